@@ -1,0 +1,10 @@
+#include <cstdio>
+
+#include "platform/core/String.h"
+
+int main(int argc, char** argv) {
+  (void)argc;
+  (void)argv;
+  std::puts("Wendaro");
+  return 0;
+}

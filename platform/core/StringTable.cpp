@@ -1,0 +1,150 @@
+#include "platform/core/StringTable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+
+#include <cctype>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "platform/core/String.h"
+
+namespace {
+
+// Undoes the C escapes of one text.
+std::string Unescape(const QByteArray& in) {
+  std::string out;
+  out.reserve(in.size());
+  for (qsizetype i = 0; i < in.size(); ++i) {
+    char c = in[i];
+    if (c != '\\' || i + 1 >= in.size()) {
+      out += c;
+      continue;
+    }
+    char e = in[++i];
+    switch (e) {
+      case 'n': out += '\n'; break;
+      case 't': out += '\t'; break;
+      case 'r': out += '\r'; break;
+      case 'a': out += '\a'; break;
+      case '\\': out += '\\'; break;
+      case '"': out += '"'; break;
+      case '\'': out += '\''; break;
+      case 'x': {
+        int v = 0, n = 0;
+        while (n < 2 && i + 1 < in.size() && std::isxdigit(static_cast<unsigned char>(in[i + 1]))) {
+          char h = in[++i];
+          v = v * 16 + (h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10);
+          ++n;
+        }
+        out += static_cast<char>(v);
+        break;
+      }
+      default:
+        if (e >= '0' && e <= '7') {
+          int v = e - '0', n = 1;
+          while (n < 3 && i + 1 < in.size() && in[i + 1] >= '0' && in[i + 1] <= '7') {
+            v = v * 8 + (in[++i] - '0');
+            ++n;
+          }
+          out += static_cast<char>(v);
+        } else {
+          out += e;
+        }
+    }
+  }
+  return out;
+}
+
+using Table = std::unordered_map<UINT, std::string>;
+
+void ParseInto(const QByteArray& data, Table& table) {
+  for (QByteArray line : data.split('\n')) {
+    if (line.endsWith('\r')) line.chop(1);
+    if (line.isEmpty() || line.startsWith('#')) continue;
+    qsizetype tab = line.indexOf('\t');
+    if (tab <= 0) continue;
+    bool ok = false;
+    uint id = line.left(tab).trimmed().toUInt(&ok, 0);
+    if (!ok) continue;
+    table[id] = Unescape(line.mid(tab + 1));
+  }
+}
+
+struct StringTable {
+  Table builtIn;
+  Table language;
+  bool loaded = false;
+
+  void EnsureLoaded() {
+    if (loaded) return;
+    loaded = true;
+    QDir dir(QStringLiteral(":/strings"));
+    for (const QString& name : dir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name)) {
+      QFile f(dir.filePath(name));
+      if (f.open(QIODevice::ReadOnly)) ParseInto(f.readAll(), builtIn);
+    }
+  }
+};
+
+StringTable& Instance() {
+  static StringTable table;
+  return table;
+}
+
+}  // namespace
+
+const char* AfxLookupString(UINT nID) {
+  StringTable& t = Instance();
+  t.EnsureLoaded();
+  if (auto it = t.language.find(nID); it != t.language.end()) return it->second.c_str();
+  if (auto it = t.builtIn.find(nID); it != t.builtIn.end()) return it->second.c_str();
+  return nullptr;
+}
+
+BOOL AfxLoadLanguageFile(const char* pszPath) {
+  QFile f(QString::fromUtf8(pszPath ? pszPath : ""));
+  if (!f.open(QIODevice::ReadOnly)) return FALSE;
+  Table table;
+  ParseInto(f.readAll(), table);
+  Instance().language.swap(table);
+  return TRUE;
+}
+
+void AfxResetStringTable() { Instance().language.clear(); }
+
+void AfxFormatString2(CString& rString, UINT nIDS, const char* lpsz1, const char* lpsz2) {
+  const char* text = AfxLookupString(nIDS);
+  rString.Empty();
+  if (!text) return;
+  for (const char* p = text; *p; ++p) {
+    if (p[0] == '%' && (p[1] == '1' || p[1] == '2')) {
+      const char* arg = p[1] == '1' ? lpsz1 : lpsz2;
+      if (arg) rString += arg;
+      ++p;
+    } else {
+      rString += *p;
+    }
+  }
+}
+
+void AfxFormatString1(CString& rString, UINT nIDS, const char* lpsz1) {
+  AfxFormatString2(rString, nIDS, lpsz1, nullptr);
+}
+
+int LoadString(HANDLE, UINT uID, char* lpBuffer, int nBufferMax) {
+  if (!lpBuffer || nBufferMax <= 0) return 0;
+  const char* text = AfxLookupString(uID);
+  if (!text) {
+    lpBuffer[0] = '\0';
+    return 0;
+  }
+  int n = static_cast<int>(std::strlen(text));
+  if (n > nBufferMax - 1) n = nBufferMax - 1;
+  std::memcpy(lpBuffer, text, n);
+  lpBuffer[n] = '\0';
+  return n;
+}

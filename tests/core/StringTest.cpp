@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/String.h"
+#include "platform/core/StringTable.h"
+
+TEST(CString, SlicesClampLikeTheFramework) {
+  CString s("hello world");
+  EXPECT_EQ(s.Mid(6), "world");
+  EXPECT_EQ(s.Mid(6, 100), "world");
+  EXPECT_EQ(s.Mid(20), "");
+  EXPECT_EQ(s.Left(-1), "");
+  EXPECT_EQ(s.Left(5), "hello");
+  EXPECT_EQ(s.Right(5), "world");
+  EXPECT_EQ(s.Right(50), "hello world");
+  EXPECT_EQ(s.SpanExcluding(" "), "hello");
+  EXPECT_EQ(CString("aabx").SpanIncluding("ab"), "aab");
+}
+
+TEST(CString, SearchAndEdit) {
+  CString s("a.b.c");
+  EXPECT_EQ(s.Find('.'), 1);
+  EXPECT_EQ(s.Find('.', 2), 3);
+  EXPECT_EQ(s.Find('.', 9), -1);
+  EXPECT_EQ(s.Find("b.c"), 2);
+  EXPECT_EQ(s.ReverseFind('.'), 3);
+  EXPECT_EQ(s.FindOneOf("cb"), 2);
+  EXPECT_EQ(s.Replace(".", ".."), 2);
+  EXPECT_EQ(s, "a..b..c");
+  EXPECT_EQ(s.Remove('.'), 4);
+  EXPECT_EQ(s, "abc");
+  s.Insert(1, "XY");
+  s.Delete(0);
+  EXPECT_EQ(s, "XYbc");
+  s.MakeLower();
+  EXPECT_EQ(s, "xybc");
+  s.MakeUpper();
+  s.MakeReverse();
+  EXPECT_EQ(s, "CBYX");
+}
+
+TEST(CString, TrimAndCompare) {
+  CString s(" \t x y \r\n");
+  s.Trim();
+  EXPECT_EQ(s, "x y");
+  CString t("--x--");
+  t.TrimLeft('-');
+  EXPECT_EQ(t, "x--");
+  t.TrimRight("-");
+  EXPECT_EQ(t, "x");
+  EXPECT_EQ(CString("ABC").CompareNoCase("abc"), 0);
+  EXPECT_LT(CString("abc").Compare("abd"), 0);
+  EXPECT_TRUE(CString("a") < CString("b"));
+}
+
+TEST(CString, BytesAndBuffers) {
+  CString bin("a\0b", 3);
+  EXPECT_EQ(bin.GetLength(), 3);
+  CString s;
+  char* p = s.GetBuffer(10);
+  std::snprintf(p, 11, "%s", "12345");
+  s.ReleaseBuffer();
+  EXPECT_EQ(s, "12345");
+  EXPECT_EQ(s.GetLength(), 5);
+  s.Format("%s-%d-%05ld", "x", 7, 42L);
+  EXPECT_EQ(s, "x-7-00042");
+  CString big;
+  big.Format("%s", std::string(2000, 'z').c_str());
+  EXPECT_EQ(big.GetLength(), 2000);
+}
+
+TEST(StringTable, PercentArguments) {
+  // Id 1 is reserved for this test in the built-in table.
+  CString s;
+  AfxFormatString2(s, 1, "one", "two");
+  EXPECT_EQ(s, "first one then two.");
+}

@@ -1,0 +1,37 @@
+#pragma once
+// Small helpers shared by the test programs.
+
+#include <string>
+
+namespace testsupport {
+
+// Path of a file under tests/fixtures in the source tree.
+std::string FixturePath(const std::string& name);
+
+// Reads a whole file as bytes; empty when it cannot be read.
+std::string ReadFileBytes(const std::string& path);
+
+// Writes bytes to a file, replacing it; returns false on failure.
+bool WriteFileBytes(const std::string& path, const std::string& bytes);
+
+// A fresh directory under the system's temporary directory, removed with its
+// contents when the object goes away.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& Path() const { return m_path; }
+  // Path of name inside the directory.
+  std::string File(const std::string& name) const { return m_path + "/" + name; }
+
+ private:
+  std::string m_path;
+};
+
+// Shows bytes readably for a failed comparison: printable ASCII as is, the
+// rest as \xHH.
+std::string Printable(const std::string& bytes);
+
+}  // namespace testsupport

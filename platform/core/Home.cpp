@@ -1,0 +1,318 @@
+#include "platform/core/Home.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string g_shareOverride;
+
+std::string EnvOrEmpty(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::string(v) : std::string();
+}
+
+std::string WithSlash(std::string s) {
+  if (s.empty() || s.back() != '/') s += '/';
+  return s;
+}
+
+std::string UserHome() {
+  std::string home = EnvOrEmpty("HOME");
+  if (!home.empty()) return home;
+  if (const passwd* pw = getpwuid(getuid())) {
+    if (pw->pw_dir) return pw->pw_dir;
+  }
+  return "/";
+}
+
+bool IsDir(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Creates path and its missing parents; new directories get mode.
+bool MakeDirs(const std::string& path, mode_t mode) {
+  if (path.empty()) return false;
+  if (IsDir(path)) return true;
+  std::string parent = path;
+  while (parent.size() > 1 && parent.back() == '/') parent.pop_back();
+  size_t slash = parent.rfind('/');
+  if (slash != std::string::npos && slash > 0) {
+    if (!MakeDirs(parent.substr(0, slash), mode)) return false;
+  }
+  if (::mkdir(parent.c_str(), mode) == 0) return true;
+  return errno == EEXIST && IsDir(parent);
+}
+
+// A directory that only this user can use: ours, not a symbolic link, no
+// access for group or others.
+bool IsPrivateDir(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return false;
+  return S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0;
+}
+
+bool FsyncPath(const std::string& path, int flags) {
+  int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = ::fsync(fd) == 0 || errno == EINVAL;  // some file systems cannot sync a directory
+  ::close(fd);
+  return ok;
+}
+
+bool WriteAll(int fd, const char* p, size_t n) {
+  while (n > 0) {
+    ssize_t w = ::write(fd, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+mode_t CurrentUmask() {
+  mode_t m = ::umask(0);
+  ::umask(m);
+  return m;
+}
+
+}  // namespace
+
+CString AfxGetHomeDir() {
+  std::string dir = EnvOrEmpty("WENDARO_HOME");
+  if (dir.empty()) {
+    std::string data = EnvOrEmpty("XDG_DATA_HOME");
+    // The base directory specification ignores relative values.
+    if (data.empty() || data[0] != '/') data = UserHome() + "/.local/share";
+    dir = data + "/wendaro";
+  }
+  return CString(WithSlash(dir));
+}
+
+BOOL AfxEnsureHomeDir() { return MakeDirs(AfxGetHomeDir().str(), 0700); }
+
+CString AfxHomePath(const char* pszName) {
+  CString name = AfxPathFromStored(pszName);
+  if (AfxPathIsAbsolute(name)) return name;
+  return AfxPathJoin(AfxGetHomeDir(), name);
+}
+
+CString AfxGetRuntimeDir() {
+  std::string base = EnvOrEmpty("XDG_RUNTIME_DIR");
+  if (base.empty() || base[0] != '/') {
+    std::error_code ec;
+    base = fs::temp_directory_path(ec).string();
+    if (ec || base.empty()) base = "/tmp";
+  }
+  std::string dir = WithSlash(base) + "wendaro-" + std::to_string(getuid());
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return CString();
+  if (!IsPrivateDir(dir)) {
+    TRACE("Runtime directory %s is not private; not used\n", dir.c_str());
+    return CString();
+  }
+  return CString(dir + "/");
+}
+
+CString AfxGetShareDir() {
+  if (!g_shareOverride.empty()) return CString(WithSlash(g_shareOverride));
+  std::vector<std::string> candidates;
+  std::string exe = AfxGetModuleFileName().str();
+  size_t slash = exe.rfind('/');
+  if (slash != std::string::npos) candidates.push_back(exe.substr(0, slash) + "/../share/wendaro");
+#ifdef WENDARO_INSTALL_SHARE_DIR
+  candidates.push_back(WENDARO_INSTALL_SHARE_DIR);
+#endif
+#ifdef WENDARO_SOURCE_SHARE_DIR
+  candidates.push_back(WENDARO_SOURCE_SHARE_DIR);
+#endif
+  for (const std::string& c : candidates) {
+    if (IsDir(c)) {
+      std::error_code ec;
+      fs::path canon = fs::weakly_canonical(c, ec);
+      return CString(WithSlash(ec ? c : canon.string()));
+    }
+  }
+  return CString();
+}
+
+void AfxSetShareDir(const char* pszDir) { g_shareOverride = pszDir ? pszDir : ""; }
+
+BOOL AfxInstallDefaults() {
+  CString share = AfxGetShareDir();
+  if (share.IsEmpty()) return TRUE;
+  if (!AfxEnsureHomeDir()) return FALSE;
+  const fs::path from(share.str());
+  const fs::path to(AfxGetHomeDir().str());
+  bool ok = true;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
+    fs::path rel = it->path().lexically_relative(from);
+    fs::path target = to / rel;
+    if (it->is_directory(ec)) {
+      if (!MakeDirs(target.string(), 0700)) ok = false;
+      continue;
+    }
+    if (!it->is_regular_file(ec)) continue;
+    std::error_code ec2;
+    if (fs::exists(fs::symlink_status(target, ec2))) continue;
+    if (!MakeDirs(target.parent_path().string(), 0700)) {
+      ok = false;
+      continue;
+    }
+    // copy_file with skip_existing refuses to replace a file that appeared
+    // in the meantime.
+    if (!fs::copy_file(it->path(), target, fs::copy_options::skip_existing, ec2) && ec2) {
+      TRACE("Cannot copy default %s: %s\n", it->path().c_str(), ec2.message().c_str());
+      ok = false;
+    }
+  }
+  if (ec) ok = false;
+  return ok;
+}
+
+CString AfxPathJoin(const char* pszDir, const char* pszName) {
+  std::string dir = pszDir ? pszDir : "";
+  std::string name = pszName ? pszName : "";
+  if (dir.empty()) return CString(name);
+  while (!name.empty() && name.front() == '/') name.erase(0, 1);
+  return CString(WithSlash(dir) + name);
+}
+
+CString AfxPathAddSeparator(const char* pszPath) {
+  std::string p = pszPath ? pszPath : "";
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  return CString(WithSlash(p));
+}
+
+CString AfxPathFromStored(const char* pszStored) {
+  CString s(pszStored);
+  s.Replace('\\', '/');
+  return s;
+}
+
+CString AfxPathToStored(const char* pszPath) {
+  CString s(pszPath);
+  s.Replace('/', '\\');
+  return s;
+}
+
+CString AfxPathBaseName(const char* pszPath) {
+  CString s(pszPath);
+  int slash = s.ReverseFind('/');
+  return slash < 0 ? s : s.Mid(slash + 1);
+}
+
+CString AfxPathDirectory(const char* pszPath) {
+  CString s(pszPath);
+  int slash = s.ReverseFind('/');
+  return slash < 0 ? s : s.Left(slash + 1);
+}
+
+BOOL AfxPathIsAbsolute(const char* pszPath) { return pszPath && pszPath[0] == '/'; }
+
+BOOL AfxFileExists(const char* pszPath) {
+  struct stat st;
+  return pszPath && ::stat(pszPath, &st) == 0;
+}
+
+BOOL AfxDirectoryExists(const char* pszPath) { return pszPath && IsDir(pszPath); }
+
+BOOL AfxCreateDirectory(const char* pszPath) { return pszPath && MakeDirs(pszPath, 0700); }
+
+CString AfxGetModuleFileName() {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? CString() : CString(exe.string());
+}
+
+uint64_t AfxGetDiskFreeSpace(const char* pszPath) {
+  struct statvfs sv;
+  if (!pszPath || ::statvfs(pszPath, &sv) != 0) return 0;
+  return static_cast<uint64_t>(sv.f_bavail) * static_cast<uint64_t>(sv.f_frsize);
+}
+
+BOOL AfxWriteFileAtomic(const char* pszPath, const void* pData, size_t nLength) {
+  CAtomicFileWriter w(pszPath);
+  return w.Open() && w.Write(pData, nLength) && w.Commit();
+}
+
+BOOL AfxWriteFileAtomic(const char* pszPath, std::string_view bytes) {
+  return AfxWriteFileAtomic(pszPath, bytes.data(), bytes.size());
+}
+
+BOOL AfxRestrictToOwner(const char* pszPath) { return pszPath && ::chmod(pszPath, 0600) == 0; }
+
+CAtomicFileWriter::CAtomicFileWriter(const char* pszPath) : m_strPath(pszPath) {}
+
+CAtomicFileWriter::~CAtomicFileWriter() { Abort(); }
+
+BOOL CAtomicFileWriter::Open() {
+  Abort();
+  m_bFailed = false;
+  if (m_strPath.IsEmpty()) return FALSE;
+  std::string tmpl = m_strPath.str() + ".tmp-XXXXXX";
+  int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+  if (fd < 0) return FALSE;
+  m_fd = fd;
+  m_strTemp = CString(tmpl);
+  return TRUE;
+}
+
+BOOL CAtomicFileWriter::Write(const void* pData, size_t nLength) {
+  if (m_fd < 0 || m_bFailed) return FALSE;
+  if (!WriteAll(m_fd, static_cast<const char*>(pData), nLength)) m_bFailed = true;
+  return !m_bFailed;
+}
+
+BOOL CAtomicFileWriter::Commit() {
+  if (m_strTemp.IsEmpty()) return FALSE;
+  bool ok = !m_bFailed;
+  if (m_fd >= 0) {
+    if (ok && ::fsync(m_fd) != 0) ok = false;
+    if (::close(m_fd) != 0) ok = false;
+    m_fd = -1;
+  } else if (ok) {
+    // The caller wrote the file through its own handle.
+    ok = FsyncPath(m_strTemp.str(), O_RDONLY);
+  }
+  struct stat st;
+  mode_t mode = ::stat(m_strPath, &st) == 0 ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
+  if (ok && ::chmod(m_strTemp, mode) != 0) ok = false;
+  if (ok && ::rename(m_strTemp, m_strPath) != 0) ok = false;
+  if (!ok) {
+    Abort();
+    return FALSE;
+  }
+  m_strTemp.Empty();
+  int slash = m_strPath.ReverseFind('/');
+  std::string dir = slash < 0 ? std::string(".") : slash == 0 ? std::string("/") : m_strPath.Left(slash).str();
+  FsyncPath(dir, O_RDONLY | O_DIRECTORY);
+  return TRUE;
+}
+
+void CAtomicFileWriter::Abort() {
+  if (m_fd >= 0) {
+    ::close(m_fd);
+    m_fd = -1;
+  }
+  if (!m_strTemp.IsEmpty()) {
+    ::unlink(m_strTemp);
+    m_strTemp.Empty();
+  }
+}

@@ -1,0 +1,117 @@
+#pragma once
+// The program's places on disk and safe ways to write files there.
+//
+// The home directory stands for "the directory of the executable": the INI
+// files, the provider configuration and the stores live there. Inside the
+// program paths use '/'; stored files that hold backslash paths are converted
+// with AfxPathFromStored where they are read.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/core/String.h"
+#include "platform/core/WinTypes.h"
+
+// The home directory with a trailing '/': $WENDARO_HOME, else
+// $XDG_DATA_HOME/wendaro, else ~/.local/share/wendaro. Resolved from the
+// environment on every call. Does not create it.
+CString AfxGetHomeDir();
+
+// Creates the home directory (and missing parents) with mode 0700 when it is
+// missing. FALSE when it does not exist afterwards.
+BOOL AfxEnsureHomeDir();
+
+// Path of a file in the home directory; an absolute name is returned as is.
+// Backslashes in the name are taken as separators.
+CString AfxHomePath(const char* pszName);
+
+// The per-user directory for sockets, locks and state that must not outlive
+// the login session, with a trailing '/': $XDG_RUNTIME_DIR/wendaro-<uid>/,
+// else a private directory under the system's temporary directory. Created
+// with mode 0700; a directory that is not ours or is open to others is
+// refused (empty result).
+CString AfxGetRuntimeDir();
+
+// The directory of shipped defaults with a trailing '/', empty when there is
+// none: the one set with AfxSetShareDir, else <program dir>/../share/wendaro,
+// else the installation prefix's share/wendaro, else the source tree's
+// resources/defaults (when running from a build).
+CString AfxGetShareDir();
+// Overrides the share directory (tests); null or "" goes back to the search.
+void AfxSetShareDir(const char* pszDir);
+
+// Copies every file of the share directory (with its subdirectories) into the
+// home directory where no file of that name exists yet; a user's file is
+// never overwritten. FALSE when a copy failed (the others are still made).
+BOOL AfxInstallDefaults();
+
+// Path helpers. Separators are '/'.
+CString AfxPathJoin(const char* pszDir, const char* pszName);  // exactly one '/' between
+CString AfxPathAddSeparator(const char* pszPath);               // one trailing '/'
+CString AfxPathFromStored(const char* pszStored);               // '\' -> '/'
+CString AfxPathToStored(const char* pszPath);                   // '/' -> '\'
+CString AfxPathBaseName(const char* pszPath);                   // after the last '/'
+// The path up to and including its last '/'; the whole path when it has none
+// (the way the program cuts its own file name to get its directory).
+CString AfxPathDirectory(const char* pszPath);
+BOOL AfxPathIsAbsolute(const char* pszPath);
+BOOL AfxFileExists(const char* pszPath);       // any kind of file
+BOOL AfxDirectoryExists(const char* pszPath);  // a directory
+// Creates the directory and missing parents (mode 0700 for new ones). TRUE
+// when it exists afterwards.
+BOOL AfxCreateDirectory(const char* pszPath);
+
+// Full path of the running program.
+CString AfxGetModuleFileName();
+
+// Free bytes in the file system holding pszPath, for an unprivileged user;
+// 0 when it cannot be found out.
+uint64_t AfxGetDiskFreeSpace(const char* pszPath);
+
+// Replaces the file with the bytes in one step: a temporary file in the same
+// directory is written, flushed to disk and renamed over the old one, so a
+// crash or a full disk leaves either the old or the new file, never half of
+// one. An existing file keeps its permission bits; a new one gets the usual
+// mode (0666 less the umask). FALSE, with the old file untouched, on failure.
+BOOL AfxWriteFileAtomic(const char* pszPath, const void* pData, size_t nLength);
+BOOL AfxWriteFileAtomic(const char* pszPath, std::string_view bytes);
+
+// Makes a file readable and writable by its owner only (for files that hold
+// secrets). FALSE when it cannot be changed.
+BOOL AfxRestrictToOwner(const char* pszPath);
+
+// The same atomic replacement for writers that need a path to open (CFile
+// users): Open creates the temporary file, the caller writes it through
+// GetTempPath and closes it, Commit flushes it and renames it over the target.
+// Without Commit the temporary file is removed when the writer goes away.
+//
+//   CAtomicFileWriter w(path);
+//   if (w.Open()) { write w.GetTempPath() ...; ok = w.Commit(); }
+class CAtomicFileWriter {
+ public:
+  explicit CAtomicFileWriter(const char* pszPath);
+  ~CAtomicFileWriter();
+  CAtomicFileWriter(const CAtomicFileWriter&) = delete;
+  CAtomicFileWriter& operator=(const CAtomicFileWriter&) = delete;
+
+  // Creates an empty temporary file beside the target. FALSE when the
+  // directory is not writable.
+  BOOL Open();
+  const CString& GetTempPath() const { return m_strTemp; }
+  const CString& GetPath() const { return m_strPath; }
+  // Writes bytes to the temporary file (for callers without a file object).
+  BOOL Write(const void* pData, size_t nLength);
+  // Flushes the temporary file and renames it over the target, keeping the
+  // target's permission bits. FALSE (target untouched, temp removed) on
+  // failure. Only the first call does anything.
+  BOOL Commit();
+  // Removes the temporary file; the target stays as it was.
+  void Abort();
+
+ private:
+  CString m_strPath;
+  CString m_strTemp;
+  int m_fd = -1;
+  bool m_bFailed = false;
+};

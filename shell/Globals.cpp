@@ -1,5 +1,7 @@
 #include "shell/Globals.h"
 
+#include "platform/core/Home.h"
+
 CString g_ClientVersion;
 CString g_VersionText;
 CString g_BuildText;
@@ -32,3 +34,8 @@ CString g_ProviderFileName("vizevoro.ved");
 CString g_ScratchPath;
 CString g_ReadMailPath;
 CString g_SendMailPath;
+
+void InitProgramPaths() {
+  g_ExeDir = AfxPathAddSeparator(AfxGetHomeDir());
+  g_ProfileFile = g_ExeDir + kProfileFileName;
+}

@@ -60,3 +60,7 @@ extern CString g_SendMailPath;
 
 // The name of the profile file in the program directory.
 inline constexpr const char kProfileFileName[] = "pavlune.ini";
+
+// Sets g_ExeDir to the home directory and g_ProfileFile to the profile file
+// in it: the first steps of the start-up.
+void InitProgramPaths();

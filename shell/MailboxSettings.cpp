@@ -1,0 +1,107 @@
+#include "shell/MailboxSettings.h"
+
+#include "platform/core/Home.h"
+#include "platform/core/Profile.h"
+#include "shell/Globals.h"
+#include "shell/ProfileValue.h"
+#include "shell/ProviderConfig.h"
+#include "shell/ShellMessage.h"
+
+namespace {
+
+// Any fixed byte with the high bit set: printable ASCII then scrambles to
+// bytes that never break a profile line (no line ends, '=', ';' or blanks).
+constexpr unsigned char kPasswordKey = 0xA5;
+
+constexpr const char kAccounts[] = "ZO3Duvod";
+constexpr const char kFirstMailbox[] = "My Mailbox";
+constexpr const char kFirstSection[] = "Mail";
+
+CString ReadIni(const char* pszSection, const char* pszKey, const char* pszDefault, int nMax = 255) {
+  return ReadProfileString(pszSection, pszKey, pszDefault, nMax, g_ProfileFile);
+}
+
+void WriteIni(const char* pszSection, const char* pszKey, const char* pszValue) {
+  WritePrivateProfileString(pszSection, pszKey, pszValue, g_ProfileFile);
+}
+
+// The first run: the provider account's mailbox, with its files in the
+// program directory.
+void CreateFirstMailbox(const CString& strProviderFile) {
+  g_MailboxName = kFirstMailbox;
+  WriteIni(kAccounts, "Primary", g_MailboxName);
+  WriteIni(kAccounts, "Current User", g_MailboxName);
+  WriteIni(kAccounts, "Verify", "1");
+  g_MailboxSection = kFirstSection;
+  WriteIni("Mailbox", kFirstMailbox, kFirstSection);
+  WriteIni(kFirstSection, "Type", "0");
+  WriteIni(kFirstSection, "SMTPServer", kDefaultSmtpHost);
+  if (ReadIni(kFirstSection, "PopServer", "").IsEmpty()) WriteIni(kFirstSection, "PopServer", kDefaultPopHost);
+  if (ReadIni(kFirstSection, "LoginName", "").IsEmpty())
+    WriteIni(kFirstSection, "LoginName", ReadIni("User", "LoginName", ""));
+  if (ReadIni(kFirstSection, "Email", "").IsEmpty()) {
+    CString strCountry = ReadProviderCountry(strProviderFile, 255);
+    CString strDomain = ReadProviderValue(strCountry, "Domain", kDefaultMailDomain, 511, strProviderFile);
+    CString strLogin = ReadIni("User", "LoginName", "");
+    if (!strLogin.IsEmpty()) WriteIni(kFirstSection, "Email", strLogin + "@" + strDomain);
+  }
+  WriteIni(kAccounts, "BoxCount", "1");
+}
+
+}  // namespace
+
+BOOL LoadMailboxSettings(const CProviderConfig& config, CMailDataFiles& files) {
+  CString strMailboxRoot = g_ExeDir + "Mailbox";
+  if (!AfxDirectoryExists(strMailboxRoot) && !AfxCreateDirectory(strMailboxRoot)) {
+    ShowMessage(2247, MessageIcon::Stop, strMailboxRoot);
+    return FALSE;
+  }
+
+  CString strProviderFile = g_ExeDir + g_ProviderFileName;
+  CString strCountry = ReadProviderCountry(strProviderFile, 255);
+
+  if (ReadIni(kAccounts, "Primary", "").IsEmpty()) {
+    CreateFirstMailbox(strProviderFile);
+  } else {
+    g_MailboxName = ReadIni(kAccounts, "Current User", "");
+    g_MailboxSection = ReadIni("Mailbox", g_MailboxName, kFirstSection);
+    g_PopHost = ReadProviderValue(strCountry, "POPD_Server", config.m_strPopServer, 259, strProviderFile);
+  }
+
+  if (GetPrivateProfileInt(g_MailboxSection, "Type", 0, g_ProfileFile) != 0) {
+    g_bMailboxInProgramDir = FALSE;
+    g_MailboxDir = g_ExeDir + "Mailbox/" + g_MailboxSection + "/";
+    files.m_strMailFoldFile = g_MailboxDir + "mailfold.bin";
+    files.m_strCriteriaFile = g_MailboxDir + "criteria.bin";
+    files.m_strDatabaseFile = g_MailboxDir + "database.bin";
+  } else {
+    g_bMailboxInProgramDir = TRUE;
+    g_MailboxDir = g_ExeDir + "mail/";
+    WriteIni(kAccounts, "Primary", g_MailboxName);
+    files.m_strMailFoldFile = g_ExeDir + "mailfold.bin";
+    files.m_strCriteriaFile = g_ExeDir + "criteria.bin";
+    files.m_strDatabaseFile = g_ExeDir + "database.bin";
+  }
+
+  g_MailboxLogin = ReadIni(g_MailboxSection, "LoginName", "");
+  g_MailboxPassword = ScramblePassword(ReadIni(g_MailboxSection, "PWD", ""));
+  g_MailboxEmail = ReadIni(g_MailboxSection, "Email", "");
+
+  g_SmtpHost = ReadProviderValue(strCountry, "SMTP_Server", config.m_strSmtpServer, 259, strProviderFile);
+  files.m_strAddrBookFile = g_MailboxDir + "addrbook.bin";
+
+  // The file holds the mailbox passwords: only its owner may read it.
+  if (AfxFileExists(g_ProfileFile)) AfxRestrictToOwner(g_ProfileFile);
+  return TRUE;
+}
+
+void ScramblePassword(char* psz) {
+  for (; *psz; ++psz) *psz = static_cast<char>(static_cast<unsigned char>(*psz) ^ kPasswordKey);
+}
+
+CString ScramblePassword(const CString& text) {
+  CString result(text);
+  ScramblePassword(result.GetBuffer(0));
+  result.ReleaseBuffer(-1);
+  return result;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The mailbox accounts in the profile file and the current mailbox: which
+// one opens, where its files lie, and its login. The password is kept
+// scrambled in the profile file and in the clear only in memory.
+
+#include "platform/core/String.h"
+#include "platform/core/WinTypes.h"
+
+class CProviderConfig;
+
+// The paths of the current mailbox's data files (the application keeps them).
+struct CMailDataFiles {
+  CString m_strAddrBookFile;
+  CString m_strMailFoldFile;
+  CString m_strCriteriaFile;
+  CString m_strDatabaseFile;
+};
+
+// Makes sure the "Mailbox" directory exists, creates the first mailbox on
+// the first run, then loads the mailbox named by [ZO3Duvod] Current User
+// into the g_Mailbox... globals, g_SmtpHost, g_PopHost and files. Makes the
+// profile file readable by its owner only, since it holds passwords.
+//
+// FALSE when the "Mailbox" directory cannot be created: "Cannot create
+// directory %1." has been shown, and the globals and files keep their
+// previous values. At start-up the caller must not go on then, since no
+// mailbox path would be valid.
+BOOL LoadMailboxSettings(const CProviderConfig& config, CMailDataFiles& files);
+
+// Scrambles or unscrambles a NUL-terminated text in place (applying it twice
+// restores the text): the form of the PWD keys in the profile file. A
+// password cannot hold the key byte itself.
+void ScramblePassword(char* psz);
+// The same on a CString, returned.
+CString ScramblePassword(const CString& text);

@@ -1,0 +1,45 @@
+#pragma once
+// A fresh program directory for each shell test: WENDARO_HOME points at a
+// temporary directory, the process-wide paths point into it, the mailbox
+// globals are empty again and shown messages are recorded.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/core/Profile.h"
+#include "shell/Globals.h"
+#include "shell/ShellMessage.h"
+#include "tests/support/Fixtures.h"
+
+class ShellTestHome : public testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("WENDARO_HOME", m_home.Path().c_str(), 1);
+    InitProgramPaths();
+    g_MailboxDir = g_MailboxName = g_MailboxSection = g_MailboxLogin = g_MailboxPassword = g_MailboxEmail = "";
+    g_SmtpHost = g_PopHost = "";
+    g_bMailboxInProgramDir = FALSE;
+    SetMessageHook([this](const CString& text, MessageIcon icon) {
+      m_messages.push_back(text.str());
+      m_icons.push_back(icon);
+    });
+  }
+  void TearDown() override {
+    SetMessageHook(nullptr);
+    unsetenv("WENDARO_HOME");
+  }
+
+  std::string Home() const { return m_home.Path() + "/"; }
+  std::string Ini(const char* section, const char* key, const char* def = "<missing>") const {
+    char buf[1024];
+    GetPrivateProfileString(section, key, def, buf, sizeof buf, g_ProfileFile);
+    return buf;
+  }
+
+  testsupport::TempDir m_home;
+  std::vector<std::string> m_messages;
+  std::vector<MessageIcon> m_icons;
+};

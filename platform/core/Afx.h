@@ -7,3 +7,5 @@
 #include "platform/core/CoreApp.h"
 #include "platform/core/Home.h"
 #include "platform/core/Profile.h"
+#include "platform/core/WinError.h"
+#include "platform/core/Registry.h"

@@ -1,0 +1,126 @@
+#pragma once
+// Progressive image decoders (GIF, JPEG, BMP, XBM) that produce packed DIBs.
+//
+// A decoder takes the file's bytes in chunks of any size, decodes as far as
+// they allow and can stop between any two bytes; the next chunk continues
+// where it stopped. The picture is written into a packed DIB (a 40-byte
+// BITMAPINFOHEADER, the colour table, the rows from bottom to top) held in a
+// movable global memory block:
+//   - GIF, XBM, and BMP of 8 bits or fewer: 8 bits per pixel, 256 colour
+//     entries (unused ones black);
+//   - JPEG, and BMP of more than 8 bits: 24 bits per pixel, no colour table.
+// Pictures above kMaxImagePixels are refused. Malformed, hostile or truncated
+// input ends in the Broken state; it never overruns a buffer.
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "platform/core/WinTypes.h"
+#include "platform/gdi/DibTypes.h"
+#include "platform/gdi/GlobalMemory.h"
+
+// The file kinds, as the file opener names them.
+enum class ImageKind : int { Bmp = 'b', Gif = 'g', Jpeg = 'j', Xbm = 'x' };
+
+// 64 megapixels.
+constexpr size_t kMaxImagePixels = size_t(64) << 20;
+
+class CImageDecoder;
+namespace imaging {
+bool PeekImageSize(const BYTE* data, size_t size, ImageKind kind, int* width, int* height);
+}
+
+class CImageDecoder {
+ public:
+  enum class Status { NeedMore, Done, Broken };
+
+  // NULL for a kind that is not one of the four.
+  static std::unique_ptr<CImageDecoder> Create(ImageKind kind);
+  virtual ~CImageDecoder();
+
+  // Takes the next bytes and decodes what it can. Bytes after Done or
+  // Broken are ignored.
+  Status Feed(const void* data, size_t count);
+  // All bytes have arrived. A picture that is not complete by now is Broken
+  // (the rows decoded so far stay readable).
+  Status Finish();
+  Status GetStatus() const { return m_status; }
+
+  // Known once the header is decoded.
+  bool HasHeader() const { return m_width > 0; }
+  int Width() const { return m_width; }
+  int Height() const { return m_height; }
+
+  // The DIB being filled; NULL until the header is decoded and after
+  // DetachDib. Rows not yet decoded are zero.
+  const BYTE* GetDib() const { return m_dib; }
+  size_t GetDibSize() const { return m_dibSize; }
+  int BytesPerRow() const { return m_rowBytes; }
+  // Rows are numbered from the top. The next row the decoder writes in its
+  // current pass; rows above it in that pass are finished. It equals
+  // Height() when the picture is complete.
+  int CurrentRow() const { return m_currentRow; }
+  // Interlaced GIFs write in four passes (1 to 4); others in pass 1.
+  bool IsInterlaced() const { return m_interlaced; }
+  int Pass() const { return m_pass; }
+
+  // A GIF's transparent colour index and its colour (from the first frame's
+  // graphic control extension).
+  bool HasTransparency() const { return m_transparent; }
+  int TransparentIndex() const { return m_transparentIndex; }
+  COLORREF TransparentColor() const { return m_transparentColor; }
+
+  // Hands the DIB block over to the caller (unlocked); NULL when there is
+  // none. Bytes fed afterwards are ignored.
+  HGLOBAL DetachDib();
+
+ protected:
+  CImageDecoder() = default;
+  // Decodes from the bytes buffered so far and returns the new status;
+  // final is true once all bytes have arrived.
+  virtual Status Decode(bool final) = 0;
+  // Allocates the DIB (zeroed) and sets m_width, m_height and m_rowBytes;
+  // false when the picture is empty, too large or memory runs out.
+  bool AllocateDib(int width, int height, int bitsPerPixel);
+  // The 256 colour entries of an 8-bit DIB.
+  RGBQUAD* ColorTable();
+  BYTE* RowFromTop(int row) { return m_rows + size_t(m_height - 1 - row) * m_rowBytes; }
+  size_t Available() const { return m_input.size() - m_inputPos; }
+  const BYTE* InputAt() const { return m_input.data() + m_inputPos; }
+
+  // Unconsumed input runs from m_input[m_inputPos] to the end.
+  std::vector<BYTE> m_input;
+  size_t m_inputPos = 0;
+
+  // Set for a size query: the decoder stops with Done as soon as it knows
+  // the size (m_width, m_height), before allocating anything.
+  bool m_sizeOnly = false;
+  friend bool imaging::PeekImageSize(const BYTE*, size_t, ImageKind, int*, int*);
+
+  Status m_status = Status::NeedMore;
+  int m_width = 0;
+  int m_height = 0;
+  int m_rowBytes = 0;
+  int m_currentRow = 0;
+  int m_pass = 1;
+  bool m_interlaced = false;
+  bool m_transparent = false;
+  int m_transparentIndex = -1;
+  COLORREF m_transparentColor = 0;
+
+ private:
+  HGLOBAL m_hDib = nullptr;
+  BYTE* m_dib = nullptr;
+  BYTE* m_rows = nullptr;
+  size_t m_dibSize = 0;
+  bool m_detached = false;
+};
+
+// Decodes a whole file at once. Returns a new unlocked DIB block that the
+// caller frees, or NULL when the data cannot be decoded.
+HGLOBAL DecodeImage(const void* data, size_t size, ImageKind kind);
+
+// Reads the picture size from the start of the data (enough of a header);
+// FALSE when it cannot be found yet.
+BOOL GetImageSize(const void* data, size_t size, ImageKind kind, int* pHeight, int* pWidth);

@@ -1,0 +1,217 @@
+// JPEG through libjpeg-turbo with a suspending data source: when the input
+// runs dry the library returns "suspended" and the call is repeated, from
+// the same point, once more bytes have arrived.
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include <jpeglib.h>
+
+#include "platform/imaging/Decoders.h"
+
+namespace imaging {
+namespace {
+
+struct ErrorManager {
+  jpeg_error_mgr pub;
+  jmp_buf jump;
+};
+
+void ErrorExit(j_common_ptr cinfo) {
+  auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+  longjmp(err->jump, 1);
+}
+
+void QuietMessage(j_common_ptr) {}
+
+class CJpegDecoder : public CImageDecoder {
+ public:
+  CJpegDecoder();
+  ~CJpegDecoder() override;
+
+ protected:
+  Status Decode(bool final) override;
+
+ private:
+  enum class State { Header, Start, Rows, Done };
+
+  struct Source {
+    jpeg_source_mgr pub;
+    CJpegDecoder* self;
+  };
+  static void InitSource(j_decompress_ptr) {}
+  static boolean FillInputBuffer(j_decompress_ptr cinfo);
+  static void SkipInputData(j_decompress_ptr cinfo, long count);
+  static void TermSource(j_decompress_ptr) {}
+
+  // One step of the library; false when it raised an error.
+  bool Step(Status* status);
+  Status Advance();
+  void ConvertCmykRow(const BYTE* cmyk, BYTE* bgr) const;
+
+  jpeg_decompress_struct m_cinfo{};
+  ErrorManager m_err{};
+  Source m_src{};
+  State m_state = State::Header;
+  size_t m_skip = 0;
+  bool m_final = false;
+  bool m_cmyk = false;
+  // The library asked for bytes after the last one; at that moment it had
+  // this many warnings.
+  bool m_ranDry = false;
+  long m_warningsWhenDry = 0;
+  std::vector<BYTE> m_cmykRow;
+  static const JOCTET kEoi[2];
+};
+
+const JOCTET CJpegDecoder::kEoi[2] = {0xFF, JPEG_EOI};
+
+CJpegDecoder::CJpegDecoder() {
+  m_cinfo.err = jpeg_std_error(&m_err.pub);
+  m_err.pub.error_exit = ErrorExit;
+  m_err.pub.output_message = QuietMessage;
+  jpeg_create_decompress(&m_cinfo);
+  m_src.pub.init_source = InitSource;
+  m_src.pub.fill_input_buffer = FillInputBuffer;
+  m_src.pub.skip_input_data = SkipInputData;
+  m_src.pub.resync_to_restart = jpeg_resync_to_restart;
+  m_src.pub.term_source = TermSource;
+  m_src.self = this;
+  m_cinfo.src = &m_src.pub;
+  // Comments and application markers are not needed; keep none.
+  jpeg_save_markers(&m_cinfo, JPEG_COM, 0);
+}
+
+CJpegDecoder::~CJpegDecoder() { jpeg_destroy_decompress(&m_cinfo); }
+
+boolean CJpegDecoder::FillInputBuffer(j_decompress_ptr cinfo) {
+  auto* src = reinterpret_cast<Source*>(cinfo->src);
+  CJpegDecoder* self = src->self;
+  if (!self->m_final) return FALSE;
+  // All data are in and the library wants more. An end-of-image marker lets
+  // it stop; whether the picture was complete is decided in Advance.
+  if (!self->m_ranDry) {
+    self->m_ranDry = true;
+    self->m_warningsWhenDry = cinfo->err->num_warnings;
+  }
+  src->pub.next_input_byte = kEoi;
+  src->pub.bytes_in_buffer = 2;
+  return TRUE;
+}
+
+void CJpegDecoder::SkipInputData(j_decompress_ptr cinfo, long count) {
+  auto* src = reinterpret_cast<Source*>(cinfo->src);
+  if (count <= 0) return;
+  if (size_t(count) <= src->pub.bytes_in_buffer) {
+    src->pub.next_input_byte += count;
+    src->pub.bytes_in_buffer -= count;
+  } else {
+    src->self->m_skip += size_t(count) - src->pub.bytes_in_buffer;
+    src->pub.next_input_byte += src->pub.bytes_in_buffer;
+    src->pub.bytes_in_buffer = 0;
+  }
+}
+
+CImageDecoder::Status CJpegDecoder::Decode(bool final) {
+  m_final = final;
+  if (m_skip) {
+    const size_t n = std::min(m_skip, Available());
+    m_inputPos += n;
+    m_skip -= n;
+  }
+  m_src.pub.next_input_byte = InputAt();
+  m_src.pub.bytes_in_buffer = Available();
+  Status status = Status::NeedMore;
+  const bool ok = Step(&status);
+  // Everything the library has read is consumed; what it holds back stays.
+  if (m_src.pub.next_input_byte >= InputAt() && m_src.pub.next_input_byte <= InputAt() + Available())
+    m_inputPos += size_t(m_src.pub.next_input_byte - InputAt());
+  else
+    m_inputPos = m_input.size();
+  if (!ok) return Status::Broken;
+  return status;
+}
+
+bool CJpegDecoder::Step(Status* status) {
+  if (setjmp(m_err.jump)) {
+    jpeg_abort_decompress(&m_cinfo);
+    return false;
+  }
+  *status = Advance();
+  return true;
+}
+
+CImageDecoder::Status CJpegDecoder::Advance() {
+  for (;;) {
+    switch (m_state) {
+      case State::Header: {
+        if (jpeg_read_header(&m_cinfo, TRUE) == JPEG_SUSPENDED) return Status::NeedMore;
+        const int w = int(m_cinfo.image_width), h = int(m_cinfo.image_height);
+        if (m_sizeOnly) {
+          m_width = w;
+          m_height = h;
+          return Status::Done;
+        }
+        m_cmyk = m_cinfo.jpeg_color_space == JCS_CMYK || m_cinfo.jpeg_color_space == JCS_YCCK;
+        m_cinfo.out_color_space = m_cmyk ? JCS_CMYK : JCS_EXT_BGR;
+        if (m_cinfo.num_components != 1 && m_cinfo.num_components != 3 && !m_cmyk) return Status::Broken;
+        if (!AllocateDib(w, h, 24)) return Status::Broken;
+        if (m_cmyk) m_cmykRow.resize(size_t(w) * 4);
+        m_state = State::Start;
+        break;
+      }
+      case State::Start:
+        if (!jpeg_start_decompress(&m_cinfo)) return Status::NeedMore;
+        // A progressive picture is read whole here; running dry means scans
+        // are missing.
+        if (m_ranDry) return Status::Broken;
+        if (int(m_cinfo.output_width) != m_width || int(m_cinfo.output_height) != m_height)
+          return Status::Broken;
+        m_state = State::Rows;
+        break;
+      case State::Rows:
+        while (m_cinfo.output_scanline < m_cinfo.output_height) {
+          BYTE* row = RowFromTop(int(m_cinfo.output_scanline));
+          JSAMPROW target = m_cmyk ? m_cmykRow.data() : row;
+          if (jpeg_read_scanlines(&m_cinfo, &target, 1) != 1) return Status::NeedMore;
+          if (m_cmyk) ConvertCmykRow(m_cmykRow.data(), row);
+          m_currentRow = int(m_cinfo.output_scanline);
+        }
+        // Running dry is harmless when only the end marker was missing; when
+        // entropy data were missing the library has warned.
+        if (m_ranDry && m_err.pub.num_warnings > m_warningsWhenDry) return Status::Broken;
+        // The rows are all there; what follows (the end marker, padding,
+        // garbage) does not matter.
+        jpeg_abort_decompress(&m_cinfo);
+        m_state = State::Done;
+        return Status::Done;
+      case State::Done:
+        return Status::Done;
+    }
+  }
+}
+
+void CJpegDecoder::ConvertCmykRow(const BYTE* cmyk, BYTE* bgr) const {
+  // Adobe writes CMYK inverted; the library passes it on as stored.
+  const bool inverted = m_cinfo.saw_Adobe_marker;
+  for (int x = 0; x < m_width; ++x, cmyk += 4, bgr += 3) {
+    int c = cmyk[0], m = cmyk[1], y = cmyk[2], k = cmyk[3];
+    if (!inverted) {
+      c = 255 - c;
+      m = 255 - m;
+      y = 255 - y;
+      k = 255 - k;
+    }
+    bgr[0] = BYTE(y * k / 255);
+    bgr[1] = BYTE(m * k / 255);
+    bgr[2] = BYTE(c * k / 255);
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<CImageDecoder> MakeJpegDecoder() { return std::make_unique<CJpegDecoder>(); }
+
+}  // namespace imaging

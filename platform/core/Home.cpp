@@ -68,7 +68,7 @@ bool IsPrivateDir(const std::string& path) {
 bool FsyncPath(const std::string& path, int flags) {
   int fd = ::open(path.c_str(), flags | O_CLOEXEC);
   if (fd < 0) return false;
-  bool ok = ::fsync(fd) == 0 || errno == EINVAL;  // some file systems cannot sync a directory
+  bool ok = ::fsync(fd) == 0 || errno == EINVAL;  // EINVAL: a file that cannot be synced
   ::close(fd);
   return ok;
 }
@@ -299,10 +299,9 @@ BOOL CAtomicFileWriter::Commit() {
     Abort();
     return FALSE;
   }
+  // The directory is not synced: after a crash the rename may be lost, which
+  // leaves the old file whole, and syncing it costs several times the write.
   m_strTemp.Empty();
-  int slash = m_strPath.ReverseFind('/');
-  std::string dir = slash < 0 ? std::string(".") : slash == 0 ? std::string("/") : m_strPath.Left(slash).str();
-  FsyncPath(dir, O_RDONLY | O_DIRECTORY);
   return TRUE;
 }
 

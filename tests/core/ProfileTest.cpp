@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -188,4 +190,29 @@ TEST_F(Profile, WritesWholeSection) {
   Given("[A]\r\nold=1\r\n\r\n[B]\r\nk=v\r\n");
   ASSERT_TRUE(WritePrivateProfileSection("a", "x=1\0y=2\0", "pavlune.ini"));
   EXPECT_EQ(Contents(), "[A]\r\nx=1\r\ny=2\r\n\r\n[B]\r\nk=v\r\n");
+}
+
+TEST_F(Profile, FailedWriteChangesNothing) {
+  std::string big(4096, 'v');
+  Given("[A]\r\nk=old\r\n");
+  EXPECT_EQ(Get("A", "k"), "old");
+  // A file size limit makes the write fail part way, as a full disk would.
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit small = {1024, old.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  BOOL ok = WritePrivateProfileString("A", "k", big.c_str(), "pavlune.ini");
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(Contents(), "[A]\r\nk=old\r\n");
+  EXPECT_EQ(Get("A", "k"), "old");
+}
+
+TEST_F(Profile, CreatesTheHomeDirectoryForARelativeName) {
+  std::string home = m_home.File("not/yet");
+  setenv("WENDARO_HOME", home.c_str(), 1);
+  ASSERT_TRUE(WritePrivateProfileString("A", "k", "v", "pavlune.ini"));
+  EXPECT_EQ(ReadFileBytes(home + "/pavlune.ini"), "[A]\r\nk=v\r\n");
 }

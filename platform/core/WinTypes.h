@@ -47,6 +47,12 @@ typedef uint32_t COLORREF;
 struct HWND__;
 typedef HWND__* HWND;
 
+// Module handles and the functions found in them by name.
+struct HINSTANCE__;
+typedef HINSTANCE__* HINSTANCE;
+typedef HINSTANCE HMODULE;
+typedef INT_PTR (*FARPROC)();
+
 // An iteration position in a framework list or map; opaque to callers.
 struct __POSITION {};
 typedef __POSITION* POSITION;

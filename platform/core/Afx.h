@@ -15,3 +15,6 @@
 #include "platform/core/Profile.h"
 #include "platform/core/WinError.h"
 #include "platform/core/Registry.h"
+#include "platform/core/Launch.h"
+#include "platform/core/Geometry.h"
+#include "platform/core/MessageQueue.h"

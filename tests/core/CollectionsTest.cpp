@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/core/Afx.h"  // the umbrella must build on its own
 #include "platform/core/Collections.h"
 
 namespace {

@@ -1,0 +1,201 @@
+#include "platform/ui/MessageBox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "platform/core/StringTable.h"
+#include "platform/ui/DialogPrivate.h"
+#include "platform/ui/MessageBoxScript.h"
+
+namespace {
+
+CMessageBoxScript* g_pScript = nullptr;
+
+struct ButtonSpec {
+  int nID;
+  QMessageBox::StandardButton button;
+};
+
+// The buttons of each set, left to right, as the platform orders them.
+std::vector<ButtonSpec> ButtonsOf(UINT uType) {
+  switch (uType & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+      return {{IDOK, QMessageBox::Ok}, {IDCANCEL, QMessageBox::Cancel}};
+    case MB_ABORTRETRYIGNORE:
+      return {{IDABORT, QMessageBox::Abort}, {IDRETRY, QMessageBox::Retry}, {IDIGNORE, QMessageBox::Ignore}};
+    case MB_YESNOCANCEL:
+      return {{IDYES, QMessageBox::Yes}, {IDNO, QMessageBox::No}, {IDCANCEL, QMessageBox::Cancel}};
+    case MB_YESNO:
+      return {{IDYES, QMessageBox::Yes}, {IDNO, QMessageBox::No}};
+    case MB_RETRYCANCEL:
+      return {{IDRETRY, QMessageBox::Retry}, {IDCANCEL, QMessageBox::Cancel}};
+    default:
+      return {{IDOK, QMessageBox::Ok}};
+  }
+}
+
+int DefaultResult(UINT uType) {
+  std::vector<ButtonSpec> buttons = ButtonsOf(uType);
+  size_t index = (uType & MB_DEFMASK) >> 8;
+  return buttons[index < buttons.size() ? index : 0].nID;
+}
+
+// What closing the box without a button gives: its Cancel, or the one
+// answer that does nothing.
+int EscapeResult(UINT uType) {
+  switch (uType & MB_TYPEMASK) {
+    case MB_OK:
+      return IDOK;
+    case MB_YESNO:
+      return IDNO;
+    case MB_ABORTRETRYIGNORE:
+      return IDABORT;
+    default:
+      return IDCANCEL;
+  }
+}
+
+QMessageBox::Icon IconOf(UINT uType) {
+  switch (uType & MB_ICONMASK) {
+    case MB_ICONHAND:
+      return QMessageBox::Critical;
+    case MB_ICONQUESTION:
+      return QMessageBox::Question;
+    case MB_ICONEXCLAMATION:
+      return QMessageBox::Warning;
+    case MB_ICONASTERISK:
+      return QMessageBox::Information;
+    default:
+      return QMessageBox::NoIcon;
+  }
+}
+
+CString AppName() {
+  if (!QCoreApplication::instance()) return CString("Wendaro");
+  QString name = QGuiApplication::applicationDisplayName();
+  return name.isEmpty() ? CString("Wendaro") : AfxTextFromQt(name);
+}
+
+int ShowQtBox(const CShownMessageBox& box) {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    // No widgets in this process: nobody could answer.
+    TRACE("Message box without a GUI: %s\n", box.strText.c_str());
+    return DefaultResult(box.nType);
+  }
+  QMessageBox mb;
+  mb.setTextFormat(Qt::PlainText);
+  mb.setWindowTitle(AfxTextToQt(box.strCaption));
+  mb.setText(AfxTextToQt(box.strText));
+  mb.setIcon(IconOf(box.nType));
+  std::vector<ButtonSpec> buttons = ButtonsOf(box.nType);
+  int nDefault = DefaultResult(box.nType);
+  for (const ButtonSpec& b : buttons) {
+    QPushButton* button = mb.addButton(b.button);
+    if (b.nID == nDefault) mb.setDefaultButton(button);
+  }
+  mb.exec();
+  QAbstractButton* clicked = mb.clickedButton();
+  for (const ButtonSpec& b : buttons) {
+    if (clicked && mb.standardButton(clicked) == b.button) return b.nID;
+  }
+  return EscapeResult(box.nType);
+}
+
+}  // namespace
+
+CMessageBoxScript::CMessageBoxScript() : m_pOuter(g_pScript) { g_pScript = this; }
+
+CMessageBoxScript::~CMessageBoxScript() {
+  ASSERT(g_pScript == this);
+  g_pScript = m_pOuter;
+}
+
+void CMessageBoxScript::Answer(int nResult) { m_answers.push_back({Match::Any, 0, CString(), nResult}); }
+
+void CMessageBoxScript::AnswerId(UINT nIDPrompt, int nResult) {
+  m_answers.push_back({Match::Id, nIDPrompt, CString(), nResult});
+}
+
+void CMessageBoxScript::AnswerText(LPCTSTR lpszPart, int nResult) {
+  m_answers.push_back({Match::Text, 0, CString(lpszPart), nResult});
+}
+
+CString CMessageBoxScript::LastText() const { return m_shown.empty() ? CString() : m_shown.back().strText; }
+
+void CMessageBoxScript::Clear() {
+  m_answers.clear();
+  m_shown.clear();
+  m_beeps.clear();
+}
+
+CMessageBoxScript* CMessageBoxScript::Active() { return g_pScript; }
+
+int CMessageBoxScript::Take(CShownMessageBox& box, int nDefault) {
+  box.nResult = nDefault;
+  box.bScripted = FALSE;
+  for (auto it = m_answers.begin(); it != m_answers.end(); ++it) {
+    bool match = it->match == Match::Any || (it->match == Match::Id && box.nIDPrompt != 0 && it->nID == box.nIDPrompt) ||
+                 (it->match == Match::Text && box.strText.Find(it->strPart) >= 0);
+    if (!match) continue;
+    box.nResult = it->nResult;
+    box.bScripted = TRUE;
+    m_answers.erase(it);
+    break;
+  }
+  m_shown.push_back(box);
+  if (m_fnOnShow) m_fnOnShow(box);
+  return box.nResult;
+}
+
+int AfxShowMessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType, UINT nIDPrompt) {
+  CShownMessageBox box;
+  box.strText = lpText ? lpText : "";
+  box.strCaption = lpCaption ? CString(lpCaption) : AppName();
+  box.nType = uType;
+  box.nIDPrompt = nIDPrompt;
+  box.hWndOwner = hWnd;
+  if (CMessageBoxScript* script = CMessageBoxScript::Active()) return script->Take(box, DefaultResult(uType));
+  return ShowQtBox(box);
+}
+
+int MessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType) {
+  return AfxShowMessageBox(hWnd, lpText, lpCaption ? lpCaption : "Error", uType, 0);
+}
+
+namespace {
+
+UINT WithDefaultIcon(UINT nType) {
+  if (nType & MB_ICONMASK) return nType;
+  switch (nType & MB_TYPEMASK) {
+    case MB_OK:
+    case MB_OKCANCEL:
+      return nType | MB_ICONEXCLAMATION;
+    case MB_YESNO:
+    case MB_YESNOCANCEL:
+      return nType | MB_ICONQUESTION;
+    default:
+      return nType;
+  }
+}
+
+}  // namespace
+
+int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT) {
+  return AfxShowMessageBox(nullptr, lpszText, nullptr, WithDefaultIcon(nType), 0);
+}
+
+int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT) {
+  const char* text = AfxLookupString(nIDPrompt);
+  if (!text) TRACE("AfxMessageBox: no string %u\n", nIDPrompt);
+  return AfxShowMessageBox(nullptr, text ? text : "", nullptr, WithDefaultIcon(nType), nIDPrompt);
+}
+
+BOOL MessageBeep(UINT uType) {
+  if (CMessageBoxScript* script = CMessageBoxScript::Active()) {
+    script->RecordBeep(uType);
+    return TRUE;
+  }
+  if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::beep();
+  return TRUE;
+}

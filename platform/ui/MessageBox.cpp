@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "platform/core/MessageQueue.h"
 #include "platform/core/StringTable.h"
 #include "platform/ui/DialogPrivate.h"
 #include "platform/ui/MessageBoxScript.h"
@@ -94,7 +95,10 @@ int ShowQtBox(const CShownMessageBox& box) {
     QPushButton* button = mb.addButton(b.button);
     if (b.nID == nDefault) mb.setDefaultButton(button);
   }
-  mb.exec();
+  mb.setWindowModality(Qt::ApplicationModal);
+  mb.show();
+  // A quit request ends the box as its Cancel would and stays pending.
+  if (!AfxRunNestedLoop([&mb] { return mb.isVisible(); })) return EscapeResult(box.nType);
   QAbstractButton* clicked = mb.clickedButton();
   for (const ButtonSpec& b : buttons) {
     if (clicked && mb.standardButton(clicked) == b.button) return b.nID;

@@ -36,7 +36,8 @@ void CreateFirstMailbox(const CString& strProviderFile) {
   WriteIni("Mailbox", kFirstMailbox, kFirstSection);
   WriteIni(kFirstSection, "Type", "0");
   WriteIni(kFirstSection, "SMTPServer", kDefaultSmtpHost);
-  if (ReadIni(kFirstSection, "PopServer", "").IsEmpty()) WriteIni(kFirstSection, "PopServer", kDefaultPopHost);
+  if (ReadIni(kFirstSection, "PopServer", "").IsEmpty())
+    WriteIni(kFirstSection, "PopServer", kDefaultPopHost);
   if (ReadIni(kFirstSection, "LoginName", "").IsEmpty())
     WriteIni(kFirstSection, "LoginName", ReadIni("User", "LoginName", ""));
   if (ReadIni(kFirstSection, "Email", "").IsEmpty()) {

@@ -48,7 +48,8 @@ TEST(SplitCommandLine, WindowsRules) {
       {"\"say \"\"hi\"\"\"", {"say \"hi\""}},
       {"$(rm -rf x);`id`", {"$(rm", "-rf", "x);`id`"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(Strings(AfxSplitCommandLine(c.input)), c.expected) << "input: " << c.input;
+  for (const Case& c : cases)
+    EXPECT_EQ(Strings(AfxSplitCommandLine(c.input)), c.expected) << "input: " << c.input;
 }
 
 TEST(LaunchProgram, PathWithBlanksRunsWithExactArgvAndDirectory) {

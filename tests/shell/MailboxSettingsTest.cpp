@@ -41,11 +41,16 @@ TEST_F(MailboxSettings, FirstStartWritesTheDefaultMailbox) {
     const char* key;
     std::string value;
   } expected[] = {
-      {"ZO3Duvod", "Primary", "My Mailbox"},   {"ZO3Duvod", "Current User", "My Mailbox"},
-      {"ZO3Duvod", "Verify", "1"},             {"ZO3Duvod", "BoxCount", "1"},
-      {"Mailbox", "My Mailbox", "Mail"},       {"Mail", "Type", "0"},
-      {"Mail", "SMTPServer", kDefaultSmtpHost}, {"Mail", "PopServer", kDefaultPopHost},
-      {"Mail", "LoginName", ""},               {"Mail", "Email", "<missing>"},
+      {"ZO3Duvod", "Primary", "My Mailbox"},
+      {"ZO3Duvod", "Current User", "My Mailbox"},
+      {"ZO3Duvod", "Verify", "1"},
+      {"ZO3Duvod", "BoxCount", "1"},
+      {"Mailbox", "My Mailbox", "Mail"},
+      {"Mail", "Type", "0"},
+      {"Mail", "SMTPServer", kDefaultSmtpHost},
+      {"Mail", "PopServer", kDefaultPopHost},
+      {"Mail", "LoginName", ""},
+      {"Mail", "Email", "<missing>"},
   };
   for (const auto& e : expected) EXPECT_EQ(Ini(e.section, e.key), e.value) << e.section << " " << e.key;
 
@@ -94,9 +99,10 @@ TEST_F(MailboxSettings, SecondStartLeavesTheSettingsAlone) {
 
 TEST_F(MailboxSettings, OwnDirectoryMailboxAndItsPassword) {
   CString scrambled = ScramblePassword(CString("s3cret pass"));
-  GivenIni("[ZO3Duvod]\r\nPrimary=My Mailbox\r\nCurrent User=Second\r\n[Mailbox]\r\nSecond=Box2\r\n"
-           "[Box2]\r\nType=1\r\nLoginName=jane\r\nEmail=jane@example.org\r\nPWD=" +
-           scrambled.str() + "\r\n");
+  GivenIni(
+      "[ZO3Duvod]\r\nPrimary=My Mailbox\r\nCurrent User=Second\r\n[Mailbox]\r\nSecond=Box2\r\n"
+      "[Box2]\r\nType=1\r\nLoginName=jane\r\nEmail=jane@example.org\r\nPWD=" +
+      scrambled.str() + "\r\n");
   ASSERT_TRUE(Load());
   EXPECT_STREQ(g_MailboxName, "Second");
   EXPECT_STREQ(g_MailboxSection, "Box2");
@@ -116,7 +122,8 @@ TEST_F(MailboxSettings, OwnDirectoryMailboxAndItsPassword) {
 }
 
 TEST_F(MailboxSettings, SwitchingToAProgramDirectoryMailboxMakesItPrimary) {
-  GivenIni("[ZO3Duvod]\r\nPrimary=Old\r\nCurrent User=Other\r\n[Mailbox]\r\nOther=Sec\r\n[Sec]\r\nType=0\r\n");
+  GivenIni(
+      "[ZO3Duvod]\r\nPrimary=Old\r\nCurrent User=Other\r\n[Mailbox]\r\nOther=Sec\r\n[Sec]\r\nType=0\r\n");
   ASSERT_TRUE(Load());
   EXPECT_EQ(Ini("ZO3Duvod", "Primary"), "Other");
   EXPECT_EQ(g_MailboxDir.str(), Home() + "mail/");

@@ -32,8 +32,13 @@ void ExpectConfig(const CProviderConfig& config, const Expected& e, const std::s
 }  // namespace
 
 TEST_F(ProviderConfig, ValuesOfTheCountrySectionElseBuiltIn) {
-  const Expected builtIn = {"us",           kDefaultSmtpHost,   kDefaultPopHost,   kDefaultNntpHost,
-                            kDefaultMailDomain, kDefaultHomePage, kDefaultSearchPage};
+  const Expected builtIn = {"us",
+                            kDefaultSmtpHost,
+                            kDefaultPopHost,
+                            kDefaultNntpHost,
+                            kDefaultMailDomain,
+                            kDefaultHomePage,
+                            kDefaultSearchPage};
   struct Case {
     const char* label;
     const char* file;  // null: no file
@@ -68,12 +73,14 @@ TEST_F(ProviderConfig, ValuesOfTheCountrySectionElseBuiltIn) {
 
 TEST_F(ProviderConfig, GetKeyReadsTheCountrySection) {
   std::string path = g_ExeDir.str() + g_ProviderFileName.str();
-  ASSERT_TRUE(WriteFileBytes(path, "[Location]\r\nCountry=uk\r\n[uk]\r\nmotd=http://motd.uk/\r\nFullName=\r\n"));
+  ASSERT_TRUE(
+      WriteFileBytes(path, "[Location]\r\nCountry=uk\r\n[uk]\r\nmotd=http://motd.uk/\r\nFullName=\r\n"));
   CProviderConfig config(path.c_str());
   EXPECT_STREQ(config.GetKey("motd", kDefaultMotdPage), "http://motd.uk/");
   EXPECT_STREQ(config.GetKey("userinfo", kDefaultUserInfoPage), kDefaultUserInfoPage);
   EXPECT_STREQ(config.GetKey("FullName", ""), "");
   // Values are cut at 259 characters.
-  ASSERT_TRUE(WriteFileBytes(path, "[Location]\r\nCountry=uk\r\n[uk]\r\nHomePage=" + std::string(300, 'h') + "\r\n"));
+  ASSERT_TRUE(
+      WriteFileBytes(path, "[Location]\r\nCountry=uk\r\n[uk]\r\nHomePage=" + std::string(300, 'h') + "\r\n"));
   EXPECT_EQ(config.GetKey("HomePage", "").str(), std::string(259, 'h'));
 }

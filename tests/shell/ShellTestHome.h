@@ -19,7 +19,8 @@ class ShellTestHome : public testing::Test {
   void SetUp() override {
     setenv("WENDARO_HOME", m_home.Path().c_str(), 1);
     InitProgramPaths();
-    g_MailboxDir = g_MailboxName = g_MailboxSection = g_MailboxLogin = g_MailboxPassword = g_MailboxEmail = "";
+    g_MailboxDir = g_MailboxName = g_MailboxSection = g_MailboxLogin = g_MailboxPassword = g_MailboxEmail =
+        "";
     g_SmtpHost = g_PopHost = "";
     g_bMailboxInProgramDir = FALSE;
     SetMessageHook([this](const CString& text, MessageIcon icon) {

@@ -1,0 +1,36 @@
+#include "shell/ApplicationInfo.h"
+
+#include <cstring>
+
+#include "platform/core/Archive.h"
+#include "platform/core/Home.h"
+#include "platform/core/Launch.h"
+#include "shell/ShellMessage.h"
+#include "shell/TooltipsButton.h"
+
+CApplicationInfo::~CApplicationInfo() { delete m_pButton; }
+
+void CApplicationInfo::Serialize(CArchive& ar) {
+  if (ar.IsStoring()) {
+    ar << m_strApplicationPath << m_strApplicationParameter << m_strWorkingDirectory << m_strDescription
+       << m_strMenuItem << m_strName << m_strIconFile << m_nIconIndex << m_nAppletNumber;
+  } else {
+    ar >> m_strApplicationPath >> m_strApplicationParameter >> m_strWorkingDirectory >> m_strDescription >>
+        m_strMenuItem >> m_strName >> m_strIconFile >> m_nIconIndex >> m_nAppletNumber;
+  }
+}
+
+int CApplicationInfo::Launch(CLaunchBar*) {
+  // A working directory that is gone does not stop the program: it starts
+  // in the current directory instead.
+  const char* pszDirectory = nullptr;
+  if (!m_strWorkingDirectory.IsEmpty() && AfxDirectoryExists(m_strWorkingDirectory))
+    pszDirectory = m_strWorkingDirectory;
+  int nError = 0;
+  if (!AfxLaunchProgram(m_strApplicationPath, AfxSplitCommandLine(m_strApplicationParameter), pszDirectory,
+                        &nError)) {
+    TRACE("Launch of %s failed: %s\n", m_strApplicationPath.c_str(), std::strerror(nError));
+    ShowMessage(24618, MessageIcon::None, m_strDescription);
+  }
+  return 0;
+}

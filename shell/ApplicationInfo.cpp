@@ -5,7 +5,8 @@
 #include "platform/core/Archive.h"
 #include "platform/core/Home.h"
 #include "platform/core/Launch.h"
-#include "shell/ShellMessage.h"
+#include "platform/core/StringTable.h"
+#include "platform/ui/MessageBox.h"
 #include "shell/TooltipsButton.h"
 
 CApplicationInfo::~CApplicationInfo() { delete m_pButton; }
@@ -30,7 +31,9 @@ int CApplicationInfo::Launch(CLaunchBar*) {
   if (!AfxLaunchProgram(m_strApplicationPath, AfxSplitCommandLine(m_strApplicationParameter), pszDirectory,
                         &nError)) {
     TRACE("Launch of %s failed: %s\n", m_strApplicationPath.c_str(), std::strerror(nError));
-    ShowMessage(24618, MessageIcon::None, m_strDescription);
+    CString strText;
+    AfxFormatString1(strText, 24618, m_strDescription);
+    AfxMessageBox(strText);
   }
   return 0;
 }

@@ -2,10 +2,11 @@
 
 #include "platform/core/Home.h"
 #include "platform/core/Profile.h"
+#include "platform/core/StringTable.h"
+#include "platform/ui/MessageBox.h"
 #include "shell/Globals.h"
 #include "shell/ProfileValue.h"
 #include "shell/ProviderConfig.h"
-#include "shell/ShellMessage.h"
 
 namespace {
 
@@ -54,7 +55,9 @@ void CreateFirstMailbox(const CString& strProviderFile) {
 BOOL LoadMailboxSettings(const CProviderConfig& config, CMailDataFiles& files) {
   CString strMailboxRoot = g_ExeDir + "Mailbox";
   if (!AfxDirectoryExists(strMailboxRoot) && !AfxCreateDirectory(strMailboxRoot)) {
-    ShowMessage(2247, MessageIcon::Stop, strMailboxRoot);
+    CString strText;
+    AfxFormatString1(strText, 2247, strMailboxRoot);
+    AfxMessageBox(strText, MB_OK | MB_ICONSTOP);
     return FALSE;
   }
 

@@ -3,7 +3,7 @@
 #include "platform/core/Collections.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Home.h"
-#include "shell/ShellMessage.h"
+#include "platform/ui/MessageBox.h"
 
 BOOL CTextFile::ReadText(CString& strOut, const char* pszSeparator) {
   if (!Open(m_strPath, modeRead | typeText)) return FALSE;
@@ -25,7 +25,7 @@ BOOL CTextFile::ReadText(CString& strOut, const char* pszSeparator) {
 
 BOOL CTextFile::ReadLines(CStringList& list) {
   if (!Open(m_strPath, modeRead | typeText)) {
-    ShowMessage(2125);
+    AfxMessageBox(2125);
     return FALSE;
   }
   list.RemoveAll();
@@ -55,6 +55,6 @@ BOOL CTextFile::WriteText(CString strText) {
       Abort();
     }
   }
-  if (!bWritten) ShowMessage(2125);
+  if (!bWritten) AfxMessageBox(2125);
   return bWritten;
 }

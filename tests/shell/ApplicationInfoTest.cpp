@@ -151,7 +151,7 @@ TEST_F(ApplicationLaunch, PathWithBlanksRunsWithExactArgvAndDirectory) {
     EXPECT_EQ(got.cwd, c.cwd) << "parameters: " << c.parameters;
   }
   EXPECT_EQ(std::filesystem::current_path().string(), before);
-  EXPECT_TRUE(m_messages.empty());
+  EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(ApplicationLaunch, FailureIsShownAndTheDirectoryKept) {
@@ -161,9 +161,9 @@ TEST_F(ApplicationLaunch, FailureIsShownAndTheDirectoryKept) {
   info.m_strWorkingDirectory = m_home.Path().c_str();
   info.m_strDescription = "Missing Tool";
   EXPECT_EQ(info.Launch(nullptr), 0);
-  ASSERT_EQ(m_messages.size(), 1u);
+  ASSERT_EQ(Messages().size(), 1u);
   EXPECT_EQ(
-      m_messages[0],
+      Messages()[0],
       "An error occurred when trying to run the application \"Missing Tool\". Please try starting the "
       "application without using Wendaro. If the application still does not start, you may have an out of "
       "memory or corrupted application problem.");

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "platform/ui/MessageBox.h"
 #include "shell/MailboxSettings.h"
 #include "shell/ProviderConfig.h"
 #include "tests/shell/ShellTestHome.h"
@@ -35,7 +36,7 @@ const char kProvider[] =
 
 TEST_F(MailboxSettings, FirstStartWritesTheDefaultMailbox) {
   ASSERT_TRUE(Load());
-  EXPECT_TRUE(m_messages.empty());
+  EXPECT_TRUE(Messages().empty());
   struct {
     const char* section;
     const char* key;
@@ -146,9 +147,9 @@ TEST_F(MailboxSettings, MailboxDirectoryThatCannotBeMadeStopsWithAMessage) {
   g_MailboxDir = "/kept/";
   m_files.m_strMailFoldFile = "/kept/mailfold.bin";
   EXPECT_FALSE(Load());
-  ASSERT_EQ(m_messages.size(), 1u);
-  EXPECT_EQ(m_messages[0], "Cannot create directory " + Home() + "Mailbox.");
-  EXPECT_EQ(m_icons[0], MessageIcon::Stop);
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0], "Cannot create directory " + Home() + "Mailbox.");
+  EXPECT_EQ(m_script->Shown()[0].nType & MB_ICONMASK, UINT(MB_ICONSTOP));
   EXPECT_STREQ(g_MailboxDir, "/kept/");
   EXPECT_STREQ(m_files.m_strMailFoldFile, "/kept/mailfold.bin");
   EXPECT_STREQ(g_MailboxName, "");

@@ -6,12 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/core/Profile.h"
+#include "platform/ui/MessageBoxScript.h"
 #include "shell/Globals.h"
-#include "shell/ShellMessage.h"
 #include "tests/support/Fixtures.h"
 
 class ShellTestHome : public testing::Test {
@@ -23,13 +24,10 @@ class ShellTestHome : public testing::Test {
         "";
     g_SmtpHost = g_PopHost = "";
     g_bMailboxInProgramDir = FALSE;
-    SetMessageHook([this](const CString& text, MessageIcon icon) {
-      m_messages.push_back(text.str());
-      m_icons.push_back(icon);
-    });
+    m_script = std::make_unique<CMessageBoxScript>();
   }
   void TearDown() override {
-    SetMessageHook(nullptr);
+    m_script.reset();
     unsetenv("WENDARO_HOME");
   }
 
@@ -41,6 +39,12 @@ class ShellTestHome : public testing::Test {
   }
 
   testsupport::TempDir m_home;
-  std::vector<std::string> m_messages;
-  std::vector<MessageIcon> m_icons;
+  // The texts of the message boxes shown so far.
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> out;
+    for (const CShownMessageBox& box : m_script->Shown()) out.push_back(box.strText.str());
+    return out;
+  }
+
+  std::unique_ptr<CMessageBoxScript> m_script;
 };

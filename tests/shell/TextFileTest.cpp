@@ -46,7 +46,7 @@ TEST_F(TextFile, ReadTextJoinsLinesWithTheSeparator) {
     ASSERT_TRUE(file.ReadText(out, c.sep)) << testsupport::Printable(c.file);
     EXPECT_EQ(out.str(), c.expected) << testsupport::Printable(c.file);
   }
-  EXPECT_TRUE(m_messages.empty());
+  EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(TextFile, LongLinesStayWhole) {
@@ -66,10 +66,10 @@ TEST_F(TextFile, MissingFile) {
   CTextFile file(Path("missing.txt"));
   CString text("kept");
   EXPECT_FALSE(file.ReadText(text, "|"));
-  EXPECT_TRUE(m_messages.empty());
+  EXPECT_TRUE(Messages().empty());
   CStringList lines;
   EXPECT_FALSE(file.ReadLines(lines));
-  EXPECT_EQ(m_messages, (std::vector<std::string>{"Cannot open file."}));
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"Cannot open file."}));
 }
 
 TEST_F(TextFile, WriteTextWritesCrLfOnce) {
@@ -95,7 +95,7 @@ TEST_F(TextFile, FailedWriteIsReportedAndLeavesNoTemporaryFile) {
   std::filesystem::create_directory(m_home.File("dir.lst"));
   CTextFile blocked(Path("dir.lst"));
   EXPECT_FALSE(blocked.WriteText("new\n"));
-  EXPECT_EQ(m_messages, (std::vector<std::string>{"Cannot open file."}));
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"Cannot open file."}));
   EXPECT_TRUE(std::filesystem::is_directory(m_home.File("dir.lst")));
 
   CTextFile nowhere(Path("no such dir/phone.lst"));

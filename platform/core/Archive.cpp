@@ -527,12 +527,19 @@ CArchive& operator>>(CArchive& ar, CString& string) {
   std::string bytes;
   unsigned long long nBytes = bWide ? 2ull * nLen : nLen;
   BYTE piece[4096];
+  bool bAfterHigh = false;
   try {
     while (nBytes > 0) {
       UINT nChunk = static_cast<UINT>(std::min<unsigned long long>(nBytes, sizeof(piece)));
       if (ar.Read(piece, nChunk) != nChunk) AfxThrowArchiveException(CArchiveException::endOfFile, ar.m_strFileName);
       if (bWide) {
-        for (UINT i = 0; i + 1 < nChunk; i += 2) bytes += NarrowChar(static_cast<WORD>(piece[i] | (piece[i + 1] << 8)));
+        for (UINT i = 0; i + 1 < nChunk; i += 2) {
+          WORD wch = static_cast<WORD>(piece[i] | (piece[i + 1] << 8));
+          // A surrogate pair is one character: one '?'.
+          bool bLow = wch >= 0xDC00 && wch <= 0xDFFF;
+          if (!(bLow && bAfterHigh)) bytes += NarrowChar(wch);
+          bAfterHigh = wch >= 0xD800 && wch <= 0xDBFF;
+        }
       } else {
         bytes.append(reinterpret_cast<const char*>(piece), nChunk);
       }

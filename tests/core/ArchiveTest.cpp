@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -241,6 +242,7 @@ TEST(Archive, WideStringsAreReadAsEightBitText) {
   } cases[] = {
       {std::string("\xFF\xFE\xFF\x04" "h\0\xE9\0\xAC\x20\x3A\x04", 12), "h\xE9\x80?"},
       {std::string("\xFF\xFE\xFF\0", 4), ""},
+      {std::string("\xFF\xFE\xFF\x03" "\x3D\xD8\x00\xDE" "!\0", 10), "?!"},
       {std::string("\xFF\xFE\xFF\xFF\x01\x01", 6) + Repeat(std::string("a\0", 2), 257), std::string(257, 'a')},
   };
   for (const Case& c : cases) {
@@ -413,4 +415,39 @@ TEST(Archive, TypedReadChecksTheClass) {
     e->Delete();
   }
   EXPECT_EQ(pItem, nullptr);
+}
+
+TEST(Archive, NumbersFrom0x7FFFUseTheBigTags) {
+  // Class 1 and objects 2..40001; the second class becomes number 40002.
+  const int kCount = 40000;
+  std::vector<std::unique_ptr<CCoreTestItem>> items;
+  CObArray array;
+  for (int i = 0; i < kCount; ++i) {
+    items.push_back(std::make_unique<CCoreTestItem>("", i));
+    array.Add(items.back().get());
+  }
+  CCoreOtherItem other1, other2;
+  array.Add(&other1);
+  array.Add(&other2);
+  array.Add(items.back().get());
+  CMemFile file;
+  {
+    CArchive ar(&file, CArchive::store);
+    array.Serialize(ar);
+    ar.Close();
+  }
+  std::string bytes = Bytes(file);
+  std::string tail = bytes.substr(bytes.size() - 12);
+  // other2: class 40002 as 0x7FFF + DWORD 0x80000000|40002 (no fields); then
+  // the last item as 0x7FFF + DWORD 40001.
+  EXPECT_EQ(Printable(tail), Printable(std::string("\xFF\x7F\x42\x9C\0\x80" "\xFF\x7F\x41\x9C\0\0", 12)));
+
+  LoadFrom in(bytes);
+  CObArray loaded;
+  loaded.Serialize(in.ar);
+  ASSERT_EQ(loaded.GetSize(), kCount + 3);
+  EXPECT_EQ(loaded[kCount + 2], loaded[kCount - 1]);
+  EXPECT_TRUE(loaded[kCount + 1]->IsKindOf(RUNTIME_CLASS(CCoreOtherItem)));
+  EXPECT_EQ(static_cast<CCoreTestItem*>(loaded[kCount - 1])->m_value, static_cast<DWORD>(kCount - 1));
+  for (int i = 0; i < kCount + 2; ++i) delete loaded[i];
 }

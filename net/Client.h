@@ -1,0 +1,147 @@
+#pragma once
+// CClient: the asynchronous TCP connection of every protocol client. It is a
+// hidden window ("NetClientWnd") to which the socket library posts its
+// notifications and to which the client posts its own follow-up messages.
+// Nothing blocks: a protocol client reacts to the client events delivered to
+// OnClientEvent and keeps its protocol position in m_nState.
+//
+// Writing: write a message into m_sendStream (after rewinding it) and call
+// Send. The message is taken over at once, so the next one may be written
+// while it is still going out; messages leave in order, in chunks of at most
+// 2048 bytes (CE_CHUNK_SENT each), and each Send ends with one CE_SEND_DONE.
+// Reading: on CE_RECEIVED, m_recvStream holds what has arrived from its start
+// to its position; Reset it once consumed.
+//
+// The owner creates a client with new, keeps the pointer and deletes it
+// (from any handler, the client's own included); a client never deletes
+// itself. Winsock failures are shown once, by the client, unless
+// m_bReportErrors is FALSE or the application is exiting.
+
+#include "net/MemStream.h"
+#include "platform/core/String.h"
+#include "platform/net/Winsock.h"
+#include "platform/ui/Wnd.h"
+
+#include <deque>
+#include <string>
+
+// Messages to the client's own window.
+#define WM_STREAM_SOCKET 0x4C9
+#define WM_STREAM_HOSTNAME 0x4CA
+#define WM_STREAM_CONNECT 0x4CB
+#define WM_CLIENT_EVENT 0x4CC
+#define WM_STREAM_SENDNEXT 0x4DA
+
+// Client events: the wParam of WM_CLIENT_EVENT.
+enum {
+  CE_RECEIVED = 1,       // bytes were appended to m_recvStream
+  CE_RECEIVE_ERROR = 2,  // recv failed (already reported)
+  CE_SEND_DONE = 3,      // the message of one Send has been handed over
+  CE_SEND_ERROR = 4,     // send failed (already reported)
+  CE_CLOSED = 5,         // the peer closed and nothing unread is left
+  CE_ACCEPTED = 6,       // a listening client accepted its connection
+  CE_LISTEN_FAILED = 7,  // bind, listen or accept failed
+  CE_CONNECTED = 8,      // the connection is established
+  CE_CONNECT_FAILED = 9, // socket, lookup, bind or connect failed
+  CE_CHUNK_SENT = 10,    // one chunk went out; lParam is its length
+};
+
+class CClient : public CWnd {
+ public:
+  CClient();
+  ~CClient() override;
+
+  // Starts connecting to host (a name or a dotted address) at port. FALSE
+  // when it could not start (an empty host is reported); every later outcome
+  // arrives as client events.
+  BOOL Connect(const CString& host, int port);
+  // Creates the window and the socket: connect mode for an empty port string,
+  // otherwise listen mode on a free port (the string's value is not used).
+  BOOL Create(const CString& port);
+  // Create, and the receive buffer.
+  BOOL Open(const CString& port);
+  // Create for a listener on the fixed port given.
+  BOOL CreateListener(const CString& port);
+  void SetRecvBufferSize(int nSize);
+  // Takes over what was written to m_sendStream since it was last rewound and
+  // sends it after any message still going out; rewinds the stream.
+  void Send();
+  // Cancels a pending lookup and closes the socket. The window stays.
+  void Close();
+  // Shows "WinSock error %d: " and the text for the code.
+  void ReportError(int nError);
+  BOOL OnSendComplete() { return TRUE; }
+  void SetPort(int nPort);
+  void SetAddress(ULONG nAddr);  // network order
+
+  // A listening client accepts only a connection from this address (network
+  // order); others are closed and it keeps listening. 0 accepts any peer.
+  void SetAcceptPeer(ULONG nAddr) { m_nAcceptPeer = nAddr; }
+  // The address a listening client announces in m_nLocalAddr (network order),
+  // normally the local address of the connection that will announce it
+  // (GetSocketAddress of the FTP control connection). The listening socket is
+  // bound to it.
+  void SetLocalAddress(ULONG nAddr) { m_nBindAddr = nAddr; }
+  // The local address of this client's socket (network order), 0 when none.
+  ULONG GetSocketAddress() const;
+
+  // The client's event handler; the base does nothing.
+  virtual LRESULT OnClientEvent(int nEvent, LPARAM lParam);
+
+  // Fields, as the protocol clients use them.
+  int m_nLocalAddr[4] = {0, 0, 0, 0};  // local IPv4 address, most significant first
+  int m_nLocalPort = 0;                // after BindAnyPort, host order
+  int m_nLookupRetries = 0;
+  HANDLE m_hLookup = nullptr;
+  char m_hostBuf[2048];
+  SOCKET m_socket = INVALID_SOCKET;
+  sockaddr_in m_remoteAddr;
+  int m_nLastError = 0;
+  int m_nRecvBufSize = 2048;
+  CString m_strHost;
+  int m_nState = 0;
+  CMemStream m_recvStream;
+  CMemStream m_sendStream;
+  BOOL m_bConnected = FALSE;
+  BOOL m_bReportErrors = TRUE;
+  char* m_pRecvBuf = nullptr;
+  BOOL m_bListen = FALSE;
+  sockaddr_in m_localAddr;
+  int m_nSendOffset = 0;
+  int m_nSendPending = 0;
+
+ protected:
+  // The shared WM_CLIENT_EVENT handler every client's map names.
+  afx_msg LRESULT OnClientEventMessage(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnStreamSocket(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnHostResolved(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnConnectNow(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSendNext(WPARAM wParam, LPARAM lParam);
+
+  BOOL SelectEvents(LONG lEvents);
+  BOOL BindAnyPort();
+  BOOL BindPort(const CString& port);
+  BOOL Listen();
+  enum class AcceptResult { Accepted, Failed, Refused };
+  // Refused: a peer other than the one allowed; it was closed and the client
+  // keeps listening.
+  AcceptResult Accept();
+  BOOL Receive();
+  BOOL SendPending();
+  void PostEvent(int nEvent, LPARAM lParam = 0);
+
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  BOOL CreateSocket(const CString& port, bool bFixedPort);
+  BOOL StartWinsock();
+  void CloseSocket();
+  BOOL StartLookup();
+
+  ULONG m_nAcceptPeer = 0;
+  ULONG m_nBindAddr = 0;
+  // Messages taken over by Send and not yet handed to the socket, and where
+  // each ends in it.
+  std::string m_outgoing;
+  std::deque<int> m_messageEnds;
+};

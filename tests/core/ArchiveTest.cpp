@@ -40,6 +40,26 @@ class CCoreOtherItem : public CObject {
 IMPLEMENT_SERIAL(CCoreTestItem, CObject, 1)
 IMPLEMENT_SERIAL(CCoreOtherItem, CObject, 0)
 
+// Reads its older schema 1 (no value) as well as schema 2.
+class CCoreVersionedItem : public CObject {
+  DECLARE_SERIAL(CCoreVersionedItem)
+
+ public:
+  void Serialize(CArchive& ar) override {
+    if (ar.IsStoring()) {
+      ar << m_name << m_value;
+      return;
+    }
+    UINT nSchema = ar.GetObjectSchema();
+    ar >> m_name;
+    if (nSchema >= 2) ar >> m_value;
+  }
+  CString m_name;
+  DWORD m_value = 0;
+};
+
+IMPLEMENT_SERIAL(CCoreVersionedItem, CObject, VERSIONABLE_SCHEMA | 2)
+
 namespace {
 
 std::string Bytes(CMemFile& file) {
@@ -312,9 +332,16 @@ TEST(Archive, CollectionsStoreTheFrameworkFormat) {
     CStringList list;
     list.AddTail("z");
     list.Serialize(ar);
+    CDWordArray dwords;
+    dwords.Add(0x01020304);
+    dwords.Serialize(ar);
+    CMapWordToOb wordMap;
+    wordMap.SetAt(0x0506, nullptr);
+    wordMap.Serialize(ar);
     ar.Close();
   }
-  std::string expected("\x02\0\x02" "ab\0" "\x01\0\x02\x01" "\x01\0\x09" "\x01\0\x01k\x01v" "\x01\0\x01z", 23);
+  std::string expected("\x02\0\x02" "ab\0" "\x01\0\x02\x01" "\x01\0\x09" "\x01\0\x01k\x01v" "\x01\0\x01z"
+                       "\x01\0\x04\x03\x02\x01" "\x01\0\x06\x05\0\0", 35);
   EXPECT_EQ(Printable(Bytes(file)), Printable(expected));
 
   LoadFrom in(expected);
@@ -337,6 +364,14 @@ TEST(Archive, CollectionsStoreTheFrameworkFormat) {
   CStringList list;
   list.Serialize(in.ar);
   EXPECT_EQ(list.GetHead(), "z");
+  CDWordArray dwords;
+  dwords.Serialize(in.ar);
+  EXPECT_EQ(dwords[0], 0x01020304u);
+  CMapWordToOb wordMap;
+  wordMap.Serialize(in.ar);
+  CObject* pValue = &wordMap;
+  EXPECT_TRUE(wordMap.Lookup(0x0506, pValue));
+  EXPECT_EQ(pValue, nullptr);
 }
 
 TEST(Archive, TextLinesInsideAnArchive) {
@@ -450,4 +485,25 @@ TEST(Archive, NumbersFrom0x7FFFUseTheBigTags) {
   EXPECT_TRUE(loaded[kCount + 1]->IsKindOf(RUNTIME_CLASS(CCoreOtherItem)));
   EXPECT_EQ(static_cast<CCoreTestItem*>(loaded[kCount - 1])->m_value, static_cast<DWORD>(kCount - 1));
   for (int i = 0; i < kCount + 2; ++i) delete loaded[i];
+}
+
+TEST(Archive, VersionableSchemaReadsOlderObjects) {
+  const std::string name = "CCoreVersionedItem";
+  std::string bytes = std::string("\xFF\xFF\x01\0\x12\0", 6) + name + "\x03old";
+  LoadFrom in(bytes);
+  CCoreVersionedItem* p = nullptr;
+  in.ar >> p;
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->m_name, "old");
+  EXPECT_EQ(p->m_value, 0u);
+
+  // Stored objects carry the current schema, without the flag.
+  CMemFile file;
+  {
+    CArchive ar(&file, CArchive::store);
+    ar << p;
+    ar.Close();
+  }
+  EXPECT_EQ(Bytes(file).substr(0, 6), std::string("\xFF\xFF\x02\0\x12\0", 6));
+  delete p;
 }

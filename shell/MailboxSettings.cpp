@@ -53,6 +53,7 @@ void CreateFirstMailbox(const CString& strProviderFile) {
 }  // namespace
 
 BOOL LoadMailboxSettings(const CProviderConfig& config, CMailDataFiles& files) {
+  ASSERT(!g_ExeDir.IsEmpty() && !g_ProfileFile.IsEmpty());  // InitProgramPaths first
   CString strMailboxRoot = g_ExeDir + "Mailbox";
   if (!AfxDirectoryExists(strMailboxRoot) && !AfxCreateDirectory(strMailboxRoot)) {
     CString strText;

@@ -6,8 +6,8 @@
 
 #include "net/NetApi.h"
 #include "net/NetHooks.h"
-#include "net/NetMessage.h"
 #include "platform/core/StringTable.h"
+#include "platform/ui/MessageBox.h"
 #include "shell/Globals.h"
 
 namespace {
@@ -89,14 +89,14 @@ ULONG CClient::GetSocketAddress() const {
 
 BOOL CClient::Connect(const CString& host, int port) {
   if (host.IsEmpty()) {
-    NetMessageBox(2046);
+    AfxMessageBox(2046);
     return FALSE;
   }
   m_strHost = host;
   if (!m_pRecvBuf) SetRecvBufferSize(m_nRecvBufSize);
   if (!Create("")) {
     if (!NetHaveDialer()) return FALSE;
-    if (!NetIsExiting()) NetMessageBox(2047);
+    if (!NetIsExiting()) AfxMessageBox(2047);
     return FALSE;
   }
   m_remoteAddr.sin_family = AF_INET;
@@ -459,5 +459,5 @@ void CClient::ReportError(int nError) {
   }
   CString prefix;
   prefix.Format("WinSock error %d: ", nError);
-  NetMessageBox(prefix + text);
+  AfxMessageBox(prefix + text, MB_OK);
 }

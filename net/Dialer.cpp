@@ -8,10 +8,10 @@
 
 #include "net/NetApi.h"
 #include "net/NetHooks.h"
-#include "net/NetMessage.h"
 #include "net/SplitLine.h"
 #include "platform/core/Profile.h"
 #include "platform/core/StringTable.h"
+#include "platform/ui/MessageBox.h"
 #include "shell/Globals.h"
 
 HRASCONN g_hRasConn = nullptr;
@@ -110,7 +110,7 @@ void CDialer::SetProgressText(const CString& text) {
 BOOL CDialer::RasDialEntry() {
   CString entry = PhoneBookEntry();
   if (entry.IsEmpty()) {
-    NetMessageBox(2583, NetMessageIcon::Stop);
+    AfxMessageBox(2583, MB_OK | MB_ICONSTOP);
     return FALSE;
   }
   CNetApi& api = *g_pNetApi;
@@ -135,7 +135,7 @@ BOOL CDialer::RasDialEntry() {
                              &g_hRasConn);
   std::memset(params.szPassword, 0, sizeof params.szPassword);
   if (error != 0) {
-    NetMessageBox(RasErrorText(error), NetMessageIcon::Stop);
+    AfxMessageBox(RasErrorText(error), MB_OK | MB_ICONSTOP);
     return FALSE;
   }
   return TRUE;
@@ -227,22 +227,24 @@ BOOL CDialer::FindRasConnection() {
 BOOL CDialer::ChooseRasEntry() {
   CString entry = PhoneBookEntry();
   if (entry.IsEmpty()) {
-    NetMessageBox(2583, NetMessageIcon::Stop);
+    AfxMessageBox(2583, MB_OK | MB_ICONSTOP);
     return FALSE;
   }
   g_pNetApi->m_strRasEntry = entry;
   CStringArray entries;
   if (!ListRasEntries(*g_pNetApi, entries)) {
-    NetMessageBox(2530, NetMessageIcon::Stop, entry);
+    CString text;
+    AfxFormatString1(text, 2530, entry);
+    AfxShowMessageBox(nullptr, text, nullptr, MB_OK | MB_ICONSTOP, 2530);
     return FALSE;
   }
   for (int i = 0; i < entries.GetSize(); ++i) {
     if (entries[i] == entry) return TRUE;
   }
   if (entries.GetSize() > 0) {
-    NetMessageBox(2583, NetMessageIcon::Stop);
+    AfxMessageBox(2583, MB_OK | MB_ICONSTOP);
   } else {
-    NetMessageBox("No Dial-Up Networking profile available. Please create one and try again.", NetMessageIcon::Stop);
+    AfxMessageBox("No Dial-Up Networking profile available. Please create one and try again.", MB_OK | MB_ICONSTOP);
   }
   return FALSE;
 }
@@ -257,5 +259,5 @@ BOOL CDialer::IsRasConnectionOpen() {
 void CDialer::ReportLoadError(const char* pszDll, const char* pszCode) {
   CString text;
   AfxFormatString2(text, 61285, pszDll ? pszDll : "", pszCode);
-  NetMessageBox(text);
+  AfxShowMessageBox(nullptr, text, nullptr, MB_OK | MB_ICONEXCLAMATION, 61285);
 }

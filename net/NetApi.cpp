@@ -1,7 +1,7 @@
 #include "net/NetApi.h"
 
 #include "net/Dialer.h"
-#include "net/NetMessage.h"
+#include "platform/ui/MessageBox.h"
 
 CNetApi* g_pNetApi = nullptr;
 BOOL g_bWinsockStarted = FALSE;
@@ -85,7 +85,7 @@ BOOL CNetApi::LoadRas(const char* pszDll) {
     CString text;
     text.Format("Failed to load library %s failed! (%ld)\n  Please install Microsoft Dialer.", pszDll ? pszDll : "",
                 static_cast<long>(error));
-    NetMessageBox(text);
+    AfxMessageBox(text, MB_OK);
     return FALSE;
   }
   m_hRas = h;

@@ -38,7 +38,7 @@ TEST_F(ClientTest, DataThenCloseGivesEveryReceiveThenOneClose) {
   EXPECT_EQ(client.Count(CE_CLOSED), 1);
   EXPECT_EQ(client.Count(CE_CONNECTED), 1);
   EXPECT_GE(client.Count(CE_RECEIVED), 5) << "2048-byte buffers";
-  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(Messages().empty());
   EXPECT_TRUE(server.Finish()) << server.Report();
 }
 
@@ -97,8 +97,8 @@ TEST_F(ClientTest, ARefusedPortShowsTheWinsockErrorText) {
   ASSERT_TRUE(PumpUntil([&] { return client.Count(CE_CONNECT_FAILED) > 0; }));
   PumpFor(30);
   EXPECT_EQ(client.Events(), "CONNECT_FAILED");
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], "WinSock error 10061: Connection refused.");
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0], "WinSock error 10061: Connection refused.");
   EXPECT_EQ(client.m_nLastError, 10061);
 }
 
@@ -117,7 +117,7 @@ TEST_F(ClientTest, WithReportsOffOrWhileExitingFailuresShowNothing) {
     ASSERT_TRUE(client.Connect("127.0.0.1", port));
     ASSERT_TRUE(PumpUntil([&] { return client.Count(CE_CONNECT_FAILED) > 0; }));
   }
-  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(ClientTest, ALookupOfAListedHostIsRetriedSixTimes) {
@@ -133,7 +133,7 @@ TEST_F(ClientTest, ALookupOfAListedHostIsRetriedSixTimes) {
       {"auth.example", true, 3, 4, true},
   };
   for (const Case& c : cases) {
-    messages.clear();
+    script->Clear();
     ScriptedServer server;
     server.SendLine("+OK");
     if (c.connects) server.Start();
@@ -152,12 +152,12 @@ TEST_F(ClientTest, ALookupOfAListedHostIsRetriedSixTimes) {
     PumpFor(30);
     EXPECT_EQ(lookups, c.expectLookups) << c.host;
     if (c.connects) {
-      EXPECT_TRUE(messages.empty());
+      EXPECT_TRUE(Messages().empty());
       EXPECT_EQ(client.m_nLookupRetries, 3);
     } else {
       EXPECT_EQ(client.Events(), "CONNECT_FAILED") << c.host;
-      ASSERT_EQ(messages.size(), 1u);
-      EXPECT_EQ(messages[0], "WinSock error 11001: Cannot find " + std::string(c.host) +
+      ASSERT_EQ(Messages().size(), 1u);
+      EXPECT_EQ(Messages()[0], "WinSock error 11001: Cannot find " + std::string(c.host) +
                                  ". The address may be incorrect.");
     }
   }
@@ -178,8 +178,8 @@ TEST_F(ClientTest, ADottedAddressNeedsNoLookupAndAnEmptyHostIsRefused) {
   EXPECT_FALSE(empty.Connect("", 110));
   EXPECT_EQ(empty.m_hWnd, nullptr);
   EXPECT_EQ(empty.m_socket, INVALID_SOCKET);
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], "Please enter a host name.  Connection failed.");
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0], "Please enter a host name.  Connection failed.");
 }
 
 TEST_F(ClientTest, WhileTheLoginDialogIsOpenOnlyTheAuthHostConnects) {
@@ -196,7 +196,7 @@ TEST_F(ClientTest, WhileTheLoginDialogIsOpenOnlyTheAuthHostConnects) {
   RecordingClient login;
   EXPECT_TRUE(login.Connect("127.0.0.1", server.Port()));
   EXPECT_TRUE(PumpUntil([&] { return login.Count(CE_RECEIVED) > 0; }));
-  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(Messages().empty());
   g_AuthHost.Empty();
 }
 
@@ -245,7 +245,7 @@ TEST_F(ClientTest, AListenerServesOnePeerItWasToldToExpect) {
     PumpUntil([&] { return data.Count(CE_RECEIVED) > 0; }, c.accepted ? 5000 : 200);
     EXPECT_EQ(data.Count(CE_ACCEPTED), c.accepted ? 1 : 0) << c.allowed;
     EXPECT_EQ(data.Received(), c.accepted ? "226 data\r\n" : "") << c.allowed;
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(Messages().empty());
     if (c.accepted) {
       // One connection only: the listening socket is gone.
       EXPECT_EQ(WsOpenSocketCount(), 2);
@@ -301,10 +301,10 @@ TEST_F(ClientTest, EveryWinsockErrorHasItsText) {
   RecordingClient client;
   client.m_strHost = "news.example";
   for (const Case& c : cases) {
-    messages.clear();
+    script->Clear();
     client.ReportError(c.code);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], "WinSock error " + std::to_string(c.code) + ": " + c.text);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0], "WinSock error " + std::to_string(c.code) + ": " + c.text);
   }
 }
 
@@ -312,11 +312,11 @@ TEST_F(ClientTest, LoadingFailuresAreReported) {
   CNetApi api;
   EXPECT_FALSE(api.LoadWinsock("ws2_32.dll"));
   EXPECT_FALSE(api.LoadRas("rasapi.dll"));
-  ASSERT_EQ(messages.size(), 2u);
-  EXPECT_EQ(messages[0],
+  ASSERT_EQ(Messages().size(), 2u);
+  EXPECT_EQ(Messages()[0],
             "Wendaro was unable to load ws2_32.dll (error code 126). The file may be missing or corrupt. This error "
             "can also occur if your computer has insufficient system resources. ");
-  EXPECT_EQ(messages[1], "Failed to load library rasapi.dll failed! (126)\n  Please install Microsoft Dialer.");
+  EXPECT_EQ(Messages()[1], "Failed to load library rasapi.dll failed! (126)\n  Please install Microsoft Dialer.");
   EXPECT_TRUE(api.LoadRas("rasapi32.dll"));
   EXPECT_NE(api.RasDialA, nullptr);
 }

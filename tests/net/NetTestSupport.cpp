@@ -33,16 +33,22 @@ std::string RecordingClient::Events() const {
 void NetTest::SetUp() {
   g_pNetApi = new CNetApi;
   ASSERT_TRUE(g_pNetApi->LoadWinsock("wsock32.dll"));
-  SetNetMessageHook([this](const CString& text, NetMessageIcon) { messages.push_back(text.str()); });
+  script = std::make_unique<CMessageBoxScript>();
 }
 
 void NetTest::TearDown() {
   delete g_pNetApi;
   g_pNetApi = nullptr;
   EXPECT_FALSE(g_bWinsockStarted);
-  SetNetMessageHook(nullptr);
+  script.reset();
   SetNetAppHooks({});
   WsSetTestResolver(nullptr);
+}
+
+std::vector<std::string> NetTest::Messages() const {
+  std::vector<std::string> texts;
+  for (const CShownMessageBox& box : script->Shown()) texts.push_back(box.strText.str());
+  return texts;
 }
 
 }  // namespace nettest

@@ -5,13 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "net/Client.h"
 #include "net/NetApi.h"
 #include "net/NetHooks.h"
-#include "net/NetMessage.h"
+#include "platform/ui/MessageBoxScript.h"
 #include "platform/net/WinsockTest.h"
 
 namespace nettest {
@@ -46,7 +47,10 @@ class NetTest : public testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  std::vector<std::string> messages;
+  // The texts of the message boxes shown since the test began.
+  std::vector<std::string> Messages() const;
+
+  std::unique_ptr<CMessageBoxScript> script;
 };
 
 }  // namespace nettest

@@ -18,7 +18,7 @@ constexpr DWORD kMaxMapCount = 0x3FFFFFFE;
 
 // Nesting of objects inside objects being read; a hostile file could
 // otherwise recurse until the stack runs out.
-constexpr int kMaxReadDepth = 2000;
+constexpr int kMaxReadDepth = 1000;
 
 template <class T>
 T FromLittleEndian(const BYTE* p) {
@@ -452,13 +452,18 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested) {
   }
 
   if (m_nDepth >= kMaxReadDepth) Throw(CArchiveException::generic);
+  CheckMapCount();
   CObject* pOb = pClassRef->CreateObject();
   if (pOb == nullptr) AfxThrowMemoryException();
-  CheckMapCount();
   size_t nIndex = m_loadArray.size();
   LoadEntry entry;
   entry.pObject = pOb;
-  m_loadArray.push_back(entry);
+  try {
+    m_loadArray.push_back(entry);
+  } catch (const std::bad_alloc&) {
+    delete pOb;
+    AfxThrowMemoryException();
+  }
   ++m_nMapCount;
 
   UINT nSchemaSave = m_nObjectSchema;

@@ -507,3 +507,9 @@ TEST(Archive, VersionableSchemaReadsOlderObjects) {
   EXPECT_EQ(Bytes(file).substr(0, 6), std::string("\xFF\xFF\x02\0\x12\0", 6));
   delete p;
 }
+
+TEST(Archive, HostileNestingStopsBeforeTheStackRunsOut) {
+  // A list holding a list holding a list ... far deeper than any store nests.
+  std::string bytes = std::string("\x01\0\xFF\xFF\0\0\x07\0", 8) + "CObList" + Repeat(std::string("\x01\0\x01\x80", 4), 100000);
+  EXPECT_EQ(ArchiveCause(bytes, ReadObList), CArchiveException::generic);
+}

@@ -1,0 +1,162 @@
+#include "mail/store/DatabaseFileMapping.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "mail/store/MailStrings.h"
+#include "mail/store/StoreFiles.h"
+#include "platform/core/Archive.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/File.h"
+#include "platform/core/Home.h"
+#include "platform/core/Profile.h"
+#include "platform/ui/MessageBox.h"
+#include "shell/Globals.h"
+
+IMPLEMENT_SERIAL(CDatabaseFileMapping, CObject, 0)
+
+namespace {
+
+CString ReadProfile(const char* section, const char* key, const char* def, int nMax) {
+  std::string buf(static_cast<size_t>(nMax) + 1, '\0');
+  DWORD n = GetPrivateProfileString(section, key, def, buf.data(), nMax + 1, g_ProfileFile);
+  return CString(buf.data(), static_cast<int>(n));
+}
+
+}  // namespace
+
+CDatabaseFileMapping::CDatabaseFileMapping() : CDatabaseFileMapping(GetDefaultPath()) {}
+
+CDatabaseFileMapping::CDatabaseFileMapping(const char* path) : m_strPath(path) { Load(); }
+
+CDatabaseFileMapping::~CDatabaseFileMapping() { Save(); }
+
+CString CDatabaseFileMapping::GetDefaultPath() {
+  return (g_bMailboxInProgramDir ? g_ExeDir : g_MailboxDir) + "database.bin";
+}
+
+BOOL CDatabaseFileMapping::Load() {
+  if (!StoreFileExists(m_strPath)) return TRUE;
+  CFile file;
+  if (!file.Open(m_strPath, CFile::modeRead | CFile::typeBinary | CFile::shareDenyWrite)) {
+    // An unreadable table is reported and never overwritten by this object.
+    m_bUnreadable = true;
+    AfxMessageBox(IDS_MAIL_CANNOT_WRITE_FOLDER);
+    return FALSE;
+  }
+  CArchive ar(&file, CArchive::load);
+  try {
+    Serialize(ar);
+    ar.Close();
+    file.Close();
+    return TRUE;
+  } catch (CException* e) {
+    e->Delete();
+    ar.Abort();
+    file.Abort();
+    // Keep the damaged file: the save at the end would drop what follows
+    // the damage.
+    CopyStoreFile(m_strPath, m_strPath + ".bad");
+    return FALSE;
+  }
+}
+
+BOOL CDatabaseFileMapping::Save() {
+  if (m_bUnreadable) return FALSE;
+  try {
+    CMemFile mem;
+    CArchive ar(&mem, CArchive::store);
+    Serialize(ar);
+    ar.Close();
+    DWORD len = mem.GetLength();
+    BYTE* data = mem.Detach();
+    std::string bytes(reinterpret_cast<const char*>(data), len);
+    std::free(data);
+    if (WriteStoreFile(m_strPath, bytes)) return TRUE;
+  } catch (CException* e) {
+    e->Delete();
+  }
+  AfxMessageBox(IDS_MAIL_CANNOT_WRITE_FOLDER);
+  return FALSE;
+}
+
+void CDatabaseFileMapping::Serialize(CArchive& ar) {
+  if (ar.IsStoring()) {
+    ar << static_cast<WORD>(m_entries.size());
+    for (const auto& e : m_entries)
+      ar << AfxPathToStored(e->filePath) << e->popServer << e->smtpServer << e->loginName;
+    return;
+  }
+  WORD n = 0;
+  ar >> n;
+  m_entries.clear();
+  for (WORD i = 0; i < n; ++i) {
+    auto e = std::make_unique<CDatabaseEntry>();
+    CString stored;
+    ar >> stored >> e->popServer >> e->smtpServer >> e->loginName;
+    e->filePath = AfxPathFromStored(stored);
+    m_entries.push_back(std::move(e));
+  }
+}
+
+CString CDatabaseFileMapping::Lookup(const char* pop, const char* smtp, const char* login) const {
+  for (const auto& e : m_entries) {
+    if (e->popServer.CompareNoCase(pop) == 0 && e->smtpServer.CompareNoCase(smtp) == 0 &&
+        e->loginName.CompareNoCase(login) == 0)
+      return e->filePath;
+  }
+  return CString();
+}
+
+void CDatabaseFileMapping::Add(const char* pop, const char* smtp, const char* login, const char* path) {
+  auto e = std::make_unique<CDatabaseEntry>();
+  e->filePath = path;
+  e->popServer = pop;
+  e->smtpServer = smtp;
+  e->loginName = login;
+  m_entries.push_back(std::move(e));
+}
+
+CString CDatabaseFileMapping::MakeNewFileName() const {
+  long long highest = -1;
+  for (const auto& e : m_entries) {
+    CString base = StoredBaseName(e->filePath);
+    int at = base.Find("DB");
+    if (at < 0) continue;
+    long long number = 0;
+    for (int i = at + 2; i < base.GetLength() && base[i] >= '0' && base[i] <= '9' && number < 100000000; ++i)
+      number = number * 10 + (base[i] - '0');
+    if (number > highest) highest = number;
+  }
+  CString digits;
+  digits.Format("%04lld", highest + 1);
+  return "DB" + digits;
+}
+
+CString CDatabaseFileMapping::GetMailboxDir() const {
+  CString current = ReadProfile("ZO3Duvod", "Current User", "", 64);
+  CString primary = ReadProfile("ZO3Duvod", "Primary", "", 300);
+  if (current.CompareNoCase(primary) == 0) return g_ExeDir;
+  return AfxPathAddSeparator(g_ExeDir + AfxPathFromStored(ReadProfile("Mailbox", current, "", 300)));
+}
+
+CString CDatabaseFileMapping::GetInboxFile() {
+  CString current = ReadProfile("ZO3Duvod", "Current User", "", 64);
+  CString section = ReadProfile("Mailbox", current, "", 64);
+  CString pop = ReadProfile(section, "PopServer", g_PopHost, 300);
+  CString smtp = ReadProfile(section, "SMTPServer", g_SmtpHost, 300);
+  CString login = ReadProfile(section, "LoginName", "", 300);
+  CString path = Lookup(pop, smtp, login);
+  if (path.IsEmpty()) {
+    CString dir = GetMailboxDir();
+    // The folder file can only be written when its directory exists.
+    AfxCreateDirectory(dir);
+    path = dir + MakeNewFileName();
+    Add(pop, smtp, login, path);
+  }
+  return path;
+}
+
+const CDatabaseEntry* CDatabaseFileMapping::GetAt(int i) const {
+  return i >= 0 && i < GetCount() ? m_entries[i].get() : nullptr;
+}

@@ -1,0 +1,687 @@
+#include "mail/store/MailFolder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "mail/store/Attachm.h"
+#include "mail/store/FolderName.h"
+#include "mail/store/MailMsg.h"
+#include "mail/store/MailStrings.h"
+#include "mail/store/MailWindows.h"
+#include "mail/store/RecordFormat.h"
+#include "mail/store/StoreFiles.h"
+#include "platform/core/File.h"
+#include "platform/core/Home.h"
+#include "platform/ui/MessageBox.h"
+
+IMPLEMENT_DYNCREATE(CMailFolder, CObject)
+IMPLEMENT_DYNCREATE(CFolder, CMailFolder)
+IMPLEMENT_DYNCREATE(CPopServer, CMailFolder)
+
+namespace {
+
+// Reads a folder file line by line (LF ends a line; a CR before it is cut)
+// or as raw bytes, through a buffer.
+class CFolderFileReader {
+ public:
+  explicit CFolderFileReader(CFile& file) : m_file(file), m_remaining(file.GetLength()) {}
+
+  bool ReadLine(std::string_view& line) {
+    for (;;) {
+      size_t lf = m_buf.find('\n', m_scan);
+      if (lf != std::string::npos) {
+        line = std::string_view(m_buf).substr(m_pos, lf - m_pos);
+        Consume(lf + 1 - m_pos);
+        break;
+      }
+      m_scan = m_buf.size();
+      if (!Fill()) {
+        if (m_pos == m_buf.size()) return false;
+        line = std::string_view(m_buf).substr(m_pos);
+        Consume(m_buf.size() - m_pos);
+        break;
+      }
+    }
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return true;
+  }
+
+  // Up to n bytes into dest; fewer at the end of the file.
+  size_t ReadBytes(char* dest, size_t n) {
+    size_t got = 0;
+    while (got < n) {
+      if (m_pos == m_buf.size() && !Fill()) break;
+      size_t take = std::min(n - got, m_buf.size() - m_pos);
+      std::memcpy(dest + got, m_buf.data() + m_pos, take);
+      Consume(take);
+      got += take;
+    }
+    return got;
+  }
+
+  // Bytes not read yet.
+  uint64_t Remaining() const { return m_remaining; }
+
+ private:
+  void Consume(size_t n) {
+    m_pos += n;
+    m_scan = m_pos;
+    m_remaining -= std::min<uint64_t>(n, m_remaining);
+  }
+
+  bool Fill() {
+    m_buf.erase(0, m_pos);
+    m_scan -= m_pos;
+    m_pos = 0;
+    size_t old = m_buf.size();
+    m_buf.resize(old + kChunk);
+    UINT got = m_file.Read(m_buf.data() + old, kChunk);
+    m_buf.resize(old + got);
+    return got > 0;
+  }
+
+  static constexpr UINT kChunk = 1 << 20;
+  CFile& m_file;
+  std::string m_buf;
+  size_t m_pos = 0;
+  size_t m_scan = 0;
+  uint64_t m_remaining;
+};
+
+bool IsDigits(const CString& s, int first, int n) {
+  if (s.GetLength() < first + n) return false;
+  for (int i = first; i < first + n; ++i)
+    if (s[i] < '0' || s[i] > '9') return false;
+  return true;
+}
+
+// MM/DD/YY HH:MM:SS as YYYY/MM/DD HH:MM:SS, so that the text sorts by time.
+// RFC 5322 section 4.3: a two-digit year below 50 is 20xx, else 19xx. A date
+// already holding four year digits keeps them; any other text is rearranged
+// by position as the two-digit form would be.
+CString DateSortText(const CString& date) {
+  if (IsDigits(date, 0, 2) && date[2] == '/' && IsDigits(date, 3, 2) && date[5] == '/') {
+    if (IsDigits(date, 6, 4)) return date.Mid(6, 4) + "/" + date.Left(5) + date.Mid(10);
+    if (IsDigits(date, 6, 2)) {
+      int yy = (date[6] - '0') * 10 + (date[7] - '0');
+      return CString(yy < 50 ? "20" : "19") + date.Mid(6, 2) + "/" + date.Left(5) + date.Mid(8);
+    }
+  }
+  return date.Mid(6, 2) + "/" + date.Left(5) + date.Mid(8);
+}
+
+}  // namespace
+
+CMailFolder::CMailFolder() : messages(10) {}
+
+CMailFolder::CMailFolder(const char* name_, const char* file_) : name(name_), file(file_), messages(10) {}
+
+CMailFolder::~CMailFolder() { FreeMessages(); }
+
+CPopServer::CPopServer(const CPopServerName& node)
+    : CMailFolder(node.tag, node.file),
+      user(node.user),
+      host(node.host),
+      password(node.password),
+      port(node.port) {}
+
+CString CMailFolder::GetFolderFilePath() const {
+  if (file.Find(".bin") < 0) return file;
+  return file.Left(file.ReverseFind('.'));
+}
+
+int CMailFolder::GetMessageCount() {
+  LoadIfNeeded();
+  return count;
+}
+
+CMailMsg* CMailFolder::FindMessage(const char* id) const {
+  CObject* ob = nullptr;
+  return messages.Lookup(id, ob) ? static_cast<CMailMsg*>(ob) : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Loading and saving
+
+void CMailFolder::LoadIfNeeded() {
+  if (!loaded) Load();
+}
+
+BOOL CMailFolder::Load() {
+  ReadFolderFile();
+  return TRUE;
+}
+
+void CMailFolder::ReadFolderFile() {
+  if (file.IsEmpty()) return;
+  CFile in;
+  if (!in.Open(GetFolderFilePath(), CFile::modeRead | CFile::typeBinary | CFile::shareDenyNone)) return;
+  FreeMessages();
+  bool lossy = false;
+  std::vector<SortEntry> entries;
+  try {
+    CFolderFileReader reader(in);
+    std::string_view line;
+    while (reader.ReadLine(line)) {
+      if (!recordformat::IsMarkerLine(line)) continue;
+      std::unique_ptr<CMailMsg> msg(new (std::nothrow) CMailMsg);
+      if (!msg) {
+        AfxMessageBox(IDS_MAIL_OUT_OF_MEMORY);
+        lossy = true;
+        break;
+      }
+      bool hasDatabaseLine = false;
+      while (reader.ReadLine(line) && !line.empty()) {
+        std::string_view value;
+        recordformat::LineKind kind = recordformat::ClassifyLine(line, value);
+        std::string text(line);
+        switch (kind) {
+          case recordformat::LineKind::Message:
+            msg->ReadMessageLine(text.c_str());
+            break;
+          case recordformat::LineKind::Database:
+            msg->ReadDatabaseLine(text.c_str());
+            hasDatabaseLine = true;
+            break;
+          case recordformat::LineKind::To:
+            msg->ReadToLine(text.c_str());
+            break;
+          case recordformat::LineKind::Cc:
+            msg->ReadCcLine(text.c_str());
+            break;
+          case recordformat::LineKind::Attachm:
+            msg->ReadAttachmLine(text.c_str());
+            break;
+          case recordformat::LineKind::Header:
+            msg->headerLines.AddTail(CString(recordformat::UnquoteHeaderLine(line)));
+            break;
+        }
+      }
+      if (msg->bodySize > 1 && msg->msgFile.IsEmpty()) {
+        // A damaged size never reads more than the file holds.
+        size_t want = std::min<uint64_t>(static_cast<uint64_t>(msg->bodySize - 1), reader.Remaining());
+        std::unique_ptr<char[]> block(new (std::nothrow) char[want + 1]);
+        if (!block) {
+          AfxMessageBox(IDS_MAIL_OUT_OF_MEMORY);
+          lossy = true;
+          break;
+        }
+        size_t got = reader.ReadBytes(block.get(), want);
+        block[got] = '\0';
+        msg->body = std::move(block);
+        msg->bodySize = static_cast<LONG>(got + 1);
+      }
+      if (!hasDatabaseLine) {
+        msg->SetDefaultFolderRefs();
+        msg->MakeIdFromHeaders();
+      }
+      if (msg->id.IsEmpty()) {
+        lossy = true;
+        continue;
+      }
+      CMailMsg* rec = msg.release();
+      messages.SetAt(rec->id, rec);
+      entries.push_back({rec->GetSerial(), rec, MakeSortText(*rec, sortColumn)});
+    }
+  } catch (CFileException* e) {
+    e->Delete();
+    lossy = true;
+  } catch (std::bad_alloc&) {
+    AfxMessageBox(IDS_MAIL_OUT_OF_MEMORY);
+    lossy = true;
+  }
+  in.Abort();
+  SortEntries(entries);
+  sortKeys = std::move(entries);
+  UpdateCount();
+  loaded = 1;
+  // A complete load is written back at the next save (records read without
+  // database lines got their defaults). One that lost records is not marked,
+  // and its file is kept aside before it is first rewritten.
+  if (lossy)
+    m_bLoadLossy = true;
+  else
+    modified = 1;
+}
+
+BOOL CMailFolder::SetAsideDamagedFile(const CString& path) {
+  for (int n = 0; n < 1000; ++n) {
+    CString aside = path + ".bad";
+    if (n > 0) {
+      CString suffix;
+      suffix.Format("%d", n);
+      aside += suffix;
+    }
+    if (!StoreFileExists(aside)) return CopyStoreFile(path, aside);
+  }
+  return FALSE;
+}
+
+BOOL CMailFolder::WriteFolderFile() {
+  CString path = GetFolderFilePath();
+  if (path.IsEmpty()) return FALSE;
+  if (!loaded && StoreFileExists(path)) {
+    // The file exists but was never read: writing would replace messages
+    // this object does not hold.
+    if (sortKeys.empty()) return TRUE;
+    AfxMessageBox(IDS_MAIL_CANNOT_WRITE_FOLDER);
+    return FALSE;
+  }
+  if (m_bLoadLossy && StoreFileExists(path) && !SetAsideDamagedFile(path)) {
+    AfxMessageBox(IDS_MAIL_CANNOT_WRITE_FOLDER);
+    return FALSE;
+  }
+  CAtomicFileWriter writer(path);
+  bool ok = writer.Open();
+  std::string chunk;
+  // Oldest first under the default order: the reverse of the display order.
+  // Messages marked deleted are purged by this save and not written.
+  for (auto it = sortKeys.rbegin(); ok && it != sortKeys.rend(); ++it) {
+    if (it->msg->deleted) continue;
+    it->msg->AppendRecord(chunk);
+    if (chunk.size() >= (1u << 20)) {
+      ok = writer.Write(chunk.data(), chunk.size());
+      chunk.clear();
+    }
+  }
+  if (ok) ok = writer.Write(chunk.data(), chunk.size()) && writer.Commit();
+  if (!ok) {
+    writer.Abort();
+    AfxMessageBox(IDS_MAIL_CANNOT_WRITE_FOLDER);
+    return FALSE;
+  }
+  m_bLoadLossy = false;
+  // The file now holds exactly what is in memory.
+  loaded = 1;
+  return TRUE;
+}
+
+BOOL CMailFolder::Save() {
+  if (!WriteFolderFile()) return FALSE;
+  Purge();
+  return TRUE;
+}
+
+void CMailFolder::Purge() {
+  LoadIfNeeded();
+  std::vector<CMailMsg*> marked;
+  for (const SortEntry& e : sortKeys) {
+    if (e.msg->deleted)
+      marked.push_back(e.msg);
+    else
+      e.msg->DropRemovedAttachments();
+  }
+  // The save left them out of the file, so they are deleted for good.
+  for (CMailMsg* msg : marked) DeleteMessage(msg);
+  UpdateCount();
+}
+
+// ---------------------------------------------------------------------------
+// Iteration, adding and removing
+
+int CMailFolder::GetFirstMsgPos() {
+  LoadIfNeeded();
+  return sortKeys.empty() ? -1 : 0;
+}
+
+CMailMsg* CMailFolder::GetNextMsg(int& pos) const {
+  if (pos < 0 || static_cast<size_t>(pos) >= sortKeys.size()) return nullptr;
+  CMailMsg* msg = sortKeys[pos].msg;
+  ++pos;
+  if (static_cast<size_t>(pos) >= sortKeys.size()) pos = -1;
+  return msg;
+}
+
+BOOL CMailFolder::AddMessage(CMailMsg* pMsg) {
+  if (pMsg == nullptr || pMsg->id.IsEmpty()) return FALSE;
+  LoadIfNeeded();
+  AddSortKey(pMsg);
+  messages.SetAt(pMsg->id, pMsg);
+  UpdateCount();
+  modified = 1;
+  return TRUE;
+}
+
+// Out of the display order and, when it is the one stored under its id, out
+// of the map.
+void CMailFolder::TakeOut(CMailMsg* pMsg) {
+  RemoveSortKey(pMsg);
+  if (FindMessage(pMsg->id) == pMsg) messages.RemoveKey(pMsg->id);
+}
+
+void CMailFolder::RemoveMessage(CMailMsg* pMsg) {
+  if (pMsg == nullptr) return;
+  LoadIfNeeded();
+  TakeOut(pMsg);
+  UpdateCount();
+  modified = 1;
+}
+
+BOOL CMailFolder::DeleteMessage(CMailMsg* pMsg) {
+  if (pMsg == nullptr) return FALSE;
+  LoadIfNeeded();
+  RemoveSortKey(pMsg);
+  if (pMsg->serverRef == 1)
+    if (CServerMessageSink* sink = GetServerMessageSink()) sink->OnServerMessageDeleted(pMsg, this);
+  if (FindMessage(pMsg->id) == pMsg) messages.RemoveKey(pMsg->id);
+  if (!pMsg->msgFile.IsEmpty()) DeleteStoreFile(pMsg->msgFile);
+  pMsg->DeleteAttachments();
+  delete pMsg;
+  UpdateCount();
+  modified = 1;
+  return TRUE;
+}
+
+void CMailFolder::DeleteMessages(CStringList& ids) {
+  LoadIfNeeded();
+  for (POSITION pos = ids.GetHeadPosition(); pos;) {
+    if (CMailMsg* msg = FindMessage(ids.GetNext(pos))) DeleteMessage(msg);
+  }
+}
+
+void CMailFolder::DeleteAll() {
+  LoadIfNeeded();
+  std::vector<SortEntry> all;
+  all.swap(sortKeys);
+  messages.RemoveAll();
+  CServerMessageSink* sink = GetServerMessageSink();
+  for (SortEntry& e : all) {
+    CMailMsg* msg = e.msg;
+    if (msg->serverRef == 1 && sink) sink->OnServerMessageDeleted(msg, this);
+    if (!msg->msgFile.IsEmpty()) DeleteStoreFile(msg->msgFile);
+    msg->DeleteAttachments();
+    delete msg;
+  }
+  UpdateCount();
+  modified = 1;
+}
+
+void CMailFolder::FreeMessages() {
+  for (SortEntry& e : sortKeys) delete e.msg;
+  sortKeys.clear();
+  messages.RemoveAll();
+  count = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Moving and copying
+
+BOOL CMailFolder::MoveCopyMessages(CMailFolder* pSource, CStringList& ids, int move) {
+  if (pSource == this) return TRUE;
+  LoadIfNeeded();
+  pSource->LoadIfNeeded();
+  CServerMessageSink* sink = GetServerMessageSink();
+  for (POSITION pos = ids.GetHeadPosition(); pos;) {
+    CMailMsg* msg = pSource->FindMessage(ids.GetNext(pos));
+    if (msg == nullptr) continue;
+    CMailMsg* here = FindMessage(msg->id);
+    if (here) {
+      here->toList.AddTail(&msg->toList);
+      here->ccList.AddTail(&msg->ccList);
+    }
+    if (!move) {
+      if (msg->serverRef == 1 && sink) sink->OnServerMessageCopied(msg, this);
+      if (!here)
+        if (CMailMsg* copy = msg->Clone()) AddMessage(copy);
+    } else {
+      if (msg->serverRef == 1 && sink) sink->OnServerMessageMoved(msg, pSource, this);
+      if (here) {
+        pSource->DeleteMessage(msg);
+      } else {
+        AddMessage(msg);
+        pSource->RemoveMessage(msg);
+      }
+    }
+  }
+  return TRUE;
+}
+
+BOOL CMailFolder::MoveCopyMessage(CMailFolder* pSource, CMailMsg* pMsg, int move) {
+  if (pSource == this || pMsg == nullptr) return FALSE;
+  LoadIfNeeded();
+  CMailMsg* here = FindMessage(pMsg->id);
+  if (here && pSource->GetName().CompareNoCase("DB") == 0) here->serverRef = 1;
+  if (!move) {
+    if (here) return FALSE;
+    CMailMsg* copy = pMsg->Clone();
+    return copy != nullptr && AddMessage(copy);
+  }
+  if (here) {
+    pSource->DeleteMessage(pMsg);
+  } else {
+    AddMessage(pMsg);
+    pSource->RemoveMessage(pMsg);
+  }
+  return TRUE;
+}
+
+void CMailFolder::MoveDeletedTo(CMailFolder* pDest, CMessageListView* pView) {
+  CStringList ids(10);
+  if (!GetDeletedIds(ids)) return;
+  if (pView) pView->SetNextCurrentMessage(this, ids);
+  for (SortEntry& e : sortKeys) e.msg->deleted = 0;
+  pDest->MoveCopyMessages(this, ids, 1);
+  if (pView) pView->RefreshMessageList(0);
+}
+
+// ---------------------------------------------------------------------------
+// Marks
+
+BOOL CMailFolder::SetDeletedFlags(CStringList& ids, int flag) {
+  LoadIfNeeded();
+  BOOL changed = FALSE;
+  for (POSITION pos = ids.GetHeadPosition(); pos;) {
+    CMailMsg* msg = FindMessage(ids.GetNext(pos));
+    if (msg && msg->deleted != flag) {
+      msg->deleted = flag;
+      changed = TRUE;
+    }
+  }
+  return changed;
+}
+
+BOOL CMailFolder::GetDeletedIds(CStringList& ids) {
+  LoadIfNeeded();
+  ids.RemoveAll();
+  for (const SortEntry& e : sortKeys)
+    if (e.msg->deleted) ids.AddTail(e.msg->id);
+  return !ids.IsEmpty();
+}
+
+void CMailFolder::MarkForServerDelete(CStringList& ids) {
+  for (POSITION pos = ids.GetHeadPosition(); pos;)
+    if (CMailMsg* msg = FindMessage(ids.GetNext(pos))) msg->deleteOnServer = 1;
+}
+
+void CMailFolder::ClearServerDeleteMarks() {
+  for (SortEntry& e : sortKeys) e.msg->deleteOnServer = 0;
+  modified = 1;
+}
+
+BOOL CMailFolder::GetServerDeleteIds(CStringList& ids) {
+  ids.RemoveAll();
+  for (const SortEntry& e : sortKeys)
+    if (e.msg->deleteOnServer) ids.AddTail(e.msg->id);
+  return !ids.IsEmpty();
+}
+
+void CMailFolder::DeleteMarked() {
+  CStringList ids(10);
+  if (GetServerDeleteIds(ids)) DeleteMessages(ids);
+}
+
+// ---------------------------------------------------------------------------
+// Display order
+
+CString CMailFolder::MakeSortText(const CMailMsg& msg, int column) {
+  switch (column) {
+    case 0: {
+      CString s = msg.subject;
+      s.MakeLower();
+      return s;
+    }
+    case 1:
+      return msg.from;
+    case 2:
+      return DateSortText(msg.date);
+    case 3:
+      return msg.sizeText;
+    default:
+      return CString();
+  }
+}
+
+// Dates sort newest first, everything else ascending; a new entry goes
+// before an equal one.
+bool CMailFolder::BelongsBefore(const CString& text, const CString& entryText) const {
+  int c = text.view().compare(entryText.view());
+  return sortColumn == 2 ? c >= 0 : c <= 0;
+}
+
+// The order that inserting the entries one by one gives: sorted, equal
+// entries in the reverse of their insertion order.
+void CMailFolder::SortEntries(std::vector<SortEntry>& entries) const {
+  std::reverse(entries.begin(), entries.end());
+  bool descending = sortColumn == 2;
+  std::stable_sort(entries.begin(), entries.end(), [descending](const SortEntry& a, const SortEntry& b) {
+    int c = a.text.view().compare(b.text.view());
+    return descending ? c > 0 : c < 0;
+  });
+}
+
+void CMailFolder::AddSortKey(CMailMsg* pMsg) {
+  SortEntry entry{pMsg->GetSerial(), pMsg, MakeSortText(*pMsg, sortColumn)};
+  if (sortKeys.empty() || BelongsBefore(entry.text, sortKeys.front().text)) {
+    sortKeys.insert(sortKeys.begin(), std::move(entry));
+    return;
+  }
+  size_t lo = 0;
+  size_t hi = sortKeys.size() - 1;
+  for (;;) {
+    size_t mid = (lo + hi) / 2;
+    if (BelongsBefore(entry.text, sortKeys[mid].text)) {
+      if (mid == lo) {
+        sortKeys.insert(sortKeys.begin() + mid, std::move(entry));
+        return;
+      }
+      hi = mid - 1;
+    } else {
+      if (mid == hi) {
+        sortKeys.insert(sortKeys.begin() + mid + 1, std::move(entry));
+        return;
+      }
+      lo = mid + 1;
+    }
+  }
+}
+
+void CMailFolder::RemoveSortKey(CMailMsg* pMsg) {
+  uint64_t serial = pMsg->GetSerial();
+  auto it = std::find_if(sortKeys.begin(), sortKeys.end(),
+                         [serial](const SortEntry& e) { return e.serial == serial; });
+  if (it != sortKeys.end()) sortKeys.erase(it);
+}
+
+void CMailFolder::SetSortColumn(int column) {
+  if (column == sortColumn) return;
+  sortColumn = column;
+  // Entered again in the order of the id map, as if added one by one; a
+  // record that shares its id with a later one follows.
+  std::vector<SortEntry> entries;
+  entries.reserve(sortKeys.size());
+  for (POSITION pos = messages.GetStartPosition(); pos;) {
+    CString id;
+    CObject* ob = nullptr;
+    messages.GetNextAssoc(pos, id, ob);
+    CMailMsg* msg = static_cast<CMailMsg*>(ob);
+    entries.push_back({msg->GetSerial(), msg, MakeSortText(*msg, sortColumn)});
+  }
+  for (const SortEntry& e : sortKeys)
+    if (FindMessage(e.msg->id) != e.msg)
+      entries.push_back({e.serial, e.msg, MakeSortText(*e.msg, sortColumn)});
+  SortEntries(entries);
+  sortKeys = std::move(entries);
+}
+
+// ---------------------------------------------------------------------------
+// Bodies and export
+
+void CMailFolder::LoadAllBodies() {
+  LoadIfNeeded();
+  for (const SortEntry& e : sortKeys) {
+    CMailMsg* msg = e.msg;
+    std::string bytes;
+    if (!msg->msgFile.IsEmpty() && ReadStoreFile(msg->msgFile, bytes))
+      msg->SetBody(bytes.data(), static_cast<int>(bytes.size()));
+    for (POSITION pos = msg->attachments.GetStartPosition(); pos;) {
+      CString key;
+      CObject* ob = nullptr;
+      msg->attachments.GetNextAssoc(pos, key, ob);
+      CAttachm* att = static_cast<CAttachm*>(ob);
+      if (att->file.IsEmpty() || att->size < 0 || !ReadStoreFile(att->file, bytes)) continue;
+      std::unique_ptr<char[]> data(new (std::nothrow) char[att->size > 0 ? att->size : 1]());
+      if (!data) continue;
+      std::memcpy(data.get(), bytes.data(), std::min<size_t>(bytes.size(), static_cast<size_t>(att->size)));
+      att->data = std::move(data);
+    }
+  }
+}
+
+namespace {
+
+// The default name and extension a save dialog offers for an attachment: the
+// name up to its first '.' (at most 8 characters) and up to 3 characters
+// after its last '.'.
+void AttachmentSaveNames(const CString& name, CString& defaultName, CString& ext) {
+  int first = name.Find('.');
+  defaultName = (first < 0 ? name : name.Left(first)).Left(8);
+  int last = name.ReverseFind('.');
+  ext = last > 0 ? name.Mid(last + 1, 3) : CString();
+}
+
+}  // namespace
+
+void CMailFolder::ExportMessages(const CObArray& items, int saveMessages) {
+  CString textPath;
+  std::string text;
+  bool textOpen = false;
+  int written = 0;
+  for (INT_PTR i = 0; i < items.GetSize(); ++i) {
+    CObject* item = items.GetAt(i);
+    if (item == nullptr) continue;
+    if (saveMessages == 1 && item->IsKindOf(RUNTIME_CLASS(CMailMsg))) {
+      CMailMsg* msg = static_cast<CMailMsg*>(item);
+      if (!textOpen) {
+        CSaveAsRequest request{CString(), CString(), CString("Text Files (*.*)|*.*||"),
+                               CString("Save Messages As")};
+        if (!StoreAskSavePath(request, textPath)) return;
+        textOpen = true;
+      }
+      if (written++ > 0) text += "\r\n\r\n\r\n";
+      for (POSITION pos = msg->headerLines.GetHeadPosition(); pos;) {
+        const CString& line = msg->headerLines.GetNext(pos);
+        text += line.str();
+        if (line.Find('\n') < 0) text += "\r\n";
+      }
+      text += "\r\n";
+      if (msg->bodySize > 1 && msg->LoadBody() && msg->body) {
+        text.append(msg->body.get(), msg->bodySize - 1);
+        msg->UnloadBody();
+      }
+    } else if (saveMessages == 0 && item->IsKindOf(RUNTIME_CLASS(CAttachm))) {
+      CAttachm* att = static_cast<CAttachm*>(item);
+      CSaveAsRequest request;
+      AttachmentSaveNames(att->name, request.defaultName, request.defaultExt);
+      request.filter = "*." + request.defaultExt + "||";
+      request.title = "Save Attachment As";
+      CString dest;
+      if (!StoreAskSavePath(request, dest)) continue;
+      if (!CopyStoreFile(att->file, dest)) AfxMessageBox(IDS_MAIL_CANNOT_OPEN_FILE);
+    }
+  }
+  if (textOpen && !WriteStoreFile(textPath, text)) AfxMessageBox(IDS_MAIL_CANNOT_OPEN_FILE);
+}

@@ -1,0 +1,146 @@
+#pragma once
+// CMailFolder: the message records of one folder file, kept in a display
+// order, with the operations the mail windows, the filter engine and the
+// protocol clients perform on messages. CFolder is a user folder (Inbox,
+// Outbox, a folder the user made ...); CPopServer is the message database of
+// one POP server ("DB" for the mailbox's own).
+//
+// A folder reads its file the first time an operation needs its messages.
+// Saving writes a temporary file and renames it over the folder file, so a
+// failed save leaves the old file whole.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/Collections.h"
+#include "platform/core/Object.h"
+#include "platform/core/String.h"
+
+class CMailMsg;
+class CMessageListView;
+class CPopServerName;
+
+class CMailFolder : public CObject {
+  DECLARE_DYNCREATE(CMailFolder)
+
+ public:
+  CMailFolder();
+  CMailFolder(const char* name, const char* file);
+  // Deletes every record (their files stay).
+  ~CMailFolder() override;
+
+  // Loading and saving. Load reads the folder file when it can be opened;
+  // a file that cannot be opened leaves the folder unloaded (the next
+  // operation tries again). Save writes the folder file and then purges the
+  // messages marked deleted; FALSE, after "Cannot write to mail folder.",
+  // when the file could not be written (nothing is purged then).
+  void LoadIfNeeded();
+  BOOL Load();
+  BOOL Save();
+  BOOL WriteFolderFile();
+  void Purge();
+  BOOL IsModified() const { return modified; }
+  void SetModified(int n) { modified = n; }
+  BOOL IsLoaded() const { return loaded; }
+
+  // Display order: GetFirstMsgPos is 0, or -1 when empty; GetNextMsg gives
+  // the record at pos (null outside) and advances pos, -1 after the last.
+  int GetFirstMsgPos();
+  CMailMsg* GetNextMsg(int& pos) const;
+
+  // AddMessage takes ownership (FALSE, not taken, for null or an empty id).
+  BOOL AddMessage(CMailMsg* pMsg);
+  // Takes the record out; the caller owns it and its files.
+  void RemoveMessage(CMailMsg* pMsg);
+  // Deletes the record with its message and attachment files.
+  BOOL DeleteMessage(CMailMsg* pMsg);
+  void DeleteMessages(CStringList& ids);
+  void DeleteAll();
+  // Deletes every record (their files stay) and empties the folder.
+  void FreeMessages();
+
+  // This folder is the destination.
+  BOOL MoveCopyMessages(CMailFolder* pSource, CStringList& ids, int move);
+  BOOL MoveCopyMessage(CMailFolder* pSource, CMailMsg* pMsg, int move);
+  void MoveDeletedTo(CMailFolder* pDest, CMessageListView* pView);
+
+  BOOL SetDeletedFlags(CStringList& ids, int flag);
+  BOOL GetDeletedIds(CStringList& ids);
+  void MarkForServerDelete(CStringList& ids);
+  void ClearServerDeleteMarks();
+  BOOL GetServerDeleteIds(CStringList& ids);
+  void DeleteMarked();
+
+  // 0 subject, 1 sender, 2 date (newest first), 3 size.
+  void SetSortColumn(int column);
+  int GetSortColumn() const { return sortColumn; }
+  void AddSortKey(CMailMsg* pMsg);
+  void RemoveSortKey(CMailMsg* pMsg);
+
+  void LoadAllBodies();
+  // items holds CMailMsg or CAttachm objects; saveMessages 1 writes the
+  // messages to one text file, 0 saves the attachments' files.
+  void ExportMessages(const CObArray& items, int saveMessages);
+
+  const CString& GetName() const { return name; }
+  void SetName(const char* newName) { name = newName; }
+  const CString& GetFile() const { return file; }
+  void SetFile(const char* newFile) { file = newFile; }
+  // The path read and written: file without a ".bin" extension.
+  CString GetFolderFilePath() const;
+  int GetMessageCount();
+  // The record stored under id, without loading; null when none.
+  CMailMsg* FindMessage(const char* id) const;
+  CMapStringToOb& GetMessageMap() { return messages; }
+
+  // The text a record sorts by under column (exposed for the tests).
+  static CString MakeSortText(const CMailMsg& msg, int column);
+
+ protected:
+  struct SortEntry {
+    uint64_t serial;  // the record's identity
+    CMailMsg* msg;
+    CString text;
+  };
+
+  void ReadFolderFile();
+  bool BelongsBefore(const CString& text, const CString& entryText) const;
+  void SortEntries(std::vector<SortEntry>& entries) const;
+  void UpdateCount() { count = static_cast<int>(messages.GetCount()); }
+  void TakeOut(CMailMsg* pMsg);
+  BOOL SetAsideDamagedFile(const CString& path);
+
+  CString name;
+  CString file;
+  int count = 0;
+  int sortColumn = 2;
+  CMapStringToOb messages;  // id -> CMailMsg*, owned through sortKeys
+  int modified = 0;
+  int loaded = 0;
+  std::vector<SortEntry> sortKeys;  // one per record, in display order; owns the records
+  // The last load dropped records (a record without an id, lack of memory):
+  // the file is copied aside before it is first rewritten.
+  bool m_bLoadLossy = false;
+};
+
+class CFolder : public CMailFolder {
+  DECLARE_DYNCREATE(CFolder)
+
+ public:
+  CFolder() = default;
+  CFolder(const char* name, const char* file) : CMailFolder(name, file) {}
+};
+
+class CPopServer : public CMailFolder {
+  DECLARE_DYNCREATE(CPopServer)
+
+ public:
+  CPopServer() = default;
+  explicit CPopServer(const CPopServerName& node);
+
+  int newMail = 0;
+  CString user;
+  CString host;
+  CString password;
+  int port = 110;
+};

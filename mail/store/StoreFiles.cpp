@@ -1,0 +1,107 @@
+#include "mail/store/StoreFiles.h"
+
+#include <cstdio>
+
+#include "platform/core/Exceptions.h"
+#include "platform/core/File.h"
+#include "platform/core/Home.h"
+#include "platform/core/Profile.h"
+#include "shell/Globals.h"
+
+namespace {
+
+const char kMailSection[] = "Mail";
+
+// Advances the counter [Mail] key (modulo nModulus) until the path it names
+// is free, writes the number used back and returns the path.
+CString NextNumberedPath(const char* key, int nModulus, const char* format, const CString& dir,
+                         const CString& ext) {
+  long n = static_cast<int>(GetPrivateProfileInt(kMailSection, key, 0, g_ProfileFile));
+  n = ((n % nModulus) + nModulus) % nModulus;
+  for (int tries = 0; tries < nModulus; ++tries) {
+    n = (n + 1) % nModulus;
+    CString name;
+    name.Format(format, n);
+    CString path = dir + name + ext;
+    if (!StoreFileExists(path)) {
+      CString value;
+      value.Format("%ld", n);
+      WritePrivateProfileString(kMailSection, key, value, g_ProfileFile);
+      return path;
+    }
+  }
+  return CString();
+}
+
+}  // namespace
+
+CString GetMsgDir() { return g_MailboxDir + "msg/"; }
+CString GetAttachmDir() { return g_MailboxDir + "attachm/"; }
+
+BOOL IsSafeStoreFileName(const char* name) {
+  if (name == nullptr || name[0] == '\0' || name[0] == '.') return FALSE;
+  int n = 0;
+  for (const char* p = name; *p; ++p, ++n) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c < 0x20 || c == 0x7F || c == '/' || c == '\\') return FALSE;
+  }
+  return n <= 200;
+}
+
+CString StoredBaseName(const char* stored) {
+  CString s(stored);
+  int cut = -1;
+  for (int i = 0; i < s.GetLength(); ++i)
+    if (s[i] == '/' || s[i] == '\\') cut = i;
+  return s.Mid(cut + 1);
+}
+
+CString NextMsgFilePath() {
+  return NextNumberedPath("MsgFileNum", 100000, "msg%05ld", GetMsgDir(), CString());
+}
+
+CString NextAttachmFilePath(const char* name) {
+  CString s(name);
+  CString ext;
+  int dot = s.ReverseFind('.');
+  if (dot > 0) {
+    ext = s.Mid(dot, 4);
+    if (ext.GetLength() < 2 || !IsSafeStoreFileName(CString("x") + ext)) ext.Empty();
+  }
+  return NextNumberedPath("AttachmFileNum", 10000, "att%04ld", GetAttachmDir(), ext);
+}
+
+BOOL StoreFileExists(const char* path) { return path && *path && AfxFileExists(path); }
+
+BOOL ReadStoreFile(const char* path, std::string& bytes) {
+  CFile file;
+  if (!file.Open(path, CFile::modeRead | CFile::typeBinary | CFile::shareDenyNone)) return FALSE;
+  try {
+    std::string data;
+    char buf[65536];
+    for (;;) {
+      UINT got = file.Read(buf, sizeof buf);
+      if (got == 0) break;
+      data.append(buf, got);
+    }
+    file.Close();
+    bytes.swap(data);
+    return TRUE;
+  } catch (CFileException* e) {
+    e->Delete();
+    file.Abort();
+    return FALSE;
+  }
+}
+
+BOOL WriteStoreFile(const char* path, const std::string& bytes) { return AfxWriteFileAtomic(path, bytes); }
+
+BOOL CopyStoreFile(const char* src, const char* dest) {
+  std::string bytes;
+  return ReadStoreFile(src, bytes) && WriteStoreFile(dest, bytes);
+}
+
+BOOL DeleteStoreFile(const char* path) {
+  if (!StoreFileExists(path)) return TRUE;
+  return std::remove(path) == 0;
+}

@@ -1,0 +1,329 @@
+// The message record: its folder-file form, reading it back, and the files
+// it names.
+
+#include <string>
+
+#include "mail/store/Attachm.h"
+#include "mail/store/FolderName.h"
+#include "mail/store/MailFolder.h"
+#include "mail/store/MailMsg.h"
+#include "mail/store/RecordFormat.h"
+#include "mail/store/StoreFiles.h"
+#include "platform/core/Profile.h"
+#include "tests/mail/store/StoreTest.h"
+
+using testsupport::FixturePath;
+using testsupport::Printable;
+using testsupport::ReadFileBytes;
+using testsupport::WriteFileBytes;
+
+namespace {
+
+std::string ListText(const CStringList& list) {
+  std::string out;
+  for (POSITION pos = list.GetHeadPosition(); pos;) out += list.GetNext(pos).str() + "|";
+  return out;
+}
+
+}  // namespace
+
+TEST(RecordFormat, FieldsSurviveTheirTerminators) {
+  using recordformat::FieldEnd;
+  struct Case {
+    std::string text;
+    FieldEnd end;
+    std::string stored;
+  } cases[] = {
+      {"plain", FieldEnd::Comma, "plain,"},
+      {"a,b", FieldEnd::Comma, "a%2Cb,"},
+      {"50%", FieldEnd::Comma, "50%,"},
+      {"%2C literal", FieldEnd::Comma, "%252C literal,"},
+      {"%2", FieldEnd::Comma, "%2,"},
+      {"line\r\nbreak", FieldEnd::Comma, "line%0D%0Abreak,"},
+      {"Hello, world", FieldEnd::CommaAmpBar, "Hello, world,&|"},
+      {"a,&|b", FieldEnd::CommaAmpBar, "a,&%7Cb,&|"},
+      {"ends in ,&", FieldEnd::CommaAmpBar, "ends in ,&,&|"},
+      {"ends in ,", FieldEnd::CommaAmpBar, "ends in ,,&|"},
+      {"pipe | alone", FieldEnd::CommaAmpBar, "pipe | alone,&|"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    recordformat::AppendField(out, c.text, c.end);
+    EXPECT_EQ(c.stored, out) << Printable(c.text);
+    std::string_view rest = out;
+    std::string back;
+    ASSERT_TRUE(recordformat::NextField(rest, c.end, back)) << Printable(out);
+    EXPECT_EQ(c.text, back) << Printable(out);
+    EXPECT_TRUE(rest.empty()) << Printable(out);
+  }
+}
+
+TEST_F(MailStoreTest, RecordIsWrittenByteForByte) {
+  CMailMsg msg;
+  for (const char* line :
+       {"Received: from mx by host id 12AB; Mon", "From: \"Doe, John\" <john@example.com>\r\n",
+        "Subject: Hello, world", "X-QVTo: spoof@example.com", "Message-ID: <m1@example.com>"})
+    msg.headerLines.AddTail(line);
+  msg.SetBody("Hi there.\r\n", 11);
+  msg.mime = 1;
+  msg.charset = 1;
+  msg.encoding = 3;
+  msg.read = 0;
+  msg.serverRef = 1;
+  msg.date = "02/03/98 10:11:12";
+  msg.fromAddress = "john@example.com";
+  msg.sizeText = "0000011";
+  msg.id = "12ABm1@example.com";
+  msg.from = "\"Doe, John\" <john@example.com>";
+  msg.subject = "Hello, world";
+  msg.filtered = 1;
+  msg.AddFolderRef("Inbox");
+  msg.AddFolderRef("Saved, old");
+  msg.filteredTo = "Inbox";
+  msg.toList.AddTail("a@example.com");
+  msg.toList.AddTail("b@example.com");
+  msg.ccList.AddTail("c@example.com");
+  CAttachm* att = new CAttachm;
+  att->name = "report.txt";
+  att->file = g_MailboxDir + "attachm/att0001.txt";
+  att->encoding = 3;
+  att->size = 42;
+  msg.SetAttachment(att);
+
+  std::string out;
+  msg.AppendRecord(out);
+  std::string golden = ReadFileBytes(FixturePath("mail/record.golden"));
+  EXPECT_EQ(Printable(golden), Printable(out));
+}
+
+TEST_F(MailStoreTest, RecordReadsBackFromItsFolderFile) {
+  WriteFileBytes(MailPath("Inbox"), ReadFileBytes(FixturePath("mail/record.golden")));
+  CFolder folder("Inbox", g_MailboxDir + "Inbox");
+  ASSERT_EQ(1, folder.GetMessageCount());
+  int pos = folder.GetFirstMsgPos();
+  CMailMsg* msg = folder.GetNextMsg(pos);
+  ASSERT_NE(nullptr, msg);
+  EXPECT_EQ(-1, pos);
+  EXPECT_EQ(
+      "Received: from mx by host id 12AB; Mon|From: \"Doe, John\" <john@example.com>|Subject: Hello, world|"
+      "X-QVTo: spoof@example.com|Message-ID: <m1@example.com>|",
+      ListText(msg->headerLines));
+  EXPECT_EQ("a@example.com|b@example.com|", ListText(msg->toList));
+  EXPECT_EQ("c@example.com|", ListText(msg->ccList));
+  EXPECT_EQ(12, msg->bodySize);
+  ASSERT_TRUE(msg->body);
+  EXPECT_STREQ("Hi there.\r\n", msg->body.get());
+  EXPECT_EQ(1, msg->mime);
+  EXPECT_EQ(0, msg->multipart);
+  EXPECT_EQ(1, msg->charset);
+  EXPECT_EQ(3, msg->encoding);
+  EXPECT_EQ(0, msg->read);
+  EXPECT_EQ(1, msg->serverRef);
+  EXPECT_EQ(1, msg->bodyRetrieved);
+  EXPECT_EQ("02/03/98 10:11:12", msg->date);
+  EXPECT_EQ("john@example.com", msg->fromAddress);
+  EXPECT_TRUE(msg->msgFile.IsEmpty());
+  EXPECT_EQ("0000011", msg->sizeText);
+  EXPECT_EQ("12ABm1@example.com", msg->id);
+  EXPECT_EQ("\"Doe, John\" <john@example.com>", msg->from);
+  EXPECT_EQ("Hello, world", msg->subject);
+  EXPECT_EQ(1, msg->filtered);
+  ASSERT_EQ(2, msg->GetFolderRefCount());
+  EXPECT_EQ("Saved, old", msg->GetFolderRefName(1));
+  EXPECT_EQ("", msg->GetFolderRefName(2));
+  EXPECT_EQ("", msg->GetFolderRefName(-1));
+  EXPECT_EQ("Inbox", msg->filteredTo);
+  EXPECT_EQ(1, msg->hasAttachments);
+  CAttachm* att = msg->FindAttachment("report.txt");
+  ASSERT_NE(nullptr, att);
+  EXPECT_EQ(g_MailboxDir + "attachm/att0001.txt", att->file);
+  EXPECT_EQ(42, att->size);
+
+  // Written again, the folder is the same file.
+  ASSERT_TRUE(folder.Save());
+  EXPECT_EQ(Printable(ReadFileBytes(FixturePath("mail/record.golden"))),
+            Printable(ReadFileBytes(MailPath("Inbox"))));
+}
+
+// What a sender controls (header lines, the From text, attachment names)
+// must not turn into the store's own metadata or into a path outside the
+// mailbox.
+TEST_F(MailStoreTest, HostileMessageStaysInsideTheMailbox) {
+  CMailMsg* msg = MakeMsg("evil1", "a,&|b", "x");
+  msg->headerLines.AddTail("X-QVMessage: 1,0,0,0,0,3,1,0,d,a,..\\..\\victim,s,id,&|f,&|s,&|");
+  msg->headerLines.AddTail("x-qvdatabase: 0,0,,");
+  msg->headerLines.AddTail(">X-QVTo: already quoted");
+  msg->headerLines.AddTail("Subject: From ###@### in the middle");
+  msg->headerLines.AddTail("From ###@###");
+  msg->fromAddress = "evil@example.com,..\\..\\..\\victim,0000001";
+  msg->from = "Evil, Inc. <evil@example.com>";
+  ASSERT_TRUE(msg->SetMsgFileName());
+  CString ownFile = msg->msgFile;
+  WriteFileBytes(ownFile.str(), "body");
+  msg->bodySize = 5;
+
+  CAttachm* att = new CAttachm;
+  att->name = "../../x";
+  att->ownName = 1;
+  att->CreateFile();
+  EXPECT_EQ(g_MailboxDir + "attachm/x", att->file);
+  msg->SetAttachment(att);
+  CAttachm* hidden = new CAttachm;
+  hidden->name = "..";
+  hidden->ownName = 1;
+  hidden->CreateFile();
+  EXPECT_EQ(g_MailboxDir + "attachm/att0001", hidden->file);
+  msg->SetAttachment(hidden);
+
+  {
+    CFolder folder("Inbox", g_MailboxDir + "Inbox");
+    ASSERT_TRUE(folder.AddMessage(msg));
+    ASSERT_TRUE(folder.Save());
+  }
+  CFolder folder("Inbox", g_MailboxDir + "Inbox");
+  ASSERT_EQ(1, folder.GetMessageCount());
+  CMailMsg* back = folder.FindMessage("evil1");
+  ASSERT_NE(nullptr, back);
+  EXPECT_EQ(ownFile, back->msgFile);
+  EXPECT_EQ("evil@example.com,..\\..\\..\\victim,0000001", back->fromAddress);
+  EXPECT_EQ("Evil, Inc. <evil@example.com>", back->from);
+  EXPECT_EQ("a,&|b", back->subject);
+  EXPECT_EQ("0000000", back->sizeText);
+  EXPECT_EQ(
+      "Message-ID: <evil1>|X-QVMessage: 1,0,0,0,0,3,1,0,d,a,..\\..\\victim,s,id,&|f,&|s,&||"
+      "x-qvdatabase: 0,0,,|>X-QVTo: already quoted|Subject: From ###@### in the middle|From ###@###|",
+      ListText(back->headerLines));
+  EXPECT_TRUE(back->toList.IsEmpty());
+  EXPECT_EQ(g_MailboxDir + "attachm/x", back->FindAttachment("../../x")->file);
+  EXPECT_EQ(g_MailboxDir + "attachm/att0001", back->FindAttachment("..")->file);
+}
+
+TEST_F(MailStoreTest, StoredPathsAreReadAsNamesInsideTheMailbox) {
+  WriteFileBytes(MailPath("Inbox"), ReadFileBytes(FixturePath("mail/hostile_folder")));
+  CFolder folder("Inbox", g_MailboxDir + "Inbox");
+  ASSERT_EQ(2, folder.GetMessageCount());
+  CMailMsg* first = folder.FindMessage("h1");
+  ASSERT_NE(nullptr, first);
+  EXPECT_EQ(g_MailboxDir + "msg/passwd", first->msgFile);
+  EXPECT_FALSE(first->body);
+  EXPECT_EQ(g_MailboxDir + "attachm/x", first->FindAttachment("x.txt")->file);
+  EXPECT_EQ("", first->FindAttachment("y.txt")->file);
+  EXPECT_EQ(g_MailboxDir + "attachm/z.txt", first->FindAttachment("z.txt")->file);
+  CMailMsg* second = folder.FindMessage("h2");
+  ASSERT_NE(nullptr, second);
+  ASSERT_TRUE(second->body);
+  EXPECT_STREQ("body!", second->body.get());
+}
+
+TEST_F(MailStoreTest, DamagedBodySizeReadsNoMoreThanTheFile) {
+  WriteFileBytes(MailPath("Inbox"),
+                 "From ###@###\r\nX-QVMessage: 99999999,0,0,0,0,3,1,0,d,a,,s,big,&|f,&|s,&|\r\n"
+                 "X-QVDatabase: 0,0,,\r\n\r\nshort");
+  CFolder folder("Inbox", g_MailboxDir + "Inbox");
+  ASSERT_EQ(1, folder.GetMessageCount());
+  CMailMsg* msg = folder.FindMessage("big");
+  ASSERT_NE(nullptr, msg);
+  EXPECT_EQ(6, msg->bodySize);
+  EXPECT_STREQ("short", msg->body.get());
+}
+
+TEST_F(MailStoreTest, CountersWrapAndSkipFilesInUse) {
+  WritePrivateProfileString("Mail", "MsgFileNum", "99999", g_ProfileFile);
+  CMailMsg msg;
+  ASSERT_TRUE(msg.SetMsgFileName());
+  EXPECT_EQ(g_MailboxDir + "msg/msg00000", msg.msgFile);
+  EXPECT_EQ(0u, GetPrivateProfileInt("Mail", "MsgFileNum", -1, g_ProfileFile));
+
+  // att0000 still holds a live attachment: the wrapped counter passes it.
+  WritePrivateProfileString("Mail", "AttachmFileNum", "9999", g_ProfileFile);
+  WriteFileBytes(MailPath("attachm/att0000.doc"), "live");
+  CAttachm att;
+  att.name = "letter.doc";
+  att.numberedName = 1;
+  att.CreateFile();
+  EXPECT_EQ(g_MailboxDir + "attachm/att0001.doc", att.file);
+  EXPECT_EQ(0, att.numberedName);
+  EXPECT_EQ(1u, GetPrivateProfileInt("Mail", "AttachmFileNum", -1, g_ProfileFile));
+  EXPECT_EQ("live", ReadFileBytes(MailPath("attachm/att0000.doc")));
+
+  struct Case {
+    const char* name;
+    const char* file;
+  } cases[] = {{"a.jpeg", "att0002.jpe"}, {".profile", "att0003"}, {"noext", "att0004"}, {"a./b", "att0005"}};
+  for (const Case& c : cases) {
+    CAttachm numbered;
+    numbered.name = c.name;
+    numbered.AllocateFileName();
+    EXPECT_EQ(g_MailboxDir + "attachm/" + c.file, numbered.file) << c.name;
+  }
+}
+
+TEST_F(MailStoreTest, NamedAttachmentFilesAreMadeUnique) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> taken;
+    const char* file;
+  } cases[] = {
+      {"a.txt", {}, "a.txt"},
+      {"a.txt", {"a.txt"}, "a0.txt"},
+      {"a.txt", {"a.txt", "a0.txt"}, "a1.txt"},
+      {"report.doc",
+       {"report.doc", "report0.doc", "report1.doc", "report2.doc", "report3.doc", "report4.doc",
+        "report5.doc", "report6.doc", "report7.doc", "report8.doc", "report9.doc"},
+       "report10.doc"},
+      {"plain", {"plain"}, "plain0"},
+      {"dir/sub/name.txt", {}, "name.txt"},
+  };
+  for (const Case& c : cases) {
+    testsupport::TempDir dir;
+    g_MailboxDir = (dir.Path() + "/").c_str();
+    AfxCreateDirectory(g_MailboxDir + "attachm");
+    for (const std::string& t : c.taken) WriteFileBytes(dir.Path() + "/attachm/" + t, "x");
+    CAttachm att;
+    att.name = c.name;
+    att.ownName = 1;
+    att.CreateFile();
+    EXPECT_EQ(g_MailboxDir + "attachm/" + c.file, att.file) << c.name;
+  }
+}
+
+TEST_F(MailStoreTest, IdFromHeadersOfAnOldRecord) {
+  WriteFileBytes(
+      MailPath("Inbox"),
+      "From ###@###\r\nReceived: from mx\r\n\tby host id AB12x; Mon\r\nSubject: s\r\n"
+      "Message-ID: <old@example.com>\r\nX-QVMessage: 0,0,0,0,0,3,1,1,d,a,,0,,&|f,&|s,&|\r\n\r\n\r\n");
+  CFolder folder("Inbox", g_MailboxDir + "Inbox");
+  ASSERT_EQ(1, folder.GetMessageCount());
+  CMailMsg* msg = folder.FindMessage("AB12xold@example.com");
+  ASSERT_NE(nullptr, msg);
+  EXPECT_EQ(0, msg->serverRef);
+  EXPECT_EQ("Inbox", msg->filteredTo);
+  EXPECT_EQ("Inbox", msg->GetFolderRefName(0));
+}
+
+TEST_F(MailStoreTest, SearchHeadersAndBody) {
+  CMailMsg msg;
+  msg.from = "Ann <ann@example.com>";
+  msg.subject = "Quarterly Report";
+  msg.SetBody("Numbers are UP this time", 24);
+  struct Case {
+    CMsgSearch search;
+    int offset;
+    BOOL found;
+    int at;
+  } cases[] = {
+      {{"report", "", 0, 1}, 0, TRUE, 0}, {{"report", "", 1, 1}, 0, FALSE, 0},
+      {{"", "", 0, 1}, 0, TRUE, 0},       {{"", "up", 0, 0}, 0, TRUE, 12},
+      {{"", "up", 1, 0}, 0, FALSE, 0},    {{"", "numbers", 0, 0}, 1, FALSE, 1},
+  };
+  for (const Case& c : cases) {
+    int offset = c.offset;
+    EXPECT_EQ(c.found, msg.Search(c.search, offset)) << c.search.headerText << "/" << c.search.bodyText;
+    EXPECT_EQ(c.at, offset) << c.search.bodyText;
+  }
+  CMailMsg big;
+  std::string text(65001, 'a');
+  big.SetBody(text.data(), static_cast<int>(text.size()));
+  int offset = 0;
+  EXPECT_FALSE(big.Search({"", "a", 0, 0}, offset));
+}

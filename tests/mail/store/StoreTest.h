@@ -1,0 +1,68 @@
+#pragma once
+// A mailbox in a temporary program directory, with the store's messages
+// recorded instead of shown.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mail/store/MailMsg.h"
+#include "mail/store/MailWindows.h"
+#include "platform/core/Home.h"
+#include "platform/ui/MessageBoxScript.h"
+#include "shell/Globals.h"
+#include "tests/support/Fixtures.h"
+
+class MailStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home = m_tmp.Path() + "/";
+    g_ExeDir = home.c_str();
+    g_DataDir = home.c_str();
+    g_ProfileFile = (home + "pavlune.ini").c_str();
+    g_MailboxDir = (home + "mail/").c_str();
+    g_bMailboxInProgramDir = TRUE;
+    g_PopHost = "pop.example.net";
+    g_SmtpHost = "smtp.example.net";
+    AfxCreateDirectory(g_MailboxDir + "msg");
+    AfxCreateDirectory(g_MailboxDir + "attachm");
+    m_script = std::make_unique<CMessageBoxScript>();
+  }
+  void TearDown() override {
+    m_script.reset();
+    SetServerMessageSink(nullptr);
+    SetStoreSavePathHook(nullptr);
+  }
+
+  std::string MailPath(const std::string& name) const { return home + "mail/" + name; }
+
+  // A record as the parser would leave it, with an id and the sort fields.
+  static CMailMsg* MakeMsg(const char* id, const char* subject = "", const char* from = "",
+                           const char* date = "01/01/98 00:00:00", const char* size = "0000000") {
+    CMailMsg* msg = new CMailMsg;
+    msg->id = id;
+    msg->subject = subject;
+    msg->from = from;
+    msg->date = date;
+    msg->sizeText = size;
+    CString line;
+    line.Format("Message-ID: <%s>", id);
+    msg->headerLines.AddTail(line);
+    return msg;
+  }
+
+  // The texts of the message boxes shown so far.
+  std::vector<std::string> Shown() const {
+    std::vector<std::string> out;
+    for (const CShownMessageBox& box : m_script->Shown()) out.push_back(box.strText.str());
+    return out;
+  }
+
+  std::string home;
+
+ private:
+  testsupport::TempDir m_tmp;
+  std::unique_ptr<CMessageBoxScript> m_script;
+};

@@ -1,0 +1,250 @@
+// The folder tree in mailfold.bin and the database mapping in database.bin.
+
+#include <string>
+
+#include "mail/store/DatabaseFileMapping.h"
+#include "mail/store/FolderName.h"
+#include "mail/store/MailFolderTree.h"
+#include "mail/store/StoreFiles.h"
+#include "platform/core/Profile.h"
+#include "tests/mail/store/StoreTest.h"
+
+using testsupport::FixturePath;
+using testsupport::Printable;
+using testsupport::ReadFileBytes;
+using testsupport::WriteFileBytes;
+
+namespace {
+
+// An archive string, written here independently of the archive code.
+std::string Str(const std::string& s) {
+  std::string out;
+  size_t n = s.size();
+  if (n < 255) {
+    out += static_cast<char>(n);
+  } else {
+    out += '\xff';
+    out += static_cast<char>(n & 0xff);
+    out += static_cast<char>(n >> 8);
+  }
+  return out + s;
+}
+
+std::string Word(unsigned v) { return std::string{static_cast<char>(v & 0xff), static_cast<char>(v >> 8)}; }
+
+std::string Stored(std::string path) {
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return path;
+}
+
+CFolderName* FolderAt(CMailFolderTree& tree, int i) {
+  return static_cast<CFolderName*>(tree.folders.GetAt(tree.folders.FindIndex(i)));
+}
+
+CPopServerName* ServerAt(CMailFolderTree& tree, int i) {
+  return static_cast<CPopServerName*>(tree.servers.GetAt(tree.servers.FindIndex(i)));
+}
+
+}  // namespace
+
+TEST_F(MailStoreTest, FolderTreeGoldenBytes) {
+  CMailFolderTree tree;
+  tree.servers.AddTail(
+      new CPopServerName("joe", "secret", "pop.example.net", 110, "DB", "/srv/wendaro/DB0000"));
+  tree.servers.AddTail(new CPopServerName(std::string(254, 'u').c_str(), "", std::string(255, 'h').c_str(),
+                                          995, "Work", ("/srv/" + std::string(295, 'f')).c_str()));
+  tree.folders.AddTail(new CFolderName("Inbox", "/srv/wendaro/mail/Inbox", 0));
+  tree.folders.AddTail(new CFolderName("Letters", "/srv/wendaro/mail/Letters", 1));
+  std::string path = home + "mailfold.bin";
+  ASSERT_TRUE(tree.Save(path.c_str()));
+  EXPECT_EQ(Printable(ReadFileBytes(FixturePath("mail/mailfold.bin"))), Printable(ReadFileBytes(path)));
+
+  CMailFolderTree back;
+  ASSERT_TRUE(back.Load(FixturePath("mail/mailfold.bin").c_str()));
+  ASSERT_EQ(2, back.servers.GetCount());
+  ASSERT_EQ(2, back.folders.GetCount());
+  EXPECT_EQ("", ServerAt(back, 0)->password);
+  EXPECT_EQ(995, ServerAt(back, 1)->port);
+  EXPECT_EQ(CString(std::string(255, 'h').c_str()), ServerAt(back, 1)->host);
+  EXPECT_EQ(CString(("/srv/" + std::string(295, 'f')).c_str()), ServerAt(back, 1)->file);
+  EXPECT_EQ("/srv/wendaro/mail/Letters", FolderAt(back, 1)->file);
+  EXPECT_EQ(1, FolderAt(back, 1)->newMail);
+  EXPECT_TRUE(back.FolderExists("INBOX"));
+}
+
+TEST_F(MailStoreTest, MissingTreeGetsTheDefault) {
+  std::string path = home + "mailfold.bin";
+  CMailFolderTree tree;
+  ASSERT_TRUE(tree.Load(path.c_str()));
+  std::string mail = home + "mail/";
+  std::string expected = Word(1) + Str("") + Str("") + Str("pop.example.net") + Word(110) + Str("DB") +
+                         Str(Stored(home + "DB0000")) + Word(4);
+  for (const char* name : {"Inbox", "Outbox", "SentMsg", "Trash"})
+    expected += Str(name) + Str(Stored(mail + name));
+  expected += "0\r\n0\r\n0\r\n0\r\n";
+  EXPECT_EQ(Printable(expected), Printable(ReadFileBytes(path)));
+  ASSERT_EQ(1, tree.servers.GetCount());
+  EXPECT_EQ(CString((home + "DB0000").c_str()), ServerAt(tree, 0)->file);
+  EXPECT_EQ("Trash", FolderAt(tree, 3)->name);
+
+  CDatabaseFileMapping mapping;
+  ASSERT_EQ(1, mapping.GetCount());
+  EXPECT_EQ(CString((home + "DB0000").c_str()), mapping.GetAt(0)->filePath);
+}
+
+TEST_F(MailStoreTest, DefaultTreeTakesInAnOldSavedMsgFile) {
+  WriteFileBytes(home + "SavedMsg", "old saved messages");
+  CMailFolderTree tree;
+  ASSERT_TRUE(tree.Load((home + "mailfold.bin").c_str()));
+  ASSERT_EQ(5, tree.folders.GetCount());
+  EXPECT_EQ("SavedMsg", FolderAt(tree, 4)->name);
+  EXPECT_EQ(g_MailboxDir + "savedmsg", FolderAt(tree, 4)->file);
+  EXPECT_EQ("old saved messages", ReadFileBytes(MailPath("savedmsg")));
+  EXPECT_FALSE(StoreFileExists((home + "SavedMsg").c_str()));
+}
+
+TEST_F(MailStoreTest, OldInboxServerNodeIsMigrated) {
+  std::string file = Word(2) + Str("u") + Str("") + Str("h") + Word(110) + Str("Inbox") +
+                     Str("\\old\\inbox") + Str("u2") + Str("") + Str("h2") + Word(110) + Str("inbox") +
+                     Str("\\old\\other") + Word(1) + Str("Letters") + Str("\\old\\letters") + "1\r\n";
+  std::string path = home + "mailfold.bin";
+  WriteFileBytes(path, file);
+  CMailFolderTree tree;
+  ASSERT_TRUE(tree.Load(path.c_str()));
+  ASSERT_EQ(2, tree.folders.GetCount());
+  EXPECT_EQ("Inbox", FolderAt(tree, 0)->name);
+  EXPECT_EQ("/old/inbox", FolderAt(tree, 0)->file);
+  EXPECT_EQ(1, FolderAt(tree, 0)->newMail);  // the stored marks shift by one
+  EXPECT_EQ(0, FolderAt(tree, 1)->newMail);
+  EXPECT_EQ("DB", ServerAt(tree, 0)->tag);
+  EXPECT_EQ(CString((home + "DB0000").c_str()), ServerAt(tree, 0)->file);
+  EXPECT_EQ("inbox", ServerAt(tree, 1)->tag);
+}
+
+TEST_F(MailStoreTest, ShortAndDamagedTrees) {
+  std::string path = home + "mailfold.bin";
+  std::string noMarks = Word(0) + Word(1) + Str("Inbox") + Str("\\x\\Inbox");
+  WriteFileBytes(path, noMarks);
+  CMailFolderTree tree;
+  ASSERT_TRUE(tree.Load(path.c_str()));
+  EXPECT_EQ(0, FolderAt(tree, 0)->newMail);
+
+  std::string damaged = Word(0) + Word(2) + Str("Inbox") + Str("\\x\\Inbox") + "\x09Let";
+  WriteFileBytes(path, damaged);
+  EXPECT_FALSE(tree.Load(path.c_str()));
+  EXPECT_EQ(1, tree.folders.GetCount());
+  EXPECT_EQ(damaged, ReadFileBytes(path + ".bad"));
+}
+
+TEST_F(MailStoreTest, FolderFileNames) {
+  CMailFolderTree tree;
+  tree.folders.AddTail(new CFolderName("Taken", g_MailboxDir + "Long_Nam.1", 0));
+  struct Case {
+    const char* name;
+    const char* file;
+  } cases[] = {
+      {"a b", "a_b"}, {"My Old/Letters", "My_Old_L.1"}, {"Long Name Here", "Long_Nam.2"},
+      {"..", "__"},   {"back\\slash", "back_sla.1"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(g_MailboxDir + c.file, tree.MakeFolderFileName(c.name)) << c.name;
+}
+
+TEST_F(MailStoreTest, RenameMovesTheFileAndTheNode) {
+  CMailFolderTree tree;
+  tree.AddFolder("Old", g_MailboxDir + "Old");
+  tree.AddFolder("Other", g_MailboxDir + "Other");
+  FolderAt(tree, 0)->newMail = 1;
+  WriteFileBytes(MailPath("Old"), "messages");
+  ASSERT_TRUE(tree.RenameFolder(FolderAt(tree, 0), "New", g_MailboxDir + "Old", g_MailboxDir + "New"));
+  EXPECT_EQ("Other", FolderAt(tree, 0)->name);
+  EXPECT_EQ("New", FolderAt(tree, 1)->name);
+  EXPECT_EQ(0, FolderAt(tree, 1)->newMail);
+  EXPECT_EQ("messages", ReadFileBytes(MailPath("New")));
+  CFolderName stray("Stray", "", 0);
+  EXPECT_FALSE(tree.RemoveFolder(&stray));
+  EXPECT_EQ(std::vector<std::string>{"Folder name not found."}, Shown());
+}
+
+TEST_F(MailStoreTest, DatabaseGoldenBytes) {
+  std::string path = home + "database.bin";
+  {
+    CDatabaseFileMapping mapping(path.c_str());
+    EXPECT_EQ(0, mapping.GetCount());
+    mapping.Add(std::string(254, 'p').c_str(), std::string(255, 's').c_str(), std::string(300, 'l').c_str(),
+                "/srv/wendaro/DB0000");
+    mapping.Add("pop.example.net", "smtp.example.net", "", "/srv/wendaro/Mailbox/Work/DB0001");
+    ASSERT_TRUE(mapping.Save());
+    // A second save writes the same table.
+    ASSERT_TRUE(mapping.Save());
+  }
+  EXPECT_EQ(Printable(ReadFileBytes(FixturePath("mail/database.bin"))), Printable(ReadFileBytes(path)));
+  std::string copy = home + "copy.bin";
+  WriteFileBytes(copy, ReadFileBytes(FixturePath("mail/database.bin")));
+  CDatabaseFileMapping back(copy.c_str());
+  ASSERT_EQ(2, back.GetCount());
+  EXPECT_EQ(nullptr, back.GetAt(2));
+  EXPECT_EQ(CString(std::string(300, 'l').c_str()), back.GetAt(0)->loginName);
+  EXPECT_EQ("/srv/wendaro/Mailbox/Work/DB0001", back.Lookup("POP.example.NET", "smtp.EXAMPLE.net", ""));
+  EXPECT_EQ("", back.Lookup("pop.example.net", "smtp.example.net", "someone"));
+}
+
+TEST_F(MailStoreTest, DatabaseFileNumbers) {
+  struct Case {
+    std::vector<std::string> paths;
+    const char* next;
+  } cases[] = {
+      {{}, "DB0000"},
+      {{"/a/DB0000", "/a/DB0001", "/a/DB0002", "/a/DB0003", "/a/DB0004", "/a/DB0005", "/a/DB0006",
+        "/a/DB0007", "/a/DB0008", "/a/DB0009"},
+       "DB0010"},
+      {{"/a/DB0123"}, "DB0124"},
+      {{"/a/DB9999"}, "DB10000"},
+      {{"/d0/x70/DB0002"}, "DB0003"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    std::string path = home + "db" + std::to_string(n++) + ".bin";
+    CDatabaseFileMapping mapping(path.c_str());
+    for (const std::string& p : c.paths) mapping.Add("p", "s", "l", p.c_str());
+    EXPECT_EQ(CString(c.next), mapping.MakeNewFileName());
+  }
+}
+
+TEST_F(MailStoreTest, InboxFileOfPrimaryAndOtherMailboxes) {
+  const char* ini = g_ProfileFile;
+  WritePrivateProfileString("ZO3Duvod", "Primary", "My Mailbox", ini);
+  WritePrivateProfileString("ZO3Duvod", "Current User", "My Mailbox", ini);
+  WritePrivateProfileString("Mailbox", "My Mailbox", "Mail", ini);
+  WritePrivateProfileString("Mailbox", "Work", "Mail2", ini);
+  WritePrivateProfileString("Mail2", "PopServer", "pop.work.example", ini);
+  std::string path = home + "database.bin";
+  {
+    CDatabaseFileMapping mapping(path.c_str());
+    EXPECT_EQ(CString((home + "DB0000").c_str()), mapping.GetInboxFile());
+    EXPECT_EQ(CString((home + "DB0000").c_str()), mapping.GetInboxFile());
+  }
+  WritePrivateProfileString("ZO3Duvod", "Current User", "Work", ini);
+  {
+    CDatabaseFileMapping mapping(path.c_str());
+    EXPECT_EQ(CString((home + "Mail2/DB0001").c_str()), mapping.GetInboxFile());
+    EXPECT_TRUE(AfxDirectoryExists((home + "Mail2").c_str()));
+    EXPECT_EQ("pop.work.example", mapping.GetAt(1)->popServer);
+  }
+  CDatabaseFileMapping reread(path.c_str());
+  EXPECT_EQ(2, reread.GetCount());
+}
+
+TEST_F(MailStoreTest, DamagedDatabaseKeepsCompleteEntries) {
+  std::string path = home + "database.bin";
+  std::string damaged =
+      Word(2) + Str("/a/DB0000") + Str("p") + Str("s") + Str("l") + Str("/a/DB0001") + "\x05po";
+  WriteFileBytes(path, damaged);
+  {
+    CDatabaseFileMapping mapping(path.c_str());
+    EXPECT_EQ(1, mapping.GetCount());
+  }
+  EXPECT_EQ(damaged, ReadFileBytes(path + ".bad"));
+  CDatabaseFileMapping reread(path.c_str());
+  EXPECT_EQ(1, reread.GetCount());
+}

@@ -322,3 +322,59 @@ TEST_F(ClientTest, LoadingFailuresAreReported) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ClientTest, TrickledBytesArriveInOrderAndAResetEndsTheConnection) {
+  ScriptedServer server;
+  server.Trickle("+OK slow greeting\r\n", 3, 5).Send("partial").Delay(30).Abort();
+  server.Start();
+  RecordingClient client;
+  ASSERT_TRUE(client.Connect("127.0.0.1", server.Port()));
+  ASSERT_TRUE(PumpUntil([&] { return client.Count(CE_CLOSED) + client.Count(CE_RECEIVE_ERROR) > 0; }));
+  PumpFor(30);
+  EXPECT_EQ(client.Received().substr(0, 19), "+OK slow greeting\r\n");
+  EXPECT_GT(client.Count(CE_RECEIVED), 1);
+  EXPECT_EQ(client.Count(CE_CLOSED) + client.Count(CE_RECEIVE_ERROR), 1) << client.Events();
+  EXPECT_TRUE(server.Finish()) << server.Report();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ClientTest, AFixedPortListenerAcceptsOrReportsAPortInUse) {
+  ScriptedServer occupant;  // holds a port the listener cannot take
+  int freePort;
+  {
+    ScriptedServer gone;
+    freePort = gone.Port();
+  }
+  struct Case {
+    int mappedTo;
+    bool works;
+  } cases[] = {{freePort, true}, {occupant.Port(), false}};
+  for (const Case& c : cases) {
+    script->Clear();
+    testsupport::PortMapGuard map(std::map<int, int>{{113, c.mappedTo}});
+    RecordingClient ident;
+    BOOL created = ident.CreateListener("113");
+    EXPECT_EQ(created != FALSE, c.works);
+    if (c.works) {
+      ScriptedServer peer;
+      int port = c.mappedTo;
+      peer.Do([port](ScriptedServer::Session& s) { return s.ConnectTo(port); }).SendLine("6193, 23");
+      peer.Start();
+      ASSERT_TRUE(PumpUntil([&] { return ident.Count(CE_RECEIVED) > 0; }));
+      EXPECT_EQ(ident.Events(), "ACCEPTED RECEIVED");
+      EXPECT_TRUE(peer.Finish()) << peer.Report();
+    } else {
+      ASSERT_TRUE(PumpUntil([&] { return !ident.events.empty(); }));
+      EXPECT_EQ(ident.Events(), "LISTEN_FAILED");
+      ASSERT_EQ(Messages().size(), 1u);
+      EXPECT_EQ(Messages()[0], "WinSock error 10048: Address already in use.");
+    }
+  }
+}
+
+}  // namespace

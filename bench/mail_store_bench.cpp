@@ -3,6 +3,7 @@
 //
 //   mail_store_bench [messages...]
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -104,10 +105,17 @@ void Run(int count, const std::string& dir) {
   }
   double memcpySec = Seconds(t) / kCopies;
 
+  // The best of three loads, each by a new folder object.
+  double loadSec = 1e9;
+  int loaded = 0;
+  for (int i = 0; i < 3; ++i) {
+    CFolder probe("Bench", file.c_str());
+    t = Clock::now();
+    loaded = probe.GetMessageCount();
+    loadSec = std::min(loadSec, Seconds(t));
+  }
   CFolder folder("Bench", file.c_str());
-  t = Clock::now();
-  int loaded = folder.GetMessageCount();
-  double loadSec = Seconds(t);
+  folder.LoadIfNeeded();
 
   std::printf("%d messages, folder file %.1f MB\n", loaded, mb);
   std::printf("  load        %8.3f s  %8.1f MB/s  %8.0f messages/s\n", loadSec, mb / loadSec,

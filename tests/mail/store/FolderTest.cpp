@@ -6,6 +6,7 @@
 #include "mail/store/Attachm.h"
 #include "mail/store/MailFolder.h"
 #include "mail/store/MailMsg.h"
+#include "mail/store/ServerRefs.h"
 #include "mail/store/StoreFiles.h"
 #include "tests/mail/store/StoreTest.h"
 
@@ -361,4 +362,40 @@ TEST_F(MailStoreTest, ExportMessagesWritesSeparatorsBetweenMessages) {
       "Message-ID: <e1>\r\n\r\ne1\r\n\r\n\r\nMessage-ID: <e2>\r\n\r\ne2\r\n\r\n\r\nMessage-ID: "
       "<e3>\r\n\r\ne3",
       ReadFileBytes(chosen));
+}
+
+TEST_F(MailStoreTest, DatabaseRecordFollowsItsCopies) {
+  CPopServer db;
+  db.SetName("DB");
+  CFolder inbox("Inbox", "");
+  CFolder saved("Saved", "");
+  CServerRefKeeper keeper(&db);
+  SetServerMessageSink(&keeper);
+  CMailMsg* record = MakeMsg("m1");
+  record->serverRef = 1;
+  record->filtered = 1;
+  record->filteredTo = "Inbox";
+  record->AddFolderRef("Inbox");
+  db.AddMessage(record);
+  ASSERT_TRUE(inbox.MoveCopyMessage(&db, record, 0));
+
+  Ids ids{"m1"};
+  saved.MoveCopyMessages(&inbox, ids, 0);
+  EXPECT_TRUE(record->HasFolderRef("Saved"));
+  CFolder trash("Trash", "");
+  trash.MoveCopyMessages(&inbox, ids, 1);
+  EXPECT_EQ(0, record->filtered);
+  EXPECT_FALSE(record->HasFolderRef("Inbox"));
+  EXPECT_TRUE(record->HasFolderRef("Trash"));
+  trash.DeleteMessages(ids);
+  EXPECT_FALSE(record->HasFolderRef("Trash"));
+  EXPECT_EQ("Saved", record->GetFolderRefName(0));
+
+  // A copy whose record the database no longer holds loses its reference.
+  CMailMsg* stray = MakeMsg("gone");
+  stray->serverRef = 1;
+  inbox.AddMessage(stray);
+  Ids strayIds{"gone"};
+  saved.MoveCopyMessages(&inbox, strayIds, 0);
+  EXPECT_EQ(0, stray->serverRef);
 }

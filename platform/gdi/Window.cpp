@@ -1,0 +1,9 @@
+// Device contexts of windows.
+
+#include "platform/gdi/GdiPrivate.h"
+
+namespace gdi {
+
+QPaintDevice* WindowDevice(DcImpl*) { return nullptr; }
+
+}  // namespace gdi

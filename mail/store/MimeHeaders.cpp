@@ -1,0 +1,371 @@
+#include "mail/store/MimeHeaders.h"
+
+#include <cstring>
+
+#include "mail/store/MimeParser.h"
+#include "platform/core/Collections.h"
+#include "platform/core/File.h"
+
+namespace {
+
+constexpr size_t kReadBlock = 256 * 1024;
+
+bool IsBlank(char ch) { return ch == ' ' || ch == '\t'; }
+bool IsAsciiAlnum(char ch) {
+  return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+}
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& ch : out)
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  return out;
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (IsBlank(s.front()) || s.front() == '\r' || s.front() == '\n')) s.remove_prefix(1);
+  while (!s.empty() && (IsBlank(s.back()) || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
+  return s;
+}
+
+bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+bool Contains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
+
+// Takes one line (or piece of one) off the front of data.
+bool SplitLine(std::string_view& data, std::string& line, bool& complete) {
+  if (data.empty()) return false;
+  size_t limit = std::min(data.size(), CMimeLineSource::kMaxPiece);
+  const void* lf = std::memchr(data.data(), '\n', limit);
+  if (lf == nullptr) {
+    if (limit < data.size()) {
+      line.assign(data.data(), limit);
+      data.remove_prefix(limit);
+      complete = false;
+      return true;
+    }
+    line.assign(data.data(), data.size());
+    data = {};
+    complete = true;
+    return true;
+  }
+  size_t n = static_cast<const char*>(lf) - data.data();
+  size_t len = n > 0 && data[n - 1] == '\r' ? n - 1 : n;
+  line.assign(data.data(), len);
+  data.remove_prefix(n + 1);
+  complete = true;
+  return true;
+}
+
+// One header: its name (lower case), the value on its first line and its
+// continuation lines.
+struct Field {
+  std::string name;
+  std::string value;
+  std::vector<std::string> continuation;
+
+  // The value with folding undone and each piece trimmed, pieces joined by
+  // one blank.
+  CString Joined() const {
+    std::string out(Trim(value));
+    for (const auto& line : continuation) {
+      std::string_view piece = Trim(line);
+      if (piece.empty()) continue;
+      if (!out.empty()) out += ' ';
+      out += piece;
+    }
+    return CString(std::move(out));
+  }
+  // RFC 5322 unfolding: the line breaks removed, the white space kept.
+  std::string Unfolded() const {
+    std::string out = value;
+    for (const auto& line : continuation) out += line;
+    return out;
+  }
+};
+
+void TakeReceivedId(const Field& field, CMimeHeaders& h) {
+  // Only the continuation lines are searched: the first line names the sender.
+  for (const auto& line : field.continuation) {
+    std::string_view text = Trim(line);
+    size_t pos = text.find("id ");
+    if (pos == std::string_view::npos) continue;
+    std::string_view rest = Trim(text.substr(pos + 2));
+    size_t n = 0;
+    while (n < rest.size() && IsAsciiAlnum(rest[n])) ++n;
+    h.receivedId = CString(rest.substr(0, n));
+    if (!h.receivedId.IsEmpty()) return;
+  }
+}
+
+void TakeMessageId(const Field& field, CMimeHeaders& h) {
+  if (h.hasMessageId) return;
+  std::string value(Trim(field.Joined().view()));
+  size_t lt = value.find('<');
+  size_t gt = value.rfind('>');
+  std::string id = lt != std::string::npos && gt != std::string::npos && gt > lt
+                       ? value.substr(lt + 1, gt - lt - 1)
+                       : value;
+  if (id.empty()) return;
+  h.messageId = h.receivedId + CString(id);
+  h.hasMessageId = true;
+}
+
+struct Names {
+  std::string fromType;
+  std::string fromDisposition;
+  CString xAttachments;
+};
+
+void ApplyContentType(const Field& field, CMimeHeaders& h, Names& names) {
+  std::string unfolded = field.Unfolded();
+  std::string lower = Lower(unfolded);
+  std::string type(Trim(std::string_view(lower).substr(0, lower.find(';'))));
+  h.textType = type.empty() || StartsWith(type, "text/") || StartsWith(type, "message/");
+  if (StartsWith(type, "multipart")) h.multipart = true;
+  if (Contains(lower, "octet-stream"))
+    h.attachmentPart = 1;
+  else if (Contains(lower, "text/plain"))
+    h.attachmentPart = 0;
+  if (Contains(lower, "charset")) {
+    if (Contains(lower, "us-ascii"))
+      h.charset = 0;
+    else if (Contains(lower, "iso-8859-1"))
+      h.charset = 1;
+  }
+  if (h.multipart && h.boundary.empty()) h.boundary = MimeParameter(unfolded, "boundary");
+  if (names.fromType.empty()) names.fromType = MimeParameter(unfolded, "name");
+}
+
+void ApplyTransferEncoding(const Field& field, CMimeHeaders& h) {
+  std::string lower = Lower(field.Unfolded());
+  if (Contains(lower, "base64")) {
+    h.attachmentPart = 1;
+    h.encoding = 0;
+  } else if (Contains(lower, "uuencode") || Contains(lower, "x-uue")) {
+    h.attachmentPart = 1;
+    h.encoding = 1;
+  } else if (Contains(lower, "quoted-printable")) {
+    h.attachmentPart = 0;
+    h.encoding = 2;
+  } else {
+    h.encoding = 3;
+  }
+}
+
+void ApplyField(const Field& field, CMimeHeaders& h, Names& names) {
+  const std::string& name = field.name;
+  if (StartsWith(name, "from")) {
+    h.from = field.Joined();
+    h.fromAddress = h.from;
+    CMimeParser::ExtractAddress(h.fromAddress);
+  } else if (StartsWith(name, "subject")) {
+    h.subject = field.Joined();
+  } else if (name == "date") {
+    h.date = field.Joined();
+  } else if (StartsWith(name, "to") || StartsWith(name, "cc")) {
+    CStringList list;
+    CMimeParser::SplitAddresses(CString(field.Unfolded()), list);
+    auto& out = name[0] == 't' ? h.toList : h.ccList;
+    for (POSITION pos = list.GetHeadPosition(); pos;) out.push_back(list.GetNext(pos));
+  } else if (StartsWith(name, "message-id")) {
+    TakeMessageId(field, h);
+  } else if (StartsWith(name, "received")) {
+    if (h.receivedId.IsEmpty()) TakeReceivedId(field, h);
+  }
+
+  if (name == "content-type") {
+    ApplyContentType(field, h, names);
+  } else if (name == "content-transfer-encoding") {
+    ApplyTransferEncoding(field, h);
+  } else if (name == "content-disposition") {
+    std::string unfolded = field.Unfolded();
+    std::string type(Trim(Lower(unfolded.substr(0, unfolded.find(';')))));
+    if (type == "attachment") h.attachmentDisposition = true;
+    if (names.fromDisposition.empty()) names.fromDisposition = MimeParameter(unfolded, "filename");
+  } else if (name == "mime-version") {
+    h.mime = true;
+  } else if (name == "x-attachments" && names.xAttachments.IsEmpty()) {
+    // "X-Attachments: C:\DIR\FILE.ZIP;" names the file after the last '\'.
+    std::string value = field.Joined().str();
+    size_t slash = value.rfind('\\');
+    if (slash != std::string::npos) value = value.substr(slash + 1);
+    names.xAttachments = CString(value.substr(0, value.find(';')));
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Line sources
+
+bool CMimeLineSource::ReadLine(std::string& line, bool& complete) {
+  if (m_bPushed) {
+    m_bPushed = false;
+    line.swap(m_pushed);
+    complete = true;
+    return true;
+  }
+  return ReadRaw(line, complete);
+}
+
+void CMimeLineSource::PushBack(const std::string& line) {
+  m_pushed = line;
+  m_bPushed = true;
+}
+
+bool CMimeMemorySource::ReadRaw(std::string& line, bool& complete) {
+  return SplitLine(m_rest, line, complete);
+}
+
+bool CMimeVectorSource::ReadRaw(std::string& line, bool& complete) {
+  if (m_next >= m_lines.size()) return false;
+  line = m_lines[m_next++];
+  complete = true;
+  return true;
+}
+
+CMimeFileSource::CMimeFileSource() = default;
+CMimeFileSource::~CMimeFileSource() {
+  if (m_file) m_file->Abort();
+}
+
+BOOL CMimeFileSource::Open(const char* path) {
+  m_file = std::make_unique<CFile>();
+  if (!m_file->Open(path, CFile::modeRead | CFile::typeBinary | CFile::shareDenyNone)) {
+    m_file.reset();
+    m_bFailed = true;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+bool CMimeFileSource::Fill() {
+  if (!m_file) m_bEof = true;
+  if (m_bEof) return false;
+  m_buf.erase(0, m_pos);
+  m_pos = 0;
+  size_t old = m_buf.size();
+  m_buf.resize(old + kReadBlock);
+  UINT n = 0;
+  try {
+    n = m_file->Read(m_buf.data() + old, kReadBlock);
+  } catch (CException* e) {
+    e->Delete();
+    m_bFailed = true;
+    n = 0;
+  }
+  m_buf.resize(old + n);
+  if (n == 0) m_bEof = true;
+  return n > 0;
+}
+
+bool CMimeFileSource::ReadRaw(std::string& line, bool& complete) {
+  size_t scanned = 0;
+  while (true) {
+    size_t avail = m_buf.size() - m_pos;
+    size_t limit = std::min(avail, CMimeLineSource::kMaxPiece);
+    const char* start = m_buf.data() + m_pos;
+    bool haveLine = scanned < limit && std::memchr(start + scanned, '\n', limit - scanned) != nullptr;
+    if (haveLine || avail >= CMimeLineSource::kMaxPiece || (m_bEof && avail > 0)) {
+      std::string_view rest(start, avail);
+      SplitLine(rest, line, complete);
+      m_pos = m_buf.size() - rest.size();
+      return true;
+    }
+    if (m_bEof) return false;
+    scanned = limit;
+    Fill();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Header blocks
+
+void ReadMimeHeaderBlock(CMimeLineSource& source, CMimeHeaders& h,
+                         const std::function<bool(const std::string&)>& isDelimiter) {
+  Names names;
+  Field field;
+  bool haveField = false;
+  std::string line;
+  bool complete = true;
+  auto flush = [&] {
+    if (haveField) ApplyField(field, h, names);
+    haveField = false;
+  };
+  while (source.ReadLine(line, complete)) {
+    if (!complete) {
+      // A header line longer than a piece is hostile: the rest is dropped.
+      std::string rest;
+      bool restComplete = false;
+      while (!restComplete && source.ReadLine(rest, restComplete)) {
+      }
+    }
+    if (Trim(line).empty()) break;
+    if (isDelimiter && isDelimiter(line)) {
+      source.PushBack(line);
+      break;
+    }
+    if (IsBlank(line[0])) {
+      if (haveField) field.continuation.push_back(line);
+      h.lines.push_back(line);
+      continue;
+    }
+    size_t colon = line.find(':');
+    if (colon == std::string::npos) {
+      source.PushBack(line);
+      break;
+    }
+    flush();
+    std::string name(Trim(std::string_view(line).substr(0, colon)));
+    h.lines.push_back(line);
+    // A name with blanks inside (an mbox "From " line) is kept as a line but
+    // says nothing.
+    if (name.find_first_of(" \t") != std::string::npos) continue;
+    field.name = Lower(name);
+    field.value = line.substr(colon + 1);
+    field.continuation.clear();
+    haveField = true;
+  }
+  flush();
+  std::string name = !names.fromDisposition.empty() ? names.fromDisposition : names.fromType;
+  h.partName = PlainAttachmentName(name.empty() ? names.xAttachments : CString(name));
+}
+
+std::string MimeParameter(std::string_view value, std::string_view name) {
+  std::string lower = Lower(value);
+  std::string key = Lower(name) + "=";
+  size_t pos = 0;
+  while ((pos = lower.find(key, pos)) != std::string::npos) {
+    // "name=" must not be the end of "filename=" or another word.
+    char before = pos > 0 ? lower[pos - 1] : ';';
+    if (IsAsciiAlnum(before) || before == '-' || before == '*' || before == '_') {
+      pos += key.size();
+      continue;
+    }
+    size_t i = pos + key.size();
+    while (i < value.size() && IsBlank(value[i])) ++i;
+    std::string out;
+    if (i < value.size() && value[i] == '"') {
+      for (++i; i < value.size() && value[i] != '"'; ++i) {
+        // A backslash quotes '"' and itself; before anything else it is a
+        // character of the name (a Windows path, as some mailers send it).
+        if (value[i] == '\\' && i + 1 < value.size() && (value[i + 1] == '"' || value[i + 1] == '\\')) ++i;
+        out += value[i];
+      }
+    } else {
+      for (; i < value.size() && value[i] != ';' && !IsBlank(value[i]); ++i) out += value[i];
+    }
+    return out;
+  }
+  return {};
+}
+
+CString PlainAttachmentName(const CString& name) {
+  std::string text = name.str();
+  size_t slash = text.find_last_of("/\\");
+  if (slash != std::string::npos) text = text.substr(slash + 1);
+  std::string out;
+  for (char ch : text)
+    if (static_cast<unsigned char>(ch) >= 0x20 && ch != 0x7F) out += ch;
+  return CString(std::string(Trim(out)));
+}

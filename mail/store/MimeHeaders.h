@@ -1,0 +1,120 @@
+#pragma once
+// The pieces of the MIME parser that read text: line sources over a file or
+// a block of memory, and the header block of a message or of a part with the
+// fields the store keeps. Used by CMimeParser only.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/String.h"
+#include "platform/core/WinTypes.h"
+
+class CFile;
+
+// Lines without their line end (LF, or CR LF). A line longer than kMaxPiece
+// comes in pieces: complete is false for every piece but the last.
+class CMimeLineSource {
+ public:
+  static constexpr size_t kMaxPiece = 1 << 20;
+
+  virtual ~CMimeLineSource() = default;
+  // False at the end of the input (or when it cannot be read: see Failed).
+  bool ReadLine(std::string& line, bool& complete);
+  // The next ReadLine returns this whole line again.
+  void PushBack(const std::string& line);
+  virtual bool Failed() const { return false; }
+
+ protected:
+  virtual bool ReadRaw(std::string& line, bool& complete) = 0;
+
+ private:
+  std::string m_pushed;
+  bool m_bPushed = false;
+};
+
+class CMimeMemorySource : public CMimeLineSource {
+ public:
+  explicit CMimeMemorySource(std::string_view bytes) : m_rest(bytes) {}
+
+ protected:
+  bool ReadRaw(std::string& line, bool& complete) override;
+
+ private:
+  std::string_view m_rest;
+};
+
+class CMimeFileSource : public CMimeLineSource {
+ public:
+  CMimeFileSource();
+  ~CMimeFileSource() override;
+  BOOL Open(const char* path);
+  bool Failed() const override { return m_bFailed; }
+
+ protected:
+  bool ReadRaw(std::string& line, bool& complete) override;
+
+ private:
+  bool Fill();
+
+  std::unique_ptr<CFile> m_file;
+  std::string m_buf;
+  size_t m_pos = 0;
+  bool m_bEof = false;
+  bool m_bFailed = false;
+};
+
+class CMimeVectorSource : public CMimeLineSource {
+ public:
+  explicit CMimeVectorSource(const std::vector<std::string>& lines) : m_lines(lines) {}
+
+ protected:
+  bool ReadRaw(std::string& line, bool& complete) override;
+
+ private:
+  const std::vector<std::string>& m_lines;
+  size_t m_next = 0;
+};
+
+// What a header block says. The message's own block fills every field; a
+// part's block only the raw lines, the name and the content fields.
+struct CMimeHeaders {
+  std::vector<std::string> lines;  // as received, line ends removed
+
+  CString from;
+  CString fromAddress;
+  CString subject;
+  CString date;
+  std::vector<CString> toList;
+  std::vector<CString> ccList;
+  CString receivedId;
+  CString messageId;  // receivedId + the Message-ID text; empty without one
+  bool hasMessageId = false;
+
+  CString partName;
+  bool mime = false;
+  bool multipart = false;
+  std::string boundary;
+  bool textType = true;  // text/*, message/* or no Content-Type
+  bool attachmentDisposition = false;
+  WORD attachmentPart = 0;
+  WORD charset = 0;   // 0 US-ASCII, 1 ISO-8859-1
+  WORD encoding = 3;  // 0 base64, 1 uuencode, 2 quoted-printable, 3 none
+};
+
+// Reads a header block: lines up to the empty line that ends it (consumed),
+// the end of the input, or a line that cannot belong to a header (left for
+// the body). A line for which isDelimiter (when given) is true also ends the
+// block and is left for the caller.
+void ReadMimeHeaderBlock(CMimeLineSource& source, CMimeHeaders& headers,
+                         const std::function<bool(const std::string&)>& isDelimiter = {});
+
+// The value of a Content-Type or Content-Disposition parameter (quoted or
+// not), searched without regard to case; empty when absent.
+std::string MimeParameter(std::string_view value, std::string_view name);
+
+// A file name from a message reduced to a plain name: the text after the
+// last '/' or '\', without control characters, trimmed.
+CString PlainAttachmentName(const CString& name);

@@ -7,8 +7,10 @@
 #include <string>
 
 #include "mail/store/Attachm.h"
+#include "mail/store/MailFolder.h"
 #include "mail/store/MailMsg.h"
 #include "mail/store/MimeComposer.h"
+#include "mail/store/MimeParser.h"
 #include "platform/core/Home.h"
 #include "platform/core/Profile.h"
 #include "shell/Globals.h"
@@ -31,11 +33,16 @@ class ComposerTest : public ::testing::Test {
     g_MailboxSection = "Joe";
     g_SendMailPath = g_MailboxDir + "sendmail.tmp";
     AfxCreateDirectory(g_MailboxDir + "attachm");
+    AfxCreateDirectory(g_MailboxDir + "msg");
+    g_ScratchPath = g_MailboxDir + "scratch.tmp";
+    g_ReadMailPath = g_MailboxDir + "readmail.tmp";
     CMimeComposer::SeedBoundaries(1);
   }
   void TearDown() override {
     g_MailboxSection.Empty();
     g_SendMailPath.Empty();
+    g_ScratchPath.Empty();
+    g_ReadMailPath.Empty();
   }
 
   // A message as the compose window fills it.
@@ -55,7 +62,8 @@ class ComposerTest : public ::testing::Test {
 
   // Adds a file attachment with these bytes.
   void Attach(CMailMsg& msg, const char* name, const std::string& bytes) {
-    std::string path = home + "mail/attachm/" + name;
+    AfxCreateDirectory((home + "src").c_str());
+    std::string path = home + "src/" + name;
     ASSERT_TRUE(WriteFileBytes(path, bytes));
     auto* a = new CAttachm;
     a->name = name;
@@ -279,6 +287,37 @@ TEST_F(ComposerTest, ReceivedHeaderLinesKeepTheirOneLineEnd) {
   EXPECT_EQ(Compose(*msg),
             "Subject: forwarded\r\nX-Unix: yes\r\nMIME-Version: 1.0\r\n"
             "Content-Type: text/plain; charset=us-ascii\r\n\r\nx");
+}
+
+TEST_F(ComposerTest, AttachmentsSurviveTheTripThroughTheParser) {
+  const std::string notes = "line one\r\nline two\ttabbed\r\n";
+  const std::string figures = Binary(5000);
+  const std::string nul = std::string("a\0b", 3);
+  for (int encode : {CMimeComposer::encodeBase64, CMimeComposer::encodeUuencode}) {
+    SCOPED_TRACE(encode);
+    auto msg = MakeMessage("See the files.\r\n");
+    msg->headerLines.AddTail("Message-ID: <roundtrip@example.com>");
+    Attach(*msg, "notes.txt", notes);
+    Attach(*msg, "figures.bin", figures);
+    Attach(*msg, "three.dat", nul);
+    std::string text = Compose(*msg, encode);
+    CPopServer folder;
+    folder.SetName("DB");
+    CMimeParser parser(&folder);
+    ASSERT_EQ(parser.ParseMessageBytes(text, "key"), CMimeParser::Result::Stored);
+    CMailMsg* got = parser.GetLastRecord();
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(got->subject.str(), "Quarterly figures");
+    ASSERT_TRUE(got->LoadBody());
+    ASSERT_NE(got->body, nullptr);
+    EXPECT_TRUE(std::string(got->body.get()).starts_with("See the files.")) << Printable(got->body.get());
+    for (auto [name, bytes] : {std::pair{"notes.txt", notes}, {"figures.bin", figures}, {"three.dat", nul}}) {
+      CAttachm* a = got->FindAttachment(name);
+      ASSERT_NE(a, nullptr) << name;
+      EXPECT_EQ(Printable(ReadFileBytes(a->file.str())), Printable(bytes)) << name;
+    }
+    folder.DeleteAll();
+  }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // Shared set-up of the SMTP client tests: a mailbox in a temporary program
-// directory, an in-memory Outbox, a compose-like window under a frame that
-// record every report, and recorded message boxes.
+// directory, an in-memory Outbox, a window under a frame, both recording
+// every report they get, and recorded message boxes.
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,263 @@
+#include "platform/ui/SingleInstance.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QPointer>
+#include <QTimer>
+#include <QVariant>
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <deque>
+
+#include "platform/core/Home.h"
+
+namespace {
+
+// "WDRQ", a version byte, then the kind, message and wParam, then the
+// address and subject, each as a 32-bit length and its bytes. The answer is
+// one byte.
+constexpr char kMagic[4] = {'W', 'D', 'R', 'Q'};
+constexpr char kVersion = 1;
+constexpr char kAck = 'K';
+constexpr qsizetype kHeaderSize = 4 + 1 + 1 + 4 + 8;
+// An address or subject longer than this is not a request we make.
+constexpr quint32 kMaxField = 64 * 1024;
+constexpr int kConnectionTimeoutMs = 5000;
+
+void PutU32(QByteArray& out, quint32 n) {
+  for (int i = 0; i < 4; ++i) out.append(char((n >> (8 * i)) & 0xFF));
+}
+void PutU64(QByteArray& out, quint64 n) {
+  for (int i = 0; i < 8; ++i) out.append(char((n >> (8 * i)) & 0xFF));
+}
+quint64 GetLE(const QByteArray& in, qsizetype at, int nBytes) {
+  quint64 n = 0;
+  for (int i = nBytes - 1; i >= 0; --i) n = (n << 8) | quint8(in[at + i]);
+  return n;
+}
+
+QByteArray Encode(const CInstanceRequest& r) {
+  QByteArray out(kMagic, 4);
+  out.append(kVersion);
+  out.append(char(r.nKind));
+  PutU32(out, r.nMessage);
+  PutU64(out, quint64(r.wParam));
+  PutU32(out, quint32(r.strMailto.GetLength()));
+  out.append(r.strMailto.c_str(), r.strMailto.GetLength());
+  PutU32(out, quint32(r.strSubject.GetLength()));
+  out.append(r.strSubject.c_str(), r.strSubject.GetLength());
+  return out;
+}
+
+enum class Parse { Incomplete, Done, Bad };
+
+// Reads a 32-bit length and that many bytes at *pAt.
+Parse ReadField(const QByteArray& in, qsizetype* pAt, CString* pOut) {
+  if (in.size() < *pAt + 4) return Parse::Incomplete;
+  quint32 n = quint32(GetLE(in, *pAt, 4));
+  if (n > kMaxField) return Parse::Bad;
+  if (in.size() < *pAt + 4 + qsizetype(n)) return Parse::Incomplete;
+  *pOut = CString(in.constData() + *pAt + 4, int(n));
+  *pAt += 4 + n;
+  return Parse::Done;
+}
+
+Parse Decode(const QByteArray& in, CInstanceRequest* pOut) {
+  if (in.size() < kHeaderSize) {
+    // Refuse a wrong start as soon as it shows.
+    qsizetype n = qMin(in.size(), qsizetype(4));
+    return std::memcmp(in.constData(), kMagic, size_t(n)) == 0 ? Parse::Incomplete : Parse::Bad;
+  }
+  if (std::memcmp(in.constData(), kMagic, 4) != 0 || in[4] != kVersion) return Parse::Bad;
+  BYTE kind = BYTE(in[5]);
+  if (kind != CInstanceRequest::Activate && kind != CInstanceRequest::PostToMain) return Parse::Bad;
+  CInstanceRequest r;
+  r.nKind = CInstanceRequest::Kind(kind);
+  r.nMessage = UINT(GetLE(in, 6, 4));
+  r.wParam = WPARAM(GetLE(in, 10, 8));
+  qsizetype at = kHeaderSize;
+  Parse p = ReadField(in, &at, &r.strMailto);
+  if (p != Parse::Done) return p;
+  p = ReadField(in, &at, &r.strSubject);
+  if (p != Parse::Done) return p;
+  if (at != in.size()) return Parse::Bad;
+  *pOut = r;
+  return Parse::Done;
+}
+
+// The user id of the process at the other end of a connected local socket;
+// false when the system cannot tell.
+bool PeerUid(qintptr fd, uid_t* pUid) {
+  struct ucred cred {};
+  socklen_t len = sizeof cred;
+  if (::getsockopt(int(fd), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof cred) return false;
+  *pUid = cred.uid;
+  return true;
+}
+
+CString LockPath(const CString& runtimeDir, const CString& name) { return runtimeDir + name + ".lock"; }
+CString SocketPath(const CString& runtimeDir, const CString& name) { return runtimeDir + name + ".sock"; }
+
+}  // namespace
+
+class CSingleInstanceImpl {
+ public:
+  explicit CSingleInstanceImpl(const char* pszName) : m_strName(pszName) {}
+  ~CSingleInstanceImpl() { Release(); }
+
+  CSingleInstance::Claim Acquire();
+  void Release();
+  void SetHandler(std::function<void(const CInstanceRequest&)> fn);
+
+ private:
+  void OnNewConnection();
+  void OnReadyRead(QLocalSocket* pSocket);
+  void Deliver(const CInstanceRequest& request);
+
+  CString m_strName;
+  int m_lockFd = -1;
+  QLocalServer* m_pServer = nullptr;  // owned
+  std::function<void(const CInstanceRequest&)> m_handler;
+  std::deque<CInstanceRequest> m_pending;
+};
+
+CSingleInstance::Claim CSingleInstanceImpl::Acquire() {
+  if (m_lockFd >= 0) return CSingleInstance::Claim::First;
+  CString dir = AfxGetRuntimeDir();
+  if (dir.IsEmpty()) return CSingleInstance::Claim::Failed;
+  int fd = ::open(LockPath(dir, m_strName), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return CSingleInstance::Claim::Failed;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int err = errno;
+    ::close(fd);
+    return err == EWOULDBLOCK ? CSingleInstance::Claim::Running : CSingleInstance::Claim::Failed;
+  }
+  m_lockFd = fd;
+
+  // A socket left by an instance that crashed is ours to replace: we hold
+  // the lock.
+  CString path = SocketPath(dir, m_strName);
+  QLocalServer::removeServer(QString::fromUtf8(path.c_str()));
+  m_pServer = new QLocalServer();
+  m_pServer->setSocketOptions(QLocalServer::UserAccessOption);
+  if (!m_pServer->listen(QString::fromUtf8(path.c_str()))) {
+    TRACE("Cannot listen on %s: %s\n", path.c_str(), m_pServer->errorString().toUtf8().constData());
+  } else {
+    QObject::connect(m_pServer, &QLocalServer::newConnection, m_pServer, [this] { OnNewConnection(); });
+  }
+  return CSingleInstance::Claim::First;
+}
+
+void CSingleInstanceImpl::Release() {
+  if (m_pServer) {
+    m_pServer->close();
+    delete m_pServer;
+    m_pServer = nullptr;
+  }
+  if (m_lockFd >= 0) {
+    ::close(m_lockFd);
+    m_lockFd = -1;
+  }
+  m_pending.clear();
+}
+
+void CSingleInstanceImpl::SetHandler(std::function<void(const CInstanceRequest&)> fn) {
+  m_handler = std::move(fn);
+  while (m_handler && !m_pending.empty()) {
+    CInstanceRequest r = m_pending.front();
+    m_pending.pop_front();
+    Deliver(r);
+  }
+}
+
+void CSingleInstanceImpl::OnNewConnection() {
+  while (QLocalSocket* pSocket = m_pServer->nextPendingConnection()) {
+    uid_t uid = 0;
+    if (!PeerUid(pSocket->socketDescriptor(), &uid) || uid != ::getuid()) {
+      TRACE("Request from another user refused\n");
+      pSocket->abort();
+      pSocket->deleteLater();
+      continue;
+    }
+    // A peer that stalls is dropped.
+    QTimer::singleShot(kConnectionTimeoutMs, pSocket, [pSocket] { pSocket->abort(); });
+    QObject::connect(pSocket, &QLocalSocket::disconnected, pSocket, &QObject::deleteLater);
+    QObject::connect(pSocket, &QLocalSocket::readyRead, pSocket, [this, pSocket] { OnReadyRead(pSocket); });
+    if (pSocket->bytesAvailable() > 0) OnReadyRead(pSocket);
+  }
+}
+
+void CSingleInstanceImpl::OnReadyRead(QLocalSocket* pSocket) {
+  QByteArray buffer = pSocket->property("wendaroBuffer").toByteArray();
+  buffer += pSocket->readAll();
+  CInstanceRequest request;
+  switch (Decode(buffer, &request)) {
+    case Parse::Incomplete:
+      pSocket->setProperty("wendaroBuffer", buffer);
+      return;
+    case Parse::Bad:
+      TRACE("Malformed instance request dropped\n");
+      pSocket->abort();
+      return;
+    case Parse::Done:
+      break;
+  }
+  pSocket->setProperty("wendaroBuffer", QByteArray());
+  pSocket->write(&kAck, 1);
+  pSocket->flush();
+  pSocket->disconnectFromServer();
+  Deliver(request);
+}
+
+void CSingleInstanceImpl::Deliver(const CInstanceRequest& request) {
+  if (!m_handler) {
+    m_pending.push_back(request);
+    return;
+  }
+  // From the event loop, not from inside the socket's notification: the
+  // handler may open windows and run nested loops.
+  QPointer<QLocalServer> guard(m_pServer);
+  QTimer::singleShot(0, m_pServer, [this, guard, request] {
+    if (guard && m_handler) m_handler(request);
+  });
+}
+
+CSingleInstance::CSingleInstance(const char* pszName) : m_pImpl(std::make_unique<CSingleInstanceImpl>(pszName)) {}
+
+CSingleInstance::~CSingleInstance() = default;
+
+CSingleInstance::Claim CSingleInstance::Acquire() { return m_pImpl->Acquire(); }
+
+void CSingleInstance::SetRequestHandler(std::function<void(const CInstanceRequest&)> fn) {
+  m_pImpl->SetHandler(std::move(fn));
+}
+
+void CSingleInstance::Release() { m_pImpl->Release(); }
+
+BOOL CSingleInstance::SendRequest(const char* pszName, const CInstanceRequest& request, int nTimeoutMs) {
+  if (request.strMailto.GetLength() > int(kMaxField) || request.strSubject.GetLength() > int(kMaxField))
+    return FALSE;
+  CString dir = AfxGetRuntimeDir();
+  if (dir.IsEmpty()) return FALSE;
+  QLocalSocket socket;
+  socket.connectToServer(QString::fromUtf8(SocketPath(dir, pszName).c_str()));
+  if (!socket.waitForConnected(nTimeoutMs)) return FALSE;
+  socket.write(Encode(request));
+  while (socket.bytesToWrite() > 0) {
+    if (!socket.waitForBytesWritten(nTimeoutMs)) return FALSE;
+  }
+  while (socket.bytesAvailable() < 1) {
+    if (!socket.waitForReadyRead(nTimeoutMs)) return FALSE;
+  }
+  char answer = 0;
+  return socket.read(&answer, 1) == 1 && answer == kAck;
+}

@@ -118,7 +118,7 @@ bool SendRaw(const std::string& path, const std::string& bytes) {
     close(fd);
     return false;
   }
-  (void)!write(fd, bytes.data(), bytes.size());
+  (void)!send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
   shutdown(fd, SHUT_WR);
   char c = 0;
   ssize_t n = read(fd, &c, 1);
@@ -175,7 +175,7 @@ TEST_F(SingleInstanceTest, AnotherUserIsNotHeard) {
     addr.sun_family = AF_UNIX;
     strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
     if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) _exit(2);
-    (void)!write(fd, request.data(), request.size());
+    (void)!send(fd, request.data(), request.size(), MSG_NOSIGNAL);
     char c = 0;
     _exit(read(fd, &c, 1) == 1 ? 1 : 0);
   }

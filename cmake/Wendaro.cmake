@@ -46,3 +46,22 @@ function(wendaro_test name)
                TIMEOUT ${W_TIMEOUT}
                LABELS ${name})
 endfunction()
+
+# wendaro_fuzz(<name> [DEPS <targets>...] [SOURCES ...])
+#   A libFuzzer program fuzz_<name> of the calling folder's <Name>Fuzz.cpp
+#   (or SOURCES), built only with -DWENDARO_FUZZ=ON (clang, with
+#   AddressSanitizer and UndefinedBehaviorSanitizer); scripts/fuzz runs each
+#   for a few seconds with the seeds in tests/fuzz/corpus/<name>/.
+function(wendaro_fuzz name)
+  cmake_parse_arguments(W "" "" "DEPS;SOURCES" ${ARGN})
+  if(NOT W_SOURCES)
+    string(SUBSTRING ${name} 0 1 first)
+    string(TOUPPER ${first} first)
+    string(SUBSTRING ${name} 1 -1 rest)
+    set(W_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/${first}${rest}Fuzz.cpp)
+  endif()
+  add_executable(fuzz_${name} ${W_SOURCES})
+  target_link_libraries(fuzz_${name} PRIVATE ${W_DEPS})
+  target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  add_dependencies(wendaro_fuzzers fuzz_${name})
+endfunction()

@@ -19,6 +19,7 @@
 
 class CGdiObject;
 class CDC;
+class CWnd;
 class QPaintDevice;
 class QPrinter;
 class QWidget;
@@ -231,5 +232,7 @@ void AddSelection(GdiObj* o);
 
 // Surfaces of window device contexts (Window.cpp).
 QPaintDevice* WindowDevice(DcImpl* dc);
+// The widget a standard dialog of pWnd is shown over (NULL: the active one).
+QWidget* DialogParent(CWnd* pWnd);
 
 }  // namespace gdi

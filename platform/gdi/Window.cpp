@@ -6,4 +6,6 @@ namespace gdi {
 
 QPaintDevice* WindowDevice(DcImpl*) { return nullptr; }
 
+QWidget* DialogParent(CWnd*) { return nullptr; }
+
 }  // namespace gdi

@@ -234,5 +234,7 @@ void AddSelection(GdiObj* o);
 QPaintDevice* WindowDevice(DcImpl* dc);
 // The widget a standard dialog of pWnd is shown over (NULL: the active one).
 QWidget* DialogParent(CWnd* pWnd);
+// The widget of a window's client area; NULL for a hidden window.
+QWidget* ClientWidget(HWND hWnd);
 
 }  // namespace gdi

@@ -8,4 +8,6 @@ QPaintDevice* WindowDevice(DcImpl*) { return nullptr; }
 
 QWidget* DialogParent(CWnd*) { return nullptr; }
 
+QWidget* ClientWidget(HWND) { return nullptr; }
+
 }  // namespace gdi

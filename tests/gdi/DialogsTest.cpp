@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QTimer>
+
+#include <cstring>
+#include <functional>
+
+#include "platform/gdi/Caret.h"
+#include "platform/gdi/Clipboard.h"
+#include "platform/gdi/CommonDialogs.h"
+#include "tests/support/Fixtures.h"
+
+namespace {
+
+// Runs check on the modal dialog of type T once it shows.
+template <class T>
+void WhenShown(std::function<void(T*)> check) {
+  QTimer::singleShot(0, [check] {
+    T* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    check(dialog);
+  });
+}
+
+TEST(CommonDialogs, FileDialogFiltersAndChoice) {
+  testsupport::TempDir dir;
+  testsupport::WriteFileBytes(dir.File("a.txt"), "a");
+  testsupport::WriteFileBytes(dir.File("b.gif"), "GIF89a");
+  CFileDialog dlg(TRUE, "txt", nullptr, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
+                  "Text Files (*.txt)|*.txt|Pictures|*.gif;*.jpg|All Files (*.*)|*.*||");
+  EXPECT_EQ(dlg.QtFilters(),
+            (std::vector<CString>{"Text Files (*.txt)", "Pictures (*.gif *.jpg)", "All Files (*)"}));
+  dlg.m_ofn.lpstrInitialDir = dir.Path().c_str();
+  dlg.m_ofn.lpstrTitle = "Open Picture";
+  dlg.m_ofn.nFilterIndex = 2;
+  WhenShown<QFileDialog>([&](QFileDialog* d) {
+    EXPECT_EQ(d->windowTitle(), "Open Picture");
+    EXPECT_EQ(d->selectedNameFilter(), "Pictures (*.gif *.jpg)");
+    EXPECT_EQ(d->fileMode(), QFileDialog::ExistingFile);
+    d->selectFile(QString::fromStdString(dir.File("b.gif")));
+    static_cast<QDialog*>(d)->accept();
+  });
+  ASSERT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(dlg.GetPathName(), CString(dir.File("b.gif")));
+  EXPECT_EQ(dlg.GetFileName(), "b.gif");
+  EXPECT_EQ(dlg.GetFileExt(), "gif");
+  EXPECT_EQ(dlg.GetFileTitle(), "b");
+  EXPECT_EQ(dlg.m_ofn.nFilterIndex, 2u);
+
+  CFileDialog save(FALSE, "htm", "page", OFN_OVERWRITEPROMPT, "HTML (*.htm)|*.htm||");
+  WhenShown<QFileDialog>([](QFileDialog* d) {
+    EXPECT_EQ(d->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(d->defaultSuffix(), "htm");
+    EXPECT_FALSE(d->testOption(QFileDialog::DontConfirmOverwrite));
+    d->reject();
+  });
+  EXPECT_EQ(save.DoModal(), IDCANCEL);
+
+  CFileDialog::SetTestAnswer(IDOK, {"/tmp/one.txt", "/tmp/two.txt"}, 3);
+  CFileDialog multi(TRUE, nullptr, nullptr, OFN_ALLOWMULTISELECT);
+  ASSERT_EQ(multi.DoModal(), IDOK);
+  POSITION pos = multi.GetStartPosition();
+  EXPECT_EQ(multi.GetNextPathName(pos), "/tmp/one.txt");
+  EXPECT_EQ(multi.GetNextPathName(pos), "/tmp/two.txt");
+  EXPECT_EQ(pos, nullptr);
+  EXPECT_EQ(multi.m_ofn.nFilterIndex, 3u);
+  CFileDialog::SetTestAnswer(-1);
+}
+
+TEST(CommonDialogs, FontDialogFixedPitchAndSizeLimits) {
+  LOGFONT lf{};
+  lf.lfHeight = -13;
+  strcpy(lf.lfFaceName, "Courier New");
+  CFontDialog dlg(&lf, CF_SCREENFONTS | CF_FIXEDPITCHONLY | CF_LIMITSIZE);
+  dlg.m_cf.nSizeMin = 8;
+  dlg.m_cf.nSizeMax = 12;
+  WhenShown<QFontDialog>([](QFontDialog* d) {
+    EXPECT_TRUE(d->testOption(QFontDialog::MonospacedFonts));
+    QFont f("Liberation Mono");
+    f.setPointSize(20);
+    d->setCurrentFont(f);
+    static_cast<QDialog*>(d)->accept();
+  });
+  ASSERT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(dlg.GetFaceName(), "Liberation Mono");
+  EXPECT_EQ(dlg.GetSize(), 120);  // 20 points brought down to the limit
+  EXPECT_EQ(lf.lfHeight, -16);    // 12 points at 96 dots per inch
+  EXPECT_EQ(lf.lfPitchAndFamily & 0x03, FIXED_PITCH);
+
+  CFontDialog::SetTestAnswer(IDOK, "Liberation Serif", 100, FW_BOLD, TRUE);
+  CFontDialog scripted;
+  ASSERT_EQ(scripted.DoModal(), IDOK);
+  EXPECT_TRUE(scripted.IsBold());
+  EXPECT_TRUE(scripted.IsItalic());
+  EXPECT_EQ(scripted.GetStyleName(), "Bold Italic");
+  CFontDialog::SetTestAnswer(-1);
+}
+
+TEST(CommonDialogs, ColorDialogStartsAtTheInitialColour) {
+  CColorDialog dlg(RGB(10, 20, 30), CC_PREVENTFULLOPEN);
+  WhenShown<QColorDialog>([](QColorDialog* d) {
+    EXPECT_EQ(d->currentColor(), QColor(10, 20, 30));
+    d->setCurrentColor(QColor(1, 2, 3));
+    static_cast<QDialog*>(d)->accept();
+  });
+  ASSERT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(dlg.GetColor(), RGB(1, 2, 3));
+  CColorDialog::SetTestAnswer(IDCANCEL);
+  CColorDialog cancelled(RGB(5, 5, 5));
+  EXPECT_EQ(cancelled.DoModal(), IDCANCEL);
+  EXPECT_EQ(cancelled.GetColor(), RGB(5, 5, 5));
+  CColorDialog::SetTestAnswer(-1);
+}
+
+HGLOBAL TextBlock(const char* text) {
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, strlen(text) + 1);
+  std::memcpy(GlobalLock(h), text, strlen(text) + 1);
+  GlobalUnlock(h);
+  return h;
+}
+
+TEST(Clipboard, TextRoundTrip) {
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EXPECT_FALSE(OpenClipboard(nullptr));  // one opener at a time
+  EXPECT_TRUE(EmptyClipboard());
+  EXPECT_FALSE(IsClipboardFormatAvailable(CF_TEXT));
+  ASSERT_NE(SetClipboardData(CF_TEXT, TextBlock("line one\r\ncaf\xe9")), nullptr);
+  EXPECT_TRUE(CloseClipboard());
+  EXPECT_TRUE(IsClipboardFormatAvailable(CF_TEXT));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("line one\ncaf\xc3\xa9"));
+
+  EXPECT_EQ(GetClipboardData(CF_TEXT), nullptr);  // not open
+  QGuiApplication::clipboard()->setText("from\nelsewhere");
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  HANDLE h = GetClipboardData(CF_TEXT);
+  ASSERT_NE(h, nullptr);
+  EXPECT_STREQ(static_cast<const char*>(GlobalLock(h)), "from\r\nelsewhere");
+  GlobalUnlock(h);
+  CloseClipboard();
+}
+
+TEST(Caret, ShowHideCountsAndPosition) {
+  HWND wnd = reinterpret_cast<HWND>(uintptr_t(0x1234));
+  EXPECT_FALSE(ShowCaret(wnd));
+  ASSERT_TRUE(CreateCaret(wnd, nullptr, 2, 14));
+  EXPECT_FALSE(AfxIsCaretVisible());  // created hidden
+  EXPECT_TRUE(ShowCaret(wnd));
+  EXPECT_TRUE(AfxIsCaretVisible());
+  EXPECT_TRUE(HideCaret(nullptr));
+  EXPECT_TRUE(HideCaret(wnd));
+  EXPECT_TRUE(ShowCaret(wnd));
+  EXPECT_FALSE(AfxIsCaretVisible());
+  EXPECT_TRUE(ShowCaret(wnd));
+  EXPECT_TRUE(AfxIsCaretVisible());
+  EXPECT_FALSE(HideCaret(reinterpret_cast<HWND>(uintptr_t(0x999))));  // not the owner
+  SetCaretPos(30, 40);
+  POINT p{};
+  EXPECT_TRUE(GetCaretPos(&p));
+  EXPECT_EQ(p.x, 30);
+  EXPECT_EQ(p.y, 40);
+  EXPECT_TRUE(DestroyCaret());
+  EXPECT_FALSE(GetCaretPos(&p));
+}
+
+}  // namespace

@@ -4,7 +4,7 @@
 // the desktop.
 
 #include "platform/core/WinTypes.h"
-#include "platform/gdi/GlobalMemory.h"
+#include "platform/core/GlobalMemory.h"
 
 #define CF_TEXT 1
 #define CF_OEMTEXT 7

@@ -18,7 +18,7 @@
 
 #include "platform/core/WinTypes.h"
 #include "platform/gdi/DibTypes.h"
-#include "platform/gdi/GlobalMemory.h"
+#include "platform/core/GlobalMemory.h"
 
 // The file kinds, as the file opener names them.
 enum class ImageKind : int { Bmp = 'b', Gif = 'g', Jpeg = 'j', Xbm = 'x' };

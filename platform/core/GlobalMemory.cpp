@@ -1,4 +1,4 @@
-#include "platform/gdi/GlobalMemory.h"
+#include "platform/core/GlobalMemory.h"
 
 #include <cstdlib>
 #include <cstring>

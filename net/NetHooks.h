@@ -4,12 +4,15 @@
 // whether the program is exiting, and the main window's status pane. The
 // application installs its answers when it starts. Without them (tests,
 // tools) no login dialog is open, the network counts as up, the program is not
-// exiting and status texts go nowhere.
+// exiting, there is no dial-up object and no main window, and status texts,
+// provider texts and exit requests go nowhere (with a trace).
 
 #include <functional>
 
 #include "platform/core/String.h"
 #include "platform/core/WinTypes.h"
+
+class CDialer;
 
 struct CNetAppHooks {
   // The login dialog exists.
@@ -26,6 +29,24 @@ struct CNetAppHooks {
   std::function<BOOL()> isExiting;
   // Pane 0 of the main window's status bar.
   std::function<void(const CString&)> setStatusText;
+
+  // What the account login asks of the application:
+  // the dial-up object (null when there is none);
+  std::function<CDialer*()> getDialer;
+  // end the program at the next idle time (a refused password);
+  std::function<void()> exitNow;
+  // end the program five minutes after the tick count given (an expired
+  // account);
+  std::function<void(DWORD)> accountExpired;
+  // bring the main window to the foreground;
+  std::function<void()> activateMainWindow;
+  // destroy the main window, which ends the program (a refused client);
+  std::function<void()> destroyMainWindow;
+  // show a provider's text in a modeless read-only text window (plain
+  // text, never markup) with the title given;
+  std::function<void(const CString& title, const CString& text)> showProviderText;
+  // the web browser's home-page setting.
+  std::function<void(const CString&)> setBrowserHomePage;
 };
 
 void SetNetAppHooks(CNetAppHooks hooks);
@@ -37,3 +58,10 @@ BOOL NetWaitForLogin();
 BOOL NetHaveDialer();
 BOOL NetIsExiting();
 void NetSetStatusText(const CString& text);
+CDialer* NetGetDialer();
+void NetExitNow();
+void NetAccountExpired(DWORD dwTick);
+void NetActivateMainWindow();
+void NetDestroyMainWindow();
+void NetShowProviderText(const CString& title, const CString& text);
+void NetSetBrowserHomePage(const CString& url);

@@ -16,11 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < size && decoder->GetStatus() == CImageDecoder::Status::NeedMore; i += chunk)
     decoder->Feed(data + i, size - i < chunk ? size - i : chunk);
   decoder->Finish();
-  // Touch every byte of the picture, so that a DIB shorter than its header
-  // claims shows up.
+  // The DIB's claimed size must lie inside its block: read its ends and a
+  // byte in every page between.
   if (const BYTE* dib = decoder->GetDib()) {
     unsigned sum = 0;
-    for (size_t i = 0; i < decoder->GetDibSize(); ++i) sum += dib[i];
+    const size_t n = decoder->GetDibSize();
+    for (size_t i = 0; i < n; i += 4096) sum += dib[i];
+    sum += dib[n - 1];
     volatile unsigned sink = sum;
     (void)sink;
   }

@@ -1,0 +1,601 @@
+#include "net/Pop3Client.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "net/MailMessages.h"
+#include "platform/core/Profile.h"
+#include "shell/Globals.h"
+#include "shell/MailboxSettings.h"
+#include "shell/ProfileValue.h"
+
+int g_nMsgRetrievedUndeleted = 0;
+
+namespace {
+
+enum : UINT {
+  IDS_POP_LOGGING_IN = 202,
+  IDS_POP_CONNECTING = 2033,
+  IDS_POP_GETTING_MESSAGES = 2038,
+  IDS_POP_SUCCESSFUL = 2040,
+  IDS_POP_FAILED = 2041,
+  IDS_POP_NO_NEW_MESSAGE = 2043,
+  IDS_POP_NO_MESSAGES_TO_DELETE = 2044,
+  IDS_POP_CONNECTED = 2382,
+  IDS_POP_CANNOT_CONNECT = 2383,
+};
+
+constexpr UINT_PTR kQuitTimer = 1;
+// Profile values are read with room to spare: a login or password is never
+// cut short.
+constexpr int kMaxSetting = 1024;
+// A TOP, LIST or UIDL reply larger than this is not a header block or a
+// listing a server sends.
+constexpr size_t kMaxReplyData = 16 << 20;
+
+// The lines of a reply's data, line ends removed.
+std::vector<std::string> SplitLines(const std::string& data) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < data.size()) {
+    size_t lf = data.find('\n', start);
+    size_t end = lf == std::string::npos ? data.size() : lf;
+    size_t len = end - start;
+    if (len > 0 && data[end - 1] == '\r') --len;
+    lines.push_back(data.substr(start, len));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// "n rest" lines of a LIST or UIDL reply; false for a line that is not one.
+bool ParseNumbered(const std::string& line, int& number, std::string& rest) {
+  const char* p = line.c_str();
+  char* end = nullptr;
+  long n = std::strtol(p, &end, 10);
+  if (end == p || n <= 0 || n > 0x7FFFFFFF || (*end != ' ' && *end != '\t')) return false;
+  while (*end == ' ' || *end == '\t') ++end;
+  number = static_cast<int>(n);
+  rest = end;
+  while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.pop_back();
+  return true;
+}
+
+uint64_t Fnv1a(const std::vector<std::string>& lines) {
+  uint64_t h = 14695981039346656037ull;
+  for (const auto& line : lines) {
+    for (unsigned char ch : line) h = (h ^ ch) * 1099511628211ull;
+    h = (h ^ '\n') * 1099511628211ull;
+  }
+  return h;
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CPop3Client, CClient)
+ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+CPop3Client::CPop3Client() = default;
+
+CPop3Client::~CPop3Client() {
+  if (m_bReported || m_bQuitting) KillTimer(kQuitTimer);
+  DiscardSpool();
+}
+
+void CPop3Client::LoadSettings(CPopRequest* pRequest, int nJob, const CStringList* pIds,
+                               std::unique_ptr<CPop3Store> store) {
+  m_pRequest.reset(pRequest);
+  m_pWindow = pRequest ? pRequest->window : nullptr;
+  m_nJob = nJob;
+  m_store = std::move(store);
+  CString mailbox = ReadProfileString("ZO3Duvod", "Current User", "My Mailbox", kMaxSetting, g_ProfileFile);
+  CString section = ReadProfileString("Mailbox", mailbox, "Mail", kMaxSetting, g_ProfileFile);
+  m_strLogin = ReadProfileString(section, "LoginName", "", kMaxSetting, g_ProfileFile);
+  m_strPassword = ScramblePassword(ReadProfileString(section, "PWD", "", kMaxSetting, g_ProfileFile));
+  BOOL bUseServerFolder = GetPrivateProfileInt(section, "RurUZAruzIvadev", 0, g_ProfileFile) != 0;
+  m_bLeaveOnServer = GetPrivateProfileInt(section, "AfterDownload", 0, g_ProfileFile) == 1;
+  if (m_store) {
+    m_strServer = bUseServerFolder ? m_store->GetHost()
+                                   : ReadProfileString(section, "PopServer", "", kMaxSetting, g_ProfileFile);
+    m_nPort = m_store->GetPort();
+    m_store->SetLeaveOnServer(m_bLeaveOnServer);
+  }
+  m_ids.RemoveAll();
+  if (pIds) m_ids.AddTail(const_cast<CStringList*>(pIds));
+}
+
+BOOL CPop3Client::Connect() {
+  StatusId(IDS_POP_CONNECTING);
+  return CClient::Connect(m_strServer, m_nPort);
+}
+
+void CPop3Client::Stop() { Quit(1); }
+
+// ---------------------------------------------------------------------------
+// Events
+
+LRESULT CPop3Client::OnClientEvent(int nEvent, LPARAM) {
+  switch (nEvent) {
+    case CE_RECEIVED:
+      OnData();
+      break;
+    case CE_RECEIVE_ERROR:
+    case CE_SEND_ERROR:
+      OnConnectionLost();
+      break;
+    case CE_SEND_DONE:
+      if (m_nState == stQuit && !m_bReported) SetTimer(kQuitTimer, m_nQuitTimeoutMs);
+      break;
+    case CE_CLOSED:
+      OnConnectionLost();
+      break;
+    case CE_CONNECTED:
+      StatusId(IDS_POP_CONNECTED);
+      m_reply.Start(CPop3Reply::Kind::SingleLine);
+      break;
+    case CE_CONNECT_FAILED:
+      StatusId(IDS_POP_CANNOT_CONNECT);
+      m_bSuccess = false;
+      Report(false);
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+void CPop3Client::OnTimer(UINT_PTR nIDEvent) {
+  if (nIDEvent != kQuitTimer) return;
+  KillTimer(kQuitTimer);
+  // No reply to QUIT: deletions are not known to have been made.
+  Report(m_bSuccess && !(m_nJob == jobDelete && m_bDeleSent));
+}
+
+void CPop3Client::OnConnectionLost() {
+  if (m_bReported) return;
+  bool bAfterQuit = m_nState == stQuit;
+  DiscardSpool();
+  Close();
+  if (m_pWindow && !bAfterQuit) m_pWindow->SendMessage(WM_MAIL_CONNLOST, 0, 0);
+  // After QUIT the work is done; deletions are only sure with the reply.
+  Report(bAfterQuit && m_bSuccess && !(m_nJob == jobDelete && m_bDeleSent));
+}
+
+void CPop3Client::OnData() {
+  std::string bytes(m_recvStream.GetBuffer(), static_cast<size_t>(m_recvStream.GetPosition()));
+  m_recvStream.Reset();
+  if (m_bReported) return;
+  size_t pos = 0;
+  while (pos < bytes.size() && !m_bReported) {
+    size_t before = m_data.size();
+    size_t used = m_reply.Feed(bytes.data() + pos, bytes.size() - pos, m_data);
+    pos += used;
+    if (m_nState == stRetr) {
+      OnRetrData(m_data.size() - before);
+      if (m_bReported || m_nState != stRetr) return;
+    } else if (m_data.size() > kMaxReplyData) {
+      Quit(0);
+      return;
+    }
+    if (!m_reply.IsDone()) return;
+    OnReply();
+    // The server speaks only when spoken to: anything after a reply is noise.
+    return;
+  }
+}
+
+void CPop3Client::OnReply() {
+  if (m_reply.IsMalformed() && m_nState != stGreeting) {
+    Quit(0);
+    return;
+  }
+  switch (m_nState) {
+    case stGreeting:
+      OnGreeting();
+      break;
+    case stUser:
+      if (!m_reply.IsPositive()) return Quit(0);
+      SendCommand("PASS " + m_strPassword + "\r\n", stPass, CPop3Reply::Kind::SingleLine);
+      break;
+    case stPass:
+      StatusId(IDS_POP_GETTING_MESSAGES);
+      if (!m_reply.IsPositive()) return Quit(0);
+      SendCommand("LIST\r\n", stList, CPop3Reply::Kind::MultiLine);
+      break;
+    case stList:
+      OnList();
+      break;
+    case stUidl:
+      OnUidl();
+      break;
+    case stTop:
+      OnTop();
+      break;
+    case stRetr:
+      OnRetrDone();
+      break;
+    case stDele:
+      OnDele();
+      break;
+    case stQuit:
+      OnQuitReply();
+      break;
+    default:
+      break;
+  }
+}
+
+void CPop3Client::OnGreeting() {
+  StatusId(IDS_POP_LOGGING_IN);
+  SendCommand("USER " + m_strLogin + "\r\n", stUser, CPop3Reply::Kind::SingleLine);
+}
+
+void CPop3Client::SendCommand(const CString& command, int nState, CPop3Reply::Kind kind) {
+  m_data.clear();
+  m_reply.Start(kind);
+  m_nState = nState;
+  m_sendStream.Seek(0, CByteStream::seekBegin);
+  m_sendStream << command.c_str();
+  Send();
+}
+
+// ---------------------------------------------------------------------------
+// Listing and header scan
+
+void CPop3Client::OnList() {
+  if (!m_reply.IsPositive()) return Quit(0);
+  m_list.clear();
+  long total = 0;
+  for (const std::string& line : SplitLines(m_data)) {
+    int number = 0;
+    std::string rest;
+    if (!ParseNumbered(line, number, rest)) continue;
+    long size = std::strtol(rest.c_str(), nullptr, 10);
+    if (size < 0) size = 0;
+    m_list.push_back({number, size, {}});
+    total += size;
+  }
+  CString text;
+  text.Format("You have %d messages (size = %ld) (state stat)", static_cast<int>(m_list.size()), total);
+  Status(text);
+  if (m_list.empty()) return Quit(1);
+  g_nMsgRetrievedUndeleted = static_cast<int>(m_list.size());
+  SendCommand("UIDL\r\n", stUidl, CPop3Reply::Kind::MultiLine);
+}
+
+void CPop3Client::OnUidl() {
+  // A server without UIDL answers -ERR: messages without a Message-ID are
+  // then known by their header block.
+  if (m_reply.IsPositive()) {
+    for (const std::string& line : SplitLines(m_data)) {
+      int number = 0;
+      std::string uidl;
+      if (!ParseNumbered(line, number, uidl)) continue;
+      for (ServerMessage& msg : m_list)
+        if (msg.number == number) msg.uidl = uidl;
+    }
+  }
+  m_nScan = 0;
+  m_chosen.clear();
+  m_nSelectedBytes = 0;
+  SendTop();
+}
+
+void CPop3Client::SendTop() {
+  CString command;
+  command.Format("TOP %d 0\r\n", m_list[m_nScan].number);
+  SendCommand(command, stTop, CPop3Reply::Kind::MultiLine);
+}
+
+CString CPop3Client::FallbackKey(const ServerMessage& msg,
+                                 const std::vector<std::string>& headerLines) const {
+  CString key;
+  if (!msg.uidl.empty()) {
+    key.Format("UIDL:%s@%s", msg.uidl.c_str(), m_strServer.c_str());
+  } else {
+    key.Format("HDR:%016llX@%s", static_cast<unsigned long long>(Fnv1a(headerLines)), m_strServer.c_str());
+  }
+  return key;
+}
+
+void CPop3Client::OnTop() {
+  int count = static_cast<int>(m_list.size());
+  int position = static_cast<int>(m_nScan) + 1;
+  if (position < count) {
+    CString text;
+    text.Format("Getting headers for message %d of %d", position + 1, count);
+    Status(text);
+  }
+  if (!m_reply.IsPositive()) return Quit(0);
+  std::vector<std::string> lines = SplitLines(m_data);
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].empty()) {
+      lines.resize(i);
+      break;
+    }
+  const ServerMessage& msg = m_list[m_nScan];
+  CString fallbackKey = FallbackKey(msg, lines);
+  if (m_nJob == jobHeaders) {
+    if (CMailMsg* rec = m_store->AddHeaderRecord(lines, fallbackKey)) Update(1, rec);
+  } else {
+    ScanHeaders(lines, fallbackKey);
+  }
+  if (++m_nScan < m_list.size()) return SendTop();
+  if (m_nJob == jobHeaders) return Quit(1);
+  if (m_nJob == jobDelete)
+    StartDelete();
+  else
+    StartRetrieve();
+}
+
+bool CPop3Client::IdChosen(const CString& id) const {
+  for (POSITION pos = m_ids.GetHeadPosition(); pos;)
+    if (m_ids.GetNext(pos) == id) return true;
+  return false;
+}
+
+void CPop3Client::ScanHeaders(const std::vector<std::string>& lines, const CString& fallbackKey) {
+  const ServerMessage& msg = m_list[m_nScan];
+  CString key = m_store->MakeKey(lines, fallbackKey);
+  BOOL bBody = FALSE;
+  CString id;
+  CMailMsg* known = m_store->FindMessage(key, &bBody, &id);
+  bool choose;
+  if (!known)
+    choose = m_nJob != jobDelete;
+  else if (m_nJob == jobSelected)
+    choose = !bBody && IdChosen(id);
+  else
+    choose = m_nJob == jobDelete && IdChosen(id);
+  if (!choose) return;
+  m_chosen.push_back({msg.number, msg.size, key, fallbackKey});
+  m_nSelectedBytes += msg.size;
+}
+
+// ---------------------------------------------------------------------------
+// Retrieval
+
+CString CPop3Client::SpoolPath() const {
+  return g_ReadMailPath.IsEmpty() ? g_MailboxDir + "readmail.tmp" : g_ReadMailPath;
+}
+
+bool CPop3Client::OpenSpool() {
+  DiscardSpool();
+  if (!m_spool.Open(SpoolPath(), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary)) return false;
+  m_bSpoolOpen = true;
+  return true;
+}
+
+void CPop3Client::DiscardSpool() {
+  if (m_bSpoolOpen) m_spool.Abort();
+  if (m_bSpoolOpen || m_nState == stRetr) std::remove(SpoolPath());
+  m_bSpoolOpen = false;
+}
+
+void CPop3Client::StartRetrieve() {
+  if (m_chosen.empty()) {
+    StatusId(IDS_POP_NO_NEW_MESSAGE);
+    return Quit(1);
+  }
+  CString text;
+  text.Format("You have %d messages ", static_cast<int>(m_chosen.size()));
+  Status(text);
+  m_nIndex = 0;
+  SendRetr();
+}
+
+void CPop3Client::SendRetr() {
+  if (!OpenSpool()) return Quit(0);
+  m_bMessageStarted = true;
+  CString command;
+  command.Format("RETR %d\r\n", m_chosen[m_nIndex].number);
+  SendCommand(command, stRetr, CPop3Reply::Kind::MultiLine);
+  Percent(static_cast<long>(m_nIndex), static_cast<long>(m_chosen.size()));
+}
+
+void CPop3Client::OnRetrData(size_t nBytes) {
+  int selected = static_cast<int>(m_chosen.size());
+  if (m_bMessageStarted) {
+    m_bMessageStarted = false;
+    CString text;
+    text.Format("Getting new message %d of %d ", static_cast<int>(m_nIndex) + 1, selected);
+    Status(text);
+    m_nBytesRead = 0;
+    m_nLastReported = -1;
+  }
+  if (m_reply.HaveStatus() && !m_reply.IsPositive()) return;
+  if (!m_data.empty()) {
+    try {
+      m_spool.Write(m_data.data(), static_cast<UINT>(m_data.size()));
+    } catch (CException* e) {
+      e->Delete();
+      m_data.clear();
+      return Quit(0);
+    }
+    m_data.clear();
+  }
+  m_nBytesRead += static_cast<long>(nBytes);
+  if (!m_reply.IsDone() && m_nBytesRead != m_nLastReported) {
+    CString text;
+    text.Format("Getting new message %d of %d (%ld bytes read)", static_cast<int>(m_nIndex) + 1, selected,
+                m_nBytesRead);
+    Status(text);
+    Percent(m_nBytesRead, m_nSelectedBytes);
+    m_nLastReported = m_nBytesRead;
+  }
+}
+
+void CPop3Client::OnRetrDone() {
+  if (!m_reply.IsPositive()) {
+    DiscardSpool();
+    return Quit(0);
+  }
+  try {
+    m_spool.Close();
+  } catch (CException* e) {
+    e->Delete();
+    DiscardSpool();
+    return Quit(0);
+  }
+  m_bSpoolOpen = false;
+  Chosen& chosen = m_chosen[m_nIndex];
+  CMailMsg* record = nullptr;
+  CMailMsg* replaced = nullptr;
+  switch (m_store->StoreMessage(SpoolPath(), chosen.fallbackKey, &record, &replaced)) {
+    case CPop3Store::Result::Stored:
+      chosen.onDisk = true;
+      if (replaced) {
+        Update(0, replaced);
+        m_store->DeleteRecord(replaced);
+      }
+      if (record) Update(1, record);
+      if (CMailJobView* view = dynamic_cast<CMailJobView*>(m_pWindow)) view->SetMailRetrieved();
+      break;
+    case CPop3Store::Result::AlreadyStored:
+      chosen.onDisk = true;
+      break;
+    case CPop3Store::Result::Failed:
+      m_bStoreFailed = true;
+      break;
+  }
+  std::remove(SpoolPath());
+  RetrieveNext();
+}
+
+void CPop3Client::RetrieveNext() {
+  ++m_nIndex;
+  // After a message that could not be stored the rest would fail the same
+  // way (a full disk); what is stored is still dealt with.
+  if (m_nIndex < m_chosen.size() && !m_bStoreFailed) return SendRetr();
+  AfterRetrieve();
+}
+
+void CPop3Client::AfterRetrieve() {
+  if (m_bLeaveOnServer) return Quit(m_bStoreFailed ? 0 : 1);
+  StartDelete();
+}
+
+// ---------------------------------------------------------------------------
+// Deletion
+
+void CPop3Client::StartDelete() {
+  m_deletions.clear();
+  for (size_t i = 0; i < m_chosen.size(); ++i)
+    if (m_nJob == jobDelete || m_chosen[i].onDisk) m_deletions.push_back(i);
+  if (m_deletions.empty()) {
+    StatusId(IDS_POP_NO_MESSAGES_TO_DELETE);
+    return Quit(m_bStoreFailed ? 0 : 1);
+  }
+  // The messages leave the server only once the folder that now holds them
+  // is on disk.
+  if (m_nJob != jobDelete && !m_store->Commit()) return Quit(0);
+  m_nIndex = 0;
+  CString command;
+  command.Format("DELE %d\r\n", m_chosen[m_deletions[0]].number);
+  m_bDeleSent = true;
+  SendCommand(command, stDele, CPop3Reply::Kind::SingleLine);
+}
+
+void CPop3Client::OnDele() {
+  CString text;
+  text.Format("Deleting message %d of %d ", static_cast<int>(m_nIndex) + 1,
+              static_cast<int>(m_deletions.size()));
+  Status(text);
+  if (m_reply.IsPositive()) {
+    if (g_nMsgRetrievedUndeleted > 0) --g_nMsgRetrievedUndeleted;
+  } else {
+    m_bDeleteFailed = true;
+  }
+  DeleteNext();
+}
+
+void CPop3Client::DeleteNext() {
+  if (++m_nIndex >= m_deletions.size()) {
+    bool ok = !m_bStoreFailed && !(m_nJob == jobDelete && m_bDeleteFailed);
+    return Quit(ok ? 1 : 0);
+  }
+  CString command;
+  command.Format("DELE %d\r\n", m_chosen[m_deletions[m_nIndex]].number);
+  SendCommand(command, stDele, CPop3Reply::Kind::SingleLine);
+}
+
+// ---------------------------------------------------------------------------
+// The end
+
+void CPop3Client::Quit(int nOk) {
+  if (m_bQuitting || m_bReported) return;
+  m_bQuitting = true;
+  Percent(0, 0);
+  DiscardSpool();
+  m_bSuccess = nOk != 0;
+  if (m_socket == INVALID_SOCKET || !m_bConnected) return Report(m_bSuccess);
+  SendCommand("QUIT\r\n", stQuit, CPop3Reply::Kind::SingleLine);
+}
+
+void CPop3Client::OnQuitReply() {
+  // RFC 1939 §6: the deletions are made when QUIT is answered +OK.
+  bool ok = m_bSuccess && (m_reply.IsPositive() || !(m_nJob == jobDelete && m_bDeleSent));
+  Report(ok);
+}
+
+void CPop3Client::Report(bool bOk) {
+  if (m_bReported) return;
+  m_bReported = true;
+  if (m_bQuitting) KillTimer(kQuitTimer);
+  StatusId(bOk ? IDS_POP_SUCCESSFUL : IDS_POP_FAILED);
+  UINT message;
+  switch (m_nJob) {
+    case jobHeaders:
+      message = bOk ? WM_POP_HEADERS_DONE : WM_POP_HEADERS_FAILED;
+      break;
+    case jobSelected:
+      message = bOk ? WM_POP_SELECTED_DONE : WM_POP_SELECTED_FAILED;
+      break;
+    case jobDelete:
+      message = bOk ? WM_POP_DELETE_DONE : WM_POP_DELETE_FAILED;
+      break;
+    case jobNewMail2:
+      message = bOk ? WM_POP_NEWMAIL2_DONE : WM_POP_NEWMAIL2_FAILED;
+      break;
+    default:
+      message = bOk ? WM_POP_NEWMAIL_DONE : WM_POP_NEWMAIL_FAILED;
+      break;
+  }
+  if (m_pRequest) m_pRequest->message = nullptr;
+  if (m_pWindow) m_pWindow->PostMessage(message, 0, reinterpret_cast<LPARAM>(m_pRequest.get()));
+}
+
+// ---------------------------------------------------------------------------
+// Reports to the window
+
+void CPop3Client::Status(const CString& text) {
+  if (!m_pWindow) return;
+  if (CMailJobView* view = dynamic_cast<CMailJobView*>(m_pWindow)) {
+    view->SetMailFrameStatus(text, 0);
+  } else if (CWnd* frame = m_pWindow->GetParent()) {
+    frame->SendMessage(WM_MAIL_STATUSTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  }
+}
+
+void CPop3Client::StatusId(UINT nId) {
+  CString text;
+  text.LoadString(nId);
+  Status(text);
+}
+
+void CPop3Client::Percent(long nDone, long nTotal) {
+  if (!m_pWindow) return;
+  long percent = nDone <= 0        ? 0
+                 : nDone >= nTotal ? 100
+                                   : static_cast<long>(static_cast<long long>(nDone) * 100 / nTotal);
+  m_pWindow->SendMessage(WM_MAIL_PROGRESS, static_cast<WPARAM>(percent), 0);
+}
+
+void CPop3Client::Update(int nWhat, CMailMsg* pMsg) {
+  if (!m_pRequest || !m_pWindow) return;
+  m_pRequest->message = pMsg;
+  m_pWindow->SendMessage(WM_MAILMSG_UPDATE, static_cast<WPARAM>(nWhat),
+                         reinterpret_cast<LPARAM>(m_pRequest.get()));
+}

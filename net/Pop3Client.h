@@ -1,0 +1,202 @@
+#pragma once
+// CPop3Client: one POP3 job (RFC 1939) for one server folder of the mail
+// store: get new mail, fetch new headers, fetch chosen messages, or delete
+// chosen messages on the server. It logs in, lists the mailbox and the
+// servers' unique ids, reads each message's header block with "TOP n 0",
+// decides by the message's key whether it is wanted, retrieves the wanted
+// messages into the spool file and has the store file each one, then deletes
+// on the server what the job asks, and ends with QUIT.
+//
+// A message is deleted on the server only once the store has it on disk: its
+// files written and flushed and the server folder's file written. Every job
+// ends with exactly one final report (its done or failed message, posted to
+// the job's window with the request in lParam), also when the connection
+// cannot be made or is lost.
+//
+// The client reaches the store only through CPop3Store, which the store
+// implements; it owns the request and the store link. Its owner creates it,
+// keeps the pointer and deletes it, normally in the handler of the final
+// report; it never deletes itself.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mail/store/PopRequest.h"
+#include "net/Client.h"
+#include "net/Pop3Reply.h"
+#include "platform/core/Collections.h"
+#include "platform/core/File.h"
+
+class CMailMsg;
+
+// What the POP3 client needs of the server folder it fetches for.
+class CPop3Store {
+ public:
+  enum class Result { Stored, AlreadyStored, Failed };
+
+  virtual ~CPop3Store() = default;
+  // The server folder's host and port.
+  virtual CString GetHost() = 0;
+  virtual int GetPort() = 0;
+  // New records are marked as still on the server.
+  virtual void SetLeaveOnServer(BOOL bLeave) = 0;
+  // The key a message with these header lines (line ends removed) is filed
+  // under; fallbackKey when the header block has no Message-ID.
+  virtual CString MakeKey(const std::vector<std::string>& headerLines, const CString& fallbackKey) = 0;
+  // The record filed under key, or null; *pbBodyRetrieved tells whether it
+  // holds the whole message, *pId is its id.
+  virtual CMailMsg* FindMessage(const CString& key, BOOL* pbBodyRetrieved, CString* pId) = 0;
+  // Adds a header-only record unless the key is known; the record added, or
+  // null.
+  virtual CMailMsg* AddHeaderRecord(const std::vector<std::string>& headerLines,
+                                    const CString& fallbackKey) = 0;
+  // Files the message spooled at path. Stored: *ppRecord is the new record and
+  // *ppReplaced the header-only record it replaced (or null), which the caller
+  // hands back to DeleteRecord.
+  virtual Result StoreMessage(const CString& path, const CString& fallbackKey, CMailMsg** ppRecord,
+                              CMailMsg** ppReplaced) = 0;
+  virtual void DeleteRecord(CMailMsg* pMsg) = 0;
+  // Writes the server folder's file; TRUE when it is on disk.
+  virtual BOOL Commit() = 0;
+};
+
+// What the window that follows a POP3 job offers beyond its messages (the
+// mail folder pane). A window without it gets the status texts as
+// WM_MAIL_STATUSTEXT at its parent.
+class CMailJobView {
+ public:
+  virtual ~CMailJobView() = default;
+  // Shows a status text in the mail frame's status bar.
+  virtual void SetMailFrameStatus(const char* pszText, int nFlag) = 0;
+  // A message was stored by a new-mail job.
+  virtual void SetMailRetrieved() = 0;
+};
+
+// The number of messages on the server as the last job found it, less those
+// deleted since; the application keeps it as [Notifier] MsgRetrievedUndeleted.
+extern int g_nMsgRetrievedUndeleted;
+
+class CPop3Client : public CClient {
+ public:
+  enum Job : int { jobNewMail = 0, jobHeaders = 1, jobSelected = 2, jobDelete = 3, jobNewMail2 = 5 };
+  // Protocol states (m_nState).
+  enum State : int {
+    stGreeting = 0,
+    stUser = 1,
+    stPass = 2,
+    stList = 3,
+    stTop = 4,
+    stRetr = 5,
+    stDele = 6,
+    stQuit = 8,
+    stUidl = 9,
+  };
+
+  CPop3Client();
+  ~CPop3Client() override;
+
+  // Takes the request (owned from now on), the job and a copy of the ids of
+  // the messages the user chose (jobs 2 and 3), and the store link (owned);
+  // reads the login from the current mailbox's settings.
+  void LoadSettings(CPopRequest* pRequest, int nJob, const CStringList* pIds,
+                    std::unique_ptr<CPop3Store> store);
+  // Starts connecting; FALSE when that could not start (nothing is posted).
+  BOOL Connect();
+  // Ends the job at once: QUIT, then the job's done message.
+  void Stop();
+
+  LRESULT OnClientEvent(int nEvent, LPARAM lParam) override;
+
+  // How long to wait for the reply to QUIT before the job is reported anyway.
+  void SetQuitTimeout(int nMs) { m_nQuitTimeoutMs = nMs; }
+  CPopRequest* GetRequest() const { return m_pRequest.get(); }
+  int GetJob() const { return m_nJob; }
+
+ protected:
+  afx_msg void OnTimer(UINT_PTR nIDEvent);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  struct ServerMessage {
+    int number;
+    long size;
+    std::string uidl;
+  };
+  struct Chosen {
+    int number;
+    long size;
+    CString key;
+    CString fallbackKey;
+    bool onDisk = false;  // stored (or already held) by the store
+  };
+
+  void OnData();
+  void OnReply();
+  void OnGreeting();
+  void OnList();
+  void OnUidl();
+  void OnTop();
+  void OnRetrData(size_t nBytes);
+  void OnRetrDone();
+  void OnDele();
+  void OnQuitReply();
+  void OnConnectionLost();
+
+  void SendCommand(const CString& command, int nState, CPop3Reply::Kind kind);
+  void SendTop();
+  void ScanHeaders(const std::vector<std::string>& lines, const CString& fallbackKey);
+  void StartRetrieve();
+  void SendRetr();
+  void RetrieveNext();
+  void AfterRetrieve();
+  void StartDelete();
+  void DeleteNext();
+  void Quit(int nOk);
+  void Report(bool bOk);
+
+  void Status(const CString& text);
+  void StatusId(UINT nId);
+  void Percent(long nDone, long nTotal);
+  void Update(int nWhat, CMailMsg* pMsg);
+  bool OpenSpool();
+  void DiscardSpool();
+  CString SpoolPath() const;
+  CString FallbackKey(const ServerMessage& msg, const std::vector<std::string>& headerLines) const;
+  bool IdChosen(const CString& id) const;
+
+  std::unique_ptr<CPopRequest> m_pRequest;
+  CWnd* m_pWindow = nullptr;
+  std::unique_ptr<CPop3Store> m_store;
+  CStringList m_ids;
+  CString m_strLogin;
+  CString m_strPassword;
+  CString m_strServer;
+  int m_nPort = 110;
+  int m_nJob = jobNewMail;
+  BOOL m_bLeaveOnServer = FALSE;
+
+  CPop3Reply m_reply;
+  std::string m_data;
+  std::vector<ServerMessage> m_list;
+  size_t m_nScan = 0;
+  std::vector<Chosen> m_chosen;
+  std::vector<size_t> m_deletions;  // indexes into m_chosen
+  size_t m_nIndex = 0;
+  long m_nSelectedBytes = 0;
+
+  CFile m_spool;
+  bool m_bSpoolOpen = false;
+  long m_nBytesRead = 0;
+  long m_nLastReported = -1;
+  bool m_bMessageStarted = true;
+
+  bool m_bSuccess = true;
+  bool m_bQuitting = false;
+  bool m_bReported = false;
+  bool m_bStoreFailed = false;
+  bool m_bDeleteFailed = false;
+  bool m_bDeleSent = false;
+  int m_nQuitTimeoutMs = 10000;
+};

@@ -10,6 +10,7 @@
 // failed save leaves the old file whole.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/core/Collections.h"
@@ -18,7 +19,9 @@
 
 class CMailMsg;
 class CMessageListView;
+class CPop3Client;
 class CPopServerName;
+class CWnd;
 
 class CMailFolder : public CObject {
   DECLARE_DYNCREATE(CMailFolder)
@@ -137,7 +140,21 @@ class CPopServer : public CMailFolder {
  public:
   CPopServer() = default;
   explicit CPopServer(const CPopServerName& node);
+  // Deletes a running POP3 client (which ends its connection).
+  ~CPopServer() override;
 
+  // Starts a POP3 job (CPop3Client::Job) on this server reporting to pWnd,
+  // with the ids of the messages chosen for jobs 2 and 3. FALSE, after
+  // "Cannot connect to incoming mail server.", when it cannot start.
+  virtual BOOL StartPopSession(CWnd* pWnd, int nJob, CStringList* pIds);
+  // Deletes the client of the finished job.
+  void ClosePopClient();
+  CPop3Client* GetPopClient() const { return client.get(); }
+
+  struct ClientDeleter {
+    void operator()(CPop3Client* pClient) const;
+  };
+  std::unique_ptr<CPop3Client, ClientDeleter> client;
   int newMail = 0;
   CString user;
   CString host;

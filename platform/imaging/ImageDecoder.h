@@ -61,7 +61,10 @@ class CImageDecoder {
   // current pass; rows above it in that pass are finished. It equals
   // Height() when the picture is complete.
   int CurrentRow() const { return m_currentRow; }
-  // Interlaced GIFs write in four passes (1 to 4); others in pass 1.
+  // Interlaced GIFs write in four passes (1 to 4); progressive JPEGs show
+  // each scan that is complete as a pass over all rows (counting from 1, 0
+  // before the first); others write in pass 1. A new pass starts again at
+  // the top row.
   bool IsInterlaced() const { return m_interlaced; }
   int Pass() const { return m_pass; }
 

@@ -35,7 +35,9 @@ class CJpegDecoder : public CImageDecoder {
   Status Decode(bool final) override;
 
  private:
-  enum class State { Header, Start, Rows, Done };
+  // Progressive pictures go through Scans: every scan that is complete is
+  // shown as one pass over all rows (the rows start again at the top).
+  enum class State { Header, Start, Rows, Scans, Pass, Done };
 
   struct Source {
     jpeg_source_mgr pub;
@@ -58,6 +60,9 @@ class CJpegDecoder : public CImageDecoder {
   size_t m_skip = 0;
   bool m_final = false;
   bool m_cmyk = false;
+  bool ReadRows();
+  int m_shownScan = 0;  // the last scan shown in a pass
+  bool m_finalPass = false;
   // The library asked for bytes after the last one; at that moment it had
   // this many warnings.
   bool m_ranDry = false;
@@ -159,26 +164,19 @@ CImageDecoder::Status CJpegDecoder::Advance() {
         if (m_cinfo.num_components != 1 && m_cinfo.num_components != 3 && !m_cmyk) return Status::Broken;
         if (!AllocateDib(w, h, 24)) return Status::Broken;
         if (m_cmyk) m_cmykRow.resize(size_t(w) * 4);
+        m_cinfo.buffered_image = jpeg_has_multiple_scans(&m_cinfo);
+        m_pass = m_cinfo.buffered_image ? 0 : 1;
         m_state = State::Start;
         break;
       }
       case State::Start:
         if (!jpeg_start_decompress(&m_cinfo)) return Status::NeedMore;
-        // A progressive picture is read whole here; running dry means scans
-        // are missing.
-        if (m_ranDry) return Status::Broken;
         if (int(m_cinfo.output_width) != m_width || int(m_cinfo.output_height) != m_height)
           return Status::Broken;
-        m_state = State::Rows;
+        m_state = m_cinfo.buffered_image ? State::Scans : State::Rows;
         break;
       case State::Rows:
-        while (m_cinfo.output_scanline < m_cinfo.output_height) {
-          BYTE* row = RowFromTop(int(m_cinfo.output_scanline));
-          JSAMPROW target = m_cmyk ? m_cmykRow.data() : row;
-          if (jpeg_read_scanlines(&m_cinfo, &target, 1) != 1) return Status::NeedMore;
-          if (m_cmyk) ConvertCmykRow(m_cmykRow.data(), row);
-          m_currentRow = int(m_cinfo.output_scanline);
-        }
+        if (!ReadRows()) return Status::NeedMore;
         // Running dry is harmless when only the end marker was missing; when
         // entropy data were missing the library has warned.
         if (m_ranDry && m_err.pub.num_warnings > m_warningsWhenDry) return Status::Broken;
@@ -187,10 +185,50 @@ CImageDecoder::Status CJpegDecoder::Advance() {
         jpeg_abort_decompress(&m_cinfo);
         m_state = State::Done;
         return Status::Done;
+      case State::Scans: {
+        // Take in what has arrived, then show the newest complete scan.
+        int r;
+        do {
+          r = jpeg_consume_input(&m_cinfo);
+        } while (r != JPEG_SUSPENDED && r != JPEG_REACHED_EOI);
+        const bool complete = jpeg_input_complete(&m_cinfo);
+        // Running dry before the end means scans are missing.
+        if (complete && m_ranDry) return Status::Broken;
+        const int scan = complete ? m_cinfo.input_scan_number : m_cinfo.input_scan_number - 1;
+        if (scan <= m_shownScan && !complete) return Status::NeedMore;
+        if (!jpeg_start_output(&m_cinfo, scan)) return Status::NeedMore;
+        m_shownScan = scan;
+        m_finalPass = complete;
+        m_currentRow = 0;
+        ++m_pass;
+        m_state = State::Pass;
+        break;
+      }
+      case State::Pass:
+        if (!ReadRows()) return Status::NeedMore;
+        if (!jpeg_finish_output(&m_cinfo)) return Status::NeedMore;
+        if (m_finalPass) {
+          jpeg_abort_decompress(&m_cinfo);
+          m_state = State::Done;
+          return Status::Done;
+        }
+        m_state = State::Scans;
+        break;
       case State::Done:
         return Status::Done;
     }
   }
+}
+
+bool CJpegDecoder::ReadRows() {
+  while (m_cinfo.output_scanline < m_cinfo.output_height) {
+    BYTE* row = RowFromTop(int(m_cinfo.output_scanline));
+    JSAMPROW target = m_cmyk ? m_cmykRow.data() : row;
+    if (jpeg_read_scanlines(&m_cinfo, &target, 1) != 1) return false;
+    if (m_cmyk) ConvertCmykRow(m_cmykRow.data(), row);
+    m_currentRow = int(m_cinfo.output_scanline);
+  }
+  return true;
 }
 
 void CJpegDecoder::ConvertCmykRow(const BYTE* cmyk, BYTE* bgr) const {

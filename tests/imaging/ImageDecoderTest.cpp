@@ -198,6 +198,22 @@ TEST(ImageDecoder, RowsArriveProgressively) {
   EXPECT_EQ(decoder->CurrentRow(), 256);
 }
 
+TEST(ImageDecoder, ProgressiveJpegShowsEachScan) {
+  const std::string data = WriteWithQt(TestPicture(120, 80), "JPEG", true);
+  auto decoder = CImageDecoder::Create(ImageKind::Jpeg);
+  int passes = 0, lastPass = 0;
+  for (size_t i = 0; i < data.size() && decoder->GetStatus() == Status::NeedMore; i += 100) {
+    decoder->Feed(data.data() + i, std::min<size_t>(100, data.size() - i));
+    if (decoder->Pass() != lastPass) {
+      ++passes;
+      lastPass = decoder->Pass();
+    }
+  }
+  EXPECT_EQ(decoder->GetStatus(), Status::Done);
+  EXPECT_GT(passes, 2);
+  EXPECT_EQ(decoder->CurrentRow(), 80);
+}
+
 TEST(ImageDecoder, TruncatedAndHostileDataEndBroken) {
   const std::string gif = giftest::WriteGif(Pattern(50, 40, 16));
   const std::string jpeg = WriteWithQt(TestPicture(80, 60), "JPEG");

@@ -536,7 +536,8 @@ CArchive& operator>>(CArchive& ar, CString& string) {
   try {
     while (nBytes > 0) {
       UINT nChunk = static_cast<UINT>(std::min<unsigned long long>(nBytes, sizeof(piece)));
-      if (ar.Read(piece, nChunk) != nChunk) AfxThrowArchiveException(CArchiveException::endOfFile, ar.m_strFileName);
+      if (ar.Read(piece, nChunk) != nChunk)
+        AfxThrowArchiveException(CArchiveException::endOfFile, ar.m_strFileName);
       if (bWide) {
         for (UINT i = 0; i + 1 < nChunk; i += 2) {
           WORD wch = static_cast<WORD>(piece[i] | (piece[i + 1] << 8));

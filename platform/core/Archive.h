@@ -71,7 +71,7 @@ class CArchive {
 
   CArchive& operator<<(BYTE by);
   CArchive& operator<<(WORD w);
-  CArchive& operator<<(LONG l);  // also int
+  CArchive& operator<<(LONG l);    // also int
   CArchive& operator<<(DWORD dw);  // also UINT
   CArchive& operator<<(short s) { return *this << static_cast<WORD>(s); }
   CArchive& operator<<(char ch) { return *this << static_cast<BYTE>(ch); }

@@ -28,10 +28,22 @@ class CArray : public CObject {
   void FreeExtra() { m_data.shrink_to_fit(); }
   void RemoveAll() { m_data.clear(); }
 
-  TYPE GetAt(int nIndex) const { ASSERT(Valid(nIndex)); return m_data[nIndex]; }
-  void SetAt(int nIndex, ARG_TYPE newElement) { ASSERT(Valid(nIndex)); m_data[nIndex] = newElement; }
-  TYPE& ElementAt(int nIndex) { ASSERT(Valid(nIndex)); return m_data[nIndex]; }
-  const TYPE& ElementAt(int nIndex) const { ASSERT(Valid(nIndex)); return m_data[nIndex]; }
+  TYPE GetAt(int nIndex) const {
+    ASSERT(Valid(nIndex));
+    return m_data[nIndex];
+  }
+  void SetAt(int nIndex, ARG_TYPE newElement) {
+    ASSERT(Valid(nIndex));
+    m_data[nIndex] = newElement;
+  }
+  TYPE& ElementAt(int nIndex) {
+    ASSERT(Valid(nIndex));
+    return m_data[nIndex];
+  }
+  const TYPE& ElementAt(int nIndex) const {
+    ASSERT(Valid(nIndex));
+    return m_data[nIndex];
+  }
   TYPE* GetData() { return m_data.data(); }
   const TYPE* GetData() const { return m_data.data(); }
   TYPE& operator[](int nIndex) { return ElementAt(nIndex); }
@@ -71,7 +83,8 @@ void CArray<TYPE, ARG_TYPE>::SetSize(int nNewSize, int nGrowBy) {
   if (nNewSize < 0) nNewSize = 0;
   Guard([&] {
     if (nGrowBy > 0 && static_cast<size_t>(nNewSize) > m_data.capacity()) {
-      m_data.reserve(std::max<size_t>(static_cast<size_t>(nNewSize), m_data.size() + static_cast<size_t>(nGrowBy)));
+      m_data.reserve(
+          std::max<size_t>(static_cast<size_t>(nNewSize), m_data.size() + static_cast<size_t>(nGrowBy)));
     }
     m_data.resize(static_cast<size_t>(nNewSize));
   });

@@ -69,9 +69,13 @@ void CByteArray::Serialize(CArchive& ar) {
   }
 }
 
-void CWordArray::Serialize(CArchive& ar) { Guard([&] { SerializeNumbers(ar, m_data); }); }
+void CWordArray::Serialize(CArchive& ar) {
+  Guard([&] { SerializeNumbers(ar, m_data); });
+}
 
-void CDWordArray::Serialize(CArchive& ar) { Guard([&] { SerializeNumbers(ar, m_data); }); }
+void CDWordArray::Serialize(CArchive& ar) {
+  Guard([&] { SerializeNumbers(ar, m_data); });
+}
 
 void CMapWordToOb::Serialize(CArchive& ar) {
   if (ar.IsStoring()) {

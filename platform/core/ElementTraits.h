@@ -26,13 +26,15 @@ inline void SerializeElement(CArchive& ar, CString& s) {
 
 template <class TYPE>
 void SerializeElement(CArchive& ar, TYPE& element) {
-  if constexpr (std::is_pointer_v<TYPE> && std::is_base_of_v<CObject, std::remove_cv_t<std::remove_pointer_t<TYPE>>>) {
+  if constexpr (std::is_pointer_v<TYPE> &&
+                std::is_base_of_v<CObject, std::remove_cv_t<std::remove_pointer_t<TYPE>>>) {
     if (ar.IsStoring()) {
       ar.WriteObject(element);
     } else {
       CObject* pOb = ar.ReadObject(nullptr);
       element = dynamic_cast<TYPE>(pOb);
-      if (pOb != nullptr && element == nullptr) AfxThrowArchiveException(CArchiveException::badClass, ar.m_strFileName);
+      if (pOb != nullptr && element == nullptr)
+        AfxThrowArchiveException(CArchiveException::badClass, ar.m_strFileName);
     }
   } else if constexpr (std::is_trivially_copyable_v<TYPE> && !std::is_pointer_v<TYPE>) {
     BYTE bytes[sizeof(TYPE)];

@@ -139,7 +139,8 @@ void CFileException::ThrowOsError(LONG lOsError, const char* lpszFileName) {
 BOOL CFileException::GetErrorMessage(char* lpszError, UINT nMaxError, UINT* pnHelpContext) {
   if (pnHelpContext != nullptr) *pnHelpContext = 0;
   int cause = m_cause >= generic && m_cause <= endOfFile ? m_cause : generic;
-  return FormatFileMessage(kIdsFileGeneric + static_cast<UINT>(cause - generic), m_strFileName, lpszError, nMaxError);
+  return FormatFileMessage(kIdsFileGeneric + static_cast<UINT>(cause - generic), m_strFileName, lpszError,
+                           nMaxError);
 }
 
 BOOL CArchiveException::GetErrorMessage(char* lpszError, UINT nMaxError, UINT* pnHelpContext) {

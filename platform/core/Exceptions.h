@@ -85,7 +85,8 @@ class CFileException : public CException {
     endOfFile
   };
 
-  explicit CFileException(int cause = CFileException::none, LONG lOsError = -1, const char* lpszFileName = nullptr)
+  explicit CFileException(int cause = CFileException::none, LONG lOsError = -1,
+                          const char* lpszFileName = nullptr)
       : m_cause(cause), m_lOsError(lOsError), m_strFileName(lpszFileName) {}
 
   // The cause for an operating system error number (errno on this platform).
@@ -132,8 +133,8 @@ class CUserException : public CException {
 [[noreturn]] void AfxThrowNotSupportedException();
 [[noreturn]] void AfxThrowUserException();
 
-#define TRY                           \
-  {                                   \
+#define TRY                               \
+  {                                       \
     AFX_EXCEPTION_LINK _afxExceptionLink; \
     try {
 #define CATCH(class_name, e)            \
@@ -149,10 +150,10 @@ class CUserException : public CException {
 #define AND_CATCH_ALL(e) CATCH(CException, e)
 #define END_CATCH_ALL END_CATCH
 #define THROW(e) throw e
-#define THROW_LAST()                                                                         \
-  do {                                                                                       \
+#define THROW_LAST()                                                                       \
+  do {                                                                                     \
     if (_afxExceptionLink.m_pException) _afxExceptionLink.m_pException->m_pLink = nullptr; \
     _afxExceptionLink.m_pException = nullptr;                                              \
-    throw;                                                                                   \
+    throw;                                                                                 \
   } while (0)
 #define DELETE_EXCEPTION(e) e->Delete()

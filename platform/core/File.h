@@ -15,10 +15,10 @@
 #include "platform/core/Time.h"
 
 struct CFileStatus {
-  CTime m_ctime;       // status change time
-  CTime m_atime;       // last access
-  CTime m_mtime;       // last modification
-  LONG m_size = 0;     // bytes (clamped to LONG)
+  CTime m_ctime;         // status change time
+  CTime m_atime;         // last access
+  CTime m_mtime;         // last modification
+  LONG m_size = 0;       // bytes (clamped to LONG)
   BYTE m_attribute = 0;  // CFile::Attribute bits
   char m_szFullName[4096] = {};
 };
@@ -42,7 +42,15 @@ class CFile : public CObject {
     typeText = 0x4000,
     typeBinary = 0x8000
   };
-  enum Attribute { normal = 0x00, readOnly = 0x01, hidden = 0x02, system = 0x04, volume = 0x08, directory = 0x10, archive = 0x20 };
+  enum Attribute {
+    normal = 0x00,
+    readOnly = 0x01,
+    hidden = 0x02,
+    system = 0x04,
+    volume = 0x08,
+    directory = 0x10,
+    archive = 0x20
+  };
   enum SeekPosition { begin = 0x0, current = 0x1, end = 0x2 };
   static constexpr UINT hFileNull = static_cast<UINT>(-1);
 

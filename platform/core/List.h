@@ -38,10 +38,22 @@ class CList : public CObject {
   BOOL IsEmpty() const { return m_nCount == 0; }
 
   // The list must not be empty.
-  TYPE& GetHead() { ASSERT(m_pNodeHead); return m_pNodeHead->data; }
-  const TYPE& GetHead() const { ASSERT(m_pNodeHead); return m_pNodeHead->data; }
-  TYPE& GetTail() { ASSERT(m_pNodeTail); return m_pNodeTail->data; }
-  const TYPE& GetTail() const { ASSERT(m_pNodeTail); return m_pNodeTail->data; }
+  TYPE& GetHead() {
+    ASSERT(m_pNodeHead);
+    return m_pNodeHead->data;
+  }
+  const TYPE& GetHead() const {
+    ASSERT(m_pNodeHead);
+    return m_pNodeHead->data;
+  }
+  TYPE& GetTail() {
+    ASSERT(m_pNodeTail);
+    return m_pNodeTail->data;
+  }
+  const TYPE& GetTail() const {
+    ASSERT(m_pNodeTail);
+    return m_pNodeTail->data;
+  }
   TYPE RemoveHead();
   TYPE RemoveTail();
 
@@ -54,13 +66,21 @@ class CList : public CObject {
 
   POSITION GetHeadPosition() const { return Pos(m_pNodeHead); }
   POSITION GetTailPosition() const { return Pos(m_pNodeTail); }
-  TYPE& GetNext(POSITION& rPosition) { CNode* p = Node(rPosition); rPosition = Pos(p->pNext); return p->data; }
+  TYPE& GetNext(POSITION& rPosition) {
+    CNode* p = Node(rPosition);
+    rPosition = Pos(p->pNext);
+    return p->data;
+  }
   const TYPE& GetNext(POSITION& rPosition) const {
     CNode* p = Node(rPosition);
     rPosition = Pos(p->pNext);
     return p->data;
   }
-  TYPE& GetPrev(POSITION& rPosition) { CNode* p = Node(rPosition); rPosition = Pos(p->pPrev); return p->data; }
+  TYPE& GetPrev(POSITION& rPosition) {
+    CNode* p = Node(rPosition);
+    rPosition = Pos(p->pPrev);
+    return p->data;
+  }
   const TYPE& GetPrev(POSITION& rPosition) const {
     CNode* p = Node(rPosition);
     rPosition = Pos(p->pPrev);
@@ -162,14 +182,16 @@ void CList<TYPE, ARG_TYPE>::AddHead(CList* pNewList) {
   // Walk backwards so the other list keeps its order in front of ours, even
   // when it is this list.
   CNode* pStop = pNewList->m_pNodeHead;
-  for (CNode* p = pNewList->m_pNodeTail; p != nullptr; p = (p == pStop ? nullptr : p->pPrev)) AddHead(p->data);
+  for (CNode* p = pNewList->m_pNodeTail; p != nullptr; p = (p == pStop ? nullptr : p->pPrev))
+    AddHead(p->data);
 }
 
 template <class TYPE, class ARG_TYPE>
 void CList<TYPE, ARG_TYPE>::AddTail(CList* pNewList) {
   ASSERT(pNewList != nullptr);
   CNode* pStop = pNewList->m_pNodeTail;
-  for (CNode* p = pNewList->m_pNodeHead; p != nullptr; p = (p == pStop ? nullptr : p->pNext)) AddTail(p->data);
+  for (CNode* p = pNewList->m_pNodeHead; p != nullptr; p = (p == pStop ? nullptr : p->pNext))
+    AddTail(p->data);
 }
 
 template <class TYPE, class ARG_TYPE>

@@ -20,7 +20,9 @@
 // The lookup form of a key: string keys are looked up by their bytes, so a
 // const char* key needs no copy.
 inline std::string_view AfxMapIndexKey(const CString& key) { return key.view(); }
-inline std::string_view AfxMapIndexKey(const char* key) { return key ? std::string_view(key) : std::string_view(); }
+inline std::string_view AfxMapIndexKey(const char* key) {
+  return key ? std::string_view(key) : std::string_view();
+}
 template <class KEY>
 const KEY& AfxMapIndexKey(const KEY& key) {
   return key;

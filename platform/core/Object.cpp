@@ -77,7 +77,8 @@ CRuntimeClass* CRuntimeClass::Load(CArchive& ar, UINT* pwSchemaNum) {
   *pwSchemaNum = wSchema;
   if (nLen == 0 || nLen > kMaxClassNameLength) return nullptr;
   char szClassName[kMaxClassNameLength + 1];
-  if (ar.Read(szClassName, nLen) != nLen) AfxThrowArchiveException(CArchiveException::endOfFile, ar.m_strFileName);
+  if (ar.Read(szClassName, nLen) != nLen)
+    AfxThrowArchiveException(CArchiveException::endOfFile, ar.m_strFileName);
   szClassName[nLen] = '\0';
   return FromName(szClassName);
 }

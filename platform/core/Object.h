@@ -87,28 +87,27 @@ class CObject {
   DECLARE_DYNCREATE(class_name)    \
   friend CArchive& operator>>(CArchive& ar, class_name*& pOb);
 
-#define IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, wSchema, pfnNew)                         \
-  CRuntimeClass class_name::class##class_name = {#class_name,       sizeof(class class_name), wSchema, \
-                                                 pfnNew,            RUNTIME_CLASS(base_class_name),  \
-                                                 nullptr};                                           \
-  static const AFX_CLASSINIT _init_##class_name(&class_name::class##class_name);                     \
+#define IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, wSchema, pfnNew)                            \
+  CRuntimeClass class_name::class##class_name = {#class_name, sizeof(class class_name),       wSchema,  \
+                                                 pfnNew,      RUNTIME_CLASS(base_class_name), nullptr}; \
+  static const AFX_CLASSINIT _init_##class_name(&class_name::class##class_name);                        \
   CRuntimeClass* class_name::GetRuntimeClass() const { return RUNTIME_CLASS(class_name); }
 
 #define IMPLEMENT_DYNAMIC(class_name, base_class_name) \
   IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, 0xFFFF, nullptr)
 
-#define IMPLEMENT_DYNCREATE(class_name, base_class_name)              \
-  CObject* class_name::CreateObject() { return new class_name; }      \
+#define IMPLEMENT_DYNCREATE(class_name, base_class_name)         \
+  CObject* class_name::CreateObject() { return new class_name; } \
   IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, 0xFFFF, class_name::CreateObject)
 
 // Reading `ar >> pDerived` checks that the object read is a class_name (or
 // derived from it) and raises CArchiveException::badClass otherwise.
-#define IMPLEMENT_SERIAL(class_name, base_class_name, wSchema)                                    \
-  CObject* class_name::CreateObject() { return new class_name; }                                  \
-  IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, wSchema, class_name::CreateObject)          \
-  CArchive& operator>>(CArchive& ar, class_name*& pOb) {                                          \
-    pOb = static_cast<class_name*>(AfxReadObjectOfClass(ar, RUNTIME_CLASS(class_name)));          \
-    return ar;                                                                                    \
+#define IMPLEMENT_SERIAL(class_name, base_class_name, wSchema)                           \
+  CObject* class_name::CreateObject() { return new class_name; }                         \
+  IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, wSchema, class_name::CreateObject) \
+  CArchive& operator>>(CArchive& ar, class_name*& pOb) {                                 \
+    pOb = static_cast<class_name*>(AfxReadObjectOfClass(ar, RUNTIME_CLASS(class_name))); \
+    return ar;                                                                           \
   }
 
 // Used by IMPLEMENT_SERIAL so that Object.h need not include Archive.h.

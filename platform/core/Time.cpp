@@ -156,4 +156,6 @@ AfxTickCountSource AfxSetTickCountSource(AfxTickCountSource source) {
   return std::exchange(TickSource(), std::move(source));
 }
 
-AfxTimeSource AfxSetTimeSource(AfxTimeSource source) { return std::exchange(TimeSource(), std::move(source)); }
+AfxTimeSource AfxSetTimeSource(AfxTimeSource source) {
+  return std::exchange(TimeSource(), std::move(source));
+}

@@ -30,8 +30,14 @@ class CTimeSpan {
 
   CTimeSpan operator-(CTimeSpan other) const { return CTimeSpan(m_timeSpan - other.m_timeSpan); }
   CTimeSpan operator+(CTimeSpan other) const { return CTimeSpan(m_timeSpan + other.m_timeSpan); }
-  CTimeSpan& operator+=(CTimeSpan other) { m_timeSpan += other.m_timeSpan; return *this; }
-  CTimeSpan& operator-=(CTimeSpan other) { m_timeSpan -= other.m_timeSpan; return *this; }
+  CTimeSpan& operator+=(CTimeSpan other) {
+    m_timeSpan += other.m_timeSpan;
+    return *this;
+  }
+  CTimeSpan& operator-=(CTimeSpan other) {
+    m_timeSpan -= other.m_timeSpan;
+    return *this;
+  }
   friend bool operator==(CTimeSpan a, CTimeSpan b) { return a.m_timeSpan == b.m_timeSpan; }
   friend auto operator<=>(CTimeSpan a, CTimeSpan b) { return a.m_timeSpan <=> b.m_timeSpan; }
 
@@ -68,8 +74,14 @@ class CTime {
   CTimeSpan operator-(CTime other) const { return CTimeSpan(m_time - other.m_time); }
   CTime operator-(CTimeSpan span) const { return CTime(m_time - span.GetTimeSpan()); }
   CTime operator+(CTimeSpan span) const { return CTime(m_time + span.GetTimeSpan()); }
-  CTime& operator+=(CTimeSpan span) { m_time += span.GetTimeSpan(); return *this; }
-  CTime& operator-=(CTimeSpan span) { m_time -= span.GetTimeSpan(); return *this; }
+  CTime& operator+=(CTimeSpan span) {
+    m_time += span.GetTimeSpan();
+    return *this;
+  }
+  CTime& operator-=(CTimeSpan span) {
+    m_time -= span.GetTimeSpan();
+    return *this;
+  }
   friend bool operator==(CTime a, CTime b) { return a.m_time == b.m_time; }
   friend auto operator<=>(CTime a, CTime b) { return a.m_time <=> b.m_time; }
 

@@ -206,7 +206,11 @@ TEST(Archive, EveryTruncationOfAnObjectListIsAnArchiveError) {
 }
 
 TEST(Archive, MalformedInputIsAnArchiveError) {
-  const std::string item = std::string("\x05" "alpha", 6) + std::string("\x01\0\0\0", 4);
+  const std::string item = std::string(
+                               "\x05"
+                               "alpha",
+                               6) +
+                           std::string("\x01\0\0\0", 4);
   const std::string newClass = std::string("\xFF\xFF\x01\0\x0D\0", 6) + "CCoreTestItem";
   struct Case {
     const char* what;
@@ -214,11 +218,15 @@ TEST(Archive, MalformedInputIsAnArchiveError) {
     void (*read)(CArchive&);
     int cause;
   } cases[] = {
-      {"string length beyond the file", std::string("\xFF\xFF\xFF\xF0\xFF\xFF\xFF" "abc", 10), ReadOneString,
-       CArchiveException::endOfFile},
-      {"wide string length beyond the file", std::string("\xFF\xFE\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x7F", 10), ReadOneString,
-       CArchiveException::endOfFile},
-      {"wide escape twice", std::string("\xFF\xFE\xFF\xFF\xFE\xFF", 6), ReadOneString, CArchiveException::generic},
+      {"string length beyond the file",
+       std::string("\xFF\xFF\xFF\xF0\xFF\xFF\xFF"
+                   "abc",
+                   10),
+       ReadOneString, CArchiveException::endOfFile},
+      {"wide string length beyond the file", std::string("\xFF\xFE\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x7F", 10),
+       ReadOneString, CArchiveException::endOfFile},
+      {"wide escape twice", std::string("\xFF\xFE\xFF\xFF\xFE\xFF", 6), ReadOneString,
+       CArchiveException::generic},
       {"list count beyond the file", std::string("\xFF\xFF\xFF\xFF\xFF\xFF", 6), ReadObList,
        CArchiveException::endOfFile},
       {"unknown class name", std::string("\x01\0\xFF\xFF\0\0\x07\0", 8) + "CNoSuch", ReadObList,
@@ -227,10 +235,11 @@ TEST(Archive, MalformedInputIsAnArchiveError) {
        CArchiveException::badClass},
       {"wrong schema", std::string("\x01\0\xFF\xFF\x02\0\x0D\0", 8) + "CCoreTestItem" + item, ReadObList,
        CArchiveException::badSchema},
-      {"class tag never introduced", std::string("\x01\0\x05\x80", 4), ReadObList, CArchiveException::badIndex},
-      {"back-reference to nothing", std::string("\x01\0\x09\0", 4), ReadObList, CArchiveException::badIndex},
-      {"object tag naming a class", std::string("\x02\0", 2) + newClass + item + std::string("\x01\0", 2), ReadObList,
+      {"class tag never introduced", std::string("\x01\0\x05\x80", 4), ReadObList,
        CArchiveException::badIndex},
+      {"back-reference to nothing", std::string("\x01\0\x09\0", 4), ReadObList, CArchiveException::badIndex},
+      {"object tag naming a class", std::string("\x02\0", 2) + newClass + item + std::string("\x01\0", 2),
+       ReadObList, CArchiveException::badIndex},
       {"class tag naming an object", std::string("\x02\0", 2) + newClass + item + std::string("\x02\x80", 2),
        ReadObList, CArchiveException::badIndex},
       {"big tag out of range", std::string("\x01\0\xFF\x7F\x00\x00\x01\x00", 8), ReadObList,
@@ -240,19 +249,47 @@ TEST(Archive, MalformedInputIsAnArchiveError) {
 }
 
 TEST(Archive, HostileCountsDoNotAllocateBeyondTheFile) {
-  const std::string hugeCount("\xFF\xFF\xFF\xFF\xFF\x7F" "ab", 8);
+  const std::string hugeCount(
+      "\xFF\xFF\xFF\xFF\xFF\x7F"
+      "ab",
+      8);
   struct Case {
     const char* what;
     void (*read)(CArchive&);
   } cases[] = {
-      {"CStringArray", [](CArchive& ar) { CStringArray a; a.Serialize(ar); }},
-      {"CStringList", [](CArchive& ar) { CStringList l; l.Serialize(ar); }},
-      {"CByteArray", [](CArchive& ar) { CByteArray a; a.Serialize(ar); }},
-      {"CWordArray", [](CArchive& ar) { CWordArray a; a.Serialize(ar); }},
-      {"CDWordArray", [](CArchive& ar) { CDWordArray a; a.Serialize(ar); }},
-      {"CMapStringToString", [](CArchive& ar) { CMapStringToString m; m.Serialize(ar); }},
+      {"CStringArray",
+       [](CArchive& ar) {
+         CStringArray a;
+         a.Serialize(ar);
+       }},
+      {"CStringList",
+       [](CArchive& ar) {
+         CStringList l;
+         l.Serialize(ar);
+       }},
+      {"CByteArray",
+       [](CArchive& ar) {
+         CByteArray a;
+         a.Serialize(ar);
+       }},
+      {"CWordArray",
+       [](CArchive& ar) {
+         CWordArray a;
+         a.Serialize(ar);
+       }},
+      {"CDWordArray",
+       [](CArchive& ar) {
+         CDWordArray a;
+         a.Serialize(ar);
+       }},
+      {"CMapStringToString",
+       [](CArchive& ar) {
+         CMapStringToString m;
+         m.Serialize(ar);
+       }},
   };
-  for (const Case& c : cases) EXPECT_EQ(ArchiveCause(hugeCount, c.read), CArchiveException::endOfFile) << c.what;
+  for (const Case& c : cases)
+    EXPECT_EQ(ArchiveCause(hugeCount, c.read), CArchiveException::endOfFile) << c.what;
 }
 
 TEST(Archive, WideStringsAreReadAsEightBitText) {
@@ -260,10 +297,18 @@ TEST(Archive, WideStringsAreReadAsEightBitText) {
     std::string bytes;
     std::string expected;
   } cases[] = {
-      {std::string("\xFF\xFE\xFF\x04" "h\0\xE9\0\xAC\x20\x3A\x04", 12), "h\xE9\x80?"},
+      {std::string("\xFF\xFE\xFF\x04"
+                   "h\0\xE9\0\xAC\x20\x3A\x04",
+                   12),
+       "h\xE9\x80?"},
       {std::string("\xFF\xFE\xFF\0", 4), ""},
-      {std::string("\xFF\xFE\xFF\x03" "\x3D\xD8\x00\xDE" "!\0", 10), "?!"},
-      {std::string("\xFF\xFE\xFF\xFF\x01\x01", 6) + Repeat(std::string("a\0", 2), 257), std::string(257, 'a')},
+      {std::string("\xFF\xFE\xFF\x03"
+                   "\x3D\xD8\x00\xDE"
+                   "!\0",
+                   10),
+       "?!"},
+      {std::string("\xFF\xFE\xFF\xFF\x01\x01", 6) + Repeat(std::string("a\0", 2), 257),
+       std::string(257, 'a')},
   };
   for (const Case& c : cases) {
     LoadFrom in(c.bytes);
@@ -277,8 +322,8 @@ TEST(Archive, NumbersAreLittleEndian) {
   CMemFile file;
   {
     CArchive ar(&file, CArchive::store);
-    ar << static_cast<BYTE>(0x12) << static_cast<WORD>(0x3456) << static_cast<LONG>(-2) << static_cast<DWORD>(0x789ABCDE)
-       << 7 << static_cast<short>(-3) << 'z' << 1.5f << 2.25;
+    ar << static_cast<BYTE>(0x12) << static_cast<WORD>(0x3456) << static_cast<LONG>(-2)
+       << static_cast<DWORD>(0x789ABCDE) << 7 << static_cast<short>(-3) << 'z' << 1.5f << 2.25;
     ar.WriteCount(0xFFFE);
     ar.WriteCount(0xFFFF);
     ar.Close();
@@ -340,8 +385,16 @@ TEST(Archive, CollectionsStoreTheFrameworkFormat) {
     wordMap.Serialize(ar);
     ar.Close();
   }
-  std::string expected("\x02\0\x02" "ab\0" "\x01\0\x02\x01" "\x01\0\x09" "\x01\0\x01k\x01v" "\x01\0\x01z"
-                       "\x01\0\x04\x03\x02\x01" "\x01\0\x06\x05\0\0", 35);
+  std::string expected(
+      "\x02\0\x02"
+      "ab\0"
+      "\x01\0\x02\x01"
+      "\x01\0\x09"
+      "\x01\0\x01k\x01v"
+      "\x01\0\x01z"
+      "\x01\0\x04\x03\x02\x01"
+      "\x01\0\x06\x05\0\0",
+      35);
   EXPECT_EQ(Printable(Bytes(file)), Printable(expected));
 
   LoadFrom in(expected);
@@ -376,7 +429,13 @@ TEST(Archive, CollectionsStoreTheFrameworkFormat) {
 
 TEST(Archive, TextLinesInsideAnArchive) {
   // Some stores follow their binary items with plain text lines.
-  std::string bytes = std::string("\x03" "abc", 4) + "1\r\n" "0\r\n" "last";
+  std::string bytes = std::string(
+                          "\x03"
+                          "abc",
+                          4) +
+                      "1\r\n"
+                      "0\r\n"
+                      "last";
   testsupport::TempDir dir;
   std::string path = dir.File("mixed.bin");
   ASSERT_TRUE(testsupport::WriteFileBytes(path, bytes));
@@ -475,7 +534,9 @@ TEST(Archive, NumbersFrom0x7FFFUseTheBigTags) {
   std::string tail = bytes.substr(bytes.size() - 12);
   // other2: class 40002 as 0x7FFF + DWORD 0x80000000|40002 (no fields); then
   // the last item as 0x7FFF + DWORD 40001.
-  EXPECT_EQ(Printable(tail), Printable(std::string("\xFF\x7F\x42\x9C\0\x80" "\xFF\x7F\x41\x9C\0\0", 12)));
+  EXPECT_EQ(Printable(tail), Printable(std::string("\xFF\x7F\x42\x9C\0\x80"
+                                                   "\xFF\x7F\x41\x9C\0\0",
+                                                   12)));
 
   LoadFrom in(bytes);
   CObArray loaded;
@@ -510,6 +571,7 @@ TEST(Archive, VersionableSchemaReadsOlderObjects) {
 
 TEST(Archive, HostileNestingStopsBeforeTheStackRunsOut) {
   // A list holding a list holding a list ... far deeper than any store nests.
-  std::string bytes = std::string("\x01\0\xFF\xFF\0\0\x07\0", 8) + "CObList" + Repeat(std::string("\x01\0\x01\x80", 4), 100000);
+  std::string bytes = std::string("\x01\0\xFF\xFF\0\0\x07\0", 8) + "CObList" +
+                      Repeat(std::string("\x01\0\x01\x80", 4), 100000);
   EXPECT_EQ(ArchiveCause(bytes, ReadObList), CArchiveException::generic);
 }

@@ -79,10 +79,14 @@ TEST(Exceptions, ErrnoMapsToFileCauses) {
     int err;
     int cause;
   } cases[] = {
-      {ENOENT, CFileException::fileNotFound}, {EACCES, CFileException::accessDenied},
-      {ENOSPC, CFileException::diskFull},      {EMFILE, CFileException::tooManyOpenFiles},
-      {ENOTDIR, CFileException::badPath},      {EIO, CFileException::hardIO},
-      {0, CFileException::none},               {EPROTO, CFileException::generic},
+      {ENOENT, CFileException::fileNotFound},
+      {EACCES, CFileException::accessDenied},
+      {ENOSPC, CFileException::diskFull},
+      {EMFILE, CFileException::tooManyOpenFiles},
+      {ENOTDIR, CFileException::badPath},
+      {EIO, CFileException::hardIO},
+      {0, CFileException::none},
+      {EPROTO, CFileException::generic},
   };
   for (auto& c : cases) EXPECT_EQ(CFileException::OsErrorToException(c.err), c.cause) << c.err;
 }

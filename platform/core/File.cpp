@@ -7,7 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
+#include <limits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -22,7 +22,9 @@ CString FullPath(const char* lpszFileName) {
   return CString(p.lexically_normal().string());
 }
 
-LONG ClampToLong(long long n) { return n > LONG_MAX ? LONG_MAX : static_cast<LONG>(n); }
+constexpr LONG kMaxLong = std::numeric_limits<LONG>::max();
+
+LONG ClampToLong(long long n) { return n > kMaxLong ? kMaxLong : static_cast<LONG>(n); }
 
 void FillStatus(const struct stat& st, const CString& strFullName, CFileStatus& rStatus) {
   rStatus.m_ctime = CTime(st.st_ctime);
@@ -502,7 +504,7 @@ void CMemFile::Write(const void* lpBuf, UINT nCount) {
 LONG CMemFile::Seek(LONG lOff, UINT nFrom) {
   long long base = nFrom == current ? m_nPosition : nFrom == end ? m_nFileSize : 0;
   long long pos = base + lOff;
-  if (pos < 0 || pos > LONG_MAX) AfxThrowFileException(CFileException::badSeek);
+  if (pos < 0 || pos > kMaxLong) AfxThrowFileException(CFileException::badSeek);
   m_nPosition = static_cast<DWORD>(pos);
   return static_cast<LONG>(pos);
 }

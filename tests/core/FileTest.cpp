@@ -225,3 +225,20 @@ TEST(MemFile, GrowsAttachesAndDetaches) {
   std::free(p);
   EXPECT_EQ(grow.GetLength(), 0u);
 }
+
+TEST(File, SizesBeyondTwoGigabytesAreClamped) {
+  TempDir dir;
+  std::string path = dir.File("sparse.bin");
+  CFile f(path.c_str(), CFile::modeCreate | CFile::modeReadWrite);
+  try {
+    f.SetLength(0xC0000000u);
+  } catch (CFileException* e) {
+    e->Delete();
+    GTEST_SKIP() << "no sparse 3 GB file here";
+  }
+  EXPECT_EQ(f.GetLength(), 0xC0000000u);
+  EXPECT_EQ(f.Seek(0, CFile::end), 0x7FFFFFFF);
+  CFileStatus st;
+  ASSERT_TRUE(f.GetStatus(st));
+  EXPECT_EQ(st.m_size, 0x7FFFFFFF);
+}

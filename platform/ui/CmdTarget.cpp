@@ -1,6 +1,10 @@
 #include "platform/ui/CmdTarget.h"
 
+#include "platform/ui/Menu.h"
+#include "platform/ui/Wnd.h"
 #include "platform/ui/UiPrivate.h"
+
+IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
 
 const AFX_MSGMAP* CCmdTarget::GetThisMessageMap() {
   static const AFX_MSGMAP_ENTRY entries[] = {{0, 0, 0, 0, AfxSig_end, nullptr}};
@@ -88,13 +92,39 @@ void CCmdTarget::EndWaitCursor() { AfxWaitCursor(-1); }
 
 void CCmdTarget::RestoreWaitCursor() { AfxWaitCursor(0); }
 
-void CCmdUI::Enable(BOOL) { m_bEnableChanged = TRUE; }
+// The base works on a menu item (by position) or on a window.
+void CCmdUI::Enable(BOOL bOn) {
+  if (m_pMenu) {
+    if (m_pSubMenu) return;  // popups are left alone
+    m_pMenu->EnableMenuItem(m_nIndex, MF_BYPOSITION | (bOn ? MF_ENABLED : (MF_DISABLED | MF_GRAYED)));
+  } else if (m_pOther) {
+    m_pOther->EnableWindow(bOn);
+  }
+  m_bEnableChanged = TRUE;
+}
 
-void CCmdUI::SetCheck(int) {}
+void CCmdUI::SetCheck(int nCheck) {
+  if (m_pMenu) {
+    if (m_pSubMenu) return;
+    m_pMenu->CheckMenuItem(m_nIndex, MF_BYPOSITION | (nCheck ? MF_CHECKED : MF_UNCHECKED));
+  } else if (m_pOther) {
+    // Buttons take BM_SETCHECK; other windows ignore it.
+    m_pOther->SendMessage(0x00F1, static_cast<WPARAM>(nCheck), 0);
+  }
+}
 
 void CCmdUI::SetRadio(BOOL bOn) { SetCheck(bOn ? 1 : 0); }
 
-void CCmdUI::SetText(LPCTSTR) {}
+void CCmdUI::SetText(LPCTSTR lpszText) {
+  if (m_pMenu) {
+    if (m_pSubMenu) return;
+    UINT state = m_pMenu->GetMenuState(m_nIndex, MF_BYPOSITION);
+    state &= ~(MF_BITMAP | MF_OWNERDRAW | MF_SEPARATOR);
+    m_pMenu->ModifyMenu(m_nIndex, MF_BYPOSITION | MF_STRING | state, m_nID, lpszText);
+  } else if (m_pOther) {
+    m_pOther->SetWindowText(lpszText);
+  }
+}
 
 BOOL CCmdUI::DoUpdate(CCmdTarget* pTarget, BOOL bDisableIfNoHndler) {
   if (m_nID == 0 || LOWORD(m_nID) == 0xFFFF) return TRUE;  // separators and invalid ids

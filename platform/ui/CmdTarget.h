@@ -19,6 +19,7 @@
 #include <bit>
 
 #include "platform/core/MessageQueue.h"
+#include "platform/core/Object.h"
 #include "platform/core/WinTypes.h"
 
 class CCmdTarget;
@@ -84,6 +85,8 @@ enum AfxSig : UINT_PTR {
   AfxSig_vPOS,     // void (WINDOWPOS*)
   AfxSig_vwl,      // void (UINT, LPARAM) (kept for private uses)
   AfxSig_vh,       // void (HDROP)
+  AfxSig_wv,       // UINT ()
+  AfxSig_vMDI,     // void (BOOL, CWnd*, CWnd*)  (WM_MDIACTIVATE)
 };
 
 // Command notification codes of OnCmdMsg.
@@ -177,12 +180,12 @@ struct AFX_NOTIFY {
 
 // The object that receives commands. Windows, documents, templates and the
 // application derive from it.
-class CCmdTarget {
+class CCmdTarget : public CObject {
+  DECLARE_DYNAMIC(CCmdTarget)
+
  public:
   CCmdTarget() = default;
-  virtual ~CCmdTarget() = default;
-  CCmdTarget(const CCmdTarget&) = delete;
-  CCmdTarget& operator=(const CCmdTarget&) = delete;
+  ~CCmdTarget() override = default;
 
   // Routes a command (nCode CN_COMMAND or a control notification),
   // its update (CN_UPDATE_COMMAND_UI, pExtra the CCmdUI*) or a WM_NOTIFY
@@ -194,6 +197,9 @@ class CCmdTarget {
   void BeginWaitCursor();
   void EndWaitCursor();
   void RestoreWaitCursor();
+
+  // The object's message map (the chain starts here).
+  const AFX_MSGMAP* GetMessageMapOf() const { return GetMessageMap(); }
 
   // Finds the entry for nMsg/nCode/nID in lpEntries, or null.
   static const AFX_MSGMAP_ENTRY* FindMessageEntry(const AFX_MSGMAP_ENTRY* lpEntries, UINT nMsg, UINT nCode, UINT nID);

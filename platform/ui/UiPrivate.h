@@ -1,20 +1,44 @@
 #pragma once
 // Inside the UI layer only: the private side of CWnd and shared helpers.
 
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
 #include <vector>
 
 #include "platform/core/MessageQueue.h"
 #include "platform/core/String.h"
+#include "platform/ui/WidgetBridge.h"
 #include "platform/ui/Wnd.h"
+
+class QScrollBar;
+
+// One window scroll bar (WS_HSCROLL / WS_VSCROLL).
+struct CWndScrollBar {
+  QPointer<QScrollBar> bar;
+  int nMin = 0;
+  int nMax = 100;
+  int nPos = 0;
+  UINT nPage = 0;
+  bool bShown = false;
+  bool bEnabled = true;
+};
 
 // The window's entry in the handle table and the state the platform keeps
 // for it.
 class CWndImpl : public CMessageTarget {
  public:
   explicit CWndImpl(CWnd* pWnd) : m_pWnd(pWnd) {}
+  ~CWndImpl() override;
   LRESULT HandleWindowMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) override;
 
   static CWndImpl* FromHandle(HWND hWnd) { return dynamic_cast<CWndImpl*>(AfxGetMessageTarget(hWnd)); }
+  QWidget* Outer() const { return m_outer.data(); }
+  QWidget* Client() const { return m_client.data(); }
+  bool HasWidget() const { return !m_outer.isNull(); }
+  // Drops the widgets (hidden at once, deleted from the event loop).
+  void ReleaseWidgets();
 
   CWnd* m_pWnd;
   CString m_strText;
@@ -22,15 +46,51 @@ class CWndImpl : public CMessageTarget {
   DWORD m_dwStyle = 0;
   DWORD m_dwExStyle = 0;
   UINT m_nID = 0;
-  HWND m_hWndParent = nullptr;  // parent of a child window
-  HWND m_hWndOwner = nullptr;   // owner of a top-level window
+  HWND m_hWndParent = nullptr;   // parent of a child window
+  HWND m_hWndOwner = nullptr;    // owner of a top-level window
   std::vector<HWND> m_children;  // creation order
-  RECT m_rect{0, 0, 0, 0};       // in the parent's client coordinates
-  bool m_bMessageOnly = true;
+  RECT m_rect{0, 0, 0, 0};       // for windows without a widget
   bool m_bDestroying = false;
   bool m_bPendingDelete = false;
   MSG m_currentMsg{};
+  QPointer<QWidget> m_outer;
+  QPointer<QWidget> m_client;
+  AFX_CLASSPROC m_pfnClassProc = nullptr;
+  CWndScrollBar m_scroll[2];  // SB_HORZ, SB_VERT
+  AFX_PAINTCONTEXT* m_pPaint = nullptr;
+  HMENU m_hMenu = nullptr;  // a top-level window's menu
+  int m_nRedrawOff = 0;
+  SIZE m_lastSize{-1, -1};   // client size last reported with WM_SIZE
+  RECT m_rcNormal{0, 0, 0, 0};  // restore position
+  bool m_bInputDefault = false;
+  CWnd* m_pPrevOwner = nullptr;
+  HWND m_hWndMdiActive = nullptr;  // an MDI client's active child  // the object a subclassing took the window from  // an input message reached DefWindowProc
+  HICON m_hIconBig = nullptr;
+  HICON m_hIconSmall = nullptr;
+  HFONT m_hFont = nullptr;
 };
 
 // Counts wait-cursor requests: +1 begins, -1 ends, 0 shows it again.
 void AfxWaitCursor(int nCode);
+
+// Bytes that are valid UTF-8 are read as UTF-8, other bytes as Windows-1252;
+// text from Qt goes back as UTF-8.
+QString AfxUiText(const char* psz, int nLength = -1);
+CString AfxUiTextBack(const QString& s);
+
+// Shows or hides the window scroll bars and lays them out at the client
+// widget's edges.
+void AfxLayoutScrollBars(CWndImpl& impl);
+
+// The client rectangle of a window: its client widget minus shown scroll bars.
+RECT AfxClientRectOf(const CWndImpl& impl);
+
+// Translates key and mouse events of the window's widgets into messages.
+void AfxInstallEventForwarding(QWidget* w, HWND hWnd);
+
+// Offers a message built from user input to PreTranslateMessage (the window,
+// its parents, then the application). TRUE when it was taken.
+BOOL AfxPreTranslateInput(MSG* pMsg);
+
+// Hook set by the application object: its PreTranslateMessage.
+void AfxSetAppPreTranslate(BOOL (*pfn)(MSG* pMsg));

@@ -1,32 +1,23 @@
 #include "platform/ui/Wnd.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 
 #include <algorithm>
 #include <cstring>
 
+#include "platform/ui/Menu.h"
 #include "platform/ui/UiPrivate.h"
+#include "platform/ui/WndClasses.h"
 
 namespace {
-
-// The platform's message loop offers each queued message to the windows from
-// its target up to the top-level window (PreTranslateMessage).
-BOOL WalkPreTranslateTree(MSG* pMsg) {
-  for (HWND h = pMsg->hwnd; h;) {
-    CWndImpl* impl = CWndImpl::FromHandle(h);
-    if (!impl) break;
-    if (impl->m_pWnd->PreTranslateMessage(pMsg)) return TRUE;
-    h = impl->m_hWndParent;
-  }
-  return FALSE;
-}
 
 void InstallPreTranslateHook() {
   static bool installed = false;
   if (installed) return;
   installed = true;
-  AfxSetPreTranslateHook(WalkPreTranslateTree);
+  AfxSetPreTranslateHook(AfxPreTranslateInput);
 }
 
 }  // namespace
@@ -51,6 +42,8 @@ void AfxWaitCursor(int nCode) {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   }
 }
+
+IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
 
 CWnd::CWnd() : m_pImpl(std::make_unique<CWndImpl>(this)) {}
 
@@ -116,11 +109,19 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
     parentImpl->m_children.push_back(m_hWnd);
   }
   HWND hWnd = m_hWnd;
+  bool childWithoutParent = (impl.m_dwStyle & WS_CHILD) && !impl.m_hWndParent;
+  if (AfxHaveWidgets() && cs.hwndParent != HWND_MESSAGE && !childWithoutParent) AfxCreateWindowWidgets(this, cs);
+  if (!(impl.m_dwStyle & WS_CHILD) && IsMenu(cs.hMenu)) ::SetMenu(hWnd, cs.hMenu);
   if (::SendMessage(hWnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
     DestroyWindow();
     return FALSE;
   }
-  return IsWindow(hWnd);
+  if (!IsWindow(hWnd)) return FALSE;
+  if (impl.m_dwStyle & WS_VISIBLE) {
+    impl.m_dwStyle &= ~WS_VISIBLE;
+    ShowWindow((impl.m_dwStyle & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED : SW_SHOW);
+  }
+  return TRUE;
 }
 
 BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
@@ -154,6 +155,7 @@ BOOL CWnd::DestroyWindow() {
   if (CWndImpl* parentImpl = impl->m_hWndParent ? CWndImpl::FromHandle(impl->m_hWndParent) : nullptr) {
     std::erase(parentImpl->m_children, hWnd);
   }
+  impl->ReleaseWidgets();
   ::SendMessage(hWnd, WM_NCDESTROY, 0, 0);
   if (m_hWnd) {
     // OnNcDestroy did not run (the object is being deleted, or an override
@@ -174,12 +176,18 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   CWndImpl& impl = *m_pImpl;
+  if (impl.m_pfnClassProc) {
+    BOOL handled = FALSE;
+    LRESULT r = impl.m_pfnClassProc(this, message, wParam, lParam, &handled);
+    if (handled) return r;
+  }
   switch (message) {
     case WM_CLOSE:
       DestroyWindow();
       return 0;
     case WM_SETTEXT:
       impl.m_strText = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
+      AfxShowWindowTitle(impl);
       return TRUE;
     case WM_GETTEXTLENGTH:
       return impl.m_strText.GetLength();
@@ -192,7 +200,54 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       buf[n] = '\0';
       return n;
     }
+    case WM_PAINT:
+      if (impl.m_pPaint && impl.m_pPaint->fErase) AfxEraseBackground(m_hWnd);
+      return 0;
+    case WM_ERASEBKGND:
+      if (!impl.m_pPaint) return 0;
+      AfxEraseBackground(m_hWnd);
+      return TRUE;
+    case WM_SETCURSOR: {
+      // The parent decides first, as the platform's default does.
+      HWND parent = (impl.m_dwStyle & WS_CHILD) ? impl.m_hWndParent : nullptr;
+      if (parent && ::SendMessage(parent, WM_SETCURSOR, wParam, lParam)) return TRUE;
+      if (LOWORD(lParam) == HTCLIENT) AfxSetClassCursor(impl);
+      return FALSE;
+    }
+    case WM_MOUSEWHEEL: {
+      HWND parent = (impl.m_dwStyle & WS_CHILD) ? impl.m_hWndParent : nullptr;
+      return parent ? ::SendMessage(parent, WM_MOUSEWHEEL, wParam, lParam) : 0;
+    }
+    case WM_SYSCOMMAND:
+      switch (wParam & 0xFFF0) {
+        case SC_CLOSE:
+          ::SendMessage(m_hWnd, WM_CLOSE, 0, 0);
+          return 0;
+        case SC_MINIMIZE:
+          ShowWindow(SW_MINIMIZE);
+          return 0;
+        case SC_MAXIMIZE:
+          ShowWindow(SW_MAXIMIZE);
+          return 0;
+        case SC_RESTORE:
+          ShowWindow(SW_RESTORE);
+          return 0;
+        default:
+          return 0;
+      }
+    case WM_GETDLGCODE:
+      return 0;
+    case WM_MOUSEACTIVATE:
+      return 1;  // MA_ACTIVATE
+    case WM_QUERYNEWPALETTE:
+      return FALSE;
     default:
+      if (message >= WM_KEYFIRST && message <= WM_KEYLAST) impl.m_bInputDefault = true;
+      if (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) impl.m_bInputDefault = true;
+      if (message == WM_CONTEXTMENU) {
+        HWND parent = (impl.m_dwStyle & WS_CHILD) ? impl.m_hWndParent : nullptr;
+        if (parent) ::SendMessage(parent, WM_CONTEXTMENU, wParam, lParam);
+      }
       return 0;
   }
 }
@@ -235,26 +290,13 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
     if (pResult) *pResult = lResult;
     return TRUE;
   }
-  const AFX_MSGMAP_ENTRY* e = FindWindowMessageEntry(GetMessageMap(), message);
+  UINT lookup = (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) ? WM_CTLCOLOR : message;
+  const AFX_MSGMAP_ENTRY* e = FindWindowMessageEntry(GetMessageMap(), lookup);
   if (!e) return FALSE;
   UINT_PTR nSig = e->nMessage == 0xC000 ? static_cast<UINT_PTR>(AfxSig_lwl) : e->nSig;
-  AFX_PMSG pfn = e->pfn;
-  switch (nSig) {
-    case AfxSig_lwl:
-      lResult = (this->*AfxFromPmsg<LRESULT (CWnd::*)(WPARAM, LPARAM)>(pfn))(wParam, lParam);
-      break;
-    case AfxSig_is:
-      lResult = (this->*AfxFromPmsg<int (CWnd::*)(LPCREATESTRUCT)>(pfn))(reinterpret_cast<LPCREATESTRUCT>(lParam));
-      break;
-    case AfxSig_vv:
-      (this->*AfxFromPmsg<void (CWnd::*)()>(pfn))();
-      break;
-    case AfxSig_vp:
-      (this->*AfxFromPmsg<void (CWnd::*)(UINT_PTR)>(pfn))(static_cast<UINT_PTR>(wParam));
-      break;
-    default:
-      AfxTrace("Handler of message 0x%04X has an unknown shape\n", message);
-      return FALSE;
+  if (!AfxDispatchWindowMessage(this, nSig, e->pfn, message, wParam, lParam, &lResult)) {
+    AfxTrace("Handler of message 0x%04X has an unknown shape\n", message);
+    return FALSE;
   }
   if (pResult) *pResult = lResult;
   return TRUE;
@@ -466,30 +508,13 @@ void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, 
   }
 }
 
-BOOL CWnd::ShowWindow(int nCmdShow) {
-  BOOL wasVisible = IsWindowVisible();
-  if (nCmdShow == SW_HIDE) m_pImpl->m_dwStyle &= ~WS_VISIBLE;
-  else m_pImpl->m_dwStyle |= WS_VISIBLE;
-  return wasVisible;
-}
-
-BOOL CWnd::IsWindowVisible() const { return (m_pImpl->m_dwStyle & WS_VISIBLE) != 0; }
-
-BOOL CWnd::EnableWindow(BOOL bEnable) {
-  BOOL wasDisabled = !IsWindowEnabled();
-  if (bEnable) m_pImpl->m_dwStyle &= ~WS_DISABLED;
-  else m_pImpl->m_dwStyle |= WS_DISABLED;
-  return wasDisabled;
-}
-
-BOOL CWnd::IsWindowEnabled() const { return (m_pImpl->m_dwStyle & WS_DISABLED) == 0; }
-
 int CWnd::OnCreate(LPCREATESTRUCT) { return static_cast<int>(Default()); }
 
 void CWnd::OnDestroy() { Default(); }
 
 void CWnd::OnNcDestroy() {
   Default();
+  AfxOnWindowGone(this);
   if (m_hWnd) {
     AfxFreeWindowHandle(m_hWnd);
     m_hWnd = nullptr;
@@ -498,8 +523,69 @@ void CWnd::OnNcDestroy() {
 }
 
 void CWnd::OnClose() { Default(); }
-
 void CWnd::OnTimer(UINT_PTR) { Default(); }
+void CWnd::OnSize(UINT, int, int) { Default(); }
+void CWnd::OnMove(int, int) { Default(); }
+void CWnd::OnPaint() { Default(); }
+BOOL CWnd::OnEraseBkgnd(CDC*) { return static_cast<BOOL>(Default()); }
+void CWnd::OnChar(UINT, UINT, UINT) { Default(); }
+void CWnd::OnKeyDown(UINT, UINT, UINT) { Default(); }
+void CWnd::OnKeyUp(UINT, UINT, UINT) { Default(); }
+void CWnd::OnSysKeyDown(UINT, UINT, UINT) { Default(); }
+void CWnd::OnLButtonDown(UINT, CPoint) { Default(); }
+void CWnd::OnLButtonUp(UINT, CPoint) { Default(); }
+void CWnd::OnLButtonDblClk(UINT, CPoint) { Default(); }
+void CWnd::OnRButtonDown(UINT, CPoint) { Default(); }
+void CWnd::OnRButtonUp(UINT, CPoint) { Default(); }
+void CWnd::OnRButtonDblClk(UINT, CPoint) { Default(); }
+void CWnd::OnMButtonDown(UINT, CPoint) { Default(); }
+void CWnd::OnMButtonUp(UINT, CPoint) { Default(); }
+void CWnd::OnMouseMove(UINT, CPoint) { Default(); }
+BOOL CWnd::OnMouseWheel(UINT, short, CPoint) { return static_cast<BOOL>(Default()); }
+void CWnd::OnSetFocus(CWnd*) { Default(); }
+void CWnd::OnKillFocus(CWnd*) { Default(); }
+void CWnd::OnActivate(UINT, CWnd*, BOOL) { Default(); }
+void CWnd::OnSysColorChange() { Default(); }
+void CWnd::OnSettingChange(UINT, LPCTSTR) { Default(); }
+void CWnd::OnWinIniChange(LPCTSTR) { Default(); }
+BOOL CWnd::OnQueryNewPalette() { return static_cast<BOOL>(Default()); }
+void CWnd::OnPaletteChanged(CWnd*) { Default(); }
+void CWnd::OnMenuSelect(UINT, UINT, HMENU) { Default(); }
+void CWnd::OnEnterIdle(UINT, CWnd*) { Default(); }
+void CWnd::OnGetMinMaxInfo(MINMAXINFO*) { Default(); }
+void CWnd::OnInitMenuPopup(CMenu*, UINT, BOOL) { Default(); }
+void CWnd::OnVScroll(UINT, UINT, CScrollBar*) { Default(); }
+void CWnd::OnHScroll(UINT, UINT, CScrollBar*) { Default(); }
+BOOL CWnd::OnSetCursor(CWnd*, UINT, UINT) { return static_cast<BOOL>(Default()); }
+HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT) { return reinterpret_cast<HBRUSH>(Default()); }
+void CWnd::OnShowWindow(BOOL, UINT) { Default(); }
+void CWnd::OnContextMenu(CWnd*, CPoint) { Default(); }
+void CWnd::OnSysCommand(UINT, LPARAM) { Default(); }
+void CWnd::OnDropFiles(HDROP) { Default(); }
+void CWnd::OnCancelMode() { Default(); }
+void CWnd::OnWindowPosChanged(WINDOWPOS*) { Default(); }
+int CWnd::OnMouseActivate(CWnd*, UINT, UINT) { return static_cast<int>(Default()); }
+void CWnd::OnParentNotify(UINT, LPARAM) { Default(); }
+void CWnd::OnEnable(BOOL) { Default(); }
+void CWnd::OnNcPaint() { Default(); }
+UINT CWnd::OnGetDlgCode() { return static_cast<UINT>(Default()); }
+
+// Measure and draw requests of owned controls go back to the control
+// (the framework's reflection), so a control class can draw its own items.
+void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT lpDrawItemStruct) {
+  if (CWnd* pCtrl = FromHandle(lpDrawItemStruct->hwndItem)) {
+    if (pCtrl != this && AfxReflectDrawItem(pCtrl, lpDrawItemStruct)) return;
+  }
+  Default();
+}
+
+void CWnd::OnMeasureItem(int, LPMEASUREITEMSTRUCT) { Default(); }
+
+BOOL CWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+  return CCmdTarget::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+void CWnd::OnUpdateCmdUI(CFrameWnd*, BOOL) {}
 
 const AFX_MSGMAP* CWnd::GetThisMessageMap() {
   using ThisClass = CWnd;

@@ -1,0 +1,607 @@
+// The MDI frame, its client (a QMdiArea) and the MDI child frames.
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/ui/Frame.h"
+#include "platform/ui/MenuPrivate.h"
+#include "platform/ui/View.h"
+#include "platform/ui/WinApp.h"
+#include "platform/ui/WndClasses.h"
+
+namespace {
+
+QMdiArea* AreaOf(HWND hWndClient) { return qobject_cast<QMdiArea*>(AfxWidgetFromHandle(hWndClient)); }
+
+QMdiSubWindow* SubOf(HWND hWndChild) {
+  QWidget* w = AfxWidgetFromHandle(hWndChild);
+  return w ? qobject_cast<QMdiSubWindow*>(w->parentWidget()) : nullptr;
+}
+
+HWND ChildOfSub(QMdiSubWindow* sub) { return sub && sub->widget() ? AfxHandleFromWidget(sub->widget()) : nullptr; }
+
+// The MDI children of a client, in creation order.
+std::vector<HWND> Children(HWND hWndClient) {
+  std::vector<HWND> out;
+  CWndImpl* impl = CWndImpl::FromHandle(hWndClient);
+  if (!impl) return out;
+  for (HWND h : impl->m_children) {
+    if (IsWindow(h) && (CWnd::FromHandle(h)->GetExStyle() & WS_EX_MDICHILD)) out.push_back(h);
+  }
+  return out;
+}
+
+// Makes hWndNew the active child, telling both children (WM_MDIACTIVATE:
+// wParam the child losing activation, lParam the one gaining it).
+void DoActivate(HWND hWndClient, HWND hWndNew) {
+  CWndImpl* impl = CWndImpl::FromHandle(hWndClient);
+  if (!impl) return;
+  HWND hWndOld = IsWindow(impl->m_hWndMdiActive) ? impl->m_hWndMdiActive : nullptr;
+  if (hWndOld == hWndNew) return;
+  impl->m_hWndMdiActive = hWndNew;
+  if (hWndOld) {
+    ::SendMessage(hWndOld, WM_NCACTIVATE, FALSE, 0);
+    ::SendMessage(hWndOld, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(hWndOld), reinterpret_cast<LPARAM>(hWndNew));
+  }
+  if (hWndNew && IsWindow(hWndNew)) {
+    ::SendMessage(hWndNew, WM_NCACTIVATE, TRUE, 0);
+    ::SendMessage(hWndNew, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(hWndOld), reinterpret_cast<LPARAM>(hWndNew));
+    if (QMdiSubWindow* sub = SubOf(hWndNew)) {
+      if (QMdiArea* area = sub->mdiArea(); area && area->activeSubWindow() != sub) area->setActiveSubWindow(sub);
+    }
+  }
+}
+
+void Tile(HWND hWndClient, bool horizontal) {
+  QMdiArea* area = AreaOf(hWndClient);
+  if (!area) return;
+  std::vector<QMdiSubWindow*> subs;
+  for (QMdiSubWindow* s : area->subWindowList()) {
+    if (s->isVisible() && !s->isMinimized()) subs.push_back(s);
+  }
+  if (subs.empty()) return;
+  QRect r = area->viewport()->rect();
+  int n = static_cast<int>(subs.size());
+  for (int i = 0; i < n; ++i) {
+    subs[i]->showNormal();
+    if (horizontal) {
+      int h = r.height() / n;
+      subs[i]->setGeometry(0, i * h, r.width(), i == n - 1 ? r.height() - i * h : h);
+    } else {
+      int w = r.width() / n;
+      subs[i]->setGeometry(i * w, 0, i == n - 1 ? r.width() - i * w : w, r.height());
+    }
+  }
+}
+
+void ArrangeIcons(HWND hWndClient) {
+  QMdiArea* area = AreaOf(hWndClient);
+  if (!area) return;
+  QRect r = area->viewport()->rect();
+  int x = 0;
+  for (QMdiSubWindow* s : area->subWindowList()) {
+    if (!s->isMinimized()) continue;
+    QSize size = s->size();
+    s->move(x, r.height() - size.height());
+    x += size.width();
+  }
+}
+
+LRESULT MdiClientProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL* pHandled) {
+  HWND hWnd = pWnd->m_hWnd;
+  CWndImpl* impl = pWnd->GetImpl();
+  QMdiArea* area = AreaOf(hWnd);
+  *pHandled = TRUE;
+  switch (message) {
+    case WM_MDIGETACTIVE: {
+      HWND active = IsWindow(impl->m_hWndMdiActive) ? impl->m_hWndMdiActive : nullptr;
+      if (lParam) *reinterpret_cast<BOOL*>(lParam) = active && IsZoomed(active);
+      return reinterpret_cast<LRESULT>(active);
+    }
+    case WM_MDIACTIVATE:
+      DoActivate(hWnd, reinterpret_cast<HWND>(wParam));
+      return 0;
+    case WM_MDINEXT: {
+      std::vector<HWND> kids = Children(hWnd);
+      if (kids.empty()) return 0;
+      auto it = std::find(kids.begin(), kids.end(), impl->m_hWndMdiActive);
+      size_t i = it == kids.end() ? 0 : static_cast<size_t>(it - kids.begin());
+      i = lParam ? (i + kids.size() - 1) % kids.size() : (i + 1) % kids.size();
+      DoActivate(hWnd, kids[i]);
+      return 0;
+    }
+    case WM_MDICASCADE:
+      if (area) area->cascadeSubWindows();
+      return TRUE;
+    case WM_MDITILE:
+      Tile(hWnd, (wParam & MDITILE_HORIZONTAL) != 0);
+      return TRUE;
+    case WM_MDIICONARRANGE:
+      ArrangeIcons(hWnd);
+      return 0;
+    case WM_MDIMAXIMIZE:
+      if (QMdiSubWindow* sub = SubOf(reinterpret_cast<HWND>(wParam))) sub->showMaximized();
+      return 0;
+    case WM_MDIRESTORE:
+      if (QMdiSubWindow* sub = SubOf(reinterpret_cast<HWND>(wParam))) sub->showNormal();
+      return 0;
+    case WM_MDIDESTROY:
+      ::DestroyWindow(reinterpret_cast<HWND>(wParam));
+      return 0;
+    case WM_MDISETMENU: {
+      HWND frame = ::GetParent(hWnd);
+      HMENU old = ::GetMenu(frame);
+      if (wParam) ::SetMenu(frame, reinterpret_cast<HMENU>(wParam));
+      return reinterpret_cast<LRESULT>(old);
+    }
+    case WM_MDIREFRESHMENU:
+      ::DrawMenuBar(::GetParent(hWnd));
+      return reinterpret_cast<LRESULT>(::GetMenu(::GetParent(hWnd)));
+    default:
+      *pHandled = FALSE;
+      return 0;
+  }
+}
+
+// The MDI client's widget. Its background is the window's to paint when
+// the window handles WM_ERASEBKGND.
+class CMdiArea : public QMdiArea {
+ public:
+  explicit CMdiArea(QWidget* parent) : QMdiArea(parent) {
+    connect(this, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+      HWND child = ChildOfSub(sub);
+      if (child && IsWindow(m_hWnd)) DoActivate(m_hWnd, child);
+    });
+  }
+  HWND m_hWnd = nullptr;
+
+ protected:
+  bool viewportEvent(QEvent* e) override {
+    if (e->type() == QEvent::Paint && IsWindow(m_hWnd) && AfxPaintBackgroundHook(m_hWnd, viewport(),
+                                                                                static_cast<QPaintEvent*>(e)->rect())) {
+      return true;
+    }
+    return QMdiArea::viewportEvent(e);
+  }
+};
+
+void MdiClientFactory(CWnd* pWnd, const CREATESTRUCT& cs) {
+  auto* area = new CMdiArea(AfxClientWidgetFromHandle(cs.hwndParent));
+  area->m_hWnd = pWnd->m_hWnd;
+  area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  AfxSetWindowWidgets(pWnd, area, area);
+}
+
+// An MDI child's frame: the close button asks the window.
+class CMdiSubWindow : public QMdiSubWindow {
+ public:
+  HWND m_hWnd = nullptr;
+
+ protected:
+  void closeEvent(QCloseEvent* e) override {
+    e->ignore();
+    if (IsWindow(m_hWnd)) ::SendMessage(m_hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+  }
+};
+
+void MdiChildFactory(CWnd* pWnd, const CREATESTRUCT& cs) {
+  QMdiArea* area = AreaOf(cs.hwndParent);
+  if (!area) return;
+  auto* sub = new CMdiSubWindow;
+  sub->m_hWnd = pWnd->m_hWnd;
+  auto* client = new CWndWidget(nullptr);
+  sub->setWidget(client);
+  sub->setAttribute(Qt::WA_DeleteOnClose, false);
+  area->addSubWindow(sub);
+  sub->hide();
+  AfxSetWindowWidgets(pWnd, client, client);
+}
+
+struct RegisterMdiClasses {
+  RegisterMdiClasses() {
+    AfxRegisterWindowClass("MDICLIENT", MdiClientFactory, MdiClientProc);
+    AfxRegisterWindowClass("AfxMDIFrame", nullptr, nullptr);
+    AfxRegisterWindowClass("AfxMDIChild", MdiChildFactory, nullptr);
+  }
+} g_registerMdiClasses;
+
+}  // namespace
+
+// Frame widgets for the MDI frame come from the frame class.
+IMPLEMENT_DYNCREATE(CMDIFrameWnd, CFrameWnd)
+IMPLEMENT_DYNCREATE(CMDIChildWnd, CFrameWnd)
+
+CMDIFrameWnd::CMDIFrameWnd() = default;
+
+CMDIFrameWnd::~CMDIFrameWnd() { delete m_pClientWnd; }
+
+BOOL CMDIFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext) {
+  return CFrameWnd::LoadFrame(nIDResource, dwDefaultStyle, pParentWnd, pContext);
+}
+
+BOOL CMDIFrameWnd::PreCreateWindow(CREATESTRUCT& cs) {
+  if (!cs.lpszClass) cs.lpszClass = "AfxFrameOrView";
+  return CFrameWnd::PreCreateWindow(cs);
+}
+
+BOOL CMDIFrameWnd::OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext*) {
+  CMenu* pMenu = nullptr;
+  if (HMENU window = GetWindowMenuPopup(::GetMenu(m_hWnd))) pMenu = CMenu::FromHandle(window);
+  return CreateClient(lpcs, pMenu);
+}
+
+BOOL CMDIFrameWnd::CreateClient(LPCREATESTRUCT, CMenu*) {
+  m_pClientWnd = new CWnd;
+  if (!m_pClientWnd->CreateEx(WS_EX_CLIENTEDGE, "MDICLIENT", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0,
+                              0, m_hWnd, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(AFX_IDW_PANE_FIRST)))) {
+    AfxTrace("Failed to create the MDI client\n");
+    return FALSE;
+  }
+  m_hWndMDIClient = m_pClientWnd->m_hWnd;
+  return TRUE;
+}
+
+CMDIChildWnd* CMDIFrameWnd::MDIGetActive(BOOL* pbMaximized) const {
+  if (!m_hWndMDIClient) {
+    if (pbMaximized) *pbMaximized = FALSE;
+    return nullptr;
+  }
+  HWND h = reinterpret_cast<HWND>(::SendMessage(m_hWndMDIClient, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(pbMaximized)));
+  return dynamic_cast<CMDIChildWnd*>(CWnd::FromHandle(h));
+}
+
+void CMDIFrameWnd::MDIActivate(CWnd* pWndActivate) {
+  ::SendMessage(m_hWndMDIClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(pWndActivate->GetSafeHwnd()), 0);
+}
+
+void CMDIFrameWnd::MDIIconArrange() { ::SendMessage(m_hWndMDIClient, WM_MDIICONARRANGE, 0, 0); }
+
+void CMDIFrameWnd::MDIMaximize(CWnd* pWnd) {
+  ::SendMessage(m_hWndMDIClient, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(pWnd->GetSafeHwnd()), 0);
+}
+
+void CMDIFrameWnd::MDINext() { ::SendMessage(m_hWndMDIClient, WM_MDINEXT, 0, 0); }
+
+void CMDIFrameWnd::MDIRestore(CWnd* pWnd) {
+  ::SendMessage(m_hWndMDIClient, WM_MDIRESTORE, reinterpret_cast<WPARAM>(pWnd->GetSafeHwnd()), 0);
+}
+
+void CMDIFrameWnd::MDICascade() { ::SendMessage(m_hWndMDIClient, WM_MDICASCADE, 0, 0); }
+
+void CMDIFrameWnd::MDITile(int nType) { ::SendMessage(m_hWndMDIClient, WM_MDITILE, static_cast<WPARAM>(nType), 0); }
+
+void CMDIFrameWnd::MDIMinimizeAll() {
+  for (HWND h : Children(m_hWndMDIClient)) ::ShowWindow(h, SW_MINIMIZE);
+  MDIIconArrange();
+}
+
+CMenu* CMDIFrameWnd::MDISetMenu(CMenu* pFrameMenu, CMenu* pWindowMenu) {
+  HMENU old = reinterpret_cast<HMENU>(::SendMessage(m_hWndMDIClient, WM_MDISETMENU,
+                                                    reinterpret_cast<WPARAM>(pFrameMenu ? pFrameMenu->m_hMenu : nullptr),
+                                                    reinterpret_cast<LPARAM>(pWindowMenu ? pWindowMenu->m_hMenu : nullptr)));
+  return CMenu::FromHandle(old);
+}
+
+HMENU CMDIFrameWnd::GetWindowMenuPopup(HMENU hMenuBar) {
+  if (!IsMenu(hMenuBar)) return nullptr;
+  int n = ::GetMenuItemCount(hMenuBar);
+  for (int i = n - 1; i >= 0; --i) {
+    HMENU sub = ::GetSubMenu(hMenuBar, i);
+    if (!sub) continue;
+    int m = ::GetMenuItemCount(sub);
+    for (int k = 0; k < m; ++k) {
+      UINT id = ::GetMenuItemID(sub, k);
+      if (id >= ID_WINDOW_NEW && id <= ID_WINDOW_SPLIT) return sub;
+    }
+  }
+  return nullptr;
+}
+
+CFrameWnd* CMDIFrameWnd::GetActiveFrame() {
+  CMDIChildWnd* child = MDIGetActive();
+  return child ? static_cast<CFrameWnd*>(child) : this;
+}
+
+BOOL CMDIFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+  CMDIChildWnd* pActiveChild = MDIGetActive();
+  if (pActiveChild && pActiveChild->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+  return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+BOOL CMDIFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
+  CMDIChildWnd* pActiveChild = MDIGetActive();
+  if (pActiveChild && ::SendMessage(pActiveChild->m_hWnd, WM_COMMAND, wParam, lParam) != 0) return TRUE;
+  return CFrameWnd::OnCommand(wParam, lParam);
+}
+
+BOOL CMDIFrameWnd::PreTranslateMessage(MSG* pMsg) {
+  // The active child's accelerators first, then the frame's own.
+  if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST) {
+    CMDIChildWnd* pActiveChild = MDIGetActive();
+    if (pActiveChild) {
+      HACCEL hAccel = pActiveChild->GetDefaultAccelerator();
+      if (hAccel && ::TranslateAccelerator(m_hWnd, hAccel, pMsg)) return TRUE;
+    }
+  }
+  return CFrameWnd::PreTranslateMessage(pMsg);
+}
+
+void CMDIFrameWnd::OnUpdateFrameTitle(BOOL bAddToTitle) {
+  if (!(GetStyle() & FWS_ADDTOTITLE)) return;
+  BOOL bMaximized = FALSE;
+  CMDIChildWnd* pActiveChild = MDIGetActive(&bMaximized);
+  CDocument* pDocument = pActiveChild ? pActiveChild->GetActiveDocument() : nullptr;
+  if (bAddToTitle && pActiveChild && !bMaximized && pDocument) UpdateFrameTitleForDocument(pDocument->GetTitle());
+  else UpdateFrameTitleForDocument(nullptr);
+}
+
+void CMDIFrameWnd::RecalcLayout(BOOL bNotify) { CFrameWnd::RecalcLayout(bNotify); }
+
+LRESULT CMDIFrameWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  return CFrameWnd::DefWindowProc(message, wParam, lParam);
+}
+
+void CMDIFrameWnd::OnDestroy() {
+  CFrameWnd::OnDestroy();
+}
+
+BOOL CMDIFrameWnd::OnMDIWindowCmd(UINT nID) {
+  switch (nID) {
+    case ID_WINDOW_ARRANGE:
+      MDIIconArrange();
+      return TRUE;
+    case ID_WINDOW_CASCADE:
+      MDICascade();
+      return TRUE;
+    case ID_WINDOW_TILE_HORZ:
+      MDITile(MDITILE_HORIZONTAL);
+      return TRUE;
+    case ID_WINDOW_TILE_VERT:
+      MDITile(MDITILE_VERTICAL);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+void CMDIFrameWnd::OnUpdateMDIWindowCmd(CCmdUI* pCmdUI) { pCmdUI->Enable(MDIGetActive() != nullptr); }
+
+void CMDIFrameWnd::OnWindowNew() {
+  CMDIChildWnd* pActiveChild = MDIGetActive();
+  CDocument* pDocument = pActiveChild ? pActiveChild->GetActiveDocument() : nullptr;
+  if (!pDocument || !pDocument->GetDocTemplate()) return;
+  CDocTemplate* pTemplate = pDocument->GetDocTemplate();
+  CFrameWnd* pFrame = pTemplate->CreateNewFrame(pDocument, pActiveChild);
+  if (pFrame) pTemplate->InitialUpdateFrame(pFrame, pDocument);
+}
+
+BOOL CMDIFrameWnd::OnActivateChildCmd(UINT nID) {
+  std::vector<HWND> kids = Children(m_hWndMDIClient);
+  size_t i = nID - AFX_IDM_FIRST_MDICHILD;
+  if (i >= kids.size()) return FALSE;
+  if (::IsIconic(kids[i])) ::ShowWindow(kids[i], SW_RESTORE);
+  DoActivate(m_hWndMDIClient, kids[i]);
+  return TRUE;
+}
+
+// The Window menu lists the children, as the platform's MDI does.
+void AfxUpdateWindowMenu(CMDIFrameWnd* pFrame, CMenu* pPopup) {
+  if (!pFrame->m_hWndMDIClient || !pPopup) return;
+  HMENU window = pFrame->GetWindowMenuPopup(::GetMenu(pFrame->m_hWnd));
+  if (window != pPopup->m_hMenu) return;
+  for (int i = static_cast<int>(pPopup->GetMenuItemCount()) - 1; i >= 0; --i) {
+    UINT id = pPopup->GetMenuItemID(i);
+    if (id >= AFX_IDM_FIRST_MDICHILD && id < AFX_IDM_FIRST_MDICHILD + 0xFF) {
+      pPopup->DeleteMenu(static_cast<UINT>(i), MF_BYPOSITION);
+      if (i > 0 && pPopup->GetMenuItemID(i - 1) == 0 &&
+          (i - 1 == static_cast<int>(pPopup->GetMenuItemCount()) - 1 ||
+           pPopup->GetMenuItemID(i) >= AFX_IDM_FIRST_MDICHILD)) {
+        pPopup->DeleteMenu(static_cast<UINT>(i - 1), MF_BYPOSITION);
+        --i;
+      }
+    }
+  }
+  std::vector<HWND> kids = Children(pFrame->m_hWndMDIClient);
+  if (kids.empty()) return;
+  pPopup->AppendMenu(MF_SEPARATOR);
+  HWND active = reinterpret_cast<HWND>(::SendMessage(pFrame->m_hWndMDIClient, WM_MDIGETACTIVE, 0, 0));
+  for (size_t i = 0; i < kids.size() && i < 9; ++i) {
+    CString title;
+    CWnd::FromHandle(kids[i])->GetWindowText(title);
+    title.Replace("&", "&&");
+    CString text;
+    text.Format("&%d %s", static_cast<int>(i + 1), title.c_str());
+    pPopup->AppendMenu(MF_STRING | (kids[i] == active ? MF_CHECKED : 0),
+                       AFX_IDM_FIRST_MDICHILD + static_cast<UINT>(i), text);
+  }
+}
+
+BEGIN_MESSAGE_MAP(CMDIFrameWnd, CFrameWnd)
+  ON_WM_DESTROY()
+  ON_COMMAND_EX(ID_WINDOW_ARRANGE, OnMDIWindowCmd)
+  ON_COMMAND_EX(ID_WINDOW_CASCADE, OnMDIWindowCmd)
+  ON_COMMAND_EX(ID_WINDOW_TILE_HORZ, OnMDIWindowCmd)
+  ON_COMMAND_EX(ID_WINDOW_TILE_VERT, OnMDIWindowCmd)
+  ON_UPDATE_COMMAND_UI(ID_WINDOW_ARRANGE, OnUpdateMDIWindowCmd)
+  ON_UPDATE_COMMAND_UI(ID_WINDOW_CASCADE, OnUpdateMDIWindowCmd)
+  ON_UPDATE_COMMAND_UI(ID_WINDOW_TILE_HORZ, OnUpdateMDIWindowCmd)
+  ON_UPDATE_COMMAND_UI(ID_WINDOW_TILE_VERT, OnUpdateMDIWindowCmd)
+  ON_UPDATE_COMMAND_UI(ID_WINDOW_NEW, OnUpdateMDIWindowCmd)
+  ON_COMMAND(ID_WINDOW_NEW, OnWindowNew)
+  ON_COMMAND_EX_RANGE(AFX_IDM_FIRST_MDICHILD, AFX_IDM_FIRST_MDICHILD + 0xFE, OnActivateChildCmd)
+END_MESSAGE_MAP()
+
+CMDIChildWnd::CMDIChildWnd() = default;
+
+CMDIChildWnd::~CMDIChildWnd() = default;
+
+BOOL CMDIChildWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                          CMDIFrameWnd* pParentWnd, CCreateContext* pContext) {
+  if (!pParentWnd) pParentWnd = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
+  if (!pParentWnd || !pParentWnd->m_hWndMDIClient) {
+    AfxTrace("An MDI child needs the main MDI frame\n");
+    PostNcDestroy();
+    return FALSE;
+  }
+  m_strTitle = lpszWindowName ? lpszWindowName : "";
+  CREATESTRUCT cs{pContext, nullptr, nullptr, pParentWnd->m_hWndMDIClient, rect.bottom - rect.top,
+                  rect.right - rect.left, rect.top, rect.left, static_cast<LONG>(dwStyle | WS_CHILD),
+                  lpszWindowName, lpszClassName, WS_EX_MDICHILD};
+  if (rect.left == CW_USEDEFAULT) {
+    // The platform's default: cascaded, two thirds of the client area.
+    CRect client;
+    ::GetClientRect(pParentWnd->m_hWndMDIClient, &client);
+    int n = static_cast<int>(Children(pParentWnd->m_hWndMDIClient).size());
+    cs.x = (n % 8) * 24;
+    cs.y = (n % 8) * 24;
+    cs.cx = std::max(200, client.Width() * 2 / 3);
+    cs.cy = std::max(150, client.Height() * 2 / 3);
+  }
+  if (!PreCreateWindow(cs)) {
+    PostNcDestroy();
+    return FALSE;
+  }
+  BOOL visible = (cs.style & WS_VISIBLE) != 0;
+  cs.style &= ~WS_VISIBLE;
+  if (!CreateEx(cs.dwExStyle, cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style), cs.x, cs.y, cs.cx, cs.cy,
+                cs.hwndParent, nullptr, cs.lpCreateParams)) {
+    return FALSE;
+  }
+  if (visible) ActivateFrame(-1);
+  return TRUE;
+}
+
+BOOL CMDIChildWnd::PreCreateWindow(CREATESTRUCT& cs) {
+  if (!cs.lpszClass) cs.lpszClass = "AfxMDIChild";
+  cs.style |= WS_CHILD;
+  cs.dwExStyle |= WS_EX_MDICHILD;
+  return TRUE;
+}
+
+BOOL CMDIChildWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext) {
+  m_nIDHelp = nIDResource;
+  CString title;
+  if (pContext && pContext->m_pNewDocTemplate) {
+    pContext->m_pNewDocTemplate->GetDocString(title, CDocTemplate::windowTitle);
+    m_hMenuShared = pContext->m_pNewDocTemplate->m_hMenuShared;
+  }
+  // Created hidden; InitialUpdateFrame shows it.
+  return Create(nullptr, title, (dwDefaultStyle & ~WS_VISIBLE) | WS_CHILD, rectDefault,
+                dynamic_cast<CMDIFrameWnd*>(pParentWnd), pContext);
+}
+
+CMDIFrameWnd* CMDIChildWnd::GetMDIFrame() const {
+  CWnd* client = GetParent();
+  return client ? dynamic_cast<CMDIFrameWnd*>(client->GetParent()) : nullptr;
+}
+
+int CMDIChildWnd::OnCreate(LPCREATESTRUCT lpcs) { return CFrameWnd::OnCreate(lpcs); }
+
+BOOL CMDIChildWnd::DestroyWindow() {
+  if (!m_hWnd) return FALSE;
+  HWND hWnd = m_hWnd;
+  CWnd* client = GetParent();
+  HWND hClient = client ? client->m_hWnd : nullptr;
+  CWndImpl* clientImpl = CWndImpl::FromHandle(hClient);
+  bool wasActive = clientImpl && clientImpl->m_hWndMdiActive == hWnd;
+  if (wasActive) {
+    // The next child becomes active; with none left the frame's own menu
+    // comes back.
+    HWND next = nullptr;
+    for (HWND h : Children(hClient)) {
+      if (h != hWnd && !::IsIconic(h) && ::IsWindowVisible(h)) next = h;
+    }
+    if (next) {
+      DoActivate(hClient, next);
+    } else {
+      clientImpl->m_hWndMdiActive = nullptr;
+      ::SendMessage(hWnd, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(hWnd), 0);
+    }
+  }
+  CMDIFrameWnd* frame = IsWindow(hWnd) ? GetMDIFrame() : nullptr;
+  BOOL result = CFrameWnd::DestroyWindow();
+  if (frame && frame->m_hWnd) frame->OnUpdateFrameTitle(TRUE);
+  return result;
+}
+
+BOOL CMDIChildWnd::PreTranslateMessage(MSG* pMsg) { return CFrameWnd::PreTranslateMessage(pMsg); }
+
+void CMDIChildWnd::ActivateFrame(int nCmdShow) {
+  CMDIFrameWnd* pFrame = GetMDIFrame();
+  if (nCmdShow == -1) {
+    BOOL bMaximized = FALSE;
+    CMDIChildWnd* pActive = pFrame ? pFrame->MDIGetActive(&bMaximized) : nullptr;
+    if (!IsWindowVisible() || IsIconic()) nCmdShow = (pActive && pActive != this && bMaximized) ? SW_SHOWMAXIMIZED
+                                                                                                : SW_SHOWNORMAL;
+  }
+  if (nCmdShow != -1) ShowWindow(nCmdShow);
+  MDIActivate();
+}
+
+void CMDIChildWnd::OnUpdateFrameTitle(BOOL bAddToTitle) {
+  CDocument* pDocument = GetActiveDocument();
+  if (bAddToTitle && pDocument) {
+    CString title = pDocument->GetTitle();
+    if (m_nWindow > 0) {
+      CString n;
+      n.Format(":%d", m_nWindow);
+      title += n;
+    }
+    CString current;
+    GetWindowText(current);
+    if (current != title) SetWindowText(title);
+  } else if (!m_strTitle.IsEmpty()) {
+    SetWindowText(m_strTitle);
+  }
+  if (CMDIFrameWnd* pFrame = GetMDIFrame()) pFrame->OnUpdateFrameTitle(TRUE);
+}
+
+CFrameWnd* CMDIChildWnd::GetActiveFrame() { return this; }
+
+LRESULT CMDIChildWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  return CFrameWnd::DefWindowProc(message, wParam, lParam);
+}
+
+void CMDIChildWnd::MDIDestroy() {
+  if (CWnd* client = GetParent()) ::SendMessage(client->m_hWnd, WM_MDIDESTROY, reinterpret_cast<WPARAM>(m_hWnd), 0);
+}
+
+void CMDIChildWnd::MDIActivate() {
+  if (CWnd* client = GetParent()) ::SendMessage(client->m_hWnd, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(m_hWnd), 0);
+}
+
+void CMDIChildWnd::MDIMaximize() {
+  if (CWnd* client = GetParent()) ::SendMessage(client->m_hWnd, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(m_hWnd), 0);
+}
+
+void CMDIChildWnd::MDIRestore() {
+  if (CWnd* client = GetParent()) ::SendMessage(client->m_hWnd, WM_MDIRESTORE, reinterpret_cast<WPARAM>(m_hWnd), 0);
+}
+
+void CMDIChildWnd::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd*) {
+  CMDIFrameWnd* pFrame = GetMDIFrame();
+  if (!pFrame) return;
+  if (bActivate) {
+    HMENU menu = m_hMenuShared ? m_hMenuShared : pFrame->m_hMenuDefault;
+    if (menu && ::GetMenu(pFrame->m_hWnd) != menu) pFrame->MDISetMenu(CMenu::FromHandle(menu), nullptr);
+  } else if (!pActivateWnd && pFrame->m_hMenuDefault && ::GetMenu(pFrame->m_hWnd) != pFrame->m_hMenuDefault) {
+    pFrame->MDISetMenu(CMenu::FromHandle(pFrame->m_hMenuDefault), nullptr);
+  }
+  if (CView* pView = GetActiveView()) pView->OnActivateView(bActivate, pView, pView);
+  pFrame->OnUpdateFrameTitle(TRUE);
+}
+
+void CMDIChildWnd::OnSize(UINT nType, int cx, int cy) { CFrameWnd::OnSize(nType, cx, cy); }
+
+void CMDIChildWnd::OnDestroy() { CFrameWnd::OnDestroy(); }
+
+BEGIN_MESSAGE_MAP(CMDIChildWnd, CFrameWnd)
+  ON_WM_CREATE()
+  ON_WM_MDIACTIVATE()
+  ON_WM_SIZE()
+  ON_WM_DESTROY()
+END_MESSAGE_MAP()

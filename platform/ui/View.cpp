@@ -1,0 +1,84 @@
+#include "platform/ui/View.h"
+
+#include "platform/ui/Frame.h"
+#include "platform/ui/WndClasses.h"
+
+IMPLEMENT_DYNAMIC(CView, CWnd)
+
+CView::CView() = default;
+
+CView::~CView() {
+  if (m_pDocument) m_pDocument->RemoveView(this);
+}
+
+BOOL CView::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                   UINT nID, CCreateContext* pContext) {
+  return CWnd::Create(lpszClassName, lpszWindowName, dwStyle, rect, pParentWnd, nID, pContext);
+}
+
+BOOL CView::PreCreateWindow(CREATESTRUCT& cs) {
+  cs.style |= WS_CLIPSIBLINGS;
+  return TRUE;
+}
+
+void CView::PostNcDestroy() { delete this; }
+
+BOOL CView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+  if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+  return m_pDocument && m_pDocument->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+void CView::OnInitialUpdate() { OnUpdate(nullptr, 0, nullptr); }
+
+void CView::OnUpdate(CView* pSender, LPARAM, CObject*) {
+  if (pSender != this) Invalidate(TRUE);
+}
+
+void CView::OnDraw(CDC*) {}
+
+void CView::OnPrepareDC(CDC*, CPrintInfo*) {}
+
+void CView::OnActivateView(BOOL bActivate, CView* pActivateView, CView*) {
+  if (bActivate && pActivateView == this) {
+    CFrameWnd* frame = GetParentFrame();
+    CWnd* focus = GetFocus();
+    if (frame && (!focus || !IsChild(focus)) && focus != this) SetFocus();
+  }
+}
+
+void CView::OnActivateFrame(UINT, CFrameWnd*) {}
+
+BOOL CView::IsSelected(const CObject*) const { return FALSE; }
+
+int CView::OnCreate(LPCREATESTRUCT lpcs) {
+  if (CWnd::OnCreate(lpcs) == -1) return -1;
+  auto* pContext = static_cast<CCreateContext*>(lpcs->lpCreateParams);
+  if (pContext && pContext->m_pCurrentDoc) pContext->m_pCurrentDoc->AddView(this);
+  return 0;
+}
+
+void CView::OnDestroy() {
+  CFrameWnd* pFrame = GetParentFrame();
+  if (pFrame && pFrame->GetActiveView() == this) pFrame->SetActiveView(nullptr, FALSE);
+  CWnd::OnDestroy();
+}
+
+void CView::OnPaint() { Default(); }
+
+int CView::OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message) {
+  int result = CWnd::OnMouseActivate(pDesktopWnd, nHitTest, message);
+  if (CFrameWnd* pFrame = GetParentFrame()) {
+    if (pFrame->GetActiveView() != this) pFrame->SetActiveView(this);
+  }
+  return result;
+}
+
+void CView::OnInitialUpdateMsg() { OnInitialUpdate(); }
+
+BEGIN_MESSAGE_MAP(CView, CWnd)
+  ON_WM_CREATE()
+  ON_WM_DESTROY()
+  ON_WM_PAINT()
+  ON_WM_MOUSEACTIVATE()
+  ON_MESSAGE_VOID(WM_INITIALUPDATE, OnInitialUpdateMsg)
+END_MESSAGE_MAP()

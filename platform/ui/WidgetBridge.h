@@ -1,0 +1,74 @@
+#pragma once
+// Inside the platform only (drawing, dialogs, controls): the Qt side of
+// windows. System code never includes this header.
+//
+// A window with a widget has an outer widget (what is moved, shown and
+// titled: the widget itself, a QMainWindow, an MDI sub-window) and a client
+// widget (where its children live and its client coordinates start; the
+// same widget for most windows).
+
+#include "platform/core/Geometry.h"
+#include "platform/core/WinTypes.h"
+
+class QPainter;
+class QWidget;
+class CWnd;
+class CDC;
+struct HDC__;
+typedef HDC__* HDC;
+class CWndImpl;
+struct CREATESTRUCT;
+
+// The widgets of a window; null for a message-only window or a dead handle.
+QWidget* AfxWidgetFromHandle(HWND hWnd);
+QWidget* AfxClientWidgetFromHandle(HWND hWnd);
+// The window whose outer or client widget is w or contains it, or null.
+HWND AfxHandleFromWidget(const QWidget* w);
+
+// The default processing of a window class (the messages of an edit
+// control, of the MDI client...). Sets *pHandled when it took the message;
+// otherwise the generic default runs.
+typedef LRESULT (*AFX_CLASSPROC)(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL* pHandled);
+
+// Makes the widgets of a window of one class, as a child of the parent's
+// client widget (cs.hwndParent, possibly null). It calls AfxSetWindowWidgets
+// and may set a class procedure.
+typedef void (*AFX_WIDGETFACTORY)(CWnd* pWnd, const CREATESTRUCT& cs);
+
+// Registers the factory of a window class name (case-insensitive).
+void AfxRegisterWindowClass(const char* lpszClassName, AFX_WIDGETFACTORY pfnFactory, AFX_CLASSPROC pfnClassProc);
+
+// Attaches widgets to a window being created. The window takes ownership of
+// the outer widget; client may equal outer or be a descendant of it. Event
+// forwarding (mouse, keys, focus, size, paint, close) is installed on both.
+void AfxSetWindowWidgets(CWnd* pWnd, QWidget* outer, QWidget* client);
+
+// Painting: while WM_PAINT (or WM_ERASEBKGND) runs from a widget's paint
+// event, the painter open on the client widget and the area to paint. The
+// drawing library's BeginPaint takes it; outside a paint event it is null.
+struct AFX_PAINTCONTEXT {
+  QPainter* pPainter;
+  QWidget* pWidget;
+  RECT rcPaint;
+  BOOL fErase;   // the background still needs erasing
+  BOOL bBegun;   // BeginPaint has run
+};
+AFX_PAINTCONTEXT* AfxGetPaintContext(HWND hWnd);
+
+// Paints the class background (the widget's palette) into the paint context.
+void AfxEraseBackground(HWND hWnd);
+
+// Set by the drawing library: the CDC wrapper of a device-context handle,
+// for handlers that take a CDC* (OnEraseBkgnd, OnCtlColor).
+void AfxSetDCFromHandle(CDC* (*pfn)(HDC hDC));
+CDC* AfxDCFromHandle(HDC hDC);
+
+// Set by the drawing library: a device context over the painter of a paint
+// context (for WM_ERASEBKGND sent outside BeginPaint) and its release.
+typedef HDC (*AFX_PAINTERDCPROC)(AFX_PAINTCONTEXT* pContext);
+typedef void (*AFX_RELEASEDCPROC)(HDC hDC);
+void AfxSetPainterDCHooks(AFX_PAINTERDCPROC pfnCreate, AFX_RELEASEDCPROC pfnRelease);
+// A device context over the current paint context of hWnd, or null without
+// the drawing library; release it with AfxReleasePainterDC.
+HDC AfxCreatePainterDC(HWND hWnd);
+void AfxReleasePainterDC(HDC hDC);

@@ -1,0 +1,478 @@
+#include "platform/ui/WndClasses.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <map>
+#include <string>
+
+namespace {
+
+struct ClassEntry {
+  AFX_WIDGETFACTORY pfnFactory;
+  AFX_CLASSPROC pfnClassProc;
+};
+
+std::map<std::string, ClassEntry>& Classes() {
+  static std::map<std::string, ClassEntry> classes;
+  return classes;
+}
+
+std::string ClassKey(const char* name) {
+  std::string key(name ? name : "");
+  for (char& c : key) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return key;
+}
+
+const char kHwndProperty[] = "afxHwnd";
+
+HWND HwndOf(const QObject* o) { return reinterpret_cast<HWND>(o->property(kHwndProperty).value<quintptr>()); }
+
+BOOL (*g_pfnAppPreTranslate)(MSG*) = nullptr;
+QWidget* g_cursorTarget = nullptr;
+
+UINT KeyFlags(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) {
+  UINT flags = 0;
+  if (buttons & Qt::LeftButton) flags |= MK_LBUTTON;
+  if (buttons & Qt::RightButton) flags |= MK_RBUTTON;
+  if (buttons & Qt::MiddleButton) flags |= MK_MBUTTON;
+  if (mods & Qt::ShiftModifier) flags |= MK_SHIFT;
+  if (mods & Qt::ControlModifier) flags |= MK_CONTROL;
+  return flags;
+}
+
+UINT ButtonMessage(Qt::MouseButton button, QEvent::Type type) {
+  int base;
+  switch (button) {
+    case Qt::LeftButton:
+      base = WM_LBUTTONDOWN;
+      break;
+    case Qt::RightButton:
+      base = WM_RBUTTONDOWN;
+      break;
+    case Qt::MiddleButton:
+      base = WM_MBUTTONDOWN;
+      break;
+    default:
+      return 0;
+  }
+  if (type == QEvent::MouseButtonRelease) return base + 1;
+  if (type == QEvent::MouseButtonDblClick) return base + 2;
+  return base;
+}
+
+LPARAM PointParam(const QPoint& p) { return MAKELPARAM(static_cast<WORD>(p.x()), static_cast<WORD>(p.y())); }
+
+// Sends an input message built from a Qt event. TRUE when the window took
+// it; FALSE when it went to the window class's default (the widget's own
+// behaviour should run).
+bool SendInput(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  CWndImpl* impl = CWndImpl::FromHandle(hWnd);
+  if (!impl) return true;
+  impl->m_bInputDefault = false;
+  ::SendMessage(hWnd, message, wParam, lParam);
+  impl = CWndImpl::FromHandle(hWnd);
+  return !impl || !impl->m_bInputDefault;
+}
+
+bool IsPlain(QObject* o) { return dynamic_cast<CWndWidget*>(o) != nullptr; }
+
+class WndEventFilter : public QObject {
+ public:
+  bool eventFilter(QObject* obj, QEvent* ev) override;
+
+ private:
+  bool OnMouse(HWND hWnd, QObject* obj, QMouseEvent* e);
+  bool OnKey(HWND hWnd, QObject* obj, QKeyEvent* e);
+};
+
+WndEventFilter* Filter() {
+  static WndEventFilter* filter = new WndEventFilter;
+  return filter;
+}
+
+bool WndEventFilter::OnMouse(HWND hWnd, QObject* obj, QMouseEvent* e) {
+  QPoint pos = e->position().toPoint();
+  UINT flags = KeyFlags(e->modifiers(), e->buttons());
+  if (e->type() == QEvent::MouseMove) {
+    g_cursorTarget = qobject_cast<QWidget*>(obj);
+    ::SendMessage(hWnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    g_cursorTarget = nullptr;
+    if (!IsWindow(hWnd)) return true;
+    bool took = SendInput(hWnd, WM_MOUSEMOVE, flags, PointParam(pos));
+    return IsPlain(obj) || took;
+  }
+  UINT message = ButtonMessage(e->button(), e->type());
+  if (!message) return false;
+  if (e->type() != QEvent::MouseButtonRelease) {
+    MSG msg{hWnd, message, flags, PointParam(pos), 0, POINT{pos.x(), pos.y()}};
+    if (AfxPreTranslateInput(&msg)) return true;
+    if (e->type() == QEvent::MouseButtonPress) {
+      CWnd* top = CWnd::FromHandle(hWnd);
+      top = top ? top->GetTopLevelParent() : nullptr;
+      ::SendMessage(hWnd, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top ? top->m_hWnd : nullptr),
+                    MAKELPARAM(HTCLIENT, message));
+      if (!IsWindow(hWnd)) return true;
+      g_cursorTarget = qobject_cast<QWidget*>(obj);
+      ::SendMessage(hWnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hWnd), MAKELPARAM(HTCLIENT, message));
+      g_cursorTarget = nullptr;
+      if (!IsWindow(hWnd)) return true;
+    }
+  }
+  bool took = SendInput(hWnd, message, flags, PointParam(pos));
+  return IsPlain(obj) || took;
+}
+
+UINT VirtualKey(const QKeyEvent* e) {
+  int key = e->key();
+  if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<UINT>('A' + (key - Qt::Key_A));
+  if (key >= Qt::Key_0 && key <= Qt::Key_9) {
+    if (e->modifiers() & Qt::KeypadModifier) return static_cast<UINT>(VK_NUMPAD0 + (key - Qt::Key_0));
+    return static_cast<UINT>('0' + (key - Qt::Key_0));
+  }
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return static_cast<UINT>(VK_F1 + (key - Qt::Key_F1));
+  static const std::map<int, UINT> table = {
+      {Qt::Key_Backspace, VK_BACK}, {Qt::Key_Tab, VK_TAB},        {Qt::Key_Backtab, VK_TAB},
+      {Qt::Key_Return, VK_RETURN},  {Qt::Key_Enter, VK_RETURN},   {Qt::Key_Shift, VK_SHIFT},
+      {Qt::Key_Control, VK_CONTROL}, {Qt::Key_Alt, VK_MENU},      {Qt::Key_Pause, VK_PAUSE},
+      {Qt::Key_CapsLock, VK_CAPITAL}, {Qt::Key_Escape, VK_ESCAPE}, {Qt::Key_Space, VK_SPACE},
+      {Qt::Key_PageUp, VK_PRIOR},   {Qt::Key_PageDown, VK_NEXT},  {Qt::Key_End, VK_END},
+      {Qt::Key_Home, VK_HOME},      {Qt::Key_Left, VK_LEFT},      {Qt::Key_Up, VK_UP},
+      {Qt::Key_Right, VK_RIGHT},    {Qt::Key_Down, VK_DOWN},      {Qt::Key_Print, VK_SNAPSHOT},
+      {Qt::Key_Insert, VK_INSERT},  {Qt::Key_Delete, VK_DELETE},  {Qt::Key_Help, VK_HELP},
+      {Qt::Key_Asterisk, VK_MULTIPLY}, {Qt::Key_Plus, VK_ADD},    {Qt::Key_Minus, VK_SUBTRACT},
+      {Qt::Key_Period, VK_DECIMAL}, {Qt::Key_Slash, VK_DIVIDE},   {Qt::Key_NumLock, VK_NUMLOCK},
+      {Qt::Key_ScrollLock, VK_SCROLL}, {Qt::Key_Clear, VK_CLEAR},
+  };
+  auto it = table.find(key);
+  if (it != table.end()) {
+    // Punctuation keys outside the keypad have no virtual key of their own here.
+    bool keypadOnly = key == Qt::Key_Asterisk || key == Qt::Key_Plus || key == Qt::Key_Minus ||
+                      key == Qt::Key_Period || key == Qt::Key_Slash;
+    if (!keypadOnly || (e->modifiers() & Qt::KeypadModifier)) return it->second;
+  }
+  return 0;
+}
+
+bool WndEventFilter::OnKey(HWND hWnd, QObject* obj, QKeyEvent* e) {
+  bool alt = (e->modifiers() & Qt::AltModifier) != 0;
+  UINT vk = VirtualKey(e);
+  LPARAM lParam = static_cast<LPARAM>(1 | ((e->nativeScanCode() & 0xFF) << 16));
+  if (e->isAutoRepeat()) lParam |= static_cast<LPARAM>(1u << 30);
+  bool plain = IsPlain(obj);
+  if (e->type() == QEvent::KeyRelease) {
+    lParam |= static_cast<LPARAM>(3u << 30);
+    if (!vk) return plain;
+    MSG msg{hWnd, static_cast<UINT>(alt ? WM_SYSKEYUP : WM_KEYUP), vk, lParam, 0, POINT{0, 0}};
+    if (AfxPreTranslateInput(&msg)) return true;
+    return SendInput(hWnd, msg.message, vk, lParam) || plain;
+  }
+  bool took = false;
+  if (vk) {
+    MSG msg{hWnd, static_cast<UINT>(alt ? WM_SYSKEYDOWN : WM_KEYDOWN), vk, lParam, 0, POINT{0, 0}};
+    if (AfxPreTranslateInput(&msg)) return true;
+    took = SendInput(hWnd, msg.message, vk, lParam);
+    if (!IsWindow(hWnd)) return true;
+  }
+  CString text = AfxUiTextBack(e->text());
+  if (vk == VK_BACK) text = CString('\b');
+  for (int i = 0; i < text.GetLength(); ++i) {
+    auto ch = static_cast<BYTE>(text[i]);
+    if (ch == 0x7F) continue;
+    MSG msg{hWnd, static_cast<UINT>(alt ? WM_SYSCHAR : WM_CHAR), ch, lParam, 0, POINT{0, 0}};
+    if (AfxPreTranslateInput(&msg)) {
+      took = true;
+      continue;
+    }
+    if (!IsWindow(hWnd)) return true;
+    took = SendInput(hWnd, msg.message, ch, lParam) || took;
+  }
+  return took || plain;
+}
+
+bool WndEventFilter::eventFilter(QObject* obj, QEvent* ev) {
+  HWND hWnd = HwndOf(obj);
+  CWndImpl* impl = CWndImpl::FromHandle(hWnd);
+  if (!impl) return false;
+  bool isClient = obj == impl->Client();
+  bool isOuter = obj == impl->Outer();
+  switch (ev->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+      if (!isClient) return false;
+      return OnMouse(hWnd, obj, static_cast<QMouseEvent*>(ev));
+    case QEvent::Wheel: {
+      if (!isClient) return false;
+      auto* e = static_cast<QWheelEvent*>(ev);
+      int delta = e->angleDelta().y() ? e->angleDelta().y() : e->angleDelta().x();
+      QPoint g = e->globalPosition().toPoint();
+      WPARAM w = MAKEWPARAM(KeyFlags(e->modifiers(), e->buttons()), static_cast<WORD>(static_cast<SHORT>(delta)));
+      return SendInput(hWnd, WM_MOUSEWHEEL, w, PointParam(g)) || IsPlain(obj);
+    }
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+      if (!isClient) return false;
+      return OnKey(hWnd, obj, static_cast<QKeyEvent*>(ev));
+    case QEvent::FocusIn:
+      if (isClient) ::SendMessage(hWnd, WM_SETFOCUS, 0, 0);
+      return false;
+    case QEvent::FocusOut:
+      if (isClient) ::SendMessage(hWnd, WM_KILLFOCUS, 0, 0);
+      return false;
+    case QEvent::ContextMenu: {
+      if (!isClient) return false;
+      auto* e = static_cast<QContextMenuEvent*>(ev);
+      return SendInput(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), PointParam(e->globalPos())) || IsPlain(obj);
+    }
+    case QEvent::Resize:
+      if (isClient) {
+        AfxLayoutScrollBars(*impl);
+        AfxSendSizeIfChanged(*impl);
+      }
+      if (isOuter) AfxNoteNormalGeometry(*impl);
+      return false;
+    case QEvent::Move:
+      if (isOuter) {
+        AfxNoteNormalGeometry(*impl);
+        QPoint p = impl->Client() ? impl->Client()->pos() : QPoint();
+        ::SendMessage(hWnd, WM_MOVE, 0, PointParam(impl->Outer()->pos() + p));
+      }
+      return false;
+    case QEvent::Close:
+      if (!isOuter) return false;
+      ev->ignore();
+      ::SendMessage(hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+      return true;
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+      if (isOuter && impl->Outer()->isWindow()) {
+        ::SendMessage(hWnd, WM_ACTIVATE, ev->type() == QEvent::WindowActivate ? WA_ACTIVE : WA_INACTIVE, 0);
+      }
+      return false;
+    default:
+      return false;
+  }
+}
+
+void DefaultFactory(CWnd* pWnd, const CREATESTRUCT& cs) {
+  QWidget* parent = nullptr;
+  Qt::WindowFlags flags;
+  if (cs.style & WS_CHILD) {
+    parent = AfxClientWidgetFromHandle(cs.hwndParent);
+  } else {
+    parent = cs.hwndParent ? AfxWidgetFromHandle(cs.hwndParent) : nullptr;
+    if (parent) parent = parent->window();
+    flags = (cs.style & WS_POPUP) && !(cs.style & WS_CAPTION) ? Qt::Tool | Qt::FramelessWindowHint : Qt::Window;
+  }
+  auto* w = new CWndWidget(parent, flags);
+  AfxSetWindowWidgets(pWnd, w, w);
+}
+
+}  // namespace
+
+bool AfxHaveWidgets() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+
+void AfxRegisterWindowClass(const char* lpszClassName, AFX_WIDGETFACTORY pfnFactory, AFX_CLASSPROC pfnClassProc) {
+  Classes()[ClassKey(lpszClassName)] = ClassEntry{pfnFactory, pfnClassProc};
+}
+
+void AfxCreateWindowWidgets(CWnd* pWnd, const CREATESTRUCT& cs) {
+  CWndImpl& impl = *pWnd->GetImpl();
+  auto it = Classes().find(ClassKey(cs.lpszClass));
+  AFX_WIDGETFACTORY factory = DefaultFactory;
+  if (it != Classes().end()) {
+    impl.m_pfnClassProc = it->second.pfnClassProc;
+    if (it->second.pfnFactory) factory = it->second.pfnFactory;
+  }
+  factory(pWnd, cs);
+  QWidget* outer = impl.Outer();
+  if (!outer) return;
+  bool useDefault = cs.x == CW_USEDEFAULT;
+  if (!useDefault || !outer->isWindow()) {
+    int x = useDefault ? 0 : cs.x;
+    int y = useDefault ? 0 : cs.y;
+    int cx = cs.cx == CW_USEDEFAULT ? 400 : cs.cx;
+    int cy = cs.cy == CW_USEDEFAULT ? 300 : cs.cy;
+    outer->setGeometry(x, y, std::max(cx, 0), std::max(cy, 0));
+  } else {
+    outer->resize(800, 600);
+  }
+  if (impl.m_dwStyle & WS_DISABLED) outer->setEnabled(false);
+  AfxShowWindowTitle(impl);
+}
+
+void AfxSetWindowWidgets(CWnd* pWnd, QWidget* outer, QWidget* client) {
+  CWndImpl& impl = *pWnd->GetImpl();
+  impl.m_outer = outer;
+  impl.m_client = client ? client : outer;
+  QVariant h = QVariant::fromValue(reinterpret_cast<quintptr>(pWnd->m_hWnd));
+  for (QWidget* w : {impl.Outer(), impl.Client()}) {
+    w->setProperty(kHwndProperty, h);
+    w->installEventFilter(Filter());
+    if (auto* plain = dynamic_cast<CWndWidget*>(w)) plain->m_hWnd = pWnd->m_hWnd;
+    if (auto* frame = dynamic_cast<CFrameMainWindow*>(w)) frame->m_hWnd = pWnd->m_hWnd;
+  }
+  if (!outer->isWindow()) outer->hide();
+}
+
+QWidget* AfxWidgetFromHandle(HWND hWnd) {
+  CWndImpl* impl = CWndImpl::FromHandle(hWnd);
+  return impl ? impl->Outer() : nullptr;
+}
+
+QWidget* AfxClientWidgetFromHandle(HWND hWnd) {
+  CWndImpl* impl = CWndImpl::FromHandle(hWnd);
+  return impl ? impl->Client() : nullptr;
+}
+
+HWND AfxHandleFromWidget(const QWidget* w) {
+  for (const QWidget* p = w; p; p = p->parentWidget()) {
+    HWND h = HwndOf(p);
+    if (h && IsWindow(h)) return h;
+  }
+  return nullptr;
+}
+
+CWndImpl::~CWndImpl() { ReleaseWidgets(); }
+
+void CWndImpl::ReleaseWidgets() {
+  QWidget* outer = m_outer.data();
+  QWidget* client = m_client.data();
+  m_outer.clear();
+  m_client.clear();
+  for (QWidget* w : {client, outer}) {
+    if (!w) continue;
+    w->removeEventFilter(Filter());
+    w->setProperty(kHwndProperty, QVariant());
+  }
+  if (!outer) return;
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(outer->parentWidget())) outer = sub;
+  outer->hide();
+  outer->setParent(nullptr);
+  outer->deleteLater();
+}
+
+CWndWidget::CWndWidget(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {
+  setMouseTracking(true);
+  setFocusPolicy(Qt::ClickFocus);
+  setAttribute(Qt::WA_InputMethodEnabled, false);
+}
+
+void CWndWidget::paintEvent(QPaintEvent* e) { AfxPaintWindow(m_hWnd, this, e->rect(), WM_PAINT); }
+
+void CWndWidget::resizeEvent(QResizeEvent* e) { QWidget::resizeEvent(e); }
+
+CFrameMainWindow::CFrameMainWindow(QWidget* parent) : QMainWindow(parent) {}
+
+void CFrameMainWindow::closeEvent(QCloseEvent* e) {
+  e->ignore();
+  if (IsWindow(m_hWnd)) ::SendMessage(m_hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+void AfxPaintWindow(HWND hWnd, QWidget* w, const QRect& rect, UINT message) {
+  CWndImpl* impl = CWndImpl::FromHandle(hWnd);
+  if (!impl) return;
+  QPainter painter(w);
+  AFX_PAINTCONTEXT ctx{&painter, w, RECT{rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1}, TRUE, FALSE};
+  AFX_PAINTCONTEXT* saved = impl->m_pPaint;
+  impl->m_pPaint = &ctx;
+  ::SendMessage(hWnd, message, 0, 0);
+  if (CWndImpl* still = CWndImpl::FromHandle(hWnd)) still->m_pPaint = saved;
+}
+
+AFX_PAINTCONTEXT* AfxGetPaintContext(HWND hWnd) {
+  CWndImpl* impl = CWndImpl::FromHandle(hWnd);
+  return impl ? impl->m_pPaint : nullptr;
+}
+
+void AfxEraseBackground(HWND hWnd) {
+  CWndImpl* impl = CWndImpl::FromHandle(hWnd);
+  if (!impl || !impl->m_pPaint) return;
+  AFX_PAINTCONTEXT& ctx = *impl->m_pPaint;
+  const RECT& r = ctx.rcPaint;
+  ctx.pPainter->fillRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top),
+                         ctx.pWidget->palette().brush(ctx.pWidget->backgroundRole()));
+  ctx.fErase = FALSE;
+}
+
+void AfxShowWindowTitle(CWndImpl& impl) {
+  QWidget* outer = impl.Outer();
+  if (!outer) return;
+  QWidget* titled = outer;
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(outer->parentWidget())) titled = sub;
+  if (titled->isWindow() || qobject_cast<QMdiSubWindow*>(titled)) titled->setWindowTitle(AfxUiText(impl.m_strText));
+}
+
+void AfxSetClassCursor(CWndImpl& impl) {
+  if (auto* w = dynamic_cast<CWndWidget*>(impl.Client())) w->unsetCursor();
+}
+
+QWidget* AfxCursorTarget() { return g_cursorTarget; }
+
+void AfxSetAppPreTranslate(BOOL (*pfn)(MSG*)) { g_pfnAppPreTranslate = pfn; }
+
+BOOL AfxPreTranslateInput(MSG* pMsg) {
+  for (HWND h = pMsg->hwnd; h;) {
+    CWndImpl* impl = CWndImpl::FromHandle(h);
+    if (!impl) break;
+    if (impl->m_pWnd->PreTranslateMessage(pMsg)) return TRUE;
+    h = (impl->m_dwStyle & WS_CHILD) ? impl->m_hWndParent : nullptr;
+  }
+  return g_pfnAppPreTranslate && g_pfnAppPreTranslate(pMsg);
+}
+
+void AfxInstallEventForwarding(QWidget* w, HWND hWnd) {
+  w->setProperty(kHwndProperty, QVariant::fromValue(reinterpret_cast<quintptr>(hWnd)));
+  w->installEventFilter(Filter());
+}
+
+namespace {
+AFX_PAINTERDCPROC g_pfnPainterDC = nullptr;
+AFX_RELEASEDCPROC g_pfnReleaseDC = nullptr;
+}  // namespace
+
+void AfxSetPainterDCHooks(AFX_PAINTERDCPROC pfnCreate, AFX_RELEASEDCPROC pfnRelease) {
+  g_pfnPainterDC = pfnCreate;
+  g_pfnReleaseDC = pfnRelease;
+}
+
+HDC AfxCreatePainterDC(HWND hWnd) {
+  AFX_PAINTCONTEXT* ctx = AfxGetPaintContext(hWnd);
+  return ctx && g_pfnPainterDC ? g_pfnPainterDC(ctx) : nullptr;
+}
+
+void AfxReleasePainterDC(HDC hDC) {
+  if (hDC && g_pfnReleaseDC) g_pfnReleaseDC(hDC);
+}
+
+bool AfxHasHandler(CWnd* pWnd, UINT message) {
+  for (const AFX_MSGMAP* map = pWnd->GetMessageMapOf(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
+    if (CCmdTarget::FindMessageEntry(map->lpEntries, message, 0, 0)) return true;
+  }
+  return false;
+}
+
+bool AfxPaintBackgroundHook(HWND hWnd, QWidget* w, const QRect& rect) {
+  CWnd* pWnd = CWnd::FromHandle(hWnd);
+  if (!pWnd || !g_pfnPainterDC || !AfxHasHandler(pWnd, WM_ERASEBKGND)) return false;
+  CWndImpl* impl = pWnd->GetImpl();
+  QPainter painter(w);
+  AFX_PAINTCONTEXT ctx{&painter, w, RECT{rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1}, TRUE, TRUE};
+  AFX_PAINTCONTEXT* saved = impl->m_pPaint;
+  impl->m_pPaint = &ctx;
+  HDC hdc = g_pfnPainterDC(&ctx);
+  LRESULT r = ::SendMessage(hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0);
+  if (g_pfnReleaseDC) g_pfnReleaseDC(hdc);
+  if (CWndImpl* still = CWndImpl::FromHandle(hWnd)) still->m_pPaint = saved;
+  return r != 0;
+}

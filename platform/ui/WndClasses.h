@@ -1,0 +1,75 @@
+#pragma once
+// Inside the UI layer only: widgets behind windows, and the steps of window
+// creation and destruction that involve them.
+
+#include <QMainWindow>
+#include <QWidget>
+
+#include "platform/ui/UiPrivate.h"
+
+// TRUE when the process runs a QApplication (widgets can exist).
+bool AfxHaveWidgets();
+
+// Makes the widgets of a window being created, by its class name.
+void AfxCreateWindowWidgets(CWnd* pWnd, const CREATESTRUCT& cs);
+
+// Shows the window's text as its title when it is a top-level or MDI window.
+void AfxShowWindowTitle(CWndImpl& impl);
+
+// Sets the class cursor (the arrow) on a plain window's widget.
+void AfxSetClassCursor(CWndImpl& impl);
+
+// Calls a window-message handler of a given shape; FALSE for an unknown shape.
+BOOL AfxDispatchWindowMessage(CWnd* pWnd, UINT_PTR nSig, AFX_PMSG pfn, UINT message, WPARAM wParam, LPARAM lParam,
+                              LRESULT* pResult);
+
+// Called from WM_NCDESTROY: the application forgets its main window (and
+// ends the main loop) when this was it.
+void AfxOnWindowGone(CWnd* pWnd);
+
+// Gives a WM_DRAWITEM back to the control it concerns; TRUE when it drew.
+BOOL AfxReflectDrawItem(CWnd* pCtrl, LPDRAWITEMSTRUCT lpDrawItemStruct);
+
+// The plain widget of a window: paints through WM_PAINT and hosts the
+// window scroll bars.
+class CWndWidget : public QWidget {
+ public:
+  CWndWidget(QWidget* parent, Qt::WindowFlags flags = {});
+  HWND m_hWnd = nullptr;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+};
+
+// The widget of a top-level frame: a main window whose central widget is
+// the frame's client area.
+class CFrameMainWindow : public QMainWindow {
+ public:
+  explicit CFrameMainWindow(QWidget* parent);
+  HWND m_hWnd = nullptr;
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+};
+
+// Sends WM_SIZE when the client size differs from the last one sent.
+void AfxSendSizeIfChanged(CWndImpl& impl);
+
+// Remembers the outer widget's geometry while the window is neither
+// maximized nor minimized (the restore position of its placement).
+void AfxNoteNormalGeometry(CWndImpl& impl);
+
+// The widget whose cursor ::SetCursor sets while WM_SETCURSOR runs.
+QWidget* AfxCursorTarget();
+
+// Paints a widget's background through the window's WM_ERASEBKGND handler
+// when it has one (and the drawing library is present). TRUE when painted.
+bool AfxPaintBackgroundHook(HWND hWnd, QWidget* w, const QRect& rect);
+
+// Whether the window's message map (or a base class's) has an entry for it.
+bool AfxHasHandler(CWnd* pWnd, UINT message);
+
+// Runs WM_PAINT (or the class's own painting) with a paint context open on
+// widget w for window hWnd.
+void AfxPaintWindow(HWND hWnd, QWidget* w, const QRect& rect, UINT message);

@@ -1,0 +1,838 @@
+// The window members that act on widgets: showing, placement, painting,
+// focus, capture and the window scroll bars; and the platform's functions on
+// handles.
+#include <QApplication>
+#include <QCursor>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStyle>
+#include <QScreen>
+#include <QScrollBar>
+
+#include <algorithm>
+
+#include "platform/ui/WndClasses.h"
+
+namespace {
+
+HWND g_hWndCapture = nullptr;
+
+QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+RECT ToRect(const QRect& r) { return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+
+// The widget that is moved and shown for a window: an MDI child's
+// sub-window, otherwise its outer widget.
+QWidget* Movable(const CWndImpl& impl) {
+  QWidget* outer = impl.Outer();
+  if (!outer) return nullptr;
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(outer->parentWidget())) return sub;
+  return outer;
+}
+
+bool ScrollBarVisible(const CWndImpl& impl, int nBar) {
+  const CWndScrollBar& sb = impl.m_scroll[nBar];
+  DWORD style = nBar == SB_VERT ? WS_VSCROLL : WS_HSCROLL;
+  if (!(impl.m_dwStyle & style)) return false;
+  if (sb.nMax <= sb.nMin) return false;
+  return sb.nPage == 0 || static_cast<int>(sb.nPage) <= sb.nMax - sb.nMin;
+}
+
+void SyncBar(CWndImpl& impl, int nBar) {
+  CWndScrollBar& sb = impl.m_scroll[nBar];
+  if (!sb.bar) return;
+  QSignalBlocker block(sb.bar);
+  int maxPos = sb.nMax - std::max(static_cast<int>(sb.nPage) - 1, 0);
+  sb.bar->setRange(sb.nMin, std::max(sb.nMin, maxPos));
+  sb.bar->setPageStep(std::max<int>(1, sb.nPage));
+  sb.bar->setValue(sb.nPos);
+  sb.bar->setEnabled(sb.bEnabled);
+}
+
+int ScrollCode(int action) {
+  switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd:
+      return SB_LINEDOWN;
+    case QAbstractSlider::SliderSingleStepSub:
+      return SB_LINEUP;
+    case QAbstractSlider::SliderPageStepAdd:
+      return SB_PAGEDOWN;
+    case QAbstractSlider::SliderPageStepSub:
+      return SB_PAGEUP;
+    case QAbstractSlider::SliderToMinimum:
+      return SB_TOP;
+    case QAbstractSlider::SliderToMaximum:
+      return SB_BOTTOM;
+    case QAbstractSlider::SliderMove:
+      return SB_THUMBTRACK;
+    default:
+      return -1;
+  }
+}
+
+void MakeBar(CWndImpl& impl, int nBar, HWND hWnd) {
+  CWndScrollBar& sb = impl.m_scroll[nBar];
+  if (sb.bar || !impl.Client()) return;
+  auto* bar = new QScrollBar(nBar == SB_VERT ? Qt::Vertical : Qt::Horizontal, impl.Client());
+  bar->setTracking(false);
+  bar->hide();
+  UINT message = nBar == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
+  QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [bar, hWnd, nBar, message](int action) {
+    CWndImpl* impl = CWndImpl::FromHandle(hWnd);
+    int code = ScrollCode(action);
+    if (!impl || code < 0) return;
+    int pos = bar->sliderPosition();
+    // The window moves the thumb itself (SetScrollPos); only a drag shows
+    // the thumb where the mouse is.
+    if (code != SB_THUMBTRACK) bar->setSliderPosition(impl->m_scroll[nBar].nPos);
+    ::SendMessage(hWnd, message, MAKEWPARAM(code, static_cast<WORD>(pos)), 0);
+    if (code != SB_THUMBTRACK) {
+      ::SendMessage(hWnd, message, SB_ENDSCROLL, 0);
+      if (CWndImpl* still = CWndImpl::FromHandle(hWnd)) SyncBar(*still, nBar);
+    }
+  });
+  QObject::connect(bar, &QAbstractSlider::sliderReleased, bar, [bar, hWnd, nBar, message] {
+    int pos = bar->sliderPosition();
+    ::SendMessage(hWnd, message, MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(pos)), 0);
+    ::SendMessage(hWnd, message, SB_ENDSCROLL, 0);
+    if (CWndImpl* impl = CWndImpl::FromHandle(hWnd)) SyncBar(*impl, nBar);
+  });
+  sb.bar = bar;
+}
+
+void UpdateScrollBars(CWnd* pWnd) {
+  CWndImpl& impl = *pWnd->GetImpl();
+  for (int nBar : {SB_HORZ, SB_VERT}) {
+    if (ScrollBarVisible(impl, nBar)) MakeBar(impl, nBar, pWnd->m_hWnd);
+    SyncBar(impl, nBar);
+  }
+  AfxLayoutScrollBars(impl);
+  AfxSendSizeIfChanged(impl);
+}
+
+}  // namespace
+
+RECT AfxClientRectOf(const CWndImpl& impl) {
+  QWidget* client = impl.Client();
+  if (!client) return RECT{0, 0, impl.m_rect.right - impl.m_rect.left, impl.m_rect.bottom - impl.m_rect.top};
+  RECT r{0, 0, client->width(), client->height()};
+  int extent = client->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  if (ScrollBarVisible(impl, SB_VERT)) r.right = std::max<LONG>(0, r.right - extent);
+  if (ScrollBarVisible(impl, SB_HORZ)) r.bottom = std::max<LONG>(0, r.bottom - extent);
+  return r;
+}
+
+void AfxLayoutScrollBars(CWndImpl& impl) {
+  QWidget* client = impl.Client();
+  if (!client) return;
+  RECT r = AfxClientRectOf(impl);
+  for (int nBar : {SB_HORZ, SB_VERT}) {
+    QScrollBar* bar = impl.m_scroll[nBar].bar;
+    if (!bar) continue;
+    bool shown = ScrollBarVisible(impl, nBar);
+    if (shown) {
+      if (nBar == SB_VERT) bar->setGeometry(r.right, 0, client->width() - r.right, r.bottom);
+      else bar->setGeometry(0, r.bottom, r.right, client->height() - r.bottom);
+      bar->raise();
+    }
+    bar->setVisible(shown);
+  }
+}
+
+void AfxSendSizeIfChanged(CWndImpl& impl) {
+  if (!impl.m_pWnd->m_hWnd) return;
+  RECT r = AfxClientRectOf(impl);
+  SIZE size{r.right, r.bottom};
+  if (size.cx == impl.m_lastSize.cx && size.cy == impl.m_lastSize.cy) return;
+  impl.m_lastSize = size;
+  UINT type = SIZE_RESTORED;
+  if (QWidget* m = Movable(impl)) {
+    if (m->isMaximized()) type = SIZE_MAXIMIZED;
+    else if (m->isMinimized()) type = SIZE_MINIMIZED;
+  }
+  ::SendMessage(impl.m_pWnd->m_hWnd, WM_SIZE, type, MAKELPARAM(static_cast<WORD>(size.cx), static_cast<WORD>(size.cy)));
+}
+
+void AfxNoteNormalGeometry(CWndImpl& impl) {
+  QWidget* m = Movable(impl);
+  if (!m || m->isMaximized() || m->isMinimized()) return;
+  impl.m_rcNormal = ToRect(m->geometry());
+}
+
+BOOL CWnd::ShowWindow(int nCmdShow) {
+  CWndImpl& impl = *m_pImpl;
+  BOOL wasVisible = (impl.m_dwStyle & WS_VISIBLE) != 0;
+  if (nCmdShow == SW_HIDE) impl.m_dwStyle &= ~WS_VISIBLE;
+  else impl.m_dwStyle |= WS_VISIBLE;
+  QWidget* m = Movable(impl);
+  if (m) {
+    switch (nCmdShow) {
+      case SW_HIDE:
+        m->hide();
+        break;
+      case SW_SHOWMAXIMIZED:
+        AfxNoteNormalGeometry(impl);
+        m->showMaximized();
+        break;
+      case SW_MINIMIZE:
+      case SW_SHOWMINIMIZED:
+      case SW_SHOWMINNOACTIVE:
+        AfxNoteNormalGeometry(impl);
+        m->showMinimized();
+        break;
+      case SW_RESTORE:
+      case SW_SHOWNORMAL:
+        if (m->isMaximized() || m->isMinimized()) m->showNormal();
+        else m->show();
+        break;
+      case SW_SHOWNA:
+      case SW_SHOWNOACTIVATE:
+        m->setAttribute(Qt::WA_ShowWithoutActivating, true);
+        m->show();
+        m->setAttribute(Qt::WA_ShowWithoutActivating, false);
+        break;
+      default:
+        m->show();
+        break;
+    }
+    if (QWidget* outer = impl.Outer(); outer && outer != m) outer->setVisible(nCmdShow != SW_HIDE);
+    AfxSendSizeIfChanged(impl);
+  }
+  if (wasVisible != ((impl.m_dwStyle & WS_VISIBLE) != 0)) ::SendMessage(m_hWnd, WM_SHOWWINDOW, nCmdShow != SW_HIDE, 0);
+  return wasVisible;
+}
+
+BOOL CWnd::IsWindowVisible() const {
+  if (QWidget* m = Movable(*m_pImpl)) return m->isVisible();
+  for (const CWnd* p = this; p; p = (p->GetStyle() & WS_CHILD) ? p->GetParent() : nullptr) {
+    if (!(p->GetStyle() & WS_VISIBLE)) return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CWnd::EnableWindow(BOOL bEnable) {
+  CWndImpl& impl = *m_pImpl;
+  BOOL wasDisabled = (impl.m_dwStyle & WS_DISABLED) != 0;
+  if (bEnable) impl.m_dwStyle &= ~WS_DISABLED;
+  else impl.m_dwStyle |= WS_DISABLED;
+  if (QWidget* outer = impl.Outer()) outer->setEnabled(bEnable);
+  if (wasDisabled == !bEnable) return wasDisabled;
+  ::SendMessage(m_hWnd, WM_ENABLE, bEnable, 0);
+  return wasDisabled;
+}
+
+BOOL CWnd::IsWindowEnabled() const { return (m_pImpl->m_dwStyle & WS_DISABLED) == 0; }
+
+BOOL CWnd::IsIconic() const {
+  QWidget* m = Movable(*m_pImpl);
+  return m && m->isMinimized();
+}
+
+BOOL CWnd::IsZoomed() const {
+  QWidget* m = Movable(*m_pImpl);
+  return m && m->isMaximized();
+}
+
+void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL) {
+  SetWindowPos(nullptr, x, y, nWidth, nHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CWnd::MoveWindow(LPCRECT lpRect, BOOL bRepaint) {
+  MoveWindow(lpRect->left, lpRect->top, lpRect->right - lpRect->left, lpRect->bottom - lpRect->top, bRepaint);
+}
+
+BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags) {
+  if (!m_hWnd) return FALSE;
+  CWndImpl& impl = *m_pImpl;
+  QWidget* m = Movable(impl);
+  cx = std::max(cx, 0);
+  cy = std::max(cy, 0);
+  if (m) {
+    QRect g = m->geometry();
+    if (!(nFlags & SWP_NOMOVE)) g.moveTo(x, y);
+    if (!(nFlags & SWP_NOSIZE)) g.setSize(QSize(cx, cy));
+    if (g != m->geometry()) {
+      if (m->isMaximized() && !(nFlags & SWP_NOSIZE)) m->showNormal();
+      m->setGeometry(g);
+    }
+    if (!(nFlags & SWP_NOZORDER)) {
+      HWND after = pWndInsertAfter ? pWndInsertAfter->m_hWnd : HWND_TOP;
+      if (after == HWND_TOP || after == HWND_TOPMOST) m->raise();
+      else if (after == HWND_BOTTOM) m->lower();
+      else if (QWidget* w = Movable(*CWndImpl::FromHandle(after))) m->stackUnder(w);
+    }
+  } else {
+    RECT& r = impl.m_rect;
+    if (!(nFlags & SWP_NOMOVE)) OffsetRect(&r, x - r.left, y - r.top);
+    if (!(nFlags & SWP_NOSIZE)) {
+      r.right = r.left + cx;
+      r.bottom = r.top + cy;
+    }
+  }
+  if (nFlags & SWP_SHOWWINDOW) ShowWindow(SW_SHOWNA);
+  if (nFlags & SWP_HIDEWINDOW) ShowWindow(SW_HIDE);
+  // A hidden widget gets its resize event only when shown; the platform
+  // reports the new size at once.
+  AfxSendSizeIfChanged(impl);
+  return TRUE;
+}
+
+void CWnd::GetWindowRect(LPRECT lpRect) const {
+  const CWndImpl& impl = *m_pImpl;
+  QWidget* m = Movable(impl);
+  if (!m) {
+    *lpRect = impl.m_rect;
+    return;
+  }
+  QRect g = m->isWindow() ? m->frameGeometry() : QRect(m->mapToGlobal(QPoint(0, 0)), m->size());
+  *lpRect = ToRect(g);
+}
+
+void CWnd::GetClientRect(LPRECT lpRect) const { *lpRect = AfxClientRectOf(*m_pImpl); }
+
+void CWnd::ClientToScreen(LPPOINT lpPoint) const {
+  const CWndImpl& impl = *m_pImpl;
+  if (QWidget* c = impl.Client()) {
+    QPoint p = c->mapToGlobal(QPoint(lpPoint->x, lpPoint->y));
+    *lpPoint = POINT{p.x(), p.y()};
+  } else {
+    lpPoint->x += impl.m_rect.left;
+    lpPoint->y += impl.m_rect.top;
+  }
+}
+
+void CWnd::ClientToScreen(LPRECT lpRect) const {
+  ClientToScreen(reinterpret_cast<LPPOINT>(&lpRect->left));
+  ClientToScreen(reinterpret_cast<LPPOINT>(&lpRect->right));
+}
+
+void CWnd::ScreenToClient(LPPOINT lpPoint) const {
+  const CWndImpl& impl = *m_pImpl;
+  if (QWidget* c = impl.Client()) {
+    QPoint p = c->mapFromGlobal(QPoint(lpPoint->x, lpPoint->y));
+    *lpPoint = POINT{p.x(), p.y()};
+  } else {
+    lpPoint->x -= impl.m_rect.left;
+    lpPoint->y -= impl.m_rect.top;
+  }
+}
+
+void CWnd::ScreenToClient(LPRECT lpRect) const {
+  ScreenToClient(reinterpret_cast<LPPOINT>(&lpRect->left));
+  ScreenToClient(reinterpret_cast<LPPOINT>(&lpRect->right));
+}
+
+void CWnd::MapWindowPoints(CWnd* pwndTo, LPPOINT lpPoint, UINT nCount) const {
+  for (UINT i = 0; i < nCount; ++i) {
+    ClientToScreen(&lpPoint[i]);
+    if (pwndTo) pwndTo->ScreenToClient(&lpPoint[i]);
+  }
+}
+
+void CWnd::MapWindowPoints(CWnd* pwndTo, LPRECT lpRect) const {
+  MapWindowPoints(pwndTo, reinterpret_cast<LPPOINT>(lpRect), 2);
+}
+
+BOOL CWnd::GetWindowPlacement(WINDOWPLACEMENT* lpwndpl) const {
+  const CWndImpl& impl = *m_pImpl;
+  QWidget* m = Movable(impl);
+  lpwndpl->length = sizeof(WINDOWPLACEMENT);
+  lpwndpl->flags = 0;
+  lpwndpl->ptMinPosition = POINT{-1, -1};
+  lpwndpl->ptMaxPosition = POINT{-1, -1};
+  if (!m) {
+    lpwndpl->showCmd = (impl.m_dwStyle & WS_VISIBLE) ? SW_SHOWNORMAL : SW_HIDE;
+    lpwndpl->rcNormalPosition = impl.m_rect;
+    return TRUE;
+  }
+  if (m->isMaximized()) lpwndpl->showCmd = SW_SHOWMAXIMIZED;
+  else if (m->isMinimized()) lpwndpl->showCmd = SW_SHOWMINIMIZED;
+  else lpwndpl->showCmd = m->isHidden() ? SW_HIDE : SW_SHOWNORMAL;
+  bool normal = !m->isMaximized() && !m->isMinimized();
+  lpwndpl->rcNormalPosition = normal || IsRectEmpty(&impl.m_rcNormal) ? ToRect(m->geometry()) : impl.m_rcNormal;
+  return TRUE;
+}
+
+BOOL CWnd::SetWindowPlacement(const WINDOWPLACEMENT* lpwndpl) {
+  CWndImpl& impl = *m_pImpl;
+  const RECT& r = lpwndpl->rcNormalPosition;
+  if (QWidget* m = Movable(impl)) {
+    if (m->isMaximized() || m->isMinimized()) m->showNormal();
+    m->setGeometry(ToQRect(r));
+    impl.m_rcNormal = r;
+  } else {
+    impl.m_rect = r;
+  }
+  ShowWindow(static_cast<int>(lpwndpl->showCmd));
+  return TRUE;
+}
+
+void CWnd::BringWindowToTop() {
+  if (QWidget* m = Movable(*m_pImpl)) {
+    m->raise();
+    if (m->isWindow()) m->activateWindow();
+    else if (auto* sub = qobject_cast<QMdiSubWindow*>(m)) sub->mdiArea()->setActiveSubWindow(sub);
+  }
+}
+
+BOOL CWnd::SetForegroundWindow() {
+  BringWindowToTop();
+  return TRUE;
+}
+
+CWnd* CWnd::SetActiveWindow() {
+  CWnd* old = GetActiveWindow();
+  BringWindowToTop();
+  return old;
+}
+
+CWnd* CWnd::GetActiveWindow() { return FromHandle(::GetActiveWindow()); }
+
+CWnd* CWnd::WindowFromPoint(POINT point) { return FromHandle(::WindowFromPoint(point)); }
+
+CWnd* CWnd::ChildWindowFromPoint(POINT point) const {
+  for (HWND child : m_pImpl->m_children) {
+    CWnd* pChild = FromHandle(child);
+    if (!pChild || !pChild->IsWindowVisible()) continue;
+    CRect r;
+    pChild->GetWindowRect(&r);
+    ScreenToClient(&r);
+    if (r.PtInRect(point)) return pChild;
+  }
+  CRect client;
+  GetClientRect(&client);
+  return client.PtInRect(point) ? const_cast<CWnd*>(this) : nullptr;
+}
+
+void CWnd::CenterWindow(CWnd* pAlternateOwner) {
+  CRect rc;
+  GetWindowRect(&rc);
+  CRect area;
+  CWnd* pOwner = pAlternateOwner ? pAlternateOwner : GetOwner();
+  if (pOwner && pOwner->m_hWnd) {
+    pOwner->GetWindowRect(&area);
+  } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    area = ToRect(screen->availableGeometry());
+  } else {
+    return;
+  }
+  int x = area.left + (area.Width() - rc.Width()) / 2;
+  int y = area.top + (area.Height() - rc.Height()) / 2;
+  if (GetStyle() & WS_CHILD) {
+    CPoint p(x, y);
+    if (CWnd* parent = GetParent()) parent->ScreenToClient(&p);
+    x = p.x;
+    y = p.y;
+  }
+  SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CWnd::Invalidate(BOOL) {
+  if (QWidget* c = m_pImpl->Client()) c->update();
+}
+
+void CWnd::InvalidateRect(LPCRECT lpRect, BOOL bErase) {
+  if (!lpRect) {
+    Invalidate(bErase);
+    return;
+  }
+  if (QWidget* c = m_pImpl->Client()) c->update(ToQRect(*lpRect));
+}
+
+void CWnd::ValidateRect(LPCRECT) {}
+
+void CWnd::UpdateWindow() {
+  QWidget* c = m_pImpl->Client();
+  if (c && c->isVisible() && c->updatesEnabled()) c->repaint();
+}
+
+BOOL CWnd::RedrawWindow(LPCRECT lpRectUpdate, void*, UINT flags) {
+  QWidget* c = m_pImpl->Client();
+  if (!c) return TRUE;
+  if (flags & RDW_INVALIDATE) InvalidateRect(lpRectUpdate, (flags & RDW_ERASE) != 0);
+  if (flags & RDW_ALLCHILDREN) {
+    for (HWND child : m_pImpl->m_children) {
+      if (CWnd* w = FromHandle(child)) w->RedrawWindow(nullptr, nullptr, flags & ~RDW_UPDATENOW & ~RDW_ERASENOW);
+    }
+  }
+  if (flags & (RDW_UPDATENOW | RDW_ERASENOW)) UpdateWindow();
+  return TRUE;
+}
+
+void CWnd::SetRedraw(BOOL bRedraw) {
+  if (QWidget* c = m_pImpl->Client()) c->setUpdatesEnabled(bRedraw);
+}
+
+void CWnd::ScrollWindow(int xAmount, int yAmount, LPCRECT lpRect, LPCRECT) {
+  QWidget* c = m_pImpl->Client();
+  if (!c) return;
+  if (lpRect) c->scroll(xAmount, yAmount, ToQRect(*lpRect));
+  else c->scroll(xAmount, yAmount);
+  // Scrolling moved the window scroll bars with the contents.
+  AfxLayoutScrollBars(*m_pImpl);
+}
+
+CWnd* CWnd::SetFocus() {
+  CWnd* old = GetFocus();
+  if (QWidget* c = m_pImpl->Client()) {
+    if (c->focusPolicy() == Qt::NoFocus) c->setFocusPolicy(Qt::ClickFocus);
+    c->setFocus(Qt::OtherFocusReason);
+  }
+  return old;
+}
+
+CWnd* CWnd::GetFocus() { return FromHandle(::GetFocus()); }
+
+CWnd* CWnd::SetCapture() { return FromHandle(::SetCapture(m_hWnd)); }
+
+CWnd* CWnd::GetCapture() { return FromHandle(::GetCapture()); }
+
+void CWnd::DragAcceptFiles(BOOL) {}
+
+int CWnd::SetScrollPos(int nBar, int nPos, BOOL) {
+  if (nBar != SB_HORZ && nBar != SB_VERT) return 0;
+  CWndScrollBar& sb = m_pImpl->m_scroll[nBar];
+  int old = sb.nPos;
+  int maxPos = sb.nMax - std::max(static_cast<int>(sb.nPage) - 1, 0);
+  sb.nPos = std::clamp(nPos, sb.nMin, std::max(sb.nMin, maxPos));
+  SyncBar(*m_pImpl, nBar);
+  return old;
+}
+
+int CWnd::GetScrollPos(int nBar) const {
+  return (nBar == SB_HORZ || nBar == SB_VERT) ? m_pImpl->m_scroll[nBar].nPos : 0;
+}
+
+void CWnd::SetScrollRange(int nBar, int nMinPos, int nMaxPos, BOOL) {
+  if (nBar != SB_HORZ && nBar != SB_VERT) return;
+  CWndScrollBar& sb = m_pImpl->m_scroll[nBar];
+  sb.nMin = nMinPos;
+  sb.nMax = nMaxPos;
+  sb.nPos = std::clamp(sb.nPos, nMinPos, std::max(nMinPos, nMaxPos));
+  UpdateScrollBars(this);
+}
+
+void CWnd::GetScrollRange(int nBar, int* lpMinPos, int* lpMaxPos) const {
+  if (nBar != SB_HORZ && nBar != SB_VERT) return;
+  *lpMinPos = m_pImpl->m_scroll[nBar].nMin;
+  *lpMaxPos = m_pImpl->m_scroll[nBar].nMax;
+}
+
+BOOL CWnd::SetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, BOOL) {
+  if (nBar != SB_HORZ && nBar != SB_VERT) return FALSE;
+  CWndScrollBar& sb = m_pImpl->m_scroll[nBar];
+  if (lpScrollInfo->fMask & SIF_RANGE) {
+    sb.nMin = lpScrollInfo->nMin;
+    sb.nMax = lpScrollInfo->nMax;
+  }
+  if (lpScrollInfo->fMask & SIF_PAGE) sb.nPage = lpScrollInfo->nPage;
+  if (lpScrollInfo->fMask & SIF_POS) sb.nPos = lpScrollInfo->nPos;
+  int maxPos = sb.nMax - std::max(static_cast<int>(sb.nPage) - 1, 0);
+  sb.nPos = std::clamp(sb.nPos, sb.nMin, std::max(sb.nMin, maxPos));
+  UpdateScrollBars(this);
+  return TRUE;
+}
+
+BOOL CWnd::GetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, UINT nMask) const {
+  if (nBar != SB_HORZ && nBar != SB_VERT) return FALSE;
+  const CWndScrollBar& sb = m_pImpl->m_scroll[nBar];
+  lpScrollInfo->fMask = nMask;
+  lpScrollInfo->nMin = sb.nMin;
+  lpScrollInfo->nMax = sb.nMax;
+  lpScrollInfo->nPage = sb.nPage;
+  lpScrollInfo->nPos = sb.nPos;
+  lpScrollInfo->nTrackPos = sb.bar ? sb.bar->sliderPosition() : sb.nPos;
+  return TRUE;
+}
+
+int CWnd::GetScrollLimit(int nBar) const {
+  if (nBar != SB_HORZ && nBar != SB_VERT) return 0;
+  const CWndScrollBar& sb = m_pImpl->m_scroll[nBar];
+  return std::max(sb.nMin, sb.nMax - std::max(static_cast<int>(sb.nPage) - 1, 0));
+}
+
+void CWnd::ShowScrollBar(UINT nBar, BOOL bShow) {
+  DWORD bits = nBar == SB_BOTH ? (WS_HSCROLL | WS_VSCROLL) : nBar == SB_VERT ? WS_VSCROLL : WS_HSCROLL;
+  if (bShow) m_pImpl->m_dwStyle |= bits;
+  else m_pImpl->m_dwStyle &= ~bits;
+  UpdateScrollBars(this);
+}
+
+BOOL CWnd::EnableScrollBar(int nSBFlags, UINT nArrowFlags) {
+  for (int nBar : {SB_HORZ, SB_VERT}) {
+    if (nSBFlags == nBar || nSBFlags == SB_BOTH) {
+      m_pImpl->m_scroll[nBar].bEnabled = nArrowFlags != ESB_DISABLE_BOTH;
+      SyncBar(*m_pImpl, nBar);
+    }
+  }
+  return TRUE;
+}
+
+void CWnd::EnableScrollBarCtrl(int nBar, BOOL bEnable) { ShowScrollBar(nBar, bEnable); }
+
+CScrollBar* CWnd::GetScrollBarCtrl(int) const { return nullptr; }
+
+BOOL ShowWindow(HWND hWnd, int nCmdShow) {
+  CWnd* w = CWnd::FromHandle(hWnd);
+  return w ? w->ShowWindow(nCmdShow) : FALSE;
+}
+
+BOOL IsWindowVisible(HWND hWnd) {
+  CWnd* w = CWnd::FromHandle(hWnd);
+  return w && w->IsWindowVisible();
+}
+
+BOOL IsWindowEnabled(HWND hWnd) {
+  CWnd* w = CWnd::FromHandle(hWnd);
+  return w && w->IsWindowEnabled();
+}
+
+BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
+  CWnd* w = CWnd::FromHandle(hWnd);
+  return w ? w->EnableWindow(bEnable) : FALSE;
+}
+
+BOOL DestroyWindow(HWND hWnd) {
+  CWnd* w = CWnd::FromHandle(hWnd);
+  return w ? w->DestroyWindow() : FALSE;
+}
+
+HWND GetParent(HWND hWnd) {
+  CWnd* w = CWnd::FromHandle(hWnd);
+  CWnd* p = w ? w->GetParent() : nullptr;
+  return p ? p->m_hWnd : nullptr;
+}
+
+HWND GetDlgItem(HWND hDlg, int nIDDlgItem) {
+  CWnd* w = CWnd::FromHandle(hDlg);
+  CWnd* item = w ? w->GetDlgItem(nIDDlgItem) : nullptr;
+  return item ? item->m_hWnd : nullptr;
+}
+
+int GetDlgCtrlID(HWND hWnd) {
+  CWnd* w = CWnd::FromHandle(hWnd);
+  return w ? w->GetDlgCtrlID() : 0;
+}
+
+BOOL SetWindowText(HWND hWnd, LPCSTR lpString) {
+  if (!IsWindow(hWnd)) return FALSE;
+  ::SendMessage(hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(lpString ? lpString : ""));
+  return TRUE;
+}
+
+int GetWindowText(HWND hWnd, LPSTR lpString, int nMaxCount) {
+  return static_cast<int>(::SendMessage(hWnd, WM_GETTEXT, nMaxCount, reinterpret_cast<LPARAM>(lpString)));
+}
+
+int GetWindowTextLength(HWND hWnd) { return static_cast<int>(::SendMessage(hWnd, WM_GETTEXTLENGTH, 0, 0)); }
+
+BOOL GetClientRect(HWND hWnd, LPRECT lpRect) {
+  CWnd* w = CWnd::FromHandle(hWnd);
+  if (!w) return FALSE;
+  w->GetClientRect(lpRect);
+  return TRUE;
+}
+
+BOOL GetWindowRect(HWND hWnd, LPRECT lpRect) {
+  CWnd* w = CWnd::FromHandle(hWnd);
+  if (!w) return FALSE;
+  w->GetWindowRect(lpRect);
+  return TRUE;
+}
+
+BOOL ClientToScreen(HWND hWnd, LPPOINT lpPoint) {
+  CWnd* w = CWnd::FromHandle(hWnd);
+  if (!w) return FALSE;
+  w->ClientToScreen(lpPoint);
+  return TRUE;
+}
+
+BOOL ScreenToClient(HWND hWnd, LPPOINT lpPoint) {
+  CWnd* w = CWnd::FromHandle(hWnd);
+  if (!w) return FALSE;
+  w->ScreenToClient(lpPoint);
+  return TRUE;
+}
+
+BOOL MoveWindow(HWND hWnd, int x, int y, int nWidth, int nHeight, BOOL bRepaint) {
+  CWnd* w = CWnd::FromHandle(hWnd);
+  if (!w) return FALSE;
+  w->MoveWindow(x, y, nWidth, nHeight, bRepaint);
+  return TRUE;
+}
+
+BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int x, int y, int cx, int cy, UINT uFlags) {
+  CWnd* w = CWnd::FromHandle(hWnd);
+  if (!w) return FALSE;
+  CWnd* after = CWnd::FromHandle(hWndInsertAfter);
+  if (!after && hWndInsertAfter == HWND_BOTTOM) {
+    if (QWidget* m = Movable(*w->GetImpl())) m->lower();
+    uFlags |= SWP_NOZORDER;
+  }
+  return w->SetWindowPos(after, x, y, cx, cy, uFlags);
+}
+
+BOOL InvalidateRect(HWND hWnd, LPCRECT lpRect, BOOL bErase) {
+  CWnd* w = CWnd::FromHandle(hWnd);
+  if (!w) return FALSE;
+  w->InvalidateRect(lpRect, bErase);
+  return TRUE;
+}
+
+BOOL ValidateRect(HWND hWnd, LPCRECT lpRect) {
+  CWnd* w = CWnd::FromHandle(hWnd);
+  if (!w) return FALSE;
+  w->ValidateRect(lpRect);
+  return TRUE;
+}
+
+BOOL UpdateWindow(HWND hWnd) {
+  CWnd* w = CWnd::FromHandle(hWnd);
+  if (!w) return FALSE;
+  w->UpdateWindow();
+  return TRUE;
+}
+
+BOOL RedrawWindow(HWND hWnd, LPCRECT lprcUpdate, void* hrgnUpdate, UINT flags) {
+  CWnd* w = CWnd::FromHandle(hWnd);
+  return w ? w->RedrawWindow(lprcUpdate, hrgnUpdate, flags) : FALSE;
+}
+
+HWND SetFocus(HWND hWnd) {
+  HWND old = GetFocus();
+  if (CWnd* w = CWnd::FromHandle(hWnd)) w->SetFocus();
+  return old;
+}
+
+HWND GetFocus() {
+  if (!AfxHaveWidgets()) return nullptr;
+  return AfxHandleFromWidget(QApplication::focusWidget());
+}
+
+HWND SetCapture(HWND hWnd) {
+  HWND old = g_hWndCapture;
+  if (old == hWnd) return old;
+  if (QWidget* c = old ? AfxClientWidgetFromHandle(old) : nullptr) c->releaseMouse();
+  g_hWndCapture = IsWindow(hWnd) ? hWnd : nullptr;
+  if (QWidget* c = AfxClientWidgetFromHandle(g_hWndCapture); c && c->isVisible()) c->grabMouse();
+  if (old && IsWindow(old)) ::SendMessage(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(g_hWndCapture));
+  return old;
+}
+
+BOOL ReleaseCapture() {
+  HWND old = g_hWndCapture;
+  g_hWndCapture = nullptr;
+  if (QWidget* c = old ? AfxClientWidgetFromHandle(old) : nullptr) c->releaseMouse();
+  if (old && IsWindow(old)) ::SendMessage(old, WM_CAPTURECHANGED, 0, 0);
+  return TRUE;
+}
+
+HWND GetCapture() { return IsWindow(g_hWndCapture) ? g_hWndCapture : nullptr; }
+
+HWND GetActiveWindow() {
+  if (!AfxHaveWidgets()) return nullptr;
+  return AfxHandleFromWidget(QApplication::activeWindow());
+}
+
+HWND SetActiveWindow(HWND hWnd) {
+  HWND old = GetActiveWindow();
+  if (CWnd* w = CWnd::FromHandle(hWnd)) w->BringWindowToTop();
+  return old;
+}
+
+BOOL SetForegroundWindow(HWND hWnd) {
+  CWnd* w = CWnd::FromHandle(hWnd);
+  return w ? w->SetForegroundWindow() : FALSE;
+}
+
+HWND GetForegroundWindow() { return GetActiveWindow(); }
+
+BOOL BringWindowToTop(HWND hWnd) {
+  CWnd* w = CWnd::FromHandle(hWnd);
+  if (!w) return FALSE;
+  w->BringWindowToTop();
+  return TRUE;
+}
+
+BOOL IsIconic(HWND hWnd) {
+  CWnd* w = CWnd::FromHandle(hWnd);
+  return w && w->IsIconic();
+}
+
+BOOL IsZoomed(HWND hWnd) {
+  CWnd* w = CWnd::FromHandle(hWnd);
+  return w && w->IsZoomed();
+}
+
+BOOL IsChild(HWND hWndParent, HWND hWnd) {
+  CWnd* p = CWnd::FromHandle(hWndParent);
+  return p && p->IsChild(CWnd::FromHandle(hWnd));
+}
+
+HWND WindowFromPoint(POINT point) {
+  if (!AfxHaveWidgets()) return nullptr;
+  return AfxHandleFromWidget(QApplication::widgetAt(point.x, point.y));
+}
+
+HWND GetDesktopWindow() { return nullptr; }
+
+BOOL GetCursorPos(LPPOINT lpPoint) {
+  QPoint p = QCursor::pos();
+  *lpPoint = POINT{p.x(), p.y()};
+  return TRUE;
+}
+
+SHORT GetKeyState(int nVirtKey) {
+  if (!AfxHaveWidgets()) return 0;
+  Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
+  Qt::MouseButtons buttons = QGuiApplication::mouseButtons();
+  bool down = false;
+  switch (nVirtKey) {
+    case VK_SHIFT:
+      down = mods & Qt::ShiftModifier;
+      break;
+    case VK_CONTROL:
+      down = mods & Qt::ControlModifier;
+      break;
+    case VK_MENU:
+      down = mods & Qt::AltModifier;
+      break;
+    case VK_LBUTTON:
+      down = buttons & Qt::LeftButton;
+      break;
+    case VK_RBUTTON:
+      down = buttons & Qt::RightButton;
+      break;
+    case VK_MBUTTON:
+      down = buttons & Qt::MiddleButton;
+      break;
+    default:
+      break;
+  }
+  return down ? static_cast<SHORT>(0x8000) : 0;
+}
+
+SHORT GetAsyncKeyState(int vKey) { return GetKeyState(vKey); }
+
+int GetScrollPos(HWND hWnd, int nBar) {
+  CWnd* w = CWnd::FromHandle(hWnd);
+  return w ? w->GetScrollPos(nBar) : 0;
+}
+
+int SetScrollPos(HWND hWnd, int nBar, int nPos, BOOL bRedraw) {
+  CWnd* w = CWnd::FromHandle(hWnd);
+  return w ? w->SetScrollPos(nBar, nPos, bRedraw) : 0;
+}
+
+BOOL GetWindowPlacement(HWND hWnd, WINDOWPLACEMENT* lpwndpl) {
+  CWnd* w = CWnd::FromHandle(hWnd);
+  return w && w->GetWindowPlacement(lpwndpl);
+}
+
+BOOL SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT* lpwndpl) {
+  CWnd* w = CWnd::FromHandle(hWnd);
+  return w && w->SetWindowPlacement(lpwndpl);
+}
+
+UINT GetDoubleClickTime() {
+  return AfxHaveWidgets() ? static_cast<UINT>(QApplication::doubleClickInterval()) : 500;
+}

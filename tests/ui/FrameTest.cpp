@@ -1,0 +1,316 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/Bars.h"
+#include "platform/ui/Doc.h"
+#include "platform/ui/Frame.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/View.h"
+#include "platform/ui/WinApp.h"
+
+// The menu bar's titles, "|"-separated (a test seam of the UI layer).
+CString AfxDumpMenuBar(HWND hWnd);
+
+namespace {
+
+enum : UINT {
+  ID_VIEW_ONLY = 40001,
+  ID_DOC_ONLY,
+  ID_CHILD_ONLY,
+  ID_MAIN_ONLY,
+  ID_APP_ONLY,
+  ID_EVERYONE,
+  ID_RENAME_ME,
+};
+
+std::vector<std::string> g_log;
+
+const char kMainMenu[] =
+    "POPUP \"&File\"\n"
+    "  MENUITEM \"E&xit\", 57665\n"
+    "END\n"
+    "POPUP \"&Window\"\n"
+    "  MENUITEM \"&Cascade\", 57650\n"
+    "END\n";
+
+const char kAlphaMenu[] =
+    "POPUP \"&File\"\n"
+    "  MENUITEM \"&Close\", 57602\n"
+    "END\n"
+    "POPUP \"&Alpha\"\n"
+    "  MENUITEM \"&Rename me\\tCtrl+R\", 40007\n"
+    "  MENUITEM SEPARATOR\n"
+    "  MENUITEM \"&Everyone\", 40006, CHECKED\n"
+    "END\n"
+    "POPUP \"&Window\"\n"
+    "  MENUITEM \"&Tile\", 57651\n"
+    "END\n";
+
+const char kBetaMenu[] =
+    "POPUP \"&File\"\n"
+    "  MENUITEM \"&Close\", 57602\n"
+    "END\n"
+    "POPUP \"&Beta\"\n"
+    "  MENUITEM \"&Something\", 40001\n"
+    "END\n";
+
+class CTestApp : public CWinApp {
+ public:
+  CTestApp() : CWinApp("Wendaro") {}
+  afx_msg void OnAppOnly() { g_log.push_back("app"); }
+  afx_msg void OnEveryone() { g_log.push_back("app everyone"); }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CTestApp, CWinApp)
+  ON_COMMAND(ID_APP_ONLY, OnAppOnly)
+  ON_COMMAND(ID_EVERYONE, OnEveryone)
+END_MESSAGE_MAP()
+
+CTestApp theApp;
+
+class CTestDoc : public CDocument {
+  DECLARE_DYNCREATE(CTestDoc)
+
+ public:
+  ~CTestDoc() override { g_log.push_back("doc deleted"); }
+  BOOL SaveModified() override {
+    g_log.push_back("save modified " + std::string(GetTitle().c_str()));
+    return TRUE;
+  }
+  afx_msg void OnDocOnly() { g_log.push_back("doc"); }
+  afx_msg void OnEveryone() { g_log.push_back("doc everyone"); }
+  DECLARE_MESSAGE_MAP()
+};
+IMPLEMENT_DYNCREATE(CTestDoc, CDocument)
+BEGIN_MESSAGE_MAP(CTestDoc, CDocument)
+  ON_COMMAND(ID_DOC_ONLY, OnDocOnly)
+  ON_COMMAND(ID_EVERYONE, OnEveryone)
+END_MESSAGE_MAP()
+
+class CTestView : public CView {
+  DECLARE_DYNCREATE(CTestView)
+
+ public:
+  afx_msg void OnViewOnly() { g_log.push_back("view"); }
+  afx_msg void OnUpdateRename(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(FALSE);
+    pCmdUI->SetText("Renamed\tCtrl+R");
+  }
+  afx_msg void OnUpdateEveryone(CCmdUI* pCmdUI) { pCmdUI->SetCheck(0); }
+  void OnUpdate(CView*, LPARAM lHint, CObject*) override { g_log.push_back("update " + std::to_string(lHint)); }
+  DECLARE_MESSAGE_MAP()
+};
+IMPLEMENT_DYNCREATE(CTestView, CView)
+BEGIN_MESSAGE_MAP(CTestView, CView)
+  ON_COMMAND(ID_VIEW_ONLY, OnViewOnly)
+  ON_UPDATE_COMMAND_UI(ID_RENAME_ME, OnUpdateRename)
+  ON_UPDATE_COMMAND_UI(ID_EVERYONE, OnUpdateEveryone)
+END_MESSAGE_MAP()
+
+class CTestChild : public CMDIChildWnd {
+  DECLARE_DYNCREATE(CTestChild)
+
+ public:
+  afx_msg void OnChildOnly() { g_log.push_back("child"); }
+  afx_msg void OnEveryone() { g_log.push_back("child everyone"); }
+  DECLARE_MESSAGE_MAP()
+};
+IMPLEMENT_DYNCREATE(CTestChild, CMDIChildWnd)
+BEGIN_MESSAGE_MAP(CTestChild, CMDIChildWnd)
+  ON_COMMAND(ID_CHILD_ONLY, OnChildOnly)
+  ON_COMMAND(ID_EVERYONE, OnEveryone)
+END_MESSAGE_MAP()
+
+class CTestMainFrame : public CMDIFrameWnd {
+ public:
+  afx_msg void OnMainOnly() { g_log.push_back("main"); }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CTestMainFrame, CMDIFrameWnd)
+  ON_COMMAND(ID_MAIN_ONLY, OnMainOnly)
+END_MESSAGE_MAP()
+
+class FrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_log.clear();
+    m_pFrame = new CTestMainFrame;
+    ASSERT_TRUE(m_pFrame->Create(nullptr, "Wendaro", WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, CRect(0, 0, 800, 600)));
+    m_pFrame->m_hMenuDefault = AfxLoadMenuFromText(kMainMenu);
+    ASSERT_NE(m_pFrame->m_hMenuDefault, nullptr);
+    ::SetMenu(m_pFrame->m_hWnd, m_pFrame->m_hMenuDefault);
+    theApp.m_pMainWnd = m_pFrame;
+    m_pFrame->ShowWindow(SW_SHOW);
+    m_pAlpha = AddTemplate(kAlphaMenu);
+    m_pBeta = AddTemplate(kBetaMenu);
+  }
+  void TearDown() override {
+    if (theApp.m_pMainWnd) theApp.m_pMainWnd->DestroyWindow();
+    // Destroying the main window asked the main loop to end; take the request.
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE | PM_NOYIELD)) {
+    }
+    POSITION pos = theApp.m_templateList.GetHeadPosition();
+    while (pos) delete static_cast<CDocTemplate*>(theApp.m_templateList.GetNext(pos));
+    theApp.m_templateList.RemoveAll();
+  }
+  CMultiDocTemplate* AddTemplate(const char* menu) {
+    auto* t = new CMultiDocTemplate(100, RUNTIME_CLASS(CTestDoc), RUNTIME_CLASS(CTestChild), RUNTIME_CLASS(CTestView));
+    t->m_hMenuShared = AfxLoadMenuFromText(menu);
+    theApp.AddDocTemplate(t);
+    return t;
+  }
+  CMDIChildWnd* FrameOf(CDocument* pDoc) {
+    POSITION pos = pDoc->GetFirstViewPosition();
+    return dynamic_cast<CMDIChildWnd*>(pDoc->GetNextView(pos)->GetParentFrame());
+  }
+  CTestMainFrame* m_pFrame = nullptr;
+  CMultiDocTemplate* m_pAlpha = nullptr;
+  CMultiDocTemplate* m_pBeta = nullptr;
+};
+
+TEST_F(FrameTest, ActivatingEachChildSwapsTheMenu) {
+  EXPECT_EQ(AfxDumpMenuBar(m_pFrame->m_hWnd), "&File|&Window");
+  CDocument* a = m_pAlpha->OpenDocumentFile(nullptr);
+  ASSERT_NE(a, nullptr);
+  CDocument* b = m_pBeta->OpenDocumentFile(nullptr);
+  ASSERT_NE(b, nullptr);
+  CMDIChildWnd* fa = FrameOf(a);
+  CMDIChildWnd* fb = FrameOf(b);
+  EXPECT_EQ(m_pFrame->MDIGetActive(), fb);
+  EXPECT_EQ(::GetMenu(m_pFrame->m_hWnd), m_pBeta->m_hMenuShared);
+  EXPECT_EQ(AfxDumpMenuBar(m_pFrame->m_hWnd), "&File|&Beta");
+
+  m_pFrame->MDIActivate(fa);
+  EXPECT_EQ(m_pFrame->MDIGetActive(), fa);
+  EXPECT_EQ(AfxDumpMenuBar(m_pFrame->m_hWnd), "&File|&Alpha|&Window");
+
+  m_pFrame->MDINext();
+  EXPECT_EQ(m_pFrame->MDIGetActive(), fb);
+  EXPECT_EQ(AfxDumpMenuBar(m_pFrame->m_hWnd), "&File|&Beta");
+
+  // Closing the children brings the frame's own menu back.
+  fb->SendMessage(WM_CLOSE);
+  EXPECT_EQ(m_pFrame->MDIGetActive(), fa);
+  EXPECT_EQ(AfxDumpMenuBar(m_pFrame->m_hWnd), "&File|&Alpha|&Window");
+  fa->SendMessage(WM_CLOSE);
+  EXPECT_EQ(m_pFrame->MDIGetActive(), nullptr);
+  EXPECT_EQ(AfxDumpMenuBar(m_pFrame->m_hWnd), "&File|&Window");
+}
+
+TEST_F(FrameTest, TitlesNameTheDocuments) {
+  CDocument* a = m_pAlpha->OpenDocumentFile(nullptr);
+  ASSERT_NE(a, nullptr);
+  CString title;
+  FrameOf(a)->GetWindowText(title);
+  EXPECT_EQ(title, a->GetTitle());
+  EXPECT_FALSE(a->GetTitle().IsEmpty());
+  m_pFrame->GetWindowText(title);
+  EXPECT_EQ(title, CString("Wendaro - ") + a->GetTitle());
+}
+
+TEST_F(FrameTest, CommandsRouteViewDocumentFrameApplication) {
+  CDocument* a = m_pAlpha->OpenDocumentFile(nullptr);
+  ASSERT_NE(a, nullptr);
+  struct Case {
+    UINT id;
+    const char* handler;
+  } cases[] = {
+      {ID_VIEW_ONLY, "view"}, {ID_DOC_ONLY, "doc"},  {ID_CHILD_ONLY, "child"},
+      {ID_MAIN_ONLY, "main"}, {ID_APP_ONLY, "app"},  {ID_EVERYONE, "doc everyone"},
+  };
+  for (const Case& c : cases) {
+    g_log.clear();
+    m_pFrame->SendMessage(WM_COMMAND, c.id);
+    EXPECT_EQ(g_log, std::vector<std::string>{c.handler}) << "command " << c.id;
+  }
+  // Posted from a menu, the command arrives the same way.
+  g_log.clear();
+  m_pFrame->PostMessage(WM_COMMAND, ID_VIEW_ONLY);
+  m_pFrame->PostMessage(WM_USER + 99);
+  MSG msg;
+  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE | PM_NOYIELD)) DispatchMessage(&msg);
+  EXPECT_EQ(g_log, std::vector<std::string>{"view"});
+}
+
+TEST_F(FrameTest, UpdateHandlersGreyRenameAndCheckMenuItems) {
+  CDocument* a = m_pAlpha->OpenDocumentFile(nullptr);
+  ASSERT_NE(a, nullptr);
+  CMenu* bar = m_pFrame->GetMenu();
+  ASSERT_NE(bar, nullptr);
+  CMenu* alpha = bar->GetSubMenu(1);
+  ASSERT_NE(alpha, nullptr);
+  EXPECT_EQ(alpha->GetMenuState(ID_EVERYONE, MF_BYCOMMAND) & MF_CHECKED, static_cast<UINT>(MF_CHECKED));
+  m_pFrame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(alpha->m_hMenu), MAKELPARAM(1, FALSE));
+  EXPECT_EQ(alpha->GetMenuState(ID_RENAME_ME, MF_BYCOMMAND) & MF_GRAYED, static_cast<UINT>(MF_GRAYED));
+  CString text;
+  alpha->GetMenuString(ID_RENAME_ME, text, MF_BYCOMMAND);
+  EXPECT_EQ(text, "Renamed\tCtrl+R");
+  EXPECT_EQ(alpha->GetMenuState(ID_EVERYONE, MF_BYCOMMAND) & MF_CHECKED, 0u);
+  // A disabled command does not run even when sent.
+  g_log.clear();
+  m_pFrame->SendMessage(WM_COMMAND, ID_RENAME_ME);
+  EXPECT_TRUE(g_log.empty());
+}
+
+TEST_F(FrameTest, SaveModifiedIsAskedWhenTheLastViewCloses) {
+  CDocument* a = m_pAlpha->OpenDocumentFile(nullptr);
+  ASSERT_NE(a, nullptr);
+  CMDIChildWnd* first = FrameOf(a);
+  CFrameWnd* second = m_pAlpha->CreateNewFrame(a, first);
+  ASSERT_NE(second, nullptr);
+  m_pAlpha->InitialUpdateFrame(second, a);
+  CString title;
+  second->GetWindowText(title);
+  EXPECT_EQ(title, a->GetTitle() + ":2");
+  std::string docTitle = a->GetTitle().c_str();
+  g_log.clear();
+  a->UpdateAllViews(nullptr, 7);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"update 7", "update 7"}));
+  g_log.clear();
+  first->SendMessage(WM_CLOSE);
+  EXPECT_EQ(g_log, std::vector<std::string>{});
+  second->SendMessage(WM_CLOSE);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"save modified " + docTitle, "doc deleted"}));
+  EXPECT_EQ(m_pAlpha->GetFirstDocPosition(), nullptr);
+}
+
+TEST_F(FrameTest, ACloseProcedureThatRefusesKeepsTheWindowOpen) {
+  CDocument* a = m_pAlpha->OpenDocumentFile(nullptr);
+  ASSERT_NE(a, nullptr);
+  CMDIChildWnd* child = FrameOf(a);
+  HWND h = child->m_hWnd;
+  child->m_lpfnCloseProc = [](CFrameWnd*) -> BOOL { return FALSE; };
+  child->SendMessage(WM_CLOSE);
+  EXPECT_TRUE(IsWindow(h));
+  child->m_lpfnCloseProc = nullptr;
+}
+
+class CClientWnd : public CWnd {
+ public:
+  afx_msg LRESULT OnEvent(WPARAM wParam, LPARAM) {
+    g_log.push_back("event " + std::to_string(static_cast<int>(wParam)));
+    return 0;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CClientWnd, CWnd)
+  ON_MESSAGE(0x4CC, OnEvent)
+END_MESSAGE_MAP()
+
+TEST_F(FrameTest, HiddenChildWindowOfTheFrameGetsItsMessagesInOrder) {
+  CClientWnd client;
+  ASSERT_TRUE(client.Create(nullptr, "NetClientWnd", WS_OVERLAPPEDWINDOW, CRect(-100, -100, -90, -90), m_pFrame, 0));
+  EXPECT_FALSE(client.IsWindowVisible());
+  client.PostMessage(0x4CC, 1);
+  client.PostMessage(0x4CC, 2);
+  client.SendMessage(0x4CC, 3);
+  MSG msg;
+  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE | PM_NOYIELD)) DispatchMessage(&msg);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"event 3", "event 1", "event 2"}));
+}
+
+}  // namespace

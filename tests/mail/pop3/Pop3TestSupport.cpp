@@ -120,13 +120,17 @@ void Pop3Test::WriteSettings(int afterDownload) {
 
 bool Pop3Test::RunJob(int job, testsupport::ScriptedServer& server, const std::vector<std::string>& ids,
                       int port) {
-  folder->port = port ? port : server.Port();
+  return RunJobAt(job, port ? port : server.Port(), ids);
+}
+
+bool Pop3Test::RunJobAt(int job, int port, const std::vector<std::string>& ids, int nTimeoutMs) {
+  folder->port = port;
   CStringList list;
   for (const auto& id : ids) list.AddTail(CString(id.c_str()));
   size_t before = window->Finals().size();
   if (!folder->StartPopSession(window.get(), job, &list)) return false;
   folder->GetPopClient()->SetQuitTimeout(2000);
-  bool ended = testsupport::PumpUntil([&] { return window->Finals().size() > before; }, 20000);
+  bool ended = testsupport::PumpUntil([&] { return window->Finals().size() > before; }, nTimeoutMs);
   testsupport::PumpFor(20);
   folder->ClosePopClient();
   return ended;

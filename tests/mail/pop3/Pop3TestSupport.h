@@ -69,6 +69,8 @@ class Pop3Test : public ::testing::Test {
   // Starts a job on the folder against the server and waits for its end.
   bool RunJob(int job, testsupport::ScriptedServer& server, const std::vector<std::string>& ids = {},
               int port = 0);
+  // The same against a server at port.
+  bool RunJobAt(int job, int port, const std::vector<std::string>& ids = {}, int nTimeoutMs = 20000);
 
   // Script pieces of a maildrop session.
   static void ServeLogin(testsupport::ScriptedServer& server, const std::string& password = "secret");

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <QStyle>
 #include <QStyleOption>
 #include <QToolButton>
 
@@ -448,6 +449,41 @@ QIcon LoadImageEntry(const QByteArray& name, QSize size) {
   return QIcon(icon.pixmap(size));
 }
 
+// The style's pictures for the framework's own commands, used when a
+// toolbar has no image for them.
+QIcon StandardIcon(UINT nID) {
+  QStyle::StandardPixmap sp;
+  switch (nID) {
+    case ID_FILE_NEW:
+      sp = QStyle::SP_FileIcon;
+      break;
+    case ID_FILE_OPEN:
+      sp = QStyle::SP_DialogOpenButton;
+      break;
+    case ID_FILE_SAVE:
+      sp = QStyle::SP_DialogSaveButton;
+      break;
+    case ID_EDIT_CUT:
+    case ID_EDIT_CLEAR:
+      sp = QStyle::SP_DialogDiscardButton;
+      break;
+    case ID_EDIT_COPY:
+      sp = QStyle::SP_FileDialogContentsView;
+      break;
+    case ID_EDIT_PASTE:
+      sp = QStyle::SP_FileDialogDetailedView;
+      break;
+    case ID_APP_ABOUT:
+    case ID_HELP_INDEX:
+    case ID_HELP:
+      sp = QStyle::SP_MessageBoxQuestion;
+      break;
+    default:
+      return QIcon();
+  }
+  return QApplication::style()->standardIcon(sp);
+}
+
 }  // namespace
 
 CToolBar::CToolBar() = default;
@@ -646,6 +682,8 @@ void CToolBar::Rebuild() {
       if (!b.strText.IsEmpty()) {
         q->setText(AfxUiText(b.strText));
         q->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+      } else if (q->icon().isNull() && !StandardIcon(b.nID).isNull()) {
+        q->setIcon(StandardIcon(b.nID));
       } else if (q->icon().isNull()) {
         // No image: the button shows the command's tip so it stays usable.
         CString tip = StringOf(b.nID);

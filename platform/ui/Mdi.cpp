@@ -2,6 +2,7 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPixmap>
 
 #include <algorithm>
 #include <vector>
@@ -196,6 +197,10 @@ void MdiChildFactory(CWnd* pWnd, const CREATESTRUCT& cs) {
   auto* client = new CWndWidget(nullptr);
   sub->setWidget(client);
   sub->setAttribute(Qt::WA_DeleteOnClose, false);
+  // No icon until the frame sets its own (not the toolkit's logo).
+  QPixmap blank(16, 16);
+  blank.fill(Qt::transparent);
+  sub->setWindowIcon(QIcon(blank));
   area->addSubWindow(sub);
   sub->hide();
   AfxSetWindowWidgets(pWnd, client, client);

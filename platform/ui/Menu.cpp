@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPixmap>
 
@@ -786,7 +787,9 @@ HICON CWnd::SetIcon(HICON hIcon, BOOL bBigIcon) {
   HICON& slot = bBigIcon ? impl.m_hIconBig : impl.m_hIconSmall;
   HICON old = slot;
   slot = hIcon;
-  if (QWidget* outer = impl.Outer(); outer && hIcon) outer->setWindowIcon(hIcon->icon);
+  QWidget* outer = impl.Outer();
+  if (outer && qobject_cast<QMdiSubWindow*>(outer->parentWidget())) outer = outer->parentWidget();
+  if (outer && hIcon) outer->setWindowIcon(hIcon->icon);
   return old;
 }
 

@@ -52,6 +52,10 @@ BOOL CView::IsSelected(const CObject*) const { return FALSE; }
 
 int CView::OnCreate(LPCREATESTRUCT lpcs) {
   if (CWnd::OnCreate(lpcs) == -1) return -1;
+  // A view's class background is the window colour, as on the platform.
+  if (QWidget* w = AfxClientWidgetFromHandle(m_hWnd); w && dynamic_cast<CWndWidget*>(w)) {
+    w->setBackgroundRole(QPalette::Base);
+  }
   auto* pContext = static_cast<CCreateContext*>(lpcs->lpCreateParams);
   if (pContext && pContext->m_pCurrentDoc) pContext->m_pCurrentDoc->AddView(this);
   return 0;
@@ -63,7 +67,23 @@ void CView::OnDestroy() {
   CWnd::OnDestroy();
 }
 
-void CView::OnPaint() { Default(); }
+// Draws through the drawing library's device context over the paint
+// event's painter; without the drawing library the background is erased.
+void CView::OnPaint() {
+  HDC hdc = AfxCreatePainterDC(m_hWnd);
+  CDC* pDC = AfxDCFromHandle(hdc);
+  if (!pDC) {
+    AfxReleasePainterDC(hdc);
+    Default();
+    return;
+  }
+  if (AFX_PAINTCONTEXT* ctx = AfxGetPaintContext(m_hWnd); ctx && ctx->fErase) {
+    if (!::SendMessage(m_hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0)) AfxEraseBackground(m_hWnd);
+  }
+  OnPrepareDC(pDC);
+  OnDraw(pDC);
+  AfxReleasePainterDC(hdc);
+}
 
 int CView::OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message) {
   int result = CWnd::OnMouseActivate(pDesktopWnd, nHitTest, message);

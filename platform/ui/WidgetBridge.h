@@ -72,3 +72,13 @@ void AfxSetPainterDCHooks(AFX_PAINTERDCPROC pfnCreate, AFX_RELEASEDCPROC pfnRele
 // the drawing library; release it with AfxReleasePainterDC.
 HDC AfxCreatePainterDC(HWND hWnd);
 void AfxReleasePainterDC(HDC hDC);
+
+// Set by the drawing library: moves a device context's viewport origin
+// (CScrollView::OnPrepareDC).
+void AfxSetViewportOriginHook(void (*pfn)(CDC* pDC, int x, int y));
+void AfxSetViewportOrigin(CDC* pDC, int x, int y);
+
+// Renders the window (with its children) into a PNG file; for tests and
+// diagnostics. FALSE when the window has no widget or the file cannot be
+// written.
+BOOL AfxGrabWindow(HWND hWnd, LPCSTR lpszPngPath);

@@ -297,6 +297,7 @@ void AfxCreateWindowWidgets(CWnd* pWnd, const CREATESTRUCT& cs) {
   factory(pWnd, cs);
   QWidget* outer = impl.Outer();
   if (!outer) return;
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(outer->parentWidget())) outer = sub;
   bool useDefault = cs.x == CW_USEDEFAULT;
   if (!useDefault || !outer->isWindow()) {
     int x = useDefault ? 0 : cs.x;
@@ -307,7 +308,7 @@ void AfxCreateWindowWidgets(CWnd* pWnd, const CREATESTRUCT& cs) {
   } else {
     outer->resize(800, 600);
   }
-  if (impl.m_dwStyle & WS_DISABLED) outer->setEnabled(false);
+  if (impl.m_dwStyle & WS_DISABLED) impl.Outer()->setEnabled(false);
   AfxShowWindowTitle(impl);
 }
 
@@ -475,4 +476,12 @@ bool AfxPaintBackgroundHook(HWND hWnd, QWidget* w, const QRect& rect) {
   if (g_pfnReleaseDC) g_pfnReleaseDC(hdc);
   if (CWndImpl* still = CWndImpl::FromHandle(hWnd)) still->m_pPaint = saved;
   return r != 0;
+}
+
+BOOL AfxGrabWindow(HWND hWnd, LPCSTR lpszPngPath) {
+  QWidget* w = AfxWidgetFromHandle(hWnd);
+  if (!w || !lpszPngPath) return FALSE;
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) w = sub;
+  QCoreApplication::sendPostedEvents();
+  return w->grab().save(QString::fromUtf8(lpszPngPath), "PNG");
 }

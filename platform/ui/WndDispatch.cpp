@@ -16,7 +16,15 @@ CDC* (*g_pfnDCFromHandle)(HDC) = nullptr;
 
 }  // namespace
 
+void (*g_pfnViewportOrigin)(CDC*, int, int) = nullptr;
+
 void AfxSetDCFromHandle(CDC* (*pfn)(HDC)) { g_pfnDCFromHandle = pfn; }
+
+void AfxSetViewportOriginHook(void (*pfn)(CDC* pDC, int x, int y)) { g_pfnViewportOrigin = pfn; }
+
+void AfxSetViewportOrigin(CDC* pDC, int x, int y) {
+  if (g_pfnViewportOrigin && pDC) g_pfnViewportOrigin(pDC, x, y);
+}
 
 CDC* AfxDCFromHandle(HDC hDC) { return g_pfnDCFromHandle && hDC ? g_pfnDCFromHandle(hDC) : nullptr; }
 

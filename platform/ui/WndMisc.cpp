@@ -50,11 +50,14 @@ CWnd* CWnd::GetTopLevelOwner() const {
   return const_cast<CWnd*>(w);
 }
 
+// Breadth first for one level, then depth first; a child with the same id
+// as its parent wins over the parent (a splitter's first pane).
 CWnd* CWnd::GetDescendantWindow(int nID, BOOL bOnlyPerm) const {
   for (HWND child : m_pImpl->m_children) {
     CWnd* w = FromHandle(child);
-    if (!w) continue;
-    if (w->GetDlgCtrlID() == nID) return w;
+    if (!w || w->GetDlgCtrlID() != nID) continue;
+    if (CWnd* inner = w->GetDescendantWindow(nID, bOnlyPerm)) return inner;
+    return w;
   }
   for (HWND child : m_pImpl->m_children) {
     CWnd* w = FromHandle(child);

@@ -395,15 +395,10 @@ LRESULT CFrameWnd::OnSetMessageString(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CFrameWnd::OnIdleUpdateCmdUIMsg(WPARAM, LPARAM) {
+  // The bars update themselves from the same message.
   if (m_bTitlePending) {
     m_bTitlePending = FALSE;
     OnUpdateFrameTitle(TRUE);
-  }
-  // Bars update their buttons and panes from this frame's routing.
-  POSITION pos = m_listControlBars.GetHeadPosition();
-  while (pos) {
-    auto* pBar = static_cast<CControlBar*>(m_listControlBars.GetNext(pos));
-    if (pBar->m_hWnd && pBar->IsWindowVisible()) pBar->OnUpdateCmdUI(this, TRUE);
   }
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -377,6 +378,11 @@ BOOL PeekMessage(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax,
   if (TakeMessage(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, remove)) return TRUE;
   if (!(wRemoveMsg & PM_NOYIELD)) {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (TakeMessage(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, remove)) return TRUE;
+    // Nothing waiting: give the processor away for a moment, so that a loop
+    // polling with PeekMessage does not spin (the platform yields here too).
+    QTimer::singleShot(1, ThePump(), [] {});
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     if (TakeMessage(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, remove)) return TRUE;
   }
   return FALSE;

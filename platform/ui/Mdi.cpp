@@ -600,7 +600,11 @@ void CMDIChildWnd::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd*) {
   pFrame->OnUpdateFrameTitle(TRUE);
 }
 
-void CMDIChildWnd::OnSize(UINT nType, int cx, int cy) { CFrameWnd::OnSize(nType, cx, cy); }
+void CMDIChildWnd::OnSize(UINT nType, int cx, int cy) {
+  CFrameWnd::OnSize(nType, cx, cy);
+  // The main frame's title depends on whether the active child is maximized.
+  if (CMDIFrameWnd* pFrame = GetMDIFrame()) pFrame->OnUpdateFrameTitle(TRUE);
+}
 
 void CMDIChildWnd::OnDestroy() { CFrameWnd::OnDestroy(); }
 

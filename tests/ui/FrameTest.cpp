@@ -314,3 +314,48 @@ TEST_F(FrameTest, HiddenChildWindowOfTheFrameGetsItsMessagesInOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrameTest, WindowMenuListsChildrenAndArrangesThem) {
+  CDocument* a = m_pAlpha->OpenDocumentFile(nullptr);
+  CDocument* b = m_pAlpha->OpenDocumentFile(nullptr);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  CMenu* bar = m_pFrame->GetMenu();
+  CMenu* window = bar->GetSubMenu(2);
+  ASSERT_NE(window, nullptr);
+  m_pFrame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(window->m_hMenu), MAKELPARAM(2, FALSE));
+  ASSERT_EQ(window->GetMenuItemCount(), 4u);  // Tile, separator, two children
+  CString text;
+  window->GetMenuString(3, text, MF_BYPOSITION);
+  EXPECT_EQ(text, CString("&2 ") + b->GetTitle());
+  EXPECT_EQ(window->GetMenuState(AFX_IDM_FIRST_MDICHILD + 1, MF_BYCOMMAND) & MF_CHECKED, static_cast<UINT>(MF_CHECKED));
+  // Opening it again does not add the list twice.
+  m_pFrame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(window->m_hMenu), MAKELPARAM(2, FALSE));
+  EXPECT_EQ(window->GetMenuItemCount(), 4u);
+  // Choosing the first child activates it.
+  m_pFrame->SendMessage(WM_COMMAND, AFX_IDM_FIRST_MDICHILD);
+  EXPECT_EQ(m_pFrame->MDIGetActive(), FrameOf(a));
+
+  m_pFrame->MDITile(MDITILE_VERTICAL);
+  CRect ra, rb;
+  FrameOf(a)->GetWindowRect(&ra);
+  FrameOf(b)->GetWindowRect(&rb);
+  EXPECT_EQ(ra.top, rb.top);
+  EXPECT_NE(ra.left, rb.left);
+  m_pFrame->MDIMaximize(FrameOf(a));
+  MSG msg;
+  PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);  // lets the layout settle
+  BOOL maximized = FALSE;
+  m_pFrame->MDIGetActive(&maximized);
+  EXPECT_TRUE(maximized);
+  CString title;
+  m_pFrame->GetWindowText(title);
+  EXPECT_EQ(title, "Wendaro");  // a maximized child's title is not added
+  m_pFrame->MDIMinimizeAll();
+  EXPECT_TRUE(FrameOf(a)->IsIconic());
+  EXPECT_TRUE(FrameOf(b)->IsIconic());
+}
+
+}  // namespace

@@ -1,20 +1,21 @@
 #include "mail/store/Codec.h"
 
+#include <array>
+
 namespace {
 
 const char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 const char kHexDigits[] = "0123456789ABCDEF";
 
-// The sextet of a base64 character; -1 for '=', -2 for any other character.
-int Base64Value(unsigned char ch) {
-  if (ch >= 'A' && ch <= 'Z') return ch - 'A';
-  if (ch >= 'a' && ch <= 'z') return ch - 'a' + 26;
-  if (ch >= '0' && ch <= '9') return ch - '0' + 52;
-  if (ch == '+') return 62;
-  if (ch == '/') return 63;
-  if (ch == '=') return -1;
-  return -2;
-}
+// The sextet of each byte as a base64 character; -1 for '=', -2 for any
+// other character.
+constexpr auto kBase64Values = [] {
+  std::array<int8_t, 256> t{};
+  for (auto& v : t) v = -2;
+  for (int i = 0; i < 64; ++i) t[static_cast<unsigned char>(kBase64Alphabet[i])] = static_cast<int8_t>(i);
+  t['='] = -1;
+  return t;
+}();
 
 int HexValue(unsigned char ch) {
   if (ch >= '0' && ch <= '9') return ch - '0';
@@ -33,27 +34,48 @@ std::string_view StripLineEnd(std::string_view line) {
 }  // namespace
 
 void CBase64Decoder::DecodeLine(std::string_view line, std::string& out) {
-  for (unsigned char ch : line) {
-    int v = Base64Value(ch);
+  size_t old = out.size();
+  out.resize(old + line.size() / 4 * 3 + 6);
+  char* dst = out.data() + old;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(line.data());
+  const unsigned char* end = p + line.size();
+  while (p < end) {
+    // Whole quartets of alphabet characters, the usual case, in one step.
+    while (m_nCount == 0 && end - p >= 4) {
+      int a = kBase64Values[p[0]], b = kBase64Values[p[1]], c = kBase64Values[p[2]], d = kBase64Values[p[3]];
+      if ((a | b | c | d) < 0) break;
+      dst[0] = static_cast<char>(a << 2 | b >> 4);
+      dst[1] = static_cast<char>((b & 15) << 4 | c >> 2);
+      dst[2] = static_cast<char>((c & 3) << 6 | d);
+      dst += 3;
+      p += 4;
+    }
+    if (p >= end) break;
+    int v = kBase64Values[*p++];
     if (v == -2) continue;
     if (v == -1) {
-      Flush(out);
+      dst = FlushTo(dst);
       continue;
     }
     m_sextets[m_nCount++] = static_cast<uint8_t>(v);
-    if (m_nCount == 4) Flush(out);
+    if (m_nCount == 4) dst = FlushTo(dst);
   }
+  out.resize(static_cast<size_t>(dst - out.data()));
 }
 
-void CBase64Decoder::Flush(std::string& out) {
+char* CBase64Decoder::FlushTo(char* dst) {
   const uint8_t* s = m_sextets;
-  if (m_nCount >= 2) out += static_cast<char>(s[0] << 2 | s[1] >> 4);
-  if (m_nCount >= 3) out += static_cast<char>((s[1] & 15) << 4 | s[2] >> 2);
-  if (m_nCount >= 4) out += static_cast<char>((s[2] & 3) << 6 | s[3]);
+  if (m_nCount >= 2) *dst++ = static_cast<char>(s[0] << 2 | s[1] >> 4);
+  if (m_nCount >= 3) *dst++ = static_cast<char>((s[1] & 15) << 4 | s[2] >> 2);
+  if (m_nCount >= 4) *dst++ = static_cast<char>((s[2] & 3) << 6 | s[3]);
   m_nCount = 0;
+  return dst;
 }
 
-void CBase64Decoder::Finish(std::string& out) { Flush(out); }
+void CBase64Decoder::Finish(std::string& out) {
+  char buf[3];
+  out.append(buf, static_cast<size_t>(FlushTo(buf) - buf));
+}
 
 bool DecodeQuotedPrintableLine(std::string_view line, std::string& out) {
   line = StripLineEnd(line);

@@ -23,7 +23,8 @@ class CBase64Decoder {
   void Reset() { m_nCount = 0; }
 
  private:
-  void Flush(std::string& out);
+  // Writes the bytes of the quantum in hand at dst; returns the new end.
+  char* FlushTo(char* dst);
 
   uint8_t m_sextets[4] = {};
   int m_nCount = 0;

@@ -1,0 +1,273 @@
+// MIME parse throughput on a generated corpus of about 100 MB (plain and
+// quoted-printable text, multipart/alternative, nested multiparts, base64
+// and uuencoded attachments), side by side with GMime 3 parsing the same
+// files in the same run, and their ratio.
+//
+// Ours does the whole filing: every message becomes a record of a server
+// folder with its body and decoded attachment files written and flushed (the
+// mailbox lies in /dev/shm when there is one, so the disk is not measured).
+// GMime builds each message's tree and decodes every leaf part's content into
+// a null stream. GMime comes from Debian's libgmime-3.0-dev; without it only
+// our figure is printed.
+//
+//   mime_bench [megabytes]   (default 100)
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "mail/store/Codec.h"
+#include "mail/store/MailFolder.h"
+#include "mail/store/MimeParser.h"
+#include "platform/core/Home.h"
+#include "shell/Globals.h"
+
+#ifdef WENDARO_HAVE_GMIME
+#include <gmime/gmime.h>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since) {
+  return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+std::string Words(std::mt19937& rng, size_t bytes) {
+  static const char* kWords[] = {"the",
+                                 "report",
+                                 "meeting",
+                                 "invoice",
+                                 "draft",
+                                 "numbers",
+                                 "quarterly",
+                                 "lunch",
+                                 "Gr\xC3\xBC\xC3\x9F"
+                                 "e",
+                                 "caf\xC3\xA9",
+                                 "schedule",
+                                 "please",
+                                 "attached"};
+  std::string out;
+  size_t column = 0;
+  while (out.size() < bytes) {
+    const char* w = kWords[rng() % (sizeof kWords / sizeof *kWords)];
+    out += w;
+    column += std::char_traits<char>::length(w);
+    if (column > 66 || rng() % 40 == 0) {
+      out += "\r\n";
+      column = 0;
+    } else {
+      out += ' ';
+      ++column;
+    }
+  }
+  return out + "\r\n";
+}
+
+std::string Binary(std::mt19937& rng, size_t bytes) {
+  std::string out(bytes, '\0');
+  for (auto& ch : out) ch = static_cast<char>(rng());
+  return out;
+}
+
+std::string Base64(const std::string& data) {
+  CBase64Encoder encoder;
+  std::string out;
+  encoder.Encode(data.data(), data.size(), out);
+  encoder.Finish(out);
+  return out + "\r\n";
+}
+
+std::string Uuencode(const std::string& data, const std::string& name) {
+  CUuEncoder encoder("\r\n");
+  std::string out;
+  encoder.Begin(name, out, "644");
+  encoder.Encode(data.data(), data.size(), out);
+  encoder.Finish(out);
+  return out;
+}
+
+std::string Headers(int n, std::mt19937& rng) {
+  char buf[512];
+  std::snprintf(
+      buf, sizeof buf,
+      "Received: from relay%d.example.org (relay.example.org [192.0.2.%d])\r\n"
+      "\tby mx.example.net (Postfix) with ESMTP id %08X\r\n"
+      "\tfor <joe@example.net>; Tue, 3 Feb 1998 10:11:12 -0500\r\n"
+      "From: \"Sender %d\" <s%d@example.org>\r\nTo: joe@example.net, \"Doe, Ann\" <ann@example.net>\r\n"
+      "Subject: Message %d about the report\r\nDate: Tue, 3 Feb 1998 10:%02d:12 -0500\r\n"
+      "Message-ID: <%d.%08X@example.org>\r\nMIME-Version: 1.0\r\n",
+      n % 7, n % 250, static_cast<unsigned>(rng()), n, n, n, n % 60, n, static_cast<unsigned>(rng()));
+  return buf;
+}
+
+// One message of the corpus; the mix repeats every ten messages.
+std::string MakeMessage(int n, std::mt19937& rng) {
+  std::string text = Headers(n, rng);
+  switch (n % 10) {
+    case 0:
+    case 1:
+    case 2:
+      return text + "Content-Type: text/plain; charset=us-ascii\r\n\r\n" + Words(rng, 2000 + rng() % 8000);
+    case 3:
+    case 4:
+      return text +
+             "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: "
+             "quoted-printable\r\n\r\n" +
+             EncodeQuotedPrintable(Words(rng, 4000 + rng() % 20000)) + "\r\n";
+    case 5:
+    case 6: {
+      std::string plain = Words(rng, 3000);
+      return text + "Content-Type: multipart/alternative; boundary=\"alt" + std::to_string(n) +
+             "\"\r\n\r\n--alt" + std::to_string(n) +
+             "\r\nContent-Type: text/plain\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n" +
+             EncodeQuotedPrintable(plain) + "\r\n--alt" + std::to_string(n) +
+             "\r\nContent-Type: text/html\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n" +
+             EncodeQuotedPrintable("<html><body><p>" + plain + "</p></body></html>") + "\r\n--alt" +
+             std::to_string(n) + "--\r\n";
+    }
+    case 7:
+    case 8: {
+      std::string b = "mix" + std::to_string(n);
+      std::string out =
+          text + "Content-Type: multipart/mixed; boundary=\"" + b + "\"\r\n\r\nPreamble.\r\n--" + b +
+          "\r\nContent-Type: multipart/alternative; boundary=\"in" + b + "\"\r\n\r\n--in" + b +
+          "\r\nContent-Type: text/plain\r\n\r\n" + Words(rng, 1500) + "--in" + b +
+          "\r\nContent-Type: text/html\r\n\r\n<p>" + Words(rng, 1500) + "</p>\r\n--in" + b + "--\r\n";
+      int parts = 1 + static_cast<int>(rng() % 3);
+      for (int i = 0; i < parts; ++i)
+        out += "--" + b + "\r\nContent-Type: application/octet-stream; name=\"file" + std::to_string(i) +
+               ".bin\"\r\nContent-Transfer-Encoding: base64\r\nContent-Disposition: attachment; "
+               "filename=\"file" +
+               std::to_string(i) + ".bin\"\r\n\r\n" + Base64(Binary(rng, 20000 + rng() % 180000));
+      return out + "--" + b + "--\r\n";
+    }
+    default:
+      return text +
+             "Content-Type: multipart/mixed; boundary=UU\r\n\r\n--UU\r\nContent-Type: text/plain\r\n\r\n" +
+             Words(rng, 1000) +
+             "--UU\r\nContent-Type: application/octet-stream; name=\"old.zip\"\r\nContent-Transfer-Encoding: "
+             "x-uuencode\r\n\r\n" +
+             Uuencode(Binary(rng, 30000 + rng() % 60000), "old.zip") + "--UU--\r\n";
+  }
+}
+
+std::string TempRoot() {
+  struct stat st;
+  return ::stat("/dev/shm", &st) == 0 ? "/dev/shm" : fs::temp_directory_path().string();
+}
+
+struct Corpus {
+  std::vector<std::string> files;
+  size_t bytes = 0;
+};
+
+Corpus Generate(const std::string& dir, size_t target) {
+  Corpus corpus;
+  std::mt19937 rng(1998);
+  for (int n = 0; corpus.bytes < target; ++n) {
+    std::string text = MakeMessage(n, rng);
+    std::string path = dir + "/m" + std::to_string(n) + ".eml";
+    std::ofstream(path, std::ios::binary) << text;
+    corpus.files.push_back(path);
+    corpus.bytes += text.size();
+  }
+  return corpus;
+}
+
+// Seconds for our parser to file the whole corpus into a fresh mailbox.
+double RunOurs(const Corpus& corpus, const std::string& mailbox, size_t* pStored) {
+  fs::remove_all(mailbox);
+  fs::create_directories(mailbox + "/msg");
+  fs::create_directories(mailbox + "/attachm");
+  g_MailboxDir = (mailbox + "/").c_str();
+  g_ScratchPath = (mailbox + "/scratch.tmp").c_str();
+  g_ProfileFile = (mailbox + "/pavlune.ini").c_str();
+  CPopServer folder;
+  CMimeParser parser(&folder);
+  size_t stored = 0;
+  auto start = Clock::now();
+  for (const std::string& path : corpus.files)
+    stored += parser.ParseMessage(path.c_str(), "") == CMimeParser::Result::Stored;
+  double seconds = Seconds(start);
+  *pStored = stored;
+  folder.FreeMessages();
+  return seconds;
+}
+
+#ifdef WENDARO_HAVE_GMIME
+void DecodeLeaf(GMimeObject*, GMimeObject* part, gpointer data) {
+  if (!GMIME_IS_PART(part)) return;
+  GMimeDataWrapper* content = g_mime_part_get_content(GMIME_PART(part));
+  if (content) g_mime_data_wrapper_write_to_stream(content, static_cast<GMimeStream*>(data));
+}
+
+double RunGmime(const Corpus& corpus, size_t* pParsed) {
+  GMimeStream* sink = g_mime_stream_null_new();
+  size_t parsed = 0;
+  auto start = Clock::now();
+  for (const std::string& path : corpus.files) {
+    GMimeStream* stream = g_mime_stream_fs_open(path.c_str(), O_RDONLY, 0, nullptr);
+    if (!stream) continue;
+    GMimeParser* parser = g_mime_parser_new_with_stream(stream);
+    GMimeMessage* message = g_mime_parser_construct_message(parser, nullptr);
+    if (message) {
+      ++parsed;
+      volatile const char* subject = g_mime_message_get_subject(message);
+      (void)subject;
+      g_mime_message_foreach(message, DecodeLeaf, sink);
+      g_object_unref(message);
+    }
+    g_object_unref(parser);
+    g_object_unref(stream);
+  }
+  double seconds = Seconds(start);
+  g_object_unref(sink);
+  *pParsed = parsed;
+  return seconds;
+}
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  size_t megabytes = argc > 1 ? static_cast<size_t>(std::atol(argv[1])) : 100;
+  std::string root = TempRoot() + "/wendaro-mime-bench-" + std::to_string(::getpid());
+  fs::create_directories(root + "/corpus");
+  Corpus corpus = Generate(root + "/corpus", megabytes << 20);
+  double mb = static_cast<double>(corpus.bytes) / (1 << 20);
+  std::printf("corpus: %zu messages, %.1f MB in %s\n", corpus.files.size(), mb, root.c_str());
+
+  const int kRounds = 3;
+  double ours = 1e30;
+  size_t stored = 0;
+  for (int i = 0; i < kRounds; ++i) ours = std::min(ours, RunOurs(corpus, root + "/mailbox", &stored));
+  std::printf("wendaro CMimeParser: %8.1f MB/s  (%zu of %zu messages filed, best of %d)\n", mb / ours, stored,
+              corpus.files.size(), kRounds);
+#ifdef WENDARO_HAVE_GMIME
+  g_mime_init();
+  double theirs = 1e30;
+  size_t parsed = 0;
+  for (int i = 0; i < kRounds; ++i) theirs = std::min(theirs, RunGmime(corpus, &parsed));
+  std::printf("GMime 3 parser:      %8.1f MB/s  (%zu messages, best of %d)\n", mb / theirs, parsed, kRounds);
+  std::printf("ratio (wendaro / GMime): %.2f\n", theirs / ours);
+  g_mime_shutdown();
+#else
+  std::printf("GMime 3 not found (libgmime-3.0-dev): no comparison\n");
+#endif
+  fs::remove_all(root);
+  return 0;
+}

@@ -1,26 +1,8 @@
-// The program's entry. The application object shows the main frame; the
-// shell's own application class takes its place.
-#include "platform/ui/Frame.h"
+// The program's entry: the one application object, then the framework's
+// start-up, message loop and exit.
 #include "platform/ui/WinApp.h"
+#include "shell/SuiteApp.h"
 
-namespace {
-
-class CStartApp : public CWinApp {
- public:
-  CStartApp() : CWinApp("Wendaro") {}
-
-  BOOL InitInstance() override {
-    auto* pFrame = new CMDIFrameWnd;
-    if (!pFrame->Create(nullptr, "Wendaro")) return FALSE;
-    m_pMainWnd = pFrame;
-    pFrame->ShowWindow(m_nCmdShow);
-    pFrame->UpdateWindow();
-    return TRUE;
-  }
-};
-
-CStartApp theApp;
-
-}  // namespace
+CSuiteApp g_theApp;
 
 int main(int argc, char** argv) { return AfxWinMain(argc, argv); }

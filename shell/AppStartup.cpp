@@ -16,7 +16,9 @@ CString JoinCommandLine(int argc, const char* const* argv) {
 namespace {
 
 // An option starts the line or follows a blank.
-BOOL StartsOption(const CString& line, int nAt) { return nAt == 0 || line[nAt - 1] == ' ' || line[nAt - 1] == '\t'; }
+BOOL StartsOption(const CString& line, int nAt) {
+  return nAt == 0 || line[nAt - 1] == ' ' || line[nAt - 1] == '\t';
+}
 
 }  // namespace
 
@@ -33,7 +35,8 @@ BOOL GetMailtoArgument(const CString& strCmdLine, CString& strAddress) {
   if (nAt < 0) return FALSE;
   if (nAt < strCmdLine.GetLength() && strCmdLine[nAt] == ' ') ++nAt;
   int nEnd = nAt;
-  while (nEnd < strCmdLine.GetLength() && !(strCmdLine[nEnd] == '/' && StartsOption(strCmdLine, nEnd))) ++nEnd;
+  while (nEnd < strCmdLine.GetLength() && !(strCmdLine[nEnd] == '/' && StartsOption(strCmdLine, nEnd)))
+    ++nEnd;
   strAddress = strCmdLine.Mid(nAt, nEnd - nAt);
   strAddress.Trim();
   return !strAddress.IsEmpty();

@@ -231,7 +231,8 @@ void CSingleInstanceImpl::Deliver(const CInstanceRequest& request) {
   });
 }
 
-CSingleInstance::CSingleInstance(const char* pszName) : m_pImpl(std::make_unique<CSingleInstanceImpl>(pszName)) {}
+CSingleInstance::CSingleInstance(const char* pszName)
+    : m_pImpl(std::make_unique<CSingleInstanceImpl>(pszName)) {}
 
 CSingleInstance::~CSingleInstance() = default;
 

@@ -28,8 +28,10 @@ class SingleInstanceTest : public testing::Test {
     setenv("XDG_RUNTIME_DIR", m_runtime.Path().c_str(), 1);
   }
   void TearDown() override {
-    if (m_oldRuntime.empty()) unsetenv("XDG_RUNTIME_DIR");
-    else setenv("XDG_RUNTIME_DIR", m_oldRuntime.c_str(), 1);
+    if (m_oldRuntime.empty())
+      unsetenv("XDG_RUNTIME_DIR");
+    else
+      setenv("XDG_RUNTIME_DIR", m_oldRuntime.c_str(), 1);
   }
 
   // Sends from another thread, as a second process would, while this thread
@@ -180,7 +182,8 @@ TEST_F(SingleInstanceTest, AnotherUserIsNotHeard) {
     _exit(read(fd, &c, 1) == 1 ? 1 : 0);
   }
   int status = 0;
-  testsupport::PumpUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; });
+  bool ended = false;
+  testsupport::PumpUntil([&] { return ended || (ended = waitpid(pid, &status, WNOHANG) == pid); });
   chmod(dir.c_str(), 0700);
   chmod(m_runtime.Path().c_str(), 0700);
   ASSERT_TRUE(WIFEXITED(status));

@@ -44,12 +44,8 @@ TEST(Startup, PasswordArgumentOnlyAtTheStart) {
     BOOL found;
     const char* password;
   } cases[] = {
-      {"/psecret", TRUE, "secret"},
-      {"/Psecret", TRUE, "secret"},
-      {"/p two words", TRUE, " two words"},
-      {" /psecret", FALSE, ""},
-      {"/M a@b /psecret", FALSE, ""},
-      {"", FALSE, ""},
+      {"/psecret", TRUE, "secret"}, {"/Psecret", TRUE, "secret"},   {"/p two words", TRUE, " two words"},
+      {" /psecret", FALSE, ""},     {"/M a@b /psecret", FALSE, ""}, {"", FALSE, ""},
   };
   for (const auto& c : cases) {
     CString password;
@@ -100,9 +96,10 @@ TEST(Startup, DataDirectoryThatCannotBeMadeStopsWithAMessage) {
 }
 
 TEST(Startup, LowDiskWarningBelowTenMegabytes) {
-  EXPECT_STREQ(LowDiskWarningText("/data/", 9ull * 1024 * 1024),
-               "Disk Drive /data/ has   9.00 MBytes free.  Wendaro might run into problems if the disk free space "
-               "falls below 10 MBytes.  Do you want to continue?");
+  EXPECT_STREQ(
+      LowDiskWarningText("/data/", 9ull * 1024 * 1024),
+      "Disk Drive /data/ has   9.00 MBytes free.  Wendaro might run into problems if the disk free space "
+      "falls below 10 MBytes.  Do you want to continue?");
   EXPECT_TRUE(LowDiskWarningText("/data/", kLowDiskBytes).IsEmpty());
   EXPECT_TRUE(LowDiskWarningText("/data/", 5ull * 1024 * 1024 * 1024).IsEmpty());
   // An unknown amount (the query failed) warns of nothing.

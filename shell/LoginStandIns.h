@@ -1,0 +1,41 @@
+#pragma once
+// Stand in for the login dialog and the account login client until they are
+// built. The login dialog goes away as soon as it is opened, as when the user
+// chooses to work off line: no connection is made. The account login client
+// cannot connect, so the frame reports the login as failed.
+
+#include "platform/ui/Wnd.h"
+
+class CLoginDlg : public CWnd {
+ public:
+  explicit CLoginDlg(CWnd* pParent) : m_pParent(pParent) {}
+
+  // Creates the (modeless) dialog.
+  BOOL Create();
+  // Whether it is dialling or logging in.
+  BOOL IsBusy() const { return FALSE; }
+  // Stops a dial or login in progress.
+  void ResetConnectButton() {}
+
+  afx_msg void OnClose();
+  void PostNcDestroy() override;
+
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  CWnd* m_pParent;
+};
+
+// Hands the servers learned by the login to the provider's configuration;
+// nothing to hand them to until the login is built.
+inline void PassSettingsToConfigDll() {}
+
+class AuthClient {
+ public:
+  explicit AuthClient(CWnd* pOwner) : m_pOwner(pOwner) {}
+  // Starts the exchange with the account service; FALSE when it cannot.
+  BOOL Connect() { return FALSE; }
+
+ private:
+  CWnd* m_pOwner;
+};

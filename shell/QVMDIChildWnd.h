@@ -1,0 +1,40 @@
+#pragma once
+// CQVMDIChildWnd: the base of every service window (mail, compose, FTP, web,
+// Telnet, IRC, news, posting, outbox). Its toolbar follows the application's
+// toolbar options when they change, the main menu's Internet popup is
+// rebuilt whenever a service window becomes active, and the child does no
+// keyboard translation of its own.
+//
+// It also tells the main frame when it refuses to close (a document whose
+// save the user cancelled), so that a pending exit of the program ends.
+
+#include "platform/ui/Frame.h"
+
+// Sent to the frame of every view when the toolbar options change: wParam
+// TRUE when the button size or bitmaps changed (reload the toolbar), FALSE
+// when only the tool-tip option changed.
+#define WM_TOOLBAR_CHANGED 0x0465
+
+class CQVMDIChildWnd : public CMDIChildWnd {
+  DECLARE_DYNCREATE(CQVMDIChildWnd)
+
+ public:
+  CQVMDIChildWnd();
+  ~CQVMDIChildWnd() override;
+
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+
+  // (Re)loads the window's toolbar for the application's button size and
+  // colour options; TRUE when done. The base has no toolbar: FALSE.
+  virtual BOOL LoadToolbar();
+  // Sets or clears the tool-tip style of the window's toolbar from the
+  // application's option. The base has nothing to do.
+  virtual void ApplyToolTips();
+
+  afx_msg LRESULT OnToolbarChanged(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd);
+  afx_msg void OnEnterIdle(UINT nWhy, CWnd* pWho);
+  afx_msg void OnClose();
+
+  DECLARE_MESSAGE_MAP()
+};

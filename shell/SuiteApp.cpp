@@ -279,7 +279,8 @@ int CSuiteApp::ExitInstance() {
   DropSession();
   delete g_pNetApi;
   g_pNetApi = nullptr;
-  SaveSettings();
+  // A start that ended early (a second instance) never read them.
+  if (m_bSettingsLoaded) SaveSettings();
   AfxResetStringTable();
   SetNetAppHooks(CNetAppHooks());
   return CWinApp::ExitInstance();
@@ -395,6 +396,7 @@ void CSuiteApp::LoadSettings() {
   m_bViewToolbar = GetPrivateProfileInt(toolbar, LoadText(61272, "ViewToolbar"), 1, g_ProfileFile);
   m_bViewStatusbar = GetPrivateProfileInt(toolbar, LoadText(61273, "ViewStatusbar"), 1, g_ProfileFile);
   m_bMsgRetrievedUndeleted = GetPrivateProfileInt("Notifier", "MsgRetrievedUndeleted", 0, g_ProfileFile);
+  m_bSettingsLoaded = TRUE;
 }
 
 void CSuiteApp::SaveSettings() {

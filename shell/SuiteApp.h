@@ -152,6 +152,7 @@ class CSuiteApp : public CWinApp {
   void OpenMailto(const CString& strAddress, const CString& strSubject);
   // The login protocol's exit request has been acted on.
   BOOL m_bForcedExitStarted = FALSE;
+  BOOL m_bSettingsLoaded = FALSE;
   std::unique_ptr<CSingleInstance> m_pInstance;
 };
 

@@ -233,6 +233,7 @@ TEST_F(AppTest, SecondStartHandsItsMailtoToTheFirst) {
   EXPECT_STREQ(pCompose->m_strTo, "Some.One+news@Example.org");
   // Still one program: the second start changed nothing of the first's.
   EXPECT_TRUE(InstanceRecorded());
+  EXPECT_EQ(Ini("Toolbar", "ToolTips"), "<missing>");
 }
 
 TEST_F(AppTest, FileExitClosesTheWindowsThenTheFrame) {

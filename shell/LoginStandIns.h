@@ -1,8 +1,7 @@
 #pragma once
-// Stand in for the login dialog and the account login client until they are
-// built. The login dialog goes away as soon as it is opened, as when the user
-// chooses to work off line: no connection is made. The account login client
-// cannot connect, so the frame reports the login as failed.
+// Stands in for the login dialog until it is built: it goes away as soon as
+// it is opened, as when the user chooses to work off line, so no connection
+// is made.
 
 #include "platform/ui/Wnd.h"
 
@@ -29,13 +28,3 @@ class CLoginDlg : public CWnd {
 // Hands the servers learned by the login to the provider's configuration;
 // nothing to hand them to until the login is built.
 inline void PassSettingsToConfigDll() {}
-
-class AuthClient {
- public:
-  explicit AuthClient(CWnd* pOwner) : m_pOwner(pOwner) {}
-  // Starts the exchange with the account service; FALSE when it cannot.
-  BOOL Connect() { return FALSE; }
-
- private:
-  CWnd* m_pOwner;
-};

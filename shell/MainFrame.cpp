@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "net/AuthClient.h"
 #include "platform/core/Profile.h"
 #include "platform/core/Registry.h"
 #include "platform/core/StringTable.h"

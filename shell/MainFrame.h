@@ -16,12 +16,12 @@
 #include "shell/DibPicture.h"
 
 class AuthClient;
+// WM_AUTH_DONE and WM_AUTH_FAILED come from the account login client
+// (net/AuthClient.h).
 class CBitmap;
 
 // Private messages of the main frame.
 #define WM_DIALUP_NOTIFY 0x0466
-#define WM_AUTH_DONE 0x04CD
-#define WM_AUTH_FAILED 0x04CE
 #define WM_EXTERNAL_MAILTO 0x07E8
 
 // The desktop's high-contrast setting changed (WM_SETTINGCHANGE).

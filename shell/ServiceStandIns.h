@@ -97,6 +97,8 @@ class CWebSettings {
  public:
   void Load() {}
   void CreatePens() {}
+  // The page new web windows start with.
+  CString m_strHomePage;
 };
 extern CDdeServer g_DdeServer;
 extern CWebSettings g_WebSettings;

@@ -93,6 +93,23 @@ void CSuiteApp::InstallNetHooks() {
   hooks.haveDialer = [this] { return m_pDialer != nullptr; };
   hooks.isExiting = [this] { return m_bExitPending || m_bForcedExitStarted || !m_pMainWnd; };
   hooks.setStatusText = [](const CString& text) { SetStatusText(text, 0); };
+  hooks.getDialer = [this] { return m_pDialer; };
+  hooks.exitNow = [this] { m_bExitNow = TRUE; };
+  hooks.accountExpired = [this](DWORD dwTick) {
+    m_bAccountExpired = TRUE;
+    m_dwExpiredTick = dwTick;
+  };
+  hooks.activateMainWindow = [this] {
+    if (m_pMainWnd && m_pMainWnd->m_hWnd) m_pMainWnd->SetForegroundWindow();
+  };
+  // The windows close normally, so that their documents are saved.
+  hooks.destroyMainWindow = [this] { CloseProgram(); };
+  // Until the browser's text window is built, the provider's text is shown
+  // in a plain message box.
+  hooks.showProviderText = [](const CString& title, const CString& text) {
+    AfxShowMessageBox(nullptr, text, title, MB_OK | MB_ICONINFORMATION, 0);
+  };
+  hooks.setBrowserHomePage = [](const CString& url) { g_WebSettings.m_strHomePage = url; };
   SetNetAppHooks(std::move(hooks));
 }
 

@@ -14,6 +14,7 @@
 #include "platform/ui/MessageBox.h"
 
 #include "net/Dialer.h"
+#include "net/NetApi.h"
 #include "platform/core/Home.h"
 #include "platform/core/Profile.h"
 #include "platform/core/Registry.h"
@@ -399,6 +400,23 @@ TEST_F(AppTest, IdleWarningAnswerNoDisconnects) {
   m_script->AnswerId(61288, IDNO);
   Frame()->SendMessage(WM_DIALUP_NOTIFY, 1, 0);
   EXPECT_EQ(m_pApp->GetDialer(), nullptr);
+}
+
+TEST_F(AppTest, LostLineDisconnectsAtIdleTime) {
+  ASSERT_TRUE(Start());
+  m_pApp->m_pDialer = new CDialer(Frame());
+  g_pNetApi = new CNetApi;
+  g_pNetApi->m_bRasInUse = 1;
+  g_pNetApi->RasGetConnectStatusA = [](HRASCONN, LPRASCONNSTATUSA) -> DWORD { return 0; };
+  SetMainStatusIcon(IDB_ONLINE, 2);
+  Settle();
+  EXPECT_NE(m_pApp->GetDialer(), nullptr);
+  // The dial-up connection has gone.
+  g_pNetApi->RasGetConnectStatusA = [](HRASCONN, LPRASCONNSTATUSA) -> DWORD { return ERROR_INVALID_HANDLE; };
+  Settle();
+  EXPECT_EQ(m_pApp->GetDialer(), nullptr);
+  EXPECT_NE(Frame()->GetStatusBar().GetPaneBitmap(2), nullptr);
+  EXPECT_NE(m_pApp->m_pMainWnd, nullptr);
 }
 
 TEST_F(AppTest, RequestsFromOutsideAreLimited) {

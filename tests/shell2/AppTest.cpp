@@ -402,6 +402,22 @@ TEST_F(AppTest, IdleWarningAnswerNoDisconnects) {
   EXPECT_EQ(m_pApp->GetDialer(), nullptr);
 }
 
+TEST_F(AppTest, IdleDisconnectOffersToReconnect) {
+  ASSERT_TRUE(Start());
+  testsupport::PumpFor(20);
+  WritePrivateProfileString("SLIP Driver", "IdleTimeout", "15", g_ProfileFile);
+  m_pApp->m_pDialer = new CDialer(Frame());
+  m_script->AnswerId(61287, IDYES);
+  Frame()->SendMessage(WM_DIALUP_NOTIFY, 0, 0);
+  EXPECT_EQ(m_pApp->GetDialer(), nullptr);
+  ASSERT_EQ(m_script->Shown().size(), 1u);
+  EXPECT_STREQ(m_script->Shown()[0].strText,
+               "Wendaro has been idle for 15 minutes and your connection has been terminated.\r\n\r\n"
+               "Do you want to reconnect?");
+  // Yes opened the login dialog.
+  EXPECT_NE(m_pApp->m_pLoginDlg, nullptr);
+}
+
 TEST_F(AppTest, LostLineDisconnectsAtIdleTime) {
   ASSERT_TRUE(Start());
   m_pApp->m_pDialer = new CDialer(Frame());

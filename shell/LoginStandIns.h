@@ -25,6 +25,3 @@ class CLoginDlg : public CWnd {
   CWnd* m_pParent;
 };
 
-// Hands the servers learned by the login to the provider's configuration;
-// nothing to hand them to until the login is built.
-inline void PassSettingsToConfigDll() {}

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "net/AuthClient.h"
+#include "net/LoginSupport.h"
 #include "platform/core/Profile.h"
 #include "platform/core/Registry.h"
 #include "platform/core/StringTable.h"
@@ -450,7 +451,7 @@ LRESULT CMainFrame::OnAuthDone(WPARAM, LPARAM) {
     PostMessage(WM_COMMAND, ID_ACCOUNT_INFORMATION, 0);
     return 0;
   }
-  PassSettingsToConfigDll();
+  if (pApp && pApp->m_pProviderConfig) PassSettingsToConfigDll(pApp->m_strLoginName, *pApp->m_pProviderConfig);
   StartStartupApp();
   return 0;
 }

@@ -152,10 +152,8 @@ BOOL CSuiteApp::InitInstance() {
   CreateDocTemplates();
 
   auto* pFrame = new CMainFrame;
-  if (!pFrame->LoadFrame(kMainFrameResource, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) {
-    delete pFrame;
-    return FALSE;
-  }
+  // A frame that fails to load has deleted itself.
+  if (!pFrame->LoadFrame(kMainFrameResource, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) return FALSE;
   m_pMainWnd = pFrame;
   GetPasswordArgument(m_lpCmdLine ? m_lpCmdLine : "", m_strLoginPassword);
   pFrame->ShowWindow(SW_SHOWMAXIMIZED);
@@ -351,9 +349,9 @@ BOOL CSuiteApp::IsHighContrast() {
 BOOL CSuiteApp::StartConnect() {
   auto* pDlg = new CLoginDlg(m_pMainWnd);
   m_pLoginDlg = pDlg;
+  // A dialog that fails to open has deleted itself.
   if (!pDlg->Create()) {
     m_pLoginDlg = nullptr;
-    delete pDlg;
     return FALSE;
   }
   return TRUE;

@@ -3,8 +3,8 @@
 // in a NUL in a movable global block; lines end in CR LF here and in LF on
 // the desktop.
 
-#include "platform/core/WinTypes.h"
 #include "platform/core/GlobalMemory.h"
+#include "platform/core/WinTypes.h"
 
 #define CF_TEXT 1
 #define CF_OEMTEXT 7

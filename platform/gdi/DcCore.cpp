@@ -154,7 +154,12 @@ PaintScope::PaintScope(DcImpl* dc, const QRect& touched) : m_dc(dc), m_touched(t
       if (QImage* img = dc->Image(); img && !img->isNull()) m_own = std::make_unique<QPainter>(img);
       break;
     case DcKind::Window:
-      if (QPaintDevice* dev = WindowDevice(dc)) m_own = std::make_unique<QPainter>(dev);
+      // Only inside the window's paint event is there a painter.
+      if (dc->painter && dc->widget && dc->painter->isActive()) {
+        m_painter = dc->painter;
+        m_external = true;
+        m_painter->save();
+      }
       break;
     case DcKind::Printer:
       if (dc->printer && dc->printer->Painter() && dc->pageStarted) {

@@ -20,6 +20,7 @@
 class CGdiObject;
 class CDC;
 class CWnd;
+struct AFX_PAINTCONTEXT;
 class QPaintDevice;
 class QPrinter;
 class QWidget;
@@ -131,10 +132,11 @@ struct DcImpl {
   DcState st;
   std::vector<DcState> saved;
 
-  // Window device contexts: the widget, and the painter of its paint event
-  // when one is running; without one, drawing goes to the widget's
-  // off-screen image and the widget is updated.
+  // Window device contexts: the window, its widget, and the painter of its
+  // paint event when one is running (without one, drawing is dropped).
+  HWND hwnd = nullptr;
   QPointer<QWidget> widget;
+  QPainter* painter = nullptr;
   QRegion paintRegion;  // what the paint event covers (device coordinates)
   bool inPaint = false;
 
@@ -230,8 +232,9 @@ GdiObj* StockObject(int index);
 void ReleaseSelection(GdiObj* o);
 void AddSelection(GdiObj* o);
 
-// Surfaces of window device contexts (Window.cpp).
-QPaintDevice* WindowDevice(DcImpl* dc);
+// A window's device context, over the painter of its paint context when it
+// has one; whole: the window's outer widget instead of its client area.
+DcImpl* WindowDc(HWND hWnd, AFX_PAINTCONTEXT* ctx, bool whole);
 // The widget a standard dialog of pWnd is shown over (NULL: the active one).
 QWidget* DialogParent(CWnd* pWnd);
 // The widget of a window's client area; NULL for a hidden window.

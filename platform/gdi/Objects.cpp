@@ -8,6 +8,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/GdiPrivate.h"
+#include "platform/ui/DialogPrivate.h"
 
 namespace gdi {
 
@@ -94,26 +95,13 @@ void ReleaseSelection(GdiObj* o) {
 QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 COLORREF FromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
 
+// The one conversion of the platform's text, shared with the windows.
 QString ToQString(const char* text, int length) {
   if (!text || length <= 0) return QString();
-  QByteArray bytes(text, length);
-  // Valid UTF-8 is read as such; anything else is the Windows code page.
-  QString s = QString::fromUtf8(bytes);
-  if (!s.contains(QChar::ReplacementCharacter) || bytes.contains("\xEF\xBF\xBD")) return s;
-  static const char16_t k1252[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
-                                     0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
-  s.clear();
-  s.reserve(length);
-  for (int i = 0; i < length; ++i) {
-    const unsigned char ch = static_cast<unsigned char>(text[i]);
-    s += (ch >= 0x80 && ch < 0xA0) ? QChar(k1252[ch - 0x80]) : QChar(ch);
-  }
-  return s;
+  return AfxTextToQt(text, length);
 }
 
-std::string FromQString(const QString& s) { return s.toStdString(); }
+std::string FromQString(const QString& s) { return AfxTextFromQt(s).str(); }
 
 }  // namespace gdi
 

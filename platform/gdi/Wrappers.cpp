@@ -4,7 +4,23 @@
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/GdiPrivate.h"
 
+#include "platform/ui/WidgetBridge.h"
+
 using namespace gdi;
+
+namespace {
+
+// The window layer reaches device contexts through these, for handlers that
+// take a CDC* and for backgrounds erased outside BeginPaint.
+HDC PainterDc(AFX_PAINTCONTEXT* ctx) { return Handle(WindowDc(nullptr, ctx, false)); }
+void ReleasePainterDc(HDC hDC) { DeleteDC(hDC); }
+[[maybe_unused]] const bool g_hooksSet = [] {
+  AfxSetDCFromHandle(&CDC::FromHandle);
+  AfxSetPainterDCHooks(&PainterDc, &ReleasePainterDc);
+  return true;
+}();
+
+}  // namespace
 
 CGdiObject::~CGdiObject() {
   if (!m_bTemporary) DeleteObject();

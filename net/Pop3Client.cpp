@@ -77,10 +77,10 @@ BEGIN_MESSAGE_MAP(CPop3Client, CClient)
 ON_WM_TIMER()
 END_MESSAGE_MAP()
 
-CPop3Client::CPop3Client() = default;
+CPop3Client::CPop3Client() { m_reply.Start(CPop3Reply::Kind::SingleLine); }
 
 CPop3Client::~CPop3Client() {
-  if (m_bReported || m_bQuitting) KillTimer(kQuitTimer);
+  if (m_bQuitting && GetSafeHwnd()) KillTimer(kQuitTimer);
   DiscardSpool();
 }
 
@@ -132,8 +132,9 @@ LRESULT CPop3Client::OnClientEvent(int nEvent, LPARAM) {
       OnConnectionLost();
       break;
     case CE_CONNECTED:
-      StatusId(IDS_POP_CONNECTED);
-      m_reply.Start(CPop3Reply::Kind::SingleLine);
+      // The greeting's reader is set from construction: a second
+      // notification of the connection must not drop a greeting half read.
+      if (m_nState == stGreeting && !m_reply.HaveStatus()) StatusId(IDS_POP_CONNECTED);
       break;
     case CE_CONNECT_FAILED:
       StatusId(IDS_POP_CANNOT_CONNECT);
@@ -295,7 +296,10 @@ CString CPop3Client::FallbackKey(const ServerMessage& msg,
   if (!msg.uidl.empty()) {
     key.Format("UIDL:%s@%s", msg.uidl.c_str(), m_strServer.c_str());
   } else {
-    key.Format("HDR:%016llX@%s", static_cast<unsigned long long>(Fnv1a(headerLines)), m_strServer.c_str());
+    // Without UIDL: the header block and the size, which a server keeps for
+    // a message as long as it has it.
+    key.Format("HDR:%016llX-%ld@%s", static_cast<unsigned long long>(Fnv1a(headerLines)), msg.size,
+               m_strServer.c_str());
   }
   return key;
 }
@@ -543,7 +547,7 @@ void CPop3Client::OnQuitReply() {
 void CPop3Client::Report(bool bOk) {
   if (m_bReported) return;
   m_bReported = true;
-  if (m_bQuitting) KillTimer(kQuitTimer);
+  if (m_bQuitting && GetSafeHwnd()) KillTimer(kQuitTimer);
   StatusId(bOk ? IDS_POP_SUCCESSFUL : IDS_POP_FAILED);
   UINT message;
   switch (m_nJob) {

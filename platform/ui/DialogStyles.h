@@ -5,6 +5,8 @@
 
 #include "platform/core/WinTypes.h"
 
+typedef int* LPINT;
+
 // The control id of statics that need none.
 #ifndef IDC_STATIC
 #define IDC_STATIC (-1)
@@ -22,7 +24,8 @@
 #define UPDOWN_CLASS "msctls_updown32"
 #define PROGRESS_CLASS "msctls_progress32"
 #define TOOLTIPS_CLASS "tooltips_class32"
-#define RICHEDIT_CLASS "RichEdit20A"
+#define RICHEDIT_CLASS "RICHEDIT"
+#define RICHEDIT_CLASS20 "RichEdit20A"
 #define WC_DIALOG "#32770"
 
 // Dialog styles.
@@ -202,3 +205,16 @@
 // The value of a style name as the templates write it ("ES_PASSWORD",
 // "WS_GROUP"); FALSE for an unknown name.
 BOOL AfxStyleFromName(const char* pszName, DWORD* pdwStyle);
+
+// WM_GETDLGCODE answers.
+#define DLGC_WANTARROWS 0x0001
+#define DLGC_WANTTAB 0x0002
+#define DLGC_WANTALLKEYS 0x0004
+#define DLGC_WANTMESSAGE 0x0004
+#define DLGC_HASSETSEL 0x0008
+#define DLGC_DEFPUSHBUTTON 0x0010
+#define DLGC_UNDEFPUSHBUTTON 0x0020
+#define DLGC_RADIOBUTTON 0x0040
+#define DLGC_WANTCHARS 0x0080
+#define DLGC_STATIC 0x0100
+#define DLGC_BUTTON 0x2000

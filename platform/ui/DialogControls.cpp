@@ -1,0 +1,226 @@
+// Helpers shared by the control window classes.
+
+#include <QDir>
+#include <QFile>
+#include <QIcon>
+#include <QPixmap>
+
+#include "platform/ui/DialogPrivate.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/ListBox.h"
+#include "platform/ui/ListCtrl.h"
+#include "platform/ui/ProgressCtrl.h"
+#include "platform/ui/RichEditCtrl.h"
+#include "platform/ui/ScrollBar.h"
+#include "platform/ui/SpinButtonCtrl.h"
+#include "platform/ui/Static.h"
+
+#include <vector>
+
+namespace {
+
+AFX_IMAGEFROMHANDLE g_pfnImage = nullptr;
+AFX_PAINTERFROMDC g_pfnPainterFromDC = nullptr;
+// Device contexts made for owner-drawn controls' paint events.
+std::vector<std::pair<HDC, QPainter*>> g_controlDCs;
+
+int Utf8Length(const QString& text, qsizetype i) {
+  char16_t c = text[i].unicode();
+  if (c < 0x80) return 1;
+  if (c < 0x800) return 2;
+  if (QChar::isHighSurrogate(c) || QChar::isLowSurrogate(c)) return 2;  // a pair makes 4
+  return 3;
+}
+
+}  // namespace
+
+QString AfxTextToQtLines(const char* psz) {
+  QString s = AfxTextToQt(psz);
+  s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return s;
+}
+
+CString AfxTextFromQtLines(const QString& s) {
+  QString t = s;
+  t.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+  t.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+  return AfxTextFromQt(t);
+}
+
+int AfxPosFromQt(const QString& text, int nIndex, bool bCrLf) {
+  int pos = 0;
+  qsizetype n = std::min<qsizetype>(std::max(nIndex, 0), text.size());
+  for (qsizetype i = 0; i < n; ++i) pos += (bCrLf && text[i] == QLatin1Char('\n')) ? 2 : Utf8Length(text, i);
+  return pos;
+}
+
+int AfxPosToQt(const QString& text, int nPos, bool bCrLf) {
+  if (nPos < 0) return static_cast<int>(text.size());
+  int pos = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    int len = (bCrLf && text[i] == QLatin1Char('\n')) ? 2 : Utf8Length(text, i);
+    if (pos + len > nPos) return static_cast<int>(i);
+    pos += len;
+  }
+  return static_cast<int>(text.size());
+}
+
+void AfxRegisterControlClasses() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  AfxRegisterButtonClass();
+  AfxRegisterEditClass();
+  AfxRegisterStaticClass();
+  AfxRegisterListBoxClass();
+  AfxRegisterComboBoxClass();
+  AfxRegisterCommonControlClasses();
+}
+
+QWidget* AfxControlParentWidget(const CREATESTRUCT& cs) {
+  return cs.hwndParent ? AfxClientWidgetFromHandle(cs.hwndParent) : nullptr;
+}
+
+DWORD AfxStyleOf(HWND hWnd) {
+  CWnd* pWnd = CWnd::FromHandle(hWnd);
+  return pWnd ? pWnd->GetStyle() : 0;
+}
+
+void AfxNotifyParent(HWND hCtrl, UINT nCode) {
+  CWnd* pCtrl = CWnd::FromHandle(hCtrl);
+  if (!pCtrl) return;
+  HWND hParent = ::GetParent(hCtrl);
+  if (!hParent) return;
+  ::SendMessage(hParent, WM_COMMAND, MAKEWPARAM(pCtrl->GetDlgCtrlID(), nCode), reinterpret_cast<LPARAM>(hCtrl));
+}
+
+LRESULT AfxNotifyParentNM(HWND hCtrl, NMHDR* pHdr, UINT nCode) {
+  CWnd* pCtrl = CWnd::FromHandle(hCtrl);
+  if (!pCtrl) return 0;
+  pHdr->hwndFrom = hCtrl;
+  pHdr->idFrom = static_cast<UINT_PTR>(pCtrl->GetDlgCtrlID());
+  pHdr->code = nCode;
+  HWND hParent = ::GetParent(hCtrl);
+  if (!hParent) return 0;
+  return ::SendMessage(hParent, WM_NOTIFY, pHdr->idFrom, reinterpret_cast<LPARAM>(pHdr));
+}
+
+void AfxSetPainterFromDC(AFX_PAINTERFROMDC pfn) { g_pfnPainterFromDC = pfn; }
+
+QPainter* AfxPainterFromDC(HDC hDC) {
+  if (!hDC) return nullptr;
+  for (auto it = g_controlDCs.rbegin(); it != g_controlDCs.rend(); ++it)
+    if (it->first == hDC) return it->second;
+  return g_pfnPainterFromDC ? g_pfnPainterFromDC(hDC) : nullptr;
+}
+
+void AfxSetImageFromHandle(AFX_IMAGEFROMHANDLE pfn) { g_pfnImage = pfn; }
+
+bool AfxImageFromHandle(HANDLE hImage, UINT nType, QPixmap* pPixmap) {
+  return hImage && g_pfnImage && g_pfnImage(hImage, nType, pPixmap);
+}
+
+bool AfxLoadResourceImage(const char* pszName, QPixmap* pPixmap) {
+  if (!pszName || !*pszName) return false;
+  QString name = AfxTextToQt(pszName);
+  for (const char* ext : {"", ".png", ".bmp", ".ico", ".gif", ".xpm"}) {
+    for (const char* dir : {":/icons/", ":/bitmaps/"}) {
+      QString path = QLatin1String(dir) + name + QLatin1String(ext);
+      if (QFile::exists(path) && pPixmap->load(path)) return true;
+    }
+  }
+  QIcon icon = QIcon::fromTheme(name);
+  if (icon.isNull()) return false;
+  *pPixmap = icon.pixmap(32, 32);
+  return !pPixmap->isNull();
+}
+
+CControlPaintScope::CControlPaintScope(HWND hWnd, QWidget* pWidget, QPainter* pPainter) : m_hWnd(hWnd) {
+  m_ctx = AFX_PAINTCONTEXT{pPainter, pWidget, RECT{0, 0, pWidget->width(), pWidget->height()}, FALSE, TRUE};
+  if (CWndImpl* impl = CWndImpl::FromHandle(hWnd)) {
+    m_pSaved = impl->m_pPaint;
+    impl->m_pPaint = &m_ctx;
+    m_hDC = AfxCreatePainterDC(hWnd);
+    if (m_hDC) g_controlDCs.emplace_back(m_hDC, pPainter);
+  }
+}
+
+CControlPaintScope::~CControlPaintScope() {
+  if (m_hDC) std::erase_if(g_controlDCs, [this](const auto& e) { return e.first == m_hDC; });
+  AfxReleasePainterDC(m_hDC);
+  if (CWndImpl* impl = CWndImpl::FromHandle(m_hWnd)) impl->m_pPaint = m_pSaved;
+}
+
+int AfxSortedInsertIndex(int nCount, const std::function<QString(int)>& fnText, const QString& s) {
+  int lo = 0, hi = nCount;
+  while (lo < hi) {
+    int mid = (lo + hi) / 2;
+    if (QString::compare(fnText(mid), s, Qt::CaseInsensitive) <= 0)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+
+int AfxFindListString(int nCount, const std::function<QString(int)>& fnText, int nStartAfter, const QString& s,
+                      bool bExact) {
+  if (nCount <= 0) return -1;
+  int start = (nStartAfter < 0 || nStartAfter >= nCount) ? 0 : nStartAfter + 1;
+  for (int k = 0; k < nCount; ++k) {
+    int i = (start + k) % nCount;
+    QString t = fnText(i);
+    bool match = bExact ? QString::compare(t, s, Qt::CaseInsensitive) == 0 : t.startsWith(s, Qt::CaseInsensitive);
+    if (match) return i;
+  }
+  return -1;
+}
+
+QStringList AfxDirectoryEntries(UINT nAttr, const QString& wildcard) {
+  QStringList out;
+  QString pattern = wildcard.isEmpty() ? QStringLiteral("*") : wildcard;
+  pattern.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  QString dirPath = QStringLiteral(".");
+  int slash = pattern.lastIndexOf(QLatin1Char('/'));
+  if (slash >= 0) {
+    dirPath = slash == 0 ? QStringLiteral("/") : pattern.left(slash);
+    pattern = pattern.mid(slash + 1);
+  }
+  // "*.*" names every file, as on the platform.
+  if (pattern == QLatin1String("*.*")) pattern = QStringLiteral("*");
+  QDir dir(dirPath);
+  bool exclusive = (nAttr & DDL_EXCLUSIVE) != 0;
+  if (!exclusive || (nAttr & ~(DDL_EXCLUSIVE | DDL_DIRECTORY | DDL_DRIVES | DDL_POSTMSGS))) {
+    QDir::Filters f = QDir::Files;
+    if (nAttr & DDL_HIDDEN) f |= QDir::Hidden;
+    for (const QString& name : dir.entryList(QStringList(pattern), f, QDir::Name | QDir::IgnoreCase)) out << name;
+  }
+  if (nAttr & DDL_DIRECTORY) {
+    QDir::Filters f = QDir::Dirs | QDir::NoDot;
+    if (nAttr & DDL_HIDDEN) f |= QDir::Hidden;
+    for (const QString& name : dir.entryList(QStringList(QStringLiteral("*")), f, QDir::Name | QDir::IgnoreCase))
+      out << QLatin1Char('[') + name + QLatin1Char(']');
+  }
+  // One file system: its root stands for the only fixed drive.
+  if (nAttr & DDL_DRIVES) out << QStringLiteral("[-c-]");
+  return out;
+}
+
+std::unique_ptr<CWnd> AfxNewControlObject(const char* lpszClassName) {
+  CString cls(lpszClassName ? lpszClassName : "");
+  auto is = [&cls](const char* name) { return cls.CompareNoCase(name) == 0; };
+  if (is(WC_BUTTON)) return std::make_unique<CButton>();
+  if (is(WC_EDIT)) return std::make_unique<CEdit>();
+  if (is(WC_STATIC)) return std::make_unique<CStatic>();
+  if (is(WC_LISTBOX)) return std::make_unique<CListBox>();
+  if (is(WC_COMBOBOX)) return std::make_unique<CComboBox>();
+  if (is(WC_SCROLLBAR)) return std::make_unique<CScrollBar>();
+  if (is(WC_LISTVIEW)) return std::make_unique<CListCtrl>();
+  if (is(RICHEDIT_CLASS) || is(RICHEDIT_CLASS20)) return std::make_unique<CRichEditCtrl>();
+  if (is(UPDOWN_CLASS)) return std::make_unique<CSpinButtonCtrl>();
+  if (is(PROGRESS_CLASS)) return std::make_unique<CProgressCtrl>();
+  return std::make_unique<CWnd>();
+}

@@ -1,0 +1,426 @@
+#include "platform/ui/RichEditCtrl.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QTextBlock>
+#include <QTextEdit>
+
+#include <cstring>
+
+#include "platform/ui/EditPrivate.h"
+
+namespace {
+
+class CRichWidget : public CTextEditWidget<QTextEdit> {
+ public:
+  CRichWidget(QWidget* parent, HWND hWnd, DWORD style) : CTextEditWidget<QTextEdit>(parent, hWnd, style, true) {
+    setAcceptRichText(false);
+    connect(this, &QTextEdit::selectionChanged, this, [this] { NotifySelection(); });
+    connect(this, &QTextEdit::cursorPositionChanged, this, [this] { NotifySelection(); });
+  }
+
+  void NotifySelection() {
+    if (!(m_dwEventMask & ENM_SELCHANGE)) return;
+    int s, e;
+    GetSelection(s, e);
+    QString text = Text();
+    SELCHANGE sc{};
+    sc.chrg.cpMin = AfxPosFromQt(text, s, true);
+    sc.chrg.cpMax = AfxPosFromQt(text, e, true);
+    if (sc.chrg.cpMin == m_last.cpMin && sc.chrg.cpMax == m_last.cpMax) return;
+    m_last = sc.chrg;
+    sc.seltyp = s == e ? SEL_EMPTY : (e - s > 1 ? SEL_TEXT | SEL_MULTICHAR : SEL_TEXT);
+    AfxNotifyParentNM(m_hWnd, &sc.nmhdr, EN_SELCHANGE);
+  }
+
+  DWORD m_dwOptions = 0;
+  CHARRANGE m_last{-1, -1};
+};
+
+QColor ToColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+// Face names of the platform's fonts and their metric-compatible stand-ins.
+QString FaceOf(const char* face) {
+  static const std::pair<const char*, const char*> subs[] = {
+      {"Arial", "Liberation Sans"},          {"MS Sans Serif", "Liberation Sans"},
+      {"Times New Roman", "Liberation Serif"}, {"Courier New", "Liberation Mono"},
+      {"Courier", "Liberation Mono"},        {"Fixedsys", "Liberation Mono"}};
+  for (const auto& s : subs)
+    if (strcasecmp(face, s.first) == 0) return QString::fromLatin1(s.second);
+  return AfxTextToQt(face);
+}
+
+QTextCharFormat ToQt(const CHARFORMAT& cf, const QPalette& pal) {
+  QTextCharFormat f;
+  if (cf.dwMask & CFM_BOLD) f.setFontWeight((cf.dwEffects & CFE_BOLD) ? QFont::Bold : QFont::Normal);
+  if (cf.dwMask & CFM_ITALIC) f.setFontItalic((cf.dwEffects & CFE_ITALIC) != 0);
+  if (cf.dwMask & CFM_UNDERLINE) f.setFontUnderline((cf.dwEffects & CFE_UNDERLINE) != 0);
+  if (cf.dwMask & CFM_STRIKEOUT) f.setFontStrikeOut((cf.dwEffects & CFE_STRIKEOUT) != 0);
+  if ((cf.dwMask & CFM_SIZE) && cf.yHeight > 0) f.setFontPointSize(cf.yHeight / 20.0);
+  if (cf.dwMask & CFM_COLOR)
+    f.setForeground((cf.dwEffects & CFE_AUTOCOLOR) ? pal.text() : QBrush(ToColor(cf.crTextColor)));
+  if ((cf.dwMask & CFM_FACE) && cf.szFaceName[0]) {
+    char face[LF_FACESIZE + 1] = {0};
+    std::memcpy(face, cf.szFaceName, LF_FACESIZE);
+    f.setFontFamilies(QStringList(FaceOf(face)));
+  }
+  return f;
+}
+
+void FromQt(const QTextCharFormat& f, const QFont& base, CHARFORMAT& cf) {
+  QFont font = f.font().resolve(base);
+  cf.dwMask = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_SIZE | CFM_COLOR | CFM_FACE;
+  cf.dwEffects = 0;
+  if (font.bold()) cf.dwEffects |= CFE_BOLD;
+  if (font.italic()) cf.dwEffects |= CFE_ITALIC;
+  if (font.underline()) cf.dwEffects |= CFE_UNDERLINE;
+  if (font.strikeOut()) cf.dwEffects |= CFE_STRIKEOUT;
+  cf.yHeight = static_cast<LONG>(font.pointSizeF() * 20);
+  if (f.hasProperty(QTextFormat::ForegroundBrush)) {
+    QColor c = f.foreground().color();
+    cf.crTextColor = RGB(c.red(), c.green(), c.blue());
+  } else {
+    cf.dwEffects |= CFE_AUTOCOLOR;
+    cf.crTextColor = 0;
+  }
+  QByteArray face = font.family().toUtf8();
+  std::memset(cf.szFaceName, 0, sizeof cf.szFaceName);
+  std::memcpy(cf.szFaceName, face.constData(), std::min<size_t>(face.size(), LF_FACESIZE - 1));
+}
+
+LRESULT SetCharFormat(CRichWidget* w, WPARAM flags, const CHARFORMAT* cf) {
+  if (!cf) return FALSE;
+  QTextCharFormat f = ToQt(*cf, w->palette());
+  if (flags & SCF_ALL) {
+    QTextCursor c(w->document());
+    c.select(QTextCursor::Document);
+    c.mergeCharFormat(f);
+    w->mergeCurrentCharFormat(f);
+    return TRUE;
+  }
+  if (flags & SCF_SELECTION) {
+    QTextCursor c = w->textCursor();
+    if (flags & SCF_WORD) c.select(QTextCursor::WordUnderCursor);
+    if (c.hasSelection())
+      c.mergeCharFormat(f);
+    else
+      w->mergeCurrentCharFormat(f);
+    return TRUE;
+  }
+  // The default format: what the text has unless formatted otherwise.
+  QFont font = w->document()->defaultFont();
+  font = f.font().resolve(font);
+  w->document()->setDefaultFont(font);
+  if (cf->dwMask & CFM_COLOR) {
+    QPalette pal = w->palette();
+    if (!(cf->dwEffects & CFE_AUTOCOLOR)) pal.setColor(QPalette::Text, ToColor(cf->crTextColor));
+    w->setPalette(pal);
+  }
+  QTextCharFormat current = w->currentCharFormat();
+  current.merge(f);
+  w->setCurrentCharFormat(current);
+  return TRUE;
+}
+
+LRESULT StreamIn(CRichWidget* w, WPARAM format, EDITSTREAM* es) {
+  if (!es || !es->pfnCallback) return 0;
+  if (format & SF_RTF) TRACE("Rich edit: RTF is read as plain text\n");
+  QByteArray bytes;
+  BYTE buf[4096];
+  for (;;) {
+    LONG got = 0;
+    es->dwError = es->pfnCallback(es->dwCookie, buf, sizeof buf, &got);
+    if (es->dwError || got <= 0) break;
+    bytes.append(reinterpret_cast<const char*>(buf), got);
+  }
+  QString text = AfxTextToQtLines(bytes.constData());
+  if (format & SFF_SELECTION)
+    w->ReplaceSelection(text, true);
+  else
+    w->SetText(text);
+  return AfxPosFromQt(text, static_cast<int>(text.size()), true);
+}
+
+LRESULT StreamOut(CRichWidget* w, WPARAM format, EDITSTREAM* es) {
+  if (!es || !es->pfnCallback) return 0;
+  QString text = w->Text();
+  if (format & SFF_SELECTION) {
+    int s, e;
+    w->GetSelection(s, e);
+    text = text.mid(s, e - s);
+  }
+  CString out = AfxTextFromQtLines(text);
+  LONG done = 0;
+  while (done < out.GetLength()) {
+    LONG wrote = 0;
+    es->dwError = es->pfnCallback(es->dwCookie, reinterpret_cast<LPBYTE>(const_cast<char*>(out.c_str())) + done,
+                                  out.GetLength() - done, &wrote);
+    if (es->dwError || wrote <= 0) break;
+    done += wrote;
+  }
+  return done;
+}
+
+LONG FindText(CRichWidget* w, WPARAM flags, const CHARRANGE& range, LPCSTR what, CHARRANGE* found) {
+  if (!what) return -1;
+  QString text = w->Text();
+  QString needle = AfxTextToQtLines(what);
+  int from = AfxPosToQt(text, range.cpMin, true);
+  int to = range.cpMax < 0 ? static_cast<int>(text.size()) : AfxPosToQt(text, range.cpMax, true);
+  Qt::CaseSensitivity cs = (flags & FR_MATCHCASE) ? Qt::CaseSensitive : Qt::CaseInsensitive;
+  for (int at = text.indexOf(needle, from, cs); at >= 0 && at + needle.size() <= to; at = text.indexOf(needle, at + 1, cs)) {
+    if (flags & FR_WHOLEWORD) {
+      bool before = at > 0 && text[at - 1].isLetterOrNumber();
+      bool after = at + needle.size() < text.size() && text[at + needle.size()].isLetterOrNumber();
+      if (before || after) continue;
+    }
+    LONG pos = AfxPosFromQt(text, at, true);
+    if (found) *found = CHARRANGE{pos, AfxPosFromQt(text, static_cast<int>(at + needle.size()), true)};
+    return pos;
+  }
+  return -1;
+}
+
+LRESULT RichProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL* pHandled) {
+  auto* w = AfxControlWidget<CRichWidget>(pWnd->m_hWnd);
+  if (!w) return 0;
+  *pHandled = TRUE;
+  switch (message) {
+    case EM_EXGETSEL: {
+      auto* cr = reinterpret_cast<CHARRANGE*>(lParam);
+      if (!cr) return 0;
+      DWORD s = 0, e = 0;
+      AfxEditProc(pWnd, EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&e), pHandled);
+      *pHandled = TRUE;
+      *cr = CHARRANGE{static_cast<LONG>(s), static_cast<LONG>(e)};
+      return 0;
+    }
+    case EM_EXSETSEL: {
+      auto* cr = reinterpret_cast<const CHARRANGE*>(lParam);
+      if (!cr) return 0;
+      AfxEditProc(pWnd, EM_SETSEL, static_cast<WPARAM>(cr->cpMin), cr->cpMax, pHandled);
+      *pHandled = TRUE;
+      int s, e;
+      w->GetSelection(s, e);
+      return AfxPosFromQt(w->Text(), e, true);
+    }
+    case EM_EXLIMITTEXT:
+      w->SetLimit(static_cast<int>(lParam));
+      return 0;
+    case EM_EXLINEFROMCHAR:
+      return AfxEditProc(pWnd, EM_LINEFROMCHAR, static_cast<WPARAM>(lParam), 0, pHandled);
+    case EM_GETSELTEXT: {
+      int s, e;
+      w->GetSelection(s, e);
+      CString text = AfxTextFromQtLines(w->Text().mid(s, e - s));
+      if (lParam) std::memcpy(reinterpret_cast<char*>(lParam), text.c_str(), text.GetLength() + 1);
+      return text.GetLength();
+    }
+    case EM_GETTEXTRANGE: {
+      auto* tr = reinterpret_cast<TEXTRANGE*>(lParam);
+      if (!tr || !tr->lpstrText) return 0;
+      QString text = w->Text();
+      int s = AfxPosToQt(text, tr->chrg.cpMin, true);
+      int e = tr->chrg.cpMax < 0 ? static_cast<int>(text.size()) : AfxPosToQt(text, tr->chrg.cpMax, true);
+      CString part = AfxTextFromQtLines(text.mid(s, std::max(0, e - s)));
+      std::memcpy(tr->lpstrText, part.c_str(), part.GetLength() + 1);
+      return part.GetLength();
+    }
+    case EM_SETCHARFORMAT:
+      return SetCharFormat(w, wParam, reinterpret_cast<const CHARFORMAT*>(lParam));
+    case EM_GETCHARFORMAT: {
+      auto* cf = reinterpret_cast<CHARFORMAT*>(lParam);
+      if (!cf) return 0;
+      QTextCharFormat f = wParam ? w->textCursor().charFormat() : QTextCharFormat();
+      FromQt(f, w->document()->defaultFont(), *cf);
+      if (!wParam) {
+        QColor c = w->palette().color(QPalette::Text);
+        cf->crTextColor = RGB(c.red(), c.green(), c.blue());
+        cf->dwEffects &= ~CFE_AUTOCOLOR;
+      }
+      return cf->dwMask;
+    }
+    case EM_SETPARAFORMAT: {
+      auto* pf = reinterpret_cast<const PARAFORMAT*>(lParam);
+      if (!pf) return FALSE;
+      QTextBlockFormat bf;
+      if (pf->dwMask & PFM_ALIGNMENT)
+        bf.setAlignment(pf->wAlignment == PFA_RIGHT ? Qt::AlignRight : pf->wAlignment == PFA_CENTER ? Qt::AlignHCenter : Qt::AlignLeft);
+      // Twips to pixels at the screen's 96 dots an inch.
+      if (pf->dwMask & PFM_STARTINDENT) bf.setLeftMargin(pf->dxStartIndent / 15.0);
+      if (pf->dwMask & PFM_RIGHTINDENT) bf.setRightMargin(pf->dxRightIndent / 15.0);
+      if (pf->dwMask & PFM_OFFSET) bf.setTextIndent(-pf->dxOffset / 15.0);
+      w->textCursor().mergeBlockFormat(bf);
+      return TRUE;
+    }
+    case EM_GETPARAFORMAT: {
+      auto* pf = reinterpret_cast<PARAFORMAT*>(lParam);
+      if (!pf) return 0;
+      QTextBlockFormat bf = w->textCursor().blockFormat();
+      pf->dwMask = PFM_ALIGNMENT | PFM_STARTINDENT | PFM_RIGHTINDENT | PFM_OFFSET;
+      Qt::Alignment a = bf.alignment();
+      pf->wAlignment = (a & Qt::AlignRight) ? PFA_RIGHT : (a & Qt::AlignHCenter) ? PFA_CENTER : PFA_LEFT;
+      pf->dxStartIndent = static_cast<LONG>(bf.leftMargin() * 15);
+      pf->dxRightIndent = static_cast<LONG>(bf.rightMargin() * 15);
+      pf->dxOffset = static_cast<LONG>(-bf.textIndent() * 15);
+      return pf->dwMask;
+    }
+    case EM_SETBKGNDCOLOR: {
+      QPalette pal = w->palette();
+      QColor old = pal.color(QPalette::Base);
+      pal.setColor(QPalette::Base, wParam ? QApplication::palette().color(QPalette::Base) : ToColor(static_cast<COLORREF>(lParam)));
+      w->setPalette(pal);
+      return RGB(old.red(), old.green(), old.blue());
+    }
+    case EM_SETEVENTMASK: {
+      DWORD old = w->m_dwEventMask;
+      w->m_dwEventMask = static_cast<DWORD>(lParam);
+      return old;
+    }
+    case EM_GETEVENTMASK:
+      return w->m_dwEventMask;
+    case EM_SETOPTIONS: {
+      DWORD flags = static_cast<DWORD>(lParam);
+      DWORD& o = w->m_dwOptions;
+      switch (wParam) {
+        case ECOOP_SET:
+          o = flags;
+          break;
+        case ECOOP_OR:
+          o |= flags;
+          break;
+        case ECOOP_AND:
+          o &= flags;
+          break;
+        case ECOOP_XOR:
+          o ^= flags;
+          break;
+        default:
+          break;
+      }
+      w->setReadOnly((o & ECO_READONLY) != 0);
+      return o;
+    }
+    case EM_GETOPTIONS:
+      return w->m_dwOptions | (w->isReadOnly() ? ECO_READONLY : 0);
+    case EM_SETREADONLY:
+      if (wParam)
+        w->m_dwOptions |= ECO_READONLY;
+      else
+        w->m_dwOptions &= ~ECO_READONLY;
+      *pHandled = FALSE;
+      return AfxEditProc(pWnd, message, wParam, lParam, pHandled);
+    case EM_STREAMIN:
+      return StreamIn(w, wParam, reinterpret_cast<EDITSTREAM*>(lParam));
+    case EM_STREAMOUT:
+      return StreamOut(w, wParam, reinterpret_cast<EDITSTREAM*>(lParam));
+    case EM_FINDTEXT: {
+      auto* ft = reinterpret_cast<const FINDTEXT*>(lParam);
+      return ft ? FindText(w, wParam, ft->chrg, ft->lpstrText, nullptr) : -1;
+    }
+    case EM_FINDTEXTEX: {
+      auto* ft = reinterpret_cast<FINDTEXTEX*>(lParam);
+      return ft ? FindText(w, wParam, ft->chrg, ft->lpstrText, &ft->chrgText) : -1;
+    }
+    case EM_HIDESELECTION:
+      return 0;
+    case EM_SELECTIONTYPE: {
+      int s, e;
+      w->GetSelection(s, e);
+      return s == e ? SEL_EMPTY : (e - s > 1 ? SEL_TEXT | SEL_MULTICHAR : SEL_TEXT);
+    }
+    case EM_CANPASTE: {
+      const QMimeData* md = QApplication::clipboard()->mimeData();
+      return md && md->hasText();
+    }
+    case EM_REDO:
+      w->redo();
+      return TRUE;
+    case EM_CANREDO:
+      return w->document()->isRedoAvailable();
+    case EM_SETTARGETDEVICE:
+      // A line width of 1 (with no device) turns wrapping off.
+      w->setLineWrapMode(!wParam && lParam == 1 ? QTextEdit::NoWrap : QTextEdit::WidgetWidth);
+      return TRUE;
+    case EM_FORMATRANGE:
+    case EM_DISPLAYBAND:
+    case EM_REQUESTRESIZE:
+    case EM_PASTESPECIAL:
+      return 0;
+    case EM_GETLIMITTEXT:
+      return w->Limit() == INT_MAX ? 32767 : w->Limit();
+    default:
+      *pHandled = FALSE;
+      return AfxEditProc(pWnd, message, wParam, lParam, pHandled);
+  }
+}
+
+void RichFactory(CWnd* pWnd, const CREATESTRUCT& cs) {
+  auto* w = new CRichWidget(AfxControlParentWidget(cs), pWnd->m_hWnd, static_cast<DWORD>(cs.style) | ES_MULTILINE);
+  w->SetText(AfxTextToQtLines(cs.lpszName));
+  AfxSetWindowWidgets(pWnd, w, w);
+}
+
+}  // namespace
+
+void AfxRegisterRichEditClass() {
+  AfxRegisterWindowClass(RICHEDIT_CLASS, RichFactory, RichProc);
+  AfxRegisterWindowClass(RICHEDIT_CLASS20, RichFactory, RichProc);
+}
+
+BOOL CRichEditCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+  AfxRegisterControlClasses();
+  return CWnd::Create(RICHEDIT_CLASS, nullptr, dwStyle, rect, pParentWnd, nID);
+}
+
+void CRichEditCtrl::GetSel(long& nStartChar, long& nEndChar) const {
+  CHARRANGE cr{0, 0};
+  GetSel(cr);
+  nStartChar = cr.cpMin;
+  nEndChar = cr.cpMax;
+}
+
+void CRichEditCtrl::SetSel(long nStartChar, long nEndChar) {
+  CHARRANGE cr{static_cast<LONG>(nStartChar), static_cast<LONG>(nEndChar)};
+  SetSel(cr);
+}
+
+CString CRichEditCtrl::GetSelText() const {
+  CHARRANGE cr{0, 0};
+  GetSel(cr);
+  CString s;
+  int n = static_cast<int>(Send(EM_GETSELTEXT, 0, reinterpret_cast<LPARAM>(s.GetBuffer(std::max<LONG>(cr.cpMax - cr.cpMin, 0) * 2 + 8))));
+  s.ReleaseBuffer(n);
+  return s;
+}
+
+long CRichEditCtrl::GetTextRange(long nFirst, long nLast, CString& refString) const {
+  TEXTRANGE tr{{static_cast<LONG>(nFirst), static_cast<LONG>(nLast)}, nullptr};
+  long len = GetTextLength();
+  tr.lpstrText = refString.GetBuffer(static_cast<int>(std::max(len, 0L)) + 1);
+  long n = static_cast<long>(Send(EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&tr)));
+  refString.ReleaseBuffer(static_cast<int>(n));
+  return n;
+}
+
+int CRichEditCtrl::GetLine(int nIndex, LPTSTR lpszBuffer, int nMaxLength) const {
+  WORD n = static_cast<WORD>(std::min(nMaxLength, 0xFFFF));
+  std::memcpy(lpszBuffer, &n, sizeof n);
+  return static_cast<int>(Send(EM_GETLINE, nIndex, reinterpret_cast<LPARAM>(lpszBuffer)));
+}
+
+DWORD CRichEditCtrl::GetDefaultCharFormat(CHARFORMAT& cf) const {
+  cf.cbSize = sizeof cf;
+  return static_cast<DWORD>(Send(EM_GETCHARFORMAT, 0, reinterpret_cast<LPARAM>(&cf)));
+}
+
+DWORD CRichEditCtrl::GetSelectionCharFormat(CHARFORMAT& cf) const {
+  cf.cbSize = sizeof cf;
+  return static_cast<DWORD>(Send(EM_GETCHARFORMAT, 1, reinterpret_cast<LPARAM>(&cf)));
+}
+
+DWORD CRichEditCtrl::GetParaFormat(PARAFORMAT& pf) const {
+  pf.cbSize = sizeof pf;
+  return static_cast<DWORD>(Send(EM_GETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&pf)));
+}

@@ -10,6 +10,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/Raster.h"
+#include "platform/ui/ResourceText.h"
 
 namespace gdi {
 
@@ -686,16 +687,16 @@ BOOL CBitmap::CreateBitmapIndirect(const BITMAP* lpBitmap) {
                                   lpBitmap->bmBitsPixel, lpBitmap->bmBits);
 }
 
-BOOL CBitmap::LoadBitmap(UINT nIDResource) { return LoadBitmap(QByteArray::number(nIDResource).constData()); }
+BOOL CBitmap::LoadBitmap(UINT nIDResource) {
+  return LoadBitmap(reinterpret_cast<LPCTSTR>(static_cast<UINT_PTR>(static_cast<WORD>(nIDResource))));
+}
 
 BOOL CBitmap::LoadBitmap(LPCTSTR lpszResourceName) {
   if (!lpszResourceName) return FALSE;
-  const QString name = QString::fromUtf8(lpszResourceName);
+  QByteArray bytes;
   QImage img;
-  for (const char* ext : {".bmp", ".png"}) {
-    const QString path = QStringLiteral(":/bitmaps/") + name + QLatin1String(ext);
-    if (QFile::exists(path) && img.load(path)) break;
-  }
+  for (const char* ext : {".bmp", ".png"})
+    if (AfxReadResource("bitmaps", lpszResourceName, ext, &bytes) && img.loadFromData(bytes)) break;
   if (img.isNull()) return FALSE;
   img = img.convertToFormat(QImage::Format_RGB32);
   HBITMAP h = NewBitmap(img.width(), img.height(), ScreenBitsPixel());

@@ -102,8 +102,9 @@ class CBitmap : public CGdiObject {
     return static_cast<CBitmap*>(CGdiObject::FromHandle(reinterpret_cast<HGDIOBJ>(hBitmap)));
   }
   operator HBITMAP() const { return reinterpret_cast<HBITMAP>(m_hObject); }
-  // Loads resources/bitmaps/<id>.bmp (or .png) from the program's resources,
-  // compatible with the screen.
+  // Loads resources/bitmaps/<name>.bmp (or .png) from the program's
+  // resources, compatible with the screen; the name may be
+  // MAKEINTRESOURCE(id).
   BOOL LoadBitmap(UINT nIDResource);
   BOOL LoadBitmap(LPCTSTR lpszResourceName);
   BOOL CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitcount, const void* lpBits);

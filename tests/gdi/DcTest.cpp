@@ -4,7 +4,11 @@
 #include <string>
 #include <vector>
 
+#include <QDir>
+#include <QFileInfo>
+
 #include "platform/gdi/Dc.h"
+#include "platform/gdi/Resource.h"
 
 namespace {
 
@@ -539,6 +543,34 @@ TEST(Dc, SystemColoursAndMetrics) {
   EXPECT_EQ(MulDiv(-10, 96, 72), -13);
   EXPECT_EQ(MulDiv(3, 1, 2), 2);
   EXPECT_EQ(MulDiv(1, 1, 0), -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Resources, BitmapResourcesAsPackedDibsAndBitmaps) {
+  const QStringList files = QDir(":/bitmaps").entryList({"*.bmp"}, QDir::Files);
+  if (files.isEmpty()) GTEST_SKIP() << "no bitmap resources";
+  const int id = QFileInfo(files.first()).completeBaseName().toInt();
+  ASSERT_GT(id, 0);
+  HRSRC res = FindResource(nullptr, MAKEINTRESOURCE(id), RT_BITMAP);
+  ASSERT_NE(res, nullptr);
+  EXPECT_EQ(FindResource(nullptr, MAKEINTRESOURCE(id), RT_BITMAP), res);
+  const auto* bih = static_cast<const BITMAPINFOHEADER*>(LockResource(LoadResource(nullptr, res)));
+  ASSERT_NE(bih, nullptr);
+  EXPECT_EQ(bih->biSize, 40u);
+  EXPECT_GT(SizeofResource(nullptr, res), 40u);
+  CBitmap bmp;
+  ASSERT_TRUE(bmp.LoadBitmap(id));
+  BITMAP bm;
+  bmp.GetBitmap(&bm);
+  EXPECT_EQ(bm.bmWidth, bih->biWidth);
+  EXPECT_EQ(bm.bmHeight, std::abs(bih->biHeight));
+  EXPECT_EQ(FindResource(nullptr, MAKEINTRESOURCE(65000), RT_BITMAP), nullptr);
+  EXPECT_EQ(FindResource(nullptr, "../strings/x", RT_BITMAP), nullptr);
+  CBitmap missing;
+  EXPECT_FALSE(missing.LoadBitmap(65000));
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include "platform/core/Array.h"
 #include "platform/ui/Bars.h"
 #include "platform/ui/Frame.h"
-// Before any drawing header, which defines IDOK alone.
 #include "platform/ui/MessageBox.h"
 #include "shell/AppLaunchBar.h"
 #include "shell/DibPicture.h"

@@ -6,16 +6,12 @@
 
 #include <vector>
 
+#include "platform/core/DialogIds.h"
 #include "platform/core/String.h"
 #include "platform/gdi/GdiTypes.h"
 
 class CWnd;
 class CDC;
-
-#ifndef IDOK
-#define IDOK 1
-#define IDCANCEL 2
-#endif
 
 #define OFN_READONLY 0x00000001
 #define OFN_OVERWRITEPROMPT 0x00000002

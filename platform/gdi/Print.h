@@ -8,6 +8,7 @@
 // Its device units are printer pixels (GetDeviceCaps LOGPIXELSX/Y give the
 // resolution; HORZRES/VERTRES the printable area).
 
+#include "platform/core/DialogIds.h"
 #include "platform/core/String.h"
 #include "platform/gdi/GdiTypes.h"
 
@@ -50,11 +51,6 @@ HDC CreatePrinterDC(const PrinterSettings& settings);
 #define PD_RETURNDEFAULT 0x00000400
 #define PD_USEDEVMODECOPIES 0x00040000
 #define PD_HIDEPRINTTOFILE 0x00100000
-
-#ifndef IDOK
-#define IDOK 1
-#define IDCANCEL 2
-#endif
 
 // The print dialog (and, constructed with bPrintSetupOnly, the print setup
 // dialog), Qt's dialog behind the framework's interface.

@@ -10,6 +10,7 @@
 // MessageBox adds nothing. Tests script the answers through
 // platform/ui/MessageBoxScript.h.
 
+#include "platform/core/DialogIds.h"
 #include "platform/core/WinTypes.h"
 
 // Button sets.
@@ -48,18 +49,7 @@
 #define MB_MODEMASK 0x00003000L
 #define MB_MISCMASK 0x0000C000L
 
-// Results (also the ids of the standard dialog buttons).
-#ifndef IDOK
-#define IDOK 1
-#define IDCANCEL 2
-#define IDABORT 3
-#define IDRETRY 4
-#define IDIGNORE 5
-#define IDYES 6
-#define IDNO 7
-#define IDCLOSE 8
-#define IDHELP 9
-#endif
+// The results are IDOK, IDCANCEL, ... (DialogIds.h).
 
 // Shows lpszText; returns the id of the button pressed. nIDHelp is accepted
 // and not used (there is no help file).

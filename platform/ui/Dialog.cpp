@@ -360,21 +360,7 @@ INT_PTR CDialog::DoModal() {
     if (m_hWnd) DestroyWindow();
     return -1;
   }
-  if (!m_bEnded && m_hWnd) {
-    BOOL bOwnerEnabled = hOwner && ::IsWindowEnabled(hOwner);
-    if (bOwnerEnabled) ::EnableWindow(hOwner, FALSE);
-    if (QWidget* w = AfxWidgetFromHandle(m_hWnd)) w->setWindowModality(Qt::ApplicationModal);
-    ShowWindow(SW_SHOWNORMAL);
-    SetActiveWindow();
-    BOOL bQuit = !AfxRunNestedLoop([this] { return !m_bEnded && m_hWnd != nullptr; });
-    if (bQuit && !m_bEnded) m_nModalResult = IDCANCEL;
-    if (bOwnerEnabled && IsWindow(hOwner)) ::EnableWindow(hOwner, TRUE);
-  }
-  if (m_hWnd) {
-    ShowWindow(SW_HIDE);
-    DestroyWindow();
-  }
-  if (hOwner && IsWindow(hOwner)) ::SetActiveWindow(hOwner);
+  AfxRunModalWindow(this, hOwner, m_bEnded, m_nModalResult);
   m_bModal = FALSE;
   return m_nModalResult;
 }

@@ -31,6 +31,13 @@ CString AfxTextFromQtLines(const QString& s);
 int AfxPosFromQt(const QString& text, int nIndex, bool bCrLf);
 int AfxPosToQt(const QString& text, int nPos, bool bCrLf);
 
+class CWnd;
+// Runs a modal window until it ends: the owner is disabled meanwhile, a quit
+// arriving during the loop ends it with IDCANCEL (passed on to the outer
+// loop), and the window is hidden and destroyed before the owner is active
+// again.
+void AfxRunModalWindow(CWnd* pWnd, HWND hOwner, BOOL& bEnded, int& nResult);
+
 // Registers the window classes of the standard controls; safe to call
 // again. Dialogs and the control classes' Create call it.
 void AfxRegisterControlClasses();

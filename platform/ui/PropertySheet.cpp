@@ -314,21 +314,7 @@ INT_PTR CPropertySheet::DoModal() {
   m_nActive = -1;
   if (GetPageCount()) ActivatePage(start);
   OnInitDialog();
-  if (!m_bEnded && m_hWnd) {
-    BOOL bOwnerEnabled = hOwner && ::IsWindowEnabled(hOwner);
-    if (bOwnerEnabled) ::EnableWindow(hOwner, FALSE);
-    if (QWidget* w = AfxWidgetFromHandle(m_hWnd)) w->setWindowModality(Qt::ApplicationModal);
-    ShowWindow(SW_SHOWNORMAL);
-    SetActiveWindow();
-    BOOL bQuit = !AfxRunNestedLoop([this] { return !m_bEnded && m_hWnd != nullptr; });
-    if (bQuit && !m_bEnded) m_nResult = IDCANCEL;
-    if (bOwnerEnabled && IsWindow(hOwner)) ::EnableWindow(hOwner, TRUE);
-  }
-  if (m_hWnd) {
-    ShowWindow(SW_HIDE);
-    DestroyWindow();
-  }
-  if (hOwner && IsWindow(hOwner)) ::SetActiveWindow(hOwner);
+  AfxRunModalWindow(this, hOwner, m_bEnded, m_nResult);
   m_bModal = FALSE;
   return m_nResult;
 }

@@ -16,6 +16,8 @@
 #include <algorithm>
 
 #include "platform/core/StringTable.h"
+#include "platform/ui/DialogPrivate.h"
+#include "platform/ui/DialogTemplate.h"
 #include "platform/ui/MenuPrivate.h"
 #include "platform/ui/ResourceText.h"
 #include "platform/ui/WinApp.h"
@@ -23,7 +25,6 @@
 
 namespace {
 
-AFX_DIALOGTEMPLATELOADER g_pfnTemplateLoader = nullptr;
 
 int ScreenWidth() {
   QScreen* screen = AfxHaveWidgets() ? QGuiApplication::primaryScreen() : nullptr;
@@ -43,10 +44,6 @@ struct CControlBar::Impl {
   std::vector<QPointer<QToolButton>> buttons;
   std::vector<QIcon> images;
 };
-
-void AfxSetDialogTemplateLoader(AFX_DIALOGTEMPLATELOADER pfn) { g_pfnTemplateLoader = pfn; }
-
-AFX_DIALOGTEMPLATELOADER AfxGetDialogTemplateLoader() { return g_pfnTemplateLoader; }
 
 IMPLEMENT_DYNAMIC(CControlBar, CWnd)
 IMPLEMENT_DYNAMIC(CStatusBar, CControlBar)
@@ -140,6 +137,22 @@ LRESULT CControlBar::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM) {
   if (!pTarget) pTarget = GetParentFrame();
   if (pTarget) OnUpdateCmdUI(pTarget, static_cast<BOOL>(wParam));
   return 0;
+}
+
+LRESULT CControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND:
+    case WM_NOTIFY:
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM: {
+      LRESULT lResult = 0;
+      if (OnWndMsg(message, wParam, lParam, &lResult)) return lResult;
+      CWnd* pOwner = GetOwner();
+      return pOwner && pOwner != this ? pOwner->SendMessage(message, wParam, lParam) : 0;
+    }
+    default:
+      return CWnd::WindowProc(message, wParam, lParam);
+  }
 }
 
 BEGIN_MESSAGE_MAP(CControlBar, CWnd)
@@ -793,14 +806,14 @@ BOOL CDialogBar::Create(CWnd* pParentWnd, LPCTSTR lpszTemplateName, UINT nStyle,
                       pParentWnd ? pParentWnd->m_hWnd : nullptr, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID)))) {
     return FALSE;
   }
-  SIZE size{0, 0};
-  AFX_DIALOGTEMPLATELOADER loader = AfxGetDialogTemplateLoader();
-  if (!loader || !loader(this, lpszTemplateName, &size)) {
+  CDlgTemplate tmpl;
+  if (!AfxLoadDialogTemplate(lpszTemplateName, tmpl)) {
     AfxTrace("Dialog bar template cannot be loaded\n");
     DestroyWindow();
     return FALSE;
   }
-  m_sizeDefault = size;
+  AfxCreateDialogControls(this, tmpl, m_items);
+  m_sizeDefault = tmpl.size;
   SetOwner(pParentWnd);
   if (nStyle & WS_VISIBLE) ShowWindow(SW_SHOWNA);
   if (m_pDockSite) m_pDockSite->RecalcLayout();

@@ -4,6 +4,7 @@
 // routing at idle time.
 
 #include <memory>
+#include <vector>
 
 #include "platform/core/Array.h"
 #include "platform/core/String.h"
@@ -88,6 +89,9 @@ class CControlBar : public CWnd {
 
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   void PostNcDestroy() override;
+  // Notifications of the bar's controls that the bar does not handle go on
+  // to its owner (the frame), which routes the commands.
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   afx_msg int OnCreate(LPCREATESTRUCT lpcs);
   afx_msg void OnDestroy();
@@ -231,11 +235,8 @@ class CDialogBar : public CControlBar {
   CSize m_sizeDefault;
 
   DECLARE_MESSAGE_MAP()
-};
 
-// Set by the dialog library: creates the controls of a dialog template as
-// children of pParent and returns the template's size. FALSE when the
-// template cannot be loaded.
-typedef BOOL (*AFX_DIALOGTEMPLATELOADER)(CWnd* pParent, LPCTSTR lpszTemplateName, SIZE* pSize);
-void AfxSetDialogTemplateLoader(AFX_DIALOGTEMPLATELOADER pfn);
-AFX_DIALOGTEMPLATELOADER AfxGetDialogTemplateLoader();
+ private:
+  // The window objects of the template's controls.
+  std::vector<std::unique_ptr<CWnd>> m_items;
+};

@@ -255,6 +255,37 @@ BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd) {
 
 void CDialog::PreCreateDialog(CDlgTemplate&) {}
 
+// Creates a template's controls as children of pParent, in file order.
+void AfxCreateDialogControls(CWnd* pParent, const CDlgTemplate& tmpl, std::vector<std::unique_ptr<CWnd>>& items) {
+  AfxRegisterControlClasses();
+  for (const CDlgItemTemplate& item : tmpl.items) {
+    std::unique_ptr<CWnd> pItem = AfxNewControlObject(item.strClass);
+    if (!pItem->CreateEx(item.dwExStyle, item.strClass, item.strText, item.dwStyle, item.rect.left, item.rect.top,
+                         item.rect.Width(), item.rect.Height(), pParent->m_hWnd,
+                         reinterpret_cast<HMENU>(static_cast<UINT_PTR>(item.nID)))) {
+      TRACE("Dialog %s: control %u (%s) not created\n", tmpl.strName.c_str(), item.nID, item.strClass.c_str());
+      continue;
+    }
+    HWND hItem = pItem->m_hWnd;
+    bool list = item.strClass.CompareNoCase(WC_LISTBOX) == 0;
+    bool combo = item.strClass.CompareNoCase(WC_COMBOBOX) == 0;
+    for (const CString& s : item.items) {
+      if (list) ::SendMessage(hItem, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.c_str()));
+      if (combo) ::SendMessage(hItem, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.c_str()));
+    }
+    if (item.nLimitText > 0) ::SendMessage(hItem, combo ? CB_LIMITTEXT : EM_LIMITTEXT, item.nLimitText, 0);
+    if (item.strClass.CompareNoCase(UPDOWN_CLASS) == 0) AfxAlignSpinToBuddy(hItem);
+    items.push_back(std::move(pItem));
+  }
+  // A text static's mnemonic leads to the next control that takes the focus.
+  for (CWnd* p = pParent->GetWindow(GW_CHILD); p; p = p->GetWindow(GW_HWNDNEXT)) {
+    if (!(DlgCode(p, nullptr) & DLGC_STATIC)) continue;
+    CWnd* next = p->GetWindow(GW_HWNDNEXT);
+    while (next && (DlgCode(next, nullptr) & DLGC_STATIC)) next = next->GetWindow(GW_HWNDNEXT);
+    AfxSetStaticBuddy(p->m_hWnd, next ? next->m_hWnd : nullptr);
+  }
+}
+
 BOOL CDialog::CreateFromTemplate(CWnd* pParentWnd, BOOL bModal) {
   AfxRegisterControlClasses();
   AfxRegisterDialogClass();
@@ -286,32 +317,7 @@ BOOL CDialog::CreateFromTemplate(CWnd* pParentWnd, BOOL bModal) {
       break;
     }
   }
-  for (const CDlgItemTemplate& item : tmpl.items) {
-    std::unique_ptr<CWnd> pItem = AfxNewControlObject(item.strClass);
-    if (!pItem->CreateEx(item.dwExStyle, item.strClass, item.strText, item.dwStyle, item.rect.left, item.rect.top,
-                         item.rect.Width(), item.rect.Height(), hWnd,
-                         reinterpret_cast<HMENU>(static_cast<UINT_PTR>(item.nID)))) {
-      TRACE("Dialog %s: control %u (%s) not created\n", m_lpszTemplateName, item.nID, item.strClass.c_str());
-      continue;
-    }
-    HWND hItem = pItem->m_hWnd;
-    bool list = item.strClass.CompareNoCase(WC_LISTBOX) == 0;
-    bool combo = item.strClass.CompareNoCase(WC_COMBOBOX) == 0;
-    for (const CString& s : item.items) {
-      if (list) ::SendMessage(hItem, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.c_str()));
-      if (combo) ::SendMessage(hItem, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.c_str()));
-    }
-    if (item.nLimitText > 0) ::SendMessage(hItem, combo ? CB_LIMITTEXT : EM_LIMITTEXT, item.nLimitText, 0);
-    if (item.strClass.CompareNoCase(UPDOWN_CLASS) == 0) AfxAlignSpinToBuddy(hItem);
-    m_items.push_back(std::move(pItem));
-  }
-  // A text static's mnemonic leads to the next control that takes the focus.
-  for (CWnd* p = GetWindow(GW_CHILD); p; p = p->GetWindow(GW_HWNDNEXT)) {
-    if (!(DlgCode(p, nullptr) & DLGC_STATIC)) continue;
-    CWnd* next = p->GetWindow(GW_HWNDNEXT);
-    while (next && (DlgCode(next, nullptr) & DLGC_STATIC)) next = next->GetWindow(GW_HWNDNEXT);
-    AfxSetStaticBuddy(p->m_hWnd, next ? next->m_hWnd : nullptr);
-  }
+  AfxCreateDialogControls(this, tmpl, m_items);
   if (!(style & WS_CHILD)) CenterWindow();
   m_bEnded = FALSE;
   CWnd* pFirst = FirstTabItem();

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/core/String.h"
 #include "platform/ui/UiPrivate.h"
@@ -137,6 +138,12 @@ class CAfxOwned : public Base {
 // for "Edit", ...), so that the framework's casts of GetDlgItem's result
 // hold; a plain CWnd for other classes.
 std::unique_ptr<CWnd> AfxNewControlObject(const char* lpszClassName);
+
+// Creates the controls of a template as children of pParent in file order
+// (as a dialog does: list items, limits, mnemonics); their window objects
+// go to items, which must outlive the windows.
+struct CDlgTemplate;
+void AfxCreateDialogControls(CWnd* pParent, const CDlgTemplate& tmpl, std::vector<std::unique_ptr<CWnd>>& items);
 
 // The dialog manager, for dialogs and for windows that act as one
 // (property sheets). Child dialogs (WS_CHILD dialogs such as property

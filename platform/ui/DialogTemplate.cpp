@@ -581,6 +581,10 @@ BOOL AfxParseDialogTemplate(const char* pszXml, int nLength, CDlgTemplate& tmpl)
 }
 
 BOOL AfxLoadDialogTemplate(LPCTSTR lpszName, CDlgTemplate& tmpl) {
+  // A numeric id passed as a name (MAKEINTRESOURCE).
+  if ((reinterpret_cast<UINT_PTR>(lpszName) >> 16) == 0 && lpszName) {
+    return AfxLoadDialogTemplate(static_cast<UINT>(reinterpret_cast<UINT_PTR>(lpszName)), tmpl);
+  }
   QByteArray data;
   tmpl.strName = lpszName ? lpszName : "";
   if (!LoadFile(AfxTextToQt(tmpl.strName), data)) {

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <climits>
 
 #include "platform/ui/Menu.h"
 #include "platform/ui/View.h"
@@ -13,15 +14,35 @@ IMPLEMENT_DYNAMIC(CSplitterWnd, CWnd)
 
 namespace {
 
-// The sizes along one axis: every pane but the last gets its ideal size
-// (as far as there is room), the last one the rest.
+// The sizes along one axis: every pane but the last gets its ideal size as
+// far as there is room, the last one the rest. An ideal size below the
+// minimum hides the pane; a pane after the first that would get less than
+// its minimum is hidden and its room goes to the pane before it.
 void Distribute(std::vector<CSplitterWnd::CRowColInfo>& info, int total, int bar) {
   int n = static_cast<int>(info.size());
-  int left = total - bar * std::max(0, n - 1);
+  if (n == 0) return;
+  for (int i = 0; i < n - 1; ++i) {
+    if (info[i].nIdealSize < info[i].nMinSize) info[i].nIdealSize = 0;
+    info[i].nCurSize = info[i].nIdealSize;
+  }
+  info[n - 1].nCurSize = INT_MAX;
+  int left = std::max(0, total);
   for (int i = 0; i < n; ++i) {
-    int size = i == n - 1 ? left : std::min(info[i].nIdealSize, std::max(0, left));
-    info[i].nCurSize = std::max(0, size);
-    left -= info[i].nCurSize;
+    if (left == 0) {
+      info[i].nCurSize = 0;
+      continue;
+    }
+    if (left < info[i].nMinSize && i != 0) {
+      info[i].nCurSize = 0;
+      info[i - 1].nCurSize += left;
+      left = 0;
+    } else if (left < info[i].nCurSize) {
+      info[i].nCurSize = left;
+      left = 0;
+    } else {
+      left -= info[i].nCurSize;
+    }
+    if (i != n - 1) left = left > bar ? left - bar : 0;
   }
 }
 
@@ -39,9 +60,14 @@ BOOL CSplitterWnd::CreateStatic(CWnd* pParentWnd, int nRows, int nCols, DWORD dw
   m_colInfo.assign(static_cast<size_t>(nCols), CRowColInfo{0, 0, 0});
   CRect rect(0, 0, 0, 0);
   if (pParentWnd) pParentWnd->GetClientRect(&rect);
-  return CWnd::CreateEx(0, nullptr, nullptr, dwStyle | WS_CHILD | WS_CLIPCHILDREN, rect.left, rect.top, rect.Width(),
-                        rect.Height(), pParentWnd ? pParentWnd->m_hWnd : nullptr,
-                        reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID)));
+  if (!CWnd::CreateEx(0, nullptr, nullptr, dwStyle | WS_CHILD | WS_CLIPCHILDREN, rect.left, rect.top, rect.Width(),
+                      rect.Height(), pParentWnd ? pParentWnd->m_hWnd : nullptr,
+                      reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID)))) {
+    return FALSE;
+  }
+  // A splitter inside a pane of another takes that pane's place at once.
+  if (auto* pOuter = dynamic_cast<CSplitterWnd*>(pParentWnd)) pOuter->RecalcLayout();
+  return TRUE;
 }
 
 BOOL CSplitterWnd::CreateView(int row, int col, CRuntimeClass* pViewClass, SIZE sizeInit, CCreateContext* pContext) {

@@ -333,10 +333,26 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
       return TRUE;
     }
     nCode = CN_COMMAND;
-  } else if (nID == 0) {
-    return FALSE;
+  } else {
+    CWnd* pCtrl = FromHandle(hWndCtrl);
+    if (pCtrl && pCtrl != this && pCtrl->OnChildNotify(WM_COMMAND, wParam, lParam, nullptr)) return TRUE;
+    if (nID == 0) return FALSE;
   }
   return OnCmdMsg(nID, nCode, nullptr, nullptr);
+}
+
+BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM, LRESULT* pResult) {
+  if (message != WM_COMMAND) return FALSE;
+  UINT nCode = HIWORD(wParam);
+  for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
+    const AFX_MSGMAP_ENTRY* e = CCmdTarget::FindMessageEntry(map->lpEntries, WM_REFLECT_BASE + WM_COMMAND, nCode, 0);
+    if (!e) continue;
+    if (pResult) *pResult = 0;
+    if (e->nSig == AfxSig_bv) return (this->*AfxFromPmsg<BOOL (CWnd::*)()>(e->pfn))();
+    (this->*AfxFromPmsg<void (CWnd::*)()>(e->pfn))();
+    return TRUE;
+  }
+  return FALSE;
 }
 
 BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult) {

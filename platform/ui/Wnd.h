@@ -406,6 +406,10 @@ class CWnd : public CCmdTarget {
   virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
   virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
   virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+  // A control's own handling of a WM_COMMAND notification it sent its
+  // parent (the ON_CONTROL_REFLECT entries of its map), before the parent
+  // sees it. TRUE when the parent must not see it.
+  virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
   virtual BOOL PreTranslateMessage(MSG* pMsg);
   // Routes WM_COMMAND to the map; the frame classes extend the routing.
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
@@ -630,8 +634,16 @@ struct AFX_SIZEPARENTPARAMS {
 #define AFX_REPOS_QUERY 1
 #define AFX_REPOS_EXTRA 2
 
-// Notifications given back to the control they concern (owner drawing).
+// Notifications given back to the control they concern (owner drawing,
+// WM_COMMAND notifications). A plain reflected handler keeps the
+// notification from the parent; an _EX one returns FALSE to pass it on.
 #define WM_REFLECT_BASE 0xBC00
+#define ON_CONTROL_REFLECT(wNotifyCode, memberFxn)                            \
+  {WM_REFLECT_BASE + WM_COMMAND, (WORD)(wNotifyCode), 0, 0, AfxSig_vv, \
+   AfxToPmsg(static_cast<void (CCmdTarget::*)()>(&ThisClass::memberFxn))},
+#define ON_CONTROL_REFLECT_EX(wNotifyCode, memberFxn)                         \
+  {WM_REFLECT_BASE + WM_COMMAND, (WORD)(wNotifyCode), 0, 0, AfxSig_bv, \
+   AfxToPmsg(static_cast<BOOL (CCmdTarget::*)()>(&ThisClass::memberFxn))},
 
 // The platform's window functions, on handles.
 BOOL ShowWindow(HWND hWnd, int nCmdShow);

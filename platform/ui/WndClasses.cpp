@@ -33,6 +33,9 @@ std::string ClassKey(const char* name) {
 }
 
 const char kHwndProperty[] = "afxHwnd";
+// Set on a viewport whose mouse input goes to its window (AfxForwardMouseFrom).
+const char kMouseProxyProperty[] = "afxMouseProxy";
+const char kClassCursorProperty[] = "afxClassCursor";
 
 HWND HwndOf(const QObject* o) { return reinterpret_cast<HWND>(o->property(kHwndProperty).value<quintptr>()); }
 
@@ -209,7 +212,7 @@ bool WndEventFilter::eventFilter(QObject* obj, QEvent* ev) {
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
-      if (!isClient) return false;
+      if (!isClient && !obj->property(kMouseProxyProperty).toBool()) return false;
       return OnMouse(hWnd, obj, static_cast<QMouseEvent*>(ev));
     case QEvent::Wheel: {
       if (!isClient) return false;
@@ -415,7 +418,21 @@ void AfxShowWindowTitle(CWndImpl& impl) {
 }
 
 void AfxSetClassCursor(CWndImpl& impl) {
-  if (auto* w = dynamic_cast<CWndWidget*>(impl.Client())) w->unsetCursor();
+  if (auto* w = dynamic_cast<CWndWidget*>(impl.Client())) {
+    w->unsetCursor();
+    return;
+  }
+  QWidget* target = g_cursorTarget;
+  if (!target || HwndOf(target) != impl.m_pWnd->m_hWnd) return;
+  QVariant shape = target->property(kClassCursorProperty);
+  if (shape.isValid()) target->setCursor(static_cast<Qt::CursorShape>(shape.toInt()));
+}
+
+void AfxForwardMouseFrom(QWidget* w, HWND hWnd, Qt::CursorShape classCursor) {
+  w->setProperty(kMouseProxyProperty, true);
+  w->setProperty(kClassCursorProperty, static_cast<int>(classCursor));
+  w->setMouseTracking(true);
+  AfxInstallEventForwarding(w, hWnd);
 }
 
 QWidget* AfxCursorTarget() { return g_cursorTarget; }

@@ -63,6 +63,12 @@ void AfxNoteNormalGeometry(CWndImpl& impl);
 // The widget whose cursor ::SetCursor sets while WM_SETCURSOR runs.
 QWidget* AfxCursorTarget();
 
+// Makes the mouse buttons and moves over w (a scroll area's viewport
+// inside window hWnd) arrive as the window's mouse messages, with
+// WM_SETCURSOR first; classCursor is the shape the window's default
+// WM_SETCURSOR restores there.
+void AfxForwardMouseFrom(QWidget* w, HWND hWnd, Qt::CursorShape classCursor);
+
 // Paints a widget's background through the window's WM_ERASEBKGND handler
 // when it has one (and the drawing library is present). TRUE when painted.
 bool AfxPaintBackgroundHook(HWND hWnd, QWidget* w, const QRect& rect);

@@ -1,0 +1,30 @@
+#pragma once
+// CCtrlView: a view whose window is a control of a registered window class
+// (an edit, a rich edit). The control paints itself; its messages reach
+// the view's message map first and the control's own behaviour runs when a
+// handler defers to Default(). Mouse input over the control's text area
+// arrives as the view's mouse messages, WM_SETCURSOR first.
+
+#include "platform/core/String.h"
+#include "platform/ui/View.h"
+
+class CCtrlView : public CView {
+  DECLARE_DYNAMIC(CCtrlView)
+
+ public:
+  CCtrlView(LPCTSTR lpszClass, DWORD dwStyle);
+
+  // Sets the control's class and adds the default style.
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+  // Draws nothing: the control paints itself.
+  void OnDraw(CDC* pDC) override;
+
+  afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  afx_msg void OnPaint();
+
+ protected:
+  CString m_strClass;
+  DWORD m_dwDefaultStyle;
+
+  DECLARE_MESSAGE_MAP()
+};

@@ -1,0 +1,108 @@
+#include "platform/ui/EditView.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include <vector>
+
+#include "platform/core/Archive.h"
+#include "platform/core/File.h"
+#include "platform/ui/Frame.h"
+#include "platform/ui/WinApp.h"
+#include "platform/ui/WndClasses.h"
+
+IMPLEMENT_DYNCREATE(CEditView, CCtrlView)
+
+const DWORD CEditView::dwStyleDefault =
+    AFX_WS_DEFAULT_VIEW | WS_HSCROLL | WS_VSCROLL | ES_AUTOHSCROLL | ES_AUTOVSCROLL | ES_MULTILINE | ES_NOHIDESEL;
+
+BOOL AfxClipboardHasText() {
+  if (!AfxHaveWidgets()) return FALSE;
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  return data && data->hasText();
+}
+
+CEditView::CEditView() : CCtrlView(WC_EDIT, dwStyleDefault) {}
+
+BOOL CEditView::PreCreateWindow(CREATESTRUCT& cs) {
+  m_dwDefaultStyle = dwStyleDefault;
+  return CCtrlView::PreCreateWindow(cs);
+}
+
+UINT CEditView::GetBufferLength() const { return static_cast<UINT>(GetWindowTextLength()); }
+
+void CEditView::GetSelectedText(CString& strResult) const {
+  int nStart = 0, nEnd = 0;
+  GetEditCtrl().GetSel(nStart, nEnd);
+  CString text;
+  GetWindowText(text);
+  strResult = text.Mid(nStart, nEnd - nStart);
+}
+
+void CEditView::SerializeRaw(CArchive& ar) {
+  if (ar.IsStoring()) {
+    CString text;
+    GetWindowText(text);
+    ar.Write(text.c_str(), static_cast<UINT>(text.GetLength()));
+    return;
+  }
+  // What the archive has buffered is part of the file, so the file's
+  // length bounds what is left.
+  DWORD nLength = ar.GetFile()->GetLength();
+  std::vector<char> buf(static_cast<size_t>(nLength) + 1, '\0');
+  UINT nRead = ar.Read(buf.data(), nLength);
+  buf[nRead] = '\0';
+  SetWindowText(buf.data());
+  GetEditCtrl().SetModify(FALSE);
+}
+
+void CEditView::Serialize(CArchive& ar) { SerializeRaw(ar); }
+
+BOOL CEditView::OnEditChange() {
+  if (CDocument* pDoc = GetDocument()) pDoc->SetModifiedFlag();
+  return FALSE;  // the parent may want it too
+}
+
+void CEditView::OnEditCut() { GetEditCtrl().Cut(); }
+void CEditView::OnEditCopy() { GetEditCtrl().Copy(); }
+void CEditView::OnEditPaste() { GetEditCtrl().Paste(); }
+void CEditView::OnEditClear() { GetEditCtrl().Clear(); }
+void CEditView::OnEditUndo() { GetEditCtrl().Undo(); }
+void CEditView::OnEditSelectAll() { GetEditCtrl().SetSel(0, -1); }
+
+void CEditView::OnUpdateNeedSel(CCmdUI* pCmdUI) {
+  int nStart = 0, nEnd = 0;
+  GetEditCtrl().GetSel(nStart, nEnd);
+  pCmdUI->Enable(nStart != nEnd);
+}
+
+void CEditView::OnUpdateNeedSelWritable(CCmdUI* pCmdUI) {
+  int nStart = 0, nEnd = 0;
+  GetEditCtrl().GetSel(nStart, nEnd);
+  pCmdUI->Enable(nStart != nEnd && !(GetStyle() & ES_READONLY));
+}
+
+void CEditView::OnUpdateNeedClip(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(AfxClipboardHasText() && !(GetStyle() & ES_READONLY));
+}
+
+void CEditView::OnUpdateNeedText(CCmdUI* pCmdUI) { pCmdUI->Enable(GetWindowTextLength() != 0); }
+
+void CEditView::OnUpdateEditUndo(CCmdUI* pCmdUI) { pCmdUI->Enable(GetEditCtrl().CanUndo()); }
+
+BEGIN_MESSAGE_MAP(CEditView, CCtrlView)
+  ON_CONTROL_REFLECT_EX(EN_CHANGE, OnEditChange)
+  ON_COMMAND(ID_EDIT_CUT, OnEditCut)
+  ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
+  ON_COMMAND(ID_EDIT_PASTE, OnEditPaste)
+  ON_COMMAND(ID_EDIT_CLEAR, OnEditClear)
+  ON_COMMAND(ID_EDIT_UNDO, OnEditUndo)
+  ON_COMMAND(ID_EDIT_SELECT_ALL, OnEditSelectAll)
+  ON_UPDATE_COMMAND_UI(ID_EDIT_CUT, OnUpdateNeedSelWritable)
+  ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, OnUpdateNeedSel)
+  ON_UPDATE_COMMAND_UI(ID_EDIT_CLEAR, OnUpdateNeedSelWritable)
+  ON_UPDATE_COMMAND_UI(ID_EDIT_PASTE, OnUpdateNeedClip)
+  ON_UPDATE_COMMAND_UI(ID_EDIT_SELECT_ALL, OnUpdateNeedText)
+  ON_UPDATE_COMMAND_UI(ID_EDIT_UNDO, OnUpdateEditUndo)
+END_MESSAGE_MAP()

@@ -1,0 +1,91 @@
+#pragma once
+// CRichEditView: a view that is a rich edit control (window class
+// "RICHEDIT"). GetRichEditCtrl returns the view itself as a CRichEditCtrl.
+// It serves the standard edit commands with their update handlers, the
+// modeless Find dialog (Find, and Find Next as ID_EDIT_REPEAT), and keeps the print margins a derived
+// view sets. The text is never marked as a change of the document: the
+// documents shown in these views keep their own data.
+
+#include "platform/ui/CtrlView.h"
+#include "platform/ui/RichEditCtrl.h"
+
+class CArchive;
+class CFindReplaceDialog;
+
+class CRichEditView : public CCtrlView {
+  DECLARE_DYNCREATE(CRichEditView)
+
+ public:
+  enum WordWrapType { WrapNone = 0, WrapToWindow = 1, WrapToTargetDevice = 2 };
+
+  CRichEditView();
+  ~CRichEditView() override;
+
+  // The view's own window as a rich edit control (CRichEditCtrl adds no data).
+  CRichEditCtrl& GetRichEditCtrl() const {
+    return *reinterpret_cast<CRichEditCtrl*>(const_cast<CRichEditView*>(this));
+  }
+
+  // The character format of the selection (its effects as far as they are
+  // the same over all of it), and setting one on the selection (or at the
+  // caret, for the text typed next).
+  CHARFORMAT& GetCharFormatSelection();
+  void SetCharFormat(CHARFORMAT cf);
+  PARAFORMAT& GetParaFormatSelection();
+  void SetParaFormat(PARAFORMAT& pf);
+
+  // Empties the text and the undo history.
+  virtual void DeleteContents();
+  // Selects the next match of lpszFind: searching down (bNext) from just
+  // after the selection's start, or up from before it; past the end (or
+  // the start) the search goes round once. FALSE when the text holds no
+  // match; the selection is then unchanged.
+  BOOL FindText(LPCTSTR lpszFind, BOOL bCase = TRUE, BOOL bWord = TRUE, BOOL bNext = TRUE);
+  virtual void OnFindNext(LPCTSTR lpszFind, BOOL bNext, BOOL bCase, BOOL bWord);
+  // Default: a beep.
+  virtual void OnTextNotFound(LPCTSTR lpszFind);
+  // The open Find dialog, or null.
+  CFindReplaceDialog* GetFindDialog() const { return m_pFindDialog; }
+
+  // Print margins in twips (1440 to the inch).
+  void SetMargins(const CRect& rectMargin) { m_rectMargin = rectMargin; }
+  CRect GetMargins() const { return m_rectMargin; }
+  void WrapChanged();
+
+  // The text as plain bytes through the archive's file (SF_TEXT).
+  void Serialize(CArchive& ar) override;
+
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+  void OnInitialUpdate() override;
+
+  CRect m_rectMargin;
+  int m_nWordWrap = WrapToWindow;
+  CString m_strFind;
+  BOOL m_bCase = FALSE;
+  BOOL m_bWord = FALSE;
+
+  afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  afx_msg void OnDestroy();
+  afx_msg void OnEditCut();
+  afx_msg void OnEditCopy();
+  afx_msg void OnEditPaste();
+  afx_msg void OnEditClear();
+  afx_msg void OnEditUndo();
+  afx_msg void OnEditSelectAll();
+  afx_msg void OnEditFind();
+  afx_msg void OnEditRepeat();
+  afx_msg void OnUpdateNeedSel(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateNeedSelWritable(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateNeedClip(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateNeedText(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateNeedFind(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateEditUndo(CCmdUI* pCmdUI);
+  afx_msg LRESULT OnFindReplaceCmd(WPARAM wParam, LPARAM lParam);
+
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  CFindReplaceDialog* m_pFindDialog = nullptr;
+  CHARFORMAT m_charformat{};
+  PARAFORMAT m_paraformat{};
+};

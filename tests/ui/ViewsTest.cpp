@@ -1,0 +1,370 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QMouseEvent>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/Fixtures.h"
+#include "platform/core/Archive.h"
+#include "platform/core/File.h"
+#include "platform/ui/DDX.h"
+#include "platform/ui/DialogTemplate.h"
+#include "platform/ui/EditView.h"
+#include "platform/ui/FindReplaceDialog.h"
+#include "platform/ui/FormView.h"
+#include "platform/ui/Frame.h"
+#include "platform/ui/MessageBoxScript.h"
+#include "platform/ui/RichEditView.h"
+#include "platform/ui/WidgetBridge.h"
+#include "platform/ui/WinApp.h"
+
+namespace {
+
+class CPlainDoc : public CDocument {
+  DECLARE_DYNCREATE(CPlainDoc)
+};
+IMPLEMENT_DYNCREATE(CPlainDoc, CDocument)
+
+// A frame holding one view of a document, as a template would make it.
+class ViewHost {
+ public:
+  explicit ViewHost(CRuntimeClass* pViewClass) {
+    m_pFrame = new CFrameWnd;
+    EXPECT_TRUE(m_pFrame->Create(nullptr, "Views", WS_OVERLAPPEDWINDOW, CRect(0, 0, 500, 360)));
+    CCreateContext context;
+    context.m_pCurrentDoc = m_pDoc;
+    context.m_pNewViewClass = pViewClass;
+    m_pView = static_cast<CView*>(pViewClass->CreateObject());
+    EXPECT_TRUE(m_pView->Create(nullptr, nullptr, AFX_WS_DEFAULT_VIEW, CRect(0, 0, 400, 300), m_pFrame,
+                                AFX_IDW_PANE_FIRST, &context));
+    m_pFrame->SetActiveView(m_pView);
+    m_pFrame->ShowWindow(SW_SHOW);
+    m_pView->OnInitialUpdate();
+  }
+  ~ViewHost() {
+    if (IsWindow(m_pFrame->m_hWnd)) m_pFrame->DestroyWindow();
+  }
+  template <class V>
+  V* View() const {
+    return static_cast<V*>(m_pView);
+  }
+  LRESULT Command(UINT nID) { return m_pView->SendMessage(WM_COMMAND, nID, 0); }
+
+  // Deletes itself with its last view.
+  CPlainDoc* m_pDoc = new CPlainDoc;
+  CFrameWnd* m_pFrame = nullptr;
+  CView* m_pView = nullptr;
+};
+
+CString TextOf(const CWnd* pWnd) {
+  CString s;
+  pWnd->GetWindowText(s);
+  return s;
+}
+
+TEST(EditView, TextLinesSelectionAndTheEditCommands) {
+  ViewHost host(RUNTIME_CLASS(CEditView));
+  auto* view = host.View<CEditView>();
+  CEdit& edit = view->GetEditCtrl();
+  ASSERT_EQ(edit.m_hWnd, view->m_hWnd);
+
+  view->SetWindowText("one\r\ntwo\r\nthree");
+  EXPECT_EQ(view->GetBufferLength(), 15u);
+  EXPECT_EQ(edit.GetLineCount(), 3);
+  EXPECT_EQ(edit.LineIndex(2), 10);
+  host.m_pDoc->SetModifiedFlag(FALSE);
+
+  edit.SetSel(5, 8);
+  CString sel;
+  view->GetSelectedText(sel);
+  EXPECT_STREQ(sel.c_str(), "two");
+
+  // A change made through the view marks the document modified.
+  host.Command(ID_EDIT_CLEAR);
+  EXPECT_STREQ(TextOf(view).c_str(), "one\r\n\r\nthree");
+  EXPECT_TRUE(host.m_pDoc->IsModified());
+
+  host.Command(ID_EDIT_UNDO);
+  EXPECT_STREQ(TextOf(view).c_str(), "one\r\ntwo\r\nthree");
+  host.Command(ID_EDIT_SELECT_ALL);
+  int nStart = -1, nEnd = -1;
+  edit.GetSel(nStart, nEnd);
+  EXPECT_EQ(nStart, 0);
+  EXPECT_EQ(nEnd, 15);
+
+  // Appending at the end without undo, as an output pane does.
+  int last = edit.LineIndex(edit.GetLineCount() - 1);
+  int end = last + edit.LineLength(last);
+  edit.SetSel(end, end, TRUE);
+  edit.ReplaceSel("\r\nfour");
+  EXPECT_STREQ(TextOf(view).c_str(), "one\r\ntwo\r\nthree\r\nfour");
+}
+
+TEST(EditView, ReadOnlyViewDisablesTheChangingCommands) {
+  ViewHost host(RUNTIME_CLASS(CEditView));
+  auto* view = host.View<CEditView>();
+  view->SetWindowText("text");
+  view->GetEditCtrl().SetSel(0, 4);
+  view->GetEditCtrl().SetReadOnly(TRUE);
+  struct Case {
+    UINT nID;
+    bool enabled;
+  } cases[] = {{ID_EDIT_COPY, true}, {ID_EDIT_CUT, false}, {ID_EDIT_CLEAR, false}, {ID_EDIT_SELECT_ALL, true}};
+  for (const Case& c : cases) {
+    struct Probe : CCmdUI {
+      BOOL enabled = TRUE;
+      void Enable(BOOL b) override { enabled = b; m_bEnableChanged = TRUE; }
+    } probe;
+    probe.m_nID = c.nID;
+    ASSERT_TRUE(view->OnCmdMsg(c.nID, CN_UPDATE_COMMAND_UI, &probe, nullptr)) << c.nID;
+    EXPECT_EQ(probe.enabled != FALSE, c.enabled) << c.nID;
+  }
+}
+
+TEST(EditView, SerializeRawRoundTripsTheBytes) {
+  ViewHost host(RUNTIME_CLASS(CEditView));
+  auto* view = host.View<CEditView>();
+  view->SetWindowText("line 1\r\nline 2 \xC3\xA9t\xC3\xA9\r\n");
+  CMemFile file;
+  {
+    CArchive ar(&file, CArchive::store);
+    view->SerializeRaw(ar);
+  }
+  EXPECT_EQ(file.GetLength(), 22u);
+  view->SetWindowText("");
+  file.SeekToBegin();
+  {
+    CArchive ar(&file, CArchive::load);
+    view->SerializeRaw(ar);
+  }
+  EXPECT_STREQ(TextOf(view).c_str(), "line 1\r\nline 2 \xC3\xA9t\xC3\xA9\r\n");
+}
+
+struct FindCase {
+  const char* what;
+  BOOL bCase;
+  BOOL bWord;
+  BOOL bNext;
+  std::vector<std::pair<long, long>> hits;  // successive selections
+};
+
+TEST(RichEditView, FindSelectsEachMatchAndWrapsRound) {
+  ViewHost host(RUNTIME_CLASS(CRichEditView));
+  auto* view = host.View<CRichEditView>();
+  CRichEditCtrl& ctrl = view->GetRichEditCtrl();
+  view->SetWindowText("Alpha beta alphabet\r\nBETA beta.");
+  const FindCase cases[] = {
+      {"beta", FALSE, FALSE, TRUE, {{6, 10}, {21, 25}, {26, 30}, {6, 10}}},
+      {"beta", TRUE, FALSE, TRUE, {{6, 10}, {26, 30}, {6, 10}}},
+      {"alpha", FALSE, TRUE, TRUE, {{0, 5}, {0, 5}}},
+      {"alpha", FALSE, FALSE, TRUE, {{0, 5}, {11, 16}, {0, 5}}},
+      {"beta", FALSE, FALSE, FALSE, {{26, 30}, {21, 25}, {6, 10}, {26, 30}}},
+  };
+  for (const FindCase& c : cases) {
+    ctrl.SetSel(0, 0);
+    for (const auto& hit : c.hits) {
+      ASSERT_TRUE(view->FindText(c.what, c.bCase, c.bWord, c.bNext)) << c.what;
+      long s = -1, e = -1;
+      ctrl.GetSel(s, e);
+      EXPECT_EQ(s, hit.first) << c.what << " case " << c.bCase << " word " << c.bWord << " next " << c.bNext;
+      EXPECT_EQ(e, hit.second) << c.what;
+    }
+  }
+  // No match: FALSE and the selection stays.
+  ctrl.SetSel(2, 4);
+  EXPECT_FALSE(view->FindText("gamma", FALSE, FALSE, TRUE));
+  EXPECT_FALSE(view->FindText("BETA.", TRUE, TRUE, TRUE));
+  long s = -1, e = -1;
+  ctrl.GetSel(s, e);
+  EXPECT_EQ(s, 2);
+  EXPECT_EQ(e, 4);
+}
+
+TEST(RichEditView, FindDialogSearchesTheViewAndClosesWithIt) {
+  CMessageBoxScript boxes;
+  ViewHost host(RUNTIME_CLASS(CRichEditView));
+  auto* view = host.View<CRichEditView>();
+  view->SetWindowText("one two\r\nthree two");
+  host.Command(ID_EDIT_FIND);
+  CFindReplaceDialog* dlg = view->GetFindDialog();
+  ASSERT_NE(dlg, nullptr);
+  HWND hDlg = dlg->m_hWnd;
+  ASSERT_TRUE(IsWindow(hDlg));
+  dlg->SetDlgItemText(IDC_FIND_WHAT, "two");
+  dlg->SendMessage(WM_COMMAND, IDOK, 0);
+  long s = -1, e = -1;
+  view->GetRichEditCtrl().GetSel(s, e);
+  EXPECT_EQ(s, 4);
+  EXPECT_EQ(e, 7);
+  // Find Next from the menu repeats the search.
+  host.Command(ID_EDIT_REPEAT);
+  view->GetRichEditCtrl().GetSel(s, e);
+  EXPECT_EQ(s, 15);
+  EXPECT_EQ(e, 18);
+  // Nothing found: a beep, no box.
+  dlg->SetDlgItemText(IDC_FIND_WHAT, "four");
+  dlg->SendMessage(WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(boxes.Beeps().size(), 1u);
+  EXPECT_TRUE(boxes.Shown().empty());
+
+  host.m_pFrame->DestroyWindow();
+  EXPECT_FALSE(IsWindow(hDlg));
+}
+
+TEST(RichEditView, CharacterFormatsReadOnlyAndStreamingOutText) {
+  ViewHost host(RUNTIME_CLASS(CRichEditView));
+  auto* view = host.View<CRichEditView>();
+  CRichEditCtrl& ctrl = view->GetRichEditCtrl();
+  ctrl.ReplaceSel("Subject: hi\r\n");
+  ctrl.SetSel(0, 8);
+  CHARFORMAT cf{};
+  cf.dwMask = CFM_BOLD | CFM_COLOR;
+  cf.dwEffects = CFE_BOLD;
+  cf.crTextColor = RGB(0, 0, 255);
+  view->SetCharFormat(cf);
+  ctrl.SetSel(1, 3);
+  CHARFORMAT& got = view->GetCharFormatSelection();
+  EXPECT_TRUE(got.dwEffects & CFE_BOLD);
+  EXPECT_EQ(got.crTextColor, RGB(0, 0, 255));
+  ctrl.SetSel(9, 11);
+  EXPECT_FALSE(view->GetCharFormatSelection().dwEffects & CFE_BOLD);
+
+  ctrl.SetSel(ctrl.GetTextLength(), ctrl.GetTextLength());
+  ctrl.ReplaceSel("body line\r\n");
+  EXPECT_EQ(ctrl.GetLineCount(), 3);
+  EXPECT_EQ(ctrl.LineIndex(1), 13);
+  EXPECT_EQ(ctrl.LineLength(13), 9);
+  ctrl.SetReadOnly(TRUE);
+  EXPECT_TRUE(view->GetStyle() & ES_READONLY);
+
+  CMemFile file;
+  {
+    CArchive ar(&file, CArchive::store);
+    view->Serialize(ar);
+  }
+  file.SeekToBegin();
+  std::string bytes(file.GetLength(), '\0');
+  file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+  EXPECT_EQ(bytes, "Subject: hi\r\nbody line\r\n");
+
+  view->DeleteContents();
+  EXPECT_EQ(ctrl.GetTextLength(), 0);
+  EXPECT_FALSE(ctrl.CanUndo());
+}
+
+// A view that takes clicks and the cursor itself, as a link pane does.
+class CClickView : public CRichEditView {
+  DECLARE_DYNCREATE(CClickView)
+
+ public:
+  std::vector<CPoint> m_clicks;
+  int m_nSetCursor = 0;
+  afx_msg void OnLButtonDown(UINT, CPoint point) { m_clicks.push_back(point); }
+  afx_msg BOOL OnSetCursor(CWnd*, UINT nHitTest, UINT) {
+    if (nHitTest == HTCLIENT) ++m_nSetCursor;
+    ::SetCursor(::LoadCursor(nullptr, IDC_HAND));
+    return TRUE;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+IMPLEMENT_DYNCREATE(CClickView, CRichEditView)
+BEGIN_MESSAGE_MAP(CClickView, CRichEditView)
+  ON_WM_LBUTTONDOWN()
+  ON_WM_SETCURSOR()
+END_MESSAGE_MAP()
+
+TEST(RichEditView, ClicksOnTheTextReachTheViewsHandlers) {
+  ViewHost host(RUNTIME_CLASS(CClickView));
+  auto* view = host.View<CClickView>();
+  view->SetWindowText("http://example.org/");
+  auto* area = qobject_cast<QAbstractScrollArea*>(AfxWidgetFromHandle(view->m_hWnd));
+  ASSERT_NE(area, nullptr);
+  QWidget* text = area->viewport();
+  QPoint at(12, 5);
+  QMouseEvent move(QEvent::MouseMove, at, text->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(text, &move);
+  EXPECT_EQ(view->m_nSetCursor, 1);
+  EXPECT_EQ(text->cursor().shape(), Qt::PointingHandCursor);
+  QMouseEvent press(QEvent::MouseButtonPress, at, text->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(text, &press);
+  ASSERT_EQ(view->m_clicks.size(), 1u);
+  EXPECT_EQ(view->m_clicks[0], CPoint(12, 5));
+}
+
+// A form with a text, a number and a check box.
+class CTestForm : public CFormView {
+  DECLARE_DYNCREATE(CTestForm)
+
+ public:
+  CTestForm() : CFormView("formtest") {}
+  CString m_strName = "Ada";
+  int m_nCount = 3;
+  int m_bFlag = 1;
+  void DoDataExchange(CDataExchange* pDX) override {
+    DDX_Text(pDX, 1001, m_strName);
+    DDV_MaxChars(pDX, m_strName, 8);
+    DDX_Text(pDX, 1002, m_nCount);
+    DDV_MinMaxInt(pDX, m_nCount, 1, 10);
+    DDX_Check(pDX, 1003, m_bFlag);
+  }
+};
+IMPLEMENT_DYNCREATE(CTestForm, CFormView)
+
+class FormViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override { AfxSetDialogTemplateDir(testsupport::FixturePath("ui").c_str()); }
+  void TearDown() override { AfxSetDialogTemplateDir(nullptr); }
+};
+
+TEST_F(FormViewTest, ControlsComeFromTheTemplateAndDataRoundTrips) {
+  ViewHost host(RUNTIME_CLASS(CTestForm));
+  auto* form = host.View<CTestForm>();
+  CWnd* name = form->GetDlgItem(1001);
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->GetParent(), form);
+  CRect rc;
+  name->GetWindowRect(&rc);
+  form->ScreenToClient(&rc);
+  EXPECT_EQ(rc, CRect(100, 10, 300, 32));
+
+  // The first update loaded the members.
+  EXPECT_STREQ(TextOf(name).c_str(), "Ada");
+  EXPECT_STREQ(TextOf(form->GetDlgItem(1002)).c_str(), "3");
+  EXPECT_EQ(form->IsDlgButtonChecked(1003), 1u);
+
+  name->SetWindowText("Grace");
+  form->SetDlgItemText(1002, "7");
+  form->CheckDlgButton(1003, 0);
+  ASSERT_TRUE(form->UpdateData(TRUE));
+  EXPECT_STREQ(form->m_strName.c_str(), "Grace");
+  EXPECT_EQ(form->m_nCount, 7);
+  EXPECT_EQ(form->m_bFlag, 0);
+
+  // A value out of range is refused with the framework's message; the
+  // members keep what the last good exchange gave them up to that field.
+  CMessageBoxScript boxes;
+  form->SetDlgItemText(1002, "11");
+  EXPECT_FALSE(form->UpdateData(TRUE));
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_EQ(form->m_nCount, 11);
+  EXPECT_EQ(form->m_bFlag, 0);
+}
+
+TEST_F(FormViewTest, MissingTemplateFailsTheCreation) {
+  class CNoForm : public CFormView {
+   public:
+    CNoForm() : CFormView("no-such-form") {}
+  };
+  auto* frame = new CFrameWnd;
+  ASSERT_TRUE(frame->Create(nullptr, "Views", WS_OVERLAPPEDWINDOW, CRect(0, 0, 300, 200)));
+  CNoForm form;
+  EXPECT_FALSE(form.Create(nullptr, nullptr, AFX_WS_DEFAULT_VIEW, CRect(0, 0, 100, 100), frame, AFX_IDW_PANE_FIRST));
+  EXPECT_EQ(form.m_hWnd, nullptr);
+  frame->DestroyWindow();
+}
+
+}  // namespace

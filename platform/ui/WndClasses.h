@@ -60,6 +60,12 @@ void AfxSendSizeIfChanged(CWndImpl& impl);
 // maximized nor minimized (the restore position of its placement).
 void AfxNoteNormalGeometry(CWndImpl& impl);
 
+// Where a maximized top-level window belongs when nothing placed it there
+// (no window manager): the free area of the screen less the frame that
+// frame (outer) and inner (client) geometry show. False when the window
+// already covers the area.
+bool AfxMaximizedGeometry(const QRect& frame, const QRect& inner, const QRect& avail, QRect* pTarget);
+
 // The widget whose cursor ::SetCursor sets while WM_SETCURSOR runs.
 QWidget* AfxCursorTarget();
 

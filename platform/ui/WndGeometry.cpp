@@ -8,6 +8,8 @@
 #include <QStyle>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -27,6 +29,24 @@ QWidget* Movable(const CWndImpl& impl) {
   if (!outer) return nullptr;
   if (auto* sub = qobject_cast<QMdiSubWindow*>(outer->parentWidget())) return sub;
   return outer;
+}
+
+// How long a window manager gets to carry out a request to maximize.
+constexpr int kMaximizeGraceMs = 200;
+
+// Without a window manager (a bare X server) nothing carries out a request
+// to maximize, and the window would keep its size. A top-level window that
+// is still maximized after the grace time but smaller than the screen's
+// free area is given that area.
+void FillAvailableWhenMaximized(QWidget* w) {
+  if (!w->isWindow() || !w->isVisible() || !(w->windowState() & Qt::WindowMaximized)) return;
+  QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+  QWindow* window = w->windowHandle();
+  QRect target;
+  if (!screen || !window || !AfxMaximizedGeometry(w->frameGeometry(), w->geometry(), screen->availableGeometry(), &target))
+    return;
+  // Through the native window: moving the widget would drop its maximized state.
+  window->setGeometry(target);
 }
 
 bool ScrollBarVisible(const CWndImpl& impl, int nBar) {
@@ -172,6 +192,7 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
       case SW_SHOWMAXIMIZED:
         AfxNoteNormalGeometry(impl);
         m->showMaximized();
+        if (m->isWindow()) QTimer::singleShot(kMaximizeGraceMs, m, [m] { FillAvailableWhenMaximized(m); });
         break;
       case SW_MINIMIZE:
       case SW_SHOWMINIMIZED:
@@ -401,6 +422,13 @@ CWnd* CWnd::ChildWindowFromPoint(POINT point) const {
   CRect client;
   GetClientRect(&client);
   return client.PtInRect(point) ? const_cast<CWnd*>(this) : nullptr;
+}
+
+bool AfxMaximizedGeometry(const QRect& frame, const QRect& inner, const QRect& avail, QRect* pTarget) {
+  if (frame.width() >= avail.width() && frame.height() >= avail.height()) return false;
+  *pTarget = avail.adjusted(inner.left() - frame.left(), inner.top() - frame.top(), inner.right() - frame.right(),
+                            inner.bottom() - frame.bottom());
+  return true;
 }
 
 void CWnd::CenterWindow(CWnd* pAlternateOwner) {

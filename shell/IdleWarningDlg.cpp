@@ -3,9 +3,12 @@
 #include <cstdlib>
 
 #include "platform/core/StringTable.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/Static.h"
 #include "shell/Globals.h"
 #include "shell/ProfileValue.h"
+
+CIdleWarningDlg::CIdleWarningDlg(CWnd* pParent) : CDialog(IDD_IDLE_WARNING, pParent) {}
 
 CString CIdleWarningDlg::BuildText() {
   CString warning = ReadProfileString("SLIP Driver", "WarningTimeout", "", 32, g_ProfileFile);
@@ -17,13 +20,15 @@ CString CIdleWarningDlg::BuildText() {
   return text;
 }
 
-INT_PTR CIdleWarningDlg::DoModal() {
-  int nAnswer = AfxShowMessageBox(m_pParent ? m_pParent->m_hWnd : nullptr, BuildText(), "Warning",
-                                  MB_YESNO | MB_ICONEXCLAMATION, 61288);
-  if (m_nResult == 0) m_nResult = nAnswer == IDYES ? IDOK : IDCANCEL;
-  return m_nResult;
+void CIdleWarningDlg::DoDataExchange(CDataExchange* pDX) { CDialog::DoDataExchange(pDX); }
+
+BOOL CIdleWarningDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  SetDlgItemText(IDC_IDLE_WARNING_TEXT, BuildText());
+  // The template's first control is the unnumbered icon static.
+  if (CWnd* pIcon = GetWindow(GW_CHILD)) pIcon->SendMessage(STM_SETICON, reinterpret_cast<WPARAM>(::LoadIcon(nullptr, IDI_EXCLAMATION)));
+  return TRUE;
 }
 
-void CIdleWarningDlg::EndDialog(int nResult) {
-  if (m_nResult == 0) m_nResult = nResult;
-}
+BEGIN_MESSAGE_MAP(CIdleWarningDlg, CDialog)
+END_MESSAGE_MAP()

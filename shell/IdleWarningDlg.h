@@ -1,27 +1,24 @@
 #pragma once
-// The dial-up software's idle warning: "Wendaro has been idle for %1
-// minutes. Your connection will be terminated in %2 minutes ... Do you want
-// to keep the connection?" with Yes (IDOK) and No (IDCANCEL).
-//
-// Until the dialog library is in, the warning is a message box with the
-// same text and buttons; a second notice cannot end it early.
+// The dial-up software's idle warning (template 294, "Warning"): "Wendaro
+// has been idle for %1 minutes. Your connection will be terminated in %2
+// minutes ... Do you want to keep the connection?" in static 1007, with
+// &Yes (IDOK, keep the connection) and &No (IDCANCEL).
 
 #include "platform/core/String.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/Dialog.h"
 
-class CIdleWarningDlg {
+#define IDD_IDLE_WARNING 294
+#define IDC_IDLE_WARNING_TEXT 1007
+
+class CIdleWarningDlg : public CDialog {
  public:
-  explicit CIdleWarningDlg(CWnd* pParent) : m_pParent(pParent) {}
+  explicit CIdleWarningDlg(CWnd* pParent = nullptr);
 
-  // Runs the warning; IDOK keeps the connection, IDCANCEL does not.
-  INT_PTR DoModal();
   // The warning's text from [SLIP Driver] WarningTimeout and IdleTimeout.
   static CString BuildText();
 
-  // Ends the warning with nResult, as its button would.
-  void EndDialog(int nResult);
-
- private:
-  CWnd* m_pParent;
-  INT_PTR m_nResult = 0;
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  BOOL OnInitDialog() override;
+  DECLARE_MESSAGE_MAP()
 };

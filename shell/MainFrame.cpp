@@ -406,6 +406,8 @@ void CMainFrame::OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu) {
 }
 
 void CMainFrame::RunIdleWarning() {
+  // A second warning while one is open would lose the first one's answer.
+  if (g_pIdleWarningDlg) return;
   CIdleWarningDlg dlg(this);
   g_pIdleWarningDlg = &dlg;
   INT_PTR nResult = dlg.DoModal();

@@ -27,7 +27,12 @@ void AfxRunModalWindow(CWnd* pWnd, HWND hOwner, BOOL& bEnded, int& nResult) {
   if (!bEnded && pWnd->m_hWnd) {
     BOOL bOwnerEnabled = hOwner && ::IsWindowEnabled(hOwner);
     if (bOwnerEnabled) ::EnableWindow(hOwner, FALSE);
-    if (QWidget* w = AfxWidgetFromHandle(pWnd->m_hWnd)) w->setWindowModality(Qt::ApplicationModal);
+    if (QWidget* w = AfxWidgetFromHandle(pWnd->m_hWnd)) {
+      w->setWindowModality(Qt::ApplicationModal);
+      // Made over an owner that was disabled already (a dialog over a modal
+      // dialog's owner): Qt would have disabled it with its parent.
+      if (pWnd->IsWindowEnabled()) w->setEnabled(true);
+    }
     pWnd->ShowWindow(SW_SHOWNORMAL);
     pWnd->SetActiveWindow();
     BOOL bQuit = !AfxRunNestedLoop([&] { return !bEnded && pWnd->m_hWnd != nullptr; });

@@ -10,6 +10,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QStyle>
 
 #include <algorithm>
 #include <cstring>
@@ -753,7 +754,46 @@ HCURSOR SetCursor(HCURSOR hCursor) {
 
 HCURSOR GetCursor() { return g_hCursor; }
 
-HICON LoadIcon(HINSTANCE, LPCSTR lpIconName) {
+namespace {
+
+// The platform's own icons (IDI_*) are the style's message-box pictures.
+HICON SystemIcon(UINT_PTR id) {
+  static std::map<UINT_PTR, HICON> icons;
+  if (auto it = icons.find(id); it != icons.end()) return it->second;
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
+  QStyle::StandardPixmap sp;
+  switch (id) {
+    case 32513:
+      sp = QStyle::SP_MessageBoxCritical;
+      break;
+    case 32514:
+      sp = QStyle::SP_MessageBoxQuestion;
+      break;
+    case 32515:
+      sp = QStyle::SP_MessageBoxWarning;
+      break;
+    case 32516:
+      sp = QStyle::SP_MessageBoxInformation;
+      break;
+    case 32512:
+    case 32517:
+      sp = QStyle::SP_DesktopIcon;
+      break;
+    default:
+      return nullptr;
+  }
+  auto* h = new HICON__;
+  h->icon = QApplication::style()->standardIcon(sp);
+  icons[id] = h;
+  return h;
+}
+
+}  // namespace
+
+HICON LoadIcon(HINSTANCE hInstance, LPCSTR lpIconName) {
+  if (!hInstance && IS_INTRESOURCE(lpIconName)) {
+    if (HICON h = SystemIcon(reinterpret_cast<UINT_PTR>(lpIconName))) return h;
+  }
   QString name = IS_INTRESOURCE(lpIconName) ? QString::number(reinterpret_cast<UINT_PTR>(lpIconName))
                                             : QString::fromUtf8(lpIconName);
   if (name.contains('/')) return nullptr;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/WidgetBridge.h"
 #include "platform/ui/WndClasses.h"
 
 namespace {
@@ -235,7 +236,20 @@ BOOL CWnd::EnableWindow(BOOL bEnable) {
   BOOL wasDisabled = (impl.m_dwStyle & WS_DISABLED) != 0;
   if (bEnable) impl.m_dwStyle &= ~WS_DISABLED;
   else impl.m_dwStyle |= WS_DISABLED;
-  if (QWidget* outer = impl.Outer()) outer->setEnabled(bEnable);
+  if (QWidget* outer = impl.Outer()) {
+    outer->setEnabled(bEnable);
+    // Qt disables a widget's windows with it; the platform disables only
+    // child windows, so owned windows (a modal dialog over its disabled
+    // owner) keep their own state.
+    if (!bEnable) {
+      for (QWidget* w : outer->findChildren<QWidget*>()) {
+        if (!w->isWindow()) continue;
+        HWND h = AfxHandleFromWidget(w);
+        CWnd* pOwned = h ? CWnd::FromHandle(h) : nullptr;
+        if (pOwned && pOwned->IsWindowEnabled()) w->setEnabled(true);
+      }
+    }
+  }
   if (wasDisabled == !bEnable) return wasDisabled;
   ::SendMessage(m_hWnd, WM_ENABLE, bEnable, 0);
   return wasDisabled;

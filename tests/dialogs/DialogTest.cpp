@@ -247,4 +247,25 @@ TEST_F(DialogTest, DialogEndedWhileInitialisingIsNeverShown) {
   EXPECT_EQ(missing.DoModal(), -1);
 }
 
+TEST_F(DialogTest, ModalDialogsOverADisabledOwnerStayUsable) {
+  CScriptedDialog owner("ddx");
+  ASSERT_TRUE(owner.Create("ddx"));
+  CExchangeDialog outer;
+  outer.m_pParentWnd = &owner;
+  INT_PTR nInner = 0;
+  outer.m_script = [&](CScriptedDialog& d) {
+    EXPECT_FALSE(owner.IsWindowEnabled());
+    // A second dialog for the same owner, made while the owner is disabled.
+    CExchangeDialog inner;
+    inner.m_pParentWnd = &owner;
+    inner.m_script = [](CScriptedDialog& i) { i.Click(IDCANCEL); };
+    nInner = inner.DoModal();
+    d.Click(IDOK);
+  };
+  EXPECT_EQ(outer.DoModal(), IDOK);
+  EXPECT_EQ(nInner, IDCANCEL);
+  EXPECT_TRUE(owner.IsWindowEnabled());
+  owner.DestroyWindow();
+}
+
 }  // namespace

@@ -6,12 +6,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-// Before the drawing headers, which define IDOK alone.
-#include "platform/ui/MessageBox.h"
 
 #include "net/Dialer.h"
 #include "net/NetApi.h"
@@ -20,10 +18,12 @@
 #include "platform/core/Registry.h"
 #include "platform/core/Time.h"
 #include "platform/gdi/Dc.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/MessageBoxScript.h"
 #include "platform/ui/SingleInstance.h"
 #include "platform/ui/WinApp.h"
 #include "shell/Globals.h"
+#include "shell/IdleWarningDlg.h"
 #include "shell/MainFrame.h"
 #include "shell/ServiceStandIns.h"
 #include "shell/SuiteApp.h"
@@ -36,6 +36,22 @@ namespace {
 
 DWORD g_fakeTick = 0;
 DWORD FakeTick() { return g_fakeTick; }
+
+// Acts on the idle warning once it is up, from the message loop, as the
+// user would.
+std::function<void(CIdleWarningDlg&)> g_onWarning;
+UINT_PTR g_nWarningTimer = 0;
+void WarningTimer(HWND, UINT, UINT_PTR, DWORD) {
+  if (!g_pIdleWarningDlg || !g_pIdleWarningDlg->m_hWnd || !g_pIdleWarningDlg->IsWindowVisible()) return;
+  KillTimer(nullptr, g_nWarningTimer);
+  auto action = std::move(g_onWarning);
+  g_onWarning = nullptr;
+  action(*g_pIdleWarningDlg);
+}
+void WhenWarningShows(std::function<void(CIdleWarningDlg&)> action) {
+  g_onWarning = std::move(action);
+  g_nWarningTimer = SetTimer(nullptr, 0, 10, WarningTimer);
+}
 
 // A started program in a fresh home and runtime directory, with message
 // boxes answered by a script.
@@ -391,15 +407,54 @@ TEST_F(AppTest, MailtoRequestOfAnotherProgram) {
   EXPECT_EQ(m_script->Shown()[0].nIDPrompt, 2085u);
 }
 
-TEST_F(AppTest, IdleWarningAnswerNoDisconnects) {
+TEST_F(AppTest, IdleWarningDialogAnswerIsActedOn) {
+  ASSERT_TRUE(Start());
+  WritePrivateProfileString("SLIP Driver", "WarningTimeout", "10", g_ProfileFile);
+  WritePrivateProfileString("SLIP Driver", "IdleTimeout", "15", g_ProfileFile);
+  m_pApp->m_pDialer = new CDialer(Frame());
+  struct Case {
+    int nButton;
+    bool bConnected;
+  };
+  for (const Case c : {Case{IDOK, true}, Case{IDCANCEL, false}}) {
+    SCOPED_TRACE(c.nButton);
+    CString text, title, yes, no;
+    WhenWarningShows([&](CIdleWarningDlg& d) {
+      d.GetDlgItemText(IDC_IDLE_WARNING_TEXT, text);
+      d.GetWindowText(title);
+      d.GetDlgItemText(IDOK, yes);
+      d.GetDlgItemText(IDCANCEL, no);
+      d.GetDlgItem(c.nButton)->SendMessage(BM_CLICK);
+    });
+    Frame()->SendMessage(WM_DIALUP_NOTIFY, 1, 0);
+    EXPECT_EQ(g_pIdleWarningDlg, nullptr);
+    EXPECT_EQ(m_pApp->GetDialer() != nullptr, c.bConnected);
+    EXPECT_STREQ(text,
+                 "Wendaro has been idle for 10 minutes. Your connection will be terminated in 5 minutes if no "
+                 "data is sent or received. Do you want to keep the connection?");
+    EXPECT_STREQ(title, "Warning");
+    EXPECT_STREQ(yes, "&Yes");
+    EXPECT_STREQ(no, "&No");
+  }
+  EXPECT_TRUE(m_script->Shown().empty());
+}
+
+TEST_F(AppTest, LineDroppedDuringTheIdleWarningEndsIt) {
   ASSERT_TRUE(Start());
   m_pApp->m_pDialer = new CDialer(Frame());
-  m_script->AnswerId(61288, IDYES);
+  m_script->AnswerId(61287, IDNO);
+  bool bWarningShown = false;
+  WhenWarningShows([&](CIdleWarningDlg&) {
+    bWarningShown = true;
+    Frame()->SendMessage(WM_DIALUP_NOTIFY, 0, 0);
+  });
   Frame()->SendMessage(WM_DIALUP_NOTIFY, 1, 0);
-  EXPECT_NE(m_pApp->GetDialer(), nullptr);
-  m_script->AnswerId(61288, IDNO);
-  Frame()->SendMessage(WM_DIALUP_NOTIFY, 1, 0);
+  EXPECT_TRUE(bWarningShown);
+  EXPECT_EQ(g_pIdleWarningDlg, nullptr);
   EXPECT_EQ(m_pApp->GetDialer(), nullptr);
+  ASSERT_EQ(m_script->Shown().size(), 1u);
+  EXPECT_EQ(m_script->Shown()[0].nIDPrompt, 61287u);
+  EXPECT_EQ(m_pApp->m_pLoginDlg, nullptr);
 }
 
 TEST_F(AppTest, IdleDisconnectOffersToReconnect) {

@@ -1,11 +1,57 @@
 #include "platform/ui/CtrlView.h"
 
 #include <QAbstractScrollArea>
+#include <QScrollBar>
 
 #include "platform/ui/DialogPrivate.h"
 #include "platform/ui/WndClasses.h"
 
 IMPLEMENT_DYNAMIC(CCtrlView, CView)
+
+namespace {
+
+// The scroll code of a scroll bar action, or -1 for none.
+int ScrollCode(int action) {
+  switch (action) {
+    case QAbstractSlider::SliderSingleStepSub:
+      return SB_LINEUP;
+    case QAbstractSlider::SliderSingleStepAdd:
+      return SB_LINEDOWN;
+    case QAbstractSlider::SliderPageStepSub:
+      return SB_PAGEUP;
+    case QAbstractSlider::SliderPageStepAdd:
+      return SB_PAGEDOWN;
+    case QAbstractSlider::SliderToMinimum:
+      return SB_TOP;
+    case QAbstractSlider::SliderToMaximum:
+      return SB_BOTTOM;
+    case QAbstractSlider::SliderMove:
+      return SB_THUMBTRACK;
+    default:
+      return -1;
+  }
+}
+
+int SliderAction(UINT nCode) {
+  switch (nCode) {
+    case SB_LINEUP:
+      return QAbstractSlider::SliderSingleStepSub;
+    case SB_LINEDOWN:
+      return QAbstractSlider::SliderSingleStepAdd;
+    case SB_PAGEUP:
+      return QAbstractSlider::SliderPageStepSub;
+    case SB_PAGEDOWN:
+      return QAbstractSlider::SliderPageStepAdd;
+    case SB_TOP:
+      return QAbstractSlider::SliderToMinimum;
+    case SB_BOTTOM:
+      return QAbstractSlider::SliderToMaximum;
+    default:
+      return QAbstractSlider::SliderNoAction;
+  }
+}
+
+}  // namespace
 
 CCtrlView::CCtrlView(LPCTSTR lpszClass, DWORD dwStyle) : m_strClass(lpszClass), m_dwDefaultStyle(dwStyle) {}
 
@@ -25,8 +71,38 @@ int CCtrlView::OnCreate(LPCREATESTRUCT lpcs) {
   if (auto* area = qobject_cast<QAbstractScrollArea*>(AfxWidgetFromHandle(m_hWnd))) {
     QWidget* viewport = area->viewport();
     AfxForwardMouseFrom(viewport, m_hWnd, viewport->cursor().shape());
+    HWND hWnd = m_hWnd;
+    for (UINT message : {static_cast<UINT>(WM_VSCROLL), static_cast<UINT>(WM_HSCROLL)}) {
+      QScrollBar* bar = message == WM_VSCROLL ? area->verticalScrollBar() : area->horizontalScrollBar();
+      QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [hWnd, message, bar](int action) {
+        auto* view = dynamic_cast<CCtrlView*>(CWnd::FromHandle(hWnd));
+        int code = ScrollCode(action);
+        if (!view || code < 0 || view->m_bScrollFromBar) return;
+        view->m_bScrollFromBar = TRUE;
+        ::SendMessage(hWnd, message, MAKEWPARAM(code, static_cast<WORD>(bar->sliderPosition())), 0);
+        if (IsWindow(hWnd)) view->m_bScrollFromBar = FALSE;
+      });
+    }
   }
   return 0;
+}
+
+LRESULT CCtrlView::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if ((message == WM_VSCROLL || message == WM_HSCROLL) && !m_bScrollFromBar) {
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(AfxWidgetFromHandle(m_hWnd))) {
+      QScrollBar* bar = message == WM_VSCROLL ? area->verticalScrollBar() : area->horizontalScrollBar();
+      UINT nCode = LOWORD(wParam);
+      m_bScrollFromBar = TRUE;  // the bar's own signal is not a user's action
+      if (nCode == SB_THUMBPOSITION || nCode == SB_THUMBTRACK) {
+        bar->setValue(HIWORD(wParam));
+      } else if (int action = SliderAction(nCode); action != QAbstractSlider::SliderNoAction) {
+        bar->triggerAction(static_cast<QAbstractSlider::SliderAction>(action));
+      }
+      m_bScrollFromBar = FALSE;
+      return 0;
+    }
+  }
+  return CView::DefWindowProc(message, wParam, lParam);
 }
 
 void CCtrlView::OnPaint() { Default(); }

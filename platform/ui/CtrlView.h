@@ -3,7 +3,10 @@
 // (an edit, a rich edit). The control paints itself; its messages reach
 // the view's message map first and the control's own behaviour runs when a
 // handler defers to Default(). Mouse input over the control's text area
-// arrives as the view's mouse messages, WM_SETCURSOR first.
+// arrives as the view's mouse messages, WM_SETCURSOR first; the user's use
+// of the control's scroll bars arrives as WM_VSCROLL and WM_HSCROLL (the
+// bar moves whatever the handler does), and these messages sent to the
+// view scroll the control.
 
 #include "platform/core/String.h"
 #include "platform/ui/View.h"
@@ -19,12 +22,18 @@ class CCtrlView : public CView {
   // Draws nothing: the control paints itself.
   void OnDraw(CDC* pDC) override;
 
+  LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnPaint();
 
  protected:
   CString m_strClass;
   DWORD m_dwDefaultStyle;
+
+ private:
+  // Set while a scroll message reports what the user did to a bar.
+  BOOL m_bScrollFromBar = FALSE;
 
   DECLARE_MESSAGE_MAP()
 };

@@ -256,6 +256,11 @@ bool WndEventFilter::eventFilter(QObject* obj, QEvent* ev) {
       ev->ignore();
       ::SendMessage(hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
       return true;
+    case QEvent::ApplicationPaletteChange:
+      // The desktop's colours changed: top-level windows hear it, as on the
+      // platform, and frames pass it on to their descendants.
+      if (isOuter && impl->Outer()->isWindow()) ::SendMessage(hWnd, WM_SYSCOLORCHANGE, 0, 0);
+      return false;
     case QEvent::WindowActivate:
     case QEvent::WindowDeactivate:
       if (isOuter && impl->Outer()->isWindow()) {

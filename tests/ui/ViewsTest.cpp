@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 #include <string>
 #include <vector>
@@ -141,6 +142,45 @@ TEST(EditView, SerializeRawRoundTripsTheBytes) {
     view->SerializeRaw(ar);
   }
   EXPECT_STREQ(TextOf(view).c_str(), "line 1\r\nline 2 \xC3\xA9t\xC3\xA9\r\n");
+}
+
+// An output pane that notes the user's scrolling, as a chat pane does.
+class CScrollNoteView : public CEditView {
+  DECLARE_DYNCREATE(CScrollNoteView)
+
+ public:
+  std::vector<UINT> m_codes;
+  afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
+    m_codes.push_back(nSBCode);
+    CEditView::OnVScroll(nSBCode, nPos, pScrollBar);
+  }
+  DECLARE_MESSAGE_MAP()
+};
+IMPLEMENT_DYNCREATE(CScrollNoteView, CEditView)
+BEGIN_MESSAGE_MAP(CScrollNoteView, CEditView)
+  ON_WM_VSCROLL()
+END_MESSAGE_MAP()
+
+TEST(EditView, ScrollingByTheUserAndByMessageReachesTheView) {
+  ViewHost host(RUNTIME_CLASS(CScrollNoteView));
+  auto* view = host.View<CScrollNoteView>();
+  CString text;
+  for (int i = 0; i < 200; ++i) text += "a line of output\r\n";
+  view->SetWindowText(text);
+  QApplication::processEvents();
+  auto* area = qobject_cast<QAbstractScrollArea*>(AfxWidgetFromHandle(view->m_hWnd));
+  ASSERT_NE(area, nullptr);
+  QScrollBar* bar = area->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 10);
+  bar->setValue(0);
+
+  bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  EXPECT_EQ(view->m_codes, std::vector<UINT>{SB_LINEDOWN});
+  EXPECT_EQ(view->GetEditCtrl().GetFirstVisibleLine(), 1);
+
+  view->SendMessage(WM_VSCROLL, SB_BOTTOM, 0);
+  EXPECT_EQ(view->m_codes, (std::vector<UINT>{SB_LINEDOWN, SB_BOTTOM}));
+  EXPECT_EQ(bar->value(), bar->maximum());
 }
 
 struct FindCase {

@@ -161,8 +161,7 @@ TEST_F(AppTest, FirstStartWritesTheProfileAndShowsTheFrame) {
   EXPECT_EQ(m_pApp->m_bViewStatusbar, 1);
   EXPECT_TRUE(AfxFileExists(g_ExeDir + "qvlogo.bmp"));
   // The login was offered and, standing in for the user, declined.
-  testsupport::PumpFor(20);
-  EXPECT_EQ(m_pApp->m_pLoginDlg, nullptr);
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return m_pApp->m_pLoginDlg == nullptr; }));
   EXPECT_TRUE(m_script->Shown().empty());
 
   Stop();
@@ -361,6 +360,8 @@ TEST_F(AppTest, StatusBarPanes) {
   EXPECT_EQ(cx, dc.GetTextExtent(" You have mail   ").cx);
   bar.GetPaneInfo(2, nID, nStyle, cx);
   EXPECT_EQ(cx, GetSystemMetrics(SM_CXSCREEN) / 4);
+  // The message pane starts with the idle message.
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return bar.GetPaneText(0) == "Ready"; }));
 
   SetStatusText("Connecting...", 0);
   EXPECT_STREQ(bar.GetPaneText(0), "Connecting...");

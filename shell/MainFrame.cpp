@@ -128,6 +128,8 @@ void CBitmapStatusBar::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
   }
   CString text = GetStoredText(nIndex);
   if (!text.IsEmpty()) {
+    // The bar's font, the one pane 1 was measured in.
+    pDC->SelectStockObject(DEFAULT_GUI_FONT);
     int nOldMode = pDC->SetBkMode(TRANSPARENT);
     pDC->TextOut(rect.left + bm.bmWidth, rect.top, text);
     pDC->SetBkMode(nOldMode);

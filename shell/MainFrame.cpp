@@ -13,7 +13,7 @@
 #include "platform/ui/MessageBox.h"
 #include "shell/Globals.h"
 #include "shell/IdleWarningDlg.h"
-#include "shell/LoginStandIns.h"
+#include "shell/LoginDlg.h"
 #include "shell/ProfileValue.h"
 #include "shell/RegistryKey.h"
 #include "shell/ServiceStandIns.h"
@@ -128,8 +128,6 @@ void CBitmapStatusBar::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
   }
   CString text = GetStoredText(nIndex);
   if (!text.IsEmpty()) {
-    // The bar's font, the one pane 1 was measured in.
-    pDC->SelectStockObject(DEFAULT_GUI_FONT);
     int nOldMode = pDC->SetBkMode(TRANSPARENT);
     pDC->TextOut(rect.left + bm.bmWidth, rect.top, text);
     pDC->SetBkMode(nOldMode);

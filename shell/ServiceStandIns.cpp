@@ -59,4 +59,6 @@ BOOL OpenComposeWindow(const CComposeRequest* pRequest) {
   return TRUE;
 }
 
+void StartMailNotifier() {}
+
 void StopMailNotifier() {}

@@ -83,8 +83,10 @@ struct CComposeRequest {
 // opened, when a compose window exists already, or when it cannot be made.
 BOOL OpenComposeWindow(const CComposeRequest* pRequest);
 
-// The new-mail notifier; not built, so there is never one to stop.
+// The new-mail notifier; not built, so none is started and there is never
+// one to stop.
 class CNotifyWnd;
+void StartMailNotifier();
 void StopMailNotifier();
 
 // The browser's DDE server and the web stores: nothing to register, load or

@@ -13,7 +13,7 @@
 #include "platform/ui/SingleInstance.h"
 #include "shell/AppStartup.h"
 #include "shell/Globals.h"
-#include "shell/LoginStandIns.h"
+#include "shell/LoginDlg.h"
 #include "shell/MainFrame.h"
 #include "shell/ProfileValue.h"
 #include "shell/ProviderConfig.h"

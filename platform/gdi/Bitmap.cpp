@@ -699,19 +699,6 @@ BOOL CBitmap::LoadBitmap(LPCTSTR lpszResourceName) {
     if (AfxReadResource("bitmaps", lpszResourceName, ext, &bytes) && img.loadFromData(bytes)) break;
   if (img.isNull()) return FALSE;
   img = img.convertToFormat(QImage::Format_RGB32);
-  // The pictures were drawn on the classic button face; where the desktop's
-  // face is another colour, their background follows it, so a picture on a
-  // bar or a button does not show as a grey box.
-  const COLORREF face = GetSysColor(COLOR_BTNFACE);
-  const QRgb classicFace = qRgb(192, 192, 192);
-  if (face != RGB(192, 192, 192)) {
-    const QRgb faceRgb = qRgb(GetRValue(face), GetGValue(face), GetBValue(face));
-    for (int y = 0; y < img.height(); ++y) {
-      auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-      for (int x = 0; x < img.width(); ++x)
-        if ((row[x] | 0xFF000000u) == classicFace) row[x] = faceRgb;
-    }
-  }
   HBITMAP h = NewBitmap(img.width(), img.height(), ScreenBitsPixel());
   if (!h) return FALSE;
   StoreImage(static_cast<BitmapObj*>(Obj(reinterpret_cast<HGDIOBJ>(h))), img, QPoint(0, 0), nullptr);

@@ -100,8 +100,6 @@ int CFrameWnd::OnCreate(LPCREATESTRUCT lpcs) {
     AfxTrace("Failed to create the client pane of a frame\n");
     return -1;
   }
-  // The status bar's message pane starts with the idle message.
-  PostMessage(WM_SETMESSAGESTRING, AFX_IDS_IDLEMESSAGE);
   RecalcLayout();
   return 0;
 }

@@ -567,21 +567,6 @@ TEST(Resources, BitmapResourcesAsPackedDibsAndBitmaps) {
   bmp.GetBitmap(&bm);
   EXPECT_EQ(bm.bmWidth, bih->biWidth);
   EXPECT_EQ(bm.bmHeight, std::abs(bih->biHeight));
-  // The classic face grey of a picture becomes the desktop's face colour.
-  if (bih->biBitCount == 24) {
-    const auto* bits = reinterpret_cast<const BYTE*>(bih) + bih->biSize;
-    const int stride = (bih->biWidth * 3 + 3) & ~3;
-    const BYTE* topLeft = bits + (bih->biHeight > 0 ? size_t(bih->biHeight - 1) * stride : 0);
-    CDC mem;
-    ASSERT_TRUE(mem.CreateCompatibleDC(nullptr));
-    CBitmap* old = mem.SelectObject(&bmp);
-    const COLORREF loaded = mem.GetPixel(0, 0);
-    mem.SelectObject(old);
-    if (RGB(topLeft[2], topLeft[1], topLeft[0]) == RGB(192, 192, 192))
-      EXPECT_EQ(loaded, GetSysColor(COLOR_BTNFACE));
-    else
-      EXPECT_EQ(loaded, RGB(topLeft[2], topLeft[1], topLeft[0]));
-  }
   EXPECT_EQ(FindResource(nullptr, MAKEINTRESOURCE(65000), RT_BITMAP), nullptr);
   EXPECT_EQ(FindResource(nullptr, "../strings/x", RT_BITMAP), nullptr);
   CBitmap missing;

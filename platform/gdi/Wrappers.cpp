@@ -14,9 +14,20 @@ namespace {
 // take a CDC* and for backgrounds erased outside BeginPaint.
 HDC PainterDc(AFX_PAINTCONTEXT* ctx) { return Handle(WindowDc(nullptr, ctx, false)); }
 void ReleasePainterDc(HDC hDC) { DeleteDC(hDC); }
+
+// Window fonts (WM_SETFONT) are screen fonts: the font at the screen's scale.
+bool QtFontOf(HFONT hFont, QFont* pFont) {
+  GdiObj* o = Obj(hFont);
+  if (!o || o->kind != ObjKind::Font) return false;
+  *pFont = ResolveFont(nullptr, static_cast<FontObj*>(o)->lf);
+  return true;
+}
+CFont* FontFromHandle(HFONT hFont) { return CFont::FromHandle(hFont); }
+HFONT HandleOfFont(const CFont* pFont) { return reinterpret_cast<HFONT>(pFont->m_hObject); }
 [[maybe_unused]] const bool g_hooksSet = [] {
   AfxSetDCFromHandle(&CDC::FromHandle);
   AfxSetPainterDCHooks(&PainterDc, &ReleasePainterDc);
+  AfxSetFontHooks({&QtFontOf, &FontFromHandle, &HandleOfFont});
   return true;
 }();
 

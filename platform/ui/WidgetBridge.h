@@ -10,12 +10,16 @@
 #include "platform/core/Geometry.h"
 #include "platform/core/WinTypes.h"
 
+class QFont;
 class QPainter;
 class QWidget;
 class CWnd;
 class CDC;
 struct HDC__;
 typedef HDC__* HDC;
+struct HFONT__;
+typedef HFONT__* HFONT;
+class CFont;
 class CWndImpl;
 struct CREATESTRUCT;
 
@@ -77,6 +81,17 @@ void AfxReleasePainterDC(HDC hDC);
 // (CScrollView::OnPrepareDC).
 void AfxSetViewportOriginHook(void (*pfn)(CDC* pDC, int x, int y));
 void AfxSetViewportOrigin(CDC* pDC, int x, int y);
+
+// Set by the drawing library: what the window layer needs of fonts for
+// WM_SETFONT, WM_GETFONT, CWnd::SetFont and CWnd::GetFont. pfnQtFont gives
+// the Qt font of a font handle (false for anything else), pfnFromHandle the
+// CFont of a handle, pfnHandleOf the handle of a CFont.
+struct AFX_FONTHOOKS {
+  bool (*pfnQtFont)(HFONT hFont, QFont* pFont);
+  CFont* (*pfnFromHandle)(HFONT hFont);
+  HFONT (*pfnHandleOf)(const CFont* pFont);
+};
+void AfxSetFontHooks(const AFX_FONTHOOKS& hooks);
 
 // Renders the window (with its children) into a PNG file; for tests and
 // diagnostics. FALSE when the window has no widget or the file cannot be

@@ -235,6 +235,12 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         default:
           return 0;
       }
+    case WM_SETFONT:
+      impl.m_hFont = reinterpret_cast<HFONT>(wParam);
+      AfxApplyWindowFont(impl, LOWORD(lParam) != 0);
+      return 0;
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(impl.m_hFont);
     case WM_GETDLGCODE:
       return 0;
     case WM_MOUSEACTIVATE:

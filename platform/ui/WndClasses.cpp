@@ -422,6 +422,32 @@ void AfxShowWindowTitle(CWndImpl& impl) {
   if (titled->isWindow() || qobject_cast<QMdiSubWindow*>(titled)) titled->setWindowTitle(AfxUiText(impl.m_strText));
 }
 
+namespace {
+AFX_FONTHOOKS g_fontHooks{nullptr, nullptr, nullptr};
+}  // namespace
+
+void AfxSetFontHooks(const AFX_FONTHOOKS& hooks) { g_fontHooks = hooks; }
+
+void AfxApplyWindowFont(CWndImpl& impl, bool bRedraw) {
+  QFont font = QApplication::font();
+  if (impl.m_hFont && !(g_fontHooks.pfnQtFont && g_fontHooks.pfnQtFont(impl.m_hFont, &font))) return;
+  for (QWidget* w : {impl.Outer(), impl.Client()}) {
+    if (!w) continue;
+    w->setFont(font);
+    if (bRedraw) w->update();
+  }
+}
+
+void CWnd::SetFont(CFont* pFont, BOOL bRedraw) {
+  HFONT hFont = pFont && g_fontHooks.pfnHandleOf ? g_fontHooks.pfnHandleOf(pFont) : nullptr;
+  ::SendMessage(m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(hFont), MAKELPARAM(bRedraw ? 1 : 0, 0));
+}
+
+CFont* CWnd::GetFont() const {
+  auto hFont = reinterpret_cast<HFONT>(::SendMessage(m_hWnd, WM_GETFONT, 0, 0));
+  return hFont && g_fontHooks.pfnFromHandle ? g_fontHooks.pfnFromHandle(hFont) : nullptr;
+}
+
 void AfxSetClassCursor(CWndImpl& impl) {
   if (auto* w = dynamic_cast<CWndWidget*>(impl.Client())) {
     w->unsetCursor();

@@ -16,6 +16,10 @@ void AfxCreateWindowWidgets(CWnd* pWnd, const CREATESTRUCT& cs);
 // Shows the window's text as its title when it is a top-level or MDI window.
 void AfxShowWindowTitle(CWndImpl& impl);
 
+// Gives the window's widgets the font of impl.m_hFont (the application's
+// font for none); repaints when bRedraw.
+void AfxApplyWindowFont(CWndImpl& impl, bool bRedraw);
+
 // Sets the class cursor (the arrow) on a plain window's widget.
 void AfxSetClassCursor(CWndImpl& impl);
 

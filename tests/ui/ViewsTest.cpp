@@ -5,12 +5,14 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "tests/support/Fixtures.h"
 #include "platform/core/Archive.h"
 #include "platform/core/File.h"
+#include "platform/gdi/GdiObject.h"
 #include "platform/ui/DDX.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/EditView.h"
@@ -405,6 +407,30 @@ TEST_F(FormViewTest, MissingTemplateFailsTheCreation) {
   EXPECT_FALSE(form.Create(nullptr, nullptr, AFX_WS_DEFAULT_VIEW, CRect(0, 0, 100, 100), frame, AFX_IDW_PANE_FIRST));
   EXPECT_EQ(form.m_hWnd, nullptr);
   frame->DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WindowFont, SetFontReachesTheControlAndGetFontGivesItBack) {
+  ViewHost host(RUNTIME_CLASS(CEditView));
+  auto* view = host.View<CEditView>();
+  CFont font;
+  LOGFONT lf{};
+  lf.lfHeight = -13;
+  lf.lfWeight = FW_BOLD;
+  std::strcpy(lf.lfFaceName, "Courier New");
+  ASSERT_TRUE(font.CreateFontIndirect(&lf));
+  view->SetFont(&font);
+  EXPECT_EQ(view->GetFont(), &font);
+  QWidget* w = AfxWidgetFromHandle(view->m_hWnd);
+  EXPECT_EQ(w->font().family(), QString("Liberation Mono"));
+  EXPECT_EQ(w->font().pixelSize(), 13);
+  EXPECT_TRUE(w->font().bold());
+  view->SetFont(nullptr);
+  EXPECT_EQ(view->GetFont(), nullptr);
+  EXPECT_EQ(w->font().family(), QApplication::font().family());
 }
 
 }  // namespace

@@ -29,7 +29,9 @@ TEST(Maximize, AWindowLeftSmallGetsTheFreeAreaLessItsFrame) {
   for (const Case& c : cases) {
     QRect target;
     EXPECT_EQ(AfxMaximizedGeometry(c.frame, c.inner, avail, &target), c.moved);
-    if (c.moved) EXPECT_EQ(target, c.target);
+    if (c.moved) {
+      EXPECT_EQ(target, c.target);
+    }
   }
 }
 

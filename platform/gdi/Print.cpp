@@ -6,6 +6,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -148,6 +149,19 @@ int SetAbortProc(HDC hdc, ABORTPROC proc) {
 // CPrintDialog
 
 namespace {
+
+void ApplySettings(const PrinterSettings& s, QPrinter* printer) {
+  printer->setPageOrientation(s.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+  printer->setPageSize(QPageSize(s.paper == 1 ? QPageSize::Letter : QPageSize::A4));
+  printer->setCopyCount(s.copies);
+}
+
+void TakeSettings(const QPrinter& printer, PrinterSettings* s) {
+  s->landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
+  s->paper = printer.pageLayout().pageSize().id() == QPageSize::Letter ? 1 : 9;
+  s->copies = printer.copyCount();
+}
+
 INT_PTR g_testAnswer = -1;
 PrinterSettings g_testSettings;
 bool g_haveTestSettings = false;
@@ -159,8 +173,14 @@ void CPrintDialog::SetTestAnswer(INT_PTR nResult, const PrinterSettings* setting
   if (settings) g_testSettings = *settings;
 }
 
+PrinterSettings& AfxGetPrinterSettings() {
+  static PrinterSettings settings;
+  return settings;
+}
+
 CPrintDialog::CPrintDialog(BOOL bPrintSetupOnly, DWORD dwFlags, CWnd* pParentWnd)
-    : m_bSetupOnly(bPrintSetupOnly), m_pParentWnd(pParentWnd) {
+    : m_bSetupOnly(bPrintSetupOnly), m_pParentWnd(pParentWnd), m_settings(AfxGetPrinterSettings()) {
+  m_settings.outputFile.Empty();
   m_pd.Flags = dwFlags | (bPrintSetupOnly ? PD_PRINTSETUP : PD_RETURNDC);
   m_pd.nFromPage = 1;
   m_pd.nToPage = 0xFFFF;
@@ -172,7 +192,8 @@ CPrintDialog::CPrintDialog(BOOL bPrintSetupOnly, DWORD dwFlags, CWnd* pParentWnd
 CPrintDialog::~CPrintDialog() = default;
 
 BOOL CPrintDialog::GetDefaults() {
-  m_settings = PrinterSettings();
+  m_settings = AfxGetPrinterSettings();
+  m_settings.outputFile.Empty();
   if (m_pd.Flags & PD_RETURNDC) m_pd.hDC = CreatePrinterDC();
   return TRUE;
 }
@@ -184,9 +205,12 @@ INT_PTR CPrintDialog::DoModal() {
   if (g_testAnswer >= 0) {
     result = g_testAnswer;
     if (result == IDOK && g_haveTestSettings) m_settings = g_testSettings;
+  } else if (m_bSetupOnly) {
+    result = RunPageSetup();
   } else {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
+    ApplySettings(m_settings, &printer);
     QPrintDialog dialog(&printer, DialogParent(m_pParentWnd));
     QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintToFile;
     if (!(m_pd.Flags & PD_NOPAGENUMS)) options |= QAbstractPrintDialog::PrintPageRange;
@@ -194,13 +218,11 @@ INT_PTR CPrintDialog::DoModal() {
     options |= QAbstractPrintDialog::PrintShowPageSize;
     dialog.setOptions(options);
     if (!(m_pd.Flags & PD_NOPAGENUMS)) dialog.setMinMax(m_pd.nMinPage, m_pd.nMaxPage);
-    dialog.setWindowTitle(m_bSetupOnly ? QObject::tr("Print Setup") : QObject::tr("Print"));
+    dialog.setWindowTitle(QObject::tr("Print"));
     result = dialog.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
     if (result == IDOK) {
+      TakeSettings(printer, &m_settings);
       m_settings.outputFile = CString(printer.outputFileName().toStdString());
-      m_settings.landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
-      m_settings.paper = printer.pageLayout().pageSize().id() == QPageSize::Letter ? 1 : 9;
-      m_settings.copies = printer.copyCount();
       m_pd.Flags &= ~DWORD(PD_PAGENUMS | PD_SELECTION);
       if (dialog.printRange() == QAbstractPrintDialog::PageRange) {
         m_pd.Flags |= PD_PAGENUMS;
@@ -212,8 +234,23 @@ INT_PTR CPrintDialog::DoModal() {
     }
   }
   if (result == IDOK) {
+    PrinterSettings& app = AfxGetPrinterSettings();
+    const CString outputFile = app.outputFile;
+    app = m_settings;
+    app.outputFile = outputFile;
     m_pd.nCopies = WORD(m_settings.copies);
     if ((m_pd.Flags & PD_RETURNDC) && !m_bSetupOnly) m_pd.hDC = CreatePrinterDC();
   }
   return result;
+}
+
+INT_PTR CPrintDialog::RunPageSetup() {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  ApplySettings(m_settings, &printer);
+  QPageSetupDialog dialog(&printer, DialogParent(m_pParentWnd));
+  dialog.setWindowTitle(QObject::tr("Print Setup"));
+  if (dialog.exec() != QDialog::Accepted) return IDCANCEL;
+  TakeSettings(printer, &m_settings);
+  return IDOK;
 }

@@ -39,6 +39,11 @@ struct PrinterSettings {
 // Makes a printer device context; release it with DeleteDC.
 HDC CreatePrinterDC(const PrinterSettings& settings);
 
+// The application's printer: what the print setup chose last (paper,
+// orientation, copies); every print dialog starts from it. The framework's
+// print setup command (ID_FILE_PRINT_SETUP) edits it.
+PrinterSettings& AfxGetPrinterSettings();
+
 #define PD_ALLPAGES 0x00000000
 #define PD_SELECTION 0x00000001
 #define PD_PAGENUMS 0x00000002
@@ -53,7 +58,9 @@ HDC CreatePrinterDC(const PrinterSettings& settings);
 #define PD_HIDEPRINTTOFILE 0x00100000
 
 // The print dialog (and, constructed with bPrintSetupOnly, the print setup
-// dialog), Qt's dialog behind the framework's interface.
+// dialog), Qt's print and page setup dialogs behind the framework's
+// interface. Both start from the application's printer; IDOK makes the
+// choice (without the output file) the application's printer.
 class CPrintDialog {
  public:
   explicit CPrintDialog(BOOL bPrintSetupOnly,
@@ -101,6 +108,7 @@ class CPrintDialog {
   static void SetTestAnswer(INT_PTR nResult, const PrinterSettings* settings = nullptr);
 
  private:
+  INT_PTR RunPageSetup();
   BOOL m_bSetupOnly;
   CWnd* m_pParentWnd;
   PrinterSettings m_settings;

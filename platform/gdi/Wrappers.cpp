@@ -3,6 +3,7 @@
 #include "platform/gdi/Dc.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/GdiPrivate.h"
+#include "platform/gdi/Print.h"
 
 #include "platform/ui/WidgetBridge.h"
 
@@ -28,6 +29,10 @@ HFONT HandleOfFont(const CFont* pFont) { return reinterpret_cast<HFONT>(pFont->m
   AfxSetDCFromHandle(&CDC::FromHandle);
   AfxSetPainterDCHooks(&PainterDc, &ReleasePainterDc);
   AfxSetFontHooks({&QtFontOf, &FontFromHandle, &HandleOfFont});
+  AfxSetPrintSetupHook([](CWnd* pParent) {
+    CPrintDialog dlg(TRUE, PD_ALLPAGES, pParent);
+    dlg.DoModal();
+  });
   return true;
 }();
 

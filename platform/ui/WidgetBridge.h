@@ -93,6 +93,10 @@ struct AFX_FONTHOOKS {
 };
 void AfxSetFontHooks(const AFX_FONTHOOKS& hooks);
 
+// Set by the drawing library: the print setup dialog for the framework's
+// print setup command (CWinApp::OnFilePrintSetup), owned by pParent.
+void AfxSetPrintSetupHook(void (*pfn)(CWnd* pParent));
+
 // Renders the window (with its children) into a PNG file; for tests and
 // diagnostics. FALSE when the window has no widget or the file cannot be
 // written.

@@ -11,6 +11,7 @@
 #include "platform/core/Home.h"
 #include "platform/core/Profile.h"
 #include "platform/core/StringTable.h"
+#include "platform/ui/WidgetBridge.h"
 #include "platform/ui/Doc.h"
 #include "platform/ui/Frame.h"
 #include "platform/ui/View.h"
@@ -389,6 +390,17 @@ void CWinApp::OnAppExit() {
   if (m_pMainWnd && m_pMainWnd->m_hWnd) m_pMainWnd->SendMessage(WM_CLOSE);
 }
 
+namespace {
+void (*g_pfnPrintSetup)(CWnd*) = nullptr;
+}  // namespace
+
+void AfxSetPrintSetupHook(void (*pfn)(CWnd* pParent)) { g_pfnPrintSetup = pfn; }
+
+void CWinApp::OnFilePrintSetup() {
+  if (g_pfnPrintSetup) g_pfnPrintSetup(m_pMainWnd);
+  else AfxTrace("Print setup needs the drawing library\n");
+}
+
 void CWinApp::OnHelp() { WinHelp(0, 0); }
 void CWinApp::OnHelpIndex() { WinHelp(0, 3); }
 void CWinApp::OnHelpFinder() { WinHelp(0, 11); }
@@ -399,6 +411,7 @@ BEGIN_MESSAGE_MAP(CWinApp, CWinThread)
   ON_COMMAND_EX_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, OnOpenRecentFile)
   ON_UPDATE_COMMAND_UI(ID_FILE_MRU_FILE1, OnUpdateRecentFileMenu)
   ON_COMMAND(ID_APP_EXIT, OnAppExit)
+  ON_COMMAND(ID_FILE_PRINT_SETUP, OnFilePrintSetup)
 END_MESSAGE_MAP()
 
 CWinApp* AfxGetApp() { return g_pApp; }

@@ -199,6 +199,9 @@ class CWinApp : public CWinThread {
   afx_msg BOOL OnOpenRecentFile(UINT nID);
   afx_msg void OnUpdateRecentFileMenu(CCmdUI* pCmdUI);
   afx_msg void OnAppExit();
+  // The print setup dialog; its choice becomes the application's printer
+  // (platform/gdi/Print.h).
+  afx_msg void OnFilePrintSetup();
   afx_msg void OnHelp();
   afx_msg void OnHelpIndex();
   afx_msg void OnHelpFinder();

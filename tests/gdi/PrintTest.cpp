@@ -6,6 +6,8 @@
 #include <QStandardPaths>
 
 #include "platform/gdi/Dc.h"
+#include "platform/gdi/Print.h"
+#include "platform/ui/WinApp.h"
 #include "tests/support/Fixtures.h"
 
 namespace {
@@ -110,6 +112,36 @@ TEST(Print, DialogAnswersFromTheTestSeam) {
   EXPECT_EQ(cancelled.DoModal(), IDCANCEL);
   EXPECT_EQ(cancelled.GetPrinterDC(), nullptr);
   CPrintDialog::SetTestAnswer(-1);
+  AfxGetPrinterSettings() = PrinterSettings();
+}
+
+TEST(Print, PrintSetupChoosesTheApplicationsPrinter) {
+  CWinApp app("print setup test");
+  PrinterSettings letter;
+  letter.paper = 1;
+  letter.landscape = TRUE;
+  letter.outputFile = "/nonexistent/chosen.pdf";
+  CPrintDialog::SetTestAnswer(IDOK, &letter);
+  // The framework's File/Print Setup command.
+  EXPECT_TRUE(app.OnCmdMsg(ID_FILE_PRINT_SETUP, CN_COMMAND, nullptr, nullptr));
+  EXPECT_EQ(AfxGetPrinterSettings().paper, 1);
+  EXPECT_TRUE(AfxGetPrinterSettings().landscape);
+  EXPECT_TRUE(AfxGetPrinterSettings().outputFile.IsEmpty());
+  // A later print starts from it: landscape Letter at 300 dots per inch.
+  CPrintDialog::SetTestAnswer(IDOK);
+  CPrintDialog dlg(FALSE);
+  ASSERT_EQ(dlg.DoModal(), IDOK);
+  HDC hdc = dlg.GetPrinterDC();
+  ASSERT_NE(hdc, nullptr);
+  EXPECT_EQ(GetDeviceCaps(hdc, HORZRES), 3300);
+  EXPECT_EQ(GetDeviceCaps(hdc, VERTRES), 2550);
+  DeleteDC(hdc);
+  // Cancelling the setup changes nothing.
+  CPrintDialog::SetTestAnswer(IDCANCEL);
+  app.OnCmdMsg(ID_FILE_PRINT_SETUP, CN_COMMAND, nullptr, nullptr);
+  EXPECT_EQ(AfxGetPrinterSettings().paper, 1);
+  CPrintDialog::SetTestAnswer(-1);
+  AfxGetPrinterSettings() = PrinterSettings();
 }
 
 }  // namespace

@@ -116,6 +116,13 @@ class CLineEditWidget : public QLineEdit, public CEditAccess {
   int LineStart(int) const override { return 0; }
   int LineLength(int) const override { return static_cast<int>(text().size()); }
   int LineOf(int) const override { return 0; }
+  QPoint CharPos(int index) const override {
+    // QLineEdit tells only the caret's place, so the character's is measured.
+    QRect r = contentsRect().marginsRemoved(textMargins());
+    int x = r.left() + 2 + fontMetrics().horizontalAdvance(displayText().left(index));
+    return QPoint(x, r.top() + (r.height() - fontMetrics().height()) / 2);
+  }
+  int CharAt(const QPoint& pt) const override { return const_cast<CLineEditWidget*>(this)->cursorPositionAt(pt); }
   int FirstVisibleLine() const override { return 0; }
   void ScrollLines(int, int) override {}
   void EnsureCaretVisible() override {}
@@ -311,6 +318,20 @@ LRESULT AfxEditProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL
     }
     case EM_GETFIRSTVISIBLELINE:
       return e->FirstVisibleLine();
+    case EM_POSFROMCHAR: {
+      // Past the end of the text: -1, as the platform answers.
+      QString text = e->Text();
+      int index = static_cast<int>(wParam);
+      if (index < 0 || index > AfxPosFromQt(text, static_cast<int>(text.size()), crlf)) return -1;
+      QPoint p = e->CharPos(AfxPosToQt(text, index, crlf));
+      return MAKELONG(static_cast<WORD>(p.x()), static_cast<WORD>(p.y()));
+    }
+    case EM_CHARFROMPOS: {
+      QPoint p(static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam)));
+      int at = e->CharAt(p);
+      int line = e->LineOf(at);
+      return MAKELONG(static_cast<WORD>(AfxPosFromQt(e->Text(), at, crlf)), static_cast<WORD>(line));
+    }
     case EM_LINESCROLL:
       e->ScrollLines(static_cast<int>(wParam), static_cast<int>(lParam));
       return TRUE;

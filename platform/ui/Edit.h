@@ -90,6 +90,15 @@ class CEdit : public CWnd {
   int LineFromChar(int nIndex = -1) const { return static_cast<int>(Send(EM_LINEFROMCHAR, nIndex)); }
   void LineScroll(int nLines, int nChars = 0) { Send(EM_LINESCROLL, nChars, nLines); }
   int GetFirstVisibleLine() const { return static_cast<int>(Send(EM_GETFIRSTVISIBLELINE)); }
+  // The top left corner of character nChar in client coordinates ((-1, -1)
+  // past the end), and the character nearest a point: MAKELONG(char, line).
+  CPoint PosFromChar(UINT nChar) const {
+    auto r = static_cast<DWORD>(Send(EM_POSFROMCHAR, nChar));
+    return CPoint(static_cast<SHORT>(LOWORD(r)), static_cast<SHORT>(HIWORD(r)));
+  }
+  int CharFromPos(CPoint pt) const {
+    return static_cast<int>(Send(EM_CHARFROMPOS, 0, MAKELPARAM(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y))));
+  }
   void ReplaceSel(LPCTSTR lpszNewText, BOOL bCanUndo = FALSE);
   void SetPasswordChar(TCHAR ch) { Send(EM_SETPASSWORDCHAR, static_cast<BYTE>(ch)); }
   TCHAR GetPasswordChar() const { return static_cast<TCHAR>(Send(EM_GETPASSWORDCHAR)); }

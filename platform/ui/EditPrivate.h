@@ -3,7 +3,11 @@
 // (a single-line QLineEdit or a multi-line QPlainTextEdit). Positions here
 // are Qt's; the window procedure converts them.
 
+#include <QAbstractTextDocumentLayout>
 #include <QFrame>
+#include <QPoint>
+#include <QTextEdit>
+#include <QTextLayout>
 #include <QScrollBar>
 #include <QString>
 #include <QTextBlock>
@@ -11,6 +15,7 @@
 #include <QTextDocument>
 
 #include <climits>
+#include <type_traits>
 
 #include "platform/core/String.h"
 #include "platform/core/WinTypes.h"
@@ -40,12 +45,18 @@ class CEditAccess {
   virtual void SetReadOnlyState(bool b) = 0;
   virtual bool Modified() const = 0;
   virtual void SetModifiedState(bool b) = 0;
+  // Lines are the rows the window shows: a paragraph that wraps at the
+  // window's edge counts a line per row.
   virtual int LineCount() const = 0;
   // Start of line nLine, or -1.
   virtual int LineStart(int nLine) const = 0;
   // Length of the line holding position nIndex, without its break.
   virtual int LineLength(int nIndex) const = 0;
   virtual int LineOf(int nIndex) const = 0;
+  // The top left corner of the character at nIndex in client coordinates
+  // (the text area's), and the position nearest a client point.
+  virtual QPoint CharPos(int nIndex) const = 0;
+  virtual int CharAt(const QPoint& pt) const = 0;
   virtual int FirstVisibleLine() const = 0;
   virtual void ScrollLines(int dx, int dy) = 0;
   virtual void EnsureCaretVisible() = 0;
@@ -132,25 +143,58 @@ class CTextEditWidget : public Base, public CEditAccess {
   void SetReadOnlyState(bool b) override { this->setReadOnly(b); }
   bool Modified() const override { return this->document()->isModified(); }
   void SetModifiedState(bool b) override { this->document()->setModified(b); }
-  int LineCount() const override { return this->document()->blockCount(); }
+  int LineCount() const override {
+    int n = 0;
+    for (QTextBlock b = this->document()->begin(); b.isValid(); b = b.next()) n += RowsOf(b);
+    return n;
+  }
   int LineStart(int line) const override {
-    QTextBlock b = this->document()->findBlockByNumber(line);
-    return b.isValid() ? b.position() : -1;
+    if (line < 0) return -1;
+    for (QTextBlock b = this->document()->begin(); b.isValid(); b = b.next()) {
+      int rows = RowsOf(b);
+      if (line < rows) {
+        QTextLayout* l = b.layout();
+        return b.position() + (Wraps() && l && l->lineCount() > line ? l->lineAt(line).textStart() : 0);
+      }
+      line -= rows;
+    }
+    return -1;
   }
   int LineLength(int index) const override {
     QTextBlock b = this->document()->findBlock(index);
-    return b.isValid() ? b.length() - 1 : 0;
+    if (!b.isValid()) return 0;
+    QTextLine row = RowAt(b, index);
+    if (!row.isValid()) return b.length() - 1;
+    return std::max(0, std::min(row.textLength(), b.length() - 1 - row.textStart()));
   }
   int LineOf(int index) const override {
-    QTextBlock b = this->document()->findBlock(index);
-    return b.isValid() ? b.blockNumber() : LineCount() - 1;
+    QTextBlock target = this->document()->findBlock(index);
+    if (!target.isValid()) return LineCount() - 1;
+    int n = 0;
+    for (QTextBlock b = this->document()->begin(); b.isValid() && b != target; b = b.next()) n += RowsOf(b);
+    QTextLine row = RowAt(target, index);
+    return n + (row.isValid() ? row.lineNumber() : 0);
   }
-  int FirstVisibleLine() const override {
-    QTextCursor c = this->cursorForPosition(QPoint(1, 1));
-    return c.block().blockNumber();
+  QPoint CharPos(int index) const override {
+    QTextCursor c(this->document());
+    c.setPosition(std::clamp(index, 0, std::max(0, this->document()->characterCount() - 1)));
+    return this->cursorRect(c).topLeft();
   }
+  int CharAt(const QPoint& pt) const override { return this->cursorForPosition(pt).position(); }
+  int FirstVisibleLine() const override { return LineOf(this->cursorForPosition(QPoint(1, 1)).position()); }
   void ScrollLines(int dx, int dy) override {
-    this->verticalScrollBar()->setValue(this->verticalScrollBar()->value() + dy);
+    if constexpr (std::is_base_of_v<QTextEdit, Base>) {
+      // A rich edit scrolls by pixels: bring the target line to the top.
+      int first = FirstVisibleLine();
+      int target = std::clamp(first + dy, 0, std::max(0, LineCount() - 1));
+      int pos = LineStart(target);
+      if (dy != 0 && pos >= 0) {
+        QScrollBar* bar = this->verticalScrollBar();
+        bar->setValue(bar->value() + CharPos(pos).y());
+      }
+    } else {
+      this->verticalScrollBar()->setValue(this->verticalScrollBar()->value() + dy);
+    }
     this->horizontalScrollBar()->setValue(this->horizontalScrollBar()->value() + dx * this->fontMetrics().averageCharWidth());
   }
   void EnsureCaretVisible() override { this->ensureCursorVisible(); }
@@ -159,6 +203,28 @@ class CTextEditWidget : public Base, public CEditAccess {
   void SetTabStopWidth(int px) override { this->setTabStopDistance(px); }
   void SetMargins(int left, int right) override { this->setViewportMargins(left, 0, right, 0); }
   QWidget* Widget() override { return this; }
+
+ private:
+  bool Wraps() const { return this->lineWrapMode() != Base::NoWrap; }
+  // The block laid out (the layouts lay blocks out lazily).
+  QTextLayout* LaidOut(const QTextBlock& b) const {
+    this->document()->documentLayout()->blockBoundingRect(b);
+    return b.layout();
+  }
+  int RowsOf(const QTextBlock& b) const {
+    if (!Wraps()) return 1;
+    QTextLayout* l = LaidOut(b);
+    return l && l->lineCount() > 0 ? l->lineCount() : 1;
+  }
+  // The row of block b that holds position index, or an invalid line when
+  // the block is one row.
+  QTextLine RowAt(const QTextBlock& b, int index) const {
+    if (!Wraps()) return QTextLine();
+    QTextLayout* l = LaidOut(b);
+    if (!l || l->lineCount() == 0) return QTextLine();
+    QTextLine row = l->lineForTextPosition(index - b.position());
+    return row.isValid() ? row : l->lineAt(l->lineCount() - 1);
+  }
 
  public:
   // Keeps the text within the limit: what was typed beyond it is dropped.

@@ -323,6 +323,19 @@ LRESULT RichProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL* p
       auto* ft = reinterpret_cast<FINDTEXTEX*>(lParam);
       return ft ? FindText(w, wParam, ft->chrg, ft->lpstrText, &ft->chrgText) : -1;
     }
+    case EM_POSFROMCHAR: {
+      auto* pt = reinterpret_cast<POINTL*>(wParam);
+      if (!pt) return 0;
+      QString text = w->Text();
+      QPoint p = w->CharPos(AfxPosToQt(text, static_cast<int>(lParam), true));
+      *pt = POINTL{p.x(), p.y()};
+      return 0;
+    }
+    case EM_CHARFROMPOS: {
+      auto* pt = reinterpret_cast<const POINTL*>(lParam);
+      if (!pt) return 0;
+      return AfxPosFromQt(w->Text(), w->CharAt(QPoint(pt->x, pt->y)), true);
+    }
     case EM_HIDESELECTION:
       return 0;
     case EM_SELECTIONTYPE: {

@@ -102,6 +102,11 @@ struct PARAFORMAT {
   LONG rgxTabs[MAX_TAB_STOPS];
 };
 
+struct POINTL {
+  LONG x;
+  LONG y;
+};
+
 struct CHARRANGE {
   LONG cpMin;
   LONG cpMax;
@@ -203,6 +208,17 @@ class CRichEditCtrl : public CWnd {
   int LineLength(int nLine = -1) const { return static_cast<int>(Send(EM_LINELENGTH, nLine)); }
   void LineScroll(int nLines, int nChars = 0) { Send(EM_LINESCROLL, nChars, nLines); }
   int GetFirstVisibleLine() const { return static_cast<int>(Send(EM_GETFIRSTVISIBLELINE)); }
+  // The top left corner of character lChar in client coordinates, and the
+  // character nearest a client point.
+  CPoint GetCharPos(long lChar) const {
+    POINTL pt{0, 0};
+    Send(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&pt), lChar);
+    return CPoint(pt.x, pt.y);
+  }
+  int CharFromPos(CPoint pt) const {
+    POINTL p{pt.x, pt.y};
+    return static_cast<int>(Send(EM_CHARFROMPOS, 0, reinterpret_cast<LPARAM>(&p)));
+  }
   int GetLine(int nIndex, LPTSTR lpszBuffer, int nMaxLength) const;
   void ReplaceSel(LPCTSTR lpszNewText, BOOL bCanUndo = FALSE) {
     Send(EM_REPLACESEL, bCanUndo, reinterpret_cast<LPARAM>(lpszNewText ? lpszNewText : ""));

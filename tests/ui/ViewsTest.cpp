@@ -434,3 +434,73 @@ TEST(WindowFont, SetFontReachesTheControlAndGetFontGivesItBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Lines are the rows the window shows, as the platform's edits count them:
+// a paragraph wrapped at the window's edge gives a line per row.
+TEST(RichEditView, WrappedParagraphsCountALinePerRowAndCharactersHavePlaces) {
+  ViewHost host(RUNTIME_CLASS(CRichEditView));
+  auto* view = host.View<CRichEditView>();
+  view->MoveWindow(0, 0, 160, 300);
+  QApplication::processEvents();
+  CRichEditCtrl& ctrl = view->GetRichEditCtrl();
+  CString para;
+  for (int i = 0; i < 12; ++i) para += "word ";
+  view->SetWindowText("Head\r\n" + para + "\r\nTail");
+  QApplication::processEvents();
+  int lines = ctrl.GetLineCount();
+  ASSERT_GT(lines, 4) << "the paragraph wraps";
+  EXPECT_EQ(ctrl.LineIndex(1), 6);
+  // The rows of the paragraph follow each other without gaps, and each
+  // row's text reads back through GetLine.
+  int at = 6;
+  std::string joined;
+  for (int line = 1; line < lines - 1; ++line) {
+    EXPECT_EQ(ctrl.LineIndex(line), at) << line;
+    EXPECT_EQ(ctrl.LineFromChar(at), line);
+    int len = ctrl.LineLength(at);
+    ASSERT_GT(len, 0);
+    char buf[256];
+    int n = ctrl.GetLine(line, buf, sizeof buf);
+    joined.append(buf, n);
+    at += len;
+  }
+  EXPECT_EQ(joined, std::string(para.c_str()));
+  EXPECT_EQ(ctrl.LineIndex(lines - 1), at + 2);  // after the paragraph's CR LF
+
+  // Each row starts lower than the one before; a point maps back to its
+  // character.
+  int lastY = -1;
+  for (int line = 0; line < lines; ++line) {
+    CPoint p = ctrl.GetCharPos(ctrl.LineIndex(line));
+    EXPECT_GT(p.y, lastY) << line;
+    lastY = p.y;
+    EXPECT_EQ(ctrl.CharFromPos(CPoint(p.x + 1, p.y + 2)), ctrl.LineIndex(line)) << line;
+  }
+
+  // Scrolling by lines brings that line to the top.
+  view->MoveWindow(0, 0, 160, 40);
+  QApplication::processEvents();
+  ctrl.LineScroll(2);
+  EXPECT_EQ(ctrl.GetFirstVisibleLine(), 2);
+}
+
+TEST(EditView, PositionsOfCharactersAndTheCharacterAtAPoint) {
+  ViewHost host(RUNTIME_CLASS(CEditView));
+  auto* view = host.View<CEditView>();
+  CEdit& edit = view->GetEditCtrl();
+  view->SetWindowText("abc\r\ndef");
+  QApplication::processEvents();
+  CPoint a = edit.PosFromChar(0);
+  CPoint d = edit.PosFromChar(5);
+  CPoint c = edit.PosFromChar(2);
+  EXPECT_GT(d.y, a.y);
+  EXPECT_GT(c.x, a.x);
+  EXPECT_EQ(edit.PosFromChar(99), CPoint(-1, -1));
+  int hit = edit.CharFromPos(CPoint(d.x + 1, d.y + 2));
+  EXPECT_EQ(LOWORD(hit), 5);
+  EXPECT_EQ(HIWORD(hit), 1);
+}
+
+}  // namespace

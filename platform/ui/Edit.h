@@ -4,7 +4,9 @@
 //
 // Positions and lengths count the bytes of the text as GetWindowText
 // returns it; a multi-line edit's text has CR LF line breaks, each counting
-// two. Lines are the text's lines (paragraphs).
+// two. Lines are the rows the window shows: a paragraph wrapped at the
+// window's edge (a multi-line edit without ES_AUTOHSCROLL) counts a line per
+// row, as on the platform.
 
 #include "platform/ui/DialogStyles.h"
 #include "platform/ui/Wnd.h"

@@ -17,6 +17,7 @@
 
 #include "platform/core/StringTable.h"
 #include "platform/ui/DialogPrivate.h"
+#include "platform/ui/DialogStyles.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/MenuPrivate.h"
 #include "platform/ui/ResourceText.h"
@@ -829,13 +830,25 @@ CSize CDialogBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
 }
 
 void CDialogBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) {
-  // Each control's id is a command: enabled when the routing handles it.
+  // Each control's id is a command whose update handler may enable it.
+  // Without a handler only push buttons (and buttons that do not check
+  // themselves) go grey, as in the framework: edit fields, lists and
+  // automatic check boxes stay usable.
   CCmdUI state;
   for (CWnd* child = GetTopWindow(); child; child = child->GetNextWindow()) {
     state.m_pOther = child;
     state.m_nID = static_cast<UINT>(child->GetDlgCtrlID());
-    if (state.m_nID == 0 || state.m_nID == static_cast<UINT>(-1)) continue;
-    state.DoUpdate(pTarget, bDisableIfNoHndler && (child->GetDlgCtrlID() < 0xF000));
+    if (state.m_nID == 0 || state.m_nID == static_cast<UINT>(-1) || state.m_nID == 0xFFFF) continue;
+    BOOL bDisable = bDisableIfNoHndler && child->GetDlgCtrlID() < 0xF000;
+    if (bDisable) {
+      auto code = static_cast<UINT>(child->SendMessage(WM_GETDLGCODE));
+      DWORD type = child->GetStyle() & 0x0F;
+      if (!(code & DLGC_BUTTON) || type == BS_AUTOCHECKBOX || type == BS_AUTO3STATE || type == BS_GROUPBOX ||
+          type == BS_AUTORADIOBUTTON) {
+        bDisable = FALSE;
+      }
+    }
+    state.DoUpdate(pTarget, bDisable);
   }
 }
 

@@ -13,6 +13,8 @@
 #include "platform/core/Archive.h"
 #include "platform/core/File.h"
 #include "platform/gdi/GdiObject.h"
+#include "platform/ui/Bars.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/DDX.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/EditView.h"
@@ -501,6 +503,51 @@ TEST(EditView, PositionsOfCharactersAndTheCharacterAtAPoint) {
   int hit = edit.CharFromPos(CPoint(d.x + 1, d.y + 2));
   EXPECT_EQ(LOWORD(hit), 5);
   EXPECT_EQ(HIWORD(hit), 1);
+}
+
+}  // namespace
+
+namespace {
+
+class CBarFrame : public CFrameWnd {
+ public:
+  CDialogBar m_wndBar;
+  int m_nSent = 0;
+  afx_msg void OnSend() { ++m_nSent; }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CBarFrame, CFrameWnd)
+  ON_COMMAND(1002, OnSend)
+END_MESSAGE_MAP()
+
+// Dialog bars load their templates from the same place.
+using DialogBarTest = FormViewTest;
+
+TEST_F(DialogBarTest, ControlsWorkAndTheirCommandsReachTheFrame) {
+  auto* frame = new CBarFrame;
+  ASSERT_TRUE(frame->Create(nullptr, "Compose", WS_OVERLAPPEDWINDOW, CRect(0, 0, 500, 300)));
+  ASSERT_TRUE(frame->m_wndBar.Create(frame, "bartest", CBRS_TOP | WS_VISIBLE, 500));
+  frame->ShowWindow(SW_SHOW);
+  frame->RecalcLayout();
+  CDialogBar& bar = frame->m_wndBar;
+  EXPECT_EQ(bar.m_sizeDefault.cy, 40);
+  ASSERT_NE(bar.GetDlgItem(1001), nullptr);
+
+  // The idle update greys only the push button nobody handles.
+  bar.OnUpdateCmdUI(frame, TRUE);
+  struct Case {
+    int nID;
+    bool enabled;
+  } cases[] = {{1001, true}, {1002, true}, {1003, true}, {1004, false}};
+  for (const Case& c : cases) EXPECT_EQ(bar.GetDlgItem(c.nID)->IsWindowEnabled() != FALSE, c.enabled) << c.nID;
+
+  bar.GetDlgItem(1002)->SendMessage(BM_CLICK);
+  EXPECT_EQ(frame->m_nSent, 1);
+  bar.SetDlgItemText(1001, "Hello");
+  CString text;
+  bar.GetDlgItemText(1001, text);
+  EXPECT_STREQ(text.c_str(), "Hello");
+  frame->DestroyWindow();
 }
 
 }  // namespace

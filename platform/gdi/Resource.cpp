@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "platform/gdi/DibTypes.h"
@@ -14,6 +15,12 @@ namespace {
 struct Resource {
   HGLOBAL block = nullptr;
   DWORD size = 0;
+  Resource() = default;
+  Resource(const Resource&) = delete;
+  Resource& operator=(const Resource&) = delete;
+  ~Resource() {
+    if (block) GlobalFree(block);
+  }
 };
 
 // A picture as a packed DIB, bottom-up.
@@ -77,11 +84,11 @@ bool IsPackedAfterFileHeader(const QByteArray& file) {
 
 HRSRC FindResource(HINSTANCE, LPCSTR lpName, LPCSTR lpType) {
   if (!lpName || lpType != RT_BITMAP) return nullptr;
-  static std::map<std::string, Resource*> loaded;
+  static std::map<std::string, std::unique_ptr<Resource>> loaded;
   const std::string key = (reinterpret_cast<UINT_PTR>(lpName) >> 16) == 0
                               ? std::to_string(reinterpret_cast<UINT_PTR>(lpName))
                               : std::string(lpName);
-  if (auto it = loaded.find(key); it != loaded.end()) return reinterpret_cast<HRSRC>(it->second);
+  if (auto it = loaded.find(key); it != loaded.end()) return reinterpret_cast<HRSRC>(it->second.get());
   QByteArray bytes, dib;
   if (AfxReadResource("bitmaps", lpName, ".bmp", &bytes)) {
     if (bytes.size() <= 14 + qsizetype(sizeof(BITMAPINFOHEADER)) || !bytes.startsWith("BM")) return nullptr;
@@ -100,23 +107,22 @@ HRSRC FindResource(HINSTANCE, LPCSTR lpName, LPCSTR lpType) {
   } else {
     return nullptr;
   }
-  auto* r = new Resource;
+  auto r = std::make_unique<Resource>();
   r->size = DWORD(dib.size());
   r->block = GlobalAlloc(GMEM_FIXED, size_t(dib.size()));
-  if (!r->block) {
-    delete r;
-    return nullptr;
-  }
+  if (!r->block) return nullptr;
   std::memcpy(GlobalLock(r->block), dib.constData(), size_t(dib.size()));
-  loaded[key] = r;
-  return reinterpret_cast<HRSRC>(r);
+  GlobalUnlock(r->block);
+  HRSRC h = reinterpret_cast<HRSRC>(r.get());
+  loaded[key] = std::move(r);
+  return h;
 }
 
 HGLOBAL LoadResource(HINSTANCE, HRSRC hResInfo) {
   return hResInfo ? reinterpret_cast<Resource*>(hResInfo)->block : nullptr;
 }
 
-// The block stays locked from loading on; the resource's bytes never move.
+// A fixed block that nothing reallocates: its bytes never move.
 LPVOID LockResource(HGLOBAL hResData) {
   if (!hResData) return nullptr;
   LPVOID p = GlobalLock(hResData);

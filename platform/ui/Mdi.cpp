@@ -453,8 +453,11 @@ BOOL CMDIChildWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD d
     return FALSE;
   }
   m_strTitle = lpszWindowName ? lpszWindowName : "";
-  CREATESTRUCT cs{pContext, nullptr, nullptr, pParentWnd->m_hWndMDIClient, rect.bottom - rect.top,
-                  rect.right - rect.left, rect.top, rect.left, static_cast<LONG>(dwStyle | WS_CHILD),
+  // rectDefault holds CW_USEDEFAULT, the most negative int: subtract without
+  // overflow (the default is replaced below).
+  auto extent = [](LONG from, LONG to) { return static_cast<int>(static_cast<uint32_t>(to) - static_cast<uint32_t>(from)); };
+  CREATESTRUCT cs{pContext, nullptr, nullptr, pParentWnd->m_hWndMDIClient, extent(rect.top, rect.bottom),
+                  extent(rect.left, rect.right), rect.top, rect.left, static_cast<LONG>(dwStyle | WS_CHILD),
                   lpszWindowName, lpszClassName, WS_EX_MDICHILD};
   if (rect.left == CW_USEDEFAULT) {
     // The platform's default: cascaded, two thirds of the client area.

@@ -92,7 +92,10 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
   impl.m_strClass = cs.lpszClass ? cs.lpszClass : "";
   impl.m_dwStyle = static_cast<DWORD>(cs.style);
   impl.m_dwExStyle = cs.dwExStyle;
-  impl.m_rect = RECT{cs.x, cs.y, cs.x + cs.cx, cs.y + cs.cy};
+  // CW_USEDEFAULT positions and sizes are the most negative int: add them
+  // without overflow (the widget's geometry replaces this rectangle).
+  auto edge = [](int pos, int ext) { return static_cast<LONG>(static_cast<uint32_t>(pos) + static_cast<uint32_t>(ext)); };
+  impl.m_rect = RECT{cs.x, cs.y, edge(cs.x, cs.cx), edge(cs.y, cs.cy)};
   HWND parent = cs.hwndParent == HWND_MESSAGE ? nullptr : cs.hwndParent;
   if (parent && !IsWindow(parent)) {
     PostNcDestroy();

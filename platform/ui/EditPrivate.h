@@ -14,7 +14,9 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <climits>
+#include <vector>
 #include <type_traits>
 
 #include "platform/core/String.h"
@@ -92,8 +94,12 @@ class CTextEditWidget : public Base, public CEditAccess {
     this->setHorizontalScrollBarPolicy((style & WS_HSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     this->setTabChangesFocus(false);
     QObject::connect(this->document(), &QTextDocument::contentsChange, this, [this](int pos, int removed, int added) {
+      m_bTextValid = false;
+      m_bRowsValid = false;
       OnContentsChange(pos, removed, added);
     });
+    QObject::connect(this->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+                     [this] { m_bRowsValid = false; });
     QObject::connect(this, &Base::textChanged, this, [this] {
       if (m_nSetting) return;
       if (m_bRich && !(m_dwEventMask & 0x1)) return;
@@ -103,7 +109,13 @@ class CTextEditWidget : public Base, public CEditAccess {
     QObject::connect(this->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { AfxNotifyParent(m_hWnd, EN_VSCROLL); });
   }
 
-  QString Text() const override { return this->toPlainText(); }
+  QString Text() const override {
+    if (!m_bTextValid) {
+      m_text = this->toPlainText();
+      m_bTextValid = true;
+    }
+    return m_text;
+  }
   void SetText(const QString& s) override {
     ++m_nSetting;
     this->setPlainText(s);
@@ -143,38 +155,20 @@ class CTextEditWidget : public Base, public CEditAccess {
   void SetReadOnlyState(bool b) override { this->setReadOnly(b); }
   bool Modified() const override { return this->document()->isModified(); }
   void SetModifiedState(bool b) override { this->document()->setModified(b); }
-  int LineCount() const override {
-    int n = 0;
-    for (QTextBlock b = this->document()->begin(); b.isValid(); b = b.next()) n += RowsOf(b);
-    return n;
-  }
+  int LineCount() const override { return static_cast<int>(Rows().size()); }
   int LineStart(int line) const override {
-    if (line < 0) return -1;
-    for (QTextBlock b = this->document()->begin(); b.isValid(); b = b.next()) {
-      int rows = RowsOf(b);
-      if (line < rows) {
-        QTextLayout* l = b.layout();
-        return b.position() + (Wraps() && l && l->lineCount() > line ? l->lineAt(line).textStart() : 0);
-      }
-      line -= rows;
-    }
-    return -1;
+    const std::vector<int>& rows = Rows();
+    return line >= 0 && line < static_cast<int>(rows.size()) ? rows[line] : -1;
   }
   int LineLength(int index) const override {
-    QTextBlock b = this->document()->findBlock(index);
-    if (!b.isValid()) return 0;
-    QTextLine row = RowAt(b, index);
-    if (!row.isValid()) return b.length() - 1;
-    return std::max(0, std::min(row.textLength(), b.length() - 1 - row.textStart()));
+    const std::vector<int>& rows = Rows();
+    int row = RowOf(index);
+    QTextBlock b = this->document()->findBlock(rows[row]);
+    int blockEnd = b.isValid() ? b.position() + b.length() - 1 : rows[row];
+    int end = row + 1 < static_cast<int>(rows.size()) && rows[row + 1] <= blockEnd ? rows[row + 1] : blockEnd;
+    return std::max(0, end - rows[row]);
   }
-  int LineOf(int index) const override {
-    QTextBlock target = this->document()->findBlock(index);
-    if (!target.isValid()) return LineCount() - 1;
-    int n = 0;
-    for (QTextBlock b = this->document()->begin(); b.isValid() && b != target; b = b.next()) n += RowsOf(b);
-    QTextLine row = RowAt(target, index);
-    return n + (row.isValid() ? row.lineNumber() : 0);
-  }
+  int LineOf(int index) const override { return RowOf(index); }
   QPoint CharPos(int index) const override {
     QTextCursor c(this->document());
     c.setPosition(std::clamp(index, 0, std::max(0, this->document()->characterCount() - 1)));
@@ -206,25 +200,41 @@ class CTextEditWidget : public Base, public CEditAccess {
 
  private:
   bool Wraps() const { return this->lineWrapMode() != Base::NoWrap; }
-  // The block laid out (the layouts lay blocks out lazily).
-  QTextLayout* LaidOut(const QTextBlock& b) const {
-    this->document()->documentLayout()->blockBoundingRect(b);
-    return b.layout();
+  // Where each row starts (Qt positions), built when the text, its layout
+  // or the width changed since it was last asked for.
+  const std::vector<int>& Rows() const {
+    int width = this->viewport()->width();
+    if (m_bRowsValid && width == m_nRowsWidth) return m_rows;
+    m_rows.clear();
+    QAbstractTextDocumentLayout* layout = this->document()->documentLayout();
+    for (QTextBlock b = this->document()->begin(); b.isValid(); b = b.next()) {
+      QTextLayout* l = nullptr;
+      if (Wraps()) {
+        layout->blockBoundingRect(b);  // the layouts lay blocks out lazily
+        l = b.layout();
+      }
+      if (!l || l->lineCount() <= 1) {
+        m_rows.push_back(b.position());
+        continue;
+      }
+      for (int i = 0; i < l->lineCount(); ++i) m_rows.push_back(b.position() + l->lineAt(i).textStart());
+    }
+    if (m_rows.empty()) m_rows.push_back(0);
+    m_bRowsValid = true;
+    m_nRowsWidth = width;
+    return m_rows;
   }
-  int RowsOf(const QTextBlock& b) const {
-    if (!Wraps()) return 1;
-    QTextLayout* l = LaidOut(b);
-    return l && l->lineCount() > 0 ? l->lineCount() : 1;
+  // The row that holds position index.
+  int RowOf(int index) const {
+    const std::vector<int>& rows = Rows();
+    auto it = std::upper_bound(rows.begin(), rows.end(), index);
+    return std::max(0, static_cast<int>(it - rows.begin()) - 1);
   }
-  // The row of block b that holds position index, or an invalid line when
-  // the block is one row.
-  QTextLine RowAt(const QTextBlock& b, int index) const {
-    if (!Wraps()) return QTextLine();
-    QTextLayout* l = LaidOut(b);
-    if (!l || l->lineCount() == 0) return QTextLine();
-    QTextLine row = l->lineForTextPosition(index - b.position());
-    return row.isValid() ? row : l->lineAt(l->lineCount() - 1);
-  }
+  mutable QString m_text;
+  mutable bool m_bTextValid = false;
+  mutable std::vector<int> m_rows;
+  mutable bool m_bRowsValid = false;
+  mutable int m_nRowsWidth = -1;
 
  public:
   // Keeps the text within the limit: what was typed beyond it is dropped.

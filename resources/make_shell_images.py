@@ -77,3 +77,21 @@ def logo(x, y):
     return (int(20 + 30 * t), int(60 + 60 * t), int(140 + 80 * t))
 
 write_bmp("defaults/qvlogo.bmp", LOGO_W, LOGO_H, logo)
+
+# The login dialog's logo button: a 64 x 64 badge, the name's first letter
+# over the logo's blue with its orange band.
+BADGE = 64
+BADGE_SCALE = 6
+badge_left = (BADGE - 5 * BADGE_SCALE) // 2
+badge_top = 8
+
+def badge(x, y):
+    gx, gy = (x - badge_left) // BADGE_SCALE, (y - badge_top) // BADGE_SCALE
+    if x >= badge_left and y >= badge_top and gx < 5 and gy < 7 and GLYPHS["W"][gy][gx] == "1":
+        return (255, 255, 255)
+    if 53 <= y <= 56:
+        return (230, 160, 0)
+    t = y / BADGE
+    return (int(20 + 30 * t), int(60 + 60 * t), int(140 + 80 * t))
+
+write_bmp("bitmaps/TARVIX64U.bmp", BADGE, BADGE, badge)

@@ -9,6 +9,7 @@
 #include "net/NetApi.h"
 #include "platform/core/Profile.h"
 #include "platform/core/StringTable.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/ui/DDX.h"
 #include "platform/ui/Menu.h"
 #include "shell/Globals.h"
@@ -53,6 +54,8 @@ CMainFrame* MainFrame() {
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CLoginDlg, CDialog)
+  // The logo button draws its picture when its draw request comes back to it.
+  ON_WM_DRAWITEM()
   ON_COMMAND(IDC_LOGIN_SETTINGS, OnSettings)
   ON_MESSAGE(WM_DIAL_CONNECTED, OnDialConnected)
   ON_MESSAGE(WM_DIAL_FAILED, OnDialFailed)
@@ -95,12 +98,11 @@ BOOL CLoginDlg::OnInitDialog() {
     pSysMenu->EnableMenuItem(SC_MAXIMIZE, MF_BYCOMMAND | MF_GRAYED);
   }
   GetWindowText(m_strCaption);
-  CRect rcWindow, rcScreen;
+  CRect rcWindow;
   GetWindowRect(&rcWindow);
-  if (::GetWindowRect(::GetDesktopWindow(), &rcScreen)) {
-    SetWindowPos(nullptr, (rcScreen.Width() - rcWindow.Width()) / 2, (rcScreen.Height() - rcWindow.Height()) / 2, 0,
-                 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
+  SetWindowPos(nullptr, (GetSystemMetrics(SM_CXSCREEN) - rcWindow.Width()) / 2,
+               (GetSystemMetrics(SM_CYSCREEN) - rcWindow.Height()) / 2, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 
   CString provider = ProviderFile();
   CString country = ReadProviderCountry(provider, 127);
@@ -233,6 +235,8 @@ void CLoginDlg::ShowProgress(const CString& text) {
 }
 
 LRESULT CLoginDlg::OnRasDialEvent(WPARAM wParam, LPARAM lParam) {
+  // A report that was on its way when the user pressed Stop.
+  if (m_nState != 1) return 0;
   auto state = static_cast<RASCONNSTATE>(wParam);
   DWORD error = static_cast<DWORD>(lParam);
   switch (state) {
@@ -288,6 +292,8 @@ LRESULT CLoginDlg::OnDialFailed(WPARAM, LPARAM) {
 
 LRESULT CLoginDlg::OnDialConnected(WPARAM, LPARAM) {
   CSuiteApp* pApp = GetSuiteApp();
+  // The line came up as the user pressed Stop: it has been hung up.
+  if (m_nState != 1 || !pApp || !pApp->m_pDialer) return 0;
   if (pApp && pApp->m_pProviderConfig) {
     const CProviderConfig& config = *pApp->m_pProviderConfig;
     if (g_SmtpHost.IsEmpty()) g_SmtpHost = config.m_strSmtpServer;

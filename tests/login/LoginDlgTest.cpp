@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -17,11 +18,14 @@
 #include "platform/core/Profile.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Time.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/ui/WidgetBridge.h"
 #include "platform/ui/MessageBoxScript.h"
 #include "shell/Globals.h"
 #include "net/LoginSupport.h"
 #include "shell/LoginDlg.h"
 #include "shell/MainFrame.h"
+#include "shell/RegistryKey.h"
 #include "shell/SuiteApp.h"
 #include "tests/support/AccountServer.h"
 #include "tests/support/Fixtures.h"
@@ -189,6 +193,23 @@ TEST_F(LoginDlgTest, OpensWithTheProvidersNameAndTheSavedLogin) {
   EXPECT_EQ(pDlg->m_nState, 0);
 }
 
+// The template's controls in their places, with the logo's picture; the
+// picture is kept as login-dialog.png beside the test program.
+TEST_F(LoginDlgTest, LooksLikeTheLoginDialog) {
+  CLoginDlg* pDlg = Start();
+  ASSERT_NE(pDlg, nullptr);
+  EXPECT_EQ(pDlg->m_btnLogo.GetPictureSize(0), CSize(64, 64));
+  CRect dlg, logo, user, connect;
+  pDlg->GetWindowRect(&dlg);
+  pDlg->m_btnLogo.GetWindowRect(&logo);
+  pDlg->m_editUser.GetWindowRect(&user);
+  pDlg->m_btnConnect.GetWindowRect(&connect);
+  EXPECT_EQ(dlg.left, (GetSystemMetrics(SM_CXSCREEN) - dlg.Width()) / 2) << "centred";
+  EXPECT_LT(logo.bottom, user.top);
+  EXPECT_LT(user.bottom, connect.top);
+  EXPECT_TRUE(AfxGrabWindow(pDlg->m_hWnd, "login-dialog.png"));
+}
+
 // The whole road: dial the phone-book entry, bring the line up, log in,
 // save the password, hand the settings over.
 TEST_F(LoginDlgTest, ConnectRunsTheWholeRoad) {
@@ -196,6 +217,13 @@ TEST_F(LoginDlgTest, ConnectRunsTheWholeRoad) {
   config.accessPoint = "AB-CD";
   config.files["motd"] = "Welcome.";
   StartService(config);
+  // The start-up application: the mail window, as its Internet menu item.
+  CRegistryKey reg(HKEY_LOCAL_MACHINE);
+  CString key = LaunchBarKey("4.0");
+  ASSERT_TRUE(reg.CreateKey(key + "\\Mail"));
+  reg.SetValue(key, "StartupApp", "Mail");
+  reg.SetValue(key + "\\Mail", "MenuItem", "&E-Mail");
+  reg.SetValue(key + "\\Mail", "ApplicationPath", "mail");
   CLoginDlg* pDlg = Start();
   ASSERT_NE(pDlg, nullptr);
   // The phone-book entry's user name (us,ppp,jdoe) wins over the typed one.
@@ -225,7 +253,12 @@ TEST_F(LoginDlgTest, ConnectRunsTheWholeRoad) {
   CString saved;
   LoadPassword(saved);
   EXPECT_EQ(saved, "secret");
+  struct stat st {};
+  ASSERT_EQ(::stat(home.File("qvpswd").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u) << "readable by its owner only";
   EXPECT_EQ(Ini("SLIP Driver", "POPName"), "AB CD");
+  EXPECT_EQ(app->GetMainFrame()->m_nStartupAppCmd, static_cast<UINT>(ID_INTERNET_EMAIL));
+  EXPECT_NE(app->m_pGetMailTemplate->GetFirstDocPosition(), nullptr) << "the start-up application runs";
   for (const CShownMessageBox& box : script->Shown()) EXPECT_FALSE(box.nType & MB_ICONSTOP) << box.strText;
 }
 
@@ -300,6 +333,64 @@ TEST_F(LoginDlgTest, FailedDialLeavesAUsableDialog) {
   EXPECT_EQ(text, "&Connect");
   EXPECT_TRUE(pDlg->m_editUser.IsWindowEnabled());
   EXPECT_EQ(server->Connections(), 0);
+}
+
+// The line drops while the provider checks the name and password: the user
+// is told, and the dialog takes the next try, which gets through.
+TEST_F(LoginDlgTest, LineDroppedWhileLoggingInLeavesAUsableDialog) {
+  Write("rasphone.pbk", "[Tarvix]\r\nUserName=jdoe\r\nCommand=/bin/sh -c \"echo authenticate; exit 1\"\r\n");
+  StartService({});
+  CLoginDlg* pDlg = Start();
+  ASSERT_NE(pDlg, nullptr);
+  Connect(pDlg, "jdoe", "secret", true);
+  ASSERT_TRUE(PumpUntil([&] { return pDlg->m_nState == 0; }, 8000));
+  PumpFor(50);
+  ASSERT_EQ(script->Shown().size(), 1u);
+  EXPECT_EQ(script->Shown()[0].nType & MB_ICONMASK, static_cast<UINT>(MB_ICONSTOP));
+  EXPECT_FALSE(script->Shown()[0].strText.IsEmpty());
+  EXPECT_EQ(app->m_pDialer, nullptr);
+  CString text;
+  pDlg->GetWindowText(text);
+  EXPECT_EQ(text, "Wendaro Login");
+  EXPECT_TRUE(pDlg->m_editPassword.IsWindowEnabled());
+  EXPECT_EQ(server->Connections(), 0);
+  EXPECT_FALSE(AfxFileExists(home.File("qvpswd").c_str())) << "nothing saved for a failed login";
+
+  Write("rasphone.pbk", "[Tarvix]\r\nUserName=jdoe\r\n");
+  pDlg->SendMessage(WM_COMMAND, IDOK, 0);
+  WaitForLogin();
+  EXPECT_EQ(app->m_pLoginDlg, nullptr);
+  EXPECT_NE(app->m_pDialer, nullptr);
+  EXPECT_TRUE(ServiceSaw("PASS secret"));
+  EXPECT_EQ(g_PopHost, "pop.tarvix.test");
+}
+
+// Stop while dialling hangs up; the dial's late reports change nothing.
+TEST_F(LoginDlgTest, StopWhileDiallingHangsUp) {
+  Write("rasphone.pbk",
+        "[Tarvix]\r\nUserName=jdoe\r\nCommand=/bin/sh -c \"echo authenticate; exec sleep 30\"\r\n");
+  CLoginDlg* pDlg = Start();
+  ASSERT_NE(pDlg, nullptr);
+  Connect(pDlg, "jdoe", "secret", false);
+  CString text;
+  ASSERT_TRUE(PumpUntil([&] {
+    pDlg->GetWindowText(text);
+    return text == "Verifying username and password...";
+  }));
+  pDlg->SendMessage(WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(pDlg->m_nState, 0);
+  EXPECT_EQ(app->m_pDialer, nullptr);
+  EXPECT_FALSE(CDialer::IsRasConnectionOpen());
+  pDlg->PostMessage(WM_RAS_DIAL_EVENT, RASCS_Connected, 0);
+  pDlg->PostMessage(WM_DIAL_CONNECTED, 0, 0);
+  PumpFor(100);
+  EXPECT_EQ(app->m_pLoginDlg, pDlg);
+  pDlg->GetWindowText(text);
+  EXPECT_EQ(text, "Wendaro Login");
+  pDlg->GetDlgItemText(IDOK, text);
+  EXPECT_EQ(text, "&Connect");
+  EXPECT_TRUE(script->Shown().empty());
+  EXPECT_EQ(bundles.size(), 0u);
 }
 
 TEST_F(LoginDlgTest, DroppedAccountServiceLeavesTheProgramConnectedAndTold) {

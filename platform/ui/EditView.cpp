@@ -4,9 +4,11 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include <new>
 #include <vector>
 
 #include "platform/core/Archive.h"
+#include "platform/core/Exceptions.h"
 #include "platform/core/File.h"
 #include "platform/ui/Frame.h"
 #include "platform/ui/WinApp.h"
@@ -50,7 +52,12 @@ void CEditView::SerializeRaw(CArchive& ar) {
   // What the archive has buffered is part of the file, so the file's
   // length bounds what is left.
   DWORD nLength = ar.GetFile()->GetLength();
-  std::vector<char> buf(static_cast<size_t>(nLength) + 1, '\0');
+  std::vector<char> buf;
+  try {
+    buf.assign(static_cast<size_t>(nLength) + 1, '\0');
+  } catch (const std::bad_alloc&) {
+    AfxThrowMemoryException();  // reported by the caller like any file error
+  }
   UINT nRead = ar.Read(buf.data(), nLength);
   buf[nRead] = '\0';
   SetWindowText(buf.data());

@@ -1,9 +1,11 @@
 #include "platform/ui/RichEditView.h"
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "platform/core/Archive.h"
+#include "platform/core/Exceptions.h"
 #include "platform/core/File.h"
 #include "platform/ui/Frame.h"
 #include "platform/ui/EditView.h"
@@ -195,7 +197,12 @@ void CRichEditView::Serialize(CArchive& ar) {
     return;
   }
   DWORD nLength = ar.GetFile()->GetLength();
-  std::vector<char> buf(static_cast<size_t>(nLength) + 1, '\0');
+  std::vector<char> buf;
+  try {
+    buf.assign(static_cast<size_t>(nLength) + 1, '\0');
+  } catch (const std::bad_alloc&) {
+    AfxThrowMemoryException();  // reported by the caller like any file error
+  }
   UINT nRead = ar.Read(buf.data(), nLength);
   buf[nRead] = '\0';
   SetWindowText(buf.data());

@@ -13,7 +13,7 @@
 #include "platform/ui/DDX.h"
 #include "platform/ui/Menu.h"
 #include "shell/Globals.h"
-#include "shell/LoginSettingsStandIn.h"
+#include "net/LoginSettingsStandIn.h"
 #include "shell/MainFrame.h"
 #include "shell/ProfileValue.h"
 #include "shell/ProviderConfig.h"

@@ -97,9 +97,9 @@ class LoginDlgTest : public testing::Test {
   }
 
   // Starts the program, which opens the login dialog.
-  CLoginDlg* Start() {
+  CLoginDlg* Start(const char* pszCmdLine = "") {
     app = std::make_unique<TestApp>();
-    app->m_lpCmdLine = strdup("");
+    app->m_lpCmdLine = strdup(pszCmdLine);
     if (!app->InitInstance()) return nullptr;
     PumpFor(20);
     return app->m_pLoginDlg;
@@ -191,6 +191,17 @@ TEST_F(LoginDlgTest, OpensWithTheProvidersNameAndTheSavedLogin) {
   EXPECT_EQ(text, "remembered");
   EXPECT_EQ(pDlg->m_chkSavePassword.GetCheck(), 1);
   EXPECT_EQ(pDlg->m_nState, 0);
+}
+
+TEST_F(LoginDlgTest, PasswordOnTheCommandLineWinsOverTheSavedOne) {
+  Write("pavlune.ini", "[User]\r\nLoginName=jdoe\r\nPassword=1\r\n");
+  g_DataDir = CString(home.Path() + "/");
+  ASSERT_TRUE(SavePassword("remembered"));
+  CLoginDlg* pDlg = Start("/Pgiven");
+  ASSERT_NE(pDlg, nullptr);
+  CString text;
+  pDlg->GetDlgItemText(IDC_LOGIN_PASSWORD, text);
+  EXPECT_EQ(text, "given");
 }
 
 // The template's controls in their places, with the logo's picture; the

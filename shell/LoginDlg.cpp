@@ -5,6 +5,7 @@
 
 #include "net/AuthClient.h"
 #include "net/Dialer.h"
+#include "net/LoginSettingsStandIn.h"
 #include "net/LoginSupport.h"
 #include "net/NetApi.h"
 #include "platform/core/Profile.h"
@@ -13,7 +14,6 @@
 #include "platform/ui/DDX.h"
 #include "platform/ui/Menu.h"
 #include "shell/Globals.h"
-#include "net/LoginSettingsStandIn.h"
 #include "shell/MainFrame.h"
 #include "shell/ProfileValue.h"
 #include "shell/ProviderConfig.h"
@@ -54,13 +54,13 @@ CMainFrame* MainFrame() {
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CLoginDlg, CDialog)
-  // The logo button draws its picture when its draw request comes back to it.
-  ON_WM_DRAWITEM()
-  ON_COMMAND(IDC_LOGIN_SETTINGS, OnSettings)
-  ON_MESSAGE(WM_DIAL_CONNECTED, OnDialConnected)
-  ON_MESSAGE(WM_DIAL_FAILED, OnDialFailed)
-  ON_MESSAGE(WM_AUTH_DONE, OnAuthDone)
-  ON_MESSAGE(WM_RAS_DIAL_EVENT, OnRasDialEvent)
+// The logo button draws its picture when its draw request comes back to it.
+ON_WM_DRAWITEM()
+ON_COMMAND(IDC_LOGIN_SETTINGS, OnSettings)
+ON_MESSAGE(WM_DIAL_CONNECTED, OnDialConnected)
+ON_MESSAGE(WM_DIAL_FAILED, OnDialFailed)
+ON_MESSAGE(WM_AUTH_DONE, OnAuthDone)
+ON_MESSAGE(WM_RAS_DIAL_EVENT, OnRasDialEvent)
 END_MESSAGE_MAP()
 
 CLoginDlg::CLoginDlg(CWnd* pParent) : CDialog(IDD_LOGIN, pParent) {}
@@ -153,7 +153,8 @@ void CLoginDlg::StartConnect() {
       AfxMessageBox(IDS_NO_PHONE_NUMBER, MB_OK);
       return;
     }
-    if (IsTollFreeNumber(telno, ProviderFile()) && AfxMessageBox(IDS_TOLL_FREE_SURCHARGE, MB_OKCANCEL) == IDCANCEL)
+    if (IsTollFreeNumber(telno, ProviderFile()) &&
+        AfxMessageBox(IDS_TOLL_FREE_SURCHARGE, MB_OKCANCEL) == IDCANCEL)
       return;
   }
   m_editUser.GetWindowText(m_strUser);
@@ -240,11 +241,20 @@ LRESULT CLoginDlg::OnRasDialEvent(WPARAM wParam, LPARAM lParam) {
   auto state = static_cast<RASCONNSTATE>(wParam);
   DWORD error = static_cast<DWORD>(lParam);
   switch (state) {
-    case RASCS_ConnectDevice: ShowProgress("Dialing " + Ini("SLIP Driver", "Telno", 127) + "..."); break;
-    case RASCS_Authenticate: ShowProgress(Text(IDS_VERIFYING)); break;
-    case RASCS_Connected: ShowProgress(Text(IDS_CONNECTED)); break;
-    case RASCS_Disconnected: ShowProgress(Text(IDS_DISCONNECTED)); break;
-    default: break;
+    case RASCS_ConnectDevice:
+      ShowProgress("Dialing " + Ini("SLIP Driver", "Telno", 127) + "...");
+      break;
+    case RASCS_Authenticate:
+      ShowProgress(Text(IDS_VERIFYING));
+      break;
+    case RASCS_Connected:
+      ShowProgress(Text(IDS_CONNECTED));
+      break;
+    case RASCS_Disconnected:
+      ShowProgress(Text(IDS_DISCONNECTED));
+      break;
+    default:
+      break;
   }
   CSuiteApp* pApp = GetSuiteApp();
   CDialer* pDialer = pApp ? pApp->m_pDialer : nullptr;
@@ -397,7 +407,8 @@ BOOL LaunchStartupApp() {
     CString upper = path;
     upper.MakeUpper();
     // Browsers start when the account login has ended (the main frame).
-    if (upper.Find("NETSCAPE.EXE") < 0 && upper.Find("IEXPLORE.EXE") < 0) pFrame->PostMessage(WM_COMMAND, nID, 0);
+    if (upper.Find("NETSCAPE.EXE") < 0 && upper.Find("IEXPLORE.EXE") < 0)
+      pFrame->PostMessage(WM_COMMAND, nID, 0);
     break;
   }
   return TRUE;

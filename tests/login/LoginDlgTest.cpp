@@ -12,6 +12,7 @@
 
 #include "net/AuthClient.h"
 #include "net/Dialer.h"
+#include "net/LoginSupport.h"
 #include "net/NetApi.h"
 #include "platform/bundle/BundleTest.h"
 #include "platform/core/Home.h"
@@ -19,10 +20,9 @@
 #include "platform/core/Registry.h"
 #include "platform/core/Time.h"
 #include "platform/gdi/Gdi.h"
-#include "platform/ui/WidgetBridge.h"
 #include "platform/ui/MessageBoxScript.h"
+#include "platform/ui/WidgetBridge.h"
 #include "shell/Globals.h"
-#include "net/LoginSupport.h"
 #include "shell/LoginDlg.h"
 #include "shell/MainFrame.h"
 #include "shell/RegistryKey.h"
@@ -51,7 +51,7 @@ class TestApp : public CSuiteApp {
 };
 
 BEGIN_MESSAGE_MAP(TestApp, CSuiteApp)
-  ON_COMMAND(ID_ACCOUNT_INFORMATION, OnAccountInformation)
+ON_COMMAND(ID_ACCOUNT_INFORMATION, OnAccountInformation)
 END_MESSAGE_MAP()
 
 // The program started in a fresh home with a phone book, a provider
@@ -64,13 +64,15 @@ class LoginDlgTest : public testing::Test {
     ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
     AfxReloadRegistry();
     script = std::make_unique<CMessageBoxScript>();
-    BundleSetRecorder([this](const std::string&, const std::vector<std::string>& s) { bundles.push_back(s); });
+    BundleSetRecorder(
+        [this](const std::string&, const std::vector<std::string>& s) { bundles.push_back(s); });
     Write("vizevoro.ved",
           "[Location]\r\nCountry=us\r\n[us]\r\nAuthHost=127.0.0.1\r\nFullName=Tarvix Online\r\n"
           "SMTP_Server=smtp.configured\r\nPOPD_Server=pop.configured\r\nNNTP_Server=news.configured\r\n"
           "Domain=configured.test\r\nHomePage=http://configured.test/\r\nSearchPage=http://search.test/\r\n");
     Write("pavlune.ini",
-          "[Winsock]\r\nInitType=Wendaro-Dialer\r\n[SLIP Driver]\r\nTelno=555-0100\r\n[Phonebook]\r\nPhonebook=Tarvix\r\n");
+          "[Winsock]\r\nInitType=Wendaro-Dialer\r\n[SLIP "
+          "Driver]\r\nTelno=555-0100\r\n[Phonebook]\r\nPhonebook=Tarvix\r\n");
     Write("rasphone.pbk", "[Tarvix]\r\nUserName=us,ppp,jdoe\r\n");
   }
 
@@ -87,7 +89,9 @@ class LoginDlgTest : public testing::Test {
     ::unsetenv("XDG_RUNTIME_DIR");
   }
 
-  void Write(const char* name, const std::string& text) { ASSERT_TRUE(testsupport::WriteFileBytes(home.File(name), text)); }
+  void Write(const char* name, const std::string& text) {
+    ASSERT_TRUE(testsupport::WriteFileBytes(home.File(name), text));
+  }
 
   void StartService(const AccountServerConfig& config) {
     server = std::make_unique<testsupport::AccountServer>(config);
@@ -168,8 +172,7 @@ class LoginDlgTest : public testing::Test {
 };
 
 TEST_F(LoginDlgTest, OpensWithTheProvidersNameAndTheSavedLogin) {
-  Write("pavlune.ini",
-        "[Winsock]\r\nInitType=None\r\n[User]\r\nLoginName=jdoe\r\nPassword=1\r\n");
+  Write("pavlune.ini", "[Winsock]\r\nInitType=None\r\n[User]\r\nLoginName=jdoe\r\nPassword=1\r\n");
   CLoginDlg* pDlg = nullptr;
   {
     // A saved password from an earlier login.
@@ -254,10 +257,12 @@ TEST_F(LoginDlgTest, ConnectRunsTheWholeRoad) {
   EXPECT_EQ(g_HomePage, "http://home.tarvix.test/");
   // Handed over when the line came up, and again with what was learned.
   ASSERT_EQ(bundles.size(), 2u);
-  EXPECT_EQ(bundles[0], (std::vector<std::string>{"jdoe", "configured.test", "smtp.configured", "pop.configured",
-                                                  "news.configured", "http://configured.test/", "http://search.test/"}));
-  EXPECT_EQ(bundles[1], (std::vector<std::string>{"jdoe", "tarvix.test", "smtp.tarvix.test", "pop.tarvix.test",
-                                                  "news.tarvix.test", "http://home.tarvix.test/", "http://search.test/"}));
+  EXPECT_EQ(bundles[0],
+            (std::vector<std::string>{"jdoe", "configured.test", "smtp.configured", "pop.configured",
+                                      "news.configured", "http://configured.test/", "http://search.test/"}));
+  EXPECT_EQ(bundles[1], (std::vector<std::string>{"jdoe", "tarvix.test", "smtp.tarvix.test",
+                                                  "pop.tarvix.test", "news.tarvix.test",
+                                                  "http://home.tarvix.test/", "http://search.test/"}));
   EXPECT_EQ(Ini("User", "Password"), "1");
   EXPECT_EQ(Ini("User", "LoginName"), "jdoe");
   EXPECT_EQ(Ini("Mail", "PopServer"), "pop.configured") << "written when the line came up";
@@ -415,8 +420,9 @@ TEST_F(LoginDlgTest, DroppedAccountServiceLeavesTheProgramConnectedAndTold) {
   EXPECT_EQ(app->m_pLoginDlg, nullptr);
   EXPECT_NE(app->m_pDialer, nullptr);
   EXPECT_EQ(g_PopHost, "pop.configured");
-  EXPECT_EQ(app->GetMainFrame()->GetStatusBar().GetStoredText(0),
-            "The connection to the Tarvix account service was lost. Wendaro uses the servers it knew before.");
+  EXPECT_EQ(
+      app->GetMainFrame()->GetStatusBar().GetStoredText(0),
+      "The connection to the Tarvix account service was lost. Wendaro uses the servers it knew before.");
   EXPECT_EQ(bundles.size(), 1u) << "nothing learned, nothing handed over again";
 }
 
@@ -425,7 +431,8 @@ TEST_F(LoginDlgTest, MissingInputIsAskedFor) {
   ASSERT_NE(pDlg, nullptr);
   Connect(pDlg, "", "secret", false);
   Connect(pDlg, "jdoe", "", false);
-  EXPECT_EQ(Messages(), (std::vector<std::string>{"Please enter your username.", "Please enter your password."}));
+  EXPECT_EQ(Messages(),
+            (std::vector<std::string>{"Please enter your username.", "Please enter your password."}));
   EXPECT_EQ(pDlg->m_nState, 0);
   EXPECT_EQ(app->m_pDialer, nullptr);
 }
@@ -433,7 +440,8 @@ TEST_F(LoginDlgTest, MissingInputIsAskedFor) {
 TEST_F(LoginDlgTest, TollFreeNumberAsksAboutTheSurcharge) {
   Write("vizevoro.ved", "[Location]\r\nCountry=us\r\n[us]\r\nAuthHost=127.0.0.1\r\ndial800=800-555-0100\r\n");
   Write("pavlune.ini",
-        "[Winsock]\r\nInitType=Wendaro-Dialer\r\n[SLIP Driver]\r\nTelno=1 (800) 555-0100\r\n[Phonebook]\r\nPhonebook=Tarvix\r\n");
+        "[Winsock]\r\nInitType=Wendaro-Dialer\r\n[SLIP Driver]\r\nTelno=1 (800) "
+        "555-0100\r\n[Phonebook]\r\nPhonebook=Tarvix\r\n");
   CLoginDlg* pDlg = Start();
   ASSERT_NE(pDlg, nullptr);
   script->AnswerId(61292, IDCANCEL);

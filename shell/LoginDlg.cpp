@@ -54,8 +54,6 @@ CMainFrame* MainFrame() {
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CLoginDlg, CDialog)
-// The logo button draws its picture when its draw request comes back to it.
-ON_WM_DRAWITEM()
 ON_COMMAND(IDC_LOGIN_SETTINGS, OnSettings)
 ON_MESSAGE(WM_DIAL_CONNECTED, OnDialConnected)
 ON_MESSAGE(WM_DIAL_FAILED, OnDialFailed)

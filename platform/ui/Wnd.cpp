@@ -173,8 +173,15 @@ BOOL CWnd::DestroyWindow() {
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT lResult = 0;
-  if (!OnWndMsg(message, wParam, lParam, &lResult)) lResult = DefWindowProc(message, wParam, lParam);
-  return lResult;
+  if (OnWndMsg(message, wParam, lParam, &lResult)) return lResult;
+  // A parent without a draw handler still hands an owner-drawn control's
+  // request back to the control, so its DrawItem runs.
+  if (message == WM_DRAWITEM && lParam) {
+    auto* lpDIS = reinterpret_cast<LPDRAWITEMSTRUCT>(lParam);
+    CWnd* pCtrl = FromHandle(lpDIS->hwndItem);
+    if (pCtrl && pCtrl != this && AfxReflectDrawItem(pCtrl, lpDIS)) return TRUE;
+  }
+  return DefWindowProc(message, wParam, lParam);
 }
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -280,6 +280,28 @@ TEST_F(ControlsTest, ThreeStateCheckBoxCyclesAndOwnerDrawnButtonsAskTheParent) {
   EXPECT_NE(std::find(m_dlg.m_drawn.begin(), m_dlg.m_drawn.end(), 2008u), m_dlg.m_drawn.end());
 }
 
+// A dialog without a draw handler of its own: the request goes back to the
+// control.
+TEST(OwnerDrawnButton, DrawsItselfWhenTheDialogHasNoDrawHandler) {
+  class CCountingButton : public CButton {
+   public:
+    int m_nDrawn = 0;
+    void DrawItem(LPDRAWITEMSTRUCT) override { ++m_nDrawn; }
+  };
+  AfxSetDialogTemplateDir(testsupport::FixturePath("dialogs").c_str());
+  CDialog dlg("controls");
+  ASSERT_TRUE(dlg.Create("controls"));
+  CCountingButton button;
+  ASSERT_TRUE(button.SubclassDlgItem(2008, &dlg));
+  dlg.ShowWindow(SW_SHOW);
+  testsupport::TempDir dir;
+  ASSERT_TRUE(AfxSaveWindowImage(dlg.m_hWnd, dir.File("plain.png").c_str()));
+  EXPECT_GT(button.m_nDrawn, 0);
+  button.UnsubclassWindow();
+  dlg.DestroyWindow();
+  AfxSetDialogTemplateDir(nullptr);
+}
+
 TEST_F(ControlsTest, ReportListItemsStatesAndNotifications) {
   CListCtrl* pList = static_cast<CListCtrl*>(m_dlg.GetDlgItem(2009));
   EXPECT_EQ(pList->InsertColumn(0, "Subject", LVCFMT_LEFT, 120), 0);

@@ -194,7 +194,10 @@ CPrintDialog::~CPrintDialog() = default;
 BOOL CPrintDialog::GetDefaults() {
   m_settings = AfxGetPrinterSettings();
   m_settings.outputFile.Empty();
-  if (m_pd.Flags & PD_RETURNDC) m_pd.hDC = CreatePrinterDC();
+  if (m_pd.Flags & PD_RETURNDC) {
+    if (m_pd.hDC) DeleteDC(m_pd.hDC);
+    m_pd.hDC = CreatePrinterDC();
+  }
   return TRUE;
 }
 
@@ -205,7 +208,7 @@ INT_PTR CPrintDialog::DoModal() {
   if (g_testAnswer >= 0) {
     result = g_testAnswer;
     if (result == IDOK && g_haveTestSettings) m_settings = g_testSettings;
-  } else if (m_bSetupOnly) {
+  } else if (m_bSetupOnly || (m_pd.Flags & PD_PRINTSETUP)) {
     result = RunPageSetup();
   } else {
     QPrinter printer(QPrinter::HighResolution);
@@ -239,7 +242,10 @@ INT_PTR CPrintDialog::DoModal() {
     app = m_settings;
     app.outputFile = outputFile;
     m_pd.nCopies = WORD(m_settings.copies);
-    if ((m_pd.Flags & PD_RETURNDC) && !m_bSetupOnly) m_pd.hDC = CreatePrinterDC();
+    if ((m_pd.Flags & PD_RETURNDC) && !m_bSetupOnly) {
+      if (m_pd.hDC) DeleteDC(m_pd.hDC);
+      m_pd.hDC = CreatePrinterDC();
+    }
   }
   return result;
 }

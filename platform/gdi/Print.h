@@ -11,6 +11,7 @@
 #include "platform/core/DialogIds.h"
 #include "platform/core/String.h"
 #include "platform/gdi/GdiTypes.h"
+#include "platform/ui/PrintInfo.h"
 
 class CWnd;
 class CDC;
@@ -71,7 +72,9 @@ class CPrintDialog {
   CPrintDialog(const CPrintDialog&) = delete;
   CPrintDialog& operator=(const CPrintDialog&) = delete;
 
-  // IDOK or IDCANCEL. A test can script the answer (SetTestAnswer).
+  // IDOK or IDCANCEL. A test can script the answer (SetTestAnswer). With
+  // PD_PRINTSETUP in m_pd.Flags it runs as the print setup dialog. A device
+  // context made by an earlier IDOK is released when a new one is made.
   virtual INT_PTR DoModal();
   // The printer device context of the last IDOK (with PD_RETURNDC), owned by
   // the caller; also made on demand by CreatePrinterDC.
@@ -113,3 +116,4 @@ class CPrintDialog {
   CWnd* m_pParentWnd;
   PrinterSettings m_settings;
 };
+

@@ -7,6 +7,14 @@
 
 #include "platform/ui/WidgetBridge.h"
 
+namespace gdi {
+BOOL DoPreparePrinting(CView* pView, CPrintInfo* pInfo);
+void FilePrint(CView* pView, BOOL bDirect);
+void FreePrintInfo(CPrintInfo* pInfo);
+HDC HandleOfDC(CDC* pDC);
+QPaintDevice* DeviceOf(HDC hDC, QPainter** ppPainter);
+}  // namespace gdi
+
 using namespace gdi;
 
 namespace {
@@ -33,6 +41,8 @@ HFONT HandleOfFont(const CFont* pFont) { return reinterpret_cast<HFONT>(pFont->m
     CPrintDialog dlg(TRUE, PD_ALLPAGES, pParent);
     dlg.DoModal();
   });
+  AfxSetViewPrintHooks({&gdi::FilePrint, &gdi::DoPreparePrinting, &gdi::FreePrintInfo});
+  AfxSetDCDeviceHooks({&gdi::HandleOfDC, &gdi::DeviceOf});
   return true;
 }();
 

@@ -2,13 +2,22 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QAbstractTextDocumentLayout>
 #include <QMimeData>
+#include <QPainter>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
 
 #include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
 
+#include "platform/ui/DialogPrivate.h"
 #include "platform/ui/EditPrivate.h"
+#include "platform/ui/WidgetBridge.h"
 
 namespace {
 
@@ -34,9 +43,82 @@ class CRichWidget : public CTextEditWidget<QTextEdit> {
     AfxNotifyParentNM(m_hWnd, &sc.nmhdr, EN_SELCHANGE);
   }
 
+  LRESULT FormatRange(BOOL bDisplay, FORMATRANGE* fr);
+
   DWORD m_dwOptions = 0;
   CHARRANGE m_last{-1, -1};
+  // The text laid out for the printer between EM_FORMATRANGE calls.
+  std::unique_ptr<QTextDocument> m_print;
+  QPaintDevice* m_printDevice = nullptr;
+  int m_printWidth = 0;
 };
+
+LRESULT CRichWidget::FormatRange(BOOL bDisplay, FORMATRANGE* fr) {
+  if (!fr) {
+    m_print.reset();
+    m_printDevice = nullptr;
+    return 0;
+  }
+  QPainter* painter = nullptr;
+  QPaintDevice* device = AfxPaintDeviceOfDC(fr->hdc, &painter);
+  const QString text = Text();
+  const int textLength = AfxPosFromQt(text, static_cast<int>(text.size()), true);
+  if (!device) return fr->chrg.cpMin;
+  const int dpiX = device->logicalDpiX(), dpiY = device->logicalDpiY();
+  const QRect rc(QPoint(fr->rc.left * dpiX / 1440, fr->rc.top * dpiY / 1440),
+                 QPoint(fr->rc.right * dpiX / 1440 - 1, fr->rc.bottom * dpiY / 1440 - 1));
+  if (rc.width() <= 0 || rc.height() <= 0) return fr->chrg.cpMin;
+  if (!m_print || m_printDevice != device || m_printWidth != rc.width()) {
+    m_print.reset(document()->clone());
+    m_print->documentLayout()->setPaintDevice(device);
+    m_print->setDocumentMargin(0);
+    m_print->setTextWidth(rc.width());
+    m_printDevice = device;
+    m_printWidth = rc.width();
+  }
+  QAbstractTextDocumentLayout* layout = m_print->documentLayout();
+  layout->documentSize();  // lays the whole text out
+  const int start = AfxPosToQt(text, std::max<LONG>(0, fr->chrg.cpMin), true);
+  const int stop = fr->chrg.cpMax < 0 ? INT_MAX : AfxPosToQt(text, fr->chrg.cpMax, true);
+  // The lines from the one holding start that fit in rc's height; at least
+  // one, so a line taller than the page still moves on.
+  double top = -1, bottom = 0;
+  int next = static_cast<int>(text.size());
+  bool full = false;
+  std::vector<std::pair<QTextLayout*, int>> lines;
+  for (QTextBlock b = m_print->findBlock(start); b.isValid() && !full; b = b.next()) {
+    QTextLayout* tl = b.layout();
+    const double layoutY = tl->position().y();
+    for (int i = 0; i < tl->lineCount(); ++i) {
+      const QTextLine line = tl->lineAt(i);
+      const int lineStart = b.position() + line.textStart();
+      const int lineEnd = lineStart + line.textLength();
+      if (lineEnd < start || (lineEnd == start && i + 1 < tl->lineCount())) continue;
+      const double lineTop = layoutY + line.y(), lineBottom = lineTop + line.height();
+      if (top >= 0 && (lineStart >= stop || lineBottom - top > rc.height())) {
+        next = lineStart;
+        full = true;
+        break;
+      }
+      if (top < 0) top = lineTop;
+      bottom = lineBottom;
+      lines.emplace_back(tl, i);
+    }
+  }
+  if (top < 0) return textLength;
+  // Only the lines of this page are drawn: text merely clipped away would
+  // still be in the printed file.
+  if (bDisplay && painter) {
+    painter->save();
+    painter->resetTransform();
+    painter->setClipRect(QRect(rc.left(), rc.top(), rc.width(), static_cast<int>(bottom - top) + 1));
+    painter->translate(rc.left(), rc.top() - top);
+    painter->setPen(Qt::black);
+    for (const auto& [tl, i] : lines) tl->lineAt(i).draw(painter, tl->position());
+    painter->restore();
+  }
+  return full ? AfxPosFromQt(text, next, true) : textLength;
+}
 
 QColor ToColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
@@ -357,6 +439,7 @@ LRESULT RichProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL* p
       w->setLineWrapMode(!wParam && lParam == 1 ? QTextEdit::NoWrap : QTextEdit::WidgetWidth);
       return TRUE;
     case EM_FORMATRANGE:
+      return w->FormatRange(static_cast<BOOL>(wParam), reinterpret_cast<FORMATRANGE*>(lParam));
     case EM_DISPLAYBAND:
     case EM_REQUESTRESIZE:
     case EM_PASTESPECIAL:

@@ -112,6 +112,16 @@ struct CHARRANGE {
   LONG cpMax;
 };
 
+// EM_FORMATRANGE: rc (where to print) and rcPage in twips from the page's
+// top left corner, in device units of hdc whatever its mapping mode.
+struct FORMATRANGE {
+  HDC hdc;
+  HDC hdcTarget;
+  RECT rc;
+  RECT rcPage;
+  CHARRANGE chrg;
+};
+
 struct TEXTRANGE {
   CHARRANGE chrg;
   LPSTR lpstrText;
@@ -254,6 +264,12 @@ class CRichEditCtrl : public CWnd {
   BOOL CanPaste(UINT nFormat = 0) const { return Send(EM_CANPASTE, nFormat) != 0; }
   BOOL SetTargetDevice(HDC hDC, long lLineWidth) {
     return Send(EM_SETTARGETDEVICE, reinterpret_cast<WPARAM>(hDC), lLineWidth) != 0;
+  }
+  // Lays out (and with bDisplay draws) the text from chrg.cpMin that fits
+  // in pfr->rc on a printer's page; answers the first character that did
+  // not fit. A null pfr frees what the last calls kept.
+  long FormatRange(FORMATRANGE* pfr, BOOL bDisplay = TRUE) {
+    return static_cast<long>(Send(EM_FORMATRANGE, bDisplay, reinterpret_cast<LPARAM>(pfr)));
   }
   void EmptyUndoBuffer() { Send(EM_EMPTYUNDOBUFFER); }
   BOOL Undo() { return Send(EM_UNDO) != 0; }

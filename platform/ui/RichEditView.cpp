@@ -1,5 +1,7 @@
 #include "platform/ui/RichEditView.h"
 
+#include <QPaintDevice>
+
 #include <cstring>
 #include <new>
 #include <vector>
@@ -11,11 +13,17 @@
 #include "platform/ui/EditView.h"
 #include "platform/ui/FindReplaceDialog.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/PrintInfo.h"
+#include "platform/ui/WidgetBridge.h"
 #include "platform/ui/WinApp.h"
 
 IMPLEMENT_DYNCREATE(CRichEditView, CCtrlView)
 
 namespace {
+
+// Device pixels at dpi as twips.
+LONG MulDivTwips(int pixels, int dpi) { return dpi > 0 ? static_cast<LONG>(int64_t(pixels) * 1440 / dpi) : 0; }
+
 
 const UINT g_nFindMsg = RegisterWindowMessage(FINDMSGSTRING);
 
@@ -240,9 +248,58 @@ void CRichEditView::OnUpdateNeedFind(CCmdUI* pCmdUI) {
 
 void CRichEditView::OnUpdateEditUndo(CCmdUI* pCmdUI) { pCmdUI->Enable(GetRichEditCtrl().CanUndo()); }
 
+long CRichEditView::PrintPage(CDC* pDC, long nStart, BOOL bDisplay) {
+  HDC hdc = AfxHandleOfDC(pDC);
+  QPainter* painter = nullptr;
+  QPaintDevice* device = AfxPaintDeviceOfDC(hdc, &painter);
+  if (!device) return GetRichEditCtrl().GetTextLength();
+  const LONG width = MulDivTwips(device->width(), device->logicalDpiX());
+  const LONG height = MulDivTwips(device->height(), device->logicalDpiY());
+  FORMATRANGE fr{};
+  fr.hdc = fr.hdcTarget = hdc;
+  fr.rcPage = RECT{0, 0, width, height};
+  fr.rc = RECT{m_rectMargin.left, m_rectMargin.top, width - m_rectMargin.right, height - m_rectMargin.bottom};
+  // Margins that leave no room print on the whole page.
+  if (fr.rc.right - fr.rc.left < 720 || fr.rc.bottom - fr.rc.top < 720) fr.rc = fr.rcPage;
+  fr.chrg = CHARRANGE{static_cast<LONG>(nStart), -1};
+  return GetRichEditCtrl().FormatRange(&fr, bDisplay);
+}
+
+void CRichEditView::OnBeginPrinting(CDC*, CPrintInfo*) { m_aPageStart.assign(1, 0); }
+
+void CRichEditView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo) {
+  CCtrlView::OnPrepareDC(pDC, pInfo);
+  if (!pInfo) return;
+  if (m_aPageStart.empty()) m_aPageStart.assign(1, 0);
+  const long length = GetRichEditCtrl().GetTextLength();
+  // Pages before the first one asked for are laid out, not printed.
+  while (m_aPageStart.size() < pInfo->m_nCurPage && m_aPageStart.back() < length) {
+    const long next = PrintPage(pDC, m_aPageStart.back(), FALSE);
+    m_aPageStart.push_back(next > m_aPageStart.back() ? next : length);
+  }
+  const UINT page = pInfo->m_nCurPage;
+  pInfo->m_bContinuePrinting = page >= 1 && page <= m_aPageStart.size() && page <= pInfo->GetMaxPage() &&
+                               (page == 1 || m_aPageStart[page - 1] < length);
+}
+
+void CRichEditView::OnPrint(CDC* pDC, CPrintInfo* pInfo) {
+  const UINT page = pInfo->m_nCurPage;
+  if (page < 1 || page > m_aPageStart.size()) return;
+  const long start = m_aPageStart[page - 1];
+  const long next = PrintPage(pDC, start, TRUE);
+  if (m_aPageStart.size() == page) m_aPageStart.push_back(next > start ? next : GetRichEditCtrl().GetTextLength());
+}
+
+void CRichEditView::OnEndPrinting(CDC*, CPrintInfo*) {
+  GetRichEditCtrl().FormatRange(nullptr, FALSE);
+  m_aPageStart.clear();
+}
+
 BEGIN_MESSAGE_MAP(CRichEditView, CCtrlView)
   ON_WM_CREATE()
   ON_WM_DESTROY()
+  ON_COMMAND(ID_FILE_PRINT, OnFilePrint)
+  ON_COMMAND(ID_FILE_PRINT_DIRECT, OnFilePrint)
   ON_COMMAND(ID_EDIT_CUT, OnEditCut)
   ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
   ON_COMMAND(ID_EDIT_PASTE, OnEditPaste)

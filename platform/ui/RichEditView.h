@@ -6,6 +6,8 @@
 // view sets. The text is never marked as a change of the document: the
 // documents shown in these views keep their own data.
 
+#include <vector>
+
 #include "platform/ui/CtrlView.h"
 #include "platform/ui/RichEditCtrl.h"
 
@@ -47,6 +49,16 @@ class CRichEditView : public CCtrlView {
   // The open Find dialog, or null.
   CFindReplaceDialog* GetFindDialog() const { return m_pFindDialog; }
 
+  // Printing: the text in pages inside the print margins, as many pages as
+  // it takes (ID_FILE_PRINT and ID_FILE_PRINT_DIRECT are mapped here).
+  void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+  void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr) override;
+  void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
+  void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+  // Lays out (bDisplay: prints) the page starting at nStart within the
+  // margins; the first character of the page after it.
+  long PrintPage(CDC* pDC, long nStart, BOOL bDisplay);
+
   // Print margins in twips (1440 to the inch).
   void SetMargins(const CRect& rectMargin) { m_rectMargin = rectMargin; }
   CRect GetMargins() const { return m_rectMargin; }
@@ -86,6 +98,7 @@ class CRichEditView : public CCtrlView {
 
  private:
   CFindReplaceDialog* m_pFindDialog = nullptr;
+  std::vector<long> m_aPageStart;  // where each printed page starts
   CHARFORMAT m_charformat{};
   PARAFORMAT m_paraformat{};
 };

@@ -1,6 +1,9 @@
 #include "platform/ui/View.h"
 
 #include "platform/ui/Frame.h"
+#include "platform/ui/PrintInfo.h"
+#include "platform/ui/WidgetBridge.h"
+#include "platform/ui/WinApp.h"
 #include "platform/ui/WndClasses.h"
 
 IMPLEMENT_DYNAMIC(CView, CWnd)
@@ -49,6 +52,31 @@ void CView::OnActivateView(BOOL bActivate, CView* pActivateView, CView*) {
 void CView::OnActivateFrame(UINT, CFrameWnd*) {}
 
 BOOL CView::IsSelected(const CObject*) const { return FALSE; }
+
+CPrintInfo::~CPrintInfo() {
+  if (const AFX_VIEWPRINTHOOKS* hooks = AfxGetViewPrintHooks(); hooks && m_pPD) hooks->pfnFreePrintInfo(this);
+}
+
+BOOL CView::OnPreparePrinting(CPrintInfo* pInfo) { return DoPreparePrinting(pInfo); }
+
+void CView::OnBeginPrinting(CDC*, CPrintInfo*) {}
+
+void CView::OnPrint(CDC* pDC, CPrintInfo*) { OnDraw(pDC); }
+
+void CView::OnEndPrinting(CDC*, CPrintInfo*) {}
+
+BOOL CView::DoPreparePrinting(CPrintInfo* pInfo) {
+  const AFX_VIEWPRINTHOOKS* hooks = AfxGetViewPrintHooks();
+  return hooks && hooks->pfnDoPreparePrinting(this, pInfo);
+}
+
+void CView::OnFilePrint() {
+  const AFX_VIEWPRINTHOOKS* hooks = AfxGetViewPrintHooks();
+  if (!hooks) return;
+  const MSG* msg = GetCurrentMessage();
+  const BOOL bDirect = msg && msg->message == WM_COMMAND && LOWORD(msg->wParam) == ID_FILE_PRINT_DIRECT;
+  hooks->pfnFilePrint(this, bDirect);
+}
 
 int CView::OnCreate(LPCREATESTRUCT lpcs) {
   if (CWnd::OnCreate(lpcs) == -1) return -1;

@@ -2,6 +2,12 @@
 // Views: the child windows that show a document inside a frame. A view
 // adds itself to its document when created from a template's context and
 // removes itself when destroyed; it deletes itself after its window goes.
+//
+// Printing: OnFilePrint (a view maps ID_FILE_PRINT, ID_FILE_PRINT_DIRECT or
+// its own print command to it) runs OnPreparePrinting, OnBeginPrinting,
+// then for each page OnPrepareDC and OnPrint, then OnEndPrinting. The page
+// loop, CPrintInfo and the print dialog belong to the drawing library
+// (platform/gdi/Print.h); without it nothing prints.
 
 #include "platform/ui/Doc.h"
 #include "platform/ui/Wnd.h"
@@ -33,6 +39,19 @@ class CView : public CWnd {
   virtual void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView);
   virtual void OnActivateFrame(UINT nState, CFrameWnd* pFrameWnd);
   virtual BOOL IsSelected(const CObject* pDocItem) const;
+
+  // Default: DoPreparePrinting. FALSE prints nothing.
+  virtual BOOL OnPreparePrinting(CPrintInfo* pInfo);
+  virtual void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo);
+  // Default: OnDraw.
+  virtual void OnPrint(CDC* pDC, CPrintInfo* pInfo);
+  virtual void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo);
+  // The print dialog (none for a direct print: the application's printer);
+  // TRUE with the chosen printer's device context in pInfo->m_pPD->m_pd.hDC.
+  BOOL DoPreparePrinting(CPrintInfo* pInfo);
+  // Prints the view; routed for ID_FILE_PRINT_DIRECT it prints without
+  // the print dialog.
+  afx_msg void OnFilePrint();
 
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnDestroy();

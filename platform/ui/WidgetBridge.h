@@ -12,9 +12,12 @@
 
 class QFont;
 class QPainter;
+class QPaintDevice;
 class QWidget;
 class CWnd;
 class CDC;
+class CView;
+class CPrintInfo;
 struct HDC__;
 typedef HDC__* HDC;
 struct HFONT__;
@@ -96,6 +99,29 @@ void AfxSetFontHooks(const AFX_FONTHOOKS& hooks);
 // Set by the drawing library: the print setup dialog for the framework's
 // print setup command (CWinApp::OnFilePrintSetup), owned by pParent.
 void AfxSetPrintSetupHook(void (*pfn)(CWnd* pParent));
+
+// Set by the drawing library: view printing (CView::OnFilePrint and
+// CView::DoPreparePrinting); null without it.
+struct AFX_VIEWPRINTHOOKS {
+  void (*pfnFilePrint)(CView* pView, BOOL bDirect);
+  BOOL (*pfnDoPreparePrinting)(CView* pView, CPrintInfo* pInfo);
+  // Deletes the print dialog of a CPrintInfo and its device context.
+  void (*pfnFreePrintInfo)(CPrintInfo* pInfo);
+};
+void AfxSetViewPrintHooks(const AFX_VIEWPRINTHOOKS& hooks);
+const AFX_VIEWPRINTHOOKS* AfxGetViewPrintHooks();
+
+// Set by the drawing library: the handle of a CDC, and the paint device
+// behind a printer or window device context with the painter drawing on it
+// now (*ppPainter null when none is); the rich edit control lays out and
+// draws printed pages through them.
+struct AFX_DCDEVICEHOOKS {
+  HDC (*pfnHandleOf)(CDC* pDC);
+  QPaintDevice* (*pfnDeviceOf)(HDC hDC, QPainter** ppPainter);
+};
+void AfxSetDCDeviceHooks(const AFX_DCDEVICEHOOKS& hooks);
+HDC AfxHandleOfDC(CDC* pDC);
+QPaintDevice* AfxPaintDeviceOfDC(HDC hDC, QPainter** ppPainter);
 
 // Renders the window (with its children) into a PNG file; for tests and
 // diagnostics. FALSE when the window has no widget or the file cannot be

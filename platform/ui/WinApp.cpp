@@ -396,6 +396,22 @@ void (*g_pfnPrintSetup)(CWnd*) = nullptr;
 
 void AfxSetPrintSetupHook(void (*pfn)(CWnd* pParent)) { g_pfnPrintSetup = pfn; }
 
+namespace {
+AFX_VIEWPRINTHOOKS g_viewPrintHooks{};
+AFX_DCDEVICEHOOKS g_dcDeviceHooks{};
+}  // namespace
+
+void AfxSetViewPrintHooks(const AFX_VIEWPRINTHOOKS& hooks) { g_viewPrintHooks = hooks; }
+const AFX_VIEWPRINTHOOKS* AfxGetViewPrintHooks() {
+  return g_viewPrintHooks.pfnFilePrint ? &g_viewPrintHooks : nullptr;
+}
+void AfxSetDCDeviceHooks(const AFX_DCDEVICEHOOKS& hooks) { g_dcDeviceHooks = hooks; }
+HDC AfxHandleOfDC(CDC* pDC) { return pDC && g_dcDeviceHooks.pfnHandleOf ? g_dcDeviceHooks.pfnHandleOf(pDC) : nullptr; }
+QPaintDevice* AfxPaintDeviceOfDC(HDC hDC, QPainter** ppPainter) {
+  *ppPainter = nullptr;
+  return g_dcDeviceHooks.pfnDeviceOf ? g_dcDeviceHooks.pfnDeviceOf(hDC, ppPainter) : nullptr;
+}
+
 void CWinApp::OnFilePrintSetup() {
   if (g_pfnPrintSetup) g_pfnPrintSetup(m_pMainWnd);
   else AfxTrace("Print setup needs the drawing library\n");

@@ -450,7 +450,15 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner) {
   GetWindowRect(&rc);
   CRect area;
   CWnd* pOwner = pAlternateOwner ? pAlternateOwner : GetOwner();
-  if (pOwner && pOwner->m_hWnd) {
+  QWidget* owner = pOwner && pOwner->m_hWnd ? Movable(*pOwner->m_pImpl) : nullptr;
+  if (owner && owner->isWindow() && (owner->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))) {
+    // A top-level owner asked to maximize may not have its new size yet
+    // (without a window manager it gets it later); centre on the area it
+    // will fill. A minimized one shows nothing to centre on.
+    QScreen* screen = owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    area = ToRect(screen->availableGeometry());
+  } else if (pOwner && pOwner->m_hWnd) {
     pOwner->GetWindowRect(&area);
   } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
     area = ToRect(screen->availableGeometry());

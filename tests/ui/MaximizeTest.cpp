@@ -51,3 +51,38 @@ TEST(Maximize, AMaximizedFrameFillsTheScreenAndSaysSo) {
 }
 
 }  // namespace
+
+namespace {
+
+// A dialog shown while its owner waits to be maximized (no window manager
+// has resized it yet) is centred on the area the owner will fill, not on
+// the owner's old rectangle.
+TEST(Maximize, CentringOnAnOwnerAskedToMaximizeUsesTheScreensFreeArea) {
+  auto* frame = new CFrameWnd;
+  ASSERT_TRUE(frame->Create(nullptr, "Wendaro", WS_OVERLAPPEDWINDOW, CRect(0, 0, 300, 200)));
+  QWidget* w = AfxWidgetFromHandle(frame->m_hWnd);
+  ASSERT_NE(w, nullptr);
+  CWnd popup;
+  ASSERT_TRUE(popup.CreateEx(0, nullptr, "Login", WS_POPUP, 0, 0, 100, 60, frame->m_hWnd, nullptr));
+  popup.SetOwner(frame);
+  CRect rc;
+
+  popup.CenterWindow();
+  popup.GetWindowRect(&rc);
+  CRect owner;
+  frame->GetWindowRect(&owner);
+  EXPECT_EQ(rc.CenterPoint(), owner.CenterPoint());
+
+  // Asked to maximize, still at its old size.
+  w->setWindowState(Qt::WindowMaximized);
+  ASSERT_LT(w->frameGeometry().width(), 400);
+  popup.CenterWindow();
+  popup.GetWindowRect(&rc);
+  const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_EQ(rc.CenterPoint(), CPoint(avail.left() + (avail.width() - 100) / 2 + 50,
+                                     avail.top() + (avail.height() - 60) / 2 + 30));
+  popup.DestroyWindow();
+  frame->DestroyWindow();
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include "platform/ui/Frame.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/WinApp.h"
+#include "tests/support/Fixtures.h"
 
 namespace {
 
@@ -47,8 +48,9 @@ class BarsTest : public ::testing::Test {
   void SetUp() override {
     g_calls.clear();
     // Prompts and tips of the test's commands, as a language file over the
-    // built-in table.
-    m_strings = std::string(::testing::TempDir()) + "bars-strings.txt";
+    // built-in table; in a directory of this process's own, as the other
+    // tests of this fixture run beside it in other processes.
+    m_strings = m_dir.File("bars-strings.txt");
     FILE* f = std::fopen(m_strings.c_str(), "w");
     ASSERT_NE(f, nullptr);
     std::fputs("41001\tStart the transfer\\nGo\n41003\tstate pane\n", f);
@@ -67,6 +69,7 @@ class BarsTest : public ::testing::Test {
     ::SendMessage(m_pFrame->m_hWnd, WM_IDLEUPDATECMDUI, TRUE, 0);
     m_pFrame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
   }
+  testsupport::TempDir m_dir;
   CBarFrame* m_pFrame = nullptr;
   std::string m_strings;
 };

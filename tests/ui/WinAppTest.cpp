@@ -6,13 +6,15 @@
 #include "platform/ui/Frame.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/WinApp.h"
+#include "tests/support/Fixtures.h"
 
 namespace {
 
 class AppProfileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_path = std::string(::testing::TempDir()) + "wendaro-app-test.ini";
+    // Not a shared name: the other tests of this fixture run in parallel.
+    m_path = m_dir.File("wendaro-app-test.ini");
     std::remove(m_path.c_str());
     m_saved = AfxGetApp()->m_pszProfileName ? AfxGetApp()->m_pszProfileName : "";
     AfxGetApp()->SetProfileName(m_path.c_str());
@@ -21,6 +23,7 @@ class AppProfileTest : public ::testing::Test {
     AfxGetApp()->SetProfileName(m_saved.empty() ? nullptr : m_saved.c_str());
     std::remove(m_path.c_str());
   }
+  testsupport::TempDir m_dir;
   std::string m_path;
   std::string m_saved;
 };

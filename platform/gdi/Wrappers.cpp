@@ -41,7 +41,8 @@ HFONT HandleOfFont(const CFont* pFont) { return reinterpret_cast<HFONT>(pFont->m
     CPrintDialog dlg(TRUE, PD_ALLPAGES, pParent);
     dlg.DoModal();
   });
-  AfxSetViewPrintHooks({&gdi::FilePrint, &gdi::DoPreparePrinting, &gdi::FreePrintInfo});
+  AfxSetViewPrintHooks({&gdi::FilePrint, &gdi::DoPreparePrinting, &gdi::FreePrintInfo,
+                        [](CPrintDialog* pPD) { return pPD->DoModal(); }});
   AfxSetDCDeviceHooks({&gdi::HandleOfDC, &gdi::DeviceOf});
   return true;
 }();

@@ -18,6 +18,7 @@ class CWnd;
 class CDC;
 class CView;
 class CPrintInfo;
+class CPrintDialog;
 struct HDC__;
 typedef HDC__* HDC;
 struct HFONT__;
@@ -107,6 +108,7 @@ struct AFX_VIEWPRINTHOOKS {
   BOOL (*pfnDoPreparePrinting)(CView* pView, CPrintInfo* pInfo);
   // Deletes the print dialog of a CPrintInfo and its device context.
   void (*pfnFreePrintInfo)(CPrintInfo* pInfo);
+  INT_PTR (*pfnDoPrintDialog)(CPrintDialog* pPD);
 };
 void AfxSetViewPrintHooks(const AFX_VIEWPRINTHOOKS& hooks);
 const AFX_VIEWPRINTHOOKS* AfxGetViewPrintHooks();

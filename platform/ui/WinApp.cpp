@@ -405,6 +405,11 @@ void AfxSetViewPrintHooks(const AFX_VIEWPRINTHOOKS& hooks) { g_viewPrintHooks = 
 const AFX_VIEWPRINTHOOKS* AfxGetViewPrintHooks() {
   return g_viewPrintHooks.pfnFilePrint ? &g_viewPrintHooks : nullptr;
 }
+INT_PTR CWinApp::DoPrintDialog(CPrintDialog* pPD) {
+  const AFX_VIEWPRINTHOOKS* hooks = AfxGetViewPrintHooks();
+  return hooks && pPD ? hooks->pfnDoPrintDialog(pPD) : IDCANCEL;
+}
+
 void AfxSetDCDeviceHooks(const AFX_DCDEVICEHOOKS& hooks) { g_dcDeviceHooks = hooks; }
 HDC AfxHandleOfDC(CDC* pDC) { return pDC && g_dcDeviceHooks.pfnHandleOf ? g_dcDeviceHooks.pfnHandleOf(pDC) : nullptr; }
 QPaintDevice* AfxPaintDeviceOfDC(HDC hDC, QPainter** ppPainter) {

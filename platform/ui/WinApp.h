@@ -14,6 +14,7 @@
 class CDocTemplate;
 class CDocument;
 class CRecentFileList;
+class CPrintDialog;
 
 // Framework command ids that the application, frames and documents handle.
 #define ID_FILE_NEW 0xE100
@@ -202,6 +203,9 @@ class CWinApp : public CWinThread {
   // The print setup dialog; its choice becomes the application's printer
   // (platform/gdi/Print.h).
   afx_msg void OnFilePrintSetup();
+  // Runs a print dialog (with PD_PRINTSETUP in its flags, the setup form);
+  // an accepted choice becomes the application's printer. IDOK or IDCANCEL.
+  INT_PTR DoPrintDialog(CPrintDialog* pPD);
   afx_msg void OnHelp();
   afx_msg void OnHelpIndex();
   afx_msg void OnHelpFinder();

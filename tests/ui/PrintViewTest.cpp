@@ -190,6 +190,18 @@ TEST(ViewPrinting, PreparationOffersTheViewsPagesAndGivesThePrinter) {
   EXPECT_NE(info.m_pPD->GetPrinterDC(), nullptr);
   EXPECT_EQ(info.GetFromPage(), 1u);
   EXPECT_EQ(info.GetToPage(), 0xFFFFu);
+  // A setup run through the application's print dialog changes the printer
+  // of the job and of the application.
+  PrinterSettings landscape;
+  landscape.landscape = TRUE;
+  CPrintDialog::SetTestAnswer(IDOK, &landscape);
+  info.m_pPD->m_pd.Flags |= PD_PRINTSETUP;
+  ASSERT_NE(AfxGetApp(), nullptr);
+  EXPECT_EQ(AfxGetApp()->DoPrintDialog(info.m_pPD), IDOK);
+  EXPECT_TRUE(AfxGetPrinterSettings().landscape);
+  HDC hdc = info.m_pPD->GetPrinterDC();
+  ASSERT_NE(hdc, nullptr);
+  EXPECT_GT(GetDeviceCaps(hdc, HORZRES), GetDeviceCaps(hdc, VERTRES));
 }
 
 TEST(ViewPrinting, RichEditTextPrintsOnAsManyPagesAsItTakesLosingNoLine) {

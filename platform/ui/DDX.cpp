@@ -356,3 +356,18 @@ void DDV_MinMaxDouble(CDataExchange* pDX, double const& value, double minVal, do
   if (!pDX->m_bSaveAndValidate || (value >= minVal && value <= maxVal)) return;
   RangeFailure<double>(pDX, AFX_IDP_PARSE_REAL_RANGE, FormatReal(minVal, DBL_DIG), FormatReal(maxVal, DBL_DIG));
 }
+
+BOOL AfxUpdateData(CWnd* pWnd, BOOL bSaveAndValidate, const std::function<void(CDataExchange*)>& fnExchange) {
+  CDataExchange dx(pWnd, bSaveAndValidate);
+  try {
+    fnExchange(&dx);
+    return TRUE;
+  } catch (CUserException* e) {
+    // Already reported to the user.
+    e->Delete();
+  } catch (CException* e) {
+    e->ReportError(MB_ICONEXCLAMATION);
+    e->Delete();
+  }
+  return FALSE;
+}

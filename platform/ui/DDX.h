@@ -6,6 +6,8 @@
 // check shows the framework's message, puts the focus on the control (an
 // edit's text selected) and fails the exchange: UpdateData returns FALSE.
 
+#include <functional>
+
 #include "platform/core/String.h"
 #include "platform/core/WinTypes.h"
 
@@ -26,6 +28,10 @@ class CDataExchange {
   // Focuses the last control and ends the exchange (throws CUserException).
   [[noreturn]] void Fail();
 };
+
+// Runs one exchange for the window (UpdateData of dialogs and form views):
+// FALSE when it failed; a failure other than a refused value is reported.
+BOOL AfxUpdateData(CWnd* pWnd, BOOL bSaveAndValidate, const std::function<void(CDataExchange*)>& fnExchange);
 
 // Text.
 void DDX_Text(CDataExchange* pDX, int nIDC, CString& value);

@@ -398,18 +398,7 @@ void CDialog::OnHelp() { TRACE("Help for dialog %s is not available\n", m_lpszTe
 void CDialog::DoDataExchange(CDataExchange*) {}
 
 BOOL CDialog::UpdateData(BOOL bSaveAndValidate) {
-  CDataExchange dx(this, bSaveAndValidate);
-  try {
-    DoDataExchange(&dx);
-    return TRUE;
-  } catch (CUserException* e) {
-    // Already reported to the user.
-    e->Delete();
-  } catch (CException* e) {
-    e->ReportError(MB_ICONEXCLAMATION);
-    e->Delete();
-  }
-  return FALSE;
+  return AfxUpdateData(this, bSaveAndValidate, [this](CDataExchange* pDX) { DoDataExchange(pDX); });
 }
 
 void CDialog::SetDefID(UINT nID) { SendMessage(DM_SETDEFID, nID); }

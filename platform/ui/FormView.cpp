@@ -55,16 +55,5 @@ BOOL CFormView::PreTranslateMessage(MSG* pMsg) {
 void CFormView::DoDataExchange(CDataExchange*) {}
 
 BOOL CFormView::UpdateData(BOOL bSaveAndValidate) {
-  CDataExchange dx(this, bSaveAndValidate);
-  try {
-    DoDataExchange(&dx);
-    return TRUE;
-  } catch (CUserException* e) {
-    // Already reported to the user.
-    e->Delete();
-  } catch (CException* e) {
-    e->ReportError(MB_ICONEXCLAMATION);
-    e->Delete();
-  }
-  return FALSE;
+  return AfxUpdateData(this, bSaveAndValidate, [this](CDataExchange* pDX) { DoDataExchange(pDX); });
 }

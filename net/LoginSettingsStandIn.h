@@ -10,10 +10,6 @@ class CWnd;
 
 class CLoginSettings {
  public:
-  CLoginSettings(LPCTSTR lpszTitle, CWnd* pParent) : m_lpszTitle(lpszTitle), m_pParent(pParent) {}
+  CLoginSettings(LPCTSTR, CWnd*) {}
   INT_PTR DoModal() { return IDCANCEL; }
-
- private:
-  LPCTSTR m_lpszTitle;
-  CWnd* m_pParent;
 };

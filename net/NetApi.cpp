@@ -8,11 +8,13 @@ BOOL g_bWinsockStarted = FALSE;
 
 namespace {
 
+// 1 when found. An int, so that joining results with '&' fetches every
+// entry point rather than stopping at the first missing one.
 template <typename F>
-bool Fetch(F& slot, FARPROC (*getProc)(HINSTANCE, LPCSTR), HINSTANCE h, const char* name) {
+int Fetch(F& slot, FARPROC (*getProc)(HINSTANCE, LPCSTR), HINSTANCE h, const char* name) {
   // Back through void(*)(), the type that converts to any function type quietly.
   slot = reinterpret_cast<F>(reinterpret_cast<void (*)()>(getProc(h, name)));
-  return slot != nullptr;
+  return slot != nullptr ? 1 : 0;
 }
 
 }  // namespace

@@ -33,8 +33,6 @@ constexpr UINT IDS_VERIFYING = 23105;
 constexpr UINT IDS_CONNECTED = 23122;
 constexpr UINT IDS_DISCONNECTED = 23123;
 
-constexpr UINT ID_LOGIN_HELP = 0xE146;
-
 CString Text(UINT nID) {
   const char* text = AfxLookupString(nID);
   return text ? CString(text) : CString();

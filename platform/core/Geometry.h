@@ -51,6 +51,9 @@ class CSize : public SIZE {
   CSize(POINT initPt) : SIZE{initPt.x, initPt.y} {}
   BOOL operator==(SIZE s) const { return cx == s.cx && cy == s.cy; }
   BOOL operator!=(SIZE s) const { return !(*this == s); }
+  // Exact overloads, so that C++20's reversed comparisons stay unambiguous.
+  BOOL operator==(const CSize& s) const { return *this == static_cast<const SIZE&>(s); }
+  BOOL operator!=(const CSize& s) const { return !(*this == s); }
   void operator+=(SIZE s) { cx += s.cx; cy += s.cy; }
   void operator-=(SIZE s) { cx -= s.cx; cy -= s.cy; }
   CSize operator+(SIZE s) const { return CSize(cx + s.cx, cy + s.cy); }
@@ -71,6 +74,8 @@ class CPoint : public POINT {
   void Offset(SIZE s) { Offset(s.cx, s.cy); }
   BOOL operator==(POINT pt) const { return x == pt.x && y == pt.y; }
   BOOL operator!=(POINT pt) const { return !(*this == pt); }
+  BOOL operator==(const CPoint& pt) const { return *this == static_cast<const POINT&>(pt); }
+  BOOL operator!=(const CPoint& pt) const { return !(*this == pt); }
   void operator+=(SIZE s) { Offset(s); }
   void operator-=(SIZE s) { Offset(-s.cx, -s.cy); }
   void operator+=(POINT pt) { Offset(pt); }
@@ -129,6 +134,8 @@ class CRect : public RECT {
   CRect& operator=(const RECT& src) { ::CopyRect(this, &src); return *this; }
   BOOL operator==(const RECT& r) const { return ::EqualRect(this, &r); }
   BOOL operator!=(const RECT& r) const { return !::EqualRect(this, &r); }
+  BOOL operator==(const CRect& r) const { return ::EqualRect(this, &r); }
+  BOOL operator!=(const CRect& r) const { return !::EqualRect(this, &r); }
   void operator+=(POINT pt) { OffsetRect(pt); }
   void operator+=(SIZE s) { OffsetRect(s); }
   void operator-=(POINT pt) { OffsetRect(-pt.x, -pt.y); }

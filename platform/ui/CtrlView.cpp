@@ -1,36 +1,18 @@
 #include "platform/ui/CtrlView.h"
 
 #include <QAbstractScrollArea>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QScrollBar>
 
 #include "platform/ui/DialogPrivate.h"
+#include "platform/ui/Edit.h"
 #include "platform/ui/WndClasses.h"
 
 IMPLEMENT_DYNAMIC(CCtrlView, CView)
 
 namespace {
-
-// The scroll code of a scroll bar action, or -1 for none.
-int ScrollCode(int action) {
-  switch (action) {
-    case QAbstractSlider::SliderSingleStepSub:
-      return SB_LINEUP;
-    case QAbstractSlider::SliderSingleStepAdd:
-      return SB_LINEDOWN;
-    case QAbstractSlider::SliderPageStepSub:
-      return SB_PAGEUP;
-    case QAbstractSlider::SliderPageStepAdd:
-      return SB_PAGEDOWN;
-    case QAbstractSlider::SliderToMinimum:
-      return SB_TOP;
-    case QAbstractSlider::SliderToMaximum:
-      return SB_BOTTOM;
-    case QAbstractSlider::SliderMove:
-      return SB_THUMBTRACK;
-    default:
-      return -1;
-  }
-}
 
 int SliderAction(UINT nCode) {
   switch (nCode) {
@@ -76,7 +58,7 @@ int CCtrlView::OnCreate(LPCREATESTRUCT lpcs) {
       QScrollBar* bar = message == WM_VSCROLL ? area->verticalScrollBar() : area->horizontalScrollBar();
       QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [hWnd, message, bar](int action) {
         auto* view = dynamic_cast<CCtrlView*>(CWnd::FromHandle(hWnd));
-        int code = ScrollCode(action);
+        int code = AfxScrollCodeFromAction(action);
         if (!view || code < 0 || view->m_bScrollFromBar) return;
         view->m_bScrollFromBar = TRUE;
         ::SendMessage(hWnd, message, MAKEWPARAM(code, static_cast<WORD>(bar->sliderPosition())), 0);
@@ -106,6 +88,39 @@ LRESULT CCtrlView::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void CCtrlView::OnPaint() { Default(); }
+
+BOOL AfxClipboardHasText() {
+  if (!AfxHaveWidgets()) return FALSE;
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  return data && data->hasText();
+}
+
+void CCtrlView::OnEditCut() { SendMessage(WM_CUT); }
+void CCtrlView::OnEditCopy() { SendMessage(WM_COPY); }
+void CCtrlView::OnEditPaste() { SendMessage(WM_PASTE); }
+void CCtrlView::OnEditClear() { SendMessage(WM_CLEAR); }
+void CCtrlView::OnEditUndo() { SendMessage(EM_UNDO); }
+void CCtrlView::OnEditSelectAll() { SendMessage(EM_SETSEL, 0, -1); }
+
+BOOL CCtrlView::HasSelection() {
+  DWORD nStart = 0, nEnd = 0;
+  SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&nStart), reinterpret_cast<LPARAM>(&nEnd));
+  return nStart != nEnd;
+}
+
+void CCtrlView::OnUpdateNeedSel(CCmdUI* pCmdUI) { pCmdUI->Enable(HasSelection()); }
+
+void CCtrlView::OnUpdateNeedSelWritable(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(HasSelection() && !(GetStyle() & ES_READONLY));
+}
+
+void CCtrlView::OnUpdateNeedClip(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(AfxClipboardHasText() && !(GetStyle() & ES_READONLY));
+}
+
+void CCtrlView::OnUpdateNeedText(CCmdUI* pCmdUI) { pCmdUI->Enable(GetWindowTextLength() != 0); }
+
+void CCtrlView::OnUpdateEditUndo(CCmdUI* pCmdUI) { pCmdUI->Enable(SendMessage(EM_CANUNDO) != 0); }
 
 BEGIN_MESSAGE_MAP(CCtrlView, CView)
   ON_WM_CREATE()

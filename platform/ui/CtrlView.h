@@ -28,12 +28,30 @@ class CCtrlView : public CView {
   afx_msg void OnPaint();
 
  protected:
+  // The standard edit commands and their update handlers, through the
+  // messages that edits and rich edits both answer; the views map them.
+  afx_msg void OnEditCut();
+  afx_msg void OnEditCopy();
+  afx_msg void OnEditPaste();
+  afx_msg void OnEditClear();
+  afx_msg void OnEditUndo();
+  afx_msg void OnEditSelectAll();
+  afx_msg void OnUpdateNeedSel(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateNeedSelWritable(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateNeedClip(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateNeedText(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateEditUndo(CCmdUI* pCmdUI);
+
   CString m_strClass;
   DWORD m_dwDefaultStyle;
 
  private:
+  BOOL HasSelection();
   // Set while a scroll message reports what the user did to a bar.
   BOOL m_bScrollFromBar = FALSE;
 
   DECLARE_MESSAGE_MAP()
 };
+
+// TRUE when the clipboard holds text (for the paste commands' update).
+BOOL AfxClipboardHasText();

@@ -1,9 +1,5 @@
 #include "platform/ui/EditView.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QMimeData>
-
 #include <new>
 #include <vector>
 
@@ -18,12 +14,6 @@ IMPLEMENT_DYNCREATE(CEditView, CCtrlView)
 
 const DWORD CEditView::dwStyleDefault =
     AFX_WS_DEFAULT_VIEW | WS_HSCROLL | WS_VSCROLL | ES_AUTOHSCROLL | ES_AUTOVSCROLL | ES_MULTILINE | ES_NOHIDESEL;
-
-BOOL AfxClipboardHasText() {
-  if (!AfxHaveWidgets()) return FALSE;
-  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-  return data && data->hasText();
-}
 
 CEditView::CEditView() : CCtrlView(WC_EDIT, dwStyleDefault) {}
 
@@ -70,33 +60,6 @@ BOOL CEditView::OnEditChange() {
   if (CDocument* pDoc = GetDocument()) pDoc->SetModifiedFlag();
   return FALSE;  // the parent may want it too
 }
-
-void CEditView::OnEditCut() { GetEditCtrl().Cut(); }
-void CEditView::OnEditCopy() { GetEditCtrl().Copy(); }
-void CEditView::OnEditPaste() { GetEditCtrl().Paste(); }
-void CEditView::OnEditClear() { GetEditCtrl().Clear(); }
-void CEditView::OnEditUndo() { GetEditCtrl().Undo(); }
-void CEditView::OnEditSelectAll() { GetEditCtrl().SetSel(0, -1); }
-
-void CEditView::OnUpdateNeedSel(CCmdUI* pCmdUI) {
-  int nStart = 0, nEnd = 0;
-  GetEditCtrl().GetSel(nStart, nEnd);
-  pCmdUI->Enable(nStart != nEnd);
-}
-
-void CEditView::OnUpdateNeedSelWritable(CCmdUI* pCmdUI) {
-  int nStart = 0, nEnd = 0;
-  GetEditCtrl().GetSel(nStart, nEnd);
-  pCmdUI->Enable(nStart != nEnd && !(GetStyle() & ES_READONLY));
-}
-
-void CEditView::OnUpdateNeedClip(CCmdUI* pCmdUI) {
-  pCmdUI->Enable(AfxClipboardHasText() && !(GetStyle() & ES_READONLY));
-}
-
-void CEditView::OnUpdateNeedText(CCmdUI* pCmdUI) { pCmdUI->Enable(GetWindowTextLength() != 0); }
-
-void CEditView::OnUpdateEditUndo(CCmdUI* pCmdUI) { pCmdUI->Enable(GetEditCtrl().CanUndo()); }
 
 BEGIN_MESSAGE_MAP(CEditView, CCtrlView)
   ON_CONTROL_REFLECT_EX(EN_CHANGE, OnEditChange)

@@ -34,20 +34,6 @@ class CEditView : public CCtrlView {
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
 
   afx_msg BOOL OnEditChange();
-  afx_msg void OnEditCut();
-  afx_msg void OnEditCopy();
-  afx_msg void OnEditPaste();
-  afx_msg void OnEditClear();
-  afx_msg void OnEditUndo();
-  afx_msg void OnEditSelectAll();
-  afx_msg void OnUpdateNeedSel(CCmdUI* pCmdUI);
-  afx_msg void OnUpdateNeedSelWritable(CCmdUI* pCmdUI);
-  afx_msg void OnUpdateNeedClip(CCmdUI* pCmdUI);
-  afx_msg void OnUpdateNeedText(CCmdUI* pCmdUI);
-  afx_msg void OnUpdateEditUndo(CCmdUI* pCmdUI);
 
   DECLARE_MESSAGE_MAP()
 };
-
-// TRUE when the clipboard holds text (for the paste commands' update).
-BOOL AfxClipboardHasText();

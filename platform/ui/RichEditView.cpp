@@ -24,7 +24,6 @@ namespace {
 // Device pixels at dpi as twips.
 LONG MulDivTwips(int pixels, int dpi) { return dpi > 0 ? static_cast<LONG>(int64_t(pixels) * 1440 / dpi) : 0; }
 
-
 const UINT g_nFindMsg = RegisterWindowMessage(FINDMSGSTRING);
 
 DWORD CALLBACK_WriteToFile(DWORD_PTR dwCookie, LPBYTE pbBuff, LONG cb, LONG* pcb) {
@@ -217,36 +216,9 @@ void CRichEditView::Serialize(CArchive& ar) {
   ctrl.SetModify(FALSE);
 }
 
-void CRichEditView::OnEditCut() { GetRichEditCtrl().Cut(); }
-void CRichEditView::OnEditCopy() { GetRichEditCtrl().Copy(); }
-void CRichEditView::OnEditPaste() { GetRichEditCtrl().Paste(); }
-void CRichEditView::OnEditClear() { GetRichEditCtrl().Clear(); }
-void CRichEditView::OnEditUndo() { GetRichEditCtrl().Undo(); }
-void CRichEditView::OnEditSelectAll() { GetRichEditCtrl().SetSel(0, -1); }
-
-void CRichEditView::OnUpdateNeedSel(CCmdUI* pCmdUI) {
-  long nStart = 0, nEnd = 0;
-  GetRichEditCtrl().GetSel(nStart, nEnd);
-  pCmdUI->Enable(nStart != nEnd);
-}
-
-void CRichEditView::OnUpdateNeedSelWritable(CCmdUI* pCmdUI) {
-  long nStart = 0, nEnd = 0;
-  GetRichEditCtrl().GetSel(nStart, nEnd);
-  pCmdUI->Enable(nStart != nEnd && !(GetStyle() & ES_READONLY));
-}
-
-void CRichEditView::OnUpdateNeedClip(CCmdUI* pCmdUI) {
-  pCmdUI->Enable(AfxClipboardHasText() && !(GetStyle() & ES_READONLY));
-}
-
-void CRichEditView::OnUpdateNeedText(CCmdUI* pCmdUI) { pCmdUI->Enable(GetRichEditCtrl().GetTextLength() != 0); }
-
 void CRichEditView::OnUpdateNeedFind(CCmdUI* pCmdUI) {
   pCmdUI->Enable(GetRichEditCtrl().GetTextLength() != 0 && !m_strFind.IsEmpty());
 }
-
-void CRichEditView::OnUpdateEditUndo(CCmdUI* pCmdUI) { pCmdUI->Enable(GetRichEditCtrl().CanUndo()); }
 
 long CRichEditView::PrintPage(CDC* pDC, long nStart, BOOL bDisplay) {
   HDC hdc = AfxHandleOfDC(pDC);

@@ -78,20 +78,9 @@ class CRichEditView : public CCtrlView {
 
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnDestroy();
-  afx_msg void OnEditCut();
-  afx_msg void OnEditCopy();
-  afx_msg void OnEditPaste();
-  afx_msg void OnEditClear();
-  afx_msg void OnEditUndo();
-  afx_msg void OnEditSelectAll();
   afx_msg void OnEditFind();
   afx_msg void OnEditRepeat();
-  afx_msg void OnUpdateNeedSel(CCmdUI* pCmdUI);
-  afx_msg void OnUpdateNeedSelWritable(CCmdUI* pCmdUI);
-  afx_msg void OnUpdateNeedClip(CCmdUI* pCmdUI);
-  afx_msg void OnUpdateNeedText(CCmdUI* pCmdUI);
   afx_msg void OnUpdateNeedFind(CCmdUI* pCmdUI);
-  afx_msg void OnUpdateEditUndo(CCmdUI* pCmdUI);
   afx_msg LRESULT OnFindReplaceCmd(WPARAM wParam, LPARAM lParam);
 
   DECLARE_MESSAGE_MAP()

@@ -21,33 +21,13 @@ class CScrollBarWidget : public QScrollBar {
 
   // The position belongs to the parent: a user's action only reports.
   void OnAction(int action) {
-    int code;
-    switch (action) {
-      case SliderSingleStepAdd:
-        code = SB_LINEDOWN;
-        break;
-      case SliderSingleStepSub:
-        code = SB_LINEUP;
-        break;
-      case SliderPageStepAdd:
-        code = SB_PAGEDOWN;
-        break;
-      case SliderPageStepSub:
-        code = SB_PAGEUP;
-        break;
-      case SliderToMinimum:
-        code = SB_TOP;
-        break;
-      case SliderToMaximum:
-        code = SB_BOTTOM;
-        break;
-      case SliderMove:
-        m_nTrack = sliderPosition();
-        Notify(SB_THUMBTRACK, m_nTrack);
-        setSliderPosition(m_nPos);
-        return;
-      default:
-        return;
+    int code = AfxScrollCodeFromAction(action);
+    if (code < 0) return;
+    if (code == SB_THUMBTRACK) {
+      m_nTrack = sliderPosition();
+      Notify(SB_THUMBTRACK, m_nTrack);
+      setSliderPosition(m_nPos);
+      return;
     }
     setSliderPosition(m_nPos);
     Notify(code, 0);

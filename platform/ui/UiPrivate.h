@@ -70,6 +70,10 @@ class CWndImpl : public CMessageTarget {
   HFONT m_hFont = nullptr;
 };
 
+// The scroll code (SB_LINEUP...SB_THUMBTRACK) of a Qt scroll bar action, or
+// -1 for none.
+int AfxScrollCodeFromAction(int action);
+
 // Counts wait-cursor requests: +1 begins, -1 ends, 0 shows it again.
 void AfxWaitCursor(int nCode);
 

@@ -69,26 +69,6 @@ void SyncBar(CWndImpl& impl, int nBar) {
   sb.bar->setEnabled(sb.bEnabled);
 }
 
-int ScrollCode(int action) {
-  switch (action) {
-    case QAbstractSlider::SliderSingleStepAdd:
-      return SB_LINEDOWN;
-    case QAbstractSlider::SliderSingleStepSub:
-      return SB_LINEUP;
-    case QAbstractSlider::SliderPageStepAdd:
-      return SB_PAGEDOWN;
-    case QAbstractSlider::SliderPageStepSub:
-      return SB_PAGEUP;
-    case QAbstractSlider::SliderToMinimum:
-      return SB_TOP;
-    case QAbstractSlider::SliderToMaximum:
-      return SB_BOTTOM;
-    case QAbstractSlider::SliderMove:
-      return SB_THUMBTRACK;
-    default:
-      return -1;
-  }
-}
 
 void MakeBar(CWndImpl& impl, int nBar, HWND hWnd) {
   CWndScrollBar& sb = impl.m_scroll[nBar];
@@ -99,7 +79,7 @@ void MakeBar(CWndImpl& impl, int nBar, HWND hWnd) {
   UINT message = nBar == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
   QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [bar, hWnd, nBar, message](int action) {
     CWndImpl* impl = CWndImpl::FromHandle(hWnd);
-    int code = ScrollCode(action);
+    int code = AfxScrollCodeFromAction(action);
     if (!impl || code < 0) return;
     int pos = bar->sliderPosition();
     // The window moves the thumb itself (SetScrollPos); only a drag shows
@@ -885,4 +865,25 @@ BOOL SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT* lpwndpl) {
 
 UINT GetDoubleClickTime() {
   return AfxHaveWidgets() ? static_cast<UINT>(QApplication::doubleClickInterval()) : 500;
+}
+
+int AfxScrollCodeFromAction(int action) {
+  switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd:
+      return SB_LINEDOWN;
+    case QAbstractSlider::SliderSingleStepSub:
+      return SB_LINEUP;
+    case QAbstractSlider::SliderPageStepAdd:
+      return SB_PAGEDOWN;
+    case QAbstractSlider::SliderPageStepSub:
+      return SB_PAGEUP;
+    case QAbstractSlider::SliderToMinimum:
+      return SB_TOP;
+    case QAbstractSlider::SliderToMaximum:
+      return SB_BOTTOM;
+    case QAbstractSlider::SliderMove:
+      return SB_THUMBTRACK;
+    default:
+      return -1;
+  }
 }

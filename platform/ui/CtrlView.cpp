@@ -4,8 +4,14 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+
+#include <new>
+#include <vector>
 #include <QScrollBar>
 
+#include "platform/core/Archive.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/File.h"
 #include "platform/ui/DialogPrivate.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/WndClasses.h"
@@ -93,6 +99,22 @@ BOOL AfxClipboardHasText() {
   if (!AfxHaveWidgets()) return FALSE;
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();
   return data && data->hasText();
+}
+
+void CCtrlView::ReadText(CArchive& ar) {
+  // What the archive has buffered is part of the file, so the file's
+  // length bounds what is left.
+  DWORD nLength = ar.GetFile()->GetLength();
+  std::vector<char> buf;
+  try {
+    buf.assign(static_cast<size_t>(nLength) + 1, '\0');
+  } catch (const std::bad_alloc&) {
+    AfxThrowMemoryException();  // reported by the caller like any file error
+  }
+  UINT nRead = ar.Read(buf.data(), nLength);
+  buf[nRead] = '\0';
+  SetWindowText(buf.data());
+  SendMessage(EM_SETMODIFY, FALSE);
 }
 
 void CCtrlView::OnEditCut() { SendMessage(WM_CUT); }

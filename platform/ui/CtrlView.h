@@ -11,6 +11,8 @@
 #include "platform/core/String.h"
 #include "platform/ui/View.h"
 
+class CArchive;
+
 class CCtrlView : public CView {
   DECLARE_DYNAMIC(CCtrlView)
 
@@ -41,6 +43,10 @@ class CCtrlView : public CView {
   afx_msg void OnUpdateNeedClip(CCmdUI* pCmdUI);
   afx_msg void OnUpdateNeedText(CCmdUI* pCmdUI);
   afx_msg void OnUpdateEditUndo(CCmdUI* pCmdUI);
+
+  // Reads the rest of the archive's file as the control's whole text and
+  // clears the modified flag (loading a plain text document).
+  void ReadText(CArchive& ar);
 
   CString m_strClass;
   DWORD m_dwDefaultStyle;

@@ -1,8 +1,5 @@
 #include "platform/ui/EditView.h"
 
-#include <new>
-#include <vector>
-
 #include "platform/core/Archive.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/File.h"
@@ -39,19 +36,7 @@ void CEditView::SerializeRaw(CArchive& ar) {
     ar.Write(text.c_str(), static_cast<UINT>(text.GetLength()));
     return;
   }
-  // What the archive has buffered is part of the file, so the file's
-  // length bounds what is left.
-  DWORD nLength = ar.GetFile()->GetLength();
-  std::vector<char> buf;
-  try {
-    buf.assign(static_cast<size_t>(nLength) + 1, '\0');
-  } catch (const std::bad_alloc&) {
-    AfxThrowMemoryException();  // reported by the caller like any file error
-  }
-  UINT nRead = ar.Read(buf.data(), nLength);
-  buf[nRead] = '\0';
-  SetWindowText(buf.data());
-  GetEditCtrl().SetModify(FALSE);
+  ReadText(ar);
 }
 
 void CEditView::Serialize(CArchive& ar) { SerializeRaw(ar); }

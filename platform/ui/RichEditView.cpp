@@ -3,7 +3,6 @@
 #include <QPaintDevice>
 
 #include <cstring>
-#include <new>
 #include <vector>
 
 #include "platform/core/Archive.h"
@@ -197,23 +196,12 @@ LRESULT CRichEditView::OnFindReplaceCmd(WPARAM, LPARAM lParam) {
 }
 
 void CRichEditView::Serialize(CArchive& ar) {
-  CRichEditCtrl& ctrl = GetRichEditCtrl();
   if (ar.IsStoring()) {
     EDITSTREAM es{reinterpret_cast<DWORD_PTR>(&ar), 0, CALLBACK_WriteToFile};
-    ctrl.StreamOut(SF_TEXT, es);
+    GetRichEditCtrl().StreamOut(SF_TEXT, es);
     return;
   }
-  DWORD nLength = ar.GetFile()->GetLength();
-  std::vector<char> buf;
-  try {
-    buf.assign(static_cast<size_t>(nLength) + 1, '\0');
-  } catch (const std::bad_alloc&) {
-    AfxThrowMemoryException();  // reported by the caller like any file error
-  }
-  UINT nRead = ar.Read(buf.data(), nLength);
-  buf[nRead] = '\0';
-  SetWindowText(buf.data());
-  ctrl.SetModify(FALSE);
+  ReadText(ar);
 }
 
 void CRichEditView::OnUpdateNeedFind(CCmdUI* pCmdUI) {

@@ -1,5 +1,6 @@
 #include "tests/support/Fixtures.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +20,17 @@ std::string ReadFileBytes(const std::string& path) {
   std::ostringstream ss;
   ss << in.rdbuf();
   return ss.str();
+}
+
+std::vector<std::string> MailStoreFiles(const std::string& mailDir) {
+  std::vector<std::string> out;
+  for (const char* dir : {"msg", "attachm"}) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(mailDir + dir, ec))
+      out.push_back(std::string(dir) + "/" + entry.path().filename().string());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 bool WriteFileBytes(const std::string& path, const std::string& bytes) {

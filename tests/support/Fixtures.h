@@ -2,6 +2,7 @@
 // Small helpers shared by the test programs.
 
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -13,6 +14,10 @@ std::string ReadFileBytes(const std::string& path);
 
 // Writes bytes to a file, replacing it; returns false on failure.
 bool WriteFileBytes(const std::string& path, const std::string& bytes);
+
+// The files a mail store holds under mailDir ("msg/..." and "attachm/..."),
+// sorted; missing directories count as empty.
+std::vector<std::string> MailStoreFiles(const std::string& mailDir);
 
 // A fresh directory under the system's temporary directory, removed with its
 // contents when the object goes away.

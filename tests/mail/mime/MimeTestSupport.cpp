@@ -32,16 +32,7 @@ void MimeTest::TearDown() {
   m_script.reset();
 }
 
-std::vector<std::string> MimeTest::StoreFiles() const {
-  std::vector<std::string> out;
-  for (const char* dir : {"msg", "attachm"}) {
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(home + "mail/" + dir, ec))
-      out.push_back(std::string(dir) + "/" + entry.path().filename().string());
-  }
-  std::sort(out.begin(), out.end());
-  return out;
-}
+std::vector<std::string> MimeTest::StoreFiles() const { return testsupport::MailStoreFiles(home + "mail/"); }
 
 std::vector<std::string> MimeTest::Shown() const {
   std::vector<std::string> out;

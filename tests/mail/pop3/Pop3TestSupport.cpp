@@ -179,16 +179,7 @@ void Pop3Test::ServeQuit(testsupport::ScriptedServer& server, const std::string&
   server.Expect("QUIT").SendLine(reply).Close();
 }
 
-std::vector<std::string> Pop3Test::StoreFiles() const {
-  std::vector<std::string> out;
-  for (const char* dir : {"msg", "attachm"}) {
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(home + "mail/" + dir, ec))
-      out.push_back(std::string(dir) + "/" + entry.path().filename().string());
-  }
-  std::sort(out.begin(), out.end());
-  return out;
-}
+std::vector<std::string> Pop3Test::StoreFiles() const { return testsupport::MailStoreFiles(home + "mail/"); }
 
 int Pop3Test::RecordsOnDisk() const {
   CPopServer fresh;

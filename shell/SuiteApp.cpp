@@ -18,6 +18,7 @@
 #include "shell/ProfileValue.h"
 #include "shell/ProviderConfig.h"
 #include "shell/ServiceStandIns.h"
+#include "web/DocSourceDialog.h"
 
 namespace {
 
@@ -104,10 +105,9 @@ void CSuiteApp::InstallNetHooks() {
   };
   // The windows close normally, so that their documents are saved.
   hooks.destroyMainWindow = [this] { CloseProgram(); };
-  // Until the browser's text window is built, the provider's text is shown
-  // in a plain message box.
   hooks.showProviderText = [](const CString& title, const CString& text) {
-    AfxShowMessageBox(nullptr, text, title, MB_OK | MB_ICONINFORMATION, 0);
+    auto* pWindow = new CDocSourceDialog(text);  // deletes itself when closed
+    if (pWindow->m_hWnd) pWindow->SetWindowText(title);
   };
   hooks.setBrowserHomePage = [](const CString& url) { g_WebSettings.m_strHomePage = url; };
   SetNetAppHooks(std::move(hooks));

@@ -1,7 +1,6 @@
 #include "shell/QVMDIChildWnd.h"
 
-#include "shell/MainFrame.h"
-#include "shell/SuiteApp.h"
+#include "shell/SuiteAppBase.h"
 
 IMPLEMENT_DYNCREATE(CQVMDIChildWnd, CMDIChildWnd)
 
@@ -34,9 +33,7 @@ LRESULT CQVMDIChildWnd::OnToolbarChanged(WPARAM wParam, LPARAM) {
 
 void CQVMDIChildWnd::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd) {
   CMDIChildWnd::OnMDIActivate(bActivate, pActivateWnd, pDeactivateWnd);
-  CSuiteApp* pApp = GetSuiteApp();
-  if (CMainFrame* pFrame = pApp ? pApp->GetMainFrame() : nullptr)
-    pFrame->GetLaunchBar().RebuildInternetMenu();
+  if (CSuiteAppBase* pApp = GetSuiteApp()) pApp->RebuildInternetMenu();
 }
 
 void CQVMDIChildWnd::OnEnterIdle(UINT nWhy, CWnd* pWho) { CFrameWnd::OnEnterIdle(nWhy, pWho); }
@@ -45,7 +42,6 @@ void CQVMDIChildWnd::OnClose() {
   CMDIChildWnd::OnClose();
   // Still here: the window (its document's save question) refused.
   if (m_hWnd) {
-    CSuiteApp* pApp = GetSuiteApp();
-    if (CMainFrame* pFrame = pApp ? pApp->GetMainFrame() : nullptr) pFrame->OnChildCloseRefused();
+    if (CSuiteAppBase* pApp = GetSuiteApp()) pApp->OnChildCloseRefused();
   }
 }

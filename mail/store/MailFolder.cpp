@@ -129,6 +129,8 @@ CPopServer::CPopServer(const CPopServerName& node)
       password(node.password),
       port(node.port) {}
 
+CPopServer::~CPopServer() = default;
+
 CString CMailFolder::GetFolderFilePath() const {
   if (file.Find(".bin") < 0) return file;
   return file.Left(file.ReverseFind('.'));

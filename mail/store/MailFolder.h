@@ -19,7 +19,6 @@
 
 class CMailMsg;
 class CMessageListView;
-class CPop3Client;
 class CPopServerName;
 class CWnd;
 
@@ -143,18 +142,10 @@ class CPopServer : public CMailFolder {
   // Deletes a running POP3 client (which ends its connection).
   ~CPopServer() override;
 
-  // Starts a POP3 job (CPop3Client::Job) on this server reporting to pWnd,
-  // with the ids of the messages chosen for jobs 2 and 3. FALSE, after
-  // "Cannot connect to incoming mail server.", when it cannot start.
-  virtual BOOL StartPopSession(CWnd* pWnd, int nJob, CStringList* pIds);
-  // Deletes the client of the finished job.
-  void ClosePopClient();
-  CPop3Client* GetPopClient() const { return client.get(); }
-
-  struct ClientDeleter {
-    void operator()(CPop3Client* pClient) const;
-  };
-  std::unique_ptr<CPop3Client, ClientDeleter> client;
+  // The running POP3 job's client, owned; null when none runs. The network
+  // layer starts and ends jobs (StartPopSession, ClosePopClient in
+  // net/PopStore.h); the store only keeps the client with its folder.
+  std::unique_ptr<CObject> client;
   int newMail = 0;
   CString user;
   CString host;

@@ -4,7 +4,7 @@
 
 #include "platform/core/Geometry.h"
 #include "platform/core/WinTypes.h"
-#include "platform/gdi/DibTypes.h"
+#include "platform/core/DibTypes.h"
 
 struct HDC__;
 struct HBITMAP__;

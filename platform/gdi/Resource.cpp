@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/gdi/DibTypes.h"
+#include "platform/core/DibTypes.h"
 #include "platform/ui/ResourceText.h"
 
 namespace {

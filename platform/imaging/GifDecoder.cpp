@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/gdi/DibTypes.h"
+#include "platform/core/DibTypes.h"
 #include "platform/imaging/Decoders.h"
 
 namespace imaging {

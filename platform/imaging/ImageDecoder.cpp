@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/gdi/DibTypes.h"
+#include "platform/core/DibTypes.h"
 #include "platform/imaging/Decoders.h"
 
 std::unique_ptr<CImageDecoder> CImageDecoder::Create(ImageKind kind) {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/core/WinTypes.h"
-#include "platform/gdi/DibTypes.h"
+#include "platform/core/DibTypes.h"
 #include "platform/core/GlobalMemory.h"
 
 // The file kinds, as the file opener names them.

@@ -1,0 +1,452 @@
+#include "app/SuiteApp.h"
+
+#include "app/AppStartup.h"
+#include "app/LoginDlg.h"
+#include "app/MainFrame.h"
+#include "ftp/FtpStandIns.h"
+#include "irc/IrcStandIns.h"
+#include "mail/ui/MailStandIns.h"
+#include "net/Dialer.h"
+#include "net/NetApi.h"
+#include "net/NetHooks.h"
+#include "platform/core/Home.h"
+#include "platform/core/Profile.h"
+#include "platform/core/Registry.h"
+#include "platform/core/StringTable.h"
+#include "platform/core/Time.h"
+#include "platform/ui/Doc.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/SingleInstance.h"
+#include "news/NewsStandIns.h"
+#include "shell/Globals.h"
+#include "shell/ProfileValue.h"
+#include "shell/ProviderConfig.h"
+#include "shell/Services.h"
+#include "telnet/TelnetStandIns.h"
+#include "web/DocSourceDialog.h"
+#include "web/WebStandIns.h"
+
+namespace {
+
+// The volatile key where the running instance records itself for other
+// programs ("HWND") and where they leave mailto requests.
+constexpr const char kInstanceKey[] = "Software\\Tarvix\\Wendaro";
+// The main frame's resource: menu, icon, accelerators and title.
+constexpr UINT kMainFrameResource = 2;
+
+CString LoadText(UINT nID, const char* pszFallback = "") {
+  const char* psz = AfxLookupString(nID);
+  return CString(psz ? psz : pszFallback);
+}
+
+CString ReadIni(const char* pszSection, const char* pszKey, const char* pszDefault, int nMax) {
+  return ReadProfileString(pszSection, pszKey, pszDefault, nMax, g_ProfileFile);
+}
+
+void WriteIni(const char* pszSection, const char* pszKey, const char* pszValue) {
+  WritePrivateProfileString(pszSection, pszKey, pszValue, g_ProfileFile);
+}
+
+// Brings the frame of the template's first document to the front, or opens
+// a new document when there is none.
+void ActivateOrOpen(CMultiDocTemplate* pTemplate) {
+  if (!pTemplate) return;
+  POSITION pos = pTemplate->GetFirstDocPosition();
+  if (!pos) {
+    pTemplate->OpenDocumentFile(nullptr);
+    return;
+  }
+  CDocument* pDoc = pTemplate->GetNextDoc(pos);
+  POSITION posView = pDoc->GetFirstViewPosition();
+  if (!posView) return;
+  if (CFrameWnd* pFrame = pDoc->GetNextView(posView)->GetParentFrame()) {
+    pFrame->ActivateFrame();
+    pFrame->ShowWindow(SW_RESTORE);
+  }
+}
+
+CString IntText(int n) {
+  CString text;
+  text.Format("%d", n);
+  return text;
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CSuiteApp, CWinApp)
+ON_COMMAND(ID_INTERNET_EMAIL, OnInternetEmail)
+ON_COMMAND(ID_DISCONNECT, OnDisconnect)
+END_MESSAGE_MAP()
+
+CSuiteApp::CSuiteApp() : CSuiteAppBase("Wendaro") {}
+
+CSuiteApp::~CSuiteApp() = default;
+
+CSuiteApp* GetTheApp() { return dynamic_cast<CSuiteApp*>(AfxGetApp()); }
+
+CMainFrame* CSuiteApp::GetMainFrame() const { return dynamic_cast<CMainFrame*>(m_pMainWnd); }
+
+// Start-up.
+
+BOOL CSuiteApp::ClaimSingleInstance() {
+  m_pInstance = std::make_unique<CSingleInstance>(kInstanceName);
+  switch (m_pInstance->Acquire()) {
+    case CSingleInstance::Claim::First:
+      return TRUE;
+    case CSingleInstance::Claim::Failed:
+      TRACE("No instance lock can be made; running without one\n");
+      return TRUE;
+    case CSingleInstance::Claim::Running:
+      break;
+  }
+  m_pInstance.reset();
+  CInstanceRequest request;
+  GetMailtoArgument(m_lpCmdLine ? m_lpCmdLine : "", request.strMailto);
+  if (!CSingleInstance::SendRequest(kInstanceName, request))
+    AfxShowMessageBox(nullptr, "Cannot run more than one instance", nullptr, MB_OK, 0);
+  return FALSE;
+}
+
+void CSuiteApp::InstallNetHooks() {
+  CNetAppHooks hooks;
+  hooks.isLoginDialogOpen = [this] { return m_pLoginDlg != nullptr; };
+  hooks.ensureConnected = [this] { return EnsureConnected(); };
+  hooks.waitForLogin = [this] { return EnsureConnected(); };
+  hooks.haveDialer = [this] { return m_pDialer != nullptr; };
+  hooks.isExiting = [this] { return m_bExitPending || m_bForcedExitStarted || !m_pMainWnd; };
+  hooks.setStatusText = [](const CString& text) { SetStatusText(text, 0); };
+  hooks.getDialer = [this] { return m_pDialer.get(); };
+  hooks.exitNow = [this] { m_bExitNow = TRUE; };
+  hooks.accountExpired = [this](DWORD dwTick) {
+    m_bAccountExpired = TRUE;
+    m_dwExpiredTick = dwTick;
+  };
+  hooks.activateMainWindow = [this] {
+    if (m_pMainWnd && m_pMainWnd->m_hWnd) m_pMainWnd->SetForegroundWindow();
+  };
+  // The windows close normally, so that their documents are saved.
+  hooks.destroyMainWindow = [this] { CloseProgram(); };
+  hooks.showProviderText = [](const CString& title, const CString& text) {
+    if (ShellServices().showTextWindow) ShellServices().showTextWindow(title, text);
+  };
+  hooks.setBrowserHomePage = [](const CString& url) { g_WebSettings.m_strHomePage = url; };
+  SetNetAppHooks(std::move(hooks));
+}
+
+void CSuiteApp::InstallServices() {
+  CShellServices& services = ShellServices();
+  services.openComposeWindow = [](const CComposeRequest* pRequest) { return OpenComposeWindow(pRequest); };
+  services.showTextWindow = [](const CString& title, const CString& text) {
+    auto* pWindow = new CDocSourceDialog(text);  // deletes itself when closed
+    if (pWindow->m_hWnd) pWindow->SetWindowText(title);
+  };
+}
+
+BOOL CSuiteApp::InitInstance() {
+  // The program directory and the profile file; the first start gets the
+  // shipped defaults (provider configuration, logo).
+  AfxEnsureHomeDir();
+  InitProgramPaths();
+  AfxInstallDefaults();
+
+  CString language = ReadIni("Language DLL", "DLLpath", "", 260);
+  if (!language.IsEmpty() && !AfxLoadLanguageFile(AfxHomePath(language)))
+    TRACE("Language file %s not loaded\n", language.c_str());
+
+  if (!ClaimSingleInstance()) return FALSE;
+  Enable3dControls();
+  InstallNetHooks();
+  InstallServices();
+
+  CString providerFile = g_ExeDir + g_ProviderFileName;
+  CString country = ReadProviderCountry(providerFile, 128);
+  g_AuthHost = ReadProviderValue(country, "AuthHost", kDefaultAuthHost, 128, providerFile);
+  m_pProviderConfig = std::make_unique<CProviderConfig>(providerFile);
+  m_pProviderConfig->Load();
+  if (!LoadMailboxSettings()) return FALSE;
+
+  if (!ResolveDataDirectory(ReadIni("Directories", "Data", "", 256), g_ExeDir, g_DataDir)) return FALSE;
+  CString warning = LowDiskWarningText(g_DataDir, AfxGetDiskFreeSpace(g_DataDir));
+  if (!warning.IsEmpty() &&
+      AfxShowMessageBox(nullptr, warning, nullptr, MB_YESNO | MB_ICONEXCLAMATION, 2592) == IDNO)
+    return FALSE;
+
+  SetProfileName(g_ProfileFile);
+  LoadStdProfileSettings(4);
+  LoadSettings();
+  MakeVersionStrings(LoadText(61223, "4.0"), ReadIni("wendaro", "RevNo", "", 256),
+                     ReadIni("wendaro", "ProdNo", "", 256), g_ClientVersion, g_VersionText);
+  g_BuildText = "103";
+  g_ClientId = "6";
+
+  CreateDocTemplates();
+
+  auto* pFrame = new CMainFrame;
+  // A frame that fails to load has deleted itself.
+  if (!pFrame->LoadFrame(kMainFrameResource, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) return FALSE;
+  m_pMainWnd = pFrame;
+  GetPasswordArgument(m_lpCmdLine ? m_lpCmdLine : "", m_strLoginPassword);
+  pFrame->ShowWindow(SW_SHOWMAXIMIZED);
+  pFrame->UpdateWindow();
+  pFrame->RememberMDIClient();
+
+  g_DdeServer.Register();
+  g_WebSettings.Load();
+  RecordInstance(TRUE);
+  SetMainStatusIcon(IDB_OFFLINE, 2);
+
+  // Requests of later starts, kept while the program started, are taken
+  // from here on.
+  if (m_pInstance)
+    m_pInstance->SetRequestHandler([this](const CInstanceRequest& r) { OnInstanceRequest(r); });
+
+  CString address;
+  if (GetMailtoArgument(m_lpCmdLine ? m_lpCmdLine : "", address))
+    OpenMailto(address, "");
+  else
+    StartConnect();
+  return TRUE;
+}
+
+void CSuiteApp::CreateDocTemplates() {
+  struct TemplateDef {
+    UINT nID;
+    CRuntimeClass* pDoc;
+    CRuntimeClass* pFrame;
+    CRuntimeClass* pView;
+    CMultiDocTemplate** ppKeep;
+  };
+  const TemplateDef defs[] = {
+      {3, RUNTIME_CLASS(CGetMailDoc), RUNTIME_CLASS(CGetMailMDIChildWnd), RUNTIME_CLASS(CMailMsgView),
+       &m_pGetMailTemplate},
+      {11, RUNTIME_CLASS(CSendMailDoc), RUNTIME_CLASS(CSendMailMDIChildWnd), RUNTIME_CLASS(CSendMailView),
+       &m_pSendMailTemplate},
+      {7, RUNTIME_CLASS(CFtpDoc), RUNTIME_CLASS(CFtpMDIChildWnd), RUNTIME_CLASS(CFtpFileView),
+       &m_pFtpTemplate},
+      {9, RUNTIME_CLASS(CWebDoc), RUNTIME_CLASS(CWWWMDIChildWnd), RUNTIME_CLASS(CWebView), &m_pWebTemplate},
+      {4, RUNTIME_CLASS(CTelnetDoc), RUNTIME_CLASS(CTelnetMDIChildWnd), RUNTIME_CLASS(CTelnetView),
+       &m_pTelnetTemplate},
+      {6, RUNTIME_CLASS(CIRCDoc), RUNTIME_CLASS(CIrcMainWnd), RUNTIME_CLASS(CIRCView), &m_pIrcTemplate},
+      {263, RUNTIME_CLASS(CIrcChanDoc), RUNTIME_CLASS(CIrcChanWnd), RUNTIME_CLASS(CIRCView),
+       &m_pIrcChanTemplate},
+      {6, RUNTIME_CLASS(CIrcListDoc), RUNTIME_CLASS(CIrcListMdiWnd), RUNTIME_CLASS(CIrcListView),
+       &m_pIrcListTemplate},
+      {128, RUNTIME_CLASS(CNewsDoc), RUNTIME_CLASS(CNewsMDIChildWnd), RUNTIME_CLASS(CNewsView),
+       &m_pNewsTemplate},
+      {128, RUNTIME_CLASS(CNewsDoc), RUNTIME_CLASS(CNewsMDIChildWnd), RUNTIME_CLASS(CNewsGroupView), nullptr},
+      {128, RUNTIME_CLASS(CNewsDoc), RUNTIME_CLASS(CNewsMDIChildWnd), RUNTIME_CLASS(CArticleHeaderView),
+       nullptr},
+      {17, RUNTIME_CLASS(CPostNewsDoc), RUNTIME_CLASS(CPostNewsMDIChildWnd), RUNTIME_CLASS(CPostNewsView),
+       &m_pPostNewsTemplate},
+      {18, RUNTIME_CLASS(COutboxDoc), RUNTIME_CLASS(COutboxMDIChildWnd), RUNTIME_CLASS(COutboxView),
+       &m_pOutboxTemplate},
+  };
+  for (const TemplateDef& def : defs) {
+    auto* pTemplate = new CMultiDocTemplate(def.nID, def.pDoc, def.pFrame, def.pView);
+    AddDocTemplate(pTemplate);
+    if (def.ppKeep) *def.ppKeep = pTemplate;
+  }
+}
+
+void CSuiteApp::RecordInstance(BOOL bRecord) {
+  HKEY hKey = nullptr;
+  if (RegCreateKeyEx(HKEY_CURRENT_USER, kInstanceKey, 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS,
+                     nullptr, &hKey, nullptr) != ERROR_SUCCESS)
+    return;
+  if (bRecord && m_pMainWnd) {
+    auto value = static_cast<DWORD>(reinterpret_cast<uintptr_t>(m_pMainWnd->m_hWnd));
+    RegSetValueEx(hKey, "HWND", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+  } else if (!bRecord) {
+    RegDeleteValue(hKey, "HWND");
+  }
+  RegCloseKey(hKey);
+}
+
+void CSuiteApp::OnInstanceRequest(const CInstanceRequest& request) {
+  CMainFrame* pFrame = GetMainFrame();
+  if (!pFrame || !pFrame->m_hWnd) return;
+  switch (request.nKind) {
+    case CInstanceRequest::Activate:
+      pFrame->ShowWindow(pFrame->IsIconic() ? SW_RESTORE : SW_SHOW);
+      pFrame->SetForegroundWindow();
+      if (!request.strMailto.IsEmpty()) OpenMailto(request.strMailto, request.strSubject);
+      break;
+    case CInstanceRequest::PostToMain:
+      // Only what the dial-up software and other programs may ask for.
+      if (request.nMessage == WM_DIALUP_NOTIFY || request.nMessage == WM_EXTERNAL_MAILTO)
+        pFrame->PostMessage(request.nMessage, request.wParam, 0);
+      break;
+  }
+}
+
+void CSuiteApp::OpenMailto(const CString& strAddress, const CString& strSubject) {
+  if (CMainFrame* pFrame = GetMainFrame()) pFrame->OpenMailRequest(strAddress, strSubject);
+}
+
+// Idle time.
+
+BOOL CSuiteApp::OnIdle(LONG lCount) {
+  CMainFrame* pFrame = GetMainFrame();
+  if (pFrame && pFrame->m_hWnd) {
+    pFrame->SetCloseHook(TRUE);
+    pFrame->IdleCloseCheck();
+    if (m_pDialer && g_pNetApi && g_pNetApi->m_bRasInUse && !CDialer::IsRasConnectionOpen())
+      pFrame->PostMessage(WM_COMMAND, ID_DISCONNECT, 0);
+    if (!m_bForcedExitStarted &&
+        IsForcedExitDue(m_bExitNow, m_bAccountExpired, m_dwExpiredTick, GetTickCount()))
+      CloseProgram();
+  }
+  return CWinApp::OnIdle(lCount);
+}
+
+void CSuiteApp::CloseProgram() {
+  CMainFrame* pFrame = GetMainFrame();
+  if (!pFrame || !pFrame->m_hWnd) return;
+  m_bForcedExitStarted = TRUE;
+  // Pending: no exit question, and the frame closes once its windows have.
+  m_bExitPending = TRUE;
+  pFrame->PostMessage(WM_CLOSE);
+}
+
+// Exit.
+
+int CSuiteApp::ExitInstance() {
+  m_pProviderConfig.reset();
+  if (m_pInstance) {
+    m_pInstance.reset();
+    RecordInstance(FALSE);
+  }
+  if (g_bWinsockStarted && g_pNetApi && g_pNetApi->WSACleanup) {
+    g_pNetApi->WSACleanup();
+    g_bWinsockStarted = FALSE;
+  }
+  DropSession();
+  delete g_pNetApi;
+  g_pNetApi = nullptr;
+  // A start that ended early (a second instance) never read them.
+  if (m_bSettingsLoaded) SaveSettings();
+  AfxResetStringTable();
+  SetNetAppHooks(CNetAppHooks());
+  ShellServices() = CShellServices();
+  return CWinApp::ExitInstance();
+}
+
+CDocument* CSuiteApp::OpenDocumentFile(LPCTSTR lpszFileName) {
+  return CWinApp::OpenDocumentFile(lpszFileName);
+}
+
+// The main window's services for the rest of the program.
+
+void CSuiteApp::SetStatusPaneText(const char* pszText, int nPane) {
+  CMainFrame* pFrame = GetMainFrame();
+  if (pFrame && pFrame->GetStatusBar().m_hWnd) pFrame->GetStatusBar().SetPaneText(nPane, pszText, TRUE);
+}
+
+void CSuiteApp::SetStatusPaneBitmap(UINT nIDBitmap, int nPane) {
+  CMainFrame* pFrame = GetMainFrame();
+  if (pFrame && pFrame->GetStatusBar().m_hWnd) pFrame->GetStatusBar().SetPaneBitmap(nIDBitmap, nPane);
+}
+
+void CSuiteApp::RebuildInternetMenu() {
+  if (CMainFrame* pFrame = GetMainFrame()) pFrame->GetLaunchBar().RebuildInternetMenu();
+}
+
+void CSuiteApp::OnChildCloseRefused() {
+  if (CMainFrame* pFrame = GetMainFrame()) pFrame->OnChildCloseRefused();
+}
+
+int CSuiteApp::GetLaunchBarWidth() {
+  CMainFrame* pFrame = GetMainFrame();
+  return pFrame ? pFrame->GetLaunchBarWidth() : 0;
+}
+
+int CSuiteApp::GetLaunchBarHeight() {
+  CMainFrame* pFrame = GetMainFrame();
+  return pFrame ? pFrame->GetLaunchBarHeight() : 0;
+}
+
+void CSuiteApp::ActivateSendMailWindow() { ActivateOrOpen(m_pSendMailTemplate); }
+
+BOOL CSuiteApp::EnsureConnected() {
+  if (m_pDialer) return TRUE;
+  if (!m_pLoginDlg) StartConnect();
+  // The message loop runs while the user logs in; a quit request ends the
+  // wait and stays pending for the main loop.
+  if (!AfxRunNestedLoop([this] { return m_pLoginDlg != nullptr; })) return FALSE;
+  return m_pDialer != nullptr;
+}
+
+BOOL CSuiteApp::StartConnect() {
+  auto* pDlg = new CLoginDlg(m_pMainWnd);
+  m_pLoginDlg = pDlg;
+  // A dialog that fails to open has deleted itself.
+  if (!pDlg->Create()) {
+    m_pLoginDlg = nullptr;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+void CSuiteApp::SetDialer(std::unique_ptr<CDialer> pDialer) { m_pDialer = std::move(pDialer); }
+
+BOOL CSuiteApp::Disconnect() {
+  if (CMainFrame* pFrame = GetMainFrame()) pFrame->DeleteAuthClient();
+  m_pDialer.reset();
+  SetMainStatusIcon(IDB_OFFLINE, 2);
+  StopMailNotifier();
+  return TRUE;
+}
+
+BOOL CSuiteApp::DropSession() {
+  m_pDialer.reset();
+  m_strPendingTelnetHost.Empty();
+  return TRUE;
+}
+
+// Settings.
+
+void CSuiteApp::LoadSettings() {
+  // There is no help system; the help file's place is kept for the
+  // framework all the same.
+  m_strHelpDir = g_ExeDir;
+  m_strHelpFile = m_strHelpDir + "pavlune.hlp";
+  free(const_cast<char*>(m_pszHelpFilePath));
+  m_pszHelpFilePath = strdup(m_strHelpFile);
+
+  CString user = LoadText(2214, "User"), toolbar = LoadText(2218, "Toolbar");
+  m_strLoginName = ReadIni(user, LoadText(2213, "LoginName"), "", 256);
+  m_strAddrBookFile = g_MailboxDir + "addrbook.bin";
+  CString base = g_bMailboxInProgramDir ? g_ExeDir : g_MailboxDir;
+  m_strMailFoldFile = base + "mailfold.bin";
+  m_strCriteriaFile = base + "criteria.bin";
+  m_strDatabaseFile = base + "database.bin";
+  m_bToolTips = GetPrivateProfileInt(toolbar, LoadText(2219, "ToolTips"), 1, g_ProfileFile);
+  m_bStatusHelp = GetPrivateProfileInt(toolbar, LoadText(2220, "StatusHelp"), 1, g_ProfileFile);
+  m_bLargeButtons = GetPrivateProfileInt(toolbar, LoadText(2221, "LargeButtons"), 0, g_ProfileFile);
+  m_bViewToolbar = GetPrivateProfileInt(toolbar, LoadText(61272, "ViewToolbar"), 1, g_ProfileFile);
+  m_bViewStatusbar = GetPrivateProfileInt(toolbar, LoadText(61273, "ViewStatusbar"), 1, g_ProfileFile);
+  m_bMsgRetrievedUndeleted = GetPrivateProfileInt("Notifier", "MsgRetrievedUndeleted", 0, g_ProfileFile);
+  m_bSettingsLoaded = TRUE;
+}
+
+void CSuiteApp::SaveSettings() {
+  if (g_ProfileFile.IsEmpty()) return;
+  CString location = LoadText(2215, "Location"), toolbar = LoadText(2218, "Toolbar");
+  WriteIni(LoadText(2214, "User"), LoadText(2213, "LoginName"), m_strLoginName);
+  WriteIni(location, LoadText(2216, "AddrBookFile"), m_strAddrBookFile);
+  WriteIni(location, LoadText(2217, "GetMailSetupFile"), m_strMailFoldFile);
+  WriteIni(location, LoadText(2601, "GetMailCriteriaFile"), m_strCriteriaFile);
+  WriteIni(location, LoadText(2602, "GetMailDatabaseFile"), m_strDatabaseFile);
+  WriteIni(toolbar, LoadText(2219, "ToolTips"), IntText(m_bToolTips));
+  WriteIni(toolbar, LoadText(2220, "StatusHelp"), IntText(m_bStatusHelp));
+  WriteIni(toolbar, LoadText(2221, "LargeButtons"), IntText(m_bLargeButtons));
+  WriteIni(toolbar, LoadText(61272, "ViewToolbar"), IntText(m_bViewToolbar));
+  WriteIni(toolbar, LoadText(61273, "ViewStatusbar"), IntText(m_bViewStatusbar));
+}
+
+// Application commands the start-up and the frame rely on; the others come
+// with the commands' own code.
+
+void CSuiteApp::OnInternetEmail() { ActivateOrOpen(m_pGetMailTemplate); }
+
+void CSuiteApp::OnDisconnect() { Disconnect(); }

@@ -1,0 +1,107 @@
+#pragma once
+// CSuiteApp: the application object. It starts the program (one instance per
+// user), owns the process-wide state that is not a window (the document
+// templates of every service, the dial-up object, the login dialog, the exit
+// requests of the login protocol, the provider configuration), watches the
+// line and the exit requests at idle time, and shuts everything down in
+// order. It is the top of the program: the one place that links every
+// service, fills in the table of services and registers every template.
+//
+// The program has one instance, made by main(); the rest of the program
+// reaches it through GetSuiteApp() (shell/SuiteAppBase.h); the top's own
+// classes use GetTheApp().
+
+#include <memory>
+
+#include "platform/core/String.h"
+#include "shell/SuiteAppBase.h"
+
+class CDialer;
+class CDocTemplate;
+class CLoginDlg;
+class CMainFrame;
+class CSingleInstance;
+struct CInstanceRequest;
+
+// Commands of the application's own map.
+#define ID_INTERNET_EMAIL 32822
+#define ID_INTERNET_NEWS 32823
+#define ID_INTERNET_WEB 32824
+#define ID_INTERNET_TELNET 32826
+#define ID_INTERNET_FTP 32827
+#define ID_INTERNET_IRC 32829
+#define ID_ACCOUNT_INFORMATION 32777
+#define ID_DISCONNECT 33413
+
+class CSuiteApp : public CSuiteAppBase {
+ public:
+  CSuiteApp();
+  ~CSuiteApp() override;
+
+  BOOL InitInstance() override;
+  BOOL OnIdle(LONG lCount) override;
+  int ExitInstance() override;
+  CDocument* OpenDocumentFile(LPCTSTR lpszFileName) override;
+
+  CDialer* GetDialer() const override { return m_pDialer.get(); }
+  // The dial-up object of a new connection, replacing (and deleting) any
+  // earlier one; null drops the connection object.
+  void SetDialer(std::unique_ptr<CDialer> pDialer);
+  BOOL EnsureConnected() override;
+  BOOL StartConnect() override;
+  BOOL Disconnect() override;
+  BOOL IsLoginDialogOpen() const override { return m_pLoginDlg != nullptr; }
+  void SetStatusPaneText(const char* pszText, int nPane) override;
+  void SetStatusPaneBitmap(UINT nIDBitmap, int nPane) override;
+  void RebuildInternetMenu() override;
+  void OnChildCloseRefused() override;
+  int GetLaunchBarWidth() override;
+  int GetLaunchBarHeight() override;
+  void ActivateSendMailWindow() override;
+
+  // Drops the connection and the pending Telnet host (at exit).
+  BOOL DropSession();
+  void LoadSettings();
+  void SaveSettings();
+
+  // Starts the program's close: every service window is asked to close
+  // (documents may ask to save), then the main frame closes. Used for the
+  // login protocol's exit requests; a window that refuses keeps the program
+  // running.
+  void CloseProgram();
+  // A request from a later start or another program of the same user.
+  void OnInstanceRequest(const CInstanceRequest& request);
+
+  CMainFrame* GetMainFrame() const;
+
+  // The modeless login dialog while it exists; the dialog clears it.
+  CLoginDlg* m_pLoginDlg = nullptr;
+  // Set by the login protocol: the account has expired (the program closes
+  // five minutes after m_dwExpiredTick), or the password was refused (it
+  // closes at the next idle time).
+  BOOL m_bAccountExpired = FALSE;
+  BOOL m_bExitNow = FALSE;
+  DWORD m_dwExpiredTick = 0;
+  CString m_strLoginPassword;
+
+  afx_msg void OnInternetEmail();
+  afx_msg void OnDisconnect();
+
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  BOOL ClaimSingleInstance();
+  void InstallNetHooks();
+  void InstallServices();
+  void CreateDocTemplates();
+  void RecordInstance(BOOL bRecord);
+  void OpenMailto(const CString& strAddress, const CString& strSubject);
+  // The login protocol's exit request has been acted on.
+  BOOL m_bForcedExitStarted = FALSE;
+  BOOL m_bSettingsLoaded = FALSE;
+  std::unique_ptr<CDialer> m_pDialer;
+  std::unique_ptr<CSingleInstance> m_pInstance;
+};
+
+// The application object, or null.
+CSuiteApp* GetTheApp();

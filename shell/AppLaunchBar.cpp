@@ -1,5 +1,0 @@
-#include "shell/AppLaunchBar.h"
-
-BOOL CAppLaunchBar::CreateBar(CFrameWnd* pFrame) { return Create(pFrame, WS_CHILD | WS_VISIBLE | CBRS_TOP); }
-
-BOOL CAppLaunchBar::ConfigureToolbar(BOOL*, BOOL*) { return FALSE; }

@@ -1,0 +1,6 @@
+#include "shell/Services.h"
+
+CShellServices& ShellServices() {
+  static CShellServices services;
+  return services;
+}

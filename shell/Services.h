@@ -1,0 +1,66 @@
+#pragma once
+// The table of services that one part of the program offers another it does
+// not link: a service window (mail, news, web, FTP, Telnet, IRC) never
+// includes another service's headers; it calls an entry here. The top of the
+// program (the application object, which links every service) fills the
+// entries in at start-up; tests fill in what they need.
+//
+// Every entry may be empty (a service not built, a test, a tool): callers
+// test it first and treat an empty entry as the service refusing, exactly as
+// the entry's own refusal reads below. Entries are called on the user
+// interface thread only.
+
+#include <functional>
+
+#include "platform/core/String.h"
+#include "platform/core/WinTypes.h"
+#include "shell/ComposeRequest.h"
+
+// A Telnet destination from a telnet: link: host and port (23 when the link
+// names none).
+struct CTelnetTarget {
+  CString m_strHost;
+  int m_nPort = 23;
+};
+
+struct CShellServices {
+  // Opens a compose ("Send Mail") window filled from the request (which may
+  // be null: an empty window). FALSE when it refused (a compose window is open
+  // or being opened) or failed; it shows no message, each caller reacts as it
+  // must. Offered by the mail windows.
+  std::function<BOOL(const CComposeRequest* pRequest)> openComposeWindow;
+
+  // Shows a URL in the program's own web window: the active one (restored or
+  // activated) when bNewWindow is FALSE and one exists, else a new one. FALSE
+  // when no window could be found or made (the user has been told). Offered
+  // by the web browser.
+  std::function<BOOL(const CString& strUrl, BOOL bNewWindow)> openUrlInWebWindow;
+
+  // Start an outside browser with the URL as its one argument. FALSE, after a
+  // message box, when the browser is not installed or cannot start. Offered
+  // by the shell's browser launchers.
+  std::function<BOOL(const CString& strUrl)> launchInternetExplorer;
+  std::function<BOOL(const CString& strUrl)> launchNetscape;
+
+  // The kind of a local file (see the file opener: plain text, sound, image,
+  // HTML, a helper application with its command in strCommand); negative when
+  // none is known and the user chose no application.
+  std::function<int(const CString& strPath, CString& strCommand)> getFileKind;
+  // Opens a local file by its kind (from getFileKind). FALSE when it could
+  // not be opened (the user has been told). A received or downloaded file is
+  // never run as a program.
+  std::function<BOOL(const CString& strPath, int nKind, const CString& strCommand)> openFile;
+
+  // Opens a Telnet window connected to the target. FALSE while another
+  // opening is under way or when the window cannot be made. Offered by the
+  // Telnet window.
+  std::function<BOOL(const CTelnetTarget& target)> openTelnetSession;
+
+  // Shows a text (plain text, never markup) in a modeless read-only text
+  // window over the main window, with the title given; the window deletes
+  // itself when closed. Offered by the web browser's text window.
+  std::function<void(const CString& strTitle, const CString& strText)> showTextWindow;
+};
+
+// The one table of the process.
+CShellServices& ShellServices();

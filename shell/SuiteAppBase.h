@@ -1,0 +1,143 @@
+#pragma once
+// CSuiteAppBase: what every part of the program may use of the application
+// object without depending on the top of the program: the process-wide
+// options and flags, the current mailbox's file paths, the document templates
+// of the services, the connection, and the main window's status bar. The
+// application object (the top of the program, which links every service)
+// derives from it and implements the operations that need the main frame, the
+// login dialog or the dial-up object.
+//
+// There is at most one instance, the program's application object; without
+// one (tests, tools) GetSuiteApp() is null and the free functions below do
+// nothing.
+
+#include <memory>
+
+#include "platform/core/String.h"
+#include "platform/ui/WinApp.h"
+
+class CDialer;
+class CMultiDocTemplate;
+class CNotifyWnd;
+class CProviderConfig;
+
+// Status bar bitmaps of the main frame: the new-mail pane (1) and the
+// connection pane (2).
+#define IDB_NO_NEW_MAIL 215
+#define IDB_NEW_MAIL 216
+#define IDB_ONLINE 218
+#define IDB_OFFLINE 723
+
+class CSuiteAppBase : public CWinApp {
+ public:
+  explicit CSuiteAppBase(const char* pszAppName);
+  ~CSuiteAppBase() override;
+
+  // The connection.
+  //
+  // The dial-up object: non-null while a connection exists or is being made.
+  virtual CDialer* GetDialer() const = 0;
+  // Makes sure a connection exists before a network client starts: TRUE at
+  // once when a dial-up object exists; otherwise opens the login dialog
+  // (unless it is open) and runs the message loop until it has gone. FALSE
+  // when no connection came about, and when a quit request ended the wait (the
+  // request stays pending for the main loop).
+  virtual BOOL EnsureConnected() = 0;
+  // Opens the modeless login dialog; FALSE when it cannot be made.
+  virtual BOOL StartConnect() = 0;
+  // Ends the login exchange and the connection; the connection pane shows
+  // off line and the new-mail notifier stops.
+  virtual BOOL Disconnect() = 0;
+  // The login dialog exists.
+  virtual BOOL IsLoginDialogOpen() const = 0;
+
+  // The main window.
+  //
+  // Pane nPane of its status bar: 0 messages, 1 new mail, 2 connection. A
+  // bitmap id of 0 clears the pane's bitmap. Nothing happens without a main
+  // window.
+  virtual void SetStatusPaneText(const char* pszText, int nPane) = 0;
+  virtual void SetStatusPaneBitmap(UINT nIDBitmap, int nPane) = 0;
+  // Rebuilds the main menu's Internet list (a service window became active).
+  virtual void RebuildInternetMenu() = 0;
+  // A service window refused to close: a pending exit of the program ends.
+  virtual void OnChildCloseRefused() = 0;
+  // The client width and height of the main frame's launch bar when it is
+  // visible, else 0.
+  virtual int GetLaunchBarWidth() = 0;
+  virtual int GetLaunchBarHeight() = 0;
+  // Activates and restores the existing compose window, or opens a new one.
+  virtual void ActivateSendMailWindow() = 0;
+
+  // Handles the next waiting message, unless it is a quit request; returns
+  // the id of the message handled last.
+  UINT PumpOneMessage();
+  // TRUE when the desktop asks for high-contrast colours.
+  BOOL IsHighContrast();
+  // Sends WM_TOOLBAR_CHANGED to the frame of every view of every document.
+  void BroadcastToolbarChange(BOOL bReload);
+  // The current mailbox from the profile (paths below); FALSE when its
+  // directory cannot be made (the user has been told) or there is no
+  // provider configuration yet.
+  BOOL LoadMailboxSettings();
+  // The provider configuration, read at start-up; null before.
+  CProviderConfig* GetProviderConfig() const { return m_pProviderConfig.get(); }
+
+  // The document templates of the services, made at start-up; null before
+  // and in tests that make none.
+  CMultiDocTemplate* m_pTelnetTemplate = nullptr;
+  CMultiDocTemplate* m_pFtpTemplate = nullptr;
+  CMultiDocTemplate* m_pIrcTemplate = nullptr;
+  CMultiDocTemplate* m_pIrcChanTemplate = nullptr;
+  CMultiDocTemplate* m_pIrcListTemplate = nullptr;
+  CMultiDocTemplate* m_pNewsTemplate = nullptr;
+  CMultiDocTemplate* m_pGetMailTemplate = nullptr;
+  CMultiDocTemplate* m_pSendMailTemplate = nullptr;
+  CMultiDocTemplate* m_pWebTemplate = nullptr;
+  CMultiDocTemplate* m_pPostNewsTemplate = nullptr;
+  CMultiDocTemplate* m_pOutboxTemplate = nullptr;
+
+  // Toolbar options, section [Toolbar].
+  int m_bToolTips = 0;
+  int m_bStatusHelp = 0;
+  int m_bLargeButtons = 0;
+  int m_bColorButtons = 1;
+  int m_bViewToolbar = 0;
+  int m_bViewStatusbar = 0;
+  // The user (or the login protocol) asked to close the main frame: the
+  // service windows close first, then the frame. A compose window then
+  // closes without asking.
+  BOOL m_bExitPending = FALSE;
+  // The subscriber's login name ([User] LoginName).
+  CString m_strLoginName;
+  // The current mailbox's files.
+  CString m_strAddrBookFile;
+  CString m_strMailFoldFile;
+  CString m_strCriteriaFile;
+  CString m_strDatabaseFile;
+  CString m_strHelpDir;
+  CString m_strHelpFile;
+  // host or host:port for the next Telnet window.
+  CString m_strPendingTelnetHost;
+  int m_nOpenFilterIndex = 0;
+  // Set while a Telnet, compose or FTP window is being opened.
+  BOOL m_bOpeningTelnet = FALSE;
+  BOOL m_bOpeningCompose = FALSE;
+  BOOL m_bOpeningFtp = FALSE;
+  // The new-mail notifier; its constructor stores itself here and its
+  // destructor clears the pointer.
+  CNotifyWnd* m_pNotifyWnd = nullptr;
+  // Messages retrieved and left on the server by the last retrieval.
+  int m_bMsgRetrievedUndeleted = 0;
+
+ protected:
+  std::unique_ptr<CProviderConfig> m_pProviderConfig;
+};
+
+// The application object, or null.
+CSuiteAppBase* GetSuiteApp();
+
+// Pane nPane of the main frame's status bar: 0 messages, 1 new mail,
+// 2 connection.
+void SetStatusText(const char* pszText, int nPane);
+void SetMainStatusIcon(UINT nIDBitmap, int nPane);

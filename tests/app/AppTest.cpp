@@ -1,0 +1,526 @@
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "net/Dialer.h"
+#include "net/NetApi.h"
+#include "platform/core/Home.h"
+#include "platform/core/Profile.h"
+#include "platform/core/Registry.h"
+#include "platform/core/Time.h"
+#include "platform/gdi/Dc.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/MessageBoxScript.h"
+#include "platform/ui/SingleInstance.h"
+#include "platform/ui/WinApp.h"
+#include "shell/Globals.h"
+#include "app/IdleWarningDlg.h"
+#include "app/LoginDlg.h"
+#include "app/MainFrame.h"
+#include "mail/ui/MailStandIns.h"
+#include "app/SuiteApp.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/Pump.h"
+
+extern char** environ;
+
+namespace {
+
+DWORD g_fakeTick = 0;
+DWORD FakeTick() { return g_fakeTick; }
+
+// Acts on the idle warning once it is up, from the message loop, as the
+// user would.
+std::function<void(CIdleWarningDlg&)> g_onWarning;
+UINT_PTR g_nWarningTimer = 0;
+void WarningTimer(HWND, UINT, UINT_PTR, DWORD) {
+  if (!g_pIdleWarningDlg || !g_pIdleWarningDlg->m_hWnd || !g_pIdleWarningDlg->IsWindowVisible()) return;
+  KillTimer(nullptr, g_nWarningTimer);
+  auto action = std::move(g_onWarning);
+  g_onWarning = nullptr;
+  action(*g_pIdleWarningDlg);
+}
+void WhenWarningShows(std::function<void(CIdleWarningDlg&)> action) {
+  g_onWarning = std::move(action);
+  g_nWarningTimer = SetTimer(nullptr, 0, 10, WarningTimer);
+}
+
+// A started program in a fresh home and runtime directory, with message
+// boxes answered by a script.
+class AppTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("WENDARO_HOME", m_home.Path().c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", m_runtime.Path().c_str(), 1);
+    AfxReloadRegistry();
+    m_script = std::make_unique<CMessageBoxScript>();
+  }
+
+  void TearDown() override {
+    if (m_pApp) Stop();
+    m_script.reset();
+    AfxSetTickCountSource(nullptr);
+    unsetenv("WENDARO_HOME");
+    unsetenv("XDG_RUNTIME_DIR");
+  }
+
+  BOOL Start(const char* pszCmdLine = "") {
+    m_pApp = std::make_unique<CSuiteApp>();
+    m_pApp->m_lpCmdLine = strdup(pszCmdLine);
+    return m_pApp->InitInstance();
+  }
+
+  // Ends the program as the framework would after its loop.
+  void Stop() {
+    if (m_pApp->m_pMainWnd && m_pApp->m_pMainWnd->m_hWnd) m_pApp->m_pMainWnd->DestroyWindow();
+    m_pApp->ExitInstance();
+    m_pApp.reset();
+    DrainQuit();
+  }
+
+  static void DrainQuit() {
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+  }
+
+  // Runs queued messages and then the idle handler, as the main loop does,
+  // until nothing more happens.
+  void Settle() {
+    for (int i = 0; i < 5; ++i) {
+      testsupport::PumpFor(20);
+      if (!m_pApp->m_pMainWnd) return;
+      m_pApp->OnIdle(0);
+    }
+    testsupport::PumpFor(20);
+  }
+
+  CMainFrame* Frame() const { return m_pApp->GetMainFrame(); }
+
+  int ChildCount() const {
+    CWnd* pClient = CWnd::FromHandle(Frame()->m_hWndMDIClient);
+    int n = 0;
+    for (CWnd* p = pClient ? pClient->GetWindow(GW_CHILD) : nullptr; p; p = p->GetNextWindow(GW_HWNDNEXT))
+      ++n;
+    return n;
+  }
+
+  CDocument* OpenWindow(CMultiDocTemplate* pTemplate) { return pTemplate->OpenDocumentFile(nullptr); }
+
+  std::string Ini(const char* section, const char* key) const {
+    char buf[512];
+    GetPrivateProfileString(section, key, "<missing>", buf, sizeof buf, g_ProfileFile);
+    return buf;
+  }
+
+  static bool InstanceRecorded() {
+    HKEY hKey = nullptr;
+    if (RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Tarvix\\Wendaro", 0, KEY_READ, &hKey) != ERROR_SUCCESS)
+      return false;
+    DWORD value = 0, cb = sizeof value, type = 0;
+    bool found =
+        RegQueryValueEx(hKey, "HWND", nullptr, &type, reinterpret_cast<BYTE*>(&value), &cb) == ERROR_SUCCESS;
+    RegCloseKey(hKey);
+    return found && type == REG_DWORD && value != 0;
+  }
+
+  testsupport::TempDir m_home;
+  testsupport::TempDir m_runtime;
+  std::unique_ptr<CMessageBoxScript> m_script;
+  std::unique_ptr<CSuiteApp> m_pApp;
+};
+
+TEST_F(AppTest, FirstStartWritesTheProfileAndShowsTheFrame) {
+  ASSERT_TRUE(Start());
+  ASSERT_NE(Frame(), nullptr);
+  EXPECT_TRUE(Frame()->IsWindowVisible());
+  EXPECT_STREQ(g_ExeDir, (m_home.Path() + "/").c_str());
+  EXPECT_STREQ(g_DataDir, g_ExeDir);
+  EXPECT_STREQ(g_VersionText, "4.00");
+  EXPECT_TRUE(InstanceRecorded());
+  // The thirteen templates, in order, and off line in the connection pane.
+  int nTemplates = 0;
+  for (POSITION pos = m_pApp->GetFirstDocTemplatePosition(); pos; m_pApp->GetNextDocTemplate(pos))
+    ++nTemplates;
+  EXPECT_EQ(nTemplates, 13);
+  EXPECT_EQ(m_pApp->m_pGetMailTemplate->m_nIDResource, 3u);
+  EXPECT_EQ(m_pApp->m_pOutboxTemplate->m_nIDResource, 18u);
+  EXPECT_NE(Frame()->GetStatusBar().GetPaneBitmap(2), nullptr);
+  // The first run's mailbox and the settings' defaults.
+  EXPECT_EQ(Ini("ZO3Duvod", "Primary"), "My Mailbox");
+  EXPECT_EQ(m_pApp->m_bToolTips, 1);
+  EXPECT_EQ(m_pApp->m_bLargeButtons, 0);
+  EXPECT_EQ(m_pApp->m_bViewStatusbar, 1);
+  EXPECT_TRUE(AfxFileExists(g_ExeDir + "qvlogo.bmp"));
+  // The login is offered; the user declines it.
+  testsupport::PumpFor(20);
+  ASSERT_NE(m_pApp->m_pLoginDlg, nullptr);
+  m_pApp->m_pLoginDlg->SendMessage(WM_COMMAND, IDCANCEL, 0);
+  testsupport::PumpFor(20);
+  EXPECT_EQ(m_pApp->m_pLoginDlg, nullptr);
+  EXPECT_TRUE(m_script->Shown().empty());
+
+  Stop();
+  EXPECT_FALSE(InstanceRecorded());
+  EXPECT_EQ(Ini("User", "LoginName"), "");
+  EXPECT_EQ(Ini("Location", "AddrBookFile"), m_home.Path() + "/mail/addrbook.bin");
+  EXPECT_EQ(Ini("Location", "GetMailSetupFile"), m_home.Path() + "/mailfold.bin");
+  EXPECT_EQ(Ini("Location", "GetMailCriteriaFile"), m_home.Path() + "/criteria.bin");
+  EXPECT_EQ(Ini("Location", "GetMailDatabaseFile"), m_home.Path() + "/database.bin");
+  const char* keys[][2] = {{"ToolTips", "1"},
+                           {"StatusHelp", "1"},
+                           {"LargeButtons", "0"},
+                           {"ViewToolbar", "1"},
+                           {"ViewStatusbar", "1"}};
+  for (const auto& kv : keys) EXPECT_EQ(Ini("Toolbar", kv[0]), kv[1]) << kv[0];
+}
+
+TEST_F(AppTest, SettingsAndVersionComeFromTheProfile) {
+  std::string ini = m_home.File("pavlune.ini");
+  WritePrivateProfileString("Toolbar", "LargeButtons", "1", ini.c_str());
+  WritePrivateProfileString("Toolbar", "ViewStatusbar", "0", ini.c_str());
+  WritePrivateProfileString("wendaro", "RevNo", "3", ini.c_str());
+  WritePrivateProfileString("Directories", "Data", "data\\", ini.c_str());
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(m_pApp->m_bLargeButtons, 1);
+  EXPECT_EQ(m_pApp->m_bViewStatusbar, 0);
+  EXPECT_STREQ(g_VersionText, "4.003");
+  EXPECT_STREQ(g_ClientVersion, "4.0");
+  EXPECT_STREQ(g_DataDir, (m_home.Path() + "/data/").c_str());
+  EXPECT_FALSE(Frame()->GetStatusBar().IsWindowVisible());
+}
+
+TEST_F(AppTest, PasswordOnTheCommandLine) {
+  ASSERT_TRUE(Start("/Psecret word"));
+  EXPECT_STREQ(m_pApp->m_strLoginPassword, "secret word");
+}
+
+TEST_F(AppTest, MailtoOnTheCommandLineOpensComposeWithoutLogin) {
+  ASSERT_TRUE(Start("/M Some.One@Example.org"));
+  EXPECT_EQ(m_pApp->m_pLoginDlg, nullptr);
+  POSITION pos = m_pApp->m_pSendMailTemplate->GetFirstDocPosition();
+  ASSERT_NE(pos, nullptr);
+  CDocument* pDoc = m_pApp->m_pSendMailTemplate->GetNextDoc(pos);
+  POSITION posView = pDoc->GetFirstViewPosition();
+  auto* pView = dynamic_cast<CSendMailView*>(pDoc->GetNextView(posView));
+  ASSERT_NE(pView, nullptr);
+  EXPECT_STREQ(pView->m_strTo, "Some.One@Example.org");
+  EXPECT_NE(m_pApp->m_pGetMailTemplate->GetFirstDocPosition(), nullptr);
+}
+
+// The program under test, next to this test program in the build tree.
+std::string ProgramPath() {
+  char self[4096] = {};
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string dir = n > 0 ? AfxPathDirectory(std::string(self, n).c_str()).str() : std::string();
+  return dir + "../../app/wendaro";
+}
+
+TEST_F(AppTest, SecondStartHandsItsMailtoToTheFirst) {
+  ASSERT_TRUE(Start());
+  std::string program = ProgramPath();
+  ASSERT_TRUE(AfxFileExists(program.c_str())) << program;
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const char* argv[] = {program.c_str(), "/M", "Some.One+news@Example.org", nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+  int status = 0;
+  bool ended = false;
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return ended || (ended = waitpid(pid, &status, WNOHANG) == pid); },
+                                     20000));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+
+  CView* pView = nullptr;
+  testsupport::PumpUntil([&] {
+    POSITION pos = m_pApp->m_pSendMailTemplate->GetFirstDocPosition();
+    if (!pos) return false;
+    CDocument* pDoc = m_pApp->m_pSendMailTemplate->GetNextDoc(pos);
+    POSITION posView = pDoc->GetFirstViewPosition();
+    pView = posView ? pDoc->GetNextView(posView) : nullptr;
+    return pView != nullptr;
+  });
+  auto* pCompose = dynamic_cast<CSendMailView*>(pView);
+  ASSERT_NE(pCompose, nullptr);
+  EXPECT_STREQ(pCompose->m_strTo, "Some.One+news@Example.org");
+  // Still one program: the second start changed nothing of the first's.
+  EXPECT_TRUE(InstanceRecorded());
+  EXPECT_EQ(Ini("Toolbar", "ToolTips"), "<missing>");
+}
+
+TEST_F(AppTest, FileExitClosesTheWindowsThenTheFrame) {
+  ASSERT_TRUE(Start());
+  OpenWindow(m_pApp->m_pTelnetTemplate);
+  OpenWindow(m_pApp->m_pFtpTemplate);
+  OpenWindow(m_pApp->m_pWebTemplate);
+  ASSERT_EQ(ChildCount(), 3);
+  Frame()->SendMessage(WM_COMMAND, ID_APP_EXIT, 0);
+  EXPECT_TRUE(m_pApp->m_bExitPending);
+  Settle();
+  EXPECT_EQ(m_pApp->m_pMainWnd, nullptr);
+  EXPECT_TRUE(AfxIsQuitPending());
+  // Off line: no question.
+  EXPECT_TRUE(m_script->Shown().empty());
+}
+
+TEST_F(AppTest, ExitWhileConnectedAsksOnce) {
+  ASSERT_TRUE(Start());
+  OpenWindow(m_pApp->m_pTelnetTemplate);
+  m_pApp->SetDialer(std::make_unique<CDialer>(Frame()));
+  m_script->AnswerId(2529, IDNO);
+  Frame()->SendMessage(WM_COMMAND, ID_APP_EXIT, 0);
+  Settle();
+  EXPECT_FALSE(m_pApp->m_bExitPending);
+  EXPECT_EQ(ChildCount(), 1);
+  m_script->AnswerId(2529, IDYES);
+  Frame()->SendMessage(WM_COMMAND, ID_APP_EXIT, 0);
+  Settle();
+  EXPECT_EQ(m_pApp->m_pMainWnd, nullptr);
+  ASSERT_EQ(m_script->Shown().size(), 2u);
+  EXPECT_EQ(m_script->Shown()[1].nIDPrompt, 2529u);
+}
+
+TEST_F(AppTest, RefusedPasswordClosesEveryWindowNormally) {
+  ASSERT_TRUE(Start());
+  CDocument* pDoc = OpenWindow(m_pApp->m_pTelnetTemplate);
+  OpenWindow(m_pApp->m_pFtpTemplate);
+  pDoc->SetModifiedFlag(TRUE);
+  m_script->AnswerText("Save changes", IDNO);
+  m_pApp->m_bExitNow = TRUE;
+  Settle();
+  EXPECT_EQ(m_pApp->m_pMainWnd, nullptr);
+  // The modified document was asked about; there was no exit question.
+  ASSERT_EQ(m_script->Shown().size(), 1u);
+  EXPECT_NE(std::string(m_script->Shown()[0].strText.c_str()).find("Save changes"), std::string::npos);
+}
+
+TEST_F(AppTest, ExpiredAccountClosesFiveMinutesLater) {
+  AfxSetTickCountSource(&FakeTick);
+  g_fakeTick = 1000;
+  ASSERT_TRUE(Start());
+  OpenWindow(m_pApp->m_pTelnetTemplate);
+  m_pApp->m_bAccountExpired = TRUE;
+  m_pApp->m_dwExpiredTick = 1000;
+  g_fakeTick = 1000 + 300000;
+  Settle();
+  EXPECT_NE(m_pApp->m_pMainWnd, nullptr);
+  EXPECT_EQ(ChildCount(), 1);
+  g_fakeTick = 1000 + 300001;
+  Settle();
+  EXPECT_EQ(m_pApp->m_pMainWnd, nullptr);
+}
+
+TEST_F(AppTest, RefusedCloseEndsThePendingExit) {
+  ASSERT_TRUE(Start());
+  CDocument* pDoc = OpenWindow(m_pApp->m_pTelnetTemplate);
+  OpenWindow(m_pApp->m_pFtpTemplate);
+  pDoc->SetModifiedFlag(TRUE);
+  m_script->AnswerText("Save changes", IDCANCEL);
+  Frame()->SendMessage(WM_COMMAND, ID_APP_EXIT, 0);
+  Settle();
+  ASSERT_NE(m_pApp->m_pMainWnd, nullptr);
+  EXPECT_FALSE(m_pApp->m_bExitPending);
+  EXPECT_EQ(ChildCount(), 1);
+  // Closing that window later closes only the window.
+  pDoc->SetModifiedFlag(FALSE);
+  CWnd* pClient = CWnd::FromHandle(Frame()->m_hWndMDIClient);
+  pClient->GetWindow(GW_CHILD)->SendMessage(WM_CLOSE);
+  Settle();
+  EXPECT_NE(m_pApp->m_pMainWnd, nullptr);
+  EXPECT_EQ(ChildCount(), 0);
+}
+
+TEST_F(AppTest, EnsureConnectedPassesTheQuitOn) {
+  ASSERT_TRUE(Start());
+  testsupport::PumpFor(20);
+  // The login is declined: no connection.
+  ASSERT_NE(m_pApp->m_pLoginDlg, nullptr);
+  m_pApp->m_pLoginDlg->PostMessage(WM_COMMAND, IDCANCEL, 0);
+  EXPECT_FALSE(m_pApp->EnsureConnected());
+  EXPECT_FALSE(AfxIsQuitPending());
+  PostQuitMessage(3);
+  EXPECT_FALSE(m_pApp->EnsureConnected());
+  EXPECT_TRUE(AfxIsQuitPending());
+  DrainQuit();
+}
+
+TEST_F(AppTest, StatusBarPanes) {
+  ASSERT_TRUE(Start());
+  CBitmapStatusBar& bar = Frame()->GetStatusBar();
+  UINT nID = 0, nStyle = 0;
+  int cx = 0;
+  bar.GetPaneInfo(0, nID, nStyle, cx);
+  EXPECT_TRUE(nStyle & SBPS_STRETCH);
+  bar.GetPaneInfo(1, nID, nStyle, cx);
+  CDC dc;
+  ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+  dc.SelectStockObject(DEFAULT_GUI_FONT);
+  EXPECT_EQ(cx, dc.GetTextExtent(" You have mail   ").cx);
+  bar.GetPaneInfo(2, nID, nStyle, cx);
+  EXPECT_EQ(cx, GetSystemMetrics(SM_CXSCREEN) / 4);
+
+  SetStatusText("Connecting...", 0);
+  EXPECT_STREQ(bar.GetPaneText(0), "Connecting...");
+  SetMainStatusIcon(IDB_NEW_MAIL, 1);
+  SetStatusText("You have mail", 1);
+  EXPECT_NE(bar.GetPaneBitmap(1), nullptr);
+  EXPECT_STREQ(bar.GetStoredText(1), "You have mail");
+  // No bitmap: the pane shows plain text again once set.
+  SetMainStatusIcon(0, 2);
+  EXPECT_EQ(bar.GetPaneBitmap(2), nullptr);
+  SetStatusText("On line", 2);
+  EXPECT_STREQ(bar.GetPaneText(2), "On line");
+}
+
+TEST_F(AppTest, LogoIsCentredOrFillsTheClient) {
+  ASSERT_TRUE(Start());
+  CLogoMDIClient& logo = Frame()->GetLogoClient();
+  ASSERT_EQ(logo.GetLogoRect(), CRect(0, 0, 400, 140));
+  EXPECT_EQ(logo.LogoDestination(CRect(0, 0, 1000, 600)), CRect(300, 230, 700, 370));
+  EXPECT_EQ(logo.LogoDestination(CRect(0, 0, 300, 100)), CRect(0, 0, 300, 100));
+  EXPECT_EQ(logo.LogoDestination(CRect(0, 0, 300, 600)), CRect(0, 230, 300, 370));
+}
+
+TEST_F(AppTest, MailtoRequestOfAnotherProgram) {
+  ASSERT_TRUE(Start());
+  HKEY hKey = nullptr;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Tarvix\\Wendaro", 0, nullptr, REG_OPTION_VOLATILE,
+                           KEY_ALL_ACCESS, nullptr, &hKey, nullptr),
+            ERROR_SUCCESS);
+  const char address[] = "a@b.example";
+  RegSetValueEx(hKey, "Mailto", 0, REG_SZ, reinterpret_cast<const BYTE*>(address), sizeof address);
+  Frame()->SendMessage(WM_EXTERNAL_MAILTO, 0, 0);
+  DWORD cb = 0;
+  EXPECT_NE(RegQueryValueEx(hKey, "Mailto", nullptr, nullptr, nullptr, &cb), ERROR_SUCCESS);
+  EXPECT_NE(m_pApp->m_pSendMailTemplate->GetFirstDocPosition(), nullptr);
+  // A second request while the compose window is open is consumed and told.
+  RegSetValueEx(hKey, "Mailto", 0, REG_SZ, reinterpret_cast<const BYTE*>(address), sizeof address);
+  RegSetValueEx(hKey, "Subject", 0, REG_SZ, reinterpret_cast<const BYTE*>("Hi"), 3);
+  Frame()->SendMessage(WM_EXTERNAL_MAILTO, 0, 0);
+  EXPECT_NE(RegQueryValueEx(hKey, "Mailto", nullptr, nullptr, nullptr, &cb), ERROR_SUCCESS);
+  EXPECT_NE(RegQueryValueEx(hKey, "Subject", nullptr, nullptr, nullptr, &cb), ERROR_SUCCESS);
+  RegCloseKey(hKey);
+  ASSERT_EQ(m_script->Shown().size(), 1u);
+  EXPECT_EQ(m_script->Shown()[0].nIDPrompt, 2085u);
+}
+
+TEST_F(AppTest, IdleWarningDialogAnswerIsActedOn) {
+  ASSERT_TRUE(Start());
+  WritePrivateProfileString("SLIP Driver", "WarningTimeout", "10", g_ProfileFile);
+  WritePrivateProfileString("SLIP Driver", "IdleTimeout", "15", g_ProfileFile);
+  m_pApp->SetDialer(std::make_unique<CDialer>(Frame()));
+  struct Case {
+    int nButton;
+    bool bConnected;
+  };
+  for (const Case c : {Case{IDOK, true}, Case{IDCANCEL, false}}) {
+    SCOPED_TRACE(c.nButton);
+    CString text, title, yes, no;
+    WhenWarningShows([&](CIdleWarningDlg& d) {
+      d.GetDlgItemText(IDC_IDLE_WARNING_TEXT, text);
+      d.GetWindowText(title);
+      d.GetDlgItemText(IDOK, yes);
+      d.GetDlgItemText(IDCANCEL, no);
+      d.GetDlgItem(c.nButton)->SendMessage(BM_CLICK);
+    });
+    Frame()->SendMessage(WM_DIALUP_NOTIFY, 1, 0);
+    EXPECT_EQ(g_pIdleWarningDlg, nullptr);
+    EXPECT_EQ(m_pApp->GetDialer() != nullptr, c.bConnected);
+    EXPECT_STREQ(text,
+                 "Wendaro has been idle for 10 minutes. Your connection will be terminated in 5 minutes if no "
+                 "data is sent or received. Do you want to keep the connection?");
+    EXPECT_STREQ(title, "Warning");
+    EXPECT_STREQ(yes, "&Yes");
+    EXPECT_STREQ(no, "&No");
+  }
+  EXPECT_TRUE(m_script->Shown().empty());
+}
+
+TEST_F(AppTest, LineDroppedDuringTheIdleWarningEndsIt) {
+  ASSERT_TRUE(Start());
+  // The login offered at start-up is declined.
+  ASSERT_NE(m_pApp->m_pLoginDlg, nullptr);
+  m_pApp->m_pLoginDlg->SendMessage(WM_COMMAND, IDCANCEL, 0);
+  m_pApp->SetDialer(std::make_unique<CDialer>(Frame()));
+  m_script->AnswerId(61287, IDNO);
+  bool bWarningShown = false;
+  WhenWarningShows([&](CIdleWarningDlg&) {
+    bWarningShown = true;
+    Frame()->SendMessage(WM_DIALUP_NOTIFY, 0, 0);
+  });
+  Frame()->SendMessage(WM_DIALUP_NOTIFY, 1, 0);
+  EXPECT_TRUE(bWarningShown);
+  EXPECT_EQ(g_pIdleWarningDlg, nullptr);
+  EXPECT_EQ(m_pApp->GetDialer(), nullptr);
+  ASSERT_EQ(m_script->Shown().size(), 1u);
+  EXPECT_EQ(m_script->Shown()[0].nIDPrompt, 61287u);
+  EXPECT_EQ(m_pApp->m_pLoginDlg, nullptr);
+}
+
+TEST_F(AppTest, IdleDisconnectOffersToReconnect) {
+  ASSERT_TRUE(Start());
+  testsupport::PumpFor(20);
+  WritePrivateProfileString("SLIP Driver", "IdleTimeout", "15", g_ProfileFile);
+  m_pApp->SetDialer(std::make_unique<CDialer>(Frame()));
+  m_script->AnswerId(61287, IDYES);
+  Frame()->SendMessage(WM_DIALUP_NOTIFY, 0, 0);
+  EXPECT_EQ(m_pApp->GetDialer(), nullptr);
+  ASSERT_EQ(m_script->Shown().size(), 1u);
+  EXPECT_STREQ(m_script->Shown()[0].strText,
+               "Wendaro has been idle for 15 minutes and your connection has been terminated.\r\n\r\n"
+               "Do you want to reconnect?");
+  // Yes opened the login dialog.
+  EXPECT_NE(m_pApp->m_pLoginDlg, nullptr);
+}
+
+TEST_F(AppTest, LostLineDisconnectsAtIdleTime) {
+  ASSERT_TRUE(Start());
+  m_pApp->SetDialer(std::make_unique<CDialer>(Frame()));
+  g_pNetApi = new CNetApi;
+  g_pNetApi->m_bRasInUse = 1;
+  g_pNetApi->RasGetConnectStatusA = [](HRASCONN, LPRASCONNSTATUSA) -> DWORD { return 0; };
+  SetMainStatusIcon(IDB_ONLINE, 2);
+  Settle();
+  EXPECT_NE(m_pApp->GetDialer(), nullptr);
+  // The dial-up connection has gone.
+  g_pNetApi->RasGetConnectStatusA = [](HRASCONN, LPRASCONNSTATUSA) -> DWORD { return ERROR_INVALID_HANDLE; };
+  Settle();
+  EXPECT_EQ(m_pApp->GetDialer(), nullptr);
+  EXPECT_NE(Frame()->GetStatusBar().GetPaneBitmap(2), nullptr);
+  EXPECT_NE(m_pApp->m_pMainWnd, nullptr);
+}
+
+TEST_F(AppTest, RequestsFromOutsideAreLimited) {
+  ASSERT_TRUE(Start());
+  CInstanceRequest quit;
+  quit.nKind = CInstanceRequest::PostToMain;
+  quit.nMessage = WM_CLOSE;
+  m_pApp->OnInstanceRequest(quit);
+  testsupport::PumpFor(20);
+  EXPECT_NE(m_pApp->m_pMainWnd, nullptr);
+  EXPECT_FALSE(m_pApp->m_bExitPending);
+  HKEY hKey = nullptr;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Tarvix\\Wendaro", 0, nullptr, REG_OPTION_VOLATILE,
+                           KEY_ALL_ACCESS, nullptr, &hKey, nullptr),
+            ERROR_SUCCESS);
+  const char address[] = "a@b.example";
+  RegSetValueEx(hKey, "Mailto", 0, REG_SZ, reinterpret_cast<const BYTE*>(address), sizeof address);
+  RegCloseKey(hKey);
+  CInstanceRequest mailto;
+  mailto.nKind = CInstanceRequest::PostToMain;
+  mailto.nMessage = WM_EXTERNAL_MAILTO;
+  m_pApp->OnInstanceRequest(mailto);
+  EXPECT_TRUE(
+      testsupport::PumpUntil([&] { return m_pApp->m_pSendMailTemplate->GetFirstDocPosition() != nullptr; }));
+}
+
+}  // namespace

@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "mail/store/Attachm.h"
+#include "mail/store/MailFolder.h"
+#include "mail/store/MailMsg.h"
+#include "mail/store/MimeParser.h"
+#include "tests/mail/store/mime/MimeTestSupport.h"
+#include "tests/support/Fixtures.h"
+
+using testsupport::FixturePath;
+using testsupport::Printable;
+using testsupport::ReadFileBytes;
+
+namespace {
+
+const char kFallback[] = "UIDL:7@pop.test";
+
+class MimeCorpusTest : public MimeTest, public ::testing::WithParamInterface<const char*> {};
+
+// Every message of the corpus gives the record in its .dump file, and every
+// attachment decodes to the bytes the corpus generator wrote beside it.
+TEST_P(MimeCorpusTest, MatchesRecordAndAttachmentBytes) {
+  std::string name = GetParam();
+  CMimeParser parser(&Folder());
+  CMailMsg* replaced = nullptr;
+  ASSERT_EQ(CMimeParser::Result::Stored,
+            parser.ParseMessage(FixturePath("mail/mime/" + name + ".eml").c_str(), kFallback, &replaced));
+  EXPECT_EQ(nullptr, replaced);
+  CMailMsg* msg = parser.GetLastRecord();
+  ASSERT_NE(nullptr, msg);
+  EXPECT_EQ(msg, Folder().FindMessage(msg->id));
+  ExpectGolden("mail/mime/" + name + ".dump", DumpRecord(*msg));
+
+  std::vector<std::string> expectedFiles;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(FixturePath("mail/mime"), ec)) {
+    std::string file = entry.path().filename().string();
+    if (file.rfind(name + "--", 0) == 0) expectedFiles.push_back(file.substr(name.size() + 2));
+  }
+  EXPECT_EQ(expectedFiles.size(), static_cast<size_t>(msg->attachments.GetCount()));
+  for (const std::string& attName : expectedFiles) {
+    CAttachm* att = msg->FindAttachment(attName.c_str());
+    ASSERT_NE(nullptr, att) << "no attachment " << attName;
+    std::string expected = ReadFileBytes(FixturePath("mail/mime/" + name + "--" + attName));
+    std::string actual = ReadFileBytes(att->file.str());
+    EXPECT_EQ(Printable(expected), Printable(actual)) << attName;
+    EXPECT_EQ(static_cast<long>(expected.size()), static_cast<long>(att->size)) << attName;
+    EXPECT_EQ(0u, att->file.str().find(MailPath("attachm/"))) << att->file.str();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, MimeCorpusTest,
+                         ::testing::Values("plain", "mixed", "alternative", "nested", "rfc822", "uuencode",
+                                           "uupart", "longlines", "charset", "noboundary", "unclosed",
+                                           "noparam", "names", "b64text", "inline4095", "file4096", "noid"));
+
+using MimeParserTest = MimeTest;
+
+TEST_F(MimeParserTest, WithoutMessageIdOrFallbackNothingIsStored) {
+  CMimeParser parser(&Folder());
+  std::string path = FixturePath("mail/mime/noid.eml");
+  EXPECT_EQ(CMimeParser::Result::NoKey, parser.ParseMessage(path.c_str(), ""));
+  EXPECT_EQ(nullptr, parser.GetLastRecord());
+  EXPECT_EQ(0, Folder().GetMessageCount());
+  EXPECT_TRUE(StoreFiles().empty());
+}
+
+TEST_F(MimeParserTest, AMessageStoredTwiceIsKeptOnce) {
+  CMimeParser parser(&Folder());
+  std::string path = FixturePath("mail/mime/mixed.eml");
+  ASSERT_EQ(CMimeParser::Result::Stored, parser.ParseMessage(path.c_str(), kFallback));
+  std::vector<std::string> files = StoreFiles();
+  EXPECT_EQ(CMimeParser::Result::AlreadyStored, parser.ParseMessage(path.c_str(), kFallback));
+  EXPECT_EQ(nullptr, parser.GetLastRecord());
+  EXPECT_EQ(1, Folder().GetMessageCount());
+  EXPECT_EQ(files, StoreFiles());
+}
+
+TEST_F(MimeParserTest, TheWholeMessageReplacesItsHeaderOnlyRecord) {
+  CMimeParser parser(&Folder());
+  parser.SetLeaveOnServer(TRUE);
+  std::vector<std::string> headers = {"From: Jane <jane@example.org>", "Subject: Mixed",
+                                      "Message-ID: <mixed.1@example.org>"};
+  ASSERT_TRUE(parser.ParseHeaders(headers, kFallback));
+  CMailMsg* headerOnly = parser.GetLastRecord();
+  ASSERT_NE(nullptr, headerOnly);
+  EXPECT_EQ(0, headerOnly->bodyRetrieved);
+  EXPECT_EQ(0, headerOnly->read);
+  EXPECT_EQ(1, headerOnly->serverRef);
+  EXPECT_TRUE(parser.ParseHeaders(headers, kFallback)) << "a known key is read but not added again";
+  EXPECT_EQ(nullptr, parser.GetLastRecord());
+
+  CMailMsg* replaced = nullptr;
+  ASSERT_EQ(CMimeParser::Result::Stored,
+            parser.ParseMessage(FixturePath("mail/mime/mixed.eml").c_str(), kFallback, &replaced));
+  EXPECT_EQ(headerOnly, replaced);
+  delete replaced;
+  EXPECT_EQ(1, Folder().GetMessageCount());
+  CMailMsg* msg = Folder().FindMessage("mixed.1@example.org");
+  ASSERT_NE(nullptr, msg);
+  EXPECT_EQ(1, msg->bodyRetrieved);
+  EXPECT_EQ(1, msg->serverRef);
+  EXPECT_EQ(1, Folder().newMail);
+}
+
+// A message whose files cannot all be written leaves no record and no file.
+TEST_F(MimeParserTest, AFailedWriteStoresNothing) {
+  std::string body(5000, 'x');
+  std::string message =
+      "Message-ID: <fail@x>\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=F\r\n\r\n"
+      "--F\r\nContent-Type: text/plain\r\n\r\n" +
+      body +
+      "\r\n--F\r\nContent-Type: application/octet-stream; name=a.bin\r\nContent-Transfer-Encoding: "
+      "base64\r\n\r\n"
+      "AAEC\r\n--F--\r\n";
+  std::filesystem::remove_all(MailPath("msg"));
+  CMimeParser parser(&Folder());
+  EXPECT_EQ(CMimeParser::Result::Failed, parser.ParseMessageBytes(message, kFallback));
+  EXPECT_EQ(nullptr, parser.GetLastRecord());
+  EXPECT_EQ(0, Folder().GetMessageCount());
+  EXPECT_TRUE(StoreFiles().empty()) << "the attachment written before the body failed is removed";
+
+  std::filesystem::create_directory(MailPath("msg"));
+  std::filesystem::remove_all(MailPath("attachm"));
+  EXPECT_EQ(CMimeParser::Result::Failed, parser.ParseMessageBytes(message, kFallback));
+  EXPECT_EQ(0, Folder().GetMessageCount());
+  EXPECT_TRUE(StoreFiles().empty());
+
+  std::filesystem::create_directory(MailPath("attachm"));
+  EXPECT_EQ(CMimeParser::Result::Stored, parser.ParseMessageBytes(message, kFallback));
+  EXPECT_EQ(2u, StoreFiles().size());
+}
+
+TEST_F(MimeParserTest, ReadsAMissingSpoolFileAsAFailure) {
+  CMimeParser parser(&Folder());
+  EXPECT_EQ(CMimeParser::Result::Failed, parser.ParseMessage(MailPath("nothing.tmp").c_str(), kFallback));
+  EXPECT_EQ(0, Folder().GetMessageCount());
+}
+
+TEST(MimeKey, Table) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"angle brackets", {"Message-ID: <abc@x>"}, "abc@x"},
+      {"no brackets", {"Message-Id:   abc@x  "}, "abc@x"},
+      {"folded", {"Message-ID:", " <folded@x>"}, "folded@x"},
+      {"first of two", {"Message-ID: <one@x>", "Message-ID: <two@x>"}, "one@x"},
+      {"received id first",
+       {"Received: from a by b", "\tby mx with ESMTP id 4F2A91C0;", "\tTue, 3 Feb 1998", "Message-ID: <m@x>"},
+       "4F2A91C0m@x"},
+      {"id only on a continuation line", {"Received: from a id NOTME", "\tby b", "Message-ID: <m@x>"}, "m@x"},
+      {"another Received gives none",
+       {"Received: from a", "Received: from c", "\tid Q9; x", "Message-ID: <m@x>"},
+       "Q9m@x"},
+      {"look-alike header is not the id", {"X-Original-Message-ID: <orig@x>", "Message-ID: <m@x>"}, "m@x"},
+      {"no Message-ID", {"Subject: none"}, kFallback},
+      {"empty brackets", {"Message-ID: <>"}, kFallback},
+  };
+  for (const auto& c : cases)
+    EXPECT_STREQ(c.expected, CMimeParser::MakeKey(c.lines, kFallback).c_str()) << c.what;
+}
+
+TEST(MimeAddress, ExtractTable) {
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"Jane Doe <jane@example.org>", "jane@example.org"},
+      {"\"Doe, Jane\" <jane@example.org>", "jane@example.org"},
+      {"jane@example.org (Jane Doe)", "jane@example.org"},
+      {"  jane@example.org", "jane@example.org"},
+      {"Jane Doe", ""},
+      {"undisclosed-recipients:;", ""},
+      {"<jane@example.org", "jane@example.org"},
+  };
+  for (const auto& c : cases) {
+    CString text(c.in);
+    CMimeParser::ExtractAddress(text);
+    EXPECT_STREQ(c.out, text.c_str()) << c.in;
+  }
+}
+
+TEST(MimeAddress, SplitKeepsCommasInsideNames) {
+  CStringList list;
+  CMimeParser::SplitAddresses("\"Smith, Joe\" <joe@x.net>, ann@x.net (Ann, A.),  Bob <bob@x.net>,,", list);
+  std::string joined;
+  for (POSITION pos = list.GetHeadPosition(); pos;) joined += list.GetNext(pos).str() + ";";
+  EXPECT_EQ("joe@x.net;ann@x.net;bob@x.net;", joined);
+}
+
+TEST(MimeDate, NormalizeTable) {
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"Tue, 3 Feb 1998 10:11:12 -0500", "02/03/98 10:11:12"},
+      {"3 Feb 98 10:11", "02/03/98 10:11"},
+      {"Mon, 12 Jan 2004 23:59:01 +0000", "01/12/04 23:59:01"},
+      {"Sat, 21 Aug 2021 7:08:09 +0200", "08/21/21 07:08:09"},
+      {"Wed, 30 Jun 1999 00:00:00 GMT", "06/30/99 00:00:00"},
+      {"Thu, 1 Jul 1999 01:02:03", "07/01/99 01:02:03"},
+      {"1 Mar 2000 12:00:00", "03/01/00 12:00:00"},
+      {"1 May 2000 12:00:00", "05/01/00 12:00:00"},
+      {"1 Apr 2000 12:00:00", "04/01/00 12:00:00"},
+      {"1 Sep 2000 12:00:00", "09/01/00 12:00:00"},
+      {"1 Oct 2000 12:00:00", "10/01/00 12:00:00"},
+      {"1 Nov 2000 12:00:00", "11/01/00 12:00:00"},
+      {"1 Dec 2000 12:00:00", "12/01/00 12:00:00"},
+      {"", "          "},
+      {"Tue 3 Feb 1998", "          "},
+      {"3 F3b 1998", "          "},
+  };
+  for (const auto& c : cases) EXPECT_STREQ(c.out, CMimeParser::NormalizeDate(c.in).c_str()) << c.in;
+}
+
+}  // namespace

@@ -1,0 +1,386 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <filesystem>
+#include "mail/store/MailMsg.h"
+#include "mail/store/MimeParser.h"
+#include "net/MailMessages.h"
+#include "net/PopStore.h"
+#include "tests/net/pop3/Pop3TestSupport.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/Pump.h"
+
+using pop3test::MakeMessage;
+using pop3test::MultiLine;
+using pop3test::ServerMessage;
+using testsupport::ScriptedServer;
+
+namespace {
+
+using Pop3ClientTest = pop3test::Pop3Test;
+
+std::vector<ServerMessage> TwoMessages() {
+  ServerMessage a{"uid-a", MakeMessage("a@example.org", "First"), 1};
+  // A body line that begins with a dot travels doubled.
+  ServerMessage b{"uid-b", MakeMessage("b@example.org", "Second") + ".hidden dot line\r\n..two dots\r\n", 2};
+  return {a, b};
+}
+
+TEST_F(Pop3ClientTest, NewMailRetrievesStoresThenDeletes) {
+  auto msgs = TwoMessages();
+  ScriptedServer server;
+  ServeLogin(server);
+  ServeListing(server, msgs, true, "+OK 2 messages (300 octets)");
+  ServeTops(server, msgs);
+  ServeRetr(server, msgs[0]);
+  ServeRetr(server, msgs[1]);
+  // The folder file holds both records by the time the first DELE comes.
+  std::string onDiskAtDele;
+  server.Expect("DELE 1").Do([&](ScriptedServer::Session&) {
+    onDiskAtDele = testsupport::ReadFileBytes(home + "mail/popdb");
+    return true;
+  });
+  server.SendLine("+OK deleted");
+  ServeDele(server, 2);
+  ServeQuit(server);
+  server.Start();
+
+  ASSERT_TRUE(RunJob(CPop3Client::jobNewMail, server));
+  ASSERT_TRUE(server.Finish()) << server.Report();
+  EXPECT_EQ((std::vector<std::string>{"USER joe", "PASS secret", "LIST", "UIDL", "TOP 1 0", "TOP 2 0",
+                                      "RETR 1", "RETR 2", "DELE 1", "DELE 2", "QUIT"}),
+            server.Lines());
+  EXPECT_EQ((std::vector<UINT>{WM_POP_NEWMAIL_DONE}), window->Finals());
+  EXPECT_NE(std::string::npos, onDiskAtDele.find("X-QVMessage"));
+  EXPECT_NE(std::string::npos, onDiskAtDele.find("Message-ID: <a@example.org>"));
+  EXPECT_NE(std::string::npos, onDiskAtDele.find("Message-ID: <b@example.org>"));
+  EXPECT_EQ(2, RecordsOnDisk());
+  EXPECT_EQ(2, folder->GetMessageCount());
+  CMailMsg* second = folder->FindMessage("b@example.org");
+  ASSERT_NE(nullptr, second);
+  std::string body(second->body.get(), second->bodySize - 1);
+  EXPECT_NE(std::string::npos, body.find("\r\n.hidden dot line\r\n..two dots\r\n"))
+      << testsupport::Printable(body);
+  EXPECT_EQ((std::vector<std::string>{"1 a@example.org", "1 b@example.org"}), window->updates);
+  EXPECT_EQ(2, window->retrieved);
+  EXPECT_EQ(0, g_nMsgRetrievedUndeleted);
+  EXPECT_TRUE(std::all_of(window->progress.begin(), window->progress.end(),
+                          [](int p) { return p >= 0 && p <= 100; }));
+  EXPECT_EQ("Successful.", window->statuses.back());
+  EXPECT_EQ(0, window->Count(WM_MAIL_CONNLOST));
+  EXPECT_FALSE(testsupport::ReadFileBytes(home + "mail/readmail.tmp").size()) << "the spool file is gone";
+}
+
+TEST_F(Pop3ClientTest, LeaveOnServerKeepsMessagesAndKnowsThemNextTime) {
+  WriteSettings(1);
+  auto msgs = TwoMessages();
+  {
+    ScriptedServer server;
+    ServeLogin(server);
+    ServeListing(server, msgs);
+    ServeTops(server, msgs);
+    ServeRetr(server, msgs[0]);
+    ServeRetr(server, msgs[1]);
+    ServeQuit(server);
+    server.Start();
+    ASSERT_TRUE(RunJob(CPop3Client::jobNewMail, server));
+    ASSERT_TRUE(server.Finish()) << server.Report();
+    EXPECT_EQ(1, folder->FindMessage("a@example.org")->serverRef);
+    EXPECT_EQ(2, g_nMsgRetrievedUndeleted);
+  }
+  ScriptedServer server;
+  ServeLogin(server);
+  ServeListing(server, msgs);
+  ServeTops(server, msgs);
+  ServeQuit(server);
+  server.Start();
+  ASSERT_TRUE(RunJob(CPop3Client::jobNewMail2, server));
+  ASSERT_TRUE(server.Finish()) << server.Report();
+  EXPECT_EQ(
+      (std::vector<std::string>{"USER joe", "PASS secret", "LIST", "UIDL", "TOP 1 0", "TOP 2 0", "QUIT"}),
+      server.Lines());
+  EXPECT_EQ((std::vector<UINT>{WM_POP_NEWMAIL_DONE, WM_POP_NEWMAIL2_DONE}), window->Finals());
+  EXPECT_NE(window->statuses.end(),
+            std::find(window->statuses.begin(), window->statuses.end(), "No new message."));
+}
+
+TEST_F(Pop3ClientTest, HeadersThenSelectedMessagesReplaceTheHeaderRecords) {
+  WriteSettings(1);
+  auto msgs = TwoMessages();
+  {
+    ScriptedServer server;
+    ServeLogin(server);
+    ServeListing(server, msgs);
+    ServeTops(server, msgs);
+    ServeQuit(server);
+    server.Start();
+    ASSERT_TRUE(RunJob(CPop3Client::jobHeaders, server));
+    ASSERT_TRUE(server.Finish()) << server.Report();
+    EXPECT_EQ((std::vector<UINT>{WM_POP_HEADERS_DONE}), window->Finals());
+    EXPECT_EQ((std::vector<std::string>{"1 a@example.org", "1 b@example.org"}), window->updates);
+    ASSERT_EQ(2, folder->GetMessageCount());
+    EXPECT_EQ(0, folder->FindMessage("a@example.org")->bodyRetrieved);
+  }
+  window->updates.clear();
+  // Only the second is chosen; the first stays a header record.
+  ScriptedServer server;
+  ServeLogin(server);
+  ServeListing(server, msgs);
+  ServeTops(server, msgs);
+  ServeRetr(server, msgs[1]);
+  ServeQuit(server);
+  server.Start();
+  ASSERT_TRUE(RunJob(CPop3Client::jobSelected, server, {"b@example.org"}));
+  ASSERT_TRUE(server.Finish()) << server.Report();
+  EXPECT_EQ((std::vector<std::string>{"USER joe", "PASS secret", "LIST", "UIDL", "TOP 1 0", "TOP 2 0",
+                                      "RETR 2", "QUIT"}),
+            server.Lines());
+  EXPECT_EQ(WM_POP_SELECTED_DONE, window->Finals().back());
+  EXPECT_EQ((std::vector<std::string>{"0 b@example.org", "1 b@example.org"}), window->updates);
+  EXPECT_EQ(2, folder->GetMessageCount());
+  EXPECT_EQ(0, folder->FindMessage("a@example.org")->bodyRetrieved);
+  EXPECT_EQ(1, folder->FindMessage("b@example.org")->bodyRetrieved);
+}
+
+TEST_F(Pop3ClientTest, DeleteJobDeletesTheChosenMessagesOnly) {
+  WriteSettings(1);
+  auto msgs = TwoMessages();
+  for (const auto& [quitReply, expected] : std::vector<std::pair<std::string, UINT>>{
+           {"+OK bye", WM_POP_DELETE_DONE}, {"-ERR not all deleted", WM_POP_DELETE_FAILED}}) {
+    ScriptedServer server;
+    ServeLogin(server);
+    ServeListing(server, msgs);
+    ServeTops(server, msgs);
+    // The first run stores the messages as header records to delete later.
+    ServeDele(server, 2);
+    ServeQuit(server, quitReply);
+    server.Start();
+    CMimeParser parser(folder.get());
+    for (const auto& msg : msgs) parser.ParseMessageBytes(msg.text, "");
+    window->reports.clear();
+    ASSERT_TRUE(RunJob(CPop3Client::jobDelete, server, {"b@example.org"}));
+    ASSERT_TRUE(server.Finish()) << server.Report();
+    EXPECT_EQ((std::vector<std::string>{"USER joe", "PASS secret", "LIST", "UIDL", "TOP 1 0", "TOP 2 0",
+                                        "DELE 2", "QUIT"}),
+              server.Lines());
+    EXPECT_EQ((std::vector<UINT>{expected}), window->Finals()) << quitReply;
+  }
+}
+
+TEST_F(Pop3ClientTest, TerminatorSplitAcrossReadsIsFound) {
+  auto msgs = TwoMessages();
+  msgs.resize(1);
+  std::string reply = "+OK\r\n" + MultiLine(msgs[0].text);
+  ScriptedServer server;
+  ServeLogin(server);
+  ServeListing(server, msgs);
+  // The TOP reply trickles in three-byte pieces; the RETR reply is cut right
+  // after "\r\n." and again after the CR.
+  server.Expect("TOP 1 0").Trickle("+OK\r\n" + MultiLine(msgs[0].Headers() + "\r\n"), 3, 1);
+  size_t cut = reply.size() - 2;
+  server.Expect("RETR 1")
+      .Send(reply.substr(0, cut))
+      .Delay(50)
+      .Send(reply.substr(cut, 1))
+      .Delay(50)
+      .Send(reply.substr(cut + 1));
+  ServeDele(server, 1);
+  ServeQuit(server);
+  server.Start();
+  ASSERT_TRUE(RunJob(CPop3Client::jobNewMail, server));
+  ASSERT_TRUE(server.Finish()) << server.Report();
+  EXPECT_EQ((std::vector<UINT>{WM_POP_NEWMAIL_DONE}), window->Finals());
+  ASSERT_NE(nullptr, folder->FindMessage("a@example.org"));
+  EXPECT_EQ(msgs[0].text.size() - msgs[0].Headers().size() - 2,
+            static_cast<size_t>(folder->FindMessage("a@example.org")->bodySize - 1));
+}
+
+TEST_F(Pop3ClientTest, ConnectionClosedDuringRetrStoresAndDeletesNothingOfIt) {
+  auto msgs = TwoMessages();
+  msgs[1].text += std::string(3000, 'x') + "\r\n";
+  ScriptedServer server;
+  ServeLogin(server);
+  ServeListing(server, msgs);
+  ServeTops(server, msgs);
+  ServeRetr(server, msgs[0]);
+  std::string second = "+OK\r\n" + MultiLine(msgs[1].text);
+  server.Expect("RETR 2").Send(second.substr(0, second.size() / 2)).Close();
+  server.Start();
+  ASSERT_TRUE(RunJob(CPop3Client::jobNewMail, server));
+  ASSERT_TRUE(server.Finish()) << server.Report();
+  for (const std::string& line : server.Lines()) EXPECT_NE(0u, line.rfind("DELE", 0)) << line;
+  EXPECT_EQ((std::vector<UINT>{WM_POP_NEWMAIL_FAILED}), window->Finals());
+  EXPECT_EQ(1, window->Count(WM_MAIL_CONNLOST));
+  EXPECT_NE(nullptr, folder->FindMessage("a@example.org"));
+  EXPECT_EQ(nullptr, folder->FindMessage("b@example.org"));
+  EXPECT_EQ(1, folder->GetMessageCount());
+  EXPECT_TRUE(StoreFiles().empty());
+  EXPECT_EQ("", testsupport::ReadFileBytes(home + "mail/readmail.tmp"));
+  EXPECT_EQ("Failed.", window->statuses.back());
+}
+
+TEST_F(Pop3ClientTest, WrongPasswordFailsTheJob) {
+  ScriptedServer server;
+  server.SendLine("+OK POP3 ready")
+      .Expect("USER joe")
+      .SendLine("+OK")
+      .Expect("PASS secret")
+      .SendLine("-ERR [AUTH] Authentication failed.");
+  ServeQuit(server);
+  server.Start();
+  ASSERT_TRUE(RunJob(CPop3Client::jobNewMail, server));
+  ASSERT_TRUE(server.Finish()) << server.Report();
+  EXPECT_EQ((std::vector<std::string>{"USER joe", "PASS secret", "QUIT"}), server.Lines());
+  EXPECT_EQ((std::vector<UINT>{WM_POP_NEWMAIL_FAILED}), window->Finals());
+  EXPECT_EQ(0, folder->GetMessageCount());
+}
+
+// RFC 1939 lets the status line of LIST and TOP say anything after "+OK".
+TEST_F(Pop3ClientTest, ListAndTopStatusLinesInTheFormsServersSend) {
+  struct Case {
+    const char* list;
+    const char* top;
+  };
+  const Case cases[] = {
+      {"+OK", "+OK"},
+      {"+OK 2 messages:", "+OK"},
+      {"+OK 2 messages (300 octets)", "+OK 120 octets"},
+      {"+OK scan listing follows", "+OK top of message follows"},
+  };
+  auto msgs = TwoMessages();
+  for (const auto& c : cases) {
+    ScriptedServer server;
+    ServeLogin(server);
+    ServeListing(server, msgs, true, c.list);
+    ServeTops(server, msgs, c.top);
+    ServeRetr(server, msgs[0]);
+    ServeRetr(server, msgs[1]);
+    ServeDele(server, 1);
+    ServeDele(server, 2);
+    ServeQuit(server);
+    server.Start();
+    window->reports.clear();
+    folder->DeleteAll();
+    ASSERT_TRUE(RunJob(CPop3Client::jobNewMail, server)) << c.list;
+    ASSERT_TRUE(server.Finish()) << c.list << " " << server.Report();
+    EXPECT_EQ((std::vector<UINT>{WM_POP_NEWMAIL_DONE}), window->Finals()) << c.list << " / " << c.top;
+    EXPECT_EQ(2, folder->GetMessageCount()) << c.list;
+  }
+}
+
+TEST_F(Pop3ClientTest, EmptyMailboxEndsAtOnce) {
+  ScriptedServer server;
+  ServeLogin(server);
+  ServeListing(server, {}, true, "+OK 0 messages (0 octets)");
+  ServeQuit(server);
+  server.Start();
+  ASSERT_TRUE(RunJob(CPop3Client::jobNewMail, server));
+  ASSERT_TRUE(server.Finish()) << server.Report();
+  EXPECT_EQ((std::vector<std::string>{"USER joe", "PASS secret", "LIST", "QUIT"}), server.Lines());
+  EXPECT_EQ((std::vector<UINT>{WM_POP_NEWMAIL_DONE}), window->Finals());
+  EXPECT_NE(window->statuses.end(), std::find(window->statuses.begin(), window->statuses.end(),
+                                              "You have 0 messages (size = 0) (state stat)"));
+}
+
+// A message without a Message-ID is filed by the server's unique id, or by
+// its header block when the server has no UIDL; either way it is known the
+// next time.
+TEST_F(Pop3ClientTest, MessagesWithoutMessageIdAreFetchedOnceByAStableKey) {
+  WriteSettings(1);
+  for (bool bUidl : {true, false}) {
+    folder->DeleteAll();
+    std::vector<ServerMessage> msgs = {{"uid-x", MakeMessage("", "No id"), 1}};
+    for (int round = 0; round < 2; ++round) {
+      ScriptedServer server;
+      ServeLogin(server);
+      ServeListing(server, msgs, bUidl);
+      ServeTops(server, msgs);
+      if (round == 0) ServeRetr(server, msgs[0]);
+      ServeQuit(server);
+      server.Start();
+      ASSERT_TRUE(RunJob(CPop3Client::jobNewMail, server));
+      ASSERT_TRUE(server.Finish()) << "uidl " << bUidl << " round " << round << " " << server.Report();
+      EXPECT_EQ(1, folder->GetMessageCount());
+    }
+    int pos = folder->GetFirstMsgPos();
+    CMailMsg* msg = folder->GetNextMsg(pos);
+    ASSERT_NE(nullptr, msg);
+    EXPECT_EQ(bUidl ? "UIDL:uid-x@127.0.0.1" : "HDR:", msg->id.str().substr(0, bUidl ? 100 : 4));
+  }
+}
+
+TEST_F(Pop3ClientTest, MessageNumbersPast65535) {
+  std::vector<ServerMessage> msgs = {{"uid-big", MakeMessage("big@example.org", "Big"), 70000}};
+  ScriptedServer server;
+  ServeLogin(server);
+  ServeListing(server, msgs);
+  ServeTops(server, msgs);
+  ServeRetr(server, msgs[0]);
+  ServeDele(server, 70000);
+  ServeQuit(server);
+  server.Start();
+  ASSERT_TRUE(RunJob(CPop3Client::jobNewMail, server));
+  ASSERT_TRUE(server.Finish()) << server.Report();
+  EXPECT_EQ((std::vector<UINT>{WM_POP_NEWMAIL_DONE}), window->Finals());
+}
+
+// A message the store cannot file stays on the server; the job fails.
+TEST_F(Pop3ClientTest, AMessageThatCannotBeStoredIsNotDeleted) {
+  auto msgs = TwoMessages();
+  msgs[1].text = "Message-ID: <big@x>\r\n\r\n" + std::string(5000, 'y') + "\r\n";
+  ScriptedServer server;
+  ServeLogin(server);
+  ServeListing(server, msgs);
+  ServeTops(server, msgs);
+  ServeRetr(server, msgs[0]);
+  ServeRetr(server, msgs[1]);
+  ServeDele(server, 1);
+  ServeQuit(server);
+  server.Start();
+  // The body of the second needs a message file, and there is no directory.
+  std::filesystem::remove_all(home + "mail/msg");
+  ASSERT_TRUE(RunJob(CPop3Client::jobNewMail, server));
+  ASSERT_TRUE(server.Finish()) << server.Report();
+  EXPECT_EQ((std::vector<std::string>{"USER joe", "PASS secret", "LIST", "UIDL", "TOP 1 0", "TOP 2 0",
+                                      "RETR 1", "RETR 2", "DELE 1", "QUIT"}),
+            server.Lines());
+  EXPECT_EQ((std::vector<UINT>{WM_POP_NEWMAIL_FAILED}), window->Finals());
+  EXPECT_EQ(1, folder->GetMessageCount());
+}
+
+TEST_F(Pop3ClientTest, ARefusedConnectionReportsTheJobsFailure) {
+  int port;
+  {
+    ScriptedServer unused;
+    port = unused.Port();
+  }
+  ScriptedServer server;
+  server.Start();
+  ASSERT_TRUE(RunJob(CPop3Client::jobDelete, server, {}, port));
+  EXPECT_EQ((std::vector<UINT>{WM_POP_DELETE_FAILED}), window->Finals());
+  EXPECT_NE(window->statuses.end(),
+            std::find(window->statuses.begin(), window->statuses.end(), "Cannot connect to server."));
+}
+
+TEST_F(Pop3ClientTest, StopEndsTheJobWithQuit) {
+  auto msgs = TwoMessages();
+  ScriptedServer server;
+  ServeLogin(server);
+  auto listed = std::make_shared<testsupport::ScriptGate>();
+  server.Expect("LIST").OpenGate(listed).Expect("QUIT").SendLine("+OK bye").Close();
+  server.Start();
+  folder->port = server.Port();
+  CStringList none;
+  ASSERT_TRUE(StartPopSession(folder.get(), window.get(), CPop3Client::jobNewMail, &none));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return listed->Wait(0); }));
+  GetPopClient(folder.get())->Stop();
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return window->Ended(); }));
+  ClosePopClient(folder.get());
+  ASSERT_TRUE(server.Finish()) << server.Report();
+  EXPECT_EQ((std::vector<UINT>{WM_POP_NEWMAIL_DONE}), window->Finals());
+}
+
+}  // namespace

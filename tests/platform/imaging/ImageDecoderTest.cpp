@@ -1,0 +1,328 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+
+#include <cstring>
+#include <string>
+
+#include "platform/imaging/ImageDecoder.h"
+#include "tests/platform/imaging/GifWriter.h"
+
+namespace {
+
+using Status = CImageDecoder::Status;
+
+struct Decoded {
+  Status status = Status::Broken;
+  std::string dib;
+  int width = 0, height = 0;
+  bool transparent = false;
+  int transparentIndex = -1;
+};
+
+// Feeds the data in chunks of the given size (0: all at once).
+Decoded DecodeInChunks(ImageKind kind, const std::string& data, size_t chunk) {
+  auto decoder = CImageDecoder::Create(kind);
+  Decoded d;
+  if (chunk == 0) chunk = data.size() ? data.size() : 1;
+  for (size_t i = 0; i < data.size() && decoder->GetStatus() == Status::NeedMore; i += chunk)
+    decoder->Feed(data.data() + i, std::min(chunk, data.size() - i));
+  d.status = decoder->Finish();
+  if (decoder->GetDib())
+    d.dib.assign(reinterpret_cast<const char*>(decoder->GetDib()), decoder->GetDibSize());
+  d.width = decoder->Width();
+  d.height = decoder->Height();
+  d.transparent = decoder->HasTransparency();
+  d.transparentIndex = decoder->TransparentIndex();
+  return d;
+}
+
+// Colour of a pixel of a packed DIB (8 or 24 bits, bottom-up).
+QRgb DibPixel(const std::string& dib, int x, int yTop) {
+  BITMAPINFOHEADER bih;
+  std::memcpy(&bih, dib.data(), sizeof bih);
+  const int rowBytes = WIDTHBYTES(bih.biWidth * bih.biBitCount);
+  const size_t colors = bih.biBitCount <= 8 ? (bih.biClrUsed ? bih.biClrUsed : 1u << bih.biBitCount) : 0;
+  const auto* bits = reinterpret_cast<const BYTE*>(dib.data()) + 40 + colors * 4;
+  const BYTE* row = bits + size_t(bih.biHeight - 1 - yTop) * rowBytes;
+  if (bih.biBitCount == 24) return qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+  const auto* q = reinterpret_cast<const BYTE*>(dib.data()) + 40 + row[x] * 4;
+  return qRgb(q[2], q[1], q[0]);
+}
+
+int DibIndex(const std::string& dib, int x, int yTop) {
+  BITMAPINFOHEADER bih;
+  std::memcpy(&bih, dib.data(), sizeof bih);
+  const int rowBytes = WIDTHBYTES(bih.biWidth * bih.biBitCount);
+  return BYTE(dib[40 + 256 * 4 + size_t(bih.biHeight - 1 - yTop) * rowBytes + x]);
+}
+
+// Largest per-channel difference between the DIB and Qt's decoding of the
+// same bytes; transparent pixels of Qt's image are skipped.
+int DifferenceFromQt(const Decoded& d, const std::string& data, const char* format) {
+  QImage qt = QImage::fromData(QByteArray(data.data(), qsizetype(data.size())), format);
+  if (qt.isNull() || qt.width() != d.width || qt.height() != d.height) return 1000;
+  qt = qt.convertToFormat(QImage::Format_ARGB32);
+  int worst = 0;
+  for (int y = 0; y < d.height; ++y)
+    for (int x = 0; x < d.width; ++x) {
+      const QRgb q = qt.pixel(x, y);
+      if (qAlpha(q) == 0) continue;
+      const QRgb m = DibPixel(d.dib, x, y);
+      worst = std::max({worst, std::abs(qRed(q) - qRed(m)), std::abs(qGreen(q) - qGreen(m)),
+                        std::abs(qBlue(q) - qBlue(m))});
+    }
+  return worst;
+}
+
+giftest::GifSpec Pattern(int w, int h, int colors) {
+  giftest::GifSpec s;
+  s.width = w;
+  s.height = h;
+  for (int i = 0; i < colors; ++i)
+    s.palette.push_back(uint32_t((i * 37) & 0xFF) << 16 | uint32_t((i * 91) & 0xFF) << 8 | uint32_t(255 - i));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) s.pixels.push_back(uint8_t(((x / 3) ^ (y * 7) ^ (x * y / 11)) % colors));
+  return s;
+}
+
+QImage TestPicture(int w, int h) {
+  QImage img(w, h, QImage::Format_RGB32);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) img.setPixel(x, y, qRgb((x * 255) / w, (y * 255) / h, ((x ^ y) * 4) & 0xFF));
+  return img;
+}
+
+std::string WriteWithQt(const QImage& img, const char* format, bool progressive = false, int quality = 85) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, format);
+  writer.setQuality(quality);
+  writer.setProgressiveScanWrite(progressive);
+  EXPECT_TRUE(writer.write(img)) << writer.errorString().toStdString();
+  return std::string(bytes.constData(), size_t(bytes.size()));
+}
+
+struct Case {
+  const char* name;
+  ImageKind kind;
+  std::string data;
+  const char* qtFormat;
+};
+
+std::vector<Case> Pictures() {
+  std::vector<Case> cases;
+  cases.push_back({"gif 256 colours", ImageKind::Gif, giftest::WriteGif(Pattern(300, 200, 256)), "GIF"});
+  auto two = Pattern(37, 19, 2);
+  cases.push_back({"gif 2 colours", ImageKind::Gif, giftest::WriteGif(two), "GIF"});
+  auto interlaced = Pattern(61, 45, 16);
+  interlaced.interlaced = true;
+  cases.push_back({"gif interlaced", ImageKind::Gif, giftest::WriteGif(interlaced), "GIF"});
+  auto full = Pattern(400, 300, 256);
+  full.clearWhenFull = false;
+  full.localTable = true;
+  cases.push_back({"gif full table, local colours", ImageKind::Gif, giftest::WriteGif(full), "GIF"});
+  auto transparent = Pattern(40, 30, 8);
+  transparent.transparentIndex = 3;
+  cases.push_back({"gif transparent", ImageKind::Gif, giftest::WriteGif(transparent), "GIF"});
+  cases.push_back({"jpeg baseline", ImageKind::Jpeg, WriteWithQt(TestPicture(203, 101), "JPEG"), "JPEG"});
+  cases.push_back(
+      {"jpeg progressive", ImageKind::Jpeg, WriteWithQt(TestPicture(150, 90), "JPEG", true), "JPEG"});
+  cases.push_back({"jpeg grey", ImageKind::Jpeg,
+                   WriteWithQt(TestPicture(64, 48).convertToFormat(QImage::Format_Grayscale8), "JPEG"),
+                   "JPEG"});
+  cases.push_back({"bmp 24 bits", ImageKind::Bmp, WriteWithQt(TestPicture(33, 17), "BMP"), "BMP"});
+  cases.push_back({"bmp 8 bits", ImageKind::Bmp,
+                   WriteWithQt(TestPicture(21, 9).convertToFormat(QImage::Format_Indexed8), "BMP"), "BMP"});
+  cases.push_back({"bmp 1 bit", ImageKind::Bmp,
+                   WriteWithQt(TestPicture(13, 5).convertToFormat(QImage::Format_Mono), "BMP"), "BMP"});
+  return cases;
+}
+
+TEST(ImageDecoder, ChunkSizesGiveTheSamePixelsAsQt) {
+  for (const Case& c : Pictures()) {
+    SCOPED_TRACE(c.name);
+    const Decoded whole = DecodeInChunks(c.kind, c.data, 0);
+    ASSERT_EQ(whole.status, Status::Done);
+    for (size_t chunk : {size_t(1), size_t(1024)}) {
+      const Decoded part = DecodeInChunks(c.kind, c.data, chunk);
+      EXPECT_EQ(part.status, Status::Done) << "chunk " << chunk;
+      EXPECT_TRUE(part.dib == whole.dib) << "chunk " << chunk;
+    }
+    EXPECT_EQ(DifferenceFromQt(whole, c.data, c.qtFormat), 0);
+  }
+}
+
+TEST(ImageDecoder, GifTransparencyAndIndices) {
+  auto spec = Pattern(40, 30, 8);
+  spec.transparentIndex = 3;
+  const Decoded d = DecodeInChunks(ImageKind::Gif, giftest::WriteGif(spec), 7);
+  ASSERT_EQ(d.status, Status::Done);
+  EXPECT_TRUE(d.transparent);
+  EXPECT_EQ(d.transparentIndex, 3);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) ASSERT_EQ(DibIndex(d.dib, x, y), spec.pixels[y * 40 + x]) << x << "," << y;
+}
+
+TEST(ImageDecoder, InterlacedGifReportsPassesAndRows) {
+  auto spec = Pattern(16, 32, 4);
+  spec.interlaced = true;
+  const std::string data = giftest::WriteGif(spec);
+  auto decoder = CImageDecoder::Create(ImageKind::Gif);
+  std::vector<int> passes;
+  for (char ch : data) {
+    decoder->Feed(&ch, 1);
+    if (decoder->HasHeader() && (passes.empty() || passes.back() != decoder->Pass()))
+      passes.push_back(decoder->Pass());
+    if (decoder->GetStatus() != Status::NeedMore) break;
+  }
+  EXPECT_EQ(decoder->GetStatus(), Status::Done);
+  EXPECT_TRUE(decoder->IsInterlaced());
+  EXPECT_EQ(passes, (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(decoder->CurrentRow(), 32);
+}
+
+TEST(ImageDecoder, RowsArriveProgressively) {
+  const std::string data = WriteWithQt(TestPicture(256, 256), "JPEG");
+  auto decoder = CImageDecoder::Create(ImageKind::Jpeg);
+  decoder->Feed(data.data(), data.size() / 2);
+  EXPECT_EQ(decoder->GetStatus(), Status::NeedMore);
+  EXPECT_TRUE(decoder->HasHeader());
+  EXPECT_GT(decoder->CurrentRow(), 0);
+  EXPECT_LT(decoder->CurrentRow(), 256);
+  decoder->Feed(data.data() + data.size() / 2, data.size() - data.size() / 2);
+  EXPECT_EQ(decoder->GetStatus(), Status::Done);
+  EXPECT_EQ(decoder->CurrentRow(), 256);
+}
+
+TEST(ImageDecoder, ProgressiveJpegShowsEachScan) {
+  const std::string data = WriteWithQt(TestPicture(120, 80), "JPEG", true);
+  auto decoder = CImageDecoder::Create(ImageKind::Jpeg);
+  int passes = 0, lastPass = 0;
+  for (size_t i = 0; i < data.size() && decoder->GetStatus() == Status::NeedMore; i += 100) {
+    decoder->Feed(data.data() + i, std::min<size_t>(100, data.size() - i));
+    if (decoder->Pass() != lastPass) {
+      ++passes;
+      lastPass = decoder->Pass();
+    }
+  }
+  EXPECT_EQ(decoder->GetStatus(), Status::Done);
+  EXPECT_GT(passes, 2);
+  EXPECT_EQ(decoder->CurrentRow(), 80);
+}
+
+TEST(ImageDecoder, TruncatedAndHostileDataEndBroken) {
+  const std::string gif = giftest::WriteGif(Pattern(50, 40, 16));
+  const std::string jpeg = WriteWithQt(TestPicture(80, 60), "JPEG");
+  const std::string progressive = WriteWithQt(TestPicture(80, 60), "JPEG", true);
+  const std::string bmp = WriteWithQt(TestPicture(20, 20), "BMP");
+  std::string hugeGif = giftest::WriteGif(Pattern(4, 4, 2));
+  hugeGif[6] = hugeGif[7] = hugeGif[8] = hugeGif[9] = char(0xFF);  // 65535 x 65535 screen
+  std::string badCode = gif;
+  badCode[gif.size() - 40] = char(0xFF);  // codes past the table's end
+  struct Bad {
+    const char* name;
+    ImageKind kind;
+    std::string data;
+  } cases[] = {
+      {"gif cut in the data", ImageKind::Gif, gif.substr(0, gif.size() / 2)},
+      {"gif cut in the header", ImageKind::Gif, gif.substr(0, 9)},
+      {"gif over the size cap", ImageKind::Gif, hugeGif},
+      {"not a gif", ImageKind::Gif, "GIF90a" + gif.substr(6)},
+      {"jpeg cut", ImageKind::Jpeg, jpeg.substr(0, jpeg.size() * 2 / 3)},
+      {"progressive jpeg cut", ImageKind::Jpeg, progressive.substr(0, progressive.size() * 2 / 3)},
+      {"jpeg header only", ImageKind::Jpeg, jpeg.substr(0, 200)},
+      {"not a jpeg", ImageKind::Jpeg, "hello"},
+      {"bmp cut", ImageKind::Bmp, bmp.substr(0, bmp.size() - 10)},
+      {"empty", ImageKind::Xbm, ""},
+  };
+  for (const Bad& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (size_t chunk : {size_t(1), size_t(0)})
+      EXPECT_EQ(DecodeInChunks(c.kind, c.data, chunk).status, Status::Broken);
+    EXPECT_EQ(DecodeImage(c.data.data(), c.data.size(), c.kind), nullptr);
+  }
+  // A corrupt code is either refused or decoded into something; it never
+  // runs past the buffers (the sanitizer build checks that).
+  DecodeInChunks(ImageKind::Gif, badCode, 3);
+}
+
+TEST(ImageDecoder, XbmPixelsAndSize) {
+  const std::string xbm =
+      "#define dot_width 10\n#define dot_height 3\nstatic unsigned char dot_bits[] = {\n"
+      "  0x01, 0x02, 0xff, 0x03, 0x00, 0x00 };\n";
+  int w = 0, h = 0;
+  ASSERT_TRUE(GetImageSize(xbm.data(), 60, ImageKind::Xbm, &h, &w));
+  EXPECT_EQ(w, 10);
+  EXPECT_EQ(h, 3);
+  const Decoded d = DecodeInChunks(ImageKind::Xbm, xbm, 1);
+  ASSERT_EQ(d.status, Status::Done);
+  const char* rows[] = {"#........#", "##########", ".........."};
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 10; ++x) EXPECT_EQ(DibIndex(d.dib, x, y), rows[y][x] == '#' ? 1 : 0) << x << "," << y;
+  EXPECT_EQ(DibPixel(d.dib, 0, 0), qRgb(0, 0, 0));
+  EXPECT_EQ(DibPixel(d.dib, 1, 0), qRgb(255, 255, 255));
+  QImage qt = QImage::fromData(QByteArray::fromStdString(xbm), "XBM");
+  ASSERT_FALSE(qt.isNull());
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 10; ++x) EXPECT_EQ(qt.pixel(x, y) | 0xFF000000, DibPixel(d.dib, x, y));
+}
+
+TEST(ImageDecoder, BmpRle8) {
+  // 4 x 3, 8 bits, RLE: row 0 (bottom) "3 x index 1, 1 x index 2"; row 1 a
+  // literal run 0 1 2; end of bitmap (the rest stays index 0).
+  std::string bmp = "BM";
+  auto le32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) bmp += char((v >> (8 * i)) & 0xFF);
+  };
+  auto le16 = [&](uint16_t v) {
+    bmp += char(v & 0xFF);
+    bmp += char(v >> 8);
+  };
+  const std::string rle("\x03\x01\x01\x02\x00\x00\x00\x03\x00\x01\x02\x00\x00\x01", 14);
+  le32(14 + 40 + 12 + uint32_t(rle.size()));
+  le32(0);
+  le32(14 + 40 + 12);
+  le32(40);
+  le32(4);
+  le32(3);
+  le16(1);
+  le16(8);
+  le32(BI_RLE8);
+  le32(uint32_t(rle.size()));
+  le32(0);
+  le32(0);
+  le32(3);
+  le32(0);
+  bmp += std::string("\x00\x00\x00\x00\x00\x00\xFF\x00\xFF\x00\x00\x00", 12);
+  bmp += rle;
+  const Decoded d = DecodeInChunks(ImageKind::Bmp, bmp, 5);
+  ASSERT_EQ(d.status, Status::Done);
+  const int expect[3][4] = {{0, 0, 0, 0}, {0, 1, 2, 0}, {1, 1, 1, 2}};
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(DibIndex(d.dib, x, y), expect[y][x]) << x << "," << y;
+  EXPECT_EQ(DibPixel(d.dib, 3, 2), qRgb(0, 0, 255));
+}
+
+TEST(ImageDecoder, DecodeImageGivesAPackedDibBlock) {
+  const std::string gif = giftest::WriteGif(Pattern(5, 4, 4));
+  HGLOBAL h = DecodeImage(gif.data(), gif.size(), ImageKind::Gif);
+  ASSERT_NE(h, nullptr);
+  const auto* bih = static_cast<const BITMAPINFOHEADER*>(GlobalLock(h));
+  EXPECT_EQ(bih->biSize, 40u);
+  EXPECT_EQ(bih->biWidth, 5);
+  EXPECT_EQ(bih->biHeight, 4);
+  EXPECT_EQ(bih->biBitCount, 8);
+  EXPECT_EQ(GlobalSize(h), 40u + 1024u + 8u * 4u);
+  GlobalUnlock(h);
+  EXPECT_EQ(GlobalFree(h), nullptr);
+  int w = 0, ht = 0;
+  EXPECT_TRUE(GetImageSize(gif.data(), 13, ImageKind::Gif, &ht, &w));
+  EXPECT_EQ(w, 5);
+  EXPECT_FALSE(GetImageSize(gif.data(), 8, ImageKind::Gif, &ht, &w));
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include "platform/core/Home.h"
 #include "platform/core/StringTable.h"
 #include "platform/ui/MessageBox.h"
+#include "shell/ShellStrings.h"
 
 CString JoinCommandLine(int argc, const char* const* argv) {
   CString line;
@@ -59,8 +60,8 @@ BOOL ResolveDataDirectory(const CString& strValue, const CString& strExeDir, CSt
   while (dir.GetLength() > 1 && dir[dir.GetLength() - 1] == '/') dir = dir.Left(dir.GetLength() - 1);
   if (!AfxDirectoryExists(dir) && !AfxCreateDirectory(dir)) {
     CString text;
-    AfxFormatString1(text, 2247, dir);
-    AfxShowMessageBox(nullptr, text, nullptr, MB_OK | MB_ICONSTOP, 2247);
+    AfxFormatString1(text, IDS_CANNOT_CREATE_DIRECTORY, dir);
+    AfxShowMessageBox(nullptr, text, nullptr, MB_OK | MB_ICONSTOP, IDS_CANNOT_CREATE_DIRECTORY);
     return FALSE;
   }
   strDataDir = AfxPathAddSeparator(dir);
@@ -73,7 +74,7 @@ CString LowDiskWarningText(const CString& strDataDir, uint64_t nFreeBytes) {
   sentence.Format("Disk Drive %s has %6.2f MBytes free.", strDataDir.c_str(),
                   static_cast<double>(nFreeBytes) / 1024.0 / 1024.0);
   CString text;
-  AfxFormatString2(text, 2592, sentence, "10");
+  AfxFormatString2(text, IDS_LOW_DISK_SPACE, sentence, "10");
   return text;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/ui/Static.h"
 #include "shell/Globals.h"
 #include "shell/ProfileValue.h"
+#include "shell/ShellStrings.h"
 
 CIdleWarningDlg::CIdleWarningDlg(CWnd* pParent) : CDialog(IDD_IDLE_WARNING, pParent) {}
 
@@ -16,7 +17,7 @@ CString CIdleWarningDlg::BuildText() {
   CString remaining;
   remaining.Format("%d", std::atoi(idle) - std::atoi(warning));
   CString text;
-  AfxFormatString2(text, 61288, warning, remaining);
+  AfxFormatString2(text, IDS_IDLE_WARNING, warning, remaining);
   return text;
 }
 
@@ -26,7 +27,8 @@ BOOL CIdleWarningDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   SetDlgItemText(IDC_IDLE_WARNING_TEXT, BuildText());
   // The template's first control is the unnumbered icon static.
-  if (CWnd* pIcon = GetWindow(GW_CHILD)) pIcon->SendMessage(STM_SETICON, reinterpret_cast<WPARAM>(::LoadIcon(nullptr, IDI_EXCLAMATION)));
+  if (CWnd* pIcon = GetWindow(GW_CHILD))
+    pIcon->SendMessage(STM_SETICON, reinterpret_cast<WPARAM>(::LoadIcon(nullptr, IDI_EXCLAMATION)));
   return TRUE;
 }
 

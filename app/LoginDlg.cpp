@@ -21,28 +21,9 @@
 #include "shell/Globals.h"
 #include "shell/ProfileValue.h"
 #include "shell/ProviderConfig.h"
+#include "shell/ShellStrings.h"
 
 namespace {
-
-constexpr UINT IDS_VERSION = 13;
-constexpr UINT IDS_NO_PHONE_NUMBER = 2121;
-constexpr UINT IDS_UNDEFINED_RAS_ERROR = 2413;
-constexpr UINT IDS_PRODUCT_LINE = 2597;
-constexpr UINT IDS_ENTER_USERNAME = 61219;
-constexpr UINT IDS_ENTER_PASSWORD = 61220;
-constexpr UINT IDS_TOLL_FREE_SURCHARGE = 61292;
-constexpr UINT IDS_VERIFYING = 23105;
-constexpr UINT IDS_CONNECTED = 23122;
-constexpr UINT IDS_DISCONNECTED = 23123;
-
-CString Text(UINT nID) {
-  const char* text = AfxLookupString(nID);
-  return text ? CString(text) : CString();
-}
-
-CString Ini(const char* section, const char* key, int nMax) {
-  return ReadProfileString(section, key, "", nMax, g_ProfileFile);
-}
 
 CString ProviderFile() { return g_ExeDir + g_ProviderFileName; }
 
@@ -87,7 +68,7 @@ void CLoginDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CLoginDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  m_stcProduct.SetWindowText(Text(IDS_PRODUCT_LINE));
+  m_stcProduct.SetWindowText(AfxLoadString(IDS_PRODUCT_LINE));
   // The logo is a picture when its bitmaps are there, else its caption.
   m_btnLogo.AutoLoad(IDC_LOGIN_LOGO, this);
 
@@ -123,7 +104,7 @@ BOOL CLoginDlg::OnInitDialog() {
   }
 
   CString version;
-  version.Format("%s %s", Text(IDS_VERSION).c_str(), g_ClientVersion.c_str());
+  version.Format("%s %s", AfxLoadString(IDS_VERSION).c_str(), g_ClientVersion.c_str());
   m_stcVersion.SetWindowText(version);
   m_stcStatus.SetWindowText("");
   return FALSE;
@@ -143,10 +124,10 @@ void CLoginDlg::OnOK() {
 }
 
 void CLoginDlg::StartConnect() {
-  CString initType = Ini("Winsock", "InitType", 47);
+  CString initType = ReadIni("Winsock", "InitType", "", 47);
   BOOL bDial = initType.CompareNoCase("None") != 0;
   if (bDial) {
-    CString telno = Ini("SLIP Driver", "Telno", 47);
+    CString telno = ReadIni("SLIP Driver", "Telno", "", 47);
     if (telno.IsEmpty()) {
       AfxMessageBox(IDS_NO_PHONE_NUMBER, MB_OK);
       return;
@@ -232,16 +213,16 @@ LRESULT CLoginDlg::OnRasDialEvent(WPARAM wParam, LPARAM lParam) {
   DWORD error = static_cast<DWORD>(lParam);
   switch (state) {
     case RASCS_ConnectDevice:
-      ShowProgress("Dialing " + Ini("SLIP Driver", "Telno", 127) + "...");
+      ShowProgress("Dialing " + ReadIni("SLIP Driver", "Telno", "", 127) + "...");
       break;
     case RASCS_Authenticate:
-      ShowProgress(Text(IDS_VERIFYING));
+      ShowProgress(AfxLoadString(IDS_VERIFYING));
       break;
     case RASCS_Connected:
-      ShowProgress(Text(IDS_CONNECTED));
+      ShowProgress(AfxLoadString(IDS_CONNECTED));
       break;
     case RASCS_Disconnected:
-      ShowProgress(Text(IDS_DISCONNECTED));
+      ShowProgress(AfxLoadString(IDS_DISCONNECTED));
       break;
     default:
       break;

@@ -19,6 +19,7 @@
 #include "shell/ProfileValue.h"
 #include "shell/RegistryKey.h"
 #include "shell/Services.h"
+#include "shell/ShellStrings.h"
 #include "web/WebStandIns.h"
 
 CIdleWarningDlg* g_pIdleWarningDlg = nullptr;
@@ -44,11 +45,6 @@ BOOL QueryString(HKEY hKey, const char* pszName, DWORD nMax, CString& rValue) {
   if (type != REG_SZ) return FALSE;
   rValue = CString(buffer.c_str());
   return TRUE;
-}
-
-CString LoadText(UINT nID) {
-  const char* psz = AfxLookupString(nID);
-  return psz ? CString(psz) : CString();
 }
 
 }  // namespace
@@ -145,7 +141,7 @@ ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 CLogoMDIClient::CLogoMDIClient() : m_sizeClient(0, 0), m_rectLogo(0, 0, 0, 0) {
-  CString name = LoadText(12);
+  CString name = AfxLoadString(IDS_LOGO_FILE);
   if (!name.IsEmpty() && m_picture.LoadFile(g_ExeDir + name))
     m_rectLogo = CRect(0, 0, m_picture.GetWidth(), m_picture.GetHeight());
 }
@@ -282,7 +278,8 @@ void CMainFrame::DeleteAuthClient() {
 }
 
 void CMainFrame::StartStartupApp() {
-  CString path = LoadText(65) + LoadText(61223) + LoadText(66);
+  CString path = AfxLoadString(IDS_REGISTRY_ROOT) + AfxLoadString(IDS_BASE_VERSION) +
+                 AfxLoadString(IDS_REGISTRY_TOOLBAR);
   CRegistryKey key(HKEY_LOCAL_MACHINE);
   CString name = key.QueryValue(path, "StartupApp");
   if (name.IsEmpty()) return;
@@ -357,7 +354,7 @@ void CMainFrame::OnClose() {
   pApp->m_bViewStatusbar = (m_wndStatusBar.GetStyle() & WS_VISIBLE) != 0;
   pApp->m_bViewToolbar = (m_wndLaunchBar.GetStyle() & WS_VISIBLE) != 0;
   if (!pApp->m_bExitPending && pApp->GetDialer()) {
-    if (AfxMessageBox(2529, MB_YESNO | MB_ICONQUESTION) == IDNO) return;
+    if (AfxMessageBox(IDS_CONFIRM_EXIT, MB_YESNO | MB_ICONQUESTION) == IDNO) return;
   }
   pApp->m_bExitPending = TRUE;
   if (CLoginDlg* pLogin = pApp->m_pLoginDlg) {
@@ -428,8 +425,9 @@ LRESULT CMainFrame::OnDialupNotify(WPARAM wParam, LPARAM) {
       pApp->Disconnect();
       CString timeout = ReadProfileString("SLIP Driver", "IdleTimeout", "", 32, g_ProfileFile);
       CString text;
-      AfxFormatString1(text, 61287, timeout);
-      if (AfxShowMessageBox(m_hWnd, text, nullptr, MB_YESNO, 61287) == IDYES) pApp->StartConnect();
+      AfxFormatString1(text, IDS_IDLE_DISCONNECTED, timeout);
+      if (AfxShowMessageBox(m_hWnd, text, nullptr, MB_YESNO, IDS_IDLE_DISCONNECTED) == IDYES)
+        pApp->StartConnect();
       if (g_pIdleWarningDlg) g_pIdleWarningDlg->EndDialog(IDOK);
       break;
     }
@@ -455,7 +453,8 @@ LRESULT CMainFrame::OnAuthDone(WPARAM, LPARAM) {
     PostMessage(WM_COMMAND, ID_ACCOUNT_INFORMATION, 0);
     return 0;
   }
-  if (pApp && pApp->GetProviderConfig()) PassSettingsToConfigDll(pApp->m_strLoginName, *pApp->GetProviderConfig());
+  if (pApp && pApp->GetProviderConfig())
+    PassSettingsToConfigDll(pApp->m_strLoginName, *pApp->GetProviderConfig());
   StartStartupApp();
   return 0;
 }
@@ -483,7 +482,7 @@ void CMainFrame::OpenMailRequest(const CString& strAddress, const CString& strSu
   CComposeRequest request;
   request.m_strTo = strAddress;
   request.m_strSubject = strSubject;
-  if (!OpenCompose(request)) AfxMessageBox(2085, MB_OK);
+  if (!OpenCompose(request)) AfxMessageBox(IDS_ONE_SEND_MAIL_WINDOW, MB_OK);
 }
 
 LRESULT CMainFrame::OnExternalMailto(WPARAM, LPARAM) {
@@ -494,7 +493,7 @@ LRESULT CMainFrame::OnExternalMailto(WPARAM, LPARAM) {
   if (RegCreateKeyEx(HKEY_CURRENT_USER, kInstanceKey, 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS,
                      nullptr, &hKey, nullptr) != ERROR_SUCCESS)
     return 0;
-  CString mailtoName = LoadText(61302), subjectName = LoadText(61303);
+  CString mailtoName = AfxLoadString(IDS_VALUE_MAILTO), subjectName = AfxLoadString(IDS_VALUE_SUBJECT);
   CString address, subject;
   if (!QueryString(hKey, mailtoName, kMailtoValueMax, address)) {
     RegCloseKey(hKey);
@@ -507,7 +506,7 @@ LRESULT CMainFrame::OnExternalMailto(WPARAM, LPARAM) {
   CComposeRequest request;
   request.m_strTo = address;
   request.m_strSubject = subject;
-  if (!OpenCompose(request)) AfxMessageBox(2085, MB_OK);
+  if (!OpenCompose(request)) AfxMessageBox(IDS_ONE_SEND_MAIL_WINDOW, MB_OK);
   return 0;
 }
 
@@ -525,9 +524,7 @@ void CMainFrame::OnViewLargeButtons() {
   if (m_wndLaunchBar.IsWindowVisible()) ShowControlBar(&m_wndLaunchBar, TRUE, FALSE);
 }
 
-void CMainFrame::OnUpdateViewLargeButtons(CCmdUI* pCmdUI) {
-  pCmdUI->SetCheck(GetTheApp()->m_bLargeButtons);
-}
+void CMainFrame::OnUpdateViewLargeButtons(CCmdUI* pCmdUI) { pCmdUI->SetCheck(GetTheApp()->m_bLargeButtons); }
 
 void CMainFrame::OnViewToolTips() {
   CSuiteApp* pApp = GetTheApp();

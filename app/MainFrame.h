@@ -7,12 +7,12 @@
 // (first every service window, then itself), and receives the requests of
 // the dial-up software and of other programs.
 
+#include "app/AppLaunchBar.h"
+#include "controls/DibPicture.h"
 #include "platform/core/Array.h"
 #include "platform/ui/Bars.h"
 #include "platform/ui/Frame.h"
 #include "platform/ui/MessageBox.h"
-#include "app/AppLaunchBar.h"
-#include "controls/DibPicture.h"
 
 class AuthClient;
 // WM_AUTH_DONE and WM_AUTH_FAILED come from the account login client

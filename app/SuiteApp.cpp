@@ -9,6 +9,7 @@
 #include "net/Dialer.h"
 #include "net/NetApi.h"
 #include "net/NetHooks.h"
+#include "news/NewsStandIns.h"
 #include "platform/core/Home.h"
 #include "platform/core/Profile.h"
 #include "platform/core/Registry.h"
@@ -17,11 +18,11 @@
 #include "platform/ui/Doc.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/SingleInstance.h"
-#include "news/NewsStandIns.h"
 #include "shell/Globals.h"
 #include "shell/ProfileValue.h"
 #include "shell/ProviderConfig.h"
 #include "shell/Services.h"
+#include "shell/ShellStrings.h"
 #include "telnet/TelnetStandIns.h"
 #include "web/DocSourceDialog.h"
 #include "web/WebStandIns.h"
@@ -33,19 +34,6 @@ namespace {
 constexpr const char kInstanceKey[] = "Software\\Tarvix\\Wendaro";
 // The main frame's resource: menu, icon, accelerators and title.
 constexpr UINT kMainFrameResource = 2;
-
-CString LoadText(UINT nID, const char* pszFallback = "") {
-  const char* psz = AfxLookupString(nID);
-  return CString(psz ? psz : pszFallback);
-}
-
-CString ReadIni(const char* pszSection, const char* pszKey, const char* pszDefault, int nMax) {
-  return ReadProfileString(pszSection, pszKey, pszDefault, nMax, g_ProfileFile);
-}
-
-void WriteIni(const char* pszSection, const char* pszKey, const char* pszValue) {
-  WritePrivateProfileString(pszSection, pszKey, pszValue, g_ProfileFile);
-}
 
 // Brings the frame of the template's first document to the front, or opens
 // a new document when there is none.
@@ -168,13 +156,13 @@ BOOL CSuiteApp::InitInstance() {
   if (!ResolveDataDirectory(ReadIni("Directories", "Data", "", 256), g_ExeDir, g_DataDir)) return FALSE;
   CString warning = LowDiskWarningText(g_DataDir, AfxGetDiskFreeSpace(g_DataDir));
   if (!warning.IsEmpty() &&
-      AfxShowMessageBox(nullptr, warning, nullptr, MB_YESNO | MB_ICONEXCLAMATION, 2592) == IDNO)
+      AfxShowMessageBox(nullptr, warning, nullptr, MB_YESNO | MB_ICONEXCLAMATION, IDS_LOW_DISK_SPACE) == IDNO)
     return FALSE;
 
   SetProfileName(g_ProfileFile);
   LoadStdProfileSettings(4);
   LoadSettings();
-  MakeVersionStrings(LoadText(61223, "4.0"), ReadIni("wendaro", "RevNo", "", 256),
+  MakeVersionStrings(AfxLoadString(IDS_BASE_VERSION), ReadIni("wendaro", "RevNo", "", 256),
                      ReadIni("wendaro", "ProdNo", "", 256), g_ClientVersion, g_VersionText);
   g_BuildText = "103";
   g_ClientId = "6";
@@ -413,35 +401,35 @@ void CSuiteApp::LoadSettings() {
   free(const_cast<char*>(m_pszHelpFilePath));
   m_pszHelpFilePath = strdup(m_strHelpFile);
 
-  CString user = LoadText(2214, "User"), toolbar = LoadText(2218, "Toolbar");
-  m_strLoginName = ReadIni(user, LoadText(2213, "LoginName"), "", 256);
+  CString user = AfxLoadString(IDS_SECTION_USER), toolbar = AfxLoadString(IDS_SECTION_TOOLBAR);
+  m_strLoginName = ReadIni(user, AfxLoadString(IDS_KEY_LOGIN_NAME), "", 256);
   m_strAddrBookFile = g_MailboxDir + "addrbook.bin";
   CString base = g_bMailboxInProgramDir ? g_ExeDir : g_MailboxDir;
   m_strMailFoldFile = base + "mailfold.bin";
   m_strCriteriaFile = base + "criteria.bin";
   m_strDatabaseFile = base + "database.bin";
-  m_bToolTips = GetPrivateProfileInt(toolbar, LoadText(2219, "ToolTips"), 1, g_ProfileFile);
-  m_bStatusHelp = GetPrivateProfileInt(toolbar, LoadText(2220, "StatusHelp"), 1, g_ProfileFile);
-  m_bLargeButtons = GetPrivateProfileInt(toolbar, LoadText(2221, "LargeButtons"), 0, g_ProfileFile);
-  m_bViewToolbar = GetPrivateProfileInt(toolbar, LoadText(61272, "ViewToolbar"), 1, g_ProfileFile);
-  m_bViewStatusbar = GetPrivateProfileInt(toolbar, LoadText(61273, "ViewStatusbar"), 1, g_ProfileFile);
+  m_bToolTips = GetPrivateProfileInt(toolbar, AfxLoadString(IDS_KEY_TOOLTIPS), 1, g_ProfileFile);
+  m_bStatusHelp = GetPrivateProfileInt(toolbar, AfxLoadString(IDS_KEY_STATUS_HELP), 1, g_ProfileFile);
+  m_bLargeButtons = GetPrivateProfileInt(toolbar, AfxLoadString(IDS_KEY_LARGE_BUTTONS), 0, g_ProfileFile);
+  m_bViewToolbar = GetPrivateProfileInt(toolbar, AfxLoadString(IDS_KEY_VIEW_TOOLBAR), 1, g_ProfileFile);
+  m_bViewStatusbar = GetPrivateProfileInt(toolbar, AfxLoadString(IDS_KEY_VIEW_STATUSBAR), 1, g_ProfileFile);
   m_bMsgRetrievedUndeleted = GetPrivateProfileInt("Notifier", "MsgRetrievedUndeleted", 0, g_ProfileFile);
   m_bSettingsLoaded = TRUE;
 }
 
 void CSuiteApp::SaveSettings() {
   if (g_ProfileFile.IsEmpty()) return;
-  CString location = LoadText(2215, "Location"), toolbar = LoadText(2218, "Toolbar");
-  WriteIni(LoadText(2214, "User"), LoadText(2213, "LoginName"), m_strLoginName);
-  WriteIni(location, LoadText(2216, "AddrBookFile"), m_strAddrBookFile);
-  WriteIni(location, LoadText(2217, "GetMailSetupFile"), m_strMailFoldFile);
-  WriteIni(location, LoadText(2601, "GetMailCriteriaFile"), m_strCriteriaFile);
-  WriteIni(location, LoadText(2602, "GetMailDatabaseFile"), m_strDatabaseFile);
-  WriteIni(toolbar, LoadText(2219, "ToolTips"), IntText(m_bToolTips));
-  WriteIni(toolbar, LoadText(2220, "StatusHelp"), IntText(m_bStatusHelp));
-  WriteIni(toolbar, LoadText(2221, "LargeButtons"), IntText(m_bLargeButtons));
-  WriteIni(toolbar, LoadText(61272, "ViewToolbar"), IntText(m_bViewToolbar));
-  WriteIni(toolbar, LoadText(61273, "ViewStatusbar"), IntText(m_bViewStatusbar));
+  CString location = AfxLoadString(IDS_SECTION_LOCATION), toolbar = AfxLoadString(IDS_SECTION_TOOLBAR);
+  WriteIni(AfxLoadString(IDS_SECTION_USER), AfxLoadString(IDS_KEY_LOGIN_NAME), m_strLoginName);
+  WriteIni(location, AfxLoadString(IDS_KEY_ADDRBOOK_FILE), m_strAddrBookFile);
+  WriteIni(location, AfxLoadString(IDS_KEY_MAILFOLD_FILE), m_strMailFoldFile);
+  WriteIni(location, AfxLoadString(IDS_KEY_CRITERIA_FILE), m_strCriteriaFile);
+  WriteIni(location, AfxLoadString(IDS_KEY_DATABASE_FILE), m_strDatabaseFile);
+  WriteIni(toolbar, AfxLoadString(IDS_KEY_TOOLTIPS), IntText(m_bToolTips));
+  WriteIni(toolbar, AfxLoadString(IDS_KEY_STATUS_HELP), IntText(m_bStatusHelp));
+  WriteIni(toolbar, AfxLoadString(IDS_KEY_LARGE_BUTTONS), IntText(m_bLargeButtons));
+  WriteIni(toolbar, AfxLoadString(IDS_KEY_VIEW_TOOLBAR), IntText(m_bViewToolbar));
+  WriteIni(toolbar, AfxLoadString(IDS_KEY_VIEW_STATUSBAR), IntText(m_bViewStatusbar));
 }
 
 // Application commands the start-up and the frame rely on; the others come

@@ -1,7 +1,7 @@
 // The program's entry: the one application object, then the framework's
 // start-up, message loop and exit.
-#include "platform/ui/WinApp.h"
 #include "app/SuiteApp.h"
+#include "platform/ui/WinApp.h"
 
 CSuiteApp g_theApp;
 

@@ -2,12 +2,13 @@
 
 #include <cstring>
 
+#include "controls/TooltipsButton.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Home.h"
 #include "platform/core/Launch.h"
 #include "platform/core/StringTable.h"
 #include "platform/ui/MessageBox.h"
-#include "controls/TooltipsButton.h"
+#include "shell/ShellStrings.h"
 
 CApplicationInfo::~CApplicationInfo() { delete m_pButton; }
 
@@ -32,7 +33,7 @@ int CApplicationInfo::Launch(CLaunchBar*) {
                         &nError)) {
     TRACE("Launch of %s failed: %s\n", m_strApplicationPath.c_str(), std::strerror(nError));
     CString strText;
-    AfxFormatString1(strText, 24618, m_strDescription);
+    AfxFormatString1(strText, IDS_LAUNCH_FAILED, m_strDescription);
     AfxMessageBox(strText);
   }
   return 0;

@@ -11,6 +11,7 @@
 #include "net/Dialer.h"
 #include "net/NetApi.h"
 #include "net/NetHooks.h"
+#include "net/NetStrings.h"
 #include "net/SplitLine.h"
 #include "platform/core/Profile.h"
 #include "platform/core/StringTable.h"
@@ -20,11 +21,6 @@
 #include "shell/ProfileValue.h"
 
 namespace {
-
-// String-table texts of the login.
-constexpr UINT IDS_STARTING_SESSION = 203;
-constexpr UINT IDS_AUTH_CONNECTION_LOST = 23101;
-constexpr UINT IDS_AUTH_REPLY_TOO_LONG = 23102;
 
 constexpr char kProviderTextTitle[] = "Message from Tarvix...";
 constexpr char kDialLogName[] = "DIAL.LOG";
@@ -104,10 +100,7 @@ LRESULT AuthClient::OnClientEvent(int nEvent, LPARAM) {
 
 void AuthClient::SetStatus(const CString& text) { NetSetStatusText(text); }
 
-void AuthClient::SetStatusString(UINT nID) {
-  const char* text = AfxLookupString(nID);
-  SetStatus(text ? text : "");
-}
+void AuthClient::SetStatusString(UINT nID) { SetStatus(AfxLoadString(nID)); }
 
 void AuthClient::SendCommand(const CString& command) {
   m_sendStream.Seek(0, CByteStream::seekBegin);

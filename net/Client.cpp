@@ -6,6 +6,7 @@
 
 #include "net/NetApi.h"
 #include "net/NetHooks.h"
+#include "net/NetStrings.h"
 #include "platform/core/StringTable.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/Globals.h"
@@ -17,21 +18,36 @@ constexpr int kChunk = 2048;
 // The string-table text for a Winsock error code.
 UINT ErrorStringId(int nError) {
   switch (nError) {
-    case WSAEINTR: return 2531;
-    case WSAEBADF: return 2532;
-    case WSAEACCES: return 2533;
-    case WSAEFAULT: return 2534;
-    case WSAEINVAL: return 2535;
-    case WSAEMFILE: return 2536;
-    case WSAEWOULDBLOCK: return 2537;
-    case WSASYSNOTREADY: return 2575;
-    case WSAVERNOTSUPPORTED: return 2576;
-    case WSANOTINITIALISED: return 2577;
-    case WSAEDISCON: return 2574;
-    case WSAHOST_NOT_FOUND: return 2578;
-    case WSATRY_AGAIN: return 2579;
-    case WSANO_RECOVERY: return 2580;
-    case WSANO_DATA: return 2581;
+    case WSAEINTR:
+      return 2531;
+    case WSAEBADF:
+      return 2532;
+    case WSAEACCES:
+      return 2533;
+    case WSAEFAULT:
+      return 2534;
+    case WSAEINVAL:
+      return 2535;
+    case WSAEMFILE:
+      return 2536;
+    case WSAEWOULDBLOCK:
+      return 2537;
+    case WSASYSNOTREADY:
+      return 2575;
+    case WSAVERNOTSUPPORTED:
+      return 2576;
+    case WSANOTINITIALISED:
+      return 2577;
+    case WSAEDISCON:
+      return 2574;
+    case WSAHOST_NOT_FOUND:
+      return 2578;
+    case WSATRY_AGAIN:
+      return 2579;
+    case WSANO_RECOVERY:
+      return 2580;
+    case WSANO_DATA:
+      return 2581;
     default:
       if (nError >= WSAEINPROGRESS && nError <= WSAEREMOTE) return 2538 + (nError - WSAEINPROGRESS);
       return 2582;
@@ -41,11 +57,11 @@ UINT ErrorStringId(int nError) {
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CClient, CWnd)
-  ON_MESSAGE(WM_STREAM_SOCKET, OnStreamSocket)
-  ON_MESSAGE(WM_STREAM_HOSTNAME, OnHostResolved)
-  ON_MESSAGE(WM_STREAM_CONNECT, OnConnectNow)
-  ON_MESSAGE(WM_CLIENT_EVENT, OnClientEventMessage)
-  ON_MESSAGE(WM_STREAM_SENDNEXT, OnSendNext)
+ON_MESSAGE(WM_STREAM_SOCKET, OnStreamSocket)
+ON_MESSAGE(WM_STREAM_HOSTNAME, OnHostResolved)
+ON_MESSAGE(WM_STREAM_CONNECT, OnConnectNow)
+ON_MESSAGE(WM_CLIENT_EVENT, OnClientEventMessage)
+ON_MESSAGE(WM_STREAM_SENDNEXT, OnSendNext)
 END_MESSAGE_MAP()
 
 CClient::CClient() {
@@ -89,14 +105,14 @@ ULONG CClient::GetSocketAddress() const {
 
 BOOL CClient::Connect(const CString& host, int port) {
   if (host.IsEmpty()) {
-    AfxMessageBox(2046);
+    AfxMessageBox(IDS_ENTER_HOST_NAME);
     return FALSE;
   }
   m_strHost = host;
   if (!m_pRecvBuf) SetRecvBufferSize(m_nRecvBufSize);
   if (!Create("")) {
     if (!NetHaveDialer()) return FALSE;
-    if (!NetIsExiting()) AfxMessageBox(2047);
+    if (!NetIsExiting()) AfxMessageBox(IDS_CANNOT_SETUP_CONNECTION);
     return FALSE;
   }
   m_remoteAddr.sin_family = AF_INET;
@@ -115,7 +131,8 @@ BOOL CClient::Connect(const CString& host, int port) {
 }
 
 BOOL CClient::StartLookup() {
-  m_hLookup = g_pNetApi->WSAAsyncGetHostByName(m_hWnd, WM_STREAM_HOSTNAME, m_strHost, m_hostBuf, sizeof m_hostBuf);
+  m_hLookup =
+      g_pNetApi->WSAAsyncGetHostByName(m_hWnd, WM_STREAM_HOSTNAME, m_strHost, m_hostBuf, sizeof m_hostBuf);
   return m_hLookup != nullptr;
 }
 
@@ -157,7 +174,8 @@ BOOL CClient::StartWinsock() {
 BOOL CClient::CreateSocket(const CString& port, bool bFixedPort) {
   if (!StartWinsock()) return FALSE;
   m_bListen = !port.IsEmpty();
-  if (!m_hWnd && !CreateEx(0, nullptr, "NetClientWnd", WS_OVERLAPPEDWINDOW, -100, -100, 10, 10, HWND_MESSAGE, nullptr)) {
+  if (!m_hWnd &&
+      !CreateEx(0, nullptr, "NetClientWnd", WS_OVERLAPPEDWINDOW, -100, -100, 10, 10, HWND_MESSAGE, nullptr)) {
     return FALSE;
   }
   CloseSocket();
@@ -292,7 +310,8 @@ LRESULT CClient::OnConnectNow(WPARAM, LPARAM) {
     PostEvent(CE_CONNECT_FAILED);
     return 0;
   }
-  if (api.connect(m_socket, reinterpret_cast<sockaddr*>(&m_remoteAddr), sizeof m_remoteAddr) == SOCKET_ERROR) {
+  if (api.connect(m_socket, reinterpret_cast<sockaddr*>(&m_remoteAddr), sizeof m_remoteAddr) ==
+      SOCKET_ERROR) {
     int error = api.WSAGetLastError();
     if (error != WSAEWOULDBLOCK) {
       m_nLastError = error;
@@ -319,9 +338,14 @@ LRESULT CClient::OnStreamSocket(WPARAM wParam, LPARAM lParam) {
       break;
     case FD_ACCEPT:
       switch (Accept()) {
-        case AcceptResult::Accepted: PostEvent(CE_ACCEPTED); break;
-        case AcceptResult::Failed: PostEvent(CE_LISTEN_FAILED); break;
-        case AcceptResult::Refused: break;
+        case AcceptResult::Accepted:
+          PostEvent(CE_ACCEPTED);
+          break;
+        case AcceptResult::Failed:
+          PostEvent(CE_LISTEN_FAILED);
+          break;
+        case AcceptResult::Refused:
+          break;
       }
       break;
     case FD_CONNECT:
@@ -434,7 +458,8 @@ BOOL CClient::SendPending() {
 // Closing and errors --------------------------------------------------------
 
 void CClient::CloseSocket() {
-  if (m_socket != INVALID_SOCKET && g_pNetApi && g_pNetApi->IsWinsockLoaded()) g_pNetApi->closesocket(m_socket);
+  if (m_socket != INVALID_SOCKET && g_pNetApi && g_pNetApi->IsWinsockLoaded())
+    g_pNetApi->closesocket(m_socket);
   m_socket = INVALID_SOCKET;
 }
 

@@ -8,11 +8,14 @@
 
 #include "net/NetApi.h"
 #include "net/NetHooks.h"
+#include "net/NetStrings.h"
 #include "net/SplitLine.h"
 #include "platform/core/Profile.h"
 #include "platform/core/StringTable.h"
+#include "platform/core/Time.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/Globals.h"
+#include "shell/ProfileValue.h"
 
 HRASCONN g_hRasConn = nullptr;
 HWND g_hwndRasNotify = nullptr;
@@ -20,16 +23,9 @@ HWND g_hwndRasNotify = nullptr;
 namespace {
 
 // How long deleting the dial object waits for RAS to end the connection.
-constexpr auto kHangUpTimeout = std::chrono::seconds(3);
+constexpr DWORD kHangUpTimeoutMs = 3000;
 
-CString ProfileValue(const char* pszSection, const char* pszKey, const char* pszFile, int nMax,
-                     const char* pszDefault = "") {
-  char buf[256];
-  GetPrivateProfileString(pszSection, pszKey, pszDefault, buf, static_cast<DWORD>(nMax + 1), pszFile);
-  return CString(buf);
-}
-
-CString PhoneBookEntry() { return ProfileValue("Phonebook", "Phonebook", g_ProfileFile, 127); }
+CString PhoneBookEntry() { return ReadIni("Phonebook", "Phonebook", "", 127); }
 
 void CopyField(char* dst, size_t size, const char* src) { std::snprintf(dst, size, "%s", src); }
 
@@ -46,7 +42,7 @@ CString RasErrorText(DWORD error) {
 // CLoginWnd -------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CLoginWnd, CWnd)
-  ON_MESSAGE(WM_DIAL_PROGRESS, OnDialProgress)
+ON_MESSAGE(WM_DIAL_PROGRESS, OnDialProgress)
 END_MESSAGE_MAP()
 
 CLoginWnd::CLoginWnd(CDialer* pDialer) : m_pDialer(pDialer) {
@@ -69,9 +65,9 @@ CDialer::~CDialer() {
     g_pNetApi->RasHangUpA(g_hRasConn);
     // RAS ends the connection in its own time; a link that will not go
     // must not hang the program.
-    auto deadline = std::chrono::steady_clock::now() + kHangUpTimeout;
+    DWORD start = GetTickCount();
     while (IsRasConnectionOpen()) {
-      if (std::chrono::steady_clock::now() > deadline) {
+      if (GetTickCount() - start > kHangUpTimeoutMs) {
         TRACE("dial-up: the connection did not end after hang-up\n");
         break;
       }
@@ -110,7 +106,7 @@ void CDialer::SetProgressText(const CString& text) {
 BOOL CDialer::RasDialEntry() {
   CString entry = PhoneBookEntry();
   if (entry.IsEmpty()) {
-    AfxMessageBox(2583, MB_OK | MB_ICONSTOP);
+    AfxMessageBox(IDS_NO_DIALUP_PROFILE, MB_OK | MB_ICONSTOP);
     return FALSE;
   }
   CNetApi& api = *g_pNetApi;
@@ -123,16 +119,15 @@ BOOL CDialer::RasDialEntry() {
     api.m_bPasswordSaved = saved;
     if (!saved) api.RasSetEntryDialParamsA(nullptr, &params, FALSE);
   }
-  CopyField(params.szPhoneNumber, sizeof params.szPhoneNumber,
-            ProfileValue("SLIP Driver", "Telno", g_ProfileFile, 127));
+  CopyField(params.szPhoneNumber, sizeof params.szPhoneNumber, ReadIni("SLIP Driver", "Telno", "", 127));
   CopyField(params.szCallbackNumber, sizeof params.szCallbackNumber, "*");
   CopyField(params.szUserName, sizeof params.szUserName, RoutingUserName(m_strUser));
   CopyField(params.szPassword, sizeof params.szPassword, m_strPassword);
   CopyField(params.szDomain, sizeof params.szDomain, "*");
   g_hwndRasNotify = m_pOwner ? m_pOwner->GetSafeHwnd() : nullptr;
   // Always the asynchronous way: progress comes through the notifier.
-  DWORD error = api.RasDialA(nullptr, nullptr, &params, 0, reinterpret_cast<LPVOID>(&CDialer::RasDialCallback),
-                             &g_hRasConn);
+  DWORD error = api.RasDialA(nullptr, nullptr, &params, 0,
+                             reinterpret_cast<LPVOID>(&CDialer::RasDialCallback), &g_hRasConn);
   std::memset(params.szPassword, 0, sizeof params.szPassword);
   if (error != 0) {
     AfxMessageBox(RasErrorText(error), MB_OK | MB_ICONSTOP);
@@ -161,15 +156,19 @@ void CDialer::OnDialProgress(int nCode) {
 // User names ------------------------------------------------------------------
 
 CString CDialer::RoutingUserName(const CString& user) {
-  CString country = ProfileValue("Location", "Country", g_ExeDir + g_ProviderFileName, 2, "us");
+  CString country = ReadProfileString("Location", "Country", "us", 2, g_ExeDir + g_ProviderFileName);
   if (user.Left(1) == "#") return user;
   CStringArray fields;
   SplitLine(user, fields, ',');
   switch (fields.GetSize()) {
-    case 1: return country + ",ppp," + user;
-    case 2: return country + "," + user;
-    case 3: return user;
-    default: return CString();
+    case 1:
+      return country + ",ppp," + user;
+    case 2:
+      return country + "," + user;
+    case 3:
+      return user;
+    default:
+      return CString();
   }
 }
 
@@ -227,24 +226,25 @@ BOOL CDialer::FindRasConnection() {
 BOOL CDialer::ChooseRasEntry() {
   CString entry = PhoneBookEntry();
   if (entry.IsEmpty()) {
-    AfxMessageBox(2583, MB_OK | MB_ICONSTOP);
+    AfxMessageBox(IDS_NO_DIALUP_PROFILE, MB_OK | MB_ICONSTOP);
     return FALSE;
   }
   g_pNetApi->m_strRasEntry = entry;
   CStringArray entries;
   if (!ListRasEntries(*g_pNetApi, entries)) {
     CString text;
-    AfxFormatString1(text, 2530, entry);
-    AfxShowMessageBox(nullptr, text, nullptr, MB_OK | MB_ICONSTOP, 2530);
+    AfxFormatString1(text, IDS_NO_PHONEBOOK_ENTRY, entry);
+    AfxShowMessageBox(nullptr, text, nullptr, MB_OK | MB_ICONSTOP, IDS_NO_PHONEBOOK_ENTRY);
     return FALSE;
   }
   for (int i = 0; i < entries.GetSize(); ++i) {
     if (entries[i] == entry) return TRUE;
   }
   if (entries.GetSize() > 0) {
-    AfxMessageBox(2583, MB_OK | MB_ICONSTOP);
+    AfxMessageBox(IDS_NO_DIALUP_PROFILE, MB_OK | MB_ICONSTOP);
   } else {
-    AfxMessageBox("No Dial-Up Networking profile available. Please create one and try again.", MB_OK | MB_ICONSTOP);
+    AfxMessageBox("No Dial-Up Networking profile available. Please create one and try again.",
+                  MB_OK | MB_ICONSTOP);
   }
   return FALSE;
 }
@@ -258,6 +258,6 @@ BOOL CDialer::IsRasConnectionOpen() {
 
 void CDialer::ReportLoadError(const char* pszDll, const char* pszCode) {
   CString text;
-  AfxFormatString2(text, 61285, pszDll ? pszDll : "", pszCode);
-  AfxShowMessageBox(nullptr, text, nullptr, MB_OK | MB_ICONEXCLAMATION, 61285);
+  AfxFormatString2(text, IDS_CANNOT_LOAD_LIBRARY, pszDll ? pszDll : "", pszCode);
+  AfxShowMessageBox(nullptr, text, nullptr, MB_OK | MB_ICONEXCLAMATION, IDS_CANNOT_LOAD_LIBRARY);
 }

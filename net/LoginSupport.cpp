@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "net/NetStrings.h"
 #include "platform/bundle/Bundle.h"
 #include "platform/core/Home.h"
 #include "platform/core/Registry.h"
@@ -22,7 +23,6 @@ constexpr unsigned char kKeyTable[kKeyTableSize] = {0x5A, 0x13, 0xC7, 0x2E, 0x91
 // Added to the start position so that its byte is printable.
 constexpr unsigned char kPrintableOffset = 'A';
 constexpr int kPasswordFileSize = 22;
-constexpr UINT IDS_TOLL_FREE_NUMBER = 61268;
 // The built-in applets of the launch bar: their texts are "description\n
 // menu text", and an applet's name is its menu text without the '&'.
 constexpr UINT kAppletStrings[] = {61230, 61231, 61232, 61236, 61238, 61235};

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "net/MailMessages.h"
+#include "net/NetStrings.h"
 #include "platform/core/Profile.h"
 #include "shell/Globals.h"
 #include "shell/MailboxSettings.h"
@@ -13,18 +14,6 @@
 int g_nMsgRetrievedUndeleted = 0;
 
 namespace {
-
-enum : UINT {
-  IDS_POP_LOGGING_IN = 202,
-  IDS_POP_CONNECTING = 2033,
-  IDS_POP_GETTING_MESSAGES = 2038,
-  IDS_POP_SUCCESSFUL = 2040,
-  IDS_POP_FAILED = 2041,
-  IDS_POP_NO_NEW_MESSAGE = 2043,
-  IDS_POP_NO_MESSAGES_TO_DELETE = 2044,
-  IDS_POP_CONNECTED = 2382,
-  IDS_POP_CANNOT_CONNECT = 2383,
-};
 
 constexpr UINT_PTR kQuitTimer = 1;
 // Profile values are read with room to spare: a login or password is never
@@ -107,7 +96,7 @@ void CPop3Client::LoadSettings(CPopRequest* pRequest, int nJob, const CStringLis
 }
 
 BOOL CPop3Client::Connect() {
-  StatusId(IDS_POP_CONNECTING);
+  StatusId(IDS_CONNECTING);
   return CClient::Connect(m_strServer, m_nPort);
 }
 

@@ -52,7 +52,9 @@ BOOL CPopServerStore::Commit() { return m_pFolder->WriteFolderFile(); }
 // ---------------------------------------------------------------------------
 // The POP3 job of a server folder
 
-CPop3Client* GetPopClient(const CPopServer* pFolder) { return static_cast<CPop3Client*>(pFolder->client.get()); }
+CPop3Client* GetPopClient(const CPopServer* pFolder) {
+  return static_cast<CPop3Client*>(pFolder->client.get());
+}
 
 BOOL StartPopSession(CPopServer* pFolder, CWnd* pWnd, int nJob, CStringList* pIds) {
   pFolder->LoadIfNeeded();

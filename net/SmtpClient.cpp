@@ -7,40 +7,22 @@
 #include "mail/store/MimeComposer.h"
 #include "mail/store/PopRequest.h"
 #include "net/MailMessages.h"
+#include "net/NetStrings.h"
 #include "platform/core/Profile.h"
 #include "platform/core/StringTable.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/Globals.h"
+#include "shell/ProfileValue.h"
 
 namespace {
-
-enum : UINT {
-  IDS_SMTP_CONNECTING = 2033,
-  IDS_SMTP_CONNECTED = 2034,
-  IDS_SMTP_CONNECT_FAILED = 2035,
-  IDS_SMTP_OUTBOX_FAILED = 2050,
-  IDS_SMTP_CANNOT_COMPOSE = 2212,
-  IDS_SMTP_OUTBOX_DONE = 2384,
-  IDS_SMTP_MESSAGE_DONE = 2435,
-  IDS_SMTP_BAD_ADDRESS = 2900,
-  IDS_SMTP_NO_RECIPIENTS = 2901,
-};
 
 constexpr int kSmtpPort = 25;
 constexpr UINT kChunkSize = 8192;
 
-CString LoadText(UINT nID) {
-  CString text;
-  text.LoadString(nID);
-  return text;
-}
-
 // RFC 5321 §4.1.1.1: the client's own name. Only a plain host name or an
 // address literal is sent; anything else falls back to "localhost".
 CString HeloHostName() {
-  char buf[256] = {};
-  GetPrivateProfileString("Winsock", "hostname", "", buf, sizeof buf, g_ProfileFile);
-  CString host(buf);
+  CString host = ReadIni("Winsock", "hostname");
   bool ok = !host.IsEmpty();
   for (char ch : host.str()) {
     bool bLetter = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
@@ -68,7 +50,7 @@ CSmtpClient::~CSmtpClient() {
 }
 
 BOOL CSmtpClient::Connect() {
-  SetStatus(LoadText(IDS_SMTP_CONNECTING));
+  SetStatus(AfxLoadString(IDS_CONNECTING));
   return CClient::Connect(g_SmtpHost, kSmtpPort);
 }
 
@@ -128,10 +110,10 @@ LRESULT CSmtpClient::OnClientEvent(int nEvent, LPARAM lParam) {
       Finish();
       break;
     case CE_CONNECTED:
-      SetStatus(LoadText(IDS_SMTP_CONNECTED));
+      SetStatus(AfxLoadString(IDS_SMTP_CONNECTED));
       break;
     case CE_CONNECT_FAILED:
-      SetStatus(LoadText(IDS_SMTP_CONNECT_FAILED));
+      SetStatus(AfxLoadString(IDS_SMTP_CONNECT_FAILED));
       success = 0;
       Finish();
       break;
@@ -339,7 +321,7 @@ void CSmtpClient::OnMessageAccepted() {
   }
   current = nullptr;
   ReleaseMessage();
-  SetStatus(LoadText(IDS_SMTP_MESSAGE_DONE));
+  SetStatus(AfxLoadString(IDS_SMTP_MESSAGE_DONE));
   StartNextMessage();
 }
 
@@ -372,7 +354,7 @@ void CSmtpClient::Finish() {
   m_nState = stateFinished;
   ReleaseMessage();
   current = nullptr;
-  SetStatus(LoadText(success ? IDS_SMTP_OUTBOX_DONE : IDS_SMTP_OUTBOX_FAILED));
+  SetStatus(AfxLoadString(success ? IDS_SMTP_OUTBOX_DONE : IDS_SMTP_OUTBOX_FAILED));
   if (window)
     window->PostMessage(success ? WM_SMTP_SEND_DONE : WM_SMTP_SEND_FAILED, 0,
                         reinterpret_cast<LPARAM>(request.get()));

@@ -7,6 +7,7 @@
 #include "shell/Globals.h"
 #include "shell/ProfileValue.h"
 #include "shell/ProviderConfig.h"
+#include "shell/ShellStrings.h"
 
 namespace {
 
@@ -17,14 +18,6 @@ constexpr unsigned char kPasswordKey = 0xA5;
 constexpr const char kAccounts[] = "ZO3Duvod";
 constexpr const char kFirstMailbox[] = "My Mailbox";
 constexpr const char kFirstSection[] = "Mail";
-
-CString ReadIni(const char* pszSection, const char* pszKey, const char* pszDefault, int nMax = 255) {
-  return ReadProfileString(pszSection, pszKey, pszDefault, nMax, g_ProfileFile);
-}
-
-void WriteIni(const char* pszSection, const char* pszKey, const char* pszValue) {
-  WritePrivateProfileString(pszSection, pszKey, pszValue, g_ProfileFile);
-}
 
 // The first run: the provider account's mailbox, with its files in the
 // program directory.
@@ -57,7 +50,7 @@ BOOL LoadMailboxSettings(const CProviderConfig& config, CMailDataFiles& files) {
   CString strMailboxRoot = g_ExeDir + "Mailbox";
   if (!AfxDirectoryExists(strMailboxRoot) && !AfxCreateDirectory(strMailboxRoot)) {
     CString strText;
-    AfxFormatString1(strText, 2247, strMailboxRoot);
+    AfxFormatString1(strText, IDS_CANNOT_CREATE_DIRECTORY, strMailboxRoot);
     AfxMessageBox(strText, MB_OK | MB_ICONSTOP);
     return FALSE;
   }

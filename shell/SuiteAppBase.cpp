@@ -1,8 +1,8 @@
 #include "shell/SuiteAppBase.h"
 
+#include "platform/core/MessageQueue.h"
 #include "platform/ui/Doc.h"
 #include "platform/ui/View.h"
-#include "platform/core/MessageQueue.h"
 #include "shell/MailboxSettings.h"
 #include "shell/ProviderConfig.h"
 #include "shell/QVMDIChildWnd.h"

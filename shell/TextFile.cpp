@@ -4,6 +4,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Home.h"
 #include "platform/ui/MessageBox.h"
+#include "shell/ShellStrings.h"
 
 BOOL CTextFile::ReadText(CString& strOut, const char* pszSeparator) {
   if (!Open(m_strPath, modeRead | typeText)) return FALSE;
@@ -25,7 +26,7 @@ BOOL CTextFile::ReadText(CString& strOut, const char* pszSeparator) {
 
 BOOL CTextFile::ReadLines(CStringList& list) {
   if (!Open(m_strPath, modeRead | typeText)) {
-    AfxMessageBox(2125);
+    AfxMessageBox(IDS_CANNOT_OPEN_FILE);
     return FALSE;
   }
   list.RemoveAll();
@@ -55,6 +56,6 @@ BOOL CTextFile::WriteText(CString strText) {
       Abort();
     }
   }
-  if (!bWritten) AfxMessageBox(2125);
+  if (!bWritten) AfxMessageBox(IDS_CANNOT_OPEN_FILE);
   return bWritten;
 }

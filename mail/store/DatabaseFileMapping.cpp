@@ -12,18 +12,9 @@
 #include "platform/core/Profile.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/Globals.h"
+#include "shell/ProfileValue.h"
 
 IMPLEMENT_SERIAL(CDatabaseFileMapping, CObject, 0)
-
-namespace {
-
-CString ReadProfile(const char* section, const char* key, const char* def, int nMax) {
-  std::string buf(static_cast<size_t>(nMax) + 1, '\0');
-  DWORD n = GetPrivateProfileString(section, key, def, buf.data(), nMax + 1, g_ProfileFile);
-  return CString(buf.data(), static_cast<int>(n));
-}
-
-}  // namespace
 
 CDatabaseFileMapping::CDatabaseFileMapping() : CDatabaseFileMapping(GetDefaultPath()) {}
 
@@ -134,18 +125,18 @@ CString CDatabaseFileMapping::MakeNewFileName() const {
 }
 
 CString CDatabaseFileMapping::GetMailboxDir() const {
-  CString current = ReadProfile("ZO3Duvod", "Current User", "", 64);
-  CString primary = ReadProfile("ZO3Duvod", "Primary", "", 300);
+  CString current = ReadIni("ZO3Duvod", "Current User", "", 64);
+  CString primary = ReadIni("ZO3Duvod", "Primary", "", 300);
   if (current.CompareNoCase(primary) == 0) return g_ExeDir;
-  return AfxPathAddSeparator(g_ExeDir + AfxPathFromStored(ReadProfile("Mailbox", current, "", 300)));
+  return AfxPathAddSeparator(g_ExeDir + AfxPathFromStored(ReadIni("Mailbox", current, "", 300)));
 }
 
 CString CDatabaseFileMapping::GetInboxFile() {
-  CString current = ReadProfile("ZO3Duvod", "Current User", "", 64);
-  CString section = ReadProfile("Mailbox", current, "", 64);
-  CString pop = ReadProfile(section, "PopServer", g_PopHost, 300);
-  CString smtp = ReadProfile(section, "SMTPServer", g_SmtpHost, 300);
-  CString login = ReadProfile(section, "LoginName", "", 300);
+  CString current = ReadIni("ZO3Duvod", "Current User", "", 64);
+  CString section = ReadIni("Mailbox", current, "", 64);
+  CString pop = ReadIni(section, "PopServer", g_PopHost, 300);
+  CString smtp = ReadIni(section, "SMTPServer", g_SmtpHost, 300);
+  CString login = ReadIni(section, "LoginName", "", 300);
   CString path = Lookup(pop, smtp, login);
   if (path.IsEmpty()) {
     CString dir = GetMailboxDir();

@@ -22,11 +22,6 @@ namespace {
 // it exists: without one there is no connection and so no user name.
 CString DialupUserName() { return CString(); }
 
-CString StringOr(UINT nID, const char* fallback) {
-  const char* text = AfxLookupString(nID);
-  return CString(text ? text : fallback);
-}
-
 // The path a folder file is read and written at: without a ".bin" extension.
 CString FolderFilePath(const CString& file) {
   if (file.Find(".bin") < 0) return file;
@@ -173,19 +168,17 @@ BOOL CMailFolderTree::CreateDefault(const char* path) {
 
   struct Default {
     UINT nameId;
-    const char* name;
     const char* file;
     UINT errorId;
   };
   static const Default kDefaults[] = {
-      {IDS_MAIL_FOLDER_INBOX, "Inbox", "Inbox", IDS_MAIL_CANNOT_CREATE_INBOX},
-      {IDS_MAIL_FOLDER_OUTBOX, "Outbox", "Outbox", IDS_MAIL_CANNOT_CREATE_OUTBOX},
-      {IDS_MAIL_FOLDER_SENTMSG, "SentMsg", "SentMsg", IDS_MAIL_CANNOT_CREATE_SENTMSG},
-      {IDS_MAIL_FOLDER_TRASH, "Trash", "Trash", IDS_MAIL_CANNOT_CREATE_TRASH},
+      {IDS_MAIL_FOLDER_INBOX, "Inbox", IDS_MAIL_CANNOT_CREATE_INBOX},
+      {IDS_MAIL_FOLDER_OUTBOX, "Outbox", IDS_MAIL_CANNOT_CREATE_OUTBOX},
+      {IDS_MAIL_FOLDER_SENTMSG, "SentMsg", IDS_MAIL_CANNOT_CREATE_SENTMSG},
+      {IDS_MAIL_FOLDER_TRASH, "Trash", IDS_MAIL_CANNOT_CREATE_TRASH},
   };
   for (const Default& d : kDefaults) {
-    CFolderName* folder =
-        new (std::nothrow) CFolderName(StringOr(d.nameId, d.name), g_MailboxDir + d.file, 0);
+    CFolderName* folder = new (std::nothrow) CFolderName(AfxLoadString(d.nameId), g_MailboxDir + d.file, 0);
     if (!folder) {
       AfxMessageBox(d.errorId);
       return FALSE;
@@ -197,7 +190,7 @@ BOOL CMailFolderTree::CreateDefault(const char* path) {
   if (StoreFileExists(oldSaved)) {
     CString newSaved = g_MailboxDir + "savedmsg";
     if (CFolderName* folder =
-            new (std::nothrow) CFolderName(StringOr(IDS_MAIL_FOLDER_SAVEDMSG, "SavedMsg"), newSaved, 0)) {
+            new (std::nothrow) CFolderName(AfxLoadString(IDS_MAIL_FOLDER_SAVEDMSG), newSaved, 0)) {
       folders.AddTail(folder);
       // The old file moves in unless a file of the new name exists already,
       // which is never replaced.

@@ -26,13 +26,27 @@ std::string Unescape(const QByteArray& in) {
     }
     char e = in[++i];
     switch (e) {
-      case 'n': out += '\n'; break;
-      case 't': out += '\t'; break;
-      case 'r': out += '\r'; break;
-      case 'a': out += '\a'; break;
-      case '\\': out += '\\'; break;
-      case '"': out += '"'; break;
-      case '\'': out += '\''; break;
+      case 'n':
+        out += '\n';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 'a':
+        out += '\a';
+        break;
+      case '\\':
+        out += '\\';
+        break;
+      case '"':
+        out += '"';
+        break;
+      case '\'':
+        out += '\'';
+        break;
       case 'x': {
         int v = 0, n = 0;
         while (n < 2 && i + 1 < in.size() && std::isxdigit(static_cast<unsigned char>(in[i + 1]))) {
@@ -147,4 +161,9 @@ int LoadString(HANDLE, UINT uID, char* lpBuffer, int nBufferMax) {
   std::memcpy(lpBuffer, text, n);
   lpBuffer[n] = '\0';
   return n;
+}
+
+CString AfxLoadString(UINT nID) {
+  const char* text = AfxLookupString(nID);
+  return CString(text ? text : "");
 }

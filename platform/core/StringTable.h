@@ -16,6 +16,9 @@ const char* AfxLookupString(UINT nID);
 // and keeps the table as it was when the file cannot be read.
 BOOL AfxLoadLanguageFile(const char* pszPath);
 
+// The text of string id as a CString; empty when the table has no such id.
+CString AfxLoadString(UINT nID);
+
 // Drops a loaded language file, back to the built-in table.
 void AfxResetStringTable();
 

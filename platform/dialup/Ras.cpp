@@ -20,11 +20,12 @@
 #include "platform/core/Launch.h"
 #include "platform/core/Profile.h"
 #include "platform/core/String.h"
+#include "platform/core/Time.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr auto kKillAfter = std::chrono::seconds(2);
+// A command that ignores the request to end is killed this long after it.
+constexpr DWORD kKillAfterMs = 2000;
 
 struct Connection {
   std::string entry;
@@ -37,7 +38,7 @@ struct Connection {
   bool up = false;
   bool failed = false;
   bool hangingUp = false;
-  Clock::time_point hangUpAt;
+  DWORD hangUpAt = 0;  // tick count of the hang-up request
 };
 
 struct State {
@@ -91,9 +92,7 @@ CString EntryValue(const CString& book, const char* pszEntry, const char* pszKey
   return CString(buf);
 }
 
-void CopyText(char* dst, size_t size, const char* src) {
-  std::snprintf(dst, size, "%s", src ? src : "");
-}
+void CopyText(char* dst, size_t size, const char* src) { std::snprintf(dst, size, "%s", src ? src : ""); }
 
 // The command runs in a process group of its own, so that ending it ends
 // whatever it started too (a script's dialer, a stray sleep holding a pipe).
@@ -110,8 +109,8 @@ void Report(uintptr_t h, RASCONNSTATE state, DWORD error) {
   it->second.error = error;
   RASDIALFUNC notify = it->second.notify;
   if (!notify) return;
-  QMetaObject::invokeMethod(Context(), [notify, state, error] { notify(WM_RASDIALEVENT, state, error); },
-                            Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      Context(), [notify, state, error] { notify(WM_RASDIALEVENT, state, error); }, Qt::QueuedConnection);
 }
 
 void ReportUp(uintptr_t h, Connection& c) {
@@ -210,7 +209,7 @@ void StartCommand(uintptr_t h, Connection& c, const CString& command) {
 void Poll(uintptr_t h) {
   Connection* c = Find(reinterpret_cast<HRASCONN>(h));
   if (!c || !c->process) return;
-  if (c->hangingUp && Clock::now() - c->hangUpAt > kKillAfter) Signal(c->process, SIGKILL);
+  if (c->hangingUp && GetTickCount() - c->hangUpAt > kKillAfterMs) Signal(c->process, SIGKILL);
   c->process->waitForFinished(0);
 }
 
@@ -232,7 +231,8 @@ const ErrorText kErrorTexts[] = {
     {ERROR_FROM_DEVICE, "The modem (or other connecting device) has reported an error."},
     {ERROR_NO_ANSWER, "The remote computer did not respond."},
     {ERROR_NO_CARRIER, "There is no carrier."},
-    {ERROR_AUTHENTICATION_FAILURE, "Access denied because username and/or password is invalid on the domain."},
+    {ERROR_AUTHENTICATION_FAILURE,
+     "Access denied because username and/or password is invalid on the domain."},
     {ERROR_PROJECTION_NOT_COMPLETE, "The projection information is not available."},
 };
 
@@ -249,8 +249,8 @@ DWORD RasGetErrorStringA(UINT uErrorValue, LPSTR lpszErrorString, DWORD cBufSize
   return ERROR_INVALID_PARAMETER;
 }
 
-DWORD RasDialA(LPRASDIALEXTENSIONS, LPCSTR lpszPhonebook, LPRASDIALPARAMSA lpRasDialParams, DWORD dwNotifierType,
-               LPVOID lpvNotifier, LPHRASCONN lphRasConn) {
+DWORD RasDialA(LPRASDIALEXTENSIONS, LPCSTR lpszPhonebook, LPRASDIALPARAMSA lpRasDialParams,
+               DWORD dwNotifierType, LPVOID lpvNotifier, LPHRASCONN lphRasConn) {
   if (!lpRasDialParams || !lphRasConn || dwNotifierType != 0 || !lpvNotifier) return ERROR_INVALID_PARAMETER;
   if (lpRasDialParams->dwSize != sizeof(RASDIALPARAMSA)) return ERROR_INVALID_SIZE;
   CString book = PhoneBook(lpszPhonebook);
@@ -284,10 +284,10 @@ DWORD RasHangUpA(HRASCONN hrasconn) {
   }
   if (!c.hangingUp) {
     c.hangingUp = true;
-    c.hangUpAt = Clock::now();
+    c.hangUpAt = GetTickCount();
     Signal(c.process, SIGTERM);
     uintptr_t h = reinterpret_cast<uintptr_t>(hrasconn);
-    QTimer::singleShot(kKillAfter, Context(), [h] {
+    QTimer::singleShot(std::chrono::milliseconds(kKillAfterMs), Context(), [h] {
       Connection* conn = Find(reinterpret_cast<HRASCONN>(h));
       if (conn && conn->process) Signal(conn->process, SIGKILL);
     });
@@ -303,7 +303,8 @@ DWORD RasGetConnectStatusA(HRASCONN hrasconn, LPRASCONNSTATUSA lprasconnstatus) 
   if (lprasconnstatus->dwSize != sizeof(RASCONNSTATUSA)) return ERROR_INVALID_SIZE;
   lprasconnstatus->rasconnstate = c->state;
   lprasconnstatus->dwError = c->error;
-  CopyText(lprasconnstatus->szDeviceType, sizeof lprasconnstatus->szDeviceType, c->process ? "command" : "network");
+  CopyText(lprasconnstatus->szDeviceType, sizeof lprasconnstatus->szDeviceType,
+           c->process ? "command" : "network");
   CopyText(lprasconnstatus->szDeviceName, sizeof lprasconnstatus->szDeviceName, c->entry.c_str());
   return 0;
 }
@@ -334,7 +335,8 @@ DWORD RasEnumConnectionsA(LPRASCONNA lprasconn, LPDWORD lpcb, LPDWORD lpcConnect
   return 0;
 }
 
-DWORD RasGetProjectionInfoA(HRASCONN hrasconn, RASPROJECTION rasprojection, LPVOID lpprojection, LPDWORD lpcb) {
+DWORD RasGetProjectionInfoA(HRASCONN hrasconn, RASPROJECTION rasprojection, LPVOID lpprojection,
+                            LPDWORD lpcb) {
   Connection* c = Find(hrasconn);
   if (!c) return ERROR_INVALID_HANDLE;
   if (!lpprojection || !lpcb) return ERROR_INVALID_PARAMETER;

@@ -2,9 +2,9 @@
 // Handles, records and constants of the drawing interface, with the values
 // and layouts that stored settings and callers assume.
 
+#include "platform/core/DibTypes.h"
 #include "platform/core/Geometry.h"
 #include "platform/core/WinTypes.h"
-#include "platform/core/DibTypes.h"
 
 struct HDC__;
 struct HBITMAP__;

@@ -130,6 +130,8 @@ LPVOID LockResource(HGLOBAL hResData) {
   return p;
 }
 
-DWORD SizeofResource(HINSTANCE, HRSRC hResInfo) { return hResInfo ? reinterpret_cast<Resource*>(hResInfo)->size : 0; }
+DWORD SizeofResource(HINSTANCE, HRSRC hResInfo) {
+  return hResInfo ? reinterpret_cast<Resource*>(hResInfo)->size : 0;
+}
 
 BOOL FreeResource(HGLOBAL) { return FALSE; }

@@ -16,9 +16,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/core/WinTypes.h"
 #include "platform/core/DibTypes.h"
 #include "platform/core/GlobalMemory.h"
+#include "platform/core/WinTypes.h"
 
 // The file kinds, as the file opener names them.
 enum class ImageKind : int { Bmp = 'b', Gif = 'g', Jpeg = 'j', Xbm = 'x' };

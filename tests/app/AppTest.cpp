@@ -11,6 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "app/IdleWarningDlg.h"
+#include "app/LoginDlg.h"
+#include "app/MainFrame.h"
+#include "app/SuiteApp.h"
+#include "mail/ui/MailStandIns.h"
 #include "net/Dialer.h"
 #include "net/NetApi.h"
 #include "platform/core/Home.h"
@@ -23,11 +28,6 @@
 #include "platform/ui/SingleInstance.h"
 #include "platform/ui/WinApp.h"
 #include "shell/Globals.h"
-#include "app/IdleWarningDlg.h"
-#include "app/LoginDlg.h"
-#include "app/MainFrame.h"
-#include "mail/ui/MailStandIns.h"
-#include "app/SuiteApp.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Pump.h"
 
@@ -435,9 +435,10 @@ TEST_F(AppTest, IdleWarningDialogAnswerIsActedOn) {
     Frame()->SendMessage(WM_DIALUP_NOTIFY, 1, 0);
     EXPECT_EQ(g_pIdleWarningDlg, nullptr);
     EXPECT_EQ(m_pApp->GetDialer() != nullptr, c.bConnected);
-    EXPECT_STREQ(text,
-                 "Wendaro has been idle for 10 minutes. Your connection will be terminated in 5 minutes if no "
-                 "data is sent or received. Do you want to keep the connection?");
+    EXPECT_STREQ(
+        text,
+        "Wendaro has been idle for 10 minutes. Your connection will be terminated in 5 minutes if no "
+        "data is sent or received. Do you want to keep the connection?");
     EXPECT_STREQ(title, "Warning");
     EXPECT_STREQ(yes, "&Yes");
     EXPECT_STREQ(no, "&No");

@@ -10,6 +10,9 @@
 // Before the drawing headers, which define IDOK alone.
 #include "platform/ui/MessageBox.h"
 
+#include "app/LoginDlg.h"
+#include "app/MainFrame.h"
+#include "app/SuiteApp.h"
 #include "net/AuthClient.h"
 #include "net/Dialer.h"
 #include "net/LoginSupport.h"
@@ -23,10 +26,7 @@
 #include "platform/ui/MessageBoxScript.h"
 #include "platform/ui/WidgetBridge.h"
 #include "shell/Globals.h"
-#include "app/LoginDlg.h"
-#include "app/MainFrame.h"
 #include "shell/RegistryKey.h"
-#include "app/SuiteApp.h"
 #include "tests/support/AccountServer.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Pump.h"

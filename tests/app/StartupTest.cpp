@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/AppStartup.h"
 #include "platform/core/Home.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageBoxScript.h"
-#include "app/AppStartup.h"
 #include "tests/support/Fixtures.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "controls/ApplicationInfo.h"
 #include "platform/core/Archive.h"
 #include "platform/core/File.h"
-#include "controls/ApplicationInfo.h"
 #include "tests/shell/ShellTestHome.h"
 #include "tests/support/LaunchRecorder.h"
 

@@ -9,6 +9,7 @@
 #include "net/NetApi.h"
 #include "net/SplitLine.h"
 #include "platform/core/Profile.h"
+#include "platform/core/Time.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/Globals.h"
 #include "tests/net/NetTestSupport.h"
@@ -60,9 +61,9 @@ class OwnerWnd : public CWnd {
 };
 
 BEGIN_MESSAGE_MAP(OwnerWnd, CWnd)
-  ON_MESSAGE(WM_RAS_DIAL_EVENT, OnRasDialEvent)
-  ON_MESSAGE(WM_DIAL_CONNECTED, OnDialConnected)
-  ON_MESSAGE(WM_DIAL_FAILED, OnDialFailed)
+ON_MESSAGE(WM_RAS_DIAL_EVENT, OnRasDialEvent)
+ON_MESSAGE(WM_DIAL_CONNECTED, OnDialConnected)
+ON_MESSAGE(WM_DIAL_FAILED, OnDialFailed)
 END_MESSAGE_MAP()
 
 class DialerTest : public nettest::NetTest {
@@ -95,8 +96,8 @@ TEST_F(DialerTest, StatesOfAGoodAFailingAndADroppedConnection) {
     bool openAfter;
   } cases[] = {
       {"[Provider]\n", "ras2 ras5 ras2000 connected", true},
-      {"[Provider]\nCommand=/bin/sh -c \"echo authenticate; echo error 691; sleep 30\"\n", "ras2 ras5 ras2001/691 failed",
-       true},
+      {"[Provider]\nCommand=/bin/sh -c \"echo authenticate; echo error 691; sleep 30\"\n",
+       "ras2 ras5 ras2001/691 failed", true},
       {"[Provider]\nCommand=/bin/sh -c \"echo connected; sleep 0.3\"\n",
        "ras2 ras5 ras2000 connected ras2001/629 failed", false},
   };
@@ -168,11 +169,13 @@ TEST_F(DialerTest, HangingUpGivesUpAfterATimeOut) {
   ASSERT_TRUE(PumpUntil([&] { return owner.seen.size() == 4; })) << owner.Seen();
   // A RAS that never reports the connection gone.
   g_pNetApi->RasGetConnectStatusA = &NeverGone;
-  auto start = std::chrono::steady_clock::now();
+  // A clock that moves 10 ms each time it is read.
+  DWORD now = 0;
+  AfxTickCountSource real = AfxSetTickCountSource([&now] { return now += 10; });
   delete dialer;
-  auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_LT(took, std::chrono::seconds(10));
-  EXPECT_GE(took, std::chrono::seconds(1));
+  AfxSetTickCountSource(real);
+  EXPECT_LT(now, 10000u);
+  EXPECT_GE(now, 1000u);
   EXPECT_EQ(g_hRasConn, nullptr);
 }
 
@@ -184,7 +187,8 @@ TEST_F(DialerTest, ChoosingTheConfiguredEntry) {
     const char* message;
   } cases[] = {
       {"Provider", "[Other]\n[Provider]\n", true, ""},
-      {"", "[Provider]\n", false, "No Dial-Up Networking profile is selected.  Please select one from \"Settings\"."},
+      {"", "[Provider]\n", false,
+       "No Dial-Up Networking profile is selected.  Please select one from \"Settings\"."},
       {"provider", "[Provider]\n", false,
        "No Dial-Up Networking profile is selected.  Please select one from \"Settings\"."},
       {"Provider", "", false, "No Dial-Up Networking profile available. Please create one and try again."},
@@ -220,15 +224,20 @@ TEST_F(DialerTest, RoutingUserNames) {
     const char* user;
     const char* routed;
   } cases[] = {
-      {nullptr, "jdoe", "us,ppp,jdoe"},   {nullptr, "ppp,jdoe", "us,ppp,jdoe"},
-      {nullptr, "uk,ppp,jdoe", "uk,ppp,jdoe"}, {nullptr, "#jdoe", "#jdoe"},
-      {nullptr, "a,b,c,d", ""},           {nullptr, "", ""},
-      {"uk", "jdoe", "uk,ppp,jdoe"},      {"deu", "ppp,jdoe", "de,ppp,jdoe"},
+      {nullptr, "jdoe", "us,ppp,jdoe"},
+      {nullptr, "ppp,jdoe", "us,ppp,jdoe"},
+      {nullptr, "uk,ppp,jdoe", "uk,ppp,jdoe"},
+      {nullptr, "#jdoe", "#jdoe"},
+      {nullptr, "a,b,c,d", ""},
+      {nullptr, "", ""},
+      {"uk", "jdoe", "uk,ppp,jdoe"},
+      {"deu", "ppp,jdoe", "de,ppp,jdoe"},
       {nullptr, "jdoe,", "us,ppp,jdoe,"},
   };
   for (const Case& c : cases) {
     Write("vizevoro.ved", c.country ? std::string("[Location]\nCountry=") + c.country + "\n" : "");
-    EXPECT_EQ(CDialer::RoutingUserName(c.user), c.routed) << c.user << " in " << (c.country ? c.country : "-");
+    EXPECT_EQ(CDialer::RoutingUserName(c.user), c.routed)
+        << c.user << " in " << (c.country ? c.country : "-");
   }
   struct Strip {
     const char* stored;

@@ -5,8 +5,8 @@
 
 #include "mail/store/MailMsg.h"
 #include "net/MailMessages.h"
-#include "net/PopStore.h"
 #include "net/NetApi.h"
+#include "net/PopStore.h"
 #include "platform/core/Home.h"
 #include "platform/core/Profile.h"
 #include "shell/Globals.h"

@@ -44,9 +44,10 @@ TEST(MessageQueue, NumbersAreThePlatforms) {
   struct Case {
     UINT value;
     UINT expected;
-  } cases[] = {{WM_CREATE, 0x0001}, {WM_DESTROY, 0x0002}, {WM_CLOSE, 0x0010}, {WM_QUIT, 0x0012},
-               {WM_COMMAND, 0x0111}, {WM_TIMER, 0x0113}, {WM_USER, 0x0400}, {WM_MDIACTIVATE, 0x0222},
-               {WM_MENUSELECT, 0x011F}, {WM_ENTERIDLE, 0x0121}, {WM_PALETTECHANGED, 0x0311}};
+  } cases[] = {{WM_CREATE, 0x0001},    {WM_DESTROY, 0x0002},       {WM_CLOSE, 0x0010},
+               {WM_QUIT, 0x0012},      {WM_COMMAND, 0x0111},       {WM_TIMER, 0x0113},
+               {WM_USER, 0x0400},      {WM_MDIACTIVATE, 0x0222},   {WM_MENUSELECT, 0x011F},
+               {WM_ENTERIDLE, 0x0121}, {WM_PALETTECHANGED, 0x0311}};
   for (const Case& c : cases) EXPECT_EQ(c.value, c.expected);
 }
 
@@ -141,16 +142,18 @@ TEST(MessageQueue, IdleRunsWhenTheQueueDrainsWithARisingCount) {
     if (lCount < 2) return TRUE;
     // Queue drained three times: first after the two posts, then after a
     // message posted from here, then the stop.
-    if (++rounds == 1) PostMessage(r.m_hWnd, WM_PING, 3, 0);
-    else if (rounds == 2) PostMessage(r.m_hWnd, WM_STOP, 4, 0);
+    if (++rounds == 1)
+      PostMessage(r.m_hWnd, WM_PING, 3, 0);
+    else if (rounds == 2)
+      PostMessage(r.m_hWnd, WM_STOP, 4, 0);
     return FALSE;
   });
   PostMessage(r.m_hWnd, WM_PING, 1, 0);
   PostMessage(r.m_hWnd, WM_PING, 2, 0);
   AfxRunMessageLoop();
   AfxSetIdleHandler(nullptr);
-  EXPECT_EQ(events, (std::vector<std::string>{"msg1", "msg2", "idle0", "idle1", "idle2", "msg3", "idle0", "idle1",
-                                              "idle2", "msg4"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"msg1", "msg2", "idle0", "idle1", "idle2", "msg3", "idle0",
+                                              "idle1", "idle2", "msg4"}));
 }
 
 TEST(MessageQueue, NoIdleWhileANestedLoopRuns) {

@@ -74,20 +74,13 @@ TEST_F(Profile, ReadsValues) {
     DWORD size;
     const char* expected;
   } cases[] = {
-      {"User", "LoginName", "", 256, "jdoe"},
-      {"user", "LOGINNAME", "", 256, "jdoe"},
-      {" User ", " LoginName ", "", 256, "jdoe"},
-      {"User", "Quoted", "", 256, "  spaced  "},
-      {"User", "Single", "", 256, "x"},
-      {"User", "Half", "", 256, "\"open"},
-      {"User", "Empty", "dflt", 256, ""},
-      {"User", "Missing", "dflt", 256, "dflt"},
-      {"User", "Missing", "dflt  ", 256, "dflt"},
-      {"User", "Missing", nullptr, 256, ""},
-      {"Nowhere", "LoginName", "d", 256, "d"},
-      {"Toolbar", "LargeButtons", "", 256, "0"},
-      {"User", "LoginName", "", 3, "jd"},
-      {"User", "LoginName", "", 1, ""},
+      {"User", "LoginName", "", 256, "jdoe"},     {"user", "LOGINNAME", "", 256, "jdoe"},
+      {" User ", " LoginName ", "", 256, "jdoe"}, {"User", "Quoted", "", 256, "  spaced  "},
+      {"User", "Single", "", 256, "x"},           {"User", "Half", "", 256, "\"open"},
+      {"User", "Empty", "dflt", 256, ""},         {"User", "Missing", "dflt", 256, "dflt"},
+      {"User", "Missing", "dflt  ", 256, "dflt"}, {"User", "Missing", nullptr, 256, ""},
+      {"Nowhere", "LoginName", "d", 256, "d"},    {"Toolbar", "LargeButtons", "", 256, "0"},
+      {"User", "LoginName", "", 3, "jd"},         {"User", "LoginName", "", 1, ""},
       {"User", "Missing", "default", 4, "def"},
   };
   for (const Case& c : cases) {
@@ -119,7 +112,8 @@ TEST_F(Profile, ParsesIntegers) {
     UINT expected;
   } cases[] = {{"a", 42}, {"b", 12}, {"c", 0}, {"d", 0xFFFFFFFFu}, {"e", 7},
                {"f", 31}, {"g", 99}, {"h", 5}, {"missing", 99}};
-  for (const Case& c : cases) EXPECT_EQ(GetPrivateProfileInt("N", c.key, 99, "pavlune.ini"), c.expected) << c.key;
+  for (const Case& c : cases)
+    EXPECT_EQ(GetPrivateProfileInt("N", c.key, 99, "pavlune.ini"), c.expected) << c.key;
   EXPECT_EQ(static_cast<int>(GetPrivateProfileInt("N", "missing", -3, "pavlune.ini")), -3);
 }
 
@@ -150,7 +144,8 @@ TEST_F(Profile, RewriteKeepsUnrelatedLines) {
 TEST_F(Profile, DeletesSection) {
   Given(kSample);
   ASSERT_TRUE(WritePrivateProfileString("USER", nullptr, nullptr, "pavlune.ini"));
-  EXPECT_EQ(Printable(Contents()), Printable("; settings\r\n[Toolbar]\r\nToolTips=1\r\n; a comment\r\nLargeButtons=0\r\n"));
+  EXPECT_EQ(Printable(Contents()),
+            Printable("; settings\r\n[Toolbar]\r\nToolTips=1\r\n; a comment\r\nLargeButtons=0\r\n"));
   EXPECT_EQ(Get("User", "LoginName", "gone"), "gone");
   // Deleting what is not there succeeds and creates nothing.
   EXPECT_TRUE(WritePrivateProfileString("X", "y", nullptr, "other.ini"));

@@ -36,7 +36,8 @@ class Registry : public testing::Test {
   static HKEY Create(HKEY root, const char* path, DWORD options = REG_OPTION_NON_VOLATILE) {
     HKEY h = nullptr;
     DWORD disp = 0;
-    EXPECT_EQ(RegCreateKeyEx(root, path, 0, nullptr, options, KEY_ALL_ACCESS, nullptr, &h, &disp), ERROR_SUCCESS)
+    EXPECT_EQ(RegCreateKeyEx(root, path, 0, nullptr, options, KEY_ALL_ACCESS, nullptr, &h, &disp),
+              ERROR_SUCCESS)
         << path;
     return h;
   }
@@ -127,8 +128,8 @@ TEST_F(Registry, EnumeratesSubkeysAndValues) {
   ASSERT_EQ(SetDword(h, "Count", 3), ERROR_SUCCESS);
 
   DWORD subkeys = 0, values = 0, maxSub = 0, maxName = 0, maxData = 0;
-  ASSERT_EQ(RegQueryInfoKey(h, nullptr, nullptr, nullptr, &subkeys, &maxSub, nullptr, &values, &maxName, &maxData,
-                            nullptr, nullptr),
+  ASSERT_EQ(RegQueryInfoKey(h, nullptr, nullptr, nullptr, &subkeys, &maxSub, nullptr, &values, &maxName,
+                            &maxData, nullptr, nullptr),
             ERROR_SUCCESS);
   EXPECT_EQ(subkeys, 3u);
   EXPECT_EQ(values, 2u);
@@ -139,8 +140,8 @@ TEST_F(Registry, EnumeratesSubkeysAndValues) {
   std::vector<std::string> names;
   char name[260];
   DWORD cch = sizeof name;
-  for (DWORD i = 0; RegEnumKeyEx(h, i, name, &(cch = sizeof name), nullptr, nullptr, nullptr, nullptr) ==
-                    ERROR_SUCCESS;
+  for (DWORD i = 0;
+       RegEnumKeyEx(h, i, name, &(cch = sizeof name), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
        ++i) {
     EXPECT_EQ(cch, std::strlen(name));
     names.push_back(name);
@@ -154,12 +155,14 @@ TEST_F(Registry, EnumeratesSubkeysAndValues) {
   char data[8];
   cch = sizeof name;
   size = sizeof data;
-  ASSERT_EQ(RegEnumValue(h, 0, name, &cch, nullptr, &type, reinterpret_cast<BYTE*>(data), &size), ERROR_SUCCESS);
+  ASSERT_EQ(RegEnumValue(h, 0, name, &cch, nullptr, &type, reinterpret_cast<BYTE*>(data), &size),
+            ERROR_SUCCESS);
   EXPECT_EQ(std::string(name), "StartupApp");
   EXPECT_EQ(std::string(data, size), std::string("Beta\0", 5));
   cch = sizeof name;
   size = sizeof data;
-  ASSERT_EQ(RegEnumValue(h, 1, name, &cch, nullptr, &type, reinterpret_cast<BYTE*>(data), &size), ERROR_SUCCESS);
+  ASSERT_EQ(RegEnumValue(h, 1, name, &cch, nullptr, &type, reinterpret_cast<BYTE*>(data), &size),
+            ERROR_SUCCESS);
   EXPECT_EQ(std::string(name), "Count");
   EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
   cch = sizeof name;
@@ -191,7 +194,8 @@ TEST_F(Registry, AccessRightsOfAHandle) {
   ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, kAppKey, 0, KEY_READ, &h), ERROR_SUCCESS);
   EXPECT_EQ(SetDword(h, "HWND", 1), ERROR_ACCESS_DENIED);
   HKEY sub;
-  EXPECT_EQ(RegCreateKeyEx(h, "Sub", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegCreateKeyEx(h, "Sub", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr),
+            ERROR_ACCESS_DENIED);
   RegCloseKey(h);
 }
 
@@ -199,7 +203,8 @@ TEST_F(Registry, VolatileKeysEndWithTheSession) {
   HKEY h = Create(HKEY_CURRENT_USER, kAppKey, REG_OPTION_VOLATILE);
   ASSERT_EQ(SetDword(h, "HWND", 0x1234), ERROR_SUCCESS);
   HKEY child;
-  EXPECT_EQ(RegCreateKeyEx(h, "Child", 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &child, nullptr),
+  EXPECT_EQ(RegCreateKeyEx(h, "Child", 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &child,
+                           nullptr),
             ERROR_CHILD_MUST_BE_VOLATILE);
   RegCloseKey(h);
   HKEY lm = Create(HKEY_LOCAL_MACHINE, kToolbar);
@@ -239,7 +244,11 @@ TEST_F(Registry, AwkwardDataSurvivesTheFile) {
       {"latin1", REG_SZ, std::string("caf\xE9\0", 5)},
       {"utf8", REG_SZ, std::string("caf\xC3\xA9\0", 6)},
       {"binary", REG_BINARY, std::string("\0\1\xFF\n\r=", 6)},
-      {"hexlike", REG_BINARY, std::string("\x01" "ab\x02" "9f", 6)},
+      {"hexlike", REG_BINARY,
+       std::string("\x01"
+                   "ab\x02"
+                   "9f",
+                   6)},
       {"dword", REG_DWORD, std::string("\xFF\xFF\xFF\xFF", 4)},
       {"name with\\backslash/and=equals", REG_SZ, std::string("v\0", 2)},
   };
@@ -276,7 +285,8 @@ TEST_F(Registry, AnotherProcessSeesChanges) {
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   char buf[128];
   DWORD size = sizeof buf;
-  ASSERT_EQ(RegQueryValueEx(h, "Mailto", nullptr, nullptr, reinterpret_cast<BYTE*>(buf), &size), ERROR_SUCCESS);
+  ASSERT_EQ(RegQueryValueEx(h, "Mailto", nullptr, nullptr, reinterpret_cast<BYTE*>(buf), &size),
+            ERROR_SUCCESS);
   EXPECT_STREQ(buf, "JOE@EXAMPLE.ORG");
   EXPECT_EQ(RegDeleteValue(h, "Mailto"), ERROR_SUCCESS);
   EXPECT_EQ(Query(HKEY_CURRENT_USER, kAppKey, "Subject"), std::string("Hello\0", 6));

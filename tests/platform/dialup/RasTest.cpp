@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Time.h"
 #include "platform/dialup/Ras.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Pump.h"
@@ -41,7 +42,9 @@ class Ras : public testing::Test {
   }
   void TearDown() override { ::unsetenv("WENDARO_HOME"); }
 
-  void Book(const std::string& text) { ASSERT_TRUE(testsupport::WriteFileBytes(home.File("rasphone.pbk"), text)); }
+  void Book(const std::string& text) {
+    ASSERT_TRUE(testsupport::WriteFileBytes(home.File("rasphone.pbk"), text));
+  }
 
   HRASCONN Dial(const char* entry) {
     RASDIALPARAMSA p{};
@@ -128,9 +131,12 @@ TEST_F(Ras, HangUpEndsAStubbornCommand) {
   Book("[Provider]\nCommand=/bin/sh -c \"trap '' TERM; echo connected; while :; do sleep 0.05; done\"\n");
   HRASCONN h = Dial("Provider");
   ASSERT_TRUE(PumpUntil([] { return g_events.size() == 3; }));
-  auto start = std::chrono::steady_clock::now();
+  // A clock that moves 1 ms each time it is read.
+  DWORD now = 0;
+  AfxTickCountSource real = AfxSetTickCountSource([&now] { return ++now; });
   EXPECT_TRUE(HangUpAndWait(h));
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+  AfxSetTickCountSource(real);
+  EXPECT_GE(now, 1500u);
   PumpFor(50);
   EXPECT_EQ(Events(), "2 5 2000");
 }
@@ -168,7 +174,8 @@ TEST_F(Ras, PhoneBookEntriesAndDialParams) {
   EXPECT_EQ(book.find("typed"), std::string::npos) << "a password must never be written";
 
   std::strcpy(p.szEntryName, "Missing");
-  EXPECT_EQ(RasGetEntryDialParamsA(nullptr, &p, &saved), static_cast<DWORD>(ERROR_CANNOT_FIND_PHONEBOOK_ENTRY));
+  EXPECT_EQ(RasGetEntryDialParamsA(nullptr, &p, &saved),
+            static_cast<DWORD>(ERROR_CANNOT_FIND_PHONEBOOK_ENTRY));
   HRASCONN h = nullptr;
   EXPECT_EQ(RasDialA(nullptr, nullptr, &p, 0, reinterpret_cast<LPVOID>(&Notifier), &h),
             static_cast<DWORD>(ERROR_CANNOT_FIND_PHONEBOOK_ENTRY));

@@ -53,7 +53,8 @@ class Recorder : public CMessageTarget {
     for (const Note& n : notes) {
       static const char* names[] = {"", "READ", "WRITE", "", "", "", "", "", "ACCEPT"};
       const char* name = n.event == FD_CONNECT ? "CONNECT" : n.event == FD_CLOSE ? "CLOSE" : names[n.event];
-      out += std::string(out.empty() ? "" : " ") + name + (n.error ? "(" + std::to_string(n.error) + ")" : "");
+      out +=
+          std::string(out.empty() ? "" : " ") + name + (n.error ? "(" + std::to_string(n.error) + ")" : "");
     }
     return out;
   }

@@ -37,10 +37,10 @@ class CBarFrame : public CFrameWnd {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CBarFrame, CFrameWnd)
-  ON_WM_CREATE()
-  ON_COMMAND(ID_GO, OnGo)
-  ON_UPDATE_COMMAND_UI(ID_STOP, OnUpdateStop)
-  ON_UPDATE_COMMAND_UI(ID_PANE_STATE, OnUpdatePane)
+ON_WM_CREATE()
+ON_COMMAND(ID_GO, OnGo)
+ON_UPDATE_COMMAND_UI(ID_STOP, OnUpdateStop)
+ON_UPDATE_COMMAND_UI(ID_PANE_STATE, OnUpdatePane)
 END_MESSAGE_MAP()
 
 class BarsTest : public ::testing::Test {
@@ -195,7 +195,8 @@ TEST(MenuText, ParsesPopupsItemsAndFlags) {
 
   struct Bad {
     const char* text;
-  } bad[] = {{"POPUP \"x\"\n MENUITEM \"a\", 1\n"}, {"MENUITEM \"a\"\n"}, {"END\n"}, {"MENUITEM \"a\", 1, BOLD\n"}};
+  } bad[] = {
+      {"POPUP \"x\"\n MENUITEM \"a\", 1\n"}, {"MENUITEM \"a\"\n"}, {"END\n"}, {"MENUITEM \"a\", 1, BOLD\n"}};
   for (const Bad& b : bad) EXPECT_EQ(AfxLoadMenuFromText(b.text), nullptr) << b.text;
 }
 

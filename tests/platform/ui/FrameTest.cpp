@@ -65,8 +65,8 @@ class CTestApp : public CWinApp {
 };
 
 BEGIN_MESSAGE_MAP(CTestApp, CWinApp)
-  ON_COMMAND(ID_APP_ONLY, OnAppOnly)
-  ON_COMMAND(ID_EVERYONE, OnEveryone)
+ON_COMMAND(ID_APP_ONLY, OnAppOnly)
+ON_COMMAND(ID_EVERYONE, OnEveryone)
 END_MESSAGE_MAP()
 
 CTestApp theApp;
@@ -86,8 +86,8 @@ class CTestDoc : public CDocument {
 };
 IMPLEMENT_DYNCREATE(CTestDoc, CDocument)
 BEGIN_MESSAGE_MAP(CTestDoc, CDocument)
-  ON_COMMAND(ID_DOC_ONLY, OnDocOnly)
-  ON_COMMAND(ID_EVERYONE, OnEveryone)
+ON_COMMAND(ID_DOC_ONLY, OnDocOnly)
+ON_COMMAND(ID_EVERYONE, OnEveryone)
 END_MESSAGE_MAP()
 
 class CTestView : public CView {
@@ -100,14 +100,16 @@ class CTestView : public CView {
     pCmdUI->SetText("Renamed\tCtrl+R");
   }
   afx_msg void OnUpdateEveryone(CCmdUI* pCmdUI) { pCmdUI->SetCheck(0); }
-  void OnUpdate(CView*, LPARAM lHint, CObject*) override { g_log.push_back("update " + std::to_string(lHint)); }
+  void OnUpdate(CView*, LPARAM lHint, CObject*) override {
+    g_log.push_back("update " + std::to_string(lHint));
+  }
   DECLARE_MESSAGE_MAP()
 };
 IMPLEMENT_DYNCREATE(CTestView, CView)
 BEGIN_MESSAGE_MAP(CTestView, CView)
-  ON_COMMAND(ID_VIEW_ONLY, OnViewOnly)
-  ON_UPDATE_COMMAND_UI(ID_RENAME_ME, OnUpdateRename)
-  ON_UPDATE_COMMAND_UI(ID_EVERYONE, OnUpdateEveryone)
+ON_COMMAND(ID_VIEW_ONLY, OnViewOnly)
+ON_UPDATE_COMMAND_UI(ID_RENAME_ME, OnUpdateRename)
+ON_UPDATE_COMMAND_UI(ID_EVERYONE, OnUpdateEveryone)
 END_MESSAGE_MAP()
 
 class CTestChild : public CMDIChildWnd {
@@ -120,8 +122,8 @@ class CTestChild : public CMDIChildWnd {
 };
 IMPLEMENT_DYNCREATE(CTestChild, CMDIChildWnd)
 BEGIN_MESSAGE_MAP(CTestChild, CMDIChildWnd)
-  ON_COMMAND(ID_CHILD_ONLY, OnChildOnly)
-  ON_COMMAND(ID_EVERYONE, OnEveryone)
+ON_COMMAND(ID_CHILD_ONLY, OnChildOnly)
+ON_COMMAND(ID_EVERYONE, OnEveryone)
 END_MESSAGE_MAP()
 
 class CTestMainFrame : public CMDIFrameWnd {
@@ -130,7 +132,7 @@ class CTestMainFrame : public CMDIFrameWnd {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CTestMainFrame, CMDIFrameWnd)
-  ON_COMMAND(ID_MAIN_ONLY, OnMainOnly)
+ON_COMMAND(ID_MAIN_ONLY, OnMainOnly)
 END_MESSAGE_MAP()
 
 class FrameTest : public ::testing::Test {
@@ -138,7 +140,8 @@ class FrameTest : public ::testing::Test {
   void SetUp() override {
     g_log.clear();
     m_pFrame = new CTestMainFrame;
-    ASSERT_TRUE(m_pFrame->Create(nullptr, "Wendaro", WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, CRect(0, 0, 800, 600)));
+    ASSERT_TRUE(
+        m_pFrame->Create(nullptr, "Wendaro", WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, CRect(0, 0, 800, 600)));
     m_pFrame->m_hMenuDefault = AfxLoadMenuFromText(kMainMenu);
     ASSERT_NE(m_pFrame->m_hMenuDefault, nullptr);
     ::SetMenu(m_pFrame->m_hWnd, m_pFrame->m_hMenuDefault);
@@ -158,7 +161,8 @@ class FrameTest : public ::testing::Test {
     theApp.m_templateList.RemoveAll();
   }
   CMultiDocTemplate* AddTemplate(const char* menu) {
-    auto* t = new CMultiDocTemplate(100, RUNTIME_CLASS(CTestDoc), RUNTIME_CLASS(CTestChild), RUNTIME_CLASS(CTestView));
+    auto* t = new CMultiDocTemplate(100, RUNTIME_CLASS(CTestDoc), RUNTIME_CLASS(CTestChild),
+                                    RUNTIME_CLASS(CTestView));
     t->m_hMenuShared = AfxLoadMenuFromText(menu);
     theApp.AddDocTemplate(t);
     return t;
@@ -219,8 +223,8 @@ TEST_F(FrameTest, CommandsRouteViewDocumentFrameApplication) {
     UINT id;
     const char* handler;
   } cases[] = {
-      {ID_VIEW_ONLY, "view"}, {ID_DOC_ONLY, "doc"},  {ID_CHILD_ONLY, "child"},
-      {ID_MAIN_ONLY, "main"}, {ID_APP_ONLY, "app"},  {ID_EVERYONE, "doc everyone"},
+      {ID_VIEW_ONLY, "view"}, {ID_DOC_ONLY, "doc"}, {ID_CHILD_ONLY, "child"},
+      {ID_MAIN_ONLY, "main"}, {ID_APP_ONLY, "app"}, {ID_EVERYONE, "doc everyone"},
   };
   for (const Case& c : cases) {
     g_log.clear();
@@ -298,12 +302,13 @@ class CClientWnd : public CWnd {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CClientWnd, CWnd)
-  ON_MESSAGE(0x4CC, OnEvent)
+ON_MESSAGE(0x4CC, OnEvent)
 END_MESSAGE_MAP()
 
 TEST_F(FrameTest, HiddenChildWindowOfTheFrameGetsItsMessagesInOrder) {
   CClientWnd client;
-  ASSERT_TRUE(client.Create(nullptr, "NetClientWnd", WS_OVERLAPPEDWINDOW, CRect(-100, -100, -90, -90), m_pFrame, 0));
+  ASSERT_TRUE(
+      client.Create(nullptr, "NetClientWnd", WS_OVERLAPPEDWINDOW, CRect(-100, -100, -90, -90), m_pFrame, 0));
   EXPECT_FALSE(client.IsWindowVisible());
   client.PostMessage(0x4CC, 1);
   client.PostMessage(0x4CC, 2);
@@ -330,7 +335,8 @@ TEST_F(FrameTest, WindowMenuListsChildrenAndArrangesThem) {
   CString text;
   window->GetMenuString(3, text, MF_BYPOSITION);
   EXPECT_EQ(text, CString("&2 ") + b->GetTitle());
-  EXPECT_EQ(window->GetMenuState(AFX_IDM_FIRST_MDICHILD + 1, MF_BYCOMMAND) & MF_CHECKED, static_cast<UINT>(MF_CHECKED));
+  EXPECT_EQ(window->GetMenuState(AFX_IDM_FIRST_MDICHILD + 1, MF_BYCOMMAND) & MF_CHECKED,
+            static_cast<UINT>(MF_CHECKED));
   // Opening it again does not add the list twice.
   m_pFrame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(window->m_hMenu), MAKELPARAM(2, FALSE));
   EXPECT_EQ(window->GetMenuItemCount(), 4u);

@@ -33,9 +33,9 @@ TEST(Menu, EnableAndCheckByCommandOrByPosition) {
     UINT nFlags;
     UINT nQueryID;  // the command to read back
   } cases[] = {
-      {101, MF_BYCOMMAND, 101},   // found in a nested popup
+      {101, MF_BYCOMMAND, 101},  // found in a nested popup
       {200, MF_BYCOMMAND, 200},
-      {1, MF_BYPOSITION, 201},    // second item of the popup asked
+      {1, MF_BYPOSITION, 201},  // second item of the popup asked
   };
   CMenu* view = menu.GetSubMenu(1);
   for (const Case& c : cases) {
@@ -83,7 +83,7 @@ class CPopupOwner : public CFrameWnd {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CPopupOwner, CFrameWnd)
-  ON_WM_INITMENUPOPUP()
+ON_WM_INITMENUPOPUP()
 END_MESSAGE_MAP()
 
 TEST(Menu, TrackPopupMenuReturnsOrPostsTheChoice) {

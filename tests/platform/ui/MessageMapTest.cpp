@@ -64,7 +64,8 @@ class CEveryMessageWnd : public CWnd {
   afx_msg void OnSetFocus(CWnd* pOld) { Log("setfocus " + Name(pOld, m_pOther)); }
   afx_msg void OnKillFocus(CWnd* pNew) { Log("killfocus " + Name(pNew, m_pOther)); }
   afx_msg void OnActivate(UINT nState, CWnd* pOther, BOOL bMinimized) {
-    Log("activate " + std::to_string(nState) + " " + Name(pOther, m_pOther) + " " + std::to_string(bMinimized));
+    Log("activate " + std::to_string(nState) + " " + Name(pOther, m_pOther) + " " +
+        std::to_string(bMinimized));
   }
   afx_msg void OnDrawItem(int nID, LPDRAWITEMSTRUCT lpdis) {
     Log("drawitem " + std::to_string(nID) + " " + std::to_string(lpdis->itemID));
@@ -85,37 +86,39 @@ class CEveryMessageWnd : public CWnd {
   afx_msg void OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hMenu) {
     Log("menuselect " + std::to_string(nItemID) + " " + std::to_string(nFlags) + (hMenu ? " menu" : " null"));
   }
-  afx_msg void OnEnterIdle(UINT nWhy, CWnd* pWho) { Log("enteridle " + std::to_string(nWhy) + " " + Name(pWho, m_pOther)); }
+  afx_msg void OnEnterIdle(UINT nWhy, CWnd* pWho) {
+    Log("enteridle " + std::to_string(nWhy) + " " + Name(pWho, m_pOther));
+  }
 
   DECLARE_MESSAGE_MAP()
 };
 
 BEGIN_MESSAGE_MAP(CEveryMessageWnd, CWnd)
-  ON_WM_CREATE()
-  ON_WM_DESTROY()
-  ON_WM_NCDESTROY()
-  ON_WM_CLOSE()
-  ON_WM_SIZE()
-  ON_WM_PAINT()
-  ON_WM_ERASEBKGND()
-  ON_WM_TIMER()
-  ON_WM_CHAR()
-  ON_WM_KEYDOWN()
-  ON_WM_LBUTTONDOWN()
-  ON_WM_RBUTTONUP()
-  ON_WM_MOUSEMOVE()
-  ON_WM_LBUTTONDBLCLK()
-  ON_WM_SETFOCUS()
-  ON_WM_KILLFOCUS()
-  ON_WM_ACTIVATE()
-  ON_WM_DRAWITEM()
-  ON_WM_MEASUREITEM()
-  ON_WM_SYSCOLORCHANGE()
-  ON_WM_SETTINGCHANGE()
-  ON_WM_QUERYNEWPALETTE()
-  ON_WM_PALETTECHANGED()
-  ON_WM_MENUSELECT()
-  ON_WM_ENTERIDLE()
+ON_WM_CREATE()
+ON_WM_DESTROY()
+ON_WM_NCDESTROY()
+ON_WM_CLOSE()
+ON_WM_SIZE()
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
+ON_WM_TIMER()
+ON_WM_CHAR()
+ON_WM_KEYDOWN()
+ON_WM_LBUTTONDOWN()
+ON_WM_RBUTTONUP()
+ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONDBLCLK()
+ON_WM_SETFOCUS()
+ON_WM_KILLFOCUS()
+ON_WM_ACTIVATE()
+ON_WM_DRAWITEM()
+ON_WM_MEASUREITEM()
+ON_WM_SYSCOLORCHANGE()
+ON_WM_SETTINGCHANGE()
+ON_WM_QUERYNEWPALETTE()
+ON_WM_PALETTECHANGED()
+ON_WM_MENUSELECT()
+ON_WM_ENTERIDLE()
 END_MESSAGE_MAP()
 
 // WM_WININICHANGE is the same message as WM_SETTINGCHANGE, in its older shape.
@@ -126,7 +129,7 @@ class CWinIniWnd : public CWnd {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CWinIniWnd, CWnd)
-  ON_WM_WININICHANGE()
+ON_WM_WININICHANGE()
 END_MESSAGE_MAP()
 
 TEST(MessageMap, EachWindowMessageReachesItsHandlerUnpacked) {
@@ -172,7 +175,8 @@ TEST(MessageMap, EachWindowMessageReachesItsHandlerUnpacked) {
       {WM_SETTINGCHANGE, 0x42, reinterpret_cast<LPARAM>("intl"), "settingchange 66 intl", 0},
       {WM_QUERYNEWPALETTE, 0, 0, "querynewpalette", 1},
       {WM_PALETTECHANGED, reinterpret_cast<WPARAM>(hOther), 0, "palettechanged other", 0},
-      {WM_MENUSELECT, MAKEWPARAM(33000, MF_HILITE), reinterpret_cast<LPARAM>(hMenu), "menuselect 33000 128 menu", 0},
+      {WM_MENUSELECT, MAKEWPARAM(33000, MF_HILITE), reinterpret_cast<LPARAM>(hMenu),
+       "menuselect 33000 128 menu", 0},
       {WM_ENTERIDLE, MSGF_MENU, reinterpret_cast<LPARAM>(hOther), "enteridle 2 other", 0},
   };
   for (const Case& c : cases) {

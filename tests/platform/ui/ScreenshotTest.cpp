@@ -40,7 +40,7 @@ class CShotChild : public CMDIChildWnd {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CShotChild, CMDIChildWnd)
-  ON_WM_CREATE()
+ON_WM_CREATE()
 END_MESSAGE_MAP()
 
 class CShotFrame : public CMDIFrameWnd {
@@ -58,21 +58,23 @@ class CShotFrame : public CMDIFrameWnd {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CShotFrame, CMDIFrameWnd)
-  ON_WM_CREATE()
+ON_WM_CREATE()
 END_MESSAGE_MAP()
 
 TEST(Screenshot, FrameWithBarsSplitterAndChild) {
   auto* frame = new CShotFrame;
   ASSERT_TRUE(frame->Create(nullptr, "Wendaro", WS_OVERLAPPEDWINDOW, CRect(0, 0, 800, 560)));
-  HMENU menu = AfxLoadMenuFromText("POPUP \"&File\"\n MENUITEM \"E&xit\", 57665\nEND\nPOPUP \"&Window\"\n"
-                                   " MENUITEM \"&Cascade\", 57650\nEND\n");
+  HMENU menu = AfxLoadMenuFromText(
+      "POPUP \"&File\"\n MENUITEM \"E&xit\", 57665\nEND\nPOPUP \"&Window\"\n"
+      " MENUITEM \"&Cascade\", 57650\nEND\n");
   frame->m_hMenuDefault = menu;
   ::SetMenu(frame->m_hWnd, menu);
   frame->ShowWindow(SW_SHOW);
 
   auto* child = new CShotChild;
   CCreateContext context;
-  ASSERT_TRUE(child->Create(nullptr, "FTP", WS_CHILD | WS_OVERLAPPEDWINDOW, CRect(10, 10, 500, 330), frame, &context));
+  ASSERT_TRUE(child->Create(nullptr, "FTP", WS_CHILD | WS_OVERLAPPEDWINDOW, CRect(10, 10, 500, 330), frame,
+                            &context));
   child->ActivateFrame(SW_SHOWNORMAL);
   frame->SetMessageText("Ready");
   frame->RecalcLayout();

@@ -37,8 +37,8 @@ CRect PaneRect(CWnd* pPane, CWnd* pFrame) {
 TEST(Splitter, NestedSplitterFillsItsPaneAndFollowsRowAndColumnInfo) {
   auto* frame = new CThreePaneFrame;
   CCreateContext context;
-  ASSERT_TRUE(frame->Create(nullptr, "Reader", WS_OVERLAPPEDWINDOW, CRect(0, 0, 606, 406), nullptr, nullptr, 0,
-                            &context));
+  ASSERT_TRUE(frame->Create(nullptr, "Reader", WS_OVERLAPPEDWINDOW, CRect(0, 0, 606, 406), nullptr, nullptr,
+                            0, &context));
   frame->ShowWindow(SW_SHOW);
   CRect client;
   frame->GetClientRect(&client);

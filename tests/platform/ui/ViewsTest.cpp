@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/Fixtures.h"
 #include "platform/core/Archive.h"
 #include "platform/core/File.h"
 #include "platform/gdi/GdiObject.h"
@@ -25,6 +24,7 @@
 #include "platform/ui/RichEditView.h"
 #include "platform/ui/WidgetBridge.h"
 #include "platform/ui/WinApp.h"
+#include "tests/support/Fixtures.h"
 
 namespace {
 
@@ -117,11 +117,15 @@ TEST(EditView, ReadOnlyViewDisablesTheChangingCommands) {
   struct Case {
     UINT nID;
     bool enabled;
-  } cases[] = {{ID_EDIT_COPY, true}, {ID_EDIT_CUT, false}, {ID_EDIT_CLEAR, false}, {ID_EDIT_SELECT_ALL, true}};
+  } cases[] = {
+      {ID_EDIT_COPY, true}, {ID_EDIT_CUT, false}, {ID_EDIT_CLEAR, false}, {ID_EDIT_SELECT_ALL, true}};
   for (const Case& c : cases) {
     struct Probe : CCmdUI {
       BOOL enabled = TRUE;
-      void Enable(BOOL b) override { enabled = b; m_bEnableChanged = TRUE; }
+      void Enable(BOOL b) override {
+        enabled = b;
+        m_bEnableChanged = TRUE;
+      }
     } probe;
     probe.m_nID = c.nID;
     ASSERT_TRUE(view->OnCmdMsg(c.nID, CN_UPDATE_COMMAND_UI, &probe, nullptr)) << c.nID;
@@ -162,7 +166,7 @@ class CScrollNoteView : public CEditView {
 };
 IMPLEMENT_DYNCREATE(CScrollNoteView, CEditView)
 BEGIN_MESSAGE_MAP(CScrollNoteView, CEditView)
-  ON_WM_VSCROLL()
+ON_WM_VSCROLL()
 END_MESSAGE_MAP()
 
 TEST(EditView, ScrollingByTheUserAndByMessageReachesTheView) {
@@ -316,8 +320,8 @@ class CClickView : public CRichEditView {
 };
 IMPLEMENT_DYNCREATE(CClickView, CRichEditView)
 BEGIN_MESSAGE_MAP(CClickView, CRichEditView)
-  ON_WM_LBUTTONDOWN()
-  ON_WM_SETCURSOR()
+ON_WM_LBUTTONDOWN()
+ON_WM_SETCURSOR()
 END_MESSAGE_MAP()
 
 TEST(RichEditView, ClicksOnTheTextReachTheViewsHandlers) {
@@ -406,7 +410,8 @@ TEST_F(FormViewTest, MissingTemplateFailsTheCreation) {
   auto* frame = new CFrameWnd;
   ASSERT_TRUE(frame->Create(nullptr, "Views", WS_OVERLAPPEDWINDOW, CRect(0, 0, 300, 200)));
   CNoForm form;
-  EXPECT_FALSE(form.Create(nullptr, nullptr, AFX_WS_DEFAULT_VIEW, CRect(0, 0, 100, 100), frame, AFX_IDW_PANE_FIRST));
+  EXPECT_FALSE(
+      form.Create(nullptr, nullptr, AFX_WS_DEFAULT_VIEW, CRect(0, 0, 100, 100), frame, AFX_IDW_PANE_FIRST));
   EXPECT_EQ(form.m_hWnd, nullptr);
   frame->DestroyWindow();
 }
@@ -517,7 +522,7 @@ class CBarFrame : public CFrameWnd {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CBarFrame, CFrameWnd)
-  ON_COMMAND(1002, OnSend)
+ON_COMMAND(1002, OnSend)
 END_MESSAGE_MAP()
 
 // Dialog bars load their templates from the same place.
@@ -539,7 +544,8 @@ TEST_F(DialogBarTest, ControlsWorkAndTheirCommandsReachTheFrame) {
     int nID;
     bool enabled;
   } cases[] = {{1001, true}, {1002, true}, {1003, true}, {1004, false}};
-  for (const Case& c : cases) EXPECT_EQ(bar.GetDlgItem(c.nID)->IsWindowEnabled() != FALSE, c.enabled) << c.nID;
+  for (const Case& c : cases)
+    EXPECT_EQ(bar.GetDlgItem(c.nID)->IsWindowEnabled() != FALSE, c.enabled) << c.nID;
 
   bar.GetDlgItem(1002)->SendMessage(BM_CLICK);
   EXPECT_EQ(frame->m_nSent, 1);

@@ -127,7 +127,7 @@ class CScrolled : public CWnd {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CScrolled, CWnd)
-  ON_WM_VSCROLL()
+ON_WM_VSCROLL()
 END_MESSAGE_MAP()
 
 TEST(ScrollBars, RangePagePositionAndTheClientArea) {

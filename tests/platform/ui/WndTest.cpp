@@ -43,11 +43,11 @@ class CBaseWnd : public CWnd {
 };
 
 BEGIN_MESSAGE_MAP(CBaseWnd, CWnd)
-  ON_WM_CREATE()
-  ON_WM_DESTROY()
-  ON_MESSAGE(WM_CLIENT_PING, OnPing)
-  ON_MESSAGE(WM_BASE_ONLY, OnBaseOnly)
-  ON_MESSAGE(WM_STOP_LOOP, OnStop)
+ON_WM_CREATE()
+ON_WM_DESTROY()
+ON_MESSAGE(WM_CLIENT_PING, OnPing)
+ON_MESSAGE(WM_BASE_ONLY, OnBaseOnly)
+ON_MESSAGE(WM_STOP_LOOP, OnStop)
 END_MESSAGE_MAP()
 
 class CDerivedWnd : public CBaseWnd {
@@ -81,12 +81,12 @@ class CDerivedWnd : public CBaseWnd {
 };
 
 BEGIN_MESSAGE_MAP(CDerivedWnd, CBaseWnd)
-  ON_MESSAGE(WM_CLIENT_PING, OnDerivedPing)
-  ON_REGISTERED_MESSAGE(g_nRegistered, OnRegistered)
-  ON_WM_TIMER()
-  ON_COMMAND(100, OnAppCommand)
-  ON_UPDATE_COMMAND_UI(100, OnUpdateAppCommand)
-  ON_COMMAND_RANGE(200, 205, OnRangeCommand)
+ON_MESSAGE(WM_CLIENT_PING, OnDerivedPing)
+ON_REGISTERED_MESSAGE(g_nRegistered, OnRegistered)
+ON_WM_TIMER()
+ON_COMMAND(100, OnAppCommand)
+ON_UPDATE_COMMAND_UI(100, OnUpdateAppCommand)
+ON_COMMAND_RANGE(200, 205, OnRangeCommand)
 END_MESSAGE_MAP()
 
 class WndTest : public ::testing::Test {
@@ -121,8 +121,8 @@ TEST_F(WndTest, MessageMapOfTheDerivedClassComesFirstThenItsBase) {
   ASSERT_TRUE(base.CreateHidden());
   EXPECT_EQ(base.SendMessage(WM_CLIENT_PING, 2), 1);
   EXPECT_EQ(base.SendMessage(g_nRegistered), 0);  // not in its map
-  EXPECT_EQ(g_log, (std::vector<std::string>{"create NetClientWnd", "derived ping 1", "base only", "registered",
-                                             "create NetClientWnd", "base ping 2"}));
+  EXPECT_EQ(g_log, (std::vector<std::string>{"create NetClientWnd", "derived ping 1", "base only",
+                                             "registered", "create NetClientWnd", "base ping 2"}));
 }
 
 TEST_F(WndTest, PostedMessagesArriveInOrderSentOnesAtOnce) {
@@ -135,7 +135,8 @@ TEST_F(WndTest, PostedMessagesArriveInOrderSentOnesAtOnce) {
   wnd.SendMessage(WM_CLIENT_PING, 3);
   wnd.PostMessage(WM_STOP_LOOP);
   AfxRunMessageLoop();
-  EXPECT_EQ(g_log, (std::vector<std::string>{"derived ping 3", "derived ping 1", "base only", "derived ping 2"}));
+  EXPECT_EQ(g_log,
+            (std::vector<std::string>{"derived ping 3", "derived ping 1", "base only", "derived ping 2"}));
 }
 
 TEST_F(WndTest, TimerMembersDeliverOnTimer) {
@@ -229,7 +230,7 @@ class CRefuseWnd : public CWnd {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CRefuseWnd, CWnd)
-  ON_WM_CREATE()
+ON_WM_CREATE()
 END_MESSAGE_MAP()
 
 TEST_F(WndTest, CreateFailsWhenOnCreateRefuses) {

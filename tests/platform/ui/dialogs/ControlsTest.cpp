@@ -18,12 +18,12 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/DialogPrivate.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/ListCtrl.h"
-#include "platform/ui/DialogPrivate.h"
 #include "platform/ui/ProgressCtrl.h"
 #include "platform/ui/RichEditCtrl.h"
 #include "platform/ui/ScrollBar.h"
@@ -42,7 +42,7 @@ class CControlsDialog : public CDialog {
   std::vector<std::pair<UINT, UINT>> m_commands;  // (id, code)
   std::vector<NMLISTVIEW> m_listNotes;
   std::vector<UINT> m_notifyCodes;
-  std::vector<UINT> m_drawn;  // control ids, or list rows
+  std::vector<UINT> m_drawn;                     // control ids, or list rows
   std::vector<std::pair<UINT, UINT>> m_scrolls;  // (code, pos)
   BOOL m_bRefuseSpin = FALSE;
   CString m_strTipText = "From the callback";
@@ -82,9 +82,9 @@ class CControlsDialog : public CDialog {
 };
 
 BEGIN_MESSAGE_MAP(CControlsDialog, CDialog)
-  ON_WM_DRAWITEM()
-  ON_WM_MEASUREITEM()
-  ON_WM_VSCROLL()
+ON_WM_DRAWITEM()
+ON_WM_MEASUREITEM()
+ON_WM_VSCROLL()
 END_MESSAGE_MAP()
 
 class ControlsTest : public testing::Test {
@@ -127,7 +127,8 @@ TEST_F(ControlsTest, EditPositionsCountBytesAndLineBreaks) {
   EXPECT_EQ(Send(2001, EM_LINEINDEX, 3), -1);
   // The end as the IRC view computes it: last line's start plus its length.
   int last = static_cast<int>(Send(2001, EM_GETLINECOUNT)) - 1;
-  int end = static_cast<int>(Send(2001, EM_LINEINDEX, last) + Send(2001, EM_LINELENGTH, Send(2001, EM_LINEINDEX, last)));
+  int end = static_cast<int>(Send(2001, EM_LINEINDEX, last) +
+                             Send(2001, EM_LINELENGTH, Send(2001, EM_LINEINDEX, last)));
   EXPECT_EQ(end, 12);
   CEdit* pEdit = static_cast<CEdit*>(m_dlg.GetDlgItem(2001));
   pEdit->SetSel(4, 7);
@@ -331,7 +332,8 @@ TEST_F(ControlsTest, ReportListItemsStatesAndNotifications) {
   ASSERT_EQ(m_dlg.m_listNotes.size(), 1u);
   EXPECT_EQ(m_dlg.m_listNotes[0].iItem, 1);
   EXPECT_EQ(m_dlg.m_listNotes[0].uOldState & (LVIS_SELECTED | LVIS_FOCUSED), 0u);
-  EXPECT_EQ(m_dlg.m_listNotes[0].uNewState & (LVIS_SELECTED | LVIS_FOCUSED), UINT(LVIS_SELECTED | LVIS_FOCUSED));
+  EXPECT_EQ(m_dlg.m_listNotes[0].uNewState & (LVIS_SELECTED | LVIS_FOCUSED),
+            UINT(LVIS_SELECTED | LVIS_FOCUSED));
   EXPECT_EQ(m_dlg.m_listNotes[0].lParam, 101);
   EXPECT_EQ(pList->GetNextItem(-1, LVNI_SELECTED), 1);
   EXPECT_EQ(pList->GetNextItem(-1, LVNI_FOCUSED), 1);
@@ -395,7 +397,8 @@ TEST_F(ControlsTest, ReportListClicksAndColumnClicks) {
 
 TEST_F(ControlsTest, OwnerDrawnListRowsAreDrawnByTheParentWithImages) {
   CListCtrl list;
-  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDRAWFIXED, CRect(0, 0, 200, 100), &m_dlg, 3000));
+  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDRAWFIXED, CRect(0, 0, 200, 100),
+                          &m_dlg, 3000));
   CImageList images;
   ASSERT_TRUE(images.Create(16, 16, ILC_COLOR | ILC_MASK, 0, 1));
   // A strip of two pictures, as the drawing library would hand it over.
@@ -504,7 +507,8 @@ TEST_F(ControlsTest, RichEditFormatsFindsAndStreams) {
     std::string data;
     size_t pos = 0;
   } in{"line one\r\nline two", 0}, out;
-  EDITSTREAM es{reinterpret_cast<DWORD_PTR>(&in), 0, [](DWORD_PTR cookie, LPBYTE buf, LONG cb, LONG* pcb) -> DWORD {
+  EDITSTREAM es{reinterpret_cast<DWORD_PTR>(&in), 0,
+                [](DWORD_PTR cookie, LPBYTE buf, LONG cb, LONG* pcb) -> DWORD {
                   auto* b = reinterpret_cast<Buffer*>(cookie);
                   LONG n = static_cast<LONG>(std::min<size_t>(cb, b->data.size() - b->pos));
                   std::memcpy(buf, b->data.data() + b->pos, n);
@@ -514,7 +518,8 @@ TEST_F(ControlsTest, RichEditFormatsFindsAndStreams) {
                 }};
   pRich->StreamIn(SF_TEXT, es);
   EXPECT_GT(m_dlg.CountCommands(2013, EN_CHANGE), changes);
-  es = EDITSTREAM{reinterpret_cast<DWORD_PTR>(&out), 0, [](DWORD_PTR cookie, LPBYTE buf, LONG cb, LONG* pcb) -> DWORD {
+  es = EDITSTREAM{reinterpret_cast<DWORD_PTR>(&out), 0,
+                  [](DWORD_PTR cookie, LPBYTE buf, LONG cb, LONG* pcb) -> DWORD {
                     reinterpret_cast<Buffer*>(cookie)->data.append(reinterpret_cast<char*>(buf), cb);
                     *pcb = cb;
                     return 0;
@@ -573,7 +578,9 @@ TEST_F(ControlsTest, KeyboardHooksChainAndSeeEveryKeyOnce) {
       nullptr, GetCurrentThreadId());
   ASSERT_NE(g_hOlder, nullptr);
   ASSERT_NE(g_hNewer, nullptr);
-  EXPECT_EQ(SetWindowsHookEx(4, [](int, WPARAM, LPARAM) -> LRESULT { return 0; }, nullptr, 0), nullptr);
+  EXPECT_EQ(SetWindowsHookEx(
+                4, [](int, WPARAM, LPARAM) -> LRESULT { return 0; }, nullptr, 0),
+            nullptr);
   m_dlg.ShowWindow(SW_SHOW);
   QWidget* edit = AfxWidgetFromHandle(Item(2002));
   QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");

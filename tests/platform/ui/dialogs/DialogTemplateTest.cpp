@@ -62,16 +62,19 @@ TEST_F(DialogTemplateTest, ControlsComeInFileOrderWithTheirIdsClassesAndStyles) 
 TEST_F(DialogTemplateTest, StyleNamesAddAndRemoveAndBadFilesAreRefused) {
   const char xml[] =
       "<ui version=\"4.0\"><widget class=\"QDialog\" name=\"d\">"
-      "<property name=\"geometry\"><rect><x>0</x><y>0</y><width>200</width><height>100</height></rect></property>"
+      "<property "
+      "name=\"geometry\"><rect><x>0</x><y>0</y><width>200</width><height>100</height></rect></property>"
       "<property name=\"style\" stdset=\"0\"><string>DS_CENTER | -WS_SYSMENU</string></property>"
       "<widget class=\"QLineEdit\" name=\"e\">"
-      "<property name=\"geometry\"><rect><x>10</x><y>20</y><width>100</width><height>22</height></rect></property>"
+      "<property "
+      "name=\"geometry\"><rect><x>10</x><y>20</y><width>100</width><height>22</height></rect></property>"
       "<property name=\"echoMode\"><enum>QLineEdit::Password</enum></property>"
       "<property name=\"enabled\"><bool>false</bool></property>"
       "<property name=\"style\" stdset=\"0\"><string>-WS_BORDER ES_NUMBER</string></property>"
       "<property name=\"ctrlId\" stdset=\"0\"><number>1016</number></property></widget>"
       "<widget class=\"QWidget\" name=\"spin\">"
-      "<property name=\"geometry\"><rect><x>110</x><y>20</y><width>16</width><height>22</height></rect></property>"
+      "<property "
+      "name=\"geometry\"><rect><x>110</x><y>20</y><width>16</width><height>22</height></rect></property>"
       "<property name=\"winClass\" stdset=\"0\"><string>msctls_updown32</string></property>"
       "<property name=\"style\" stdset=\"0\"><string>UDS_AUTOBUDDY|UDS_SETBUDDYINT</string></property>"
       "<property name=\"ctrlId\" stdset=\"0\"><number>1017</number></property></widget>"
@@ -82,7 +85,8 @@ TEST_F(DialogTemplateTest, StyleNamesAddAndRemoveAndBadFilesAreRefused) {
   EXPECT_EQ(t.size, CSize(200, 100));
   ASSERT_EQ(t.items.size(), 2u);
   const CDlgItemTemplate& e = t.items[0];
-  EXPECT_EQ(e.dwStyle & (ES_PASSWORD | WS_DISABLED | WS_BORDER | ES_NUMBER), DWORD(ES_PASSWORD | WS_DISABLED | ES_NUMBER));
+  EXPECT_EQ(e.dwStyle & (ES_PASSWORD | WS_DISABLED | WS_BORDER | ES_NUMBER),
+            DWORD(ES_PASSWORD | WS_DISABLED | ES_NUMBER));
   EXPECT_EQ(e.rect, CRect(10, 20, 110, 42));
   EXPECT_STREQ(t.items[1].strClass, UPDOWN_CLASS);
   EXPECT_EQ(t.items[1].dwStyle & (UDS_AUTOBUDDY | UDS_SETBUDDYINT), DWORD(UDS_AUTOBUDDY | UDS_SETBUDDYINT));

@@ -83,8 +83,8 @@ class CTestSheet : public CPropertySheet {
 };
 
 BEGIN_MESSAGE_MAP(CTestSheet, CPropertySheet)
-  ON_WM_TIMER()
-  ON_COMMAND(ID_APPLY_NOW, OnApplyNow)
+ON_WM_TIMER()
+ON_COMMAND(ID_APPLY_NOW, OnApplyNow)
 END_MESSAGE_MAP()
 
 class PropertySheetTest : public testing::Test {
@@ -128,8 +128,9 @@ TEST_F(PropertySheetTest, RefusedKillActiveKeepsThePageAndOnlyVisitedPagesGetOnO
   EXPECT_EQ(p1.m_nValue, 6);
   EXPECT_EQ(p2.m_nFlag, 1);
   EXPECT_EQ(p3.m_hWnd, nullptr);
-  const std::vector<std::string> expected = {"1:OnSetActive", "1:OnKillActive", "1:OnKillActive", "2:OnSetActive",
-                                             "2:OnKillActive", "1:OnOK",        "2:OnOK"};
+  const std::vector<std::string> expected = {"1:OnSetActive", "1:OnKillActive", "1:OnKillActive",
+                                             "2:OnSetActive", "2:OnKillActive", "1:OnOK",
+                                             "2:OnOK"};
   EXPECT_EQ(g_calls, expected);
 }
 

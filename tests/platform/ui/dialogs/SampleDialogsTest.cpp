@@ -55,7 +55,8 @@ TEST(SampleDialogsTest, TemplatesHoldTheirControlsWithoutOverlaps) {
         const CDlgItemTemplate& b = t.items[j];
         if (IsFrame(b)) continue;
         CRect both;
-        EXPECT_FALSE(both.IntersectRect(&a.rect, &b.rect)) << a.strName.c_str() << " overlaps " << b.strName.c_str();
+        EXPECT_FALSE(both.IntersectRect(&a.rect, &b.rect))
+            << a.strName.c_str() << " overlaps " << b.strName.c_str();
       }
     }
   }

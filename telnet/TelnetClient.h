@@ -76,9 +76,9 @@ class CTelnetClient : public CClient {
   BOOL IsConnected() const { return m_bTelnetConnected; }
   const CString& GetHost() const { return m_strTelnetHost; }
 
-  CString m_strTelnetHost;           // as given to Connect
-  BOOL m_bTelnetConnected = FALSE;   // from the connected event until Close
-  CTelnetOwner* m_pOwner = nullptr;  // not owned
+  CString m_strTelnetHost;                // as given to Connect
+  BOOL m_bTelnetConnected = FALSE;        // from the connected event until Close
+  CTelnetOwner* m_pOwner = nullptr;       // not owned
   CVT100Terminal* m_pTerminal = nullptr;  // not owned; its port is the TCP port
 
  private:

@@ -55,7 +55,8 @@ bool ParseFontLog(const CString& text, LOGFONT& lf) {
 // The SGR colour nearest to an RGB colour: the table's entries are the
 // corners of the colour cube, in red, green, blue bit order.
 int NearestAnsiColor(COLORREF color) {
-  return (GetRValue(color) >= 128 ? 1 : 0) | (GetGValue(color) >= 128 ? 2 : 0) | (GetBValue(color) >= 128 ? 4 : 0);
+  return (GetRValue(color) >= 128 ? 1 : 0) | (GetGValue(color) >= 128 ? 2 : 0) |
+         (GetBValue(color) >= 128 ? 4 : 0);
 }
 
 }  // namespace
@@ -112,9 +113,9 @@ void CVT100Terminal::SaveSettings() {
   if (m_font.GetSafeHandle() && m_font.GetLogFont(&lf)) {
     value.Format("%d %d %d %d %d %d %d %d %d %d %d %d %d", static_cast<int>(lf.lfHeight),
                  static_cast<int>(lf.lfWidth), static_cast<int>(lf.lfEscapement),
-                 static_cast<int>(lf.lfOrientation), static_cast<int>(lf.lfWeight), lf.lfItalic, lf.lfUnderline,
-                 lf.lfStrikeOut, lf.lfCharSet, lf.lfOutPrecision, lf.lfClipPrecision, lf.lfQuality,
-                 lf.lfPitchAndFamily);
+                 static_cast<int>(lf.lfOrientation), static_cast<int>(lf.lfWeight), lf.lfItalic,
+                 lf.lfUnderline, lf.lfStrikeOut, lf.lfCharSet, lf.lfOutPrecision, lf.lfClipPrecision,
+                 lf.lfQuality, lf.lfPitchAndFamily);
     WritePrivateProfileString(kSection, "FontLog", value, g_ProfileFile);
     WritePrivateProfileString(kSection, "FontFace", lf.lfFaceName, g_ProfileFile);
   }

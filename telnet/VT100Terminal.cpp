@@ -15,8 +15,8 @@ constexpr int kMaxParameterValue = 65535;
 }  // namespace
 
 const COLORREF AnsiColorTable[8] = {
-    RGB(0, 0, 0),     RGB(255, 0, 0),   RGB(0, 255, 0),   RGB(255, 255, 0),
-    RGB(0, 0, 255),   RGB(255, 0, 255), RGB(0, 255, 255), RGB(255, 255, 255),
+    RGB(0, 0, 0),   RGB(255, 0, 0),   RGB(0, 255, 0),   RGB(255, 255, 0),
+    RGB(0, 0, 255), RGB(255, 0, 255), RGB(0, 255, 255), RGB(255, 255, 255),
 };
 
 CVT100Terminal::CVT100Terminal() { LoadSettings(); }
@@ -390,45 +390,48 @@ void CVT100Terminal::CsiResetMode() { SetModes(FALSE); }
 
 // A "?" marks only the parameter that was being read when it came.
 void CVT100Terminal::SetModes(BOOL bSet) {
+  struct ModeFlag {
+    int nMode;
+    BOOL CVT100Terminal::*pFlag;
+  };
+  static constexpr ModeFlag kDecModes[] = {{1, &CVT100Terminal::m_bCursorKeyMode},
+                                           {2, &CVT100Terminal::m_bAnsiMode},
+                                           {6, &CVT100Terminal::m_bOriginMode},
+                                           {7, &CVT100Terminal::m_bAutoWrap}};
+  static constexpr ModeFlag kAnsiModes[] = {{4, &CVT100Terminal::m_bInsertMode},
+                                            {20, &CVT100Terminal::m_bWrapAllowed}};
   for (int i = 0; i < m_nParamCount; ++i) {
     int nMode = std::max(m_params[i], 0);
+    auto set = [&](const auto& modes) {
+      for (const ModeFlag& m : modes)
+        if (m.nMode == nMode) this->*m.pFlag = bSet;
+    };
     if (m_private[i]) {
-      switch (nMode) {
-        case 1: m_bCursorKeyMode = bSet; break;
-        case 2: m_bAnsiMode = bSet; break;
-        case 6: m_bOriginMode = bSet; break;
-        case 7: m_bAutoWrap = bSet; break;
-        default: break;
-      }
+      set(kDecModes);
     } else {
-      switch (nMode) {
-        case 4: m_bInsertMode = bSet; break;
-        case 20: m_bWrapAllowed = bSet; break;
-        default: break;
-      }
+      set(kAnsiModes);
     }
   }
 }
 
+// A colour sets only the colour part of the attribute; renditions stay.
 void CVT100Terminal::CsiRendition() {
+  static constexpr std::pair<int, WORD> kRenditions[] = {{1, VT_ATTR_BOLD},
+                                                         {4, VT_ATTR_UNDERLINE},
+                                                         {5, VT_ATTR_BLINK},
+                                                         {7, VT_ATTR_REVERSE},
+                                                         {8, VT_ATTR_INVISIBLE}};
   for (int i = 0; i < m_nParamCount; ++i) {
     int p = m_params[i];
-    if (p >= 30 && p <= 37) {
-      m_nForeground = p - 30;
-      m_attribute = static_cast<WORD>((m_attribute & VT_ATTR_RENDITIONS) | VtColorAttr(m_nForeground, m_nBackground));
-    } else if (p >= 40 && p <= 47) {
-      m_nBackground = p - 40;
-      m_attribute = static_cast<WORD>((m_attribute & VT_ATTR_RENDITIONS) | VtColorAttr(m_nForeground, m_nBackground));
+    if (p == 0) {
+      m_attribute = 0;
+    } else if ((p >= 30 && p <= 37) || (p >= 40 && p <= 47)) {
+      (p < 40 ? m_nForeground : m_nBackground) = p % 10;
+      m_attribute =
+          static_cast<WORD>((m_attribute & VT_ATTR_RENDITIONS) | VtColorAttr(m_nForeground, m_nBackground));
     } else {
-      switch (p) {
-        case 0: m_attribute = 0; break;
-        case 1: m_attribute |= VT_ATTR_BOLD; break;
-        case 4: m_attribute |= VT_ATTR_UNDERLINE; break;
-        case 5: m_attribute |= VT_ATTR_BLINK; break;
-        case 7: m_attribute |= VT_ATTR_REVERSE; break;
-        case 8: m_attribute |= VT_ATTR_INVISIBLE; break;
-        default: break;
-      }
+      for (const auto& [nCode, bit] : kRenditions)
+        if (nCode == p) m_attribute |= bit;
     }
   }
 }

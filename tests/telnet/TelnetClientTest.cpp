@@ -44,8 +44,8 @@ TEST_F(TelnetClientTest, ATranscriptAgainstAScriptedHost) {
   EXPECT_EQ(Printable(server.Received()), Printable("\xff\xfb\x18\xff\xfd\x01" + kIsVt100 + "ls\r"));
   EXPECT_EQ(session.Screen(), "0|Welcome\n1|" + x80 + "\n2|$ ls\n3|file1\n");
   EXPECT_EQ(session.owner.states, (std::vector<int>{TELNET_CONNECTED, TELNET_CLOSED}));
-  EXPECT_EQ(session.owner.statuses,
-            (std::vector<std::string>{"Connecting to server...", "Telnet connected.\n", "Connection closed."}));
+  EXPECT_EQ(session.owner.statuses, (std::vector<std::string>{"Connecting to server...",
+                                                              "Telnet connected.\n", "Connection closed."}));
   EXPECT_TRUE(Messages().empty());
 }
 
@@ -56,7 +56,8 @@ TEST_F(TelnetClientTest, ARefusedConnectionIsReported) {
   session.Connect("127.0.0.1", port);
   ASSERT_TRUE(PumpUntil([&] { return session.owner.statuses.size() >= 2; }));
   PumpFor(50);
-  EXPECT_EQ(session.owner.statuses, (std::vector<std::string>{"Connecting to server...", "Telnet connection failed.\n"}));
+  EXPECT_EQ(session.owner.statuses,
+            (std::vector<std::string>{"Connecting to server...", "Telnet connection failed.\n"}));
   EXPECT_TRUE(session.owner.states.empty());
   EXPECT_FALSE(session.client->IsConnected());
   session.client->Close();

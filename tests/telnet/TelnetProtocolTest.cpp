@@ -24,7 +24,10 @@ namespace {
 
 using namespace std::string_literals;
 
-const std::string kIsVt100 = IAC SB "\x18" "\x00" "VT100" IAC SE ""s;
+const std::string kIsVt100 = IAC SB
+    "\x18"
+    "\x00"
+    "VT100" IAC SE ""s;
 
 struct Output {
   std::string data;
@@ -54,7 +57,11 @@ TEST(TelnetProtocolTest, NegotiationAndData) {
   const Case cases[] = {
       {"DO TERMINAL-TYPE", IAC DO "\x18", "", IAC WILL "\x18"},
       {"SEND TERMINAL-TYPE", IAC SB "\x18\x01" IAC SE, "", kIsVt100},
-      {"IS from the host: no reply", IAC SB "\x18" "\x00" "xterm" IAC SE ""s, "", ""},
+      {"IS from the host: no reply",
+       IAC SB "\x18"
+              "\x00"
+              "xterm" IAC SE ""s,
+       "", ""},
       {"other subnegotiation", IAC SB "\x1f\x01" IAC SE "x", "x", ""},
       {"WILL ECHO", IAC WILL "\x01", "", IAC DO "\x01"},
       {"WILL TERMINAL-TYPE", IAC WILL "\x18", "", IAC WILL "\x18"},
@@ -62,14 +69,26 @@ TEST(TelnetProtocolTest, NegotiationAndData) {
       {"DO NAWS", IAC DO "\x1f", "", IAC WONT "\x1f"},
       {"WONT is silent", IAC WONT "\x01", "", ""},
       {"DONT is silent", IAC DONT "\x18", "", ""},
-      {"IAC IAC is 255", "a" IAC IAC "b", "a\xff" "b", ""},
+      {"IAC IAC is 255", "a" IAC IAC "b",
+       "a\xff"
+       "b",
+       ""},
       {"GA is dropped", "abc" IAC GA "def", "abcdef", ""},
-      {"other two-byte commands", "a" IAC NOP "b" IAC "\xc8" "c", "abc", ""},
-      {"a 240 inside a subnegotiation", IAC SB "\x1f" "\x00\xf0\x00\x18" IAC SE "x"s, "x", ""},
+      {"other two-byte commands",
+       "a" IAC NOP "b" IAC "\xc8"
+       "c",
+       "abc", ""},
+      {"a 240 inside a subnegotiation",
+       IAC SB "\x1f"
+              "\x00\xf0\x00\x18" IAC SE "x"s,
+       "x", ""},
       {"IAC IAC inside a subnegotiation", IAC SB "\x18\x01" IAC IAC IAC SE "x", "x", kIsVt100},
-      {"a command ends an unterminated subnegotiation", IAC SB "\x18\x01" IAC DO "\x01" "x", "x",
-       IAC WONT "\x01"},
-      {"replies in order", IAC DO "\x18" IAC WILL "\x03" IAC DO "\x01", "", IAC WILL "\x18" IAC DO "\x03" IAC WONT "\x01"},
+      {"a command ends an unterminated subnegotiation",
+       IAC SB "\x18\x01" IAC DO "\x01"
+              "x",
+       "x", IAC WONT "\x01"},
+      {"replies in order", IAC DO "\x18" IAC WILL "\x03" IAC DO "\x01", "",
+       IAC WILL "\x18" IAC DO "\x03" IAC WONT "\x01"},
   };
   for (const Case& c : cases) {
     Output out = Scan(c.input);
@@ -80,10 +99,13 @@ TEST(TelnetProtocolTest, NegotiationAndData) {
 
 // A session's worth of commands cut at every byte gives what it gives whole.
 TEST(TelnetProtocolTest, ACommandCutByTheEndOfAChunkIsFinishedByTheNext) {
-  const std::string session = "login:" IAC DO "\x18" IAC WILL "\x01" "a" IAC IAC "b" IAC SB "\x18\x01" IAC SE
-                              "c" IAC GA IAC WONT "\x05" IAC SB "\x1f" IAC IAC "\xf0" IAC SE "end" IAC;
+  const std::string session = "login:" IAC DO "\x18" IAC WILL
+                              "\x01"
+                              "a" IAC IAC "b" IAC SB "\x18\x01" IAC SE "c" IAC GA IAC WONT "\x05" IAC SB
+                              "\x1f" IAC IAC "\xf0" IAC SE "end" IAC;
   Output whole = Scan(session);
-  EXPECT_EQ(Printable(whole.data), Printable("login:a\xff" "bcend"));
+  EXPECT_EQ(Printable(whole.data), Printable("login:a\xff"
+                                             "bcend"));
   EXPECT_EQ(Printable(whole.replies), Printable(IAC WILL "\x18" IAC DO "\x01" + kIsVt100));
   for (size_t cut = 0; cut <= session.size(); ++cut) {
     CTelnetProtocol protocol;
@@ -106,10 +128,13 @@ TEST(TelnetProtocolTest, ACommandCutByTheEndOfAChunkIsFinishedByTheNext) {
 TEST(TelnetProtocolTest, OnlyRequestsThatChangeTheStateAreAnswered) {
   const Case cases[] = {
       {"a repeated WILL", IAC WILL "\x01" IAC WILL "\x01", "", IAC DO "\x01"},
-      {"WILL again after WONT", IAC WILL "\x01" IAC WONT "\x01" IAC WILL "\x01", "", IAC DO "\x01" IAC DO "\x01"},
+      {"WILL again after WONT", IAC WILL "\x01" IAC WONT "\x01" IAC WILL "\x01", "",
+       IAC DO "\x01" IAC DO "\x01"},
       {"a repeated DO TERMINAL-TYPE", IAC DO "\x18" IAC DO "\x18", "", IAC WILL "\x18"},
-      {"the host's DO confirms our offer", IAC WILL "\x18" IAC DO "\x18" IAC WILL "\x18", "", IAC WILL "\x18"},
-      {"DO again after DONT", IAC DO "\x18" IAC DONT "\x18" IAC DO "\x18", "", IAC WILL "\x18" IAC WILL "\x18"},
+      {"the host's DO confirms our offer", IAC WILL "\x18" IAC DO "\x18" IAC WILL "\x18", "",
+       IAC WILL "\x18"},
+      {"DO again after DONT", IAC DO "\x18" IAC DONT "\x18" IAC DO "\x18", "",
+       IAC WILL "\x18" IAC WILL "\x18"},
       {"a refused DO is refused each time", IAC DO "\x01" IAC DO "\x01", "", IAC WONT "\x01" IAC WONT "\x01"},
   };
   for (const Case& c : cases) {

@@ -65,7 +65,9 @@ bool TelnetSession::Closed() const {
 
 std::string TelnetSession::Screen() const { return Dump(terminal); }
 
-bool TelnetSession::ScreenHas(const std::string& text) const { return Screen().find(text) != std::string::npos; }
+bool TelnetSession::ScreenHas(const std::string& text) const {
+  return Screen().find(text) != std::string::npos;
+}
 
 void TelnetSession::Type(const std::string& bytes) {
   client->Send(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<int>(bytes.size()));

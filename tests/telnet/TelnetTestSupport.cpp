@@ -12,12 +12,23 @@ char AttrLetter(WORD attr) {
   if (renditions == 0) return bColor ? static_cast<char>('0' + VtForegroundIndex(attr)) : '*';
   const char* letters = nullptr;
   switch (renditions) {
-    case VT_ATTR_BOLD: letters = "bB"; break;
-    case VT_ATTR_UNDERLINE: letters = "uU"; break;
-    case VT_ATTR_BLINK: letters = "kK"; break;
-    case VT_ATTR_INVISIBLE: letters = "iI"; break;
-    case VT_ATTR_REVERSE: letters = "rR"; break;
-    default: return '*';
+    case VT_ATTR_BOLD:
+      letters = "bB";
+      break;
+    case VT_ATTR_UNDERLINE:
+      letters = "uU";
+      break;
+    case VT_ATTR_BLINK:
+      letters = "kK";
+      break;
+    case VT_ATTR_INVISIBLE:
+      letters = "iI";
+      break;
+    case VT_ATTR_REVERSE:
+      letters = "rR";
+      break;
+    default:
+      return '*';
   }
   return letters[bColor ? 1 : 0];
 }

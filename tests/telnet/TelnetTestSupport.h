@@ -60,7 +60,8 @@ char AttrLetter(WORD attr);
 // blanks>", rows counted from the screen origin (history rows negative);
 // a line with attributes is followed by "<row>:<letters without trailing
 // dots>". Lines end in '\n'.
-std::string Dump(const CVT100Terminal& term, int nFirst = CVT100Terminal::bufferLines - CVT100Terminal::screenRows);
+std::string Dump(const CVT100Terminal& term,
+                 int nFirst = CVT100Terminal::bufferLines - CVT100Terminal::screenRows);
 // The dump from the first buffer line.
 std::string DumpAll(const CVT100Terminal& term);
 std::string Cursor(const CVT100Terminal& term);

@@ -23,7 +23,8 @@ TEST_F(TelnetdInteropTest, ACommandsOutputAppearsOnTheScreen) {
   TelnetSession session;
   ASSERT_TRUE(session.Connect("127.0.0.1", server.Port()));
   ASSERT_TRUE(PumpUntil([&] { return session.ScreenHas("stub>"); }, 20000))
-      << server.Report() << "\n" << session.Screen() << session.owner.Events();
+      << server.Report() << "\n"
+      << session.Screen() << session.owner.Events();
   // Our terminal type reached the host through the negotiation.
   EXPECT_TRUE(session.ScreenHas("TERM=vt100") || session.ScreenHas("TERM=VT100")) << session.Screen();
   session.Type("sum 6 7\r");

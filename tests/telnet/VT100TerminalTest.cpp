@@ -56,7 +56,8 @@ std::vector<ScreenCase> ScreenCases() {
   for (int r = 1; r < 24; ++r) allE += std::to_string(r) + "|" + e80 + "\n";
   return {
       {"ED 2 moves the screen into the history", "one\r\ntwo" CSI "2J", "-24|one\n-23|two\n", "1,3"},
-      {"ED 0 erases from the cursor", "abcdef\r\nghijkl\r\nmnop" CSI "2;3H" CSI "J", "0|abcdef\n1|gh\n", "1,2"},
+      {"ED 0 erases from the cursor", "abcdef\r\nghijkl\r\nmnop" CSI "2;3H" CSI "J", "0|abcdef\n1|gh\n",
+       "1,2"},
       {"ED 1 erases up to the cursor", "abcdef\r\nghijkl\r\nmnop" CSI "2;3H" CSI "1J", "1|   jkl\n2|mnop\n",
        "1,2"},
       {"EL 1 erases the row up to the cursor", "abcdef" CSI "1;3H" CSI "1K", "0|   def\n", "0,2"},
@@ -84,29 +85,34 @@ std::vector<ScreenCase> ScreenCases() {
       {"ESC # 8 fills the screen with E and keeps attributes", CSI "31mab" ESC "#8",
        "0|" + e80 + "\n0:11\n" + allE, "0,0"},
       {"a control inside a sequence acts at once", "abc" CSI "31m" CSI "1\b0mX", "0|abX\n0:..1\n", "0,3"},
-      {"C1 CSI starts a sequence", "\x9b" "5;5HX", "4|    X\n", "4,5"},
+      {"C1 CSI starts a sequence",
+       "\x9b"
+       "5;5HX",
+       "4|    X\n", "4,5"},
       {"an unknown final ends the sequence", CSI "5Pok", "0|ok\n", "0,2"},
       {"character sets are not switched", ESC "(0q" ESC ")Bx", "0|qx\n", "0,2"},
       {"backspace stops at column 0; bell prints nothing", "ab\b\b\bX\a", "0|Xb\n", "0,1"},
-      {"ESC 7 and ESC 8 keep position and attribute",
-       CSI "31m" CSI "3;4H" ESC "7" CSI "0m" CSI "H" ESC "8X", "2|   X\n2:...1\n", "2,4"},
+      {"ESC 7 and ESC 8 keep position and attribute", CSI "31m" CSI "3;4H" ESC "7" CSI "0m" CSI "H" ESC "8X",
+       "2|   X\n2:...1\n", "2,4"},
       {"IL inserts blank lines at the cursor", NumberedRows(0, 5) + CSI "3;1H" CSI "2L",
        "0|r0\n1|r1\n4|r2\n5|r3\n6|r4\n7|r5\n", "2,0"},
-      {"DL deletes lines at the cursor", NumberedRows(0, 5) + CSI "3;1H" CSI "M", "0|r0\n1|r1\n2|r3\n3|r4\n4|r5\n",
-       "2,0"},
+      {"DL deletes lines at the cursor", NumberedRows(0, 5) + CSI "3;1H" CSI "M",
+       "0|r0\n1|r1\n2|r3\n3|r4\n4|r5\n", "2,0"},
       {"a digit run that would overflow saturates", CSI "99999999999999999999;5HX", "23|    X\n", "23,5"},
       {"a huge count does not wrap around", CSI "4294967297CY", "0|" + sp79 + "Y\n", "1,0"},
-      {"a region bottom past the screen is held to it",
-       CSI "20;99r" CSI "24;1Hbottom\n", "22|bottom\n", "23,6"},
-      {"cursor down below the region stops at the screen", CSI "5;10r" CSI "24;1H" CSI "BX", "23|X\n", "23,1"},
+      {"a region bottom past the screen is held to it", CSI "20;99r" CSI "24;1Hbottom\n", "22|bottom\n",
+       "23,6"},
+      {"cursor down below the region stops at the screen", CSI "5;10r" CSI "24;1H" CSI "BX", "23|X\n",
+       "23,1"},
       {"cursor up above the region stops at the screen", CSI "5;10r" CSI "2;1H" CSI "5AX", "0|X\n", "0,1"},
-      {"a line feed below the region scrolls the region",
-       NumberedRows(0, 4) + CSI "1;5r" CSI "8;1Hbelow\n", "-1|r0\n0|r1\n1|r2\n2|r3\n3|r4\n7|below\n", "4,5"},
+      {"a line feed below the region scrolls the region", NumberedRows(0, 4) + CSI "1;5r" CSI "8;1Hbelow\n",
+       "-1|r0\n0|r1\n1|r2\n2|r3\n3|r4\n7|below\n", "4,5"},
       {"80 characters then CR LF in one chunk: one line", x80 + "\r\nnext", "0|" + x80 + "\n1|next\n", "1,4",
        FeedMode::Chunk},
-      {"80 characters then CR LF fed with wrapping: an empty line", x80 + "\r\nnext", "0|" + x80 + "\n2|next\n",
-       "2,4"},
-      {"a chunk without a line feed wraps", x80 + "\rnext", "0|" + x80 + "\n1|next\n", "1,4", FeedMode::Chunk},
+      {"80 characters then CR LF fed with wrapping: an empty line", x80 + "\r\nnext",
+       "0|" + x80 + "\n2|next\n", "2,4"},
+      {"a chunk without a line feed wraps", x80 + "\rnext", "0|" + x80 + "\n1|next\n", "1,4",
+       FeedMode::Chunk},
   };
 }
 
@@ -357,7 +363,7 @@ TEST(Vt100SettingsTest, DefaultsAreWrittenBack) {
 }
 
 TEST(Vt100SettingsTest, FlagsAreOnUnlessTheyStartWithSomethingElseThanOne) {
-  const std::pair<const char*, BOOL> cases[] = {{"", TRUE}, {"1", TRUE}, {"10", TRUE},
+  const std::pair<const char*, BOOL> cases[] = {{"", TRUE},   {"1", TRUE},    {"10", TRUE},
                                                 {"0", FALSE}, {"yes", FALSE}, {"01", FALSE}};
   for (const auto& [value, expected] : cases) {
     ProfileScope profile;

@@ -181,10 +181,11 @@ TEST(VtermCrossCheckTest, TheCasesOfTheEngine) {
 // with plain cells.
 std::string RandomStep(std::mt19937& rng) {
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-  static const char* const ops[] = {"",     CSI "K",  CSI "1K", CSI "2K", CSI "J",  CSI "1J", CSI "2J", CSI "L",
-                                    CSI "3L", CSI "M", CSI "2M", ESC "M", ESC "D", ESC "E", "\r\n",   "\n",
-                                    "\t",   CSI "2A", CSI "3B", CSI "5C", CSI "4D", ESC "7",  ESC "8"};
-  static const char* const pens[] = {"",        CSI "1m",    CSI "4m",     CSI "7m",  CSI "5m",
+  static const char* const ops[] = {"",       CSI "K",  CSI "1K", CSI "2K", CSI "J",  CSI "1J",
+                                    CSI "2J", CSI "L",  CSI "3L", CSI "M",  CSI "2M", ESC "M",
+                                    ESC "D",  ESC "E",  "\r\n",   "\n",     "\t",     CSI "2A",
+                                    CSI "3B", CSI "5C", CSI "4D", ESC "7",  ESC "8"};
+  static const char* const pens[] = {"",        CSI "1m",    CSI "4m",    CSI "7m",    CSI "5m",
                                      CSI "31m", CSI "32;1m", CSI "35;7m", CSI "33;4m", CSI "1;36m"};
   int row = pick(24) + 1;
   int col = pick(60) + 1;
@@ -212,7 +213,9 @@ TEST(VtermCrossCheckTest, RandomStreamsGiveTheSameScreens) {
       std::string b = theirs.Screen();
       if (a != b) {
         ADD_FAILURE() << "seed " << seed << " step " << step << " after " << testsupport::Printable(bytes)
-                      << "\nours:\n" << a << "libvterm:\n" << b;
+                      << "\nours:\n"
+                      << a << "libvterm:\n"
+                      << b;
         break;
       }
     }

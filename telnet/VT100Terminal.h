@@ -23,6 +23,17 @@
 // Values outside the screen are limited to it; nothing is ever written outside
 // the buffer, whatever the bytes or the view's V.
 //
+// V, the number of rows the view shows, is the view's own: a cursor address
+// (ESC [ H), ESC [ J and ESC # 8 reach at most min(V, 24) rows, and every row
+// and scrolling region is held to the 24 screen rows.
+//
+// The view sets m_pView and the cell size (m_nCharWidth, m_nCharHeight) after
+// measuring m_font, paints from GetLineChars, GetLineAttrs and the selection
+// marks, keeps its mouse selection in the marks and m_nSel*, and calls
+// UpdateCaret after it scrolls, gets the focus or changes the font. It reads
+// m_bCursorKeyMode for the arrow keys, and the dialogs read and set m_nPort,
+// m_bAutoWrap, the colours (SetColors) and the font.
+//
 // Settings. Construction reads the [Telnet] keys of the profile file
 // (g_ProfileFile): AutoWrap, Is24x80, TextColor, BackgroundColor, FontLog and
 // FontFace; destruction writes them back. Without a profile file (an empty

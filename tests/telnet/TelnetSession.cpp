@@ -1,7 +1,6 @@
 #include "tests/telnet/TelnetSession.h"
 
 #include "net/NetApi.h"
-#include "net/NetHooks.h"
 #include "tests/telnet/TelnetTestSupport.h"
 
 namespace telnettest {

@@ -161,14 +161,14 @@ void CQVAnimationButton::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
   CBitmap* pOldBack = dcBack.SelectObject(m_pBackground.get());
   CBitmap* pOldStrip = dcStrip.SelectObject(m_pStrip.get());
   CBitmap* pOldMask = dcMask.SelectObject(m_pMask.get());
-  // The mask's white (transparent) keeps what lies below; its black lets
-  // the frame through.
-  dcBack.SetTextColor(RGB(0, 0, 0));
-  dcBack.SetBkColor(RGB(255, 255, 255));
   // The face is filled every time: a transparent pixel must never show the
   // frame drawn before it.
   dcBack.FillSolidRect(0, 0, bw, bh, kFace);
   DrawSunkenFrame(dcBack, bw, bh);
+  // The mask's white (transparent) must keep what lies below and its black
+  // let the frame through; the fill above left its colour as background.
+  dcBack.SetTextColor(RGB(0, 0, 0));
+  dcBack.SetBkColor(RGB(255, 255, 255));
   const int sx = m_nCurrentFrame * fw;
   if (fw > bw || fh > bh) {
     const int w = bw - 2 * kBorder, h = bh - 2 * kBorder;

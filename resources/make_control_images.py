@@ -23,7 +23,7 @@ def write_bmp8(path, width, height, palette, index):
 GREY = (192, 192, 192)
 # Index 0 is the transparent grey; 1..8 fade from a bright blue head to a
 # pale tail.
-PALETTE = [GREY] + [(int(20 + 22 * k), int(70 + 20 * k), int(235 - 6 * k)) for k in range(8)]
+PALETTE = [GREY] + [(30 + 17 * k, 80 + 13 * k, 230 - 4 * k) for k in range(8)]
 FRAMES = 32
 DOTS = 8
 

@@ -48,7 +48,9 @@ size_t MaskBytesAfter(const void* lpbi) {
 uint64_t RowBytes(uint64_t width, unsigned bits) { return ((width * bits + 31) >> 5) << 2; }
 
 uint16_t Le16(const BYTE* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t Le32(const BYTE* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t Le32(const BYTE* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 // What a .BMP file's headers say, each field checked against the file.
 struct BmpLayout {
@@ -145,7 +147,8 @@ bool ParseBmp(const BYTE* p, size_t n, BmpLayout* out) {
 // rows.
 HDIB PackBmp(const BYTE* p, const BmpLayout& l) {
   const size_t maskBytes = l.compression == BI_BITFIELDS ? kMaskBytes : 0;
-  const size_t total = sizeof(BITMAPINFOHEADER) + maskBytes + l.entries * sizeof(RGBQUAD) + size_t(l.imageBytes);
+  const size_t total =
+      sizeof(BITMAPINFOHEADER) + maskBytes + l.entries * sizeof(RGBQUAD) + size_t(l.imageBytes);
   HDIB hDIB = GlobalAlloc(GHND, total);
   if (!hDIB) return nullptr;
   BYTE* out = static_cast<BYTE*>(GlobalLock(hDIB));
@@ -332,7 +335,8 @@ BOOL CreateDibPalette(HDIB hDIB, CPalette* pPal) {
 
 BOOL CreatePaletteFromDib(const BITMAPINFOHEADER* lpbi, CPalette* pPal) {
   if (!lpbi || !DibRequiredSize(lpbi)) return FALSE;
-  const unsigned bits = IsCore(lpbi) ? reinterpret_cast<const BITMAPCOREHEADER*>(lpbi)->bcBitCount : lpbi->biBitCount;
+  const unsigned bits =
+      IsCore(lpbi) ? reinterpret_cast<const BITMAPCOREHEADER*>(lpbi)->bcBitCount : lpbi->biBitCount;
   if (bits > 8) return FALSE;
   return MakePalette(lpbi, DibNumColors(lpbi), pPal);
 }

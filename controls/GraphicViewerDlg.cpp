@@ -40,7 +40,8 @@ CGraphicViewerDlg::~CGraphicViewerDlg() {
 
 CGraphicViewerDlg* CGraphicViewerDlg::OpenFile(LPCTSTR pszPath, int nKind, CWnd* pParent) {
   CFile file;
-  if (!pszPath || !file.Open(pszPath, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary)) return nullptr;
+  if (!pszPath || !file.Open(pszPath, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary))
+    return nullptr;
   auto* pDlg = new CGraphicViewerDlg(pParent);
   if (!pDlg->GetSafeHwnd()) {
     delete pDlg;

@@ -59,7 +59,8 @@ BOOL CQVAnimationButton::LoadFrames(UINT nIDResource, int nFrames, int nInterval
   auto pStrip = std::make_unique<CBitmap>();
   auto pPalette = std::make_unique<CPalette>();
   // The executable's own pictures, never a language module's.
-  if (!LoadBitmapWithPalette(AfxGetInstanceHandle(), MAKEINTRESOURCE(nIDResource), pStrip.get(), pPalette.get()))
+  if (!LoadBitmapWithPalette(AfxGetInstanceHandle(), MAKEINTRESOURCE(nIDResource), pStrip.get(),
+                             pPalette.get()))
     return FALSE;
   BITMAP bm{};
   pStrip->GetBitmap(&bm);
@@ -104,7 +105,8 @@ std::unique_ptr<CBitmap> CQVAnimationButton::CreateMaskBitmap(CBitmap* pBitmap, 
 void CQVAnimationButton::SetButtonSize(int cx, int cy) {
   if (m_nFrames == 0 || (cx == m_sizeButton.cx && cy == m_sizeButton.cy)) return;
   m_sizeButton = CSize(cx, cy);
-  if (GetSafeHwnd()) SetWindowPos(nullptr, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+  if (GetSafeHwnd())
+    SetWindowPos(nullptr, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
   HDC hDC = ::GetDC(GetSafeHwnd());
   auto pBackground = std::make_unique<CBitmap>();
   if (hDC && pBackground->CreateCompatibleBitmap(CDC::FromHandle(hDC), cx, cy))
@@ -149,7 +151,8 @@ void CQVAnimationButton::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
   const int ox = fw < bw && fh <= bh ? (bw - fw) / 2 : 0;
   const int oy = fh < bh && fw <= bw ? (bh - fh) / 2 : 0;
   CDC dcBack, dcStrip, dcMask;
-  if (!pDC || !dcBack.CreateCompatibleDC(pDC) || !dcStrip.CreateCompatibleDC(pDC) || !dcMask.CreateCompatibleDC(pDC))
+  if (!pDC || !dcBack.CreateCompatibleDC(pDC) || !dcStrip.CreateCompatibleDC(pDC) ||
+      !dcMask.CreateCompatibleDC(pDC))
     return;
   CPalette *pOldPal = nullptr, *pOldBackPal = nullptr, *pOldStripPal = nullptr;
   if (m_pPalette) {

@@ -34,7 +34,8 @@ class AnimationButtonTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(m_parent.CreateEx(0, nullptr, "Web", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr));
     m_parent.ShowWindow(SW_SHOW);
-    ASSERT_TRUE(m_button.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(0, 0, 40, 40), &m_parent, 100));
+    ASSERT_TRUE(
+        m_button.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(0, 0, 40, 40), &m_parent, 100));
   }
   void TearDown() override { m_parent.DestroyWindow(); }
 
@@ -43,7 +44,8 @@ class AnimationButtonTest : public ::testing::Test {
     const std::string path = m_dir.File(name + ".png");
     EXPECT_TRUE(AfxGrabWindow(m_button.m_hWnd, path.c_str()));
     if (const char* keep = std::getenv("WENDARO_SHOT_DIR"))
-      QImage(QString::fromStdString(path)).save(QString::fromUtf8(keep) + "/" + QString::fromStdString(name) + ".png");
+      QImage(QString::fromStdString(path))
+          .save(QString::fromUtf8(keep) + "/" + QString::fromStdString(name) + ".png");
     return QImage(QString::fromStdString(path));
   }
 

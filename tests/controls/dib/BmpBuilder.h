@@ -15,7 +15,7 @@ constexpr size_t kOffBits = 10;
 constexpr size_t kInfoSize = 14;
 constexpr size_t kWidth = 18;
 constexpr size_t kHeight = 22;
-constexpr size_t kBitCount = 28;    // 16 bits
+constexpr size_t kBitCount = 28;  // 16 bits
 constexpr size_t kCompression = 30;
 constexpr size_t kClrUsed = 46;
 
@@ -28,7 +28,7 @@ struct BmpSpec {
   uint32_t clrUsed = 0;
   std::vector<uint32_t> palette;  // 0xRRGGBB; written whole
   uint32_t masks[3] = {0xFF0000, 0xFF00, 0xFF};
-  int gap = 0;        // bytes between the table and the rows
+  int gap = 0;              // bytes between the table and the rows
   bool zeroOffset = false;  // write a bits offset of 0
   // Colour-table index (up to 8 bits) or 0xRRGGBB, for x, y from the top.
   std::function<uint32_t(int, int)> pixel;
@@ -118,7 +118,8 @@ inline std::string BuildBmp(const BmpSpec& s) {
     info.resize(size_t(s.headerSize), '\0');
   }
   std::string table;
-  if (s.headerSize == 40 && s.compression == 3) table = Le32(s.masks[0]) + Le32(s.masks[1]) + Le32(s.masks[2]);
+  if (s.headerSize == 40 && s.compression == 3)
+    table = Le32(s.masks[0]) + Le32(s.masks[1]) + Le32(s.masks[2]);
   for (uint32_t c : s.palette) {
     table += char(c & 0xFF);
     table += char((c >> 8) & 0xFF);
@@ -139,7 +140,8 @@ inline std::string BuildBmp(const BmpSpec& s) {
 // A palette of n distinct colours.
 inline std::vector<uint32_t> TestPalette(int n) {
   std::vector<uint32_t> p;
-  for (int i = 0; i < n; ++i) p.push_back(uint32_t(((i * 37 + 11) & 0xFF) << 16 | ((i * 91 + 7) & 0xFF) << 8 | ((i * 53) & 0xFF)));
+  for (int i = 0; i < n; ++i)
+    p.push_back(uint32_t(((i * 37 + 11) & 0xFF) << 16 | ((i * 91 + 7) & 0xFF) << 8 | ((i * 53) & 0xFF)));
   return p;
 }
 

@@ -76,8 +76,8 @@ std::string FirstDifference(HDIB hDIB, const BmpSpec& s) {
     for (int x = 0; x < s.width; ++x)
       if (canvas.At(x, y) != Expected(s, x, y)) {
         char text[96];
-        std::snprintf(text, sizeof text, "pixel %d,%d is %06x, expected %06x", x, y, unsigned(canvas.At(x, y)),
-                      unsigned(Expected(s, x, y)));
+        std::snprintf(text, sizeof text, "pixel %d,%d is %06x, expected %06x", x, y,
+                      unsigned(canvas.At(x, y)), unsigned(Expected(s, x, y)));
         return text;
       }
   return "";
@@ -122,7 +122,9 @@ std::vector<GoodCase> GoodCases() {
   cases.push_back({"24 bits", TrueColour()});
   cases.push_back({"32 bits", TrueColour(32)});
   cases.push_back({"16 bits", With(TrueColour(16), [](BmpSpec& s) {
-                     s.pixel = [](int x, int y) { return uint32_t(x % 2 ? 0xFF0000 : 0) | (y % 2 ? 0xFF : 0xFF00); };
+                     s.pixel = [](int x, int y) {
+                       return uint32_t(x % 2 ? 0xFF0000 : 0) | (y % 2 ? 0xFF : 0xFF00);
+                     };
                    })});
   cases.push_back({"32 bits, bit fields after a 40-byte header",
                    With(TrueColour(32), [](BmpSpec& s) { s.compression = BI_BITFIELDS; })});
@@ -132,7 +134,8 @@ std::vector<GoodCase> GoodCases() {
                    })});
   cases.push_back({"24 bits, 124-byte header", With(TrueColour(), [](BmpSpec& s) { s.headerSize = 124; })});
   cases.push_back({"24 bits, 56-byte header", With(TrueColour(), [](BmpSpec& s) { s.headerSize = 56; })});
-  cases.push_back({"24 bits, 64-byte OS/2 header", With(TrueColour(), [](BmpSpec& s) { s.headerSize = 64; })});
+  cases.push_back(
+      {"24 bits, 64-byte OS/2 header", With(TrueColour(), [](BmpSpec& s) { s.headerSize = 64; })});
   cases.push_back({"8 bits, core header", With(Indexed(8, 256), [](BmpSpec& s) { s.headerSize = 12; })});
   cases.push_back({"4 bits, core header", With(Indexed(4, 16), [](BmpSpec& s) { s.headerSize = 12; })});
   cases.push_back({"24 bits, core header", With(TrueColour(), [](BmpSpec& s) { s.headerSize = 12; })});
@@ -190,7 +193,7 @@ std::vector<BrokenCase> BrokenCases() {
       {"not BM", "BA" + indexed.substr(2)},
       {"header size 0", patched(indexed, bmptest::kInfoSize, 0)},
       {"header size 41", patched(indexed, bmptest::kInfoSize, 41)},
-      {"header size past the end", patched(indexed, bmptest::kInfoSize, 124) .substr(0, 100)},
+      {"header size past the end", patched(indexed, bmptest::kInfoSize, 124).substr(0, 100)},
       {"header size 0xFFFFFFFF", patched(indexed, bmptest::kInfoSize, 0xFFFFFFFF)},
       {"header cut short", indexed.substr(0, 30)},
       {"width 0", patched(indexed, bmptest::kWidth, 0)},
@@ -321,7 +324,7 @@ TEST(Dib, ColourCountsAndTableSizes) {
     int bits;
     DWORD clrUsed;
     DWORD colors;
-  } cases[] = {{"1 bit", 1, 0, 2},   {"4 bits", 4, 0, 16},         {"8 bits", 8, 0, 256},
+  } cases[] = {{"1 bit", 1, 0, 2},    {"4 bits", 4, 0, 16},           {"8 bits", 8, 0, 256},
                {"24 bits", 24, 0, 0}, {"8 bits, 20 used", 8, 20, 20}, {"24 bits, 5 hinted", 24, 5, 5},
                {"16 bits", 16, 0, 0}};
   for (const auto& c : cases) {
@@ -384,7 +387,8 @@ TEST(Dib, PaintsAPartCopiedOrStretched) {
     const CRect src(0, 0, kW, kH), dst(0, 0, 2 * kW, 2 * kH);
     EXPECT_GT(PaintDib(canvas.Dc(), &dst, hDIB, &src, nullptr), 0);
     for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW; ++x) ASSERT_EQ(canvas.At(2 * x + 1, 2 * y + 1), Expected(s, x, y)) << x << "," << y;
+      for (int x = 0; x < kW; ++x)
+        ASSERT_EQ(canvas.At(2 * x + 1, 2 * y + 1), Expected(s, x, y)) << x << "," << y;
   }
   GlobalFree(hDIB);
   Canvas canvas(4, 4);

@@ -49,7 +49,8 @@ std::string Gif(int w, int h) {
   giftest::GifSpec s;
   s.width = w;
   s.height = h;
-  for (int i = 0; i < 16; ++i) s.palette.push_back(uint32_t(QColor::fromHsv(i * 22, 180, 60 + i * 12).rgb() & 0xFFFFFF));
+  for (int i = 0; i < 16; ++i)
+    s.palette.push_back(uint32_t(QColor::fromHsv(i * 22, 180, 60 + i * 12).rgb() & 0xFFFFFF));
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) s.pixels.push_back(uint8_t(((x / 12) + (y / 9) * 3) % 16));
   return giftest::WriteGif(s);
@@ -59,7 +60,9 @@ std::string Bmp(int w, int h) {
   bmptest::BmpSpec s;
   s.width = w;
   s.height = h;
-  s.pixel = [](int x, int y) { return uint32_t((x * 3 & 0xFF) << 16 | (y * 5 & 0xFF) << 8 | ((x ^ y) & 0xFF)); };
+  s.pixel = [](int x, int y) {
+    return uint32_t((x * 3 & 0xFF) << 16 | (y * 5 & 0xFF) << 8 | ((x ^ y) & 0xFF));
+  };
   return bmptest::BuildBmp(s);
 }
 
@@ -90,7 +93,8 @@ class ViewerTest : public ::testing::Test {
     const std::string path = m_dir.File(name + ".png");
     EXPECT_TRUE(AfxGrabWindow(pWnd->m_hWnd, path.c_str()));
     if (const char* keep = std::getenv("WENDARO_SHOT_DIR"))
-      QFile::copy(QString::fromStdString(path), QString::fromUtf8(keep) + "/" + QString::fromStdString(name) + ".png");
+      QFile::copy(QString::fromStdString(path),
+                  QString::fromUtf8(keep) + "/" + QString::fromStdString(name) + ".png");
     return QImage(QString::fromStdString(path));
   }
   // Compares the client area from (0, 0) with the decoded picture from

@@ -1,60 +1,81 @@
 #include "controls/DibPicture.h"
 
-#include <string>
-
+#include "platform/core/Exceptions.h"
 #include "platform/core/File.h"
 #include "platform/gdi/Dc.h"
-#include "platform/imaging/ImageDecoder.h"
+#include "platform/gdi/GdiObject.h"
+#include "platform/ui/MessageBox.h"
+#include "shell/ShellStrings.h"
 
 namespace {
 
-// A logo is small; a larger file is not one.
-constexpr DWORD kMaxFileBytes = DWORD(64) << 20;
+// Larger pictures are refused: their sizes do not fit the 16-bit
+// coordinates that pictures were measured in.
+constexpr DWORD kMaxSide = 0x7FFF;
 
 }  // namespace
 
-CDibPicture::~CDibPicture() {
-  if (m_hDib) GlobalFree(m_hDib);
+CDibPicture::CDibPicture() = default;
+
+CDibPicture::~CDibPicture() { Free(); }
+
+void CDibPicture::Free() {
+  if (m_hDIB) GlobalFree(m_hDIB);
+  m_hDIB = nullptr;
+  m_pPalette.reset();
 }
 
-BOOL CDibPicture::LoadFile(const char* pszPath) {
-  if (m_hDib) {
-    GlobalFree(m_hDib);
-    m_hDib = nullptr;
-    m_nWidth = m_nHeight = 0;
-  }
-  std::string bytes;
+BOOL CDibPicture::LoadFile(LPCTSTR pszPath) {
+  Free();
+  if (!pszPath) return FALSE;
+  CFile file;
+  if (!file.Open(pszPath, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary)) return FALSE;
   try {
-    CFile file(pszPath, CFile::modeRead | CFile::typeBinary);
-    DWORD length = file.GetLength();
-    if (length == 0 || length > kMaxFileBytes) return FALSE;
-    bytes.resize(static_cast<size_t>(length));
-    if (file.Read(bytes.data(), static_cast<UINT>(length)) != length) return FALSE;
+    m_hDIB = ReadDibFile(file);
   } catch (CFileException* e) {
     e->Delete();
     return FALSE;
   }
-  int cx = 0, cy = 0;
-  if (!GetImageSize(bytes.data(), bytes.size(), ImageKind::Bmp, &cy, &cx)) return FALSE;
-  HGLOBAL hDib = DecodeImage(bytes.data(), bytes.size(), ImageKind::Bmp);
-  if (!hDib) return FALSE;
-  m_hDib = hDib;
-  m_nWidth = cx;
-  m_nHeight = cy;
+  InitPalette();
+  if (!m_hDIB) {
+    AfxMessageBox(IDS_CANNOT_LOAD_IMAGE, MB_OK | MB_ICONINFORMATION);
+    return FALSE;
+  }
   return TRUE;
 }
 
+void CDibPicture::InitPalette() {
+  m_pPalette.reset();
+  if (!m_hDIB) return;
+  const void* lpbi = GlobalLock(m_hDIB);
+  const bool tooLarge = !lpbi || DibWidth(lpbi) > kMaxSide || DibHeight(lpbi) > kMaxSide;
+  GlobalUnlock(m_hDIB);
+  if (tooLarge) {
+    GlobalFree(m_hDIB);
+    m_hDIB = nullptr;
+    AfxMessageBox(IDS_IMAGE_TOO_LARGE, MB_OK | MB_ICONINFORMATION);
+    return;
+  }
+  m_pPalette = std::make_unique<CPalette>();
+  if (!CreateDibPalette(m_hDIB, m_pPalette.get())) m_pPalette.reset();
+}
+
+int CDibPicture::GetWidth() const {
+  if (!m_hDIB) return 0;
+  const int cx = int(DibWidth(GlobalLock(m_hDIB)));
+  GlobalUnlock(m_hDIB);
+  return cx;
+}
+
+int CDibPicture::GetHeight() const {
+  if (!m_hDIB) return 0;
+  const int cy = int(DibHeight(GlobalLock(m_hDIB)));
+  GlobalUnlock(m_hDIB);
+  return cy;
+}
+
 BOOL CDibPicture::PaintDib(CDC* pDC, const CRect& rcDest) const {
-  if (!m_hDib || !pDC) return FALSE;
-  const BYTE* pDib = static_cast<const BYTE*>(GlobalLock(m_hDib));
-  if (!pDib) return FALSE;
-  const auto* pInfo = reinterpret_cast<const BITMAPINFO*>(pDib);
-  const BITMAPINFOHEADER& header = pInfo->bmiHeader;
-  DWORD nColors =
-      header.biClrUsed ? header.biClrUsed : (header.biBitCount <= 8 ? (1u << header.biBitCount) : 0);
-  const BYTE* pBits = pDib + header.biSize + nColors * sizeof(RGBQUAD);
-  int nResult = StretchDIBits(pDC->GetSafeHdc(), rcDest.left, rcDest.top, rcDest.Width(), rcDest.Height(), 0,
-                              0, m_nWidth, m_nHeight, pBits, pInfo, DIB_RGB_COLORS, SRCCOPY);
-  GlobalUnlock(m_hDib);
-  return nResult != 0;
+  if (!m_hDIB || !pDC) return FALSE;
+  const CRect rcDib(0, 0, GetWidth(), GetHeight());
+  return ::PaintDib(pDC->GetSafeHdc(), &rcDest, m_hDIB, &rcDib, m_pPalette.get()) != 0;
 }

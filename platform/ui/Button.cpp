@@ -292,6 +292,8 @@ BOOL AfxIsPushButton(HWND hWnd) {
   return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON || type == BS_OWNERDRAW;
 }
 
+IMPLEMENT_DYNAMIC(CButton, CWnd)
+
 BEGIN_MESSAGE_MAP(CButton, CWnd)
   ON_MESSAGE(WM_REFLECT_BASE + WM_DRAWITEM, OnReflectedDrawItem)
 END_MESSAGE_MAP()

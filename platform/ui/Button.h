@@ -51,6 +51,8 @@ typedef HBITMAP__* HBITMAP;
 #define ON_BN_KILLFOCUS(id, memberFxn) ON_CONTROL(BN_KILLFOCUS, id, memberFxn)
 
 class CButton : public CWnd {
+  DECLARE_DYNAMIC(CButton)
+
  public:
   CButton() = default;
   BOOL Create(LPCTSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);

@@ -272,14 +272,16 @@ document
   : items                       { pParser->FlushText(); }
   ;
 
+/* Characters are most of a document's tokens, so each costs one reduction. */
 items
-  : item
+  : CHARACTER                   { pParser->AddChar(pParser->GetCharValue()); }
+  | item
+  | items CHARACTER             { pParser->AddChar(pParser->GetCharValue()); }
   | items item
   ;
 
 item
   : TEXT_RUN                    { pParser->AddTextRun(pParser->TakeValue()); }
-  | CHARACTER                   { pParser->AddChar(pParser->GetCharValue()); }
   | TEXTAREA_NEWLINE            { pParser->AddTextAreaNewline(); }
   | UNKNOWN_START_TAG           { pParser->BeginElement(UNKNOWN_START_TAG); }
   | UNKNOWN_END_TAG             { pParser->BeginElement(UNKNOWN_END_TAG); }

@@ -31,6 +31,10 @@ constexpr int CompareNoCase(std::string_view a, std::string_view b) {
 
 constexpr int CompareExact(std::string_view a, std::string_view b) { return a.compare(b); }
 
+// As function objects, so the searches inline them.
+constexpr auto kNoCase = [](std::string_view a, std::string_view b) { return CompareNoCase(a, b); };
+constexpr auto kExact = [](std::string_view a, std::string_view b) { return CompareExact(a, b); };
+
 // Sorted by name, and among equal names by code, so the search always finds
 // the same entry of a name the table holds more than once (BORDER: 405).
 template <size_t N>
@@ -345,22 +349,22 @@ constexpr auto kWindows1252 = [] {
 }  // namespace
 
 WORD CHtmlLexer::LookupStartTag(const char* pName, int nLength) {
-  int code = Find(kStartTags, std::string_view(pName, static_cast<size_t>(nLength)), CompareNoCase);
+  int code = Find(kStartTags, std::string_view(pName, static_cast<size_t>(nLength)), kNoCase);
   return code < 0 ? 0 : static_cast<WORD>(code);
 }
 
 WORD CHtmlLexer::LookupEndTag(const char* pName, int nLength) {
-  int code = Find(kEndTags, std::string_view(pName, static_cast<size_t>(nLength)), CompareNoCase);
+  int code = Find(kEndTags, std::string_view(pName, static_cast<size_t>(nLength)), kNoCase);
   return code < 0 ? 0 : static_cast<WORD>(code);
 }
 
 WORD CHtmlLexer::LookupAttribute(const char* pName, int nLength) {
-  int code = Find(kAttributes, std::string_view(pName, static_cast<size_t>(nLength)), CompareNoCase);
+  int code = Find(kAttributes, std::string_view(pName, static_cast<size_t>(nLength)), kNoCase);
   return code < 0 ? 0 : static_cast<WORD>(code);
 }
 
 WORD CHtmlLexer::LookupValueWord(const char* pName, int nLength) {
-  int code = Find(kValueWords, std::string_view(pName, static_cast<size_t>(nLength)), CompareNoCase);
+  int code = Find(kValueWords, std::string_view(pName, static_cast<size_t>(nLength)), kNoCase);
   return code < 0 ? 0 : static_cast<WORD>(code);
 }
 
@@ -379,13 +383,13 @@ WORD CHtmlLexer::LookupEndTagSpaced(const char* pText, int nLength) {
   std::copy(p, q, name);
   name[n] = '>';
   WORD code = LookupEndTag(name, static_cast<int>(n + 1));
-  return code ? code : UNKNOWN_END_TAG;
+  return code ? code : static_cast<WORD>(UNKNOWN_END_TAG);
 }
 
 int CHtmlLexer::LookupEntity(const char* pName, int nLength) {
   std::string_view name(pName, static_cast<size_t>(nLength));
-  int code = Find(kEntities, name, CompareNoCase);
-  return code >= 0 ? code : Find(kLatin1, name, CompareExact);
+  int code = Find(kEntities, name, kNoCase);
+  return code >= 0 ? code : Find(kLatin1, name, kExact);
 }
 
 int CHtmlLexer::MapCodePoint(int nValue) {

@@ -39,7 +39,9 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+double Seconds(Clock::time_point since) {
+  return std::chrono::duration<double>(Clock::now() - since).count();
+}
 
 // Hands a document in memory to the scanner.
 class CMemoryView : public CEngineView {
@@ -175,13 +177,15 @@ Totals ParseOurs(const std::string& bytes) {
   builder.Reset();
   while (builder.Step()) {
   }
-  return {static_cast<size_t>(builder.m_elements.GetSize()), builder.m_nCalls + builder.m_nAttributes + builder.m_nChars};
+  return {static_cast<size_t>(builder.m_elements.GetSize()),
+          builder.m_nCalls + builder.m_nAttributes + builder.m_nChars};
 }
 
 #ifdef WENDARO_HAVE_LIBXML2
 size_t ParseLibxml2(const std::string& bytes) {
-  htmlDocPtr doc = htmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), "bench.html", nullptr,
-                                  HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
+  htmlDocPtr doc =
+      htmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), "bench.html", nullptr,
+                     HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
   size_t ok = doc != nullptr;
   xmlFreeDoc(doc);
   return ok;
@@ -192,7 +196,8 @@ std::vector<std::string> DocFiles(size_t* pBytes) {
   std::vector<std::string> files;
   *pBytes = 0;
   std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator("/usr/share/doc", fs::directory_options::skip_permission_denied, ec);
+  for (auto it = fs::recursive_directory_iterator("/usr/share/doc",
+                                                  fs::directory_options::skip_permission_denied, ec);
        it != fs::recursive_directory_iterator(); it.increment(ec)) {
     if (ec) break;
     std::string ext = it->path().extension().string();
@@ -208,8 +213,9 @@ std::vector<std::string> DocFiles(size_t* pBytes) {
 }
 
 std::string Words(std::mt19937& rng, size_t bytes) {
-  static const char* kWords[] = {"the",  "page", "caf&eacute;", "browser", "&amp;",   "link",  "text",
-                                 "with", "some", "more",        "words",   "&lt;tag&gt;", "na&iuml;ve", "and"};
+  static const char* kWords[] = {"the",   "page",        "caf&eacute;", "browser", "&amp;",
+                                 "link",  "text",        "with",        "some",    "more",
+                                 "words", "&lt;tag&gt;", "na&iuml;ve",  "and"};
   std::string out;
   while (out.size() < bytes) {
     out += kWords[rng() % (sizeof kWords / sizeof *kWords)];
@@ -239,9 +245,10 @@ std::string GeneratePage(size_t target) {
       page += "</TABLE>\n<UL>";
       for (int i = 0; i < 20; ++i)
         page += "<LI><I>item</I> <FONT COLOR=red SIZE=+1>" + std::to_string(i) + "</FONT><BR>";
-      page += "</UL>\n<FORM ACTION=\"/cgi-bin/q\" METHOD=post><INPUT TYPE=text NAME=q SIZE=30>"
-              "<SELECT NAME=s><OPTION VALUE=1>one<OPTION SELECTED VALUE=2>two</SELECT>"
-              "<INPUT TYPE=submit VALUE=Go></FORM><HR><!-- a comment --><IMG SRC=\"a.gif\" ALT=\"\">\n";
+      page +=
+          "</UL>\n<FORM ACTION=\"/cgi-bin/q\" METHOD=post><INPUT TYPE=text NAME=q SIZE=30>"
+          "<SELECT NAME=s><OPTION VALUE=1>one<OPTION SELECTED VALUE=2>two</SELECT>"
+          "<INPUT TYPE=submit VALUE=Go></FORM><HR><!-- a comment --><IMG SRC=\"a.gif\" ALT=\"\">\n";
     }
   }
   return page + "</BODY></HTML>\n";
@@ -297,10 +304,12 @@ int main(int argc, char** argv) {
       if (parsed != input.documents.size()) std::printf("  libxml2 made no document for some inputs\n");
 #endif
     }
-    std::printf("  wendaro scanner+parser: first %8.1f MB/s, best %8.1f MB/s  (%zu elements, %zu builder calls)\n",
-                mb / oursFirst, mb / oursBest, totals.elements, totals.calls);
+    std::printf(
+        "  wendaro scanner+parser: first %8.1f MB/s, best %8.1f MB/s  (%zu elements, %zu builder calls)\n",
+        mb / oursFirst, mb / oursBest, totals.elements, totals.calls);
 #ifdef WENDARO_HAVE_LIBXML2
-    std::printf("  libxml2 htmlReadMemory: first %8.1f MB/s, best %8.1f MB/s\n", mb / theirsFirst, mb / theirsBest);
+    std::printf("  libxml2 htmlReadMemory: first %8.1f MB/s, best %8.1f MB/s\n", mb / theirsFirst,
+                mb / theirsBest);
     std::printf("  ratio (wendaro / libxml2): first %.2f, best %.2f\n", theirsFirst / oursFirst,
                 theirsBest / oursBest);
 #else

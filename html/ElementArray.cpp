@@ -35,8 +35,8 @@ int CElementArray::Add(CHtmlElement* pElement) {
     int nNew = m_pItems ? (m_nCapacity <= INT_MAX / 2 ? m_nCapacity * 2 : INT_MAX) : m_nGrowStep;
     if (nNew <= m_nCount || static_cast<size_t>(nNew) > SIZE_MAX / sizeof(CHtmlElement*))
       AfxThrowMemoryException();
-    auto** pItems =
-        static_cast<CHtmlElement**>(std::realloc(m_pItems, static_cast<size_t>(nNew) * sizeof(CHtmlElement*)));
+    auto** pItems = static_cast<CHtmlElement**>(
+        std::realloc(m_pItems, static_cast<size_t>(nNew) * sizeof(CHtmlElement*)));
     if (!pItems) AfxThrowMemoryException();
     std::memset(pItems + m_nCapacity, 0, static_cast<size_t>(nNew - m_nCapacity) * sizeof(CHtmlElement*));
     m_pItems = pItems;

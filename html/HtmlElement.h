@@ -11,8 +11,8 @@
 // element, HtmlTokens.h).
 
 #include "html/HtmlTokens.h"
-#include "platform/core/GlobalMemory.h"
 #include "platform/core/Geometry.h"
+#include "platform/core/GlobalMemory.h"
 #include "platform/core/String.h"
 #include "platform/core/WinTypes.h"
 
@@ -94,8 +94,8 @@ struct CAnchorRecord {
   // Link elements made for the anchor. A count, not an owner: nothing is
   // deleted when it drops.
   int m_nElementCount = 0;
-  BYTE m_bVisited = 0;          // 1 when the URL is in the visited-links store
-  WORD m_wGopherType = 666;     // the $TYPE attribute; 666 when none
+  BYTE m_bVisited = 0;       // 1 when the URL is in the visited-links store
+  WORD m_wGopherType = 666;  // the $TYPE attribute; 666 when none
 };
 
 // The base of every element. Not copyable: Clone makes a copy of the whole

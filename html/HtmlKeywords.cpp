@@ -54,8 +54,9 @@ constexpr std::array<Keyword, N> SortedExact(std::array<Keyword, N> table) {
 
 template <size_t N, class Compare>
 int Find(const std::array<Keyword, N>& table, std::string_view name, Compare compare) {
-  auto it = std::lower_bound(table.begin(), table.end(), name,
-                             [&](const Keyword& entry, std::string_view key) { return compare(entry.name, key) < 0; });
+  auto it = std::lower_bound(
+      table.begin(), table.end(), name,
+      [&](const Keyword& entry, std::string_view key) { return compare(entry.name, key) < 0; });
   return it != table.end() && compare(it->name, name) == 0 ? it->code : -1;
 }
 

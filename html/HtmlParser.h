@@ -84,8 +84,9 @@ class CHtmlParser {
   // Off at the PRE start tag, on again at its end tag.
   virtual void SetBlankCollapsing(BOOL bCollapse) = 0;
 
-  // The handlers of the tags, called at the tag's completion (after its
-  // attributes) unless noted.
+  // The handlers of the tags. A start tag's handler runs at its ">" after
+  // its attributes were handed on; the ...End handlers run at the end tag.
+  // What each does is the document builder's.
   virtual void OnBody() = 0;
   virtual void OnBase() = 0;
   virtual void OnArea() = 0;
@@ -99,7 +100,7 @@ class CHtmlParser {
   virtual void OnDiv() = 0;
   virtual void OnCenter() = 0;
   virtual void OnNobr() = 0;
-  virtual void OnNbsp() = 0;
+  virtual void OnNbsp() = 0;  // after BeginElement(395) for a non-breaking space
   virtual void OnPre() = 0;
   virtual void OnAnchor() = 0;
   virtual void OnAnchorEnd() = 0;

@@ -43,7 +43,7 @@ class CImageInputElement : public CImgLinkElement {
   explicit CImageInputElement(CAnchorRecord* pAnchor) : CImgLinkElement(pAnchor) {}
   CHtmlElement* Clone() override;
 
-  CString m_strName;  // the field name
+  CString m_strName;   // the field name
   int m_nClickX = -1;  // -1 until clicked
   int m_nClickY = -1;
 };

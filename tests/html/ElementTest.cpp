@@ -80,7 +80,9 @@ TEST(HtmlElement, KindsHeaderAndClone) {
     element->m_format.leftIndent = 12;
     element->m_format.closingToken = TAG_UL_END;
     std::unique_ptr<CHtmlElement> copy(element->Clone());
-    EXPECT_EQ(typeid(*copy), typeid(*element));
+    CHtmlElement& original = *element;
+    CHtmlElement& cloned = *copy;
+    EXPECT_EQ(typeid(cloned), typeid(original));
     EXPECT_EQ(copy->m_nKind, c.kind);
     EXPECT_EQ(copy->GetX(), 5);
     EXPECT_EQ(copy->GetY(), 7);

@@ -44,7 +44,8 @@ const ParseCase kCases[] = {
     {"<P ID=a FOO=\"b\" BAR ALIGN=\"right\">",
      "BeginElement 351; AddAttribute 424 \"a\"; AddAttribute 402 \"right\"; OnParagraph; FlushText"},
     {"<SUB ALIGN=top ID=x>", "BeginElement 372; AddAttribute 402 \"top\"; OnSub; FlushText"},
-    {"<TABLE BORDER WIDTH=5>", "BeginElement 376; AddAttribute 405; AddAttribute 457 \"5\"; OnTable; FlushText"},
+    {"<TABLE BORDER WIDTH=5>",
+     "BeginElement 376; AddAttribute 405; AddAttribute 457 \"5\"; OnTable; FlushText"},
     {"<BR CLEAR>", "BeginElement 284; AddAttribute 411; OnBreak; FlushText"},
     {"<BR CLEAR=\"\">", "BeginElement 284; AddAttribute 411 \"\"; OnBreak; FlushText"},
     {"<IMG ALT=\">", "BeginElement 327; AddAttribute 403; OnImage; FlushText"},
@@ -72,19 +73,23 @@ const ParseCase kCases[] = {
      "OnBody; chars \"x\"; BeginElement 280; OnBreak; FlushText"},
     // Styles, phrases and blocks.
     {"<H2 ALIGN=center>x</H2>",
-     "BeginElement 315; PushStyle 315; AddAttribute 402 \"center\"; OnHeading 315; chars \"x\"; EndBlock 314; "
+     "BeginElement 315; PushStyle 315; AddAttribute 402 \"center\"; OnHeading 315; chars \"x\"; EndBlock "
+     "314; "
      "FlushText"},
     {"<B>x</B><CODE>y</CODE><STRIKE>z</S>",
-     "BeginElement 273; PushStyle 273; chars \"x\"; PopStyle 274; BeginElement 297; PushStyle 297; OnPhrase 297; "
+     "BeginElement 273; PushStyle 273; chars \"x\"; PopStyle 274; BeginElement 297; PushStyle 297; OnPhrase "
+     "297; "
      "chars \"y\"; PopStyle 298; BeginElement 360; PushStyle 360; chars \"z\"; PopStyle 361; FlushText"},
     {"<PRE>a b</PRE>",
      "BeginElement 357; PushStyle 357; SetBlankCollapsing 0; OnPre; chars \"a b\"; EndBlock 358; "
      "SetBlankCollapsing 1; FlushText"},
     {"<CENTER>x</CENTER><DIV ALIGN=right>y</DIV>",
-     "BeginElement 287; OnCenter; chars \"x\"; EndBlock 288; BeginElement 287; AddAttribute 402 \"right\"; OnDiv; "
+     "BeginElement 287; OnCenter; chars \"x\"; EndBlock 288; BeginElement 287; AddAttribute 402 \"right\"; "
+     "OnDiv; "
      "chars \"y\"; EndBlock 288; FlushText"},
     {"<NOBR>a</NOBR><Q>b</Q>",
-     "BeginElement 346; OnNobr; chars \"a\"; PopStyle 347; BeginElement 353; OnQuote; chars \"b\"; OnQuoteEnd; "
+     "BeginElement 346; OnNobr; chars \"a\"; PopStyle 347; BeginElement 353; OnQuote; chars \"b\"; "
+     "OnQuoteEnd; "
      "FlushText"},
     {"<UL COMPACT PLAIN><LI>a</UL><OL COMPACT=1><DL><DT>t<DD>d</DL></OL>",
      "BeginElement 391; AddAttribute 416; AddAttribute 437; OnUnorderedList; BeginElement 338; OnListItem; "
@@ -93,22 +98,27 @@ const ParseCase kCases[] = {
      "EndBlock 350; FlushText"},
     {"<BLOCKQUOTE>q</BQ><ADDRESS>a</ADDRESS><HR NOSHADE SIZE=2>",
      "BeginElement 282; OnBlockquote; chars \"q\"; EndBlock 283; BeginElement 268; PushStyle 268; OnAddress; "
-     "chars \"a\"; EndBlock 269; BeginElement 322; AddAttribute 435; AddAttribute 446 \"2\"; OnHorizontalRule; "
+     "chars \"a\"; EndBlock 269; BeginElement 322; AddAttribute 435; AddAttribute 446 \"2\"; "
+     "OnHorizontalRule; "
      "FlushText"},
     {"<FONT SIZE=+1 COLOR=\"#ff0000\">x</FONT><BASEFONT SIZE=4>",
-     "BeginElement 289; AddAttribute 446 \"+1\"; AddAttribute 412 \"#ff0000\"; OnFont; chars \"x\"; PopStyle 290; "
+     "BeginElement 289; AddAttribute 446 \"+1\"; AddAttribute 412 \"#ff0000\"; OnFont; chars \"x\"; PopStyle "
+     "290; "
      "BeginElement 276; AddAttribute 446 \"4\"; OnBaseFont; FlushText"},
     // Forms, tables and maps.
     {"<FORM ACTION=/cgi METHOD=post><TEXTAREA NAME=t ROWS=2>a\nb</TEXTAREA></FORM>",
      "BeginElement 311; AddAttribute 401 \"/cgi\"; AddAttribute 429 \"post\"; OnForm; BeginElement 379; "
-     "AddAttribute 432 \"t\"; AddAttribute 442 \"2\"; OnTextArea; chars \"a\"; AddTextAreaNewline; chars \"b\"; "
+     "AddAttribute 432 \"t\"; AddAttribute 442 \"2\"; OnTextArea; chars \"a\"; AddTextAreaNewline; chars "
+     "\"b\"; "
      "OnTextAreaEnd; EndBlock 312; FlushText"},
     {"<SELECT MULTIPLE NAME=s><OPTION SELECTED>One</SELECT>",
-     "BeginElement 364; AddAttribute 430; AddAttribute 432 \"s\"; OnSelect; BeginElement 348; AddAttribute 444; "
+     "BeginElement 364; AddAttribute 430; AddAttribute 432 \"s\"; OnSelect; BeginElement 348; AddAttribute "
+     "444; "
      "OnOption; chars \"One\"; OnSelectEnd; FlushText"},
     {"<TABLE><CAPTION ALIGN=bottom>c</CAPTION><TR VALIGN=top><TH>h<TD COLSPAN=2 NOWRAP>x</TD></TR></TABLE>",
      "BeginElement 376; OnTable; BeginElement 285; AddAttribute 402 \"bottom\"; OnCaption; chars \"c\"; "
-     "OnCaptionEnd; BeginElement 385; AddAttribute 454 \"top\"; OnTableRow; BeginElement 381; OnTableCell 381; "
+     "OnCaptionEnd; BeginElement 385; AddAttribute 454 \"top\"; OnTableRow; BeginElement 381; OnTableCell "
+     "381; "
      "chars \"h\"; BeginElement 378; AddAttribute 414 \"2\"; AddAttribute 436; OnTableCell 378; chars \"x\"; "
      "BeginElement 260; OnTableRowEnd; OnTableEnd; FlushText"},
     {"<MAP NAME=m FOO=1><AREA SHAPE=rect COORDS=\"0,0,1,1\" NOHREF></MAP>",
@@ -118,14 +128,16 @@ const ParseCase kCases[] = {
      "BeginElement 275; AddAttribute 422 \"http://h/\"; OnBase; BeginElement 339; AddAttribute 440 \"up\"; "
      "AddAttribute 422 \"u\"; BeginElement 333; AddAttribute 438 \"p\"; OnIsIndex; FlushText"},
     {"<FIG SRC=f ISMAP><MATH>m</MATH></FIG>",
-     "BeginElement 309; AddAttribute 447 \"f\"; AddAttribute 425; OnFig; BeginElement 342; OnMath; chars \"m\"; "
+     "BeginElement 309; AddAttribute 447 \"f\"; AddAttribute 425; OnFig; BeginElement 342; OnMath; chars "
+     "\"m\"; "
      "EndBlock 343; EndBlock 310; FlushText"},
     // Unknown and broken tags, entities.
     {"<FOO BAR>x</FOO></A.B>",
      "BeginElement 259; chars \"x\"; BeginElement 260; BeginElement 261; chars \".B>\"; FlushText"},
     {"&nbsp;&foo;&#8364;", "BeginElement 395; OnNbsp; AddTextRun \"&foo;\"; chars \"\\x80\"; FlushText"},
     // A document that ends inside a tag stops; what was built stays.
-    {"<P>hi<A HREF=x", "BeginElement 351; OnParagraph; chars \"hi\"; BeginElement 262; AddAttribute 422 \"x\""},
+    {"<P>hi<A HREF=x",
+     "BeginElement 351; OnParagraph; chars \"hi\"; BeginElement 262; AddAttribute 422 \"x\""},
     {"<P>hi</TITLE>x", "BeginElement 351; OnParagraph; chars \"hi\""},
     {"", ""},
 };
@@ -192,7 +204,8 @@ TEST(HtmlParser, ResetStartsANewDocument) {
   EXPECT_EQ(builder.GetErrorCount(), 0);
   while (builder.Step()) {
   }
-  EXPECT_EQ(builder.Transcript(), "BeginElement 262; OnAnchor; FlushText; BeginElement 262; OnAnchor; FlushText");
+  EXPECT_EQ(builder.Transcript(),
+            "BeginElement 262; OnAnchor; FlushText; BeginElement 262; OnAnchor; FlushText");
 }
 
 }  // namespace

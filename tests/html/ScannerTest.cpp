@@ -40,7 +40,10 @@ std::string Transcript(CHtmlLexer& lexer) {
       chars += ch == '\'' ? std::string("\\'") : Printable(&ch, 1);
       continue;
     }
-    std::string item = token == TAG_CLOSE ? ">" : token == EQUALS ? "=" : token == NBSP ? "nbsp" : std::to_string(token);
+    std::string item = token == TAG_CLOSE ? ">"
+                       : token == EQUALS  ? "="
+                       : token == NBSP    ? "nbsp"
+                                          : std::to_string(token);
     if (CarriesValue(token) && lexer.GetValue())
       item += "\"" + Printable(lexer.GetValue(), lexer.GetValueLength()) + "\"";
     add(item);

@@ -28,8 +28,8 @@ class CHtmlParser;
 #include "html/HtmlParser.h"
 #include "html/HtmlTokens.h"
 
-// Both stacks hold 500 entries and never grow: a document that nests deeper
-// stops there.
+// Both stacks hold 500 entries and never grow. The grammar is flat, so no
+// document comes near that; a full stack would stop the parse.
 #define YYINITDEPTH 500
 #define YYMAXDEPTH 500
 
@@ -40,6 +40,7 @@ static void htmlerror(CHtmlParser*, const char*) {}
 #define FLAG(code) pParser->AddAttribute(static_cast<WORD>(code), CValueText())
 }
 
+/* The codes of HtmlTokens.h; the end of this file checks that they agree. */
 %token TEXT_RUN 257
 %token CHARACTER 258
 %token UNKNOWN_START_TAG 259

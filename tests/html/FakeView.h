@@ -1,0 +1,39 @@
+#pragma once
+// A web view stand-in for the scanner: it hands out a fixed document in
+// chunks of a given size, and can report a failed read.
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "html/EngineView.h"
+
+class CFakeView : public CEngineView {
+ public:
+  explicit CFakeView(std::string bytes, int nChunk = 1 << 30) : m_bytes(std::move(bytes)), m_nChunk(nChunk) {}
+
+  int ReadParserInput(char* pBuffer, int nMaximum) override {
+    if (m_nFailAt >= 0 && m_nPosition >= m_nFailAt) return -1;
+    int n = std::min({m_nChunk, nMaximum, static_cast<int>(m_bytes.size()) - m_nPosition});
+    if (m_nFailAt >= 0) n = std::min(n, m_nFailAt - m_nPosition);
+    std::memcpy(pBuffer, m_bytes.data() + m_nPosition, static_cast<size_t>(n));
+    m_nPosition += n;
+    m_nLargestRequest = std::max(m_nLargestRequest, nMaximum);
+    return n;
+  }
+  COLORREF GetTextColor() override { return 0x000000; }
+  COLORREF GetLinkColor() override { return 0xFF0000; }
+  COLORREF GetVisitedLinkColor() override { return 0x800080; }
+
+  // Reads at or after this offset fail (a negative answer).
+  void FailAt(int nOffset) { m_nFailAt = nOffset; }
+  void Rewind() { m_nPosition = 0; }
+  int GetLargestRequest() const { return m_nLargestRequest; }
+
+ private:
+  std::string m_bytes;
+  int m_nChunk;
+  int m_nPosition = 0;
+  int m_nFailAt = -1;
+  int m_nLargestRequest = 0;
+};

@@ -1,0 +1,181 @@
+// Bytes to tokens: each case is scanned whole, a byte at a time and in 7-byte
+// chunks, and must give the same tokens and values every time.
+//
+// Transcript: runs of CHARACTER as '...' (non-ASCII as \xNN), ">" for
+// TAG_CLOSE, "=" for EQUALS, nbsp, other tokens by code; a token that carries
+// a value text is followed by it in double quotes.
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "html/HtmlLexer.h"
+#include "html/HtmlTokens.h"
+#include "tests/html/FakeView.h"
+#include "tests/html/RecordingBuilder.h"
+
+namespace {
+
+bool CarriesValue(int token) {
+  static const std::set<int> kValueWords = {399, 400, 448, 467, 468, 470, 471, 472, 473, 474, 475, 476,
+                                            477, 478, 480, 481, 482, 483, 484, 485, 488, 489, 490};
+  return token == TEXT_RUN || (token >= EMPTY_VALUE && token <= EMPTY_QUOTED) || kValueWords.count(token);
+}
+
+std::string Transcript(CHtmlLexer& lexer) {
+  std::string out, chars;
+  auto add = [&](const std::string& item) {
+    if (!chars.empty()) {
+      out += (out.empty() ? "'" : " '") + chars + "'";
+      chars.clear();
+    }
+    if (!item.empty()) out += (out.empty() ? "" : " ") + item;
+  };
+  for (int i = 0; i < 100000; ++i) {
+    int token = lexer.NextToken();
+    if (token == 0) break;
+    if (token == CHARACTER) {
+      char ch = static_cast<char>(lexer.GetCharValue());
+      chars += ch == '\'' ? std::string("\\'") : Printable(&ch, 1);
+      continue;
+    }
+    std::string item = token == TAG_CLOSE ? ">"
+                       : token == EQUALS  ? "="
+                       : token == NBSP    ? "nbsp"
+                                          : std::to_string(token);
+    if (CarriesValue(token) && lexer.GetValue())
+      item += "\"" + Printable(lexer.GetValue(), lexer.GetValueLength()) + "\"";
+    add(item);
+  }
+  add("");
+  return out;
+}
+
+std::string Scan(const std::string& bytes, int nChunk, bool bPlain = false) {
+  CFakeView view(bytes, nChunk);
+  CHtmlLexer lexer(&view);
+  if (bPlain) lexer.PushCondition(COND_PLAIN);
+  return Transcript(lexer);
+}
+
+struct ScanCase {
+  const char* input;
+  const char* tokens;
+};
+
+const ScanCase kCases[] = {
+    // Entities: seven names in any case, the Latin-1 letters exactly.
+    {"&amp;&AMP;&copy&gt;", "'&&\\xA9>'"},
+    {"&Eacute;&eacute;", "'\\xC9\\xE9'"},
+    {"&EACUTE;", "257\"&EACUTE;\""},
+    {"&foo; x", "257\"&foo;\" ' x'"},
+    {"&lt x", "'< x'"},
+    {"&ltx", "'<x'"},
+    {"&ampere;", "'&ere;'"},
+    {"AT&T", "'AT' 257\"&T\""},
+    {"& x", "'& x'"},
+    // Numeric references: two to four digits; above 255 the Windows-1252
+    // byte, or "?".
+    {"&#65;&#66 &#67x", "'AB Cx'"},
+    {"&#6;", "'&#6;'"},
+    {"&#123456;", "'?56;'"},
+    {"&#8364;&#8217;&#8212;&#153;&#9999;", "'\\x80\\x92\\x97\\x99?'"},
+    // The non-breaking space is a rule of its own.
+    {"&nbsp;&NBSP x", "nbsp nbsp ' x'"},
+    {"&nbsp<", "257\"&nbsp\" '<'"},
+    // Tags, attributes and values.
+    {"<A HREF=x.html>", "262 422 = 462\"x.html\" >"},
+    {"<a\nhref = \"a\nb\"\tname=\"\">", "262 422 = 465\"a\\x0Ab\" 432 = 466\"\" >"},
+    {"<IMG ALT=\">", "327 403 = 461 >"},
+    {"<IMG ALT='a'>", "327 403 = 462\"'a'\" >"},
+    {"<P ALIGN=center WIDTH=50%>", "351 402 = 477\"center\" 457 = 464\"50%\" >"},
+    {"<HR SIZE=3 WIDTH=3x>", "322 446 = 463\"3\" 457 = 462\"3x\" >"},
+    {"<A HREF=\r\"x\">", "262 422 = 465\"x\" >"},
+    {"<A $TYPE=1>", "262 459 = 463\"1\" >"},
+    {"<B _x/>", "273 398 398 398 >"},
+    {"<TABLE BORDER>", "376 405 >"},
+    {"<DIVISION><BQ><STRIKE><MENU>", "287 > 282 > 360 > 391 >"},
+    {"<H1>x</H6>", "313 > 'x' 314"},
+    // Unknown tags are skipped to the first ">", quotes or not.
+    {"<FOO A=\"x>y\">z", "259 'y\\\">z'"},
+    {"<textareax>", "259"},
+    // End tags.
+    {"</TD></td>", "260 260"},
+    {"</A.B>", "261 '.B>'"},
+    {"</A ></ A></A-></A x=\"1\">", "263 260 260 263"},
+    {"</H2\n>", "314"},
+    // Comments and declarations.
+    {"<!-- a > b -->x", "'x'"},
+    {"<!-- a ->x", "'x'"},
+    {"<!-- a --->x<!--- b -- >y", "'xy'"},
+    {"<!DOCTYPE html \"x>\">z", "'\\\">z'"},
+    // TEXTAREA content is text up to its exact end tag.
+    {"<TEXTAREA NAME=t><B>&amp;&lt\n</textarea >x</TEXTAREA>y",
+     "379 432 = 462\"t\" > '<B>&&lt' 492 '</textarea >x' 380 'y'"},
+    {"<textarea $x=1 rows=\"2\">", "379 398 = 463\"1\" 442 = 465\"2\" >"},
+    // A document that ends inside a construct simply ends.
+    {"<A HREF=\"x", "262 422 = 465\"x\""},
+    {"<!-- never closed", ""},
+    {"<B", "273"},
+    {"", ""},
+};
+
+TEST(HtmlScanner, TokensAndValues) {
+  for (const ScanCase& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "input: " << Printable(c.input, static_cast<int>(strlen(c.input))));
+    EXPECT_EQ(Scan(c.input, 1 << 30), c.tokens);
+    EXPECT_EQ(Scan(c.input, 1), c.tokens) << "one byte at a time";
+    EXPECT_EQ(Scan(c.input, 7), c.tokens) << "7-byte chunks";
+  }
+}
+
+TEST(HtmlScanner, PlainTextIsAllCharacters) {
+  EXPECT_EQ(Scan("<B>&amp;\n", 1 << 30, true), "'<B>&amp;\\x0A'");
+  EXPECT_EQ(Scan("<B>&amp;\n", 1, true), "'<B>&amp;\\x0A'");
+}
+
+TEST(HtmlScanner, ReadsAtMost8192BytesAtATime) {
+  std::string page(100000, 'x');
+  CFakeView view(page);
+  CHtmlLexer lexer(&view);
+  int n = 0;
+  while (lexer.NextToken()) ++n;
+  EXPECT_EQ(n, 100000);
+  EXPECT_LE(view.GetLargestRequest(), 8192);
+}
+
+TEST(HtmlScanner, TokenLongerThanTheBufferGrowsIt) {
+  std::string value(100000, 'v');
+  std::string page = "<A HREF=\"" + value + "\">";
+  CFakeView view(page);
+  CHtmlLexer lexer(&view);
+  EXPECT_EQ(lexer.NextToken(), TAG_A);
+  EXPECT_EQ(lexer.NextToken(), ATTR_HREF);
+  EXPECT_EQ(lexer.NextToken(), EQUALS);
+  EXPECT_EQ(lexer.NextToken(), QUOTED);
+  EXPECT_EQ(std::string(lexer.GetValue(), static_cast<size_t>(lexer.GetValueLength())), value);
+  EXPECT_EQ(lexer.NextToken(), TAG_CLOSE);
+  EXPECT_EQ(lexer.NextToken(), 0);
+  EXPECT_FALSE(lexer.HasFailed());
+}
+
+TEST(HtmlScanner, EndOfInputIsFinal) {
+  CFakeView view("x");
+  CHtmlLexer lexer(&view);
+  EXPECT_EQ(lexer.NextToken(), CHARACTER);
+  EXPECT_EQ(lexer.NextToken(), 0);
+  EXPECT_EQ(lexer.NextToken(), 0);
+}
+
+TEST(HtmlScanner, RestartReadsTheDocumentAgain) {
+  CFakeView view("<B x=\"1");
+  CHtmlLexer lexer(&view);
+  std::string first = Transcript(lexer);
+  view.Rewind();
+  lexer.Restart();
+  EXPECT_EQ(Transcript(lexer), first);
+  EXPECT_EQ(first, "273 398 = 465\"1\"");
+}
+
+}  // namespace

@@ -73,13 +73,14 @@ CString CIrcEngine::CtcpRequestFilter(const CString& sender, const CString& targ
     }
     const CString request = text.Mid(open + 1, close - open - 1);
     pos = close + 1;
-    // After a reply, requests within the next 2 seconds go unanswered.
+    // After a reply, requests within the next 2 seconds go unanswered. An
+    // action asks for no answer and is shown all the same.
     if (!bFlood && now - m_tLastReply < 2) bFlood = true;
-    if (nIgnored == 1 || bFlood) continue;
+    if (nIgnored == 1) continue;
     CString name, args;
     SplitRequest(request, name, args);
     const CtcpRow* row = FindCtcp(name);
-    if (!row) continue;
+    if (!row || (bFlood && (row->nFlags & 1 || !row->handler))) continue;
     if (!row->handler) {
       result.Empty();
       CString error;

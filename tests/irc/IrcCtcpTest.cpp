@@ -85,3 +85,11 @@ TEST(IrcCtcp, RequestsFromAnIgnoredSenderAreDropped) {
   EXPECT_EQ(out.cmd, "");
   EXPECT_EQ(out.show, "(bob) ab");
 }
+
+TEST(IrcCtcp, ActionsAreShownDuringTheFloodPause) {
+  Harness h;
+  h.OnChat();
+  h.Server(":carol!c@h PRIVMSG wendy :\001PING 1\001");
+  EXPECT_EQ(h.Server(":bob!b@h PRIVMSG #chat :\001ACTION waves\001").show, ">>> bob waves");
+  EXPECT_EQ(h.Server(":bob!b@h PRIVMSG wendy :\001DCC CHAT x\001").cmd, "");
+}

@@ -73,17 +73,18 @@ CIrcEngine::Channel* CIrcEngine::CreateChannel(const CString& name, int nServer)
     record->strName = name;
     record->nServer = nServer;
     channel = record.get();
-    auto at = std::upper_bound(m_channels.begin(), m_channels.end(), name, [](const CString& key, const auto& other) {
-      return key.CompareNoCase(other->strName) < 0;
-    });
+    auto at = std::upper_bound(
+        m_channels.begin(), m_channels.end(), name,
+        [](const CString& key, const auto& other) { return key.CompareNoCase(other->strName) < 0; });
     m_channels.insert(at, std::move(record));
   }
   // The window that asked for the channel shows it; without one, the window
   // the user typed in last.
   int nWindow = m_nCurWindow;
   if (!IsShown(name, false)) {
-    auto waiting = std::find_if(m_windows.begin(), m_windows.end(),
-                                [&](const Window& window) { return window.strWaiting.CompareNoCase(name) == 0; });
+    auto waiting = std::find_if(m_windows.begin(), m_windows.end(), [&](const Window& window) {
+      return window.strWaiting.CompareNoCase(name) == 0;
+    });
     if (waiting != m_windows.end()) {
       SetCurrentChannel(*waiting, name);
       nWindow = waiting->nIndex;
@@ -97,7 +98,8 @@ CIrcEngine::Channel* CIrcEngine::CreateChannel(const CString& name, int nServer)
 
 void CIrcEngine::RemoveChannel(const char* pszName, int nServer) {
   if (!pszName || !*pszName) {
-    while (!m_channels.empty()) RemoveChannel(CString(m_channels.front()->strName), m_channels.front()->nServer);
+    while (!m_channels.empty())
+      RemoveChannel(CString(m_channels.front()->strName), m_channels.front()->nServer);
     return;
   }
   if (nServer < 0) nServer = 0;
@@ -361,7 +363,8 @@ void CIrcEngine::OnNamesReply(const Params& p) {
   if (!m_strPendingNames.IsEmpty() && channel.CompareNoCase(m_strPendingNames) == 0) {
     ShowNotice("Users on %s: %s", channel.c_str(), nicks.c_str());
     CString rest = nicks;
-    for (CString word = IrcTakeWord(rest); !word.IsEmpty(); word = IrcTakeWord(rest)) AddNick(channel, word, 0);
+    for (CString word = IrcTakeWord(rest); !word.IsEmpty(); word = IrcTakeWord(rest))
+      AddNick(channel, word, 0);
     SetMsgId(channel);
     return;
   }

@@ -140,7 +140,7 @@ CString CIrcEngine::MessageReceiver(const Window& window) const {
 void CIrcEngine::ParseCommandLine(const CString& line) {
   if (line.IsEmpty() || line[0] == '\'' || line[0] == '@') return;
   if (line[0] != '/') {
-    SendMessage(MessageReceiver(CurrentWindow()), line, nullptr);
+    SendMessageText(MessageReceiver(CurrentWindow()), line, nullptr);
     return;
   }
   if (line.GetLength() > 1 && (line[1] == '\'' || line[1] == '@')) return;
@@ -195,7 +195,7 @@ void CIrcEngine::RunCommand(CString word, const CString& args) {
   (this->*row.handler)(row.pszVerb ? row.pszVerb : "", args);
 }
 
-void CIrcEngine::SendMessage(const CString& targets, const CString& text, const char* pszVerb) {
+void CIrcEngine::SendMessageText(const CString& targets, const CString& text, const char* pszVerb) {
   SetStatus(IRCS_SENT);
   if (text.IsEmpty()) return;
   const bool bNotice = pszVerb && std::strcmp(pszVerb, "NOTICE") == 0;
@@ -215,7 +215,8 @@ void CIrcEngine::SendMessage(const CString& targets, const CString& text, const 
     if (IsChannel(target) && !bNotice && IsShown(target, false))
       AppendText(nShown++ ? 1 : 0, "%c %s", '>', text.c_str());
     else
-      AppendText(nShown++ ? 1 : 0, bNotice ? "<NOTICE to %s> %s" : "<MSG to %s> %s", target.c_str(), text.c_str());
+      AppendText(nShown++ ? 1 : 0, bNotice ? "<NOTICE to %s> %s" : "<MSG to %s> %s", target.c_str(),
+                 text.c_str());
     CString command;
     command.Format("%s %s :%s", verb, target.c_str(), text.c_str());
     commands += command.str() + "\r\n";
@@ -279,7 +280,7 @@ void CIrcEngine::OnMessageCommand(const char* pszVerb, CString args) {
   } else if (target == "*") {
     target = CurrentWindow().strChannel;
   }
-  SendMessage(target, args, pszVerb);
+  SendMessageText(target, args, pszVerb);
 }
 
 void CIrcEngine::OnNickCommand(const char*, CString args) {
@@ -479,7 +480,7 @@ void CIrcEngine::OnListCommand(const char* pszVerb, CString args) {
 }
 
 void CIrcEngine::OnWhoCommand(const char* pszVerb, CString args) {
-  static const char* const refused[] = {"LUSERS", "CHOPS",    "HOSTS", "HERE", "AWAY",
+  static const char* const refused[] = {"LUSERS",  "CHOPS",    "HOSTS", "HERE", "AWAY",
                                         "SERVERS", "REALNAME", "NAME",  "NICK", "FILE"};
   m_nWhoFilter = 0;
   CString pattern;

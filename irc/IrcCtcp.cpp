@@ -154,7 +154,8 @@ void CIrcEngine::AddCtcpReply(const CString& nick, const char* pszName, const CS
   m_strReply += piece;
 }
 
-void CIrcEngine::OnCtcpEcho(const CtcpRow& row, const CString& sender, const CString& target, const CString& args) {
+void CIrcEngine::OnCtcpEcho(const CtcpRow& row, const CString& sender, const CString& target,
+                            const CString& args) {
   if (IsChannel(target) && sender.CompareNoCase("ERRMSG") == 0) return;
   // The text goes back to the server: it must not end the command line or
   // start another.
@@ -164,7 +165,8 @@ void CIrcEngine::OnCtcpEcho(const CtcpRow& row, const CString& sender, const CSt
   AddCtcpReply(sender, row.pszName, echoed);
 }
 
-void CIrcEngine::OnCtcpAction(const CtcpRow&, const CString& sender, const CString& target, const CString& args) {
+void CIrcEngine::OnCtcpAction(const CtcpRow&, const CString& sender, const CString& target,
+                              const CString& args) {
   if (args.IsEmpty()) return;
   if (!IsChannel(target) || IsShown(target, false))
     ShowText(">>> %s %s", sender.c_str(), args.c_str());

@@ -122,7 +122,9 @@ void CIrcEngine::AppendNotice(int nFlag, const char* pszFormat, ...) {
 
 // A notice line of a list of feedback lines: the first one is a notice, the
 // following ones are appended.
-void CIrcEngine::AddNotice(const CString& text) { AppendNotice(m_strDisplay.empty() ? 0 : 1, "%s", text.c_str()); }
+void CIrcEngine::AddNotice(const CString& text) {
+  AppendNotice(m_strDisplay.empty() ? 0 : 1, "%s", text.c_str());
+}
 
 void CIrcEngine::ShowReply(const CString& text) {
   int colon = text.Find(':');
@@ -152,14 +154,25 @@ int CIrcEngine::CopyOut(char* pDest, const std::string& source, int nSize, const
   return 0;
 }
 
-CString CIrcEngine::OurNick() const { return m_server.strNick.IsEmpty() ? m_strCurrentNick : m_server.strNick; }
+CString CIrcEngine::OurNick() const {
+  return m_server.strNick.IsEmpty() ? m_strCurrentNick : m_server.strNick;
+}
+
+// The server's own name from its identification, else the name it was
+// reached by.
+CString CIrcEngine::ServerName() const {
+  if (!m_server.strOwnName.IsEmpty()) return m_server.strOwnName;
+  return m_server.strName.IsEmpty() ? m_strConnServer : m_server.strName;
+}
 
 bool CIrcEngine::IsOurNick(const char* pszNick) const {
   CString nick = OurNick();
   return !nick.IsEmpty() && nick.CompareNoCase(pszNick) == 0;
 }
 
-bool CIrcEngine::IsChannel(const char* pszName) const { return IsChannelName(pszName, m_server.nVersionClass); }
+bool CIrcEngine::IsChannel(const char* pszName) const {
+  return IsChannelName(pszName, m_server.nVersionClass);
+}
 
 void CIrcEngine::ClearOutputs() {
   m_strMsgId.clear();
@@ -181,7 +194,6 @@ int CIrcEngine::SetConnectParams(const char* pszServer, int nPort, const char* p
 }
 
 int CIrcEngine::ParseServerLine(const char* pszLine) {
-  m_nCurServer = 0;
   ClearOutputs();
   SetStatus(IRCS_NONE);
   CString line(pszLine ? pszLine : "");
@@ -196,7 +208,6 @@ int CIrcEngine::ParseServerLine(const char* pszLine) {
   m_strSender = bang >= 0 ? prefix.Left(bang) : prefix;
   m_strUserHost = bang >= 0 ? prefix.Mid(bang + 1) : CString();
   if (!params.words.empty()) DispatchServerLine(params);
-  m_nCurServer = -1;
   return 1;
 }
 
@@ -205,13 +216,11 @@ int CIrcEngine::ParseUserLine(const char* pszLine, int nWindow, int /*nCount*/) 
   m_nCurWindow = nWindow;
   CurrentWindow().bInUse = true;
   m_nLastNumeric = 0;
-  m_nCurServer = 0;
   m_strMsgId.clear();
   SetStatus(IRCS_TYPED);
   m_strCmd.clear();
   m_strDisplay.clear();
   ParseCommandLine(CString(pszLine ? pszLine : ""));
-  m_nCurServer = -1;
   return m_nLastNumeric;
 }
 
@@ -223,7 +232,8 @@ int CIrcEngine::GetCmdToServer(char* pBuffer, int nSize) {
 }
 
 int CIrcEngine::GetDisplayText(char* pBuffer, int nSize) {
-  int ok = CopyOut(pBuffer, m_strDisplay, nSize, "GetDisplayText() in ROVIZERO.DLL: buffer size (%d) overflow");
+  int ok =
+      CopyOut(pBuffer, m_strDisplay, nSize, "GetDisplayText() in ROVIZERO.DLL: buffer size (%d) overflow");
   int nLength = ok ? static_cast<int>(m_strDisplay.size()) : 0;
   m_strDisplay.clear();
   return nLength;
@@ -348,8 +358,8 @@ void CIrcEngine::OpenQueryWindow(int nWindow, const char* pszNick) {
   window.strQueryNick = pszNick ? pszNick : "";
 }
 
-int CIrcEngine::GetChanUsers(const char* pszChannel, char* pNames, int nNamesSize, char* pFlags, int nFlagsSize,
-                             char* pCount, const char* pszSeparator) {
+int CIrcEngine::GetChanUsers(const char* pszChannel, char* pNames, int nNamesSize, char* pFlags,
+                             int nFlagsSize, char* pCount, const char* pszSeparator) {
   std::string names, flags;
   int nCount = 0;
   if (const Channel* channel = FindChannel(pszChannel, 0)) {
@@ -414,7 +424,8 @@ int CIrcEngine::GetChanBans(const char* pszChannel, char* pBuffer, int nSize, ch
                             const char* pszSeparator) {
   int nCount = 0;
   if (const Channel* channel = FindChannel(pszChannel, 0)) {
-    std::string text = nSize > 0 ? std::string(pBuffer, strnlen(pBuffer, static_cast<size_t>(nSize - 1))) : "";
+    std::string text =
+        nSize > 0 ? std::string(pBuffer, strnlen(pBuffer, static_cast<size_t>(nSize - 1))) : "";
     const std::string separator = pszSeparator ? pszSeparator : "";
     for (const auto& [key, mask] : channel->bans) {
       std::string piece = (nCount ? separator : std::string()) + mask.str();

@@ -336,6 +336,7 @@ class CIrcEngine {
   static void SetBounded(std::string& buffer, const CString& text, size_t nLimit);
   static void AppendBounded(std::string& buffer, const CString& text, size_t nLimit);
   CString OurNick() const;
+  CString ServerName() const;
   bool IsOurNick(const char* pszNick) const;
   bool IsChannel(const char* pszName) const;
   Window& CurrentWindow() { return m_windows[static_cast<size_t>(m_nCurWindow)]; }
@@ -344,7 +345,7 @@ class CIrcEngine {
   // Typed lines (IrcCommands.cpp).
   void ParseCommandLine(const CString& line);
   void RunCommand(CString word, const CString& args);
-  void SendMessage(const CString& targets, const CString& text, const char* pszVerb);
+  void SendMessageText(const CString& targets, const CString& text, const char* pszVerb);
   CString MessageReceiver(const Window& window) const;
   void OnAway(const char* pszVerb, CString args);
   void OnQuitCommand(const char* pszVerb, CString args);
@@ -474,7 +475,6 @@ class CIrcEngine {
   // Session.
   CString m_strCurrentNick;
   int m_nCurWindow = 0;
-  int m_nCurServer = -1;
   CString m_strInvited;
   CString m_strLastSender;
   CString m_strLastSentTo;

@@ -15,17 +15,24 @@ struct LevelName {
 
 // The order in which /IGNORE matches a type word by its beginning.
 const LevelName kTypeWords[] = {
-    {"ALL", IRC_IGNORE_ALL},         {"MSGS", IRC_IGNORE_MSGS},       {"PUBLIC", IRC_IGNORE_PUBLIC},
-    {"WALLS", IRC_IGNORE_WALLS},     {"WALLOPS", IRC_IGNORE_WALLOPS}, {"INVITES", IRC_IGNORE_INVITES},
-    {"NOTICES", IRC_IGNORE_NOTICES}, {"NOTES", IRC_IGNORE_NOTES},     {"CTCPS", IRC_IGNORE_CTCPS},
-    {"CRAP", IRC_IGNORE_CRAP},       {"NONE", 0},
+    {"ALL", IRC_IGNORE_ALL},
+    {"MSGS", IRC_IGNORE_MSGS},
+    {"PUBLIC", IRC_IGNORE_PUBLIC},
+    {"WALLS", IRC_IGNORE_WALLS},
+    {"WALLOPS", IRC_IGNORE_WALLOPS},
+    {"INVITES", IRC_IGNORE_INVITES},
+    {"NOTICES", IRC_IGNORE_NOTICES},
+    {"NOTES", IRC_IGNORE_NOTES},
+    {"CTCPS", IRC_IGNORE_CTCPS},
+    {"CRAP", IRC_IGNORE_CRAP},
+    {"NONE", 0},
 };
 
 // The order of the levels in the list text.
 const LevelName kListOrder[] = {
-    {"PUBLIC", IRC_IGNORE_PUBLIC}, {"MSGS", IRC_IGNORE_MSGS},       {"WALLS", IRC_IGNORE_WALLS},
+    {"PUBLIC", IRC_IGNORE_PUBLIC},   {"MSGS", IRC_IGNORE_MSGS},       {"WALLS", IRC_IGNORE_WALLS},
     {"WALLOPS", IRC_IGNORE_WALLOPS}, {"INVITES", IRC_IGNORE_INVITES}, {"NOTICES", IRC_IGNORE_NOTICES},
-    {"NOTES", IRC_IGNORE_NOTES},   {"CTCPS", IRC_IGNORE_CTCPS},     {"CRAP", IRC_IGNORE_CRAP},
+    {"NOTES", IRC_IGNORE_NOTES},     {"CTCPS", IRC_IGNORE_CTCPS},     {"CRAP", IRC_IGNORE_CRAP},
 };
 
 int Rank(int nResult) {
@@ -79,8 +86,9 @@ int CIrcEngine::SenderCheck(const CString& nick, const CString* pUserHost, unsig
 }
 
 int CIrcEngine::RemovePattern(const char* pszPattern) {
-  auto it = std::find_if(m_ignores.begin(), m_ignores.end(),
-                         [&](const Ignore& record) { return record.strPattern.CompareNoCase(pszPattern) == 0; });
+  auto it = std::find_if(m_ignores.begin(), m_ignores.end(), [&](const Ignore& record) {
+    return record.strPattern.CompareNoCase(pszPattern) == 0;
+  });
   if (it == m_ignores.end()) return 1;
   if (it->strPattern.Find('@') >= 0) {
     for (size_t i = 0; i < m_maskCounts.size(); ++i)
@@ -164,15 +172,17 @@ void CIrcEngine::OnIgnoreCommand(const char*, CString args) {
 
 // Applies one level to every pattern of the comma-separated list. Returns
 // false when the command ends here (ALL handles the first pattern only).
-bool CIrcEngine::ApplyIgnoreLevel(const CString& patterns, unsigned nLevel, const char* pszLevel, IgnoreMode mode) {
+bool CIrcEngine::ApplyIgnoreLevel(const CString& patterns, unsigned nLevel, const char* pszLevel,
+                                  IgnoreMode mode) {
   for (const CString& pattern : SplitCommas(patterns)) {
     if (pattern.Find('@') >= 0 && mode != IgnoreMode::Remove) {
       for (size_t i = 0; i < m_maskCounts.size(); ++i)
         if (nLevel & (1u << i)) ++m_maskCounts[i];
     }
     if (pattern.IsEmpty()) continue;
-    auto it = std::find_if(m_ignores.begin(), m_ignores.end(),
-                           [&](const Ignore& record) { return record.strPattern.CompareNoCase(pattern) == 0; });
+    auto it = std::find_if(m_ignores.begin(), m_ignores.end(), [&](const Ignore& record) {
+      return record.strPattern.CompareNoCase(pattern) == 0;
+    });
     if (it == m_ignores.end()) {
       if (mode == IgnoreMode::Remove) {
         AppendNotice(1, "%s is not in the ignorance list", pattern.c_str());
@@ -270,9 +280,9 @@ void CIrcEngine::OnNotifyCommand(const char*, CString args) {
       if (it != m_notifies.end()) {
         *it = entry;
       } else {
-        it = std::upper_bound(m_notifies.begin(), m_notifies.end(), entry, [](const Notify& a, const Notify& b) {
-          return a.strNick.CompareNoCase(b.strNick) < 0;
-        });
+        it = std::upper_bound(
+            m_notifies.begin(), m_notifies.end(), entry,
+            [](const Notify& a, const Notify& b) { return a.strNick.CompareNoCase(b.strNick) < 0; });
         m_notifies.insert(it, entry);
       }
       message.Format("%s is added to the notification list", nick.c_str());

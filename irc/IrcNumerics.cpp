@@ -72,7 +72,7 @@ bool CIrcEngine::OnNumericOwn(int nNumber, const Params& p) {
       ShowText("%s Your user mode is \"%s\"", "***", p[0].c_str());
       return true;
     case 242: {
-      const CString& name = m_server.strOwnName.IsEmpty() ? m_server.strName : m_server.strOwnName;
+      const CString name = ServerName();
       if (m_strSender.Left(name.GetLength()).CompareNoCase(name) == 0)
         ShowText("%s %s", "***", text.c_str());
       else
@@ -253,7 +253,6 @@ bool CIrcEngine::OnNumericOwn(int nNumber, const Params& p) {
 void CIrcEngine::IdentifyServer(const CString& text) {
   static const char kHost[] = "*** Your host is ";
   static const char kRunning[] = " running version ";
-  m_nCurServer = 0;
   if (!StartsWith(text, kHost)) return;
   const CString rest = text.Mid(static_cast<int>(std::strlen(kHost)));
   int end = rest.FindOneOf(", ");
@@ -321,7 +320,7 @@ void CIrcEngine::OnTopicReply(const Params& p) {
 
 void CIrcEngine::OnNoSuchChannel(const Params& p) {
   if (!p.Has(0) || !p.Has(1)) return;
-  const CString& name = m_server.strOwnName.IsEmpty() ? m_server.strName : m_server.strOwnName;
+  const CString name = ServerName();
   if (m_strSender.Left(name.GetLength()).CompareNoCase(name) != 0) return;
   RemoveChannel(p[0], 0);
   ShowText("%s %s: %s", "***", p[0].c_str(), p.Join(1).c_str());
@@ -372,13 +371,13 @@ void CIrcEngine::OnWhoReply(const Params& p) {
   const CString& status = p[5];
   const CString hopsAndName = p.Join(6);
   if (status[0] == 'S') {
-    ShowText("%-20s %-9s \t%-3s\t%s@%s (%s)", "Channel", p[4].c_str(), status.c_str(), p[1].c_str(), p[2].c_str(),
-             hopsAndName.c_str());
+    ShowText("%-20s %-9s \t%-3s\t%s@%s (%s)", "Channel", p[4].c_str(), status.c_str(), p[1].c_str(),
+             p[2].c_str(), hopsAndName.c_str());
     return;
   }
   if ((m_nWhoFilter & 1) && (status.GetLength() < 2 || status[1] != '*')) return;
   int blank = hopsAndName.Find(' ');
   CString fullName = blank >= 0 ? hopsAndName.Mid(blank + 1) : CString();
-  ShowText("%-20s %-9s \t%-3s\t%s@%s (%s)", p[0].c_str(), p[4].c_str(), status.c_str(), p[1].c_str(), p[2].c_str(),
-           fullName.c_str());
+  ShowText("%-20s %-9s \t%-3s\t%s@%s (%s)", p[0].c_str(), p[4].c_str(), status.c_str(), p[1].c_str(),
+           p[2].c_str(), fullName.c_str());
 }

@@ -87,7 +87,8 @@ void CIrcEngine::OnWhoisServer(const Params& p) {
     info = p.Join(1);
   }
   Whois& record = m_server.whois;
-  if (m_server.bCollecting && HeadIsWhoisFor(record.strNick) && (nick.IsEmpty() || nick.CompareNoCase(record.strNick) == 0)) {
+  if (m_server.bCollecting && HeadIsWhoisFor(record.strNick) &&
+      (nick.IsEmpty() || nick.CompareNoCase(record.strNick) == 0)) {
     record.strServer = server;
     record.strServerInfo = info;
     return;

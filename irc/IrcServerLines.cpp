@@ -249,7 +249,7 @@ void CIrcEngine::OnNotice(const Params& p) {
   const CString text = p.Join(1);
   const bool bChannel = IsChannel(target);
   SetMsgId(bChannel ? target : m_strSender);
-  const CString& serverName = m_server.strOwnName.IsEmpty() ? m_server.strName : m_server.strOwnName;
+  const CString serverName = ServerName();
   if (m_strSender.IsEmpty() || (!serverName.IsEmpty() && m_strSender.CompareNoCase(serverName) == 0)) {
     OnServerNotice(text);
     return;
@@ -279,7 +279,8 @@ void CIrcEngine::OnNotice(const Params& p) {
 }
 
 void CIrcEngine::OnServerNotice(const CString& text) {
-  if (m_server.nVersionClass > 1 && !StartsWith(text, "*") && !StartsWith(text, "#") && !StartsWith(text, "MOTD"))
+  if (m_server.nVersionClass > 1 && !StartsWith(text, "*") && !StartsWith(text, "#") &&
+      !StartsWith(text, "MOTD"))
     ShowText("*** %s", text.c_str());
   else
     ShowText("%s", text.c_str());
@@ -309,7 +310,8 @@ void CIrcEngine::OnServerQuit(const Params& p) {
   if (SenderIgnored(IRC_IGNORE_CRAP) != 1) {
     CString reason = p.Has(0) ? p.Join(0) : CString("?");
     for (const auto& channel : m_channels)
-      if (channel->nServer == 0 && channel->nicks.Find(m_strSender)) m_strQuitChannels += channel->strName + " ";
+      if (channel->nServer == 0 && channel->nicks.Find(m_strSender))
+        m_strQuitChannels += channel->strName + " ";
     if (!m_strQuitChannels.IsEmpty()) ShowNotice("%s has quit IRC (%s)", m_strSender.c_str(), reason.c_str());
   }
   RemoveNick(nullptr, m_strSender, 0);

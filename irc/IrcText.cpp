@@ -129,7 +129,9 @@ void IrcUpperCase(char* text) {
 char* IsValidNick(char* text) {
   if (!text || *text == '-' || IsDigit(*text)) return nullptr;
   int n = 0;
-  while (n < 9 && ((text[n] >= 'A' && text[n] <= '}') || IsDigit(text[n]) || text[n] == '-' || text[n] == '_')) ++n;
+  while (n < 9 &&
+         ((text[n] >= 'A' && text[n] <= '}') || IsDigit(text[n]) || text[n] == '-' || text[n] == '_'))
+    ++n;
   text[n] = '\0';
   return n ? text : nullptr;
 }

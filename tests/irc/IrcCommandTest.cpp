@@ -69,7 +69,9 @@ TEST(IrcCommands, TypedLines) {
       {0, "/WHO -o", {"WHO *.* o", "", "", 24, 0, "0"}},
       {0, "/WHO -h", {"", "*** h: unknown switch", "", 24, 0, "0"}},
       {0, "/WHO -zzz", {"", "*** argument is unknown or missing", "", 24, 0, "0"}},
-      {0, "/WHO *", {"", "*** WHO: You are not on a channel yet. I need a specific argument :)", "", 24, 0, "0"}},
+      {0,
+       "/WHO *",
+       {"", "*** WHO: You are not on a channel yet. I need a specific argument :)", "", 24, 0, "0"}},
       {1, "/WHO *", {"WHO #chat ", "", "", 24, 0, "0"}},
       {0, "/VERSION", {"VERSION", "*** Client: Wendaro IRC Version 1.00", "", 24, 0, "0"}},
       {1, "/KICK * carol go away", {"KICK #chat carol :go away", "", "", 24, 0, "0"}},
@@ -133,16 +135,16 @@ TEST(IrcCommands, JoinAtVersionClassZeroUsesTheOldVerb) {
 TEST(IrcCommands, TheCommandTableIsSortedForTheSearch) {
   // Typing every name finds exactly that command: an unsorted or duplicated
   // row would be found as an abbreviation of its neighbour or not at all.
-  const char* const names[] = {"#",      ":",       "ALIAS",    "ASSIGN", "BIND",   "CD",      "CLEAR",    "COMMENT",
-                               "CONNECT", "CTCC",   "CTCP",     "DATE",   "DCC",    "DEOP",    "DIE",      "DIGRAPH",
-                               "ECHO",   "ENCRYPT", "EVAL",     "EXEC",   "FLUSH",  "FOREACH", "HASH",     "HELP",
-                               "HISTORY", "HOST",   "IF",       "INFO",   "INPUT",  "ISON",    "KILL",     "LASTLOG",
-                               "LINKS",  "LOAD",    "LUSERS",   "MLIST",  "MLOAD",  "MOTD",    "NOTE",     "ON",
-                               "OPER",   "PARSEKEY", "QUOTE",   "REDIRECT", "REHASH", "REQUEST", "RESTART", "SAVE",
-                               "SAY",    "SEND",    "SENDLINE", "SERVER", "SET",    "SLEEP",   "SQUIT",    "STATS",
-                               "SUMMON", "TIME",    "TIMER",    "TRACE",  "TYPE",   "USERHOST", "USERS",   "VOICE",
-                               "WAIT",   "WALL",    "WALLOPS",  "WHICH",  "WHILE",  "WINDOW",  "XECHO",    "XTRA",
-                               "XTYPE"};
+  const char* const names[] = {
+      "#",       ":",       "ALIAS",  "ASSIGN",  "BIND",    "CD",       "CLEAR",   "COMMENT",  "CONNECT",
+      "CTCC",    "CTCP",    "DATE",   "DCC",     "DEOP",    "DIE",      "DIGRAPH", "ECHO",     "ENCRYPT",
+      "EVAL",    "EXEC",    "FLUSH",  "FOREACH", "HASH",    "HELP",     "HISTORY", "HOST",     "IF",
+      "INFO",    "INPUT",   "ISON",   "KILL",    "LASTLOG", "LINKS",    "LOAD",    "LUSERS",   "MLIST",
+      "MLOAD",   "MOTD",    "NOTE",   "ON",      "OPER",    "PARSEKEY", "QUOTE",   "REDIRECT", "REHASH",
+      "REQUEST", "RESTART", "SAVE",   "SAY",     "SEND",    "SENDLINE", "SERVER",  "SET",      "SLEEP",
+      "SQUIT",   "STATS",   "SUMMON", "TIME",    "TIMER",   "TRACE",    "TYPE",    "USERHOST", "USERS",
+      "VOICE",   "WAIT",    "WALL",   "WALLOPS", "WHICH",   "WHILE",    "WINDOW",  "XECHO",    "XTRA",
+      "XTYPE"};
   Harness h;
   for (const char* name : names)
     EXPECT_EQ(h.Type(std::string("/") + name).show, std::string("*** ") + name + ": command unknown") << name;

@@ -13,8 +13,10 @@ TEST(IrcCtcp, RequestsAndReplies) {
     const char* line;
     Out out;
   } rows[] = {
-      {":bob!b@h PRIVMSG wendy :\001PING 12345\001", {"NOTICE bob :\001PING 12345\001", "", "bob", 0, 0, "1"}},
-      {":bob!b@h PRIVMSG wendy :\001ECHO two words\001", {"NOTICE bob :\001ECHO two words\001", "", "bob", 0, 0, "1"}},
+      {":bob!b@h PRIVMSG wendy :\001PING 12345\001",
+       {"NOTICE bob :\001PING 12345\001", "", "bob", 0, 0, "1"}},
+      {":bob!b@h PRIVMSG wendy :\001ECHO two words\001",
+       {"NOTICE bob :\001ECHO two words\001", "", "bob", 0, 0, "1"}},
       {":bob!b@h PRIVMSG wendy :hi \001VERSION\001 there",
        {"NOTICE bob :\001VERSION VERSION - unknown command.\001", "", "bob", 0, 0, "1"}},
       {":bob!b@h PRIVMSG wendy :\001DCC CHAT chat 1 2\001",
@@ -26,8 +28,10 @@ TEST(IrcCtcp, RequestsAndReplies) {
       {":bob!b@h PRIVMSG $*.net :\001PING 1\001", {"", "", "bob", 0, 0, "1"}},
       {":bob!b@h PRIVMSG wendy :a\001b", {"", "(bob) a\001b", "bob", 21, 0, "1"}},
       {":ERRMSG!e@h PRIVMSG #chat :\001ERRMSG loop\001", {"", "", "#chat", 0, 0, "1"}},
-      {":bob!b@h NOTICE wendy :\001PING 999999\001", {"", "*** CTCP PING reply from bob: 1 second", "0", 0, 0, "1"}},
-      {":bob!b@h NOTICE wendy :\001DCC SEND x\001", {"", "*** CTCP DCC reply from bob: SEND x", "0", 0, 0, "1"}},
+      {":bob!b@h NOTICE wendy :\001PING 999999\001",
+       {"", "*** CTCP PING reply from bob: 1 second", "0", 0, 0, "1"}},
+      {":bob!b@h NOTICE wendy :\001DCC SEND x\001",
+       {"", "*** CTCP DCC reply from bob: SEND x", "0", 0, 0, "1"}},
       {":bob!b@h NOTICE wendy :\001VERSION Some client 1.0\001 and more",
        {"", "(bob)  and more", "bob", 21, 0, "1"}},
   };
@@ -52,7 +56,8 @@ TEST(IrcCtcp, ManyRequestsInOneMessageFitOneCommandLine) {
   Harness h;
   h.OnChat();
   std::string text;
-  for (int i = 0; i < 60; ++i) text += "\001PING " + std::string(20, static_cast<char>('a' + i % 26)) + "\001";
+  for (int i = 0; i < 60; ++i)
+    text += "\001PING " + std::string(20, static_cast<char>('a' + i % 26)) + "\001";
   Out out = h.Server(":bob!b@h PRIVMSG wendy :" + text);
   const std::string piece = "\001PING " + std::string(20, 'a') + "\001";
   const size_t whole = (511 - std::string("NOTICE bob :").size()) / piece.size();

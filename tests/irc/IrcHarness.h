@@ -16,8 +16,8 @@ constexpr time_t kNow = 1000000;
 struct Out {
   std::string cmd, show, id;
   int status = 0;
-  int last = 0;        // the last-numeric word
-  std::string to;      // GetTargetWindows with "|"
+  int last = 0;    // the last-numeric word
+  std::string to;  // GetTargetWindows with "|"
   bool operator==(const Out&) const = default;
 };
 

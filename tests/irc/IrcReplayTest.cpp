@@ -79,7 +79,8 @@ TEST(IrcReplay, RecordedSessionGivesTheRecordedResults) {
     ++nLine;
     if (line.empty() || line[0] == '#') continue;
     if (line.rfind("= ", 0) == 0) {
-      EXPECT_EQ(actual, ParseResults(line.substr(2))) << "line " << nLine << " after " << irctest::Show(input);
+      EXPECT_EQ(actual, ParseResults(line.substr(2)))
+          << "line " << nLine << " after " << irctest::Show(input);
       ++nCompared;
     } else if (line.rfind("C ", 0) == 0) {
       std::istringstream words(line.substr(2));

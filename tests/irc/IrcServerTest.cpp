@@ -61,21 +61,28 @@ TEST(IrcServerLines, NamedMessages) {
       {":bob!b@h NICK robert", {"", "*** bob has changed nickname to robert", "robert", 7, 0, "1"}},
       {":wendy!~wendy@localhost NICK :wendy2",
        {"", "*** wendy has changed nickname to wendy2", "wendy2", 2, 0, "1"}},
-      {":bob!b@h KICK #chat carol :out", {"", "*** carol has been kicked off #chat by bob: out", "#chat", 10, 0, "1"}},
+      {":bob!b@h KICK #chat carol :out",
+       {"", "*** carol has been kicked off #chat by bob: out", "#chat", 10, 0, "1"}},
       {":bob!b@h KICK #chat wendy", {"", "*** You have been kicked off #chat by bob", "#chat", 26, 0, "0"}},
       {":bob!b@h INVITE wendy :#secret", {"", "*** bob invites you to #secret", "", 4, 0, "0"}},
       {":bob!b@h TOPIC #chat :new topic",
        {"", "*** The topic on #chat has been changed to \"new topic\" by bob", "#chat", 15, 0, "1"}},
-      {":bob!b@h MODE #chat +o carol", {"", "*** Channel mode change on #chat by bob: \"+o carol\"", "#chat", 17, 0, "1"}},
-      {":bob!b@h MODE #chat +o wendy", {"", "*** Channel mode change on #chat by bob: \"+o wendy\"", "#chat", 27, 0, "1"}},
-      {":bob!b@h MODE #chat +m", {"", "*** Channel mode change on #chat by bob: \"+m\"", "#chat", 28, 0, "1"}},
+      {":bob!b@h MODE #chat +o carol",
+       {"", "*** Channel mode change on #chat by bob: \"+o carol\"", "#chat", 17, 0, "1"}},
+      {":bob!b@h MODE #chat +o wendy",
+       {"", "*** Channel mode change on #chat by bob: \"+o wendy\"", "#chat", 27, 0, "1"}},
+      {":bob!b@h MODE #chat +m",
+       {"", "*** Channel mode change on #chat by bob: \"+m\"", "#chat", 28, 0, "1"}},
       {":wendy MODE wendy :+i", {"", "*** User mode change for wendy by wendy: \"+i\"", "0", 23, 0, "1"}},
-      {":irc.example.net NOTICE wendy :*** Notice text", {"", "*** Notice text", "irc.example.net", 0, 0, "0"}},
+      {":irc.example.net NOTICE wendy :*** Notice text",
+       {"", "*** Notice text", "irc.example.net", 0, 0, "0"}},
       {":irc.example.net NOTICE wendy :Going down", {"", "*** Going down", "irc.example.net", 0, 0, "0"}},
-      {":irc.example.net FOO bar", {"", "*** Unknown server message: :irc.example.net FOO bar", "", 0, 0, "1"}},
+      {":irc.example.net FOO bar",
+       {"", "*** Unknown server message: :irc.example.net FOO bar", "", 0, 0, "1"}},
       {":bob!b@h NOTICE wendy :hello", {"", "(bob) hello", "bob", 21, 0, "1"}},
       {":bob!b@h NOTICE #chat :hello all", {"", "(NOTICE from bob to #chat) hello all", "#chat", 0, 0, "1"}},
-      {":bob!b@h NOTICE wendy :\001PING 999990\001", {"", "*** CTCP PING reply from bob: 10 seconds", "0", 0, 0, "1"}},
+      {":bob!b@h NOTICE wendy :\001PING 999990\001",
+       {"", "*** CTCP PING reply from bob: 10 seconds", "0", 0, 0, "1"}},
       {"NOTICE :plain words", {"", "plain words", "", 0, 0, "1"}},
       {"", {"", "", "", 0, 0, "1"}},
       {":only.prefix", {"", "", "", 0, 0, "1"}},
@@ -102,7 +109,8 @@ TEST(IrcServerLines, QuitRoutesToEveryChannelTheQuitterShared) {
 
 TEST(IrcNumerics, Replies) {
   const ServerRow rows[] = {
-      {":irc.example.net 252 wendy 2 :operator(s) online", {"", "*** There are 2 operator(s) online", "", 0, 0, "1"}},
+      {":irc.example.net 252 wendy 2 :operator(s) online",
+       {"", "*** There are 2 operator(s) online", "", 0, 0, "1"}},
       {":irc.example.net 321 wendy Channel :Users  Name",
        {"", "*** Channel             Users  Topic", "-1", 0, 0, "-1"}},
       {":irc.example.net 322 wendy #chat 12 :Talk here",
@@ -115,7 +123,8 @@ TEST(IrcNumerics, Replies) {
       {":irc.example.net 353 wendy = #chat :@bob carol wendy",
        {"", "Public-#chat @bob carol wendy", "-2", 13, 0, "-2"}},
       {":irc.example.net 366 wendy #chat :End of NAMES list", {"", "End of /NAMES", "-2", 0, 0, "-2"}},
-      {":irc.example.net 332 wendy #chat :The topic", {"", "*** #chat's topic is: The topic", "#chat", 16, 0, "1"}},
+      {":irc.example.net 332 wendy #chat :The topic",
+       {"", "*** #chat's topic is: The topic", "#chat", 16, 0, "1"}},
       {":irc.example.net 341 wendy bob #chat", {"", "*** invites bob to #chat", "#chat", 0, 0, "1"}},
       {":irc.example.net 351 wendy ngircd-26.1. irc.example.net :debug",
        {"", "*** Server irc.example.net: ngircd-26.1. debug", "", 0, 0, "1"}},
@@ -124,7 +133,8 @@ TEST(IrcNumerics, Replies) {
       {":irc.example.net 242 wendy :Server Up 0 days", {"", "*** Server Up 0 days", "", 0, 0, "1"}},
       {":irc.example.net 401 wendy nobody :No such nick or channel name",
        {"", "*** nobody: No such nick or channel name", "", 0, 0, "1"}},
-      {":irc.example.net 403 wendy #gone :No such channel", {"", "*** #gone: No such channel", "", 3, 0, "0"}},
+      {":irc.example.net 403 wendy #gone :No such channel",
+       {"", "*** #gone: No such channel", "", 3, 0, "0"}},
       {":other.example.org 403 wendy #gone :No such channel", {"", "", "", 0, 0, "1"}},
       {":irc.example.net 421 wendy FOO :Unknown command", {"", "*** FOO : Unknown command", "", 3, 0, "0"}},
       {":irc.example.net 451 wendy :Register first",
@@ -142,9 +152,12 @@ TEST(IrcNumerics, Replies) {
        {"", "*** CHANTYPES=# : are supported by this server", "0", 0, 0, "1"}},
       {":irc.example.net 311 wendy bob ~b host * :Bob Smith",
        {"", "*** bob is ~b@host (Bob Smith)", "0", 18, 0, "1"}},
-      {":irc.example.net 318 wendy bob :End of WHOIS list", {"", "*** bob : End of WHOIS list", "0", 19, 0, "1"}},
-      {":irc.example.net 317 wendy bob 59 :seconds idle", {"", "*** bob has been idle 59 seconds", "0", 18, 0, "1"}},
-      {":irc.example.net 317 wendy bob 120 :seconds idle", {"", "*** bob has been idle 2 minutes", "0", 18, 0, "1"}},
+      {":irc.example.net 318 wendy bob :End of WHOIS list",
+       {"", "*** bob : End of WHOIS list", "0", 19, 0, "1"}},
+      {":irc.example.net 317 wendy bob 59 :seconds idle",
+       {"", "*** bob has been idle 59 seconds", "0", 18, 0, "1"}},
+      {":irc.example.net 317 wendy bob 120 :seconds idle",
+       {"", "*** bob has been idle 2 minutes", "0", 18, 0, "1"}},
       {":irc.example.net 314 wendy bob ~b host * :Bob Smith",
        {"", "*** bob was ~b@host (Bob Smith) on channel *private*", "0", 20, 0, "1"}},
       {":irc.example.net 369 wendy bob :End of WHOWAS", {"", "*** End of /WHOWAS", "0", 20, 0, "1"}},
@@ -174,7 +187,8 @@ TEST(IrcNumerics, ServerIdentificationSetsTheVersionClass) {
     const char* version;
     bool hashIsChannel;
     bool ampersandIsChannel;
-  } cases[] = {{"2.5.2", false, false}, {"2.6.1", true, false}, {"2.7.2", true, false}, {"ngircd-26.1", true, true}};
+  } cases[] = {
+      {"2.5.2", false, false}, {"2.6.1", true, false}, {"2.7.2", true, false}, {"ngircd-26.1", true, true}};
   for (const Case& c : cases) {
     Harness h;
     h.Register(c.version);
@@ -186,7 +200,9 @@ TEST(IrcNumerics, ServerIdentificationSetsTheVersionClass) {
   // The name from a host notice in the ircu form, cut at the '['.
   Harness h;
   h.Register();
-  h.Server(":irc.example.net NOTICE wendy :*** Your host is hub.example.net[10.0.0.1/6667], running version 2.7.2");
+  h.Server(
+      ":irc.example.net NOTICE wendy :*** Your host is hub.example.net[10.0.0.1/6667], running version "
+      "2.7.2");
   EXPECT_EQ(h.Server(":hub.example.net NOTICE wendy :Going down").show, "*** Going down");
   EXPECT_EQ(h.Server(":bob!b@h PRIVMSG &x :hi").id, "bob");  // class 2 again
 }
@@ -235,4 +251,11 @@ TEST(IrcNumerics, RefusedPasswordForgetsTheChannelsAndTheRegistration) {
   EXPECT_EQ(h.engine.GetChanNickList("#chat"), nullptr);
   Out again = h.Server(":irc.example.net 433 wendy bob :Nickname already in use");
   EXPECT_EQ(again.last, 433);  // before registration again
+}
+
+TEST(IrcServerLines, NoticesOfTheServerBeforeItIdentifiedItself) {
+  Harness h;
+  h.engine.SetConnectParams("irc.example.net", 6667, "wendy", "host", "wendy");
+  EXPECT_EQ(h.Server(":irc.example.net NOTICE * :*** Looking up your hostname"),
+            (Out{"", "*** Looking up your hostname", "irc.example.net", 0, 0, "0"}));
 }

@@ -18,11 +18,8 @@ TEST(LineUtil, SplitAtCutsAtTheSeparator) {
     std::string dest;
     int rest;  // offset of the result in source, -1 for none
   } cases[] = {
-      {"ab\r\ncd", 520, "ab", 4},
-      {"cd", 520, "cd", -1},
-      {"", 520, "", -1},
-      {"\r\nx", 520, "", 2},
-      {"ab\r\n", 520, "ab", 4},  // the result may be the end of the text
+      {"ab\r\ncd", 520, "ab", 4},   {"cd", 520, "cd", -1},    {"", 520, "", -1},
+      {"\r\nx", 520, "", 2},        {"ab\r\n", 520, "ab", 4},  // the result may be the end of the text
       {"abcdef\r\nx", 4, "abc", 8},
   };
   for (const Case& c : cases) {
@@ -67,8 +64,12 @@ TEST(IrcText, GetFieldCountsFromZero) {
     int index;
     const char* expected;
   } cases[] = {
-      {"one two three", 1, "two"},    {"one two three", 3, ""},    {"one two three", 2, "three"},
-      {"   one  two", 1, "two"},      {"", 0, ""},                 {"one", 0, "one"},
+      {"one two three", 1, "two"},
+      {"one two three", 3, ""},
+      {"one two three", 2, "three"},
+      {"   one  two", 1, "two"},
+      {"", 0, ""},
+      {"one", 0, "one"},
   };
   for (const Case& c : cases) {
     char dest[64] = "junk";
@@ -127,8 +128,8 @@ TEST(IrcText, ValidNick) {
     const char* text;
     const char* expected;  // null: not a nick
   } cases[] = {
-      {"wendy rest", "wendy"}, {"9lives", nullptr},   {"-dash", nullptr},   {"abcdefghijk", "abcdefghi"},
-      {"a[b]c{d}", "a[b]c{d}"}, {"x_y-z", "x_y-z"},    {"!bang", nullptr},   {"", nullptr},
+      {"wendy rest", "wendy"},  {"9lives", nullptr}, {"-dash", nullptr}, {"abcdefghijk", "abcdefghi"},
+      {"a[b]c{d}", "a[b]c{d}"}, {"x_y-z", "x_y-z"},  {"!bang", nullptr}, {"", nullptr},
       {"nick!user", "nick"},
   };
   for (const Case& c : cases) {
@@ -147,10 +148,8 @@ TEST(IrcText, ChannelNamesByServerVersion) {
     const char* name;
     bool byClass[4];
   } cases[] = {
-      {"#chat", {false, true, true, true}},
-      {"&local", {false, false, false, true}},
-      {"+modeless", {true, true, false, false}},
-      {"42", {true, true, false, false}},
+      {"#chat", {false, true, true, true}},      {"&local", {false, false, false, true}},
+      {"+modeless", {true, true, false, false}}, {"42", {true, true, false, false}},
       {"nick", {false, false, false, false}},
   };
   for (const Case& c : cases)
@@ -163,10 +162,18 @@ TEST(IrcText, WildcardMatch) {
     const char* text;
     bool match;
   } cases[] = {
-      {"*!*@*", "nick!user@host", true},  {"*!*@*", "nick@host!user", false}, {"*!*@*", "plain", false},
-      {"a%c", "abbc", true},              {"a%c", "ab c", false},             {"a?c", "abc", true},
-      {"a?c", "ac", false},               {"BOB", "bob", true},               {"\\*x", "*x", true},
-      {"\\*x", "ax", false},              {"*", "", true},                    {"*.evil.host", "x.evil.host", true},
+      {"*!*@*", "nick!user@host", true},
+      {"*!*@*", "nick@host!user", false},
+      {"*!*@*", "plain", false},
+      {"a%c", "abbc", true},
+      {"a%c", "ab c", false},
+      {"a?c", "abc", true},
+      {"a?c", "ac", false},
+      {"BOB", "bob", true},
+      {"\\*x", "*x", true},
+      {"\\*x", "ax", false},
+      {"*", "", true},
+      {"*.evil.host", "x.evil.host", true},
   };
   for (const Case& c : cases)
     EXPECT_EQ(WildcardMatch(c.pattern, c.text) > 0, c.match) << c.pattern << " ~ " << c.text;

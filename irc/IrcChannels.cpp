@@ -300,7 +300,7 @@ void CIrcEngine::ApplyChannelModes(Channel& channel, const CString& modes) {
     else
       channel.nModes &= ~nValue;
   }
-  if (limit == Limit::Set) channel.nLimit = std::atoi(limitText);
+  if (limit == Limit::Set) channel.nLimit = IrcToInt(limitText);
   if (limit == Limit::Cleared) channel.nLimit = 0;
 }
 

@@ -453,11 +453,11 @@ void CIrcEngine::OnListCommand(const char* pszVerb, CString args) {
     if (word[0] == '-') {
       CString upper = Upper(word);
       if (IsBeginningOf(upper, "-MAX")) {
-        filter.nMax = std::atoi(IrcTakeWord(args));
+        filter.nMax = IrcToInt(IrcTakeWord(args));
         continue;
       }
       if (IsBeginningOf(upper, "-MIN")) {
-        filter.nMin = std::atoi(IrcTakeWord(args));
+        filter.nMin = IrcToInt(IrcTakeWord(args));
         continue;
       }
       if (IsBeginningOf(upper, "-ALL")) continue;

@@ -119,8 +119,8 @@ CString CIrcEngine::CtcpReplyFilter(const CString& sender, const CString& target
       const CtcpRow* row = FindCtcp(name);
       if (row && (row->nFlags & 2) && row->handler) (this->*row->handler)(*row, sender, target, args);
       if (name == "PING") {
-        long nSeconds = static_cast<long>(Now()) - (args.IsEmpty() ? 0L : std::atol(args));
-        args.Format("%ld second%s", nSeconds, nSeconds == 1 ? "" : "s");
+        long long nSeconds = static_cast<long long>(Now()) - IrcToLong(args);
+        args.Format("%lld second%s", nSeconds, nSeconds == 1 ? "" : "s");
       }
       ShowNotice("CTCP %s reply from %s: %s", name.c_str(), sender.c_str(), args.c_str());
       rest = text.Mid(close + 1);

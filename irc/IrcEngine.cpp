@@ -262,8 +262,8 @@ int CIrcEngine::GetTargetWindows(char* pBuffer, int nSize, const char* pszSepara
     CString rest = names;
     for (CString name = IrcTakeWord(rest); !name.IsEmpty(); name = IrcTakeWord(rest))
       if (const Channel* channel = FindChannel(name, 0)) add(channel->nWindow);
-  } else if (std::atol(id) < 0) {
-    add(static_cast<int>(std::atol(id)));
+  } else if (IrcToInt(id) < 0) {
+    add(IrcToInt(id));
   } else if (IsChannel(id)) {
     if (const Channel* channel = FindChannel(id, 0)) add(channel->nWindow);
   } else {

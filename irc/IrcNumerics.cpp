@@ -358,7 +358,7 @@ bool CIrcEngine::PassesListFilter(const CString& channel, int nUsers) const {
 
 void CIrcEngine::OnListEntry(const Params& p) {
   if (!p.Has(0) || !p.Has(1)) return;
-  if (!PassesListFilter(p[0], std::atoi(p[1]))) return;
+  if (!PassesListFilter(p[0], IrcToInt(p[1]))) return;
   std::string topic = p.Join(2).str();
   IrcCleanText(topic.data());
   const char* channel = p[0] == "*" ? "Private" : p[0].c_str();

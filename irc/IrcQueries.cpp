@@ -115,7 +115,7 @@ void CIrcEngine::OnWhoisChanOp(const Params& p) {
 
 void CIrcEngine::OnWhoisIdle(const Params& p) {
   if (m_server.bCollecting) return;
-  int nSeconds = std::atoi(p[1]);
+  int nSeconds = IrcToInt(p[1]);
   if (nSeconds < 60)
     ShowText("%s %s has been idle %d %ss", "***", p[0].c_str(), nSeconds, "second");
   else

@@ -54,7 +54,7 @@ void CIrcEngine::DispatchServerLine(const Params& split) {
   Params p = split;
   p.nBase = 1;
   const CString& verb = split.words[0];
-  if (int nNumber = std::atoi(verb)) {
+  if (int nNumber = IrcToInt(verb)) {
     OnNumeric(nNumber, p);
     return;
   }
@@ -301,7 +301,8 @@ void CIrcEngine::OnNote(const CString& text) {
   if (message.GetLength() && message[0] == ' ') message = message.Mid(1);
   if (SenderCheck(nick, &userHost, IRC_IGNORE_NOTES) == 1) return;
   ShowText("(NOTE FROM %s (%s)) %s", nick.c_str(), userHost.c_str(), number.c_str());
-  AppendText(1, "It was queued %s from server %s", DateText(std::atol(when)).c_str(), m_strSender.c_str());
+  AppendText(1, "It was queued %s from server %s", DateText(static_cast<time_t>(IrcToLong(when))).c_str(),
+             m_strSender.c_str());
   AppendText(1, "%s(%s)%s %s", "", nick.c_str(), "", message.c_str());
 }
 

@@ -1,6 +1,8 @@
 #include "irc/IrcText.h"
 
 #include <cassert>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "net/LineUtil.h"
@@ -284,4 +286,16 @@ CString IrcTakeWord(CString& rest) {
     rest = rest.Mid(end + 1);
   }
   return word;
+}
+
+long long IrcToLong(const char* text) {
+  constexpr long long kLimit = 1LL << 40;
+  if (!text) return 0;
+  long long value = std::strtoll(text, nullptr, 10);
+  return value > kLimit ? kLimit : value < -kLimit ? -kLimit : value;
+}
+
+int IrcToInt(const char* text) {
+  long long value = IrcToLong(text);
+  return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
 }

@@ -126,3 +126,10 @@ class CNameNumberList {
 // blanks skipped); rest becomes the text after the blank that ends it. An
 // empty word at the end of the text.
 CString IrcTakeWord(CString& rest);
+
+// The decimal number at the start of text (after blanks, with a sign), 0 when
+// there is none. Values from outside are brought into range: IrcToInt to
+// int, IrcToLong to plus or minus 2^40 (times in seconds), so arithmetic on
+// them cannot overflow.
+int IrcToInt(const char* text);
+long long IrcToLong(const char* text);

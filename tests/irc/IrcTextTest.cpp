@@ -1,6 +1,7 @@
 // The chat engine's text operations and the shared line helpers.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -236,4 +237,12 @@ TEST(IrcText, StringListsAndNameNumberLists) {
   EXPECT_EQ(servers.Next(second), nullptr);
   servers.RemoveAll();
   EXPECT_TRUE(servers.IsEmpty());
+}
+
+TEST(IrcText, NumbersFromOutsideStayInRange) {
+  EXPECT_EQ(IrcToInt(" 42x"), 42);
+  EXPECT_EQ(IrcToInt("-7"), -7);
+  EXPECT_EQ(IrcToInt("x"), 0);
+  EXPECT_EQ(IrcToInt("99999999999"), INT_MAX);
+  EXPECT_EQ(IrcToLong("-99999999999999999999999"), -(1LL << 40));
 }

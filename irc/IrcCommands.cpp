@@ -1,0 +1,532 @@
+// Typed lines: the command table, abbreviations, the command handlers and
+// the message sender.
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "irc/IrcEngine.h"
+#include "irc/IrcText.h"
+#include "platform/core/Time.h"
+#include "platform/ui/MessageBox.h"
+
+namespace {
+
+constexpr unsigned kNoAbbreviation = 1;
+
+// Whether word (upper case) is a beginning of name.
+bool IsBeginningOf(const CString& word, const char* pszName) {
+  return std::string_view(pszName).substr(0, word.view().size()) == word.view();
+}
+
+CString Upper(CString text) {
+  text.MakeUpper();
+  return text;
+}
+
+}  // namespace
+
+// Sorted by byte order of the names; row 0 is never found by a search.
+const CIrcEngine::CommandRow CIrcEngine::s_commands[104] = {
+    {"", nullptr, nullptr, 0},
+    {"#", nullptr, nullptr, 0},
+    {":", nullptr, nullptr, 0},
+    {"ADMIN", nullptr, nullptr, 0},
+    {"ALIAS", nullptr, nullptr, 0},
+    {"ASSIGN", nullptr, nullptr, 0},
+    {"AWAY", "AWAY", &CIrcEngine::OnAway, 0},
+    {"BIND", nullptr, nullptr, 0},
+    {"BYE", "QUIT", &CIrcEngine::OnQuitCommand, kNoAbbreviation},
+    {"CD", nullptr, nullptr, 0},
+    {"CHANNEL", "JOIN", &CIrcEngine::OnJoinCommand, 0},
+    {"CLEAR", nullptr, nullptr, 0},
+    {"COMMENT", nullptr, nullptr, 0},
+    {"CONNECT", nullptr, nullptr, 0},
+    {"CTCC", nullptr, nullptr, 0},
+    {"CTCP", nullptr, nullptr, 0},
+    {"DATE", nullptr, nullptr, 0},
+    {"DCC", nullptr, nullptr, 0},
+    {"DEOP", nullptr, nullptr, 0},
+    {"DESCRIBE", nullptr, &CIrcEngine::OnDescribe, 0},
+    {"DIE", nullptr, nullptr, 0},
+    {"DIGRAPH", nullptr, nullptr, 0},
+    {"ECHO", nullptr, nullptr, 0},
+    {"ENCRYPT", nullptr, nullptr, 0},
+    {"EVAL", nullptr, nullptr, 0},
+    {"EXEC", nullptr, nullptr, 0},
+    {"EXIT", "QUIT", &CIrcEngine::OnQuitCommand, kNoAbbreviation},
+    {"FLUSH", nullptr, nullptr, 0},
+    {"FOREACH", nullptr, nullptr, 0},
+    {"HASH", nullptr, nullptr, 0},
+    {"HELP", nullptr, nullptr, 0},
+    {"HISTORY", nullptr, nullptr, 0},
+    {"HOOK", nullptr, &CIrcEngine::OnHook, 0},
+    {"HOST", nullptr, nullptr, 0},
+    {"IF", nullptr, nullptr, 0},
+    {"IGNORE", nullptr, &CIrcEngine::OnIgnoreCommand, 0},
+    {"INFO", nullptr, nullptr, 0},
+    {"INPUT", nullptr, nullptr, 0},
+    {"INVITE", "INVITE", &CIrcEngine::OnInviteCommand, 0},
+    {"ISON", nullptr, nullptr, 0},
+    {"JOIN", "JOIN", &CIrcEngine::OnJoinCommand, 0},
+    {"KICK", "KICK", &CIrcEngine::OnKickCommand, 0},
+    {"KILL", nullptr, nullptr, 0},
+    {"LASTLOG", nullptr, nullptr, 0},
+    {"LEAVE", "PART", &CIrcEngine::OnChannelCommand, 0},
+    {"LINKS", nullptr, nullptr, kNoAbbreviation},
+    {"LIST", "LIST", &CIrcEngine::OnListCommand, 0},
+    {"LOAD", nullptr, nullptr, 0},
+    {"LUSERS", nullptr, nullptr, 0},
+    {"ME", nullptr, &CIrcEngine::OnMe, 0},
+    {"MLIST", nullptr, nullptr, 0},
+    {"MLOAD", nullptr, nullptr, 0},
+    {"MODE", "MODE", &CIrcEngine::OnChannelCommand, 0},
+    {"MOTD", nullptr, nullptr, 0},
+    {"MSG", "PRIVMSG", &CIrcEngine::OnMessageCommand, 0},
+    {"NAMES", "NAMES", &CIrcEngine::OnListCommand, 0},
+    {"NICK", "NICK", &CIrcEngine::OnNickCommand, 0},
+    {"NOTE", nullptr, nullptr, 0},
+    {"NOTICE", "NOTICE", &CIrcEngine::OnMessageCommand, 0},
+    {"NOTIFY", nullptr, &CIrcEngine::OnNotifyCommand, 0},
+    {"ON", nullptr, nullptr, 0},
+    {"OPER", nullptr, nullptr, 0},
+    {"PARSEKEY", nullptr, nullptr, 0},
+    {"PART", "PART", &CIrcEngine::OnChannelCommand, 0},
+    {"PING", nullptr, &CIrcEngine::OnPingCommand, 0},
+    {"QUERY", nullptr, &CIrcEngine::OnQueryCommand, 0},
+    {"QUIT", "QUIT", &CIrcEngine::OnQuitCommand, kNoAbbreviation},
+    {"QUOTE", nullptr, nullptr, 0},
+    {"REDIRECT", nullptr, nullptr, 0},
+    {"REHASH", nullptr, nullptr, 0},
+    {"REQUEST", nullptr, nullptr, 0},
+    {"RESTART", nullptr, nullptr, 0},
+    {"SAVE", nullptr, nullptr, 0},
+    {"SAY", nullptr, nullptr, 0},
+    {"SEND", nullptr, nullptr, 0},
+    {"SENDLINE", nullptr, nullptr, 0},
+    {"SERVER", nullptr, nullptr, 0},
+    {"SET", nullptr, nullptr, 0},
+    {"SIGNOFF", "QUIT", &CIrcEngine::OnQuitCommand, kNoAbbreviation},
+    {"SLEEP", nullptr, nullptr, 0},
+    {"SQUIT", nullptr, nullptr, 0},
+    {"STATS", nullptr, nullptr, 0},
+    {"SUMMON", nullptr, nullptr, 0},
+    {"TIME", nullptr, nullptr, 0},
+    {"TIMER", nullptr, nullptr, 0},
+    {"TOPIC", "TOPIC", &CIrcEngine::OnTopicCommand, 0},
+    {"TRACE", nullptr, nullptr, 0},
+    {"TYPE", nullptr, nullptr, 0},
+    {"USERHOST", nullptr, nullptr, 0},
+    {"USERS", nullptr, nullptr, 0},
+    {"VERSION", "VERSION", &CIrcEngine::OnVersionCommand, 0},
+    {"VOICE", nullptr, nullptr, 0},
+    {"WAIT", nullptr, nullptr, 0},
+    {"WALL", nullptr, nullptr, 0},
+    {"WALLOPS", nullptr, nullptr, 0},
+    {"WHICH", nullptr, nullptr, 0},
+    {"WHILE", nullptr, nullptr, 0},
+    {"WHO", "WHO", &CIrcEngine::OnWhoCommand, 0},
+    {"WHOIS", "WHOIS", &CIrcEngine::OnWhoisCommand, 0},
+    {"WHOWAS", "WHOWAS", &CIrcEngine::OnWhoisCommand, 0},
+    {"WINDOW", nullptr, nullptr, 0},
+    {"XECHO", nullptr, nullptr, 0},
+    {"XTRA", nullptr, nullptr, 0},
+    {"XTYPE", nullptr, nullptr, 0},
+};
+
+CString CIrcEngine::MessageReceiver(const Window& window) const {
+  return window.strQueryNick.IsEmpty() ? window.strChannel : window.strQueryNick;
+}
+
+void CIrcEngine::ParseCommandLine(const CString& line) {
+  if (line.IsEmpty() || line[0] == '\'' || line[0] == '@') return;
+  if (line[0] != '/') {
+    SendMessageText(MessageReceiver(CurrentWindow()), line, nullptr);
+    return;
+  }
+  if (line.GetLength() > 1 && (line[1] == '\'' || line[1] == '@')) return;
+  int start = 1;
+  if (line.GetLength() > start && line[start] == '/') {
+    ++start;
+    if (line.GetLength() > start && line[start] == '^') ++start;
+  }
+  int blank = line.Find(' ', start);
+  CString word = blank < 0 ? line.Mid(start) : line.Mid(start, blank - start);
+  CString args = blank < 0 ? CString() : line.Mid(blank + 1);
+  word.MakeUpper();
+  if (!word.IsEmpty() && word[0] == '!') return;
+  RunCommand(word, args);
+}
+
+void CIrcEngine::RunCommand(CString word, const CString& args) {
+  // The table is sorted, so the rows that begin with the word are adjacent;
+  // count them and keep the lowest.
+  int nFirst = -1, nMatches = 0;
+  if (word.IsEmpty()) {
+    nFirst = 0;
+    nMatches = 1;
+  } else {
+    for (int i = 1; i < 104; ++i) {
+      if (!IsBeginningOf(word, s_commands[i].pszName)) continue;
+      if (nFirst < 0) nFirst = i;
+      ++nMatches;
+    }
+  }
+  if (nMatches == 0) {
+    if (IsOurNick(word))
+      OnMe(nullptr, args);
+    else
+      ShowNotice("Unknown command: %s", word.c_str());
+    return;
+  }
+  const CommandRow& row = s_commands[nFirst];
+  bool bExact = std::strlen(row.pszName) == static_cast<size_t>(word.GetLength());
+  if (!bExact && nMatches > 1) {
+    ShowNotice("Command %s is unknown", word.c_str());
+    return;
+  }
+  if (!bExact && (row.nFlags & kNoAbbreviation)) {
+    ShowNotice("Novice user may not abbreviate the %s command", row.pszName);
+    return;
+  }
+  if (!row.handler) {
+    ShowNotice("%s: command unknown", row.pszName);
+    return;
+  }
+  (this->*row.handler)(row.pszVerb ? row.pszVerb : "", args);
+}
+
+void CIrcEngine::SendMessageText(const CString& targets, const CString& text, const char* pszVerb) {
+  SetStatus(IRCS_SENT);
+  if (text.IsEmpty()) return;
+  const bool bNotice = pszVerb && std::strcmp(pszVerb, "NOTICE") == 0;
+  const char* verb = bNotice ? "NOTICE" : "PRIVMSG";
+  std::string commands;
+  int nShown = 0;
+  for (int start = 0; start <= targets.GetLength();) {
+    int comma = targets.Find(',', start);
+    if (comma < 0) comma = targets.GetLength();
+    CString target = targets.Mid(start, comma - start);
+    start = comma + 1;
+    if (target.IsEmpty()) continue;
+    if (target == "\"") {
+      commands += text.str() + "\r\n";
+      continue;
+    }
+    if (IsChannel(target) && !bNotice && IsShown(target, false))
+      AppendText(nShown++ ? 1 : 0, "%c %s", '>', text.c_str());
+    else
+      AppendText(nShown++ ? 1 : 0, bNotice ? "<NOTICE to %s> %s" : "<MSG to %s> %s", target.c_str(),
+                 text.c_str());
+    CString command;
+    command.Format("%s %s :%s", verb, target.c_str(), text.c_str());
+    commands += command.str() + "\r\n";
+    if (!IsChannel(target)) m_strLastSentTo = target;
+  }
+  SetBounded(m_strCmd, CString(commands), 511);
+}
+
+void CIrcEngine::OnJoinCommand(const char*, CString args) {
+  SetStatus(IRCS_ERROR);
+  const char* verb = m_server.nVersionClass == 0 ? "CHANNEL" : "JOIN";
+  CString channel = IrcTakeWord(args);
+  if (channel.IsEmpty()) {
+    ShowNotice("Argument(s) required");
+    return;
+  }
+  if (IsBeginningOf(Upper(channel), "-INVITE")) {
+    if (m_strInvited.IsEmpty())
+      ShowNotice("You have no invitation to a channel");
+    else
+      SendToServer("%s %s", verb, m_strInvited.c_str());
+    return;
+  }
+  const Channel* record = FindChannel(channel, 0);
+  if (record && record->nicks.Find(OurNick())) {
+    IsShown(channel, true);
+    SetCurrentChannel(CurrentWindow(), channel);
+    ShowNotice("You are already on %s", channel.c_str());
+    return;
+  }
+  SendToServer("%s %s %s", verb, channel.c_str(), args.c_str());
+  if (channel.GetLength() > 199) {
+    AfxMessageBox("Waiting channel buffer overflow", MB_OK);
+    CurrentWindow().strWaiting.Empty();
+    m_nLastNumeric = 0;
+  } else {
+    CurrentWindow().strWaiting = channel;
+    m_nLastNumeric = 1;
+  }
+}
+
+void CIrcEngine::OnMessageCommand(const char* pszVerb, CString args) {
+  SetStatus(IRCS_SENT);
+  CString target = IrcTakeWord(args);
+  if (target.IsEmpty()) {
+    ShowNotice("Please specify a target");
+    return;
+  }
+  if (target == ".") {
+    if (m_strLastSentTo.IsEmpty()) {
+      ShowNotice("You have not sent a message to anyone yet");
+      return;
+    }
+    target = m_strLastSentTo;
+  } else if (target == ",") {
+    if (m_strLastSender.IsEmpty()) {
+      ShowNotice("You have not received a message from anyone yet");
+      return;
+    }
+    target = m_strLastSender;
+  } else if (target == "*") {
+    target = CurrentWindow().strChannel;
+  }
+  SendMessageText(target, args, pszVerb);
+}
+
+void CIrcEngine::OnNickCommand(const char*, CString args) {
+  CString word = IrcTakeWord(args);
+  if (word.IsEmpty()) {
+    ShowNotice("Argument required");
+    return;
+  }
+  std::string buffer = word.str();
+  if (const char* nick = IsValidNick(buffer.data())) {
+    SendToServer("NICK %s", nick);
+    return;
+  }
+  SetMsgId("0");
+  SetStatus(IRCS_SENT);
+  ShowNotice(": Not a valid nickname");
+}
+
+void CIrcEngine::OnInviteCommand(const char* pszVerb, CString args) {
+  CString nick = IrcTakeWord(args);
+  if (nick.IsEmpty()) {
+    SendToServer("%s %s", pszVerb, args.c_str());
+    return;
+  }
+  CString channel = IrcTakeWord(args);
+  if (channel.IsEmpty()) channel = CurrentWindow().strChannel;
+  SendToServer("%s %s %s", pszVerb, nick.c_str(), channel.c_str());
+}
+
+void CIrcEngine::OnWhoisCommand(const char* pszVerb, CString args) {
+  CString word = IrcTakeWord(args);
+  if (word.IsEmpty()) {
+    ShowNotice("Argument(s) required");
+    return;
+  }
+  SendToServer("%s %s %s", pszVerb, word.c_str(), args.c_str());
+}
+
+void CIrcEngine::OnQueryCommand(const char*, CString args) {
+  CString word = IrcTakeWord(args);
+  Window& window = CurrentWindow();
+  if (word.IsEmpty()) {
+    if (window.strQueryNick.IsEmpty()) {
+      ShowNotice("You have no open query session");
+      return;
+    }
+    ShowNotice("End conversation with %s", window.strQueryNick.c_str());
+    SetStatus(IRCS_QUERY_END);
+    window.strQueryNick.Empty();
+    return;
+  }
+  CString nick = word;
+  if (word == ".")
+    nick = m_strLastSentTo;
+  else if (word == ",")
+    nick = m_strLastSender;
+  else if (word == "*")
+    nick = window.strChannel;
+  if (nick.IsEmpty() || nick[0] == '%') {
+    ShowNotice("%s: invalid nickname", nick.IsEmpty() ? word.c_str() : nick.c_str());
+    return;
+  }
+  ShowNotice("Begin conversation with %s", nick.c_str());
+  window.strQueryNick = nick;
+  SetMsgId(nick);
+  SetStatus(IRCS_QUERY_BEGIN);
+}
+
+void CIrcEngine::OnTopicCommand(const char* pszVerb, CString args) {
+  CString word = IrcTakeWord(args);
+  if (word.IsEmpty()) {
+    ShowNotice("Missing argument");
+    return;
+  }
+  if (IsChannel(word)) {
+    CString first = IrcTakeWord(args);
+    if (first.IsEmpty()) {
+      SendToServer("%s %s", pszVerb, word.c_str());
+      return;
+    }
+    CString topic = args.IsEmpty() ? first : first + " " + args;
+    SendToServer("%s %s :%s", pszVerb, word.c_str(), topic.c_str());
+    return;
+  }
+  CString topic = args.IsEmpty() ? word : word + " " + args;
+  SendToServer("%s %s :%s", pszVerb, CurrentWindow().strChannel.c_str(), topic.c_str());
+}
+
+void CIrcEngine::OnMe(const char*, CString args) {
+  SetStatus(IRCS_SENT);
+  if (args.IsEmpty()) {
+    ShowNotice("Command argument required");
+    return;
+  }
+  CString receiver = MessageReceiver(CurrentWindow());
+  if (receiver.IsEmpty()) {
+    ShowNotice("No message receiver available");
+    return;
+  }
+  if (receiver[0] == '=' || receiver[0] == '/') receiver = CurrentWindow().strChannel;
+  SendCtcpRequest("PRIVMSG", receiver, "ACTION", args);
+  ShowText("* Describe> %s %s", OurNick().c_str(), args.c_str());
+}
+
+void CIrcEngine::OnDescribe(const char*, CString args) {
+  SetStatus(IRCS_SENT);
+  CString target = IrcTakeWord(args);
+  if (target.IsEmpty() || args.IsEmpty()) {
+    ShowNotice("argument(s) missing");
+    return;
+  }
+  SendCtcpRequest("PRIVMSG", target, "ACTION", args);
+  ShowText("* Describe to %s> %s %s", target.c_str(), OurNick().c_str(), args.c_str());
+}
+
+void CIrcEngine::OnPingCommand(const char*, CString args) {
+  // Without a target the time stamp would become the target; refuse instead.
+  CString check = args;
+  if (IrcTakeWord(check).IsEmpty()) {
+    ShowNotice("Command argument required.");
+    return;
+  }
+  CString text;
+  text.Format("%s PING %ld", args.c_str(), static_cast<long>(CTime::GetCurrentTime().GetTime()));
+  CString target = IrcTakeWord(text);
+  if (target == "*") target = CurrentWindow().strChannel;
+  CString name = Upper(IrcTakeWord(text));
+  if (name.IsEmpty()) name = "VERSION";
+  SendCtcpRequest("PRIVMSG", target, name, text);
+}
+
+void CIrcEngine::OnVersionCommand(const char* pszVerb, CString) {
+  ShowNotice("Client: Wendaro IRC Version %s", "1.00");
+  SendToServer("%s", pszVerb);
+}
+
+void CIrcEngine::OnQuitCommand(const char*, CString args) {
+  SendToServer("QUIT :%s", args.IsEmpty() ? "Leaving" : args.c_str());
+  SetStatus(IRCS_USER_QUIT);
+}
+
+void CIrcEngine::OnAway(const char* pszVerb, CString args) {
+  SendToServer("%s :%s", pszVerb, args.c_str());
+  m_server.strAway = args;
+  m_bAwayStamp = !args.IsEmpty();
+}
+
+void CIrcEngine::OnKickCommand(const char* pszVerb, CString args) {
+  CString channel = IrcTakeWord(args);
+  if (channel == "*") channel = CurrentWindow().strChannel;
+  CString nick = IrcTakeWord(args);
+  SendToServer("%s %s %s :%s", pszVerb, channel.c_str(), nick.c_str(), args.c_str());
+}
+
+void CIrcEngine::OnChannelCommand(const char* pszVerb, CString args) {
+  CString channel = IrcTakeWord(args);
+  if (channel == "*") channel = CurrentWindow().strChannel;
+  SendToServer("%s %s %s", pszVerb, channel.c_str(), args.c_str());
+}
+
+void CIrcEngine::OnHook(const char*, CString args) {
+  if (args.IsEmpty()) ShowNotice("You must supply an argument to HOOK");
+}
+
+void CIrcEngine::OnListCommand(const char* pszVerb, CString args) {
+  static const char* const refused[] = {"-PUBLIC", "-PRIVATE", "-TOPIC", "-WIDE", "-USERS", "-NAME"};
+  ListFilter filter;
+  CString pattern;
+  for (CString word = IrcTakeWord(args); !word.IsEmpty(); word = IrcTakeWord(args)) {
+    if (word[0] == '-') {
+      CString upper = Upper(word);
+      if (IsBeginningOf(upper, "-MAX")) {
+        filter.nMax = IrcToInt(IrcTakeWord(args));
+        continue;
+      }
+      if (IsBeginningOf(upper, "-MIN")) {
+        filter.nMin = IrcToInt(IrcTakeWord(args));
+        continue;
+      }
+      if (IsBeginningOf(upper, "-ALL")) continue;
+      for (const char* name : refused) {
+        if (IsBeginningOf(upper, name)) {
+          ShowNotice("%s: unknown switch", word.c_str());
+          return;
+        }
+      }
+    }
+    pattern = word;
+  }
+  if (pattern == "*") pattern = CurrentWindow().strChannel;
+  if (pattern.Find('*') >= 0) {
+    filter.strPattern = pattern;
+    pattern.Empty();
+  }
+  m_listFilter = filter;
+  SendToServer("%s %s", pszVerb, pattern.c_str());
+}
+
+void CIrcEngine::OnWhoCommand(const char* pszVerb, CString args) {
+  static const char* const refused[] = {"LUSERS",  "CHOPS",    "HOSTS", "HERE", "AWAY",
+                                        "SERVERS", "REALNAME", "NAME",  "NICK", "FILE"};
+  m_nWhoFilter = 0;
+  CString pattern;
+  bool bAnyWord = false;
+  for (CString word = IrcTakeWord(args); !word.IsEmpty(); word = IrcTakeWord(args)) {
+    bAnyWord = true;
+    if (word[0] == '-') {
+      if (word.GetLength() > 1 && word[1] >= '0' && word[1] <= '9') {
+        pattern = word;
+        continue;
+      }
+      if (word.GetLength() == 1) {
+        ShowNotice("Argument is unknown or missing");
+        return;
+      }
+      CString name = Upper(word.Mid(1));
+      if (IsBeginningOf(name, "OPERATORS")) {
+        m_nWhoFilter |= 1;
+        continue;
+      }
+      for (const char* switchName : refused) {
+        if (IsBeginningOf(name, switchName)) {
+          ShowNotice("%s: unknown switch", word.Mid(1).c_str());
+          return;
+        }
+      }
+      ShowNotice("argument is unknown or missing");
+      return;
+    }
+    if (word == "*") {
+      if (CurrentWindow().strChannel.IsEmpty()) {
+        ShowNotice("%s: You are not on a channel yet. I need a specific argument :)", pszVerb);
+        return;
+      }
+      pattern = CurrentWindow().strChannel;
+      continue;
+    }
+    pattern = word;
+  }
+  if (!bAnyWord) {
+    ShowNotice("Please specify reqired argument(s)");
+    return;
+  }
+  if ((m_nWhoFilter & 1) && pattern.IsEmpty()) pattern = "*.*";
+  if (m_nWhoFilter & 1)
+    SendToServer("%s %s %c", pszVerb, pattern.c_str(), 'o');
+  else
+    SendToServer("%s %s ", pszVerb, pattern.c_str());
+}

@@ -1,0 +1,301 @@
+#include "irc/IrcText.h"
+
+#include <cassert>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "net/LineUtil.h"
+#include "platform/core/StringTable.h"
+
+namespace {
+
+char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+const char* SkipFiller(const char* p, char filler) {
+  if (filler)
+    while (*p == filler) ++p;
+  return p;
+}
+
+}  // namespace
+
+void IrcGetField(const char* source, int index, const char* separator, char* dest, int size, char filler) {
+  assert(dest && size > 0);
+  dest[0] = '\0';
+  if (!source) return;
+  source = SkipFiller(source, filler);
+  if (!*source) return;
+  for (int field = 0; field <= index; ++field) {
+    dest[0] = '\0';
+    const char* next = split_at(source, separator, dest, size);
+    if (!next) {
+      if (field != index) dest[0] = '\0';
+      return;
+    }
+    source = SkipFiller(next, filler);
+  }
+}
+
+char IrcTrimTrailing(char* text, char ch) {
+  if (!text) return '\0';
+  size_t n = std::strlen(text);
+  while (n > 0 && text[n - 1] == ch) text[--n] = '\0';
+  return n ? text[n - 1] : '\0';
+}
+
+char* IrcSkipLeading(char* text, char ch) {
+  while (ch && *text == ch) ++text;
+  return text;
+}
+
+char* IrcTrimBoth(char* text, char ch) {
+  IrcTrimTrailing(text, ch);
+  return IrcSkipLeading(text, ch);
+}
+
+void IrcBoundedCopy(char* dest, const char* source, int size) {
+  assert(dest && source && size > 0);
+  std::strncpy(dest, source, static_cast<size_t>(size));
+  if (std::strlen(source) >= static_cast<size_t>(size)) dest[size - 1] = '\0';
+}
+
+void IrcCopyTerminated(char* dest, const char* source, int n) {
+  assert(dest && source && n >= 0);
+  size_t length = strnlen(source, static_cast<size_t>(n));
+  std::memcpy(dest, source, length);
+  std::memset(dest + length, 0, static_cast<size_t>(n) - length + 1);
+}
+
+void IrcBoundedAppend(char* dest, const char* source, int limit) {
+  assert(dest && source);
+  size_t have = std::strlen(dest);
+  if (limit < 0 || have >= static_cast<size_t>(limit)) return;
+  size_t room = static_cast<size_t>(limit) - have;
+  size_t length = strnlen(source, room);
+  std::memcpy(dest + have, source, length);
+  dest[have + length] = '\0';
+}
+
+int IrcSplitWords(char* text, char** words, int count) {
+  int n = 0;
+  char* p = text;
+  while (p && *p && n < count) {
+    while (*p == ' ') *p++ = '\0';
+    if (!*p) break;
+    words[n++] = p;
+    if (n == count) break;
+    while (*p && *p != ' ') ++p;
+  }
+  words[n] = nullptr;
+  return n;
+}
+
+char* NextWord(char* text, char** rest) {
+  static char empty[1] = {'\0'};
+  if (!text) {
+    *rest = empty;
+    return nullptr;
+  }
+  while (*text == ' ') ++text;
+  if (!*text) {
+    *rest = text;
+    return nullptr;
+  }
+  char* end = std::strchr(text, ' ');
+  if (end) {
+    *end = '\0';
+    *rest = end + 1;
+  } else {
+    *rest = text + std::strlen(text);
+  }
+  return text;
+}
+
+const char* IrcFindAny(const char* text, const char* set) {
+  if (!text || !set) return nullptr;
+  bool bNot = *set == '^';
+  if (bNot) ++set;
+  for (const char* p = text; *p; ++p)
+    if ((std::strchr(set, *p) != nullptr) != bNot) return p;
+  return nullptr;
+}
+
+void IrcUpperCase(char* text) {
+  for (; text && *text; ++text)
+    if (*text >= 'a' && *text <= 'z') *text = static_cast<char>(*text - 'a' + 'A');
+}
+
+char* IsValidNick(char* text) {
+  if (!text || *text == '-' || IsDigit(*text)) return nullptr;
+  int n = 0;
+  while (n < 9 &&
+         ((text[n] >= 'A' && text[n] <= '}') || IsDigit(text[n]) || text[n] == '-' || text[n] == '_'))
+    ++n;
+  text[n] = '\0';
+  return n ? text : nullptr;
+}
+
+bool IsChannelName(const char* name, int nVersionClass) {
+  if (!name) return false;
+  char c = name[0];
+  if (nVersionClass <= 1 && (IsDigit(c) || c == '+' || c == '-')) return true;
+  if (nVersionClass >= 1 && c == '#') return true;
+  return nVersionClass == 3 && c == '&';
+}
+
+namespace {
+
+// Backtracking matcher; the step budget keeps patterns such as "*a*a*a*a*b"
+// against long texts from taking exponential time.
+struct MatchState {
+  int nCount = 0;
+  long nSteps = 0;
+};
+constexpr long kMaxMatchSteps = 100000;
+
+bool MatchFrom(const char* p, const char* t, MatchState& s) {
+  while (*p) {
+    if (++s.nSteps > kMaxMatchSteps) return false;
+    if (*p == '*' || *p == '%') {
+      bool bNoBlank = *p == '%';
+      ++p;
+      for (const char* u = t;; ++u) {
+        if (MatchFrom(p, u, s)) return true;
+        if (!*u || (bNoBlank && *u == ' ') || s.nSteps > kMaxMatchSteps) return false;
+      }
+    }
+    if (*p == '?') {
+      if (!*t) return false;
+      ++p;
+      ++t;
+      continue;
+    }
+    if (*p == '\\' && p[1]) ++p;
+    if (!*t || Fold(*p) != Fold(*t)) return false;
+    ++s.nCount;
+    ++p;
+    ++t;
+  }
+  return *t == '\0';
+}
+
+}  // namespace
+
+int WildcardMatch(const char* pattern, const char* text) {
+  if (!pattern || !text) return 0;
+  MatchState s;
+  return MatchFrom(pattern, text, s) ? 1 + s.nCount : 0;
+}
+
+void IrcStripChars(char* text, const char* set) {
+  if (!text || !set) return;
+  char* out = text;
+  for (char* p = text; *p; ++p)
+    if (!std::strchr(set, *p)) *out++ = *p;
+  *out = '\0';
+}
+
+void IrcCleanText(char* text) {
+  for (; text && *text; ++text) {
+    unsigned char c = static_cast<unsigned char>(*text);
+    if (c < 0x20 || c == 0x7F) *text = ' ';
+  }
+}
+
+bool IrcWordInList(const char* list, const char* word) {
+  if (!list || !word) return false;
+  CString target(word);
+  const char* p = list;
+  while (*p) {
+    while (*p == ' ') ++p;
+    const char* end = p;
+    while (*end && *end != ' ') ++end;
+    if (end > p && CString(p, static_cast<int>(end - p)).CompareNoCase(target) == 0) return true;
+    p = end;
+  }
+  return false;
+}
+
+bool IrcIsValidTarget(const char* name) {
+  if (!name) return false;
+  if (*name == ',' || *name == '.' || *name == ':') return false;
+  return std::strcmp(name, "*") != 0;
+}
+
+int IrcCheckMultipleNames(const char* name, CString& message) {
+  if (!name || !*name) return 0;
+  CString trimmed(name);
+  trimmed.Trim(' ');
+  if (trimmed.FindOneOf(", ") < 0) return 0;
+  const char* text = AfxLookupString(IDS_IRC_MULTIPLE_NAMES);
+  message = text ? text : "";
+  return 1;
+}
+
+int IrcDigitCheckSum(const char* text, int length) {
+  int sum = 0;
+  for (int i = 0; i < length; ++i) sum += static_cast<signed char>(text[i]);
+  return sum % 10;
+}
+
+void IrcStringListAdd(CStringList& list, const char* name, bool bUnique) {
+  if (bUnique) {
+    for (POSITION pos = list.GetHeadPosition(); pos;)
+      if (list.GetNext(pos).CompareNoCase(name) == 0) return;
+  }
+  list.AddTail(CString(name));
+}
+
+bool IrcStringListRemove(CStringList& list, const char* name) {
+  for (POSITION pos = list.GetHeadPosition(); pos;) {
+    POSITION current = pos;
+    if (list.GetNext(pos).CompareNoCase(name) == 0) {
+      list.RemoveAt(current);
+      return true;
+    }
+  }
+  return false;
+}
+
+void CNameNumberList::Append(const char* pszName, int nNumber) {
+  auto node = std::make_unique<IRC_NAME_NUMBER>();
+  node->strName = pszName;
+  node->nNumber = nNumber;
+  if (!m_nodes.empty()) m_nodes.back()->pNext = node.get();
+  m_nodes.push_back(std::move(node));
+}
+
+const IRC_NAME_NUMBER* CNameNumberList::Next(const IRC_NAME_NUMBER* pNode) const {
+  if (!pNode) return m_nodes.empty() ? nullptr : m_nodes.front().get();
+  return pNode->pNext;
+}
+
+CString IrcTakeWord(CString& rest) {
+  int start = 0;
+  while (start < rest.GetLength() && rest[start] == ' ') ++start;
+  int end = rest.Find(' ', start);
+  CString word;
+  if (end < 0) {
+    word = rest.Mid(start);
+    rest.Empty();
+  } else {
+    word = rest.Mid(start, end - start);
+    rest = rest.Mid(end + 1);
+  }
+  return word;
+}
+
+long long IrcToLong(const char* text) {
+  constexpr long long kLimit = 1LL << 40;
+  if (!text) return 0;
+  long long value = std::strtoll(text, nullptr, 10);
+  return value > kLimit ? kLimit : value < -kLimit ? -kLimit : value;
+}
+
+int IrcToInt(const char* text) {
+  long long value = IrcToLong(text);
+  return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
+}

@@ -1,0 +1,261 @@
+// Server lines: the named messages and the numeric replies.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/ui/MessageBoxScript.h"
+#include "tests/irc/IrcHarness.h"
+
+using irctest::Harness;
+using irctest::Out;
+
+namespace {
+
+struct ServerRow {
+  const char* line;
+  Out out;
+};
+
+void RunRows(const ServerRow* rows, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    Harness h;
+    h.OnChat();
+    EXPECT_EQ(h.Server(rows[i].line), rows[i].out) << irctest::Show(rows[i].line);
+  }
+}
+
+// A line without prefix of 20 words, two blanks apart: the verb, our nick
+// and 12 words are entries of their own, the 15th entry keeps the rest.
+std::string TwentyWords() {
+  std::string line = "999  wendy";
+  for (int i = 1; i <= 18; ++i) line += "  w" + std::to_string(i);
+  return line;
+}
+
+}  // namespace
+
+TEST(IrcServerLines, NamedMessages) {
+  const std::string twenty = TwentyWords();
+  const ServerRow rows[] = {
+      {"PING :irc.example.net", {"PONG :irc.example.net", "", "", 0, 0, "1"}},
+      {"PING irc.example.net", {"PONG :irc.example.net", "", "", 0, 0, "1"}},
+      {":wendy!~wendy@localhost JOIN #new",
+       {"MODE #new\r\nMODE #new +b", "*** wendy has joined #new", "#new", 25, 0, "1"}},
+      {":dave!d@h JOIN :#chat", {"", "*** dave has joined #chat", "#chat", 8, 0, "1"}},
+      {":dave!d@h JOIN 0", {"", "", "", 8, 0, "0"}},
+      {"ERROR :Closing Link: wendy[localhost] (Quit)",
+       {"", "*** ERROR :Closing Link: wendy[localhost] (Quit)", "-6", 3, 0, "-6"}},
+      {twenty.c_str(),
+       {"", "*** w1 w2 w3 w4 w5 w6 w7 w8 w9 w10 w11 w12 w13  w14  w15  w16  w17  w18", "0", 0, 0, "1"}},
+      {":bob!b@h PRIVMSG wendy :\001PING 123\001", {"NOTICE bob :\001PING 123\001", "", "bob", 0, 0, "1"}},
+      {":eve!e@x PRIVMSG #chat :hello", {"", "(MSG from eve to #chat) hello", "#chat", 0, 0, "1"}},
+      {":bob!b@h PRIVMSG #chat :hi all", {"", "(bob) hi all", "#chat", 0, 0, "1"}},
+      {":bob!b@h PRIVMSG wendy :psst", {"", "(bob) psst", "bob", 21, 0, "1"}},
+      {":bob!b@h PRIVMSG carol :psst", {"", "(NOTICE from bob to carol) psst", "bob", 0, 0, "1"}},
+      {":bob!b@h PRIVMSG #other :x", {"", "(MSG from bob to #other) x", "#other", 0, 0, "0"}},
+      {":bob!b@h PRIVMSG #chat", {"", "", "", 0, 0, "1"}},
+      {":bob!b@h PART #chat", {"", "*** bob has left #chat", "#chat", 9, 0, "1"}},
+      {":dave!d@h QUIT :gone", {"", "", "", 11, 0, "0"}},
+      {":bob!b@h QUIT :gone", {"", "*** bob has quit IRC (gone)", "", 11, 0, "1"}},
+      {":bob!b@h QUIT", {"", "*** bob has quit IRC (?)", "", 11, 0, "1"}},
+      {":bob!b@h NICK robert", {"", "*** bob has changed nickname to robert", "robert", 7, 0, "1"}},
+      {":wendy!~wendy@localhost NICK :wendy2",
+       {"", "*** wendy has changed nickname to wendy2", "wendy2", 2, 0, "1"}},
+      {":bob!b@h KICK #chat carol :out",
+       {"", "*** carol has been kicked off #chat by bob: out", "#chat", 10, 0, "1"}},
+      {":bob!b@h KICK #chat wendy", {"", "*** You have been kicked off #chat by bob", "#chat", 26, 0, "0"}},
+      {":bob!b@h INVITE wendy :#secret", {"", "*** bob invites you to #secret", "", 4, 0, "0"}},
+      {":bob!b@h TOPIC #chat :new topic",
+       {"", "*** The topic on #chat has been changed to \"new topic\" by bob", "#chat", 15, 0, "1"}},
+      {":bob!b@h MODE #chat +o carol",
+       {"", "*** Channel mode change on #chat by bob: \"+o carol\"", "#chat", 17, 0, "1"}},
+      {":bob!b@h MODE #chat +o wendy",
+       {"", "*** Channel mode change on #chat by bob: \"+o wendy\"", "#chat", 27, 0, "1"}},
+      {":bob!b@h MODE #chat +m",
+       {"", "*** Channel mode change on #chat by bob: \"+m\"", "#chat", 28, 0, "1"}},
+      {":wendy MODE wendy :+i", {"", "*** User mode change for wendy by wendy: \"+i\"", "0", 23, 0, "1"}},
+      {":irc.example.net NOTICE wendy :*** Notice text",
+       {"", "*** Notice text", "irc.example.net", 0, 0, "0"}},
+      {":irc.example.net NOTICE wendy :Going down", {"", "*** Going down", "irc.example.net", 0, 0, "0"}},
+      {":irc.example.net FOO bar",
+       {"", "*** Unknown server message: :irc.example.net FOO bar", "", 0, 0, "1"}},
+      {":bob!b@h NOTICE wendy :hello", {"", "(bob) hello", "bob", 21, 0, "1"}},
+      {":bob!b@h NOTICE #chat :hello all", {"", "(NOTICE from bob to #chat) hello all", "#chat", 0, 0, "1"}},
+      {":bob!b@h NOTICE wendy :\001PING 999990\001",
+       {"", "*** CTCP PING reply from bob: 10 seconds", "0", 0, 0, "1"}},
+      {"NOTICE :plain words", {"", "plain words", "", 0, 0, "1"}},
+      {"", {"", "", "", 0, 0, "1"}},
+      {":only.prefix", {"", "", "", 0, 0, "1"}},
+  };
+  RunRows(rows, std::size(rows));
+}
+
+TEST(IrcServerLines, OwnJoinAtVersionClassZeroAsksForTheNames) {
+  Harness h;
+  h.Register("2.5.2");
+  Out out = h.Server(":wendy!~wendy@localhost JOIN 42");
+  EXPECT_EQ(out.cmd, "NAMES 42\r\nMODE 42\r\nMODE 42 +b");
+  EXPECT_EQ(out.status, 25);
+  EXPECT_EQ(out.id, "42");
+}
+
+TEST(IrcServerLines, QuitRoutesToEveryChannelTheQuitterShared) {
+  Harness h;
+  h.OnChat();
+  h.JoinChannel("#two", 2, "bob");
+  EXPECT_EQ(h.Server(":bob!b@h QUIT :bye").to, "1|2");
+  EXPECT_EQ(h.engine.GetChanNickList("#two")->GetCount(), 1);  // wendy alone
+}
+
+TEST(IrcNumerics, Replies) {
+  const ServerRow rows[] = {
+      {":irc.example.net 252 wendy 2 :operator(s) online",
+       {"", "*** There are 2 operator(s) online", "", 0, 0, "1"}},
+      {":irc.example.net 321 wendy Channel :Users  Name",
+       {"", "*** Channel             Users  Topic", "-1", 0, 0, "-1"}},
+      {":irc.example.net 322 wendy #chat 12 :Talk here",
+       {"", "*** #chat                12     Talk here", "-1", 0, 0, "-1"}},
+      {":irc.example.net 322 wendy * 3 :", {"", "*** Private              3      ", "-1", 0, 0, "-1"}},
+      {":irc.example.net 323 wendy :End of LIST", {"", "End of /LIST", "-1", 0, 0, "-1"}},
+      {":irc.example.net 315 wendy #chat :End of WHO list", {"", "End of /WHO", "-3", 0, 0, "-3"}},
+      {":irc.example.net 352 wendy #chat ~b host irc.example.net bob H@ :0 Bob Smith",
+       {"", "#chat                bob       \tH@ \t~b@host (Bob Smith)", "-3", 0, 0, "-3"}},
+      {":irc.example.net 353 wendy = #chat :@bob carol wendy",
+       {"", "Public-#chat @bob carol wendy", "-2", 13, 0, "-2"}},
+      {":irc.example.net 366 wendy #chat :End of NAMES list", {"", "End of /NAMES", "-2", 0, 0, "-2"}},
+      {":irc.example.net 332 wendy #chat :The topic",
+       {"", "*** #chat's topic is: The topic", "#chat", 16, 0, "1"}},
+      {":irc.example.net 341 wendy bob #chat", {"", "*** invites bob to #chat", "#chat", 0, 0, "1"}},
+      {":irc.example.net 351 wendy ngircd-26.1. irc.example.net :debug",
+       {"", "*** Server irc.example.net: ngircd-26.1. debug", "", 0, 0, "1"}},
+      {":irc.example.net 372 wendy :- Message of the day", {"", "*** - Message of the day", "", 0, 0, "1"}},
+      {":irc.example.net 221 wendy +i", {"", "*** Your user mode is \"+i\"", "", 0, 0, "1"}},
+      {":irc.example.net 242 wendy :Server Up 0 days", {"", "*** Server Up 0 days", "", 0, 0, "1"}},
+      {":irc.example.net 401 wendy nobody :No such nick or channel name",
+       {"", "*** nobody: No such nick or channel name", "", 0, 0, "1"}},
+      {":irc.example.net 403 wendy #gone :No such channel",
+       {"", "*** #gone: No such channel", "", 3, 0, "0"}},
+      {":other.example.org 403 wendy #gone :No such channel", {"", "", "", 0, 0, "1"}},
+      {":irc.example.net 421 wendy FOO :Unknown command", {"", "*** FOO : Unknown command", "", 3, 0, "0"}},
+      {":irc.example.net 451 wendy :Register first",
+       {"", "*** Your registration with the server is not complete. Please try again", "", 3, 0, "0"}},
+      {":irc.example.net 464 wendy :Password incorrect", {"", "*** Password incorrect", "", 3, 0, "0"}},
+      {":irc.example.net 462 wendy :already registered", {"NICK wendy", "", "", 0, 0, "1"}},
+      {":irc.example.net 433 wendy bob :Nickname already in use",
+       {"", "*** bob : Nickname already in use", "", 0, 0, "1"}},
+      {":irc.example.net 475 wendy #locked :Cannot join channel (+k)",
+       {"", "*** #locked :Cannot join channel (+k) Channel key is incorrect.", "", 3, 0, "0"}},
+      {":irc.example.net 471 wendy #full :Cannot join channel (+l)",
+       {"", "*** #full :Cannot join channel (+l) Channel is full.", "", 3, 0, "0"}},
+      {":irc.example.net 367 wendy #chat *!*@bad", {"", "*** #chat *!*@bad", "0", 0, 0, "1"}},
+      {":irc.example.net 005 wendy CHANTYPES=# :are supported by this server",
+       {"", "*** CHANTYPES=# : are supported by this server", "0", 0, 0, "1"}},
+      {":irc.example.net 311 wendy bob ~b host * :Bob Smith",
+       {"", "*** bob is ~b@host (Bob Smith)", "0", 18, 0, "1"}},
+      {":irc.example.net 318 wendy bob :End of WHOIS list",
+       {"", "*** bob : End of WHOIS list", "0", 19, 0, "1"}},
+      {":irc.example.net 317 wendy bob 59 :seconds idle",
+       {"", "*** bob has been idle 59 seconds", "0", 18, 0, "1"}},
+      {":irc.example.net 317 wendy bob 120 :seconds idle",
+       {"", "*** bob has been idle 2 minutes", "0", 18, 0, "1"}},
+      {":irc.example.net 314 wendy bob ~b host * :Bob Smith",
+       {"", "*** bob was ~b@host (Bob Smith) on channel *private*", "0", 20, 0, "1"}},
+      {":irc.example.net 369 wendy bob :End of WHOWAS", {"", "*** End of /WHOWAS", "0", 20, 0, "1"}},
+      {":irc.example.net 301 wendy bob :gone fishing", {"", "*** bob is away: gone fishing", "", 0, 0, "1"}},
+      {":irc.example.net 001 wendy", {"", "", "", 0, 0, "1"}},  // nothing but our nick
+  };
+  RunRows(rows, std::size(rows));
+}
+
+TEST(IrcNumerics, RegistrationAndTheRefusedNick) {
+  Harness h;
+  h.engine.SetConnectParams("irc.example.net", 6667, "wendy", "host", "wendy");
+  Out refused = h.Server(":irc.example.net 433 * wendy :Nickname already in use");
+  EXPECT_EQ(refused.status, 3);
+  EXPECT_EQ(refused.last, 433);
+  EXPECT_EQ(h.Server("PING :x").last, 0);  // every line starts with 0
+
+  Out welcome = h.Server(":irc.example.net 001 wendy :Welcome to the Internet Relay Network wendy");
+  EXPECT_EQ(welcome, (Out{"", "*** Welcome to the Internet Relay Network wendy", "", 6, 0, "0"}));
+  Out later = h.Server(":irc.example.net 433 wendy bob :Nickname already in use");
+  EXPECT_EQ(later.status, 0);
+  EXPECT_EQ(later.last, 0);
+}
+
+TEST(IrcNumerics, ServerIdentificationSetsTheVersionClass) {
+  struct Case {
+    const char* version;
+    bool hashIsChannel;
+    bool ampersandIsChannel;
+  } cases[] = {
+      {"2.5.2", false, false}, {"2.6.1", true, false}, {"2.7.2", true, false}, {"ngircd-26.1", true, true}};
+  for (const Case& c : cases) {
+    Harness h;
+    h.Register(c.version);
+    // A PRIVMSG to a channel name is shown as a channel message, else as a
+    // message to another target.
+    EXPECT_EQ(h.Server(":bob!b@h PRIVMSG #x :hi").id == "#x", c.hashIsChannel) << c.version;
+    EXPECT_EQ(h.Server(":bob!b@h PRIVMSG &x :hi").id == "&x", c.ampersandIsChannel) << c.version;
+  }
+  // The name from a host notice in the ircu form, cut at the '['.
+  Harness h;
+  h.Register();
+  h.Server(
+      ":irc.example.net NOTICE wendy :*** Your host is hub.example.net[10.0.0.1/6667], running version "
+      "2.7.2");
+  EXPECT_EQ(h.Server(":hub.example.net NOTICE wendy :Going down").show, "*** Going down");
+  EXPECT_EQ(h.Server(":bob!b@h PRIVMSG &x :hi").id, "bob");  // class 2 again
+}
+
+TEST(IrcNumerics, OwnJoinTakesNamesAndModesSilently) {
+  Harness h;
+  h.Register();
+  h.Type("/JOIN #room", 1);
+  h.Server(":wendy!~wendy@localhost JOIN #room");
+  Out names = h.Server(":irc.example.net 353 wendy = #room :@bob wendy");
+  EXPECT_EQ(names.show, "*** Users on #room: @bob wendy");
+  EXPECT_EQ(names.id, "#room");
+  EXPECT_EQ(names.status, 13);
+  EXPECT_EQ(h.Server(":irc.example.net 366 wendy #room :End of NAMES list"), (Out{"", "", "", 12, 0, "0"}));
+  EXPECT_EQ(h.Server(":irc.example.net 324 wendy #room +tn"), (Out{"", "", "", 0, 0, "1"}));
+  EXPECT_EQ(h.Server(":irc.example.net 367 wendy #room *!*@spam").show, "");
+  EXPECT_EQ(h.Server(":irc.example.net 368 wendy #room :End of Channel Ban List").show, "");
+  char modes[64];
+  h.engine.GetChanModeString("#room", modes, sizeof modes);
+  EXPECT_STREQ(modes, "nt");
+  char bans[64] = "", count[12];
+  h.engine.GetChanBans("#room", bans, sizeof bans, count, "|");
+  EXPECT_STREQ(bans, "*!*@spam");
+
+  // Later replies are the user's own requests and are shown.
+  EXPECT_EQ(h.Server(":irc.example.net 324 wendy #room +tnm"),
+            (Out{"", "*** Channel mode for #room is \"+tnm\"", "#room", 0, 0, "1"}));
+  EXPECT_EQ(h.Server(":irc.example.net 366 wendy #room :End of NAMES list").show, "End of /NAMES");
+  EXPECT_EQ(h.Server(":irc.example.net 367 wendy #room *!*@other").show, "*** #room *!*@other");
+}
+
+TEST(IrcNumerics, JoinFailureForgetsTheChannel) {
+  Harness h;
+  h.Register();
+  h.Type("/JOIN #locked", 2);
+  h.Server(":wendy!~wendy@localhost JOIN #locked");
+  ASSERT_NE(h.engine.GetChanNickList("#locked"), nullptr);
+  h.Server(":irc.example.net 475 wendy #locked :Cannot join channel (+k)");
+  EXPECT_EQ(h.engine.GetChanNickList("#locked"), nullptr);
+}
+
+TEST(IrcNumerics, RefusedPasswordForgetsTheChannelsAndTheRegistration) {
+  Harness h;
+  h.OnChat();
+  h.Server(":irc.example.net 465 wendy :You are banned from this server");
+  EXPECT_EQ(h.engine.GetChanNickList("#chat"), nullptr);
+  Out again = h.Server(":irc.example.net 433 wendy bob :Nickname already in use");
+  EXPECT_EQ(again.last, 433);  // before registration again
+}
+
+TEST(IrcServerLines, NoticesOfTheServerBeforeItIdentifiedItself) {
+  Harness h;
+  h.engine.SetConnectParams("irc.example.net", 6667, "wendy", "host", "wendy");
+  EXPECT_EQ(h.Server(":irc.example.net NOTICE * :*** Looking up your hostname"),
+            (Out{"", "*** Looking up your hostname", "irc.example.net", 0, 0, "0"}));
+}

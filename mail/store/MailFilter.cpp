@@ -98,11 +98,6 @@ CString CMailFilter::FindTargetFolder(CMailMsg* pMsg) {
 }
 
 int CMailFilter::Matches(CMailMsg* pMsg, CCriteria* pCriteria) {
-  typedef int (CMailFilter::*FieldTest)(CMailMsg*, CString);
-  static const FieldTest kTests[CRITERIA_FIELD_COUNT] = {
-      &CMailFilter::MatchSubject, &CMailFilter::MatchSender, &CMailFilter::MatchBody,
-      &CMailFilter::MatchDate,    &CMailFilter::MatchTo,     &CMailFilter::MatchCc,
-  };
   bool all = pCriteria->GetCombination() == CRITERIA_COMBINE_AND;
   int result = 0;
   int n = pCriteria->GetItemCount();
@@ -116,13 +111,32 @@ int CMailFilter::Matches(CMailMsg* pMsg, CCriteria* pCriteria) {
     if (value.IsEmpty() || field < 0 || field >= CRITERIA_FIELD_COUNT ||
         (op != CRITERIA_OP_CONTAINS && op != CRITERIA_OP_NOT_CONTAINS))
       continue;
-    bool found = (this->*kTests[field])(pMsg, value) != 0;
+    bool found = MatchField(pMsg, field, value) != 0;
     bool holds = op == CRITERIA_OP_CONTAINS ? found : !found;
     if (all && !holds) return 0;
     if (!all && holds) return 1;
     result = holds ? 1 : 0;
   }
   return result;
+}
+
+int CMailFilter::MatchField(CMailMsg* pMsg, int field, const CString& value) {
+  switch (field) {
+    case CRITERIA_FIELD_SUBJECT:
+      return MatchSubject(pMsg, value);
+    case CRITERIA_FIELD_SENDER:
+      return MatchSender(pMsg, value);
+    case CRITERIA_FIELD_BODY:
+      return MatchBody(pMsg, value);
+    case CRITERIA_FIELD_DATE:
+      return MatchDate(pMsg, value);
+    case CRITERIA_FIELD_TO:
+      return MatchTo(pMsg, value);
+    case CRITERIA_FIELD_CC:
+      return MatchCc(pMsg, value);
+    default:
+      return 0;
+  }
 }
 
 int CMailFilter::MatchSubject(CMailMsg* pMsg, CString value) { return Contains(pMsg->subject, value); }

@@ -77,6 +77,7 @@ class CMailFilter {
   void SaveModifiedFolders();
 
  private:
+  int MatchField(CMailMsg* pMsg, int field, const CString& value);
   CMailFolder* FindUserFolder(const CString& name) const;
   CString GetSelectedFolderName() const;
   void NoteMissingFolder(const CString& name);

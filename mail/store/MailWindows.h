@@ -48,7 +48,9 @@ class CMessageListView {
   virtual void RefreshMessageList(int keepSelection) = 0;
 };
 
-// The folder pane of the mail window as the filter engine sees it.
+// The folder pane of the mail window as the filter engine sees it. Called
+// during CMailFilter::Run, inside the pane's handler of a finished new-mail
+// job.
 class CMailFolderPane {
  public:
   virtual ~CMailFolderPane() = default;
@@ -68,7 +70,8 @@ class CMailFolderPane {
   virtual BOOL StartPopSession(CPopServer* pFolder, int nJob, CStringList* pIds) = 0;
 };
 
-// The open mail document as the filter engine sees it.
+// The open mail document as the filter engine sees it (CMailFilter looks it
+// up when it is made).
 class CMailFilterDocument {
  public:
   virtual ~CMailFilterDocument() = default;
@@ -82,8 +85,8 @@ class CMailFilterDocument {
   virtual void GetFolders(std::vector<CMailFolder*>& folders) = 0;
   // The folder tree whose folder nodes carry the new-mail marks; may be null.
   virtual CMailFolderTree* GetFolderTree() = 0;
-  // Text for the mail window's status line (flag: the pane, 0 for the
-  // messages pane); nothing when no window is attached.
+  // Text for the mail window's status bar (flag: which pane, 0 the first);
+  // nothing when no window is attached.
   virtual void SetStatusText(const char* text, int flag) = 0;
   // The folder pane of the document's mail window; null when there is none.
   virtual CMailFolderPane* GetFolderPane() = 0;

@@ -354,7 +354,9 @@ BOOL CMailMsg::Search(const CMsgSearch& search, int& offset) {
     }
     return FALSE;
   }
-  if (bodySize < 2 || bodySize > 65000) return FALSE;
+  // The whole body is searched, however long: a filter's "doesn't contain"
+  // must not hold for a long body that does contain the text.
+  if (bodySize < 2) return FALSE;
   BOOL found = FALSE;
   if (LoadBody() && MakeBodyCopy() && bodySize >= 2) {
     size_t len = static_cast<size_t>(bodySize - 1);

@@ -62,8 +62,9 @@ class CMailMsg : public CObject {
   // Replaces the in-memory body with len bytes (bodySize := len + 1).
   void SetBody(const char* pData, int len);
 
-  // Header mode: from, subject, date; body mode: bodies of 2..65000 bytes
-  // from offset on, which receives the position of a match.
+  // Header mode: from, subject, date; body mode: the whole body (of 2 bytes
+  // or more) from offset on, which receives the position of a match. The
+  // one search of message bodies: the filters and the Find command.
   BOOL Search(const CMsgSearch& search, int& offset);
 
   void UpdateSizeText();

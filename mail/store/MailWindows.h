@@ -1,19 +1,26 @@
 #pragma once
 // What the mail store asks of the mail windows. The store sits below them, so
 // it reaches them only through what is declared here: the open mail document
-// registers itself as the server-message sink, the folder pane passes itself
-// as a message-list view, and the save dialog is asked through one function
-// (message boxes are the platform's AfxMessageBox).
+// registers itself as the server-message sink and as the filter engine's
+// document, the folder pane passes itself as a message-list view and serves
+// the filter engine through the document, and the save dialog is asked
+// through one function (message boxes are the platform's AfxMessageBox).
 //
 // This stands in for the mail windows until they exist: with no document
-// registered the store tells nobody, and without a dialog the save prompt
-// answers "cancelled" rather than pretending the user chose a file.
+// registered the store tells nobody and the filter engine does nothing, and
+// without a dialog the save prompt answers "cancelled" rather than
+// pretending the user chose a file.
+
+#include <vector>
 
 #include "platform/core/String.h"
 #include "platform/core/WinTypes.h"
 
+class CCriteria;
+class CMailFolderTree;
 class CMailMsg;
 class CMailFolder;
+class CPopServer;
 class CStringList;
 
 // The mail document's bookkeeping of messages that are still on a POP server
@@ -40,6 +47,54 @@ class CMessageListView {
   virtual void SetNextCurrentMessage(CMailFolder* pFolder, CStringList& ids) = 0;
   virtual void RefreshMessageList(int keepSelection) = 0;
 };
+
+// The folder pane of the mail window as the filter engine sees it. Called
+// during CMailFilter::Run, inside the pane's handler of a finished new-mail
+// job.
+class CMailFolderPane {
+ public:
+  virtual ~CMailFolderPane() = default;
+  // The folder selected in the folder tree, of any kind, found without a
+  // message box; null when none is selected or it cannot be found.
+  virtual CMailFolder* GetSelectedFolder() = 0;
+  // Rebuilds the folder tree from the document's folder tree, so that the
+  // new-mail marks show, and selects the folder node named name (ignoring
+  // case), else the first node.
+  virtual void FillAndSelect(const char* name) = 0;
+  // The pane follows pFolder's POP3 job: its job reports are for that folder.
+  virtual void SetPopFolder(CPopServer* pFolder) = 0;
+  // Starts POP3 job nJob on pFolder with this pane as the window that gets
+  // the job's reports, for the messages of pIds (jobs 2 and 3): what
+  // StartPopSession of the network layer does. FALSE when the job could not
+  // start; the user has been told then.
+  virtual BOOL StartPopSession(CPopServer* pFolder, int nJob, CStringList* pIds) = 0;
+};
+
+// The open mail document as the filter engine sees it (CMailFilter looks it
+// up when it is made).
+class CMailFilterDocument {
+ public:
+  virtual ~CMailFilterDocument() = default;
+  // The filters in the order they are tried; GetCriteriaAt is null outside
+  // 0..count-1. The document owns them.
+  virtual int GetCriteriaCount() = 0;
+  virtual CCriteria* GetCriteriaAt(int i) = 0;
+  // The document's folder whose name equals name ignoring case, or null.
+  virtual CMailFolder* FindFolder(const char* name) = 0;
+  // Every folder of the document: user folders and POP server inboxes.
+  virtual void GetFolders(std::vector<CMailFolder*>& folders) = 0;
+  // The folder tree whose folder nodes carry the new-mail marks; may be null.
+  virtual CMailFolderTree* GetFolderTree() = 0;
+  // Text for the mail window's status bar (flag: which pane, 0 the first);
+  // nothing when no window is attached.
+  virtual void SetStatusText(const char* text, int flag) = 0;
+  // The folder pane of the document's mail window; null when there is none.
+  virtual CMailFolderPane* GetFolderPane() = 0;
+};
+
+// The open mail document registers itself (null when it closes); not owned.
+void SetMailFilterDocument(CMailFilterDocument* pDoc);
+CMailFilterDocument* GetMailFilterDocument();
 
 // What a save dialog is asked for; the answer is the chosen path.
 struct CSaveAsRequest {

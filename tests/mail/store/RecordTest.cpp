@@ -321,9 +321,12 @@ TEST_F(MailStoreTest, SearchHeadersAndBody) {
     EXPECT_EQ(c.found, msg.Search(c.search, offset)) << c.search.headerText << "/" << c.search.bodyText;
     EXPECT_EQ(c.at, offset) << c.search.bodyText;
   }
+  // A long body is searched to its end.
   CMailMsg big;
   std::string text(65001, 'a');
+  text.replace(text.size() - 3, 3, "END");
   big.SetBody(text.data(), static_cast<int>(text.size()));
   int offset = 0;
-  EXPECT_FALSE(big.Search({"", "a", 0, 0}, offset));
+  EXPECT_TRUE(big.Search({"", "end", 0, 0}, offset));
+  EXPECT_EQ(65001 - 3, offset);
 }

@@ -1,0 +1,160 @@
+#include "mail/store/Criteria.h"
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "mail/store/MailStrings.h"
+#include "mail/store/StoreFiles.h"
+#include "platform/core/Archive.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/File.h"
+#include "platform/ui/MessageBox.h"
+
+IMPLEMENT_SERIAL(CCriteriaItem, CObject, 0)
+IMPLEMENT_SERIAL(CCriteria, CObject, 0)
+
+namespace {
+
+WORD ReadWord(CArchive& ar) {
+  WORD w = 0;
+  ar >> w;
+  return w;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// CCriteriaItem
+
+void CCriteriaItem::Serialize(CArchive& ar) {
+  if (ar.IsStoring()) {
+    ar << m_strValue << static_cast<WORD>(m_nField) << static_cast<WORD>(m_nOperator);
+  } else {
+    ar >> m_strValue;
+    m_nField = ReadWord(ar);
+    m_nOperator = ReadWord(ar);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// CCriteria
+
+CCriteria::CCriteria() : m_items(10) {}
+
+CCriteria::~CCriteria() { RemoveAllItems(); }
+
+CCriteriaItem* CCriteria::GetItemAt(int i) const {
+  if (i < 0 || i >= GetItemCount()) return nullptr;
+  return static_cast<CCriteriaItem*>(m_items.GetAt(m_items.FindIndex(i)));
+}
+
+int CCriteria::SetItemCount(int n) {
+  for (int i = 0; i < n; ++i) m_items.AddTail(new CCriteriaItem);
+  return n;
+}
+
+void CCriteria::RemoveAllItems() {
+  for (POSITION pos = m_items.GetHeadPosition(); pos;) delete m_items.GetNext(pos);
+  m_items.RemoveAll();
+}
+
+void CCriteria::Serialize(CArchive& ar) {
+  if (ar.IsStoring()) {
+    int n = GetItemCount();
+    if (n > 0xFFFF) AfxThrowArchiveException(CArchiveException::generic);
+    ar << m_strName << m_strFolder << m_strDescription;
+    ar << static_cast<WORD>(m_nEnabled) << static_cast<WORD>(m_nCombination) << static_cast<WORD>(m_nAction)
+       << static_cast<WORD>(n);
+    for (int i = 0; i < n; ++i) GetItemAt(i)->Serialize(ar);
+    return;
+  }
+  ar >> m_strName >> m_strFolder >> m_strDescription;
+  m_nEnabled = ReadWord(ar);
+  m_nCombination = ReadWord(ar);
+  m_nAction = ReadWord(ar);
+  WORD n = ReadWord(ar);
+  RemoveAllItems();
+  for (WORD i = 0; i < n; ++i) {
+    auto item = std::make_unique<CCriteriaItem>();
+    item->Serialize(ar);
+    m_items.AddTail(item.release());
+  }
+}
+
+// ---------------------------------------------------------------------------
+// CCriteriaList
+
+CCriteriaList::CCriteriaList() : m_list(10) {}
+
+CCriteriaList::~CCriteriaList() { RemoveAllCriteria(); }
+
+CCriteria* CCriteriaList::GetCriteriaAt(int i) const {
+  if (i < 0 || i >= GetCriteriaCount()) return nullptr;
+  return static_cast<CCriteria*>(m_list.GetAt(m_list.FindIndex(i)));
+}
+
+void CCriteriaList::AddCriteria(CCriteria* pCriteria) {
+  if (pCriteria) m_list.AddTail(pCriteria);
+}
+
+void CCriteriaList::RemoveAllCriteria() {
+  for (POSITION pos = m_list.GetHeadPosition(); pos;) delete m_list.GetNext(pos);
+  m_list.RemoveAll();
+}
+
+void CCriteriaList::Serialize(CArchive& ar) {
+  if (ar.IsStoring()) {
+    ar << static_cast<DWORD>(GetCriteriaCount());
+    for (POSITION pos = m_list.GetHeadPosition(); pos;) m_list.GetNext(pos)->Serialize(ar);
+    return;
+  }
+  RemoveAllCriteria();
+  DWORD count = 0;
+  ar >> count;
+  // Each record needs bytes of its own, so a count larger than the file
+  // ends in the archive's end-of-file exception, not in a long loop.
+  for (DWORD i = 0; i < count; ++i) {
+    auto criteria = std::make_unique<CCriteria>();
+    criteria->Serialize(ar);
+    m_list.AddTail(criteria.release());
+  }
+}
+
+BOOL CCriteriaList::LoadCriteria(const char* path) {
+  if (!StoreFileExists(path)) return FALSE;
+  CFile file;
+  if (!file.Open(path, CFile::modeRead | CFile::typeBinary | CFile::shareDenyWrite)) return FALSE;
+  CArchive ar(&file, CArchive::load, 0x7FFF);
+  try {
+    Serialize(ar);
+    ar.Close();
+    file.Close();
+    return TRUE;
+  } catch (CException* e) {
+    e->Delete();
+    ar.Abort();
+    file.Abort();
+    TRACE("criteria file %s is damaged; %d filters read\n", path, GetCriteriaCount());
+    CopyStoreFile(path, CString(path) + ".bad");
+    return FALSE;
+  }
+}
+
+BOOL CCriteriaList::SaveCriteria(const char* path) {
+  try {
+    CMemFile mem;
+    CArchive ar(&mem, CArchive::store, 0x7FFF);
+    Serialize(ar);
+    ar.Close();
+    DWORD len = mem.GetLength();
+    BYTE* data = mem.Detach();
+    std::string bytes(reinterpret_cast<const char*>(data), len);
+    std::free(data);
+    if (WriteStoreFile(path, bytes)) return TRUE;
+  } catch (CException* e) {
+    e->Delete();
+  }
+  AfxMessageBox(IDS_MAIL_CANNOT_WRITE_FOLDER);
+  return FALSE;
+}

@@ -400,17 +400,14 @@ void CFtpClient::OnPortReply(const CFtpReply& reply) {
   m_nLoginState = stCommand;
   m_strCommand = m_strDataCommand;
   m_nCommandKind = m_nDataKind;
-  m_bAnswered = FALSE;
-  m_bTransferDone = FALSE;
   SendLine();
 }
 
 void CFtpClient::OnListingEnd(const CFtpDataClient* pData, UINT nError) {
   if (pData != m_pDataClient) return;
   if (nError != 0) m_nLocalError = nError;
-  // The listing is judged by its data; its final reply may still come.
-  if (!m_bAnswered) m_nReplyClass = FTP_REPLY_OK;
-  FinishCommand();
+  m_bTransferDone = TRUE;
+  if (m_bAnswered) FinishCommand();
 }
 
 LRESULT CFtpClient::OnTransferDoneMessage(WPARAM wParam, LPARAM lParam) { return OnTransferDone(wParam, lParam); }

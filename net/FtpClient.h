@@ -8,9 +8,10 @@
 // CFtpClientOwner.
 //
 // A command is complete (FTP_STATUS_COMPLETE, once per command) when its
-// final reply has arrived, and for a retr or stor also its data connection
-// has finished; a listing is complete when its data connection has closed.
-// A preliminary reply (1yz) only waits. The outcome is GetReplyClass():
+// final reply has arrived and, for a listing or transfer, its data
+// connection has finished too, in whichever order they come; so the next
+// command never goes out before the server has answered the last. A
+// preliminary reply (1yz) only waits. The outcome is GetReplyClass():
 // FTP_REPLY_OK only for a 2yz reply with nothing gone wrong on this side; a
 // download that cannot be saved, an upload whose file cannot be read, or a
 // data connection that broke completes with FTP_REPLY_ERROR and GetReply()
@@ -120,8 +121,8 @@ class CFtpClient : public CClient {
   // Writes received bytes of the running retr to its temporary file; FALSE
   // when that failed (the transfer is then given up).
   bool WriteDownload(const char* pData, size_t nLength);
-  // The listing of the current list or nlst has ended; nError is 0 when it
-  // arrived whole, else the string id of what went wrong.
+  // The data connection of the current list or nlst has ended; nError is 0
+  // when the listing arrived whole, else the string id of what went wrong.
   void OnListingEnd(const CFtpDataClient* pData, UINT nError);
   void ShowStatus(const CString& strText);
   void ShowProgress(long long nBytes);

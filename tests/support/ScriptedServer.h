@@ -54,8 +54,9 @@ class ScriptedServer {
     bool ReadBytes(size_t nCount, std::string& bytes);
     // Accepts the next connection and makes it current.
     bool AcceptNext();
-    // Connects to 127.0.0.1:nPort and makes that connection current.
-    bool ConnectTo(int nPort);
+    // Connects to 127.0.0.1:nPort and makes that connection current; from
+    // another loopback address (such as "127.0.0.2") when one is given.
+    bool ConnectTo(int nPort, const std::string& strFrom = std::string());
     // Closes the current connection (with a reset when bAbort).
     void CloseCurrent(bool bAbort = false);
     bool HaveConnection() const { return m_nCurrent >= 0; }

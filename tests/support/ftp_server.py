@@ -35,6 +35,8 @@ def main():
     Handler.authorizer = authorizer
     Handler.permit_foreign_addresses = False
     Handler.permit_privileged_ports = False
+    # A refused password is answered at once: the tests wait for it.
+    Handler.auth_failed_timeout = 0.1
     server = FTPServer(("127.0.0.1", 0), Handler)
     port = server.socket.getsockname()[1]
     write_atomically(port_file, str(port).encode())

@@ -410,7 +410,9 @@ void CFtpClient::OnListingEnd(const CFtpDataClient* pData, UINT nError) {
   if (m_bAnswered) FinishCommand();
 }
 
-LRESULT CFtpClient::OnTransferDoneMessage(WPARAM wParam, LPARAM lParam) { return OnTransferDone(wParam, lParam); }
+LRESULT CFtpClient::OnTransferDoneMessage(WPARAM wParam, LPARAM lParam) {
+  return OnTransferDone(wParam, lParam);
+}
 
 LRESULT CFtpClient::OnTransferDone(WPARAM, LPARAM lParam) {
   int nSerial = static_cast<int>(lParam);

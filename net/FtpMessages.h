@@ -16,15 +16,15 @@
 
 // The wParam of WM_FTP_STATUS.
 enum : int {
-  FTP_STATUS_LOGGED_IN = 0,       // PASS answered with 2xx
-  FTP_STATUS_LOGIN_FAILED = 1,    // the greeting, USER or PASS not accepted
+  FTP_STATUS_LOGGED_IN = 0,         // PASS answered with 2xx
+  FTP_STATUS_LOGIN_FAILED = 1,      // the greeting, USER or PASS not accepted
   FTP_STATUS_DATA_PORT_FAILED = 2,  // PORT refused, or lost while waiting for it
-  FTP_STATUS_COMPLETE = 3,        // the command is finished (reply, and data end for a transfer)
-  FTP_STATUS_SENT = 5,            // a command has been handed to the connection
-  FTP_STATUS_RECEIVE_ERROR = 6,   // receiving failed while a command ran
-  FTP_STATUS_SEND_ERROR = 7,      // sending failed while a command ran
-  FTP_STATUS_CLOSED = 8,          // QUIT has gone out; the session is over
-  FTP_STATUS_CONNECTION_LOST = 9, // the server closed the control connection
+  FTP_STATUS_COMPLETE = 3,          // the command is finished (reply, and data end for a transfer)
+  FTP_STATUS_SENT = 5,              // a command has been handed to the connection
+  FTP_STATUS_RECEIVE_ERROR = 6,     // receiving failed while a command ran
+  FTP_STATUS_SEND_ERROR = 7,        // sending failed while a command ran
+  FTP_STATUS_CLOSED = 8,            // QUIT has gone out; the session is over
+  FTP_STATUS_CONNECTION_LOST = 9,   // the server closed the control connection
 };
 
 // Command kinds: what the window passes to CFtpClient::DoCommand with the

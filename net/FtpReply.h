@@ -24,9 +24,9 @@ inline constexpr size_t kMaxFtpReply = 64 * 1024;
 
 struct CFtpReply {
   int nClass = FTP_REPLY_INCOMPLETE;
-  int nCode = 0;             // the three digits as a number; 0 for a runaway reply
-  std::string strLastLine;   // the reply's last line, without its line end
-  std::string strText;       // every line of the reply as received, line ends kept
+  int nCode = 0;            // the three digits as a number; 0 for a runaway reply
+  std::string strLastLine;  // the reply's last line, without its line end
+  std::string strText;      // every line of the reply as received, line ends kept
 
   // 1yz: the command has started and another reply follows.
   bool IsPreliminary() const { return nCode >= 100 && nCode < 200; }

@@ -45,8 +45,8 @@ PyFtpd::PyFtpd(const std::string& root, const std::string& runDir, const std::st
                const std::string& password)
     : m_runDir(runDir) {
   std::string portFile = runDir + "/port";
-  std::vector<std::string> args = {kPython, FixturePath("../support/ftp_server.py"), portFile,
-                                   runDir + "/ftpd.log", root, user, password};
+  std::vector<std::string> args = {
+      kPython, FixturePath("../support/ftp_server.py"), portFile, runDir + "/ftpd.log", root, user, password};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

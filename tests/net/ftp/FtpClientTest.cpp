@@ -132,7 +132,8 @@ TEST_F(FtpTest, ALoginThatIsNotAcceptedIsReported) {
     std::function<void(ScriptedServer&)> serve;
     const char* error;  // the status text, "" when none
   } cases[] = {
-      {"greeting refused", [](ScriptedServer& s) { s.SendLine("421 Too many users"); }, "ERROR: Too many users"},
+      {"greeting refused", [](ScriptedServer& s) { s.SendLine("421 Too many users"); },
+       "ERROR: Too many users"},
       {"user refused",
        [](ScriptedServer& s) { s.SendLine("220 Ready").Expect("user joe").SendLine("530 Not allowed"); },
        "ERROR: Not allowed"},

@@ -12,7 +12,9 @@
 
 namespace ftptest {
 
-COwnerWnd::COwnerWnd() { CreateEx(0, nullptr, "ftp", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, HWND_MESSAGE, nullptr); }
+COwnerWnd::COwnerWnd() {
+  CreateEx(0, nullptr, "ftp", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, HWND_MESSAGE, nullptr);
+}
 
 COwnerWnd::~COwnerWnd() { DestroyWindow(); }
 
@@ -51,8 +53,8 @@ void ExpectPort(ScriptedServer& control, const DataLink& link) {
   control.ExpectPrefix("port ").Do([link](ScriptedServer::Session& s) {
     *link.portLine = s.LastLine();
     int a[6];
-    if (std::sscanf(s.LastLine().c_str(), "port %d,%d,%d,%d,%d,%d", &a[0], &a[1], &a[2], &a[3], &a[4], &a[5]) !=
-            6 ||
+    if (std::sscanf(s.LastLine().c_str(), "port %d,%d,%d,%d,%d,%d", &a[0], &a[1], &a[2], &a[3], &a[4],
+                    &a[5]) != 6 ||
         a[0] != 127 || a[1] != 0 || a[2] != 0 || a[3] != 1) {
       s.Fail("not a PORT to 127.0.0.1: " + s.LastLine());
       return false;
@@ -63,9 +65,8 @@ void ExpectPort(ScriptedServer& control, const DataLink& link) {
 }
 
 void ConnectData(ScriptedServer& data, const DataLink& link, const std::string& strFrom) {
-  data.WaitGate(link.go).Do([link, strFrom](ScriptedServer::Session& s) {
-    return s.ConnectTo(*link.port, strFrom);
-  });
+  data.WaitGate(link.go).Do(
+      [link, strFrom](ScriptedServer::Session& s) { return s.ConnectTo(*link.port, strFrom); });
 }
 
 void ServeLogin(ScriptedServer& control) {

@@ -15,7 +15,7 @@ constexpr int kRecvBuffer = 64 * 1024;
 // A download keeps this much in memory before it writes.
 constexpr int kMemoryLimit = 256000;
 // A listing is kept whole; no directory a user browses comes near this.
-constexpr int kMaxListing = 32 << 20;
+constexpr size_t kMaxListing = 32 << 20;
 // An upload reads this much at a time and keeps two blocks queued, so the
 // socket never waits for the file.
 constexpr UINT kUploadBlock = 64 * 1024;
@@ -55,7 +55,7 @@ void CFtpDataClient::Abandon() {
 }
 
 BOOL CFtpDataClient::ReadLine(CString& strLine) {
-  if (m_nReadPos >= m_listing.size()) return FALSE;
+  if (!m_bListingDone || m_nReadPos >= m_listing.size()) return FALSE;
   size_t lf = m_listing.find('\n', m_nReadPos);
   size_t end = lf == std::string::npos ? m_listing.size() : lf + 1;
   strLine = CString(m_listing.substr(m_nReadPos, end - m_nReadPos).c_str());
@@ -114,12 +114,15 @@ void CFtpDataClient::OnData() {
   switch (m_nKind) {
     case FTP_CMD_LIST:
     case FTP_CMD_NLST:
-      if (nHeld > kMaxListing) {
+      // Collected where it grows cheaply; the stream grows by steps.
+      m_listing.append(m_recvStream.GetBuffer(), static_cast<size_t>(nHeld));
+      m_recvStream.Reset();
+      if (m_listing.size() > kMaxListing) {
         m_pControl->ShowStatus(LoadText(IDS_FTP_ERROR_PREFIX) + LoadText(IDS_FTP_LISTING_TOO_LARGE));
         Fail(IDS_FTP_LISTING_TOO_LARGE);
         return;
       }
-      Status(IDS_FTP_GETTING_LIST_BYTES, nHeld);
+      Status(IDS_FTP_GETTING_LIST_BYTES, static_cast<long long>(m_listing.size()));
       break;
     case FTP_CMD_RETR: {
       long long nTotal = m_nBytesWritten + nHeld;
@@ -139,9 +142,8 @@ void CFtpDataClient::OnEnd() {
   switch (m_nKind) {
     case FTP_CMD_LIST:
     case FTP_CMD_NLST:
-      m_listing.assign(m_recvStream.GetBuffer(), static_cast<size_t>(m_recvStream.GetPosition()));
-      m_recvStream.Reset();
       m_nReadPos = 0;
+      m_bListingDone = true;
       m_bEnded = true;
       m_pControl->OnListingEnd(this, 0);
       break;

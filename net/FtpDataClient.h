@@ -30,13 +30,13 @@ class CFtpDataClient : public CClient {
   // transferring and report nothing more.
   void Abandon();
 
-  // The next line of the received listing, its line end included, from the
+  // The next line of the complete listing, its line end included, from the
   // read position; TRUE and the position advances. The last line of a
   // listing that lacks its line end is returned as it is. FALSE, position
   // kept, when no line is left.
   BOOL ReadLine(CString& strLine);
-  // Bytes of the complete listing.
-  int GetListingLength() const { return static_cast<int>(m_listing.size()); }
+  // Bytes of the complete listing (0 until it is complete).
+  int GetListingLength() const { return m_bListingDone ? static_cast<int>(m_listing.size()) : 0; }
   int GetSerial() const { return m_nSerial; }
   int GetKind() const { return m_nKind; }
   // 0, or the string id of what went wrong on this side.
@@ -60,6 +60,7 @@ class CFtpDataClient : public CClient {
   int m_nKind;
   int m_nSerial;
   std::string m_listing;
+  bool m_bListingDone = false;
   long long m_nBytesWritten = 0;
   size_t m_nReadPos = 0;
   long long m_nBytesSent = 0;

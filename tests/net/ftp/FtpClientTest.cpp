@@ -238,6 +238,35 @@ TEST_F(FtpTest, ARefusedDataConnectionFailsTheListing) {
   EXPECT_TRUE(data.Finish()) << data.Report();
 }
 
+TEST_F(FtpTest, AListingWithoutEndIsCutOffAndDropped) {
+  DataLink list;
+  ScriptedServer control;
+  ServeLogin(control);
+  ServeData(control, list, "list");
+  ScriptedServer data;
+  ConnectData(data, list);
+  // The final reply goes first; the client hangs up part way through, which
+  // ends this script with a failed send.
+  data.OpenGate(list.done).Do([](ScriptedServer::Session& s) {
+    const std::string block(1 << 20, 'x');
+    for (int i = 0; i < 40; ++i)
+      if (!s.SendRaw(block)) return false;
+    return true;
+  });
+  data.Start();
+  ASSERT_TRUE(Start(control));
+  ASSERT_TRUE(WaitStatus(FTP_STATUS_LOGGED_IN)) << control.Report();
+  ASSERT_TRUE(Run("list", FTP_CMD_LIST)) << control.Report() << data.Report();
+  EXPECT_EQ(client->GetReplyClass(), FTP_REPLY_ERROR);
+  EXPECT_EQ(client->GetReply(), "The listing is too large.");
+  EXPECT_TRUE(ReadListing(client->GetDataClient()).empty());
+  EXPECT_NE(std::find(owner->texts.begin(), owner->texts.end(), "ERROR: The listing is too large."),
+            owner->texts.end());
+  EXPECT_EQ(owner->Count(FTP_STATUS_COMPLETE), 1);
+  EXPECT_FALSE(data.Finish()) << "the whole listing was taken";
+  EXPECT_TRUE(control.Finish()) << control.Report();
+}
+
 TEST_F(FtpTest, OnlyAPositiveCompletionReplyCompletesACommandAsSuccess) {
   struct Case {
     const char* name;

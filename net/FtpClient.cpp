@@ -274,8 +274,14 @@ void CFtpClient::OnIdleReply(const CFtpReply& reply) {
 }
 
 void CFtpClient::OnCommandReply(const CFtpReply& reply) {
-  // 1yz: the command has started; its final reply is still to come.
-  if (reply.IsPreliminary()) return;
+  // 1yz: the command has started; its final reply is still to come. The
+  // server now takes the upload's data, and not before: some connect the
+  // data connection as soon as PORT comes and drop it when data arrives
+  // ahead of the command.
+  if (reply.IsPreliminary()) {
+    if (m_nCommandKind == FTP_CMD_STOR && m_pDataClient) m_pDataClient->StartUpload();
+    return;
+  }
   m_nLoginState = stIdle;
   m_bAnswered = TRUE;
   if (!KeepOutcome()) m_nReplyClass = reply.nClass;

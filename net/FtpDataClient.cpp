@@ -104,8 +104,15 @@ LRESULT CFtpDataClient::OnClientEvent(int nEvent, LPARAM) {
   return 0;
 }
 
+void CFtpDataClient::StartUpload() {
+  m_bUploadAllowed = true;
+  if (m_bAccepted) OnAccepted();
+}
+
 void CFtpDataClient::OnAccepted() {
-  if (m_nKind != FTP_CMD_STOR) return;
+  m_bAccepted = true;
+  if (m_nKind != FTP_CMD_STOR || !m_bUploadAllowed || m_bUploadStarted) return;
+  m_bUploadStarted = true;
   for (int i = 0; i < kBlocksAhead && !m_bEnded && !m_bEof; ++i) SendNextBlock();
 }
 

@@ -4,8 +4,9 @@
 // free port of the control connection's local address and accepts one
 // connection, from the control connection's peer only. It keeps a listing
 // in memory, hands a download's bytes to the control client, which writes
-// them, or sends the local file of an upload, and reports progress to the
-// FTP window through the control client. The control client deletes it.
+// them, or sends the local file of an upload once the server has answered
+// the stor, and reports progress to the FTP window through the control
+// client. The control client deletes it.
 
 #include <string>
 #include <vector>
@@ -26,6 +27,9 @@ class CFtpDataClient : public CClient {
   // Opens the local file of a stor before anything goes to the server; FALSE
   // when it cannot be read.
   BOOL OpenUpload(const CString& strPath);
+  // The server has answered the stor with its preliminary reply: the file
+  // goes out once the connection is there.
+  void StartUpload();
   // The command ended without this connection: stop listening or
   // transferring and report nothing more.
   void Abandon();
@@ -68,6 +72,9 @@ class CFtpDataClient : public CClient {
   BOOL m_bFileOpen = FALSE;
   std::vector<char> m_block;
   int m_nBlocksInFlight = 0;
+  bool m_bAccepted = false;
+  bool m_bUploadAllowed = false;
+  bool m_bUploadStarted = false;
   bool m_bEof = false;
   bool m_bEnded = false;
   UINT m_nError = 0;

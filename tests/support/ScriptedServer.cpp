@@ -140,6 +140,12 @@ bool ScriptedServer::Session::SendRaw(const std::string& bytes) {
 
 // Reads what is waiting (at least one byte) into the pending buffer; false
 // at the end of the stream, on an error or on time-out.
+bool ScriptedServer::Session::Readable(int nWaitMs) {
+  Conn* conn = Current();
+  if (!conn) return false;
+  return !conn->pending.empty() || WaitReady(conn->fd, POLLIN, nWaitMs, m_server.m_bStop);
+}
+
 bool ScriptedServer::Session::FillBuffer() {
   Conn* conn = Current();
   if (!WaitReady(conn->fd, POLLIN, m_server.m_nTimeoutMs, m_server.m_bStop)) return false;

@@ -52,6 +52,9 @@ class ScriptedServer {
     bool ReadLine(std::string& line);
     // Reads exactly nCount bytes.
     bool ReadBytes(size_t nCount, std::string& bytes);
+    // Whether bytes (or the peer's close) arrive on the current connection
+    // within nWaitMs, without reading them.
+    bool Readable(int nWaitMs);
     // Accepts the next connection and makes it current.
     bool AcceptNext();
     // Connects to 127.0.0.1:nPort and makes that connection current; from

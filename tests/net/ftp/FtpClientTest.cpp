@@ -402,6 +402,43 @@ TEST_F(FtpTest, UploadsSendTheWholeFileAndKeepTheConnectionBusy) {
   }
 }
 
+TEST_F(FtpTest, AnUploadWaitsForTheServerToTakeItsData) {
+  // This server connects as soon as PORT comes, and takes data only once it
+  // has answered the stor.
+  DataLink stor;
+  auto connected = std::make_shared<ScriptGate>(), storSeen = std::make_shared<ScriptGate>(),
+       checked = std::make_shared<ScriptGate>();
+  ScriptedServer control;
+  ServeLogin(control);
+  ExpectPort(control, stor);
+  control.OpenGate(stor.go)
+      .WaitGate(connected)
+      .SendLine("200 Active data connection established.")
+      .Expect("stor /up.bin")
+      .OpenGate(storSeen)
+      .WaitGate(checked)
+      .SendLine("125 Data connection already open. Transfer starting.")
+      .WaitGate(stor.done)
+      .SendLine("226 Transfer complete.");
+  ScriptedServer data;
+  ConnectData(data, stor);
+  data.OpenGate(connected).WaitGate(storSeen).Do([](ScriptedServer::Session& s) {
+    if (s.Readable(300)) s.Fail("data came before the server answered the stor");
+    return true;
+  });
+  data.OpenGate(checked).ExpectClose().OpenGate(stor.done);
+  data.Start();
+  const std::string bytes = Payload(100000, 4);
+  ASSERT_TRUE(WriteFileBytes(dir.File("up.bin"), bytes));
+  ASSERT_TRUE(Start(control));
+  ASSERT_TRUE(WaitStatus(FTP_STATUS_LOGGED_IN)) << control.Report();
+  client->SetLocalFile(dir.File("up.bin").c_str());
+  ASSERT_TRUE(Run("stor /up.bin", FTP_CMD_STOR)) << control.Report() << data.Report();
+  EXPECT_EQ(client->GetReplyClass(), FTP_REPLY_OK);
+  EXPECT_TRUE(data.Finish()) << data.Report();
+  EXPECT_TRUE(data.ReceivedOn(0) == bytes);
+}
+
 TEST_F(FtpTest, AnUploadWhoseFileCannotBeReadAsksTheServerNothing) {
   ScriptedServer control;
   ServeLogin(control);

@@ -106,7 +106,8 @@ LRESULT CFtpClient::OnClientEvent(int nEvent, LPARAM) {
       break;
     case CE_CLOSED:
       if (m_pOwner) m_pOwner->ClearBusy();
-      PostStatus(FTP_STATUS_CONNECTION_LOST);
+      // The server's hang-up after QUIT is the session ending as asked.
+      if (m_nLoginState != stQuit && m_nLoginState != stClosed) PostStatus(FTP_STATUS_CONNECTION_LOST);
       break;
     case CE_CONNECTED:
       ShowStatusId(IDS_FTP_CONNECTED);

@@ -70,7 +70,7 @@ TEST_F(FtpTest, ASessionGoesOutAsTheTranscriptSays) {
       .SendLine("257 \"/pub\" is the current directory");
   ServeData(control, list, "list");
   ServeData(control, retr, "retr /pub/big.bin");
-  control.Expect("QUIT ").SendLine("221 Goodbye").ExpectClose();
+  control.Expect("QUIT ").SendLine("221 Goodbye").Close();
   ScriptedServer data;
   ConnectData(data, list);
   data.Send(kListing).Close().OpenGate(list.done);
@@ -112,6 +112,8 @@ TEST_F(FtpTest, ASessionGoesOutAsTheTranscriptSays) {
   client->DoCommand("Quit", 0);
   ASSERT_TRUE(WaitStatus(FTP_STATUS_CLOSED));
   EXPECT_EQ(owner->texts.back(), "FTP session is closed...");
+  testsupport::PumpFor(100);  // the server's 221 and its hang-up
+  EXPECT_EQ(owner->Count(FTP_STATUS_CONNECTION_LOST), 0);
   client.reset();
   EXPECT_TRUE(control.Finish()) << control.Report();
   EXPECT_TRUE(data.Finish()) << data.Report();

@@ -1,6 +1,6 @@
 #pragma once
 // The string-table ids of the network layer's texts (resources/strings/net.txt,
-// login.txt, pop3.txt and smtp.txt), each named once. The socket client's
+// login.txt, pop3.txt, smtp.txt and ftpclient.txt), each named once. The socket client's
 // Winsock error texts (2531-2582) are looked up by error code in
 // net/Client.cpp.
 
@@ -38,4 +38,24 @@ enum : UINT {
   IDS_SMTP_MESSAGE_DONE = 2435,
   IDS_SMTP_BAD_ADDRESS = 2900,
   IDS_SMTP_NO_RECIPIENTS = 2901,
+
+  // The FTP control and data clients.
+  IDS_FTP_CANNOT_SETUP_DATA_PORT = 2016,
+  IDS_FTP_CANNOT_OPEN_DOWNLOAD = 2017,
+  IDS_FTP_CONNECTED = 2018,
+  IDS_FTP_CONNECTION_FAILED = 2019,
+  IDS_FTP_CONNECTING = 2020,
+  IDS_FTP_LOGGING_IN = 2021,
+  IDS_FTP_SESSION_CLOSED = 2287,
+  IDS_FTP_CANNOT_CLOSE_SESSION = 2288,
+  IDS_FTP_NO_DATA_CONNECTION = 2292,
+  IDS_FTP_CANNOT_OPEN_FILE = 2293,
+  IDS_FTP_CANNOT_CONNECT = 2586,
+  IDS_FTP_GETTING_LIST_BYTES = 23201,
+  IDS_FTP_GETTING_FILE_BYTES = 23202,
+  IDS_FTP_SENDING_FILE_BYTES = 23203,
+  IDS_FTP_ERROR_PREFIX = 23204,
+  IDS_FTP_CANNOT_SAVE_DOWNLOAD = 23205,
+  IDS_FTP_LISTING_TOO_LARGE = 23206,
+  IDS_FTP_LINE_BREAK_IN_COMMAND = 23207,
 };

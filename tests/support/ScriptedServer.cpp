@@ -78,8 +78,18 @@ bool ScriptedServer::Session::AcceptNext() {
   return true;
 }
 
-bool ScriptedServer::Session::ConnectTo(int nPort) {
+bool ScriptedServer::Session::ConnectTo(int nPort, const std::string& strFrom) {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd >= 0 && !strFrom.empty()) {
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    if (::inet_pton(AF_INET, strFrom.c_str(), &from.sin_addr) != 1 ||
+        ::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) {
+      Fail("cannot bind to " + strFrom + ": " + std::strerror(errno));
+      ::close(fd);
+      return false;
+    }
+  }
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(static_cast<uint16_t>(nPort));
@@ -130,6 +140,12 @@ bool ScriptedServer::Session::SendRaw(const std::string& bytes) {
 
 // Reads what is waiting (at least one byte) into the pending buffer; false
 // at the end of the stream, on an error or on time-out.
+bool ScriptedServer::Session::Readable(int nWaitMs) {
+  Conn* conn = Current();
+  if (!conn) return false;
+  return !conn->pending.empty() || WaitReady(conn->fd, POLLIN, nWaitMs, m_server.m_bStop);
+}
+
 bool ScriptedServer::Session::FillBuffer() {
   Conn* conn = Current();
   if (!WaitReady(conn->fd, POLLIN, m_server.m_nTimeoutMs, m_server.m_bStop)) return false;

@@ -52,10 +52,14 @@ class ScriptedServer {
     bool ReadLine(std::string& line);
     // Reads exactly nCount bytes.
     bool ReadBytes(size_t nCount, std::string& bytes);
+    // Whether bytes (or the peer's close) arrive on the current connection
+    // within nWaitMs, without reading them.
+    bool Readable(int nWaitMs);
     // Accepts the next connection and makes it current.
     bool AcceptNext();
-    // Connects to 127.0.0.1:nPort and makes that connection current.
-    bool ConnectTo(int nPort);
+    // Connects to 127.0.0.1:nPort and makes that connection current; from
+    // another loopback address (such as "127.0.0.2") when one is given.
+    bool ConnectTo(int nPort, const std::string& strFrom = std::string());
     // Closes the current connection (with a reset when bAbort).
     void CloseCurrent(bool bAbort = false);
     bool HaveConnection() const { return m_nCurrent >= 0; }

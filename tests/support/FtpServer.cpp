@@ -1,0 +1,82 @@
+#include "tests/support/FtpServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "tests/support/Fixtures.h"
+
+extern char** environ;
+
+namespace testsupport {
+
+namespace {
+
+constexpr const char kPython[] = "/usr/bin/python3";
+
+bool Accepts(int nPort) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(nPort));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bool ok = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  if (fd >= 0) ::close(fd);
+  return ok;
+}
+
+}  // namespace
+
+bool PyFtpd::Available() {
+  return ::access(kPython, X_OK) == 0 &&
+         std::system("/usr/bin/python3 -c 'import pyftpdlib' >/dev/null 2>&1") == 0;
+}
+
+PyFtpd::PyFtpd(const std::string& root, const std::string& runDir, const std::string& user,
+               const std::string& password)
+    : m_runDir(runDir) {
+  std::string portFile = runDir + "/port";
+  std::vector<std::string> args = {
+      kPython, FixturePath("../support/ftp_server.py"), portFile, runDir + "/ftpd.log", root, user, password};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  if (::posix_spawn(&m_pid, kPython, nullptr, nullptr, argv.data(), environ) != 0) {
+    m_pid = -1;
+    return;
+  }
+  // Python starts slowly on a loaded machine: wait generously, but no longer
+  // than it takes.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    m_nPort = std::atoi(ReadFileBytes(portFile).c_str());
+    if (m_nPort > 0 && Accepts(m_nPort)) {
+      m_bUp = true;
+      return;
+    }
+    if (::waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
+      m_pid = -1;
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+PyFtpd::~PyFtpd() {
+  if (m_pid <= 0) return;
+  ::kill(m_pid, SIGTERM);
+  ::waitpid(m_pid, nullptr, 0);
+}
+
+std::string PyFtpd::Log() const { return ReadFileBytes(m_runDir + "/ftpd.log"); }
+
+}  // namespace testsupport

@@ -1,6 +1,7 @@
 #include "app/SuiteApp.h"
 
 #include "app/AppStartup.h"
+#include "app/FileOpener.h"
 #include "app/LoginDlg.h"
 #include "app/MainFrame.h"
 #include "ftp/FtpStandIns.h"
@@ -26,6 +27,7 @@
 #include "telnet/TelnetStandIns.h"
 #include "web/DocSourceDialog.h"
 #include "web/WebStandIns.h"
+#include "web/WebWindow.h"
 
 namespace {
 
@@ -128,6 +130,10 @@ void CSuiteApp::InstallServices() {
     auto* pWindow = new CDocSourceDialog(text);  // deletes itself when closed
     if (pWindow->m_hWnd) pWindow->SetWindowText(title);
   };
+  services.openUrlInWebWindow = [](const CString& url, BOOL bNewWindow) {
+    return OpenUrlInWebWindow(url, bNewWindow) != 0 ? TRUE : FALSE;
+  };
+  InstallFileOpenerServices(services);
 }
 
 BOOL CSuiteApp::InitInstance() {

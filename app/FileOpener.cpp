@@ -12,7 +12,6 @@
 #include "shell/ExternalBrowser.h"
 #include "shell/Services.h"
 #include "shell/ShellStrings.h"
-#include "web/DocSourceDialog.h"
 #include "web/ReadWholeFile.h"
 #include "web/WebStandIns.h"
 
@@ -24,11 +23,11 @@ struct KindRow {
   int nKind;
 };
 constexpr KindRow kKindTable[] = {
-    {"txt", FILEKIND_TEXT}, {"asc", FILEKIND_TEXT}, {"bat", FILEKIND_TEXT},  {"htm", FILEKIND_HTML},
-    {"html", FILEKIND_HTML}, {"gif", FILEKIND_GIF},  {"jpg", FILEKIND_JPEG}, {"jpeg", FILEKIND_JPEG},
-    {"jpe", FILEKIND_JPEG},  {"xbm", FILEKIND_XBM},  {"bmp", FILEKIND_BMP},  {"dib", FILEKIND_BMP},
-    {"au", FILEKIND_AU},     {"snd", FILEKIND_AU},   {"wav", FILEKIND_WAV},  {"mid", FILEKIND_MIDI},
-    {"midi", FILEKIND_MIDI}, {"voc", FILEKIND_VOC},  {"aif", FILEKIND_AIFF}, {"aiff", FILEKIND_AIFF},
+    {"txt", FILEKIND_TEXT},   {"asc", FILEKIND_TEXT}, {"bat", FILEKIND_TEXT}, {"htm", FILEKIND_HTML},
+    {"html", FILEKIND_HTML},  {"gif", FILEKIND_GIF},  {"jpg", FILEKIND_JPEG}, {"jpeg", FILEKIND_JPEG},
+    {"jpe", FILEKIND_JPEG},   {"xbm", FILEKIND_XBM},  {"bmp", FILEKIND_BMP},  {"dib", FILEKIND_BMP},
+    {"au", FILEKIND_AU},      {"snd", FILEKIND_AU},   {"wav", FILEKIND_WAV},  {"mid", FILEKIND_MIDI},
+    {"midi", FILEKIND_MIDI},  {"voc", FILEKIND_VOC},  {"aif", FILEKIND_AIFF}, {"aiff", FILEKIND_AIFF},
     {nullptr, FILEKIND_NONE},
 };
 
@@ -47,14 +46,10 @@ CString AsArgument(const char* pszPath) {
 }
 
 BOOL OpenText(LPCTSTR pszPath) {
+  const CShellServices& services = ShellServices();
   CString text;
-  if (!ReadWholeFile(pszPath, text) || text.IsEmpty()) return FALSE;
-  auto* pWindow = new CDocSourceDialog(text);  // deletes itself when closed
-  if (!pWindow->GetSafeHwnd()) {
-    delete pWindow;
-    return FALSE;
-  }
-  pWindow->SetWindowText(pszPath);
+  if (!services.showTextWindow || !ReadWholeFile(pszPath, text) || text.IsEmpty()) return FALSE;
+  services.showTextWindow(pszPath, text);
   return TRUE;
 }
 
@@ -153,7 +148,8 @@ CString PathToFileUrl(const char* pszPath) {
   if (!pszPath || *pszPath != '/') url += '/';
   for (const char* p = pszPath ? pszPath : ""; *p; ++p) {
     auto ch = static_cast<unsigned char>(*p);
-    if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || std::strchr("-._~/", ch)) {
+    if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') ||
+        std::strchr("-._~/", ch)) {
       url += static_cast<char>(ch);
     } else {
       url += '%';

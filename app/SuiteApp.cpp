@@ -128,7 +128,10 @@ void CSuiteApp::InstallServices() {
   services.openComposeWindow = [](const CComposeRequest* pRequest) { return OpenComposeWindow(pRequest); };
   services.showTextWindow = [](const CString& title, const CString& text) {
     auto* pWindow = new CDocSourceDialog(text);  // deletes itself when closed
-    if (pWindow->m_hWnd) pWindow->SetWindowText(title);
+    if (pWindow->m_hWnd)
+      pWindow->SetWindowText(title);
+    else
+      delete pWindow;  // never made, so it cannot delete itself
   };
   services.openUrlInWebWindow = [](const CString& url, BOOL bNewWindow) {
     return OpenUrlInWebWindow(url, bNewWindow) != 0 ? TRUE : FALSE;

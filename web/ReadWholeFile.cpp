@@ -8,7 +8,8 @@
 
 BOOL ReadWholeFile(const char* pszPath, CString& strData) {
   CFile file;
-  if (!pszPath || !file.Open(pszPath, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary)) return FALSE;
+  if (!pszPath || !file.Open(pszPath, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary))
+    return FALSE;
   std::string data;
   try {
     char buffer[32767];

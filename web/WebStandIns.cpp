@@ -17,6 +17,12 @@ BOOL CWebView::NavigateTo(const char* pszUrl) {
   return FALSE;
 }
 
+void CWebView::OnInitialUpdate() {
+  CView::OnInitialUpdate();
+  if (!CWebSettings::m_bBlankPage && !g_WebSettings.m_strHomePage.IsEmpty())
+    NavigateTo(g_WebSettings.m_strHomePage);
+}
+
 namespace {
 
 struct HelperRecord {

@@ -22,6 +22,8 @@ class CWebView : public CView {
   // Starts loading the URL in this view; TRUE once loading has started. The
   // stand-in keeps the URL and loads nothing, so it answers FALSE.
   BOOL NavigateTo(const char* pszUrl);
+  // A new view goes to the home page unless the blank-page preference is on.
+  void OnInitialUpdate() override;
   // The URL last asked for.
   CString m_strRequestedUrl;
 };

@@ -62,7 +62,8 @@ std::vector<std::string> SplitList(const std::string& text, char separator) {
 // The applications folders of the XDG base directories, most personal first.
 std::vector<std::string> ApplicationDirs() {
   std::string home = Environment("HOME", "");
-  std::vector<std::string> dirs = {Environment("XDG_DATA_HOME", home.empty() ? "" : (home + "/.local/share").c_str())};
+  std::vector<std::string> dirs = {
+      Environment("XDG_DATA_HOME", home.empty() ? "" : (home + "/.local/share").c_str())};
   for (const std::string& dir : SplitList(Environment("XDG_DATA_DIRS", "/usr/local/share:/usr/share"), ':'))
     dirs.push_back(dir);
   std::vector<std::string> out;
@@ -215,7 +216,8 @@ BOOL AfxGetEnvironmentBrowserCommand(CString& strCommand) {
 BOOL AfxGetAssociatedCommand(const char* pszExtension, CString& strCommand) {
   if (!pszExtension || !*pszExtension) return FALSE;
   QMimeDatabase db;
-  if (db.mimeTypesForFileName(QStringLiteral("file.") + QString::fromUtf8(pszExtension)).isEmpty()) return FALSE;
+  if (db.mimeTypesForFileName(QStringLiteral("file.") + QString::fromUtf8(pszExtension)).isEmpty())
+    return FALSE;
   if (AfxFindProgram("xdg-open").IsEmpty()) return FALSE;
   strCommand = "xdg-open \"%1\"";
   return TRUE;
@@ -227,7 +229,11 @@ BOOL AfxIsProgramFile(const char* pszPath) {
   QFile file(path);
   if (file.open(QIODevice::ReadOnly)) {
     QByteArray head = file.read(4);
-    if (head.startsWith("#!") || head.startsWith("\x7f" "ELF") || head.startsWith("MZ")) return TRUE;
+    if (head.startsWith("#!") ||
+        head.startsWith("\x7f"
+                        "ELF") ||
+        head.startsWith("MZ"))
+      return TRUE;
   }
   QMimeDatabase db;
   for (const QMimeType& type : db.mimeTypesForFileName(QFileInfo(path).fileName()))

@@ -1,6 +1,7 @@
 #include "app/SuiteApp.h"
 
 #include "app/AppStartup.h"
+#include "app/FileOpener.h"
 #include "app/LoginDlg.h"
 #include "app/MainFrame.h"
 #include "ftp/FtpStandIns.h"
@@ -26,6 +27,7 @@
 #include "telnet/TelnetStandIns.h"
 #include "web/DocSourceDialog.h"
 #include "web/WebStandIns.h"
+#include "web/WebWindow.h"
 
 namespace {
 
@@ -126,8 +128,15 @@ void CSuiteApp::InstallServices() {
   services.openComposeWindow = [](const CComposeRequest* pRequest) { return OpenComposeWindow(pRequest); };
   services.showTextWindow = [](const CString& title, const CString& text) {
     auto* pWindow = new CDocSourceDialog(text);  // deletes itself when closed
-    if (pWindow->m_hWnd) pWindow->SetWindowText(title);
+    if (pWindow->m_hWnd)
+      pWindow->SetWindowText(title);
+    else
+      delete pWindow;  // never made, so it cannot delete itself
   };
+  services.openUrlInWebWindow = [](const CString& url, BOOL bNewWindow) {
+    return OpenUrlInWebWindow(url, bNewWindow) != 0 ? TRUE : FALSE;
+  };
+  InstallFileOpenerServices(services);
 }
 
 BOOL CSuiteApp::InitInstance() {

@@ -30,25 +30,30 @@ struct CShellServices {
   // must. Offered by the mail windows.
   std::function<BOOL(const CComposeRequest* pRequest)> openComposeWindow;
 
-  // Shows a URL in the program's own web window: the active one (restored or
-  // activated) when bNewWindow is FALSE and one exists, else a new one. FALSE
-  // when no window could be found or made (the user has been told). Offered
-  // by the web browser.
+  // Shows a URL in the program's own web window: the first one (restored
+  // when minimized, else activated) when bNewWindow is FALSE and one exists,
+  // else a new one. The result is the window's: TRUE once it loads the URL;
+  // FALSE when it does not, and when no window could be found or made (with
+  // ten open, the user has been told). Offered by the web browser. Outside
+  // browsers are in shell/ExternalBrowser.h, with the choice between them
+  // and this window that every caller follows.
   std::function<BOOL(const CString& strUrl, BOOL bNewWindow)> openUrlInWebWindow;
 
-  // Start an outside browser with the URL as its one argument. FALSE, after a
-  // message box, when the browser is not installed or cannot start. Offered
-  // by the shell's browser launchers.
-  std::function<BOOL(const CString& strUrl)> launchInternetExplorer;
-  std::function<BOOL(const CString& strUrl)> launchNetscape;
-
-  // The kind of a local file (see the file opener: plain text, sound, image,
-  // HTML, a helper application with its command in strCommand); negative when
-  // none is known and the user chose no application.
+  // The kind of a local file (shell/FileKind.h): plain text (also a name
+  // without an extension), a sound, picture or HTML kind, or FILEKIND_HELPER
+  // with the command of the outside program in strCommand (a program path or
+  // a command line where "%1" stands for the file). It may ask the user to
+  // choose a program for an unknown extension. Negative when no kind is known
+  // and no program was chosen: the caller then shows "Cannot determine file
+  // type." (IDS_CANNOT_DETERMINE_FILE_TYPE, shell/ShellStrings.h). Offered
+  // by the file opener, as is openFile.
   std::function<int(const CString& strPath, CString& strCommand)> getFileKind;
-  // Opens a local file by its kind (from getFileKind). FALSE when it could
-  // not be opened (the user has been told). A received or downloaded file is
-  // never run as a program.
+  // Opens a local file by its kind and command (from getFileKind). TRUE when
+  // the file was handed to a viewer, player, window or program. FALSE when it
+  // was not: sound, picture, text and program failures are silent; a program
+  // or script file is never run, nor handed to an outside program (the user
+  // is told), and any other file goes to an outside program only when the
+  // user agrees.
   std::function<BOOL(const CString& strPath, int nKind, const CString& strCommand)> openFile;
 
   // Opens a Telnet window connected to the target. FALSE while another

@@ -122,6 +122,46 @@ BOOL AfxLaunchProgram(const char* pszProgram, const std::vector<CString>& args, 
   return TRUE;
 }
 
+CString AfxFindProgram(const char* pszProgram) {
+  if (!pszProgram || !*pszProgram) return CString();
+  std::string path = ResolveProgram(pszProgram);
+  return !path.empty() && IsExecutableFile(path) ? CString(path) : CString();
+}
+
+CString AfxJoinCommandLine(const std::vector<CString>& args) {
+  std::string out;
+  for (const CString& arg : args) {
+    if (!out.empty()) out += ' ';
+    const std::string& s = arg.str();
+    if (!s.empty() && s.find_first_of(" \t\"") == std::string::npos) {
+      out += s;
+      continue;
+    }
+    // Inside quotes, backslashes are literal except before a quote, where
+    // they are doubled and the quote escaped; the closing quote doubles
+    // the backslashes before it too.
+    out += '"';
+    size_t backslashes = 0;
+    for (char ch : s) {
+      if (ch == '\\') {
+        ++backslashes;
+        continue;
+      }
+      if (ch == '"') {
+        out.append(backslashes * 2 + 1, '\\');
+        out += '"';
+      } else {
+        out.append(backslashes, '\\');
+        out += ch;
+      }
+      backslashes = 0;
+    }
+    out.append(backslashes * 2, '\\');
+    out += '"';
+  }
+  return CString(out);
+}
+
 std::vector<CString> AfxSplitCommandLine(const char* pszParams) {
   std::vector<CString> out;
   if (!pszParams) return out;

@@ -26,3 +26,11 @@ BOOL AfxLaunchProgram(const char* pszProgram, const std::vector<CString>& args, 
 // before a double quote, where 2n backslashes give n and the quote groups,
 // and 2n+1 give n and a literal quote; "" inside quotes is a literal quote.
 std::vector<CString> AfxSplitCommandLine(const char* pszParams);
+
+// The file AfxLaunchProgram would run for pszProgram: a name without '/' is
+// searched in PATH. Empty when there is no such executable file.
+CString AfxFindProgram(const char* pszProgram);
+
+// The parameter text that AfxSplitCommandLine splits back into exactly
+// these arguments (quoted only where an argument needs it).
+CString AfxJoinCommandLine(const std::vector<CString>& args);

@@ -88,3 +88,34 @@ TEST(LaunchProgram, FailuresAreReported) {
   EXPECT_FALSE(AfxLaunchProgram(program.c_str(), {}, dir.File("gone").c_str(), &error));
   EXPECT_EQ(error, ENOENT);
 }
+
+TEST(JoinCommandLine, SplitsBackIntoTheSameArguments) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"/usr/bin/browser"},
+      {"/opt/My Browser/run", "--new-window"},
+      {"a\"b", "", "c d\\", "trailing\\\\", "\\\"", "tab\there"},
+      {"C:\\Program Files\\x.exe", "say \"hi\"", "%1"},
+  };
+  for (const auto& args : cases) {
+    std::vector<CString> in;
+    for (const std::string& a : args) in.emplace_back(a);
+    CString joined = AfxJoinCommandLine(in);
+    EXPECT_EQ(Strings(AfxSplitCommandLine(joined)), args) << "joined: " << joined.str();
+  }
+  EXPECT_STREQ(AfxJoinCommandLine({CString("plain"), CString("-x")}), "plain -x");
+}
+
+TEST(FindProgram, SearchesPathForExecutables) {
+  TempDir dir;
+  std::filesystem::create_symlink(testsupport::LaunchRecorderPath(), dir.File("wendaro-found"));
+  testsupport::WriteFileBytes(dir.File("wendaro-plain"), "not a program");
+  std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", ("/nonexistent:" + dir.Path()).c_str(), 1);
+  EXPECT_EQ(AfxFindProgram("wendaro-found").str(), dir.File("wendaro-found"));
+  EXPECT_TRUE(AfxFindProgram("wendaro-plain").IsEmpty());
+  EXPECT_TRUE(AfxFindProgram("wendaro-missing").IsEmpty());
+  EXPECT_TRUE(AfxFindProgram(dir.File("wendaro-plain").c_str()).IsEmpty());
+  EXPECT_EQ(AfxFindProgram(dir.File("wendaro-found").c_str()).str(), dir.File("wendaro-found"));
+  setenv("PATH", oldPath.c_str(), 1);
+}

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/LoginDlg.h"
+#include "app/MainFrame.h"
+#include "app/SuiteApp.h"
+#include "platform/core/Registry.h"
+#include "platform/ui/Doc.h"
+#include "platform/ui/Frame.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/MessageBoxScript.h"
+#include "shell/FileKind.h"
+#include "shell/Services.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/Pump.h"
+#include "web/WebStandIns.h"
+#include "web/WebStrings.h"
+#include "web/WebWindow.h"
+
+namespace {
+
+// The started program (login declined) in a fresh home, with its web
+// template and the services it installs.
+class WebWindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("WENDARO_HOME", m_home.Path().c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", m_runtime.Path().c_str(), 1);
+    AfxReloadRegistry();
+    m_script = std::make_unique<CMessageBoxScript>();
+    m_pApp = std::make_unique<CSuiteApp>();
+    m_pApp->m_lpCmdLine = strdup("");
+    ASSERT_TRUE(m_pApp->InitInstance());
+    testsupport::PumpFor(20);
+    if (m_pApp->m_pLoginDlg) m_pApp->m_pLoginDlg->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    testsupport::PumpFor(20);
+    m_script->Clear();
+  }
+  void TearDown() override {
+    g_WebSettings.m_strHomePage.Empty();
+    if (m_pApp->m_pMainWnd && m_pApp->m_pMainWnd->m_hWnd) m_pApp->m_pMainWnd->DestroyWindow();
+    m_pApp->ExitInstance();
+    m_pApp.reset();
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    m_script.reset();
+    unsetenv("WENDARO_HOME");
+    unsetenv("XDG_RUNTIME_DIR");
+  }
+
+  int WebWindows() const {
+    int n = 0;
+    for (POSITION pos = m_pApp->m_pWebTemplate->GetFirstDocPosition(); pos;
+         m_pApp->m_pWebTemplate->GetNextDoc(pos))
+      ++n;
+    return n;
+  }
+
+  testsupport::TempDir m_home;
+  testsupport::TempDir m_runtime;
+  std::unique_ptr<CMessageBoxScript> m_script;
+  std::unique_ptr<CSuiteApp> m_pApp;
+};
+
+TEST_F(WebWindowTest, UrlReusesTheFirstWindowUnlessANewOneIsAsked) {
+  EXPECT_EQ(FindWebWindow(), nullptr);
+  // The stand-in view loads nothing, so the result is 0, but the window is
+  // there with the URL it was given.
+  EXPECT_EQ(OpenUrlInWebWindow("http://example.org/one", FALSE), 0);
+  CWebView* pFirst = FindWebWindow();
+  ASSERT_NE(pFirst, nullptr);
+  EXPECT_STREQ(pFirst->m_strRequestedUrl, "http://example.org/one");
+
+  CFrameWnd* pFrame = pFirst->GetParentFrame();
+  ASSERT_NE(pFrame, nullptr);
+  pFrame->ShowWindow(SW_MINIMIZE);
+  testsupport::PumpFor(20);
+  ASSERT_TRUE(pFrame->IsIconic());
+  OpenUrlInWebWindow("http://example.org/two", FALSE);
+  testsupport::PumpFor(20);
+  EXPECT_EQ(WebWindows(), 1);
+  EXPECT_STREQ(pFirst->m_strRequestedUrl, "http://example.org/two");
+  EXPECT_FALSE(pFrame->IsIconic());
+
+  ASSERT_TRUE(ShellServices().openUrlInWebWindow);
+  ShellServices().openUrlInWebWindow("http://example.org/three", TRUE);
+  EXPECT_EQ(WebWindows(), 2);
+  EXPECT_EQ(FindWebWindow(), pFirst);
+  EXPECT_STREQ(pFirst->m_strRequestedUrl, "http://example.org/two");
+  EXPECT_TRUE(m_script->Shown().empty());
+}
+
+TEST_F(WebWindowTest, NewWindowSkipsTheHomePageOnlyWhenAsked) {
+  g_WebSettings.m_strHomePage = "http://home.example.org/";
+  CWebView* pPlain = CreateWebWindow(FALSE);
+  ASSERT_NE(pPlain, nullptr);
+  EXPECT_STREQ(pPlain->m_strRequestedUrl, "http://home.example.org/");
+  CWebView* pBlank = CreateWebWindow(TRUE);
+  ASSERT_NE(pBlank, nullptr);
+  EXPECT_STREQ(pBlank->m_strRequestedUrl, "");
+  EXPECT_EQ(CWebSettings::m_bBlankPage, 0);
+
+  // A preference the user turned on stays on.
+  CWebSettings::m_bBlankPage = 1;
+  CWebView* pUser = CreateWebWindow(FALSE);
+  ASSERT_NE(pUser, nullptr);
+  EXPECT_STREQ(pUser->m_strRequestedUrl, "");
+  EXPECT_EQ(CWebSettings::m_bBlankPage, 1);
+  CWebSettings::m_bBlankPage = 0;
+}
+
+TEST_F(WebWindowTest, TenWindowsAtMost) {
+  for (int i = 0; i < 9; ++i) ASSERT_NE(CreateWebWindow(TRUE), nullptr) << i;
+  // Nine open still allow a tenth.
+  EXPECT_NE(CreateWebWindow(TRUE), nullptr);
+  EXPECT_TRUE(m_script->Shown().empty());
+  EXPECT_EQ(CreateWebWindow(TRUE), nullptr);
+  EXPECT_EQ(OpenUrlInWebWindow("http://example.org/", TRUE), 0);
+  EXPECT_EQ(WebWindows(), 10);
+  ASSERT_EQ(m_script->Shown().size(), 2u);
+  EXPECT_STREQ(m_script->Shown()[0].strText, "Too many browser windows.  Please use an existing window.");
+  EXPECT_EQ(m_script->Shown()[0].nIDPrompt, static_cast<UINT>(IDS_TOO_MANY_BROWSERS));
+  EXPECT_EQ(m_script->Shown()[0].nType & MB_ICONMASK, static_cast<UINT>(MB_ICONSTOP));
+  EXPECT_EQ(m_script->Beeps(), (std::vector<UINT>{MB_ICONHAND, MB_ICONHAND}));
+  // An existing window still takes a URL.
+  EXPECT_EQ(OpenUrlInWebWindow("http://example.org/again", FALSE), 0);
+  EXPECT_STREQ(FindWebWindow()->m_strRequestedUrl, "http://example.org/again");
+}
+
+TEST_F(WebWindowTest, ServicesOpenFilesByKind) {
+  const CShellServices& services = ShellServices();
+  ASSERT_TRUE(services.getFileKind);
+  ASSERT_TRUE(services.openFile);
+  std::string page = m_home.File("start page.html");
+  ASSERT_TRUE(testsupport::WriteFileBytes(page, "<html></html>"));
+  CString command;
+  ASSERT_EQ(services.getFileKind(page.c_str(), command), FILEKIND_HTML);
+  services.openFile(page.c_str(), FILEKIND_HTML, command);
+  ASSERT_NE(FindWebWindow(), nullptr);
+  EXPECT_EQ(FindWebWindow()->m_strRequestedUrl.str(),
+            "file://localhost" + m_home.Path() + "/start%20page.html");
+}
+
+}  // namespace

@@ -428,6 +428,10 @@ AFX_FONTHOOKS g_fontHooks{nullptr, nullptr, nullptr};
 
 void AfxSetFontHooks(const AFX_FONTHOOKS& hooks) { g_fontHooks = hooks; }
 
+bool AfxQtFontOfHandle(HFONT hFont, QFont* pFont) {
+  return hFont && g_fontHooks.pfnQtFont && g_fontHooks.pfnQtFont(hFont, pFont);
+}
+
 void AfxApplyWindowFont(CWndImpl& impl, bool bRedraw) {
   QFont font = QApplication::font();
   if (impl.m_hFont && !(g_fontHooks.pfnQtFont && g_fontHooks.pfnQtFont(impl.m_hFont, &font))) return;

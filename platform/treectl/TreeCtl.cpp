@@ -33,15 +33,28 @@ class CTreeWindowObject : public CWnd {
   }
 };
 
-LRESULT TreeClassProc(CWnd*, UINT message, WPARAM, LPARAM, BOOL* pHandled) {
+LRESULT TreeClassProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL* pHandled) {
+  CTreeCtlView* v = CTreeCtlView::Of(pWnd->m_hWnd);
+  if (!v) return 0;
   switch (message) {
     case WM_GETDLGCODE:
       *pHandled = TRUE;
-      return DLGC_WANTARROWS | DLGC_WANTCHARS;
+      return v->DialogCode(reinterpret_cast<const MSG*>(lParam));
     case WM_SIZE:
     case WM_SYSCOLORCHANGE:
       // The view lays itself out and takes its colours from the palette.
       *pHandled = TRUE;
+      return 0;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONUP:
+    case WM_MOUSEMOVE:
+    case WM_KEYDOWN:
+    case WM_CHAR:
+      // At once, so that a subclass's handler sees the new selection after
+      // Default().
+      *pHandled = v->OnInputMessage(message, wParam, lParam) ? TRUE : FALSE;
       return 0;
     default:
       return 0;
@@ -53,6 +66,9 @@ void TreeFactory(CWnd* pWnd, const CREATESTRUCT& cs) {
   AfxSetWindowWidgets(pWnd, view, view);
   // The rows are in the viewport; its clicks are the window's mouse messages.
   AfxForwardMouseFrom(view->viewport(), pWnd->m_hWnd, Qt::ArrowCursor);
+  // Installed last, so it runs first: the key event's modifiers, for the
+  // key messages made from it.
+  view->installEventFilter(view);
 }
 
 CTreeCtlView* View(HWND hWnd) { return CTreeCtlView::Of(hWnd); }

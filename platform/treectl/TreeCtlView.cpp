@@ -11,6 +11,7 @@
 
 #include "platform/core/MessageQueue.h"
 #include "platform/ui/DialogPrivate.h"
+#include "platform/ui/DialogStyles.h"
 #include "platform/ui/Wnd.h"
 
 namespace {
@@ -475,13 +476,13 @@ bool CTreeCtlView::MoveCaret(PCTNODE node) {
   return changed;
 }
 
-void CTreeCtlView::ClickSelect(PCTNODE node, Qt::KeyboardModifiers mods, int reason) {
-  bool ctrl = Multi() && (mods & Qt::ControlModifier);
-  bool shift = Multi() && (mods & Qt::ShiftModifier);
+void CTreeCtlView::ClickSelect(PCTNODE node, bool bCtrl, bool bShift, int reason) {
+  bCtrl = bCtrl && Multi();
+  bShift = bShift && Multi();
   bool changed;
-  if (shift) {
-    changed = SelectRange(m_anchor ? m_anchor : node, node, ctrl);
-  } else if (ctrl) {
+  if (bShift) {
+    changed = SelectRange(m_anchor ? m_anchor : node, node, bCtrl);
+  } else if (bCtrl) {
     changed = m_store.SetSelected(node, !node->selected);
     m_anchor = node;
   } else {
@@ -496,14 +497,14 @@ void CTreeCtlView::ClickSelect(PCTNODE node, Qt::KeyboardModifiers mods, int rea
   }
 }
 
-void CTreeCtlView::KeyMove(int row, Qt::KeyboardModifiers mods) {
+void CTreeCtlView::KeyMove(int row, bool bCtrl, bool bShift) {
   if (m_store.Count() == 0) return;
   row = std::clamp(row, 0, m_store.Count() - 1);
   PCTNODE target = m_store.At(row);
   bool changed;
-  if (Multi() && (mods & Qt::ShiftModifier)) {
-    changed = SelectRange(m_anchor ? m_anchor : target, target, (mods & Qt::ControlModifier) != 0);
-  } else if (Multi() && (mods & Qt::ControlModifier)) {
+  if (Multi() && bShift) {
+    changed = SelectRange(m_anchor ? m_anchor : target, target, bCtrl);
+  } else if (Multi() && bCtrl) {
     changed = false;  // the caret moves alone
     m_anchor = target;
   } else {
@@ -516,140 +517,215 @@ void CTreeCtlView::KeyMove(int row, Qt::KeyboardModifiers mods) {
   if (changed) Notify(PCTN_SELECT, target, PCTR_KEYBOARD, true);
 }
 
-void CTreeCtlView::TypeAhead(const QString& text) {
-  if (!m_typedTimer.isValid() || m_typedTimer.elapsed() > m_nTypeAheadMs) m_typed.clear();
+bool CTreeCtlView::TypingAhead() const {
+  return m_nTypeAheadMs > 0 && !m_typed.empty() && m_typedTimer.isValid() && m_typedTimer.elapsed() <= m_nTypeAheadMs;
+}
+
+bool CTreeCtlView::Char(BYTE ch) {
+  if (m_nTypeAheadMs <= 0 || ch < 0x20 || ch == 0x7F) return false;
+  if (!TypingAhead()) m_typed.clear();
+  // A blank starts no search (it selects, as a key).
+  if (m_typed.empty() && ch == ' ') return false;
   m_typedTimer.restart();
-  m_typed += text;
+  m_typed += static_cast<char>(ch);
   int count = m_store.Count();
-  if (count == 0) return;
+  if (count == 0) return true;
   int caret = m_caret ? m_store.RowOf(m_caret) : -1;
   // A new search starts below the caret; a longer one may stay on it.
-  int start = m_typed.size() == text.size() ? caret + 1 : std::max(caret, 0);
+  int start = m_typed.size() == 1 ? caret + 1 : std::max(caret, 0);
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   for (int k = 0; k < count; ++k) {
     int i = (start + k) % count;
     const std::string& t = m_store.At(i)->text;
-    if (AfxTextToQt(t.c_str(), static_cast<int>(t.size())).startsWith(m_typed, Qt::CaseInsensitive)) {
-      KeyMove(i, Qt::NoModifier);
-      return;
+    if (t.size() < m_typed.size()) continue;
+    bool match = true;
+    for (size_t j = 0; j < m_typed.size() && match; ++j) match = lower(t[j]) == lower(m_typed[j]);
+    if (match) {
+      KeyMove(i, false, false);
+      return true;
     }
   }
+  return true;
 }
 
-void CTreeCtlView::mousePressEvent(QMouseEvent* e) {
-  QPoint pos = e->position().toPoint();
+bool CTreeCtlView::ButtonDown(bool bRight, const QPoint& pos, bool bCtrl, bool bShift) {
   executeDelayedItemsLayout();
   QModelIndex index = indexAt(pos);
   PCTNODE n = index.isValid() ? m_store.At(index.row()) : nullptr;
   m_pressNode = nullptr;
-  if (!n) return;
+  if (!n) return true;
   m_pressPos = pos;
-  if (e->button() == Qt::LeftButton) {
+  if (!bRight) {
     m_pressNode = n;
-    ClickSelect(n, e->modifiers(), PCTR_MOUSE);
-  } else if (e->button() == Qt::RightButton) {
-    bool onLabel = LabelRect(n, index.row()).contains(pos);
-    if (!n->selected) {
-      bool changed = SelectOnly(n);
-      changed = MoveCaret(n) || changed;
-      m_anchor = n;
-      viewport()->update();
-      m_pressNode = n;  // cleared if the handler deletes it
-      if (changed && !Notify(PCTN_SELECT, n, PCTR_MOUSE, onLabel)) return;
-      if (!m_pressNode) return;
-      m_pressNode = nullptr;
-    }
-    Notify(PCTN_RCLICK, n, PCTR_MOUSE, onLabel);
+    ClickSelect(n, bCtrl, bShift, PCTR_MOUSE);
+    return true;
   }
+  bool onLabel = LabelRect(n, index.row()).contains(pos);
+  if (!n->selected) {
+    bool changed = SelectOnly(n);
+    changed = MoveCaret(n) || changed;
+    m_anchor = n;
+    viewport()->update();
+    m_pressNode = n;  // cleared if the handler deletes it
+    if (changed && !Notify(PCTN_SELECT, n, PCTR_MOUSE, onLabel)) return true;
+    if (!m_pressNode) return true;
+    m_pressNode = nullptr;
+  }
+  Notify(PCTN_RCLICK, n, PCTR_MOUSE, onLabel);
+  return true;
 }
 
-void CTreeCtlView::mouseMoveEvent(QMouseEvent* e) {
-  if (!m_pressNode || !(e->buttons() & Qt::LeftButton)) return;
-  if ((e->position().toPoint() - m_pressPos).manhattanLength() < QApplication::startDragDistance()) return;
-  PCTNODE n = m_pressNode;
-  m_pressNode = nullptr;
-  Notify(PCTN_BEGINDRAG, n, PCTR_MOUSE, LabelRect(n, m_store.RowOf(n)).contains(m_pressPos));
-}
-
-void CTreeCtlView::mouseReleaseEvent(QMouseEvent*) { m_pressNode = nullptr; }
-
-void CTreeCtlView::mouseDoubleClickEvent(QMouseEvent* e) {
-  if (e->button() != Qt::LeftButton) return;
-  QPoint pos = e->position().toPoint();
+bool CTreeCtlView::DoubleClick(const QPoint& pos, bool bCtrl, bool bShift) {
   executeDelayedItemsLayout();
   QModelIndex index = indexAt(pos);
   PCTNODE n = index.isValid() ? m_store.At(index.row()) : nullptr;
-  if (!n) return;
+  if (!n) return true;
   bool onLabel = LabelRect(n, index.row()).contains(pos);
   m_pressPos = pos;
   m_pressNode = n;  // cleared if a handler deletes it
   bool changed = false;
-  if (!(e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier))) {
+  if (!bCtrl && !bShift) {
     changed = SelectOnly(n);
     changed = MoveCaret(n) || changed;
     m_anchor = n;
     viewport()->update();
   }
-  if (changed && !Notify(PCTN_SELECT, n, PCTR_ACTIVATE, onLabel)) return;
-  if (!m_pressNode) return;
+  if (changed && !Notify(PCTN_SELECT, n, PCTR_ACTIVATE, onLabel)) return true;
+  if (!m_pressNode) return true;
   m_pressNode = nullptr;
   Notify(PCTN_ACTIVATE, n, PCTR_ACTIVATE, onLabel);
+  return true;
+}
+
+void CTreeCtlView::PointerMove(const QPoint& pos, bool bLeftDown) {
+  if (!m_pressNode || !bLeftDown) return;
+  if ((pos - m_pressPos).manhattanLength() < QApplication::startDragDistance()) return;
+  PCTNODE n = m_pressNode;
+  m_pressNode = nullptr;
+  Notify(PCTN_BEGINDRAG, n, PCTR_MOUSE, LabelRect(n, m_store.RowOf(n)).contains(m_pressPos));
+}
+
+bool CTreeCtlView::KeyDown(UINT vk, bool bCtrl, bool bShift) {
+  int count = m_store.Count();
+  int caret = m_caret ? m_store.RowOf(m_caret) : -1;
+  switch (vk) {
+    case VK_UP:
+      KeyMove(caret < 0 ? 0 : caret - 1, bCtrl, bShift);
+      return true;
+    case VK_DOWN:
+      KeyMove(caret + 1, bCtrl, bShift);
+      return true;
+    case VK_PRIOR:
+      KeyMove(std::max(caret, 0) - (PageRows() - 1), bCtrl, bShift);
+      return true;
+    case VK_NEXT:
+      KeyMove(std::max(caret, 0) + PageRows() - 1, bCtrl, bShift);
+      return true;
+    case VK_HOME:
+      KeyMove(0, bCtrl, bShift);
+      return true;
+    case VK_END:
+      KeyMove(count - 1, bCtrl, bShift);
+      return true;
+    case VK_LEFT:
+    case VK_RIGHT: {
+      QScrollBar* bar = horizontalScrollBar();
+      int step = std::max(1, QFontMetrics(font()).averageCharWidth() * 2);
+      bar->setValue(bar->value() + (vk == VK_LEFT ? -step : step));
+      return true;
+    }
+    case VK_SPACE: {
+      // A blank inside a type-ahead search belongs to the search.
+      if (TypingAhead()) return false;
+      if (!m_caret) return true;
+      bool changed = Multi() && bCtrl ? m_store.SetSelected(m_caret, !m_caret->selected) : SelectOnly(m_caret);
+      viewport()->update();
+      if (changed) Notify(PCTN_SELECT, m_caret, PCTR_KEYBOARD, true);
+      return true;
+    }
+    case VK_RETURN:
+      if (m_caret) Notify(PCTN_ACTIVATE, m_caret, PCTR_ACTIVATE, true);
+      return true;
+    default:
+      return false;
+  }
+}
+
+UINT CTreeCtlView::DialogCode(const MSG* pMsg) const {
+  UINT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
+  if (pMsg && pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN) code |= DLGC_WANTMESSAGE;
+  return code;
+}
+
+bool CTreeCtlView::OnInputMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  QPoint pos(static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam)));
+  bool ctrl = (wParam & MK_CONTROL) != 0;
+  bool shift = (wParam & MK_SHIFT) != 0;
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+      return ButtonDown(message == WM_RBUTTONDOWN, pos, ctrl, shift);
+    case WM_LBUTTONDBLCLK:
+      return DoubleClick(pos, ctrl, shift);
+    case WM_LBUTTONUP:
+      m_pressNode = nullptr;
+      return true;
+    case WM_MOUSEMOVE:
+      PointerMove(pos, (wParam & MK_LBUTTON) != 0);
+      return true;
+    case WM_KEYDOWN: {
+      // The key event's own modifiers, or the keyboard's when the message
+      // was sent by the program.
+      bool keyCtrl = (m_keyMods & Qt::ControlModifier) || (GetKeyState(VK_CONTROL) & 0x8000);
+      bool keyShift = (m_keyMods & Qt::ShiftModifier) || (GetKeyState(VK_SHIFT) & 0x8000);
+      return KeyDown(static_cast<UINT>(wParam), keyCtrl, keyShift);
+    }
+    case WM_CHAR:
+      if ((m_keyMods & (Qt::ControlModifier | Qt::AltModifier))) return false;
+      return Char(static_cast<BYTE>(wParam));
+    default:
+      return false;
+  }
+}
+
+bool CTreeCtlView::eventFilter(QObject* obj, QEvent* e) {
+  if (obj == this && (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease))
+    m_keyMods = static_cast<QKeyEvent*>(e)->modifiers();
+  return QTreeView::eventFilter(obj, e);
+}
+
+// Input reaches the control as window messages (OnInputMessage); these
+// see only what the window passed on without handling.
+void CTreeCtlView::mousePressEvent(QMouseEvent* e) {
+  bool ctrl = e->modifiers() & Qt::ControlModifier, shift = e->modifiers() & Qt::ShiftModifier;
+  if (e->button() == Qt::LeftButton || e->button() == Qt::RightButton)
+    ButtonDown(e->button() == Qt::RightButton, e->position().toPoint(), ctrl, shift);
+}
+
+void CTreeCtlView::mouseMoveEvent(QMouseEvent* e) {
+  PointerMove(e->position().toPoint(), (e->buttons() & Qt::LeftButton) != 0);
+}
+
+void CTreeCtlView::mouseReleaseEvent(QMouseEvent*) { m_pressNode = nullptr; }
+
+void CTreeCtlView::mouseDoubleClickEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton)
+    DoubleClick(e->position().toPoint(), e->modifiers() & Qt::ControlModifier, e->modifiers() & Qt::ShiftModifier);
 }
 
 void CTreeCtlView::keyPressEvent(QKeyEvent* e) {
-  int count = m_store.Count();
-  int caret = m_caret ? m_store.RowOf(m_caret) : -1;
-  Qt::KeyboardModifiers mods = e->modifiers();
-  switch (e->key()) {
-    case Qt::Key_Up:
-      KeyMove(caret < 0 ? 0 : caret - 1, mods);
-      return;
-    case Qt::Key_Down:
-      KeyMove(caret + 1, mods);
-      return;
-    case Qt::Key_PageUp:
-      KeyMove(std::max(caret, 0) - (PageRows() - 1), mods);
-      return;
-    case Qt::Key_PageDown:
-      KeyMove(std::max(caret, 0) + PageRows() - 1, mods);
-      return;
-    case Qt::Key_Home:
-      KeyMove(0, mods);
-      return;
-    case Qt::Key_End:
-      KeyMove(count - 1, mods);
-      return;
-    case Qt::Key_Left:
-    case Qt::Key_Right: {
-      QScrollBar* bar = horizontalScrollBar();
-      int step = std::max(1, QFontMetrics(font()).averageCharWidth() * 2);
-      bar->setValue(bar->value() + (e->key() == Qt::Key_Left ? -step : step));
-      return;
-    }
-    case Qt::Key_Space:
-      // A blank inside a type-ahead search belongs to the search.
-      if (m_nTypeAheadMs > 0 && !m_typed.isEmpty() && m_typedTimer.elapsed() <= m_nTypeAheadMs) break;
-      if (m_caret) {
-        bool changed;
-        if (Multi() && (mods & Qt::ControlModifier))
-          changed = m_store.SetSelected(m_caret, !m_caret->selected);
-        else
-          changed = SelectOnly(m_caret);
-        viewport()->update();
-        if (changed) Notify(PCTN_SELECT, m_caret, PCTR_KEYBOARD, true);
-      }
-      return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      if (m_caret) Notify(PCTN_ACTIVATE, m_caret, PCTR_ACTIVATE, true);
-      return;
-    default:
-      break;
+  static const std::pair<int, UINT> keys[] = {
+      {Qt::Key_Up, VK_UP},     {Qt::Key_Down, VK_DOWN},   {Qt::Key_PageUp, VK_PRIOR}, {Qt::Key_PageDown, VK_NEXT},
+      {Qt::Key_Home, VK_HOME}, {Qt::Key_End, VK_END},     {Qt::Key_Left, VK_LEFT},    {Qt::Key_Right, VK_RIGHT},
+      {Qt::Key_Space, VK_SPACE}, {Qt::Key_Return, VK_RETURN}, {Qt::Key_Enter, VK_RETURN}};
+  m_keyMods = e->modifiers();
+  bool ctrl = m_keyMods & Qt::ControlModifier, shift = m_keyMods & Qt::ShiftModifier;
+  bool took = false;
+  for (const auto& [key, vk] : keys)
+    if (e->key() == key) took = KeyDown(vk, ctrl, shift);
+  if (!(m_keyMods & (Qt::ControlModifier | Qt::AltModifier))) {
+    QByteArray bytes = e->text().toUtf8();
+    for (char ch : bytes) took = Char(static_cast<BYTE>(ch)) || took;
   }
-  QString text = e->text();
-  if (m_nTypeAheadMs > 0 && !text.isEmpty() && text[0].isPrint() &&
-      !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
-    TypeAhead(text);
-    return;
-  }
-  e->ignore();
+  if (!took) e->ignore();
 }

@@ -11,8 +11,10 @@
 #include <QPointer>
 #include <QTreeView>
 
+#include <string>
 #include <vector>
 
+#include "platform/core/MessageQueue.h"
 #include "platform/treectl/TreeStore.h"
 
 class CWnd;
@@ -86,6 +88,13 @@ class CTreeCtlView : public QTreeView {
   bool HitTest(const QPoint& pt);
   void SetDropTarget(PCTNODE node, bool bScroll);
 
+  // The window's mouse and key messages, as its class handles them (a
+  // subclass's handler reaches this through Default()): true when the
+  // control took the message. Points are client (viewport) coordinates.
+  bool OnInputMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  // WM_GETDLGCODE: arrows and characters, and Enter (activation).
+  UINT DialogCode(const MSG* pMsg) const;
+
   // The last notification or hit test.
   PCTNODE m_eventNode = nullptr;
   bool m_bEventOnLabel = false;
@@ -107,6 +116,7 @@ class CTreeCtlView : public QTreeView {
   void mouseReleaseEvent(QMouseEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
+  bool eventFilter(QObject* obj, QEvent* e) override;
 
  private:
   struct Image {
@@ -131,12 +141,17 @@ class CTreeCtlView : public QTreeView {
   void Forget(PCTNODE node, bool withSelf);
 
   // The user's actions: select, move the caret, then report.
-  void ClickSelect(PCTNODE node, Qt::KeyboardModifiers mods, int reason);
-  void KeyMove(int row, Qt::KeyboardModifiers mods);
+  bool ButtonDown(bool bRight, const QPoint& pos, bool bCtrl, bool bShift);
+  bool DoubleClick(const QPoint& pos, bool bCtrl, bool bShift);
+  void PointerMove(const QPoint& pos, bool bLeftDown);
+  bool KeyDown(UINT vk, bool bCtrl, bool bShift);
+  bool Char(BYTE ch);
+  void ClickSelect(PCTNODE node, bool bCtrl, bool bShift, int reason);
+  void KeyMove(int row, bool bCtrl, bool bShift);
   bool SelectOnly(PCTNODE node);
   bool SelectRange(PCTNODE from, PCTNODE to, bool bKeepOthers);
   bool MoveCaret(PCTNODE node);
-  void TypeAhead(const QString& text);
+  bool TypingAhead() const;
   // Calls the notification function with the event node set; false when the
   // control went away meanwhile.
   bool Notify(int code, PCTNODE node, int reason, bool onLabel);
@@ -173,6 +188,7 @@ class CTreeCtlView : public QTreeView {
   QPoint m_pressPos;
 
   int m_nTypeAheadMs = 0;
-  QString m_typed;
+  std::string m_typed;  // bytes typed so far
   QElapsedTimer m_typedTimer;
+  Qt::KeyboardModifiers m_keyMods;  // of the key event being handled
 };

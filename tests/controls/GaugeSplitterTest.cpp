@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <cstdlib>
 #include <vector>
 
 #include "controls/GaugeBar.h"
@@ -103,6 +104,10 @@ TEST_F(GaugeBarTest, HalfWayFillsHalfThePane) {
   EXPECT_EQ(RedSpan(1), 101);
   // The pane's text is drawn over the bar; the pane stays a gauge.
   EXPECT_TRUE(m_pFrame->m_bar.SetPaneText(1, "Receiving", TRUE));
+  m_pFrame->m_bar.SetPercent(50);
+  if (const char* dir = std::getenv("WENDARO_SCREENSHOT_DIR"))
+    AfxWidgetFromHandle(m_pFrame->m_bar.m_hWnd)->grab().save(QString(dir) + "/gauge.png");
+  m_pFrame->m_bar.SetPercent(100);
   EXPECT_NE(m_pFrame->m_bar.GetPaneStyle(1) & SBPS_OWNERDRAW, 0u);
   int red = RedSpan(1);
   EXPECT_LT(red, 101);

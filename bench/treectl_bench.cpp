@@ -118,7 +118,8 @@ Times TreeQt(const std::vector<std::string>& texts) {
     int n = std::min(kBlock, kNodes - first);
     QList<QStandardItem*> items;
     items.reserve(n);
-    for (int i = 0; i < n; ++i) items.append(new QStandardItem(QString::fromStdString(texts[static_cast<size_t>(first + i)])));
+    for (int i = 0; i < n; ++i)
+      items.append(new QStandardItem(QString::fromStdString(texts[static_cast<size_t>(first + i)])));
     root->appendRows(items);
   }
   Settle(view);
@@ -143,8 +144,9 @@ std::vector<Message> Messages() {
   rows.reserve(kRows);
   for (int i = 0; i < kRows; ++i) {
     auto k = static_cast<int>(i * 104729LL % kRows);
-    rows.push_back(Message{std::to_string(1000 + k % 9000), "Mon, " + std::to_string(1 + k % 28) + " Jan 1998",
-                           "sender" + std::to_string(k % 977) + "@example.net", "Subject number " + std::to_string(k)});
+    rows.push_back(
+        Message{std::to_string(1000 + k % 9000), "Mon, " + std::to_string(1 + k % 28) + " Jan 1998",
+                "sender" + std::to_string(k % 977) + "@example.net", "Subject number " + std::to_string(k)});
   }
   return rows;
 }
@@ -175,8 +177,8 @@ Times ListOurs(const std::vector<Message>& rows) {
   QElapsedTimer clock;
   clock.start();
   CListCtrl list;
-  list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS, CRect(0, 0, 600, 300), &owner,
-              1);
+  list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS, CRect(0, 0, 600, 300),
+              &owner, 1);
   const char* headings[] = {"Size", "Date", "Sender", "Subject"};
   for (int c = 0; c < 4; ++c) list.InsertColumn(c, headings[c], LVCFMT_LEFT, 140);
   list.SetItemCount(kRows);
@@ -243,11 +245,12 @@ int main(int argc, char** argv) {
   PctRegisterClass();
   std::vector<std::string> texts = NodeTexts();
   std::vector<Message> rows = Messages();
-  const char* steps[] = {"tree insert", "tree select all", "tree scroll to end", "list fill", "list sort",
-                         "list scroll to end"};
+  const char* steps[] = {"tree insert", "tree select all", "tree scroll to end",
+                         "list fill",   "list sort",       "list scroll to end"};
   std::vector<Times> ours, qt;
-  std::printf("treectl_bench: tree of %d nodes, list of %d rows; %d rounds, ours and Qt's QTreeView interleaved\n",
-              kNodes, kRows, rounds);
+  std::printf(
+      "treectl_bench: tree of %d nodes, list of %d rows; %d rounds, ours and Qt's QTreeView interleaved\n",
+      kNodes, kRows, rounds);
   for (int r = 0; r < rounds; ++r) {
     Times o = TreeOurs(texts), q = TreeQt(texts);
     Times lo = ListOurs(rows), lq = ListQt(rows);
@@ -259,8 +262,8 @@ int main(int argc, char** argv) {
     for (const char* s : steps) std::printf("  %s %.1f/%.1f", s, o[s], q[s]);
     std::printf("  (ms, ours/Qt)\n");
   }
-  std::printf("\n%-20s %12s %12s %8s   %12s %12s %8s\n", "step", "ours first", "Qt first", "ratio", "ours best",
-              "Qt best", "ratio");
+  std::printf("\n%-20s %12s %12s %8s   %12s %12s %8s\n", "step", "ours first", "Qt first", "ratio",
+              "ours best", "Qt best", "ratio");
   for (const char* s : steps) {
     double bestOurs = 1e300, bestQt = 1e300;
     for (int r = 0; r < rounds; ++r) {

@@ -33,6 +33,6 @@ void CNodeCtrl::OnSize(UINT, int, int) { Default(); }
 void CNodeCtrl::OnSysColorChange() { Default(); }
 
 BEGIN_MESSAGE_MAP(CNodeCtrl, CWnd)
-  ON_WM_SIZE()
-  ON_WM_SYSCOLORCHANGE()
+ON_WM_SIZE()
+ON_WM_SYSCOLORCHANGE()
 END_MESSAGE_MAP()

@@ -25,7 +25,7 @@ void CPCTreeView::OnSize(UINT, int, int) { Default(); }
 void CPCTreeView::OnSysColorChange() { Default(); }
 
 BEGIN_MESSAGE_MAP(CPCTreeView, CView)
-  ON_WM_PAINT()
-  ON_WM_SIZE()
-  ON_WM_SYSCOLORCHANGE()
+ON_WM_PAINT()
+ON_WM_SIZE()
+ON_WM_SYSCOLORCHANGE()
 END_MESSAGE_MAP()

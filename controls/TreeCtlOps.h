@@ -67,7 +67,9 @@ class CTreeCtlOps : public Base {
   int SetSpacingA(int n) { return ::SetSpacingA(this->m_hWnd, n); }
   int SetSpacingB(int n) { return ::SetSpacingB(this->m_hWnd, n); }
   int GetLayoutMetric(int nWhich = PCTLM_INDENT) { return ::GetLayoutMetric(this->m_hWnd, nWhich); }
-  int SetLayoutMetrics(int nIndent, int nRootIndent) { return ::SetLayoutMetrics(this->m_hWnd, nIndent, nRootIndent); }
+  int SetLayoutMetrics(int nIndent, int nRootIndent) {
+    return ::SetLayoutMetrics(this->m_hWnd, nIndent, nRootIndent);
+  }
   int SetTimeoutMs(int nMilliseconds) { return ::SetTimeoutMs(this->m_hWnd, nMilliseconds); }
   int AddImage(int nIndex, int nTag, HBITMAP hBitmap, HBITMAP hMask, int bTransparent) {
     return ::AddImage(this->m_hWnd, nIndex, nTag, hBitmap, hMask, bTransparent);
@@ -78,7 +80,9 @@ class CTreeCtlOps : public Base {
   }
   int AddFont(HFONT hFont) { return ::AddFont(this->m_hWnd, hFont); }
   int SetControlFont(HFONT hFont) { return ::SetControlFont(this->m_hWnd, hFont); }
-  int SetDisplayOption(int nOption, DWORD dwValue) { return ::SetDisplayOption(this->m_hWnd, nOption, dwValue); }
+  int SetDisplayOption(int nOption, DWORD dwValue) {
+    return ::SetDisplayOption(this->m_hWnd, nOption, dwValue);
+  }
 
   // Node lists (they belong to no window; any object may make them, even
   // before its window exists).
@@ -95,7 +99,9 @@ class CTreeCtlOps : public Base {
   int SetListTextColor(PCTNODELIST pList, int nEntry, COLORREF crText) {
     return ::SetListTextColor(this->m_hWnd, pList, nEntry, crText);
   }
-  int SetListFont(PCTNODELIST pList, int nEntry, int nFont) { return ::SetListFont(this->m_hWnd, pList, nEntry, nFont); }
+  int SetListFont(PCTNODELIST pList, int nEntry, int nFont) {
+    return ::SetListFont(this->m_hWnd, pList, nEntry, nFont);
+  }
   int FreeNodeList(PCTNODELIST pList) { return ::FreeNodeList(this->m_hWnd, pList); }
 
   // Inserting (InsertNodesAtIndex is the virtual operation above).
@@ -118,7 +124,9 @@ class CTreeCtlOps : public Base {
     return ::SetImageAtIndex(this->m_hWnd, nRow, nSlot, nImage, nReserved);
   }
   int SetNodeFont(PCTNODE node, int nFont) { return ::SetNodeFont(this->m_hWnd, node, nFont); }
-  int SetNodeTextColor(PCTNODE node, COLORREF crText) { return ::SetNodeTextColor(this->m_hWnd, node, crText); }
+  int SetNodeTextColor(PCTNODE node, COLORREF crText) {
+    return ::SetNodeTextColor(this->m_hWnd, node, crText);
+  }
 
   // Walking.
   int GetRootCount() { return ::GetRootCount(this->m_hWnd); }

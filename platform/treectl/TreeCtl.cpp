@@ -227,8 +227,8 @@ int AddImage(HWND hWnd, int nIndex, int nTag, HBITMAP hBitmap, HBITMAP hMask, in
   return AddImagePair(hWnd, nIndex, nTag, hBitmap, hMask, nullptr, nullptr, bTransparent);
 }
 
-int AddImagePair(HWND hWnd, int nIndex, int nTag, HBITMAP hBitmap, HBITMAP hMask, HBITMAP hBitmap2, HBITMAP hMask2,
-                 int bTransparent) {
+int AddImagePair(HWND hWnd, int nIndex, int nTag, HBITMAP hBitmap, HBITMAP hMask, HBITMAP hBitmap2,
+                 HBITMAP hMask2, int bTransparent) {
   CTreeCtlView* v = View(hWnd);
   QPixmap first, second;
   if (!v || !PixmapOf(hBitmap, hMask, bTransparent != 0, &first)) return -1;

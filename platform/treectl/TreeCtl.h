@@ -40,10 +40,10 @@ typedef PCTNODELIST__* PCTNODELIST;
 #define PCTS_MULTISELECT 0x0400
 
 // Notification codes.
-#define PCTN_SELECT 1184    // the user changed the selection or the caret
-#define PCTN_ACTIVATE 1194  // double click or Enter on a node
-#define PCTN_RCLICK 1214    // right button on a node (after selecting it)
-#define PCTN_BEGINDRAG 1224 // the left button was pressed on a node and moved
+#define PCTN_SELECT 1184     // the user changed the selection or the caret
+#define PCTN_ACTIVATE 1194   // double click or Enter on a node
+#define PCTN_RCLICK 1214     // right button on a node (after selecting it)
+#define PCTN_BEGINDRAG 1224  // the left button was pressed on a node and moved
 
 // Event reasons (GetEventReason).
 #define PCTR_NONE 0      // a call of the program, or HitTest
@@ -74,8 +74,8 @@ void PctRegisterClass();
 // Creation: a child window of the parent with the style's control bits; the
 // window object belongs to the library until a window object subclasses it.
 // nFlag is reserved (1). NULL when the window cannot be made.
-HWND CreateTreeWindow(HINSTANCE hInstance, HWND hParent, int x, int y, int cx, int cy, DWORD dwStyle, UINT nID,
-                      int nFlag);
+HWND CreateTreeWindow(HINSTANCE hInstance, HWND hParent, int x, int y, int cx, int cy, DWORD dwStyle,
+                      UINT nID, int nFlag);
 
 // Set-up. SetImageSize: the cell of node images (nWhich 0); pictures are
 // centred in it. SetTreeMode: nonzero draws dotted lines from parents to
@@ -99,8 +99,8 @@ int SetTimeoutMs(HWND hWnd, int nMilliseconds);
 // (expanded). The tag is the caller's. Result: the image index, -1 when the
 // bitmap cannot be read.
 int AddImage(HWND hWnd, int nIndex, int nTag, HBITMAP hBitmap, HBITMAP hMask, int bTransparent);
-int AddImagePair(HWND hWnd, int nIndex, int nTag, HBITMAP hBitmap, HBITMAP hMask, HBITMAP hBitmap2, HBITMAP hMask2,
-                 int bTransparent);
+int AddImagePair(HWND hWnd, int nIndex, int nTag, HBITMAP hBitmap, HBITMAP hMask, HBITMAP hBitmap2,
+                 HBITMAP hMask2, int bTransparent);
 // Fonts are copied: the caller keeps and frees its font. AddFont gives the
 // index for node fonts (-1 is the control's font); rows are as high as the
 // highest font needs.

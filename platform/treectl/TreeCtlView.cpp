@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kMargin = 2;   // left of the indent
+constexpr int kMargin = 2;    // left of the indent
 constexpr int kLabelPad = 2;  // around a text inside its highlight
 
 QColor ToColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
@@ -26,7 +26,9 @@ class CTreeCtlDelegate : public QAbstractItemDelegate {
  public:
   CTreeCtlDelegate(QObject* parent, const int* pHeight) : QAbstractItemDelegate(parent), m_pHeight(pHeight) {}
   void paint(QPainter*, const QStyleOptionViewItem&, const QModelIndex&) const override {}
-  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return QSize(1, *m_pHeight); }
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+    return QSize(1, *m_pHeight);
+  }
 
  private:
   const int* m_pHeight;
@@ -34,9 +36,12 @@ class CTreeCtlDelegate : public QAbstractItemDelegate {
 
 }  // namespace
 
-CTreeCtlModel::CTreeCtlModel(CTreeCtlView* view, CTreeStore* store) : QAbstractListModel(view), m_store(store) {}
+CTreeCtlModel::CTreeCtlModel(CTreeCtlView* view, CTreeStore* store)
+    : QAbstractListModel(view), m_store(store) {}
 
-int CTreeCtlModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_store->Count(); }
+int CTreeCtlModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : m_store->Count();
+}
 
 QVariant CTreeCtlModel::data(const QModelIndex& index, int role) const {
   PCTNODE n = index.isValid() ? m_store->At(index.row()) : nullptr;
@@ -311,7 +316,9 @@ int CTreeCtlView::ImageX(PCTNODE node) const {
   return header()->sectionViewportPosition(0) + kMargin + m_nRootIndent + node->level * Indent();
 }
 
-int CTreeCtlView::TextX(PCTNODE node) const { return ImageX(node) + (m_nImageCx > 0 ? m_nImageCx + m_nSpacingA : 0); }
+int CTreeCtlView::TextX(PCTNODE node) const {
+  return ImageX(node) + (m_nImageCx > 0 ? m_nImageCx + m_nSpacingA : 0);
+}
 
 QRect CTreeCtlView::LabelRect(PCTNODE node, int row) {
   QRect r = visualRect(m_model->index(row, 0));
@@ -320,7 +327,8 @@ QRect CTreeCtlView::LabelRect(PCTNODE node, int row) {
   return QRect(TextX(node), r.top(), w, r.height());
 }
 
-void CTreeCtlView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void CTreeCtlView::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                           const QModelIndex& index) const {
   // Drawing may ask the owner for the node's text (the display callback).
   const_cast<CTreeCtlView*>(this)->PaintRow(painter, option.rect, index.row());
 }
@@ -345,7 +353,8 @@ void CTreeCtlView::PaintRow(QPainter* p, const QRect& rowRect, int row) {
     QRect cell(imageX, r.top(), m_nImageCx, r.height());
     p->save();
     p->setClipRect(cell, Qt::IntersectClip);
-    p->drawPixmap(cell.left() + (cell.width() - pm.width()) / 2, cell.top() + (cell.height() - pm.height()) / 2, pm);
+    p->drawPixmap(cell.left() + (cell.width() - pm.width()) / 2,
+                  cell.top() + (cell.height() - pm.height()) / 2, pm);
     p->restore();
   }
   const QFont& f = FontOf(n);
@@ -366,8 +375,8 @@ void CTreeCtlView::PaintRow(QPainter* p, const QRect& rowRect, int row) {
   }
   p->setFont(f);
   p->setPen(color);
-  p->drawText(label.adjusted(kLabelPad, 0, -kLabelPad, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-              text);
+  p->drawText(label.adjusted(kLabelPad, 0, -kLabelPad, 0),
+              Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
   if (n == m_caret && hasFocus()) {
     p->setPen(QPen(palette().color(group, QPalette::Text), 1, Qt::DotLine));
     p->setBrush(Qt::NoBrush);
@@ -466,7 +475,8 @@ bool CTreeCtlView::SelectRange(PCTNODE from, PCTNODE to, bool bKeepOthers) {
   if (a > b) std::swap(a, b);
   bool changed = false;
   int first = bKeepOthers ? a : 0, last = bKeepOthers ? b : m_store.Count() - 1;
-  for (int i = first; i <= last; ++i) changed = m_store.SetSelected(m_store.At(i), i >= a && i <= b) || changed;
+  for (int i = first; i <= last; ++i)
+    changed = m_store.SetSelected(m_store.At(i), i >= a && i <= b) || changed;
   return changed;
 }
 
@@ -518,7 +528,8 @@ void CTreeCtlView::KeyMove(int row, bool bCtrl, bool bShift) {
 }
 
 bool CTreeCtlView::TypingAhead() const {
-  return m_nTypeAheadMs > 0 && !m_typed.empty() && m_typedTimer.isValid() && m_typedTimer.elapsed() <= m_nTypeAheadMs;
+  return m_nTypeAheadMs > 0 && !m_typed.empty() && m_typedTimer.isValid() &&
+         m_typedTimer.elapsed() <= m_nTypeAheadMs;
 }
 
 bool CTreeCtlView::Char(BYTE ch) {
@@ -638,7 +649,8 @@ bool CTreeCtlView::KeyDown(UINT vk, bool bCtrl, bool bShift) {
       // A blank inside a type-ahead search belongs to the search.
       if (TypingAhead()) return false;
       if (!m_caret) return true;
-      bool changed = Multi() && bCtrl ? m_store.SetSelected(m_caret, !m_caret->selected) : SelectOnly(m_caret);
+      bool changed =
+          Multi() && bCtrl ? m_store.SetSelected(m_caret, !m_caret->selected) : SelectOnly(m_caret);
       viewport()->update();
       if (changed) Notify(PCTN_SELECT, m_caret, PCTR_KEYBOARD, true);
       return true;
@@ -710,14 +722,16 @@ void CTreeCtlView::mouseReleaseEvent(QMouseEvent*) { m_pressNode = nullptr; }
 
 void CTreeCtlView::mouseDoubleClickEvent(QMouseEvent* e) {
   if (e->button() == Qt::LeftButton)
-    DoubleClick(e->position().toPoint(), e->modifiers() & Qt::ControlModifier, e->modifiers() & Qt::ShiftModifier);
+    DoubleClick(e->position().toPoint(), e->modifiers() & Qt::ControlModifier,
+                e->modifiers() & Qt::ShiftModifier);
 }
 
 void CTreeCtlView::keyPressEvent(QKeyEvent* e) {
   static const std::pair<int, UINT> keys[] = {
-      {Qt::Key_Up, VK_UP},     {Qt::Key_Down, VK_DOWN},   {Qt::Key_PageUp, VK_PRIOR}, {Qt::Key_PageDown, VK_NEXT},
-      {Qt::Key_Home, VK_HOME}, {Qt::Key_End, VK_END},     {Qt::Key_Left, VK_LEFT},    {Qt::Key_Right, VK_RIGHT},
-      {Qt::Key_Space, VK_SPACE}, {Qt::Key_Return, VK_RETURN}, {Qt::Key_Enter, VK_RETURN}};
+      {Qt::Key_Up, VK_UP},         {Qt::Key_Down, VK_DOWN},   {Qt::Key_PageUp, VK_PRIOR},
+      {Qt::Key_PageDown, VK_NEXT}, {Qt::Key_Home, VK_HOME},   {Qt::Key_End, VK_END},
+      {Qt::Key_Left, VK_LEFT},     {Qt::Key_Right, VK_RIGHT}, {Qt::Key_Space, VK_SPACE},
+      {Qt::Key_Return, VK_RETURN}, {Qt::Key_Enter, VK_RETURN}};
   m_keyMods = e->modifiers();
   bool ctrl = m_keyMods & Qt::ControlModifier, shift = m_keyMods & Qt::ShiftModifier;
   bool took = false;

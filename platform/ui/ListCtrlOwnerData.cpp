@@ -143,7 +143,8 @@ class COwnerDataList : public QTreeView {
     setItemsExpandable(false);
     setUniformRowHeights(true);
     setAllColumnsShowFocus(true);
-    setSelectionMode((style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
+    setSelectionMode((style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
+                                             : QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     if (!(style & WS_BORDER)) setFrameShape(QFrame::NoFrame);
@@ -208,7 +209,9 @@ class COwnerDataList : public QTreeView {
     AfxNotifyParentNM(m_hWnd, &di.hdr, LVN_GETDISPINFO);
     return di.item.iImage;
   }
-  HIMAGELIST RowImages() const { return m_images[LVSIL_SMALL] ? m_images[LVSIL_SMALL] : m_images[LVSIL_NORMAL]; }
+  HIMAGELIST RowImages() const {
+    return m_images[LVSIL_SMALL] ? m_images[LVSIL_SMALL] : m_images[LVSIL_NORMAL];
+  }
 
   // Reports every change of selection and focus since the last report: the
   // rows that lost a state first, then those that gained one; single rows
@@ -444,15 +447,16 @@ class COwnerDataList : public QTreeView {
   }
   void keyPressEvent(QKeyEvent* e) override {
     static const std::pair<int, WORD> keys[] = {
-        {Qt::Key_Up, VK_UP},       {Qt::Key_Down, VK_DOWN},     {Qt::Key_PageUp, VK_PRIOR},
+        {Qt::Key_Up, VK_UP},         {Qt::Key_Down, VK_DOWN},   {Qt::Key_PageUp, VK_PRIOR},
         {Qt::Key_PageDown, VK_NEXT}, {Qt::Key_Home, VK_HOME},   {Qt::Key_End, VK_END},
-        {Qt::Key_Left, VK_LEFT},   {Qt::Key_Right, VK_RIGHT},   {Qt::Key_Delete, VK_DELETE},
+        {Qt::Key_Left, VK_LEFT},     {Qt::Key_Right, VK_RIGHT}, {Qt::Key_Delete, VK_DELETE},
         {Qt::Key_Insert, VK_INSERT}, {Qt::Key_Space, VK_SPACE}, {Qt::Key_Return, VK_RETURN},
         {Qt::Key_Enter, VK_RETURN}};
     NMLVKEYDOWN nm{};
     for (const auto& [key, vk] : keys)
       if (e->key() == key) nm.wVKey = vk;
-    if (e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z) nm.wVKey = static_cast<WORD>('A' + e->key() - Qt::Key_A);
+    if (e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z)
+      nm.wVKey = static_cast<WORD>('A' + e->key() - Qt::Key_A);
     if (nm.wVKey) AfxNotifyParentNM(m_hWnd, &nm.hdr, LVN_KEYDOWN);
     if (!IsWindow(m_hWnd)) return;
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
@@ -473,7 +477,8 @@ class COwnerDataList : public QTreeView {
     int row = Find(Focused(), &info);
     if (row < 0 || row >= m_nItems) return;
     CBatch batch(this);
-    selectionModel()->setCurrentIndex(Index(row), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selectionModel()->setCurrentIndex(Index(row),
+                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     scrollTo(Index(row));
   }
   // Tells the parent which rows are about to be drawn, once per change.
@@ -494,7 +499,8 @@ class COwnerDataList : public QTreeView {
   }
   // Owner-drawn rows: one WM_DRAWITEM per row shown, in the control's
   // client coordinates.
-  void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+  void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
     if (!OwnerDraw()) {
       QTreeView::drawRow(painter, option, index);
       return;
@@ -537,7 +543,9 @@ class COwnerDataList : public QTreeView {
 
 COwnerDataModel::COwnerDataModel(COwnerDataList* list) : QAbstractTableModel(list), m_list(list) {}
 
-int COwnerDataModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_list->m_nItems; }
+int COwnerDataModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : m_list->m_nItems;
+}
 
 int COwnerDataModel::columnCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : std::max(1, m_list->ColumnCount());
@@ -595,7 +603,8 @@ int InsertColumn(COwnerDataList* w, int nCol, const LVCOLUMN* p) {
   for (int c = 0, k = 0; c <= count; ++c) {
     if (c != at) w->setColumnWidth(c, widths[static_cast<size_t>(k++)]);
   }
-  int width = (p->mask & LVCF_WIDTH) && p->cx >= 0 ? p->cx : w->fontMetrics().horizontalAdvance(col.text) + 15;
+  int width =
+      (p->mask & LVCF_WIDTH) && p->cx >= 0 ? p->cx : w->fontMetrics().horizontalAdvance(col.text) + 15;
   w->setColumnWidth(at, width);
   return at;
 }
@@ -609,7 +618,8 @@ BOOL DeleteColumn(COwnerDataList* w, int nCol) {
   if (count > 1) w->m_model->BeginRemoveColumn(nCol);
   w->m_columns.erase(w->m_columns.begin() + nCol);
   if (count > 1) w->m_model->EndRemoveColumn();
-  for (int c = 0; c < static_cast<int>(widths.size()); ++c) w->setColumnWidth(c, widths[static_cast<size_t>(c)]);
+  for (int c = 0; c < static_cast<int>(widths.size()); ++c)
+    w->setColumnWidth(c, widths[static_cast<size_t>(c)]);
   return TRUE;
 }
 
@@ -647,7 +657,8 @@ LRESULT ColumnMessage(COwnerDataList* w, UINT message, int index, LPARAM lParam)
         // The rows shown decide: asking the parent for every row would cost
         // as much as the list is long.
         int widest = 0;
-        for (int row = std::max(0, w->indexAt(QPoint(0, 0)).row()), n = 0; row < w->Count() && n < 200; ++row, ++n)
+        for (int row = std::max(0, w->indexAt(QPoint(0, 0)).row()), n = 0; row < w->Count() && n < 200;
+             ++row, ++n)
           widest = std::max(widest, w->fontMetrics().horizontalAdvance(w->Text(row, index)));
         if (cx == LVSCW_AUTOSIZE_USEHEADER) widest = std::max(widest, w->header()->sectionSizeHint(index));
         w->setColumnWidth(index, widest + 12);
@@ -823,7 +834,8 @@ LRESULT ViewMessage(COwnerDataList* w, UINT message, WPARAM wParam, LPARAM lPara
     case LVM_SETTEXTCOLOR: {
       QPalette pal = w->palette();
       auto c = static_cast<COLORREF>(lParam);
-      if (c != CLR_NONE) pal.setColor(message == LVM_SETTEXTCOLOR ? QPalette::Text : QPalette::Base, ToColor(c));
+      if (c != CLR_NONE)
+        pal.setColor(message == LVM_SETTEXTCOLOR ? QPalette::Text : QPalette::Base, ToColor(c));
       w->setPalette(pal);
       return TRUE;
     }

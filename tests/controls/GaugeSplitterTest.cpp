@@ -38,7 +38,7 @@ class CGaugeFrame : public CFrameWnd {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CGaugeFrame, CFrameWnd)
-  ON_WM_CREATE()
+ON_WM_CREATE()
 END_MESSAGE_MAP()
 
 class GaugeBarTest : public ::testing::Test {
@@ -84,8 +84,8 @@ TEST_F(GaugeBarTest, OnlyAChangeOfThePercentageRepaints) {
     int stored;
     bool repainted;
   } steps[] = {
-      {0, 0, false},   {101, 0, false}, {-1, 0, false},  {50, 50, true},
-      {50, 50, false}, {0, 0, true},    {0, 0, false},   {100, 100, true},
+      {0, 0, false},   {101, 0, false}, {-1, 0, false}, {50, 50, true},
+      {50, 50, false}, {0, 0, true},    {0, 0, false},  {100, 100, true},
   };
   for (const Step& s : steps) {
     bar.m_nDrawn = 0;
@@ -149,7 +149,8 @@ CSplitFrame* MakeSplitFrame(int rows, int cols, int cx, int cy) {
   frame->m_nRows = rows;
   frame->m_nCols = cols;
   CCreateContext context;
-  if (!frame->Create(nullptr, "Split", WS_OVERLAPPEDWINDOW, CRect(0, 0, cx, cy), nullptr, nullptr, 0, &context))
+  if (!frame->Create(nullptr, "Split", WS_OVERLAPPEDWINDOW, CRect(0, 0, cx, cy), nullptr, nullptr, 0,
+                     &context))
     return nullptr;
   frame->ShowWindow(SW_SHOW);
   CRect client;

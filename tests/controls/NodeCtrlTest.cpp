@@ -52,7 +52,9 @@ void SendMouse(HWND hWnd, int row, std::initializer_list<QEvent::Type> types) {
   }
 }
 
-void Click(HWND hWnd, int row) { SendMouse(hWnd, row, {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}); }
+void Click(HWND hWnd, int row) {
+  SendMouse(hWnd, row, {QEvent::MouseButtonPress, QEvent::MouseButtonRelease});
+}
 
 void DoubleClick(HWND hWnd, int row) {
   SendMouse(hWnd, row,
@@ -69,7 +71,8 @@ int FillRoots(Ctrl& ctrl, const std::vector<std::string>& texts, int image = -1)
   for (size_t i = 0; i < texts.size(); ++i) {
     int e = static_cast<int>(i);
     if (ctrl.SetListText(list, e, static_cast<int>(texts[i].size()), texts[i].c_str(), 0) ||
-        ctrl.SetListData(list, e, 0, const_cast<std::string*>(&texts[i])) || ctrl.SetListImage(list, e, 0, image, 0)) {
+        ctrl.SetListData(list, e, 0, const_cast<std::string*>(&texts[i])) ||
+        ctrl.SetListImage(list, e, 0, image, 0)) {
       ctrl.FreeNodeList(list);
       return -1;
     }
@@ -115,7 +118,7 @@ class CTestTree : public CNodeCtrl {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CTestTree, CNodeCtrl)
-  ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONDOWN()
 END_MESSAGE_MAP()
 
 class NodeCtrlTest : public ::testing::Test {
@@ -142,7 +145,8 @@ TEST_F(NodeCtrlTest, CreateMakesTheControlAndInitControlRegistersOnce) {
   // it there.
   static int s_spied;
   s_spied = 0;
-  SetNotifyCallback(tree.m_hWnd, [](HWND, int, int, int, void*) { return ++s_spied, 0; }, nullptr);
+  SetNotifyCallback(
+      tree.m_hWnd, [](HWND, int, int, int, void*) { return ++s_spied, 0; }, nullptr);
   ASSERT_TRUE(tree.InitControl());
   Click(tree.m_hWnd, 1);
   EXPECT_EQ(s_spied, 1);
@@ -162,20 +166,25 @@ TEST_F(NodeCtrlTest, NotificationsReachTheHandlersWithTheEventNode) {
   ASSERT_EQ(FillRoots(tree, {"alpha", "beta", "gamma"}), 0);
   Click(tree.m_hWnd, 2);
   DoubleClick(tree.m_hWnd, 0);
-  EXPECT_EQ(tree.m_calls, (std::vector<std::string>{"button down", "select gamma", "after default", "button down",
-                                                    "select alpha", "after default", "activate alpha"}));
+  EXPECT_EQ(tree.m_calls,
+            (std::vector<std::string>{"button down", "select gamma", "after default", "button down",
+                                      "select alpha", "after default", "activate alpha"}));
   // The handler's result goes back to the library; codes other than the
   // four call nothing and answer 0.
   struct Case {
     int code;
     int result;
     const char* call;
-  } cases[] = {{PCTN_ACTIVATE, 7, "activate alpha"}, {PCTN_SELECT, 0, "select alpha"},
-               {1214, 0, "1214"},                    {1224, 0, "1224"},
-               {1204, 0, nullptr},                   {0, 0, nullptr}};
+  } cases[] = {{PCTN_ACTIVATE, 7, "activate alpha"},
+               {PCTN_SELECT, 0, "select alpha"},
+               {1214, 0, "1214"},
+               {1224, 0, "1224"},
+               {1204, 0, nullptr},
+               {0, 0, nullptr}};
   for (const Case& c : cases) {
     tree.m_calls.clear();
-    EXPECT_EQ(CNodeCtrl::NotifyCallback(tree.m_hWnd, c.code, 0, 0, static_cast<CTreeCtlOps<CWnd>*>(&tree)), c.result)
+    EXPECT_EQ(CNodeCtrl::NotifyCallback(tree.m_hWnd, c.code, 0, 0, static_cast<CTreeCtlOps<CWnd>*>(&tree)),
+              c.result)
         << c.code;
     EXPECT_EQ(tree.m_calls, c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{}) << c.code;
   }
@@ -225,7 +234,7 @@ class CFolderList : public CNodeCtrl {
     SetTimeoutMs(500);
     m_bitmaps[0] = MakeBitmap(16, 16, RGB(255, 200, 0), RGB(255, 0, 255));  // closed folder
     m_bitmaps[1] = MakeBitmap(16, 16, RGB(0, 160, 0), RGB(255, 0, 255));    // open folder
-    m_bitmaps[2] = MakeBitmap(16, 12, RGB(0, 0, 255), RGB(255, 0, 255));      // inbox
+    m_bitmaps[2] = MakeBitmap(16, 12, RGB(0, 0, 255), RGB(255, 0, 255));    // inbox
     m_nFolder = AddImagePair(-1, 0, m_bitmaps[0], nullptr, m_bitmaps[1], nullptr, 1);
     m_nInbox = AddImage(-1, 1, m_bitmaps[2], nullptr, 1);
     if (m_nFolder < 0) m_nFolder = 0;
@@ -288,7 +297,8 @@ TEST_F(NodeCtrlTest, PicturesLinesAndFontsAsTheUserSeesThem) {
   // The red text of "Unread" is drawn in red.
   bool red = false;
   for (int x = cellX + indent + 24; x < 200 && !red; ++x)
-    for (int y = rowCenter(3) - 5; y <= rowCenter(3) + 5 && !red; ++y) red = shot.pixelColor(x, y) == QColor(200, 0, 0);
+    for (int y = rowCenter(3) - 5; y <= rowCenter(3) + 5 && !red; ++y)
+      red = shot.pixelColor(x, y) == QColor(200, 0, 0);
   EXPECT_TRUE(red);
 }
 
@@ -328,8 +338,8 @@ TEST(PCTreeView, TheDefaultViewStyleBecomesTheControlsAndTheControlPaintsItself)
     CCreateContext context;
     context.m_pNewViewClass = c.pClass;
     auto* frame = new CFrameWnd;
-    ASSERT_TRUE(frame->Create(nullptr, "News", WS_OVERLAPPEDWINDOW, CRect(0, 0, 300, 200), nullptr, nullptr, 0,
-                              &context));
+    ASSERT_TRUE(frame->Create(nullptr, "News", WS_OVERLAPPEDWINDOW, CRect(0, 0, 300, 200), nullptr, nullptr,
+                              0, &context));
     frame->ShowWindow(SW_SHOW);
     auto* view = dynamic_cast<CPCTreeView*>(frame->GetDescendantWindow(AFX_IDW_PANE_FIRST));
     ASSERT_NE(view, nullptr);

@@ -63,8 +63,8 @@ class COwnerWnd : public CWnd {
       }
       case LVN_ITEMCHANGED: {
         auto* nm = reinterpret_cast<NMLISTVIEW*>(lParam);
-        m_notes.push_back("changed " + std::to_string(nm->iItem) + " " + std::to_string(nm->uOldState & 3) + ">" +
-                          std::to_string(nm->uNewState & 3));
+        m_notes.push_back("changed " + std::to_string(nm->iItem) + " " + std::to_string(nm->uOldState & 3) +
+                          ">" + std::to_string(nm->uNewState & 3));
         return TRUE;
       }
       case LVN_ODSTATECHANGED: {
@@ -87,8 +87,8 @@ class COwnerWnd : public CWnd {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(COwnerWnd, CWnd)
-  ON_WM_DRAWITEM()
-  ON_WM_MEASUREITEM()
+ON_WM_DRAWITEM()
+ON_WM_MEASUREITEM()
 END_MESSAGE_MAP()
 
 // A list that sees its rows' button presses first, as a drag source does.
@@ -102,20 +102,21 @@ class CDragList : public CListCtrl {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CDragList, CListCtrl)
-  ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONDOWN()
 END_MESSAGE_MAP()
 
 class OwnerDataListTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (int i = 0; i < 50000; ++i) m_owner.m_rows.push_back(Row{"message " + std::to_string(i), std::to_string(i * 7)});
+    for (int i = 0; i < 50000; ++i)
+      m_owner.m_rows.push_back(Row{"message " + std::to_string(i), std::to_string(i * 7)});
     ASSERT_TRUE(m_owner.CreateEx(0, nullptr, "mail", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr));
     m_owner.ShowWindow(SW_SHOW);
   }
   void TearDown() override { m_owner.DestroyWindow(); }
   void Make(DWORD dwExtra) {
-    ASSERT_TRUE(m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | dwExtra, CRect(0, 0, 380, 280),
-                              &m_owner, 2001));
+    ASSERT_TRUE(m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | dwExtra,
+                              CRect(0, 0, 380, 280), &m_owner, 2001));
     m_list.InsertColumn(0, "Subject", LVCFMT_LEFT, 200);
     m_list.InsertColumn(1, "Size", LVCFMT_RIGHT, 80);
     m_list.SetItemCount(50000);

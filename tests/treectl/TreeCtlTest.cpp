@@ -32,7 +32,8 @@ struct Note {
 class TreeCtlTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(m_parent.CreateEx(0, nullptr, "tree test", WS_OVERLAPPEDWINDOW, 0, 0, 320, 260, nullptr, nullptr));
+    ASSERT_TRUE(
+        m_parent.CreateEx(0, nullptr, "tree test", WS_OVERLAPPEDWINDOW, 0, 0, 320, 260, nullptr, nullptr));
     m_parent.ShowWindow(SW_SHOW);
     m_hTree = CreateTreeWindow(nullptr, m_parent.m_hWnd, 0, 0, 300, 240,
                                WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | PCTS_MULTISELECT, 0, 1);
@@ -59,7 +60,8 @@ class TreeCtlTest : public ::testing::Test {
     PCTNODELIST list = AllocNodeList(nullptr, static_cast<int>(texts.size()));
     for (size_t i = 0; i < texts.size(); ++i) {
       SetListText(nullptr, list, static_cast<int>(i), static_cast<int>(texts[i].size()), texts[i].c_str(), 0);
-      SetListData(nullptr, list, static_cast<int>(i), 0, reinterpret_cast<void*>(data + static_cast<intptr_t>(i)));
+      SetListData(nullptr, list, static_cast<int>(i), 0,
+                  reinterpret_cast<void*>(data + static_cast<intptr_t>(i)));
     }
     return list;
   }
@@ -89,16 +91,16 @@ class TreeCtlTest : public ::testing::Test {
     QWidget* vp = View()->viewport();
     QPoint at = RowPoint(row);
     for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-      QMouseEvent e(type, at, vp->mapToGlobal(at), button, type == QEvent::MouseButtonPress ? button : Qt::NoButton,
-                    mods);
+      QMouseEvent e(type, at, vp->mapToGlobal(at), button,
+                    type == QEvent::MouseButtonPress ? button : Qt::NoButton, mods);
       QApplication::sendEvent(vp, &e);
     }
   }
   void DoubleClick(int row) {
     QWidget* vp = View()->viewport();
     QPoint at = RowPoint(row);
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
-                              QEvent::MouseButtonRelease}) {
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                              QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
       bool down = type != QEvent::MouseButtonRelease;
       QMouseEvent e(type, at, vp->mapToGlobal(at), Qt::LeftButton, down ? Qt::LeftButton : Qt::NoButton,
                     Qt::NoModifier);
@@ -124,7 +126,8 @@ TEST_F(TreeCtlTest, ThreeLevelsAreWalkedInRowOrder) {
   ASSERT_EQ(Insert(work, {"2023", "2024"}, 300), 0);
   ASSERT_EQ(Insert(GetRootNode(m_hTree, 0), {"new"}, 400), 0);
 
-  EXPECT_EQ(Rows(), (std::vector<std::string>{"0:Inbox", "1:new", "0:Folders", "1:Work", "2:2023", "2:2024", "1:Home"}));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"0:Inbox", "1:new", "0:Folders", "1:Work", "2:2023", "2:2024",
+                                              "1:Home"}));
   EXPECT_EQ(GetNodeCount(m_hTree), 7);
   EXPECT_EQ(GetRootCount(m_hTree), 2);
   EXPECT_EQ(GetRootNode(m_hTree, 2), nullptr);
@@ -340,7 +343,8 @@ TEST_F(TreeCtlTest, HitTestSetsTheEventNode) {
 
 TEST_F(TreeCtlTest, TheDisplayCallbackGivesTextsJustBeforeDrawing) {
   PCTNODELIST list = AllocNodeList(nullptr, 500);
-  for (int i = 0; i < 500; ++i) SetListData(nullptr, list, i, 0, reinterpret_cast<void*>(static_cast<intptr_t>(i)));
+  for (int i = 0; i < 500; ++i)
+    SetListData(nullptr, list, i, 0, reinterpret_cast<void*>(static_cast<intptr_t>(i)));
   ASSERT_EQ(InsertChildNodes(m_hTree, nullptr, 500, list), 0);
   FreeNodeList(nullptr, list);
   static std::vector<int> asked;

@@ -64,8 +64,9 @@ LRESULT TreeClassProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam, BO
 void TreeFactory(CWnd* pWnd, const CREATESTRUCT& cs) {
   auto* view = new CTreeCtlView(AfxControlParentWidget(cs), pWnd->m_hWnd, static_cast<DWORD>(cs.style));
   AfxSetWindowWidgets(pWnd, view, view);
-  // The rows are in the viewport; its clicks are the window's mouse messages.
-  AfxForwardMouseFrom(view->viewport(), pWnd->m_hWnd, Qt::ArrowCursor);
+  // The rows are in the viewport; its clicks are the window's mouse
+  // messages, in the window's client coordinates.
+  AfxForwardMouseFrom(view->viewport(), pWnd->m_hWnd, Qt::ArrowCursor, true);
   // Installed last, so it runs first: the key event's modifiers, for the
   // key messages made from it.
   view->installEventFilter(view);
@@ -543,7 +544,7 @@ int SetTopIndex(HWND hWnd, int nRow) {
 
 int HitTest(HWND hWnd, int x, int y) {
   CTreeCtlView* v = View(hWnd);
-  return v && v->HitTest(QPoint(x, y)) ? 1 : 0;
+  return v && v->HitTest(v->viewport()->mapFrom(v, QPoint(x, y))) ? 1 : 0;
 }
 
 int SetDropTargetNode(HWND hWnd, PCTNODE node, int nFlags) {

@@ -670,7 +670,8 @@ UINT CTreeCtlView::DialogCode(const MSG* pMsg) const {
 }
 
 bool CTreeCtlView::OnInputMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  QPoint pos(static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam)));
+  QPoint client(static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam)));
+  QPoint pos = viewport()->mapFrom(this, client);
   bool ctrl = (wParam & MK_CONTROL) != 0;
   bool shift = (wParam & MK_SHIFT) != 0;
   switch (message) {

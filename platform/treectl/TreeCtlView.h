@@ -84,13 +84,13 @@ class CTreeCtlView : public QTreeView {
   void SetCaret(PCTNODE node);
   int TopIndex();
   void SetTopIndex(int row);
-  // HitTest in viewport (client) coordinates; the event node is set.
+  // HitTest in viewport coordinates; the event node is set.
   bool HitTest(const QPoint& pt);
   void SetDropTarget(PCTNODE node, bool bScroll);
 
   // The window's mouse and key messages, as its class handles them (a
   // subclass's handler reaches this through Default()): true when the
-  // control took the message. Points are client (viewport) coordinates.
+  // control took the message. Points are the window's client coordinates.
   bool OnInputMessage(UINT message, WPARAM wParam, LPARAM lParam);
   // WM_GETDLGCODE: arrows and characters, and Enter (activation).
   UINT DialogCode(const MSG* pMsg) const;

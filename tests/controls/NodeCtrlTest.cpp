@@ -110,7 +110,9 @@ class CTestTree : public CNodeCtrl {
     m_calls.push_back("1224");
     return 0;
   }
-  afx_msg void OnLButtonDown(UINT, CPoint) {
+  std::vector<int> m_hitRows;  // the row HitTest finds at each button press
+  afx_msg void OnLButtonDown(UINT, CPoint point) {
+    m_hitRows.push_back(HitTest(point.x, point.y) ? GetEventIndex() : -1);
     m_calls.push_back("button down");
     Default();
     m_calls.push_back("after default");
@@ -203,6 +205,18 @@ TEST_F(NodeCtrlTest, AttachDlgItemTakesOverTheTemplatesControl) {
   EXPECT_EQ(dlg.GetDlgItem(1002), &tree);
   ASSERT_EQ(FillRoots(tree, {"Inbox", "Work"}), 0);
   EXPECT_EQ(tree.GetNodeCount(), 2);
+  // The template's control has a border: the press on the first pixel of
+  // row 1 is in client coordinates, as HitTest takes them.
+  QTreeView* v = ViewOf(tree.m_hWnd);
+  v->doItemsLayout();
+  QPoint at = v->visualRect(v->model()->index(1, 0)).topLeft() + QPoint(4, 0);
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent e(type, at, v->viewport()->mapToGlobal(at), Qt::LeftButton,
+                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(v->viewport(), &e);
+  }
+  EXPECT_EQ(tree.m_hitRows, std::vector<int>{1});
+  EXPECT_EQ(tree.m_calls, (std::vector<std::string>{"button down", "select Work", "after default"}));
   // The template's style bit 0x0400 makes the selection multiple.
   EXPECT_EQ(tree.SelectAll(1), 0);
   dlg.DestroyWindow();

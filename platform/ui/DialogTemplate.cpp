@@ -142,7 +142,10 @@ void ApplyStyleNames(const QString& names, DWORD& style, const QString& where) {
     bool remove = name.startsWith(QLatin1Char('-'));
     if (remove) name.remove(0, 1);
     DWORD value = 0;
-    if (!AfxStyleFromName(name.toLatin1().constData(), &value)) {
+    // A control's own style bits may be given as a number ("0x0400").
+    bool isNumber = false;
+    if (name.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) value = name.mid(2).toUInt(&isNumber, 16);
+    if (!isNumber && !AfxStyleFromName(name.toLatin1().constData(), &value)) {
       TRACE("Dialog template %s: unknown style %s\n", where.toUtf8().constData(), name.toUtf8().constData());
       continue;
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/ui/DialogPrivate.h"
+#include "platform/ui/ListCtrlPrivate.h"
 
 namespace {
 
@@ -327,7 +328,9 @@ int InsertItem(CListViewWidget* w, const LVITEM* p) {
   NMLISTVIEW nm{};
   nm.iItem = at;
   AfxNotifyParentNM(w->m_hWnd, &nm.hdr, LVN_INSERTITEM);
-  w->SyncStates();
+  // A new item without states changes no other item's: filling stays
+  // linear.
+  if (p->mask & LVIF_STATE) w->SyncStates();
   return at;
 }
 
@@ -385,7 +388,7 @@ int InsertColumn(CListViewWidget* w, int nCol, const LVCOLUMN* p) {
 
 LRESULT ListProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL* pHandled) {
   auto* w = AfxControlWidget<CListViewWidget>(pWnd->m_hWnd);
-  if (!w) return 0;
+  if (!w) return AfxOwnerDataListProc(pWnd, message, wParam, lParam, pHandled);
   *pHandled = TRUE;
   const int index = static_cast<int>(wParam);
   switch (message) {
@@ -680,6 +683,10 @@ LRESULT ListProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL* p
 }
 
 void ListFactory(CWnd* pWnd, const CREATESTRUCT& cs) {
+  if (cs.style & LVS_OWNERDATA) {
+    AfxCreateOwnerDataList(pWnd, cs);
+    return;
+  }
   auto* w = new CListViewWidget(AfxControlParentWidget(cs), pWnd->m_hWnd, static_cast<DWORD>(cs.style));
   AfxSetWindowWidgets(pWnd, w, w);
   if (w->OwnerDraw() && cs.hwndParent) {

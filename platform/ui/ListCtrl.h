@@ -7,6 +7,19 @@
 // control's DrawItem). The icon, small-icon and list modes are shown as
 // report rows with one column.
 //
+// Model-backed lists (LVS_OWNERDATA, as virtual lists are): the control
+// holds no rows, only their count (SetItemCount), the selection and the
+// focus. Texts and images are asked of the parent row by row, as they are
+// shown (LVN_GETDISPINFO), or not at all when the rows are owner-drawn;
+// LVN_ODCACHEHINT tells the parent which rows are about to be shown,
+// LVN_ODFINDITEM asks it to find a row (FindItem, typing). A change of
+// selection or focus is reported with LVN_ITEMCHANGED for single rows and
+// with LVN_ODSTATECHANGED for a range of rows (select all, shift-click).
+// Rows may be inserted and deleted one at a time (the rows after them
+// move); the parent sorts its own rows and redraws (SortItems fails). The
+// rows' mouse buttons and moves reach the control's window object as
+// mouse messages in client coordinates before the list handles them.
+//
 // Notifications (WM_NOTIFY to the parent): LVN_ITEMCHANGING and
 // LVN_ITEMCHANGED for every change of an item's state (by the user or by a
 // message), LVN_INSERTITEM, LVN_DELETEITEM, LVN_DELETEALLITEMS,
@@ -150,6 +163,15 @@
 #define LVN_COLUMNCLICK (LVN_FIRST - 8)
 #define LVN_BEGINDRAG (LVN_FIRST - 9)
 #define LVN_KEYDOWN (LVN_FIRST - 55)
+#define LVN_ODCACHEHINT (LVN_FIRST - 13)
+#define LVN_ODSTATECHANGED (LVN_FIRST - 15)
+#define LVN_GETDISPINFO (LVN_FIRST - 50)
+#define LVN_ODFINDITEM (LVN_FIRST - 52)
+
+// SetItemCount's flags: keep the scroll position; repaint only rows shown
+// that changed.
+#define LVSICF_NOINVALIDATEALL 0x00000001
+#define LVSICF_NOSCROLL 0x00000002
 
 struct LVITEM {
   UINT mask;
@@ -214,6 +236,38 @@ struct NMLVKEYDOWN {
   UINT flags;
 };
 typedef NMLVKEYDOWN* LPNMLVKEYDOWN;
+
+// LVN_GETDISPINFO: the parent fills item's text (into pszText, at most
+// cchTextMax bytes with the terminator, or by pointing pszText at its own
+// text, valid until the next message) and image.
+struct NMLVDISPINFO {
+  NMHDR hdr;
+  LVITEM item;
+};
+typedef NMLVDISPINFO LV_DISPINFO;
+
+// LVN_ODCACHEHINT: rows iFrom..iTo are about to be shown.
+struct NMLVCACHEHINT {
+  NMHDR hdr;
+  int iFrom;
+  int iTo;
+};
+
+// LVN_ODFINDITEM: the parent answers the row that matches, or -1.
+struct NMLVFINDITEM {
+  NMHDR hdr;
+  int iStart;
+  LVFINDINFO lvfi;
+};
+
+// LVN_ODSTATECHANGED: rows iFrom..iTo changed from uOldState to uNewState.
+struct NMLVODSTATECHANGE {
+  NMHDR hdr;
+  int iFrom;
+  int iTo;
+  UINT uNewState;
+  UINT uOldState;
+};
 
 typedef int (*PFNLVCOMPARE)(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort);
 
@@ -283,7 +337,11 @@ class CListCtrl : public CWnd {
   int GetTopIndex() const { return static_cast<int>(Send(LVM_GETTOPINDEX)); }
   int GetCountPerPage() const { return static_cast<int>(Send(LVM_GETCOUNTPERPAGE)); }
   BOOL Scroll(CSize size) { return Send(LVM_SCROLL, size.cx, size.cy) != 0; }
+  // Model-backed lists: the number of rows (other lists only reserve room).
   void SetItemCount(int nItems) { Send(LVM_SETITEMCOUNT, nItems); }
+  BOOL SetItemCountEx(int nItems, DWORD dwFlags = LVSICF_NOINVALIDATEALL) {
+    return Send(LVM_SETITEMCOUNT, nItems, dwFlags) != 0;
+  }
   int GetStringWidth(LPCTSTR lpsz) const {
     return static_cast<int>(Send(LVM_GETSTRINGWIDTH, 0, reinterpret_cast<LPARAM>(lpsz)));
   }

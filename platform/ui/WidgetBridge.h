@@ -96,6 +96,9 @@ struct AFX_FONTHOOKS {
   HFONT (*pfnHandleOf)(const CFont* pFont);
 };
 void AfxSetFontHooks(const AFX_FONTHOOKS& hooks);
+// The Qt font of a font handle; false for anything else (or without the
+// drawing library).
+bool AfxQtFontOfHandle(HFONT hFont, QFont* pFont);
 
 // Set by the drawing library: the print setup dialog for the framework's
 // print setup command (CWinApp::OnFilePrintSetup), owned by pParent.

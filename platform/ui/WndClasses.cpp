@@ -36,6 +36,9 @@ const char kHwndProperty[] = "afxHwnd";
 // Set on a viewport whose mouse input goes to its window (AfxForwardMouseFrom).
 const char kMouseProxyProperty[] = "afxMouseProxy";
 const char kClassCursorProperty[] = "afxClassCursor";
+// Set on such a viewport when its points are given in the window's client
+// coordinates.
+const char kClientPointsProperty[] = "afxClientPoints";
 
 HWND HwndOf(const QObject* o) { return reinterpret_cast<HWND>(o->property(kHwndProperty).value<quintptr>()); }
 
@@ -104,6 +107,10 @@ WndEventFilter* Filter() {
 
 bool WndEventFilter::OnMouse(HWND hWnd, QObject* obj, QMouseEvent* e) {
   QPoint pos = e->position().toPoint();
+  if (obj->property(kClientPointsProperty).toBool()) {
+    CWndImpl* impl = CWndImpl::FromHandle(hWnd);
+    if (impl && impl->Client()) pos = static_cast<QWidget*>(obj)->mapTo(impl->Client(), pos);
+  }
   UINT flags = KeyFlags(e->modifiers(), e->buttons());
   if (e->type() == QEvent::MouseMove) {
     g_cursorTarget = qobject_cast<QWidget*>(obj);
@@ -428,6 +435,10 @@ AFX_FONTHOOKS g_fontHooks{nullptr, nullptr, nullptr};
 
 void AfxSetFontHooks(const AFX_FONTHOOKS& hooks) { g_fontHooks = hooks; }
 
+bool AfxQtFontOfHandle(HFONT hFont, QFont* pFont) {
+  return hFont && g_fontHooks.pfnQtFont && g_fontHooks.pfnQtFont(hFont, pFont);
+}
+
 void AfxApplyWindowFont(CWndImpl& impl, bool bRedraw) {
   QFont font = QApplication::font();
   if (impl.m_hFont && !(g_fontHooks.pfnQtFont && g_fontHooks.pfnQtFont(impl.m_hFont, &font))) return;
@@ -459,8 +470,9 @@ void AfxSetClassCursor(CWndImpl& impl) {
   if (shape.isValid()) target->setCursor(static_cast<Qt::CursorShape>(shape.toInt()));
 }
 
-void AfxForwardMouseFrom(QWidget* w, HWND hWnd, Qt::CursorShape classCursor) {
+void AfxForwardMouseFrom(QWidget* w, HWND hWnd, Qt::CursorShape classCursor, bool bClientPoints) {
   w->setProperty(kMouseProxyProperty, true);
+  w->setProperty(kClientPointsProperty, bClientPoints);
   w->setProperty(kClassCursorProperty, static_cast<int>(classCursor));
   w->setMouseTracking(true);
   AfxInstallEventForwarding(w, hWnd);

@@ -76,8 +76,10 @@ QWidget* AfxCursorTarget();
 // Makes the mouse buttons and moves over w (a scroll area's viewport
 // inside window hWnd) arrive as the window's mouse messages, with
 // WM_SETCURSOR first; classCursor is the shape the window's default
-// WM_SETCURSOR restores there.
-void AfxForwardMouseFrom(QWidget* w, HWND hWnd, Qt::CursorShape classCursor);
+// WM_SETCURSOR restores there. Points are w's own coordinates, or with
+// bClientPoints the window's client widget's (a list's header above the
+// rows counts).
+void AfxForwardMouseFrom(QWidget* w, HWND hWnd, Qt::CursorShape classCursor, bool bClientPoints = false);
 
 // Paints a widget's background through the window's WM_ERASEBKGND handler
 // when it has one (and the drawing library is present). TRUE when painted.

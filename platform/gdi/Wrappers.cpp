@@ -1,10 +1,13 @@
 // The framework's classes over the handle functions.
 
+#include <QPixmap>
+
 #include "platform/gdi/Dc.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/GdiPrivate.h"
 #include "platform/gdi/Print.h"
 
+#include "platform/ui/Button.h"
 #include "platform/ui/WidgetBridge.h"
 
 namespace gdi {
@@ -33,6 +36,14 @@ bool QtFontOf(HFONT hFont, QFont* pFont) {
 }
 CFont* FontFromHandle(HFONT hFont) { return CFont::FromHandle(hFont); }
 HFONT HandleOfFont(const CFont* pFont) { return reinterpret_cast<HFONT>(pFont->m_hObject); }
+// Controls and image lists given a bitmap show its pixels as they are now.
+bool PixmapOfBitmap(HANDLE hImage, UINT nType, QPixmap* pPixmap) {
+  if (nType != IMAGE_BITMAP) return false;
+  GdiObj* o = Obj(static_cast<HGDIOBJ>(hImage));
+  if (!o || o->kind != ObjKind::Bitmap) return false;
+  *pPixmap = QPixmap::fromImage(static_cast<BitmapObj*>(o)->image);
+  return !pPixmap->isNull();
+}
 [[maybe_unused]] const bool g_hooksSet = [] {
   AfxSetDCFromHandle(&CDC::FromHandle);
   AfxSetPainterDCHooks(&PainterDc, &ReleasePainterDc);
@@ -44,6 +55,7 @@ HFONT HandleOfFont(const CFont* pFont) { return reinterpret_cast<HFONT>(pFont->m
   AfxSetViewPrintHooks({&gdi::FilePrint, &gdi::DoPreparePrinting, &gdi::FreePrintInfo,
                         [](CPrintDialog* pPD) { return pPD->DoModal(); }});
   AfxSetDCDeviceHooks({&gdi::HandleOfDC, &gdi::DeviceOf});
+  AfxSetImageFromHandle(&PixmapOfBitmap);
   return true;
 }();
 

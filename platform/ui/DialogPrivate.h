@@ -79,9 +79,8 @@ struct _IMAGELIST;
 bool AfxImageListPixmap(_IMAGELIST* himl, int i, QPixmap* pPixmap);
 
 // Images by handle (bitmaps and icons of the drawing library, image lists)
-// as Qt pixmaps; the drawing library installs the bitmap side.
-typedef bool (*AFX_IMAGEFROMHANDLE)(HANDLE hImage, UINT nType, QPixmap* pPixmap);
-void AfxSetImageFromHandle(AFX_IMAGEFROMHANDLE pfn);
+// as Qt pixmaps; the drawing library installs the bitmap side
+// (AfxSetImageFromHandle, platform/ui/WidgetBridge.h).
 bool AfxImageFromHandle(HANDLE hImage, UINT nType, QPixmap* pPixmap);
 // A picture shipped with the program: resources/icons/<name> with the
 // extension .png, .bmp, .ico, .gif or .xpm, or a theme icon of that name.

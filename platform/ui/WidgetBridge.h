@@ -11,6 +11,7 @@
 #include "platform/core/WinTypes.h"
 
 class QFont;
+class QPixmap;
 class QPainter;
 class QPaintDevice;
 class QWidget;
@@ -132,3 +133,10 @@ QPaintDevice* AfxPaintDeviceOfDC(HDC hDC, QPainter** ppPainter);
 // diagnostics. FALSE when the window has no widget or the file cannot be
 // written.
 BOOL AfxGrabWindow(HWND hWnd, LPCSTR lpszPngPath);
+
+// Bitmap handles of the drawing library as Qt pixmaps, for controls and
+// image lists that are given bitmaps (BM_SETIMAGE, STM_SETIMAGE,
+// ImageList_Add). The drawing library installs it; without it they show
+// nothing.
+typedef bool (*AFX_IMAGEFROMHANDLE)(HANDLE hImage, UINT nType, QPixmap* pPixmap);
+void AfxSetImageFromHandle(AFX_IMAGEFROMHANDLE pfn);

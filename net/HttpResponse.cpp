@@ -59,6 +59,15 @@ StatusLine ReadStatusLine(const char* data, size_t n, bool bAtEnd, int& status) 
 
 }  // namespace
 
+bool HasHttpHeadEnd(const char* data, size_t nFrom, size_t n) {
+  for (size_t i = nFrom; i < n; ++i) {
+    if (data[i] != '\n') continue;
+    if (i + 1 < n && data[i + 1] == '\n') return true;
+    if (i + 2 < n && data[i + 1] == '\r' && data[i + 2] == '\n') return true;
+  }
+  return false;
+}
+
 HttpHeadResult ParseHttpHead(const char* data, size_t n, bool bAtEnd, CHttpHead& head) {
   head = CHttpHead();
   if (n == 0) return bAtEnd ? HttpHeadResult::CutShort : HttpHeadResult::NeedMore;
@@ -72,6 +81,7 @@ HttpHeadResult ParseHttpHead(const char* data, size_t n, bool bAtEnd, CHttpHead&
     case StatusLine::Yes:
       break;
   }
+  head.status = status;
   const char* end = data + n;
   const char* lf = FindLf(data, end);
   auto incomplete = [&] {
@@ -80,16 +90,12 @@ HttpHeadResult ParseHttpHead(const char* data, size_t n, bool bAtEnd, CHttpHead&
   };
   if (!lf) return incomplete();
   bool bCut = false;
-  head.status = status;
   head.statusLine = CString(LineText(data, static_cast<size_t>(lf - data), bCut));
   const char* p = lf + 1;
   for (;;) {
     if (static_cast<size_t>(p - data) > kHttpHeadMax) return HttpHeadResult::TooLong;
     lf = FindLf(p, end);
-    if (!lf) {
-      head.fields.clear();
-      return incomplete();
-    }
+    if (!lf) return incomplete();
     std::string line = LineText(p, static_cast<size_t>(lf - p), bCut);
     p = lf + 1;
     if (line.empty()) break;

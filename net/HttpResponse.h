@@ -22,7 +22,7 @@ struct CHttpField {
 };
 
 struct CHttpHead {
-  int status = 0;        // 0 without a status line
+  int status = 0;        // 0 without a status line; set as soon as it is read
   bool headerless = false;  // no status line: everything is body
   size_t length = 0;     // bytes of the status line, the fields and the empty line
   CString statusLine;    // cut to kHttpLineMax
@@ -41,6 +41,10 @@ enum class HttpHeadResult {
 // connection closed and no more data will come. head is filled for Complete
 // and Headerless.
 HttpHeadResult ParseHttpHead(const char* data, size_t n, bool bAtEnd, CHttpHead& head);
+
+// Whether data[nFrom, n) holds the empty line that ends a head (LF LF or
+// LF CR LF, starting at or after nFrom).
+bool HasHttpHeadEnd(const char* data, size_t nFrom, size_t n);
 
 // The first field of that name (without regard to case), or null.
 const CHttpField* FindHttpField(const CHttpHead& head, const char* pszName);

@@ -211,18 +211,10 @@ void CHttpClient::HandleResponse() {
 }
 
 CHttpClient::Outcome CHttpClient::TakeHead(size_t& nBodyStart) {
-  const char* data = m_recvStream.GetBuffer();
-  size_t n = static_cast<size_t>(m_recvStream.GetPosition());
-  // Once the status line is known only the empty line can end the head: look
-  // for it in what is new, so a head trickled byte by byte is read once.
-  size_t from = m_nHeadScanned > 2 ? m_nHeadScanned - 2 : 0;
-  bool bTry = !m_bStatusSeen || closed || n > kHttpHeadMax || HasHttpHeadEnd(data, from, n);
-  m_nHeadScanned = n;
-  if (!bTry) return Outcome::Going;
   CHttpHead head;
-  switch (ParseHttpHead(data, n, closed != 0, head)) {
+  switch (m_headReader.Read(m_recvStream.GetBuffer(), static_cast<size_t>(m_recvStream.GetPosition()),
+                            closed != 0, head)) {
     case HttpHeadResult::NeedMore:
-      m_bStatusSeen = head.status != 0;
       return Outcome::Going;
     case HttpHeadResult::TooLong:
       if (SendStatus(IDS_HTTP_HEADER_TOO_LONG)) ReportFailure();

@@ -117,7 +117,6 @@ class CHttpClient : public CClient {
   bool m_bEnded = false;
   bool m_bKnownLength = false;
   bool m_bHandling = false;
-  bool m_bStatusSeen = false;
-  size_t m_nHeadScanned = 0;
+  CHttpHeadReader m_headReader;
   std::vector<int> m_deferred;  // events that came while one was handled
 };

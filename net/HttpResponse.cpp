@@ -1,5 +1,6 @@
 #include "net/HttpResponse.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -39,12 +40,11 @@ const char* FindLf(const char* p, const char* end) {
 enum class StatusLine { NeedMore, Yes, No };
 
 StatusLine ReadStatusLine(const char* data, size_t n, bool bAtEnd, int& status) {
-  const char* end = data + n;
+  // Only the first line's first kHttpLineMax bytes count.
+  const char* end = data + std::min(n, static_cast<size_t>(kHttpLineMax));
   const char* lf = FindLf(data, end);
   const char* lineEnd = lf ? lf : end;
-  // A first line that has not ended after a whole line buffer is no status
-  // line.
-  bool bFinal = lf || bAtEnd || n > static_cast<size_t>(kHttpLineMax);
+  bool bFinal = lf || bAtEnd || n >= static_cast<size_t>(kHttpLineMax);
   const char* p = data;
   while (p < lineEnd && !IsBlank(*p)) ++p;
   while (p < lineEnd && IsBlank(*p)) ++p;
@@ -85,8 +85,8 @@ HttpHeadResult ParseHttpHead(const char* data, size_t n, bool bAtEnd, CHttpHead&
   const char* end = data + n;
   const char* lf = FindLf(data, end);
   auto incomplete = [&] {
-    if (bAtEnd) return HttpHeadResult::CutShort;
-    return n > kHttpHeadMax ? HttpHeadResult::TooLong : HttpHeadResult::NeedMore;
+    if (n > kHttpHeadMax) return HttpHeadResult::TooLong;
+    return bAtEnd ? HttpHeadResult::CutShort : HttpHeadResult::NeedMore;
   };
   if (!lf) return incomplete();
   bool bCut = false;
@@ -112,6 +112,16 @@ HttpHeadResult ParseHttpHead(const char* data, size_t n, bool bAtEnd, CHttpHead&
   head.length = static_cast<size_t>(p - data);
   if (head.length > kHttpHeadMax) return HttpHeadResult::TooLong;
   return HttpHeadResult::Complete;
+}
+
+HttpHeadResult CHttpHeadReader::Read(const char* data, size_t n, bool bAtEnd, CHttpHead& head) {
+  size_t from = m_nScanned > 2 ? m_nScanned - 2 : 0;
+  bool bTry = !m_bStatusSeen || bAtEnd || n > kHttpHeadMax || HasHttpHeadEnd(data, from, n);
+  m_nScanned = n;
+  if (!bTry) return HttpHeadResult::NeedMore;
+  HttpHeadResult result = ParseHttpHead(data, n, bAtEnd, head);
+  if (result == HttpHeadResult::NeedMore) m_bStatusSeen = head.status != 0;
+  return result;
 }
 
 const CHttpField* FindHttpField(const CHttpHead& head, const char* pszName) {

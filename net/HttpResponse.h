@@ -39,12 +39,27 @@ enum class HttpHeadResult {
 
 // Reads the head at the start of data (n bytes so far). bAtEnd: the
 // connection closed and no more data will come. head is filled for Complete
-// and Headerless.
+// and Headerless. Whether the reply has a status line is decided on its
+// first kHttpLineMax bytes, so the answer never depends on how the bytes
+// were split.
 HttpHeadResult ParseHttpHead(const char* data, size_t n, bool bAtEnd, CHttpHead& head);
 
 // Whether data[nFrom, n) holds the empty line that ends a head (LF LF or
 // LF CR LF, starting at or after nFrom).
 bool HasHttpHeadEnd(const char* data, size_t nFrom, size_t n);
+
+// ParseHttpHead for bytes that accumulate: once the status line is known,
+// the head is read again only when the new bytes hold its end, so a head
+// that arrives a byte at a time costs no more than one read of it.
+class CHttpHeadReader {
+ public:
+  // data: everything received so far.
+  HttpHeadResult Read(const char* data, size_t n, bool bAtEnd, CHttpHead& head);
+
+ private:
+  bool m_bStatusSeen = false;
+  size_t m_nScanned = 0;
+};
 
 // The first field of that name (without regard to case), or null.
 const CHttpField* FindHttpField(const CHttpHead& head, const char* pszName);

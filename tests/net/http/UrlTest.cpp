@@ -8,6 +8,8 @@
 #include "net/WebHooks.h"
 #include "net/WebRequest.h"
 #include "net/WebUtil.h"
+#include "platform/gdi/CommonDialogs.h"
+#include "platform/gdi/GdiObject.h"
 #include "platform/ui/MessageBoxScript.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/LaunchRecorder.h"
@@ -265,6 +267,33 @@ TEST(WebUtilTest, FilesAndHelpers) {
   ASSERT_EQ(boxes.Shown().size(), 1u);
   EXPECT_EQ(boxes.Shown()[0].strText.str(), "Cannot launch [" + dir.File("no-such-program") + "]\n");
   unsetenv("WENDARO_LAUNCH_RECORD");
+}
+
+TEST(WebUtilTest, PaletteIsTheColourCube) {
+  CPalette palette;
+  ASSERT_TRUE(CreateWebPalette(&palette));
+  EXPECT_EQ(palette.GetEntryCount(), 216);
+  PALETTEENTRY entries[216];
+  ASSERT_EQ(palette.GetPaletteEntries(0, 216, entries), 216u);
+  EXPECT_EQ(entries[0].peRed + entries[0].peGreen + entries[0].peBlue, 0);
+  EXPECT_EQ(entries[43].peRed, 51);    // 43 = 1*36 + 1*6 + 1
+  EXPECT_EQ(entries[43].peGreen, 51);
+  EXPECT_EQ(entries[43].peBlue, 51);
+  EXPECT_EQ(entries[215].peRed, 255);
+  EXPECT_EQ(entries[215].peBlue, 255);
+}
+
+TEST(WebRequestTest, SaveAsAddsTheExtensionOfTheAddress) {
+  CString name;
+  CFileDialog::SetTestAnswer(IDOK, {"/tmp/chosen"});
+  ASSERT_TRUE(SaveAsDialog("/pics/photo.gif?size=2", name, nullptr));
+  EXPECT_EQ(name, "/tmp/chosen.gif");
+  CFileDialog::SetTestAnswer(IDOK, {"/tmp/v1.2/kept.png"});
+  ASSERT_TRUE(SaveAsDialog("/pics/photo.gif", name, nullptr));
+  EXPECT_EQ(name, "/tmp/v1.2/kept.png");
+  CFileDialog::SetTestAnswer(IDCANCEL);
+  EXPECT_FALSE(SaveAsDialog("/pics/photo.gif", name, nullptr));
+  EXPECT_EQ(name, "/tmp/v1.2/kept.png");
 }
 
 TEST(WebRequestTest, CopiesClearsAndKeys) {

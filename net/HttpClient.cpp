@@ -176,7 +176,8 @@ CString CHttpClient::BuildRequest() const {
   if (request.url.host && request.url.path &&
       GetCookieStore().GetCookieHeader(request.url.host, request.url.path, cookies))
     text += "Cookie: " + HeaderValue(cookies) + "\r\n";
-  if (!request.credentials.IsEmpty()) text += "Authorization: Basic " + HeaderValue(request.credentials) + "\r\n";
+  if (!request.credentials.IsEmpty())
+    text += "Authorization: Basic " + HeaderValue(request.credentials) + "\r\n";
   if (!request.referer.IsEmpty()) text += "Referer: " + EncodeAddress(request.referer) + "\r\n";
   text += "User-Agent: Wendaro/4.0\r\n";
   if (ifModifiedSince) text += "If-Modified-Since: " + HeaderValue(ifModifiedSinceDate) + "\r\n";
@@ -297,7 +298,8 @@ CHttpClient::Outcome CHttpClient::ActOnHead(const CHttpHead& head) {
       return Outcome::Ended;
     }
   }
-  if (!receiver && request.saveFile.IsEmpty() && FindHttpField(head, "content-type")) return CheckContentType();
+  if (!receiver && request.saveFile.IsEmpty() && FindHttpField(head, "content-type"))
+    return CheckContentType();
   return Outcome::Going;
 }
 
@@ -326,7 +328,8 @@ CHttpClient::Outcome CHttpClient::Redirect(const char* pszLocation) {
     CString cleaned, merged;
     RemoveDotSegments(next.path ? next.path.Str().c_str() : "", cleaned);
     const char* path = old.path;
-    if (next.path) path = MergeRelativePath(old.path.Str(), cleaned, merged) ? merged.c_str() : cleaned.c_str();
+    if (next.path)
+      path = MergeRelativePath(old.path.Str(), cleaned, merged) ? merged.c_str() : cleaned.c_str();
     next.Set(old.scheme, old.host, path, next.anchor, old.port, nullptr);
   }
   // Credentials go to the server they were given for, never to another.

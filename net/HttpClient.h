@@ -72,7 +72,7 @@ class CHttpClient : public CClient {
   CWnd* statusWindow;
   int headersPending = 1;
   int closed = 0;
-  long long contentLength = 0;  // 0 when the reply gave none
+  long long contentLength = 0;       // 0 when the reply gave none
   char line[kHttpLineMax + 1] = {};  // the last status text
   // The save file while the body is written: a temporary file beside it,
   // renamed over it once the body is complete.

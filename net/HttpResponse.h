@@ -16,16 +16,16 @@ inline constexpr int kHttpLineMax = 2047;
 inline constexpr size_t kHttpHeadMax = 256 * 1024;
 
 struct CHttpField {
-  CString name;   // as sent, blanks around it removed
-  CString value;  // after the ':' without leading blanks; CR removed
+  CString name;      // as sent, blanks around it removed
+  CString value;     // after the ':' without leading blanks; CR removed
   bool cut = false;  // the line was longer than kHttpLineMax and was cut
 };
 
 struct CHttpHead {
-  int status = 0;        // 0 without a status line; set as soon as it is read
+  int status = 0;           // 0 without a status line; set as soon as it is read
   bool headerless = false;  // no status line: everything is body
-  size_t length = 0;     // bytes of the status line, the fields and the empty line
-  CString statusLine;    // cut to kHttpLineMax
+  size_t length = 0;        // bytes of the status line, the fields and the empty line
+  CString statusLine;       // cut to kHttpLineMax
   std::vector<CHttpField> fields;
 };
 

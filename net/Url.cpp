@@ -71,8 +71,8 @@ void CUrl::Free() {
   extra.Empty();
 }
 
-void CUrl::Set(const char* pszScheme, const char* pszHost, const char* pszPath, const char* pszAnchor, int nPort,
-               const char* pszExtra) {
+void CUrl::Set(const char* pszScheme, const char* pszHost, const char* pszPath, const char* pszAnchor,
+               int nPort, const char* pszExtra) {
   // The arguments may be this URL's own texts: copy them first.
   CUrlText newScheme(pszScheme), newHost(pszHost), newPath(pszPath), newAnchor(pszAnchor);
   CString newExtra(pszExtra);
@@ -142,8 +142,7 @@ BOOL ParseUrl(const char* pszText, CUrl* pUrl) {
   size_t pos = 0;
   bool bHost = false;
   size_t colon = s.find(':');
-  if (!s.empty() && s[0] != '/' && colon != std::string::npos &&
-      s.find_first_of("/?.,%#+=&;") >= colon) {
+  if (!s.empty() && s[0] != '/' && colon != std::string::npos && s.find_first_of("/?.,%#+=&;") >= colon) {
     pUrl->scheme = s.substr(0, colon).c_str();
     size_t rest = colon + 1;
     if (rest == s.size() || s[rest] == '.') return FALSE;

@@ -18,10 +18,14 @@ struct BuiltIn {
 
 const std::vector<BuiltIn>& BuiltIns() {
   static const std::vector<BuiltIn> table = {
-      {"text/html", {"htm", "html"}},  {"text/plain", {"txt"}},
-      {"image/gif", {"gif"}},          {"image/x-xbitmap", {"xbm"}},
-      {"image/jpeg", {"jpg", "jpeg", "jpe"}}, {"audio/x-wav", {"wav"}},
-      {"audio/x-aiff", {"aif", "aiff", "aifc"}}, {"audio/basic", {"au", "snd"}},
+      {"text/html", {"htm", "html"}},
+      {"text/plain", {"txt"}},
+      {"image/gif", {"gif"}},
+      {"image/x-xbitmap", {"xbm"}},
+      {"image/jpeg", {"jpg", "jpeg", "jpe"}},
+      {"audio/x-wav", {"wav"}},
+      {"audio/x-aiff", {"aif", "aiff", "aifc"}},
+      {"audio/basic", {"au", "snd"}},
   };
   return table;
 }

@@ -58,26 +58,26 @@ class CWebRequest {
   void GetCredentialsKey(CString& out) const;
 
   CUrl url;
-  CString contentType;       // MIME type of the response
-  CStringArray extensions;   // of the helper application chosen for it
-  CString saveFile;          // when set, the body is written there
-  CString helperPath;        // the application that opens the saved file
-  CString postData;          // form data, sent when method is "POST"
-  CString postContentType;   // its Content-Type
-  CString method;            // empty means GET
-  CString referer;           // empty means none
-  CString credentials;       // base64 of "user:password"; empty means none
-  CString realm;             // from the server's WWW-Authenticate header
-  int flags = 0;             // WEBREQ_*
-  int showProgress = 1;      // 0 keeps the download window hidden
-  int progressId = 0;        // DDE progress transaction
-  int windowId = 0;          // DDE window id, or the view's window handle
-  CString progressServer;    // DDE service that follows the progress
+  CString contentType;            // MIME type of the response
+  CStringArray extensions;        // of the helper application chosen for it
+  CString saveFile;               // when set, the body is written there
+  CString helperPath;             // the application that opens the saved file
+  CString postData;               // form data, sent when method is "POST"
+  CString postContentType;        // its Content-Type
+  CString method;                 // empty means GET
+  CString referer;                // empty means none
+  CString credentials;            // base64 of "user:password"; empty means none
+  CString realm;                  // from the server's WWW-Authenticate header
+  int flags = 0;                  // WEBREQ_*
+  int showProgress = 1;           // 0 keeps the download window hidden
+  int progressId = 0;             // DDE progress transaction
+  int windowId = 0;               // DDE window id, or the view's window handle
+  CString progressServer;         // DDE service that follows the progress
   CWnd* targetView = nullptr;     // the web view the request belongs to
   CWnd* handlerWindow = nullptr;  // the window carrying out the transfer
-  short itemType = 666;      // gopher item type; 666 unknown
-  int noCache = 0;           // 1: do not take it from a cache
-  int redirectCount = 0;     // redirects followed to reach this address
+  short itemType = 666;           // gopher item type; 666 unknown
+  int noCache = 0;                // 1: do not take it from a cache
+  int redirectCount = 0;          // redirects followed to reach this address
 };
 
 // Standard base64 (RFC 4648) of the bytes, without line breaks.

@@ -32,10 +32,10 @@ struct NamedColour {
 
 // Sorted by name for the binary search.
 constexpr NamedColour kColours[] = {
-    {"aqua", RGB(0, 255, 255)},    {"black", RGB(0, 0, 0)},       {"blue", RGB(0, 0, 255)},
-    {"fuchsia", RGB(255, 0, 255)}, {"gray", RGB(128, 128, 128)},  {"green", RGB(0, 128, 0)},
-    {"lime", RGB(0, 255, 0)},      {"maroon", RGB(128, 0, 0)},    {"navy", RGB(0, 0, 128)},
-    {"olive", RGB(128, 128, 0)},   {"purple", RGB(128, 0, 128)},  {"red", RGB(255, 0, 0)},
+    {"aqua", RGB(0, 255, 255)},     {"black", RGB(0, 0, 0)},      {"blue", RGB(0, 0, 255)},
+    {"fuchsia", RGB(255, 0, 255)},  {"gray", RGB(128, 128, 128)}, {"green", RGB(0, 128, 0)},
+    {"lime", RGB(0, 255, 0)},       {"maroon", RGB(128, 0, 0)},   {"navy", RGB(0, 0, 128)},
+    {"olive", RGB(128, 128, 0)},    {"purple", RGB(128, 0, 128)}, {"red", RGB(255, 0, 0)},
     {"silver", RGB(192, 192, 192)}, {"teal", RGB(0, 128, 128)},   {"white", RGB(255, 255, 255)},
     {"yellow", RGB(255, 255, 0)},
 };
@@ -85,8 +85,8 @@ int DaysInMonth(long long y, int m) {
 
 // RFC 6265 5.1.1: the characters that separate the tokens of a cookie date.
 bool IsDateDelimiter(unsigned char ch) {
-  return ch == 0x09 || (ch >= 0x20 && ch <= 0x2F) || (ch >= 0x3B && ch <= 0x40) || (ch >= 0x5B && ch <= 0x60) ||
-         (ch >= 0x7B && ch <= 0x7E);
+  return ch == 0x09 || (ch >= 0x20 && ch <= 0x2F) || (ch >= 0x3B && ch <= 0x40) ||
+         (ch >= 0x5B && ch <= 0x60) || (ch >= 0x7B && ch <= 0x7E);
 }
 
 // Leading digits of a token (at least nMin, at most nMax) followed by
@@ -194,8 +194,8 @@ BOOL IsInlineImageType(const char* pszType) {
 BOOL IsTextType(const char* pszType) { return Equal(pszType, "text/html") || Equal(pszType, "text/plain"); }
 
 BOOL IsBuiltInExtension(const char* pszExt) {
-  static const char* const exts[] = {"gif", "jpg", "jpeg", "jpe", "xbm", "txt", "htm", "html",
-                                     "mdl", "wav", "aif", "aiff", "aifc", "au",  "snd"};
+  static const char* const exts[] = {"gif", "jpg", "jpeg", "jpe",  "xbm",  "txt", "htm", "html",
+                                     "mdl", "wav", "aif",  "aiff", "aifc", "au",  "snd"};
   for (const char* e : exts)
     if (EqualNoCase(pszExt, e)) return TRUE;
   return FALSE;
@@ -207,8 +207,11 @@ BOOL ExtensionForMime(const char* pszType, CString& out) {
     out = info.extensions.front();
     return TRUE;
   }
-  static const char* const pairs[][2] = {{"image/gif", "gif"}, {"text/html", "htm"}, {"image/jpeg", "jpg"},
-                                         {"image/x-xbitmap", "xbm"}, {"text/plain", "txt"}};
+  static const char* const pairs[][2] = {{"image/gif", "gif"},
+                                         {"text/html", "htm"},
+                                         {"image/jpeg", "jpg"},
+                                         {"image/x-xbitmap", "xbm"},
+                                         {"text/plain", "txt"}};
   for (const auto& pair : pairs) {
     if (Equal(pszType, pair[0])) {
       out = pair[1];
@@ -224,10 +227,10 @@ BOOL MimeForExtension(const char* pszExt, CString& out) {
   // A built-in extension the user's table no longer lists: the type it has
   // in a fresh table ("mdl" has none).
   static const char* const pairs[][2] = {
-      {"gif", "image/gif"},     {"jpg", "image/jpeg"},   {"jpeg", "image/jpeg"},  {"jpe", "image/jpeg"},
-      {"xbm", "image/x-xbitmap"}, {"txt", "text/plain"}, {"htm", "text/html"},    {"html", "text/html"},
-      {"wav", "audio/x-wav"},   {"aif", "audio/x-aiff"}, {"aiff", "audio/x-aiff"}, {"aifc", "audio/x-aiff"},
-      {"au", "audio/basic"},    {"snd", "audio/basic"}};
+      {"gif", "image/gif"},       {"jpg", "image/jpeg"},   {"jpeg", "image/jpeg"},   {"jpe", "image/jpeg"},
+      {"xbm", "image/x-xbitmap"}, {"txt", "text/plain"},   {"htm", "text/html"},     {"html", "text/html"},
+      {"wav", "audio/x-wav"},     {"aif", "audio/x-aiff"}, {"aiff", "audio/x-aiff"}, {"aifc", "audio/x-aiff"},
+      {"au", "audio/basic"},      {"snd", "audio/basic"}};
   for (const auto& pair : pairs) {
     if (EqualNoCase(pszExt, pair[0])) {
       out = pair[1];

@@ -15,10 +15,10 @@ class CPalette;
 
 // The kinds of inline image.
 enum : int {
-  IMAGE_KIND_GIF = 103,      // 'g'
-  IMAGE_KIND_JPEG = 106,     // 'j'
-  IMAGE_KIND_XBM = 120,      // 'x'
-  IMAGE_KIND_UNKNOWN = 94,   // '^'
+  IMAGE_KIND_GIF = 103,     // 'g'
+  IMAGE_KIND_JPEG = 106,    // 'j'
+  IMAGE_KIND_XBM = 120,     // 'x'
+  IMAGE_KIND_UNKNOWN = 94,  // '^'
 };
 
 // Colours --------------------------------------------------------------------

@@ -123,9 +123,11 @@ TEST_F(CookieTest, ServersMaySetCookiesOnlyForTheirOwnDomain) {
       {".0.0.1", "127.0.0.1", false},
       {".example.com", "", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(CookieDomainAllowed(c.domain, c.host), c.allowed) << c.domain << " " << c.host;
+  for (const Case& c : cases)
+    EXPECT_EQ(CookieDomainAllowed(c.domain, c.host), c.allowed) << c.domain << " " << c.host;
   CSetCookie cookie;
-  ASSERT_TRUE(ParseSetCookie(" a = 1 ; Path=/x; SECURE; expires=Wed, 01 Jan 2031 00:00:00 GMT; max-age=5", cookie));
+  ASSERT_TRUE(
+      ParseSetCookie(" a = 1 ; Path=/x; SECURE; expires=Wed, 01 Jan 2031 00:00:00 GMT; max-age=5", cookie));
   EXPECT_EQ(cookie.name, "a");
   EXPECT_EQ(cookie.value, "1");
   EXPECT_EQ(cookie.path, "/x");
@@ -150,7 +152,7 @@ TEST_F(CookieTest, SavedFileMatchesTheGoldenBytes) {
   std::string golden = ReadFileBytes(FixturePath("net/QVCOOKIE"));
   ASSERT_FALSE(golden.empty());
   EXPECT_EQ(Printable(ReadFileBytes(File())), Printable(golden));
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(stat(File().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 
@@ -182,8 +184,13 @@ TEST_F(CookieTest, DamagedFilesKeepWhatWasReadAndAreSetAside) {
   // A second domain whose list is the first list again, or holds a list.
   std::string backReference = secondList + std::string("\x0cwww.test.org\x02\x00", 15);
   std::string listInList = golden;
-  listInList.replace(listInList.find(std::string("\x0d\x00" "CCookieObject", 15)), 15,
-                     std::string("\x07\x00" "CObList", 9));
+  listInList.replace(listInList.find(std::string("\x0d\x00"
+                                                 "CCookieObject",
+                                                 15)),
+                     15,
+                     std::string("\x07\x00"
+                                 "CObList",
+                                 9));
   struct Case {
     const char* what;
     std::string bytes;

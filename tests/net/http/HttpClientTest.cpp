@@ -20,7 +20,8 @@ using testsupport::WriteFileBytes;
 
 namespace {
 
-const char kAccept[] = "Accept: image/gif\r\nAccept: image/jpeg\r\nAccept: image/x-xbitmap\r\nAccept: */*\r\n";
+const char kAccept[] =
+    "Accept: image/gif\r\nAccept: image/jpeg\r\nAccept: image/x-xbitmap\r\nAccept: */*\r\n";
 
 // A server that answers one request with reply and closes.
 std::shared_ptr<std::string> Answer(ScriptedServer& server, const std::string& reply) {
@@ -59,8 +60,9 @@ TEST_F(HttpClientTest, RequestGoesOutWithItsHeadersInOrder) {
   EXPECT_EQ(owner.Reports(), "CONNECTED DATA LOAD_DONE");
   EXPECT_EQ(owner.body, "ok");
   EXPECT_EQ(status.texts.front(), "Connecting to 127.0.0.1...");
-  EXPECT_NE(std::find(status.texts.begin(), status.texts.end(), "Connected to server.  Waiting for response..."),
-            status.texts.end());
+  EXPECT_NE(
+      std::find(status.texts.begin(), status.texts.end(), "Connected to server.  Waiting for response..."),
+      status.texts.end());
 }
 
 TEST_F(HttpClientTest, FormDataWithGetAndAnAddressWithBlanksSendNoBodyAndOneRequestLine) {
@@ -118,7 +120,8 @@ TEST_F(HttpClientTest, CookieOfOneReplyGoesWithTheNextRequest) {
 
 TEST_F(HttpClientTest, PostAnsweredWithARedirectIsFetchedAgainWithGet) {
   ScriptedServer server;
-  auto first = Answer(server, "HTTP/1.0 302 Found\r\nLocation:  /done?ok=1; x\r\nContent-Type: text/html\r\n\r\n");
+  auto first =
+      Answer(server, "HTTP/1.0 302 Found\r\nLocation:  /done?ok=1; x\r\nContent-Type: text/html\r\n\r\n");
   auto second = Answer(server, "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\ndone");
   server.Start();
   auto client = MakeClient("/form/submit", server.Port());
@@ -128,8 +131,8 @@ TEST_F(HttpClientTest, PostAnsweredWithARedirectIsFetchedAgainWithGet) {
   ASSERT_TRUE(Run(*client, server.Port()));
   EXPECT_EQ(owner.Reports(), "CONNECTED REDIRECT");
   EXPECT_EQ(client->request.method, "GET");
-  EXPECT_EQ(client->request.url.GetText(), CString(("http://127.0.0.1:" + std::to_string(server.Port()) +
-                                                     "/done?ok=1").c_str()));
+  EXPECT_EQ(client->request.url.GetText(),
+            CString(("http://127.0.0.1:" + std::to_string(server.Port()) + "/done?ok=1").c_str()));
   EXPECT_EQ(client->request.redirectCount, 1);
   owner.messages.clear();
   auto next = std::make_unique<CHttpClient>(&owner, &status);
@@ -138,8 +141,8 @@ TEST_F(HttpClientTest, PostAnsweredWithARedirectIsFetchedAgainWithGet) {
   EXPECT_EQ(owner.Reports(), "CONNECTED DATA LOAD_DONE");
   EXPECT_TRUE(server.Finish()) << server.Report();
   EXPECT_EQ(first->rfind("POST /form/submit HTTP/1.0\r\n", 0), 0u);
-  EXPECT_EQ(Printable(*second),
-            Printable(std::string("GET /done?ok=1 HTTP/1.0\r\n") + kAccept + "User-Agent: Wendaro/4.0\r\n\r\n"));
+  EXPECT_EQ(Printable(*second), Printable(std::string("GET /done?ok=1 HTTP/1.0\r\n") + kAccept +
+                                          "User-Agent: Wendaro/4.0\r\n\r\n"));
 }
 
 TEST_F(HttpClientTest, NotModifiedSendsTheViewToItsCache) {
@@ -178,7 +181,8 @@ TEST_F(HttpClientTest, ChallengeThenRetryWithCredentials) {
   ASSERT_TRUE(Run(*retry, server.Port()));
   EXPECT_EQ(owner.Reports(), "CONNECTED DATA LOAD_DONE");
   EXPECT_EQ(owner.body, "welcome");
-  EXPECT_NE(second->find("\r\nAuthorization: Basic am9lOnNlY3JldA==\r\n"), std::string::npos) << Printable(*second);
+  EXPECT_NE(second->find("\r\nAuthorization: Basic am9lOnNlY3JldA==\r\n"), std::string::npos)
+      << Printable(*second);
   EXPECT_TRUE(server.Finish()) << server.Report();
 }
 
@@ -257,7 +261,8 @@ TEST_F(HttpClientTest, TwentyMegabytesInSmallPiecesArriveWhole) {
   server.SetStepTimeout(60000);
   auto request = std::make_shared<std::string>();
   server.Do(ReadRequest(request))
-      .Send("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(size) + "\r\n\r\n")
+      .Send("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(size) +
+            "\r\n\r\n")
       .Trickle(payload, 1000, 0)
       .Close();
   server.Start();
@@ -387,7 +392,8 @@ TEST_F(HttpClientTest, NoContentIsAnError) {
 TEST_F(HttpClientTest, OverlongLinesAreCutAndAnEndlessHeadIsRefused) {
   {
     ScriptedServer server;
-    Answer(server, "HTTP/1.0 200 " + std::string(5000, 'S') + "\r\nSet-Cookie: big=" + std::string(3000, 'v') +
+    Answer(server, "HTTP/1.0 200 " + std::string(5000, 'S') +
+                       "\r\nSet-Cookie: big=" + std::string(3000, 'v') +
                        "\r\nSet-Cookie: small=1; path=/\r\nTitle: " + std::string(4000, 't') +
                        "\r\nContent-Type: text/html\r\n\r\nbody");
     server.Start();
@@ -511,7 +517,8 @@ TEST_F(HttpClientTest, SaveFileReplacesItsTargetOnlyWhenTheBodyIsWhole) {
   body[1] = '\n';
   {
     ScriptedServer server;
-    Answer(server, "HTTP/1.0 200 OK\r\nContent-Type: application/zip\r\nContent-Length: 80000\r\n\r\n" + body);
+    Answer(server,
+           "HTTP/1.0 200 OK\r\nContent-Type: application/zip\r\nContent-Length: 80000\r\n\r\n" + body);
     server.Start();
     auto client = MakeClient("/file.zip", server.Port());
     client->request.saveFile = target.c_str();
@@ -523,7 +530,8 @@ TEST_F(HttpClientTest, SaveFileReplacesItsTargetOnlyWhenTheBodyIsWhole) {
   owner.messages.clear();
   {
     ScriptedServer server;
-    Answer(server, "HTTP/1.0 200 OK\r\nContent-Type: application/zip\r\nContent-Length: 70000\r\n\r\n" + body);
+    Answer(server,
+           "HTTP/1.0 200 OK\r\nContent-Type: application/zip\r\nContent-Length: 70000\r\n\r\n" + body);
     server.Start();
     auto client = MakeClient("/file.zip", server.Port());
     client->request.saveFile = target.c_str();

@@ -40,9 +40,10 @@ class HttpInteropTest : public HttpTest {
   std::unique_ptr<PythonHttpServer> server;
 };
 
-#define START_OR_SKIP()                                                                              \
-  if (!Start()) GTEST_SKIP() << "no HTTP server: " << kPython << " -m http.server did not start "    \
-                             << "(install python3, see scripts/deps)"
+#define START_OR_SKIP()                                                             \
+  if (!Start())                                                                     \
+  GTEST_SKIP() << "no HTTP server: " << kPython << " -m http.server did not start " \
+               << "(install python3, see scripts/deps)"
 
 TEST_F(HttpInteropTest, PageAndTenMegabyteFileArriveByteForByte) {
   std::string page = "<html><head><title>Interop</title></head><body>\r\n";

@@ -38,7 +38,8 @@ std::string MessageName(UINT message) {
 }
 
 LRESULT CWebRecorder::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message < WM_WEB_OPEN_LOCAL_FILE || message > WM_WEB_FIND_NEXT) return CWnd::WindowProc(message, wParam, lParam);
+  if (message < WM_WEB_OPEN_LOCAL_FILE || message > WM_WEB_FIND_NEXT)
+    return CWnd::WindowProc(message, wParam, lParam);
   messages.push_back(message);
   if (message == WM_WEB_STATUS_TEXT) texts.emplace_back(reinterpret_cast<const char*>(lParam));
   if (message == WM_WEB_PROGRESS) progress.push_back(static_cast<int>(wParam));
@@ -115,8 +116,8 @@ std::unique_ptr<CHttpClient> HttpTest::MakeClient(const std::string& address, in
 }
 
 bool HttpTest::Ended() const {
-  for (UINT m : {WM_WEB_LOAD_DONE, WM_WEB_CONNECT_FAILED, WM_WEB_ERROR, WM_WEB_REDIRECT, WM_WEB_LOAD_FROM_CACHE,
-                 WM_WEB_UNKNOWN_TYPE, WM_WEB_AUTH_REQUIRED}) {
+  for (UINT m : {WM_WEB_LOAD_DONE, WM_WEB_CONNECT_FAILED, WM_WEB_ERROR, WM_WEB_REDIRECT,
+                 WM_WEB_LOAD_FROM_CACHE, WM_WEB_UNKNOWN_TYPE, WM_WEB_AUTH_REQUIRED}) {
     if (owner.Count(m) > 0) return true;
   }
   return false;

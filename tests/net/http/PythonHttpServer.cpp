@@ -49,8 +49,8 @@ bool Accepts(int port) {
 PythonHttpServer::PythonHttpServer(const std::string& dir) {
   if (access(kPython, X_OK) != 0) return;
   m_port = FreePort();
-  std::vector<std::string> args = {kPython, "-m", "http.server", std::to_string(m_port), "--bind", "127.0.0.1",
-                                   "--directory", dir};
+  std::vector<std::string> args = {kPython,  "-m",        "http.server", std::to_string(m_port),
+                                   "--bind", "127.0.0.1", "--directory", dir};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -64,7 +64,8 @@ PythonHttpServer::PythonHttpServer(const std::string& dir) {
     m_pid = -1;
     return;
   }
-  for (int i = 0; i < 500 && !Accepts(m_port); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (int i = 0; i < 500 && !Accepts(m_port); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   m_bUp = Accepts(m_port);
 }
 

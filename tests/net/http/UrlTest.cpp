@@ -90,8 +90,8 @@ TEST(UrlTest, RelativePaths) {
     const char* path;
     const char* cleaned;
   };
-  const Case cleaning[] = {{"./a.html", "a.html"},       {"../../a", "../../a"}, {"/a/b/../c", "/a/c"},
-                           {"dir/.", "dir/"},            {"sub/../x", "x"},      {"/a/./b/./", "/a/b/"},
+  const Case cleaning[] = {{"./a.html", "a.html"},    {"../../a", "../../a"}, {"/a/b/../c", "/a/c"},
+                           {"dir/.", "dir/"},         {"sub/../x", "x"},      {"/a/./b/./", "/a/b/"},
                            {"/x/y/z/../../w", "/x/w"}};
   for (const Case& c : cleaning) {
     CString out;
@@ -132,7 +132,10 @@ TEST(UrlTest, TextHelpers) {
     const char* out;
   };
   for (const Decode& d : {Decode{"a%20b", "a b"}, Decode{"%2F", "/"}, Decode{"%zz1", "zz1"},
-                          Decode{"%%41", "%4" "1"}, Decode{"end%", "end%"}, Decode{"x%4", "x%4"}}) {
+                          Decode{"%%41",
+                                 "%4"
+                                 "1"},
+                          Decode{"end%", "end%"}, Decode{"x%4", "x%4"}}) {
     PercentDecode(d.in, out);
     EXPECT_EQ(out, d.out) << d.in;
   }
@@ -158,12 +161,18 @@ TEST(WebUtilTest, Colours) {
     const char* text;
     COLORREF colour;
   };
-  const Case cases[] = {{" Red", RGB(255, 0, 0)},   {"red ", RGB(0, 0, 0xED)},  // no name: its hex digits "0ed"
-                        {"#0000FF", RGB(0, 0, 255)}, {"#f", 0},
-                        {"zz", 0},                   {"#ff8000", RGB(255, 128, 0)},
-                        {"#fff", RGB(0, 0, 255)},    {"#12345678", RGB(0x34, 0x56, 0x78)},
-                        {"", 0},                     {"Silver", RGB(192, 192, 192)},
-                        {"aqua", RGB(0, 255, 255)},  {"yellow", RGB(255, 255, 0)}};
+  const Case cases[] = {{" Red", RGB(255, 0, 0)},
+                        {"red ", RGB(0, 0, 0xED)},  // no name: its hex digits "0ed"
+                        {"#0000FF", RGB(0, 0, 255)},
+                        {"#f", 0},
+                        {"zz", 0},
+                        {"#ff8000", RGB(255, 128, 0)},
+                        {"#fff", RGB(0, 0, 255)},
+                        {"#12345678", RGB(0x34, 0x56, 0x78)},
+                        {"", 0},
+                        {"Silver", RGB(192, 192, 192)},
+                        {"aqua", RGB(0, 255, 255)},
+                        {"yellow", RGB(255, 255, 0)}};
   for (const Case& c : cases) EXPECT_EQ(ParseColor(c.text), c.colour) << c.text;
   EXPECT_EQ(ParseRgbText("1,2,3"), RGB(1, 2, 3));
   EXPECT_EQ(ParseRgbText("257,2"), RGB(1, 2, 0));
@@ -215,13 +224,13 @@ TEST(WebUtilTest, HttpDates) {
     DWORD seconds;
   };
   const Case cases[] = {
-      {"Mon, 02 Feb 1998 10:05:09 GMT", 886413909},      // RFC 1123
-      {"Monday, 02-Feb-98 10:05:09 GMT", 886413909},     // RFC 850
-      {"Mon, 02-Feb-1998 10:05:09 GMT", 886413909},      // four-digit year with dashes
-      {"Mon Feb  2 10:05:09 1998", 886413909},           // asctime
-      {"Wed, 01-Jan-03 00:00:00 GMT", 1041379200},       // 03 is 2003
+      {"Mon, 02 Feb 1998 10:05:09 GMT", 886413909},   // RFC 1123
+      {"Monday, 02-Feb-98 10:05:09 GMT", 886413909},  // RFC 850
+      {"Mon, 02-Feb-1998 10:05:09 GMT", 886413909},   // four-digit year with dashes
+      {"Mon Feb  2 10:05:09 1998", 886413909},        // asctime
+      {"Wed, 01-Jan-03 00:00:00 GMT", 1041379200},    // 03 is 2003
       {"Fri, 31 Dec 2099 23:59:59 GMT", 4102444799u},
-      {"Thu, 01 Jan 1970 00:00:00 GMT", 2},              // past: expired, not a session
+      {"Thu, 01 Jan 1970 00:00:00 GMT", 2},  // past: expired, not a session
       {"Sun, 01 Jan 2200 00:00:00 GMT", 0xFFFFFFFFu},
       {"Wed, 31 Feb 2001 00:00:00 GMT", 0},
       {"tomorrow", 0},
@@ -276,7 +285,7 @@ TEST(WebUtilTest, PaletteIsTheColourCube) {
   PALETTEENTRY entries[216];
   ASSERT_EQ(palette.GetPaletteEntries(0, 216, entries), 216u);
   EXPECT_EQ(entries[0].peRed + entries[0].peGreen + entries[0].peBlue, 0);
-  EXPECT_EQ(entries[43].peRed, 51);    // 43 = 1*36 + 1*6 + 1
+  EXPECT_EQ(entries[43].peRed, 51);  // 43 = 1*36 + 1*6 + 1
   EXPECT_EQ(entries[43].peGreen, 51);
   EXPECT_EQ(entries[43].peBlue, 51);
   EXPECT_EQ(entries[215].peRed, 255);

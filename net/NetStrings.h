@@ -1,6 +1,7 @@
 #pragma once
 // The string-table ids of the network layer's texts (resources/strings/net.txt,
-// login.txt, pop3.txt, smtp.txt and ftpclient.txt), each named once. The socket client's
+// login.txt, pop3.txt, smtp.txt, ftpclient.txt and http.txt), each named once. The
+// socket client's
 // Winsock error texts (2531-2582) are looked up by error code in
 // net/Client.cpp.
 
@@ -58,4 +59,25 @@ enum : UINT {
   IDS_FTP_CANNOT_SAVE_DOWNLOAD = 23205,
   IDS_FTP_LISTING_TOO_LARGE = 23206,
   IDS_FTP_LINE_BREAK_IN_COMMAND = 23207,
+
+  // The HTTP client and the web helpers.
+  IDS_HTTP_CONNECTING = 2027,
+  IDS_HTTP_CONNECTED = 2340,
+  IDS_HTTP_CANNOT_CONNECT = 2341,
+  IDS_HTTP_WAITING = 2368,
+  IDS_HTTP_CONNECTING_TO = 23400,
+  IDS_HTTP_STATUS_400 = 23401,
+  IDS_HTTP_STATUS_402 = 23402,
+  IDS_HTTP_STATUS_403 = 23403,
+  IDS_HTTP_STATUS_404 = 23404,
+  IDS_HTTP_STATUS_405 = 23405,
+  IDS_HTTP_STATUS_406 = 23406,
+  IDS_HTTP_STATUS_408 = 23408,
+  IDS_HTTP_STATUS_500 = 23409,
+  IDS_HTTP_STATUS_501 = 23410,
+  IDS_HTTP_TOO_MANY_REDIRECTS = 23411,
+  IDS_HTTP_CUT_SHORT = 23412,
+  IDS_HTTP_HEADER_TOO_LONG = 23413,
+  IDS_HTTP_CANNOT_WRITE = 23414,
+  IDS_WEB_CANNOT_LAUNCH = 23415,
 };

@@ -72,6 +72,8 @@ void CWnd::operator delete(CWnd* p, std::destroying_delete_t) {
   ::operator delete(block);
 }
 
+BOOL CWnd::IsDeletePending() const { return m_pImpl && m_pImpl->m_bPendingDelete; }
+
 void* CWnd::operator new(std::size_t n) { return ::operator new(n); }
 
 void CWnd::operator delete(void* p) { ::operator delete(p); }

@@ -371,6 +371,10 @@ class CWnd : public CCmdTarget {
   void operator delete(CWnd* p, std::destroying_delete_t);
   void operator delete(void* p);
   void* operator new(std::size_t n);
+  // TRUE once the object was deleted from inside one of its own handlers: it
+  // takes no more messages and is freed when that handler returns. Code that
+  // runs on after sending a notification checks it before touching anything.
+  BOOL IsDeletePending() const;
 
   // Creation. The class name picks the window's kind (a control class such
   // as "EDIT", or a plain window for null and unknown names). A window whose

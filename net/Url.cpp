@@ -1,0 +1,333 @@
+#include "net/Url.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
+
+int HexValue(char ch) {
+  if (ch >= '0' && ch <= '9') return ch - '0';
+  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+  return -1;
+}
+
+char Lower(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; }
+
+bool EqualNoCase(const char* a, const char* b) { return CString(a).CompareNoCase(b) == 0; }
+
+// Both absent, or both present and equal.
+bool SameText(const CUrlText& a, const CUrlText& b, bool bNoCase) {
+  if (a.IsSet() != b.IsSet()) return false;
+  if (!a.IsSet()) return true;
+  return bNoCase ? a.Str().CompareNoCase(b.Str()) == 0 : a.Str() == b.Str();
+}
+
+// Splits "host:port" at a colon followed by a digit. FALSE for a port that
+// does not fit 16 bits.
+bool TakeHostAndPort(const std::string& text, CUrl* pUrl) {
+  size_t colon = text.find(':');
+  if (colon != std::string::npos && colon + 1 < text.size() && IsDigit(text[colon + 1])) {
+    long port = 0;
+    for (size_t i = colon + 1; i < text.size() && IsDigit(text[i]); ++i) {
+      port = port * 10 + (text[i] - '0');
+      if (port > 65535) return false;
+    }
+    pUrl->port = static_cast<int>(port);
+    pUrl->host = text.substr(0, colon).c_str();
+  } else {
+    pUrl->host = text.c_str();
+  }
+  return true;
+}
+
+}  // namespace
+
+// CUrl ----------------------------------------------------------------------
+
+CUrl::CUrl(const CUrl& other) { *this = other; }
+
+CUrl& CUrl::operator=(const CUrl& other) {
+  if (this != &other) Set(other.scheme, other.host, other.path, other.anchor, other.port, other.extra);
+  return *this;
+}
+
+void CUrl::Clear() {
+  scheme.Reset();
+  path.Reset();
+  host.Reset();
+  anchor.Reset();
+  port = 0;
+  defaultPort = 0;
+}
+
+void CUrl::Free() {
+  scheme.Reset();
+  path.Reset();
+  host.Reset();
+  anchor.Reset();
+  extra.Empty();
+}
+
+void CUrl::Set(const char* pszScheme, const char* pszHost, const char* pszPath, const char* pszAnchor,
+               int nPort, const char* pszExtra) {
+  // The arguments may be this URL's own texts: copy them first.
+  CUrlText newScheme(pszScheme), newHost(pszHost), newPath(pszPath), newAnchor(pszAnchor);
+  CString newExtra(pszExtra);
+  Free();
+  Clear();
+  scheme = newScheme;
+  host = newHost;
+  path = newPath;
+  anchor = newAnchor;
+  extra = newExtra;
+  if (scheme) defaultPort = DefaultPortOfScheme(scheme);
+  port = nPort != 0 ? nPort : defaultPort;
+}
+
+void CUrl::GetText(CString& out) const {
+  out = scheme.Str();
+  out += "://";
+  out += host.Str();
+  if (port != defaultPort) {
+    CString number;
+    number.Format(":%d", port);
+    out += number;
+  }
+  if (path.Str()[0] != '/') out += '/';
+  out += path.Str();
+}
+
+void CUrl::GetTextWithAnchor(CString& out) const {
+  GetText(out);
+  if (anchor) {
+    out += '#';
+    out += anchor.Str();
+  }
+}
+
+BOOL CUrl::Compare(const CUrl& other) const {
+  if (scheme.IsSet() != other.scheme.IsSet() || host.IsSet() != other.host.IsSet() ||
+      path.IsSet() != other.path.IsSet())
+    return FALSE;
+  if (extra.IsEmpty() != other.extra.IsEmpty()) return FALSE;
+  if (port != other.port) return FALSE;
+  if (!SameText(path, other.path, false) || !SameText(scheme, other.scheme, true) ||
+      !SameText(host, other.host, false))
+    return FALSE;
+  return extra == other.extra;
+}
+
+BOOL CUrl::CompareWithAnchor(const CUrl& other) const {
+  return Compare(other) && SameText(anchor, other.anchor, false);
+}
+
+// Parsing -------------------------------------------------------------------
+
+int DefaultPortOfScheme(const char* pszScheme) {
+  if (!pszScheme) return 0;
+  if (EqualNoCase(pszScheme, "http")) return 80;
+  if (EqualNoCase(pszScheme, "ftp")) return 21;
+  if (EqualNoCase(pszScheme, "gopher")) return 70;
+  return 0;
+}
+
+BOOL ParseUrl(const char* pszText, CUrl* pUrl) {
+  pUrl->Free();
+  pUrl->Clear();
+  if (!pszText) return TRUE;
+  std::string s(pszText);
+  size_t pos = 0;
+  bool bHost = false;
+  size_t colon = s.find(':');
+  if (!s.empty() && s[0] != '/' && colon != std::string::npos && s.find_first_of("/?.,%#+=&;") >= colon) {
+    pUrl->scheme = s.substr(0, colon).c_str();
+    size_t rest = colon + 1;
+    if (rest == s.size() || s[rest] == '.') return FALSE;
+    if (s.compare(rest, 2, "//") == 0) {
+      size_t start = rest + 2;
+      size_t slash = s.find('/', start);
+      std::string hostText = s.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+      if (hostText.empty()) return FALSE;
+      if (!TakeHostAndPort(hostText, pUrl)) return FALSE;
+      if (slash == std::string::npos) {
+        // Everything after "//" is the host, "#" and "?" included.
+        pUrl->path = "/";
+        if (pUrl->port == 0) pUrl->port = pUrl->defaultPort = DefaultPortOfScheme(pUrl->scheme);
+        return TRUE;
+      }
+      pos = slash + 1;
+      bHost = true;
+    } else if (EqualNoCase(pUrl->scheme, "mailto")) {
+      pUrl->path = "/";
+      pUrl->host = s.substr(rest).c_str();
+      return TRUE;
+    } else {
+      pos = rest;
+    }
+  }
+  size_t hash = s.find('#', pos);
+  if (hash != std::string::npos) {
+    if (hash + 1 < s.size()) pUrl->anchor = s.substr(hash + 1).c_str();
+    s.resize(hash);
+  }
+  if (pos < s.size()) {
+    std::string path = s.substr(pos);
+    if (bHost && path[0] != '/') path.insert(0, 1, '/');
+    pUrl->path = path.c_str();
+  } else if (bHost) {
+    pUrl->path = "/";
+  }
+  if (pUrl->path && pUrl->scheme && EqualNoCase(pUrl->scheme, "gopher")) {
+    CString decoded;
+    PercentDecode(pUrl->path, decoded);
+    pUrl->path = decoded;
+  }
+  if (pUrl->port == 0 && pUrl->scheme) pUrl->port = pUrl->defaultPort = DefaultPortOfScheme(pUrl->scheme);
+  return TRUE;
+}
+
+void SchemeForHost(const char* pszHost, CString& out) {
+  if (!pszHost) {
+    out.Empty();
+  } else if (std::strncmp(pszHost, "ftp", 3) == 0) {
+    out = "ftp";
+  } else if (std::strncmp(pszHost, "gop", 3) == 0) {
+    out = "gopher";
+  } else {
+    out = "http";
+  }
+}
+
+// Relative paths ------------------------------------------------------------
+
+BOOL RemoveDotSegments(const char* pszPath, CString& result) {
+  std::string in(pszPath ? pszPath : "");
+  std::string out;
+  size_t i = 0;
+  while (i < in.size()) {
+    if (in.compare(i, 3, "../") == 0) {
+      if (out.size() >= 2 && out[out.size() - 2] != '.') {
+        // Back to the "/" before the last segment. Without one the segment
+        // was the first: it goes, with the "/" that would follow it.
+        size_t cut = out.rfind('/', out.size() - 2);
+        if (cut == std::string::npos) {
+          out.clear();
+          i += 3;
+          continue;
+        }
+        out.resize(cut);
+      } else {
+        out += "..";
+      }
+      out += '/';
+      i += 3;
+    } else if (in.compare(i, 2, "./") == 0) {
+      i += 2;
+    } else if (in[i] == '.' && i + 1 == in.size()) {
+      ++i;
+    } else {
+      out += in[i++];
+    }
+  }
+  result = out.c_str();
+  return TRUE;
+}
+
+BOOL MergeRelativePath(const char* pszBase, const char* pszRelative, CString& result) {
+  std::string rel(pszRelative ? pszRelative : "");
+  std::string base(pszBase ? pszBase : "");
+  if (rel.size() > 2 && rel.compare(0, 3, "/..") == 0) rel.erase(0, 1);
+  if (!rel.empty() && rel[0] == '/') return FALSE;
+  if (rel.empty()) {
+    result = base.c_str();
+    return TRUE;
+  }
+  // Drop the page's own name.
+  size_t before = base.size();
+  size_t slash = base.rfind('/');
+  base.resize(slash == std::string::npos ? 0 : slash);
+  if (base.empty() && before <= 1) base.assign(1, '/');
+  while (rel.size() >= 2 && rel[0] == '.' && rel[1] == '.') {
+    rel.erase(0, rel.size() >= 3 ? 3 : 2);
+    if (base.size() >= 2) {
+      size_t up = base.rfind('/', base.size() - 2);
+      if (up != std::string::npos) base.resize(up);
+    }
+  }
+  if (base.empty() || base.back() != '/') base += '/';
+  if (!rel.empty() && rel[0] == '/') rel.erase(0, 1);
+  result = (base + rel).c_str();
+  return TRUE;
+}
+
+// Encodings -----------------------------------------------------------------
+
+void PercentDecode(const char* pszText, CString& out) {
+  std::string in(pszText ? pszText : "");
+  std::string decoded;
+  decoded.reserve(in.size());
+  for (size_t i = 0; i < in.size(); ++i) {
+    // A "%" without two characters after it stays as it is.
+    if (in[i] != '%' || i + 2 >= in.size()) {
+      decoded += in[i];
+      continue;
+    }
+    int hi = HexValue(in[i + 1]), lo = HexValue(in[i + 2]);
+    if (hi >= 0 && lo >= 0) {
+      decoded += static_cast<char>(hi * 16 + lo);
+    } else {
+      // Not an escape: the "%" goes, the two characters stay as they are.
+      decoded += in[i + 1];
+      decoded += in[i + 2];
+    }
+    i += 2;
+  }
+  out = CString(decoded);
+}
+
+void UrlEncode(const char* pszText, CString& result) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(pszText ? pszText : ""); *p; ++p) {
+    unsigned char ch = *p;
+    if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || IsDigit(static_cast<char>(ch))) {
+      out += static_cast<char>(ch);
+    } else if (ch == ' ') {
+      out += '+';
+    } else if (ch < 32 || ch >= 128 || std::strchr("%=&+?:#/;", ch)) {
+      out += '%';
+      out += kHex[ch >> 4];
+      out += kHex[ch & 15];
+    } else {
+      out += static_cast<char>(ch);
+    }
+  }
+  result = out.c_str();
+}
+
+char* StripQuotes(char* pszText) {
+  if (!pszText) return pszText;
+  char* p = pszText;
+  while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
+  if (*p != '"') return pszText;
+  char* last = std::strrchr(p + 1, '"');
+  if (last) {
+    *last = '\0';
+    return p + 1;
+  }
+  return *pszText == '"' ? pszText + 1 : pszText;
+}
+
+const char* FindNoCase(const char* pszText, const char* pszWord) {
+  if (!pszText || !pszWord) return nullptr;
+  size_t n = std::strlen(pszWord);
+  for (const char* p = pszText;; ++p) {
+    size_t i = 0;
+    while (i < n && p[i] && Lower(p[i]) == Lower(pszWord[i])) ++i;
+    if (i == n) return p;
+    if (!*p) return nullptr;
+  }
+}

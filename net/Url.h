@@ -1,0 +1,124 @@
+#pragma once
+// CUrl, the parsed address every web request carries, and the text helpers
+// that go with addresses: parsing and printing, relative resolution,
+// %XX decoding, form encoding, quote stripping and a case-blind search.
+//
+// A part of a URL may be absent ("none"), which is not the same as empty:
+// CUrlText converts to a null pointer when absent, so `if (url.host)` tests
+// for a host.
+
+#include "platform/core/String.h"
+#include "platform/core/WinTypes.h"
+
+// One text of a URL that may be absent.
+class CUrlText {
+ public:
+  CUrlText() = default;
+  CUrlText(const char* psz) { Set(psz); }
+  CUrlText& operator=(const char* psz) {
+    Set(psz);
+    return *this;
+  }
+  CUrlText& operator=(const CString& s) {
+    Set(s.c_str());
+    return *this;
+  }
+  // Null makes the text absent.
+  void Set(const char* psz) {
+    m_bSet = psz != nullptr;
+    m_s = psz ? psz : "";
+  }
+  void Reset() {
+    m_bSet = false;
+    m_s.Empty();
+  }
+  BOOL IsSet() const { return m_bSet; }
+  // Null when absent.
+  operator const char*() const { return m_bSet ? m_s.c_str() : nullptr; }
+  // The text; empty when absent.
+  const CString& Str() const { return m_s; }
+  int GetLength() const { return m_s.GetLength(); }
+
+ private:
+  CString m_s;
+  bool m_bSet = false;
+};
+
+class CUrl {
+ public:
+  CUrl() = default;
+  // Copies are CUrl::Set with the other's parts and extra text, so the
+  // default port is always recorded in a copy.
+  CUrl(const CUrl& other);
+  CUrl& operator=(const CUrl& other);
+
+  // The four texts absent and both ports 0; the extra text stays.
+  void Clear();
+  // The four texts absent and the extra text emptied; the ports stay.
+  void Free();
+  // Frees and clears, then copies each text given (null: absent). A scheme
+  // sets the default port to its scheme's; the port is nPort when not 0,
+  // else the default port.
+  void Set(const char* pszScheme, const char* pszHost, const char* pszPath, const char* pszAnchor, int nPort,
+           const char* pszExtra);
+
+  // scheme "://" host [":" port when it differs from the default port]
+  // ["/" when the path does not begin with one] path.
+  void GetText(CString& out) const;
+  CString GetText() const {
+    CString s;
+    GetText(s);
+    return s;
+  }
+  // GetText, then "#" and the anchor when there is one.
+  void GetTextWithAnchor(CString& out) const;
+
+  // Equal scheme (without regard to case), host and path (exact), port and
+  // extra text; absent parts must be absent in both.
+  BOOL Compare(const CUrl& other) const;
+  // Compare, and the anchors too.
+  BOOL CompareWithAnchor(const CUrl& other) const;
+
+  CUrlText scheme;  // as written, case kept
+  CUrlText path;    // with a host it begins with "/"
+  CUrlText host;    // for mailto: the address
+  CUrlText anchor;  // the fragment without "#"; absent when empty
+  int port = 0;
+  int defaultPort = 0;  // the scheme's default port when it was recorded
+  CString extra;        // form data of a POST: compared, never printed
+};
+
+// 80 for http, 21 for ftp, 70 for gopher (without regard to case), else 0.
+int DefaultPortOfScheme(const char* pszScheme);
+
+// Parses text into *pUrl (freed and cleared first). TRUE on success; FALSE
+// for a scheme with nothing or a "." after its colon, a "//" without a host,
+// or a port above 65535 (the URL may then hold the parts found so far).
+BOOL ParseUrl(const char* pszText, CUrl* pUrl);
+
+// A scheme for an address typed without one: "ftp" for a host beginning
+// "ftp", "gopher" for "gop", else "http" (case matters); empty for none.
+void SchemeForHost(const char* pszHost, CString& out);
+
+// Drops "./" and a final ".", and "../" with the segment before it; a
+// leading run of "../" stays for MergeRelativePath. TRUE.
+BOOL RemoveDotSegments(const char* pszPath, CString& result);
+// Resolves a relative path against the path of the page: FALSE (no result)
+// when the relative path is absolute, which the caller then uses as it is.
+BOOL MergeRelativePath(const char* pszBase, const char* pszRelative, CString& result);
+
+// %XX decoding: a "%" with two hexadecimal digits becomes that byte; a "%"
+// before anything else is dropped and what follows is copied.
+void PercentDecode(const char* pszText, CString& out);
+// application/x-www-form-urlencoded: letters and digits stay, a blank is
+// "+", the bytes % = & + ? : # / ; and every control and 8-bit byte become
+// %xx (lower case); the rest stays.
+void UrlEncode(const char* pszText, CString& result);
+
+// For arguments that arrive quoted: the text between the first and the last
+// double quote (the text is cut at the last), or the text unchanged when it
+// does not begin (after white space) with a quote.
+char* StripQuotes(char* pszText);
+// The first place where word occurs in text, ASCII letters compared without
+// regard to case; null when it does not.
+const char* FindNoCase(const char* pszText, const char* pszWord);

@@ -1,0 +1,128 @@
+#include "net/WebRequest.h"
+
+#include <string>
+
+#include "mail/store/Codec.h"
+#include "net/WebUtil.h"
+#include "platform/gdi/CommonDialogs.h"
+
+CWebRequest& CWebRequest::operator=(const CWebRequest& other) {
+  if (this != &other) {
+    Clear();
+    Assign(other);
+  }
+  return *this;
+}
+
+void CWebRequest::Clear() {
+  url.Free();
+  url.Clear();
+  contentType.Empty();
+  extensions.RemoveAll();
+  saveFile.Empty();
+  helperPath.Empty();
+  postData.Empty();
+  postContentType.Empty();
+  method.Empty();
+  referer.Empty();
+  credentials.Empty();
+  realm.Empty();
+  progressServer.Empty();
+  flags = 0;
+  itemType = 666;
+  noCache = 0;
+  showProgress = 1;
+  progressId = 0;
+  redirectCount = 0;
+}
+
+void CWebRequest::Assign(const CWebRequest& other) {
+  url = other.url;
+  contentType = other.contentType;
+  extensions.Copy(other.extensions);
+  saveFile = other.saveFile;
+  helperPath = other.helperPath;
+  postData = other.postData;
+  postContentType = other.postContentType;
+  method = other.method;
+  referer = other.referer;
+  credentials = other.credentials;
+  realm = other.realm;
+  flags = other.flags;
+  showProgress = other.showProgress;
+  progressId = other.progressId;
+  progressServer = other.progressServer;
+  targetView = other.targetView;
+  handlerWindow = other.handlerWindow;
+  itemType = other.itemType;
+  noCache = other.noCache;
+  redirectCount = other.redirectCount;
+}
+
+BOOL CWebRequest::IsEmpty() const { return !url.scheme && !url.path && !url.host; }
+
+BOOL CWebRequest::GetUrlText(CString& out) const {
+  if (!url.scheme || !url.host || !url.path) {
+    out.Empty();
+    return FALSE;
+  }
+  url.GetTextWithAnchor(out);
+  return TRUE;
+}
+
+BOOL CWebRequest::GetKeyText(CString& out, int nSize) const {
+  if (!GetUrlText(out)) return FALSE;
+  int room = nSize - out.GetLength() - 2;
+  if (url.extra.GetLength() > room) {
+    if (room > 0) out += url.extra.Left(room);
+  } else {
+    out += url.extra;
+  }
+  return TRUE;
+}
+
+void CWebRequest::GetCredentialsKey(CString& out) const {
+  CString scheme = url.scheme.Str(), host = url.host.Str();
+  scheme.MakeLower();
+  host.MakeLower();
+  out.Format("%s://%s:%d %s", scheme.c_str(), host.c_str(), url.port, realm.c_str());
+}
+
+CString Base64Text(const void* pData, size_t nCount) {
+  CBase64Encoder encoder(0);
+  std::string out;
+  encoder.Encode(pData, nCount, out);
+  encoder.Finish(out);
+  return CString(out);
+}
+
+CString EncodeCredentials(const char* pszUser, const char* pszPassword) {
+  std::string text = std::string(pszUser ? pszUser : "") + ":" + (pszPassword ? pszPassword : "");
+  return Base64Text(text.data(), text.size());
+}
+
+BOOL SaveAsDialog(const char* pszUrlPath, CString& fileName, const char* pszDefaultExtension) {
+  CString name, ext, filter = "All Files (*.*)|*.*||";
+  if (pszUrlPath) {
+    name = pszUrlPath;
+    int slash = name.ReverseFind('/');
+    if (slash >= 0) name = name.Mid(slash + 1);
+    int query = name.Find('?');
+    if (query >= 0) name = name.Left(query);
+    if (name.GetLength() > 259) name = name.Left(259);
+    int dot = name.ReverseFind('.');
+    if (dot >= 0) ext = name.Mid(dot + 1);
+    CString known;
+    if (!ext.IsEmpty()) FileFilterForExtension(ext, known);
+    if (!known.IsEmpty()) filter = known + "All Files (*.*)|*.*||";
+  }
+  CFileDialog dialog(FALSE, pszDefaultExtension, name, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter);
+  dialog.m_ofn.lpstrTitle = "Save File";
+  if (dialog.DoModal() != IDOK) return FALSE;
+  CString path = dialog.GetPathName();
+  if (path.IsEmpty()) return FALSE;
+  int slash = path.ReverseFind('/');
+  if (!ext.IsEmpty() && path.Mid(slash + 1).Find('.') < 0) path += "." + ext;
+  fileName = path;
+  return TRUE;
+}

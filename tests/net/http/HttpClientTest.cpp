@@ -1,0 +1,571 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "net/Url.h"
+#include "net/WebRequest.h"
+#include "net/WebUtil.h"
+#include "tests/net/http/HttpTest.h"
+
+using httptest::HttpTest;
+using httptest::ReadRequest;
+using testsupport::Printable;
+using testsupport::PumpFor;
+using testsupport::PumpUntil;
+using testsupport::ReadFileBytes;
+using testsupport::ScriptedServer;
+using testsupport::WriteFileBytes;
+
+namespace {
+
+const char kAccept[] =
+    "Accept: image/gif\r\nAccept: image/jpeg\r\nAccept: image/x-xbitmap\r\nAccept: */*\r\n";
+
+// A server that answers one request with reply and closes.
+std::shared_ptr<std::string> Answer(ScriptedServer& server, const std::string& reply) {
+  auto request = std::make_shared<std::string>();
+  server.Do(ReadRequest(request)).Send(reply).Close();
+  return request;
+}
+
+using HttpClientTest = HttpTest;
+
+TEST_F(HttpClientTest, RequestGoesOutWithItsHeadersInOrder) {
+  ScriptedServer server;
+  auto request = Answer(server, "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\nok");
+  server.Start();
+  GetCookieStore().SetCookie("a", "1", COOKIE_SESSION, "127.0.0.1", "/", 0);
+  GetCookieStore().SetCookie("b", "2", COOKIE_SESSION, "127.0.0.1", "/dir", 0);
+  GetCookieStore().SetCookie("c", "3", COOKIE_SESSION, "127.0.0.1", "/other", 0);
+  auto client = MakeClient("/dir/page.html?x=1", server.Port());
+  client->request.method = "POST";
+  client->request.postData = "a=1&b=2";
+  client->request.postContentType = "application/x-www-form-urlencoded";
+  client->request.credentials = "am9lOnB3";
+  client->request.referer = "http://127.0.0.1/start page.html";
+  client->ifModifiedSince = 1;
+  FormatHttpDate(886413909, client->ifModifiedSinceDate);
+  ASSERT_TRUE(Run(*client, server.Port()));
+  EXPECT_TRUE(server.Finish()) << server.Report();
+  EXPECT_EQ(Printable(*request), Printable(std::string("POST /dir/page.html?x=1 HTTP/1.0\r\n") + kAccept +
+                                           "Cookie: b=2; a=1\r\n"
+                                           "Authorization: Basic am9lOnB3\r\n"
+                                           "Referer: http://127.0.0.1/start%20page.html\r\n"
+                                           "User-Agent: Wendaro/4.0\r\n"
+                                           "If-Modified-Since: Mon, 02 Feb 1998 10:05:09 GMT\r\n"
+                                           "Content-Type: application/x-www-form-urlencoded\r\n"
+                                           "Content-Length: 7\r\n\r\na=1&b=2"));
+  EXPECT_EQ(owner.Reports(), "CONNECTED DATA LOAD_DONE");
+  EXPECT_EQ(owner.body, "ok");
+  EXPECT_EQ(status.texts.front(), "Connecting to 127.0.0.1...");
+  EXPECT_NE(
+      std::find(status.texts.begin(), status.texts.end(), "Connected to server.  Waiting for response..."),
+      status.texts.end());
+}
+
+TEST_F(HttpClientTest, FormDataWithGetAndAnAddressWithBlanksSendNoBodyAndOneRequestLine) {
+  ScriptedServer server;
+  auto request = Answer(server, "HTTP/1.0 200 OK\r\n\r\n");
+  server.Start();
+  auto client = MakeClient("/a b\r\nX: y", server.Port());
+  client->request.method = "GET\r\nEvil: 1";
+  client->request.postData = "a=1";
+  ASSERT_TRUE(Run(*client, server.Port()));
+  EXPECT_TRUE(server.Finish()) << server.Report();
+  EXPECT_EQ(Printable(*request), Printable(std::string("GET /a%20b%0D%0AX:%20y HTTP/1.0\r\n") + kAccept +
+                                           "User-Agent: Wendaro/4.0\r\n\r\n"));
+}
+
+TEST_F(HttpClientTest, ReplyWithoutStatusLineIsAllBodyAsHtml) {
+  ScriptedServer server;
+  Answer(server, "<html><body>Just text\r\nHTTP/1.0 200 OK</body></html>\n");
+  server.Start();
+  auto client = MakeClient("/", server.Port());
+  ASSERT_TRUE(Run(*client, server.Port()));
+  EXPECT_EQ(owner.Reports(), "CONNECTED DATA LOAD_DONE");
+  EXPECT_EQ(owner.body, "<html><body>Just text\r\nHTTP/1.0 200 OK</body></html>\n");
+  EXPECT_EQ(client->headerless, 1);
+  EXPECT_EQ(client->contentType, "text/html");
+  EXPECT_TRUE(server.Finish()) << server.Report();
+}
+
+TEST_F(HttpClientTest, CookieOfOneReplyGoesWithTheNextRequest) {
+  ScriptedServer server;
+  auto first = Answer(server,
+                      "HTTP/1.0 200 OK\r\n"
+                      "Set-Cookie: sid=abc; path=/\r\n"
+                      "set-cookie: gone=1; expires=Thu, 01 Jan 1970 00:00:00 GMT\r\n"
+                      "Set-Cookie: later=2; path=/; expires=Fri, 31 Dec 2099 23:59:59 GMT\r\n"
+                      "Set-Cookie: elsewhere=3; domain=.example.com\r\n"
+                      "Content-Type: text/html\r\n\r\nhello");
+  auto second = Answer(server, "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\nagain");
+  server.Start();
+  auto client = MakeClient("/login", server.Port());
+  ASSERT_TRUE(Run(*client, server.Port()));
+  EXPECT_EQ(owner.Reports(), "CONNECTED DATA LOAD_DONE");
+  owner.messages.clear();
+  auto next = MakeClient("/home", server.Port());
+  ASSERT_TRUE(Run(*next, server.Port()));
+  EXPECT_EQ(owner.Reports(), "CONNECTED DATA LOAD_DONE");
+  EXPECT_TRUE(server.Finish()) << server.Report();
+  EXPECT_EQ(first->find("Cookie:"), std::string::npos);
+  EXPECT_NE(second->find("\r\nCookie: later=2; sid=abc\r\n"), std::string::npos) << Printable(*second);
+  CObList* list = GetCookieStore().Lookup("127.0.0.1");
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->GetCount(), 2);
+  EXPECT_EQ(GetCookieStore().GetCount(), 1) << "a domain the host is not in is refused";
+}
+
+TEST_F(HttpClientTest, PostAnsweredWithARedirectIsFetchedAgainWithGet) {
+  ScriptedServer server;
+  auto first =
+      Answer(server, "HTTP/1.0 302 Found\r\nLocation:  /done?ok=1; x\r\nContent-Type: text/html\r\n\r\n");
+  auto second = Answer(server, "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\ndone");
+  server.Start();
+  auto client = MakeClient("/form/submit", server.Port());
+  client->request.method = "POST";
+  client->request.postData = "name=joe";
+  client->request.postContentType = "application/x-www-form-urlencoded";
+  ASSERT_TRUE(Run(*client, server.Port()));
+  EXPECT_EQ(owner.Reports(), "CONNECTED REDIRECT");
+  EXPECT_EQ(client->request.method, "GET");
+  EXPECT_EQ(client->request.url.GetText(),
+            CString(("http://127.0.0.1:" + std::to_string(server.Port()) + "/done?ok=1").c_str()));
+  EXPECT_EQ(client->request.redirectCount, 1);
+  owner.messages.clear();
+  auto next = std::make_unique<CHttpClient>(&owner, &status);
+  next->request = client->request;
+  ASSERT_TRUE(Run(*next, server.Port()));
+  EXPECT_EQ(owner.Reports(), "CONNECTED DATA LOAD_DONE");
+  EXPECT_TRUE(server.Finish()) << server.Report();
+  EXPECT_EQ(first->rfind("POST /form/submit HTTP/1.0\r\n", 0), 0u);
+  EXPECT_EQ(Printable(*second), Printable(std::string("GET /done?ok=1 HTTP/1.0\r\n") + kAccept +
+                                          "User-Agent: Wendaro/4.0\r\n\r\n"));
+}
+
+TEST_F(HttpClientTest, NotModifiedSendsTheViewToItsCache) {
+  ScriptedServer server;
+  auto request = Answer(server, "HTTP/1.0 304 Not Modified\r\n\r\n");
+  server.Start();
+  auto client = MakeClient("/page.html", server.Port());
+  client->ifModifiedSince = 1;
+  client->ifModifiedSinceDate = "Mon, 02 Feb 1998 10:05:09 GMT";
+  ASSERT_TRUE(Run(*client, server.Port()));
+  EXPECT_EQ(owner.Reports(), "CONNECTED LOAD_FROM_CACHE");
+  EXPECT_NE(request->find("\r\nIf-Modified-Since: Mon, 02 Feb 1998 10:05:09 GMT\r\n"), std::string::npos);
+  EXPECT_TRUE(server.Finish()) << server.Report();
+}
+
+TEST_F(HttpClientTest, ChallengeThenRetryWithCredentials) {
+  ScriptedServer server;
+  Answer(server,
+         "HTTP/1.0 401 Unauthorized\r\nContent-Type: text/html\r\nWWW-Authenticate: Digest x=1\r\n"
+         "WWW-Authenticate: Basic realm=\"Staff only\"\r\n\r\n<p>no</p>");
+  auto second = Answer(server, "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\nwelcome");
+  server.Start();
+  auto client = MakeClient("/private/", server.Port());
+  ASSERT_TRUE(Run(*client, server.Port()));
+  EXPECT_EQ(owner.Reports(), "CONNECTED AUTH_REQUIRED");
+  EXPECT_EQ(client->realm, "\"Staff only\"");
+  EXPECT_EQ(client->request.realm, "\"Staff only\"");
+  CString key;
+  client->request.GetCredentialsKey(key);
+  EXPECT_EQ(key, CString(("http://127.0.0.1:" + std::to_string(server.Port()) + " \"Staff only\"").c_str()));
+  owner.messages.clear();
+  owner.body.clear();
+  auto retry = std::make_unique<CHttpClient>(&owner, &status);
+  retry->request = client->request;
+  retry->request.credentials = EncodeCredentials("joe", "secret");
+  ASSERT_TRUE(Run(*retry, server.Port()));
+  EXPECT_EQ(owner.Reports(), "CONNECTED DATA LOAD_DONE");
+  EXPECT_EQ(owner.body, "welcome");
+  EXPECT_NE(second->find("\r\nAuthorization: Basic am9lOnNlY3JldA==\r\n"), std::string::npos)
+      << Printable(*second);
+  EXPECT_TRUE(server.Finish()) << server.Report();
+}
+
+TEST_F(HttpClientTest, ReplyCutShortIsAFailureAndAnEmptyBodyIsDone) {
+  const std::string half(500, 'h');
+  struct Case {
+    const char* what;
+    std::string reply;
+    const char* reports;
+    size_t body;
+  };
+  const Case cases[] = {
+      {"body shorter than its length",
+       "HTTP/1.0 200 OK\r\nContent-Length: 1000\r\nContent-Type: text/plain\r\n\r\n" + half,
+       "CONNECTED DATA CONNECT_FAILED", 500},
+      {"closed inside the head", "HTTP/1.0 200 OK\r\nContent-Type: te", "CONNECTED CONNECT_FAILED", 0},
+      {"closed after the status line", "HTTP/1.0 200 OK\r\n", "CONNECTED CONNECT_FAILED", 0},
+      {"nothing at all", "", "CONNECTED CONNECT_FAILED", 0},
+      {"closed right after the head", "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n",
+       "CONNECTED LOAD_DONE", 0},
+      {"a length of 0", "HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n", "CONNECTED LOAD_DONE", 0},
+      {"more than its length", "HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n" + half,
+       "CONNECTED DATA LOAD_DONE", 500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    owner.messages.clear();
+    owner.body.clear();
+    status.progress.clear();
+    ScriptedServer server;
+    Answer(server, c.reply);
+    server.Start();
+    auto client = MakeClient("/doc.txt", server.Port());
+    ASSERT_TRUE(Run(*client, server.Port()));
+    EXPECT_EQ(owner.Reports(), c.reports);
+    EXPECT_EQ(owner.body.size(), c.body);
+    client.reset();
+    EXPECT_TRUE(server.Finish()) << server.Report();
+  }
+}
+
+TEST_F(HttpClientTest, ResetByTheServerEndsTheReplyAndItsLengthJudgesIt) {
+  struct Case {
+    const char* head;
+    const char* reports;
+  };
+  const Case cases[] = {
+      {"HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 9000\r\n\r\n",
+       "CONNECTED DATA CONNECT_FAILED"},
+      {"HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n", "CONNECTED DATA LOAD_DONE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.head);
+    owner.messages.clear();
+    ScriptedServer server;
+    auto request = std::make_shared<std::string>();
+    server.Do(ReadRequest(request)).Send(c.head + std::string(3000, 'r')).Delay(100).Abort();
+    server.Start();
+    auto client = MakeClient("/r.txt", server.Port());
+    ASSERT_TRUE(Run(*client, server.Port()));
+    EXPECT_EQ(owner.Reports(), c.reports);
+    client.reset();
+    EXPECT_TRUE(server.Finish()) << server.Report();
+  }
+}
+
+TEST_F(HttpClientTest, TwentyMegabytesInSmallPiecesArriveWhole) {
+  const size_t size = 20 * 1024 * 1024;
+  std::string payload(size, '\0');
+  uint32_t x = 12345;
+  for (size_t i = 0; i < size; ++i) {
+    x = x * 1103515245u + 12345u;
+    payload[i] = static_cast<char>(x >> 24);
+  }
+  ScriptedServer server;
+  server.SetStepTimeout(60000);
+  auto request = std::make_shared<std::string>();
+  server.Do(ReadRequest(request))
+      .Send("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(size) +
+            "\r\n\r\n")
+      .Trickle(payload, 1000, 0)
+      .Close();
+  server.Start();
+  auto client = MakeClient("/big.txt", server.Port());
+  ASSERT_TRUE(Run(*client, server.Port(), 120000));
+  EXPECT_EQ(owner.Reports(), "CONNECTED DATA LOAD_DONE");
+  ASSERT_EQ(owner.body.size(), size);
+  EXPECT_TRUE(owner.body == payload) << "the bytes differ";
+  EXPECT_EQ(client->received, static_cast<long long>(size));
+  ASSERT_GE(status.progress.size(), 2u);
+  EXPECT_EQ(status.progress[status.progress.size() - 2], 100);
+  EXPECT_EQ(status.progress.back(), 0);
+  EXPECT_TRUE(std::is_sorted(status.progress.begin(), status.progress.end() - 1));
+  EXPECT_EQ(status.texts.back(), "/big.txt [100% done]");
+  EXPECT_TRUE(server.Finish(60000)) << server.Report();
+}
+
+TEST_F(HttpClientTest, TenRedirectsAreFollowedAndTheEleventhFails) {
+  ScriptedServer server;
+  Answer(server, "HTTP/1.0 301 Moved\r\nLocation: /b\r\n\r\n");
+  Answer(server, "HTTP/1.0 302 Found\r\nLocation: /c\r\n\r\n");
+  server.Start();
+  auto client = MakeClient("/a", server.Port());
+  client->request.redirectCount = kMaxRedirects - 1;
+  ASSERT_TRUE(Run(*client, server.Port()));
+  EXPECT_EQ(owner.Reports(), "CONNECTED REDIRECT");
+  EXPECT_EQ(client->request.redirectCount, kMaxRedirects);
+  owner.messages.clear();
+  auto next = std::make_unique<CHttpClient>(&owner, &status);
+  next->request = client->request;
+  ASSERT_TRUE(Run(*next, server.Port()));
+  EXPECT_EQ(owner.Reports(), "CONNECTED ERROR");
+  EXPECT_EQ(status.texts.back(), "Too many redirections.");
+  EXPECT_EQ(next->request.url.path.Str(), "/b") << "the address that was asked for stays";
+  next.reset();
+  EXPECT_TRUE(server.Finish()) << server.Report();
+}
+
+TEST_F(HttpClientTest, RedirectKeepsCredentialsOnlyOnTheSameServer) {
+  struct Case {
+    std::string location;
+    const char* address;  // with PORT for the server's port
+    bool keeps;
+  };
+  const Case cases[] = {
+      {"http://elsewhere.example/x", "http://elsewhere.example/x", false},
+      {"http://127.0.0.1:1/x", "http://127.0.0.1:1/x", false},
+      {"//elsewhere.example/y", "http://elsewhere.example/y", false},
+      {"ftp://127.0.0.1:PORT/z", "ftp://127.0.0.1:PORT/z", false},
+      {"HTTP://127.0.0.1:PORT/y", "HTTP://127.0.0.1:PORT/y", true},
+      {"/abs#top", "http://127.0.0.1:PORT/abs#top", true},
+      {"sub/x.html", "http://127.0.0.1:PORT/dir/sub/x.html", true},
+      {"../up.html", "http://127.0.0.1:PORT/up.html", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.location);
+    owner.messages.clear();
+    ScriptedServer server;
+    std::string port = std::to_string(server.Port());
+    auto withPort = [&](std::string s) {
+      size_t at = s.find("PORT");
+      return at == std::string::npos ? s : s.replace(at, 4, port);
+    };
+    Answer(server, "HTTP/1.0 302 Found\r\nLocation: " + withPort(c.location) + "\r\n\r\n");
+    server.Start();
+    auto client = MakeClient("/dir/page.html", server.Port());
+    client->request.credentials = "am9lOnB3";
+    ASSERT_TRUE(Run(*client, server.Port()));
+    EXPECT_EQ(owner.Reports(), "CONNECTED REDIRECT");
+    CString text;
+    client->request.GetUrlText(text);
+    EXPECT_EQ(text.str(), withPort(c.address));
+    EXPECT_EQ(client->request.credentials.IsEmpty(), !c.keeps);
+    client.reset();
+    EXPECT_TRUE(server.Finish()) << server.Report();
+  }
+}
+
+TEST_F(HttpClientTest, TypesTheViewDoesNotShowAreHandedOn) {
+  struct Case {
+    const char* type;
+    const char* reports;
+    const char* kept;  // the client's type afterwards
+  };
+  const Case cases[] = {
+      {"application/octet-stream", "CONNECTED UNKNOWN_TYPE", "application/octet-stream"},
+      {"text/html; charset=utf-8", "CONNECTED DATA LOAD_DONE", "text/html"},
+      {" TEXT/Plain", "CONNECTED DATA LOAD_DONE", "text/plain"},
+      {"image/gif", "CONNECTED DATA LOAD_DONE", "image/gif"},
+      {"audio/basic", "CONNECTED UNKNOWN_TYPE", "audio/basic"},
+      {"application/x-viewed", "CONNECTED UNKNOWN_TYPE", "application/x-viewed"},
+  };
+  CWebHooks hooks;
+  hooks.isViewerType = [](const char* type) { return CString(type) == "application/x-viewed"; };
+  hooks.lookupHelper = [](const char* type, CWebHelperInfo* info) {
+    if (!IsInternalType(type) && CString(type) != "application/x-viewed") return FALSE;
+    info->action = HELPER_VIEW_IN_BROWSER;
+    return TRUE;
+  };
+  SetWebHooks(hooks);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    owner.messages.clear();
+    ScriptedServer server;
+    Answer(server, std::string("HTTP/1.0 200 OK\r\nContent-Type:") + c.type + "\r\n\r\nbody");
+    server.Start();
+    auto client = MakeClient("/x", server.Port());
+    ASSERT_TRUE(Run(*client, server.Port()));
+    EXPECT_EQ(owner.Reports(), c.reports);
+    EXPECT_EQ(client->contentType, c.kept);
+    EXPECT_EQ(client->request.contentType, c.kept);
+    client.reset();
+    EXPECT_TRUE(server.Finish()) << server.Report();
+  }
+}
+
+TEST_F(HttpClientTest, NoContentIsAnError) {
+  ScriptedServer server;
+  Answer(server, "HTTP/1.0 204 No Content\r\n\r\n");
+  server.Start();
+  auto client = MakeClient("/x", server.Port());
+  ASSERT_TRUE(Run(*client, server.Port()));
+  EXPECT_EQ(owner.Reports(), "CONNECTED ERROR");
+  EXPECT_TRUE(server.Finish()) << server.Report();
+}
+
+TEST_F(HttpClientTest, OverlongLinesAreCutAndAnEndlessHeadIsRefused) {
+  {
+    ScriptedServer server;
+    Answer(server, "HTTP/1.0 200 " + std::string(5000, 'S') +
+                       "\r\nSet-Cookie: big=" + std::string(3000, 'v') +
+                       "\r\nSet-Cookie: small=1; path=/\r\nTitle: " + std::string(4000, 't') +
+                       "\r\nContent-Type: text/html\r\n\r\nbody");
+    server.Start();
+    auto client = MakeClient("/" + std::string(3000, 'p'), server.Port());
+    ASSERT_TRUE(Run(*client, server.Port()));
+    EXPECT_EQ(owner.Reports(), "CONNECTED DATA LOAD_DONE");
+    EXPECT_EQ(client->title.GetLength(), kHttpLineMax - 7);
+    for (const std::string& text : status.texts) EXPECT_LE(text.size(), static_cast<size_t>(kHttpLineMax));
+    EXPECT_EQ(status.texts.back().substr(status.texts.back().size() - 16), "p (4 bytes read)");
+    CString cookies;
+    ASSERT_TRUE(GetCookieStore().GetCookieHeader("127.0.0.1", "/", cookies));
+    EXPECT_EQ(cookies, "small=1") << "a cut cookie is not stored";
+    EXPECT_TRUE(server.Finish()) << server.Report();
+  }
+  owner.messages.clear();
+  {
+    ScriptedServer server;
+    auto request = std::make_shared<std::string>();
+    std::string endless = "HTTP/1.0 200 OK\r\n";
+    for (int i = 0; i < 30000; ++i) endless += "X-Filler: 0123456789\r\n";
+    server.Do(ReadRequest(request)).Send(endless).ExpectClose();
+    server.Start();
+    auto client = MakeClient("/", server.Port());
+    ASSERT_TRUE(Run(*client, server.Port()));
+    EXPECT_EQ(owner.Reports(), "CONNECTED CONNECT_FAILED");
+    client.reset();
+    EXPECT_TRUE(server.Finish()) << server.Report();
+  }
+}
+
+// An image loader's end of a transfer.
+class CRecordingReceiver : public CHttpImageReceiver {
+ public:
+  void OnData(CHttpClient*, const char* p, int n) override { body.append(p, static_cast<size_t>(n)); }
+  void OnDone(CHttpClient*, int code) override { calls += "done(" + std::to_string(code) + ")"; }
+  void OnError(CHttpClient*, int code) override { calls += "error(" + std::to_string(code) + ")"; }
+  void OnRedirect(CHttpClient*) override { calls += "redirect"; }
+  void OnNotModified(CHttpClient*) override { calls += "not-modified"; }
+  void OnAuthRequired(CHttpClient*) override { calls += "auth"; }
+  std::string calls, body;
+};
+
+TEST_F(HttpClientTest, AnImageReceiverGetsCallsInsteadOfMessages) {
+  struct Case {
+    const char* reply;
+    const char* calls;
+    const char* body;
+    const char* lastText;  // null: any
+  };
+  const Case cases[] = {
+      {"HTTP/1.0 200 OK\r\nContent-Type: application/x-odd\r\n\r\nGIF89a", "done(0)", "GIF89a", nullptr},
+      {"HTTP/1.0 404 Not Found\r\n\r\nmissing", "error(404)", "", "Web address not found."},
+      {"HTTP/1.0 418 Teapot\r\n\r\n", "error(418)", "", nullptr},
+      {"HTTP/1.0 304 Not Modified\r\n\r\n", "not-modified", "", nullptr},
+      {"HTTP/1.0 204 No Content\r\n\r\n", "error(-2)", "", nullptr},
+      {"HTTP/1.0 302 Found\r\nLocation: /img2.gif\r\n\r\n", "redirect", "", nullptr},
+      {"HTTP/1.0 401 No\r\nWWW-Authenticate: basic realm=x\r\n\r\n", "auth", "", nullptr},
+      {"HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\nGIF", "error(9)", "GIF", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reply);
+    owner.messages.clear();
+    status.texts.clear();
+    ScriptedServer server;
+    Answer(server, c.reply);
+    server.Start();
+    CRecordingReceiver receiver;
+    auto client = MakeClient("/img.gif", server.Port());
+    client->receiver = &receiver;
+    ASSERT_TRUE(client->Connect("127.0.0.1", server.Port()));
+    ASSERT_TRUE(PumpUntil([&] { return !receiver.calls.empty(); }, 20000));
+    PumpFor(30);
+    EXPECT_EQ(receiver.calls, c.calls);
+    EXPECT_EQ(receiver.body, c.body);
+    EXPECT_EQ(owner.Reports(), "CONNECTED");
+    if (c.lastText) {
+      EXPECT_EQ(status.texts.back(), c.lastText);
+    }
+    client.reset();
+    EXPECT_TRUE(server.Finish()) << server.Report();
+  }
+}
+
+TEST_F(HttpClientTest, OwnerMayDeleteTheClientInsideANotification) {
+  for (UINT when : {static_cast<UINT>(WM_WEB_DATA), static_cast<UINT>(WM_WEB_STATUS_TEXT)}) {
+    SCOPED_TRACE(httptest::MessageName(when));
+    owner.messages.clear();
+    status.messages.clear();
+    ScriptedServer server;
+    auto request = std::make_shared<std::string>();
+    server.Do(ReadRequest(request))
+        .Send("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n")
+        .Trickle(std::string(100000, 'd'), 10000, 5)
+        .Close();
+    server.Start();
+    std::unique_ptr<CHttpClient> client = MakeClient("/stream", server.Port());
+    int seen = 0;
+    auto drop = [&](UINT message, LPARAM) -> LRESULT {
+      if (message == when && client && (message != WM_WEB_STATUS_TEXT || ++seen == 3)) client.reset();
+      return 1;
+    };
+    owner.onMessage = drop;
+    status.onMessage = drop;
+    ASSERT_TRUE(client->Connect("127.0.0.1", server.Port()));
+    ASSERT_TRUE(PumpUntil([&] { return !client; }, 20000));
+    size_t after = owner.messages.size() + status.messages.size();
+    PumpFor(200);
+    EXPECT_EQ(owner.messages.size() + status.messages.size(), after) << "nothing after the deletion";
+    EXPECT_EQ(owner.Count(WM_WEB_LOAD_DONE), 0);
+    owner.onMessage = nullptr;
+    status.onMessage = nullptr;
+    server.Finish();
+  }
+}
+
+TEST_F(HttpClientTest, SaveFileReplacesItsTargetOnlyWhenTheBodyIsWhole) {
+  std::string target = dir.File("saved.bin");
+  ASSERT_TRUE(WriteFileBytes(target, "old contents"));
+  std::string body(70000, 'z');
+  body[0] = '\r';
+  body[1] = '\n';
+  {
+    ScriptedServer server;
+    Answer(server,
+           "HTTP/1.0 200 OK\r\nContent-Type: application/zip\r\nContent-Length: 80000\r\n\r\n" + body);
+    server.Start();
+    auto client = MakeClient("/file.zip", server.Port());
+    client->request.saveFile = target.c_str();
+    ASSERT_TRUE(Run(*client, server.Port()));
+    EXPECT_EQ(owner.Reports(), "CONNECTED CONNECT_FAILED");
+    EXPECT_EQ(ReadFileBytes(target), "old contents");
+    EXPECT_TRUE(server.Finish()) << server.Report();
+  }
+  owner.messages.clear();
+  {
+    ScriptedServer server;
+    Answer(server,
+           "HTTP/1.0 200 OK\r\nContent-Type: application/zip\r\nContent-Length: 70000\r\n\r\n" + body);
+    server.Start();
+    auto client = MakeClient("/file.zip", server.Port());
+    client->request.saveFile = target.c_str();
+    ASSERT_TRUE(Run(*client, server.Port()));
+    EXPECT_EQ(owner.Reports(), "CONNECTED LOAD_DONE");
+    EXPECT_TRUE(ReadFileBytes(target) == body);
+    EXPECT_TRUE(server.Finish()) << server.Report();
+  }
+  owner.messages.clear();
+  {
+    ScriptedServer server;
+    Answer(server, "HTTP/1.0 200 OK\r\n\r\nx");
+    server.Start();
+    auto client = MakeClient("/file.zip", server.Port());
+    client->request.saveFile = dir.File("no/such/dir/x.bin").c_str();
+    ASSERT_TRUE(Run(*client, server.Port()));
+    EXPECT_EQ(owner.Reports(), "CONNECTED ERROR");
+    client.reset();
+    server.Finish();
+  }
+}
+
+TEST_F(HttpClientTest, RefusedConnectionIsReportedOnce) {
+  int port;
+  {
+    ScriptedServer probe;
+    port = probe.Port();
+  }
+  auto client = MakeClient("/", port);
+  ASSERT_TRUE(Run(*client, port));
+  EXPECT_EQ(owner.Reports(), "CONNECT_FAILED");
+  EXPECT_EQ(status.texts.back(), "Cannot connect to server.");
+  PumpFor(100);
+  EXPECT_EQ(owner.Count(WM_WEB_CONNECT_FAILED), 1);
+}
+
+}  // namespace

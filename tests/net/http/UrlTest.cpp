@@ -1,0 +1,346 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "net/Url.h"
+#include "net/WebHooks.h"
+#include "net/WebRequest.h"
+#include "net/WebUtil.h"
+#include "platform/gdi/CommonDialogs.h"
+#include "platform/gdi/GdiObject.h"
+#include "platform/ui/MessageBoxScript.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/LaunchRecorder.h"
+
+namespace {
+
+// How a URL reads back: each part or "-" when absent.
+std::string Parts(const CUrl& url) {
+  auto part = [](const CUrlText& t) { return t ? std::string(t) : std::string("-"); };
+  return "scheme=" + part(url.scheme) + " host=" + part(url.host) + " path=" + part(url.path) +
+         " anchor=" + part(url.anchor) + " port=" + std::to_string(url.port) +
+         " default=" + std::to_string(url.defaultPort);
+}
+
+TEST(UrlTest, ParsingTable) {
+  struct Case {
+    const char* text;
+    bool ok;
+    const char* parts;
+  };
+  const Case cases[] = {
+      {"http://host", true, "scheme=http host=host path=/ anchor=- port=80 default=80"},
+      {"http://host:8080/a", true, "scheme=http host=host path=/a anchor=- port=8080 default=0"},
+      {"HTTP://Host/Page", true, "scheme=HTTP host=Host path=/Page anchor=- port=80 default=80"},
+      {"http://host#top", true, "scheme=http host=host#top path=/ anchor=- port=80 default=80"},
+      {"http://host/#top", true, "scheme=http host=host path=/ anchor=top port=80 default=80"},
+      {"page.html#", true, "scheme=- host=- path=page.html anchor=- port=0 default=0"},
+      {"mailto:user", true, "scheme=mailto host=user path=/ anchor=- port=0 default=0"},
+      {"news:comp.lang", true, "scheme=news host=- path=comp.lang anchor=- port=0 default=0"},
+      {"C:\\dir\\a.htm", true, "scheme=C host=- path=\\dir\\a.htm anchor=- port=0 default=0"},
+      {"a.b:c", true, "scheme=- host=- path=a.b:c anchor=- port=0 default=0"},
+      {"gopher://host/1/a%20b", true, "scheme=gopher host=host path=/1/a b anchor=- port=70 default=70"},
+      {"gopher://host/1/x%2Fy", true, "scheme=gopher host=host path=/1/x/y anchor=- port=70 default=70"},
+      {"ftp://h/pub#", true, "scheme=ftp host=h path=/pub anchor=- port=21 default=21"},
+      {"", true, "scheme=- host=- path=- anchor=- port=0 default=0"},
+      {"http:", false, nullptr},
+      {"http:.x", false, nullptr},
+      {"http://", false, nullptr},
+      {"http://host:70000/", false, nullptr},
+  };
+  for (const Case& c : cases) {
+    CUrl url;
+    url.extra = "left over";
+    EXPECT_EQ(ParseUrl(c.text, &url), c.ok) << c.text;
+    if (c.parts) {
+      EXPECT_EQ(Parts(url), c.parts) << c.text;
+      EXPECT_TRUE(url.extra.IsEmpty()) << c.text;
+    }
+  }
+}
+
+TEST(UrlTest, PrintingAndComparing) {
+  CUrl a, b, c;
+  ASSERT_TRUE(ParseUrl("http://host:80/", &a));
+  EXPECT_EQ(a.GetText(), "http://host:80/") << "a port written in the text is printed";
+  CUrl copy(a);
+  EXPECT_EQ(copy.GetText(), "http://host/") << "a copy records the default port";
+  ASSERT_TRUE(ParseUrl("HTTP://Host/Page#x", &a));
+  ASSERT_TRUE(ParseUrl("http://Host/Page", &b));
+  ASSERT_TRUE(ParseUrl("http://host/Page", &c));
+  EXPECT_TRUE(a.Compare(b));
+  EXPECT_FALSE(a.CompareWithAnchor(b));
+  EXPECT_FALSE(b.Compare(c)) << "host case matters";
+  CString text;
+  a.GetTextWithAnchor(text);
+  EXPECT_EQ(text, "HTTP://Host/Page#x");
+  b.extra = "q=1";
+  EXPECT_FALSE(a.Compare(b));
+  ASSERT_TRUE(ParseUrl("mailto:joe@example.org", &a));
+  EXPECT_EQ(a.GetText(), "mailto://joe@example.org/");
+  a.Set("ftp", "h", "pub", nullptr, 0, nullptr);
+  EXPECT_EQ(a.GetText(), "ftp://h/pub");
+  EXPECT_EQ(a.port, 21);
+}
+
+TEST(UrlTest, RelativePaths) {
+  struct Case {
+    const char* path;
+    const char* cleaned;
+  };
+  const Case cleaning[] = {{"./a.html", "a.html"},    {"../../a", "../../a"}, {"/a/b/../c", "/a/c"},
+                           {"dir/.", "dir/"},         {"sub/../x", "x"},      {"/a/./b/./", "/a/b/"},
+                           {"/x/y/z/../../w", "/x/w"}};
+  for (const Case& c : cleaning) {
+    CString out;
+    ASSERT_TRUE(RemoveDotSegments(c.path, out));
+    EXPECT_EQ(out, c.cleaned) << c.path;
+  }
+  struct Merge {
+    const char* base;
+    const char* relative;
+    const char* result;  // null: none
+  };
+  const Merge merges[] = {
+      {"/", "x", "/x"},
+      {"/page.html", "x", "/x"},
+      {"/dir/sub/page.html", "../other.html", "/dir/other.html"},
+      {"/dir/page.html", "", "/dir/page.html"},
+      {"/dir/page.html", "/abs", nullptr},
+      {"/a/b/c.html", "/../x", "/a/x"},
+      {"/a/b/c.html", "../../../x", "/x"},
+  };
+  for (const Merge& m : merges) {
+    CString out;
+    EXPECT_EQ(MergeRelativePath(m.base, m.relative, out), m.result != nullptr) << m.base << " " << m.relative;
+    if (m.result) {
+      EXPECT_EQ(out, m.result) << m.base << " " << m.relative;
+    }
+  }
+}
+
+TEST(UrlTest, TextHelpers) {
+  CString out;
+  UrlEncode("a b&c=d/\xE9", out);
+  EXPECT_EQ(out, "a+b%26c%3dd%2f%e9");
+  UrlEncode("\t~*", out);
+  EXPECT_EQ(out, "%09~*");
+  struct Decode {
+    const char* in;
+    const char* out;
+  };
+  for (const Decode& d : {Decode{"a%20b", "a b"}, Decode{"%2F", "/"}, Decode{"%zz1", "zz1"},
+                          Decode{"%%41",
+                                 "%4"
+                                 "1"},
+                          Decode{"end%", "end%"}, Decode{"x%4", "x%4"}}) {
+    PercentDecode(d.in, out);
+    EXPECT_EQ(out, d.out) << d.in;
+  }
+  char quoted[] = "  \"a \"b\" c\" tail";
+  EXPECT_STREQ(StripQuotes(quoted), "a \"b\" c");
+  char plain[] = "  plain";
+  EXPECT_STREQ(StripQuotes(plain), "  plain");
+  char open[] = "\"open";
+  EXPECT_STREQ(StripQuotes(open), "open");
+  const char* text = "image.JPG";
+  EXPECT_EQ(FindNoCase(text, "jpg"), text + 6);
+  EXPECT_EQ(FindNoCase(text, "gif"), nullptr);
+  SchemeForHost("ftp.example.org", out);
+  EXPECT_EQ(out, "ftp");
+  SchemeForHost("gopher.example.org", out);
+  EXPECT_EQ(out, "gopher");
+  SchemeForHost("FTP.example.org", out);
+  EXPECT_EQ(out, "http");
+}
+
+TEST(WebUtilTest, Colours) {
+  struct Case {
+    const char* text;
+    COLORREF colour;
+  };
+  const Case cases[] = {{" Red", RGB(255, 0, 0)},
+                        {"red ", RGB(0, 0, 0xED)},  // no name: its hex digits "0ed"
+                        {"#0000FF", RGB(0, 0, 255)},
+                        {"#f", 0},
+                        {"zz", 0},
+                        {"#ff8000", RGB(255, 128, 0)},
+                        {"#fff", RGB(0, 0, 255)},
+                        {"#12345678", RGB(0x34, 0x56, 0x78)},
+                        {"", 0},
+                        {"Silver", RGB(192, 192, 192)},
+                        {"aqua", RGB(0, 255, 255)},
+                        {"yellow", RGB(255, 255, 0)}};
+  for (const Case& c : cases) EXPECT_EQ(ParseColor(c.text), c.colour) << c.text;
+  EXPECT_EQ(ParseRgbText("1,2,3"), RGB(1, 2, 3));
+  EXPECT_EQ(ParseRgbText("257,2"), RGB(1, 2, 0));
+  CString out;
+  FormatRgbText(RGB(128, 0, 128), out);
+  EXPECT_EQ(out, "128,0,128");
+}
+
+TEST(WebUtilTest, TypesExtensionsAndImageKinds) {
+  EXPECT_TRUE(IsInternalType("audio/x-wav"));
+  EXPECT_FALSE(IsInternalType("Text/html"));
+  EXPECT_TRUE(IsInlineImageType("image/x-xbitmap"));
+  EXPECT_FALSE(IsTextType("image/gif"));
+  EXPECT_TRUE(IsBuiltInExtension("AIFC"));
+  EXPECT_FALSE(IsBuiltInExtension("png"));
+  CString out;
+  ASSERT_TRUE(ExtensionForMime("image/jpeg", out));
+  EXPECT_EQ(out, "jpg");
+  ASSERT_TRUE(MimeForExtension("HTML", out));
+  EXPECT_EQ(out, "text/html");
+  EXPECT_FALSE(MimeForExtension("mdl", out));
+  EXPECT_EQ(GetHelperAction("text/plain"), HELPER_VIEW_IN_BROWSER);
+  EXPECT_EQ(GetHelperAction("application/zip"), HELPER_NONE);
+  CString filter = "unchanged";
+  FileFilterForExtension("png", filter);
+  EXPECT_EQ(filter, "unchanged");
+  FileFilterForExtension("HTM", filter);
+  EXPECT_EQ(filter, "HTML files (*.htm,*.html)|*.htm;*.html|");
+  EXPECT_EQ(ImageKindFromMime("image/jpeg"), IMAGE_KIND_JPEG);
+  EXPECT_EQ(ImageKindFromMime("image/png"), IMAGE_KIND_UNKNOWN);
+  EXPECT_EQ(ImageKindFromUrl("http://h/a.XBM"), IMAGE_KIND_XBM);
+  EXPECT_EQ(ImageKindFromUrl("http://h/a.png"), IMAGE_KIND_GIF);
+  EXPECT_STREQ(ImageKindToExtension(IMAGE_KIND_JPEG), "jpg");
+  EXPECT_EQ(ImageKindToExtension(IMAGE_KIND_UNKNOWN), nullptr);
+  ImageKindToMime(IMAGE_KIND_UNKNOWN, out);
+  EXPECT_EQ(out, "");
+  EXPECT_TRUE(PointInCircle(3, 4, 0, 0, 5));
+  EXPECT_FALSE(PointInCircle(4, 4, 0, 0, 5));
+}
+
+TEST(WebUtilTest, HttpDates) {
+  CString text;
+  FormatHttpDate(886413909, text);
+  EXPECT_EQ(text, "Mon, 02 Feb 1998 10:05:09 GMT");
+  FormatHttpDate(951782400, text);
+  EXPECT_EQ(text, "Tue, 29 Feb 2000 00:00:00 GMT");
+  struct Case {
+    const char* text;
+    DWORD seconds;
+  };
+  const Case cases[] = {
+      {"Mon, 02 Feb 1998 10:05:09 GMT", 886413909},   // RFC 1123
+      {"Monday, 02-Feb-98 10:05:09 GMT", 886413909},  // RFC 850
+      {"Mon, 02-Feb-1998 10:05:09 GMT", 886413909},   // four-digit year with dashes
+      {"Mon Feb  2 10:05:09 1998", 886413909},        // asctime
+      {"Wed, 01-Jan-03 00:00:00 GMT", 1041379200},    // 03 is 2003
+      {"Fri, 31 Dec 2099 23:59:59 GMT", 4102444799u},
+      {"Thu, 01 Jan 1970 00:00:00 GMT", 2},  // past: expired, not a session
+      {"Sun, 01 Jan 2200 00:00:00 GMT", 0xFFFFFFFFu},
+      {"Wed, 31 Feb 2001 00:00:00 GMT", 0},
+      {"tomorrow", 0},
+      {"", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseHttpDate(c.text), c.seconds) << c.text;
+}
+
+TEST(WebUtilTest, FilesAndHelpers) {
+  testsupport::TempDir dir;
+  std::string text = dir.File("a.txt"), empty = dir.File("empty"), nul = dir.File("nul.bin");
+  std::string content = "line one\r\nline two\n";
+  ASSERT_TRUE(WriteWholeFile(content.data(), static_cast<long>(content.size()), text.c_str()));
+  ASSERT_TRUE(WriteWholeFile(nullptr, 0, empty.c_str()));
+  ASSERT_TRUE(testsupport::WriteFileBytes(nul, std::string(500, '\0')));
+  EXPECT_TRUE(IsTextFile(text.c_str()));
+  EXPECT_TRUE(IsTextFile(empty.c_str()));
+  EXPECT_FALSE(IsTextFile(nul.c_str()));
+  EXPECT_FALSE(IsTextFile(dir.File("missing").c_str()));
+  char* buffer = nullptr;
+  long size = 0;
+  ASSERT_TRUE(ReadWholeFile(text.c_str(), &buffer, &size));
+  EXPECT_EQ(std::string(buffer, static_cast<size_t>(size)), content);
+  std::free(buffer);
+  EXPECT_FALSE(ReadWholeFile(empty.c_str(), &buffer, &size));
+  std::string copy = dir.File("copy.txt");
+  EXPECT_TRUE(CopyFileData(text.c_str(), copy.c_str()));
+  EXPECT_EQ(testsupport::ReadFileBytes(copy), content);
+  EXPECT_FALSE(CopyFileData(dir.File("missing").c_str(), copy.c_str()));
+
+  std::string record = dir.File("record");
+  setenv("WENDARO_LAUNCH_RECORD", record.c_str(), 1);
+  std::string helper = "\"" + testsupport::LaunchRecorderPath() + "\" --view";
+  CMessageBoxScript boxes;
+  ASSERT_TRUE(LaunchHelper(helper.c_str(), text.c_str()));
+  testsupport::LaunchRecord launched;
+  ASSERT_TRUE(testsupport::WaitForLaunchRecord(record, launched));
+  EXPECT_EQ(launched.cwd, dir.Path());
+  ASSERT_EQ(launched.argv.size(), 3u);
+  EXPECT_EQ(launched.argv[1], "--view");
+  EXPECT_EQ(launched.argv[2], "a.txt");
+  EXPECT_FALSE(LaunchHelper(dir.File("no-such-program").c_str(), text.c_str()));
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_EQ(boxes.Shown()[0].strText.str(), "Cannot launch [" + dir.File("no-such-program") + "]\n");
+  unsetenv("WENDARO_LAUNCH_RECORD");
+}
+
+TEST(WebUtilTest, PaletteIsTheColourCube) {
+  CPalette palette;
+  ASSERT_TRUE(CreateWebPalette(&palette));
+  EXPECT_EQ(palette.GetEntryCount(), 216);
+  PALETTEENTRY entries[216];
+  ASSERT_EQ(palette.GetPaletteEntries(0, 216, entries), 216u);
+  EXPECT_EQ(entries[0].peRed + entries[0].peGreen + entries[0].peBlue, 0);
+  EXPECT_EQ(entries[43].peRed, 51);  // 43 = 1*36 + 1*6 + 1
+  EXPECT_EQ(entries[43].peGreen, 51);
+  EXPECT_EQ(entries[43].peBlue, 51);
+  EXPECT_EQ(entries[215].peRed, 255);
+  EXPECT_EQ(entries[215].peBlue, 255);
+}
+
+TEST(WebRequestTest, SaveAsAddsTheExtensionOfTheAddress) {
+  CString name;
+  CFileDialog::SetTestAnswer(IDOK, {"/tmp/chosen"});
+  ASSERT_TRUE(SaveAsDialog("/pics/photo.gif?size=2", name, nullptr));
+  EXPECT_EQ(name, "/tmp/chosen.gif");
+  CFileDialog::SetTestAnswer(IDOK, {"/tmp/v1.2/kept.png"});
+  ASSERT_TRUE(SaveAsDialog("/pics/photo.gif", name, nullptr));
+  EXPECT_EQ(name, "/tmp/v1.2/kept.png");
+  CFileDialog::SetTestAnswer(IDCANCEL);
+  EXPECT_FALSE(SaveAsDialog("/pics/photo.gif", name, nullptr));
+  EXPECT_EQ(name, "/tmp/v1.2/kept.png");
+}
+
+TEST(WebRequestTest, CopiesClearsAndKeys) {
+  CWebRequest a;
+  ASSERT_TRUE(ParseUrl("http://Host:8080/a/b.gif#x", &a.url));
+  a.url.extra = "q=1";
+  a.method = "POST";
+  a.extensions.Add("gif");
+  a.windowId = 7;
+  a.redirectCount = 3;
+  CWnd* view = reinterpret_cast<CWnd*>(&a);
+  a.targetView = view;
+  CWebRequest b(a);
+  EXPECT_EQ(b.windowId, 0);
+  EXPECT_EQ(b.method, "POST");
+  EXPECT_EQ(b.extensions.GetSize(), 1);
+  EXPECT_EQ(b.redirectCount, 3);
+  EXPECT_TRUE(b.url.Compare(a.url));
+  b.Clear();
+  EXPECT_TRUE(b.IsEmpty());
+  EXPECT_EQ(b.targetView, view);
+  EXPECT_EQ(b.itemType, 666);
+  CString text;
+  EXPECT_FALSE(b.GetUrlText(text));
+  EXPECT_TRUE(a.GetUrlText(text));
+  EXPECT_EQ(text, "http://Host:8080/a/b.gif#x");
+  EXPECT_TRUE(a.GetKeyText(text, 2048));
+  EXPECT_EQ(text, "http://Host:8080/a/b.gif#xq=1");
+  EXPECT_TRUE(a.GetKeyText(text, 29));
+  EXPECT_EQ(text, "http://Host:8080/a/b.gif#xq") << "the extra text is cut to fit";
+  EXPECT_TRUE(a.GetKeyText(text, 20));
+  EXPECT_EQ(text, "http://Host:8080/a/b.gif#x") << "the address is never cut";
+  a.realm = "\"Staff\"";
+  a.GetCredentialsKey(text);
+  EXPECT_EQ(text, "http://host:8080 \"Staff\"");
+  EXPECT_EQ(EncodeCredentials("Aladdin", "open sesame"), "QWxhZGRpbjpvcGVuIHNlc2FtZQ==");
+  EXPECT_EQ(Base64Text("a", 1), "YQ==");
+  EXPECT_EQ(Base64Text("ab", 2), "YWI=");
+}
+
+}  // namespace

@@ -83,7 +83,8 @@ void StoreText(CRegistryKey& reg, const CString& strKey, const char* pszValue, c
 }
 
 void StoreNumber(CRegistryKey& reg, const CString& strKey, const char* pszValue, DWORD dwValue) {
-  if (!HoldsValue(strKey, pszValue, REG_DWORD, &dwValue, sizeof dwValue)) reg.SetValue(strKey, pszValue, dwValue);
+  if (!HoldsValue(strKey, pszValue, REG_DWORD, &dwValue, sizeof dwValue))
+    reg.SetValue(strKey, pszValue, dwValue);
 }
 
 // Position of the first double quote at or after nStart, or -1.
@@ -132,7 +133,8 @@ void CAppLaunchBar::DeleteAppletMenuItems() {
 }
 
 CString CAppLaunchBar::GetRegistryRoot() {
-  return AfxLoadString(IDS_REGISTRY_ROOT) + AfxLoadString(IDS_BASE_VERSION) + AfxLoadString(IDS_REGISTRY_TOOLBAR);
+  return AfxLoadString(IDS_REGISTRY_ROOT) + AfxLoadString(IDS_BASE_VERSION) +
+         AfxLoadString(IDS_REGISTRY_TOOLBAR);
 }
 
 void CAppLaunchBar::GetAppletStrings(int nRow, CString& rDescription, CString& rMenuText, CString& rName) {
@@ -347,7 +349,8 @@ CAppLaunchBar::LoadResult CAppLaunchBar::LoadExternalEntry(CApplicationInfo* pEn
       params.TrimLeft(" \t");
     }
     CString ownParams;
-    if (!ReadOptional(HKEY_LOCAL_MACHINE, strKey, "ApplicationParameter", ownParams)) return LoadResult::Unreadable;
+    if (!ReadOptional(HKEY_LOCAL_MACHINE, strKey, "ApplicationParameter", ownParams))
+      return LoadResult::Unreadable;
     if (!ownParams.IsEmpty()) params = ownParams;
   } else {
     if (!ReadOptional(HKEY_LOCAL_MACHINE, strKey, "ApplicationPath", path) ||
@@ -409,7 +412,8 @@ void CAppLaunchBar::SaveApplicationList() {
     const CString& name = names[i];
     if (FindEntryByName(name)) continue;
     BOOL bKept = FALSE;
-    for (int k = 0; k < m_arrKeptKeys.GetSize() && !bKept; ++k) bKept = m_arrKeptKeys[k].CompareNoCase(name) == 0;
+    for (int k = 0; k < m_arrKeptKeys.GetSize() && !bKept; ++k)
+      bKept = m_arrKeptKeys[k].CompareNoCase(name) == 0;
     if (bKept) continue;
     const CString key = root + "\\" + name;
     int nRow = FindAppletIndexByName(name);
@@ -479,7 +483,8 @@ BOOL CAppLaunchBar::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERIN
   if (!pHandlerInfo && nCode == static_cast<int>(CN_COMMAND) && nID >= GetFirstID() && nID <= GetLastID()) {
     CApplicationInfo* pEntry = GetEntryAt(static_cast<int>(nID - GetFirstID()));
     if (pEntry && pEntry->m_nAppletNumber != 0) {
-      if (m_pMainFrame) m_pMainFrame->SendMessage(WM_COMMAND, GetAppletCommand(pEntry->m_nAppletNumber - 1), 0);
+      if (m_pMainFrame)
+        m_pMainFrame->SendMessage(WM_COMMAND, GetAppletCommand(pEntry->m_nAppletNumber - 1), 0);
       return TRUE;
     }
   }

@@ -190,8 +190,7 @@ int CLaunchBar::RecalcButtons(BOOL bQuiet) {
     pEntry->m_pButton = pButton;
     pButton->Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, rcCreate, this, nID);
     int nResult = LoadButtonIcon(pEntry);
-    if (nResult == kProgramMissing && !bQuiet &&
-        RunUpdateAppDialog(this, pEntry) == IDC_UPDATE_APP_REMOVE) {
+    if (nResult == kProgramMissing && !bQuiet && RunUpdateAppDialog(this, pEntry) == IDC_UPDATE_APP_REMOVE) {
       RemoveEntry(pEntry);
       continue;
     }
@@ -228,8 +227,10 @@ int CLaunchBar::RearrangeButtons(BOOL bForce) {
     auto* pEntry = static_cast<CApplicationInfo*>(m_listEntries.GetNext(pos));
     if (!pEntry->m_pButton || !pEntry->m_pButton->m_hWnd) continue;
     pEntry->m_pButton->SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    if (bHorz) x += m_nButtonWidth;
-    else y += m_nButtonHeight;
+    if (bHorz)
+      x += m_nButtonWidth;
+    else
+      y += m_nButtonHeight;
   }
   return kDone;
 }
@@ -250,11 +251,15 @@ CSize CLaunchBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
   int bw = borders.left + borders.right;
   int bh = borders.top + borders.bottom;
   if (!bStretch) {
-    if (bHorz) size.cx = m_nTotalWidth + bw;
-    else size.cy = m_nTotalHeight + bh;
+    if (bHorz)
+      size.cx = m_nTotalWidth + bw;
+    else
+      size.cy = m_nTotalHeight + bh;
   }
-  if (bHorz) size.cy = m_nButtonHeight + bh;
-  else size.cx = m_nButtonWidth + bw;
+  if (bHorz)
+    size.cy = m_nButtonHeight + bh;
+  else
+    size.cx = m_nButtonWidth + bw;
   m_nHorzOffset = bw / 2;
   m_nVertOffset = bh / 2;
   return size;
@@ -294,14 +299,16 @@ int CLaunchBar::BuildAppMenu(CMenu* pMenuBar, int nPos, const char* pszTitle, CW
   if (pOrder) {
     for (int i = 0; i < pOrder->GetSize(); ++i) {
       WORD k = pOrder->GetAt(i);
-      if (k == 0xFFFF) AppendMenu(hPopup, MF_SEPARATOR, 0, nullptr);
-      else addEntry(k);
+      if (k == 0xFFFF)
+        AppendMenu(hPopup, MF_SEPARATOR, 0, nullptr);
+      else
+        addEntry(k);
     }
   } else {
     for (int k = 0; k < m_listEntries.GetCount(); ++k) addEntry(k);
   }
-  InsertMenu(m_hMenu, static_cast<UINT>(m_nMenuPos), MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(hPopup),
-             m_strMenuTitle);
+  InsertMenu(m_hMenu, static_cast<UINT>(m_nMenuPos), MF_BYPOSITION | MF_POPUP,
+             reinterpret_cast<UINT_PTR>(hPopup), m_strMenuTitle);
   if (m_pFrame) m_pFrame->DrawMenuBar();
   return kDone;
 }

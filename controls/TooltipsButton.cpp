@@ -119,8 +119,10 @@ void CToolTips::ShowTip(const char* pszText, CWnd* pNotifyWnd, LPARAM lNotifyVal
   }
   if (m_nDelayState == 1) return;
   m_dwDelayStart = GetTickCount();
-  if (SetTimer(kDelayTimer, kTipDelay)) m_nDelayState = 1;
-  else ShowNow();
+  if (SetTimer(kDelayTimer, kTipDelay))
+    m_nDelayState = 1;
+  else
+    ShowNow();
 }
 
 void CToolTips::HideTip() {
@@ -146,7 +148,8 @@ void CToolTips::ShowNow() {
 }
 
 void CToolTips::Notify(BOOL bShown) {
-  if (m_hWndNotify && ::IsWindow(m_hWndNotify)) ::SendMessage(m_hWndNotify, WM_TIP_STATE, bShown, m_lNotifyValue);
+  if (m_hWndNotify && ::IsWindow(m_hWndNotify))
+    ::SendMessage(m_hWndNotify, WM_TIP_STATE, bShown, m_lNotifyValue);
 }
 
 void CToolTips::PlaceAtCursor() {
@@ -249,7 +252,8 @@ END_MESSAGE_MAP()
 CTooltipsButton::CTooltipsButton(const char* pszText, CWnd* pNotifyWnd, LPARAM lNotifyValue)
     : m_strText(pszText ? pszText : ""), m_pNotifyWnd(pNotifyWnd), m_lNotifyValue(lNotifyValue) {
   ++g_nHookUsers;
-  if (!g_hHook) g_hHook = SetWindowsHookEx(WH_KEYBOARD, &CTooltipsButton::KeyboardProc, nullptr, GetCurrentThreadId());
+  if (!g_hHook)
+    g_hHook = SetWindowsHookEx(WH_KEYBOARD, &CTooltipsButton::KeyboardProc, nullptr, GetCurrentThreadId());
 }
 
 CTooltipsButton::~CTooltipsButton() {
@@ -291,8 +295,10 @@ int CTooltipsButton::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   CToolTips& tip = CToolTips::GetTheTip();
   if (!tip.IsCreated()) {
     // The button works without tips.
-    if (tip.Create(GetParent())) tip.SetOwner(this);
-    else AfxMessageBox(IDS_TOOLTIPS_FAILED, MB_OK);
+    if (tip.Create(GetParent()))
+      tip.SetOwner(this);
+    else
+      AfxMessageBox(IDS_TOOLTIPS_FAILED, MB_OK);
   }
   return 0;
 }

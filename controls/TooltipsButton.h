@@ -73,7 +73,7 @@ class CToolTips : public CWnd {
 
   BOOL m_bCreated = FALSE;
   BOOL m_bShown = FALSE;
-  int m_nDelayState = -1;  // -1 no delay running, 1 delay timer running
+  int m_nDelayState = -1;       // -1 no delay running, 1 delay timer running
   HWND m_hWndNotify = nullptr;  // the notify window, kept by handle
   LPARAM m_lNotifyValue = 0;
   DWORD m_dwDelayStart = 0;  // tick count when the delay began

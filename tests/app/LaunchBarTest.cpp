@@ -18,6 +18,7 @@
 #include "platform/core/Registry.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MessageBoxScript.h"
+#include "platform/ui/ToolTipCtrl.h"
 #include "platform/ui/WidgetBridge.h"
 #include "shell/Globals.h"
 #include "shell/RegistryKey.h"
@@ -27,8 +28,9 @@
 
 namespace {
 
-const char* const kAppletNames[] = {"Message Of The Day...", "E-Mail", "News", "FTP - Download",
-                                    "IRC - Internet Relay Chat", "Telnet - Remote Login"};
+const char* const kAppletNames[] = {
+    "Message Of The Day...", "E-Mail", "News", "FTP - Download", "IRC - Internet Relay Chat",
+    "Telnet - Remote Login"};
 
 using MenuItems = std::vector<std::pair<UINT, std::string>>;
 
@@ -67,6 +69,7 @@ class LaunchBarTest : public testing::Test {
 
   void TearDown() override {
     if (m_pApp) Stop();
+    g_ToolTipsEnabled = 1;
     m_script.reset();
     unsetenv("WENDARO_HOME");
     unsetenv("XDG_RUNTIME_DIR");
@@ -97,7 +100,8 @@ class LaunchBarTest : public testing::Test {
   std::vector<std::string> Names() {
     std::vector<std::string> names;
     POSITION pos = Bar().GetEntryList().GetHeadPosition();
-    while (pos) names.push_back(static_cast<CApplicationInfo*>(Bar().GetEntryList().GetNext(pos))->m_strName.str());
+    while (pos)
+      names.push_back(static_cast<CApplicationInfo*>(Bar().GetEntryList().GetNext(pos))->m_strName.str());
     return names;
   }
 
@@ -170,6 +174,29 @@ TEST_F(LaunchBarTest, FirstRunShowsTheSixAppletsAndWritesNothing) {
   EXPECT_FALSE(KeyExists(m_root));
   EXPECT_FALSE(KeyExists("SOFTWARE\\Tarvix"));
   EXPECT_TRUE(m_script->Shown().empty());
+  // The start-up application page's look-up of an applet by name.
+  EXPECT_STREQ(FindAppletDescription("Telnet"), "&Telnet - Remote Login");
+  EXPECT_STREQ(FindAppletDescription("E-Mail"), "&E-Mail");
+  EXPECT_STREQ(FindAppletDescription("World Wide Web"), "");
+}
+
+TEST_F(LaunchBarTest, ViewCommandsChangeTheButtonsAndTips) {
+  WritePrivateProfileString("Toolbar", "ToolTips", "0", m_home.File("pavlune.ini").c_str());
+  Start();
+  EXPECT_EQ(g_ToolTipsEnabled, 0) << "the saved option holds from the start";
+  CMainFrame* pFrame = m_pApp->GetMainFrame();
+  EXPECT_EQ(Bar().GetButtonSize(), CSize(22, 22));
+  pFrame->SendMessage(WM_COMMAND, ID_VIEW_LARGE_BUTTONS, 0);
+  EXPECT_EQ(Bar().GetButtonSize(), CSize(38, 38));
+  EXPECT_EQ(pFrame->GetLaunchBarHeight(), 38 + 6);
+  EXPECT_EQ(Bar().GetEntryAt(5)->m_pButton->GetDlgCtrlID(), ID_LAUNCH_APP_FIRST + 5);
+  pFrame->SendMessage(WM_COMMAND, ID_VIEW_TOOLTIPS, 0);
+  EXPECT_EQ(g_ToolTipsEnabled, 1);
+  Stop();
+  char value[16] = {};
+  GetPrivateProfileString("Toolbar", "LargeButtons", "", value, sizeof value,
+                          m_home.File("pavlune.ini").c_str());
+  EXPECT_STREQ(value, "1");
 }
 
 TEST_F(LaunchBarTest, KeysComeInIndexOrderAndAreWrittenBack) {
@@ -184,9 +211,9 @@ TEST_F(LaunchBarTest, KeysComeInIndexOrderAndAreWrittenBack) {
   Start();
   // Equal Index: the key listed later comes first. Without an Index: 150 +
   // its place in the listing. Applets without a key follow in table order.
-  EXPECT_EQ(Names(), (std::vector<std::string>{"E-Mail", "Beta", "Alpha", "Gamma", "Zeta", "Message Of The Day...",
-                                               "News", "FTP - Download", "IRC - Internet Relay Chat",
-                                               "Telnet - Remote Login"}));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"E-Mail", "Beta", "Alpha", "Gamma", "Zeta",
+                                               "Message Of The Day...", "News", "FTP - Download",
+                                               "IRC - Internet Relay Chat", "Telnet - Remote Login"}));
   EXPECT_EQ(DWordValue("E-Mail", "Index"), 0);
   EXPECT_EQ(DWordValue("E-Mail", "ShowButton"), 1);
   EXPECT_EQ(DWordValue("E-Mail", "ShowMenu"), 1);
@@ -202,9 +229,20 @@ TEST_F(LaunchBarTest, KeysComeInIndexOrderAndAreWrittenBack) {
   // command of its button.
   Bar().RebuildInternetMenu();
   MenuItems expected = kAppletItems;
-  expected.insert(expected.end(), {{0, ""}, {57216, "Beta"}, {57217, "Alpha"}, {57218, "Gamma"}, {57219, "Zeta"}});
+  expected.insert(expected.end(),
+                  {{0, ""}, {57216, "Beta"}, {57217, "Alpha"}, {57218, "Gamma"}, {57219, "Zeta"}});
   EXPECT_EQ(InternetMenu(), expected);
   EXPECT_STREQ(Bar().GetDescriptionForId(57217), "Alpha");
+  // The next start finds everything in place and writes nothing.
+  std::vector<std::string> names = Names();
+  Stop();
+  std::string registry = m_home.File("registry-HKLM.ini");
+  std::string before = testsupport::ReadFileBytes(registry);
+  auto stamp = std::filesystem::last_write_time(registry);
+  Start();
+  EXPECT_EQ(Names(), names);
+  EXPECT_EQ(testsupport::ReadFileBytes(registry), before);
+  EXPECT_EQ(std::filesystem::last_write_time(registry), stamp);
 }
 
 TEST_F(LaunchBarTest, InstalledApplicationsReadTheirCommandLine) {
@@ -288,21 +326,23 @@ TEST_F(LaunchBarTest, TheListStopsAtTheCommandRange) {
   ASSERT_TRUE(pFrame->Create(nullptr, "Launch"));
   {
     CAppLaunchBar bar;
-    ASSERT_TRUE(bar.Create(g_ExeDir, pFrame, pFrame, ID_LAUNCH_APP_FIRST, ID_LAUNCH_APP_FIRST + 9, 3, ID_LAUNCH_BAR,
-                           WS_CHILD | WS_VISIBLE | CBRS_TOP));
+    ASSERT_TRUE(bar.Create(g_ExeDir, pFrame, pFrame, ID_LAUNCH_APP_FIRST, ID_LAUNCH_APP_FIRST + 9, 3,
+                           ID_LAUNCH_BAR, WS_CHILD | WS_VISIBLE | CBRS_TOP));
     bar.InitApplications();
     bar.RecalcButtons(TRUE);
     std::vector<std::string> names;
     POSITION pos = bar.GetEntryList().GetHeadPosition();
-    while (pos) names.push_back(static_cast<CApplicationInfo*>(bar.GetEntryList().GetNext(pos))->m_strName.str());
-    EXPECT_EQ(names, (std::vector<std::string>{"App0", "App1", "App2", "App3", "Message Of The Day...", "E-Mail",
-                                               "News", "FTP - Download", "IRC - Internet Relay Chat",
-                                               "Telnet - Remote Login"}));
+    while (pos)
+      names.push_back(static_cast<CApplicationInfo*>(bar.GetEntryList().GetNext(pos))->m_strName.str());
+    EXPECT_EQ(names, (std::vector<std::string>{"App0", "App1", "App2", "App3", "Message Of The Day...",
+                                               "E-Mail", "News", "FTP - Download",
+                                               "IRC - Internet Relay Chat", "Telnet - Remote Login"}));
     EXPECT_EQ(bar.GetEntryAt(9)->m_pButton->GetDlgCtrlID(), ID_LAUNCH_APP_FIRST + 9);
     std::vector<std::string> shown;
     for (const CShownMessageBox& box : m_script->Shown()) shown.push_back(box.strText.str());
-    EXPECT_EQ(shown, std::vector<std::string>{"The toolbar holds at most 10 applications. 2 more applications "
-                                              "listed in the registry are not shown."});
+    EXPECT_EQ(shown,
+              std::vector<std::string>{"The toolbar holds at most 10 applications. 2 more applications "
+                                       "listed in the registry are not shown."});
     // The applications left out keep their keys as they were.
     EXPECT_EQ(DWordValue("App4", "Index"), 4);
     EXPECT_EQ(DWordValue("App5", "Index"), 5);
@@ -346,15 +386,33 @@ TEST_F(LaunchBarTest, ApplicationsStartWithTheirArguments) {
 }
 
 TEST_F(LaunchBarTest, ScreenshotOfTheMainFrame) {
+  WritePrivateProfileString("Toolbar", "LargeButtons", "1", m_home.File("pavlune.ini").c_str());
   AddApp("Shell", "/bin/sh", 6);
   Start();
   CMainFrame* pFrame = m_pApp->GetMainFrame();
   pFrame->MoveWindow(0, 0, 640, 300);
   testsupport::PumpFor(100);
-  EXPECT_EQ(pFrame->GetLaunchBarHeight(), 22 + 6) << "small buttons and the bar's borders";
+  EXPECT_EQ(pFrame->GetLaunchBarHeight(), 38 + 6) << "large buttons and the bar's borders";
+  const char* keep = std::getenv("WENDARO_SHOT_DIR");
   std::string path = m_home.File("frame.png");
   ASSERT_TRUE(AfxGrabWindow(pFrame->m_hWnd, path.c_str()));
-  if (const char* keep = std::getenv("WENDARO_SHOT_DIR"))
+  if (keep)
     std::filesystem::copy_file(path, std::string(keep) + "/main-frame-launch-bar.png",
                                std::filesystem::copy_options::overwrite_existing);
+  // The E-Mail button's tip, once its delay has passed.
+  CTooltipsButton* pButton = Bar().FindEntryByName("E-Mail")->m_pButton;
+  pFrame->SetForegroundWindow();
+  testsupport::PumpUntil([&] { return CWnd::GetActiveWindow() == pFrame; });
+  pButton->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
+  testsupport::PumpUntil([&] { return CToolTips::GetTheTip().IsWindowVisible(); }, 5000);
+  ASSERT_TRUE(CToolTips::GetTheTip().IsWindowVisible());
+  CString text;
+  CToolTips::GetTheTip().GetWindowText(text);
+  EXPECT_STREQ(text, "E-Mail");
+  ASSERT_TRUE(AfxGrabWindow(CToolTips::GetTheTip().m_hWnd, path.c_str()));
+  if (keep)
+    std::filesystem::copy_file(path, std::string(keep) + "/launch-bar-tip.png",
+                               std::filesystem::copy_options::overwrite_existing);
+  AfxCallKeyboardHooks(VK_ESCAPE, 0);
+  EXPECT_FALSE(CToolTips::GetTheTip().IsWindowVisible());
 }

@@ -317,6 +317,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   }
   m_wndLaunchBar.InitApplications();
   m_wndLaunchBar.RecalcButtons(FALSE);
+  // The tips follow the saved option from the start, as the View menu shows it.
+  if (pApp) g_ToolTipsEnabled = pApp->m_bToolTips;
   ShowControlBar(&m_wndLaunchBar, pApp ? pApp->m_bViewToolbar : TRUE, FALSE);
   m_bAutoMenuEnable = FALSE;
   m_wndLaunchBar.EnableDocking(CBRS_ALIGN_ANY);

@@ -31,6 +31,7 @@ struct CInstanceRequest;
 #define ID_INTERNET_FTP 32827
 #define ID_INTERNET_IRC 32829
 #define ID_ACCOUNT_INFORMATION 32777
+#define ID_MESSAGE_OF_THE_DAY 33516
 #define ID_DISCONNECT 33413
 
 class CSuiteApp : public CSuiteAppBase {

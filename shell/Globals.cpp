@@ -35,6 +35,8 @@ CString g_ScratchPath;
 CString g_ReadMailPath;
 CString g_SendMailPath;
 
+int g_ToolTipsEnabled = 1;
+
 void InitProgramPaths() {
   g_ExeDir = AfxPathAddSeparator(AfxGetHomeDir());
   g_ProfileFile = g_ExeDir + kProfileFileName;

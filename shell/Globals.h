@@ -58,6 +58,10 @@ extern CString g_ScratchPath;
 extern CString g_ReadMailPath;
 extern CString g_SendMailPath;
 
+// The switch of the launch bar's button tips: nonzero while tips are shown.
+// Starts at 1; the toolbar options set it.
+extern int g_ToolTipsEnabled;
+
 // The name of the profile file in the program directory.
 inline constexpr const char kProfileFileName[] = "pavlune.ini";
 

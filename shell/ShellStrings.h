@@ -1,8 +1,8 @@
 #pragma once
 // The string-table ids of the application shell's texts
-// (resources/strings/shell.txt and shell2.txt), each named once. Some of
-// them are the names of profile sections and keys, which a language file may
-// translate like any other text.
+// (resources/strings/shell.txt, shell2.txt and launchbar.txt), each named
+// once. Some of them are the names of profile sections and keys, which a
+// language file may translate like any other text.
 
 #include "platform/core/WinTypes.h"
 
@@ -38,6 +38,18 @@ enum : UINT {
   IDS_IDLE_DISCONNECTED = 61287,
   IDS_IDLE_WARNING = 61288,
   IDS_TOLL_FREE_SURCHARGE = 61292,
+
+  // The launch bar, its tool tips and the built-in applets.
+  IDS_LAUNCH_MENU_TITLE = 24604,
+  IDS_LAUNCH_NO_ICON = 24605,
+  IDS_TOOLTIPS_FAILED = 24606,
+  IDS_LAUNCH_BAR_FULL = 24623,
+  IDS_APPLET_MOTD = 61230,
+  IDS_APPLET_EMAIL = 61231,
+  IDS_APPLET_NEWS = 61232,
+  IDS_APPLET_TELNET = 61235,
+  IDS_APPLET_FTP = 61236,
+  IDS_APPLET_IRC = 61238,
 
   // Profile sections and keys, registry values.
   IDS_KEY_LOGIN_NAME = 2213,

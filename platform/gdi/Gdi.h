@@ -162,6 +162,19 @@ BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, D
 BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc,
                 int wSrc, int hSrc, DWORD rop);
 
+// Icons (LoadIcon, ExtractIcon of the window layer) drawn over what is
+// there, transparent where the icon is: DrawIcon at the system's icon size
+// (SM_CXICON x SM_CYICON), DrawIconEx scaled to cx x cy (0: the icon size).
+// The animation step, flicker-free brush and flags are accepted and ignored.
+struct HICON__;
+typedef HICON__* HICON;
+#define DI_MASK 0x0001
+#define DI_IMAGE 0x0002
+#define DI_NORMAL 0x0003
+BOOL DrawIcon(HDC hdc, int x, int y, HICON hIcon);
+BOOL DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int cxWidth, int cyWidth, UINT istepIfAniCur,
+                HBRUSH hbrFlickerFreeDraw, UINT diFlags);
+
 // Palettes. On a true-colour screen selecting and realizing change nothing
 // that is drawn; in palette mode colours are mapped to the realized palette.
 HPALETTE CreatePalette(const LOGPALETTE* plpal);

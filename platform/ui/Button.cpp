@@ -52,6 +52,8 @@ class CButtonWidget : public Base, public CButtonAccess {
  public:
   CButtonWidget(QWidget* parent, HWND hWnd, DWORD style) : Base(parent), m_hWnd(hWnd), m_style(style) {
     Base::setAutoExclusive(false);
+    // The platform's buttons hear the mouse moving over them, pressed or not.
+    Base::setMouseTracking(true);
     QObject::connect(this, &QAbstractButton::clicked, this, [this] {
       HWND h = m_hWnd;
       AfxNotifyParent(h, BN_CLICKED);

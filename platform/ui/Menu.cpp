@@ -3,13 +3,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
+#include <QImageReader>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QStandardPaths>
 #include <QStyle>
 
 #include <algorithm>
@@ -21,6 +26,7 @@
 
 #include "platform/ui/MenuPrivate.h"
 #include "platform/ui/ResourceText.h"
+#include "platform/ui/UiPrivate.h"
 #include "platform/ui/WndClasses.h"
 
 namespace {
@@ -647,6 +653,7 @@ struct HICON__ {
   QIcon icon;
   QCursor cursor;
   bool isCursor = false;
+  bool isExtracted = false;  // made by ExtractIcon, freed by DestroyIcon
 };
 
 namespace {
@@ -797,30 +804,116 @@ HICON LoadIcon(HINSTANCE hInstance, LPCSTR lpIconName) {
   QString name = IS_INTRESOURCE(lpIconName) ? QString::number(reinterpret_cast<UINT_PTR>(lpIconName))
                                             : QString::fromUtf8(lpIconName);
   if (name.contains('/')) return nullptr;
+  // One handle per name: icons are shared and live as long as the process.
+  static std::map<QString, HICON> loaded;
+  if (auto it = loaded.find(name); it != loaded.end()) return it->second;
   QIcon icon;
-  for (const char* ext : {".png", ".svg", ".ico"}) {
-    QString path = QStringLiteral(":/icons/") + name + QString::fromUtf8(ext);
-    if (QFile::exists(path)) {
-      icon = QIcon(path);
-      break;
-    }
+  QByteArray text;
+  if (AfxReadResource("icons", lpIconName, ".txt", &text)) {
+    QString themeName = QString::fromUtf8(text.trimmed());
+    if (QIcon::hasThemeIcon(themeName)) icon = QIcon::fromTheme(themeName);
   }
-  if (icon.isNull()) {
-    QByteArray text;
-    if (AfxReadResource("icons", lpIconName, ".txt", &text)) icon = QIcon::fromTheme(QString::fromUtf8(text.trimmed()));
+  for (const char* ext : {".png", ".svg", ".ico"}) {
+    if (!icon.isNull()) break;
+    QString path = QStringLiteral(":/icons/") + name + QString::fromUtf8(ext);
+    if (QFile::exists(path)) icon = QIcon(path);
   }
   if (icon.isNull()) return nullptr;
   auto* h = new HICON__;
   h->icon = icon;
+  loaded[name] = h;
+  return h;
+}
+
+namespace {
+
+// The icon a desktop entry names: a file, else a theme icon, else a picture
+// in the shared pixmaps folder.
+QIcon IconByName(const QString& name) {
+  if (name.isEmpty()) return QIcon();
+  if (QDir::isAbsolutePath(name)) return QFile::exists(name) ? QIcon(name) : QIcon();
+  if (QIcon::hasThemeIcon(name)) return QIcon::fromTheme(name);
+  for (const QString& dir : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+    for (const char* ext : {".png", ".svg", ".xpm"}) {
+      QString path = dir + QStringLiteral("/pixmaps/") + name + QString::fromUtf8(ext);
+      if (QFile::exists(path)) return QIcon(path);
+    }
+  }
+  return QIcon();
+}
+
+// The Icon key of every desktop entry by the file name of the program its
+// Exec key starts, read once.
+const std::map<QString, QString>& DesktopEntryIcons() {
+  static std::map<QString, QString> icons;
+  static bool read = false;
+  if (read) return icons;
+  read = true;
+  for (const QString& dir : QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation)) {
+    QDirIterator it(dir, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      QFile file(it.next());
+      if (file.size() > 256 * 1024 || !file.open(QIODevice::ReadOnly)) continue;
+      QString exec, icon;
+      bool inEntry = false;
+      for (const QByteArray& raw : file.readAll().split('\n')) {
+        QString line = QString::fromUtf8(raw).trimmed();
+        if (line.startsWith('[')) inEntry = line == QStringLiteral("[Desktop Entry]");
+        else if (inEntry && line.startsWith(QStringLiteral("Exec="))) exec = line.mid(5).trimmed();
+        else if (inEntry && line.startsWith(QStringLiteral("Icon="))) icon = line.mid(5).trimmed();
+      }
+      if (exec.isEmpty() || icon.isEmpty()) continue;
+      QString program = exec.startsWith('"') ? exec.mid(1).section('"', 0, 0) : exec.section(' ', 0, 0);
+      icons.emplace(QFileInfo(program).fileName(), icon);
+    }
+  }
+  return icons;
+}
+
+QIcon ProgramIcon(const QFileInfo& program) {
+  const auto& entries = DesktopEntryIcons();
+  if (auto it = entries.find(program.fileName()); it != entries.end()) {
+    QIcon icon = IconByName(it->second);
+    if (!icon.isNull()) return icon;
+  }
+  return IconByName(program.fileName());
+}
+
+}  // namespace
+
+HICON ExtractIcon(HINSTANCE, LPCSTR lpszExeFileName, UINT nIconIndex) {
+  if (!lpszExeFileName || !*lpszExeFileName || !AfxHaveWidgets()) return nullptr;
+  QFileInfo info(AfxUiText(lpszExeFileName));
+  if (!info.exists()) return nullptr;
+  if (!info.isFile()) return AFX_NOT_AN_ICON_FILE;
+  QIcon icon;
+  QImageReader reader(info.filePath());
+  if (reader.canRead()) {
+    if (nIconIndex > 0 && !reader.jumpToImage(static_cast<int>(nIconIndex))) return nullptr;
+    QImage image = reader.read();
+    if (image.isNull()) return nullptr;
+    icon = QIcon(QPixmap::fromImage(image));
+  } else if (info.isExecutable()) {
+    if (nIconIndex > 0) return nullptr;
+    icon = ProgramIcon(info);
+    if (icon.isNull()) return nullptr;
+  } else {
+    return AFX_NOT_AN_ICON_FILE;
+  }
+  auto* h = new HICON__;
+  h->icon = icon;
+  h->isExtracted = true;
   return h;
 }
 
 BOOL DestroyIcon(HICON hIcon) {
-  // Icons are shared (the platform's LoadIcon icons are never freed).
-  return hIcon != nullptr;
+  if (!hIcon) return FALSE;
+  // Loaded icons are shared and stay; extracted ones belong to the caller.
+  if (hIcon != AFX_NOT_AN_ICON_FILE && hIcon->isExtracted) delete hIcon;
+  return TRUE;
 }
 
-QIcon AfxQIconOf(HICON hIcon) { return hIcon ? hIcon->icon : QIcon(); }
+QIcon AfxQIconOf(HICON hIcon) { return hIcon && hIcon != AFX_NOT_AN_ICON_FILE ? hIcon->icon : QIcon(); }
 
 HICON CWnd::SetIcon(HICON hIcon, BOOL bBigIcon) {
   CWndImpl& impl = *m_pImpl;

@@ -191,7 +191,17 @@ HCURSOR LoadCursor(HINSTANCE hInstance, LPCSTR lpCursorName);
 // Sets the cursor of the window under the mouse; returns the previous one.
 HCURSOR SetCursor(HCURSOR hCursor);
 HCURSOR GetCursor();
-// Icons from resources/icons/<id>.png (or .svg, .ico), else the theme's
-// icon named in resources/icons/<id>.txt; null when neither exists.
+// Icons: the theme's icon named in resources/icons/<id>.txt when the
+// desktop's theme has it, else resources/icons/<id>.png (or .svg, .ico);
+// null when neither exists. One shared handle per name.
 HICON LoadIcon(HINSTANCE hInstance, LPCSTR lpIconName);
+// The icon of a file, as the shell gives it: image number nIconIndex of a
+// picture file (PNG, ICO, XPM, ...), or for a program (index 0 only) the
+// icon its desktop entry names, else the theme's icon named after the
+// program. Null when the file does not exist or has no such icon;
+// AFX_NOT_AN_ICON_FILE ((HICON)1) for a file that is neither a picture nor
+// a program. The caller frees a real icon with DestroyIcon.
+#define AFX_NOT_AN_ICON_FILE ((HICON)(UINT_PTR)1)
+HICON ExtractIcon(HINSTANCE hInst, LPCSTR lpszExeFileName, UINT nIconIndex);
+// Frees an icon made by ExtractIcon; loaded icons are shared and stay.
 BOOL DestroyIcon(HICON hIcon);

@@ -273,7 +273,8 @@ TEST_F(LoginDlgTest, ConnectRunsTheWholeRoad) {
   ASSERT_EQ(::stat(home.File("qvpswd").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u) << "readable by its owner only";
   EXPECT_EQ(Ini("SLIP Driver", "POPName"), "AB CD");
-  EXPECT_EQ(app->GetMainFrame()->m_nStartupAppCmd, static_cast<UINT>(ID_INTERNET_EMAIL));
+  // The Internet menu's E-Mail item: the first applet item of the launch bar.
+  EXPECT_EQ(app->GetMainFrame()->m_nStartupAppCmd, static_cast<UINT>(ID_LAUNCH_APPLET_FIRST));
   EXPECT_NE(app->m_pGetMailTemplate->GetFirstDocPosition(), nullptr) << "the start-up application runs";
   for (const CShownMessageBox& box : script->Shown()) EXPECT_FALSE(box.nType & MB_ICONSTOP) << box.strText;
 }

@@ -5,6 +5,7 @@
 #include "app/MainFrame.h"
 #include "ftp/FtpStandIns.h"
 #include "irc/IrcStandIns.h"
+#include "mail/ui/GetMailDoc.h"
 #include "mail/ui/MailStandIns.h"
 #include "net/Dialer.h"
 #include "net/NetApi.h"

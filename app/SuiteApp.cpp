@@ -6,6 +6,7 @@
 #include "app/MainFrame.h"
 #include "ftp/FtpStandIns.h"
 #include "irc/IrcStandIns.h"
+#include "mail/ui/GetMailDoc.h"
 #include "mail/ui/MailStandIns.h"
 #include "net/Dialer.h"
 #include "net/NetApi.h"
@@ -422,7 +423,7 @@ void CSuiteApp::LoadSettings() {
   m_bLargeButtons = GetPrivateProfileInt(toolbar, AfxLoadString(IDS_KEY_LARGE_BUTTONS), 0, g_ProfileFile);
   m_bViewToolbar = GetPrivateProfileInt(toolbar, AfxLoadString(IDS_KEY_VIEW_TOOLBAR), 1, g_ProfileFile);
   m_bViewStatusbar = GetPrivateProfileInt(toolbar, AfxLoadString(IDS_KEY_VIEW_STATUSBAR), 1, g_ProfileFile);
-  m_bMsgRetrievedUndeleted = GetPrivateProfileInt("Notifier", "MsgRetrievedUndeleted", 0, g_ProfileFile);
+  g_nMsgRetrievedUndeleted = GetPrivateProfileInt("Notifier", "MsgRetrievedUndeleted", 0, g_ProfileFile);
   m_bSettingsLoaded = TRUE;
 }
 

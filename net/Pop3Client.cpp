@@ -11,8 +11,6 @@
 #include "shell/MailboxSettings.h"
 #include "shell/ProfileValue.h"
 
-int g_nMsgRetrievedUndeleted = 0;
-
 namespace {
 
 constexpr UINT_PTR kQuitTimer = 1;

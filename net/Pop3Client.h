@@ -74,10 +74,6 @@ class CMailJobView {
   virtual void SetMailRetrieved() = 0;
 };
 
-// The number of messages on the server as the last job found it, less those
-// deleted since; the application keeps it as [Notifier] MsgRetrievedUndeleted.
-extern int g_nMsgRetrievedUndeleted;
-
 class CPop3Client : public CClient {
  public:
   enum Job : int { jobNewMail = 0, jobHeaders = 1, jobSelected = 2, jobDelete = 3, jobNewMail2 = 5 };

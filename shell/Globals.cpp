@@ -34,6 +34,7 @@ CString g_ProviderFileName("vizevoro.ved");
 CString g_ScratchPath;
 CString g_ReadMailPath;
 CString g_SendMailPath;
+int g_nMsgRetrievedUndeleted = 0;
 
 int g_ToolTipsEnabled = 1;
 

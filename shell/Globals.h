@@ -62,6 +62,13 @@ extern CString g_SendMailPath;
 // Starts at 1; the toolbar options set it.
 extern int g_ToolTipsEnabled;
 
+// The number of messages on the POP server as the last retrieval that found
+// any counted them, less those deleted since: the POP3 client sets it, the
+// new-mail notifier subtracts it from the server's count, and it is kept as
+// [Notifier] MsgRetrievedUndeleted (read at start-up and by the mail window,
+// written when the mail window closes).
+extern int g_nMsgRetrievedUndeleted;
+
 // The name of the profile file in the program directory.
 inline constexpr const char kProfileFileName[] = "pavlune.ini";
 

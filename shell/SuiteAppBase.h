@@ -127,8 +127,6 @@ class CSuiteAppBase : public CWinApp {
   // The new-mail notifier; its constructor stores itself here and its
   // destructor clears the pointer.
   CNotifyWnd* m_pNotifyWnd = nullptr;
-  // Messages retrieved and left on the server by the last retrieval.
-  int m_bMsgRetrievedUndeleted = 0;
 
  protected:
   std::unique_ptr<CProviderConfig> m_pProviderConfig;

@@ -2,7 +2,6 @@
 
 #include "shell/SuiteAppBase.h"
 
-IMPLEMENT_DYNCREATE(CGetMailDoc, CDocument)
 IMPLEMENT_DYNCREATE(CGetMailMDIChildWnd, CQVMDIChildWnd)
 IMPLEMENT_DYNCREATE(CMailMsgView, CView)
 IMPLEMENT_DYNCREATE(CSendMailDoc, CDocument)

@@ -9,6 +9,7 @@
 #include "mail/store/MimeParser.h"
 #include "net/MailMessages.h"
 #include "net/PopStore.h"
+#include "shell/Globals.h"
 #include "tests/net/pop3/Pop3TestSupport.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Pump.h"

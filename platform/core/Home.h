@@ -77,6 +77,19 @@ uint64_t AfxGetDiskFreeSpace(const char* pszPath);
 BOOL AfxWriteFileAtomic(const char* pszPath, const void* pData, size_t nLength);
 BOOL AfxWriteFileAtomic(const char* pszPath, std::string_view bytes);
 
+// The home directory's place for temporary files, "tmp/" in it, with a
+// trailing '/'; created with mode 0700 when missing. Empty when it cannot be
+// made.
+CString AfxGetTempDir();
+
+// Creates a new, empty file with a name of its own in pszDir (the home
+// directory's temporary place when null or empty): pszPrefix, six random
+// characters, then pszExtension (may be null). The file is created
+// exclusively, so no existing file or link is ever opened, and only its owner
+// may read or write it (0600). FALSE, strPath untouched, when no file could
+// be made. The caller removes the file when done with it.
+BOOL AfxCreateTempFile(const char* pszDir, const char* pszPrefix, const char* pszExtension, CString& strPath);
+
 // Makes a file readable and writable by its owner only (for files that hold
 // secrets). FALSE when it cannot be changed.
 BOOL AfxRestrictToOwner(const char* pszPath);

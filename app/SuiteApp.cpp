@@ -3,6 +3,7 @@
 #include "app/AppStartup.h"
 #include "app/LoginDlg.h"
 #include "app/MainFrame.h"
+#include "ftp/FtpApiWnd.h"
 #include "ftp/FtpStandIns.h"
 #include "irc/IrcStandIns.h"
 #include "mail/ui/MailStandIns.h"
@@ -128,6 +129,7 @@ void CSuiteApp::InstallServices() {
     auto* pWindow = new CDocSourceDialog(text);  // deletes itself when closed
     if (pWindow->m_hWnd) pWindow->SetWindowText(title);
   };
+  services.createFtpLinkSession = []() -> std::unique_ptr<CFtpLinkSession> { return std::make_unique<CFtpApiWnd>(); };
 }
 
 BOOL CSuiteApp::InitInstance() {

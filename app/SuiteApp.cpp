@@ -129,7 +129,9 @@ void CSuiteApp::InstallServices() {
     auto* pWindow = new CDocSourceDialog(text);  // deletes itself when closed
     if (pWindow->m_hWnd) pWindow->SetWindowText(title);
   };
-  services.createFtpLinkSession = []() -> std::unique_ptr<CFtpLinkSession> { return std::make_unique<CFtpApiWnd>(); };
+  services.createFtpLinkSession = []() -> std::unique_ptr<CFtpLinkSession> {
+    return std::make_unique<CFtpApiWnd>();
+  };
 }
 
 BOOL CSuiteApp::InitInstance() {

@@ -84,7 +84,7 @@ class CFtpApiWnd : public CWnd, public CFtpLinkSession {
   std::vector<std::unique_ptr<CFtpApiListEntry>> m_listing;
   CString m_strLocalFile;
   CFtpApiClient* m_pClient = nullptr;  // owned
-  HWND m_hOwner = nullptr;  // the owner window, by handle: it may go first
+  HWND m_hOwner = nullptr;             // the owner window, by handle: it may go first
   UINT m_nNotifyMsg = 0;
   int m_nOperation = opNone;
   CString m_strRetryPath;

@@ -11,6 +11,8 @@ namespace {
 
 constexpr int kMaxReplyText = 255;
 
+bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
+
 // CR or LF would end the command early and let the rest go out as a command
 // of its own; NUL has no place in one either.
 bool HoldsLineBreak(const CString& text) {
@@ -22,18 +24,20 @@ bool HoldsLineBreak(const CString& text) {
 }  // namespace
 
 int FtpApiParseReply(std::string& strReceived, CString& strReply, int& nCode) {
+  // A whole line without a code where a reply should begin: nothing usable.
+  // One such line is taken at a time, so the results do not depend on how
+  // the network cut the data.
+  size_t lf = strReceived.find('\n');
+  if (lf != std::string::npos &&
+      !(lf >= 3 && IsDigit(strReceived[0]) && IsDigit(strReceived[1]) && IsDigit(strReceived[2]))) {
+    strReceived.erase(0, lf + 1);
+    nCode = 0;
+    return FTP_REPLY_UNRECOGNISED;
+  }
   CFtpReply reply;
   size_t used = FtpReadReply(strReceived.data(), strReceived.size(), reply);
   strReceived.erase(0, used);
-  if (reply.nClass == FTP_REPLY_INCOMPLETE) {
-    // Whole lines came, none of them a reply, and nothing is left that
-    // could still become one.
-    if (used > 0 && strReceived.empty()) {
-      nCode = 0;
-      return FTP_REPLY_UNRECOGNISED;
-    }
-    return FTP_REPLY_INCOMPLETE;
-  }
+  if (reply.nClass == FTP_REPLY_INCOMPLETE) return FTP_REPLY_INCOMPLETE;
   nCode = reply.nCode;
   if (reply.nCode != 0) strReply = CString(reply.strLastLine.substr(0, kMaxReplyText));
   return reply.nClass;
@@ -43,8 +47,8 @@ BEGIN_MESSAGE_MAP(CFtpApiClient, CClient)
 ON_MESSAGE(WM_FTP_TRANSFER_DONE, OnTransferDone)
 END_MESSAGE_MAP()
 
-CFtpApiClient::CFtpApiClient(CWnd* pNotifyWnd, UINT nNotifyMsg, const CString& strHost, const CString& strUser,
-                             const CString& strPassword, int nPort)
+CFtpApiClient::CFtpApiClient(CWnd* pNotifyWnd, UINT nNotifyMsg, const CString& strHost,
+                             const CString& strUser, const CString& strPassword, int nPort)
     : m_hNotifyWnd(pNotifyWnd ? pNotifyWnd->GetSafeHwnd() : nullptr),
       m_nNotifyMsg(nNotifyMsg),
       m_strServer(strHost),
@@ -76,8 +80,7 @@ void CFtpApiClient::Complete(int nCode) {
 }
 
 void CFtpApiClient::OnDataProgress(long long nBytes) {
-  if (m_hNotifyWnd)
-    ::SendMessage(m_hNotifyWnd, m_nNotifyMsg, FTPLINK_PROGRESS, static_cast<LPARAM>(nBytes));
+  if (m_hNotifyWnd) ::SendMessage(m_hNotifyWnd, m_nNotifyMsg, FTPLINK_PROGRESS, static_cast<LPARAM>(nBytes));
 }
 
 void CFtpApiClient::LoginFailed() {

@@ -38,13 +38,13 @@
 class CFtpApiDataClient;
 
 // Reads the first whole reply at the start of the received text and removes
-// it (with any lines without a code before it). Returns 0 when no whole
-// reply is there yet (a reply line cut short by the end of the data
-// included; the text stays), 1 for a 1yz or 3yz reply, 2 for 2yz, 3 for 4yz
-// and 5yz, 4 when nothing usable came (lines without a code, or a code that
-// begins with another digit). For 1 to 3, and 4 with a code, strReply gets
-// the reply's last line without its line end (at most 255 characters) and
-// nCode its code; nCode is 0 when no code came.
+// it. Returns 0 when no whole reply is there yet (a reply line cut short by
+// the end of the data included; the text stays), 1 for a 1yz or 3yz reply,
+// 2 for 2yz, 3 for 4yz and 5yz, 4 when nothing usable came: a whole line
+// without a code (one line is removed), or a code that begins with another
+// digit. For 1 to 3, and 4 with a code, strReply gets the reply's last line
+// without its line end (at most 255 characters) and nCode its code; nCode
+// is 0 when no code came.
 int FtpApiParseReply(std::string& strReceived, CString& strReply, int& nCode);
 
 class CFtpApiClient : public CClient {

@@ -9,6 +9,7 @@ CString AnonymousFtpPassword() {
   if (!password.IsEmpty()) return password;
   CString domain = g_MailDomain;
   CSuiteAppBase* pApp = GetSuiteApp();
-  if (pApp && !pApp->m_strLoginName.IsEmpty() && !domain.IsEmpty()) return pApp->m_strLoginName + "@" + domain;
+  if (pApp && !pApp->m_strLoginName.IsEmpty() && !domain.IsEmpty())
+    return pApp->m_strLoginName + "@" + domain;
   return "anonymous@" + (domain.IsEmpty() ? CString("localhost") : domain);
 }

@@ -31,9 +31,9 @@ enum : int {
 
 // One line of a directory listing.
 struct CFtpApiListEntry {
-  int m_nKind = 1;      // 0 a directory (the line begins with 'd'), 1 anything else
-  CString m_strLine;    // the whole listing line without its line end
-  CString m_strName;    // the name: everything after the date, blanks included
+  int m_nKind = 1;    // 0 a directory (the line begins with 'd'), 1 anything else
+  CString m_strLine;  // the whole listing line without its line end
+  CString m_strName;  // the name: everything after the date, blanks included
 };
 
 class CFtpLinkSession {

@@ -262,7 +262,8 @@ CString AfxGetTempDir() {
   return CString(dir + "/");
 }
 
-BOOL AfxCreateTempFile(const char* pszDir, const char* pszPrefix, const char* pszExtension, CString& strPath) {
+BOOL AfxCreateTempFile(const char* pszDir, const char* pszPrefix, const char* pszExtension,
+                       CString& strPath) {
   std::string dir = pszDir && *pszDir ? std::string(pszDir) : AfxGetTempDir().str();
   if (dir.empty() || !MakeDirs(dir, 0700)) return FALSE;
   std::string suffix = pszExtension ? pszExtension : "";

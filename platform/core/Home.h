@@ -48,10 +48,10 @@ BOOL AfxInstallDefaults();
 
 // Path helpers. Separators are '/'.
 CString AfxPathJoin(const char* pszDir, const char* pszName);  // exactly one '/' between
-CString AfxPathAddSeparator(const char* pszPath);               // one trailing '/'
-CString AfxPathFromStored(const char* pszStored);               // '\' -> '/'
-CString AfxPathToStored(const char* pszPath);                   // '/' -> '\'
-CString AfxPathBaseName(const char* pszPath);                   // after the last '/'
+CString AfxPathAddSeparator(const char* pszPath);              // one trailing '/'
+CString AfxPathFromStored(const char* pszStored);              // '\' -> '/'
+CString AfxPathToStored(const char* pszPath);                  // '/' -> '\'
+CString AfxPathBaseName(const char* pszPath);                  // after the last '/'
 // The path up to and including its last '/'; the whole path when it has none
 // (the way the program cuts its own file name to get its directory).
 CString AfxPathDirectory(const char* pszPath);

@@ -61,7 +61,8 @@ TEST_F(FtpApiWndTest, ASessionGoesOutAsTheTranscriptSays) {
   ASSERT_EQ(WaitOutcome(), FTPLINK_DONE) << control.Report() << data.Report();
   // Names keep their blanks; a link is named without its target; the line
   // too long for the reader and the line without a name give no entry.
-  EXPECT_EQ(Names(), (std::vector<std::string>{".", "..", "pub", "big file.bin", "latest", "lf-only.txt", "last"}));
+  EXPECT_EQ(Names(),
+            (std::vector<std::string>{".", "..", "pub", "big file.bin", "latest", "lf-only.txt", "last"}));
   EXPECT_EQ(Kinds(), "0001111");
   EXPECT_EQ(session->GetListingEntry(3).m_strLine,
             "-rw-r--r--   1 joe      joe        300000 Mar  3 12:30 big file.bin");

@@ -35,13 +35,15 @@ int FtpApiWndTest::WaitOutcome() {
 
 std::vector<std::string> FtpApiWndTest::Names() const {
   std::vector<std::string> names;
-  for (int i = 0; i < session->GetListingCount(); ++i) names.push_back(session->GetListingEntry(i).m_strName.str());
+  for (int i = 0; i < session->GetListingCount(); ++i)
+    names.push_back(session->GetListingEntry(i).m_strName.str());
   return names;
 }
 
 std::string FtpApiWndTest::Kinds() const {
   std::string kinds;
-  for (int i = 0; i < session->GetListingCount(); ++i) kinds += std::to_string(session->GetListingEntry(i).m_nKind);
+  for (int i = 0; i < session->GetListingCount(); ++i)
+    kinds += std::to_string(session->GetListingEntry(i).m_nKind);
   return kinds;
 }
 

@@ -21,8 +21,8 @@ class FtpApiWndTest : public FtpApiTest {
   bool Open(ScriptedServer& server);
   // Waits until the owner has seen nCount notifications of the code.
   bool WaitFor(int nCode, int nCount = 1);
-  // Waits for the next FTPLINK_DONE or FTPLINK_FAILED after nBefore of them
-  // and returns its code (-1 when none came).
+  // Waits for the next FTPLINK_DONE or FTPLINK_FAILED and returns its code
+  // (-1 when none came).
   int WaitOutcome();
   int Outcomes() const { return owner->Count(FTPLINK_DONE) + owner->Count(FTPLINK_FAILED); }
   // The names of the listing entries, and their kinds as "0" and "1".

@@ -36,17 +36,13 @@ TEST(FtpApiReply, RepliesAreClassifiedOnlyWhenTheyAreWhole) {
        {0, 2},
        "220 Ready",
        ""},
-      {"a reply line cut by the end of the data",
-       {"22", "0 Rea", "dy\r\n"},
-       {0, 0, 2},
-       "220 Ready",
-       ""},
+      {"a reply line cut by the end of the data", {"22", "0 Rea", "dy\r\n"}, {0, 0, 2}, "220 Ready", ""},
       {"150 then 226 in one piece", {"150 Opening\r\n226 Done\r\n"}, {1, 2}, "226 Done", ""},
       {"230 and 331", {"230 Logged in\r\n", "331 Password please\r\n"}, {2, 1}, "331 Password please", ""},
       {"refusals", {"550 No such file\r\n", "421 Closing\r\n"}, {3, 3}, "421 Closing", ""},
       {"an unknown code", {"600 What\r\n"}, {4}, "600 What", ""},
-      {"lines without a code", {"hello\r\n"}, {4}, "", ""},
-      {"a line without a code before a reply", {"hello\r\n226 Done\r\n"}, {2}, "226 Done", ""},
+      {"lines without a code, one at a time", {"hello\r\n\r\n22\r\n"}, {4, 4, 4}, "", ""},
+      {"a line without a code before a reply", {"hel", "lo\r\n226 Done\r\n"}, {0, 4, 2}, "226 Done", ""},
       {"a reply and part of the next", {"200 OK\r\n15"}, {2}, "200 OK", "15"},
   };
   for (const Case& c : cases) {
@@ -84,7 +80,8 @@ TEST(FtpApiReadLine, LinesComeWithTheirEndsAndOverlongOnesArePassedOver) {
   int pos = 0;
   CString line;
   std::vector<std::string> lines;
-  while (FtpApiReadLine(listing.data(), static_cast<int>(listing.size()), pos, line)) lines.push_back(line.str());
+  while (FtpApiReadLine(listing.data(), static_cast<int>(listing.size()), pos, line))
+    lines.push_back(line.str());
   EXPECT_EQ(lines, (std::vector<std::string>{"a\r\n", "b\n"}));
   EXPECT_EQ(listing.substr(static_cast<size_t>(pos)), "unfinished");
   // A line of exactly the limit still counts.

@@ -377,5 +377,19 @@ TEST_F(FtpApiWndTest, ASecondOpenEndsTheFirstSessionAndAFailedConnectIsALoginFai
   EXPECT_EQ(owner->Codes(), "0 5 1");
 }
 
+TEST_F(FtpApiWndTest, ASessionMadeAndDroppedThroughItsInterfaceClosesItsConnection) {
+  ScriptedServer control;
+  ftptest::ServeLogin(control);
+  control.ExpectClose();
+  control.Start();
+  // As the browser holds it.
+  std::unique_ptr<CFtpLinkSession> link = std::make_unique<CFtpApiWnd>();
+  ASSERT_TRUE(link->Open(owner.get(), kNotifyMsg, "127.0.0.1", "joe", "secret", control.Port()));
+  ASSERT_TRUE(WaitFor(FTPLINK_LOGGED_IN)) << control.Report();
+  EXPECT_TRUE(link->IsLoggedIn());
+  link.reset();
+  EXPECT_TRUE(control.Finish()) << control.Report();
+}
+
 }  // namespace
 }  // namespace ftpapitest

@@ -214,8 +214,10 @@ LRESULT CFtpApiWnd::OnFtpEvent(WPARAM wParam, LPARAM lParam) {
         Notify(FTPLINK_DONE);
       } else if (m_nOperation == opChangeDir) {
         m_bDirOk = TRUE;
-        // A directory: its listing is what the owner waits for.
-        if (m_bDirOnly || !List(CString())) Notify(m_bDirOnly ? FTPLINK_DONE : FTPLINK_FAILED);
+        if (m_bDirOnly)
+          Notify(FTPLINK_DONE);
+        else if (!List(CString()))  // a directory: its listing is what the owner waits for
+          Notify(FTPLINK_FAILED);
       } else {
         Notify(FTPLINK_DONE);
       }

@@ -4,6 +4,7 @@
 #include "app/FileOpener.h"
 #include "app/LoginDlg.h"
 #include "app/MainFrame.h"
+#include "ftp/FtpApiWnd.h"
 #include "ftp/FtpStandIns.h"
 #include "irc/IrcStandIns.h"
 #include "mail/ui/GetMailDoc.h"
@@ -138,6 +139,9 @@ void CSuiteApp::InstallServices() {
     return OpenUrlInWebWindow(url, bNewWindow) != 0 ? TRUE : FALSE;
   };
   InstallFileOpenerServices(services);
+  services.createFtpLinkSession = []() -> std::unique_ptr<CFtpLinkSession> {
+    return std::make_unique<CFtpApiWnd>();
+  };
 }
 
 BOOL CSuiteApp::InitInstance() {

@@ -11,10 +11,12 @@
 // interface thread only.
 
 #include <functional>
+#include <memory>
 
 #include "platform/core/String.h"
 #include "platform/core/WinTypes.h"
 #include "shell/ComposeRequest.h"
+#include "shell/FtpLinkSession.h"
 
 // A Telnet destination from a telnet: link: host and port (23 when the link
 // names none).
@@ -60,6 +62,12 @@ struct CShellServices {
   // opening is under way or when the window cannot be made. Offered by the
   // Telnet window.
   std::function<BOOL(const CTelnetTarget& target)> openTelnetSession;
+
+  // A new, unopened session of the ftp: link service (shell/FtpLinkSession.h
+  // says how it is driven); the caller owns it, and destroying it closes its
+  // connections. Null when the service cannot make one. Offered by the FTP
+  // service; used by the web browser for ftp: addresses and FTP downloads.
+  std::function<std::unique_ptr<CFtpLinkSession>()> createFtpLinkSession;
 
   // Shows a text (plain text, never markup) in a modeless read-only text
   // window over the main window, with the title given; the window deletes

@@ -256,6 +256,26 @@ BOOL AfxWriteFileAtomic(const char* pszPath, std::string_view bytes) {
   return AfxWriteFileAtomic(pszPath, bytes.data(), bytes.size());
 }
 
+CString AfxGetTempDir() {
+  std::string dir = AfxGetHomeDir().str() + "tmp";
+  if (!MakeDirs(dir, 0700)) return CString();
+  return CString(dir + "/");
+}
+
+BOOL AfxCreateTempFile(const char* pszDir, const char* pszPrefix, const char* pszExtension,
+                       CString& strPath) {
+  std::string dir = pszDir && *pszDir ? std::string(pszDir) : AfxGetTempDir().str();
+  if (dir.empty() || !MakeDirs(dir, 0700)) return FALSE;
+  std::string suffix = pszExtension ? pszExtension : "";
+  std::string tmpl = WithSlash(dir) + (pszPrefix ? pszPrefix : "") + "XXXXXX" + suffix;
+  // mkostemps opens with O_CREAT | O_EXCL and mode 0600.
+  int fd = ::mkostemps(tmpl.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
+  if (fd < 0) return FALSE;
+  ::close(fd);
+  strPath = CString(tmpl);
+  return TRUE;
+}
+
 BOOL AfxRestrictToOwner(const char* pszPath) { return pszPath && ::chmod(pszPath, 0600) == 0; }
 
 CAtomicFileWriter::CAtomicFileWriter(const char* pszPath) : m_strPath(pszPath) {}

@@ -48,10 +48,10 @@ BOOL AfxInstallDefaults();
 
 // Path helpers. Separators are '/'.
 CString AfxPathJoin(const char* pszDir, const char* pszName);  // exactly one '/' between
-CString AfxPathAddSeparator(const char* pszPath);               // one trailing '/'
-CString AfxPathFromStored(const char* pszStored);               // '\' -> '/'
-CString AfxPathToStored(const char* pszPath);                   // '/' -> '\'
-CString AfxPathBaseName(const char* pszPath);                   // after the last '/'
+CString AfxPathAddSeparator(const char* pszPath);              // one trailing '/'
+CString AfxPathFromStored(const char* pszStored);              // '\' -> '/'
+CString AfxPathToStored(const char* pszPath);                  // '/' -> '\'
+CString AfxPathBaseName(const char* pszPath);                  // after the last '/'
 // The path up to and including its last '/'; the whole path when it has none
 // (the way the program cuts its own file name to get its directory).
 CString AfxPathDirectory(const char* pszPath);
@@ -76,6 +76,19 @@ uint64_t AfxGetDiskFreeSpace(const char* pszPath);
 // mode (0666 less the umask). FALSE, with the old file untouched, on failure.
 BOOL AfxWriteFileAtomic(const char* pszPath, const void* pData, size_t nLength);
 BOOL AfxWriteFileAtomic(const char* pszPath, std::string_view bytes);
+
+// The home directory's place for temporary files, "tmp/" in it, with a
+// trailing '/'; created with mode 0700 when missing. Empty when it cannot be
+// made.
+CString AfxGetTempDir();
+
+// Creates a new, empty file with a name of its own in pszDir (the home
+// directory's temporary place when null or empty): pszPrefix, six random
+// characters, then pszExtension (may be null). The file is created
+// exclusively, so no existing file or link is ever opened, and only its owner
+// may read or write it (0600). FALSE, strPath untouched, when no file could
+// be made. The caller removes the file when done with it.
+BOOL AfxCreateTempFile(const char* pszDir, const char* pszPrefix, const char* pszExtension, CString& strPath);
 
 // Makes a file readable and writable by its owner only (for files that hold
 // secrets). FALSE when it cannot be changed.

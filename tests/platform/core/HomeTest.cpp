@@ -186,3 +186,26 @@ TEST(Home, AtomicWriterCommitAndAbort) {
   ASSERT_TRUE(w.Commit());
   EXPECT_EQ(ReadFileBytes(path), "new");
 }
+
+TEST(Home, TemporaryFilesAreNewPrivateAndNamedApart) {
+  TempDir tmp;
+  ScopedEnv home("WENDARO_HOME", tmp.File("home").c_str());
+  CString first, second;
+  ASSERT_TRUE(AfxCreateTempFile(nullptr, "ftpapi-", ".tmp", first));
+  ASSERT_TRUE(AfxCreateTempFile("", "ftpapi-", ".tmp", second));
+  EXPECT_NE(first, second);
+  for (const CString& path : {first, second}) {
+    EXPECT_EQ(AfxPathDirectory(path), CString((tmp.File("home") + "/tmp/").c_str()));
+    std::string name = AfxPathBaseName(path).str();
+    EXPECT_EQ(name.size(), std::string("ftpapi-XXXXXX.tmp").size()) << name;
+    EXPECT_EQ(name.rfind("ftpapi-", 0), 0u) << name;
+    EXPECT_EQ(ReadFileBytes(path.str()), "");
+    EXPECT_EQ(ModeOf(path.str()), 0600u);
+  }
+  EXPECT_EQ(ModeOf(tmp.File("home/tmp")), 0700u);
+  // A place that is a file: nothing is made, the name stays.
+  CString untouched("unchanged");
+  ASSERT_TRUE(WriteFileBytes(tmp.File("plain"), "a file"));
+  EXPECT_FALSE(AfxCreateTempFile(tmp.File("plain").c_str(), "x", nullptr, untouched));
+  EXPECT_EQ(untouched, "unchanged");
+}

@@ -1,7 +1,7 @@
 #pragma once
 // The string-table ids of the network layer's texts (resources/strings/net.txt,
-// login.txt, pop3.txt, smtp.txt, ftpclient.txt and http.txt), each named once. The
-// socket client's
+// login.txt, pop3.txt, smtp.txt, ftpclient.txt, http.txt and nntp.txt), each
+// named once. The socket client's
 // Winsock error texts (2531-2582) are looked up by error code in
 // net/Client.cpp.
 
@@ -80,4 +80,18 @@ enum : UINT {
   IDS_HTTP_HEADER_TOO_LONG = 23413,
   IDS_HTTP_CANNOT_WRITE = 23414,
   IDS_WEB_CANNOT_LAUNCH = 23415,
+
+  // The NNTP client.
+  IDS_NNTP_POSTING_NOT_ALLOWED = 2028,
+  IDS_NNTP_USE_PARTIAL_LIST = 2031,
+  IDS_NNTP_WAITING_FOR_RESPONSE = 2159,
+  IDS_NNTP_CONNECTING = 2372,
+  IDS_NNTP_CONNECTED = 2373,
+  IDS_NNTP_CANNOT_CONNECT = 2374,
+  IDS_NNTP_LIST_FAILED = 2375,
+  IDS_NNTP_NEWGROUPS_FAILED = 2376,
+  IDS_NNTP_LISTING = 2379,
+  IDS_NNTP_LISTING_NEW = 2380,
+  IDS_NNTP_GROUPS_COLLECTED = 23301,
+  IDS_NNTP_BYTES_READ = 23302,
 };

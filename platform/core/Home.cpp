@@ -262,18 +262,45 @@ CString AfxGetTempDir() {
   return CString(dir + "/");
 }
 
+namespace {
+
+// A new file under a fresh name, created exclusively (mkostemps opens with
+// O_CREAT | O_EXCL and mode 0600), so a file or link planted under the name
+// is never opened; the open descriptor, or -1.
+int CreateTempFd(const char* pszDir, const char* pszPrefix, const char* pszExtension, std::string& path) {
+  std::string dir = pszDir && *pszDir ? std::string(pszDir) : AfxGetTempDir().str();
+  if (dir.empty() || !MakeDirs(dir, 0700)) return -1;
+  std::string suffix = pszExtension ? pszExtension : "";
+  path = WithSlash(dir) + (pszPrefix ? pszPrefix : "") + "XXXXXX" + suffix;
+  return ::mkostemps(path.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
+}
+
+}  // namespace
+
 BOOL AfxCreateTempFile(const char* pszDir, const char* pszPrefix, const char* pszExtension,
                        CString& strPath) {
-  std::string dir = pszDir && *pszDir ? std::string(pszDir) : AfxGetTempDir().str();
-  if (dir.empty() || !MakeDirs(dir, 0700)) return FALSE;
-  std::string suffix = pszExtension ? pszExtension : "";
-  std::string tmpl = WithSlash(dir) + (pszPrefix ? pszPrefix : "") + "XXXXXX" + suffix;
-  // mkostemps opens with O_CREAT | O_EXCL and mode 0600.
-  int fd = ::mkostemps(tmpl.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
+  std::string path;
+  int fd = CreateTempFd(pszDir, pszPrefix, pszExtension, path);
   if (fd < 0) return FALSE;
   ::close(fd);
-  strPath = CString(tmpl);
+  strPath = CString(path);
   return TRUE;
+}
+
+std::FILE* AfxOpenTempFile(const char* pszDir, const char* pszPrefix, const char* pszExtension,
+                           CString& strPath) {
+  strPath.Empty();
+  std::string path;
+  int fd = CreateTempFd(pszDir, pszPrefix, pszExtension, path);
+  if (fd < 0) return nullptr;
+  std::FILE* file = ::fdopen(fd, "w+b");
+  if (!file) {
+    ::close(fd);
+    ::unlink(path.c_str());
+    return nullptr;
+  }
+  strPath = CString(path);
+  return file;
 }
 
 BOOL AfxRestrictToOwner(const char* pszPath) { return pszPath && ::chmod(pszPath, 0600) == 0; }

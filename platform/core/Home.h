@@ -6,6 +6,8 @@
 // program paths use '/'; stored files that hold backslash paths are converted
 // with AfxPathFromStored where they are read.
 
+#include <cstdio>
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -89,6 +91,12 @@ CString AfxGetTempDir();
 // may read or write it (0600). FALSE, strPath untouched, when no file could
 // be made. The caller removes the file when done with it.
 BOOL AfxCreateTempFile(const char* pszDir, const char* pszPrefix, const char* pszExtension, CString& strPath);
+// As AfxCreateTempFile, but returns the new file open for reading and writing
+// in binary mode (not inherited by child programs); the caller closes it with
+// fclose and removes it. Null, strPath emptied and nothing left behind, when
+// no file could be made.
+std::FILE* AfxOpenTempFile(const char* pszDir, const char* pszPrefix, const char* pszExtension,
+                           CString& strPath);
 
 // Makes a file readable and writable by its owner only (for files that hold
 // secrets). FALSE when it cannot be changed.

@@ -268,8 +268,9 @@ namespace {
 // O_CREAT | O_EXCL and mode 0600), so a file or link planted under the name
 // is never opened; the open descriptor, or -1.
 int CreateTempFd(const char* pszDir, const char* pszPrefix, const char* pszExtension, std::string& path) {
+  // A directory the caller names must exist; the temporary place is made.
   std::string dir = pszDir && *pszDir ? std::string(pszDir) : AfxGetTempDir().str();
-  if (dir.empty() || !MakeDirs(dir, 0700)) return -1;
+  if (dir.empty()) return -1;
   std::string suffix = pszExtension ? pszExtension : "";
   path = WithSlash(dir) + (pszPrefix ? pszPrefix : "") + "XXXXXX" + suffix;
   return ::mkostemps(path.data(), static_cast<int>(suffix.size()), O_CLOEXEC);

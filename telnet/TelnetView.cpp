@@ -150,6 +150,12 @@ void CTelnetView::InvalidateAll() {
   if (m_hWnd) Invalidate(FALSE);
 }
 
+void CTelnetView::HistoryScrolled(int nCount) {
+  if (IsLive() || m_nFirstLine == 0) return;
+  m_nFirstLine = std::max(m_nFirstLine - nCount, 0);
+  if (m_hWnd) SetScrollPos(SB_VERT, m_nFirstLine);
+}
+
 void CTelnetView::ShowCaret() {
   if (m_bHaveCaret) ::ShowCaret(m_hWnd);
 }

@@ -7,9 +7,10 @@
 // its font so that 24 rows of 80 columns fill the window.
 //
 // The view keeps its own first displayed line: the engine writes to its
-// 24-row screen at the bottom of the buffer whatever the user looks at, so
-// output that arrives while the user reads the history leaves the view where
-// it is. Typing or pasting returns to the bottom first.
+// 24-row screen at the bottom of the buffer whatever the user looks at, and
+// while the user reads the history the text in view stays where it is as
+// output arrives (the first line moves up with the history). Typing or
+// pasting returns to the bottom first.
 //
 // Painting draws each row in runs of equal look: the terminal colours for
 // plain text, the SGR colours for coloured text, the highlight colours for
@@ -80,6 +81,8 @@ class CTelnetView : public CView, public CTerminalDisplay {
   int GetFirstLine() override { return m_nFirstLine; }
   void InvalidateLine(int nLine) override;
   void InvalidateAll() override;
+  // A view that shows the history keeps its text in place.
+  void HistoryScrolled(int nCount) override;
   void ShowCaret() override;
   void HideCaret() override;
   void SetCaretPos(int x, int y) override;

@@ -141,9 +141,11 @@ TEST_F(TelnetViewTest, OutputLeavesAScrolledBackViewAndTypingReturnsToTheBottom)
   const std::string shown(reinterpret_cast<const char*>(w.Terminal().GetLineChars(176 - 25)), 7);
 
   FeedTerminalChunk(w.Terminal(), "more\r\n", 6);
-  EXPECT_EQ(w.view->GetFirstDisplayedLine(), 176 - 25) << "arriving output leaves the view where it is";
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(w.Terminal().GetLineChars(176 - 26)), 7), shown)
-      << "the history moved up by the one new line";
+  const int nFirst = w.view->GetFirstDisplayedLine();
+  EXPECT_EQ(nFirst, 176 - 26) << "the view went up with the history";
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(w.Terminal().GetLineChars(nFirst)), 7), shown)
+      << "arriving output leaves the text in view where it is";
+  EXPECT_EQ(w.view->GetScrollPos(SB_VERT), nFirst);
   EXPECT_NE(w.Screen().find("|more"), std::string::npos) << w.Screen();
 
   size_t nBefore = m_host.Received().size();

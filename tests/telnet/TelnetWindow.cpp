@@ -1,5 +1,6 @@
 #include "tests/telnet/TelnetWindow.h"
 
+#include "platform/ui/Dialog.h"
 #include "platform/ui/Doc.h"
 #include "shell/Globals.h"
 #include "telnet/TelnetDoc.h"
@@ -21,6 +22,45 @@ void TelnetWindow::EnterHost(const std::string& host) const {
 
 void TelnetWindow::Key(UINT nVirtKey, UINT nModifiers, const char* pszText) const {
   AfxSimulateKey(view->m_hWnd, nVirtKey, nModifiers, pszText);
+}
+
+void TelnetWindow::Type(const std::string& text) const {
+  for (char ch : text) {
+    const char key[2] = {ch, 0};
+    UINT vk = 0;
+    if (ch >= 'a' && ch <= 'z') {
+      vk = static_cast<UINT>(ch - 'a' + 'A');
+    } else if ((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9')) {
+      vk = static_cast<UINT>(ch);
+    } else if (ch == ' ') {
+      vk = VK_SPACE;
+    } else if (ch == '\r') {
+      vk = VK_RETURN;
+    }
+    ASSERT_NE(vk, 0u) << "no key types " << ch;
+    Key(vk, 0, key);
+  }
+}
+
+namespace {
+
+std::function<bool(CWnd&)> g_onDialog;
+
+void CheckForDialog(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND hActive = ::GetActiveWindow();
+  CWnd* pWnd = hActive ? CWnd::FromHandle(hActive) : nullptr;
+  if (!pWnd || !dynamic_cast<CDialog*>(pWnd) || !pWnd->IsWindowVisible() || !g_onDialog) return;
+  // The action says whether it was the dialog it waited for.
+  if (!g_onDialog(*pWnd)) return;
+  KillTimer(nullptr, id);
+  g_onDialog = nullptr;
+}
+
+}  // namespace
+
+void WhenDialogShows(std::function<bool(CWnd& dialog)> action) {
+  g_onDialog = std::move(action);
+  SetTimer(nullptr, 0, 20, CheckForDialog);
 }
 
 void TelnetWindowTest::SetUp() {
@@ -59,6 +99,11 @@ TelnetWindow TelnetWindowTest::WindowOf(CDocument* pDoc) const {
   w.view = pos ? dynamic_cast<CTelnetView*>(pDoc->GetNextView(pos)) : nullptr;
   w.frame = w.view ? w.view->GetTelnetFrame() : nullptr;
   return w;
+}
+
+TelnetWindow TelnetWindowTest::FirstWindow() const {
+  POSITION pos = m_pTemplate->GetFirstDocPosition();
+  return WindowOf(pos ? m_pTemplate->GetNextDoc(pos) : nullptr);
 }
 
 TelnetWindow TelnetWindowTest::Open() {

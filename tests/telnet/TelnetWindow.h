@@ -59,9 +59,16 @@ struct TelnetWindow {
   void EnterHost(const std::string& host) const;
   // A key on the terminal view, as the keyboard delivers it.
   void Key(UINT nVirtKey, UINT nModifiers = 0, const char* pszText = "") const;
+  // Letters, digits, blanks and CR typed on the terminal view, key by key.
+  void Type(const std::string& text) const;
   bool Connected() const { return frame->HasConnectedClient(); }
   std::string Screen() const { return Dump(Terminal()); }
 };
+
+// Acts on the next dialog that comes up (a modal one, from the message loop
+// it runs), as the user would; action returns false for a dialog it does not
+// wait for, and is asked again about the next.
+void WhenDialogShows(std::function<bool(CWnd& dialog)> action);
 
 class TelnetWindowTest : public NetTest {
  protected:
@@ -71,6 +78,8 @@ class TelnetWindowTest : public NetTest {
   // A new window through the template (as the Telnet command opens one).
   TelnetWindow Open();
   TelnetWindow WindowOf(CDocument* pDoc) const;
+  // The window of the template's first document.
+  TelnetWindow FirstWindow() const;
   int WindowCount() const;
   // telnet.hst in the program directory.
   std::string HostFile() const { return m_home.File("telnet.hst"); }

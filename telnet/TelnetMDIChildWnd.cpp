@@ -176,11 +176,7 @@ void CTelnetMDIChildWnd::OnClose() {
 void CTelnetMDIChildWnd::DetachView(CTelnetView* pView) {
   if (m_pView != pView) return;
   // The connection feeds the view's terminal: it ends with the view.
-  if (m_pClient) {
-    m_pClient->m_pOwner = nullptr;
-    m_pClient->m_pTerminal = nullptr;
-    m_pClient.reset();
-  }
+  m_pClient.reset();
   m_pView = nullptr;
 }
 
@@ -279,10 +275,12 @@ void CTelnetMDIChildWnd::OnExitSuite() {
 // The Edit menu: the host field's edit when it has the focus, else the
 // terminal.
 
+// The layer may name the combo itself as the focus when its edit field has
+// it.
 BOOL CTelnetMDIChildWnd::IsFocusInCombo() const {
   HWND hFocus = ::GetFocus();
   const CHostComboBox& combo = m_wndToolBar.m_combo;
-  return hFocus && combo.m_hWnd && ::GetParent(hFocus) == combo.m_hWnd;
+  return hFocus && combo.m_hWnd && (hFocus == combo.m_hWnd || ::GetParent(hFocus) == combo.m_hWnd);
 }
 
 void CTelnetMDIChildWnd::OnEditUndo() {

@@ -68,6 +68,7 @@ class CTelnetMDIChildWnd : public CQVMDIChildWnd, public CTelnetOwner {
   BOOL HasConnectedClient() const { return m_pClient && m_pClient->IsConnected(); }
   CHostComboBox& GetHostCombo() { return m_wndToolBar.m_combo; }
   CStatusBar& GetStatusBar() { return m_wndStatusBar; }
+  CTelnetToolBar& GetToolBar() { return m_wndToolBar; }
   // The keyboard focus belongs to the host field (no connection was made
   // yet).
   BOOL IsComboFirst() const { return m_bComboFirst; }

@@ -56,8 +56,8 @@ void CTelnetView::PreparePrinterDC(CDC* pDC, CFont& font) {
   font.CreateFontIndirect(&lf);
 }
 
-BOOL CTelnetView::FindSelectionBounds(int& nFirstLine, int& nFirstCol, int& nLastLine, int& nLastCol) const {
-  const BYTE* pMarks = const_cast<CVT100Terminal&>(m_terminal).GetSelectionMarks();
+BOOL CTelnetView::FindSelectionBounds(int& nFirstLine, int& nFirstCol, int& nLastLine, int& nLastCol) {
+  const BYTE* pMarks = m_terminal.GetSelectionMarks();
   const int nCells = kLines * kColumns;
   const BYTE* pFirst = std::find(pMarks, pMarks + nCells, 1);
   if (pFirst == pMarks + nCells) return FALSE;

@@ -74,7 +74,7 @@ class CTelnetView : public CView, public CTerminalDisplay {
   void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
   void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) override;
   // The first and last marked cells; FALSE when no cell is marked.
-  BOOL FindSelectionBounds(int& nFirstLine, int& nFirstCol, int& nLastLine, int& nLastCol) const;
+  BOOL FindSelectionBounds(int& nFirstLine, int& nFirstCol, int& nLastLine, int& nLastCol);
 
   // CTerminalDisplay.
   int GetVisibleRows() override { return m_nVisibleRows; }

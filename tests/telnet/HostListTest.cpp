@@ -27,7 +27,9 @@ class HostListTest : public TelnetWindowTest {
     }
     return hosts;
   }
-  std::string Golden(const char* name) const { return ReadFileBytes(FixturePath(std::string("telnet/") + name)); }
+  std::string Golden(const char* name) const {
+    return ReadFileBytes(FixturePath(std::string("telnet/") + name));
+  }
 };
 
 TEST_F(HostListTest, EnteredHostsAreStoredMostRecentFirst) {

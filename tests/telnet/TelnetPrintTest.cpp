@@ -131,7 +131,8 @@ TEST_F(TelnetPrintTest, AOneLineSelectionPrintsOnlyItsColumns) {
   w.view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(9 * cw + 1, ch / 2));
   int nFirstLine = 0, nFirstCol = 0, nLastLine = 0, nLastCol = 0;
   ASSERT_TRUE(w.view->FindSelectionBounds(nFirstLine, nFirstCol, nLastLine, nLastCol));
-  EXPECT_EQ(std::vector<int>({nFirstLine, nFirstCol, nLastLine, nLastCol}), std::vector<int>({176, 4, 176, 9}));
+  EXPECT_EQ(std::vector<int>({nFirstLine, nFirstCol, nLastLine, nLastCol}),
+            std::vector<int>({176, 4, 176, 9}));
 
   Print(w, 1098);  // Selected Text
   EXPECT_EQ(m_bSelectionEnabled, TRUE);

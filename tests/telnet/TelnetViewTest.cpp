@@ -294,6 +294,22 @@ TEST_F(TelnetViewTest, CellsArePaintedByTheirRendition) {
   }
 }
 
+TEST_F(TelnetViewTest, TheFontIsFittedToTwentyFourRowsOfEightyColumns) {
+  TelnetWindow w = Open();
+  ASSERT_TRUE(w.Terminal().m_bFit24x80);
+  for (CSize frame : {CSize(700, 480), CSize(980, 700), CSize(520, 400)}) {
+    w.frame->MoveWindow(0, 0, frame.cx, frame.cy);
+    PumpFor(20);
+    CRect client;
+    w.view->GetClientRect(&client);
+    const int cw = w.Terminal().m_nCharWidth, ch = w.Terminal().m_nCharHeight;
+    EXPECT_EQ(w.view->GetVisibleRows(), 24);
+    EXPECT_LE(24 * ch, client.Height()) << frame.cx << "x" << frame.cy;
+    EXPECT_LT(client.Height() - 24 * ch, 2 * 24) << frame.cx << "x" << frame.cy;
+    EXPECT_LE(std::abs(client.Width() - 80 * cw), 80) << frame.cx << "x" << frame.cy;
+  }
+}
+
 TEST_F(TelnetViewTest, WithoutFittingTheViewShowsAsManyRowsAsFit) {
   m_profile->Write("Is24x80", "0");
   TelnetWindow w = Open();

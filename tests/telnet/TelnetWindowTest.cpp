@@ -191,6 +191,76 @@ TEST_F(TelnetFrameTest, ClosingAConnectedWindowClosesTheConnectionFirst) {
   EXPECT_EQ(m_profile->Read("AutoWrap"), "1");
 }
 
+// The state an update handler gives a command.
+struct CommandState : CCmdUI {
+  void Enable(BOOL bOn) override {
+    m_bEnableChanged = TRUE;
+    enabled = bOn;
+  }
+  BOOL enabled = -1;
+};
+
+BOOL Enabled(CFrameWnd* pFrame, UINT nID) {
+  CommandState state;
+  state.m_nID = nID;
+  state.DoUpdate(pFrame, TRUE);
+  return state.enabled;
+}
+
+TEST_F(TelnetFrameTest, CommandsAreEnabledByTheConnectionTheSelectionAndTheFocus) {
+  ScriptedServer host;
+  host.Accept().ExpectClose();
+  host.Start();
+  TelnetWindow w = Open();
+  struct Row {
+    UINT nID;
+    BOOL before;  // no connection, focus in the host field, nothing selected
+    BOOL after;   // connected, focus on the terminal, text selected
+  };
+  const Row rows[] = {
+      {ID_TELNET_DISCONNECT, FALSE, TRUE}, {ID_TELNET_PRINT, FALSE, TRUE},
+      {ID_TELNET_PREFERENCES, TRUE, TRUE}, {ID_EDIT_COPY, FALSE, TRUE},
+      {ID_EDIT_CUT, FALSE, FALSE},         {ID_EDIT_UNDO, FALSE, FALSE},
+      {ID_EDIT_SELECT_ALL, FALSE, FALSE},
+  };
+  ::SetFocus(w.ComboEdit());
+  for (const Row& row : rows) EXPECT_EQ(Enabled(w.frame, row.nID), row.before) << "command " << row.nID;
+
+  w.Terminal().m_nPort = host.Port();
+  w.EnterHost("127.0.0.1");
+  ASSERT_TRUE(WaitConnected(w)) << w.Status();
+  FeedTerminalChunk(w.Terminal(), "some text\r\n", 11);
+  const int cw = w.Terminal().m_nCharWidth, ch = w.Terminal().m_nCharHeight;
+  w.view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, ch / 2));
+  w.view->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(4 * cw, ch / 2));
+  w.view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(4 * cw, ch / 2));
+  ASSERT_EQ(::GetFocus(), w.view->m_hWnd);
+  for (const Row& row : rows) EXPECT_EQ(Enabled(w.frame, row.nID), row.after) << "command " << row.nID;
+
+  // In the host field the edit commands are the field's.
+  ::SetFocus(w.ComboEdit());
+  w.frame->SendMessage(WM_COMMAND, ID_EDIT_SELECT_ALL);
+  EXPECT_TRUE(Enabled(w.frame, ID_EDIT_CUT)) << "the field's text is selected";
+  EXPECT_TRUE(Enabled(w.frame, ID_EDIT_SELECT_ALL));
+}
+
+TEST_F(TelnetFrameTest, AToolbarReloadKeepsTheTypedHost) {
+  TelnetWindow w = Open();
+  w.Combo().EnterHost("kept.example");
+  w.Combo().SetWindowText("typed.example");
+  m_app->m_bLargeButtons = TRUE;
+  m_app->m_bToolTips = FALSE;
+  EXPECT_EQ(w.frame->SendMessage(WM_TOOLBAR_CHANGED, TRUE), TRUE);
+  EXPECT_EQ(Field(w), "typed.example");
+  EXPECT_EQ(w.Combo().GetCount(), 1) << "the list was loaded again";
+  EXPECT_EQ(w.frame->GetToolBar().GetBarStyle() & CBRS_TOOLTIPS, 0u);
+  CRect button;
+  w.frame->GetToolBar().GetItemRect(4, &button);
+  EXPECT_EQ(button.Width(), 40);
+  // The host field still connects.
+  EXPECT_EQ(w.Combo().m_pOwner, w.frame);
+}
+
 TEST_F(TelnetFrameTest, ACommandRunsOnTelnetdFromTheHostField) {
   if (!TelnetdServer::Available())
     GTEST_SKIP() << "inetutils-telnetd is not installed (" << kTelnetd
@@ -205,7 +275,8 @@ TEST_F(TelnetFrameTest, ACommandRunsOnTelnetdFromTheHostField) {
   w.Type("sum 4 5\r");
   ASSERT_TRUE(PumpUntil([&] { return w.Screen().find("= 9") != std::string::npos; }, 20000)) << w.Screen();
   w.Type("exit\r");
-  EXPECT_TRUE(PumpUntil([&] { return w.Status() == "Connection closed."; }, 20000)) << w.Status() << w.Screen();
+  EXPECT_TRUE(PumpUntil([&] { return w.Status() == "Connection closed."; }, 20000))
+      << w.Status() << w.Screen();
 }
 
 }  // namespace

@@ -90,6 +90,7 @@ TEST_F(TelnetViewTest, KeysReachTheHostAsBytes) {
   const Row rows[] = {
       {"a letter", 'A', 0, "a", FALSE, "a"},
       {"Enter", VK_RETURN, 0, "\r", FALSE, "\r"},
+      {"Tab", VK_TAB, 0, "\t", FALSE, "\t"},
       {"Backspace", VK_BACK, 0, "\b", FALSE, "\x7f"},
       {"Ctrl+H", 'H', MK_CONTROL, "\b", FALSE, "\x7f"},
       {"Ctrl+C", 'C', MK_CONTROL, "\x03", FALSE, "\x03"},
@@ -112,7 +113,7 @@ TEST_F(TelnetViewTest, KeysReachTheHostAsBytes) {
   }
   PumpFor(50);
   EXPECT_EQ(Printable(m_host.Received()),
-            Printable("a\r\x7f\x7f\x03\x16\x1a\x1b\x1b\x7f\x1b[A\x1b[D\x1bOA\x1bOC\x1bOB"))
+            Printable("a\r\t\x7f\x7f\x03\x16\x1a\x1b\x1b\x7f\x1b[A\x1b[D\x1bOA\x1bOC\x1bOB"))
       << "each key sends its bytes once";
 }
 

@@ -81,6 +81,7 @@ void TelnetWindowTest::SetUp() {
 }
 
 void TelnetWindowTest::TearDown() {
+  if (m_app) m_app->onChildActivated = nullptr;
   if (m_app && m_app->m_pMainWnd) m_app->m_pMainWnd->DestroyWindow();
   testsupport::PumpFor(20);
   MSG msg;

@@ -124,6 +124,7 @@ TEST_F(TelnetFrameTest, ASecondLinkWhileTheFirstWindowOpensIsRefused) {
   };
   PortMapGuard ports(std::map<int, int>{{23, UnusedLoopbackPort()}});
   EXPECT_TRUE(OpenTelnetSession(first));
+  m_app->onChildActivated = nullptr;
   EXPECT_TRUE(bAsked);
   EXPECT_FALSE(bSecond);
   EXPECT_EQ(WindowCount(), 1);

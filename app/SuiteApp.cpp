@@ -26,7 +26,9 @@
 #include "shell/ProviderConfig.h"
 #include "shell/Services.h"
 #include "shell/ShellStrings.h"
-#include "telnet/TelnetStandIns.h"
+#include "telnet/TelnetDoc.h"
+#include "telnet/TelnetMDIChildWnd.h"
+#include "telnet/TelnetView.h"
 #include "web/DocSourceDialog.h"
 #include "web/WebStandIns.h"
 #include "web/WebWindow.h"
@@ -128,6 +130,7 @@ void CSuiteApp::InstallNetHooks() {
 void CSuiteApp::InstallServices() {
   CShellServices& services = ShellServices();
   services.openComposeWindow = [](const CComposeRequest* pRequest) { return OpenComposeWindow(pRequest); };
+  services.openTelnetSession = [](const CTelnetTarget& target) { return OpenTelnetSession(target); };
   services.showTextWindow = [](const CString& title, const CString& text) {
     auto* pWindow = new CDocSourceDialog(text);  // deletes itself when closed
     if (pWindow->m_hWnd)
@@ -368,6 +371,10 @@ int CSuiteApp::GetLaunchBarHeight() {
 }
 
 void CSuiteApp::ActivateSendMailWindow() { ActivateOrOpen(m_pSendMailTemplate); }
+
+void CSuiteApp::SetCloseHook(BOOL bInstall) {
+  if (CMainFrame* pFrame = GetMainFrame()) pFrame->SetCloseHook(bInstall);
+}
 
 BOOL CSuiteApp::EnsureConnected() {
   if (m_pDialer) return TRUE;

@@ -59,6 +59,7 @@ class CSuiteApp : public CSuiteAppBase {
   int GetLaunchBarWidth() override;
   int GetLaunchBarHeight() override;
   void ActivateSendMailWindow() override;
+  void SetCloseHook(BOOL bInstall) override;
 
   // Drops the connection and the pending Telnet host (at exit).
   BOOL DropSession();

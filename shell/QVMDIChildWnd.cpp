@@ -1,5 +1,8 @@
 #include "shell/QVMDIChildWnd.h"
 
+#include "platform/gdi/Clipboard.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/Edit.h"
 #include "shell/SuiteAppBase.h"
 
 IMPLEMENT_DYNCREATE(CQVMDIChildWnd, CMDIChildWnd)
@@ -44,4 +47,37 @@ void CQVMDIChildWnd::OnClose() {
   if (m_hWnd) {
     if (CSuiteAppBase* pApp = GetSuiteApp()) pApp->OnChildCloseRefused();
   }
+}
+
+// Edit-menu helpers of a combo box's edit field.
+
+namespace {
+
+CWnd* ComboEdit(CComboBox& combo) { return combo.m_hWnd ? combo.GetWindow(GW_CHILD) : nullptr; }
+
+}  // namespace
+
+void ComboUpdateUndo(CComboBox& combo, CCmdUI* pCmdUI) {
+  CWnd* pEdit = ComboEdit(combo);
+  pCmdUI->Enable(pEdit && pEdit->SendMessage(EM_CANUNDO) != 0);
+}
+
+void ComboUpdateCutCopy(CComboBox& combo, CCmdUI* pCmdUI) {
+  DWORD sel = combo.m_hWnd ? combo.GetEditSel() : static_cast<DWORD>(CB_ERR);
+  pCmdUI->Enable(sel != static_cast<DWORD>(CB_ERR) && HIWORD(sel) != LOWORD(sel));
+}
+
+void ComboUpdatePaste(CComboBox&, CCmdUI* pCmdUI) { pCmdUI->Enable(IsClipboardFormatAvailable(CF_TEXT)); }
+
+void ComboUpdateSelectAll(CComboBox& combo, CCmdUI* pCmdUI) {
+  CWnd* pEdit = ComboEdit(combo);
+  pCmdUI->Enable(pEdit && pEdit->SendMessage(EM_LINELENGTH, 0) != 0);
+}
+
+void ComboUndo(CComboBox& combo) {
+  if (CWnd* pEdit = ComboEdit(combo)) pEdit->SendMessage(WM_UNDO);
+}
+
+void ComboSelectAll(CComboBox& combo) {
+  if (combo.m_hWnd) combo.SetEditSel(0, -1);
 }

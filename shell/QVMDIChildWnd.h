@@ -10,6 +10,9 @@
 
 #include "platform/ui/Frame.h"
 
+class CCmdUI;
+class CComboBox;
+
 // Sent to the frame of every view when the toolbar options change: wParam
 // TRUE when the button size or bitmaps changed (reload the toolbar), FALSE
 // when only the tool-tip option changed.
@@ -38,3 +41,16 @@ class CQVMDIChildWnd : public CMDIChildWnd {
 
   DECLARE_MESSAGE_MAP()
 };
+
+// Edit-menu helpers for the edit field of a service window's combo box (the
+// Telnet window's host field). The update helpers enable the command's item
+// when the field can undo, holds a selection, when the clipboard holds text,
+// and when the field holds text; a combo without an edit field disables
+// undo and select all.
+void ComboUpdateUndo(CComboBox& combo, CCmdUI* pCmdUI);
+void ComboUpdateCutCopy(CComboBox& combo, CCmdUI* pCmdUI);
+void ComboUpdatePaste(CComboBox& combo, CCmdUI* pCmdUI);
+void ComboUpdateSelectAll(CComboBox& combo, CCmdUI* pCmdUI);
+// Undo in the edit field; selecting its whole text.
+void ComboUndo(CComboBox& combo);
+void ComboSelectAll(CComboBox& combo);

@@ -68,6 +68,12 @@ class CSuiteAppBase : public CWinApp {
   virtual int GetLaunchBarHeight() = 0;
   // Activates and restores the existing compose window, or opens a new one.
   virtual void ActivateSendMailWindow() = 0;
+  // Removes (FALSE) or installs (TRUE) the main frame's close procedure,
+  // which asks every service window to close before the frame goes. A
+  // service window removes it while it runs a print job, whose modal dialogs
+  // must not see their window closed under them; the idle processing
+  // installs it again.
+  virtual void SetCloseHook(BOOL bInstall) = 0;
 
   // Handles the next waiting message, unless it is a quit request; returns
   // the id of the message handled last.

@@ -2,17 +2,8 @@
 
 #include <cstring>
 
+#include "telnet/TelnetStrings.h"
 #include "telnet/VT100Terminal.h"
-
-namespace {
-
-// Status texts.
-constexpr UINT IDS_TELNET_CONNECTING = 2020;
-constexpr UINT IDS_TELNET_CLOSED = 2295;
-constexpr UINT IDS_TELNET_CONNECTED = 2436;
-constexpr UINT IDS_TELNET_FAILED = 2437;
-
-}  // namespace
 
 CTelnetClient::CTelnetClient() = default;
 

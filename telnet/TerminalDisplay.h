@@ -36,6 +36,12 @@ class CTerminalDisplay {
   // selection): invalidate the whole view without erasing.
   virtual void InvalidateAll() = 0;
 
+  // nCount lines left the top of the screen for the history, and every line
+  // above them moved up by as many lines (the oldest fell out). A view that
+  // shows the history moves its first line up as well, so that the user
+  // keeps reading the same text. The default does nothing.
+  virtual void HistoryScrolled(int nCount) { static_cast<void>(nCount); }
+
   // The caret. The engine keeps whether it is shown (m_bCaretShown) and calls
   // these only on a change of state, so they need not nest: ShowCaret after a
   // HideCaret (or at the start, when the view has just created its caret),

@@ -475,6 +475,7 @@ void CVT100Terminal::ScrollLines(int nStartLine, int nCount, Scroll dir) {
     std::rotate(first, first + n, last);
     for (int line = nBottom - n + 1; line <= nBottom; ++line) BlankLine(line);
     m_nFirstUsedLine = std::max(m_nFirstUsedLine - n, 0);
+    if (nStart == 0 && m_pView) m_pView->HistoryScrolled(n);
   } else {
     std::rotate(first, last - n, last);
     for (int line = nStart; line < nStart + n; ++line) BlankLine(line);

@@ -31,9 +31,11 @@
 
 namespace {
 
+// Never destroyed: menus held by objects that go at exit (the application's
+// document templates) are destroyed after every function's statics.
 std::set<HMENU>& LiveMenus() {
-  static std::set<HMENU> menus;
-  return menus;
+  static auto* menus = new std::set<HMENU>;
+  return *menus;
 }
 
 HMENU NewMenu(bool popup) {
@@ -519,9 +521,10 @@ struct HACCEL__ {
 
 namespace {
 
+// Never destroyed, as the live menus.
 std::set<HACCEL>& LiveAccels() {
-  static std::set<HACCEL> tables;
-  return tables;
+  static auto* tables = new std::set<HACCEL>;
+  return *tables;
 }
 
 const std::map<QByteArray, WORD>& VirtualKeyNames() {

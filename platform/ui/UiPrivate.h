@@ -98,3 +98,8 @@ BOOL AfxPreTranslateInput(MSG* pMsg);
 
 // Hook set by the application object: its PreTranslateMessage.
 void AfxSetAppPreTranslate(BOOL (*pfn)(MSG* pMsg));
+
+// The keyboard modifiers (Qt::KeyboardModifiers) of the key event being
+// turned into messages, or -1 outside one. GetKeyState answers them, as the
+// platform answers the keyboard's state when the message was made.
+int AfxInputModifiers();

@@ -691,6 +691,12 @@ BOOL GetCursorPos(LPPOINT lpPoint);
 // for a toggled key (caps lock).
 SHORT GetKeyState(int nVirtKey);
 SHORT GetAsyncKeyState(int vKey);
+// Test seam: a key pressed and released on hWnd as the keyboard delivers it
+// (the pre-translate walk, WM_KEYDOWN, WM_CHAR for each byte of pszText,
+// WM_KEYUP), with Shift and Control (MK_SHIFT, MK_CONTROL in nModifiers)
+// held as far as GetKeyState can tell. FALSE when hWnd has no widget or the
+// key is not one it knows (letters, digits, F keys, arrows, editing keys).
+BOOL AfxSimulateKey(HWND hWnd, UINT nVirtKey, UINT nModifiers, LPCSTR pszText);
 int GetScrollPos(HWND hWnd, int nBar);
 int SetScrollPos(HWND hWnd, int nBar, int nPos, BOOL bRedraw);
 BOOL GetWindowPlacement(HWND hWnd, WINDOWPLACEMENT* lpwndpl);

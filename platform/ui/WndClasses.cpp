@@ -172,7 +172,24 @@ UINT VirtualKey(const QKeyEvent* e) {
   return 0;
 }
 
+// The modifiers of the key event being handled, for GetKeyState.
+int g_nInputModifiers = -1;
+
+class InputModifiersScope {
+ public:
+  explicit InputModifiersScope(Qt::KeyboardModifiers mods) : m_nPrevious(g_nInputModifiers) {
+    g_nInputModifiers = static_cast<int>(mods);
+  }
+  ~InputModifiersScope() { g_nInputModifiers = m_nPrevious; }
+  InputModifiersScope(const InputModifiersScope&) = delete;
+  InputModifiersScope& operator=(const InputModifiersScope&) = delete;
+
+ private:
+  int m_nPrevious;
+};
+
 bool WndEventFilter::OnKey(HWND hWnd, QObject* obj, QKeyEvent* e) {
+  InputModifiersScope modifiers(e->modifiers());
   bool alt = (e->modifiers() & Qt::AltModifier) != 0;
   UINT vk = VirtualKey(e);
   LPARAM lParam = static_cast<LPARAM>(1 | ((e->nativeScanCode() & 0xFF) << 16));
@@ -481,6 +498,43 @@ void AfxForwardMouseFrom(QWidget* w, HWND hWnd, Qt::CursorShape classCursor, boo
 QWidget* AfxCursorTarget() { return g_cursorTarget; }
 
 void AfxSetAppPreTranslate(BOOL (*pfn)(MSG*)) { g_pfnAppPreTranslate = pfn; }
+
+int AfxInputModifiers() { return g_nInputModifiers; }
+
+BOOL AfxSimulateKey(HWND hWnd, UINT nVirtKey, UINT nModifiers, LPCSTR pszText) {
+  CWndImpl* impl = CWndImpl::FromHandle(hWnd);
+  QWidget* target = impl ? impl->Client() : nullptr;
+  if (!target) return FALSE;
+  int key = 0;
+  if (nVirtKey >= 'A' && nVirtKey <= 'Z') {
+    key = Qt::Key_A + static_cast<int>(nVirtKey - 'A');
+  } else if (nVirtKey >= '0' && nVirtKey <= '9') {
+    key = Qt::Key_0 + static_cast<int>(nVirtKey - '0');
+  } else if (nVirtKey >= VK_F1 && nVirtKey < VK_F1 + 24) {
+    key = Qt::Key_F1 + static_cast<int>(nVirtKey - VK_F1);
+  } else {
+    static const std::map<UINT, int> keys = {
+        {VK_BACK, Qt::Key_Backspace}, {VK_TAB, Qt::Key_Tab},       {VK_RETURN, Qt::Key_Return},
+        {VK_ESCAPE, Qt::Key_Escape},  {VK_SPACE, Qt::Key_Space},   {VK_PRIOR, Qt::Key_PageUp},
+        {VK_NEXT, Qt::Key_PageDown},  {VK_END, Qt::Key_End},       {VK_HOME, Qt::Key_Home},
+        {VK_LEFT, Qt::Key_Left},      {VK_UP, Qt::Key_Up},         {VK_RIGHT, Qt::Key_Right},
+        {VK_DOWN, Qt::Key_Down},      {VK_INSERT, Qt::Key_Insert}, {VK_DELETE, Qt::Key_Delete},
+    };
+    auto it = keys.find(nVirtKey);
+    if (it == keys.end()) return FALSE;
+    key = it->second;
+  }
+  Qt::KeyboardModifiers mods;
+  if (nModifiers & MK_SHIFT) mods |= Qt::ShiftModifier;
+  if (nModifiers & MK_CONTROL) mods |= Qt::ControlModifier;
+  QPointer<QWidget> guard(target);
+  QKeyEvent press(QEvent::KeyPress, key, mods, AfxUiText(pszText ? pszText : ""));
+  QCoreApplication::sendEvent(target, &press);
+  if (!guard) return TRUE;
+  QKeyEvent release(QEvent::KeyRelease, key, mods);
+  QCoreApplication::sendEvent(target, &release);
+  return TRUE;
+}
 
 BOOL AfxPreTranslateInput(MSG* pMsg) {
   for (HWND h = pMsg->hwnd; h;) {

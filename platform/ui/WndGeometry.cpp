@@ -813,7 +813,9 @@ BOOL GetCursorPos(LPPOINT lpPoint) {
 
 SHORT GetKeyState(int nVirtKey) {
   if (!AfxHaveWidgets()) return 0;
-  Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
+  // During a key event: the state it was made in.
+  Qt::KeyboardModifiers mods = AfxInputModifiers() >= 0 ? Qt::KeyboardModifiers(AfxInputModifiers())
+                                                         : QGuiApplication::queryKeyboardModifiers();
   Qt::MouseButtons buttons = QGuiApplication::mouseButtons();
   bool down = false;
   switch (nVirtKey) {

@@ -1,0 +1,103 @@
+#include "telnet/HostComboBox.h"
+
+#include <string>
+
+#include "platform/core/Exceptions.h"
+#include "platform/core/File.h"
+#include "platform/core/Home.h"
+#include "shell/Globals.h"
+#include "telnet/TelnetMDIChildWnd.h"
+
+CHostComboBox::CHostComboBox() : m_strHostFile(g_ExeDir + "telnet.hst") {}
+
+BOOL CHostComboBox::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->message == WM_LBUTTONDOWN) {
+    SetFocus();
+    return FALSE;
+  }
+  if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN) return OnEnter();
+  return CComboBox::PreTranslateMessage(pMsg);
+}
+
+BOOL CHostComboBox::OnEnter() {
+  GetWindowText(m_strCurrent);
+  if (m_strCurrent.IsEmpty()) return TRUE;
+  EnterHost(m_strCurrent);
+  // The frame may go while it asks questions; the text is copied first.
+  CString host = m_strCurrent;
+  return m_pOwner ? m_pOwner->ConnectToHost(host) : TRUE;
+}
+
+void CHostComboBox::EnterHost(const CString& host) {
+  int nFound = FindStringExact(-1, host);
+  if (nFound == 0) return;
+  if (nFound == CB_ERR) {
+    InsertString(0, host);
+    if (GetCount() > maxHosts) DeleteString(GetCount() - 1);
+  } else {
+    DeleteString(nFound);
+    InsertString(0, host);
+  }
+  Save();
+  SetWindowText(host);
+}
+
+BOOL CHostComboBox::Load() {
+  ResetContent();
+  SetWindowText("");
+  m_strCurrent.Empty();
+  CFileStatus status;
+  if (!CFile::GetStatus(m_strHostFile, status)) return FALSE;
+  CFile file;
+  if (!file.Open(m_strHostFile, CFile::modeRead | CFile::shareDenyWrite)) return FALSE;
+  BOOL bOk = TRUE;
+  try {
+    CArchive ar(&file, CArchive::load, 4096);
+    Serialize(ar);
+  } catch (CException* e) {
+    e->Delete();
+    bOk = FALSE;
+  }
+  return bOk;
+}
+
+BOOL CHostComboBox::Save() {
+  CMemFile mem;
+  try {
+    CArchive ar(&mem, CArchive::store, 4096);
+    Serialize(ar);
+    ar.Close();
+  } catch (CException* e) {
+    e->Delete();
+    return FALSE;
+  }
+  DWORD nLength = mem.GetLength();
+  BYTE* pBytes = mem.Detach();
+  BOOL bOk = AfxWriteFileAtomic(m_strHostFile, pBytes, nLength);
+  free(pBytes);
+  return bOk;
+}
+
+void CHostComboBox::Serialize(CArchive& ar) {
+  if (ar.IsStoring()) {
+    WORD nCount = static_cast<WORD>(GetCount());
+    ar << nCount;
+    for (int i = 0; i < nCount; ++i) {
+      CString host;
+      GetLBText(i, host);
+      ar << host;
+    }
+    return;
+  }
+  WORD nCount = 0;
+  ar >> nCount;
+  for (WORD i = 0; i < nCount; ++i) {
+    CString host;
+    ar >> host;
+    AddString(host);
+  }
+  if (nCount != 0) {
+    SetCurSel(0);
+    GetLBText(0, m_strCurrent);
+  }
+}

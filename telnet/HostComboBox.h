@@ -1,0 +1,48 @@
+#pragma once
+// CHostComboBox: the host field of the Telnet window's toolbar. Its list is
+// the host history, most recent first and at most 20 entries, kept in
+// telnet.hst in the program directory; Enter in its edit field enters the
+// text into the history and has the owner frame connect to it.
+//
+// telnet.hst is a framework archive: a 16-bit count, then each host as an
+// archived string, in list order. It is replaced as a whole (written to a
+// temporary file and renamed), so a failed save leaves the old list.
+
+#include "platform/core/Archive.h"
+#include "platform/core/String.h"
+#include "platform/ui/ComboBox.h"
+
+class CTelnetMDIChildWnd;
+
+class CHostComboBox : public CComboBox {
+ public:
+  enum : int { maxHosts = 20 };
+
+  CHostComboBox();
+
+  // Enter in the edit field: the text goes to the top of the history and the
+  // owner connects to it (the key is eaten). A click gives the combo the
+  // focus and goes on.
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+
+  // Empties the list and the text, then reads telnet.hst; the first entry
+  // becomes the text. FALSE when the file is missing or unreadable (what was
+  // read before the fault stays).
+  BOOL Load();
+  // Writes the list to telnet.hst; FALSE when that failed (the user has not
+  // been told; the old file stays).
+  BOOL Save();
+  // The archive form of the list (the count, then each host in order).
+  void Serialize(CArchive& ar);
+  // Puts host at the top of the list: a new host is inserted (the oldest
+  // dropped past 20), a listed one (compared without regard to case) moved
+  // up; the list is saved when it changed. The top entry stays as it is.
+  void EnterHost(const CString& host);
+
+  CString m_strCurrent;                    // the text last entered
+  CString m_strHostFile;                   // telnet.hst in the program directory
+  CTelnetMDIChildWnd* m_pOwner = nullptr;  // the frame that connects; not owned
+
+ private:
+  BOOL OnEnter();
+};

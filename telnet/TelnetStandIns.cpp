@@ -1,5 +1,0 @@
-#include "telnet/TelnetStandIns.h"
-
-IMPLEMENT_DYNCREATE(CTelnetDoc, CDocument)
-IMPLEMENT_DYNCREATE(CTelnetMDIChildWnd, CQVMDIChildWnd)
-IMPLEMENT_DYNCREATE(CTelnetView, CView)

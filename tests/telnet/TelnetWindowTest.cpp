@@ -1,0 +1,284 @@
+// The Telnet window: connecting from the host field, telnet: links, the
+// status texts, disconnecting; and against inetutils-telnetd.
+#include <gtest/gtest.h>
+
+#include "platform/net/WinsockTest.h"
+#include "platform/ui/MessageBoxScript.h"
+#include "tests/support/Pump.h"
+#include "tests/support/ScriptedServer.h"
+#include "tests/telnet/TelnetWindow.h"
+#include "tests/telnet/Telnetd.h"
+
+using testsupport::PortMapGuard;
+using testsupport::PumpFor;
+using testsupport::PumpUntil;
+using testsupport::ScriptedServer;
+
+namespace telnettest {
+namespace {
+
+constexpr DWORD kLoopback = 0x0100007F;  // 127.0.0.1, network order
+
+class TelnetFrameTest : public TelnetWindowTest {
+ protected:
+  void SetUp() override {
+    TelnetWindowTest::SetUp();
+    // Names in the tests are ours: they all lead to 127.0.0.1.
+    WsSetTestResolver([](const char*, std::vector<DWORD>& addrs) {
+      addrs = {kLoopback};
+      return 0;
+    });
+  }
+  void TearDown() override {
+    WsSetTestResolver(nullptr);
+    TelnetWindowTest::TearDown();
+  }
+  static std::string Field(const TelnetWindow& w) {
+    CString text;
+    w.Combo().GetWindowText(text);
+    return text.str();
+  }
+};
+
+TEST_F(TelnetFrameTest, ANewWindowIsTitledTelnetWithTheFocusForTheHostField) {
+  TelnetWindow w = Open();
+  ASSERT_NE(w.view, nullptr);
+  EXPECT_EQ(std::string(w.view->GetDocument()->GetTitle().c_str()), "Telnet");
+  EXPECT_TRUE(w.frame->IsComboFirst());
+  EXPECT_NE(w.ComboEdit(), nullptr);
+  EXPECT_TRUE(w.view->IsLive());
+}
+
+TEST_F(TelnetFrameTest, ALinksPortServesThatConnectionOnly) {
+  ScriptedServer linkHost, plainHost;
+  linkHost.Accept().ExpectClose();
+  plainHost.Accept().ExpectClose();
+  linkHost.Start();
+  plainHost.Start();
+  PortMapGuard ports({{2323, linkHost.Port()}, {23, plainHost.Port()}});
+
+  CTelnetTarget target;
+  target.m_strHost = "bbs.example";
+  target.m_nPort = 2323;
+  ASSERT_TRUE(OpenTelnetSession(target));
+  ASSERT_EQ(WindowCount(), 1);
+  TelnetWindow w = FirstWindow();
+  ASSERT_TRUE(WaitConnected(w)) << w.Status();
+  EXPECT_EQ(linkHost.Connections(), 1);
+  EXPECT_EQ(Field(w), "bbs.example");
+  EXPECT_EQ(w.Status(), "Telnet connected.");
+  EXPECT_EQ(w.Terminal().m_nPort, 23) << "the link's port is not the window's";
+
+  // The next host typed goes to the terminal's port, after the question.
+  script->AnswerText("Do you want to close current connection to bbs.example?", IDYES);
+  w.EnterHost("shell.example");
+  ASSERT_TRUE(PumpUntil([&] { return plainHost.Connections() == 1 && w.Connected(); }, 10000)) << w.Status();
+  EXPECT_EQ(linkHost.Connections(), 1);
+  EXPECT_EQ(std::string(w.frame->GetClient()->GetHost().c_str()), "shell.example");
+  ASSERT_EQ(script->Shown().size(), 1u);
+  EXPECT_TRUE(linkHost.Finish()) << "the first connection was closed";
+
+  // Entering the link's host again by hand uses the terminal's port too.
+  script->AnswerText("Do you want to close", IDYES);
+  w.EnterHost("bbs.example");
+  PumpUntil([&] { return w.Connected() || plainHost.Connections() > 1; }, 5000);
+  EXPECT_EQ(linkHost.Connections(), 1);
+}
+
+TEST_F(TelnetFrameTest, TheConnectedHostEnteredAgainIsOnlyReported) {
+  ScriptedServer host;
+  host.Accept().ExpectClose();
+  host.Start();
+  TelnetWindow w = Open();
+  w.Terminal().m_nPort = host.Port();
+  w.EnterHost("127.0.0.1");
+  ASSERT_TRUE(WaitConnected(w)) << w.Status();
+  CTelnetClient* pClient = w.frame->GetClient();
+  w.EnterHost("127.0.0.1");
+  PumpFor(50);
+  ASSERT_EQ(script->Shown().size(), 1u);
+  EXPECT_EQ(script->Shown()[0].strText.str(), "127.0.0.1 is already connected");
+  EXPECT_EQ(w.frame->GetClient(), pClient);
+  EXPECT_TRUE(w.Connected());
+  EXPECT_EQ(host.Connections(), 1);
+
+  // No to the question keeps the connection.
+  script->AnswerText("Do you want to close current connection to 127.0.0.1?", IDNO);
+  w.EnterHost("other.example");
+  PumpFor(50);
+  EXPECT_EQ(w.frame->GetClient(), pClient);
+  EXPECT_EQ(script->Shown().size(), 2u);
+}
+
+TEST_F(TelnetFrameTest, ASecondLinkWhileTheFirstWindowOpensIsRefused) {
+  CTelnetTarget first, second;
+  first.m_strHost = "first.example";
+  second.m_strHost = "second.example";
+  // Opening a window can run the message loop; a link arrives meanwhile.
+  BOOL bSecond = TRUE;
+  bool bAsked = false;
+  m_app->onChildActivated = [&] {
+    if (bAsked) return;
+    bAsked = true;
+    bSecond = OpenTelnetSession(second);
+  };
+  PortMapGuard ports(std::map<int, int>{{23, UnusedLoopbackPort()}});
+  EXPECT_TRUE(OpenTelnetSession(first));
+  m_app->onChildActivated = nullptr;
+  EXPECT_TRUE(bAsked);
+  EXPECT_FALSE(bSecond);
+  EXPECT_EQ(WindowCount(), 1);
+  EXPECT_FALSE(m_app->m_bOpeningTelnet);
+  // Once it is open, the next link opens its own window.
+  EXPECT_TRUE(OpenTelnetSession(second));
+  EXPECT_EQ(WindowCount(), 2);
+}
+
+TEST_F(TelnetFrameTest, AHostHandedToTheNextWindowIsConnected) {
+  ScriptedServer host;
+  host.Accept().ExpectClose();
+  host.Start();
+  m_app->m_strPendingTelnetHost = ("127.0.0.1:" + std::to_string(host.Port())).c_str();
+  TelnetWindow w = Open();
+  EXPECT_TRUE(m_app->m_strPendingTelnetHost.IsEmpty());
+  ASSERT_TRUE(WaitConnected(w)) << w.Status();
+  EXPECT_EQ(Field(w), "127.0.0.1");
+  EXPECT_EQ(w.Terminal().m_nPort, 23);
+}
+
+TEST_F(TelnetFrameTest, DisconnectingClosesTheConnectionAndStartsANewLine) {
+  ScriptedServer host;
+  host.Accept().Send("login: ").ExpectClose();
+  host.Start();
+  TelnetWindow w = Open();
+  w.Terminal().m_nPort = host.Port();
+  w.EnterHost("127.0.0.1");
+  ASSERT_TRUE(WaitConnected(w)) << w.Status();
+  ASSERT_TRUE(PumpUntil([&] { return w.Screen().find("login:") != std::string::npos; }));
+  EXPECT_FALSE(w.frame->IsComboFirst());
+  w.frame->SendMessage(WM_COMMAND, ID_TELNET_DISCONNECT);
+  EXPECT_EQ(w.Status(), "Connection closed.");
+  EXPECT_EQ(w.frame->GetClient(), nullptr);
+  EXPECT_EQ(w.Terminal().GetCursorRow(), 1);
+  EXPECT_EQ(w.Terminal().GetCursorColumn(), 0);
+  EXPECT_TRUE(host.Finish()) << host.Report();
+}
+
+TEST_F(TelnetFrameTest, AHostThatClosesEndsTheSession) {
+  ScriptedServer host;
+  host.Accept().Send("bye\r\n").Close();
+  host.Start();
+  TelnetWindow w = Open();
+  w.Terminal().m_nPort = host.Port();
+  w.EnterHost("127.0.0.1");
+  ASSERT_TRUE(PumpUntil([&] { return w.Status() == "Connection closed."; }, 10000)) << w.Status();
+  EXPECT_EQ(w.frame->GetClient(), nullptr);
+  EXPECT_EQ(w.Screen(), "0|bye\n");
+  EXPECT_EQ(w.Terminal().GetCursorRow(), 2);
+}
+
+TEST_F(TelnetFrameTest, ClosingAConnectedWindowClosesTheConnectionFirst) {
+  ScriptedServer host;
+  host.Accept().ExpectClose();
+  host.Start();
+  TelnetWindow w = Open();
+  w.Terminal().m_nPort = host.Port();
+  w.EnterHost("127.0.0.1");
+  ASSERT_TRUE(WaitConnected(w)) << w.Status();
+  w.frame->SendMessage(WM_CLOSE);
+  EXPECT_EQ(WindowCount(), 0);
+  EXPECT_TRUE(host.Finish()) << host.Report();
+  // The terminal's settings were written when its view went.
+  EXPECT_EQ(m_profile->Read("AutoWrap"), "1");
+}
+
+// The state an update handler gives a command.
+struct CommandState : CCmdUI {
+  void Enable(BOOL bOn) override {
+    m_bEnableChanged = TRUE;
+    enabled = bOn;
+  }
+  BOOL enabled = -1;
+};
+
+BOOL Enabled(CFrameWnd* pFrame, UINT nID) {
+  CommandState state;
+  state.m_nID = nID;
+  state.DoUpdate(pFrame, TRUE);
+  return state.enabled;
+}
+
+TEST_F(TelnetFrameTest, CommandsAreEnabledByTheConnectionTheSelectionAndTheFocus) {
+  ScriptedServer host;
+  host.Accept().ExpectClose();
+  host.Start();
+  TelnetWindow w = Open();
+  struct Row {
+    UINT nID;
+    BOOL before;  // no connection, focus in the host field, nothing selected
+    BOOL after;   // connected, focus on the terminal, text selected
+  };
+  const Row rows[] = {
+      {ID_TELNET_DISCONNECT, FALSE, TRUE}, {ID_TELNET_PRINT, FALSE, TRUE},
+      {ID_TELNET_PREFERENCES, TRUE, TRUE}, {ID_EDIT_COPY, FALSE, TRUE},
+      {ID_EDIT_CUT, FALSE, FALSE},         {ID_EDIT_UNDO, FALSE, FALSE},
+      {ID_EDIT_SELECT_ALL, FALSE, FALSE},
+  };
+  ::SetFocus(w.ComboEdit());
+  for (const Row& row : rows) EXPECT_EQ(Enabled(w.frame, row.nID), row.before) << "command " << row.nID;
+
+  w.Terminal().m_nPort = host.Port();
+  w.EnterHost("127.0.0.1");
+  ASSERT_TRUE(WaitConnected(w)) << w.Status();
+  FeedTerminalChunk(w.Terminal(), "some text\r\n", 11);
+  const int cw = w.Terminal().m_nCharWidth, ch = w.Terminal().m_nCharHeight;
+  w.view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, ch / 2));
+  w.view->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(4 * cw, ch / 2));
+  w.view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(4 * cw, ch / 2));
+  ASSERT_EQ(::GetFocus(), w.view->m_hWnd);
+  for (const Row& row : rows) EXPECT_EQ(Enabled(w.frame, row.nID), row.after) << "command " << row.nID;
+
+  // In the host field the edit commands are the field's.
+  ::SetFocus(w.ComboEdit());
+  w.frame->SendMessage(WM_COMMAND, ID_EDIT_SELECT_ALL);
+  EXPECT_TRUE(Enabled(w.frame, ID_EDIT_CUT)) << "the field's text is selected";
+  EXPECT_TRUE(Enabled(w.frame, ID_EDIT_SELECT_ALL));
+}
+
+TEST_F(TelnetFrameTest, AToolbarReloadKeepsTheTypedHost) {
+  TelnetWindow w = Open();
+  w.Combo().EnterHost("kept.example");
+  w.Combo().SetWindowText("typed.example");
+  m_app->m_bLargeButtons = TRUE;
+  m_app->m_bToolTips = FALSE;
+  EXPECT_EQ(w.frame->SendMessage(WM_TOOLBAR_CHANGED, TRUE), TRUE);
+  EXPECT_EQ(Field(w), "typed.example");
+  EXPECT_EQ(w.Combo().GetCount(), 1) << "the list was loaded again";
+  EXPECT_EQ(w.frame->GetToolBar().GetBarStyle() & CBRS_TOOLTIPS, 0u);
+  CRect button;
+  w.frame->GetToolBar().GetItemRect(4, &button);
+  EXPECT_EQ(button.Width(), 40);
+  // The host field still connects.
+  EXPECT_EQ(w.Combo().m_pOwner, w.frame);
+}
+
+TEST_F(TelnetFrameTest, ACommandRunsOnTelnetdFromTheHostField) {
+  if (!TelnetdServer::Available())
+    GTEST_SKIP() << "inetutils-telnetd is not installed (" << kTelnetd
+                 << "): the window's interop test did not run; scripts/deps installs it";
+  TelnetdServer server(TELNET_LOGIN_STUB);
+  ASSERT_GT(server.Port(), 0) << server.Report();
+  TelnetWindow w = Open();
+  w.Terminal().m_nPort = server.Port();
+  w.EnterHost("127.0.0.1");
+  ASSERT_TRUE(WaitConnected(w, 20000)) << w.Status() << server.Report();
+  ASSERT_TRUE(PumpUntil([&] { return w.Screen().find("stub>") != std::string::npos; }, 20000)) << w.Screen();
+  w.Type("sum 4 5\r");
+  ASSERT_TRUE(PumpUntil([&] { return w.Screen().find("= 9") != std::string::npos; }, 20000)) << w.Screen();
+  w.Type("exit\r");
+  EXPECT_TRUE(PumpUntil([&] { return w.Status() == "Connection closed."; }, 20000))
+      << w.Status() << w.Screen();
+}
+
+}  // namespace
+}  // namespace telnettest

@@ -101,9 +101,13 @@ TEST_F(SmtpTest, DotLineAtTheStartOfTheSecondChunkArrivesStuffed) {
   size_t nHeaders = static_cast<size_t>(composer.GetLength());
   outbox.DeleteMessage(probe);
   // The body puts a "." line at offset 8192 of the spool, then a line that
-  // would be a command if the dot ended the text, then 20000 more bytes.
-  std::string body(8192 - nHeaders - 2, 'x');
-  body += "\r\n.\r\nRSET\r\n";
+  // would be a command if the dot ended the text, then 20000 more bytes. Its
+  // lines stay short enough to go as they are.
+  size_t fill = 8192 - nHeaders;
+  std::string body;
+  while (fill - body.size() > 100) body += std::string(98, 'x') + "\r\n";
+  body += std::string(fill - body.size() - 2, 'x') + "\r\n";
+  body += ".\r\nRSET\r\n";
   for (int i = 0; i < 400; ++i) body += std::string(48, 'a' + i % 26) + "\r\n";
   AddMessage("probe", "01/01/98 00:00:00", {"ann@example.org"}, {}, body);
   std::vector<int> percents;

@@ -115,6 +115,14 @@ void ReadMimeHeaderBlock(CMimeLineSource& source, CMimeHeaders& headers,
 // not), searched without regard to case; empty when absent.
 std::string MimeParameter(std::string_view value, std::string_view name);
 
+// A file name parameter ("name" of Content-Type, "filename" of
+// Content-Disposition) decoded: the RFC 2231 forms (name*=charset''text,
+// continuations name*0, name*1* ...) win over the plain one; a plain value
+// has its RFC 2047 encoded words decoded. UTF-8 and ASCII names are kept,
+// Latin-1 and Windows-1252 ones converted to UTF-8; the bytes of other
+// charsets are kept as they came. Empty when absent.
+std::string MimeFileNameParameter(std::string_view value, std::string_view name);
+
 // A file name from a message reduced to a plain name: the text after the
 // last '/' or '\', without control characters, trimmed.
 CString PlainAttachmentName(const CString& name);

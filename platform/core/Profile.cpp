@@ -6,7 +6,6 @@
 #include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +53,9 @@ struct CacheEntry {
 std::mutex g_lock;
 std::map<std::string, CacheEntry> g_cache;
 
+// The longest line read from a profile file.
+constexpr size_t kMaxProfileLine = 64 * 1024;
+
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
 std::string Trim(std::string_view s) {
@@ -96,32 +98,60 @@ Line ParseLine(std::string text, bool inSection) {
   return line;
 }
 
-Doc Parse(const std::string& bytes) {
+// One line of the file (its LF removed) into the document.
+void AddLine(Doc& doc, std::string text) {
+  if (!text.empty() && text.back() == '\r') text.pop_back();
+  std::string t = Trim(text);
+  if (!t.empty() && t[0] == '[') {
+    Section s;
+    s.hasHeader = true;
+    size_t close = t.find(']');
+    s.name = Trim(std::string_view(t).substr(1, close == std::string::npos ? std::string::npos : close - 1));
+    s.lines.push_back(Line{false, std::move(text), {}, {}});  // the header line itself
+    doc.sections.push_back(std::move(s));
+    return;
+  }
+  doc.sections.back().lines.push_back(ParseLine(std::move(text), doc.sections.size() > 1));
+}
+
+// Reads the file a block at a time, so that memory follows the lines kept,
+// not the file: a line longer than kMaxProfileLine is no setting the
+// program wrote and is left out.
+Doc ReadDoc(const std::string& path) {
   Doc doc;
   doc.sections.emplace_back();
-  size_t pos = 0;
-  if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-    doc.bom = true;
-    pos = 3;
-  }
-  while (pos < bytes.size()) {
-    size_t nl = bytes.find('\n', pos);
-    size_t end = nl == std::string::npos ? bytes.size() : nl;
-    std::string text = bytes.substr(pos, end - pos);
-    if (!text.empty() && text.back() == '\r') text.pop_back();
-    pos = nl == std::string::npos ? bytes.size() : nl + 1;
-    std::string t = Trim(text);
-    if (!t.empty() && t[0] == '[') {
-      Section s;
-      s.hasHeader = true;
-      size_t close = t.find(']');
-      s.name = Trim(std::string_view(t).substr(1, close == std::string::npos ? std::string::npos : close - 1));
-      s.lines.push_back(Line{false, std::move(text), {}, {}});  // the header line itself
-      doc.sections.push_back(std::move(s));
-      continue;
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  bool overlong = false;
+  bool first = true;
+  std::vector<char> buf(64 * 1024);
+  while (in) {
+    in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
+    size_t n = static_cast<size_t>(in.gcount());
+    if (n == 0) break;
+    std::string_view chunk(buf.data(), n);
+    if (first && chunk.substr(0, 3) == "\xEF\xBB\xBF") {
+      doc.bom = true;
+      chunk.remove_prefix(3);
     }
-    doc.sections.back().lines.push_back(ParseLine(std::move(text), doc.sections.size() > 1));
+    first = false;
+    while (!chunk.empty()) {
+      size_t nl = chunk.find('\n');
+      std::string_view piece = chunk.substr(0, nl);
+      if (!overlong && line.size() + piece.size() > kMaxProfileLine) {
+        overlong = true;
+        line.clear();
+        line.shrink_to_fit();
+      }
+      if (!overlong) line.append(piece);
+      if (nl == std::string_view::npos) break;
+      chunk.remove_prefix(nl + 1);
+      if (!overlong) AddLine(doc, std::move(line));
+      line.clear();
+      overlong = false;
+    }
   }
+  if (!overlong && !line.empty()) AddLine(doc, std::move(line));
   return doc;
 }
 
@@ -163,12 +193,9 @@ Doc& Load(const std::string& path) {
   CacheEntry entry;
   entry.stamp = stamp;
   if (stamp.exists) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    entry.doc = Parse(ss.str());
+    entry.doc = ReadDoc(path);
   } else {
-    entry.doc = Parse(std::string());
+    entry.doc.sections.emplace_back();
   }
   return (g_cache[path] = std::move(entry)).doc;
 }
@@ -223,7 +250,8 @@ DWORD CopyList(const std::vector<std::string>& names, LPSTR buf, DWORD nSize) {
   size_t pos = 0;
   for (const std::string& name : names) {
     if (pos + name.size() + 2 > nSize) {
-      size_t room = nSize - 2 - pos;
+      // Names that filled the buffer to its last byte leave no room at all.
+      size_t room = pos + 2 <= nSize ? nSize - 2 - pos : 0;
       std::memcpy(buf + pos, name.data(), room);
       buf[nSize - 2] = '\0';
       buf[nSize - 1] = '\0';

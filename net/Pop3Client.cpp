@@ -411,7 +411,9 @@ CString CPop3Client::SpoolPath() const {
 
 bool CPop3Client::OpenSpool() {
   DiscardSpool();
-  if (!m_spool.Open(SpoolPath(), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary)) return false;
+  if (!m_spool.Open(SpoolPath(),
+                    CFile::modeCreate | CFile::modeWrite | CFile::typeBinary | CFile::modeOwnerOnly))
+    return false;
   m_bSpoolOpen = true;
   return true;
 }

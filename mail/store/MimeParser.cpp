@@ -39,7 +39,8 @@ class COutFile {
   }
   BOOL Open(const CString& path) {
     m_path = path;
-    if (!m_file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary | CFile::shareDenyWrite))
+    if (!m_file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary | CFile::shareDenyWrite |
+                               CFile::modeOwnerOnly))
       return FALSE;
     m_bOpen = true;
     return TRUE;

@@ -1,5 +1,6 @@
 #include "mail/store/MimeHeaders.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <utility>
@@ -35,25 +36,19 @@ bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0
 bool Contains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
 
 // Takes one line (or piece of one) off the front of data.
-bool SplitLine(std::string_view& data, std::string& line, bool& complete) {
+bool SplitLine(std::string_view& data, std::string_view& line, bool& complete) {
   if (data.empty()) return false;
   size_t limit = std::min(data.size(), CMimeLineSource::kMaxPiece);
   const void* lf = std::memchr(data.data(), '\n', limit);
   if (lf == nullptr) {
-    if (limit < data.size()) {
-      line.assign(data.data(), limit);
-      data.remove_prefix(limit);
-      complete = false;
-      return true;
-    }
-    line.assign(data.data(), data.size());
-    data = {};
-    complete = true;
+    line = data.substr(0, limit);
+    complete = limit == data.size();
+    data.remove_prefix(limit);
     return true;
   }
   size_t n = static_cast<const char*>(lf) - data.data();
   size_t len = n > 0 && data[n - 1] == '\r' ? n - 1 : n;
-  line.assign(data.data(), len);
+  line = data.substr(0, len);
   data.remove_prefix(n + 1);
   complete = true;
   return true;
@@ -353,33 +348,34 @@ void ApplyField(const Field& field, CMimeHeaders& h, Names& names) {
 // ---------------------------------------------------------------------------
 // Line sources
 
-bool CMimeLineSource::ReadLine(std::string& line, bool& complete) {
+bool CMimeLineSource::ReadLine(std::string_view& line, bool& complete) {
   if (m_bPushed) {
     m_bPushed = false;
-    line.swap(m_pushed);
+    m_held.swap(m_pushed);
+    line = m_held;
     complete = true;
     return true;
   }
   return ReadRaw(line, complete);
 }
 
-void CMimeLineSource::PushBack(const std::string& line) {
-  m_pushed = line;
+void CMimeLineSource::PushBack(std::string_view line) {
+  m_pushed.assign(line.data(), line.size());
   m_bPushed = true;
 }
 
-bool CMimeMemorySource::ReadRaw(std::string& line, bool& complete) {
+bool CMimeMemorySource::ReadRaw(std::string_view& line, bool& complete) {
   return SplitLine(m_rest, line, complete);
 }
 
-bool CMimeVectorSource::ReadRaw(std::string& line, bool& complete) {
+bool CMimeVectorSource::ReadRaw(std::string_view& line, bool& complete) {
   if (m_next >= m_lines.size()) return false;
   line = m_lines[m_next++];
   complete = true;
   return true;
 }
 
-CMimeFileSource::CMimeFileSource() = default;
+CMimeFileSource::CMimeFileSource(CMimeReadBuffer* buffer) : m_buf(buffer ? buffer : &m_own) {}
 CMimeFileSource::~CMimeFileSource() {
   if (m_file) m_file->Abort();
 }
@@ -397,34 +393,46 @@ BOOL CMimeFileSource::Open(const char* path) {
 bool CMimeFileSource::Fill() {
   if (!m_file) m_bEof = true;
   if (m_bEof) return false;
-  m_buf.erase(0, m_pos);
+  // The unread bytes move to the front; the block grows only for a line
+  // longer than what it holds (up to a piece and a block).
+  size_t have = m_end - m_pos;
+  if (m_pos > 0 && have > 0) std::memmove(m_buf->data.get(), m_buf->data.get() + m_pos, have);
   m_pos = 0;
-  size_t old = m_buf.size();
-  m_buf.resize(old + kReadBlock);
+  m_end = have;
+  if (m_buf->capacity < have + kReadBlock) {
+    size_t capacity = std::max(have + kReadBlock, 2 * m_buf->capacity);
+    auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+    if (have > 0) std::memcpy(grown.get(), m_buf->data.get(), have);
+    m_buf->data = std::move(grown);
+    m_buf->capacity = capacity;
+  }
   UINT n = 0;
   try {
-    n = m_file->Read(m_buf.data() + old, kReadBlock);
+    n = m_file->Read(m_buf->data.get() + m_end, static_cast<UINT>(m_buf->capacity - m_end));
   } catch (CException* e) {
     e->Delete();
     m_bFailed = true;
     n = 0;
   }
-  m_buf.resize(old + n);
+  m_end += n;
   if (n == 0) m_bEof = true;
   return n > 0;
 }
 
-bool CMimeFileSource::ReadRaw(std::string& line, bool& complete) {
+bool CMimeFileSource::ReadRaw(std::string_view& line, bool& complete) {
   size_t scanned = 0;
   while (true) {
-    size_t avail = m_buf.size() - m_pos;
+    size_t avail = m_end - m_pos;
     size_t limit = std::min(avail, CMimeLineSource::kMaxPiece);
-    const char* start = m_buf.data() + m_pos;
+    const char* start = m_buf->data.get() + m_pos;
     bool haveLine = scanned < limit && std::memchr(start + scanned, '\n', limit - scanned) != nullptr;
     if (haveLine || avail >= CMimeLineSource::kMaxPiece || (m_bEof && avail > 0)) {
       std::string_view rest(start, avail);
       SplitLine(rest, line, complete);
-      m_pos = m_buf.size() - rest.size();
+      // A piece without its line end that takes all the block holds is
+      // complete only when the file ends there.
+      if (complete && !m_bEof && line.size() == avail) complete = false;
+      m_pos = m_end - rest.size();
       return true;
     }
     if (m_bEof) return false;
@@ -437,11 +445,12 @@ bool CMimeFileSource::ReadRaw(std::string& line, bool& complete) {
 // Header blocks
 
 void ReadMimeHeaderBlock(CMimeLineSource& source, CMimeHeaders& h,
-                         const std::function<bool(const std::string&)>& isDelimiter) {
+                         const std::function<bool(std::string_view)>& isDelimiter) {
   Names names;
   Field field;
   bool haveField = false;
-  std::string line;
+  std::string_view line;
+  std::string held;
   bool complete = true;
   auto flush = [&] {
     if (haveField) ApplyField(field, h, names);
@@ -450,7 +459,10 @@ void ReadMimeHeaderBlock(CMimeLineSource& source, CMimeHeaders& h,
   while (source.ReadLine(line, complete)) {
     if (!complete) {
       // A header line longer than a piece is hostile: the rest is dropped.
-      std::string rest;
+      // The piece is kept first, as reading on may move what it points at.
+      held.assign(line.data(), line.size());
+      line = held;
+      std::string_view rest;
       bool restComplete = false;
       while (!restComplete && source.ReadLine(rest, restComplete)) {
       }
@@ -461,23 +473,23 @@ void ReadMimeHeaderBlock(CMimeLineSource& source, CMimeHeaders& h,
       break;
     }
     if (IsBlank(line[0])) {
-      if (haveField) field.continuation.push_back(line);
-      h.lines.push_back(line);
+      if (haveField) field.continuation.emplace_back(line);
+      h.lines.emplace_back(line);
       continue;
     }
     size_t colon = line.find(':');
-    if (colon == std::string::npos) {
+    if (colon == std::string_view::npos) {
       source.PushBack(line);
       break;
     }
     flush();
-    std::string name(Trim(std::string_view(line).substr(0, colon)));
-    h.lines.push_back(line);
+    std::string name(Trim(line.substr(0, colon)));
+    h.lines.emplace_back(line);
     // A name with blanks inside (an mbox "From " line) is kept as a line but
     // says nothing.
     if (name.find_first_of(" \t") != std::string::npos) continue;
     field.name = Lower(name);
-    field.value = line.substr(colon + 1);
+    field.value = std::string(line.substr(colon + 1));
     field.continuation.clear();
     haveField = true;
   }

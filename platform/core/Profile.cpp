@@ -200,18 +200,17 @@ Doc& Load(const std::string& path) {
   return (g_cache[path] = std::move(entry)).doc;
 }
 
-// Writes the document and keeps it cached; on failure the cache entry is
-// dropped so the next read sees the file as it is on disk.
-bool Store(const std::string& path, const Doc& doc) {
-  if (!AfxPathIsAbsolute(path.c_str())) return false;
-  std::string bytes = Serialize(doc);
-  if (!AfxWriteFileAtomic(path.c_str(), bytes)) {
-    g_cache.erase(path);
+// Writes the cached document of path, which the caller changed in place
+// (no copy of a large file per write); on failure the cache entry is dropped
+// so the next read sees the file as it is on disk. Call with g_lock held.
+bool Store(const std::string& path) {
+  auto it = g_cache.find(path);
+  if (it == g_cache.end()) return false;
+  if (!AfxPathIsAbsolute(path.c_str()) || !AfxWriteFileAtomic(path.c_str(), Serialize(it->second.doc))) {
+    g_cache.erase(it);
     return false;
   }
-  CacheEntry& e = g_cache[path];
-  e.doc = doc;
-  e.stamp = StampOf(path);
+  it->second.stamp = StampOf(path);
   return true;
 }
 
@@ -430,7 +429,7 @@ BOOL WritePrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpStri
   std::string path = ResolvePath(lpFileName);
   if (!AfxPathIsAbsolute(lpFileName ? AfxPathFromStored(lpFileName).c_str() : "") && !AfxEnsureHomeDir()) return FALSE;
   std::lock_guard<std::mutex> hold(g_lock);
-  Doc doc = Load(path);
+  Doc& doc = Load(path);
   bool changed;
   if (!lpKeyName) {
     changed = DeleteSection(doc, lpAppName);
@@ -440,7 +439,7 @@ BOOL WritePrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpStri
   } else {
     changed = SetKey(doc, lpAppName, lpKeyName, lpString);
   }
-  return !changed || Store(path, doc);
+  return !changed || Store(path);
 }
 
 BOOL WritePrivateProfileSection(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFileName) {
@@ -454,7 +453,7 @@ BOOL WritePrivateProfileSection(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFile
   std::string path = ResolvePath(lpFileName);
   if (!AfxPathIsAbsolute(AfxPathFromStored(lpFileName ? lpFileName : "")) && !AfxEnsureHomeDir()) return FALSE;
   std::lock_guard<std::mutex> hold(g_lock);
-  Doc doc = Load(path);
+  Doc& doc = Load(path);
   Section* s = FindSection(doc, lpAppName);
   if (!s) s = &AddSection(doc, lpAppName);
   // Blank lines that separate the section from the next one stay.
@@ -462,7 +461,7 @@ BOOL WritePrivateProfileSection(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFile
   s->lines.resize(FirstBodyLine(*s));
   s->lines.insert(s->lines.end(), body.begin(), body.end());
   s->lines.insert(s->lines.end(), tail.begin(), tail.end());
-  return Store(path, doc);
+  return Store(path);
 }
 
 void AfxFlushProfileCache() {

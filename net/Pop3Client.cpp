@@ -600,6 +600,7 @@ void CPop3Client::OnQuitReply() {
 void CPop3Client::Report(bool bOk) {
   if (m_bReported) return;
   m_bReported = true;
+  ReplyArrived();
   if (m_bQuitting && GetSafeHwnd()) KillTimer(kQuitTimer);
   StatusId(bOk ? IDS_POP_SUCCESSFUL : IDS_POP_FAILED);
   if (m_nSkipped > 0) {
@@ -651,9 +652,11 @@ void CPop3Client::StatusId(UINT nId) {
 void CPop3Client::Percent(int64_t nDone, int64_t nTotal) {
   if (!m_pWindow) return;
   int64_t percent = 0;
-  if (nDone >= nTotal)
+  if (nDone <= 0)
+    percent = 0;
+  else if (nDone >= nTotal)
     percent = 100;
-  else if (nDone > 0)
+  else
     percent = nDone < INT64_MAX / 100 ? nDone * 100 / nTotal : nDone / (nTotal / 100);
   m_pWindow->SendMessage(WM_MAIL_PROGRESS, static_cast<WPARAM>(percent), 0);
 }

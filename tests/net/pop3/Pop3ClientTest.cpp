@@ -460,6 +460,8 @@ TEST_F(Pop3ClientTest, RetrievalProgressIsPostedAtMostAFewTimesASecond) {
   });
   EXPECT_EQ(1, progress);
   EXPECT_LT(window->progress.size(), 10u);
+  ASSERT_FALSE(window->progress.empty());
+  EXPECT_EQ(0, window->progress.back()) << "the end of the job sets the gauge back to 0";
 }
 
 // A server that accepts and never answers, and one that drips its greeting a

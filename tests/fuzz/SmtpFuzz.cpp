@@ -60,10 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   if (Replies(bytes, chunk) != Replies(bytes, bytes.size() + 1)) std::abort();
 
+  // An address can never carry a line break (or any control character) into
+  // the command it goes into; '<' and '>' may stand inside a quoted local
+  // part.
   CString address;
   if (ParseEnvelopeAddress(bytes.c_str(), address)) {
     for (char ch : address.str())
-      if (static_cast<unsigned char>(ch) < 0x20 || ch == '<' || ch == '>') std::abort();
+      if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) std::abort();
   }
   std::string whole = Written(bytes, bytes.size() + 1);
   if (Written(bytes, chunk) != whole) std::abort();

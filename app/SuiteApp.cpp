@@ -159,6 +159,9 @@ BOOL CSuiteApp::InitInstance() {
     TRACE("Language file %s not loaded\n", language.c_str());
 
   if (!ClaimSingleInstance()) return FALSE;
+  // No other start of the program writes here now: what an interrupted save
+  // left behind can go.
+  AfxRemoveStaleTempFiles(g_ExeDir);
   Enable3dControls();
   InstallNetHooks();
   InstallServices();

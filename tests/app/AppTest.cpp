@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -182,6 +183,18 @@ TEST_F(AppTest, FirstStartWritesTheProfileAndShowsTheFrame) {
                            {"ViewToolbar", "1"},
                            {"ViewStatusbar", "1"}};
   for (const auto& kv : keys) EXPECT_EQ(Ini("Toolbar", kv[0]), kv[1]) << kv[0];
+}
+
+// A save interrupted by a crash left its temporary file; the next start
+// removes it.
+TEST_F(AppTest, StartRemovesWhatAnInterruptedSaveLeft) {
+  std::filesystem::create_directories(m_home.File("mail"));
+  std::string stale = m_home.File("mail/Inbox.tmp-Ab12Cd");
+  ASSERT_TRUE(testsupport::WriteFileBytes(stale, std::string(4096, 'x')));
+  ASSERT_TRUE(testsupport::WriteFileBytes(m_home.File("mail/Inbox"), "kept"));
+  ASSERT_TRUE(Start());
+  EXPECT_FALSE(AfxFileExists(stale.c_str()));
+  EXPECT_TRUE(AfxFileExists(m_home.File("mail/Inbox").c_str()));
 }
 
 TEST_F(AppTest, SettingsAndVersionComeFromTheProfile) {

@@ -106,8 +106,9 @@ void AccountServer::Run() {
 void AccountServer::Serve(int fd) {
   bool bClose = false;
   bool bDrop = false;
+  bool bSilent = m_config.silentAt == "GREETING";
   std::string greeting = Answer("GREETING", bClose, bDrop);
-  if (bDrop || !SendReply(fd, greeting) || bClose) return;
+  if (bDrop || (!bSilent && !SendReply(fd, greeting)) || bClose) return;
   std::string pending;
   int idleMs = 0;
   while (!m_bStop) {
@@ -117,6 +118,8 @@ void AccountServer::Serve(int fd) {
       pending.erase(0, lf + 1);
       if (!command.empty() && command.back() == '\r') command.pop_back();
       Log(command, true);
+      if (!m_config.silentAt.empty() && Word(command) == m_config.silentAt) bSilent = true;
+      if (bSilent) continue;
       std::string reply = Answer(command, bClose, bDrop);
       if (bDrop || !SendReply(fd, reply) || bClose) return;
     }

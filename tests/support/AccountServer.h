@@ -73,6 +73,9 @@ struct AccountServerConfig {
   // The command word at which the server closes the line instead of
   // answering ("GREETING": right after accepting); "" never.
   std::string dropAt;
+  // The command word from which on the server keeps the line open but
+  // answers nothing more ("GREETING": not even the greeting); "" never.
+  std::string silentAt;
   // Replies go out in pieces of this many bytes with a short pause between
   // them; 0 sends each reply at once.
   size_t pieceSize = 0;

@@ -99,6 +99,10 @@ INT_PTR CFileDialog::DoModal() {
     if (result == IDOK) {
       m_paths = g_fileAnswer.paths;
       m_ofn.nFilterIndex = DWORD(g_fileAnswer.filterIndex);
+      if (!m_paths.empty() && OnFileNameOK()) {
+        m_paths.clear();
+        result = IDCANCEL;
+      }
     }
   } else {
     QStringList names;
@@ -125,11 +129,17 @@ INT_PTR CFileDialog::DoModal() {
     }
     if (m_ofn.lpstrFile && *m_ofn.lpstrFile)
       dialog.selectFile(gdi::ToQString(m_ofn.lpstrFile, int(strnlen(m_ofn.lpstrFile, m_ofn.nMaxFile))));
-    result = dialog.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
-    if (result == IDOK) {
+    // The choice is checked before it is taken; a refused one (the check
+    // has told the user why) brings the dialog back as it was.
+    for (;;) {
+      result = dialog.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+      if (result != IDOK) break;
+      m_paths.clear();
       for (const QString& f : dialog.selectedFiles()) m_paths.push_back(FromQt(f));
       const int index = names.indexOf(dialog.selectedNameFilter());
       if (index >= 0) m_ofn.nFilterIndex = DWORD(index + 1);
+      if (m_paths.empty() || !OnFileNameOK()) break;
+      m_paths.clear();
     }
   }
   if (result == IDOK && !m_paths.empty() && m_ofn.lpstrFile && m_ofn.nMaxFile > 0) {
@@ -139,6 +149,8 @@ INT_PTR CFileDialog::DoModal() {
   if (result == IDOK && m_paths.empty()) result = IDCANCEL;
   return result;
 }
+
+BOOL CFileDialog::OnFileNameOK() { return FALSE; }
 
 CString CFileDialog::GetPathName() const { return m_paths.empty() ? CString(m_ofn.lpstrFile) : m_paths[0]; }
 

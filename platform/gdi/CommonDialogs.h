@@ -58,6 +58,12 @@ class CFileDialog {
   POSITION GetStartPosition() const;
   CString GetNextPathName(POSITION& pos) const;
 
+  // The check before the dialog accepts a choice (GetPathName tells which):
+  // TRUE keeps the dialog open for another choice, FALSE accepts it. The
+  // default accepts. A scripted answer (SetTestAnswer) that the check keeps
+  // open ends the dialog as cancelled, as a user would who gave up.
+  virtual BOOL OnFileNameOK();
+
   // The framework's OPENFILENAME; set lpstrTitle, lpstrInitialDir and
   // nFilterIndex before DoModal, read nFilterIndex after it.
   OPENFILENAME m_ofn{};

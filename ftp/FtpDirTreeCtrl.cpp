@@ -175,7 +175,7 @@ PCTNODE CFtpDirTreeCtrl::FindNode(const CFtpNodeData* pEntry) {
 
 int CFtpDirTreeCtrl::OnNodeActivate() {
   CFtpMDIChildWnd* pFrame = m_pFrame;
-  if (!pFrame || pFrame->m_bBusy || pFrame->m_listing.nMode != FTP_LISTING_UNIX) return 0;
+  if (!pFrame || !pFrame->IsIdle() || pFrame->m_listing.nMode != FTP_LISTING_UNIX) return 0;
   PCTNODE node = GetEventNode();
   auto* pEntry = node ? static_cast<CFtpNodeData*>(GetNodeData(node)) : nullptr;
   if (!pEntry) return 0;

@@ -106,7 +106,7 @@ BOOL CFtpFileListCtrl::HasSelection() { return GetFirstSelectedNode() != nullptr
 
 int CFtpFileListCtrl::OnNodeSelect() {
   CFtpMDIChildWnd* pFrame = m_pFrame;
-  if (!pFrame || pFrame->m_bBusy || pFrame->m_listing.nMode != FTP_LISTING_NONUNIX) return 0;
+  if (!pFrame || !pFrame->IsIdle() || pFrame->m_listing.nMode != FTP_LISTING_NONUNIX) return 0;
   int row = GetNodeIndex(GetSelectedNode());
   if (row >= 0 && row < static_cast<int>(pFrame->m_listing.names.size()))
     pFrame->m_strTarget = pFrame->m_listing.names[static_cast<size_t>(row)];
@@ -116,7 +116,7 @@ int CFtpFileListCtrl::OnNodeSelect() {
 int CFtpFileListCtrl::OnNodeActivate() {
   CFtpMDIChildWnd* pFrame = m_pFrame;
   m_activatedNode = GetEventNode();
-  if (!pFrame || pFrame->m_bBusy || !m_activatedNode) return 0;
+  if (!pFrame || !pFrame->IsIdle() || !m_activatedNode) return 0;
   if (pFrame->m_listing.nMode == FTP_LISTING_NONUNIX) {
     int row = GetNodeIndex(m_activatedNode);
     if (row < 0 || row >= static_cast<int>(pFrame->m_listing.names.size())) return 0;

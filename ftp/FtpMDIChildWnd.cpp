@@ -287,9 +287,9 @@ void CFtpMDIChildWnd::OnDownload() { StartDownload(FTP_ACTION_DOWNLOAD); }
 void CFtpMDIChildWnd::OnViewFile() { StartDownload(FTP_ACTION_VIEW); }
 
 void CFtpMDIChildWnd::OnRetrieveByName() {
-  if (!m_pClient || m_bBusy) return;
+  if (!m_pClient || !IsIdle()) return;
   CFtpRemotePathDlg dlg(TRUE, this);
-  if (dlg.DoModal() != IDOK || dlg.m_strPath.IsEmpty() || !m_pClient || m_bBusy) return;
+  if (dlg.DoModal() != IDOK || dlg.m_strPath.IsEmpty() || !m_pClient || !IsIdle()) return;
   WriteIni(kSection, "RemoteFile", dlg.m_strPath);
   m_strTarget = dlg.m_strPath;
   m_queue.assign(1, nullptr);
@@ -299,10 +299,10 @@ void CFtpMDIChildWnd::OnRetrieveByName() {
 }
 
 void CFtpMDIChildWnd::OnChangeRemoteDirectory() {
-  if (!m_pClient || m_bBusy) return;
+  if (!m_pClient || !IsIdle()) return;
   CFtpRemotePathDlg dlg(FALSE, this);
   if (dlg.DoModal() != IDOK || dlg.m_strPath.IsEmpty() || dlg.m_strPath == m_strCurrentDir || !m_pClient ||
-      m_bBusy)
+      !IsIdle())
     return;
   WriteIni(kSection, "RemoteDir", dlg.m_strPath);
   m_strTarget = dlg.m_strPath;
@@ -311,7 +311,7 @@ void CFtpMDIChildWnd::OnChangeRemoteDirectory() {
 }
 
 void CFtpMDIChildWnd::OnRefresh() {
-  if (!m_bBusy) Refresh();
+  if (m_pClient && IsIdle()) Refresh();
 }
 
 void CFtpMDIChildWnd::OnStop() { Stop(); }
@@ -335,20 +335,20 @@ void CFtpMDIChildWnd::OnEditPaste() {
 void CFtpMDIChildWnd::OnUpdateAlways(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
 
 void CFtpMDIChildWnd::OnUpdateDownload(CCmdUI* pCmdUI) {
-  pCmdUI->Enable(IsClientConnected() && !m_bBusy && m_pFileView && m_pFileView->GetListCtrl().HasSelection());
+  pCmdUI->Enable(IsClientConnected() && IsIdle() && m_pFileView && m_pFileView->GetListCtrl().HasSelection());
 }
 
 void CFtpMDIChildWnd::OnUpdateUpload(CCmdUI* pCmdUI) {
-  pCmdUI->Enable(IsClientConnected() && !m_bBusy && !m_bUploadDisabled);
+  pCmdUI->Enable(IsClientConnected() && IsIdle() && !m_bUploadDisabled);
 }
 
 void CFtpMDIChildWnd::OnUpdateConnectedIdle(CCmdUI* pCmdUI) {
-  pCmdUI->Enable(IsClientConnected() && !m_bBusy);
+  pCmdUI->Enable(IsClientConnected() && IsIdle());
 }
 
 void CFtpMDIChildWnd::OnUpdateRefresh(CCmdUI* pCmdUI) {
   CFtpDoc* pDoc = GetFtpDocument();
-  pCmdUI->Enable(pDoc && pDoc->GetRoot() && !m_bBusy);
+  pCmdUI->Enable(pDoc && pDoc->GetRoot() && IsIdle());
 }
 
 void CFtpMDIChildWnd::OnUpdateStop(CCmdUI* pCmdUI) { pCmdUI->Enable(m_bBusy); }

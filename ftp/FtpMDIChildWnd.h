@@ -99,6 +99,8 @@ class CFtpMDIChildWnd : public CQVMDIChildWnd, public CFtpClientOwner {
   CGaugeBar& GetStatusBar() { return m_wndStatusBar; }
   CFtpClient* GetClient() const { return m_pClient.get(); }
   BOOL IsClientConnected() const;
+  // Neither a transfer nor a command is running: the user may start one.
+  BOOL IsIdle() const { return !m_bBusy && !m_bCommandPending; }
 
   BOOL LoadToolbar() override;
   void ApplyToolTips() override;
@@ -115,6 +117,9 @@ class CFtpMDIChildWnd : public CQVMDIChildWnd, public CFtpClientOwner {
   CString m_strSavedDir;
   CString m_strTarget;
   BOOL m_bBusy = FALSE;
+  // A command has been given to the client and has not completed; the next
+  // one waits for it (directory changes and TYPE do not set busy).
+  BOOL m_bCommandPending = FALSE;
   BOOL m_bRefreshAfterDelete = FALSE;
   BOOL m_bReconnecting = FALSE;
   int m_nAction = FTP_ACTION_DOWNLOAD;

@@ -71,7 +71,9 @@ LRESULT CFtpMDIChildWnd::SendNlst() {
 
 void CFtpMDIChildWnd::DoCommand(const CString& strCommand, int nKind) {
   m_listing.nCommandKind = nKind;
-  if (m_pClient) m_pClient->DoCommand(strCommand, nKind);
+  if (!m_pClient) return;
+  m_bCommandPending = TRUE;
+  m_pClient->DoCommand(strCommand, nKind);
 }
 
 void CFtpMDIChildWnd::CreateClient() {
@@ -136,6 +138,7 @@ void CFtpMDIChildWnd::Stop() {
     // server's default type.
     m_pClient.reset();
     ClearJob();
+    m_bCommandPending = FALSE;
     m_bTransferPending = FALSE;
     m_bTypeAOnServer = TRUE;
     m_listing.nCommandKind = 0;
@@ -156,6 +159,7 @@ void CFtpMDIChildWnd::ResetSession() {
   if (m_pFileView) m_pFileView->GetListCtrl().Clear();
   m_listing.ClearArrays();
   m_bBusy = FALSE;
+  m_bCommandPending = FALSE;
   m_bTransferPending = FALSE;
   m_bTypeAOnServer = TRUE;
   m_pClient.reset();
@@ -172,6 +176,9 @@ BOOL CFtpMDIChildWnd::IsClientConnected() const { return m_pClient && m_pClient-
 // WM_FTP_STATUS ------------------------------------------------------------------------
 
 LRESULT CFtpMDIChildWnd::OnFtpStatus(WPARAM wParam, LPARAM) {
+  // Whatever the code, the command given last is over, except when only a
+  // send completed.
+  if (wParam != FTP_STATUS_SENT) m_bCommandPending = FALSE;
   switch (static_cast<int>(wParam)) {
     case FTP_STATUS_LOGGED_IN:
       OnLoggedIn();

@@ -84,7 +84,7 @@ void CFtpMDIChildWnd::SendStor() {
 // Download, view, by name ------------------------------------------------------------------
 
 void CFtpMDIChildWnd::StartDownload(int nAction) {
-  if (!m_pClient || m_listing.nMode != FTP_LISTING_UNIX || m_bBusy || !m_pFileView) return;
+  if (!m_pClient || m_listing.nMode != FTP_LISTING_UNIX || !IsIdle() || !m_pFileView) return;
   std::vector<CFtpNodeData*> entries;
   if (!m_pFileView->GetListCtrl().GetSelectedEntries(entries)) return;
   m_queue.assign(entries.begin(), entries.end());
@@ -227,7 +227,7 @@ void CFtpMDIChildWnd::OnUpload() {
   m_strLocalFile = dlg.GetPathName();
   CString name = m_strLocalFile.Mid(m_strLocalFile.ReverseFind('/') + 1);
   name.MakeLower();
-  if (!IsClientConnected() || m_bBusy) return;
+  if (!IsClientConnected() || !IsIdle()) return;
   m_bTypeAOnServer = m_bAsciiSetting;
   m_strTarget = m_listing.nMode == FTP_LISTING_UNIX ? RemotePathOf(name) : name;
   m_pClient->SetLocalFile(m_strLocalFile);
@@ -240,7 +240,7 @@ void CFtpMDIChildWnd::OnUpload() {
 // Delete ------------------------------------------------------------------------------------
 
 void CFtpMDIChildWnd::OnDelete() {
-  if (!m_pClient || m_bBusy) return;
+  if (!m_pClient || !IsIdle()) return;
   m_queue.clear();
   if (m_listing.nMode == FTP_LISTING_UNIX) {
     std::vector<CFtpNodeData*> entries;
@@ -280,16 +280,16 @@ LRESULT CFtpMDIChildWnd::OnDeleteStep(WPARAM, LPARAM) {
 // Remote directories ----------------------------------------------------------------------
 
 void CFtpMDIChildWnd::OnMakeDirectory() {
-  if (!m_pClient || m_bBusy) return;
+  if (!m_pClient || !IsIdle()) return;
   CFtpDirNameDlg dlg(this);
-  if (dlg.DoModal() != IDOK || !m_pClient || m_bBusy) return;
+  if (dlg.DoModal() != IDOK || !m_pClient || !IsIdle()) return;
   CString path = m_listing.nMode == FTP_LISTING_UNIX ? RemotePathOf(dlg.m_strName) : dlg.m_strName;
   m_bRefreshAfterDelete = FALSE;
   DoCommand("mkd " + path, FTP_CMD_MKD);
 }
 
 void CFtpMDIChildWnd::OnRemoveDirectory() {
-  if (!m_pClient || m_bBusy) return;
+  if (!m_pClient || !IsIdle()) return;
   CString path;
   if (m_listing.nMode == FTP_LISTING_NONUNIX) {
     // The listing's selected row names the directory.

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include <cstring>
+#include <deque>
 
 #include "platform/gdi/Dc.h"
 #include "platform/gdi/GdiPrivate.h"
@@ -21,6 +22,8 @@ struct FileAnswer {
   std::vector<CString> paths;
   int filterIndex = 1;
 } g_fileAnswer;
+// Answers for one dialog each, used before g_fileAnswer.
+std::deque<FileAnswer> g_fileAnswerQueue;
 
 struct FontAnswer {
   INT_PTR result = -1;
@@ -44,6 +47,11 @@ CString FromQt(const QString& s) { return CString(gdi::FromQString(s)); }
 
 void CFileDialog::SetTestAnswer(INT_PTR nResult, const std::vector<CString>& paths, int nFilterIndex) {
   g_fileAnswer = FileAnswer{nResult, paths, nFilterIndex};
+  if (nResult < 0) g_fileAnswerQueue.clear();
+}
+
+void CFileDialog::QueueTestAnswer(INT_PTR nResult, const std::vector<CString>& paths, int nFilterIndex) {
+  g_fileAnswerQueue.push_back(FileAnswer{nResult, paths, nFilterIndex});
 }
 
 CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCTSTR lpszDefExt, LPCTSTR lpszFileName, DWORD dwFlags,
@@ -94,11 +102,16 @@ INT_PTR CFileDialog::DoModal() {
   INT_PTR result;
   m_paths.clear();
   const std::vector<CString> filters = QtFilters();
-  if (g_fileAnswer.result >= 0) {
-    result = g_fileAnswer.result;
+  FileAnswer answer = g_fileAnswer;
+  if (!g_fileAnswerQueue.empty()) {
+    answer = g_fileAnswerQueue.front();
+    g_fileAnswerQueue.pop_front();
+  }
+  if (answer.result >= 0) {
+    result = answer.result;
     if (result == IDOK) {
-      m_paths = g_fileAnswer.paths;
-      m_ofn.nFilterIndex = DWORD(g_fileAnswer.filterIndex);
+      m_paths = answer.paths;
+      m_ofn.nFilterIndex = DWORD(answer.filterIndex);
       if (!m_paths.empty() && OnFileNameOK()) {
         m_paths.clear();
         result = IDCANCEL;

@@ -73,6 +73,9 @@ class CFileDialog {
   std::vector<CString> QtFilters() const;
 
   static void SetTestAnswer(INT_PTR nResult, const std::vector<CString>& paths = {}, int nFilterIndex = 1);
+  // An answer for the next dialog only; queued answers are used in order
+  // before the one SetTestAnswer gave. SetTestAnswer(-1) drops the queue.
+  static void QueueTestAnswer(INT_PTR nResult, const std::vector<CString>& paths = {}, int nFilterIndex = 1);
 
  private:
   BOOL m_bOpenFileDialog;

@@ -1,5 +1,8 @@
 #include "ftp/FtpFileListCtrl.h"
 
+#include <string>
+#include <string_view>
+
 #include "ftp/FtpMDIChildWnd.h"
 #include "ftp/FtpNodeBatch.h"
 #include "ftp/FtpNodeData.h"
@@ -36,11 +39,25 @@ BOOL CFtpFileListCtrl::InitControl() {
   return TRUE;
 }
 
+// "%-30.30s %10.10s %-15.15s %-10.10s", put together without the printf
+// machinery: a large directory formats tens of thousands of rows.
 CString CFtpFileListCtrl::FormatRow(const CFtpNodeData& entry) {
-  CString row;
-  row.Format("%-30.30s %10.10s %-15.15s %-10.10s", entry.m_strName.c_str(), entry.m_strSize.c_str(),
-             entry.m_strDate.c_str(), entry.m_strPermissions.c_str());
-  return row;
+  std::string row;
+  row.reserve(68);
+  auto column = [&row](const CString& text, size_t width, bool bRight) {
+    std::string_view v = text.view().substr(0, width);
+    if (bRight) row.append(width - v.size(), ' ');
+    row.append(v);
+    if (!bRight) row.append(width - v.size(), ' ');
+  };
+  column(entry.m_strName, 30, false);
+  row += ' ';
+  column(entry.m_strSize, 10, true);
+  row += ' ';
+  column(entry.m_strDate, 15, false);
+  row += ' ';
+  column(entry.m_strPermissions, 10, false);
+  return CString(std::move(row));
 }
 
 void CFtpFileListCtrl::Clear() {

@@ -1,6 +1,7 @@
 #include "ftp/FtpNodeData.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 #include <unordered_map>
 
@@ -23,6 +24,81 @@ int LengthWithCrLf(const CString& line) {
   if (n > 0 && line[n - 1] == '\n' && (n < 2 || line[n - 2] != '\r')) ++n;
   return n;
 }
+
+// Finds every one of a set of names inside a text in one pass (the
+// Aho-Corasick automaton): a trie of the names with, for each state, the
+// longest proper suffix that is also in the trie.
+class CFtpNameMatcher {
+ public:
+  CFtpNameMatcher() : m_nodes(1) {}
+
+  void Add(std::string_view name, size_t id) {
+    size_t node = 0;
+    for (unsigned char c : name) {
+      auto [it, added] = m_edges.emplace(Key(node, c), m_nodes.size());
+      if (added) m_nodes.emplace_back();
+      node = it->second;
+    }
+    m_nodes[node].ids.push_back(id);
+  }
+
+  void Build() {
+    // Breadth first, so that a state's suffix is done before the state.
+    std::vector<std::vector<std::pair<unsigned char, size_t>>> children(m_nodes.size());
+    for (const auto& [key, child] : m_edges)
+      children[key >> 8].emplace_back(static_cast<unsigned char>(key & 0xFF), child);
+    std::vector<size_t> queue{0};
+    for (size_t at = 0; at < queue.size(); ++at) {
+      size_t node = queue[at];
+      for (const auto& [c, child] : children[node]) {
+        size_t fail = 0;
+        if (node != 0) {
+          fail = m_nodes[node].fail;
+          while (fail != 0 && !Next(fail, c)) fail = m_nodes[fail].fail;
+          if (const size_t* next = Next(fail, c)) fail = *next;
+        }
+        m_nodes[child].fail = fail;
+        // The nearest suffix that ends a name.
+        m_nodes[child].output = m_nodes[fail].ids.empty() ? m_nodes[fail].output : fail;
+        queue.push_back(child);
+      }
+    }
+  }
+
+  // Calls found(id) for every name at every place it occurs in the text;
+  // the empty name, when there is one, once.
+  template <class F>
+  void Scan(std::string_view text, F&& found) const {
+    for (size_t id : m_nodes[0].ids) found(id);
+    size_t node = 0;
+    for (unsigned char c : text) {
+      const size_t* next = Next(node, c);
+      while (!next && node != 0) {
+        node = m_nodes[node].fail;
+        next = Next(node, c);
+      }
+      node = next ? *next : 0;
+      for (size_t out = m_nodes[node].ids.empty() ? m_nodes[node].output : node; out != 0;
+           out = m_nodes[out].output)
+        for (size_t id : m_nodes[out].ids) found(id);
+    }
+  }
+
+ private:
+  struct Node {
+    size_t fail = 0;
+    size_t output = 0;  // 0: none (the root ends no name but the empty one)
+    std::vector<size_t> ids;
+  };
+  static uint64_t Key(size_t node, unsigned char c) { return static_cast<uint64_t>(node) << 8 | c; }
+  const size_t* Next(size_t node, unsigned char c) const {
+    auto it = m_edges.find(Key(node, c));
+    return it == m_edges.end() ? nullptr : &it->second;
+  }
+
+  std::vector<Node> m_nodes;
+  std::unordered_map<uint64_t, size_t> m_edges;
+};
 
 }  // namespace
 
@@ -164,6 +240,7 @@ BOOL CFtpNodeData::ParseListLine(const CString& strLine, std::vector<CFtpNodeDat
       AfxMessageBox(message);
     }
     name = AfxLoadString(IDS_FTP_UNKNOWN_NAME);
+    if (name.IsEmpty()) name = "Unknown";
   }
   CString path = m_strPath == "/" ? m_strPath + name : m_strPath + "/" + name;
   CFtpNodeData* pEntry =
@@ -191,28 +268,19 @@ void FtpPairNonUnixListing(CFtpListingState& state) {
 
   state.rawLines.push_back("..");
   state.names.push_back("..");
-  // Which lines contain each name, in listing order: every piece of every
-  // line as long as some name is looked up once, instead of searching every
-  // line for every name.
+  // Which lines contain each name, in listing order, found in one pass over
+  // each line instead of a search of every line for every name.
   std::unordered_map<std::string_view, size_t> nameIds;
-  std::vector<size_t> lengths;
-  for (const CString& name : names) {
-    if (nameIds.emplace(name.view(), nameIds.size()).second) lengths.push_back(name.view().size());
-  }
-  std::sort(lengths.begin(), lengths.end());
-  lengths.erase(std::unique(lengths.begin(), lengths.end()), lengths.end());
+  for (const CString& name : names) nameIds.emplace(name.view(), nameIds.size());
+  CFtpNameMatcher matcher;
+  for (const auto& [text, id] : nameIds) matcher.Add(text, id);
+  matcher.Build();
   std::vector<std::vector<size_t>> linesOf(nameIds.size());
   for (size_t i = 0; i < lines.size(); ++i) {
-    std::string_view line = lines[i].view();
-    for (size_t length : lengths) {
-      for (size_t at = 0; length == 0 ? at == 0 : at + length <= line.size(); ++at) {
-        auto found = nameIds.find(line.substr(at, length));
-        if (found == nameIds.end()) continue;
-        std::vector<size_t>& list = linesOf[found->second];
-        if (list.empty() || list.back() != i) list.push_back(i);
-        if (length == 0) break;
-      }
-    }
+    matcher.Scan(lines[i].view(), [&](size_t id) {
+      std::vector<size_t>& list = linesOf[id];
+      if (list.empty() || list.back() != i) list.push_back(i);
+    });
   }
   // Each name takes the first line still free that contains it.
   std::vector<bool> taken(lines.size(), false);

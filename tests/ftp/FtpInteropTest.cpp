@@ -300,6 +300,24 @@ TEST_F(FtpInteropTest, ANonUnixServerIsListedByPairingListAndNlst) {
   EXPECT_EQ(Sha256(home.File("local/inner.txt")), Sha256(home.File("root/pub/inner.txt")));
   EXPECT_EQ(p->GetStatusBar().GetPaneText(0).Find("ERROR"), -1);
 
+  // Connecting again from a window with a session opens another window,
+  // which logs in by itself.
+  p->StartSession("127.0.0.1", "joe", "secret");
+  CFtpMDIChildWnd* second = nullptr;
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        POSITION pos = m_pTemplate->GetFirstDocPosition();
+        for (CDocument* pDoc = nullptr; pos;) {
+          pDoc = m_pTemplate->GetNextDoc(pos);
+          POSITION posView = pDoc->GetFirstViewPosition();
+          auto* pFrame = dynamic_cast<CFtpMDIChildWnd*>(pDoc->GetNextView(posView)->GetParentFrame());
+          if (pFrame != p) second = pFrame;
+        }
+        return second && Idle(second) && second->m_listing.names.size() == 4;
+      },
+      kWaitMs));
+  EXPECT_FALSE(TestApp().m_bOpeningFtp);
+
   // ".." goes back up.
   Activate(List(p), 0);
   ASSERT_TRUE(PumpUntil(

@@ -1,6 +1,8 @@
 // The FTP window's host list (ftp.hst), its tree and list controls, its
 // dialogs and its keys.
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -249,6 +251,33 @@ TEST_F(FtpWindowTest, TabMovesBetweenThePanes) {
   p->SendMessage(WM_COMMAND, ID_FTP_ASCII, 0);
   EXPECT_EQ(p->GetStatusBar().GetPaneText(2), "ASCII");
   EXPECT_TRUE(p->m_bAsciiSetting);
+}
+
+}  // namespace
+}  // namespace ftptest
+
+namespace ftptest {
+namespace {
+
+TEST_F(FtpWindowTest, ClosingKeepsTheGeometryInTheProfile) {
+  TestApp().m_bOpeningFtp = TRUE;
+  CDocument* pDoc = m_pTemplate->OpenDocumentFile(nullptr);
+  TestApp().m_bOpeningFtp = FALSE;
+  ASSERT_NE(pDoc, nullptr);
+  POSITION pos = pDoc->GetFirstViewPosition();
+  auto* p = dynamic_cast<CFtpMDIChildWnd*>(pDoc->GetNextView(pos)->GetParentFrame());
+  ASSERT_NE(p, nullptr);
+  p->MDIRestore();
+  p->MoveWindow(20, 30, 420, 330);
+  testsupport::PumpFor(50);
+  p->SendMessage(WM_CLOSE);
+  int left = 0, top = 0, right = 0, bottom = 0;
+  ASSERT_EQ(std::sscanf(ReadIni("FTP", "FTPWindowSize"), "%d %d %d %d", &left, &top, &right, &bottom), 4);
+  EXPECT_EQ(right - left, 420);
+  EXPECT_EQ(bottom - top, 330);
+  EXPECT_EQ(ReadIni("FTP", "MaximizeWindow"), "0");
+  EXPECT_GT(std::atoi(ReadIni("FTP", "FTPTreeWidth")), 0);
+  EXPECT_GT(std::atoi(ReadIni("FTP", "FTPTreeHeight")), 0);
 }
 
 }  // namespace

@@ -282,3 +282,35 @@ TEST_F(FtpWindowTest, ClosingKeepsTheGeometryInTheProfile) {
 
 }  // namespace
 }  // namespace ftptest
+
+namespace ftptest {
+namespace {
+
+TEST_F(FtpWindowTest, TheDeleteKeyForgetsAHostOnlyForTheDialog) {
+  const std::string hosts = ReadFileBytes(FixturePath("ftp/hosts20.hst"));
+  ASSERT_TRUE(WriteFileBytes(home.File("ftp.hst"), hosts));
+  bool acted = false;
+  WhenDialogUp<CFtpConnectDlg>([&](CFtpConnectDlg& d) {
+    // The newest host is offered: an anonymous one, without a provider login.
+    CString user, password;
+    d.GetDlgItemText(IDC_FTP_USER, user);
+    d.GetDlgItemText(IDC_FTP_PASSWORD, password);
+    EXPECT_EQ(user, "anonymous");
+    EXPECT_EQ(password, "anonymous@");
+    ASSERT_EQ(d.m_hostBox.GetCount(), 20);
+    MSG del{d.m_hostBox.m_hWnd, WM_KEYDOWN, VK_DELETE, 0, 0, {0, 0}};
+    EXPECT_TRUE(d.m_hostBox.PreTranslateMessage(&del));
+    EXPECT_EQ(d.m_hostBox.GetCount(), 19);
+    d.GetDlgItemText(IDC_FTP_USER, user);
+    EXPECT_EQ(user, "");
+    EXPECT_EQ(d.IsDlgButtonChecked(IDC_FTP_ANONYMOUS), 0u);
+    d.GetDlgItem(IDCANCEL)->SendMessage(BM_CLICK);
+    acted = true;
+  });
+  ASSERT_NE(OpenWindow(nullptr), nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return acted; }, 10000));
+  EXPECT_EQ(ReadFileBytes(home.File("ftp.hst")), hosts);
+}
+
+}  // namespace
+}  // namespace ftptest

@@ -140,7 +140,6 @@ int CFtpMDIChildWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
                            AFX_IDW_TOOLBAR) ||
       !LoadToolbar())
     return -1;
-  ApplyToolTips();
   if (!m_wndStatusBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, AFX_IDW_STATUS_BAR) ||
       !m_wndStatusBar.SetIndicators(kIndicators, 3))
     return -1;

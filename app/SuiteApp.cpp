@@ -5,7 +5,9 @@
 #include "app/LoginDlg.h"
 #include "app/MainFrame.h"
 #include "ftp/FtpApiWnd.h"
-#include "ftp/FtpStandIns.h"
+#include "ftp/FtpDoc.h"
+#include "ftp/FtpMDIChildWnd.h"
+#include "ftp/FtpViews.h"
 #include "irc/IrcStandIns.h"
 #include "mail/ui/GetMailDoc.h"
 #include "mail/ui/MailStandIns.h"
@@ -69,6 +71,7 @@ CString IntText(int n) {
 
 BEGIN_MESSAGE_MAP(CSuiteApp, CWinApp)
 ON_COMMAND(ID_INTERNET_EMAIL, OnInternetEmail)
+ON_COMMAND(ID_INTERNET_FTP, OnInternetFtp)
 ON_COMMAND(ID_DISCONNECT, OnDisconnect)
 END_MESSAGE_MAP()
 
@@ -460,5 +463,8 @@ void CSuiteApp::SaveSettings() {
 // with the commands' own code.
 
 void CSuiteApp::OnInternetEmail() { ActivateOrOpen(m_pGetMailTemplate); }
+
+// A new FTP window, which asks for its host; at most ten are open.
+void CSuiteApp::OnInternetFtp() { OpenFtpWindow(nullptr); }
 
 void CSuiteApp::OnDisconnect() { Disconnect(); }

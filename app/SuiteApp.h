@@ -87,6 +87,7 @@ class CSuiteApp : public CSuiteAppBase {
   CString m_strLoginPassword;
 
   afx_msg void OnInternetEmail();
+  afx_msg void OnInternetFtp();
   afx_msg void OnDisconnect();
 
   DECLARE_MESSAGE_MAP()

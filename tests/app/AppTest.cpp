@@ -115,7 +115,15 @@ class AppTest : public testing::Test {
     return n;
   }
 
-  CDocument* OpenWindow(CMultiDocTemplate* pTemplate) { return pTemplate->OpenDocumentFile(nullptr); }
+  // A window as the template opens it; an FTP window as one opened for a
+  // host, so that it does not wait for its connect dialog.
+  CDocument* OpenWindow(CMultiDocTemplate* pTemplate) {
+    BOOL bFtp = pTemplate == m_pApp->m_pFtpTemplate;
+    if (bFtp) m_pApp->m_bOpeningFtp = TRUE;
+    CDocument* pDoc = pTemplate->OpenDocumentFile(nullptr);
+    if (bFtp) m_pApp->m_bOpeningFtp = FALSE;
+    return pDoc;
+  }
 
   std::string Ini(const char* section, const char* key) const {
     char buf[512];

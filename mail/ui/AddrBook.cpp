@@ -309,7 +309,8 @@ BOOL CAddrBook::IsInAnyGroup(const CAddrEntry* pEntry) {
   for (POSITION pos = m_entries.GetStartPosition(); pos;) {
     CAddrEntry* p = GetNextEntry(pos);
     CString name;
-    if (IsGroupEntry(p) && static_cast<CAliasEntry*>(p)->FindMember(pEntry, name, TRUE, &reported)) return TRUE;
+    if (IsGroupEntry(p) && static_cast<CAliasEntry*>(p)->FindMember(pEntry, name, TRUE, &reported))
+      return TRUE;
   }
   return FALSE;
 }

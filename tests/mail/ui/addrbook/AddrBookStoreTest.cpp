@@ -75,7 +75,9 @@ TEST_F(AddrBookStoreTest, Cases) {
        },
        TRUE, nullptr, "Zoo{m@x}\nAnn <z@x>\nann <a@x>\nAnn <b@x> // met at the fair\nbob <m@x>\n"},
       {"any kind but 0 reads as a person", false,
-       [] { return BookBytes().Word(2).Person("k@x", "Kay", "", 7).Person("l@x", "Lee", "", 0xFFFF).Bytes(); },
+       [] {
+         return BookBytes().Word(2).Person("k@x", "Kay", "", 7).Person("l@x", "Lee", "", 0xFFFF).Bytes();
+       },
        TRUE, [](CAddrBook& b) { return IsPersonEntry(b.Find("k@x")) ? "person" : "not a person"; },
        "Kay <k@x>\nLee <l@x>\nperson"},
       {"a group reaching a group expands each person once", false, NestedGroups, TRUE,
@@ -114,12 +116,16 @@ TEST_F(AddrBookStoreTest, Cases) {
        },
        "A{B,p@x}\nB{A,B}\nPat <p@x> // same key\nq@x,p@x / p@x,q@x / found Pat / found  / in no group"},
       {"a missing member is skipped", false,
-       [] { return BookBytes().Word(2).Group("A", {"ghost@x", "p@x"}).Person("p@x", "Pat").Bytes(); }, TRUE,
+       [] {
+         return BookBytes().Word(2).Group("A", {"ghost@x", "p@x"}).Person("p@x", "Pat").Bytes();
+       },
+       TRUE,
        [](CAddrBook& b) {
          CAddrEntry ghost("", "ghost@x", "");
          CString name;
          BOOL found = static_cast<CAliasEntry*>(b.Find("A"))->FindMember(&ghost, name, FALSE);
-         return Expand(b, "A") + " / " + Member(b, "A", "p@x") + " / ghost " + (found ? "found" : "not found");
+         return Expand(b, "A") + " / " + Member(b, "A", "p@x") + " / ghost " +
+                (found ? "found" : "not found");
        },
        "A{ghost@x,p@x}\nPat <p@x>\np@x / found Pat / ghost not found"},
       {"a key stands once: the later entry replaces the earlier", false,
@@ -140,8 +146,8 @@ TEST_F(AddrBookStoreTest, Cases) {
          return bytes.substr(0, bytes.size() - 3);
        },
        FALSE, nullptr, "A{B,p@x}\nPat <p@x>\nQuinn <q@x>\nRobin <r@x>\n"},
-      {"a count larger than the file", false, [] { return BookBytes().Word(60000).Person("p@x", "Pat").Bytes(); },
-       FALSE, nullptr, "Pat <p@x>\n"},
+      {"a count larger than the file", false,
+       [] { return BookBytes().Word(60000).Person("p@x", "Pat").Bytes(); }, FALSE, nullptr, "Pat <p@x>\n"},
   };
   for (const StoreCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -163,8 +169,12 @@ TEST_F(AddrBookStoreTest, Cases) {
 }
 
 TEST_F(AddrBookStoreTest, AMissingMemberIsReportedOnceASearchWhenAsked) {
-  WriteBook(
-      BookBytes().Word(3).Group("A", {"ghost@x", "B"}).Group("B", {"ghost@x", "q@x"}).Person("q@x", "Q").Bytes());
+  WriteBook(BookBytes()
+                .Word(3)
+                .Group("A", {"ghost@x", "B"})
+                .Group("B", {"ghost@x", "q@x"})
+                .Person("q@x", "Q")
+                .Bytes());
   CAddrBook book;
   ASSERT_TRUE(book.Load(BookPath().c_str()));
   EXPECT_EQ(Member(book, "A", "q@x", TRUE), "found Q");

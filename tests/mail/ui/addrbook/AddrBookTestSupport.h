@@ -66,7 +66,9 @@ class AddrBookTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
   std::string BookPath() const { return m_dir.File("addrbook.bin"); }
-  void WriteBook(const std::string& bytes) const { ASSERT_TRUE(testsupport::WriteFileBytes(BookPath(), bytes)); }
+  void WriteBook(const std::string& bytes) const {
+    ASSERT_TRUE(testsupport::WriteFileBytes(BookPath(), bytes));
+  }
   std::string ReadBook() const { return testsupport::ReadFileBytes(BookPath()); }
 
   // Texts of the message boxes shown so far, one a line.

@@ -13,6 +13,7 @@
 #include "mail/ui/MailUiStrings.h"
 #include "mail/ui/RecipientsDlg.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/Edit.h"
 #include "platform/ui/ListBox.h"
 #include "tests/mail/ui/addrbook/AddrBookTestSupport.h"
 #include "tests/support/Pump.h"
@@ -368,6 +369,13 @@ TEST_F(AddrBookDlgTest, TheAddressEntryDialogWantsAnAddress) {
   EXPECT_EQ(Boxes(), "Please enter user's e-mail address.\n");
   EXPECT_TRUE(dlg.IsWindowVisible());
   dlg.SetDlgItemText(1060, "ann@x.org");
+  // Enter in the comments starts a new line; the dialog stays.
+  CWnd* pComment = dlg.GetDlgItem(1061);
+  pComment->SetWindowText("first line");
+  pComment->SendMessage(EM_SETSEL, 10, 10);
+  AfxSimulateKey(pComment->m_hWnd, VK_RETURN, 0, "\r");
+  EXPECT_TRUE(dlg.IsWindowVisible());
+  EXPECT_EQ(Text(dlg, 1061), "first line\r\n");
   dlg.SetDlgItemText(1061, "first line\r\nsecond line");
   testsupport::PumpFor(30);
   Screenshot(dlg, "addrbook-281.png");

@@ -89,13 +89,12 @@ void EditUpdateUndo(CEdit& edit, CCmdUI* pCmdUI) {
 }
 
 void EditUpdateCutCopy(CEdit& edit, CCmdUI* pCmdUI) {
-  // The positions in full: the packed result stops at 65535, so a selection
-  // far into a long text would look empty.
+  // The positions in full: the packed result is -1 once a position passes
+  // 65535, which would hide a selection far into a long text.
   DWORD start = 0, end = 0;
-  BOOL bHasSel = edit.m_hWnd &&
-                 edit.SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end)) != -1 &&
-                 start != end;
-  pCmdUI->Enable(bHasSel);
+  if (edit.m_hWnd)
+    edit.SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  pCmdUI->Enable(start != end);
 }
 
 void EditUpdatePaste(CEdit&, CCmdUI* pCmdUI) { pCmdUI->Enable(IsClipboardFormatAvailable(CF_TEXT)); }

@@ -40,5 +40,11 @@ CString CProductInfoDlg::ReadProductInfo(const char* pszPath) {
 BOOL CProductInfoDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   SetDlgItemText(IDC_PRODUCT_INFO_TEXT, ReadProductInfo(g_DataDir + "prodinfo.txt"));
+  // The text is to be read, not picked: the focus goes to OK, so it is not
+  // shown selected.
+  if (CWnd* pOk = GetDlgItem(IDOK)) {
+    GotoDlgCtrl(pOk);
+    return FALSE;
+  }
   return TRUE;
 }

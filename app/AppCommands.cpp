@@ -123,7 +123,8 @@ void CSuiteApp::OpenServiceWindow(CMultiDocTemplate* pTemplate, int nMaxViews) {
     AfxMessageBox(IDS_IRC_TOO_MANY_WINDOWS, MB_OK | MB_ICONSTOP);
     return;
   }
-  if (CFrameWnd* pFrame = pTemplate->CreateNewFrame(pDoc, nullptr)) pTemplate->InitialUpdateFrame(pFrame, pDoc);
+  if (CFrameWnd* pFrame = pTemplate->CreateNewFrame(pDoc, nullptr))
+    pTemplate->InitialUpdateFrame(pFrame, pDoc);
 }
 
 void CSuiteApp::OnInternetEmail() {
@@ -196,8 +197,8 @@ void CSuiteApp::OnDisconnect() { Disconnect(); }
 // Files.
 
 void CSuiteApp::OnFileOpen() {
-  CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, AfxLoadString(IDS_OPEN_FILE_FILTER),
-                  m_pMainWnd);
+  CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
+                  AfxLoadString(IDS_OPEN_FILE_FILTER), m_pMainWnd);
   dlg.m_ofn.nFilterIndex = static_cast<DWORD>(m_nOpenFilterIndex);
   if (dlg.DoModal() != IDOK) return;
   m_nOpenFilterIndex = static_cast<int>(dlg.m_ofn.nFilterIndex);

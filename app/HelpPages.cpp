@@ -21,8 +21,8 @@ struct TemplatePage {
 };
 // The service templates' resource ids (the news reader's three share 128).
 constexpr TemplatePage kTemplatePages[] = {
-    {3, "mail.html"},  {11, "mail.html"},  {7, "ftp.html"},    {9, "web.html"},   {4, "telnet.html"},
-    {6, "irc.html"},   {263, "irc.html"},  {128, "news.html"}, {17, "news.html"}, {18, "news.html"},
+    {3, "mail.html"}, {11, "mail.html"}, {7, "ftp.html"},    {9, "web.html"},   {4, "telnet.html"},
+    {6, "irc.html"},  {263, "irc.html"}, {128, "news.html"}, {17, "news.html"}, {18, "news.html"},
 };
 
 HWND MainWindow() {

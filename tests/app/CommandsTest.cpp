@@ -64,7 +64,8 @@ T* ActiveDialog() {
 template <class T>
 void WhenDialogShows(std::function<void(T&)> action) {
   UINT_PTR nID = SetTimer(nullptr, 0, 10, DialogTimer);
-  g_waits[nID] = DialogWait{[] { return ActiveDialog<T>() != nullptr; }, [action] { action(*ActiveDialog<T>()); }};
+  g_waits[nID] =
+      DialogWait{[] { return ActiveDialog<T>() != nullptr; }, [action] { action(*ActiveDialog<T>()); }};
 }
 
 // The state an update handler gives a command.
@@ -361,7 +362,8 @@ TEST_F(CommandsTest, ConnectItemFollowsTheConnectionAndTheLoginDialog) {
   EXPECT_EQ(m_pApp->GetDialer(), nullptr);
   ASSERT_EQ(m_script->Shown().size(), 2u);
   EXPECT_STREQ(m_script->Shown()[0].strText, "Are you sure you want to disconnect?");
-  EXPECT_EQ(m_script->Shown()[0].nType & (MB_TYPEMASK | MB_ICONMASK), static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
+  EXPECT_EQ(m_script->Shown()[0].nType & (MB_TYPEMASK | MB_ICONMASK),
+            static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
   EXPECT_EQ(m_pApp->m_pLoginDlg, nullptr);
 
   // The line went: no question.
@@ -414,15 +416,15 @@ TEST_F(CommandsTest, ProviderPagesOpenInTheChosenBrowser) {
   Send(ID_MESSAGE_OF_THE_DAY);
   Send(ID_SESSION_SUMMARY);
   Send(ID_ACCOUNT_INFORMATION);
-  EXPECT_EQ(m_webWindowUrls,
-            (std::vector<std::string>{kDefaultMotdPageUk, "http://acct.example/me", "http://acct.example/me"}));
+  EXPECT_EQ(m_webWindowUrls, (std::vector<std::string>{kDefaultMotdPageUk, "http://acct.example/me",
+                                                       "http://acct.example/me"}));
 
   // Internet Explorer chosen and started.
   UseFakePrograms();
   AddProgram("browser");
   HKEY hKey = nullptr;
-  ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, kInternetExplorerKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &hKey,
-                           nullptr),
+  ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, kInternetExplorerKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                           &hKey, nullptr),
             ERROR_SUCCESS);
   RegSetValueEx(hKey, "", 0, REG_SZ, reinterpret_cast<const BYTE*>("browser"), 8);
   RegCloseKey(hKey);
@@ -486,7 +488,8 @@ TEST_F(CommandsTest, FileOpenSendsEachKindToItsOpener) {
   Send(ID_FILE_OPEN);
   CGraphicViewerDlg* pViewer = nullptr;
   EXPECT_TRUE(testsupport::PumpUntil(
-      [&] { return (pViewer = dynamic_cast<CGraphicViewerDlg*>(CWnd::GetActiveWindow())) != nullptr; }, 3000));
+      [&] { return (pViewer = dynamic_cast<CGraphicViewerDlg*>(CWnd::GetActiveWindow())) != nullptr; },
+      3000));
   if (pViewer) pViewer->DestroyWindow();
   EXPECT_TRUE(m_script->Shown().empty());
   // No kind: said so, and not remembered.
@@ -539,7 +542,8 @@ TEST_F(CommandsTest, SettingsSheetsAndTheAboutBox) {
   CString title, infoTitle, info;
   WhenDialogShows<CAboutDlg>([&](CAboutDlg& about) {
     about.GetWindowText(title);
-    for (int id : {IDC_ABOUT_VERSION, IDC_ABOUT_BUILD, IDC_ABOUT_PRODUCT}) about.GetDlgItemText(id, texts[id]);
+    for (int id : {IDC_ABOUT_VERSION, IDC_ABOUT_BUILD, IDC_ABOUT_PRODUCT})
+      about.GetDlgItemText(id, texts[id]);
     WhenDialogShows<CProductInfoDlg>([&](CProductInfoDlg& dlg) {
       dlg.GetWindowText(infoTitle);
       dlg.GetDlgItemText(IDC_PRODUCT_INFO_TEXT, info);
@@ -603,7 +607,8 @@ TEST(HelpPagesTest, EveryPageAndLinkIsInstalled) {
   // The build reads the source tree's pages.
   ASSERT_FALSE(AfxGetHelpDir().IsEmpty());
   std::vector<std::string> pages = {kHelpIndexPage, kHelpUsingPage};
-  for (UINT nID : {0u, 3u, 4u, 6u, 7u, 9u, 11u, 17u, 18u, 128u, 263u}) pages.push_back(HelpPageForTemplate(nID));
+  for (UINT nID : {0u, 3u, 4u, 6u, 7u, 9u, 11u, 17u, 18u, 128u, 263u})
+    pages.push_back(HelpPageForTemplate(nID));
   for (const std::string& page : pages) EXPECT_FALSE(GetHelpPagePath(page.c_str()).IsEmpty()) << page;
   EXPECT_STREQ(HelpPageForTemplate(4), "telnet.html");
   EXPECT_STREQ(HelpPageForTemplate(0), kHelpIndexPage);
@@ -628,7 +633,9 @@ TEST_F(CommandsTest, HelpOpensTheWindowsPageInTheUsersBrowser) {
     std::string page;
   };
   const Row rows[] = {
-      {ID_HELP_INDEX, "index.html"}, {ID_DEFAULT_HELP, "index.html"}, {ID_HELP_USING, "using.html"},
+      {ID_HELP_INDEX, "index.html"},
+      {ID_DEFAULT_HELP, "index.html"},
+      {ID_HELP_USING, "using.html"},
       {ID_HELP, "index.html"},  // no service window
   };
   for (const Row& row : rows) {
@@ -652,7 +659,8 @@ TEST_F(CommandsTest, HelpSaysWhenItCannotBeShown) {
   UseFakePrograms();
   // No browser on the desktop: the program's own web window.
   Send(ID_HELP_INDEX);
-  EXPECT_EQ(m_webWindowUrls, std::vector<std::string>{"file://localhost" + AfxGetHelpDir().str() + "index.html"});
+  EXPECT_EQ(m_webWindowUrls,
+            std::vector<std::string>{"file://localhost" + AfxGetHelpDir().str() + "index.html"});
   // Nor a web window: where the pages are.
   ShellServices().openUrlInWebWindow = [](const CString&, BOOL) { return FALSE; };
   Send(ID_HELP_INDEX);

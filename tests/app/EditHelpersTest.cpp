@@ -52,8 +52,8 @@ class EditHelpersTest : public testing::Test {
 
 TEST_F(EditHelpersTest, EditControl) {
   CEdit edit;
-  ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOHSCROLL, CRect(0, 0, 300, 200), &m_parent,
-                          100));
+  ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOHSCROLL, CRect(0, 0, 300, 200),
+                          &m_parent, 100));
   struct Row {
     const char* text;
     int nSelStart, nSelEnd;

@@ -69,12 +69,6 @@ CString IntText(int n) {
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CSuiteApp, CWinApp)
-ON_COMMAND(ID_INTERNET_EMAIL, OnInternetEmail)
-ON_COMMAND(ID_INTERNET_FTP, OnInternetFtp)
-ON_COMMAND(ID_DISCONNECT, OnDisconnect)
-END_MESSAGE_MAP()
-
 CSuiteApp::CSuiteApp() : CSuiteAppBase("Wendaro") {}
 
 CSuiteApp::~CSuiteApp() = default;
@@ -342,10 +336,6 @@ int CSuiteApp::ExitInstance() {
   return CWinApp::ExitInstance();
 }
 
-CDocument* CSuiteApp::OpenDocumentFile(LPCTSTR lpszFileName) {
-  return CWinApp::OpenDocumentFile(lpszFileName);
-}
-
 // The main window's services for the rest of the program.
 
 void CSuiteApp::SetStatusPaneText(const char* pszText, int nPane) {
@@ -458,13 +448,3 @@ void CSuiteApp::SaveSettings() {
   WriteIni(toolbar, AfxLoadString(IDS_KEY_VIEW_TOOLBAR), IntText(m_bViewToolbar));
   WriteIni(toolbar, AfxLoadString(IDS_KEY_VIEW_STATUSBAR), IntText(m_bViewStatusbar));
 }
-
-// Application commands the start-up and the frame rely on; the others come
-// with the commands' own code.
-
-void CSuiteApp::OnInternetEmail() { ActivateOrOpen(m_pGetMailTemplate); }
-
-// A new FTP window, which asks for its host; at most ten are open.
-void CSuiteApp::OnInternetFtp() { OpenFtpWindow(nullptr); }
-
-void CSuiteApp::OnDisconnect() { Disconnect(); }

@@ -18,6 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string g_shareOverride;
+std::string g_helpOverride;
 
 std::string EnvOrEmpty(const char* name) {
   const char* v = std::getenv(name);
@@ -158,6 +159,30 @@ CString AfxGetShareDir() {
 }
 
 void AfxSetShareDir(const char* pszDir) { g_shareOverride = pszDir ? pszDir : ""; }
+
+CString AfxGetHelpDir() {
+  if (!g_helpOverride.empty()) return CString(WithSlash(g_helpOverride));
+  std::vector<std::string> candidates;
+  std::string exe = AfxGetModuleFileName().str();
+  size_t slash = exe.rfind('/');
+  if (slash != std::string::npos) candidates.push_back(exe.substr(0, slash) + "/../share/doc/wendaro/html");
+#ifdef WENDARO_INSTALL_HELP_DIR
+  candidates.push_back(WENDARO_INSTALL_HELP_DIR);
+#endif
+#ifdef WENDARO_SOURCE_HELP_DIR
+  candidates.push_back(WENDARO_SOURCE_HELP_DIR);
+#endif
+  for (const std::string& c : candidates) {
+    if (IsDir(c)) {
+      std::error_code ec;
+      fs::path canon = fs::weakly_canonical(c, ec);
+      return CString(WithSlash(ec ? c : canon.string()));
+    }
+  }
+  return CString();
+}
+
+void AfxSetHelpDir(const char* pszDir) { g_helpOverride = pszDir ? pszDir : ""; }
 
 BOOL AfxInstallDefaults() {
   CString share = AfxGetShareDir();

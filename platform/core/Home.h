@@ -45,6 +45,16 @@ CString AfxGetShareDir();
 // Overrides the share directory (tests); null or "" goes back to the search.
 void AfxSetShareDir(const char* pszDir);
 
+// The directory of the program's own help pages with a trailing '/', empty
+// when none is installed: the one set with AfxSetHelpDir, else
+// <program dir>/../share/doc/wendaro/html, else the installation prefix's
+// share/doc/wendaro/html, else the source tree's resources/help (when
+// running from a build). Unlike the shipped defaults, the pages are read
+// where they are installed and never copied.
+CString AfxGetHelpDir();
+// Overrides the help directory (tests); null or "" goes back to the search.
+void AfxSetHelpDir(const char* pszDir);
+
 // Copies every file of the share directory (with its subdirectories) into the
 // home directory where no file of that name exists yet; a user's file is
 // never overwritten. FALSE when a copy failed (the others are still made).

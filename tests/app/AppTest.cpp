@@ -226,6 +226,14 @@ TEST_F(AppTest, PasswordOnTheCommandLine) {
 }
 
 TEST_F(AppTest, MailtoOnTheCommandLineOpensComposeWithoutLogin) {
+  // A mailbox that is opened without asking for it.
+  std::string ini = m_home.File("pavlune.ini");
+  WritePrivateProfileString("ZO3Duvod", "Primary", "My Mailbox", ini.c_str());
+  WritePrivateProfileString("ZO3Duvod", "Current User", "My Mailbox", ini.c_str());
+  WritePrivateProfileString("ZO3Duvod", "Verify", "0", ini.c_str());
+  WritePrivateProfileString("ZO3Duvod", "BoxCount", "1", ini.c_str());
+  WritePrivateProfileString("Mailbox", "My Mailbox", "Mail", ini.c_str());
+  WritePrivateProfileString("Mail", "Type", "0", ini.c_str());
   ASSERT_TRUE(Start("/M Some.One@Example.org"));
   EXPECT_EQ(m_pApp->m_pLoginDlg, nullptr);
   POSITION pos = m_pApp->m_pSendMailTemplate->GetFirstDocPosition();

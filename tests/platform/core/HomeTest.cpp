@@ -123,6 +123,18 @@ TEST(Home, DefaultsCopiedWithoutOverwriting) {
   EXPECT_EQ(ReadFileBytes(home.File("sub/x.lst")), "list");
 }
 
+TEST(Home, HelpPagesAreFoundWhereInstalled) {
+  // A build reads the source tree's pages.
+  CString found = AfxGetHelpDir();
+  ASSERT_FALSE(found.IsEmpty());
+  EXPECT_TRUE(AfxFileExists(found + "index.html"));
+  TempDir help;
+  AfxSetHelpDir(help.Path().c_str());
+  EXPECT_EQ(AfxGetHelpDir(), CString((help.Path() + "/").c_str()));
+  AfxSetHelpDir(nullptr);
+  EXPECT_EQ(AfxGetHelpDir(), found);
+}
+
 TEST(Home, AtomicWriteReplacesAndKeepsMode) {
   TempDir tmp;
   std::string path = tmp.File("store.bin");

@@ -10,8 +10,10 @@
 #include "mail/ui/GetMailDoc.h"
 #include "mail/ui/MailStandIns.h"
 #include "net/Dialer.h"
+#include "net/LoginSettings.h"
 #include "net/NetApi.h"
 #include "net/NetHooks.h"
+#include "net/SettingsGeneric.h"
 #include "news/NewsStandIns.h"
 #include "platform/core/Home.h"
 #include "platform/core/Profile.h"
@@ -70,6 +72,8 @@ CString IntText(int n) {
 BEGIN_MESSAGE_MAP(CSuiteApp, CWinApp)
 ON_COMMAND(ID_INTERNET_EMAIL, OnInternetEmail)
 ON_COMMAND(ID_DISCONNECT, OnDisconnect)
+ON_COMMAND(ID_SETTINGS_COMMUNICATION, OnCommunicationSettings)
+ON_COMMAND(ID_SETTINGS_ASSOCIATION, OnApplicationAssociation)
 END_MESSAGE_MAP()
 
 CSuiteApp::CSuiteApp() : CSuiteAppBase("Wendaro") {}
@@ -459,3 +463,15 @@ void CSuiteApp::SaveSettings() {
 void CSuiteApp::OnInternetEmail() { ActivateOrOpen(m_pGetMailTemplate); }
 
 void CSuiteApp::OnDisconnect() { Disconnect(); }
+
+void CSuiteApp::OnCommunicationSettings() {
+  CLoginSettings sheet("Communication Settings", m_pMainWnd);
+  sheet.DoModal();
+}
+
+void CSuiteApp::OnApplicationAssociation() {
+  CSettingsGeneric sheet("Application Association", m_pMainWnd);
+  sheet.DoModal();
+}
+
+CString CSuiteApp::GetDialupUserName() const { return m_pDialer ? m_pDialer->m_strUser : CString(); }

@@ -33,6 +33,8 @@ struct CInstanceRequest;
 #define ID_ACCOUNT_INFORMATION 32777
 #define ID_MESSAGE_OF_THE_DAY 33516
 #define ID_DISCONNECT 33413
+#define ID_SETTINGS_COMMUNICATION 32941
+#define ID_SETTINGS_ASSOCIATION 32942
 
 class CSuiteApp : public CSuiteAppBase {
  public:
@@ -52,6 +54,7 @@ class CSuiteApp : public CSuiteAppBase {
   BOOL StartConnect() override;
   BOOL Disconnect() override;
   BOOL IsLoginDialogOpen() const override { return m_pLoginDlg != nullptr; }
+  CString GetDialupUserName() const override;
   void SetStatusPaneText(const char* pszText, int nPane) override;
   void SetStatusPaneBitmap(UINT nIDBitmap, int nPane) override;
   void RebuildInternetMenu() override;
@@ -88,6 +91,9 @@ class CSuiteApp : public CSuiteAppBase {
 
   afx_msg void OnInternetEmail();
   afx_msg void OnDisconnect();
+  // The settings sheets of the Settings menu.
+  afx_msg void OnCommunicationSettings();
+  afx_msg void OnApplicationAssociation();
 
   DECLARE_MESSAGE_MAP()
 

@@ -50,6 +50,10 @@ class CSuiteAppBase : public CWinApp {
   virtual BOOL Disconnect() = 0;
   // The login dialog exists.
   virtual BOOL IsLoginDialogOpen() const = 0;
+  // The user name of the dial-up connection while one exists, else empty
+  // (the base has no connection). The mail store names the server folder's
+  // user with it.
+  virtual CString GetDialupUserName() const { return CString(); }
 
   // The main window.
   //

@@ -174,6 +174,8 @@ BOOL CAccessNumberDlg::LoadNumbers(const CString& strPath) {
     else
       pCombo->AddString(line);
   }
+  // Nothing is chosen until the user chooses.
+  if (pCombo) pCombo->SetCurSel(-1);
   return TRUE;
 }
 
@@ -307,6 +309,7 @@ void CAccessNumberDlg::MergeNewNumbers() {
     if (line.IsEmpty()) continue;
     pCombo->AddString(pScratch->FindString(-1, line) != LB_ERR ? line + kNewNumberMark : line);
   }
+  pCombo->SetCurSel(-1);
   // Written beside the old list and renamed over it: a failed write keeps
   // the old list whole.
   CTextFile(m_pRequest->strListPath).WriteText(fileText);

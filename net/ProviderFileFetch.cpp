@@ -182,7 +182,6 @@ void CProviderFileFetch::OnReply() {
     case FETCH_PHONE_LIST_SENT:
       m_strPhoneList = AfterFirstLine(m_strReply);
       m_nFetchState = FETCH_DONE;
-      Report(FETCH_OK);
       break;
     case FETCH_IRCNETS_SENT:
       m_strNetworks = AfterFirstLine(m_strReply);
@@ -197,12 +196,14 @@ void CProviderFileFetch::OnReply() {
         SendLine("IRCN " + NetworkName(g_nIrcnLine));
       } else {
         m_nFetchState = FETCH_DONE;
-        Report(FETCH_OK);
       }
       break;
     default:
       return;
   }
-  // QUIT goes out once, as the fetch becomes done.
-  if (m_nFetchState == FETCH_DONE) SendLine("QUIT");
+  if (m_nFetchState != FETCH_DONE) return;
+  // QUIT goes out once, as the fetch becomes done, and before the owner
+  // hears of it: the owner deletes the object when it does.
+  SendLine("QUIT");
+  Report(FETCH_OK);
 }

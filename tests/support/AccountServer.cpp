@@ -108,6 +108,7 @@ void AccountServer::Serve(int fd) {
   bool bDrop = false;
   std::string greeting = Answer("GREETING", bClose, bDrop);
   if (bDrop || !SendReply(fd, greeting) || bClose) return;
+  bool bSilent = false;
   std::string pending;
   int idleMs = 0;
   while (!m_bStop) {
@@ -117,7 +118,17 @@ void AccountServer::Serve(int fd) {
       pending.erase(0, lf + 1);
       if (!command.empty() && command.back() == '\r') command.pop_back();
       Log(command, true);
+      if (bSilent) continue;
+      std::string word = Word(command);
+      if (word == m_config.silentAt) {
+        bSilent = true;
+        continue;
+      }
       std::string reply = Answer(command, bClose, bDrop);
+      if (!bDrop && word == m_config.cutShortAt) {
+        SendReply(fd, reply.substr(0, std::min(m_config.cutShortBytes, reply.size())));
+        return;
+      }
       if (bDrop || !SendReply(fd, reply) || bClose) return;
     }
     if (pending.size() > kMaxCommand) return;

@@ -191,7 +191,9 @@ void CAccessNumberDlg::OnLocal() {
   ShowNumberChoice(TRUE);
 }
 
-void CAccessNumberDlg::CutAtLetter(const char* pszText, CString& strOut) { strOut = TextBeforeLetter(pszText); }
+void CAccessNumberDlg::CutAtLetter(const char* pszText, CString& strOut) {
+  strOut = TextBeforeLetter(pszText);
+}
 
 void CAccessNumberDlg::FormatNumber(CString& strOut) {
   AccessNumberChoice choice;

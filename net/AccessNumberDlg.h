@@ -43,8 +43,8 @@ inline constexpr char kNewNumberMark[] = "    <=== New";
 
 // What the settings page hands to the dialog and gets back.
 struct AccessNumberRequest {
-  CString strNumber;     // in: the page's number; out (OK): the number to dial
-  CString strListPath;   // the program directory + "phone.lst"
+  CString strNumber;          // in: the page's number; out (OK): the number to dial
+  CString strListPath;        // the program directory + "phone.lst"
   BOOL bCanDownload = FALSE;  // a dial-up object exists
 };
 

@@ -107,7 +107,9 @@ class CProviderFileFetch : public CProviderClient {
   // The IRC network list.
   void GetNetworks(CString& strOut) const { strOut = m_strNetworks; }
   // The fetched text of this kind: the network list or the phone list.
-  void GetText(CString& strOut) const { strOut = m_nKind == FETCH_KIND_IRCNETS ? m_strNetworks : m_strPhoneList; }
+  void GetText(CString& strOut) const {
+    strOut = m_nKind == FETCH_KIND_IRCNETS ? m_strNetworks : m_strPhoneList;
+  }
   // The name asked for with IRCN for line nLine of the network list: the
   // line's second comma-separated field without blanks around it.
   CString NetworkName(int nLine) const;

@@ -228,7 +228,8 @@ TEST_F(AccessNumberDlgTest, MissingListSaysSoAndLeavesItEmpty) {
 // numbers, and a download that breaks off keeps the old file.
 TEST_F(AccessNumberDlgTest, DownloadWithNewNumbersRewritesTheList) {
   AccountServerConfig config;
-  config.files["phone.lst"] = "408-555-0199 Somewhere\n650-555-0142\n212-555-0100 Elsewhere\n707-555-0110 Coast";
+  config.files["phone.lst"] =
+      "408-555-0199 Somewhere\n650-555-0142\n212-555-0100 Elsewhere\n707-555-0110 Coast";
   StartService(config);
   INT_PTR result = Run([&](ScriptedAccessDlg& dlg) {
     dlg.Click(IDC_ACCESS_DOWNLOAD);

@@ -75,7 +75,8 @@ TEST_F(FetchTest, ReplyInPiecesIsHandledOnceWhenItsFullStopArrives) {
   config.pieceSize = 7;
   RunFetch(config, FETCH_KIND_PHONE_LIST);
   EXPECT_EQ(Completions(), "401:0");
-  EXPECT_EQ(fetch->m_strPhoneList.str(), "408-555-0199 Somewhere\r\n212-555-0100 Elsewhere\r\n305-555-0123 Beach");
+  EXPECT_EQ(fetch->m_strPhoneList.str(),
+            "408-555-0199 Somewhere\r\n212-555-0100 Elsewhere\r\n305-555-0123 Beach");
   EXPECT_EQ(Commands(), (std::vector<std::string>{"FILE phone.lst", "QUIT"}));
 }
 
@@ -114,10 +115,21 @@ TEST_F(FetchTest, FailuresAreReportedOnceAndKeepNothing) {
   const FailureCase cases[] = {
       {"refused file, markup shown as it came",
        [](AccountServerConfig& c) { c.replies["FILE"] = "-ERR <b>No</b> such file & no list."; },
-       0, "-ERR <b>No</b> such file & no list.\r\n", 0, {"FILE phone.lst"}},
-      {"refused greeting", [](AccountServerConfig& c) { c.replies["GREETING"] = "-ERR Service closed."; }, 0,
-       "-ERR Service closed.\r\n", 0, {}},
-      {"other refusal", [](AccountServerConfig& c) { c.replies["FILE"] = "500 what?"; }, 0, "500 what?\r\n", 0,
+       0,
+       "-ERR <b>No</b> such file & no list.\r\n",
+       0,
+       {"FILE phone.lst"}},
+      {"refused greeting",
+       [](AccountServerConfig& c) { c.replies["GREETING"] = "-ERR Service closed."; },
+       0,
+       "-ERR Service closed.\r\n",
+       0,
+       {}},
+      {"other refusal",
+       [](AccountServerConfig& c) { c.replies["FILE"] = "500 what?"; },
+       0,
+       "500 what?\r\n",
+       0,
        {"FILE phone.lst"}},
       {"cut short in the middle of the file",
        [](AccountServerConfig& c) {
@@ -125,13 +137,19 @@ TEST_F(FetchTest, FailuresAreReportedOnceAndKeepNothing) {
          c.cutShortAt = "FILE";
          c.cutShortBytes = 30;
        },
-       0, "", IDS_FETCH_CONNECTION_LOST, {"FILE phone.lst"}},
+       0,
+       "",
+       IDS_FETCH_CONNECTION_LOST,
+       {"FILE phone.lst"}},
       {"silent service",
        [](AccountServerConfig& c) {
          c.files["phone.lst"] = "408-555-0199 Somewhere";
          c.silentAt = "FILE";
        },
-       300, "", IDS_FETCH_NO_ANSWER, {"FILE phone.lst"}},
+       300,
+       "",
+       IDS_FETCH_NO_ANSWER,
+       {"FILE phone.lst"}},
   };
   for (const FailureCase& fc : cases) {
     SCOPED_TRACE(fc.name);

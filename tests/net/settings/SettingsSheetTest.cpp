@@ -46,7 +46,8 @@ class SettingsSheetTest : public SettingsTest {
     delete g_pNetApi;
     g_pNetApi = nullptr;
     Write("pavlune.ini",
-          "[Winsock]\r\nInitType=MS-Dialer\r\n[SLIP Driver]\r\nTelno=555-0100\r\n[Phonebook]\r\nPhonebook=Other\r\n");
+          "[Winsock]\r\nInitType=MS-Dialer\r\n[SLIP "
+          "Driver]\r\nTelno=555-0100\r\n[Phonebook]\r\nPhonebook=Other\r\n");
     Write("rasphone.pbk", "[Tarvix]\r\nUserName=us,ppp,jdoe\r\n[Other]\r\nUserName=jdoe\r\n");
     Write("vizevoro.ved", "[Location]\r\nCountry=us\r\n");
     Write("phone.lst", "408-555-0199 Somewhere\r\n212-555-0100 Elsewhere");
@@ -185,7 +186,9 @@ class HelperPageTest : public SettingsTest {
     s.listHelperApps = [this](std::vector<CHelperApp>& apps) {
       for (auto& [ext, app] : table) apps.push_back({CString(ext), CString(app)});
     };
-    s.setHelperApp = [this](const CString& ext, const CString& app) { set.push_back(ext.str() + "=" + app.str()); };
+    s.setHelperApp = [this](const CString& ext, const CString& app) {
+      set.push_back(ext.str() + "=" + app.str());
+    };
     s.clearHelperApp = [this](const CString& ext) { cleared.push_back(ext.str()); };
   }
   void TearDown() override {

@@ -165,11 +165,13 @@ void CProviderFileFetch::RequestFile() {
   }
 }
 
-CString CProviderFileFetch::NetworkName(int nLine) const {
-  CString name = m_strNetworks.GetField(nLine, "\r\n").GetField(1, ",");
+CString IrcNetworkName(const CFieldString& strNetworks, int nLine) {
+  CString name = strNetworks.GetField(nLine, "\r\n").GetField(1, ",");
   name.Trim(' ');
   return name;
 }
+
+CString CProviderFileFetch::NetworkName(int nLine) const { return IrcNetworkName(m_strNetworks, nLine); }
 
 void CProviderFileFetch::OnReply() {
   // The answer to QUIT, or anything after it, changes nothing.

@@ -121,6 +121,11 @@ class CProviderFileFetch : public CProviderClient {
   int m_nNetworks = 0;
 };
 
+// The name of network line nLine of an IRC network list (CR LF separated
+// lines): the line's second comma-separated field without blanks around it;
+// empty when the list has no such line or field.
+CString IrcNetworkName(const CFieldString& strNetworks, int nLine);
+
 // The network line being asked for, shared by all fetches: one IRC list
 // fetch runs at a time.
 extern int g_nIrcnLine;

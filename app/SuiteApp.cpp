@@ -12,8 +12,10 @@
 #include "mail/ui/GetMailDoc.h"
 #include "mail/ui/MailStandIns.h"
 #include "net/Dialer.h"
+#include "net/LoginSettings.h"
 #include "net/NetApi.h"
 #include "net/NetHooks.h"
+#include "net/SettingsGeneric.h"
 #include "news/NewsStandIns.h"
 #include "platform/core/Home.h"
 #include "platform/core/Profile.h"
@@ -448,3 +450,5 @@ void CSuiteApp::SaveSettings() {
   WriteIni(toolbar, AfxLoadString(IDS_KEY_VIEW_TOOLBAR), IntText(m_bViewToolbar));
   WriteIni(toolbar, AfxLoadString(IDS_KEY_VIEW_STATUSBAR), IntText(m_bViewStatusbar));
 }
+
+CString CSuiteApp::GetDialupUserName() const { return m_pDialer ? m_pDialer->m_strUser : CString(); }

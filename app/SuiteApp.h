@@ -60,6 +60,7 @@ class CSuiteApp : public CSuiteAppBase {
   BOOL StartConnect() override;
   BOOL Disconnect() override;
   BOOL IsLoginDialogOpen() const override { return m_pLoginDlg != nullptr; }
+  CString GetDialupUserName() const override;
   void SetStatusPaneText(const char* pszText, int nPane) override;
   void SetStatusPaneBitmap(UINT nIDBitmap, int nPane) override;
   void RebuildInternetMenu() override;

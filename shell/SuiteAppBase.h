@@ -52,6 +52,10 @@ class CSuiteAppBase : public CWinApp {
   virtual BOOL Disconnect() { return TRUE; }
   // The login dialog exists.
   virtual BOOL IsLoginDialogOpen() const { return FALSE; }
+  // The user name of the dial-up connection while one exists, else empty
+  // (the base has no connection). The mail store names the server folder's
+  // user with it.
+  virtual CString GetDialupUserName() const { return CString(); }
 
   // The main window.
   //

@@ -22,6 +22,8 @@
 #include "app/SuiteApp.h"
 #include "controls/GraphicViewerDlg.h"
 #include "net/Dialer.h"
+#include "net/LoginSettings.h"
+#include "net/SettingsGeneric.h"
 #include "platform/core/Home.h"
 #include "platform/core/Profile.h"
 #include "platform/core/Registry.h"
@@ -533,10 +535,22 @@ TEST_F(CommandsTest, RecentFileOfNoKindIsDroppedFromTheList) {
 
 TEST_F(CommandsTest, SettingsSheetsAndTheAboutBox) {
   Start();
-  // The settings sheets are not built yet: their stand-ins change nothing.
+  // Each settings sheet opens modal with its caption; cancelled, it changes
+  // nothing.
   std::string before = testsupport::ReadFileBytes(g_ProfileFile.str());
+  CString commTitle, assocTitle;
+  WhenDialogShows<CLoginSettings>([&](CLoginSettings& sheet) {
+    sheet.GetWindowText(commTitle);
+    sheet.EndDialog(IDCANCEL);
+  });
   Send(ID_COMMUNICATION_SETTINGS);
+  WhenDialogShows<CSettingsGeneric>([&](CSettingsGeneric& sheet) {
+    sheet.GetWindowText(assocTitle);
+    sheet.EndDialog(IDCANCEL);
+  });
   Send(ID_APPLICATION_ASSOCIATION);
+  EXPECT_STREQ(commTitle, "Communication Settings");
+  EXPECT_STREQ(assocTitle, "Application Association");
   EXPECT_EQ(testsupport::ReadFileBytes(g_ProfileFile.str()), before);
 
   ASSERT_TRUE(testsupport::WriteFileBytes(g_DataDir.str() + "prodinfo.txt", "Wendaro 4.0\r\nDialer 2.1\r\n"));

@@ -118,9 +118,14 @@ void AccountServer::Serve(int fd) {
       pending.erase(0, lf + 1);
       if (!command.empty() && command.back() == '\r') command.pop_back();
       Log(command, true);
-      if (!m_config.silentAt.empty() && Word(command) == m_config.silentAt) bSilent = true;
+      std::string word = Word(command);
+      if (!m_config.silentAt.empty() && word == m_config.silentAt) bSilent = true;
       if (bSilent) continue;
       std::string reply = Answer(command, bClose, bDrop);
+      if (!bDrop && word == m_config.cutShortAt) {
+        SendReply(fd, reply.substr(0, std::min(m_config.cutShortBytes, reply.size())));
+        return;
+      }
       if (bDrop || !SendReply(fd, reply) || bClose) return;
     }
     if (pending.size() > kMaxCommand) return;

@@ -5,6 +5,7 @@
 #include "app/LoginDlg.h"
 #include "app/MainFrame.h"
 #include "ftp/FtpApiWnd.h"
+#include "html/EngineSettings.h"
 #include "ftp/FtpStandIns.h"
 #include "irc/IrcStandIns.h"
 #include "mail/ui/GetMailDoc.h"
@@ -30,6 +31,7 @@
 #include "telnet/TelnetMDIChildWnd.h"
 #include "telnet/TelnetView.h"
 #include "web/DocSourceDialog.h"
+#include "web/WebSettings.h"
 #include "web/WebStandIns.h"
 #include "web/WebWindow.h"
 
@@ -196,6 +198,7 @@ BOOL CSuiteApp::InitInstance() {
   pFrame->RememberMDIClient();
 
   g_DdeServer.Register();
+  SetEngineSettings(&g_WebSettings);
   g_WebSettings.Load();
   RecordInstance(TRUE);
   SetMainStatusIcon(IDB_OFFLINE, 2);
@@ -333,6 +336,9 @@ int CSuiteApp::ExitInstance() {
   AfxResetStringTable();
   SetNetAppHooks(CNetAppHooks());
   ShellServices() = CShellServices();
+  // The web stores are written last, and the web settings' screen objects
+  // go while the application still has its screen.
+  g_WebSettings.Shutdown();
   return CWinApp::ExitInstance();
 }
 

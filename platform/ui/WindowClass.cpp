@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "platform/ui/DialogPrivate.h"
 #include "platform/ui/MenuPrivate.h"
 #include "platform/ui/WndClasses.h"
 
@@ -50,6 +51,8 @@ ATOM RegisterClass(const WNDCLASS* lpWndClass) {
   if (!lpWndClass || !lpWndClass->lpszClassName || !*lpWndClass->lpszClassName) return 0;
   if (lpWndClass->lpfnWndProc && lpWndClass->lpfnWndProc != &DefWindowProc) return 0;
   const char* name = lpWndClass->lpszClassName;
+  // The layer's own controls register on first use; their names are taken.
+  AfxRegisterControlClasses();
   if (Find(name) || AfxIsLayerWindowClass(name)) return 0;
   RegisteredClass entry;
   entry.wc = *lpWndClass;

@@ -17,7 +17,7 @@
 #include "platform/core/WinTypes.h"
 
 class CFindState;
-class CLayoutContext;
+struct CLayoutContext;
 class CSelectionRecord;
 class CWnd;
 

@@ -80,7 +80,8 @@ void CLayoutContext::End(BOOL bUpdate) {
   if (dc) dc->RestoreDC(-1);
 }
 
-int CLayoutContext::AddItem(CHtmlElement* pElement, int nWidth, int nHeight, int nTextStart, int nTextLength) {
+int CLayoutContext::AddItem(CHtmlElement* pElement, int nWidth, int nHeight, int nTextStart,
+                            int nTextLength) {
   ASSERT(pElement);
   if (!items) items = NewLineItems();
   // An unbroken line of more pieces than a line holds (a long PRE or NOBR
@@ -143,7 +144,8 @@ BOOL CLayoutContext::FitFloats(int nLineLeft, int nLineRight) {
 
 void CLayoutContext::ReleaseFloats() {
   if (inFloat) return;
-  while (leftFloatCount > 0 && y >= leftFloats[leftFloatCount - 1].bottom) left -= leftFloats[--leftFloatCount].width;
+  while (leftFloatCount > 0 && y >= leftFloats[leftFloatCount - 1].bottom)
+    left -= leftFloats[--leftFloatCount].width;
   while (rightFloatCount > 0 && y >= rightFloats[rightFloatCount - 1].bottom)
     right += rightFloats[--rightFloatCount].width;
 }

@@ -67,9 +67,9 @@ constexpr int LAYOUT_MARGIN = 8;
 struct CLineItem {
   CHtmlElement* element;
   int height;
-  int left;   // set when added; moved by float fitting and alignment
-  int right;  // exclusive
-  int top;    // set when the line is closed
+  int left;        // set when added; moved by float fitting and alignment
+  int right;       // exclusive
+  int top;         // set when the line is closed
   int textStart;   // text items: offset of the first character in the run
   int textLength;  // text items: number of characters
 };

@@ -6,8 +6,8 @@
 // screen's at exit or when the font preferences change, a device's when
 // printing ends).
 
-#include "platform/gdi/GdiObject.h"
 #include "platform/core/WinTypes.h"
+#include "platform/gdi/GdiObject.h"
 
 struct CWebFont {
   CFont m_font;

@@ -87,4 +87,3 @@ POSITION CWebHelperTable::GetNextHelper(POSITION pos, CString& strExtensions, CS
 }
 
 void CWebHelperTable::RemoveAll() { Records().clear(); }
-

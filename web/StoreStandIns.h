@@ -86,4 +86,3 @@ class CWebHelperTable {
   // Forgets every record (tests).
   static void RemoveAll();
 };
-

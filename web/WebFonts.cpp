@@ -148,7 +148,8 @@ CWebFont* CWebSettings::CreateScreenFont(DWORD dwKey) {
                                                        : kSansFace;
   CDC screen;
   if (!screen.Attach(CreateScreenIC())) return nullptr;
-  std::unique_ptr<CWebFont> pFont = MakeFont(&screen, m_screen.logPixelsY, pszFace, dwKey, kScreenHeavyWeight);
+  std::unique_ptr<CWebFont> pFont =
+      MakeFont(&screen, m_screen.logPixelsY, pszFace, dwKey, kScreenHeavyWeight);
   screen.DeleteDC();
   if (!pFont) return nullptr;
   CWebFont* p = pFont.get();
@@ -162,7 +163,8 @@ CWebFont* CWebSettings::CreateFontForKey(CDC* pDC, DWORD dwKey) {
   // A printer knows only the user's two faces.
   const char* pszFace =
       (FontKeyFace(dwKey) & WEB_FACE_PROPORTIONAL) ? m_strProportionalFont.c_str() : m_strFixedFont.c_str();
-  std::unique_ptr<CWebFont> pFont = MakeFont(pDC, pDC->GetDeviceCaps(LOGPIXELSY), pszFace, dwKey, kDeviceHeavyWeight);
+  std::unique_ptr<CWebFont> pFont =
+      MakeFont(pDC, pDC->GetDeviceCaps(LOGPIXELSY), pszFace, dwKey, kDeviceHeavyWeight);
   if (!pFont) return nullptr;
   CWebFont* p = pFont.get();
   m_deviceFonts[dwKey] = std::move(pFont);

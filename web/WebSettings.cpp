@@ -48,7 +48,7 @@ struct BuiltinImage {
   UINT bitmap;
 };
 constexpr BuiltinImage kBuiltinImages[] = {
-    {"$$$_WEB_BROKEN_$$$", 207}, {"$$$_WEB_DIR_$$$", 214},   {"$$$_WEB_FILE_$$$", 717},
+    {"$$$_WEB_BROKEN_$$$", 207}, {"$$$_WEB_DIR_$$$", 214},    {"$$$_WEB_FILE_$$$", 717},
     {"$$$_WEB_SOUND_$$$", 718},  {"$$$_WEB_SEARCH_$$$", 719}, {"$$$_WEB_IMAGE_$$$", 720},
     {"$$$_WEB_BINARY_$$$", 721},
 };
@@ -96,6 +96,7 @@ CWebSettings::~CWebSettings() {
 // Start-up and shutdown -------------------------------------------------------
 
 void CWebSettings::Load() {
+  m_bShutDown = FALSE;
   GetDataDirectory();
   GetCookieStore().Load();
   LoadVisitedLinks();
@@ -196,7 +197,8 @@ void CWebSettings::ReadSettings() {
 }
 
 int CWebSettings::ReadProfileInt(UINT nSection, UINT nKey, int nCurrent) {
-  return static_cast<int>(GetPrivateProfileInt(AfxLoadString(nSection), AfxLoadString(nKey), nCurrent, g_ProfileFile));
+  return static_cast<int>(
+      GetPrivateProfileInt(AfxLoadString(nSection), AfxLoadString(nKey), nCurrent, g_ProfileFile));
 }
 
 CString CWebSettings::ReadProfileString(UINT nSection, UINT nKey, const char* pszCurrent, int nBufferSize) {
@@ -229,7 +231,8 @@ void CWebSettings::ReadPageSetup() {
                  {IDS_WEB_KEY_RIGHT_MARGIN, &p.RightMargin},
                  {IDS_WEB_KEY_TOP_MARGIN, &p.TopMargin}};
   for (const auto& m : margins)
-    *m.field = static_cast<float>(std::atof(ReadProfileString(s, m.key, FormatMargin(*m.field), kMarginBuffer)));
+    *m.field =
+        static_cast<float>(std::atof(ReadProfileString(s, m.key, FormatMargin(*m.field), kMarginBuffer)));
 }
 
 void CWebSettings::WritePageSetup() {
@@ -274,8 +277,8 @@ void CWebSettings::ReadStartPages() {
   }
   if (m_strSearchPage.IsEmpty()) {
     CString providerFile = g_ExeDir + g_ProviderFileName;
-    m_strSearchPage = ReadProviderValue(ReadProviderCountry(providerFile, 128), "SearchPage", kDefaultSearchPage,
-                                        kPageBuffer - 1, providerFile);
+    m_strSearchPage = ReadProviderValue(ReadProviderCountry(providerFile, 128), "SearchPage",
+                                        kDefaultSearchPage, kPageBuffer - 1, providerFile);
   }
   m_bBlankPage = ReadProfileInt(s, IDS_WEB_KEY_BLANK_PAGE, m_bBlankPage);
   m_strHomePage = ReadProfileString(s, IDS_WEB_KEY_HOME_PAGE, m_strHomePage, kPageBuffer);
@@ -313,7 +316,8 @@ void CWebSettings::WriteColors() {
 
 void CWebSettings::ReadFonts() {
   constexpr UINT s = IDS_WEB_SECTION_FONT;
-  m_strProportionalFont = ReadProfileString(s, IDS_WEB_KEY_PROPORTIONAL_FONT, m_strProportionalFont, kFaceBuffer);
+  m_strProportionalFont =
+      ReadProfileString(s, IDS_WEB_KEY_PROPORTIONAL_FONT, m_strProportionalFont, kFaceBuffer);
   m_strFixedFont = ReadProfileString(s, IDS_WEB_KEY_FIXED_FONT, m_strFixedFont, kFaceBuffer);
   m_nNormalFontPoints = ReadProfileInt(s, IDS_WEB_KEY_NORMAL_FONT_POINTS, m_nNormalFontPoints);
   BuildFontTables();
@@ -334,7 +338,8 @@ void CWebSettings::ReadCache() {
   m_nDiskCacheSize = ReadProfileInt(s, IDS_WEB_KEY_DISK_CACHE_SIZE, m_nDiskCacheSize);
   m_nDiskCacheLimit = static_cast<int>(static_cast<unsigned>(m_nDiskCacheSize) << 10);
   m_nModificationCheck = ReadProfileInt(s, IDS_WEB_KEY_MODIFICATION_CHECK, m_nModificationCheck);
-  m_strCacheDirectory = ReadProfileString(s, IDS_WEB_KEY_CACHE_DIRECTORY, m_strCacheDirectory, kDirectoryBuffer);
+  m_strCacheDirectory =
+      ReadProfileString(s, IDS_WEB_KEY_CACHE_DIRECTORY, m_strCacheDirectory, kDirectoryBuffer);
   m_diskCache.SetDirectory(m_strCacheDirectory);
 }
 

@@ -281,14 +281,13 @@ class CWebSettings : public CEngineSettings {
   CString m_strProportionalFont = "Times New Roman";
   int m_nNormalFontPoints = 10;
   int m_nMaximumMemoryPages = 5;
-  int m_nDiskCacheSize = 5000;      // kilobytes
+  int m_nDiskCacheSize = 5000;         // kilobytes
   int m_nDiskCacheLimit = 5000 << 10;  // bytes
   int m_bEnableDiskCache = 1;
   int m_nModificationCheck = 0;
   CString m_strCacheDirectory;
 
  private:
-
   void EnsureScreen();
   void EnsureFontTables();
   void BuildTagStyles();

@@ -110,7 +110,8 @@ bool AfxClassTakesDoubleClicks(const CWndImpl& impl) {
 bool AfxPaintClassBackground(const CWndImpl& impl, QPainter& painter, const QRect& rect) {
   const RegisteredClass* entry = ClassOf(impl);
   COLORREF colour = 0;
-  if (!entry || !entry->wc.hbrBackground || !g_pfnBrushColor || !g_pfnBrushColor(entry->wc.hbrBackground, &colour))
+  if (!entry || !entry->wc.hbrBackground || !g_pfnBrushColor ||
+      !g_pfnBrushColor(entry->wc.hbrBackground, &colour))
     return false;
   painter.fillRect(rect, QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour)));
   return true;

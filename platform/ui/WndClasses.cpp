@@ -324,7 +324,9 @@ void AfxRegisterWindowClass(const char* lpszClassName, AFX_WIDGETFACTORY pfnFact
   Classes()[ClassKey(lpszClassName)] = ClassEntry{pfnFactory, pfnClassProc};
 }
 
-bool AfxIsLayerWindowClass(const char* lpszClassName) { return Classes().count(ClassKey(lpszClassName)) != 0; }
+bool AfxIsLayerWindowClass(const char* lpszClassName) {
+  return Classes().count(ClassKey(lpszClassName)) != 0;
+}
 
 void AfxCreateWindowWidgets(CWnd* pWnd, const CREATESTRUCT& cs) {
   CWndImpl& impl = *pWnd->GetImpl();

@@ -221,10 +221,10 @@ TEST_F(WebSettingsTest, ADamagedOrUnreadableVisitedLinksFileIsSetAside) {
 
 TEST_F(WebSettingsTest, ShutdownSavesTheStoresInOrder) {
   using Step = WebShutdownStep;
-  const std::vector<Step> all = {Step::VisitedLinks, Step::Bookmarks,     Step::ScreenFonts,
-                                 Step::TagStyles,    Step::InterfaceFont, Step::Cursors,
-                                 Step::BuiltinImages, Step::DitherTables, Step::Cookies,
-                                 Step::History,      Step::HelperAssociations, Step::DiskCache};
+  const std::vector<Step> all = {Step::VisitedLinks,  Step::Bookmarks,          Step::ScreenFonts,
+                                 Step::TagStyles,     Step::InterfaceFont,      Step::Cursors,
+                                 Step::BuiltinImages, Step::DitherTables,       Step::Cookies,
+                                 Step::History,       Step::HelperAssociations, Step::DiskCache};
   CWebSettings s;
   s.Load();
   s.AddVisitedLink("http://www.tarvix.net/");

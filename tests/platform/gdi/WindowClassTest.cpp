@@ -76,8 +76,8 @@ TEST(WindowClass, RegistrationRefusesDuplicatesAndTheLayersOwnNames) {
 TEST(WindowClass, WindowsTakeTheClassCursorBackgroundAndClickStyle) {
   CBrush red(RGB(255, 0, 0));
   WNDCLASS plain = MakeClass("TestPlainClicks", 0, red);
-  WNDCLASS doubled =
-      MakeClass("TestDoubleClicks", CS_DBLCLKS, reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_WINDOW + 1)));
+  WNDCLASS doubled = MakeClass("TestDoubleClicks", CS_DBLCLKS,
+                               reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_WINDOW + 1)));
   ASSERT_NE(RegisterClass(&plain), 0);
   ASSERT_NE(RegisterClass(&doubled), 0);
 

@@ -96,13 +96,45 @@ CWebSettings::~CWebSettings() {
 // Start-up and shutdown -------------------------------------------------------
 
 void CWebSettings::Load() {
-  m_bShutDown = FALSE;
+  if (m_bShutDown) StartNewSession();
   GetDataDirectory();
   GetCookieStore().Load();
   LoadVisitedLinks();
   LoadCursors();
   LoadBookmarks();
   m_helpers.Load();
+}
+
+void CWebSettings::StartNewSession() {
+  // Settings and what was derived from the last session's directories go
+  // back to their defaults; the stores were written and start empty.
+  const CWebSettings fresh;
+  m_pageSetup = fresh.m_pageSetup;
+  m_bUnderlinedLinks = fresh.m_bUnderlinedLinks;
+  m_bInlineImages = fresh.m_bInlineImages;
+  m_bLocationStatus = fresh.m_bLocationStatus;
+  m_nHistoryExpiryDays = fresh.m_nHistoryExpiryDays;
+  m_nHistoryExpiryType = fresh.m_nHistoryExpiryType;
+  m_bBlankPage = 0;
+  m_strHomePage.Empty();
+  m_strSearchPage.Empty();
+  m_crLink = fresh.m_crLink;
+  m_crVisitedLink = fresh.m_crVisitedLink;
+  m_crText = fresh.m_crText;
+  m_crBackground = fresh.m_crBackground;
+  m_bDocumentOverride = fresh.m_bDocumentOverride;
+  m_strFixedFont = fresh.m_strFixedFont;
+  m_strProportionalFont = fresh.m_strProportionalFont;
+  m_nNormalFontPoints = fresh.m_nNormalFontPoints;
+  m_nMaximumMemoryPages = fresh.m_nMaximumMemoryPages;
+  m_nDiskCacheSize = fresh.m_nDiskCacheSize;
+  m_nDiskCacheLimit = fresh.m_nDiskCacheLimit;
+  m_bEnableDiskCache = fresh.m_bEnableDiskCache;
+  m_nModificationCheck = fresh.m_nModificationCheck;
+  m_strCacheDirectory.Empty();
+  m_strDataDir.Empty();
+  m_visitedLinks.RemoveAll();
+  m_bShutDown = FALSE;
 }
 
 void CWebSettings::LoadViewStores() {
@@ -134,8 +166,10 @@ void CWebSettings::Shutdown(const std::function<void(WebShutdownStep)>& onStep) 
   note(WebShutdownStep::InterfaceFont);
   // Cursor handles are shared for the life of the process; only ours go.
   m_hLinkCursor = m_hNoDropCursor = m_hDropCursor = m_hWaitCursor = nullptr;
+  m_bCursorsLoaded = FALSE;
   note(WebShutdownStep::Cursors);
   m_builtinImages.clear();
+  m_bBuiltinImagesLoaded = FALSE;
   note(WebShutdownStep::BuiltinImages);
   m_pDitherer.reset();
   note(WebShutdownStep::DitherTables);
@@ -152,6 +186,7 @@ void CWebSettings::Shutdown(const std::function<void(WebShutdownStep)>& onStep) 
   }
   m_httpCredentials.RemoveAll();
   m_ftpCredentials.RemoveAll();
+  m_bViewStoresLoaded = FALSE;
   if (GetEngineSettings() == this) SetEngineSettings(nullptr);
 }
 
@@ -168,6 +203,7 @@ void CWebSettings::ReleaseScreenObjects() {
   m_penHighlight.DeleteObject();
   m_palette.DeleteObject();
   m_bFontTablesBuilt = FALSE;
+  m_bScreenRead = FALSE;
 }
 
 // The data directory and the profile settings ------------------------------

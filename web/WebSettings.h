@@ -132,7 +132,8 @@ class CWebSettings : public CEngineSettings {
 
   // Start-up, after the main frame is shown: the data directory and every
   // profile setting, the cookies, the visited links, the cursors, the
-  // bookmarks and the helper associations.
+  // bookmarks and the helper associations. After a Shutdown it starts a new
+  // session from the defaults.
   void Load();
   // The end of the program: saves the visited links and the bookmarks,
   // frees the fonts, the tag styles, the interface font, cursors, built-in
@@ -306,6 +307,7 @@ class CWebSettings : public CEngineSettings {
   void WriteProfileString(UINT nSection, UINT nKey, const char* pszValue);
   CString VisitedLinksPath() const;
   void ReleaseScreenObjects();
+  void StartNewSession();
 
   CString m_strDataDir;
   std::map<DWORD, std::unique_ptr<CWebFont>> m_screenFonts;

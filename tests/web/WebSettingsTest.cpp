@@ -237,6 +237,17 @@ TEST_F(WebSettingsTest, ShutdownSavesTheStoresInOrder) {
   s.Shutdown([&](Step step) { steps.push_back(step); });  // only once
   EXPECT_EQ(steps.size(), all.size());
 
+  // A later session starts from the defaults in its own directories.
+  g_DataDir = g_ExeDir + "other/";
+  s.m_nNormalFontPoints = 20;
+  s.Load();
+  EXPECT_STREQ(s.GetWebDataDirectory(), (m_dir.Path() + "/other/WWW").c_str());
+  EXPECT_EQ(s.m_visitedLinks.GetSize(), 0);
+  EXPECT_EQ(s.m_nNormalFontPoints, 10);
+  EXPECT_NE(s.m_hLinkCursor, nullptr);
+  EXPECT_NE(s.GetInterfaceFont()->GetSafeHandle(), nullptr);
+  s.Shutdown();
+
   // Without the disk cache its index is not written.
   WriteProfile("[Cache]\r\nEnableDiskCache=0\r\n");
   CWebSettings noCache;

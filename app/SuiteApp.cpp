@@ -8,6 +8,7 @@
 #include "ftp/FtpDoc.h"
 #include "ftp/FtpMDIChildWnd.h"
 #include "ftp/FtpViews.h"
+#include "html/EngineSettings.h"
 #include "irc/IrcStandIns.h"
 #include "mail/ui/GetMailDoc.h"
 #include "mail/ui/MailStandIns.h"
@@ -34,6 +35,7 @@
 #include "telnet/TelnetMDIChildWnd.h"
 #include "telnet/TelnetView.h"
 #include "web/DocSourceDialog.h"
+#include "web/WebSettings.h"
 #include "web/WebStandIns.h"
 #include "web/WebWindow.h"
 
@@ -198,6 +200,7 @@ BOOL CSuiteApp::InitInstance() {
   pFrame->RememberMDIClient();
 
   g_DdeServer.Register();
+  SetEngineSettings(&g_WebSettings);
   g_WebSettings.Load();
   RecordInstance(TRUE);
   SetMainStatusIcon(IDB_OFFLINE, 2);
@@ -335,6 +338,9 @@ int CSuiteApp::ExitInstance() {
   AfxResetStringTable();
   SetNetAppHooks(CNetAppHooks());
   ShellServices() = CShellServices();
+  // The web stores are written last, and the web settings' screen objects
+  // go while the application still has its screen.
+  g_WebSettings.Shutdown();
   return CWinApp::ExitInstance();
 }
 

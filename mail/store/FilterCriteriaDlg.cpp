@@ -223,8 +223,20 @@ void CFilterCriteriaDlg::MoveLowerPart(int dy) {
     r.OffsetRect(0, dy);
     pItem->MoveWindow(&r);
   }
+  // The client area grows by dy. The window layer may take a top-level
+  // window's size as that of its inside rather than its frame's, so the
+  // size is checked and put right once.
+  CRect client;
+  GetClientRect(&client);
+  const CSize wanted(client.Width(), client.Height() + dy);
   GetWindowRect(&r);
-  SetWindowPos(nullptr, 0, 0, r.Width(), r.Height() + dy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  CSize size(r.Width(), r.Height() + dy);
+  for (int pass = 0; pass < 2; ++pass) {
+    SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    GetClientRect(&client);
+    if (client.Size() == wanted) break;
+    size += wanted - client.Size();
+  }
   Invalidate();
 }
 

@@ -176,6 +176,37 @@ TEST_F(FolderDialogsTest, OnlyTheUsersFoldersChangeAndNamesAreChecked) {
   EXPECT_FALSE(StoreFileExists(MailPath("a_b").c_str()));
 }
 
+TEST_F(FolderDialogsTest, ARenameToADeletedFoldersNameNeverLosesMessages) {
+  // Personal's file is still there: it is deleted only on OK, and a file is
+  // never moved over another.
+  for (bool personalFile : {true, false}) {
+    SCOPED_TRACE(personalFile ? "with Personal's file" : "without");
+    if (!personalFile) DeleteStoreFile(MailPath("Personal").c_str());
+    boxes->Clear();
+    CFolderSetupDlg dlg(&frame);
+    RunModal(dlg, [&](CDialog& d) {
+      CFolderTreeCtrl& tree = dlg.GetTreeCtrl();
+      ClickRow(tree, 5);
+      boxes->AnswerText("Do you want to delete folder", IDYES);
+      Click(d, IDC_DELETE);
+      ClickRow(tree, 4);
+      EnterName(d, IDC_MODIFY, "Personal");
+      if (personalFile) {
+        EXPECT_EQ(boxes->LastText().str(), "Cannot write to mail folder.");
+        EXPECT_EQ(Rows(tree).back(), "Work");
+        Click(d, IDCANCEL);
+      } else {
+        EXPECT_EQ(Rows(tree).back(), "Personal");
+        Click(d, IDOK);
+      }
+    });
+  }
+  // The deleted folder's file was not there; the renamed folder's is kept.
+  EXPECT_EQ(ReadFileBytes(MailPath("Personal")), "work messages");
+  EXPECT_FALSE(StoreFileExists(MailPath("Work").c_str()));
+  EXPECT_EQ(TreeFolders(TreePath()).back(), Entry("Personal"));
+}
+
 // The control as the mail window's folder pane makes it.
 class CTestFolderTree : public CFolderTreeCtrl {
  public:

@@ -209,4 +209,15 @@ void InstallFileOpenerServices(CShellServices& services) {
   services.openFile = [](const CString& strPath, int nKind, const CString& strCommand) {
     return CFileOpener().OpenFile(strPath, nKind, strCommand);
   };
+  services.listHelperApps = [](std::vector<CHelperApp>& apps) {
+    CHelperApp app;
+    for (POSITION pos = GetFirstHelperAppPosition(); pos;) {
+      pos = GetNextHelperApp(pos, app.m_strExtensions, app.m_strApplication);
+      apps.push_back(app);
+    }
+  };
+  services.setHelperApp = [](const CString& strExtension, const CString& strApplication) {
+    SetHelperApp(strExtension, strApplication);
+  };
+  services.clearHelperApp = [](const CString& strExtension) { ClearHelperApp(strExtension); };
 }

@@ -72,5 +72,6 @@ void ClearHelperApp(const char* pszExtension);
 POSITION GetFirstHelperAppPosition();
 POSITION GetNextHelperApp(POSITION pos, CString& strExtensions, CString& strApplication);
 
-// Fills the services table's getFileKind and openFile.
+// Fills the services table's getFileKind, openFile and the helper
+// application entries.
 void InstallFileOpenerServices(CShellServices& services);

@@ -10,7 +10,7 @@
 
 #include "net/AuthClient.h"
 #include "net/Dialer.h"
-#include "net/LoginSettingsStandIn.h"
+#include "net/LoginSettings.h"
 #include "net/LoginSupport.h"
 #include "net/NetApi.h"
 #include "platform/core/Profile.h"

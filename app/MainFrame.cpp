@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/HelpPages.h"
 #include "app/IdleWarningDlg.h"
 #include "app/LoginDlg.h"
 #include "app/SuiteApp.h"
@@ -212,6 +213,11 @@ ON_UPDATE_COMMAND_UI(ID_VIEW_LARGE_BUTTONS, OnUpdateViewLargeButtons)
 ON_COMMAND(ID_VIEW_TOOLTIPS, OnViewToolTips)
 ON_UPDATE_COMMAND_UI(ID_VIEW_TOOLTIPS, OnUpdateViewToolTips)
 ON_COMMAND(ID_SETTINGS_TOOLBAR, OnSettingsToolbar)
+ON_COMMAND(ID_HELP_INDEX, OnHelpIndex)
+ON_COMMAND(ID_DEFAULT_HELP, OnHelpIndex)
+ON_COMMAND(ID_HELP_USING, OnHelpUsing)
+ON_COMMAND(ID_HELP, OnHelp)
+ON_COMMAND(ID_CONTEXT_HELP, OnContextHelp)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() { SetCloseHook(TRUE); }
@@ -554,3 +560,18 @@ void CMainFrame::OnSettingsToolbar() {
     pApp->BroadcastToolbarChange(TRUE);
   }
 }
+
+void CMainFrame::OnHelpIndex() { ShowHelpPage(kHelpIndexPage); }
+
+void CMainFrame::OnHelpUsing() { ShowHelpPage(kHelpUsingPage); }
+
+void CMainFrame::OnHelp() {
+  UINT nIDResource = 0;
+  if (CMDIChildWnd* pChild = MDIGetActive()) {
+    CDocument* pDoc = pChild->GetActiveDocument();
+    if (pDoc && pDoc->GetDocTemplate()) nIDResource = pDoc->GetDocTemplate()->m_nIDResource;
+  }
+  ShowHelpPage(HelpPageForTemplate(nIDResource));
+}
+
+void CMainFrame::OnContextHelp() { OnHelp(); }

@@ -138,6 +138,13 @@ class CMainFrame : public CMDIFrameWnd {
   afx_msg void OnViewToolTips();
   afx_msg void OnUpdateViewToolTips(CCmdUI* pCmdUI);
   afx_msg void OnSettingsToolbar();
+  // The program's help pages (app/HelpPages.h): the contents, how the help
+  // works, and the page of the active service window (F1; Shift+F1 too, as
+  // there is no pointing at a control for its help).
+  afx_msg void OnHelpIndex();
+  afx_msg void OnHelpUsing();
+  afx_msg void OnHelp();
+  afx_msg void OnContextHelp();
 
   DECLARE_MESSAGE_MAP()
 

@@ -5,13 +5,18 @@
 #include "app/LoginDlg.h"
 #include "app/MainFrame.h"
 #include "ftp/FtpApiWnd.h"
-#include "ftp/FtpStandIns.h"
+#include "ftp/FtpDoc.h"
+#include "ftp/FtpMDIChildWnd.h"
+#include "ftp/FtpViews.h"
+#include "html/EngineSettings.h"
 #include "irc/IrcStandIns.h"
 #include "mail/ui/GetMailDoc.h"
 #include "mail/ui/MailStandIns.h"
 #include "net/Dialer.h"
+#include "net/LoginSettings.h"
 #include "net/NetApi.h"
 #include "net/NetHooks.h"
+#include "net/SettingsGeneric.h"
 #include "news/NewsStandIns.h"
 #include "platform/core/Home.h"
 #include "platform/core/Profile.h"
@@ -30,6 +35,7 @@
 #include "telnet/TelnetMDIChildWnd.h"
 #include "telnet/TelnetView.h"
 #include "web/DocSourceDialog.h"
+#include "web/WebSettings.h"
 #include "web/WebStandIns.h"
 #include "web/WebWindow.h"
 
@@ -66,11 +72,6 @@ CString IntText(int n) {
 }
 
 }  // namespace
-
-BEGIN_MESSAGE_MAP(CSuiteApp, CWinApp)
-ON_COMMAND(ID_INTERNET_EMAIL, OnInternetEmail)
-ON_COMMAND(ID_DISCONNECT, OnDisconnect)
-END_MESSAGE_MAP()
 
 CSuiteApp::CSuiteApp() : CSuiteAppBase("Wendaro") {}
 
@@ -159,6 +160,9 @@ BOOL CSuiteApp::InitInstance() {
     TRACE("Language file %s not loaded\n", language.c_str());
 
   if (!ClaimSingleInstance()) return FALSE;
+  // No other start of the program writes here now: what an interrupted save
+  // left behind can go.
+  AfxRemoveStaleTempFiles(g_ExeDir);
   Enable3dControls();
   InstallNetHooks();
   InstallServices();
@@ -196,6 +200,7 @@ BOOL CSuiteApp::InitInstance() {
   pFrame->RememberMDIClient();
 
   g_DdeServer.Register();
+  SetEngineSettings(&g_WebSettings);
   g_WebSettings.Load();
   RecordInstance(TRUE);
   SetMainStatusIcon(IDB_OFFLINE, 2);
@@ -333,11 +338,10 @@ int CSuiteApp::ExitInstance() {
   AfxResetStringTable();
   SetNetAppHooks(CNetAppHooks());
   ShellServices() = CShellServices();
+  // The web stores are written last, and the web settings' screen objects
+  // go while the application still has its screen.
+  g_WebSettings.Shutdown();
   return CWinApp::ExitInstance();
-}
-
-CDocument* CSuiteApp::OpenDocumentFile(LPCTSTR lpszFileName) {
-  return CWinApp::OpenDocumentFile(lpszFileName);
 }
 
 // The main window's services for the rest of the program.
@@ -453,9 +457,4 @@ void CSuiteApp::SaveSettings() {
   WriteIni(toolbar, AfxLoadString(IDS_KEY_VIEW_STATUSBAR), IntText(m_bViewStatusbar));
 }
 
-// Application commands the start-up and the frame rely on; the others come
-// with the commands' own code.
-
-void CSuiteApp::OnInternetEmail() { ActivateOrOpen(m_pGetMailTemplate); }
-
-void CSuiteApp::OnDisconnect() { Disconnect(); }
+CString CSuiteApp::GetDialupUserName() const { return m_pDialer ? m_pDialer->m_strUser : CString(); }

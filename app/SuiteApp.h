@@ -16,6 +16,7 @@
 #include "platform/core/String.h"
 #include "shell/SuiteAppBase.h"
 
+class CCmdUI;
 class CDialer;
 class CDocTemplate;
 class CLoginDlg;
@@ -23,16 +24,23 @@ class CMainFrame;
 class CSingleInstance;
 struct CInstanceRequest;
 
-// Commands of the application's own map.
+// Commands of the application's own map (with the framework's File Open,
+// About and Print Setup). They reach the application from the main menu,
+// from every service window's menu and from the launch bar.
 #define ID_INTERNET_EMAIL 32822
 #define ID_INTERNET_NEWS 32823
 #define ID_INTERNET_WEB 32824
 #define ID_INTERNET_TELNET 32826
 #define ID_INTERNET_FTP 32827
 #define ID_INTERNET_IRC 32829
-#define ID_ACCOUNT_INFORMATION 32777
-#define ID_MESSAGE_OF_THE_DAY 33516
+#define ID_FILE_CONNECT 33514
 #define ID_DISCONNECT 33413
+#define ID_MESSAGE_OF_THE_DAY 33516
+#define ID_SESSION_SUMMARY 32951
+#define ID_ACCOUNT_INFORMATION 32777
+#define ID_COMMUNICATION_SETTINGS 32941
+#define ID_APPLICATION_ASSOCIATION 32942
+#define ID_WINDOW_MINIMIZE_ALL 32840
 
 class CSuiteApp : public CSuiteAppBase {
  public:
@@ -52,6 +60,7 @@ class CSuiteApp : public CSuiteAppBase {
   BOOL StartConnect() override;
   BOOL Disconnect() override;
   BOOL IsLoginDialogOpen() const override { return m_pLoginDlg != nullptr; }
+  CString GetDialupUserName() const override;
   void SetStatusPaneText(const char* pszText, int nPane) override;
   void SetStatusPaneBitmap(UINT nIDBitmap, int nPane) override;
   void RebuildInternetMenu() override;
@@ -86,12 +95,46 @@ class CSuiteApp : public CSuiteAppBase {
   DWORD m_dwExpiredTick = 0;
   CString m_strLoginPassword;
 
+  // The service windows. E-Mail brings the mail window forward or, after
+  // the mailbox choice where the profile asks for it, opens it; News and FTP
+  // add a window on their document up to their limits, Telnet without one;
+  // Web opens a new browser window (ten at most); IRC opens the server
+  // window, or brings it forward while connected. Refused windows beep and
+  // say why.
   afx_msg void OnInternetEmail();
+  afx_msg void OnInternetNews();
+  afx_msg void OnInternetWeb();
+  afx_msg void OnInternetTelnet();
+  afx_msg void OnInternetFtp();
+  afx_msg void OnInternetIrc();
+  // Connect, or disconnect after asking; the item reads as the one it does
+  // and is greyed while the login dialog is open.
+  afx_msg void OnFileConnect();
+  afx_msg void OnUpdateFileConnect(CCmdUI* pCmdUI);
+  // The line has gone: disconnect without asking.
   afx_msg void OnDisconnect();
+  // Opens a file by its kind (app/FileOpener.h) and adds it to the recent
+  // files; the dialog keeps the filter chosen last.
+  afx_msg void OnFileOpen();
+  // The provider's pages, in the chosen browser (shell/ExternalBrowser.h).
+  afx_msg void OnMessageOfTheDay();
+  afx_msg void OnSessionSummary();
+  afx_msg void OnAccountInformation();
+  // The settings sheets, modal over the main frame.
+  afx_msg void OnCommunicationSettings();
+  afx_msg void OnApplicationAssociation();
+  // Minimizes every service window; greyed when none is left to minimize.
+  afx_msg void OnWindowMinimizeAll();
+  afx_msg void OnUpdateWindowMinimizeAll(CCmdUI* pCmdUI);
+  afx_msg void OnAppAbout();
 
   DECLARE_MESSAGE_MAP()
 
  private:
+  // A new window on the template's first document, unless it has nMaxViews
+  // views (0: no limit); a new document when there is none.
+  void OpenServiceWindow(CMultiDocTemplate* pTemplate, int nMaxViews);
+  void OpenProviderPage(UINT nCommand);
   BOOL ClaimSingleInstance();
   void InstallNetHooks();
   void InstallServices();

@@ -1,7 +1,11 @@
 // MIME parse throughput on a generated corpus of about 100 MB (plain and
 // quoted-printable text, multipart/alternative, nested multiparts, base64
 // and uuencoded attachments), side by side with GMime 3 parsing the same
-// files in the same run, and their ratio.
+// files in the same run, and their ratio. The two take turns round by round
+// (which one goes first alternates), so that a change in the machine's load
+// touches both; every round is printed, the first (each parser's first use
+// in a fresh process, as a user's first fetch is) as well as the best, with
+// the page faults each parser caused.
 //
 // Ours does the whole filing: every message becomes a record of a server
 // folder with its body and decoded attachment files written and flushed (the
@@ -13,6 +17,7 @@
 //   mime_bench [megabytes]   (default 100)
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +27,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -44,6 +50,19 @@ using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point since) {
   return std::chrono::duration<double>(Clock::now() - since).count();
 }
+
+long MinorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+// One timed run of a parser over the corpus.
+struct Run {
+  double seconds = 0;
+  long faults = 0;
+  size_t done = 0;
+};
 
 std::string Words(std::mt19937& rng, size_t bytes) {
   static const char* kWords[] = {"the",
@@ -188,8 +207,8 @@ Corpus Generate(const std::string& dir, size_t target) {
   return corpus;
 }
 
-// Seconds for our parser to file the whole corpus into a fresh mailbox.
-double RunOurs(const Corpus& corpus, const std::string& mailbox, size_t* pStored) {
+// Our parser filing the whole corpus into a fresh mailbox.
+Run RunOurs(const Corpus& corpus, const std::string& mailbox) {
   fs::remove_all(mailbox);
   fs::create_directories(mailbox + "/msg");
   fs::create_directories(mailbox + "/attachm");
@@ -198,14 +217,15 @@ double RunOurs(const Corpus& corpus, const std::string& mailbox, size_t* pStored
   g_ProfileFile = (mailbox + "/pavlune.ini").c_str();
   CPopServer folder;
   CMimeParser parser(&folder);
-  size_t stored = 0;
+  Run run;
+  long faults = MinorFaults();
   auto start = Clock::now();
   for (const std::string& path : corpus.files)
-    stored += parser.ParseMessage(path.c_str(), "") == CMimeParser::Result::Stored;
-  double seconds = Seconds(start);
-  *pStored = stored;
+    run.done += parser.ParseMessage(path.c_str(), "") == CMimeParser::Result::Stored;
+  run.seconds = Seconds(start);
+  run.faults = MinorFaults() - faults;
   folder.FreeMessages();
-  return seconds;
+  return run;
 }
 
 #ifdef WENDARO_HAVE_GMIME
@@ -215,9 +235,10 @@ void DecodeLeaf(GMimeObject*, GMimeObject* part, gpointer data) {
   if (content) g_mime_data_wrapper_write_to_stream(content, static_cast<GMimeStream*>(data));
 }
 
-double RunGmime(const Corpus& corpus, size_t* pParsed) {
+Run RunGmime(const Corpus& corpus) {
   GMimeStream* sink = g_mime_stream_null_new();
-  size_t parsed = 0;
+  Run run;
+  long faults = MinorFaults();
   auto start = Clock::now();
   for (const std::string& path : corpus.files) {
     GMimeStream* stream = g_mime_stream_fs_open(path.c_str(), O_RDONLY, 0, nullptr);
@@ -225,7 +246,7 @@ double RunGmime(const Corpus& corpus, size_t* pParsed) {
     GMimeParser* parser = g_mime_parser_new_with_stream(stream);
     GMimeMessage* message = g_mime_parser_construct_message(parser, nullptr);
     if (message) {
-      ++parsed;
+      ++run.done;
       volatile const char* subject = g_mime_message_get_subject(message);
       (void)subject;
       g_mime_message_foreach(message, DecodeLeaf, sink);
@@ -234,10 +255,10 @@ double RunGmime(const Corpus& corpus, size_t* pParsed) {
     g_object_unref(parser);
     g_object_unref(stream);
   }
-  double seconds = Seconds(start);
+  run.seconds = Seconds(start);
+  run.faults = MinorFaults() - faults;
   g_object_unref(sink);
-  *pParsed = parsed;
-  return seconds;
+  return run;
 }
 #endif
 
@@ -251,22 +272,49 @@ int main(int argc, char** argv) {
   double mb = static_cast<double>(corpus.bytes) / (1 << 20);
   std::printf("corpus: %zu messages, %.1f MB in %s\n", corpus.files.size(), mb, root.c_str());
 
+  // The corpus is read once before the rounds: the first round measures
+  // each parser's own first use, not which of them read the new files first.
+  size_t read = 0;
+  for (const std::string& path : corpus.files) {
+    std::ifstream in(path, std::ios::binary);
+    read += std::string(std::istreambuf_iterator<char>(in), {}).size();
+  }
+  if (read != corpus.bytes) std::printf("the corpus reads back as %zu bytes\n", read);
+
   const int kRounds = 3;
-  double ours = 1e30;
-  size_t stored = 0;
-  for (int i = 0; i < kRounds; ++i) ours = std::min(ours, RunOurs(corpus, root + "/mailbox", &stored));
-  std::printf("wendaro CMimeParser: %8.1f MB/s  (%zu of %zu messages filed, best of %d)\n", mb / ours, stored,
-              corpus.files.size(), kRounds);
 #ifdef WENDARO_HAVE_GMIME
   g_mime_init();
-  double theirs = 1e30;
-  size_t parsed = 0;
-  for (int i = 0; i < kRounds; ++i) theirs = std::min(theirs, RunGmime(corpus, &parsed));
-  std::printf("GMime 3 parser:      %8.1f MB/s  (%zu messages, best of %d)\n", mb / theirs, parsed, kRounds);
-  std::printf("ratio (wendaro / GMime): %.2f\n", theirs / ours);
+#endif
+  double bestOurs = 0, bestTheirs = 0, worstRatio = 1e30, firstRatio = 0;
+  for (int i = 0; i < kRounds; ++i) {
+    Run ours, theirs;
+#ifdef WENDARO_HAVE_GMIME
+    if (i % 2 == 1) theirs = RunGmime(corpus);
+#endif
+    ours = RunOurs(corpus, root + "/mailbox");
+#ifdef WENDARO_HAVE_GMIME
+    if (i % 2 == 0) theirs = RunGmime(corpus);
+#endif
+    bestOurs = std::max(bestOurs, mb / ours.seconds);
+    std::printf("round %d: wendaro CMimeParser %7.1f MB/s (%zu of %zu filed, %ld page faults)", i + 1,
+                mb / ours.seconds, ours.done, corpus.files.size(), ours.faults);
+#ifdef WENDARO_HAVE_GMIME
+    double ratio = theirs.seconds / ours.seconds;
+    bestTheirs = std::max(bestTheirs, mb / theirs.seconds);
+    worstRatio = std::min(worstRatio, ratio);
+    if (i == 0) firstRatio = ratio;
+    std::printf("; GMime 3 %7.1f MB/s (%zu parsed, %ld page faults); ratio %.2f", mb / theirs.seconds,
+                theirs.done, theirs.faults, ratio);
+#endif
+    std::printf("\n");
+  }
+  std::printf("best of %d: wendaro %.1f MB/s", kRounds, bestOurs);
+#ifdef WENDARO_HAVE_GMIME
+  std::printf(", GMime %.1f MB/s\nratio (wendaro / GMime): first round %.2f, best %.2f, worst %.2f\n",
+              bestTheirs, firstRatio, bestOurs / bestTheirs, worstRatio);
   g_mime_shutdown();
 #else
-  std::printf("GMime 3 not found (libgmime-3.0-dev): no comparison\n");
+  std::printf("\nGMime 3 not found (libgmime-3.0-dev): no comparison\n");
 #endif
   fs::remove_all(root);
   return 0;

@@ -1,5 +1,7 @@
 #include "html/HtmlElement.h"
 
+#include "html/LayoutContext.h"
+
 CHtmlElement::CHtmlElement(WORD nKind) : m_nKind(nKind) {}
 
 CHtmlElement::~CHtmlElement() = default;
@@ -56,4 +58,15 @@ void CHtmlElement::CopyHeader(const CHtmlElement& from) {
   m_y = from.m_y;
   m_dwFontKey = from.m_dwFontKey;
   m_format = from.m_format;
+}
+
+void CHtmlElement::PlaceAtPen(CLayoutContext* pContext) {
+  if (pContext->measureOnly) return;
+  if (!pContext->layoutPass && m_x != NOT_LAID_OUT) {
+    pContext->x = m_x;
+    pContext->y = m_y;
+    return;
+  }
+  m_x = pContext->x;
+  m_y = pContext->y;
 }

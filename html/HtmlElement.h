@@ -17,7 +17,7 @@
 #include "platform/core/WinTypes.h"
 
 class CFindState;
-class CLayoutContext;
+struct CLayoutContext;
 class CSelectionRecord;
 class CWnd;
 
@@ -167,6 +167,11 @@ class CHtmlElement {
 
   // Copies kind, x, y, font key and format record from another element.
   void CopyHeader(const CHtmlElement& from);
+
+  // The first step of every Format: nothing on a measuring pass; on a paint
+  // pass of an element that was laid out, the pen moves to the element's
+  // recorded start; otherwise the element records the pen as its start.
+  void PlaceAtPen(CLayoutContext* pContext);
 
   WORD m_nKind;
   int m_x = NOT_LAID_OUT;

@@ -8,7 +8,10 @@ CHtmlElement* CFigElement::Clone() {
   return pCopy;
 }
 
-void CImgElement::CopyImage(const CImgElement& from) { CopyHeader(from); }
+void CImgElement::CopyImage(const CImgElement& from) {
+  CopyHeader(from);
+  m_nAlignment = from.m_nAlignment;
+}
 
 CHtmlElement* CImgElement::Clone() {
   auto* pCopy = new CImgElement;

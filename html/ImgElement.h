@@ -19,6 +19,10 @@ class CImgElement : public CHtmlElement {
   CImgElement() : CHtmlElement(TAG_IMG) {}
   CHtmlElement* Clone() override;
 
+  // How the image sits on its line or floats (ImageAlignment in
+  // LayoutContext.h): bottom unless ALIGN says otherwise.
+  WORD m_nAlignment = 8;
+
  protected:
   void CopyImage(const CImgElement& from);
 };

@@ -12,6 +12,7 @@
 #include "net/NetApi.h"
 #include "net/NetHooks.h"
 #include "net/NetStrings.h"
+#include "net/ServerText.h"
 #include "net/SplitLine.h"
 #include "platform/core/Profile.h"
 #include "platform/core/StringTable.h"
@@ -53,6 +54,21 @@ CString Dashed(const char* text) {
 
 long long AgeOf(time_t t) { return static_cast<long long>(CTime::GetCurrentTime().GetTime() - t); }
 
+// The service's own refusal: one line "-ERR" and a text, without control
+// characters. Only such a reply may end the program (a refused password or
+// client); anything else is a protocol error.
+bool IsWellFormedRefusal(std::string_view reply) {
+  if (!reply.starts_with("-ERR") || !reply.ends_with('\n')) return false;
+  if (reply.size() > 4 && reply[4] != ' ' && reply[4] != '\r' && reply[4] != '\n') return false;
+  std::string_view line = reply.substr(0, reply.size() - 1);
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  for (char ch : line) {
+    unsigned char u = static_cast<unsigned char>(ch);
+    if ((u < 0x20 && ch != '\t') || u == 0x7F) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(AuthClient, CClient)
@@ -72,7 +88,10 @@ BOOL AuthClient::Connect() {
     g_pNetApi->m_hostRetryList.RemoveAll();
     g_pNetApi->m_hostRetryList.Add(g_AuthHost);
   }
-  return CClient::Connect(g_AuthHost, kAuthPort);
+  if (!CClient::Connect(g_AuthHost, kAuthPort)) return FALSE;
+  // The connection and the greeting are one wait.
+  WaitForReply();
+  return TRUE;
 }
 
 LRESULT AuthClient::OnClientEvent(int nEvent, LPARAM) {
@@ -92,6 +111,9 @@ LRESULT AuthClient::OnClientEvent(int nEvent, LPARAM) {
     case CE_SEND_ERROR:
       OnConnectionLost();
       break;
+    case CE_TIMED_OUT:
+      OnTimedOut();
+      break;
     default:
       break;
   }
@@ -106,11 +128,13 @@ void AuthClient::SendCommand(const CString& command) {
   m_sendStream.Seek(0, CByteStream::seekBegin);
   m_sendStream << command.c_str() << "\r\n";
   Send();
+  WaitForReply();
 }
 
 void AuthClient::Report(UINT nMsg) {
   if (m_bReported) return;
   m_bReported = TRUE;
+  ReplyArrived();
   if (m_pOwner) m_pOwner->PostMessage(nMsg);
 }
 
@@ -134,6 +158,16 @@ void AuthClient::ProcessReply() {
   // A multi-line reply ends with a full stop on a line of its own; any other
   // reply with its line end. Until then the bytes stay and more are added.
   if (bytes.starts_with("+OK +DATA") ? !bytes.ends_with("\r\n.\r\n") : bytes.back() != '\n') return;
+  ReplyArrived();
+  if (!bytes.starts_with("+OK") && (m_nState == AUTH_PASS || m_nState == AUTH_CLID) &&
+      !IsWellFormedRefusal(bytes)) {
+    // Garbage where a refusal would end the program: a protocol error.
+    m_recvStream.Seek(0, CByteStream::seekBegin);
+    SetStatusString(IDS_AUTH_REPLY_NOT_UNDERSTOOD);
+    m_nState = AUTH_FAILED;
+    Report(WM_AUTH_FAILED);
+    return;
+  }
   // Handled as text: a NUL in a reply ends it.
   CString reply(std::string(bytes.data(), ::strnlen(bytes.data(), bytes.size())));
   m_recvStream.Seek(0, CByteStream::seekBegin);
@@ -159,7 +193,7 @@ void AuthClient::OnRefusal(const CString& reply) {
       break;
     case AUTH_PASS:
       NetExitNow();
-      AfxMessageBox(reply.Mid(4), MB_OK);
+      AfxMessageBox(ServerTextForDisplay(reply.Mid(4).view()), MB_OK);
       SendCommand("QUIT");
       m_nState = AUTH_QUIT;
       break;
@@ -167,9 +201,7 @@ void AuthClient::OnRefusal(const CString& reply) {
       m_nState = AUTH_SEND_QUIT;
       break;
     default: {
-      CString text = reply;
-      CutAtCR(text);
-      SetStatus(text.Mid(4));
+      SetStatus(ServerLineForDisplay(reply.Mid(4).view()));
       m_nState = AUTH_FAILED;
       break;
     }
@@ -287,13 +319,14 @@ void AuthClient::OnReply(const CString& reply) {
 void AuthClient::OnPasswordReply(const CString& reply) {
   CDialer* dialer = NetGetDialer();
   if (StartsWith(reply, "+OK +DATA")) {
-    AfxMessageBox(reply.Mid(10), MB_OK);
+    AfxMessageBox(ServerTextForDisplay(reply.Mid(10).view()), MB_OK);
   } else if (StartsWith(reply, "+OK CreditCardExpired: ")) {
     NetAccountExpired(GetTickCount());
     int lf = reply.Find('\n');
     CString first = lf >= 0 ? reply.Left(lf) : reply;
     if (dialer) dialer->m_strFullName = first.Mid(4);
-    if (lf >= 0 && lf + 1 < reply.GetLength()) AfxMessageBox(reply.Mid(lf + 1), MB_OK);
+    if (lf >= 0 && lf + 1 < reply.GetLength())
+      AfxMessageBox(ServerTextForDisplay(reply.Mid(lf + 1).view()), MB_OK);
     SendCommand("QUIT");
     m_nState = AUTH_QUIT;
     return;
@@ -324,7 +357,7 @@ void AuthClient::OnHostReply(const CString& reply) {
   if (pop.IsEmpty() || pop.CompareNoCase("unknown") == 0) {
     m_strStatus = "Connected to Tarvix";
   } else {
-    CString name = pop;
+    CString name = ServerLineForDisplay(pop.view());
     ReplaceChar(name, '-', ' ');
     WritePrivateProfileString("SLIP Driver", "POPName", name, g_ProfileFile);
     m_strStatus = "Connected to Tarvix, " + name;
@@ -366,6 +399,23 @@ void AuthClient::OnHomePageReply(const CString& reply) {
     NetSetBrowserHomePage(value);
     WritePrivateProfileString("StartSearch", "HomePage", value, g_ProfileFile);
   }
+}
+
+void AuthClient::OnTimedOut() {
+  if (m_bReported) return;
+  Close();
+  m_recvStream.Seek(0, CByteStream::seekBegin);
+  if (m_nState == AUTH_QUIT) {
+    // Everything was learned; only the farewell is missing.
+    SetStatus(m_strStatus);
+    Report(WM_AUTH_DONE);
+    return;
+  }
+  CString text;
+  AfxFormatString1(text, IDS_AUTH_NO_REPLY, std::to_string(GetReplyTimeout() / 1000).c_str());
+  SetStatus(text);
+  m_nState = AUTH_FAILED;
+  Report(WM_AUTH_FAILED);
 }
 
 void AuthClient::OnConnectionLost() {

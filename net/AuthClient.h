@@ -16,7 +16,10 @@
 // either message arrives; the client never deletes itself. A refused
 // password asks the application to exit at its next idle time; an expired
 // account to exit five minutes later; a refused client id ends the program
-// after its notice has been shown.
+// after its notice has been shown; only the service's own well-formed
+// refusal does either, while a reply that is not one is a protocol error
+// (WM_AUTH_FAILED). A service that stops answering ends the exchange after
+// the socket client's reply timeout (WM_AUTH_FAILED).
 
 #include <cstdio>
 #include <ctime>
@@ -118,6 +121,8 @@ class AuthClient : public CClient {
   void OnHomePageReply(const CString& reply);
   // The connection ended or failed before the exchange did.
   void OnConnectionLost();
+  // The service did not answer within the reply timeout.
+  void OnTimedOut();
   // Reads one line of the log into line; FALSE at its end, on a read error,
   // for a line longer than 255 characters and for a last line without LF.
   BOOL ReadLogLine(CString& line);

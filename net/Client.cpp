@@ -7,13 +7,18 @@
 #include "net/NetApi.h"
 #include "net/NetHooks.h"
 #include "net/NetStrings.h"
+#include "platform/core/Profile.h"
 #include "platform/core/StringTable.h"
+#include "platform/core/Time.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/Globals.h"
 
 namespace {
 
 constexpr int kChunk = 2048;
+// The reply wait is checked this often; the timeout itself is the setting's.
+constexpr UINT kReplyCheckMs = 1000;
+constexpr UINT_PTR kReplyTimerId = 0x7C1E;
 
 // The string-table text for a Winsock error code.
 UINT ErrorStringId(int nError) {
@@ -73,6 +78,51 @@ CClient::CClient() {
 CClient::~CClient() {
   Close();
   std::free(m_pRecvBuf);
+}
+
+// The reply wait -------------------------------------------------------------
+
+DWORD CClient::GetReplyTimeout() {
+  int seconds = static_cast<int>(GetPrivateProfileInt(kReplyTimeoutSection, kReplyTimeoutKey,
+                                                      kDefaultReplyTimeoutSeconds, g_ProfileFile));
+  if (seconds <= 0 || seconds > 24 * 3600) seconds = kDefaultReplyTimeoutSeconds;
+  return static_cast<DWORD>(seconds) * 1000;
+}
+
+void CClient::WaitForReply() {
+  if (!m_dwReplyTimeout) m_dwReplyTimeout = GetReplyTimeout();
+  m_dwWaitStart = GetTickCount();
+  m_nWaitProgress = 0;
+  if (!m_bWaiting && m_hWnd) SetTimer(kReplyTimerId, kReplyCheckMs, &CClient::ReplyTimerProc);
+  m_bWaiting = m_hWnd != nullptr;
+}
+
+void CClient::ReplyArrived() {
+  if (!m_bWaiting) return;
+  m_bWaiting = false;
+  if (m_hWnd) KillTimer(kReplyTimerId);
+}
+
+void CClient::CountProgress(int nBytes) {
+  if (!m_bWaiting || nBytes <= 0) return;
+  m_nWaitProgress += nBytes;
+  if (m_nWaitProgress < kReplyProgressBytes) return;
+  m_nWaitProgress = 0;
+  m_dwWaitStart = GetTickCount();
+}
+
+void CClient::ReplyTimerProc(HWND hWnd, UINT, UINT_PTR, DWORD) {
+  if (CClient* client = dynamic_cast<CClient*>(CWnd::FromHandlePermanent(hWnd))) client->CheckReplyWait();
+}
+
+void CClient::CheckReplyWait() {
+  if (!m_bWaiting) return;
+  // Ticks wrap: the difference is taken as a DWORD.
+  if (GetTickCount() - m_dwWaitStart < m_dwReplyTimeout) return;
+  ReplyArrived();
+  TRACE("net: no reply from %s within %lu ms\n", m_strHost.c_str(),
+        static_cast<unsigned long>(m_dwReplyTimeout));
+  PostEvent(CE_TIMED_OUT);
 }
 
 LRESULT CClient::OnClientEvent(int, LPARAM) { return 0; }
@@ -408,6 +458,7 @@ BOOL CClient::Receive() {
     return FALSE;
   }
   if (n == 0) return FALSE;
+  CountProgress(n);
   m_recvStream.Write(m_pRecvBuf, n);
   PostEvent(CE_RECEIVED);
   return TRUE;
@@ -447,6 +498,7 @@ BOOL CClient::SendPending() {
       return FALSE;
     }
     PostEvent(CE_CHUNK_SENT, sent);
+    CountProgress(sent);
     m_nSendOffset += sent;
     m_nSendPending -= sent;
   }
@@ -464,6 +516,7 @@ void CClient::CloseSocket() {
 }
 
 void CClient::Close() {
+  ReplyArrived();
   if (m_hLookup && g_pNetApi && g_pNetApi->IsWinsockLoaded()) g_pNetApi->WSACancelAsyncRequest(m_hLookup);
   m_hLookup = nullptr;
   CloseSocket();

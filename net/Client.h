@@ -16,6 +16,16 @@
 // (from any handler, the client's own included); a client never deletes
 // itself. Winsock failures are shown once, by the client, unless
 // m_bReportErrors is FALSE or the application is exiting.
+//
+// A client that waits for a peer's reply can have that wait timed:
+// WaitForReply starts it (after Connect for the greeting, after each command
+// sent) and ReplyArrived ends it. While the wait runs, a peer that moves
+// fewer than kReplyProgressBytes (in either direction) within the reply
+// timeout of the start or of the last such progress gets CE_TIMED_OUT, once:
+// a server that accepts and never answers, or drips a byte a second, cannot
+// hold a client for ever, while a long transfer that keeps moving goes on.
+// The timeout is [Winsock] ReplyTimeout in seconds (default 60); the time is
+// GetTickCount's, which tests replace.
 
 #include "net/MemStream.h"
 #include "platform/core/String.h"
@@ -34,17 +44,23 @@
 
 // Client events: the wParam of WM_CLIENT_EVENT.
 enum {
-  CE_RECEIVED = 1,       // bytes were appended to m_recvStream
-  CE_RECEIVE_ERROR = 2,  // recv failed (already reported)
-  CE_SEND_DONE = 3,      // the message of one Send has been handed over
-  CE_SEND_ERROR = 4,     // send failed (already reported)
-  CE_CLOSED = 5,         // the peer closed and nothing unread is left
-  CE_ACCEPTED = 6,       // a listening client accepted its connection
-  CE_LISTEN_FAILED = 7,  // bind, listen or accept failed
-  CE_CONNECTED = 8,      // the connection is established
-  CE_CONNECT_FAILED = 9, // socket, lookup, bind or connect failed
-  CE_CHUNK_SENT = 10,    // one chunk went out; lParam is its length
+  CE_RECEIVED = 1,        // bytes were appended to m_recvStream
+  CE_RECEIVE_ERROR = 2,   // recv failed (already reported)
+  CE_SEND_DONE = 3,       // the message of one Send has been handed over
+  CE_SEND_ERROR = 4,      // send failed (already reported)
+  CE_CLOSED = 5,          // the peer closed and nothing unread is left
+  CE_ACCEPTED = 6,        // a listening client accepted its connection
+  CE_LISTEN_FAILED = 7,   // bind, listen or accept failed
+  CE_CONNECTED = 8,       // the connection is established
+  CE_CONNECT_FAILED = 9,  // socket, lookup, bind or connect failed
+  CE_CHUNK_SENT = 10,     // one chunk went out; lParam is its length
+  CE_TIMED_OUT = 11,      // the peer did not answer within the reply timeout
 };
+
+// The profile setting of the reply timeout, and its default.
+inline constexpr char kReplyTimeoutSection[] = "Winsock";
+inline constexpr char kReplyTimeoutKey[] = "ReplyTimeout";
+inline constexpr int kDefaultReplyTimeoutSeconds = 60;
 
 class CClient : public CWnd {
  public:
@@ -87,6 +103,15 @@ class CClient : public CWnd {
 
   // The client's event handler; the base does nothing.
   virtual LRESULT OnClientEvent(int nEvent, LPARAM lParam);
+
+  // The reply timeout (see the top of this file). WaitForReply starts or
+  // restarts the wait; ReplyArrived, Close and the timeout itself end it.
+  static constexpr int kReplyProgressBytes = 1024;
+  void WaitForReply();
+  void ReplyArrived();
+  BOOL IsWaitingForReply() const { return m_bWaiting; }
+  // The reply timeout in milliseconds, from the profile.
+  static DWORD GetReplyTimeout();
 
   // Fields, as the protocol clients use them.
   int m_nLocalAddr[4] = {0, 0, 0, 0};  // local IPv4 address, most significant first
@@ -137,6 +162,17 @@ class CClient : public CWnd {
   BOOL StartWinsock();
   void CloseSocket();
   BOOL StartLookup();
+
+  static void ReplyTimerProc(HWND hWnd, UINT uMsg, UINT_PTR idEvent, DWORD dwTime);
+  void CheckReplyWait();
+  void CountProgress(int nBytes);
+
+  // The reply wait: whether it runs, when it (or the last progress) began,
+  // the bytes moved since, and its length.
+  bool m_bWaiting = false;
+  DWORD m_dwWaitStart = 0;
+  int m_nWaitProgress = 0;
+  DWORD m_dwReplyTimeout = 0;
 
   ULONG m_nAcceptPeer = 0;
   ULONG m_nBindAddr = 0;

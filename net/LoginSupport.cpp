@@ -84,11 +84,9 @@ BOOL SavePassword(const CString& strPassword) {
   buf[2] = static_cast<unsigned char>(start + kPrintableOffset);
   std::memcpy(buf + 3, password.c_str(), static_cast<size_t>(count - 1));
   Scramble(buf + 3, count - 1, start);
-  CString path = PasswordPath();
-  // The file is the owner's alone before the password goes into it.
-  if (!AfxFileExists(path) && !AfxWriteFileAtomic(path, std::string_view())) return FALSE;
-  if (!AfxRestrictToOwner(path)) return FALSE;
-  BOOL ok = AfxWriteFileAtomic(path, buf, sizeof buf);
+  // A new file, the owner's alone from the start, replaces whatever stood at
+  // the path (a link included, which is not followed).
+  BOOL ok = AfxWriteFileAtomic(PasswordPath(), buf, sizeof buf, AfxFileMode::OwnerOnly);
   std::memset(buf, 0, sizeof buf);
   return ok;
 }

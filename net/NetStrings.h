@@ -1,6 +1,6 @@
 #pragma once
 // The string-table ids of the network layer's texts (resources/strings/net.txt,
-// login.txt, pop3.txt, smtp.txt, ftpclient.txt, http.txt and nntp.txt), each
+// login.txt, settings.txt, pop3.txt, smtp.txt, ftpclient.txt, http.txt and nntp.txt), each
 // named once. The socket client's
 // Winsock error texts (2531-2582) are looked up by error code in
 // net/Client.cpp.
@@ -14,12 +14,42 @@ enum : UINT {
   IDS_NO_PHONEBOOK_ENTRY = 2530,
   IDS_NO_DIALUP_PROFILE = 2583,
   IDS_CANNOT_LOAD_LIBRARY = 61285,
+  IDS_NET_NO_REPLY = 2584,
 
   // The account login.
   IDS_STARTING_SESSION = 203,
   IDS_AUTH_CONNECTION_LOST = 23101,
   IDS_AUTH_REPLY_TOO_LONG = 23102,
+  IDS_AUTH_REPLY_NOT_UNDERSTOOD = 23103,
+  IDS_AUTH_NO_REPLY = 23104,
   IDS_TOLL_FREE_NUMBER = 61268,
+
+  // The provider file fetch.
+  IDS_FETCH_CONNECTION_LOST = 23110,
+  IDS_FETCH_NO_ANSWER = 23111,
+  IDS_FETCH_REPLY_TOO_LONG = 23112,
+
+  // The access numbers.
+  IDS_NO_NEW_ACCESS_NUMBERS = 2408,
+  IDS_SELECT_ACCESS_NUMBER = 2409,
+  IDS_NEW_ACCESS_NUMBERS = 2495,
+  IDS_ACCESS_NOTE = 61258,
+  IDS_KEEP_AREA_CODE = 61259,
+  IDS_REQUIRE_ONE = 61260,
+  IDS_TOLL_FREE_INFO = 61261,
+  IDS_TOLL_FREE_RATES = 61291,
+  IDS_DIALING_PREFIX = 61262,
+  IDS_SHOW_KEEP_AREA_CODE = 61263,
+  IDS_SHOW_REQUIRE_ONE = 61264,
+  IDS_SHOW_LOCAL_NUMBERS = 61265,
+  IDS_SHOW_TOLL_FREE = 61266,
+  IDS_AREA_CODE_SEPARATOR = 61267,
+  IDS_LEADING_DIGIT = 61269,
+
+  // The settings pages.
+  IDS_FILL_IN_TEXT_BOX = 2077,
+  IDS_EXE_FILTER = 2348,
+  IDS_LAUNCH_APPLICATION = 2361,
 
   // The mail clients.
   IDS_CONNECTING = 2033,
@@ -31,6 +61,8 @@ enum : UINT {
   IDS_POP_NO_MESSAGES_TO_DELETE = 2044,
   IDS_POP_CONNECTED = 2382,
   IDS_POP_CANNOT_CONNECT = 2383,
+  IDS_POP_HEADERS_TOO_LARGE = 2902,
+  IDS_POP_SKIPPED_MESSAGES = 2903,
   IDS_SMTP_CONNECTED = 2034,
   IDS_SMTP_CONNECT_FAILED = 2035,
   IDS_SMTP_OUTBOX_FAILED = 2050,
@@ -94,4 +126,9 @@ enum : UINT {
   IDS_NNTP_LISTING_NEW = 2380,
   IDS_NNTP_GROUPS_COLLECTED = 23301,
   IDS_NNTP_BYTES_READ = 23302,
+  IDS_SMTP_REPLY_TOO_LONG = 2904,
+
+  // The IRC connection (ircnet.txt).
+  IDS_IRC_CANNOT_READ = 2432,
+  IDS_IRC_CANNOT_SEND = 2433,
 };

@@ -1,12 +1,16 @@
 #include "net/Pop3Client.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "net/MailMessages.h"
 #include "net/NetStrings.h"
 #include "platform/core/Profile.h"
+#include "platform/core/StringTable.h"
+#include "platform/core/Time.h"
 #include "shell/Globals.h"
 #include "shell/MailboxSettings.h"
 #include "shell/ProfileValue.h"
@@ -20,6 +24,13 @@ constexpr int kMaxSetting = 1024;
 // A TOP, LIST or UIDL reply larger than this is not a header block or a
 // listing a server sends.
 constexpr size_t kMaxReplyData = 16 << 20;
+// A retrieval's progress is shown at most this often.
+constexpr DWORD kProgressIntervalMs = 250;
+// Sizes from LIST are taken up to this (a petabyte), so that sums of them
+// cannot overflow.
+constexpr int64_t kMaxSize = int64_t{1} << 50;
+
+int64_t SaturatedSum(int64_t a, int64_t b) { return a > INT64_MAX - b ? INT64_MAX : a + b; }
 
 // The lines of a reply's data, line ends removed.
 std::vector<std::string> SplitLines(const std::string& data) {
@@ -95,7 +106,10 @@ void CPop3Client::LoadSettings(CPopRequest* pRequest, int nJob, const CStringLis
 
 BOOL CPop3Client::Connect() {
   StatusId(IDS_CONNECTING);
-  return CClient::Connect(m_strServer, m_nPort);
+  if (!CClient::Connect(m_strServer, m_nPort)) return FALSE;
+  // The connection and the greeting are one wait.
+  WaitForReply();
+  return TRUE;
 }
 
 void CPop3Client::Stop() { Quit(1); }
@@ -128,6 +142,9 @@ LRESULT CPop3Client::OnClientEvent(int nEvent, LPARAM) {
       m_bSuccess = false;
       Report(false);
       break;
+    case CE_TIMED_OUT:
+      OnTimedOut();
+      break;
     default:
       break;
   }
@@ -151,6 +168,19 @@ void CPop3Client::OnConnectionLost() {
   Report(bAfterQuit && m_bSuccess && !(m_nJob == jobDelete && m_bDeleSent));
 }
 
+void CPop3Client::OnTimedOut() {
+  if (m_bReported) return;
+  bool bAfterQuit = m_nState == stQuit;
+  DiscardSpool();
+  Close();
+  CString text;
+  AfxFormatString1(text, IDS_NET_NO_REPLY, std::to_string(GetReplyTimeout() / 1000).c_str());
+  Status(text);
+  // After QUIT the job's work was done; deletions are only sure with the
+  // reply.
+  Report(bAfterQuit && m_bSuccess && !(m_nJob == jobDelete && m_bDeleSent));
+}
+
 void CPop3Client::OnData() {
   std::string bytes(m_recvStream.GetBuffer(), static_cast<size_t>(m_recvStream.GetPosition()));
   m_recvStream.Reset();
@@ -164,10 +194,18 @@ void CPop3Client::OnData() {
       OnRetrData(m_data.size() - before);
       if (m_bReported || m_nState != stRetr) return;
     } else if (m_data.size() > kMaxReplyData) {
-      Quit(0);
-      return;
+      // A header block too large to scan: the message is left on the server
+      // and the rest of the reply is read and dropped. Any other reply that
+      // large cannot be worked with.
+      if (m_nState != stTop) {
+        Quit(0);
+        return;
+      }
+      m_bTopTooLarge = true;
+      m_data.clear();
     }
     if (!m_reply.IsDone()) return;
+    ReplyArrived();
     OnReply();
     // The server speaks only when spoken to: anything after a reply is noise.
     return;
@@ -222,11 +260,13 @@ void CPop3Client::OnGreeting() {
 
 void CPop3Client::SendCommand(const CString& command, int nState, CPop3Reply::Kind kind) {
   m_data.clear();
+  m_bTopTooLarge = false;
   m_reply.Start(kind);
   m_nState = nState;
   m_sendStream.Seek(0, CByteStream::seekBegin);
   m_sendStream << command.c_str();
   Send();
+  WaitForReply();
 }
 
 // ---------------------------------------------------------------------------
@@ -235,18 +275,19 @@ void CPop3Client::SendCommand(const CString& command, int nState, CPop3Reply::Ki
 void CPop3Client::OnList() {
   if (!m_reply.IsPositive()) return Quit(0);
   m_list.clear();
-  long total = 0;
+  int64_t total = 0;
   for (const std::string& line : SplitLines(m_data)) {
     int number = 0;
     std::string rest;
     if (!ParseNumbered(line, number, rest)) continue;
-    long size = std::strtol(rest.c_str(), nullptr, 10);
-    if (size < 0) size = 0;
+    long long size = std::strtoll(rest.c_str(), nullptr, 10);
+    size = std::clamp<long long>(size, 0, kMaxSize);
     m_list.push_back({number, size, {}});
-    total += size;
+    total = SaturatedSum(total, size);
   }
   CString text;
-  text.Format("You have %d messages (size = %ld) (state stat)", static_cast<int>(m_list.size()), total);
+  text.Format("You have %d messages (size = %lld) (state stat)", static_cast<int>(m_list.size()),
+              static_cast<long long>(total));
   Status(text);
   if (m_list.empty()) return Quit(1);
   g_nMsgRetrievedUndeleted = static_cast<int>(m_list.size());
@@ -285,8 +326,8 @@ CString CPop3Client::FallbackKey(const ServerMessage& msg,
   } else {
     // Without UIDL: the header block and the size, which a server keeps for
     // a message as long as it has it.
-    key.Format("HDR:%016llX-%ld@%s", static_cast<unsigned long long>(Fnv1a(headerLines)), msg.size,
-               m_strServer.c_str());
+    key.Format("HDR:%016llX-%lld@%s", static_cast<unsigned long long>(Fnv1a(headerLines)),
+               static_cast<long long>(msg.size), m_strServer.c_str());
   }
   return key;
 }
@@ -300,6 +341,16 @@ void CPop3Client::OnTop() {
     Status(text);
   }
   if (!m_reply.IsPositive()) return Quit(0);
+  if (m_bTopTooLarge) {
+    ++m_nSkipped;
+    CString number, text;
+    number.Format("%d", m_list[m_nScan].number);
+    AfxFormatString1(text, IDS_POP_HEADERS_TOO_LARGE, number);
+    Status(text);
+    TRACE("pop3: the header block of message %s is too large; it stays on the server\n", number.c_str());
+    if (++m_nScan < m_list.size()) return SendTop();
+    return EndScan();
+  }
   std::vector<std::string> lines = SplitLines(m_data);
   for (size_t i = 0; i < lines.size(); ++i)
     if (lines[i].empty()) {
@@ -314,6 +365,10 @@ void CPop3Client::OnTop() {
     ScanHeaders(lines, fallbackKey);
   }
   if (++m_nScan < m_list.size()) return SendTop();
+  EndScan();
+}
+
+void CPop3Client::EndScan() {
   if (m_nJob == jobHeaders) return Quit(1);
   if (m_nJob == jobDelete)
     StartDelete();
@@ -342,7 +397,7 @@ void CPop3Client::ScanHeaders(const std::vector<std::string>& lines, const CStri
     choose = m_nJob == jobDelete && IdChosen(id);
   if (!choose) return;
   m_chosen.push_back({msg.number, msg.size, key, fallbackKey});
-  m_nSelectedBytes += msg.size;
+  m_nSelectedBytes = SaturatedSum(m_nSelectedBytes, msg.size);
 }
 
 // ---------------------------------------------------------------------------
@@ -354,7 +409,9 @@ CString CPop3Client::SpoolPath() const {
 
 bool CPop3Client::OpenSpool() {
   DiscardSpool();
-  if (!m_spool.Open(SpoolPath(), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary)) return false;
+  if (!m_spool.Open(SpoolPath(),
+                    CFile::modeCreate | CFile::modeWrite | CFile::typeBinary | CFile::modeOwnerOnly))
+    return false;
   m_bSpoolOpen = true;
   return true;
 }
@@ -383,7 +440,7 @@ void CPop3Client::SendRetr() {
   CString command;
   command.Format("RETR %d\r\n", m_chosen[m_nIndex].number);
   SendCommand(command, stRetr, CPop3Reply::Kind::MultiLine);
-  Percent(static_cast<long>(m_nIndex), static_cast<long>(m_chosen.size()));
+  Percent(static_cast<int64_t>(m_nIndex), static_cast<int64_t>(m_chosen.size()));
 }
 
 void CPop3Client::OnRetrData(size_t nBytes) {
@@ -394,7 +451,7 @@ void CPop3Client::OnRetrData(size_t nBytes) {
     text.Format("Getting new message %d of %d ", static_cast<int>(m_nIndex) + 1, selected);
     Status(text);
     m_nBytesRead = 0;
-    m_nLastReported = -1;
+    m_bProgressShown = false;
   }
   if (m_reply.HaveStatus() && !m_reply.IsPositive()) return;
   if (!m_data.empty()) {
@@ -407,15 +464,22 @@ void CPop3Client::OnRetrData(size_t nBytes) {
     }
     m_data.clear();
   }
-  m_nBytesRead += static_cast<long>(nBytes);
-  if (!m_reply.IsDone() && m_nBytesRead != m_nLastReported) {
-    CString text;
-    text.Format("Getting new message %d of %d (%ld bytes read)", static_cast<int>(m_nIndex) + 1, selected,
-                m_nBytesRead);
-    Status(text);
-    Percent(m_nBytesRead, m_nSelectedBytes);
-    m_nLastReported = m_nBytesRead;
-  }
+  m_nBytesRead += static_cast<int64_t>(nBytes);
+  if (!m_reply.IsDone() && nBytes > 0) RetrProgress();
+}
+
+void CPop3Client::RetrProgress() {
+  // A large message arrives in thousands of pieces: the window hears of it a
+  // few times a second, not once per piece.
+  DWORD now = GetTickCount();
+  if (m_bProgressShown && now - m_dwLastProgress < kProgressIntervalMs) return;
+  m_bProgressShown = true;
+  m_dwLastProgress = now;
+  CString text;
+  text.Format("Getting new message %d of %d (%lld bytes read)", static_cast<int>(m_nIndex) + 1,
+              static_cast<int>(m_chosen.size()), static_cast<long long>(m_nBytesRead));
+  Status(text);
+  Percent(m_nBytesRead, m_nSelectedBytes);
 }
 
 void CPop3Client::OnRetrDone() {
@@ -534,8 +598,15 @@ void CPop3Client::OnQuitReply() {
 void CPop3Client::Report(bool bOk) {
   if (m_bReported) return;
   m_bReported = true;
+  ReplyArrived();
   if (m_bQuitting && GetSafeHwnd()) KillTimer(kQuitTimer);
   StatusId(bOk ? IDS_POP_SUCCESSFUL : IDS_POP_FAILED);
+  if (m_nSkipped > 0) {
+    CString count, text;
+    count.Format("%d", m_nSkipped);
+    AfxFormatString1(text, IDS_POP_SKIPPED_MESSAGES, count);
+    Status(text);
+  }
   UINT message;
   switch (m_nJob) {
     case jobHeaders:
@@ -576,11 +647,15 @@ void CPop3Client::StatusId(UINT nId) {
   Status(text);
 }
 
-void CPop3Client::Percent(long nDone, long nTotal) {
+void CPop3Client::Percent(int64_t nDone, int64_t nTotal) {
   if (!m_pWindow) return;
-  long percent = nDone <= 0        ? 0
-                 : nDone >= nTotal ? 100
-                                   : static_cast<long>(static_cast<long long>(nDone) * 100 / nTotal);
+  int64_t percent = 0;
+  if (nDone <= 0)
+    percent = 0;
+  else if (nDone >= nTotal)
+    percent = 100;
+  else
+    percent = nDone < INT64_MAX / 100 ? nDone * 100 / nTotal : nDone / (nTotal / 100);
   m_pWindow->SendMessage(WM_MAIL_PROGRESS, static_cast<WPARAM>(percent), 0);
 }
 

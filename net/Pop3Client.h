@@ -11,7 +11,9 @@
 // files written and flushed and the server folder's file written. Every job
 // ends with exactly one final report (its done or failed message, posted to
 // the job's window with the request in lParam), also when the connection
-// cannot be made or is lost.
+// cannot be made or is lost, or the server stops answering (the socket
+// client's reply timeout). A message whose header block is too large to scan
+// is left on the server, and the job goes on with the others.
 //
 // The client reaches the store only through CPop3Store, which the store
 // implements; it owns the request and the store link. Its owner creates it,
@@ -117,12 +119,12 @@ class CPop3Client : public CClient {
  private:
   struct ServerMessage {
     int number;
-    long size;
+    int64_t size;
     std::string uidl;
   };
   struct Chosen {
     int number;
-    long size;
+    int64_t size;
     CString key;
     CString fallbackKey;
     bool onDisk = false;  // stored (or already held) by the store
@@ -139,10 +141,13 @@ class CPop3Client : public CClient {
   void OnDele();
   void OnQuitReply();
   void OnConnectionLost();
+  void OnTimedOut();
 
   void SendCommand(const CString& command, int nState, CPop3Reply::Kind kind);
   void SendTop();
   void ScanHeaders(const std::vector<std::string>& lines, const CString& fallbackKey);
+  // After the last TOP: retrieve or delete what the scan chose.
+  void EndScan();
   void StartRetrieve();
   void SendRetr();
   void RetrieveNext();
@@ -154,7 +159,9 @@ class CPop3Client : public CClient {
 
   void Status(const CString& text);
   void StatusId(UINT nId);
-  void Percent(long nDone, long nTotal);
+  void Percent(int64_t nDone, int64_t nTotal);
+  // Progress of a retrieval, at most a few times a second.
+  void RetrProgress();
   void Update(int nWhat, CMailMsg* pMsg);
   bool OpenSpool();
   void DiscardSpool();
@@ -180,12 +187,17 @@ class CPop3Client : public CClient {
   std::vector<Chosen> m_chosen;
   std::vector<size_t> m_deletions;  // indexes into m_chosen
   size_t m_nIndex = 0;
-  long m_nSelectedBytes = 0;
+  int64_t m_nSelectedBytes = 0;
+  // The TOP reply in hand outgrew the reply limit: its data is dropped and
+  // the message is left on the server.
+  bool m_bTopTooLarge = false;
+  int m_nSkipped = 0;
 
   CFile m_spool;
   bool m_bSpoolOpen = false;
-  long m_nBytesRead = 0;
-  long m_nLastReported = -1;
+  int64_t m_nBytesRead = 0;
+  bool m_bProgressShown = false;
+  DWORD m_dwLastProgress = 0;
   bool m_bMessageStarted = true;
 
   bool m_bSuccess = true;

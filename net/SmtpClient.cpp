@@ -1,6 +1,7 @@
 #include "net/SmtpClient.h"
 
 #include <cstring>
+#include <string>
 
 #include "mail/store/MailFolder.h"
 #include "mail/store/MailMsg.h"
@@ -51,7 +52,10 @@ CSmtpClient::~CSmtpClient() {
 
 BOOL CSmtpClient::Connect() {
   SetStatus(AfxLoadString(IDS_CONNECTING));
-  return CClient::Connect(g_SmtpHost, kSmtpPort);
+  if (!CClient::Connect(g_SmtpHost, kSmtpPort)) return FALSE;
+  // The connection and the greeting are one wait.
+  WaitForReply();
+  return TRUE;
 }
 
 void CSmtpClient::Stop() {
@@ -67,7 +71,8 @@ void CSmtpClient::Quit(int bOk) {
   m_recvStream.Reset();
   success = bOk ? 1 : 0;
   m_nState = stateQuit;
-  SendCommand("QUIT \r\n");
+  // RFC 5321 §4.1.1.10: QUIT takes no argument.
+  SendCommand("QUIT\r\n");
   SetProgress(0, 0);
 }
 
@@ -117,6 +122,15 @@ LRESULT CSmtpClient::OnClientEvent(int nEvent, LPARAM lParam) {
       success = 0;
       Finish();
       break;
+    case CE_TIMED_OUT: {
+      // The server stopped answering: nothing it says later can be matched
+      // to a command, so the connection goes.
+      CString text;
+      AfxFormatString1(text, IDS_NET_NO_REPLY, std::to_string(GetReplyTimeout() / 1000).c_str());
+      Abort();
+      AfxMessageBox(text);
+      break;
+    }
     case CE_CHUNK_SENT:
       if (!m_bSendingText) break;
       bytesSent += lParam;
@@ -142,6 +156,15 @@ void CSmtpClient::OnReceived() {
     const char* pData = m_recvStream.GetBuffer();
     int nReply = SmtpReplyLength(pData, nHave);
     if (nReply == 0) return;
+    if (nReply == kSmtpReplyTooLong) {
+      // Where this reply ends, and so what answers which command, cannot be
+      // known: the job ends here and every message stays in the queue.
+      m_recvStream.Reset();
+      Abort();
+      AfxMessageBox(IDS_SMTP_REPLY_TOO_LONG);
+      return;
+    }
+    ReplyArrived();
     std::string reply(pData, static_cast<size_t>(nReply));
     std::string rest(pData + nReply, static_cast<size_t>(nHave - nReply));
     m_recvStream.Reset();
@@ -309,6 +332,7 @@ void CSmtpClient::SendNextChunk() {
   m_sendStream.Write(out.data(), static_cast<int>(out.size()));
   ++m_nSendsPending;
   Send();
+  WaitForReply();
 }
 
 void CSmtpClient::OnMessageAccepted() {
@@ -336,6 +360,7 @@ void CSmtpClient::SendCommand(const CString& command) {
   m_sendStream << command.c_str();
   ++m_nSendsPending;
   Send();
+  WaitForReply();
 }
 
 void CSmtpClient::RefuseReply(const char* pReply, int nLength) {
@@ -352,6 +377,7 @@ void CSmtpClient::Abort() {
 void CSmtpClient::Finish() {
   if (m_nState == stateFinished) return;
   m_nState = stateFinished;
+  ReplyArrived();
   ReleaseMessage();
   current = nullptr;
   SetStatus(AfxLoadString(success ? IDS_SMTP_OUTBOX_DONE : IDS_SMTP_OUTBOX_FAILED));

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "net/ServerText.h"
+
 int SmtpReplyClass(const char* pReply, int nLength) {
   int i = 0;
   while (i < nLength && (pReply[i] == ' ' || pReply[i] == '\t' || pReply[i] == '\r' || pReply[i] == '\n'))
@@ -24,19 +26,20 @@ int SmtpReplyLength(const char* pData, int nLength) {
     const void* pLf = std::memchr(pData + nLineStart, '\n', static_cast<size_t>(nLength - nLineStart));
     if (!pLf) break;
     int nLineEnd = static_cast<int>(static_cast<const char*>(pLf) - pData) + 1;
+    if (nLineEnd > kMaxSmtpReply) return kSmtpReplyTooLong;
     // RFC 5321 §4.2.1: "code-text" continues the reply, "code text" ends it.
     bool bContinues = nLineEnd - nLineStart > 4 && pData[nLineStart + 3] == '-';
     if (!bContinues) return nLineEnd;
     nLineStart = nLineEnd;
   }
-  return nLength > kMaxSmtpReply ? nLength : 0;
+  return nLength > kMaxSmtpReply ? kSmtpReplyTooLong : 0;
 }
 
 CString SmtpReplyText(const char* pReply, int nLength) {
   int nEnd = 0;
   while (nEnd < nLength && pReply[nEnd] != '\r' && pReply[nEnd] != '\n') ++nEnd;
   if (nEnd <= 4) return CString();
-  return CString(pReply + 4, nEnd - 4);
+  return ServerLineForDisplay(std::string_view(pReply + 4, static_cast<size_t>(nEnd - 4)));
 }
 
 namespace {

@@ -18,15 +18,17 @@ enum : int {
 int SmtpReplyClass(const char* pReply, int nLength);
 
 // Length of the first whole reply at the start of the data: a multi-line
-// reply ("250-...") runs to its last line, which has no '-' after the code.
-// 0 while the reply is incomplete. Data that grows past kMaxSmtpReply bytes
-// without completing a reply counts as one reply, so a hostile server cannot
-// make the client hold without bound.
+// reply ("250-...") runs to its last line, which has no '-' after the code
+// (RFC 5321 §4.2.1). 0 while the reply is incomplete. A reply longer than
+// kMaxSmtpReply bytes, complete or not, gives kSmtpReplyTooLong: the client
+// cannot tell where it ends, so the conversation cannot go on.
 inline constexpr int kMaxSmtpReply = 16384;
+inline constexpr int kSmtpReplyTooLong = -1;
 int SmtpReplyLength(const char* pData, int nLength);
 
 // The reply's first line from its fourth character on (the text after the
-// three-digit code), without the line end; what the user is shown.
+// three-digit code), without the line end, cut to a length a message box
+// can show and without control characters; what the user is shown.
 CString SmtpReplyText(const char* pReply, int nLength);
 
 // Reduces one address entry ("John Smith <john@example.com>",

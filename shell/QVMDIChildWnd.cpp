@@ -81,3 +81,28 @@ void ComboUndo(CComboBox& combo) {
 void ComboSelectAll(CComboBox& combo) {
   if (combo.m_hWnd) combo.SetEditSel(0, -1);
 }
+
+// Edit-menu helpers of an edit control.
+
+void EditUpdateUndo(CEdit& edit, CCmdUI* pCmdUI) {
+  pCmdUI->Enable(edit.m_hWnd && edit.SendMessage(EM_CANUNDO) != 0);
+}
+
+void EditUpdateCutCopy(CEdit& edit, CCmdUI* pCmdUI) {
+  // The positions in full: the packed result is -1 once a position passes
+  // 65535, which would hide a selection far into a long text.
+  DWORD start = 0, end = 0;
+  if (edit.m_hWnd)
+    edit.SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  pCmdUI->Enable(start != end);
+}
+
+void EditUpdatePaste(CEdit&, CCmdUI* pCmdUI) { pCmdUI->Enable(IsClipboardFormatAvailable(CF_TEXT)); }
+
+void EditUpdateSelectAll(CEdit& edit, CCmdUI* pCmdUI) {
+  pCmdUI->Enable(edit.m_hWnd && edit.SendMessage(EM_LINELENGTH, 0) > 0);
+}
+
+void EditSelectAll(CEdit& edit) {
+  if (edit.m_hWnd) edit.SetSel(0, -1, FALSE);
+}

@@ -12,6 +12,7 @@
 
 class CCmdUI;
 class CComboBox;
+class CEdit;
 
 // Sent to the frame of every view when the toolbar options change: wParam
 // TRUE when the button size or bitmaps changed (reload the toolbar), FALSE
@@ -54,3 +55,15 @@ void ComboUpdateSelectAll(CComboBox& combo, CCmdUI* pCmdUI);
 // Undo in the edit field; selecting its whole text.
 void ComboUndo(CComboBox& combo);
 void ComboSelectAll(CComboBox& combo);
+
+// Edit-menu helpers for an edit control of a service window (the compose
+// window's fields). The update helpers enable the command's item when the
+// control can undo, holds a selection, when the clipboard holds text, and
+// when its first line holds text (only line 0 is measured). Cut, Copy, Paste
+// and Undo themselves are the control's own messages.
+void EditUpdateUndo(CEdit& edit, CCmdUI* pCmdUI);
+void EditUpdateCutCopy(CEdit& edit, CCmdUI* pCmdUI);
+void EditUpdatePaste(CEdit& edit, CCmdUI* pCmdUI);
+void EditUpdateSelectAll(CEdit& edit, CCmdUI* pCmdUI);
+// Selects the whole text.
+void EditSelectAll(CEdit& edit);

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/core/String.h"
 #include "platform/core/WinTypes.h"
@@ -23,6 +24,13 @@
 struct CTelnetTarget {
   CString m_strHost;
   int m_nPort = 23;
+};
+
+// One record of the browser's helper applications: its extensions
+// (comma-joined) and the application that opens them.
+struct CHelperApp {
+  CString m_strExtensions;
+  CString m_strApplication;
 };
 
 struct CShellServices {
@@ -57,6 +65,17 @@ struct CShellServices {
   // is told), and any other file goes to an outside program only when the
   // user agrees.
   std::function<BOOL(const CString& strPath, int nKind, const CString& strCommand)> openFile;
+
+  // The browser's helper applications, the table the file opener consults
+  // first. listHelperApps appends to the vector, in the table's order, every
+  // record that opens its extensions with an application. setHelperApp
+  // makes the application the helper of one extension (lower case, without
+  // the dot); clearHelperApp takes the choice away from the extension. Both
+  // act at once. Offered by the file opener; used by the helper-application
+  // settings page.
+  std::function<void(std::vector<CHelperApp>& apps)> listHelperApps;
+  std::function<void(const CString& strExtension, const CString& strApplication)> setHelperApp;
+  std::function<void(const CString& strExtension)> clearHelperApp;
 
   // Opens a Telnet window connected to the target. FALSE while another
   // opening is under way or when the window cannot be made. Offered by the

@@ -1,8 +1,8 @@
 #pragma once
 // The string-table ids of the application shell's texts
-// (resources/strings/shell.txt, shell2.txt and launchbar.txt), each named
-// once. Some of them are the names of profile sections and keys, which a
-// language file may translate like any other text.
+// (resources/strings/shell.txt, shell2.txt, commands.txt and launchbar.txt),
+// each named once. Some of them are the names of profile sections and keys,
+// which a language file may translate like any other text.
 
 #include "platform/core/WinTypes.h"
 
@@ -38,6 +38,17 @@ enum : UINT {
   IDS_IDLE_DISCONNECTED = 61287,
   IDS_IDLE_WARNING = 61288,
   IDS_TOLL_FREE_SURCHARGE = 61292,
+
+  // The application's commands (resources/strings/commands.txt); the
+  // status-bar prompts there are found by command id.
+  IDS_OPEN_FILE_FILTER = 207,
+  IDS_MENU_CONNECT = 208,
+  IDS_MENU_DISCONNECT = 209,
+  IDS_CONFIRM_DISCONNECT = 2124,
+  IDS_COMMUNICATION_SETTINGS = 24660,
+  IDS_APPLICATION_ASSOCIATION = 24661,
+  IDS_NO_HELP_INSTALLED = 24662,
+  IDS_HELP_NO_BROWSER = 24663,
 
   // The launch bar, its tool tips and the built-in applets.
   IDS_LAUNCH_MENU_TITLE = 24604,

@@ -9,7 +9,9 @@
 //
 // There is at most one instance, the program's application object; without
 // one (tests, tools) GetSuiteApp() is null and the free functions below do
-// nothing.
+// nothing. The operations' own defaults answer as a program without a main
+// window, login dialog or connection would; the top overrides them all, tests
+// override what they need.
 
 #include <memory>
 
@@ -36,44 +38,48 @@ class CSuiteAppBase : public CWinApp {
   // The connection.
   //
   // The dial-up object: non-null while a connection exists or is being made.
-  virtual CDialer* GetDialer() const = 0;
+  virtual CDialer* GetDialer() const { return nullptr; }
   // Makes sure a connection exists before a network client starts: TRUE at
   // once when a dial-up object exists; otherwise opens the login dialog
   // (unless it is open) and runs the message loop until it has gone. FALSE
   // when no connection came about, and when a quit request ended the wait (the
   // request stays pending for the main loop).
-  virtual BOOL EnsureConnected() = 0;
+  virtual BOOL EnsureConnected() { return FALSE; }
   // Opens the modeless login dialog; FALSE when it cannot be made.
-  virtual BOOL StartConnect() = 0;
+  virtual BOOL StartConnect() { return FALSE; }
   // Ends the login exchange and the connection; the connection pane shows
   // off line and the new-mail notifier stops.
-  virtual BOOL Disconnect() = 0;
+  virtual BOOL Disconnect() { return TRUE; }
   // The login dialog exists.
-  virtual BOOL IsLoginDialogOpen() const = 0;
+  virtual BOOL IsLoginDialogOpen() const { return FALSE; }
+  // The user name of the dial-up connection while one exists, else empty
+  // (the base has no connection). The mail store names the server folder's
+  // user with it.
+  virtual CString GetDialupUserName() const { return CString(); }
 
   // The main window.
   //
   // Pane nPane of its status bar: 0 messages, 1 new mail, 2 connection. A
   // bitmap id of 0 clears the pane's bitmap. Nothing happens without a main
   // window.
-  virtual void SetStatusPaneText(const char* pszText, int nPane) = 0;
-  virtual void SetStatusPaneBitmap(UINT nIDBitmap, int nPane) = 0;
+  virtual void SetStatusPaneText(const char* /*pszText*/, int /*nPane*/) {}
+  virtual void SetStatusPaneBitmap(UINT /*nIDBitmap*/, int /*nPane*/) {}
   // Rebuilds the main menu's Internet list (a service window became active).
-  virtual void RebuildInternetMenu() = 0;
+  virtual void RebuildInternetMenu() {}
   // A service window refused to close: a pending exit of the program ends.
-  virtual void OnChildCloseRefused() = 0;
+  virtual void OnChildCloseRefused() {}
   // The client width and height of the main frame's launch bar when it is
   // visible, else 0.
-  virtual int GetLaunchBarWidth() = 0;
-  virtual int GetLaunchBarHeight() = 0;
+  virtual int GetLaunchBarWidth() { return 0; }
+  virtual int GetLaunchBarHeight() { return 0; }
   // Activates and restores the existing compose window, or opens a new one.
-  virtual void ActivateSendMailWindow() = 0;
+  virtual void ActivateSendMailWindow() {}
   // Removes (FALSE) or installs (TRUE) the main frame's close procedure,
   // which asks every service window to close before the frame goes. A
   // service window removes it while it runs a print job, whose modal dialogs
   // must not see their window closed under them; the idle processing
   // installs it again.
-  virtual void SetCloseHook(BOOL bInstall) = 0;
+  virtual void SetCloseHook(BOOL /*bInstall*/) {}
 
   // Handles the next waiting message, unless it is a quit request; returns
   // the id of the message handled last.

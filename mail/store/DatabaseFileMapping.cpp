@@ -108,7 +108,7 @@ void CDatabaseFileMapping::Add(const char* pop, const char* smtp, const char* lo
   m_entries.push_back(std::move(e));
 }
 
-CString CDatabaseFileMapping::MakeNewFileName() const {
+CString CDatabaseFileMapping::MakeNewFileName(const char* pszDir) const {
   long long highest = -1;
   for (const auto& e : m_entries) {
     CString base = StoredBaseName(e->filePath);
@@ -119,9 +119,12 @@ CString CDatabaseFileMapping::MakeNewFileName() const {
       number = number * 10 + (base[i] - '0');
     if (number > highest) highest = number;
   }
-  CString digits;
-  digits.Format("%04lld", highest + 1);
-  return "DB" + digits;
+  CString dir = pszDir ? AfxPathAddSeparator(pszDir) : CString();
+  for (long long number = highest + 1;; ++number) {
+    CString name;
+    name.Format("DB%04lld", number);
+    if (dir.IsEmpty() || !StoreFileExists(dir + name)) return name;
+  }
 }
 
 CString CDatabaseFileMapping::GetMailboxDir() const {
@@ -142,7 +145,7 @@ CString CDatabaseFileMapping::GetInboxFile() {
     CString dir = GetMailboxDir();
     // The folder file can only be written when its directory exists.
     AfxCreateDirectory(dir);
-    path = dir + MakeNewFileName();
+    path = dir + MakeNewFileName(dir);
     Add(pop, smtp, login, path);
   }
   return path;

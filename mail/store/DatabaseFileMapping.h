@@ -42,8 +42,10 @@ class CDatabaseFileMapping : public CObject {
   // The file path of the entry matching all three (ignoring case), or "".
   CString Lookup(const char* pop, const char* smtp, const char* login) const;
   void Add(const char* pop, const char* smtp, const char* login, const char* path);
-  // The next free name, "DB" and at least four digits.
-  CString MakeNewFileName() const;
+  // The next free name, "DB" and at least four digits: above every number
+  // in the table and, with a directory, not the name of a file in it (a
+  // table read back damaged may have lost the entry of a file that exists).
+  CString MakeNewFileName(const char* pszDir = nullptr) const;
   // The current mailbox's directory: the program directory for the primary
   // mailbox, else a subdirectory named after its profile section.
   CString GetMailboxDir() const;

@@ -16,6 +16,7 @@
 #include "mail/store/StoreFiles.h"
 #include "platform/core/File.h"
 #include "platform/core/Home.h"
+#include "platform/ui/CmdTarget.h"
 #include "platform/ui/MessageBox.h"
 
 IMPLEMENT_DYNCREATE(CMailFolder, CObject)
@@ -162,6 +163,8 @@ void CMailFolder::ReadFolderFile() {
   if (file.IsEmpty()) return;
   CFile in;
   if (!in.Open(GetFolderFilePath(), CFile::modeRead | CFile::typeBinary | CFile::shareDenyNone)) return;
+  // A large folder takes a while to read.
+  CWaitCursor wait;
   FreeMessages();
   bool lossy = false;
   std::vector<SortEntry> entries;

@@ -14,13 +14,16 @@
 #include "platform/core/StringTable.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/Globals.h"
+#include "shell/SuiteAppBase.h"
 
 namespace {
 
-// The user name of the application's dial-up connection when one exists and
-// has recorded its connection time. Stands in for the dial-up object until
-// it exists: without one there is no connection and so no user name.
-CString DialupUserName() { return CString(); }
+// The user name of the application's dial-up connection when one exists;
+// without an application (tests, tools) there is none.
+CString DialupUserName() {
+  CSuiteAppBase* pApp = GetSuiteApp();
+  return pApp ? pApp->GetDialupUserName() : CString();
+}
 
 // The path a folder file is read and written at: without a ".bin" extension.
 CString FolderFilePath(const CString& file) {

@@ -104,8 +104,9 @@ void CMailMsg::AppendRecord(std::string& out) const {
 
   // A record without a message file and without a body in memory has no
   // body to write; a body size there would make the reader take the next
-  // record's bytes for it.
-  LONG storedSize = msgFile.IsEmpty() && !body ? 0 : bodySize;
+  // record's bytes for it. An empty body is no body either, so that a record
+  // reads back as it was written.
+  LONG storedSize = msgFile.IsEmpty() && !(body && bodySize > 1) ? 0 : bodySize;
   out += recordformat::kMessageTag;
   AppendNumber(out, storedSize);
   for (long v : {long(mime), long(multipart), long(attachmentPart), long(charset), long(encoding), long(read),

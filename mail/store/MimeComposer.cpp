@@ -39,6 +39,61 @@ bool BreaksStructure(std::string_view text) {
   return text.find_first_of(std::string_view("\r\n\0", 3)) != text.npos;
 }
 
+// RFC 5322 §2.1.1: a line holds at most 998 characters before its CR LF.
+constexpr size_t kMaxLineLength = 998;
+
+// What a body text needs on the wire.
+struct TextShape {
+  bool eightBit = false;       // bytes above 127
+  bool needsEncoding = false;  // 8-bit bytes, NULs or lines too long for SMTP
+};
+
+TextShape ShapeOf(std::string_view text) {
+  TextShape shape;
+  size_t column = 0;
+  for (char ch : text) {
+    unsigned char u = static_cast<unsigned char>(ch);
+    if (ch == '\n' || ch == '\r') {
+      column = 0;
+      continue;
+    }
+    if (u >= 0x80) shape.eightBit = true;
+    if (u >= 0x80 || u == 0 || ++column > kMaxLineLength) shape.needsEncoding = true;
+  }
+  return shape;
+}
+
+// RFC 3629: well-formed UTF-8 (no overlong forms, no surrogates, nothing
+// past U+10FFFF).
+bool IsUtf8(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    int n = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+    if (n < 0 || (n == 1 && c < 0xC2) || (n == 3 && c > 0xF4)) return false;
+    if (n > 0 && i + static_cast<size_t>(n) >= text.size()) return false;
+    for (int k = 1; k <= n; ++k)
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    if (n == 2) {
+      unsigned char c1 = static_cast<unsigned char>(text[i + 1]);
+      if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 >= 0xA0)) return false;
+    }
+    if (n == 3) {
+      unsigned char c1 = static_cast<unsigned char>(text[i + 1]);
+      if ((c == 0xF0 && c1 < 0x90) || (c == 0xF4 && c1 >= 0x90)) return false;
+    }
+    i += static_cast<size_t>(n) + 1;
+  }
+  return true;
+}
+
+// The charset a body's bytes are in: the program's text is UTF-8 where the
+// bytes are well-formed UTF-8, else Windows-1252.
+const char* CharsetOf(std::string_view text, const TextShape& shape) {
+  if (!shape.eightBit) return "us-ascii";
+  return IsUtf8(text) ? "utf-8" : "windows-1252";
+}
+
 // A name as an RFC 2045 quoted string: '"' and '\' are escaped.
 std::string Quoted(const CString& name) {
   std::string out = "\"";
@@ -125,22 +180,33 @@ bool CMimeComposer::WriteHeaders() {
 bool CMimeComposer::WriteBody() {
   CString name = record->partName.IsEmpty() ? CString(kBodyPartName) : record->partName;
   if (BreaksStructure(name.view())) return false;
-  WritePartHeader(name, Kind::Text);
   bool bLoaded = !record->body;
   if (!record->LoadBody()) return false;
+  std::string_view text;
   if (record->body && record->bodySize > 1)
-    Put(record->body.get(), static_cast<size_t>(record->bodySize - 1));
+    text = std::string_view(record->body.get(), static_cast<size_t>(record->bodySize - 1));
+  // The body is labelled with the charset it is in; 8-bit text or lines too
+  // long for SMTP go as quoted-printable (RFC 2045 §6.7).
+  TextShape shape = ShapeOf(text);
+  WritePartHeader(name, Kind::Text, CharsetOf(text, shape), shape.needsEncoding);
+  if (shape.needsEncoding)
+    Put(EncodeQuotedPrintable(text));
+  else
+    Put(text.data(), text.size());
   if (bLoaded) record->UnloadBody();
   return !m_bFailed;
 }
 
-void CMimeComposer::WritePartHeader(const CString& name, Kind kind) {
+void CMimeComposer::WritePartHeader(const CString& name, Kind kind, const char* pszCharset,
+                                    bool bQuotedPrintable) {
   if (record->multipart) Put("\r\n--" + boundary.str() + "\r\n");
   if (kind == Kind::Text) {
+    std::string type = std::string("Content-Type: text/plain; charset=") + pszCharset;
     if (name == kBodyPartName)
-      Put("Content-Type: text/plain; charset=us-ascii\r\n");
+      Put(type + "\r\n");
     else
-      Put("Content-Type: text/plain; charset=us-ascii; name=" + Quoted(name) + "\r\n");
+      Put(type + "; name=" + Quoted(name) + "\r\n");
+    if (bQuotedPrintable) Put("Content-Transfer-Encoding: quoted-printable\r\n");
   } else {
     Put("Content-Type: application/octet-stream; name=" + Quoted(name) + "\r\n");
     Put(m_nEncode == encodeUuencode ? "Content-Transfer-Encoding: x-uuencode\r\n"
@@ -155,13 +221,16 @@ bool CMimeComposer::WriteAttachment(const CAttachm& attachm) {
   CFile file;
   if (!file.Open(attachm.file, CFile::modeRead | CFile::typeBinary | CFile::shareDenyNone)) return false;
   try {
-    // Text when every byte is printable ASCII, CR, LF or TAB.
+    // Text when every byte is printable ASCII, CR, LF or TAB and no line is
+    // too long for SMTP; anything else is encoded.
     Kind kind = Kind::Text;
     char buf[4096];
+    size_t column = 0;
     for (UINT got; kind == Kind::Text && (got = file.Read(buf, sizeof buf)) > 0;) {
       for (UINT i = 0; i < got; ++i) {
         unsigned char ch = static_cast<unsigned char>(buf[i]);
-        if ((ch < 32 || ch > 126) && ch != '\r' && ch != '\n' && ch != '\t') {
+        column = ch == '\r' || ch == '\n' ? 0 : column + 1;
+        if (((ch < 32 || ch > 126) && ch != '\r' && ch != '\n' && ch != '\t') || column > kMaxLineLength) {
           kind = Kind::Data;
           break;
         }

@@ -1,10 +1,11 @@
 #pragma once
 // CMimeComposer: writes the wire text of one outgoing message into a spool
 // file, from which the SMTP client streams it after DATA: the record's header
-// lines (without "Date: " lines), "MIME-Version: 1.0", the body as
-// text/plain and, for a multipart record, a multipart/mixed structure whose
-// parts carry the attachment files, as plain text or in base64 or uuencode
-// (RFC 2045, 2046).
+// lines (without "Date: " lines), "MIME-Version: 1.0", the body as text/plain
+// (labelled with the charset its bytes are in, and quoted-printable when it
+// has 8-bit bytes or lines longer than 998 octets) and, for a multipart
+// record, a multipart/mixed structure whose parts carry the attachment files,
+// as plain text or in base64 or uuencode (RFC 2045, 2046).
 //
 // Every composer writes a spool file of its own, so two send jobs never share
 // one; the file goes with the composer. Lines of the spool end in CR LF,
@@ -63,7 +64,10 @@ class CMimeComposer {
   bool WriteHeaders();
   bool WriteBody();
   bool WriteAttachment(const CAttachm& attachm);
-  void WritePartHeader(const CString& name, Kind kind);
+  // A text part's charset and transfer encoding are given; a data part is
+  // always base64 or uuencode.
+  void WritePartHeader(const CString& name, Kind kind, const char* pszCharset = "us-ascii",
+                       bool bQuotedPrintable = false);
   bool Put(const char* pData, size_t nCount);
   bool Put(const std::string& text) { return Put(text.data(), text.size()); }
   bool Flush();

@@ -1,7 +1,11 @@
 #include "mail/store/MimeHeaders.h"
 
+#include <algorithm>
 #include <cstring>
+#include <map>
+#include <utility>
 
+#include "mail/store/Codec.h"
 #include "mail/store/MimeParser.h"
 #include "platform/core/Collections.h"
 #include "platform/core/File.h"
@@ -32,25 +36,19 @@ bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0
 bool Contains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
 
 // Takes one line (or piece of one) off the front of data.
-bool SplitLine(std::string_view& data, std::string& line, bool& complete) {
+bool SplitLine(std::string_view& data, std::string_view& line, bool& complete) {
   if (data.empty()) return false;
   size_t limit = std::min(data.size(), CMimeLineSource::kMaxPiece);
   const void* lf = std::memchr(data.data(), '\n', limit);
   if (lf == nullptr) {
-    if (limit < data.size()) {
-      line.assign(data.data(), limit);
-      data.remove_prefix(limit);
-      complete = false;
-      return true;
-    }
-    line.assign(data.data(), data.size());
-    data = {};
-    complete = true;
+    line = data.substr(0, limit);
+    complete = limit == data.size();
+    data.remove_prefix(limit);
     return true;
   }
   size_t n = static_cast<const char*>(lf) - data.data();
   size_t len = n > 0 && data[n - 1] == '\r' ? n - 1 : n;
-  line.assign(data.data(), len);
+  line = data.substr(0, len);
   data.remove_prefix(n + 1);
   complete = true;
   return true;
@@ -116,6 +114,158 @@ struct Names {
   CString xAttachments;
 };
 
+// The parameters after a header value's first ';' as (name in lower case,
+// value): quoted values without their quotes, token values trimmed.
+std::vector<std::pair<std::string, std::string>> Parameters(std::string_view value) {
+  std::vector<std::pair<std::string, std::string>> out;
+  size_t i = value.find(';');
+  while (i != std::string_view::npos && i < value.size()) {
+    while (i < value.size() && (value[i] == ';' || IsBlank(value[i]))) ++i;
+    size_t start = i;
+    while (i < value.size() && value[i] != '=' && value[i] != ';') ++i;
+    std::string attr = Lower(Trim(value.substr(start, i - start)));
+    if (i >= value.size() || value[i] != '=') continue;
+    ++i;
+    while (i < value.size() && IsBlank(value[i])) ++i;
+    std::string text;
+    if (i < value.size() && value[i] == '"') {
+      for (++i; i < value.size() && value[i] != '"'; ++i) {
+        if (value[i] == '\\' && i + 1 < value.size() && (value[i + 1] == '"' || value[i + 1] == '\\')) ++i;
+        text += value[i];
+      }
+      if (i < value.size()) ++i;
+    } else {
+      size_t end = value.find(';', i);
+      if (end == std::string_view::npos) end = value.size();
+      text = std::string(Trim(value.substr(i, end - i)));
+      i = end;
+    }
+    if (!attr.empty()) out.emplace_back(std::move(attr), std::move(text));
+  }
+  return out;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// RFC 2231 §4: %XX is the byte XX; anything else stands for itself.
+std::string PercentDecoded(std::string_view s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    int hi = s[i] == '%' && i + 2 < s.size() ? HexValue(s[i + 1]) : -1;
+    int lo = hi >= 0 ? HexValue(s[i + 2]) : -1;
+    if (lo >= 0) {
+      out += static_cast<char>(hi * 16 + lo);
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+// Windows-1252's characters 0x80-0x9F (0 where it has none: the C1 code is
+// kept); 0xA0-0xFF are Latin-1's.
+constexpr char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+void AppendUtf8(std::string& out, unsigned code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+// Text in a charset as the program holds text: UTF-8 and ASCII as they are,
+// Latin-1 and Windows-1252 converted to UTF-8; the bytes of any other
+// charset are kept as they came.
+std::string ToProgramText(const std::string& bytes, std::string_view charset) {
+  std::string cs = Lower(charset);
+  // RFC 2231 §5: "charset*language".
+  cs = cs.substr(0, cs.find('*'));
+  bool latin = cs == "iso-8859-1" || cs == "iso_8859-1" || cs == "latin1" || cs == "l1" ||
+               cs == "windows-1252" || cs == "cp1252";
+  if (!latin) return bytes;
+  std::string out;
+  for (char ch : bytes) {
+    unsigned char u = static_cast<unsigned char>(ch);
+    AppendUtf8(out, u >= 0x80 && u < 0xA0 ? kCp1252High[u - 0x80] : u);
+  }
+  return out;
+}
+
+// One RFC 2047 encoded word at text[i] ("=?charset?B?...?=" or "?Q?");
+// false when there is none there.
+bool DecodeEncodedWord(std::string_view text, size_t& i, std::string& out) {
+  if (text.substr(i, 2) != "=?") return false;
+  size_t q1 = text.find('?', i + 2);
+  if (q1 == std::string_view::npos || q1 + 2 >= text.size() || text[q1 + 2] != '?') return false;
+  size_t end = text.find("?=", q1 + 3);
+  if (end == std::string_view::npos) return false;
+  std::string_view charset = text.substr(i + 2, q1 - i - 2);
+  char kind = text[q1 + 1];
+  std::string_view data = text.substr(q1 + 3, end - q1 - 3);
+  std::string bytes;
+  if (kind == 'B' || kind == 'b') {
+    CBase64Decoder decoder;
+    decoder.DecodeLine(data, bytes);
+    decoder.Finish(bytes);
+  } else if (kind == 'Q' || kind == 'q') {
+    for (size_t k = 0; k < data.size(); ++k) {
+      int hi = data[k] == '=' && k + 2 < data.size() ? HexValue(data[k + 1]) : -1;
+      int lo = hi >= 0 ? HexValue(data[k + 2]) : -1;
+      if (lo >= 0) {
+        bytes += static_cast<char>(hi * 16 + lo);
+        k += 2;
+      } else {
+        bytes += data[k] == '_' ? ' ' : data[k];
+      }
+    }
+  } else {
+    return false;
+  }
+  out += ToProgramText(bytes, charset);
+  i = end + 2;
+  return true;
+}
+
+// A text with RFC 2047 encoded words decoded; blanks between two encoded
+// words go (§6.2). Mailers put such words inside quoted parameter values too,
+// where the RFC does not allow them; they are decoded there as well.
+std::string DecodeEncodedWords(std::string_view text) {
+  if (text.find("=?") == std::string_view::npos) return std::string(text);
+  std::string out;
+  size_t i = 0;
+  bool afterWord = false;
+  while (i < text.size()) {
+    size_t j = i;
+    while (j < text.size() && IsBlank(text[j])) ++j;
+    if (afterWord && j > i && DecodeEncodedWord(text, j, out)) {
+      i = j;
+      continue;
+    }
+    if (DecodeEncodedWord(text, i, out)) {
+      afterWord = true;
+      continue;
+    }
+    afterWord = afterWord && IsBlank(text[i]);
+    out += text[i++];
+  }
+  return out;
+}
+
 void ApplyContentType(const Field& field, CMimeHeaders& h, Names& names) {
   std::string unfolded = field.Unfolded();
   std::string lower = Lower(unfolded);
@@ -133,7 +283,7 @@ void ApplyContentType(const Field& field, CMimeHeaders& h, Names& names) {
       h.charset = 1;
   }
   if (h.multipart && h.boundary.empty()) h.boundary = MimeParameter(unfolded, "boundary");
-  if (names.fromType.empty()) names.fromType = MimeParameter(unfolded, "name");
+  if (names.fromType.empty()) names.fromType = MimeFileNameParameter(unfolded, "name");
 }
 
 void ApplyTransferEncoding(const Field& field, CMimeHeaders& h) {
@@ -181,7 +331,7 @@ void ApplyField(const Field& field, CMimeHeaders& h, Names& names) {
     std::string unfolded = field.Unfolded();
     std::string type(Trim(Lower(unfolded.substr(0, unfolded.find(';')))));
     if (type == "attachment") h.attachmentDisposition = true;
-    if (names.fromDisposition.empty()) names.fromDisposition = MimeParameter(unfolded, "filename");
+    if (names.fromDisposition.empty()) names.fromDisposition = MimeFileNameParameter(unfolded, "filename");
   } else if (name == "mime-version") {
     h.mime = true;
   } else if (name == "x-attachments" && names.xAttachments.IsEmpty()) {
@@ -198,33 +348,34 @@ void ApplyField(const Field& field, CMimeHeaders& h, Names& names) {
 // ---------------------------------------------------------------------------
 // Line sources
 
-bool CMimeLineSource::ReadLine(std::string& line, bool& complete) {
+bool CMimeLineSource::ReadLine(std::string_view& line, bool& complete) {
   if (m_bPushed) {
     m_bPushed = false;
-    line.swap(m_pushed);
+    m_held.swap(m_pushed);
+    line = m_held;
     complete = true;
     return true;
   }
   return ReadRaw(line, complete);
 }
 
-void CMimeLineSource::PushBack(const std::string& line) {
-  m_pushed = line;
+void CMimeLineSource::PushBack(std::string_view line) {
+  m_pushed.assign(line.data(), line.size());
   m_bPushed = true;
 }
 
-bool CMimeMemorySource::ReadRaw(std::string& line, bool& complete) {
+bool CMimeMemorySource::ReadRaw(std::string_view& line, bool& complete) {
   return SplitLine(m_rest, line, complete);
 }
 
-bool CMimeVectorSource::ReadRaw(std::string& line, bool& complete) {
+bool CMimeVectorSource::ReadRaw(std::string_view& line, bool& complete) {
   if (m_next >= m_lines.size()) return false;
   line = m_lines[m_next++];
   complete = true;
   return true;
 }
 
-CMimeFileSource::CMimeFileSource() = default;
+CMimeFileSource::CMimeFileSource(CMimeReadBuffer* buffer) : m_buf(buffer ? buffer : &m_own) {}
 CMimeFileSource::~CMimeFileSource() {
   if (m_file) m_file->Abort();
 }
@@ -242,34 +393,46 @@ BOOL CMimeFileSource::Open(const char* path) {
 bool CMimeFileSource::Fill() {
   if (!m_file) m_bEof = true;
   if (m_bEof) return false;
-  m_buf.erase(0, m_pos);
+  // The unread bytes move to the front; the block grows only for a line
+  // longer than what it holds (up to a piece and a block).
+  size_t have = m_end - m_pos;
+  if (m_pos > 0 && have > 0) std::memmove(m_buf->data.get(), m_buf->data.get() + m_pos, have);
   m_pos = 0;
-  size_t old = m_buf.size();
-  m_buf.resize(old + kReadBlock);
+  m_end = have;
+  if (m_buf->capacity < have + kReadBlock) {
+    size_t capacity = std::max(have + kReadBlock, 2 * m_buf->capacity);
+    auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+    if (have > 0) std::memcpy(grown.get(), m_buf->data.get(), have);
+    m_buf->data = std::move(grown);
+    m_buf->capacity = capacity;
+  }
   UINT n = 0;
   try {
-    n = m_file->Read(m_buf.data() + old, kReadBlock);
+    n = m_file->Read(m_buf->data.get() + m_end, static_cast<UINT>(m_buf->capacity - m_end));
   } catch (CException* e) {
     e->Delete();
     m_bFailed = true;
     n = 0;
   }
-  m_buf.resize(old + n);
+  m_end += n;
   if (n == 0) m_bEof = true;
   return n > 0;
 }
 
-bool CMimeFileSource::ReadRaw(std::string& line, bool& complete) {
+bool CMimeFileSource::ReadRaw(std::string_view& line, bool& complete) {
   size_t scanned = 0;
   while (true) {
-    size_t avail = m_buf.size() - m_pos;
+    size_t avail = m_end - m_pos;
     size_t limit = std::min(avail, CMimeLineSource::kMaxPiece);
-    const char* start = m_buf.data() + m_pos;
+    const char* start = m_buf->data.get() + m_pos;
     bool haveLine = scanned < limit && std::memchr(start + scanned, '\n', limit - scanned) != nullptr;
     if (haveLine || avail >= CMimeLineSource::kMaxPiece || (m_bEof && avail > 0)) {
       std::string_view rest(start, avail);
       SplitLine(rest, line, complete);
-      m_pos = m_buf.size() - rest.size();
+      // A piece without its line end that takes all the block holds is
+      // complete only when the file ends there.
+      if (complete && !m_bEof && line.size() == avail) complete = false;
+      m_pos = m_end - rest.size();
       return true;
     }
     if (m_bEof) return false;
@@ -282,11 +445,12 @@ bool CMimeFileSource::ReadRaw(std::string& line, bool& complete) {
 // Header blocks
 
 void ReadMimeHeaderBlock(CMimeLineSource& source, CMimeHeaders& h,
-                         const std::function<bool(const std::string&)>& isDelimiter) {
+                         const std::function<bool(std::string_view)>& isDelimiter) {
   Names names;
   Field field;
   bool haveField = false;
-  std::string line;
+  std::string_view line;
+  std::string held;
   bool complete = true;
   auto flush = [&] {
     if (haveField) ApplyField(field, h, names);
@@ -295,7 +459,10 @@ void ReadMimeHeaderBlock(CMimeLineSource& source, CMimeHeaders& h,
   while (source.ReadLine(line, complete)) {
     if (!complete) {
       // A header line longer than a piece is hostile: the rest is dropped.
-      std::string rest;
+      // The piece is kept first, as reading on may move what it points at.
+      held.assign(line.data(), line.size());
+      line = held;
+      std::string_view rest;
       bool restComplete = false;
       while (!restComplete && source.ReadLine(rest, restComplete)) {
       }
@@ -306,23 +473,23 @@ void ReadMimeHeaderBlock(CMimeLineSource& source, CMimeHeaders& h,
       break;
     }
     if (IsBlank(line[0])) {
-      if (haveField) field.continuation.push_back(line);
-      h.lines.push_back(line);
+      if (haveField) field.continuation.emplace_back(line);
+      h.lines.emplace_back(line);
       continue;
     }
     size_t colon = line.find(':');
-    if (colon == std::string::npos) {
+    if (colon == std::string_view::npos) {
       source.PushBack(line);
       break;
     }
     flush();
-    std::string name(Trim(std::string_view(line).substr(0, colon)));
-    h.lines.push_back(line);
+    std::string name(Trim(line.substr(0, colon)));
+    h.lines.emplace_back(line);
     // A name with blanks inside (an mbox "From " line) is kept as a line but
     // says nothing.
     if (name.find_first_of(" \t") != std::string::npos) continue;
     field.name = Lower(name);
-    field.value = line.substr(colon + 1);
+    field.value = std::string(line.substr(colon + 1));
     field.continuation.clear();
     haveField = true;
   }
@@ -358,6 +525,54 @@ std::string MimeParameter(std::string_view value, std::string_view name) {
     return out;
   }
   return {};
+}
+
+std::string MimeFileNameParameter(std::string_view value, std::string_view name) {
+  std::string key = Lower(name);
+  std::string extended;
+  bool haveExtended = false;
+  // RFC 2231 §3: name*0, name*1 ... (each with a '*' of its own when it is
+  // percent-encoded) run in order from 0; only the first names the charset.
+  std::map<int, std::pair<std::string, bool>> pieces;
+  for (const auto& [attr, text] : Parameters(value)) {
+    if (attr.compare(0, key.size(), key) != 0 || attr.size() <= key.size() || attr[key.size()] != '*')
+      continue;
+    std::string_view rest = std::string_view(attr).substr(key.size() + 1);
+    if (rest.empty()) {
+      if (!haveExtended) extended = text;
+      haveExtended = true;
+      continue;
+    }
+    bool encoded = rest.back() == '*';
+    if (encoded) rest.remove_suffix(1);
+    if (rest.empty() || rest.size() > 3 || rest.find_first_not_of("0123456789") != std::string_view::npos)
+      continue;
+    pieces.emplace(std::stoi(std::string(rest)), std::make_pair(text, encoded));
+  }
+  std::string charset;
+  auto splitCharset = [&charset](const std::string& text) {
+    // charset'language'text
+    size_t q1 = text.find('\'');
+    size_t q2 = q1 == std::string::npos ? std::string::npos : text.find('\'', q1 + 1);
+    if (q2 == std::string::npos) return text;
+    charset = text.substr(0, q1);
+    return text.substr(q2 + 1);
+  };
+  if (haveExtended) {
+    std::string bytes = PercentDecoded(splitCharset(extended));
+    return ToProgramText(bytes, charset);
+  }
+  if (!pieces.empty() && pieces.begin()->first == 0) {
+    std::string bytes;
+    int next = 0;
+    for (const auto& [index, piece] : pieces) {
+      if (index != next++) break;
+      const auto& [text, encoded] = piece;
+      bytes += encoded ? PercentDecoded(index == 0 ? splitCharset(text) : text) : text;
+    }
+    return ToProgramText(bytes, charset);
+  }
+  return DecodeEncodedWords(MimeParameter(value, name));
 }
 
 CString PlainAttachmentName(const CString& name) {

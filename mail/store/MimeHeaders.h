@@ -14,24 +14,26 @@
 
 class CFile;
 
-// Lines without their line end (LF, or CR LF). A line longer than kMaxPiece
-// comes in pieces: complete is false for every piece but the last.
+// Lines without their line end (LF, or CR LF), handed out as views that
+// stay valid until the next call. A line longer than kMaxPiece comes in
+// pieces: complete is false for every piece but the last.
 class CMimeLineSource {
  public:
   static constexpr size_t kMaxPiece = 1 << 20;
 
   virtual ~CMimeLineSource() = default;
   // False at the end of the input (or when it cannot be read: see Failed).
-  bool ReadLine(std::string& line, bool& complete);
-  // The next ReadLine returns this whole line again.
-  void PushBack(const std::string& line);
+  bool ReadLine(std::string_view& line, bool& complete);
+  // The next ReadLine returns this whole line again (a copy is kept).
+  void PushBack(std::string_view line);
   virtual bool Failed() const { return false; }
 
  protected:
-  virtual bool ReadRaw(std::string& line, bool& complete) = 0;
+  virtual bool ReadRaw(std::string_view& line, bool& complete) = 0;
 
  private:
   std::string m_pushed;
+  std::string m_held;  // the pushed line while it is being read again
   bool m_bPushed = false;
 };
 
@@ -40,28 +42,38 @@ class CMimeMemorySource : public CMimeLineSource {
   explicit CMimeMemorySource(std::string_view bytes) : m_rest(bytes) {}
 
  protected:
-  bool ReadRaw(std::string& line, bool& complete) override;
+  bool ReadRaw(std::string_view& line, bool& complete) override;
 
  private:
   std::string_view m_rest;
 };
 
+// The block a file source reads into. A parser keeps one for all its
+// messages: a fresh block for each costs page faults every time.
+struct CMimeReadBuffer {
+  std::unique_ptr<char[]> data;
+  size_t capacity = 0;
+};
+
 class CMimeFileSource : public CMimeLineSource {
  public:
-  CMimeFileSource();
+  // buffer (borrowed) is the block to read into; null uses one of its own.
+  explicit CMimeFileSource(CMimeReadBuffer* buffer = nullptr);
   ~CMimeFileSource() override;
   BOOL Open(const char* path);
   bool Failed() const override { return m_bFailed; }
 
  protected:
-  bool ReadRaw(std::string& line, bool& complete) override;
+  bool ReadRaw(std::string_view& line, bool& complete) override;
 
  private:
   bool Fill();
 
   std::unique_ptr<CFile> m_file;
-  std::string m_buf;
-  size_t m_pos = 0;
+  CMimeReadBuffer m_own;
+  CMimeReadBuffer* m_buf;
+  size_t m_pos = 0;  // the unread bytes are [m_pos, m_end)
+  size_t m_end = 0;
   bool m_bEof = false;
   bool m_bFailed = false;
 };
@@ -71,7 +83,7 @@ class CMimeVectorSource : public CMimeLineSource {
   explicit CMimeVectorSource(const std::vector<std::string>& lines) : m_lines(lines) {}
 
  protected:
-  bool ReadRaw(std::string& line, bool& complete) override;
+  bool ReadRaw(std::string_view& line, bool& complete) override;
 
  private:
   const std::vector<std::string>& m_lines;
@@ -109,11 +121,19 @@ struct CMimeHeaders {
 // the body). A line for which isDelimiter (when given) is true also ends the
 // block and is left for the caller.
 void ReadMimeHeaderBlock(CMimeLineSource& source, CMimeHeaders& headers,
-                         const std::function<bool(const std::string&)>& isDelimiter = {});
+                         const std::function<bool(std::string_view)>& isDelimiter = {});
 
 // The value of a Content-Type or Content-Disposition parameter (quoted or
 // not), searched without regard to case; empty when absent.
 std::string MimeParameter(std::string_view value, std::string_view name);
+
+// A file name parameter ("name" of Content-Type, "filename" of
+// Content-Disposition) decoded: the RFC 2231 forms (name*=charset''text,
+// continuations name*0, name*1* ...) win over the plain one; a plain value
+// has its RFC 2047 encoded words decoded. UTF-8 and ASCII names are kept,
+// Latin-1 and Windows-1252 ones converted to UTF-8; the bytes of other
+// charsets are kept as they came. Empty when absent.
+std::string MimeFileNameParameter(std::string_view value, std::string_view name);
 
 // A file name from a message reduced to a plain name: the text after the
 // last '/' or '\', without control characters, trimmed.

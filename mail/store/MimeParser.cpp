@@ -30,24 +30,47 @@ bool AllBlank(std::string_view s) {
   return true;
 }
 
+}  // namespace
+
+// Memory a parser uses again from one message and one part to the next: a
+// fresh block for each costs page faults and a trip through the allocator
+// every time. Each member has one user at a time.
+struct CMimeParser::Buffers {
+  CMimeReadBuffer read;  // the spool file's block
+  std::string decoded;   // a part decoder's output
+  std::string body;      // the body text while it is small
+  std::string file;      // an attachment or message file's output
+  std::string spill;     // the scratch file's output
+};
+
+namespace {
+
 // An output file written in large blocks and flushed to disk on Commit. A
-// file that is neither committed nor kept is removed.
+// file that is neither committed nor kept is removed. The block is borrowed.
 class COutFile {
  public:
+  explicit COutFile(std::string& buffer) : m_buf(buffer) { m_buf.clear(); }
   ~COutFile() {
     if (m_bOpen) Discard();
   }
   BOOL Open(const CString& path) {
     m_path = path;
-    if (!m_file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary | CFile::shareDenyWrite))
+    if (!m_file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary | CFile::shareDenyWrite |
+                               CFile::modeOwnerOnly))
       return FALSE;
     m_bOpen = true;
     return TRUE;
   }
   void Write(std::string_view data) {
     if (m_bFailed) return;
-    m_buf.append(data);
     m_size += data.size();
+    // A large piece goes to the file as it is, without a copy.
+    if (data.size() >= kWriteBlock) {
+      FlushBuffer();
+      WriteFile(data);
+      return;
+    }
+    m_buf.append(data);
     if (m_buf.size() >= kWriteBlock) FlushBuffer();
   }
   // Writes what is buffered, flushes the file to disk and closes it.
@@ -93,19 +116,22 @@ class COutFile {
 
  private:
   void FlushBuffer() {
-    if (m_bFailed || m_buf.empty()) return;
+    if (!m_buf.empty()) WriteFile(m_buf);
+    m_buf.clear();
+  }
+  void WriteFile(std::string_view data) {
+    if (m_bFailed) return;
     try {
-      m_file.Write(m_buf.data(), static_cast<UINT>(m_buf.size()));
+      m_file.Write(data.data(), static_cast<UINT>(data.size()));
     } catch (CException* e) {
       e->Delete();
       m_bFailed = true;
     }
-    m_buf.clear();
   }
 
   CFile m_file;
   CString m_path;
-  std::string m_buf;
+  std::string& m_buf;
   size_t m_size = 0;
   bool m_bOpen = false;
   bool m_bCommitted = false;
@@ -131,6 +157,12 @@ class CFileSink : public CByteSink {
 // beyond that.
 class CBodyText : public CByteSink {
  public:
+  // mem and spillBuffer are borrowed: the text while it is small, and the
+  // scratch file's output block.
+  CBodyText(std::string& mem, std::string& spillBuffer, std::string& fileBuffer)
+      : m_mem(mem), m_spillBuffer(spillBuffer), m_fileBuffer(fileBuffer) {
+    m_mem.clear();
+  }
   void Write(std::string_view data) override {
     m_bUsed = true;
     if (!data.empty()) m_chLast = data.back();
@@ -177,7 +209,7 @@ class CBodyText : public CByteSink {
       m_spill->Keep();
       m_msgFile = msg.msgFile;
     } else {
-      COutFile out;
+      COutFile out(m_fileBuffer);
       if (!out.Open(msg.msgFile)) return FALSE;
       out.Write(m_mem);
       if (!out.Commit()) return FALSE;
@@ -197,7 +229,7 @@ class CBodyText : public CByteSink {
  private:
   void Spill() {
     CString path = g_ScratchPath.IsEmpty() ? g_MailboxDir + "scratch.tmp" : g_ScratchPath;
-    m_spill = std::make_unique<COutFile>();
+    m_spill = std::make_unique<COutFile>(m_spillBuffer);
     if (!m_spill->Open(path)) {
       m_bFailed = true;
       m_spill.reset();
@@ -206,10 +238,11 @@ class CBodyText : public CByteSink {
     }
     m_spill->Write(m_mem);
     m_mem.clear();
-    m_mem.shrink_to_fit();
   }
 
-  std::string m_mem;
+  std::string& m_mem;
+  std::string& m_spillBuffer;
+  std::string& m_fileBuffer;
   std::unique_ptr<COutFile> m_spill;
   CString m_msgFile;
   bool m_bUsed = false;
@@ -223,9 +256,13 @@ class CBodyText : public CByteSink {
 // of the message.
 class CPartDecoder {
  public:
-  CPartDecoder(int encoding, CByteSink& sink) : m_nEncoding(encoding), m_sink(sink) {}
+  // out (borrowed) holds the decoded bytes until they go to the sink.
+  CPartDecoder(int encoding, CByteSink& sink, std::string& out)
+      : m_nEncoding(encoding), m_sink(sink), m_out(out) {
+    m_out.clear();
+  }
 
-  void Line(const std::string& line, bool complete) {
+  void Line(std::string_view line, bool complete) {
     switch (m_nEncoding) {
       case 0:
         m_base64.DecodeLine(line, m_out);
@@ -253,7 +290,7 @@ class CPartDecoder {
   }
 
  private:
-  void TextLine(const std::string& line, bool complete, bool bQuotedPrintable) {
+  void TextLine(std::string_view line, bool complete, bool bQuotedPrintable) {
     if (m_bPendingBreak) m_out += "\r\n";
     m_bPendingBreak = false;
     if (!bQuotedPrintable) {
@@ -273,7 +310,7 @@ class CPartDecoder {
   CByteSink& m_sink;
   CBase64Decoder m_base64;
   CUuDecoder m_uu;
-  std::string m_out;
+  std::string& m_out;
   bool m_bPendingBreak = false;
 };
 
@@ -294,24 +331,25 @@ void CopyList(const std::vector<CString>& from, CStringList& to) {
 struct CMimeParser::Impl {
   enum class LineKind { Data, Delimiter, Close };
 
-  Impl(CMimeLineSource& src, CMailMsg& msg, const CMimeHeaders& headers)
-      : source(src), record(msg), message(headers) {}
+  Impl(CMimeLineSource& src, CMailMsg& msg, const CMimeHeaders& headers, Buffers& bufs)
+      : source(src), record(msg), message(headers), buffers(bufs), body(bufs.body, bufs.spill, bufs.file) {}
 
   CMimeLineSource& source;
   CMailMsg& record;
   const CMimeHeaders& message;
+  Buffers& buffers;
   CBodyText body;
   std::vector<std::unique_ptr<COutFile>> files;
   std::vector<std::string> stack;  // "--" + boundary, outermost first
   size_t level = 0;                // stack index of the last boundary line
   bool failed = false;
 
-  LineKind Classify(const std::string& line) {
+  LineKind Classify(std::string_view line) {
     if (line.size() < 2 || line[0] != '-' || line[1] != '-') return LineKind::Data;
     for (size_t i = stack.size(); i-- > 0;) {
       const std::string& delim = stack[i];
-      if (line.compare(0, delim.size(), delim) != 0) continue;
-      std::string_view rest = std::string_view(line).substr(delim.size());
+      if (line.substr(0, delim.size()) != delim) continue;
+      std::string_view rest = line.substr(delim.size());
       LineKind kind = LineKind::Data;
       if (AllBlank(rest))
         kind = LineKind::Delimiter;
@@ -327,7 +365,7 @@ struct CMimeParser::Impl {
   // Feeds lines to the decoder (when given) until a boundary line or the end;
   // returns what ended it (Data for the end of the input).
   LineKind Pump(CPartDecoder* decoder) {
-    std::string line;
+    std::string_view line;
     bool complete = true;
     bool atLineStart = true;
     while (source.ReadLine(line, complete)) {
@@ -347,7 +385,7 @@ struct CMimeParser::Impl {
   }
 
   void TextPart(const CMimeHeaders& part, LineKind& next) {
-    CPartDecoder decoder(part.encoding, body);
+    CPartDecoder decoder(part.encoding, body, buffers.decoded);
     body.StartLine();
     body.Write({});
     next = Pump(&decoder);
@@ -379,14 +417,14 @@ struct CMimeParser::Impl {
     att->charset = part.charset;
     att->encoding = part.encoding;
     att->CreateFile();
-    auto out = std::make_unique<COutFile>();
+    auto out = std::make_unique<COutFile>(buffers.file);
     if (att->file.IsEmpty() || !out->Open(att->file)) {
       failed = true;
       next = Pump(nullptr);
       return;
     }
     CFileSink sink(*out);
-    CPartDecoder decoder(part.encoding, sink);
+    CPartDecoder decoder(part.encoding, sink, buffers.decoded);
     next = Pump(&decoder);
     att->size = static_cast<LONG>(out->Size());
     if (!out->Commit()) failed = true;
@@ -412,13 +450,13 @@ struct CMimeParser::Impl {
     // whole body is text.
     LineKind next;
     {
-      CPartDecoder decoder(3, body);
+      CPartDecoder decoder(3, body, buffers.decoded);
       next = Pump(&decoder);
     }
     if (next == LineKind::Data) return;
     body.Clear();
     int index = 0;
-    auto isDelimiter = [this](const std::string& line) { return Classify(line) != LineKind::Data; };
+    auto isDelimiter = [this](std::string_view line) { return Classify(line) != LineKind::Data; };
     while (!failed) {
       if (next == LineKind::Data) return;
       if (next == LineKind::Close) {
@@ -446,7 +484,7 @@ struct CMimeParser::Impl {
       AttachmentPart(message, 1, next);
       return;
     }
-    CPartDecoder decoder(message.encoding, body);
+    CPartDecoder decoder(message.encoding, body, buffers.decoded);
     body.Write({});
     Pump(&decoder);
   }
@@ -459,7 +497,7 @@ struct CMimeParser::Impl {
 
 // ---------------------------------------------------------------------------
 
-CMimeParser::CMimeParser(CPopServer* folder) : m_pFolder(folder) {}
+CMimeParser::CMimeParser(CPopServer* folder) : m_pFolder(folder), m_pBuffers(std::make_unique<Buffers>()) {}
 CMimeParser::~CMimeParser() = default;
 
 namespace {
@@ -489,7 +527,7 @@ void FillRecord(CMailMsg& msg, const CMimeHeaders& h, const CString& key, BOOL b
 
 CMimeParser::Result CMimeParser::ParseMessage(const char* path, const CString& fallbackKey,
                                               CMailMsg** ppReplaced) {
-  CMimeFileSource source;
+  CMimeFileSource source(&m_pBuffers->read);
   if (ppReplaced) *ppReplaced = nullptr;
   m_pRecord = nullptr;
   if (!source.Open(path)) return Result::Failed;
@@ -517,7 +555,7 @@ CMimeParser::Result CMimeParser::Parse(CMimeLineSource& source, const CString& f
 
   auto msg = std::make_unique<CMailMsg>();
   FillRecord(*msg, h, key, m_bLeaveOnServer);
-  Impl parse(source, *msg, h);
+  Impl parse(source, *msg, h, *m_pBuffers);
   if (h.multipart && !h.boundary.empty())
     parse.Multipart();
   else

@@ -78,11 +78,13 @@ class CMimeParser {
   static CString NormalizeDate(const CString& date);
 
   struct Impl;
+  struct Buffers;
 
  private:
   Result Parse(class CMimeLineSource& source, const CString& fallbackKey, CMailMsg** ppReplaced);
 
   CPopServer* m_pFolder;
+  std::unique_ptr<Buffers> m_pBuffers;
   CMailMsg* m_pRecord = nullptr;
   BOOL m_bLeaveOnServer = FALSE;
 };

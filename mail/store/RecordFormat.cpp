@@ -13,8 +13,9 @@ int HexValue(char c) {
   return -1;
 }
 
-// The characters that have an escape; any other %XX stays as written.
-bool IsEscapedChar(int c) { return c == '%' || c == ',' || c == '|' || c == '\r' || c == '\n'; }
+// The characters that have an escape; any other %XX stays as written. A NUL
+// would end the line for every reader that takes it as text.
+bool IsEscapedChar(int c) { return c == '%' || c == ',' || c == '|' || c == '\r' || c == '\n' || c == '\0'; }
 
 bool IsEscapeAt(std::string_view s, size_t i) {
   if (i + 2 >= s.size() || s[i] != '%') return false;
@@ -53,7 +54,7 @@ bool LooksLikeStoreLine(std::string_view line) {
 void AppendField(std::string& out, std::string_view field, FieldEnd end) {
   for (size_t i = 0; i < field.size(); ++i) {
     char c = field[i];
-    bool escape = c == '\r' || c == '\n' || (c == '%' && IsEscapeAt(field, i));
+    bool escape = c == '\r' || c == '\n' || c == '\0' || (c == '%' && IsEscapeAt(field, i));
     if (end == FieldEnd::Comma && c == ',') escape = true;
     if (end == FieldEnd::CommaAmpBar && c == '|' && i >= 2 && field[i - 2] == ',' && field[i - 1] == '&')
       escape = true;

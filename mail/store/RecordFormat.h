@@ -7,8 +7,9 @@
 // Fields of a metadata line end at "," (or ",&|" for the id, sender and
 // subject). A character that would end a field early or break the line is
 // written as %XX: "%2C" for ',', "%7C" for the '|' of ",&|", "%0D" and "%0A"
-// for CR and LF, and "%25" for a '%' that would otherwise read as one of
-// these. Fields without such characters are written as they are.
+// for CR and LF, "%00" for a NUL, and "%25" for a '%' that would otherwise
+// read as one of these. Fields without such characters are written as they
+// are.
 //
 // A received header line that starts (after any '>') with "X-QV", in any
 // letter case, or with the record marker gets one more leading '>'; reading

@@ -97,7 +97,7 @@ BOOL CFile::Open(const char* lpszFileName, UINT nOpenFlags, CFileException* pErr
     nErrno = ENOENT;
   } else {
     do {
-      fd = ::open(lpszFileName, flags, 0666);
+      fd = ::open(lpszFileName, flags, (nOpenFlags & modeOwnerOnly) != 0 ? 0600 : 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) nErrno = errno;
   }

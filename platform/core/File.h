@@ -37,6 +37,9 @@ class CFile : public CObject {
     shareDenyRead = 0x0030,
     shareDenyNone = 0x0040,
     modeNoInherit = 0x0080,
+    // Not the framework's: with modeCreate, a file this call creates is
+    // readable and writable by its owner only (mail, spool files).
+    modeOwnerOnly = 0x0100,
     modeCreate = 0x1000,
     modeNoTruncate = 0x2000,
     typeText = 0x4000,

@@ -18,6 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string g_shareOverride;
+std::string g_helpOverride;
 
 std::string EnvOrEmpty(const char* name) {
   const char* v = std::getenv(name);
@@ -86,12 +87,6 @@ bool WriteAll(int fd, const char* p, size_t n) {
   return true;
 }
 
-mode_t CurrentUmask() {
-  mode_t m = ::umask(0);
-  ::umask(m);
-  return m;
-}
-
 }  // namespace
 
 CString AfxGetHomeDir() {
@@ -105,7 +100,19 @@ CString AfxGetHomeDir() {
   return CString(WithSlash(dir));
 }
 
-BOOL AfxEnsureHomeDir() { return MakeDirs(AfxGetHomeDir().str(), 0700); }
+BOOL AfxEnsureHomeDir() {
+  std::string dir = AfxGetHomeDir().str();
+  if (!MakeDirs(dir, 0700)) return FALSE;
+  // A directory made by an older version, or by hand, may be open to others.
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 077) != 0)
+      ::fchmod(fd, st.st_mode & 07700);
+    ::close(fd);
+  }
+  return TRUE;
+}
 
 CString AfxHomePath(const char* pszName) {
   CString name = AfxPathFromStored(pszName);
@@ -152,6 +159,30 @@ CString AfxGetShareDir() {
 }
 
 void AfxSetShareDir(const char* pszDir) { g_shareOverride = pszDir ? pszDir : ""; }
+
+CString AfxGetHelpDir() {
+  if (!g_helpOverride.empty()) return CString(WithSlash(g_helpOverride));
+  std::vector<std::string> candidates;
+  std::string exe = AfxGetModuleFileName().str();
+  size_t slash = exe.rfind('/');
+  if (slash != std::string::npos) candidates.push_back(exe.substr(0, slash) + "/../share/doc/wendaro/html");
+#ifdef WENDARO_INSTALL_HELP_DIR
+  candidates.push_back(WENDARO_INSTALL_HELP_DIR);
+#endif
+#ifdef WENDARO_SOURCE_HELP_DIR
+  candidates.push_back(WENDARO_SOURCE_HELP_DIR);
+#endif
+  for (const std::string& c : candidates) {
+    if (IsDir(c)) {
+      std::error_code ec;
+      fs::path canon = fs::weakly_canonical(c, ec);
+      return CString(WithSlash(ec ? c : canon.string()));
+    }
+  }
+  return CString();
+}
+
+void AfxSetHelpDir(const char* pszDir) { g_helpOverride = pszDir ? pszDir : ""; }
 
 BOOL AfxInstallDefaults() {
   CString share = AfxGetShareDir();
@@ -247,13 +278,13 @@ uint64_t AfxGetDiskFreeSpace(const char* pszPath) {
   return static_cast<uint64_t>(sv.f_bavail) * static_cast<uint64_t>(sv.f_frsize);
 }
 
-BOOL AfxWriteFileAtomic(const char* pszPath, const void* pData, size_t nLength) {
-  CAtomicFileWriter w(pszPath);
+BOOL AfxWriteFileAtomic(const char* pszPath, const void* pData, size_t nLength, AfxFileMode mode) {
+  CAtomicFileWriter w(pszPath, mode);
   return w.Open() && w.Write(pData, nLength) && w.Commit();
 }
 
-BOOL AfxWriteFileAtomic(const char* pszPath, std::string_view bytes) {
-  return AfxWriteFileAtomic(pszPath, bytes.data(), bytes.size());
+BOOL AfxWriteFileAtomic(const char* pszPath, std::string_view bytes, AfxFileMode mode) {
+  return AfxWriteFileAtomic(pszPath, bytes.data(), bytes.size(), mode);
 }
 
 CString AfxGetTempDir() {
@@ -304,9 +335,61 @@ std::FILE* AfxOpenTempFile(const char* pszDir, const char* pszPrefix, const char
   return file;
 }
 
-BOOL AfxRestrictToOwner(const char* pszPath) { return pszPath && ::chmod(pszPath, 0600) == 0; }
 
-CAtomicFileWriter::CAtomicFileWriter(const char* pszPath) : m_strPath(pszPath) {}
+BOOL AfxRestrictToOwner(const char* pszPath) {
+  if (!pszPath) return FALSE;
+  // The file is opened without following a link and changed through that
+  // handle, so what is checked is what is changed.
+  int fd = ::open(pszPath, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return FALSE;
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1 &&
+            ::fchmod(fd, 0600) == 0;
+  ::close(fd);
+  return ok;
+}
+
+namespace {
+
+// "<name>.tmp-XXXXXX", the names mkostemp gives CAtomicFileWriter.
+bool IsAtomicTempName(const std::string& name) {
+  size_t at = name.rfind(".tmp-");
+  if (at == std::string::npos || at == 0 || name.size() - at != 11) return false;
+  for (size_t i = at + 5; i < name.size(); ++i) {
+    char c = name[i];
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return true;
+}
+
+int RemoveTempFiles(const std::string& dir, int nDepth) {
+  int removed = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string path = it->path().string();
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || st.st_uid != ::geteuid()) continue;
+    if (S_ISDIR(st.st_mode)) {
+      if (nDepth > 0) removed += RemoveTempFiles(path, nDepth - 1);
+    } else if (S_ISREG(st.st_mode) && IsAtomicTempName(it->path().filename().string()) &&
+               ::unlink(path.c_str()) == 0) {
+      TRACE("Removed %s, left by an interrupted save\n", path.c_str());
+      ++removed;
+    }
+  }
+  return removed;
+}
+
+}  // namespace
+
+int AfxRemoveStaleTempFiles(const char* pszDir) {
+  // The program's stores lie at most "Mailbox/<name>/attachm" deep under
+  // the home directory; nothing deeper is searched.
+  return pszDir && *pszDir ? RemoveTempFiles(pszDir, 3) : 0;
+}
+
+CAtomicFileWriter::CAtomicFileWriter(const char* pszPath, AfxFileMode mode)
+    : m_strPath(pszPath), m_mode(mode) {}
 
 CAtomicFileWriter::~CAtomicFileWriter() { Abort(); }
 
@@ -339,8 +422,12 @@ BOOL CAtomicFileWriter::Commit() {
     // The caller wrote the file through its own handle.
     ok = FsyncPath(m_strTemp.str(), O_RDONLY);
   }
+  // The replaced file's bits, unless it is a link (which the rename
+  // replaces: its target is not ours to copy) or the file is a secret.
   struct stat st;
-  mode_t mode = ::stat(m_strPath, &st) == 0 ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
+  mode_t mode = 0600;
+  if (m_mode == AfxFileMode::KeepMode && ::lstat(m_strPath, &st) == 0 && S_ISREG(st.st_mode))
+    mode = st.st_mode & 07777;
   if (ok && ::chmod(m_strTemp, mode) != 0) ok = false;
   if (ok && ::rename(m_strTemp, m_strPath) != 0) ok = false;
   if (!ok) {

@@ -21,7 +21,9 @@
 CString AfxGetHomeDir();
 
 // Creates the home directory (and missing parents) with mode 0700 when it is
-// missing. FALSE when it does not exist afterwards.
+// missing. An existing one that is ours and open to group or others is
+// closed to them: it holds mail and passwords. FALSE when it does not exist
+// afterwards.
 BOOL AfxEnsureHomeDir();
 
 // Path of a file in the home directory; an absolute name is returned as is.
@@ -42,6 +44,16 @@ CString AfxGetRuntimeDir();
 CString AfxGetShareDir();
 // Overrides the share directory (tests); null or "" goes back to the search.
 void AfxSetShareDir(const char* pszDir);
+
+// The directory of the program's own help pages with a trailing '/', empty
+// when none is installed: the one set with AfxSetHelpDir, else
+// <program dir>/../share/doc/wendaro/html, else the installation prefix's
+// share/doc/wendaro/html, else the source tree's resources/help (when
+// running from a build). Unlike the shipped defaults, the pages are read
+// where they are installed and never copied.
+CString AfxGetHelpDir();
+// Overrides the help directory (tests); null or "" goes back to the search.
+void AfxSetHelpDir(const char* pszDir);
 
 // Copies every file of the share directory (with its subdirectories) into the
 // home directory where no file of that name exists yet; a user's file is
@@ -71,13 +83,21 @@ CString AfxGetModuleFileName();
 // 0 when it cannot be found out.
 uint64_t AfxGetDiskFreeSpace(const char* pszPath);
 
+// The permission bits a replaced file gets: KeepMode keeps those of the file
+// it replaces (a new file, or one that replaces a symbolic link, is the
+// owner's only: the program's files hold mail and settings); OwnerOnly makes
+// it the owner's only whatever it replaces (files that hold secrets).
+enum class AfxFileMode { KeepMode, OwnerOnly };
+
 // Replaces the file with the bytes in one step: a temporary file in the same
 // directory is written, flushed to disk and renamed over the old one, so a
 // crash or a full disk leaves either the old or the new file, never half of
-// one. An existing file keeps its permission bits; a new one gets the usual
-// mode (0666 less the umask). FALSE, with the old file untouched, on failure.
-BOOL AfxWriteFileAtomic(const char* pszPath, const void* pData, size_t nLength);
-BOOL AfxWriteFileAtomic(const char* pszPath, std::string_view bytes);
+// one. A symbolic link at the path is replaced, never followed. FALSE, with
+// the old file untouched, on failure.
+BOOL AfxWriteFileAtomic(const char* pszPath, const void* pData, size_t nLength,
+                        AfxFileMode mode = AfxFileMode::KeepMode);
+BOOL AfxWriteFileAtomic(const char* pszPath, std::string_view bytes,
+                        AfxFileMode mode = AfxFileMode::KeepMode);
 
 // The home directory's place for temporary files, "tmp/" in it, with a
 // trailing '/'; created with mode 0700 when missing. Empty when it cannot be
@@ -98,9 +118,17 @@ BOOL AfxCreateTempFile(const char* pszDir, const char* pszPrefix, const char* ps
 std::FILE* AfxOpenTempFile(const char* pszDir, const char* pszPrefix, const char* pszExtension,
                            CString& strPath);
 
-// Makes a file readable and writable by its owner only (for files that hold
-// secrets). FALSE when it cannot be changed.
+// Makes a file readable and writable by its owner only. Only a regular file
+// of this user with no other link to it is changed: a symbolic or hard link
+// could make it change a file elsewhere. FALSE when it was not changed.
 BOOL AfxRestrictToOwner(const char* pszPath);
+
+// The temporary files CAtomicFileWriter makes ("<name>.tmp-" and six
+// letters or digits) that a crash left behind in pszDir and its
+// subdirectories down to three levels (symbolic links are not followed;
+// files of other users are left): removed. Call at start, once no other
+// instance of the program can be writing. Returns the number removed.
+int AfxRemoveStaleTempFiles(const char* pszDir);
 
 // The same atomic replacement for writers that need a path to open (CFile
 // users): Open creates the temporary file, the caller writes it through
@@ -111,7 +139,7 @@ BOOL AfxRestrictToOwner(const char* pszPath);
 //   if (w.Open()) { write w.GetTempPath() ...; ok = w.Commit(); }
 class CAtomicFileWriter {
  public:
-  explicit CAtomicFileWriter(const char* pszPath);
+  explicit CAtomicFileWriter(const char* pszPath, AfxFileMode mode = AfxFileMode::KeepMode);
   ~CAtomicFileWriter();
   CAtomicFileWriter(const CAtomicFileWriter&) = delete;
   CAtomicFileWriter& operator=(const CAtomicFileWriter&) = delete;
@@ -133,6 +161,7 @@ class CAtomicFileWriter {
  private:
   CString m_strPath;
   CString m_strTemp;
+  AfxFileMode m_mode;
   int m_fd = -1;
   bool m_bFailed = false;
 };

@@ -6,7 +6,6 @@
 #include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +53,9 @@ struct CacheEntry {
 std::mutex g_lock;
 std::map<std::string, CacheEntry> g_cache;
 
+// The longest line read from a profile file.
+constexpr size_t kMaxProfileLine = 64 * 1024;
+
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
 std::string Trim(std::string_view s) {
@@ -96,32 +98,60 @@ Line ParseLine(std::string text, bool inSection) {
   return line;
 }
 
-Doc Parse(const std::string& bytes) {
+// One line of the file (its LF removed) into the document.
+void AddLine(Doc& doc, std::string text) {
+  if (!text.empty() && text.back() == '\r') text.pop_back();
+  std::string t = Trim(text);
+  if (!t.empty() && t[0] == '[') {
+    Section s;
+    s.hasHeader = true;
+    size_t close = t.find(']');
+    s.name = Trim(std::string_view(t).substr(1, close == std::string::npos ? std::string::npos : close - 1));
+    s.lines.push_back(Line{false, std::move(text), {}, {}});  // the header line itself
+    doc.sections.push_back(std::move(s));
+    return;
+  }
+  doc.sections.back().lines.push_back(ParseLine(std::move(text), doc.sections.size() > 1));
+}
+
+// Reads the file a block at a time, so that memory follows the lines kept,
+// not the file: a line longer than kMaxProfileLine is no setting the
+// program wrote and is left out.
+Doc ReadDoc(const std::string& path) {
   Doc doc;
   doc.sections.emplace_back();
-  size_t pos = 0;
-  if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-    doc.bom = true;
-    pos = 3;
-  }
-  while (pos < bytes.size()) {
-    size_t nl = bytes.find('\n', pos);
-    size_t end = nl == std::string::npos ? bytes.size() : nl;
-    std::string text = bytes.substr(pos, end - pos);
-    if (!text.empty() && text.back() == '\r') text.pop_back();
-    pos = nl == std::string::npos ? bytes.size() : nl + 1;
-    std::string t = Trim(text);
-    if (!t.empty() && t[0] == '[') {
-      Section s;
-      s.hasHeader = true;
-      size_t close = t.find(']');
-      s.name = Trim(std::string_view(t).substr(1, close == std::string::npos ? std::string::npos : close - 1));
-      s.lines.push_back(Line{false, std::move(text), {}, {}});  // the header line itself
-      doc.sections.push_back(std::move(s));
-      continue;
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  bool overlong = false;
+  bool first = true;
+  std::vector<char> buf(64 * 1024);
+  while (in) {
+    in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
+    size_t n = static_cast<size_t>(in.gcount());
+    if (n == 0) break;
+    std::string_view chunk(buf.data(), n);
+    if (first && chunk.substr(0, 3) == "\xEF\xBB\xBF") {
+      doc.bom = true;
+      chunk.remove_prefix(3);
     }
-    doc.sections.back().lines.push_back(ParseLine(std::move(text), doc.sections.size() > 1));
+    first = false;
+    while (!chunk.empty()) {
+      size_t nl = chunk.find('\n');
+      std::string_view piece = chunk.substr(0, nl);
+      if (!overlong && line.size() + piece.size() > kMaxProfileLine) {
+        overlong = true;
+        line.clear();
+        line.shrink_to_fit();
+      }
+      if (!overlong) line.append(piece);
+      if (nl == std::string_view::npos) break;
+      chunk.remove_prefix(nl + 1);
+      if (!overlong) AddLine(doc, std::move(line));
+      line.clear();
+      overlong = false;
+    }
   }
+  if (!overlong && !line.empty()) AddLine(doc, std::move(line));
   return doc;
 }
 
@@ -163,28 +193,24 @@ Doc& Load(const std::string& path) {
   CacheEntry entry;
   entry.stamp = stamp;
   if (stamp.exists) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    entry.doc = Parse(ss.str());
+    entry.doc = ReadDoc(path);
   } else {
-    entry.doc = Parse(std::string());
+    entry.doc.sections.emplace_back();
   }
   return (g_cache[path] = std::move(entry)).doc;
 }
 
-// Writes the document and keeps it cached; on failure the cache entry is
-// dropped so the next read sees the file as it is on disk.
-bool Store(const std::string& path, const Doc& doc) {
-  if (!AfxPathIsAbsolute(path.c_str())) return false;
-  std::string bytes = Serialize(doc);
-  if (!AfxWriteFileAtomic(path.c_str(), bytes)) {
-    g_cache.erase(path);
+// Writes the cached document of path, which the caller changed in place
+// (no copy of a large file per write); on failure the cache entry is dropped
+// so the next read sees the file as it is on disk. Call with g_lock held.
+bool Store(const std::string& path) {
+  auto it = g_cache.find(path);
+  if (it == g_cache.end()) return false;
+  if (!AfxPathIsAbsolute(path.c_str()) || !AfxWriteFileAtomic(path.c_str(), Serialize(it->second.doc))) {
+    g_cache.erase(it);
     return false;
   }
-  CacheEntry& e = g_cache[path];
-  e.doc = doc;
-  e.stamp = StampOf(path);
+  it->second.stamp = StampOf(path);
   return true;
 }
 
@@ -223,7 +249,8 @@ DWORD CopyList(const std::vector<std::string>& names, LPSTR buf, DWORD nSize) {
   size_t pos = 0;
   for (const std::string& name : names) {
     if (pos + name.size() + 2 > nSize) {
-      size_t room = nSize - 2 - pos;
+      // Names that filled the buffer to its last byte leave no room at all.
+      size_t room = pos + 2 <= nSize ? nSize - 2 - pos : 0;
       std::memcpy(buf + pos, name.data(), room);
       buf[nSize - 2] = '\0';
       buf[nSize - 1] = '\0';
@@ -402,7 +429,7 @@ BOOL WritePrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpStri
   std::string path = ResolvePath(lpFileName);
   if (!AfxPathIsAbsolute(lpFileName ? AfxPathFromStored(lpFileName).c_str() : "") && !AfxEnsureHomeDir()) return FALSE;
   std::lock_guard<std::mutex> hold(g_lock);
-  Doc doc = Load(path);
+  Doc& doc = Load(path);
   bool changed;
   if (!lpKeyName) {
     changed = DeleteSection(doc, lpAppName);
@@ -412,7 +439,7 @@ BOOL WritePrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpStri
   } else {
     changed = SetKey(doc, lpAppName, lpKeyName, lpString);
   }
-  return !changed || Store(path, doc);
+  return !changed || Store(path);
 }
 
 BOOL WritePrivateProfileSection(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFileName) {
@@ -426,7 +453,7 @@ BOOL WritePrivateProfileSection(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFile
   std::string path = ResolvePath(lpFileName);
   if (!AfxPathIsAbsolute(AfxPathFromStored(lpFileName ? lpFileName : "")) && !AfxEnsureHomeDir()) return FALSE;
   std::lock_guard<std::mutex> hold(g_lock);
-  Doc doc = Load(path);
+  Doc& doc = Load(path);
   Section* s = FindSection(doc, lpAppName);
   if (!s) s = &AddSection(doc, lpAppName);
   // Blank lines that separate the section from the next one stay.
@@ -434,7 +461,7 @@ BOOL WritePrivateProfileSection(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFile
   s->lines.resize(FirstBodyLine(*s));
   s->lines.insert(s->lines.end(), body.begin(), body.end());
   s->lines.insert(s->lines.end(), tail.begin(), tail.end());
-  return Store(path, doc);
+  return Store(path);
 }
 
 void AfxFlushProfileCache() {

@@ -15,7 +15,9 @@
 // - Writing a null value deletes the key, a null key deletes the section.
 //   Comments, blank lines and the order of unrelated lines are kept; new keys
 //   go to the end of their section, new sections to the end of the file.
-//   Lines end in CR LF when written; either ending is read. A name or value
+//   Lines end in CR LF when written; either ending is read. A line longer
+//   than 64 KB is no setting and is left out (reading such a file costs no
+//   more memory than its other lines). A name or value
 //   that would break the line structure (a line break, '=' in a key, ']' in
 //   a section name) is refused with FALSE rather than written.
 // - A relative file name is a file in the home directory (Home.h). Writes

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include <cstring>
+#include <deque>
 
 #include "platform/gdi/Dc.h"
 #include "platform/gdi/GdiPrivate.h"
@@ -21,6 +22,8 @@ struct FileAnswer {
   std::vector<CString> paths;
   int filterIndex = 1;
 } g_fileAnswer;
+// Answers for one dialog each, used before g_fileAnswer.
+std::deque<FileAnswer> g_fileAnswerQueue;
 
 struct FontAnswer {
   INT_PTR result = -1;
@@ -44,6 +47,11 @@ CString FromQt(const QString& s) { return CString(gdi::FromQString(s)); }
 
 void CFileDialog::SetTestAnswer(INT_PTR nResult, const std::vector<CString>& paths, int nFilterIndex) {
   g_fileAnswer = FileAnswer{nResult, paths, nFilterIndex};
+  if (nResult < 0) g_fileAnswerQueue.clear();
+}
+
+void CFileDialog::QueueTestAnswer(INT_PTR nResult, const std::vector<CString>& paths, int nFilterIndex) {
+  g_fileAnswerQueue.push_back(FileAnswer{nResult, paths, nFilterIndex});
 }
 
 CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCTSTR lpszDefExt, LPCTSTR lpszFileName, DWORD dwFlags,
@@ -94,11 +102,20 @@ INT_PTR CFileDialog::DoModal() {
   INT_PTR result;
   m_paths.clear();
   const std::vector<CString> filters = QtFilters();
-  if (g_fileAnswer.result >= 0) {
-    result = g_fileAnswer.result;
+  FileAnswer answer = g_fileAnswer;
+  if (!g_fileAnswerQueue.empty()) {
+    answer = g_fileAnswerQueue.front();
+    g_fileAnswerQueue.pop_front();
+  }
+  if (answer.result >= 0) {
+    result = answer.result;
     if (result == IDOK) {
-      m_paths = g_fileAnswer.paths;
-      m_ofn.nFilterIndex = DWORD(g_fileAnswer.filterIndex);
+      m_paths = answer.paths;
+      m_ofn.nFilterIndex = DWORD(answer.filterIndex);
+      if (!m_paths.empty() && OnFileNameOK()) {
+        m_paths.clear();
+        result = IDCANCEL;
+      }
     }
   } else {
     QStringList names;
@@ -125,11 +142,17 @@ INT_PTR CFileDialog::DoModal() {
     }
     if (m_ofn.lpstrFile && *m_ofn.lpstrFile)
       dialog.selectFile(gdi::ToQString(m_ofn.lpstrFile, int(strnlen(m_ofn.lpstrFile, m_ofn.nMaxFile))));
-    result = dialog.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
-    if (result == IDOK) {
+    // The choice is checked before it is taken; a refused one (the check
+    // has told the user why) brings the dialog back as it was.
+    for (;;) {
+      result = dialog.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+      if (result != IDOK) break;
+      m_paths.clear();
       for (const QString& f : dialog.selectedFiles()) m_paths.push_back(FromQt(f));
       const int index = names.indexOf(dialog.selectedNameFilter());
       if (index >= 0) m_ofn.nFilterIndex = DWORD(index + 1);
+      if (m_paths.empty() || !OnFileNameOK()) break;
+      m_paths.clear();
     }
   }
   if (result == IDOK && !m_paths.empty() && m_ofn.lpstrFile && m_ofn.nMaxFile > 0) {
@@ -139,6 +162,8 @@ INT_PTR CFileDialog::DoModal() {
   if (result == IDOK && m_paths.empty()) result = IDCANCEL;
   return result;
 }
+
+BOOL CFileDialog::OnFileNameOK() { return FALSE; }
 
 CString CFileDialog::GetPathName() const { return m_paths.empty() ? CString(m_ofn.lpstrFile) : m_paths[0]; }
 

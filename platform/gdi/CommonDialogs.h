@@ -58,6 +58,12 @@ class CFileDialog {
   POSITION GetStartPosition() const;
   CString GetNextPathName(POSITION& pos) const;
 
+  // The check before the dialog accepts a choice (GetPathName tells which):
+  // TRUE keeps the dialog open for another choice, FALSE accepts it. The
+  // default accepts. A scripted answer (SetTestAnswer) that the check keeps
+  // open ends the dialog as cancelled, as a user would who gave up.
+  virtual BOOL OnFileNameOK();
+
   // The framework's OPENFILENAME; set lpstrTitle, lpstrInitialDir and
   // nFilterIndex before DoModal, read nFilterIndex after it.
   OPENFILENAME m_ofn{};
@@ -67,6 +73,9 @@ class CFileDialog {
   std::vector<CString> QtFilters() const;
 
   static void SetTestAnswer(INT_PTR nResult, const std::vector<CString>& paths = {}, int nFilterIndex = 1);
+  // An answer for the next dialog only; queued answers are used in order
+  // before the one SetTestAnswer gave. SetTestAnswer(-1) drops the queue.
+  static void QueueTestAnswer(INT_PTR nResult, const std::vector<CString>& paths = {}, int nFilterIndex = 1);
 
  private:
   BOOL m_bOpenFileDialog;

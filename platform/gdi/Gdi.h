@@ -131,6 +131,21 @@ BOOL GetCharWidth32(HDC hdc, UINT iFirst, UINT iLast, INT* lpBuffer);
 // family; the callback returns 0 to stop. Scalable fonts are reported as
 // TRUETYPE_FONTTYPE.
 int EnumFontFamilies(HDC hdc, LPCSTR lpszFamily, FONTENUMPROC proc, LPARAM lParam);
+// A test seam, like the 8-bit screen: fixed glyph metrics for every font on
+// every device, so that measurements do not depend on the fonts installed.
+// While set, every byte advances nAdvance pixels (GetTextExtentPoint32,
+// GetCharWidth32, the advance of ExtTextOut), and GetTextMetrics gives the
+// ascent, descent and external leading given, no internal leading, and
+// nAdvance as the average and maximum width, whatever the font's face and
+// size. Drawing still uses the real glyphs. Null goes back to the fonts'
+// own metrics.
+struct GDI_FIXED_FONT_METRICS {
+  int nAdvance;
+  int nAscent;
+  int nDescent;
+  int nExternalLeading;
+};
+void GdiSetFixedFontMetrics(const GDI_FIXED_FONT_METRICS* pMetrics);
 
 // Bitmaps and DIBs.
 HBITMAP CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitCount, const void* lpBits);

@@ -216,6 +216,8 @@ QFont ResolveFont(const DcImpl* dc, const LOGFONT& lf);
 QString SubstituteFace(const LOGFONT& lf, BYTE* family);
 QFont CurrentFont(const DcImpl* dc);
 void FillTextMetrics(const DcImpl* dc, const QFont& font, const LOGFONT& lf, TEXTMETRIC* tm);
+// The fixed metrics of the test seam (GdiSetFixedFontMetrics), or null.
+const GDI_FIXED_FONT_METRICS* FixedFontMetrics();
 
 // The palette-mode screen (Palette.cpp).
 bool PaletteMode();

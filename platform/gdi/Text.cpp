@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "platform/gdi/Dc.h"
 #include "platform/gdi/GdiPrivate.h"
@@ -56,7 +57,11 @@ bool HasFamily(const QString& face) {
   return families.contains(face, Qt::CaseInsensitive);
 }
 
+std::optional<GDI_FIXED_FONT_METRICS> g_fixedMetrics;
+
 }  // namespace
+
+const GDI_FIXED_FONT_METRICS* FixedFontMetrics() { return g_fixedMetrics ? &*g_fixedMetrics : nullptr; }
 
 // The installed face that draws a face name.
 QString SubstituteFace(const LOGFONT& lf, BYTE* family) {
@@ -150,11 +155,32 @@ void FillTextMetrics(const DcImpl* dc, const QFont& font, const LOGFONT& lf, TEX
   const bool fixed = QFontInfo(font).fixedPitch();
   tm->tmPitchAndFamily = BYTE(family | (fixed ? 0 : TMPF_FIXED_PITCH) | TMPF_VECTOR | TMPF_TRUETYPE);
   tm->tmCharSet = lf.lfCharSet;
+  if (const GDI_FIXED_FONT_METRICS* m = FixedFontMetrics()) {
+    tm->tmAscent = ly(m->nAscent);
+    tm->tmDescent = ly(m->nDescent);
+    tm->tmHeight = tm->tmAscent + tm->tmDescent;
+    tm->tmInternalLeading = 0;
+    tm->tmExternalLeading = ly(m->nExternalLeading);
+    tm->tmAveCharWidth = tm->tmMaxCharWidth = lx(m->nAdvance);
+  }
+}
+
+// The width in device pixels of the bytes as the font sets them.
+int DeviceTextWidth(const QFontMetrics& fm, const char* text, int length) {
+  if (const GDI_FIXED_FONT_METRICS* m = FixedFontMetrics()) return m->nAdvance * std::max(length, 0);
+  return fm.horizontalAdvance(ToQString(text, length));
 }
 
 }  // namespace gdi
 
 using namespace gdi;
+
+void GdiSetFixedFontMetrics(const GDI_FIXED_FONT_METRICS* pMetrics) {
+  if (pMetrics)
+    g_fixedMetrics = *pMetrics;
+  else
+    g_fixedMetrics.reset();
+}
 
 namespace {
 
@@ -170,6 +196,8 @@ int DrawTextRun(DcImpl* dc, QPoint ref, UINT options, const QRect* box, const QS
       positions.push_back(width);
       width += int(std::lround(dx[i] * dc->ScaleX()));
     }
+  } else if (const GDI_FIXED_FONT_METRICS* m = FixedFontMetrics()) {
+    width = m->nAdvance * count;
   } else {
     width = fm.horizontalAdvance(s);
   }
@@ -239,9 +267,11 @@ BOOL GetTextExtentPoint32(HDC hdc, LPCSTR lpString, int c, LPSIZE psizl) {
   if (!dc || !psizl || c < 0) return FALSE;
   const QFont font = CurrentFont(dc);
   const QFontMetrics fm = Metrics(dc, font);
-  const int w = fm.horizontalAdvance(ToQString(lpString, c));
+  const int w = DeviceTextWidth(fm, lpString, c);
   psizl->cx = LONG(std::lround(w / std::abs(dc->ScaleX())));
-  psizl->cy = LONG(std::lround((fm.ascent() + fm.descent()) / std::abs(dc->ScaleY())));
+  const GDI_FIXED_FONT_METRICS* m = FixedFontMetrics();
+  const int h = m ? m->nAscent + m->nDescent : fm.ascent() + fm.descent();
+  psizl->cy = LONG(std::lround(h / std::abs(dc->ScaleY())));
   return TRUE;
 }
 
@@ -271,8 +301,7 @@ BOOL GetCharWidth32(HDC hdc, UINT iFirst, UINT iLast, INT* lpBuffer) {
   const QFontMetrics fm = Metrics(dc, CurrentFont(dc));
   for (UINT ch = iFirst; ch <= iLast; ++ch) {
     const char byte = char(ch);
-    lpBuffer[ch - iFirst] =
-        int(std::lround(fm.horizontalAdvance(ToQString(&byte, 1)) / std::abs(dc->ScaleX())));
+    lpBuffer[ch - iFirst] = int(std::lround(DeviceTextWidth(fm, &byte, 1) / std::abs(dc->ScaleX())));
   }
   return TRUE;
 }

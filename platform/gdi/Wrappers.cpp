@@ -44,6 +44,18 @@ bool PixmapOfBitmap(HANDLE hImage, UINT nType, QPixmap* pPixmap) {
   *pPixmap = QPixmap::fromImage(static_cast<BitmapObj*>(o)->image);
   return !pPixmap->isNull();
 }
+// The colour of a solid brush, or of a system colour index plus one.
+bool ColorOfBrush(HBRUSH hBrush, COLORREF* pColor) {
+  const auto value = reinterpret_cast<uintptr_t>(hBrush);
+  if (value >= 1 && value <= COLOR_INFOBK + 1) {
+    *pColor = GetSysColor(static_cast<int>(value - 1));
+    return true;
+  }
+  auto* brush = ObjAs<BrushObj>(reinterpret_cast<HGDIOBJ>(hBrush), ObjKind::Brush);
+  if (!brush || brush->lb.lbStyle != BS_SOLID) return false;
+  *pColor = brush->lb.lbColor;
+  return true;
+}
 [[maybe_unused]] const bool g_hooksSet = [] {
   AfxSetDCFromHandle(&CDC::FromHandle);
   AfxSetPainterDCHooks(&PainterDc, &ReleasePainterDc);
@@ -56,6 +68,7 @@ bool PixmapOfBitmap(HANDLE hImage, UINT nType, QPixmap* pPixmap) {
                         [](CPrintDialog* pPD) { return pPD->DoModal(); }});
   AfxSetDCDeviceHooks({&gdi::HandleOfDC, &gdi::DeviceOf});
   AfxSetImageFromHandle(&PixmapOfBitmap);
+  AfxSetBrushColorHook(&ColorOfBrush);
   return true;
 }();
 

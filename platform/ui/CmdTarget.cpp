@@ -92,6 +92,12 @@ void CCmdTarget::EndWaitCursor() { AfxWaitCursor(-1); }
 
 void CCmdTarget::RestoreWaitCursor() { AfxWaitCursor(0); }
 
+CWaitCursor::CWaitCursor() { AfxWaitCursor(+1); }
+
+CWaitCursor::~CWaitCursor() { AfxWaitCursor(-1); }
+
+void CWaitCursor::Restore() { AfxWaitCursor(0); }
+
 // The base works on a menu item (by position) or on a window.
 void CCmdUI::Enable(BOOL bOn) {
   if (m_pMenu) {

@@ -212,6 +212,25 @@ class CCmdTarget : public CObject {
 // The state of one user-interface item (menu item, toolbar button, status
 // pane) while its update handler runs. The base class works on menus and on
 // a window (m_pOther); bars and tests derive their own.
+// The wait cursor for as long as the object lives (the framework's
+// CWaitCursor): shown when it is made, removed when it goes, so an early
+// return or an exception never leaves it on. Counted with the
+// Begin/EndWaitCursor calls of command targets.
+class CWaitCursor {
+ public:
+  CWaitCursor();
+  ~CWaitCursor();
+  CWaitCursor(const CWaitCursor&) = delete;
+  CWaitCursor& operator=(const CWaitCursor&) = delete;
+  // Shows it again after something (a message box) replaced it.
+  void Restore();
+};
+
+// Test seams: how many wait-cursor requests are open now, and how often the
+// cursor has been turned on (from none open to one) since the process began.
+int AfxGetWaitCursorDepth();
+int AfxGetWaitCursorShowCount();
+
 class CCmdUI {
  public:
   UINT m_nID = 0;

@@ -918,6 +918,11 @@ BOOL DestroyIcon(HICON hIcon) {
 
 QIcon AfxQIconOf(HICON hIcon) { return hIcon && hIcon != AFX_NOT_AN_ICON_FILE ? hIcon->icon : QIcon(); }
 
+QCursor AfxQCursorOf(HCURSOR hCursor) {
+  return hCursor && hCursor != AFX_NOT_AN_ICON_FILE && hCursor->isCursor ? hCursor->cursor
+                                                                         : QCursor(Qt::ArrowCursor);
+}
+
 HICON CWnd::SetIcon(HICON hIcon, BOOL bBigIcon) {
   CWndImpl& impl = *m_pImpl;
   HICON& slot = bBigIcon ? impl.m_hIconBig : impl.m_hIconSmall;

@@ -1,6 +1,7 @@
 #pragma once
 // Inside the UI layer only: what a menu handle holds, and the menu bar.
 
+#include <QCursor>
 #include <QIcon>
 
 #include <functional>
@@ -40,3 +41,5 @@ CString AfxDumpMenuBar(HWND hWnd);
 void AfxSetTrackPopupScript(std::function<UINT(HMENU hMenu)> fn);
 
 QIcon AfxQIconOf(HICON hIcon);
+// The shape of a cursor handle; the arrow for anything else.
+QCursor AfxQCursorOf(HCURSOR hCursor);

@@ -24,6 +24,8 @@ struct HDC__;
 typedef HDC__* HDC;
 struct HFONT__;
 typedef HFONT__* HFONT;
+struct HBRUSH__;
+typedef HBRUSH__* HBRUSH;
 class CFont;
 class CWndImpl;
 struct CREATESTRUCT;
@@ -100,6 +102,11 @@ void AfxSetFontHooks(const AFX_FONTHOOKS& hooks);
 // The Qt font of a font handle; false for anything else (or without the
 // drawing library).
 bool AfxQtFontOfHandle(HFONT hFont, QFont* pFont);
+
+// Set by the drawing library: the colour a brush paints with, for the
+// background brushes of registered window classes (a brush handle, or a
+// system colour index plus one). False for a brush of no single colour.
+void AfxSetBrushColorHook(bool (*pfn)(HBRUSH hBrush, COLORREF* pColor));
 
 // Set by the drawing library: the print setup dialog for the framework's
 // print setup command (CWinApp::OnFilePrintSetup), owned by pParent.

@@ -31,10 +31,20 @@ LRESULT CWndImpl::HandleWindowMessage(HWND hWnd, UINT message, WPARAM wParam, LP
   return result;
 }
 
+namespace {
+int g_nWaitCursorDepth = 0;
+int g_nWaitCursorShows = 0;
+}  // namespace
+
+int AfxGetWaitCursorDepth() { return g_nWaitCursorDepth; }
+
+int AfxGetWaitCursorShowCount() { return g_nWaitCursorShows; }
+
 void AfxWaitCursor(int nCode) {
-  static int count = 0;
+  int& count = g_nWaitCursorDepth;
   bool gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
   if (nCode > 0) {
+    if (count == 0) ++g_nWaitCursorShows;
     if (count++ == 0 && gui) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   } else if (nCode < 0) {
     if (count > 0 && --count == 0 && gui) QGuiApplication::restoreOverrideCursor();

@@ -120,12 +120,18 @@ bool WndEventFilter::OnMouse(HWND hWnd, QObject* obj, QMouseEvent* e) {
     bool took = SendInput(hWnd, WM_MOUSEMOVE, flags, PointParam(pos));
     return IsPlain(obj) || took;
   }
-  UINT message = ButtonMessage(e->button(), e->type());
+  QEvent::Type type = e->type();
+  // A class registered without CS_DBLCLKS hears a second press instead.
+  if (type == QEvent::MouseButtonDblClick) {
+    CWndImpl* impl = CWndImpl::FromHandle(hWnd);
+    if (impl && !AfxClassTakesDoubleClicks(*impl)) type = QEvent::MouseButtonPress;
+  }
+  UINT message = ButtonMessage(e->button(), type);
   if (!message) return false;
-  if (e->type() != QEvent::MouseButtonRelease) {
+  if (type != QEvent::MouseButtonRelease) {
     MSG msg{hWnd, message, flags, PointParam(pos), 0, POINT{pos.x(), pos.y()}};
     if (AfxPreTranslateInput(&msg)) return true;
-    if (e->type() == QEvent::MouseButtonPress) {
+    if (type == QEvent::MouseButtonPress) {
       CWnd* top = CWnd::FromHandle(hWnd);
       top = top ? top->GetTopLevelParent() : nullptr;
       ::SendMessage(hWnd, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top ? top->m_hWnd : nullptr),
@@ -318,6 +324,10 @@ void AfxRegisterWindowClass(const char* lpszClassName, AFX_WIDGETFACTORY pfnFact
   Classes()[ClassKey(lpszClassName)] = ClassEntry{pfnFactory, pfnClassProc};
 }
 
+bool AfxIsLayerWindowClass(const char* lpszClassName) {
+  return Classes().count(ClassKey(lpszClassName)) != 0;
+}
+
 void AfxCreateWindowWidgets(CWnd* pWnd, const CREATESTRUCT& cs) {
   CWndImpl& impl = *pWnd->GetImpl();
   auto it = Classes().find(ClassKey(cs.lpszClass));
@@ -341,6 +351,7 @@ void AfxCreateWindowWidgets(CWnd* pWnd, const CREATESTRUCT& cs) {
     outer->resize(800, 600);
   }
   if (impl.m_dwStyle & WS_DISABLED) impl.Outer()->setEnabled(false);
+  AfxApplyRegisteredClass(impl);
   AfxShowWindowTitle(impl);
 }
 
@@ -433,8 +444,9 @@ void AfxEraseBackground(HWND hWnd) {
   if (!impl || !impl->m_pPaint) return;
   AFX_PAINTCONTEXT& ctx = *impl->m_pPaint;
   const RECT& r = ctx.rcPaint;
-  ctx.pPainter->fillRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top),
-                         ctx.pWidget->palette().brush(ctx.pWidget->backgroundRole()));
+  const QRect rect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+  if (!AfxPaintClassBackground(*impl, *ctx.pPainter, rect))
+    ctx.pPainter->fillRect(rect, ctx.pWidget->palette().brush(ctx.pWidget->backgroundRole()));
   ctx.fErase = FALSE;
 }
 
@@ -478,7 +490,11 @@ CFont* CWnd::GetFont() const {
 
 void AfxSetClassCursor(CWndImpl& impl) {
   if (auto* w = dynamic_cast<CWndWidget*>(impl.Client())) {
-    w->unsetCursor();
+    QCursor cursor;
+    if (AfxClassCursor(impl, &cursor))
+      w->setCursor(cursor);
+    else
+      w->unsetCursor();
     return;
   }
   QWidget* target = g_cursorTarget;

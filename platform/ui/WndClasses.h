@@ -2,7 +2,9 @@
 // Inside the UI layer only: widgets behind windows, and the steps of window
 // creation and destruction that involve them.
 
+#include <QCursor>
 #include <QMainWindow>
+#include <QPainter>
 #include <QWidget>
 
 #include "platform/ui/UiPrivate.h"
@@ -22,6 +24,17 @@ void AfxApplyWindowFont(CWndImpl& impl, bool bRedraw);
 
 // Sets the class cursor (the arrow) on a plain window's widget.
 void AfxSetClassCursor(CWndImpl& impl);
+
+// Classes registered by programs (WindowClass.h). A window whose class name
+// is one of them gets its cursor, redraw style and icon when its widgets are
+// made (AfxApplyRegisteredClass); the others answer for the window's class,
+// false when it has no registered class or the class gives nothing.
+bool AfxIsLayerWindowClass(const char* lpszClassName);
+void AfxApplyRegisteredClass(CWndImpl& impl);
+bool AfxClassCursor(const CWndImpl& impl, QCursor* pCursor);
+// True unless the window's registered class lacks CS_DBLCLKS.
+bool AfxClassTakesDoubleClicks(const CWndImpl& impl);
+bool AfxPaintClassBackground(const CWndImpl& impl, QPainter& painter, const QRect& rect);
 
 // Calls a window-message handler of a given shape; FALSE for an unknown shape.
 BOOL AfxDispatchWindowMessage(CWnd* pWnd, UINT_PTR nSig, AFX_PMSG pfn, UINT message, WPARAM wParam, LPARAM lParam,

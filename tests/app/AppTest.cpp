@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -114,7 +115,15 @@ class AppTest : public testing::Test {
     return n;
   }
 
-  CDocument* OpenWindow(CMultiDocTemplate* pTemplate) { return pTemplate->OpenDocumentFile(nullptr); }
+  // A window as the template opens it; an FTP window as one opened for a
+  // host, so that it does not wait for its connect dialog.
+  CDocument* OpenWindow(CMultiDocTemplate* pTemplate) {
+    BOOL bFtp = pTemplate == m_pApp->m_pFtpTemplate;
+    if (bFtp) m_pApp->m_bOpeningFtp = TRUE;
+    CDocument* pDoc = pTemplate->OpenDocumentFile(nullptr);
+    if (bFtp) m_pApp->m_bOpeningFtp = FALSE;
+    return pDoc;
+  }
 
   std::string Ini(const char* section, const char* key) const {
     char buf[512];
@@ -184,6 +193,18 @@ TEST_F(AppTest, FirstStartWritesTheProfileAndShowsTheFrame) {
   for (const auto& kv : keys) EXPECT_EQ(Ini("Toolbar", kv[0]), kv[1]) << kv[0];
 }
 
+// A save interrupted by a crash left its temporary file; the next start
+// removes it.
+TEST_F(AppTest, StartRemovesWhatAnInterruptedSaveLeft) {
+  std::filesystem::create_directories(m_home.File("mail"));
+  std::string stale = m_home.File("mail/Inbox.tmp-Ab12Cd");
+  ASSERT_TRUE(testsupport::WriteFileBytes(stale, std::string(4096, 'x')));
+  ASSERT_TRUE(testsupport::WriteFileBytes(m_home.File("mail/Inbox"), "kept"));
+  ASSERT_TRUE(Start());
+  EXPECT_FALSE(AfxFileExists(stale.c_str()));
+  EXPECT_TRUE(AfxFileExists(m_home.File("mail/Inbox").c_str()));
+}
+
 TEST_F(AppTest, SettingsAndVersionComeFromTheProfile) {
   std::string ini = m_home.File("pavlune.ini");
   WritePrivateProfileString("Toolbar", "LargeButtons", "1", ini.c_str());
@@ -205,6 +226,14 @@ TEST_F(AppTest, PasswordOnTheCommandLine) {
 }
 
 TEST_F(AppTest, MailtoOnTheCommandLineOpensComposeWithoutLogin) {
+  // A mailbox that is opened without asking for it.
+  std::string ini = m_home.File("pavlune.ini");
+  WritePrivateProfileString("ZO3Duvod", "Primary", "My Mailbox", ini.c_str());
+  WritePrivateProfileString("ZO3Duvod", "Current User", "My Mailbox", ini.c_str());
+  WritePrivateProfileString("ZO3Duvod", "Verify", "0", ini.c_str());
+  WritePrivateProfileString("ZO3Duvod", "BoxCount", "1", ini.c_str());
+  WritePrivateProfileString("Mailbox", "My Mailbox", "Mail", ini.c_str());
+  WritePrivateProfileString("Mail", "Type", "0", ini.c_str());
   ASSERT_TRUE(Start("/M Some.One@Example.org"));
   EXPECT_EQ(m_pApp->m_pLoginDlg, nullptr);
   POSITION pos = m_pApp->m_pSendMailTemplate->GetFirstDocPosition();

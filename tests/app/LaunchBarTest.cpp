@@ -356,7 +356,8 @@ TEST_F(LaunchBarTest, AppletButtonsAndMenuItemsSendTheirCommands) {
   Start();
   ASSERT_EQ(m_pApp->m_pGetMailTemplate->GetFirstDocPosition(), nullptr);
   // The E-Mail item of the Internet menu reaches the application's E-Mail
-  // command.
+  // command (which, with this profile, asks for no mailbox first).
+  WritePrivateProfileString("ZO3Duvod", "Verify", "0", g_ProfileFile);
   m_pApp->GetMainFrame()->SendMessage(WM_COMMAND, 57195, 0);
   testsupport::PumpUntil([&] { return m_pApp->m_pGetMailTemplate->GetFirstDocPosition() != nullptr; });
   EXPECT_NE(m_pApp->m_pGetMailTemplate->GetFirstDocPosition(), nullptr);

@@ -240,6 +240,8 @@ TEST_F(LoginDlgTest, ConnectRunsTheWholeRoad) {
   reg.SetValue(key + "\\Mail", "ApplicationPath", "mail");
   CLoginDlg* pDlg = Start();
   ASSERT_NE(pDlg, nullptr);
+  // The mail window opens without asking for a mailbox.
+  WritePrivateProfileString("ZO3Duvod", "Verify", "0", g_ProfileFile);
   // The phone-book entry's user name (us,ppp,jdoe) wins over the typed one.
   Connect(pDlg, "typed", "secret", true);
   WaitForLogin();

@@ -106,8 +106,9 @@ void AccountServer::Run() {
 void AccountServer::Serve(int fd) {
   bool bClose = false;
   bool bDrop = false;
+  bool bSilent = m_config.silentAt == "GREETING";
   std::string greeting = Answer("GREETING", bClose, bDrop);
-  if (bDrop || !SendReply(fd, greeting) || bClose) return;
+  if (bDrop || (!bSilent && !SendReply(fd, greeting)) || bClose) return;
   std::string pending;
   int idleMs = 0;
   while (!m_bStop) {
@@ -117,7 +118,14 @@ void AccountServer::Serve(int fd) {
       pending.erase(0, lf + 1);
       if (!command.empty() && command.back() == '\r') command.pop_back();
       Log(command, true);
+      std::string word = Word(command);
+      if (!m_config.silentAt.empty() && word == m_config.silentAt) bSilent = true;
+      if (bSilent) continue;
       std::string reply = Answer(command, bClose, bDrop);
+      if (!bDrop && word == m_config.cutShortAt) {
+        SendReply(fd, reply.substr(0, std::min(m_config.cutShortBytes, reply.size())));
+        return;
+      }
       if (bDrop || !SendReply(fd, reply) || bClose) return;
     }
     if (pending.size() > kMaxCommand) return;

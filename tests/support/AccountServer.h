@@ -21,7 +21,11 @@
 //   IRCN <network>                +OK +DATA <servers> .
 //   QUIT                          +OK, then it closes
 //
-// Any step can be refused or can drop the line instead of answering.
+// The provider file fetch uses the same service without logging in:
+// greeting, FILE phone.lst (or FILE ircnets and one IRCN per network), QUIT.
+//
+// Any step can be refused, can drop the line instead of answering, can break
+// off in the middle of its reply, or can stay silent.
 // Connections are served one after another on the server's own thread;
 // everything is recorded.
 
@@ -73,6 +77,14 @@ struct AccountServerConfig {
   // The command word at which the server closes the line instead of
   // answering ("GREETING": right after accepting); "" never.
   std::string dropAt;
+  // The command word whose reply is cut short: only its first cutShortBytes
+  // bytes go out, then the line closes (a download that breaks off); ""
+  // never.
+  std::string cutShortAt;
+  size_t cutShortBytes = 0;
+  // The command word from which on the server keeps the line open but
+  // answers nothing more ("GREETING": not even the greeting); "" never.
+  std::string silentAt;
   // Replies go out in pieces of this many bytes with a short pause between
   // them; 0 sends each reply at once.
   size_t pieceSize = 0;

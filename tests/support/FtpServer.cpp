@@ -42,11 +42,12 @@ bool PyFtpd::Available() {
 }
 
 PyFtpd::PyFtpd(const std::string& root, const std::string& runDir, const std::string& user,
-               const std::string& password)
+               const std::string& password, const std::vector<std::string>& options)
     : m_runDir(runDir) {
   std::string portFile = runDir + "/port";
   std::vector<std::string> args = {
       kPython, FixturePath("../support/ftp_server.py"), portFile, runDir + "/ftpd.log", root, user, password};
+  args.insert(args.end(), options.begin(), options.end());
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -11,6 +11,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -21,9 +22,10 @@ class PyFtpd {
   static bool Available();
 
   // Serves root; runDir holds the port file and the log (keep it outside
-  // root, so neither shows in listings).
+  // root, so neither shows in listings). options go to ftp_server.py
+  // ("--commands" logs every command, "--dos" lists as a Windows server).
   PyFtpd(const std::string& root, const std::string& runDir, const std::string& user,
-         const std::string& password);
+         const std::string& password, const std::vector<std::string>& options = {});
   ~PyFtpd();
   PyFtpd(const PyFtpd&) = delete;
   PyFtpd& operator=(const PyFtpd&) = delete;

@@ -1,19 +1,29 @@
 #!/usr/bin/python3
 """A real FTP server for the interop tests: pyftpdlib on 127.0.0.1 at a free
-port. Usage: ftp_server.py PORTFILE LOGFILE ROOT USER PASSWORD
+port. Usage: ftp_server.py PORTFILE LOGFILE ROOT USER PASSWORD [OPTION...]
 
 Serves the directory ROOT to USER (password PASSWORD) with every right,
 active mode only (PORT to the client's own address), writes the port it
 listens on to PORTFILE once it listens, logs to LOGFILE and runs until
 killed.
+
+Options:
+  --commands   logs every command the client sends as "CMD <line>"
+  --slow       sends and receives file data at 256 KB a second
+  --dos        lists directories in the style of a Windows server
+               ("03-14-24  09:26AM       <DIR>          name") instead of
+               the Unix long format; NLST stays a list of names
 """
 
 import logging
 import os
 import sys
 
+import time
+
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.filesystems import AbstractedFS
+from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
 
@@ -23,15 +33,46 @@ def write_atomically(path, data):
     os.rename(path + ".part", path)
 
 
+class DosFS(AbstractedFS):
+    """Lists a directory as a Windows server does."""
+
+    def format_list(self, basedir, listing, ignore_err=True):
+        for name in listing:
+            try:
+                st = self.lstat(os.path.join(basedir, name))
+            except OSError:
+                if ignore_err:
+                    continue
+                raise
+            stamp = time.strftime("%m-%d-%y  %I:%M%p", time.localtime(st.st_mtime))
+            if self.isdir(os.path.join(basedir, name)):
+                line = "%s       <DIR>          %s\r\n" % (stamp, name)
+            else:
+                line = "%s %20d %s\r\n" % (stamp, st.st_size, name)
+            yield line.encode("utf8", self.cmd_channel.unicode_errors)
+
+
 def main():
     port_file, log_file, root, user, password = sys.argv[1:6]
+    options = sys.argv[6:]
     logging.basicConfig(filename=log_file, level=logging.INFO)
     authorizer = DummyAuthorizer()
     authorizer.add_user(user, password, root, perm="elradfmwMT")
 
     class Handler(FTPHandler):
-        pass
+        def pre_process_command(self, line, cmd, arg):
+            if "--commands" in options:
+                logging.info("CMD %s", "PASS ***" if cmd == "PASS" else line)
+            return FTPHandler.pre_process_command(self, line, cmd, arg)
 
+    if "--slow" in options:
+        class SlowDTP(ThrottledDTPHandler):
+            read_limit = 256 * 1024
+            write_limit = 256 * 1024
+
+        Handler.dtp_handler = SlowDTP
+    if "--dos" in options:
+        Handler.abstracted_fs = DosFS
     Handler.authorizer = authorizer
     Handler.permit_foreign_addresses = False
     Handler.permit_privileged_ports = False

@@ -8,6 +8,7 @@
 #include "mail/store/MailMsg.h"
 #include "mail/store/ServerRefs.h"
 #include "mail/store/StoreFiles.h"
+#include "platform/ui/CmdTarget.h"
 #include "tests/mail/store/StoreTest.h"
 
 using testsupport::ReadFileBytes;
@@ -282,6 +283,21 @@ TEST_F(MailStoreTest, LoadThatDroppedRecordsKeepsTheFileAside) {
   CFolder reloaded("Inbox", g_MailboxDir + "Inbox");
   EXPECT_EQ(2, reloaded.GetMessageCount());
   EXPECT_TRUE(reloaded.IsModified());
+}
+
+TEST_F(MailStoreTest, ReadingAFolderFileShowsTheWaitCursorUntilItEnds) {
+  WriteFileBytes(MailPath("Inbox"),
+                 "From ###@###\r\nX-QVMessage: 0,0,0,0,0,3,1,0,d,a,,0,good,&|f,&|s,&|\r\n\r\n\r\n"
+                 "From ###@###\r\nX-QVMessage: 0,0,0,0,0,3,1,0,d,a,,0,cut");
+  int nShown = AfxGetWaitCursorShowCount();
+  CFolder folder("Inbox", g_MailboxDir + "Inbox");
+  EXPECT_EQ(1, folder.GetMessageCount());
+  EXPECT_EQ(nShown + 1, AfxGetWaitCursorShowCount());
+  EXPECT_EQ(0, AfxGetWaitCursorDepth());
+  // A folder without a file reads nothing and shows nothing.
+  CFolder empty("Drafts", g_MailboxDir + "Drafts");
+  EXPECT_EQ(0, empty.GetMessageCount());
+  EXPECT_EQ(nShown + 1, AfxGetWaitCursorShowCount());
 }
 
 TEST_F(MailStoreTest, UnreadFolderFileIsNotOverwritten) {

@@ -7,6 +7,7 @@
 #include "mail/store/FolderName.h"
 #include "mail/store/MailFolder.h"
 #include "mail/store/MailMsg.h"
+#include "mail/store/MimeParser.h"
 #include "mail/store/RecordFormat.h"
 #include "mail/store/StoreFiles.h"
 #include "platform/core/Profile.h"
@@ -45,6 +46,10 @@ TEST(RecordFormat, FieldsSurviveTheirTerminators) {
       {"ends in ,&", FieldEnd::CommaAmpBar, "ends in ,&,&|"},
       {"ends in ,", FieldEnd::CommaAmpBar, "ends in ,,&|"},
       {"pipe | alone", FieldEnd::CommaAmpBar, "pipe | alone,&|"},
+      {std::string("nul\0inside", 10), FieldEnd::CommaAmpBar, "nul%00inside,&|"},
+      {std::string("\0", 1), FieldEnd::Comma, "%00,"},
+      {"%00 literal", FieldEnd::Comma, "%2500 literal,"},
+      {std::string("to\0list", 7), FieldEnd::LineEnd, "to%00list"},
   };
   for (const Case& c : cases) {
     std::string out;
@@ -196,6 +201,54 @@ TEST_F(MailStoreTest, HostileMessageStaysInsideTheMailbox) {
   EXPECT_TRUE(back->toList.IsEmpty());
   EXPECT_EQ(g_MailboxDir + "attachm/x", back->FindAttachment("../../x")->file);
   EXPECT_EQ(g_MailboxDir + "attachm/att0001", back->FindAttachment("..")->file);
+}
+
+// A NUL in a received header must not cut the record's metadata line: the
+// record would lose its id on reading and be dropped, though the server's
+// copy is gone.
+TEST_F(MailStoreTest, NulBytesInReceivedHeadersSurviveStoreAndReload) {
+  const std::string nul(1, '\0');
+  std::string message = "From: \"Eve" + nul + "lyn\" <eve" + nul + "@example.com>\r\n" +
+                        "To: joe@example.net\r\nSubject: half" + nul + "way, &| there\r\n" +
+                        "Date: Tue, 3 Feb 1998 10:11:12" + nul + " -0500\r\n" + "Message-ID: <nul" + nul +
+                        "@example.com>\r\n\r\nbody\r\n";
+  CString id, from, fromAddress, subject, date;
+  {
+    CPopServer folder;
+    folder.SetName("DB");
+    folder.SetFile(g_MailboxDir + "popdb");
+    CMimeParser parser(&folder);
+    ASSERT_EQ(CMimeParser::Result::Stored, parser.ParseMessageBytes(message, ""));
+    CMailMsg* msg = parser.GetLastRecord();
+    id = msg->id;
+    from = msg->from;
+    fromAddress = msg->fromAddress;
+    subject = msg->subject;
+    date = msg->date;
+    ASSERT_TRUE(folder.WriteFolderFile());
+  }
+  EXPECT_EQ(std::string("nul\0@example.com", 16), id.str());
+  EXPECT_NE(std::string::npos, subject.str().find('\0'));
+  std::string file = ReadFileBytes(MailPath("popdb"));
+  size_t line = file.find("X-QVMessage: ");
+  ASSERT_NE(std::string::npos, line);
+  EXPECT_EQ(std::string::npos, file.substr(line, file.find("\r\n", line) - line).find('\0'))
+      << Printable(file);
+
+  CPopServer back;
+  back.SetName("DB");
+  back.SetFile(g_MailboxDir + "popdb");
+  ASSERT_EQ(1, back.GetMessageCount());
+  int pos = back.GetFirstMsgPos();
+  CMailMsg* msg = back.GetNextMsg(pos);
+  ASSERT_NE(nullptr, msg);
+  EXPECT_EQ(id.str(), msg->id.str());
+  EXPECT_EQ(from.str(), msg->from.str());
+  EXPECT_EQ(fromAddress.str(), msg->fromAddress.str());
+  EXPECT_EQ(subject.str(), msg->subject.str());
+  EXPECT_EQ(date.str(), msg->date.str());
+  EXPECT_EQ(1, msg->bodyRetrieved);
+  EXPECT_STREQ("body\r\n", msg->body.get());
 }
 
 TEST_F(MailStoreTest, StoredPathsAreReadAsNamesInsideTheMailbox) {

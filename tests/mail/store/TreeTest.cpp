@@ -235,6 +235,29 @@ TEST_F(MailStoreTest, InboxFileOfPrimaryAndOtherMailboxes) {
   EXPECT_EQ(2, reread.GetCount());
 }
 
+// A table that lost its entries must not hand an existing inbox file to a
+// second account.
+TEST_F(MailStoreTest, NewInboxFileSkipsFilesThatExist) {
+  WritePrivateProfileString("ZO3Duvod", "Primary", "My Mailbox", g_ProfileFile);
+  WritePrivateProfileString("ZO3Duvod", "Current User", "My Mailbox", g_ProfileFile);
+  WritePrivateProfileString("Mailbox", "My Mailbox", "Mail", g_ProfileFile);
+  WriteFileBytes(home + "DB0000", "From ###@###\r\n");
+  WriteFileBytes(home + "DB0001", "");
+  std::string path = home + "database.bin";
+  WriteFileBytes(path, "\x03");
+  {
+    CDatabaseFileMapping mapping(path.c_str());
+    EXPECT_EQ(0, mapping.GetCount());
+    EXPECT_EQ(CString((home + "DB0002").c_str()), mapping.GetInboxFile());
+  }
+  CDatabaseFileMapping mapping(path.c_str());
+  mapping.Add("p", "s", "l", (home + "DB0007").c_str());
+  EXPECT_EQ("DB0008", mapping.MakeNewFileName(home.c_str()));
+  WriteFileBytes(home + "DB0008", "");
+  EXPECT_EQ("DB0009", mapping.MakeNewFileName(home.c_str()));
+  EXPECT_EQ("DB0008", mapping.MakeNewFileName());
+}
+
 TEST_F(MailStoreTest, DamagedDatabaseKeepsCompleteEntries) {
   std::string path = home + "database.bin";
   std::string damaged =

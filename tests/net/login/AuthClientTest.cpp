@@ -324,6 +324,103 @@ TEST_F(LoginTest, RefusedStepsEndTheExchange) {
   }
 }
 
+// Only the service's own refusal ends the program; garbage where a refusal
+// would stand is a protocol error with a message, and the program goes on.
+TEST_F(LoginTest, GarbageInPlaceOfARefusalIsAProtocolError) {
+  struct Case {
+    const char* word;
+    std::string reply;
+  };
+  const Case cases[] = {
+      {"PASS", std::string("\x01\x02\xff\xfe binary", 11)},
+      {"PASS", "-ERRwrong"},
+      {"PASS", std::string("-ERR bad\0password", 17)},
+      {"PASS", "-ERR first\r\n-ERR second"},
+      {"PASS", "\x1b[2J-ERR"},
+      {"CLID", "garbage\x07"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Printable(c.reply));
+    app = {};
+    script->Clear();
+    AccountServerConfig config;
+    config.replies[c.word] = c.reply;
+    RunLogin(config);
+    EXPECT_EQ(Reports(), "FAILED");
+    EXPECT_EQ(app.exitNow + app.destroyed, 0);
+    EXPECT_TRUE(Messages().empty());
+    ASSERT_FALSE(app.statusTexts.empty());
+    EXPECT_EQ(app.statusTexts.back(),
+              "The Tarvix account service sent a reply that Wendaro does not understand. Wendaro uses the "
+              "servers it knew before.");
+    client.reset();
+    owner.reset();
+    server->Stop();
+    server.reset();
+  }
+}
+
+// What the service says is shown cut to a sane length, without control
+// characters.
+TEST_F(LoginTest, ServerTextsAreShownCleanAndCut) {
+  AccountServerConfig config;
+  config.password = "other";
+  config.badPasswordText = std::string(5000, 'w') + "\t!";
+  RunLogin(config);
+  EXPECT_EQ(app.exitNow, 1);
+  EXPECT_EQ(Messages(), std::vector<std::string>{" " + std::string(3999, 'w') + "..."});
+  client.reset();
+  owner.reset();
+  server->Stop();
+  app = {};
+  AccountServerConfig refused;
+  refused.replies["HOST"] = "-ERR \x1b[31mred\x1b[0m " + std::string(300, 'r');
+  RunLogin(refused);
+  EXPECT_EQ(Reports(), "FAILED");
+  ASSERT_FALSE(app.statusTexts.empty());
+  EXPECT_EQ(app.statusTexts.back(), " [31mred[0m " + std::string(200 - 12, 'r') + "...");
+}
+
+// A service that goes quiet ends the exchange after the reply timeout (the
+// clock jumps a minute once the service has stopped answering).
+TEST_F(LoginTest, SilentServiceEndsTheExchangeAfterTheReplyTimeout) {
+  struct Case {
+    const char* silentAt;
+    const char* report;
+  };
+  const Case cases[] = {{"GREETING", "FAILED"}, {"HOST", "FAILED"}, {"QUIT", "DONE"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.silentAt);
+    app = {};
+    std::string silentAt = c.silentAt;
+    AfxSetTickCountSource([this, silentAt] {
+      bool quiet = false;
+      if (server) {
+        quiet = silentAt == "GREETING" && server->Connections() > 0;
+        for (const std::string& cmd : server->Commands()) quiet = quiet || cmd == silentAt;
+      }
+      return static_cast<DWORD>(quiet ? 62000 : 1000);
+    });
+    AccountServerConfig config;
+    config.silentAt = c.silentAt;
+    RunLogin(config);
+    EXPECT_EQ(Reports(), c.report);
+    ASSERT_FALSE(app.statusTexts.empty());
+    if (std::string(c.report) == "FAILED") {
+      EXPECT_EQ(
+          app.statusTexts.back(),
+          "The Tarvix account service did not answer within 60 seconds. Wendaro uses the servers it knew "
+          "before.");
+      EXPECT_EQ(g_PopHost, "pop.configured");
+    }
+    client.reset();
+    owner.reset();
+    server->Stop();
+    server.reset();
+    AfxSetTickCountSource({});
+  }
+}
+
 TEST_F(LoginTest, HomePageRepliesFollowTheUsersChoice) {
   struct Case {
     const char* reply;

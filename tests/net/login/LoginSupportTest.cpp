@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -65,6 +66,26 @@ TEST_F(LoginSupportTest, SavedPasswordHasItsFormatAndOnlyItsOwnerMayReadIt) {
   AfxSetTimeSource([] { return time_t(886683922); });
   ASSERT_TRUE(SavePassword("s3cr3t"));
   EXPECT_NE(PasswordFile(), a);
+}
+
+// A link where the password file goes is replaced, and the file it named
+// keeps its mode and bytes.
+TEST_F(LoginSupportTest, SavingThePasswordNeverChangesALinkedFile) {
+  std::string outside = home.File("outside.txt");
+  ASSERT_TRUE(testsupport::WriteFileBytes(outside, "not a password file"));
+  ASSERT_EQ(::chmod(outside.c_str(), 0644), 0);
+  ASSERT_EQ(::symlink(outside.c_str(), home.File("qvpswd").c_str()), 0);
+  ASSERT_TRUE(SavePassword("s3cr3t"));
+  struct stat st {};
+  ASSERT_EQ(::stat(outside.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  EXPECT_EQ(testsupport::ReadFileBytes(outside), "not a password file");
+  ASSERT_EQ(::lstat(home.File("qvpswd").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  CString loaded;
+  LoadPassword(loaded);
+  EXPECT_EQ(loaded, "s3cr3t");
 }
 
 TEST_F(LoginSupportTest, SavedPasswordKeepsNineteenCharacters) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "net/MailMessages.h"
 #include "net/PopStore.h"
 #include "shell/Globals.h"
+#include "platform/core/Time.h"
 #include "tests/net/pop3/Pop3TestSupport.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Pump.h"
@@ -382,6 +385,130 @@ TEST_F(Pop3ClientTest, StopEndsTheJobWithQuit) {
   ClosePopClient(folder.get());
   ASSERT_TRUE(server.Finish()) << server.Report();
   EXPECT_EQ((std::vector<UINT>{WM_POP_NEWMAIL_DONE}), window->Finals());
+}
+
+// One message whose header block is larger than a reply may be is left on
+// the server with a note; the others are fetched, and the mailbox is not
+// blocked for later jobs.
+TEST_F(Pop3ClientTest, MessageWithAHugeHeaderBlockIsSkippedAndTheJobGoesOn) {
+  auto msgs = TwoMessages();
+  std::string huge = "From: Jane <jane@example.org>\r\nMessage-ID: <huge@example.org>\r\n";
+  std::string filler = "X-Filler: " + std::string(1000, 'f') + "\r\n";
+  while (huge.size() <= (17u << 20)) huge += filler;
+  ScriptedServer server;
+  ServeLogin(server);
+  ServeListing(server, msgs);
+  server.Expect("TOP 1 0").Send("+OK\r\n" + MultiLine(huge + "\r\n"));
+  server.Expect("TOP 2 0").Send("+OK\r\n" + MultiLine(msgs[1].Headers() + "\r\n"));
+  ServeRetr(server, msgs[1]);
+  ServeDele(server, 2);
+  ServeQuit(server);
+  server.Start();
+  ASSERT_TRUE(RunJob(CPop3Client::jobNewMail, server));
+  ASSERT_TRUE(server.Finish()) << server.Report();
+  EXPECT_EQ((std::vector<std::string>{"USER joe", "PASS secret", "LIST", "UIDL", "TOP 1 0", "TOP 2 0",
+                                      "RETR 2", "DELE 2", "QUIT"}),
+            server.Lines());
+  EXPECT_EQ((std::vector<UINT>{WM_POP_NEWMAIL_DONE}), window->Finals());
+  EXPECT_EQ(nullptr, folder->FindMessage("a@example.org"));
+  EXPECT_NE(nullptr, folder->FindMessage("b@example.org"));
+  EXPECT_NE(window->statuses.end(),
+            std::find(window->statuses.begin(), window->statuses.end(),
+                      "Message 1 stays on the server: its header block is too large to read."));
+  EXPECT_EQ("1 message(s) with a header block too large to read stayed on the server.",
+            window->statuses.back());
+}
+
+// LIST sizes near and past the 32-bit limit add up without overflow.
+TEST_F(Pop3ClientTest, ListSizesPastFourGigabytesAddUp) {
+  WriteSettings(1);
+  ScriptedServer server;
+  ServeLogin(server);
+  server.Expect("LIST").Send("+OK\r\n1 4294967295\r\n2 3000000000\r\n3 99999999999999999999999\r\n.\r\n");
+  server.Expect("UIDL").SendLine("-ERR no");
+  server.Expect("TOP 1 0").SendLine("-ERR gone");
+  server.Expect("QUIT").SendLine("+OK").Close();
+  server.Start();
+  ASSERT_TRUE(RunJob(CPop3Client::jobNewMail, server));
+  ASSERT_TRUE(server.Finish()) << server.Report();
+  EXPECT_NE(window->statuses.end(),
+            std::find(window->statuses.begin(), window->statuses.end(),
+                      "You have 3 messages (size = " +
+                          std::to_string(4294967295LL + 3000000000LL + (1LL << 50)) + ") (state stat)"));
+}
+
+// A message arriving in thousands of pieces is reported a few times a
+// second, not once per piece: with the clock standing still, once.
+TEST_F(Pop3ClientTest, RetrievalProgressIsPostedAtMostAFewTimesASecond) {
+  AfxTickCountSource old = AfxSetTickCountSource([] { return static_cast<DWORD>(77000); });
+  ServerMessage big{"uid-big", MakeMessage("big@example.org", "Big", 20000), 1};
+  ScriptedServer server;
+  ServeLogin(server);
+  ServeListing(server, {big});
+  ServeTops(server, {big});
+  server.Expect("RETR 1").Trickle("+OK\r\n" + MultiLine(big.text), 4096, 0);
+  ServeDele(server, 1);
+  ServeQuit(server);
+  server.Start();
+  bool ran = RunJob(CPop3Client::jobNewMail, server);
+  AfxSetTickCountSource(old);
+  ASSERT_TRUE(ran);
+  ASSERT_TRUE(server.Finish()) << server.Report();
+  ASSERT_GT(big.text.size(), 300000u);
+  EXPECT_EQ((std::vector<UINT>{WM_POP_NEWMAIL_DONE}), window->Finals());
+  auto progress = std::count_if(window->statuses.begin(), window->statuses.end(), [](const std::string& s) {
+    return s.find("bytes read") != std::string::npos;
+  });
+  EXPECT_EQ(1, progress);
+  EXPECT_LT(window->progress.size(), 10u);
+  ASSERT_FALSE(window->progress.empty());
+  EXPECT_EQ(0, window->progress.back()) << "the end of the job sets the gauge back to 0";
+}
+
+// A server that accepts and never answers, and one that drips its greeting a
+// byte at a time, each end the job after the reply timeout; the clock is a
+// fake, so no test waits a minute.
+TEST_F(Pop3ClientTest, SilentOrDrippingServerTimesOut) {
+  std::atomic<DWORD> now{1000};
+  AfxTickCountSource old = AfxSetTickCountSource([&] { return now.load(); });
+  {
+    ScriptedServer server;
+    server.SendLine("+OK POP3 ready").Expect("USER joe").ExpectClose();
+    server.Start();
+    folder->port = server.Port();
+    CStringList none;
+    ASSERT_TRUE(StartPopSession(folder.get(), window.get(), CPop3Client::jobNewMail, &none));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return server.Lines().size() == 1; }));
+    testsupport::PumpFor(1200);
+    EXPECT_FALSE(window->Ended());
+    now += 61000;
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return window->Ended(); }));
+    ClosePopClient(folder.get());
+    EXPECT_TRUE(server.Finish()) << server.Report();
+    EXPECT_EQ((std::vector<UINT>{WM_POP_NEWMAIL_FAILED}), window->Finals());
+    EXPECT_NE(window->statuses.end(),
+              std::find(window->statuses.begin(), window->statuses.end(),
+                        "The server did not answer within 60 seconds. The connection was closed."));
+  }
+  // Dripping: a byte every 50 ms while the clock runs a hundred times fast;
+  // far too little comes in for the wait to restart.
+  auto start = std::chrono::steady_clock::now();
+  AfxSetTickCountSource([start] {
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    return static_cast<DWORD>(1000 + 100 * ms.count());
+  });
+  ScriptedServer server;
+  server.SetStepTimeout(30000);
+  server.Trickle("+OK " + std::string(200, 'z') + "\r\n", 1, 50);
+  server.Start();
+  folder->port = server.Port();
+  CStringList none;
+  ASSERT_TRUE(StartPopSession(folder.get(), window.get(), CPop3Client::jobNewMail2, &none));
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return window->Finals().size() == 2; }, 8000));
+  ClosePopClient(folder.get());
+  AfxSetTickCountSource(old);
+  EXPECT_EQ((std::vector<UINT>{WM_POP_NEWMAIL_FAILED, WM_POP_NEWMAIL2_FAILED}), window->Finals());
+  EXPECT_TRUE(server.Lines().empty()) << "the greeting never came whole";
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
+#include <atomic>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "platform/core/Time.h"
 #include "tests/net/smtp/SmtpTest.h"
 
 using smtptest::AcceptMessage;
@@ -99,9 +101,13 @@ TEST_F(SmtpTest, DotLineAtTheStartOfTheSecondChunkArrivesStuffed) {
   size_t nHeaders = static_cast<size_t>(composer.GetLength());
   outbox.DeleteMessage(probe);
   // The body puts a "." line at offset 8192 of the spool, then a line that
-  // would be a command if the dot ended the text, then 20000 more bytes.
-  std::string body(8192 - nHeaders - 2, 'x');
-  body += "\r\n.\r\nRSET\r\n";
+  // would be a command if the dot ended the text, then 20000 more bytes. Its
+  // lines stay short enough to go as they are.
+  size_t fill = 8192 - nHeaders;
+  std::string body;
+  while (fill - body.size() > 100) body += std::string(98, 'x') + "\r\n";
+  body += std::string(fill - body.size() - 2, 'x') + "\r\n";
+  body += ".\r\nRSET\r\n";
   for (int i = 0; i < 400; ++i) body += std::string(48, 'a' + i % 26) + "\r\n";
   AddMessage("probe", "01/01/98 00:00:00", {"ann@example.org"}, {}, body);
   std::vector<int> percents;
@@ -130,7 +136,7 @@ TEST_F(SmtpTest, DotLineAtTheStartOfTheSecondChunkArrivesStuffed) {
   EXPECT_TRUE(FinishServer(server)) << server.Report();
   ASSERT_GT(text.size(), 8200u);
   EXPECT_EQ(text.substr(8190, 12), "\r\n..\r\nRSET\r\n") << Printable(text.substr(8180, 30));
-  EXPECT_EQ(server.Lines().back(), "QUIT ") << "RSET was text, not a command";
+  EXPECT_EQ(server.Lines().back(), "QUIT") << "RSET was text, not a command";
   // Progress: only after more than 1000 new bytes, rising, ending at 100.
   ASSERT_GE(percents.size(), 4u);
   for (size_t i = 1; i < percents.size() - 1; ++i) EXPECT_LE(percents[i - 1], percents[i]);
@@ -194,16 +200,16 @@ TEST_F(SmtpTest, NegativeRepliesBeforeTheTextEndTheJob) {
     std::vector<std::string> boxes;
   };
   const Case cases[] = {
-      {"greeting", [](ScriptedServer& s) { s.SendLine("554 no service here").Expect("QUIT "); }, {}},
+      {"greeting", [](ScriptedServer& s) { s.SendLine("554 no service here").Expect("QUIT"); }, {}},
       {"HELO",
        [](ScriptedServer& s) {
-         s.SendLine("220 hi").Expect("HELO client.example.net").SendLine("501 bad name").Expect("QUIT ");
+         s.SendLine("220 hi").Expect("HELO client.example.net").SendLine("501 bad name").Expect("QUIT");
        },
        {"bad name"}},
       {"MAIL FROM",
        [](ScriptedServer& s) {
          Greet(s);
-         s.Expect("MAIL FROM:<joe@example.com>").SendLine("553 sender refused").Expect("QUIT ");
+         s.Expect("MAIL FROM:<joe@example.com>").SendLine("553 sender refused").Expect("QUIT");
        },
        {"sender refused"}},
       {"DATA",
@@ -213,7 +219,7 @@ TEST_F(SmtpTest, NegativeRepliesBeforeTheTextEndTheJob) {
              .SendLine("250 Ok")
              .Expect("RCPT TO:<ann@example.org>")
              .SendLine("250 Ok");
-         s.Expect("DATA").SendLine("451 try later").Expect("QUIT ");
+         s.Expect("DATA").SendLine("451 try later").Expect("QUIT");
        },
        {"try later"}},
   };
@@ -285,7 +291,7 @@ TEST_F(SmtpTest, UnusableAddressesAndHeadersAreRefusedBeforeAnythingIsSent) {
           .Expect("RCPT TO:<ann@example.org>")
           .SendLine("250 Ok");
     }
-    server.Expect("QUIT ");
+    server.Expect("QUIT");
     ASSERT_TRUE(RunJob(server));
     EXPECT_EQ(view.Count(WM_SMTP_SEND_FAILED), 1);
     EXPECT_EQ(outbox.FindMessage("m1"), msg);
@@ -347,6 +353,83 @@ TEST_F(SmtpTest, StopDuringTheTextDropsTheConnectionWithoutTheFinalDot) {
   EXPECT_LT(server.Received().size(), body.size());
 }
 
+// A reply that never ends within the cap ends the job: the text must not go
+// out on the strength of it, and a message must not leave the queue as sent
+// when its final dot was never answered.
+TEST_F(SmtpTest, OverlongReplyEndsTheJobAndKeepsTheMessage) {
+  std::string flood;
+  while (flood.size() <= static_cast<size_t>(kMaxSmtpReply)) flood += "250-still talking\r\n";
+  struct Case {
+    const char* what;
+    bool textSent;
+    std::function<void(ScriptedServer&)> script;
+  };
+  const Case cases[] = {
+      {"reply to DATA", false,
+       [&](ScriptedServer& s) { s.Expect("DATA").Send(flood).Send("354 go ahead\r\n").ExpectClose(); }},
+      {"reply to the final dot", true,
+       [&](ScriptedServer& s) {
+         s.Expect("DATA")
+             .SendLine("354 go ahead")
+             .Do(ReadText())
+             .Send(flood)
+             .Send("250 ok\r\n")
+             .ExpectClose();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    view.log.clear();
+    script->Clear();
+    outbox.DeleteAll();
+    AddMessage("m1", "02/03/98 10:00:00", {"ann@example.org"}, {}, "Only text\r\n");
+    ScriptedServer server;
+    Greet(server);
+    server.Expect("MAIL FROM:<joe@example.com>")
+        .SendLine("250 Ok")
+        .Expect("RCPT TO:<ann@example.org>")
+        .SendLine("250 Ok");
+    c.script(server);
+    ASSERT_TRUE(RunJob(server));
+    EXPECT_EQ(view.Count(WM_SMTP_SEND_FAILED), 1);
+    EXPECT_EQ(view.Count(WM_MAILMSG_UPDATE), 0);
+    EXPECT_NE(outbox.FindMessage("m1"), nullptr);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{
+                           "The mail server sent a reply that is too long. Send mail cancelled."});
+    EXPECT_TRUE(FinishServer(server)) << server.Report();
+    EXPECT_EQ(server.Received().find("Only text") != std::string::npos, c.textSent);
+  }
+}
+
+// A server that accepts and then never answers holds the job only as long
+// as the reply timeout (the clock is a fake: no test waits a minute).
+TEST_F(SmtpTest, SilentServerTimesOutAndKeepsTheMessage) {
+  ASSERT_TRUE(WritePrivateProfileString("Winsock", "ReplyTimeout", "45", g_ProfileFile));
+  std::atomic<DWORD> now{5000};
+  AfxTickCountSource old = AfxSetTickCountSource([&] { return now.load(); });
+  AddMessage("m1", "02/03/98 10:00:00", {"ann@example.org"}, {}, "Hi");
+  ScriptedServer server;
+  server.SendLine("220 hi").Expect("HELO client.example.net").ExpectClose();
+  testsupport::PortMapGuard guard(std::map<int, int>{{25, server.Port()}});
+  server.Start();
+  client = std::make_unique<CSmtpClient>(new CPopRequest{&outbox, &view, nullptr});
+  ASSERT_TRUE(client->Connect());
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return server.Lines().size() == 1; }));
+  testsupport::PumpFor(1200);
+  EXPECT_FALSE(Ended()) << "no time has passed";
+  now += 44000;
+  testsupport::PumpFor(1200);
+  EXPECT_FALSE(Ended()) << "44 of 45 seconds";
+  now += 2000;
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return Ended(); }));
+  AfxSetTickCountSource(old);
+  EXPECT_EQ(view.Count(WM_SMTP_SEND_FAILED), 1);
+  EXPECT_NE(outbox.FindMessage("m1"), nullptr);
+  EXPECT_EQ(Boxes(), std::vector<std::string>{
+                         "The server did not answer within 45 seconds. The connection was closed."});
+  EXPECT_TRUE(FinishServer(server)) << server.Report();
+}
+
 TEST_F(SmtpTest, StopBeforeTheTextQuitsWithFailure) {
   AddMessage("m1", "02/03/98 10:00:00", {"ann@example.org"}, {}, "Hi");
   frame.onMessage = [&](UINT m, WPARAM, LPARAM l) {
@@ -355,7 +438,7 @@ TEST_F(SmtpTest, StopBeforeTheTextQuitsWithFailure) {
     }
   };
   ScriptedServer server;
-  server.SendLine("220 hi").Expect("QUIT ");
+  server.SendLine("220 hi").Expect("QUIT");
   ASSERT_TRUE(RunJob(server));
   EXPECT_EQ(view.Count(WM_SMTP_SEND_FAILED), 1);
   EXPECT_TRUE(FinishServer(server)) << server.Report();

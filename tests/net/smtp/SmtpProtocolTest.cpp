@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "net/ServerText.h"
 #include "net/SmtpProtocol.h"
 #include "tests/support/Fixtures.h"
 
@@ -38,12 +39,31 @@ TEST(SmtpReply, ClassLengthAndText) {
   }
 }
 
-TEST(SmtpReply, EndlessReplyIsCutAtTheCap) {
+// A reply is whole only at its last line. One that outgrows the cap is an
+// error, never a reply: what follows it would answer later commands.
+TEST(SmtpReply, OverlongReplyIsAnErrorNotAReply) {
+  auto length = [](const std::string& data) {
+    return SmtpReplyLength(data.data(), static_cast<int>(data.size()));
+  };
   std::string flood(kMaxSmtpReply + 1, 'x');
-  EXPECT_EQ(SmtpReplyLength(flood.data(), static_cast<int>(flood.size())), kMaxSmtpReply + 1);
+  EXPECT_EQ(length(flood), kSmtpReplyTooLong);
+  EXPECT_EQ(length(flood.substr(0, kMaxSmtpReply)), 0) << "up to the cap it is only incomplete";
   std::string lines;
   while (lines.size() <= static_cast<size_t>(kMaxSmtpReply)) lines += "250-more\r\n";
-  EXPECT_EQ(SmtpReplyLength(lines.data(), static_cast<int>(lines.size())), static_cast<int>(lines.size()));
+  EXPECT_EQ(length(lines), kSmtpReplyTooLong);
+  EXPECT_EQ(length(lines + "250 last\r\n"), kSmtpReplyTooLong) << "complete but over the cap";
+  std::string fits = "250-a\r\n250 b\r\n";
+  EXPECT_EQ(length(fits + flood), static_cast<int>(fits.size())) << "a whole reply before the flood";
+}
+
+TEST(SmtpReply, TextShownIsOneCleanLineOfSaneLength) {
+  std::string reply = "550 bad\x01\x1b[2J\tname\x7f\r\n";
+  EXPECT_EQ(SmtpReplyText(reply.data(), static_cast<int>(reply.size())).str(), "bad[2J name");
+  std::string nul = std::string("554 a\0b\r\n", 9);
+  EXPECT_EQ(SmtpReplyText(nul.data(), static_cast<int>(nul.size())).str(), "ab");
+  std::string longReply = "554 " + std::string(5000, 'y') + "\r\n";
+  CString text = SmtpReplyText(longReply.data(), static_cast<int>(longReply.size()));
+  EXPECT_EQ(text.str(), std::string(kMaxShownServerLine, 'y') + "...");
 }
 
 TEST(SmtpAddress, EntriesReduceToOneEnvelopeAddress) {

@@ -185,6 +185,6 @@ inline void AcceptMessage(testsupport::ScriptedServer& s, std::vector<std::strin
       .Do(ReadText())
       .SendLine("250 2.0.0 queued");
 }
-inline void Bye(testsupport::ScriptedServer& s) { s.Expect("QUIT ").SendLine("221 2.0.0 Bye").ExpectClose(); }
+inline void Bye(testsupport::ScriptedServer& s) { s.Expect("QUIT").SendLine("221 2.0.0 Bye").ExpectClose(); }
 
 }  // namespace smtptest

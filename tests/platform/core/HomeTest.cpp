@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "platform/core/File.h"
 #include "platform/core/Home.h"
 #include "tests/support/Fixtures.h"
 
@@ -121,6 +123,18 @@ TEST(Home, DefaultsCopiedWithoutOverwriting) {
   EXPECT_EQ(ReadFileBytes(home.File("sub/x.lst")), "list");
 }
 
+TEST(Home, HelpPagesAreFoundWhereInstalled) {
+  // A build reads the source tree's pages.
+  CString found = AfxGetHelpDir();
+  ASSERT_FALSE(found.IsEmpty());
+  EXPECT_TRUE(AfxFileExists(found + "index.html"));
+  TempDir help;
+  AfxSetHelpDir(help.Path().c_str());
+  EXPECT_EQ(AfxGetHelpDir(), CString((help.Path() + "/").c_str()));
+  AfxSetHelpDir(nullptr);
+  EXPECT_EQ(AfxGetHelpDir(), found);
+}
+
 TEST(Home, AtomicWriteReplacesAndKeepsMode) {
   TempDir tmp;
   std::string path = tmp.File("store.bin");
@@ -132,6 +146,99 @@ TEST(Home, AtomicWriteReplacesAndKeepsMode) {
   EXPECT_EQ(ModeOf(path), 0640u);
   ASSERT_TRUE(AfxRestrictToOwner(path.c_str()));
   EXPECT_EQ(ModeOf(path), 0600u);
+}
+
+// New files hold mail and settings: they are the owner's only, whatever the
+// umask. A replaced file keeps its bits; a link is replaced, never followed.
+TEST(Home, NewFilesAreTheOwnersAndLinksAreReplaced) {
+  TempDir tmp;
+  mode_t oldMask = ::umask(022);
+  std::string fresh = tmp.File("fresh.ini");
+  EXPECT_TRUE(AfxWriteFileAtomic(fresh.c_str(), "x"));
+  EXPECT_EQ(ModeOf(fresh), 0600u);
+  CFile file;
+  std::string spool = tmp.File("readmail.tmp");
+  ASSERT_TRUE(file.Open(spool.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::modeOwnerOnly));
+  file.Close();
+  EXPECT_EQ(ModeOf(spool), 0600u);
+  std::string plain = tmp.File("plain.txt");
+  ASSERT_TRUE(file.Open(plain.c_str(), CFile::modeCreate | CFile::modeWrite));
+  file.Close();
+  EXPECT_EQ(ModeOf(plain), 0644u) << "without the flag, the usual mode";
+  ::umask(oldMask);
+
+  // A link at the path: the target keeps its bytes and bits.
+  std::string outside = tmp.File("outside.txt");
+  ASSERT_TRUE(WriteFileBytes(outside, "someone else's"));
+  ASSERT_EQ(::chmod(outside.c_str(), 0644), 0);
+  std::string link = tmp.File("qvpswd");
+  ASSERT_EQ(::symlink(outside.c_str(), link.c_str()), 0);
+  EXPECT_TRUE(AfxWriteFileAtomic(link.c_str(), "secret", AfxFileMode::OwnerOnly));
+  EXPECT_EQ(ReadFileBytes(outside), "someone else's");
+  EXPECT_EQ(ModeOf(outside), 0644u);
+  struct stat st;
+  ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  // A secret replacing a wider file is the owner's only.
+  std::string wide = tmp.File("wide.bin");
+  ASSERT_TRUE(WriteFileBytes(wide, "old"));
+  ASSERT_EQ(::chmod(wide.c_str(), 0644), 0);
+  EXPECT_TRUE(AfxWriteFileAtomic(wide.c_str(), "new", AfxFileMode::OwnerOnly));
+  EXPECT_EQ(ModeOf(wide), 0600u);
+}
+
+// Restricting a file never reaches through a link to a file elsewhere.
+TEST(Home, RestrictToOwnerChangesOnlyAPlainFileOfItsOwn) {
+  TempDir tmp;
+  std::string target = tmp.File("target.txt");
+  ASSERT_TRUE(WriteFileBytes(target, "t"));
+  ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+  std::string soft = tmp.File("soft");
+  ASSERT_EQ(::symlink(target.c_str(), soft.c_str()), 0);
+  EXPECT_FALSE(AfxRestrictToOwner(soft.c_str()));
+  EXPECT_EQ(ModeOf(target), 0644u);
+  std::string hard = tmp.File("hard");
+  ASSERT_EQ(::link(target.c_str(), hard.c_str()), 0);
+  EXPECT_FALSE(AfxRestrictToOwner(hard.c_str()));
+  EXPECT_EQ(ModeOf(target), 0644u);
+  EXPECT_FALSE(AfxRestrictToOwner(tmp.File("missing").c_str()));
+  ASSERT_EQ(::unlink(hard.c_str()), 0);
+  EXPECT_TRUE(AfxRestrictToOwner(target.c_str()));
+  EXPECT_EQ(ModeOf(target), 0600u);
+}
+
+TEST(Home, ExistingHomeDirectoryIsClosedToOthers) {
+  TempDir tmp;
+  std::string home = tmp.File("home");
+  ASSERT_EQ(::mkdir(home.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(home.c_str(), 0755), 0);
+  ScopedEnv env("WENDARO_HOME", home.c_str());
+  EXPECT_TRUE(AfxEnsureHomeDir());
+  EXPECT_EQ(ModeOf(home), 0700u);
+}
+
+// What a crash in the middle of a save leaves is removed at the next start;
+// nothing else is.
+TEST(Home, StaleTemporaryFilesAreRemoved) {
+  TempDir tmp;
+  std::string root = tmp.File("home");
+  std::filesystem::create_directories(root + "/Mailbox/Work/msg");
+  std::vector<std::string> stale = {root + "/mail.tmp-a1B2c3", root + "/Mailbox/Work/DB0001.tmp-ZZZZZZ",
+                                    root + "/Mailbox/Work/msg/x.tmp-000000"};
+  std::vector<std::string> kept = {root + "/Inbox",         root + "/readme.tmp",   root + "/a.tmp-12345",
+                                   root + "/a.tmp-1234567", root + "/a.tmp-12_456", root + "/.tmp-abcdef"};
+  for (const auto& path : stale) ASSERT_TRUE(WriteFileBytes(path, "half"));
+  for (const auto& path : kept) ASSERT_TRUE(WriteFileBytes(path, "keep"));
+  std::string outside = tmp.File("elsewhere");
+  std::filesystem::create_directories(outside);
+  ASSERT_TRUE(WriteFileBytes(outside + "/o.tmp-abcdef", "not ours to sweep"));
+  ASSERT_EQ(::symlink(outside.c_str(), (root + "/linked").c_str()), 0);
+  ASSERT_EQ(::symlink((outside + "/o.tmp-abcdef").c_str(), (root + "/l.tmp-abcdef").c_str()), 0);
+  EXPECT_EQ(AfxRemoveStaleTempFiles(root.c_str()), 3);
+  for (const auto& path : stale) EXPECT_FALSE(AfxFileExists(path.c_str())) << path;
+  for (const auto& path : kept) EXPECT_TRUE(AfxFileExists(path.c_str())) << path;
+  EXPECT_TRUE(AfxFileExists((outside + "/o.tmp-abcdef").c_str()));
 }
 
 TEST(Home, FailedAtomicWriteKeepsOldFile) {

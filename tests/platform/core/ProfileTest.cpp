@@ -105,6 +105,50 @@ TEST_F(Profile, ListsSectionsAndKeys) {
   EXPECT_EQ(Printable(std::string(buf, n + 1)), Printable("ToolTips=1\0LargeButtons=0\0\0"s));
 }
 
+// Names that fill the buffer to its last byte, with more to come: nothing is
+// written past the buffer.
+TEST_F(Profile, ListThatFillsTheBufferExactlyStaysInside) {
+  Given("[abc]\n[de]\n[fgh]\nx=1\ny=2\n");
+  using namespace std::string_literals;
+  for (DWORD size = 1; size <= 12; ++size) {
+    SCOPED_TRACE(size);
+    std::string buf(size + 16, '#');
+    DWORD n = GetPrivateProfileSectionNames(buf.data(), size, "pavlune.ini");
+    EXPECT_EQ(buf.substr(size), std::string(16, '#')) << "written past the buffer";
+    EXPECT_LT(n, size);
+    if (size >= 2) {
+      EXPECT_EQ(buf.substr(size - 2, 2), "\0\0"s);
+    }
+  }
+  std::string buf(7 + 16, '#');
+  DWORD n = GetPrivateProfileSection("fgh", buf.data(), 7, "pavlune.ini");
+  EXPECT_EQ(n, 5u);
+  EXPECT_EQ(Printable(buf.substr(0, 7)), Printable("x=1\0y\0\0"s));
+  EXPECT_EQ(buf.substr(7), std::string(16, '#'));
+}
+
+// A huge line in a profile (or phone-book) file is left out without
+// holding the whole of it in memory; the lines around it still count.
+TEST_F(Profile, HugeLineIsLeftOutCheaply) {
+  std::string text = "[A]\r\nbefore=1\r\nhuge=" + std::string(48 << 20, 'h') + "\r\n[B]\r\nafter=2\r\nlast=3";
+  Given(text);
+  text.clear();
+  text.shrink_to_fit();
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
+  EXPECT_EQ(Get("A", "before"), "1");
+  EXPECT_EQ(Get("A", "huge", "none"), "none");
+  EXPECT_EQ(Get("B", "after"), "2");
+  EXPECT_EQ(Get("B", "last"), "3");
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 32L << 10) << "kilobytes more at the peak";
+  // Up to the limit a line is read.
+  Given("[A]\nk=" + std::string(60000, 'v') + "\n");
+  char buf[65536];
+  EXPECT_EQ(GetPrivateProfileString("A", "k", "", buf, sizeof buf, "pavlune.ini"), 60000u);
+}
+
 TEST_F(Profile, ParsesIntegers) {
   Given("[N]\na=42\nb=12abc\nc=abc\nd=-1\ne= 7 \nf=0x1F\ng=\nh=\"5\"\n");
   struct Case {

@@ -70,6 +70,30 @@ TEST_F(AppProfileTest, RecentFilesKeepTheNewestFirst) {
   app->LoadStdProfileSettings(0);
 }
 
+TEST(WaitCursor, ShownWhileAnyRequestIsOpen) {
+  int nShown = AfxGetWaitCursorShowCount();
+  {
+    CWaitCursor outer;
+    EXPECT_EQ(AfxGetWaitCursorDepth(), 1);
+    {
+      CWaitCursor inner;
+      inner.Restore();
+      EXPECT_EQ(AfxGetWaitCursorDepth(), 2);
+    }
+    EXPECT_EQ(AfxGetWaitCursorDepth(), 1);
+  }
+  EXPECT_EQ(AfxGetWaitCursorDepth(), 0);
+  EXPECT_EQ(AfxGetWaitCursorShowCount(), nShown + 1);
+  // One that ends by an exception ends all the same.
+  try {
+    CWaitCursor wait;
+    throw 1;
+  } catch (int) {
+  }
+  EXPECT_EQ(AfxGetWaitCursorDepth(), 0);
+  EXPECT_EQ(AfxGetWaitCursorShowCount(), nShown + 2);
+}
+
 TEST(CommandLine, ParamsFillTheInfo) {
   struct Case {
     std::vector<std::pair<const char*, BOOL>> params;

@@ -39,7 +39,9 @@ void Usage() {
                "  --notice TEXT           a notice to show before the login\n"
                "  --refuse-client TEXT    refuse this client, with TEXT as the reason\n"
                "  --motd TEXT             the message of the day\n"
-               "  --file NAME=PATH        serve the file PATH for FILE NAME\n"
+               "  --file NAME=PATH        serve the file PATH for FILE NAME (phone.lst,\n"
+               "                          ircnets, motd, ...)\n"
+               "  --ircn NETWORK=PATH     serve the file PATH for IRCN NETWORK\n"
                "  --access-point NAME     the access point named in the HOST reply\n"
                "  --smtp HOST:PORT, --pop HOST:PORT, --nntp HOST:PORT\n"
                "  --home-page URL         (\"none\" keeps the user's)\n"
@@ -47,7 +49,9 @@ void Usage() {
                "  --reply WORD=TEXT       answer the command WORD with TEXT\n"
                "  --drop-at WORD          close the line instead of answering WORD\n"
                "                          (GREETING: right after accepting)\n"
-               "  --pieces N              send replies in pieces of N bytes\n");
+               "  --pieces N              send replies in pieces of N bytes\n"
+               "  --cut-short WORD=N      send only N bytes of the reply to WORD, then close\n"
+               "  --silent-at WORD        never answer WORD (the line stays open)\n");
 }
 
 bool SplitPair(const std::string& text, char sep, std::string& a, std::string& b) {
@@ -116,6 +120,8 @@ int main(int argc, char** argv) {
       config.files["motd"] = v;
     } else if (opt == "--file") {
       ok = SplitPair(v, '=', a, b) && ReadFile(b, config.files[a]);
+    } else if (opt == "--ircn") {
+      ok = SplitPair(v, '=', a, b) && ReadFile(b, config.ircNetworks[a]);
     } else if (opt == "--access-point") {
       config.accessPoint = v;
     } else if (opt == "--smtp") {
@@ -133,6 +139,12 @@ int main(int argc, char** argv) {
       if (ok) config.replies[a] = b;
     } else if (opt == "--drop-at") {
       config.dropAt = v;
+    } else if (opt == "--cut-short") {
+      ok = SplitPair(v, '=', a, b);
+      config.cutShortAt = a;
+      config.cutShortBytes = static_cast<size_t>(std::atoi(b.c_str()));
+    } else if (opt == "--silent-at") {
+      config.silentAt = v;
     } else if (opt == "--pieces") {
       config.pieceSize = static_cast<size_t>(std::atoi(v.c_str()));
     } else {

@@ -320,4 +320,65 @@ TEST_F(ComposerTest, AttachmentsSurviveTheTripThroughTheParser) {
   }
 }
 
+// The body is labelled with the charset its bytes are in; 8-bit bytes and
+// lines over 998 octets go as quoted-printable, which the parser turns back
+// into the same text.
+TEST_F(ComposerTest, BodyCharsetAndQuotedPrintableWhereNeeded) {
+  const std::string longLine = std::string(1200, 'L') + "\r\nshort\r\n";
+  struct Case {
+    const char* what;
+    std::string body;
+    const char* charset;
+    bool quoted;
+  } cases[] = {
+      {"plain ASCII", "Hello.\r\n", "us-ascii", false},
+      {"UTF-8",
+       "Gr\xC3\xBC\xC3\x9F"
+       "e aus K\xC3\xB6ln\r\n",
+       "utf-8", true},
+      {"Windows-1252", "caf\xE9 \x93quoted\x94\r\n", "windows-1252", true},
+      {"truncated UTF-8", "caf\xC3\r\n", "windows-1252", true},
+      {"overlong UTF-8", "\xC0\xAF\r\n", "windows-1252", true},
+      {"a 1200-octet line", longLine, "us-ascii", true},
+      {"a 998-octet line", std::string(998, 'x') + "\r\n", "us-ascii", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto msg = MakeMessage("");
+    msg->SetBody(c.body.data(), static_cast<int>(c.body.size()));
+    msg->headerLines.AddTail("Message-ID: <charset@example.com>");
+    std::string text = Compose(*msg);
+    std::string type = std::string("Content-Type: text/plain; charset=") + c.charset + "\r\n";
+    EXPECT_NE(text.find(type), std::string::npos) << Printable(text.substr(0, 400));
+    EXPECT_EQ(text.find("Content-Transfer-Encoding: quoted-printable\r\n") != std::string::npos, c.quoted);
+    size_t body = text.find("\r\n\r\n") + 4;
+    for (size_t at = body, end; at < text.size(); at = end + 2) {
+      end = text.find("\r\n", at);
+      if (end == std::string::npos) end = text.size();
+      EXPECT_LE(end - at, 998u);
+      if (c.quoted) {
+        for (size_t i = at; i < end; ++i) EXPECT_LT(static_cast<unsigned char>(text[i]), 0x80);
+      }
+    }
+    CPopServer folder;
+    folder.SetName("DB");
+    CMimeParser parser(&folder);
+    ASSERT_EQ(parser.ParseMessageBytes(text, "key"), CMimeParser::Result::Stored);
+    CMailMsg* got = parser.GetLastRecord();
+    ASSERT_TRUE(got->LoadBody());
+    std::string back = got->body ? std::string(got->body.get(), got->bodySize - 1) : std::string();
+    EXPECT_EQ(Printable(back), Printable(c.body));
+    folder.DeleteAll();
+  }
+}
+
+TEST_F(ComposerTest, TextAttachmentWithAnOverlongLineIsEncoded) {
+  auto msg = MakeMessage("See the file.\r\n");
+  Attach(*msg, "wide.txt", std::string(2000, 'w') + "\r\n");
+  Attach(*msg, "narrow.txt", std::string(998, 'n') + "\r\n");
+  std::string text = Compose(*msg);
+  EXPECT_NE(text.find("Content-Type: application/octet-stream; name=\"wide.txt\""), std::string::npos);
+  EXPECT_NE(text.find("Content-Type: text/plain; charset=us-ascii; name=\"narrow.txt\""), std::string::npos);
+}
+
 }  // namespace

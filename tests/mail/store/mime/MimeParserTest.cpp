@@ -7,6 +7,7 @@
 #include "mail/store/Attachm.h"
 #include "mail/store/MailFolder.h"
 #include "mail/store/MailMsg.h"
+#include "mail/store/MimeHeaders.h"
 #include "mail/store/MimeParser.h"
 #include "tests/mail/store/mime/MimeTestSupport.h"
 #include "tests/support/Fixtures.h"
@@ -139,6 +140,76 @@ TEST_F(MimeParserTest, ReadsAMissingSpoolFileAsAFailure) {
   CMimeParser parser(&Folder());
   EXPECT_EQ(CMimeParser::Result::Failed, parser.ParseMessage(MailPath("nothing.tmp").c_str(), kFallback));
   EXPECT_EQ(0, Folder().GetMessageCount());
+}
+
+// RFC 2231 and RFC 2047 file names are decoded; the name is then made a
+// plain one, and the file inside the store is named as before.
+TEST(MimeFileName, EncodedFormsAreDecoded) {
+  struct Case {
+    const char* value;
+    const char* name;
+    std::string decoded;
+  } cases[] = {
+      {"attachment; filename=plain.txt", "filename", "plain.txt"},
+      {"attachment; filename*=utf-8''Gr%C3%BC%C3%9Fe.txt", "filename",
+       "Gr\xC3\xBC\xC3\x9F"
+       "e.txt"},
+      {"attachment; filename*=UTF-8'de'%E2%82%AC%20rate.pdf", "filename", "\xE2\x82\xAC rate.pdf"},
+      {"attachment; filename*=iso-8859-1''caf%E9.txt", "filename", "caf\xC3\xA9.txt"},
+      {"attachment; filename*=windows-1252''%93q%94.txt", "filename", "\xE2\x80\x9Cq\xE2\x80\x9D.txt"},
+      {"attachment; filename*0=\"long \"; filename*1=\"name.txt\"", "filename", "long name.txt"},
+      {"attachment; filename*0*=utf-8''%C3%A9t%C3%A9; filename*1=\".doc\"", "filename",
+       "\xC3\xA9t\xC3\xA9.doc"},
+      {"attachment; filename*0=a; filename*2=c", "filename", "a"},
+      {"attachment; filename=\"fallback.txt\"; filename*=utf-8''real.txt", "filename", "real.txt"},
+      {"application/pdf; name=\"=?UTF-8?B?R3LDvMOfZS5wZGY=?=\"", "name",
+       "Gr\xC3\xBC\xC3\x9F"
+       "e.pdf"},
+      {"application/pdf; name=\"=?iso-8859-1?Q?caf=E9_au_lait.txt?=\"", "name", "caf\xC3\xA9 au lait.txt"},
+      {"application/pdf; name=\"=?utf-8?q?a?= =?utf-8?q?b.txt?=\"", "name", "ab.txt"},
+      {"application/pdf; name=\"x =?utf-8?q?y?= z\"", "name", "x y z"},
+      {"application/pdf; name=\"=?bogus\"", "name", "=?bogus"},
+      {"application/pdf; name=\"=?koi8-r?B?8NLJ18XU?=\"", "name", "\xF0\xD2\xC9\xD7\xC5\xD4"},
+      {"application/pdf; filename*=utf-8''only-filename", "name", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Printable(MimeFileNameParameter(c.value, c.name)), Printable(c.decoded)) << c.value;
+  }
+}
+
+TEST_F(MimeParserTest, EncodedAttachmentNamesBecomeSafeFileNames) {
+  std::string message =
+      "Message-ID: <names.2@example.org>\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; "
+      "boundary=E\r\n\r\n"
+      "--E\r\nContent-Type: text/plain\r\n\r\nBody.\r\n"
+      "--E\r\nContent-Type: application/octet-stream\r\nContent-Disposition: attachment;\r\n"
+      " filename*=utf-8''Gr%C3%BC%C3%9Fe.txt\r\nContent-Transfer-Encoding: base64\r\n\r\nb25l\r\n"
+      "--E\r\nContent-Type: application/octet-stream; name=\"=?UTF-8?Q?r=C3=A9sum=C3=A9.pdf?=\"\r\n"
+      "Content-Transfer-Encoding: base64\r\n\r\ndHdv\r\n"
+      "--E\r\nContent-Type: application/octet-stream\r\nContent-Disposition: attachment;\r\n"
+      " filename*=utf-8''..%2F..%2Fetc%2Fpasswd\r\nContent-Transfer-Encoding: base64\r\n\r\ndGhyZWU=\r\n"
+      "--E\r\nContent-Type: application/octet-stream\r\nContent-Disposition: attachment;\r\n"
+      " filename*=utf-8''bad%0Aname%00.txt\r\nContent-Transfer-Encoding: base64\r\n\r\nZm91cg==\r\n"
+      "--E--\r\n";
+  CMimeParser parser(&Folder());
+  ASSERT_EQ(CMimeParser::Result::Stored, parser.ParseMessageBytes(message, kFallback));
+  CMailMsg* msg = parser.GetLastRecord();
+  struct Expect {
+    std::string name;
+    std::string bytes;
+  } expected[] = {{"Gr\xC3\xBC\xC3\x9F"
+                   "e.txt",
+                   "one"},
+                  {"r\xC3\xA9sum\xC3\xA9.pdf", "two"},
+                  {"passwd", "three"},
+                  {"badname.txt", "four"}};
+  EXPECT_EQ(4, msg->attachments.GetCount());
+  for (const Expect& e : expected) {
+    CAttachm* att = msg->FindAttachment(e.name.c_str());
+    ASSERT_NE(nullptr, att) << Printable(e.name) << "\n" << DumpRecord(*msg);
+    EXPECT_EQ(0u, att->file.str().find(MailPath("attachm/att"))) << att->file.str();
+    EXPECT_EQ(e.bytes, ReadFileBytes(att->file.str()));
+  }
 }
 
 TEST(MimeKey, Table) {

@@ -1,0 +1,250 @@
+// The FTP window's listing work on large directories, round by round:
+//   parse:  a Unix LIST reply of 50,000 long-format lines into entries;
+//   pair:   a non-Unix LIST of 10,000 lines paired with its NLST names (the
+//           quadratic form, exchange sorts and a scan of every line per name,
+//           is timed once on the same input for comparison);
+//   fill:   the file list filled with the 50,000 files (rows formatted, node
+//           lists of 512), beside a plain QTreeView over a
+//           QStandardItemModel holding the same row texts; both timed until
+//           the window has been laid out and painted.
+// Prints every round, then the first and the best round, with the fill
+// ratio Qt / ours (the target is at least 1.0).
+//
+//   ftp_listing_bench [rounds]
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QStandardItemModel>
+#include <QTreeView>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ftp/FtpFileListCtrl.h"
+#include "ftp/FtpNodeData.h"
+#include "platform/ui/WidgetBridge.h"
+#include "platform/ui/WinApp.h"
+#include "platform/ui/Wnd.h"
+
+namespace {
+
+constexpr int kUnixLines = 50000;
+constexpr int kNonUnixNames = 10000;
+
+void Settle(QAbstractItemView* view) {
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  view->viewport()->repaint();
+}
+
+double Ms(QElapsedTimer& t) {
+  double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
+  t.restart();
+  return ms;
+}
+
+using Times = std::map<std::string, double>;
+
+std::string Name(int i) {
+  // Names of varied length, some holding others.
+  static const char* const kStems[] = {"readme", "data", "log", "catalog", "src", "a", "archive.tar", "x"};
+  return std::string(kStems[i % 8]) + "_" + std::to_string(i * 7919LL % 1000003) + (i % 3 ? ".txt" : "");
+}
+
+std::vector<std::string> UnixListing() {
+  std::vector<std::string> lines;
+  lines.push_back("total 123456\r\n");
+  for (int i = 0; i < kUnixLines; ++i) {
+    char line[256];
+    std::snprintf(line, sizeof line, "%crw-r--r--   1 owner    group    %10d Mar %2d 09:%02d %s\r\n",
+                  i % 50 ? '-' : 'd', i * 37, 1 + i % 28, i % 60, Name(i).c_str());
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+void NonUnixListing(std::vector<CString>& lines, std::vector<CString>& names) {
+  for (int i = 0; i < kNonUnixNames; ++i) {
+    std::string name = Name(i * 13 + 5);
+    std::string line = "03-14-24  09:26AM       " +
+                       (i % 9 ? std::to_string(1000 + i) + "        " : std::string("<DIR>")) + "          " +
+                       name + "\r\n";
+    lines.push_back(line.c_str());
+    names.push_back((name + "\r\n").c_str());
+  }
+  std::reverse(names.begin(), names.end());
+}
+
+// Pairs as the exchange sorts and the line scan describe it.
+void QuadraticPairing(CFtpListingState& state) {
+  std::vector<CString> a, b;
+  for (const CString& l : state.rawLines) a.push_back(FtpStripLineEnd(l));
+  for (const CString& n : state.names) b.push_back(FtpStripLineEnd(n));
+  for (size_t i = 0; i < b.size(); ++i)
+    for (size_t j = i + 1; j < b.size(); ++j)
+      if (b[j].GetLength() > b[i].GetLength()) std::swap(b[i], b[j]);
+  std::vector<CString> lines{".."}, names{".."};
+  for (const CString& name : b) {
+    for (size_t i = 0; i < a.size(); ++i) {
+      if (a[i].Find(name) >= 0) {
+        lines.push_back(a[i]);
+        names.push_back(name);
+        a.erase(a.begin() + static_cast<long>(i));
+        break;
+      }
+    }
+  }
+  for (size_t i = 1; i < names.size(); ++i)
+    for (size_t j = i + 1; j < names.size(); ++j)
+      if (names[i].Compare(names[j]) > 0) {
+        std::swap(names[i], names[j]);
+        std::swap(lines[i], lines[j]);
+      }
+  state.rawLines = lines;
+  state.names = names;
+}
+
+Times ParseAndPair(const std::vector<std::string>& unix, const std::vector<CString>& rawLines,
+                   const std::vector<CString>& names, CFtpListingState* pPaired) {
+  Times t;
+  QElapsedTimer clock;
+  clock.start();
+  CFtpNodeData dir("/pub", "drwxr-xr-x", "0", "", "pub", TRUE);
+  CFtpListingState state;
+  std::vector<CFtpNodeData*> newEntries;
+  size_t pos = 0;
+  dir.ParseListing(
+      [&](CString& line) {
+        if (pos >= unix.size()) return FALSE;
+        line = CString(unix[pos++].c_str());
+        return TRUE;
+      },
+      newEntries, state);
+  t["parse"] = Ms(clock);
+  if (newEntries.size() != static_cast<size_t>(kUnixLines)) std::fprintf(stderr, "parse lost entries\n");
+  CFtpListingState pairing;
+  pairing.rawLines = rawLines;
+  pairing.names = names;
+  clock.restart();
+  FtpPairNonUnixListing(pairing);
+  t["pair"] = Ms(clock);
+  if (pPaired) *pPaired = pairing;
+  return t;
+}
+
+double FillOurs(CFtpNodeData& dir) {
+  CWnd parent;
+  parent.CreateEx(0, nullptr, "list", WS_OVERLAPPEDWINDOW, 0, 0, 620, 420, nullptr, nullptr);
+  parent.ShowWindow(SW_SHOW);
+  QCoreApplication::processEvents();
+  QElapsedTimer clock;
+  clock.start();
+  CFtpFileListCtrl list;
+  list.Create(parent.m_hWnd, 0, 0, 600, 400, WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 1, 1);
+  list.InitControl();
+  list.ShowEntries(&dir);
+  Settle(dynamic_cast<QAbstractItemView*>(AfxWidgetFromHandle(list.m_hWnd)));
+  double ms = Ms(clock);
+  parent.DestroyWindow();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  return ms;
+}
+
+double FillQt(const std::vector<QString>& rows) {
+  QWidget parent;
+  parent.resize(620, 420);
+  parent.show();
+  QCoreApplication::processEvents();
+  QElapsedTimer clock;
+  clock.start();
+  auto* model = new QStandardItemModel(&parent);
+  auto* view = new QTreeView(&parent);
+  view->setGeometry(0, 0, 600, 400);
+  view->setHeaderHidden(true);
+  view->setUniformRowHeights(true);
+  view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  view->setModel(model);
+  view->show();
+  QList<QStandardItem*> items;
+  items.reserve(static_cast<int>(rows.size()));
+  for (const QString& row : rows) items.append(new QStandardItem(row));
+  model->invisibleRootItem()->appendRows(items);
+  Settle(view);
+  double ms = Ms(clock);
+  model->removeRows(0, model->rowCount());
+  return ms;
+}
+
+void Print(const char* label, const Times& t) {
+  std::printf("%-8s", label);
+  for (const auto& [name, ms] : t) std::printf("  %s %8.1f ms", name.c_str(), ms);
+  std::printf("\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int s_argc = argc;
+  AfxInitGuiApp(s_argc, argv);
+
+  std::vector<std::string> unix = UnixListing();
+  std::vector<CString> rawLines, names;
+  NonUnixListing(rawLines, names);
+
+  // The files to fill the list with, and the same rows for Qt.
+  CFtpNodeData dir("/pub", "drwxr-xr-x", "0", "", "pub", TRUE);
+  for (int i = 0; i < kUnixLines; ++i) {
+    CString name(Name(i).c_str());
+    CString size;
+    size.Format("%d", i * 37);
+    dir.AddChild(
+        std::make_unique<CFtpNodeData>("/pub/" + name, "-rw-r--r--", size, "Mar 14 09:26 ", name, FALSE));
+  }
+  std::vector<QString> qtRows;
+  for (const auto& child : dir.m_children)
+    qtRows.push_back(QString::fromUtf8(CFtpFileListCtrl::FormatRow(*child).c_str()));
+
+  CFtpListingState paired;
+  Times first, best;
+  for (int r = 0; r < rounds; ++r) {
+    Times t = ParseAndPair(unix, rawLines, names, r == 0 ? &paired : nullptr);
+    // Turn about, so that neither side always pays for what the other
+    // warmed up.
+    if (r % 2 == 0) {
+      t["fill ours"] = FillOurs(dir);
+      t["fill Qt"] = FillQt(qtRows);
+    } else {
+      t["fill Qt"] = FillQt(qtRows);
+      t["fill ours"] = FillOurs(dir);
+    }
+    char label[32];
+    std::snprintf(label, sizeof label, "round %d", r + 1);
+    Print(label, t);
+    if (r == 0) first = best = t;
+    for (auto& [name, ms] : t) best[name] = std::min(best[name], ms);
+  }
+
+  CFtpListingState quadratic;
+  quadratic.rawLines = rawLines;
+  quadratic.names = names;
+  QElapsedTimer clock;
+  clock.start();
+  QuadraticPairing(quadratic);
+  double quadraticMs = Ms(clock);
+  bool same = quadratic.names == paired.names && quadratic.rawLines == paired.rawLines;
+
+  std::printf("\n%d Unix lines, %d non-Unix names, %zu pairs\n", kUnixLines, kNonUnixNames,
+              paired.names.size() - 1);
+  Print("first", first);
+  Print("best", best);
+  std::printf("pair, quadratic form: %.1f ms (%s result)\n", quadraticMs, same ? "same" : "DIFFERENT");
+  std::printf("fill ratio Qt / ours: first %.2fx, best %.2fx (target >= 1.0x)\n",
+              first["fill Qt"] / first["fill ours"], best["fill Qt"] / best["fill ours"]);
+  return same ? 0 : 1;
+}

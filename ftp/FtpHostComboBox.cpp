@@ -1,0 +1,194 @@
+#include "ftp/FtpHostComboBox.h"
+
+#include <algorithm>
+
+#include "ftp/FtpConnectDlg.h"
+#include "platform/core/Archive.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/File.h"
+#include "platform/core/Home.h"
+#include "shell/Globals.h"
+
+// The combo box class of the platform has no run-time class record of its
+// own: the box records its window base.
+IMPLEMENT_DYNCREATE(CFtpHostComboBox, CWnd)
+
+namespace {
+
+constexpr char kHostFileName[] = "ftp.hst";
+
+bool IsCtrlDown() { return (::GetKeyState(VK_CONTROL) & 0x8000) != 0; }
+
+}  // namespace
+
+CString FtpUnscramblePassword(const CString& strStored) {
+  CString text(strStored);
+  for (int i = 0; i < text.GetLength(); ++i) {
+    auto c = static_cast<unsigned char>(text[i]);
+    text.SetAt(i, static_cast<char>(static_cast<unsigned char>((c >> 3) | (c << 5))));
+  }
+  return text;
+}
+
+CFtpHostComboBox::CFtpHostComboBox() : m_strFilePath(g_ExeDir + kHostFileName) {}
+
+CFtpHostComboBox::~CFtpHostComboBox() = default;
+
+CFtpHostEntry* CFtpHostComboBox::NewEntry() {
+  m_entries.push_back(std::make_unique<CFtpHostEntry>());
+  return m_entries.back().get();
+}
+
+CFtpHostEntry* CFtpHostComboBox::GetEntry(int nIndex) const {
+  if (!GetSafeHwnd() || nIndex < 0 || nIndex >= GetCount()) return nullptr;
+  return static_cast<CFtpHostEntry*>(GetItemDataPtr(nIndex));
+}
+
+void CFtpHostComboBox::DeleteEntry(int nIndex) {
+  CFtpHostEntry* pEntry = GetEntry(nIndex);
+  if (!pEntry) return;
+  SetItemDataPtr(nIndex, nullptr);
+  m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
+                                 [pEntry](const auto& p) { return p.get() == pEntry; }),
+                  m_entries.end());
+}
+
+int CFtpHostComboBox::DeleteAllEntries() {
+  int n = GetSafeHwnd() ? GetCount() : 0;
+  for (int i = 0; i < n; ++i) SetItemDataPtr(i, nullptr);
+  m_entries.clear();
+  return n;
+}
+
+BOOL CFtpHostComboBox::LoadHostList() {
+  DeleteAllEntries();
+  ResetContent();
+  CFile file;
+  if (!file.Open(m_strFilePath, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary)) return FALSE;
+  BOOL bOk = TRUE;
+  CArchive ar(&file, CArchive::load, 4096);
+  try {
+    Serialize(ar);
+    ar.Close();
+  } catch (CException* e) {
+    ar.Abort();
+    e->Delete();
+    bOk = FALSE;
+  }
+  // What was read before any damage is kept; the first host is offered.
+  if (GetCount() > 0) SetCurSel(0);
+  return bOk;
+}
+
+BOOL CFtpHostComboBox::SaveHostList() {
+  CAtomicFileWriter writer(m_strFilePath);
+  if (!writer.Open()) return FALSE;
+  CFile file;
+  if (!file.Open(writer.GetTempPath(), CFile::modeWrite | CFile::modeCreate | CFile::typeBinary))
+    return FALSE;
+  CArchive ar(&file, CArchive::store, 4096);
+  try {
+    Serialize(ar);
+    ar.Close();
+    file.Close();
+  } catch (CException* e) {
+    ar.Abort();
+    e->Delete();
+    return FALSE;
+  }
+  return writer.Commit();
+}
+
+void CFtpHostComboBox::Serialize(CArchive& ar) {
+  if (ar.IsStoring()) {
+    ar << CString(kFtpHostFileVersion);
+    int nCount = std::min(GetCount(), kMaxFtpHosts);
+    ar << static_cast<WORD>(nCount);
+    for (int i = 0; i < nCount; ++i) {
+      CFtpHostEntry* pEntry = GetEntry(i);
+      CString host;
+      GetLBText(i, host);
+      ar << host;
+      ar << static_cast<BYTE>(pEntry && pEntry->m_bAnonymous ? 1 : 0);
+      ar << (pEntry ? pEntry->m_strUser : CString());
+      // Passwords are not kept on disk.
+      ar << CString();
+    }
+    return;
+  }
+  DeleteAllEntries();
+  ResetContent();
+  CString version;
+  ar >> version;
+  if (version != kFtpHostFileVersion) return;
+  WORD nCount = 0;
+  ar >> nCount;
+  for (int i = 0; i < nCount; ++i) {
+    CString host, user, password;
+    BYTE anonymous = 0;
+    ar >> host >> anonymous >> user >> password;
+    CFtpHostEntry* pEntry = NewEntry();
+    pEntry->m_strHost = host;
+    pEntry->m_bAnonymous = anonymous != 0;
+    pEntry->m_strUser = user;
+    pEntry->m_strPassword = password.IsEmpty() ? CString() : FtpUnscramblePassword(password);
+    int nIndex = InsertString(i, host);
+    if (nIndex >= 0) SetItemDataPtr(nIndex, pEntry);
+  }
+}
+
+void CFtpHostComboBox::AddHost(const CString& strHost, BOOL bAnonymous, const CString& strUser,
+                               const CString& strPassword) {
+  int nFound = -1;
+  for (int i = 0; i < GetCount() && nFound < 0; ++i) {
+    CString text;
+    GetLBText(i, text);
+    if (text.CompareNoCase(strHost) == 0) nFound = i;
+  }
+  if (nFound < 0) {
+    CFtpHostEntry* pEntry = NewEntry();
+    pEntry->m_strHost = strHost;
+    pEntry->m_bAnonymous = bAnonymous;
+    pEntry->m_strUser = strUser;
+    pEntry->m_strPassword = strPassword;
+    int nIndex = InsertString(0, strHost);
+    if (nIndex >= 0) SetItemDataPtr(nIndex, pEntry);
+  } else if (nFound > 0) {
+    // The host keeps its stored details.
+    CString text;
+    GetLBText(nFound, text);
+    void* pData = GetItemDataPtr(nFound);
+    DeleteString(nFound);
+    int nIndex = InsertString(0, text);
+    if (nIndex >= 0) SetItemDataPtr(nIndex, pData);
+  }
+  SaveHostList();
+}
+
+BOOL CFtpHostComboBox::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->message != WM_KEYDOWN) return FALSE;
+  if (pMsg->wParam == VK_DELETE) {
+    int nSel = GetCurSel();
+    if (nSel < 0) return FALSE;
+    DeleteEntry(nSel);
+    DeleteString(nSel);
+    if (m_pOwnerDlg) m_pOwnerDlg->ClearFields();
+    return TRUE;
+  }
+  if (IsCtrlDown()) {
+    switch (pMsg->wParam) {
+      case 'V':
+        SendMessage(WM_PASTE);
+        return TRUE;
+      case 'X':
+        SendMessage(WM_CUT);
+        return TRUE;
+      case 'C':
+        SendMessage(WM_COPY);
+        return TRUE;
+      default:
+        break;
+    }
+  }
+  return FALSE;
+}

@@ -1,0 +1,35 @@
+#include "ftp/FtpLocalName.h"
+
+namespace {
+
+constexpr int kMaxBase = 8;
+constexpr int kMaxExt = 3;
+constexpr char kFallbackBase[] = "file";
+
+CString WithoutControls(const CString& text) {
+  CString out;
+  for (int i = 0; i < text.GetLength(); ++i)
+    if (static_cast<unsigned char>(text[i]) >= 0x20 && text[i] != 0x7F) out += text[i];
+  return out;
+}
+
+}  // namespace
+
+void FtpMakeLocalName(const CString& strRemote, CString& strBase, CString& strExt) {
+  CString name = strRemote;
+  int slash = name.FindOneOf("/\\");
+  while (slash >= 0) {
+    name = name.Mid(slash + 1);
+    slash = name.FindOneOf("/\\");
+  }
+  name = WithoutControls(name);
+  int skip = 0;
+  while (skip < name.GetLength() &&
+         (name[skip] == '.' || name[skip] == '#' || name[skip] == '_' || name[skip] == '-'))
+    ++skip;
+  name = name.Mid(skip);
+  int dot = name.Find('.');
+  strBase = (dot < 0 ? name : name.Left(dot)).Left(kMaxBase);
+  strExt = dot > 0 ? name.Mid(dot + 1, kMaxExt) : CString();
+  if (strBase.IsEmpty()) strBase = kFallbackBase;
+}

@@ -1,5 +1,0 @@
-#include "ftp/FtpStandIns.h"
-
-IMPLEMENT_DYNCREATE(CFtpDoc, CDocument)
-IMPLEMENT_DYNCREATE(CFtpMDIChildWnd, CQVMDIChildWnd)
-IMPLEMENT_DYNCREATE(CFtpFileView, CView)

@@ -1,0 +1,25 @@
+#pragma once
+// CWebFont: one font the web settings made for a font key, with the metrics
+// the layout reads. The settings cache one per key for the screen and one per
+// key for the device being printed on, and own them; the engine only borrows
+// the pointers, which stay valid until the settings free that cache (the
+// screen's at exit or when the font preferences change, a device's when
+// printing ends).
+
+#include "platform/core/WinTypes.h"
+#include "platform/gdi/GdiObject.h"
+
+struct CWebFont {
+  CFont m_font;
+  DWORD m_dwKey = 0;  // the low 24 bits of the key it was made for
+  // In device pixels of the device the font was made for.
+  int m_nAveCharWidth = 0;
+  int m_nMaxCharWidth = 0;
+  int m_nHeight = 0;
+  int m_nLineHeight = 0;  // height + external leading
+  int m_nAscent = 0;
+  int m_nDescent = 0;
+  int m_nHalfDescent = 0;  // descent / 2, rounded down
+  int m_nExternalLeading = 0;
+  int m_nInternalLeading = 0;
+};

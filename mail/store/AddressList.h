@@ -1,0 +1,20 @@
+#pragma once
+// Splitting an address list as the user types it into a To or Cc field, or
+// as a header line carries it, into one text per recipient.
+//
+// Commas and semicolons separate recipients, except inside a quoted string,
+// an angle-bracket address or a comment (RFC 5322 §3.2 and §3.4). A piece
+// made only of bare words is also split at its blanks, so "a;b c,,d" gives
+// a, b, c and d; a piece that holds a quoted string, an angle-bracket address
+// or a comment is one recipient, so "John Smith <j@x>" and "j@x (John)" stay
+// whole. Each text keeps its display name and comments and loses only its
+// surrounding blanks; empty pieces are skipped.
+//
+// CMimeParser::SplitAddresses reduces a list to bare addresses instead.
+
+#include "platform/core/String.h"
+
+class CStringList;
+
+// Appends the recipient texts of text to out, in order.
+void SplitAddressList(const CString& text, CStringList& out);

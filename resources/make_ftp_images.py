@@ -1,0 +1,198 @@
+#!/usr/bin/env python3
+"""Draws the FTP window's pictures.
+
+Run from the resources folder; the images are kept in the repository.
+- bitmaps/106.bmp, 322.bmp: the tree's current directory (an open folder)
+  and every other directory (a closed folder), 18 x 18.
+- bitmaps/220.bmp, 151.bmp: the file list's file and link pictures, 18 x 18.
+  The tree pictures are 24-bit BMPs whose lower left pixel (light grey) is
+  the transparent colour.
+- bitmaps/113.png, 138.png (16 x 16) and 132.png, 144.png (32 x 32): the
+  toolbar strips in colour and in grey, one picture per button: Connect,
+  View File, Download, Upload, Binary, Ascii, Stop.
+"""
+import struct
+import zlib
+
+GREY = (192, 192, 192)
+SAMPLES = 4
+
+
+def inside_poly(x, y, pts):
+    hit = False
+    j = len(pts) - 1
+    for i in range(len(pts)):
+        xi, yi = pts[i]
+        xj, yj = pts[j]
+        if (yi > y) != (yj > y) and x < (xj - xi) * (y - yi) / (yj - yi) + xi:
+            hit = not hit
+        j = i
+    return hit
+
+
+def rect(x0, y0, x1, y1):
+    return lambda x, y: x0 <= x <= x1 and y0 <= y <= y1
+
+
+def poly(*pts):
+    return lambda x, y: inside_poly(x, y, pts)
+
+
+def circle(cx, cy, r):
+    return lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= r * r
+
+
+def ring(cx, cy, r0, r1):
+    return lambda x, y: r0 * r0 <= (x - cx) ** 2 + (y - cy) ** 2 <= r1 * r1
+
+
+# A picture is a list of (shape, colour), later ones drawn over earlier ones;
+# coordinates run from 0 to 1.
+FOLDER_BACK = (200, 150, 30)
+FOLDER = (250, 205, 70)
+OUTLINE = (90, 60, 10)
+
+CLOSED_FOLDER = [
+    (poly((0.05, 0.25), (0.4, 0.25), (0.47, 0.33), (0.95, 0.33), (0.95, 0.88), (0.05, 0.88)), OUTLINE),
+    (poly((0.1, 0.3), (0.38, 0.3), (0.45, 0.38), (0.9, 0.38), (0.9, 0.83), (0.1, 0.83)), FOLDER),
+]
+OPEN_FOLDER = [
+    (poly((0.05, 0.2), (0.4, 0.2), (0.47, 0.28), (0.9, 0.28), (0.9, 0.88), (0.05, 0.88)), OUTLINE),
+    (poly((0.1, 0.25), (0.38, 0.25), (0.45, 0.33), (0.85, 0.33), (0.85, 0.83), (0.1, 0.83)), FOLDER_BACK),
+    (poly((0.25, 0.45), (1.0, 0.45), (0.85, 0.88), (0.05, 0.88)), OUTLINE),
+    (poly((0.29, 0.5), (0.93, 0.5), (0.81, 0.83), (0.12, 0.83)), (255, 235, 120)),
+]
+PAGE = [
+    (poly((0.18, 0.05), (0.62, 0.05), (0.84, 0.27), (0.84, 0.95), (0.18, 0.95)), (60, 60, 60)),
+    (poly((0.23, 0.1), (0.58, 0.1), (0.79, 0.31), (0.79, 0.9), (0.23, 0.9)), (255, 255, 255)),
+    (poly((0.58, 0.1), (0.58, 0.31), (0.79, 0.31)), (170, 170, 170)),
+    (rect(0.31, 0.42, 0.71, 0.47), (90, 110, 200)),
+    (rect(0.31, 0.56, 0.71, 0.61), (90, 110, 200)),
+    (rect(0.31, 0.70, 0.62, 0.75), (90, 110, 200)),
+]
+LINK = PAGE[:3] + [
+    (poly((0.3, 0.75), (0.3, 0.6), (0.55, 0.45), (0.55, 0.35), (0.75, 0.55), (0.55, 0.75), (0.55, 0.62),
+          (0.4, 0.72)), (30, 130, 60)),
+]
+
+BLUE = (40, 90, 210)
+GREEN = (30, 150, 60)
+
+
+def arrow(down, colour):
+    if down:
+        pts = ((0.38, 0.08), (0.62, 0.08), (0.62, 0.45), (0.8, 0.45), (0.5, 0.75), (0.2, 0.45), (0.38, 0.45))
+    else:
+        pts = ((0.5, 0.08), (0.8, 0.38), (0.62, 0.38), (0.62, 0.72), (0.38, 0.72), (0.38, 0.38), (0.2, 0.38))
+    return [(poly(*pts), colour)]
+
+
+TRAY = [(rect(0.1, 0.8, 0.9, 0.93), (70, 70, 70))]
+
+CONNECT = [
+    (rect(0.08, 0.15, 0.55, 0.55), (60, 60, 60)),
+    (rect(0.12, 0.19, 0.51, 0.51), (120, 200, 240)),
+    (rect(0.45, 0.45, 0.92, 0.85), (60, 60, 60)),
+    (rect(0.49, 0.49, 0.88, 0.81), (120, 200, 240)),
+    (poly((0.6, 0.05), (0.42, 0.35), (0.55, 0.35), (0.4, 0.65), (0.72, 0.28), (0.58, 0.28), (0.72, 0.05)),
+     (240, 190, 20)),
+]
+VIEW = [
+    (ring(0.42, 0.42, 0.22, 0.32), (60, 60, 60)),
+    (circle(0.42, 0.42, 0.22), (200, 235, 255)),
+    (poly((0.6, 0.66), (0.66, 0.6), (0.95, 0.89), (0.89, 0.95)), (110, 70, 30)),
+]
+BINARY = [
+    (ring(0.27, 0.5, 0.12, 0.22), BLUE),
+    (rect(0.6, 0.22, 0.72, 0.78), BLUE),
+    (poly((0.6, 0.22), (0.48, 0.34), (0.52, 0.4), (0.6, 0.33)), BLUE),
+]
+ASCII = [
+    (poly((0.18, 0.85), (0.42, 0.12), (0.58, 0.12), (0.82, 0.85), (0.68, 0.85), (0.5, 0.3), (0.32, 0.85)), BLUE),
+    (rect(0.3, 0.55, 0.7, 0.66), BLUE),
+]
+STOP = [
+    (poly((0.32, 0.05), (0.68, 0.05), (0.95, 0.32), (0.95, 0.68), (0.68, 0.95), (0.32, 0.95), (0.05, 0.68),
+          (0.05, 0.32)), (200, 20, 20)),
+    (rect(0.22, 0.44, 0.78, 0.56), (255, 255, 255)),
+]
+TOOLBAR = [CONNECT, VIEW, arrow(True, GREEN) + TRAY, arrow(False, BLUE) + TRAY, BINARY, ASCII, STOP]
+
+
+def render(picture, size):
+    """RGBA pixels of one picture, antialiased by supersampling."""
+    rows = []
+    for py in range(size):
+        row = []
+        for px in range(size):
+            acc = [0, 0, 0, 0]
+            for sy in range(SAMPLES):
+                for sx in range(SAMPLES):
+                    x = (px + (sx + 0.5) / SAMPLES) / size
+                    y = (py + (sy + 0.5) / SAMPLES) / size
+                    colour = None
+                    for shape, c in picture:
+                        if shape(x, y):
+                            colour = c
+                    if colour:
+                        acc[0] += colour[0]
+                        acc[1] += colour[1]
+                        acc[2] += colour[2]
+                        acc[3] += 1
+            n = acc[3]
+            if n == 0:
+                row.append((0, 0, 0, 0))
+            else:
+                row.append((acc[0] // n, acc[1] // n, acc[2] // n, 255 * n // (SAMPLES * SAMPLES)))
+        rows.append(row)
+    return rows
+
+
+def to_grey(rows):
+    out = []
+    for row in rows:
+        out.append([(g, g, g, a) for r, gg, b, a in row for g in [(r * 30 + gg * 59 + b * 11) // 100]])
+    return out
+
+
+def write_png(path, rows):
+    width, height = len(rows[0]), len(rows)
+    raw = b"".join(b"\0" + bytes(v for px in row for v in px) for row in rows)
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+    with open(path, "wb") as f:
+        f.write(png)
+
+
+def write_bmp24(path, rows):
+    """Over light grey, which stays in the lower left corner."""
+    width, height = len(rows[0]), len(rows)
+    pad = (4 - width * 3 % 4) % 4
+    data = b""
+    for row in reversed(rows):
+        line = b""
+        for r, g, b, a in row:
+            mix = [(c * a + k * (255 - a)) // 255 for c, k in zip((r, g, b), GREY)]
+            line += bytes((mix[2], mix[1], mix[0]))
+        data += line + b"\0" * pad
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+    with open(path, "wb") as f:
+        f.write(header + info + data)
+
+
+def strip(pictures, size, grey):
+    images = [render(p, size) for p in pictures]
+    if grey:
+        images = [to_grey(i) for i in images]
+    return [sum((img[y] for img in images), []) for y in range(size)]
+
+
+for name, picture in (("106", OPEN_FOLDER), ("322", CLOSED_FOLDER), ("220", PAGE), ("151", LINK)):
+    write_bmp24("bitmaps/%s.bmp" % name, render(picture, 18))
+for name, size, grey in (("113", 16, False), ("138", 16, True), ("132", 32, False), ("144", 32, True)):
+    write_png("bitmaps/%s.png" % name, strip(TOOLBAR, size, grey))

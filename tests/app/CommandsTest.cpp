@@ -1,0 +1,692 @@
+// The application's commands: the service windows and their limits,
+// connecting, the provider's pages, File Open, Minimize All, the About box,
+// the help pages, and a handler for every menu item.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "app/AboutDlg.h"
+#include "app/AppCommands.h"
+#include "app/HelpPages.h"
+#include "app/LoginDlg.h"
+#include "app/MainFrame.h"
+#include "app/SuiteApp.h"
+#include "controls/GraphicViewerDlg.h"
+#include "net/Dialer.h"
+#include "net/LoginSettings.h"
+#include "net/SettingsGeneric.h"
+#include "platform/core/Home.h"
+#include "platform/core/Profile.h"
+#include "platform/core/Registry.h"
+#include "platform/gdi/CommonDialogs.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/MessageBoxScript.h"
+#include "platform/ui/View.h"
+#include "shell/ExternalBrowser.h"
+#include "shell/Globals.h"
+#include "shell/ProviderConfig.h"
+#include "shell/Services.h"
+#include "shell/ShellStrings.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/LaunchRecorder.h"
+#include "tests/support/Pump.h"
+
+namespace {
+
+// Acts on a modal dialog of class T once it is up, from the message loop,
+// as the user would. Each wait has its own timer, so an action may wait for
+// the next dialog it opens.
+struct DialogWait {
+  std::function<bool()> ready;
+  std::function<void()> act;
+};
+std::map<UINT_PTR, DialogWait> g_waits;
+void DialogTimer(HWND, UINT, UINT_PTR nID, DWORD) {
+  auto it = g_waits.find(nID);
+  if (it == g_waits.end() || !it->second.ready()) return;
+  KillTimer(nullptr, nID);
+  DialogWait wait = std::move(it->second);
+  g_waits.erase(it);
+  wait.act();
+}
+template <class T>
+T* ActiveDialog() {
+  auto* pDlg = dynamic_cast<T*>(CWnd::GetActiveWindow());
+  return pDlg && pDlg->IsWindowVisible() ? pDlg : nullptr;
+}
+template <class T>
+void WhenDialogShows(std::function<void(T&)> action) {
+  UINT_PTR nID = SetTimer(nullptr, 0, 10, DialogTimer);
+  g_waits[nID] =
+      DialogWait{[] { return ActiveDialog<T>() != nullptr; }, [action] { action(*ActiveDialog<T>()); }};
+}
+
+// The state an update handler gives a command.
+struct CommandState : CCmdUI {
+  void Enable(BOOL bOn) override {
+    m_bEnableChanged = TRUE;
+    enabled = bOn;
+  }
+  void SetText(LPCTSTR lpszText) override { text = lpszText; }
+  BOOL enabled = -1;
+  std::string text;
+};
+
+// The program started in a fresh home, the login declined, message boxes
+// answered by a script, and the program's own web window and text window
+// replaced by recorders.
+class CommandsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"PATH", "BROWSER", "WENDARO_LAUNCH_RECORD"})
+      if (const char* value = std::getenv(name)) m_saved[name] = value;
+    setenv("WENDARO_HOME", m_home.Path().c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", m_runtime.Path().c_str(), 1);
+    AfxReloadRegistry();
+    m_script = std::make_unique<CMessageBoxScript>();
+  }
+
+  void TearDown() override {
+    if (m_pApp) Stop();
+    CFileDialog::SetTestAnswer(-1);
+    AfxSetHelpDir(nullptr);
+    m_script.reset();
+    for (const char* name : {"PATH", "BROWSER", "WENDARO_LAUNCH_RECORD"}) {
+      auto it = m_saved.find(name);
+      if (it != m_saved.end())
+        setenv(name, it->second.c_str(), 1);
+      else
+        unsetenv(name);
+    }
+    unsetenv("WENDARO_HOME");
+    unsetenv("XDG_RUNTIME_DIR");
+  }
+
+  void Start() {
+    m_pApp = std::make_unique<CSuiteApp>();
+    m_pApp->m_lpCmdLine = strdup("");
+    ASSERT_TRUE(m_pApp->InitInstance());
+    testsupport::PumpFor(20);
+    if (m_pApp->m_pLoginDlg) m_pApp->m_pLoginDlg->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    testsupport::PumpFor(20);
+    ShellServices().openUrlInWebWindow = [this](const CString& url, BOOL bNewWindow) {
+      m_webWindowUrls.push_back(url.str() + (bNewWindow ? " (new)" : ""));
+      return TRUE;
+    };
+    ShellServices().showTextWindow = [this](const CString& title, const CString&) {
+      m_textWindows.push_back(title.str());
+    };
+  }
+
+  void Stop() {
+    if (m_pApp->m_pMainWnd && m_pApp->m_pMainWnd->m_hWnd) m_pApp->m_pMainWnd->DestroyWindow();
+    m_pApp->ExitInstance();
+    m_pApp.reset();
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+  }
+
+  CMainFrame* Frame() const { return m_pApp->GetMainFrame(); }
+  void Send(UINT nID) { Frame()->SendMessage(WM_COMMAND, nID, 0); }
+
+  CommandState Update(UINT nID) {
+    CommandState state;
+    state.m_nID = nID;
+    state.DoUpdate(Frame(), FALSE);
+    return state;
+  }
+
+  static int Documents(CDocTemplate* pTemplate) {
+    int n = 0;
+    for (POSITION pos = pTemplate->GetFirstDocPosition(); pos; pTemplate->GetNextDoc(pos)) ++n;
+    return n;
+  }
+  static int Views(CDocTemplate* pTemplate) {
+    int n = 0;
+    for (POSITION pos = pTemplate->GetFirstDocPosition(); pos;) n += CountViews(pTemplate->GetNextDoc(pos));
+    return n;
+  }
+
+  // A folder of programs that stands for the whole PATH, so the desktop's
+  // browser and players are the test's.
+  void UseFakePrograms() {
+    std::filesystem::create_directories(m_bin.Path());
+    setenv("PATH", m_bin.Path().c_str(), 1);
+    unsetenv("BROWSER");
+  }
+  void AddProgram(const std::string& name) {
+    std::filesystem::create_symlink(testsupport::LaunchRecorderPath(), m_bin.File(name));
+  }
+  std::string NextRecord() {
+    std::string path = m_dir.File("record" + std::to_string(++m_nRecords));
+    setenv("WENDARO_LAUNCH_RECORD", path.c_str(), 1);
+    return path;
+  }
+  static std::vector<std::string> Started(const std::string& record) {
+    testsupport::LaunchRecord got;
+    if (!testsupport::WaitForLaunchRecord(record, got)) return {"<nothing started>"};
+    return got.argv;
+  }
+  std::vector<UINT> ShownIds() const {
+    std::vector<UINT> ids;
+    for (const auto& box : m_script->Shown()) ids.push_back(box.nIDPrompt);
+    return ids;
+  }
+
+  testsupport::TempDir m_home;
+  testsupport::TempDir m_runtime;
+  testsupport::TempDir m_dir;
+  testsupport::TempDir m_bin;
+  std::map<std::string, std::string> m_saved;
+  std::unique_ptr<CMessageBoxScript> m_script;
+  std::unique_ptr<CSuiteApp> m_pApp;
+  std::vector<std::string> m_webWindowUrls;
+  std::vector<std::string> m_textWindows;
+  int m_nRecords = 0;
+};
+
+TEST_F(CommandsTest, EachInternetCommandOpensItsServiceWindow) {
+  Start();
+  WritePrivateProfileString("ZO3Duvod", "Verify", "0", g_ProfileFile);
+  struct Row {
+    UINT nID;
+    CMultiDocTemplate* CSuiteAppBase::*pTemplate;
+    int nViewsAfterOne;  // views after the command ran once
+    int nDocsAfterTwo;   // documents after the command ran twice, off line
+    int nViewsAfterTwo;  // and their views
+  };
+  const Row rows[] = {
+      {ID_INTERNET_EMAIL, &CSuiteAppBase::m_pGetMailTemplate, 1, 1, 1},  // brought forward
+      {ID_INTERNET_NEWS, &CSuiteAppBase::m_pNewsTemplate, 1, 1, 2},      // a window on the document
+      {ID_INTERNET_FTP, &CSuiteAppBase::m_pFtpTemplate, 2, 2, 4},        // a document per window, two panes
+      {ID_INTERNET_TELNET, &CSuiteAppBase::m_pTelnetTemplate, 1, 1, 2},
+      {ID_INTERNET_WEB, &CSuiteAppBase::m_pWebTemplate, 1, 2, 2},  // a document per window
+      {ID_INTERNET_IRC, &CSuiteAppBase::m_pIrcTemplate, 1, 1, 1},  // off line: nothing more
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.nID);
+    CMultiDocTemplate* pTemplate = m_pApp.get()->*row.pTemplate;
+    Send(row.nID);
+    EXPECT_EQ(Documents(pTemplate), 1);
+    EXPECT_EQ(Views(pTemplate), row.nViewsAfterOne);
+    Send(row.nID);
+    EXPECT_EQ(Documents(pTemplate), row.nDocsAfterTwo);
+    EXPECT_EQ(Views(pTemplate), row.nViewsAfterTwo);
+  }
+  EXPECT_TRUE(m_script->Shown().empty());
+  EXPECT_TRUE(m_script->Beeps().empty());
+}
+
+TEST_F(CommandsTest, WindowLimitsRefuseTheNextWindowWithTheirMessage) {
+  Start();
+  struct Row {
+    UINT nID;
+    CMultiDocTemplate* CSuiteAppBase::*pTemplate;
+    int nLimit;  // windows the command opens
+    int nViewsPerWindow;
+    UINT nMessage;
+  };
+  const Row rows[] = {
+      {ID_INTERNET_NEWS, &CSuiteAppBase::m_pNewsTemplate, 15, 1, 2084},
+      {ID_INTERNET_FTP, &CSuiteAppBase::m_pFtpTemplate, 10, 2, 2084},
+      {ID_INTERNET_WEB, &CSuiteAppBase::m_pWebTemplate, 10, 1, 2469},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.nID);
+    CMultiDocTemplate* pTemplate = m_pApp.get()->*row.pTemplate;
+    m_script.reset();
+    m_script = std::make_unique<CMessageBoxScript>();
+    for (int i = 0; i < row.nLimit; ++i) Send(row.nID);
+    EXPECT_EQ(Views(pTemplate), row.nLimit * row.nViewsPerWindow);
+    EXPECT_TRUE(m_script->Shown().empty());
+    Send(row.nID);
+    EXPECT_EQ(Views(pTemplate), row.nLimit * row.nViewsPerWindow);
+    EXPECT_EQ(ShownIds(), std::vector<UINT>{row.nMessage});
+    ASSERT_EQ(m_script->Beeps().size(), 1u);
+    EXPECT_EQ(m_script->Beeps()[0], static_cast<UINT>(MB_ICONHAND));
+    ASSERT_EQ(m_script->Shown().size(), 1u);
+    EXPECT_EQ(m_script->Shown()[0].nType & MB_ICONMASK, static_cast<UINT>(MB_ICONSTOP));
+  }
+}
+
+TEST_F(CommandsTest, NewsCountsTheViewsOfItsDocument) {
+  Start();
+  // 14 views already (as a window with panes has several): one more
+  // window opens and takes the count past the limit.
+  Send(ID_INTERNET_NEWS);
+  CMultiDocTemplate* pTemplate = m_pApp->m_pNewsTemplate;
+  POSITION pos = pTemplate->GetFirstDocPosition();
+  CDocument* pDoc = pTemplate->GetNextDoc(pos);
+  for (int i = 1; i < 14; ++i) pTemplate->InitialUpdateFrame(pTemplate->CreateNewFrame(pDoc, nullptr), pDoc);
+  ASSERT_EQ(CountViews(pDoc), 14);
+  Send(ID_INTERNET_NEWS);
+  EXPECT_EQ(CountViews(pDoc), 15);
+  Send(ID_INTERNET_NEWS);
+  EXPECT_EQ(CountViews(pDoc), 15);
+  EXPECT_EQ(ShownIds(), std::vector<UINT>{2084});
+}
+
+TEST_F(CommandsTest, IrcBringsItsWindowForwardOnlyWhileConnected) {
+  Start();
+  Send(ID_INTERNET_IRC);
+  Send(ID_INTERNET_TELNET);
+  CMultiDocTemplate* pIrc = m_pApp->m_pIrcTemplate;
+  POSITION pos = pIrc->GetFirstDocPosition();
+  CDocument* pDoc = pIrc->GetNextDoc(pos);
+  pos = pDoc->GetFirstViewPosition();
+  CFrameWnd* pIrcFrame = pDoc->GetNextView(pos)->GetParentFrame();
+  ASSERT_NE(Frame()->MDIGetActive(), pIrcFrame);
+  // Off line: nothing at all.
+  Send(ID_INTERNET_IRC);
+  EXPECT_NE(Frame()->MDIGetActive(), pIrcFrame);
+  m_pApp->SetDialer(std::make_unique<CDialer>(Frame()));
+  Send(ID_INTERNET_IRC);
+  EXPECT_EQ(Frame()->MDIGetActive(), pIrcFrame);
+  EXPECT_EQ(Views(pIrc), 1);
+}
+
+TEST_F(CommandsTest, EmailAsksForTheMailboxWhereTheProfileSaysSo) {
+  Start();
+  struct Row {
+    const char* verify;  // null: the key is missing
+    const char* boxCount;
+    bool bOpens;
+  };
+  // The Open Mailbox dialog chooses nothing yet: where it is asked, no mail
+  // window opens.
+  const Row rows[] = {
+      {"1", "1", false}, {nullptr, "1", false}, {"0", "2", false}, {"0", nullptr, true}, {"0", "1", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.verify ? row.verify : "-") + "/" + (row.boxCount ? row.boxCount : "-"));
+    WritePrivateProfileString("ZO3Duvod", "Verify", row.verify, g_ProfileFile);
+    WritePrivateProfileString("ZO3Duvod", "BoxCount", row.boxCount, g_ProfileFile);
+    Send(ID_INTERNET_EMAIL);
+    EXPECT_EQ(Documents(m_pApp->m_pGetMailTemplate), row.bOpens ? 1 : 0);
+    if (POSITION pos = m_pApp->m_pGetMailTemplate->GetFirstDocPosition())
+      m_pApp->m_pGetMailTemplate->GetNextDoc(pos)->OnCloseDocument();
+  }
+}
+
+TEST_F(CommandsTest, EmailRestoresTheMinimizedMailWindow) {
+  Start();
+  WritePrivateProfileString("ZO3Duvod", "Verify", "0", g_ProfileFile);
+  Send(ID_INTERNET_EMAIL);
+  Send(ID_INTERNET_TELNET);
+  CMDIChildWnd* pTelnet = Frame()->MDIGetActive();
+  POSITION pos = m_pApp->m_pGetMailTemplate->GetFirstDocPosition();
+  CDocument* pDoc = m_pApp->m_pGetMailTemplate->GetNextDoc(pos);
+  pos = pDoc->GetFirstViewPosition();
+  CFrameWnd* pMail = pDoc->GetNextView(pos)->GetParentFrame();
+  pMail->ShowWindow(SW_MINIMIZE);
+  ASSERT_TRUE(pMail->IsIconic());
+  Send(ID_INTERNET_EMAIL);
+  EXPECT_FALSE(pMail->IsIconic());
+  EXPECT_EQ(Frame()->MDIGetActive(), pMail);
+  EXPECT_NE(pTelnet, pMail);
+  EXPECT_EQ(Documents(m_pApp->m_pGetMailTemplate), 1);
+}
+
+TEST_F(CommandsTest, ConnectItemFollowsTheConnectionAndTheLoginDialog) {
+  Start();
+  CommandState state = Update(ID_FILE_CONNECT);
+  EXPECT_EQ(state.text, "Wendaro &Connect...");
+  EXPECT_TRUE(state.enabled);
+
+  Send(ID_FILE_CONNECT);
+  CLoginDlg* pLogin = m_pApp->m_pLoginDlg;
+  ASSERT_NE(pLogin, nullptr);
+  EXPECT_FALSE(Update(ID_FILE_CONNECT).enabled);
+  // Asked again meanwhile (the launch bar, a queued command): still one.
+  Send(ID_FILE_CONNECT);
+  EXPECT_EQ(m_pApp->m_pLoginDlg, pLogin);
+  pLogin->SendMessage(WM_COMMAND, IDCANCEL, 0);
+  testsupport::PumpFor(20);
+  ASSERT_EQ(m_pApp->m_pLoginDlg, nullptr);
+
+  m_pApp->SetDialer(std::make_unique<CDialer>(Frame()));
+  state = Update(ID_FILE_CONNECT);
+  EXPECT_EQ(state.text, "Disconnect &Wendaro...");
+  EXPECT_TRUE(state.enabled);
+  m_script->AnswerId(2124, IDNO);
+  Send(ID_FILE_CONNECT);
+  EXPECT_NE(m_pApp->GetDialer(), nullptr);
+  m_script->AnswerId(2124, IDYES);
+  Send(ID_FILE_CONNECT);
+  EXPECT_EQ(m_pApp->GetDialer(), nullptr);
+  ASSERT_EQ(m_script->Shown().size(), 2u);
+  EXPECT_STREQ(m_script->Shown()[0].strText, "Are you sure you want to disconnect?");
+  EXPECT_EQ(m_script->Shown()[0].nType & (MB_TYPEMASK | MB_ICONMASK),
+            static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
+  EXPECT_EQ(m_pApp->m_pLoginDlg, nullptr);
+
+  // The line went: no question.
+  m_pApp->SetDialer(std::make_unique<CDialer>(Frame()));
+  Send(ID_DISCONNECT);
+  EXPECT_EQ(m_pApp->GetDialer(), nullptr);
+  EXPECT_EQ(m_script->Shown().size(), 2u);
+}
+
+TEST(ProviderPagesTest, PageByCountryAndKey) {
+  testsupport::TempDir dir;
+  const std::string file = dir.File("vizevoro.ved");
+  struct Row {
+    const char* country;  // null: no provider file at all
+    const char* motd;     // the country's motd key, null when missing
+    const char* userinfo;
+    UINT nCommand;
+    std::string expected;
+  };
+  const Row rows[] = {
+      {nullptr, nullptr, nullptr, ID_MESSAGE_OF_THE_DAY, kDefaultMotdPage},
+      {nullptr, nullptr, nullptr, ID_SESSION_SUMMARY, kDefaultUserInfoPage},
+      {"uk", nullptr, nullptr, ID_MESSAGE_OF_THE_DAY, kDefaultMotdPageUk},
+      {"uk", "", nullptr, ID_MESSAGE_OF_THE_DAY, kDefaultMotdPageUk},
+      {"uk", "http://motd.example/uk", nullptr, ID_MESSAGE_OF_THE_DAY, "http://motd.example/uk"},
+      {"de", "http://motd.example/de", nullptr, ID_MESSAGE_OF_THE_DAY, "http://motd.example/de"},
+      {"de", nullptr, nullptr, ID_MESSAGE_OF_THE_DAY, kDefaultMotdPage},
+      {"uk", nullptr, "http://acct.example/", ID_SESSION_SUMMARY, "http://acct.example/"},
+      {"uk", nullptr, "http://acct.example/", ID_ACCOUNT_INFORMATION, "http://acct.example/"},
+      {"us", "http://motd.example/", nullptr, ID_INTERNET_WEB, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.country ? row.country : "(no file)") + " " + std::to_string(row.nCommand));
+    std::filesystem::remove(file);
+    if (row.country) {
+      WritePrivateProfileString("Location", "Country", row.country, file.c_str());
+      WritePrivateProfileString(row.country, "motd", row.motd, file.c_str());
+      WritePrivateProfileString(row.country, "userinfo", row.userinfo, file.c_str());
+    }
+    EXPECT_EQ(GetProviderPageUrl(row.nCommand, file.c_str()).str(), row.expected);
+  }
+}
+
+TEST_F(CommandsTest, ProviderPagesOpenInTheChosenBrowser) {
+  Start();
+  std::string provider = g_ExeDir.str() + g_ProviderFileName.str();
+  WritePrivateProfileString("Location", "Country", "uk", provider.c_str());
+  WritePrivateProfileString("uk", "userinfo", "http://acct.example/me", provider.c_str());
+  WritePrivateProfileString("uk", "motd", nullptr, provider.c_str());
+  Send(ID_MESSAGE_OF_THE_DAY);
+  Send(ID_SESSION_SUMMARY);
+  Send(ID_ACCOUNT_INFORMATION);
+  EXPECT_EQ(m_webWindowUrls, (std::vector<std::string>{kDefaultMotdPageUk, "http://acct.example/me",
+                                                       "http://acct.example/me"}));
+
+  // Internet Explorer chosen and started.
+  UseFakePrograms();
+  AddProgram("browser");
+  HKEY hKey = nullptr;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, kInternetExplorerKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                           &hKey, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueEx(hKey, "", 0, REG_SZ, reinterpret_cast<const BYTE*>("browser"), 8);
+  RegCloseKey(hKey);
+  WritePrivateProfileString("Toolbar", "IE", "1", g_ProfileFile);
+  std::string record = NextRecord();
+  Send(ID_SESSION_SUMMARY);
+  EXPECT_EQ(Started(record), (std::vector<std::string>{"browser", "http://acct.example/me"}));
+  EXPECT_EQ(m_webWindowUrls.size(), 3u);
+  EXPECT_TRUE(m_script->Shown().empty());
+}
+
+TEST_F(CommandsTest, MinimizeAllIsGreyedWhenNothingIsLeftToMinimize) {
+  Start();
+  EXPECT_FALSE(Update(ID_WINDOW_MINIMIZE_ALL).enabled);
+  Send(ID_INTERNET_TELNET);
+  Send(ID_INTERNET_TELNET);
+  Send(ID_INTERNET_WEB);
+  EXPECT_TRUE(Update(ID_WINDOW_MINIMIZE_ALL).enabled);
+  Send(ID_WINDOW_MINIMIZE_ALL);
+  CWnd* pClient = CWnd::FromHandle(Frame()->m_hWndMDIClient);
+  int nChildren = 0;
+  for (CWnd* p = pClient->GetWindow(GW_CHILD); p; p = p->GetNextWindow(GW_HWNDNEXT)) {
+    ++nChildren;
+    EXPECT_TRUE(p->IsIconic());
+  }
+  EXPECT_EQ(nChildren, 3);
+  EXPECT_FALSE(Update(ID_WINDOW_MINIMIZE_ALL).enabled);
+}
+
+TEST_F(CommandsTest, FileOpenSendsEachKindToItsOpener) {
+  Start();
+  UseFakePrograms();
+  AddProgram("paplay");
+  auto file = [this](const std::string& name, const std::string& bytes) {
+    std::string path = m_dir.File(name);
+    EXPECT_TRUE(testsupport::WriteFileBytes(path, bytes));
+    return path;
+  };
+  const std::string text = file("notes.txt", "some notes\r\n");
+  const std::string page = file("page one.htm", "<html></html>");
+  const std::string sound = file("chime.wav", "RIFF");
+  const std::string picture = testsupport::FixturePath("controls/9320.bmp");
+  const std::string unknown = file("data.zzq", "?");
+
+  // Text goes to the text window; the filter chosen is kept.
+  CFileDialog::SetTestAnswer(IDOK, {CString(text.c_str())}, 1);
+  Send(ID_FILE_OPEN);
+  EXPECT_EQ(m_textWindows, std::vector<std::string>{text});
+  // A page to the program's own web window (no outside browser chosen).
+  CFileDialog::SetTestAnswer(IDOK, {CString(page.c_str())}, 4);
+  Send(ID_FILE_OPEN);
+  EXPECT_EQ(m_webWindowUrls, std::vector<std::string>{"file://localhost" + m_dir.Path() + "/page%20one.htm"});
+  EXPECT_EQ(m_pApp->m_nOpenFilterIndex, 4);
+  // A sound to the player.
+  std::string record = NextRecord();
+  CFileDialog::SetTestAnswer(IDOK, {CString(sound.c_str())}, 3);
+  Send(ID_FILE_OPEN);
+  EXPECT_EQ(Started(record), (std::vector<std::string>{"paplay", sound}));
+  // A picture to the viewer.
+  CFileDialog::SetTestAnswer(IDOK, {CString(picture.c_str())}, 2);
+  Send(ID_FILE_OPEN);
+  CGraphicViewerDlg* pViewer = nullptr;
+  EXPECT_TRUE(testsupport::PumpUntil(
+      [&] { return (pViewer = dynamic_cast<CGraphicViewerDlg*>(CWnd::GetActiveWindow())) != nullptr; },
+      3000));
+  if (pViewer) pViewer->DestroyWindow();
+  EXPECT_TRUE(m_script->Shown().empty());
+  // No kind: said so, and not remembered.
+  CFileDialog::SetTestAnswer(IDOK, {CString(unknown.c_str())}, 4);
+  Send(ID_FILE_OPEN);
+  EXPECT_EQ(ShownIds(), std::vector<UINT>{2052});
+  // Cancel: nothing.
+  CFileDialog::SetTestAnswer(IDCANCEL);
+  Send(ID_FILE_OPEN);
+  EXPECT_EQ(m_pApp->m_nOpenFilterIndex, 4);
+
+  // The recent files: the latest first, four at most.
+  CRecentFileList& recent = *m_pApp->m_pRecentFileList;
+  ASSERT_EQ(recent.GetSize(), 4);
+  EXPECT_STREQ(recent[0], picture.c_str());
+  EXPECT_STREQ(recent[3], text.c_str());
+  EXPECT_EQ(m_textWindows.size(), 1u);
+  // Opening one of them goes the same way.
+  Send(ID_FILE_MRU_FILE1 + 3);
+  EXPECT_EQ(m_textWindows, (std::vector<std::string>{text, text}));
+}
+
+TEST_F(CommandsTest, RecentFileOfNoKindIsDroppedFromTheList) {
+  Start();
+  UseFakePrograms();
+  const std::string unknown = m_dir.File("data.zzq");
+  ASSERT_TRUE(testsupport::WriteFileBytes(unknown, "?"));
+  m_pApp->AddToRecentFileList(unknown.c_str());
+  ASSERT_EQ(m_pApp->m_pRecentFileList->GetSize(), 1);
+  Send(ID_FILE_MRU_FILE1);
+  EXPECT_EQ(ShownIds(), std::vector<UINT>{2052});
+  EXPECT_EQ(m_pApp->m_pRecentFileList->GetSize(), 0);
+  // A file of a known kind is opened and stays.
+  const std::string text = m_dir.File("notes.txt");
+  ASSERT_TRUE(testsupport::WriteFileBytes(text, "notes"));
+  EXPECT_NE(m_pApp->OpenDocumentFile(text.c_str()), nullptr);
+  EXPECT_EQ(m_textWindows, std::vector<std::string>{text});
+}
+
+TEST_F(CommandsTest, SettingsSheetsAndTheAboutBox) {
+  Start();
+  // Each settings sheet opens modal with its caption; cancelled, it changes
+  // nothing.
+  std::string before = testsupport::ReadFileBytes(g_ProfileFile.str());
+  CString commTitle, assocTitle;
+  WhenDialogShows<CLoginSettings>([&](CLoginSettings& sheet) {
+    sheet.GetWindowText(commTitle);
+    sheet.EndDialog(IDCANCEL);
+  });
+  Send(ID_COMMUNICATION_SETTINGS);
+  WhenDialogShows<CSettingsGeneric>([&](CSettingsGeneric& sheet) {
+    sheet.GetWindowText(assocTitle);
+    sheet.EndDialog(IDCANCEL);
+  });
+  Send(ID_APPLICATION_ASSOCIATION);
+  EXPECT_STREQ(commTitle, "Communication Settings");
+  EXPECT_STREQ(assocTitle, "Application Association");
+  EXPECT_EQ(testsupport::ReadFileBytes(g_ProfileFile.str()), before);
+
+  ASSERT_TRUE(testsupport::WriteFileBytes(g_DataDir.str() + "prodinfo.txt", "Wendaro 4.0\r\nDialer 2.1\r\n"));
+  std::map<int, CString> texts;
+  CString title, infoTitle, info;
+  WhenDialogShows<CAboutDlg>([&](CAboutDlg& about) {
+    about.GetWindowText(title);
+    for (int id : {IDC_ABOUT_VERSION, IDC_ABOUT_BUILD, IDC_ABOUT_PRODUCT})
+      about.GetDlgItemText(id, texts[id]);
+    WhenDialogShows<CProductInfoDlg>([&](CProductInfoDlg& dlg) {
+      dlg.GetWindowText(infoTitle);
+      dlg.GetDlgItemText(IDC_PRODUCT_INFO_TEXT, info);
+      dlg.EndDialog(IDOK);
+      about.PostMessage(WM_COMMAND, IDOK, 0);
+    });
+    about.GetDlgItem(IDC_ABOUT_PRODINFO)->SendMessage(BM_CLICK);
+  });
+  Send(ID_APP_ABOUT);
+  EXPECT_STREQ(title, "About Wendaro");
+  EXPECT_STREQ(texts[IDC_ABOUT_VERSION], "4.00");
+  EXPECT_STREQ(texts[IDC_ABOUT_BUILD], "103");
+  EXPECT_STREQ(texts[IDC_ABOUT_PRODUCT], "Wendaro for Windows 95");
+  EXPECT_STREQ(infoTitle, "Installed Products Information");
+  EXPECT_STREQ(info, "Wendaro 4.0\r\nDialer 2.1\r\n");
+  EXPECT_TRUE(m_script->Shown().empty());
+}
+
+TEST(ProductInfoTest, MissingOrEmptyFileShowsNothing) {
+  testsupport::TempDir dir;
+  EXPECT_STREQ(CProductInfoDlg::ReadProductInfo(dir.File("absent.txt").c_str()), "");
+  ASSERT_TRUE(testsupport::WriteFileBytes(dir.File("empty.txt"), ""));
+  EXPECT_STREQ(CProductInfoDlg::ReadProductInfo(dir.File("empty.txt").c_str()), "");
+  ASSERT_TRUE(testsupport::WriteFileBytes(dir.File("nul.txt"), std::string("before\0after", 12)));
+  EXPECT_STREQ(CProductInfoDlg::ReadProductInfo(dir.File("nul.txt").c_str()), "before");
+}
+
+// Every item of every menu runs something: the main frame turns the greying
+// of items without a handler off, so an item without one would look live
+// and do nothing.
+void ExpectHandlers(CFrameWnd* pFrame, HMENU hMenu, const std::string& where) {
+  for (int i = 0; i < GetMenuItemCount(hMenu); ++i) {
+    if (HMENU hSub = GetSubMenu(hMenu, i)) {
+      ExpectHandlers(pFrame, hSub, where);
+      continue;
+    }
+    UINT nID = GetMenuItemID(hMenu, i);
+    if (nID == 0 || nID == static_cast<UINT>(-1)) continue;
+    AFX_CMDHANDLERINFO info{};
+    EXPECT_TRUE(pFrame->OnCmdMsg(nID, CN_COMMAND, nullptr, &info)) << where << ": command " << nID;
+  }
+}
+
+TEST_F(CommandsTest, EveryMenuItemHasAHandler) {
+  Start();
+  ASSERT_NE(Frame()->m_hMenuDefault, nullptr);
+  ExpectHandlers(Frame(), Frame()->m_hMenuDefault, "main menu");
+  // Each service window with a menu of its own, while it is active.
+  for (POSITION pos = m_pApp->GetFirstDocTemplatePosition(); pos;) {
+    auto* pTemplate = static_cast<CMultiDocTemplate*>(m_pApp->GetNextDocTemplate(pos));
+    if (!pTemplate->m_hMenuShared || pTemplate->m_hMenuShared == Frame()->m_hMenuDefault) continue;
+    CDocument* pDoc = pTemplate->OpenDocumentFile(nullptr);
+    ASSERT_NE(pDoc, nullptr) << pTemplate->m_nIDResource;
+    ExpectHandlers(Frame(), pTemplate->m_hMenuShared, "menu " + std::to_string(pTemplate->m_nIDResource));
+  }
+}
+
+// Help pages.
+
+TEST(HelpPagesTest, EveryPageAndLinkIsInstalled) {
+  // The build reads the source tree's pages.
+  ASSERT_FALSE(AfxGetHelpDir().IsEmpty());
+  std::vector<std::string> pages = {kHelpIndexPage, kHelpUsingPage};
+  for (UINT nID : {0u, 3u, 4u, 6u, 7u, 9u, 11u, 17u, 18u, 128u, 263u})
+    pages.push_back(HelpPageForTemplate(nID));
+  for (const std::string& page : pages) EXPECT_FALSE(GetHelpPagePath(page.c_str()).IsEmpty()) << page;
+  EXPECT_STREQ(HelpPageForTemplate(4), "telnet.html");
+  EXPECT_STREQ(HelpPageForTemplate(0), kHelpIndexPage);
+  // The links between the pages lead somewhere.
+  const std::regex link("href=\"([^\"#]+)\"");
+  for (const auto& entry : std::filesystem::directory_iterator(AfxGetHelpDir().str())) {
+    std::string html = testsupport::ReadFileBytes(entry.path().string());
+    for (std::sregex_iterator it(html.begin(), html.end(), link), end; it != end; ++it)
+      EXPECT_FALSE(GetHelpPagePath((*it)[1].str().c_str()).IsEmpty())
+          << entry.path().filename() << " links to " << (*it)[1];
+  }
+}
+
+TEST_F(CommandsTest, HelpOpensTheWindowsPageInTheUsersBrowser) {
+  Start();
+  UseFakePrograms();
+  AddProgram("browser");
+  setenv("BROWSER", "browser", 1);
+  const std::string base = "file://localhost" + AfxGetHelpDir().str();
+  struct Row {
+    UINT nID;
+    std::string page;
+  };
+  const Row rows[] = {
+      {ID_HELP_INDEX, "index.html"},
+      {ID_DEFAULT_HELP, "index.html"},
+      {ID_HELP_USING, "using.html"},
+      {ID_HELP, "index.html"},  // no service window
+  };
+  for (const Row& row : rows) {
+    std::string record = NextRecord();
+    Send(row.nID);
+    EXPECT_EQ(Started(record), (std::vector<std::string>{"browser", base + row.page})) << row.nID;
+  }
+  // F1 and Shift+F1 in a service window: its page.
+  Send(ID_INTERNET_TELNET);
+  for (UINT nID : {ID_HELP, ID_CONTEXT_HELP}) {
+    std::string record = NextRecord();
+    Send(nID);
+    EXPECT_EQ(Started(record), (std::vector<std::string>{"browser", base + "telnet.html"})) << nID;
+  }
+  EXPECT_TRUE(m_webWindowUrls.empty());
+  EXPECT_TRUE(m_script->Shown().empty());
+}
+
+TEST_F(CommandsTest, HelpSaysWhenItCannotBeShown) {
+  Start();
+  UseFakePrograms();
+  // No browser on the desktop: the program's own web window.
+  Send(ID_HELP_INDEX);
+  EXPECT_EQ(m_webWindowUrls,
+            std::vector<std::string>{"file://localhost" + AfxGetHelpDir().str() + "index.html"});
+  // Nor a web window: where the pages are.
+  ShellServices().openUrlInWebWindow = [](const CString&, BOOL) { return FALSE; };
+  Send(ID_HELP_INDEX);
+  ASSERT_EQ(ShownIds(), std::vector<UINT>{IDS_HELP_NO_BROWSER});
+  EXPECT_NE(m_script->Shown()[0].strText.Find(AfxGetHelpDir()), -1);
+  // No pages installed.
+  AfxSetHelpDir(m_dir.Path().c_str());
+  Send(ID_HELP_USING);
+  EXPECT_EQ(ShownIds(), (std::vector<UINT>{IDS_HELP_NO_BROWSER, IDS_NO_HELP_INSTALLED}));
+  EXPECT_STREQ(m_script->Shown()[1].strText, "The help pages of Wendaro are not installed.");
+}
+
+}  // namespace

@@ -1,0 +1,328 @@
+// The FTP window against a real server: pyftpdlib (python3-pyftpdlib, from
+// scripts/deps) on 127.0.0.1, active mode, driven as a user drives the window:
+// keys on the panes, the commands of its menu, dialogs answered.
+
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <QImage>
+#include <QWidget>
+
+#include "ftp/FtpDialogs.h"
+#include "ftp/FtpStrings.h"
+#include "platform/gdi/CommonDialogs.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/WidgetBridge.h"
+#include "shell/FileKind.h"
+#include "shell/ShellStrings.h"
+#include "tests/ftp/FtpWindowSupport.h"
+#include "tests/support/FtpServer.h"
+#include "tests/support/Pump.h"
+#include "tests/support/ScriptedServer.h"
+
+namespace ftptest {
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::PumpUntil;
+using testsupport::PyFtpd;
+using testsupport::ReadFileBytes;
+using testsupport::WriteFileBytes;
+
+constexpr int kWaitMs = 20000;
+
+std::string Sha256(const std::string& path) {
+  std::string command = "sha256sum '" + path + "'";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return "";
+  char buf[128] = {};
+  size_t n = std::fread(buf, 1, 64, pipe);
+  ::pclose(pipe);
+  return std::string(buf, n);
+}
+
+std::string RandomBytes(size_t n, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string bytes(n, '\0');
+  for (char& c : bytes) c = static_cast<char>(random());
+  return bytes;
+}
+
+// Waits until the server has received exactly these commands since the mark
+// (PORT lines left out), and checks what it received.
+#define EXPECT_COMMANDS(mark, ...)                     \
+  do {                                                 \
+    std::vector<std::string> expected{__VA_ARGS__};    \
+    EXPECT_EQ(WaitCommands(mark, expected), expected); \
+  } while (0)
+
+class FtpInteropTest : public FtpWindowTest {
+ protected:
+  // Starts the server on root with options; false when it is not there.
+  bool StartServer(const std::vector<std::string>& options = {"--commands"}) {
+    fs::create_directories(home.File("run"));
+    server = std::make_unique<PyFtpd>(home.File("root"), home.File("run"), "joe", "secret", options);
+    if (!server->Up()) return false;
+    portMap = std::make_unique<testsupport::PortMapGuard>(std::map<int, int>{{21, server->Port()}});
+    return true;
+  }
+  CFtpMDIChildWnd* Login() {
+    CFtpHostEntry entry;
+    entry.m_strHost = "127.0.0.1";
+    entry.m_strUser = "joe";
+    entry.m_strPassword = "secret";
+    return OpenWindow(&entry);
+  }
+  // The commands the server received, from the first one on.
+  std::vector<std::string> Commands() {
+    std::vector<std::string> out;
+    std::string log = server->Log();
+    size_t at = 0;
+    while ((at = log.find("CMD ", at)) != std::string::npos) {
+      size_t end = log.find('\n', at);
+      out.push_back(log.substr(at + 4, end - at - 4));
+      at = end;
+    }
+    return out;
+  }
+  // The commands received since the mark, without the PORT lines.
+  std::vector<std::string> CommandsSince(size_t mark) {
+    std::vector<std::string> all = Commands(), out;
+    for (size_t i = mark; i < all.size(); ++i)
+      if (all[i].rfind("port ", 0) != 0) out.push_back(all[i]);
+    return out;
+  }
+  std::vector<std::string> WaitCommands(size_t mark, const std::vector<std::string>& expected) {
+    PumpUntil([&] { return CommandsSince(mark) == expected; }, kWaitMs);
+    return CommandsSince(mark);
+  }
+  bool Idle(CFtpMDIChildWnd* p) { return p->IsIdle() && p->GetStatusBar().GetPaneText(0) == "Done"; }
+  void SendCommand(CFtpMDIChildWnd* p, UINT nId) { p->SendMessage(WM_COMMAND, nId, 0); }
+
+  std::unique_ptr<PyFtpd> server;
+  std::unique_ptr<testsupport::PortMapGuard> portMap;
+};
+
+TEST_F(FtpInteropTest, BrowseTransferAndChangeAUnixServer) {
+  if (!PyFtpd::Available()) GTEST_SKIP() << PyFtpd::kMissing;
+  fs::create_directories(home.File("root/pub/docs"));
+  fs::create_directories(home.File("local"));
+  ASSERT_TRUE(WriteFileBytes(home.File("root/readme.txt"), "Welcome\r\n"));
+  ASSERT_TRUE(WriteFileBytes(home.File("root/pub/a.bin"), RandomBytes(300000, 1)));
+  ASSERT_TRUE(WriteFileBytes(home.File("root/pub/b.txt"), "Plain text\r\nin two lines\r\n"));
+  ASSERT_TRUE(WriteFileBytes(home.File("root/pub/c.dat"), RandomBytes(70000, 2)));
+  ASSERT_TRUE(WriteFileBytes(home.File("root/pub/docs/x.txt"), "x"));
+  ASSERT_TRUE(WriteFileBytes(home.File("local/README.TXT"), RandomBytes(50000, 3)));
+  ASSERT_TRUE(StartServer()) << server->Log();
+  CMessageBoxScript boxes;
+
+  // Login, pwd, the first listing: a plain "list".
+  CFtpMDIChildWnd* p = Login();
+  ASSERT_NE(p, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return Idle(p) && RowOf(List(p), "readme.txt") >= 0; }, kWaitMs))
+      << server->Log();
+  EXPECT_COMMANDS(0, "user joe", "PASS ***", "pwd", "list");
+  EXPECT_EQ(p->m_listing.nMode, FTP_LISTING_UNIX);
+  EXPECT_EQ(p->m_strCurrentDir, "/");
+  EXPECT_EQ(Rows(Tree(p)), (std::vector<std::string>{"/", "pub"}));
+  EXPECT_EQ(p->GetFtpDocument()->GetTitle(), "127.0.0.1: /");
+  EXPECT_FALSE(p->m_bUploadDisabled);
+
+  // Enter pub from the tree: cwd, then a listing that names the directory.
+  size_t mark = Commands().size();
+  Activate(Tree(p), RowOf(Tree(p), "pub"));
+  ASSERT_TRUE(PumpUntil([&] { return Idle(p) && RowOf(List(p), "a.bin") >= 0; }, kWaitMs)) << server->Log();
+  EXPECT_COMMANDS(mark, "cwd /pub", "list /pub");
+  EXPECT_EQ(Rows(Tree(p)), (std::vector<std::string>{"/", "pub", "docs"}));
+  EXPECT_EQ(Rows(List(p)).size(), 3u);
+  EXPECT_EQ(p->GetFtpDocument()->GetTitle(), "127.0.0.1: /pub");
+
+  // Download the three files: a TYPE before each RETR, one TYPE A after.
+  mark = Commands().size();
+  for (const char* name : {"a.bin", "b.txt", "c.dat"})
+    CFileDialog::QueueTestAnswer(IDOK, {CString(home.File(std::string("local/") + name).c_str())});
+  List(p).SelectAll(1);
+  SendCommand(p, ID_FTP_DOWNLOAD);
+  ASSERT_TRUE(PumpUntil(
+      [&] { return p->IsIdle() && p->m_bTypeAOnServer && fs::exists(home.File("local/c.dat")); }, kWaitMs))
+      << server->Log();
+  EXPECT_COMMANDS(mark, "type I", "retr /pub/a.bin", "type I", "retr /pub/b.txt", "type I", "retr /pub/c.dat",
+                  "type A");
+  for (const char* name : {"a.bin", "b.txt", "c.dat"})
+    EXPECT_EQ(Sha256(home.File(std::string("local/") + name)),
+              Sha256(home.File(std::string("root/pub/") + name)))
+        << name;
+  EXPECT_EQ(Sha256(home.File("local/a.bin")).size(), 64u);
+
+  // View a text file: fetched into the program's "ftp" folder and opened as
+  // text. A file with other bytes goes by the file opener's kinds; this one
+  // has none, and nothing is opened.
+  List(p).SelectAll(0);
+  List(p).SelectIndex(RowOf(List(p), "b.txt"), 1);
+  mark = Commands().size();
+  SendCommand(p, ID_FTP_VIEW_FILE);
+  EXPECT_COMMANDS(mark, "type I", "retr /pub/b.txt", "type A");
+  ASSERT_TRUE(PumpUntil([&] { return !opened.empty() && p->IsIdle() && p->m_bTypeAOnServer; }, kWaitMs));
+  EXPECT_EQ(opened[0].path, home.File("ftp/b.txt"));
+  EXPECT_EQ(opened[0].kind, FILEKIND_TEXT);
+  EXPECT_EQ(ReadFileBytes(home.File("ftp/b.txt")), "Plain text\r\nin two lines\r\n");
+  List(p).SelectAll(0);
+  List(p).SelectIndex(RowOf(List(p), "c.dat"), 1);
+  mark = Commands().size();
+  SendCommand(p, ID_FTP_VIEW_FILE);
+  EXPECT_COMMANDS(mark, "type I", "retr /pub/c.dat", "type A");
+  ASSERT_TRUE(
+      PumpUntil([&] { return !boxes.Shown().empty() && p->IsIdle() && p->m_bTypeAOnServer; }, kWaitMs));
+  EXPECT_EQ(boxes.Shown().back().nIDPrompt, static_cast<UINT>(IDS_CANNOT_DETERMINE_FILE_TYPE));
+  EXPECT_EQ(opened.size(), 1u);
+  EXPECT_EQ(Sha256(home.File("ftp/c.dat")), Sha256(home.File("root/pub/c.dat")));
+
+  // Upload README.TXT: stored as /pub/readme.txt, then the listing again.
+  mark = Commands().size();
+  CFileDialog::QueueTestAnswer(IDOK, {CString(home.File("local/README.TXT").c_str())});
+  SendCommand(p, ID_FTP_UPLOAD);
+  ASSERT_TRUE(PumpUntil([&] { return Idle(p) && RowOf(List(p), "readme.txt") >= 0; }, kWaitMs))
+      << server->Log();
+  EXPECT_COMMANDS(mark, "type I", "stor /pub/readme.txt", "type A", "list /pub");
+  EXPECT_EQ(Sha256(home.File("root/pub/readme.txt")), Sha256(home.File("local/README.TXT")));
+
+  // Delete a.bin (Yes) and b.txt (No): only a.bin goes, then the listing.
+  mark = Commands().size();
+  boxes.Clear();
+  boxes.AnswerText("delete a.bin?", IDYES);
+  boxes.AnswerText("delete b.txt?", IDNO);
+  List(p).SelectAll(0);
+  List(p).SelectIndex(RowOf(List(p), "a.bin"), 1);
+  List(p).SelectIndex(RowOf(List(p), "b.txt"), 1);
+  SendCommand(p, ID_FTP_DELETE);
+  ASSERT_TRUE(PumpUntil([&] { return boxes.PendingAnswers() == 0 && Idle(p) && RowOf(List(p), "a.bin") < 0; },
+                        kWaitMs))
+      << server->Log();
+  EXPECT_COMMANDS(mark, "dele /pub/a.bin", "list /pub");
+  EXPECT_FALSE(fs::exists(home.File("root/pub/a.bin")));
+  EXPECT_TRUE(fs::exists(home.File("root/pub/b.txt")));
+  EXPECT_GE(RowOf(List(p), "b.txt"), 0);
+
+  // Make a directory by name, then remove it, selected in the tree.
+  mark = Commands().size();
+  WhenDialogUp<CFtpDirNameDlg>([](CFtpDirNameDlg& d) {
+    d.SetDlgItemText(IDC_FTP_DIRECTORY_NAME, "newdir");
+    d.GetDlgItem(IDOK)->SendMessage(BM_CLICK);
+  });
+  SendCommand(p, ID_FTP_MAKE_DIRECTORY);
+  ASSERT_TRUE(PumpUntil([&] { return Idle(p) && RowOf(Tree(p), "newdir") >= 0; }, kWaitMs)) << server->Log();
+  EXPECT_TRUE(fs::is_directory(home.File("root/pub/newdir")));
+  Tree(p).SelectIndex(RowOf(Tree(p), "newdir"), 1);
+  SendCommand(p, ID_FTP_REMOVE_DIRECTORY);
+  ASSERT_TRUE(PumpUntil([&] { return Idle(p) && RowOf(Tree(p), "newdir") < 0; }, kWaitMs)) << server->Log();
+  EXPECT_FALSE(fs::exists(home.File("root/pub/newdir")));
+  EXPECT_COMMANDS(mark, "mkd /pub/newdir", "list /pub", "rmd /pub/newdir", "list /pub");
+  EXPECT_EQ(Rows(Tree(p)), (std::vector<std::string>{"/", "pub", "docs"}));
+
+  if (const char* dir = std::getenv("WENDARO_SCREENSHOT_DIR")) {
+    p->MDIMaximize();
+    testsupport::PumpFor(200);
+    AfxWidgetFromHandle(m_pMainFrame->m_hWnd)->grab().save(QString(dir) + "/ftp-window.png");
+  }
+  for (const CShownMessageBox& box : boxes.Shown()) EXPECT_TRUE(box.bScripted) << box.strText.str();
+}
+
+TEST_F(FtpInteropTest, StopDuringATransferReconnectsToTheSameDirectory) {
+  if (!PyFtpd::Available()) GTEST_SKIP() << PyFtpd::kMissing;
+  fs::create_directories(home.File("root/pub"));
+  fs::create_directories(home.File("local"));
+  ASSERT_TRUE(WriteFileBytes(home.File("root/pub/big.bin"), RandomBytes(4 << 20, 4)));
+  ASSERT_TRUE(StartServer({"--commands", "--slow"})) << server->Log();
+  CFtpMDIChildWnd* p = Login();
+  ASSERT_NE(p, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return Idle(p) && RowOf(Tree(p), "pub") >= 0; }, kWaitMs));
+  Activate(Tree(p), RowOf(Tree(p), "pub"));
+  ASSERT_TRUE(PumpUntil([&] { return Idle(p) && RowOf(List(p), "big.bin") >= 0; }, kWaitMs));
+
+  CFileDialog::QueueTestAnswer(IDOK, {CString(home.File("local/big.bin").c_str())});
+  List(p).SelectIndex(RowOf(List(p), "big.bin"), 1);
+  SendCommand(p, ID_FTP_DOWNLOAD);
+  ASSERT_TRUE(
+      PumpUntil([&] { return p->GetStatusBar().GetPaneText(0).Find("Getting file... ") == 0; }, kWaitMs));
+  size_t mark = Commands().size();
+  SendCommand(p, ID_FTP_STOP);
+  EXPECT_EQ(p->GetStatusBar().GetPaneText(0), "Stopped");
+  ASSERT_TRUE(PumpUntil([&] { return !p->m_bReconnecting && p->IsIdle(); }, kWaitMs)) << server->Log();
+  // Logged in again and back in /pub, without a new listing.
+  EXPECT_COMMANDS(mark, "user joe", "PASS ***", "cwd /pub");
+  EXPECT_FALSE(fs::exists(home.File("local/big.bin")));
+  EXPECT_GE(RowOf(List(p), "big.bin"), 0);
+  EXPECT_TRUE(p->IsClientConnected());
+  EXPECT_EQ(p->m_strCurrentDir, "/pub");
+}
+
+TEST_F(FtpInteropTest, ANonUnixServerIsListedByPairingListAndNlst) {
+  if (!PyFtpd::Available()) GTEST_SKIP() << PyFtpd::kMissing;
+  fs::create_directories(home.File("root/pub"));
+  fs::create_directories(home.File("local"));
+  ASSERT_TRUE(WriteFileBytes(home.File("root/readme.txt"), "Welcome\r\n"));
+  ASSERT_TRUE(WriteFileBytes(home.File("root/data.bin"), RandomBytes(40000, 5)));
+  ASSERT_TRUE(WriteFileBytes(home.File("root/pub/inner.txt"), RandomBytes(20000, 6)));
+  ASSERT_TRUE(StartServer({"--commands", "--dos"})) << server->Log();
+  CFtpMDIChildWnd* p = Login();
+  ASSERT_NE(p, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return Idle(p) && Rows(List(p)).size() == 4; }, kWaitMs)) << server->Log();
+  EXPECT_COMMANDS(0, "user joe", "PASS ***", "pwd", "list", "nlst");
+  EXPECT_EQ(p->m_listing.nMode, FTP_LISTING_NONUNIX);
+  EXPECT_EQ(p->m_listing.names, (std::vector<CString>{"..", "data.bin", "pub", "readme.txt"}));
+  std::vector<std::string> rows = Rows(List(p));
+  EXPECT_EQ(rows[0], "..");
+  EXPECT_NE(rows[2].find("<DIR>"), std::string::npos);
+  EXPECT_EQ(Rows(Tree(p)), std::vector<std::string>{"NonUnix Path: /"});
+
+  // A directory's row: cwd succeeds, and the directory is listed.
+  size_t mark = Commands().size();
+  Activate(List(p), 2);
+  ASSERT_TRUE(PumpUntil(
+      [&] { return Idle(p) && p->m_listing.names.size() == 2 && p->m_strCurrentDir == "/pub"; }, kWaitMs))
+      << server->Log();
+  EXPECT_COMMANDS(mark, "cwd pub", "pwd", "list", "nlst");
+  EXPECT_EQ(Rows(Tree(p)), std::vector<std::string>{"NonUnix Path: /pub"});
+
+  // A file's row: the cwd fails quietly, and the file is fetched.
+  mark = Commands().size();
+  CFileDialog::QueueTestAnswer(IDOK, {CString(home.File("local/inner.txt").c_str())});
+  Activate(List(p), 1);
+  ASSERT_TRUE(PumpUntil(
+      [&] { return p->IsIdle() && p->m_bTypeAOnServer && fs::exists(home.File("local/inner.txt")); },
+      kWaitMs))
+      << server->Log();
+  EXPECT_COMMANDS(mark, "cwd inner.txt", "type I", "retr inner.txt", "type A");
+  EXPECT_EQ(Sha256(home.File("local/inner.txt")), Sha256(home.File("root/pub/inner.txt")));
+  EXPECT_EQ(p->GetStatusBar().GetPaneText(0).Find("ERROR"), -1);
+
+  // Connecting again from a window with a session opens another window,
+  // which logs in by itself.
+  p->StartSession("127.0.0.1", "joe", "secret");
+  CFtpMDIChildWnd* second = nullptr;
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        POSITION pos = m_pTemplate->GetFirstDocPosition();
+        for (CDocument* pDoc = nullptr; pos;) {
+          pDoc = m_pTemplate->GetNextDoc(pos);
+          POSITION posView = pDoc->GetFirstViewPosition();
+          auto* pFrame = dynamic_cast<CFtpMDIChildWnd*>(pDoc->GetNextView(posView)->GetParentFrame());
+          if (pFrame != p) second = pFrame;
+        }
+        return second && Idle(second) && second->m_listing.names.size() == 4;
+      },
+      kWaitMs));
+  EXPECT_FALSE(TestApp().m_bOpeningFtp);
+
+  // ".." goes back up.
+  Activate(List(p), 0);
+  ASSERT_TRUE(PumpUntil(
+      [&] { return Idle(p) && p->m_strCurrentDir == "/" && p->m_listing.names.size() == 4; }, kWaitMs));
+}
+
+}  // namespace
+}  // namespace ftptest

@@ -1,0 +1,122 @@
+// Reads hostile store files: a folder file, mailfold.bin or database.bin (the
+// first byte chooses). Whatever is read is written back and read again, and
+// must come back the same: the second writing equals the first byte for
+// byte, so nothing that was read is lost or changed by a save.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "mail/store/DatabaseFileMapping.h"
+#include "mail/store/MailFolder.h"
+#include "mail/store/MailFolderTree.h"
+#include "platform/core/Home.h"
+#include "platform/core/Profile.h"
+#include "platform/ui/MessageBoxScript.h"
+#include "shell/Globals.h"
+
+namespace {
+
+std::string g_home;
+
+void Setup() {
+  if (!g_home.empty()) return;
+  // Memory-backed when there is such a place: every save is flushed.
+  std::error_code exists;
+  std::string base = std::filesystem::is_directory("/dev/shm", exists)
+                         ? std::string("/dev/shm")
+                         : std::filesystem::temp_directory_path().string();
+  std::string tmpl = base + "/wendaro-fuzz-store-XXXXXX";
+  const char* dir = mkdtemp(tmpl.data());
+  if (!dir) std::abort();
+  g_home = std::string(dir) + "/";
+  std::atexit([] {
+    std::error_code ec;
+    std::filesystem::remove_all(g_home, ec);
+  });
+  g_ExeDir = g_home.c_str();
+  g_DataDir = g_home.c_str();
+  g_ProfileFile = (g_home + "pavlune.ini").c_str();
+  g_MailboxDir = (g_home + "mail/").c_str();
+  AfxCreateDirectory(g_MailboxDir + "msg");
+  AfxCreateDirectory(g_MailboxDir + "attachm");
+}
+
+std::string ReadAll(const std::string& path) {
+  std::string bytes;
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buf[65536];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
+    std::fclose(f);
+  }
+  return bytes;
+}
+
+void WriteAll(const std::string& path, const uint8_t* data, size_t size) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) std::abort();
+  if (size && std::fwrite(data, 1, size, f) != size) std::abort();
+  std::fclose(f);
+}
+
+// Reads path into a fresh object and writes it back; the bytes written.
+std::string FolderRoundTrip(const std::string& path) {
+  CFolder folder("Inbox", path.c_str());
+  folder.LoadIfNeeded();
+  if (!folder.WriteFolderFile()) return "<not written>";
+  return ReadAll(path);
+}
+
+std::string TreeRoundTrip(const std::string& path) {
+  CMailFolderTree tree;
+  tree.LoadIfExists(path.c_str());
+  if (!tree.Save(path.c_str())) return "<not written>";
+  return ReadAll(path);
+}
+
+std::string DatabaseRoundTrip(const std::string& path) {
+  { CDatabaseFileMapping mapping(path.c_str()); }
+  return ReadAll(path);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  Setup();
+  CMessageBoxScript script;
+  std::error_code ec;
+  std::filesystem::remove_all(g_home + "store", ec);
+  std::filesystem::create_directories(g_home + "store");
+  std::string (*roundTrip)(const std::string&) = nullptr;
+  std::string path;
+  switch (data[0] % 3) {
+    case 0:
+      roundTrip = FolderRoundTrip;
+      path = g_home + "store/Inbox";
+      break;
+    case 1:
+      roundTrip = TreeRoundTrip;
+      path = g_home + "store/mailfold.bin";
+      break;
+    default:
+      roundTrip = DatabaseRoundTrip;
+      path = g_home + "store/database.bin";
+      break;
+  }
+  WriteAll(path, data + 1, size - 1);
+  std::string first = roundTrip(path);
+  std::string second = roundTrip(path);
+  if (first != second) {
+    size_t at = 0;
+    while (at < first.size() && at < second.size() && first[at] == second[at]) ++at;
+    std::fprintf(stderr, "the second writing differs at byte %zu of %zu/%zu:\n%s\n----\n%s\n", at,
+                 first.size(), second.size(), first.substr(at > 200 ? at - 200 : 0, 400).c_str(),
+                 second.substr(at > 200 ? at - 200 : 0, 400).c_str());
+    std::abort();
+  }
+  AfxFlushProfileCache();
+  return 0;
+}

@@ -79,6 +79,13 @@ class CMailFilterDocument {
   // 0..count-1. The document owns them.
   virtual int GetCriteriaCount() = 0;
   virtual CCriteria* GetCriteriaAt(int i) = 0;
+  // The filter list dialog replaces the filters when it is confirmed:
+  // RemoveAllCriteria deletes every filter, AddCriteria appends one and
+  // takes ownership (null is ignored), SaveCriteria writes criteria.bin at
+  // path (FALSE, after "Cannot write to mail folder.", when it cannot).
+  virtual void RemoveAllCriteria() = 0;
+  virtual void AddCriteria(CCriteria* pCriteria) = 0;
+  virtual BOOL SaveCriteria(const char* path) = 0;
   // The document's folder whose name equals name ignoring case, or null.
   virtual CMailFolder* FindFolder(const char* name) = 0;
   // Every folder of the document: user folders and POP server inboxes.

@@ -94,12 +94,12 @@ class CGetMailDoc : public CDocument, public CMailFilterDocument, public CServer
   BOOL LoadCriteria(const char* path);
   // Writes the file in one step; FALSE, after "Cannot write to mail
   // folder.", when it cannot be written (the old file stays whole).
-  BOOL SaveCriteria(const char* path);
+  BOOL SaveCriteria(const char* path) override;
   // Takes ownership; null is ignored.
-  void AddCriteria(CCriteria* pCriteria);
+  void AddCriteria(CCriteria* pCriteria) override;
   int GetCriteriaCount() override;
   CCriteria* GetCriteriaAt(int i) override;
-  void RemoveAllCriteria();
+  void RemoveAllCriteria() override;
 
   // Lookups and accessors.
   //

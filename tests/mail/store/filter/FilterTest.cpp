@@ -77,6 +77,9 @@ class FakeDoc : public CMailFilterDocument {
  public:
   int GetCriteriaCount() override { return criteria.GetCriteriaCount(); }
   CCriteria* GetCriteriaAt(int i) override { return criteria.GetCriteriaAt(i); }
+  void RemoveAllCriteria() override { criteria.RemoveAllCriteria(); }
+  void AddCriteria(CCriteria* pCriteria) override { criteria.AddCriteria(pCriteria); }
+  BOOL SaveCriteria(const char* path) override { return criteria.SaveCriteria(path); }
   CMailFolder* FindFolder(const char* name) override {
     for (auto& f : folders)
       if (f->GetName().CompareNoCase(name) == 0) return f.get();

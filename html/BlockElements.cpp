@@ -522,7 +522,7 @@ int CHrElement::Format(CLayoutContext* pContext) {
     Paint(pContext);
   return 1;
 }
-int CHrElement::GetHeight() { return m_nHeight; }
+int CHrElement::GetHeight() { return std::max(m_nHeight, 0); }
 int CHrElement::GetBlankLines() { return 1; }
 int CHrElement::FindText(CFindState* pFind) { return EndMatch(pFind); }
 int CHrElement::AppendText(HGLOBAL* phText, int* pnLength) { return CrLf(phText, pnLength); }

@@ -55,7 +55,8 @@ CHtmlElement* CTextElement::Clone() {
   return pCopy;
 }
 
-int CTextElement::GetHeight() { return m_nHeight; }
+// An element not laid out yet answers 0, as every element does.
+int CTextElement::GetHeight() { return std::max(m_nHeight, 0); }
 
 COLORREF CTextElement::GetTextColor(CEngineView* pView) {
   if (m_color != NO_COLOR || !pView) return PaletteRelative(m_color != NO_COLOR ? m_color : 0);

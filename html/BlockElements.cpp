@@ -572,8 +572,8 @@ void CHrElement::Paint(CLayoutContext* pContext) {
   const int h = RuleHeight();
   if (pContext->y - pContext->scrollY <= pContext->clientHeight &&
       pContext->y - pContext->scrollY + pContext->scrollUnit >= 0)
-    DrawRule(pContext, RECT{m_x - pContext->scrollX, m_y + h - pContext->scrollY, m_nRightX - pContext->scrollX,
-                            m_y + 2 * h - pContext->scrollY});
+    DrawRule(pContext, RECT{m_x - pContext->scrollX, m_y + h - pContext->scrollY,
+                            m_nRightX - pContext->scrollX, m_y + 2 * h - pContext->scrollY});
 }
 
 void CHrElement::DrawRule(CLayoutContext* pContext, RECT rect) {

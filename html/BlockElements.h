@@ -261,7 +261,7 @@ class CHrElement : public CHtmlElement {
   int m_nRuleWidth = 0;
   BYTE m_bWidthIsPercent = 0;
   BYTE m_bNoShade = 0;
-  int m_nHeight = -1;          // until the first layout pass
+  int m_nHeight = -1;            // until the first layout pass
   int m_nRightX = NOT_LAID_OUT;  // the rule's right end
 
  private:

@@ -389,7 +389,7 @@ void CHtmlBuilder::OnBreak() {
   auto* pBreak = Make<CBrElement>(*this);
   if (HasAttribute(ATTR_CLEAR)) {
     const char* psz = FindAttribute(ATTR_CLEAR);
-    pBreak->m_nClear = !psz                          ? CLEAR_NO_VALUE
+    pBreak->m_nClear = !psz                         ? CLEAR_NO_VALUE
                        : EqualsNoCase(psz, "left")  ? CLEAR_LEFT
                        : EqualsNoCase(psz, "right") ? CLEAR_RIGHT
                                                     : CLEAR_ALL;
@@ -408,7 +408,8 @@ void CHtmlBuilder::OnHorizontalRule() {
       pRule->m_nRuleAlign = ALIGN_LEFT;
   }
   if (HasAttribute(ATTR_NOSHADE)) pRule->m_bNoShade = 1;
-  if (const char* psz = FindAttribute(ATTR_SIZE)) pRule->m_nRuleSize = static_cast<BYTE>(ParseNumber(psz, 0, 255));
+  if (const char* psz = FindAttribute(ATTR_SIZE))
+    pRule->m_nRuleSize = static_cast<BYTE>(ParseNumber(psz, 0, 255));
   if (const char* psz = FindAttribute(ATTR_WIDTH)) {
     pRule->m_nRuleWidth = ParseNumber(psz, 0, 100000);
     if (std::strchr(psz, '%')) pRule->m_bWidthIsPercent = 1;

@@ -46,7 +46,8 @@ BOOL CFindState::Advance(char ch, int nScannedInRun) {
     }
     const size_t drop = spanned.size() - keep;
     spanned.erase(spanned.begin(), spanned.begin() + static_cast<std::ptrdiff_t>(drop));
-    m_spannedScanned.erase(m_spannedScanned.begin(), m_spannedScanned.begin() + static_cast<std::ptrdiff_t>(drop));
+    m_spannedScanned.erase(m_spannedScanned.begin(),
+                           m_spannedScanned.begin() + static_cast<std::ptrdiff_t>(drop));
   }
   return matched == n;
 }

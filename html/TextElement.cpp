@@ -175,7 +175,8 @@ int CTextElement::LayoutWrapped(CLayoutContext* pContext) {
     const int room = pContext->right - pContext->x;
     const auto isLoneBlank = [&](int nFrom) { return m_nLength - nFrom == 1 && text[nFrom] == ' '; };
     if (width <= room) {
-      if (!(pContext->itemCount == 0 && isLoneBlank(start))) AddRunItem(pContext, start, m_nLength - 1, width, lh);
+      if (!(pContext->itemCount == 0 && isLoneBlank(start)))
+        AddRunItem(pContext, start, m_nLength - 1, width, lh);
     } else if (lastFit != start) {
       AddRunItem(pContext, start, lastFit, fitWidth, lh);
       closeLine();
@@ -217,10 +218,11 @@ int CTextElement::PlaceOnLine(CLayoutContext* pContext, int nItem) {
   if (HasDC(pDC) && pContext->IsVisible(item.top, item.height)) {
     SelectFont(pDC);
     pDC->SetTextColor(GetTextColor(pContext->view));
-    PaintPiece(pDC, item.left - pContext->scrollX, item.top - pContext->scrollY, item.textStart, item.textLength);
+    PaintPiece(pDC, item.left - pContext->scrollX, item.top - pContext->scrollY, item.textStart,
+               item.textLength);
     if (CAnchorRecord* pAnchor = GetAnchor())
-      DrawLinkUnderline(pDC, pContext->view, pAnchor, item.left - pContext->scrollX, item.right - pContext->scrollX,
-                        pContext->baseline - pContext->scrollY);
+      DrawLinkUnderline(pDC, pContext->view, pAnchor, item.left - pContext->scrollX,
+                        item.right - pContext->scrollX, pContext->baseline - pContext->scrollY);
   }
   return 1;
 }
@@ -243,8 +245,8 @@ void CTextElement::PaintPieces(CLayoutContext* pContext) {
     PaintPiece(pDC, piece.left - pContext->scrollX, piece.top - pContext->scrollY, piece.first,
                piece.last - piece.first + 1);
     if (pAnchor)
-      DrawLinkUnderline(pDC, pContext->view, pAnchor, piece.left - pContext->scrollX, piece.right - pContext->scrollX,
-                        piece.baseline - pContext->scrollY);
+      DrawLinkUnderline(pDC, pContext->view, pAnchor, piece.left - pContext->scrollX,
+                        piece.right - pContext->scrollX, piece.baseline - pContext->scrollY);
   }
 }
 
@@ -345,8 +347,8 @@ int CTextElement::ClearSelection(CSelectionRecord* pSelection, int bRepaint) {
     for (const CTextPiece& piece : m_pieces) {
       int from, to;
       if (!GetSelectedRange(piece, from, to)) continue;
-      RECT rect{piece.left - pSelection->scrollX, piece.top - pSelection->scrollY, piece.right - pSelection->scrollX,
-                piece.top + lh - pSelection->scrollY};
+      RECT rect{piece.left - pSelection->scrollX, piece.top - pSelection->scrollY,
+                piece.right - pSelection->scrollX, piece.top + lh - pSelection->scrollY};
       pSelection->view->InvalidateRect(rect);
     }
   }
@@ -369,8 +371,8 @@ int CTextElement::SelectAll(CSelectionRecord* pSelection, int bRepaint) {
     pDC->SetTextColor(GetTextColor(pView));
     for (const CTextPiece& piece : m_pieces) {
       if (oldLength > 0 && oldStart <= piece.first && oldStart + oldLength - 1 >= piece.last) continue;
-      RECT rect{piece.left - pSelection->scrollX, piece.top - pSelection->scrollY, piece.right - pSelection->scrollX,
-                piece.top + lh - pSelection->scrollY};
+      RECT rect{piece.left - pSelection->scrollX, piece.top - pSelection->scrollY,
+                piece.right - pSelection->scrollX, piece.top + lh - pSelection->scrollY};
       pDC->SaveDC();
       pDC->IntersectClipRect(&rect);
       pView->EraseRect(pDC, rect);
@@ -445,7 +447,8 @@ int CTextElement::SelectInRect(CSelectionRecord* pSelection) {
         m_nSelLength = count;
         const int left = piece.left + Extent(pDC, piece.first, from - piece.first);
         RECT rect{left - pSelection->scrollX, piece.top - pSelection->scrollY,
-                  left + Extent(pDC, from, to - from + 1) - pSelection->scrollX, piece.top + lh - pSelection->scrollY};
+                  left + Extent(pDC, from, to - from + 1) - pSelection->scrollX,
+                  piece.top + lh - pSelection->scrollY};
         SelectFont(pDC);
         pDC->SetBkMode(TRANSPARENT);
         pDC->SetTextColor(GetTextColor(pView));

@@ -326,12 +326,13 @@ void AppendChars(std::string& out, const char* p, int n) {
 std::string DumpElement(int nIndex, CHtmlElement* pElement) {
   std::string out;
   const CBlockFormat& f = pElement->m_format;
-  Append(out, "%d %u %s x=%d y=%d h=%d font=%02X/%u/%02X", nIndex, pElement->m_nKind, ClassName(pElement).c_str(),
-         pElement->GetX(), pElement->GetY(), pElement->GetHeight(), FontKeyFace(pElement->m_dwFontKey),
-         FontKeyPoints(pElement->m_dwFontKey), FontKeyFlags(pElement->m_dwFontKey));
+  Append(out, "%d %u %s x=%d y=%d h=%d font=%02X/%u/%02X", nIndex, pElement->m_nKind,
+         ClassName(pElement).c_str(), pElement->GetX(), pElement->GetY(), pElement->GetHeight(),
+         FontKeyFace(pElement->m_dwFontKey), FontKeyPoints(pElement->m_dwFontKey),
+         FontKeyFlags(pElement->m_dwFontKey));
   Append(out, " fmt=[align=%u list=%u depth=%u flags=%02X sup=%u sub=%u dl=%u item=%u close=%u indent=%u/%u]",
-         f.alignment, f.listKind, f.listDepth, f.flags, f.superscriptLevel, f.subscriptLevel, f.definitionDepth,
-         f.itemCounter, f.closingToken, f.leftIndent, f.definitionIndent);
+         f.alignment, f.listKind, f.listDepth, f.flags, f.superscriptLevel, f.subscriptLevel,
+         f.definitionDepth, f.itemCounter, f.closingToken, f.leftIndent, f.definitionIndent);
   if (auto* pBreak = dynamic_cast<CBrElement*>(pElement)) Append(out, " clear=%u", pBreak->m_nClear);
   if (auto* pRule = dynamic_cast<CHrElement*>(pElement))
     Append(out, " rule=[align=%u size=%u width=%d%s%s right=%d]", pRule->m_nRuleAlign, pRule->m_nRuleSize,

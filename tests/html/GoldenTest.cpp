@@ -25,11 +25,11 @@ struct GoldenCase {
 };
 
 const GoldenCase kGoldens[] = {
-    {"blanks.html", 300, false},    {"pre.html", 300, false},        {"styles.html", 400, false},
-    {"fontsizes.html", 600, false}, {"bullets.html", 300, false},    {"numbering.html", 300, false},
-    {"deflist.html", 300, false},   {"rules.html", 300, false},      {"brclear.html", 300, false},
-    {"blanklines.html", 300, false}, {"wrap.html", 250, false},      {"nbsp.html", 250, false},
-    {"utf8.html", 400, false},      {"plain.txt", 300, true},
+    {"blanks.html", 300, false},     {"pre.html", 300, false},     {"styles.html", 400, false},
+    {"fontsizes.html", 600, false},  {"bullets.html", 300, false}, {"numbering.html", 300, false},
+    {"deflist.html", 300, false},    {"rules.html", 300, false},   {"brclear.html", 300, false},
+    {"blanklines.html", 300, false}, {"wrap.html", 250, false},    {"nbsp.html", 250, false},
+    {"utf8.html", 400, false},       {"plain.txt", 300, true},
 };
 
 std::string DumpPage(const std::string& bytes, int width, bool plain) {
@@ -47,7 +47,8 @@ TEST(HtmlGolden, PagesMatchTheirDumps) {
   const bool update = std::getenv("WENDARO_UPDATE_GOLDENS") != nullptr;
   for (const GoldenCase& c : kGoldens) {
     SCOPED_TRACE(c.page);
-    const std::string page = testsupport::ReadFileBytes(testsupport::FixturePath(std::string("html/") + c.page));
+    const std::string page =
+        testsupport::ReadFileBytes(testsupport::FixturePath(std::string("html/") + c.page));
     ASSERT_FALSE(page.empty());
     const std::string actual = DumpPage(page, c.width, c.plain);
     const std::string path = testsupport::FixturePath(std::string("html/") + c.page + ".dump");
@@ -80,13 +81,15 @@ TEST(HtmlGolden, RealPagesLayOut) {
   namespace fs = std::filesystem;
   std::vector<fs::path> pages;
   std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator("/usr/share/doc", fs::directory_options::skip_permission_denied, ec);
+  for (auto it = fs::recursive_directory_iterator("/usr/share/doc",
+                                                  fs::directory_options::skip_permission_denied, ec);
        !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
     const std::string ext = it->path().extension().string();
     if ((ext == ".html" || ext == ".htm") && it->is_regular_file(ec) && it->file_size(ec) < (8u << 20))
       pages.push_back(it->path());
   }
-  if (pages.empty()) GTEST_SKIP() << "no HTML page under /usr/share/doc (install debian-policy for a larger set)";
+  if (pages.empty())
+    GTEST_SKIP() << "no HTML page under /usr/share/doc (install debian-policy for a larger set)";
   std::sort(pages.begin(), pages.end());
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
   int done = 0;

@@ -479,8 +479,10 @@ void CHtmlBuilder::OnDefList() {
   m_attributes.clear();
 }
 
+// DT and DD change the list's record in place before their element is made,
+// so the element itself sits at the new indent: a term after a nested list
+// goes back out to its own list's margin.
 void CHtmlBuilder::OnDt() {
-  Make<CDtElement>(*this);
   CBlockFormat& top = m_blockStack.Top();
   if (top.definitionDepth < 2) {
     top.definitionIndent = 0;
@@ -489,13 +491,14 @@ void CHtmlBuilder::OnDt() {
     top.definitionIndent = static_cast<WORD>(kIndentStep * top.definitionDepth - kIndentStep);
     top.leftIndent = static_cast<WORD>(kIndentStep * top.listDepth + top.definitionIndent);
   }
+  Make<CDtElement>(*this);
 }
 
 void CHtmlBuilder::OnDd() {
-  Make<CDdElement>(*this);
   CBlockFormat& top = m_blockStack.Top();
   top.definitionIndent = static_cast<WORD>(kIndentStep * top.definitionDepth);
   top.leftIndent = static_cast<WORD>(kIndentStep * top.listDepth + top.definitionIndent);
+  Make<CDdElement>(*this);
 }
 
 void CHtmlBuilder::OnListItem() {

@@ -38,13 +38,16 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+double Seconds(Clock::time_point since) {
+  return std::chrono::duration<double>(Clock::now() - since).count();
+}
 
 std::vector<std::string> DocFiles(size_t* pBytes) {
   std::vector<std::string> files;
   *pBytes = 0;
   std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator("/usr/share/doc", fs::directory_options::skip_permission_denied, ec);
+  for (auto it = fs::recursive_directory_iterator("/usr/share/doc",
+                                                  fs::directory_options::skip_permission_denied, ec);
        !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
     std::string ext = it->path().extension().string();
     if ((ext != ".html" && ext != ".htm") || !it->is_regular_file(ec)) continue;
@@ -58,8 +61,8 @@ std::vector<std::string> DocFiles(size_t* pBytes) {
 }
 
 std::string Words(std::mt19937& rng, size_t bytes) {
-  static const char* kWords[] = {"the",  "page", "caf&eacute;", "browser", "&amp;", "link", "text",
-                                 "with", "some", "more",        "words",   "layout", "and", "na&iuml;ve"};
+  static const char* kWords[] = {"the",  "page", "caf&eacute;", "browser", "&amp;",  "link", "text",
+                                 "with", "some", "more",        "words",   "layout", "and",  "na&iuml;ve"};
   std::string out;
   while (out.size() < bytes) {
     out += kWords[rng() % (sizeof kWords / sizeof *kWords)];
@@ -74,13 +77,14 @@ std::string GeneratePage(size_t target) {
   for (int n = 0; page.size() < target; ++n) {
     page += "<H2>Section " + std::to_string(n) + "</H2>\n";
     for (int p = 0; p < 6; ++p)
-      page += "<P>" + Words(rng, 600 + rng() % 1200) + " <B>bold " + Words(rng, 40) + "</B> <I>" + Words(rng, 60) +
-              "</I> <A HREF=\"/x.html\">a link</A>\n";
+      page += "<P>" + Words(rng, 600 + rng() % 1200) + " <B>bold " + Words(rng, 40) + "</B> <I>" +
+              Words(rng, 60) + "</I> <A HREF=\"/x.html\">a link</A>\n";
     page += "<UL>";
     for (int i = 0; i < 8; ++i) page += "<LI>" + Words(rng, 80);
     page += "</UL><OL>";
     for (int i = 0; i < 8; ++i) page += "<LI>" + Words(rng, 80);
-    page += "</OL><HR WIDTH=50%>\n<PRE>\n" + Words(rng, 300) + "</PRE>\n<DL><DT>term<DD>" + Words(rng, 200) + "</DL>\n";
+    page += "</OL><HR WIDTH=50%>\n<PRE>\n" + Words(rng, 300) + "</PRE>\n<DL><DT>term<DD>" + Words(rng, 200) +
+            "</DL>\n";
   }
   return page + "</BODY></HTML>\n";
 }
@@ -135,8 +139,9 @@ Times RunQt(const std::vector<std::string>& documents) {
 double RunLibxml2(const std::vector<std::string>& documents) {
   auto start = Clock::now();
   for (const std::string& bytes : documents) {
-    htmlDocPtr doc = htmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), "bench.html", nullptr,
-                                    HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
+    htmlDocPtr doc =
+        htmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), "bench.html", nullptr,
+                       HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
     xmlFreeDoc(doc);
   }
   return Seconds(start);
@@ -197,17 +202,20 @@ int main(int argc, char** argv) {
                 oursBest.layout);
     std::printf("  wendaro relayout at 1200:      first %7.3f s,    best %7.3f s\n", oursFirst.relayout,
                 oursBest.relayout);
-    std::printf("  QTextDocument setHtml+layout:  first %7.3f s,    best %7.3f s\n", qtFirst.layout, qtBest.layout);
+    std::printf("  QTextDocument setHtml+layout:  first %7.3f s,    best %7.3f s\n", qtFirst.layout,
+                qtBest.layout);
     std::printf("  QTextDocument relayout 1200:   first %7.3f s,    best %7.3f s\n", qtFirst.relayout,
                 qtBest.relayout);
     std::printf("  ratio parse+layout (QTextDocument time / wendaro time): first %.2f, best %.2f\n",
-                qtFirst.layout / (oursFirst.parse + oursFirst.layout), qtBest.layout / (oursBest.parse + oursBest.layout));
+                qtFirst.layout / (oursFirst.parse + oursFirst.layout),
+                qtBest.layout / (oursBest.parse + oursBest.layout));
     std::printf("  ratio relayout (QTextDocument / wendaro): first %.2f, best %.2f\n",
                 qtFirst.relayout / oursFirst.relayout, qtBest.relayout / oursBest.relayout);
 #ifdef WENDARO_HAVE_LIBXML2
-    std::printf("  libxml2 htmlReadMemory:        first %7.1f MB/s, best %7.1f MB/s\n", mb / xmlFirst, mb / xmlBest);
-    std::printf("  ratio parse (wendaro rate / libxml2 rate): first %.2f, best %.2f\n", xmlFirst / oursFirst.parse,
-                xmlBest / oursBest.parse);
+    std::printf("  libxml2 htmlReadMemory:        first %7.1f MB/s, best %7.1f MB/s\n", mb / xmlFirst,
+                mb / xmlBest);
+    std::printf("  ratio parse (wendaro rate / libxml2 rate): first %.2f, best %.2f\n",
+                xmlFirst / oursFirst.parse, xmlBest / oursBest.parse);
 #else
     (void)xmlFirst;
     (void)xmlBest;

@@ -71,13 +71,34 @@ CWebFont* CTextElement::SelectFont(CDC* pDC) const {
   return pFont;
 }
 
-// Without a device context (a host that only measures) every character is
-// one average width of the run's font.
-int CTextElement::Extent(CDC* pDC, int nFirst, int nCount) const {
+// ASCII text adds up the font's character advances, measured once per font;
+// text with other bytes (UTF-8 sequences, Windows-1252 letters) is measured
+// whole. Without a device context (a host that only measures) every
+// character is one average width of the run's font.
+int CTextElement::Extent(CDC* pDC, int nFirst, int nCount, CWebFont* pFont) const {
   if (nCount <= 0) return 0;
-  if (HasDC(pDC)) return pDC->GetTextExtent(m_pText.get() + nFirst, nCount).cx;
-  CWebFont* pFont = FontForKey(pDC, m_dwFontKey);
-  return nCount * (pFont ? pFont->m_nAveCharWidth : AveCharWidth(pDC));
+  if (!pFont) pFont = FontForKey(pDC, m_dwFontKey);
+  if (!HasDC(pDC)) return nCount * (pFont ? pFont->m_nAveCharWidth : AveCharWidth(pDC));
+  const char* p = m_pText.get() + nFirst;
+  if (pFont) {
+    if (!pFont->m_bAsciiWidthsMeasured) {
+      CFont* pOld = pDC->SelectObject(&pFont->m_font);
+      pFont->m_bAsciiWidthsMeasured =
+          GetCharWidth32(pDC->GetSafeHdc(), 0, 127, pFont->m_asciiWidths) != FALSE;
+      pDC->SelectObject(pOld);
+    }
+    if (pFont->m_bAsciiWidthsMeasured) {
+      int width = 0;
+      int i = 0;
+      for (; i < nCount; ++i) {
+        const auto ch = static_cast<unsigned char>(p[i]);
+        if (ch >= 128) break;
+        width += pFont->m_asciiWidths[ch];
+      }
+      if (i == nCount) return width;
+    }
+  }
+  return pDC->GetTextExtent(p, nCount).cx;
 }
 
 int CTextElement::LineHeight(CDC* pDC) const {
@@ -100,9 +121,9 @@ int CTextElement::Format(CLayoutContext* pContext) {
 
 int CTextElement::LayoutUnbroken(CLayoutContext* pContext) {
   CDC* pDC = pContext->dc;
-  SelectFont(pDC);
-  const int lh = LineHeight(pDC);
-  pContext->AddItem(this, Extent(pDC, 0, m_nLength), lh, 0, m_nLength);
+  CWebFont* pFont = SelectFont(pDC);
+  const int lh = pFont ? pFont->m_nLineHeight : 0;
+  pContext->AddItem(this, Extent(pDC, 0, m_nLength, pFont), lh, 0, m_nLength);
   m_nHeight = lh;
   return 1;
 }
@@ -113,7 +134,8 @@ void CTextElement::AddRunItem(CLayoutContext* pContext, int nFirst, int nLast, i
 
 int CTextElement::LayoutWrapped(CLayoutContext* pContext) {
   CDC* pDC = pContext->dc;
-  const int lh = LineHeight(pDC);
+  CWebFont* pFont = FontForKey(pDC, m_dwFontKey);
+  const int lh = pFont ? pFont->m_nLineHeight : 0;
   const int acw = AveCharWidth(pDC);
   const int y0 = pContext->y;
   auto lineStart = [&] { return pContext->left + m_format.leftIndent * acw; };
@@ -133,7 +155,7 @@ int CTextElement::LayoutWrapped(CLayoutContext* pContext) {
   for (int p = 0; p < m_nLength; ++p) {
     if (text[p] != ' ') continue;
     const int from = scanned >= start ? scanned + 1 : start;
-    const int width = (scanned >= start ? scannedWidth : 0) + Extent(pDC, from, p - from + 1);
+    const int width = (scanned >= start ? scannedWidth : 0) + Extent(pDC, from, p - from + 1, pFont);
     scanned = p;
     scannedWidth = width;
     const int room = pContext->right - pContext->x;
@@ -171,7 +193,7 @@ int CTextElement::LayoutWrapped(CLayoutContext* pContext) {
 
   if (start < m_nLength) {
     const int from = scanned >= start ? scanned + 1 : start;
-    const int width = (scanned >= start ? scannedWidth : 0) + Extent(pDC, from, m_nLength - from);
+    const int width = (scanned >= start ? scannedWidth : 0) + Extent(pDC, from, m_nLength - from, pFont);
     const int room = pContext->right - pContext->x;
     const auto isLoneBlank = [&](int nFrom) { return m_nLength - nFrom == 1 && text[nFrom] == ' '; };
     if (width <= room) {
@@ -182,7 +204,7 @@ int CTextElement::LayoutWrapped(CLayoutContext* pContext) {
       closeLine();
       start = lastFit + 1;
       if (start < m_nLength && !isLoneBlank(start))
-        AddRunItem(pContext, start, m_nLength - 1, Extent(pDC, start, m_nLength - start), lh);
+        AddRunItem(pContext, start, m_nLength - 1, Extent(pDC, start, m_nLength - start, pFont), lh);
     } else if (pContext->x != lineStart()) {
       closeLine();
       if (width < pContext->right - lineStart()) {
@@ -299,7 +321,7 @@ int CTextElement::MeasureWidths(CLayoutContext* pContext, int* pnMinimum, int* p
   CFont* pOld = nullptr;
   CWebFont* pFont = FontForKey(pDC, m_dwFontKey);
   if (pFont && HasDC(pDC)) pOld = pDC->SelectObject(&pFont->m_font);
-  const int maximum = Extent(pDC, 0, m_nLength);
+  const int maximum = Extent(pDC, 0, m_nLength, pFont);
   int minimum = 0;
   if (IsUnbroken()) {
     minimum = maximum;
@@ -308,7 +330,7 @@ int CTextElement::MeasureWidths(CLayoutContext* pContext, int* pnMinimum, int* p
       while (i < m_nLength && m_pText[i] == ' ') ++i;
       int j = i;
       while (j < m_nLength && m_pText[j] != ' ') ++j;
-      minimum = std::max(minimum, Extent(pDC, i, j - i));
+      minimum = std::max(minimum, Extent(pDC, i, j - i, pFont));
       i = j;
     }
     if (minimum == 0) minimum = maximum;

@@ -91,7 +91,9 @@ class CTextElement : public CHtmlElement {
   void CopyRun(const CTextElement& from);
 
  private:
-  int Extent(CDC* pDC, int nFirst, int nCount) const;
+  // The width of nCount characters from nFirst in the run's font (pFont
+  // when the caller has it at hand).
+  int Extent(CDC* pDC, int nFirst, int nCount, CWebFont* pFont = nullptr) const;
   BOOL IsUnbroken() const;
   int LineHeight(CDC* pDC) const;
   CWebFont* SelectFont(CDC* pDC) const;

@@ -19,12 +19,12 @@
 #include "html/EngineSettings.h"
 #include "html/EngineView.h"
 #include "html/HtmlBuilder.h"
+#include "html/HtmlLexer.h"
+#include "html/HtmlParser.h"
 #include "html/LayoutContext.h"
 #include "html/Selection.h"
 #include "html/WebFont.h"
 #include "platform/core/GlobalMemory.h"
-#include "html/HtmlLexer.h"
-#include "html/HtmlParser.h"
 #include "tests/html/RecordingBuilder.h"
 
 namespace {
@@ -84,7 +84,9 @@ class CFuzzSettings : public CEngineSettings {
   }
   int GetAveCharWidth(CDC*) override { return 7; }
   int GetLineHeight(CDC*) override { return 16; }
-  BYTE GetPointSize(int nIndex) override { return static_cast<BYTE>(nIndex >= 0 && nIndex <= 8 ? 12 + nIndex : 0); }
+  BYTE GetPointSize(int nIndex) override {
+    return static_cast<BYTE>(nIndex >= 0 && nIndex <= 8 ? 12 + nIndex : 0);
+  }
   BOOL ApplyStyle(WORD nToken, CFontStyleEntry& entry) override {
     if (nToken != TAG_B && nToken != TAG_PRE && nToken != TAG_H1) return FALSE;
     entry.fontKey |= MakeFontKey(0, 0, FONT_BOLD);

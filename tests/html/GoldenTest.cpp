@@ -104,7 +104,8 @@ TEST(HtmlGolden, RealPagesLayOut) {
       // FIG is a marker that places nothing of its own.
       int figures = 0;
       for (int i = 0; i < document.Elements().GetSize(); ++i)
-        if (document.Elements().GetAt(i)->m_nKind == TAG_FIG && document.Elements().GetAt(i)->GetX() == NOT_LAID_OUT)
+        if (document.Elements().GetAt(i)->m_nKind == TAG_FIG &&
+            document.Elements().GetAt(i)->GetX() == NOT_LAID_OUT)
           ++figures;
       EXPECT_EQ(document.CountNotLaidOut(), figures) << "at " << width;
       EXPECT_GE(document.GetHeight(), 0);

@@ -10,7 +10,17 @@ CHtmlElement* CFigElement::Clone() {
 
 void CImgElement::CopyImage(const CImgElement& from) {
   CopyHeader(from);
+  m_strId = from.m_strId;
+  m_strAlt = from.m_strAlt;
+  m_strSource = from.m_strSource;
+  m_strMapName = from.m_strMapName;
+  m_nFlags = from.m_nFlags;
   m_nAlignment = from.m_nAlignment;
+  m_nBorder = from.m_nBorder;
+  m_nVSpace = from.m_nVSpace;
+  m_nHSpace = from.m_nHSpace;
+  m_nWidth = from.m_nWidth;
+  m_nHeight = from.m_nHeight;
 }
 
 CHtmlElement* CImgElement::Clone() {

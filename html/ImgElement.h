@@ -19,9 +19,22 @@ class CImgElement : public CHtmlElement {
   CImgElement() : CHtmlElement(TAG_IMG) {}
   CHtmlElement* Clone() override;
 
+  // Flags.
+  enum : BYTE { IMG_ISMAP = 0x02, IMG_INPUT = 0x04, IMG_USEMAP = 0x08 };
+
+  CString m_strId;
+  CString m_strAlt;      // character references decoded
+  CString m_strSource;   // absolute URL of SRC, or a built-in image key
+  CString m_strMapName;  // USEMAP as written
+  BYTE m_nFlags = 0;
   // How the image sits on its line or floats (ImageAlignment in
   // LayoutContext.h): bottom unless ALIGN says otherwise.
   WORD m_nAlignment = 8;
+  int m_nBorder = 0;  // 1 for images inside links
+  int m_nVSpace = 0;  // above and below
+  int m_nHSpace = 0;  // left and right
+  int m_nWidth = -1;  // -1 while unknown
+  int m_nHeight = -1;
 
  protected:
   void CopyImage(const CImgElement& from);

@@ -56,6 +56,10 @@ class CImageDecoder {
   // DetachDib. Rows not yet decoded are zero.
   const BYTE* GetDib() const { return m_dib; }
   size_t GetDibSize() const { return m_dibSize; }
+  // The same block for a caller that rewrites finished rows or the colour
+  // table in place (a palette screen's ditherer): the decoder writes only
+  // rows it has not finished and never reads rows back.
+  BYTE* GetMutableDib() { return m_dib; }
   int BytesPerRow() const { return m_rowBytes; }
   // Rows are numbered from the top. The next row the decoder writes in its
   // current pass; rows above it in that pass are finished. It equals

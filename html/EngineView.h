@@ -4,7 +4,15 @@
 // this class and answers each entry, and tests answer with fakes. Every entry
 // is called on the one user-interface thread.
 
+#include "platform/core/Geometry.h"
 #include "platform/core/WinTypes.h"
+
+class CDC;
+class CElementArray;
+class CHtmlElement;
+
+// Which page colour a BODY attribute sets.
+enum class PageColor { Background, Text, Link, VisitedLink };
 
 class CEngineView {
  public:
@@ -23,4 +31,44 @@ class CEngineView {
   virtual COLORREF GetTextColor() = 0;
   virtual COLORREF GetLinkColor() = 0;
   virtual COLORREF GetVisitedLinkColor() = 0;
+
+  // What the document builder hands the view. Each entry has a default that
+  // keeps nothing, so a view that shows no page (a test, a measuring host)
+  // answers only what it needs.
+
+  // The document's element list, which owns the elements appended to it.
+  // Null: the builder keeps and deletes its elements itself.
+  virtual CElementArray* GetElementList() { return nullptr; }
+  // A text or image element made inside a link, for the view's list of
+  // link elements (the pointer moves between them).
+  virtual void AddLinkElement(CHtmlElement*) {}
+  // The page's title, set at every TITLE end tag (white space trimmed).
+  virtual void SetTitle(const char*) {}
+  // BASE HREF: the URL relative links resolve against.
+  virtual void SetBaseUrl(const char*) {}
+  // BODY BACKGROUND: the URL of the background image, trimmed.
+  virtual void SetBackground(const char*) {}
+  // A BODY colour attribute (only when the document's colours override the
+  // user's); ApplyDocumentColors follows once after the last, then the view
+  // repaints at once.
+  virtual void SetDocumentColor(PageColor, COLORREF) {}
+  virtual void ApplyDocumentColors() {}
+  // The document has ended: lay out the whole page again and repaint.
+  virtual void RequestFullLayout() {}
+
+  // What text runs, list markers and rules draw with.
+
+  // The page's background colour (white unless the page or the user set
+  // another).
+  virtual COLORREF GetBackgroundColor() { return 0xFFFFFF; }
+  // Paints the rectangle (window coordinates) with the page's background.
+  virtual void EraseRect(CDC* pDC, const RECT& rect);
+  // A device context of the view's window for drawing a selection at once,
+  // or null when there is no window; handed back with ReleaseViewDC.
+  virtual CDC* GetViewDC() { return nullptr; }
+  virtual void ReleaseViewDC(CDC*) {}
+  // Marks the rectangle (window coordinates) for repainting, without erasing.
+  virtual void InvalidateRect(const RECT&) {}
+  // Clears the selection in every element of the page.
+  virtual void ClearSelection() {}
 };

@@ -1,6 +1,7 @@
 #include "html/WebImage.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -177,8 +178,10 @@ CWebImage::Step CWebImage::DecodeStep() {
   if (m_bBackground) return Step::Going;
 
   if (GetSize()) SetUsersSize();
-  if (bFirstRows || !m_bitmap.GetSafeHandle()) {
-    if (!MakeDeviceBitmap()) return Step::Going;
+  if (bFirstRows) {
+    // The device bitmap is made when the rows are first painted.
+    m_bitmap.DeleteObject();
+    m_mask.DeleteObject();
     RepaintAll();
     return Step::Going;
   }
@@ -343,7 +346,11 @@ void CWebImage::Complete(const CWebRequest& request, BOOL bFromCache) {
   m_rawData = {};
   m_nWidth = int(m_pDib->biWidth);
   m_nHeight = int(std::abs(m_pDib->biHeight));
-  if (MakeDeviceBitmap()) {
+  // The final rows (dithered, or in a block of their own) go into a new
+  // device bitmap when they are next painted.
+  m_bitmap.DeleteObject();
+  m_mask.DeleteObject();
+  if (m_pDib->biSize == sizeof(BITMAPINFOHEADER) && DibIsValid(m_pDib, GlobalSize(m_hDib))) {
     SetUsersSize();
     if (m_bBackground) {
       if (m_pOwner) m_pOwner->RepaintView();
@@ -436,7 +443,16 @@ void CWebImage::ReleaseDecodeState() {
 // Bitmaps --------------------------------------------------------------------------
 
 CBitmap* CWebImage::GetBitmap() {
-  if (m_bitmap.GetSafeHandle()) return &m_bitmap;
+  if (m_bitmap.GetSafeHandle()) {
+    // Rows decoded since the last paint.
+    if (m_nDirtyFirst <= m_nDirtyLast) {
+      const int nFirst = m_nDirtyFirst, nLast = m_nDirtyLast;
+      m_nDirtyFirst = INT_MAX;
+      m_nDirtyLast = -1;
+      CopyRowsToBitmap(nFirst, nLast);
+    }
+    return &m_bitmap;
+  }
   if (!m_pDib) return nullptr;
   if (!MakeDeviceBitmap()) {
     FreeDib();
@@ -446,6 +462,11 @@ CBitmap* CWebImage::GetBitmap() {
   return &m_bitmap;
 }
 
+CBitmap* CWebImage::GetMask() {
+  if (!GetBitmap()) return nullptr;
+  return m_mask.GetSafeHandle() ? &m_mask : nullptr;
+}
+
 BOOL CWebImage::MakeDeviceBitmap() {
   m_bitmap.DeleteObject();
   if (!m_pDib || m_pDib->biSize != sizeof(BITMAPINFOHEADER)) return FALSE;
@@ -453,6 +474,8 @@ BOOL CWebImage::MakeDeviceBitmap() {
   HBITMAP h = CreateDIBitmap(screen, m_pDib, CBM_INIT, DibRows(m_pDib),
                              reinterpret_cast<const BITMAPINFO*>(m_pDib), DIB_RGB_COLORS);
   if (!h || !m_bitmap.Attach(h)) return FALSE;
+  m_nDirtyFirst = INT_MAX;
+  m_nDirtyLast = -1;
   m_nWidth = int(m_pDib->biWidth);
   m_nHeight = int(std::abs(m_pDib->biHeight));
   if (!m_bBackground && m_bTransparent) {
@@ -463,8 +486,14 @@ BOOL CWebImage::MakeDeviceBitmap() {
 }
 
 void CWebImage::UpdateBitmapRows(int nFirst, int nLast) {
-  nFirst = std::max(nFirst, 0);
-  nLast = std::min(nLast, m_nHeight - 1);
+  // Chunks arrive far more often than the view paints: the rows are copied
+  // once, at the next paint.
+  if (!m_bitmap.GetSafeHandle()) return;
+  m_nDirtyFirst = std::min(m_nDirtyFirst, std::max(nFirst, 0));
+  m_nDirtyLast = std::max(m_nDirtyLast, std::min(nLast, m_nHeight - 1));
+}
+
+void CWebImage::CopyRowsToBitmap(int nFirst, int nLast) {
   if (nFirst > nLast || !m_pDib || !m_bitmap.GetSafeHandle()) return;
   CScreenContext screen(m_pOwner ? m_pOwner->GetPalette() : nullptr);
   // DIB lines count from the bottom.

@@ -8,6 +8,7 @@
 // in every element that uses it. Built-in icons (broken image, file,
 // directory, ...) are CResourceImages made from bitmap resources.
 
+#include <climits>
 #include <map>
 #include <memory>
 #include <vector>
@@ -76,10 +77,12 @@ class CWebImage : public CWebImageBase {
   // with them; otherwise (or on a second refusal) fails with code -2.
   void Authenticate(CHttpClient* pClient) override;
 
-  // The device bitmap, made on first use; null when it cannot be made (the
-  // DIB is then freed and the image broken) or there is no DIB.
+  // The device bitmap, made on first use and brought up to date with the
+  // rows decoded since; null when it cannot be made (the DIB is then freed
+  // and the image broken) or there is no DIB.
   CBitmap* GetBitmap();
-  CBitmap* GetMask() { return m_mask.GetSafeHandle() ? &m_mask : nullptr; }
+  // The transparency mask that goes with it (1 where transparent), or null.
+  CBitmap* GetMask();
   // TRUE once width and height are known (into *pnWidth, *pnHeight, either
   // may be null).
   BOOL GetSize(int* pnWidth = nullptr, int* pnHeight = nullptr);
@@ -143,7 +146,9 @@ class CWebImage : public CWebImageBase {
   Step DecodeStep();
   // Dithers the rows finished since the last band, up to nRow.
   void DitherBand(int nRow, int nPass);
+  // Marks rows (from the top) changed since the device bitmap was made.
   void UpdateBitmapRows(int nFirst, int nLast);
+  void CopyRowsToBitmap(int nFirst, int nLast);
   void TakeTransparency();
   void SetUsersSize();
   void RepaintAll();
@@ -164,6 +169,8 @@ class CWebImage : public CWebImageBase {
   int m_nPrevPass = 0;
   int m_nDitherPass = 0;  // the pass the ditherer is working through
   int m_nDitheredRows = 0;
+  int m_nDirtyFirst = INT_MAX;  // rows not yet copied to the device bitmap
+  int m_nDirtyLast = -1;
   int m_nRedirects = 0;
   BOOL m_bAuthTried = FALSE;
   CString m_strCredentials;

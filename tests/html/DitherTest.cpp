@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdio>
+
 #include <jpeglib.h>
 
 #include <set>

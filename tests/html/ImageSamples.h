@@ -2,6 +2,9 @@
 // Pictures for the image tests: a JPEG writer over libjpeg-turbo, a packed
 // 8-bit DIB builder and a picture with colours that dither visibly.
 
+#include <cstddef>
+#include <cstdio>
+
 #include <jpeglib.h>
 
 #include <cstdint>

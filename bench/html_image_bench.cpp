@@ -99,7 +99,7 @@ double LibjpegQuantised(const std::string& jpeg, BYTE** cube) {
 
 // A picture whose progressive JPEG runs to about 2 MB.
 std::string MakeJpeg() {
-  const int w = 1800, h = 1350;
+  const int w = 2600, h = 1950;
   return imagetest::WriteJpeg(w, h, imagetest::TestRgb(w, h, 5), true, 92);
 }
 
@@ -136,6 +136,8 @@ int main(int argc, char** argv) {
   AfxInitGuiApp(s_argc, argv);
   GdiSetScreenBitsPixel(8);
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  // A second argument "chunked" runs only the chunked loads (for profiling).
+  const bool onlyChunked = argc > 2 && std::string(argv[2]) == "chunked";
 
   std::printf("making the pictures...\n");
   const std::string jpeg = MakeJpeg();
@@ -149,14 +151,14 @@ int main(int argc, char** argv) {
   bool ok = true, each = true;
   for (int r = 0; r < rounds; ++r) {
     const bool firstRound = r == 0;
-    jpegAnchor.Add(LibjpegQuantised(jpeg, cube), firstRound);
+    if (!onlyChunked) jpegAnchor.Add(LibjpegQuantised(jpeg, cube), firstRound);
     jpegChunked.Add(LoadImage(host, jpeg, "image/jpeg", 1024, &each), firstRound);
     ok &= each;
-    jpegWhole.Add(LoadImage(host, jpeg, "image/jpeg", jpeg.size(), &each), firstRound);
+    if (!onlyChunked) jpegWhole.Add(LoadImage(host, jpeg, "image/jpeg", jpeg.size(), &each), firstRound);
     ok &= each;
     gifChunked.Add(LoadImage(host, gif, "image/gif", 1024, &each), firstRound);
     ok &= each;
-    gifWhole.Add(LoadImage(host, gif, "image/gif", gif.size(), &each), firstRound);
+    if (!onlyChunked) gifWhole.Add(LoadImage(host, gif, "image/gif", gif.size(), &each), firstRound);
     ok &= each;
   }
   FreeCubeColormap(cube);

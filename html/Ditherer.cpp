@@ -50,9 +50,12 @@ void FreeCubeColormap(BYTE** ppColormap) {
 
 // Shared tables ---------------------------------------------------------------
 
-CDitherer::CDitherer() : m_cache(new uint16_t[32 * kCacheGreen * kCacheBlue]()) { InitTables(); }
+CDitherer::CDitherer()
+    : m_cache(new uint16_t[32 * kCacheGreen * kCacheBlue]()), m_ppCube(CreateCubeColormap()) {
+  InitTables();
+}
 
-CDitherer::~CDitherer() = default;
+CDitherer::~CDitherer() { FreeCubeColormap(m_ppCube); }
 
 void CDitherer::InitTables() {
   // Errors below 16 pass whole, 16 to 47 grow one for every two steps, larger

@@ -53,6 +53,9 @@ class CDitherer {
   // The cube entry nearest to the colour (each component 0-255), filling the
   // cache box it falls into on first use.
   int MapColor(int r, int g, int b);
+  // The cube as a JPEG library's external colour map (CreateCubeColormap);
+  // null when memory ran out.
+  const BYTE* const* GetCubeColormap() const { return m_ppCube; }
 
  private:
   void FillBox(int r, int g, int b);
@@ -62,6 +65,7 @@ class CDitherer {
   // 32 x 64 x 32 cells indexed by red >> 3, green >> 2, blue >> 3: 0 while
   // not computed, else the cube index + 1.
   std::unique_ptr<uint16_t[]> m_cache;
+  BYTE** m_ppCube = nullptr;
 };
 
 // The options an image's ditherer starts with.

@@ -126,6 +126,14 @@ CWebImage::Step CWebImage::DecodeStep() {
       return Step::Failed;
     }
     m_nFed = 0;
+    m_ditherTables = m_pOwner ? m_pOwner->GetDitherer() : nullptr;
+    if (m_nKind == IMAGE_KIND_JPEG) {
+      // On a palette screen the JPEG library quantises to the cube as it
+      // decodes, with the same arithmetic as the ditherer.
+      if (m_ditherTables && m_ditherTables->GetCubeColormap())
+        m_pDecoder->SetColorMap(m_ditherTables->GetCubeColormap(), kCubeColors);
+      m_pDecoder->SetScanInterval(kScanIntervalMs);
+    }
   }
   if (m_pDecoder->GetStatus() == CImageDecoder::Status::Done) return Step::Going;
   const int nPrevRow = m_pDib ? m_nPrevRow : -1;
@@ -143,11 +151,12 @@ CWebImage::Step CWebImage::DecodeStep() {
 
   const bool bFirstRows = nPrevRow < 0;
   const bool bJpeg = m_nKind == IMAGE_KIND_JPEG;
+  // A JPEG the library could not quantise (CMYK) is dithered here.
+  const bool bDitherRgb = bJpeg && m_ditherTables && !m_pDecoder->QuantisedToColorMap();
   if (bFirstRows) {
-    m_ditherTables = m_pOwner ? m_pOwner->GetDitherer() : nullptr;
     m_nWidth = m_pDecoder->Width();
     m_nHeight = m_pDecoder->Height();
-    if (bJpeg && m_ditherTables) {
+    if (bDitherRgb) {
       // The 8-bit copy the palette screen shows: the cube's colours, rows
       // dithered from the decoder's as they are finished.
       const size_t nBytes =
@@ -174,7 +183,7 @@ CWebImage::Step CWebImage::DecodeStep() {
   const int nPass = m_pDecoder->Pass();
   m_nPrevRow = nRow;
   m_nPrevPass = nPass;
-  if (m_ditherTables && !(m_pDecoder->IsInterlaced() && !bJpeg)) DitherBand(nRow, nPass);
+  if (m_ditherTables && (bDitherRgb || (!bJpeg && !m_pDecoder->IsInterlaced()))) DitherBand(nRow, nPass);
   if (m_bBackground) return Step::Going;
 
   if (GetSize()) SetUsersSize();
@@ -283,7 +292,7 @@ BOOL CWebImage::GetSize(int* pnWidth, int* pnHeight) {
 
 void CWebImage::FinishDecoding() {
   if (!m_pDecoder || !m_pDib || m_pDecoder->GetStatus() != CImageDecoder::Status::Done) return;
-  if (m_ditherTables) {
+  if (m_ditherTables && (m_nKind == IMAGE_KIND_GIF || !m_pDecoder->QuantisedToColorMap())) {
     if (m_nKind == IMAGE_KIND_GIF && m_pDecoder->IsInterlaced()) {
       const int nIndex = m_ditherer.Start(*m_ditherTables, m_pDib,
                                           {m_nWidth, m_crTransparent, m_nTransparentIndex, m_bTransparent});

@@ -28,6 +28,10 @@ class CWebRequest;
 
 // The raw bytes one image may hold; an image that sends more is broken.
 constexpr size_t kMaxImageBytes = size_t(64) << 20;
+// A progressive JPEG shows a scan before its last at most this often: each
+// one costs a pass over every row, and one that arrives quickly is shown
+// once, whole.
+constexpr int kScanIntervalMs = 250;
 
 class CWebImageBase {
  public:

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "controls/Dib.h"
 #include "html/ElementArray.h"
 #include "html/EngineSettings.h"
 #include "html/EngineView.h"
@@ -379,6 +382,87 @@ TEST_F(ImgElementTest, Painting) {
                {11, img.m_y + 1, RGB(255, 0, 0)}, {8, img.m_y + 1, RGB(0, 0, 255)},
                {9, img.m_y, RGB(0, 0, 255)},      {17, img.m_y + 2, RGB(0, 0, 255)}};
   for (const Case& c : cases) EXPECT_EQ(dc.GetPixel(c.x, c.y), c.colour) << c.x << "," << c.y;
+  dc.SelectObject(pOld);
+}
+
+}  // namespace
+
+namespace {
+
+// A page on a coloured background: a transparent GIF (a green disc on
+// transparent ground) at its size and stretched, and an image whose load
+// failed, drawn as the broken-image icon at the icon's own size however
+// large the element. With WENDARO_SCREENSHOT set to a file name the page is
+// also written there as a BMP file, to look at.
+TEST_F(ImgElementTest, PageWithTransparentImageAndBrokenIcon) {
+  CDC screen;
+  screen.Attach(CreateScreenIC());
+  CDC dc;
+  ASSERT_TRUE(dc.CreateCompatibleDC(&screen));
+  CBitmap page;
+  page.CreateCompatibleBitmap(&screen, 260, 90);
+  CBitmap* pOld = dc.SelectObject(&page);
+  const COLORREF background = RGB(0, 128, 128);
+  CBrush brush(background);
+  RECT all{0, 0, 260, 90};
+  dc.FillRect(&all, &brush);
+  m_ctx.End(FALSE);
+  Begin(&dc);
+  m_ctx.y = 10;
+
+  std::vector<uint8_t> disc(40 * 30);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x)
+      disc[size_t(y) * 40 + x] = (x - 20) * (x - 20) + (y - 15) * (y - 15) <= 144 ? 1 : 0;
+  auto gif = DecodedImage(m_host, 40, 30, disc, {0xFFFFFF, 0x20C020}, 0);
+  CResourceImage icon(207);
+  ASSERT_TRUE(icon.Load());
+  icon.m_bDrawNaturalSize = TRUE;
+  m_view.images["http://h/disc.gif"] = gif.get();
+  m_view.images["http://h/missing.gif"] = &icon;
+
+  CImgElement natural, stretched, missing;
+  natural.m_strSource = stretched.m_strSource = "http://h/disc.gif";
+  stretched.m_nWidth = 80;
+  stretched.m_nHeight = 60;
+  stretched.m_nHSpace = 10;
+  missing.m_strSource = "http://h/missing.gif";
+  missing.m_nWidth = 60;
+  missing.m_nHeight = 60;
+  for (CImgElement* p : {&natural, &stretched, &missing}) ASSERT_EQ(p->Format(&m_ctx), 1);
+  m_ctx.FlushLine();
+
+  struct Case {
+    const char* what;
+    int x, y;
+    COLORREF colour;
+  } cases[] = {
+      {"disc centre", natural.m_x + 20, natural.m_y + 15, RGB(0x20, 0xC0, 0x20)},
+      {"disc corner: transparent", natural.m_x + 1, natural.m_y + 1, background},
+      {"stretched disc centre", stretched.m_x + 10 + 40, stretched.m_y + 30, RGB(0x20, 0xC0, 0x20)},
+      {"stretched corner", stretched.m_x + 10 + 2, stretched.m_y + 2, background},
+      {"icon frame", missing.m_x + 2, missing.m_y + 2, RGB(96, 96, 96)},
+      {"icon's magenta: transparent", missing.m_x + 0, missing.m_y + 0, background},
+      {"beyond the icon's own size", missing.m_x + 30, missing.m_y + 30, background},
+  };
+  for (const Case& c : cases) EXPECT_EQ(dc.GetPixel(c.x, c.y), c.colour) << c.what;
+
+  if (const char* pszFile = std::getenv("WENDARO_SCREENSHOT")) {
+    dc.SelectObject(pOld);
+    HDIB hDib = BitmapToDib(page, BI_RGB, 24, nullptr);
+    ASSERT_NE(hDib, nullptr);
+    const size_t size = GlobalSize(hDib);
+    const auto* pDib = static_cast<const BYTE*>(GlobalLock(hDib));
+    const uint32_t offset = 14 + 40, total = uint32_t(14 + size);
+    std::string file = "BM";
+    for (uint32_t v : {total, 0u, offset})
+      for (int i = 0; i < 4; ++i) file += char((v >> (8 * i)) & 0xFF);
+    file.append(reinterpret_cast<const char*>(pDib), size);
+    GlobalUnlock(hDib);
+    GlobalFree(hDib);
+    std::ofstream(pszFile, std::ios::binary) << file;
+    return;
+  }
   dc.SelectObject(pOld);
 }
 

@@ -10,6 +10,9 @@
 class CDC;
 class CElementArray;
 class CHtmlElement;
+class CImageMapTable;
+class CImgElement;
+class CWebImage;
 
 // Which page colour a BODY attribute sets.
 enum class PageColor { Background, Text, Link, VisitedLink };
@@ -71,4 +74,19 @@ class CEngineView {
   virtual void InvalidateRect(const RECT&) {}
   // Clears the selection in every element of the page.
   virtual void ClearSelection() {}
+
+  // What image elements use (html/WebImage.h, html/ImageMap.h).
+
+  // The InlineImages setting: images are loaded and drawn; when off every
+  // image shows its ALT box.
+  virtual BOOL GetInlineImages() { return TRUE; }
+  // The view's image of a source URL or built-in key; null when it has none.
+  // An image whose load failed is answered with the broken-image icon,
+  // marked to be drawn at its natural size.
+  virtual CWebImage* FindImage(const char*) { return nullptr; }
+  // Starts loading the element's image (its source URL); FALSE when it
+  // cannot.
+  virtual BOOL LoadInlineImage(CImgElement*) { return FALSE; }
+  // The page's client-side image maps, or null.
+  virtual const CImageMapTable* GetImageMaps() { return nullptr; }
 };

@@ -150,3 +150,8 @@ class CSuiteApp : public CSuiteAppBase {
 
 // The application object, or null.
 CSuiteApp* GetTheApp();
+
+// A provider's notice or message of the day as shown: the text of the
+// account service's multi-line reply without its closing full stop and with
+// the doubled full stops at line starts made single again.
+CString ProviderTextToShow(const CString& text);

@@ -101,6 +101,12 @@ void ShowProviderWindow(const CString& title, const CString& text) {
 
 }  // namespace
 
+std::vector<HWND> ProviderTextWindows() {
+  std::vector<HWND>& open = ProviderWindows();
+  std::erase_if(open, [](HWND h) { return !::IsWindow(h); });
+  return open;
+}
+
 CString ProviderTextToShow(const CString& text) {
   // A multi-line reply of the account service: the full stop on a line of
   // its own ends it, and a line that begins with a full stop carries one

@@ -12,6 +12,7 @@
 // classes use GetTheApp().
 
 #include <memory>
+#include <vector>
 
 #include "platform/core/String.h"
 #include "shell/SuiteAppBase.h"
@@ -155,3 +156,6 @@ CSuiteApp* GetTheApp();
 // account service's multi-line reply without its closing full stop and with
 // the doubled full stops at line starts made single again.
 CString ProviderTextToShow(const CString& text);
+// The provider's text windows still open, oldest first; each new one opens
+// cascaded from the newest.
+std::vector<HWND> ProviderTextWindows();

@@ -101,6 +101,8 @@ int CFrameWnd::OnCreate(LPCREATESTRUCT lpcs) {
     return -1;
   }
   RecalcLayout();
+  // The status bar's first words, once the frame is up.
+  PostMessage(WM_SETMESSAGESTRING, AFX_IDS_IDLEMESSAGE);
   return 0;
 }
 

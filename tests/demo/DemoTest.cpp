@@ -83,6 +83,10 @@ class DemoTest : public testing::Test {
       GTEST_SKIP() << "python3 is not installed (scripts/deps installs it)";
     if (::access("/usr/sbin/dovecot", X_OK) != 0)
       GTEST_SKIP() << "dovecot is not installed (scripts/deps installs dovecot-pop3d)";
+    for (const char* module : {"aiosmtpd", "pyftpdlib"}) {
+      if (!Exists(std::string("/usr/lib/python3/dist-packages/") + module))
+        GTEST_SKIP() << "python3-" << module << " is not installed (scripts/deps installs it)";
+    }
   }
 
   void TearDown() override {

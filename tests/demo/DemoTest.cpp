@@ -105,8 +105,13 @@ class DemoTest : public testing::Test {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    // A runtime directory of its own: the program's single-instance check
+    // must not meet a Wendaro that runs beside the test.
+    std::string runtime = tmp.File("runtime");
+    ASSERT_EQ(::mkdir(runtime.c_str(), 0700), 0);
     std::vector<std::string> env = {"WENDARO_BUILD_DIR=" WENDARO_DEMO_BUILD_DIR, "QT_QPA_PLATFORM=offscreen",
-                                    "PATH=/usr/sbin:/usr/bin:/sbin:/bin", "HOME=" + tmp.Path()};
+                                    "PATH=/usr/sbin:/usr/bin:/sbin:/bin", "HOME=" + tmp.Path(),
+                                    "XDG_RUNTIME_DIR=" + runtime};
     for (const char* keep : {"TMPDIR", "LANG"})
       if (const char* v = std::getenv(keep)) env.push_back(std::string(keep) + "=" + v);
     std::vector<char*> envp;

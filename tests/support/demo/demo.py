@@ -29,7 +29,6 @@ pid of a server that runs inside this process is this process's).
 
 import argparse
 import asyncio
-import ctypes
 import http.server
 import os
 import pwd
@@ -134,12 +133,13 @@ def wait_for(condition, seconds):
     return condition()
 
 
-_libc = ctypes.CDLL(None, use_errno=True)
-
-
-def _die_with_parent():
-    # A server must not outlive the demo, even when the demo is killed.
-    _libc.prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+def die_with_demo(args):
+    """The command, made to end with the demo even when the demo is killed
+    (setpriv sets the parent-death signal, then runs it in its place)."""
+    setpriv = "/usr/bin/setpriv"
+    if os.access(setpriv, os.X_OK):
+        return [setpriv, "--pdeathsig", "TERM", "--"] + list(args)
+    return list(args)
 
 
 class Demo:
@@ -160,8 +160,8 @@ class Demo:
 
     def spawn(self, name, args, logfile, **kwargs):
         out = open(os.path.join(self.root, logfile), "wb")
-        proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
-                                preexec_fn=_die_with_parent, **kwargs)
+        proc = subprocess.Popen(die_with_demo(args), stdin=subprocess.DEVNULL, stdout=out,
+                                stderr=subprocess.STDOUT, **kwargs)
         out.close()
         self.children.append((name, proc))
         return proc
@@ -443,7 +443,7 @@ class Demo:
         log("home %s" % self.home)
         log("WENDARO_PORTMAP=%s" % self.environment()["WENDARO_PORTMAP"])
         log("log in as %s with the password %s" % (USER, PASSWORD))
-        proc = subprocess.Popen(program, env=self.environment(), preexec_fn=_die_with_parent)
+        proc = subprocess.Popen(die_with_demo(program), env=self.environment())
         self.children.append(("program", proc))
         log("program pid %d" % proc.pid)
         while True:

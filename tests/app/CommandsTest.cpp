@@ -572,7 +572,7 @@ TEST_F(CommandsTest, SettingsSheetsAndTheAboutBox) {
   EXPECT_STREQ(title, "About Wendaro");
   EXPECT_STREQ(texts[IDC_ABOUT_VERSION], "4.00");
   EXPECT_STREQ(texts[IDC_ABOUT_BUILD], "103");
-  EXPECT_STREQ(texts[IDC_ABOUT_PRODUCT], "Wendaro for Windows 95");
+  EXPECT_STREQ(texts[IDC_ABOUT_PRODUCT], "Wendaro for Linux");
   EXPECT_STREQ(infoTitle, "Installed Products Information");
   EXPECT_STREQ(info, "Wendaro 4.0\r\nDialer 2.1\r\n");
   EXPECT_TRUE(m_script->Shown().empty());

@@ -53,17 +53,15 @@ BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwSt
     cx = CW_USEDEFAULT;
     cy = CW_USEDEFAULT;
   }
-  if (!CreateEx(dwExStyle, lpszClassName ? lpszClassName : "AfxFrameOrView", lpszWindowName, dwStyle,
-                rect.left, rect.top, cx, cy, pParentWnd ? pParentWnd->GetSafeHwnd() : nullptr, hMenu,
-                pContext)) {
+  if (!CreateEx(dwExStyle, lpszClassName ? lpszClassName : "AfxFrameOrView", lpszWindowName, dwStyle, rect.left,
+                rect.top, cx, cy, pParentWnd ? pParentWnd->GetSafeHwnd() : nullptr, hMenu, pContext)) {
     if (hMenu) DestroyMenu(hMenu);
     return FALSE;
   }
   return TRUE;
 }
 
-BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd,
-                          CCreateContext* pContext) {
+BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext) {
   m_nIDHelp = nIDResource;
   CString title;
   if (const char* s = AfxLookupString(nIDResource)) {
@@ -73,8 +71,7 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
   }
   m_strTitle = title;
   LoadAccelTable(MAKEINTRESOURCE(nIDResource));
-  if (!Create(nullptr, title, dwDefaultStyle, rectDefault, pParentWnd, MAKEINTRESOURCE(nIDResource), 0,
-              pContext)) {
+  if (!Create(nullptr, title, dwDefaultStyle, rectDefault, pParentWnd, MAKEINTRESOURCE(nIDResource), 0, pContext)) {
     return FALSE;
   }
   m_hMenuDefault = ::GetMenu(m_hWnd);
@@ -135,10 +132,8 @@ void CFrameWnd::RecalcLayout(BOOL) {
 
 void CFrameWnd::ActivateFrame(int nCmdShow) {
   if (nCmdShow == -1) {
-    if (!IsWindowVisible())
-      nCmdShow = SW_SHOWNORMAL;
-    else if (IsIconic())
-      nCmdShow = SW_RESTORE;
+    if (!IsWindowVisible()) nCmdShow = SW_SHOWNORMAL;
+    else if (IsIconic()) nCmdShow = SW_RESTORE;
   }
   if (nCmdShow != -1) ShowWindow(nCmdShow);
   BringWindowToTop();
@@ -181,10 +176,8 @@ CDocument* CFrameWnd::GetActiveDocument() {
 void CFrameWnd::OnUpdateFrameTitle(BOOL bAddToTitle) {
   if (!(GetStyle() & FWS_ADDTOTITLE)) return;
   CDocument* pDoc = GetActiveDocument();
-  if (bAddToTitle && pDoc)
-    UpdateFrameTitleForDocument(pDoc->GetTitle());
-  else
-    UpdateFrameTitleForDocument(nullptr);
+  if (bAddToTitle && pDoc) UpdateFrameTitleForDocument(pDoc->GetTitle());
+  else UpdateFrameTitleForDocument(nullptr);
 }
 
 void CFrameWnd::UpdateFrameTitleForDocument(LPCTSTR lpszDocName) {
@@ -196,10 +189,8 @@ void CFrameWnd::UpdateFrameTitleForDocument(LPCTSTR lpszDocName) {
       n.Format(":%d", m_nWindow);
       doc += n;
     }
-    if (GetStyle() & FWS_PREFIXTITLE)
-      text = m_strTitle.IsEmpty() ? doc : doc + " - " + m_strTitle;
-    else
-      text = m_strTitle.IsEmpty() ? doc : m_strTitle + " - " + doc;
+    if (GetStyle() & FWS_PREFIXTITLE) text = m_strTitle.IsEmpty() ? doc : doc + " - " + m_strTitle;
+    else text = m_strTitle.IsEmpty() ? doc : m_strTitle + " - " + doc;
   } else {
     text = m_strTitle;
   }
@@ -218,10 +209,8 @@ void CFrameWnd::DockControlBar(CControlBar* pBar, UINT, LPCRECT) {
 void CFrameWnd::ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay) {
   if (!pBar || !pBar->m_hWnd) return;
   pBar->ShowWindow(bShow ? SW_SHOWNA : SW_HIDE);
-  if (!bDelay)
-    RecalcLayout();
-  else
-    pBar->DelayShow(bShow);
+  if (!bDelay) RecalcLayout();
+  else pBar->DelayShow(bShow);
 }
 
 CControlBar* CFrameWnd::GetControlBar(UINT nID) {
@@ -246,10 +235,8 @@ CWnd* CFrameWnd::GetMessageBar() { return GetDescendantWindow(AFX_IDW_STATUS_BAR
 
 void CFrameWnd::SetMessageText(LPCTSTR lpszText) {
   if (CWnd* bar = GetMessageBar()) {
-    if (auto* status = dynamic_cast<CStatusBar*>(bar))
-      status->SetPaneText(0, lpszText ? lpszText : "");
-    else
-      bar->SetWindowText(lpszText);
+    if (auto* status = dynamic_cast<CStatusBar*>(bar)) status->SetPaneText(0, lpszText ? lpszText : "");
+    else bar->SetWindowText(lpszText);
   }
 }
 
@@ -279,8 +266,7 @@ BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* 
 HACCEL CFrameWnd::GetDefaultAccelerator() {
   HACCEL hAccel = m_hAccelTable;
   if (CDocument* pDoc = GetActiveDocument()) {
-    if (pDoc->GetDocTemplate() && pDoc->GetDocTemplate()->m_hAccelTable)
-      hAccel = pDoc->GetDocTemplate()->m_hAccelTable;
+    if (pDoc->GetDocTemplate() && pDoc->GetDocTemplate()->m_hAccelTable) hAccel = pDoc->GetDocTemplate()->m_hAccelTable;
   }
   return hAccel;
 }
@@ -324,7 +310,9 @@ void CFrameWnd::OnClose() {
   DestroyWindow();
 }
 
-void CFrameWnd::OnDestroy() { CWnd::OnDestroy(); }
+void CFrameWnd::OnDestroy() {
+  CWnd::OnDestroy();
+}
 
 void CFrameWnd::OnSize(UINT nType, int cx, int cy) {
   CWnd::OnSize(nType, cx, cy);
@@ -332,10 +320,8 @@ void CFrameWnd::OnSize(UINT nType, int cx, int cy) {
 }
 
 void CFrameWnd::OnSetFocus(CWnd* pOldWnd) {
-  if (m_pViewActive && m_pViewActive->m_hWnd)
-    m_pViewActive->SetFocus();
-  else
-    CWnd::OnSetFocus(pOldWnd);
+  if (m_pViewActive && m_pViewActive->m_hWnd) m_pViewActive->SetFocus();
+  else CWnd::OnSetFocus(pOldWnd);
 }
 
 void CFrameWnd::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized) {
@@ -437,33 +423,31 @@ BOOL CFrameWnd::OnBarCheck(UINT nID) {
 }
 
 void CFrameWnd::OnUpdateKeyIndicator(CCmdUI* pCmdUI) {
-  UINT vk = pCmdUI->m_nID == ID_INDICATOR_CAPS  ? VK_CAPITAL
-            : pCmdUI->m_nID == ID_INDICATOR_NUM ? VK_NUMLOCK
-                                                : VK_SCROLL;
+  UINT vk = pCmdUI->m_nID == ID_INDICATOR_CAPS ? VK_CAPITAL : pCmdUI->m_nID == ID_INDICATOR_NUM ? VK_NUMLOCK : VK_SCROLL;
   pCmdUI->Enable((GetKeyState(static_cast<int>(vk)) & 1) != 0);
 }
 
 BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
-ON_WM_CREATE()
-ON_WM_CLOSE()
-ON_WM_DESTROY()
-ON_WM_SIZE()
-ON_WM_SETFOCUS()
-ON_WM_ACTIVATE()
-ON_WM_INITMENUPOPUP()
-ON_WM_MENUSELECT()
-ON_WM_ENTERIDLE()
-ON_WM_SYSCOLORCHANGE()
-ON_WM_SETTINGCHANGE()
-ON_MESSAGE(WM_SETMESSAGESTRING, OnSetMessageString)
-ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUIMsg)
-ON_UPDATE_COMMAND_UI(ID_VIEW_STATUS_BAR, OnUpdateControlBarMenu)
-ON_COMMAND_EX(ID_VIEW_STATUS_BAR, OnBarCheck)
-ON_UPDATE_COMMAND_UI(ID_VIEW_TOOLBAR, OnUpdateControlBarMenu)
-ON_COMMAND_EX(ID_VIEW_TOOLBAR, OnBarCheck)
-ON_UPDATE_COMMAND_UI(ID_INDICATOR_CAPS, OnUpdateKeyIndicator)
-ON_UPDATE_COMMAND_UI(ID_INDICATOR_NUM, OnUpdateKeyIndicator)
-ON_UPDATE_COMMAND_UI(ID_INDICATOR_SCRL, OnUpdateKeyIndicator)
+  ON_WM_CREATE()
+  ON_WM_CLOSE()
+  ON_WM_DESTROY()
+  ON_WM_SIZE()
+  ON_WM_SETFOCUS()
+  ON_WM_ACTIVATE()
+  ON_WM_INITMENUPOPUP()
+  ON_WM_MENUSELECT()
+  ON_WM_ENTERIDLE()
+  ON_WM_SYSCOLORCHANGE()
+  ON_WM_SETTINGCHANGE()
+  ON_MESSAGE(WM_SETMESSAGESTRING, OnSetMessageString)
+  ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUIMsg)
+  ON_UPDATE_COMMAND_UI(ID_VIEW_STATUS_BAR, OnUpdateControlBarMenu)
+  ON_COMMAND_EX(ID_VIEW_STATUS_BAR, OnBarCheck)
+  ON_UPDATE_COMMAND_UI(ID_VIEW_TOOLBAR, OnUpdateControlBarMenu)
+  ON_COMMAND_EX(ID_VIEW_TOOLBAR, OnBarCheck)
+  ON_UPDATE_COMMAND_UI(ID_INDICATOR_CAPS, OnUpdateKeyIndicator)
+  ON_UPDATE_COMMAND_UI(ID_INDICATOR_NUM, OnUpdateKeyIndicator)
+  ON_UPDATE_COMMAND_UI(ID_INDICATOR_SCRL, OnUpdateKeyIndicator)
 END_MESSAGE_MAP()
 
 CFrameWnd* CWnd::GetParentFrame() const {

@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "mail/store/Criteria.h"
 #include "mail/store/MailFolder.h"
 #include "mail/store/MailMsg.h"
 #include "mail/store/MailSettings.h"
@@ -272,6 +273,87 @@ TEST_F(ReaderJobsTest, NewMailFromDovecotAndAScriptedServer) {
     std::remove(FolderFile("Inbox").c_str());
     std::remove(DatabaseFile().c_str());
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Answers a POP3 session as a server that holds the messages, whatever the
+// client asks, until QUIT.
+ScriptedServer::Step AnswerAnything(const std::vector<std::string>& ids, std::vector<std::string>* commands) {
+  return [ids, commands](ScriptedServer::Session& s) {
+    if (!s.SendRaw("+OK POP3 ready\r\n")) return false;
+    std::string line;
+    while (s.ReadLine(line)) {
+      commands->push_back(line);
+      std::string reply = "+OK\r\n";
+      if (line.rfind("TOP ", 0) == 0) {
+        size_t n = std::stoul(line.substr(4)) - 1;
+        reply = "+OK\r\nSubject: " + ids[n] + "\r\nMessage-ID: <" + ids[n] + ">\r\n\r\n.\r\n";
+      }
+      if (line == "LIST" || line == "UIDL") {
+        reply = "+OK\r\n";
+        for (size_t i = 0; i < ids.size(); ++i)
+          reply += std::to_string(i + 1) + (line == "LIST" ? " 100" : " uid-" + ids[i]) + "\r\n";
+        reply += ".\r\n";
+      }
+      if (!s.SendRaw(reply)) return false;
+      if (line == "QUIT") return true;
+    }
+    return false;
+  };
+}
+
+TEST_F(ReaderJobsTest, ABlockRulesDeleteJobEnds) {
+  SetIni("TestBox", "AfterDownload", "1");
+  ScriptedServer server;
+  ServeMessages(server, {"ham@example.org", "spam@example.org"}, false);
+  std::vector<std::string> commands;
+  server.Accept().Do(AnswerAnything({"ham@example.org", "spam@example.org"}, &commands)).Close();
+  server.Start();
+  WriteTree({{"DB", server.Port()}}, {"Inbox", "Outbox", "SentMsg", "Trash"});
+  ASSERT_NE(nullptr, OpenReader());
+  auto* rule = new CCriteria;
+  rule->SetName("spam");
+  rule->SetEnabled(1);
+  rule->SetAction(CRITERIA_ACTION_BLOCK);
+  rule->SetItemCount(1);
+  rule->GetItemAt(0)->SetField(CRITERIA_FIELD_SUBJECT);
+  rule->GetItemAt(0)->SetValue("spam");
+  Doc()->AddCriteria(rule);
+  m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_GET_NEW);
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_TRUE(server.Finish()) << server.Report();
+  EXPECT_NE(commands.end(), std::find(commands.begin(), commands.end(), "DELE 2"))
+      << ::testing::PrintToString(commands);
+  EXPECT_EQ(nullptr, GetPopClient(Doc()->GetPopServer()));
+  EXPECT_NE(nullptr, Doc()->GetInbox()->FindMessage("ham@example.org"));
+  EXPECT_EQ(nullptr, Doc()->GetInbox()->FindMessage("spam@example.org"));
+}
+
+TEST_F(ReaderJobsTest, ADeleteJobThatCannotConnectLeavesTheReaderIdle) {
+  SetIni("TestBox", "DeleteLocalToo", "0");
+  // A port nobody listens on any more.
+  int port = 0;
+  {
+    ScriptedServer gone;
+    gone.Start();
+    port = gone.Port();
+  }
+  WriteTree({{"DB", port}}, {"Inbox", "Outbox", "SentMsg", "Trash"});
+  CMailMsg* msg = maildoctest::MakeMsg("a@x");
+  msg->serverRef = 1;
+  WriteFolder(FolderFile("Inbox"), {msg});
+  ASSERT_NE(nullptr, OpenReader());
+  SelectFolder("Inbox");
+  List().SelectRow(0, TRUE);
+  m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_DELETE_REMOTE);
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(0, m_pFrame->IsBusy());
+  EXPECT_FALSE(Pane().HasClient());
+  CStringList marked(10);
+  EXPECT_FALSE(Doc()->GetPopServer()->GetServerDeleteIds(marked)) << "no mark is left for a later job";
 }
 
 }  // namespace

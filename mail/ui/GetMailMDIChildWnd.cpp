@@ -72,6 +72,10 @@ ON_COMMAND(ID_MAIL_ADDRESS_BOOK, OnAddressBook)
 ON_COMMAND(ID_MAIL_CLOSE_WINDOW, OnCloseWindow)
 ON_COMMAND(ID_MAIL_EXIT, OnExit)
 ON_COMMAND(ID_MAIL_GET_SELECTED, OnGetSelected)
+ON_COMMAND(ID_MAIL_REPLY, OnNotAvailable)
+ON_COMMAND(ID_MAIL_PRINT, OnNotAvailable)
+ON_COMMAND(ID_MAIL_FIND, OnNotAvailable)
+ON_COMMAND(ID_MAIL_PREFERENCES, OnNotAvailable)
 ON_UPDATE_COMMAND_UI(ID_MAIL_GET_NEW, OnUpdateAlways)
 ON_UPDATE_COMMAND_UI(ID_MAIL_FOLDER_SETUP, OnUpdateAlways)
 ON_UPDATE_COMMAND_UI(ID_MAIL_FILTER_SETUP, OnUpdateAlways)
@@ -603,6 +607,10 @@ void CGetMailMDIChildWnd::OnCloseWindow() {
 void CGetMailMDIChildWnd::OnExit() {
   if (CWnd* pMain = AfxGetMainWnd()) pMain->PostMessage(WM_CLOSE);
 }
+
+// Reply, Print Message, Find and Mail Preferences need windows of their own
+// that this reader does not have yet; their items stay grey.
+void CGetMailMDIChildWnd::OnNotAvailable() { ::MessageBeep(MB_OK); }
 
 void CGetMailMDIChildWnd::OnGetSelected() {
   CStringList ids(10);

@@ -135,6 +135,7 @@ class CGetMailMDIChildWnd : public CQVMDIChildWnd {
   afx_msg void OnCloseWindow();
   afx_msg void OnExit();
   afx_msg void OnGetSelected();
+  afx_msg void OnNotAvailable();
 
   afx_msg void OnUpdateAlways(CCmdUI* pCmdUI);
   afx_msg void OnUpdateNever(CCmdUI* pCmdUI);

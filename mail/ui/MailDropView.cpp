@@ -273,6 +273,11 @@ void CMailDropView::GetNewMail() {
     case NewMailStart::StartFailed:
       EndNewMail(TRUE);
       break;
+    case NewMailStart::NotConnected:
+      // The user declined the connection: the fetch did not happen.
+      SetBusy(0);
+      ShowStatus(IDS_MAIL_NEW_MAIL_FAILED);
+      break;
     default:
       SetBusy(0);
       break;

@@ -356,4 +356,23 @@ TEST_F(ReaderJobsTest, ADeleteJobThatCannotConnectLeavesTheReaderIdle) {
   EXPECT_FALSE(Doc()->GetPopServer()->GetServerDeleteIds(marked)) << "no mark is left for a later job";
 }
 
+TEST_F(ReaderJobsTest, ADeleteJobThatCannotStartLeavesTheReaderIdle) {
+  // The provider's server is used and no host is known for it.
+  SetIni("TestBox", "RurUZAruzIvadev", "1");
+  SetIni("TestBox", "DeleteLocalToo", "0");
+  g_PopHost = "";
+  WriteStandardTree();
+  CMailMsg* msg = maildoctest::MakeMsg("a@x");
+  msg->serverRef = 1;
+  WriteFolder(FolderFile("Inbox"), {msg});
+  ASSERT_NE(nullptr, OpenReader());
+  SelectFolder("Inbox");
+  List().SelectRow(0, TRUE);
+  m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_DELETE_REMOTE);
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(0, m_pFrame->IsBusy());
+  CStringList marked(10);
+  EXPECT_FALSE(Doc()->GetPopServer()->GetServerDeleteIds(marked));
+}
+
 }  // namespace

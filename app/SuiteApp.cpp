@@ -14,6 +14,8 @@
 #include "html/EngineSettings.h"
 #include "irc/IrcStandIns.h"
 #include "mail/ui/GetMailDoc.h"
+#include "mail/ui/GetMailMDIChildWnd.h"
+#include "mail/ui/MailPaneStandIns.h"
 #include "mail/ui/MailStandIns.h"
 #include "net/Dialer.h"
 #include "net/LoginSettings.h"

@@ -381,6 +381,9 @@ void CFrameWnd::OnSysColorChange() {
 void CFrameWnd::OnSettingChange(UINT uFlags, LPCTSTR lpszSection) {
   CWnd::OnSettingChange(uFlags, lpszSection);
   RecalcLayout();
+  // As the desktop tells only top-level windows, they pass it on.
+  if (!GetParent())
+    SendMessageToDescendants(WM_SETTINGCHANGE, uFlags, reinterpret_cast<LPARAM>(lpszSection), TRUE, TRUE);
 }
 
 LRESULT CFrameWnd::OnSetMessageString(WPARAM wParam, LPARAM lParam) {

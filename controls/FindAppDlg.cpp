@@ -241,6 +241,7 @@ BOOL CAutoDetectDlg::OnInitDialog() {
   }
   SetDlgItemText(IDC_QUESTION, text);
   CListBox* pList = ListOf(this, IDC_FOUND_LIST);
+  if (pList && m_fontList.CreatePointFont(90, "Courier New")) pList->SetFont(&m_fontList);
   POSITION posPath = m_pFoundPaths->GetHeadPosition();
   POSITION posDescription = m_pFoundDescriptions->GetHeadPosition();
   while (pList && posPath && posDescription) {

@@ -10,6 +10,7 @@
 #include "controls/AppDetection.h"
 #include "controls/PictureDialog.h"
 #include "platform/core/List.h"
+#include "platform/gdi/GdiObject.h"
 
 class CLaunchBar;
 
@@ -96,4 +97,5 @@ class CAutoDetectDlg : public CPictureDialog {
   int m_nFound;
   int m_nFreePlaces;
   int m_nLongest;
+  CFont m_fontList;  // fixed pitch: the paths line up after the blanks
 };

@@ -566,12 +566,36 @@ TEST_F(LaunchDialogsTest, Screenshots) {
   List(config, IDC_APP_LIST)->SetSel(1, TRUE);
   config.UpdateButtons();
   save(config, "24600-toolbar-configuration");
-  for (UINT id : {IDD_ADD_APP, IDD_REMOVE_APP, IDD_APP_PROPERTIES, IDD_UPDATE_APP, IDD_FIND_APP,
-                  IDD_DETECTING, IDD_AUTO_DETECT}) {
-    CDialog dlg(id, nullptr);
-    ASSERT_TRUE(dlg.Create(id));
-    save(dlg, std::to_string(id).c_str());
+  auto shoot = [&](CDialog& dlg, UINT nID, const char* pszName) {
+    ASSERT_TRUE(dlg.Create(nID, &config));
+    save(dlg, pszName);
     dlg.DestroyWindow();
-  }
+  };
+  CAddAppDlg add(&config, 0, &config);
+  shoot(add, IDD_ADD_APP, "24601-add");
+  CRemoveAppDlg remove("You are about to remove \"The News\". Do you want to continue?", &config);
+  shoot(remove, IDD_REMOVE_APP, "24602-remove");
+  CAppPropertiesDlg properties(&config, &m_bar, {0, 1}, 1, &config);
+  shoot(properties, IDD_APP_PROPERTIES, "24603-properties");
+  CUpdateAppDlg update(&m_bar, m_bar.GetEntryAt(3), &config);
+  shoot(update, IDD_UPDATE_APP, "24604-update");
+  std::vector<CMountPoint> mounts = {
+      {"/", "ext4", TRUE, FALSE}, {"/home", "ext4", TRUE, FALSE}, {"/media/me/Stick", "vfat", TRUE, TRUE}};
+  CFindAppDlg::SetMountTableForTesting(&mounts);
+  CStringList paths, descriptions;
+  int nLongest = 0;
+  CFindAppDlg find(&config, &m_bar, &paths, &descriptions, &nLongest, 0, "firefox");
+  shoot(find, IDD_FIND_APP, "24605-find");
+  CDetectingDlg progress(&config);
+  progress.SetDlgItemText(IDC_DRIVE, "/home");
+  progress.SetDlgItemText(IDC_PATH, "/home/me/.local/share/applications");
+  save(progress, "24606-detecting");
+  progress.DestroyWindow();
+  paths.AddTail("/usr/bin/firefox");
+  descriptions.AddTail("Firefox Web Browser");
+  paths.AddTail("/usr/bin/pan");
+  descriptions.AddTail("Pan Newsreader");
+  CAutoDetectDlg choose(&paths, &descriptions, 1, 19, &config);
+  shoot(choose, IDD_AUTO_DETECT, "24607-auto-detect");
   config.DestroyWindow();
 }

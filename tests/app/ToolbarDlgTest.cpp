@@ -143,3 +143,21 @@ TEST_F(ToolbarDlgTest, ThePagerEditsOnlyOtherPrograms) {
   Click(*m_pDlg, IDC_PROPERTIES);
   EXPECT_EQ(editable, (std::vector<bool>{false, true, false}));
 }
+
+// Pictures of the Toolbar dialog and the applet list, for a person to look
+// at: set WENDARO_SCREENSHOT_DIR to keep them.
+TEST_F(ToolbarDlgTest, Screenshots) {
+  const char* pszDir = getenv("WENDARO_SCREENSHOT_DIR");
+  if (!pszDir) GTEST_SKIP() << "WENDARO_SCREENSHOT_DIR is not set";
+  m_pDlg->ShowWindow(SW_SHOW);
+  EXPECT_TRUE(AfxSaveWindowImage(m_pDlg->m_hWnd, (std::string(pszDir) + "/814-toolbar.png").c_str()));
+  AppList()->SetSel(1, TRUE);
+  AppList()->SetSel(4, TRUE);
+  WhenDialogShows<CRemoveAppDlg>([](CRemoveAppDlg& ask) { Click(ask, IDC_YES_TO_ALL); });
+  Click(*m_pDlg, IDC_REMOVE_APP);
+  WhenDialogShows<CAddAppletDlg>([&](CAddAppletDlg& add) {
+    EXPECT_TRUE(AfxSaveWindowImage(add.m_hWnd, (std::string(pszDir) + "/817-add-applet.png").c_str()));
+    Click(add, IDCANCEL);
+  });
+  Click(*m_pDlg, IDC_ADD_APPLET);
+}

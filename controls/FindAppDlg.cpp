@@ -210,7 +210,7 @@ bool CDetectingDlg::OnDirectory(const CString& strDirectory) {
   SetDlgItemText(IDC_PATH, strDirectory);
   // Handles what waits (the Stop button, painting) without waiting itself.
   MSG msg{};
-  PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+  if (PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE) && msg.message != WM_QUIT) AfxPumpMessage();
   if (AfxIsQuitPending()) m_bStop = TRUE;
   return !m_bStop;
 }

@@ -550,6 +550,22 @@ TEST_F(DetectionTest, StopEndsTheSearch) {
   progress.DestroyWindow();
 }
 
+TEST_F(DetectionTest, AStopPressedDuringTheSearchIsHeard) {
+  CStringList names, descriptions, paths, found;
+  names.AddTail("pan");
+  descriptions.AddTail("Pan");
+  CDetectingDlg progress(nullptr);
+  // The click waits in the queue until the search looks at it.
+  progress.PostMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  EXPECT_FALSE(progress.ScanDrive(&paths, &found, names, descriptions, m_disk.c_str(), {}));
+  EXPECT_TRUE(progress.IsStopped());
+  EXPECT_TRUE(paths.IsEmpty()) << "stopped before /usr/bin";
+  CString shown;
+  progress.GetDlgItemText(IDC_DRIVE, shown);
+  EXPECT_EQ(shown.str(), m_disk.string());
+  progress.DestroyWindow();
+}
+
 // Pictures of the dialogs, for a person to look at: set
 // WENDARO_SCREENSHOT_DIR to keep them.
 TEST_F(LaunchDialogsTest, Screenshots) {

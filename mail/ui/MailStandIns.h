@@ -1,17 +1,18 @@
 #pragma once
 // Stands in for the mail windows until they are built: the mail reader's
-// frame and view (template 3, whose document is CGetMailDoc) and the compose
-// classes (template 11), which open empty windows, the opening of a compose
-// window, and the new-mail notifier, of which none is ever started.
+// frame and view (template 3, whose document is CGetMailDoc), and the
+// new-mail notifier, of which none is ever started.
 
-#include "platform/core/String.h"
-#include "platform/ui/Doc.h"
+#include <memory>
+#include <utility>
+
+#include "mail/ui/ReplyForwardInfo.h"
 #include "platform/ui/View.h"
-#include "shell/ComposeRequest.h"
 #include "shell/QVMDIChildWnd.h"
 #include "shell/StandInClass.h"
 
-// The mail reader frame keeps only its busy flag.
+// The mail reader frame keeps its busy flag, and the reply mode and record
+// that its Compose, Reply and Forward commands leave for the compose window.
 class CGetMailMDIChildWnd : public CQVMDIChildWnd {
   DECLARE_DYNCREATE(CGetMailMDIChildWnd)
 
@@ -20,26 +21,21 @@ class CGetMailMDIChildWnd : public CQVMDIChildWnd {
   void SetBusy(int nBusy) { m_nBusy = nBusy; }
   int IsBusy() const { return m_nBusy; }
 
+  int GetReplyMode() const { return m_nReplyMode; }
+  const CReplyForwardInfo* GetReplyInfo() const { return m_pReplyInfo.get(); }
+  // Replaces the mode and the record (null for a new message).
+  void SetReply(int nMode, std::unique_ptr<CReplyForwardInfo> pInfo) {
+    m_nReplyMode = nMode;
+    m_pReplyInfo = std::move(pInfo);
+  }
+
  private:
   int m_nBusy = 0;
+  int m_nReplyMode = replyModeNew;
+  std::unique_ptr<CReplyForwardInfo> m_pReplyInfo;
 };
 
 WENDARO_STANDIN_CLASS(CMailMsgView, CView)
-WENDARO_STANDIN_CLASS(CSendMailDoc, CDocument)
-WENDARO_STANDIN_CLASS(CSendMailMDIChildWnd, CQVMDIChildWnd)
-
-// The compose view keeps the address and subject it was opened with.
-class CSendMailView : public CView {
-  DECLARE_DYNCREATE(CSendMailView)
-
- public:
-  CString m_strTo;
-  CString m_strSubject;
-};
-
-// Opens a compose window for the request. FALSE while another one is being
-// opened, when a compose window exists already, or when it cannot be made.
-BOOL OpenComposeWindow(const CComposeRequest* pRequest);
 
 // The new-mail notifier: none is started, so there is never one to stop.
 class CNotifyWnd;

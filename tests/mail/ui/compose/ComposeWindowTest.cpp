@@ -15,6 +15,7 @@
 #include "mail/store/MimeComposer.h"
 #include "mail/ui/MailStandIns.h"
 #include "mail/ui/ReplyForwardInfo.h"
+#include "net/MailMessages.h"
 #include "platform/core/Collections.h"
 #include "platform/core/Home.h"
 #include "platform/core/Time.h"
@@ -427,6 +428,58 @@ TEST_F(ComposeTest, ReplyFromTheReaderQuotesTheMessage) {
     testsupport::PumpFor(200);
     AfxGrabWindow(m_pMainFrame->m_hWnd, (std::string(dir) + "/compose-reply.png").c_str());
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ComposeTest, MaximisedWindowReopensMaximised) {
+  CSendMailView* pView = Open();
+  ASSERT_NE(nullptr, pView);
+  pView->GetFrame()->MDIMaximize();
+  ASSERT_TRUE(Close());
+  EXPECT_EQ(ReadIni("Mail", "MaximizeSendmailWin", "").str(), "1");
+  pView = Open();
+  ASSERT_NE(nullptr, pView);
+  EXPECT_TRUE(pView->GetFrame()->IsZoomed());
+}
+
+TEST_F(ComposeTest, StatusTextAndProgressReachTheStatusBar) {
+  CSendMailView* pView = Open();
+  ASSERT_NE(nullptr, pView);
+  CSendMailMDIChildWnd* pFrame = pView->GetFrame();
+  EXPECT_EQ(pFrame->SendMessage(WM_MAIL_STATUSTEXT, 0, 0), 1);
+  pView->SetStatusText("Sending mail...");
+  EXPECT_EQ(pFrame->GetStatusBar().GetPaneText(0).str(), "Sending mail...");
+  pFrame->SetStatusText("40%", 1);
+  EXPECT_EQ(pFrame->GetStatusBar().GetPaneText(1).str(), "40%");
+  EXPECT_EQ(pFrame->SendMessage(WM_MAIL_PROGRESS, 40, 0), 0);
+}
+
+TEST_F(ComposeTest, InsertAndSaveAsTextFiles) {
+  CSendMailView* pView = Open();
+  ASSERT_NE(nullptr, pView);
+  std::string saved = home + "saved.txt";
+  // An empty editor writes no file.
+  CFileDialog::SetTestAnswer(IDOK, {CString(saved.c_str())});
+  pView->SendMessage(WM_COMMAND, ID_SEND_SAVE_AS, 0);
+  EXPECT_FALSE(AfxFileExists(saved.c_str()));
+
+  std::string source = home + "notes.txt";
+  ASSERT_TRUE(WriteFileBytes(source, "Line one\r\nLine two"));
+  CFileDialog::SetTestAnswer(IDOK, {CString(source.c_str())});
+  pView->SendMessage(WM_COMMAND, ID_SEND_INSERT, 0);
+  EXPECT_EQ(Printable(EditorText(pView)), Printable("Line one\r\nLine two"));
+  CFileDialog::SetTestAnswer(IDOK, {CString(saved.c_str())});
+  pView->SendMessage(WM_COMMAND, ID_SEND_SAVE_AS, 0);
+  EXPECT_EQ(Printable(ReadFileBytes(saved)), Printable("Line one\r\nLine two"));
+
+  std::remove(source.c_str());
+  CFileDialog::SetTestAnswer(IDOK, {CString(source.c_str())});
+  script->Clear();
+  pView->SendMessage(WM_COMMAND, ID_SEND_INSERT, 0);
+  EXPECT_EQ(Shown(), "Cannot open file. \"" + source + "\"|");
 }
 
 }  // namespace

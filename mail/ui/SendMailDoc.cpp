@@ -173,7 +173,10 @@ BOOL CSendMailDoc::BuildAttachments(BOOL bKeepCopies) {
     const CString& path = m_attachPaths.GetNext(pos);
     CAttachm* pAttachm = MakeAttachment(GetAttachmentName(path), path, bKeepCopies);
     if (!pAttachm) return FALSE;
-    // A later file of the same name replaces the earlier one.
+    // A later file of the same name replaces the earlier one, and a copy
+    // made for the earlier one goes with it.
+    CAttachm* pEarlier = m_pOutgoing->FindAttachment(pAttachm->name);
+    if (pEarlier && !pEarlier->keepFile && !pEarlier->file.IsEmpty()) DeleteStoreFile(pEarlier->file);
     m_pOutgoing->SetAttachment(pAttachm);
   }
   m_pOutgoing->SetHasAttachments(1);

@@ -257,6 +257,7 @@ TEST_F(ComposeTest, AttachmentsListedOnceAndCopiedWhenKept) {
   std::remove(second.c_str());
   EXPECT_EQ(pAttachm->file.Left(static_cast<int>(mailDir.size())).str(), mailDir);
   EXPECT_EQ(ReadFileBytes(pAttachm->file.str()), "second one");
+  EXPECT_EQ(testsupport::MailStoreFiles(mailDir).size(), 1u) << "no copy is left of the replaced file";
   msg->DeleteAttachments();
 
   // A file gone before sending stops the build with its name.
@@ -433,6 +434,25 @@ TEST_F(ComposeTest, ReplyFromTheReaderQuotesTheMessage) {
 }  // namespace
 
 namespace {
+
+// Ids name a domain even before a login taught one.
+TEST_F(ComposeTest, IdDomainFromTheSenderAddressWhenNoneWasLearned) {
+  struct Case {
+    const char* email;
+    const char* domain;
+  };
+  const Case cases[] = {{"joe@example.com", "@example.com>"}, {"", "@localhost>"}, {"joe", "@localhost>"}};
+  CSendMailView* pView = Open();
+  ASSERT_NE(nullptr, pView);
+  g_MailDomain.Empty();
+  for (const Case& c : cases) {
+    WriteIni("TestBox", "Email", c.email);
+    std::unique_ptr<CMailMsg> msg = Build(pView, FALSE);
+    ASSERT_NE(nullptr, msg);
+    std::string id = msg->id.str();
+    EXPECT_EQ(id.substr(id.size() - std::strlen(c.domain)), c.domain) << c.email;
+  }
+}
 
 TEST_F(ComposeTest, MaximisedWindowReopensMaximised) {
   CSendMailView* pView = Open();

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "mail/store/AddressList.h"
 #include "mail/store/Attachm.h"
@@ -25,6 +26,7 @@
 #include "platform/core/StringTable.h"
 #include "platform/gdi/CommonDialogs.h"
 #include "platform/ui/CmdTarget.h"
+#include "platform/ui/Edit.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WinApp.h"
 #include "shell/Globals.h"
@@ -230,16 +232,13 @@ void CSendMailView::SetTypingColor(COLORREF color) {
 
 BOOL CSendMailView::WriteBodyText(CMailMsg* pMsg, BOOL bKeepCopies) {
   if (!pMsg) return FALSE;
-  CRichEditCtrl& edit = GetRichEditCtrl();
   std::string text;
   try {
     // Each display line is read whole, however long: lines wrapped by the
     // window become lines of the message.
-    int nLines = edit.GetLineCount();
-    for (int i = 0; i < std::max(nLines, 1); ++i) {
-      int nStart = edit.LineIndex(i);
-      CString line;
-      if (nStart >= 0) edit.GetTextRange(nStart, nStart + edit.LineLength(nStart), line);
+    std::vector<CString> lines = AfxEditDisplayLines(m_hWnd);
+    if (lines.empty()) lines.emplace_back();
+    for (const CString& line : lines) {
       text += line.str();
       if (line.IsEmpty() || line[line.GetLength() - 1] != '\n') text += "\r\n";
     }

@@ -8,9 +8,10 @@
 // window's edge (a multi-line edit without ES_AUTOHSCROLL) counts a line per
 // row, as on the platform.
 
+#include <vector>
+
 #include "platform/ui/DialogStyles.h"
 #include "platform/ui/Wnd.h"
-
 
 // Messages.
 #define EM_GETSEL 0x00B0
@@ -99,7 +100,8 @@ class CEdit : public CWnd {
     return CPoint(static_cast<SHORT>(LOWORD(r)), static_cast<SHORT>(HIWORD(r)));
   }
   int CharFromPos(CPoint pt) const {
-    return static_cast<int>(Send(EM_CHARFROMPOS, 0, MAKELPARAM(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y))));
+    return static_cast<int>(
+        Send(EM_CHARFROMPOS, 0, MAKELPARAM(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y))));
   }
   void ReplaceSel(LPCTSTR lpszNewText, BOOL bCanUndo = FALSE);
   void SetPasswordChar(TCHAR ch) { Send(EM_SETPASSWORDCHAR, static_cast<BYTE>(ch)); }
@@ -110,7 +112,9 @@ class CEdit : public CWnd {
   BOOL SetTabStops(int nTabStops, LPINT rgTabStops);
   void SetTabStops() { Send(EM_SETTABSTOPS); }
   BOOL SetTabStops(const int& cxEachStop);
-  void SetMargins(UINT nLeft, UINT nRight) { Send(EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(nLeft, nRight)); }
+  void SetMargins(UINT nLeft, UINT nRight) {
+    Send(EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(nLeft, nRight));
+  }
   void EmptyUndoBuffer() { Send(EM_EMPTYUNDOBUFFER); }
   BOOL FmtLines(BOOL bAddEOL) { return Send(EM_FMTLINES, bAddEOL) != 0; }
   BOOL Undo() { return Send(EM_UNDO) != 0; }
@@ -124,3 +128,10 @@ class CEdit : public CWnd {
     return ::SendMessage(m_hWnd, message, wParam, lParam);
   }
 };
+
+// The text of every line an edit or rich edit control shows (a paragraph
+// that wraps at the window's edge gives a line per row), without line
+// breaks, in order, each whole however long; read in one pass, where
+// EM_GETLINE costs a pass over the text per line. Empty when hWnd is no
+// edit control.
+std::vector<CString> AfxEditDisplayLines(HWND hWnd);

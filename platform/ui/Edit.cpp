@@ -2,9 +2,9 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QValidator>
 #include <QScrollBar>
 #include <QTextBlock>
-#include <QValidator>
 
 #include <algorithm>
 #include <climits>
@@ -26,8 +26,7 @@ QString AdjustCase(QString s, DWORD style) {
 // checked, as on the platform.
 class CEditValidator : public QValidator {
  public:
-  CEditValidator(QObject* parent, HWND hWnd, bool digits)
-      : QValidator(parent), m_hWnd(hWnd), m_digits(digits) {}
+  CEditValidator(QObject* parent, HWND hWnd, bool digits) : QValidator(parent), m_hWnd(hWnd), m_digits(digits) {}
   State validate(QString& input, int&) const override {
     if (m_digits) {
       for (QChar c : input)
@@ -124,9 +123,7 @@ class CLineEditWidget : public QLineEdit, public CEditAccess {
     int x = r.left() + 2 + fontMetrics().horizontalAdvance(displayText().left(index));
     return QPoint(x, r.top() + (r.height() - fontMetrics().height()) / 2);
   }
-  int CharAt(const QPoint& pt) const override {
-    return const_cast<CLineEditWidget*>(this)->cursorPositionAt(pt);
-  }
+  int CharAt(const QPoint& pt) const override { return const_cast<CLineEditWidget*>(this)->cursorPositionAt(pt); }
   int FirstVisibleLine() const override { return 0; }
   void ScrollLines(int, int) override {}
   void EnsureCaretVisible() override {}
@@ -290,8 +287,8 @@ LRESULT AfxEditProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL
         int first = e->LineStart(e->LineOf(s));
         int last = e->LineStart(e->LineOf(t));
         int lastEnd = last + e->LineLength(last);
-        return AfxPosFromQt(text, s, crlf) - AfxPosFromQt(text, first, crlf) +
-               AfxPosFromQt(text, lastEnd, crlf) - AfxPosFromQt(text, t, crlf);
+        return AfxPosFromQt(text, s, crlf) - AfxPosFromQt(text, first, crlf) + AfxPosFromQt(text, lastEnd, crlf) -
+               AfxPosFromQt(text, t, crlf);
       }
       int q = AfxPosToQt(text, index, crlf);
       int start = e->LineStart(e->LineOf(q));
@@ -358,16 +355,14 @@ LRESULT AfxEditProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL
       return TRUE;
     }
     case EM_SETMARGINS:
-      e->SetMargins((wParam & EC_LEFTMARGIN) ? LOWORD(lParam) : 0,
-                    (wParam & EC_RIGHTMARGIN) ? HIWORD(lParam) : 0);
+      e->SetMargins((wParam & EC_LEFTMARGIN) ? LOWORD(lParam) : 0, (wParam & EC_RIGHTMARGIN) ? HIWORD(lParam) : 0);
       return 0;
     case EM_FMTLINES:
       return wParam;
     case WM_GETDLGCODE: {
       UINT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
       auto* msg = reinterpret_cast<const MSG*>(lParam);
-      if (crlf && (pWnd->GetStyle() & ES_WANTRETURN) && msg && msg->message == WM_KEYDOWN &&
-          msg->wParam == VK_RETURN)
+      if (crlf && (pWnd->GetStyle() & ES_WANTRETURN) && msg && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN)
         code |= DLGC_WANTMESSAGE;
       return code;
     }
@@ -436,8 +431,8 @@ void CEdit::ReplaceSel(LPCTSTR lpszNewText, BOOL bCanUndo) {
 }
 
 void CEdit::SetSel(DWORD dwSelection, BOOL bNoScroll) {
-  SetSel(static_cast<int>(static_cast<SHORT>(LOWORD(dwSelection))),
-         static_cast<int>(static_cast<SHORT>(HIWORD(dwSelection))), bNoScroll);
+  SetSel(static_cast<int>(static_cast<SHORT>(LOWORD(dwSelection))), static_cast<int>(static_cast<SHORT>(HIWORD(dwSelection))),
+         bNoScroll);
 }
 
 void CEdit::SetSel(int nStartChar, int nEndChar, BOOL bNoScroll) {

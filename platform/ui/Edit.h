@@ -13,6 +13,7 @@
 #include "platform/ui/DialogStyles.h"
 #include "platform/ui/Wnd.h"
 
+
 // Messages.
 #define EM_GETSEL 0x00B0
 #define EM_SETSEL 0x00B1
@@ -100,8 +101,7 @@ class CEdit : public CWnd {
     return CPoint(static_cast<SHORT>(LOWORD(r)), static_cast<SHORT>(HIWORD(r)));
   }
   int CharFromPos(CPoint pt) const {
-    return static_cast<int>(
-        Send(EM_CHARFROMPOS, 0, MAKELPARAM(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y))));
+    return static_cast<int>(Send(EM_CHARFROMPOS, 0, MAKELPARAM(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y))));
   }
   void ReplaceSel(LPCTSTR lpszNewText, BOOL bCanUndo = FALSE);
   void SetPasswordChar(TCHAR ch) { Send(EM_SETPASSWORDCHAR, static_cast<BYTE>(ch)); }
@@ -112,9 +112,7 @@ class CEdit : public CWnd {
   BOOL SetTabStops(int nTabStops, LPINT rgTabStops);
   void SetTabStops() { Send(EM_SETTABSTOPS); }
   BOOL SetTabStops(const int& cxEachStop);
-  void SetMargins(UINT nLeft, UINT nRight) {
-    Send(EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(nLeft, nRight));
-  }
+  void SetMargins(UINT nLeft, UINT nRight) { Send(EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(nLeft, nRight)); }
   void EmptyUndoBuffer() { Send(EM_EMPTYUNDOBUFFER); }
   BOOL FmtLines(BOOL bAddEOL) { return Send(EM_FMTLINES, bAddEOL) != 0; }
   BOOL Undo() { return Send(EM_UNDO) != 0; }

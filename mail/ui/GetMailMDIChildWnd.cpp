@@ -19,6 +19,7 @@
 #include "mail/ui/MailPaneStandIns.h"
 #include "mail/ui/MailStandIns.h"
 #include "mail/ui/MailUiStrings.h"
+#include "mail/ui/SendMailView.h"
 #include "net/MailMessages.h"
 #include "platform/core/Profile.h"
 #include "platform/core/StringTable.h"
@@ -510,7 +511,7 @@ void CGetMailMDIChildWnd::BuildReplyInfo(int nMode) {
     AfxMessageBox(IDS_MAIL_NO_REPLY_INFO, MB_OK | MB_ICONSTOP);
     return;
   }
-  m_pReplyInfo->message = pMsg;
+  m_pReplyInfo->m_pSourceMsg = pMsg;
 }
 
 void CGetMailMDIChildWnd::OnForward() {

@@ -7,9 +7,11 @@
 // in [Mail], and holds the reply record the compose window picks up.
 
 #include <memory>
+#include <utility>
 
 #include "controls/GaugeBar.h"
 #include "controls/MinPaneSplitterWnd.h"
+#include "mail/ui/ReplyForwardInfo.h"
 #include "platform/ui/Bars.h"
 #include "shell/QVMDIChildWnd.h"
 
@@ -21,7 +23,6 @@ class CMailListCtrl;
 class CMailMsg;
 class CMailMsgView;
 class CFindMailDlg;
-struct CReplyForwardInfo;
 
 // The reader's commands.
 enum : UINT {
@@ -71,7 +72,12 @@ class CGetMailMDIChildWnd : public CQVMDIChildWnd {
   int IsBusy() const { return m_nBusy; }
   int GetSortColumn() const { return m_nSortColumn; }
   int GetReplyMode() const { return m_nReplyMode; }
-  CReplyForwardInfo* GetReplyInfo() const { return m_pReplyInfo.get(); }
+  const CReplyForwardInfo* GetReplyInfo() const { return m_pReplyInfo.get(); }
+  // Replaces the mode and the record (null for a new message).
+  void SetReply(int nMode, std::unique_ptr<CReplyForwardInfo> pInfo) {
+    m_nReplyMode = nMode;
+    m_pReplyInfo = std::move(pInfo);
+  }
 
   // The document of the message text pane; null without the pane.
   CGetMailDoc* GetMailDoc() const;

@@ -17,6 +17,8 @@
 #include "app/MainFrame.h"
 #include "app/SuiteApp.h"
 #include "mail/ui/MailStandIns.h"
+#include "mail/ui/SendMailFrm.h"
+#include "mail/ui/SendMailView.h"
 #include "net/Dialer.h"
 #include "net/NetApi.h"
 #include "net/NetHooks.h"
@@ -243,7 +245,8 @@ TEST_F(AppTest, MailtoOnTheCommandLineOpensComposeWithoutLogin) {
   POSITION posView = pDoc->GetFirstViewPosition();
   auto* pView = dynamic_cast<CSendMailView*>(pDoc->GetNextView(posView));
   ASSERT_NE(pView, nullptr);
-  EXPECT_STREQ(pView->m_strTo, "Some.One@Example.org");
+  ASSERT_NE(pView->GetFrame(), nullptr);
+  EXPECT_STREQ(pView->GetFrame()->GetToText(), "Some.One@Example.org");
   EXPECT_NE(m_pApp->m_pGetMailTemplate->GetFirstDocPosition(), nullptr);
 }
 
@@ -281,7 +284,8 @@ TEST_F(AppTest, SecondStartHandsItsMailtoToTheFirst) {
   });
   auto* pCompose = dynamic_cast<CSendMailView*>(pView);
   ASSERT_NE(pCompose, nullptr);
-  EXPECT_STREQ(pCompose->m_strTo, "Some.One+news@Example.org");
+  ASSERT_NE(pCompose->GetFrame(), nullptr);
+  EXPECT_STREQ(pCompose->GetFrame()->GetToText(), "Some.One+news@Example.org");
   // Still one program: the second start changed nothing of the first's.
   EXPECT_TRUE(InstanceRecorded());
   EXPECT_EQ(Ini("Toolbar", "ToolTips"), "<missing>");

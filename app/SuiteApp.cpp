@@ -12,6 +12,7 @@
 #include "irc/IrcStandIns.h"
 #include "mail/ui/GetMailDoc.h"
 #include "mail/ui/MailStandIns.h"
+#include "mail/ui/NotifyWnd.h"
 #include "net/Dialer.h"
 #include "net/LoginSettings.h"
 #include "net/NetApi.h"

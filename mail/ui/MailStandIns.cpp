@@ -25,7 +25,3 @@ BOOL OpenComposeWindow(const CComposeRequest* pRequest) {
   }
   return TRUE;
 }
-
-void StartMailNotifier() {}
-
-void StopMailNotifier() {}

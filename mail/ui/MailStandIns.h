@@ -1,8 +1,8 @@
 #pragma once
 // Stands in for the mail windows until they are built: the mail reader's
 // frame and view (template 3, whose document is CGetMailDoc) and the compose
-// classes (template 11), which open empty windows, the opening of a compose
-// window, and the new-mail notifier, of which none is ever started.
+// classes (template 11), which open empty windows, and the opening of a
+// compose window.
 
 #include "platform/core/String.h"
 #include "platform/ui/Doc.h"
@@ -40,8 +40,3 @@ class CSendMailView : public CView {
 // Opens a compose window for the request. FALSE while another one is being
 // opened, when a compose window exists already, or when it cannot be made.
 BOOL OpenComposeWindow(const CComposeRequest* pRequest);
-
-// The new-mail notifier: none is started, so there is never one to stop.
-class CNotifyWnd;
-void StartMailNotifier();
-void StopMailNotifier();

@@ -28,6 +28,8 @@ enum : UINT {
   // "Group %1 is already in group %2": the group being edited, then the
   // group that would come to hold it.
   IDS_ADDR_GROUP_IN_GROUP = 2284,
+  IDS_NOTIFY_START = 2494,
+  IDS_NOTIFY_STOP = 2590,
   IDS_MAIL_NO_INBOX_FOLDER = 2600,
   IDS_MAIL_NO_MAIL_SERVER = 2620,
   IDS_MAIL_CANNOT_READ_FOLDER_LIST = 2621,

@@ -25,6 +25,7 @@
 #include "platform/core/Time.h"
 #include "platform/gdi/Dc.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/MessageBoxScript.h"
 #include "platform/ui/SingleInstance.h"
 #include "platform/ui/WinApp.h"
@@ -393,16 +394,23 @@ TEST_F(AppTest, StatusBarPanes) {
   CDC dc;
   ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
   dc.SelectStockObject(DEFAULT_GUI_FONT);
-  EXPECT_EQ(cx, dc.GetTextExtent(" You have mail   ").cx);
+  // The new-mail picture, then " You have mail" whole.
+  EXPECT_EQ(cx, CBitmapStatusBar::MailPaneWidth());
+  EXPECT_GE(cx, 2 + 16 + dc.GetTextExtent(" You have mail").cx);
   bar.GetPaneInfo(2, nID, nStyle, cx);
   EXPECT_EQ(cx, GetSystemMetrics(SM_CXSCREEN) / 4);
 
   SetStatusText("Connecting...", 0);
   EXPECT_STREQ(bar.GetPaneText(0), "Connecting...");
   SetMainStatusIcon(IDB_NEW_MAIL, 1);
-  SetStatusText("You have mail", 1);
+  SetStatusText(" You have mail", 1);
   EXPECT_NE(bar.GetPaneBitmap(1), nullptr);
-  EXPECT_STREQ(bar.GetStoredText(1), "You have mail");
+  EXPECT_STREQ(bar.GetStoredText(1), " You have mail");
+  // WENDARO_SHOTS names a folder for a picture of the bar, to look at.
+  if (const char* shots = std::getenv("WENDARO_SHOTS")) {
+    testsupport::PumpFor(50);
+    EXPECT_TRUE(AfxSaveWindowImage(bar.m_hWnd, (std::string(shots) + "/statusbar.png").c_str()));
+  }
   // No bitmap: the pane shows plain text again once set.
   SetMainStatusIcon(0, 2);
   EXPECT_EQ(bar.GetPaneBitmap(2), nullptr);

@@ -83,6 +83,7 @@ class CNotifyWnd : public CWnd {
   // Makes the hidden window and its minute timer, then checks at once.
   // FALSE when the window or the timer cannot be made.
   BOOL Create();
+  using CWnd::Create;
   // A new interval and beep flag, from the mail preferences; the countdown
   // starts again. No check is started.
   void SetSettings(int nMinutes, int bBeep);

@@ -17,6 +17,7 @@
 #include "app/MainFrame.h"
 #include "app/SuiteApp.h"
 #include "mail/ui/MailStandIns.h"
+#include "mail/ui/NotifyWnd.h"
 #include "net/Dialer.h"
 #include "net/NetApi.h"
 #include "platform/core/Home.h"
@@ -416,6 +417,20 @@ TEST_F(AppTest, StatusBarPanes) {
   EXPECT_EQ(bar.GetPaneBitmap(2), nullptr);
   SetStatusText("On line", 2);
   EXPECT_STREQ(bar.GetPaneText(2), "On line");
+}
+
+TEST_F(AppTest, DisconnectStopsTheNotifier) {
+  ASSERT_TRUE(Start());
+  m_pApp->SetDialer(std::make_unique<CDialer>(Frame()));
+  // No folder tree yet: the notifier runs without checking.
+  ToggleMailNotifier();
+  ASSERT_NE(m_pApp->m_pNotifyWnd, nullptr);
+  CBitmapStatusBar& bar = Frame()->GetStatusBar();
+  EXPECT_NE(bar.GetPaneBitmap(1), nullptr);
+  EXPECT_STREQ(bar.GetStoredText(1), " ");
+  EXPECT_TRUE(m_pApp->Disconnect());
+  EXPECT_EQ(m_pApp->m_pNotifyWnd, nullptr);
+  EXPECT_EQ(bar.GetPaneBitmap(1), nullptr);
 }
 
 TEST_F(AppTest, LogoIsCentredOrFillsTheClient) {

@@ -1,8 +1,7 @@
 #pragma once
-// Stands in for the mail windows until they are built: the mail reader's
-// frame and view (template 3, whose document is CGetMailDoc) and the compose
-// classes (template 11), which open empty windows, and the opening of a
-// compose window.
+// Stands in for the compose window until it is built: the compose classes
+// (template 11), which open empty windows, the opening of a compose window,
+// and the reader's reply record.
 
 #include "platform/core/String.h"
 #include "platform/ui/Doc.h"
@@ -11,20 +10,6 @@
 #include "shell/QVMDIChildWnd.h"
 #include "shell/StandInClass.h"
 
-// The mail reader frame keeps only its busy flag.
-class CGetMailMDIChildWnd : public CQVMDIChildWnd {
-  DECLARE_DYNCREATE(CGetMailMDIChildWnd)
-
- public:
-  // 1 while a POP3 job that the reader started runs.
-  void SetBusy(int nBusy) { m_nBusy = nBusy; }
-  int IsBusy() const { return m_nBusy; }
-
- private:
-  int m_nBusy = 0;
-};
-
-WENDARO_STANDIN_CLASS(CMailMsgView, CView)
 WENDARO_STANDIN_CLASS(CSendMailDoc, CDocument)
 WENDARO_STANDIN_CLASS(CSendMailMDIChildWnd, CQVMDIChildWnd)
 
@@ -35,6 +20,14 @@ class CSendMailView : public CView {
  public:
   CString m_strTo;
   CString m_strSubject;
+};
+
+class CMailMsg;
+// The mail reader's reply record, read by the compose view.
+struct CReplyForwardInfo {
+  int includeOriginal = 1;
+  int replyAll = 0;
+  CMailMsg* message = nullptr;
 };
 
 // Opens a compose window for the request. FALSE while another one is being

@@ -20,6 +20,7 @@
 #include "mail/ui/NotifyWnd.h"
 #include "net/Dialer.h"
 #include "net/NetApi.h"
+#include "net/NetHooks.h"
 #include "platform/core/Home.h"
 #include "platform/core/Profile.h"
 #include "platform/core/Registry.h"
@@ -431,6 +432,46 @@ TEST_F(AppTest, DisconnectStopsTheNotifier) {
   EXPECT_TRUE(m_pApp->Disconnect());
   EXPECT_EQ(m_pApp->m_pNotifyWnd, nullptr);
   EXPECT_EQ(bar.GetPaneBitmap(1), nullptr);
+}
+
+TEST(ProviderText, ShownWithoutTheTerminatorAndWithSingleFullStops) {
+  struct Case {
+    const char* reply;
+    const char* shown;
+  } cases[] = {
+      {"Welcome.\r\n.\r\n", "Welcome.\r\n"},
+      {"One\r\n..Two\r\n...\r\n.\r\n", "One\r\n.Two\r\n..\r\n"},
+      {"No terminator\r\n", "No terminator\r\n"},
+      {"Bare LF\n.\n", "Bare LF\n"},
+      {"Before\r\n.\r\nafter the end\r\n", "Before\r\n"},
+      {".\r\n", ""},
+      {"A full stop inside. the line\r\n.", "A full stop inside. the line\r\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ProviderTextToShow(c.reply), c.shown) << c.reply;
+}
+
+TEST_F(AppTest, ProviderTextsOpenCascaded) {
+  ASSERT_TRUE(Start());
+  NetShowProviderText("Message from Tarvix...", "A notice.\r\n");
+  NetShowProviderText("Message from Tarvix...", "The message of the day.\r\n");
+  testsupport::PumpFor(50);
+  std::vector<HWND> windows = ProviderTextWindows();
+  ASSERT_EQ(windows.size(), 2u);
+  CRect first, second;
+  ::GetWindowRect(windows[0], &first);
+  ::GetWindowRect(windows[1], &second);
+  EXPECT_GT(second.left, first.left);
+  EXPECT_GT(second.top, first.top);
+  // Closing the first leaves the second; a third cascades from the second.
+  ::SendMessage(windows[0], WM_COMMAND, IDOK, 0);
+  testsupport::PumpFor(50);
+  NetShowProviderText("Message from Tarvix...", "Another.\r\n");
+  testsupport::PumpFor(50);
+  windows = ProviderTextWindows();
+  ASSERT_EQ(windows.size(), 2u);
+  CRect third;
+  ::GetWindowRect(windows[1], &third);
+  EXPECT_GT(third.top, second.top);
 }
 
 TEST_F(AppTest, LogoIsCentredOrFillsTheClient) {

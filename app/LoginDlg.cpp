@@ -6,7 +6,7 @@
 
 #include "app/MainFrame.h"
 #include "app/SuiteApp.h"
-#include "mail/ui/MailStandIns.h"
+#include "mail/ui/NotifyWnd.h"
 
 #include "net/AuthClient.h"
 #include "net/Dialer.h"

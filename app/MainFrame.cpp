@@ -1,5 +1,6 @@
 #include "app/MainFrame.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -8,7 +9,7 @@
 #include "app/IdleWarningDlg.h"
 #include "app/LoginDlg.h"
 #include "app/SuiteApp.h"
-#include "mail/ui/MailStandIns.h"
+#include "mail/ui/NotifyWnd.h"
 #include "net/AuthClient.h"
 #include "net/LoginSupport.h"
 #include "platform/core/Profile.h"
@@ -27,8 +28,12 @@ CIdleWarningDlg* g_pIdleWarningDlg = nullptr;
 
 namespace {
 
-// The text whose width pane 1 gets, whatever the pane shows.
-constexpr const char kMailPaneText[] = " You have mail   ";
+// The longest text pane 1 shows, beside its picture.
+constexpr const char kMailPaneText[] = " You have mail";
+// Room around pane 1's picture and text: the inset before the picture and a
+// little after the text.
+constexpr int kMailPaneInset = 2;
+constexpr int kMailPaneTrail = 6;
 // The volatile key that records the running instance and carries mailto
 // requests of other programs.
 constexpr const char kInstanceKey[] = "Software\\Tarvix\\Wendaro";
@@ -127,11 +132,32 @@ void CBitmapStatusBar::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
   }
   CString text = GetStoredText(nIndex);
   if (!text.IsEmpty()) {
+    // The font the pane's width was measured in.
+    pDC->SelectStockObject(DEFAULT_GUI_FONT);
     int nOldMode = pDC->SetBkMode(TRANSPARENT);
     pDC->TextOut(rect.left + bm.bmWidth, rect.top, text);
     pDC->SetBkMode(nOldMode);
   }
   pDC->RestoreDC(nSaved);
+}
+
+int CBitmapStatusBar::MailPaneWidth() {
+  int cxText = 0;
+  CDC dc;
+  if (dc.CreateCompatibleDC(nullptr)) {
+    // The bar draws the pane's text in the desktop's interface font.
+    CGdiObject* pOld = dc.SelectStockObject(DEFAULT_GUI_FONT);
+    cxText = dc.GetTextExtent(kMailPaneText).cx;
+    if (pOld) dc.SelectObject(pOld);
+  }
+  int cxPicture = 0;
+  for (UINT nID : {static_cast<UINT>(IDB_NO_NEW_MAIL), static_cast<UINT>(IDB_NEW_MAIL)}) {
+    CBitmap bitmap;
+    BITMAP bm{};
+    if (bitmap.LoadBitmap(nID) && bitmap.GetBitmap(&bm))
+      cxPicture = std::max(cxPicture, static_cast<int>(bm.bmWidth));
+  }
+  return kMailPaneInset + cxPicture + cxText + kMailPaneTrail;
 }
 
 // Logo background.
@@ -342,14 +368,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   UINT nID = 0, nStyle = 0;
   int cxWidth = 0;
   m_wndStatusBar.GetPaneInfo(1, nID, nStyle, cxWidth);
-  CDC dc;
-  if (dc.CreateCompatibleDC(nullptr)) {
-    // The bar draws in the desktop's interface font.
-    CGdiObject* pOld = dc.SelectStockObject(DEFAULT_GUI_FONT);
-    cxWidth = dc.GetTextExtent(kMailPaneText).cx;
-    if (pOld) dc.SelectObject(pOld);
-  }
-  m_wndStatusBar.SetPaneInfo(1, nID, nStyle, cxWidth);
+  m_wndStatusBar.SetPaneInfo(1, nID, nStyle, CBitmapStatusBar::MailPaneWidth());
   return 0;
 }
 

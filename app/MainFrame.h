@@ -53,6 +53,8 @@ class CBitmapStatusBar : public CStatusBar {
   CBitmap* GetPaneBitmap(int nIndex) const;
   // The text kept for the pane.
   CString GetStoredText(int nIndex) const;
+  // The width pane 1 needs for the new-mail picture and " You have mail".
+  static int MailPaneWidth();
 
  private:
   CPtrArray m_arrBitmaps;  // CBitmap*, owned; null where a pane has none

@@ -16,7 +16,7 @@
 #include "mail/ui/GetMailDoc.h"
 #include "mail/ui/GetMailMDIChildWnd.h"
 #include "mail/ui/MailPaneStandIns.h"
-#include "mail/ui/MailStandIns.h"
+#include "mail/ui/NotifyWnd.h"
 #include "mail/ui/SendMailDoc.h"
 #include "mail/ui/SendMailFrm.h"
 #include "mail/ui/SendMailView.h"

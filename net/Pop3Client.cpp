@@ -289,8 +289,11 @@ void CPop3Client::OnList() {
   text.Format("You have %d messages (size = %lld) (state stat)", static_cast<int>(m_list.size()),
               static_cast<long long>(total));
   Status(text);
-  if (m_list.empty()) return Quit(1);
+  // The baseline of the new-mail notifier is what this listing found: an
+  // empty server makes it 0, or mail that arrives later would stay hidden
+  // below an old count.
   g_nMsgRetrievedUndeleted = static_cast<int>(m_list.size());
+  if (m_list.empty()) return Quit(1);
   SendCommand("UIDL\r\n", stUidl, CPop3Reply::Kind::MultiLine);
 }
 

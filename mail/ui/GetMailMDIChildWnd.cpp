@@ -17,8 +17,8 @@
 #include "mail/ui/GetMailDoc.h"
 #include "mail/ui/MailDropView.h"
 #include "mail/ui/MailPaneStandIns.h"
-#include "mail/ui/MailStandIns.h"
 #include "mail/ui/MailUiStrings.h"
+#include "mail/ui/NotifyWnd.h"
 #include "mail/ui/SendMailView.h"
 #include "net/MailMessages.h"
 #include "platform/core/Profile.h"
@@ -357,9 +357,11 @@ BOOL CGetMailMDIChildWnd::ReloadMailbox() {
     return FALSE;
   }
   m_pDropView->ReloadMailbox();
-  if (GetSuiteApp() && GetSuiteApp()->m_pNotifyWnd) {
-    StopMailNotifier();
-    StartMailNotifier();
+  // A running notifier starts again with the new settings and checks at
+  // once, whatever [Notifier] Start says.
+  if (CNotifyWnd::GetRunning()) {
+    ToggleMailNotifier();
+    ToggleMailNotifier();
   }
   return TRUE;
 }

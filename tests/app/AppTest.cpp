@@ -16,7 +16,7 @@
 #include "app/LoginDlg.h"
 #include "app/MainFrame.h"
 #include "app/SuiteApp.h"
-#include "mail/ui/MailStandIns.h"
+#include "mail/ui/NotifyWnd.h"
 #include "mail/ui/SendMailFrm.h"
 #include "mail/ui/SendMailView.h"
 #include "net/Dialer.h"
@@ -28,6 +28,7 @@
 #include "platform/core/Time.h"
 #include "platform/gdi/Dc.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/MessageBoxScript.h"
 #include "platform/ui/SingleInstance.h"
 #include "platform/ui/WinApp.h"
@@ -398,21 +399,42 @@ TEST_F(AppTest, StatusBarPanes) {
   CDC dc;
   ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
   dc.SelectStockObject(DEFAULT_GUI_FONT);
-  EXPECT_EQ(cx, dc.GetTextExtent(" You have mail   ").cx);
+  // The new-mail picture, then " You have mail" whole.
+  EXPECT_EQ(cx, CBitmapStatusBar::MailPaneWidth());
+  EXPECT_GE(cx, 2 + 16 + dc.GetTextExtent(" You have mail").cx);
   bar.GetPaneInfo(2, nID, nStyle, cx);
   EXPECT_EQ(cx, GetSystemMetrics(SM_CXSCREEN) / 4);
 
   SetStatusText("Connecting...", 0);
   EXPECT_STREQ(bar.GetPaneText(0), "Connecting...");
   SetMainStatusIcon(IDB_NEW_MAIL, 1);
-  SetStatusText("You have mail", 1);
+  SetStatusText(" You have mail", 1);
   EXPECT_NE(bar.GetPaneBitmap(1), nullptr);
-  EXPECT_STREQ(bar.GetStoredText(1), "You have mail");
+  EXPECT_STREQ(bar.GetStoredText(1), " You have mail");
+  // WENDARO_SHOTS names a folder for a picture of the bar, to look at.
+  if (const char* shots = std::getenv("WENDARO_SHOTS")) {
+    testsupport::PumpFor(50);
+    EXPECT_TRUE(AfxSaveWindowImage(bar.m_hWnd, (std::string(shots) + "/statusbar.png").c_str()));
+  }
   // No bitmap: the pane shows plain text again once set.
   SetMainStatusIcon(0, 2);
   EXPECT_EQ(bar.GetPaneBitmap(2), nullptr);
   SetStatusText("On line", 2);
   EXPECT_STREQ(bar.GetPaneText(2), "On line");
+}
+
+TEST_F(AppTest, DisconnectStopsTheNotifier) {
+  ASSERT_TRUE(Start());
+  m_pApp->SetDialer(std::make_unique<CDialer>(Frame()));
+  // No folder tree yet: the notifier runs without checking.
+  ToggleMailNotifier();
+  ASSERT_NE(m_pApp->m_pNotifyWnd, nullptr);
+  CBitmapStatusBar& bar = Frame()->GetStatusBar();
+  EXPECT_NE(bar.GetPaneBitmap(1), nullptr);
+  EXPECT_STREQ(bar.GetStoredText(1), " ");
+  EXPECT_TRUE(m_pApp->Disconnect());
+  EXPECT_EQ(m_pApp->m_pNotifyWnd, nullptr);
+  EXPECT_EQ(bar.GetPaneBitmap(1), nullptr);
 }
 
 TEST(ProviderText, ShownWithoutTheTerminatorAndWithSingleFullStops) {

@@ -11,8 +11,8 @@
 #include "mail/store/MimeParser.h"
 #include "net/MailMessages.h"
 #include "net/PopStore.h"
-#include "shell/Globals.h"
 #include "platform/core/Time.h"
+#include "shell/Globals.h"
 #include "tests/net/pop3/Pop3TestSupport.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Pump.h"
@@ -281,8 +281,12 @@ TEST_F(Pop3ClientTest, EmptyMailboxEndsAtOnce) {
   ServeListing(server, {}, true, "+OK 0 messages (0 octets)");
   ServeQuit(server);
   server.Start();
+  // An earlier retrieval left three messages, since deleted elsewhere: the
+  // notifier's baseline follows the server down to nothing.
+  g_nMsgRetrievedUndeleted = 3;
   ASSERT_TRUE(RunJob(CPop3Client::jobNewMail, server));
   ASSERT_TRUE(server.Finish()) << server.Report();
+  EXPECT_EQ(0, g_nMsgRetrievedUndeleted);
   EXPECT_EQ((std::vector<std::string>{"USER joe", "PASS secret", "LIST", "QUIT"}), server.Lines());
   EXPECT_EQ((std::vector<UINT>{WM_POP_NEWMAIL_DONE}), window->Finals());
   EXPECT_NE(window->statuses.end(), std::find(window->statuses.begin(), window->statuses.end(),

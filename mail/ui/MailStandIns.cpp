@@ -1,5 +1,0 @@
-#include "mail/ui/MailStandIns.h"
-
-void StartMailNotifier() {}
-
-void StopMailNotifier() {}

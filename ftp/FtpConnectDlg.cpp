@@ -5,6 +5,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/DDX.h"
 #include "platform/ui/Edit.h"
+#include "shell/FtpLinkSession.h"
 #include "shell/Globals.h"
 #include "shell/ProfileValue.h"
 #include "shell/SuiteAppBase.h"
@@ -12,19 +13,13 @@
 namespace {
 
 constexpr UINT kConnectTemplate = 146;
-// The setting that stands in for a mail address when no provider login
-// gives one.
-constexpr char kFtpSection[] = "FTP";
-constexpr char kAnonymousPasswordKey[] = "AnonymousPassword";
-constexpr char kDefaultAnonymousPassword[] = "anonymous@";
-
 CDialer* Dialer() { return GetSuiteApp() ? GetSuiteApp()->GetDialer() : nullptr; }
 
 }  // namespace
 
 CString FtpAnonymousPassword() {
   if (CDialer* pDialer = Dialer()) return pDialer->m_strUser + "@" + g_MailDomain;
-  return ReadIni(kFtpSection, kAnonymousPasswordKey, kDefaultAnonymousPassword);
+  return AnonymousFtpPassword();
 }
 
 BEGIN_MESSAGE_MAP(CFtpConnectDlg, CDialog)

@@ -42,5 +42,6 @@ class CFtpConnectDlg : public CDialog {
 };
 
 // The password of an anonymous login: the user's mail address while logged
-// in to the provider, else the [FTP] AnonymousPassword setting.
+// in to the provider, else the one an ftp: link sends (AnonymousFtpPassword,
+// shell/FtpLinkSession.h: the [FTP] AnonymousFtpPassword setting).
 CString FtpAnonymousPassword();

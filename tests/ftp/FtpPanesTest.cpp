@@ -169,7 +169,7 @@ TEST_F(PaneTest, TheTreeShowsDirectoriesButNotDots) {
 // Dialogs ------------------------------------------------------------------------------------
 
 TEST_F(FtpWindowTest, TheConnectDialogFillsAnonymousLoginsAndRemembersTheHost) {
-  WriteIni("FTP", "AnonymousPassword", "guest@example.org");
+  WriteIni("FTP", "AnonymousFtpPassword", "guest@example.org");
   CMessageBoxScript boxes;
   bool acted = false;
   WhenDialogUp<CFtpConnectDlg>([&](CFtpConnectDlg& d) {
@@ -291,12 +291,13 @@ TEST_F(FtpWindowTest, TheDeleteKeyForgetsAHostOnlyForTheDialog) {
   ASSERT_TRUE(WriteFileBytes(home.File("ftp.hst"), hosts));
   bool acted = false;
   WhenDialogUp<CFtpConnectDlg>([&](CFtpConnectDlg& d) {
-    // The newest host is offered: an anonymous one, without a provider login.
+    // The newest host is offered: an anonymous one, without a provider login
+    // or a password setting ("anonymous@" and the mail domain).
     CString user, password;
     d.GetDlgItemText(IDC_FTP_USER, user);
     d.GetDlgItemText(IDC_FTP_PASSWORD, password);
     EXPECT_EQ(user, "anonymous");
-    EXPECT_EQ(password, "anonymous@");
+    EXPECT_EQ(password, "anonymous@" + g_MailDomain);
     ASSERT_EQ(d.m_hostBox.GetCount(), 20);
     MSG del{d.m_hostBox.m_hWnd, WM_KEYDOWN, VK_DELETE, 0, 0, {0, 0}};
     EXPECT_TRUE(d.m_hostBox.PreTranslateMessage(&del));

@@ -11,6 +11,7 @@
 #include "html/EngineSettings.h"
 #include "irc/IrcStandIns.h"
 #include "mail/ui/GetMailDoc.h"
+#include "mail/ui/MailMsgView.h"
 #include "mail/ui/MailStandIns.h"
 #include "net/Dialer.h"
 #include "net/LoginSettings.h"

@@ -3,7 +3,6 @@
 #include "shell/SuiteAppBase.h"
 
 IMPLEMENT_DYNCREATE(CGetMailMDIChildWnd, CQVMDIChildWnd)
-IMPLEMENT_DYNCREATE(CMailMsgView, CView)
 IMPLEMENT_DYNCREATE(CSendMailDoc, CDocument)
 IMPLEMENT_DYNCREATE(CSendMailMDIChildWnd, CQVMDIChildWnd)
 IMPLEMENT_DYNCREATE(CSendMailView, CView)

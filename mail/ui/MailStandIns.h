@@ -1,8 +1,9 @@
 #pragma once
 // Stands in for the mail windows until they are built: the mail reader's
-// frame and view (template 3, whose document is CGetMailDoc) and the compose
-// classes (template 11), which open empty windows, the opening of a compose
-// window, and the new-mail notifier, of which none is ever started.
+// frame (template 3, whose document is CGetMailDoc; its view is the message
+// text pane of MailMsgView.h) and the compose classes (template 11), which
+// open empty windows, the opening of a compose window, and the new-mail
+// notifier, of which none is ever started.
 
 #include "platform/core/String.h"
 #include "platform/ui/Doc.h"
@@ -24,7 +25,6 @@ class CGetMailMDIChildWnd : public CQVMDIChildWnd {
   int m_nBusy = 0;
 };
 
-WENDARO_STANDIN_CLASS(CMailMsgView, CView)
 WENDARO_STANDIN_CLASS(CSendMailDoc, CDocument)
 WENDARO_STANDIN_CLASS(CSendMailMDIChildWnd, CQVMDIChildWnd)
 

@@ -229,7 +229,33 @@ CString CMailMsgView::GetLinkAt(int x, int y) {
       long nextStart = ctrl.LineIndex(line + 1);
       if (nextStart >= 0) bottom = std::max(bottom, static_cast<int>(ctrl.GetCharPos(nextStart).y));
     }
-    if (y < bottom) return LinkOnLine(line, x);
+    if (y < bottom) {
+      CString link = LinkOnLine(line, x);
+      if (link.IsEmpty() && IsLinkPos(start)) link = WrappedLinkAt(line, x);
+      return link;
+    }
+  }
+  return CString();
+}
+
+// The point is on a line that a wrapped link continues: the link is taken
+// from the line where it starts, so either part opens all of it.
+CString CMailMsgView::WrappedLinkAt(int nLine, int x) {
+  CRichEditCtrl& ctrl = GetRichEditCtrl();
+  long start = ctrl.LineIndex(nLine);
+  int len = ctrl.LineLength(start);
+  CString line;
+  int got = ctrl.GetLine(nLine, line.GetBuffer(len + 1), len);
+  line.ReleaseBuffer(std::clamp(got, 0, len));
+  long cont = static_cast<long>(LinkContinuationLength(line));
+  if (cont == 0 || x >= ctrl.GetCharPos(start + cont).x) return CString();
+  for (int up = nLine - 1; up >= 0; --up) {
+    long upStart = ctrl.LineIndex(up);
+    int upLen = ctrl.LineLength(upStart);
+    if (upLen <= 0) break;
+    CString link = LinkOnLine(up, ctrl.GetCharPos(upStart + upLen - 1).x);
+    if (!link.IsEmpty()) return link;
+    if (!IsLinkPos(upStart)) break;
   }
   return CString();
 }

@@ -57,6 +57,7 @@ class CMailMsgView : public CRichEditView {
   // TRUE when pane position lies inside a marked link.
   bool IsLinkPos(long nPos) const;
   CString LinkOnLine(int nLine, int x);
+  CString WrappedLinkAt(int nLine, int x);
 
   CMailMsg* m_pCurrentMsg = nullptr;
   HCURSOR m_hHandCursor = nullptr;

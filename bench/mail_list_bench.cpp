@@ -119,7 +119,8 @@ std::vector<Row> RowsOf(CMailFolder& folder) {
   for (int pos = folder.GetFirstMsgPos(); pos != -1;) {
     CMailMsg* m = folder.GetNextMsg(pos);
     rows.push_back(Row{QString::number(m->bodySize), QString::fromLatin1(m->date.c_str()),
-                       QString::fromLatin1(m->from.c_str()), QString::fromLatin1(m->subject.c_str()), m->bodySize});
+                       QString::fromLatin1(m->from.c_str()), QString::fromLatin1(m->subject.c_str()),
+                       m->bodySize});
     for (POSITION p = m->attachments.GetStartPosition(); p;) {
       CString key;
       CObject* ob = nullptr;
@@ -164,7 +165,8 @@ Times ListOurs(CFolder& folder) {
   context.m_pCurrentDoc = new CBenchDoc;
   context.m_pNewViewClass = RUNTIME_CLASS(CMailHeaderView);
   auto* pane = static_cast<CMailHeaderView*>(RUNTIME_CLASS(CMailHeaderView)->CreateObject());
-  pane->Create(nullptr, nullptr, AFX_WS_DEFAULT_VIEW, CRect(0, 0, 800, 560), frame, AFX_IDW_PANE_FIRST, &context);
+  pane->Create(nullptr, nullptr, AFX_WS_DEFAULT_VIEW, CRect(0, 0, 800, 560), frame, AFX_IDW_PANE_FIRST,
+               &context);
   frame->RecalcLayout();
   pane->OnInitialUpdate();
   CMailListCtrl& list = pane->GetListCtrl();
@@ -175,7 +177,8 @@ Times ListOurs(CFolder& folder) {
   list.Fill(&folder);
   Settle(view);
   t["fill"] = Ms(clock);
-  if (list.GetItemCount() != kMessages + kMessages / 10 * 2) std::fprintf(stderr, "ours: %d rows\n", list.GetItemCount());
+  if (list.GetItemCount() != kMessages + kMessages / 10 * 2)
+    std::fprintf(stderr, "ours: %d rows\n", list.GetItemCount());
   PageThrough(view, t);
   NMLISTVIEW nm{};
   nm.hdr.hwndFrom = list.m_hWnd;
@@ -188,7 +191,7 @@ Times ListOurs(CFolder& folder) {
   t["re-sort by size"] = Ms(clock);
   clock.restart();
   CMailMsg* victim = list.GetRowMessage(list.GetItemCount() / 2) ? list.GetRowMessage(list.GetItemCount() / 2)
-                                                                  : list.GetRowMessage(0);
+                                                                 : list.GetRowMessage(0);
   folder.RemoveMessage(victim);
   delete victim;
   list.Fill(&folder);
@@ -204,7 +207,8 @@ void FillModel(QStandardItemModel& model, const std::vector<Row>& rows, const QI
     const Row& r = rows[i];
     auto* size = new QStandardItem(icon, r.size);
     size->setData(r.sizeValue, Qt::UserRole);
-    model.appendRow({size, new QStandardItem(r.date), new QStandardItem(r.from), new QStandardItem(r.subject)});
+    model.appendRow(
+        {size, new QStandardItem(r.date), new QStandardItem(r.from), new QStandardItem(r.subject)});
   }
 }
 
@@ -249,7 +253,8 @@ std::string BigBody() {
   body.reserve(kBodyBytes + 200);
   int link = 0;
   for (int line = 0; body.size() < static_cast<size_t>(kBodyBytes); ++line) {
-    if (link < kLinks && line % 3 == 0) {
+    // About 30,000 lines: a link every sixth one, all through the body.
+    if (link < kLinks && line % 6 == 0) {
       body += "See http://www.example.com/path/" + std::to_string(link++) + "/page.html for the details.\r\n";
     } else {
       body += "Plain text of the message, line " + std::to_string(line) + ", with nothing special in it.\r\n";
@@ -267,7 +272,8 @@ Times PaneOurs(const std::string& body) {
   context.m_pCurrentDoc = new CBenchDoc;
   context.m_pNewViewClass = RUNTIME_CLASS(CMailMsgView);
   auto* pane = static_cast<CMailMsgView*>(RUNTIME_CLASS(CMailMsgView)->CreateObject());
-  pane->Create(nullptr, nullptr, AFX_WS_DEFAULT_VIEW, CRect(0, 0, 800, 560), frame, AFX_IDW_PANE_FIRST, &context);
+  pane->Create(nullptr, nullptr, AFX_WS_DEFAULT_VIEW, CRect(0, 0, 800, 560), frame, AFX_IDW_PANE_FIRST,
+               &context);
   frame->RecalcLayout();
   pane->OnInitialUpdate();
   QWidget* widget = AfxWidgetFromHandle(pane->m_hWnd);
@@ -344,22 +350,28 @@ int main(int argc, char** argv) {
   InitProgramPaths();
   GetMailSettings().Load();
   GetMailSettings().m_nExpandAttach = 1;
+  std::string body = BigBody();
+  if (argc > 2 && std::string(argv[2]) == "pane") {
+    for (auto& [name, ms] : PaneOurs(body)) std::printf("%s %.2f ms\n", name.c_str(), ms);
+    return 0;
+  }
   std::unique_ptr<CFolder> folder = MakeFolder(home);
   if (!folder || folder->GetMessageCount() != kMessages) {
     std::fprintf(stderr, "mail_list_bench: the folder could not be made\n");
     return 1;
   }
   std::vector<Row> rows = RowsOf(*folder);
-  std::string body = BigBody();
-  const char* steps[] = {"fill",          "page (worst)", "page (mean)", "re-sort by size", "delete one, refill",
-                         "display 2 MB", "hit test (per move)"};
+  const char* steps[] = {
+      "fill",         "page (worst)",       "page (mean)", "re-sort by size", "delete one, refill",
+      "display 2 MB", "hit test (per move)"};
   std::vector<Times> ours, qt;
-  std::printf("mail_list_bench: %d messages (%zu rows), a %zu-byte body; %d rounds, ours and Qt interleaved\n",
-              kMessages, rows.size(), body.size(), rounds);
+  std::printf(
+      "mail_list_bench: %d messages (%zu rows), a %zu-byte body; %d rounds, ours and Qt interleaved\n",
+      kMessages, rows.size(), body.size(), rounds);
   // "list" or "pane" as a second argument runs only ours of that part, for
   // a profiler.
   if (argc > 2) {
-    Times t = std::string(argv[2]) == "list" ? ListOurs(*folder) : PaneOurs(body);
+    Times t = ListOurs(*folder);
     for (auto& [name, ms] : t) std::printf("%s %.2f ms\n", name.c_str(), ms);
     return 0;
   }
@@ -375,8 +387,8 @@ int main(int argc, char** argv) {
     std::printf("  (ms, ours/Qt)\n");
     std::fflush(stdout);
   }
-  std::printf("\n%-20s %12s %12s %8s   %12s %12s %8s\n", "step", "ours first", "Qt first", "ratio", "ours best",
-              "Qt best", "ratio");
+  std::printf("\n%-20s %12s %12s %8s   %12s %12s %8s\n", "step", "ours first", "Qt first", "ratio",
+              "ours best", "Qt best", "ratio");
   for (const char* s : steps) {
     double bestOurs = 1e300, bestQt = 1e300;
     for (int r = 0; r < rounds; ++r) {

@@ -28,7 +28,9 @@ ON_BN_CLICKED(kBodyFindFirst, OnBodyFindFirst)
 ON_BN_CLICKED(kBodyFindNext, OnBodyFindNext)
 END_MESSAGE_MAP()
 
-CFindMailDlg::CFindMailDlg(CWnd* pParent, CMailReaderLinks* pLinks) : m_pLinks(pLinks) { Create(IDD, pParent); }
+CFindMailDlg::CFindMailDlg(CWnd* pParent, CMailReaderLinks* pLinks) : m_pLinks(pLinks) {
+  Create(IDD, pParent);
+}
 
 BOOL CFindMailDlg::OnInitDialog() {
   CDialog::OnInitDialog();

@@ -18,8 +18,8 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WinApp.h"
-#include "shell/ShellStrings.h"
 #include "shell/Services.h"
+#include "shell/ShellStrings.h"
 
 namespace {
 
@@ -32,7 +32,9 @@ const char kEllipsis[] = "...";
 
 bool IsSentFolderName(const CString& name) { return name == "SentMsg" || name == "Outbox"; }
 
-CString FirstRecipient(const CMailMsg& msg) { return msg.toList.IsEmpty() ? CString() : msg.toList.GetHead(); }
+CString FirstRecipient(const CMailMsg& msg) {
+  return msg.toList.IsEmpty() ? CString() : msg.toList.GetHead();
+}
 
 }  // namespace
 
@@ -302,7 +304,8 @@ COLORREF CMailListCtrl::RowTextColor(int nRow) const {
     if (IsAttachmentRow(row)) continue;
     auto* pMsg = reinterpret_cast<CMailMsg*>(GetItemData(row));
     if (!pMsg) break;
-    return settings.m_colors[pMsg->read ? CMailSettings::styleReadMessage : CMailSettings::styleUnreadMessage];
+    return settings
+        .m_colors[pMsg->read ? CMailSettings::styleReadMessage : CMailSettings::styleUnreadMessage];
   }
   return RGB(0, 0, 0);
 }
@@ -371,6 +374,10 @@ BOOL CMailListCtrl::OnListNotify(NMHDR* pNMHDR, LRESULT* pResult) {
     case LVN_COLUMNCLICK:
       OnColumnClick(nm->iSubItem);
       return TRUE;
+    case LVN_DELETEALLITEMS:
+      // No word per row: the rows' objects belong to the folder.
+      *pResult = TRUE;
+      return TRUE;
     default:
       return FALSE;
   }
@@ -418,7 +425,8 @@ void CMailListCtrl::OnColumnClick(int nColumn) {
 }
 
 void CMailListCtrl::SendStatusText(int nPane, const char* pszText) {
-  if (m_pFrame) m_pFrame->SendMessage(WM_MAIL_STATUSTEXT, static_cast<WPARAM>(nPane), reinterpret_cast<LPARAM>(pszText));
+  if (m_pFrame)
+    m_pFrame->SendMessage(WM_MAIL_STATUSTEXT, static_cast<WPARAM>(nPane), reinterpret_cast<LPARAM>(pszText));
 }
 
 BOOL CMailListCtrl::IsOverFolderTree(POINT ptScreen) {
@@ -529,7 +537,8 @@ void CMailListCtrl::FindNext(const CMsgSearch& search) {
         FoundRow(row, pMsg);
         int len = search.bodyText.GetLength();
         if (m_pMsgView && m_pMsgView->GetCurrentMessage() == pMsg)
-          m_pMsgView->SetSelection(m_pMsgView->BodyToPanePos(offset), m_pMsgView->BodyToPanePos(offset + len));
+          m_pMsgView->SetSelection(m_pMsgView->BodyToPanePos(offset),
+                                   m_pMsgView->BodyToPanePos(offset + len));
         m_nFindRow = row;
         m_nFindOffset = offset + std::max(1, len);
         ++m_nFindCount;

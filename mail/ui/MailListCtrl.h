@@ -85,7 +85,8 @@ class CMailListCtrl : public CListCtrl {
   // its first n bytes followed by "..." (never inside a UTF-8 character);
   // -2 when not even "..." fits (all of it, clipped). measure answers the
   // width of bytes; the cut is found by bisection.
-  static int FitCellText(const CString& text, int maxWidth, const std::function<int(const char*, int)>& measure);
+  static int FitCellText(const CString& text, int maxWidth,
+                         const std::function<int(const char*, int)>& measure);
 
   // Notifications the control sent its parent, handed back by the pane.
   BOOL OnListNotify(NMHDR* pNMHDR, LRESULT* pResult);

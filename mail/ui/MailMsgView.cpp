@@ -54,7 +54,9 @@ ON_WM_LBUTTONDOWN()
 ON_WM_SETCURSOR()
 END_MESSAGE_MAP()
 
-CMailMsgView::CMailMsgView() { m_hHandCursor = ::LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(kHandCursor)); }
+CMailMsgView::CMailMsgView() {
+  m_hHandCursor = ::LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(kHandCursor));
+}
 
 // The hand cursor is the process's shared handle.
 CMailMsgView::~CMailMsgView() = default;
@@ -126,7 +128,8 @@ void CMailMsgView::DisplayMessage(CMailMsg* pMsg) {
         ctrl.SetSelectionCharFormat(link);
         m_links.push_back(CTextSpan{static_cast<size_t>(start), static_cast<size_t>(end)});
       }
-      std::sort(m_links.begin(), m_links.end(), [](const CTextSpan& a, const CTextSpan& b) { return a.start < b.start; });
+      std::sort(m_links.begin(), m_links.end(),
+                [](const CTextSpan& a, const CTextSpan& b) { return a.start < b.start; });
     }
     pMsg->UnloadBody();
   }

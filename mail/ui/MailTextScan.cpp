@@ -5,7 +5,9 @@
 
 namespace {
 
-bool StartsWith(const CString& s, const char* prefix) { return std::strncmp(s.c_str(), prefix, std::strlen(prefix)) == 0; }
+bool StartsWith(const CString& s, const char* prefix) {
+  return std::strncmp(s.c_str(), prefix, std::strlen(prefix)) == 0;
+}
 
 bool StartsWithNoCase(const CString& s, const char* prefix) {
   size_t n = std::strlen(prefix);
@@ -70,7 +72,8 @@ std::vector<CTextSpan> FindDisplayLinks(const char* pText, size_t len) {
       size_t at = FindNoCase(pText, len, prefix, from);
       if (at == std::string_view::npos) break;
       size_t end = at;
-      while (end < len && pText[end] != ' ' && pText[end] != '\t' && pText[end] != '\r' && pText[end] != '\n') ++end;
+      while (end < len && pText[end] != ' ' && pText[end] != '\t' && pText[end] != '\r' && pText[end] != '\n')
+        ++end;
       size_t next = end;
       while (end > at && !IsAlnum(pText[end - 1])) --end;
       if (end > at) links.push_back(CTextSpan{at, end});

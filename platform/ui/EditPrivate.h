@@ -141,7 +141,12 @@ class CTextEditWidget : public Base, public CEditAccess {
   }
   void ReplaceSelection(const QString& s, bool canUndo) override {
     if (!canUndo) this->document()->setUndoRedoEnabled(false);
-    this->textCursor().insertText(s);
+    // One change of the document, however many lines: the layout follows
+    // once, not once a line.
+    QTextCursor c = this->textCursor();
+    c.beginEditBlock();
+    c.insertText(s);
+    c.endEditBlock();
     if (!canUndo) this->document()->setUndoRedoEnabled(true);
   }
   bool CanUndo() const override { return this->document()->isUndoAvailable(); }

@@ -15,6 +15,7 @@
 
 #include "platform/ui/DialogPrivate.h"
 #include "platform/ui/ListCtrlPrivate.h"
+#include "platform/ui/WndClasses.h"
 
 namespace {
 
@@ -724,6 +725,9 @@ void ListFactory(CWnd* pWnd, const CREATESTRUCT& cs) {
     mis.itemHeight = static_cast<UINT>(w->fontMetrics().height() + 2);
     ::SendMessage(cs.hwndParent, WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
     w->m_nRowHeight = static_cast<int>(mis.itemHeight);
+    // The rows' mouse input reaches the window object first, so that a
+    // subclass can start a drag.
+    AfxForwardMouseFrom(w->viewport(), pWnd->m_hWnd, Qt::ArrowCursor, true);
   }
 }
 

@@ -26,7 +26,8 @@ TEST_F(MailPanesTest, FillShowsTheFolderNewestFirstAndOpensTheFirst) {
   CMailMsg* newest = AddMsg("b", "03/04/24 10:00:00", "Bob <bob@x>", "newer", "body b");
   MakeFrame();
   List().Fill(folder.get());
-  EXPECT_EQ(RowTexts(List()), (Rows{"7|03/04/24 10:00:00|Bob <bob@x>|newer", "7|01/02/24 10:00:00|Ann <ann@x>|older"}));
+  EXPECT_EQ(RowTexts(List()),
+            (Rows{"7|03/04/24 10:00:00|Bob <bob@x>|newer", "7|01/02/24 10:00:00|Ann <ann@x>|older"}));
   EXPECT_EQ(List().GetCurrentMessage(), newest);
   EXPECT_EQ(newest->read, 1);
   EXPECT_EQ(List().GetSelectedIndex(), 0);

@@ -27,7 +27,8 @@ std::string Shown(CMailMsgView* view) {
 TEST_F(MailPanesTest, ShortAndFullHeaders) {
   CMailMsg* msg = AddMsg("a", "01/02/24 10:00:00", "ann", "hello", "x");
   msg->headerLines.RemoveAll();
-  for (const char* line : {"Received: from relay", " by us", "to: bob@x,", " cid@x", "subject: lower", "Date: Mon"})
+  for (const char* line :
+       {"Received: from relay", " by us", "to: bob@x,", " cid@x", "subject: lower", "Date: Mon"})
     msg->headerLines.AddTail(line);
   MakeFrame();
   frame->text->DisplayMessage(msg);
@@ -117,7 +118,8 @@ class LinkOpeningTest : public MailPanesTest {
     unsetenv("BROWSER");
     SeedBrowserRegistrations();
     HKEY hKey = nullptr;
-    RegCreateKeyEx(HKEY_LOCAL_MACHINE, kInternetExplorerKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &hKey, nullptr);
+    RegCreateKeyEx(HKEY_LOCAL_MACHINE, kInternetExplorerKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &hKey,
+                   nullptr);
     const char command[] = "wendaro-no-such-browser";
     RegSetValueEx(hKey, "", 0, REG_SZ, reinterpret_cast<const BYTE*>(command), sizeof command);
     RegCloseKey(hKey);
@@ -211,7 +213,8 @@ TEST_F(MailPanesTest, FindDialogButtons) {
   dlg->SetDlgItemText(1116, "");
   dlg->SetDlgItemText(1117, "body");
   dlg->GetDlgItem(1117)->SetFocus();
-  dlg->SendMessage(WM_COMMAND, MAKEWPARAM(1117, EN_SETFOCUS), reinterpret_cast<LPARAM>(dlg->GetDlgItem(1117)->m_hWnd));
+  dlg->SendMessage(WM_COMMAND, MAKEWPARAM(1117, EN_SETFOCUS),
+                   reinterpret_cast<LPARAM>(dlg->GetDlgItem(1117)->m_hWnd));
   EXPECT_EQ(LOWORD(dlg->SendMessage(DM_GETDEFID)), 1039);
   dlg->SendMessage(WM_COMMAND, IDOK, 0);
   EXPECT_EQ(dlg->m_search.searchHeaders, 0);

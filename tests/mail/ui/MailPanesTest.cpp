@@ -36,7 +36,8 @@ CString CTestReaderFrame::FolderNameAt(POINT pt) {
 void CTestReaderFrame::DropMessagesAt(POINT pt) {
   CStringList ids;
   list->GetSelectedIds(ids);
-  std::string call = std::string(GetKeyState(VK_CONTROL) < 0 ? "copy" : "move") + " to " + FolderNameAt(pt).str();
+  std::string call =
+      std::string(GetKeyState(VK_CONTROL) < 0 ? "copy" : "move") + " to " + FolderNameAt(pt).str();
   for (POSITION pos = ids.GetHeadPosition(); pos;) call += " " + ids.GetNext(pos).str();
   calls.push_back(call);
 }
@@ -99,10 +100,11 @@ void MailPanesTest::MakeFrame(int width, int height) {
                                   kListId, &context));
   context.m_pNewViewClass = RUNTIME_CLASS(CMailMsgView);
   frame->text = static_cast<CMailMsgView*>(RUNTIME_CLASS(CMailMsgView)->CreateObject());
-  ASSERT_TRUE(frame->text->Create(nullptr, nullptr, AFX_WS_DEFAULT_VIEW, CRect(0, top, client.Width(), client.Height()),
-                                  frame, kTextId, &context));
+  ASSERT_TRUE(frame->text->Create(nullptr, nullptr, AFX_WS_DEFAULT_VIEW,
+                                  CRect(0, top, client.Width(), client.Height()), frame, kTextId, &context));
   auto* tree = new CWnd;
-  tree->Create(nullptr, "Folders", WS_CHILD | WS_VISIBLE, CRect(listWidth, 0, client.Width(), top), frame, 900);
+  tree->Create(nullptr, "Folders", WS_CHILD | WS_VISIBLE, CRect(listWidth, 0, client.Width(), top), frame,
+               900);
   frame->treeWnd = tree->m_hWnd;
   frame->ShowWindow(SW_SHOW);
   // The frame's client area is known once it is shown.

@@ -55,7 +55,8 @@ class MailPanesTest : public ::testing::Test {
   // Makes the frame with its two panes, the list showing folder (if any).
   void MakeFrame(int width = 640, int height = 480);
   // A message record: date "MM/DD/YY HH:MM:SS", sender, subject, body.
-  CMailMsg* AddMsg(const char* id, const char* date, const char* from, const char* subject, const char* body = "");
+  CMailMsg* AddMsg(const char* id, const char* date, const char* from, const char* subject,
+                   const char* body = "");
   CAttachm* AddAttachment(CMailMsg* pMsg, const char* name, long size);
   CMailListCtrl& List() { return frame->list->GetListCtrl(); }
   std::string Cell(int row, int col) { return List().GetItemText(row, col).str(); }

@@ -26,7 +26,8 @@ TEST(MailTextScan, ShortHeaderSelection) {
       {{"To: a@b,", " c@d", "Received: x", " by y"}, "To: a@b,\r\n c@d\r\n\r\n"},
       {{"to: a@b", "CC: c@d", "\tmore"}, "to: a@b\r\nCC: c@d\r\n\tmore\r\n\r\n"},
       // Exact case for the others: "subject:" is left out.
-      {{"subject: hi", "from: x", "Resent-To: r", "Apparently-To: p"}, "Resent-To: r\r\nApparently-To: p\r\n\r\n"},
+      {{"subject: hi", "from: x", "Resent-To: r", "Apparently-To: p"},
+       "Resent-To: r\r\nApparently-To: p\r\n\r\n"},
       // A line that has its own line feed keeps it.
       {{"Date: Mon\r\n", "From: a\n"}, "Date: Mon\r\nFrom: a\n\r\n"},
       {{}, "\r\n"},
@@ -72,7 +73,8 @@ std::string LinkAt(const char* line, int x) {
   CTextSpan span{};
   CString text(line);
   for (const char* prefix : {"http://", "ftp://", "gopher://"}) {
-    if (FindLinkInLine(text, prefix, x, [](int i) { return i * 10; }, &span))
+    if (FindLinkInLine(
+            text, prefix, x, [](int i) { return i * 10; }, &span))
       return std::string(line + span.start, span.end - span.start);
   }
   return "";
@@ -128,12 +130,13 @@ TEST(MailListCtrl, CellTextIsCutByBisection) {
     int width;
     int keep;
   } cases[] = {
-      {"short", 35, -1},     // fits as it is
-      {"abcdefghij", 69, 6},  // 6 characters and "..." = 63 pixels
-      {"abcdefghij", 21, 0},  // only "..."
+      {"short", 35, -1},       // fits as it is
+      {"abcdefghij", 69, 6},   // 6 characters and "..." = 63 pixels
+      {"abcdefghij", 21, 0},   // only "..."
       {"abcdefghij", 20, -2},  // not even "...": all of it, clipped
   };
-  for (const Case& c : cases) EXPECT_EQ(CMailListCtrl::FitCellText(c.text, c.width, measure), c.keep) << c.text;
+  for (const Case& c : cases)
+    EXPECT_EQ(CMailListCtrl::FitCellText(c.text, c.width, measure), c.keep) << c.text;
   // A cell of 100,000 characters takes a few dozen measurements, not one
   // per character.
   calls = 0;

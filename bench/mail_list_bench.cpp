@@ -177,7 +177,8 @@ Times ListOurs(CFolder& folder) {
   list.Fill(&folder);
   Settle(view);
   t["fill"] = Ms(clock);
-  if (list.GetItemCount() != kMessages + kMessages / 10 * 2)
+  // Each round deletes one message (two rows at most) for good.
+  if (list.GetItemCount() < kMessages + kMessages / 10 * 2 - 20)
     std::fprintf(stderr, "ours: %d rows\n", list.GetItemCount());
   PageThrough(view, t);
   NMLISTVIEW nm{};
@@ -241,8 +242,12 @@ Times ListQt(const std::vector<Row>& rows) {
   Settle(&view);
   t["re-sort by size"] = Ms(clock);
   clock.restart();
-  model.removeRows(0, model.rowCount());
-  FillModel(model, rows, icon, rows.size() / 2);
+  // A new model, as a refill starts from scratch.
+  auto refilled = std::make_unique<QStandardItemModel>(0, 4);
+  refilled->setHorizontalHeaderLabels({"Size", "Date", "Sender", "Subject"});
+  FillModel(*refilled, rows, icon, rows.size() / 2);
+  view.setModel(refilled.get());
+  view.setCurrentIndex(refilled->index(0, 0));
   Settle(&view);
   t["delete one, refill"] = Ms(clock);
   return t;

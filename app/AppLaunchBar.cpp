@@ -6,6 +6,7 @@
 
 #include "app/MainFrame.h"
 #include "app/SuiteApp.h"
+#include "app/ToolbarDlg.h"
 #include "controls/TooltipsButton.h"
 #include "platform/core/Registry.h"
 #include "platform/core/StringTable.h"
@@ -505,7 +506,18 @@ int CAppLaunchBar::LoadButtonIcon(CApplicationInfo* pEntry) {
   return kDone;
 }
 
-BOOL CAppLaunchBar::ConfigureToolbar(int*, int*) { return FALSE; }
+BOOL CAppLaunchBar::ConfigureToolbar(int* pnLargeButtons, int* pnToolTips) {
+  {
+    CToolbarDlg dlg(this);
+    dlg.DoModal();
+    if (pnLargeButtons) *pnLargeButtons = dlg.m_nLargeButtons;
+    if (pnToolTips) *pnToolTips = dlg.m_nToolTips;
+  }
+  RebuildInternetMenu();
+  // Set from start-up on: the buttons are always made again.
+  if (IsModified()) RecalcButtons(FALSE);
+  return TRUE;
+}
 
 void CAppLaunchBar::SetButtonOptions(int nLarge, int nToolTips) {
   if (nLarge != GetLargeButtons()) {

@@ -84,8 +84,9 @@ class CAppLaunchBar : public CLaunchBar {
   // Position of the first item of pMenuBar whose text is "&Internet"; 0
   // when there is none.
   static int FindInternetMenu(CMenu* pMenuBar);
-  // The toolbar dialog. It is not built yet: nothing is chosen, nothing
-  // changes, and the result is FALSE.
+  // Runs the "Toolbar" dialog on the bar and gives back its button-size and
+  // tip choices; rebuilds the Internet menu and makes the buttons again.
+  // Returns TRUE.
   BOOL ConfigureToolbar(int* pnLargeButtons, int* pnToolTips);
   // Re-makes the buttons when nLarge changes their size; sets the tips'
   // switch g_ToolTipsEnabled to nToolTips.

@@ -1,5 +1,8 @@
 #include "app/SuiteApp.h"
 
+#include <string>
+#include <vector>
+
 #include "app/AppStartup.h"
 #include "app/FileOpener.h"
 #include "app/LoginDlg.h"
@@ -11,8 +14,12 @@
 #include "html/EngineSettings.h"
 #include "irc/IrcStandIns.h"
 #include "mail/ui/GetMailDoc.h"
+#include "mail/ui/GetMailMDIChildWnd.h"
 #include "mail/ui/MailMsgView.h"
 #include "mail/ui/MailStandIns.h"
+#include "mail/ui/SendMailDoc.h"
+#include "mail/ui/SendMailFrm.h"
+#include "mail/ui/SendMailView.h"
 #include "net/Dialer.h"
 #include "net/LoginSettings.h"
 #include "net/NetApi.h"
@@ -72,7 +79,59 @@ CString IntText(int n) {
   return text;
 }
 
+// The provider's windows still open, oldest first: a new one is cascaded
+// below and right of the last, so that none hides another.
+std::vector<HWND>& ProviderWindows() {
+  static std::vector<HWND> windows;
+  return windows;
+}
+
+void ShowProviderWindow(const CString& title, const CString& text) {
+  std::vector<HWND>& open = ProviderWindows();
+  std::erase_if(open, [](HWND h) { return !::IsWindow(h); });
+  auto* pWindow = new CDocSourceDialog(text);  // deletes itself when closed
+  if (!pWindow->m_hWnd) {
+    delete pWindow;  // never made, so it cannot delete itself
+    return;
+  }
+  pWindow->SetWindowText(title);
+  if (!open.empty()) {
+    CRect last;
+    ::GetWindowRect(open.back(), &last);
+    int step = ::GetSystemMetrics(SM_CYCAPTION) + ::GetSystemMetrics(SM_CYFRAME);
+    pWindow->SetWindowPos(nullptr, last.left + step, last.top + step, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  }
+  open.push_back(pWindow->m_hWnd);
+}
+
 }  // namespace
+
+std::vector<HWND> ProviderTextWindows() {
+  std::vector<HWND>& open = ProviderWindows();
+  std::erase_if(open, [](HWND h) { return !::IsWindow(h); });
+  return open;
+}
+
+CString ProviderTextToShow(const CString& text) {
+  // A multi-line reply of the account service: the full stop on a line of
+  // its own ends it, and a line that begins with a full stop carries one
+  // more in front.
+  std::string in = text.str();
+  std::string out;
+  size_t pos = 0;
+  while (pos < in.size()) {
+    size_t nl = in.find('\n', pos);
+    size_t end = nl == std::string::npos ? in.size() : nl + 1;
+    std::string line = in.substr(pos, end - pos);
+    pos = end;
+    std::string bare = line;
+    while (!bare.empty() && (bare.back() == '\n' || bare.back() == '\r')) bare.pop_back();
+    if (bare == ".") break;
+    if (line.size() >= 2 && line[0] == '.' && line[1] == '.') line.erase(0, 1);
+    out += line;
+  }
+  return CString(out);
+}
 
 CSuiteApp::CSuiteApp() : CSuiteAppBase("Wendaro") {}
 
@@ -123,7 +182,7 @@ void CSuiteApp::InstallNetHooks() {
   // The windows close normally, so that their documents are saved.
   hooks.destroyMainWindow = [this] { CloseProgram(); };
   hooks.showProviderText = [](const CString& title, const CString& text) {
-    if (ShellServices().showTextWindow) ShellServices().showTextWindow(title, text);
+    ShowProviderWindow(title, ProviderTextToShow(text));
   };
   hooks.setBrowserHomePage = [](const CString& url) { g_WebSettings.m_strHomePage = url; };
   SetNetAppHooks(std::move(hooks));

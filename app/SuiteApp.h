@@ -12,6 +12,7 @@
 // classes use GetTheApp().
 
 #include <memory>
+#include <vector>
 
 #include "platform/core/String.h"
 #include "shell/SuiteAppBase.h"
@@ -150,3 +151,11 @@ class CSuiteApp : public CSuiteAppBase {
 
 // The application object, or null.
 CSuiteApp* GetTheApp();
+
+// A provider's notice or message of the day as shown: the text of the
+// account service's multi-line reply without its closing full stop and with
+// the doubled full stops at line starts made single again.
+CString ProviderTextToShow(const CString& text);
+// The provider's text windows still open, oldest first; each new one opens
+// cascaded from the newest.
+std::vector<HWND> ProviderTextWindows();

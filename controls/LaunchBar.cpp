@@ -2,7 +2,8 @@
 
 #include <cstdlib>
 
-#include "controls/LaunchBarDialogs.h"
+#include "controls/AddAppDlg.h"
+#include "controls/ToolbarConfigDlg.h"
 #include "controls/TooltipsButton.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Home.h"
@@ -120,7 +121,14 @@ BOOL CLaunchBar::Create(const char* pszProgramDir, CFrameWnd* pFrame, CWnd* pTip
 
 int CLaunchBar::Customize(BOOL bAutoDetect) {
   m_bChangedByDialog = FALSE;
-  RunToolbarConfigDialog(this, bAutoDetect);
+  if (bAutoDetect) {
+    // Made unseen; its Auto Detect step ran while it initialised.
+    CToolbarConfigDlg dlg(this, TRUE, m_pFrame);
+    dlg.DestroyWindow();
+  } else {
+    CToolbarConfigDlg dlg(this, FALSE, m_pFrame);
+    dlg.DoModal();
+  }
   if (m_bChangedByDialog) {
     m_bModified = TRUE;
     RecalcButtons(FALSE);
@@ -190,7 +198,8 @@ int CLaunchBar::RecalcButtons(BOOL bQuiet) {
     pEntry->m_pButton = pButton;
     pButton->Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, rcCreate, this, nID);
     int nResult = LoadButtonIcon(pEntry);
-    if (nResult == kProgramMissing && !bQuiet && RunUpdateAppDialog(this, pEntry) == IDC_UPDATE_APP_REMOVE) {
+    if (nResult == kProgramMissing && !bQuiet &&
+        CUpdateAppDlg(this, pEntry, m_pFrame).DoModal() == IDC_REMOVE_APP) {
       RemoveEntry(pEntry);
       continue;
     }

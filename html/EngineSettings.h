@@ -46,6 +46,11 @@ class CEngineSettings {
   // sizes written in a document against.
   virtual int GetScreenWidth() = 0;
   virtual int GetScreenHeight() = 0;
+  // The "UnderlinedLinks" appearance setting: links are underlined.
+  virtual BOOL GetUnderlinedLinks() { return TRUE; }
+  // The "DocumentOverride" colour setting: colours a page sets in BODY
+  // replace the user's.
+  virtual BOOL GetDocumentOverride() { return TRUE; }
 };
 
 // The installed settings, or null. The caller keeps ownership and installs

@@ -4,7 +4,18 @@
 // this class and answers each entry, and tests answer with fakes. Every entry
 // is called on the one user-interface thread.
 
+#include "platform/core/Geometry.h"
 #include "platform/core/WinTypes.h"
+
+class CDC;
+class CElementArray;
+class CHtmlElement;
+class CImageMapTable;
+class CImgElement;
+class CWebImage;
+
+// Which page colour a BODY attribute sets.
+enum class PageColor { Background, Text, Link, VisitedLink };
 
 class CEngineView {
  public:
@@ -23,4 +34,59 @@ class CEngineView {
   virtual COLORREF GetTextColor() = 0;
   virtual COLORREF GetLinkColor() = 0;
   virtual COLORREF GetVisitedLinkColor() = 0;
+
+  // What the document builder hands the view. Each entry has a default that
+  // keeps nothing, so a view that shows no page (a test, a measuring host)
+  // answers only what it needs.
+
+  // The document's element list, which owns the elements appended to it.
+  // Null: the builder keeps and deletes its elements itself.
+  virtual CElementArray* GetElementList() { return nullptr; }
+  // A text or image element made inside a link, for the view's list of
+  // link elements (the pointer moves between them).
+  virtual void AddLinkElement(CHtmlElement*) {}
+  // The page's title, set at every TITLE end tag (white space trimmed).
+  virtual void SetTitle(const char*) {}
+  // BASE HREF: the URL relative links resolve against.
+  virtual void SetBaseUrl(const char*) {}
+  // BODY BACKGROUND: the URL of the background image, trimmed.
+  virtual void SetBackground(const char*) {}
+  // A BODY colour attribute (only when the document's colours override the
+  // user's); ApplyDocumentColors follows once after the last, then the view
+  // repaints at once.
+  virtual void SetDocumentColor(PageColor, COLORREF) {}
+  virtual void ApplyDocumentColors() {}
+  // The document has ended: lay out the whole page again and repaint.
+  virtual void RequestFullLayout() {}
+
+  // What text runs, list markers and rules draw with.
+
+  // The page's background colour (white unless the page or the user set
+  // another).
+  virtual COLORREF GetBackgroundColor() { return 0xFFFFFF; }
+  // Paints the rectangle (window coordinates) with the page's background.
+  virtual void EraseRect(CDC* pDC, const RECT& rect);
+  // A device context of the view's window for drawing a selection at once,
+  // or null when there is no window; handed back with ReleaseViewDC.
+  virtual CDC* GetViewDC() { return nullptr; }
+  virtual void ReleaseViewDC(CDC*) {}
+  // Marks the rectangle (window coordinates) for repainting, without erasing.
+  virtual void InvalidateRect(const RECT&) {}
+  // Clears the selection in every element of the page.
+  virtual void ClearSelection() {}
+
+  // What image elements use (html/WebImage.h, html/ImageMap.h).
+
+  // The InlineImages setting: images are loaded and drawn; when off every
+  // image shows its ALT box.
+  virtual BOOL GetInlineImages() { return TRUE; }
+  // The view's image of a source URL or built-in key; null when it has none.
+  // An image whose load failed is answered with the broken-image icon,
+  // marked to be drawn at its natural size.
+  virtual CWebImage* FindImage(const char*) { return nullptr; }
+  // Starts loading the element's image (its source URL); FALSE when it
+  // cannot.
+  virtual BOOL LoadInlineImage(CImgElement*) { return FALSE; }
+  // The page's client-side image maps, or null.
+  virtual const CImageMapTable* GetImageMaps() { return nullptr; }
 };

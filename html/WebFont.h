@@ -22,4 +22,9 @@ struct CWebFont {
   int m_nHalfDescent = 0;  // descent / 2, rounded down
   int m_nExternalLeading = 0;
   int m_nInternalLeading = 0;
+  // The advances of the ASCII characters on that device, which text runs
+  // measure once and then add up rather than measuring every word; filled
+  // on first use.
+  int m_asciiWidths[128] = {};
+  bool m_bAsciiWidthsMeasured = false;
 };

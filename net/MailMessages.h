@@ -21,5 +21,6 @@
 #define WM_MAIL_PROGRESS 0xC46   // wParam percent
 #define WM_SET_POP_CLIENT 0xC48  // lParam the running POP3 client, or 0
 #define WM_MAIL_CLOSEFRAME 0xC4A
+#define WM_MAIL_OUTBOXCHANGED 0xC4B  // wParam the folder tree node to select
 #define WM_MAIL_CONNLOST 0xC4C
 #define WM_MAIL_SENTMSGCHANGED 0xC4D

@@ -9,9 +9,6 @@ Run from the resources folder; the images are kept in the repository.
   drawn on light grey, their transparent colour; the others on white.
 - The filter list (16 x 16, on light grey): 315 a filter that is on, 316 one
   that is off.
-- The filter list's move buttons (21 x 29): up 24614 normal, 24615 pressed,
-  24616 disabled, 24618 focused; down 24622 normal, 24620 pressed, 24619
-  disabled, 24621 focused.
 """
 import struct
 
@@ -134,39 +131,6 @@ def funnel(c, colour, dark, lamp):
         c.box(11, 10, 14, 13, BLACK)
 
 
-def move_button(up, state):
-    c = Canvas(21, 29, FACE)
-    pressed = state == "pressed"
-    if pressed:
-        c.box(0, 0, 20, 28, BLACK)
-        c.box(1, 1, 19, 27, DARK)
-    else:
-        c.line(0, 0, 19, 0, WHITE)
-        c.line(0, 0, 0, 27, WHITE)
-        c.line(0, 28, 20, 28, BLACK)
-        c.line(20, 0, 20, 28, BLACK)
-        c.line(1, 27, 19, 27, DARK)
-        c.line(19, 1, 19, 27, DARK)
-    off = 1 if pressed else 0
-    cx, cy = 10 + off, 14 + off
-    colour = DARK if state == "disabled" else BLACK
-    for i in range(5):
-        y = cy - 2 + i if up else cy + 2 - i
-        if state == "disabled":
-            c.line(cx - i + 1, y + 1, cx + i + 1, y + 1, WHITE)
-    for i in range(5):
-        y = cy - 2 + i if up else cy + 2 - i
-        c.line(cx - i, y, cx + i, y, colour)
-    if state == "focused":
-        for x in range(3, 18, 2):
-            c.dot(x, 3, BLACK)
-            c.dot(x, 25, BLACK)
-        for y in range(3, 26, 2):
-            c.dot(3, y, BLACK)
-            c.dot(17, y, BLACK)
-    return c
-
-
 def main():
     c = Canvas(20, 20, KEY)
     tray(c)
@@ -217,11 +181,6 @@ def main():
     c.line(11, 10, 15, 14, RED)
     c.line(11, 14, 15, 10, RED)
     c.save("bitmaps/316.bmp")
-
-    for up, ids in ((True, {"normal": 24614, "pressed": 24615, "disabled": 24616, "focused": 24618}),
-                    (False, {"disabled": 24619, "pressed": 24620, "focused": 24621, "normal": 24622})):
-        for state, number in ids.items():
-            move_button(up, state).save(f"bitmaps/{number}.bmp")
 
 
 main()

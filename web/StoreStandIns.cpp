@@ -2,8 +2,6 @@
 
 #include <vector>
 
-BOOL CResourceImage::LoadBitmapResource() { return m_bitmap.LoadBitmap(m_nBitmapId); }
-
 namespace {
 
 struct HelperRecord {

@@ -2,9 +2,12 @@
 // Stands in for the web stores not built yet, behind the names the web
 // settings hold them by: the page cache index, the history and the bookmark
 // list hold nothing and write nothing; the helper-application table keeps
-// what is set during the run in memory and writes nothing; the resource
-// images load only their bitmap; the colour quantiser's tables are not made.
+// what is set during the run in memory and writes nothing. The built-in
+// images and the colour quantiser are the HTML engine's (html/WebImage.h,
+// html/Ditherer.h).
 
+#include "html/Ditherer.h"
+#include "html/WebImage.h"
 #include "platform/core/String.h"
 #include "platform/gdi/GdiObject.h"
 
@@ -32,27 +35,6 @@ class CBookmarkList {
   BOOL Load(const char* /*pszPath*/) { return FALSE; }
   BOOL Save() { return FALSE; }
   BOOL IsEmpty() const { return TRUE; }
-};
-
-// A built-in image made from a bitmap resource. The stand-in holds the
-// bitmap only.
-class CResourceImage {
- public:
-  explicit CResourceImage(UINT nBitmapId) : m_nBitmapId(nBitmapId) {}
-  virtual ~CResourceImage() = default;
-  // TRUE when the bitmap resource loaded.
-  BOOL LoadBitmapResource();
-  UINT m_nBitmapId;
-
- private:
-  CBitmap m_bitmap;
-};
-
-// The colour quantiser's shared tables on a palette screen. The stand-in
-// makes none.
-class CDitherer {
- public:
-  void InitTables() {}
 };
 
 // The browser's helper applications: records of an extension list, an

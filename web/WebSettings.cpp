@@ -462,7 +462,7 @@ void CWebSettings::LoadBuiltinImages() {
   m_bBuiltinImagesLoaded = TRUE;
   for (const BuiltinImage& b : kBuiltinImages) {
     auto pImage = std::make_unique<CResourceImage>(b.bitmap);
-    if (pImage->LoadBitmapResource())
+    if (pImage->Load())
       m_builtinImages[b.key] = std::move(pImage);
     else
       TRACE("web settings: bitmap %u of %s is missing\n", b.bitmap, b.key);

@@ -82,3 +82,16 @@ void SplitAddressList(const CString& text, CStringList& out) {
   }
   piece.Flush(out);
 }
+
+CString CleanHeaderField(const CString& text) {
+  std::string clean;
+  clean.reserve(text.GetLength());
+  for (char ch : text.str()) {
+    auto byte = static_cast<unsigned char>(ch);
+    if (ch == '\t')
+      clean += ' ';
+    else if (byte >= 0x20 && byte != 0x7F)
+      clean += ch;
+  }
+  return CString(clean);
+}

@@ -18,3 +18,9 @@ class CStringList;
 
 // Appends the recipient texts of text to out, in order.
 void SplitAddressList(const CString& text, CStringList& out);
+
+// A field's text made fit for one header line: CR, LF, NUL and the other
+// control characters are dropped, a tab becomes a blank. Texts from outside
+// (a mailto link, another program, a news article) reach header lines, where
+// a line break would let them add header lines of their own.
+CString CleanHeaderField(const CString& text);

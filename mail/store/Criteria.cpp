@@ -142,19 +142,5 @@ BOOL CCriteriaList::LoadCriteria(const char* path) {
 }
 
 BOOL CCriteriaList::SaveCriteria(const char* path) {
-  try {
-    CMemFile mem;
-    CArchive ar(&mem, CArchive::store, 0x7FFF);
-    Serialize(ar);
-    ar.Close();
-    DWORD len = mem.GetLength();
-    BYTE* data = mem.Detach();
-    std::string bytes(reinterpret_cast<const char*>(data), len);
-    std::free(data);
-    if (WriteStoreFile(path, bytes)) return TRUE;
-  } catch (CException* e) {
-    e->Delete();
-  }
-  AfxMessageBox(IDS_MAIL_CANNOT_WRITE_FOLDER);
-  return FALSE;
+  return SaveArchiveFile(path, [this](CArchive& ar) { Serialize(ar); });
 }

@@ -54,21 +54,7 @@ BOOL CDatabaseFileMapping::Load() {
 
 BOOL CDatabaseFileMapping::Save() {
   if (m_bUnreadable) return FALSE;
-  try {
-    CMemFile mem;
-    CArchive ar(&mem, CArchive::store);
-    Serialize(ar);
-    ar.Close();
-    DWORD len = mem.GetLength();
-    BYTE* data = mem.Detach();
-    std::string bytes(reinterpret_cast<const char*>(data), len);
-    std::free(data);
-    if (WriteStoreFile(m_strPath, bytes)) return TRUE;
-  } catch (CException* e) {
-    e->Delete();
-  }
-  AfxMessageBox(IDS_MAIL_CANNOT_WRITE_FOLDER);
-  return FALSE;
+  return SaveArchiveFile(m_strPath, [this](CArchive& ar) { Serialize(ar); });
 }
 
 void CDatabaseFileMapping::Serialize(CArchive& ar) {

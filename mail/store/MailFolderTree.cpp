@@ -69,21 +69,7 @@ BOOL CMailFolderTree::Load(const char* path) {
 }
 
 BOOL CMailFolderTree::Save(const char* path) {
-  try {
-    CMemFile mem;
-    CArchive ar(&mem, CArchive::store);
-    Serialize(ar);
-    ar.Close();
-    DWORD len = mem.GetLength();
-    BYTE* data = mem.Detach();
-    std::string bytes(reinterpret_cast<const char*>(data), len);
-    std::free(data);
-    if (WriteStoreFile(path, bytes)) return TRUE;
-  } catch (CException* e) {
-    e->Delete();
-  }
-  AfxMessageBox(IDS_MAIL_CANNOT_WRITE_FOLDER);
-  return FALSE;
+  return SaveArchiveFile(path, [this](CArchive& ar) { Serialize(ar); });
 }
 
 void CMailFolderTree::Serialize(CArchive& ar) {

@@ -14,6 +14,12 @@
 
 namespace {
 
+// The store keeps a message's date as "MM/DD/YY hh:mm:ss", which is no date
+// a mail reader understands (RFC 5322 §3.3): such a line stays off the wire.
+bool IsStoreDateLine(std::string_view line) {
+  return line.starts_with("Date: ") && line.find('/') != std::string_view::npos;
+}
+
 constexpr size_t kFlushSize = 65536;
 constexpr char kBodyPartName[] = "msgbody.txt";
 
@@ -163,7 +169,7 @@ bool CMimeComposer::WriteHeaders() {
       line.remove_suffix(2);
     else if (line.ends_with('\n'))
       line.remove_suffix(1);
-    if (line.empty() || line.starts_with("Date: ")) continue;
+    if (line.empty() || IsStoreDateLine(line)) continue;
     if (BreaksStructure(line)) return false;
     Put(line.data(), line.size());
     Put("\r\n", 2);

@@ -1,7 +1,8 @@
 #pragma once
 // CMimeComposer: writes the wire text of one outgoing message into a spool
 // file, from which the SMTP client streams it after DATA: the record's header
-// lines (without "Date: " lines), "MIME-Version: 1.0", the body as text/plain
+// lines (without a "Date: " line in the store's "MM/DD/YY" form),
+// "MIME-Version: 1.0", the body as text/plain
 // (labelled with the charset its bytes are in, and quoted-printable when it
 // has 8-bit bytes or lines longer than 998 octets) and, for a multipart
 // record, a multipart/mixed structure whose parts carry the attachment files,

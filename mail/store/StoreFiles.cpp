@@ -1,11 +1,15 @@
 #include "mail/store/StoreFiles.h"
 
 #include <cstdio>
+#include <cstdlib>
 
+#include "mail/store/MailStrings.h"
+#include "platform/core/Archive.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/File.h"
 #include "platform/core/Home.h"
 #include "platform/core/Profile.h"
+#include "platform/ui/MessageBox.h"
 #include "shell/Globals.h"
 
 namespace {
@@ -95,6 +99,24 @@ BOOL ReadStoreFile(const char* path, std::string& bytes) {
 }
 
 BOOL WriteStoreFile(const char* path, const std::string& bytes) { return AfxWriteFileAtomic(path, bytes); }
+
+BOOL SaveArchiveFile(const char* path, const std::function<void(CArchive&)>& serialize) {
+  try {
+    CMemFile mem;
+    CArchive ar(&mem, CArchive::store);
+    serialize(ar);
+    ar.Close();
+    DWORD len = mem.GetLength();
+    BYTE* data = mem.Detach();
+    std::string bytes(reinterpret_cast<const char*>(data), len);
+    std::free(data);
+    if (WriteStoreFile(path, bytes)) return TRUE;
+  } catch (CException* e) {
+    e->Delete();
+  }
+  AfxMessageBox(IDS_MAIL_CANNOT_WRITE_FOLDER);
+  return FALSE;
+}
 
 BOOL CopyStoreFile(const char* src, const char* dest) {
   std::string bytes;

@@ -7,10 +7,13 @@
 // as a single name inside one of these directories; IsSafeStoreFileName
 // decides whether it can be.
 
+#include <functional>
 #include <string>
 
 #include "platform/core/String.h"
 #include "platform/core/WinTypes.h"
+
+class CArchive;
 
 // The store's subdirectories, with a trailing '/'.
 CString GetMsgDir();
@@ -44,3 +47,8 @@ BOOL WriteStoreFile(const char* path, const std::string& bytes);
 BOOL CopyStoreFile(const char* src, const char* dest);
 BOOL DeleteStoreFile(const char* path);
 BOOL StoreFileExists(const char* path);
+
+// Stores what serialize writes into an archive as the file's new contents in
+// one step. A failed archive or write shows "Cannot write to mail folder."
+// and returns FALSE, leaving the old file.
+BOOL SaveArchiveFile(const char* path, const std::function<void(CArchive&)>& serialize);

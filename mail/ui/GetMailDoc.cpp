@@ -11,7 +11,7 @@
 #include "mail/store/MailSettings.h"
 #include "mail/store/ServerRefs.h"
 #include "mail/store/StoreFiles.h"
-#include "mail/ui/MailStandIns.h"
+#include "mail/ui/GetMailMDIChildWnd.h"
 #include "mail/ui/MailUiStrings.h"
 #include "net/Dialer.h"
 #include "net/MailMessages.h"

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -136,18 +137,17 @@ CString AfxGetRuntimeDir() {
   return CString(dir + "/");
 }
 
-CString AfxGetShareDir() {
-  if (!g_shareOverride.empty()) return CString(WithSlash(g_shareOverride));
+// The first existing folder of: beside the program (exe/../<relative>), the
+// installed path, the source tree's path; the override when one is set.
+static CString FindDataDir(const std::string& override, const char* pszBesideExe,
+                           std::initializer_list<const char*> fixed) {
+  if (!override.empty()) return CString(WithSlash(override));
   std::vector<std::string> candidates;
   std::string exe = AfxGetModuleFileName().str();
   size_t slash = exe.rfind('/');
-  if (slash != std::string::npos) candidates.push_back(exe.substr(0, slash) + "/../share/wendaro");
-#ifdef WENDARO_INSTALL_SHARE_DIR
-  candidates.push_back(WENDARO_INSTALL_SHARE_DIR);
-#endif
-#ifdef WENDARO_SOURCE_SHARE_DIR
-  candidates.push_back(WENDARO_SOURCE_SHARE_DIR);
-#endif
+  if (slash != std::string::npos) candidates.push_back(exe.substr(0, slash) + pszBesideExe);
+  for (const char* pszDir : fixed)
+    if (pszDir) candidates.push_back(pszDir);
   for (const std::string& c : candidates) {
     if (IsDir(c)) {
       std::error_code ec;
@@ -158,28 +158,30 @@ CString AfxGetShareDir() {
   return CString();
 }
 
+CString AfxGetShareDir() {
+  return FindDataDir(g_shareOverride, "/../share/wendaro",
+                     {
+#ifdef WENDARO_INSTALL_SHARE_DIR
+                         WENDARO_INSTALL_SHARE_DIR,
+#endif
+#ifdef WENDARO_SOURCE_SHARE_DIR
+                         WENDARO_SOURCE_SHARE_DIR,
+#endif
+                         nullptr});
+}
+
 void AfxSetShareDir(const char* pszDir) { g_shareOverride = pszDir ? pszDir : ""; }
 
 CString AfxGetHelpDir() {
-  if (!g_helpOverride.empty()) return CString(WithSlash(g_helpOverride));
-  std::vector<std::string> candidates;
-  std::string exe = AfxGetModuleFileName().str();
-  size_t slash = exe.rfind('/');
-  if (slash != std::string::npos) candidates.push_back(exe.substr(0, slash) + "/../share/doc/wendaro/html");
+  return FindDataDir(g_helpOverride, "/../share/doc/wendaro/html",
+                     {
 #ifdef WENDARO_INSTALL_HELP_DIR
-  candidates.push_back(WENDARO_INSTALL_HELP_DIR);
+                         WENDARO_INSTALL_HELP_DIR,
 #endif
 #ifdef WENDARO_SOURCE_HELP_DIR
-  candidates.push_back(WENDARO_SOURCE_HELP_DIR);
+                         WENDARO_SOURCE_HELP_DIR,
 #endif
-  for (const std::string& c : candidates) {
-    if (IsDir(c)) {
-      std::error_code ec;
-      fs::path canon = fs::weakly_canonical(c, ec);
-      return CString(WithSlash(ec ? c : canon.string()));
-    }
-  }
-  return CString();
+                         nullptr});
 }
 
 void AfxSetHelpDir(const char* pszDir) { g_helpOverride = pszDir ? pszDir : ""; }
@@ -334,7 +336,6 @@ std::FILE* AfxOpenTempFile(const char* pszDir, const char* pszPrefix, const char
   strPath = CString(path);
   return file;
 }
-
 
 BOOL AfxRestrictToOwner(const char* pszPath) {
   if (!pszPath) return FALSE;

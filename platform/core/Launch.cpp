@@ -203,3 +203,5 @@ std::vector<CString> AfxSplitCommandLine(const char* pszParams) {
   }
   return out;
 }
+
+DWORD GetCurrentProcessId() { return static_cast<DWORD>(::getpid()); }

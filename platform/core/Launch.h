@@ -34,3 +34,6 @@ CString AfxFindProgram(const char* pszProgram);
 // The parameter text that AfxSplitCommandLine splits back into exactly
 // these arguments (quoted only where an argument needs it).
 CString AfxJoinCommandLine(const std::vector<CString>& args);
+
+// The running program's process id.
+DWORD GetCurrentProcessId();

@@ -399,17 +399,40 @@ int SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, const void* lpBits,
   BitmapObj* b = Bitmap(hbm);
   if (!b || !lpBits || !lpbmi) return 0;
   DcImpl* dc = Dc(hdc);
-  const QImage img = DibToImage(lpbmi, lpBits, colorUse, dc, start, cLines);
+  const BITMAPINFOHEADER& h = lpbmi->bmiHeader;
+  const bool core = h.biSize == sizeof(BITMAPCOREHEADER);
+  if (!core && h.biSize < sizeof(BITMAPINFOHEADER)) return 0;
+  const bool topDown = !core && h.biHeight < 0;
+  const long fullHeight = core ? reinterpret_cast<const BITMAPCOREHEADER*>(lpbmi)->bcHeight
+                               : (topDown ? -long(h.biHeight) : long(h.biHeight));
+  const long first = long(start), last = std::min(fullHeight, long(start) + long(cLines));
+  if (first >= last) return 0;
+  // Only the lines given are converted: a band of a large picture costs its
+  // own size, not the picture's. The band is a DIB of its own, with the
+  // same header and colours but only these lines.
+  const int bitCount = core ? reinterpret_cast<const BITMAPCOREHEADER*>(lpbmi)->bcBitCount : h.biBitCount;
+  size_t entries = 0;
+  if (bitCount >= 1 && bitCount <= 8)
+    entries = !core && h.biClrUsed && h.biClrUsed < (1u << bitCount) ? h.biClrUsed : (size_t(1) << bitCount);
+  const size_t entrySize = colorUse == DIB_PAL_COLORS ? 2 : core ? 3 : 4;
+  const size_t masks =
+      !core && h.biCompression == BI_BITFIELDS && h.biSize == sizeof(BITMAPINFOHEADER) ? 12 : 0;
+  const size_t infoSize = h.biSize + masks + entries * entrySize;
+  std::vector<BYTE> band(reinterpret_cast<const BYTE*>(lpbmi),
+                         reinterpret_cast<const BYTE*>(lpbmi) + infoSize);
+  const int lines = int(last - first);
+  if (core)
+    reinterpret_cast<BITMAPCOREHEADER*>(band.data())->bcHeight = WORD(lines);
+  else
+    reinterpret_cast<BITMAPINFOHEADER*>(band.data())->biHeight = topDown ? -lines : lines;
+  const QImage img =
+      DibToImage(reinterpret_cast<const BITMAPINFO*>(band.data()), lpBits, colorUse, dc, 0, UINT(lines));
   if (img.isNull()) return 0;
   // The DIB's lines land on the bitmap's lines of the same number; other
   // lines keep their pixels.
-  const bool topDown = lpbmi->bmiHeader.biSize >= 40 && lpbmi->bmiHeader.biHeight < 0;
-  const int height = img.height();
-  const int first = int(start), last = std::min(height, int(start + cLines));
-  if (first >= last) return 0;
-  const int top = topDown ? first : height - last;
-  StoreImage(b, img.copy(0, top, img.width(), last - first), QPoint(0, top), dc);
-  return last - first;
+  const int top = int(topDown ? first : fullHeight - last);
+  StoreImage(b, img, QPoint(0, top), dc);
+  return lines;
 }
 
 namespace {

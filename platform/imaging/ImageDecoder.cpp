@@ -19,6 +19,11 @@ std::unique_ptr<CImageDecoder> CImageDecoder::Create(ImageKind kind) {
   return nullptr;
 }
 
+void CImageDecoder::SetColorMap(const BYTE* const* ppColormap, int nColors) {
+  m_colormap = nColors > 0 && nColors <= 256 ? ppColormap : nullptr;
+  m_colormapSize = m_colormap ? nColors : 0;
+}
+
 CImageDecoder::~CImageDecoder() {
   if (m_hDib) {
     GlobalUnlock(m_hDib);

@@ -39,6 +39,21 @@ class CImageDecoder {
   static std::unique_ptr<CImageDecoder> Create(ImageKind kind);
   virtual ~CImageDecoder();
 
+  // Options, set before the first bytes. A JPEG in RGB, YCbCr or grey is
+  // then quantised to the colour map (three arrays of nColors red, green and
+  // blue components, at most 256, borrowed until decoding ends) by the
+  // library's two-pass quantiser with Floyd-Steinberg dithering, giving an
+  // 8-bit DIB whose table holds the map; CMYK pictures and other kinds keep
+  // their usual depth (see QuantisedToColorMap).
+  void SetColorMap(const BYTE* const* ppColormap, int nColors);
+  // A progressive JPEG shows a scan before its last only when this many
+  // milliseconds have passed since it last showed one, or since decoding
+  // started (0, the default: every scan). The last scan always shows. Each scan shown costs a pass
+  // over every row, so a picture that arrives quickly is shown once.
+  void SetScanInterval(int nMilliseconds) { m_nScanInterval = nMilliseconds; }
+  // The picture is being quantised to the colour map.
+  bool QuantisedToColorMap() const { return m_quantised; }
+
   // Takes the next bytes and decodes what it can. Bytes after Done or
   // Broken are ignored.
   Status Feed(const void* data, size_t count);
@@ -56,6 +71,10 @@ class CImageDecoder {
   // DetachDib. Rows not yet decoded are zero.
   const BYTE* GetDib() const { return m_dib; }
   size_t GetDibSize() const { return m_dibSize; }
+  // The same block for a caller that rewrites finished rows or the colour
+  // table in place (a palette screen's ditherer): the decoder writes only
+  // rows it has not finished and never reads rows back.
+  BYTE* GetMutableDib() { return m_dib; }
   int BytesPerRow() const { return m_rowBytes; }
   // Rows are numbered from the top. The next row the decoder writes in its
   // current pass; rows above it in that pass are finished. It equals
@@ -100,6 +119,11 @@ class CImageDecoder {
   // the size (m_width, m_height), before allocating anything.
   bool m_sizeOnly = false;
   friend bool imaging::PeekImageSize(const BYTE*, size_t, ImageKind, int*, int*);
+
+  const BYTE* const* m_colormap = nullptr;
+  int m_colormapSize = 0;
+  bool m_quantised = false;
+  int m_nScanInterval = 0;
 
   Status m_status = Status::NeedMore;
   int m_width = 0;

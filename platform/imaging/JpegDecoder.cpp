@@ -3,6 +3,7 @@
 // the same point, once more bytes have arrived.
 
 #include <algorithm>
+#include <chrono>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -62,6 +63,7 @@ class CJpegDecoder : public CImageDecoder {
   bool m_cmyk = false;
   bool ReadRows();
   int m_shownScan = 0;  // the last scan shown in a pass
+  std::chrono::steady_clock::time_point m_lastShown;
   bool m_finalPass = false;
   // The library asked for bytes after the last one; at that moment it had
   // this many warnings.
@@ -162,7 +164,23 @@ CImageDecoder::Status CJpegDecoder::Advance() {
         m_cmyk = m_cinfo.jpeg_color_space == JCS_CMYK || m_cinfo.jpeg_color_space == JCS_YCCK;
         m_cinfo.out_color_space = m_cmyk ? JCS_CMYK : JCS_EXT_BGR;
         if (m_cinfo.num_components != 1 && m_cinfo.num_components != 3 && !m_cmyk) return Status::Broken;
-        if (!AllocateDib(w, h, 24)) return Status::Broken;
+        m_quantised = m_colormap && !m_cmyk;
+        if (m_quantised) {
+          // The two-pass quantiser works on three components, so grey is
+          // widened to RGB first.
+          m_cinfo.out_color_space = JCS_RGB;
+          m_cinfo.quantize_colors = TRUE;
+          m_cinfo.two_pass_quantize = TRUE;
+          m_cinfo.dither_mode = JDITHER_FS;
+          m_cinfo.colormap = const_cast<JSAMPARRAY>(m_colormap);
+          m_cinfo.actual_number_of_colors = m_colormapSize;
+        }
+        if (!AllocateDib(w, h, m_quantised ? 8 : 24)) return Status::Broken;
+        if (m_quantised) {
+          RGBQUAD* table = ColorTable();
+          for (int i = 0; i < m_colormapSize; ++i)
+            table[i] = RGBQUAD{m_colormap[2][i], m_colormap[1][i], m_colormap[0][i], 0};
+        }
         if (m_cmyk) m_cmykRow.resize(size_t(w) * 4);
         m_cinfo.buffered_image = jpeg_has_multiple_scans(&m_cinfo);
         m_pass = m_cinfo.buffered_image ? 0 : 1;
@@ -174,6 +192,7 @@ CImageDecoder::Status CJpegDecoder::Advance() {
         if (int(m_cinfo.output_width) != m_width || int(m_cinfo.output_height) != m_height)
           return Status::Broken;
         m_state = m_cinfo.buffered_image ? State::Scans : State::Rows;
+        m_lastShown = std::chrono::steady_clock::now();
         break;
       case State::Rows:
         if (!ReadRows()) return Status::NeedMore;
@@ -196,6 +215,10 @@ CImageDecoder::Status CJpegDecoder::Advance() {
         if (complete && m_ranDry) return Status::Broken;
         const int scan = complete ? m_cinfo.input_scan_number : m_cinfo.input_scan_number - 1;
         if (scan <= m_shownScan && !complete) return Status::NeedMore;
+        if (!complete && m_nScanInterval > 0 &&
+            std::chrono::steady_clock::now() - m_lastShown < std::chrono::milliseconds(m_nScanInterval))
+          return Status::NeedMore;
+        m_lastShown = std::chrono::steady_clock::now();
         if (!jpeg_start_output(&m_cinfo, scan)) return Status::NeedMore;
         m_shownScan = scan;
         m_finalPass = complete;

@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -383,6 +384,20 @@ CEditAccess* AfxEditAccess(HWND hWnd) { return dynamic_cast<CEditAccess*>(AfxWid
 
 CString AfxEditText(CEditAccess* e) {
   return e->IsMultiLine() ? AfxTextFromQtLines(e->Text()) : AfxTextFromQt(e->Text());
+}
+
+std::vector<CString> AfxEditDisplayLines(HWND hWnd) {
+  std::vector<CString> lines;
+  CEditAccess* e = AfxEditAccess(hWnd);
+  if (!e) return lines;
+  QString text = e->Text();
+  int n = e->LineCount();
+  lines.reserve(static_cast<size_t>(std::max(n, 0)));
+  for (int i = 0; i < n; ++i) {
+    int start = e->LineStart(i);
+    lines.push_back(AfxTextFromQt(text.mid(start, e->LineLength(start))));
+  }
+  return lines;
 }
 
 void AfxRegisterEditClass() { AfxRegisterWindowClass(WC_EDIT, EditFactory, AfxEditProc); }

@@ -8,6 +8,8 @@
 // window's edge (a multi-line edit without ES_AUTOHSCROLL) counts a line per
 // row, as on the platform.
 
+#include <vector>
+
 #include "platform/ui/DialogStyles.h"
 #include "platform/ui/Wnd.h"
 
@@ -124,3 +126,10 @@ class CEdit : public CWnd {
     return ::SendMessage(m_hWnd, message, wParam, lParam);
   }
 };
+
+// The text of every line an edit or rich edit control shows (a paragraph
+// that wraps at the window's edge gives a line per row), without line
+// breaks, in order, each whole however long; read in one pass, where
+// EM_GETLINE costs a pass over the text per line. Empty when hWnd is no
+// edit control.
+std::vector<CString> AfxEditDisplayLines(HWND hWnd);

@@ -101,6 +101,8 @@ int CFrameWnd::OnCreate(LPCREATESTRUCT lpcs) {
     return -1;
   }
   RecalcLayout();
+  // The status bar's first words, once the frame is up.
+  PostMessage(WM_SETMESSAGESTRING, AFX_IDS_IDLEMESSAGE);
   return 0;
 }
 
@@ -354,8 +356,11 @@ void CFrameWnd::OnInitMenuPopup(CMenu* pMenu, UINT, BOOL bSysMenu) {
 
 void CFrameWnd::OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu) {
   if (nFlags == 0xFFFF && !hSysMenu) {
-    // The menu closed.
+    // The menu closed: the idle message comes back, whatever the pane
+    // showed meanwhile.
     m_nIDTracking = AFX_IDS_IDLEMESSAGE;
+    SendMessage(WM_SETMESSAGESTRING, m_nIDTracking);
+    return;
   } else if (nItemID == 0 || (nFlags & (MF_SEPARATOR | MF_POPUP))) {
     m_nIDTracking = 0;
   } else if (nItemID >= 0xF000 && nItemID < 0xF1F0) {
@@ -376,6 +381,9 @@ void CFrameWnd::OnSysColorChange() {
 void CFrameWnd::OnSettingChange(UINT uFlags, LPCTSTR lpszSection) {
   CWnd::OnSettingChange(uFlags, lpszSection);
   RecalcLayout();
+  // As the desktop tells only top-level windows, they pass it on.
+  if (!GetParent())
+    SendMessageToDescendants(WM_SETTINGCHANGE, uFlags, reinterpret_cast<LPARAM>(lpszSection), TRUE, TRUE);
 }
 
 LRESULT CFrameWnd::OnSetMessageString(WPARAM wParam, LPARAM lParam) {

@@ -2,7 +2,10 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QPixmap>
+#include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <vector>
@@ -78,17 +81,36 @@ void Tile(HWND hWndClient, bool horizontal) {
   }
 }
 
-void ArrangeIcons(HWND hWndClient) {
-  QMdiArea* area = AreaOf(hWndClient);
+// Minimized children sit in rows along the bottom of the client, left to
+// right, the next row above when one is full.
+void ArrangeIcons(QMdiArea* area) {
   if (!area) return;
   QRect r = area->viewport()->rect();
   int x = 0;
+  int bottom = r.height();
   for (QMdiSubWindow* s : area->subWindowList()) {
-    if (!s->isMinimized()) continue;
+    if (!s->isMinimized() || s->isHidden()) continue;
     QSize size = s->size();
-    s->move(x, r.height() - size.height());
+    if (x > 0 && x + size.width() > r.width()) {
+      x = 0;
+      bottom -= size.height();
+    }
+    s->move(x, bottom - size.height());
     x += size.width();
   }
+}
+
+void ArrangeIcons(HWND hWndClient) { ArrangeIcons(AreaOf(hWndClient)); }
+
+// A maximized child puts its icon left of the menu bar's first item; a
+// child without an icon of its own leaves no empty slot there.
+void DropBlankMenuIcon(QMdiSubWindow* sub) {
+  if (!sub || !sub->isMaximized()) return;
+  if (sub->windowIcon().cacheKey() != sub->property("wendaroBlankIcon").toLongLong()) return;
+  QMenuBar* bar = sub->window() ? sub->window()->findChild<QMenuBar*>() : nullptr;
+  if (!bar) return;
+  if (QWidget* corner = bar->cornerWidget(Qt::TopLeftCorner)) corner->hide();
+  bar->setCornerWidget(nullptr, Qt::TopLeftCorner);
 }
 
 LRESULT MdiClientProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL* pHandled) {
@@ -155,11 +177,17 @@ class CMdiArea : public QMdiArea {
     connect(this, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
       HWND child = ChildOfSub(sub);
       if (child && IsWindow(m_hWnd)) DoActivate(m_hWnd, child);
+      QPointer<QMdiSubWindow> guard(sub);
+      QTimer::singleShot(0, this, [guard] { DropBlankMenuIcon(guard); });
     });
   }
   HWND m_hWnd = nullptr;
 
  protected:
+  void resizeEvent(QResizeEvent* e) override {
+    QMdiArea::resizeEvent(e);
+    ArrangeIcons(this);
+  }
   bool viewportEvent(QEvent* e) override {
     if (e->type() == QEvent::Paint && IsWindow(m_hWnd) && AfxPaintBackgroundHook(m_hWnd, viewport(),
                                                                                 static_cast<QPaintEvent*>(e)->rect())) {
@@ -200,7 +228,22 @@ void MdiChildFactory(CWnd* pWnd, const CREATESTRUCT& cs) {
   // No icon until the frame sets its own (not the toolkit's logo).
   QPixmap blank(16, 16);
   blank.fill(Qt::transparent);
-  sub->setWindowIcon(QIcon(blank));
+  QIcon blankIcon(blank);
+  sub->setWindowIcon(blankIcon);
+  sub->setProperty("wendaroBlankIcon", blankIcon.cacheKey());
+  // The toolkit leaves a new icon where it was; ours go to the bottom row.
+  // Later, so that the toolkit has sized and placed the icon first.
+  QObject::connect(sub, &QMdiSubWindow::windowStateChanged, sub,
+                   [sub](Qt::WindowStates before, Qt::WindowStates now) {
+                     QPointer<QMdiSubWindow> guard(sub);
+                     if ((now & Qt::WindowMinimized) && !(before & Qt::WindowMinimized)) {
+                       QTimer::singleShot(0, sub, [guard] {
+                         if (guard) ArrangeIcons(guard->mdiArea());
+                       });
+                     }
+                     if (now & Qt::WindowMaximized)
+                       QTimer::singleShot(0, sub, [guard] { DropBlankMenuIcon(guard); });
+                   });
   area->addSubWindow(sub);
   sub->hide();
   AfxSetWindowWidgets(pWnd, client, client);

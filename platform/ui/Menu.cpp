@@ -133,6 +133,9 @@ bool ParseMenu(const QList<CResourceLine>& lines, qsizetype& i, HMENU into, int 
   return depth == 0;
 }
 
+// The item of a QMenu that WM_MENUSELECT last named, plus one (0: none).
+constexpr const char kHiliteProperty[] = "wendaroHilite";
+
 // The Qt side of a menu: a QMenu rebuilt from the handle each time it opens.
 void FillQMenu(QMenu* qm, HMENU h, HWND hWndOwner);
 
@@ -147,7 +150,13 @@ QAction* MakeAction(QObject* parent, const MenuItem& item, HMENU hOwnerMenu, HWN
   QObject::connect(a, &QAction::triggered, a, [hWndOwner, id] {
     if (IsWindow(hWndOwner)) ::PostMessage(hWndOwner, WM_COMMAND, MAKEWPARAM(id, 0), 0);
   });
-  QObject::connect(a, &QAction::hovered, a, [hWndOwner, id, hOwnerMenu] {
+  QObject::connect(a, &QAction::hovered, a, [a, hWndOwner, id, hOwnerMenu] {
+    // The toolkit tells of every move over the item; WM_MENUSELECT goes
+    // when the highlight moves to another item.
+    if (QObject* menu = a->parent()) {
+      if (menu->property(kHiliteProperty).toUInt() == id + 1) return;
+      menu->setProperty(kHiliteProperty, id + 1);
+    }
     if (IsWindow(hWndOwner)) {
       ::SendMessage(hWndOwner, WM_MENUSELECT, MAKEWPARAM(id, MF_HILITE), reinterpret_cast<LPARAM>(hOwnerMenu));
     }
@@ -164,13 +173,15 @@ void AddPopup(QWidget* container, QMenu* qm, HMENU hParent, int index, HWND hWnd
     if (IsMenu(hSub)) FillQMenu(qm, hSub, hWndOwner);
   });
   QObject::connect(qm, &QMenu::aboutToHide, qm, [hWndOwner] {
-    if (IsWindow(hWndOwner)) ::SendMessage(hWndOwner, WM_MENUSELECT, MAKEWPARAM(0xFFFF, 0), 0);
+    // The menu closed: flags 0xFFFF and no menu.
+    if (IsWindow(hWndOwner)) ::SendMessage(hWndOwner, WM_MENUSELECT, MAKEWPARAM(0xFFFF, 0xFFFF), 0);
   });
   (void)container;
 }
 
 void FillQMenu(QMenu* qm, HMENU h, HWND hWndOwner) {
   qm->clear();
+  qm->setProperty(kHiliteProperty, 0u);
   for (size_t i = 0; i < h->items.size(); ++i) {
     const MenuItem& item = h->items[i];
     if (item.nFlags & MF_SEPARATOR) {

@@ -8,6 +8,7 @@
 #include "platform/core/StringTable.h"
 #include "platform/ui/DialogPrivate.h"
 #include "platform/ui/MessageBoxScript.h"
+#include "platform/ui/WinApp.h"
 
 namespace {
 
@@ -73,9 +74,8 @@ QMessageBox::Icon IconOf(UINT uType) {
 }
 
 CString AppName() {
-  if (!QCoreApplication::instance()) return CString("Wendaro");
-  QString name = QGuiApplication::applicationDisplayName();
-  return name.isEmpty() ? CString("Wendaro") : AfxTextFromQt(name);
+  LPCTSTR name = AfxGetAppName();
+  return name && *name ? CString(name) : CString("Wendaro");
 }
 
 int ShowQtBox(const CShownMessageBox& box) {
@@ -93,6 +93,8 @@ int ShowQtBox(const CShownMessageBox& box) {
   int nDefault = DefaultResult(box.nType);
   for (const ButtonSpec& b : buttons) {
     QPushButton* button = mb.addButton(b.button);
+    // Some themes put icons on standard buttons; no other button has one.
+    button->setIcon(QIcon());
     if (b.nID == nDefault) mb.setDefaultButton(button);
   }
   mb.setWindowModality(Qt::ApplicationModal);

@@ -455,7 +455,16 @@ void AfxOnWindowGone(CWnd* pWnd) {
 }
 
 void AfxInitGuiApp(int& argc, char** argv) {
-  if (!QCoreApplication::instance()) new QApplication(argc, argv);
+  if (QCoreApplication::instance()) return;
+  // Without a runtime directory the toolkit warns on every start and picks
+  // one under /tmp itself; our own private directory stands in, quietly.
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (!runtime || runtime[0] != '/') {
+    std::string dir = AfxGetRuntimeDir().str();
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    if (!dir.empty()) ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+  }
+  new QApplication(argc, argv);
 }
 
 int AfxWinMain(int argc, char** argv) {
@@ -472,7 +481,8 @@ int AfxWinMain(int argc, char** argv) {
     const char* title = AfxLookupString(AFX_IDS_APP_TITLE);
     app->m_pszAppName = Dup(title ? title : exe.c_str());
   }
-  QGuiApplication::setApplicationDisplayName(AfxUiText(app->m_pszAppName));
+  // No display name for the toolkit: it would append it to every window's
+  // title, and titles read as the program sets them.
   if (!app->m_pszProfileName) app->m_pszProfileName = Dup(exe + ".ini");
   std::string cmdLine;
   for (int i = 1; i < argc; ++i) {

@@ -230,4 +230,5 @@ BOOL AfxPumpMessageApp();
 // application object's InitInstance, Run and ExitInstance.
 int AfxWinMain(int argc, char** argv);
 // Creates the Qt application with widgets when none exists (tests, tools).
+// An unset XDG_RUNTIME_DIR is set to the private AfxGetRuntimeDir() first.
 void AfxInitGuiApp(int& argc, char** argv);

@@ -697,6 +697,11 @@ SHORT GetAsyncKeyState(int vKey);
 // held as far as GetKeyState can tell. FALSE when hWnd has no widget or the
 // key is not one it knows (letters, digits, F keys, arrows, editing keys).
 BOOL AfxSimulateKey(HWND hWnd, UINT nVirtKey, UINT nModifiers, LPCSTR pszText);
+// Test seam: the desktop's colours or theme change as far as the program can
+// tell: the application palette changes, so every top-level window gets
+// WM_SYSCOLORCHANGE and WM_SETTINGCHANGE (WM_WININICHANGE), which frames
+// pass on to their descendants.
+void AfxSimulateDesktopChange();
 int GetScrollPos(HWND hWnd, int nBar);
 int SetScrollPos(HWND hWnd, int nBar, int nPos, BOOL bRedraw);
 BOOL GetWindowPlacement(HWND hWnd, WINDOWPLACEMENT* lpwndpl);

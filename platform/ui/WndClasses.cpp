@@ -6,6 +6,7 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -289,7 +290,12 @@ bool WndEventFilter::eventFilter(QObject* obj, QEvent* ev) {
     case QEvent::ApplicationPaletteChange:
       // The desktop's colours changed: top-level windows hear it, as on the
       // platform, and frames pass it on to their descendants.
-      if (isOuter && impl->Outer()->isWindow()) ::SendMessage(hWnd, WM_SYSCOLORCHANGE, 0, 0);
+      // A new palette is also how a theme or contrast change arrives: the
+      // settings notice follows.
+      if (isOuter && impl->Outer()->isWindow()) {
+        ::SendMessage(hWnd, WM_SYSCOLORCHANGE, 0, 0);
+        ::SendMessage(hWnd, WM_SETTINGCHANGE, 0, 0);
+      }
       return false;
     case QEvent::WindowActivate:
     case QEvent::WindowDeactivate:
@@ -516,6 +522,16 @@ QWidget* AfxCursorTarget() { return g_cursorTarget; }
 void AfxSetAppPreTranslate(BOOL (*pfn)(MSG*)) { g_pfnAppPreTranslate = pfn; }
 
 int AfxInputModifiers() { return g_nInputModifiers; }
+
+void AfxSimulateDesktopChange() {
+  // A one-step change of a colour no control draws with is a real palette
+  // change without a visible one.
+  QPalette palette = QApplication::palette();
+  QColor color = palette.color(QPalette::NoRole);
+  color.setRed((color.red() + 1) % 256);
+  palette.setColor(QPalette::NoRole, color);
+  QApplication::setPalette(palette);
+}
 
 BOOL AfxSimulateKey(HWND hWnd, UINT nVirtKey, UINT nModifiers, LPCSTR pszText) {
   CWndImpl* impl = CWndImpl::FromHandle(hWnd);

@@ -17,8 +17,11 @@
 #include "app/MainFrame.h"
 #include "app/SuiteApp.h"
 #include "mail/ui/MailStandIns.h"
+#include "mail/ui/SendMailFrm.h"
+#include "mail/ui/SendMailView.h"
 #include "net/Dialer.h"
 #include "net/NetApi.h"
+#include "net/NetHooks.h"
 #include "platform/core/Home.h"
 #include "platform/core/Profile.h"
 #include "platform/core/Registry.h"
@@ -242,7 +245,8 @@ TEST_F(AppTest, MailtoOnTheCommandLineOpensComposeWithoutLogin) {
   POSITION posView = pDoc->GetFirstViewPosition();
   auto* pView = dynamic_cast<CSendMailView*>(pDoc->GetNextView(posView));
   ASSERT_NE(pView, nullptr);
-  EXPECT_STREQ(pView->m_strTo, "Some.One@Example.org");
+  ASSERT_NE(pView->GetFrame(), nullptr);
+  EXPECT_STREQ(pView->GetFrame()->GetToText(), "Some.One@Example.org");
   EXPECT_NE(m_pApp->m_pGetMailTemplate->GetFirstDocPosition(), nullptr);
 }
 
@@ -280,7 +284,8 @@ TEST_F(AppTest, SecondStartHandsItsMailtoToTheFirst) {
   });
   auto* pCompose = dynamic_cast<CSendMailView*>(pView);
   ASSERT_NE(pCompose, nullptr);
-  EXPECT_STREQ(pCompose->m_strTo, "Some.One+news@Example.org");
+  ASSERT_NE(pCompose->GetFrame(), nullptr);
+  EXPECT_STREQ(pCompose->GetFrame()->GetToText(), "Some.One+news@Example.org");
   // Still one program: the second start changed nothing of the first's.
   EXPECT_TRUE(InstanceRecorded());
   EXPECT_EQ(Ini("Toolbar", "ToolTips"), "<missing>");
@@ -408,6 +413,46 @@ TEST_F(AppTest, StatusBarPanes) {
   EXPECT_EQ(bar.GetPaneBitmap(2), nullptr);
   SetStatusText("On line", 2);
   EXPECT_STREQ(bar.GetPaneText(2), "On line");
+}
+
+TEST(ProviderText, ShownWithoutTheTerminatorAndWithSingleFullStops) {
+  struct Case {
+    const char* reply;
+    const char* shown;
+  } cases[] = {
+      {"Welcome.\r\n.\r\n", "Welcome.\r\n"},
+      {"One\r\n..Two\r\n...\r\n.\r\n", "One\r\n.Two\r\n..\r\n"},
+      {"No terminator\r\n", "No terminator\r\n"},
+      {"Bare LF\n.\n", "Bare LF\n"},
+      {"Before\r\n.\r\nafter the end\r\n", "Before\r\n"},
+      {".\r\n", ""},
+      {"A full stop inside. the line\r\n.", "A full stop inside. the line\r\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ProviderTextToShow(c.reply), c.shown) << c.reply;
+}
+
+TEST_F(AppTest, ProviderTextsOpenCascaded) {
+  ASSERT_TRUE(Start());
+  NetShowProviderText("Message from Tarvix...", "A notice.\r\n");
+  NetShowProviderText("Message from Tarvix...", "The message of the day.\r\n");
+  testsupport::PumpFor(50);
+  std::vector<HWND> windows = ProviderTextWindows();
+  ASSERT_EQ(windows.size(), 2u);
+  CRect first, second;
+  ::GetWindowRect(windows[0], &first);
+  ::GetWindowRect(windows[1], &second);
+  EXPECT_GT(second.left, first.left);
+  EXPECT_GT(second.top, first.top);
+  // Closing the first leaves the second; a third cascades from the second.
+  ::SendMessage(windows[0], WM_COMMAND, IDOK, 0);
+  testsupport::PumpFor(50);
+  NetShowProviderText("Message from Tarvix...", "Another.\r\n");
+  testsupport::PumpFor(50);
+  windows = ProviderTextWindows();
+  ASSERT_EQ(windows.size(), 2u);
+  CRect third;
+  ::GetWindowRect(windows[1], &third);
+  EXPECT_GT(third.top, second.top);
 }
 
 TEST_F(AppTest, LogoIsCentredOrFillsTheClient) {

@@ -206,7 +206,7 @@ TEST_F(CommandsTest, EachInternetCommandOpensItsServiceWindow) {
     int nViewsAfterTwo;  // and their views
   };
   const Row rows[] = {
-      {ID_INTERNET_EMAIL, &CSuiteAppBase::m_pGetMailTemplate, 1, 1, 1},  // brought forward
+      {ID_INTERNET_EMAIL, &CSuiteAppBase::m_pGetMailTemplate, 3, 1, 3},  // three panes, brought forward
       {ID_INTERNET_NEWS, &CSuiteAppBase::m_pNewsTemplate, 1, 1, 2},      // a window on the document
       {ID_INTERNET_FTP, &CSuiteAppBase::m_pFtpTemplate, 2, 2, 4},        // a document per window, two panes
       {ID_INTERNET_TELNET, &CSuiteAppBase::m_pTelnetTemplate, 1, 1, 2},
@@ -572,7 +572,7 @@ TEST_F(CommandsTest, SettingsSheetsAndTheAboutBox) {
   EXPECT_STREQ(title, "About Wendaro");
   EXPECT_STREQ(texts[IDC_ABOUT_VERSION], "4.00");
   EXPECT_STREQ(texts[IDC_ABOUT_BUILD], "103");
-  EXPECT_STREQ(texts[IDC_ABOUT_PRODUCT], "Wendaro for Windows 95");
+  EXPECT_STREQ(texts[IDC_ABOUT_PRODUCT], "Wendaro for Linux");
   EXPECT_STREQ(infoTitle, "Installed Products Information");
   EXPECT_STREQ(info, "Wendaro 4.0\r\nDialer 2.1\r\n");
   EXPECT_TRUE(m_script->Shown().empty());

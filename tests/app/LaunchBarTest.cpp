@@ -12,6 +12,7 @@
 #include "app/LoginDlg.h"
 #include "app/MainFrame.h"
 #include "app/SuiteApp.h"
+#include "controls/AddAppDlg.h"
 #include "controls/TooltipsButton.h"
 #include "platform/core/Home.h"
 #include "platform/core/Profile.h"
@@ -22,11 +23,21 @@
 #include "platform/ui/WidgetBridge.h"
 #include "shell/Globals.h"
 #include "shell/RegistryKey.h"
+#include "tests/controls/launch/DialogDriver.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/LaunchRecorder.h"
 #include "tests/support/Pump.h"
 
 namespace {
+
+// Answers the next nCount repair dialogs of missing programs with Ignore.
+void IgnoreMissingPrograms(int nCount) {
+  if (nCount <= 0) return;
+  launchtest::WhenDialogShows<CUpdateAppDlg>([nCount](CUpdateAppDlg& update) {
+    IgnoreMissingPrograms(nCount - 1);
+    launchtest::Click(update, IDCANCEL);
+  });
+}
 
 const char* const kAppletNames[] = {
     "Message Of The Day...", "E-Mail", "News", "FTP - Download", "IRC - Internet Relay Chat",
@@ -265,6 +276,9 @@ TEST_F(LaunchBarTest, InstalledApplicationsReadTheirCommandLine) {
     ASSERT_TRUE(reg.SetValue(info, "RegString", c.pszRegString));
     ASSERT_TRUE(reg.SetValue(m_root + "\\" + c.pszName, "ApplicationParameter", c.pszOwnParameter));
   }
+  // The programs are not installed here: their repair dialog comes up at
+  // the start, and Ignore keeps them.
+  IgnoreMissingPrograms(2);
   Start();
   CApplicationInfo* pTool = Bar().FindEntryByName("Tool");
   ASSERT_NE(pTool, nullptr);

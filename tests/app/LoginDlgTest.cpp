@@ -13,6 +13,7 @@
 #include "app/LoginDlg.h"
 #include "app/MainFrame.h"
 #include "app/SuiteApp.h"
+#include "controls/AddAppDlg.h"
 #include "net/AuthClient.h"
 #include "net/Dialer.h"
 #include "net/LoginSupport.h"
@@ -27,6 +28,7 @@
 #include "platform/ui/WidgetBridge.h"
 #include "shell/Globals.h"
 #include "shell/RegistryKey.h"
+#include "tests/controls/launch/DialogDriver.h"
 #include "tests/support/AccountServer.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Pump.h"
@@ -238,6 +240,9 @@ TEST_F(LoginDlgTest, ConnectRunsTheWholeRoad) {
   reg.SetValue(key, "StartupApp", "Mail");
   reg.SetValue(key + "\\Mail", "MenuItem", "&E-Mail");
   reg.SetValue(key + "\\Mail", "ApplicationPath", "mail");
+  // No program file "mail" exists: Ignore in its repair dialog keeps the entry.
+  launchtest::WhenDialogShows<CUpdateAppDlg>(
+      [](CUpdateAppDlg& update) { launchtest::Click(update, IDCANCEL); });
   CLoginDlg* pDlg = Start();
   ASSERT_NE(pDlg, nullptr);
   // The mail window opens without asking for a mailbox.
@@ -278,7 +283,9 @@ TEST_F(LoginDlgTest, ConnectRunsTheWholeRoad) {
   // The Internet menu's E-Mail item: the first applet item of the launch bar.
   EXPECT_EQ(app->GetMainFrame()->m_nStartupAppCmd, static_cast<UINT>(ID_LAUNCH_APPLET_FIRST));
   EXPECT_NE(app->m_pGetMailTemplate->GetFirstDocPosition(), nullptr) << "the start-up application runs";
-  for (const CShownMessageBox& box : script->Shown()) EXPECT_FALSE(box.nType & MB_ICONSTOP) << box.strText;
+  // The exclamation icon (0x30) shares a bit with the stop icon (0x10).
+  for (const CShownMessageBox& box : script->Shown())
+    EXPECT_NE(box.nType & MB_ICONMASK, static_cast<UINT>(MB_ICONSTOP)) << box.strText;
 }
 
 TEST_F(LoginDlgTest, ClearedSaveBoxForgetsThePassword) {

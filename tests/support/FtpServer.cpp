@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/Fixtures.h"
+#include "tests/support/Loopback.h"
 
 extern char** environ;
 
@@ -22,17 +23,6 @@ namespace testsupport {
 namespace {
 
 constexpr const char kPython[] = "/usr/bin/python3";
-
-bool Accepts(int nPort) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(nPort));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bool ok = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-  if (fd >= 0) ::close(fd);
-  return ok;
-}
 
 }  // namespace
 
@@ -60,7 +50,7 @@ PyFtpd::PyFtpd(const std::string& root, const std::string& runDir, const std::st
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (std::chrono::steady_clock::now() < deadline) {
     m_nPort = std::atoi(ReadFileBytes(portFile).c_str());
-    if (m_nPort > 0 && Accepts(m_nPort)) {
+    if (m_nPort > 0 && LoopbackAccepts(m_nPort)) {
       m_bUp = true;
       return;
     }

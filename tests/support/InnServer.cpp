@@ -18,6 +18,8 @@
 #include <functional>
 #include <thread>
 
+#include "tests/support/Loopback.h"
+
 extern char** environ;
 
 namespace testsupport {
@@ -27,37 +29,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char kBin[] = "/usr/lib/news/bin/";
-
-int FreePort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  int port = 0;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-    port = ntohs(addr.sin_port);
-  close(fd);
-  return port;
-}
-
-bool Accepts(int port) {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-  close(fd);
-  return ok;
-}
-
-bool WaitFor(const std::function<bool()>& done, int nMs) {
-  for (int waited = 0; waited < nMs && !done(); waited += 20)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  return done();
-}
 
 // Whether the reader server answers GROUP for the group with 211: innd adds
 // the groups of its active file to the overview after it starts listening,
@@ -110,8 +81,8 @@ bool InnServer::Available() {
 }
 
 InnServer::InnServer(const std::string& dir, const std::vector<std::string>& groups) : m_dir(dir) {
-  m_nFeedPort = FreePort();
-  m_nReaderPort = FreePort();
+  m_nFeedPort = FreeLoopbackPort();
+  m_nReaderPort = FreeLoopbackPort();
   for (const char* sub : {"etc", "db", "run", "tmp", "log", "http", "spool/articles", "spool/overview",
                           "spool/incoming/bad", "spool/outgoing", "spool/archive"})
     fs::create_directories(dir + "/" + sub);
@@ -171,14 +142,16 @@ InnServer::InnServer(const std::string& dir, const std::vector<std::string>& gro
   if (!Spawn({std::string(kBin) + "innd", "-d", "-P", std::to_string(m_nFeedPort)}, dir + "/innd.log",
              m_innd))
     return;
-  if (!WaitFor([&] { return Accepts(m_nFeedPort) || Exited(m_innd); }, 10000) || Exited(m_innd)) return;
+  if (!WaitUntil([&] { return LoopbackAccepts(m_nFeedPort) || Exited(m_innd); }, 10000) || Exited(m_innd))
+    return;
   if (!Spawn(
           {std::string(kBin) + "nnrpd", "-D", "-f", "-b", "127.0.0.1", "-p", std::to_string(m_nReaderPort)},
           dir + "/nnrpd.log", m_nnrpd))
     return;
-  if (!WaitFor([&] { return Accepts(m_nReaderPort) || Exited(m_nnrpd); }, 10000) || Exited(m_nnrpd)) return;
+  if (!WaitUntil([&] { return LoopbackAccepts(m_nReaderPort) || Exited(m_nnrpd); }, 10000) || Exited(m_nnrpd))
+    return;
   const std::string last = groups.empty() ? "junk" : groups.back();
-  m_bUp = WaitFor([&] { return KnowsGroup(m_nReaderPort, last); }, 20000);
+  m_bUp = WaitUntil([&] { return KnowsGroup(m_nReaderPort, last); }, 20000);
 }
 
 InnServer::~InnServer() {
@@ -220,7 +193,7 @@ bool InnServer::Spawn(const std::vector<std::string>& args, const std::string& l
 void InnServer::Stop(pid_t pid) {
   if (pid <= 0) return;
   kill(pid, SIGTERM);
-  if (!WaitFor([&] { return Exited(pid); }, 5000)) {
+  if (!WaitUntil([&] { return Exited(pid); }, 5000)) {
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
   }

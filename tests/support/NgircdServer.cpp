@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/Loopback.h"
+
 extern char** environ;
 
 namespace testsupport {
@@ -24,37 +26,6 @@ namespace testsupport {
 namespace {
 
 constexpr const char kProgram[] = "/usr/sbin/ngircd";
-
-int FreePort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  int port = 0;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-    port = ntohs(addr.sin_port);
-  close(fd);
-  return port;
-}
-
-bool Accepts(int port) {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-  close(fd);
-  return ok;
-}
-
-bool WaitFor(const std::function<bool()>& done, int nMs) {
-  for (int waited = 0; waited < nMs && !done(); waited += 20)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  return done();
-}
 
 // Whether the child has ended (it is reaped then, and pid set to -1).
 bool Exited(pid_t& pid) {
@@ -67,7 +38,7 @@ bool Exited(pid_t& pid) {
 bool NgircdServer::Available() { return access(kProgram, X_OK) == 0; }
 
 NgircdServer::NgircdServer(const std::string& dir) : m_dir(dir) {
-  m_nPort = FreePort();
+  m_nPort = FreeLoopbackPort();
   // Started by root, ngircd runs as "nobody", which must be able to write
   // its pid file.
   const std::string run = dir + "/run";
@@ -113,13 +84,13 @@ NgircdServer::NgircdServer(const std::string& dir) : m_dir(dir) {
     m_pid = -1;
     return;
   }
-  m_bUp = WaitFor([&] { return Accepts(m_nPort) || Exited(m_pid); }, 15000) && !Exited(m_pid);
+  m_bUp = WaitUntil([&] { return LoopbackAccepts(m_nPort) || Exited(m_pid); }, 15000) && !Exited(m_pid);
 }
 
 NgircdServer::~NgircdServer() {
   if (m_pid <= 0) return;
   kill(m_pid, SIGTERM);
-  if (!WaitFor([&] { return Exited(m_pid); }, 5000) && m_pid > 0) {
+  if (!WaitUntil([&] { return Exited(m_pid); }, 5000) && m_pid > 0) {
     kill(m_pid, SIGKILL);
     waitpid(m_pid, nullptr, 0);
   }

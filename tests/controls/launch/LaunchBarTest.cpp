@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/AddAppDlg.h"
 #include "controls/LaunchBar.h"
 #include "controls/TooltipsButton.h"
 #include "platform/core/Archive.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/MessageBoxScript.h"
 #include "shell/Globals.h"
+#include "tests/controls/launch/DialogDriver.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Pump.h"
 
@@ -146,13 +148,20 @@ TEST_F(LaunchBarTest, PicturesComeFromIconsWithNotesUnlessQuiet) {
   // The icon's red shows on the face; a missing program keeps its button.
   EXPECT_EQ(PixelOf(pIcon->m_pButton->m_bmpReleased, 10, 10), RGB(255, 0, 0));
   EXPECT_NE(pMissing->m_pButton, nullptr);
+  // The missing program is reported by its repair dialog; Ignore keeps it.
+  launchtest::WhenDialogShows<CUpdateAppDlg>(
+      [](CUpdateAppDlg& update) { launchtest::Click(update, IDCANCEL); });
   m_bar.RecalcButtons(FALSE);
-  EXPECT_EQ(Shown(),
-            (std::vector<std::string>{
-                "The application \"The Text\" does not have an icon. A generic icon will be used for this "
-                "application.",
-                "The application \"The Beyond\" does not have an icon. A generic icon will be used for "
-                "this application."}));
+  EXPECT_EQ(
+      Shown(),
+      (std::vector<std::string>{
+          "Wendaro was unable to find the application \"The Missing\". You can Auto Detect the most popular "
+          "Internet applications. You can also add an Internet or other Windows application manually. If the "
+          "application was deleted, remove it from toolbar.",
+          "The application \"The Text\" does not have an icon. A generic icon will be used for this "
+          "application.",
+          "The application \"The Beyond\" does not have an icon. A generic icon will be used for "
+          "this application."}));
   EXPECT_EQ(m_bar.GetEntryList().GetCount(), 4) << "the entries keep their places";
 }
 

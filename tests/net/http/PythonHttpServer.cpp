@@ -13,42 +13,17 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/Loopback.h"
+
 extern char** environ;
 
 namespace httptest {
 
-namespace {
-
-int FreePort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  int port = 0;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-    port = ntohs(addr.sin_port);
-  close(fd);
-  return port;
-}
-
-bool Accepts(int port) {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-  close(fd);
-  return ok;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 PythonHttpServer::PythonHttpServer(const std::string& dir) {
   if (access(kPython, X_OK) != 0) return;
-  m_port = FreePort();
+  m_port = testsupport::FreeLoopbackPort();
   std::vector<std::string> args = {kPython,  "-m",        "http.server", std::to_string(m_port),
                                    "--bind", "127.0.0.1", "--directory", dir};
   std::vector<char*> argv;
@@ -64,9 +39,9 @@ PythonHttpServer::PythonHttpServer(const std::string& dir) {
     m_pid = -1;
     return;
   }
-  for (int i = 0; i < 500 && !Accepts(m_port); ++i)
+  for (int i = 0; i < 500 && !testsupport::LoopbackAccepts(m_port); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  m_bUp = Accepts(m_port);
+  m_bUp = testsupport::LoopbackAccepts(m_port);
 }
 
 PythonHttpServer::~PythonHttpServer() {

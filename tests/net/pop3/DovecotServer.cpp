@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "mail/store/Codec.h"
+#include "tests/support/Loopback.h"
 
 extern char** environ;
 
@@ -27,31 +28,6 @@ namespace pop3test {
 namespace fs = std::filesystem;
 
 namespace {
-
-int FreePort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  int port = 0;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-    port = ntohs(addr.sin_port);
-  close(fd);
-  return port;
-}
-
-bool Accepts(int port) {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-  close(fd);
-  return ok;
-}
 
 // The bytes of attachment n.
 }  // namespace
@@ -86,7 +62,7 @@ std::string InteropMessage(int n) {
 }
 
 Dovecot::Dovecot(const std::string& dir, int nMessages) : m_dir(dir) {
-  m_port = FreePort();
+  m_port = testsupport::FreeLoopbackPort();
   std::string mailUser, loginUser, internalGroup;
   uid_t uid = geteuid();
   gid_t gid = getegid();
@@ -156,9 +132,9 @@ Dovecot::Dovecot(const std::string& dir, int nMessages) : m_dir(dir) {
     m_pid = -1;
     return;
   }
-  for (int i = 0; i < 500 && !Accepts(m_port); ++i)
+  for (int i = 0; i < 500 && !testsupport::LoopbackAccepts(m_port); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  m_bUp = Accepts(m_port);
+  m_bUp = testsupport::LoopbackAccepts(m_port);
 }
 
 Dovecot::~Dovecot() {

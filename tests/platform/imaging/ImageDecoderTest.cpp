@@ -5,6 +5,7 @@
 #include <QImageWriter>
 
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "platform/imaging/ImageDecoder.h"
@@ -323,6 +324,62 @@ TEST(ImageDecoder, DecodeImageGivesAPackedDibBlock) {
   EXPECT_TRUE(GetImageSize(gif.data(), 13, ImageKind::Gif, &ht, &w));
   EXPECT_EQ(w, 5);
   EXPECT_FALSE(GetImageSize(gif.data(), 8, ImageKind::Gif, &ht, &w));
+}
+
+}  // namespace
+
+namespace {
+
+// A colour map of eight colours (the corners of the RGB cube) for the
+// quantised JPEG output.
+struct CornerMap {
+  BYTE red[8], green[8], blue[8];
+  const BYTE* arrays[3] = {red, green, blue};
+  CornerMap() {
+    for (int i = 0; i < 8; ++i) {
+      red[i] = (i & 4) ? 255 : 0;
+      green[i] = (i & 2) ? 255 : 0;
+      blue[i] = (i & 1) ? 255 : 0;
+    }
+  }
+};
+
+TEST(ImageDecoder, JpegQuantisedToAColourMap) {
+  CornerMap map;
+  for (bool progressive : {false, true}) {
+    const std::string data = WriteWithQt(TestPicture(64, 48), "JPEG", progressive);
+    auto decoder = CImageDecoder::Create(ImageKind::Jpeg);
+    decoder->SetColorMap(map.arrays, 8);
+    for (size_t i = 0; i < data.size(); i += 300)
+      decoder->Feed(data.data() + i, std::min<size_t>(300, data.size() - i));
+    ASSERT_EQ(decoder->Finish(), Status::Done) << progressive;
+    EXPECT_TRUE(decoder->QuantisedToColorMap());
+    const auto* bih = reinterpret_cast<const BITMAPINFOHEADER*>(decoder->GetDib());
+    EXPECT_EQ(bih->biBitCount, 8);
+    const auto* table = reinterpret_cast<const RGBQUAD*>(decoder->GetDib() + sizeof(BITMAPINFOHEADER));
+    EXPECT_EQ(table[5].rgbRed, 255);
+    EXPECT_EQ(table[5].rgbGreen, 0);
+    EXPECT_EQ(table[5].rgbBlue, 255);
+    const BYTE* rows = decoder->GetDib() + sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD);
+    std::set<int> used;
+    for (int i = 0; i < 64 * 48; ++i) used.insert(rows[i]);
+    EXPECT_GT(used.size(), 3u);
+    EXPECT_LT(*used.rbegin(), 8);
+  }
+}
+
+TEST(ImageDecoder, ScanIntervalShowsAQuickPictureOnce) {
+  const std::string data = WriteWithQt(TestPicture(120, 80), "JPEG", true);
+  auto decoder = CImageDecoder::Create(ImageKind::Jpeg);
+  decoder->SetScanInterval(60 * 60 * 1000);
+  std::set<int> passes;
+  for (size_t i = 0; i < data.size() && decoder->GetStatus() == Status::NeedMore; i += 100) {
+    decoder->Feed(data.data() + i, std::min<size_t>(100, data.size() - i));
+    passes.insert(decoder->Pass());
+  }
+  EXPECT_EQ(decoder->Finish(), Status::Done);
+  EXPECT_EQ(passes, (std::set<int>{0, 1}));
+  EXPECT_EQ(decoder->CurrentRow(), 80);
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -8,8 +12,10 @@
 #include "platform/ui/Bars.h"
 #include "platform/ui/Frame.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/MenuPrivate.h"
 #include "platform/ui/WinApp.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/Pump.h"
 
 namespace {
 
@@ -113,6 +119,45 @@ TEST_F(BarsTest, MenuPromptsShowInTheStatusBarAndReadyComesBack) {
   EXPECT_EQ(status.GetPaneText(0), "Start the transfer");
   m_pFrame->SendMessage(WM_MENUSELECT, MAKEWPARAM(0xFFFF, 0xFFFF), 0);
   EXPECT_EQ(status.GetPaneText(0), "Ready");
+}
+
+// A frame that empties the message pane whenever a menu item is selected,
+// before the framework shows the prompt (as the program's main frame does).
+class CClearingFrame : public CBarFrame {
+ public:
+  afx_msg void OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu) {
+    m_wndStatusBar.SetPaneText(0, "");
+    CBarFrame::OnMenuSelect(nItemID, nFlags, hSysMenu);
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CClearingFrame, CBarFrame)
+ON_WM_MENUSELECT()
+END_MESSAGE_MAP()
+
+TEST_F(BarsTest, MovingOverAMenuItemShowsItsPromptUntilTheMenuCloses) {
+  auto* frame = new CClearingFrame;
+  ASSERT_TRUE(frame->Create(nullptr, "Menus", WS_OVERLAPPEDWINDOW, CRect(0, 0, 600, 400)));
+  frame->ShowWindow(SW_SHOW);
+  ::SetMenu(frame->m_hWnd, AfxLoadMenuFromText("POPUP \"&File\"\n  MENUITEM \"&Go\", 41001\nEND\n"));
+  QMenuBar* bar = AfxMenuBarOf(frame->m_hWnd);
+  ASSERT_NE(bar, nullptr);
+  QMenu* file = bar->actions().value(0) ? bar->actions()[0]->menu() : nullptr;
+  ASSERT_NE(file, nullptr);
+  file->popup(QPoint(0, 0));
+  testsupport::PumpFor(50);
+  ASSERT_FALSE(file->actions().isEmpty());
+  QAction* go = file->actions()[0];
+  CStatusBar& status = frame->m_wndStatusBar;
+  go->hover();
+  EXPECT_EQ(status.GetPaneText(0), "Start the transfer");
+  // The toolkit reports every move over the item; the prompt stays.
+  go->hover();
+  EXPECT_EQ(status.GetPaneText(0), "Start the transfer");
+  file->hide();
+  testsupport::PumpFor(50);
+  EXPECT_EQ(status.GetPaneText(0), "Ready");
+  frame->DestroyWindow();
 }
 
 TEST_F(BarsTest, StatusPanesInfoRectanglesAndOwnerDrawing) {

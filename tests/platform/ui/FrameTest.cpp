@@ -9,6 +9,7 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WinApp.h"
+#include "tests/support/Pump.h"
 
 // The menu bar's titles, "|"-separated (a test seam of the UI layer).
 CString AfxDumpMenuBar(HWND hWnd);
@@ -362,6 +363,22 @@ TEST_F(FrameTest, WindowMenuListsChildrenAndArrangesThem) {
   m_pFrame->MDIMinimizeAll();
   EXPECT_TRUE(FrameOf(a)->IsIconic());
   EXPECT_TRUE(FrameOf(b)->IsIconic());
+
+  // One child minimized on its own goes to the bottom row too.
+  m_pFrame->MDIRestore(FrameOf(a));
+  m_pFrame->MDIRestore(FrameOf(b));
+  ::ShowWindow(FrameOf(a)->m_hWnd, SW_MINIMIZE);
+  CRect client, icon;
+  ::GetWindowRect(m_pFrame->m_hWndMDIClient, &client);
+  ASSERT_TRUE(testsupport::PumpUntil(
+      [&] {
+        FrameOf(a)->GetWindowRect(&icon);
+        return icon.left == client.left && icon.bottom >= client.bottom - 4;
+      },
+      5000))
+      << "icon at " << icon.left << "," << icon.top << "-" << icon.right << "," << icon.bottom << " in "
+      << client.left << "," << client.top << "-" << client.right << "," << client.bottom;
+  EXPECT_TRUE(FrameOf(a)->IsIconic());
 }
 
 }  // namespace

@@ -475,6 +475,14 @@ TEST(RichEditView, WrappedParagraphsCountALinePerRowAndCharactersHavePlaces) {
   }
   EXPECT_EQ(joined, std::string(para.c_str()));
   EXPECT_EQ(ctrl.LineIndex(lines - 1), at + 2);  // after the paragraph's CR LF
+  // All rows at once give the same texts.
+  std::vector<CString> rows = AfxEditDisplayLines(view->m_hWnd);
+  ASSERT_EQ(static_cast<int>(rows.size()), lines);
+  EXPECT_STREQ(rows.front(), "Head");
+  EXPECT_STREQ(rows.back(), "Tail");
+  std::string rowsJoined;
+  for (int line = 1; line < lines - 1; ++line) rowsJoined += rows[static_cast<size_t>(line)].str();
+  EXPECT_EQ(rowsJoined, joined);
 
   // Each row starts lower than the one before; a point maps back to its
   // character.

@@ -30,7 +30,8 @@ void Echo(const std::string& line) {
 void Usage() {
   std::fprintf(stderr,
                "usage: wendaro-provider-sim [options]\n"
-               "  --port N                listen on 127.0.0.1:N (default 11001)\n"
+               "  --port N                listen on 127.0.0.1:N (default 11001; 0: a free\n"
+               "                          port, printed when listening)\n"
                "  --user NAME             the subscriber's user name (default jdoe)\n"
                "  --password TEXT         the subscriber's password (default secret)\n"
                "  --full-name TEXT        the subscriber's full name\n"
@@ -101,7 +102,7 @@ int main(int argc, char** argv) {
       ok = false;
     } else if (opt == "--port") {
       port = std::atoi(v.c_str());
-      ok = port > 0 && port < 65536;
+      ok = (port > 0 && port < 65536) || v == "0";
     } else if (opt == "--user") {
       config.user = v;
     } else if (opt == "--password") {

@@ -51,4 +51,24 @@ TEST(AddressList, SplitTable) {
   for (const Case& c : cases) EXPECT_EQ(Split(c.in), c.out) << "input: " << c.in;
 }
 
+// Texts from a mailto link or another program reach one header line each.
+TEST(AddressList, CleanHeaderFieldTable) {
+  struct Case {
+    std::string in;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"Quarterly figures", "Quarterly figures"},
+      {"Hi\r\nBcc: victim@x", "HiBcc: victim@x"},
+      {"a\nb\rc", "abc"},
+      {std::string("a\0b", 3), "ab"},
+      {"tab\there", "tab here"},
+      {"del\x7f\x01\x1f end", "del end"},
+      // Bytes of other alphabets are text, not control characters.
+      {"Gr\xc3\xbc\xc3\x9f \xe9t\xe9", "Gr\xc3\xbc\xc3\x9f \xe9t\xe9"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CleanHeaderField(CString(c.in)).str(), c.out) << "input: " << c.in;
+}
+
 }  // namespace

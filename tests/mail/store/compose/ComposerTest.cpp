@@ -119,12 +119,28 @@ TEST_F(ComposerTest, PlainMessageIsHeadersMimeVersionTextTypeAndBody) {
   EXPECT_EQ(Compose(*msg),
             "From: Joe Example <joe@example.com>\r\n"
             "To: Ann <ann@example.org>, bob@example.org\r\n"
+            "Date: Tue, 3 Feb 1998 10:00:00 +0000\r\n"
             "X-Date: 1998\r\n"
             "Subject: Quarterly figures\r\n"
             "MIME-Version: 1.0\r\n"
             "Content-Type: text/plain; charset=us-ascii\r\n"
             "\r\n"
             "Hello Ann,\r\n.see below\r\nJoe");
+}
+
+// The store's own date form is no date a reader understands; a date in the
+// wire form goes out as it is (above).
+TEST_F(ComposerTest, StoreFormDateLineStaysOffTheWire) {
+  auto msg = MakeMessage("x");
+  msg->headerLines.RemoveAll();
+  msg->headerLines.AddTail("From: joe@example.com");
+  msg->headerLines.AddTail("Date: 02/14/98 09:05:07");
+  EXPECT_EQ(Compose(*msg),
+            "From: joe@example.com\r\n"
+            "MIME-Version: 1.0\r\n"
+            "Content-Type: text/plain; charset=us-ascii\r\n"
+            "\r\n"
+            "x");
 }
 
 TEST_F(ComposerTest, MultipartWithTextAndBinaryAttachmentsMatchesGolden) {

@@ -190,6 +190,12 @@ void MailDialogsTest::Screenshot(CWnd& wnd, const char* name) {
     AfxSaveWindowImage(wnd.m_hWnd, (std::string(dir) + "/" + name).c_str());
 }
 
+std::vector<std::string> MailDialogsTest::Shown() const {
+  std::vector<std::string> out;
+  for (const CShownMessageBox& box : boxes->Shown()) out.push_back(box.strText.str());
+  return out;
+}
+
 CFolder* MailDialogsTest::AddDocFolder(const char* name) {
   auto folder = std::make_unique<CFolder>(name, (g_MailboxDir + name).c_str());
   CFolder* p = folder.get();

@@ -84,6 +84,10 @@ class MailDialogsTest : public MailStoreTest {
   // folder.
   static void Screenshot(CWnd& wnd, const char* name);
 
+  // The texts of the message boxes shown so far: the boxes script's, which
+  // takes the boxes while it exists.
+  std::vector<std::string> Shown() const;
+
   // Adds a user folder with a file of its own to the document.
   CFolder* AddDocFolder(const char* name);
 

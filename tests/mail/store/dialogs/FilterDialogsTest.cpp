@@ -1,5 +1,6 @@
 // The Filter and Filter Criteria dialogs.
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "mail/store/FilterListDlg.h"
 #include "mail/store/FilterRule.h"
 #include "mail/store/FolderName.h"
+#include "mail/store/StoreFiles.h"
 #include "tests/mail/store/dialogs/DialogsTest.h"
 
 using testsupport::FixturePath;
@@ -162,7 +164,7 @@ TEST_F(FilterDialogsTest, FiveRowsReorderAndOKWriteTheExpectedCriteriaBin) {
   std::string golden = ReadFileBytes(FixturePath("mail/filter_dialogs.bin"));
   ASSERT_FALSE(golden.empty());
   EXPECT_EQ(Printable(ReadFileBytes(CriteriaPath())), Printable(golden));
-  EXPECT_TRUE(Shown().empty()) << Shown().front();
+  EXPECT_EQ(Shown(), Names{});
 }
 
 TEST_F(FilterDialogsTest, RowsGrowTheDialogAndTheJoinWordsFollowTheCombination) {
@@ -330,6 +332,21 @@ TEST_F(FilterDialogsTest, AddEditDeleteAndMoveKeepTheSelectionAndCancelChangesNo
   ASSERT_EQ(doc.criteria.GetCriteriaCount(), 1);
   EXPECT_EQ(doc.criteria.GetCriteriaAt(0)->GetName().str(), "Junk");
   EXPECT_EQ(doc.saves, 0);
+}
+
+TEST_F(FilterDialogsTest, AnUnwritableCriteriaFileKeepsTheNewFiltersInTheDocument) {
+  ASSERT_TRUE(DeleteStoreFile(CriteriaPath().c_str()));
+  ASSERT_TRUE(std::filesystem::create_directory(CriteriaPath()));
+  CFilterListDlg dlg(&frame);
+  INT_PTR result = RunModal(dlg, [&](CDialog& d) {
+    Named(d, IDC_ADD, "Later");
+    Click(d, IDOK);
+  });
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(Shown(), (Names{"Cannot write to mail folder."}));
+  ASSERT_EQ(doc.criteria.GetCriteriaCount(), 2);
+  EXPECT_EQ(doc.criteria.GetCriteriaAt(1)->GetName().str(), "Later");
+  EXPECT_TRUE(std::filesystem::is_directory(CriteriaPath()));
 }
 
 TEST_F(FilterDialogsTest, AStoredFilterOpensAsItWasSaved) {

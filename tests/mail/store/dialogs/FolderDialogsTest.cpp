@@ -1,5 +1,6 @@
 // The folder tree control and the Folder Setup and Folder dialogs.
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -118,7 +119,9 @@ TEST_F(FolderDialogsTest, RenameAndDeleteWaitForOKAndCancelLeavesEverything) {
     EXPECT_EQ(pWork->GetName().str(), "Jobs");
     EXPECT_EQ(pWork->GetFile().str(), MailPath("Jobs"));
   }
-  EXPECT_TRUE(Shown().empty()) << Shown().front();
+  // The delete question, once per run, and nothing else.
+  const std::string question = "Do you want to delete folder \"Personal\"?";
+  EXPECT_EQ(Shown(), (Names{question, question}));
 }
 
 TEST_F(FolderDialogsTest, OnlyTheUsersFoldersChangeAndNamesAreChecked) {
@@ -205,6 +208,33 @@ TEST_F(FolderDialogsTest, ARenameToADeletedFoldersNameNeverLosesMessages) {
   EXPECT_EQ(ReadFileBytes(MailPath("Personal")), "work messages");
   EXPECT_FALSE(StoreFileExists(MailPath("Work").c_str()));
   EXPECT_EQ(TreeFolders(TreePath()).back(), Entry("Personal"));
+}
+
+TEST_F(FolderDialogsTest, AnUnwritableTreeLeavesTheFilesAndTheDocumentAsTheyWere) {
+  CFolder* pWork = static_cast<CFolder*>(doc.FindFolder("Work"));
+  CFolderSetupDlg dlg(&frame);
+  EXPECT_EQ(RunModal(dlg,
+                     [&](CDialog& d) {
+                       CFolderTreeCtrl& tree = dlg.GetTreeCtrl();
+                       ClickRow(tree, 4);
+                       EnterName(d, IDC_MODIFY, "Jobs");
+                       ClickRow(tree, 4);
+                       boxes->AnswerText("Do you want to delete folder \"Personal\"?", IDYES);
+                       Click(d, IDC_DELETE);
+                       // mailfold.bin cannot be replaced: a folder stands in its way.
+                       ASSERT_TRUE(DeleteStoreFile(TreePath().c_str()));
+                       ASSERT_TRUE(std::filesystem::create_directory(TreePath()));
+                       Click(d, IDOK);
+                     }),
+            IDOK);
+  EXPECT_EQ(Shown(), (Names{"Do you want to delete folder \"Personal\"?", "Cannot write to mail folder."}));
+  // The stored tree still names Work and Personal: their files stay, and so
+  // does the open document's folder.
+  EXPECT_EQ(ReadFileBytes(MailPath("Work")), "work messages");
+  EXPECT_EQ(ReadFileBytes(MailPath("Personal")), "personal messages");
+  EXPECT_FALSE(StoreFileExists(MailPath("Jobs").c_str()));
+  EXPECT_EQ(pWork->GetName().str(), "Work");
+  EXPECT_EQ(pWork->GetFile().str(), MailPath("Work"));
 }
 
 // The control as the mail window's folder pane makes it.

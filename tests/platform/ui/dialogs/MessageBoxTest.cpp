@@ -1,5 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageBoxScript.h"
 
@@ -100,6 +111,46 @@ TEST(MessageBoxTest, OnShowSeesTheBoxBeforeTheAnswerReturns) {
   script.Answer(IDOK);
   EXPECT_EQ(AfxMessageBox("Connection failed.", MB_OK | MB_ICONINFORMATION), IDOK);
   EXPECT_EQ(seen, 1);
+}
+
+// A theme that puts icons on the standard buttons of dialogs.
+class CIconButtonsStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returnData) const override {
+    if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 1;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+};
+
+TEST(MessageBoxTest, ButtonsArePlainUnderAnyTheme) {
+  // The application deletes the style it replaces.
+  QString before = QApplication::style()->name();
+  QApplication::setStyle(new CIconButtonsStyle);
+  std::vector<std::string> texts;
+  bool anyIcon = false;
+  QString title;
+  // Looks at the box once it shows, then answers No.
+  std::function<void()> answer = [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      if (!box || !box->isVisible()) continue;
+      title = box->windowTitle();
+      for (QAbstractButton* b : box->buttons()) {
+        texts.push_back(b->text().toStdString());
+        if (!b->icon().isNull()) anyIcon = true;
+      }
+      box->button(QMessageBox::No)->click();
+      return;
+    }
+    QTimer::singleShot(20, answer);
+  };
+  QTimer::singleShot(20, answer);
+  EXPECT_EQ(AfxMessageBox("Go on?", MB_YESNO | MB_ICONQUESTION), IDNO);
+  EXPECT_EQ(texts.size(), 2u);
+  EXPECT_FALSE(anyIcon);
+  EXPECT_EQ(title.toStdString(), "Wendaro");
+  QApplication::setStyle(before);
 }
 
 }  // namespace

@@ -1,0 +1,10 @@
+#include "html/EngineView.h"
+
+#include "platform/gdi/Dc.h"
+#include "platform/gdi/GdiObject.h"
+
+void CEngineView::EraseRect(CDC* pDC, const RECT& rect) {
+  if (!pDC || !pDC->GetSafeHdc()) return;
+  CBrush brush(GetBackgroundColor());
+  pDC->FillRect(&rect, &brush);
+}

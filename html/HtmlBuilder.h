@@ -1,0 +1,216 @@
+#pragma once
+// CHtmlBuilder: the document builder. It is the parser (HtmlParser.h)
+// together with the operations its grammar actions call, and turns the token
+// stream into the flat element list of HtmlElement.h: it collects characters
+// into text runs, keeps the formatting state of open tags on two stacks whose
+// tops are copied into every new element, and makes one element per tag.
+//
+// Every element handler makes its element, gives it a header (NewHeader: the
+// font key of the font stack's top and a copy of the block stack's top) and
+// appends it with AddElement. The handlers of links, images, image maps,
+// forms and tables are built on the same seams: the pending attributes
+// (FindAttribute, the list of AddAttribute), the stacks and AddElement.
+
+#include <memory>
+#include <vector>
+
+#include "html/EngineSettings.h"
+#include "html/HtmlElement.h"
+#include "html/HtmlParser.h"
+#include "platform/core/String.h"
+
+class CElementArray;
+class CEngineView;
+class CHtmlLexer;
+
+// Entries per stack, the base entry included.
+constexpr int BUILDER_STACK_DEPTH = 100;
+
+// The font-style stack: its base entry (the document's face, the normal
+// point size, no flags, the page's colour) is never removed.
+class CFontStyleStack {
+ public:
+  void Reset(const CFontStyleEntry& base);
+  // Refused without notice when full.
+  void Push(const CFontStyleEntry& entry);
+  // Removes the topmost entry (the base aside) with the closing code; the
+  // entries above it move down and lose the style flags it had. Nothing
+  // when none has the code.
+  void Pop(WORD nClosingCode);
+  const CFontStyleEntry& Top() const { return m_entries.back(); }
+  int GetCount() const { return static_cast<int>(m_entries.size()); }
+
+ private:
+  std::vector<CFontStyleEntry> m_entries;
+};
+
+// The block-format stack; its base entry is an all-zero record.
+class CBlockFormatStack {
+ public:
+  void Reset();
+  void Push(const CBlockFormat& record);
+  // Removes the topmost record (the base aside) with the closing code.
+  void Pop(WORD nClosingCode);
+  const CBlockFormat& Top() const { return m_entries.back(); }
+  CBlockFormat& Top() { return m_entries.back(); }
+  int GetCount() const { return static_cast<int>(m_entries.size()); }
+
+ private:
+  std::vector<CBlockFormat> m_entries;
+};
+
+// One pending attribute: its code and its value text (null for a flag).
+struct CPendingAttribute {
+  WORD nCode = 0;
+  CValueText value;
+};
+
+class CHtmlBuilder : public CHtmlParser {
+ public:
+  // pView is borrowed and must outlive the builder; its element list (when
+  // it has one) receives and owns the elements.
+  explicit CHtmlBuilder(CEngineView* pView);
+  // Deletes the elements only when the view had no list to take them.
+  ~CHtmlBuilder() override;
+
+  // Binds the scanner (both ways), resets the parser and the builder's state.
+  void Bind(CHtmlLexer* pLexer);
+  // Prepares a text/plain document before the first step: the scanner in
+  // its plain condition, no blank collapsing, and one preformatted block.
+  void BeginPlainText();
+  // Set by the view for a second parse of a document whose first parse made
+  // no element: text before the first element is kept.
+  void SetKeepLeadingText(BOOL bKeep) { m_bKeepLeadingText = bKeep; }
+  // Called once the parser stopped and all data arrived, when the document
+  // has elements: a last line break, open tables closed, a full layout.
+  void EndDocument();
+
+  // The document's elements (the view's list, or the builder's own).
+  CElementArray& GetElements() { return *m_pElements; }
+  const CString& GetTitle() const { return m_strTitle; }
+  int GetBaseFontSize() const { return m_nBaseFontSize; }
+
+  // The parser's operations ------------------------------------------------
+  void BeginElement(WORD nCode) override;
+  void AddAttribute(WORD nCode, CValueText value) override;
+  void AddChar(int nChar) override;
+  void AddTextAreaNewline() override;
+  void AddTextRun(CValueText text) override;
+  void FlushText() override;
+  void PushStyle(WORD nCode) override;
+  void PopStyle(WORD nEndCode) override;
+  void EndBlock(WORD nEndCode) override;
+  void SetBlankCollapsing(BOOL bCollapse) override { m_bCollapseBlanks = bCollapse; }
+
+  // Text-level and block-level tags.
+  void OnBody() override;
+  void OnBase() override;
+  void OnTitleStart() override;
+  void AddTitleChar(int nChar) override;
+  void OnTitleEnd() override;
+  void OnHeading(WORD nCode) override;
+  void OnParagraph() override;
+  void OnParagraphEnd() override;
+  void OnDiv() override;
+  void OnCenter() override;
+  void OnNobr() override;
+  void OnNbsp() override;
+  void OnPre() override;
+  void OnDefList() override;
+  void OnDt() override;
+  void OnDd() override;
+  void OnOrderedList() override;
+  void OnUnorderedList() override;
+  void OnListItem() override;
+  void OnPhrase(WORD nCode) override;
+  void OnQuote() override;
+  void OnQuoteEnd() override;
+  void OnSub() override;
+  void OnSup() override;
+  void OnHorizontalRule() override;
+  void OnBreak() override;
+  void OnBlockquote() override;
+  void OnAddress() override;
+  void OnFig() override;
+  void OnMath() override;
+  void OnFont() override;
+  void OnBaseFont() override;
+
+  // Links, images, image maps, forms and tables. Until their handlers are
+  // built, A keeps no anchor (its text is plain text), and IMG, AREA, MAP,
+  // ISINDEX, form fields and the table tags make no element: their contents
+  // flow as ordinary text.
+  void OnAnchor() override;
+  void OnAnchorEnd() override;
+  void OnArea() override;
+  void OnIsIndex() override;
+  void OnImage() override;
+  void OnForm() override;
+  void OnInput() override;
+  void OnTextArea() override;
+  void OnTextAreaEnd() override;
+  void OnSelect() override;
+  void OnSelectEnd() override;
+  void OnOption() override;
+  void OnTable() override;
+  void OnTableEnd() override;
+  void OnCaption() override;
+  void OnCaptionEnd() override;
+  void OnTableRow() override;
+  void OnTableRowEnd() override;
+  void OnTableCell(WORD nCode) override;
+  void OnMap() override;
+  void OnMapEnd() override;
+
+  // Seams for the element handlers ------------------------------------------
+
+  // Gives the element the header from the stack tops.
+  void NewHeader(CHtmlElement* pElement) const;
+  // Appends the element to the document (the builder's list owns it then).
+  void AddElement(CHtmlElement* pElement);
+  // The value of the attribute with the code given last, or null (also for
+  // a flag: see HasAttribute).
+  const char* FindAttribute(WORD nCode) const;
+  BOOL HasAttribute(WORD nCode) const;
+  // The pending attributes, in the order given.
+  const std::vector<CPendingAttribute>& GetAttributes() const { return m_attributes; }
+  void DiscardAttributes() { m_attributes.clear(); }
+  // A URL attribute without white space at either end and without any CR
+  // or LF inside, at most 2048 characters.
+  static CString TrimUrl(const char* pszText);
+  CFontStyleStack& GetFontStack() { return m_fontStack; }
+  CBlockFormatStack& GetBlockStack() { return m_blockStack; }
+  // The anchor text runs are made under; null outside A.
+  CAnchorRecord* m_pCurrentAnchor = nullptr;
+  // Inside a table, and inside one of its cells: between cells a text of
+  // one blank is dropped.
+  BOOL m_bInTable = FALSE;
+  BOOL m_bInCell = FALSE;
+
+ private:
+  void ResetState();
+  // A copy of the block stack's top, pushed with the closing code after
+  // the caller's changes.
+  void PushAlignment(WORD nClosingCode);
+  void FlushBlank(char ch);
+  void AppendToBuffer(char ch);
+  BOOL IsDroppingLeadingText() const;
+  int FontSizePoints(const char* pszSize, int nCurrent) const;
+
+  CEngineView* m_pView;
+  CHtmlLexer* m_pLexer = nullptr;
+  CElementArray* m_pElements;
+  std::unique_ptr<CElementArray> m_pOwnElements;  // when the view has no list
+  std::vector<CPendingAttribute> m_attributes;    // in order given
+  std::unique_ptr<char[]> m_pBuffer;
+  int m_nBufferLength = 0;
+  int m_nBufferCapacity = 0;
+  char m_chLast = ' ';
+  BOOL m_bCollapseBlanks = TRUE;
+  BOOL m_bTitleSeen = FALSE;
+  BOOL m_bKeepLeadingText = FALSE;
+  CFontStyleStack m_fontStack;
+  CBlockFormatStack m_blockStack;
+  int m_nBaseFontSize = 3;
+  CString m_strTitle;
+};

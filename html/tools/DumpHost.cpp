@@ -1,0 +1,368 @@
+#include "html/tools/DumpHost.h"
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <typeinfo>
+
+#include "html/BlockElements.h"
+#include "html/HtmlBuilder.h"
+#include "html/HtmlLexer.h"
+#include "html/LayoutContext.h"
+#include "html/TextElement.h"
+#include "html/WebFont.h"
+#include "platform/core/DibTypes.h"
+#include "platform/gdi/Dc.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiObject.h"
+
+namespace {
+
+constexpr GDI_FIXED_FONT_METRICS kFixedMetrics = {7, 12, 4, 0};
+constexpr int kNormalPoints = 12;
+constexpr int kLogPixels = 96;
+
+// How each inline style tag changes the current style: the browser's
+// defaults (face 0 keeps the face, size index 0 keeps the size).
+struct CStyleRow {
+  WORD start, end;
+  BYTE face, sizeIndex, flags;
+};
+constexpr CStyleRow kStyles[] = {
+    {TAG_B, TAG_B_END, 0, 0, FONT_BOLD},
+    {TAG_U, TAG_U_END, 0, 0, FONT_UNDERLINE},
+    {TAG_I, TAG_I_END, 0, 0, FONT_ITALIC},
+    {TAG_EM, TAG_EM_END, 0, 0, FONT_ITALIC},
+    {TAG_STRONG, TAG_STRONG_END, 0, 0, FONT_EXTRA_BOLD},
+    {TAG_S, TAG_S_END, 0, 0, FONT_STRIKEOUT},
+    {TAG_LH, TAG_LH_END, 0, 0, FONT_BOLD},
+    {TAG_TT, TAG_TT_END, 2, 0, 0},
+    {TAG_BIG, TAG_BIG_END, 0, 8, 0},
+    {TAG_SMALL, TAG_SMALL_END, 0, 7, 0},
+    {TAG_H1, TAG_H_END, 0, 1, FONT_EXTRA_BOLD},
+    {TAG_H2, TAG_H_END, 0, 2, FONT_EXTRA_BOLD},
+    {TAG_H3, TAG_H_END, 0, 3, FONT_BOLD},
+    {TAG_H4, TAG_H_END, 0, 4, FONT_BOLD},
+    {TAG_H5, TAG_H_END, 0, 5, FONT_BOLD},
+    {TAG_H6, TAG_H_END, 0, 6, FONT_BOLD},
+    {TAG_CODE, TAG_CODE_END, 2, 0, 0},
+    {TAG_KBD, TAG_KBD_END, 2, 0, FONT_BOLD},
+    {TAG_VAR, TAG_VAR_END, 0, 0, FONT_BOLD | FONT_ITALIC},
+    {TAG_SAMP, TAG_SAMP_END, 2, 0, FONT_ITALIC},
+    {TAG_DFN, TAG_DFN_END, 0, 0, FONT_BOLD | FONT_ITALIC},
+    {TAG_CITE, TAG_CITE_END, 0, 0, FONT_ITALIC},
+    {TAG_DEL, TAG_DEL_END, 0, 0, FONT_STRIKEOUT},
+    {TAG_INS, TAG_INS_END, 0, 0, FONT_ITALIC},
+    {TAG_PERSON, TAG_PERSON_END, 0, 0, FONT_ITALIC},
+    {TAG_ABBREV, TAG_ABBREV_END, 0, 0, FONT_BOLD | FONT_ITALIC},
+    {TAG_ACRONYM, TAG_ACRONYM_END, 0, 0, FONT_BOLD},
+    {TAG_AU, TAG_AU_END, 0, 0, FONT_ITALIC},
+    {TAG_ADDRESS, TAG_ADDRESS_END, 0, 0, FONT_ITALIC},
+    {TAG_PRE, TAG_PRE_END, 2, 0, 0},
+};
+
+}  // namespace
+
+// Settings ---------------------------------------------------------------------
+
+struct CDumpSettings::Impl {
+  bool bRealFonts;
+  CDC measure;
+  std::map<DWORD, std::unique_ptr<CWebFont>> fonts;
+  BYTE points[9];
+};
+
+CDumpSettings::CDumpSettings(bool bRealFonts) : m_p(std::make_unique<Impl>()) {
+  m_p->bRealFonts = bRealFonts;
+  if (!bRealFonts) GdiSetFixedFontMetrics(&kFixedMetrics);
+  m_p->measure.CreateCompatibleDC(nullptr);
+  const int n = kNormalPoints;
+  const int sizes[9] = {n, n + 8, n + 6, n + 3, n + 2, n, n - 2, n - 6, n + 6};
+  for (int i = 0; i < 9; ++i) m_p->points[i] = static_cast<BYTE>(std::max(sizes[i], i == 7 ? 6 : 7));
+  SetEngineSettings(this);
+}
+
+CDumpSettings::~CDumpSettings() {
+  SetEngineSettings(nullptr);
+  m_p->fonts.clear();
+  if (!m_p->bRealFonts) GdiSetFixedFontMetrics(nullptr);
+}
+
+CWebFont* CDumpSettings::GetFont(CDC*, DWORD dwKey) {
+  dwKey &= 0xFFFFFF;
+  auto& pFont = m_p->fonts[dwKey];
+  if (pFont) return pFont.get();
+  const BYTE face = FontKeyFace(dwKey), flags = FontKeyFlags(dwKey);
+  LOGFONT lf{};
+  lf.lfHeight = -MulDiv(FontKeyPoints(dwKey), kLogPixels, 72);
+  lf.lfWeight = (flags & FONT_BOLD) ? 700 : (flags & FONT_EXTRA_BOLD) ? 900 : FW_NORMAL;
+  lf.lfItalic = (flags & FONT_ITALIC) ? 1 : 0;
+  lf.lfUnderline = (flags & FONT_UNDERLINE) ? 1 : 0;
+  lf.lfStrikeOut = (flags & FONT_STRIKEOUT) ? 1 : 0;
+  const char* pszFace = (face & 1) ? "Times New Roman" : (face & 6) ? "Courier New" : "MS Sans Serif";
+  std::strncpy(lf.lfFaceName, pszFace, LF_FACESIZE - 1);
+  auto pNew = std::make_unique<CWebFont>();
+  if (!pNew->m_font.CreateFontIndirect(&lf)) return nullptr;
+  TEXTMETRIC tm{};
+  CFont* pOld = m_p->measure.SelectObject(&pNew->m_font);
+  m_p->measure.GetTextMetrics(&tm);
+  m_p->measure.SelectObject(pOld);
+  pNew->m_dwKey = dwKey;
+  pNew->m_nAveCharWidth = tm.tmAveCharWidth;
+  pNew->m_nMaxCharWidth = tm.tmMaxCharWidth;
+  pNew->m_nHeight = tm.tmHeight;
+  pNew->m_nLineHeight = tm.tmHeight + tm.tmExternalLeading;
+  pNew->m_nAscent = tm.tmAscent;
+  pNew->m_nDescent = tm.tmDescent;
+  pNew->m_nHalfDescent = tm.tmDescent / 2;
+  pNew->m_nExternalLeading = tm.tmExternalLeading;
+  pNew->m_nInternalLeading = tm.tmInternalLeading;
+  pFont = std::move(pNew);
+  return pFont.get();
+}
+
+int CDumpSettings::GetAveCharWidth(CDC* pDC) {
+  CWebFont* pFont = GetFont(pDC, MakeFontKey(1, m_p->points[0], 0));
+  return pFont ? pFont->m_nAveCharWidth : 0;
+}
+
+int CDumpSettings::GetLineHeight(CDC* pDC) {
+  CWebFont* pFont = GetFont(pDC, MakeFontKey(1, m_p->points[0], 0));
+  return pFont ? pFont->m_nLineHeight : 0;
+}
+
+BYTE CDumpSettings::GetPointSize(int nIndex) { return nIndex >= 0 && nIndex < 9 ? m_p->points[nIndex] : 0; }
+
+BOOL CDumpSettings::ApplyStyle(WORD nToken, CFontStyleEntry& entry) {
+  for (const CStyleRow& row : kStyles) {
+    if (row.start != nToken) continue;
+    const BYTE points = row.sizeIndex ? GetPointSize(row.sizeIndex) : FontKeyPoints(entry.fontKey);
+    const BYTE face = row.face ? row.face : FontKeyFace(entry.fontKey);
+    entry.fontKey = MakeFontKey(face, points, FontKeyFlags(entry.fontKey) | row.flags);
+    entry.closingToken = row.end;
+    return TRUE;
+  }
+  return FALSE;
+}
+
+// View -------------------------------------------------------------------------
+
+CDumpView::~CDumpView() { Clear(); }
+
+void CDumpView::Clear() {
+  for (int i = 0; i < m_elements.GetSize(); ++i) delete m_elements.GetAt(i);
+  m_elements.RemoveAll();
+}
+
+int CDumpView::ReadParserInput(char* pBuffer, int nMaximum) {
+  const int n = std::min(nMaximum, static_cast<int>(m_bytes.size()) - m_nPosition);
+  if (n <= 0) return 0;
+  std::memcpy(pBuffer, m_bytes.data() + m_nPosition, static_cast<size_t>(n));
+  m_nPosition += n;
+  return n;
+}
+
+void CDumpView::SetDocumentColor(PageColor which, COLORREF color) {
+  switch (which) {
+    case PageColor::Background:
+      m_background = color;
+      break;
+    case PageColor::Text:
+      m_text = color;
+      break;
+    case PageColor::Link:
+      m_link = color;
+      break;
+    case PageColor::VisitedLink:
+      m_visited = color;
+      break;
+  }
+}
+
+// Document ---------------------------------------------------------------------
+
+CDumpDocument::CDumpDocument(std::string bytes, const CDumpOptions& options)
+    : m_options(options), m_view(std::move(bytes)), m_pMeasureDC(std::make_unique<CDC>()) {
+  m_pMeasureDC->CreateCompatibleDC(nullptr);
+}
+
+CDumpDocument::~CDumpDocument() = default;
+
+void CDumpDocument::Build() {
+  for (int pass = 0; pass < 2; ++pass) {
+    m_view.Clear();
+    m_view.Rewind();
+    CHtmlLexer lexer(&m_view);
+    CHtmlBuilder builder(&m_view);
+    builder.Bind(&lexer);
+    builder.SetKeepLeadingText(pass == 1);
+    if (m_options.plainText) builder.BeginPlainText();
+    while (builder.Step()) {
+    }
+    if (m_view.m_elements.GetSize() > 0) {
+      builder.EndDocument();
+      return;
+    }
+  }
+}
+
+int CDumpDocument::Layout(int nWidth) {
+  m_nWidth = nWidth;
+  CLayoutStart start;
+  start.layoutWidth = nWidth;
+  // Nothing is visible: a layout pass only measures and records.
+  start.scrollY = -1000000000;
+  start.clientHeight = 0;
+  start.relayout = TRUE;
+  start.elements = &m_view.m_elements;
+  CLayoutContext context;
+  context.Begin(m_pMeasureDC.get(), &m_view, start);
+  for (int i = 0; i < m_view.m_elements.GetSize(); ++i) {
+    context.elementIndex = i;
+    if (!m_view.m_elements.GetAt(i)->Format(&context)) break;
+  }
+  context.End(TRUE);
+  m_nHeight = context.y;
+  return m_nHeight;
+}
+
+void CDumpDocument::Paint(CDC* pDC, int nWidth, int nTop, int nHeight) {
+  CLayoutStart start;
+  start.layoutWidth = nWidth;
+  start.scrollY = nTop;
+  start.clientHeight = nHeight;
+  start.elements = &m_view.m_elements;
+  CLayoutContext context;
+  context.Begin(pDC, &m_view, start);
+  for (int i = 0; i < m_view.m_elements.GetSize(); ++i) {
+    context.elementIndex = i;
+    if (!m_view.m_elements.GetAt(i)->Format(&context)) break;
+  }
+  context.End(FALSE);
+}
+
+int CDumpDocument::CountNotLaidOut() const {
+  int n = 0;
+  for (int i = 0; i < m_view.m_elements.GetSize(); ++i)
+    if (m_view.m_elements.GetAt(i)->GetX() == NOT_LAID_OUT) ++n;
+  return n;
+}
+
+bool CDumpDocument::WriteBitmap(const char* pszPath, int nWidth, int nHeight) {
+  nHeight = std::max(1, std::min(nHeight, std::max(m_nHeight, 1)));
+  CDC dc;
+  if (!dc.CreateCompatibleDC(nullptr)) return false;
+  CBitmap bitmap;
+  if (!bitmap.CreateCompatibleBitmap(m_pMeasureDC.get(), nWidth, nHeight)) return false;
+  CBitmap* pOld = dc.SelectObject(&bitmap);
+  dc.FillSolidRect(0, 0, nWidth, nHeight, m_view.GetBackgroundColor());
+  Paint(&dc, nWidth, 0, nHeight);
+  dc.SelectObject(pOld);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = nWidth;
+  info.bmiHeader.biHeight = nHeight;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  const int stride = (nWidth * 3 + 3) & ~3;
+  std::vector<unsigned char> bits(static_cast<size_t>(stride) * static_cast<size_t>(nHeight));
+  if (!GetDIBits(dc.GetSafeHdc(), static_cast<HBITMAP>(bitmap.GetSafeHandle()), 0, static_cast<UINT>(nHeight),
+                 bits.data(), &info, DIB_RGB_COLORS))
+    return false;
+  BITMAPFILEHEADER file{};
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
+  file.bfSize = file.bfOffBits + static_cast<DWORD>(bits.size());
+  FILE* f = std::fopen(pszPath, "wb");
+  if (!f) return false;
+  bool bOk = std::fwrite(&file, sizeof file, 1, f) == 1 && std::fwrite(&info.bmiHeader, 40, 1, f) == 1 &&
+             std::fwrite(bits.data(), 1, bits.size(), f) == bits.size();
+  bOk = std::fclose(f) == 0 && bOk;
+  return bOk;
+}
+
+// The dump ---------------------------------------------------------------------
+
+namespace {
+
+std::string ClassName(CHtmlElement* pElement) {
+  int status = 0;
+  const char* mangled = typeid(*pElement).name();
+  char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+  std::string name = status == 0 && demangled ? demangled : mangled;
+  std::free(demangled);
+  return name;
+}
+
+void Append(std::string& out, const char* pszFormat, auto... args) {
+  char sz[256];
+  std::snprintf(sz, sizeof sz, pszFormat, args...);
+  out += sz;
+}
+
+void AppendChars(std::string& out, const char* p, int n) {
+  out += '"';
+  for (int i = 0; i < n; ++i) {
+    const auto ch = static_cast<unsigned char>(p[i]);
+    if (ch == '"' || ch == '\\') {
+      out += '\\';
+      out += static_cast<char>(ch);
+    } else if (ch < 32 || ch == 127) {
+      Append(out, "\\x%02X", ch);
+    } else {
+      out += static_cast<char>(ch);
+    }
+  }
+  out += '"';
+}
+
+}  // namespace
+
+std::string DumpElement(int nIndex, CHtmlElement* pElement) {
+  std::string out;
+  const CBlockFormat& f = pElement->m_format;
+  Append(out, "%d %u %s x=%d y=%d h=%d font=%02X/%u/%02X", nIndex, pElement->m_nKind,
+         ClassName(pElement).c_str(), pElement->GetX(), pElement->GetY(), pElement->GetHeight(),
+         FontKeyFace(pElement->m_dwFontKey), FontKeyPoints(pElement->m_dwFontKey),
+         FontKeyFlags(pElement->m_dwFontKey));
+  Append(out, " fmt=[align=%u list=%u depth=%u flags=%02X sup=%u sub=%u dl=%u item=%u close=%u indent=%u/%u]",
+         f.alignment, f.listKind, f.listDepth, f.flags, f.superscriptLevel, f.subscriptLevel,
+         f.definitionDepth, f.itemCounter, f.closingToken, f.leftIndent, f.definitionIndent);
+  if (auto* pBreak = dynamic_cast<CBrElement*>(pElement)) Append(out, " clear=%u", pBreak->m_nClear);
+  if (auto* pRule = dynamic_cast<CHrElement*>(pElement))
+    Append(out, " rule=[align=%u size=%u width=%d%s%s right=%d]", pRule->m_nRuleAlign, pRule->m_nRuleSize,
+           pRule->m_nRuleWidth, pRule->m_bWidthIsPercent ? "%" : "", pRule->m_bNoShade ? " noshade" : "",
+           pRule->m_nRightX);
+  auto* pText = dynamic_cast<CTextElement*>(pElement);
+  if (pText && pText->m_color != NO_COLOR) Append(out, " color=%06X", pText->m_color);
+  out += '\n';
+  if (!pText) return out;
+  if (pText->GetPieces().empty()) {
+    out += "  text ";
+    AppendChars(out, pText->GetText(), pText->GetLength());
+    out += '\n';
+  }
+  for (const CTextPiece& piece : pText->GetPieces()) {
+    Append(out, "  piece x=%d..%d y=%d base=%d ", piece.left, piece.right, piece.top, piece.baseline);
+    AppendChars(out, pText->GetText() + piece.first, piece.last - piece.first + 1);
+    out += '\n';
+  }
+  return out;
+}
+
+std::string CDumpDocument::Dump() const {
+  std::string out;
+  Append(out, "page width=%d height=%d elements=%d\n", m_nWidth, m_nHeight, m_view.m_elements.GetSize());
+  if (!m_view.m_strTitle.IsEmpty()) {
+    out += "title ";
+    AppendChars(out, m_view.m_strTitle, m_view.m_strTitle.GetLength());
+    out += '\n';
+  }
+  for (int i = 0; i < m_view.m_elements.GetSize(); ++i) out += DumpElement(i, m_view.m_elements.GetAt(i));
+  return out;
+}

@@ -1,0 +1,121 @@
+#include "mail/ui/ComposeText.h"
+
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+#include "mail/store/AddressList.h"
+#include "mail/store/MailMsg.h"
+#include "mail/store/MimeParser.h"
+#include "platform/core/Collections.h"
+#include "platform/core/Launch.h"
+#include "platform/core/Time.h"
+
+namespace {
+
+unsigned g_nIdProcess = 0;
+unsigned g_nIdCount = 1;
+
+bool StartsWithNoCase(const CString& text, const char* prefix) {
+  return CString(text.Left(static_cast<int>(std::strlen(prefix)))).CompareNoCase(prefix) == 0;
+}
+
+CString Lower(const CString& text) {
+  CString lower = text;
+  lower.MakeLower();
+  return lower;
+}
+
+// Appends the bare addresses of list's entries to text (", " between) that
+// the set of taken addresses does not hold yet.
+void AppendAddresses(const CStringList& list, std::set<std::string>& taken, CString& text) {
+  for (POSITION pos = list.GetHeadPosition(); pos;) {
+    CStringList pieces;
+    SplitAddressList(list.GetNext(pos), pieces);
+    for (POSITION p = pieces.GetHeadPosition(); p;) {
+      CString address = pieces.GetNext(p);
+      CMimeParser::ExtractAddress(address);
+      address = CleanHeaderField(address);
+      if (address.IsEmpty() || !taken.insert(Lower(address).str()).second) continue;
+      if (!text.IsEmpty()) text += ", ";
+      text += address;
+    }
+  }
+}
+
+}  // namespace
+
+void SplitRecipients(const CString& text, const char* prefix, CStringList& out) {
+  CStringList recipients;
+  SplitAddressList(text, recipients);
+  for (POSITION pos = recipients.GetHeadPosition(); pos;) {
+    CString recipient = CleanHeaderField(recipients.GetNext(pos));
+    recipient.TrimLeft().TrimRight();
+    if (!recipient.IsEmpty()) out.AddTail(CString(prefix) + recipient);
+  }
+}
+
+CString ReplySubject(const CString& subject) {
+  return StartsWithNoCase(subject, "Re:") ? subject : CString("Re: ") + subject;
+}
+
+CString ForwardSubject(const CString& subject) {
+  return StartsWithNoCase(subject, "Fwd:") ? subject : CString("Fwd: ") + subject;
+}
+
+void ReplyRecipients(const CMailMsg& msg, bool bReplyAll, CString& to, CString& cc) {
+  to = CleanHeaderField(msg.fromAddress);
+  to.TrimLeft().TrimRight();
+  cc.Empty();
+  if (!bReplyAll) return;
+  std::set<std::string> taken;
+  if (!to.IsEmpty()) taken.insert(Lower(to).str());
+  AppendAddresses(msg.toList, taken, to);
+  AppendAddresses(msg.ccList, taken, cc);
+}
+
+std::string QuoteBody(const char* pBody, size_t nLength) {
+  std::string out;
+  out.reserve(nLength + nLength / 8 + 8);
+  size_t start = 0;
+  for (size_t i = 0; i < nLength; ++i) {
+    if (pBody[i] != '\n') continue;
+    size_t end = i;
+    if (end > start && pBody[end - 1] == '\r') --end;
+    // An empty line, with or without its CR, becomes ">" CR LF; any other
+    // line keeps its own end.
+    if (end == start)
+      out += ">\r\n";
+    else
+      out.append(">").append(pBody + start, i + 1 - start);
+    start = i + 1;
+  }
+  if (start < nLength) {
+    out += '>';
+    out.append(pBody + start, nLength - start);
+    out += "\r\n";
+  }
+  return out;
+}
+
+CString FormatStoreDate(const CTime& time) {
+  CString text;
+  text.Format("%02d/%02d/%02d %02d:%02d:%02d", time.GetMonth(), time.GetDay(), time.GetYear() % 100,
+              time.GetHour(), time.GetMinute(), time.GetSecond());
+  return text;
+}
+
+CString FormatWireDate(const CTime& time) { return time.Format("%a, %d %b %Y %H:%M:%S %z"); }
+
+CString MakeMessageId(const CTime& time, const CString& domain) {
+  unsigned nProcess = g_nIdProcess ? g_nIdProcess : static_cast<unsigned>(GetCurrentProcessId());
+  CString id;
+  id.Format("<%04d%02d%02d%02d%02d%02d.%u.%u@%s>", time.GetYear(), time.GetMonth(), time.GetDay(),
+            time.GetHour(), time.GetMinute(), time.GetSecond(), g_nIdCount++, nProcess, domain.c_str());
+  return id;
+}
+
+void SetMessageIdSource(unsigned nProcess, unsigned nNextCount) {
+  g_nIdProcess = nProcess;
+  g_nIdCount = nNextCount;
+}

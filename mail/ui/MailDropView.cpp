@@ -1,0 +1,597 @@
+#include "mail/ui/MailDropView.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "mail/store/MailFilter.h"
+#include "mail/store/MailFolder.h"
+#include "mail/store/MailMsg.h"
+#include "mail/store/MailSettings.h"
+#include "mail/store/PopRequest.h"
+#include "mail/store/StoreFiles.h"
+#include "mail/ui/CopyMailDlg.h"
+#include "mail/ui/GetMailDoc.h"
+#include "mail/ui/GetMailMDIChildWnd.h"
+#include "mail/ui/MailHeaderView.h"
+#include "mail/ui/MailUiStrings.h"
+#include "net/MailMessages.h"
+#include "net/NetHooks.h"
+#include "net/NetStrings.h"
+#include "net/PopStore.h"
+#include "net/SmtpClient.h"
+#include "platform/core/StringTable.h"
+#include "platform/ui/MessageBox.h"
+#include "shell/SuiteAppBase.h"
+
+IMPLEMENT_DYNCREATE(CMailDropView, CView)
+
+BEGIN_MESSAGE_MAP(CMailDropView, CView)
+ON_WM_CREATE()
+ON_WM_SIZE()
+ON_WM_SETFOCUS()
+ON_WM_DESTROY()
+ON_MESSAGE(WM_MAIL_REFRESH, OnMailRefresh)
+ON_MESSAGE(WM_POP_NEWMAIL_DONE, OnNewMailDone)
+ON_MESSAGE(WM_POP_NEWMAIL_FAILED, OnNewMailFailed)
+ON_MESSAGE(WM_POP_SELECTED_DONE, OnSelectedDone)
+ON_MESSAGE(WM_POP_SELECTED_FAILED, OnSelectedFailed)
+ON_MESSAGE(WM_POP_DELETE_DONE, OnDeleteDone)
+ON_MESSAGE(WM_POP_DELETE_FAILED, OnDeleteFailed)
+ON_MESSAGE(WM_MAILMSG_UPDATE, OnMailMsgUpdate)
+ON_MESSAGE(WM_SMTP_SEND_DONE, OnSendDone)
+ON_MESSAGE(WM_SMTP_SEND_FAILED, OnSendFailed)
+ON_MESSAGE(WM_MAIL_PROGRESS, OnMailProgress)
+ON_MESSAGE(WM_SET_POP_CLIENT, OnSetPopClient)
+END_MESSAGE_MAP()
+
+namespace {
+
+constexpr UINT kTreeId = 100;
+// The status bar's picture of no new mail.
+constexpr UINT kNoMailBitmap = 215;
+
+bool IsServer(const CMailFolder* pFolder) { return pFolder && pFolder->IsKindOf(RUNTIME_CLASS(CPopServer)); }
+
+}  // namespace
+
+CMailDropView::CMailDropView() { m_wndTree.SetPane(this); }
+
+CMailDropView::~CMailDropView() = default;
+
+CGetMailDoc* CMailDropView::GetMailDoc() const { return dynamic_cast<CGetMailDoc*>(GetDocument()); }
+
+// ---------------------------------------------------------------------------
+// Window
+
+int CMailDropView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+  if (CView::OnCreate(lpCreateStruct) == -1) return -1;
+  if (!m_wndTree.Create(GetSafeHwnd(), 1, 1, 10, 10, WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, kTreeId,
+                        0))
+    return -1;
+  m_wndTree.InitControl();
+  m_wndTree.SetFocus();
+  return 0;
+}
+
+void CMailDropView::OnSize(UINT nType, int cx, int cy) {
+  CView::OnSize(nType, cx, cy);
+  if (m_wndTree.GetSafeHwnd()) m_wndTree.MoveWindow(1, 1, cx < 80 ? 78 : cx - 2, std::max(0, cy - 2));
+}
+
+void CMailDropView::OnSetFocus(CWnd*) {
+  if (m_wndTree.GetSafeHwnd()) m_wndTree.SetFocus();
+  SetStatusText(AfxLoadString(IDS_MAIL_FOLDERS), 2);
+}
+
+void CMailDropView::OnDestroy() {
+  // The sessions end without a report: the clients go, through their
+  // folders for POP3.
+  if (CGetMailDoc* pDoc = GetMailDoc()) {
+    std::vector<CMailFolder*> folders;
+    pDoc->GetFolders(folders);
+    for (CMailFolder* pFolder : folders) {
+      if (!IsServer(pFolder)) continue;
+      CPop3Client* pClient = GetPopClient(static_cast<CPopServer*>(pFolder));
+      if (pClient && pClient->GetRequest() && pClient->GetRequest()->window == this)
+        ClosePopClient(static_cast<CPopServer*>(pFolder));
+    }
+  }
+  m_pPopClient = nullptr;
+  m_pSmtpClient.reset();
+  CView::OnDestroy();
+}
+
+void CMailDropView::OnInitialUpdate() {
+  m_pFrame = dynamic_cast<CGetMailMDIChildWnd*>(GetParentFrame());
+  m_wndTree.SetDocument(GetMailDoc());
+}
+
+void CMailDropView::OnUpdate(CView*, LPARAM, CObject*) {
+  if (!m_pFrame) m_pFrame = dynamic_cast<CGetMailMDIChildWnd*>(GetParentFrame());
+  m_wndTree.SetDocument(GetMailDoc());
+}
+
+// ---------------------------------------------------------------------------
+// Selection and the message list
+
+CMailFolder* CMailDropView::GetSelectedFolder(int nKind, BOOL bShowMessage) {
+  CMailFolder* pFolder = m_wndTree.GetSelectedFolder();
+  bool ok = pFolder && (nKind != 0 || IsServer(pFolder));
+  if (nKind == 2) return pFolder;
+  if (ok) return pFolder;
+  if (bShowMessage)
+    AfxMessageBox(nKind == 0 ? IDS_MAIL_SELECT_INBOX : IDS_MAIL_SELECT_ANY_FOLDER,
+                  MB_OK | MB_ICONINFORMATION);
+  return nullptr;
+}
+
+CMailFolder* CMailDropView::GetSelectedFolder() { return m_wndTree.GetSelectedFolderQuiet(); }
+
+void CMailDropView::FillAndSelect(const char* name) { m_wndTree.FillAndSelect(GetMailDoc(), name); }
+
+void CMailDropView::SetStatusText(const char* pszText, int nPane) {
+  CWnd* pFrame = m_pFrame ? m_pFrame : GetParentFrame();
+  if (pFrame) pFrame->SendMessage(WM_MAIL_STATUSTEXT, nPane, reinterpret_cast<LPARAM>(pszText));
+}
+
+void CMailDropView::ShowStatus(UINT nId) { SetStatusText(AfxLoadString(nId), 0); }
+
+void CMailDropView::RefreshMessageList(int keepCurrent) {
+  CMailFolder* pFolder = GetSelectedFolder(2, FALSE);
+  if (!pFolder) return;
+  CMailHeaderView* pList = m_pFrame ? m_pFrame->GetHeaderView() : nullptr;
+  if (keepCurrent && pList) {
+    CMailListCtrl& list = pList->GetListCtrl();
+    if (CMailMsg* pMsg = list.GetRowMessage(list.GetSelectedIndex())) m_pNextCurrent = pMsg;
+  }
+  m_wndTree.ShowFolder(pFolder);
+  m_wndTree.SetFocus();
+}
+
+void CMailDropView::ReloadMailbox() {
+  CGetMailDoc* pDoc = GetMailDoc();
+  if (!pDoc) return;
+  m_pNextCurrent = nullptr;
+  m_pFindFolder = nullptr;
+  m_pPopFolder = nullptr;
+  pDoc->CloseMailbox();
+  pDoc->OpenMailbox();
+  m_wndTree.SetDocument(pDoc);
+  m_wndTree.SetFocus();
+  RefreshMessageList(TRUE);
+}
+
+CMailMsg* CMailDropView::TakeNextCurrentMessage() {
+  CMailMsg* pMsg = m_pNextCurrent;
+  m_pNextCurrent = nullptr;
+  return pMsg;
+}
+
+CMailMsg* CMailDropView::SelectNeighbour(CMailFolder* pFolder, CMailMsg* pMsg, BOOL bKeep) {
+  if (bKeep) return m_pNextCurrent = pMsg;
+  m_pNextCurrent = nullptr;
+  CMailMsg* pPrevious = nullptr;
+  int pos = pFolder->GetFirstMsgPos();
+  while (CMailMsg* p = pFolder->GetNextMsg(pos)) {
+    if (p == pMsg) {
+      m_pNextCurrent = pFolder->GetNextMsg(pos);
+      if (!m_pNextCurrent) m_pNextCurrent = pPrevious;
+      break;
+    }
+    pPrevious = p;
+  }
+  return m_pNextCurrent;
+}
+
+void CMailDropView::SetNextCurrentMessage(CMailFolder* pFolder, CStringList& ids) {
+  m_pNextCurrent = nullptr;
+  if (!pFolder) return;
+  auto listed = [&ids](const CMailMsg* pMsg) { return ids.Find(pMsg->id) != nullptr; };
+  std::vector<CMailMsg*> order;
+  int pos = pFolder->GetFirstMsgPos();
+  while (CMailMsg* p = pFolder->GetNextMsg(pos)) order.push_back(p);
+  int lastListed = -1, firstListed = -1;
+  for (int i = 0; i < static_cast<int>(order.size()); ++i)
+    if (listed(order[i])) {
+      if (firstListed < 0) firstListed = i;
+      lastListed = i;
+    }
+  if (lastListed < 0) return;
+  for (int i = lastListed + 1; i < static_cast<int>(order.size()); ++i)
+    if (!listed(order[i])) {
+      m_pNextCurrent = order[i];
+      return;
+    }
+  if (firstListed > 0) m_pNextCurrent = order[firstListed - 1];
+}
+
+// ---------------------------------------------------------------------------
+// Jobs
+
+CPop3Client* CMailDropView::GetRunningPopClient() const {
+  CGetMailDoc* pDoc = GetMailDoc();
+  if (!pDoc) return nullptr;
+  std::vector<CMailFolder*> folders;
+  pDoc->GetFolders(folders);
+  for (CMailFolder* pFolder : folders) {
+    if (!IsServer(pFolder)) continue;
+    CPop3Client* pClient = GetPopClient(static_cast<CPopServer*>(pFolder));
+    if (pClient && pClient->GetRequest() && pClient->GetRequest()->window == this) return pClient;
+  }
+  return nullptr;
+}
+
+CPopServer* CMailDropView::ServerOfRequest(LPARAM lParam) const {
+  CGetMailDoc* pDoc = GetMailDoc();
+  if (!pDoc || !lParam) return nullptr;
+  std::vector<CMailFolder*> folders;
+  pDoc->GetFolders(folders);
+  for (CMailFolder* pFolder : folders) {
+    if (!IsServer(pFolder)) continue;
+    auto* pServer = static_cast<CPopServer*>(pFolder);
+    CPop3Client* pClient = GetPopClient(pServer);
+    if (pClient && reinterpret_cast<LPARAM>(pClient->GetRequest()) == lParam) return pServer;
+  }
+  return nullptr;
+}
+
+BOOL CMailDropView::IsSmtpRequest(LPARAM lParam) const {
+  return m_pSmtpClient && lParam && reinterpret_cast<LPARAM>(m_pSmtpClient->GetRequest()) == lParam;
+}
+
+BOOL CMailDropView::StartPopSession(CPopServer* pFolder, int nJob, CStringList* pIds) {
+  return ::StartPopSession(pFolder, this, nJob, pIds);
+}
+
+LRESULT CMailDropView::OnSetPopClient(WPARAM, LPARAM lParam) {
+  m_pPopClient = reinterpret_cast<CPop3Client*>(lParam);
+  return 0;
+}
+
+LRESULT CMailDropView::OnMailProgress(WPARAM wParam, LPARAM lParam) {
+  if (m_pFrame) m_pFrame->SendMessage(WM_MAIL_PROGRESS, wParam, lParam);
+  return 0;
+}
+
+void CMailDropView::SetBusy(int nBusy) {
+  if (m_pFrame) m_pFrame->SetBusy(nBusy);
+}
+
+void CMailDropView::ClearBusyWhenIdle() {
+  if (!GetRunningPopClient()) SetBusy(0);
+}
+
+void CMailDropView::GetNewMail() {
+  CGetMailDoc* pDoc = GetMailDoc();
+  if (!pDoc || GetRunningPopClient()) return;
+  m_bStopping = FALSE;
+  ShowStatus(IDS_MAIL_GETTING_NEW_MAIL);
+  switch (pDoc->StartNewMail(this, TRUE)) {
+    case NewMailStart::Started:
+      break;
+    case NewMailStart::StartFailed:
+      EndNewMail(TRUE);
+      break;
+    case NewMailStart::NotConnected:
+      // The user declined the connection: the fetch did not happen.
+      SetBusy(0);
+      ShowStatus(IDS_MAIL_NEW_MAIL_FAILED);
+      break;
+    default:
+      SetBusy(0);
+      break;
+  }
+}
+
+void CMailDropView::FilterNewMail(CPopServer* pServer) {
+  const CMailSettings& settings = GetMailSettings();
+  {
+    CMailFilter filter(pServer);
+    filter.SetDeletedFromServer(settings.m_nAfterDownload == 0);
+    filter.Run();
+  }
+  // The messages have left the server and are in their folders now.
+  if (settings.m_nAfterDownload == 0) {
+    pServer->DeleteAll();
+    pServer->Save();
+  }
+}
+
+LRESULT CMailDropView::OnNewMailDone(WPARAM, LPARAM lParam) {
+  CPopServer* pServer = ServerOfRequest(lParam);
+  if (!pServer) return 0;
+  ClosePopClient(pServer);
+  FilterNewMail(pServer);
+  CGetMailDoc* pDoc = GetMailDoc();
+  NewMailStart next = m_bStopping ? NewMailStart::NoMoreFolders : pDoc->StartNewMail(this, FALSE);
+  if (next == NewMailStart::Started) return 0;
+  EndNewMail(next == NewMailStart::StartFailed);
+  return 0;
+}
+
+void CMailDropView::EndNewMail(BOOL bFailed) {
+  RefreshMessageList(TRUE);
+  PostMessage(WM_MAIL_REFRESH, 0, 0);
+  CSuiteAppBase* pApp = GetSuiteApp();
+  if (pApp && pApp->m_pNotifyWnd) {
+    pApp->SetStatusPaneText(" ", 1);
+    pApp->SetStatusPaneBitmap(kNoMailBitmap, 1);
+  }
+  ClearBusyWhenIdle();
+  m_bStopping = FALSE;
+  if (bFailed)
+    ShowStatus(IDS_MAIL_NEW_MAIL_FAILED);
+  else
+    ShowStatus(m_nNewMessages ? IDS_MAIL_NEW_MAIL_DONE : IDS_MAIL_NO_NEW_MESSAGES);
+}
+
+LRESULT CMailDropView::OnNewMailFailed(WPARAM, LPARAM lParam) {
+  CPopServer* pServer = ServerOfRequest(lParam);
+  if (!pServer) return 0;
+  // A failed connection reports here whatever the job was.
+  int nJob = GetPopClient(pServer)->GetJob();
+  ClosePopClient(pServer);
+  if (nJob == CPop3Client::jobNewMail) {
+    // What arrived before the failure is filed as on success, so that it
+    // is not lost with the next fetch.
+    FilterNewMail(pServer);
+    RefreshMessageList(TRUE);
+  } else if (nJob == CPop3Client::jobDelete) {
+    pServer->ClearServerDeleteMarks();
+  }
+  ShowStatus(IDS_MAIL_NEW_MAIL_FAILED);
+  AfxMessageBox(IDS_MAIL_READ_FAILED, MB_OK | MB_ICONEXCLAMATION);
+  ClearBusyWhenIdle();
+  m_nNewMessages = 0;
+  m_bStopping = FALSE;
+  PostMessage(WM_MAIL_REFRESH, 0, 0);
+  return 0;
+}
+
+LRESULT CMailDropView::OnMailRefresh(WPARAM, LPARAM) {
+  // Every client of the walk was closed at its own report; a walk started
+  // since then is left running.
+  CGetMailDoc* pDoc = GetMailDoc();
+  if (pDoc && !GetRunningPopClient()) pDoc->StopPopSessions();
+  return 0;
+}
+
+LRESULT CMailDropView::OnSelectedDone(WPARAM, LPARAM lParam) {
+  CPopServer* pServer = ServerOfRequest(lParam);
+  if (!pServer) return 0;
+  if (GetSelectedFolder(2, FALSE) == pServer) {
+    m_wndTree.ShowFolder(pServer);
+    m_wndTree.SetFocus();
+  }
+  ShowStatus(IDS_MAIL_SELECTED_DONE);
+  ClosePopClient(pServer);
+  return 0;
+}
+
+LRESULT CMailDropView::OnSelectedFailed(WPARAM, LPARAM lParam) {
+  CPopServer* pServer = ServerOfRequest(lParam);
+  if (!pServer) return 0;
+  ShowStatus(IDS_MAIL_SELECTED_FAILED);
+  ClosePopClient(pServer);
+  return 0;
+}
+
+LRESULT CMailDropView::OnDeleteDone(WPARAM, LPARAM lParam) {
+  CPopServer* pServer = ServerOfRequest(lParam);
+  if (!pServer) return 0;
+  CGetMailDoc* pDoc = GetMailDoc();
+  CFolder* pInbox = pDoc->GetInbox();
+  if (pInbox && pDoc->GetTrash()) {
+    CStringList ids(10);
+    if (pInbox->GetDeletedIds(ids)) {
+      for (POSITION pos = ids.GetHeadPosition(); pos;)
+        if (CMailMsg* pMsg = pInbox->FindMessage(ids.GetNext(pos))) pMsg->SetServerRef(0);
+      pInbox->MoveDeletedTo(pDoc->GetTrash(), this);
+    }
+  }
+  if (pInbox && pInbox == GetSelectedFolder(2, FALSE)) {
+    m_wndTree.ShowFolder(pInbox);
+    m_wndTree.SetFocus();
+  }
+  ShowStatus(IDS_MAIL_DELETE_DONE);
+  ClosePopClient(pServer);
+  pServer->DeleteMarked();
+  ClearBusyWhenIdle();
+  return 0;
+}
+
+LRESULT CMailDropView::OnDeleteFailed(WPARAM, LPARAM lParam) {
+  CPopServer* pServer = ServerOfRequest(lParam);
+  if (!pServer) return 0;
+  ShowStatus(IDS_MAIL_DELETE_FAILED);
+  ClosePopClient(pServer);
+  ClearBusyWhenIdle();
+  pServer->ClearServerDeleteMarks();
+  return 0;
+}
+
+void CMailDropView::GetSelectedMessages(CStringList& ids) {
+  if (GetRunningPopClient()) return;
+  ShowStatus(IDS_MAIL_GETTING_SELECTED);
+  CMailFolder* pFolder = GetSelectedFolder(0, TRUE);
+  if (!pFolder) return;
+  auto* pServer = static_cast<CPopServer*>(pFolder);
+  SetPopFolder(pServer);
+  StartPopSession(pServer, CPop3Client::jobSelected, &ids);
+}
+
+// ---------------------------------------------------------------------------
+// Send All in Outbox
+
+void CMailDropView::SendOutbox() {
+  CGetMailDoc* pDoc = GetMailDoc();
+  if (m_pSmtpClient || !pDoc || !pDoc->GetOutbox()) return;
+  CFolder* pOutbox = pDoc->GetOutbox();
+  // Copies for SentMsg are taken from what the server accepts, when it
+  // has accepted it, so that nothing is filed twice or sent again.
+  pOutbox->LoadAllBodies();
+  auto* pRequest = new (std::nothrow) CPopRequest;
+  if (pRequest) {
+    pRequest->folder = pOutbox;
+    pRequest->window = this;
+    try {
+      m_pSmtpClient = std::make_unique<CSmtpClient>(pRequest);
+    } catch (const std::bad_alloc&) {
+      delete pRequest;
+    }
+  }
+  if (!m_pSmtpClient) {
+    AfxMessageBox(IDS_MAIL_NO_SMTP_CLIENT, MB_OK | MB_ICONSTOP);
+    return;
+  }
+  if (!NetEnsureConnected()) return;
+  if (!m_pSmtpClient->Connect()) {
+    m_pSmtpClient.reset();
+    AfxMessageBox(IDS_MAIL_CANNOT_CONNECT_SMTP, MB_OK | MB_ICONEXCLAMATION);
+  }
+}
+
+void CMailDropView::FileSentMessages() {
+  CGetMailDoc* pDoc = GetMailDoc();
+  std::vector<std::unique_ptr<CMailMsg>> sent;
+  m_pSmtpClient->TakeSentMessages(sent);
+  CFolder* pSentMsg = pDoc->GetSentMsg();
+  if (GetMailSettings().m_nSaveSentMsg && pSentMsg) {
+    pSentMsg->LoadIfNeeded();
+    for (auto& pMsg : sent) {
+      pMsg->UnloadBody();
+      if (pSentMsg->AddMessage(pMsg.get())) pMsg.release();
+    }
+    pSentMsg->Save();
+  } else {
+    // Not kept: the sent messages' files go with them.
+    for (auto& pMsg : sent) {
+      if (!pMsg->msgFile.IsEmpty()) DeleteStoreFile(pMsg->msgFile);
+      pMsg->DeleteAttachments();
+    }
+  }
+  if (CFolder* pOutbox = pDoc->GetOutbox()) pOutbox->Save();
+}
+
+void CMailDropView::EndSmtpJob() {
+  CGetMailDoc* pDoc = GetMailDoc();
+  FileSentMessages();
+  CMailFolder* pSelected = GetSelectedFolder(2, FALSE);
+  if (pSelected && pSelected == pDoc->GetOutbox()) {
+    m_wndTree.ShowFolder(pSelected);
+    m_wndTree.SetFocus();
+  }
+  if (pSelected && pSelected->GetName() == "SentMsg") RefreshMessageList(TRUE);
+  m_pSmtpClient.reset();
+}
+
+LRESULT CMailDropView::OnSendDone(WPARAM, LPARAM lParam) {
+  if (!IsSmtpRequest(lParam)) return 0;
+  EndSmtpJob();
+  ShowStatus(IDS_MAIL_OUTBOX_SENT);
+  return 0;
+}
+
+LRESULT CMailDropView::OnSendFailed(WPARAM, LPARAM lParam) {
+  if (!IsSmtpRequest(lParam)) return 0;
+  EndSmtpJob();
+  ShowStatus(IDS_SMTP_OUTBOX_FAILED);
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Stop
+
+void CMailDropView::Stop() {
+  if (CGetMailDoc* pDoc = GetMailDoc(); pDoc && GetRunningPopClient()) {
+    m_bStopping = TRUE;
+    std::vector<CMailFolder*> folders;
+    pDoc->GetFolders(folders);
+    for (CMailFolder* pFolder : folders) {
+      if (!IsServer(pFolder)) continue;
+      auto* pServer = static_cast<CPopServer*>(pFolder);
+      CPop3Client* pClient = GetPopClient(pServer);
+      if (!pClient || !pClient->GetRequest() || pClient->GetRequest()->window != this) continue;
+      if (pClient->m_bConnected)
+        pClient->Stop();
+      else
+        ClosePopClient(pServer);
+    }
+    if (!GetRunningPopClient()) m_bStopping = FALSE;
+    ShowStatus(IDS_MAIL_GETTING_STOPPED);
+  }
+  if (m_pSmtpClient) {
+    if (m_pSmtpClient->m_bConnected) {
+      m_pSmtpClient->Stop();
+    } else {
+      m_pSmtpClient.reset();
+      ShowStatus(IDS_MAIL_SENDING_STOPPED);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Copy, move, delete
+
+void CMailDropView::CopyMoveMessages(CStringList& ids, BOOL bMove) {
+  ShowStatus(bMove ? IDS_MAIL_MOVE_MESSAGES : IDS_MAIL_COPY_MESSAGES);
+  CMailFolder* pSource = GetSelectedFolder(2, TRUE);
+  CGetMailDoc* pDoc = GetMailDoc();
+  if (!pSource || !pDoc) return;
+  CCopyMailDlg dlg(m_pFrame);
+  dlg.SetData(pSource, pDoc, ids, bMove);
+  if (dlg.DoModal() != IDOK || !dlg.GetDestination()) return;
+  if (bMove) SetNextCurrentMessage(pSource, ids);
+  dlg.GetDestination()->MoveCopyMessages(pSource, ids, bMove ? 1 : 0);
+  if (bMove) RefreshMessageList(FALSE);
+}
+
+void CMailDropView::DeleteLocal(CStringList& ids) {
+  CMailFolder* pFolder = GetSelectedFolder(2, TRUE);
+  CGetMailDoc* pDoc = GetMailDoc();
+  if (!pFolder || !pDoc) return;
+  if (pFolder != pDoc->GetTrash()) {
+    pFolder->SetDeletedFlags(ids, 1);
+    TrashDeleted(pFolder);
+    return;
+  }
+  if (AfxMessageBox(IDS_MAIL_DELETE_IN_TRASH_ASK, MB_YESNO | MB_ICONQUESTION) == IDNO) return;
+  SetNextCurrentMessage(pFolder, ids);
+  pFolder->DeleteMessages(ids);
+  RefreshMessageList(FALSE);
+}
+
+void CMailDropView::TrashDeleted(CMailFolder* pFolder) {
+  ShowStatus(IDS_MAIL_DELETE_MESSAGES);
+  CGetMailDoc* pDoc = GetMailDoc();
+  CStringList ids(10);
+  if (!pFolder || !pDoc || !pDoc->GetTrash() || !pFolder->GetDeletedIds(ids)) return;
+  if (IsServer(pFolder)) {
+    if (GetRunningPopClient()) return;
+    SetPopFolder(static_cast<CPopServer*>(pFolder));
+  }
+  pFolder->MoveDeletedTo(pDoc->GetTrash(), this);
+}
+
+// ---------------------------------------------------------------------------
+// Find
+
+void CMailDropView::FindFirst(const CMsgSearch& search) {
+  CMailFolder* pFolder = GetSelectedFolder(2, FALSE);
+  CMailHeaderView* pList = m_pFrame ? m_pFrame->GetHeaderView() : nullptr;
+  if (!pFolder || !pList) return;
+  m_pFindFolder = pFolder;
+  if (pFolder->GetSortColumn() != m_pFrame->GetSortColumn()) pFolder->SetSortColumn(m_pFrame->GetSortColumn());
+  pList->GetListCtrl().FindFirst(search);
+}
+
+void CMailDropView::FindNext(const CMsgSearch& search) {
+  CMailFolder* pFolder = GetSelectedFolder(2, FALSE);
+  CMailHeaderView* pList = m_pFrame ? m_pFrame->GetHeaderView() : nullptr;
+  if (!pFolder || !pList) return;
+  if (pFolder != m_pFindFolder)
+    FindFirst(search);
+  else
+    pList->GetListCtrl().FindNext(search);
+}

@@ -1,0 +1,364 @@
+// The compose view: its start (default format, a request, a reply or a
+// forward), the Insert and Save As commands, the first focus and the body of
+// the outgoing message.
+
+#include "mail/ui/SendMailView.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "mail/store/AddressList.h"
+#include "mail/store/Attachm.h"
+#include "mail/store/MailMsg.h"
+#include "mail/store/MailSettings.h"
+#include "mail/store/StoreFiles.h"
+#include "mail/ui/CharFormat.h"
+#include "mail/ui/ComposeText.h"
+#include "mail/ui/GetMailMDIChildWnd.h"
+#include "mail/ui/MailUiStrings.h"
+#include "mail/ui/ReplyForwardInfo.h"
+#include "mail/ui/SendMailDoc.h"
+#include "mail/ui/SendMailFrm.h"
+#include "net/SmtpClient.h"
+#include "platform/core/StringTable.h"
+#include "platform/gdi/CommonDialogs.h"
+#include "platform/ui/CmdTarget.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/WinApp.h"
+#include "shell/Globals.h"
+#include "shell/ShellStrings.h"
+#include "shell/SuiteAppBase.h"
+
+namespace {
+
+constexpr char kBeginForward[] = "------Begin forward message-------------------------\r\n\r\n";
+constexpr char kEndForward[] = "------End forward message---------------------------\r\n";
+constexpr char kTextFilter[] = "Text Files (*.*)|*.*||";
+constexpr size_t kMaxInMemoryBody = 4096;
+
+// "Cannot open file." and the path in quotes.
+void ShowCannotOpen(const CString& path) {
+  AfxMessageBox(AfxLoadString(IDS_CANNOT_OPEN_FILE) + " \"" + path + "\"");
+}
+
+}  // namespace
+
+IMPLEMENT_DYNCREATE(CSendMailView, CRichEditView)
+
+BEGIN_MESSAGE_MAP(CSendMailView, CRichEditView)
+ON_WM_SETFOCUS()
+ON_WM_MOUSEACTIVATE()
+ON_COMMAND(ID_SEND_INSERT, OnInsertFile)
+ON_COMMAND(ID_SEND_SAVE_AS, OnSaveAs)
+ON_COMMAND(ID_SEND_NOW, OnSendNow)
+ON_COMMAND(ID_SEND_LATER, OnSendLater)
+ON_COMMAND(ID_SEND_STOP, OnStop)
+ON_UPDATE_COMMAND_UI(ID_SEND_NOW, OnUpdateSend)
+ON_UPDATE_COMMAND_UI(ID_SEND_LATER, OnUpdateSend)
+END_MESSAGE_MAP()
+
+CSendMailView::CSendMailView() = default;
+
+CSendMailView::~CSendMailView() { delete m_pSmtpClient; }
+
+void CSendMailView::OnDraw(CDC*) {}
+
+void CSendMailView::ApplyFormat(int nStyle, BOOL bSelection) {
+  const CMailSettings& settings = GetMailSettings();
+  CHARFORMAT cf{};
+  cf.cbSize = sizeof cf;
+  MakeCharFormat(settings.m_fonts[nStyle], settings.m_fontSizes[nStyle], settings.m_colors[nStyle], &cf);
+  if (bSelection)
+    GetRichEditCtrl().SetSelectionCharFormat(cf);
+  else
+    GetRichEditCtrl().SetDefaultCharFormat(cf);
+}
+
+void CSendMailView::OnInitialUpdate() {
+  m_pFrame = dynamic_cast<CSendMailMDIChildWnd*>(GetParentFrame());
+  m_pDoc = dynamic_cast<CSendMailDoc*>(m_pFrame ? m_pFrame->GetActiveDocument() : GetDocument());
+  if (!m_pDoc) m_pDoc = dynamic_cast<CSendMailDoc*>(GetDocument());
+  if (m_pFrame) m_pFrame->SetView(this);
+  GetMailSettings().Load();
+  CRichEditView::OnInitialUpdate();
+  ApplyFormat(CMailSettings::styleSendMessage, FALSE);
+  SetMargins(CRect(1440, 1440, 1440, 1440));
+
+  CSuiteAppBase* pApp = GetSuiteApp();
+  if (pApp && pApp->m_bOpeningCompose) return;
+  const CReplyForwardInfo* pInfo = nullptr;
+  int nMode = replyModeNew;
+  GetReplySource(pInfo, nMode);
+  if (nMode == replyModeReply) {
+    QuoteReply(pInfo);
+    m_nFocusRedirect = 0;
+  } else if (nMode == replyModeForward) {
+    InsertForward(pInfo);
+  }
+}
+
+void CSendMailView::FillFromRequest(const CComposeRequest* pRequest) {
+  if (!pRequest) return;
+  if (m_pFrame) {
+    // A mailto link or another program fills these: nothing of theirs may
+    // break a header line.
+    m_pFrame->SetToText(CleanHeaderField(pRequest->m_strTo));
+    m_pFrame->SetSubjectText(CleanHeaderField(pRequest->m_strSubject));
+  }
+  if (pRequest->m_nBodyLength > 1 && pRequest->m_pszBody) {
+    ApplyFormat(CMailSettings::styleQuotedText, TRUE);
+    InsertText(pRequest->m_pszBody);
+  }
+}
+
+void CSendMailView::GetReplySource(const CReplyForwardInfo*& pInfo, int& nMode) {
+  pInfo = nullptr;
+  nMode = replyModeNew;
+  CSuiteAppBase* pApp = GetSuiteApp();
+  CMultiDocTemplate* pTemplate = pApp ? pApp->m_pGetMailTemplate : nullptr;
+  POSITION pos = pTemplate ? pTemplate->GetFirstDocPosition() : nullptr;
+  CDocument* pReader = pos ? pTemplate->GetNextDoc(pos) : nullptr;
+  POSITION posView = pReader ? pReader->GetFirstViewPosition() : nullptr;
+  CView* pView = posView ? pReader->GetNextView(posView) : nullptr;
+  auto* pFrame = pView ? dynamic_cast<CGetMailMDIChildWnd*>(pView->GetParentFrame()) : nullptr;
+  if (!pFrame) return;
+  nMode = pFrame->GetReplyMode();
+  pInfo = pFrame->GetReplyInfo();
+}
+
+void CSendMailView::QuoteReply(const CReplyForwardInfo* pInfo) {
+  if (!pInfo || !pInfo->m_pSourceMsg) return;
+  CMailMsg& msg = *pInfo->m_pSourceMsg;
+  CString to, cc;
+  ReplyRecipients(msg, pInfo->m_nReplyToAll != 0, to, cc);
+  if (m_pFrame) {
+    m_pFrame->SetSubjectText(CleanHeaderField(ReplySubject(msg.subject)));
+    m_pFrame->SetToText(to);
+    m_pFrame->SetCcText(cc);
+  }
+  if (!pInfo->m_nIncludeOriginal || msg.bodySize <= 1) return;
+
+  CString date = msg.date;
+  date.TrimRight(' ');
+  InsertText(CString("On ") + date + " you wrote:\r\n");
+  long nStart = GetLineStart();
+  msg.LoadBody();
+  std::string quoted;
+  try {
+    // The quoted text can be larger than twice the body (an empty line of
+    // one LF becomes three bytes), so it grows as it needs.
+    const char* pBody = msg.body ? msg.body.get() : "";
+    size_t nLength = msg.body ? strnlen(pBody, static_cast<size_t>(std::max<LONG>(msg.bodySize - 1, 0))) : 0;
+    quoted = QuoteBody(pBody, nLength);
+  } catch (const std::bad_alloc&) {
+    msg.UnloadBody();
+    AfxMessageBox(IDS_SEND_QUOTE_TOO_LARGE);
+    return;
+  }
+  InsertText(">\r\n");
+  InsertText(quoted.c_str());
+  InsertText(">\r\n");
+  msg.UnloadBody();
+  InsertText("\r\n");
+  // The block ends with the closing ">" line; the empty line after it, and
+  // what the user types there, keep the default format.
+  long nEnd = std::max(nStart, GetLineStart() - 2);
+  GetRichEditCtrl().SetSel(nStart, nEnd);
+  SetQuotedFormat();
+  long nLength = GetRichEditCtrl().GetTextLength();
+  GetRichEditCtrl().SetSel(nLength, nLength);
+  ApplyFormat(CMailSettings::styleSendMessage, TRUE);
+}
+
+void CSendMailView::InsertForward(const CReplyForwardInfo* pInfo) {
+  if (!pInfo || !pInfo->m_pSourceMsg) return;
+  CMailMsg& msg = *pInfo->m_pSourceMsg;
+  if (m_pFrame) m_pFrame->SetSubjectText(CleanHeaderField(ForwardSubject(msg.subject)));
+  InsertText(kBeginForward);
+  long nStart = GetLineStart();
+  for (POSITION pos = msg.headerLines.GetHeadPosition(); pos;) {
+    CString line = msg.headerLines.GetNext(pos);
+    if (line.Find('\n') < 0) line += "\r\n";
+    InsertText(line);
+  }
+  InsertText("\r\n");
+  msg.LoadBody();
+  if (msg.body) InsertText(msg.body.get());
+  msg.UnloadBody();
+  long nEnd = std::max(nStart, GetLineStart());
+  GetRichEditCtrl().SetSel(nStart, nEnd);
+  SetQuotedFormat();
+  long nLength = GetRichEditCtrl().GetTextLength();
+  GetRichEditCtrl().SetSel(nLength, nLength);
+  ApplyFormat(CMailSettings::styleSendMessage, TRUE);
+  InsertText(kEndForward);
+
+  // The stored copies go out again under the names they came with.
+  for (POSITION pos = msg.attachments.GetStartPosition(); pos;) {
+    CString name;
+    CObject* pObject = nullptr;
+    msg.attachments.GetNextAssoc(pos, name, pObject);
+    auto* pAttachm = dynamic_cast<CAttachm*>(pObject);
+    if (!pAttachm || pAttachm->file.IsEmpty()) continue;
+    if (m_pDoc) m_pDoc->SetAttachmentName(pAttachm->file, pAttachm->name);
+    if (m_pFrame) m_pFrame->AddAttachment(pAttachm->file);
+  }
+}
+
+void CSendMailView::SetQuotedFormat() {
+  ApplyFormat(CMailSettings::styleQuotedText, TRUE);
+  long nStart = 0, nEnd = 0;
+  GetRichEditCtrl().GetSel(nStart, nEnd);
+  GetRichEditCtrl().SetSel(nEnd, nEnd);
+}
+
+void CSendMailView::InsertText(const char* pszText) { GetRichEditCtrl().ReplaceSel(pszText ? pszText : ""); }
+
+long CSendMailView::GetLineStart() { return GetRichEditCtrl().LineIndex(-1); }
+
+void CSendMailView::SetTypingColor(COLORREF color) {
+  CHARFORMAT cf{};
+  cf.cbSize = sizeof cf;
+  GetRichEditCtrl().GetSelectionCharFormat(cf);
+  cf.dwMask = CFM_COLOR;
+  cf.dwEffects &= ~CFE_AUTOCOLOR;
+  cf.crTextColor = color;
+  GetRichEditCtrl().SetSelectionCharFormat(cf);
+}
+
+BOOL CSendMailView::WriteBodyText(CMailMsg* pMsg, BOOL bKeepCopies) {
+  if (!pMsg) return FALSE;
+  std::string text;
+  try {
+    // Each display line is read whole, however long: lines wrapped by the
+    // window become lines of the message.
+    std::vector<CString> lines = AfxEditDisplayLines(m_hWnd);
+    if (lines.empty()) lines.emplace_back();
+    for (const CString& line : lines) {
+      text += line.str();
+      if (line.IsEmpty() || line[line.GetLength() - 1] != '\n') text += "\r\n";
+    }
+    if (GetMailSettings().m_nSignature == 1) {
+      CString path = g_MailboxDir + "sigfile";
+      std::string signature;
+      if (!ReadStoreFile(path, signature)) {
+        ShowCannotOpen(path);
+        return FALSE;
+      }
+      text += "\r\n";
+      text += signature;
+    }
+  } catch (const std::bad_alloc&) {
+    AfxMessageBox(IDS_SEND_NO_MEMORY_BODY);
+    return FALSE;
+  }
+  if (bKeepCopies && text.size() > kMaxInMemoryBody) {
+    if (!pMsg->SetMsgFileName() || !WriteStoreFile(pMsg->msgFile, text)) {
+      ShowCannotOpen(pMsg->msgFile);
+      pMsg->msgFile.Empty();
+      return FALSE;
+    }
+    pMsg->body.reset();
+    pMsg->bodySize = static_cast<LONG>(text.size() + 1);
+    return TRUE;
+  }
+  pMsg->SetBody(text.data(), static_cast<int>(text.size()));
+  if (!pMsg->body) {
+    AfxMessageBox(IDS_SEND_NO_MEMORY_BODY);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CSendMailView::CollectFields() {
+  if (!m_pFrame || !m_pDoc) return TRUE;
+  m_pFrame->CollectRecipients();
+  m_pFrame->CollectAttachments();
+  m_pDoc->m_toLines.RemoveAll();
+  m_pDoc->m_toLines.AddTail(&m_pFrame->m_toLines);
+  m_pDoc->m_ccLines.RemoveAll();
+  m_pDoc->m_ccLines.AddTail(&m_pFrame->m_ccLines);
+  m_pDoc->m_attachPaths.RemoveAll();
+  m_pDoc->m_attachPaths.AddTail(&m_pFrame->m_attachPaths);
+  return TRUE;
+}
+
+void CSendMailView::SetStatusText(const char* pszText) {
+  if (m_pFrame) m_pFrame->SetStatusText(pszText, 0);
+}
+
+void CSendMailView::OnInsertFile() {
+  CFileDialog dlg(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, kTextFilter, this);
+  if (dlg.DoModal() != IDOK) return;
+  CString path = dlg.GetPathName();
+  std::string bytes;
+  try {
+    if (!ReadStoreFile(path, bytes)) {
+      ShowCannotOpen(path);
+      return;
+    }
+  } catch (const std::bad_alloc&) {
+    AfxMessageBox(IDS_SEND_NO_MEMORY_INSERT);
+    return;
+  }
+  InsertText(bytes.c_str());
+}
+
+void CSendMailView::OnSaveAs() {
+  CFileDialog dlg(FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kTextFilter, this);
+  if (dlg.DoModal() != IDOK) return;
+  if (GetRichEditCtrl().GetTextLength() <= 0) return;
+  CString text;
+  GetWindowText(text);
+  CString path = dlg.GetPathName();
+  if (!WriteStoreFile(path, text.str())) ShowCannotOpen(path);
+}
+
+// Sending is not offered yet: the commands stay grey, and one that arrives
+// anyway is refused.
+void CSendMailView::OnSendNow() { MessageBeep(MB_OK); }
+
+void CSendMailView::OnSendLater() { MessageBeep(MB_OK); }
+
+void CSendMailView::OnStop() {}
+
+void CSendMailView::OnUpdateSend(CCmdUI* pCmdUI) { pCmdUI->Enable(FALSE); }
+
+void CSendMailView::OnSetFocus(CWnd* pOldWnd) {
+  if (m_nFocusRedirect == 1 && m_pFrame && m_pFrame->GetHeaderBar().m_editTo.m_hWnd) {
+    m_pFrame->GetHeaderBar().m_editTo.SetFocus();
+    return;
+  }
+  CRichEditView::OnSetFocus(pOldWnd);
+}
+
+int CSendMailView::OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message) {
+  m_nFocusRedirect = 0;
+  return CRichEditView::OnMouseActivate(pDesktopWnd, nHitTest, message);
+}
+
+// Opening ---------------------------------------------------------------------------------------
+
+BOOL OpenComposeWindow(const CComposeRequest* pRequest) {
+  CSuiteAppBase* pApp = GetSuiteApp();
+  if (!pApp || !pApp->m_pSendMailTemplate || pApp->m_bOpeningCompose) return FALSE;
+  CMultiDocTemplate* pTemplate = pApp->m_pSendMailTemplate;
+  if (pTemplate->GetFirstDocPosition()) return FALSE;
+  pApp->m_bOpeningCompose = TRUE;
+  pTemplate->OpenDocumentFile(nullptr);
+  POSITION pos = pTemplate->GetFirstDocPosition();
+  CDocument* pDoc = pos ? pTemplate->GetNextDoc(pos) : nullptr;
+  if (!pDoc) {
+    pApp->m_bOpeningCompose = FALSE;
+    return FALSE;
+  }
+  POSITION posView = pDoc->GetFirstViewPosition();
+  if (auto* pView = posView ? dynamic_cast<CSendMailView*>(pDoc->GetNextView(posView)) : nullptr)
+    pView->FillFromRequest(pRequest);
+  pApp->m_bOpeningCompose = FALSE;
+  return TRUE;
+}

@@ -1,0 +1,119 @@
+// Hand-written pages laid out by the dump host and compared with their stored
+// dumps (tests/fixtures/html/*.dump), and a sweep of real pages nobody here
+// wrote. WENDARO_UPDATE_GOLDENS=1 writes the dumps instead of comparing; read
+// every changed dump before committing it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "html/ElementArray.h"
+#include "html/HtmlElement.h"
+#include "html/TextElement.h"
+#include "html/tools/DumpHost.h"
+#include "tests/support/Fixtures.h"
+
+namespace {
+
+struct GoldenCase {
+  const char* page;
+  int width;
+  bool plain;
+};
+
+const GoldenCase kGoldens[] = {
+    {"blanks.html", 300, false},     {"pre.html", 300, false},     {"styles.html", 400, false},
+    {"fontsizes.html", 600, false},  {"bullets.html", 300, false}, {"numbering.html", 300, false},
+    {"deflist.html", 300, false},    {"rules.html", 300, false},   {"brclear.html", 300, false},
+    {"blanklines.html", 300, false}, {"wrap.html", 250, false},    {"nbsp.html", 250, false},
+    {"utf8.html", 400, false},       {"plain.txt", 300, true},
+};
+
+std::string DumpPage(const std::string& bytes, int width, bool plain) {
+  CDumpOptions options;
+  options.width = width;
+  options.plainText = plain;
+  CDumpSettings settings(false);
+  CDumpDocument document(bytes, options);
+  document.Build();
+  document.Layout(width);
+  return document.Dump();
+}
+
+TEST(HtmlGolden, PagesMatchTheirDumps) {
+  const bool update = std::getenv("WENDARO_UPDATE_GOLDENS") != nullptr;
+  for (const GoldenCase& c : kGoldens) {
+    SCOPED_TRACE(c.page);
+    const std::string page =
+        testsupport::ReadFileBytes(testsupport::FixturePath(std::string("html/") + c.page));
+    ASSERT_FALSE(page.empty());
+    const std::string actual = DumpPage(page, c.width, c.plain);
+    const std::string path = testsupport::FixturePath(std::string("html/") + c.page + ".dump");
+    if (update) {
+      ASSERT_TRUE(testsupport::WriteFileBytes(path, actual));
+      continue;
+    }
+    EXPECT_EQ(testsupport::ReadFileBytes(path), actual);
+  }
+}
+
+// Text in UTF-8 and in Windows-1252 keeps every byte: only control
+// characters are white space.
+TEST(HtmlGolden, NonAsciiBytesAreKept) {
+  const std::string text = "caf\xc3\xa9 \xe2\x80\x9cq\xe2\x80\x9d \x93w\x94 \xe2\x82\xac";
+  CDumpSettings settings(false);
+  CDumpDocument document("<P>" + text, CDumpOptions{});
+  document.Build();
+  std::string collected;
+  for (int i = 0; i < document.Elements().GetSize(); ++i)
+    if (auto* pRun = dynamic_cast<CTextElement*>(document.Elements().GetAt(i)))
+      collected.append(pRun->GetText(), static_cast<size_t>(pRun->GetLength()));
+  EXPECT_EQ(collected, text);
+}
+
+// Every HTML page under /usr/share/doc at 600 and 1200 pixels: nothing
+// crashes and every element gets a position. Stops after 40 seconds so the
+// test stays under a minute on a slow machine (sanitizer builds included).
+TEST(HtmlGolden, RealPagesLayOut) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> pages;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator("/usr/share/doc",
+                                                  fs::directory_options::skip_permission_denied, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    const std::string ext = it->path().extension().string();
+    if ((ext == ".html" || ext == ".htm") && it->is_regular_file(ec) && it->file_size(ec) < (8u << 20))
+      pages.push_back(it->path());
+  }
+  if (pages.empty())
+    GTEST_SKIP() << "no HTML page under /usr/share/doc (install debian-policy for a larger set)";
+  std::sort(pages.begin(), pages.end());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+  int done = 0;
+  CDumpSettings settings(false);
+  for (const fs::path& path : pages) {
+    if (std::chrono::steady_clock::now() > deadline) break;
+    SCOPED_TRACE(path.string());
+    CDumpDocument document(testsupport::ReadFileBytes(path.string()), CDumpOptions{});
+    document.Build();
+    for (int width : {600, 1200}) {
+      document.Layout(width);
+      // FIG is a marker that places nothing of its own.
+      int figures = 0;
+      for (int i = 0; i < document.Elements().GetSize(); ++i)
+        if (document.Elements().GetAt(i)->m_nKind == TAG_FIG &&
+            document.Elements().GetAt(i)->GetX() == NOT_LAID_OUT)
+          ++figures;
+      EXPECT_EQ(document.CountNotLaidOut(), figures) << "at " << width;
+      EXPECT_GE(document.GetHeight(), 0);
+    }
+    ++done;
+  }
+  std::printf("laid out %d of %zu pages\n", done, pages.size());
+  EXPECT_GT(done, 0);
+}
+
+}  // namespace

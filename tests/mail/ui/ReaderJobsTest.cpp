@@ -1,0 +1,378 @@
+// The reader's mail jobs as the user starts them from the frame, against
+// scripted POP3 and SMTP servers on the loopback interface.
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "mail/store/Criteria.h"
+#include "mail/store/MailFolder.h"
+#include "mail/store/MailMsg.h"
+#include "mail/store/MailSettings.h"
+#include "mail/ui/GetMailDoc.h"
+#include "net/MailMessages.h"
+#include "net/NetHooks.h"
+#include "net/PopStore.h"
+#include "net/SmtpClient.h"
+#include "shell/Globals.h"
+#include "tests/mail/ui/ReaderTest.h"
+#include "tests/net/pop3/DovecotServer.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/Pump.h"
+#include "tests/support/ScriptedServer.h"
+
+using testsupport::ScriptedServer;
+
+namespace {
+
+class ReaderJobsTest : public readertest::ReaderTest {
+ protected:
+  void SetUp() override {
+    ReaderTest::SetUp();
+    CNetAppHooks hooks;
+    hooks.ensureConnected = [] { return TRUE; };
+    SetNetAppHooks(hooks);
+    SetIni("TestBox", "PopServer", "127.0.0.1");
+  }
+
+  // Logs in and lists the messages; one message per id, retrieved, then
+  // deleted when the messages leave the server.
+  static void ServeMessages(ScriptedServer& server, const std::vector<std::string>& ids, bool deleteAfter) {
+    server.SendLine("+OK POP3 ready")
+        .Expect("USER joe")
+        .SendLine("+OK")
+        .Expect("PASS secret")
+        .SendLine("+OK");
+    std::vector<std::string> texts;
+    std::string list = "+OK\r\n", uidl = "+OK\r\n";
+    for (size_t i = 0; i < ids.size(); ++i) {
+      texts.push_back("From: Jane <jane@example.org>\r\nSubject: " + ids[i] + "\r\nMessage-ID: <" + ids[i] +
+                      ">\r\n\r\nHello from " + ids[i] + "\r\n");
+      list += std::to_string(i + 1) + " " + std::to_string(texts[i].size()) + "\r\n";
+      uidl += std::to_string(i + 1) + " uid-" + ids[i] + "\r\n";
+    }
+    server.Expect("LIST").Send(list + ".\r\n");
+    server.Expect("UIDL").Send(uidl + ".\r\n");
+    for (size_t i = 0; i < ids.size(); ++i) {
+      std::string headers = texts[i].substr(0, texts[i].find("\r\n\r\n") + 2);
+      server.Expect("TOP " + std::to_string(i + 1) + " 0").Send("+OK\r\n" + headers + "\r\n.\r\n");
+    }
+    for (size_t i = 0; i < ids.size(); ++i)
+      server.Expect("RETR " + std::to_string(i + 1)).Send("+OK\r\n" + texts[i] + ".\r\n");
+    if (deleteAfter)
+      for (size_t i = 0; i < ids.size(); ++i) server.Expect("DELE " + std::to_string(i + 1)).SendLine("+OK");
+    server.Expect("QUIT").SendLine("+OK bye").Close();
+  }
+
+  bool WaitIdle() {
+    bool idle = testsupport::PumpUntil([&] { return !m_pFrame->IsBusy() && !Pane().HasClient(); }, 30000);
+    if (!idle)
+      ADD_FAILURE() << "busy " << m_pFrame->IsBusy() << " pop " << (Pane().GetRunningPopClient() != nullptr)
+                    << " smtp " << (Pane().GetSmtpClient() != nullptr) << " status " << StatusText(0);
+    return idle;
+  }
+};
+
+TEST_F(ReaderJobsTest, NewMailFromTwoServerFoldersReachesInbox) {
+  for (const char* after : {"1", "0"}) {
+    SCOPED_TRACE(std::string("AfterDownload ") + after);
+    SetIni("TestBox", "AfterDownload", after);
+    bool deleteAfter = std::string(after) == "0";
+    ScriptedServer first, second;
+    ServeMessages(first, {"one@example.org", "two@example.org"}, deleteAfter);
+    ServeMessages(second, {"three@example.org"}, deleteAfter);
+    first.Start();
+    second.Start();
+    WriteTree({{"DB", first.Port()}, {"Club", second.Port()}}, {"Inbox", "Outbox", "SentMsg", "Trash"});
+    ASSERT_NE(nullptr, OpenReader());
+    m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_GET_NEW);
+    EXPECT_EQ(1, m_pFrame->IsBusy());
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_TRUE(first.Finish()) << first.Report();
+    EXPECT_TRUE(second.Finish()) << second.Report();
+    EXPECT_EQ("Getting new mail... Done", StatusText(0));
+    EXPECT_TRUE(Shown().empty()) << ::testing::PrintToString(Shown());
+    CFolder* inbox = Doc()->GetInbox();
+    for (const char* id : {"one@example.org", "two@example.org", "three@example.org"})
+      EXPECT_TRUE(inbox->FindMessage(id) != nullptr) << id;
+    // The server folders keep records only while messages stay there.
+    int kept = Doc()->FindFolder("DB")->GetMessageCount() + Doc()->FindFolder("Club")->GetMessageCount();
+    EXPECT_EQ(deleteAfter ? 0 : 3, kept);
+    m_pFrame->SendMessage(WM_CLOSE);
+    testsupport::PumpFor(20);
+    m_pFrame = nullptr;
+    for (const char* id : {"one@example.org", "two@example.org", "three@example.org"}) {
+      std::vector<std::string> ids = IdsOf("Inbox");
+      EXPECT_NE(ids.end(), std::find(ids.begin(), ids.end(), id)) << id << " on disk";
+    }
+    std::remove(FolderFile("Inbox").c_str());
+  }
+}
+
+TEST_F(ReaderJobsTest, WrongPasswordFailsAndTheNextFetchIsAccepted) {
+  ScriptedServer server;
+  server.SendLine("+OK POP3 ready").Expect("USER joe").SendLine("+OK").Expect("PASS secret");
+  server.SendLine("-ERR authentication failed").Delay(200).Close();
+  server.Start();
+  WriteTree({{"DB", server.Port()}}, {"Inbox", "Outbox", "SentMsg", "Trash"});
+  ASSERT_NE(nullptr, OpenReader());
+  m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_GET_NEW);
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ("Getting new mail... Failed", StatusText(0));
+  ASSERT_FALSE(Shown().empty());
+  EXPECT_EQ("Read mail failed.\nCheck your username and password.", Shown().back());
+  EXPECT_EQ(0, m_pFrame->IsBusy());
+  EXPECT_EQ(0, Pane().GetNewMessagesFlag());
+
+  // The next Get New Messages starts a job (stopped here before it connects).
+  ScriptedServer again;
+  again.Start();
+  WriteTree({{"DB", again.Port()}}, {"Inbox", "Outbox", "SentMsg", "Trash"});
+  m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_GET_NEW);
+  EXPECT_NE(nullptr, Pane().GetRunningPopClient());
+  m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_STOP);
+}
+
+TEST_F(ReaderJobsTest, StopWhileConnectingEndsTheJobAtOnce) {
+  ScriptedServer server;
+  server.Delay(2000).Close();
+  server.Start();
+  WriteTree({{"DB", server.Port()}}, {"Inbox", "Outbox", "SentMsg", "Trash"});
+  ASSERT_NE(nullptr, OpenReader());
+  m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_GET_NEW);
+  ASSERT_NE(nullptr, Pane().GetRunningPopClient());
+  m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_STOP);
+  EXPECT_EQ(nullptr, Pane().GetRunningPopClient());
+  EXPECT_EQ(nullptr, GetPopClient(Doc()->GetPopServer()));
+  EXPECT_EQ(0, m_pFrame->IsBusy());
+  EXPECT_EQ("Getting mail... Stopped", StatusText(0));
+  testsupport::PumpFor(100);
+  EXPECT_TRUE(Shown().empty()) << ::testing::PrintToString(Shown());
+}
+
+TEST_F(ReaderJobsTest, AStaleReportIsIgnored) {
+  WriteStandardTree();
+  ASSERT_NE(nullptr, OpenReader());
+  // A request no running client holds: were it read, the pane would crash
+  // or end a job it does not have.
+  CPopRequest* gone = new CPopRequest;
+  LPARAM stale = reinterpret_cast<LPARAM>(gone);
+  delete gone;
+  std::string before = StatusText(0);
+  for (UINT message : {WM_POP_NEWMAIL_DONE, WM_POP_NEWMAIL_FAILED, WM_POP_DELETE_DONE, WM_POP_DELETE_FAILED,
+                       WM_POP_SELECTED_DONE, WM_SMTP_SEND_DONE, WM_SMTP_SEND_FAILED})
+    Pane().SendMessage(message, 0, stale);
+  EXPECT_TRUE(Shown().empty()) << ::testing::PrintToString(Shown());
+  EXPECT_EQ(before, StatusText(0));
+}
+
+// Three messages to send; the server refuses the second.
+TEST_F(ReaderJobsTest, SendAllFilesOnlyWhatTheServerAccepted) {
+  SetIni("TestBox", "saveSentMsg", "1");
+  g_MailboxEmail = "joe@example.com";
+  WriteStandardTree();
+  std::vector<CMailMsg*> queue;
+  for (const char* id : {"first@x", "second@x", "third@x"}) {
+    CMailMsg* msg = maildoctest::MakeMsg(id, id);
+    msg->toList.AddTail("ann@example.org");
+    msg->fromAddress = "joe@example.com";
+    queue.push_back(msg);
+  }
+  WriteFolder(FolderFile("Outbox"), queue);
+
+  auto serve = [](ScriptedServer& s, const std::vector<bool>& accept) {
+    s.SendLine("220 mx.example.net ESMTP").ExpectPrefix("HELO").SendLine("250 mx.example.net");
+    for (bool ok : accept) {
+      s.ExpectPrefix("MAIL FROM:").SendLine("250 Ok").ExpectPrefix("RCPT TO:");
+      if (!ok) {
+        s.SendLine("550 no such user");
+        break;
+      }
+      s.SendLine("250 Ok").Expect("DATA").SendLine("354 go ahead");
+      s.Do([](ScriptedServer::Session& session) {
+        std::string line;
+        while (session.ReadLine(line))
+          if (line == ".") return true;
+        return false;
+      });
+      s.SendLine("250 queued");
+    }
+    s.Expect("QUIT").SendLine("221 Bye").ExpectClose();
+  };
+  ScriptedServer server;
+  serve(server, {true, false});
+  server.Start();
+  {
+    testsupport::PortMapGuard map(std::map<int, int>{{25, server.Port()}});
+    ASSERT_NE(nullptr, OpenReader());
+    m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_SEND_OUTBOX);
+    ASSERT_TRUE(WaitIdle());
+  }
+  EXPECT_TRUE(server.Finish()) << server.Report();
+  EXPECT_EQ("Sending mail in outbox... Failed", StatusText(0));
+  EXPECT_EQ(std::vector<std::string>({"first@x"}), IdsOf("SentMsg"));
+  std::vector<std::string> left = IdsOf("Outbox");
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(std::vector<std::string>({"second@x", "third@x"}), left);
+
+  // The retry sends the two that are left, never the first again.
+  ScriptedServer retry;
+  serve(retry, {true, true});
+  retry.Start();
+  {
+    testsupport::PortMapGuard map(std::map<int, int>{{25, retry.Port()}});
+    m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_SEND_OUTBOX);
+    ASSERT_TRUE(WaitIdle());
+  }
+  EXPECT_TRUE(retry.Finish()) << retry.Report();
+  EXPECT_EQ(std::string::npos, retry.Received().find("first@x"));
+  EXPECT_EQ("Sending Outbox... Successful", StatusText(0));
+  std::vector<std::string> sent = IdsOf("SentMsg");
+  std::sort(sent.begin(), sent.end());
+  EXPECT_EQ(std::vector<std::string>({"first@x", "second@x", "third@x"}), sent);
+  EXPECT_TRUE(IdsOf("Outbox").empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The mailbox's own server is a real dovecot; a second server folder is
+// scripted. Every message reaches Inbox whether or not it stays on the
+// server, and with AfterDownload 0 the maildir is emptied.
+TEST_F(ReaderJobsTest, NewMailFromDovecotAndAScriptedServer) {
+  if (access(pop3test::kDovecot, X_OK) != 0)
+    GTEST_SKIP() << "dovecot is not installed (scripts/deps installs it)";
+  constexpr int kMessages = 3;
+  for (const char* after : {"1", "0"}) {
+    SCOPED_TRACE(std::string("AfterDownload ") + after);
+    SetIni("TestBox", "AfterDownload", after);
+    bool deleteAfter = std::string(after) == "0";
+    testsupport::TempDir serverDir;
+    pop3test::Dovecot dovecot(serverDir.Path(), kMessages);
+    ASSERT_TRUE(dovecot.Up()) << dovecot.Log();
+    ScriptedServer club;
+    ServeMessages(club, {"club@example.org"}, deleteAfter);
+    club.Start();
+    WriteTree({{"DB", dovecot.Port()}, {"Club", club.Port()}}, {"Inbox", "Outbox", "SentMsg", "Trash"});
+    ASSERT_NE(nullptr, OpenReader());
+    m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_GET_NEW);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_TRUE(club.Finish()) << club.Report();
+    EXPECT_EQ("Getting new mail... Done", StatusText(0)) << dovecot.Log();
+    EXPECT_EQ(kMessages + 1, Doc()->GetInbox()->GetMessageCount());
+    EXPECT_EQ(deleteAfter ? 0 : kMessages, dovecot.OnServer());
+    m_pFrame->SendMessage(WM_CLOSE);
+    testsupport::PumpFor(20);
+    m_pFrame = nullptr;
+    EXPECT_EQ(static_cast<size_t>(kMessages + 1), IdsOf("Inbox").size());
+    std::remove(FolderFile("Inbox").c_str());
+    std::remove(DatabaseFile().c_str());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Answers a POP3 session as a server that holds the messages, whatever the
+// client asks, until QUIT.
+ScriptedServer::Step AnswerAnything(const std::vector<std::string>& ids, std::vector<std::string>* commands) {
+  return [ids, commands](ScriptedServer::Session& s) {
+    if (!s.SendRaw("+OK POP3 ready\r\n")) return false;
+    std::string line;
+    while (s.ReadLine(line)) {
+      commands->push_back(line);
+      std::string reply = "+OK\r\n";
+      if (line.rfind("TOP ", 0) == 0) {
+        size_t n = std::stoul(line.substr(4)) - 1;
+        reply = "+OK\r\nSubject: " + ids[n] + "\r\nMessage-ID: <" + ids[n] + ">\r\n\r\n.\r\n";
+      }
+      if (line == "LIST" || line == "UIDL") {
+        reply = "+OK\r\n";
+        for (size_t i = 0; i < ids.size(); ++i)
+          reply += std::to_string(i + 1) + (line == "LIST" ? " 100" : " uid-" + ids[i]) + "\r\n";
+        reply += ".\r\n";
+      }
+      if (!s.SendRaw(reply)) return false;
+      if (line == "QUIT") return true;
+    }
+    return false;
+  };
+}
+
+TEST_F(ReaderJobsTest, ABlockRulesDeleteJobEnds) {
+  SetIni("TestBox", "AfterDownload", "1");
+  ScriptedServer server;
+  ServeMessages(server, {"ham@example.org", "spam@example.org"}, false);
+  std::vector<std::string> commands;
+  server.Accept().Do(AnswerAnything({"ham@example.org", "spam@example.org"}, &commands)).Close();
+  server.Start();
+  WriteTree({{"DB", server.Port()}}, {"Inbox", "Outbox", "SentMsg", "Trash"});
+  ASSERT_NE(nullptr, OpenReader());
+  auto* rule = new CCriteria;
+  rule->SetName("spam");
+  rule->SetEnabled(1);
+  rule->SetAction(CRITERIA_ACTION_BLOCK);
+  rule->SetItemCount(1);
+  rule->GetItemAt(0)->SetField(CRITERIA_FIELD_SUBJECT);
+  rule->GetItemAt(0)->SetValue("spam");
+  Doc()->AddCriteria(rule);
+  m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_GET_NEW);
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_TRUE(server.Finish()) << server.Report();
+  EXPECT_NE(commands.end(), std::find(commands.begin(), commands.end(), "DELE 2"))
+      << ::testing::PrintToString(commands);
+  EXPECT_EQ(nullptr, GetPopClient(Doc()->GetPopServer()));
+  EXPECT_NE(nullptr, Doc()->GetInbox()->FindMessage("ham@example.org"));
+  EXPECT_EQ(nullptr, Doc()->GetInbox()->FindMessage("spam@example.org"));
+}
+
+TEST_F(ReaderJobsTest, ADeleteJobThatCannotConnectLeavesTheReaderIdle) {
+  SetIni("TestBox", "DeleteLocalToo", "0");
+  // A port nobody listens on any more.
+  int port = 0;
+  {
+    ScriptedServer gone;
+    gone.Start();
+    port = gone.Port();
+  }
+  WriteTree({{"DB", port}}, {"Inbox", "Outbox", "SentMsg", "Trash"});
+  CMailMsg* msg = maildoctest::MakeMsg("a@x");
+  msg->serverRef = 1;
+  WriteFolder(FolderFile("Inbox"), {msg});
+  ASSERT_NE(nullptr, OpenReader());
+  SelectFolder("Inbox");
+  List().SelectRow(0, TRUE);
+  m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_DELETE_REMOTE);
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(0, m_pFrame->IsBusy());
+  EXPECT_FALSE(Pane().HasClient());
+  CStringList marked(10);
+  EXPECT_FALSE(Doc()->GetPopServer()->GetServerDeleteIds(marked)) << "no mark is left for a later job";
+}
+
+TEST_F(ReaderJobsTest, ADeleteJobThatCannotStartLeavesTheReaderIdle) {
+  // The provider's server is used and no host is known for it.
+  SetIni("TestBox", "RurUZAruzIvadev", "1");
+  SetIni("TestBox", "DeleteLocalToo", "0");
+  g_PopHost = "";
+  WriteStandardTree();
+  CMailMsg* msg = maildoctest::MakeMsg("a@x");
+  msg->serverRef = 1;
+  WriteFolder(FolderFile("Inbox"), {msg});
+  ASSERT_NE(nullptr, OpenReader());
+  SelectFolder("Inbox");
+  List().SelectRow(0, TRUE);
+  m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_DELETE_REMOTE);
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(0, m_pFrame->IsBusy());
+  CStringList marked(10);
+  EXPECT_FALSE(Doc()->GetPopServer()->GetServerDeleteIds(marked));
+}
+
+}  // namespace

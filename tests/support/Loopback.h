@@ -1,0 +1,19 @@
+#pragma once
+// Loopback helpers for tests that start real servers: a free port to give
+// them, whether something listens there yet, and a bounded wait.
+
+#include <functional>
+
+namespace testsupport {
+
+// A TCP port on 127.0.0.1 that was free a moment ago (0 when none could be
+// found).
+int FreeLoopbackPort();
+
+// Whether a TCP connection to 127.0.0.1:nPort is accepted now.
+bool LoopbackAccepts(int nPort);
+
+// Polls done() every 20 ms for up to nMs milliseconds; its last answer.
+bool WaitUntil(const std::function<bool()>& done, int nMs);
+
+}  // namespace testsupport

@@ -14,8 +14,8 @@
 #include "mail/store/MailMsg.h"
 #include "mail/store/MailSettings.h"
 #include "mail/ui/AddrBookDlg.h"
-#include "mail/ui/GetMailDoc.h"
 #include "mail/ui/FindMailDlg.h"
+#include "mail/ui/GetMailDoc.h"
 #include "mail/ui/MailDropView.h"
 #include "mail/ui/MailHeaderView.h"
 #include "mail/ui/MailListCtrl.h"
@@ -733,7 +733,9 @@ void CGetMailMDIChildWnd::ClearNextCurrentMessage() {
   if (m_pDropView) m_pDropView->TakeNextCurrentMessage();
 }
 
-HWND CGetMailMDIChildWnd::GetFolderTreeWnd() { return m_pDropView ? m_pDropView->GetTree().GetSafeHwnd() : nullptr; }
+HWND CGetMailMDIChildWnd::GetFolderTreeWnd() {
+  return m_pDropView ? m_pDropView->GetTree().GetSafeHwnd() : nullptr;
+}
 
 CString CGetMailMDIChildWnd::FolderNameAt(POINT ptScreen) {
   CMailFolder* pFolder = m_pDropView ? m_pDropView->GetTree().FolderAtPoint(ptScreen.x, ptScreen.y) : nullptr;

@@ -582,7 +582,8 @@ void CMailDropView::FindFirst(const CMsgSearch& search) {
   CMailHeaderView* pList = m_pFrame ? m_pFrame->GetHeaderView() : nullptr;
   if (!pFolder || !pList) return;
   m_pFindFolder = pFolder;
-  if (pFolder->GetSortColumn() != m_pFrame->GetSortColumn()) pFolder->SetSortColumn(m_pFrame->GetSortColumn());
+  if (pFolder->GetSortColumn() != m_pFrame->GetSortColumn())
+    pFolder->SetSortColumn(m_pFrame->GetSortColumn());
   pList->GetListCtrl().FindFirst(search);
 }
 

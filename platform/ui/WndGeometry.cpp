@@ -825,8 +825,9 @@ void AfxHoldModifierKeys(UINT nModifiers) {
 SHORT GetKeyState(int nVirtKey) {
   if (!AfxHaveWidgets()) return 0;
   // During a key event: the state it was made in.
-  Qt::KeyboardModifiers mods = AfxInputModifiers() >= 0 ? Qt::KeyboardModifiers(AfxInputModifiers())
-                                                         : QGuiApplication::queryKeyboardModifiers() | g_heldModifiers;
+  Qt::KeyboardModifiers mods = AfxInputModifiers() >= 0
+                                   ? Qt::KeyboardModifiers(AfxInputModifiers())
+                                   : QGuiApplication::queryKeyboardModifiers() | g_heldModifiers;
   Qt::MouseButtons buttons = QGuiApplication::mouseButtons();
   bool down = false;
   switch (nVirtKey) {

@@ -75,6 +75,9 @@ void CMailMsgView::OnInitialUpdate() {
   GetRichEditCtrl().SetSelectionCharFormat(cf);
   GetRichEditCtrl().SetSel(s, e);
   SetMargins(CRect(1440, 1440, 1440, 1440));
+  // The reader's folder pane is updated first and may already have shown a
+  // message here, whose bold headers the plain format above has just undone.
+  if (m_pCurrentMsg) DisplayMessage(m_pCurrentMsg);
 }
 
 void CMailMsgView::OnUpdate(CView*, LPARAM, CObject*) {}

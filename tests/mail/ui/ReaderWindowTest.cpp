@@ -1,6 +1,8 @@
 // The mail reader window: placement, status texts, keys, menu states, the
 // folder tree's drops and the Copy Mail dialog.
 
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,6 +26,7 @@
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/HeldKeys.h"
 #include "platform/ui/ListBox.h"
+#include "platform/ui/WidgetBridge.h"
 #include "platform/ui/Wnd.h"
 #include "shell/ColorText.h"
 #include "shell/Globals.h"
@@ -182,6 +185,11 @@ TEST_F(ReaderTest, MenuStatesFollowTheSelection) {
   m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_SORT_SUBJECT);
   EXPECT_EQ(0, Probe(m_pFrame, ID_MAIL_SORT_DATE).checked);
   EXPECT_EQ(1, Probe(m_pFrame, ID_MAIL_SORT_SUBJECT).checked);
+  // No reply from the Outbox, even with a message selected.
+  SelectFolder("Outbox");
+  List().SelectRow(0, TRUE);
+  EXPECT_TRUE(Probe(m_pFrame, ID_MAIL_FORWARD).enabled);
+  EXPECT_FALSE(Probe(m_pFrame, ID_MAIL_REPLY).enabled);
 }
 
 TEST_F(ReaderTest, CtrlDWithoutAConnectionIsPassedOn) {
@@ -365,12 +373,40 @@ TEST_F(ReaderTest, DraggingFromTheListMovesAndCtrlCopies) {
   EXPECT_EQ(1, List().GetItemCount());
 }
 
+// The message the reader shows as it opens keeps its bold header lines,
+// although the other panes show it before the text pane's first update.
+TEST_F(ReaderTest, TheMessageShownAtOpenHasBoldHeaders) {
+  WriteStandardTree();
+  CMailMsg* msg = maildoctest::MakeMsg("a@x", "Hello");
+  msg->headerLines.AddTail("From: Jane <jane@example.org>");
+  const char* body = "Body\r\n";
+  msg->SetBody(body, static_cast<int>(std::strlen(body)));
+  WriteFolder(FolderFile("Inbox"), {msg});
+  ASSERT_NE(nullptr, OpenReader());
+  CMailMsgView* text = m_pFrame->GetMsgView();
+  ASSERT_NE(nullptr, text->GetCurrentMessage());
+  CRichEditCtrl& ctrl = text->GetRichEditCtrl();
+  CHARFORMAT cf{};
+  cf.cbSize = sizeof cf;
+  ctrl.SetSel(0, 4);
+  ctrl.GetSelectionCharFormat(cf);
+  EXPECT_TRUE(cf.dwEffects & CFE_BOLD);
+  long start = text->GetBodyStart();
+  ctrl.SetSel(start, start + 1);
+  ctrl.GetSelectionCharFormat(cf);
+  EXPECT_FALSE(cf.dwEffects & CFE_BOLD);
+}
+
 // Find opens one modeless dialog that searches the shown folder; Reply asks
 // its two questions and leaves them in the reply record.
 TEST_F(ReaderTest, FindAndReplyOpenFromTheReader) {
   WriteStandardTree();
-  WriteFolder(FolderFile("Inbox"),
-              {maildoctest::MakeMsg("a@x", "Lunch"), maildoctest::MakeMsg("b@x", "Report")});
+  CMailMsg* report = maildoctest::MakeMsg("b@x", "Report");
+  const char* body = "The figures are in.\r\nSee http://www.example.org/report for the rest.\r\n";
+  report->SetBody(body, static_cast<int>(std::strlen(body)));
+  report->headerLines.AddTail("From: Jane <jane@example.org>");
+  report->headerLines.AddTail("Subject: Report");
+  WriteFolder(FolderFile("Inbox"), {maildoctest::MakeMsg("a@x", "Lunch"), report});
   ASSERT_NE(nullptr, OpenReader());
   SelectFolder("Inbox");
   m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_FIND);
@@ -385,6 +421,11 @@ TEST_F(ReaderTest, FindAndReplyOpenFromTheReader) {
   ASSERT_NE(nullptr, found);
   EXPECT_EQ("b@x", found->id.str());
   EXPECT_EQ(found, List().GetCurrentMessage());
+  if (const char* dir = std::getenv("WENDARO_SCREENSHOT_DIR")) {
+    m_pFrame->MDIMaximize();
+    testsupport::PumpFor(300);
+    AfxGrabWindow(m_pMainFrame->m_hWnd, (std::string(dir) + "/reader-find.png").c_str());
+  }
   dlg->SendMessage(WM_COMMAND, IDCANCEL);
   EXPECT_EQ(nullptr, m_pFrame->GetFindDialog());
 

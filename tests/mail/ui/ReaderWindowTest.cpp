@@ -445,6 +445,15 @@ TEST_F(ReaderTest, FindAndReplyOpenFromTheReader) {
   EXPECT_EQ(found, info->m_pSourceMsg);
   EXPECT_EQ(0, info->m_nIncludeOriginal);
   EXPECT_EQ(1, info->m_nReplyToAll);
+
+  // A Find dialog left open goes with the reader.
+  m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_FIND);
+  ASSERT_NE(nullptr, m_pFrame->GetFindDialog());
+  HWND left = m_pFrame->GetFindDialog()->m_hWnd;
+  m_pFrame->SendMessage(WM_CLOSE);
+  m_pFrame = nullptr;
+  testsupport::PumpFor(20);
+  EXPECT_FALSE(::IsWindow(left));
 }
 
 // A desktop change reaches the reader (it saves the settings then), and

@@ -15,7 +15,7 @@
 #include "irc/IrcStandIns.h"
 #include "mail/ui/GetMailDoc.h"
 #include "mail/ui/GetMailMDIChildWnd.h"
-#include "mail/ui/MailPaneStandIns.h"
+#include "mail/ui/MailMsgView.h"
 #include "mail/ui/NotifyWnd.h"
 #include "mail/ui/SendMailDoc.h"
 #include "mail/ui/SendMailFrm.h"

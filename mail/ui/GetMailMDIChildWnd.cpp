@@ -14,11 +14,15 @@
 #include "mail/store/MailMsg.h"
 #include "mail/store/MailSettings.h"
 #include "mail/ui/AddrBookDlg.h"
+#include "mail/ui/FindMailDlg.h"
 #include "mail/ui/GetMailDoc.h"
 #include "mail/ui/MailDropView.h"
-#include "mail/ui/MailPaneStandIns.h"
+#include "mail/ui/MailHeaderView.h"
+#include "mail/ui/MailListCtrl.h"
+#include "mail/ui/MailMsgView.h"
 #include "mail/ui/MailUiStrings.h"
 #include "mail/ui/NotifyWnd.h"
+#include "mail/ui/ReplyDlg.h"
 #include "mail/ui/SendMailView.h"
 #include "net/MailMessages.h"
 #include "platform/core/Profile.h"
@@ -73,9 +77,9 @@ ON_COMMAND(ID_MAIL_ADDRESS_BOOK, OnAddressBook)
 ON_COMMAND(ID_MAIL_CLOSE_WINDOW, OnCloseWindow)
 ON_COMMAND(ID_MAIL_EXIT, OnExit)
 ON_COMMAND(ID_MAIL_GET_SELECTED, OnGetSelected)
-ON_COMMAND(ID_MAIL_REPLY, OnNotAvailable)
-ON_COMMAND(ID_MAIL_PRINT, OnNotAvailable)
-ON_COMMAND(ID_MAIL_FIND, OnNotAvailable)
+ON_COMMAND(ID_MAIL_REPLY, OnReply)
+ON_COMMAND(ID_MAIL_PRINT, OnPrint)
+ON_COMMAND(ID_MAIL_FIND, OnFind)
 ON_COMMAND(ID_MAIL_PREFERENCES, OnNotAvailable)
 ON_UPDATE_COMMAND_UI(ID_MAIL_GET_NEW, OnUpdateAlways)
 ON_UPDATE_COMMAND_UI(ID_MAIL_FOLDER_SETUP, OnUpdateAlways)
@@ -88,7 +92,7 @@ ON_UPDATE_COMMAND_UI(ID_MAIL_EMPTY_SENTMSG, OnUpdateAlways)
 ON_UPDATE_COMMAND_UI(ID_MAIL_EMPTY_TRASH, OnUpdateAlways)
 ON_UPDATE_COMMAND_UI(ID_MAIL_STOP, OnUpdateStop)
 ON_UPDATE_COMMAND_UI(ID_MAIL_COMPOSE, OnUpdateAlways)
-ON_UPDATE_COMMAND_UI(ID_MAIL_REPLY, OnUpdateNever)
+ON_UPDATE_COMMAND_UI(ID_MAIL_REPLY, OnUpdateReply)
 ON_UPDATE_COMMAND_UI(ID_MAIL_FORWARD, OnUpdateForward)
 ON_UPDATE_COMMAND_UI(ID_MAIL_DELETE_LOCAL, OnUpdateMessageRow)
 ON_UPDATE_COMMAND_UI(ID_MAIL_COPY, OnUpdateMessageRow)
@@ -97,10 +101,10 @@ ON_UPDATE_COMMAND_UI(ID_MAIL_DELETE_REMOTE, OnUpdateDeleteRemote)
 ON_UPDATE_COMMAND_UI(ID_MAIL_FULL_HEADER, OnUpdateFullHeader)
 ON_UPDATE_COMMAND_UI(ID_MAIL_SAVE_TEXT, OnUpdateMessageRow)
 ON_UPDATE_COMMAND_UI(ID_MAIL_SAVE_ATTACHMENT, OnUpdateNever)
-ON_UPDATE_COMMAND_UI(ID_MAIL_PRINT, OnUpdateNever)
+ON_UPDATE_COMMAND_UI(ID_MAIL_PRINT, OnUpdateMessageRow)
 ON_UPDATE_COMMAND_UI(ID_MAIL_EDIT_COPY, OnUpdateEditCopy)
 ON_UPDATE_COMMAND_UI(ID_MAIL_SELECT_ALL, OnUpdateSelectAll)
-ON_UPDATE_COMMAND_UI(ID_MAIL_FIND, OnUpdateNever)
+ON_UPDATE_COMMAND_UI(ID_MAIL_FIND, OnUpdateMessageRow)
 ON_UPDATE_COMMAND_UI(ID_MAIL_ADDRESS_BOOK, OnUpdateAlways)
 ON_UPDATE_COMMAND_UI(ID_MAIL_PREFERENCES, OnUpdateNever)
 ON_UPDATE_COMMAND_UI(ID_MAIL_CLOSE_WINDOW, OnUpdateAlways)
@@ -138,7 +142,10 @@ const UINT kSortIds[] = {ID_MAIL_SORT_SUBJECT, ID_MAIL_SORT_SENDER, ID_MAIL_SORT
 
 CGetMailMDIChildWnd::CGetMailMDIChildWnd() = default;
 
-CGetMailMDIChildWnd::~CGetMailMDIChildWnd() = default;
+CGetMailMDIChildWnd::~CGetMailMDIChildWnd() {
+  // The dialog deletes itself as its window goes; it must not call back.
+  if (CFindMailDlg* pDlg = std::exchange(m_pFindDlg, nullptr)) pDlg->DestroyWindow();
+}
 
 CGetMailDoc* CGetMailMDIChildWnd::GetMailDoc() const {
   return m_pMsgView ? dynamic_cast<CGetMailDoc*>(m_pMsgView->GetDocument()) : nullptr;
@@ -229,8 +236,8 @@ BOOL CGetMailMDIChildWnd::OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pC
   m_pDropView = dynamic_cast<CMailDropView*>(m_wndInner.GetPane(0, 0));
   m_pHeaderView = dynamic_cast<CMailHeaderView*>(m_wndInner.GetPane(0, 1));
   if (!m_pMsgView || !m_pDropView || !m_pHeaderView) return FALSE;
-  m_pHeaderView->GetListCtrl().m_pTextPane = m_pMsgView;
-  m_pHeaderView->GetListCtrl().m_pFrame = this;
+  m_pHeaderView->GetListCtrl().SetReaderLinks(this);
+  m_pHeaderView->GetListCtrl().SetMsgView(m_pMsgView);
   GetMailSettings().Load();
   return TRUE;
 }
@@ -503,7 +510,7 @@ void CGetMailMDIChildWnd::BuildReplyInfo(int nMode) {
   m_pReplyInfo.reset();
   m_nReplyMode = nMode;
   CMailListCtrl* pList = GetList();
-  CMailMsg* pMsg = pList ? pList->m_pCurrent : nullptr;
+  CMailMsg* pMsg = pList ? pList->GetCurrentMessage() : nullptr;
   if (!pMsg) {
     AfxMessageBox(IDS_MAIL_NO_ORIGINAL, MB_OK | MB_ICONINFORMATION);
     return;
@@ -516,13 +523,28 @@ void CGetMailMDIChildWnd::BuildReplyInfo(int nMode) {
   m_pReplyInfo->m_pSourceMsg = pMsg;
 }
 
-void CGetMailMDIChildWnd::OnForward() {
+BOOL CGetMailMDIChildWnd::ComposeWindowOpen() {
   CSuiteAppBase* pApp = GetSuiteApp();
-  if (pApp && pApp->m_pSendMailTemplate && pApp->m_pSendMailTemplate->GetFirstDocPosition()) {
-    AfxMessageBox(IDS_ONE_SEND_MAIL_WINDOW, MB_OK | MB_ICONINFORMATION);
-    pApp->ActivateSendMailWindow();
-    return;
-  }
+  if (!pApp || !pApp->m_pSendMailTemplate || !pApp->m_pSendMailTemplate->GetFirstDocPosition()) return FALSE;
+  AfxMessageBox(IDS_ONE_SEND_MAIL_WINDOW, MB_OK | MB_ICONINFORMATION);
+  pApp->ActivateSendMailWindow();
+  return TRUE;
+}
+
+void CGetMailMDIChildWnd::OnReply() {
+  if (ComposeWindowOpen()) return;
+  BuildReplyInfo(1);
+  if (!m_pReplyInfo) return;
+  CReplyOptions options;
+  CReplyDlg dlg(&options, this);
+  if (dlg.DoModal() != IDOK) return;
+  m_pReplyInfo->m_nIncludeOriginal = options.includeOriginal;
+  m_pReplyInfo->m_nReplyToAll = options.replyToAll;
+  OpenComposeWindow(nullptr);
+}
+
+void CGetMailMDIChildWnd::OnForward() {
+  if (ComposeWindowOpen()) return;
   BuildReplyInfo(2);
   if (m_pReplyInfo) OpenComposeWindow(nullptr);
 }
@@ -575,26 +597,38 @@ void CGetMailMDIChildWnd::OnFullHeader() {
     }
 }
 
-void CGetMailMDIChildWnd::OnSaveText() {
-  CObArray items;
+void CGetMailMDIChildWnd::ExportSelected(int nSaveMessages) {
+  CObList selected;
   CMailFolder* pFolder = SelectedFolder();
-  if (pFolder && m_pHeaderView && m_pHeaderView->GetSelectedMessages(items))
-    pFolder->ExportMessages(items, 1);
+  if (!pFolder || !m_pHeaderView || !m_pHeaderView->GetSelectedMessages(selected)) return;
+  CObArray items;
+  for (POSITION pos = selected.GetHeadPosition(); pos;) items.Add(selected.GetNext(pos));
+  pFolder->ExportMessages(items, nSaveMessages);
 }
 
-void CGetMailMDIChildWnd::OnSaveAttachment() {
-  CObArray items;
-  CMailFolder* pFolder = SelectedFolder();
-  if (pFolder && m_pHeaderView && m_pHeaderView->GetSelectedMessages(items))
-    pFolder->ExportMessages(items, 0);
-}
+void CGetMailMDIChildWnd::OnSaveText() { ExportSelected(1); }
+
+void CGetMailMDIChildWnd::OnSaveAttachment() { ExportSelected(0); }
 
 void CGetMailMDIChildWnd::OnEditCopy() {
-  if (m_pMsgView) m_pMsgView->Copy();
+  if (m_pMsgView) m_pMsgView->SendMessage(WM_COMMAND, ID_EDIT_COPY, 0);
 }
 
 void CGetMailMDIChildWnd::OnSelectAll() {
-  if (m_pMsgView) m_pMsgView->SelectAll();
+  if (m_pMsgView) m_pMsgView->SendMessage(WM_COMMAND, ID_EDIT_SELECT_ALL, 0);
+}
+
+void CGetMailMDIChildWnd::OnPrint() {
+  if (m_pMsgView) m_pMsgView->SendMessage(WM_COMMAND, ID_FILE_PRINT, 0);
+}
+
+void CGetMailMDIChildWnd::OnFind() {
+  if (m_pFindDlg || !SelectedFolder()) return;
+  m_pFindDlg = new CFindMailDlg(this, this);
+  if (!m_pFindDlg->GetSafeHwnd()) {
+    delete m_pFindDlg;
+    m_pFindDlg = nullptr;
+  }
 }
 
 void CGetMailMDIChildWnd::OnAddressBook() {
@@ -611,8 +645,8 @@ void CGetMailMDIChildWnd::OnExit() {
   if (CWnd* pMain = AfxGetMainWnd()) pMain->PostMessage(WM_CLOSE);
 }
 
-// Reply, Print Message, Find and Mail Preferences need windows of their own
-// that this reader does not have yet; their items stay grey.
+// Mail Preferences needs a window of its own that this reader does not have
+// yet; its item stays grey.
 void CGetMailMDIChildWnd::OnNotAvailable() { ::MessageBeep(MB_OK); }
 
 void CGetMailMDIChildWnd::OnGetSelected() {
@@ -656,6 +690,12 @@ void CGetMailMDIChildWnd::OnUpdateStop(CCmdUI* pCmdUI) {
   pCmdUI->Enable(m_pDropView && m_pDropView->HasClient());
 }
 
+void CGetMailMDIChildWnd::OnUpdateReply(CCmdUI* pCmdUI) {
+  CMailFolder* pFolder = SelectedFolder();
+  pCmdUI->Enable(pFolder && pFolder->GetMessageCount() > 0 && pFolder->GetName() != "Outbox" &&
+                 pFolder->GetName() != "SentMsg");
+}
+
 void CGetMailMDIChildWnd::OnUpdateForward(CCmdUI* pCmdUI) { pCmdUI->Enable(IsMessageRowSelected()); }
 
 void CGetMailMDIChildWnd::OnUpdateMessageRow(CCmdUI* pCmdUI) { pCmdUI->Enable(IsMessageRowSelected()); }
@@ -676,9 +716,46 @@ void CGetMailMDIChildWnd::OnUpdateEditCopy(CCmdUI* pCmdUI) {
   CWnd* pFocus = CWnd::GetFocus();
   BOOL bInText = m_pMsgView && pFocus &&
                  (pFocus == m_pMsgView || ::IsChild(m_pMsgView->GetSafeHwnd(), pFocus->GetSafeHwnd()));
-  pCmdUI->Enable(bInText && m_pMsgView->CanCopy());
+  long nStart = 0, nEnd = 0;
+  if (bInText) m_pMsgView->GetRichEditCtrl().GetSel(nStart, nEnd);
+  pCmdUI->Enable(bInText && nEnd > nStart);
 }
 
 void CGetMailMDIChildWnd::OnUpdateSelectAll(CCmdUI* pCmdUI) {
-  pCmdUI->Enable(m_pMsgView && m_pMsgView->HasText());
+  pCmdUI->Enable(m_pMsgView && m_pMsgView->GetRichEditCtrl().GetTextLength() > 0);
+}
+
+// What the message list and the Find dialog ask of the reader ---------------------------------
+
+CMailMsg* CGetMailMDIChildWnd::GetNextCurrentMessage() {
+  return m_pDropView ? m_pDropView->GetNextCurrentMessage() : nullptr;
+}
+
+void CGetMailMDIChildWnd::ClearNextCurrentMessage() {
+  if (m_pDropView) m_pDropView->TakeNextCurrentMessage();
+}
+
+HWND CGetMailMDIChildWnd::GetFolderTreeWnd() {
+  return m_pDropView ? m_pDropView->GetTree().GetSafeHwnd() : nullptr;
+}
+
+CString CGetMailMDIChildWnd::FolderNameAt(POINT ptScreen) {
+  CMailFolder* pFolder = m_pDropView ? m_pDropView->GetTree().FolderAtPoint(ptScreen.x, ptScreen.y) : nullptr;
+  return pFolder ? CString(pFolder->GetName()) : CString();
+}
+
+BOOL CGetMailMDIChildWnd::CanDropAt(POINT ptScreen) {
+  return m_pDropView && m_pDropView->GetTree().CanDropAt(ptScreen.x, ptScreen.y);
+}
+
+void CGetMailMDIChildWnd::DropMessagesAt(POINT ptScreen) {
+  if (m_pDropView) m_pDropView->GetTree().OnDropMessages(ptScreen.x, ptScreen.y);
+}
+
+void CGetMailMDIChildWnd::FindFirst(const CMsgSearch& search) {
+  if (m_pDropView) m_pDropView->FindFirst(search);
+}
+
+void CGetMailMDIChildWnd::FindNext(const CMsgSearch& search) {
+  if (m_pDropView) m_pDropView->FindNext(search);
 }

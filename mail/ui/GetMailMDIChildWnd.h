@@ -4,13 +4,16 @@
 // toolbar and the status bar with its progress gauge, carries the reader's
 // menu and commands, moves the focus between the panes with Tab, shows the
 // mail jobs' status texts and progress, keeps its placement and pane sizes
-// in [Mail], and holds the reply record the compose window picks up.
+// in [Mail], and holds the reply record the compose window picks up. It is
+// what the message list and the Find dialog reach the rest of the reader
+// through (CMailReaderLinks).
 
 #include <memory>
 #include <utility>
 
 #include "controls/GaugeBar.h"
 #include "controls/MinPaneSplitterWnd.h"
+#include "mail/ui/MailReaderLinks.h"
 #include "mail/ui/ReplyForwardInfo.h"
 #include "platform/ui/Bars.h"
 #include "shell/QVMDIChildWnd.h"
@@ -60,7 +63,7 @@ enum : UINT {
   ID_MAIL_GET_SELECTED = 33439,
 };
 
-class CGetMailMDIChildWnd : public CQVMDIChildWnd {
+class CGetMailMDIChildWnd : public CQVMDIChildWnd, public CMailReaderLinks {
   DECLARE_DYNCREATE(CGetMailMDIChildWnd)
 
  public:
@@ -106,6 +109,21 @@ class CGetMailMDIChildWnd : public CQVMDIChildWnd {
   // Keys after the base has declined them; TRUE when handled.
   BOOL HandleKey(UINT nKey, BOOL bShift, BOOL bCtrl);
 
+  // The open Find dialog, or null.
+  CFindMailDlg* GetFindDialog() const { return m_pFindDlg; }
+
+  // CMailReaderLinks.
+  CMailMsg* GetNextCurrentMessage() override;
+  void ClearNextCurrentMessage() override;
+  void SetSortColumn(int nColumn) override { m_nSortColumn = nColumn; }
+  HWND GetFolderTreeWnd() override;
+  CString FolderNameAt(POINT ptScreen) override;
+  BOOL CanDropAt(POINT ptScreen) override;
+  void DropMessagesAt(POINT ptScreen) override;
+  void FindFirst(const CMsgSearch& search) override;
+  void FindNext(const CMsgSearch& search) override;
+  void OnFindDialogGone() override { m_pFindDlg = nullptr; }
+
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnSize(UINT nType, int cx, int cy);
@@ -137,6 +155,8 @@ class CGetMailMDIChildWnd : public CQVMDIChildWnd {
   afx_msg void OnSaveAttachment();
   afx_msg void OnEditCopy();
   afx_msg void OnSelectAll();
+  afx_msg void OnPrint();
+  afx_msg void OnFind();
   afx_msg void OnAddressBook();
   afx_msg void OnCloseWindow();
   afx_msg void OnExit();
@@ -148,6 +168,7 @@ class CGetMailMDIChildWnd : public CQVMDIChildWnd {
   afx_msg void OnUpdateSort(CCmdUI* pCmdUI);
   afx_msg void OnUpdateSendOutbox(CCmdUI* pCmdUI);
   afx_msg void OnUpdateStop(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateReply(CCmdUI* pCmdUI);
   afx_msg void OnUpdateForward(CCmdUI* pCmdUI);
   afx_msg void OnUpdateMessageRow(CCmdUI* pCmdUI);
   afx_msg void OnUpdateDeleteRemote(CCmdUI* pCmdUI);
@@ -166,6 +187,10 @@ class CGetMailMDIChildWnd : public CQVMDIChildWnd {
   // The selected folder (kind 2, no message) and whether it holds messages.
   CMailFolder* SelectedFolder() const;
   void BuildReplyInfo(int nMode);
+  // With a compose window open: says so and brings it to the front.
+  BOOL ComposeWindowOpen();
+  // The selected rows' messages or attachments exported by the folder.
+  void ExportSelected(int nSaveMessages);
   void EmptyFolder(int nNode, UINT nAsk, CMailFolder* pFolder);
   void SavePlacement();
   void FocusList();

@@ -8,7 +8,7 @@
 #include "mail/ui/GetMailDoc.h"
 #include "mail/ui/GetMailMDIChildWnd.h"
 #include "mail/ui/MailDropView.h"
-#include "mail/ui/MailPaneStandIns.h"
+#include "mail/ui/MailHeaderView.h"
 #include "mail/ui/MailUiStrings.h"
 #include "net/MailMessages.h"
 #include "platform/core/StringTable.h"
@@ -132,8 +132,7 @@ void CMailDropTree::ShowFolder(CMailFolder* pFolder) {
   if (pFrame && count == 0) pFrame->ClearTextPane();
   CMailHeaderView* pList = pFrame ? pFrame->GetHeaderView() : nullptr;
   if (!pList) return;
-  pList->GetListCtrl().m_pCurrent = nullptr;
-  pList->GetListCtrl().Fill(pFolder, m_pPane ? m_pPane->TakeNextCurrentMessage() : nullptr);
+  pList->GetListCtrl().Fill(pFolder);
 }
 
 void CMailDropTree::SelectIndex(int i) {

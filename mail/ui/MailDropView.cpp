@@ -13,7 +13,7 @@
 #include "mail/ui/CopyMailDlg.h"
 #include "mail/ui/GetMailDoc.h"
 #include "mail/ui/GetMailMDIChildWnd.h"
-#include "mail/ui/MailPaneStandIns.h"
+#include "mail/ui/MailHeaderView.h"
 #include "mail/ui/MailUiStrings.h"
 #include "net/MailMessages.h"
 #include "net/NetHooks.h"
@@ -577,16 +577,22 @@ void CMailDropView::TrashDeleted(CMailFolder* pFolder) {
 // ---------------------------------------------------------------------------
 // Find
 
-void CMailDropView::FindFirst(CMsgSearch*) {
+void CMailDropView::FindFirst(const CMsgSearch& search) {
   CMailFolder* pFolder = GetSelectedFolder(2, FALSE);
-  if (!pFolder) return;
+  CMailHeaderView* pList = m_pFrame ? m_pFrame->GetHeaderView() : nullptr;
+  if (!pFolder || !pList) return;
   m_pFindFolder = pFolder;
-  if (m_pFrame && pFolder->GetSortColumn() != m_pFrame->GetSortColumn())
+  if (pFolder->GetSortColumn() != m_pFrame->GetSortColumn())
     pFolder->SetSortColumn(m_pFrame->GetSortColumn());
+  pList->GetListCtrl().FindFirst(search);
 }
 
-void CMailDropView::FindNext(CMsgSearch* pSearch) {
+void CMailDropView::FindNext(const CMsgSearch& search) {
   CMailFolder* pFolder = GetSelectedFolder(2, FALSE);
-  if (!pFolder) return;
-  if (pFolder != m_pFindFolder) FindFirst(pSearch);
+  CMailHeaderView* pList = m_pFrame ? m_pFrame->GetHeaderView() : nullptr;
+  if (!pFolder || !pList) return;
+  if (pFolder != m_pFindFolder)
+    FindFirst(search);
+  else
+    pList->GetListCtrl().FindNext(search);
 }

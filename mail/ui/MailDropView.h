@@ -52,11 +52,12 @@ class CMailDropView : public CView, public CMailFolderPane, public CMessageListV
   void DeleteLocal(CStringList& ids);
   void TrashDeleted(CMailFolder* pFolder);
   void GetSelectedMessages(CStringList& ids);
-  void FindFirst(CMsgSearch* pSearch);
-  void FindNext(CMsgSearch* pSearch);
+  void FindFirst(const CMsgSearch& search);
+  void FindNext(const CMsgSearch& search);
 
   // The message the list makes current when it is filled next.
   CMailMsg* SelectNeighbour(CMailFolder* pFolder, CMailMsg* pMsg, BOOL bKeep);
+  CMailMsg* GetNextCurrentMessage() const { return m_pNextCurrent; }
   CMailMsg* TakeNextCurrentMessage();
 
   // A POP3 client of this pane's document runs; null when none.

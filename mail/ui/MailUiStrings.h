@@ -4,6 +4,10 @@
 #include "platform/core/WinTypes.h"
 
 enum : UINT {
+  IDS_MAIL_COLUMN_SIZE = 43,
+  IDS_MAIL_COLUMN_SENDER = 44,
+  IDS_MAIL_COLUMN_DATE = 45,
+  IDS_MAIL_COLUMN_SUBJECT = 46,
   // The mail reader frame, its folder pane and the Copy Mail dialog.
   IDS_MAIL_DELETE_SERVER_AND_LOCAL_ASK = 61,
   IDS_MAIL_MBOX_PAGE = 62,
@@ -54,6 +58,7 @@ enum : UINT {
   IDS_MAIL_COPY = 2628,
   IDS_MAIL_NO_RELOAD_WHILE_BUSY = 2629,
   IDS_ADDR_MODIFY_ALL = 64,
+  IDS_MAIL_COLUMN_RECIPIENT = 68,
   IDS_ADDR_NODE_FAILED = 200,
   IDS_ADDR_CANNOT_CREATE_ENTRY = 2000,
   IDS_ADDR_ENTER_ADDRESS = 2003,
@@ -66,6 +71,7 @@ enum : UINT {
   IDS_ADDR_CANNOT_CREATE_GROUP = 2010,
   IDS_ADDR_SELECT_TO_MODIFY = 2011,
   IDS_ADDR_ENTER_GROUP_NAME = 2012,
+  IDS_MAIL_CANNOT_SET_NODE = 2100,
   IDS_MAIL_GETTING_NEW_MAIL = 2111,
   IDS_ADDR_DELETE_GROUPS = 2188,
   IDS_MAIL_TITLE = 2223,
@@ -84,6 +90,9 @@ enum : UINT {
   // "Group %1 is already in group %2": the group being edited, then the
   // group that would come to hold it.
   IDS_ADDR_GROUP_IN_GROUP = 2284,
+  IDS_MAIL_TEXT_NOT_FOUND = 2367,
+  IDS_MAIL_STATUS_HEADERS = 2389,
+  IDS_MAIL_STATUS_MESSAGE = 2393,
   IDS_SEND_NO_MEMORY_INSERT = 2411,
   IDS_SEND_QUOTE_TOO_LARGE = 2412,
   // Followed by the attachment's name.

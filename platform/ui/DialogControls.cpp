@@ -5,6 +5,9 @@
 #include <QIcon>
 #include <QPixmap>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/ui/DialogPrivate.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
@@ -16,8 +19,6 @@
 #include "platform/ui/ScrollBar.h"
 #include "platform/ui/SpinButtonCtrl.h"
 #include "platform/ui/Static.h"
-
-#include <vector>
 
 namespace {
 
@@ -50,18 +51,76 @@ CString AfxTextFromQtLines(const QString& s) {
   return AfxTextFromQt(t);
 }
 
+namespace {
+
+int PosLength(const QString& text, qsizetype i, bool bCrLf) {
+  return (bCrLf && text[i] == QLatin1Char('\n')) ? 2 : Utf8Length(text, i);
+}
+
+// The byte position of every kStep-th character of the last long text
+// converted: controls convert positions of one text again and again (a
+// selection, a character's place), and a walk from the start each time
+// costs the whole text. The cache holds a copy of the text, so its
+// characters stay where they are while they are cached.
+class CPosCache {
+ public:
+  static constexpr qsizetype kStep = 256;
+  static constexpr qsizetype kMinLength = 4 * kStep;
+
+  const std::vector<int>* For(const QString& text, bool bCrLf) {
+    if (text.size() < kMinLength) return nullptr;
+    if (text.constData() != m_text.constData() || text.size() != m_text.size() || bCrLf != m_bCrLf) {
+      m_text = text;
+      m_bCrLf = bCrLf;
+      m_marks.clear();
+      int pos = 0;
+      for (qsizetype i = 0; i < text.size(); ++i) {
+        if (i % kStep == 0) m_marks.push_back(pos);
+        pos += PosLength(text, i, bCrLf);
+      }
+    }
+    return &m_marks;
+  }
+
+ private:
+  QString m_text;
+  bool m_bCrLf = false;
+  std::vector<int> m_marks;
+};
+
+CPosCache& PosCache() {
+  static CPosCache cache;
+  return cache;
+}
+
+}  // namespace
+
 int AfxPosFromQt(const QString& text, int nIndex, bool bCrLf) {
-  int pos = 0;
   qsizetype n = std::min<qsizetype>(std::max(nIndex, 0), text.size());
-  for (qsizetype i = 0; i < n; ++i) pos += (bCrLf && text[i] == QLatin1Char('\n')) ? 2 : Utf8Length(text, i);
+  int pos = 0;
+  qsizetype i = 0;
+  if (const std::vector<int>* marks = PosCache().For(text, bCrLf)) {
+    qsizetype k = n / CPosCache::kStep;
+    pos = (*marks)[static_cast<size_t>(k)];
+    i = k * CPosCache::kStep;
+  }
+  for (; i < n; ++i) pos += PosLength(text, i, bCrLf);
   return pos;
 }
 
 int AfxPosToQt(const QString& text, int nPos, bool bCrLf) {
   if (nPos < 0) return static_cast<int>(text.size());
   int pos = 0;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    int len = (bCrLf && text[i] == QLatin1Char('\n')) ? 2 : Utf8Length(text, i);
+  qsizetype i = 0;
+  if (const std::vector<int>* marks = PosCache().For(text, bCrLf)) {
+    // The last mark at or before nPos: no character before it ends past nPos.
+    auto it = std::upper_bound(marks->begin(), marks->end(), nPos);
+    size_t k = it == marks->begin() ? 0 : static_cast<size_t>(it - marks->begin()) - 1;
+    pos = (*marks)[k];
+    i = static_cast<qsizetype>(k) * CPosCache::kStep;
+  }
+  for (; i < text.size(); ++i) {
+    int len = PosLength(text, i, bCrLf);
     if (pos + len > nPos) return static_cast<int>(i);
     pos += len;
   }

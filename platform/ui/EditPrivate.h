@@ -94,7 +94,8 @@ class CTextEditWidget : public Base, public CEditAccess {
     this->setHorizontalScrollBarPolicy((style & WS_HSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     this->setTabChangesFocus(false);
     QObject::connect(this->document(), &QTextDocument::contentsChange, this, [this](int pos, int removed, int added) {
-      m_bTextValid = false;
+      // A change of format alone leaves the text as it was.
+      if (!m_nFormatting) m_bTextValid = false;
       m_bRowsValid = false;
       OnContentsChange(pos, removed, added);
     });
@@ -140,7 +141,12 @@ class CTextEditWidget : public Base, public CEditAccess {
   }
   void ReplaceSelection(const QString& s, bool canUndo) override {
     if (!canUndo) this->document()->setUndoRedoEnabled(false);
-    this->textCursor().insertText(s);
+    // One change of the document, however many lines: the layout follows
+    // once, not once a line.
+    QTextCursor c = this->textCursor();
+    c.beginEditBlock();
+    c.insertText(s);
+    c.endEditBlock();
     if (!canUndo) this->document()->setUndoRedoEnabled(true);
   }
   bool CanUndo() const override { return this->document()->isUndoAvailable(); }
@@ -256,6 +262,8 @@ class CTextEditWidget : public Base, public CEditAccess {
   HWND m_hWnd;
   DWORD m_style;
   bool m_bRich;
+  // Non-zero while only character formats change.
+  int m_nFormatting = 0;
   DWORD m_dwEventMask = 0;  // a rich edit's ENM_ flags
   int m_nLimit = INT_MAX;
   int m_nSetting = 0;

@@ -10,10 +10,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/ui/DialogPrivate.h"
 #include "platform/ui/ListCtrlPrivate.h"
+#include "platform/ui/WndClasses.h"
 
 namespace {
 
@@ -89,14 +91,36 @@ class CListViewWidget : public QTreeWidget {
   // The client offset of the rows (the header and the frame above them).
   QPoint ViewportOffset() const { return viewport()->mapTo(this, QPoint(0, 0)); }
 
+  // Stores an item's states; the items holding selection or focus are
+  // kept apart, so that a change is looked for among them and the ones
+  // selected or focused now, not among all rows.
+  void StoreState(QTreeWidgetItem* it, UINT state) {
+    it->setData(0, kStateRole, state);
+    if (state & kTrackedStates)
+      m_tracked.insert(it);
+    else
+      m_tracked.erase(it);
+  }
+
   // Reports every item whose selection or focus changed since last time:
-  // first the ones that lost a state, then the ones that gained one.
+  // first the ones that lost a state, then the ones that gained one, each
+  // pass in row order.
   void SyncStates() {
     if (m_bSyncing) return;
     m_bSyncing = true;
+    std::vector<std::pair<int, QTreeWidgetItem*>> changed;
+    auto consider = [&](QTreeWidgetItem* it) {
+      if (!it || (StoredState(it) & kTrackedStates) == (LiveState(it) & kTrackedStates)) return;
+      changed.emplace_back(indexFromItem(it).row(), it);
+    };
+    for (QTreeWidgetItem* it : m_tracked) consider(it);
+    for (QTreeWidgetItem* it : selectedItems())
+      if (!m_tracked.count(it)) consider(it);
+    if (QTreeWidgetItem* it = currentItem(); it && !m_tracked.count(it) && !it->isSelected()) consider(it);
+    std::sort(changed.begin(), changed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (int pass = 0; pass < 2; ++pass) {
-      for (int i = 0; i < Count(); ++i) {
-        QTreeWidgetItem* it = Item(i);
+      for (auto [i, it] : changed) {
+        if (Item(i) != it) break;
         UINT oldState = StoredState(it), newState = LiveState(it);
         if ((oldState & kTrackedStates) == (newState & kTrackedStates)) continue;
         bool losing = (oldState & kTrackedStates & ~newState) != 0;
@@ -109,7 +133,7 @@ class CListViewWidget : public QTreeWidget {
         nm.lParam = static_cast<LPARAM>(it->data(0, kParamRole).toLongLong());
         AfxNotifyParentNM(m_hWnd, &nm.hdr, LVN_ITEMCHANGING);
         if (Item(i) != it) break;
-        it->setData(0, kStateRole, newState);
+        StoreState(it, newState);
         AfxNotifyParentNM(m_hWnd, &nm.hdr, LVN_ITEMCHANGED);
         if (Item(i) != it) break;
       }
@@ -228,6 +252,8 @@ class CListViewWidget : public QTreeWidget {
   HIMAGELIST m_images[3] = {nullptr, nullptr, nullptr};
   int m_nRowHeight = 0;  // owner-drawn rows: from WM_MEASUREITEM
   bool m_bSyncing = false;
+  // The items whose stored state holds selection or focus.
+  std::unordered_set<QTreeWidgetItem*> m_tracked;
   int m_nBatch = 0;  // changes in progress: report them when done
   CListDelegate* m_delegate;
 };
@@ -344,6 +370,7 @@ BOOL DeleteItem(CListViewWidget* w, int i) {
   if (w->Item(i) != it) return TRUE;
   // The item leaves without reporting its own state changes.
   w->m_bSyncing = true;
+  w->m_tracked.erase(it);
   delete w->takeTopLevelItem(i);
   w->m_bSyncing = false;
   w->SyncStates();
@@ -411,6 +438,7 @@ LRESULT ListProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL* p
         }
       }
       w->m_bSyncing = true;
+      w->m_tracked.clear();
       w->clear();
       w->m_bSyncing = false;
       return TRUE;
@@ -636,7 +664,7 @@ LRESULT ListProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL* p
       for (auto& [it, state] : items) {
         w->addTopLevelItem(it);
         ApplyState(w, it, state, kTrackedStates);
-        it->setData(0, kStateRole, state);
+        w->StoreState(it, state);
       }
       w->m_bSyncing = false;
       return TRUE;
@@ -697,6 +725,9 @@ void ListFactory(CWnd* pWnd, const CREATESTRUCT& cs) {
     mis.itemHeight = static_cast<UINT>(w->fontMetrics().height() + 2);
     ::SendMessage(cs.hwndParent, WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
     w->m_nRowHeight = static_cast<int>(mis.itemHeight);
+    // The rows' mouse input reaches the window object first, so that a
+    // subclass can start a drag.
+    AfxForwardMouseFrom(w->viewport(), pWnd->m_hWnd, Qt::ArrowCursor, true);
   }
 }
 

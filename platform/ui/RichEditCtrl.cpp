@@ -8,6 +8,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTextLayout>
 
 #include <cstring>
@@ -45,6 +46,36 @@ class CRichWidget : public CTextEditWidget<QTextEdit> {
 
   LRESULT FormatRange(BOOL bDisplay, FORMATRANGE* fr);
 
+  // Character formats set on selections one after another are applied
+  // together, as one change of the document, before the control does
+  // anything else (or when the event loop next runs): each change alone
+  // would lay the text out again.
+  void QueueFormat(int start, int end, const QTextCharFormat& f) {
+    if (m_pendingFormats.empty()) QTimer::singleShot(0, this, [this] { FlushFormats(); });
+    m_pendingFormats.push_back(PendingFormat{start, end, f});
+  }
+  void FlushFormats() {
+    if (m_pendingFormats.empty()) return;
+    std::vector<PendingFormat> pending;
+    pending.swap(m_pendingFormats);
+    ++m_nFormatting;
+    QTextCursor c(document());
+    c.beginEditBlock();
+    for (const PendingFormat& p : pending) {
+      c.setPosition(p.start);
+      c.setPosition(p.end, QTextCursor::KeepAnchor);
+      c.mergeCharFormat(p.format);
+    }
+    c.endEditBlock();
+    --m_nFormatting;
+  }
+
+  struct PendingFormat {
+    int start;
+    int end;
+    QTextCharFormat format;
+  };
+  std::vector<PendingFormat> m_pendingFormats;
   DWORD m_dwOptions = 0;
   CHARRANGE m_last{-1, -1};
   // The text laid out for the printer between EM_FORMATRANGE calls.
@@ -174,20 +205,24 @@ void FromQt(const QTextCharFormat& f, const QFont& base, CHARFORMAT& cf) {
 LRESULT SetCharFormat(CRichWidget* w, WPARAM flags, const CHARFORMAT* cf) {
   if (!cf) return FALSE;
   QTextCharFormat f = ToQt(*cf, w->palette());
-  if (flags & SCF_ALL) {
-    QTextCursor c(w->document());
-    c.select(QTextCursor::Document);
-    c.mergeCharFormat(f);
-    w->mergeCurrentCharFormat(f);
-    return TRUE;
-  }
-  if (flags & SCF_SELECTION) {
-    QTextCursor c = w->textCursor();
-    if (flags & SCF_WORD) c.select(QTextCursor::WordUnderCursor);
-    if (c.hasSelection())
+  if (flags & (SCF_ALL | SCF_SELECTION)) {
+    ++w->m_nFormatting;
+    if (flags & SCF_ALL) {
+      QTextCursor c(w->document());
+      c.select(QTextCursor::Document);
       c.mergeCharFormat(f);
-    else
       w->mergeCurrentCharFormat(f);
+    } else {
+      QTextCursor c = w->textCursor();
+      if (flags & SCF_WORD) c.select(QTextCursor::WordUnderCursor);
+      if (c.hasSelection() && !(flags & SCF_WORD))
+        w->QueueFormat(c.selectionStart(), c.selectionEnd(), f);
+      else if (c.hasSelection())
+        c.mergeCharFormat(f);
+      else
+        w->mergeCurrentCharFormat(f);
+    }
+    --w->m_nFormatting;
     return TRUE;
   }
   // The default format: what the text has unless formatted otherwise.
@@ -268,6 +303,9 @@ LRESULT RichProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL* p
   auto* w = AfxControlWidget<CRichWidget>(pWnd->m_hWnd);
   if (!w) return 0;
   *pHandled = TRUE;
+  bool queues = message == EM_SETSEL || message == EM_EXSETSEL || message == EM_HIDESELECTION ||
+                (message == EM_SETCHARFORMAT && (wParam & SCF_SELECTION) && !(wParam & SCF_WORD));
+  if (!queues) w->FlushFormats();
   switch (message) {
     case EM_EXGETSEL: {
       auto* cr = reinterpret_cast<CHARRANGE*>(lParam);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/HeldKeys.h"
 #include "platform/ui/WidgetBridge.h"
 #include "platform/ui/WndClasses.h"
 
@@ -811,11 +812,22 @@ BOOL GetCursorPos(LPPOINT lpPoint) {
   return TRUE;
 }
 
+namespace {
+Qt::KeyboardModifiers g_heldModifiers;
+}  // namespace
+
+void AfxHoldModifierKeys(UINT nModifiers) {
+  g_heldModifiers = {};
+  if (nModifiers & MK_SHIFT) g_heldModifiers |= Qt::ShiftModifier;
+  if (nModifiers & MK_CONTROL) g_heldModifiers |= Qt::ControlModifier;
+}
+
 SHORT GetKeyState(int nVirtKey) {
   if (!AfxHaveWidgets()) return 0;
   // During a key event: the state it was made in.
-  Qt::KeyboardModifiers mods = AfxInputModifiers() >= 0 ? Qt::KeyboardModifiers(AfxInputModifiers())
-                                                         : QGuiApplication::queryKeyboardModifiers();
+  Qt::KeyboardModifiers mods = AfxInputModifiers() >= 0
+                                   ? Qt::KeyboardModifiers(AfxInputModifiers())
+                                   : QGuiApplication::queryKeyboardModifiers() | g_heldModifiers;
   Qt::MouseButtons buttons = QGuiApplication::mouseButtons();
   bool down = false;
   switch (nVirtKey) {

@@ -7,7 +7,8 @@
 
 #include "mail/ui/GetMailMDIChildWnd.h"
 #include "mail/ui/MailDropView.h"
-#include "mail/ui/MailPaneStandIns.h"
+#include "mail/ui/MailHeaderView.h"
+#include "mail/ui/MailMsgView.h"
 #include "platform/ui/Frame.h"
 #include "shell/SuiteAppBase.h"
 #include "tests/mail/ui/MailDocTest.h"

@@ -1,6 +1,8 @@
 // The mail reader window: placement, status texts, keys, menu states, the
 // folder tree's drops and the Copy Mail dialog.
 
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,14 +14,19 @@
 #include "mail/store/MailMsg.h"
 #include "mail/store/MailSettings.h"
 #include "mail/ui/CopyMailDlg.h"
+#include "mail/ui/FindMailDlg.h"
 #include "mail/ui/GetMailDoc.h"
 #include "mail/ui/MailUiStrings.h"
+#include "mail/ui/ReplyDlg.h"
 #include "platform/core/Profile.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Window.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/CmdTarget.h"
 #include "platform/ui/ComboBox.h"
+#include "platform/ui/HeldKeys.h"
 #include "platform/ui/ListBox.h"
+#include "platform/ui/WidgetBridge.h"
 #include "platform/ui/Wnd.h"
 #include "shell/ColorText.h"
 #include "shell/Globals.h"
@@ -99,7 +106,7 @@ TEST_F(ReaderTest, StatusBarCountsTheShownFolder) {
     ASSERT_NE(nullptr, OpenReader());
     SelectFolder("Big");
     EXPECT_EQ(c.expected, StatusText(0)) << c.count;
-    EXPECT_EQ(c.count, List().GetRowCount());
+    EXPECT_EQ(c.count, List().GetItemCount());
     m_pFrame->SendMessage(WM_CLOSE);
     testsupport::PumpFor(20);
     m_pFrame = nullptr;
@@ -147,11 +154,14 @@ TEST_F(ReaderTest, MenuStatesFollowTheSelection) {
     UINT id;
     bool enabled;
   };
-  // Nothing selected in the list.
-  const Case idle[] = {{ID_MAIL_GET_NEW, true}, {ID_MAIL_FORWARD, false},       {ID_MAIL_DELETE_LOCAL, false},
-                       {ID_MAIL_COPY, false},   {ID_MAIL_MOVE, false},          {ID_MAIL_SEND_OUTBOX, true},
-                       {ID_MAIL_STOP, false},   {ID_MAIL_DELETE_REMOTE, false}, {ID_MAIL_REPLY, false},
-                       {ID_MAIL_FIND, false},   {ID_MAIL_PREFERENCES, false},   {ID_MAIL_ADDRESS_BOOK, true}};
+  // Nothing selected in the list (a fill selects the first message).
+  List().ClearSelection();
+  const Case idle[] = {
+      {ID_MAIL_GET_NEW, true},     {ID_MAIL_FORWARD, false},       {ID_MAIL_DELETE_LOCAL, false},
+      {ID_MAIL_COPY, false},       {ID_MAIL_MOVE, false},          {ID_MAIL_SEND_OUTBOX, true},
+      {ID_MAIL_STOP, false},       {ID_MAIL_DELETE_REMOTE, false}, {ID_MAIL_REPLY, true},
+      {ID_MAIL_FIND, false},       {ID_MAIL_PRINT, false},         {ID_MAIL_PREFERENCES, false},
+      {ID_MAIL_ADDRESS_BOOK, true}};
   for (const Case& c : idle) EXPECT_EQ(c.enabled, Probe(m_pFrame, c.id).enabled) << "idle " << c.id;
   List().SelectRow(0, TRUE);
   const Case selected[] = {{ID_MAIL_FORWARD, true},
@@ -159,6 +169,9 @@ TEST_F(ReaderTest, MenuStatesFollowTheSelection) {
                            {ID_MAIL_COPY, true},
                            {ID_MAIL_MOVE, true},
                            {ID_MAIL_SAVE_TEXT, true},
+                           {ID_MAIL_REPLY, true},
+                           {ID_MAIL_FIND, true},
+                           {ID_MAIL_PRINT, true},
                            // Without a connection nothing is deleted on the server.
                            {ID_MAIL_DELETE_REMOTE, false}};
   for (const Case& c : selected) EXPECT_EQ(c.enabled, Probe(m_pFrame, c.id).enabled) << "selected " << c.id;
@@ -172,6 +185,11 @@ TEST_F(ReaderTest, MenuStatesFollowTheSelection) {
   m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_SORT_SUBJECT);
   EXPECT_EQ(0, Probe(m_pFrame, ID_MAIL_SORT_DATE).checked);
   EXPECT_EQ(1, Probe(m_pFrame, ID_MAIL_SORT_SUBJECT).checked);
+  // No reply from the Outbox, even with a message selected.
+  SelectFolder("Outbox");
+  List().SelectRow(0, TRUE);
+  EXPECT_TRUE(Probe(m_pFrame, ID_MAIL_FORWARD).enabled);
+  EXPECT_FALSE(Probe(m_pFrame, ID_MAIL_REPLY).enabled);
 }
 
 TEST_F(ReaderTest, CtrlDWithoutAConnectionIsPassedOn) {
@@ -201,11 +219,16 @@ TEST_F(ReaderTest, TabMovesTheFocusRoundThePanes) {
   const Case cases[] = {{tree, FALSE, list, "tree to list"},     {list, FALSE, text, "list to text"},
                         {text, FALSE, tree, "text to tree"},     {tree, TRUE, text, "tree back to text"},
                         {list, TRUE, tree, "list back to tree"}, {text, TRUE, list, "text back to list"}};
+  // The list pane hands its focus on to the list control inside it.
+  auto focusIn = [](CWnd* pane) {
+    CWnd* focus = CWnd::GetFocus();
+    return focus && (focus == pane || ::IsChild(pane->GetSafeHwnd(), focus->GetSafeHwnd()));
+  };
   for (const Case& c : cases) {
     c.from->SetFocus();
-    if (CWnd::GetFocus() != c.from) GTEST_SKIP() << "the platform gives no focus offscreen";
+    if (!focusIn(c.from)) GTEST_SKIP() << "the platform gives no focus offscreen";
     EXPECT_TRUE(m_pFrame->HandleKey(VK_TAB, c.shift, FALSE)) << c.what;
-    EXPECT_EQ(c.to, CWnd::GetFocus()) << c.what;
+    EXPECT_TRUE(focusIn(c.to)) << c.what;
   }
 }
 
@@ -217,13 +240,14 @@ TEST_F(ReaderTest, DeleteInInboxMovesToTrashAndSelectsTheNext) {
   SelectFolder("Inbox");
   int row = List().FindRow(Doc()->GetInbox()->FindMessage("b@x"));
   ASSERT_GE(row, 0);
+  List().ClearSelection();
   List().SelectRow(row, TRUE);
   m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_DELETE_LOCAL);
   EXPECT_EQ(nullptr, Doc()->GetInbox()->FindMessage("b@x"));
   EXPECT_NE(nullptr, Doc()->GetTrash()->FindMessage("b@x"));
-  EXPECT_EQ(2, List().GetRowCount());
-  ASSERT_NE(nullptr, List().m_pCurrent);
-  EXPECT_NE("b@x", List().m_pCurrent->id.str());
+  EXPECT_EQ(2, List().GetItemCount());
+  ASSERT_NE(nullptr, List().GetCurrentMessage());
+  EXPECT_NE("b@x", List().GetCurrentMessage()->id.str());
 
   // In Trash the user is asked first; No keeps the message.
   SelectFolder("Trash");
@@ -308,6 +332,128 @@ TEST_F(ReaderTest, DropsAreRefusedOnSourceOutboxAndSentMsg) {
   tree.DropMessages(trash.x, trash.y, FALSE);
   EXPECT_EQ(nullptr, Doc()->GetInbox()->FindMessage(id.c_str()));
   EXPECT_NE(nullptr, Doc()->GetTrash()->FindMessage(id.c_str()));
+}
+
+// A message dragged with the mouse from the list onto a folder of the tree
+// moves there; with Ctrl held it is copied.
+TEST_F(ReaderTest, DraggingFromTheListMovesAndCtrlCopies) {
+  WriteStandardTree({"Club"});
+  WriteFolder(FolderFile("Inbox"), {maildoctest::MakeMsg("a@x"), maildoctest::MakeMsg("b@x")});
+  ASSERT_NE(nullptr, OpenReader());
+  m_pFrame->MoveWindow(0, 0, 900, 600);
+  testsupport::PumpFor(20);
+  SelectFolder("Inbox");
+  CMailDropTree& tree = Pane().GetTree();
+  auto drag = [&](const char* id, const char* target, UINT modifiers) {
+    int row = List().FindRow(Doc()->GetInbox()->FindMessage(id));
+    ASSERT_GE(row, 0) << id;
+    List().ClearSelection();
+    List().SelectRow(row, TRUE);
+    CRect rect;
+    List().GetItemRect(row, &rect, LVIR_BOUNDS);
+    CPoint press = rect.CenterPoint();
+    List().SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
+    POINT over = RowPoint(tree, target);
+    ASSERT_EQ(tree.GetSafeHwnd(), ::WindowFromPoint(over)) << "the tree is under its row's point";
+    CPoint client = over;
+    List().ScreenToClient(&client);
+    List().SendMessage(WM_MOUSEMOVE, MK_LBUTTON | modifiers, MAKELPARAM(client.x, client.y));
+    EXPECT_EQ(target, StatusText(0));
+    AfxHoldModifierKeys(modifiers);
+    List().SendMessage(WM_LBUTTONUP, modifiers, MAKELPARAM(client.x, client.y));
+    AfxHoldModifierKeys(0);
+  };
+  drag("a@x", "Club", MK_CONTROL);
+  EXPECT_NE(nullptr, Doc()->GetInbox()->FindMessage("a@x"));
+  EXPECT_NE(nullptr, Doc()->FindFolder("Club")->FindMessage("a@x"));
+  EXPECT_EQ(2, List().GetItemCount());
+  drag("b@x", "Trash", 0);
+  EXPECT_EQ(nullptr, Doc()->GetInbox()->FindMessage("b@x"));
+  EXPECT_NE(nullptr, Doc()->GetTrash()->FindMessage("b@x"));
+  EXPECT_EQ(1, List().GetItemCount());
+}
+
+// The message the reader shows as it opens keeps its bold header lines,
+// although the other panes show it before the text pane's first update.
+TEST_F(ReaderTest, TheMessageShownAtOpenHasBoldHeaders) {
+  WriteStandardTree();
+  CMailMsg* msg = maildoctest::MakeMsg("a@x", "Hello");
+  msg->headerLines.AddTail("From: Jane <jane@example.org>");
+  const char* body = "Body\r\n";
+  msg->SetBody(body, static_cast<int>(std::strlen(body)));
+  WriteFolder(FolderFile("Inbox"), {msg});
+  ASSERT_NE(nullptr, OpenReader());
+  CMailMsgView* text = m_pFrame->GetMsgView();
+  ASSERT_NE(nullptr, text->GetCurrentMessage());
+  CRichEditCtrl& ctrl = text->GetRichEditCtrl();
+  CHARFORMAT cf{};
+  cf.cbSize = sizeof cf;
+  ctrl.SetSel(0, 4);
+  ctrl.GetSelectionCharFormat(cf);
+  EXPECT_TRUE(cf.dwEffects & CFE_BOLD);
+  long start = text->GetBodyStart();
+  ctrl.SetSel(start, start + 1);
+  ctrl.GetSelectionCharFormat(cf);
+  EXPECT_FALSE(cf.dwEffects & CFE_BOLD);
+}
+
+// Find opens one modeless dialog that searches the shown folder; Reply asks
+// its two questions and leaves them in the reply record.
+TEST_F(ReaderTest, FindAndReplyOpenFromTheReader) {
+  WriteStandardTree();
+  CMailMsg* report = maildoctest::MakeMsg("b@x", "Report");
+  const char* body = "The figures are in.\r\nSee http://www.example.org/report for the rest.\r\n";
+  report->SetBody(body, static_cast<int>(std::strlen(body)));
+  report->headerLines.AddTail("From: Jane <jane@example.org>");
+  report->headerLines.AddTail("Subject: Report");
+  WriteFolder(FolderFile("Inbox"), {maildoctest::MakeMsg("a@x", "Lunch"), report});
+  ASSERT_NE(nullptr, OpenReader());
+  SelectFolder("Inbox");
+  m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_FIND);
+  CFindMailDlg* dlg = m_pFrame->GetFindDialog();
+  ASSERT_NE(nullptr, dlg);
+  EXPECT_TRUE(::IsWindow(dlg->m_hWnd));
+  m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_FIND);
+  EXPECT_EQ(dlg, m_pFrame->GetFindDialog()) << "no second dialog";
+  dlg->SetDlgItemText(1116, "Report");
+  dlg->SendMessage(WM_COMMAND, MAKEWPARAM(1130, BN_CLICKED), 0);
+  CMailMsg* found = List().GetRowMessage(List().GetSelectedIndex());
+  ASSERT_NE(nullptr, found);
+  EXPECT_EQ("b@x", found->id.str());
+  EXPECT_EQ(found, List().GetCurrentMessage());
+  if (const char* dir = std::getenv("WENDARO_SCREENSHOT_DIR")) {
+    m_pFrame->MDIMaximize();
+    testsupport::PumpFor(300);
+    AfxGrabWindow(m_pMainFrame->m_hWnd, (std::string(dir) + "/reader-find.png").c_str());
+  }
+  dlg->SendMessage(WM_COMMAND, IDCANCEL);
+  EXPECT_EQ(nullptr, m_pFrame->GetFindDialog());
+
+  // The Reply dialog comes up over the reader; OK with both boxes turned.
+  UINT_PTR timer = SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR, DWORD) {
+    auto* reply = dynamic_cast<CReplyDlg*>(CWnd::GetActiveWindow());
+    if (!reply || !reply->IsWindowVisible()) return;
+    reply->CheckDlgButton(1130, BST_UNCHECKED);
+    reply->CheckDlgButton(1131, BST_CHECKED);
+    reply->PostMessage(WM_COMMAND, IDOK);
+  });
+  m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_REPLY);
+  KillTimer(nullptr, timer);
+  EXPECT_EQ(replyModeReply, m_pFrame->GetReplyMode());
+  const CReplyForwardInfo* info = m_pFrame->GetReplyInfo();
+  ASSERT_NE(nullptr, info);
+  EXPECT_EQ(found, info->m_pSourceMsg);
+  EXPECT_EQ(0, info->m_nIncludeOriginal);
+  EXPECT_EQ(1, info->m_nReplyToAll);
+
+  // A Find dialog left open goes with the reader.
+  m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_FIND);
+  ASSERT_NE(nullptr, m_pFrame->GetFindDialog());
+  HWND left = m_pFrame->GetFindDialog()->m_hWnd;
+  m_pFrame->SendMessage(WM_CLOSE);
+  m_pFrame = nullptr;
+  testsupport::PumpFor(20);
+  EXPECT_FALSE(::IsWindow(left));
 }
 
 // A desktop change reaches the reader (it saves the settings then), and

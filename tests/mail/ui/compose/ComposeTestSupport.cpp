@@ -6,7 +6,7 @@
 #include "mail/store/MailSettings.h"
 #include "mail/ui/ComposeText.h"
 #include "mail/ui/GetMailMDIChildWnd.h"
-#include "mail/ui/MailPaneStandIns.h"
+#include "mail/ui/MailMsgView.h"
 #include "platform/core/Home.h"
 #include "platform/core/Profile.h"
 #include "platform/core/Time.h"

@@ -1,0 +1,299 @@
+#include "mail/ui/MailMsgView.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "mail/store/MailMsg.h"
+#include "mail/store/MailSettings.h"
+#include "mail/ui/CharFormat.h"
+#include "mail/ui/MailUiStrings.h"
+#include "net/MailMessages.h"
+#include "platform/core/StringTable.h"
+#include "platform/gdi/Dc.h"
+#include "platform/gdi/Window.h"
+#include "platform/ui/Frame.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/WinApp.h"
+#include "shell/ExternalBrowser.h"
+
+namespace {
+
+constexpr UINT kHandCursor = 123;
+constexpr COLORREF kLinkColor = RGB(0, 0, 255);
+
+// The body as the pane holds it: every line break CR LF (a bare CR or LF
+// widened, its place recorded) and NUL bytes as blanks, so that pane
+// positions follow the bytes.
+CString PaneBody(const char* p, size_t len, std::vector<long>& widened) {
+  std::string out;
+  out.reserve(len + len / 32);
+  for (size_t i = 0; i < len; ++i) {
+    char c = p[i];
+    if (c == '\r' && i + 1 < len && p[i + 1] == '\n') {
+      out += "\r\n";
+      ++i;
+    } else if (c == '\r' || c == '\n') {
+      widened.push_back(static_cast<long>(i));
+      out += "\r\n";
+    } else {
+      out += c ? c : ' ';
+    }
+  }
+  return CString(out.data(), static_cast<int>(out.size()));
+}
+
+}  // namespace
+
+IMPLEMENT_DYNCREATE(CMailMsgView, CRichEditView)
+
+BEGIN_MESSAGE_MAP(CMailMsgView, CRichEditView)
+ON_WM_SETFOCUS()
+ON_WM_LBUTTONDOWN()
+ON_WM_SETCURSOR()
+END_MESSAGE_MAP()
+
+CMailMsgView::CMailMsgView() {
+  m_hHandCursor = ::LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(kHandCursor));
+}
+
+// The hand cursor is the process's shared handle.
+CMailMsgView::~CMailMsgView() = default;
+
+void CMailMsgView::OnInitialUpdate() {
+  CRichEditView::OnInitialUpdate();
+  CHARFORMAT cf{};
+  cf.cbSize = sizeof cf;
+  cf.dwMask = CFM_FACE | CFM_BOLD;
+  cf.dwEffects = 0;
+  std::strncpy(cf.szFaceName, "Courier New", LF_FACESIZE - 1);
+  GetRichEditCtrl().SetDefaultCharFormat(cf);
+  long s = 0, e = 0;
+  GetRichEditCtrl().GetSel(s, e);
+  GetRichEditCtrl().SetSel(0, -1);
+  GetRichEditCtrl().SetSelectionCharFormat(cf);
+  GetRichEditCtrl().SetSel(s, e);
+  SetMargins(CRect(1440, 1440, 1440, 1440));
+  // The reader's folder pane is updated first and may already have shown a
+  // message here, whose bold headers the plain format above has just undone.
+  if (m_pCurrentMsg) DisplayMessage(m_pCurrentMsg);
+}
+
+void CMailMsgView::OnUpdate(CView*, LPARAM, CObject*) {}
+
+CHARFORMAT CMailMsgView::MessageFormat() const {
+  CMailSettings& settings = GetMailSettings();
+  CHARFORMAT cf{};
+  cf.cbSize = sizeof cf;
+  MakeCharFormat(settings.m_fonts[CMailSettings::styleMessageText],
+                 settings.m_fontSizes[CMailSettings::styleMessageText],
+                 settings.m_colors[CMailSettings::styleMessageText], &cf);
+  cf.dwMask |= CFM_UNDERLINE;
+  return cf;
+}
+
+void CMailMsgView::DisplayMessage(CMailMsg* pMsg) {
+  CRichEditCtrl& ctrl = GetRichEditCtrl();
+  ctrl.SetReadOnly(FALSE);
+  ctrl.SetSel(0, -1);
+  ctrl.ReplaceSel("");
+  m_pCurrentMsg = pMsg;
+  m_links.clear();
+  m_widenedBreaks.clear();
+  m_lBodyStart = 0;
+  CHARFORMAT cf = MessageFormat();
+  ctrl.SetDefaultCharFormat(cf);
+  ctrl.HideSelection(TRUE, FALSE);
+  if (pMsg) {
+    CHARFORMAT bold = cf;
+    bold.dwEffects |= CFE_BOLD;
+    ctrl.SetSelectionCharFormat(bold);
+    ctrl.ReplaceSel(SelectHeaderLines(pMsg->headerLines, m_nFullHeaders));
+    m_lBodyStart = ctrl.GetTextLength();
+    CHARFORMAT plain = cf;
+    plain.dwEffects &= ~CFE_BOLD;
+    ctrl.SetSel(m_lBodyStart, m_lBodyStart);
+    ctrl.SetSelectionCharFormat(plain);
+    if (pMsg->LoadBody() && pMsg->bodySize > 1 && pMsg->body) {
+      size_t len = static_cast<size_t>(pMsg->bodySize - 1);
+      CString text = PaneBody(pMsg->body.get(), len, m_widenedBreaks);
+      ctrl.ReplaceSel(text);
+      CHARFORMAT link{};
+      link.cbSize = sizeof link;
+      link.dwMask = CFM_UNDERLINE | CFM_COLOR;
+      link.dwEffects = CFE_UNDERLINE;
+      link.crTextColor = kLinkColor;
+      for (const CTextSpan& span : FindDisplayLinks(text.c_str(), static_cast<size_t>(text.GetLength()))) {
+        long start = m_lBodyStart + static_cast<long>(span.start);
+        long end = m_lBodyStart + static_cast<long>(span.end);
+        ctrl.SetSel(start, end);
+        ctrl.SetSelectionCharFormat(link);
+        m_links.push_back(CTextSpan{static_cast<size_t>(start), static_cast<size_t>(end)});
+      }
+      std::sort(m_links.begin(), m_links.end(),
+                [](const CTextSpan& a, const CTextSpan& b) { return a.start < b.start; });
+    }
+    pMsg->UnloadBody();
+  }
+  ctrl.SetSel(m_lBodyStart, m_lBodyStart);
+  ctrl.SetReadOnly(TRUE);
+  ctrl.HideSelection(FALSE, FALSE);
+}
+
+void CMailMsgView::Clear() {
+  CRichEditCtrl& ctrl = GetRichEditCtrl();
+  ctrl.SetReadOnly(FALSE);
+  ctrl.SetSel(0, -1);
+  ctrl.ReplaceSel("");
+  ctrl.SetReadOnly(TRUE);
+  m_pCurrentMsg = nullptr;
+  m_links.clear();
+  m_widenedBreaks.clear();
+  m_lBodyStart = 0;
+}
+
+void CMailMsgView::CollapseSelection() {
+  long s = 0, e = 0;
+  GetRichEditCtrl().GetSel(s, e);
+  GetRichEditCtrl().SetSel(s, s);
+}
+
+void CMailMsgView::SetSelection(long nStart, long nEnd) { GetRichEditCtrl().SetSel(nStart, nEnd); }
+
+long CMailMsgView::BodyToPanePos(long nOffset) const {
+  auto widened = std::lower_bound(m_widenedBreaks.begin(), m_widenedBreaks.end(), nOffset);
+  return m_lBodyStart + nOffset + static_cast<long>(widened - m_widenedBreaks.begin());
+}
+
+bool CMailMsgView::IsLinkPos(long nPos) const {
+  auto it = std::upper_bound(m_links.begin(), m_links.end(), static_cast<size_t>(nPos),
+                             [](size_t pos, const CTextSpan& span) { return pos < span.start; });
+  // Links may overlap (an ftp:// inside an http:// link): look back a few.
+  for (int k = 0; k < 4 && it != m_links.begin(); ++k) {
+    --it;
+    if (static_cast<size_t>(nPos) >= it->start && static_cast<size_t>(nPos) < it->end) return true;
+  }
+  return false;
+}
+
+CString CMailMsgView::LinkOnLine(int nLine, int x) {
+  CRichEditCtrl& ctrl = GetRichEditCtrl();
+  long start = ctrl.LineIndex(nLine);
+  int len = ctrl.LineLength(start);
+  if (start < 0 || len <= 0) return CString();
+  // The whole line, however long: a link in it is never cut.
+  CString line;
+  int got = ctrl.GetLine(nLine, line.GetBuffer(len + 1), len);
+  line.ReleaseBuffer(std::clamp(got, 0, len));
+  CClientDC dc(this);
+  auto xOfChar = [&](int i) {
+    if (i < line.GetLength()) return static_cast<int>(ctrl.GetCharPos(start + i).x);
+    CPoint last = ctrl.GetCharPos(start + line.GetLength() - 1);
+    return static_cast<int>(last.x + dc.GetTextExtent(line.Right(1)).cx);
+  };
+  for (const char* prefix : {"http://", "ftp://", "gopher://"}) {
+    CTextSpan span{};
+    if (!FindLinkInLine(line, prefix, x, xOfChar, &span)) continue;
+    CString link = line.Mid(static_cast<int>(span.start), static_cast<int>(span.end - span.start));
+    // A link the pane wrapped goes on at the start of the following lines.
+    int count = ctrl.GetLineCount();
+    for (int next = nLine + 1; next < count && span.end == static_cast<size_t>(line.GetLength()); ++next) {
+      long nextStart = ctrl.LineIndex(next);
+      if (nextStart < 0 || !IsLinkPos(nextStart)) break;
+      int nextLen = ctrl.LineLength(nextStart);
+      CString more;
+      int n = ctrl.GetLine(next, more.GetBuffer(nextLen + 1), nextLen);
+      more.ReleaseBuffer(std::clamp(n, 0, nextLen));
+      size_t k = LinkContinuationLength(more);
+      link += more.Left(static_cast<int>(k));
+      if (k < static_cast<size_t>(more.GetLength())) break;
+      line = more;
+      span.end = k;
+    }
+    return link;
+  }
+  return CString();
+}
+
+CString CMailMsgView::GetLinkAt(int x, int y) {
+  if (m_links.empty()) return CString();
+  CRichEditCtrl& ctrl = GetRichEditCtrl();
+  CClientDC dc(this);
+  int hg = dc.GetTextExtent("Hg").cy;
+  int count = ctrl.GetLineCount();
+  CRect client;
+  GetClientRect(&client);
+  for (int line = ctrl.GetFirstVisibleLine(); line < count; ++line) {
+    long start = ctrl.LineIndex(line);
+    if (start < 0) break;
+    int top = ctrl.GetCharPos(start).y;
+    if (top > y || top > client.bottom) break;
+    // A line reaches down to the next one's top; the last one "Hg" high.
+    int bottom = top + hg;
+    if (line + 1 < count) {
+      long nextStart = ctrl.LineIndex(line + 1);
+      if (nextStart >= 0) bottom = std::max(bottom, static_cast<int>(ctrl.GetCharPos(nextStart).y));
+    }
+    if (y < bottom) {
+      CString link = LinkOnLine(line, x);
+      if (link.IsEmpty() && IsLinkPos(start)) link = WrappedLinkAt(line, x);
+      return link;
+    }
+  }
+  return CString();
+}
+
+// The point is on a line that a wrapped link continues: the link is taken
+// from the line where it starts, so either part opens all of it.
+CString CMailMsgView::WrappedLinkAt(int nLine, int x) {
+  CRichEditCtrl& ctrl = GetRichEditCtrl();
+  long start = ctrl.LineIndex(nLine);
+  int len = ctrl.LineLength(start);
+  CString line;
+  int got = ctrl.GetLine(nLine, line.GetBuffer(len + 1), len);
+  line.ReleaseBuffer(std::clamp(got, 0, len));
+  long cont = static_cast<long>(LinkContinuationLength(line));
+  if (cont == 0 || x >= ctrl.GetCharPos(start + cont).x) return CString();
+  for (int up = nLine - 1; up >= 0; --up) {
+    long upStart = ctrl.LineIndex(up);
+    int upLen = ctrl.LineLength(upStart);
+    if (upLen <= 0) break;
+    CString link = LinkOnLine(up, ctrl.GetCharPos(upStart + upLen - 1).x);
+    if (!link.IsEmpty()) return link;
+    if (!IsLinkPos(upStart)) break;
+  }
+  return CString();
+}
+
+void CMailMsgView::OpenLink(const CString& strUrl) { OpenUrlInChosenBrowser(strUrl, TRUE); }
+
+void CMailMsgView::OnSetFocus(CWnd* pOldWnd) {
+  CRichEditView::OnSetFocus(pOldWnd);
+  if (CFrameWnd* pFrame = GetParentFrame()) {
+    CString text = AfxLoadString(IDS_MAIL_STATUS_MESSAGE);
+    pFrame->SendMessage(WM_MAIL_STATUSTEXT, 2, reinterpret_cast<LPARAM>(text.c_str()));
+  }
+}
+
+void CMailMsgView::OnLButtonDown(UINT nFlags, CPoint point) {
+  CString link = GetLinkAt(point.x, point.y);
+  if (link.IsEmpty()) {
+    CRichEditView::OnLButtonDown(nFlags, point);
+    return;
+  }
+  OpenLink(link);
+}
+
+BOOL CMailMsgView::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
+  if (nHitTest == HTCLIENT) {
+    CPoint pt;
+    ::GetCursorPos(&pt);
+    ScreenToClient(&pt);
+    if (!GetLinkAt(pt.x, pt.y).IsEmpty()) {
+      ::SetCursor(m_hHandCursor);
+      return TRUE;
+    }
+  }
+  return CRichEditView::OnSetCursor(pWnd, nHitTest, message);
+}

@@ -1,0 +1,70 @@
+#pragma once
+// CMailMsgView: the mail reader's bottom pane, a read-only rich edit that
+// shows one message: its header lines in bold (the short selection, or all
+// of them), then the body as plain text with its web addresses marked as
+// links (underlined, blue). A click on a link opens it in the chosen
+// browser; the pointer is a hand over a link. The frame's Copy, Select All
+// and Print Message reach the view's base; the message list's Find selects
+// found text here.
+
+#include <vector>
+
+#include "mail/ui/MailTextScan.h"
+#include "platform/ui/RichEditView.h"
+
+class CMailMsg;
+
+class CMailMsgView : public CRichEditView {
+  DECLARE_DYNCREATE(CMailMsgView)
+
+ public:
+  CMailMsgView();
+  ~CMailMsgView() override;
+
+  // Shows the message (which the caller keeps); it becomes the current one.
+  void DisplayMessage(CMailMsg* pMsg);
+  // Empties the pane and forgets the current message.
+  void Clear();
+  void CollapseSelection();
+  void SetSelection(long nStart, long nEnd);
+  // The link text under a client point, or empty.
+  CString GetLinkAt(int x, int y);
+  // Opens a link as a click does: the chosen outside browser, else a new
+  // web window of the program's own.
+  static void OpenLink(const CString& strUrl);
+
+  CMailMsg* GetCurrentMessage() const { return m_pCurrentMsg; }
+  // Where the shown message's body starts, and the pane position of a byte
+  // offset into that message's body as stored.
+  long GetBodyStart() const { return m_lBodyStart; }
+  long BodyToPanePos(long nOffset) const;
+
+  // 1: every header line; 0: the short selection. Applies to the next
+  // display.
+  int m_nFullHeaders = 0;
+
+  void OnInitialUpdate() override;
+  void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
+
+ protected:
+  afx_msg void OnSetFocus(CWnd* pOldWnd);
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  CHARFORMAT MessageFormat() const;
+  // TRUE when pane position lies inside a marked link.
+  bool IsLinkPos(long nPos) const;
+  CString LinkOnLine(int nLine, int x);
+  CString WrappedLinkAt(int nLine, int x);
+
+  CMailMsg* m_pCurrentMsg = nullptr;
+  HCURSOR m_hHandCursor = nullptr;
+  long m_lBodyStart = 0;
+  // The marked links in pane positions, sorted by start.
+  std::vector<CTextSpan> m_links;
+  // Positions in the body as stored where a bare line feed became CR LF:
+  // each shifts later body offsets by one.
+  std::vector<long> m_widenedBreaks;
+};

@@ -1,0 +1,130 @@
+#include "mail/ui/MailTextScan.h"
+
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+bool StartsWith(const CString& s, const char* prefix) {
+  return std::strncmp(s.c_str(), prefix, std::strlen(prefix)) == 0;
+}
+
+bool StartsWithNoCase(const CString& s, const char* prefix) {
+  size_t n = std::strlen(prefix);
+  if (static_cast<size_t>(s.GetLength()) < n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    char a = s[static_cast<int>(i)];
+    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
+    char b = prefix[i];
+    if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
+    if (a != b) return false;
+  }
+  return true;
+}
+
+bool IsAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The next occurrence of a lower-case prefix at or after from, ignoring case.
+size_t FindNoCase(const char* p, size_t len, const char* prefix, size_t from) {
+  size_t n = std::strlen(prefix);
+  if (n == 0 || len < n) return std::string_view::npos;
+  for (size_t i = from; i + n <= len; ++i) {
+    if (Lower(p[i]) != prefix[0]) continue;
+    size_t k = 1;
+    while (k < n && Lower(p[i + k]) == prefix[k]) ++k;
+    if (k == n) return i;
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+CString SelectHeaderLines(const CStringList& lines, BOOL bFull) {
+  CString block;
+  bool continuation = false;
+  for (POSITION pos = lines.GetHeadPosition(); pos;) {
+    const CString& line = lines.GetNext(pos);
+    bool take = bFull != FALSE;
+    if (!take) {
+      bool toCc = StartsWithNoCase(line, "to:") || StartsWithNoCase(line, "cc:");
+      take = toCc || StartsWith(line, "Date:") || StartsWith(line, "From:") || StartsWith(line, "Subject:") ||
+             StartsWith(line, "Resent-To:") || StartsWith(line, "Apparently-To:") ||
+             (continuation && !line.IsEmpty() && (line[0] == ' ' || line[0] == '\t'));
+      if (toCc) continuation = true;
+      if (!take) continuation = false;
+    }
+    if (!take) continue;
+    block += line;
+    if (line.Find('\n') < 0) block += "\r\n";
+  }
+  block += "\r\n";
+  return block;
+}
+
+std::vector<CTextSpan> FindDisplayLinks(const char* pText, size_t len) {
+  std::vector<CTextSpan> links;
+  if (!pText) return links;
+  for (const char* prefix : {"http://", "gopher://", "ftp://"}) {
+    size_t from = 0;
+    for (;;) {
+      size_t at = FindNoCase(pText, len, prefix, from);
+      if (at == std::string_view::npos) break;
+      size_t end = at;
+      while (end < len && pText[end] != ' ' && pText[end] != '\t' && pText[end] != '\r' && pText[end] != '\n')
+        ++end;
+      size_t next = end;
+      while (end > at && !IsAlnum(pText[end - 1])) --end;
+      if (end > at) links.push_back(CTextSpan{at, end});
+      from = next > at ? next : at + 1;
+    }
+  }
+  return links;
+}
+
+bool IsLinkEnd(char c) {
+  switch (c) {
+    case '"':
+    case '\t':
+    case '\r':
+    case '\n':
+    case '\'':
+    case ' ':
+    case '}':
+    case ')':
+    case '\0':
+    case '>':
+    case ']':
+    case ',':
+      return true;
+    default:
+      return false;
+  }
+}
+
+BOOL FindLinkInLine(const CString& line, const char* pszPrefix, int x, const std::function<int(int)>& xOfChar,
+                    CTextSpan* pSpan) {
+  const char* p = line.c_str();
+  size_t len = static_cast<size_t>(line.GetLength());
+  size_t from = 0;
+  for (;;) {
+    size_t at = FindNoCase(p, len, pszPrefix, from);
+    if (at == std::string_view::npos) return FALSE;
+    if (x < xOfChar(static_cast<int>(at))) return FALSE;
+    size_t end = at;
+    while (end < len && !IsLinkEnd(p[end])) ++end;
+    if (x < xOfChar(static_cast<int>(end))) {
+      *pSpan = CTextSpan{at, end};
+      return TRUE;
+    }
+    from = end > at ? end : at + 1;
+  }
+}
+
+size_t LinkContinuationLength(const CString& line) {
+  size_t n = 0;
+  size_t len = static_cast<size_t>(line.GetLength());
+  while (n < len && !IsLinkEnd(line[static_cast<int>(n)])) ++n;
+  return n;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The message text pane's reading of a message, apart from any window: the
+// short selection of header lines, the web addresses marked as links in a
+// body, and the link under a point of one displayed line. Every function
+// takes arbitrary bytes (sender-controlled text) and keeps to them.
+
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+#include "platform/core/Collections.h"
+#include "platform/core/String.h"
+
+// The header block as the pane shows it: all lines (bFull), or the short
+// selection: "Date:", "From:", "Subject:", "Resent-To:", "Apparently-To:"
+// (exact case), "To:" and "Cc:" (any case), and lines starting with a blank
+// or a tab that follow a taken To or Cc line. A line without a line feed
+// gets CR LF; the block ends with an empty line.
+CString SelectHeaderLines(const CStringList& lines, BOOL bFull);
+
+// A range of bytes [start, end).
+struct CTextSpan {
+  size_t start;
+  size_t end;
+};
+
+// The links of a body as they are marked: every "http://", then every
+// "gopher://", then every "ftp://" (in any case), each running to the
+// first blank, tab, CR, LF or the end, and then back over every trailing
+// character that is not a letter or a digit. Empty links are left out.
+std::vector<CTextSpan> FindDisplayLinks(const char* pText, size_t len);
+
+// The characters that end a link under the pointer.
+bool IsLinkEnd(char c);
+
+// The link of one displayed line under a point, for one prefix ("http://",
+// "ftp://" or "gopher://"). xOfChar(i) answers the left edge of byte i of
+// the line (i may be the line's length: its end). The point must lie at or
+// right of an occurrence and left of that link's end; the link runs to the
+// first IsLinkEnd character. TRUE with the span found.
+BOOL FindLinkInLine(const CString& line, const char* pszPrefix, int x, const std::function<int(int)>& xOfChar,
+                    CTextSpan* pSpan);
+
+// The leading part of a line that continues a wrapped link: up to the first
+// IsLinkEnd character.
+size_t LinkContinuationLength(const CString& line);

@@ -36,6 +36,7 @@
 #include "shell/ExternalBrowser.h"
 #include "shell/Globals.h"
 #include "shell/ProfileValue.h"
+#include "shell/ServiceToolbar.h"
 #include "shell/Services.h"
 #include "shell/ShellStrings.h"
 #include "shell/SuiteAppBase.h"
@@ -298,28 +299,12 @@ void CGetMailMDIChildWnd::OnWinIniChange(LPCTSTR) {
 // Bars -----------------------------------------------------------------------------------------
 
 BOOL CGetMailMDIChildWnd::LoadToolbar() {
-  CSuiteAppBase* pApp = GetSuiteApp();
-  BOOL bLarge = pApp && pApp->m_bLargeButtons;
-  BOOL bColour = !pApp || pApp->m_bColorButtons;
-  if (bLarge)
-    m_wndToolBar.SetSizes(CSize(40, 40), CSize(32, 32));
-  else
-    m_wndToolBar.SetSizes(CSize(24, 24), CSize(16, 16));
-  UINT nBitmap = bLarge ? (bColour ? kLargeColourBitmap : kLargeGreyBitmap)
-                        : (bColour ? kSmallColourBitmap : kSmallGreyBitmap);
-  if (!m_wndToolBar.LoadBitmap(nBitmap)) return FALSE;
-  return m_wndToolBar.SetButtons(kToolbarButtons, static_cast<int>(std::size(kToolbarButtons)));
+  return LoadServiceToolbar(m_wndToolBar,
+                            {kLargeColourBitmap, kLargeGreyBitmap, kSmallColourBitmap, kSmallGreyBitmap},
+                            kToolbarButtons, static_cast<int>(std::size(kToolbarButtons)));
 }
 
-void CGetMailMDIChildWnd::ApplyToolTips() {
-  if (!m_wndToolBar.GetSafeHwnd()) return;
-  DWORD dwStyle = m_wndToolBar.GetBarStyle();
-  if (!GetSuiteApp() || GetSuiteApp()->m_bToolTips)
-    dwStyle |= CBRS_TOOLTIPS;
-  else
-    dwStyle &= ~CBRS_TOOLTIPS;
-  m_wndToolBar.SetBarStyle(dwStyle);
-}
+void CGetMailMDIChildWnd::ApplyToolTips() { ApplyServiceToolTips(m_wndToolBar); }
 
 LRESULT CGetMailMDIChildWnd::OnMailStatusText(WPARAM wParam, LPARAM lParam) {
   auto* pszText = reinterpret_cast<const char*>(lParam);

@@ -23,6 +23,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WinApp.h"
 #include "shell/ProfileValue.h"
+#include "shell/ServiceToolbar.h"
 #include "shell/SuiteAppBase.h"
 
 namespace {
@@ -152,28 +153,12 @@ int CSendMailMDIChildWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 }
 
 BOOL CSendMailMDIChildWnd::LoadToolbar() {
-  CSuiteAppBase* pApp = GetSuiteApp();
-  BOOL bLarge = pApp && pApp->m_bLargeButtons;
-  BOOL bColour = !pApp || pApp->m_bColorButtons;
-  if (bLarge)
-    m_wndToolBar.SetSizes(CSize(40, 40), CSize(32, 32));
-  else
-    m_wndToolBar.SetSizes(CSize(24, 24), CSize(16, 16));
-  UINT nBitmap = bLarge ? (bColour ? kLargeColourBitmap : kLargeGreyBitmap)
-                        : (bColour ? kSmallColourBitmap : kSmallGreyBitmap);
-  if (!m_wndToolBar.LoadBitmap(nBitmap)) return FALSE;
-  return m_wndToolBar.SetButtons(kToolbarButtons, static_cast<int>(std::size(kToolbarButtons)));
+  return LoadServiceToolbar(m_wndToolBar,
+                            {kLargeColourBitmap, kLargeGreyBitmap, kSmallColourBitmap, kSmallGreyBitmap},
+                            kToolbarButtons, static_cast<int>(std::size(kToolbarButtons)));
 }
 
-void CSendMailMDIChildWnd::ApplyToolTips() {
-  if (!m_wndToolBar.GetSafeHwnd()) return;
-  DWORD dwStyle = m_wndToolBar.GetBarStyle();
-  if (!GetSuiteApp() || GetSuiteApp()->m_bToolTips)
-    dwStyle |= CBRS_TOOLTIPS;
-  else
-    dwStyle &= ~CBRS_TOOLTIPS;
-  m_wndToolBar.SetBarStyle(dwStyle);
-}
+void CSendMailMDIChildWnd::ApplyToolTips() { ApplyServiceToolTips(m_wndToolBar); }
 
 void CSendMailMDIChildWnd::OnSize(UINT nType, int cx, int cy) {
   CQVMDIChildWnd::OnSize(nType, cx, cy);

@@ -86,10 +86,15 @@ enum : UINT {
   IDS_SEND_NO_MEMORY_BODY = 2274,
   IDS_SEND_CANNOT_CREATE_ATTACHMENT = 2275,
   IDS_SEND_CANCEL_MESSAGE = 2277,
+  IDS_SEND_NO_DESTINATION = 2280,
+  IDS_SEND_SUCCESSFUL = 2281,
+  IDS_SEND_FAILED = 2282,
   IDS_RECIPIENTS_CANNOT_CREATE = 2283,
   // "Group %1 is already in group %2": the group being edited, then the
   // group that would come to hold it.
   IDS_ADDR_GROUP_IN_GROUP = 2284,
+  // The text lives in the FTP window's table: one text for both.
+  IDS_SEND_CONNECTION_LOST = 2358,
   IDS_MAIL_TEXT_NOT_FOUND = 2367,
   IDS_MAIL_STATUS_HEADERS = 2389,
   IDS_MAIL_STATUS_MESSAGE = 2393,

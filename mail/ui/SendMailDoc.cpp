@@ -1,12 +1,14 @@
 #include "mail/ui/SendMailDoc.h"
 
 #include <new>
+#include <string>
 
 #include "mail/store/AddressList.h"
 #include "mail/store/Attachm.h"
 #include "mail/store/MailFolder.h"
 #include "mail/store/MailMsg.h"
 #include "mail/store/MailSettings.h"
+#include "mail/store/MailStrings.h"
 #include "mail/store/StoreFiles.h"
 #include "mail/ui/ComposeText.h"
 #include "mail/ui/GetMailDoc.h"
@@ -26,6 +28,8 @@ namespace {
 
 constexpr int kMaxEmail = 259;
 constexpr int kMaxSubject = 199;
+// A kept message's body above this goes to a message file of its own.
+constexpr LONG kMaxKeptBody = 4096;
 
 // The domain of the ids: the one learned at login, else the sender
 // address's own, so that an id is never "<...@>".
@@ -58,14 +62,46 @@ BOOL CSendMailDoc::OnNewDocument() {
   return TRUE;
 }
 
-void CSendMailDoc::FindReaderFolders() {
+CGetMailDoc* CSendMailDoc::FindReaderFolders() {
+  m_pOutbox = nullptr;
+  m_pSentMsg = nullptr;
   CSuiteAppBase* pApp = GetSuiteApp();
   CMultiDocTemplate* pTemplate = pApp ? pApp->m_pGetMailTemplate : nullptr;
   POSITION pos = pTemplate ? pTemplate->GetFirstDocPosition() : nullptr;
   auto* pReader = pos ? dynamic_cast<CGetMailDoc*>(pTemplate->GetNextDoc(pos)) : nullptr;
-  if (!pReader) return;
+  if (!pReader) return nullptr;
   m_pOutbox = pReader->GetOutbox();
   m_pSentMsg = pReader->GetSentMsg();
+  return pReader;
+}
+
+CWnd* CSendMailDoc::FindReaderFrame() const {
+  CSuiteAppBase* pApp = GetSuiteApp();
+  CMultiDocTemplate* pTemplate = pApp ? pApp->m_pGetMailTemplate : nullptr;
+  POSITION pos = pTemplate ? pTemplate->GetFirstDocPosition() : nullptr;
+  CDocument* pReader = pos ? pTemplate->GetNextDoc(pos) : nullptr;
+  POSITION posView = pReader ? pReader->GetFirstViewPosition() : nullptr;
+  CView* pView = posView ? pReader->GetNextView(posView) : nullptr;
+  return pView ? pView->GetParentFrame() : nullptr;
+}
+
+CMailMsg* CSendMailDoc::MakeKeptCopy(const CMailMsg& sent) {
+  // Clone gives the attachments files of their own; a body the user's files
+  // never held stays in memory up to the size a kept message allows.
+  std::unique_ptr<CMailMsg> pCopy(sent.Clone());
+  if (!pCopy) return nullptr;
+  if (pCopy->msgFile.IsEmpty() && pCopy->body && pCopy->bodySize - 1 > kMaxKeptBody) {
+    std::string text(pCopy->body.get(), static_cast<size_t>(pCopy->bodySize - 1));
+    if (!pCopy->SetMsgFileName() || !WriteStoreFile(pCopy->msgFile, text)) {
+      AfxMessageBox(IDS_MAIL_CANNOT_WRITE_FOLDER);
+      if (!pCopy->msgFile.IsEmpty()) DeleteStoreFile(pCopy->msgFile);
+      pCopy->DeleteAttachments();
+      return nullptr;
+    }
+    pCopy->body.reset();
+  }
+  pCopy->SetBodyRetrieved(1);
+  return pCopy.release();
 }
 
 BOOL CSendMailDoc::PrepareSendNow() {

@@ -13,6 +13,8 @@
 #include "platform/ui/Doc.h"
 
 class CAttachm;
+class CGetMailDoc;
+class CWnd;
 class CMailFolder;
 class CMailMsg;
 class CSendMailMDIChildWnd;
@@ -53,6 +55,14 @@ class CSendMailDoc : public CDocument {
   // The name an attachment path goes out under when it is not the file's
   // own (a forwarded attachment's stored copy keeps its original name).
   void SetAttachmentName(const CString& path, const CString& name);
+  // Takes the Outbox and SentMsg folders of the open mail reader (both null
+  // without one); the reader's document, or null.
+  CGetMailDoc* FindReaderFolders();
+  // The frame of the open mail reader, or null.
+  CWnd* FindReaderFrame() const;
+  // A copy of a sent message to keep: attachment files of its own, a body
+  // above 4096 bytes in a message file of its own. Null after a message.
+  static CMailMsg* MakeKeptCopy(const CMailMsg& sent);
   CString GetAttachmentName(const CString& path) const;
 
   // The message built last: owned by the folder it was added to, or by the
@@ -68,9 +78,6 @@ class CSendMailDoc : public CDocument {
   CSendMailView* m_pView = nullptr;
 
  private:
-  // Takes the Outbox and SentMsg folders of the open mail reader, if any.
-  void FindReaderFolders();
-
   std::unique_ptr<CMailFolder> m_pSendFolder;
   CMapStringToString m_attachNames;
 };

@@ -6,14 +6,18 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "mail/store/AddressList.h"
 #include "mail/store/Attachm.h"
+#include "mail/store/MailFolder.h"
 #include "mail/store/MailMsg.h"
 #include "mail/store/MailSettings.h"
+#include "mail/store/MailStrings.h"
+#include "mail/store/PopRequest.h"
 #include "mail/store/StoreFiles.h"
 #include "mail/ui/CharFormat.h"
 #include "mail/ui/ComposeText.h"
@@ -22,6 +26,8 @@
 #include "mail/ui/ReplyForwardInfo.h"
 #include "mail/ui/SendMailDoc.h"
 #include "mail/ui/SendMailFrm.h"
+#include "net/MailMessages.h"
+#include "net/NetHooks.h"
 #include "net/SmtpClient.h"
 #include "platform/core/StringTable.h"
 #include "platform/gdi/CommonDialogs.h"
@@ -59,11 +65,17 @@ ON_COMMAND(ID_SEND_LATER, OnSendLater)
 ON_COMMAND(ID_SEND_STOP, OnStop)
 ON_UPDATE_COMMAND_UI(ID_SEND_NOW, OnUpdateSend)
 ON_UPDATE_COMMAND_UI(ID_SEND_LATER, OnUpdateSend)
+ON_MESSAGE(WM_SMTP_SEND_DONE, OnSendDone)
+ON_MESSAGE(WM_SMTP_SEND_FAILED, OnSendFailed)
+ON_MESSAGE(WM_MAIL_CONNLOST, OnConnLost)
 END_MESSAGE_MAP()
 
 CSendMailView::CSendMailView() = default;
 
-CSendMailView::~CSendMailView() { delete m_pSmtpClient; }
+CSendMailView::~CSendMailView() {
+  delete m_pSmtpClient;
+  delete m_pLostClient;
+}
 
 void CSendMailView::OnDraw(CDC*) {}
 
@@ -318,15 +330,182 @@ void CSendMailView::OnSaveAs() {
   if (!WriteStoreFile(path, text.str())) ShowCannotOpen(path);
 }
 
-// Sending is not offered yet: the commands stay grey, and one that arrives
-// anyway is refused.
-void CSendMailView::OnSendNow() { MessageBeep(MB_OK); }
+// Sending --------------------------------------------------------------------------------------
 
-void CSendMailView::OnSendLater() { MessageBeep(MB_OK); }
+void CSendMailView::SetFlags(int nLocked, int nSending) {
+  if (!m_pFrame) return;
+  m_pFrame->m_nLocked = nLocked;
+  m_pFrame->m_nSending = nSending;
+}
 
-void CSendMailView::OnStop() {}
+BOOL CSendMailView::CheckRecipients() {
+  if (m_pFrame && (!m_pFrame->GetToText().IsEmpty() || !m_pFrame->GetCcText().IsEmpty() ||
+                   !m_pFrame->GetBccText().IsEmpty()))
+    return TRUE;
+  AfxMessageBox(IDS_SEND_NO_DESTINATION);
+  return FALSE;
+}
 
-void CSendMailView::OnUpdateSend(CCmdUI* pCmdUI) { pCmdUI->Enable(FALSE); }
+void CSendMailView::OnSendNow() {
+  if (m_pSmtpClient || !m_pFrame || !m_pDoc) return;
+  if (!CheckRecipients() || !CollectFields() || !m_pDoc->PrepareSendNow()) return;
+  SetFlags(1, 1);
+  if (!StartSmtp()) SetFlags(0, 0);
+}
+
+BOOL CSendMailView::StartSmtp() {
+  auto* pRequest = new (std::nothrow) CPopRequest;
+  if (!pRequest) return FALSE;
+  pRequest->folder = m_pDoc->GetSendFolder();
+  pRequest->window = this;
+  try {
+    m_pSmtpClient = new CSmtpClient(pRequest);
+  } catch (const std::bad_alloc&) {
+    m_pSmtpClient = nullptr;
+  }
+  if (!m_pSmtpClient) {
+    delete pRequest;
+    AfxMessageBox(IDS_MAIL_NO_SMTP_CLIENT, MB_OK | MB_ICONSTOP);
+    return FALSE;
+  }
+  if (!NetEnsureConnected()) {
+    OnStop();
+    return FALSE;
+  }
+  if (!m_pSmtpClient->Connect()) {
+    delete m_pSmtpClient;
+    m_pSmtpClient = nullptr;
+    AfxMessageBox(IDS_MAIL_CANNOT_CONNECT_SMTP, MB_OK | MB_ICONEXCLAMATION);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+bool CSendMailView::IsRunningRequest(LPARAM lParam) {
+  if (m_pLostClient && lParam == reinterpret_cast<LPARAM>(m_pLostClient->GetRequest())) {
+    delete m_pLostClient;
+    m_pLostClient = nullptr;
+    return false;
+  }
+  return m_pSmtpClient && lParam == reinterpret_cast<LPARAM>(m_pSmtpClient->GetRequest());
+}
+
+void CSendMailView::FileSentCopies() {
+  // What the server accepted is filed, with the Date and Message-ID it
+  // carried; a copy built now would differ from the message sent.
+  std::vector<std::unique_ptr<CMailMsg>> sent;
+  m_pSmtpClient->TakeSentMessages(sent);
+  if (!GetMailSettings().m_nSaveSentMsg) return;
+  m_pDoc->FindReaderFolders();
+  CWnd* pReaderFrame = m_pDoc->m_pSentMsg ? m_pDoc->FindReaderFrame() : nullptr;
+  for (auto& pSent : sent) {
+    std::unique_ptr<CMailMsg> pCopy(CSendMailDoc::MakeKeptCopy(*pSent));
+    if (!pCopy) continue;
+    if (m_pDoc->m_pSentMsg) {
+      m_pDoc->m_pSentMsg->LoadIfNeeded();
+      if (m_pDoc->m_pSentMsg->AddMessage(pCopy.get())) pCopy.release();
+    } else if (!pCopy->AppendToSentOrOutbox("SentMsg")) {
+      AfxMessageBox(IDS_MAIL_CANNOT_WRITE_FOLDER);
+    }
+    if (pCopy) {
+      // Not filed: its files go with it.
+      if (!pCopy->msgFile.IsEmpty()) DeleteStoreFile(pCopy->msgFile);
+      pCopy->DeleteAttachments();
+    }
+  }
+  if (m_pDoc->m_pSentMsg) {
+    m_pDoc->m_pSentMsg->Save();
+    if (pReaderFrame) pReaderFrame->PostMessage(WM_MAIL_SENTMSGCHANGED, 2, 0);
+  }
+}
+
+LRESULT CSendMailView::OnSendDone(WPARAM, LPARAM lParam) {
+  if (!IsRunningRequest(lParam)) return 0;
+  SetStatusText(AfxLoadString(IDS_SEND_SUCCESSFUL));
+  FileSentCopies();
+  if (m_pFrame) m_pFrame->m_nSending = 0;
+  delete m_pSmtpClient;
+  m_pSmtpClient = nullptr;
+  m_pDoc->Reset();
+  // Still locked: the window closes without asking.
+  if (m_pFrame) m_pFrame->PostMessage(WM_CLOSE);
+  return 0;
+}
+
+LRESULT CSendMailView::OnSendFailed(WPARAM, LPARAM lParam) {
+  if (!IsRunningRequest(lParam)) return 0;
+  SetStatusText(AfxLoadString(IDS_SEND_FAILED));
+  SetFlags(0, 0);
+  delete m_pSmtpClient;
+  m_pSmtpClient = nullptr;
+  m_pDoc->Reset();
+  return 0;
+}
+
+LRESULT CSendMailView::OnConnLost(WPARAM, LPARAM) {
+  // Sent from inside the client, which goes on to post its final report:
+  // it is kept until then, and the report is not taken for a new send's.
+  if (m_pSmtpClient) {
+    delete m_pLostClient;
+    m_pLostClient = m_pSmtpClient;
+    m_pSmtpClient = nullptr;
+    SetFlags(0, 0);
+    m_pDoc->Reset();
+  }
+  SetStatusText(AfxLoadString(IDS_SEND_CONNECTION_LOST));
+  return 0;
+}
+
+void CSendMailView::OnStop() {
+  if (!m_pSmtpClient) return;
+  if (m_pFrame) m_pFrame->m_nLocked = 0;
+  if (m_pSmtpClient->m_bConnected) {
+    m_pSmtpClient->Stop();
+  } else {
+    delete m_pSmtpClient;
+    m_pSmtpClient = nullptr;
+    SetStatusText(AfxLoadString(IDS_MAIL_SENDING_STOPPED));
+  }
+  if (m_pFrame) m_pFrame->m_nSending = 0;
+}
+
+void CSendMailView::OnSendLater() {
+  if (m_pSmtpClient || !m_pFrame || !m_pDoc) return;
+  if (!CheckRecipients()) return;
+  if (m_pDoc->FindReaderFolders()) {
+    CMailFolder* pOutbox = m_pDoc->m_pOutbox;
+    if (pOutbox) pOutbox->LoadIfNeeded();
+    if (!CollectFields() || !m_pDoc->PrepareSendLater()) return;
+    if (!pOutbox->WriteFolderFile()) {
+      // Nothing half-stored: the message leaves the Outbox again.
+      CMailMsg* pMsg = m_pDoc->m_pOutgoing;
+      pOutbox->RemoveMessage(pMsg);
+      if (!pMsg->msgFile.IsEmpty()) DeleteStoreFile(pMsg->msgFile);
+      pMsg->DeleteAttachments();
+      delete pMsg;
+      m_pDoc->m_pOutgoing = nullptr;
+      return;
+    }
+    if (CWnd* pReaderFrame = m_pDoc->FindReaderFrame())
+      pReaderFrame->PostMessage(WM_MAIL_OUTBOXCHANGED, 1, 0);
+  } else {
+    // Without a reader the folder file is all there is: the window stays
+    // unless the message is in it.
+    if (!CollectFields() || !m_pDoc->BuildMessage(nullptr, TRUE)) return;
+    std::unique_ptr<CMailMsg> pMsg(m_pDoc->m_pOutgoing);
+    m_pDoc->m_pOutgoing = nullptr;
+    if (!pMsg->AppendToSentOrOutbox("Outbox")) {
+      AfxMessageBox(IDS_MAIL_CANNOT_WRITE_FOLDER);
+      if (!pMsg->msgFile.IsEmpty()) DeleteStoreFile(pMsg->msgFile);
+      pMsg->DeleteAttachments();
+      return;
+    }
+  }
+  m_pFrame->m_nLocked = 1;
+  m_pFrame->PostMessage(WM_CLOSE);
+}
+
+void CSendMailView::OnUpdateSend(CCmdUI* pCmdUI) { pCmdUI->Enable(!m_pFrame || m_pFrame->m_nLocked == 0); }
 
 void CSendMailView::OnSetFocus(CWnd* pOldWnd) {
   if (m_nFocusRedirect == 1 && m_pFrame && m_pFrame->GetHeaderBar().m_editTo.m_hWnd) {

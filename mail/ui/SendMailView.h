@@ -57,6 +57,12 @@ class CSendMailView : public CRichEditView {
   BOOL WriteBodyText(CMailMsg* pMsg, BOOL bKeepCopies);
   // The frame's recipient lines and attachment paths into the document.
   BOOL CollectFields();
+  // FALSE, after "Please enter destination address.", when To, Cc and Bcc
+  // are all empty.
+  BOOL CheckRecipients();
+  // Creates and connects the SMTP client for the send folder; FALSE (the
+  // client gone) when the send could not start.
+  BOOL StartSmtp();
   virtual void SetStatusText(const char* pszText);
 
   CSendMailMDIChildWnd* GetFrame() const { return m_pFrame; }
@@ -67,6 +73,9 @@ class CSendMailView : public CRichEditView {
   int m_nFocusRedirect = 1;
   // The running send, or null; owned.
   CSmtpClient* m_pSmtpClient = nullptr;
+  // A client whose connection was lost: it still posts its final report,
+  // which deletes it; owned.
+  CSmtpClient* m_pLostClient = nullptr;
 
   afx_msg void OnInsertFile();
   afx_msg void OnSaveAs();
@@ -74,6 +83,9 @@ class CSendMailView : public CRichEditView {
   afx_msg void OnSendLater();
   afx_msg void OnStop();
   afx_msg void OnUpdateSend(CCmdUI* pCmdUI);
+  afx_msg LRESULT OnSendDone(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSendFailed(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnConnLost(WPARAM wParam, LPARAM lParam);
   afx_msg void OnSetFocus(CWnd* pOldWnd);
   afx_msg int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
 
@@ -81,6 +93,12 @@ class CSendMailView : public CRichEditView {
 
  private:
   void ApplyFormat(int nStyle, BOOL bSelection);
+  // Whether a report (lParam its request) is the running client's; the
+  // report of a lost client deletes it.
+  bool IsRunningRequest(LPARAM lParam);
+  // The SentMsg copies of what the server accepted.
+  void FileSentCopies();
+  void SetFlags(int nLocked, int nSending);
 
   CSendMailMDIChildWnd* m_pFrame = nullptr;
   CSendMailDoc* m_pDoc = nullptr;

@@ -1,0 +1,306 @@
+// Send Now, Send Later and Stop from the compose window: against the
+// aiosmtpd sink and scripted servers on 127.0.0.1, with the Outbox and
+// SentMsg folder files of a mailbox without a reader window.
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "mail/store/MailSettings.h"
+#include "mail/ui/ComposeText.h"
+#include "net/NetApi.h"
+#include "net/SmtpClient.h"
+#include "platform/core/Profile.h"
+#include "shell/Globals.h"
+#include "tests/mail/ui/compose/ComposeTestSupport.h"
+#include "tests/support/Pump.h"
+#include "tests/support/ScriptedServer.h"
+
+extern char** environ;
+
+using testsupport::ReadFileBytes;
+using testsupport::ScriptedServer;
+
+namespace composetest {
+namespace {
+
+constexpr const char kPython[] = "/usr/bin/python3";
+
+bool HaveAiosmtpd() {
+  return access(kPython, X_OK) == 0 &&
+         std::system("/usr/bin/python3 -c 'import aiosmtpd' >/dev/null 2>&1") == 0;
+}
+
+// The sink server (tests/support/smtp_sink.py) for one test; the process we
+// started is stopped when the object goes.
+class SmtpSink {
+ public:
+  explicit SmtpSink(const std::string& dir) : m_dir(dir) {
+    std::string script = testsupport::FixturePath("../support/smtp_sink.py");
+    std::string portFile = dir + "/port";
+    std::vector<std::string> args = {kPython, script, portFile, dir};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&m_pid, kPython, nullptr, nullptr, argv.data(), environ) != 0) m_pid = -1;
+    if (m_pid > 0) testsupport::PumpUntil([&] { return !ReadFileBytes(portFile).empty(); }, 10000);
+    m_port = std::atoi(ReadFileBytes(portFile).c_str());
+  }
+  ~SmtpSink() {
+    if (m_pid <= 0) return;
+    kill(m_pid, SIGTERM);
+    waitpid(m_pid, nullptr, 0);
+  }
+  int Port() const { return m_port; }
+  std::string Data(int n) const { return ReadFileBytes(m_dir + "/" + std::to_string(n) + ".eml"); }
+  std::string Envelope(int n) const { return ReadFileBytes(m_dir + "/" + std::to_string(n) + ".env"); }
+
+ private:
+  std::string m_dir;
+  pid_t m_pid = -1;
+  int m_port = 0;
+};
+
+// The value of a header line in the message text (name in any case), or "".
+std::string Header(const std::string& text, std::string name) {
+  std::string lower = "\r\n" + text;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  size_t at = lower.find("\r\n" + name + ": ");
+  if (at == std::string::npos) return {};
+  at += name.size() + 2;  // in text: CR LF added, CR LF and ": " found
+  return text.substr(at, text.find("\r\n", at) - at);
+}
+
+class SendTest : public ComposeTest {
+ protected:
+  void SetUp() override {
+    ComposeTest::SetUp();
+    g_SmtpHost = "127.0.0.1";
+    g_MailboxEmail = "joe@example.com";
+    ASSERT_TRUE(WritePrivateProfileString("Winsock", "hostname", "client.example.net", g_ProfileFile));
+    g_pNetApi = new CNetApi;
+    ASSERT_TRUE(g_pNetApi->LoadWinsock("wsock32.dll"));
+  }
+  void TearDown() override {
+    ComposeTest::TearDown();
+    delete g_pNetApi;
+    g_pNetApi = nullptr;
+    g_MailboxEmail.Empty();
+    GetMailSettings().m_nSaveSentMsg = 0;
+  }
+
+  // A compose window with its fields and body filled.
+  CSendMailView* Compose(const char* to, const char* bcc, const char* body, int nSaveSentMsg = 1) {
+    CSendMailView* pView = Open();
+    if (!pView) return nullptr;
+    GetMailSettings().m_nSaveSentMsg = nSaveSentMsg;
+    pView->GetFrame()->SetToText(to);
+    pView->GetFrame()->SetSubjectText("Hello");
+    pView->GetFrame()->SetBccText(bcc);
+    pView->InsertText(body);
+    return pView;
+  }
+  void Command(CSendMailView* pView, UINT nId) { pView->SendMessage(WM_COMMAND, nId, 0); }
+  std::string Status(CSendMailView* pView) { return pView->GetFrame()->GetStatusBar().GetPaneText(0).str(); }
+  bool WindowGone() {
+    return testsupport::PumpUntil([this] { return CurrentView() == nullptr; }, 10000);
+  }
+  std::string Folder(const char* name) { return ReadFileBytes(mailDir + name); }
+};
+
+TEST_F(SendTest, SendNowDeliversDateAndIdAndFilesWhatWasSent) {
+  if (!HaveAiosmtpd()) GTEST_SKIP() << "python3-aiosmtpd is not installed (scripts/deps installs it)";
+  testsupport::TempDir spoolDir;
+  SmtpSink sink(spoolDir.Path());
+  ASSERT_GT(sink.Port(), 0);
+  testsupport::PortMapGuard guard(std::map<int, int>{{25, sink.Port()}});
+  // The id a copy built later would get must differ from the one sent.
+  SetMessageIdSource(100, 7);
+  std::string body(6000, 'x');
+  CSendMailView* pView = Compose("ann@example.org", "hidden@example.org", body.c_str());
+  ASSERT_TRUE(pView);
+  Command(pView, ID_SEND_NOW);
+  EXPECT_EQ(pView->GetFrame()->m_nLocked, 1);
+  ASSERT_TRUE(WindowGone()) << Shown();
+  std::string data = sink.Data(1);
+  std::string id = Header(data, "Message-ID");
+  EXPECT_FALSE(Header(data, "Date").empty()) << data.substr(0, 400);
+  ASSERT_FALSE(id.empty()) << data.substr(0, 400);
+  EXPECT_EQ(data.find("hidden@"), std::string::npos) << "Bcc named in the text";
+  EXPECT_NE(sink.Envelope(1).find("RCPT TO:<hidden@example.org>"), std::string::npos) << sink.Envelope(1);
+  EXPECT_NE(sink.Envelope(1).find("RCPT TO:<ann@example.org>"), std::string::npos);
+  std::string sent = Folder("SentMsg");
+  EXPECT_NE(sent.find(id), std::string::npos) << "SentMsg holds another message";
+  // The long body went to a message file of the mailbox's own.
+  EXPECT_EQ(sent.find(body), std::string::npos);
+  EXPECT_EQ(Shown(), "");
+}
+
+TEST_F(SendTest, NothingFiledWithoutSaveSentMsg) {
+  if (!HaveAiosmtpd()) GTEST_SKIP() << "python3-aiosmtpd is not installed (scripts/deps installs it)";
+  testsupport::TempDir spoolDir;
+  SmtpSink sink(spoolDir.Path());
+  ASSERT_GT(sink.Port(), 0);
+  testsupport::PortMapGuard guard(std::map<int, int>{{25, sink.Port()}});
+  CSendMailView* pView = Compose("ann@example.org", "", "Hi\r\n", 0);
+  ASSERT_TRUE(pView);
+  Command(pView, ID_SEND_NOW);
+  ASSERT_TRUE(WindowGone()) << Shown();
+  EXPECT_FALSE(sink.Data(1).empty());
+  EXPECT_EQ(Folder("SentMsg"), "");
+}
+
+TEST_F(SendTest, NoRecipientsSendsNothing) {
+  CSendMailView* pView = Compose("", "", "Hi\r\n");
+  ASSERT_TRUE(pView);
+  Command(pView, ID_SEND_NOW);
+  Command(pView, ID_SEND_LATER);
+  EXPECT_EQ(Shown(), "Please enter destination address.|Please enter destination address.|");
+  EXPECT_FALSE(pView->m_pSmtpClient);
+  EXPECT_EQ(pView->GetFrame()->m_nLocked, 0);
+  EXPECT_EQ(Folder("Outbox"), "");
+}
+
+TEST_F(SendTest, RefusedRecipientKeepsTheWindowAndSecondSendRebuilds) {
+  ScriptedServer server;
+  auto session = [&server](const char* rcptReply) {
+    server.SendLine("220 hi").Expect("HELO client.example.net").SendLine("250 hello");
+    server.ExpectPrefix("MAIL FROM:")
+        .SendLine("250 Ok")
+        .Expect("RCPT TO:<ann@example.org>")
+        .SendLine(rcptReply);
+  };
+  session("550 no such user");
+  server.Expect("QUIT").SendLine("221 bye").Close();
+  session("250 Ok");
+  server.Expect("DATA").SendLine("354 go ahead").Do([](ScriptedServer::Session& s) {
+    std::string line;
+    while (s.ReadLine(line))
+      if (line == ".") return true;
+    return false;
+  });
+  server.SendLine("250 queued").Expect("QUIT").SendLine("221 bye").Close();
+  server.Start();
+  testsupport::PortMapGuard guard(std::map<int, int>{{25, server.Port()}});
+
+  CSendMailView* pView = Compose("ann@example.org", "", "First\r\n", 0);
+  ASSERT_TRUE(pView);
+  Command(pView, ID_SEND_NOW);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return Status(pView) == "Sending message(s)... Failed"; }, 10000))
+      << Status(pView) << server.Report();
+  EXPECT_EQ(Shown(), "no such user|");
+  EXPECT_EQ(pView->GetFrame()->m_nLocked, 0);
+  EXPECT_EQ(pView->GetFrame()->m_nSending, 0);
+  EXPECT_FALSE(pView->m_pSmtpClient);
+  EXPECT_EQ(CurrentView(), pView);
+
+  pView->GetFrame()->SetSubjectText("Changed");
+  Command(pView, ID_SEND_NOW);
+  ASSERT_TRUE(WindowGone()) << server.Report();
+  EXPECT_TRUE(server.Finish()) << server.Report();
+  EXPECT_NE(server.ReceivedOn(1).find("Subject: Changed"), std::string::npos) << server.Report();
+}
+
+TEST_F(SendTest, StopBeforeConnectingDeletesTheClientAtOnce) {
+  ScriptedServer server;  // never answers: the connection is not up yet
+  testsupport::PortMapGuard guard(std::map<int, int>{{25, server.Port()}});
+  CSendMailView* pView = Compose("ann@example.org", "", "Hi\r\n");
+  ASSERT_TRUE(pView);
+  Command(pView, ID_SEND_NOW);
+  ASSERT_TRUE(pView->m_pSmtpClient);
+  ASSERT_FALSE(pView->m_pSmtpClient->m_bConnected);
+  EXPECT_EQ(pView->GetFrame()->m_nSending, 1);
+  Command(pView, ID_SEND_STOP);
+  EXPECT_FALSE(pView->m_pSmtpClient);
+  EXPECT_EQ(Status(pView), "Sending mail... Stopped");
+  EXPECT_EQ(pView->GetFrame()->m_nLocked, 0);
+  EXPECT_EQ(pView->GetFrame()->m_nSending, 0);
+  testsupport::PumpFor(200);
+  EXPECT_EQ(CurrentView(), pView);
+  EXPECT_EQ(Folder("SentMsg"), "");
+}
+
+TEST_F(SendTest, ConnectionDroppedInDataKeepsTheWindowAndIgnoresTheLateReport) {
+  ScriptedServer server;
+  server.SendLine("220 hi").Expect("HELO client.example.net").SendLine("250 hello");
+  server.ExpectPrefix("MAIL FROM:").SendLine("250 Ok").Expect("RCPT TO:<ann@example.org>").SendLine("250 Ok");
+  server.Expect("DATA").SendLine("354 go ahead").ExpectPrefix("From: ").Close();
+  server.Start();
+  testsupport::PortMapGuard guard(std::map<int, int>{{25, server.Port()}});
+  CSendMailView* pView = Compose("ann@example.org", "", "Hi\r\n");
+  ASSERT_TRUE(pView);
+  Command(pView, ID_SEND_NOW);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return !pView->m_pSmtpClient && !pView->m_pLostClient; }, 10000))
+      << Status(pView) << server.Report();
+  testsupport::PumpFor(100);
+  EXPECT_EQ(pView->GetFrame()->m_nLocked, 0);
+  EXPECT_EQ(pView->GetFrame()->m_nSending, 0);
+  // The lost client's own failure report came after "Connection lost." and
+  // was not taken for a running send's.
+  EXPECT_NE(Status(pView), "Sending message(s)... Failed");
+  EXPECT_EQ(CurrentView(), pView);
+  EXPECT_EQ(Folder("SentMsg"), "");
+}
+
+TEST_F(SendTest, SendLaterWithoutReaderAppendsToTheOutboxFile) {
+  CSendMailView* pView = Compose("ann@example.org", "", "Later\r\n");
+  ASSERT_TRUE(pView);
+  Command(pView, ID_SEND_LATER);
+  ASSERT_TRUE(WindowGone()) << Shown();
+  std::string outbox = Folder("Outbox");
+  EXPECT_NE(outbox.find("ann@example.org"), std::string::npos);
+  EXPECT_NE(outbox.find("Later"), std::string::npos);
+  // A second message is appended after the first.
+  pView = Compose("bob@example.org", "", "Second\r\n");
+  ASSERT_TRUE(pView);
+  Command(pView, ID_SEND_LATER);
+  ASSERT_TRUE(WindowGone()) << Shown();
+  std::string both = Folder("Outbox");
+  EXPECT_EQ(both.rfind(outbox, 0), 0u);
+  EXPECT_NE(both.find("bob@example.org"), std::string::npos);
+}
+
+TEST_F(SendTest, SendLaterFailureKeepsTheWindow) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> breakIt;
+    const char* shown;
+  };
+  const std::vector<Case> cases = {
+      {"unreadable attachment", [](const std::string&) {},
+       "Cannot read attachment. Cannot open file: gone.txt|"},
+      {"Outbox not writable", [](const std::string& dir) { mkdir((dir + "Outbox").c_str(), 0700); },
+       "Cannot write to mail folder.|"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    script.reset();
+    script = std::make_unique<CMessageBoxScript>();
+    CSendMailView* pView = Compose("ann@example.org", "", "Keep me\r\n");
+    ASSERT_TRUE(pView);
+    if (std::string(c.what) == "unreadable attachment")
+      pView->GetFrame()->AddAttachment((home + "gone.txt").c_str());
+    c.breakIt(mailDir);
+    Command(pView, ID_SEND_LATER);
+    testsupport::PumpFor(200);
+    EXPECT_EQ(Shown(), c.shown);
+    EXPECT_EQ(CurrentView(), pView);
+    EXPECT_EQ(pView->GetFrame()->m_nLocked, 0);
+    EXPECT_NE(EditorText(pView).find("Keep me"), std::string::npos);
+    pView->GetFrame()->m_nLocked = 1;  // closes without asking
+    ASSERT_TRUE(Close());
+  }
+}
+
+}  // namespace
+}  // namespace composetest

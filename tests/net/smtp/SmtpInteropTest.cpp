@@ -2,9 +2,6 @@
 // tests/support/smtp_sink.py runs on 127.0.0.1: what the server stored must
 // be the composed message, byte for byte.
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -13,53 +10,16 @@
 
 #include "mail/store/Attachm.h"
 #include "tests/net/smtp/SmtpTest.h"
-
-extern char** environ;
+#include "tests/support/SmtpSink.h"
 
 using smtptest::SmtpTest;
+using testsupport::HaveAiosmtpd;
 using testsupport::Printable;
 using testsupport::ReadFileBytes;
+using testsupport::SmtpSink;
 using testsupport::WriteFileBytes;
 
 namespace {
-
-constexpr const char kPython[] = "/usr/bin/python3";
-
-// The sink server for one test; stopped (the process we started) when the
-// object goes.
-class SmtpSink {
- public:
-  explicit SmtpSink(const std::string& dir) : m_dir(dir) {
-    std::string script = testsupport::FixturePath("../support/smtp_sink.py");
-    std::string portFile = dir + "/port";
-    std::vector<std::string> args = {kPython, script, portFile, dir};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&m_pid, kPython, nullptr, nullptr, argv.data(), environ) != 0) m_pid = -1;
-    if (m_pid > 0) testsupport::PumpUntil([&] { return !ReadFileBytes(portFile).empty(); }, 10000);
-    m_port = std::atoi(ReadFileBytes(portFile).c_str());
-  }
-  ~SmtpSink() {
-    if (m_pid <= 0) return;
-    kill(m_pid, SIGTERM);
-    waitpid(m_pid, nullptr, 0);
-  }
-  int Port() const { return m_port; }
-  // Message n (from 1) as stored, and its envelope.
-  std::string Data(int n) const { return ReadFileBytes(m_dir + "/" + std::to_string(n) + ".eml"); }
-  std::string Envelope(int n) const { return ReadFileBytes(m_dir + "/" + std::to_string(n) + ".env"); }
-
- private:
-  std::string m_dir;
-  pid_t m_pid = -1;
-  int m_port = 0;
-};
-
-bool HaveAiosmtpd() {
-  return access(kPython, X_OK) == 0 &&
-         std::system("/usr/bin/python3 -c 'import aiosmtpd' >/dev/null 2>&1") == 0;
-}
 
 // The text as SMTP carries it: every line ending in CR LF.
 std::string WireLines(const std::string& spool) {

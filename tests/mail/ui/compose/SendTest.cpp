@@ -2,10 +2,7 @@
 // aiosmtpd sink and scripted servers on 127.0.0.1, with the Outbox and
 // SentMsg folder files of a mailbox without a reader window.
 
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -24,51 +21,15 @@
 #include "tests/mail/ui/compose/ComposeTestSupport.h"
 #include "tests/support/Pump.h"
 #include "tests/support/ScriptedServer.h"
+#include "tests/support/SmtpSink.h"
 
-extern char** environ;
-
+using testsupport::HaveAiosmtpd;
 using testsupport::ReadFileBytes;
 using testsupport::ScriptedServer;
+using testsupport::SmtpSink;
 
 namespace composetest {
 namespace {
-
-constexpr const char kPython[] = "/usr/bin/python3";
-
-bool HaveAiosmtpd() {
-  return access(kPython, X_OK) == 0 &&
-         std::system("/usr/bin/python3 -c 'import aiosmtpd' >/dev/null 2>&1") == 0;
-}
-
-// The sink server (tests/support/smtp_sink.py) for one test; the process we
-// started is stopped when the object goes.
-class SmtpSink {
- public:
-  explicit SmtpSink(const std::string& dir) : m_dir(dir) {
-    std::string script = testsupport::FixturePath("../support/smtp_sink.py");
-    std::string portFile = dir + "/port";
-    std::vector<std::string> args = {kPython, script, portFile, dir};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&m_pid, kPython, nullptr, nullptr, argv.data(), environ) != 0) m_pid = -1;
-    if (m_pid > 0) testsupport::PumpUntil([&] { return !ReadFileBytes(portFile).empty(); }, 10000);
-    m_port = std::atoi(ReadFileBytes(portFile).c_str());
-  }
-  ~SmtpSink() {
-    if (m_pid <= 0) return;
-    kill(m_pid, SIGTERM);
-    waitpid(m_pid, nullptr, 0);
-  }
-  int Port() const { return m_port; }
-  std::string Data(int n) const { return ReadFileBytes(m_dir + "/" + std::to_string(n) + ".eml"); }
-  std::string Envelope(int n) const { return ReadFileBytes(m_dir + "/" + std::to_string(n) + ".env"); }
-
- private:
-  std::string m_dir;
-  pid_t m_pid = -1;
-  int m_port = 0;
-};
 
 // The value of a header line in the message text (name in any case), or "".
 std::string Header(const std::string& text, std::string name) {

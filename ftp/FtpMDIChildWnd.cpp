@@ -118,15 +118,7 @@ CFtpDoc* CFtpMDIChildWnd::GetFtpDocument() const {
 BOOL CFtpMDIChildWnd::PreCreateWindow(CREATESTRUCT& cs) {
   int nMaximize = std::atoi(ReadIni(kSection, "MaximizeWindow", "0"));
   CString size = ReadIni(kSection, "FTPWindowSize", "");
-  int left = 0, top = 0, right = 0, bottom = 0;
-  if (nMaximize != 1 && !size.IsEmpty() &&
-      std::sscanf(size, "%d %d %d %d", &left, &top, &right, &bottom) == 4 && right - left > 80 &&
-      bottom - top > 80) {
-    cs.x = left - 2 * ::GetSystemMetrics(SM_CXBORDER);
-    cs.y = top - (GetSuiteApp() ? GetSuiteApp()->GetLaunchBarHeight() : 0);
-    cs.cx = right - left;
-    cs.cy = bottom - top;
-  }
+  if (nMaximize != 1) ApplySavedWindowRect(cs, size);
   return CQVMDIChildWnd::PreCreateWindow(cs);
 }
 

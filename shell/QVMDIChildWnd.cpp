@@ -1,6 +1,9 @@
 #include "shell/QVMDIChildWnd.h"
 
+#include <cstdio>
+
 #include "platform/gdi/Clipboard.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
 #include "shell/SuiteAppBase.h"
@@ -105,4 +108,15 @@ void EditUpdateSelectAll(CEdit& edit, CCmdUI* pCmdUI) {
 
 void EditSelectAll(CEdit& edit) {
   if (edit.m_hWnd) edit.SetSel(0, -1, FALSE);
+}
+
+void CQVMDIChildWnd::ApplySavedWindowRect(CREATESTRUCT& cs, const char* pszSize) {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  if (!pszSize || std::sscanf(pszSize, "%d %d %d %d", &left, &top, &right, &bottom) != 4 ||
+      right - left <= 80 || bottom - top <= 80)
+    return;
+  cs.x = left - 2 * ::GetSystemMetrics(SM_CXBORDER);
+  cs.y = top - (GetSuiteApp() ? GetSuiteApp()->GetLaunchBarHeight() : 0);
+  cs.cx = right - left;
+  cs.cy = bottom - top;
 }

@@ -35,6 +35,11 @@ class CQVMDIChildWnd : public CMDIChildWnd {
   // application's option. The base has nothing to do.
   virtual void ApplyToolTips();
 
+  // Places a window about to be made where it was saved: size holds
+  // "left top right bottom" as the window wrote it on closing. Left alone
+  // when the text is not four numbers or either side is 80 pixels or less.
+  static void ApplySavedWindowRect(CREATESTRUCT& cs, const char* pszSize);
+
   afx_msg LRESULT OnToolbarChanged(WPARAM wParam, LPARAM lParam);
   afx_msg void OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd);
   afx_msg void OnEnterIdle(UINT nWhy, CWnd* pWho);

@@ -164,15 +164,7 @@ CMailFolder* CGetMailMDIChildWnd::SelectedFolder() const {
 
 BOOL CGetMailMDIChildWnd::PreCreateWindow(CREATESTRUCT& cs) {
   CString size = ReadIni(kSection, "ReadMailWindowSize", "");
-  int left = 0, top = 0, right = 0, bottom = 0;
-  if (std::atoi(ReadIni(kSection, "MaximizeReadmailWin", "0")) != 1 &&
-      std::sscanf(size, "%d %d %d %d", &left, &top, &right, &bottom) == 4 && right - left > 80 &&
-      bottom - top > 80) {
-    cs.x = left - 2 * ::GetSystemMetrics(SM_CXBORDER);
-    cs.y = top - (GetSuiteApp() ? GetSuiteApp()->GetLaunchBarHeight() : 0);
-    cs.cx = right - left;
-    cs.cy = bottom - top;
-  }
+  if (std::atoi(ReadIni(kSection, "MaximizeReadmailWin", "0")) != 1) ApplySavedWindowRect(cs, size);
   return CQVMDIChildWnd::PreCreateWindow(cs);
 }
 

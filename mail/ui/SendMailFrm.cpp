@@ -103,15 +103,7 @@ CSendMailMDIChildWnd::~CSendMailMDIChildWnd() = default;
 
 BOOL CSendMailMDIChildWnd::PreCreateWindow(CREATESTRUCT& cs) {
   CString size = ReadIni(kSection, "SendMailWindowSize", "");
-  int left = 0, top = 0, right = 0, bottom = 0;
-  if (std::atoi(ReadIni(kSection, "MaximizeSendmailWin", "0")) != 1 && !size.IsEmpty() &&
-      std::sscanf(size, "%d %d %d %d", &left, &top, &right, &bottom) == 4 && right - left > 80 &&
-      bottom - top > 80) {
-    cs.x = left - 2 * ::GetSystemMetrics(SM_CXBORDER);
-    cs.y = top - (GetSuiteApp() ? GetSuiteApp()->GetLaunchBarHeight() : 0);
-    cs.cx = right - left;
-    cs.cy = bottom - top;
-  }
+  if (std::atoi(ReadIni(kSection, "MaximizeSendmailWin", "0")) != 1) ApplySavedWindowRect(cs, size);
   return CQVMDIChildWnd::PreCreateWindow(cs);
 }
 

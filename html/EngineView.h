@@ -13,6 +13,7 @@ class CHtmlElement;
 class CImageMapTable;
 class CImgElement;
 class CWebImage;
+class CWnd;
 
 // Which page colour a BODY attribute sets.
 enum class PageColor { Background, Text, Link, VisitedLink };
@@ -89,4 +90,10 @@ class CEngineView {
   virtual BOOL LoadInlineImage(CImgElement*) { return FALSE; }
   // The page's client-side image maps, or null.
   virtual const CImageMapTable* GetImageMaps() { return nullptr; }
+
+  // What form fields use (html/FormElements.h).
+
+  // The window the fields' child windows are made in (the view's own
+  // window); null when there is none, and the fields then make no windows.
+  virtual CWnd* GetFieldParent() { return nullptr; }
 };

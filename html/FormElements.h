@@ -99,7 +99,7 @@ class CInputElement : public CHtmlElement {
   ~CInputElement() override;
   // Copies the fields, not the window.
   CHtmlElement* Clone() override;
-  // controlHeight + 8.
+  // controlHeight + 8; 0 while there is no window.
   int GetHeight() override;
   int Format(CLayoutContext* pContext) override;
   int PlaceOnLine(CLayoutContext* pContext, int nItem) override;

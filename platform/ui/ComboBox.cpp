@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 #include <cstring>
@@ -38,6 +39,22 @@ class CComboWidget : public QComboBox {
   void hidePopup() override {
     QComboBox::hidePopup();
     AfxNotifyParent(m_hWnd, CBN_CLOSEUP);
+  }
+  // The extended user interface (CB_SETEXTENDEDUI): the Down arrow opens the
+  // list instead of choosing the next item, and F4 does nothing.
+  void keyPressEvent(QKeyEvent* e) override {
+    if (property("afxExtendedUI").toBool() && !(e->modifiers() & Qt::AltModifier)) {
+      if (e->key() == Qt::Key_F4) {
+        e->accept();
+        return;
+      }
+      if (e->key() == Qt::Key_Down && !(view() && view()->isVisible())) {
+        e->accept();
+        showPopup();
+        return;
+      }
+    }
+    QComboBox::keyPressEvent(e);
   }
   // The selection field keeps the height of its font (AfxFitComboGeometry).
   void changeEvent(QEvent* e) override {

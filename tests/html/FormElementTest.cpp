@@ -125,6 +125,8 @@ class CFormPage : public CEngineView {
   COLORREF GetTextColor() override { return 0; }
   COLORREF GetLinkColor() override { return 0xFF0000; }
   COLORREF GetVisitedLinkColor() override { return 0x800080; }
+  // Images load but never bring their size, so a pass stops at one.
+  BOOL LoadInlineImage(CImgElement*) override { return TRUE; }
   CWnd* GetFieldParent() override { return &m_wnd; }
   CElementArray* GetElementList() override { return &m_list; }
 
@@ -266,7 +268,9 @@ struct SubmitCase {
   // What the user does once the windows exist.
   std::function<void(CFormPage&)> act;
   const char* expected;
-  bool layout = true;
+  // The element the layout pass stops at (an image of unknown size); -1:
+  // the whole page is laid out.
+  int stopsAt = -1;
 };
 
 const SubmitCase kSubmitCases[] = {
@@ -410,6 +414,8 @@ const SubmitCase kSubmitCases[] = {
      nullptr, ""},
     {"fields the layout has not reached send their stored state",
      [](CFormPage& t) -> CHtmlElement* {
+       t.Input(INPUT_TEXT, "before", "x");
+       t.Add(new CImgElement)->m_strSource = "http://host/slow.gif";
        t.Input(INPUT_TEXT, "q", "typed");
        t.Check(INPUT_CHECKBOX, "c", "", true);
        t.Check(INPUT_CHECKBOX, "n", "", false);
@@ -421,7 +427,22 @@ const SubmitCase kSubmitCases[] = {
        t.Input(INPUT_SUBMIT, "go");
        return nullptr;
      },
-     nullptr, "q=typed&c=c&r=b&t=text&s=b&m=a&m=c&d=a", false},
+     [](CFormPage& t) { t.Control(0)->SetWindowText("y"); },
+     "before=y&q=typed&c=c&r=b&t=text&s=b&m=a&m=c&d=a", 1},
+    {"fields laid out once, then cached, send what the user did",
+     [](CFormPage& t) -> CHtmlElement* {
+       t.Input(INPUT_TEXT, "q", "x");
+       t.Check(INPUT_CHECKBOX, "c", "", true);
+       t.Select("m", 3, true, {"*A=a", "B=b"});
+       return nullptr;
+     },
+     [](CFormPage& t) {
+       t.Control(0)->SetWindowText("changed");
+       t.Click(t.Control(1));
+       t.ListOf(2)->SetSel(1, TRUE);
+       t.DiscardAll();
+     },
+     "q=changed&m=a&m=b"},
 };
 
 class SubmitTable : public testing::TestWithParam<SubmitCase> {};
@@ -433,12 +454,10 @@ TEST_P(SubmitTable, SendsExactly) {
   CFormPage t;
   ASSERT_TRUE(t.m_bCreated);
   CHtmlElement* pSubmitter = c.build(t);
-  if (c.layout) {
-    EXPECT_EQ(t.Layout(), t.m_list.GetSize());
-    if (c.act) c.act(t);
-  } else {
-    for (int i = 0; i < t.m_list.GetSize(); ++i) EXPECT_EQ(t.m_list.GetAt(i)->GetControl(), nullptr);
-  }
+  const int nStop = t.Layout();
+  EXPECT_EQ(nStop, c.stopsAt < 0 ? t.m_list.GetSize() : c.stopsAt);
+  for (int i = nStop; i < t.m_list.GetSize(); ++i) EXPECT_EQ(t.m_list.GetAt(i)->GetControl(), nullptr) << i;
+  if (c.act) c.act(t);
   EXPECT_EQ(t.Submit(pSubmitter), c.expected) << c.name;
 }
 
@@ -705,6 +724,19 @@ TEST_F(FormTest, TabShiftTabAndEnterGoToTheView) {
   AfxSimulateKey(pArea->GetControl()->m_hWnd, 'B', 0, "b");
   EXPECT_TRUE(m_wnd.m_sent.empty());
   EXPECT_EQ(Submit(), "q=&t=a%0d%0ab&d=A&s=A");
+}
+
+TEST_F(FormTest, DropDownListOpensOnTheDownArrow) {
+  CSelectElement* pDrop = Select("d", 1, false, {"A", "*B", "C"});
+  ASSERT_EQ(Layout(), m_list.GetSize());
+  m_wnd.ShowWindow(SW_SHOW);
+  auto* pCombo = static_cast<CComboBox*>(pDrop->GetControl());
+  AfxSimulateKey(pCombo->m_hWnd, VK_F4, 0, "");
+  EXPECT_FALSE(pCombo->GetDroppedState());
+  AfxSimulateKey(pCombo->m_hWnd, VK_DOWN, 0, "");
+  EXPECT_TRUE(pCombo->GetDroppedState());
+  EXPECT_EQ(pCombo->GetCurSel(), 1);
+  pCombo->ShowDropDown(FALSE);
 }
 
 // Text helpers -----------------------------------------------------------------------------

@@ -127,7 +127,6 @@ void CHtmlBuilder::ResetState() {
   m_bTitleSeen = FALSE;
   m_nBaseFontSize = 3;
   m_pCurrentAnchor = nullptr;
-  m_pLastLink = nullptr;
   m_pCurrentTextArea = nullptr;
   m_strMapName.Empty();
   m_bInTable = m_bInCell = FALSE;

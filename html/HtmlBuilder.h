@@ -250,7 +250,6 @@ class CHtmlBuilder : public CHtmlParser {
 
   CAnchorList* m_pAnchors;              // the view's list, or m_ownAnchors
   CAnchorList m_ownAnchors;             // when the view keeps no list
-  CHtmlElement* m_pLastLink = nullptr;  // the link element recorded last
   // The SELECT between its start and end tag: the builder owns it until it
   // is appended.
   std::unique_ptr<CSelectElement> m_pCurrentSelect;

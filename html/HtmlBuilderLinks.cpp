@@ -126,7 +126,6 @@ void CHtmlBuilder::DecodeAttributeText(const char* pszText, CString& target) {
 }
 
 void CHtmlBuilder::AddLinkElement(CHtmlElement* pElement) {
-  m_pLastLink = pElement;
   if (m_pView) m_pView->AddLinkElement(pElement);
 }
 
@@ -177,8 +176,8 @@ void CHtmlBuilder::OnAnchorEnd() {
   if (!m_pCurrentAnchor) return;
   CAnchorRecord* pAnchor = m_pCurrentAnchor;
   PopStyle(TAG_A_END);
-  // The count, not the link recorded last, tells whether an element points
-  // at the anchor: an image input inside the link records its own.
+  // The count, not the link element recorded last, tells whether an element
+  // points at the anchor: an image input inside the link records its own.
   if (pAnchor->m_nElementCount == 0) {
     if (pAnchor->m_strName.IsEmpty()) {
       m_pCurrentAnchor = nullptr;

@@ -42,6 +42,7 @@ const GoldenCase kGoldens[] = {
     {"plain.txt", 300, true},
     {"links.html", 400, false, "http://www.test/docs/page.html"},
     {"maps.html", 400, false, "http://www.test/docs/page.html"},
+    {"forms.html", 400, false, "http://www.test/docs/page.html"},
 };
 
 std::string DumpPage(const std::string& bytes, int width, bool plain, const char* url) {

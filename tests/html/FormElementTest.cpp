@@ -17,6 +17,8 @@
 #include "html/EngineSettings.h"
 #include "html/EngineView.h"
 #include "html/FormElements.h"
+#include "html/HtmlBuilder.h"
+#include "html/HtmlLexer.h"
 #include "html/ImgElement.h"
 #include "html/LayoutContext.h"
 #include "html/TextElement.h"
@@ -112,7 +114,10 @@ class CFormPage : public CEngineView {
  public:
   CFormPage() {
     m_bCreated = m_wnd.CreateEx(0, nullptr, "page", WS_OVERLAPPED, 0, 0, kWidth, kHeight, nullptr, nullptr);
-    m_wnd.m_paint = [this](CDC* pDC) { Pass(FALSE, pDC); };
+    m_wnd.m_paint = [this](CDC* pDC) {
+      pDC->FillSolidRect(0, 0, kWidth, kHeight, GetBackgroundColor());
+      Pass(FALSE, pDC);
+    };
   }
   ~CFormPage() override {
     for (int i = 0; i < m_list.GetSize(); ++i) delete m_list.GetAt(i);
@@ -120,8 +125,45 @@ class CFormPage : public CEngineView {
     m_wnd.DestroyWindow();
   }
 
+  // Builds the page from HTML.
+  void Parse(std::string html) {
+    m_html = std::move(html);
+    m_nRead = 0;
+    CHtmlLexer lexer(this);
+    CHtmlBuilder builder(this);
+    builder.Bind(&lexer);
+    while (builder.Step()) {
+    }
+    builder.EndDocument();
+  }
+
   // CEngineView.
-  int ReadParserInput(char*, int) override { return 0; }
+  int ReadParserInput(char* pBuffer, int nMaximum) override {
+    const int n = std::min(nMaximum, static_cast<int>(m_html.size()) - m_nRead);
+    std::memcpy(pBuffer, m_html.data() + m_nRead, static_cast<size_t>(n));
+    m_nRead += n;
+    return n;
+  }
+  CAnchorList* GetAnchorList() override { return &m_anchors; }
+  BOOL GetPageUrl(CString& strUrl) override {
+    strUrl = "http://example.org/page";
+    return TRUE;
+  }
+  // As the web view does: the first radio button of each NAME on the page
+  // starts the group.
+  void AddFormField(CHtmlElement* pElement) override {
+    auto* pInput = dynamic_cast<CInputElement*>(pElement);
+    if (pInput && pInput->inputType == INPUT_RADIO) {
+      bool bFirst = true;
+      for (CHtmlElement* p : m_formElements) {
+        auto* pOther = dynamic_cast<CInputElement*>(p);
+        if (pOther && pOther->inputType == INPUT_RADIO && pOther->fieldName == pInput->fieldName)
+          bFirst = false;
+      }
+      if (bFirst) pInput->firstOfGroup = 1;
+    }
+    m_formElements.push_back(pElement);
+  }
   COLORREF GetTextColor() override { return 0; }
   COLORREF GetLinkColor() override { return 0xFF0000; }
   COLORREF GetVisitedLinkColor() override { return 0x800080; }
@@ -210,10 +252,14 @@ class CFormPage : public CEngineView {
   }
   int Layout() { return Pass(TRUE); }
 
-  // The form's data as the view joins it.
-  std::string Submit(CHtmlElement* pSubmitter = nullptr) {
+  // The form's data as the view joins it: the fields after the nth FORM
+  // element (all of them with -1) up to the next one.
+  std::string Submit(CHtmlElement* pSubmitter = nullptr, int nForm = -1) {
     std::string data;
+    int nSeen = -1;
     for (int i = 0; i < m_list.GetSize(); ++i) {
+      if (nForm >= 0 && m_list.GetAt(i)->m_nKind == TAG_FORM) ++nSeen;
+      if (nForm >= 0 && nSeen != nForm) continue;
       char* pText = nullptr;
       if (!m_list.GetAt(i)->GetSubmitData(&pText, pSubmitter)) continue;
       data += pText;
@@ -249,7 +295,20 @@ class CFormPage : public CEngineView {
   CViewWnd m_wnd;
   BOOL m_bCreated = FALSE;
   CElementArray m_list;
+  CAnchorList m_anchors;
+  std::vector<CHtmlElement*> m_formElements;
   int m_nScrollY = 0;
+  std::string m_html;
+  int m_nRead = 0;
+
+  template <class T>
+  T* Find(const char* pszName) {
+    for (int i = 0; i < m_list.GetSize(); ++i) {
+      auto* p = dynamic_cast<T*>(m_list.GetAt(i));
+      if (p && p->fieldName == pszName) return p;
+    }
+    return nullptr;
+  }
 };
 
 class FormTest : public testing::Test, public CFormPage {
@@ -739,6 +798,42 @@ TEST_F(FormTest, DropDownListOpensOnTheDownArrow) {
   pCombo->ShowDropDown(FALSE);
 }
 
+// A parsed page: the builder's fields, laid out, each form submitted on its
+// own.
+TEST_F(FormTest, ParsedFormsSubmitTheirOwnFields) {
+  Parse(
+      "<FORM ACTION=/find><INPUT NAME=q VALUE=\"a&amp;b\"> <INPUT TYPE=submit NAME=go>"
+      " <INPUT TYPE=checkbox NAME=c CHECKED> <INPUT TYPE=hidden VALUE=h>"
+      " <SELECT NAME=s><OPTION>  One <OPTION SELECTED VALUE=2>Two</SELECT>"
+      "<TEXTAREA NAME=t>line1\nline2</TEXTAREA> <INPUT TYPE=radio NAME=r VALUE=x CHECKED></FORM>"
+      "<FORM><INPUT TYPE=radio NAME=r VALUE=y><SELECT NAME=m MULTIPLE><OPTION>A<OPTION>B</SELECT></FORM>"
+      "<ISINDEX PROMPT=\"Find: \">");
+  ASSERT_EQ(Layout(), m_list.GetSize());
+  auto* pGo = Find<CInputElement>("go");
+  ASSERT_NE(pGo, nullptr);
+  EXPECT_EQ(Submit(pGo, 0), "q=a%26b&go=Submit&c=c&=h&s=2&t=line1%0d%0aline2&r=x");
+  EXPECT_EQ(Submit(nullptr, 1), "");
+
+  // One group of radio buttons across the two forms: choosing y takes the
+  // choice from x.
+  std::vector<CInputElement*> radios;
+  for (int i = 0; i < m_list.GetSize(); ++i) {
+    auto* p = dynamic_cast<CInputElement*>(m_list.GetAt(i));
+    if (p && p->inputType == INPUT_RADIO) radios.push_back(p);
+  }
+  ASSERT_EQ(radios.size(), 2u);
+  Click(radios[1]->GetControl());
+  static_cast<CListBox*>(Find<CSelectElement>("m")->GetControl())->SetSel(1, TRUE);
+  EXPECT_EQ(Submit(pGo, 0), "q=a%26b&go=Submit&c=c&=h&s=2&t=line1%0d%0aline2");
+  EXPECT_EQ(Submit(nullptr, 1), "r=y&m=B");
+
+  // The search form of ISINDEX sends the text alone.
+  auto* pIndex = Find<CInputElement>(ISINDEX_FIELD_NAME);
+  ASSERT_NE(pIndex, nullptr);
+  pIndex->GetControl()->SetWindowText("two words");
+  EXPECT_EQ(Submit(nullptr, 2), "two+words");
+}
+
 // Text helpers -----------------------------------------------------------------------------
 
 TEST(FormTextHelpers, TrimAndCount) {
@@ -775,28 +870,18 @@ TEST(FormTextHelpers, TrimAndCount) {
 TEST_F(FormTest, Screenshot) {
   const char* pszDir = std::getenv("WENDARO_SCREENSHOT_DIR");
   if (!pszDir) GTEST_SKIP() << "WENDARO_SCREENSHOT_DIR is not set";
-  Text("Name: ");
-  Input(INPUT_TEXT, "name", "Jane Doe")->fieldSize = 24;
-  Break();
-  Text("Password: ");
-  Input(INPUT_PASSWORD, "pw", "secret");
-  Break();
-  Check(INPUT_CHECKBOX, "news", "", true);
-  Text(" Send me news ");
-  Check(INPUT_RADIO, "size", "s", false)->firstOfGroup = 1;
-  Text(" Small ");
-  Check(INPUT_RADIO, "size", "l", true);
-  Text(" Large");
-  Break();
-  Text("Colour: ");
-  Select("colour", 1, false, {"Red", "*Green", "Blue"});
-  Text(" Toppings: ");
-  Select("top", 3, true, {"*Cheese", "Olives", "*Peppers", "Onions"});
-  Break();
-  TextArea("note", "Leave at the door,\r\nplease.", 3, 30);
-  Break();
-  Input(INPUT_SUBMIT, "go", "Order");
-  Input(INPUT_RESET, "");
+  Parse(
+      "<H3>Order</H3><FORM ACTION=/order METHOD=POST>"
+      "Name: <INPUT NAME=name VALUE=\"Jane Doe\" SIZE=24><BR>"
+      "Password: <INPUT TYPE=password NAME=pw VALUE=secret><BR>"
+      "<INPUT TYPE=checkbox NAME=news CHECKED> Send me news "
+      "<INPUT TYPE=radio NAME=size VALUE=s> Small <INPUT TYPE=radio NAME=size VALUE=l CHECKED> Large<BR>"
+      "Colour: <SELECT NAME=colour><OPTION>Red<OPTION SELECTED>Green<OPTION>Blue</SELECT> "
+      "Toppings: <SELECT NAME=top SIZE=3 MULTIPLE><OPTION SELECTED>Cheese<OPTION>Olives"
+      "<OPTION SELECTED>Peppers<OPTION>Onions</SELECT><BR>"
+      "<TEXTAREA NAME=note ROWS=3 COLS=30>Leave at the door,\nplease.</TEXTAREA><BR>"
+      "<INPUT TYPE=submit NAME=go VALUE=Order> <INPUT TYPE=reset></FORM>"
+      "<ISINDEX>");
   ASSERT_EQ(Layout(), m_list.GetSize());
   m_wnd.ShowWindow(SW_SHOW);
   EXPECT_TRUE(AfxSaveWindowImage(m_wnd.m_hWnd, (std::string(pszDir) + "/form.png").c_str()));

@@ -19,8 +19,9 @@
 
 namespace {
 
-// Pixel and character counts written in a page are kept within this, so the
-// sums layout makes of them cannot overflow.
+// Sizes written in a page are kept within these, so the sums layout makes
+// of them cannot overflow: image pixels, and a field's characters or lines.
+constexpr int kMaxPixels = 100000;
 constexpr int kMaxWrittenSize = 10000;
 // Built-in images (file, directory, broken, ...) are named by keys that
 // generated pages use as IMG sources.
@@ -211,13 +212,13 @@ void CHtmlBuilder::ApplyImageAttributes(CImgElement* pImage) {
   if (const char* psz = FindAttribute(ATTR_ALT)) DecodeAttributeText(psz, pImage->m_strAlt);
   if (HasAttribute(ATTR_BORDER)) {
     const char* psz = FindAttribute(ATTR_BORDER);
-    pImage->m_nBorder = psz ? Number(psz) : 1;
+    pImage->m_nBorder = psz ? Number(psz, 0, kMaxPixels) : 1;
   }
-  if (const char* psz = FindAttribute(ATTR_HEIGHT)) pImage->m_nHeight = Number(psz);
-  if (const char* psz = FindAttribute(ATTR_WIDTH)) pImage->m_nWidth = Number(psz);
-  if (const char* psz = FindAttribute(ATTR_VSPACE)) pImage->m_nVSpace = Number(psz);
+  if (const char* psz = FindAttribute(ATTR_HEIGHT)) pImage->m_nHeight = Number(psz, 0, kMaxPixels);
+  if (const char* psz = FindAttribute(ATTR_WIDTH)) pImage->m_nWidth = Number(psz, 0, kMaxPixels);
+  if (const char* psz = FindAttribute(ATTR_VSPACE)) pImage->m_nVSpace = Number(psz, 0, kMaxPixels);
   const char* pszHSpace = FindAttribute(ATTR_HSPACE);
-  if (pszHSpace) pImage->m_nHSpace = Number(pszHSpace);
+  if (pszHSpace) pImage->m_nHSpace = Number(pszHSpace, 0, kMaxPixels);
   if (const char* psz = FindAttribute(ATTR_ID)) pImage->m_strId = psz;
   if (HasAttribute(ATTR_ISMAP)) pImage->m_nFlags |= CImgElement::IMG_ISMAP;
   if (const char* psz = FindAttribute(ATTR_USEMAP)) {

@@ -248,8 +248,8 @@ class CHtmlBuilder : public CHtmlParser {
   int m_nBaseFontSize = 3;
   CString m_strTitle;
 
-  CAnchorList* m_pAnchors;              // the view's list, or m_ownAnchors
-  CAnchorList m_ownAnchors;             // when the view keeps no list
+  CAnchorList* m_pAnchors;   // the view's list, or m_ownAnchors
+  CAnchorList m_ownAnchors;  // when the view keeps no list
   // The SELECT between its start and end tag: the builder owns it until it
   // is appended.
   std::unique_ptr<CSelectElement> m_pCurrentSelect;

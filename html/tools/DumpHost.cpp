@@ -11,11 +11,14 @@
 #include <typeinfo>
 
 #include "html/BlockElements.h"
+#include "html/FormElements.h"
 #include "html/HtmlBuilder.h"
 #include "html/HtmlLexer.h"
+#include "html/ImgElement.h"
 #include "html/LayoutContext.h"
 #include "html/TextElement.h"
 #include "html/WebFont.h"
+#include "net/Url.h"
 #include "platform/core/DibTypes.h"
 #include "platform/gdi/Dc.h"
 #include "platform/gdi/Gdi.h"
@@ -157,6 +160,44 @@ CDumpView::~CDumpView() { Clear(); }
 void CDumpView::Clear() {
   for (int i = 0; i < m_elements.GetSize(); ++i) delete m_elements.GetAt(i);
   m_elements.RemoveAll();
+  m_anchors.clear();
+  m_links.clear();
+  m_formFields.clear();
+  m_maps.RemoveAll();
+}
+
+BOOL CDumpView::CompleteUrl(CUrl& url) {
+  const CString& strBase = m_strBaseUrl.IsEmpty() ? m_strPageUrl : m_strBaseUrl;
+  CUrl base;
+  const bool bBase = !strBase.IsEmpty() && ParseUrl(strBase, &base);
+  if (!url.scheme) {
+    url.scheme = bBase && base.scheme ? base.scheme.Str() : CString("http");
+    url.port = url.defaultPort = DefaultPortOfScheme(url.scheme);
+  }
+  if (!url.host) {
+    if (!bBase || !base.host) return FALSE;
+    url.host = base.host.Str();
+  }
+  if (!url.path) {
+    if (!bBase || !base.path) return FALSE;
+    url.path = base.path.Str();
+  }
+  CString path, merged;
+  RemoveDotSegments(url.path, path);
+  if (bBase && base.path && MergeRelativePath(base.path, path, merged)) path = merged;
+  url.path = path;
+  if (url.port == 0) url.port = DefaultPortOfScheme(url.scheme);
+  return TRUE;
+}
+
+BOOL CDumpView::GetPageUrl(CString& strUrl) {
+  if (m_strPageUrl.IsEmpty()) return FALSE;
+  strUrl = m_strPageUrl;
+  return TRUE;
+}
+
+void CDumpView::AddArea(const char* pszMapName, std::unique_ptr<CAreaRecord> pArea) {
+  m_maps.AddArea(pszMapName, std::move(pArea));
 }
 
 int CDumpView::ReadParserInput(char* pBuffer, int nMaximum) {
@@ -188,6 +229,7 @@ void CDumpView::SetDocumentColor(PageColor which, COLORREF color) {
 
 CDumpDocument::CDumpDocument(std::string bytes, const CDumpOptions& options)
     : m_options(options), m_view(std::move(bytes)), m_pMeasureDC(std::make_unique<CDC>()) {
+  m_view.m_strPageUrl = options.pageUrl.c_str();
   m_pMeasureDC->CreateCompatibleDC(nullptr);
 }
 
@@ -323,7 +365,81 @@ void AppendChars(std::string& out, const char* p, int n) {
 
 }  // namespace
 
-std::string DumpElement(int nIndex, CHtmlElement* pElement) {
+namespace {
+
+void AppendText(std::string& out, const char* pszLabel, const CString& text) {
+  out += pszLabel;
+  AppendChars(out, text, text.GetLength());
+}
+
+// What links, images and form fields carry besides the header.
+void AppendFields(std::string& out, CHtmlElement* pElement) {
+  if (auto* pImage = dynamic_cast<CImgElement*>(pElement)) {
+    AppendText(out, " img=[src=", pImage->m_strSource);
+    AppendText(out, " alt=", pImage->m_strAlt);
+    Append(out, " align=%u border=%d hspace=%d vspace=%d size=%dx%d flags=%02X", pImage->m_nAlignment,
+           pImage->m_nBorder, pImage->m_nHSpace, pImage->m_nVSpace, pImage->m_nWidth, pImage->m_nHeight,
+           pImage->m_nFlags);
+    if (!pImage->m_strMapName.IsEmpty()) AppendText(out, " map=", pImage->m_strMapName);
+    if (!pImage->m_strId.IsEmpty()) AppendText(out, " id=", pImage->m_strId);
+    if (auto* pInput = dynamic_cast<CImageInputElement*>(pElement))
+      AppendText(out, " name=", pInput->m_strName);
+    out += ']';
+  }
+  if (CAnchorRecord* pAnchor = pElement->GetAnchor()) {
+    AppendText(out, " anchor=[url=", pAnchor->m_strUrl);
+    AppendText(out, " name=", pAnchor->m_strName);
+    Append(out, " count=%d visited=%u type=%u]", pAnchor->m_nElementCount, pAnchor->m_bVisited,
+           pAnchor->m_wGopherType);
+  }
+  if (auto* pForm = dynamic_cast<CFormElement*>(pElement)) {
+    AppendText(out, " form=[action=", pForm->m_strAction);
+    AppendText(out, " method=", pForm->m_strMethod);
+    AppendText(out, " enctype=", pForm->m_strEncoding);
+    out += ']';
+  }
+  if (auto* pInput = dynamic_cast<CInputElement*>(pElement)) {
+    Append(out, " input=[type=%u", pInput->inputType);
+    AppendText(out, " name=", pInput->fieldName);
+    AppendText(out, " value=", pInput->currentValue);
+    AppendText(out, " initial=", pInput->initialValue);
+    Append(out, " size=%d maxlength=%d checked=%u/%u]", pInput->fieldSize, pInput->maxLength,
+           pInput->initiallyChecked, pInput->checkedNow);
+  }
+  if (auto* pArea = dynamic_cast<CTextAreaElement*>(pElement)) {
+    AppendText(out, " textarea=[name=", pArea->fieldName);
+    Append(out, " rows=%d cols=%d align=%u]", pArea->rows, pArea->cols, pArea->alignment);
+  }
+  if (auto* pSelect = dynamic_cast<CSelectElement*>(pElement)) {
+    AppendText(out, " select=[name=", pSelect->fieldName);
+    Append(out, " size=%d multiple=%d height=%d width=%d]", pSelect->listSize, pSelect->multiple,
+           pSelect->height, pSelect->width);
+  }
+}
+
+// The lines under an element: a TEXTAREA's text, a SELECT's options.
+void AppendFieldLines(std::string& out, CHtmlElement* pElement) {
+  if (auto* pArea = dynamic_cast<CTextAreaElement*>(pElement)) {
+    AppendText(out, "  initial ", pArea->initialText);
+    AppendText(out, " current ", pArea->currentValue);
+    out += '\n';
+  }
+  if (auto* pSelect = dynamic_cast<CSelectElement*>(pElement)) {
+    for (int i = 0; i < pSelect->GetOptionCount(); ++i) {
+      const CSelectOption* pOption = pSelect->GetOption(i);
+      Append(out, "  option %d selected=%u/%u", i, pOption->selected, pOption->current);
+      if (pOption->hasValue) AppendText(out, " value=", pOption->value);
+      out += " pieces";
+      for (int j = 0; j < static_cast<int>(pOption->textPieces.GetSize()); ++j)
+        AppendText(out, " ", pOption->textPieces[j]);
+      out += '\n';
+    }
+  }
+}
+
+}  // namespace
+
+std::string DumpElement(int nIndex, CHtmlElement* pElement, const char* pszMarks) {
   std::string out;
   const CBlockFormat& f = pElement->m_format;
   Append(out, "%d %u %s x=%d y=%d h=%d font=%02X/%u/%02X", nIndex, pElement->m_nKind,
@@ -338,9 +454,12 @@ std::string DumpElement(int nIndex, CHtmlElement* pElement) {
     Append(out, " rule=[align=%u size=%u width=%d%s%s right=%d]", pRule->m_nRuleAlign, pRule->m_nRuleSize,
            pRule->m_nRuleWidth, pRule->m_bWidthIsPercent ? "%" : "", pRule->m_bNoShade ? " noshade" : "",
            pRule->m_nRightX);
+  AppendFields(out, pElement);
   auto* pText = dynamic_cast<CTextElement*>(pElement);
   if (pText && pText->m_color != NO_COLOR) Append(out, " color=%06X", pText->m_color);
+  if (pszMarks) out += pszMarks;
   out += '\n';
+  AppendFieldLines(out, pElement);
   if (!pText) return out;
   if (pText->GetPieces().empty()) {
     out += "  text ";
@@ -363,6 +482,26 @@ std::string CDumpDocument::Dump() const {
     AppendChars(out, m_view.m_strTitle, m_view.m_strTitle.GetLength());
     out += '\n';
   }
-  for (int i = 0; i < m_view.m_elements.GetSize(); ++i) out += DumpElement(i, m_view.m_elements.GetAt(i));
+  auto listed = [](const std::vector<CHtmlElement*>& list, CHtmlElement* p) {
+    return std::find(list.begin(), list.end(), p) != list.end();
+  };
+  for (int i = 0; i < m_view.m_elements.GetSize(); ++i) {
+    CHtmlElement* pElement = m_view.m_elements.GetAt(i);
+    std::string marks;
+    if (listed(m_view.m_links, pElement)) marks += " [link]";
+    if (listed(m_view.m_formFields, pElement)) marks += " [field]";
+    out += DumpElement(i, pElement, marks.empty() ? nullptr : marks.c_str());
+  }
+  for (const auto& [name, areas] : m_view.m_maps.GetMaps()) {
+    AppendText(out, "map ", name);
+    out += '\n';
+    for (const auto& pArea : areas) {
+      Append(out, "  area shape=%d coords=", pArea->m_nShape);
+      for (size_t i = 0; i < pArea->m_coords.size(); ++i) Append(out, i ? ",%d" : "%d", pArea->m_coords[i]);
+      AppendText(out, " href=", pArea->m_strUrl);
+      AppendText(out, " alt=", pArea->m_strAlt);
+      out += '\n';
+    }
+  }
   return out;
 }

@@ -23,6 +23,12 @@ int s_nLastControlId = FIRST_FIELD_CONTROL_ID;
 constexpr const char kSubmitCaption[] = "Submit";
 constexpr const char kResetCaption[] = "Reset";
 
+// SIZE, ROWS and COLS come from the page: a field is at most this many
+// characters wide or lines high, so no size overflows or makes a window
+// larger than any screen.
+constexpr int kMaxFieldUnits = 1000;
+int Units(int n) { return std::clamp(n, 0, kMaxFieldUnits); }
+
 bool IsBlank(char ch) { return std::isspace(static_cast<unsigned char>(ch)) != 0; }
 
 // The metrics a field window is sized by: those of the field's font, or of
@@ -264,7 +270,7 @@ BOOL CInputElement::CreateControl(CWnd* pParent, CWebFont* pFont) {
   // Text and password fields (and any other type with an edit window).
   int cx = 0;
   if (fieldSize > 0)
-    cx = (fieldSize + 3) * w;
+    cx = (Units(fieldSize) + 3) * w;
   else if (initialValue.IsEmpty())
     cx = 12 * w;
   else
@@ -397,8 +403,8 @@ CWnd* CTextAreaElement::GetControl() { return m_pEdit.get(); }
 BOOL CTextAreaElement::CreateControl(CWnd* pParent, CWebFont* pFont) {
   if (!pParent || !pParent->m_hWnd) return FALSE;
   const CFieldMetrics metrics = MetricsOf(pFont);
-  const int cx = GetSystemMetrics(SM_CXVSCROLL) + metrics.aveCharWidth * (cols ? cols + 2 : 12);
-  const int cy = GetSystemMetrics(SM_CYHSCROLL) + metrics.lineHeight * (rows ? rows + 1 : 12);
+  const int cx = GetSystemMetrics(SM_CXVSCROLL) + metrics.aveCharWidth * (cols ? Units(cols) + 2 : 12);
+  const int cy = GetSystemMetrics(SM_CYHSCROLL) + metrics.lineHeight * (rows ? Units(rows) + 1 : 12);
   const int nId = NextFieldControlId();
   auto pEdit = std::make_unique<CFormMultiEdit>();
   const DWORD dwStyle = WS_CHILD | WS_BORDER | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE;
@@ -502,7 +508,7 @@ BOOL CSelectElement::CreateControl(CWnd* pParent, CWebFont* pFont) {
   if (!pParent || !pParent->m_hWnd) return FALSE;
   const CFieldMetrics metrics = MetricsOf(pFont);
   int cx = GetSystemMetrics(SM_CXVSCROLL) + 50;
-  int cy = (std::max(listSize, 0) + 1) * metrics.lineHeight;
+  int cy = (Units(listSize) + 1) * metrics.lineHeight;
   const int nId = NextFieldControlId();
   DWORD dwStyle = WS_CHILD | WS_BORDER | WS_VSCROLL;
   if (IsListBox()) {

@@ -626,6 +626,20 @@ TEST_F(FormTest, ListBoxAndDropDownHeights) {
   EXPECT_EQ(WindowRect(pWide->GetControl()).Width(), pWide->controlWidth);
 }
 
+// Sizes from a hostile page stay within reach of a screen.
+TEST_F(FormTest, HugeSizesAreCapped) {
+  const int lh = LineHeight(kFieldFont);
+  CInputElement* pInput = Input(INPUT_TEXT, "a");
+  pInput->fieldSize = 0x7FFFFFFF;
+  CTextAreaElement* pArea = TextArea("t", "", 0x7FFFFFFF, 0x7FFFFFFF);
+  CSelectElement* pList = Select("s", 0x7FFFFFFF, false, {"A"});
+  ASSERT_EQ(Layout(), m_list.GetSize());
+  EXPECT_GT(pInput->controlWidth, 0);
+  EXPECT_LE(pInput->controlWidth, 1003 * 40);
+  EXPECT_LE(pArea->controlHeight, 1001 * lh + GetSystemMetrics(SM_CYHSCROLL));
+  EXPECT_EQ(pList->controlHeight, 1001 * lh);
+}
+
 TEST_F(FormTest, WindowsShowWhereVisibleAndHideWhenScrolledAway) {
   CInputElement* pTop = Input(INPUT_TEXT, "a");
   for (int i = 0; i < 40; ++i) {

@@ -103,10 +103,13 @@ int GiveText(char** ppText, const CString& text) {
   return 1;
 }
 
-CString WindowText(CWnd* pWnd) {
-  CString text;
-  pWnd->GetWindowText(text);
-  return text;
+// What an edit window holds. The window keeps its text as the toolkit's
+// characters and gives it back in UTF-8, so text the user has not changed is
+// taken from what the field gave the window: the page's own bytes go out as
+// the page wrote them.
+void ReadEditText(CEdit* pEdit, CString& stored) {
+  if (!pEdit || !pEdit->m_hWnd || !pEdit->GetModify()) return;
+  pEdit->GetWindowText(stored);
 }
 
 // The height a field answers: its window's and the margins; 0 before it has
@@ -283,10 +286,9 @@ BOOL CInputElement::CreateControl(CWnd* pParent, CWebFont* pFont) {
   pEdit->ModifyStyleEx(0, WS_EX_CLIENTEDGE);
   SetFieldFont(pEdit.get(), pFont);
   if (maxLength > 0) pEdit->SetLimitText(static_cast<UINT>(maxLength));
-  if (!currentValue.IsEmpty())
-    pEdit->SetWindowText(currentValue);
-  else if (!initialValue.IsEmpty())
-    pEdit->SetWindowText(initialValue);
+  // The stored text is what the window shows, until the user changes it.
+  if (currentValue.IsEmpty()) currentValue = initialValue;
+  if (!currentValue.IsEmpty()) pEdit->SetWindowText(currentValue);
   m_pEdit = std::move(pEdit);
   controlWidth = cx;
   controlHeight = cy;
@@ -300,8 +302,8 @@ void CInputElement::DestroyControl() {
 }
 
 void CInputElement::ReadBack() {
-  if (m_pEdit && m_pEdit->m_hWnd) {
-    currentValue = WindowText(m_pEdit.get());
+  if (m_pEdit) {
+    ReadEditText(m_pEdit.get(), currentValue);
   } else if (m_pButton && m_pButton->m_hWnd && (inputType == INPUT_CHECKBOX || inputType == INPUT_RADIO)) {
     checkedNow = m_pButton->GetCheck() == BST_CHECKED ? 1 : 0;
   }
@@ -411,10 +413,8 @@ BOOL CTextAreaElement::CreateControl(CWnd* pParent, CWebFont* pFont) {
   if (!pEdit->Create(dwStyle, CreationRect(cx, cy), pParent, static_cast<UINT>(nId))) return FALSE;
   pEdit->ModifyStyleEx(0, WS_EX_CLIENTEDGE);
   SetFieldFont(pEdit.get(), pFont);
-  if (!currentValue.IsEmpty())
-    pEdit->SetWindowText(currentValue);
-  else if (!initialText.IsEmpty())
-    pEdit->SetWindowText(initialText);
+  if (currentValue.IsEmpty()) currentValue = initialText;
+  if (!currentValue.IsEmpty()) pEdit->SetWindowText(currentValue);
   m_pEdit = std::move(pEdit);
   controlWidth = cx;
   controlHeight = cy;
@@ -438,14 +438,14 @@ int CTextAreaElement::MeasureWidths(CLayoutContext* pContext, int* pnMinimum, in
 }
 
 void CTextAreaElement::DiscardLayout() {
-  if (m_pEdit && m_pEdit->m_hWnd) currentValue = WindowText(m_pEdit.get());
+  ReadEditText(m_pEdit.get(), currentValue);
   DestroyControl();
 }
 
 int CTextAreaElement::GetSubmitData(char** ppText, CHtmlElement*) {
   if (fieldName.IsEmpty()) return 0;
   // Without a window the text last read back (at first the content) is sent.
-  if (m_pEdit && m_pEdit->m_hWnd) currentValue = WindowText(m_pEdit.get());
+  ReadEditText(m_pEdit.get(), currentValue);
   if (IsBlankText(currentValue)) return 0;
   return GiveText(ppText, EncodePair(fieldName, currentValue));
 }
@@ -622,13 +622,9 @@ void CSelectElement::DiscardLayout() {
 CString CSelectElement::OptionValue(int nIndex) {
   CSelectOption* pOption = GetOption(nIndex);
   if (!pOption->value.IsEmpty() || pOption->hasValue) return pOption->value;
-  CString text;
-  if (m_pListBox && m_pListBox->m_hWnd)
-    m_pListBox->GetText(nIndex, text);
-  else if (m_pComboBox && m_pComboBox->m_hWnd)
-    m_pComboBox->GetLBText(nIndex, text);
-  else
-    text = pOption->GetDisplayText();
+  // The option's text as the window shows it; taken from the option, which
+  // gave the window that text, so it keeps the page's bytes.
+  CString text = pOption->GetDisplayText();
   // A list box keeps leading blanks of the text, a drop-down list neither.
   if (IsListBox())
     text.TrimRight();

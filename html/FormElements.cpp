@@ -28,6 +28,8 @@ constexpr const char kResetCaption[] = "Reset";
 // larger than any screen.
 constexpr int kMaxFieldUnits = 1000;
 int Units(int n) { return std::clamp(n, 0, kMaxFieldUnits); }
+// A width measured from a text of the page, capped the same way.
+int CapWidth(int cx, int nAveCharWidth) { return std::clamp(cx, 0, (kMaxFieldUnits + 6) * nAveCharWidth); }
 
 bool IsBlank(char ch) { return std::isspace(static_cast<unsigned char>(ch)) != 0; }
 
@@ -57,12 +59,14 @@ CFieldMetrics MetricsOf(CWebFont* pFont) {
   return metrics;
 }
 
-// The width of the text in the field's font on the screen.
+// The width of the text in the field's font on the screen. Only the start
+// of a long text is measured: a field is never wider than kMaxFieldUnits
+// characters anyway.
 int TextWidth(CWebFont* pFont, const CString& text) {
   CDC ic;
   if (!ic.Attach(CreateScreenIC())) return 0;
   CFont* pOld = pFont ? ic.SelectObject(&pFont->m_font) : nullptr;
-  const int cx = ic.GetTextExtent(text).cx;
+  const int cx = ic.GetTextExtent(text, std::min(text.GetLength(), 4 * kMaxFieldUnits)).cx;
   if (pOld) ic.SelectObject(pOld);
   ic.DeleteDC();
   return cx;
@@ -247,7 +251,7 @@ BOOL CInputElement::CreateControl(CWnd* pParent, CWebFont* pFont) {
     if (inputType == INPUT_SUBMIT || inputType == INPUT_RESET) {
       if (initialValue.IsEmpty()) initialValue = inputType == INPUT_SUBMIT ? kSubmitCaption : kResetCaption;
       dwStyle |= WS_GROUP | BS_PUSHBUTTON;
-      cx = (initialValue.GetLength() + 6) * w;
+      cx = (Units(initialValue.GetLength()) + 6) * w;
       cy = metrics.lineHeight * 3 / 2;
     } else {
       dwStyle |= inputType == INPUT_CHECKBOX ? BS_AUTOCHECKBOX : BS_AUTORADIOBUTTON;
@@ -277,7 +281,7 @@ BOOL CInputElement::CreateControl(CWnd* pParent, CWebFont* pFont) {
   else if (initialValue.IsEmpty())
     cx = 12 * w;
   else
-    cx = 2 * TextWidth(pFont, initialValue);
+    cx = CapWidth(2 * TextWidth(pFont, initialValue), w);
   const int cy = metrics.lineHeight * 3 / 2;
   DWORD dwStyle = WS_CHILD | WS_BORDER | WS_GROUP | ES_AUTOHSCROLL;
   if (inputType == INPUT_PASSWORD) dwStyle |= ES_PASSWORD;
@@ -551,7 +555,8 @@ void CSelectElement::FillOptions(CWebFont* pFont) {
   }
   const CString longest = GetOption(nLongest)->GetDisplayText();
   if (!longest.IsEmpty()) {
-    controlWidth = std::max(controlWidth, TextWidth(pFont, longest) + 2 * GetSystemMetrics(SM_CXVSCROLL));
+    const int cx = CapWidth(TextWidth(pFont, longest), MetricsOf(pFont).aveCharWidth);
+    controlWidth = std::max(controlWidth, cx + 2 * GetSystemMetrics(SM_CXVSCROLL));
     pWnd->SetWindowPos(nullptr, 0, 0, controlWidth, controlHeight,
                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }

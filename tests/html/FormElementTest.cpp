@@ -647,7 +647,16 @@ TEST_F(FormTest, HugeSizesAreCapped) {
   pInput->fieldSize = 0x7FFFFFFF;
   CTextAreaElement* pArea = TextArea("t", "", 0x7FFFFFFF, 0x7FFFFFFF);
   CSelectElement* pList = Select("s", 0x7FFFFFFF, false, {"A"});
+  const std::string huge(200000, 'W');
+  CInputElement* pValue = Input(INPUT_TEXT, "v", huge.c_str());
+  CInputElement* pButton = Input(INPUT_SUBMIT, "b", huge.c_str());
+  CSelectElement* pWide = Select("w", 1, false, {huge});
   ASSERT_EQ(Layout(), m_list.GetSize());
+  const int ave = GetEngineSettings()->GetFont(nullptr, kFieldFont)->m_nAveCharWidth;
+  EXPECT_LE(pValue->controlWidth, 1006 * ave);
+  EXPECT_LE(pButton->controlWidth,
+            1006 * GetEngineSettings()->GetFont(nullptr, kButtonFont)->m_nAveCharWidth);
+  EXPECT_LE(pWide->controlWidth, 1006 * ave + 2 * GetSystemMetrics(SM_CXVSCROLL));
   EXPECT_GT(pInput->controlWidth, 0);
   EXPECT_LE(pInput->controlWidth, 1003 * 40);
   EXPECT_LE(pArea->controlHeight, 1001 * lh + GetSystemMetrics(SM_CYHSCROLL));

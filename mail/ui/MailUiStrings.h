@@ -4,6 +4,8 @@
 #include "platform/core/WinTypes.h"
 
 enum : UINT {
+  // The Fonts page's name for the read-message font.
+  IDS_MAIL_FONT_HEADER = 42,
   IDS_MAIL_COLUMN_SIZE = 43,
   IDS_MAIL_COLUMN_SENDER = 44,
   IDS_MAIL_COLUMN_DATE = 45,

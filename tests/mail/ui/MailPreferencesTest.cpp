@@ -2,9 +2,8 @@
 // user opens it: the General page's local-delete option, Apply and Cancel,
 // the fonts, the signature file and the notifier's restart.
 
-#include <dirent.h>
-
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Dialog.h"
 #include "shell/ColorText.h"
+#include "shell/Globals.h"
 #include "tests/mail/ui/ReaderTest.h"
 #include "tests/support/Pump.h"
 
@@ -86,10 +86,9 @@ class MailPreferencesTest : public readertest::ReaderTest {
   // The names in the mailbox directory that begin with prefix.
   std::vector<std::string> FilesStartingWith(const std::string& prefix) const {
     std::vector<std::string> names;
-    if (DIR* dir = opendir(mailDir.c_str())) {
-      while (dirent* entry = readdir(dir))
-        if (std::string(entry->d_name).rfind(prefix, 0) == 0) names.emplace_back(entry->d_name);
-      closedir(dir);
+    for (const auto& entry : std::filesystem::directory_iterator(mailDir)) {
+      std::string name = entry.path().filename().string();
+      if (name.rfind(prefix, 0) == 0) names.push_back(name);
     }
     return names;
   }
@@ -282,6 +281,18 @@ TEST_F(MailPreferencesTest, WithoutASignatureFileTheEditIsEmptyAndOkMakesOne) {
   EXPECT_EQ("", shown);
   EXPECT_EQ(1, ticked);
   EXPECT_EQ("New", Signature());
+}
+
+TEST_F(MailPreferencesTest, ASignatureThatCannotBeWrittenIsDroppedQuietly) {
+  g_MailboxDir = (home + "gone/").c_str();
+  CMailProperties sheet;
+  ASSERT_TRUE(sheet.Create());
+  ASSERT_TRUE(sheet.SetActivePage(kSignature));
+  sheet.m_signaturePage.SetDlgItemText(IDC_SIGNATURE_TEXT, "Lost");
+  sheet.SendMessage(WM_COMMAND, IDOK);
+  EXPECT_FALSE(std::filesystem::exists(home + "gone"));
+  EXPECT_TRUE(Shown().empty()) << ::testing::PrintToString(Shown());
+  if (sheet.GetSafeHwnd()) sheet.DestroyWindow();
 }
 
 // OK restarts a running notifier with the new settings: a new check starts

@@ -17,7 +17,7 @@ CMailProperties::CMailProperties(CWnd* pParent) : CPropertySheet("Mail Preferenc
   AddPage(&m_fontsPage);
   AddPage(&m_encodePage);
   AddPage(&m_signaturePage);
-  // The Mailbox page (template 155) comes last.
+  AddPage(&m_mailboxPage);
 }
 
 void CMailProperties::LoadFromSettings() {

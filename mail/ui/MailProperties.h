@@ -18,6 +18,7 @@
 #include "mail/ui/MailEncodePage.h"
 #include "mail/ui/MailFontsPage.h"
 #include "mail/ui/MailGeneralPage.h"
+#include "mail/ui/MailboxPage.h"
 #include "mail/ui/NotifierPage.h"
 #include "mail/ui/SignaturePage.h"
 #include "platform/ui/PropertySheet.h"
@@ -46,6 +47,7 @@ class CMailProperties : public CPropertySheet {
   CMailFontsPage m_fontsPage;
   CMailEncodePage m_encodePage;
   CSignaturePage m_signaturePage;
+  CMultiPopServer m_mailboxPage;
 
  protected:
   afx_msg void OnApplyNow();

@@ -24,7 +24,7 @@
 
 namespace {
 
-enum Page { kGeneral, kNotification, kColor, kFonts, kEncode, kSignature };
+enum Page { kGeneral, kNotification, kColor, kFonts, kEncode, kSignature, kMailbox };
 
 std::function<void(CMailProperties&)> g_onSheet;
 
@@ -119,6 +119,23 @@ TEST_F(MailPreferencesTest, LeavingMessagesOnTheServerEnablesTheLocalDeleteOptio
   }
 }
 
+TEST_F(MailPreferencesTest, ThePagesInTheirOrder) {
+  CMailProperties sheet;
+  ASSERT_TRUE(sheet.Create());
+  std::vector<std::string> tabs;
+  for (int i = 0; i < sheet.GetPageCount(); ++i) {
+    ASSERT_TRUE(sheet.SetActivePage(i));
+    tabs.push_back(sheet.GetPage(i)->GetTabText().str());
+  }
+  EXPECT_EQ(std::vector<std::string>(
+                {"General", "Mail Notification", "Color", "Fonts", "Encode", "Signature", "Mailbox"}),
+            tabs);
+  CString title;
+  sheet.GetWindowText(title);
+  EXPECT_STREQ("Mail Preferences", title);
+  sheet.DestroyWindow();
+}
+
 TEST_F(MailPreferencesTest, SwatchesStandLeftOfTheirButtons) {
   CMailProperties sheet;
   ASSERT_TRUE(sheet.Create());
@@ -169,17 +186,21 @@ TEST_F(MailPreferencesTest, ApplyLeavesATickOnThePageStillShown) {
   ASSERT_NE(nullptr, OpenReader());
   CMailSettings& settings = GetMailSettings();
   ASSERT_EQ(1, settings.m_nExpandAttach);
+  ASSERT_EQ(0, settings.m_nUseProviderServer);
   std::vector<int> seen;
   RunPreferences([&](CMailProperties& sheet) {
     Click(sheet.m_generalPage, IDC_MAIL_EXPAND_ATTACH);
+    // As the Mailbox page's manager writes it.
+    SetIni("TestBox", "RurUZAruzIvadev", "1");
     sheet.SendMessage(WM_COMMAND, ID_APPLY_NOW);
     seen.push_back(settings.m_nExpandAttach);
+    seen.push_back(settings.m_nUseProviderServer);
     sheet.SetActivePage(kColor);
     sheet.SendMessage(WM_COMMAND, ID_APPLY_NOW);
     seen.push_back(settings.m_nExpandAttach);
     sheet.SendMessage(WM_COMMAND, IDCANCEL);
   });
-  EXPECT_EQ(std::vector<int>({1, 0}), seen);
+  EXPECT_EQ(std::vector<int>({1, 1, 0}), seen);
   EXPECT_EQ(1, settings.m_nExpandAttach) << "Cancel undoes the Apply";
   EXPECT_EQ("<missing>", Ini("TestBox", "ExpandAttach"));
 }

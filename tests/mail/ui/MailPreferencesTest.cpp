@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "shell/Globals.h"
 #include "tests/mail/ui/ReaderTest.h"
 #include "tests/support/Pump.h"
+#include "tests/support/ScriptedServer.h"
 
 namespace {
 
@@ -316,21 +318,28 @@ TEST_F(MailPreferencesTest, ASignatureThatCannotBeWrittenIsDroppedQuietly) {
   if (sheet.GetSafeHwnd()) sheet.DestroyWindow();
 }
 
-// OK restarts a running notifier with the new settings: a new check starts
-// at once.
+// OK restarts a running notifier with the new settings: it checks again at
+// once. The server takes the checks' connections and says nothing.
 TEST_F(MailPreferencesTest, OkRestartsARunningNotifier) {
+  testsupport::ScriptedServer server;
+  server.Accept().Accept();
+  server.Start();
+  testsupport::PortMapGuard ports(std::map<int, int>{{110, server.Port()}});
   ASSERT_NE(nullptr, OpenReader());
   ToggleMailNotifier();
   ASSERT_NE(nullptr, CNotifyWnd::GetRunning());
-  ASSERT_NE(nullptr, CNotifyWnd::GetRunning()->GetCheckClient());
-  CNotifyWnd::GetRunning()->GetCheckClient()->m_strUser = "before";
-  RunPreferences([](CMailProperties& sheet) { sheet.SendMessage(WM_COMMAND, IDOK); });
-  ASSERT_NE(nullptr, CNotifyWnd::GetRunning());
-  ASSERT_NE(nullptr, CNotifyWnd::GetRunning()->GetCheckClient());
-  EXPECT_NE("before", CNotifyWnd::GetRunning()->GetCheckClient()->m_strUser.str());
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return server.Connections() == 1; }, 10000));
 
   RunPreferences([](CMailProperties& sheet) { sheet.SendMessage(WM_COMMAND, IDCANCEL); });
-  ASSERT_NE(nullptr, CNotifyWnd::GetRunning()) << "Cancel leaves the notifier alone";
+  EXPECT_NE(nullptr, CNotifyWnd::GetRunning()) << "Cancel leaves the notifier alone";
+  testsupport::PumpFor(50);
+  EXPECT_EQ(1, server.Connections());
+
+  RunPreferences([](CMailProperties& sheet) { sheet.SendMessage(WM_COMMAND, IDOK); });
+  ASSERT_NE(nullptr, CNotifyWnd::GetRunning());
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return server.Connections() == 2; }, 10000));
+  EXPECT_TRUE(server.Finish()) << server.Report();
+
   StopMailNotifier();
   RunPreferences([](CMailProperties& sheet) { sheet.SendMessage(WM_COMMAND, IDOK); });
   EXPECT_EQ(nullptr, CNotifyWnd::GetRunning()) << "OK starts no notifier";

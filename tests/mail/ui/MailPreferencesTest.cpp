@@ -318,6 +318,34 @@ TEST_F(MailPreferencesTest, ASignatureThatCannotBeWrittenIsDroppedQuietly) {
   if (sheet.GetSafeHwnd()) sheet.DestroyWindow();
 }
 
+// The Mailbox page gave the mailbox another POP server: OK reopens the
+// mailbox on that account's inbox database and rebuilds the server
+// references, so the Inbox copy of a message the new account holds is
+// marked as on the server.
+TEST_F(MailPreferencesTest, OkAfterAnAccountChangeRebuildsTheServerReferences) {
+  WriteFolder(FolderFile("Inbox"), {maildoctest::MakeMsg("a")});
+  std::string oldDatabase = DatabaseFile();
+  ASSERT_NE(nullptr, OpenReader());
+  std::string newDatabase;
+  RunPreferences([&](CMailProperties& sheet) {
+    // As the mailbox manager writes it.
+    SetIni("TestBox", "PopServer", "pop.other.example");
+    newDatabase = DatabaseFile();
+    CMailMsg* record = maildoctest::MakeMsg("a");
+    record->serverRef = 1;
+    WriteFolder(newDatabase, {record});
+    sheet.SendMessage(WM_COMMAND, IDOK);
+  });
+  ASSERT_NE(oldDatabase, newDatabase);
+  ASSERT_NE(nullptr, Doc()->GetPopServer());
+  EXPECT_EQ(newDatabase, Doc()->GetPopServer()->GetFile().str());
+  Doc()->GetInbox()->LoadIfNeeded();
+  CMailMsg* copy = Doc()->GetInbox()->FindMessage("a");
+  ASSERT_NE(nullptr, copy);
+  EXPECT_TRUE(copy->serverRef) << "the references were rebuilt";
+  EXPECT_EQ("0", Ini("TestBox", "NewDBFileUsed"));
+}
+
 // OK restarts a running notifier with the new settings: it checks again at
 // once. The server takes the checks' connections and says nothing.
 TEST_F(MailPreferencesTest, OkRestartsARunningNotifier) {

@@ -382,6 +382,8 @@ TEST_F(ImgElementTest, Painting) {
                {11, img.m_y + 1, RGB(255, 0, 0)}, {8, img.m_y + 1, RGB(0, 0, 255)},
                {9, img.m_y, RGB(0, 0, 255)},      {17, img.m_y + 2, RGB(0, 0, 255)}};
   for (const Case& c : cases) EXPECT_EQ(dc.GetPixel(c.x, c.y), c.colour) << c.x << "," << c.y;
+  m_ctx.End(FALSE);  // before the DC goes
+  Begin(nullptr);
   dc.SelectObject(pOld);
 }
 
@@ -463,6 +465,8 @@ TEST_F(ImgElementTest, PageWithTransparentImageAndBrokenIcon) {
     std::ofstream(pszFile, std::ios::binary) << file;
     return;
   }
+  m_ctx.End(FALSE);  // before the DC goes
+  Begin(nullptr);
   dc.SelectObject(pOld);
 }
 

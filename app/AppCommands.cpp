@@ -10,7 +10,7 @@
 #include "app/SuiteApp.h"
 #include "ftp/FtpMDIChildWnd.h"
 #include "irc/IrcText.h"
-#include "mail/ui/OpenMailboxStandIn.h"
+#include "mail/ui/OpenMailboxDlg.h"
 #include "net/LoginSettings.h"
 #include "net/SettingsGeneric.h"
 #include "platform/core/Profile.h"

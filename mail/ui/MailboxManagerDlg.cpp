@@ -35,7 +35,8 @@ CMailboxManagerDlg::CMailboxManagerDlg(Mode mode, CWnd* pParent)
   m_strSmtpServer = servers.m_strSmtp;
   m_strLinkSign = ReadMailboxValue(MailboxSectionOf(g_SelectedMailbox), "LinkSign", "@");
   if (m_bSetup) return;
-  m_strSection = MailboxSectionOf(g_SelectedMailbox);
+  // The default is the mailbox loader's.
+  m_strSection = MailboxSectionOf(g_SelectedMailbox, "Mail");
   m_strDisplayName = g_SelectedMailbox;
   m_strEmail = ReadMailboxValue(m_strSection, "Email");
   m_strLoginName = ReadMailboxValue(m_strSection, "LoginName");
@@ -141,6 +142,8 @@ void CMailboxManagerDlg::OnProviderServers() {
 void CMailboxManagerDlg::OnVerify() { WriteVerify(IsDlgButtonChecked(IDC_MAILBOX_VERIFY) ? TRUE : FALSE); }
 
 void CMailboxManagerDlg::OnLoginKillFocus() {
+  // The focus also leaves while the dialog goes.
+  if (!IsWindowVisible()) return;
   CString strLogin;
   GetDlgItemText(IDC_MAILBOX_LOGIN, strLogin);
   m_strLoginName = strLogin;

@@ -261,6 +261,8 @@ std::string ProgramPath() {
 
 TEST_F(AppTest, SecondStartHandsItsMailtoToTheFirst) {
   ASSERT_TRUE(Start());
+  // The mail window opens without asking for a mailbox.
+  WritePrivateProfileString("ZO3Duvod", "Verify", "0", g_ProfileFile);
   std::string program = ProgramPath();
   ASSERT_TRUE(AfxFileExists(program.c_str())) << program;
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -488,6 +490,8 @@ TEST_F(AppTest, LogoIsCentredOrFillsTheClient) {
 
 TEST_F(AppTest, MailtoRequestOfAnotherProgram) {
   ASSERT_TRUE(Start());
+  // The mail window opens without asking for a mailbox.
+  WritePrivateProfileString("ZO3Duvod", "Verify", "0", g_ProfileFile);
   HKEY hKey = nullptr;
   ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Tarvix\\Wendaro", 0, nullptr, REG_OPTION_VOLATILE,
                            KEY_ALL_ACCESS, nullptr, &hKey, nullptr),
@@ -598,6 +602,8 @@ TEST_F(AppTest, LostLineDisconnectsAtIdleTime) {
 
 TEST_F(AppTest, RequestsFromOutsideAreLimited) {
   ASSERT_TRUE(Start());
+  // The mail window opens without asking for a mailbox.
+  WritePrivateProfileString("ZO3Duvod", "Verify", "0", g_ProfileFile);
   CInstanceRequest quit;
   quit.nKind = CInstanceRequest::PostToMain;
   quit.nMessage = WM_CLOSE;

@@ -21,6 +21,8 @@
 #include "app/MainFrame.h"
 #include "app/SuiteApp.h"
 #include "controls/GraphicViewerDlg.h"
+#include "mail/ui/MailUiStrings.h"
+#include "mail/ui/OpenMailboxDlg.h"
 #include "net/Dialer.h"
 #include "net/LoginSettings.h"
 #include "net/SettingsGeneric.h"
@@ -28,11 +30,13 @@
 #include "platform/core/Profile.h"
 #include "platform/core/Registry.h"
 #include "platform/gdi/CommonDialogs.h"
+#include "platform/ui/ComboBox.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MessageBoxScript.h"
 #include "platform/ui/View.h"
 #include "shell/ExternalBrowser.h"
 #include "shell/Globals.h"
+#include "shell/MailboxSettings.h"
 #include "shell/ProviderConfig.h"
 #include "shell/Services.h"
 #include "shell/ShellStrings.h"
@@ -297,25 +301,70 @@ TEST_F(CommandsTest, IrcBringsItsWindowForwardOnlyWhileConnected) {
 
 TEST_F(CommandsTest, EmailAsksForTheMailboxWhereTheProfileSaysSo) {
   Start();
+  // The first mailbox has its login and password, so the choice comes at
+  // once.
+  WritePrivateProfileString("Mail", "LoginName", "owner", g_ProfileFile);
+  WritePrivateProfileString("Mail", "PWD", ScramblePassword(CString("secret")), g_ProfileFile);
   struct Row {
     const char* verify;  // null: the key is missing
     const char* boxCount;
-    bool bOpens;
+    bool bAsks;
   };
-  // The Open Mailbox dialog chooses nothing yet: where it is asked, no mail
-  // window opens.
   const Row rows[] = {
-      {"1", "1", false}, {nullptr, "1", false}, {"0", "2", false}, {"0", nullptr, true}, {"0", "1", true},
+      {"1", "1", true}, {nullptr, "1", true}, {"0", "2", true}, {"0", nullptr, false}, {"0", "1", false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.verify ? row.verify : "-") + "/" + (row.boxCount ? row.boxCount : "-"));
     WritePrivateProfileString("ZO3Duvod", "Verify", row.verify, g_ProfileFile);
     WritePrivateProfileString("ZO3Duvod", "BoxCount", row.boxCount, g_ProfileFile);
+    bool bAsked = false;
+    WhenDialogShows<COpenMailboxDlg>([&](COpenMailboxDlg& dlg) {
+      bAsked = true;
+      dlg.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    });
     Send(ID_INTERNET_EMAIL);
-    EXPECT_EQ(Documents(m_pApp->m_pGetMailTemplate), row.bOpens ? 1 : 0);
+    EXPECT_EQ(bAsked, row.bAsks);
+    // Declining the choice opens no mail window.
+    EXPECT_EQ(Documents(m_pApp->m_pGetMailTemplate), row.bAsks ? 0 : 1);
     if (POSITION pos = m_pApp->m_pGetMailTemplate->GetFirstDocPosition())
       m_pApp->m_pGetMailTemplate->GetNextDoc(pos)->OnCloseDocument();
+    for (auto& wait : g_waits) KillTimer(nullptr, wait.first);
+    g_waits.clear();
   }
+}
+
+TEST_F(CommandsTest, EmailOpensTheMailboxChosenWithItsPassword) {
+  Start();
+  WritePrivateProfileString("Mail", "LoginName", "owner", g_ProfileFile);
+  WritePrivateProfileString("Mail", "PWD", ScramblePassword(CString("secret")), g_ProfileFile);
+  WritePrivateProfileString("Mailbox", "Ann", "ann.1", g_ProfileFile);
+  WritePrivateProfileString("ann.1", "Type", "1", g_ProfileFile);
+  WritePrivateProfileString("ann.1", "LoginName", "ann", g_ProfileFile);
+  WritePrivateProfileString("ann.1", "PWD", ScramblePassword(CString("Pw")), g_ProfileFile);
+  // Verify 0 is no choice with two mailboxes: the password is asked.
+  WritePrivateProfileString("ZO3Duvod", "Verify", "0", g_ProfileFile);
+  WritePrivateProfileString("ZO3Duvod", "BoxCount", "2", g_ProfileFile);
+  size_t nShown = ShownIds().size();
+  WhenDialogShows<COpenMailboxDlg>([](COpenMailboxDlg& dlg) {
+    auto* pList = static_cast<CComboBox*>(dlg.GetDlgItem(IDC_OPEN_MAILBOX_LIST));
+    pList->SetCurSel(pList->FindStringExact(-1, "Ann"));
+    dlg.SetDlgItemText(IDC_OPEN_MAILBOX_PASSWORD, "pw");
+    dlg.SendMessage(WM_COMMAND, IDOK, 0);  // refused: the case differs
+    dlg.SetDlgItemText(IDC_OPEN_MAILBOX_PASSWORD, "Pw");
+    dlg.SendMessage(WM_COMMAND, IDOK, 0);
+  });
+  Send(ID_INTERNET_EMAIL);
+  EXPECT_EQ(Documents(m_pApp->m_pGetMailTemplate), 1);
+  std::vector<UINT> shown = ShownIds();
+  shown.erase(shown.begin(), shown.begin() + static_cast<std::ptrdiff_t>(nShown));
+  EXPECT_EQ(shown, std::vector<UINT>{IDS_MAILBOX_WRONG_PASSWORD});
+  char buf[64];
+  GetPrivateProfileString("ZO3Duvod", "Current User", "", buf, sizeof buf, g_ProfileFile);
+  EXPECT_STREQ(buf, "Ann");
+  EXPECT_STREQ(g_MailboxName, "Ann");
+  EXPECT_STREQ(g_MailboxLogin, "ann");
+  EXPECT_EQ(g_MailboxDir.str(), m_home.Path() + "/Mailbox/ann.1/");
+  EXPECT_EQ(m_pApp->m_strMailFoldFile.str(), m_home.Path() + "/Mailbox/ann.1/mailfold.bin");
 }
 
 TEST_F(CommandsTest, EmailRestoresTheMinimizedMailWindow) {

@@ -210,7 +210,7 @@ TEST_F(LoginDlgTest, PasswordOnTheCommandLineWinsOverTheSavedOne) {
 }
 
 // The template's controls in their places, with the logo's picture; the
-// picture is kept as login-dialog.png beside the test program.
+// picture is kept as login-dialog.png in the test's temporary folder.
 TEST_F(LoginDlgTest, LooksLikeTheLoginDialog) {
   CLoginDlg* pDlg = Start();
   ASSERT_NE(pDlg, nullptr);
@@ -223,7 +223,8 @@ TEST_F(LoginDlgTest, LooksLikeTheLoginDialog) {
   EXPECT_EQ(dlg.left, (GetSystemMetrics(SM_CXSCREEN) - dlg.Width()) / 2) << "centred";
   EXPECT_LT(logo.bottom, user.top);
   EXPECT_LT(user.bottom, connect.top);
-  EXPECT_TRUE(AfxGrabWindow(pDlg->m_hWnd, "login-dialog.png"));
+  const std::string shot = ::testing::TempDir() + "login-dialog.png";
+  EXPECT_TRUE(AfxGrabWindow(pDlg->m_hWnd, shot.c_str()));
 }
 
 // The whole road: dial the phone-book entry, bring the line up, log in,

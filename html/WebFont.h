@@ -8,6 +8,7 @@
 
 #include "platform/core/WinTypes.h"
 #include "platform/gdi/GdiObject.h"
+#include "platform/gdi/GdiTypes.h"
 
 struct CWebFont {
   CFont m_font;
@@ -27,4 +28,17 @@ struct CWebFont {
   // on first use.
   int m_asciiWidths[128] = {};
   bool m_bAsciiWidthsMeasured = false;
+
+  // Takes the metrics the layout reads from the font's text metrics.
+  void SetMetrics(const TEXTMETRIC& tm) {
+    m_nAveCharWidth = tm.tmAveCharWidth;
+    m_nMaxCharWidth = tm.tmMaxCharWidth;
+    m_nHeight = tm.tmHeight;
+    m_nLineHeight = tm.tmHeight + tm.tmExternalLeading;
+    m_nAscent = tm.tmAscent;
+    m_nDescent = tm.tmDescent;
+    m_nHalfDescent = tm.tmDescent / 2;
+    m_nExternalLeading = tm.tmExternalLeading;
+    m_nInternalLeading = tm.tmInternalLeading;
+  }
 };

@@ -126,15 +126,7 @@ std::unique_ptr<CWebFont> CWebSettings::MakeFont(CDC* pMeasureDC, int nLogPixels
   pMeasureDC->SelectObject(pOld);
   if (!bMeasured) return nullptr;
   pFont->m_dwKey = dwKey & kKeyMask;
-  pFont->m_nAveCharWidth = tm.tmAveCharWidth;
-  pFont->m_nMaxCharWidth = tm.tmMaxCharWidth;
-  pFont->m_nHeight = tm.tmHeight;
-  pFont->m_nLineHeight = tm.tmHeight + tm.tmExternalLeading;
-  pFont->m_nAscent = tm.tmAscent;
-  pFont->m_nDescent = tm.tmDescent;
-  pFont->m_nHalfDescent = tm.tmDescent / 2;
-  pFont->m_nExternalLeading = tm.tmExternalLeading;
-  pFont->m_nInternalLeading = tm.tmInternalLeading;
+  pFont->SetMetrics(tm);
   return pFont;
 }
 

@@ -116,15 +116,7 @@ CWebFont* CDumpSettings::GetFont(CDC*, DWORD dwKey) {
   m_p->measure.GetTextMetrics(&tm);
   m_p->measure.SelectObject(pOld);
   pNew->m_dwKey = dwKey;
-  pNew->m_nAveCharWidth = tm.tmAveCharWidth;
-  pNew->m_nMaxCharWidth = tm.tmMaxCharWidth;
-  pNew->m_nHeight = tm.tmHeight;
-  pNew->m_nLineHeight = tm.tmHeight + tm.tmExternalLeading;
-  pNew->m_nAscent = tm.tmAscent;
-  pNew->m_nDescent = tm.tmDescent;
-  pNew->m_nHalfDescent = tm.tmDescent / 2;
-  pNew->m_nExternalLeading = tm.tmExternalLeading;
-  pNew->m_nInternalLeading = tm.tmInternalLeading;
+  pNew->SetMetrics(tm);
   pFont = std::move(pNew);
   return pFont.get();
 }

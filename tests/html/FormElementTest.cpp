@@ -56,13 +56,7 @@ class CScreenFontSettings : public CEngineSettings {
     ic.SelectObject(pOld);
     ic.DeleteDC();
     pFont->m_dwKey = dwKey;
-    pFont->m_nAveCharWidth = tm.tmAveCharWidth;
-    pFont->m_nMaxCharWidth = tm.tmMaxCharWidth;
-    pFont->m_nHeight = tm.tmHeight;
-    pFont->m_nLineHeight = tm.tmHeight + tm.tmExternalLeading;
-    pFont->m_nAscent = tm.tmAscent;
-    pFont->m_nDescent = tm.tmDescent;
-    pFont->m_nHalfDescent = tm.tmDescent / 2;
+    pFont->SetMetrics(tm);
     return pFont.get();
   }
   int GetAveCharWidth(CDC* pDC) override { return GetFont(pDC, MakeFontKey(1, 12, 0))->m_nAveCharWidth; }

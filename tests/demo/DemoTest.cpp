@@ -182,7 +182,8 @@ TEST_F(DemoTest, LogsInFetchesTheSampleMailAndStopsEverything) {
   EXPECT_EQ(code, 0) << Output() << report;
   EXPECT_EQ(report.find("FAIL"), std::string::npos) << report;
   for (const char* found :
-       {"ok the login dialog opened", "ok logged in", "ok three sample messages arrived",
+       {"ok the login dialog opened", "ok logged in", "ok E-Mail asked which mailbox to open",
+        "ok the mail window opened", "ok three sample messages arrived in Inbox",
         "ok lines with full stops arrived as written", "ok the SMTP server answers", "ok the program ended"})
     EXPECT_NE(report.find(found), std::string::npos) << found << "\n" << report;
   DemoOutput out(Output());

@@ -3,16 +3,12 @@
 // demo (scripts/demo --program) runs it in the program's place, in the
 // demo's home and with its port map. It starts the application as main()
 // does, types the demo user into the login dialog and presses Connect,
-// waits for the account login, fetches the sample mail from the demo's
-// POP3 server and checks that the other servers answer; then it ends the
-// program as the user would. One line per finding goes to the file named
-// on its command line ("ok <what>" or "FAIL <what>"); the exit code is 0
-// when every check passed.
-//
-// The mail is fetched through the POP3 job of a server folder, the road
-// the mail reader's Get New Messages takes. When the mail reader window is
-// built, open it here (the E-Mail command) and press Get New Messages
-// instead: FetchSampleMail is the one place to change.
+// waits for the account login, opens the mail window with the E-Mail
+// command (answering Open Mailbox with the mailbox's password), presses Get
+// New Messages and checks the sample mail arrived, and checks that the
+// other servers answer; then it ends the program as the user would. One line
+// per finding goes to the file named on its command line ("ok <what>" or
+// "FAIL <what>"); the exit code is 0 when every check passed.
 
 #include <cstdlib>
 #include <cstring>
@@ -30,13 +26,16 @@
 #include "app/SuiteApp.h"
 #include "mail/store/MailFolder.h"
 #include "mail/store/MailMsg.h"
+#include "mail/ui/GetMailDoc.h"
+#include "mail/ui/GetMailMDIChildWnd.h"
+#include "mail/ui/OpenMailboxDlg.h"
 #include "net/Dialer.h"
-#include "net/MailMessages.h"
-#include "net/NetApi.h"
-#include "net/PopStore.h"
-#include "platform/core/Home.h"
+#include "platform/core/MessageQueue.h"
 #include "platform/core/Profile.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/Doc.h"
 #include "platform/ui/MessageBoxScript.h"
+#include "platform/ui/View.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/Wnd.h"
 #include "shell/Globals.h"
@@ -78,53 +77,58 @@ int MappedPort(int wellKnown) {
   return 0;
 }
 
-// The window a POP3 job reports to.
-class CJobWindow : public CWnd, public CMailJobView {
- public:
-  CJobWindow() {
-    CreateEx(0, nullptr, "demo mail job", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, HWND_MESSAGE, nullptr);
-  }
-  ~CJobWindow() override { DestroyWindow(); }
-  void SetMailFrameStatus(const char*, int) override {}
-  void SetMailRetrieved() override {}
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_POP_NEWMAIL_DONE || message == WM_POP_NEWMAIL_FAILED) final = message;
-    return CWnd::WindowProc(message, wParam, lParam);
-  }
-  UINT final = 0;
-};
+// Answers the Open Mailbox dialog, once it is up, with the mailbox's
+// password; it runs from the dialog's own loop.
+bool g_bMailboxAnswered = false;
+void AnswerOpenMailbox(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND hActive = ::GetActiveWindow();
+  auto* pDlg = hActive ? dynamic_cast<COpenMailboxDlg*>(CWnd::FromHandle(hActive)) : nullptr;
+  if (!pDlg || !pDlg->IsWindowVisible()) return;
+  KillTimer(nullptr, id);
+  g_bMailboxAnswered = true;
+  pDlg->SetDlgItemText(IDC_OPEN_MAILBOX_PASSWORD, kPassword);
+  pDlg->SendMessage(WM_COMMAND, IDOK, 0);
+}
 
-// The sample mail, fetched from the server the account service named into
-// a server folder of the mailbox, the messages left on the server.
-void FetchSampleMail() {
+CGetMailDoc* MailDocument(CSuiteApp& app) {
+  if (!app.m_pGetMailTemplate) return nullptr;
+  POSITION pos = app.m_pGetMailTemplate->GetFirstDocPosition();
+  return pos ? dynamic_cast<CGetMailDoc*>(app.m_pGetMailTemplate->GetNextDoc(pos)) : nullptr;
+}
+
+CGetMailMDIChildWnd* MailFrame(CGetMailDoc* pDoc) {
+  if (!pDoc) return nullptr;
+  POSITION pos = pDoc->GetFirstViewPosition();
+  CView* pView = pos ? pDoc->GetNextView(pos) : nullptr;
+  return pView ? dynamic_cast<CGetMailMDIChildWnd*>(pView->GetParentFrame()) : nullptr;
+}
+
+// The sample mail, as the user gets it: E-Mail, the mailbox's password,
+// Get New Messages; the three messages arrive in Inbox.
+void FetchSampleMail(CSuiteApp& app) {
   Check(g_PopHost == "127.0.0.1" && g_PopPort == 110, "the account service named the POP3 server (" +
                                                           g_PopHost.str() + ":" + std::to_string(g_PopPort) +
                                                           ")");
-  auto folder = std::make_unique<CPopServer>();
-  folder->SetName("DB");
-  AfxCreateDirectory(g_MailboxDir);
-  AfxCreateDirectory(g_MailboxDir + "msg");
-  AfxCreateDirectory(g_MailboxDir + "attachm");
-  folder->SetFile(g_MailboxDir + "demodb");
-  folder->host = g_PopHost;
-  folder->port = g_PopPort;
-  CJobWindow window;
-  CStringList none;
-  bool started = StartPopSession(folder.get(), &window, CPop3Client::jobNewMail, &none) != FALSE;
-  Check(started, "the new-mail job started");
-  if (!started) return;
-  bool ended = PumpUntil([&] { return window.final != 0; }, 60000);
+  SetTimer(nullptr, 0, 50, AnswerOpenMailbox);
+  app.m_pMainWnd->SendMessage(WM_COMMAND, ID_INTERNET_EMAIL, 0);
+  Check(g_bMailboxAnswered, "E-Mail asked which mailbox to open");
+  CGetMailDoc* pDoc = MailDocument(app);
+  CGetMailMDIChildWnd* pFrame = MailFrame(pDoc);
+  Check(pFrame != nullptr, "the mail window opened");
+  if (!pFrame) return;
+  pFrame->SendMessage(WM_COMMAND, ID_MAIL_GET_NEW, 0);
+  bool ended = PumpUntil([&] { return !pFrame->IsBusy(); }, 60000);
   PumpFor(20);
-  ClosePopClient(folder.get());
-  Check(ended && window.final == WM_POP_NEWMAIL_DONE, "the new-mail job ended well");
-  std::vector<std::string> subjects;
-  for (int pos = folder->GetFirstMsgPos(); pos >= 0;)
-    subjects.push_back(folder->GetNextMsg(pos)->subject.str());
+  Check(ended, "Get New Messages ended");
+  CFolder* pInbox = pDoc->GetInbox();
   std::string all;
-  for (const std::string& s : subjects) all += "[" + s + "]";
-  Check(subjects.size() == 3, "three sample messages arrived: " + all);
-  CMailMsg* dots = folder->FindMessage("demo-2@demo.wendaro.test");
-  std::string body = dots && dots->body
+  int count = 0;
+  if (pInbox)
+    for (int pos = pInbox->GetFirstMsgPos(); pos >= 0; ++count)
+      all += "[" + pInbox->GetNextMsg(pos)->subject.str() + "]";
+  Check(count == 3, "three sample messages arrived in Inbox: " + all);
+  CMailMsg* dots = pInbox ? pInbox->FindMessage("demo-2@demo.wendaro.test") : nullptr;
+  std::string body = dots && dots->LoadBody() && dots->body
                          ? std::string(dots->body.get(), dots->bodySize > 0 ? dots->bodySize - 1 : 0)
                          : std::string();
   Check(body.find("\n.This line began with one full stop.") != std::string::npos &&
@@ -166,7 +170,7 @@ int main(int argc, char** argv) {
         "the account service greeted John Doe");
   for (const CShownMessageBox& box : boxes.Shown()) Check(false, "no message box: " + box.strText.str());
 
-  if (loggedIn) FetchSampleMail();
+  if (loggedIn) FetchSampleMail(*app);
 
   std::string smtp = FirstReply(MappedPort(25), "");
   Check(smtp.rfind("220", 0) == 0, "the SMTP server answers: " + smtp.substr(0, smtp.find('\r')));

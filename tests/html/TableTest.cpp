@@ -272,3 +272,58 @@ TEST(HtmlTable, CloneCopiesRowsCellsAndCaption) {
 }
 
 }  // namespace
+
+namespace {
+
+// An element whose width is not known yet (an image before its size
+// arrives).
+class CLateElement : public CHtmlElement {
+ public:
+  CLateElement() : CHtmlElement(TAG_IMG) {}
+  CHtmlElement* Clone() override { return new CLateElement; }
+  int MeasureWidths(CLayoutContext*, int* pnMinimum, int* pnMaximum) override {
+    if (!m_bReady) return MEASURE_NOT_READY;
+    *pnMinimum = *pnMaximum = 50;
+    return MEASURE_DONE;
+  }
+  bool m_bReady = false;
+};
+
+// A cell that cannot be measured stops the sizing and marks every column;
+// the marked columns are measured again on the next pass, a paint pass too.
+TEST(HtmlTable, SizingWaitsForElementsThatAreNotReady) {
+  CDumpSettings settings(false);
+  CHtmlTable table;
+  auto* pRow = new CHtmlTableRow(&table, 0);
+  table.AddRow(pRow);
+  auto* pLate = new CLateElement;
+  auto* pFirst = new CHtmlTableCell(TAG_TD);
+  pFirst->m_contents.Add(pLate);
+  pRow->AddCell(pFirst);
+  auto* pSecond = new CHtmlTableCell(TAG_TD);
+  pSecond->m_contents.Add(new CTextElement("abc", 3));
+  pRow->AddCell(pSecond);
+  table.ComputeOverhead();
+
+  CLayoutContext context;
+  context.right = 400;
+  context.layoutPass = 1;
+  int minimum = 0, maximum = 0;
+  EXPECT_EQ(table.MeasureWidths(&context, &minimum, &maximum), MEASURE_NOT_READY);
+  EXPECT_FALSE(table.SizeTable(&context));
+  ASSERT_NE(table.GetColumns(), nullptr);
+  EXPECT_EQ(table.GetColumns()[0].minWidth, MEASURE_NOT_READY);
+  EXPECT_EQ(table.GetColumns()[1].maxWidth, MEASURE_NOT_READY);
+
+  pLate->m_bReady = true;
+  context.layoutPass = 0;
+  EXPECT_TRUE(table.SizeTable(&context));
+  EXPECT_EQ(table.GetColumns()[0].minWidth, 50);
+  EXPECT_EQ(table.GetColumns()[1].maxWidth, 21);
+  ASSERT_NE(table.GetColumnWidths(), nullptr);
+  EXPECT_EQ(table.m_nContentWidth, 71);
+  EXPECT_EQ(table.MeasureWidths(&context, &minimum, &maximum), MEASURE_DONE);
+  EXPECT_EQ(minimum, 71 + table.m_nOverhead);
+}
+
+}  // namespace

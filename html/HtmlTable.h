@@ -43,6 +43,13 @@ constexpr int TABLE_MAX_NESTING = 64;
 // Every computed table extent is kept below this, so sums of a few of them
 // stay within an int.
 constexpr int TABLE_MAX_EXTENT = 1 << 28;
+// Budgets of one table for span carrying. Null slots stand for no input of
+// their own, so a few hundred bytes of spans could otherwise ask for a
+// number of slots that grows with the square of the rows; walking the rows
+// that still span down is bounded the same way. Ordinary tables come
+// nowhere near either.
+constexpr int TABLE_MAX_NULL_SLOTS = 1 << 22;
+constexpr std::int64_t TABLE_MAX_SPAN_WALK = std::int64_t{1} << 24;
 
 // Alignment codes of rows and cells (the table's own ALIGN uses the block
 // alignment codes of HtmlElement.h: 1 left, 2 right, 0x20 centre).
@@ -154,6 +161,7 @@ class CHtmlTableRow {
   // Cells owned where they start; null slots are covered columns.
   std::vector<CHtmlTableCell*> m_slots;
   int m_nReach = 0;
+  BOOL m_bSpanning = FALSE;  // in the table's list of spanning rows
 };
 
 // CAPTION. Owned by its table.
@@ -210,6 +218,10 @@ class CHtmlTable : public CHtmlElement {
   const std::vector<CHtmlTableRow*>& GetSpanningRows() const { return m_spanningRows; }
   // A row that just got a cell spanning down past it (CHtmlTableRow::AddCell).
   void NoteSpanningRow(CHtmlTableRow* pRow);
+  // Takes up to nCount null slots from the budget; returns how many.
+  int SpendNullSlots(int nCount);
+  // Takes one step of span walking from the budget; FALSE when it is spent.
+  BOOL SpendSpanWalk();
 
   // Sizing ---------------------------------------------------------------
 
@@ -251,6 +263,12 @@ class CHtmlTable : public CHtmlElement {
   const CColumnExtent* GetColumns() const { return m_pColumns.get(); }
   const int* GetColumnWidths() const { return m_pColumnWidths.get(); }
   const int* GetRowHeights() const { return m_pRowHeights.get(); }
+  // The sum of the widths of nCount columns from nFirst, and of the heights
+  // of nCount rows from nFirst, both cut to the table's columns or rows; 0
+  // before the widths or heights are computed. Constant time, for cells
+  // that span many columns or rows.
+  int GetColumnsWidth(int nFirst, int nCount) const;
+  int GetRowsHeight(int nFirst, int nCount) const;
   // The table's ALIGN: 1 left (floats left), 2 right (floats right), 0x20
   // centre, 0 not given. Kept in the header's alignment override.
   BYTE GetTableAlign() const { return m_nAlignOverride; }
@@ -294,14 +312,21 @@ class CHtmlTable : public CHtmlElement {
     int height;
   };
   int AvailableSpace(CLayoutContext* pContext) const;
-  void ShareSpans(int nColumn);
+  void ShareSpans();
   void KeepSize(int nSpace, int nOuterWidth, int nHeight);
 
   std::vector<std::unique_ptr<CHtmlTableRow>> m_rows;
   std::vector<CHtmlTableRow*> m_spanningRows;
+  size_t m_nPruneAt = 16;
+  int m_nNullSlotsLeft = TABLE_MAX_NULL_SLOTS;
+  std::int64_t m_nSpanWalkLeft = TABLE_MAX_SPAN_WALK;
   std::unique_ptr<CColumnExtent[]> m_pColumns;
   std::unique_ptr<int[]> m_pColumnWidths;
   std::unique_ptr<int[]> m_pRowHeights;
+  // Running sums of the column widths and row heights (one more entry than
+  // columns or rows), for the spans of cells.
+  std::unique_ptr<std::int64_t[]> m_pColumnOffsets;
+  std::unique_ptr<std::int64_t[]> m_pRowOffsets;
   // The measuring round the column measurements belong to (0: none).
   std::uint64_t m_nColumnsRound = 0;
   // The round and space the column widths and row heights were computed for.

@@ -19,6 +19,9 @@
 //   computed for; a second request for the same space in the same round
 //   uses them, and a measure-only format of a table takes its outer width
 //   and height from MeasureSize without walking its cells.
+// The layout therefore sizes a table with SizeTable on a layout pass (not
+// with the three steps one by one), and a measure-only format asks
+// MeasureSize; cells that span use GetColumnsWidth and GetRowsHeight.
 //
 // Pixel sizes taken from attributes (border, spacing, padding, overhead and
 // widths in pixels) are kept as written and converted with the context's
@@ -189,8 +192,8 @@ class CHtmlTable : public CHtmlElement {
   CHtmlTable();
   // Deletes the rows (and their cells), the caption and the sizing arrays.
   ~CHtmlTable() override;
-  // A table of the same attributes without rows, cells or caption: the
-  // contents belong to the one table that holds them.
+  // A whole copy: the same attributes, and copies of the rows, cells,
+  // caption and every element in them. Sizes are computed again.
   CHtmlElement* Clone() override;
 
   // The table's size as a cell content, from its column measurements (see
@@ -199,7 +202,8 @@ class CHtmlTable : public CHtmlElement {
   // becomes the maximum and raises the minimum towards it. MEASURE_DONE, or
   // MEASURE_NOT_READY when a cell is not ready.
   int MeasureWidths(CLayoutContext* pContext, int* pnMinimum, int* pnMaximum) override;
-  // Lays the table out and paints it (the table layout).
+  // Lays the table out and paints it. Until the table layout is built,
+  // TableLayoutStandIn.cpp stands in: it gives the table lines of its own.
   int Format(CLayoutContext* pContext) override;
   int GetHeight() override { return m_nTableHeight; }
   int GetBlankLines() override { return 0; }

@@ -2,7 +2,10 @@
 // layout at a given width over one file, and prints the element list as
 // readable text: per element its index, kind, class, x, y, height, font key
 // (face/points/flags) and format record, and for each text piece its box and
-// characters.
+// characters. A table adds its attributes, its column measurements and
+// widths, its row heights, and per row the slot grid (TD or TH where a cell
+// starts, -- where a span covers the column), followed by each cell with its
+// rectangle and its elements, indented.
 //
 //   htmldump [--width N] [--real-fonts] [--plain] [--bmp FILE] FILE|-
 //

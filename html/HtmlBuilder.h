@@ -18,6 +18,7 @@
 #include "html/EngineView.h"
 #include "html/HtmlElement.h"
 #include "html/HtmlParser.h"
+#include "html/HtmlTable.h"
 #include "platform/core/String.h"
 
 class CElementArray;
@@ -64,6 +65,17 @@ class CBlockFormatStack {
   std::vector<CBlockFormat> m_entries;
 };
 
+// A table between its start and end tag, with the context it interrupted:
+// the outer table's current row and cell (null when none) and the stacks as
+// they were at its start tag.
+struct COpenTable {
+  std::unique_ptr<CHtmlTable> pTable;
+  CHtmlTableRow* pOuterRow = nullptr;
+  CHtmlTableCell* pOuterCell = nullptr;
+  CFontStyleStack outerFonts;
+  CBlockFormatStack outerBlocks;
+};
+
 // One pending attribute: its code and its value text (null for a flag).
 struct CPendingAttribute {
   WORD nCode = 0;
@@ -90,6 +102,9 @@ class CHtmlBuilder : public CHtmlParser {
   // has elements: a SELECT whose end tag never came is appended, then a last
   // line break, open tables closed, a full layout.
   void EndDocument();
+  // The document has elements, or a table still open holds some: a page
+  // that is one unclosed table has content too.
+  BOOL HasContent() const;
 
   // The document's elements (the view's list, or the builder's own).
   CElementArray& GetElements() { return *m_pElements; }
@@ -142,9 +157,10 @@ class CHtmlBuilder : public CHtmlParser {
   void OnFont() override;
   void OnBaseFont() override;
 
-  // Links, images, image maps and forms (HtmlBuilderLinks.cpp), and tables.
-  // Until the table handlers are built the table tags make no element:
-  // their contents flow as ordinary text.
+  // Links, images, image maps and forms (HtmlBuilderLinks.cpp), and tables
+  // (HtmlBuilderTables.cpp): a table collects its rows and cells, every
+  // element made meanwhile goes into the current cell, and the finished
+  // table is appended at its end tag.
   void OnAnchor() override;
   void OnAnchorEnd() override;
   void OnArea() override;
@@ -171,7 +187,10 @@ class CHtmlBuilder : public CHtmlParser {
 
   // Gives the element the header from the stack tops.
   void NewHeader(CHtmlElement* pElement) const;
-  // Appends the element to the document (the builder's list owns it then).
+  // Appends the element to the document (the builder's list owns it then);
+  // inside a table to the current cell, else the current caption, else a
+  // new implicit cell. On failure the element is deleted and the memory
+  // exception passed on.
   void AddElement(CHtmlElement* pElement);
   // The value of the attribute with the code given last, or null (also for
   // a flag: see HasAttribute).
@@ -202,6 +221,12 @@ class CHtmlBuilder : public CHtmlParser {
 
  private:
   void ResetState();
+  CFontStyleEntry BaseFontEntry() const;
+  // The table branch of AddElement.
+  void AddTableElement(CHtmlElement* pElement);
+  // Resets both stacks to their base entries.
+  void ResetStacks();
+  void CloseTable();
   // A copy of the block stack's top, pushed with the closing code after
   // the caller's changes.
   void PushAlignment(WORD nClosingCode);
@@ -247,6 +272,14 @@ class CHtmlBuilder : public CHtmlParser {
   CBlockFormatStack m_blockStack;
   int m_nBaseFontSize = 3;
   CString m_strTitle;
+  // Open tables, outermost first; the current row, cell and caption belong
+  // to the innermost (each may be null).
+  std::vector<COpenTable> m_openTables;
+  CHtmlTableRow* m_pCurrentRow = nullptr;
+  CHtmlTableCell* m_pCurrentCell = nullptr;
+  CTableCaption* m_pCurrentCaption = nullptr;
+  // TABLE tags ignored past the nesting limit; as many end tags are ignored.
+  int m_nSkippedTables = 0;
 
   CAnchorList* m_pAnchors;   // the view's list, or m_ownAnchors
   CAnchorList m_ownAnchors;  // when the view keeps no list

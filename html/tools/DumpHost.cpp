@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <typeinfo>
 
@@ -14,6 +15,7 @@
 #include "html/FormElements.h"
 #include "html/HtmlBuilder.h"
 #include "html/HtmlLexer.h"
+#include "html/HtmlTable.h"
 #include "html/ImgElement.h"
 #include "html/LayoutContext.h"
 #include "html/TextElement.h"
@@ -238,7 +240,7 @@ void CDumpDocument::Build() {
     if (m_options.plainText) builder.BeginPlainText();
     while (builder.Step()) {
     }
-    if (m_view.m_elements.GetSize() > 0) {
+    if (builder.HasContent()) {
       builder.EndDocument();
       return;
     }
@@ -334,9 +336,12 @@ std::string ClassName(CHtmlElement* pElement) {
 }
 
 void Append(std::string& out, const char* pszFormat, auto... args) {
-  char sz[256];
-  std::snprintf(sz, sizeof sz, pszFormat, args...);
-  out += sz;
+  const int n = std::snprintf(nullptr, 0, pszFormat, args...);
+  if (n <= 0) return;
+  const size_t at = out.size();
+  out.resize(at + static_cast<size_t>(n) + 1);
+  std::snprintf(out.data() + at, static_cast<size_t>(n) + 1, pszFormat, args...);
+  out.resize(at + static_cast<size_t>(n));
 }
 
 void AppendChars(std::string& out, const char* p, int n) {
@@ -429,9 +434,94 @@ void AppendFieldLines(std::string& out, CHtmlElement* pElement) {
   }
 }
 
-}  // namespace
+// The marks that end an element's first line (links and fields the view
+// listed), for the elements of table cells as for the document's.
+using CMarks = std::function<std::string(CHtmlElement*)>;
 
-std::string DumpElement(int nIndex, CHtmlElement* pElement, const char* pszMarks) {
+std::string DumpOne(int nIndex, CHtmlElement* pElement, const char* pszMarks, const CMarks& marks);
+
+// Every line of the text with the prefix in front.
+std::string Indented(const std::string& text, const char* pszPrefix) {
+  std::string out;
+  size_t from = 0;
+  while (from < text.size()) {
+    const size_t end = text.find('\n', from);
+    const size_t next = end == std::string::npos ? text.size() : end + 1;
+    out += pszPrefix;
+    out.append(text, from, next - from);
+    from = next;
+  }
+  return out;
+}
+
+std::string ColorText(COLORREF color) {
+  if (color == NO_COLOR) return "none";
+  char sz[16];
+  std::snprintf(sz, sizeof sz, "%06X", color & 0xFFFFFF);
+  return sz;
+}
+
+void DumpContents(std::string& out, const char* pszPrefix, const CElementArray& contents,
+                  const CMarks& marks) {
+  for (int i = 0; i < contents.GetSize(); ++i) {
+    const std::string mark = marks(contents.GetAt(i));
+    out += Indented(DumpOne(i, contents.GetAt(i), mark.empty() ? nullptr : mark.c_str(), marks), pszPrefix);
+  }
+}
+
+// The table's attributes, its sizes once a pass computed them, and per row
+// its slot grid (TD or TH where a cell starts, -- where a span covers the
+// column) followed by each cell and its contents.
+void DumpTable(std::string& out, CHtmlTable& table, const CMarks& marks) {
+  Append(out,
+         "  table align=%u border=%d spacing=%d padding=%d width=%d%s bg=%s columns=%d rows=%d overhead=%d "
+         "depth=%d\n",
+         table.GetTableAlign(), table.m_nBorder, table.m_nCellSpacing, table.m_nCellPadding,
+         table.m_nTableWidth, table.m_bWidthPercent ? "%" : "", ColorText(table.m_bgColor).c_str(),
+         table.m_nColumnCount, table.GetRowCount(), table.m_nOverhead, table.m_nNestingDepth);
+  if (const CColumnExtent* cols = table.GetColumns()) {
+    out += "  columns";
+    for (int i = 0; i < table.m_nColumnCount; ++i) {
+      Append(out, " %d/%d", cols[i].minWidth, cols[i].maxWidth);
+      if (const int* widths = table.GetColumnWidths()) Append(out, "=%d", widths[i]);
+    }
+    out += '\n';
+  }
+  if (table.GetColumnWidths())
+    Append(out, "  sized content=%d height=%d right=%d bottom=%d\n", table.m_nContentWidth,
+           table.m_nTableHeight, table.m_nRightX, table.m_nBottom);
+  if (table.m_pCaption) {
+    Append(out, "  caption %s\n", table.m_pCaption->m_nPosition == CAPTION_BOTTOM ? "bottom" : "top");
+    DumpContents(out, "    ", table.m_pCaption->m_contents, marks);
+  }
+  for (int r = 0; r < table.GetRowCount(); ++r) {
+    CHtmlTableRow& row = *table.GetRow(r);
+    Append(out, "  row %d align=%u valign=%u bg=%s", row.m_nIndex, row.m_nCellAlign, row.m_nCellVAlign,
+           ColorText(row.m_bgColor).c_str());
+    if (const int* heights = table.GetRowHeights()) Append(out, " height=%d", heights[r]);
+    out += " |";
+    for (int i = 0; i < row.GetSlotCount(); ++i) {
+      const CHtmlTableCell* pCell = row.GetSlot(i);
+      out += !pCell ? " --" : pCell->m_nKind == TAG_TH ? " TH" : " TD";
+    }
+    out += '\n';
+    for (int i = 0; i < row.GetSlotCount(); ++i) {
+      CHtmlTableCell* pCell = row.GetSlot(i);
+      if (!pCell) continue;
+      Append(out,
+             "    cell %d span=%dx%d align=%u valign=%u width=%d%s%s bg=%s min=%d max=%d content=%d "
+             "rect=%d,%d,%d,%d\n",
+             i, pCell->m_nColSpan, pCell->m_nRowSpan, pCell->m_nCellAlign, pCell->m_nCellVAlign,
+             pCell->m_nWidth, pCell->m_bWidthPercent ? "%" : "", pCell->m_bNoWrap ? " nowrap" : "",
+             ColorText(pCell->m_bgColor).c_str(), pCell->m_nMinWidth, pCell->m_nMaxWidth,
+             pCell->m_nContentHeight, pCell->m_rect.left, pCell->m_rect.top, pCell->m_rect.right,
+             pCell->m_rect.bottom);
+      DumpContents(out, "      ", pCell->m_contents, marks);
+    }
+  }
+}
+
+std::string DumpOne(int nIndex, CHtmlElement* pElement, const char* pszMarks, const CMarks& marks) {
   std::string out;
   const CBlockFormat& f = pElement->m_format;
   Append(out, "%d %u %s x=%d y=%d h=%d font=%02X/%u/%02X", nIndex, pElement->m_nKind,
@@ -452,6 +542,7 @@ std::string DumpElement(int nIndex, CHtmlElement* pElement, const char* pszMarks
   if (pszMarks) out += pszMarks;
   out += '\n';
   AppendFieldLines(out, pElement);
+  if (auto* pTable = dynamic_cast<CHtmlTable*>(pElement)) DumpTable(out, *pTable, marks);
   if (!pText) return out;
   if (pText->GetPieces().empty()) {
     out += "  text ";
@@ -466,6 +557,12 @@ std::string DumpElement(int nIndex, CHtmlElement* pElement, const char* pszMarks
   return out;
 }
 
+}  // namespace
+
+std::string DumpElement(int nIndex, CHtmlElement* pElement, const char* pszMarks) {
+  return DumpOne(nIndex, pElement, pszMarks, [](CHtmlElement*) { return std::string(); });
+}
+
 std::string CDumpDocument::Dump() const {
   std::string out;
   Append(out, "page width=%d height=%d elements=%d\n", m_nWidth, m_nHeight, m_view.m_elements.GetSize());
@@ -477,12 +574,16 @@ std::string CDumpDocument::Dump() const {
   auto listed = [](const std::vector<CHtmlElement*>& list, CHtmlElement* p) {
     return std::find(list.begin(), list.end(), p) != list.end();
   };
-  for (int i = 0; i < m_view.m_elements.GetSize(); ++i) {
-    CHtmlElement* pElement = m_view.m_elements.GetAt(i);
+  const CMarks marksOf = [&](CHtmlElement* pElement) {
     std::string marks;
     if (listed(m_view.m_links, pElement)) marks += " [link]";
     if (listed(m_view.m_formFields, pElement)) marks += " [field]";
-    out += DumpElement(i, pElement, marks.empty() ? nullptr : marks.c_str());
+    return marks;
+  };
+  for (int i = 0; i < m_view.m_elements.GetSize(); ++i) {
+    CHtmlElement* pElement = m_view.m_elements.GetAt(i);
+    const std::string marks = marksOf(pElement);
+    out += DumpOne(i, pElement, marks.empty() ? nullptr : marks.c_str(), marksOf);
   }
   for (const auto& [name, areas] : m_view.m_maps.GetMaps()) {
     AppendText(out, "map ", name);

@@ -4,7 +4,10 @@
 // (face/points/flags) and format record, its link, image and form-field
 // fields (with a TEXTAREA's text and a SELECT's options below it), and for
 // each text piece its box and characters; then the image maps with their
-// areas.
+// areas. A table adds its attributes, its column measurements and widths,
+// its row heights, and per row the slot grid (TD or TH where a cell starts,
+// -- where a span covers the column), followed by each cell with its
+// rectangle and its elements, indented.
 //
 //   htmldump [--width N] [--real-fonts] [--plain] [--url URL] [--bmp FILE] FILE|-
 //

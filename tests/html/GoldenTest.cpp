@@ -43,6 +43,8 @@ const GoldenCase kGoldens[] = {
     {"links.html", 400, false, "http://www.test/docs/page.html"},
     {"maps.html", 400, false, "http://www.test/docs/page.html"},
     {"forms.html", 400, false, "http://www.test/docs/page.html"},
+    {"tables-build.html", 300, false},
+    {"tables-size.html", 300, false},
 };
 
 std::string DumpPage(const std::string& bytes, int width, bool plain, const char* url) {

@@ -106,12 +106,20 @@ CHtmlBuilder::~CHtmlBuilder() {
     for (int i = 0; i < m_pOwnElements->GetSize(); ++i) delete m_pOwnElements->GetAt(i);
 }
 
-void CHtmlBuilder::ResetState() {
+CFontStyleEntry CHtmlBuilder::BaseFontEntry() const {
   CFontStyleEntry base;
   CEngineSettings* pSettings = GetEngineSettings();
   base.fontKey = MakeFontKey(1, pSettings ? pSettings->GetPointSize(0) : 0, 0);
-  m_fontStack.Reset(base);
+  return base;
+}
+
+void CHtmlBuilder::ResetStacks() {
+  m_fontStack.Reset(BaseFontEntry());
   m_blockStack.Reset();
+}
+
+void CHtmlBuilder::ResetState() {
+  ResetStacks();
   m_attributes.clear();
   m_nBufferLength = 0;
   m_chLast = ' ';
@@ -120,6 +128,11 @@ void CHtmlBuilder::ResetState() {
   m_nBaseFontSize = 3;
   m_pCurrentAnchor = nullptr;
   m_bInTable = m_bInCell = FALSE;
+  m_openTables.clear();
+  m_pCurrentRow = nullptr;
+  m_pCurrentCell = nullptr;
+  m_pCurrentCaption = nullptr;
+  m_nSkippedTables = 0;
 }
 
 void CHtmlBuilder::Bind(CHtmlLexer* pLexer) {
@@ -143,8 +156,12 @@ void CHtmlBuilder::EndDocument() {
   auto* pBreak = new CBrElement;
   NewHeader(pBreak);
   AddElement(pBreak);
+  m_nSkippedTables = 0;
+  while (!m_openTables.empty()) CloseTable();
   if (m_pView) m_pView->RequestFullLayout();
 }
+
+BOOL CHtmlBuilder::HasContent() const { return m_pElements->GetSize() > 0 || !m_openTables.empty(); }
 
 // Elements and attributes ------------------------------------------------------
 
@@ -154,6 +171,10 @@ void CHtmlBuilder::NewHeader(CHtmlElement* pElement) const {
 }
 
 void CHtmlBuilder::AddElement(CHtmlElement* pElement) {
+  if (!m_openTables.empty()) {
+    AddTableElement(pElement);
+    return;
+  }
   try {
     m_pElements->Add(pElement);
   } catch (...) {
@@ -628,7 +649,7 @@ void CHtmlBuilder::OnBase() {
   m_attributes.clear();
 }
 
-// Links, images, maps, forms, tables: not built here yet ------------------------
+// Links, images, maps, forms: not built here yet --------------------------------
 
 void CHtmlBuilder::OnAnchor() { m_attributes.clear(); }
 void CHtmlBuilder::OnAnchorEnd() { FlushText(); }
@@ -642,12 +663,5 @@ void CHtmlBuilder::OnTextAreaEnd() { FlushText(); }
 void CHtmlBuilder::OnSelect() { m_attributes.clear(); }
 void CHtmlBuilder::OnSelectEnd() { FlushText(); }
 void CHtmlBuilder::OnOption() { m_attributes.clear(); }
-void CHtmlBuilder::OnTable() { m_attributes.clear(); }
-void CHtmlBuilder::OnTableEnd() { FlushText(); }
-void CHtmlBuilder::OnCaption() { m_attributes.clear(); }
-void CHtmlBuilder::OnCaptionEnd() { FlushText(); }
-void CHtmlBuilder::OnTableRow() { m_attributes.clear(); }
-void CHtmlBuilder::OnTableRowEnd() { FlushText(); }
-void CHtmlBuilder::OnTableCell(WORD) { m_attributes.clear(); }
 void CHtmlBuilder::OnMap() { m_attributes.clear(); }
 void CHtmlBuilder::OnMapEnd() {}

@@ -17,6 +17,7 @@
 #include "html/EngineSettings.h"
 #include "html/HtmlElement.h"
 #include "html/HtmlParser.h"
+#include "html/HtmlTable.h"
 #include "platform/core/String.h"
 
 class CElementArray;
@@ -59,6 +60,17 @@ class CBlockFormatStack {
   std::vector<CBlockFormat> m_entries;
 };
 
+// A table between its start and end tag, with the context it interrupted:
+// the outer table's current row and cell (null when none) and the stacks as
+// they were at its start tag.
+struct COpenTable {
+  std::unique_ptr<CHtmlTable> pTable;
+  CHtmlTableRow* pOuterRow = nullptr;
+  CHtmlTableCell* pOuterCell = nullptr;
+  CFontStyleStack outerFonts;
+  CBlockFormatStack outerBlocks;
+};
+
 // One pending attribute: its code and its value text (null for a flag).
 struct CPendingAttribute {
   WORD nCode = 0;
@@ -84,6 +96,9 @@ class CHtmlBuilder : public CHtmlParser {
   // Called once the parser stopped and all data arrived, when the document
   // has elements: a last line break, open tables closed, a full layout.
   void EndDocument();
+  // The document has elements, or a table still open holds some: a page
+  // that is one unclosed table has content too.
+  BOOL HasContent() const;
 
   // The document's elements (the view's list, or the builder's own).
   CElementArray& GetElements() { return *m_pElements; }
@@ -138,8 +153,10 @@ class CHtmlBuilder : public CHtmlParser {
 
   // Links, images, image maps, forms and tables. Until their handlers are
   // built, A keeps no anchor (its text is plain text), and IMG, AREA, MAP,
-  // ISINDEX, form fields and the table tags make no element: their contents
-  // flow as ordinary text.
+  // ISINDEX and form fields make no element: their contents flow as
+  // ordinary text. Tables are built in HtmlBuilderTables.cpp: a table
+  // collects its rows and cells, every element made meanwhile goes into the
+  // current cell, and the finished table is appended at its end tag.
   void OnAnchor() override;
   void OnAnchorEnd() override;
   void OnArea() override;
@@ -166,7 +183,10 @@ class CHtmlBuilder : public CHtmlParser {
 
   // Gives the element the header from the stack tops.
   void NewHeader(CHtmlElement* pElement) const;
-  // Appends the element to the document (the builder's list owns it then).
+  // Appends the element to the document (the builder's list owns it then);
+  // inside a table to the current cell, else the current caption, else a
+  // new implicit cell. On failure the element is deleted and the memory
+  // exception passed on.
   void AddElement(CHtmlElement* pElement);
   // The value of the attribute with the code given last, or null (also for
   // a flag: see HasAttribute).
@@ -189,6 +209,12 @@ class CHtmlBuilder : public CHtmlParser {
 
  private:
   void ResetState();
+  CFontStyleEntry BaseFontEntry() const;
+  // The table branch of AddElement.
+  void AddTableElement(CHtmlElement* pElement);
+  // Resets both stacks to their base entries.
+  void ResetStacks();
+  void CloseTable();
   // A copy of the block stack's top, pushed with the closing code after
   // the caller's changes.
   void PushAlignment(WORD nClosingCode);
@@ -213,4 +239,12 @@ class CHtmlBuilder : public CHtmlParser {
   CBlockFormatStack m_blockStack;
   int m_nBaseFontSize = 3;
   CString m_strTitle;
+  // Open tables, outermost first; the current row, cell and caption belong
+  // to the innermost (each may be null).
+  std::vector<COpenTable> m_openTables;
+  CHtmlTableRow* m_pCurrentRow = nullptr;
+  CHtmlTableCell* m_pCurrentCell = nullptr;
+  CTableCaption* m_pCurrentCaption = nullptr;
+  // TABLE tags ignored past the nesting limit; as many end tags are ignored.
+  int m_nSkippedTables = 0;
 };

@@ -13,6 +13,7 @@
 #include "html/BlockElements.h"
 #include "html/HtmlBuilder.h"
 #include "html/HtmlLexer.h"
+#include "html/HtmlTable.h"
 #include "html/LayoutContext.h"
 #include "html/TextElement.h"
 #include "html/WebFont.h"
@@ -204,7 +205,7 @@ void CDumpDocument::Build() {
     if (m_options.plainText) builder.BeginPlainText();
     while (builder.Step()) {
     }
-    if (m_view.m_elements.GetSize() > 0) {
+    if (builder.HasContent()) {
       builder.EndDocument();
       return;
     }
@@ -300,9 +301,12 @@ std::string ClassName(CHtmlElement* pElement) {
 }
 
 void Append(std::string& out, const char* pszFormat, auto... args) {
-  char sz[256];
-  std::snprintf(sz, sizeof sz, pszFormat, args...);
-  out += sz;
+  const int n = std::snprintf(nullptr, 0, pszFormat, args...);
+  if (n <= 0) return;
+  const size_t at = out.size();
+  out.resize(at + static_cast<size_t>(n) + 1);
+  std::snprintf(out.data() + at, static_cast<size_t>(n) + 1, pszFormat, args...);
+  out.resize(at + static_cast<size_t>(n));
 }
 
 void AppendChars(std::string& out, const char* p, int n) {
@@ -323,9 +327,77 @@ void AppendChars(std::string& out, const char* p, int n) {
 
 }  // namespace
 
-std::string DumpElement(int nIndex, CHtmlElement* pElement) {
-  std::string out;
+namespace {
+
+void DumpElementTo(std::string& out, const std::string& indent, int nIndex, CHtmlElement* pElement);
+
+std::string ColorText(COLORREF color) {
+  if (color == NO_COLOR) return "none";
+  char sz[16];
+  std::snprintf(sz, sizeof sz, "%06X", color & 0xFFFFFF);
+  return sz;
+}
+
+void DumpContents(std::string& out, const std::string& indent, const CElementArray& contents) {
+  for (int i = 0; i < contents.GetSize(); ++i) DumpElementTo(out, indent, i, contents.GetAt(i));
+}
+
+// The table's attributes, its sizes once a pass computed them, and per row
+// its slot grid (TD or TH where a cell starts, -- where a span covers the
+// column) followed by each cell and its contents.
+void DumpTable(std::string& out, const std::string& indent, CHtmlTable& table) {
+  Append(out,
+         "%s  table align=%u border=%d spacing=%d padding=%d width=%d%s bg=%s columns=%d rows=%d overhead=%d "
+         "depth=%d\n",
+         indent.c_str(), table.GetTableAlign(), table.m_nBorder, table.m_nCellSpacing, table.m_nCellPadding,
+         table.m_nTableWidth, table.m_bWidthPercent ? "%" : "", ColorText(table.m_bgColor).c_str(),
+         table.m_nColumnCount, table.GetRowCount(), table.m_nOverhead, table.m_nNestingDepth);
+  if (const CColumnExtent* cols = table.GetColumns()) {
+    out += indent + "  columns";
+    for (int i = 0; i < table.m_nColumnCount; ++i) {
+      Append(out, " %d/%d", cols[i].minWidth, cols[i].maxWidth);
+      if (const int* widths = table.GetColumnWidths()) Append(out, "=%d", widths[i]);
+    }
+    out += '\n';
+  }
+  if (table.GetColumnWidths())
+    Append(out, "%s  sized content=%d height=%d right=%d bottom=%d\n", indent.c_str(), table.m_nContentWidth,
+           table.m_nTableHeight, table.m_nRightX, table.m_nBottom);
+  if (table.m_pCaption) {
+    Append(out, "%s  caption %s\n", indent.c_str(),
+           table.m_pCaption->m_nPosition == CAPTION_BOTTOM ? "bottom" : "top");
+    DumpContents(out, indent + "    ", table.m_pCaption->m_contents);
+  }
+  for (int r = 0; r < table.GetRowCount(); ++r) {
+    CHtmlTableRow& row = *table.GetRow(r);
+    Append(out, "%s  row %d align=%u valign=%u bg=%s", indent.c_str(), row.m_nIndex, row.m_nCellAlign,
+           row.m_nCellVAlign, ColorText(row.m_bgColor).c_str());
+    if (const int* heights = table.GetRowHeights()) Append(out, " height=%d", heights[r]);
+    out += " |";
+    for (int i = 0; i < row.GetSlotCount(); ++i) {
+      const CHtmlTableCell* pCell = row.GetSlot(i);
+      out += !pCell ? " --" : pCell->m_nKind == TAG_TH ? " TH" : " TD";
+    }
+    out += '\n';
+    for (int i = 0; i < row.GetSlotCount(); ++i) {
+      CHtmlTableCell* pCell = row.GetSlot(i);
+      if (!pCell) continue;
+      Append(out,
+             "%s    cell %d span=%dx%d align=%u valign=%u width=%d%s%s bg=%s min=%d max=%d content=%d "
+             "rect=%d,%d,%d,%d\n",
+             indent.c_str(), i, pCell->m_nColSpan, pCell->m_nRowSpan, pCell->m_nCellAlign,
+             pCell->m_nCellVAlign, pCell->m_nWidth, pCell->m_bWidthPercent ? "%" : "",
+             pCell->m_bNoWrap ? " nowrap" : "", ColorText(pCell->m_bgColor).c_str(), pCell->m_nMinWidth,
+             pCell->m_nMaxWidth, pCell->m_nContentHeight, pCell->m_rect.left, pCell->m_rect.top,
+             pCell->m_rect.right, pCell->m_rect.bottom);
+      DumpContents(out, indent + "      ", pCell->m_contents);
+    }
+  }
+}
+
+void DumpElementTo(std::string& out, const std::string& indent, int nIndex, CHtmlElement* pElement) {
   const CBlockFormat& f = pElement->m_format;
+  out += indent;
   Append(out, "%d %u %s x=%d y=%d h=%d font=%02X/%u/%02X", nIndex, pElement->m_nKind,
          ClassName(pElement).c_str(), pElement->GetX(), pElement->GetY(), pElement->GetHeight(),
          FontKeyFace(pElement->m_dwFontKey), FontKeyPoints(pElement->m_dwFontKey),
@@ -341,17 +413,26 @@ std::string DumpElement(int nIndex, CHtmlElement* pElement) {
   auto* pText = dynamic_cast<CTextElement*>(pElement);
   if (pText && pText->m_color != NO_COLOR) Append(out, " color=%06X", pText->m_color);
   out += '\n';
-  if (!pText) return out;
+  if (auto* pTable = dynamic_cast<CHtmlTable*>(pElement)) DumpTable(out, indent, *pTable);
+  if (!pText) return;
   if (pText->GetPieces().empty()) {
-    out += "  text ";
+    out += indent + "  text ";
     AppendChars(out, pText->GetText(), pText->GetLength());
     out += '\n';
   }
   for (const CTextPiece& piece : pText->GetPieces()) {
+    out += indent;
     Append(out, "  piece x=%d..%d y=%d base=%d ", piece.left, piece.right, piece.top, piece.baseline);
     AppendChars(out, pText->GetText() + piece.first, piece.last - piece.first + 1);
     out += '\n';
   }
+}
+
+}  // namespace
+
+std::string DumpElement(int nIndex, CHtmlElement* pElement) {
+  std::string out;
+  DumpElementTo(out, "", nIndex, pElement);
   return out;
 }
 

@@ -30,14 +30,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+double Seconds(Clock::time_point since) {
+  return std::chrono::duration<double>(Clock::now() - since).count();
+}
 
 std::string BigTable(int rows, int columns) {
   std::string page = "<HTML><BODY><H1>Large table</H1>\n<TABLE BORDER=1 CELLPADDING=2>\n";
   for (int r = 0; r < rows; ++r) {
     page += "<TR>";
     for (int c = 0; c < columns; ++c)
-      page += "<TD>row " + std::to_string(r) + " col " + std::to_string(c) + (c % 3 == 0 ? " some longer words" : "");
+      page += "<TD>row " + std::to_string(r) + " col " + std::to_string(c) +
+              (c % 3 == 0 ? " some longer words" : "");
     page += "\n";
   }
   return page + "</TABLE>\n<P>after the table</BODY></HTML>\n";
@@ -114,13 +117,16 @@ Result Measure(const std::string& html, int rounds, int repeat) {
 
 void Print(const char* name, const Result& r, int repeat) {
   std::printf("%s (x%d)\n", name, repeat);
-  std::printf("  wendaro layout 800:  first %8.4f s, best %8.4f s;  relayout 1200: first %8.4f s, best %8.4f s\n",
-              r.oursFirst.layout, r.oursBest.layout, r.oursFirst.relayout, r.oursBest.relayout);
-  std::printf("  QTextDocument 800:   first %8.4f s, best %8.4f s;  relayout 1200: first %8.4f s, best %8.4f s\n",
-              r.qtFirst.layout, r.qtBest.layout, r.qtFirst.relayout, r.qtBest.relayout);
-  std::printf("  ratio (QTextDocument / wendaro): layout first %.2f best %.2f; relayout first %.2f best %.2f\n",
-              r.qtFirst.layout / r.oursFirst.layout, r.qtBest.layout / r.oursBest.layout,
-              r.qtFirst.relayout / r.oursFirst.relayout, r.qtBest.relayout / r.oursBest.relayout);
+  std::printf(
+      "  wendaro layout 800:  first %8.4f s, best %8.4f s;  relayout 1200: first %8.4f s, best %8.4f s\n",
+      r.oursFirst.layout, r.oursBest.layout, r.oursFirst.relayout, r.oursBest.relayout);
+  std::printf(
+      "  QTextDocument 800:   first %8.4f s, best %8.4f s;  relayout 1200: first %8.4f s, best %8.4f s\n",
+      r.qtFirst.layout, r.qtBest.layout, r.qtFirst.relayout, r.qtBest.relayout);
+  std::printf(
+      "  ratio (QTextDocument / wendaro): layout first %.2f best %.2f; relayout first %.2f best %.2f\n",
+      r.qtFirst.layout / r.oursFirst.layout, r.qtBest.layout / r.oursBest.layout,
+      r.qtFirst.relayout / r.oursFirst.relayout, r.qtBest.relayout / r.oursBest.relayout);
 }
 
 }  // namespace
@@ -143,8 +149,8 @@ int main(int argc, char** argv) {
     const double qt = r.qtBest.layout + r.qtBest.relayout;
     const double oursFirst = r.oursFirst.layout + r.oursFirst.relayout;
     const double qtFirst = r.qtFirst.layout + r.qtFirst.relayout;
-    std::printf("  %5d  %9.4f  %12.4f  %15.4f  %12.4f  %10.2f  %11.2f\n", depth, ours, ours * 1000 / depth, qt,
-                qt * 1000 / depth, qt / ours, qtFirst / oursFirst);
+    std::printf("  %5d  %9.4f  %12.4f  %15.4f  %12.4f  %10.2f  %11.2f\n", depth, ours, ours * 1000 / depth,
+                qt, qt * 1000 / depth, qt / ours, qtFirst / oursFirst);
   }
   return 0;
 }

@@ -481,16 +481,20 @@ int LayoutTable(CHtmlTable& table, CLayoutContext* pContext) {
       table.DrawBorder(pContext, tableX + border, tableY + border, rightX, b);
   }
   if (bFloat) {
-    // Floating: what follows starts at the table's top beside it. With a
-    // full float stack the table stays in the flow.
+    // Floating: what follows starts at the table's top beside it. The float
+    // reaches down past a bottom caption too. With a full float stack the
+    // table stays in the flow.
     const FloatSide side = align == ALIGN_LEFT ? FloatSide::Left : FloatSide::Right;
-    if (pContext->PushFloat(side, rightX - tableX + 2 * border + 2, b + 2 * border)) {
+    if (pContext->PushFloat(side, rightX - tableX + 2 * border + 2, std::max(b + 2 * border, below))) {
       pContext->x = pContext->left + indent;
       pContext->y = flow.y;
       return 1;
     }
   }
+  // The pen keeps its indent from a margin that floats ending above it give
+  // back.
   pContext->ReleaseFloats();
+  pContext->x = pContext->left + (flow.x - flow.left);
   return 1;
 }
 

@@ -228,15 +228,15 @@ void CHtmlBuilder::CloseTable() {
   pTable->ComputeOverhead();
   pTable->m_nNestingDepth = static_cast<int>(m_openTables.size());
   AddElement(pTable);
-  // A table that had to start an implicit cell of the outer table leaves
-  // the outer row and cell as they were: what follows starts another one.
-  m_pCurrentRow = open.pOuterRow;
-  m_pCurrentCell = open.pOuterCell;
-  m_bInCell = m_pCurrentCell != nullptr;
-
   m_fontStack = open.outerFonts;
   m_blockStack = open.outerBlocks;
   AddElement(pEnd.release());
+  // A table that had to start an implicit cell of the outer table (the end
+  // marker follows it there) leaves the outer row and cell as they were:
+  // what follows starts another cell.
+  m_pCurrentRow = open.pOuterRow;
+  m_pCurrentCell = open.pOuterCell;
+  m_bInCell = m_pCurrentCell != nullptr;
 }
 
 // Inside a table an element goes to the current cell, else to the current

@@ -121,7 +121,7 @@ void BuildAndLayOut(const std::string& bytes, const std::vector<int>& chunks, bo
     if (bPlain) builder.BeginPlainText();
     while (builder.Step()) {
     }
-    if (view.m_elements.GetSize() > 0) builder.EndDocument();
+    if (builder.HasContent()) builder.EndDocument();
     CElementArray& elements = view.m_elements;
     for (int width : {120, 900}) {
       CLayoutStart start;

@@ -25,11 +25,12 @@ struct GoldenCase {
 };
 
 const GoldenCase kGoldens[] = {
-    {"blanks.html", 300, false},     {"pre.html", 300, false},     {"styles.html", 400, false},
-    {"fontsizes.html", 600, false},  {"bullets.html", 300, false}, {"numbering.html", 300, false},
-    {"deflist.html", 300, false},    {"rules.html", 300, false},   {"brclear.html", 300, false},
-    {"blanklines.html", 300, false}, {"wrap.html", 250, false},    {"nbsp.html", 250, false},
-    {"utf8.html", 400, false},       {"plain.txt", 300, true},
+    {"blanks.html", 300, false},      {"pre.html", 300, false},     {"styles.html", 400, false},
+    {"fontsizes.html", 600, false},   {"bullets.html", 300, false}, {"numbering.html", 300, false},
+    {"deflist.html", 300, false},     {"rules.html", 300, false},   {"brclear.html", 300, false},
+    {"blanklines.html", 300, false},  {"wrap.html", 250, false},    {"nbsp.html", 250, false},
+    {"utf8.html", 400, false},        {"plain.txt", 300, true},     {"tables-build.html", 300, false},
+    {"tables-size.html", 300, false},
 };
 
 std::string DumpPage(const std::string& bytes, int width, bool plain) {

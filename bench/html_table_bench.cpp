@@ -7,7 +7,8 @@
 // and again at 1200, with real fonts. QTextDocument gets the same HTML once
 // (setHtml), then its layout at 800 pixels (the document size) and at 1200.
 // Rounds interleave the two; the first round and the best are printed, with
-// the ratio QTextDocument time / ours (above 1.0: ours is faster). For the
+// the ratio QTextDocument time / ours (above 1.0: ours is faster). Short
+// layouts are repeated for about 50 ms and reported per layout. For the
 // nested tables the time per level shows whether layout grows linearly with
 // the depth.
 //
@@ -59,8 +60,7 @@ struct Times {
   double layout = 1e30, relayout = 1e30;
 };
 
-// Layout repeated `repeat` times so short documents give readable times;
-// the sum is reported.
+// Layout repeated `repeat` times; the sums.
 Times RunOurs(CDumpDocument& document, int repeat) {
   Times t;
   auto start = Clock::now();
@@ -94,15 +94,30 @@ struct Result {
   Times oursFirst, qtFirst, oursBest, qtBest;
 };
 
-Result Measure(const std::string& html, int rounds, int repeat) {
+// Repetitions that make one measurement take about 50 ms, from a first
+// layout at both widths.
+int Repeats(double single) { return std::clamp(static_cast<int>(0.05 / std::max(single, 1e-7)), 1, 2000); }
+
+Times PerLayout(Times t, int repeat) {
+  t.layout /= repeat;
+  t.relayout /= repeat;
+  return t;
+}
+
+// Times per layout, each engine repeated as often as it needs for a
+// readable time.
+Result Measure(const std::string& html, int rounds) {
   CDumpDocument ours(html, CDumpOptions{});
   ours.Build();
   QTextDocument qt;
   qt.setHtml(QString::fromUtf8(html.data(), static_cast<qsizetype>(html.size())));
+  const Times oursOnce = RunOurs(ours, 1), qtOnce = RunQt(qt, 1);
+  const int oursRepeat = Repeats(oursOnce.layout + oursOnce.relayout);
+  const int qtRepeat = Repeats(qtOnce.layout + qtOnce.relayout);
   Result r;
   for (int round = 0; round < rounds; ++round) {
-    const Times o = RunOurs(ours, repeat);
-    const Times q = RunQt(qt, repeat);
+    const Times o = PerLayout(RunOurs(ours, oursRepeat), oursRepeat);
+    const Times q = PerLayout(RunQt(qt, qtRepeat), qtRepeat);
     if (round == 0) {
       r.oursFirst = o;
       r.qtFirst = q;
@@ -115,14 +130,12 @@ Result Measure(const std::string& html, int rounds, int repeat) {
   return r;
 }
 
-void Print(const char* name, const Result& r, int repeat) {
-  std::printf("%s (x%d)\n", name, repeat);
-  std::printf(
-      "  wendaro layout 800:  first %8.4f s, best %8.4f s;  relayout 1200: first %8.4f s, best %8.4f s\n",
-      r.oursFirst.layout, r.oursBest.layout, r.oursFirst.relayout, r.oursBest.relayout);
-  std::printf(
-      "  QTextDocument 800:   first %8.4f s, best %8.4f s;  relayout 1200: first %8.4f s, best %8.4f s\n",
-      r.qtFirst.layout, r.qtBest.layout, r.qtFirst.relayout, r.qtBest.relayout);
+void Print(const char* name, const Result& r) {
+  std::printf("%s: seconds per layout\n", name);
+  std::printf("  wendaro layout 800:  first %9.5f, best %9.5f;  relayout 1200: first %9.5f, best %9.5f\n",
+              r.oursFirst.layout, r.oursBest.layout, r.oursFirst.relayout, r.oursBest.relayout);
+  std::printf("  QTextDocument 800:   first %9.5f, best %9.5f;  relayout 1200: first %9.5f, best %9.5f\n",
+              r.qtFirst.layout, r.qtBest.layout, r.qtFirst.relayout, r.qtBest.relayout);
   std::printf(
       "  ratio (QTextDocument / wendaro): layout first %.2f best %.2f; relayout first %.2f best %.2f\n",
       r.qtFirst.layout / r.oursFirst.layout, r.qtBest.layout / r.oursBest.layout,
@@ -138,19 +151,19 @@ int main(int argc, char** argv) {
   QApplication app(qtArgc, argv);
   CDumpSettings settings(true);
 
-  Print("2,000 x 10 table", Measure(BigTable(2000, 10), rounds, 1), 1);
+  Print("2,000 x 10 table", Measure(BigTable(2000, 10), rounds));
 
-  std::printf("\nnested tables: best layout+relayout per depth (x200 each)\n");
-  std::printf("  depth  wendaro s  per level ms  QTextDocument s  per level ms  ratio best  ratio first\n");
+  std::printf("\nnested tables: milliseconds per layout at 800 plus relayout at 1200\n");
+  std::printf("  depth   wendaro best  per level  QTextDocument best  per level  ratio best  ratio first\n");
   for (int depth = 1; depth <= 12; ++depth) {
-    const int repeat = 200;
-    const Result r = Measure(Nested(depth), rounds, repeat);
-    const double ours = r.oursBest.layout + r.oursBest.relayout;
-    const double qt = r.qtBest.layout + r.qtBest.relayout;
+    const Result r = Measure(Nested(depth), rounds);
+    const double ours = (r.oursBest.layout + r.oursBest.relayout) * 1000;
+    const double qt = (r.qtBest.layout + r.qtBest.relayout) * 1000;
     const double oursFirst = r.oursFirst.layout + r.oursFirst.relayout;
     const double qtFirst = r.qtFirst.layout + r.qtFirst.relayout;
-    std::printf("  %5d  %9.4f  %12.4f  %15.4f  %12.4f  %10.2f  %11.2f\n", depth, ours, ours * 1000 / depth,
-                qt, qt * 1000 / depth, qt / ours, qtFirst / oursFirst);
+    std::printf("  %5d  %13.4f  %9.4f  %18.4f  %9.4f  %10.2f  %11.2f\n", depth, ours, ours / depth, qt,
+                qt / depth, qt / ours, qtFirst / oursFirst);
+    std::fflush(stdout);
   }
   return 0;
 }

@@ -188,6 +188,29 @@ TEST_F(TableLayoutTest, SpansPastTheEdgeStayInsideTheTable) {
   EXPECT_LE(Cell(pTable, 0, 0)->m_rect.bottom, pTable->m_nBottom);
 }
 
+// Cells lay out in the outer context's empty line buffer; it stays the
+// outer context's, whole and usable, after the table.
+TEST_F(TableLayoutTest, CellsLeaveTheOuterLineBufferToTheOuterContext) {
+  Load("<TABLE><TR><TD>a b c<TD><TABLE><TR><TD>d</TABLE></TABLE>");
+  CLayoutStart start;
+  start.layoutWidth = 400;
+  start.relayout = TRUE;
+  start.elements = &Elements();
+  CLayoutContext context;
+  context.Begin(nullptr, &m_pDocument->View(), start);
+  CLineItem* pBuffer = context.items.get();
+  context.elementIndex = 0;
+  ASSERT_EQ(Table()->Format(&context), 1);
+  EXPECT_EQ(context.items.get(), pBuffer);
+  EXPECT_EQ(context.items.use_count(), 1);
+  EXPECT_EQ(context.itemCount, 0);
+  CTextElement run("after", 5);
+  context.AddItem(&run, 35, 16, 0, 5);
+  context.FlushLine();
+  EXPECT_EQ(context.y, Table()->m_nBottom + 16);
+  context.End(FALSE);
+}
+
 // Paints the laid-out page into a bitmap and reads pixels back.
 class CPaintedPage {
  public:

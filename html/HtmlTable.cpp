@@ -27,6 +27,40 @@ void CloneContents(const CElementArray& from, CElementArray& to) {
   }
 }
 
+// Heights of rows under range additions and range sums, both in O(log n):
+// a row-spanning cell looks at and adds to all the rows it spans, which
+// would cost the square of the rows in a table of long spans.
+class CRangeSums {
+ public:
+  explicit CRangeSums(int n) : m_base(static_cast<size_t>(n) + 2), m_scaled(static_cast<size_t>(n) + 2) {}
+  // Adds v to each of the entries nFirst..nLast (0-based, inclusive).
+  void Add(int nFirst, int nLast, std::int64_t v) {
+    if (nFirst > nLast || v == 0) return;
+    Update(m_base, nFirst + 1, v);
+    Update(m_base, nLast + 2, -v);
+    Update(m_scaled, nFirst + 1, v * nFirst);
+    Update(m_scaled, nLast + 2, -v * (nLast + 1));
+  }
+  // The sum of the entries nFirst..nLast; 0 for an empty range.
+  std::int64_t Sum(int nFirst, int nLast) const {
+    return nFirst > nLast ? 0 : Prefix(nLast + 1) - Prefix(nFirst);
+  }
+
+ private:
+  static void Update(std::vector<std::int64_t>& tree, int i, std::int64_t v) {
+    for (; i < static_cast<int>(tree.size()); i += i & -i) tree[static_cast<size_t>(i)] += v;
+  }
+  static std::int64_t Query(const std::vector<std::int64_t>& tree, int i) {
+    std::int64_t sum = 0;
+    for (; i > 0; i -= i & -i) sum += tree[static_cast<size_t>(i)];
+    return sum;
+  }
+  // The sum of the first n entries.
+  std::int64_t Prefix(int n) const { return Query(m_base, n) * n - Query(m_scaled, n); }
+
+  std::vector<std::int64_t> m_base, m_scaled;
+};
+
 }  // namespace
 
 CHtmlTable::CHtmlTable() : CHtmlElement(TAG_TABLE) {}
@@ -61,6 +95,7 @@ CHtmlElement* CHtmlTable::Clone() {
     pRowCopy->m_bgColor = pRow->m_bgColor;
     pRowCopy->m_borderColors = pRow->m_borderColors;
     pRowCopy->m_nReach = pRow->m_nReach;
+    pRowCopy->m_bSpanning = pRow->m_bSpanning;
     for (const CHtmlTableCell* pCell : pRow->m_slots) {
       pRowCopy->m_slots.push_back(nullptr);
       if (!pCell) continue;
@@ -98,18 +133,36 @@ void CHtmlTable::AddRow(CHtmlTableRow* pRow) {
   } catch (...) {
     AfxThrowMemoryException();
   }
-  // Rows whose spans end above the new row can no longer reserve slots.
-  const int index = pRow->m_nIndex;
-  std::erase_if(m_spanningRows, [index](const CHtmlTableRow* p) { return p->GetReach() <= index; });
+  // Rows whose spans end above the new row can no longer reserve slots;
+  // they are dropped whenever the list has doubled, so a row costs constant
+  // time on average.
+  if (m_spanningRows.size() >= m_nPruneAt) {
+    const int index = pRow->m_nIndex;
+    std::erase_if(m_spanningRows, [index](const CHtmlTableRow* p) { return p->GetReach() <= index; });
+    m_nPruneAt = 2 * m_spanningRows.size() + 16;
+  }
 }
 
 void CHtmlTable::NoteSpanningRow(CHtmlTableRow* pRow) {
-  if (std::find(m_spanningRows.begin(), m_spanningRows.end(), pRow) != m_spanningRows.end()) return;
+  if (pRow->m_bSpanning) return;
   try {
     m_spanningRows.push_back(pRow);
   } catch (...) {
     AfxThrowMemoryException();
   }
+  pRow->m_bSpanning = TRUE;
+}
+
+int CHtmlTable::SpendNullSlots(int nCount) {
+  const int n = std::clamp(nCount, 0, m_nNullSlotsLeft);
+  m_nNullSlotsLeft -= n;
+  return n;
+}
+
+BOOL CHtmlTable::SpendSpanWalk() {
+  if (m_nSpanWalkLeft <= 0) return FALSE;
+  --m_nSpanWalkLeft;
+  return TRUE;
 }
 
 void CHtmlTable::SetCaption(CTableCaption* pCaption) { m_pCaption.reset(pCaption); }
@@ -157,20 +210,24 @@ BOOL CHtmlTable::MeasureColumns(CLayoutContext* pContext) {
     // A first measurement on a paint pass measures every column.
     for (int i = 0; i < n; ++i) m_pColumns[i] = {MEASURE_NOT_READY, MEASURE_NOT_READY};
   }
-  bool bMeasured = false;
-  for (int i = 0; i < n; ++i) {
-    if (!bLayout && m_pColumns[i].minWidth != MEASURE_NOT_READY) continue;
-    m_pColumns[i] = {0, 0};
-    bMeasured = true;
-    for (const auto& pRow : m_rows) {
-      if (pRow->MeasureColumn(pContext, i) != MEASURE_NOT_READY) continue;
+  // Every column on a layout pass, else those not measured yet. Each cell
+  // is measured where it starts, row by row.
+  std::vector<bool> measure(static_cast<size_t>(n), bLayout);
+  bool bAny = bLayout;
+  for (int i = 0; i < n && !bLayout; ++i)
+    if (m_pColumns[i].minWidth == MEASURE_NOT_READY) bAny = measure[static_cast<size_t>(i)] = true;
+  if (!bAny) return TRUE;
+  for (int i = 0; i < n; ++i)
+    if (measure[static_cast<size_t>(i)]) m_pColumns[i] = {0, 0};
+  for (const auto& pRow : m_rows) {
+    for (int i = 0; i < std::min(n, pRow->GetSlotCount()); ++i) {
+      if (!measure[static_cast<size_t>(i)] || pRow->MeasureColumn(pContext, i) != MEASURE_NOT_READY) continue;
       for (int j = 0; j < n; ++j) m_pColumns[j] = {MEASURE_NOT_READY, MEASURE_NOT_READY};
       m_nColumnsRound = 0;
       return FALSE;
     }
   }
-  if (!bMeasured) return TRUE;
-  for (int i = n - 1; i >= 0; --i) ShareSpans(i);
+  ShareSpans();
   std::int64_t sumMin = 0, sumMax = 0;
   for (int i = 0; i < n; ++i) {
     sumMin += m_pColumns[i].minWidth;
@@ -182,42 +239,60 @@ BOOL CHtmlTable::MeasureColumns(CLayoutContext* pContext) {
   return TRUE;
 }
 
-// Column nColumn takes the widths of the cells starting in it. A cell that
-// spans further columns counts only what those columns do not already give,
-// and an excess over the column's own width is shared out over all the
-// columns it spans, the remainder to this one.
-void CHtmlTable::ShareSpans(int nColumn) {
+// Each column, from the last to the first, takes the widths of the cells
+// starting in it, from the last row to the first. A cell that spans further
+// columns counts only what those columns do not already give, and an excess
+// over the column's own width is shared out over all the columns it spans,
+// the remainder to this one.
+void CHtmlTable::ShareSpans() {
+  const int n = m_nColumnCount;
   CColumnExtent* cols = m_pColumns.get();
-  const int i = nColumn;
-  for (auto it = m_rows.rbegin(); it != m_rows.rend(); ++it) {
-    const CHtmlTableRow& row = **it;
-    if (i >= row.GetSlotCount()) continue;
-    const CHtmlTableCell* pCell = row.GetSlot(i);
-    if (!pCell) continue;
-    std::int64_t c = pCell->m_nMinWidth, b = pCell->m_nMaxWidth;
-    const int end = std::min({i + pCell->m_nColSpan, row.GetSlotCount(), m_nColumnCount});
-    if (pCell->m_nColSpan >= 2 && end >= 2) {
-      std::int64_t sumMin = 0, sumMax = 0;
-      for (int j = i + 1; j < end; ++j) {
-        sumMin += cols[j].minWidth;
-        sumMax += cols[j].maxWidth;
+  struct CStart {
+    const CHtmlTableCell* pCell;
+    int slots;  // of the cell's row
+  };
+  // The cells of each column in one array, last row first, so the walk
+  // costs the number of cells rather than columns times rows.
+  std::vector<int> first(static_cast<size_t>(n) + 1, 0);
+  for (const auto& pRow : m_rows)
+    for (int i = 0; i < std::min(n, pRow->GetSlotCount()); ++i)
+      if (pRow->GetSlot(i)) ++first[static_cast<size_t>(i) + 1];
+  for (int i = 0; i < n; ++i) first[static_cast<size_t>(i) + 1] += first[static_cast<size_t>(i)];
+  std::vector<CStart> starts(static_cast<size_t>(first[static_cast<size_t>(n)]));
+  std::vector<int> next(first.begin(), first.end() - 1);
+  for (auto it = m_rows.rbegin(); it != m_rows.rend(); ++it)
+    for (int i = 0; i < std::min(n, (*it)->GetSlotCount()); ++i)
+      if (const CHtmlTableCell* pCell = (*it)->GetSlot(i))
+        starts[static_cast<size_t>(next[static_cast<size_t>(i)]++)] = {pCell, (*it)->GetSlotCount()};
+
+  for (int i = n - 1; i >= 0; --i) {
+    for (int k = first[static_cast<size_t>(i)]; k < first[static_cast<size_t>(i) + 1]; ++k) {
+      const CHtmlTableCell* pCell = starts[static_cast<size_t>(k)].pCell;
+      std::int64_t c = pCell->m_nMinWidth, b = pCell->m_nMaxWidth;
+      const int end = std::min({i + pCell->m_nColSpan, starts[static_cast<size_t>(k)].slots, n});
+      if (pCell->m_nColSpan >= 2 && end >= 2) {
+        std::int64_t sumMin = 0, sumMax = 0;
+        for (int j = i + 1; j < end; ++j) {
+          sumMin += cols[j].minWidth;
+          sumMax += cols[j].maxWidth;
+        }
+        c = std::max<std::int64_t>(0, c - sumMin);
+        b = std::max<std::int64_t>(0, b - sumMax);
+        const int m = end - i;
+        if (sumMin > 0 && cols[i].minWidth > 0 && c > cols[i].minWidth) {
+          const std::int64_t e = c - cols[i].minWidth;
+          for (int j = i + 1; j < end; ++j) cols[j].minWidth = ClampExtent(cols[j].minWidth + e / m);
+          c = e / m + cols[i].minWidth + e % m;
+        }
+        if (sumMax > 0 && cols[i].maxWidth > 0 && b > cols[i].maxWidth) {
+          const std::int64_t e = b - cols[i].maxWidth;
+          for (int j = i + 1; j < end; ++j) cols[j].maxWidth = ClampExtent(cols[j].maxWidth + e / m);
+          b = e / m + cols[i].maxWidth + e % m;
+        }
       }
-      c = std::max<std::int64_t>(0, c - sumMin);
-      b = std::max<std::int64_t>(0, b - sumMax);
-      const int m = end - i;
-      if (sumMin > 0 && cols[i].minWidth > 0 && c > cols[i].minWidth) {
-        const std::int64_t e = c - cols[i].minWidth;
-        for (int j = i + 1; j < end; ++j) cols[j].minWidth = ClampExtent(cols[j].minWidth + e / m);
-        c = e / m + cols[i].minWidth + e % m;
-      }
-      if (sumMax > 0 && cols[i].maxWidth > 0 && b > cols[i].maxWidth) {
-        const std::int64_t e = b - cols[i].maxWidth;
-        for (int j = i + 1; j < end; ++j) cols[j].maxWidth = ClampExtent(cols[j].maxWidth + e / m);
-        b = e / m + cols[i].maxWidth + e % m;
-      }
+      cols[i].minWidth = ClampExtent(std::max<std::int64_t>(cols[i].minWidth, c));
+      cols[i].maxWidth = ClampExtent(std::max<std::int64_t>(cols[i].maxWidth, b));
     }
-    cols[i].minWidth = ClampExtent(std::max<std::int64_t>(cols[i].minWidth, c));
-    cols[i].maxWidth = ClampExtent(std::max<std::int64_t>(cols[i].maxWidth, b));
   }
 }
 
@@ -297,16 +372,22 @@ void CHtmlTable::ComputeColumnWidths(CLayoutContext* pContext) {
   for (int j = 0; j < n; ++j) sum += widths[j];
   if (overhead + sum >= requested) {
     m_nContentWidth = ClampExtent(sum);
-    return;
+  } else {
+    // Narrow contents in a wide table: every column grows by the same share
+    // and the last one takes the remainder.
+    const std::int64_t missing = requested - overhead - sum;
+    for (int j = 0; j < n; ++j) widths[j] = ClampExtent(widths[j] + missing / n);
+    widths[n - 1] = ClampExtent(widths[n - 1] + missing % n);
+    m_nContentWidth = ClampExtent(requested - overhead);
   }
-  // Narrow contents in a wide table: every column grows by the same share
-  // and the last one takes the remainder.
-  const std::int64_t missing = requested - overhead - sum;
-  for (int j = 0; j < n; ++j) widths[j] = ClampExtent(widths[j] + missing / n);
-  widths[n - 1] = ClampExtent(widths[n - 1] + missing % n);
-  m_nContentWidth = ClampExtent(requested - overhead);
+  m_pColumnOffsets = std::make_unique<std::int64_t[]>(static_cast<size_t>(n) + 1);
+  for (int j = 0; j < n; ++j) m_pColumnOffsets[j + 1] = m_pColumnOffsets[j] + widths[j];
 }
 
+// Rows from the last to the first take the heights of the cells starting in
+// them; a cell spanning further rows counts only what those rows do not
+// already give, and shares an excess over this row's height out over all
+// the rows it spans, the remainder to this one.
 BOOL CHtmlTable::ComputeRowHeights(CLayoutContext* pContext) {
   const int rows = GetRowCount();
   if (rows == 0) {
@@ -315,38 +396,57 @@ BOOL CHtmlTable::ComputeRowHeights(CLayoutContext* pContext) {
     return FALSE;
   }
   if (!pContext->layoutPass && m_pRowHeights) return TRUE;
-  if (!m_pRowHeights) m_pRowHeights = std::make_unique<int[]>(static_cast<size_t>(rows));
-  int* heights = m_pRowHeights.get();
-  std::fill(heights, heights + rows, 0);
   for (const auto& pRow : m_rows) pRow->MeasureHeights(pContext);
+  CRangeSums heights(rows);
   for (int i = rows - 1; i >= 0; --i) {
     const CHtmlTableRow& row = *m_rows[static_cast<size_t>(i)];
     for (int slot = 0; slot < row.GetSlotCount(); ++slot) {
       const CHtmlTableCell* pCell = row.GetSlot(slot);
       if (!pCell) continue;
       std::int64_t h = pCell->m_nContentHeight;
+      const std::int64_t own = heights.Sum(i, i);
       const int end = std::min(i + pCell->m_nRowSpan, rows);
       if (pCell->m_nRowSpan >= 2 && end >= 2) {
-        std::int64_t below = 0;
-        for (int j = i + 1; j < end; ++j) below += heights[j];
+        const std::int64_t below = heights.Sum(i + 1, end - 1);
         h = std::max<std::int64_t>(0, h - below);
-        if (below > 0 && heights[i] > 0 && h > heights[i]) {
-          const std::int64_t e = h - heights[i];
+        if (below > 0 && own > 0 && h > own) {
+          const std::int64_t e = h - own;
           const int m = end - i;
-          for (int j = i + 1; j < end; ++j) heights[j] = ClampExtent(heights[j] + e / m);
-          h = e / m + heights[i] + e % m;
+          heights.Add(i + 1, end - 1, e / m);
+          h = e / m + own + e % m;
         }
       }
-      heights[i] = ClampExtent(std::max<std::int64_t>(heights[i], h));
+      if (h > own) heights.Add(i, i, h - own);
     }
   }
-  std::int64_t sum = 0;
-  for (int i = 0; i < rows; ++i) sum += heights[i];
+  if (!m_pRowHeights) m_pRowHeights = std::make_unique<int[]>(static_cast<size_t>(rows));
+  m_pRowOffsets = std::make_unique<std::int64_t[]>(static_cast<size_t>(rows) + 1);
+  for (int i = 0; i < rows; ++i) {
+    m_pRowHeights[i] = ClampExtent(heights.Sum(i, i));
+    m_pRowOffsets[i + 1] = m_pRowOffsets[i] + m_pRowHeights[i];
+  }
+  const std::int64_t sum = m_pRowOffsets[rows];
   m_nSumRowHeights = ClampExtent(sum);
   const std::int64_t border = pContext->ScaleX(m_nBorder), spacing = pContext->ScaleX(m_nCellSpacing),
                      padding = pContext->ScaleX(m_nCellPadding);
   m_nTableHeight = ClampExtent(sum + 2 * border + (rows + 1) * spacing + 2 * rows * padding);
   return TRUE;
+}
+
+int CHtmlTable::GetColumnsWidth(int nFirst, int nCount) const {
+  if (!m_pColumnOffsets || nCount <= 0) return 0;
+  const int from = std::clamp(nFirst, 0, m_nColumnCount);
+  const int to =
+      static_cast<int>(std::clamp<std::int64_t>(std::int64_t{nFirst} + nCount, from, m_nColumnCount));
+  return ClampExtent(m_pColumnOffsets[to] - m_pColumnOffsets[from]);
+}
+
+int CHtmlTable::GetRowsHeight(int nFirst, int nCount) const {
+  if (!m_pRowOffsets || nCount <= 0) return 0;
+  const int rows = GetRowCount();
+  const int from = std::clamp(nFirst, 0, rows);
+  const int to = static_cast<int>(std::clamp<std::int64_t>(std::int64_t{nFirst} + nCount, from, rows));
+  return ClampExtent(m_pRowOffsets[to] - m_pRowOffsets[from]);
 }
 
 // The measuring round --------------------------------------------------------------
@@ -413,6 +513,8 @@ void CHtmlTable::FreeSizing() {
   m_pColumns.reset();
   m_pColumnWidths.reset();
   m_pRowHeights.reset();
+  m_pColumnOffsets.reset();
+  m_pRowOffsets.reset();
   m_nColumnsRound = m_nSizedRound = m_nKeptRound = 0;
   m_nKeptCount = 0;
 }

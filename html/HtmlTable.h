@@ -19,6 +19,9 @@
 //   computed for; a second request for the same space in the same round
 //   uses them, and a measure-only format of a table takes its outer width
 //   and height from MeasureSize without walking its cells.
+// The layout therefore sizes a table with SizeTable on a layout pass (not
+// with the three steps one by one), and a measure-only format asks
+// MeasureSize; cells that span use GetColumnsWidth and GetRowsHeight.
 //
 // Pixel sizes taken from attributes (border, spacing, padding, overhead and
 // widths in pixels) are kept as written and converted with the context's
@@ -44,6 +47,13 @@ constexpr int TABLE_MAX_NESTING = 64;
 // Every computed table extent is kept below this, so sums of a few of them
 // stay within an int.
 constexpr int TABLE_MAX_EXTENT = 1 << 28;
+// Budgets of one table for span carrying. Null slots stand for no input of
+// their own, so a few hundred bytes of spans could otherwise ask for a
+// number of slots that grows with the square of the rows; walking the rows
+// that still span down is bounded the same way. Ordinary tables come
+// nowhere near either.
+constexpr int TABLE_MAX_NULL_SLOTS = 1 << 22;
+constexpr std::int64_t TABLE_MAX_SPAN_WALK = std::int64_t{1} << 24;
 
 // Alignment codes of rows and cells (the table's own ALIGN uses the block
 // alignment codes of HtmlElement.h: 1 left, 2 right, 0x20 centre).
@@ -185,6 +195,7 @@ class CHtmlTableRow {
   // Cells owned where they start; null slots are covered columns.
   std::vector<CHtmlTableCell*> m_slots;
   int m_nReach = 0;
+  BOOL m_bSpanning = FALSE;  // in the table's list of spanning rows
 };
 
 // CAPTION. Owned by its table.
@@ -217,8 +228,8 @@ class CHtmlTable : public CHtmlElement {
   CHtmlTable();
   // Deletes the rows (and their cells), the caption and the sizing arrays.
   ~CHtmlTable() override;
-  // A table of the same attributes without rows, cells or caption: the
-  // contents belong to the one table that holds them.
+  // A whole copy: the same attributes, and copies of the rows, cells,
+  // caption and every element in them. Sizes are computed again.
   CHtmlElement* Clone() override;
 
   // The table's size as a cell content, from its column measurements (see
@@ -227,7 +238,8 @@ class CHtmlTable : public CHtmlElement {
   // becomes the maximum and raises the minimum towards it. MEASURE_DONE, or
   // MEASURE_NOT_READY when a cell is not ready.
   int MeasureWidths(CLayoutContext* pContext, int* pnMinimum, int* pnMaximum) override;
-  // Lays the table out and paints it (the table layout).
+  // Lays the table out and paints it. Until the table layout is built,
+  // TableLayoutStandIn.cpp stands in: it gives the table lines of its own.
   int Format(CLayoutContext* pContext) override;
   int GetHeight() override { return m_nTableHeight; }
   int GetBlankLines() override { return 0; }
@@ -270,6 +282,10 @@ class CHtmlTable : public CHtmlElement {
   const std::vector<CHtmlTableRow*>& GetSpanningRows() const { return m_spanningRows; }
   // A row that just got a cell spanning down past it (CHtmlTableRow::AddCell).
   void NoteSpanningRow(CHtmlTableRow* pRow);
+  // Takes up to nCount null slots from the budget; returns how many.
+  int SpendNullSlots(int nCount);
+  // Takes one step of span walking from the budget; FALSE when it is spent.
+  BOOL SpendSpanWalk();
 
   // Sizing ---------------------------------------------------------------
 
@@ -311,6 +327,12 @@ class CHtmlTable : public CHtmlElement {
   const CColumnExtent* GetColumns() const { return m_pColumns.get(); }
   const int* GetColumnWidths() const { return m_pColumnWidths.get(); }
   const int* GetRowHeights() const { return m_pRowHeights.get(); }
+  // The sum of the widths of nCount columns from nFirst, and of the heights
+  // of nCount rows from nFirst, both cut to the table's columns or rows; 0
+  // before the widths or heights are computed. Constant time, for cells
+  // that span many columns or rows.
+  int GetColumnsWidth(int nFirst, int nCount) const;
+  int GetRowsHeight(int nFirst, int nCount) const;
   // The table's ALIGN: 1 left (floats left), 2 right (floats right), 0x20
   // centre, 0 not given. Kept in the header's alignment override.
   BYTE GetTableAlign() const { return m_nAlignOverride; }
@@ -354,14 +376,21 @@ class CHtmlTable : public CHtmlElement {
     int height;
   };
   int AvailableSpace(CLayoutContext* pContext) const;
-  void ShareSpans(int nColumn);
+  void ShareSpans();
   void KeepSize(int nSpace, int nOuterWidth, int nHeight);
 
   std::vector<std::unique_ptr<CHtmlTableRow>> m_rows;
   std::vector<CHtmlTableRow*> m_spanningRows;
+  size_t m_nPruneAt = 16;
+  int m_nNullSlotsLeft = TABLE_MAX_NULL_SLOTS;
+  std::int64_t m_nSpanWalkLeft = TABLE_MAX_SPAN_WALK;
   std::unique_ptr<CColumnExtent[]> m_pColumns;
   std::unique_ptr<int[]> m_pColumnWidths;
   std::unique_ptr<int[]> m_pRowHeights;
+  // Running sums of the column widths and row heights (one more entry than
+  // columns or rows), for the spans of cells.
+  std::unique_ptr<std::int64_t[]> m_pColumnOffsets;
+  std::unique_ptr<std::int64_t[]> m_pRowOffsets;
   // The measuring round the column measurements belong to (0: none).
   std::uint64_t m_nColumnsRound = 0;
   // The round and space the column widths and row heights were computed for.

@@ -101,21 +101,24 @@ CHtmlTableCell* CHtmlTableRow::GetSlot(int i) const {
 // Cells of rows above that span down into this row keep their columns: the
 // new cell goes after the null slots they reserve. Only rows whose cells
 // still reach this row are walked (the table keeps them), nearest first.
+// The table's budgets (HtmlTable.h) bound the walking and the null slots a
+// hostile table can make; once they run out, cells only take their own slot.
 void CHtmlTableRow::AddCell(CHtmlTableCell* pCell) {
   try {
     const int s = GetSlotCount();
     int runEnd = s;
     if (m_pTable) {
       const std::vector<CHtmlTableRow*>& spanning = m_pTable->GetSpanningRows();
-      for (auto it = spanning.rbegin(); it != spanning.rend(); ++it) {
+      for (auto it = spanning.rbegin(); it != spanning.rend() && m_pTable->SpendSpanWalk(); ++it) {
         const CHtmlTableRow* pAbove = *it;
         if (pAbove == this || pAbove->m_nIndex >= m_nIndex) continue;
         const int distance = m_nIndex - pAbove->m_nIndex;
-        for (int i = s; i < pAbove->GetSlotCount() && i <= runEnd; ++i) {
+        for (int i = s; i < pAbove->GetSlotCount() && i <= runEnd && m_pTable->SpendSpanWalk(); ++i) {
           const CHtmlTableCell* pAboveCell = pAbove->m_slots[static_cast<size_t>(i)];
           if (!pAboveCell || pAboveCell->m_nRowSpan <= distance) continue;
+          const int count = m_pTable->SpendNullSlots(pAboveCell->m_nColSpan);
           const int at = std::min(i, GetSlotCount());
-          m_slots.insert(m_slots.begin() + at, static_cast<size_t>(pAboveCell->m_nColSpan), nullptr);
+          m_slots.insert(m_slots.begin() + at, static_cast<size_t>(count), nullptr);
           runEnd = std::max(runEnd, i + pAboveCell->m_nColSpan);
         }
       }
@@ -123,12 +126,16 @@ void CHtmlTableRow::AddCell(CHtmlTableCell* pCell) {
         const CHtmlTableRow* pPrevious = m_pTable->GetRow(m_nIndex - 1);
         while (GetSlotCount() < pPrevious->GetSlotCount()) {
           const CHtmlTableCell* pAboveCell = pPrevious->m_slots[static_cast<size_t>(GetSlotCount())];
-          if (!pAboveCell || pAboveCell->m_nRowSpan < 2) break;
+          if (!pAboveCell || pAboveCell->m_nRowSpan < 2 || m_pTable->SpendNullSlots(1) == 0) break;
           m_slots.push_back(nullptr);
         }
       }
+      // A cell spans only the columns it could reserve.
+      pCell->m_nColSpan = 1 + m_pTable->SpendNullSlots(pCell->m_nColSpan - 1);
     }
-    m_slots.reserve(m_slots.size() + static_cast<size_t>(pCell->m_nColSpan));
+    // Room for the cell and its null slots, growing as push_back would.
+    const size_t needed = m_slots.size() + static_cast<size_t>(pCell->m_nColSpan);
+    if (m_slots.capacity() < needed) m_slots.reserve(std::max(needed, 2 * m_slots.capacity()));
     m_slots.push_back(pCell);
   } catch (...) {
     delete pCell;
@@ -149,14 +156,9 @@ int CHtmlTableRow::MeasureColumn(CLayoutContext* pContext, int nColumn) {
 }
 
 void CHtmlTableRow::MeasureHeights(CLayoutContext* pContext) {
-  const int* pWidths = m_pTable ? m_pTable->GetColumnWidths() : nullptr;
-  const int columns = m_pTable ? m_pTable->m_nColumnCount : 0;
   for (int i = 0; i < GetSlotCount(); ++i) {
     CHtmlTableCell* pCell = m_slots[static_cast<size_t>(i)];
-    if (!pCell) continue;
-    std::int64_t width = 0;
-    for (int j = i; pWidths && j < std::min(i + pCell->m_nColSpan, columns); ++j) width += pWidths[j];
-    pCell->MeasureHeight(pContext, ClampExtent(width));
+    if (pCell) pCell->MeasureHeight(pContext, m_pTable ? m_pTable->GetColumnsWidth(i, pCell->m_nColSpan) : 0);
   }
 }
 

@@ -327,3 +327,47 @@ TEST(HtmlTable, SizingWaitsForElementsThatAreNotReady) {
 }
 
 }  // namespace
+
+namespace {
+
+// Spans reserve null slots that stand for no input of their own; a table
+// of long spans keeps within its budget of them instead of growing with the
+// square of its rows.
+TEST(HtmlTable, SpansOfAHostileTableStayWithinTheirBudget) {
+  CDumpSettings settings(false);
+  struct Case {
+    const char* name;
+    std::string page;
+    int cells;
+  };
+  std::string tall = "<P><TABLE><TR>", wide = "<P><TABLE>";
+  for (int i = 0; i < 20000; ++i) tall += "<TD ROWSPAN=65534>x";
+  for (int i = 0; i < 20000; ++i) tall += "<TR><TD>y";
+  for (int i = 0; i < 20000; ++i) wide += "<TR><TD ROWSPAN=65534 COLSPAN=1000>y<TD>z";
+  const Case cases[] = {{"tall", tall + "</TABLE>", 40000}, {"wide", wide + "</TABLE>", 40000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CDumpDocument document(c.page, CDumpOptions{});
+    document.Build();
+    CHtmlTable* pTable = TopTables(document).at(0);
+    std::int64_t slots = 0;
+    int cells = 0;
+    for (int r = 0; r < pTable->GetRowCount(); ++r) {
+      const CHtmlTableRow& row = *pTable->GetRow(r);
+      slots += row.GetSlotCount();
+      for (int i = 0; i < row.GetSlotCount(); ++i) {
+        const CHtmlTableCell* pCell = row.GetSlot(i);
+        if (!pCell) continue;
+        ++cells;
+        // A cell spans only columns it holds.
+        EXPECT_LE(i + pCell->m_nColSpan, row.GetSlotCount());
+      }
+    }
+    EXPECT_EQ(cells, c.cells);
+    EXPECT_LE(slots, std::int64_t{c.cells} + TABLE_MAX_NULL_SLOTS);
+    document.Layout(800);
+    EXPECT_GT(pTable->m_nTableHeight, 0);
+  }
+}
+
+}  // namespace

@@ -238,8 +238,7 @@ class CHtmlTable : public CHtmlElement {
   // becomes the maximum and raises the minimum towards it. MEASURE_DONE, or
   // MEASURE_NOT_READY when a cell is not ready.
   int MeasureWidths(CLayoutContext* pContext, int* pnMinimum, int* pnMaximum) override;
-  // Lays the table out and paints it. Until the table layout is built,
-  // TableLayoutStandIn.cpp stands in: it gives the table lines of its own.
+  // Lays the table out and paints it (HtmlTableLayout.cpp).
   int Format(CLayoutContext* pContext) override;
   int GetHeight() override { return m_nTableHeight; }
   int GetBlankLines() override { return 0; }

@@ -231,7 +231,6 @@ int CHtmlTableRow::Format(CLayoutContext* pContext, CCellLayout& layout) {
   layout.rowAlign = m_nCellAlign;
   layout.rowVAlign = m_nCellVAlign;
   const int* widths = m_pTable->GetColumnWidths();
-  const int* heights = m_pTable->GetRowHeights();
   const int columns = m_pTable->m_nColumnCount, rows = m_pTable->GetRowCount();
   const std::int64_t p2 = 2 * std::int64_t{layout.padding}, s = layout.spacing;
   int result = 1;
@@ -239,11 +238,12 @@ int CHtmlTableRow::Format(CLayoutContext* pContext, CCellLayout& layout) {
     if (CHtmlTableCell* pCell = m_slots[static_cast<size_t>(i)]) {
       // A span past the last column or row counts only what is there, so a
       // cell never reaches beyond its table.
-      const int colEnd = std::min(i + pCell->m_nColSpan, columns);
-      const int rowEnd = std::min(m_nIndex + pCell->m_nRowSpan, rows);
-      std::int64_t width = (colEnd - i - 1) * s, height = (rowEnd - m_nIndex - 1) * s;
-      for (int c = i; c < colEnd; ++c) width += widths[c] + p2;
-      for (int r = m_nIndex; r < rowEnd; ++r) height += heights[r] + p2;
+      const int spanColumns = std::min(pCell->m_nColSpan, columns - i);
+      const int spanRows = std::min(pCell->m_nRowSpan, rows - m_nIndex);
+      const std::int64_t width =
+          m_pTable->GetColumnsWidth(i, spanColumns) + spanColumns * p2 + (spanColumns - 1) * s;
+      const std::int64_t height =
+          m_pTable->GetRowsHeight(m_nIndex, spanRows) + spanRows * p2 + (spanRows - 1) * s;
       pContext->right = static_cast<int>(std::min<std::int64_t>(pContext->left + width, INT32_MAX / 2));
       layout.left = pContext->left;
       layout.right = pContext->right;

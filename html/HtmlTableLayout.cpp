@@ -296,27 +296,30 @@ int CTableCaption::Format(CLayoutContext* pContext) {
 
 namespace {
 
-// A caption laid out across the table's span, from nLeft nWidth wide.
-int FormatCaptionAcross(CLayoutContext* pContext, CTableCaption& caption, int nLeft, int nWidth) {
-  const int left0 = pContext->left, right0 = pContext->right;
-  pContext->left = pContext->x = nLeft;
-  pContext->right = nLeft + nWidth;
-  const int result = caption.Format(pContext);
-  pContext->left = left0;
-  pContext->right = right0;
-  return result;
-}
-
-}  // namespace
-
-namespace {
-
 // The margins and pen a table's layout leaves as it found them.
 struct CTableFlow {
   int x, left, right, y;
   void Save(const CLayoutContext* p) { x = p->x, left = p->left, right = p->right, y = p->y; }
   void Restore(CLayoutContext* p) const { p->x = x, p->left = left, p->right = right, p->y = y; }
 };
+
+// A caption laid out across the table's span, from nLeft nWidth wide. Floats
+// its lines release give their room back to the margins the table restores.
+int FormatCaptionAcross(CLayoutContext* pContext, CTableCaption& caption, int nLeft, int nWidth,
+                        CTableFlow& flow) {
+  const int left0 = pContext->left, right0 = pContext->right;
+  pContext->left = pContext->x = nLeft;
+  pContext->right = nLeft + nWidth;
+  const int result = caption.Format(pContext);
+  const int released = std::max(0, nLeft - pContext->left),
+            releasedRight = std::max(0, pContext->right - (nLeft + nWidth));
+  pContext->left = left0 - released;
+  pContext->right = right0 + releasedRight;
+  flow.x -= released;
+  flow.left -= released;
+  flow.right += releasedRight;
+  return result;
+}
 
 int LayoutRows(CHtmlTable& table, CLayoutContext* pContext, const CCellLayout& cells) {
   const int* heights = table.GetRowHeights();
@@ -421,7 +424,7 @@ int LayoutTable(CHtmlTable& table, CLayoutContext* pContext) {
   int tableX = PlaceTable(table, pContext, width, indent);
   CTableCaption* pCaption = table.m_pCaption.get();
   if (pCaption && pCaption->m_nPosition != CAPTION_BOTTOM) {
-    if (!FormatCaptionAcross(pContext, *pCaption, tableX, width)) {
+    if (!FormatCaptionAcross(pContext, *pCaption, tableX, width, flow)) {
       flow.Restore(pContext);
       return 0;
     }
@@ -467,7 +470,7 @@ int LayoutTable(CHtmlTable& table, CLayoutContext* pContext) {
   const int rightX = tableX + width - border;
   pContext->maxX = std::max(pContext->maxX, tableX + width);
   if (pCaption && pCaption->m_nPosition == CAPTION_BOTTOM &&
-      !FormatCaptionAcross(pContext, *pCaption, tableX, width)) {
+      !FormatCaptionAcross(pContext, *pCaption, tableX, width, flow)) {
     flow.Restore(pContext);
     return 0;
   }

@@ -188,6 +188,24 @@ TEST_F(TableLayoutTest, SpansPastTheEdgeStayInsideTheTable) {
   EXPECT_LE(Cell(pTable, 0, 0)->m_rect.bottom, pTable->m_nBottom);
 }
 
+// A table too wide to sit beside a float clears it: the table goes below
+// the float at the margin, and the text after it keeps the whole margin.
+TEST_F(TableLayoutTest, WideTableClearsAFloat) {
+  Load(
+      "<TABLE ALIGN=LEFT BORDER=1><TR><TD>float</TABLE><TABLE WIDTH=380><TR><TD>wide</TABLE>after<BR>"
+      "and more text");
+  CHtmlTable* pFloat = Table(0);
+  CHtmlTable* pWide = Table(1);
+  EXPECT_EQ(pWide->m_x, 8);
+  EXPECT_GE(pWide->m_y, pFloat->m_nBottom + 2);
+  for (int i = 0; i < Elements().GetSize(); ++i)
+    if (auto* pRun = dynamic_cast<CTextElement*>(Elements().GetAt(i)); pRun && pRun->GetLength() > 1) {
+      SCOPED_TRACE(std::string(pRun->GetText(), static_cast<size_t>(pRun->GetLength())));
+      EXPECT_EQ(pRun->GetX(), 8);
+      EXPECT_GE(pRun->GetY(), pWide->m_nBottom);
+    }
+}
+
 // Cells lay out in the outer context's empty line buffer; it stays the
 // outer context's, whole and usable, after the table.
 TEST_F(TableLayoutTest, CellsLeaveTheOuterLineBufferToTheOuterContext) {

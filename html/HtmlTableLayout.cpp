@@ -20,6 +20,13 @@ constexpr COLORREF kPaletteRelative = 0x02000000;
 
 bool HasDC(CDC* pDC) { return pDC && pDC->GetSafeHdc(); }
 
+// Document coordinates a table computes stay within half the int range, so
+// a page of huge tables cannot overflow the pen.
+constexpr std::int64_t kCoordinateLimit = INT32_MAX / 2;
+int Coordinate(std::int64_t n) {
+  return static_cast<int>(std::clamp(n, -kCoordinateLimit, kCoordinateLimit));
+}
+
 RECT WindowRect(const CLayoutContext* pContext, int left, int top, int right, int bottom) {
   return RECT{left - pContext->scrollX, top - pContext->scrollY, right - pContext->scrollX,
               bottom - pContext->scrollY};
@@ -203,9 +210,9 @@ int CHtmlTableCell::Format(CLayoutContext* pContext, CCellLayout& layout) {
   const std::int64_t slack = std::max<std::int64_t>(
       0, std::int64_t{layout.bottom} - layout.top - m_nContentHeight - 2 * std::int64_t{layout.padding});
   if (valign == CELL_VALIGN_BOTTOM)
-    local.y += static_cast<int>(slack);
+    local.y = Coordinate(local.y + slack);
   else if (valign != CELL_VALIGN_TOP)
-    local.y += static_cast<int>(slack / 2);
+    local.y = Coordinate(local.y + slack / 2);
 
   for (int i = 0; i < m_contents.GetSize(); ++i) {
     CHtmlElement* pElement = m_contents.GetAt(i);
@@ -244,19 +251,18 @@ int CHtmlTableRow::Format(CLayoutContext* pContext, CCellLayout& layout) {
           m_pTable->GetColumnsWidth(i, spanColumns) + spanColumns * p2 + (spanColumns - 1) * s;
       const std::int64_t height =
           m_pTable->GetRowsHeight(m_nIndex, spanRows) + spanRows * p2 + (spanRows - 1) * s;
-      pContext->right = static_cast<int>(std::min<std::int64_t>(pContext->left + width, INT32_MAX / 2));
+      pContext->right = Coordinate(pContext->left + width);
       layout.left = pContext->left;
       layout.right = pContext->right;
       layout.top = pContext->y;
-      layout.bottom = static_cast<int>(std::min<std::int64_t>(pContext->y + height, INT32_MAX / 2));
+      layout.bottom = Coordinate(pContext->y + height);
       if (!pCell->Format(pContext, layout)) {
         result = 0;
         break;
       }
       pContext->y = y0;
     }
-    pContext->left = pContext->x =
-        static_cast<int>(std::min<std::int64_t>(pContext->left + widths[i] + p2 + s, INT32_MAX / 2));
+    pContext->left = pContext->x = Coordinate(pContext->left + widths[i] + p2 + s);
   }
   pContext->x = x0;
   pContext->left = left0;
@@ -328,9 +334,8 @@ int LayoutRows(CHtmlTable& table, CLayoutContext* pContext, const CCellLayout& c
     CHtmlTableRow& row = *table.GetRow(r);
     if (row.GetSlotCount() == 0) continue;
     if (!row.Format(pContext, layout)) return 0;
-    pContext->y = static_cast<int>(std::min<std::int64_t>(
-        std::int64_t{pContext->y} + heights[r] + 2 * std::int64_t{cells.padding} + cells.spacing,
-        INT32_MAX / 2));
+    pContext->y =
+        Coordinate(std::int64_t{pContext->y} + heights[r] + 2 * std::int64_t{cells.padding} + cells.spacing);
   }
   return 1;
 }
@@ -446,29 +451,29 @@ int LayoutTable(CHtmlTable& table, CLayoutContext* pContext) {
   table.PlaceAtPen(pContext);
   const int tableY = pContext->y;
 
-  pContext->y += border + spacing;
-  pContext->x = pContext->left = tableX + border + spacing;
+  pContext->y = Coordinate(std::int64_t{tableY} + border + spacing);
+  pContext->x = pContext->left = Coordinate(std::int64_t{tableX} + border + spacing);
   if (!bMeasure) {
     const int rows = table.GetRowCount();
     if (!pContext->printing && table.m_bgColor != NO_COLOR) {
       const std::int64_t inner = std::int64_t{table.m_nSumRowHeights} + std::int64_t{rows + 1} * spacing +
                                  2 * std::int64_t{rows} * cells.padding;
-      const int top = tableY + border,
-                bottom = static_cast<int>(std::min<std::int64_t>(top + inner, INT32_MAX / 2));
+      const int top = Coordinate(std::int64_t{tableY} + border), bottom = Coordinate(top + inner);
       if (pContext->IsVisible(top, bottom - top))
-        CHtmlTable::FillBackground(
-            pContext->dc, WindowRect(pContext, tableX + border, top, tableX + width - border, bottom),
-            table.m_bgColor);
+        CHtmlTable::FillBackground(pContext->dc,
+                                   WindowRect(pContext, Coordinate(std::int64_t{tableX} + border), top,
+                                              Coordinate(std::int64_t{tableX} + width - border), bottom),
+                                   table.m_bgColor);
     }
     if (!LayoutRows(table, pContext, cells)) {
       flow.Restore(pContext);
       return 0;
     }
   }
-  const int b = std::max(pContext->y, tableY + height - border);
-  pContext->y = b + border;
-  const int rightX = tableX + width - border;
-  pContext->maxX = std::max(pContext->maxX, tableX + width);
+  const int b = std::max(pContext->y, Coordinate(std::int64_t{tableY} + height - border));
+  pContext->y = Coordinate(std::int64_t{b} + border);
+  const int rightX = Coordinate(std::int64_t{tableX} + width - border);
+  pContext->maxX = std::max(pContext->maxX, Coordinate(std::int64_t{tableX} + width));
   if (pCaption && pCaption->m_nPosition == CAPTION_BOTTOM &&
       !FormatCaptionAcross(pContext, *pCaption, tableX, width, flow)) {
     flow.Restore(pContext);
@@ -481,14 +486,17 @@ int LayoutTable(CHtmlTable& table, CLayoutContext* pContext) {
     table.m_nRightX = rightX;
     table.m_nBottom = b;
     if (border > 0 && tableY - pContext->scrollY <= pContext->clientHeight && b - pContext->scrollY >= 0)
-      table.DrawBorder(pContext, tableX + border, tableY + border, rightX, b);
+      table.DrawBorder(pContext, Coordinate(std::int64_t{tableX} + border),
+                       Coordinate(std::int64_t{tableY} + border), rightX, b);
   }
   if (bFloat) {
     // Floating: what follows starts at the table's top beside it. The float
     // reaches down past a bottom caption too. With a full float stack the
     // table stays in the flow.
     const FloatSide side = align == ALIGN_LEFT ? FloatSide::Left : FloatSide::Right;
-    if (pContext->PushFloat(side, rightX - tableX + 2 * border + 2, std::max(b + 2 * border, below))) {
+    const int floatWidth = Coordinate(std::int64_t{rightX} - tableX + 2 * std::int64_t{border} + 2);
+    if (pContext->PushFloat(side, floatWidth,
+                            std::max(Coordinate(std::int64_t{b} + 2 * std::int64_t{border}), below))) {
       pContext->x = pContext->left + indent;
       pContext->y = flow.y;
       return 1;

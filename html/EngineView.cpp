@@ -1,5 +1,7 @@
 #include "html/EngineView.h"
 
+#include "html/ImageMap.h"
+
 #include "platform/gdi/Dc.h"
 #include "platform/gdi/GdiObject.h"
 
@@ -8,3 +10,5 @@ void CEngineView::EraseRect(CDC* pDC, const RECT& rect) {
   CBrush brush(GetBackgroundColor());
   pDC->FillRect(&rect, &brush);
 }
+
+void CEngineView::AddArea(const char*, std::unique_ptr<CAreaRecord>) {}

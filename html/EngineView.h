@@ -4,15 +4,26 @@
 // this class and answers each entry, and tests answer with fakes. Every entry
 // is called on the one user-interface thread.
 
+#include <memory>
+#include <vector>
+
 #include "platform/core/Geometry.h"
+#include "platform/core/String.h"
 #include "platform/core/WinTypes.h"
 
+struct CAnchorRecord;
+struct CAreaRecord;
 class CDC;
+class CUrl;
 class CElementArray;
 class CHtmlElement;
 class CImageMapTable;
 class CImgElement;
 class CWebImage;
+class CWnd;
+
+// The anchor records of a page, which the list owns.
+using CAnchorList = std::vector<std::unique_ptr<CAnchorRecord>>;
 
 // Which page colour a BODY attribute sets.
 enum class PageColor { Background, Text, Link, VisitedLink };
@@ -42,9 +53,32 @@ class CEngineView {
   // The document's element list, which owns the elements appended to it.
   // Null: the builder keeps and deletes its elements itself.
   virtual CElementArray* GetElementList() { return nullptr; }
-  // A text or image element made inside a link, for the view's list of
-  // link elements (the pointer moves between them).
+  // The page's anchor records: the builder adds one per A start tag and per
+  // image input, and removes the record of an A that made nothing. Link
+  // elements only point at them. Null: the builder keeps and deletes them
+  // itself; a view that gives an element list gives this list too, since
+  // its elements outlive the builder.
+  virtual CAnchorList* GetAnchorList() { return nullptr; }
+  // A text or image element made inside a link (or an image with a
+  // client-side map), for the view's list of link elements (the pointer
+  // moves between them).
   virtual void AddLinkElement(CHtmlElement*) {}
+  // Completes a link's parsed URL against the page's base (or the page's
+  // own URL): scheme, host and path filled in, the path resolved. FALSE
+  // when it cannot; the URL is then of no use.
+  virtual BOOL CompleteUrl(CUrl&) { return FALSE; }
+  // Whether the history holds the URL (with its anchor): its links show
+  // in the visited colour.
+  virtual BOOL IsVisitedUrl(const char*) { return FALSE; }
+  // The URL of the page shown, for the search form of ISINDEX; FALSE when
+  // the view has none.
+  virtual BOOL GetPageUrl(CString&) { return FALSE; }
+  // Every FORM element and every form field, in document order (an open
+  // SELECT is handed over before it is appended).
+  virtual void AddFormField(CHtmlElement*) {}
+  // An AREA of the client-side map of that name (as written); the view's
+  // map table takes it, made on first use. Dropped by default.
+  virtual void AddArea(const char* pszMapName, std::unique_ptr<CAreaRecord> pArea);
   // The page's title, set at every TITLE end tag (white space trimmed).
   virtual void SetTitle(const char*) {}
   // BASE HREF: the URL relative links resolve against.
@@ -89,4 +123,10 @@ class CEngineView {
   virtual BOOL LoadInlineImage(CImgElement*) { return FALSE; }
   // The page's client-side image maps, or null.
   virtual const CImageMapTable* GetImageMaps() { return nullptr; }
+
+  // What form fields use (html/FormElements.h).
+
+  // The window the fields' child windows are made in (the view's own
+  // window); null when there is none, and the fields then make no windows.
+  virtual CWnd* GetFieldParent() { return nullptr; }
 };

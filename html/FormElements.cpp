@@ -1,19 +1,746 @@
 #include "html/FormElements.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "html/EngineSettings.h"
+#include "html/EngineView.h"
+#include "html/LayoutContext.h"
+#include "html/Selection.h"
+#include "html/WebFont.h"
+#include "net/Url.h"
+#include "net/WebMessages.h"
+#include "platform/gdi/Dc.h"
+#include "platform/gdi/Gdi.h"
+
+namespace {
+
+int s_nLastControlId = FIRST_FIELD_CONTROL_ID;
+
+// The captions buttons without VALUE show. They are also the value a named
+// submit button sends, so they are fixed texts, not translated ones.
+constexpr const char kSubmitCaption[] = "Submit";
+constexpr const char kResetCaption[] = "Reset";
+
+bool IsBlank(char ch) { return std::isspace(static_cast<unsigned char>(ch)) != 0; }
+
+// The metrics a field window is sized by: those of the field's font, or of
+// the screen's default font when the settings give none.
+struct CFieldMetrics {
+  int aveCharWidth = 0;
+  int lineHeight = 0;
+};
+
+CFieldMetrics MetricsOf(CWebFont* pFont) {
+  CFieldMetrics metrics;
+  if (pFont) {
+    metrics.aveCharWidth = pFont->m_nAveCharWidth;
+    metrics.lineHeight = pFont->m_nLineHeight;
+    return metrics;
+  }
+  CDC ic;
+  TEXTMETRIC tm{};
+  if (ic.Attach(CreateScreenIC())) {
+    if (ic.GetTextMetrics(&tm)) {
+      metrics.aveCharWidth = tm.tmAveCharWidth;
+      metrics.lineHeight = tm.tmHeight + tm.tmExternalLeading;
+    }
+    ic.DeleteDC();
+  }
+  return metrics;
+}
+
+// The width of the text in the field's font on the screen.
+int TextWidth(CWebFont* pFont, const CString& text) {
+  CDC ic;
+  if (!ic.Attach(CreateScreenIC())) return 0;
+  CFont* pOld = pFont ? ic.SelectObject(&pFont->m_font) : nullptr;
+  const int cx = ic.GetTextExtent(text).cx;
+  if (pOld) ic.SelectObject(pOld);
+  ic.DeleteDC();
+  return cx;
+}
+
+// The screen font of the element's key, or null.
+CWebFont* ScreenFontOf(DWORD dwKey) {
+  CEngineSettings* pSettings = GetEngineSettings();
+  return pSettings ? pSettings->GetFont(nullptr, dwKey) : nullptr;
+}
+
+CWnd* FieldParentOf(CLayoutContext* pContext) {
+  return pContext && pContext->view ? pContext->view->GetFieldParent() : nullptr;
+}
+
+RECT CreationRect(int cx, int cy) { return RECT{-10000, -10000, -10000 + cx, -10000 + cy}; }
+
+void SetFieldFont(CWnd* pWnd, CWebFont* pFont) {
+  if (pFont) pWnd->SetFont(&pFont->m_font, FALSE);
+}
+
+// "name=value" with both parts form-encoded, as a new[] text for the caller.
+char* NewText(const CString& text) {
+  char* pText = new char[static_cast<size_t>(text.GetLength()) + 1];
+  std::memcpy(pText, text.c_str(), static_cast<size_t>(text.GetLength()) + 1);
+  return pText;
+}
+
+CString EncodePair(const CString& name, const CString& value) {
+  CString encodedName, encodedValue;
+  UrlEncode(name, encodedName);
+  UrlEncode(value, encodedValue);
+  return encodedName + "=" + encodedValue;
+}
+
+int GiveText(char** ppText, const CString& text) {
+  *ppText = NewText(text);
+  return 1;
+}
+
+CString WindowText(CWnd* pWnd) {
+  CString text;
+  pWnd->GetWindowText(text);
+  return text;
+}
+
+// The height a field answers: its window's and the margins; 0 before it has
+// a window, as every element that has not been laid out.
+int FieldHeight(int nControlHeight) { return nControlHeight < 0 ? 0 : nControlHeight + 8; }
+
+// The steps the three fields share: Format, PlaceOnLine and MeasureWidths
+// differ only in the window and its size.
+
+// Places the window at its element's spot when that is visible, hides it
+// otherwise. nVisibleHeight is the height the visibility test uses.
+void ShowOrHide(CLayoutContext* pContext, CWnd* pWnd, int x, int y, int nVisibleHeight) {
+  if (pContext->printing || pContext->measureOnly || !pWnd || !pWnd->m_hWnd) return;
+  const int top = y - pContext->scrollY;
+  if (top <= pContext->clientHeight && top + nVisibleHeight >= 0) {
+    pWnd->SetWindowPos(nullptr, x - pContext->scrollX + 4, top + 4, 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    pWnd->ShowWindow(SW_SHOW);
+  } else {
+    pWnd->ShowWindow(SW_HIDE);
+  }
+}
+
+// The layout or paint step of a field whose window (if any) exists.
+int FormatField(CHtmlElement* pElement, CLayoutContext* pContext, CWnd* pWnd, int nWidth, int nHeight) {
+  if (!pContext->layoutPass) {
+    if (pContext->measureOnly) return 1;
+    pElement->PlaceAtPen(pContext);
+    if (pElement->m_x != NOT_LAID_OUT) ShowOrHide(pContext, pWnd, pElement->m_x, pElement->m_y, nHeight);
+    return 1;
+  }
+  const int w = pContext->ScaleX(nWidth);
+  const int h = pContext->ScaleY(nHeight);
+  if (!(pElement->m_format.flags & (BLOCK_PRE | BLOCK_NOBR)) && pContext->x + w + 8 > pContext->right)
+    pContext->FlushLine();
+  pElement->PlaceAtPen(pContext);
+  pContext->AddItem(pElement, w + 8, h + 8);
+  return 1;
+}
+
+// The line builder placed the field's item.
+int PlaceField(CHtmlElement* pElement, CLayoutContext* pContext, int nItem, CWnd* pWnd, int nVisibleHeight) {
+  if (pContext->measureOnly) return 1;
+  const CLineItem& item = pContext->items[nItem];
+  pElement->m_x = item.left;
+  pElement->m_y = item.top;
+  pContext->maxX = std::max(pContext->maxX, item.right);
+  if (pContext->printing || !pWnd) return 1;
+  ShowOrHide(pContext, pWnd, item.left, item.top, nVisibleHeight < 0 ? item.height : nVisibleHeight);
+  return 1;
+}
+
+int MeasureField(CLayoutContext* pContext, int nControlWidth, int* pnMinimum, int* pnMaximum) {
+  *pnMinimum = *pnMaximum = pContext->ScaleX(nControlWidth + 8);
+  return 1;
+}
+
+// What a key does in a field window: Tab asks the view for the next or the
+// previous field, Enter in a single-line text field submits its form.
+BOOL PassKeyToView(CWnd* pWnd, MSG* pMsg, BOOL bEnterSubmits) {
+  if (pMsg->message != WM_KEYDOWN) return FALSE;
+  const bool bTab = pMsg->wParam == VK_TAB;
+  const bool bEnter = bEnterSubmits && pMsg->wParam == VK_RETURN;
+  if (!bTab && !bEnter) return FALSE;
+  CWnd* pParent = pWnd->GetParent();
+  if (!pParent) return FALSE;
+  const LPARAM lParam = reinterpret_cast<LPARAM>(pWnd->m_hWnd);
+  if (bTab)
+    pParent->SendMessage(WM_WEB_FORM_TAB, GetKeyState(VK_SHIFT) < 0 ? 1 : 0, lParam);
+  else
+    pParent->SendMessage(WM_WEB_FORM_SUBMIT, 0, lParam);
+  return TRUE;
+}
+
+}  // namespace
+
+int NextFieldControlId() { return ++s_nLastControlId; }
+
+// Window subclasses ---------------------------------------------------------------------
+
+BOOL CFormEdit::PreTranslateMessage(MSG* pMsg) {
+  return PassKeyToView(this, pMsg, TRUE) || CEdit::PreTranslateMessage(pMsg);
+}
+
+BOOL CFormButton::PreTranslateMessage(MSG* pMsg) {
+  return PassKeyToView(this, pMsg, FALSE) || CButton::PreTranslateMessage(pMsg);
+}
+
+BOOL CFormMultiEdit::PreTranslateMessage(MSG* pMsg) {
+  return PassKeyToView(this, pMsg, FALSE) || CEdit::PreTranslateMessage(pMsg);
+}
+
+BOOL CFormComboBox::PreTranslateMessage(MSG* pMsg) {
+  return PassKeyToView(this, pMsg, FALSE) || CComboBox::PreTranslateMessage(pMsg);
+}
+
+BOOL CFormListBox::PreTranslateMessage(MSG* pMsg) {
+  return PassKeyToView(this, pMsg, FALSE) || CListBox::PreTranslateMessage(pMsg);
+}
+
+// INPUT ------------------------------------------------------------------------------------
+
+CInputElement::~CInputElement() = default;
+
 CHtmlElement* CInputElement::Clone() {
   auto* pCopy = new CInputElement;
   pCopy->CopyHeader(*this);
+  pCopy->inputType = inputType;
+  pCopy->initialValue = initialValue;
+  pCopy->currentValue = currentValue;
+  pCopy->fieldName = fieldName;
+  pCopy->fieldSize = fieldSize;
+  pCopy->initiallyChecked = initiallyChecked;
+  pCopy->checkedNow = checkedNow;
+  pCopy->maxLength = maxLength;
+  pCopy->firstOfGroup = firstOfGroup;
   return pCopy;
 }
+
+int CInputElement::GetHeight() { return FieldHeight(controlHeight); }
+
+CWnd* CInputElement::GetControl() {
+  if (m_pEdit) return m_pEdit.get();
+  return m_pButton.get();
+}
+
+BOOL CInputElement::CreateControl(CWnd* pParent, CWebFont* pFont) {
+  if (!pParent || !pParent->m_hWnd || inputType == INPUT_HIDDEN) return FALSE;
+  const CFieldMetrics metrics = MetricsOf(pFont);
+  const int w = metrics.aveCharWidth;
+  const int nId = NextFieldControlId();
+  if (inputType & INPUT_HAS_BUTTON) {
+    DWORD dwStyle = WS_CHILD;
+    int cx = 0, cy = 0;
+    if (inputType == INPUT_SUBMIT || inputType == INPUT_RESET) {
+      if (initialValue.IsEmpty()) initialValue = inputType == INPUT_SUBMIT ? kSubmitCaption : kResetCaption;
+      dwStyle |= WS_GROUP | BS_PUSHBUTTON;
+      cx = (initialValue.GetLength() + 6) * w;
+      cy = metrics.lineHeight * 3 / 2;
+    } else {
+      dwStyle |= inputType == INPUT_CHECKBOX ? BS_AUTOCHECKBOX : BS_AUTORADIOBUTTON;
+      if (firstOfGroup) dwStyle |= WS_GROUP;
+      cx = 3 * w / 2;
+      cy = metrics.lineHeight;
+    }
+    auto pButton = std::make_unique<CFormButton>();
+    const char* pszCaption =
+        (inputType == INPUT_SUBMIT || inputType == INPUT_RESET) ? initialValue.c_str() : "";
+    if (!pButton->Create(pszCaption, dwStyle, CreationRect(cx, cy), pParent, static_cast<UINT>(nId)))
+      return FALSE;
+    SetFieldFont(pButton.get(), pFont);
+    if (inputType == INPUT_CHECKBOX || inputType == INPUT_RADIO)
+      pButton->SetCheck(initiallyChecked || checkedNow ? BST_CHECKED : BST_UNCHECKED);
+    m_pButton = std::move(pButton);
+    controlWidth = cx;
+    controlHeight = cy;
+    controlId = nId;
+    return TRUE;
+  }
+
+  // Text and password fields (and any other type with an edit window).
+  int cx = 0;
+  if (fieldSize > 0)
+    cx = (fieldSize + 3) * w;
+  else if (initialValue.IsEmpty())
+    cx = 12 * w;
+  else
+    cx = 2 * TextWidth(pFont, initialValue);
+  const int cy = metrics.lineHeight * 3 / 2;
+  DWORD dwStyle = WS_CHILD | WS_BORDER | WS_GROUP | ES_AUTOHSCROLL;
+  if (inputType == INPUT_PASSWORD) dwStyle |= ES_PASSWORD;
+  auto pEdit = std::make_unique<CFormEdit>();
+  if (!pEdit->Create(dwStyle, CreationRect(cx, cy), pParent, static_cast<UINT>(nId))) return FALSE;
+  pEdit->ModifyStyleEx(0, WS_EX_CLIENTEDGE);
+  SetFieldFont(pEdit.get(), pFont);
+  if (maxLength > 0) pEdit->SetLimitText(static_cast<UINT>(maxLength));
+  if (!currentValue.IsEmpty())
+    pEdit->SetWindowText(currentValue);
+  else if (!initialValue.IsEmpty())
+    pEdit->SetWindowText(initialValue);
+  m_pEdit = std::move(pEdit);
+  controlWidth = cx;
+  controlHeight = cy;
+  controlId = nId;
+  return TRUE;
+}
+
+void CInputElement::DestroyControl() {
+  m_pEdit.reset();
+  m_pButton.reset();
+}
+
+void CInputElement::ReadBack() {
+  if (m_pEdit && m_pEdit->m_hWnd) {
+    currentValue = WindowText(m_pEdit.get());
+  } else if (m_pButton && m_pButton->m_hWnd && (inputType == INPUT_CHECKBOX || inputType == INPUT_RADIO)) {
+    checkedNow = m_pButton->GetCheck() == BST_CHECKED ? 1 : 0;
+  }
+}
+
+int CInputElement::Format(CLayoutContext* pContext) {
+  if (!GetControl()) CreateControl(FieldParentOf(pContext), ScreenFontOf(m_dwFontKey));
+  return FormatField(this, pContext, GetControl(), controlWidth, controlHeight);
+}
+
+int CInputElement::PlaceOnLine(CLayoutContext* pContext, int nItem) {
+  return PlaceField(this, pContext, nItem, GetControl(), controlHeight);
+}
+
+int CInputElement::MeasureWidths(CLayoutContext* pContext, int* pnMinimum, int* pnMaximum) {
+  if (!GetControl()) CreateControl(FieldParentOf(pContext), ScreenFontOf(m_dwFontKey));
+  return MeasureField(pContext, controlWidth, pnMinimum, pnMaximum);
+}
+
+void CInputElement::DiscardLayout() {
+  ReadBack();
+  if (m_pButton && (inputType == INPUT_CHECKBOX || inputType == INPUT_RADIO)) initiallyChecked = checkedNow;
+  DestroyControl();
+}
+
+int CInputElement::GetSubmitData(char** ppText, CHtmlElement* pSubmitter) {
+  switch (inputType) {
+    case INPUT_HIDDEN:
+      return GiveText(ppText, EncodePair(fieldName, initialValue));
+    case INPUT_RESET:
+      return 0;
+    case INPUT_SUBMIT:
+      if (pSubmitter != this || !m_pButton || fieldName.IsEmpty()) return 0;
+      return GiveText(ppText, EncodePair(fieldName, initialValue));
+    case INPUT_CHECKBOX:
+    case INPUT_RADIO:
+      // A field the layout has not reached yet sends its stored state.
+      if (fieldName.IsEmpty()) return 0;
+      ReadBack();
+      if (!checkedNow) return 0;
+      return GiveText(ppText, EncodePair(fieldName, initialValue.IsEmpty() ? fieldName : initialValue));
+    default:
+      break;
+  }
+  if (fieldName.IsEmpty()) return 0;
+  ReadBack();
+  if (fieldName == ISINDEX_FIELD_NAME) {
+    CString encoded;
+    UrlEncode(currentValue, encoded);
+    return GiveText(ppText, encoded);
+  }
+  return GiveText(ppText, EncodePair(fieldName, currentValue));
+}
+
+void CInputElement::ResetField() {
+  // The stored state follows, so a field without a window submits what its
+  // window would show after the reset.
+  if (inputType == INPUT_CHECKBOX || inputType == INPUT_RADIO) {
+    checkedNow = initiallyChecked;
+    if (m_pButton) m_pButton->SetCheck(initiallyChecked ? BST_CHECKED : BST_UNCHECKED);
+    return;
+  }
+  if (inputType == INPUT_PASSWORD) {
+    currentValue.Empty();
+    if (m_pEdit) m_pEdit->SetWindowText("");
+    return;
+  }
+  if (inputType & INPUT_HAS_EDIT) {
+    currentValue = initialValue;
+    if (m_pEdit) m_pEdit->SetWindowText(initialValue);
+  }
+}
+
+int CInputElement::FindText(CFindState* pFind) {
+  if (pFind) pFind->ResetMatch();
+  return 0;
+}
+
+// TEXTAREA ---------------------------------------------------------------------------------
+
+CTextAreaElement::~CTextAreaElement() = default;
 
 CHtmlElement* CTextAreaElement::Clone() {
   auto* pCopy = new CTextAreaElement;
   pCopy->CopyHeader(*this);
+  pCopy->fieldName = fieldName;
+  pCopy->initialText = initialText;
+  pCopy->currentValue = currentValue;
+  pCopy->rows = rows;
+  pCopy->cols = cols;
+  pCopy->alignment = alignment;
   return pCopy;
+}
+
+int CTextAreaElement::GetHeight() { return FieldHeight(controlHeight); }
+
+CWnd* CTextAreaElement::GetControl() { return m_pEdit.get(); }
+
+BOOL CTextAreaElement::CreateControl(CWnd* pParent, CWebFont* pFont) {
+  if (!pParent || !pParent->m_hWnd) return FALSE;
+  const CFieldMetrics metrics = MetricsOf(pFont);
+  const int cx = GetSystemMetrics(SM_CXVSCROLL) + metrics.aveCharWidth * (cols ? cols + 2 : 12);
+  const int cy = GetSystemMetrics(SM_CYHSCROLL) + metrics.lineHeight * (rows ? rows + 1 : 12);
+  const int nId = NextFieldControlId();
+  auto pEdit = std::make_unique<CFormMultiEdit>();
+  const DWORD dwStyle = WS_CHILD | WS_BORDER | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE;
+  if (!pEdit->Create(dwStyle, CreationRect(cx, cy), pParent, static_cast<UINT>(nId))) return FALSE;
+  pEdit->ModifyStyleEx(0, WS_EX_CLIENTEDGE);
+  SetFieldFont(pEdit.get(), pFont);
+  if (!currentValue.IsEmpty())
+    pEdit->SetWindowText(currentValue);
+  else if (!initialText.IsEmpty())
+    pEdit->SetWindowText(initialText);
+  m_pEdit = std::move(pEdit);
+  controlWidth = cx;
+  controlHeight = cy;
+  return TRUE;
+}
+
+void CTextAreaElement::DestroyControl() { m_pEdit.reset(); }
+
+int CTextAreaElement::Format(CLayoutContext* pContext) {
+  if (!m_pEdit) CreateControl(FieldParentOf(pContext), ScreenFontOf(m_dwFontKey));
+  return FormatField(this, pContext, m_pEdit.get(), controlWidth, controlHeight);
+}
+
+int CTextAreaElement::PlaceOnLine(CLayoutContext* pContext, int nItem) {
+  return PlaceField(this, pContext, nItem, m_pEdit.get(), -1);
+}
+
+int CTextAreaElement::MeasureWidths(CLayoutContext* pContext, int* pnMinimum, int* pnMaximum) {
+  if (!m_pEdit) CreateControl(FieldParentOf(pContext), ScreenFontOf(m_dwFontKey));
+  return MeasureField(pContext, controlWidth, pnMinimum, pnMaximum);
+}
+
+void CTextAreaElement::DiscardLayout() {
+  if (m_pEdit && m_pEdit->m_hWnd) currentValue = WindowText(m_pEdit.get());
+  DestroyControl();
+}
+
+int CTextAreaElement::GetSubmitData(char** ppText, CHtmlElement*) {
+  if (fieldName.IsEmpty()) return 0;
+  // Without a window the text last read back (at first the content) is sent.
+  if (m_pEdit && m_pEdit->m_hWnd) currentValue = WindowText(m_pEdit.get());
+  if (IsBlankText(currentValue)) return 0;
+  return GiveText(ppText, EncodePair(fieldName, currentValue));
+}
+
+void CTextAreaElement::ResetField() {
+  currentValue = initialText;
+  if (m_pEdit) m_pEdit->SetWindowText(initialText);
+}
+
+int CTextAreaElement::FindText(CFindState* pFind) {
+  if (pFind) pFind->ResetMatch();
+  return 0;
+}
+
+// SELECT -----------------------------------------------------------------------------------
+
+CString CSelectOption::GetDisplayText() const {
+  CString text;
+  for (INT_PTR i = 0; i < textPieces.GetSize(); ++i) text += textPieces[i];
+  return text;
+}
+
+CSelectElement::~CSelectElement() {
+  DestroyControl();
+  for (int i = 0; i < GetOptionCount(); ++i) delete GetOption(i);
+  options.RemoveAll();
 }
 
 CHtmlElement* CSelectElement::Clone() {
   auto* pCopy = new CSelectElement;
   pCopy->CopyHeader(*this);
+  pCopy->fieldName = fieldName;
+  pCopy->listSize = listSize;
+  pCopy->multiple = multiple;
+  pCopy->height = height;
+  pCopy->width = width;
+  for (int i = 0; i < GetOptionCount(); ++i) {
+    const CSelectOption* pFrom = GetOption(i);
+    auto* pOption = new CSelectOption;
+    pOption->value = pFrom->value;
+    pOption->selected = pFrom->selected;
+    pOption->current = pFrom->current;
+    pOption->hasValue = pFrom->hasValue;
+    pOption->textPieces.Copy(pFrom->textPieces);
+    pCopy->options.Add(pOption);
+  }
   return pCopy;
+}
+
+int CSelectElement::GetHeight() { return FieldHeight(controlHeight); }
+
+BOOL CSelectElement::IsListBox() const { return multiple || listSize > 1; }
+
+CWnd* CSelectElement::GetControl() {
+  if (m_pListBox) return m_pListBox.get();
+  return m_pComboBox.get();
+}
+
+BOOL CSelectElement::CreateControl(CWnd* pParent, CWebFont* pFont) {
+  if (!pParent || !pParent->m_hWnd) return FALSE;
+  const CFieldMetrics metrics = MetricsOf(pFont);
+  int cx = GetSystemMetrics(SM_CXVSCROLL) + 50;
+  int cy = (std::max(listSize, 0) + 1) * metrics.lineHeight;
+  const int nId = NextFieldControlId();
+  DWORD dwStyle = WS_CHILD | WS_BORDER | WS_VSCROLL;
+  if (IsListBox()) {
+    if (multiple) dwStyle |= LBS_MULTIPLESEL;
+    auto pList = std::make_unique<CFormListBox>();
+    if (!pList->Create(dwStyle, CreationRect(cx, cy), pParent, static_cast<UINT>(nId))) return FALSE;
+    SetFieldFont(pList.get(), pFont);
+    m_pListBox = std::move(pList);
+  } else {
+    // SIZE=0 asks for a simple combo box.
+    dwStyle |= listSize == 1 ? CBS_DROPDOWNLIST : CBS_SIMPLE;
+    auto pCombo = std::make_unique<CFormComboBox>();
+    if (!pCombo->Create(dwStyle, CreationRect(cx, cy), pParent, static_cast<UINT>(nId))) return FALSE;
+    SetFieldFont(pCombo.get(), pFont);
+    pCombo->SetExtendedUI(TRUE);
+    // The closed field: the height given at creation is its open list's.
+    CRect rect;
+    pCombo->GetWindowRect(&rect);
+    cy = rect.Height();
+    m_pComboBox = std::move(pCombo);
+  }
+  controlWidth = cx;
+  controlHeight = cy;
+  FillOptions(pFont);
+  return TRUE;
+}
+
+void CSelectElement::FillOptions(CWebFont* pFont) {
+  CWnd* pWnd = GetControl();
+  if (!pWnd) return;
+  const int nHave = m_pListBox ? m_pListBox->GetCount() : m_pComboBox->GetCount();
+  const int nOptions = GetOptionCount();
+  if (nHave < 0 || nHave >= nOptions) return;
+
+  int nLongest = -1;
+  for (int i = nHave; i < nOptions; ++i) {
+    if (nLongest < 0 ||
+        GetOption(i)->GetDisplayText().GetLength() > GetOption(nLongest)->GetDisplayText().GetLength())
+      nLongest = i;
+  }
+  const CString longest = GetOption(nLongest)->GetDisplayText();
+  if (!longest.IsEmpty()) {
+    controlWidth = std::max(controlWidth, TextWidth(pFont, longest) + 2 * GetSystemMetrics(SM_CXVSCROLL));
+    pWnd->SetWindowPos(nullptr, 0, 0, controlWidth, controlHeight,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+
+  for (int i = nHave; i < nOptions; ++i) {
+    const CSelectOption* pOption = GetOption(i);
+    const CString text = pOption->GetDisplayText();
+    const bool bChosen = pOption->selected || pOption->current;
+    if (m_pListBox) {
+      const int nIndex = m_pListBox->AddString(text);
+      if (nIndex < 0 || !bChosen) continue;
+      if (multiple)
+        m_pListBox->SetSel(nIndex, TRUE);
+      else
+        m_pListBox->SetCurSel(nIndex);
+    } else {
+      const int nIndex = m_pComboBox->AddString(text);
+      if (nIndex >= 0 && bChosen) m_pComboBox->SetCurSel(nIndex);
+    }
+  }
+
+  if (m_pComboBox) {
+    const int nLineHeight = MetricsOf(pFont).lineHeight;
+    pWnd->SetWindowPos(nullptr, 0, 0, controlWidth, std::min(10, nOptions + 2) * nLineHeight,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (m_pComboBox->GetCurSel() == CB_ERR) m_pComboBox->SetCurSel(0);
+  }
+}
+
+void CSelectElement::DestroyControl() {
+  m_pListBox.reset();
+  m_pComboBox.reset();
+}
+
+int CSelectElement::Format(CLayoutContext* pContext) {
+  if (!GetControl()) CreateControl(FieldParentOf(pContext), ScreenFontOf(m_dwFontKey));
+  return FormatField(this, pContext, GetControl(), controlWidth, controlHeight);
+}
+
+int CSelectElement::PlaceOnLine(CLayoutContext* pContext, int nItem) {
+  return PlaceField(this, pContext, nItem, GetControl(), -1);
+}
+
+int CSelectElement::MeasureWidths(CLayoutContext* pContext, int* pnMinimum, int* pnMaximum) {
+  if (!GetControl()) CreateControl(FieldParentOf(pContext), ScreenFontOf(m_dwFontKey));
+  return MeasureField(pContext, controlWidth, pnMinimum, pnMaximum);
+}
+
+void CSelectElement::ReadSelection(BOOL bClearSelected) {
+  const int nOptions = GetOptionCount();
+  for (int i = 0; i < nOptions; ++i) {
+    BOOL bChosen = FALSE;
+    if (m_pListBox)
+      bChosen = multiple ? m_pListBox->GetSel(i) > 0 : m_pListBox->GetCurSel() == i;
+    else if (m_pComboBox)
+      bChosen = m_pComboBox->GetCurSel() == i;
+    CSelectOption* pOption = GetOption(i);
+    pOption->current = bChosen ? 1 : 0;
+    if (bClearSelected && !bChosen) pOption->selected = 0;
+  }
+}
+
+void CSelectElement::DiscardLayout() {
+  if (GetControl() && GetControl()->m_hWnd) ReadSelection(TRUE);
+  DestroyControl();
+}
+
+CString CSelectElement::OptionValue(int nIndex) {
+  CSelectOption* pOption = GetOption(nIndex);
+  if (!pOption->value.IsEmpty() || pOption->hasValue) return pOption->value;
+  CString text;
+  if (m_pListBox && m_pListBox->m_hWnd)
+    m_pListBox->GetText(nIndex, text);
+  else if (m_pComboBox && m_pComboBox->m_hWnd)
+    m_pComboBox->GetLBText(nIndex, text);
+  else
+    text = pOption->GetDisplayText();
+  // A list box keeps leading blanks of the text, a drop-down list neither.
+  if (IsListBox())
+    text.TrimRight();
+  else
+    text.Trim();
+  pOption->value = text;
+  return text;
+}
+
+int CSelectElement::GetSubmitData(char** ppText, CHtmlElement*) {
+  const int nOptions = GetOptionCount();
+  if (nOptions == 0 || IsBlankText(fieldName)) return 0;
+  CWnd* pWnd = GetControl();
+  // A field the layout has not reached yet sends the options last read back
+  // (at first those given SELECTED); its window would have shown a drop-down
+  // list's first option when none was.
+  if (pWnd && pWnd->m_hWnd) {
+    ReadSelection(FALSE);
+  } else if (!IsListBox()) {
+    bool bAny = false;
+    for (int i = 0; i < nOptions; ++i) bAny = bAny || GetOption(i)->current;
+    if (!bAny) GetOption(0)->current = 1;
+  }
+  if (!multiple) {
+    // One choice: the window shows the last option marked.
+    int nChosen = -1;
+    for (int i = 0; i < nOptions; ++i) {
+      if (GetOption(i)->current) nChosen = i;
+    }
+    for (int i = 0; i < nOptions; ++i) GetOption(i)->current = i == nChosen ? 1 : 0;
+  }
+  CString text;
+  for (int i = 0; i < nOptions; ++i) {
+    if (!GetOption(i)->current) continue;
+    if (!text.IsEmpty()) text += "&";
+    text += EncodePair(fieldName, OptionValue(i));
+  }
+  if (text.IsEmpty()) return 0;
+  return GiveText(ppText, text);
+}
+
+void CSelectElement::ResetField() {
+  const int nOptions = GetOptionCount();
+  if (nOptions == 0) return;
+  if (IsListBox()) {
+    for (int i = 0; i < nOptions; ++i) GetOption(i)->current = GetOption(i)->selected;
+    if (!m_pListBox) return;
+    if (multiple)
+      m_pListBox->SetSel(-1, FALSE);
+    else
+      m_pListBox->SetCurSel(-1);
+    for (int i = 0; i < nOptions; ++i) {
+      if (!GetOption(i)->selected) continue;
+      if (multiple)
+        m_pListBox->SetSel(i, TRUE);
+      else
+        m_pListBox->SetCurSel(i);
+    }
+    if (!multiple) {
+      // One choice: the last option given SELECTED won.
+      const int nChosen = m_pListBox->GetCurSel();
+      for (int i = 0; i < nOptions; ++i) GetOption(i)->current = i == nChosen ? 1 : 0;
+    }
+    return;
+  }
+  int nChosen = 0;
+  for (int i = 0; i < nOptions; ++i) {
+    if (GetOption(i)->selected) nChosen = i;
+  }
+  for (int i = 0; i < nOptions; ++i) GetOption(i)->current = i == nChosen ? 1 : 0;
+  if (m_pComboBox) m_pComboBox->SetCurSel(nChosen);
+}
+
+int CSelectElement::FindText(CFindState* pFind) {
+  if (pFind) pFind->ResetMatch();
+  return 0;
+}
+
+// Text helpers -------------------------------------------------------------------------
+
+BOOL IsBlankText(const char* pszText) {
+  if (!pszText) return FALSE;
+  for (const char* p = pszText; *p; ++p) {
+    if (!IsBlank(*p)) return FALSE;
+  }
+  return TRUE;
+}
+
+void TrimTrailingBlanks(char* pszBuffer) {
+  if (!pszBuffer || IsBlankText(pszBuffer)) return;
+  size_t n = std::strlen(pszBuffer);
+  while (n > 0 && IsBlank(pszBuffer[n - 1])) --n;
+  pszBuffer[n] = '\0';
+}
+
+void TrimLeadingBlanks(char* pszBuffer) {
+  if (!pszBuffer || IsBlankText(pszBuffer)) return;
+  size_t n = 0;
+  while (IsBlank(pszBuffer[n])) ++n;
+  if (n > 0) std::memmove(pszBuffer, pszBuffer + n, std::strlen(pszBuffer + n) + 1);
+}
+
+void SlashesToBackslashes(char* pszBuffer) {
+  for (char* p = pszBuffer; p && *p; ++p) {
+    if (*p == '/') *p = '\\';
+  }
+}
+
+void BackslashesToSlashes(char* pszBuffer) {
+  for (char* p = pszBuffer; p && *p; ++p) {
+    if (*p == '\\') *p = '/';
+  }
+}
+
+WORD CountPathSlashes(const char* pszText) {
+  WORD n = 0;
+  for (const char* p = pszText; p && *p; ++p) {
+    if (*p == '/') ++n;
+  }
+  return n;
 }

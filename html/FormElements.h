@@ -1,22 +1,273 @@
 #pragma once
-// Form field elements: INPUT, TEXTAREA and SELECT.
+// Form field elements: INPUT, TEXTAREA and SELECT with its options.
+//
+// Each field owns a real child window of the view that shows the page (an
+// edit box, a button, a multi-line edit, a list box or a drop-down list). The
+// window is made on the field's first Format, placed and shown or hidden on
+// every layout and paint pass, and destroyed by DiscardLayout (the page goes
+// into the memory page cache) or with the element; what the user typed or
+// chose is read back into the element first, so the next Format makes the
+// window again with the same state. Every field window takes the next id of
+// one counter for the whole run of the program (101, 102, ...).
+//
+// Each field takes its window's size plus a margin of 4 pixels on every side
+// as one line item.
+//
+// The field windows are made in the window the view names with
+// CEngineView::GetFieldParent; with no view or no such window a field makes
+// none: it still takes its place on the line, submits its stored state and
+// ignores resets.
+
+#include <memory>
 
 #include "html/HtmlElement.h"
+#include "platform/core/Collections.h"
+#include "platform/core/String.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/ListBox.h"
 
+class CEngineView;
+struct CWebFont;
+
+// The window subclasses of the fields. Each only passes keys on to its
+// parent (the view): Tab as WM_WEB_FORM_TAB (wParam 1 with Shift held, else
+// 0; lParam the window), and in a single-line text field Enter as
+// WM_WEB_FORM_SUBMIT (wParam 0; lParam the window), both sent at once; the
+// key is then consumed. A window without a parent keeps its keys.
+
+// INPUT text and password.
+class CFormEdit : public CEdit {
+ public:
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+};
+
+// INPUT submit, reset, checkbox and radio.
+class CFormButton : public CButton {
+ public:
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+};
+
+// TEXTAREA.
+class CFormMultiEdit : public CEdit {
+ public:
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+};
+
+// SELECT shown as a drop-down list.
+class CFormComboBox : public CComboBox {
+ public:
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+};
+
+// SELECT shown as a list box.
+class CFormListBox : public CListBox {
+ public:
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+};
+
+// INPUT type codes (inputType). Bit 0x10 marks the types with a button
+// window, bit 0x01 those with an edit window.
+enum InputType : WORD {
+  INPUT_TEXT = 3,
+  INPUT_PASSWORD = 5,
+  INPUT_RESET = 48,
+  INPUT_SUBMIT = 80,
+  INPUT_CHECKBOX = 144,
+  INPUT_RADIO = 272,
+  INPUT_HIDDEN = 4096,
+};
+constexpr WORD INPUT_HAS_BUTTON = 0x10;
+constexpr WORD INPUT_HAS_EDIT = 0x01;
+
+// The name of the text field that the builder makes for ISINDEX: it submits
+// its value alone, without a name.
+inline constexpr const char ISINDEX_FIELD_NAME[] = "___ISINDEX___";
+
+// The first control id a field window takes is one more than this.
+constexpr int FIRST_FIELD_CONTROL_ID = 100;
+// Takes the next control id of the process-wide counter (101, 102, ...);
+// ids are never reused.
+int NextFieldControlId();
+
+// INPUT (not TYPE=IMAGE, which is an image element).
 class CInputElement : public CHtmlElement {
  public:
   CInputElement() : CHtmlElement(TAG_INPUT) {}
+  // Destroys the window.
+  ~CInputElement() override;
+  // Copies the fields, not the window.
   CHtmlElement* Clone() override;
+  // controlHeight + 8; 0 while there is no window.
+  int GetHeight() override;
+  int Format(CLayoutContext* pContext) override;
+  int PlaceOnLine(CLayoutContext* pContext, int nItem) override;
+  // Makes the window when there is none; both widths are controlWidth + 8.
+  int MeasureWidths(CLayoutContext* pContext, int* pnMinimum, int* pnMaximum) override;
+  // Reads the window back (text into currentValue; the check state into
+  // checkedNow and initiallyChecked), then destroys it.
+  void DiscardLayout() override;
+  // The edit window, else the button window; null when there is none.
+  CWnd* GetControl() override;
+  // "name=value", both form-encoded; for the ISINDEX field the value alone.
+  // Text fields, checkboxes and radio buttons without a window submit what
+  // was last read back.
+  int GetSubmitData(char** ppText, CHtmlElement* pSubmitter) override;
+  void ResetField() override;
+  // A match cannot span a field.
+  int FindText(CFindState* pFind) override;
+
+  // Makes the window for inputType in pParent with the field's font; FALSE
+  // (and no window) when it cannot be made.
+  BOOL CreateControl(CWnd* pParent, CWebFont* pFont);
+
+  WORD inputType = INPUT_TEXT;
+  CString initialValue;  // VALUE, decoded; a button's caption
+  CString currentValue;  // the text last read back from the edit window; starts as VALUE
+  CString fieldName;     // NAME
+  int fieldSize = 0;     // SIZE in characters, 0 = not given
+  // CHECKED given; after DiscardLayout, the state read back then.
+  BYTE initiallyChecked = 0;
+  BYTE checkedNow = 0;  // the check state last read from the window
+  int maxLength = 0;    // MAXLENGTH, 0 = no limit
+  int controlId = 0;
+  int controlWidth = 0;    // 0 until the window is made
+  int controlHeight = -1;  // -1 until the window is made
+  // Set by the view on the first radio button of each NAME on the page: it
+  // starts the group of radio buttons (WS_GROUP).
+  int firstOfGroup = 0;
+
+  // At most one of the two exists.
+  std::unique_ptr<CFormEdit> m_pEdit;      // text and password
+  std::unique_ptr<CFormButton> m_pButton;  // submit, reset, checkbox, radio
+
+ private:
+  void DestroyControl();
+  // Reads the window's text or check state into the fields.
+  void ReadBack();
 };
 
+// TEXTAREA.
 class CTextAreaElement : public CHtmlElement {
  public:
   CTextAreaElement() : CHtmlElement(TAG_TEXTAREA) {}
+  ~CTextAreaElement() override;
   CHtmlElement* Clone() override;
+  int GetHeight() override;
+  int Format(CLayoutContext* pContext) override;
+  int PlaceOnLine(CLayoutContext* pContext, int nItem) override;
+  int MeasureWidths(CLayoutContext* pContext, int* pnMinimum, int* pnMaximum) override;
+  // Reads the text into currentValue, then destroys the window.
+  void DiscardLayout() override;
+  CWnd* GetControl() override;
+  // "name=text" unless the text is blank.
+  int GetSubmitData(char** ppText, CHtmlElement* pSubmitter) override;
+  // The initial text back.
+  void ResetField() override;
+  int FindText(CFindState* pFind) override;
+
+  BOOL CreateControl(CWnd* pParent, CWebFont* pFont);
+
+  CString fieldName;  // NAME
+  // The content: the builder appends each text piece to both texts; line
+  // feeds arrive as CR LF.
+  CString initialText;
+  CString currentValue;
+  int rows = 0;  // ROWS, 0 = not given
+  int cols = 0;  // COLS, 0 = not given
+  // ALIGN as the builder read it (4 top, 8 bottom, 1 left, 2 right, 64
+  // other); 0 when not given. Nothing lays the field out by it.
+  WORD alignment = 0;
+  int controlWidth = 0;
+  int controlHeight = -1;  // -1 until the window is made
+  std::unique_ptr<CFormMultiEdit> m_pEdit;
+
+ private:
+  void DestroyControl();
 };
 
+// One OPTION of a SELECT.
+struct CSelectOption {
+  CString value;      // VALUE, decoded
+  BYTE selected = 0;  // SELECTED given: what a reset restores
+  BYTE current = 0;   // SELECTED given; later the selection read back from the window
+  int hasValue = 0;   // VALUE was given with a value
+  // The option's text as the builder collected it, one piece per text
+  // flush; the display text is the pieces joined without a separator.
+  CStringArray textPieces;
+
+  CString GetDisplayText() const;
+};
+
+// SELECT. A list box with MULTIPLE or a SIZE above 1, else a drop-down list
+// (a simple combo box for SIZE=0).
 class CSelectElement : public CHtmlElement {
  public:
   CSelectElement() : CHtmlElement(TAG_SELECT) {}
+  // Deletes the options and the window.
+  ~CSelectElement() override;
+  // Copies the fields and the options, not the window.
   CHtmlElement* Clone() override;
+  int GetHeight() override;
+  int Format(CLayoutContext* pContext) override;
+  int PlaceOnLine(CLayoutContext* pContext, int nItem) override;
+  int MeasureWidths(CLayoutContext* pContext, int* pnMinimum, int* pnMaximum) override;
+  // Reads the selection into the options' current flags, then destroys the
+  // window.
+  void DiscardLayout() override;
+  // The list box, else the drop-down list.
+  CWnd* GetControl() override;
+  // "name=value" for each chosen option, joined by "&". Without a window,
+  // the options marked current.
+  int GetSubmitData(char** ppText, CHtmlElement* pSubmitter) override;
+  // The options given SELECTED are chosen again.
+  void ResetField() override;
+  int FindText(CFindState* pFind) override;
+
+  // MULTIPLE given or SIZE above 1.
+  BOOL IsListBox() const;
+  BOOL CreateControl(CWnd* pParent, CWebFont* pFont);
+  // Adds to the window the options it does not hold yet.
+  void FillOptions(CWebFont* pFont);
+
+  CString fieldName;  // NAME
+  int listSize = 1;   // SIZE
+  int multiple = 0;   // MULTIPLE given
+  // HEIGHT and WIDTH as the builder read them; 0 when not given. Nothing
+  // sizes the field by them.
+  int height = 0;
+  int width = 0;
+  // Owned; deleted with the element.
+  CPtrArray options;  // of CSelectOption*
+  int controlWidth = 0;
+  int controlHeight = -1;  // -1 until the window is made
+  // At most one of the two exists.
+  std::unique_ptr<CFormListBox> m_pListBox;
+  std::unique_ptr<CFormComboBox> m_pComboBox;
+
+  int GetOptionCount() const { return static_cast<int>(options.GetSize()); }
+  CSelectOption* GetOption(int nIndex) const { return static_cast<CSelectOption*>(options.GetAt(nIndex)); }
+
+ private:
+  void DestroyControl();
+  // Reads the window's selection into the options' current flags.
+  void ReadSelection(BOOL bClearSelected);
+  // The submitted value of an option: its VALUE, else its text in the
+  // window (kept in value from then on).
+  CString OptionValue(int nIndex);
 };
+
+// Text helpers.
+
+// TRUE when the text is empty or only white space; FALSE for null.
+BOOL IsBlankText(const char* pszText);
+// Remove white space at one end of the text in place; a text of only white
+// space stays as it is.
+void TrimTrailingBlanks(char* pszBuffer);
+void TrimLeadingBlanks(char* pszBuffer);
+// Replace every '/' by '\\', or every '\\' by '/', in place.
+void SlashesToBackslashes(char* pszBuffer);
+void BackslashesToSlashes(char* pszBuffer);
+// The number of '/' in the text.
+WORD CountPathSlashes(const char* pszText);

@@ -9,6 +9,7 @@
 #include "html/BlockElements.h"
 #include "html/ElementArray.h"
 #include "html/EngineView.h"
+#include "html/FormElements.h"
 #include "html/HtmlLexer.h"
 #include "html/ImgElement.h"
 #include "html/TextElement.h"
@@ -98,10 +99,17 @@ CHtmlBuilder::CHtmlBuilder(CEngineView* pView) : m_pView(pView) {
     m_pOwnElements = std::make_unique<CElementArray>();
     m_pElements = m_pOwnElements.get();
   }
+  m_pAnchors = pView ? pView->GetAnchorList() : nullptr;
+  if (!m_pAnchors) m_pAnchors = &m_ownAnchors;
   ResetState();
 }
 
 CHtmlBuilder::~CHtmlBuilder() {
+  try {
+    CloseOpenSelect();
+  } catch (...) {
+    // No memory to append it: AddElement has deleted it.
+  }
   if (m_pOwnElements)
     for (int i = 0; i < m_pOwnElements->GetSize(); ++i) delete m_pOwnElements->GetAt(i);
 }
@@ -127,6 +135,8 @@ void CHtmlBuilder::ResetState() {
   m_bTitleSeen = FALSE;
   m_nBaseFontSize = 3;
   m_pCurrentAnchor = nullptr;
+  m_pCurrentTextArea = nullptr;
+  m_strMapName.Empty();
   m_bInTable = m_bInCell = FALSE;
   m_openTables.clear();
   m_pCurrentRow = nullptr;
@@ -153,6 +163,8 @@ void CHtmlBuilder::BeginPlainText() {
 
 void CHtmlBuilder::EndDocument() {
   m_attributes.clear();
+  FlushText();
+  CloseOpenSelect();
   auto* pBreak = new CBrElement;
   NewHeader(pBreak);
   AddElement(pBreak);
@@ -253,6 +265,7 @@ void CHtmlBuilder::AddChar(int nChar) {
       return;
     }
   } else if (ch == '\n') {
+    if (m_pCurrentSelect || m_pCurrentTextArea) return;
     FlushText();
     auto* pBreak = new CPreLineBreak;
     NewHeader(pBreak);
@@ -283,6 +296,10 @@ void CHtmlBuilder::FlushText() {
   if (m_nBufferLength == 0) return;
   const int nLength = m_nBufferLength;
   m_nBufferLength = 0;
+  if (m_pCurrentSelect || m_pCurrentTextArea) {
+    FlushFieldText(m_pBuffer.get(), nLength);
+    return;
+  }
   if (m_bInTable && !m_bInCell && nLength == 1 && m_pBuffer[0] == ' ') return;
   CTextElement* pRun;
   if (m_pCurrentAnchor) {
@@ -294,7 +311,7 @@ void CHtmlBuilder::FlushText() {
   NewHeader(pRun);
   pRun->m_color = m_fontStack.Top().color;
   AddElement(pRun);
-  if (m_pCurrentAnchor && m_pView) m_pView->AddLinkElement(pRun);
+  if (m_pCurrentAnchor) AddLinkElement(pRun);
 }
 
 void CHtmlBuilder::FlushBlank(char ch) {
@@ -648,20 +665,3 @@ void CHtmlBuilder::OnBase() {
     if (m_pView) m_pView->SetBaseUrl(psz);
   m_attributes.clear();
 }
-
-// Links, images, maps, forms: not built here yet --------------------------------
-
-void CHtmlBuilder::OnAnchor() { m_attributes.clear(); }
-void CHtmlBuilder::OnAnchorEnd() { FlushText(); }
-void CHtmlBuilder::OnArea() { m_attributes.clear(); }
-void CHtmlBuilder::OnIsIndex() { m_attributes.clear(); }
-void CHtmlBuilder::OnImage() { m_attributes.clear(); }
-void CHtmlBuilder::OnForm() { m_attributes.clear(); }
-void CHtmlBuilder::OnInput() { m_attributes.clear(); }
-void CHtmlBuilder::OnTextArea() { m_attributes.clear(); }
-void CHtmlBuilder::OnTextAreaEnd() { FlushText(); }
-void CHtmlBuilder::OnSelect() { m_attributes.clear(); }
-void CHtmlBuilder::OnSelectEnd() { FlushText(); }
-void CHtmlBuilder::OnOption() { m_attributes.clear(); }
-void CHtmlBuilder::OnMap() { m_attributes.clear(); }
-void CHtmlBuilder::OnMapEnd() {}

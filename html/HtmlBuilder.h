@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "html/EngineSettings.h"
+#include "html/EngineView.h"
 #include "html/HtmlElement.h"
 #include "html/HtmlParser.h"
 #include "html/HtmlTable.h"
@@ -23,6 +24,10 @@
 class CElementArray;
 class CEngineView;
 class CHtmlLexer;
+class CImgElement;
+class CInputElement;
+class CSelectElement;
+class CTextAreaElement;
 
 // Entries per stack, the base entry included.
 constexpr int BUILDER_STACK_DEPTH = 100;
@@ -94,7 +99,8 @@ class CHtmlBuilder : public CHtmlParser {
   // no element: text before the first element is kept.
   void SetKeepLeadingText(BOOL bKeep) { m_bKeepLeadingText = bKeep; }
   // Called once the parser stopped and all data arrived, when the document
-  // has elements: a last line break, open tables closed, a full layout.
+  // has elements: a SELECT whose end tag never came is appended, then a last
+  // line break, open tables closed, a full layout.
   void EndDocument();
   // The document has elements, or a table still open holds some: a page
   // that is one unclosed table has content too.
@@ -151,12 +157,10 @@ class CHtmlBuilder : public CHtmlParser {
   void OnFont() override;
   void OnBaseFont() override;
 
-  // Links, images, image maps, forms and tables. Until their handlers are
-  // built, A keeps no anchor (its text is plain text), and IMG, AREA, MAP,
-  // ISINDEX and form fields make no element: their contents flow as
-  // ordinary text. Tables are built in HtmlBuilderTables.cpp: a table
-  // collects its rows and cells, every element made meanwhile goes into the
-  // current cell, and the finished table is appended at its end tag.
+  // Links, images, image maps and forms (HtmlBuilderLinks.cpp), and tables
+  // (HtmlBuilderTables.cpp): a table collects its rows and cells, every
+  // element made meanwhile goes into the current cell, and the finished
+  // table is appended at its end tag.
   void OnAnchor() override;
   void OnAnchorEnd() override;
   void OnArea() override;
@@ -198,6 +202,14 @@ class CHtmlBuilder : public CHtmlParser {
   // A URL attribute without white space at either end and without any CR
   // or LF inside, at most 2048 characters.
   static CString TrimUrl(const char* pszText);
+  // An attribute value with its character references replaced: "&#" and
+  // two to seven digits (a ";" after them is taken too) is that character,
+  // its Windows-1252 byte above 255; "&" and a name of 2 to 31 letters or
+  // digits, ended by ";", white space or the end, is the entity of that
+  // name (the ";" is taken too). Anything else is copied as written.
+  static void DecodeAttributeText(const char* pszText, CString& target);
+  // Records a link element in the view's list of link elements.
+  void AddLinkElement(CHtmlElement* pElement);
   CFontStyleStack& GetFontStack() { return m_fontStack; }
   CBlockFormatStack& GetBlockStack() { return m_blockStack; }
   // The anchor text runs are made under; null outside A.
@@ -223,6 +235,27 @@ class CHtmlBuilder : public CHtmlParser {
   BOOL IsDroppingLeadingText() const;
   int FontSizePoints(const char* pszSize, int nCurrent) const;
 
+  // Links, images, maps and forms.
+  CAnchorRecord* NewAnchor();
+  // Deletes an anchor record that no element points at.
+  void DeleteAnchor(CAnchorRecord* pAnchor);
+  // A trimmed URL attribute parsed and completed by the view into absolute
+  // text (with its "#anchor" when bWithAnchor); FALSE when unusable.
+  BOOL ResolveUrl(const char* pszText, BOOL bWithAnchor, CString& strUrl);
+  void ApplyImageAttributes(CImgElement* pImage);
+  void SetImageSource(CImgElement* pImage, const CString& strSource);
+  void AddImageInput(const char* pszSource, const char* pszName, WORD nAlign);
+  void AddFormElement(const char* pszAction, const char* pszMethod, const char* pszEncoding);
+  // The form field's header: the font face and size given, no style flags,
+  // the block stack's top.
+  void FieldHeader(CHtmlElement* pField, BYTE nFace, BYTE nPoints) const;
+  // Text inside a SELECT or a TEXTAREA: a piece of the last OPTION's text,
+  // or more of the TEXTAREA's value.
+  void FlushFieldText(const char* pText, int nLength);
+  // Appends the SELECT whose end tag has not come, so it shows and is
+  // deleted with the page.
+  void CloseOpenSelect();
+
   CEngineView* m_pView;
   CHtmlLexer* m_pLexer = nullptr;
   CElementArray* m_pElements;
@@ -247,4 +280,12 @@ class CHtmlBuilder : public CHtmlParser {
   CTableCaption* m_pCurrentCaption = nullptr;
   // TABLE tags ignored past the nesting limit; as many end tags are ignored.
   int m_nSkippedTables = 0;
+
+  CAnchorList* m_pAnchors;   // the view's list, or m_ownAnchors
+  CAnchorList m_ownAnchors;  // when the view keeps no list
+  // The SELECT between its start and end tag: the builder owns it until it
+  // is appended.
+  std::unique_ptr<CSelectElement> m_pCurrentSelect;
+  CTextAreaElement* m_pCurrentTextArea = nullptr;  // appended at once
+  CString m_strMapName;                            // the MAP being read; empty outside MAP
 };

@@ -51,6 +51,8 @@ class CImageMapTable {
   // tried.
   static const CAreaRecord* HitTest(const CAreaList& areas, int x, int y);
   void RemoveAll() { m_maps.clear(); }
+  // Every map by name, for listing.
+  const std::map<CString, CAreaList>& GetMaps() const { return m_maps; }
   BOOL IsEmpty() const { return m_maps.empty(); }
 
  private:

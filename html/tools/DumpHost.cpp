@@ -7,16 +7,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <typeinfo>
 
 #include "html/BlockElements.h"
+#include "html/FormElements.h"
 #include "html/HtmlBuilder.h"
 #include "html/HtmlLexer.h"
 #include "html/HtmlTable.h"
+#include "html/ImgElement.h"
 #include "html/LayoutContext.h"
 #include "html/TextElement.h"
 #include "html/WebFont.h"
+#include "net/Url.h"
 #include "platform/core/DibTypes.h"
 #include "platform/gdi/Dc.h"
 #include "platform/gdi/Gdi.h"
@@ -158,6 +162,44 @@ CDumpView::~CDumpView() { Clear(); }
 void CDumpView::Clear() {
   for (int i = 0; i < m_elements.GetSize(); ++i) delete m_elements.GetAt(i);
   m_elements.RemoveAll();
+  m_anchors.clear();
+  m_links.clear();
+  m_formFields.clear();
+  m_maps.RemoveAll();
+}
+
+BOOL CDumpView::CompleteUrl(CUrl& url) {
+  const CString& strBase = m_strBaseUrl.IsEmpty() ? m_strPageUrl : m_strBaseUrl;
+  CUrl base;
+  const bool bBase = !strBase.IsEmpty() && ParseUrl(strBase, &base);
+  if (!url.scheme) {
+    url.scheme = bBase && base.scheme ? base.scheme.Str() : CString("http");
+    url.port = url.defaultPort = DefaultPortOfScheme(url.scheme);
+  }
+  if (!url.host) {
+    if (!bBase || !base.host) return FALSE;
+    url.host = base.host.Str();
+  }
+  if (!url.path) {
+    if (!bBase || !base.path) return FALSE;
+    url.path = base.path.Str();
+  }
+  CString path, merged;
+  RemoveDotSegments(url.path, path);
+  if (bBase && base.path && MergeRelativePath(base.path, path, merged)) path = merged;
+  url.path = path;
+  if (url.port == 0) url.port = DefaultPortOfScheme(url.scheme);
+  return TRUE;
+}
+
+BOOL CDumpView::GetPageUrl(CString& strUrl) {
+  if (m_strPageUrl.IsEmpty()) return FALSE;
+  strUrl = m_strPageUrl;
+  return TRUE;
+}
+
+void CDumpView::AddArea(const char* pszMapName, std::unique_ptr<CAreaRecord> pArea) {
+  m_maps.AddArea(pszMapName, std::move(pArea));
 }
 
 int CDumpView::ReadParserInput(char* pBuffer, int nMaximum) {
@@ -189,6 +231,7 @@ void CDumpView::SetDocumentColor(PageColor which, COLORREF color) {
 
 CDumpDocument::CDumpDocument(std::string bytes, const CDumpOptions& options)
     : m_options(options), m_view(std::move(bytes)), m_pMeasureDC(std::make_unique<CDC>()) {
+  m_view.m_strPageUrl = options.pageUrl.c_str();
   m_pMeasureDC->CreateCompatibleDC(nullptr);
 }
 
@@ -333,7 +376,95 @@ void AppendChars(std::string& out, const char* p, int n) {
 
 namespace {
 
-void DumpElementTo(std::string& out, const std::string& indent, int nIndex, CHtmlElement* pElement);
+void AppendText(std::string& out, const char* pszLabel, const CString& text) {
+  out += pszLabel;
+  AppendChars(out, text, text.GetLength());
+}
+
+// What links, images and form fields carry besides the header.
+void AppendFields(std::string& out, CHtmlElement* pElement) {
+  if (auto* pImage = dynamic_cast<CImgElement*>(pElement)) {
+    AppendText(out, " img=[src=", pImage->m_strSource);
+    AppendText(out, " alt=", pImage->m_strAlt);
+    Append(out, " align=%u border=%d hspace=%d vspace=%d size=%dx%d flags=%02X", pImage->m_nAlignment,
+           pImage->m_nBorder, pImage->m_nHSpace, pImage->m_nVSpace, pImage->m_nWidth, pImage->m_nHeight,
+           pImage->m_nFlags);
+    if (!pImage->m_strMapName.IsEmpty()) AppendText(out, " map=", pImage->m_strMapName);
+    if (!pImage->m_strId.IsEmpty()) AppendText(out, " id=", pImage->m_strId);
+    if (auto* pInput = dynamic_cast<CImageInputElement*>(pElement))
+      AppendText(out, " name=", pInput->m_strName);
+    out += ']';
+  }
+  if (CAnchorRecord* pAnchor = pElement->GetAnchor()) {
+    AppendText(out, " anchor=[url=", pAnchor->m_strUrl);
+    AppendText(out, " name=", pAnchor->m_strName);
+    Append(out, " count=%d visited=%u type=%u]", pAnchor->m_nElementCount, pAnchor->m_bVisited,
+           pAnchor->m_wGopherType);
+  }
+  if (auto* pForm = dynamic_cast<CFormElement*>(pElement)) {
+    AppendText(out, " form=[action=", pForm->m_strAction);
+    AppendText(out, " method=", pForm->m_strMethod);
+    AppendText(out, " enctype=", pForm->m_strEncoding);
+    out += ']';
+  }
+  if (auto* pInput = dynamic_cast<CInputElement*>(pElement)) {
+    Append(out, " input=[type=%u", pInput->inputType);
+    AppendText(out, " name=", pInput->fieldName);
+    AppendText(out, " value=", pInput->currentValue);
+    AppendText(out, " initial=", pInput->initialValue);
+    Append(out, " size=%d maxlength=%d checked=%u/%u]", pInput->fieldSize, pInput->maxLength,
+           pInput->initiallyChecked, pInput->checkedNow);
+  }
+  if (auto* pArea = dynamic_cast<CTextAreaElement*>(pElement)) {
+    AppendText(out, " textarea=[name=", pArea->fieldName);
+    Append(out, " rows=%d cols=%d align=%u]", pArea->rows, pArea->cols, pArea->alignment);
+  }
+  if (auto* pSelect = dynamic_cast<CSelectElement*>(pElement)) {
+    AppendText(out, " select=[name=", pSelect->fieldName);
+    Append(out, " size=%d multiple=%d height=%d width=%d]", pSelect->listSize, pSelect->multiple,
+           pSelect->height, pSelect->width);
+  }
+}
+
+// The lines under an element: a TEXTAREA's text, a SELECT's options.
+void AppendFieldLines(std::string& out, CHtmlElement* pElement) {
+  if (auto* pArea = dynamic_cast<CTextAreaElement*>(pElement)) {
+    AppendText(out, "  initial ", pArea->initialText);
+    AppendText(out, " current ", pArea->currentValue);
+    out += '\n';
+  }
+  if (auto* pSelect = dynamic_cast<CSelectElement*>(pElement)) {
+    for (int i = 0; i < pSelect->GetOptionCount(); ++i) {
+      const CSelectOption* pOption = pSelect->GetOption(i);
+      Append(out, "  option %d selected=%u/%u", i, pOption->selected, pOption->current);
+      if (pOption->hasValue) AppendText(out, " value=", pOption->value);
+      out += " pieces";
+      for (int j = 0; j < static_cast<int>(pOption->textPieces.GetSize()); ++j)
+        AppendText(out, " ", pOption->textPieces[j]);
+      out += '\n';
+    }
+  }
+}
+
+// The marks that end an element's first line (links and fields the view
+// listed), for the elements of table cells as for the document's.
+using CMarks = std::function<std::string(CHtmlElement*)>;
+
+std::string DumpOne(int nIndex, CHtmlElement* pElement, const char* pszMarks, const CMarks& marks);
+
+// Every line of the text with the prefix in front.
+std::string Indented(const std::string& text, const char* pszPrefix) {
+  std::string out;
+  size_t from = 0;
+  while (from < text.size()) {
+    const size_t end = text.find('\n', from);
+    const size_t next = end == std::string::npos ? text.size() : end + 1;
+    out += pszPrefix;
+    out.append(text, from, next - from);
+    from = next;
+  }
+  return out;
+}
 
 std::string ColorText(COLORREF color) {
   if (color == NO_COLOR) return "none";
@@ -342,22 +473,26 @@ std::string ColorText(COLORREF color) {
   return sz;
 }
 
-void DumpContents(std::string& out, const std::string& indent, const CElementArray& contents) {
-  for (int i = 0; i < contents.GetSize(); ++i) DumpElementTo(out, indent, i, contents.GetAt(i));
+void DumpContents(std::string& out, const char* pszPrefix, const CElementArray& contents,
+                  const CMarks& marks) {
+  for (int i = 0; i < contents.GetSize(); ++i) {
+    const std::string mark = marks(contents.GetAt(i));
+    out += Indented(DumpOne(i, contents.GetAt(i), mark.empty() ? nullptr : mark.c_str(), marks), pszPrefix);
+  }
 }
 
 // The table's attributes, its sizes once a pass computed them, and per row
 // its slot grid (TD or TH where a cell starts, -- where a span covers the
 // column) followed by each cell and its contents.
-void DumpTable(std::string& out, const std::string& indent, CHtmlTable& table) {
+void DumpTable(std::string& out, CHtmlTable& table, const CMarks& marks) {
   Append(out,
-         "%s  table align=%u border=%d spacing=%d padding=%d width=%d%s bg=%s columns=%d rows=%d overhead=%d "
+         "  table align=%u border=%d spacing=%d padding=%d width=%d%s bg=%s columns=%d rows=%d overhead=%d "
          "depth=%d\n",
-         indent.c_str(), table.GetTableAlign(), table.m_nBorder, table.m_nCellSpacing, table.m_nCellPadding,
+         table.GetTableAlign(), table.m_nBorder, table.m_nCellSpacing, table.m_nCellPadding,
          table.m_nTableWidth, table.m_bWidthPercent ? "%" : "", ColorText(table.m_bgColor).c_str(),
          table.m_nColumnCount, table.GetRowCount(), table.m_nOverhead, table.m_nNestingDepth);
   if (const CColumnExtent* cols = table.GetColumns()) {
-    out += indent + "  columns";
+    out += "  columns";
     for (int i = 0; i < table.m_nColumnCount; ++i) {
       Append(out, " %d/%d", cols[i].minWidth, cols[i].maxWidth);
       if (const int* widths = table.GetColumnWidths()) Append(out, "=%d", widths[i]);
@@ -365,17 +500,16 @@ void DumpTable(std::string& out, const std::string& indent, CHtmlTable& table) {
     out += '\n';
   }
   if (table.GetColumnWidths())
-    Append(out, "%s  sized content=%d height=%d right=%d bottom=%d\n", indent.c_str(), table.m_nContentWidth,
+    Append(out, "  sized content=%d height=%d right=%d bottom=%d\n", table.m_nContentWidth,
            table.m_nTableHeight, table.m_nRightX, table.m_nBottom);
   if (table.m_pCaption) {
-    Append(out, "%s  caption %s\n", indent.c_str(),
-           table.m_pCaption->m_nPosition == CAPTION_BOTTOM ? "bottom" : "top");
-    DumpContents(out, indent + "    ", table.m_pCaption->m_contents);
+    Append(out, "  caption %s\n", table.m_pCaption->m_nPosition == CAPTION_BOTTOM ? "bottom" : "top");
+    DumpContents(out, "    ", table.m_pCaption->m_contents, marks);
   }
   for (int r = 0; r < table.GetRowCount(); ++r) {
     CHtmlTableRow& row = *table.GetRow(r);
-    Append(out, "%s  row %d align=%u valign=%u bg=%s", indent.c_str(), row.m_nIndex, row.m_nCellAlign,
-           row.m_nCellVAlign, ColorText(row.m_bgColor).c_str());
+    Append(out, "  row %d align=%u valign=%u bg=%s", row.m_nIndex, row.m_nCellAlign, row.m_nCellVAlign,
+           ColorText(row.m_bgColor).c_str());
     if (const int* heights = table.GetRowHeights()) Append(out, " height=%d", heights[r]);
     out += " |";
     for (int i = 0; i < row.GetSlotCount(); ++i) {
@@ -387,21 +521,21 @@ void DumpTable(std::string& out, const std::string& indent, CHtmlTable& table) {
       CHtmlTableCell* pCell = row.GetSlot(i);
       if (!pCell) continue;
       Append(out,
-             "%s    cell %d span=%dx%d align=%u valign=%u width=%d%s%s bg=%s min=%d max=%d content=%d "
+             "    cell %d span=%dx%d align=%u valign=%u width=%d%s%s bg=%s min=%d max=%d content=%d "
              "rect=%d,%d,%d,%d\n",
-             indent.c_str(), i, pCell->m_nColSpan, pCell->m_nRowSpan, pCell->m_nCellAlign,
-             pCell->m_nCellVAlign, pCell->m_nWidth, pCell->m_bWidthPercent ? "%" : "",
-             pCell->m_bNoWrap ? " nowrap" : "", ColorText(pCell->m_bgColor).c_str(), pCell->m_nMinWidth,
-             pCell->m_nMaxWidth, pCell->m_nContentHeight, pCell->m_rect.left, pCell->m_rect.top,
-             pCell->m_rect.right, pCell->m_rect.bottom);
-      DumpContents(out, indent + "      ", pCell->m_contents);
+             i, pCell->m_nColSpan, pCell->m_nRowSpan, pCell->m_nCellAlign, pCell->m_nCellVAlign,
+             pCell->m_nWidth, pCell->m_bWidthPercent ? "%" : "", pCell->m_bNoWrap ? " nowrap" : "",
+             ColorText(pCell->m_bgColor).c_str(), pCell->m_nMinWidth, pCell->m_nMaxWidth,
+             pCell->m_nContentHeight, pCell->m_rect.left, pCell->m_rect.top, pCell->m_rect.right,
+             pCell->m_rect.bottom);
+      DumpContents(out, "      ", pCell->m_contents, marks);
     }
   }
 }
 
-void DumpElementTo(std::string& out, const std::string& indent, int nIndex, CHtmlElement* pElement) {
+std::string DumpOne(int nIndex, CHtmlElement* pElement, const char* pszMarks, const CMarks& marks) {
+  std::string out;
   const CBlockFormat& f = pElement->m_format;
-  out += indent;
   Append(out, "%d %u %s x=%d y=%d h=%d font=%02X/%u/%02X", nIndex, pElement->m_nKind,
          ClassName(pElement).c_str(), pElement->GetX(), pElement->GetY(), pElement->GetHeight(),
          FontKeyFace(pElement->m_dwFontKey), FontKeyPoints(pElement->m_dwFontKey),
@@ -414,30 +548,31 @@ void DumpElementTo(std::string& out, const std::string& indent, int nIndex, CHtm
     Append(out, " rule=[align=%u size=%u width=%d%s%s right=%d]", pRule->m_nRuleAlign, pRule->m_nRuleSize,
            pRule->m_nRuleWidth, pRule->m_bWidthIsPercent ? "%" : "", pRule->m_bNoShade ? " noshade" : "",
            pRule->m_nRightX);
+  AppendFields(out, pElement);
   auto* pText = dynamic_cast<CTextElement*>(pElement);
   if (pText && pText->m_color != NO_COLOR) Append(out, " color=%06X", pText->m_color);
+  if (pszMarks) out += pszMarks;
   out += '\n';
-  if (auto* pTable = dynamic_cast<CHtmlTable*>(pElement)) DumpTable(out, indent, *pTable);
-  if (!pText) return;
+  AppendFieldLines(out, pElement);
+  if (auto* pTable = dynamic_cast<CHtmlTable*>(pElement)) DumpTable(out, *pTable, marks);
+  if (!pText) return out;
   if (pText->GetPieces().empty()) {
-    out += indent + "  text ";
+    out += "  text ";
     AppendChars(out, pText->GetText(), pText->GetLength());
     out += '\n';
   }
   for (const CTextPiece& piece : pText->GetPieces()) {
-    out += indent;
     Append(out, "  piece x=%d..%d y=%d base=%d ", piece.left, piece.right, piece.top, piece.baseline);
     AppendChars(out, pText->GetText() + piece.first, piece.last - piece.first + 1);
     out += '\n';
   }
+  return out;
 }
 
 }  // namespace
 
-std::string DumpElement(int nIndex, CHtmlElement* pElement) {
-  std::string out;
-  DumpElementTo(out, "", nIndex, pElement);
-  return out;
+std::string DumpElement(int nIndex, CHtmlElement* pElement, const char* pszMarks) {
+  return DumpOne(nIndex, pElement, pszMarks, [](CHtmlElement*) { return std::string(); });
 }
 
 std::string CDumpDocument::Dump() const {
@@ -448,6 +583,30 @@ std::string CDumpDocument::Dump() const {
     AppendChars(out, m_view.m_strTitle, m_view.m_strTitle.GetLength());
     out += '\n';
   }
-  for (int i = 0; i < m_view.m_elements.GetSize(); ++i) out += DumpElement(i, m_view.m_elements.GetAt(i));
+  auto listed = [](const std::vector<CHtmlElement*>& list, CHtmlElement* p) {
+    return std::find(list.begin(), list.end(), p) != list.end();
+  };
+  const CMarks marksOf = [&](CHtmlElement* pElement) {
+    std::string marks;
+    if (listed(m_view.m_links, pElement)) marks += " [link]";
+    if (listed(m_view.m_formFields, pElement)) marks += " [field]";
+    return marks;
+  };
+  for (int i = 0; i < m_view.m_elements.GetSize(); ++i) {
+    CHtmlElement* pElement = m_view.m_elements.GetAt(i);
+    const std::string marks = marksOf(pElement);
+    out += DumpOne(i, pElement, marks.empty() ? nullptr : marks.c_str(), marksOf);
+  }
+  for (const auto& [name, areas] : m_view.m_maps.GetMaps()) {
+    AppendText(out, "map ", name);
+    out += '\n';
+    for (const auto& pArea : areas) {
+      Append(out, "  area shape=%d coords=", pArea->m_nShape);
+      for (size_t i = 0; i < pArea->m_coords.size(); ++i) Append(out, i ? ",%d" : "%d", pArea->m_coords[i]);
+      AppendText(out, " href=", pArea->m_strUrl);
+      AppendText(out, " alt=", pArea->m_strAlt);
+      out += '\n';
+    }
+  }
   return out;
 }

@@ -13,6 +13,8 @@
 #include "html/ElementArray.h"
 #include "html/EngineSettings.h"
 #include "html/EngineView.h"
+#include "html/HtmlElement.h"
+#include "html/ImageMap.h"
 #include "platform/core/String.h"
 
 class CDC;
@@ -22,6 +24,8 @@ struct CDumpOptions {
   int width = 800;
   bool realFonts = false;
   bool plainText = false;  // a text/plain document
+  // The page's own URL: relative links resolve against it (or BASE).
+  std::string pageUrl;
 };
 
 // Installs itself as the engine's settings for its lifetime. Normal text is
@@ -46,7 +50,9 @@ class CDumpSettings : public CEngineSettings {
 };
 
 // The page's view: hands the scanner the bytes and keeps the element list,
-// the title, the base URL and the colours the page sets.
+// the anchor records, the link elements and form fields, the image maps,
+// the title, the base URL and the colours the page sets. No URL has been
+// visited.
 class CDumpView : public CEngineView {
  public:
   explicit CDumpView(std::string bytes) : m_bytes(std::move(bytes)) {}
@@ -58,16 +64,30 @@ class CDumpView : public CEngineView {
   COLORREF GetVisitedLinkColor() override { return m_visited; }
   COLORREF GetBackgroundColor() override { return m_background; }
   CElementArray* GetElementList() override { return &m_elements; }
+  CAnchorList* GetAnchorList() override { return &m_anchors; }
+  void AddLinkElement(CHtmlElement* pElement) override { m_links.push_back(pElement); }
+  // Resolves against BASE, else the page's URL: missing scheme, host and
+  // path taken from it, the path's dot segments resolved.
+  BOOL CompleteUrl(CUrl& url) override;
+  BOOL GetPageUrl(CString& strUrl) override;
+  void AddFormField(CHtmlElement* pElement) override { m_formFields.push_back(pElement); }
+  void AddArea(const char* pszMapName, std::unique_ptr<CAreaRecord> pArea) override;
+  const CImageMapTable* GetImageMaps() override { return &m_maps; }
   void SetTitle(const char* psz) override { m_strTitle = psz; }
   void SetBaseUrl(const char* psz) override { m_strBaseUrl = psz; }
   void SetBackground(const char* psz) override { m_strBackground = psz; }
   void SetDocumentColor(PageColor which, COLORREF color) override;
 
   void Rewind() { m_nPosition = 0; }
-  // Deletes the elements.
+  // Deletes the elements, the anchor records and the maps.
   void Clear();
 
   CElementArray m_elements;
+  CAnchorList m_anchors;
+  std::vector<CHtmlElement*> m_links;       // borrowed from m_elements
+  std::vector<CHtmlElement*> m_formFields;  // borrowed from m_elements
+  CImageMapTable m_maps;
+  CString m_strPageUrl;
   CString m_strTitle, m_strBaseUrl, m_strBackground;
   COLORREF m_text = 0x000000, m_link = 0xFF0000, m_visited = 0x800080, m_background = 0xFFFFFF;
 
@@ -111,5 +131,6 @@ class CDumpDocument {
   int m_nWidth = 0;
 };
 
-// The dump of one element, as Dump prints it.
-std::string DumpElement(int nIndex, CHtmlElement* pElement);
+// The dump of one element, as Dump prints it; pszMarks (when given) ends
+// its first line.
+std::string DumpElement(int nIndex, CHtmlElement* pElement, const char* pszMarks = nullptr);

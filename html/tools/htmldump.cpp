@@ -1,13 +1,19 @@
 // htmldump: runs the HTML engine's scanner, parser, document builder and a
 // layout at a given width over one file, and prints the element list as
 // readable text: per element its index, kind, class, x, y, height, font key
-// (face/points/flags) and format record, and for each text piece its box and
-// characters.
+// (face/points/flags) and format record, its link, image and form-field
+// fields (with a TEXTAREA's text and a SELECT's options below it), and for
+// each text piece its box and characters; then the image maps with their
+// areas. A table adds its attributes, its column measurements and widths,
+// its row heights, and per row the slot grid (TD or TH where a cell starts,
+// -- where a span covers the column), followed by each cell with its
+// rectangle and its elements, indented.
 //
-//   htmldump [--width N] [--real-fonts] [--plain] [--bmp FILE] FILE|-
+//   htmldump [--width N] [--real-fonts] [--plain] [--url URL] [--bmp FILE] FILE|-
 //
 // Without --real-fonts every font measures alike, so the dump is the same
-// on every machine. --plain reads the file as a text/plain document. --bmp
+// on every machine. --plain reads the file as a text/plain document. --url
+// gives the page's own URL, which relative links resolve against. --bmp
 // also paints the laid-out page (its first 4000 pixels) into a BMP file.
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +30,8 @@
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: htmldump [--width N] [--real-fonts] [--plain] [--bmp FILE] FILE|-\n");
+  std::fprintf(stderr,
+               "usage: htmldump [--width N] [--real-fonts] [--plain] [--url URL] [--bmp FILE] FILE|-\n");
   return 2;
 }
 
@@ -42,6 +49,8 @@ int main(int argc, char** argv) {
       options.realFonts = true;
     } else if (!std::strcmp(argv[i], "--plain")) {
       options.plainText = true;
+    } else if (!std::strcmp(argv[i], "--url") && i + 1 < argc) {
+      options.pageUrl = argv[++i];
     } else if (!std::strcmp(argv[i], "--bmp") && i + 1 < argc) {
       pszBitmap = argv[++i];
     } else if (!pszFile && (argv[i][0] != '-' || !std::strcmp(argv[i], "-"))) {

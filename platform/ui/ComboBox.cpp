@@ -2,6 +2,8 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 #include <cstring>
@@ -9,6 +11,7 @@
 #include "platform/ui/DialogPrivate.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/ListBox.h"
+#include "platform/ui/WndClasses.h"
 
 namespace {
 
@@ -36,6 +39,27 @@ class CComboWidget : public QComboBox {
   void hidePopup() override {
     QComboBox::hidePopup();
     AfxNotifyParent(m_hWnd, CBN_CLOSEUP);
+  }
+  // The extended user interface (CB_SETEXTENDEDUI): the Down arrow opens the
+  // list instead of choosing the next item, and F4 does nothing.
+  void keyPressEvent(QKeyEvent* e) override {
+    if (property("afxExtendedUI").toBool() && !(e->modifiers() & Qt::AltModifier)) {
+      if (e->key() == Qt::Key_F4) {
+        e->accept();
+        return;
+      }
+      if (e->key() == Qt::Key_Down && !(view() && view()->isVisible())) {
+        e->accept();
+        showPopup();
+        return;
+      }
+    }
+    QComboBox::keyPressEvent(e);
+  }
+  // The selection field keeps the height of its font (AfxFitComboGeometry).
+  void changeEvent(QEvent* e) override {
+    QComboBox::changeEvent(e);
+    if (e->type() == QEvent::FontChange && height() != sizeHint().height()) resize(width(), sizeHint().height());
   }
 
   HWND m_hWnd;
@@ -278,6 +302,20 @@ void ComboFactory(CWnd* pWnd, const CREATESTRUCT& cs) {
 }
 
 }  // namespace
+
+void AfxFitComboGeometry(QWidget* w, QRect& g) {
+  auto* combo = dynamic_cast<CComboWidget*>(w);
+  if (!combo) return;
+  const int field = combo->sizeHint().height();
+  if (g.height() > field) {
+    // Rows counted as CB_GETDROPPEDCONTROLRECT counts them.
+    const QFontMetrics metrics = combo->fontMetrics();
+    const int row = std::max(1, combo->view() ? std::max(combo->view()->sizeHintForRow(0), metrics.height())
+                                              : metrics.height());
+    combo->setMaxVisibleItems(std::max(1, (g.height() - field) / row));
+  }
+  g.setHeight(field);
+}
 
 void AfxRegisterComboBoxClass() { AfxRegisterWindowClass(WC_COMBOBOX, ComboFactory, ComboProc); }
 

@@ -352,7 +352,9 @@ void AfxCreateWindowWidgets(CWnd* pWnd, const CREATESTRUCT& cs) {
     int y = useDefault ? 0 : cs.y;
     int cx = cs.cx == CW_USEDEFAULT ? 400 : cs.cx;
     int cy = cs.cy == CW_USEDEFAULT ? 300 : cs.cy;
-    outer->setGeometry(x, y, std::max(cx, 0), std::max(cy, 0));
+    QRect g(x, y, std::max(cx, 0), std::max(cy, 0));
+    AfxFitComboGeometry(outer, g);
+    outer->setGeometry(g);
   } else {
     outer->resize(800, 600);
   }

@@ -22,6 +22,13 @@ void AfxShowWindowTitle(CWndImpl& impl);
 // font for none); repaints when bRedraw.
 void AfxApplyWindowFont(CWndImpl& impl, bool bRedraw);
 
+// A combo box is as high as its selection field, whatever height it is
+// given: a height given when it is made or moved is that of the field with
+// its open list, which then shows as many rows as fit below the field (at
+// least one). Changes g to the field's height for a combo box's widget;
+// other widgets are left alone.
+void AfxFitComboGeometry(QWidget* w, QRect& g);
+
 // Sets the class cursor (the arrow) on a plain window's widget.
 void AfxSetClassCursor(CWndImpl& impl);
 

@@ -265,7 +265,10 @@ BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int c
   if (m) {
     QRect g = m->geometry();
     if (!(nFlags & SWP_NOMOVE)) g.moveTo(x, y);
-    if (!(nFlags & SWP_NOSIZE)) g.setSize(QSize(cx, cy));
+    if (!(nFlags & SWP_NOSIZE)) {
+      g.setSize(QSize(cx, cy));
+      AfxFitComboGeometry(m, g);
+    }
     if (g != m->geometry()) {
       if (m->isMaximized() && !(nFlags & SWP_NOSIZE)) m->showNormal();
       m->setGeometry(g);

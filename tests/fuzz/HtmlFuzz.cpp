@@ -107,7 +107,9 @@ class CListView : public CChunkedView {
     for (int i = 0; i < m_elements.GetSize(); ++i) delete m_elements.GetAt(i);
   }
   CElementArray* GetElementList() override { return &m_elements; }
+  CAnchorList* GetAnchorList() override { return &m_anchors; }
   CElementArray m_elements;
+  CAnchorList m_anchors;
 };
 
 void BuildAndLayOut(const std::string& bytes, const std::vector<int>& chunks, bool bPlain) {

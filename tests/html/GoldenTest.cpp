@@ -25,21 +25,36 @@ struct GoldenCase {
   const char* page;
   int width;
   bool plain;
+  const char* url = "";  // the page's own URL
 };
 
 const GoldenCase kGoldens[] = {
-    {"blanks.html", 300, false},      {"pre.html", 300, false},     {"styles.html", 400, false},
-    {"fontsizes.html", 600, false},   {"bullets.html", 300, false}, {"numbering.html", 300, false},
-    {"deflist.html", 300, false},     {"rules.html", 300, false},   {"brclear.html", 300, false},
-    {"blanklines.html", 300, false},  {"wrap.html", 250, false},    {"nbsp.html", 250, false},
-    {"utf8.html", 400, false},        {"plain.txt", 300, true},     {"tables-build.html", 300, false},
+    {"blanks.html", 300, false},
+    {"pre.html", 300, false},
+    {"styles.html", 400, false},
+    {"fontsizes.html", 600, false},
+    {"bullets.html", 300, false},
+    {"numbering.html", 300, false},
+    {"deflist.html", 300, false},
+    {"rules.html", 300, false},
+    {"brclear.html", 300, false},
+    {"blanklines.html", 300, false},
+    {"wrap.html", 250, false},
+    {"nbsp.html", 250, false},
+    {"utf8.html", 400, false},
+    {"plain.txt", 300, true},
+    {"links.html", 400, false, "http://www.test/docs/page.html"},
+    {"maps.html", 400, false, "http://www.test/docs/page.html"},
+    {"forms.html", 400, false, "http://www.test/docs/page.html"},
+    {"tables-build.html", 300, false},
     {"tables-size.html", 300, false},
 };
 
-std::string DumpPage(const std::string& bytes, int width, bool plain) {
+std::string DumpPage(const std::string& bytes, int width, bool plain, const char* url) {
   CDumpOptions options;
   options.width = width;
   options.plainText = plain;
+  options.pageUrl = url;
   CDumpSettings settings(false);
   CDumpDocument document(bytes, options);
   document.Build();
@@ -54,7 +69,7 @@ TEST(HtmlGolden, PagesMatchTheirDumps) {
     const std::string page =
         testsupport::ReadFileBytes(testsupport::FixturePath(std::string("html/") + c.page));
     ASSERT_FALSE(page.empty());
-    const std::string actual = DumpPage(page, c.width, c.plain);
+    const std::string actual = DumpPage(page, c.width, c.plain, c.url);
     const std::string path = testsupport::FixturePath(std::string("html/") + c.page + ".dump");
     if (update) {
       ASSERT_TRUE(testsupport::WriteFileBytes(path, actual));

@@ -93,7 +93,12 @@ std::unique_ptr<CWebImage> DecodedImage(CFakeImageHost& host, int w, int h, std:
 class ImgElementTest : public testing::Test {
  protected:
   void SetUp() override { Begin(nullptr); }
-  void TearDown() override { m_ctx.End(FALSE); }
+  // A device context a test painted into was the test's own and is gone by
+  // now: only the context's buffer is left to release.
+  void TearDown() override {
+    m_ctx.dc = nullptr;
+    m_ctx.End(FALSE);
+  }
   void Begin(CDC* pDC) {
     CLayoutStart start;
     start.layoutWidth = 400;

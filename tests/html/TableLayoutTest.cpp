@@ -385,4 +385,15 @@ TEST(HtmlTableLayoutImages, LayoutWaitsForTheImageSize) {
   EXPECT_GT(pAfter->GetY(), pTable->m_nBottom);
 }
 
+// An image whose load cannot start holds nothing up: its cell takes the ALT
+// text's room and the page goes on below the table.
+TEST_F(TableLayoutTest, ImageThatCannotLoadTakesItsAltRoom) {
+  Load("<TABLE BORDER=1><TR><TD><IMG SRC=\"http://h/a.gif\" ALT=\"pic\">x</TABLE>after");
+  CHtmlTable* pTable = Table();
+  ASSERT_NE(pTable->m_x, NOT_LAID_OUT);
+  const RECT cell = Cell(pTable, 0, 0)->m_rect;
+  EXPECT_GE(cell.right - cell.left, 3 * 7 + 3 + 7);
+  EXPECT_EQ(m_pDocument->CountNotLaidOut(), 0);
+}
+
 }  // namespace

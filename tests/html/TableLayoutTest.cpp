@@ -396,4 +396,45 @@ TEST_F(TableLayoutTest, ImageThatCannotLoadTakesItsAltRoom) {
   EXPECT_EQ(m_pDocument->CountNotLaidOut(), 0);
 }
 
+// A printing pass converts the table's border, spacing and padding by the
+// printer's width in pixels over the screen's, and paints no backgrounds.
+TEST_F(TableLayoutTest, PrintingScalesBorderSpacingAndPadding) {
+  Load("<TABLE BORDER=10 CELLSPACING=20 CELLPADDING=30 BGCOLOR=#FF0000><TR><TD>x</TABLE>");
+  CDC screen;
+  screen.Attach(CreateScreenIC());
+  CDC dc;
+  dc.CreateCompatibleDC(&screen);
+  CBitmap bitmap;
+  bitmap.CreateCompatibleBitmap(&screen, 400, 300);
+  CBitmap* pOld = dc.SelectObject(&bitmap);
+  dc.FillSolidRect(0, 0, 400, 300, 0xFFFFFF);
+  CLayoutStart start;
+  start.layoutWidth = 400;
+  start.relayout = TRUE;
+  start.clientHeight = 300;
+  start.elements = &Elements();
+  CLayoutContext context;
+  context.Begin(&dc, &m_pDocument->View(), start);
+  context.printing = 1;
+  const int device = dc.GetDeviceCaps(HORZRES);
+  auto scaled = [&](int n) { return MulDiv(n, device, 1024); };
+  if (device == 1024) {
+    context.End(FALSE);
+    dc.SelectObject(pOld);
+    GTEST_SKIP() << "the screen is as wide as the dump host's: printing would not scale";
+  }
+  for (int i = 0; i < Elements().GetSize(); ++i) {
+    context.elementIndex = i;
+    ASSERT_EQ(Elements().GetAt(i)->Format(&context), 1);
+  }
+  context.End(TRUE);
+  CHtmlTable* pTable = Table();
+  const RECT cell = Cell(pTable, 0, 0)->m_rect;
+  EXPECT_EQ(cell.left - pTable->m_x, scaled(10) + scaled(20));
+  EXPECT_EQ(cell.top - pTable->m_y, scaled(10) + scaled(20));
+  EXPECT_EQ(FirstRun(Cell(pTable, 0, 0))->GetX(), cell.left + scaled(30));
+  EXPECT_EQ(dc.GetPixel(cell.left + 2, cell.top + 2) & 0xFFFFFF, 0xFFFFFFu);
+  dc.SelectObject(pOld);
+}
+
 }  // namespace

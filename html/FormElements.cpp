@@ -23,6 +23,14 @@ int s_nLastControlId = FIRST_FIELD_CONTROL_ID;
 constexpr const char kSubmitCaption[] = "Submit";
 constexpr const char kResetCaption[] = "Reset";
 
+// SIZE, ROWS and COLS come from the page: a field is at most this many
+// characters wide or lines high, so no size overflows or makes a window
+// larger than any screen.
+constexpr int kMaxFieldUnits = 1000;
+int Units(int n) { return std::clamp(n, 0, kMaxFieldUnits); }
+// A width measured from a text of the page, capped the same way.
+int CapWidth(int cx, int nAveCharWidth) { return std::clamp(cx, 0, (kMaxFieldUnits + 6) * nAveCharWidth); }
+
 bool IsBlank(char ch) { return std::isspace(static_cast<unsigned char>(ch)) != 0; }
 
 // The metrics a field window is sized by: those of the field's font, or of
@@ -51,12 +59,14 @@ CFieldMetrics MetricsOf(CWebFont* pFont) {
   return metrics;
 }
 
-// The width of the text in the field's font on the screen.
+// The width of the text in the field's font on the screen. Only the start
+// of a long text is measured: a field is never wider than kMaxFieldUnits
+// characters anyway.
 int TextWidth(CWebFont* pFont, const CString& text) {
   CDC ic;
   if (!ic.Attach(CreateScreenIC())) return 0;
   CFont* pOld = pFont ? ic.SelectObject(&pFont->m_font) : nullptr;
-  const int cx = ic.GetTextExtent(text).cx;
+  const int cx = ic.GetTextExtent(text, std::min(text.GetLength(), 4 * kMaxFieldUnits)).cx;
   if (pOld) ic.SelectObject(pOld);
   ic.DeleteDC();
   return cx;
@@ -97,10 +107,13 @@ int GiveText(char** ppText, const CString& text) {
   return 1;
 }
 
-CString WindowText(CWnd* pWnd) {
-  CString text;
-  pWnd->GetWindowText(text);
-  return text;
+// What an edit window holds. The window keeps its text as the toolkit's
+// characters and gives it back in UTF-8, so text the user has not changed is
+// taken from what the field gave the window: the page's own bytes go out as
+// the page wrote them.
+void ReadEditText(CEdit* pEdit, CString& stored) {
+  if (!pEdit || !pEdit->m_hWnd || !pEdit->GetModify()) return;
+  pEdit->GetWindowText(stored);
 }
 
 // The height a field answers: its window's and the margins; 0 before it has
@@ -238,7 +251,7 @@ BOOL CInputElement::CreateControl(CWnd* pParent, CWebFont* pFont) {
     if (inputType == INPUT_SUBMIT || inputType == INPUT_RESET) {
       if (initialValue.IsEmpty()) initialValue = inputType == INPUT_SUBMIT ? kSubmitCaption : kResetCaption;
       dwStyle |= WS_GROUP | BS_PUSHBUTTON;
-      cx = (initialValue.GetLength() + 6) * w;
+      cx = (Units(initialValue.GetLength()) + 6) * w;
       cy = metrics.lineHeight * 3 / 2;
     } else {
       dwStyle |= inputType == INPUT_CHECKBOX ? BS_AUTOCHECKBOX : BS_AUTORADIOBUTTON;
@@ -264,11 +277,11 @@ BOOL CInputElement::CreateControl(CWnd* pParent, CWebFont* pFont) {
   // Text and password fields (and any other type with an edit window).
   int cx = 0;
   if (fieldSize > 0)
-    cx = (fieldSize + 3) * w;
+    cx = (Units(fieldSize) + 3) * w;
   else if (initialValue.IsEmpty())
     cx = 12 * w;
   else
-    cx = 2 * TextWidth(pFont, initialValue);
+    cx = CapWidth(2 * TextWidth(pFont, initialValue), w);
   const int cy = metrics.lineHeight * 3 / 2;
   DWORD dwStyle = WS_CHILD | WS_BORDER | WS_GROUP | ES_AUTOHSCROLL;
   if (inputType == INPUT_PASSWORD) dwStyle |= ES_PASSWORD;
@@ -277,10 +290,9 @@ BOOL CInputElement::CreateControl(CWnd* pParent, CWebFont* pFont) {
   pEdit->ModifyStyleEx(0, WS_EX_CLIENTEDGE);
   SetFieldFont(pEdit.get(), pFont);
   if (maxLength > 0) pEdit->SetLimitText(static_cast<UINT>(maxLength));
-  if (!currentValue.IsEmpty())
-    pEdit->SetWindowText(currentValue);
-  else if (!initialValue.IsEmpty())
-    pEdit->SetWindowText(initialValue);
+  // The stored text is what the window shows, until the user changes it.
+  if (currentValue.IsEmpty()) currentValue = initialValue;
+  if (!currentValue.IsEmpty()) pEdit->SetWindowText(currentValue);
   m_pEdit = std::move(pEdit);
   controlWidth = cx;
   controlHeight = cy;
@@ -294,8 +306,8 @@ void CInputElement::DestroyControl() {
 }
 
 void CInputElement::ReadBack() {
-  if (m_pEdit && m_pEdit->m_hWnd) {
-    currentValue = WindowText(m_pEdit.get());
+  if (m_pEdit) {
+    ReadEditText(m_pEdit.get(), currentValue);
   } else if (m_pButton && m_pButton->m_hWnd && (inputType == INPUT_CHECKBOX || inputType == INPUT_RADIO)) {
     checkedNow = m_pButton->GetCheck() == BST_CHECKED ? 1 : 0;
   }
@@ -397,18 +409,16 @@ CWnd* CTextAreaElement::GetControl() { return m_pEdit.get(); }
 BOOL CTextAreaElement::CreateControl(CWnd* pParent, CWebFont* pFont) {
   if (!pParent || !pParent->m_hWnd) return FALSE;
   const CFieldMetrics metrics = MetricsOf(pFont);
-  const int cx = GetSystemMetrics(SM_CXVSCROLL) + metrics.aveCharWidth * (cols ? cols + 2 : 12);
-  const int cy = GetSystemMetrics(SM_CYHSCROLL) + metrics.lineHeight * (rows ? rows + 1 : 12);
+  const int cx = GetSystemMetrics(SM_CXVSCROLL) + metrics.aveCharWidth * (cols ? Units(cols) + 2 : 12);
+  const int cy = GetSystemMetrics(SM_CYHSCROLL) + metrics.lineHeight * (rows ? Units(rows) + 1 : 12);
   const int nId = NextFieldControlId();
   auto pEdit = std::make_unique<CFormMultiEdit>();
   const DWORD dwStyle = WS_CHILD | WS_BORDER | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE;
   if (!pEdit->Create(dwStyle, CreationRect(cx, cy), pParent, static_cast<UINT>(nId))) return FALSE;
   pEdit->ModifyStyleEx(0, WS_EX_CLIENTEDGE);
   SetFieldFont(pEdit.get(), pFont);
-  if (!currentValue.IsEmpty())
-    pEdit->SetWindowText(currentValue);
-  else if (!initialText.IsEmpty())
-    pEdit->SetWindowText(initialText);
+  if (currentValue.IsEmpty()) currentValue = initialText;
+  if (!currentValue.IsEmpty()) pEdit->SetWindowText(currentValue);
   m_pEdit = std::move(pEdit);
   controlWidth = cx;
   controlHeight = cy;
@@ -432,14 +442,14 @@ int CTextAreaElement::MeasureWidths(CLayoutContext* pContext, int* pnMinimum, in
 }
 
 void CTextAreaElement::DiscardLayout() {
-  if (m_pEdit && m_pEdit->m_hWnd) currentValue = WindowText(m_pEdit.get());
+  ReadEditText(m_pEdit.get(), currentValue);
   DestroyControl();
 }
 
 int CTextAreaElement::GetSubmitData(char** ppText, CHtmlElement*) {
   if (fieldName.IsEmpty()) return 0;
   // Without a window the text last read back (at first the content) is sent.
-  if (m_pEdit && m_pEdit->m_hWnd) currentValue = WindowText(m_pEdit.get());
+  ReadEditText(m_pEdit.get(), currentValue);
   if (IsBlankText(currentValue)) return 0;
   return GiveText(ppText, EncodePair(fieldName, currentValue));
 }
@@ -502,7 +512,7 @@ BOOL CSelectElement::CreateControl(CWnd* pParent, CWebFont* pFont) {
   if (!pParent || !pParent->m_hWnd) return FALSE;
   const CFieldMetrics metrics = MetricsOf(pFont);
   int cx = GetSystemMetrics(SM_CXVSCROLL) + 50;
-  int cy = (std::max(listSize, 0) + 1) * metrics.lineHeight;
+  int cy = (Units(listSize) + 1) * metrics.lineHeight;
   const int nId = NextFieldControlId();
   DWORD dwStyle = WS_CHILD | WS_BORDER | WS_VSCROLL;
   if (IsListBox()) {
@@ -545,7 +555,8 @@ void CSelectElement::FillOptions(CWebFont* pFont) {
   }
   const CString longest = GetOption(nLongest)->GetDisplayText();
   if (!longest.IsEmpty()) {
-    controlWidth = std::max(controlWidth, TextWidth(pFont, longest) + 2 * GetSystemMetrics(SM_CXVSCROLL));
+    const int cx = CapWidth(TextWidth(pFont, longest), MetricsOf(pFont).aveCharWidth);
+    controlWidth = std::max(controlWidth, cx + 2 * GetSystemMetrics(SM_CXVSCROLL));
     pWnd->SetWindowPos(nullptr, 0, 0, controlWidth, controlHeight,
                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
@@ -616,13 +627,9 @@ void CSelectElement::DiscardLayout() {
 CString CSelectElement::OptionValue(int nIndex) {
   CSelectOption* pOption = GetOption(nIndex);
   if (!pOption->value.IsEmpty() || pOption->hasValue) return pOption->value;
-  CString text;
-  if (m_pListBox && m_pListBox->m_hWnd)
-    m_pListBox->GetText(nIndex, text);
-  else if (m_pComboBox && m_pComboBox->m_hWnd)
-    m_pComboBox->GetLBText(nIndex, text);
-  else
-    text = pOption->GetDisplayText();
+  // The option's text as the window shows it; taken from the option, which
+  // gave the window that text, so it keeps the page's bytes.
+  CString text = pOption->GetDisplayText();
   // A list box keeps leading blanks of the text, a drop-down list neither.
   if (IsListBox())
     text.TrimRight();

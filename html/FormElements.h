@@ -15,8 +15,9 @@
 //
 // The field windows are made in the window the view names with
 // CEngineView::GetFieldParent; with no view or no such window a field makes
-// none: it still takes its place on the line, submits its stored state and
-// ignores resets.
+// none: it still takes its place on the line, and submits its stored state
+// (as a field does that the layout has not reached yet), which a reset puts
+// back to the page's.
 
 #include <memory>
 
@@ -28,7 +29,6 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/ListBox.h"
 
-class CEngineView;
 struct CWebFont;
 
 // The window subclasses of the fields. Each only passes keys on to its

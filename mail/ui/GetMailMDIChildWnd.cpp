@@ -20,6 +20,7 @@
 #include "mail/ui/MailHeaderView.h"
 #include "mail/ui/MailListCtrl.h"
 #include "mail/ui/MailMsgView.h"
+#include "mail/ui/MailProperties.h"
 #include "mail/ui/MailUiStrings.h"
 #include "mail/ui/NotifyWnd.h"
 #include "mail/ui/ReplyDlg.h"
@@ -81,7 +82,7 @@ ON_COMMAND(ID_MAIL_GET_SELECTED, OnGetSelected)
 ON_COMMAND(ID_MAIL_REPLY, OnReply)
 ON_COMMAND(ID_MAIL_PRINT, OnPrint)
 ON_COMMAND(ID_MAIL_FIND, OnFind)
-ON_COMMAND(ID_MAIL_PREFERENCES, OnNotAvailable)
+ON_COMMAND(ID_MAIL_PREFERENCES, OnMailPreferences)
 ON_UPDATE_COMMAND_UI(ID_MAIL_GET_NEW, OnUpdateAlways)
 ON_UPDATE_COMMAND_UI(ID_MAIL_FOLDER_SETUP, OnUpdateAlways)
 ON_UPDATE_COMMAND_UI(ID_MAIL_FILTER_SETUP, OnUpdateAlways)
@@ -107,7 +108,7 @@ ON_UPDATE_COMMAND_UI(ID_MAIL_EDIT_COPY, OnUpdateEditCopy)
 ON_UPDATE_COMMAND_UI(ID_MAIL_SELECT_ALL, OnUpdateSelectAll)
 ON_UPDATE_COMMAND_UI(ID_MAIL_FIND, OnUpdateMessageRow)
 ON_UPDATE_COMMAND_UI(ID_MAIL_ADDRESS_BOOK, OnUpdateAlways)
-ON_UPDATE_COMMAND_UI(ID_MAIL_PREFERENCES, OnUpdateNever)
+ON_UPDATE_COMMAND_UI(ID_MAIL_PREFERENCES, OnUpdateNotBusy)
 ON_UPDATE_COMMAND_UI(ID_MAIL_CLOSE_WINDOW, OnUpdateAlways)
 ON_UPDATE_COMMAND_UI(ID_MAIL_EXIT, OnUpdateAlways)
 END_MESSAGE_MAP()
@@ -622,9 +623,32 @@ void CGetMailMDIChildWnd::OnExit() {
   if (CWnd* pMain = AfxGetMainWnd()) pMain->PostMessage(WM_CLOSE);
 }
 
-// Mail Preferences needs a window of its own that this reader does not have
-// yet; its item stays grey.
-void CGetMailMDIChildWnd::OnNotAvailable() { ::MessageBeep(MB_OK); }
+void CGetMailMDIChildWnd::OnMailPreferences() {
+  // A changed inbox database means the mailbox's account changed: the
+  // reload then rebuilds the server references.
+  CString inbox = CDatabaseFileMapping().GetInboxFile();
+  CMailProperties sheet(this);
+  sheet.m_pFrame = this;
+  sheet.LoadFromSettings();
+  CGetMailDoc* pDoc = GetMailDoc();
+  CMailSettings& settings = GetMailSettings();
+  if (sheet.DoModal() != IDOK) {
+    settings.Load();
+    sheet.LoadFromSettings();
+    if (pDoc) pDoc->UpdateAllViews(nullptr);
+    return;
+  }
+  if (pDoc) pDoc->SetNewDBFileUsed(CDatabaseFileMapping().GetInboxFile().CompareNoCase(inbox) != 0 ? 1 : 0);
+  sheet.ApplyToSettings();
+  if (pDoc) pDoc->UpdateAllViews(nullptr);
+  settings.Save();
+  // The notifier starts again with the new settings even when the reload
+  // has to wait for a running job.
+  if (!ReloadMailbox() && CNotifyWnd::GetRunning()) {
+    ToggleMailNotifier();
+    ToggleMailNotifier();
+  }
+}
 
 void CGetMailMDIChildWnd::OnGetSelected() {
   CStringList ids(10);
@@ -651,6 +675,8 @@ BOOL CGetMailMDIChildWnd::CanDeleteRemote() const {
 void CGetMailMDIChildWnd::OnUpdateAlways(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
 
 void CGetMailMDIChildWnd::OnUpdateNever(CCmdUI* pCmdUI) { pCmdUI->Enable(FALSE); }
+
+void CGetMailMDIChildWnd::OnUpdateNotBusy(CCmdUI* pCmdUI) { pCmdUI->Enable(!m_nBusy); }
 
 void CGetMailMDIChildWnd::OnUpdateSort(CCmdUI* pCmdUI) {
   pCmdUI->Enable(TRUE);

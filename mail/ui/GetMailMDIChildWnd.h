@@ -161,10 +161,11 @@ class CGetMailMDIChildWnd : public CQVMDIChildWnd, public CMailReaderLinks {
   afx_msg void OnCloseWindow();
   afx_msg void OnExit();
   afx_msg void OnGetSelected();
-  afx_msg void OnNotAvailable();
+  afx_msg void OnMailPreferences();
 
   afx_msg void OnUpdateAlways(CCmdUI* pCmdUI);
   afx_msg void OnUpdateNever(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateNotBusy(CCmdUI* pCmdUI);
   afx_msg void OnUpdateSort(CCmdUI* pCmdUI);
   afx_msg void OnUpdateSendOutbox(CCmdUI* pCmdUI);
   afx_msg void OnUpdateStop(CCmdUI* pCmdUI);

@@ -288,6 +288,11 @@ class CFormPage : public CEngineView {
   CComboBox* ComboOf(int nIndex) { return static_cast<CComboBox*>(Control(nIndex)); }
   CButton* ButtonOf(int nIndex) { return static_cast<CButton*>(Control(nIndex)); }
   static void Click(CWnd* pButton) { pButton->SendMessage(BM_CLICK); }
+  // The user replaces an edit field's text.
+  static void Type(CWnd* pEdit, const char* pszText) {
+    pEdit->SetWindowText(pszText);
+    pEdit->SendMessage(EM_SETMODIFY, TRUE);
+  }
 
   static constexpr int kWidth = 600;
   static constexpr int kHeight = 400;
@@ -339,14 +344,24 @@ const SubmitCase kSubmitCases[] = {
        t.Input(INPUT_TEXT, "q&a", "x");
        return nullptr;
      },
-     [](CFormPage& t) { t.Control(0)->SetWindowText("caf\xe9 & cr\xe8me 100%/a=b+c"); },
+     [](CFormPage& t) { t.Type(t.Control(0), "caf\xe9 & cr\xe8me 100%/a=b+c"); },
      "q%26a=caf%c3%a9+%26+cr%c3%a8me+100%25%2fa%3db%2bc"},
+    {"text the user leaves alone goes out in the page's own bytes",
+     [](CFormPage& t) -> CHtmlElement* {
+       t.Input(INPUT_TEXT, "n", "M\xfcller");
+       t.TextArea("t",
+                  "Gr\xfc\xdf"
+                  "e");
+       t.Select("s", 1, false, {"*Z\xfcrich"});
+       return nullptr;
+     },
+     nullptr, "n=M%fcller&t=Gr%fc%dfe&s=Z%fcrich"},
     {"ISINDEX sends its value alone",
      [](CFormPage& t) -> CHtmlElement* {
        t.Input(INPUT_TEXT, ISINDEX_FIELD_NAME);
        return nullptr;
      },
-     [](CFormPage& t) { t.Control(0)->SetWindowText("two words"); }, "two+words"},
+     [](CFormPage& t) { t.Type(t.Control(0), "two words"); }, "two+words"},
     {"a text field without NAME sends nothing",
      [](CFormPage& t) -> CHtmlElement* {
        t.Input(INPUT_TEXT, "", "kept");
@@ -418,7 +433,7 @@ const SubmitCase kSubmitCases[] = {
        t.TextArea("t", "");
        return nullptr;
      },
-     [](CFormPage& t) { t.Control(0)->SetWindowText("a\r\nb"); }, "t=a%0d%0ab"},
+     [](CFormPage& t) { t.Type(t.Control(0), "a\r\nb"); }, "t=a%0d%0ab"},
     {"SELECT as a list box sends the item chosen",
      [](CFormPage& t) -> CHtmlElement* {
        t.Select("s", 3, false, {"Red=r", "*Green=g", "Blue=b"});
@@ -486,8 +501,7 @@ const SubmitCase kSubmitCases[] = {
        t.Input(INPUT_SUBMIT, "go");
        return nullptr;
      },
-     [](CFormPage& t) { t.Control(0)->SetWindowText("y"); },
-     "before=y&q=typed&c=c&r=b&t=text&s=b&m=a&m=c&d=a", 1},
+     [](CFormPage& t) { t.Type(t.Control(0), "y"); }, "before=y&q=typed&c=c&r=b&t=text&s=b&m=a&m=c&d=a", 1},
     {"fields laid out once, then cached, send what the user did",
      [](CFormPage& t) -> CHtmlElement* {
        t.Input(INPUT_TEXT, "q", "x");
@@ -496,7 +510,7 @@ const SubmitCase kSubmitCases[] = {
        return nullptr;
      },
      [](CFormPage& t) {
-       t.Control(0)->SetWindowText("changed");
+       t.Type(t.Control(0), "changed");
        t.Click(t.Control(1));
        t.ListOf(2)->SetSel(1, TRUE);
        t.DiscardAll();
@@ -626,6 +640,29 @@ TEST_F(FormTest, ListBoxAndDropDownHeights) {
   EXPECT_EQ(WindowRect(pWide->GetControl()).Width(), pWide->controlWidth);
 }
 
+// Sizes from a hostile page stay within reach of a screen.
+TEST_F(FormTest, HugeSizesAreCapped) {
+  const int lh = LineHeight(kFieldFont);
+  CInputElement* pInput = Input(INPUT_TEXT, "a");
+  pInput->fieldSize = 0x7FFFFFFF;
+  CTextAreaElement* pArea = TextArea("t", "", 0x7FFFFFFF, 0x7FFFFFFF);
+  CSelectElement* pList = Select("s", 0x7FFFFFFF, false, {"A"});
+  const std::string huge(200000, 'W');
+  CInputElement* pValue = Input(INPUT_TEXT, "v", huge.c_str());
+  CInputElement* pButton = Input(INPUT_SUBMIT, "b", huge.c_str());
+  CSelectElement* pWide = Select("w", 1, false, {huge});
+  ASSERT_EQ(Layout(), m_list.GetSize());
+  const int ave = GetEngineSettings()->GetFont(nullptr, kFieldFont)->m_nAveCharWidth;
+  EXPECT_LE(pValue->controlWidth, 1006 * ave);
+  EXPECT_LE(pButton->controlWidth,
+            1006 * GetEngineSettings()->GetFont(nullptr, kButtonFont)->m_nAveCharWidth);
+  EXPECT_LE(pWide->controlWidth, 1006 * ave + 2 * GetSystemMetrics(SM_CXVSCROLL));
+  EXPECT_GT(pInput->controlWidth, 0);
+  EXPECT_LE(pInput->controlWidth, 1003 * 40);
+  EXPECT_LE(pArea->controlHeight, 1001 * lh + GetSystemMetrics(SM_CYHSCROLL));
+  EXPECT_EQ(pList->controlHeight, 1001 * lh);
+}
+
 TEST_F(FormTest, WindowsShowWhereVisibleAndHideWhenScrolledAway) {
   CInputElement* pTop = Input(INPUT_TEXT, "a");
   for (int i = 0; i < 40; ++i) {
@@ -664,10 +701,10 @@ TEST_F(FormTest, ResetRestoresTheInitialState) {
   const std::string initial = Submit();
   EXPECT_EQ(initial, "q=start&p=given&c=c&r=b&t=first&l=b&m=a&m=c&d=c&e=a");
 
-  Control(0)->SetWindowText("changed");
+  Type(Control(0), "changed");
   Click(Control(2));
   Click(Control(3));
-  Control(5)->SetWindowText("other");
+  Type(Control(5), "other");
   ListOf(6)->SetCurSel(0);
   ListOf(7)->SetSel(1, TRUE);
   ComboOf(8)->SetCurSel(0);
@@ -692,11 +729,11 @@ TEST_F(FormTest, CachedPageComesBackWithWhatTheUserDid) {
   Select("d", 1, false, {"A=a", "B=b", "*C=c"});
   ASSERT_EQ(Layout(), m_list.GetSize());
 
-  Control(0)->SetWindowText("typed text");
+  Type(Control(0), "typed text");
   Click(Control(1));
   Click(Control(2));
   Click(Control(4));
-  Control(5)->SetWindowText("line one\r\nline two");
+  Type(Control(5), "line one\r\nline two");
   ListOf(6)->SetCurSel(2);
   ListOf(7)->SetSel(0, FALSE);
   ListOf(7)->SetSel(1, TRUE);
@@ -830,7 +867,7 @@ TEST_F(FormTest, ParsedFormsSubmitTheirOwnFields) {
   // The search form of ISINDEX sends the text alone.
   auto* pIndex = Find<CInputElement>(ISINDEX_FIELD_NAME);
   ASSERT_NE(pIndex, nullptr);
-  pIndex->GetControl()->SetWindowText("two words");
+  Type(pIndex->GetControl(), "two words");
   EXPECT_EQ(Submit(nullptr, 2), "two+words");
 }
 

@@ -93,12 +93,7 @@ std::unique_ptr<CWebImage> DecodedImage(CFakeImageHost& host, int w, int h, std:
 class ImgElementTest : public testing::Test {
  protected:
   void SetUp() override { Begin(nullptr); }
-  // A device context a test painted into was the test's own and is gone by
-  // now: only the context's buffer is left to release.
-  void TearDown() override {
-    m_ctx.dc = nullptr;
-    m_ctx.End(FALSE);
-  }
+  void TearDown() override { m_ctx.End(FALSE); }
   void Begin(CDC* pDC) {
     CLayoutStart start;
     start.layoutWidth = 400;
@@ -387,6 +382,8 @@ TEST_F(ImgElementTest, Painting) {
                {11, img.m_y + 1, RGB(255, 0, 0)}, {8, img.m_y + 1, RGB(0, 0, 255)},
                {9, img.m_y, RGB(0, 0, 255)},      {17, img.m_y + 2, RGB(0, 0, 255)}};
   for (const Case& c : cases) EXPECT_EQ(dc.GetPixel(c.x, c.y), c.colour) << c.x << "," << c.y;
+  m_ctx.End(FALSE);  // before the DC goes
+  Begin(nullptr);
   dc.SelectObject(pOld);
 }
 
@@ -468,6 +465,8 @@ TEST_F(ImgElementTest, PageWithTransparentImageAndBrokenIcon) {
     std::ofstream(pszFile, std::ios::binary) << file;
     return;
   }
+  m_ctx.End(FALSE);  // before the DC goes
+  Begin(nullptr);
   dc.SelectObject(pOld);
 }
 

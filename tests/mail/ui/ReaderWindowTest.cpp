@@ -160,7 +160,7 @@ TEST_F(ReaderTest, MenuStatesFollowTheSelection) {
       {ID_MAIL_GET_NEW, true},     {ID_MAIL_FORWARD, false},       {ID_MAIL_DELETE_LOCAL, false},
       {ID_MAIL_COPY, false},       {ID_MAIL_MOVE, false},          {ID_MAIL_SEND_OUTBOX, true},
       {ID_MAIL_STOP, false},       {ID_MAIL_DELETE_REMOTE, false}, {ID_MAIL_REPLY, true},
-      {ID_MAIL_FIND, false},       {ID_MAIL_PRINT, false},         {ID_MAIL_PREFERENCES, false},
+      {ID_MAIL_FIND, false},       {ID_MAIL_PRINT, false},         {ID_MAIL_PREFERENCES, true},
       {ID_MAIL_ADDRESS_BOOK, true}};
   for (const Case& c : idle) EXPECT_EQ(c.enabled, Probe(m_pFrame, c.id).enabled) << "idle " << c.id;
   List().SelectRow(0, TRUE);

@@ -34,6 +34,7 @@
 #include "html/ElementArray.h"
 #include "html/HtmlElement.h"
 
+class CDC;
 struct CLayoutContext;
 class CHtmlTable;
 
@@ -84,6 +85,23 @@ struct CBorderColors {
   COLORREF dark = NO_COLOR;
 };
 
+// What a table hands its rows and cells while it formats them: its spacing,
+// padding and border (scaled when printing), the row's alignments and
+// background, and the rectangle of the cell being formatted (document
+// coordinates).
+struct CCellLayout {
+  int spacing = 0;
+  int padding = 0;
+  int border = 0;
+  BYTE rowAlign = CELL_ALIGN_NONE;
+  BYTE rowVAlign = CELL_VALIGN_NONE;
+  int left = 0;
+  int right = 0;
+  int top = 0;
+  int bottom = 0;
+  COLORREF rowBgColor = NO_COLOR;
+};
+
 // One TD or TH. Owned by the slot of its row where it starts.
 class CHtmlTableCell {
  public:
@@ -103,6 +121,15 @@ class CHtmlTableCell {
   // Lays the contents out measure-only at nWidth in a copy of the context
   // (no floats, its own line) and stores the height in m_nContentHeight.
   void MeasureHeight(CLayoutContext* pContext, int nWidth);
+  // Layout pass: lays the contents out in a context of its own inside the
+  // record's rectangle (less the padding), aligned by the cell, the row or
+  // the cell's kind, and records the rectangle. Paint pass: repaints the
+  // contents in the recorded rectangle that lie in the visible band. Both
+  // paint the background and, for a cell with contents in a table with a
+  // border, the sunken frame. 0 when an element inside is not ready.
+  int Format(CLayoutContext* pContext, CCellLayout& layout);
+  // Fills the rectangle (window coordinates) with the colour.
+  static void FillBackground(CDC* pDC, const RECT& rect, COLORREF color);
 
   WORD m_nKind;  // TAG_TD or TAG_TH
   int m_nRowSpan = 1;
@@ -143,6 +170,10 @@ class CHtmlTableRow {
   // Every cell measures its content height at the sum of the widths of the
   // columns it spans (without padding or spacing).
   void MeasureHeights(CLayoutContext* pContext);
+  // Formats every cell of the row (see CHtmlTableCell::Format): on a layout
+  // pass each at the pen, as wide as its columns and as tall as its rows;
+  // the pen and margins are left as they were. 0 when a cell is not ready.
+  int Format(CLayoutContext* pContext, CCellLayout& layout);
 
   int GetSlotCount() const { return static_cast<int>(m_slots.size()); }
   // The cell starting at slot i, or null (a spanned slot). No bounds check
@@ -176,6 +207,11 @@ class CTableCaption {
   CTableCaption(const CTableCaption&) = delete;
   CTableCaption& operator=(const CTableCaption&) = delete;
 
+  // Layout pass: the contents, each centred, between the context's margins,
+  // then the line is closed. Paint pass: repaints the contents. 0 when an
+  // element inside is not ready.
+  int Format(CLayoutContext* pContext);
+
   BYTE m_nPosition = CAPTION_TOP;
   CElementArray m_contents;  // owned
 };
@@ -202,11 +238,34 @@ class CHtmlTable : public CHtmlElement {
   // becomes the maximum and raises the minimum towards it. MEASURE_DONE, or
   // MEASURE_NOT_READY when a cell is not ready.
   int MeasureWidths(CLayoutContext* pContext, int* pnMinimum, int* pnMaximum) override;
-  // Lays the table out and paints it. Until the table layout is built,
-  // TableLayoutStandIn.cpp stands in: it gives the table lines of its own.
+  // Lays the table out and paints it (HtmlTableLayout.cpp).
   int Format(CLayoutContext* pContext) override;
   int GetHeight() override { return m_nTableHeight; }
   int GetBlankLines() override { return 0; }
+  // The element operations reach the elements in the cells (rows in order,
+  // cells in order, null slots skipped) and most of them the caption's.
+  void StartImageLoad() override;
+  int HitTest(POINT pt) override;
+  int SelectInRect(CSelectionRecord* pSelection) override;
+  int SelectAll(CSelectionRecord* pSelection, int bRepaint) override;
+  int ClearSelection(CSelectionRecord* pSelection, int bRepaint) override;
+  int IsSelectable() override { return 1; }
+  int HasSelection() override;
+  // Frees the sizing and drops every cell element's layout.
+  void DiscardLayout() override;
+  // The selected text, each row and each cell on a line of its own; the
+  // caption is not copied.
+  int AppendText(HGLOBAL* phText, int* pnLength) override;
+  // A match never spans two cells.
+  int FindText(CFindState* pFind) override;
+  // The table itself, or the element when a cell holds it.
+  CHtmlElement* FindElement(CHtmlElement* pElement) override;
+
+  // The raised border around the inner rectangle (document coordinates),
+  // m_nBorder pixels wide (scaled).
+  void DrawBorder(CLayoutContext* pContext, int nLeft, int nTop, int nRight, int nBottom);
+  // Fills the rectangle (window coordinates) with the colour.
+  static void FillBackground(CDC* pDC, const RECT& rect, COLORREF color);
 
   // Building --------------------------------------------------------------
 

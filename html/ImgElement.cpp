@@ -298,8 +298,14 @@ int CImgElement::MeasureWidths(CLayoutContext* pContext, int* pnMinimum, int* pn
     return 1;
   }
   if (!pImage) {
-    pView->LoadInlineImage(this);
-    return -2;
+    if (!pContext->printing && pView->LoadInlineImage(this)) return -2;
+    // No image will come (a load that cannot start, or a printout): the
+    // room Format gives it, so the table is not held up for ever.
+    if (m_nAlignment == IMAGE_ALIGN_LEFT || m_nAlignment == IMAGE_ALIGN_RIGHT ||
+        !GetAltBox(pContext->dc, &w, &h))
+      w = 0;
+    *pnMinimum = *pnMaximum = w;
+    return 1;
   }
   if (!GetAltBox(pContext->dc, &w, &h)) w = 0;
   *pnMinimum = *pnMaximum = w;

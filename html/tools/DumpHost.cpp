@@ -291,10 +291,14 @@ int CDumpDocument::CountNotLaidOut() const {
 
 bool CDumpDocument::WriteBitmap(const char* pszPath, int nWidth, int nHeight) {
   nHeight = std::max(1, std::min(nHeight, std::max(m_nHeight, 1)));
+  // Compatible with the screen: a bitmap compatible with a memory device
+  // context would be monochrome.
+  CDC screen;
+  if (!screen.Attach(CreateScreenIC())) return false;
   CDC dc;
-  if (!dc.CreateCompatibleDC(nullptr)) return false;
+  if (!dc.CreateCompatibleDC(&screen)) return false;
   CBitmap bitmap;
-  if (!bitmap.CreateCompatibleBitmap(m_pMeasureDC.get(), nWidth, nHeight)) return false;
+  if (!bitmap.CreateCompatibleBitmap(&screen, nWidth, nHeight)) return false;
   CBitmap* pOld = dc.SelectObject(&bitmap);
   dc.FillSolidRect(0, 0, nWidth, nHeight, m_view.GetBackgroundColor());
   Paint(&dc, nWidth, 0, nHeight);

@@ -4,6 +4,8 @@
 // every changed dump before committing it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +14,7 @@
 
 #include "html/ElementArray.h"
 #include "html/HtmlElement.h"
+#include "html/HtmlTable.h"
 #include "html/TextElement.h"
 #include "html/tools/DumpHost.h"
 #include "tests/support/Fixtures.h"
@@ -90,9 +93,33 @@ TEST(HtmlGolden, NonAsciiBytesAreKept) {
   EXPECT_EQ(collected, text);
 }
 
-// Every HTML page under /usr/share/doc at 600 and 1200 pixels: nothing
-// crashes and every element gets a position. Stops after 40 seconds so the
-// test stays under a minute on a slow machine (sanitizer builds included).
+// Elements of the list, and of the cells of its tables, that a layout pass
+// left without a position (FIG is a marker that places nothing of its own);
+// tables and cells without a recorded place count too.
+int CountUnplaced(const CElementArray& list, int* pnTables) {
+  int n = 0;
+  for (int i = 0; i < list.GetSize(); ++i) {
+    CHtmlElement* pElement = list.GetAt(i);
+    if (pElement->GetX() == NOT_LAID_OUT && pElement->m_nKind != TAG_FIG) ++n;
+    auto* pTable = dynamic_cast<CHtmlTable*>(pElement);
+    if (!pTable) continue;
+    ++*pnTables;
+    if (pTable->m_nBottom == NOT_LAID_OUT) ++n;
+    for (int r = 0; r < pTable->GetRowCount(); ++r)
+      for (int c = 0; c < pTable->GetRow(r)->GetSlotCount(); ++c)
+        if (const CHtmlTableCell* pCell = pTable->GetRow(r)->GetSlot(c)) {
+          if (pCell->m_rect.left == NOT_LAID_OUT) ++n;
+          n += CountUnplaced(pCell->m_contents, pnTables);
+        }
+  }
+  return n;
+}
+
+// Every HTML page under /usr/share/doc at 600 and 1200 pixels, pages with
+// tables first: nothing crashes, every element (in table cells too) gets a
+// position, and a paint pass over the middle of the page repaints. Stops
+// after 40 seconds so the test stays under a minute on a slow machine
+// (sanitizer builds included).
 TEST(HtmlGolden, RealPagesLayOut) {
   namespace fs = std::filesystem;
   std::vector<fs::path> pages;
@@ -107,6 +134,13 @@ TEST(HtmlGolden, RealPagesLayOut) {
   if (pages.empty())
     GTEST_SKIP() << "no HTML page under /usr/share/doc (install debian-policy for a larger set)";
   std::sort(pages.begin(), pages.end());
+  std::stable_partition(pages.begin(), pages.end(), [](const fs::path& path) {
+    std::string bytes = testsupport::ReadFileBytes(path.string());
+    std::transform(bytes.begin(), bytes.end(), bytes.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    return bytes.find("<table") != std::string::npos;
+  });
+  int tables = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
   int done = 0;
   CDumpSettings settings(false);
@@ -117,18 +151,13 @@ TEST(HtmlGolden, RealPagesLayOut) {
     document.Build();
     for (int width : {600, 1200}) {
       document.Layout(width);
-      // FIG is a marker that places nothing of its own.
-      int figures = 0;
-      for (int i = 0; i < document.Elements().GetSize(); ++i)
-        if (document.Elements().GetAt(i)->m_nKind == TAG_FIG &&
-            document.Elements().GetAt(i)->GetX() == NOT_LAID_OUT)
-          ++figures;
-      EXPECT_EQ(document.CountNotLaidOut(), figures) << "at " << width;
+      EXPECT_EQ(CountUnplaced(document.Elements(), &tables), 0) << "at " << width;
       EXPECT_GE(document.GetHeight(), 0);
+      document.Paint(nullptr, width, document.GetHeight() / 2, 800);
     }
     ++done;
   }
-  std::printf("laid out %d of %zu pages\n", done, pages.size());
+  std::printf("laid out %d of %zu pages, %d tables\n", done, pages.size(), tables / 2);
   EXPECT_GT(done, 0);
 }
 

@@ -206,6 +206,10 @@ void CMailboxManagerDlg::OnOK() {
     GotoDlgCtrl(GetDlgItem(IDC_MAILBOX_EMAIL));
     return;
   }
+  if (!IsStorablePassword(m_strPassword)) {
+    Refuse(IDS_MAILBOX_PASSWORD_UNUSABLE, nullptr, IDC_MAILBOX_PASSWORD);
+    return;
+  }
   fields.m_strDisplayName = m_strDisplayName;
   fields.m_strLogin = m_strLoginName;
   fields.m_strPassword = m_strPassword;

@@ -161,6 +161,20 @@ BOOL CheckMailAddress(const char* pszAddress, const char* pszLinkSign, CString* 
   return TRUE;
 }
 
+BOOL IsStorablePassword(const char* pszPassword) {
+  CString password(pszPassword);
+  CString scrambled = ScramblePassword(password);
+  // A zero byte ends the text.
+  if (scrambled.GetLength() != password.GetLength()) return FALSE;
+  if (scrambled.FindOneOf("\r\n") >= 0) return FALSE;
+  if (scrambled.IsEmpty()) return TRUE;
+  auto isBlank = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\v' || ch == '\f'; };
+  char first = scrambled[0], last = scrambled[scrambled.GetLength() - 1];
+  if (isBlank(first) || isBlank(last)) return FALSE;
+  bool bQuoted = scrambled.GetLength() >= 2 && (first == '"' || first == '\'') && last == first;
+  return !bQuoted;
+}
+
 MailboxSaveResult SaveNewMailbox(const CMailboxFields& fields, CString* pSection) {
   if (MailboxNameExists(fields.m_strDisplayName)) return MailboxSaveResult::NameExists;
   CString section = ChooseMailboxSection(fields.m_strLogin);

@@ -92,6 +92,11 @@ BOOL IsAddedMailboxSection(const char* pszSection);
 // character) is given.
 BOOL CheckMailAddress(const char* pszAddress, const char* pszLinkSign, CString* pDomain = nullptr);
 
+// TRUE when the password comes back from the profile as typed. Scrambled,
+// a few bytes of non-ASCII characters become a line end or the end of the
+// text, or blanks and quotes that the profile drops at a value's ends.
+BOOL IsStorablePassword(const char* pszPassword);
+
 // The fields of the mailbox manager.
 struct CMailboxFields {
   CString m_strDisplayName;

@@ -248,6 +248,19 @@ TEST_F(MailboxDialogs, APasswordTheProfileCannotKeepIsRefused) {
   }
 }
 
+TEST_F(MailboxDialogs, ModifyKeepsAnAddressAsLongAsTheFieldAllows) {
+  std::string address = std::string(60, 'a') + "@b.c";
+  ASSERT_EQ(address.size(), 64u);
+  SetIni("Mail", "Email", address.c_str());
+  SetIni("Mail", "RurUZAruzIvadev", "0");
+  g_SelectedMailbox = "My Mailbox";
+  auto dlg = OpenManager(CMailboxManagerDlg::Mode::Modify);
+  EXPECT_EQ(GetText(*dlg, IDC_MAILBOX_EMAIL), address);
+  Click(*dlg, IDOK);
+  EXPECT_EQ(TakeMessages(), Strings{});
+  EXPECT_EQ(Ini("Mail", "Email"), address);
+}
+
 TEST_F(MailboxDialogs, AVirtualDomainUserNameGivesItsOwnServers) {
   GivenProvider(std::string(kProvider) + "VirtualAddr=1\r\n");
   auto dlg = OpenManager(CMailboxManagerDlg::Mode::Setup);

@@ -53,6 +53,14 @@ BOOL ReadUsesProviderServers(const char* pszSection) {
   return GetPrivateProfileInt(pszSection, kUseProviderServers, 1, g_ProfileFile) != 0;
 }
 
+CString ReadCurrentMailboxName(const char* pszDefault) {
+  return ReadIni(kMailboxAccounts, "Current User", pszDefault, kValueMax);
+}
+
+CString ReadPrimaryMailboxName(const char* pszDefault) {
+  return ReadIni(kMailboxAccounts, "Primary", pszDefault, kValueMax);
+}
+
 std::vector<CString> ReadMailboxNames() {
   std::vector<char> buffer(kNameListSize);
   GetPrivateProfileString(kMailboxList, nullptr, "", buffer.data(), kNameListSize, g_ProfileFile);
@@ -236,8 +244,7 @@ MailboxRenameResult RenameMailbox(const char* pszOld, const char* pszNew) {
     g_MailboxName = strNew;
     WriteIni(kMailboxAccounts, "Current User", strNew);
   }
-  if (strOld == ReadIni(kMailboxAccounts, "Primary", "", kValueMax))
-    WriteIni(kMailboxAccounts, "Primary", strNew);
+  if (strOld == ReadPrimaryMailboxName()) WriteIni(kMailboxAccounts, "Primary", strNew);
   g_SelectedMailbox = strNew;
   return MailboxRenameResult::Renamed;
 }
@@ -266,7 +273,7 @@ BOOL DeleteMailbox(const char* pszName) {
   if (!MailboxNameExists(pszName)) return FALSE;
   CString section = MailboxSectionOf(pszName);
   if (!IsAddedMailboxSection(section)) return FALSE;
-  if (CString(pszName) == ReadIni(kMailboxAccounts, "Primary", "", kValueMax)) return FALSE;
+  if (CString(pszName) == ReadPrimaryMailboxName()) return FALSE;
   if (CString(pszName) == g_MailboxName || section.CompareNoCase(g_MailboxSection) == 0) return FALSE;
   if (GetPrivateProfileInt(section, "Type", 0, g_ProfileFile) != 1) return FALSE;
 

@@ -33,6 +33,11 @@ inline constexpr const char kMailboxList[] = "Mailbox";
 // The key of a mailbox section that says the provider's servers are used.
 inline constexpr const char kUseProviderServers[] = "RurUZAruzIvadev";
 
+// [ZO3Duvod] Current User, the name of the mailbox in use, and Primary, the
+// name of the account owner's mailbox.
+CString ReadCurrentMailboxName(const char* pszDefault = "");
+CString ReadPrimaryMailboxName(const char* pszDefault = "");
+
 // The display names of [Mailbox], in the file's order.
 std::vector<CString> ReadMailboxNames();
 // TRUE when [Mailbox] has the name as a key (names match without regard to

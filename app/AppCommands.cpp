@@ -10,10 +10,10 @@
 #include "app/SuiteApp.h"
 #include "ftp/FtpMDIChildWnd.h"
 #include "irc/IrcText.h"
+#include "mail/ui/Mailboxes.h"
 #include "mail/ui/OpenMailboxDlg.h"
 #include "net/LoginSettings.h"
 #include "net/SettingsGeneric.h"
-#include "platform/core/Profile.h"
 #include "platform/core/StringTable.h"
 #include "platform/gdi/CommonDialogs.h"
 #include "platform/ui/Doc.h"
@@ -28,8 +28,6 @@
 
 namespace {
 
-// The mailbox accounts' section of the profile.
-constexpr const char kAccounts[] = "ZO3Duvod";
 // The provider file's values are read up to this length.
 constexpr int kProviderValueMax = 127;
 
@@ -141,8 +139,7 @@ void CSuiteApp::OnInternetEmail() {
     return true;
   };
   if (bringForward()) return;
-  if (GetPrivateProfileInt(kAccounts, "Verify", 1, g_ProfileFile) != 0 ||
-      GetPrivateProfileInt(kAccounts, "BoxCount", 1, g_ProfileFile) > 1) {
+  if (ReadVerify(1) != 0 || ReadBoxCount() > 1) {
     COpenMailboxDlg dlg(nullptr);
     if (dlg.DoModal() != IDOK) return;
     // The choice ran a message loop, in which another request may have

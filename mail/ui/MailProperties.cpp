@@ -3,8 +3,7 @@
 #include "mail/store/MailSettings.h"
 #include "mail/ui/GetMailDoc.h"
 #include "mail/ui/GetMailMDIChildWnd.h"
-#include "platform/core/Profile.h"
-#include "shell/Globals.h"
+#include "mail/ui/Mailboxes.h"
 
 BEGIN_MESSAGE_MAP(CMailProperties, CPropertySheet)
 ON_COMMAND(ID_APPLY_NOW, OnApplyNow)
@@ -51,8 +50,7 @@ void CMailProperties::ApplyToSettings() {
   settings.m_nSignature = m_signaturePage.m_nSignature;
   // The Mailbox page may have switched the mailbox between the provider's
   // servers and its own.
-  m_nUseProviderServer =
-      static_cast<int>(GetPrivateProfileInt(GetCurrentMailboxSection(), "RurUZAruzIvadev", 1, g_ProfileFile));
+  m_nUseProviderServer = ReadUsesProviderServers(GetCurrentMailboxSection()) ? 1 : 0;
   settings.m_nUseProviderServer = m_nUseProviderServer;
 }
 

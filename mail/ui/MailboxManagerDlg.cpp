@@ -30,23 +30,21 @@ END_MESSAGE_MAP()
 
 CMailboxManagerDlg::CMailboxManagerDlg(Mode mode, CWnd* pParent)
     : CDialog(IDD_MAILBOX_MANAGER, pParent), m_bSetup(mode == Mode::Setup ? TRUE : FALSE) {
+  m_strLinkSign = ReadMailboxValue(MailboxSectionOf(g_SelectedMailbox), "LinkSign", "@");
   CMailServers servers = ReadProviderServers(TRUE);
+  if (!m_bSetup) {
+    // The default is the mailbox loader's.
+    m_strSection = MailboxSectionOf(g_SelectedMailbox, "Mail");
+    m_strDisplayName = g_SelectedMailbox;
+    // The whole address the edit holds: a shorter read would be saved cut.
+    CMailboxSummary summary = ReadMailboxSummary(m_strSection, servers, kEmailMax);
+    m_strEmail = summary.m_strEmail;
+    m_strLoginName = summary.m_strLogin;
+    servers = summary.m_servers;
+    m_strPassword = ScramblePassword(ReadMailboxValue(m_strSection, "PWD"));
+  }
   m_strPopServer = servers.m_strPop;
   m_strSmtpServer = servers.m_strSmtp;
-  m_strLinkSign = ReadMailboxValue(MailboxSectionOf(g_SelectedMailbox), "LinkSign", "@");
-  if (m_bSetup) return;
-  // The default is the mailbox loader's.
-  m_strSection = MailboxSectionOf(g_SelectedMailbox, "Mail");
-  m_strDisplayName = g_SelectedMailbox;
-  m_strEmail = ReadMailboxValue(m_strSection, "Email");
-  m_strLoginName = ReadMailboxValue(m_strSection, "LoginName");
-  m_strPassword = ScramblePassword(ReadMailboxValue(m_strSection, "PWD"));
-  if (!ReadUsesProviderServers(m_strSection)) {
-    CString strPop = ReadMailboxValue(m_strSection, "POPServer");
-    CString strSmtp = ReadMailboxValue(m_strSection, "SMTPServer");
-    if (!strPop.IsEmpty()) m_strPopServer = strPop;
-    if (!strSmtp.IsEmpty()) m_strSmtpServer = strSmtp;
-  }
 }
 
 void CMailboxManagerDlg::DoDataExchange(CDataExchange* pDX) {
@@ -204,6 +202,10 @@ void CMailboxManagerDlg::OnOK() {
   if (!CheckMailAddress(m_strEmail, m_strLinkSign, &fields.m_strDomain)) {
     AfxMessageBox(IDS_MAILBOX_BAD_ADDRESS, MB_OK | MB_ICONEXCLAMATION);
     GotoDlgCtrl(GetDlgItem(IDC_MAILBOX_EMAIL));
+    return;
+  }
+  if (!IsStorablePassword(m_strPassword)) {
+    Refuse(IDS_MAILBOX_PASSWORD_UNUSABLE, nullptr, IDC_MAILBOX_PASSWORD);
     return;
   }
   fields.m_strDisplayName = m_strDisplayName;

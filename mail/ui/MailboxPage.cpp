@@ -9,15 +9,11 @@
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DDX.h"
 #include "platform/ui/MessageBox.h"
-#include "shell/ProfileValue.h"
 
 namespace {
 
-constexpr int kNameMax = 63;
 // The address is shown up to this length.
 constexpr int kEmailMax = 299;
-
-CString CurrentUser() { return ReadIni(kMailboxAccounts, "Current User", "", kNameMax); }
 
 }  // namespace
 
@@ -32,7 +28,7 @@ ON_BN_CLICKED(IDC_MAILBOX_PAGE_DELETE, OnDelete)
 END_MESSAGE_MAP()
 
 CMultiPopServer::CMultiPopServer() : CPropertyPage(IDD_MAILBOX_PAGE) {
-  CString section = MailboxSectionOf(CurrentUser());
+  CString section = MailboxSectionOf(ReadCurrentMailboxName());
   CMailboxSummary summary = ReadMailboxSummary(section, ReadProviderServers(TRUE), kEmailMax);
   m_strPopServer = summary.m_servers.m_strPop;
   m_strSmtpServer = summary.m_servers.m_strSmtp;
@@ -53,9 +49,9 @@ BOOL CMultiPopServer::OnInitDialog() {
   CPropertyPage::OnInitDialog();
   FillList();
   auto* pList = static_cast<CComboBox*>(GetDlgItem(IDC_MAILBOX_PAGE_LIST));
-  CString strCurrent = CurrentUser();
+  CString strCurrent = ReadCurrentMailboxName();
   pList->SetCurSel(pList->FindStringExact(-1, strCurrent));
-  m_bOwner = strCurrent == ReadIni(kMailboxAccounts, "Primary", "Mail", kNameMax) ? 1 : 0;
+  m_bOwner = strCurrent == ReadPrimaryMailboxName("Mail") ? 1 : 0;
   GetDlgItem(IDC_MAILBOX_PAGE_PRIMARY)->ShowWindow(m_bOwner ? SW_SHOW : SW_HIDE);
   GetDlgItemText(IDC_MAILBOX_PAGE_LIST, m_strSelectedName);
   return TRUE;
@@ -73,7 +69,7 @@ void CMultiPopServer::RefreshMailboxList(Select select) {
   g_MailboxCount = pList->GetCount();
   WriteBoxCount(g_MailboxCount);
   if (g_MailboxCount > 1) WriteVerify(TRUE);
-  CString strName = select == Select::InUse ? CurrentUser() : g_SelectedMailbox;
+  CString strName = select == Select::InUse ? ReadCurrentMailboxName() : g_SelectedMailbox;
   pList->SetCurSel(pList->FindStringExact(-1, strName));
   ShowSelection();
 }
@@ -82,7 +78,7 @@ void CMultiPopServer::ShowSelection() {
   auto* pList = static_cast<CComboBox*>(GetDlgItem(IDC_MAILBOX_PAGE_LIST));
   m_strSelectedName.Empty();
   if (pList->GetCurSel() >= 0) pList->GetLBText(pList->GetCurSel(), m_strSelectedName);
-  BOOL bPrimary = m_strSelectedName == ReadIni(kMailboxAccounts, "Primary", "Mail", kNameMax);
+  BOOL bPrimary = m_strSelectedName == ReadPrimaryMailboxName("Mail");
   GetDlgItem(IDC_MAILBOX_PAGE_PRIMARY)->ShowWindow(bPrimary ? SW_SHOW : SW_HIDE);
   CString section = MailboxSectionOf(m_strSelectedName);
   CMailboxSummary summary = ReadMailboxSummary(section, ReadProviderServers(FALSE), kEmailMax);
@@ -104,7 +100,7 @@ BOOL CMultiPopServer::MayChange(UINT nIDRefusal) {
     MessageBeep(MB_ICONHAND);
     return FALSE;
   }
-  if (!m_bOwner && m_strSelectedName != CurrentUser()) {
+  if (!m_bOwner && m_strSelectedName != ReadCurrentMailboxName()) {
     AfxMessageBox(nIDRefusal, MB_OK | MB_ICONEXCLAMATION);
     return FALSE;
   }
@@ -140,7 +136,7 @@ void CMultiPopServer::OnDelete() {
     MessageBeep(MB_ICONHAND);
   } else if (!m_bOwner) {
     AfxMessageBox(IDS_MAILBOX_DELETE_OWNER_ONLY, MB_OK | MB_ICONEXCLAMATION);
-  } else if (m_strSelectedName == ReadIni(kMailboxAccounts, "Primary", "", kNameMax)) {
+  } else if (m_strSelectedName == ReadPrimaryMailboxName()) {
     AfxMessageBox(IDS_MAILBOX_CANNOT_DELETE_PRIMARY, MB_OK | MB_ICONEXCLAMATION);
   } else {
     g_SelectedMailbox = m_strSelectedName;

@@ -53,6 +53,14 @@ BOOL ReadUsesProviderServers(const char* pszSection) {
   return GetPrivateProfileInt(pszSection, kUseProviderServers, 1, g_ProfileFile) != 0;
 }
 
+CString ReadCurrentMailboxName(const char* pszDefault) {
+  return ReadIni(kMailboxAccounts, "Current User", pszDefault, kValueMax);
+}
+
+CString ReadPrimaryMailboxName(const char* pszDefault) {
+  return ReadIni(kMailboxAccounts, "Primary", pszDefault, kValueMax);
+}
+
 std::vector<CString> ReadMailboxNames() {
   std::vector<char> buffer(kNameListSize);
   GetPrivateProfileString(kMailboxList, nullptr, "", buffer.data(), kNameListSize, g_ProfileFile);
@@ -161,6 +169,20 @@ BOOL CheckMailAddress(const char* pszAddress, const char* pszLinkSign, CString* 
   return TRUE;
 }
 
+BOOL IsStorablePassword(const char* pszPassword) {
+  CString password(pszPassword);
+  CString scrambled = ScramblePassword(password);
+  // A zero byte ends the text.
+  if (scrambled.GetLength() != password.GetLength()) return FALSE;
+  if (scrambled.FindOneOf("\r\n") >= 0) return FALSE;
+  if (scrambled.IsEmpty()) return TRUE;
+  auto isBlank = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\v' || ch == '\f'; };
+  char first = scrambled[0], last = scrambled[scrambled.GetLength() - 1];
+  if (isBlank(first) || isBlank(last)) return FALSE;
+  bool bQuoted = scrambled.GetLength() >= 2 && (first == '"' || first == '\'') && last == first;
+  return !bQuoted;
+}
+
 MailboxSaveResult SaveNewMailbox(const CMailboxFields& fields, CString* pSection) {
   if (MailboxNameExists(fields.m_strDisplayName)) return MailboxSaveResult::NameExists;
   CString section = ChooseMailboxSection(fields.m_strLogin);
@@ -222,8 +244,7 @@ MailboxRenameResult RenameMailbox(const char* pszOld, const char* pszNew) {
     g_MailboxName = strNew;
     WriteIni(kMailboxAccounts, "Current User", strNew);
   }
-  if (strOld == ReadIni(kMailboxAccounts, "Primary", "", kValueMax))
-    WriteIni(kMailboxAccounts, "Primary", strNew);
+  if (strOld == ReadPrimaryMailboxName()) WriteIni(kMailboxAccounts, "Primary", strNew);
   g_SelectedMailbox = strNew;
   return MailboxRenameResult::Renamed;
 }
@@ -252,7 +273,7 @@ BOOL DeleteMailbox(const char* pszName) {
   if (!MailboxNameExists(pszName)) return FALSE;
   CString section = MailboxSectionOf(pszName);
   if (!IsAddedMailboxSection(section)) return FALSE;
-  if (CString(pszName) == ReadIni(kMailboxAccounts, "Primary", "", kValueMax)) return FALSE;
+  if (CString(pszName) == ReadPrimaryMailboxName()) return FALSE;
   if (CString(pszName) == g_MailboxName || section.CompareNoCase(g_MailboxSection) == 0) return FALSE;
   if (GetPrivateProfileInt(section, "Type", 0, g_ProfileFile) != 1) return FALSE;
 

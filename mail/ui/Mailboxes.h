@@ -33,6 +33,11 @@ inline constexpr const char kMailboxList[] = "Mailbox";
 // The key of a mailbox section that says the provider's servers are used.
 inline constexpr const char kUseProviderServers[] = "RurUZAruzIvadev";
 
+// [ZO3Duvod] Current User, the name of the mailbox in use, and Primary, the
+// name of the account owner's mailbox.
+CString ReadCurrentMailboxName(const char* pszDefault = "");
+CString ReadPrimaryMailboxName(const char* pszDefault = "");
+
 // The display names of [Mailbox], in the file's order.
 std::vector<CString> ReadMailboxNames();
 // TRUE when [Mailbox] has the name as a key (names match without regard to
@@ -91,6 +96,11 @@ BOOL IsAddedMailboxSection(const char* pszSection);
 // and not end in '@'. On success the domain (what follows the sign's first
 // character) is given.
 BOOL CheckMailAddress(const char* pszAddress, const char* pszLinkSign, CString* pDomain = nullptr);
+
+// TRUE when the password comes back from the profile as typed. Scrambled,
+// a few bytes of non-ASCII characters become a line end or the end of the
+// text, or blanks and quotes that the profile drops at a value's ends.
+BOOL IsStorablePassword(const char* pszPassword);
 
 // The fields of the mailbox manager.
 struct CMailboxFields {

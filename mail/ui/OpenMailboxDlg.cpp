@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int kNameMax = 255;
 constexpr int kCredentialMax = 127;
 
 void ReadSelectedCredentials() {
@@ -23,13 +22,13 @@ void ReadSelectedCredentials() {
 }  // namespace
 
 BOOL EnsureMailboxCredentials(CWnd* pParent) {
-  g_SelectedMailbox = ReadIni(kMailboxAccounts, "Current User", "My Mailbox", kNameMax);
+  g_SelectedMailbox = ReadCurrentMailboxName("My Mailbox");
   g_SelectedSection = MailboxSectionOf(g_SelectedMailbox, "Mail");
   ReadSelectedCredentials();
   BOOL bComplete = TRUE;
   while (g_SelectedLogin.IsEmpty() || g_SelectedPassword.IsEmpty()) {
     AfxMessageBox(IDS_MAILBOX_CREDENTIALS_REQUIRED, MB_OK | MB_ICONINFORMATION);
-    g_SelectedMailbox = ReadIni(kMailboxAccounts, "Current User", "", kNameMax);
+    g_SelectedMailbox = ReadCurrentMailboxName();
     CMailboxManagerDlg dlg(CMailboxManagerDlg::Mode::Modify, pParent);
     if (dlg.DoModal() != IDOK) {
       bComplete = FALSE;
@@ -65,7 +64,7 @@ void COpenMailboxDlg::FillMailboxList(Select select) {
   } else {
     pVerify->EnableWindow(TRUE);
   }
-  if (select == Select::InUse) g_SelectedMailbox = ReadIni(kMailboxAccounts, "Current User", "", kNameMax);
+  if (select == Select::InUse) g_SelectedMailbox = ReadCurrentMailboxName();
   pList->SetCurSel(pList->FindStringExact(-1, g_SelectedMailbox));
 }
 

@@ -209,6 +209,58 @@ TEST_F(MailboxDialogs, ModifyChangesTheSenderOnlyForTheMailboxInUse) {
   }
 }
 
+TEST_F(MailboxDialogs, APasswordTheProfileCannotKeepIsRefused) {
+  // Scrambled, these bytes would end the line, end the text or be trimmed:
+  // the mailbox could never be opened with the password the user chose.
+  const char* const refused[] = {"cr\xC3\xA8me", "\xC3\xAF", "p\xC3\xA5ss", "ab\xC3\x85"};
+  for (const char* password : refused) {
+    SCOPED_TRACE(password);
+    EXPECT_FALSE(IsStorablePassword(password));
+    auto dlg = OpenManager(CMailboxManagerDlg::Mode::Setup);
+    Fill(*dlg, "Ann", "ann", password, "");
+    LeaveLogin(*dlg);
+    Click(*dlg, IDOK);
+    EXPECT_EQ(TakeMessages(), Strings{Text(IDS_MAILBOX_PASSWORD_UNUSABLE)});
+    EXPECT_TRUE(dlg->IsWindowVisible());
+    EXPECT_EQ(Ini("Mailbox", "Ann"), "<missing>");
+
+    g_SelectedMailbox = "My Mailbox";
+    auto modify = OpenManager(CMailboxManagerDlg::Mode::Modify);
+    SetText(*modify, IDC_MAILBOX_PASSWORD, password);
+    Click(*modify, IDOK);
+    EXPECT_EQ(TakeMessages(), Strings{Text(IDS_MAILBOX_PASSWORD_UNUSABLE)});
+    EXPECT_TRUE(modify->IsWindowVisible());
+    EXPECT_STREQ(ScramblePassword(CString(Ini("Mail", "PWD").c_str())), "secret");
+  }
+  // The check agrees with what the profile gives back.
+  auto roundTrip = [this](const char* password) {
+    SetIni("probe", "PWD", ScramblePassword(CString(password)));
+    return std::string(ScramblePassword(CString(Ini("probe", "PWD").c_str()))) == password;
+  };
+  for (const char* password : refused) EXPECT_FALSE(roundTrip(password)) << password;
+  for (const char* password : {"\xC3\xA9t\xC3\xA9"}) {
+    EXPECT_FALSE(IsStorablePassword(password)) << password;
+    EXPECT_FALSE(roundTrip(password)) << password;
+  }
+  for (const char* password : {"Pa55 word", "\xC3\xA9t\xC3\xA9s", "'x'", " a ", "\xC3\xA0"}) {
+    EXPECT_TRUE(IsStorablePassword(password)) << password;
+    EXPECT_TRUE(roundTrip(password)) << password;
+  }
+}
+
+TEST_F(MailboxDialogs, ModifyKeepsAnAddressAsLongAsTheFieldAllows) {
+  std::string address = std::string(60, 'a') + "@b.c";
+  ASSERT_EQ(address.size(), 64u);
+  SetIni("Mail", "Email", address.c_str());
+  SetIni("Mail", "RurUZAruzIvadev", "0");
+  g_SelectedMailbox = "My Mailbox";
+  auto dlg = OpenManager(CMailboxManagerDlg::Mode::Modify);
+  EXPECT_EQ(GetText(*dlg, IDC_MAILBOX_EMAIL), address);
+  Click(*dlg, IDOK);
+  EXPECT_EQ(TakeMessages(), Strings{});
+  EXPECT_EQ(Ini("Mail", "Email"), address);
+}
+
 TEST_F(MailboxDialogs, AVirtualDomainUserNameGivesItsOwnServers) {
   GivenProvider(std::string(kProvider) + "VirtualAddr=1\r\n");
   auto dlg = OpenManager(CMailboxManagerDlg::Mode::Setup);

@@ -45,6 +45,8 @@ void CreateFirstMailbox(const CString& strProviderFile) {
 
 }  // namespace
 
+CString MailboxDirOf(const CString& section) { return g_ExeDir + "Mailbox/" + section + "/"; }
+
 BOOL LoadMailboxSettings(const CProviderConfig& config, CMailDataFiles& files) {
   ASSERT(!g_ExeDir.IsEmpty() && !g_ProfileFile.IsEmpty());  // InitProgramPaths first
   CString strMailboxRoot = g_ExeDir + "Mailbox";
@@ -68,7 +70,7 @@ BOOL LoadMailboxSettings(const CProviderConfig& config, CMailDataFiles& files) {
 
   if (GetPrivateProfileInt(g_MailboxSection, "Type", 0, g_ProfileFile) != 0) {
     g_bMailboxInProgramDir = FALSE;
-    g_MailboxDir = g_ExeDir + "Mailbox/" + g_MailboxSection + "/";
+    g_MailboxDir = MailboxDirOf(g_MailboxSection);
     files.m_strMailFoldFile = g_MailboxDir + "mailfold.bin";
     files.m_strCriteriaFile = g_MailboxDir + "criteria.bin";
     files.m_strDatabaseFile = g_MailboxDir + "database.bin";

@@ -27,6 +27,10 @@ struct CMailDataFiles {
 // mailbox path would be valid.
 BOOL LoadMailboxSettings(const CProviderConfig& config, CMailDataFiles& files);
 
+// The directory of an added mailbox (Type 1) of the given section, with its
+// trailing separator: every file of that mailbox lives there.
+CString MailboxDirOf(const CString& section);
+
 // Scrambles or unscrambles a NUL-terminated text in place (applying it twice
 // restores the text): the form of the PWD keys in the profile file. A
 // password cannot hold the key byte itself.

@@ -12,6 +12,7 @@
 #include "platform/core/Profile.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/Globals.h"
+#include "shell/MailboxSettings.h"
 #include "shell/ProfileValue.h"
 
 IMPLEMENT_SERIAL(CDatabaseFileMapping, CObject, 0)
@@ -117,7 +118,9 @@ CString CDatabaseFileMapping::GetMailboxDir() const {
   CString current = ReadIni("ZO3Duvod", "Current User", "", 64);
   CString primary = ReadIni("ZO3Duvod", "Primary", "", 300);
   if (current.CompareNoCase(primary) == 0) return g_ExeDir;
-  return AfxPathAddSeparator(g_ExeDir + AfxPathFromStored(ReadIni("Mailbox", current, "", 300)));
+  // An added mailbox keeps its inbox with its other files, in the directory
+  // the mailbox loader gives it (and deleting the mailbox removes).
+  return MailboxDirOf(ReadIni("Mailbox", current, "", 300));
 }
 
 CString CDatabaseFileMapping::GetInboxFile() {

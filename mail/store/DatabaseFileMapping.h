@@ -47,7 +47,7 @@ class CDatabaseFileMapping : public CObject {
   // table read back damaged may have lost the entry of a file that exists).
   CString MakeNewFileName(const char* pszDir = nullptr) const;
   // The current mailbox's directory: the program directory for the primary
-  // mailbox, else a subdirectory named after its profile section.
+  // mailbox, else the added mailbox's own directory (MailboxDirOf).
   CString GetMailboxDir() const;
   // The inbox database path of the current mailbox, added when missing (its
   // directory is created then).

@@ -227,8 +227,9 @@ TEST_F(MailStoreTest, InboxFileOfPrimaryAndOtherMailboxes) {
   WritePrivateProfileString("ZO3Duvod", "Current User", "Work", ini);
   {
     CDatabaseFileMapping mapping(path.c_str());
-    EXPECT_EQ(CString((home + "Mail2/DB0001").c_str()), mapping.GetInboxFile());
-    EXPECT_TRUE(AfxDirectoryExists((home + "Mail2").c_str()));
+    // With the other files of that mailbox, where deleting it looks.
+    EXPECT_EQ(CString((home + "Mailbox/Mail2/DB0001").c_str()), mapping.GetInboxFile());
+    EXPECT_TRUE(AfxDirectoryExists((home + "Mailbox/Mail2").c_str()));
     EXPECT_EQ("pop.work.example", mapping.GetAt(1)->popServer);
   }
   CDatabaseFileMapping reread(path.c_str());

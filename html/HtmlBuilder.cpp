@@ -173,7 +173,9 @@ void CHtmlBuilder::EndDocument() {
   if (m_pView) m_pView->RequestFullLayout();
 }
 
-BOOL CHtmlBuilder::HasContent() const { return m_pElements->GetSize() > 0 || !m_openTables.empty(); }
+BOOL CHtmlBuilder::HasContent() const {
+  return m_pElements->GetSize() > 0 || !m_openTables.empty() || m_pCurrentSelect != nullptr;
+}
 
 // Elements and attributes ------------------------------------------------------
 
@@ -234,7 +236,8 @@ CString CHtmlBuilder::TrimUrl(const char* pszText) {
 // Text -------------------------------------------------------------------------
 
 BOOL CHtmlBuilder::IsDroppingLeadingText() const {
-  return !m_bTitleSeen && m_pElements->GetSize() == 0 && !m_bInTable && !m_bKeepLeadingText;
+  return !m_bTitleSeen && m_pElements->GetSize() == 0 && !m_bInTable && !m_pCurrentSelect &&
+         !m_bKeepLeadingText;
 }
 
 // The buffer doubles, so a long run costs linear time; when it cannot grow

@@ -100,6 +100,35 @@ TEST(HtmlBuilderLinks, StoppedParseKeepsTheOpenSelect) {
   EXPECT_EQ(pSelect, view.m_formFields[0]);
 }
 
+// A page that is one unclosed SELECT has content: the view ends the
+// document rather than parsing it again with the same builder, which
+// would hand the page the SELECT of the first parse as well.
+TEST(HtmlBuilderLinks, PageOfOneUnclosedSelectHasContent) {
+  CDumpSettings settings(false);
+  CDumpView view("<SELECT NAME=s><OPTION>x");
+  CHtmlLexer lexer(&view);
+  CHtmlBuilder builder(&view);
+  for (int pass = 0; pass < 2; ++pass) {
+    view.Rewind();
+    builder.Bind(&lexer);
+    while (builder.Step()) {
+    }
+    if (builder.HasContent()) break;
+  }
+  EXPECT_TRUE(builder.HasContent());
+  builder.EndDocument();
+  int selects = 0;
+  for (int i = 0; i < view.m_elements.GetSize(); ++i)
+    if (view.m_elements.GetAt(i)->m_nKind == TAG_SELECT) ++selects;
+  EXPECT_EQ(selects, 1);
+  EXPECT_EQ(view.m_formFields.size(), 1u);
+  // Its options' text is not the leading text a page drops.
+  CSelectElement* pSelect = LastSelect(view.m_elements);
+  ASSERT_NE(pSelect, nullptr);
+  ASSERT_EQ(pSelect->GetOptionCount(), 1);
+  EXPECT_STREQ(pSelect->GetOption(0)->GetDisplayText(), "x");
+}
+
 // With a view that keeps no lists the builder owns the elements and the
 // anchors, and deletes them.
 TEST(HtmlBuilderLinks, BuilderWithoutViewListsOwnsEverything) {

@@ -1,12 +1,12 @@
 #include "html/HtmlBuilder.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "html/BlockElements.h"
+#include "html/BuilderValues.h"
 #include "html/ElementArray.h"
 #include "html/EngineView.h"
 #include "html/FormElements.h"
@@ -25,26 +25,10 @@ constexpr int kMaxUrl = 2048;
 // Indent units per list level.
 constexpr int kIndentStep = 6;
 
-bool EqualsNoCase(const char* psz, const char* pszWord) {
-  if (!psz) return false;
-  for (; *psz && *pszWord; ++psz, ++pszWord)
-    if (std::tolower(static_cast<unsigned char>(*psz)) != *pszWord) return false;
-  return *psz == 0 && *pszWord == 0;
-}
-
 BYTE AlignmentOf(const char* pszValue) {
   if (EqualsNoCase(pszValue, "center")) return ALIGN_CENTER;
   if (EqualsNoCase(pszValue, "right")) return ALIGN_RIGHT;
   return ALIGN_LEFT;
-}
-
-// A decimal number, clamped to [nMin, nMax]; leading white space and a sign
-// are taken.
-int ParseNumber(const char* psz, int nMin, int nMax) {
-  if (!psz) return 0;
-  errno = 0;
-  const long n = std::strtol(psz, nullptr, 10);
-  return static_cast<int>(std::clamp<long>(n, nMin, nMax));
 }
 
 BYTE Points(int n) { return static_cast<BYTE>(std::clamp(n, 0, 255)); }

@@ -89,10 +89,16 @@ CHtmlBuilder::CHtmlBuilder(CEngineView* pView) : m_pView(pView) {
 }
 
 CHtmlBuilder::~CHtmlBuilder() {
+  // A parse stopped early: the fields and links made so far were handed to
+  // the view's lists, so an open SELECT and the open tables holding them go
+  // to the page rather than being freed here.
   try {
     CloseOpenSelect();
+    m_nSkippedTables = 0;
+    while (!m_openTables.empty()) CloseTable();
   } catch (...) {
-    // No memory to append it: AddElement has deleted it.
+    // No memory to append them: AddElement has deleted what it could not
+    // append.
   }
   if (m_pOwnElements)
     for (int i = 0; i < m_pOwnElements->GetSize(); ++i) delete m_pOwnElements->GetAt(i);

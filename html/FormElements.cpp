@@ -290,8 +290,9 @@ BOOL CInputElement::CreateControl(CWnd* pParent, CWebFont* pFont) {
   pEdit->ModifyStyleEx(0, WS_EX_CLIENTEDGE);
   SetFieldFont(pEdit.get(), pFont);
   if (maxLength > 0) pEdit->SetLimitText(static_cast<UINT>(maxLength));
-  // The stored text is what the window shows, until the user changes it.
-  if (currentValue.IsEmpty()) currentValue = initialValue;
+  // The stored text is what the window shows, until the user changes it. It
+  // starts as VALUE, so an empty one is a field the user (or a reset)
+  // emptied, and it stays empty.
   if (!currentValue.IsEmpty()) pEdit->SetWindowText(currentValue);
   m_pEdit = std::move(pEdit);
   controlWidth = cx;
@@ -417,7 +418,7 @@ BOOL CTextAreaElement::CreateControl(CWnd* pParent, CWebFont* pFont) {
   if (!pEdit->Create(dwStyle, CreationRect(cx, cy), pParent, static_cast<UINT>(nId))) return FALSE;
   pEdit->ModifyStyleEx(0, WS_EX_CLIENTEDGE);
   SetFieldFont(pEdit.get(), pFont);
-  if (currentValue.IsEmpty()) currentValue = initialText;
+  // The content so far, or what the user left in it (also nothing).
   if (!currentValue.IsEmpty()) pEdit->SetWindowText(currentValue);
   m_pEdit = std::move(pEdit);
   controlWidth = cx;

@@ -1,12 +1,12 @@
 #include "html/HtmlBuilder.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "html/BlockElements.h"
+#include "html/BuilderValues.h"
 #include "html/ElementArray.h"
 #include "html/EngineView.h"
 #include "html/FormElements.h"
@@ -25,26 +25,10 @@ constexpr int kMaxUrl = 2048;
 // Indent units per list level.
 constexpr int kIndentStep = 6;
 
-bool EqualsNoCase(const char* psz, const char* pszWord) {
-  if (!psz) return false;
-  for (; *psz && *pszWord; ++psz, ++pszWord)
-    if (std::tolower(static_cast<unsigned char>(*psz)) != *pszWord) return false;
-  return *psz == 0 && *pszWord == 0;
-}
-
 BYTE AlignmentOf(const char* pszValue) {
   if (EqualsNoCase(pszValue, "center")) return ALIGN_CENTER;
   if (EqualsNoCase(pszValue, "right")) return ALIGN_RIGHT;
   return ALIGN_LEFT;
-}
-
-// A decimal number, clamped to [nMin, nMax]; leading white space and a sign
-// are taken.
-int ParseNumber(const char* psz, int nMin, int nMax) {
-  if (!psz) return 0;
-  errno = 0;
-  const long n = std::strtol(psz, nullptr, 10);
-  return static_cast<int>(std::clamp<long>(n, nMin, nMax));
 }
 
 BYTE Points(int n) { return static_cast<BYTE>(std::clamp(n, 0, 255)); }
@@ -105,10 +89,16 @@ CHtmlBuilder::CHtmlBuilder(CEngineView* pView) : m_pView(pView) {
 }
 
 CHtmlBuilder::~CHtmlBuilder() {
+  // A parse stopped early: the fields and links made so far were handed to
+  // the view's lists, so an open SELECT and the open tables holding them go
+  // to the page rather than being freed here.
   try {
     CloseOpenSelect();
+    m_nSkippedTables = 0;
+    while (!m_openTables.empty()) CloseTable();
   } catch (...) {
-    // No memory to append it: AddElement has deleted it.
+    // No memory to append them: AddElement has deleted what it could not
+    // append.
   }
   if (m_pOwnElements)
     for (int i = 0; i < m_pOwnElements->GetSize(); ++i) delete m_pOwnElements->GetAt(i);
@@ -173,7 +163,9 @@ void CHtmlBuilder::EndDocument() {
   if (m_pView) m_pView->RequestFullLayout();
 }
 
-BOOL CHtmlBuilder::HasContent() const { return m_pElements->GetSize() > 0 || !m_openTables.empty(); }
+BOOL CHtmlBuilder::HasContent() const {
+  return m_pElements->GetSize() > 0 || !m_openTables.empty() || m_pCurrentSelect != nullptr;
+}
 
 // Elements and attributes ------------------------------------------------------
 
@@ -234,7 +226,8 @@ CString CHtmlBuilder::TrimUrl(const char* pszText) {
 // Text -------------------------------------------------------------------------
 
 BOOL CHtmlBuilder::IsDroppingLeadingText() const {
-  return !m_bTitleSeen && m_pElements->GetSize() == 0 && !m_bInTable && !m_bKeepLeadingText;
+  return !m_bTitleSeen && m_pElements->GetSize() == 0 && !m_bInTable && !m_pCurrentSelect &&
+         !m_bKeepLeadingText;
 }
 
 // The buffer doubles, so a long run costs linear time; when it cannot grow

@@ -102,8 +102,8 @@ class CHtmlBuilder : public CHtmlParser {
   // has elements: a SELECT whose end tag never came is appended, then a last
   // line break, open tables closed, a full layout.
   void EndDocument();
-  // The document has elements, or a table still open holds some: a page
-  // that is one unclosed table has content too.
+  // The document has elements, or a table or a SELECT still open holds
+  // some: a page that is one unclosed table or SELECT has content too.
   BOOL HasContent() const;
 
   // The document's elements (the view's list, or the builder's own).

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "html/BlockElements.h"
+#include "html/BuilderValues.h"
 #include "html/EngineView.h"
 #include "html/FormElements.h"
 #include "html/HtmlBuilder.h"
@@ -34,18 +35,7 @@ constexpr char kIsIndexPrompt[] = "This is a searchable index. Enter search keyw
 constexpr BYTE kButtonFace = 8, kButtonPoints = 8;
 constexpr BYTE kFieldFace = 4, kFieldPoints = 10;
 
-bool EqualsNoCase(const char* psz, const char* pszWord) {
-  if (!psz) return false;
-  for (; *psz && *pszWord; ++psz, ++pszWord)
-    if (std::tolower(static_cast<unsigned char>(*psz)) != *pszWord) return false;
-  return *psz == 0 && *pszWord == 0;
-}
-
-int Number(const char* psz, int nMin = 0, int nMax = kMaxWrittenSize) {
-  if (!psz) return 0;
-  const long n = std::strtol(psz, nullptr, 10);
-  return static_cast<int>(std::clamp<long>(n, nMin, nMax));
-}
+int Number(const char* psz, int nMin = 0, int nMax = kMaxWrittenSize) { return ParseNumber(psz, nMin, nMax); }
 
 // IMG ALIGN.
 WORD ImageAlignment(const char* psz) {

@@ -9,6 +9,7 @@
 #include "html/FormElements.h"
 #include "html/HtmlBuilder.h"
 #include "html/HtmlLexer.h"
+#include "html/HtmlTable.h"
 #include "html/ImgElement.h"
 #include "html/TextElement.h"
 #include "html/tools/DumpHost.h"
@@ -98,6 +99,66 @@ TEST(HtmlBuilderLinks, StoppedParseKeepsTheOpenSelect) {
   ASSERT_EQ(view.m_formFields.size(), 1u);
   CSelectElement* pSelect = LastSelect(view.m_elements);
   EXPECT_EQ(pSelect, view.m_formFields[0]);
+}
+
+// A page that is one unclosed SELECT has content: the view ends the
+// document rather than parsing it again with the same builder, which
+// would hand the page the SELECT of the first parse as well.
+TEST(HtmlBuilderLinks, PageOfOneUnclosedSelectHasContent) {
+  CDumpSettings settings(false);
+  CDumpView view("<SELECT NAME=s><OPTION>x");
+  CHtmlLexer lexer(&view);
+  CHtmlBuilder builder(&view);
+  for (int pass = 0; pass < 2; ++pass) {
+    view.Rewind();
+    builder.Bind(&lexer);
+    while (builder.Step()) {
+    }
+    if (builder.HasContent()) break;
+  }
+  EXPECT_TRUE(builder.HasContent());
+  builder.EndDocument();
+  int selects = 0;
+  for (int i = 0; i < view.m_elements.GetSize(); ++i)
+    if (view.m_elements.GetAt(i)->m_nKind == TAG_SELECT) ++selects;
+  EXPECT_EQ(selects, 1);
+  EXPECT_EQ(view.m_formFields.size(), 1u);
+  // Its options' text is not the leading text a page drops.
+  CSelectElement* pSelect = LastSelect(view.m_elements);
+  ASSERT_NE(pSelect, nullptr);
+  ASSERT_EQ(pSelect->GetOptionCount(), 1);
+  EXPECT_STREQ(pSelect->GetOption(0)->GetDisplayText(), "x");
+}
+
+// A load stopped inside a table: the fields and links made in it were
+// handed to the view's lists, so the table goes to the page with them
+// rather than being freed with the builder.
+TEST(HtmlBuilderLinks, StoppedParseKeepsTheOpenTablesFieldsAndLinks) {
+  CDumpSettings settings(false);
+  CDumpView view("<P><TABLE><TR><TD><A HREF=x>l</A><TABLE><TR><TD><INPUT NAME=a>");
+  {
+    CHtmlLexer lexer(&view);
+    CHtmlBuilder builder(&view);
+    builder.Bind(&lexer);
+    while (builder.Step()) {
+    }
+  }
+  ASSERT_EQ(view.m_formFields.size(), 1u);
+  ASSERT_EQ(view.m_links.size(), 1u);
+  CHtmlTable* pOuter = nullptr;
+  for (int i = 0; i < view.m_elements.GetSize(); ++i)
+    if (auto* p = dynamic_cast<CHtmlTable*>(view.m_elements.GetAt(i))) pOuter = p;
+  ASSERT_NE(pOuter, nullptr);
+  const CElementArray& outerCell = pOuter->GetRow(0)->GetSlot(0)->m_contents;
+  ASSERT_GE(outerCell.GetSize(), 2);
+  EXPECT_EQ(outerCell.GetAt(0), view.m_links[0]);
+  CHtmlTable* pInner = nullptr;
+  for (int i = 0; i < outerCell.GetSize(); ++i)
+    if (auto* p = dynamic_cast<CHtmlTable*>(outerCell.GetAt(i))) pInner = p;
+  ASSERT_NE(pInner, nullptr);
+  const CElementArray& innerCell = pInner->GetRow(0)->GetSlot(0)->m_contents;
+  ASSERT_EQ(innerCell.GetSize(), 1);
+  EXPECT_EQ(innerCell.GetAt(0), view.m_formFields[0]);
 }
 
 // With a view that keeps no lists the builder owns the elements and the

@@ -753,6 +753,30 @@ TEST_F(FormTest, CachedPageComesBackWithWhatTheUserDid) {
   EXPECT_EQ(Submit(), before);
 }
 
+TEST_F(FormTest, FieldsTheUserEmptiedComeBackEmpty) {
+  // A cleared text field and TEXTAREA, and a password field emptied by a
+  // reset, stay empty through the page cache rather than showing the page's
+  // text again.
+  Input(INPUT_TEXT, "q", "start");
+  Input(INPUT_PASSWORD, "p", "given");
+  TextArea("t", "first");
+  ASSERT_EQ(Layout(), m_list.GetSize());
+  Type(Control(0), "");
+  Type(Control(2), "");
+  m_list.GetAt(1)->ResetField();
+  const std::string before = Submit();
+  EXPECT_EQ(before, "q=&p=");
+
+  DiscardAll();
+  ASSERT_EQ(Layout(), m_list.GetSize());
+  for (int i = 0; i < 3; ++i) {
+    CString text;
+    Control(i)->GetWindowText(text);
+    EXPECT_TRUE(text.IsEmpty()) << i;
+  }
+  EXPECT_EQ(Submit(), before);
+}
+
 TEST_F(FormTest, RadioButtonsOfOneNameInTwoFormsAreOneGroup) {
   // The view marks the first radio button of each NAME on the whole page.
   Add(new CFormElement, kTextFont);

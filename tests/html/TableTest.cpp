@@ -117,6 +117,30 @@ TEST(HtmlTable, TagsOutsideTablesAndStrayEndTagsDoNothing) {
   EXPECT_EQ(text, "abcde");
 }
 
+// A second CAPTION goes on with the first: the first one's elements stay in
+// the table, so the links and fields the view was told of are still there.
+TEST(HtmlTable, ASecondCaptionKeepsTheFirst) {
+  CDumpSettings settings(false);
+  CDumpDocument document(
+      "<P><TABLE><CAPTION><A HREF=\"http://h/x\">one</A></CAPTION><CAPTION ALIGN=BOTTOM>two</CAPTION>"
+      "<TR><TD>c</TABLE>",
+      CDumpOptions{});
+  document.Build();
+  CHtmlTable* pTable = TopTables(document).at(0);
+  ASSERT_NE(pTable->m_pCaption, nullptr);
+  const CElementArray& contents = pTable->m_pCaption->m_contents;
+  std::string text;
+  for (int i = 0; i < contents.GetSize(); ++i)
+    if (auto* pRun = dynamic_cast<CTextElement*>(contents.GetAt(i)))
+      text.append(pRun->GetText(), static_cast<size_t>(pRun->GetLength()));
+  EXPECT_EQ(text, "onetwo");
+  EXPECT_EQ(pTable->m_pCaption->m_nPosition, CAPTION_BOTTOM);
+  ASSERT_EQ(document.View().m_links.size(), 1u);
+  bool bHeld = false;
+  for (int i = 0; i < contents.GetSize(); ++i) bHeld |= contents.GetAt(i) == document.View().m_links[0];
+  EXPECT_TRUE(bHeld);
+}
+
 // A page that is one unclosed table keeps its table: the end of the
 // document closes it.
 TEST(HtmlTable, EndOfDocumentClosesOpenTables) {

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "html/ElementArray.h"
+#include "html/HtmlBuilder.h"
+#include "html/HtmlLexer.h"
 #include "html/HtmlTable.h"
 #include "html/LayoutContext.h"
 #include "html/TextElement.h"
@@ -161,6 +163,29 @@ TEST(HtmlTable, EndOfDocumentClosesOpenTables) {
   EXPECT_EQ(CellText(*pInner->GetRow(0)->GetSlot(0)), "b");
   EXPECT_EQ(pInner->GetRow(0)->GetSlot(0)->m_contents.GetAt(1)->m_nKind, TAG_BR);
   EXPECT_EQ(document.Elements().GetAt(document.Elements().GetSize() - 1)->m_nKind, TAG_TABLE_END);
+}
+
+// A load stopped inside a table never reaches EndDocument: the builder
+// still hands the open tables (and the SELECT open in one) to the page,
+// which the view's link and form lists point into.
+TEST(HtmlTable, StoppedParseKeepsTheOpenTables) {
+  CDumpSettings settings(false);
+  CDumpView view("<P><TABLE><TR><TD><A HREF=\"http://h/x\">a</A><TABLE><TR><TD><SELECT NAME=s><OPTION>x");
+  {
+    CHtmlLexer lexer(&view);
+    CHtmlBuilder builder(&view);
+    builder.Bind(&lexer);
+    while (builder.Step()) {
+    }
+  }
+  ASSERT_EQ(view.m_links.size(), 1u);
+  ASSERT_EQ(view.m_formFields.size(), 1u);
+  CHtmlTable* pTable = nullptr;
+  for (int i = 0; i < view.m_elements.GetSize() && !pTable; ++i)
+    pTable = dynamic_cast<CHtmlTable*>(view.m_elements.GetAt(i));
+  ASSERT_NE(pTable, nullptr);
+  EXPECT_EQ(pTable->FindElement(view.m_links[0]), view.m_links[0]);
+  EXPECT_EQ(pTable->FindElement(view.m_formFields[0]), view.m_formFields[0]);
 }
 
 std::string Nested(int depth, const char* inner = "x") {

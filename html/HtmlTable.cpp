@@ -396,7 +396,18 @@ BOOL CHtmlTable::ComputeRowHeights(CLayoutContext* pContext) {
     return FALSE;
   }
   if (!pContext->layoutPass && m_pRowHeights) return TRUE;
-  for (const auto& pRow : m_rows) pRow->MeasureHeights(pContext);
+  // A cell measures in the outer line buffer while that line is empty, else
+  // in one of its own: one such buffer then serves every cell, instead of a
+  // new one per cell.
+  CLayoutContext ownLine;
+  CLayoutContext* pMeasure = pContext;
+  if (pContext->itemCount > 0) {
+    ownLine = *pContext;
+    ownLine.items = NewLineItems();
+    ownLine.itemCount = 0;
+    pMeasure = &ownLine;
+  }
+  for (const auto& pRow : m_rows) pRow->MeasureHeights(pMeasure);
   CRangeSums heights(rows);
   for (int i = rows - 1; i >= 0; --i) {
     const CHtmlTableRow& row = *m_rows[static_cast<size_t>(i)];

@@ -6,7 +6,6 @@
 // saved at its start tag and come back at its end.
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -34,7 +33,6 @@ bool EqualsNoCase(const char* psz, const char* pszWord) {
 // before clamping.
 int ClampedNumber(const char* psz, int nMin, int nMax) {
   if (!psz) return std::clamp(0, nMin, nMax);
-  errno = 0;
   const long n = std::strtol(psz, nullptr, 10);
   return static_cast<int>(std::clamp<long>(n, nMin, nMax));
 }

@@ -13,8 +13,6 @@ namespace {
 std::uint64_t s_nRound = 1;
 std::uint64_t s_nMeasureCalls = 0;
 
-int ClampExtent(std::int64_t n) { return static_cast<int>(std::clamp<std::int64_t>(n, 0, TABLE_MAX_EXTENT)); }
-
 void CloneContents(const CElementArray& from, CElementArray& to) {
   for (int i = 0; i < from.GetSize(); ++i) {
     CHtmlElement* pCopy = from.GetAt(i)->Clone();

@@ -6,7 +6,6 @@
 // saved at its start tag and come back at its end.
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -34,7 +33,6 @@ bool EqualsNoCase(const char* psz, const char* pszWord) {
 // before clamping.
 int ClampedNumber(const char* psz, int nMin, int nMax) {
   if (!psz) return std::clamp(0, nMin, nMax);
-  errno = 0;
   const long n = std::strtol(psz, nullptr, 10);
   return static_cast<int>(std::clamp<long>(n, nMin, nMax));
 }
@@ -187,10 +185,22 @@ void CHtmlBuilder::OnCaption() {
     m_attributes.clear();
     return;
   }
-  auto* pCaption = new CTableCaption;
-  if (EqualsNoCase(FindAttribute(ATTR_ALIGN), "bottom")) pCaption->m_nPosition = CAPTION_BOTTOM;
+  const BYTE nPosition = EqualsNoCase(FindAttribute(ATTR_ALIGN), "bottom") ? CAPTION_BOTTOM : CAPTION_TOP;
   m_attributes.clear();
-  m_openTables.back().pTable->SetCaption(pCaption);
+  CHtmlTable* pTable = m_openTables.back().pTable.get();
+  CTableCaption* pCaption = pTable->m_pCaption.get();
+  if (!pCaption) {
+    pCaption = new CTableCaption;
+    pTable->SetCaption(pCaption);
+  } else if (pCaption->m_contents.GetSize() > 0) {
+    // A further CAPTION goes on below the first on a line of its own: the
+    // view already knows the first one's links and fields, so they stay.
+    auto pBreak = std::make_unique<CBrElement>();
+    NewHeader(pBreak.get());
+    pCaption->m_contents.Add(pBreak.get());
+    pBreak.release();
+  }
+  pCaption->m_nPosition = nPosition;
   m_pCurrentCaption = pCaption;
 }
 

@@ -13,8 +13,6 @@ namespace {
 std::uint64_t s_nRound = 1;
 std::uint64_t s_nMeasureCalls = 0;
 
-int ClampExtent(std::int64_t n) { return static_cast<int>(std::clamp<std::int64_t>(n, 0, TABLE_MAX_EXTENT)); }
-
 void CloneContents(const CElementArray& from, CElementArray& to) {
   for (int i = 0; i < from.GetSize(); ++i) {
     CHtmlElement* pCopy = from.GetAt(i)->Clone();
@@ -396,7 +394,18 @@ BOOL CHtmlTable::ComputeRowHeights(CLayoutContext* pContext) {
     return FALSE;
   }
   if (!pContext->layoutPass && m_pRowHeights) return TRUE;
-  for (const auto& pRow : m_rows) pRow->MeasureHeights(pContext);
+  // A cell measures in the outer line buffer while that line is empty, else
+  // in one of its own: one such buffer then serves every cell, instead of a
+  // new one per cell.
+  CLayoutContext ownLine;
+  CLayoutContext* pMeasure = pContext;
+  if (pContext->itemCount > 0) {
+    ownLine = *pContext;
+    ownLine.items = NewLineItems();
+    ownLine.itemCount = 0;
+    pMeasure = &ownLine;
+  }
+  for (const auto& pRow : m_rows) pRow->MeasureHeights(pMeasure);
   CRangeSums heights(rows);
   for (int i = rows - 1; i >= 0; --i) {
     const CHtmlTableRow& row = *m_rows[static_cast<size_t>(i)];

@@ -47,6 +47,10 @@ constexpr int TABLE_MAX_NESTING = 64;
 // Every computed table extent is kept below this, so sums of a few of them
 // stay within an int.
 constexpr int TABLE_MAX_EXTENT = 1 << 28;
+// A computed extent held to 0..TABLE_MAX_EXTENT.
+inline int ClampExtent(std::int64_t n) {
+  return static_cast<int>(n < 0 ? 0 : n > TABLE_MAX_EXTENT ? TABLE_MAX_EXTENT : n);
+}
 // Budgets of one table for span carrying. Null slots stand for no input of
 // their own, so a few hundred bytes of spans could otherwise ask for a
 // number of slots that grows with the square of the rows; walking the rows

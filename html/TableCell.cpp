@@ -9,8 +9,6 @@
 
 namespace {
 
-int ClampExtent(std::int64_t n) { return static_cast<int>(std::clamp<std::int64_t>(n, 0, TABLE_MAX_EXTENT)); }
-
 void DeleteContents(CElementArray& contents) {
   for (int i = 0; i < contents.GetSize(); ++i) delete contents.GetAt(i);
   contents.RemoveAll();

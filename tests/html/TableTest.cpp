@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "html/ElementArray.h"
+#include "html/HtmlBuilder.h"
+#include "html/HtmlLexer.h"
 #include "html/HtmlTable.h"
 #include "html/LayoutContext.h"
 #include "html/TextElement.h"
@@ -117,6 +119,30 @@ TEST(HtmlTable, TagsOutsideTablesAndStrayEndTagsDoNothing) {
   EXPECT_EQ(text, "abcde");
 }
 
+// A second CAPTION goes on with the first: the first one's elements stay in
+// the table, so the links and fields the view was told of are still there.
+TEST(HtmlTable, ASecondCaptionKeepsTheFirst) {
+  CDumpSettings settings(false);
+  CDumpDocument document(
+      "<P><TABLE><CAPTION><A HREF=\"http://h/x\">one</A></CAPTION><CAPTION ALIGN=BOTTOM>two</CAPTION>"
+      "<TR><TD>c</TABLE>",
+      CDumpOptions{});
+  document.Build();
+  CHtmlTable* pTable = TopTables(document).at(0);
+  ASSERT_NE(pTable->m_pCaption, nullptr);
+  const CElementArray& contents = pTable->m_pCaption->m_contents;
+  std::string text;
+  for (int i = 0; i < contents.GetSize(); ++i)
+    if (auto* pRun = dynamic_cast<CTextElement*>(contents.GetAt(i)))
+      text.append(pRun->GetText(), static_cast<size_t>(pRun->GetLength()));
+  EXPECT_EQ(text, "onetwo");
+  EXPECT_EQ(pTable->m_pCaption->m_nPosition, CAPTION_BOTTOM);
+  ASSERT_EQ(document.View().m_links.size(), 1u);
+  bool bHeld = false;
+  for (int i = 0; i < contents.GetSize(); ++i) bHeld |= contents.GetAt(i) == document.View().m_links[0];
+  EXPECT_TRUE(bHeld);
+}
+
 // A page that is one unclosed table keeps its table: the end of the
 // document closes it.
 TEST(HtmlTable, EndOfDocumentClosesOpenTables) {
@@ -137,6 +163,29 @@ TEST(HtmlTable, EndOfDocumentClosesOpenTables) {
   EXPECT_EQ(CellText(*pInner->GetRow(0)->GetSlot(0)), "b");
   EXPECT_EQ(pInner->GetRow(0)->GetSlot(0)->m_contents.GetAt(1)->m_nKind, TAG_BR);
   EXPECT_EQ(document.Elements().GetAt(document.Elements().GetSize() - 1)->m_nKind, TAG_TABLE_END);
+}
+
+// A load stopped inside a table never reaches EndDocument: the builder
+// still hands the open tables (and the SELECT open in one) to the page,
+// which the view's link and form lists point into.
+TEST(HtmlTable, StoppedParseKeepsTheOpenTables) {
+  CDumpSettings settings(false);
+  CDumpView view("<P><TABLE><TR><TD><A HREF=\"http://h/x\">a</A><TABLE><TR><TD><SELECT NAME=s><OPTION>x");
+  {
+    CHtmlLexer lexer(&view);
+    CHtmlBuilder builder(&view);
+    builder.Bind(&lexer);
+    while (builder.Step()) {
+    }
+  }
+  ASSERT_EQ(view.m_links.size(), 1u);
+  ASSERT_EQ(view.m_formFields.size(), 1u);
+  CHtmlTable* pTable = nullptr;
+  for (int i = 0; i < view.m_elements.GetSize() && !pTable; ++i)
+    pTable = dynamic_cast<CHtmlTable*>(view.m_elements.GetAt(i));
+  ASSERT_NE(pTable, nullptr);
+  EXPECT_EQ(pTable->FindElement(view.m_links[0]), view.m_links[0]);
+  EXPECT_EQ(pTable->FindElement(view.m_formFields[0]), view.m_formFields[0]);
 }
 
 std::string Nested(int depth, const char* inner = "x") {

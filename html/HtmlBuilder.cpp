@@ -100,13 +100,6 @@ CHtmlBuilder::~CHtmlBuilder() {
     // No memory to append them: AddElement has deleted what it could not
     // append.
   }
-  // A parse stopped before EndDocument still hands its open tables to the
-  // page: the view already lists the links and fields inside them.
-  try {
-    while (!m_openTables.empty()) CloseTable();
-  } catch (...) {
-    // As above: the table that could not be appended is deleted.
-  }
   if (m_pOwnElements)
     for (int i = 0; i < m_pOwnElements->GetSize(); ++i) delete m_pOwnElements->GetAt(i);
 }

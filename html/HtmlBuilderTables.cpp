@@ -5,11 +5,10 @@
 // end tag. Each open table has its own formatting stacks; the outer ones are
 // saved at its start tag and come back at its end.
 #include <algorithm>
-#include <cctype>
-#include <cstdlib>
 #include <cstring>
 
 #include "html/BlockElements.h"
+#include "html/BuilderValues.h"
 #include "html/ElementArray.h"
 #include "html/HtmlBuilder.h"
 #include "html/HtmlTable.h"
@@ -22,19 +21,10 @@ namespace {
 // next cell or row resets the stack.
 constexpr WORD kHeaderCellStyleCode = 382;
 
-bool EqualsNoCase(const char* psz, const char* pszWord) {
-  if (!psz) return false;
-  for (; *psz && *pszWord; ++psz, ++pszWord)
-    if (std::tolower(static_cast<unsigned char>(*psz)) != *pszWord) return false;
-  return *psz == 0 && *pszWord == 0;
-}
-
-// A decimal number clamped to [nMin, nMax]; text that is no number gives 0
-// before clamping.
+// A decimal number clamped to [nMin, nMax]; a missing value or text that
+// is no number counts as 0 before clamping.
 int ClampedNumber(const char* psz, int nMin, int nMax) {
-  if (!psz) return std::clamp(0, nMin, nMax);
-  const long n = std::strtol(psz, nullptr, 10);
-  return static_cast<int>(std::clamp<long>(n, nMin, nMax));
+  return psz ? ParseNumber(psz, nMin, nMax) : std::clamp(0, nMin, nMax);
 }
 
 BYTE CellAlignOf(const char* psz) {

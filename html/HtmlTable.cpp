@@ -226,15 +226,21 @@ BOOL CHtmlTable::MeasureColumns(CLayoutContext* pContext) {
     }
   }
   ShareSpans();
+  SumColumnExtents();
+  if (bLayout) m_nColumnsRound = s_nRound;
+  return TRUE;
+}
+
+void CHtmlTable::SumColumnExtents(std::int64_t* pnMin, std::int64_t* pnMax) {
   std::int64_t sumMin = 0, sumMax = 0;
-  for (int i = 0; i < n; ++i) {
+  for (int i = 0; i < m_nColumnCount; ++i) {
     sumMin += m_pColumns[i].minWidth;
     sumMax += m_pColumns[i].maxWidth;
   }
   m_nSumMinima = ClampExtent(sumMin);
   m_nSumMaxima = ClampExtent(sumMax);
-  if (bLayout) m_nColumnsRound = s_nRound;
-  return TRUE;
+  if (pnMin) *pnMin = sumMin;
+  if (pnMax) *pnMax = sumMax;
 }
 
 // Each column, from the last to the first, takes the widths of the cells
@@ -317,12 +323,7 @@ void CHtmlTable::ComputeColumnWidths(CLayoutContext* pContext) {
   int* widths = m_pColumnWidths.get();
   const CColumnExtent* cols = m_pColumns.get();
   std::int64_t sMin = 0, sMax = 0;
-  for (int j = 0; j < n; ++j) {
-    sMin += cols[j].minWidth;
-    sMax += cols[j].maxWidth;
-  }
-  m_nSumMinima = ClampExtent(sMin);
-  m_nSumMaxima = ClampExtent(sMax);
+  SumColumnExtents(&sMin, &sMax);
   const std::int64_t overhead = pContext->ScaleX(m_nOverhead);
   const bool bWidth = m_nTableWidth > 0;
   std::int64_t requested = 0;

@@ -380,6 +380,9 @@ class CHtmlTable : public CHtmlElement {
   };
   int AvailableSpace(CLayoutContext* pContext) const;
   void ShareSpans();
+  // m_nSumMinima and m_nSumMaxima from the column measurements; the
+  // unclamped sums too where asked.
+  void SumColumnExtents(std::int64_t* pnMin = nullptr, std::int64_t* pnMax = nullptr);
   void KeepSize(int nSpace, int nOuterWidth, int nHeight);
 
   std::vector<std::unique_ptr<CHtmlTableRow>> m_rows;

@@ -18,10 +18,10 @@
 #include "html/WebImage.h"
 #include "html/tools/DumpHost.h"
 #include "net/HttpClient.h"
-#include "platform/core/GlobalMemory.h"
 #include "platform/gdi/Dc.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiObject.h"
+#include "tests/html/CopyText.h"
 #include "tests/html/FakeImageHost.h"
 #include "tests/platform/imaging/GifWriter.h"
 #include "tests/support/Fixtures.h"
@@ -80,16 +80,7 @@ class TableLayoutTest : public testing::Test {
   }
   CElementArray& Elements() { return m_pDocument->Elements(); }
   CHtmlTable* Table(int n = 0) { return Tables(Elements()).at(static_cast<size_t>(n)); }
-  std::string Copy() {
-    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, 1);
-    int length = 0;
-    for (int i = 0; i < Elements().GetSize(); ++i) EXPECT_EQ(Elements().GetAt(i)->AppendText(&h, &length), 1);
-    const char* p = static_cast<const char*>(GlobalLock(h));
-    std::string out(p, static_cast<size_t>(length));
-    GlobalUnlock(h);
-    GlobalFree(h);
-    return out;
-  }
+  std::string Copy() { return CopySelectedText(Elements()); }
   // Searches as the view's Find does: element by element, from the element
   // that holds the last match when there is one.
   CHtmlElement* Find(CFindState& find) {

@@ -11,7 +11,7 @@
 #include "html/Selection.h"
 #include "html/TextElement.h"
 #include "html/tools/DumpHost.h"
-#include "platform/core/GlobalMemory.h"
+#include "tests/html/CopyText.h"
 
 namespace {
 
@@ -45,16 +45,7 @@ class TextRunTest : public testing::Test {
       if (Elements().GetAt(i)->FindText(&find)) return true;
     return false;
   }
-  std::string Copy() {
-    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, 1);
-    int length = 0;
-    for (int i = 0; i < Elements().GetSize(); ++i) EXPECT_EQ(Elements().GetAt(i)->AppendText(&h, &length), 1);
-    const char* p = static_cast<const char*>(GlobalLock(h));
-    std::string out(p, static_cast<size_t>(length));
-    GlobalUnlock(h);
-    GlobalFree(h);
-    return out;
-  }
+  std::string Copy() { return CopySelectedText(Elements()); }
 
   CDumpSettings m_settings{false};
   std::unique_ptr<CDumpDocument> m_pDocument;

@@ -116,14 +116,12 @@ CFtpDoc* CFtpMDIChildWnd::GetFtpDocument() const {
 // Creation and geometry -------------------------------------------------------------------
 
 BOOL CFtpMDIChildWnd::PreCreateWindow(CREATESTRUCT& cs) {
-  int nMaximize = std::atoi(ReadIni(kSection, "MaximizeWindow", "0"));
-  CString size = ReadIni(kSection, "FTPWindowSize", "");
-  if (nMaximize != 1) ApplySavedWindowRect(cs, size);
+  ApplySavedPlacement(cs, kSection, "FTPWindowSize", "MaximizeWindow");
   return CQVMDIChildWnd::PreCreateWindow(cs);
 }
 
 void CFtpMDIChildWnd::ActivateFrame(int nCmdShow) {
-  if (std::atoi(ReadIni(kSection, "MaximizeWindow", "0")) == 1) nCmdShow = SW_SHOWMAXIMIZED;
+  if (IsSavedMaximized(kSection, "MaximizeWindow")) nCmdShow = SW_SHOWMAXIMIZED;
   CQVMDIChildWnd::ActivateFrame(nCmdShow);
 }
 

@@ -1,11 +1,13 @@
 #include "shell/QVMDIChildWnd.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/gdi/Clipboard.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
+#include "shell/ProfileValue.h"
 #include "shell/SuiteAppBase.h"
 
 IMPLEMENT_DYNCREATE(CQVMDIChildWnd, CMDIChildWnd)
@@ -108,6 +110,16 @@ void EditUpdateSelectAll(CEdit& edit, CCmdUI* pCmdUI) {
 
 void EditSelectAll(CEdit& edit) {
   if (edit.m_hWnd) edit.SetSel(0, -1, FALSE);
+}
+
+void CQVMDIChildWnd::ApplySavedPlacement(CREATESTRUCT& cs, const char* pszSection, const char* pszSizeKey,
+                                         const char* pszMaximizeKey) {
+  if (!IsSavedMaximized(pszSection, pszMaximizeKey))
+    ApplySavedWindowRect(cs, ReadIni(pszSection, pszSizeKey, ""));
+}
+
+BOOL CQVMDIChildWnd::IsSavedMaximized(const char* pszSection, const char* pszMaximizeKey) {
+  return std::atoi(ReadIni(pszSection, pszMaximizeKey, "0")) == 1;
 }
 
 void CQVMDIChildWnd::ApplySavedWindowRect(CREATESTRUCT& cs, const char* pszSize) {

@@ -39,6 +39,12 @@ class CQVMDIChildWnd : public CMDIChildWnd {
   // "left top right bottom" as the window wrote it on closing. Left alone
   // when the text is not four numbers or either side is 80 pixels or less.
   static void ApplySavedWindowRect(CREATESTRUCT& cs, const char* pszSize);
+  // The same for a window whose profile section keeps its rectangle under
+  // pszSizeKey and, under pszMaximizeKey, 1 when it was closed maximized
+  // (then the rectangle is left alone: the window opens maximized).
+  static void ApplySavedPlacement(CREATESTRUCT& cs, const char* pszSection, const char* pszSizeKey,
+                                  const char* pszMaximizeKey);
+  static BOOL IsSavedMaximized(const char* pszSection, const char* pszMaximizeKey);
 
   afx_msg LRESULT OnToolbarChanged(WPARAM wParam, LPARAM lParam);
   afx_msg void OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd);

@@ -164,13 +164,12 @@ CMailFolder* CGetMailMDIChildWnd::SelectedFolder() const {
 // Creation and placement ----------------------------------------------------------------------
 
 BOOL CGetMailMDIChildWnd::PreCreateWindow(CREATESTRUCT& cs) {
-  CString size = ReadIni(kSection, "ReadMailWindowSize", "");
-  if (std::atoi(ReadIni(kSection, "MaximizeReadmailWin", "0")) != 1) ApplySavedWindowRect(cs, size);
+  ApplySavedPlacement(cs, kSection, "ReadMailWindowSize", "MaximizeReadmailWin");
   return CQVMDIChildWnd::PreCreateWindow(cs);
 }
 
 void CGetMailMDIChildWnd::ActivateFrame(int nCmdShow) {
-  if (std::atoi(ReadIni(kSection, "MaximizeReadmailWin", "0")) == 1) nCmdShow = SW_SHOWMAXIMIZED;
+  if (IsSavedMaximized(kSection, "MaximizeReadmailWin")) nCmdShow = SW_SHOWMAXIMIZED;
   CQVMDIChildWnd::ActivateFrame(nCmdShow);
 }
 

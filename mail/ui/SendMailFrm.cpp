@@ -102,13 +102,12 @@ CSendMailMDIChildWnd::~CSendMailMDIChildWnd() = default;
 // Creation and placement -----------------------------------------------------------------------
 
 BOOL CSendMailMDIChildWnd::PreCreateWindow(CREATESTRUCT& cs) {
-  CString size = ReadIni(kSection, "SendMailWindowSize", "");
-  if (std::atoi(ReadIni(kSection, "MaximizeSendmailWin", "0")) != 1) ApplySavedWindowRect(cs, size);
+  ApplySavedPlacement(cs, kSection, "SendMailWindowSize", "MaximizeSendmailWin");
   return CQVMDIChildWnd::PreCreateWindow(cs);
 }
 
 void CSendMailMDIChildWnd::ActivateFrame(int nCmdShow) {
-  if (std::atoi(ReadIni(kSection, "MaximizeSendmailWin", "0")) == 1) nCmdShow = SW_SHOWMAXIMIZED;
+  if (IsSavedMaximized(kSection, "MaximizeSendmailWin")) nCmdShow = SW_SHOWMAXIMIZED;
   CQVMDIChildWnd::ActivateFrame(nCmdShow);
 }
 

@@ -46,6 +46,8 @@
 #include "platform/ui/WinApp.h"
 #include "shell/Globals.h"
 
+#include "bench/StepTable.h"
+
 namespace {
 
 constexpr int kMessages = 50000;
@@ -69,7 +71,7 @@ double Ms(QElapsedTimer& t) {
   return ms;
 }
 
-using Times = std::map<std::string, double>;
+using Times = StepTimes;
 
 // The folder is written as a folder file and read back, as a mailbox is
 // opened.
@@ -392,18 +394,7 @@ int main(int argc, char** argv) {
     std::printf("  (ms, ours/Qt)\n");
     std::fflush(stdout);
   }
-  std::printf("\n%-20s %12s %12s %8s   %12s %12s %8s\n", "step", "ours first", "Qt first", "ratio",
-              "ours best", "Qt best", "ratio");
-  for (const char* s : steps) {
-    double bestOurs = 1e300, bestQt = 1e300;
-    for (int r = 0; r < rounds; ++r) {
-      bestOurs = std::min(bestOurs, ours[static_cast<size_t>(r)][s]);
-      bestQt = std::min(bestQt, qt[static_cast<size_t>(r)][s]);
-    }
-    double firstOurs = ours[0][s], firstQt = qt[0][s];
-    std::printf("%-20s %9.2f ms %9.2f ms %8.2f   %9.2f ms %9.2f ms %8.2f\n", s, firstOurs, firstQt,
-                firstOurs / firstQt, bestOurs, bestQt, bestOurs / bestQt);
-  }
+  PrintFirstAndBest(std::vector<const char*>(std::begin(steps), std::end(steps)), ours, qt, 2);
   std::error_code ec;
   std::filesystem::remove_all(home, ec);
   return 0;

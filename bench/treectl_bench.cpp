@@ -32,6 +32,8 @@
 #include "platform/ui/WinApp.h"
 #include "platform/ui/Wnd.h"
 
+#include "bench/StepTable.h"
+
 namespace {
 
 constexpr int kNodes = 100000;
@@ -51,7 +53,7 @@ double Ms(QElapsedTimer& t) {
   return ms;
 }
 
-using Times = std::map<std::string, double>;
+using Times = StepTimes;
 
 std::vector<std::string> NodeTexts() {
   std::vector<std::string> texts;
@@ -262,17 +264,6 @@ int main(int argc, char** argv) {
     for (const char* s : steps) std::printf("  %s %.1f/%.1f", s, o[s], q[s]);
     std::printf("  (ms, ours/Qt)\n");
   }
-  std::printf("\n%-20s %12s %12s %8s   %12s %12s %8s\n", "step", "ours first", "Qt first", "ratio",
-              "ours best", "Qt best", "ratio");
-  for (const char* s : steps) {
-    double bestOurs = 1e300, bestQt = 1e300;
-    for (int r = 0; r < rounds; ++r) {
-      bestOurs = std::min(bestOurs, ours[static_cast<size_t>(r)][s]);
-      bestQt = std::min(bestQt, qt[static_cast<size_t>(r)][s]);
-    }
-    double firstOurs = ours[0][s], firstQt = qt[0][s];
-    std::printf("%-20s %9.1f ms %9.1f ms %8.2f   %9.1f ms %9.1f ms %8.2f\n", s, firstOurs, firstQt,
-                firstOurs / firstQt, bestOurs, bestQt, bestOurs / bestQt);
-  }
+  PrintFirstAndBest(std::vector<const char*>(std::begin(steps), std::end(steps)), ours, qt, 1);
   return 0;
 }

@@ -157,19 +157,28 @@ void PageThrough(QAbstractItemView* view, Times& t) {
   t["page (mean)"] = sum / pages;
 }
 
-Times ListOurs(CFolder& folder) {
-  Times t;
-  folder.SetSortColumn(2);
+// A shown frame holding one pane of the given view class, as the reader
+// lays them out.
+CView* MakePane(CRuntimeClass* pViewClass, CFrameWnd** ppFrame) {
   auto* frame = new CFrameWnd;
   frame->Create(nullptr, "Mail", WS_OVERLAPPEDWINDOW, CRect(0, 0, 820, 600));
   frame->ShowWindow(SW_SHOW);
   CCreateContext context;
   context.m_pCurrentDoc = new CBenchDoc;
-  context.m_pNewViewClass = RUNTIME_CLASS(CMailHeaderView);
-  auto* pane = static_cast<CMailHeaderView*>(RUNTIME_CLASS(CMailHeaderView)->CreateObject());
+  context.m_pNewViewClass = pViewClass;
+  auto* pane = static_cast<CView*>(pViewClass->CreateObject());
   pane->Create(nullptr, nullptr, AFX_WS_DEFAULT_VIEW, CRect(0, 0, 800, 560), frame, AFX_IDW_PANE_FIRST,
                &context);
   frame->RecalcLayout();
+  *ppFrame = frame;
+  return pane;
+}
+
+Times ListOurs(CFolder& folder) {
+  Times t;
+  folder.SetSortColumn(2);
+  CFrameWnd* frame = nullptr;
+  auto* pane = static_cast<CMailHeaderView*>(MakePane(RUNTIME_CLASS(CMailHeaderView), &frame));
   pane->OnInitialUpdate();
   CMailListCtrl& list = pane->GetListCtrl();
   auto* view = dynamic_cast<QAbstractItemView*>(AfxWidgetFromHandle(list.m_hWnd));
@@ -272,16 +281,8 @@ std::string BigBody() {
 
 Times PaneOurs(const std::string& body) {
   Times t;
-  auto* frame = new CFrameWnd;
-  frame->Create(nullptr, "Mail", WS_OVERLAPPEDWINDOW, CRect(0, 0, 820, 600));
-  frame->ShowWindow(SW_SHOW);
-  CCreateContext context;
-  context.m_pCurrentDoc = new CBenchDoc;
-  context.m_pNewViewClass = RUNTIME_CLASS(CMailMsgView);
-  auto* pane = static_cast<CMailMsgView*>(RUNTIME_CLASS(CMailMsgView)->CreateObject());
-  pane->Create(nullptr, nullptr, AFX_WS_DEFAULT_VIEW, CRect(0, 0, 800, 560), frame, AFX_IDW_PANE_FIRST,
-               &context);
-  frame->RecalcLayout();
+  CFrameWnd* frame = nullptr;
+  auto* pane = static_cast<CMailMsgView*>(MakePane(RUNTIME_CLASS(CMailMsgView), &frame));
   pane->OnInitialUpdate();
   QWidget* widget = AfxWidgetFromHandle(pane->m_hWnd);
   Settle(widget);

@@ -12,40 +12,10 @@ Run from the resources folder; the images are kept in the repository.
   View File, Download, Upload, Binary, Ascii, Stop.
 """
 import struct
-import zlib
+
+from picture_shapes import circle, poly, rect, render, ring, strip, write_png
 
 GREY = (192, 192, 192)
-SAMPLES = 4
-
-
-def inside_poly(x, y, pts):
-    hit = False
-    j = len(pts) - 1
-    for i in range(len(pts)):
-        xi, yi = pts[i]
-        xj, yj = pts[j]
-        if (yi > y) != (yj > y) and x < (xj - xi) * (y - yi) / (yj - yi) + xi:
-            hit = not hit
-        j = i
-    return hit
-
-
-def rect(x0, y0, x1, y1):
-    return lambda x, y: x0 <= x <= x1 and y0 <= y <= y1
-
-
-def poly(*pts):
-    return lambda x, y: inside_poly(x, y, pts)
-
-
-def circle(cx, cy, r):
-    return lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= r * r
-
-
-def ring(cx, cy, r0, r1):
-    return lambda x, y: r0 * r0 <= (x - cx) ** 2 + (y - cy) ** 2 <= r1 * r1
-
-
 # A picture is a list of (shape, colour), later ones drawn over earlier ones;
 # coordinates run from 0 to 1.
 FOLDER_BACK = (200, 150, 30)
@@ -119,55 +89,6 @@ STOP = [
 TOOLBAR = [CONNECT, VIEW, arrow(True, GREEN) + TRAY, arrow(False, BLUE) + TRAY, BINARY, ASCII, STOP]
 
 
-def render(picture, size):
-    """RGBA pixels of one picture, antialiased by supersampling."""
-    rows = []
-    for py in range(size):
-        row = []
-        for px in range(size):
-            acc = [0, 0, 0, 0]
-            for sy in range(SAMPLES):
-                for sx in range(SAMPLES):
-                    x = (px + (sx + 0.5) / SAMPLES) / size
-                    y = (py + (sy + 0.5) / SAMPLES) / size
-                    colour = None
-                    for shape, c in picture:
-                        if shape(x, y):
-                            colour = c
-                    if colour:
-                        acc[0] += colour[0]
-                        acc[1] += colour[1]
-                        acc[2] += colour[2]
-                        acc[3] += 1
-            n = acc[3]
-            if n == 0:
-                row.append((0, 0, 0, 0))
-            else:
-                row.append((acc[0] // n, acc[1] // n, acc[2] // n, 255 * n // (SAMPLES * SAMPLES)))
-        rows.append(row)
-    return rows
-
-
-def to_grey(rows):
-    out = []
-    for row in rows:
-        out.append([(g, g, g, a) for r, gg, b, a in row for g in [(r * 30 + gg * 59 + b * 11) // 100]])
-    return out
-
-
-def write_png(path, rows):
-    width, height = len(rows[0]), len(rows)
-    raw = b"".join(b"\0" + bytes(v for px in row for v in px) for row in rows)
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
-
-
 def write_bmp24(path, rows):
     """Over light grey, which stays in the lower left corner."""
     width, height = len(rows[0]), len(rows)
@@ -183,13 +104,6 @@ def write_bmp24(path, rows):
     info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
     with open(path, "wb") as f:
         f.write(header + info + data)
-
-
-def strip(pictures, size, grey):
-    images = [render(p, size) for p in pictures]
-    if grey:
-        images = [to_grey(i) for i in images]
-    return [sum((img[y] for img in images), []) for y in range(size)]
 
 
 for name, picture in (("106", OPEN_FOLDER), ("322", CLOSED_FOLDER), ("220", PAGE), ("151", LINK)):

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "html/HtmlTokens.h"
+#include "html/TagStyles.h"
 #include "html/WebFont.h"
 #include "platform/gdi/Dc.h"
 #include "web/WebSettings.h"
@@ -18,42 +19,6 @@ constexpr const char kSansFace[] = "MS Sans Serif";
 constexpr int kBoldWeight = 700;
 constexpr int kScreenHeavyWeight = 900;
 constexpr int kDeviceHeavyWeight = 800;
-
-// Every inline style tag, in the table's stored order. S stands for STRIKE
-// too, which shares its token.
-constexpr CTagStyle kTagStyles[] = {
-    {TAG_B, TAG_B_END, 0, 0, FONT_BOLD},
-    {TAG_U, TAG_U_END, 0, 0, FONT_UNDERLINE},
-    {TAG_I, TAG_I_END, 0, 0, FONT_ITALIC},
-    {TAG_EM, TAG_EM_END, 0, 0, FONT_ITALIC},
-    {TAG_STRONG, TAG_STRONG_END, 0, 0, FONT_EXTRA_BOLD},
-    {TAG_S, TAG_S_END, 0, 0, FONT_STRIKEOUT},
-    {TAG_LH, TAG_LH_END, 0, 0, FONT_BOLD},
-    {TAG_TT, TAG_TT_END, WEB_FACE_FIXED, 0, 0},
-    {TAG_BIG, TAG_BIG_END, 0, 8, 0},
-    {TAG_SMALL, TAG_SMALL_END, 0, 7, 0},
-    {TAG_H1, TAG_H_END, 0, 1, FONT_EXTRA_BOLD},
-    {TAG_H2, TAG_H_END, 0, 2, FONT_EXTRA_BOLD},
-    {TAG_H3, TAG_H_END, 0, 3, FONT_BOLD},
-    {TAG_H4, TAG_H_END, 0, 4, FONT_BOLD},
-    {TAG_H5, TAG_H_END, 0, 5, FONT_BOLD},
-    {TAG_H6, TAG_H_END, 0, 6, FONT_BOLD},
-    {TAG_CODE, TAG_CODE_END, WEB_FACE_FIXED, 0, 0},
-    {TAG_KBD, TAG_KBD_END, WEB_FACE_FIXED, 0, FONT_BOLD},
-    {TAG_VAR, TAG_VAR_END, 0, 0, FONT_BOLD | FONT_ITALIC},
-    {TAG_SAMP, TAG_SAMP_END, WEB_FACE_FIXED, 0, FONT_ITALIC},
-    {TAG_DFN, TAG_DFN_END, 0, 0, FONT_BOLD | FONT_ITALIC},
-    {TAG_CITE, TAG_CITE_END, 0, 0, FONT_ITALIC},
-    {TAG_DEL, TAG_DEL_END, 0, 0, FONT_STRIKEOUT},
-    {TAG_INS, TAG_INS_END, 0, 0, FONT_ITALIC},
-    {TAG_PERSON, TAG_PERSON_END, 0, 0, FONT_ITALIC},
-    {TAG_ABBREV, TAG_ABBREV_END, 0, 0, FONT_BOLD | FONT_ITALIC},
-    {TAG_ACRONYM, TAG_ACRONYM_END, 0, 0, FONT_BOLD},
-    {TAG_AU, TAG_AU_END, 0, 0, FONT_ITALIC},
-    {TAG_ADDRESS, TAG_ADDRESS_END, 0, 0, FONT_ITALIC},
-    {TAG_PRE, TAG_PRE_END, WEB_FACE_FIXED, 0, 0},
-};
-static_assert(std::size(kTagStyles) == 30);
 
 BYTE Clamp(int n, int lowest) { return static_cast<BYTE>(std::clamp(n, lowest, 255)); }
 

@@ -43,6 +43,7 @@
 #include <memory>
 
 #include "html/EngineSettings.h"
+#include "html/TagStyles.h"
 #include "platform/core/Collections.h"
 #include "platform/core/String.h"
 #include "platform/gdi/GdiObject.h"
@@ -65,16 +66,6 @@ struct CWebPageSetup {
   float TopMargin = 0.5f;
 };
 
-// One row of the tag style table: how an inline style tag changes the
-// builder's font-style entry.
-struct CTagStyle {
-  WORD startToken;
-  WORD closingToken;
-  BYTE face;       // face bits; 0 keeps the entry's
-  BYTE sizeIndex;  // index of the point-size table; 0 keeps the entry's size
-  BYTE flags;      // ORed into the entry's
-};
-
 // The face bits of a font key (bits 0-7): tested in this order, none of
 // them meaning "MS Sans Serif".
 enum WebFontFace : BYTE {
@@ -82,6 +73,7 @@ enum WebFontFace : BYTE {
   WEB_FACE_FIXED = 0x02,         // the user's FixedFont
   WEB_FACE_COURIER = 0x04,       // "Courier New"
 };
+static_assert(WEB_FACE_FIXED == TAG_STYLE_FIXED_FACE);
 
 // Where credentials of the session belong. HTTP credentials are keyed by
 // CWebRequest::GetCredentialsKey (scheme, host, port and realm), so they go

@@ -18,6 +18,7 @@
 #include "html/HtmlTable.h"
 #include "html/ImgElement.h"
 #include "html/LayoutContext.h"
+#include "html/TagStyles.h"
 #include "html/TextElement.h"
 #include "html/WebFont.h"
 #include "net/Url.h"
@@ -31,45 +32,6 @@ namespace {
 constexpr GDI_FIXED_FONT_METRICS kFixedMetrics = {7, 12, 4, 0};
 constexpr int kNormalPoints = 12;
 constexpr int kLogPixels = 96;
-
-// How each inline style tag changes the current style: the browser's
-// defaults (face 0 keeps the face, size index 0 keeps the size).
-struct CStyleRow {
-  WORD start, end;
-  BYTE face, sizeIndex, flags;
-};
-constexpr CStyleRow kStyles[] = {
-    {TAG_B, TAG_B_END, 0, 0, FONT_BOLD},
-    {TAG_U, TAG_U_END, 0, 0, FONT_UNDERLINE},
-    {TAG_I, TAG_I_END, 0, 0, FONT_ITALIC},
-    {TAG_EM, TAG_EM_END, 0, 0, FONT_ITALIC},
-    {TAG_STRONG, TAG_STRONG_END, 0, 0, FONT_EXTRA_BOLD},
-    {TAG_S, TAG_S_END, 0, 0, FONT_STRIKEOUT},
-    {TAG_LH, TAG_LH_END, 0, 0, FONT_BOLD},
-    {TAG_TT, TAG_TT_END, 2, 0, 0},
-    {TAG_BIG, TAG_BIG_END, 0, 8, 0},
-    {TAG_SMALL, TAG_SMALL_END, 0, 7, 0},
-    {TAG_H1, TAG_H_END, 0, 1, FONT_EXTRA_BOLD},
-    {TAG_H2, TAG_H_END, 0, 2, FONT_EXTRA_BOLD},
-    {TAG_H3, TAG_H_END, 0, 3, FONT_BOLD},
-    {TAG_H4, TAG_H_END, 0, 4, FONT_BOLD},
-    {TAG_H5, TAG_H_END, 0, 5, FONT_BOLD},
-    {TAG_H6, TAG_H_END, 0, 6, FONT_BOLD},
-    {TAG_CODE, TAG_CODE_END, 2, 0, 0},
-    {TAG_KBD, TAG_KBD_END, 2, 0, FONT_BOLD},
-    {TAG_VAR, TAG_VAR_END, 0, 0, FONT_BOLD | FONT_ITALIC},
-    {TAG_SAMP, TAG_SAMP_END, 2, 0, FONT_ITALIC},
-    {TAG_DFN, TAG_DFN_END, 0, 0, FONT_BOLD | FONT_ITALIC},
-    {TAG_CITE, TAG_CITE_END, 0, 0, FONT_ITALIC},
-    {TAG_DEL, TAG_DEL_END, 0, 0, FONT_STRIKEOUT},
-    {TAG_INS, TAG_INS_END, 0, 0, FONT_ITALIC},
-    {TAG_PERSON, TAG_PERSON_END, 0, 0, FONT_ITALIC},
-    {TAG_ABBREV, TAG_ABBREV_END, 0, 0, FONT_BOLD | FONT_ITALIC},
-    {TAG_ACRONYM, TAG_ACRONYM_END, 0, 0, FONT_BOLD},
-    {TAG_AU, TAG_AU_END, 0, 0, FONT_ITALIC},
-    {TAG_ADDRESS, TAG_ADDRESS_END, 0, 0, FONT_ITALIC},
-    {TAG_PRE, TAG_PRE_END, 2, 0, 0},
-};
 
 }  // namespace
 
@@ -136,12 +98,12 @@ int CDumpSettings::GetLineHeight(CDC* pDC) {
 BYTE CDumpSettings::GetPointSize(int nIndex) { return nIndex >= 0 && nIndex < 9 ? m_p->points[nIndex] : 0; }
 
 BOOL CDumpSettings::ApplyStyle(WORD nToken, CFontStyleEntry& entry) {
-  for (const CStyleRow& row : kStyles) {
-    if (row.start != nToken) continue;
+  for (const CTagStyle& row : kTagStyles) {
+    if (row.startToken != nToken) continue;
     const BYTE points = row.sizeIndex ? GetPointSize(row.sizeIndex) : FontKeyPoints(entry.fontKey);
     const BYTE face = row.face ? row.face : FontKeyFace(entry.fontKey);
     entry.fontKey = MakeFontKey(face, points, FontKeyFlags(entry.fontKey) | row.flags);
-    entry.closingToken = row.end;
+    entry.closingToken = row.closingToken;
     return TRUE;
   }
   return FALSE;

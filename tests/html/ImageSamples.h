@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "html/Ditherer.h"
 #include "platform/core/DibTypes.h"
 #include "tests/platform/imaging/GifWriter.h"
 
@@ -91,6 +92,36 @@ inline uint8_t DibPixel(const std::vector<uint8_t>& dib, int x, int y) {
   const auto* bih = reinterpret_cast<const BITMAPINFOHEADER*>(dib.data());
   const int stride = (int(bih->biWidth) + 3) & ~3;
   return dib[sizeof(BITMAPINFOHEADER) + 256 * 4 + size_t(bih->biHeight - 1 - y) * stride + x];
+}
+
+// libjpeg-turbo's own decode with its two-pass quantiser given the cube as
+// an external colour map (Floyd-Steinberg): indices, rows from the top.
+inline std::vector<uint8_t> LibjpegQuantised(const std::string& jpeg, int* pWidth, int* pHeight) {
+  jpeg_decompress_struct d{};
+  jpeg_error_mgr err{};
+  d.err = jpeg_std_error(&err);
+  jpeg_create_decompress(&d);
+  jpeg_mem_src(&d, reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size());
+  jpeg_read_header(&d, TRUE);
+  BYTE** cube = CreateCubeColormap();
+  d.out_color_space = JCS_RGB;
+  d.quantize_colors = TRUE;
+  d.two_pass_quantize = TRUE;
+  d.dither_mode = JDITHER_FS;
+  d.colormap = cube;
+  d.actual_number_of_colors = kCubeColors;
+  jpeg_start_decompress(&d);
+  *pWidth = int(d.output_width);
+  *pHeight = int(d.output_height);
+  std::vector<uint8_t> out(size_t(*pWidth) * *pHeight);
+  while (d.output_scanline < d.output_height) {
+    JSAMPROW row = out.data() + size_t(d.output_scanline) * *pWidth;
+    jpeg_read_scanlines(&d, &row, 1);
+  }
+  jpeg_finish_decompress(&d);
+  jpeg_destroy_decompress(&d);
+  FreeCubeColormap(cube);
+  return out;
 }
 
 }  // namespace imagetest

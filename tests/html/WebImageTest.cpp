@@ -204,28 +204,10 @@ TEST_F(PaletteScreen, TransparentGifUsesIndex217) {
 TEST_F(PaletteScreen, ChunkedJpegIsDitheredToTheCube) {
   const int w = 120, h = 75;
   const std::string jpeg = WriteJpeg(w, h, TestRgb(w, h, 9), false);
-  jpeg_decompress_struct d{};
-  jpeg_error_mgr err{};
-  d.err = jpeg_std_error(&err);
-  jpeg_create_decompress(&d);
-  jpeg_mem_src(&d, reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size());
-  jpeg_read_header(&d, TRUE);
-  BYTE** cube = CreateCubeColormap();
-  d.out_color_space = JCS_RGB;
-  d.quantize_colors = TRUE;
-  d.two_pass_quantize = TRUE;
-  d.dither_mode = JDITHER_FS;
-  d.colormap = cube;
-  d.actual_number_of_colors = kCubeColors;
-  jpeg_start_decompress(&d);
-  std::vector<uint8_t> expected(size_t(w) * h);
-  while (d.output_scanline < d.output_height) {
-    JSAMPROW row = expected.data() + size_t(d.output_scanline) * w;
-    jpeg_read_scanlines(&d, &row, 1);
-  }
-  jpeg_finish_decompress(&d);
-  jpeg_destroy_decompress(&d);
-  FreeCubeColormap(cube);
+  int width = 0, height = 0;
+  const std::vector<uint8_t> expected = LibjpegQuantised(jpeg, &width, &height);
+  ASSERT_EQ(width, w);
+  ASSERT_EQ(height, h);
 
   Loader l("http://h/p.jpg", "image/jpeg");
   l.host.palette = true;

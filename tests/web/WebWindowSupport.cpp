@@ -1,0 +1,122 @@
+#include "tests/web/WebWindowSupport.h"
+
+#include <algorithm>
+
+#include "html/TextElement.h"
+#include "net/NetApi.h"
+#include "platform/core/MessageQueue.h"
+#include "platform/gdi/Gdi.h"
+#include "shell/Globals.h"
+#include "tests/support/Pump.h"
+#include "web/WebConnection.h"
+#include "web/WebSettings.h"
+#include "web/WebStandIns.h"
+
+namespace webtest {
+
+void WebWindowTest::SetUp() {
+  ServiceWindowTest::SetUp();
+  g_pNetApi = new CNetApi;
+  ASSERT_TRUE(g_pNetApi->LoadWinsock("wsock32.dll"));
+  const GDI_FIXED_FONT_METRICS metrics{7, 12, 4, 0};
+  GdiSetFixedFontMetrics(&metrics);
+  SetEngineSettings(&g_WebSettings);
+  g_WebSettings.SetWebDataDirectory((m_home.Path() + "/WWW").c_str());
+  g_WebSettings.GetDataDirectory();
+  g_WebSettings.m_strHomePage.Empty();
+  CWebSettings::m_bBlankPage = 1;
+  m_pTemplate =
+      AddTemplate(9, RUNTIME_CLASS(CWebDoc), RUNTIME_CLASS(CWWWMDIChildWnd), RUNTIME_CLASS(CWebView));
+  m_app->m_pWebTemplate = m_pTemplate;
+}
+
+void WebWindowTest::TearDown() {
+  ServiceWindowTest::TearDown();
+  CWebSettings::m_bBlankPage = 0;
+  g_WebSettings.m_visitedLinks.RemoveAll();
+  SetEngineSettings(nullptr);
+  GdiSetFixedFontMetrics(nullptr);
+  delete g_pNetApi;
+  g_pNetApi = nullptr;
+}
+
+WebWindow WebWindowTest::Open() {
+  WebWindow w;
+  w.view = dynamic_cast<CWebView*>(OpenWindow(m_pTemplate));
+  w.frame = w.view ? dynamic_cast<CWWWMDIChildWnd*>(w.view->GetParentFrame()) : nullptr;
+  EXPECT_NE(w.frame, nullptr);
+  return w;
+}
+
+bool WebWindowTest::Settle(const WebWindow& w, int nTimeoutMs) {
+  CWebView* view = w.view;
+  return testsupport::PumpUntil(
+      [view] {
+        MSG msg;
+        return !view->input && !view->connection &&
+               !PeekMessage(&msg, view->m_hWnd, 0, 0, PM_NOREMOVE | PM_NOYIELD);
+      },
+      nTimeoutMs);
+}
+
+bool WebWindowTest::Go(const WebWindow& w, const std::string& url) {
+  if (!w.view->NavigateTo(url.c_str())) return false;
+  return Settle(w);
+}
+
+std::string WebWindowTest::LocalPage(const std::string& name, const std::string& bytes) {
+  testsupport::WriteFileBytes(m_home.File(name), bytes);
+  return "file://localhost" + m_home.File(name);
+}
+
+std::string WebWindowTest::Text(const CWebView& view) {
+  std::string text;
+  for (int i = 0; i < view.elements.GetSize(); ++i) {
+    auto* pText = dynamic_cast<CTextElement*>(view.elements.GetAt(i));
+    if (!pText) continue;
+    if (!text.empty()) text += '|';
+    text.append(pText->GetText(), static_cast<size_t>(pText->GetLength()));
+  }
+  return text;
+}
+
+POINT WebWindowTest::LinkPoint(const CWebView& view, const std::string& suffix) {
+  for (CHtmlElement* pLink : view.links) {
+    CAnchorRecord* pAnchor = pLink->GetAnchor();
+    auto* pText = dynamic_cast<CTextElement*>(pLink);
+    if (!pAnchor || !pText || pText->GetPieces().empty()) continue;
+    const std::string url = pAnchor->m_strUrl.str();
+    if (url.size() < suffix.size() || url.compare(url.size() - suffix.size(), suffix.size(), suffix) != 0)
+      continue;
+    const CTextPiece& piece = pText->GetPieces().front();
+    return POINT{(piece.left + piece.right) / 2 - view.scrollX, piece.top + 4 - view.scrollY};
+  }
+  return POINT{-1, -1};
+}
+
+void WebWindowTest::Click(CWebView& view, POINT point) {
+  const LPARAM at = MAKELPARAM(point.x, point.y);
+  view.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+  view.SendMessage(WM_LBUTTONUP, 0, at);
+}
+
+std::string WebWindowTest::KeyOf(const CWebRequest& request) {
+  CString key;
+  request.GetKeyText(key, 2048);
+  return key.str();
+}
+
+std::string WebWindowTest::UrlOf(const CWebRequest& request) {
+  CString url;
+  request.GetUrlText(url);
+  return url.str();
+}
+
+std::vector<std::string> WebWindowTest::CachedKeys(const CWebView& view) {
+  std::vector<std::string> keys;
+  for (const auto& [key, pRecord] : view.pageCache) keys.push_back(key.str());
+  std::sort(keys.begin(), keys.end());
+  return keys;
+}
+
+}  // namespace webtest

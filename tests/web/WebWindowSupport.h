@@ -1,0 +1,53 @@
+#pragma once
+// The web window under test: the service-window fixture with the web
+// template (9), the socket table, the web settings as the engine's settings
+// (fixed glyph metrics, a web data directory in the test's home), and helpers
+// that load pages and drive the view as a user's actions would.
+
+#include <string>
+#include <vector>
+
+#include "tests/support/ServiceWindows.h"
+#include "tests/support/WebSite.h"
+#include "web/WWWMDIChildWnd.h"
+#include "web/WebView.h"
+
+namespace webtest {
+
+struct WebWindow {
+  CWWWMDIChildWnd* frame = nullptr;
+  CWebView* view = nullptr;
+};
+
+class WebWindowTest : public testsupport::ServiceWindowTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // A new web window (the home page is not loaded).
+  WebWindow Open();
+  // Goes to the address (typed into nothing: CWebView::NavigateTo) and runs
+  // until the view has settled.
+  bool Go(const WebWindow& w, const std::string& url);
+  // Runs until the view neither loads nor has a message of its own waiting.
+  bool Settle(const WebWindow& w, int nTimeoutMs = 10000);
+  // Writes a file in the test's home; its file:// address.
+  std::string LocalPage(const std::string& name, const std::string& bytes);
+
+  // The text of the page's text runs, joined by "|".
+  static std::string Text(const CWebView& view);
+  // The window point in the middle of the first piece of the link whose
+  // URL ends with suffix; (-1, -1) when there is none.
+  static POINT LinkPoint(const CWebView& view, const std::string& suffix);
+  // A click of the left button at the point (window coordinates).
+  static void Click(CWebView& view, POINT point);
+  static std::string KeyOf(const CWebRequest& request);
+  static std::string UrlOf(const CWebRequest& request);
+  // The keys of the page cache, sorted.
+  static std::vector<std::string> CachedKeys(const CWebView& view);
+
+  CMultiDocTemplate* m_pTemplate = nullptr;
+  testsupport::WebSite m_site;
+};
+
+}  // namespace webtest

@@ -197,6 +197,8 @@ class CWebView : public CView, public CEngineView, public CImageHost {
   // Parsing -------------------------------------------------------------------------
 
   void OnParse();
+  // A parse is on the stack (it may be waiting for bytes).
+  BOOL IsParsing() const { return m_bParseRunning; }
   void SetupPlainText(CHtmlBuilder& builder, CHtmlLexer& lexer, const char* pszContentType);
   // Stop, then deletes the view (once every running handler of it returned).
   void StopAndDelete();

@@ -28,6 +28,9 @@ void ServiceWindowTest::SetUp() {
       m_pMain->Create(nullptr, "Wendaro", WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, CRect(0, 0, 1000, 760)));
   m_app->m_pMainWnd = m_pMain;
   m_pMain->ShowWindow(SW_SHOW);
+  // Active, so that the keyboard focus can be given.
+  m_pMain->SetForegroundWindow();
+  PumpUntil([this] { return ::GetActiveWindow() == m_pMain->m_hWnd; }, 2000);
 }
 
 void ServiceWindowTest::TearDown() {

@@ -399,9 +399,10 @@ void CWWWMDIChildWnd::ShowStatusText(const char* pszText, int nPane) {
     return;
   }
   if (*pszText || !m_strSavedStatus.IsEmpty()) {
-    m_wndStatusBar.SetPaneText(nPane, pszText, TRUE);
+    // Painted with the next paint, not at once: a page brings a status text
+    // with every piece of it.
+    m_wndStatusBar.SetPaneText(nPane, pszText, FALSE);
     m_strSavedStatus = pszText;
-    m_wndStatusBar.UpdateWindow();
   }
 }
 

@@ -341,21 +341,20 @@ void CWebView::OnDraw(CDC* pDC) {
 
 int CWebView::FirstElementForBand(int nTop, BOOL& bLayoutFrom) {
   const int n = elements.GetSize();
-  if (!m_nBottomsValid) {
-    m_bottoms.clear();
-    m_nFirstNotLaidOut = n;
-    int nMax = INT_MIN;
-    for (int i = 0; i < n; ++i) {
-      CHtmlElement* pElement = elements.GetAt(i);
-      if (!IsLaidOut(pElement)) {
-        m_nFirstNotLaidOut = i;
-        break;
-      }
-      nMax = std::max(nMax, pElement->GetY() + pElement->GetHeight());
-      m_bottoms.push_back(nMax);
+  if (!m_nBottomsValid || static_cast<int>(m_bottoms.size()) > n) m_bottoms.clear();
+  // Extended over the elements laid out since it was last made.
+  m_nFirstNotLaidOut = n;
+  int nMax = m_bottoms.empty() ? INT_MIN : m_bottoms.back();
+  for (int i = static_cast<int>(m_bottoms.size()); i < n; ++i) {
+    CHtmlElement* pElement = elements.GetAt(i);
+    if (!IsLaidOut(pElement)) {
+      m_nFirstNotLaidOut = i;
+      break;
     }
-    m_nBottomsValid = 1;
+    nMax = std::max(nMax, pElement->GetY() + pElement->GetHeight());
+    m_bottoms.push_back(nMax);
   }
+  m_nBottomsValid = 1;
   // The first element whose bottom reaches the band: the bottoms' running
   // maximum finds the same one a walk from the start would.
   auto it = std::lower_bound(m_bottoms.begin(), m_bottoms.end(), nTop);
@@ -412,6 +411,14 @@ void CWebView::PaintBand(CDC* pDC, int nTop, int nBottom) {
   }
   if (bLaidOut) InvalidateBottoms();
   EndLayoutContext(context, !bNotReady && !input);
+}
+
+void CWebView::TrimBottoms(int nStableY) {
+  // Elements on lines above the pen's keep their place while the parse lays
+  // out more; those on the line still open may move.
+  if (static_cast<int>(m_bottoms.size()) > elements.GetSize()) InvalidateBottoms();
+  while (!m_bottoms.empty() && elements.GetAt(static_cast<int>(m_bottoms.size()) - 1)->GetY() >= nStableY)
+    m_bottoms.pop_back();
 }
 
 void CWebView::PaintElement(CHtmlElement* pElement) {

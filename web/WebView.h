@@ -451,6 +451,8 @@ class CWebView : public CView, public CEngineView, public CImageHost {
   // Lets waiting messages through during a long parse, at most every
   // kParsePumpIntervalMs; FALSE on a quit.
   BOOL PumpDuringParse();
+  // The scroll bars take the extent the parse has grown the document to.
+  void FlushExtent(BOOL bNow);
   // How the parse goes on after a wait or a pump (bNoQuit FALSE: a quit).
   ParseEnd CheckParse(BOOL bNoQuit) const;
   void FinishParse(ParseEnd end, int nWidthAtStart);
@@ -459,7 +461,13 @@ class CWebView : public CView, public CEngineView, public CImageHost {
   // The first element a paint of the band from document y nTop must look
   // at, found by binary search over the laid-out elements.
   int FirstElementForBand(int nTop, BOOL& bLayoutFrom);
-  void InvalidateBottoms() { m_nBottomsValid = 0; }
+  void InvalidateBottoms() {
+    m_bottoms.clear();
+    m_nBottomsValid = 0;
+  }
+  // While a parse lays out new elements: the running maxima stay valid for
+  // the elements above document y nStableY.
+  void TrimBottoms(int nStableY);
   void ApplyWidthChange();
   // The key text of a request (GetKeyText into 2048 bytes); FALSE without
   // one.
@@ -503,9 +511,9 @@ class CWebView : public CView, public CEngineView, public CImageHost {
   void OnAddToBookmarks();
   void OnGoToBookmarks();
 
-  // Prefix maxima of the element bottoms (y + height) of the laid-out
-  // elements before the first that is not laid out, for the paint's binary
-  // search; rebuilt when a layout changed.
+  // Running maxima of the element bottoms (y + height) of the first laid-out
+  // elements, for the paint's binary search; made again after a new layout,
+  // extended as more elements are laid out.
   std::vector<int> m_bottoms;
   int m_nBottomsValid = 0;
   int m_nFirstNotLaidOut = 0;
@@ -524,4 +532,9 @@ class CWebView : public CView, public CEngineView, public CImageHost {
   // A parse is on the stack.
   int m_bParseRunning = 0;
   DWORD m_dwLastPump = 0;
+  int m_nStepsSincePump = 0;
+  // The document grew during the parse and the scroll bars do not show it
+  // yet.
+  int m_bExtentPending = 0;
+  DWORD m_dwLastExtent = 0;
 };

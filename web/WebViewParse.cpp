@@ -32,6 +32,8 @@
 
 namespace {
 
+constexpr int kStepsPerClockRead = 32;
+
 // The text after the last "." of the last segment of a path; empty when
 // there is none.
 CString ExtensionOf(const CString& path) {
@@ -162,9 +164,16 @@ CWebView::ParseEnd CWebView::RunParse() {
       }
       if (i > nFormatted) {
         nFormatted = i;
-        InvalidateBottoms();
-        if (context.maxX > documentWidth) SetDocumentWidth(context.maxX);
-        if (context.y > documentHeight) SetDocumentHeight(context.y);
+        TrimBottoms(context.y);
+        // The scroll bars follow when the loop next lets messages through.
+        if (context.maxX > documentWidth) {
+          documentWidth = rangeX = context.maxX;
+          m_bExtentPending = 1;
+        }
+        if (context.y > documentHeight) {
+          documentHeight = rangeY = context.y;
+          m_bExtentPending = 1;
+        }
       }
       if (end != ParseEnd::Done) break;
     }
@@ -173,6 +182,7 @@ CWebView::ParseEnd CWebView::RunParse() {
       if (pOldPalette) pDC->SelectPalette(pOldPalette, TRUE);
       return end;
     }
+    FlushExtent(TRUE);
     EndLayoutContext(context, end != ParseEnd::Stopped);
     if (pOldPalette) pDC->SelectPalette(pOldPalette, TRUE);
     UpdateTitle();
@@ -199,14 +209,31 @@ CWebView::ParseEnd CWebView::CheckParse(BOOL bNoQuit) const {
   return ParseEnd::Done;
 }
 
+void CWebView::FlushExtent(BOOL bNow) {
+  if (!m_bExtentPending) return;
+  // Not more often than the loop paints: every change of a scroll bar
+  // repaints the page beside it.
+  const DWORD dwNow = GetTickCount();
+  if (!bNow && dwNow - m_dwLastExtent < static_cast<DWORD>(kParsePumpIntervalMs)) return;
+  m_dwLastExtent = dwNow;
+  m_bExtentPending = 0;
+  SetDocumentWidth(documentWidth);
+  SetDocumentHeight(documentHeight);
+}
+
 BOOL CWebView::PumpDuringParse() {
+  // The clock is read every few steps only: a step is short.
+  if (++m_nStepsSincePump < kStepsPerClockRead) return !AfxIsQuitPending();
+  m_nStepsSincePump = 0;
   const DWORD dwNow = GetTickCount();
   if (dwNow - m_dwLastPump < static_cast<DWORD>(kParsePumpIntervalMs)) return !AfxIsQuitPending();
   m_dwLastPump = dwNow;
+  FlushExtent(TRUE);
   return AfxPumpWaitingMessages();
 }
 
 BOOL CWebView::WaitForParseInput(BOOL bElementNotReady) {
+  FlushExtent(FALSE);
   const unsigned nEvents = m_nImageEvents;
   return AfxRunNestedLoop([this, bElementNotReady, nEvents] {
     if (destroyPending || stopRequested || !input) return false;

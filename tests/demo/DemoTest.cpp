@@ -184,7 +184,10 @@ TEST_F(DemoTest, LogsInFetchesTheSampleMailAndStopsEverything) {
   for (const char* found :
        {"ok the login dialog opened", "ok logged in", "ok E-Mail asked which mailbox to open",
         "ok the mail window opened", "ok three sample messages arrived in Inbox",
-        "ok lines with full stops arrived as written", "ok the SMTP server answers", "ok the program ended"})
+        "ok lines with full stops arrived as written",
+        "ok Web shows http://127.0.0.1/ titled \"Wendaro demo provider\"",
+        "ok the index came back from the page cache", "ok a typed address shows \"What is new\"",
+        "ok the ftp: link logged in to the FTP server", "ok the SMTP server answers", "ok the program ended"})
     EXPECT_NE(report.find(found), std::string::npos) << found << "\n" << report;
   DemoOutput out(Output());
   for (const char* server : {"account service", "POP3", "SMTP", "FTP", "web"})

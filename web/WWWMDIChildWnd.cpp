@@ -48,6 +48,9 @@ constexpr int kMaxTypedUrl = 2048;
 // The key of a pressed key, with the Control and Shift state it came with.
 BOOL Held(int nKey) { return GetKeyState(nKey) < 0; }
 
+// A bar the frame shows (also before the frame itself is shown).
+BOOL Shown(const CControlBar& bar) { return bar.m_hWnd && (bar.GetStyle() & WS_VISIBLE); }
+
 }  // namespace
 
 // The bars ------------------------------------------------------------------------------
@@ -324,7 +327,7 @@ void CWWWMDIChildWnd::ApplyToolTips() {
 
 void CWWWMDIChildWnd::LoadAnimation() {
   const BOOL bRunning = m_animationButton.IsAnimating();
-  const BOOL bToolbar = m_wndToolBar.m_hWnd && m_wndToolBar.IsWindowVisible();
+  const BOOL bToolbar = Shown(m_wndToolBar);
   m_animationButton.LoadFrames(bToolbar ? kLargeAnimation : kSmallAnimation, kAnimationFrames,
                                kAnimationInterval, 0);
   if (bRunning) m_animationButton.StartAnimation();
@@ -340,7 +343,7 @@ void CWWWMDIChildWnd::PlaceAnimation() {
   int cy = 0;
   for (CControlBar* pBar :
        {static_cast<CControlBar*>(&m_wndToolBar), static_cast<CControlBar*>(&m_wndLocationBar)}) {
-    if (!pBar->m_hWnd || !pBar->IsWindowVisible()) continue;
+    if (!Shown(*pBar)) continue;
     CRect rect;
     pBar->GetWindowRect(&rect);
     cy += rect.Height();
@@ -486,15 +489,13 @@ void CWWWMDIChildWnd::OnExit() {
 }
 
 void CWWWMDIChildWnd::OnToggleToolbar() {
-  ShowControlBar(&m_wndToolBar, !m_wndToolBar.IsWindowVisible(), FALSE);
+  ShowControlBar(&m_wndToolBar, !Shown(m_wndToolBar), FALSE);
   LoadAnimation();
   RecalcLayout();
   PlaceAnimation();
 }
 
-void CWWWMDIChildWnd::OnUpdateToolbar(CCmdUI* pCmdUI) {
-  pCmdUI->SetCheck(m_wndToolBar.m_hWnd && m_wndToolBar.IsWindowVisible());
-}
+void CWWWMDIChildWnd::OnUpdateToolbar(CCmdUI* pCmdUI) { pCmdUI->SetCheck(Shown(m_wndToolBar)); }
 
 CWnd* CWWWMDIChildWnd::UrlEdit() const {
   CUrlComboBox& box = const_cast<CWWWMDIChildWnd*>(this)->m_wndLocationBar.m_urlBox;

@@ -88,6 +88,24 @@ ON_UPDATE_COMMAND_UI(ID_WEB_GO_BACK, OnUpdateGoBack)
 ON_COMMAND(ID_WEB_GO_FORWARD, OnGoForwardCmd)
 ON_UPDATE_COMMAND_UI(ID_WEB_GO_FORWARD, OnUpdateGoForward)
 ON_COMMAND(ID_WEB_HOME_PAGE, OnHomePageCmd)
+ON_UPDATE_COMMAND_UI(ID_WEB_HISTORY, OnUpdateNotBuilt)
+ON_UPDATE_COMMAND_UI(ID_WEB_SEARCH_PAGE, OnUpdateNotBuilt)
+ON_UPDATE_COMMAND_UI(ID_WEB_SAVE_IMAGE, OnUpdateNotBuilt)
+ON_UPDATE_COMMAND_UI(ID_WEB_ADD_LOCATION_TO_BOOKMARKS, OnUpdateNotBuilt)
+ON_UPDATE_COMMAND_UI(ID_WEB_TEXT_ONLY, OnUpdateNotBuilt)
+ON_UPDATE_COMMAND_UI(ID_WEB_TEXT_AND_GRAPHICS, OnUpdateNotBuilt)
+ON_UPDATE_COMMAND_UI(ID_WEB_DOCUMENT_SOURCE, OnUpdateNotBuilt)
+ON_UPDATE_COMMAND_UI(ID_WEB_RELOAD, OnUpdateNotBuilt)
+ON_UPDATE_COMMAND_UI(ID_WEB_ADD_TO_BOOKMARKS, OnUpdateNotBuilt)
+ON_UPDATE_COMMAND_UI(ID_WEB_OPEN_FILE, OnUpdateNotBuilt)
+ON_UPDATE_COMMAND_UI(ID_WEB_SAVE, OnUpdateNotBuilt)
+ON_UPDATE_COMMAND_UI(ID_WEB_PRINT, OnUpdateNotBuilt)
+ON_UPDATE_COMMAND_UI(ID_WEB_FIND, OnUpdateNotBuilt)
+ON_UPDATE_COMMAND_UI(ID_WEB_GO_TO_BOOKMARKS, OnUpdateNotBuilt)
+ON_UPDATE_COMMAND_UI(ID_WEB_PREFERENCES, OnUpdateNotBuilt)
+ON_UPDATE_COMMAND_UI(ID_WEB_PAGE_SETUP, OnUpdateNotBuilt)
+ON_UPDATE_COMMAND_UI(ID_WEB_OPEN_LOCATION, OnUpdateNotBuilt)
+ON_UPDATE_COMMAND_UI(ID_WEB_OPEN_LOCATION_NEW_WINDOW, OnUpdateNotBuilt)
 END_MESSAGE_MAP()
 
 CWebView::CWebView()
@@ -425,18 +443,15 @@ void CWebView::PaintElement(CHtmlElement* pElement) {
   if (!m_hWnd || !pElement || !IsLaidOut(pElement)) return;
   const int top = pElement->GetY() - scrollY;
   if (top >= clientHeight || top + pElement->GetHeight() < 0) return;
-  int nIndex = -1;
-  for (int i = 0; i < elements.GetSize() && nIndex < 0; ++i)
-    if (elements.GetAt(i) == pElement) nIndex = i;
-  CClientDC dc(this);
-  CLayoutContext context;
-  const int nRelayout = relayout;
-  relayout = 0;
-  InitLayoutContext(context, &dc);
-  relayout = nRelayout;
-  context.elementIndex = std::max(nIndex, 0);
-  pElement->Format(&context);
-  context.End(FALSE);
+  // The window is drawn in its paint event only: the element's rows are
+  // painted again with the next one.
+  InvalidateRows(pElement->GetY(), pElement->GetY() + pElement->GetHeight());
+}
+
+void CWebView::InvalidateRows(int nTop, int nBottom) {
+  if (!m_hWnd) return;
+  CRect rows(0, std::max(0, nTop - scrollY), clientWidth, std::min(clientHeight, nBottom - scrollY + 1));
+  if (!rows.IsRectEmpty()) CWnd::InvalidateRect(&rows, FALSE);
 }
 
 // Size and scrolling ------------------------------------------------------------------------
@@ -686,25 +701,20 @@ CWebImage* CWebView::FindImage(const char* pszUrl) {
 
 // Inline images ------------------------------------------------------------------------
 
-void CWebView::RepaintImageRows(CImgElement* pUser, CWebImage* pImage, int nFirstRow, int nLastRow,
-                                BOOL bTransparentOnPalette) {
+void CWebView::RepaintImageRows(CImgElement* pUser, CWebImage* pImage, int nFirstRow, int nLastRow, BOOL) {
   ++m_nImageEvents;
   if (!m_hWnd || !pUser || !pImage || pUser->GetX() == NOT_LAID_OUT || pImage->m_nHeight <= 0) return;
   const int top = pUser->GetY() - scrollY;
   if (top >= clientHeight || top + pUser->GetHeight() < 0) return;
-  if (bTransparentOnPalette) {
-    // Rows of the element's displayed height.
-    const int nShown = pUser->m_nHeight > 0 ? pUser->m_nHeight : pImage->m_nHeight;
-    const int nFirst = nFirstRow * nShown / pImage->m_nHeight;
-    const int nLast = (nLastRow + 1) * nShown / pImage->m_nHeight;
-    const int y = top + pUser->m_nVSpace + pUser->m_nBorder;
-    const int x = pUser->GetX() - scrollX;
-    CRect band(x, y + nFirst, x + pUser->m_nWidth + 2 * (pUser->m_nHSpace + pUser->m_nBorder), y + nLast + 1);
-    CWnd::InvalidateRect(&band, FALSE);
-    return;
-  }
-  CClientDC dc(this);
-  pUser->DrawImageRows(&dc, this, scrollX, scrollY, nFirstRow, nLastRow);
+  // The rows in the element's displayed height; they are painted with the
+  // next paint (the window is drawn in its paint event only).
+  const int nShown = pUser->m_nHeight > 0 ? pUser->m_nHeight : pImage->m_nHeight;
+  const int nFirst = nFirstRow * nShown / pImage->m_nHeight;
+  const int nLast = (nLastRow + 1) * nShown / pImage->m_nHeight;
+  const int y = top + pUser->m_nVSpace + pUser->m_nBorder;
+  const int x = pUser->GetX() - scrollX;
+  CRect band(x, y + nFirst, x + pUser->m_nWidth + 2 * (pUser->m_nHSpace + pUser->m_nBorder), y + nLast + 1);
+  CWnd::InvalidateRect(&band, FALSE);
 }
 
 void CWebView::RepaintElement(CImgElement* pUser) {

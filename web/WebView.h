@@ -304,8 +304,11 @@ class CWebView : public CView, public CEngineView, public CImageHost {
   void RenewCacheEntry(const char* pszUrl) override;
   BOOL LookupCredentials(const char* pszKey, CString& out) override;
 
-  // The element of a laid-out page that draws on a client DC.
+  // The element is painted again (with the next paint).
   void PaintElement(CHtmlElement* pElement);
+  // The rows from document y nTop to nBottom are painted again with the
+  // next paint, as far as they are visible.
+  void InvalidateRows(int nTop, int nBottom);
 
   // The fields of the view -------------------------------------------------------------
 
@@ -438,6 +441,8 @@ class CWebView : public CView, public CEngineView, public CImageHost {
   afx_msg void OnGoForwardCmd();
   afx_msg void OnUpdateGoForward(CCmdUI* pCmdUI);
   afx_msg void OnHomePageCmd();
+  // The commands of the window not built yet stay disabled.
+  afx_msg void OnUpdateNotBuilt(CCmdUI* pCmdUI);
 
   DECLARE_MESSAGE_MAP()
 
@@ -526,6 +531,9 @@ class CWebView : public CView, public CEngineView, public CImageHost {
   // The elements the last selection step reached.
   int m_nSelFirst = -1;
   int m_nSelLast = -1;
+  // The document rows the selection band covered at its last step.
+  int m_nBandTop = 0;
+  int m_nBandBottom = 0;
   UINT_PTR m_nAutoScrollTimer = 0;
   // Events a parse that waits for an image's size wakes up on.
   unsigned m_nImageEvents = 0;

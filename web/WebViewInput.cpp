@@ -112,6 +112,7 @@ void CWebView::OnLButtonDown(UINT, CPoint point) {
     ClearSelection();
     selectionBand[0] = selectionBand[2] = point.x;
     selectionBand[1] = selectionBand[3] = point.y + scrollY;
+    m_nBandTop = m_nBandBottom = point.y + scrollY;
     selecting = 1;
   } else if (record.hitCode == 0) {
     draggingLink = 1;
@@ -250,6 +251,12 @@ void CWebView::SelectInBand() {
   }
   m_nSelFirst = nFirst;
   m_nSelLast = nLast;
+  // The rows the band covers now or covered before are painted again: the
+  // elements draw their selection there.
+  const int nTop = std::min(record.top, m_nBandTop), nBottom = std::max(record.bottom, m_nBandBottom);
+  m_nBandTop = record.top;
+  m_nBandBottom = record.bottom;
+  InvalidateRows(nTop, nBottom + 2 * lineStepY);
 }
 
 void CWebView::ClearSelection() {

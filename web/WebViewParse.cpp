@@ -147,6 +147,7 @@ CWebView::ParseEnd CWebView::RunParse() {
       // when an image moved during the attempt, else after the next image
       // event.
       const int nCount = elements.GetSize();
+      const int nLineTop = context.y;
       int i = nFormatted;
       BOOL bRetried = FALSE;
       while (i < nCount && end == ParseEnd::Done) {
@@ -165,6 +166,8 @@ CWebView::ParseEnd CWebView::RunParse() {
       if (i > nFormatted) {
         nFormatted = i;
         TrimBottoms(context.y);
+        // What was laid out is shown with the next paint.
+        InvalidateRows(nLineTop, documentHeight + clientHeight);
         // The scroll bars follow when the loop next lets messages through.
         if (context.maxX > documentWidth) {
           documentWidth = rangeX = context.maxX;

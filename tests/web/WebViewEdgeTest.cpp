@@ -76,7 +76,8 @@ struct CountedImage : CWebImage {
 };
 
 TEST_F(WebViewEdgeTest, ABrokenImageOfACachedPageIsDeletedOnce) {
-  const std::string a = LocalPage("a.html", "<title>A</title>a"), b = LocalPage("b.html", "<title>B</title>b"),
+  const std::string a = LocalPage("a.html", "<title>A</title>a"),
+                    b = LocalPage("b.html", "<title>B</title>b"),
                     c = LocalPage("c.html", "<title>C</title>c");
   WebWindow w = Open();
   ASSERT_TRUE(Go(w, a));

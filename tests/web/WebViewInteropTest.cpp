@@ -29,10 +29,12 @@ std::string BigPage(size_t n) {
 TEST_F(WebViewInteropTest, BrowsesASiteAndATenMegabytePage) {
   const std::string root = m_home.Path() + "/site";
   std::filesystem::create_directories(root);
-  ASSERT_TRUE(testsupport::WriteFileBytes(root + "/index.html",
-                                          "<html><head><title>Index</title></head><body>"
-                                          "<a href=\"next.html\">next</a> <a href=\"big.html\">big</a></body></html>"));
-  ASSERT_TRUE(testsupport::WriteFileBytes(root + "/next.html", "<title>Next</title><a href=\"index.html\">back</a>"));
+  ASSERT_TRUE(testsupport::WriteFileBytes(
+      root + "/index.html",
+      "<html><head><title>Index</title></head><body>"
+      "<a href=\"next.html\">next</a> <a href=\"big.html\">big</a></body></html>"));
+  ASSERT_TRUE(
+      testsupport::WriteFileBytes(root + "/next.html", "<title>Next</title><a href=\"index.html\">back</a>"));
   const std::string big = BigPage(10 << 20);
   ASSERT_TRUE(testsupport::WriteFileBytes(root + "/big.html", big));
   httptest::PythonHttpServer server(root);

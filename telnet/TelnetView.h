@@ -17,6 +17,7 @@
 // bold, underlined and selected text, the terminal colours swapped for
 // reverse, blinking and invisible text. The font never changes.
 
+#include <string>
 #include <vector>
 
 #include "platform/gdi/Dc.h"
@@ -157,4 +158,6 @@ class CTelnetView : public CView, public CTerminalDisplay {
   int m_nFirstLine = CVT100Terminal::bufferLines - CVT100Terminal::screenRows;
   // The caret exists (this view made it and has not destroyed it).
   BOOL m_bHaveCaret = FALSE;
+  // The first bytes of a typed character's UTF-8 sequence.
+  std::string m_strTypedSequence;
 };

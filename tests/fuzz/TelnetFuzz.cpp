@@ -89,7 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   if (terminal.GetCursorRow() < 0 || terminal.GetCursorRow() >= terminal.GetScreenRows()) std::abort();
   if (terminal.GetCursorColumn() < 0 || terminal.GetCursorColumn() >= CVT100Terminal::columns) std::abort();
-  if (terminal.GetRegionTop() < 0 || terminal.GetRegionTop() >= terminal.GetRegionBottom() ||
+  // A screen of one row has a region of one row; any other spans two at least.
+  if (terminal.GetRegionTop() < 0 || terminal.GetRegionTop() > terminal.GetRegionBottom() ||
+      (terminal.GetScreenRows() > 1 && terminal.GetRegionTop() == terminal.GetRegionBottom()) ||
       terminal.GetRegionBottom() >= terminal.GetScreenRows())
     std::abort();
   if (terminal.GetFirstUsedLine() < 0 || terminal.GetFirstUsedLine() > terminal.GetScreenOrigin())

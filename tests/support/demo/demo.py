@@ -105,7 +105,9 @@ SITE = {
 # The program the demo's Telnet host runs for each connection: a menu, with
 # no shell behind it. Its terminal is 8-bit (Latin-1), as the Telnet window's.
 TELNET_MENU = r'''
-import os, sys
+import os, signal, sys
+# Ctrl+C interrupts, even when started with interrupts ignored.
+signal.signal(signal.SIGINT, signal.default_int_handler)
 sys.stdin.reconfigure(encoding="latin-1", errors="replace")
 sys.stdout.reconfigure(encoding="latin-1", errors="replace")
 MENU = """
@@ -125,7 +127,7 @@ def ask(prompt):
         sys.exit(0)
     return line.rstrip("\r\n")
 
-while True:
+def choose():
     print(MENU)
     choice = ask("Choice: ").strip().lower()
     if choice == "1":
@@ -148,6 +150,12 @@ while True:
     elif choice in ("q", "quit", "exit"):
         print("Goodbye.")
         sys.exit(0)
+
+while True:
+    try:
+        choose()
+    except KeyboardInterrupt:
+        print("\nInterrupted.")
 '''
 
 FTP_FILES = {

@@ -345,38 +345,26 @@ UINT_PTR NewSocket(int af, int type, int protocol) {
   return handle;
 }
 
-bool SetReuseAddr(UINT_PTR s, bool bOn) {
+namespace {
+
+bool SetSocketFlag(UINT_PTR s, int nOption, bool bOn) {
   Entry* e = Find(s);
   if (!e) return false;
   int v = bOn ? 1 : 0;
-  if (::setsockopt(e->fd, SOL_SOCKET, SO_REUSEADDR, &v, sizeof v) != 0) {
+  if (::setsockopt(e->fd, SOL_SOCKET, nOption, &v, sizeof v) != 0) {
     SetError(WinsockError(errno));
     return false;
   }
   return true;
 }
 
-bool SetKeepAlive(UINT_PTR s, bool bOn) {
-  Entry* e = Find(s);
-  if (!e) return false;
-  int v = bOn ? 1 : 0;
-  if (::setsockopt(e->fd, SOL_SOCKET, SO_KEEPALIVE, &v, sizeof v) != 0) {
-    SetError(WinsockError(errno));
-    return false;
-  }
-  return true;
-}
+}  // namespace
 
-bool SetOobInline(UINT_PTR s, bool bOn) {
-  Entry* e = Find(s);
-  if (!e) return false;
-  int v = bOn ? 1 : 0;
-  if (::setsockopt(e->fd, SOL_SOCKET, SO_OOBINLINE, &v, sizeof v) != 0) {
-    SetError(WinsockError(errno));
-    return false;
-  }
-  return true;
-}
+bool SetReuseAddr(UINT_PTR s, bool bOn) { return SetSocketFlag(s, SO_REUSEADDR, bOn); }
+
+bool SetKeepAlive(UINT_PTR s, bool bOn) { return SetSocketFlag(s, SO_KEEPALIVE, bOn); }
+
+bool SetOobInline(UINT_PTR s, bool bOn) { return SetSocketFlag(s, SO_OOBINLINE, bOn); }
 
 // The kernel reports an exceptional condition (POLLPRI) from the arrival of
 // the urgent byte until it has been read.

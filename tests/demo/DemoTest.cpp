@@ -1,8 +1,8 @@
 // The demo provider end to end: scripts/demo, as a user starts it, with the
 // driver (tests/demo/driver) in the program's place: the servers start on
-// 127.0.0.1, the driver logs in through the login dialog and fetches the
-// sample mail, and when it ends every server has stopped and the demo's
-// folder is gone. A demo interrupted while the program runs stops the same
+// 127.0.0.1, the driver logs in through the login dialog, fetches the sample
+// mail and tries the Telnet host, and when it ends every server has stopped
+// and the demo's folder is gone. A demo interrupted while the program runs stops the same
 // way.
 
 #include <fcntl.h>
@@ -189,6 +189,14 @@ TEST_F(DemoTest, LogsInFetchesTheSampleMailAndStopsEverything) {
   DemoOutput out(Output());
   for (const char* server : {"account service", "POP3", "SMTP", "FTP", "web"})
     EXPECT_NE(std::find(out.servers.begin(), out.servers.end(), server), out.servers.end()) << server;
+  // The Telnet host runs where inetutils-telnetd is installed.
+  if (::access("/usr/sbin/telnetd", X_OK) == 0) {
+    EXPECT_NE(std::find(out.servers.begin(), out.servers.end(), "Telnet"), out.servers.end());
+    for (const char* found :
+         {"ok the Telnet window lists the demo's Telnet host", "ok the Telnet host's menu appeared",
+          "ok the Telnet host knows the terminal", "ok the Telnet host said goodbye"})
+      EXPECT_NE(report.find(found), std::string::npos) << found << "\n" << report;
+  }
   ExpectAllStopped(out);
 }
 

@@ -5,8 +5,9 @@
 // does, types the demo user into the login dialog and presses Connect,
 // waits for the account login, opens the mail window with the E-Mail
 // command (answering Open Mailbox with the mailbox's password), presses Get
-// New Messages and checks the sample mail arrived, and checks that the
-// other servers answer; then it ends the program as the user would. One line
+// New Messages and checks the sample mail arrived, checks that the other
+// servers answer, and opens a Telnet window on the demo's Telnet host from
+// its host list; then it ends the program as the user would. One line
 // per finding goes to the file named on its command line ("ok <what>" or
 // "FAIL <what>"); the exit code is 0 when every check passed.
 
@@ -39,6 +40,8 @@
 #include "platform/ui/WinApp.h"
 #include "platform/ui/Wnd.h"
 #include "shell/Globals.h"
+#include "telnet/TelnetMDIChildWnd.h"
+#include "telnet/TelnetView.h"
 #include "tests/demo/driver/Probe.h"
 #include "tests/support/Pump.h"
 
@@ -136,6 +139,55 @@ void FetchSampleMail(CSuiteApp& app) {
         "lines with full stops arrived as written");
 }
 
+// The text of the Telnet window's screen, its lines joined by line feeds.
+std::string TerminalText(const CVT100Terminal& term) {
+  std::string text;
+  for (int line = term.GetScreenOrigin(); line < CVT100Terminal::bufferLines; ++line) {
+    std::string row(reinterpret_cast<const char*>(term.GetLineChars(line)), CVT100Terminal::columns);
+    row.erase(row.find_last_not_of(' ') + 1);
+    text += row + "\n";
+  }
+  return text;
+}
+
+// The Telnet window as a user tries it: the demo's host is in the host list,
+// Enter connects to it, the menu answers a choice, and q ends the session.
+void TryTelnet(CSuiteApp& app) {
+  app.m_pMainWnd->SendMessage(WM_COMMAND, ID_INTERNET_TELNET, 0);
+  PumpFor(100);
+  CDocTemplate* pTemplate = app.m_pTelnetTemplate;
+  POSITION pos = pTemplate ? pTemplate->GetFirstDocPosition() : nullptr;
+  CDocument* pDoc = pos ? pTemplate->GetNextDoc(pos) : nullptr;
+  POSITION viewPos = pDoc ? pDoc->GetFirstViewPosition() : nullptr;
+  auto* pView = viewPos ? dynamic_cast<CTelnetView*>(pDoc->GetNextView(viewPos)) : nullptr;
+  CTelnetMDIChildWnd* pFrame = pView ? pView->GetTelnetFrame() : nullptr;
+  Check(pFrame != nullptr, "the Telnet window opened");
+  if (!pFrame) return;
+  CHostComboBox& combo = pFrame->GetHostCombo();
+  CString first;
+  if (combo.GetCount() > 0) combo.GetLBText(0, first);
+  Check(first == "127.0.0.1", "the Telnet window lists the demo's Telnet host: " + first.str());
+  CWnd* pEdit = combo.GetWindow(GW_CHILD);
+  combo.SetWindowText("127.0.0.1");
+  if (pEdit) AfxSimulateKey(pEdit->m_hWnd, VK_RETURN, 0, "\r");
+  const CVT100Terminal& term = pView->GetTerminal();
+  auto shows = [&](const std::string& text) {
+    return PumpUntil([&] { return TerminalText(term).find(text) != std::string::npos; }, 20000);
+  };
+  Check(shows("Choice:"), "the Telnet host's menu appeared");
+  AfxSimulateKey(pView->m_hWnd, '1', 0, "1");
+  AfxSimulateKey(pView->m_hWnd, VK_RETURN, 0, "\r");
+  const std::string about =
+      "Terminal type vt100, 80 columns by " + std::to_string(term.GetScreenRows()) + " rows.";
+  Check(shows(about), "the Telnet host knows the terminal: " + about);
+  AfxSimulateKey(pView->m_hWnd, 'Q', 0, "q");
+  AfxSimulateKey(pView->m_hWnd, VK_RETURN, 0, "\r");
+  Check(PumpUntil([&] { return !pFrame->HasConnectedClient(); }, 20000) && shows("Goodbye."),
+        "the Telnet host said goodbye and closed the connection");
+  pFrame->SendMessage(WM_CLOSE);
+  PumpFor(50);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -182,6 +234,7 @@ int main(int argc, char** argv) {
     std::string irc = FirstReply(MappedPort(6667), "NICK demo\r\nUSER demo 0 * :Demo\r\n");
     Check(irc.find("irc.demo.wendaro.test") != std::string::npos, "the IRC server answers");
   }
+  if (loggedIn && MappedPort(23) != 0) TryTelnet(*app);
 
   // The user closes the program.
   if (app->m_pMainWnd && app->m_pMainWnd->m_hWnd) app->m_pMainWnd->DestroyWindow();

@@ -10,13 +10,15 @@ Starts, each at a free loopback port:
   - an SMTP sink (aiosmtpd) that keeps what it is sent under the demo folder;
   - an FTP server (pyftpdlib): anonymous, or jdoe with the password secret;
   - an IRC server (ngircd);
-  - a web server with a small site.
+  - a web server with a small site;
+  - a Telnet host (inetutils-telnetd) running a small menu, not a login or a
+    shell, listed in the Telnet window's host list.
 A news server is not started yet: the news window is still a stand-in.
 
 Then it makes a temporary home (WENDARO_HOME) whose provider configuration
 names 127.0.0.1, with [Winsock] InitType=None (no dial-up), and runs the
 program there with WENDARO_PORTMAP pointing the well-known ports (1001, 110,
-25, 21, 80, 6667) at the servers. When the program ends, or the demo is
+25, 21, 80, 6667, 23) at the servers. When the program ends, or the demo is
 interrupted, every server is stopped and the temporary folder removed
 (--keep leaves the folder).
 
@@ -100,6 +102,62 @@ SITE = {
 """,
 }
 
+# The program the demo's Telnet host runs for each connection: a menu, with
+# no shell behind it. Its terminal is 8-bit (Latin-1), as the Telnet window's.
+TELNET_MENU = r'''
+import os, signal, sys
+# Ctrl+C interrupts, even when started with interrupts ignored.
+signal.signal(signal.SIGINT, signal.default_int_handler)
+sys.stdin.reconfigure(encoding="latin-1", errors="replace")
+sys.stdout.reconfigure(encoding="latin-1", errors="replace")
+MENU = """
+Wendaro demo Telnet host (127.0.0.1)
+
+  1  About this terminal
+  2  Colours and renditions
+  3  Echo what you type
+  q  Quit
+"""
+
+def ask(prompt):
+    sys.stdout.write(prompt)
+    sys.stdout.flush()
+    line = sys.stdin.readline()
+    if not line:
+        sys.exit(0)
+    return line.rstrip("\r\n")
+
+def choose():
+    print(MENU)
+    choice = ask("Choice: ").strip().lower()
+    if choice == "1":
+        size = os.get_terminal_size(0)
+        print("Terminal type %s, %d columns by %d rows." % (os.environ.get("TERM", "unknown"), size.columns, size.lines))
+        print("Resize the window and choose 1 again: the host hears of the new size.")
+    elif choice == "2":
+        for code, name in ((1, "bold"), (4, "underline"), (5, "blink"), (7, "reverse")):
+            print("\x1b[%dm%s\x1b[0m" % (code, name), end="  ")
+        print()
+        print(" ".join("\x1b[3%dmcolour %d\x1b[0m" % (n, n) for n in range(8)))
+        print(" ".join("\x1b[4%d;3%dm back %d \x1b[0m" % (n, 7 if n in (0, 4) else 0, n) for n in range(8)))
+    elif choice == "3":
+        print("Type a line (an empty line ends); accented letters come back too.")
+        while True:
+            line = ask("> ")
+            if not line:
+                break
+            print("You typed: " + line)
+    elif choice in ("q", "quit", "exit"):
+        print("Goodbye.")
+        sys.exit(0)
+
+while True:
+    try:
+        choose()
+    except KeyboardInterrupt:
+        print("\nInterrupted.")
+'''
+
 FTP_FILES = {
     "pub/README.txt": "The demo FTP server.\r\nFiles under pub/ can be downloaded; incoming/ takes uploads.\r\n",
     "pub/hello.txt": "Hello from 127.0.0.1.\r\n",
@@ -153,6 +211,7 @@ class Demo:
         self.home = os.path.join(self.root, "home")
         os.mkdir(self.home, 0o700)
         self.children = []  # (name, Popen)
+        self.telnet_listener = None
         self.ports = {}  # well-known port -> demo port
         self.stopping = False
 
@@ -361,6 +420,39 @@ class Demo:
             return
         self.started("IRC", 6667, port, proc.pid)
 
+    def start_telnet(self):
+        telnetd = "/usr/sbin/telnetd"
+        if not os.access(telnetd, os.X_OK):
+            log("no Telnet host: inetutils-telnetd is not installed (scripts/deps installs it)")
+            return
+        menu = os.path.join(self.root, "telnet-menu.py")
+        with open(menu, "w") as f:
+            f.write(TELNET_MENU)
+        python = "/usr/bin/python3" if os.access("/usr/bin/python3", os.X_OK) else sys.executable
+        listener = socket.socket()
+        listener.bind(("127.0.0.1", 0))
+        listener.listen(5)
+        port = listener.getsockname()[1]
+        demo = self
+
+        # As inetd does: telnetd for each connection, on the connection.
+        def serve():
+            while not demo.stopping:
+                try:
+                    conn, _ = listener.accept()
+                except OSError:
+                    return
+                with conn:
+                    if demo.stopping:
+                        return
+                    proc = subprocess.Popen(die_with_demo([telnetd, "-h", "-E", "%s %s" % (python, menu)]),
+                                            stdin=conn, stdout=conn, stderr=conn, start_new_session=True)
+                    demo.children.append(("Telnet session", proc))
+
+        self.telnet_listener = listener
+        threading.Thread(target=serve, daemon=True).start()
+        self.started("Telnet", 23, port, os.getpid())
+
     def start_web(self):
         site = os.path.join(self.root, "www")
         os.mkdir(site)
@@ -398,6 +490,11 @@ class Demo:
         # The mailbox password as the program keeps it: each byte combined
         # with 0xA5.
         scrambled = bytes(b ^ 0xA5 for b in PASSWORD.encode())
+        # The Telnet window's host list (telnet.hst, binary): the demo's Telnet
+        # host. A count of one, then the host as a counted string.
+        host = b"127.0.0.1"
+        with open(os.path.join(self.home, "telnet.hst"), "wb") as f:
+            f.write(bytes([1, 0, len(host)]) + host)
         write("pavlune.ini",
               b"[Winsock]\nInitType=None\n[User]\nLoginName=" + USER.encode() + b"\nPassword=0\n"
               b"[Mail]\nLoginName=" + USER.encode() + b"\nPWD=" + scrambled + b"\nPopServer=127.0.0.1\n"
@@ -416,6 +513,8 @@ class Demo:
         if self.stopping:
             return
         self.stopping = True
+        if self.telnet_listener:
+            self.telnet_listener.close()
         for name, proc in reversed(self.children):
             if proc.poll() is None:
                 proc.terminate()
@@ -439,6 +538,7 @@ class Demo:
         self.start_ftp()
         self.start_irc()
         self.start_web()
+        self.start_telnet()
         self.write_home()
         log("home %s" % self.home)
         log("WENDARO_PORTMAP=%s" % self.environment()["WENDARO_PORTMAP"])

@@ -24,7 +24,7 @@ enum : UINT {
   kSubscribe = 1039,
   kMarkForRetrieval = 1042,
   kCaseSensitive = 1044,
-  kMarkRead = 1043,
+  kMarkAsRead = 1043,
   kAvailable = 1139,
   kRetrieveCount = 1138,
   kNewsgroupName = 1032,
@@ -202,7 +202,7 @@ void CFindTopicDlg::DoDataExchange(CDataExchange* pDX) {
   CNewsFindDlg::DoDataExchange(pDX);
   DDX_Check(pDX, kMarkForRetrieval, m_bMark);
   DDX_Check(pDX, kCaseSensitive, m_bCaseSensitive);
-  DDX_Radio(pDX, kMarkRead, m_nMarking);
+  DDX_Radio(pDX, kMarkAsRead, m_nMarking);
 }
 
 BOOL CFindTopicDlg::Search(BOOL bFirst) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "news/GroupEntry.h"
 #include "news/NewsDoc.h"
@@ -102,25 +103,27 @@ void CNewsGroupItem::DeleteFiles() {
 
 // Header file ------------------------------------------------------------------
 
-BOOL CNewsGroupItem::ReadHeaders(std::string_view bytes, DWORD nCount, CArticleHeaderList& headers) {
-  headers.clear();
-  if (bytes.size() < kFileHeaderSize || GetDword(bytes.data()) != kHeaderFileMagic) return FALSE;
-  // The records run to the end of the file. The record's count is only a
-  // hint: after a crash between writing the file and saving the records it
-  // can be behind the file, which still holds every header.
-  headers.reserve(std::min<size_t>(nCount, bytes.size() / (kRecordPrefix + 12)));
-  size_t pos = kFileHeaderSize;
+namespace {
+
+// Parses the complete records at the start of [p, p + n) into headers.
+// Returns the bytes taken; bDamaged is set when a record is malformed (a
+// record cut off at the end is left for the caller: more may follow).
+size_t ParseRecords(const char* p, size_t n, CArticleHeaderList& headers, bool& bDamaged) {
+  size_t pos = 0;
   std::string_view fields[HDR_FIELD_COUNT];
-  while (pos < bytes.size()) {
-    if (bytes.size() - pos < kRecordPrefix) break;
-    const char* p = bytes.data() + pos;
-    WORD nLength = GetWord(p + 4);
+  while (n - pos >= kRecordPrefix) {
+    const char* r = p + pos;
+    WORD nLength = GetWord(r + 4);
+    if (nLength < CArticleHeader::kFixedRecordLength) {
+      bDamaged = true;
+      return pos;
+    }
     size_t end = pos + 6 + nLength;
-    if (nLength < CArticleHeader::kFixedRecordLength || end > bytes.size()) break;
+    if (end > n) return pos;
     auto header = std::make_unique<CArticleHeader>();
-    header->m_nArticle = GetDword(p);
-    header->m_dwFlags = GetDword(p + 6);
-    std::memcpy(header->m_szAttachment, p + 10, CArticleHeader::kAttachmentNameSize);
+    header->m_nArticle = GetDword(r);
+    header->m_dwFlags = GetDword(r + 6);
+    std::memcpy(header->m_szAttachment, r + 10, CArticleHeader::kAttachmentNameSize);
     header->m_szAttachment[CArticleHeader::kAttachmentNameSize - 1] = '\0';
     size_t at = pos + kRecordPrefix;
     bool ok = true;
@@ -129,21 +132,42 @@ BOOL CNewsGroupItem::ReadHeaders(std::string_view bytes, DWORD nCount, CArticleH
         ok = false;
         break;
       }
-      WORD n = GetWord(bytes.data() + at);
+      WORD len = GetWord(p + at);
       at += 2;
-      if (end - at < n) {
+      if (end - at < len) {
         ok = false;
         break;
       }
-      field = bytes.substr(at, n);
-      at += n;
+      field = std::string_view(p + at, len);
+      at += len;
     }
     // The record's length must be exactly what its fields take.
-    if (!ok || at != end || !header->SetFields(fields)) break;
+    if (!ok || at != end || !header->SetFields(fields)) {
+      bDamaged = true;
+      return pos;
+    }
     headers.push_back(std::move(header));
     pos = end;
   }
-  if (pos != bytes.size()) {
+  return pos;
+}
+
+// The records are written and read through a buffer of this size, so a
+// large group never needs its whole file in memory at once.
+constexpr size_t kFileBuffer = 1 << 20;
+
+}  // namespace
+
+BOOL CNewsGroupItem::ReadHeaders(std::string_view bytes, DWORD nCount, CArticleHeaderList& headers) {
+  headers.clear();
+  if (bytes.size() < kFileHeaderSize || GetDword(bytes.data()) != kHeaderFileMagic) return FALSE;
+  // The records run to the end of the file. The record's count is only a
+  // hint: after a crash between writing the file and saving the records it
+  // can be behind the file, which still holds every header.
+  headers.reserve(std::min<size_t>(nCount, bytes.size() / (kRecordPrefix + 12)));
+  bool bDamaged = false;
+  size_t used = ParseRecords(bytes.data() + kFileHeaderSize, bytes.size() - kFileHeaderSize, headers, bDamaged);
+  if (bDamaged || kFileHeaderSize + used != bytes.size()) {
     headers.clear();
     return FALSE;
   }
@@ -152,10 +176,31 @@ BOOL CNewsGroupItem::ReadHeaders(std::string_view bytes, DWORD nCount, CArticleH
 
 CNewsGroupItem::ReadResult CNewsGroupItem::ReadHeaderFile(CArticleHeaderList& headers) {
   headers.clear();
-  std::string bytes;
-  CString path = GetHeaderPath();
-  if (m_nGroupId == 0 || path.IsEmpty() || !ReadNewsFile(path, bytes)) return ReadResult::Missing;
-  if (ReadHeaders(bytes, m_nHeaderCount, headers)) return ReadResult::Ok;
+  const CString path = GetHeaderPath();
+  std::FILE* f = m_nGroupId == 0 || path.IsEmpty() ? nullptr : std::fopen(path, "rb");
+  if (!f) return ReadResult::Missing;
+  std::vector<char> buffer(kFileBuffer);
+  size_t have = std::fread(buffer.data(), 1, buffer.size(), f);
+  bool bDamaged = have < kFileHeaderSize || GetDword(buffer.data()) != kHeaderFileMagic;
+  size_t pos = kFileHeaderSize;
+  if (!bDamaged) headers.reserve(m_nHeaderCount);
+  while (!bDamaged) {
+    pos += ParseRecords(buffer.data() + pos, have - pos, headers, bDamaged);
+    if (bDamaged) break;
+    // Keep the part of a record the buffer cut, and read on behind it.
+    std::memmove(buffer.data(), buffer.data() + pos, have - pos);
+    have -= pos;
+    pos = 0;
+    size_t got = std::fread(buffer.data() + have, 1, buffer.size() - have, f);
+    if (got == 0) {
+      bDamaged = have != 0 || std::ferror(f);
+      break;
+    }
+    have += got;
+  }
+  std::fclose(f);
+  if (!bDamaged) return ReadResult::Ok;
+  CArticleHeaderList().swap(headers);
   CString aside = SetNewsFileAside(path);
   TRACE("news: %s is damaged; kept as %s\n", path.c_str(), aside.c_str());
   if (!aside.IsEmpty()) {
@@ -167,29 +212,36 @@ CNewsGroupItem::ReadResult CNewsGroupItem::ReadHeaderFile(CArticleHeaderList& he
   return ReadResult::Damaged;
 }
 
-void CNewsGroupItem::WriteHeaders(const CArticleHeaderList& headers, std::string& bytes) {
-  bytes.clear();
-  if (headers.empty()) return;
+template <typename Emit>
+void CNewsGroupItem::EmitHeaders(const CArticleHeaderList& headers, Emit emit) {
   m_nFirstArticle = headers.front()->m_nArticle;
   m_nLastArticle = headers.back()->m_nArticle;
   m_nHeaderCount = static_cast<DWORD>(headers.size());
-  size_t total = kFileHeaderSize;
-  for (const auto& h : headers) total += 6 + h->GetRecordLength();
-  bytes.reserve(total);
-  PutDword(bytes, kHeaderFileMagic);
-  PutDword(bytes, m_nFirstArticle);
-  PutDword(bytes, m_nLastArticle);
+  std::string out;
+  out.reserve(kFileHeaderSize);
+  PutDword(out, kHeaderFileMagic);
+  PutDword(out, m_nFirstArticle);
+  PutDword(out, m_nLastArticle);
+  emit(out);
   for (const auto& h : headers) {
-    PutDword(bytes, h->m_nArticle);
-    PutWord(bytes, h->GetRecordLength());
-    PutDword(bytes, h->m_dwFlags);
-    bytes.append(h->m_szAttachment, CArticleHeader::kAttachmentNameSize);
+    out.clear();
+    PutDword(out, h->m_nArticle);
+    PutWord(out, h->GetRecordLength());
+    PutDword(out, h->m_dwFlags);
+    out.append(h->m_szAttachment, CArticleHeader::kAttachmentNameSize);
     for (int i = 0; i < HDR_FIELD_COUNT; ++i) {
       std::string_view f = h->GetFieldView(i);
-      PutWord(bytes, static_cast<WORD>(f.size()));
-      bytes.append(f);
+      PutWord(out, static_cast<WORD>(f.size()));
+      out.append(f);
     }
+    emit(out);
   }
+}
+
+void CNewsGroupItem::WriteHeaders(const CArticleHeaderList& headers, std::string& bytes) {
+  bytes.clear();
+  if (headers.empty()) return;
+  EmitHeaders(headers, [&bytes](const std::string& piece) { bytes += piece; });
 }
 
 BOOL CNewsGroupItem::WriteHeaderFile(const CArticleHeaderList& headers, DWORD nId) {
@@ -201,10 +253,22 @@ BOOL CNewsGroupItem::WriteHeaderFile(const CArticleHeaderList& headers, DWORD nI
     m_nFirstArticle = m_nLastArticle = m_nHeaderCount = 0;
     return RemoveNewsFile(path);
   }
-  std::string bytes;
-  DWORD first = m_nFirstArticle, last = m_nLastArticle, count = m_nHeaderCount;
-  WriteHeaders(headers, bytes);
-  if (AfxWriteFileAtomic(path, bytes)) return TRUE;
+  const DWORD first = m_nFirstArticle, last = m_nLastArticle, count = m_nHeaderCount;
+  CAtomicFileWriter writer(path);
+  bool ok = writer.Open();
+  if (ok) {
+    std::string buffer;
+    buffer.reserve(kFileBuffer);
+    EmitHeaders(headers, [&](const std::string& piece) {
+      buffer += piece;
+      if (buffer.size() >= kFileBuffer - 0x10000) {
+        ok = ok && writer.Write(buffer.data(), buffer.size());
+        buffer.clear();
+      }
+    });
+    ok = ok && writer.Write(buffer.data(), buffer.size()) && writer.Commit();
+  }
+  if (ok) return TRUE;
   m_nFirstArticle = first, m_nLastArticle = last, m_nHeaderCount = count;
   TRACE("news: cannot write %s\n", path.c_str());
   return FALSE;

@@ -206,6 +206,10 @@ class CNewsGroupItem : public CObject {
 
  private:
   CString FilePath(const char* pszSuffix) const;
+  // The header file's pieces in order (its 12 bytes, then each record);
+  // sets first, last and header count. Needs at least one header.
+  template <typename Emit>
+  void EmitHeaders(const CArticleHeaderList& headers, Emit emit);
   // In-place flag change of one record; nResult of the change function.
   template <typename Change>
   BOOL ChangeFlagsInFile(DWORD nArticle, Change change);

@@ -255,7 +255,7 @@ TEST_F(SpoolMergeTest, HeaderRange) {
     int typed;
     bool result;
     DWORD wantFirst, wantLast;
-    int shownAvailable, shownCount;
+    int shownAvailable = 0, shownCount = 0;
   } cases[] = {
       {0, 0, 5, -1, 2, 400, -1, false, 0, 0},
       {5, 4, 5, -1, 2, 400, -1, false, 5, 4},

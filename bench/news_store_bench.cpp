@@ -44,7 +44,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Ms(Clock::time_point since) { return std::chrono::duration<double, std::milli>(Clock::now() - since).count(); }
+double Ms(Clock::time_point since) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
+}
 
 // One article as the overview has it.
 struct Row {
@@ -70,9 +72,9 @@ Row MakeRow(DWORD n, std::mt19937& rng) {
 }
 
 std::string OverviewLine(const Row& r) {
-  return std::to_string(r.number) + "\t" + r.subject + "\t" + r.from + "\t" + r.date + "\t" + r.id + "\t" + r.refs +
-         "\t" + std::to_string(r.lines.size() * 61) + "\t" + r.lines + "\tXref: news.example.org alt.bench:" +
-         std::to_string(r.number) + "\r\n";
+  return std::to_string(r.number) + "\t" + r.subject + "\t" + r.from + "\t" + r.date + "\t" + r.id + "\t" +
+         r.refs + "\t" + std::to_string(r.lines.size() * 61) + "\t" + r.lines +
+         "\tXref: news.example.org alt.bench:" + std::to_string(r.number) + "\r\n";
 }
 
 struct Steps {
@@ -114,7 +116,8 @@ void OursRound(CNewsDoc& doc, const std::string& storedFile, const std::string& 
   item->FreeAll();
   item->LoadHeaders(nullptr);
   s.ours["reload"] = Ms(t);
-  if (item->m_headers.size() != expected) std::fprintf(stderr, "%zu headers reloaded\n", item->m_headers.size());
+  if (item->m_headers.size() != expected)
+    std::fprintf(stderr, "%zu headers reloaded\n", item->m_headers.size());
 
   t = Clock::now();
   item->BuildThreads();
@@ -146,13 +149,15 @@ size_t PlainThreads(const CArticleHeaderList& headers) {
   };
   auto fresh = [&](size_t i) {
     threads.emplace_back();
-    if (headers[i]->GetField(HDR_FIELD_SUBJECT)) bySubject.emplace(headers[i]->GetField(HDR_FIELD_SUBJECT), threads.size() - 1);
+    if (headers[i]->GetField(HDR_FIELD_SUBJECT))
+      bySubject.emplace(headers[i]->GetField(HDR_FIELD_SUBJECT), threads.size() - 1);
     return threads.size() - 1;
   };
   for (size_t i = 0; i < headers.size(); ++i) {
     if (headers[i]->GetField(HDR_FIELD_REFERENCES)) continue;
-    auto it = headers[i]->GetField(HDR_FIELD_SUBJECT) ? bySubject.find(headers[i]->GetField(HDR_FIELD_SUBJECT))
-                                                      : bySubject.end();
+    auto it = headers[i]->GetField(HDR_FIELD_SUBJECT)
+                  ? bySubject.find(headers[i]->GetField(HDR_FIELD_SUBJECT))
+                  : bySubject.end();
     add(i, it != bySubject.end() ? it->second : fresh(i));
   }
   for (size_t i = 0; i < headers.size(); ++i) {
@@ -161,8 +166,9 @@ size_t PlainThreads(const CArticleHeaderList& headers) {
     std::string first(refs);
     first = first.substr(0, first.find(' '));
     size_t t = static_cast<size_t>(-1);
-    if (auto it = headers[i]->GetField(HDR_FIELD_SUBJECT) ? bySubject.find(headers[i]->GetField(HDR_FIELD_SUBJECT))
-                                                          : bySubject.end();
+    if (auto it = headers[i]->GetField(HDR_FIELD_SUBJECT)
+                      ? bySubject.find(headers[i]->GetField(HDR_FIELD_SUBJECT))
+                      : bySubject.end();
         it != bySubject.end())
       t = it->second;
     else if (auto id = byId.find(first); id != byId.end())
@@ -185,7 +191,9 @@ void Exec(sqlite3* db, const char* sql) {
   }
 }
 
-void Bind(sqlite3_stmt* st, int i, const std::string& s) { sqlite3_bind_text(st, i, s.data(), int(s.size()), SQLITE_STATIC); }
+void Bind(sqlite3_stmt* st, int i, const std::string& s) {
+  sqlite3_bind_text(st, i, s.data(), int(s.size()), SQLITE_STATIC);
+}
 
 void SqliteRound(const std::string& dir, const std::vector<Row>& rows, const std::vector<std::string>& names,
                  Steps& s) {
@@ -193,8 +201,10 @@ void SqliteRound(const std::string& dir, const std::vector<Row>& rows, const std
   std::filesystem::remove(path);
   sqlite3* db = nullptr;
   sqlite3_open(path.c_str(), &db);
-  Exec(db, "CREATE TABLE headers (number INTEGER PRIMARY KEY, flags INTEGER, subject TEXT, sender TEXT, date TEXT,"
-           " id TEXT, refs TEXT, lines TEXT)");
+  Exec(
+      db,
+      "CREATE TABLE headers (number INTEGER PRIMARY KEY, flags INTEGER, subject TEXT, sender TEXT, date TEXT,"
+      " id TEXT, refs TEXT, lines TEXT)");
   auto t = Clock::now();
   Exec(db, "BEGIN");
   sqlite3_stmt* insert = nullptr;
@@ -219,15 +229,15 @@ void SqliteRound(const std::string& dir, const std::vector<Row>& rows, const std
   std::vector<Row> back;
   back.reserve(rows.size());
   sqlite3_stmt* select = nullptr;
-  sqlite3_prepare_v2(db, "SELECT number, subject, sender, date, id, refs, lines FROM headers ORDER BY number", -1,
-                     &select, nullptr);
+  sqlite3_prepare_v2(db, "SELECT number, subject, sender, date, id, refs, lines FROM headers ORDER BY number",
+                     -1, &select, nullptr);
   auto text = [select](int i) {
     const unsigned char* p = sqlite3_column_text(select, i);
     return std::string(p ? reinterpret_cast<const char*>(p) : "", sqlite3_column_bytes(select, i));
   };
   while (sqlite3_step(select) == SQLITE_ROW)
-    back.push_back({static_cast<DWORD>(sqlite3_column_int64(select, 0)), text(1), text(2), text(3), text(4), text(5),
-                    text(6)});
+    back.push_back({static_cast<DWORD>(sqlite3_column_int64(select, 0)), text(1), text(2), text(3), text(4),
+                    text(5), text(6)});
   sqlite3_finalize(select);
   s.peer["reload"] = Ms(t);
   if (back.size() != rows.size()) std::fprintf(stderr, "sqlite read %zu rows\n", back.size());
@@ -246,7 +256,8 @@ void SqliteRound(const std::string& dir, const std::vector<Row>& rows, const std
   std::vector<std::string> read;
   sqlite3_prepare_v2(db, "SELECT name FROM groups ORDER BY name", -1, &select, nullptr);
   while (sqlite3_step(select) == SQLITE_ROW)
-    read.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)), sqlite3_column_bytes(select, 0));
+    read.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)),
+                      sqlite3_column_bytes(select, 0));
   sqlite3_finalize(select);
   sqlite3_prepare_v2(db, "SELECT 1 FROM groups WHERE name = ?", -1, &select, nullptr);
   size_t found = 0;
@@ -316,7 +327,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> names;
   for (size_t i = 0; i < nameCount; ++i) {
     const char* top[] = {"alt", "comp", "rec", "sci", "soc", "talk", "news", "misc", "de", "fr"};
-    names.push_back(std::string(top[rng() % 10]) + ".group" + std::to_string(rng() % 1000) + ".n" + std::to_string(i));
+    names.push_back(std::string(top[rng() % 10]) + ".group" + std::to_string(rng() % 1000) + ".n" +
+                    std::to_string(i));
   }
   std::printf("%u stored headers (%.1f MB), an XOVER spool of %u lines (%.1f MB), %zu group names\n", count,
               std::filesystem::file_size(storedFile) / 1e6, count, spool.size() / 1e6, nameCount);
@@ -360,8 +372,8 @@ int main(int argc, char** argv) {
     std::printf("\n");
   }
 
-  std::printf("\n%-8s %-22s %10s %10s %10s %10s %8s %8s\n", "step", "peer", "ours 1st", "peer 1st", "ours best",
-              "peer best", "1st", "best");
+  std::printf("\n%-8s %-22s %10s %10s %10s %10s %8s %8s\n", "step", "peer", "ours 1st", "peer 1st",
+              "ours best", "peer best", "1st", "best");
   for (const char* step : kSteps) {
     if (!results[0].peer.count(step)) continue;
     std::vector<double> o, p;
@@ -371,10 +383,11 @@ int main(int argc, char** argv) {
     }
     const char* peer = std::string(step) == "thread" ? "plain threading" : "SQLite";
     double bo = *std::min_element(o.begin(), o.end()), bp = *std::min_element(p.begin(), p.end());
-    std::printf("%-8s %-22s %7.1f ms %7.1f ms %7.1f ms %7.1f ms %8.2f %8.2f   (median %.1f / %.1f ms)\n", step, peer,
-                o[0], p[0], bo, bp, o[0] / p[0], bo / bp, Median(o), Median(p));
+    std::printf("%-8s %-22s %7.1f ms %7.1f ms %7.1f ms %7.1f ms %8.2f %8.2f   (median %.1f / %.1f ms)\n",
+                step, peer, o[0], p[0], bo, bp, o[0] / p[0], bo / bp, Median(o), Median(p));
   }
-  if (!boxes.Shown().empty()) std::printf("(a message was shown: %s)\n", boxes.Shown().front().strText.c_str());
+  if (!boxes.Shown().empty())
+    std::printf("(a message was shown: %s)\n", boxes.Shown().front().strText.c_str());
   std::filesystem::remove_all(dir);
   return 0;
 }

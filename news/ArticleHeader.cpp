@@ -44,7 +44,8 @@ void CArticleHeader::SetAttachmentName(const char* pszName) {
 }
 
 BOOL CArticleThread::HasUnread() const {
-  return std::any_of(m_members.begin(), m_members.end(), [](const CArticleHeader* h) { return !h->TestFlag(HDR_READ); })
+  return std::any_of(m_members.begin(), m_members.end(),
+                     [](const CArticleHeader* h) { return !h->TestFlag(HDR_READ); })
              ? TRUE
              : FALSE;
 }

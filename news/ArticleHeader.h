@@ -64,7 +64,8 @@ class CArticleHeader : public CArticleItem {
   // The length of field nIndex (0 when absent).
   size_t GetFieldLength(int nIndex) const { return m_nLengths[nIndex]; }
   std::string_view GetFieldView(int nIndex) const {
-    return m_pszFields[nIndex] ? std::string_view(m_pszFields[nIndex], m_nLengths[nIndex]) : std::string_view();
+    return m_pszFields[nIndex] ? std::string_view(m_pszFields[nIndex], m_nLengths[nIndex])
+                               : std::string_view();
   }
   // Replaces field nIndex; an empty text leaves it absent. The record length
   // follows. FALSE, the header unchanged, when the record would outgrow its

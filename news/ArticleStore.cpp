@@ -255,24 +255,12 @@ void CNewsGroupItem::DeleteArticles(const CArticleNumberMap& articles) {
 
 void CNewsGroupItem::ReadKillFile(CStringArray& subjects, CStringArray& authors) {
   if (m_nGroupId == 0 || !m_pDoc) return;
-  CString path = GetKillPath();
-  CFile file;
-  if (!file.Open(path, CFile::modeRead | CFile::typeBinary | CFile::shareDenyWrite)) return;
-  bool bDamaged = false;
-  {
-    CArchive ar(&file, CArchive::load);
-    try {
-      subjects.Serialize(ar);
-      authors.Serialize(ar);
-      ar.Close();
-    } catch (CException* e) {
-      e->Delete();
-      ar.Abort();
-      bDamaged = true;
-    }
-  }
-  file.Abort();
-  if (!bDamaged) return;
+  const CString path = GetKillPath();
+  NewsArchiveRead result = LoadNewsArchive(path, 4096, [&](CArchive& ar) {
+    subjects.Serialize(ar);
+    authors.Serialize(ar);
+  });
+  if (result != NewsArchiveRead::Damaged) return;
   subjects.RemoveAll();
   // Kept, so that saving the list again cannot lose what it still holds.
   TRACE("news: %s is damaged; kept as %s\n", path.c_str(), SetNewsFileAside(path).c_str());
@@ -281,25 +269,15 @@ void CNewsGroupItem::ReadKillFile(CStringArray& subjects, CStringArray& authors)
 
 void CNewsGroupItem::WriteKillFile(const CStringArray& subjects, const CStringArray& authors) {
   if (!m_pDoc) return;
-  CString path = GetKillPath();
+  const CString path = GetKillPath();
   if (subjects.GetSize() == 0 && authors.GetSize() == 0) {
     RemoveNewsFile(path);
     return;
   }
-  BOOL bOk = FALSE;
-  try {
-    CMemFile mem;
-    CArchive ar(&mem, CArchive::store);
+  BOOL bOk = SaveNewsArchive(path, [&](CArchive& ar) {
     const_cast<CStringArray&>(subjects).Serialize(ar);
     const_cast<CStringArray&>(authors).Serialize(ar);
-    ar.Close();
-    DWORD len = mem.GetLength();
-    BYTE* data = mem.Detach();
-    bOk = AfxWriteFileAtomic(path, data, len);
-    std::free(data);
-  } catch (CException* e) {
-    e->Delete();
-  }
+  });
   if (!bOk) AfxMessageBox(IDS_NEWS_CANNOT_SAVE_FILTER_FILE, MB_OK | MB_ICONSTOP);
 }
 

@@ -71,7 +71,8 @@ void CKillFileDlg::SaveList(int nMode) {
     int nLength = static_cast<int>(pList->SendMessage(LB_GETTEXTLEN, static_cast<WPARAM>(i)));
     CString text;
     if (nLength > 0) {
-      pList->SendMessage(LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.GetBuffer(nLength + 1)));
+      pList->SendMessage(LB_GETTEXT, static_cast<WPARAM>(i),
+                         reinterpret_cast<LPARAM>(text.GetBuffer(nLength + 1)));
       text.ReleaseBuffer();
     }
     keywords.Add(text);

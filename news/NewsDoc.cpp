@@ -150,8 +150,9 @@ void CNewsDoc::BuildSubscribedList() {
     auto* pItem = static_cast<CNewsGroupItem*>(p);
     if (pItem->m_bSubscribed) m_subscribed.push_back(pItem);
   }
-  std::stable_sort(m_subscribed.begin(), m_subscribed.end(),
-                   [](const CNewsGroupItem* a, const CNewsGroupItem* b) { return EntryName(a) < EntryName(b); });
+  std::stable_sort(
+      m_subscribed.begin(), m_subscribed.end(),
+      [](const CNewsGroupItem* a, const CNewsGroupItem* b) { return EntryName(a) < EntryName(b); });
 }
 
 void CNewsDoc::SaveGroups() {
@@ -205,7 +206,8 @@ void CNewsDoc::MarkGroupsRead(const std::vector<CGroupEntry*>& entries) {
       }
     }
     MSG msg{};
-    for (int i = 0; i < kPumpLimit && PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE) && msg.message != WM_QUIT; ++i)
+    for (int i = 0; i < kPumpLimit && PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE) && msg.message != WM_QUIT;
+         ++i)
       if (!AfxPumpMessage()) break;
     if (alive.expired() || AfxIsQuitPending()) break;
   }
@@ -253,7 +255,8 @@ BOOL CNewsDoc::GetHeaderRange(CGroupEntry* pEntry, DWORD nCount, DWORD* pFirst, 
   const unsigned long long first = *pFirst, last = *pLast, count = nCount;
   if (count == 0 || last < first || (first == 0 && last == 0)) return FALSE;
   const unsigned long long span = last - first + 1;
-  const unsigned long long promptCount = m_nHeaderPromptCount > 0 ? static_cast<unsigned>(m_nHeaderPromptCount) : 0;
+  const unsigned long long promptCount =
+      m_nHeaderPromptCount > 0 ? static_cast<unsigned>(m_nHeaderPromptCount) : 0;
   unsigned long long start = first;
   if (CNewsGroupItem* pItem = GetGroupItem(pEntry)) {
     // The newest count articles: last - count + 1 up to last.
@@ -285,7 +288,8 @@ BOOL CNewsDoc::GetHeaderRange(CGroupEntry* pEntry, DWORD nCount, DWORD* pFirst, 
   dlg.m_nCount = static_cast<int>(std::min(n, promptCount));
   if (dlg.DoModal() != IDOK || dlg.m_nCount <= 0) return FALSE;
   *pFirst = static_cast<DWORD>(start);
-  *pLast = static_cast<DWORD>(std::min<unsigned long long>(start + static_cast<unsigned>(dlg.m_nCount) - 1, last));
+  *pLast =
+      static_cast<DWORD>(std::min<unsigned long long>(start + static_cast<unsigned>(dlg.m_nCount) - 1, last));
   return TRUE;
 }
 
@@ -371,7 +375,8 @@ BOOL CNewsDoc::StoreArticleBody(CGroupEntry* pEntry, DWORD nArticle, CMemStream*
       head[i] = static_cast<unsigned char>(nArticle >> (8 * i));
       head[4 + i] = static_cast<unsigned char>(length >> (8 * i));
     }
-    ok = before >= 0 && std::fwrite(head, 1, 8, f) == 8 && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    ok = before >= 0 && std::fwrite(head, 1, 8, f) == 8 &&
+         std::fwrite(text.data(), 1, text.size(), f) == text.size();
     if (std::fflush(f) != 0) ok = false;
     if (!ok && before >= 0) (void)!::ftruncate(fileno(f), before);
     std::fclose(f);

@@ -64,7 +64,8 @@ void CNewsGroupItem::Serialize(CArchive& ar) {
     return;
   }
   ar >> m_nGroupId >> m_bSubscribed >> m_nFirstArticle >> m_nLastArticle >> m_nHeaderCount >> m_nReserved;
-  if (ar.Read(m_reserved, sizeof m_reserved) != sizeof m_reserved) AfxThrowArchiveException(CArchiveException::endOfFile);
+  if (ar.Read(m_reserved, sizeof m_reserved) != sizeof m_reserved)
+    AfxThrowArchiveException(CArchiveException::endOfFile);
 }
 
 BOOL CNewsGroupItem::IsEmpty() const {
@@ -166,7 +167,8 @@ BOOL CNewsGroupItem::ReadHeaders(std::string_view bytes, DWORD nCount, CArticleH
   // can be behind the file, which still holds every header.
   headers.reserve(std::min<size_t>(nCount, bytes.size() / (kRecordPrefix + 12)));
   bool bDamaged = false;
-  size_t used = ParseRecords(bytes.data() + kFileHeaderSize, bytes.size() - kFileHeaderSize, headers, bDamaged);
+  size_t used =
+      ParseRecords(bytes.data() + kFileHeaderSize, bytes.size() - kFileHeaderSize, headers, bDamaged);
   if (bDamaged || kFileHeaderSize + used != bytes.size()) {
     headers.clear();
     return FALSE;
@@ -179,7 +181,11 @@ CNewsGroupItem::ReadResult CNewsGroupItem::ReadHeaderFile(CArticleHeaderList& he
   const CString path = GetHeaderPath();
   std::FILE* f = m_nGroupId == 0 || path.IsEmpty() ? nullptr : std::fopen(path, "rb");
   if (!f) return ReadResult::Missing;
-  std::vector<char> buffer(kFileBuffer);
+  // A small file needs no large buffer.
+  long size = std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : -1;
+  std::rewind(f);
+  std::vector<char> buffer(
+      size >= 0 && static_cast<size_t>(size) < kFileBuffer ? static_cast<size_t>(size) + 1 : kFileBuffer);
   size_t have = std::fread(buffer.data(), 1, buffer.size(), f);
   bool bDamaged = have < kFileHeaderSize || GetDword(buffer.data()) != kHeaderFileMagic;
   size_t pos = kFileHeaderSize;
@@ -257,8 +263,10 @@ BOOL CNewsGroupItem::WriteHeaderFile(const CArticleHeaderList& headers, DWORD nI
   CAtomicFileWriter writer(path);
   bool ok = writer.Open();
   if (ok) {
+    size_t total = kFileHeaderSize;
+    for (const auto& h : headers) total += 6 + h->GetRecordLength();
     std::string buffer;
-    buffer.reserve(kFileBuffer);
+    buffer.reserve(std::min(total, kFileBuffer));
     EmitHeaders(headers, [&](const std::string& piece) {
       buffer += piece;
       if (buffer.size() >= kFileBuffer - 0x10000) {
@@ -377,8 +385,9 @@ void CNewsGroupItem::UnmarkBodyStored(DWORD nArticle) {
 CArticleHeader* CNewsGroupItem::FindArticle(DWORD nArticle) const {
   // The headers are in article order; a file that is not falls back to a
   // walk.
-  auto it = std::lower_bound(m_headers.begin(), m_headers.end(), nArticle,
-                             [](const std::unique_ptr<CArticleHeader>& h, DWORD n) { return h->m_nArticle < n; });
+  auto it =
+      std::lower_bound(m_headers.begin(), m_headers.end(), nArticle,
+                       [](const std::unique_ptr<CArticleHeader>& h, DWORD n) { return h->m_nArticle < n; });
   if (it != m_headers.end() && (*it)->m_nArticle == nArticle) {
     // The first of equal numbers.
     return it->get();
@@ -398,7 +407,9 @@ int CNewsGroupItem::SetFlagsInArray(CArticleHeaderList& headers, DWORD dwMask, B
   return static_cast<int>(headers.size());
 }
 
-int CNewsGroupItem::MarkAllRead(CArticleHeaderList& headers) { return SetFlagsInArray(headers, HDR_READ, TRUE); }
+int CNewsGroupItem::MarkAllRead(CArticleHeaderList& headers) {
+  return SetFlagsInArray(headers, HDR_READ, TRUE);
+}
 
 void CNewsGroupItem::SetFlags(DWORD dwMask, BOOL bSet) {
   if (IsLoaded()) {

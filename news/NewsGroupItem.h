@@ -152,7 +152,8 @@ class CNewsGroupItem : public CObject {
   void ExpireHeaders(CArticleHeaderList& stored);
   // Moves the new and stored headers into result by article number; where
   // both hold an article the stored header (with its flags) stays.
-  static void MergeHeaders(CArticleHeaderList& newHeaders, CArticleHeaderList& stored, CArticleHeaderList& result);
+  static void MergeHeaders(CArticleHeaderList& newHeaders, CArticleHeaderList& stored,
+                           CArticleHeaderList& result);
   // Deletes the headers whose Subject contains a subject string or whose
   // From contains an author string.
   void ApplyKillFile(CArticleHeaderList& headers, const CStringArray& subjects, const CStringArray& authors);

@@ -147,7 +147,8 @@ int CNewsDoc::ParseGroupList(std::string_view bytes) {
   size_t pos = kListHeaderSize;
   for (DWORD i = 0; i < count; ++i) {
     if (bytes.size() - pos < 2) return kListDamaged;
-    size_t length = static_cast<unsigned char>(bytes[pos]) | static_cast<size_t>(static_cast<unsigned char>(bytes[pos + 1])) << 8;
+    size_t length = static_cast<unsigned char>(bytes[pos]) |
+                    static_cast<size_t>(static_cast<unsigned char>(bytes[pos + 1])) << 8;
     pos += 2;
     if (bytes.size() - pos < length) return kListDamaged;
     if (length > 0) groups.push_back(std::make_unique<CGroupEntry>(bytes.substr(pos, length)));
@@ -157,7 +158,8 @@ int CNewsDoc::ParseGroupList(std::string_view bytes) {
   auto less = [](const std::unique_ptr<CGroupEntry>& x, const std::unique_ptr<CGroupEntry>& y) {
     return x->GetNameView() < y->GetNameView();
   };
-  if (!std::is_sorted(groups.begin(), groups.end(), less)) std::stable_sort(groups.begin(), groups.end(), less);
+  if (!std::is_sorted(groups.begin(), groups.end(), less))
+    std::stable_sort(groups.begin(), groups.end(), less);
   groups.erase(std::unique(groups.begin(), groups.end(),
                            [](const std::unique_ptr<CGroupEntry>& x, const std::unique_ptr<CGroupEntry>& y) {
                              return x->GetNameView() == y->GetNameView();
@@ -224,8 +226,9 @@ int CNewsDoc::LoadGroups() {
 
 CGroupEntry* CNewsDoc::FindGroup(const char* pszName, int* pIndex) const {
   std::string_view name(pszName ? pszName : "");
-  auto it = std::lower_bound(m_groups.begin(), m_groups.end(), name,
-                             [](const std::unique_ptr<CGroupEntry>& e, std::string_view n) { return e->GetNameView() < n; });
+  auto it = std::lower_bound(
+      m_groups.begin(), m_groups.end(), name,
+      [](const std::unique_ptr<CGroupEntry>& e, std::string_view n) { return e->GetNameView() < n; });
   if (pIndex) *pIndex = static_cast<int>(it - m_groups.begin());
   return it != m_groups.end() && (*it)->GetNameView() == name ? it->get() : nullptr;
 }

@@ -1,7 +1,7 @@
 #include "news/NewsGroupMap.h"
 
-#include <cstdlib>
 #include <unordered_set>
+#include <vector>
 
 #include "news/NewsDoc.h"
 #include "news/NewsFiles.h"
@@ -40,56 +40,33 @@ void CNewsGroupMap::DeleteItem(const char* pszName) {
 
 BOOL CNewsGroupMap::Save() {
   if (!m_pDoc) return FALSE;
-  try {
-    CMemFile mem;
-    CArchive ar(&mem, CArchive::store, 4096);
+  BOOL bOk = SaveNewsArchive(GetPath(), [this](CArchive& ar) {
     ar << kMagic << m_pDoc->GetLastGroupId();
     static const BYTE zeros[kReservedSize] = {};
     ar.Write(zeros, kReservedSize);
     SerializeGroups(ar, m_pDoc);
-    ar.Close();
-    DWORD len = mem.GetLength();
-    BYTE* data = mem.Detach();
-    BOOL bOk = AfxWriteFileAtomic(GetPath(), data, len);
-    std::free(data);
-    if (bOk) return TRUE;
-  } catch (CException* e) {
-    e->Delete();
-  }
-  TRACE("news: cannot write %s\n", GetPath().c_str());
-  return FALSE;
+  });
+  if (!bOk) TRACE("news: cannot write %s\n", GetPath().c_str());
+  return bOk;
 }
 
 BOOL CNewsGroupMap::Load() {
   RemoveAllItems();
   if (!m_pDoc) return TRUE;
   const CString path = GetPath();
-  CFile file;
-  if (!AfxFileExists(path) || !file.Open(path, CFile::modeRead | CFile::typeBinary | CFile::shareDenyWrite)) {
+  NewsArchiveRead result = LoadNewsArchive(path, 4096, [this](CArchive& ar) {
+    DWORD magic = 0, last = 0;
+    ar >> magic >> last;
+    BYTE reserved[kReservedSize];
+    if (ar.Read(reserved, kReservedSize) != kReservedSize)
+      AfxThrowArchiveException(CArchiveException::endOfFile);
+    if (magic != kMagic) AfxThrowArchiveException(CArchiveException::generic);
+    m_pDoc->SetLastGroupId(last);
+    SerializeGroups(ar, m_pDoc);
+  });
+  if (result == NewsArchiveRead::Missing) {
     m_pDoc->SetLastGroupId(0);
-    return TRUE;
-  }
-  bool bDamaged = false;
-  {
-    CArchive ar(&file, CArchive::load, 4096);
-    try {
-      DWORD magic = 0, last = 0;
-      ar >> magic >> last;
-      BYTE reserved[kReservedSize];
-      if (ar.Read(reserved, kReservedSize) != kReservedSize)
-        AfxThrowArchiveException(CArchiveException::endOfFile);
-      if (magic != kMagic) AfxThrowArchiveException(CArchiveException::generic);
-      m_pDoc->SetLastGroupId(last);
-      SerializeGroups(ar, m_pDoc);
-      ar.Close();
-    } catch (CException* e) {
-      e->Delete();
-      ar.Abort();
-      bDamaged = true;
-    }
-  }
-  file.Abort();
-  if (bDamaged) {
+  } else if (result == NewsArchiveRead::Damaged) {
     // What could be read stays; the file is kept, so that the next save
     // cannot lose the rest.
     CString aside = SetNewsFileAside(path);

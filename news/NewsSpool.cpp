@@ -20,9 +20,11 @@
 namespace {
 
 // The XHDR block names the client writes, by field index.
-constexpr const char* kFieldNames[HDR_FIELD_COUNT] = {"MESSAGE-ID", "FROM", "SUBJECT", "LINES", "REFERENCES", "DATE"};
+constexpr const char* kFieldNames[HDR_FIELD_COUNT] = {"MESSAGE-ID", "FROM",       "SUBJECT",
+                                                      "LINES",      "REFERENCES", "DATE"};
 // The same fields as header names of a HEAD reply.
-constexpr const char* kHeaderNames[HDR_FIELD_COUNT] = {"Message-ID", "From", "Subject", "Lines", "References", "Date"};
+constexpr const char* kHeaderNames[HDR_FIELD_COUNT] = {"Message-ID", "From",       "Subject",
+                                                       "Lines",      "References", "Date"};
 // The Message-ID of an article whose server gave none.
 constexpr std::string_view kNoMessageId = "<0>";
 
@@ -56,7 +58,8 @@ struct PendingHeader {
 
 // The header of the pending fields; null (counted as bad) when they do not
 // fit a record.
-std::unique_ptr<CArticleHeader> MakeHeader(DWORD nArticle, const std::string_view (&fields)[HDR_FIELD_COUNT]) {
+std::unique_ptr<CArticleHeader> MakeHeader(DWORD nArticle,
+                                           const std::string_view (&fields)[HDR_FIELD_COUNT]) {
   auto header = std::make_unique<CArticleHeader>();
   header->m_nArticle = nArticle;
   std::string_view f[HDR_FIELD_COUNT];
@@ -78,7 +81,8 @@ void SortByArticle(CArticleHeaderList& headers) {
   auto less = [](const std::unique_ptr<CArticleHeader>& a, const std::unique_ptr<CArticleHeader>& b) {
     return a->m_nArticle < b->m_nArticle;
   };
-  if (!std::is_sorted(headers.begin(), headers.end(), less)) std::stable_sort(headers.begin(), headers.end(), less);
+  if (!std::is_sorted(headers.begin(), headers.end(), less))
+    std::stable_sort(headers.begin(), headers.end(), less);
   auto same = [](const std::unique_ptr<CArticleHeader>& a, const std::unique_ptr<CArticleHeader>& b) {
     return a->m_nArticle == b->m_nArticle;
   };
@@ -115,7 +119,8 @@ void CNewsGroupItem::ParseXoverSpool(CArticleHeaderList& result, CSpoolReader& s
     }
     std::string_view lines = line.substr(pos);
     lines = lines.substr(0, lines.find('\t'));
-    const std::string_view fields[HDR_FIELD_COUNT] = {parts[4], parts[2], parts[1], lines, parts[5], parts[3]};
+    const std::string_view fields[HDR_FIELD_COUNT] = {parts[4], parts[2], parts[1],
+                                                      lines,    parts[5], parts[3]};
     if (auto header = MakeHeader(nArticle, fields))
       result.push_back(std::move(header));
     else
@@ -334,7 +339,8 @@ void CNewsGroupItem::ApplyKillFile(CArticleHeaderList& headers, const CStringArr
     if (subjects.GetSize() > 0 && h->GetField(HDR_FIELD_SUBJECT) &&
         contains(h->GetFieldView(HDR_FIELD_SUBJECT), subjects))
       return true;
-    return authors.GetSize() > 0 && h->GetField(HDR_FIELD_FROM) && contains(h->GetFieldView(HDR_FIELD_FROM), authors);
+    return authors.GetSize() > 0 && h->GetField(HDR_FIELD_FROM) &&
+           contains(h->GetFieldView(HDR_FIELD_FROM), authors);
   });
 }
 

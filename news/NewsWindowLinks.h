@@ -26,7 +26,8 @@ class CNewsWindowLinks {
   // Find Topic: the first or next header whose subject contains the text,
   // in the header pane; bMark marks it for retrieval; nMarking 0 marks it
   // read, 1 unread, 2 neither. FALSE when none was found.
-  virtual BOOL FindTopic(const CString& strText, BOOL bCaseSensitive, BOOL bMark, int nMarking, BOOL bFirst) = 0;
+  virtual BOOL FindTopic(const CString& strText, BOOL bCaseSensitive, BOOL bMark, int nMarking,
+                         BOOL bFirst) = 0;
   // A Find dialog's window is gone; the window forgets it. nTemplate tells
   // which (715 Find News Group, 716 Find Topic).
   virtual void OnFindDialogGone(UINT nTemplate) = 0;

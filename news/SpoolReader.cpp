@@ -31,7 +31,8 @@ bool CSpoolReader::ReadLine(std::string_view& line, bool& bEndLine) {
   bool skipping = false;
   for (;;) {
     const char* start = m_buffer.data() + searched;
-    const void* lf = searched < m_buffer.size() ? std::memchr(start, '\n', m_buffer.size() - searched) : nullptr;
+    const void* lf =
+        searched < m_buffer.size() ? std::memchr(start, '\n', m_buffer.size() - searched) : nullptr;
     if (lf) {
       size_t end = static_cast<size_t>(static_cast<const char*>(lf) - m_buffer.data());
       if (skipping) {

@@ -192,8 +192,9 @@ TEST_F(DemoTest, LogsInFetchesTheSampleMailAndStopsEverything) {
     EXPECT_NE(std::find(out.servers.begin(), out.servers.end(), server), out.servers.end()) << server;
   if (testsupport::InnServer::Available()) {
     EXPECT_NE(std::find(out.servers.begin(), out.servers.end(), "news"), out.servers.end()) << Output();
-    for (const char* found : {"ok the news server lists the three demo groups", "ok the welcome thread holds three",
-                              "ok the article with full stops arrived as written", "ok the picture's two parts"})
+    for (const char* found :
+         {"ok the news server lists the three demo groups", "ok the welcome thread holds three",
+          "ok the article with full stops arrived as written", "ok the picture's two parts"})
       EXPECT_NE(report.find(found), std::string::npos) << found << "\n" << report;
   }
   ExpectAllStopped(out);

@@ -16,6 +16,7 @@
 #include "platform/core/Home.h"
 #include "platform/ui/MessageBoxScript.h"
 #include "shell/Globals.h"
+#include "tests/fuzz/FuzzFiles.h"
 
 namespace {
 
@@ -23,36 +24,9 @@ std::string g_home;
 
 void Setup() {
   if (!g_home.empty()) return;
-  std::error_code exists;
-  std::string base = std::filesystem::is_directory("/dev/shm", exists) ? std::string("/dev/shm")
-                                                                       : std::filesystem::temp_directory_path().string();
-  std::string tmpl = base + "/wendaro-fuzz-news-XXXXXX";
-  const char* dir = mkdtemp(tmpl.data());
-  if (!dir) std::abort();
-  g_home = std::string(dir) + "/";
-  std::atexit([] {
-    std::error_code ec;
-    std::filesystem::remove_all(g_home, ec);
-  });
+  g_home = FuzzScratchDir("news");
   g_ExeDir = g_home.c_str();
   g_DataDir = g_home.c_str();
-}
-
-std::string ReadAll(const std::string& path) {
-  std::string bytes;
-  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-    char buf[65536];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
-    std::fclose(f);
-  }
-  return bytes;
-}
-
-void WriteAll(const std::string& path, const uint8_t* data, size_t size) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) std::abort();
-  if (size && std::fwrite(data, 1, size, f) != size) std::abort();
-  std::fclose(f);
 }
 
 void Check(bool ok, const char* what) {
@@ -65,7 +39,8 @@ std::unique_ptr<CArticleHeader> Header(DWORD n, const char* subject, DWORD flags
   auto h = std::make_unique<CArticleHeader>();
   h->m_nArticle = n;
   h->m_dwFlags = flags;
-  const std::string_view fields[HDR_FIELD_COUNT] = {"<id@x>", "a <a@x>", subject, "3", "", "1 Jan 98 00:00 GMT"};
+  const std::string_view fields[HDR_FIELD_COUNT] = {"<id@x>", "a <a@x>", subject,
+                                                    "3",      "",        "1 Jan 98 00:00 GMT"};
   h->SetFields(fields);
   return h;
 }
@@ -98,7 +73,8 @@ void CheckHeaderFile(CNewsGroupItem& item) {
   if (!item.LoadHeaders(&headers)) return;
   std::string first, second;
   item.WriteHeaders(headers, first);
-  Check(CNewsGroupItem::ReadHeaders(first, item.m_nHeaderCount, headers) || first.empty(), "header file unreadable");
+  Check(CNewsGroupItem::ReadHeaders(first, item.m_nHeaderCount, headers) || first.empty(),
+        "header file unreadable");
   item.WriteHeaders(headers, second);
   Check(first == second, "header file changed on the second writing");
 }
@@ -108,7 +84,7 @@ void Spool(const char* tag, const uint8_t* data, size_t size) {
   CNewsGroupItem* item = StoredGroup(doc);
   std::string spool = std::string(tag) + "\r\n" + std::string(reinterpret_cast<const char*>(data), size);
   std::string path = g_home + "spool";
-  WriteAll(path, reinterpret_cast<const uint8_t*>(spool.data()), spool.size());
+  FuzzWriteAll(path, reinterpret_cast<const uint8_t*>(spool.data()), spool.size());
   doc.m_nMaintenanceType = static_cast<int>(size % 4);
   doc.MergeHeaderFile(item->GetEntry(), path.c_str());
   CheckHeaderFile(*item);
@@ -120,7 +96,7 @@ void Spool(const char* tag, const uint8_t* data, size_t size) {
 template <typename RoundTrip>
 void FileRoundTrip(const char* name, const uint8_t* data, size_t size, RoundTrip roundTrip) {
   const std::string path = g_home + "NEWS/" + name;
-  WriteAll(path, data, size);
+  FuzzWriteAll(path, data, size);
   std::string first = roundTrip(path);
   std::string second = roundTrip(path);
   Check(first == second, name);
@@ -155,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FileRoundTrip("a1", data, size, [&](const std::string& path) {
         CArticleHeaderList headers;
         if (item.LoadHeaders(&headers)) item.WriteHeaderFile(headers, 1);
-        return ReadAll(path);
+        return FuzzReadAll(path);
       });
       break;
     }
@@ -163,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FileRoundTrip("NEWSGRPS.LST", data, size, [](const std::string& path) {
         CNewsDoc doc;
         if (doc.LoadGroupList() == 0) doc.SaveGroupList();
-        return ReadAll(path);
+        return FuzzReadAll(path);
       });
       break;
     case 5:
@@ -171,13 +147,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CNewsDoc doc;
         doc.GetGroupMap().Load();
         doc.GetGroupMap().Save();
-        return ReadAll(path);
+        return FuzzReadAll(path);
       });
       break;
     case 6: {
       CNewsDoc doc;
       CNewsGroupItem* item = StoredGroup(doc);
-      WriteAll(g_home + "NEWS/a1.art", data, size);
+      FuzzWriteAll(g_home + "NEWS/a1.art", data, size);
       ++item->GetEntry()->m_nUseCount;
       doc.LoadGroupHeaders(item->GetEntry());
       CArticleNumberMap remove;
@@ -198,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CStringArray subjects, authors;
         item.ReadKillFile(subjects, authors);
         item.WriteKillFile(subjects, authors);
-        return ReadAll(path);
+        return FuzzReadAll(path);
       });
       break;
     }

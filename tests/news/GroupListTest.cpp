@@ -17,7 +17,8 @@ CSortedStringList* List(std::initializer_list<const char*> names) {
 
 std::string Names(const CNewsDoc& doc) {
   std::string out;
-  for (int i = 0; i < doc.GetGroupCount(); ++i) out += std::string(i ? " " : "") + doc.GetGroupAt(i)->GetName();
+  for (int i = 0; i < doc.GetGroupCount(); ++i)
+    out += std::string(i ? " " : "") + doc.GetGroupAt(i)->GetName();
   return out;
 }
 
@@ -68,7 +69,8 @@ TEST_F(GroupListTest, ReaderTakesTheCountAndPutsNamesInOrder) {
   // all the same.
   std::string bytes = Read("NEWSGRPS.LST").substr(0, 8 + 18 + 1024);
   bytes[4] = 4;
-  for (const char* n : {"c.three", "a.one", "c.three", "B.upper"}) bytes += std::string(1, char(strlen(n))) + '\0' + n;
+  for (const char* n : {"c.three", "a.one", "c.three", "B.upper"})
+    bytes += std::string(1, char(strlen(n))) + '\0' + n;
   Write("NEWSGRPS.LST", bytes);
   ASSERT_EQ(doc->LoadGroups(), 0);
   EXPECT_EQ(Names(*doc), "B.upper a.one c.three");

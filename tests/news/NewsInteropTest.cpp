@@ -17,6 +17,7 @@
 #include "tests/support/InnServer.h"
 #include "tests/support/Loopback.h"
 #include "tests/support/NewsFixtures.h"
+#include "tests/support/NntpReportWnd.h"
 #include "tests/support/Pump.h"
 #include "tests/support/ScriptedServer.h"
 
@@ -24,19 +25,6 @@ namespace newstest {
 namespace {
 
 using testsupport::InnServer;
-
-// Plays the news window's part: each report goes to the test.
-class ReportWnd : public CWnd {
- public:
-  ReportWnd() { CreateEx(0, nullptr, "news", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, HWND_MESSAGE, nullptr); }
-  ~ReportWnd() override { DestroyWindow(); }
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message <= WM_NEWS_STATUS || message > WM_NEWS_GROUP_SELECTED) return CWnd::WindowProc(message, wParam, lParam);
-    if (onReport) onReport(message, reinterpret_cast<CNntpReport*>(lParam)->pData);
-    return 0;
-  }
-  std::function<void(UINT, void*)> onReport;
-};
 
 class NewsInteropTest : public NewsStoreTest {
  protected:
@@ -46,10 +34,23 @@ class NewsInteropTest : public NewsStoreTest {
     ASSERT_TRUE(g_pNetApi->LoadWinsock("wsock32.dll"));
   }
   void TearDown() override {
+    server.reset();
     EXPECT_EQ(WsOpenSocketCount(), 0);
     delete g_pNetApi;
     g_pNetApi = nullptr;
     NewsStoreTest::TearDown();
+  }
+
+  // INN with the fixture groups and articles.
+  void StartInn() {
+    server = std::make_unique<InnServer>(run.Path(), testsupport::NewsFixtureGroups());
+    ASSERT_TRUE(server->Up()) << server->Log();
+    std::string error;
+    ASSERT_TRUE(testsupport::PostNewsArticles(server->Port(), testsupport::NewsFixtureArticles(), error))
+        << error;
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] { return testsupport::NewsGroupCount(server->Port(), "wendaro.demo.test") == 4; }, 20000))
+        << server->Log();
   }
 
   // LIST, then GROUP and the header download of every fixture group, into
@@ -57,7 +58,7 @@ class NewsInteropTest : public NewsStoreTest {
   std::string Download(CNewsDoc& store, int port) {
     testsupport::PortMapGuard map(std::map<int, int>{{119, port}});
     const std::vector<std::string> groups = testsupport::NewsFixtureGroups();
-    ReportWnd owner;
+    CNntpReportWnd owner;
     CNntpClient client(&owner);
     client.SetSpoolDirectory(CString(tmp.Path().c_str()));
     size_t next = 0;
@@ -86,13 +87,12 @@ class NewsInteropTest : public NewsStoreTest {
           return;
         }
         case WM_NEWS_FILE_DONE:
-          log += std::string(entry->GetName()) + (store.MergeHeaderFile(entry, static_cast<const char*>(data)) ? " merged " : " failed ");
+          log += std::string(entry->GetName()) +
+                 (store.MergeHeaderFile(entry, static_cast<const char*>(data)) ? " merged " : " failed ");
           if (++next < groups.size())
             client.Group(groups[next].c_str());
           else
             bDone = true;
-          return;
-        case WM_NEWS_STATUS:
           return;
         default:
           log += "report " + std::to_string(m) + " ";
@@ -120,18 +120,15 @@ class NewsInteropTest : public NewsStoreTest {
     }
     return out;
   }
+
+  testsupport::TempDir run;
+  std::unique_ptr<InnServer> server;
 };
 
 TEST_F(NewsInteropTest, OverviewHeadersAndHeadsGiveTheSameRecords) {
   if (!InnServer::Available()) GTEST_SKIP() << InnServer::kMissing;
-  testsupport::TempDir run;
-  InnServer inn(run.Path(), testsupport::NewsFixtureGroups());
-  ASSERT_TRUE(inn.Up()) << inn.Log();
-  std::string error;
-  ASSERT_TRUE(testsupport::PostNewsArticles(inn.Port(), testsupport::NewsFixtureArticles(), error)) << error;
-  ASSERT_TRUE(testsupport::WaitUntil(
-      [&] { return testsupport::NewsGroupCount(inn.Port(), "wendaro.demo.test") == 4; }, 20000))
-      << inn.Log();
+  ASSERT_NO_FATAL_FAILURE(StartInn());
+  InnServer& inn = *server;
 
   const std::string log = Download(*doc, inn.Port());
   EXPECT_EQ(log, "wendaro.demo.general merged wendaro.demo.binaries merged wendaro.demo.test merged ");
@@ -166,13 +163,8 @@ TEST_F(NewsInteropTest, OverviewHeadersAndHeadsGiveTheSameRecords) {
 
 TEST_F(NewsInteropTest, ArticleBodiesAreStoredAndShownAsWritten) {
   if (!InnServer::Available()) GTEST_SKIP() << InnServer::kMissing;
-  testsupport::TempDir run;
-  InnServer inn(run.Path(), testsupport::NewsFixtureGroups());
-  ASSERT_TRUE(inn.Up()) << inn.Log();
-  std::string error;
-  ASSERT_TRUE(testsupport::PostNewsArticles(inn.Port(), testsupport::NewsFixtureArticles(), error)) << error;
-  ASSERT_TRUE(testsupport::WaitUntil(
-      [&] { return testsupport::NewsGroupCount(inn.Port(), "wendaro.demo.test") == 4; }, 20000));
+  ASSERT_NO_FATAL_FAILURE(StartInn());
+  InnServer& inn = *server;
   Download(*doc, inn.Port());
 
   // The dotted article and the two picture parts, fetched by Message-ID.
@@ -184,7 +176,7 @@ TEST_F(NewsInteropTest, ArticleBodiesAreStoredAndShownAsWritten) {
                 {"wendaro.demo.binaries", 1, "<picture-1@demo.wendaro.test>"},
                 {"wendaro.demo.binaries", 2, "<picture-2@demo.wendaro.test>"}};
   testsupport::PortMapGuard map(std::map<int, int>{{119, inn.Port()}});
-  ReportWnd owner;
+  CNntpReportWnd owner;
   CNntpClient client(&owner);
   size_t next = 0;
   bool bDone = false;
@@ -193,11 +185,10 @@ TEST_F(NewsInteropTest, ArticleBodiesAreStoredAndShownAsWritten) {
       EXPECT_TRUE(doc->StoreArticleBody(doc->FindGroup(wanted[next].group, nullptr), wanted[next].number,
                                         static_cast<CMemStream*>(data)));
       ++next;
-    } else if (m != WM_NEWS_READY && m != WM_NEWS_STATUS) {
+    } else if (m != WM_NEWS_READY) {
       bDone = true;
       return;
     }
-    if (m == WM_NEWS_STATUS) return;
     if (next < std::size(wanted))
       client.Article(wanted[next].id);
     else

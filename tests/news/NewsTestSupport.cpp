@@ -58,8 +58,8 @@ std::unique_ptr<CArticleHeader> NewsStoreTest::Header(const HeaderSpec& spec) {
   h->m_nArticle = spec.number;
   h->m_dwFlags = spec.flags;
   std::string id = *spec.messageId ? spec.messageId : "<" + std::to_string(spec.number) + "@test>";
-  const std::string_view fields[HDR_FIELD_COUNT] = {id, "Joe <joe@example.org>", spec.subject, "3",
-                                                    spec.references, spec.date};
+  const std::string_view fields[HDR_FIELD_COUNT] = {id,  "Joe <joe@example.org>", spec.subject,
+                                                    "3", spec.references,         spec.date};
   h->SetFields(fields);
   return h;
 }
@@ -84,8 +84,10 @@ std::string NewsStoreTest::Fields(const CArticleHeader& h) {
   std::string out = std::to_string(h.m_nArticle);
   for (int i = 0; i < HDR_FIELD_COUNT; ++i) {
     out += "|";
-    if (h.GetField(i)) out += h.GetField(i);
-    else out += "-";
+    if (h.GetField(i))
+      out += h.GetField(i);
+    else
+      out += "-";
   }
   return out;
 }

@@ -15,7 +15,8 @@ namespace {
 
 using SpoolMergeTest = NewsStoreTest;
 
-std::string Overview(DWORD n, const std::string& subject, const std::string& refs = "", const std::string& id = "") {
+std::string Overview(DWORD n, const std::string& subject, const std::string& refs = "",
+                     const std::string& id = "") {
   return std::to_string(n) + "\t" + subject + "\tJoe <joe@example.org>\tTue, 03 Feb 1998 12:00:00 GMT\t" +
          (id.empty() ? "<" + std::to_string(n) + "@test>" : id) + "\t" + refs + "\t1234\t17\tXref: x\r\n";
 }
@@ -50,7 +51,9 @@ TEST_F(SpoolMergeTest, MergeRules) {
       {"both empty", {}, {}, ""},
       {"nothing stored", {}, {4, 5}, "4 5"},
       {"nothing new", {{4, R}}, {}, "4:8"},
-      {"new covers stored: the server's list, stored flags kept", {{3, R}, {4, R}, {6, R}}, {2, 3, 4, 5, 7},
+      {"new covers stored: the server's list, stored flags kept",
+       {{3, R}, {4, R}, {6, R}},
+       {2, 3, 4, 5, 7},
        "2 3:8 4:8 5 7"},
       {"new ends at the first stored", {{5, R}, {6, R}}, {3, 4, 5}, "3 4 5:8 6:8"},
       {"new starts at the last stored", {{1, R}, {2, R}}, {2, 3}, "1:8 2:8 3"},
@@ -77,8 +80,7 @@ TEST_F(SpoolMergeTest, OverviewLinesAreReadWholeAndBadOnesSkipped) {
   CArticleHeaderList headers = Parse(*item, Spool(spool));
   ASSERT_EQ(Numbers(headers), "1 2 5 6");
   EXPECT_EQ(item->m_nBadSpoolLines, 2);
-  EXPECT_EQ(Fields(*headers[0]),
-            "1|<1@test>|Joe <joe@example.org>|First|17|-|Tue, 03 Feb 1998 12:00:00 GMT");
+  EXPECT_EQ(Fields(*headers[0]), "1|<1@test>|Joe <joe@example.org>|First|17|-|Tue, 03 Feb 1998 12:00:00 GMT");
   EXPECT_EQ(headers[1]->GetFieldView(HDR_FIELD_SUBJECT), longSubject);
   EXPECT_STREQ(headers[1]->GetField(HDR_FIELD_REFERENCES), "<1@test>");
   // An empty Message-ID and subject: "<0>" and none.
@@ -115,7 +117,8 @@ TEST_F(SpoolMergeTest, HeadRepliesAreUnfolded) {
       "1\r\nPath: a!b\r\nsubject: A long\r\n\tsubject line\r\nFrom: Joe <joe@example.org>\r\n"
       "References:\r\n <0@test>\r\n  <00@test>\r\nMessage-ID: <1@test>\r\nX-Junk without a colon\r\n"
       "Injection-Info: news.example;\r\n posting-host=x\r\nLines: 3\r\n.\r\n"
-      "2\r\nSubject: \r\nMessage-ID: <2@test>\r\nDate: Wed, 04 Feb 1998 08:30:00 GMT\r\n..dotted: value\r\n.\r\n";
+      "2\r\nSubject: \r\nMessage-ID: <2@test>\r\nDate: Wed, 04 Feb 1998 08:30:00 GMT\r\n..dotted: "
+      "value\r\n.\r\n";
   CArticleHeaderList headers = Parse(*item, Spool(spool));
   ASSERT_EQ(Numbers(headers), "1 2");
   EXPECT_EQ(Fields(*headers[0]),
@@ -159,9 +162,8 @@ TEST_F(SpoolMergeTest, MergeWritesTheHeaderFileAndDeletesTheSpool) {
 TEST_F(SpoolMergeTest, KillListDropsStoredAndNewHeaders) {
   CGroupEntry* entry = Group("alt.test");
   doc->m_nMaintenanceType = 3;
-  ASSERT_TRUE(doc->MergeHeaderFile(entry, Spool("XOVER\r\n" + Overview(1, "Buy now") + Overview(2, "Hello") +
-                                                ".\r\n")
-                                              .c_str()));
+  ASSERT_TRUE(doc->MergeHeaderFile(
+      entry, Spool("XOVER\r\n" + Overview(1, "Buy now") + Overview(2, "Hello") + ".\r\n").c_str()));
   CNewsGroupItem* item = doc->GetGroupItem(entry);
   CStringArray subjects, authors;
   subjects.Add("Buy");
@@ -196,13 +198,14 @@ TEST_F(SpoolMergeTest, Maintenance) {
     doc->m_bMarkHeadersRead = FALSE;
     CGroupEntry* entry = Group("alt.test");
     CNewsGroupItem* item = Record("alt.test", 1);
-    item->WriteHeaderFile(Headers({{10, "old", "", "", "Tue, 03 Feb 1998 12:00:00 GMT"},
-                                   {11, "old with body", "", "", "Mon, 02 Feb 1998 12:00:00 GMT", HDR_HASBODY},
-                                   {12, "old attachment", "", "", "1 Jan 98 00:00 GMT", HDR_ATTACHMENT},
-                                   {13, "recent", "", "", "Sun, 15 Feb 1998 10:00:00 GMT"},
-                                   {14, "no date"},
-                                   {15, "unreadable date", "", "", "yesterday"}}),
-                          1);
+    item->WriteHeaderFile(
+        Headers({{10, "old", "", "", "Tue, 03 Feb 1998 12:00:00 GMT"},
+                 {11, "old with body", "", "", "Mon, 02 Feb 1998 12:00:00 GMT", HDR_HASBODY},
+                 {12, "old attachment", "", "", "1 Jan 98 00:00 GMT", HDR_ATTACHMENT},
+                 {13, "recent", "", "", "Sun, 15 Feb 1998 10:00:00 GMT"},
+                 {14, "no date"},
+                 {15, "unreadable date", "", "", "yesterday"}}),
+        1);
     Write("a1.art", "body");
     ASSERT_TRUE(doc->MergeHeaderFile(entry, Spool("XOVER\r\n" + Overview(20, "new") + ".\r\n").c_str()));
     CArticleHeaderList headers;
@@ -291,7 +294,8 @@ TEST_F(SpoolMergeTest, HeaderRange) {
       });
     }
     DWORD first = c.first, last = c.last;
-    EXPECT_EQ(doc->GetHeaderRange(entry, c.count, &first, &last) != FALSE, c.result) << c.first << "-" << c.last;
+    EXPECT_EQ(doc->GetHeaderRange(entry, c.count, &first, &last) != FALSE, c.result)
+        << c.first << "-" << c.last;
     EXPECT_EQ(first, c.wantFirst) << c.first << "-" << c.last;
     EXPECT_EQ(last, c.wantLast) << c.first << "-" << c.last;
     EXPECT_TRUE(dialogs.AllShown());

@@ -35,8 +35,9 @@ std::unique_ptr<CArticleHeader> Make(DWORD number, DWORD flags, const char* atta
 
 CArticleHeaderList GoldenHeaders(DWORD flags11, DWORD flags12) {
   CArticleHeaderList headers;
-  headers.push_back(Make(10, HDR_READ, "",
-                         {"<10@test>", "Joe <joe@example.org>", "Hello", "3", "", "Tue, 03 Feb 1998 12:00:00 GMT"}));
+  headers.push_back(
+      Make(10, HDR_READ, "",
+           {"<10@test>", "Joe <joe@example.org>", "Hello", "3", "", "Tue, 03 Feb 1998 12:00:00 GMT"}));
   headers.push_back(Make(11, flags11, "", {"<0>", "", "", "", "", ""}));
   headers.push_back(Make(12, flags12, "PIC.GIF",
                          {"<12@test>", "Ann <ann@example.org>", "Re: Hello", "40", "<10@test>",

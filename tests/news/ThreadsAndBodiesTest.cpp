@@ -21,7 +21,8 @@ class ThreadsAndBodiesTest : public NewsStoreTest {
     std::string out;
     for (const auto& t : item.m_threads) {
       if (!out.empty()) out += " | ";
-      for (const CArticleHeader* h : t->m_members) out += (out.empty() || out.back() == ' ' ? "" : " ") + std::to_string(h->m_nArticle);
+      for (const CArticleHeader* h : t->m_members)
+        out += (out.empty() || out.back() == ' ' ? "" : " ") + std::to_string(h->m_nArticle);
     }
     return out;
   }
@@ -77,7 +78,8 @@ TEST_F(ThreadsAndBodiesTest, Threading) {
 }
 
 TEST_F(ThreadsAndBodiesTest, ArticleTextOfStoredAndMissingBodies) {
-  CNewsGroupItem* item = Loaded(Headers({{1, "Stored"}, {2, "Expired", "", "", "", HDR_EXPIRED | HDR_RETRIEVING}}));
+  CNewsGroupItem* item =
+      Loaded(Headers({{1, "Stored"}, {2, "Expired", "", "", "", HDR_EXPIRED | HDR_RETRIEVING}}));
   Store(1, "Subject: Stored\r\n\r\n..starts with a dot\r\n...two dots\r\nlast\r\n.\r\n");
   CArticleHeader* stored = item->m_headers[0].get();
   EXPECT_TRUE(stored->TestFlag(HDR_HASBODY));
@@ -87,7 +89,8 @@ TEST_F(ThreadsAndBodiesTest, ArticleTextOfStoredAndMissingBodies) {
 
   std::string extracted = tmp.File("extract");
   ASSERT_TRUE(item->ExtractArticle(stored, extracted.c_str()));
-  EXPECT_EQ(testsupport::ReadFileBytes(extracted), "Subject: Stored\r\n\r\n.starts with a dot\r\n..two dots\r\nlast\r\n");
+  EXPECT_EQ(testsupport::ReadFileBytes(extracted),
+            "Subject: Stored\r\n\r\n.starts with a dot\r\n..two dots\r\nlast\r\n");
 
   // Placeholders, by the first flag that applies.
   struct Case {
@@ -96,9 +99,12 @@ TEST_F(ThreadsAndBodiesTest, ArticleTextOfStoredAndMissingBodies) {
   } cases[] = {
       {HDR_EXPIRED | HDR_RETRIEVING, "<< Article Expired >>\r\nSubject: Expired\r\nLines: 3\r\n\r\n"},
       {HDR_ATTACHMENT | HDR_RETRIEVING,
-       "<< To launch attachment, double click or hit the Enter key >>\r\nSubject: Expired\r\nFilename: PIC.GIF\r\n\r\n"},
+       "<< To launch attachment, double click or hit the Enter key >>\r\nSubject: Expired\r\nFilename: "
+       "PIC.GIF\r\n\r\n"},
       {HDR_RETRIEVING, "| Retrieving article... |\r\nSubject: Expired\r\nLines: 3\r\n\r\n"},
-      {0, "<< To download article body, double click or hit the Enter key >>\r\nSubject: Expired\r\nLines: 3\r\n\r\n"},
+      {0,
+       "<< To download article body, double click or hit the Enter key >>\r\nSubject: Expired\r\nLines: "
+       "3\r\n\r\n"},
   };
   CArticleHeader* other = item->m_headers[1].get();
   other->SetAttachmentName("PIC.GIF");
@@ -131,7 +137,8 @@ TEST_F(ThreadsAndBodiesTest, CutShortArticleFile) {
 }
 
 TEST_F(ThreadsAndBodiesTest, DeletingArticles) {
-  CNewsGroupItem* item = Loaded(Headers({{1, "Cats"}, {2, "Re: Cats", "<1@test>"}, {3, "Dogs"}, {4, "Birds"}}));
+  CNewsGroupItem* item =
+      Loaded(Headers({{1, "Cats"}, {2, "Re: Cats", "<1@test>"}, {3, "Dogs"}, {4, "Birds"}}));
   for (DWORD n : {1u, 2u, 3u}) Store(n, "body " + std::to_string(n) + "\r\n.\r\n");
   const std::string all = Read("a1.art");
   CArticleNumberMap articles;
@@ -180,9 +187,9 @@ TEST_F(ThreadsAndBodiesTest, ArticleFileThatCannotBeRewrittenStays) {
 TEST_F(ThreadsAndBodiesTest, FlagsOfGroupsInAndOutOfMemory) {
   CGroupEntry* entry = Group("alt.test");
   CNewsGroupItem* item = Record("alt.test", 1);
-  item->WriteHeaderFile(Headers({{1, "A", "", "", "", HDR_MARKED}, {2, "B", "", "", "", HDR_MARKED | HDR_EXPIRED},
-                                 {3, "C"}}),
-                        1);
+  item->WriteHeaderFile(
+      Headers({{1, "A", "", "", "", HDR_MARKED}, {2, "B", "", "", "", HDR_MARKED | HDR_EXPIRED}, {3, "C"}}),
+      1);
   // Not loaded: changes go to the file.
   doc->MarkArticleFailed(entry, 3);
   doc->SetGroupFlags(entry, HDR_READ, TRUE);

@@ -41,7 +41,8 @@ class Conversation {
   // Connected, and the server has not closed the connection.
   bool Ok() const { return m_fd >= 0 && !m_bClosed; }
   bool Send(const std::string& bytes) {
-    return m_fd >= 0 && send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    return m_fd >= 0 &&
+           send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
   }
   std::string Line() {
     std::string line;
@@ -82,11 +83,13 @@ std::vector<std::string> NewsFixtureArticles() {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(FixturePath("news/articles"))) {
     std::string name = entry.path().filename().string();
-    if (name != "groups.txt" && name.size() > 4 && name.substr(name.size() - 4) == ".txt") names.push_back(name);
+    if (name != "groups.txt" && name.size() > 4 && name.substr(name.size() - 4) == ".txt")
+      names.push_back(name);
   }
   std::sort(names.begin(), names.end());
   std::vector<std::string> articles;
-  for (const std::string& name : names) articles.push_back(ReadFileBytes(FixturePath("news/articles/" + name)));
+  for (const std::string& name : names)
+    articles.push_back(ReadFileBytes(FixturePath("news/articles/" + name)));
   return articles;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/core/Home.h"
 #include "platform/ui/Wnd.h"
 #include "shell/Globals.h"
+#include "tests/support/NntpReportWnd.h"
 #include "tests/support/Pump.h"
 
 namespace {
@@ -20,36 +21,25 @@ constexpr const char kGeneral[] = "wendaro.demo.general";
 constexpr const char kBinaries[] = "wendaro.demo.binaries";
 constexpr const char kDots[] = "<dots@demo.wendaro.test>";
 
-// Stands in for the news window: hands each report to the step in hand.
-class NewsOwner : public CWnd {
- public:
-  NewsOwner() { CreateEx(0, nullptr, "news", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr); }
-  ~NewsOwner() override { DestroyWindow(); }
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message <= WM_NEWS_STATUS || message > WM_NEWS_GROUP_SELECTED) return CWnd::WindowProc(message, wParam, lParam);
-    if (onReport) onReport(message, reinterpret_cast<CNntpReport*>(lParam)->pData);
-    return 0;
-  }
-  std::function<void(UINT, void*)> onReport;
-};
-
 std::string Subjects(CNewsDoc& doc, CGroupEntry* entry) {
   std::string out;
   CNewsGroupItem* item = doc.GetGroupItem(entry);
   if (!item) return out;
-  for (const auto& h : item->m_headers) out += std::string(out.empty() ? "" : "|") + std::string(h->GetFieldView(HDR_FIELD_SUBJECT));
+  for (const auto& h : item->m_headers)
+    out += std::string(out.empty() ? "" : "|") + std::string(h->GetFieldView(HDR_FIELD_SUBJECT));
   return out;
 }
 
 }  // namespace
 
 void CheckDemoNews(const std::function<void(bool, const std::string&)>& check) {
-  check(g_NntpHost == "127.0.0.1" && g_NntpPort == 119,
-        "the account service named the news server (" + g_NntpHost.str() + ":" + std::to_string(g_NntpPort) + ")");
+  check(g_NntpHost == "127.0.0.1" && g_NntpPort == 119, "the account service named the news server (" +
+                                                            g_NntpHost.str() + ":" +
+                                                            std::to_string(g_NntpPort) + ")");
   AfxCreateDirectory(g_DataDir + "NEWS");
   CNewsDoc doc;
   doc.m_nHeaderPromptType = 2;
-  NewsOwner owner;
+  CNntpReportWnd owner;
   CNntpClient client(&owner);
   const char* groups[] = {kGeneral, kBinaries};
   size_t next = 0;
@@ -99,8 +89,6 @@ void CheckDemoNews(const std::function<void(bool, const std::string&)>& check) {
         bDone = true;
         break;
       }
-      case WM_NEWS_STATUS:
-        break;
       default:
         failure = "report " + std::to_string(m);
         bDone = true;
@@ -114,11 +102,12 @@ void CheckDemoNews(const std::function<void(bool, const std::string&)>& check) {
         "the news server lists the three demo groups");
   CGroupEntry* general = doc.FindGroup(kGeneral, nullptr);
   CArticleThread* welcome = general ? doc.GetThread(0, general) : nullptr;
-  check(welcome && welcome->GetArticleCount() == 3, "the welcome thread holds three articles: " +
-                                                        (general ? Subjects(doc, general) : std::string()));
+  check(welcome && welcome->GetArticleCount() == 3,
+        "the welcome thread holds three articles: " + (general ? Subjects(doc, general) : std::string()));
   const char* text = general ? doc.GetArticleTextBuffer(general) : nullptr;
-  check(bArticle && text && std::string(text).find("\r\n.This line began with one full stop.\r\n..This one with two.\r\n") !=
-                                std::string::npos,
+  check(bArticle && text &&
+            std::string(text).find("\r\n.This line began with one full stop.\r\n..This one with two.\r\n") !=
+                std::string::npos,
         "the article with full stops arrived as written");
   CGroupEntry* binaries = doc.FindGroup(kBinaries, nullptr);
   std::string parts = binaries ? Subjects(doc, binaries) : std::string();

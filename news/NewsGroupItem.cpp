@@ -83,9 +83,9 @@ CString CNewsGroupItem::FilePath(const char* pszSuffix) const {
 
 void CNewsGroupItem::Flush() {
   if (!m_bModified) return;
-  // A record without headers in memory holds nothing to write, unless its
-  // last headers were deleted: then the file goes as well.
-  if (m_headers.empty() && m_nHeaderCount != 0) return;
+  // A record whose headers were never read holds nothing to write; one whose
+  // last headers were deleted in memory loses its file as well.
+  if (m_headers.empty() && !m_bHeadersLoaded) return;
   if (m_nGroupId == 0) {
     if (m_headers.empty() || !m_pDoc) return;
     m_nGroupId = m_pDoc->NewGroupId();
@@ -289,7 +289,9 @@ BOOL CNewsGroupItem::LoadHeaders(CArticleHeaderList* pHeaders) {
     m_nHeaderCount = 0;
     return FALSE;
   }
-  if (!pHeaders && m_headers.size() != m_nHeaderCount) {
+  if (pHeaders) return TRUE;
+  m_bHeadersLoaded = true;
+  if (m_headers.size() != m_nHeaderCount) {
     m_nHeaderCount = static_cast<DWORD>(m_headers.size());
     if (m_pDoc) m_pDoc->SetGroupsModified();
   }
@@ -441,7 +443,10 @@ void CNewsGroupItem::CollectMarkedLoaded(CArticleHeaderRefs& out) {
   if (!out.empty()) m_bModified = TRUE;
 }
 
-void CNewsGroupItem::FreeHeaders() { CArticleHeaderList().swap(m_headers); }
+void CNewsGroupItem::FreeHeaders() {
+  CArticleHeaderList().swap(m_headers);
+  m_bHeadersLoaded = false;
+}
 
 void CNewsGroupItem::FreeThreads() {
   for (auto& h : m_headers) h->m_pThread = nullptr;

@@ -221,6 +221,9 @@ class CNewsGroupItem : public CObject {
   BOOL m_bModified = FALSE;
   std::unique_ptr<char[]> m_pArticleText;
   DWORD m_nArticleTextSize = 0;
+  // The headers in memory were read from a<id> (and stand for it, also when
+  // none are left).
+  bool m_bHeadersLoaded = false;
   // Maintenance dropped every stored header: the article file goes too once
   // the merged headers are written.
   bool m_bDropArticleFile = false;

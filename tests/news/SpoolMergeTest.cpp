@@ -89,6 +89,21 @@ TEST_F(SpoolMergeTest, OverviewLinesAreReadWholeAndBadOnesSkipped) {
   EXPECT_EQ(headers[3]->GetField(HDR_FIELD_LINES), nullptr);
 }
 
+TEST_F(SpoolMergeTest, LinesAcrossReadBlocksAndOverlongLines) {
+  CNewsGroupItem* item = Record("alt.test", 1);
+  // A 60 KB subject (a record holds at most 64 KB of texts) that the reader
+  // gets in two blocks, and a 2 MB line that is no header.
+  const std::string wide(60 * 1024, 'w');
+  std::string spool = "XOVER\r\n" + Overview(1, "One") + Overview(2, wide) +
+                      Overview(3, std::string(2 << 20, 'x')) + Overview(4, std::string(70 * 1024, 'y')) +
+                      Overview(5, "Five") + ".\r\n";
+  CArticleHeaderList headers = Parse(*item, Spool(spool));
+  ASSERT_EQ(Numbers(headers), "1 2 5");
+  EXPECT_EQ(headers[1]->GetFieldView(HDR_FIELD_SUBJECT), wide);
+  // The 2 MB line is skipped whole; the 70 KB subject does not fit a record.
+  EXPECT_EQ(item->m_nBadSpoolLines, 2);
+}
+
 TEST_F(SpoolMergeTest, XhdrValuesGoToTheirArticlesByNumber) {
   CNewsGroupItem* item = Record("alt.test", 1);
   std::string spool =

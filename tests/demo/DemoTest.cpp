@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "tests/support/Fixtures.h"
+#include "tests/support/InnServer.h"
 
 extern char** environ;
 
@@ -195,6 +196,13 @@ TEST_F(DemoTest, LogsInFetchesTheSampleMailAndStopsEverything) {
     for (const char* found :
          {"ok the Telnet window lists the demo's Telnet host", "ok the Telnet host's menu appeared",
           "ok the Telnet host knows the terminal", "ok the Telnet host said goodbye"})
+      EXPECT_NE(report.find(found), std::string::npos) << found << "\n" << report;
+  }
+  if (testsupport::InnServer::Available()) {
+    EXPECT_NE(std::find(out.servers.begin(), out.servers.end(), "news"), out.servers.end()) << Output();
+    for (const char* found :
+         {"ok the news server lists the three demo groups", "ok the welcome thread holds three",
+          "ok the article with full stops arrived as written", "ok the picture's two parts"})
       EXPECT_NE(report.find(found), std::string::npos) << found << "\n" << report;
   }
   ExpectAllStopped(out);

@@ -5,9 +5,10 @@
 // does, types the demo user into the login dialog and presses Connect,
 // waits for the account login, opens the mail window with the E-Mail
 // command (answering Open Mailbox with the mailbox's password), presses Get
-// New Messages and checks the sample mail arrived, checks that the other
-// servers answer, and opens a Telnet window on the demo's Telnet host from
-// its host list; then it ends the program as the user would. One line
+// New Messages and checks the sample mail arrived, reads the demo groups of
+// the news server through the news store, checks that the other servers
+// answer, and opens a Telnet window on the demo's Telnet host from its host
+// list; then it ends the program as the user would. One line
 // per finding goes to the file named on its command line ("ok <what>" or
 // "FAIL <what>"); the exit code is 0 when every check passed.
 
@@ -42,6 +43,7 @@
 #include "shell/Globals.h"
 #include "telnet/TelnetMDIChildWnd.h"
 #include "telnet/TelnetView.h"
+#include "tests/demo/driver/NewsCheck.h"
 #include "tests/demo/driver/Probe.h"
 #include "tests/support/Pump.h"
 
@@ -223,6 +225,7 @@ int main(int argc, char** argv) {
   for (const CShownMessageBox& box : boxes.Shown()) Check(false, "no message box: " + box.strText.str());
 
   if (loggedIn) FetchSampleMail(*app);
+  if (loggedIn && MappedPort(119) != 0) CheckDemoNews(Check);
 
   std::string smtp = FirstReply(MappedPort(25), "");
   Check(smtp.rfind("220", 0) == 0, "the SMTP server answers: " + smtp.substr(0, smtp.find('\r')));

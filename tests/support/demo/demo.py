@@ -10,15 +10,16 @@ Starts, each at a free loopback port:
   - an SMTP sink (aiosmtpd) that keeps what it is sent under the demo folder;
   - an FTP server (pyftpdlib): anonymous, or jdoe with the password secret;
   - an IRC server (ngircd);
+  - a news server (INN: innd and its reader server nnrpd) with three groups
+    and the fixture articles of tests/fixtures/news/articles;
   - a web server with a small site;
   - a Telnet host (inetutils-telnetd) running a small menu, not a login or a
     shell, listed in the Telnet window's host list.
-A news server is not started yet: the news window is still a stand-in.
 
 Then it makes a temporary home (WENDARO_HOME) whose provider configuration
 names 127.0.0.1, with [Winsock] InitType=None (no dial-up), and runs the
 program there with WENDARO_PORTMAP pointing the well-known ports (1001, 110,
-25, 21, 80, 6667, 23) at the servers. When the program ends, or the demo is
+25, 21, 80, 6667, 119, 23) at the servers. When the program ends, or the demo is
 interrupted, every server is stopped and the temporary folder removed
 (--keep leaves the folder).
 
@@ -51,7 +52,7 @@ DOMAIN = "demo.wendaro.test"
 MOTD = """Welcome to the Wendaro demo provider.
 
 Everything here runs on this machine (127.0.0.1): the account service,
-mail (POP3 and SMTP), FTP, IRC and a small web site.
+mail (POP3 and SMTP), FTP, IRC, news and a small web site.
 .A line that begins with a full stop arrives as it was written.
 Close Wendaro to stop the demo.
 """
@@ -189,6 +190,68 @@ def wait_for(condition, seconds):
             return True
         time.sleep(0.05)
     return condition()
+
+
+class NewsConversation:
+    """One conversation with a news reader server on 127.0.0.1."""
+
+    def __init__(self, port):
+        self.sock = socket.create_connection(("127.0.0.1", port), timeout=10)
+        self.file = self.sock.makefile("rb")
+        self.greeting = self.line()
+
+    def line(self):
+        return self.file.readline().decode("latin-1").rstrip("\r\n")
+
+    def send(self, text):
+        self.sock.sendall(text.encode("latin-1"))
+
+    def close(self):
+        try:
+            self.send("QUIT\r\n")
+        except OSError:
+            pass
+        self.file.close()
+        self.sock.close()
+
+
+def news_count(port, group):
+    """The article count of the group, or -1 when the server does not
+    answer it (yet)."""
+    try:
+        news = NewsConversation(port)
+        news.send("GROUP %s\r\n" % group)
+        reply = news.line()
+        news.close()
+    except OSError:
+        return -1
+    return int(reply.split()[1]) if reply.startswith("211 ") else -1
+
+
+def post_articles(port, articles):
+    """Posts the articles (RFC 977: lines end in CR LF, a leading "." is
+    doubled); the first refusal, or None."""
+    try:
+        news = NewsConversation(port)
+        if not news.greeting.startswith("20"):
+            return news.greeting
+        for text in articles:
+            news.send("POST\r\n")
+            reply = news.line()
+            if not reply.startswith("340"):
+                return reply
+            lines = text.split("\n")
+            if lines and lines[-1] == "":
+                lines.pop()
+            wire = "".join(("." if line.startswith(".") else "") + line + "\r\n" for line in lines)
+            news.send(wire + ".\r\n")
+            reply = news.line()
+            if not reply.startswith("240"):
+                return reply
+        news.close()
+    except OSError as e:
+        return str(e)
+    return None
 
 
 def die_with_demo(args):
@@ -452,6 +515,101 @@ class Demo:
         self.telnet_listener = listener
         threading.Thread(target=serve, daemon=True).start()
         self.started("Telnet", 23, port, os.getpid())
+    def start_news(self):
+        """INN in a folder of its own, as testsupport::InnServer starts it for
+        the tests, with the fixture groups and articles the tests share."""
+        bindir = "/usr/lib/news/bin/"
+        if not all(os.access(bindir + n, os.X_OK) for n in ("innd", "nnrpd", "makedbz")):
+            log("no news server: inn2 is not installed (scripts/deps installs it)")
+            return
+        fixtures = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fixtures", "news",
+                                "articles")
+        with open(os.path.join(fixtures, "groups.txt")) as f:
+            groups = [g.strip() for g in f if g.strip()]
+        articles = []
+        for name in sorted(os.listdir(fixtures)):
+            if name.endswith(".txt") and name != "groups.txt":
+                with open(os.path.join(fixtures, name)) as f:
+                    articles.append(f.read())
+        d = os.path.join(self.root, "news")
+        for sub in ("etc", "db", "run", "tmp", "log", "http", "spool/articles", "spool/overview",
+                    "spool/incoming/bad", "spool/outgoing", "spool/archive"):
+            os.makedirs(os.path.join(d, sub))
+        feed, reader = free_port(), free_port()
+        import grp
+        me, group = pwd.getpwuid(os.geteuid()).pw_name, grp.getgrgid(os.getegid()).gr_name
+
+        def write(name, text):
+            with open(os.path.join(d, name), "w") as f:
+                f.write(text)
+
+        paths = "".join("%s: %s/%s\n" % (key, d, sub) for key, sub in (
+            ("pathetc", "etc"), ("pathdb", "db"), ("pathrun", "run"), ("pathspool", "spool"),
+            ("patharticles", "spool/articles"), ("pathoverview", "spool/overview"),
+            ("pathincoming", "spool/incoming"), ("pathoutgoing", "spool/outgoing"),
+            ("patharchive", "spool/archive"), ("pathtmp", "tmp"), ("pathlog", "log"), ("pathhttp", "http")))
+        write("etc/inn.conf",
+              "organization: \"Wendaro demo\"\npathhost: news.%s\ndomain: %s\nserver: 127.0.0.1\n"
+              "bindaddress: 127.0.0.1\nport: %d\nnnrpdpostport: %d\nrunasuser: %s\nrunasgroup: %s\n"
+              "ovmethod: tradindexed\nhismethod: hisv6\nenableoverview: true\nstoreonxref: true\n"
+              "wireformat: true\npgpverify: false\ndoinnwatch: false\nartcutoff: 0\nnnrpdloadlimit: 0\n"
+              "mta: \"/bin/true %%s\"\nmailcmd: /bin/true\npathnews: /usr/lib/news\npathbin: /usr/lib/news/bin\n"
+              "pathcontrol: /usr/lib/news/bin/control\npathfilter: /usr/lib/news/bin/filter\n%s"
+              % (DOMAIN, DOMAIN, feed, feed, me, group, paths))
+        write("etc/newsfeeds", "ME:*::\n")
+        write("etc/incoming.conf", "")
+        write("etc/storage.conf", "method tradspool {\n  newsgroups: *\n  class: 0\n}\n")
+        write("etc/readers.conf", 'auth "local" {\n  hosts: "127.0.0.1"\n  default: "<local>"\n}\n'
+              'access "local" {\n  users: "<local>"\n  newsgroups: "*"\n  access: RPA\n}\n')
+        write("etc/expire.ctl", "/remember/:11\n*:A:1:10:never\n")
+        write("db/active", "".join("%s 0000000000 0000000001 %s\n" % (g, flag) for g, flag in
+                                   [("control", "n"), ("control.cancel", "n"), ("junk", "n")] +
+                                   [(g, "y") for g in groups]))
+        for name in ("active.times", "newsgroups", "history"):
+            write("db/" + name, "")
+        env = dict(os.environ)
+        env["INNCONF"] = os.path.join(d, "etc", "inn.conf")
+        with open(os.path.join(d, "makedbz.log"), "wb") as out:
+            made = subprocess.run([bindir + "makedbz", "-i", "-o", "-s", "1000", "-f", os.path.join(d, "db/history")],
+                                  stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT, env=env, cwd=d)
+        if made.returncode != 0:
+            log("no news server: makedbz failed (see %s/makedbz.log)" % d)
+            return
+        if os.geteuid() == 0:
+            # Started by root, innd becomes the news user, which must own the
+            # tree.
+            try:
+                news = pwd.getpwnam("news")
+            except KeyError:
+                log("no news server: the news user is missing")
+                return
+            os.chmod(d, 0o755)
+            for base, dirs, files in os.walk(d):
+                for name in dirs + files:
+                    os.chown(os.path.join(base, name), news.pw_uid, news.pw_gid)
+            os.chown(d, news.pw_uid, news.pw_gid)
+        innd = self.spawn("news", [bindir + "innd", "-d", "-P", str(feed)], "innd.log", env=env, cwd=d)
+        if not wait_for(lambda: accepts(feed) or innd.poll() is not None, 30) or innd.poll() is not None:
+            log("no news server: innd did not start (see %s/innd.log)" % self.root)
+            return
+        nnrpd = self.spawn("news reader", [bindir + "nnrpd", "-D", "-f", "-b", "127.0.0.1", "-p", str(reader)],
+                           "nnrpd.log", env=env, cwd=d)
+        if not wait_for(lambda: news_count(reader, groups[-1]) >= 0 or nnrpd.poll() is not None, 30) or \
+                nnrpd.poll() is not None:
+            log("no news server: nnrpd did not start (see %s/nnrpd.log)" % self.root)
+            return
+        error = post_articles(reader, articles)
+        if error:
+            log("the news server refused the demo articles: %s" % error)
+        else:
+            expected = {g: 0 for g in groups}
+            for text in articles:
+                for line in text.split("\n"):
+                    if line.startswith("Newsgroups: "):
+                        for g in line[12:].split(","):
+                            expected[g.strip()] += 1
+            wait_for(lambda: all(news_count(reader, g) == n for g, n in expected.items()), 30)
+        self.started("news", 119, reader, nnrpd.pid)
 
     def start_web(self):
         site = os.path.join(self.root, "www")
@@ -537,6 +695,7 @@ class Demo:
         self.start_smtp()
         self.start_ftp()
         self.start_irc()
+        self.start_news()
         self.start_web()
         self.start_telnet()
         self.write_home()

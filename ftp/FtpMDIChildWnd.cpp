@@ -45,12 +45,6 @@ constexpr UINT kSmallGreyBitmap = 138;
 
 const UINT kIndicators[] = {ID_SEPARATOR, ID_SEPARATOR, ID_SEPARATOR};
 
-CString IntText(int n) {
-  CString text;
-  text.Format("%d", n);
-  return text;
-}
-
 }  // namespace
 
 IMPLEMENT_DYNAMIC(CFtpToolBar, CToolBar)
@@ -157,8 +151,8 @@ int CFtpMDIChildWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 BOOL CFtpMDIChildWnd::OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) {
   int cxClient = std::max(1, lpcs->cx);
   int cyClient = std::max(1, lpcs->cy);
-  int cxTree = std::atoi(ReadIni(kSection, "FTPTreeWidth", IntText(cxClient / 3)));
-  int cyTree = std::atoi(ReadIni(kSection, "FTPTreeHeight", IntText(cyClient)));
+  int cxTree = ReadPaneSize(kSection, "FTPTreeWidth", cxClient / 3);
+  int cyTree = ReadPaneSize(kSection, "FTPTreeHeight", cyClient);
   if (!m_wndSplitter.CreateStatic(this, 1, 2, WS_CHILD | WS_VISIBLE, AFX_IDW_PANE_FIRST)) return FALSE;
   if (!m_wndSplitter.CreateView(0, 0, RUNTIME_CLASS(CFtpDirectoryView), CSize(cxTree, cyTree), pContext) ||
       !m_wndSplitter.CreateView(0, 1, RUNTIME_CLASS(CFtpFileView), CSize(cxClient * 2 / 3, cyTree), pContext))
@@ -179,19 +173,13 @@ void CFtpMDIChildWnd::OnSize(UINT nType, int cx, int cy) {
 }
 
 void CFtpMDIChildWnd::OnClose() {
-  CRect rect;
-  GetWindowRect(&rect);
-  if (CWnd* pMain = AfxGetMainWnd()) pMain->ScreenToClient(&rect);
-  CString size;
-  size.Format("%d %d %d %d", rect.left, rect.top, rect.right, rect.bottom);
-  WriteIni(kSection, "FTPWindowSize", size);
-  WriteIni(kSection, "MaximizeWindow", IsZoomed() || IsIconic() ? "1" : "0");
+  SaveWindowPlacement(kSection, "FTPWindowSize", "MaximizeWindow");
   if (m_wndSplitter.GetSafeHwnd()) {
     int cur = 0, min = 0;
     m_wndSplitter.GetColumnInfo(0, cur, min);
-    WriteIni(kSection, "FTPTreeWidth", IntText(cur));
+    WritePaneSize(kSection, "FTPTreeWidth", cur);
     m_wndSplitter.GetRowInfo(0, cur, min);
-    WriteIni(kSection, "FTPTreeHeight", IntText(cur));
+    WritePaneSize(kSection, "FTPTreeHeight", cur);
   }
   CQVMDIChildWnd::OnClose();
 }

@@ -131,12 +131,6 @@ constexpr UINT kSmallGreyBitmap = 135;
 
 const UINT kIndicators[] = {ID_SEPARATOR, ID_SEPARATOR, ID_SEPARATOR};
 
-CString IntText(int n) {
-  CString text;
-  text.Format("%d", n);
-  return text;
-}
-
 // The sort commands by sort column: subject, sender, date, size.
 const UINT kSortIds[] = {ID_MAIL_SORT_SUBJECT, ID_MAIL_SORT_SENDER, ID_MAIL_SORT_DATE, ID_MAIL_SORT_SIZE};
 
@@ -205,8 +199,8 @@ int CGetMailMDIChildWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 BOOL CGetMailMDIChildWnd::OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) {
   int cx = std::max(1, lpcs->cx);
   int cy = std::max(1, lpcs->cy);
-  int cxFolder = std::atoi(ReadIni(kSection, "FolderViewWidth", IntText(MulDiv(cx, 1, 4))));
-  int cyUpper = std::atoi(ReadIni(kSection, "FolderViewHeight", IntText(MulDiv(cy, 3, 7))));
+  int cxFolder = ReadPaneSize(kSection, "FolderViewWidth", MulDiv(cx, 1, 4));
+  int cyUpper = ReadPaneSize(kSection, "FolderViewHeight", MulDiv(cy, 3, 7));
   if (!m_wndOuter.CreateStatic(this, 2, 1, WS_CHILD | WS_VISIBLE, AFX_IDW_PANE_FIRST)) return FALSE;
   auto fail = [](UINT nId) {
     AfxMessageBox(nId, MB_OK | MB_ICONINFORMATION);
@@ -236,19 +230,13 @@ BOOL CGetMailMDIChildWnd::OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pC
 }
 
 void CGetMailMDIChildWnd::SavePlacement() {
-  CRect rect;
-  GetWindowRect(&rect);
-  if (CWnd* pMain = AfxGetMainWnd()) pMain->ScreenToClient(&rect);
-  CString size;
-  size.Format("%d %d %d %d", rect.left, rect.top, rect.right, rect.bottom);
-  WriteIni(kSection, "ReadMailWindowSize", size);
-  WriteIni(kSection, "MaximizeReadmailWin", IsZoomed() || IsIconic() ? "1" : "0");
+  SaveWindowPlacement(kSection, "ReadMailWindowSize", "MaximizeReadmailWin");
   if (m_wndInner.GetSafeHwnd()) {
     int cur = 0, min = 0;
     m_wndInner.GetColumnInfo(0, cur, min);
-    WriteIni(kSection, "FolderViewWidth", IntText(cur));
+    WritePaneSize(kSection, "FolderViewWidth", cur);
     m_wndInner.GetRowInfo(0, cur, min);
-    WriteIni(kSection, "FolderViewHeight", IntText(cur));
+    WritePaneSize(kSection, "FolderViewHeight", cur);
   }
 }
 

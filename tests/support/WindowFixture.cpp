@@ -47,14 +47,22 @@ void CTestSuiteApp::Reset() {
   m_nCloseRefused = 0;
   onChildActivated = nullptr;
   closeHook.clear();
+  for (int i = 0; i < 3; ++i) {
+    statusText[i].clear();
+    statusBitmap[i] = 0;
+  }
   m_pTelnetTemplate = m_pFtpTemplate = m_pIrcTemplate = m_pIrcChanTemplate = m_pIrcListTemplate = nullptr;
   m_pNewsTemplate = m_pGetMailTemplate = m_pSendMailTemplate = m_pWebTemplate = nullptr;
   m_pPostNewsTemplate = m_pOutboxTemplate = nullptr;
   m_bOpeningTelnet = m_bOpeningCompose = m_bOpeningFtp = FALSE;
   m_bExitPending = FALSE;
   m_strPendingTelnetHost.Empty();
-  m_bLargeButtons = 0;
   m_bToolTips = 0;
+  m_bStatusHelp = 0;
+  m_bLargeButtons = 0;
+  m_bColorButtons = 1;
+  m_bViewToolbar = 0;
+  m_bViewStatusbar = 0;
 }
 
 bool CTestMainWindow::Create(int cx, int cy) {

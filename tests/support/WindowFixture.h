@@ -39,6 +39,13 @@ class CTestSuiteApp : public CSuiteAppBase {
   // does.
   void ActivateSendMailWindow() override;
   void SetCloseHook(BOOL bInstall) override { closeHook.push_back(bInstall); }
+  // The main status bar's panes 0 to 2, as the program last set them.
+  void SetStatusPaneText(const char* pszText, int nPane) override {
+    if (nPane >= 0 && nPane < 3) statusText[nPane] = pszText ? pszText : "";
+  }
+  void SetStatusPaneBitmap(UINT nIDBitmap, int nPane) override {
+    if (nPane >= 0 && nPane < 3) statusBitmap[nPane] = nIDBitmap;
+  }
 
   // Puts back what the tests set, for the next test.
   void Reset();
@@ -48,6 +55,8 @@ class CTestSuiteApp : public CSuiteAppBase {
   int m_nCloseRefused = 0;
   std::function<void()> onChildActivated;
   std::vector<BOOL> closeHook;
+  std::string statusText[3];
+  UINT statusBitmap[3] = {};
 };
 
 // The test program's application object, made by the first call (before any

@@ -102,7 +102,7 @@ ON_UPDATE_COMMAND_UI(ID_MAIL_MOVE, OnUpdateMessageRow)
 ON_UPDATE_COMMAND_UI(ID_MAIL_DELETE_REMOTE, OnUpdateDeleteRemote)
 ON_UPDATE_COMMAND_UI(ID_MAIL_FULL_HEADER, OnUpdateFullHeader)
 ON_UPDATE_COMMAND_UI(ID_MAIL_SAVE_TEXT, OnUpdateMessageRow)
-ON_UPDATE_COMMAND_UI(ID_MAIL_SAVE_ATTACHMENT, OnUpdateNever)
+ON_UPDATE_COMMAND_UI(ID_MAIL_SAVE_ATTACHMENT, OnUpdateAttachmentRow)
 ON_UPDATE_COMMAND_UI(ID_MAIL_PRINT, OnUpdateMessageRow)
 ON_UPDATE_COMMAND_UI(ID_MAIL_EDIT_COPY, OnUpdateEditCopy)
 ON_UPDATE_COMMAND_UI(ID_MAIL_SELECT_ALL, OnUpdateSelectAll)
@@ -505,13 +505,15 @@ void CGetMailMDIChildWnd::OnReply() {
   if (dlg.DoModal() != IDOK) return;
   m_pReplyInfo->m_nIncludeOriginal = options.includeOriginal;
   m_pReplyInfo->m_nReplyToAll = options.replyToAll;
-  OpenComposeWindow(nullptr);
+  // Not through OpenComposeWindow: that tells the new view a request fills
+  // it, and the view would leave the reply record unread.
+  if (GetSuiteApp()) GetSuiteApp()->ActivateSendMailWindow();
 }
 
 void CGetMailMDIChildWnd::OnForward() {
   if (ComposeWindowOpen()) return;
   BuildReplyInfo(2);
-  if (m_pReplyInfo) OpenComposeWindow(nullptr);
+  if (m_pReplyInfo && GetSuiteApp()) GetSuiteApp()->ActivateSendMailWindow();
 }
 
 void CGetMailMDIChildWnd::OnDeleteLocal() {
@@ -661,8 +663,6 @@ BOOL CGetMailMDIChildWnd::CanDeleteRemote() const {
 
 void CGetMailMDIChildWnd::OnUpdateAlways(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
 
-void CGetMailMDIChildWnd::OnUpdateNever(CCmdUI* pCmdUI) { pCmdUI->Enable(FALSE); }
-
 void CGetMailMDIChildWnd::OnUpdateNotBusy(CCmdUI* pCmdUI) { pCmdUI->Enable(!m_nBusy); }
 
 void CGetMailMDIChildWnd::OnUpdateSort(CCmdUI* pCmdUI) {
@@ -689,6 +689,12 @@ void CGetMailMDIChildWnd::OnUpdateReply(CCmdUI* pCmdUI) {
 void CGetMailMDIChildWnd::OnUpdateForward(CCmdUI* pCmdUI) { pCmdUI->Enable(IsMessageRowSelected()); }
 
 void CGetMailMDIChildWnd::OnUpdateMessageRow(CCmdUI* pCmdUI) { pCmdUI->Enable(IsMessageRowSelected()); }
+
+void CGetMailMDIChildWnd::OnUpdateAttachmentRow(CCmdUI* pCmdUI) {
+  CMailListCtrl* pList = GetList();
+  pCmdUI->Enable(pList && pList->GetSelectedIndex() >= 0 &&
+                 pList->IsAttachmentRow(pList->GetSelectedIndex()));
+}
 
 void CGetMailMDIChildWnd::OnUpdateDeleteRemote(CCmdUI* pCmdUI) {
   pCmdUI->SetText(AfxLoadString(GetMailSettings().m_nDeleteLocalToo ? IDS_MAIL_DELETE_SERVER_AND_LOCAL_MENU

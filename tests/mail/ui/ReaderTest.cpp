@@ -11,6 +11,13 @@
 
 namespace readertest {
 
+CProbeCmdUI Probe(CFrameWnd* pFrame, UINT nID) {
+  CProbeCmdUI ui;
+  ui.m_nID = nID;
+  ui.DoUpdate(pFrame, TRUE);
+  return ui;
+}
+
 void ReaderTest::SetUp() {
   MailDocTest::SetUp();
   g_pNetApi = new CNetApi;

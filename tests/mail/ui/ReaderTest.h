@@ -10,6 +10,7 @@
 #include "mail/ui/MailDropView.h"
 #include "mail/ui/MailHeaderView.h"
 #include "mail/ui/MailMsgView.h"
+#include "platform/ui/CmdTarget.h"
 #include "platform/ui/Frame.h"
 #include "tests/mail/ui/MailDocTest.h"
 #include "tests/support/WindowFixture.h"
@@ -17,6 +18,21 @@
 namespace readertest {
 
 using testsupport::TestApp;
+
+// A command's state as the menu would show it.
+class CProbeCmdUI : public CCmdUI {
+ public:
+  void Enable(BOOL bOn) override {
+    enabled = bOn != FALSE;
+    m_bEnableChanged = TRUE;
+  }
+  void SetCheck(int nCheck) override { checked = nCheck; }
+  void SetText(LPCTSTR lpszText) override { text = lpszText; }
+  bool enabled = false;
+  int checked = -1;
+  std::string text;
+};
+CProbeCmdUI Probe(CFrameWnd* pFrame, UINT nID);
 
 class ReaderTest : public maildoctest::MailDocTest {
  protected:

@@ -12,6 +12,7 @@
 #include "ftp/FtpDoc.h"
 #include "ftp/FtpStrings.h"
 #include "ftp/FtpViews.h"
+#include "platform/core/Home.h"
 #include "platform/core/StringTable.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiObject.h"
@@ -172,7 +173,40 @@ void CFtpMDIChildWnd::OnSize(UINT nType, int cx, int cy) {
   CQVMDIChildWnd::OnSize(nType, std::max(cx, kMinWidth), std::max(cy, kMinHeight));
 }
 
+BOOL CFtpMDIChildWnd::IsTransferring() const {
+  return m_pClient && m_bBusy &&
+         (m_listing.nCommandKind == FTP_CMD_RETR || m_listing.nCommandKind == FTP_CMD_STOR);
+}
+
+BOOL CFtpMDIChildWnd::AbortTransferForClose() {
+  if (!IsTransferring()) return TRUE;
+  const BOOL bUpload = m_listing.nCommandKind == FTP_CMD_STOR;
+  const CString name = AfxPathBaseName(m_strLocalFile);
+  CSuiteAppBase* pApp = GetSuiteApp();
+  // As the compose window: the program's end closes without asking.
+  if (!(pApp && pApp->m_bExitPending)) {
+    CString question;
+    AfxFormatString1(question, bUpload ? IDS_FTP_CLOSE_DURING_UPLOAD : IDS_FTP_CLOSE_DURING_DOWNLOAD, name);
+    if (AfxShowMessageBox(m_hWnd, question, nullptr, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
+                          bUpload ? IDS_FTP_CLOSE_DURING_UPLOAD : IDS_FTP_CLOSE_DURING_DOWNLOAD) != IDYES)
+      return FALSE;
+    // Closed meanwhile, or the transfer ended while the question was up.
+    if (!IsTransferring()) return m_hWnd != nullptr;
+  }
+  m_pClient->Abort();
+  m_pClient.reset();
+  m_bBusy = FALSE;
+  if (bUpload && !(pApp && pApp->m_bExitPending)) {
+    CString text;
+    AfxFormatString2(text, IDS_FTP_UPLOAD_PARTIAL, name, m_strTarget);
+    AfxShowMessageBox(m_hWnd, text, nullptr, MB_OK | MB_ICONINFORMATION, IDS_FTP_UPLOAD_PARTIAL);
+  }
+  return TRUE;
+}
+
 void CFtpMDIChildWnd::OnClose() {
+  // A running transfer is stopped only when the user agrees.
+  if (!AbortTransferForClose()) return;
   SaveWindowPlacement(kSection, "FTPWindowSize", "MaximizeWindow");
   if (m_wndSplitter.GetSafeHwnd()) {
     int cur = 0, min = 0;

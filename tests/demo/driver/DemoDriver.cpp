@@ -24,6 +24,7 @@
 #include "app/LoginDlg.h"
 #include "app/MainFrame.h"
 #include "app/SuiteApp.h"
+#include "mail/store/Attachm.h"
 #include "mail/store/MailFolder.h"
 #include "mail/store/MailMsg.h"
 #include "mail/ui/GetMailDoc.h"
@@ -32,6 +33,7 @@
 #include "net/Dialer.h"
 #include "platform/core/MessageQueue.h"
 #include "platform/core/Profile.h"
+#include "platform/imaging/ImageDecoder.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Doc.h"
 #include "platform/ui/MessageBoxScript.h"
@@ -40,10 +42,12 @@
 #include "platform/ui/Wnd.h"
 #include "shell/Globals.h"
 #include "tests/demo/driver/Probe.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/Pump.h"
 
 using testsupport::PumpFor;
 using testsupport::PumpUntil;
+using testsupport::ReadFileBytes;
 
 namespace {
 
@@ -126,7 +130,7 @@ void FetchSampleMail(CSuiteApp& app) {
   if (pInbox)
     for (int pos = pInbox->GetFirstMsgPos(); pos >= 0; ++count)
       all += "[" + pInbox->GetNextMsg(pos)->subject.str() + "]";
-  Check(count == 3, "three sample messages arrived in Inbox: " + all);
+  Check(count == 4, "four sample messages arrived in Inbox: " + all);
   CMailMsg* dots = pInbox ? pInbox->FindMessage("demo-2@demo.wendaro.test") : nullptr;
   std::string body = dots && dots->LoadBody() && dots->body
                          ? std::string(dots->body.get(), dots->bodySize > 0 ? dots->bodySize - 1 : 0)
@@ -134,6 +138,17 @@ void FetchSampleMail(CSuiteApp& app) {
   Check(body.find("\n.This line began with one full stop.") != std::string::npos &&
             body.find("\n..This one with two.") != std::string::npos,
         "lines with full stops arrived as written");
+  // The message with a picture and a text file, each kept as a file.
+  CMailMsg* coast = pInbox ? pInbox->FindMessage("demo-4@demo.wendaro.test") : nullptr;
+  CAttachm* picture = coast ? coast->FindAttachment("coast.gif") : nullptr;
+  CAttachm* notes = coast ? coast->FindAttachment("notes.txt") : nullptr;
+  std::string gif = picture ? ReadFileBytes(picture->file.str()) : std::string();
+  int nHeight = 0, nWidth = 0;
+  Check(GetImageSize(gif.data(), gif.size(), ImageKind::Gif, &nHeight, &nWidth) && nWidth == 96 &&
+            nHeight == 64,
+        "the sample picture arrived as a 96 x 64 GIF");
+  Check(notes && ReadFileBytes(notes->file.str()).rfind("Notes from the coast\r\n", 0) == 0,
+        "the sample text file arrived");
 }
 
 }  // namespace

@@ -184,7 +184,7 @@ TEST_F(DemoTest, LogsInFetchesTheSampleMailAndStopsEverything) {
   for (const char* found :
        {"ok the login dialog opened", "ok logged in", "ok E-Mail asked which mailbox to open",
         "ok the mail window opened", "ok four sample messages arrived in Inbox",
-        "ok lines with full stops arrived as written", "ok the sample picture arrived as a 96 x 64 GIF",
+        "ok lines with full stops arrived as written", "ok the sample picture arrived as a 192 x 128 GIF",
         "ok the sample text file arrived", "ok the SMTP server answers", "ok the program ended"})
     EXPECT_NE(report.find(found), std::string::npos) << found << "\n" << report;
   DemoOutput out(Output());

@@ -144,9 +144,10 @@ void FetchSampleMail(CSuiteApp& app) {
   CAttachm* notes = coast ? coast->FindAttachment("notes.txt") : nullptr;
   std::string gif = picture ? ReadFileBytes(picture->file.str()) : std::string();
   int nHeight = 0, nWidth = 0;
-  Check(GetImageSize(gif.data(), gif.size(), ImageKind::Gif, &nHeight, &nWidth) && nWidth == 96 &&
-            nHeight == 64,
-        "the sample picture arrived as a 96 x 64 GIF");
+  BOOL bPicture = GetImageSize(gif.data(), gif.size(), ImageKind::Gif, &nHeight, &nWidth);
+  Check(bPicture && nWidth == 192 && nHeight == 128,
+        "the sample picture arrived as a 192 x 128 GIF (" + std::to_string(gif.size()) + " bytes, " +
+            std::to_string(nWidth) + " x " + std::to_string(nHeight) + ")");
   Check(notes && ReadFileBytes(notes->file.str()).rfind("Notes from the coast\r\n", 0) == 0,
         "the sample text file arrived");
 }

@@ -82,15 +82,17 @@ NOTES = ("Notes from the coast\r\n\r\n"
 
 
 def coast_gif():
-    """A 96 x 64 picture (a sun setting over the sea) as a GIF, written
+    """A 192 x 128 picture (a sun setting over the sea) as a GIF, written
     without an image library: every code is 8 bits wide, because a clear
     code comes before the LZW table would grow to 9 bits."""
-    width, height = 96, 64
+    scale = 2
+    width, height = 96 * scale, 64 * scale
     palette = [(40, 60, 140), (90, 110, 190), (230, 140, 90), (250, 220, 80),
                (20, 70, 120), (40, 100, 160), (255, 255, 255), (60, 40, 30)]
     pixels = []
-    for y in range(height):
-        for x in range(width):
+    for row in range(height):
+        for col in range(width):
+            x, y = col // scale, row // scale
             if (x - 48) ** 2 + (y - 36) ** 2 < 14 ** 2 and y < 40:
                 c = 3
             elif y < 40:

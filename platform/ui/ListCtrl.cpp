@@ -574,14 +574,7 @@ LRESULT ListProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL* p
       if (index < 0 || index >= w->columnCount()) return FALSE;
       int cx = static_cast<SHORT>(LOWORD(lParam));
       if (cx == LVSCW_AUTOSIZE_USEHEADER && index == w->columnCount() - 1) {
-        // The last column fills the rest of the width, at least its header.
-        int others = 0;
-        for (int c = 0; c < index; ++c) others += w->columnWidth(c);
-        // Measured from the widget, whose viewport follows its size only
-        // after a resize has been handled (WM_SIZE comes first).
-        int width = w->maximumViewportSize().width();
-        if (w->verticalScrollBar()->isVisible()) width -= w->verticalScrollBar()->width();
-        w->setColumnWidth(index, std::max(width - others, w->header()->sectionSizeHint(index)));
+        AfxFillLastColumn(w, index);
       } else if (cx == LVSCW_AUTOSIZE || cx == LVSCW_AUTOSIZE_USEHEADER) {
         w->resizeColumnToContents(index);
         if (cx == LVSCW_AUTOSIZE_USEHEADER)
@@ -904,4 +897,12 @@ CImageList* CListCtrl::SetImageList(CImageList* pImageList, int nImageListType) 
        reinterpret_cast<LPARAM>(pImageList ? pImageList->m_hImageList : nullptr));
   // The previous list's object is not known here.
   return nullptr;
+}
+
+void AfxFillLastColumn(QTreeView* view, int nColumn) {
+  int others = 0;
+  for (int c = 0; c < nColumn; ++c) others += view->columnWidth(c);
+  int width = view->maximumViewportSize().width();
+  if (view->verticalScrollBar()->isVisible()) width -= view->verticalScrollBar()->width();
+  view->setColumnWidth(nColumn, std::max(width - others, view->header()->sectionSizeHint(nColumn)));
 }

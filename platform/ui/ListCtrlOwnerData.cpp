@@ -654,14 +654,7 @@ LRESULT ColumnMessage(COwnerDataList* w, UINT message, int index, LPARAM lParam)
       if (index < 0 || index >= w->ColumnCount()) return FALSE;
       int cx = static_cast<SHORT>(LOWORD(lParam));
       if (cx == LVSCW_AUTOSIZE_USEHEADER && index == w->ColumnCount() - 1) {
-        // The last column fills the rest of the width, at least its header.
-        int others = 0;
-        for (int c = 0; c < index; ++c) others += w->columnWidth(c);
-        // Measured from the widget, whose viewport follows its size only
-        // after a resize has been handled (WM_SIZE comes first).
-        int width = w->maximumViewportSize().width();
-        if (w->verticalScrollBar()->isVisible()) width -= w->verticalScrollBar()->width();
-        w->setColumnWidth(index, std::max(width - others, w->header()->sectionSizeHint(index)));
+        AfxFillLastColumn(w, index);
       } else if (cx == LVSCW_AUTOSIZE || cx == LVSCW_AUTOSIZE_USEHEADER) {
         // The rows shown decide: asking the parent for every row would cost
         // as much as the list is long.

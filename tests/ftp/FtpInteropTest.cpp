@@ -383,7 +383,8 @@ TEST_F(FtpInteropTest, ClosingDuringAnUploadAsksThenAbortsIt) {
   for (const CShownMessageBox& box : boxes.Shown()) ids.push_back(box.nIDPrompt);
   EXPECT_EQ(ids, (std::vector<UINT>{IDS_FTP_CLOSE_DURING_UPLOAD, IDS_FTP_CLOSE_DURING_UPLOAD,
                                     IDS_FTP_UPLOAD_PARTIAL}));
-  EXPECT_NE(boxes.Shown().back().strText.Find("big.bin on the server"), -1) << boxes.Shown().back().strText.str();
+  EXPECT_NE(boxes.Shown().back().strText.Find("big.bin on the server"), -1)
+      << boxes.Shown().back().strText.str();
   EXPECT_COMMANDS(mark, "ABOR");
   EXPECT_LT(fs::file_size(home.File("root/big.bin")), nSize);
 }

@@ -184,8 +184,9 @@ TEST_F(DemoTest, LogsInFetchesTheSampleMailAndStopsEverything) {
   EXPECT_EQ(report.find("FAIL"), std::string::npos) << report;
   for (const char* found :
        {"ok the login dialog opened", "ok logged in", "ok E-Mail asked which mailbox to open",
-        "ok the mail window opened", "ok three sample messages arrived in Inbox",
-        "ok lines with full stops arrived as written", "ok the SMTP server answers", "ok the program ended"})
+        "ok the mail window opened", "ok four sample messages arrived in Inbox",
+        "ok lines with full stops arrived as written", "ok the sample picture arrived as a 192 x 128 GIF",
+        "ok the sample text file arrived", "ok the SMTP server answers", "ok the program ended"})
     EXPECT_NE(report.find(found), std::string::npos) << found << "\n" << report;
   DemoOutput out(Output());
   for (const char* server : {"account service", "POP3", "SMTP", "FTP", "web"})

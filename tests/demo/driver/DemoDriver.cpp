@@ -26,6 +26,7 @@
 #include "app/LoginDlg.h"
 #include "app/MainFrame.h"
 #include "app/SuiteApp.h"
+#include "mail/store/Attachm.h"
 #include "mail/store/MailFolder.h"
 #include "mail/store/MailMsg.h"
 #include "mail/ui/GetMailDoc.h"
@@ -34,6 +35,7 @@
 #include "net/Dialer.h"
 #include "platform/core/MessageQueue.h"
 #include "platform/core/Profile.h"
+#include "platform/imaging/ImageDecoder.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Doc.h"
 #include "platform/ui/MessageBoxScript.h"
@@ -45,10 +47,12 @@
 #include "telnet/TelnetView.h"
 #include "tests/demo/driver/NewsCheck.h"
 #include "tests/demo/driver/Probe.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/Pump.h"
 
 using testsupport::PumpFor;
 using testsupport::PumpUntil;
+using testsupport::ReadFileBytes;
 
 namespace {
 
@@ -131,7 +135,7 @@ void FetchSampleMail(CSuiteApp& app) {
   if (pInbox)
     for (int pos = pInbox->GetFirstMsgPos(); pos >= 0; ++count)
       all += "[" + pInbox->GetNextMsg(pos)->subject.str() + "]";
-  Check(count == 3, "three sample messages arrived in Inbox: " + all);
+  Check(count == 4, "four sample messages arrived in Inbox: " + all);
   CMailMsg* dots = pInbox ? pInbox->FindMessage("demo-2@demo.wendaro.test") : nullptr;
   std::string body = dots && dots->LoadBody() && dots->body
                          ? std::string(dots->body.get(), dots->bodySize > 0 ? dots->bodySize - 1 : 0)
@@ -139,6 +143,18 @@ void FetchSampleMail(CSuiteApp& app) {
   Check(body.find("\n.This line began with one full stop.") != std::string::npos &&
             body.find("\n..This one with two.") != std::string::npos,
         "lines with full stops arrived as written");
+  // The message with a picture and a text file, each kept as a file.
+  CMailMsg* coast = pInbox ? pInbox->FindMessage("demo-4@demo.wendaro.test") : nullptr;
+  CAttachm* picture = coast ? coast->FindAttachment("coast.gif") : nullptr;
+  CAttachm* notes = coast ? coast->FindAttachment("notes.txt") : nullptr;
+  std::string gif = picture ? ReadFileBytes(picture->file.str()) : std::string();
+  int nHeight = 0, nWidth = 0;
+  BOOL bPicture = GetImageSize(gif.data(), gif.size(), ImageKind::Gif, &nHeight, &nWidth);
+  Check(bPicture && nWidth == 192 && nHeight == 128,
+        "the sample picture arrived as a 192 x 128 GIF (" + std::to_string(gif.size()) + " bytes, " +
+            std::to_string(nWidth) + " x " + std::to_string(nHeight) + ")");
+  Check(notes && ReadFileBytes(notes->file.str()).rfind("Notes from the coast\r\n", 0) == 0,
+        "the sample text file arrived");
 }
 
 // The text of the Telnet window's screen, its lines joined by line feeds.

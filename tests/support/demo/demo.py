@@ -6,7 +6,8 @@ Usage: demo.py --build-dir DIR [--program COMMAND ...] [--keep]
 Starts, each at a free loopback port:
   - the account service (wendaro-provider-sim from the build) for the user
     jdoe with the password secret, with a message of the day;
-  - a POP3 server (dovecot) holding a few sample messages for jdoe;
+  - a POP3 server (dovecot) holding a few sample messages for jdoe, one
+    with a picture and a text file attached;
   - an SMTP sink (aiosmtpd) that keeps what it is sent under the demo folder;
   - an FTP server (pyftpdlib): anonymous, or jdoe with the password secret;
   - an IRC server (ngircd);
@@ -71,7 +72,78 @@ SAMPLE_MAIL = [
     ("Your first week",
      "Things to try: the web window (home page http://127.0.0.1/), FTP to\n"
      "127.0.0.1 (anonymous), IRC on 127.0.0.1, and a reply to this message.\n"),
+    ("A picture from the coast",
+     "Hello John,\n\nattached are a picture of the coast and my notes from the trip.\n"
+     "Double-click a row under this message to open it, or select one and\n"
+     "choose Save Attachment.\n"),
 ]
+
+NOTES = ("Notes from the coast\r\n\r\n"
+         "- The ferry leaves at nine.\r\n"
+         "- Bring a coat: the wind is strong on the cliffs.\r\n"
+         "- The picture was taken at sunset from the harbour wall.\r\n")
+
+
+def coast_gif():
+    """A 192 x 128 picture (a sun setting over the sea) as a GIF, written
+    without an image library: every code is 8 bits wide, because a clear
+    code comes before the LZW table would grow to 9 bits."""
+    scale = 2
+    width, height = 96 * scale, 64 * scale
+    palette = [(40, 60, 140), (90, 110, 190), (230, 140, 90), (250, 220, 80),
+               (20, 70, 120), (40, 100, 160), (255, 255, 255), (60, 40, 30)]
+    pixels = []
+    for row in range(height):
+        for col in range(width):
+            x, y = col // scale, row // scale
+            if (x - 48) ** 2 + (y - 36) ** 2 < 14 ** 2 and y < 40:
+                c = 3
+            elif y < 40:
+                c = 0 if y < 14 else 1 if y < 28 else 2
+            elif (x + 3 * y) % 17 == 0:
+                c = 6
+            else:
+                c = 4 if (y // 3) % 2 else 5
+            if 62 <= x <= 74 and 44 <= y <= 47 or x == 68 and 36 <= y < 44:
+                c = 7
+            pixels.append(c)
+    clear, end = 128, 129
+    codes = []
+    for i in range(0, len(pixels), 100):
+        codes.append(clear)
+        codes.extend(pixels[i:i + 100])
+    codes.append(end)
+    data = bytes(codes)
+    out = bytearray(b"GIF89a")
+    out += width.to_bytes(2, "little") + height.to_bytes(2, "little") + bytes([0xF2, 0, 0])
+    for rgb in palette:
+        out += bytes(rgb)
+    out += b"\x2c" + bytes(4) + width.to_bytes(2, "little") + height.to_bytes(2, "little") + b"\x00"
+    out += b"\x07"
+    for i in range(0, len(data), 255):
+        block = data[i:i + 255]
+        out += bytes([len(block)]) + block
+    out += b"\x00\x3b"
+    return bytes(out)
+
+
+# The sample message that has attachments: its subject, and its files.
+ATTACHMENTS = {"A picture from the coast": [("coast.gif", "image/gif", coast_gif),
+                                             ("notes.txt", "text/plain", lambda: NOTES.encode())]}
+
+
+def mime_body(body, attachments):
+    """The body as a multipart/mixed message: the text, then each file."""
+    import base64
+    boundary = "demo-attachments"
+    parts = ["Content-Type: multipart/mixed; boundary=\"%s\"\n\n" % boundary,
+             "--%s\nContent-Type: text/plain; charset=us-ascii\n\n%s\n" % (boundary, body)]
+    for name, kind, make in attachments:
+        data = base64.encodebytes(make()).decode()
+        parts.append("--%s\nContent-Type: %s; name=\"%s\"\nContent-Transfer-Encoding: base64\n"
+                     "Content-Disposition: attachment; filename=\"%s\"\n\n%s\n" % (boundary, kind, name, name, data))
+    parts.append("--%s--\n" % boundary)
+    return "".join(parts)
 
 SITE = {
     "index.html": """<html><head><title>Wendaro demo provider</title></head>
@@ -333,10 +405,11 @@ class Demo:
         os.makedirs(os.path.join(d, "state"))
         stamp = time.strftime("%a, %d %b %Y %H:%M:%S +0000", time.gmtime())
         for n, (subject, body) in enumerate(SAMPLE_MAIL, 1):
+            content = ("Content-Type: text/plain; charset=us-ascii\n\n" + body
+                       if subject not in ATTACHMENTS else mime_body(body, ATTACHMENTS[subject]))
             text = ("From: The demo provider <welcome@%s>\nTo: John Doe <%s@%s>\nSubject: %s\n"
-                    "Date: %s\nMessage-ID: <demo-%d@%s>\nMIME-Version: 1.0\n"
-                    "Content-Type: text/plain; charset=us-ascii\n\n%s"
-                    % (DOMAIN, USER, DOMAIN, subject, stamp, n, DOMAIN, body))
+                    "Date: %s\nMessage-ID: <demo-%d@%s>\nMIME-Version: 1.0\n%s"
+                    % (DOMAIN, USER, DOMAIN, subject, stamp, n, DOMAIN, content))
             with open(os.path.join(maildir, "new", "%d.M%d.demo" % (1000000 + n, n)), "w") as f:
                 f.write(text)
         with open(os.path.join(d, "passwd"), "w") as f:

@@ -264,6 +264,16 @@ void CFtpClient::SendQuit(BOOL bNormal) {
   Send();
 }
 
+void CFtpClient::Abort() {
+  m_bCompletionPosted = true;
+  m_sendStream.Seek(0, CByteStream::seekBegin);
+  m_sendStream << "ABOR\r\n";
+  ++m_nSendsPending;
+  Send();
+  SendPending();
+  ReleaseDataClient();
+}
+
 void CFtpClient::OnQuitSent() {
   ShowStatusId(m_bClosedNormally ? IDS_FTP_SESSION_CLOSED : IDS_FTP_CANNOT_CLOSE_SESSION);
   PostStatus(FTP_STATUS_CLOSED);

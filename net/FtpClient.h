@@ -92,6 +92,11 @@ class CFtpClient : public CClient {
   void RequestList();
   // Sends "QUIT"; bNormal tells whether the user asked for it.
   void SendQuit(BOOL bNormal);
+  // Gives up the running transfer (RFC 959 ABOR): ABOR goes out on the
+  // control connection before this returns and the data connection is
+  // closed (a download's file is left as it was), so the owner may delete
+  // the client at once. The aborted command reports nothing more.
+  void Abort();
 
   LRESULT OnClientEvent(int nEvent, LPARAM lParam) override;
   // WM_FTP_TRANSFER_DONE: releases the data connection; from the data client

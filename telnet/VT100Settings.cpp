@@ -83,8 +83,8 @@ void CVT100Terminal::LoadSettings() {
   m_crBack = bProfile ? ReadColor("BackgroundColor", COLOR_WINDOW) : GetSysColor(COLOR_WINDOW);
   // Until a host names the other colour, an SGR colour pairs with the one
   // nearest to the user's text or background colour.
-  m_nForeground = NearestAnsiColor(m_crText);
-  m_nBackground = NearestAnsiColor(m_crBack);
+  m_nDefaultForeground = m_nForeground = NearestAnsiColor(m_crText);
+  m_nDefaultBackground = m_nBackground = NearestAnsiColor(m_crBack);
 
   CString fontLog = bProfile ? ReadValue("FontLog") : CString();
   CString fontFace = bProfile ? ReadValue("FontFace") : CString();
@@ -95,6 +95,7 @@ void CVT100Terminal::LoadSettings() {
   } else {
     CreateDefaultFont();
   }
+  m_font.GetLogFont(&m_lfChosen);
   m_brBack.CreateSolidBrush(m_crBack);
 }
 
@@ -109,8 +110,8 @@ void CVT100Terminal::SaveSettings() {
   WritePrivateProfileString(kSection, "TextColor", value, g_ProfileFile);
   value.Format("%ld", static_cast<long>(m_crBack));
   WritePrivateProfileString(kSection, "BackgroundColor", value, g_ProfileFile);
-  LOGFONT lf{};
-  if (m_font.GetSafeHandle() && m_font.GetLogFont(&lf)) {
+  const LOGFONT& lf = m_lfChosen;
+  if (lf.lfFaceName[0]) {
     value.Format("%d %d %d %d %d %d %d %d %d %d %d %d %d", static_cast<int>(lf.lfHeight),
                  static_cast<int>(lf.lfWidth), static_cast<int>(lf.lfEscapement),
                  static_cast<int>(lf.lfOrientation), static_cast<int>(lf.lfWeight), lf.lfItalic,
@@ -124,6 +125,8 @@ void CVT100Terminal::SaveSettings() {
 void CVT100Terminal::SetColors(COLORREF crText, COLORREF crBack) {
   m_crText = crText;
   m_crBack = crBack;
+  m_nDefaultForeground = NearestAnsiColor(m_crText);
+  m_nDefaultBackground = NearestAnsiColor(m_crBack);
   m_brBack.DeleteObject();
   m_brBack.CreateSolidBrush(m_crBack);
 }

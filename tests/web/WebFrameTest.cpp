@@ -107,7 +107,7 @@ TEST_F(WebFrameTest, StatusTextsAndProgress) {
 
 TEST_F(WebFrameTest, TheBookmarksMenuHoldsItsTwoItems) {
   ASSERT_NE(Open().frame, nullptr);
-  CMenu* pMenu = m_pMain->GetMenu();
+  CMenu* pMenu = m_main.Get()->GetMenu();
   ASSERT_NE(pMenu, nullptr);
   int found = 0;
   for (UINT i = 0; i < pMenu->GetMenuItemCount(); ++i) {
@@ -192,6 +192,9 @@ TEST_F(WebFrameTest, DraggingASelectionBelowTheWindowScrollsAndCopies) {
   v.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(5, v.clientHeight + 20));
   EXPECT_EQ(v.scrollY, v.lineStepY) << "one line for the step";
   EXPECT_TRUE(v.hasSelection);
+  // The window with its selection, for looking at (WENDARO_SCREENSHOT_DIR).
+  testsupport::PumpFor(20);
+  testsupport::SaveScreenshot(m_main, "web-window-selection.png");
   v.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, v.clientHeight + 20));
   const int scrolled = v.scrollY;
   testsupport::PumpFor(120);

@@ -250,7 +250,7 @@ TEST_F(WebViewHttpTest, ClosingTheWindowWhileAPageTricklesIn) {
     });
     ASSERT_TRUE(PumpUntil([] { return WhileRunning::Done(); }));
   }
-  ASSERT_TRUE(PumpUntil([&] { return Windows(m_pTemplate).empty(); }));
+  ASSERT_TRUE(PumpUntil([&] { return Windows().empty(); }));
   // The transfer ended with the window.
   EXPECT_TRUE(PumpUntil([&] { return m_site.Busy() == 0; }));
 }

@@ -4,7 +4,9 @@
 
 #include "html/TextElement.h"
 #include "net/NetApi.h"
+#include "platform/core/Home.h"
 #include "platform/core/MessageQueue.h"
+#include "platform/core/Profile.h"
 #include "platform/gdi/Gdi.h"
 #include "shell/Globals.h"
 #include "tests/support/Pump.h"
@@ -15,7 +17,18 @@
 namespace webtest {
 
 void WebWindowTest::SetUp() {
-  ServiceWindowTest::SetUp();
+  m_oldExeDir = g_ExeDir;
+  m_oldDataDir = g_DataDir;
+  m_oldProfile = g_ProfileFile;
+  g_ExeDir = (m_home.Path() + "/").c_str();
+  g_DataDir = (m_home.Path() + "/data/").c_str();
+  AfxCreateDirectory(g_DataDir);
+  g_ProfileFile = (m_home.Path() + "/pavlune.ini").c_str();
+  AfxFlushProfileCache();
+  m_script = std::make_unique<CMessageBoxScript>();
+  ASSERT_TRUE(m_main.Create(1000, 760));
+  // Active, so that the keyboard focus can be given.
+  m_main.Activate();
   g_pNetApi = new CNetApi;
   ASSERT_TRUE(g_pNetApi->LoadWinsock("wsock32.dll"));
   const GDI_FIXED_FONT_METRICS metrics{7, 12, 4, 0};
@@ -26,12 +39,17 @@ void WebWindowTest::SetUp() {
   g_WebSettings.m_strHomePage.Empty();
   CWebSettings::m_bBlankPage = 1;
   m_pTemplate =
-      AddTemplate(9, RUNTIME_CLASS(CWebDoc), RUNTIME_CLASS(CWWWMDIChildWnd), RUNTIME_CLASS(CWebView));
-  m_app->m_pWebTemplate = m_pTemplate;
+      m_main.AddTemplate(9, RUNTIME_CLASS(CWebDoc), RUNTIME_CLASS(CWWWMDIChildWnd), RUNTIME_CLASS(CWebView));
+  testsupport::TestApp().m_pWebTemplate = m_pTemplate;
 }
 
 void WebWindowTest::TearDown() {
-  ServiceWindowTest::TearDown();
+  m_main.Destroy();
+  m_script.reset();
+  AfxFlushProfileCache();
+  g_ExeDir = m_oldExeDir;
+  g_DataDir = m_oldDataDir;
+  g_ProfileFile = m_oldProfile;
   CWebSettings::m_bBlankPage = 0;
   g_WebSettings.m_visitedLinks.RemoveAll();
   SetEngineSettings(nullptr);
@@ -40,9 +58,33 @@ void WebWindowTest::TearDown() {
   g_pNetApi = nullptr;
 }
 
+std::vector<CView*> WebWindowTest::Windows() const {
+  std::vector<CView*> views;
+  for (CDocument* pDoc : testsupport::DocumentsOf(m_pTemplate))
+    if (CView* pView = testsupport::FirstViewOf(pDoc)) views.push_back(pView);
+  return views;
+}
+
+std::vector<std::string> WebWindowTest::Messages() const {
+  std::vector<std::string> texts;
+  for (const CShownMessageBox& box : m_script->Shown()) texts.push_back(box.strText.str());
+  return texts;
+}
+
+std::string WebWindowTest::ReadProfile(const char* pszSection, const char* pszKey) const {
+  char buffer[512];
+  GetPrivateProfileString(pszSection, pszKey, "<absent>", buffer, sizeof buffer, g_ProfileFile);
+  return buffer;
+}
+
+void WebWindowTest::WriteProfile(const char* pszSection, const char* pszKey, const char* pszValue) const {
+  WritePrivateProfileString(pszSection, pszKey, pszValue, g_ProfileFile);
+}
+
 WebWindow WebWindowTest::Open() {
   WebWindow w;
-  w.view = dynamic_cast<CWebView*>(OpenWindow(m_pTemplate));
+  w.view = testsupport::ViewOf<CWebView>(m_pTemplate->OpenDocumentFile(nullptr));
+  testsupport::PumpFor(10);
   w.frame = w.view ? dynamic_cast<CWWWMDIChildWnd*>(w.view->GetParentFrame()) : nullptr;
   EXPECT_NE(w.frame, nullptr);
   return w;

@@ -1,14 +1,21 @@
 #pragma once
-// The web window under test: the service-window fixture with the web
-// template (9), the socket table, the web settings as the engine's settings
-// (fixed glyph metrics, a web data directory in the test's home), and helpers
-// that load pages and drive the view as a user's actions would.
+// The web window under test: the main window of the window tests with the
+// web template (9), a program directory and profile file of its own, the
+// socket table, message boxes answered by a script, the web settings as the
+// engine's settings (fixed glyph metrics, a web data directory in the test's
+// home), and helpers that load pages and drive the view as a user's actions
+// would.
 
+#include <gtest/gtest.h>
+
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "tests/support/ServiceWindows.h"
+#include "platform/ui/MessageBoxScript.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/WebSite.h"
+#include "tests/support/WindowFixture.h"
 #include "web/WWWMDIChildWnd.h"
 #include "web/WebView.h"
 
@@ -19,10 +26,18 @@ struct WebWindow {
   CWebView* view = nullptr;
 };
 
-class WebWindowTest : public testsupport::ServiceWindowTest {
+class WebWindowTest : public testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+
+  // The web windows open, in order.
+  std::vector<CView*> Windows() const;
+  // The texts of the message boxes shown since the test began.
+  std::vector<std::string> Messages() const;
+  // The profile file's value, or "<absent>".
+  std::string ReadProfile(const char* pszSection, const char* pszKey) const;
+  void WriteProfile(const char* pszSection, const char* pszKey, const char* pszValue) const;
 
   // A new web window (the home page is not loaded).
   WebWindow Open();
@@ -46,8 +61,14 @@ class WebWindowTest : public testsupport::ServiceWindowTest {
   // The keys of the page cache, sorted.
   static std::vector<std::string> CachedKeys(const CWebView& view);
 
+  testsupport::TempDir m_home;
+  std::unique_ptr<CMessageBoxScript> m_script;
+  testsupport::CTestMainWindow m_main;
   CMultiDocTemplate* m_pTemplate = nullptr;
   testsupport::WebSite m_site;
+
+ private:
+  CString m_oldExeDir, m_oldDataDir, m_oldProfile;
 };
 
 }  // namespace webtest

@@ -441,7 +441,9 @@ class CWebView : public CView, public CEngineView, public CImageHost {
   afx_msg void OnGoForwardCmd();
   afx_msg void OnUpdateGoForward(CCmdUI* pCmdUI);
   afx_msg void OnHomePageCmd();
-  // The commands of the window not built yet stay disabled.
+  // The commands of the window not built yet stay disabled, and beep when
+  // they are reached all the same.
+  afx_msg void OnNotBuilt();
   afx_msg void OnUpdateNotBuilt(CCmdUI* pCmdUI);
 
   DECLARE_MESSAGE_MAP()

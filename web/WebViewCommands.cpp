@@ -65,6 +65,8 @@ LRESULT CWebView::OnFtpEvent(WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
+void CWebView::OnNotBuilt() { MessageBeep(MB_ICONHAND); }
+
 void CWebView::OnUpdateNotBuilt(CCmdUI* pCmdUI) { pCmdUI->Enable(FALSE); }
 
 void CWebView::SubmitFromImageButton(CHtmlElement*) { MessageBeep(MB_ICONHAND); }

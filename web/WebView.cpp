@@ -170,7 +170,7 @@ void CWebView::OnDestroy() {
 }
 
 void CWebView::PostNcDestroy() {
-  if (input) {
+  if (m_bParseRunning) {
     // The parse still runs on the stack: it deletes the view once it has
     // unwound. The document must not wait for the view meanwhile.
     destroyPending = 1;

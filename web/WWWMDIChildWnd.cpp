@@ -93,7 +93,9 @@ void CWebBar::LayoutControls() {
   m_urlBox.GetWindowRect(&box);
   ScreenToClient(&box);
   const int cx = std::max(0, bar.Width() - label.right - GetSystemMetrics(SM_CXVSCROLL) - 4);
-  m_urlBox.SetWindowPos(nullptr, box.left, box.top, cx, box.Height() * 10, SWP_NOZORDER | SWP_NOACTIVATE);
+  // Dropped down, ten times as high as its selection field.
+  m_urlBox.SetWindowPos(nullptr, box.left, box.top, cx, m_urlBox.GetItemHeight(-1) * 10,
+                        SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // The URL box ---------------------------------------------------------------------------

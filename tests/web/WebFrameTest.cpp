@@ -120,6 +120,24 @@ TEST_F(WebFrameTest, TheBookmarksMenuHoldsItsTwoItems) {
   EXPECT_EQ(found, 1);
 }
 
+TEST_F(WebFrameTest, TheIndicatorFollowsTheToolbar) {
+  WebWindow w = Open();
+  CQVAnimationButton& indicator = w.frame->GetAnimationButton();
+  auto height = [](CWnd& wnd) {
+    CRect rect;
+    wnd.GetWindowRect(&rect);
+    return rect.Height();
+  };
+  EXPECT_EQ(indicator.GetFrameSize().cx, 32);
+  EXPECT_EQ(height(indicator), height(w.frame->GetToolBar()) + height(w.frame->GetLocationBar()));
+  w.frame->SendMessage(WM_COMMAND, ID_WEB_TOOLBAR);
+  EXPECT_FALSE(w.frame->GetToolBar().IsWindowVisible());
+  EXPECT_EQ(indicator.GetFrameSize().cx, 18) << "the small frames";
+  EXPECT_EQ(height(indicator), height(w.frame->GetLocationBar()));
+  w.frame->SendMessage(WM_COMMAND, ID_WEB_TOOLBAR);
+  EXPECT_EQ(indicator.GetFrameSize().cx, 32);
+}
+
 TEST_F(WebFrameTest, KeysScrollThePage) {
   WebWindow w = Open();
   ASSERT_TRUE(Go(w, LocalPage("tall.html", TallPage())));

@@ -13,6 +13,7 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/ProfileValue.h"
+#include "shell/ServiceToolbar.h"
 #include "shell/SuiteAppBase.h"
 #include "web/WebSettings.h"
 #include "web/WebStrings.h"
@@ -296,15 +297,10 @@ int CWWWMDIChildWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 }
 
 BOOL CWWWMDIChildWnd::LoadToolbar() {
-  CSuiteAppBase* pApp = GetSuiteApp();
-  const BOOL bLarge = pApp && pApp->m_bLargeButtons;
-  if (bLarge) {
-    m_wndToolBar.SetSizes(CSize(40, 40), CSize(32, 32));
-  } else {
-    m_wndToolBar.SetSizes(CSize(24, 24), CSize(16, 16));
-  }
-  const BOOL bDone = m_wndToolBar.LoadBitmap(bLarge ? kLargeBitmap : kSmallBitmap) &&
-                     m_wndToolBar.SetButtons(kButtons, static_cast<int>(std::size(kButtons)));
+  // The window has one picture strip for each size, in colour.
+  const BOOL bDone = LoadServiceToolbar(
+      m_wndToolBar, CToolbarBitmaps{kLargeBitmap, kLargeBitmap, kSmallBitmap, kSmallBitmap}, kButtons,
+      static_cast<int>(std::size(kButtons)));
   if (m_hWnd) {
     CRect client;
     GetClientRect(&client);
@@ -314,16 +310,7 @@ BOOL CWWWMDIChildWnd::LoadToolbar() {
   return bDone;
 }
 
-void CWWWMDIChildWnd::ApplyToolTips() {
-  CSuiteAppBase* pApp = GetSuiteApp();
-  DWORD dwStyle = m_wndToolBar.GetBarStyle();
-  if (pApp && pApp->m_bToolTips) {
-    dwStyle |= CBRS_TOOLTIPS;
-  } else {
-    dwStyle &= ~CBRS_TOOLTIPS;
-  }
-  m_wndToolBar.SetBarStyle(dwStyle);
-}
+void CWWWMDIChildWnd::ApplyToolTips() { ApplyServiceToolTips(m_wndToolBar); }
 
 // The activity indicator ----------------------------------------------------------------------
 

@@ -186,6 +186,7 @@ class CWebView : public CView, public CEngineView, public CImageHost {
   BOOL NavigateTo(const char* pszUrlText);
   void HttpFetch(const CWebRequest& request);
   void FtpFetch(const CWebRequest& request);
+  BOOL ShowCachedCopy(const CWebRequest& request);
   void GopherFetch(const CWebRequest& request);
   void JumpToAnchor(CUrl& url);
   // Ends every transfer of the view (the page's and its images'), empties
@@ -488,6 +489,8 @@ class CWebView : public CView, public CEngineView, public CImageHost {
   // Before a page fetched anew becomes current: the page cache's older copy
   // under its key goes.
   void DropStaleRecord();
+  void StartNewPage();
+  void LayOutAnew();
   // A new request's holder of kind 1, connected; Stop when it cannot start.
   void StartHttp(const CWebRequest& request, const CDiskCacheItem* pEntry);
   BOOL IsLoading() const { return input != nullptr; }

@@ -259,22 +259,28 @@ void CWebView::StartHttp(const CWebRequest& request, const CDiskCacheItem* pEntr
   if (!pClient->Connect(request.url.host, nPort)) Stop();
 }
 
-void CWebView::FtpFetch(const CWebRequest& request) {
-  Stop();
+// An FTP or gopher page held in memory or on disk is shown from there; a disk copy
+// that must be fetched again is dropped. Returns TRUE when a copy is on its way.
+BOOL CWebView::ShowCachedCopy(const CWebRequest& request) {
   CString key;
   KeyOf(request, key);
   if (pageCache.count(key)) {
     PostToSelf(WM_WEB_SHOW_CACHED_PAGE);
-    return;
+    return TRUE;
   }
   if (CDiskCacheItem* pEntry = g_WebSettings.m_diskCache.Lookup(key)) {
     if (UseCachedCopy(*pEntry)) {
       PostToSelf(WM_WEB_LOAD_FROM_CACHE);
-      return;
+      return TRUE;
     }
-    // The listing or file is fetched again.
     g_WebSettings.m_diskCache.Remove(key);
   }
+  return FALSE;
+}
+
+void CWebView::FtpFetch(const CWebRequest& request) {
+  Stop();
+  if (ShowCachedCopy(request)) return;
   connection = std::make_unique<CWebConnection>(CWebConnection::Ftp, this, reinterpret_cast<CWnd*>(frame));
   CWebFtpSession* pSession = connection->GetFtpSession();
   if (!pSession) {
@@ -342,19 +348,7 @@ void CWebView::GopherFetch(const CWebRequest& source) {
     StartDownloadWindow(std::move(pCopy));
     return;
   }
-  CString key;
-  KeyOf(request, key);
-  if (pageCache.count(key)) {
-    PostToSelf(WM_WEB_SHOW_CACHED_PAGE);
-    return;
-  }
-  if (CDiskCacheItem* pEntry = g_WebSettings.m_diskCache.Lookup(key)) {
-    if (UseCachedCopy(*pEntry)) {
-      PostToSelf(WM_WEB_LOAD_FROM_CACHE);
-      return;
-    }
-    g_WebSettings.m_diskCache.Remove(key);
-  }
+  if (ShowCachedCopy(request)) return;
   if (type == '7') {
     CGopherSearchDialog dialog(this);
     if (dialog.DoModal() != IDOK || dialog.m_strText.IsEmpty()) return;

@@ -38,6 +38,16 @@ CWebPageRecord* CWebView::ShownRecord() {
 
 // Replacing the page -----------------------------------------------------------------
 
+// The page is laid out again from its top: nothing measured is kept.
+void CWebView::LayOutAnew() {
+  ResetScrollState();
+  SetDocumentHeight(0);
+  SetDocumentWidth(0);
+  relayout = 1;
+  InvalidateBottoms();
+  inputComplete = 0;
+}
+
 void CWebView::ResetDocument() {
   if (pageComplete) {
     MoveToPageCache();
@@ -60,12 +70,7 @@ void CWebView::ResetDocument() {
   contextHit = CHitRecord();
   DeleteElements();
   ClearImageMaps();
-  ResetScrollState();
-  SetDocumentHeight(0);
-  SetDocumentWidth(0);
-  relayout = 1;
-  InvalidateBottoms();
-  inputComplete = 0;
+  LayOutAnew();
   ShowStatus("");
   if (m_hWnd) {
     Invalidate(FALSE);
@@ -200,12 +205,7 @@ void CWebView::RestoreFromPageCache() {
   current = pRecord->request;
   baseUrl = pRecord->baseUrl;
   CreateColorObjects();
-  ResetScrollState();
-  SetDocumentHeight(0);
-  SetDocumentWidth(0);
-  relayout = 1;
-  InvalidateBottoms();
-  inputComplete = 0;
+  LayOutAnew();
   MarkVisitedLinks();
   if (m_hWnd) {
     Invalidate(FALSE);
@@ -266,6 +266,16 @@ void CWebView::Refresh() {
 }
 
 // The page made current --------------------------------------------------------------
+
+// A new page takes the window: the old one goes, the request is committed and the
+// title and the history list follow.
+void CWebView::StartNewPage() {
+  ResetDocument();
+  DropStaleRecord();
+  CommitPendingRequest();
+  UpdateTitle();
+  UpdateHistoryList();
+}
 
 void CWebView::DropStaleRecord() {
   // A page fetched again (a reload, a form sent twice) replaces the copy the

@@ -310,12 +310,8 @@ void CWebView::BeginPage(std::unique_ptr<CDocumentInput> pInput) {
   // The transfer may have ended while the page waited.
   const int nComplete = connection ? 0 : 1;
   input = std::move(pInput);
-  ResetDocument();
+  StartNewPage();
   inputComplete = nComplete;
-  DropStaleRecord();
-  CommitPendingRequest();
-  UpdateTitle();
-  UpdateHistoryList();
   PostToSelf(WM_WEB_PARSE);
 }
 
@@ -374,11 +370,7 @@ void CWebView::LoadLocalPage(const char* pszPath, const char* pszContentType) {
     return;
   }
   input = std::make_unique<CDocumentInput>(data.c_str(), data.GetLength(), pszContentType);
-  ResetDocument();
-  DropStaleRecord();
-  CommitPendingRequest();
-  UpdateTitle();
-  UpdateHistoryList();
+  StartNewPage();
   inputComplete = 1;
   OnParse();
 }
@@ -409,11 +401,7 @@ void CWebView::ShowImagePage(const char* pszUrl) {
   CString page;
   page.Format("<body bgcolor=\"#FFFFFF\"><center><img src=\"%s\" vspace=10></center></body>",
               QuotedUrl(pszUrl).c_str());
-  ResetDocument();
-  DropStaleRecord();
-  CommitPendingRequest();
-  UpdateTitle();
-  UpdateHistoryList();
+  StartNewPage();
   inputComplete = 1;
   input = std::make_unique<CDocumentInput>(page.c_str(), page.GetLength(), pending.contentType);
   OnParse();

@@ -222,11 +222,7 @@ void CWebView::OnLoadFromCache() {
     }
     pEntry->sessionCount = g_WebSettings.m_nModificationCheck == 0 ? pEntry->sessionCount + 1 : 0;
     input = std::make_unique<CDocumentInput>(data.c_str(), data.GetLength(), type);
-    ResetDocument();
-    DropStaleRecord();
-    CommitPendingRequest();
-    UpdateTitle();
-    UpdateHistoryList();
+    StartNewPage();
     OnLoadDone(nullptr);
     OnParse();
     return;

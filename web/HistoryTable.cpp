@@ -1,10 +1,10 @@
 #include "web/HistoryTable.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "net/WebUtil.h"
 #include "platform/core/Archive.h"
-#include "platform/core/Collections.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Home.h"
 #include "web/WebStoreFile.h"
@@ -15,6 +15,8 @@ namespace {
 
 constexpr const char kHistoryFile[] = "QVHIST";
 constexpr long long kSecondsPerDay = 86400;
+// Room made in advance for the entries a file announces, at most.
+constexpr DWORD kReserveLimit = 1 << 20;
 
 }  // namespace
 
@@ -25,67 +27,54 @@ void CHistoryItem::Serialize(CArchive& ar) {
     ar >> count >> time;
 }
 
-CHistoryTable::~CHistoryTable() { RemoveAll(); }
+CHistoryTable::~CHistoryTable() = default;
 
 CString CHistoryTable::GetFilePath() const { return AfxPathJoin(m_strDir, kHistoryFile); }
 
 void CHistoryTable::RemoveAll() {
-  for (POSITION pos = m_map.GetStartPosition(); pos;) {
-    CString url;
-    CHistoryItem* pItem = nullptr;
-    m_map.GetNextAssoc(pos, url, pItem);
-    delete pItem;
-  }
-  m_map.RemoveAll();
+  m_index.clear();
+  m_pFirst = m_pLast = nullptr;
   m_bUnreadable = FALSE;
 }
 
 BOOL CHistoryTable::Load(int nExpiryType, int nExpiryDays) {
-  if (!m_map.IsEmpty()) return FALSE;
-  // Entries read twice under one URL stay alive until the archive is done
-  // with them, so a later reference to one is still recognised.
-  CObList duplicates;
-  const WebStoreRead result =
-      ReadWebStore(GetFilePath(), [&](CArchive& ar) { ReadTable(ar, duplicates); });
-  for (POSITION pos = duplicates.GetHeadPosition(); pos;) delete duplicates.GetNext(pos);
+  if (!m_index.empty()) return FALSE;
+  const WebStoreRead result = ReadWebStore(GetFilePath(), [this](CArchive& ar) { ReadTable(ar); });
   if (result == WebStoreRead::Unreadable) m_bUnreadable = TRUE;
   if (result != WebStoreRead::Whole) return FALSE;
   if (nExpiryType != 0) Expire(nExpiryDays);
   return TRUE;
 }
 
-void CHistoryTable::ReadTable(CArchive& ar, CObList& duplicates) {
+void CHistoryTable::ReadTable(CArchive& ar) {
   DWORD magic = 0;
   ar >> magic;
   if (magic != kMagic) AfxThrowArchiveException(CArchiveException::badIndex);
   DWORD nCount = ar.ReadCount();
+  m_index.reserve(std::min<DWORD>(nCount, kReserveLimit));
   while (nCount-- > 0) {
     CString url;
     ar >> url;
-    auto* pItem = static_cast<CHistoryItem*>(ar.ReadObject(RUNTIME_CLASS(CHistoryItem)));
-    if (!pItem || pItem->m_bLoaded) AfxThrowArchiveException(CArchiveException::badIndex);
-    pItem->m_bLoaded = true;
-    CHistoryItem*& pSlot = m_map[url];
-    if (pSlot)
-      duplicates.AddTail(pItem);
-    else
-      pSlot = pItem;
+    CHistoryItem item;
+    ReadWebStoreObject(ar, item);
+    // A URL stored twice keeps its first entry.
+    if (CHistoryItem* pEntry = Insert(std::move(url))) {
+      pEntry->count = item.count;
+      pEntry->time = item.time;
+    }
   }
 }
 
 BOOL CHistoryTable::Save() {
-  if (m_map.IsEmpty() || m_bUnreadable) return FALSE;
+  if (m_index.empty() || m_bUnreadable) return FALSE;
   return WriteWebStore(GetFilePath(), [this](CArchive& ar) { WriteTable(ar); });
 }
 
 void CHistoryTable::WriteTable(CArchive& ar) const {
   ar << kMagic;
-  ar.WriteCount(static_cast<DWORD>(m_map.GetCount()));
-  for (POSITION pos = m_map.GetStartPosition(); pos;) {
-    CString url;
-    CHistoryItem* pItem = nullptr;
-    m_map.GetNextAssoc(pos, url, pItem);
-    ar << url;
+  ar.WriteCount(static_cast<DWORD>(m_index.size()));
+  for (const CHistoryItem* pItem = m_pFirst; pItem; pItem = pItem->m_pNext) {
+    ar << *pItem->m_pUrl;
     ar.WriteObject(pItem);
   }
 }
@@ -97,16 +86,17 @@ void CHistoryTable::Clear() {
 
 WORD CHistoryTable::Visit(const char* pszUrl) {
   if (!pszUrl) return 0;
-  CHistoryItem*& pItem = m_map[pszUrl];
-  if (!pItem) pItem = new CHistoryItem;
+  CHistoryItem* pItem = Lookup(pszUrl);
+  if (!pItem) pItem = Insert(CString(pszUrl));
   pItem->time = GetTimeNow();
   ++pItem->count;
   return pItem->count;
 }
 
 CHistoryItem* CHistoryTable::Lookup(const char* pszUrl) const {
-  CHistoryItem* pItem = nullptr;
-  return pszUrl && m_map.Lookup(pszUrl, pItem) ? pItem : nullptr;
+  if (!pszUrl) return nullptr;
+  auto it = m_index.find(std::string_view(pszUrl));
+  return it == m_index.end() ? nullptr : const_cast<CHistoryItem*>(&it->second);
 }
 
 void CHistoryTable::Expire(int nDays) {
@@ -114,13 +104,31 @@ void CHistoryTable::Expire(int nDays) {
   // threshold in the future and wipe the table.
   const long long threshold = static_cast<long long>(GetTimeNow()) - nDays * kSecondsPerDay;
   if (threshold <= 0) return;
-  for (POSITION pos = m_map.GetStartPosition(); pos;) {
-    CString url;
-    CHistoryItem* pItem = nullptr;
-    m_map.GetNextAssoc(pos, url, pItem);
-    if (pItem->time < threshold) {
-      m_map.RemoveKey(url);
-      delete pItem;
-    }
+  for (CHistoryItem* pItem = m_pFirst; pItem;) {
+    CHistoryItem* pNext = pItem->m_pNext;
+    if (pItem->time < threshold) Erase(m_index.find(*pItem->m_pUrl));
+    pItem = pNext;
   }
+}
+
+void CHistoryTable::ForEach(const std::function<void(const char*, const CHistoryItem&)>& fn) const {
+  for (const CHistoryItem* pItem = m_pFirst; pItem; pItem = pItem->m_pNext) fn(*pItem->m_pUrl, *pItem);
+}
+
+CHistoryItem* CHistoryTable::Insert(CString url) {
+  auto [it, bAdded] = m_index.try_emplace(std::move(url));
+  if (!bAdded) return nullptr;
+  CHistoryItem* p = &it->second;
+  p->m_pUrl = &it->first;
+  p->m_pPrev = m_pLast;
+  (m_pLast ? m_pLast->m_pNext : m_pFirst) = p;
+  m_pLast = p;
+  return p;
+}
+
+void CHistoryTable::Erase(Index::iterator it) {
+  CHistoryItem* p = &it->second;
+  (p->m_pPrev ? p->m_pPrev->m_pNext : m_pFirst) = p->m_pNext;
+  (p->m_pNext ? p->m_pNext->m_pPrev : m_pLast) = p->m_pPrev;
+  m_index.erase(it);
 }

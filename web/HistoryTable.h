@@ -9,13 +9,14 @@
 //
 // in the framework's archive encoding (web/WebStoreFile.h).
 
-#include "platform/core/Map.h"
+#include <functional>
+
 #include "platform/core/Object.h"
 #include "platform/core/String.h"
 #include "platform/core/WinTypes.h"
+#include "web/UrlIndex.h"
 
 class CArchive;
-class CObList;
 
 class CHistoryItem : public CObject {
   DECLARE_SERIAL(CHistoryItem)
@@ -24,13 +25,16 @@ class CHistoryItem : public CObject {
   CHistoryItem() = default;
   void Serialize(CArchive& ar) override;
 
-  DWORD time = 0;   // of the last visit, seconds since 1970
-  WORD count = 0;   // visits, wrapping after 65535
+  DWORD time = 0;  // of the last visit, seconds since 1970
+  WORD count = 0;  // visits, wrapping after 65535
 
  private:
   friend class CHistoryTable;
-  // Read from the file already (a second reference to it is damage).
-  bool m_bLoaded = false;
+  // The table's order (the order the URLs were first visited or read) and
+  // the entry's key in the index.
+  CHistoryItem* m_pPrev = nullptr;
+  CHistoryItem* m_pNext = nullptr;
+  const CString* m_pUrl = nullptr;
 };
 
 class CHistoryTable {
@@ -73,16 +77,23 @@ class CHistoryTable {
   // exactly that old stays). A threshold before 1970 removes nothing.
   void Expire(int nDays);
 
-  BOOL IsEmpty() const { return m_map.IsEmpty(); }
-  int GetCount() const { return m_map.GetCount(); }
-  POSITION GetStartPosition() const { return m_map.GetStartPosition(); }
-  void GetNextAssoc(POSITION& pos, CString& url, CHistoryItem*& pItem) const { m_map.GetNextAssoc(pos, url, pItem); }
+  BOOL IsEmpty() const { return m_index.empty(); }
+  int GetCount() const { return static_cast<int>(m_index.size()); }
+  // Calls fn with each URL and entry in the table's order.
+  void ForEach(const std::function<void(const char* pszUrl, const CHistoryItem& item)>& fn) const;
 
  private:
-  void ReadTable(CArchive& ar, CObList& duplicates);
+  using Index = CUrlIndex<CHistoryItem>;
+  void ReadTable(CArchive& ar);
   void WriteTable(CArchive& ar) const;
+  // Enters url at the end of the order: its new entry, or null when the URL
+  // has one.
+  CHistoryItem* Insert(CString url);
+  void Erase(Index::iterator it);
 
-  CMap<CString, const char*, CHistoryItem*, CHistoryItem*> m_map;  // owns the items
+  Index m_index;
+  CHistoryItem* m_pFirst = nullptr;
+  CHistoryItem* m_pLast = nullptr;
   CString m_strDir;
   BOOL m_bUnreadable = FALSE;
 };

@@ -1,8 +1,8 @@
 #include "web/MapDiskCache.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
-#include <vector>
 
 #include "net/WebUtil.h"
 #include "platform/core/Archive.h"
@@ -15,6 +15,8 @@ IMPLEMENT_SERIAL(CDiskCacheItem, CObject, 0)
 namespace {
 
 constexpr const char kIndexFile[] = "QVCACHE";
+// Room made in advance for the entries a file announces, at most.
+constexpr DWORD kReserveLimit = 1 << 20;
 
 // "QV", six hexadecimal digits, and nothing or "." and an extension: only
 // such files are ever deleted, whatever a damaged index names.
@@ -65,35 +67,22 @@ CString CMapDiskCache::GetFilePath() const { return AfxPathJoin(m_strDir, kIndex
 
 BOOL CMapDiskCache::Load() {
   if (!m_index.empty()) return FALSE;
-  // Entries read twice under one URL are kept alive until the archive is
-  // done with them, so a later reference to one is still recognised.
-  std::vector<std::unique_ptr<CDiskCacheItem>> duplicates;
-  const WebStoreRead result = ReadWebStore(GetFilePath(), [&](CArchive& ar) {
+  const WebStoreRead result = ReadWebStore(GetFilePath(), [this](CArchive& ar) {
     DWORD magic = 0;
     ar >> magic;
     if (magic != kMagic) AfxThrowArchiveException(CArchiveException::badIndex);
     DWORD dwTotal = 0;
     ar >> m_nNextFileNumber >> dwTotal;
     DWORD nCount = ar.ReadCount();
+    m_index.reserve(std::min<DWORD>(nCount, kReserveLimit));
     while (nCount-- > 0) {
       CString url;
       ar >> url;
-      auto* pObject = static_cast<CDiskCacheItem*>(ar.ReadObject(RUNTIME_CLASS(CDiskCacheItem)));
-      // Every entry is an object of its own: a null or a second reference
-      // to one is damage.
-      if (!pObject || pObject->m_bLoaded) AfxThrowArchiveException(CArchiveException::badIndex);
-      std::unique_ptr<CDiskCacheItem> pItem(pObject);
-      pItem->m_bLoaded = true;
-      if (m_index.find(url.view()) != m_index.end()) {
-        duplicates.push_back(std::move(pItem));
-        continue;
-      }
-      // The total is what the entries hold, whatever the file says.
-      const DWORD dwSize = pItem->size;
-      Insert(std::move(url), std::move(pItem));
-      m_nTotalBytes = m_nTotalBytes > std::numeric_limits<DWORD>::max() - dwSize
-                          ? std::numeric_limits<DWORD>::max()
-                          : m_nTotalBytes + dwSize;
+      CDiskCacheItem item;
+      ReadWebStoreObject(ar, item);
+      // A URL stored twice keeps its first entry. The total is what the
+      // entries hold, whatever the file says.
+      if (CDiskCacheItem* pEntry = Insert(std::move(url), item)) AddSize(pEntry->size);
     }
   });
   if (result == WebStoreRead::Unreadable) m_bUnreadable = TRUE;
@@ -111,12 +100,12 @@ void CMapDiskCache::WriteIndex(CArchive& ar) const {
   // In the order of use, so that a later load keeps ties in their order.
   for (const auto& [key, pUrl] : m_order) {
     ar << *pUrl;
-    ar.WriteObject(m_index.find(*pUrl)->second.get());
+    ar.WriteObject(&m_index.find(*pUrl)->second);
   }
 }
 
 void CMapDiskCache::Clear() {
-  for (const auto& [url, pItem] : m_index) DeleteCacheFile(pItem->file);
+  for (const auto& [url, item] : m_index) DeleteCacheFile(item.file);
   m_index.clear();
   m_order.clear();
   m_nNextFileNumber = 0;
@@ -159,7 +148,7 @@ BOOL CMapDiskCache::Add(std::unique_ptr<CDiskCacheItem> pItem, const char* pszUr
   CDiskCacheItem* pEntry = nullptr;
   if (it != m_index.end()) {
     // The URL keeps its entry and file; the body's size and type are new.
-    pEntry = it->second.get();
+    pEntry = &it->second;
     SubtractSize(pEntry->size);
     pEntry->size = pItem->size;
     pEntry->mimeType = pItem->mimeType;
@@ -170,12 +159,9 @@ BOOL CMapDiskCache::Add(std::unique_ptr<CDiskCacheItem> pItem, const char* pszUr
     const long long nLimit = *m_pLimit;
     while (!m_order.empty() && static_cast<long long>(m_nTotalBytes) + pItem->size > nLimit)
       Drop(m_index.find(*m_order.begin()->second));
-    pEntry = pItem.get();
-    Insert(CString(pszUrl), std::move(pItem));
+    pEntry = Insert(CString(pszUrl), *pItem);
   }
-  m_nTotalBytes = m_nTotalBytes > std::numeric_limits<DWORD>::max() - pEntry->size
-                      ? std::numeric_limits<DWORD>::max()
-                      : m_nTotalBytes + pEntry->size;
+  AddSize(pEntry->size);
   if (!WriteWholeFile(pData, static_cast<long>(pEntry->size), pEntry->file)) {
     TRACE("disk cache: %s could not be written; its entry is dropped\n", pEntry->file.c_str());
     Drop(m_index.find(std::string_view(pszUrl)));
@@ -192,17 +178,17 @@ CDiskCacheItem* CMapDiskCache::Lookup(const char* pszUrl) {
   if (*m_pEnabled == 0 || !pszUrl) return nullptr;
   auto it = m_index.find(std::string_view(pszUrl));
   if (it == m_index.end()) return nullptr;
-  if (!AfxFileExists(it->second->file)) {
+  if (!AfxFileExists(it->second.file)) {
     Drop(it);
     return nullptr;
   }
-  return it->second.get();
+  return &it->second;
 }
 
 CDiskCacheItem* CMapDiskCache::Find(const char* pszUrl) const {
   if (!pszUrl) return nullptr;
   auto it = m_index.find(std::string_view(pszUrl));
-  return it == m_index.end() ? nullptr : it->second.get();
+  return it == m_index.end() ? nullptr : const_cast<CDiskCacheItem*>(&it->second);
 }
 
 void CMapDiskCache::Touch(const char* pszUrl) {
@@ -222,13 +208,13 @@ CDiskCacheItem* CMapDiskCache::FindOldest(CString& url) const {
   if (m_order.empty()) return nullptr;
   const CString& key = *m_order.begin()->second;
   url = key;
-  return m_index.find(key)->second.get();
+  return const_cast<CDiskCacheItem*>(&m_index.find(key)->second);
 }
 
 BOOL CMapDiskCache::FindUrlByFile(const char* pszFile, CString& url) const {
   if (!pszFile) return FALSE;
   for (const auto& [key, pUrl] : m_order) {
-    if (m_index.find(*pUrl)->second->file.CompareNoCase(pszFile) == 0) {
+    if (m_index.find(*pUrl)->second.file.CompareNoCase(pszFile) == 0) {
       url = *pUrl;
       return TRUE;
     }
@@ -241,23 +227,33 @@ BOOL CMapDiskCache::IsFresh(const CDiskCacheItem& item) const {
 }
 
 void CMapDiskCache::ForEach(const std::function<void(const char*, const CDiskCacheItem&)>& fn) const {
-  for (const auto& [key, pUrl] : m_order) fn(*pUrl, *m_index.find(*pUrl)->second);
+  for (const auto& [key, pUrl] : m_order) fn(*pUrl, m_index.find(*pUrl)->second);
 }
 
 // The index and the order of use --------------------------------------------
 
-void CMapDiskCache::Insert(CString url, std::unique_ptr<CDiskCacheItem> pItem) {
-  CDiskCacheItem& item = *pItem;
+CDiskCacheItem* CMapDiskCache::Insert(CString url, CDiskCacheItem& fields) {
+  auto [it, bAdded] = m_index.try_emplace(std::move(url));
+  if (!bAdded) return nullptr;
+  CDiskCacheItem& item = it->second;
+  item.file = std::move(fields.file);
+  item.lastUse = fields.lastUse;
+  item.size = fields.size;
+  item.mimeType = std::move(fields.mimeType);
+  item.sessionCount = fields.sessionCount;
   item.m_nSequence = m_nNextSequence++;
   item.m_nOrderedUse = item.lastUse;
-  auto [it, bAdded] = m_index.emplace(std::move(url), std::move(pItem));
-  ASSERT(bAdded);
-  m_order.emplace(OrderKey(item.m_nOrderedUse, item.m_nSequence), &it->first);
+  const OrderKey key(item.m_nOrderedUse, item.m_nSequence);
+  // A saved index comes back in its order of use: each entry goes last.
+  const auto hint =
+      !m_order.empty() && m_order.rbegin()->first < key ? m_order.end() : m_order.lower_bound(key);
+  m_order.emplace_hint(hint, key, &it->first);
+  return &item;
 }
 
 void CMapDiskCache::Drop(Index::iterator it) {
   if (it == m_index.end()) return;
-  CDiskCacheItem& item = *it->second;
+  CDiskCacheItem& item = it->second;
   DeleteCacheFile(item.file);
   SubtractSize(item.size);
   m_order.erase(OrderKey(item.m_nOrderedUse, item.m_nSequence));
@@ -272,4 +268,12 @@ void CMapDiskCache::Refile(CDiskCacheItem& item) {
   m_order.insert(std::move(node));
 }
 
-void CMapDiskCache::SubtractSize(DWORD dwSize) { m_nTotalBytes = dwSize > m_nTotalBytes ? 0 : m_nTotalBytes - dwSize; }
+void CMapDiskCache::AddSize(DWORD dwSize) {
+  m_nTotalBytes = m_nTotalBytes > std::numeric_limits<DWORD>::max() - dwSize
+                      ? std::numeric_limits<DWORD>::max()
+                      : m_nTotalBytes + dwSize;
+}
+
+void CMapDiskCache::SubtractSize(DWORD dwSize) {
+  m_nTotalBytes = dwSize > m_nTotalBytes ? 0 : m_nTotalBytes - dwSize;
+}

@@ -18,13 +18,12 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <string_view>
-#include <unordered_map>
 #include <utility>
 
 #include "platform/core/Object.h"
 #include "platform/core/String.h"
 #include "platform/core/WinTypes.h"
+#include "web/UrlIndex.h"
 
 class CArchive;
 
@@ -43,7 +42,7 @@ class CDiskCacheItem : public CObject {
   CDiskCacheItem() = default;
   void Serialize(CArchive& ar) override;
 
-  CString file;  // full path of the cache file
+  CString file;       // full path of the cache file
   DWORD lastUse = 0;  // seconds since 1970
   DWORD size = 0;     // bytes
   CString mimeType;
@@ -57,8 +56,6 @@ class CDiskCacheItem : public CObject {
   // among equal times the order the entries entered the index.
   DWORD m_nOrderedUse = 0;
   unsigned long long m_nSequence = 0;
-  // Read from the file already (a second reference to it is damage).
-  bool m_bLoaded = false;
 };
 
 class CMapDiskCache {
@@ -142,31 +139,18 @@ class CMapDiskCache {
   void ForEach(const std::function<void(const char* pszUrl, const CDiskCacheItem& item)>& fn) const;
 
  private:
-  // URLs are looked up by their bytes, so a const char* needs no copy.
-  struct KeyHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    size_t operator()(const CString& s) const { return (*this)(s.view()); }
-  };
-  struct KeyEqual {
-    using is_transparent = void;
-    static std::string_view View(std::string_view s) { return s; }
-    static std::string_view View(const CString& s) { return s.view(); }
-    template <class A, class B>
-    bool operator()(const A& a, const B& b) const {
-      return View(a) == View(b);
-    }
-  };
-  using Index = std::unordered_map<CString, std::unique_ptr<CDiskCacheItem>, KeyHash, KeyEqual>;
+  using Index = CUrlIndex<CDiskCacheItem>;
   using OrderKey = std::pair<DWORD, unsigned long long>;  // last use, sequence
 
-  void ReadIndex(CArchive& ar);
   void WriteIndex(CArchive& ar) const;
-  // Enters a new item under url and files it in the order of use.
-  void Insert(CString url, std::unique_ptr<CDiskCacheItem> pItem);
+  // Enters url with the item's fields (the texts are taken) and files it in
+  // the order of use; null when the URL has an entry.
+  CDiskCacheItem* Insert(CString url, CDiskCacheItem& fields);
   // Takes the entry out of the index and the order and deletes its file.
   void Drop(Index::iterator it);
   void Refile(CDiskCacheItem& item);
+  // The total, never past what a DWORD holds or below 0.
+  void AddSize(DWORD dwSize);
   void SubtractSize(DWORD dwSize);
 
   Index m_index;

@@ -1,6 +1,7 @@
 #include "web/WebHelperTable.h"
 
 #include <iterator>
+#include <memory>
 
 #include "net/WebUtil.h"
 #include "platform/core/Archive.h"
@@ -23,7 +24,7 @@ struct ExtensionType {
 
 // Sorted by extension without regard to case, for a binary search.
 constexpr ExtensionType kBuiltInTypes[] = {
-{"ai", "application/postscript"},
+    {"ai", "application/postscript"},
     {"aif", "audio/x-aiff"},
     {"aifc", "audio/x-aiff"},
     {"aiff", "audio/x-aiff"},
@@ -82,7 +83,8 @@ constexpr ExtensionType kBuiltInTypes[] = {
     {"xpm", "image/x-xpixmap"},
     {"xwd", "image/x-xwindowdump"},
     {"z", "application/x-compress"},
-    {"zip", "application/x-zip-compressed"},};
+    {"zip", "application/x-zip-compressed"},
+};
 
 struct DefaultAssociation {
   const char* type;
@@ -151,18 +153,13 @@ void CWebHelperTable::RemoveAll() {
 
 BOOL CWebHelperTable::Load() {
   if (!m_map.IsEmpty()) return FALSE;
-  // Associations read twice under one type stay alive until the archive is
-  // done with them, so a later reference to one is still recognised.
-  CObList duplicates;
-  const WebStoreRead result =
-      ReadWebStore(GetFilePath(), [&](CArchive& ar) { ReadTable(ar, duplicates); });
-  for (POSITION pos = duplicates.GetHeadPosition(); pos;) delete duplicates.GetNext(pos);
+  const WebStoreRead result = ReadWebStore(GetFilePath(), [this](CArchive& ar) { ReadTable(ar); });
   if (result == WebStoreRead::Unreadable) m_bUnreadable = TRUE;
   EnsureDefaults();
   return result == WebStoreRead::Whole;
 }
 
-void CWebHelperTable::ReadTable(CArchive& ar, CObList& duplicates) {
+void CWebHelperTable::ReadTable(CArchive& ar) {
   DWORD magic = 0;
   ar >> magic;
   if (magic != kMagic) AfxThrowArchiveException(CArchiveException::badIndex);
@@ -170,14 +167,11 @@ void CWebHelperTable::ReadTable(CArchive& ar, CObList& duplicates) {
   while (nCount-- > 0) {
     CString type;
     ar >> type;
-    auto* pAssociation = static_cast<CWebAssociation*>(ar.ReadObject(RUNTIME_CLASS(CWebAssociation)));
-    if (!pAssociation || pAssociation->m_bLoaded) AfxThrowArchiveException(CArchiveException::badIndex);
-    pAssociation->m_bLoaded = true;
+    auto pAssociation = std::make_unique<CWebAssociation>();
+    ReadWebStoreObject(ar, *pAssociation);
+    // A type stored twice keeps its first association.
     CWebAssociation*& pSlot = m_map[type];
-    if (pSlot)
-      duplicates.AddTail(pAssociation);
-    else
-      pSlot = pAssociation;
+    if (!pSlot) pSlot = pAssociation.release();
   }
 }
 
@@ -264,7 +258,8 @@ CWebAssociation* CWebHelperTable::FindForDocument(const char* pszType, const cha
   return pAssociation;
 }
 
-void CWebHelperTable::SetAssociation(const char* pszType, int nAction, const char* pszList, const char* pszPath) {
+void CWebHelperTable::SetAssociation(const char* pszType, int nAction, const char* pszList,
+                                     const char* pszPath) {
   if (!pszType) return;
   CWebAssociation* pAssociation = FindOrAdd(pszType, HELPER_PROMPT);
   pAssociation->action = nAction;

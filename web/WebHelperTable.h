@@ -36,11 +36,6 @@ class CWebAssociation : public CObject {
   // A viewer another program registered through DDE; not stored.
   CString ddeServer;
   int ddeFlags = 1;
-
- private:
-  friend class CWebHelperTable;
-  // Read from the file already (a second reference to it is damage).
-  bool m_bLoaded = false;
 };
 
 class CWebHelperTable {
@@ -128,7 +123,7 @@ class CWebHelperTable {
   BOOL GetHelperInfo(const char* pszType, CWebHelperInfo* pInfo) const;
 
  private:
-  void ReadTable(CArchive& ar, CObList& duplicates);
+  void ReadTable(CArchive& ar);
   void WriteTable(CArchive& ar) const;
   CWebAssociation* FindOrAdd(const char* pszType, int nNewAction);
   // The first pseudo-type entry other than pszExcept that lists one of the

@@ -51,6 +51,17 @@ BOOL WriteWebStore(const CString& path, const std::function<void(CArchive&)>& wr
   }
 }
 
+void ReadWebStoreObject(CArchive& ar, CObject& object) {
+  UINT nSchema = 0;
+  DWORD obTag = 0;
+  if (!ar.ReadClass(object.GetRuntimeClass(), &nSchema, &obTag))
+    AfxThrowArchiveException(CArchiveException::badIndex);
+  // Numbered as the archive numbers what it creates, so later class tags
+  // keep their meaning.
+  ar.MapObject(&object);
+  object.Serialize(ar);
+}
+
 void SetWebStoreAside(const CString& path) {
   CString bad = path + ".bad";
   try {

@@ -9,6 +9,7 @@
 #include "platform/core/String.h"
 
 class CArchive;
+class CObject;
 
 enum class WebStoreRead {
   Missing,     // no file
@@ -24,5 +25,11 @@ WebStoreRead ReadWebStore(const CString& path, const std::function<void(CArchive
 // Writes what write stores into the archive as the new file at path. FALSE,
 // with the old file untouched, when an exception or the file system fails.
 BOOL WriteWebStore(const CString& path, const std::function<void(CArchive&)>& write);
+// Reads the next object of a store into object: its class tag, which must
+// introduce a new object of object's class (a null, a reference to an
+// earlier object or another class is an archive error), then its fields.
+// Objects of these files never refer to each other, so one held in place in
+// a store's index is read without an allocation of its own.
+void ReadWebStoreObject(CArchive& ar, CObject& object);
 // Renames path to path + ".bad", replacing an older one.
 void SetWebStoreAside(const CString& path);

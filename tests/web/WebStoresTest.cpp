@@ -78,7 +78,8 @@ class DiskCacheTest : public testing::Test {
   // The URLs, least recently used first.
   std::string Listing() const {
     std::string out;
-    cache.ForEach([&](const char* url, const CDiskCacheItem&) { out += std::string(out.empty() ? "" : " ") + url; });
+    cache.ForEach(
+        [&](const char* url, const CDiskCacheItem&) { out += std::string(out.empty() ? "" : " ") + url; });
     return out;
   }
 
@@ -126,15 +127,31 @@ TEST_F(DiskCacheTest, AddingEvictsTheLeastRecentlyUsedUntilTheDocumentFits) {
     DWORD total;
   };
   const Case cases[] = {
-      {"only the older entry goes", 4000, {{"a", 2000, 100}, {"b", 1000, 200}, {"c", 3000, 300}}, "b c", 4000},
-      {"equal times go in the order they came", 3000,
-       {{"a", 1000, 100}, {"b", 1000, 100}, {"c", 1000, 100}, {"d", 1000, 300}}, "b c d", 3000},
-      {"newer first in the index, older first out", 3000,
-       {{"a", 1000, 300}, {"b", 1000, 100}, {"c", 1000, 200}, {"d", 1000, 400}}, "c a d", 3000},
-      {"a second add of a URL evicts nothing", 3000, {{"a", 1000, 100}, {"b", 1000, 150}, {"a", 2500, 200}},
-       "b a", 3500},
-      {"a document over the limit empties the cache", 4000, {{"a", 1000, 100}, {"b", 1000, 200}, {"c", 5000, 300}},
-       "c", 5000},
+      {"only the older entry goes",
+       4000,
+       {{"a", 2000, 100}, {"b", 1000, 200}, {"c", 3000, 300}},
+       "b c",
+       4000},
+      {"equal times go in the order they came",
+       3000,
+       {{"a", 1000, 100}, {"b", 1000, 100}, {"c", 1000, 100}, {"d", 1000, 300}},
+       "b c d",
+       3000},
+      {"newer first in the index, older first out",
+       3000,
+       {{"a", 1000, 300}, {"b", 1000, 100}, {"c", 1000, 200}, {"d", 1000, 400}},
+       "c a d",
+       3000},
+      {"a second add of a URL evicts nothing",
+       3000,
+       {{"a", 1000, 100}, {"b", 1000, 150}, {"a", 2500, 200}},
+       "b a",
+       3500},
+      {"a document over the limit empties the cache",
+       4000,
+       {{"a", 1000, 100}, {"b", 1000, 200}, {"c", 5000, 300}},
+       "c",
+       5000},
       {"a document that just fits evicts nothing", 3000, {{"a", 1000, 100}, {"b", 2000, 200}}, "a b", 3000},
   };
   for (const Case& c : cases) {
@@ -340,11 +357,9 @@ TEST_F(HistoryTest, ExpiryAtLoadKeepsWhatIsYoungEnoughToTheSecond) {
     const char* kept;
   };
   const Case cases[] = {
-      {1, 60, "exact today"},
-      {0, 60, "exact older today"},
-      {5, 60, "exact today"},  // any type but 0 expires
-      {1, 0, "today"},
-      {1, 30000, "exact older today"},  // a threshold before 1970 drops nothing
+      {1, 60, "exact today"}, {0, 60, "exact older today"},
+      {5, 60, "exact today"},                                   // any type but 0 expires
+      {1, 0, "today"},        {1, 30000, "exact older today"},  // a threshold before 1970 drops nothing
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.type << " " << c.days);
@@ -361,12 +376,8 @@ TEST_F(HistoryTest, ExpiryAtLoadKeepsWhatIsYoungEnoughToTheSecond) {
     loaded.SetDirectory(dir.Path().c_str());
     ASSERT_TRUE(loaded.Load(c.type, c.days));
     std::string kept;
-    for (POSITION pos = loaded.GetStartPosition(); pos;) {
-      CString url;
-      CHistoryItem* item = nullptr;
-      loaded.GetNextAssoc(pos, url, item);
-      kept += std::string(kept.empty() ? "" : " ") + url.c_str();
-    }
+    loaded.ForEach(
+        [&](const char* url, const CHistoryItem&) { kept += std::string(kept.empty() ? "" : " ") + url; });
     EXPECT_EQ(kept, c.kept);
   }
 }
@@ -491,11 +502,11 @@ TEST_F(HelperTableTest, ExtensionsFindTheirTypeAndApplication) {
   ASSERT_FALSE(table.Load());
   // Every row of the built-in table is found, whatever the letter case.
   const char* const builtIns[] = {
-      "ai",   "aif",  "aifc", "aiff",  "au",    "avi",   "bin",  "bmp",     "cpio", "csh",  "dvi", "eps",
-      "exe",  "fif",  "gif",  "gtar",  "gz",    "hqx",   "htm",  "html",    "ief",  "jpe",  "jpeg", "jpg",
-      "js",   "latex", "ls",  "mocha", "mov",   "mpe",   "mpeg", "mpg",     "pbm",  "pgm",  "pnm", "ppm",
-      "ps",   "qt",   "ras",  "rgb",   "rtf",   "sh",    "shar", "sit",     "snd",  "tar",  "tcl", "tex",
-      "texi", "texinfo", "text", "tif", "tiff", "txt",   "wav",  "xbm",     "xpm",  "xwd",  "z",   "zip"};
+      "ai",   "aif",     "aifc", "aiff",  "au",   "avi", "bin",  "bmp",  "cpio", "csh", "dvi",  "eps",
+      "exe",  "fif",     "gif",  "gtar",  "gz",   "hqx", "htm",  "html", "ief",  "jpe", "jpeg", "jpg",
+      "js",   "latex",   "ls",   "mocha", "mov",  "mpe", "mpeg", "mpg",  "pbm",  "pgm", "pnm",  "ppm",
+      "ps",   "qt",      "ras",  "rgb",   "rtf",  "sh",  "shar", "sit",  "snd",  "tar", "tcl",  "tex",
+      "texi", "texinfo", "text", "tif",   "tiff", "txt", "wav",  "xbm",  "xpm",  "xwd", "z",    "zip"};
   for (const char* ext : builtIns) {
     CString upper = ext, type;
     upper.MakeUpper();
@@ -505,8 +516,9 @@ TEST_F(HelperTableTest, ExtensionsFindTheirTypeAndApplication) {
     const char* ext;
     const char* builtIn;  // null: not in the table
   };
-  const Case cases[] = {{"JPG", "image/jpeg"}, {"bmp", "image/x-MS-bmp"}, {"Z", "application/x-compress"},
-                        {"png", nullptr},      {"", nullptr},               {"zzz", nullptr}};
+  const Case cases[] = {
+      {"JPG", "image/jpeg"}, {"bmp", "image/x-MS-bmp"}, {"Z", "application/x-compress"}, {"png", nullptr},
+      {"", nullptr},         {"zzz", nullptr}};
   for (const Case& c : cases) {
     CString type = "untouched";
     EXPECT_EQ(CWebHelperTable::MimeForExtensionBuiltIn(c.ext, type), c.builtIn != nullptr) << c.ext;
@@ -569,12 +581,7 @@ std::string LoadHistory(const std::string& dir, BOOL* pWhole) {
   // after a whole read.
   *pWhole = history.Load(1, 1);
   std::string out = std::to_string(history.GetCount());
-  for (POSITION pos = history.GetStartPosition(); pos;) {
-    CString url;
-    CHistoryItem* item = nullptr;
-    history.GetNextAssoc(pos, url, item);
-    out += std::string(" ") + url.c_str();
-  }
+  history.ForEach([&](const char* url, const CHistoryItem&) { out += std::string(" ") + url; });
   return out;
 }
 
@@ -600,9 +607,11 @@ TEST(WebStoreFiles, DamagedFilesKeepWhatWasReadAndAreSetAside) {
     Expected expected;
   } stores[] = {
       {{"QVCACHE", "CDiskCacheItem", LoadCache},
-       {"3000 http://www.tarvix.net/ http://www.tarvix.net/logo.gif", "0", "2000 http://www.tarvix.net/", "0"}},
+       {"3000 http://www.tarvix.net/ http://www.tarvix.net/logo.gif", "0", "2000 http://www.tarvix.net/",
+        "0"}},
       {{"QVHIST", "CHistoryItem", LoadHistory}, {"0", "0", "1 http://www.tarvix.net/", "0"}},
-      {{"QVASSOC", "CWebAssociation", LoadAssociations}, {"9 html=1 xyz", "8 html=0", "8 html=1", "8 html=0"}},
+      {{"QVASSOC", "CWebAssociation", LoadAssociations},
+       {"9 html=1 xyz", "8 html=0", "8 html=1", "8 html=0"}},
   };
   TempDir dir;
   for (const auto& s : stores) {

@@ -196,7 +196,9 @@ void SetHelperApp(const char* pszExtension, const char* pszApplication) {
   g_WebSettings.m_helpers.SetHelperForExtension(pszExtension, pszApplication);
 }
 
-void ClearHelperApp(const char* pszExtension) { g_WebSettings.m_helpers.ClearHelperForExtension(pszExtension); }
+void ClearHelperApp(const char* pszExtension) {
+  g_WebSettings.m_helpers.ClearHelperForExtension(pszExtension);
+}
 
 POSITION GetFirstHelperAppPosition() { return g_WebSettings.m_helpers.FindFirstHelper(); }
 

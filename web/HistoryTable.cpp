@@ -7,7 +7,7 @@
 #include "platform/core/Archive.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Home.h"
-#include "web/WebStoreFile.h"
+#include "net/WebStoreFile.h"
 
 IMPLEMENT_SERIAL(CHistoryItem, CObject, 0)
 

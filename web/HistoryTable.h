@@ -7,7 +7,7 @@
 //   DWORD 30001, then a map of URL text to CHistoryItem (WORD visit count,
 //   DWORD time of the last visit in seconds since 1970)
 //
-// in the framework's archive encoding (web/WebStoreFile.h).
+// in the framework's archive encoding (net/WebStoreFile.h).
 
 #include <functional>
 

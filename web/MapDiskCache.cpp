@@ -8,7 +8,7 @@
 #include "platform/core/Archive.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Home.h"
-#include "web/WebStoreFile.h"
+#include "net/WebStoreFile.h"
 
 IMPLEMENT_SERIAL(CDiskCacheItem, CObject, 0)
 

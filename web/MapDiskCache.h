@@ -5,7 +5,7 @@
 // last use. The cache is bounded in bytes: adding a document evicts the
 // least recently used ones until it fits.
 //
-// QVCACHE, in the framework's archive encoding (web/WebStoreFile.h):
+// QVCACHE, in the framework's archive encoding (net/WebStoreFile.h):
 //   DWORD 30001, DWORD next file number, DWORD total bytes, then a map of
 //   URL text to CDiskCacheItem (full path of the file, DWORD last use in
 //   seconds since 1970, DWORD size, MIME type text)

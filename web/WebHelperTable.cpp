@@ -3,11 +3,11 @@
 #include <iterator>
 #include <memory>
 
+#include "net/WebStoreFile.h"
 #include "net/WebUtil.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Home.h"
-#include "web/WebStoreFile.h"
 
 IMPLEMENT_SERIAL(CWebAssociation, CObject, 0)
 
@@ -84,23 +84,6 @@ constexpr ExtensionType kBuiltInTypes[] = {
     {"xwd", "image/x-xwindowdump"},
     {"z", "application/x-compress"},
     {"zip", "application/x-zip-compressed"},
-};
-
-struct DefaultAssociation {
-  const char* type;
-  const char* extensions[3];
-};
-
-// The types the browser shows itself, each viewed in the browser.
-constexpr DefaultAssociation kDefaults[] = {
-    {"text/html", {"htm", "html"}},
-    {"text/plain", {"txt"}},
-    {"image/gif", {"gif"}},
-    {"image/x-xbitmap", {"xbm"}},
-    {"image/jpeg", {"jpg", "jpeg", "jpe"}},
-    {"audio/x-wav", {"wav"}},
-    {"audio/x-aiff", {"aif", "aiff", "aifc"}},
-    {"audio/basic", {"au", "snd"}},
 };
 
 bool IsPseudoType(const CString& type) { return type.Left(2) == "__"; }
@@ -193,12 +176,11 @@ void CWebHelperTable::WriteTable(CArchive& ar) const {
 }
 
 void CWebHelperTable::EnsureDefaults() {
-  for (const DefaultAssociation& d : kDefaults) {
+  for (const CBuiltInAssociation& d : BuiltInHelperAssociations()) {
     if (Lookup(d.type)) continue;
     auto* pAssociation = new CWebAssociation;
     pAssociation->action = HELPER_VIEW_IN_BROWSER;
-    for (const char* pszExtension : d.extensions)
-      if (pszExtension) pAssociation->extensions.Add(pszExtension);
+    for (const char* pszExtension : d.extensions) pAssociation->extensions.Add(pszExtension);
     m_map.SetAt(d.type, pAssociation);
   }
 }

@@ -10,7 +10,7 @@
 //   DWORD 30001, then a map of MIME type text to CWebAssociation (WORD
 //   action, helper path text, extensions as an array of texts)
 //
-// in the framework's archive encoding (web/WebStoreFile.h). A loaded table
+// in the framework's archive encoding (net/WebStoreFile.h). A loaded table
 // always holds the eight types the browser shows itself.
 
 #include "net/WebHooks.h"

@@ -18,7 +18,7 @@
 #include "platform/ui/WindowClass.h"
 #include "shell/Globals.h"
 #include "shell/ProviderConfig.h"
-#include "web/WebStoreFile.h"
+#include "net/WebStoreFile.h"
 #include "web/WebStrings.h"
 
 CWebSettings g_WebSettings;

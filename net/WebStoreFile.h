@@ -1,8 +1,9 @@
 #pragma once
 // Reading and writing the web stores' files (QVCACHE, QVHIST, QVASSOC,
-// QVVLinks): the framework's archive encoding, read through a 4096-byte
-// archive buffer and written whole to a temporary file renamed over the old
-// one, so a full disk or a crash never costs the stored file.
+// QVVLinks, and QVCOOKIE's damaged files): the framework's archive
+// encoding, read through a 4096-byte archive buffer and written whole to a
+// temporary file renamed over the old one, so a full disk or a crash never
+// costs the stored file.
 
 #include <functional>
 

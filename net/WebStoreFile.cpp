@@ -1,4 +1,4 @@
-#include "web/WebStoreFile.h"
+#include "net/WebStoreFile.h"
 
 #include <cstdlib>
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "net/WebStoreFile.h"
 #include "net/WebUtil.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Home.h"
-#include "net/WebStoreFile.h"
 
 IMPLEMENT_SERIAL(CHistoryItem, CObject, 0)
 

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <limits>
 
+#include "net/WebStoreFile.h"
 #include "net/WebUtil.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Home.h"
-#include "net/WebStoreFile.h"
 
 IMPLEMENT_SERIAL(CDiskCacheItem, CObject, 0)
 

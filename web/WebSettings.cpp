@@ -4,6 +4,7 @@
 
 #include "html/WebFont.h"
 #include "net/Cookies.h"
+#include "net/WebStoreFile.h"
 #include "net/WebUtil.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Exceptions.h"
@@ -18,7 +19,6 @@
 #include "platform/ui/WindowClass.h"
 #include "shell/Globals.h"
 #include "shell/ProviderConfig.h"
-#include "net/WebStoreFile.h"
 #include "web/WebStrings.h"
 
 CWebSettings g_WebSettings;

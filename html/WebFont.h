@@ -23,11 +23,14 @@ struct CWebFont {
   int m_nHalfDescent = 0;  // descent / 2, rounded down
   int m_nExternalLeading = 0;
   int m_nInternalLeading = 0;
-  // The advances of the ASCII characters on that device, which text runs
-  // measure once and then add up rather than measuring every word; filled
-  // on first use.
-  int m_asciiWidths[128] = {};
-  bool m_bAsciiWidthsMeasured = false;
+  // The unrounded advances of the ASCII characters on that device, which
+  // text runs add up rather than measuring every word; filled on first use.
+  // When the font sets ASCII text glyph after glyph (no ligatures), a sum of
+  // these, rounded, is the width the text is drawn with; otherwise only an
+  // estimate, and drawn widths are measured whole.
+  float m_asciiAdvances[128] = {};
+  bool m_bAsciiMeasured = false;
+  bool m_bAsciiExact = false;
 
   // Takes the metrics the layout reads from the font's text metrics.
   void SetMetrics(const TEXTMETRIC& tm) {

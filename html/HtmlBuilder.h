@@ -234,6 +234,12 @@ class CHtmlBuilder : public CHtmlParser {
   void AppendToBuffer(char ch);
   BOOL IsDroppingLeadingText() const;
   int FontSizePoints(const char* pszSize, int nCurrent) const;
+  // The points of the document's font size n (1 to 7) around the base size
+  // (around nCurrent without settings).
+  int SizeIndexPoints(int n, int nCurrent) const;
+  // Pushes the font entry of a SUB or SUP: the next smaller of the
+  // document's sizes, removed by the closing code.
+  void PushSmallerSize(WORD nClosingCode);
 
   // Links, images, maps and forms.
   CAnchorRecord* NewAnchor();

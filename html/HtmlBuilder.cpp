@@ -12,6 +12,7 @@
 #include "html/FormElements.h"
 #include "html/HtmlLexer.h"
 #include "html/ImgElement.h"
+#include "html/PageCharset.h"
 #include "html/TextElement.h"
 #include "net/WebUtil.h"
 
@@ -77,7 +78,7 @@ void CBlockFormatStack::Pop(WORD nClosingCode) {
 
 // Life -------------------------------------------------------------------------
 
-CHtmlBuilder::CHtmlBuilder(CEngineView* pView) : m_pView(pView) {
+CHtmlBuilder::CHtmlBuilder(CEngineView* pView) : m_pView(pView), m_pCharset(std::make_shared<CPageCharset>()) {
   m_pElements = pView ? pView->GetElementList() : nullptr;
   if (!m_pElements) {
     m_pOwnElements = std::make_unique<CElementArray>();
@@ -133,12 +134,17 @@ void CHtmlBuilder::ResetState() {
   m_pCurrentCell = nullptr;
   m_pCurrentCaption = nullptr;
   m_nSkippedTables = 0;
+  m_pLastForm = nullptr;
+  m_radioGroups.clear();
 }
 
 void CHtmlBuilder::Bind(CHtmlLexer* pLexer) {
   m_pLexer = pLexer;
   SetLexer(pLexer);
-  if (pLexer) pLexer->SetBuilder(this);
+  if (pLexer) {
+    pLexer->SetBuilder(this);
+    pLexer->WatchCharset(m_pCharset);
+  }
   Reset();
   ResetState();
 }

@@ -45,21 +45,6 @@ void AppendUtf8(CString& out, int nCodePoint) {
   }
 }
 
-// The code point of the UTF-8 sequence at p (valid, as checked before), and
-// its length in nLength.
-int DecodeUtf8(const unsigned char* p, int& nLength) {
-  if (p[0] < 0x80) {
-    nLength = 1;
-    return p[0];
-  }
-  BYTE lowest, highest;
-  const int nMore = SequenceOf(p[0], lowest, highest);
-  int codePoint = p[0] & (0x3F >> nMore);
-  for (int i = 1; i <= nMore; ++i) codePoint = (codePoint << 6) | (p[i] & 0x3F);
-  nLength = nMore + 1;
-  return codePoint;
-}
-
 }  // namespace
 
 void CPageCharset::Feed(const char* pBytes, int nLength) {
@@ -82,19 +67,30 @@ void CPageCharset::Feed(const char* pBytes, int nLength) {
   }
 }
 
+int DecodeUtf8(const char* p, int nAvailable, int& nLength) {
+  const auto* q = reinterpret_cast<const unsigned char*>(p);
+  nLength = 1;
+  if (nAvailable <= 0) return -1;
+  if (q[0] < 0x80) return q[0];
+  BYTE lowest, highest;
+  const int nMore = SequenceOf(q[0], lowest, highest);
+  if (nMore == 0 || nMore >= nAvailable) return -1;
+  int codePoint = q[0] & (0x3F >> nMore);
+  for (int i = 1; i <= nMore; ++i) {
+    if (q[i] < lowest || q[i] > highest) return -1;
+    codePoint = (codePoint << 6) | (q[i] & 0x3F);
+    lowest = 0x80;
+    highest = 0xBF;
+  }
+  nLength = nMore + 1;
+  return codePoint;
+}
+
 BOOL IsUtf8Text(const char* pBytes, int nLength) {
   for (int i = 0; i < nLength;) {
-    const auto lead = static_cast<BYTE>(pBytes[i++]);
-    if (lead < 0x80) continue;
-    BYTE lowest, highest;
-    const int nMore = SequenceOf(lead, lowest, highest);
-    if (nMore == 0 || i + nMore > nLength) return FALSE;
-    for (int k = 0; k < nMore; ++k, ++i) {
-      const auto b = static_cast<BYTE>(pBytes[i]);
-      if (b < lowest || b > highest) return FALSE;
-      lowest = 0x80;
-      highest = 0xBF;
-    }
+    int nSequence = 1;
+    if (DecodeUtf8(pBytes + i, nLength - i, nSequence) < 0) return FALSE;
+    i += nSequence;
   }
   return TRUE;
 }
@@ -107,11 +103,10 @@ CString CPageCharset::Encode(const CString& value, BOOL bTyped) const {
     if (IsUtf8Text(value.c_str(), n)) return value;
     // UTF-8 sequences stay; the other bytes are Windows-1252 characters.
     for (int i = 0; i < n;) {
-      BYTE lowest, highest;
-      const int nMore = p[i] < 0x80 ? 0 : SequenceOf(p[i], lowest, highest);
-      if (nMore > 0 && i + nMore < n && IsUtf8Text(value.c_str() + i, nMore + 1)) {
-        out += CString(value.c_str() + i, nMore + 1);
-        i += nMore + 1;
+      int nLength = 1;
+      if (p[i] >= 0x80 && DecodeUtf8(value.c_str() + i, n - i, nLength) >= 0) {
+        out += CString(value.c_str() + i, nLength);
+        i += nLength;
         continue;
       }
       AppendUtf8(out, CHtmlLexer::Windows1252CodePoint(p[i++]));
@@ -121,7 +116,7 @@ CString CPageCharset::Encode(const CString& value, BOOL bTyped) const {
   if (!bTyped || !IsUtf8Text(value.c_str(), n)) return value;
   for (int i = 0; i < n;) {
     int nLength = 1;
-    const int codePoint = DecodeUtf8(p + i, nLength);
+    const int codePoint = DecodeUtf8(value.c_str() + i, n - i, nLength);
     i += nLength;
     const int byte = CHtmlLexer::Windows1252Byte(codePoint);
     if (byte >= 0) {

@@ -41,3 +41,6 @@ class CPageCharset {
 
 // Whether the bytes are UTF-8 (ASCII included).
 BOOL IsUtf8Text(const char* pBytes, int nLength);
+// The code point of the UTF-8 sequence that starts at p (of nAvailable
+// bytes), its length in nLength; -1 when no valid sequence starts there.
+int DecodeUtf8(const char* p, int nAvailable, int& nLength);

@@ -9,6 +9,7 @@
 #include "html/EngineSettings.h"
 #include "html/EngineView.h"
 #include "html/LayoutContext.h"
+#include "html/PageCharset.h"
 #include "html/Selection.h"
 #include "html/WebFont.h"
 #include "platform/gdi/Dc.h"
@@ -33,17 +34,54 @@ int AveCharWidth(CDC* pDC) {
 
 bool HasDC(CDC* pDC) { return pDC && pDC->GetSafeHdc(); }
 
-// The font's ASCII advances on the device context, measured once; null when
+// Bytes that are UTF-8 with a sequence beyond ASCII.
+bool HasUtf8Sequence(const char* p, int nCount) {
+  bool bWide = false;
+  for (int i = 0; i < nCount;) {
+    int nLength = 1;
+    if (DecodeUtf8(p + i, nCount - i, nLength) < 0) return false;
+    bWide = bWide || nLength > 1;
+    i += nLength;
+  }
+  return bWide;
+}
+
+// The font's byte advances on the device context, measured once; null when
 // they cannot be measured.
-const float* AsciiAdvances(CDC* pDC, CWebFont* pFont) {
-  if (!pFont->m_bAsciiMeasured) {
+const float* ByteAdvances(CDC* pDC, CWebFont* pFont) {
+  if (!pFont->m_bAdvancesMeasured) {
     CFont* pOld = pDC->SelectObject(&pFont->m_font);
     const HDC hdc = pDC->GetSafeHdc();
-    pFont->m_bAsciiMeasured = GetCharWidthFloat(hdc, 0, 127, pFont->m_asciiAdvances) != FALSE;
-    pFont->m_bAsciiExact = pFont->m_bAsciiMeasured && !(GetFontLanguageInfo(hdc) & GCP_LIGATE);
+    pFont->m_bAdvancesMeasured = GetCharWidthFloat(hdc, 0, 255, pFont->m_byteAdvances) != FALSE;
+    pFont->m_bAdvancesExact = pFont->m_bAdvancesMeasured && !(GetFontLanguageInfo(hdc) & GCP_LIGATE);
     pDC->SelectObject(pOld);
   }
-  return pFont->m_bAsciiMeasured ? pFont->m_asciiAdvances : nullptr;
+  return pFont->m_bAdvancesMeasured ? pFont->m_byteAdvances : nullptr;
+}
+
+// Latin, Greek, Cyrillic letters and the common punctuation, currency and
+// letterlike signs: set glyph by glyph like ASCII. Other scripts may join or
+// reorder their characters, so their text is measured whole.
+bool IsSimpleChar(int nCodePoint) {
+  return (nCodePoint >= 0xA0 && nCodePoint < 0x300) || (nCodePoint >= 0x370 && nCodePoint < 0x500) ||
+         (nCodePoint >= 0x2000 && nCodePoint < 0x2150);
+}
+
+// The advance of a character beyond ASCII, measured on first use; null when
+// it is not a simple character.
+const float* CharAdvance(CDC* pDC, CWebFont* pFont, int nCodePoint) {
+  if (!IsSimpleChar(nCodePoint)) return nullptr;
+  auto it = pFont->m_charAdvances.find(nCodePoint);
+  if (it == pFont->m_charAdvances.end()) {
+    float advance = 0;
+    CFont* pOld = pDC->SelectObject(&pFont->m_font);
+    const UINT ch = static_cast<UINT>(nCodePoint);
+    const BOOL bMeasured = GetCharWidthFloatW(pDC->GetSafeHdc(), ch, ch, &advance);
+    pDC->SelectObject(pOld);
+    if (!bMeasured) return nullptr;
+    it = pFont->m_charAdvances.emplace(nCodePoint, advance).first;
+  }
+  return &it->second;
 }
 
 }  // namespace
@@ -53,6 +91,7 @@ CTextElement::CTextElement(const char* pText, int nLength) : CHtmlElement(TEXT_R
     m_pText = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(nLength));
     std::memcpy(m_pText.get(), pText, static_cast<size_t>(nLength));
     m_nLength = nLength;
+    m_bUtf8 = IsUtf8Text(pText, nLength);
   }
 }
 
@@ -86,11 +125,13 @@ CWebFont* CTextElement::SelectFont(CDC* pDC) const {
 }
 
 // A run is drawn in one piece with the font's unrounded advances, so a width
-// is the rounded sum of its characters' advances where the font adds them up
-// and the text is ASCII, and a measurement of the whole text otherwise
-// (UTF-8 and Windows-1252 bytes, fonts with ligatures). Without a device
-// context (a host that only measures) every character is one average width
-// of the run's font.
+// is the rounded sum of its characters' advances where the font adds them
+// up, and a measurement of the whole text otherwise (fonts with ligatures,
+// scripts that join their characters). The drawing layer reads a text as
+// UTF-8 when it is UTF-8 and as Windows-1252 when not: a run that is UTF-8
+// is summed by characters, another by bytes. Without a device context (a
+// host that only measures) every byte is one average width of the run's
+// font.
 void CTextElement::Scan(CDC* pDC, CWebFont* pFont, CScan& scan, int nFirst, int nCount) const {
   if (nCount <= 0) return;
   if (!pFont) pFont = FontForKey(pDC, m_dwFontKey);
@@ -99,17 +140,25 @@ void CTextElement::Scan(CDC* pDC, CWebFont* pFont, CScan& scan, int nFirst, int 
     return;
   }
   const char* p = m_pText.get() + nFirst;
-  if (const float* advances = pFont ? AsciiAdvances(pDC, pFont) : nullptr) {
+  if (const float* advances = pFont ? ByteAdvances(pDC, pFont) : nullptr) {
     double sum = 0;
     int i = 0;
-    for (; i < nCount; ++i) {
+    while (i < nCount) {
       const auto ch = static_cast<unsigned char>(p[i]);
-      if (ch >= 128) break;
-      sum += advances[ch];
+      if (ch < 0x80 || !m_bUtf8) {
+        sum += advances[ch];
+        ++i;
+        continue;
+      }
+      int nLength = 1;
+      const float* pAdvance = CharAdvance(pDC, pFont, DecodeUtf8(p + i, nCount - i, nLength));
+      if (!pAdvance) break;
+      sum += *pAdvance;
+      i += nLength;
     }
     if (i == nCount) {
       scan.sum += sum;
-      scan.exact = scan.exact && pFont->m_bAsciiExact;
+      scan.exact = scan.exact && pFont->m_bAdvancesExact;
       return;
     }
   }
@@ -117,9 +166,13 @@ void CTextElement::Scan(CDC* pDC, CWebFont* pFont, CScan& scan, int nFirst, int 
   scan.exact = false;
 }
 
+// A piece of a run that is not UTF-8 can be UTF-8 on its own, and is then
+// drawn as UTF-8: it is measured whole.
 int CTextElement::DrawnWidth(CDC* pDC, const CScan& scan, int nFirst, int nCount) const {
-  if (scan.exact || !HasDC(pDC)) return static_cast<int>(std::lround(scan.sum));
-  return pDC->GetTextExtent(m_pText.get() + nFirst, nCount).cx;
+  const char* p = m_pText.get() + nFirst;
+  if (!HasDC(pDC) || (scan.exact && (m_bUtf8 || !HasUtf8Sequence(p, nCount))))
+    return static_cast<int>(std::lround(scan.sum));
+  return pDC->GetTextExtent(p, nCount).cx;
 }
 
 int CTextElement::Extent(CDC* pDC, int nFirst, int nCount, CWebFont* pFont) const {

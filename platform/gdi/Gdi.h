@@ -132,6 +132,9 @@ BOOL GetCharWidth32(HDC hdc, UINT iFirst, UINT iLast, INT* lpBuffer);
 // advances of a text of bytes below 128 add up to the advance ExtTextOut
 // draws it with, and rounded to GetTextExtentPoint32's width.
 BOOL GetCharWidthFloat(HDC hdc, UINT iFirst, UINT iLast, float* lpBuffer);
+// The same for the Unicode characters iFirst..iLast (UTF-16 units, each
+// drawn alone).
+BOOL GetCharWidthFloatW(HDC hdc, UINT iFirst, UINT iLast, float* lpBuffer);
 // GCP_LIGATE when the selected font sets some pair of bytes below 128 other
 // than glyph after glyph (ligatures such as "fi", contextual forms); 0
 // otherwise. Kerning is never applied, so GCP_USEKERNING is never reported.

@@ -348,6 +348,21 @@ BOOL GetCharWidthFloat(HDC hdc, UINT iFirst, UINT iLast, float* lpBuffer) {
   return TRUE;
 }
 
+BOOL GetCharWidthFloatW(HDC hdc, UINT iFirst, UINT iLast, float* lpBuffer) {
+  DcImpl* dc = Dc(hdc);
+  if (!dc || !lpBuffer || iLast < iFirst || iLast > 0xFFFF) return FALSE;
+  const double scale = std::abs(dc->ScaleX());
+  const GDI_FIXED_FONT_METRICS* m = FixedFontMetrics();
+  const QFontMetricsF fm = MetricsF(dc, CurrentFont(dc));
+  for (UINT ch = iFirst; ch <= iLast; ++ch) {
+    // Each character is as many bytes as its UTF-8 form, as text is measured.
+    const double width = m ? m->nAdvance * (ch < 0x80 ? 1 : ch < 0x800 ? 2 : 3)
+                           : fm.horizontalAdvance(QChar(char16_t(ch)));
+    lpBuffer[ch - iFirst] = float(width / scale);
+  }
+  return TRUE;
+}
+
 DWORD GetFontLanguageInfo(HDC hdc) {
   DcImpl* dc = Dc(hdc);
   if (!dc || FixedFontMetrics()) return 0;

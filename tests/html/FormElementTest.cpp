@@ -821,6 +821,28 @@ TEST_F(FormTest, RadioGroupsAreOneNameInOneForm) {
   EXPECT_EQ(Submit(nullptr, 0), "r=a&between=x&s=o");
 }
 
+// The builder makes the groups: a text field and a SELECT between two radio
+// buttons of one NAME leave them one group; the next form's are another.
+TEST_F(FormTest, ParsedRadioGroupsAreOneNameInOneForm) {
+  Parse(
+      "<FORM><INPUT TYPE=radio NAME=r VALUE=a CHECKED> <INPUT NAME=t VALUE=x> <SELECT NAME=s><OPTION>o</SELECT>"
+      " <INPUT TYPE=radio NAME=r VALUE=b> <INPUT TYPE=radio VALUE=alone CHECKED></FORM>"
+      "<FORM><INPUT TYPE=radio NAME=r VALUE=c CHECKED></FORM>");
+  ASSERT_EQ(Layout(), m_list.GetSize());
+  std::vector<CInputElement*> radios;
+  for (int i = 0; i < m_list.GetSize(); ++i) {
+    auto* p = dynamic_cast<CInputElement*>(m_list.GetAt(i));
+    if (p && p->inputType == INPUT_RADIO) radios.push_back(p);
+  }
+  ASSERT_EQ(radios.size(), 4u);
+  Click(radios[1]->GetControl());
+  EXPECT_EQ(static_cast<CButton*>(radios[0]->GetControl())->GetCheck(), BST_UNCHECKED);
+  // A radio button without NAME is a group of its own.
+  EXPECT_EQ(static_cast<CButton*>(radios[2]->GetControl())->GetCheck(), BST_CHECKED);
+  EXPECT_EQ(Submit(nullptr, 0), "t=x&s=o&r=b");
+  EXPECT_EQ(Submit(nullptr, 1), "r=c");
+}
+
 // Keys ------------------------------------------------------------------------------------
 
 TEST_F(FormTest, TabShiftTabAndEnterGoToTheView) {

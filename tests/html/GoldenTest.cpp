@@ -42,6 +42,7 @@ const GoldenCase kGoldens[] = {
     {"wrap.html", 250, false},
     {"nbsp.html", 250, false},
     {"utf8.html", 400, false},
+    {"scripts.html", 400, false, "http://www.test/docs/page.html"},
     {"plain.txt", 300, true},
     {"links.html", 400, false, "http://www.test/docs/page.html"},
     {"maps.html", 400, false, "http://www.test/docs/page.html"},

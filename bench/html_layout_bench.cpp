@@ -222,8 +222,8 @@ int main(int argc, char** argv) {
                 qtBest.relayout);
     const double kb = static_cast<double>(input.bytes) / 1024;
     std::printf("  wendaro per KB: parse+layout first %7.1f us, best %7.1f us; relayout best %7.1f us\n",
-                (oursFirst.parse + oursFirst.layout) * 1e6 / kb, (oursBest.parse + oursBest.layout) * 1e6 / kb,
-                oursBest.relayout * 1e6 / kb);
+                (oursFirst.parse + oursFirst.layout) * 1e6 / kb,
+                (oursBest.parse + oursBest.layout) * 1e6 / kb, oursBest.relayout * 1e6 / kb);
     std::printf("  ratio parse+layout (QTextDocument time / wendaro time): first %.2f, best %.2f\n",
                 qtFirst.layout / (oursFirst.parse + oursFirst.layout),
                 qtBest.layout / (oursBest.parse + oursBest.layout));

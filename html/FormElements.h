@@ -205,9 +205,9 @@ class CTextAreaElement : public CHtmlElement {
   // feeds arrive as CR LF.
   CString initialText;
   CString currentValue;
-  int rows = 0;  // ROWS, 0 = not given
-  int cols = 0;  // COLS, 0 = not given
-  BYTE valueTyped = 0;  // currentValue was read back from the window (UTF-8)
+  int rows = 0;                                    // ROWS, 0 = not given
+  int cols = 0;                                    // COLS, 0 = not given
+  BYTE valueTyped = 0;                             // currentValue was read back from the window (UTF-8)
   std::shared_ptr<const CPageCharset> m_pCharset;  // as for INPUT
   // ALIGN as the builder read it (4 top, 8 bottom, 1 left, 2 right, 64
   // other); 0 when not given. Nothing lays the field out by it.
@@ -274,7 +274,7 @@ class CSelectElement : public CHtmlElement {
   // Owned; deleted with the element.
   CPtrArray options;  // of CSelectOption*
   int controlWidth = 0;
-  int controlHeight = -1;  // -1 until the window is made
+  int controlHeight = -1;                          // -1 until the window is made
   std::shared_ptr<const CPageCharset> m_pCharset;  // as for INPUT
   // At most one of the two exists.
   std::unique_ptr<CFormListBox> m_pListBox;

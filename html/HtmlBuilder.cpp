@@ -78,7 +78,8 @@ void CBlockFormatStack::Pop(WORD nClosingCode) {
 
 // Life -------------------------------------------------------------------------
 
-CHtmlBuilder::CHtmlBuilder(CEngineView* pView) : m_pView(pView), m_pCharset(std::make_shared<CPageCharset>()) {
+CHtmlBuilder::CHtmlBuilder(CEngineView* pView)
+    : m_pView(pView), m_pCharset(std::make_shared<CPageCharset>()) {
   m_pElements = pView ? pView->GetElementList() : nullptr;
   if (!m_pElements) {
     m_pOwnElements = std::make_unique<CElementArray>();

@@ -32,8 +32,8 @@ class CPageCharset {
   CString Encode(const CString& value, BOOL bTyped) const;
 
  private:
-  int m_nPending = 0;   // continuation bytes the current sequence still needs
-  BYTE m_lowest = 0;    // the range the next continuation byte must lie in
+  int m_nPending = 0;  // continuation bytes the current sequence still needs
+  BYTE m_lowest = 0;   // the range the next continuation byte must lie in
   BYTE m_highest = 0;
   BOOL m_bMultiByte = FALSE;
   BOOL m_bInvalid = FALSE;

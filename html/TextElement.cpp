@@ -296,7 +296,8 @@ int CTextElement::LayoutWrapped(CLayoutContext* pContext) {
     const int room = pContext->right - pContext->x;
     const auto isLoneBlank = [&](int nFrom) { return m_nLength - nFrom == 1 && text[nFrom] == ' '; };
     if (width <= room) {
-      if (!(pContext->itemCount == 0 && isLoneBlank(start))) AddRunItem(pContext, start, m_nLength - 1, span, lh);
+      if (!(pContext->itemCount == 0 && isLoneBlank(start)))
+        AddRunItem(pContext, start, m_nLength - 1, span, lh);
     } else if (lastFit != start) {
       AddRunItem(pContext, start, lastFit, fit, lh);
       closeLine();

@@ -541,7 +541,8 @@ std::string CDumpDocument::Dump() const {
   // Looked up once per element: a page of thousands of links would make a
   // search of the lists quadratic.
   const std::unordered_set<const CHtmlElement*> links(m_view.m_links.begin(), m_view.m_links.end());
-  const std::unordered_set<const CHtmlElement*> fields(m_view.m_formFields.begin(), m_view.m_formFields.end());
+  const std::unordered_set<const CHtmlElement*> fields(m_view.m_formFields.begin(),
+                                                       m_view.m_formFields.end());
   const CMarks marksOf = [&](CHtmlElement* pElement) {
     std::string marks;
     if (links.count(pElement)) marks += " [link]";

@@ -14,8 +14,8 @@
 namespace pageshapes {
 
 inline const char* Word(size_t n) {
-  static const char* kWords[] = {"the",  "stream", "returns", "buffer", "event", "of",
-                                 "node", "and",    "callback", "value", "is",    "called"};
+  static const char* kWords[] = {"the",  "stream", "returns",  "buffer", "event", "of",
+                                 "node", "and",    "callback", "value",  "is",    "called"};
   return kWords[(n * 7 + n / 5) % (sizeof kWords / sizeof *kWords)];
 }
 
@@ -50,8 +50,8 @@ inline std::string IndexPage(size_t nBytes) {
   std::string page = "<HTML><HEAD><TITLE>Index</TITLE></HEAD><BODY>\n<H1>Index</H1>\n<DL>\n";
   for (size_t i = 0; i < nEntries; ++i) {
     const std::string n = std::to_string(i);
-    page += "<DT><A HREF=\"api" + std::to_string(i % 50) + ".html#e" + n + "\">entry_" + n + "()</A>, <A HREF=\"p.html#" +
-            n + "\">" + n + "</A>\n";
+    page += "<DT><A HREF=\"api" + std::to_string(i % 50) + ".html#e" + n + "\">entry_" + n +
+            "()</A>, <A HREF=\"p.html#" + n + "\">" + n + "</A>\n";
     if (i % 4 == 0) page += "<DD><DL><DT><A HREF=\"m.html#" + n + "\">(method " + n + ")</A></DL>\n";
   }
   return page + "</DL>\n</BODY></HTML>\n";

@@ -356,8 +356,8 @@ BOOL GetCharWidthFloatW(HDC hdc, UINT iFirst, UINT iLast, float* lpBuffer) {
   const QFontMetricsF fm = MetricsF(dc, CurrentFont(dc));
   for (UINT ch = iFirst; ch <= iLast; ++ch) {
     // Each character is as many bytes as its UTF-8 form, as text is measured.
-    const double width = m ? m->nAdvance * (ch < 0x80 ? 1 : ch < 0x800 ? 2 : 3)
-                           : fm.horizontalAdvance(QChar(char16_t(ch)));
+    const int nBytes = ch < 0x80 ? 1 : (ch < 0x800 ? 2 : 3);
+    const double width = m ? m->nAdvance * nBytes : fm.horizontalAdvance(QChar(char16_t(ch)));
     lpBuffer[ch - iFirst] = float(width / scale);
   }
   return TRUE;

@@ -825,7 +825,8 @@ TEST_F(FormTest, RadioGroupsAreOneNameInOneForm) {
 // buttons of one NAME leave them one group; the next form's are another.
 TEST_F(FormTest, ParsedRadioGroupsAreOneNameInOneForm) {
   Parse(
-      "<FORM><INPUT TYPE=radio NAME=r VALUE=a CHECKED> <INPUT NAME=t VALUE=x> <SELECT NAME=s><OPTION>o</SELECT>"
+      "<FORM><INPUT TYPE=radio NAME=r VALUE=a CHECKED> <INPUT NAME=t VALUE=x> <SELECT "
+      "NAME=s><OPTION>o</SELECT>"
       " <INPUT TYPE=radio NAME=r VALUE=b> <INPUT TYPE=radio VALUE=alone CHECKED></FORM>"
       "<FORM><INPUT TYPE=radio NAME=r VALUE=c CHECKED></FORM>");
   ASSERT_EQ(Layout(), m_list.GetSize());
@@ -949,13 +950,13 @@ TEST_F(FormTest, ASubmissionIsInThePagesCharacterSet) {
     const char* expected;
   };
   const Case cases[] = {
-      {"<P>M\xfcller<FORM><INPUT NAME=q><INPUT NAME=v VALUE=\"Gr\xfc\xdf\"><TEXTAREA NAME=t></TEXTAREA></FORM>",
+      {"<P>M\xfcller<FORM><INPUT NAME=q><INPUT NAME=v VALUE=\"Gr\xfc\xdf\"><TEXTAREA "
+       "NAME=t></TEXTAREA></FORM>",
        "Z\xc3\xbcrich \xe2\x82\xac \xe6\x97\xa5",
        "q=Z%fcrich+%80+%26%2326085%3b&v=Gr%fc%df&t=Z%fcrich+%80+%26%2326085%3b"},
       {"<P>M\xc3\xbcller<FORM><INPUT NAME=q><INPUT NAME=v VALUE=\"caf&eacute; M\xc3\xbc\"><TEXTAREA NAME=t>"
        "</TEXTAREA></FORM>",
-       "Z\xc3\xbcrich \xe6\x97\xa5",
-       "q=Z%c3%bcrich+%e6%97%a5&v=caf%c3%a9+M%c3%bc&t=Z%c3%bcrich+%e6%97%a5"},
+       "Z\xc3\xbcrich \xe6\x97\xa5", "q=Z%c3%bcrich+%e6%97%a5&v=caf%c3%a9+M%c3%bc&t=Z%c3%bcrich+%e6%97%a5"},
       // A page of ASCII alone is read as the program's 8-bit text.
       {"<P>Plain<FORM><INPUT NAME=q><INPUT NAME=v VALUE=\"caf&eacute;\"><TEXTAREA NAME=t></TEXTAREA></FORM>",
        "caf\xc3\xa9", "q=caf%e9&v=caf%e9&t=caf%e9"},

@@ -142,7 +142,8 @@ TEST(HtmlGolden, ManualAndIndexShapesLayOut) {
     EXPECT_EQ(static_cast<int>(document.View().m_links.size()), shape.links);
     const std::string dump = document.Dump();
     size_t marks = 0;
-    for (size_t at = dump.find(" [link]"); at != std::string::npos; at = dump.find(" [link]", at + 1)) ++marks;
+    for (size_t at = dump.find(" [link]"); at != std::string::npos; at = dump.find(" [link]", at + 1))
+      ++marks;
     EXPECT_EQ(marks, document.View().m_links.size());
   }
   // The first entry of the index has sub-entries: they start right of it.
@@ -152,7 +153,8 @@ TEST(HtmlGolden, ManualAndIndexShapesLayOut) {
   std::vector<int> entryX;
   for (int i = 0; i < index.Elements().GetSize(); ++i) {
     auto* pRun = dynamic_cast<CTextElement*>(index.Elements().GetAt(i));
-    if (pRun && pRun->GetAnchor() && !pRun->GetPieces().empty()) entryX.push_back(pRun->GetPieces().front().left);
+    if (pRun && pRun->GetAnchor() && !pRun->GetPieces().empty())
+      entryX.push_back(pRun->GetPieces().front().left);
   }
   ASSERT_GE(entryX.size(), 4u);
   EXPECT_GT(entryX[2], entryX[0]);  // "(method 0)" under "entry_0()"

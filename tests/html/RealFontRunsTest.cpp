@@ -63,10 +63,12 @@ int CheckPieces(const CElementArray& list, CDC* pDC, const std::string& where) {
       const char* pText = pRun->GetText() + piece.first;
       const int nCount = piece.last - piece.first + 1;
       const std::string text(pText, static_cast<size_t>(nCount));
-      EXPECT_EQ(piece.right - piece.left, pDC->GetTextExtent(pText, nCount).cx) << where << ": \"" << text << '"';
+      EXPECT_EQ(piece.right - piece.left, pDC->GetTextExtent(pText, nCount).cx)
+          << where << ": \"" << text << '"';
       const CPlacedPiece placed{pRun, piece, pFont->m_nLineHeight};
       const bool bSameLine = bHavePrevious && piece.top < previous.piece.top + previous.height &&
-                             piece.top + placed.height > previous.piece.top && piece.left >= previous.piece.left;
+                             piece.top + placed.height > previous.piece.top &&
+                             piece.left >= previous.piece.left;
       if (bSameLine) {
         EXPECT_EQ(piece.left, previous.piece.right)
             << where << ": \""
@@ -109,8 +111,8 @@ TEST(RealFontRuns, RunsOnALineTouchAndPiecesAreAsWideAsTheirText) {
     CDumpOptions options;
     options.width = c.width;
     options.realFonts = true;
-    CDumpDocument document(testsupport::ReadFileBytes(testsupport::FixturePath(std::string("html/") + c.page)),
-                           options);
+    CDumpDocument document(
+        testsupport::ReadFileBytes(testsupport::FixturePath(std::string("html/") + c.page)), options);
     document.Build();
     document.Layout(c.width);
     nTouching += CheckPieces(document.Elements(), &measure, where);

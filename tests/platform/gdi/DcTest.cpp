@@ -467,7 +467,8 @@ TEST(Dc, UnroundedAdvancesAddUpUnlessTheFaceLigates) {
   const char* texts[] = {"Debian uses a package management system, called ", "office waffle fifty flights",
                          "AVAWAYToTaWa 1,234.56 (x)", "iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii lllll"};
   int nFaces = 0;
-  for (const char* face : {"Times New Roman", "Arial", "Courier New", "DejaVu Sans", "DejaVu Serif", "Lato"}) {
+  for (const char* face :
+       {"Times New Roman", "Arial", "Courier New", "DejaVu Sans", "DejaVu Serif", "Lato"}) {
     SCOPED_TRACE(face);
     for (int height : {-11, -16, -21}) {
       LOGFONT lf{};

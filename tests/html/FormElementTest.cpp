@@ -310,6 +310,16 @@ class CFormPage : public CEngineView {
   std::string m_html;
   int m_nRead = 0;
 
+  // The page's radio buttons in document order.
+  std::vector<CInputElement*> Radios() {
+    std::vector<CInputElement*> radios;
+    for (int i = 0; i < m_list.GetSize(); ++i) {
+      auto* p = dynamic_cast<CInputElement*>(m_list.GetAt(i));
+      if (p && p->inputType == INPUT_RADIO) radios.push_back(p);
+    }
+    return radios;
+  }
+
   template <class T>
   T* Find(const char* pszName) {
     for (int i = 0; i < m_list.GetSize(); ++i) {
@@ -830,11 +840,7 @@ TEST_F(FormTest, ParsedRadioGroupsAreOneNameInOneForm) {
       " <INPUT TYPE=radio NAME=r VALUE=b> <INPUT TYPE=radio VALUE=alone CHECKED></FORM>"
       "<FORM><INPUT TYPE=radio NAME=r VALUE=c CHECKED></FORM>");
   ASSERT_EQ(Layout(), m_list.GetSize());
-  std::vector<CInputElement*> radios;
-  for (int i = 0; i < m_list.GetSize(); ++i) {
-    auto* p = dynamic_cast<CInputElement*>(m_list.GetAt(i));
-    if (p && p->inputType == INPUT_RADIO) radios.push_back(p);
-  }
+  const std::vector<CInputElement*> radios = Radios();
   ASSERT_EQ(radios.size(), 4u);
   Click(radios[1]->GetControl());
   EXPECT_EQ(static_cast<CButton*>(radios[0]->GetControl())->GetCheck(), BST_UNCHECKED);
@@ -920,11 +926,7 @@ TEST_F(FormTest, ParsedFormsSubmitTheirOwnFields) {
   EXPECT_EQ(Submit(nullptr, 1), "");
 
   // Each form has its own group of radio buttons: choosing y leaves x.
-  std::vector<CInputElement*> radios;
-  for (int i = 0; i < m_list.GetSize(); ++i) {
-    auto* p = dynamic_cast<CInputElement*>(m_list.GetAt(i));
-    if (p && p->inputType == INPUT_RADIO) radios.push_back(p);
-  }
+  const std::vector<CInputElement*> radios = Radios();
   ASSERT_EQ(radios.size(), 2u);
   Click(radios[1]->GetControl());
   static_cast<CListBox*>(Find<CSelectElement>("m")->GetControl())->SetSel(1, TRUE);

@@ -188,6 +188,9 @@ void CIRCDoc::Serialize(CArchive& ar) {
 
 void CIRCDoc::CreateClient() {
   m_pClient = std::make_unique<CIrcClient>(m_pServerFrame);
+  // A server that cannot be reached is no news: the next one is tried, and
+  // the connection dialog tells the user when none can be.
+  m_pClient->m_bReportErrors = FALSE;
   m_pClient->SetReceiveHandler([this](const char* pszBlock) { OnReceiveData(pszBlock); });
 }
 

@@ -62,11 +62,8 @@ int IrcNetsChecksum(const CString& text) {
   return sum;
 }
 
-BOOL IrcReadNetworks(const CString& path, const char* pszVersion, CString& strNetworks,
-                     CStringArray& blocks) {
-  CString text;
-  CTextFile file(path);
-  if (!file.ReadText(text, kCrLf) || text.IsEmpty()) return FALSE;
+BOOL IrcParseNetworks(const CString& text, const char* pszVersion, CString& strNetworks, CStringArray& blocks) {
+  if (text.IsEmpty()) return FALSE;
   int first = text.Find(kCrLf);
   if (first < 0) return FALSE;
   CString checksum = text.Left(first);
@@ -87,6 +84,13 @@ BOOL IrcReadNetworks(const CString& path, const char* pszVersion, CString& strNe
   blocks.RemoveAll();
   for (int i = 0; i < lines.GetSize() && i < all.GetSize(); ++i) blocks.Add(all[i]);
   return TRUE;
+}
+
+BOOL IrcReadNetworks(const CString& path, const char* pszVersion, CString& strNetworks, CStringArray& blocks) {
+  CString text;
+  CTextFile file(path);
+  if (!file.ReadText(text, kCrLf)) return FALSE;
+  return IrcParseNetworks(text, pszVersion, strNetworks, blocks);
 }
 
 BOOL IrcWriteNetworks(const CString& path, const char* pszVersion, const CString& strNetworks,

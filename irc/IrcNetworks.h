@@ -38,6 +38,12 @@ struct CIrcNetwork {
 // The checksum of a text (see above).
 int IrcNetsChecksum(const CString& text);
 
+// The list's text as the file holds it (CR LF line breaks): TRUE when its
+// checksum matches and its version is not lower than pszVersion; then
+// strNetworks holds the network lines and blocks one server block per
+// network line.
+BOOL IrcParseNetworks(const CString& text, const char* pszVersion, CString& strNetworks, CStringArray& blocks);
+
 // Reads the list file: TRUE when it exists, is not empty, its checksum
 // matches and its version is not lower than pszVersion; then strNetworks
 // holds the network lines (CR LF separated) and blocks one server block per

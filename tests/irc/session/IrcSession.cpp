@@ -163,6 +163,16 @@ void IrcSessionTest::OpenRegistered(testsupport::ScriptedServer& server) {
   PumpFor(10);
 }
 
+CIRCMDIChildWnd* IrcSessionTest::JoinChannel(testsupport::ScriptedServer& server, const std::string& channel) {
+  Type(ServerFrame(), "/join " + channel);
+  EXPECT_TRUE(WaitReceived(server, "JOIN " + channel)) << server.Report();
+  Feed({":jdoe!j@h JOIN :" + channel});
+  int t = doc->FindPendingJoin(channel.c_str());
+  for (int slot = 1; slot < CIRCDoc::kSlots && t < 0; ++slot)
+    if (doc->GetSlotName(slot) == channel.c_str()) t = slot;
+  return t > 0 ? SlotWindow(t) : nullptr;
+}
+
 void IrcSessionTest::Feed(const std::vector<std::string>& lines) {
   std::string block;
   for (const std::string& line : lines) block += line + "\r\n";

@@ -59,6 +59,9 @@ class IrcSessionTest : public testing::Test {
   // Opens the session on the scripted server and waits for the
   // registration; the Join a Channel dialog it offers is cancelled.
   void OpenRegistered(testsupport::ScriptedServer& server);
+  // Types "/join" for the channel in the server window and answers it as
+  // the server would; the channel's window, or null.
+  CIRCMDIChildWnd* JoinChannel(testsupport::ScriptedServer& server, const std::string& channel);
   // Server lines (CR LF added to each) handed to the session as the
   // connection hands over a received block.
   void Feed(const std::vector<std::string>& lines);

@@ -256,10 +256,6 @@ BOOL CIRCDoc::HandleSessionStatus() {
       m_strConnectError.Empty();
       if (m_pServerFrame) m_pServerFrame->PostMessage(WM_IRC_EVENT, IRC_EVENT_REGISTERED, 0);
       return FALSE;
-    case IRCS_NAMES_DONE:
-      // The member lists that came in with the NAMES reply show at its end.
-      RefreshStaleNicks();
-      return FALSE;
     default:
       return FALSE;
   }
@@ -433,9 +429,7 @@ BOOL CIRCDoc::PrepareWindow(int t) {
       NotifyWindow(t, IRC_EVENT_NICKS);
       return TRUE;
     case IRCS_NAMES:
-      // A NAMES reply comes a line per few dozen members: the pane is filled
-      // once, at its end (a fill per line costs the square of the members).
-      m_bNicksStale[t] = TRUE;
+      NotifyWindow(t, IRC_EVENT_NICKS);
       NotifyWindow(t, IRC_EVENT_YOUR_NICK);
       return FALSE;
     case IRCS_TOPIC_CHANGED:
@@ -466,19 +460,11 @@ void CIRCDoc::NotifyWindow(int t, int nCode, const char* pszText) {
   CIRCMDIChildWnd* pWnd = m_slots[t].pWindow ? m_slots[t].pWindow : m_pServerFrame;
   if (!pWnd) return;
   if (nCode == IRC_EVENT_NICKS) {
-    m_bNicksStale[t] = FALSE;
     pWnd->RefreshNicks();
     return;
   }
   pWnd->SendMessage(WM_IRC_EVENT, static_cast<WPARAM>(nCode),
                     reinterpret_cast<LPARAM>(pszText ? pszText : ""));
-}
-
-void CIRCDoc::RefreshNicks(int t) { NotifyWindow(t, IRC_EVENT_NICKS); }
-
-void CIRCDoc::RefreshStaleNicks() {
-  for (int t = 1; t < kSlots; ++t)
-    if (m_bNicksStale[t]) RefreshNicks(t);
 }
 
 void CIRCDoc::DeliverText(const char* pszText, int t) {
@@ -629,7 +615,6 @@ void CIRCDoc::FreeWindowSlot(int t) {
   slot.record.m_bShowWhenDone = 0;
   slot.pWindow = nullptr;
   slot.strTitle.Empty();
-  m_bNicksStale[t] = FALSE;
   if (m_pEngine) m_pEngine->FreeWindow(t);
   if (bWasInUse) --m_nOpenWindows;
 }

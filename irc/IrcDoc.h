@@ -257,8 +257,6 @@ class CIRCDoc : public CDocument {
   void NotifyWindow(int t, int nCode, const char* pszText = "");
   void DeliverText(const char* pszText, int t);
   void AppendToWindow(int t, const char* pszText);
-  void RefreshNicks(int t);
-  void RefreshStaleNicks();
   int FindFreeSlot() const;
   int FindWindowByName(const char* pszName) const;
   void OpenChannelWindow(int t, const CString& name, int nKind, const CString& title);
@@ -281,9 +279,6 @@ class CIRCDoc : public CDocument {
   Slot m_slots[kSlots];
   // The joined channels as the engine last reported them.
   std::unique_ptr<IRC_CHANNEL_RECORD> m_channelRecords[kSlots];
-  // Slots whose member list changed while a NAMES reply came in; refreshed
-  // at its end.
-  BOOL m_bNicksStale[kSlots] = {};
   int m_nOpenWindows = 1;
   int m_nCurrentWindow = 0;
   int m_nActiveWindow = 0;

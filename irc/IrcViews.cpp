@@ -36,6 +36,15 @@ void CIRCView::OnDraw(CDC*) { GetDocument(); }
 
 IMPLEMENT_DYNCREATE(CIRCEditView, CEditView)
 
+BEGIN_MESSAGE_MAP(CIRCEditView, CEditView)
+ON_CONTROL_REFLECT_EX(EN_CHANGE, OnTextChanged)
+END_MESSAGE_MAP()
+
+BOOL CIRCEditView::OnTextChanged() {
+  if (!m_bAdding) m_nKnownLength = -1;
+  return CEditView::OnEditChange();
+}
+
 CIRCEditView::CIRCEditView() = default;
 
 CIRCEditView::~CIRCEditView() = default;
@@ -61,17 +70,41 @@ void CIRCEditView::ApplyFontFrom(CFont& font) {
   if (m_font.CreateFontIndirect(&lf)) SetFont(&m_font, TRUE);
 }
 
+namespace {
+
+// Text whose length in the pane is its length in bytes: printable ASCII,
+// tabs, and line breaks as CR LF pairs.
+bool CountsAsItsBytes(const char* psz) {
+  for (const char* p = psz; *p; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c == '\r') {
+      if (p[1] != '\n') return false;
+      ++p;
+      continue;
+    }
+    if ((c < 0x20 && c != '\t') || c > 0x7E) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 int CIRCEditView::AddText(const char* pszText) {
-  const int nIncoming = pszText ? static_cast<int>(std::strlen(pszText)) : 0;
-  int nEnd = GetWindowTextLength();
+  const char* pszAdd = pszText ? pszText : "";
+  const int nIncoming = static_cast<int>(std::strlen(pszAdd));
+  int nEnd = m_nKnownLength >= 0 ? m_nKnownLength : GetWindowTextLength();
   // The pane keeps the newest lines: the oldest go to make room.
   if (nEnd + nIncoming > kTextLimit) {
     DropOldestLines(nEnd, nIncoming);
     nEnd = GetWindowTextLength();
   }
   CEdit& edit = GetEditCtrl();
+  m_bAdding = TRUE;
   edit.SetSel(nEnd, nEnd, TRUE);
-  edit.ReplaceSel(pszText ? pszText : "", FALSE);
+  edit.ReplaceSel(pszAdd, FALSE);
+  m_bAdding = FALSE;
+  // Plain text adds its bytes; anything else is counted by the pane.
+  m_nKnownLength = CountsAsItsBytes(pszAdd) ? nEnd + nIncoming : -1;
   return 1;
 }
 
@@ -87,6 +120,7 @@ void CIRCEditView::DropOldestLines(int nLength, int nIncoming) {
   CEdit& edit = GetEditCtrl();
   edit.SetSel(0, nCut, TRUE);
   edit.ReplaceSel("", FALSE);
+  m_nKnownLength = -1;
 }
 
 // CIRCCmdView -------------------------------------------------------------------------

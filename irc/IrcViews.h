@@ -61,6 +61,13 @@ class CIRCEditView : public CEditView {
  private:
   // Drops whole lines from the start until nIncoming more characters fit.
   void DropOldestLines(int nLength, int nIncoming);
+  afx_msg BOOL OnTextChanged();
+  DECLARE_MESSAGE_MAP()
+
+  // The pane's length as GetWindowText counts it, while only AddText has
+  // changed the text since it was read; -1 when it must be read again.
+  int m_nKnownLength = -1;
+  BOOL m_bAdding = FALSE;
 };
 
 // The input line: Enter hands its text to the frame and empties it.

@@ -3,6 +3,7 @@
 // was typed, and the members pane shows the engine's list.
 
 #include <cstdio>
+#include <cstring>
 
 #include "irc/IrcEngine.h"
 #include "platform/ui/Edit.h"
@@ -39,6 +40,25 @@ TEST_F(IrcSessionTest, TheOutputPaneDropsItsOldestLines) {
     int a = std::atoi(lines[i - 1].c_str() + 5), b = std::atoi(lines[i].c_str() + 5);
     ASSERT_EQ(b, a + 1) << "lines lost between " << lines[i - 1] << " and " << lines[i];
   }
+}
+
+// Lines in UTF-8 or in Windows-1252, or with a stray CR, count as the pane
+// counts them: the lines after them still come at the end.
+TEST_F(IrcSessionTest, TheOutputPaneKeepsTheOrderOfLinesInAnyEncoding) {
+  ASSERT_NE(OpenSession(), nullptr);
+  CIrcMainWnd* pFrame = ServerFrame();
+  pFrame->GetDisplayView()->SetWindowText("");
+  const char* lines[] = {"plain one", "caf\xc3\xa9 in UTF-8", "plain two", "caf\xe9 in Windows-1252",
+                         "a stray\rCR", "plain three"};
+  for (const char* line : lines) pFrame->ShowLine(line);
+  std::string text = PaneText(pFrame);
+  size_t at = 0;
+  for (const char* word : {"plain one", "in UTF-8", "plain two", "in Windows-1252", "CR", "plain three"}) {
+    size_t next = text.find(word, at);
+    ASSERT_NE(next, std::string::npos) << word << " after " << at << " in " << text;
+    at = next;
+  }
+  EXPECT_EQ(text.substr(text.size() - std::strlen("plain three\r\n")), "plain three\r\n");
 }
 
 TEST_F(IrcSessionTest, TheOutputPaneHoldsNewLinesWhileTheUserReads) {

@@ -117,7 +117,8 @@ Session OpenSession(CBenchApp& app) {
   if (!s.doc) return s;
   // As the IRC Connection dialog sets it up once the line stands.
   s.doc->GetEngine()->SetConnectParams("irc.bench", 6667, "jdoe", "bench.host", "jdoe");
-  Feed(*s.doc, {":irc.bench 001 jdoe :Welcome", ":irc.bench 002 jdoe :Your host is irc.bench, running version bench-1"});
+  Feed(*s.doc, {":irc.bench 001 jdoe :Welcome",
+                ":irc.bench 002 jdoe :Your host is irc.bench, running version bench-1"});
   // No Join a Channel dialog: the channel is joined by a typed line.
   MSG msg;
   while (PeekMessage(&msg, s.doc->GetServerFrame()->m_hWnd, WM_IRC_EVENT, WM_IRC_EVENT, PM_REMOVE)) {
@@ -196,13 +197,14 @@ Times OutputQt(int nBlocks) {
   return t;
 }
 
-void PrintTable(const std::vector<const char*>& steps, const std::vector<Times>& ours, const std::vector<Times>& qt) {
+void PrintTable(const std::vector<const char*>& steps, const std::vector<Times>& ours,
+                const std::vector<Times>& qt) {
   auto median = [](std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
   };
-  std::printf("\n%-22s %11s %11s %6s  %11s %11s %6s  %11s %11s %6s\n", "step", "ours first", "Qt first", "ratio",
-              "ours best", "Qt best", "ratio", "ours median", "Qt median", "ratio");
+  std::printf("\n%-22s %11s %11s %6s  %11s %11s %6s  %11s %11s %6s\n", "step", "ours first", "Qt first",
+              "ratio", "ours best", "Qt best", "ratio", "ours median", "Qt median", "ratio");
   for (const char* s : steps) {
     std::vector<double> o, q;
     for (size_t r = 0; r < ours.size(); ++r) {
@@ -211,8 +213,8 @@ void PrintTable(const std::vector<const char*>& steps, const std::vector<Times>&
     }
     double bo = *std::min_element(o.begin(), o.end()), bq = *std::min_element(q.begin(), q.end());
     double mo = median(o), mq = median(q);
-    std::printf("%-22s %8.1f ms %8.1f ms %6.2f  %8.1f ms %8.1f ms %6.2f  %8.1f ms %8.1f ms %6.2f\n", s, o[0], q[0],
-                o[0] / q[0], bo, bq, bo / bq, mo, mq, mo / mq);
+    std::printf("%-22s %8.1f ms %8.1f ms %6.2f  %8.1f ms %8.1f ms %6.2f  %8.1f ms %8.1f ms %6.2f\n", s, o[0],
+                q[0], o[0] / q[0], bo, bq, bo / bq, mo, mq, mo / mq);
   }
 }
 
@@ -243,9 +245,10 @@ int main(int argc, char** argv) {
   pMain->Create(nullptr, "Wendaro", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1000, 760));
   app.m_pMainWnd = pMain;
   pMain->ShowWindow(SW_SHOW);
-  app.m_pIrcTemplate = new CMultiDocTemplate(6, RUNTIME_CLASS(CIRCDoc), RUNTIME_CLASS(CIrcMainWnd), RUNTIME_CLASS(CIRCView));
-  app.m_pIrcChanTemplate =
-      new CMultiDocTemplate(263, RUNTIME_CLASS(CIrcChanDoc), RUNTIME_CLASS(CIrcChanWnd), RUNTIME_CLASS(CIRCView));
+  app.m_pIrcTemplate =
+      new CMultiDocTemplate(6, RUNTIME_CLASS(CIRCDoc), RUNTIME_CLASS(CIrcMainWnd), RUNTIME_CLASS(CIRCView));
+  app.m_pIrcChanTemplate = new CMultiDocTemplate(263, RUNTIME_CLASS(CIrcChanDoc), RUNTIME_CLASS(CIrcChanWnd),
+                                                 RUNTIME_CLASS(CIRCView));
   app.AddDocTemplate(app.m_pIrcTemplate);
   app.AddDocTemplate(app.m_pIrcChanTemplate);
   Session session = OpenSession(app);
@@ -266,8 +269,8 @@ int main(int argc, char** argv) {
 
   const char* steps[] = {"names", "output 100,000 lines"};
   std::vector<Times> ours, qt;
-  std::printf("irc_panes_bench: %d members in %zu NAMES lines, %d output lines; %d rounds, interleaved\n", kNicks,
-              names.size() - 1, kLines, rounds);
+  std::printf("irc_panes_bench: %d members in %zu NAMES lines, %d output lines; %d rounds, interleaved\n",
+              kNicks, names.size() - 1, kLines, rounds);
   for (int r = 0; r < rounds; ++r) {
     Times o, q;
     auto runOurs = [&] {

@@ -62,7 +62,8 @@ int IrcNetsChecksum(const CString& text) {
   return sum;
 }
 
-BOOL IrcParseNetworks(const CString& text, const char* pszVersion, CString& strNetworks, CStringArray& blocks) {
+BOOL IrcParseNetworks(const CString& text, const char* pszVersion, CString& strNetworks,
+                      CStringArray& blocks) {
   if (text.IsEmpty()) return FALSE;
   int first = text.Find(kCrLf);
   if (first < 0) return FALSE;
@@ -86,7 +87,8 @@ BOOL IrcParseNetworks(const CString& text, const char* pszVersion, CString& strN
   return TRUE;
 }
 
-BOOL IrcReadNetworks(const CString& path, const char* pszVersion, CString& strNetworks, CStringArray& blocks) {
+BOOL IrcReadNetworks(const CString& path, const char* pszVersion, CString& strNetworks,
+                     CStringArray& blocks) {
   CString text;
   CTextFile file(path);
   if (!file.ReadText(text, kCrLf)) return FALSE;

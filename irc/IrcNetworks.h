@@ -42,7 +42,8 @@ int IrcNetsChecksum(const CString& text);
 // checksum matches and its version is not lower than pszVersion; then
 // strNetworks holds the network lines and blocks one server block per
 // network line.
-BOOL IrcParseNetworks(const CString& text, const char* pszVersion, CString& strNetworks, CStringArray& blocks);
+BOOL IrcParseNetworks(const CString& text, const char* pszVersion, CString& strNetworks,
+                      CStringArray& blocks);
 
 // Reads the list file: TRUE when it exists, is not empty, its checksum
 // matches and its version is not lower than pszVersion; then strNetworks

@@ -38,10 +38,10 @@
 #include "net/Dialer.h"
 #include "platform/core/MessageQueue.h"
 #include "platform/core/Profile.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Doc.h"
 #include "platform/ui/MessageBoxScript.h"
-#include "platform/ui/Button.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/Wnd.h"
@@ -161,7 +161,8 @@ void JoinDemoChannel(CSuiteApp& app) {
     launchtest::Click(join, IDOK);
   });
   pDlg->SendMessage(WM_COMMAND, IDOK, 0);
-  bool joined = PumpUntil([&] { return pDoc->GetSlotName(1) == "#wendaro" && pDoc->GetSlotWindow(1); }, 30000);
+  bool joined =
+      PumpUntil([&] { return pDoc->GetSlotName(1) == "#wendaro" && pDoc->GetSlotWindow(1); }, 30000);
   Check(joined, "the IRC window joined #wendaro");
   if (!joined) return;
   CIRCMDIChildWnd* pChannel = pDoc->GetSlotWindow(1);

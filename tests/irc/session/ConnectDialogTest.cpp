@@ -42,7 +42,8 @@ void ChooseNetwork(CIrcConnectDlg& dlg, const char* pszLabel) {
   int nIndex = pCombo->FindStringExact(-1, pszLabel);
   ASSERT_GE(nIndex, 0) << pszLabel;
   pCombo->SetCurSel(nIndex);
-  dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_IRC_NETWORK, CBN_SELCHANGE), reinterpret_cast<LPARAM>(pCombo->m_hWnd));
+  dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_IRC_NETWORK, CBN_SELCHANGE),
+                  reinterpret_cast<LPARAM>(pCombo->m_hWnd));
 }
 
 TEST_F(IrcSessionTest, TheNetworkListIsFetchedUnlessAValidOneIsThere) {
@@ -54,10 +55,8 @@ TEST_F(IrcSessionTest, TheNetworkListIsFetchedUnlessAValidOneIsThere) {
     bool bFetched;
   };
   const Case cases[] = {
-      {"no list", false, true, "4.0", true},
-      {"valid list", true, true, "4.0", false},
-      {"a newer version", true, true, "4.1", false},
-      {"a wrong checksum", true, false, "4.0", true},
+      {"no list", false, true, "4.0", true},         {"valid list", true, true, "4.0", false},
+      {"a newer version", true, true, "4.1", false}, {"a wrong checksum", true, false, "4.0", true},
       {"an older version", true, true, "3.9", true},
   };
   for (const Case& c : cases) {
@@ -112,7 +111,8 @@ TEST_F(IrcSessionTest, TheDefaultNetworkIsTriedPortByPortThenAsks) {
   provider.Start();
   const int dead[] = {testsupport::FreeLoopbackPort(), testsupport::FreeLoopbackPort(),
                       testsupport::FreeLoopbackPort(), testsupport::FreeLoopbackPort()};
-  PortMapGuard map(std::map<int, int>{{1001, provider.Port()}, {6667, dead[0]}, {6669, dead[1]}, {6671, dead[2]}, {6673, dead[3]}});
+  PortMapGuard map(std::map<int, int>{
+      {1001, provider.Port()}, {6667, dead[0]}, {6669, dead[1]}, {6671, dead[2]}, {6673, dead[3]}});
   SetProfile("DefaultHost", "127.0.0.1");
   ASSERT_NE(OpenSession(), nullptr);
   ASSERT_TRUE(PumpUntil([&] { return !ConnectDlg()->IsDownloading(); }, 10000));
@@ -140,7 +140,10 @@ TEST_F(IrcSessionTest, TheDefaultNetworkIsTriedPortByPortThenAsks) {
 // closed is shown, and the host is kept (the ten newest).
 TEST_F(IrcSessionTest, AnOtherHostShowsWhatTheServerSaidAndIsKept) {
   ScriptedServer& server = NewServer();
-  server.ExpectPrefix("NICK ").ExpectPrefix("USER ").SendLine("ERROR :Closing link: jdoe (Too many connections)").Close();
+  server.ExpectPrefix("NICK ")
+      .ExpectPrefix("USER ")
+      .SendLine("ERROR :Closing link: jdoe (Too many connections)")
+      .Close();
   server.Start();
   WriteNetworks({6667});
   SetProfile("count", "10");
@@ -177,7 +180,8 @@ TEST_F(IrcSessionTest, ConnectRefusesWithoutWhatTheConnectionNeeds) {
   const Case cases[] = {
       {"not logged on", false, "dialup-17.tarvix.net", "jdoe", "Please log on to Tarvix first!"},
       {"no local host", true, "", "jdoe",
-       "Your local host IP is not available. This may be caused by using an expired account. Please log off and "
+       "Your local host IP is not available. This may be caused by using an expired account. Please log off "
+       "and "
        "try again."},
       {"no nickname", true, "dialup-17.tarvix.net", "", "Please enter your IRC nickname."},
   };

@@ -7,10 +7,10 @@
 #include "platform/core/MessageQueue.h"
 #include "platform/core/Profile.h"
 #include "platform/net/Winsock.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Doc.h"
 #include "platform/ui/Wnd.h"
 #include "shell/Globals.h"
-#include "platform/ui/Button.h"
 #include "tests/controls/launch/DialogDriver.h"
 #include "tests/support/Loopback.h"
 #include "tests/support/Pump.h"
@@ -35,7 +35,9 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 void IrcSessionTest::SetUp() {
   m_oldExeDir = g_ExeDir;
@@ -59,12 +61,14 @@ void IrcSessionTest::SetUp() {
   dialer->m_strFullName = "John Doe";
   app->dialer = dialer.get();
   mainFrame = new CMDIFrameWnd;
-  ASSERT_TRUE(mainFrame->Create(nullptr, "Wendaro", WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, CRect(0, 0, 1000, 760)));
+  ASSERT_TRUE(
+      mainFrame->Create(nullptr, "Wendaro", WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, CRect(0, 0, 1000, 760)));
   app->m_pMainWnd = mainFrame;
   mainFrame->ShowWindow(SW_SHOW);
-  serverTemplate = new CMultiDocTemplate(6, RUNTIME_CLASS(CIRCDoc), RUNTIME_CLASS(CIrcMainWnd), RUNTIME_CLASS(CIRCView));
-  channelTemplate =
-      new CMultiDocTemplate(263, RUNTIME_CLASS(CIrcChanDoc), RUNTIME_CLASS(CIrcChanWnd), RUNTIME_CLASS(CIRCView));
+  serverTemplate =
+      new CMultiDocTemplate(6, RUNTIME_CLASS(CIRCDoc), RUNTIME_CLASS(CIrcMainWnd), RUNTIME_CLASS(CIRCView));
+  channelTemplate = new CMultiDocTemplate(263, RUNTIME_CLASS(CIrcChanDoc), RUNTIME_CLASS(CIrcChanWnd),
+                                          RUNTIME_CLASS(CIRCView));
   app->AddDocTemplate(serverTemplate);
   app->AddDocTemplate(channelTemplate);
   app->m_pIrcTemplate = serverTemplate;
@@ -114,7 +118,9 @@ CIRCDoc* IrcSessionTest::OpenSession() {
   return doc;
 }
 
-CIrcConnectDlg* IrcSessionTest::ConnectDlg() const { return ServerFrame() ? ServerFrame()->GetConnectDlg() : nullptr; }
+CIrcConnectDlg* IrcSessionTest::ConnectDlg() const {
+  return ServerFrame() ? ServerFrame()->GetConnectDlg() : nullptr;
+}
 
 void IrcSessionTest::WriteNetworks(const std::vector<int>& ports, const char* version) {
   CStringArray blocks;
@@ -156,14 +162,16 @@ void IrcSessionTest::OpenRegistered(testsupport::ScriptedServer& server) {
   ScriptRegistration(server);
   server.Start();
   ASSERT_NE(OpenSession(), nullptr);
-  launchtest::WhenDialogShows<CJoinChannelDlg>([](CJoinChannelDlg& dlg) { launchtest::Click(dlg, IDCANCEL); });
+  launchtest::WhenDialogShows<CJoinChannelDlg>(
+      [](CJoinChannelDlg& dlg) { launchtest::Click(dlg, IDCANCEL); });
   PressConnect();
   ASSERT_TRUE(PumpUntil([&] { return doc->IsRegistered() && !ConnectDlg(); }, 10000)) << server.Report();
   ASSERT_TRUE(PumpUntil([] { return !launchtest::PendingAction(); })) << "the Join a Channel dialog";
   PumpFor(10);
 }
 
-CIRCMDIChildWnd* IrcSessionTest::JoinChannel(testsupport::ScriptedServer& server, const std::string& channel) {
+CIRCMDIChildWnd* IrcSessionTest::JoinChannel(testsupport::ScriptedServer& server,
+                                             const std::string& channel) {
   Type(ServerFrame(), "/join " + channel);
   EXPECT_TRUE(WaitReceived(server, "JOIN " + channel)) << server.Report();
   Feed({":jdoe!j@h JOIN :" + channel});
@@ -200,7 +208,8 @@ std::vector<std::string> IrcSessionTest::Boxes() const {
   return texts;
 }
 
-bool IrcSessionTest::WaitReceived(testsupport::ScriptedServer& server, const std::string& prefix, int nTimeoutMs) {
+bool IrcSessionTest::WaitReceived(testsupport::ScriptedServer& server, const std::string& prefix,
+                                  int nTimeoutMs) {
   return PumpUntil(
       [&] {
         for (const std::string& line : Lines(server.Received()))

@@ -69,7 +69,8 @@ TEST_F(IrcSessionTest, ChatsWithAnotherUserOnNgircd) {
     launchtest::Click(dlg, IDOK);
   });
   PressConnect();
-  ASSERT_TRUE(PumpUntil([&] { return SlotWindow(1) != nullptr; }, 20000)) << PaneText(ServerFrame()) << irc.Log();
+  ASSERT_TRUE(PumpUntil([&] { return SlotWindow(1) != nullptr; }, 20000))
+      << PaneText(ServerFrame()) << irc.Log();
   CIRCMDIChildWnd* pChannel = SlotWindow(1);
   EXPECT_EQ(doc->GetSlotName(1), "#wendaro");
 

@@ -48,7 +48,7 @@ TEST_F(IrcSessionTest, TheOutputPaneKeepsTheOrderOfLinesInAnyEncoding) {
   ASSERT_NE(OpenSession(), nullptr);
   CIrcMainWnd* pFrame = ServerFrame();
   pFrame->GetDisplayView()->SetWindowText("");
-  const char* lines[] = {"plain one", "caf\xc3\xa9 in UTF-8", "plain two", "caf\xe9 in Windows-1252",
+  const char* lines[] = {"plain one",   "caf\xc3\xa9 in UTF-8", "plain two", "caf\xe9 in Windows-1252",
                          "a stray\rCR", "plain three"};
   for (const char* line : lines) pFrame->ShowLine(line);
   std::string text = PaneText(pFrame);

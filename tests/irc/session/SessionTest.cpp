@@ -9,8 +9,8 @@
 #include "irc/IrcEngine.h"
 #include "irc/IrcEvents.h"
 #include "irc/JoinChannelDlg.h"
-#include "platform/ui/ComboBox.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ComboBox.h"
 #include "tests/controls/launch/DialogDriver.h"
 #include "tests/irc/session/IrcSession.h"
 #include "tests/support/Pump.h"
@@ -47,7 +47,8 @@ TEST_F(IrcSessionTest, RegistersWithTheNickAndUserLinesAndShowsTheWelcome) {
   EXPECT_EQ(lines[0], "NICK jdoe");
   EXPECT_EQ(lines[1], "USER jdoe dialup-17.tarvix.net 127.0.0.1 :John Doe");
   std::string pane = PaneText(ServerFrame());
-  EXPECT_TRUE(Contains(pane, "Connecting to 127.0.0.1, port " + std::to_string(server.Port()) + ". Please wait..."))
+  EXPECT_TRUE(
+      Contains(pane, "Connecting to 127.0.0.1, port " + std::to_string(server.Port()) + ". Please wait..."))
       << pane;
   EXPECT_TRUE(Contains(pane, "Connected.  Waiting for server response...")) << pane;
   EXPECT_TRUE(Contains(pane, "Welcome to the test network")) << pane;
@@ -56,7 +57,6 @@ TEST_F(IrcSessionTest, RegistersWithTheNickAndUserLinesAndShowsTheWelcome) {
   EXPECT_EQ(Profile("fname"), "John Doe");
   EXPECT_TRUE(Boxes().empty());
 }
-
 
 TEST_F(IrcSessionTest, AnEmptyNameRegistersAsUnknown) {
   dialer->m_strFullName = "";
@@ -73,17 +73,19 @@ TEST_F(IrcSessionTest, APingIsAnsweredBeforeTheNextLineOfTheBlock) {
   WriteNetworks({server.Port()});
   server.ExpectPrefix("NICK ")
       .ExpectPrefix("USER ")
-      .Send(":irc.test 001 jdoe :Welcome\r\n"
-            ":irc.test 002 jdoe :Your host is irc.test, running version ngircd-26.1\r\n"
-            "PING :one\r\n"
-            ":bob!b@h PRIVMSG jdoe :\x01PING 42\x01\r\n")
+      .Send(
+          ":irc.test 001 jdoe :Welcome\r\n"
+          ":irc.test 002 jdoe :Your host is irc.test, running version ngircd-26.1\r\n"
+          "PING :one\r\n"
+          ":bob!b@h PRIVMSG jdoe :\x01PING 42\x01\r\n")
       .ExpectPrefix("PONG")
       .ExpectPrefix("NOTICE bob :\x01PING 42\x01")
       .WaitGate(gate)
       .Close();
   server.Start();
   ASSERT_NE(OpenSession(), nullptr);
-  launchtest::WhenDialogShows<CJoinChannelDlg>([](CJoinChannelDlg& dlg) { launchtest::Click(dlg, IDCANCEL); });
+  launchtest::WhenDialogShows<CJoinChannelDlg>(
+      [](CJoinChannelDlg& dlg) { launchtest::Click(dlg, IDCANCEL); });
   PressConnect();
   ASSERT_TRUE(PumpUntil([&] { return server.Lines().size() >= 4; }, 10000)) << server.Report();
   gate->Open();
@@ -124,8 +126,8 @@ TEST_F(IrcSessionTest, OurJoinOpensAChannelWindowWithItsMembers) {
   OpenRegistered(server);
   Type(ServerFrame(), "/join #chat");
   ASSERT_TRUE(WaitReceived(server, "JOIN #chat")) << server.Report();
-  Feed({":jdoe!j@h JOIN :#chat", ":irc.test 332 jdoe #chat :Talk here", ":irc.test 353 jdoe = #chat :@bob jdoe carol",
-        ":irc.test 366 jdoe #chat :End of NAMES list."});
+  Feed({":jdoe!j@h JOIN :#chat", ":irc.test 332 jdoe #chat :Talk here",
+        ":irc.test 353 jdoe = #chat :@bob jdoe carol", ":irc.test 366 jdoe #chat :End of NAMES list."});
   CIRCMDIChildWnd* pWindow = SlotWindow(1);
   ASSERT_NE(pWindow, nullptr);
   EXPECT_EQ(doc->GetSlotName(1), "#chat");
@@ -293,7 +295,8 @@ TEST_F(IrcSessionTest, AnErrorAndALostLineShowInTheServerWindow) {
   ScriptedServer& server = NewServer();
   OpenRegistered(server);
   Feed({"ERROR :Closing link: jdoe (Ping timeout)"});
-  EXPECT_TRUE(Contains(PaneText(ServerFrame()), "Closing link: jdoe (Ping timeout)")) << PaneText(ServerFrame());
+  EXPECT_TRUE(Contains(PaneText(ServerFrame()), "Closing link: jdoe (Ping timeout)"))
+      << PaneText(ServerFrame());
   EXPECT_TRUE(Boxes().empty());
   gate->Open();
   ASSERT_TRUE(PumpUntil([&] { return !doc->IsRegistered(); }));

@@ -42,6 +42,8 @@ BOOL CIrcChanDoc::OnNewDocument() {
   m_pSessionDoc->AttachSlotWindow(m_nWindowSlot, m_pOwnFrame);
   m_pOwnFrame->SetWindowSlot(m_nWindowSlot);
   m_pOwnFrame->PostMessage(WM_IRC_EVENT, IRC_EVENT_FONTS, 0);
+  // The status bar names the user from the start, in a conversation too.
+  m_pOwnFrame->SendMessage(WM_IRC_EVENT, IRC_EVENT_YOUR_NICK, 0);
   return TRUE;
 }
 

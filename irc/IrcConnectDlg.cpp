@@ -89,9 +89,19 @@ BOOL CIrcConnectDlg::Create() {
 
 void CIrcConnectDlg::PostNcDestroy() { delete this; }
 
+namespace {
+
+// Off line nothing may listen or connect: the login dialog would be asked
+// for. The dialog offers the default networks then, and Connect asks the
+// user to log on first.
+BOOL IsOnLine() { return GetSuiteApp() && GetSuiteApp()->GetDialer(); }
+
+}  // namespace
+
 void CIrcConnectDlg::RecreateIdentServer() {
   if (!m_pServerFrame) return;
   m_pServerFrame->SetIdentServer(nullptr);
+  if (!IsOnLine()) return;
   auto pIdentd = std::make_unique<CIdentd>();
   // No privileges for port 113, or no network: IRC goes without ident.
   pIdentd->Listen();
@@ -190,6 +200,10 @@ void CIrcConnectDlg::LoadNetworks() {
     m_serverBlocks.RemoveAll();
     m_serverBlocks.Append(blocks);
     BuildNetworkList(FALSE);
+    return;
+  }
+  if (!IsOnLine()) {
+    BuildNetworkList(TRUE);
     return;
   }
   BeginWaitCursor();
@@ -362,6 +376,8 @@ void CIrcConnectDlg::OnOK() {
     return;
   }
   m_pDoc->m_strHostName = pDialer->m_strHostName;
+  // Opened off line: the ident server starts now.
+  if (m_pServerFrame && !m_pServerFrame->GetIdentServer()) RecreateIdentServer();
 
   if (m_bOtherMode) {
     CString host = ComboText(this, IDC_IRC_HOST);

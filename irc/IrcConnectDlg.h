@@ -9,8 +9,9 @@
 //
 // The networks come from "ircnets" in the program directory, fetched from
 // the provider's account service when there is no valid copy (the defaults
-// when that cannot be had). While the dialog exists it keeps an ident server
-// running for the server window ([IRC] IdentPort).
+// when that cannot be had, and off line, where nothing is fetched). While
+// the dialog exists on line it keeps an ident server running for the server
+// window ([IRC] IdentPort).
 //
 // The connection advances by messages: the dialog posts step 1 to itself to
 // try the next server; the server window sends steps 2, 3 and 5 as the

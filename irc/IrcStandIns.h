@@ -14,8 +14,16 @@
 class CIRCDoc;
 
 WENDARO_STANDIN_CLASS(CIrcListDoc, CDocument)
-WENDARO_STANDIN_CLASS(CIrcListMdiWnd, CQVMDIChildWnd)
 WENDARO_STANDIN_CLASS(CIrcListView, CView)
+
+// The list window's frame: its menu is the server window's, and its
+// commands act on the server window (Close Window closes the list window).
+class CIrcListMdiWnd : public CQVMDIChildWnd {
+  DECLARE_DYNCREATE(CIrcListMdiWnd)
+
+ public:
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+};
 
 // The IRC List dialog (template 106, modeless over the server window): its
 // constructor makes the window; without the template there is none.

@@ -116,8 +116,11 @@ TEST_F(IrcSessionTest, TheInputLineTakesAtMost420Characters) {
   AfxSimulateKey(pInput->m_hWnd, VK_RETURN, 0, "\r");
   EXPECT_EQ(pInput->GetWindowTextLength(), 0);
   ASSERT_TRUE(WaitReceived(server, "PRIVMSG #chat :xxx")) << server.Report();
-  for (const std::string& line : Lines(server.Received()))
-    if (line.rfind("PRIVMSG", 0) == 0) EXPECT_EQ(line, "PRIVMSG #chat :" + std::string(420, 'x'));
+  for (const std::string& line : Lines(server.Received())) {
+    if (line.rfind("PRIVMSG", 0) == 0) {
+      EXPECT_EQ(line, "PRIVMSG #chat :" + std::string(420, 'x'));
+    }
+  }
   // Enter on an empty line sends nothing and leaves the pane empty.
   const std::string sent = server.Received();
   AfxSimulateKey(pInput->m_hWnd, VK_RETURN, 0, "\r");

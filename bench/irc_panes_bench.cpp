@@ -49,6 +49,8 @@
 #include "shell/Globals.h"
 #include "shell/SuiteAppBase.h"
 
+#include "bench/BenchHome.h"
+
 namespace {
 
 constexpr int kNicks = 2000;
@@ -221,14 +223,9 @@ void PrintTable(const std::vector<const char*>& steps, const std::vector<Times>&
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-  static int s_argc = 1;
-  AfxInitGuiApp(s_argc, argv);
-  char home[] = "/tmp/irc_panes_bench.XXXXXX";
-  if (!mkdtemp(home)) return 1;
-  setenv("WENDARO_HOME", home, 1);
-  InitProgramPaths();
+  int rounds = 0;
+  const std::string home = StartWindowBench(argc, argv, "irc_panes_bench", rounds);
+  if (home.empty()) return 1;
   g_ClientVersion = "4.0";
   // No ident server, no network list to fetch, no boxes.
   WritePrivateProfileString("IRC", "IdentPort", "0", g_ProfileFile);
@@ -259,7 +256,11 @@ int main(int argc, char** argv) {
 
   const std::vector<std::string> names = NamesLines("#big");
   std::vector<std::string> nicks;
-  for (int i = 0; i < kNicks; ++i) nicks.push_back(i % 50 == 0 ? "@" + Nick(i) : Nick(i));
+  for (int i = 0; i < kNicks; ++i) {
+    std::string nick = Nick(i);
+    if (i % 50 == 0) nick.insert(0, 1, '@');
+    nicks.push_back(nick);
+  }
   nicks.push_back("jdoe");
   QPixmap face(14, 16), op(14, 16);
   face.fill(Qt::yellow);

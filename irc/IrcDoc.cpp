@@ -1,7 +1,6 @@
 #include "irc/IrcDoc.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -24,13 +23,13 @@
 #include "platform/core/Profile.h"
 #include "platform/core/StringTable.h"
 #include "platform/ui/MessageBox.h"
+#include "shell/FontText.h"
 #include "shell/Globals.h"
 #include "shell/SuiteAppBase.h"
 
 namespace {
 
 constexpr char kSection[] = "IRC";
-constexpr char kFontFormat[] = "%d %d %d %d %d %d %d %d %d %d %d %d %d";
 // The placeholder that lets a broadcast run its per-window work; it is shown
 // nowhere.
 constexpr char kDummy[] = "!DUMMY!";
@@ -59,24 +58,8 @@ LOGFONT ReadLogFont(const char* pszLogKey, const char* pszFaceKey) {
   GetPrivateProfileString(kSection, pszLogKey, "", log, sizeof log, g_ProfileFile);
   GetPrivateProfileString(kSection, pszFaceKey, "", face, sizeof face, g_ProfileFile);
   if (!log[0] || !face[0]) return DefaultLogFont();
-  int v[13] = {};
-  if (std::sscanf(log, kFontFormat, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9],
-                  &v[10], &v[11], &v[12]) != 13)
-    return DefaultLogFont();
   LOGFONT lf{};
-  lf.lfHeight = v[0];
-  lf.lfWidth = v[1];
-  lf.lfEscapement = v[2];
-  lf.lfOrientation = v[3];
-  lf.lfWeight = v[4];
-  lf.lfItalic = static_cast<BYTE>(v[5]);
-  lf.lfUnderline = static_cast<BYTE>(v[6]);
-  lf.lfStrikeOut = static_cast<BYTE>(v[7]);
-  lf.lfCharSet = static_cast<BYTE>(v[8]);
-  lf.lfOutPrecision = static_cast<BYTE>(v[9]);
-  lf.lfClipPrecision = static_cast<BYTE>(v[10]);
-  lf.lfQuality = static_cast<BYTE>(v[11]);
-  lf.lfPitchAndFamily = static_cast<BYTE>(v[12]);
+  if (!FontLogFromText(log, lf)) return DefaultLogFont();
   IrcBoundedCopy(lf.lfFaceName, face, LF_FACESIZE);
   return lf;
 }
@@ -84,12 +67,7 @@ LOGFONT ReadLogFont(const char* pszLogKey, const char* pszFaceKey) {
 void WriteLogFont(CFont& font, const char* pszLogKey, const char* pszFaceKey) {
   LOGFONT lf = DefaultLogFont();
   if (font.GetSafeHandle()) font.GetLogFont(&lf);
-  CString text;
-  text.Format(kFontFormat, static_cast<int>(lf.lfHeight), static_cast<int>(lf.lfWidth),
-              static_cast<int>(lf.lfEscapement), static_cast<int>(lf.lfOrientation),
-              static_cast<int>(lf.lfWeight), lf.lfItalic, lf.lfUnderline, lf.lfStrikeOut, lf.lfCharSet,
-              lf.lfOutPrecision, lf.lfClipPrecision, lf.lfQuality, lf.lfPitchAndFamily);
-  WritePrivateProfileString(kSection, pszLogKey, text, g_ProfileFile);
+  WritePrivateProfileString(kSection, pszLogKey, FontLogToText(lf), g_ProfileFile);
   WritePrivateProfileString(kSection, pszFaceKey, lf.lfFaceName, g_ProfileFile);
 }
 

@@ -30,6 +30,10 @@ constexpr char kNetworksFile[] = "ircnets";
 constexpr char kDefaultHostKey[] = "DefaultHost";
 constexpr char kDefaultHost[] = "irc.tarvix.net";
 
+// Posted to the dialog: the focus moves to the control (wParam its id) once
+// the key or click that chose "Other" has been handled.
+constexpr UINT WM_IRC_FOCUS_CONTROL = WM_USER + 200;
+
 constexpr int kNickLimit = 20;
 constexpr int kNameLimit = 200;
 constexpr int kPortLimit = 10;
@@ -65,6 +69,7 @@ ON_MESSAGE(WM_IRC_CONNECT_STEP, OnConnectStep)
 ON_MESSAGE(WM_IRC_NETS_FETCHED, OnNetsFetched)
 ON_CBN_SELCHANGE(IDC_IRC_NETWORK, OnNetworkChanged)
 ON_CBN_SELCHANGE(IDC_IRC_HOST, OnHostChanged)
+ON_MESSAGE(WM_IRC_FOCUS_CONTROL, OnFocusControl)
 ON_WM_ACTIVATE()
 ON_WM_SETFOCUS()
 END_MESSAGE_MAP()
@@ -181,6 +186,11 @@ void CIrcConnectDlg::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized) {
 }
 
 void CIrcConnectDlg::OnSetFocus(CWnd*) { TakeFocus(); }
+
+LRESULT CIrcConnectDlg::OnFocusControl(WPARAM wParam, LPARAM) {
+  if (CWnd* pControl = GetDlgItem(static_cast<int>(wParam))) pControl->SetFocus();
+  return 0;
+}
 
 void CIrcConnectDlg::TakeFocus() {
   if (!GetSafeHwnd()) return;
@@ -335,8 +345,8 @@ void CIrcConnectDlg::ShowOtherPart(BOOL bShow) {
     m_strOtherHost = ReadIni(kSection, "othhost");
     SelectOtherHost();
     CComboBox* pHost = Combo(this, IDC_IRC_HOST);
-    CWnd* pFocus = pHost && pHost->GetCurSel() < 0 ? static_cast<CWnd*>(pHost) : GetDlgItem(IDC_IRC_PORT);
-    if (pFocus) pFocus->SetFocus();
+    UINT nFocus = pHost && pHost->GetCurSel() < 0 ? IDC_IRC_HOST : IDC_IRC_PORT;
+    PostMessage(WM_IRC_FOCUS_CONTROL, nFocus, 0);
   }
   // What lies outside the visible part cannot be reached with the keyboard.
   for (CWnd* pChild = GetWindow(GW_CHILD); pChild; pChild = pChild->GetWindow(GW_HWNDNEXT)) {

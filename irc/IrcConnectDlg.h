@@ -82,6 +82,7 @@ class CIrcConnectDlg : public CDialog {
  protected:
   afx_msg LRESULT OnConnectStep(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnNetsFetched(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFocusControl(WPARAM wParam, LPARAM lParam);
   afx_msg void OnNetworkChanged();
   afx_msg void OnHostChanged();
   afx_msg void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized);

@@ -368,6 +368,7 @@ ON_UPDATE_COMMAND_UI_RANGE(ID_IRC_LIST_CHANNELS, ID_IRC_LIST_WHO, OnUpdateNeedsR
 ON_UPDATE_COMMAND_UI(ID_IRC_NICK, OnUpdateNeedsRegistration)
 ON_UPDATE_COMMAND_UI(ID_IRC_AWAY, OnUpdateNeedsRegistration)
 ON_UPDATE_COMMAND_UI(ID_IRC_WHOIS, OnUpdateNeedsRegistration)
+ON_UPDATE_COMMAND_UI(ID_IRC_WHOWAS, OnUpdateNeedsRegistration)
 END_MESSAGE_MAP()
 
 CIrcMainWnd::CIrcMainWnd() = default;
@@ -451,6 +452,12 @@ LRESULT CIrcMainWnd::OnIrcEvent(WPARAM wParam, LPARAM lParam) {
     case IRC_EVENT_REGISTERED:
       if (m_pConnectDlg) m_pConnectDlg->SendMessage(WM_IRC_CONNECT_STEP, IRC_STEP_REGISTERED);
       if (pDoc) pDoc->JoinChannel("", "", 1);
+      // The keyboard comes back to this window's input line (the dialogs
+      // that had it are gone); a channel joined takes it when it opens.
+      if (GetSafeHwnd() && !IsDeletePending()) {
+        MDIActivate();
+        if (m_pInputView) m_pInputView->SetFocus();
+      }
       break;
     case IRC_EVENT_CONNECT_FAILED:
       if (pDoc) pDoc->ResetClient();

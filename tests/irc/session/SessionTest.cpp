@@ -56,6 +56,9 @@ TEST_F(IrcSessionTest, RegistersWithTheNickAndUserLinesAndShowsTheWelcome) {
   EXPECT_EQ(Profile("qvnick"), "jdoe");
   EXPECT_EQ(Profile("fname"), "John Doe");
   EXPECT_TRUE(Boxes().empty());
+  // The Join a Channel dialog was cancelled: the keyboard is back on the
+  // server window's input line.
+  EXPECT_EQ(::GetFocus(), ServerFrame()->GetInputView()->m_hWnd);
 }
 
 TEST_F(IrcSessionTest, AnEmptyNameRegistersAsUnknown) {

@@ -6,9 +6,10 @@
 // waits for the account login, opens the mail window with the E-Mail
 // command (answering Open Mailbox with the mailbox's password), presses Get
 // New Messages and checks the sample mail arrived, reads the demo groups of
-// the news server through the news store, checks that the other servers
-// answer, and opens a Telnet window on the demo's Telnet host from its host
-// list; then it ends the program as the user would. One line
+// the news server through the news store, opens IRC, connects to the demo
+// network and joins #wendaro, checks that the other servers answer, and
+// opens a Telnet window on the demo's Telnet host from its host list; then
+// it ends the program as the user would. One line
 // per finding goes to the file named on its command line ("ok <what>" or
 // "FAIL <what>"); the exit code is 0 when every check passed.
 
@@ -27,6 +28,11 @@
 #include "app/MainFrame.h"
 #include "app/SuiteApp.h"
 #include "mail/store/Attachm.h"
+#include "irc/IrcConnectDlg.h"
+#include "irc/IrcDoc.h"
+#include "irc/IrcMDIChildWnd.h"
+#include "irc/IrcViews.h"
+#include "irc/JoinChannelDlg.h"
 #include "mail/store/MailFolder.h"
 #include "mail/store/MailMsg.h"
 #include "mail/ui/GetMailDoc.h"
@@ -36,6 +42,7 @@
 #include "platform/core/MessageQueue.h"
 #include "platform/core/Profile.h"
 #include "platform/imaging/ImageDecoder.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Doc.h"
 #include "platform/ui/MessageBoxScript.h"
@@ -46,6 +53,7 @@
 #include "telnet/TelnetMDIChildWnd.h"
 #include "telnet/TelnetView.h"
 #include "tests/demo/driver/NewsCheck.h"
+#include "tests/controls/launch/DialogDriver.h"
 #include "tests/demo/driver/Probe.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Pump.h"
@@ -206,6 +214,42 @@ void TryTelnet(CSuiteApp& app) {
   PumpFor(50);
 }
 
+// IRC as the user tries it: the IRC command, Connect on the demo network
+// (its list comes from the account service), #wendaro in the Join a Channel
+// dialog, and a line typed in the channel window.
+void JoinDemoChannel(CSuiteApp& app) {
+  app.m_pMainWnd->SendMessage(WM_COMMAND, ID_INTERNET_IRC, 0);
+  CIRCDoc* pDoc = GetIrcSession();
+  CIrcConnectDlg* pDlg = pDoc && pDoc->GetServerFrame() ? pDoc->GetServerFrame()->GetConnectDlg() : nullptr;
+  Check(pDlg != nullptr, "the IRC Connection dialog opened");
+  if (!pDlg) return;
+  Check(PumpUntil([&] { return !pDlg->IsDownloading(); }, 30000) && !pDlg->GetNetworks().empty() &&
+            pDlg->GetNetworks()[0].strLabel == "Wendaro Demo IRC",
+        "the account service named the demo IRC network");
+  launchtest::WhenDialogShows<CJoinChannelDlg>([](CJoinChannelDlg& join) {
+    join.SetDlgItemText(IDC_IRC_JOIN_CHANNEL, "#wendaro");
+    launchtest::Click(join, IDOK);
+  });
+  pDlg->SendMessage(WM_COMMAND, IDOK, 0);
+  bool joined =
+      PumpUntil([&] { return pDoc->GetSlotName(1) == "#wendaro" && pDoc->GetSlotWindow(1); }, 30000);
+  Check(joined, "the IRC window joined #wendaro");
+  if (!joined) return;
+  CIRCMDIChildWnd* pChannel = pDoc->GetSlotWindow(1);
+  bool member = PumpUntil([&] {
+    const CStringArray& rows = pChannel->GetNickView()->GetListCtrl().GetRowTexts();
+    for (int i = 0; i < rows.GetSize(); ++i)
+      if (rows[i] == "jdoe" || rows[i] == "@jdoe") return true;
+    return false;
+  });
+  Check(member, "jdoe is listed among the channel's members");
+  pChannel->GetInputView()->SetWindowText("hello from the demo");
+  AfxSimulateKey(pChannel->GetInputView()->m_hWnd, VK_RETURN, 0, "\r");
+  CString text;
+  pChannel->GetDisplayView()->GetWindowText(text);
+  Check(text.Find("hello from the demo") >= 0, "a line typed in #wendaro is shown there");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -252,6 +296,7 @@ int main(int argc, char** argv) {
   if (MappedPort(6667) != 0) {
     std::string irc = FirstReply(MappedPort(6667), "NICK demo\r\nUSER demo 0 * :Demo\r\n");
     Check(irc.find("irc.demo.wendaro.test") != std::string::npos, "the IRC server answers");
+    if (loggedIn) JoinDemoChannel(*app);
   }
   if (loggedIn && MappedPort(23) != 0) TryTelnet(*app);
 

@@ -104,11 +104,18 @@ void CClient::ReplyArrived() {
 }
 
 void CClient::CountProgress(int nBytes) {
+  if (m_pProgressPartner) m_pProgressPartner->CountProgress(nBytes);
   if (!m_bWaiting || nBytes <= 0) return;
   m_nWaitProgress += nBytes;
   if (m_nWaitProgress < kReplyProgressBytes) return;
   m_nWaitProgress = 0;
   m_dwWaitStart = GetTickCount();
+}
+
+CString CClient::FormatNoReplyText(UINT nFormatId) const {
+  CString text;
+  AfxFormatString2(text, nFormatId, m_strHost, std::to_string(GetReplyTimeout() / 1000).c_str());
+  return text;
 }
 
 void CClient::ReplyTimerProc(HWND hWnd, UINT, UINT_PTR, DWORD) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "net/FtpClient.h"
+#include "net/FtpReply.h"
 #include "net/NetStrings.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/StringTable.h"
@@ -55,12 +56,7 @@ void CFtpDataClient::Abandon() {
 }
 
 BOOL CFtpDataClient::ReadLine(CString& strLine) {
-  if (!m_bListingDone || m_nReadPos >= m_listing.size()) return FALSE;
-  size_t lf = m_listing.find('\n', m_nReadPos);
-  size_t end = lf == std::string::npos ? m_listing.size() : lf + 1;
-  strLine = CString(m_listing.substr(m_nReadPos, end - m_nReadPos).c_str());
-  m_nReadPos = end;
-  return TRUE;
+  return m_bListingDone && FtpReadListingLine(m_listing.data(), m_listing.size(), m_nReadPos, strLine);
 }
 
 void CFtpDataClient::Status(UINT nFormatId, long long nBytes) {

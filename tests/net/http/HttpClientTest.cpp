@@ -14,6 +14,7 @@
 #include "platform/core/Time.h"
 #include "shell/Globals.h"
 #include "tests/net/http/HttpTest.h"
+#include "tests/support/QuietClock.h"
 
 using httptest::HttpTest;
 using httptest::ReadRequest;
@@ -150,19 +151,13 @@ TEST_F(HttpClientTest, ASilentServerTimesOutAfterTheProfilesTimeout) {
     SCOPED_TRACE(sent);
     owner.messages.clear();
     status.texts.clear();
-    auto quiet = std::make_shared<std::atomic<bool>>(false);
-    AfxSetTickCountSource([quiet] { return static_cast<DWORD>(*quiet ? 6000 : 1000); });
+    testsupport::QuietClock clock(5000);
     ScriptedServer server;
     auto request = std::make_shared<std::string>();
-    server.Do(ReadRequest(request)).Send(sent).Do([quiet](ScriptedServer::Session&) {
-      *quiet = true;
-      return true;
-    });
-    server.ExpectClose();
+    server.Do(ReadRequest(request)).Send(sent).Do(clock.QuietStep()).ExpectClose();
     server.Start();
     auto client = MakeClient("/slow", server.Port());
     ASSERT_TRUE(Run(*client, server.Port()));
-    AfxSetTickCountSource({});
     EXPECT_TRUE(server.Finish()) << server.Report();
     EXPECT_EQ(owner.Count(WM_WEB_CONNECT_FAILED), 1);
     EXPECT_EQ(owner.Count(WM_WEB_LOAD_DONE), 0);

@@ -12,11 +12,11 @@
 #include "net/NntpLines.h"
 #include "net/SortedStringList.h"
 #include "platform/core/Profile.h"
-#include "platform/core/Time.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/Globals.h"
 #include "tests/net/nntp/NntpTestSupport.h"
 #include "tests/support/Pump.h"
+#include "tests/support/QuietClock.h"
 
 namespace nntptest {
 namespace {
@@ -503,23 +503,17 @@ TEST_F(NntpTest, ASilentServerEndsTheCommandAfterTheReplyTimeout) {
     SCOPED_TRACE(std::string(c.command) + " / " + c.reply);
     owner->reports.clear();
     owner->statuses.clear();
-    auto quiet = std::make_shared<std::atomic<bool>>(false);
-    AfxSetTickCountSource([quiet] { return static_cast<DWORD>(*quiet ? 3500 : 1000); });
+    testsupport::QuietClock clock(2500);
     const std::string command = c.command;
     ScriptedServer server;
     if (!command.empty()) server.SendLine("200 ready").Expect(command);
-    server.Send(c.reply).Do([quiet](ScriptedServer::Session&) {
-      *quiet = true;
-      return true;
-    });
-    server.ExpectClose();
+    server.Send(c.reply).Do(clock.QuietStep()).ExpectClose();
     owner->onReport = [&](UINT m) {
       if (m == WM_NEWS_READY) Issue(*client, command);
     };
     ASSERT_TRUE(Start(server));
     ASSERT_TRUE(testsupport::PumpUntil([&] { return ShowsStatus(*owner, "did not answer"); }));
     EXPECT_TRUE(server.Finish()) << server.Report();
-    AfxSetTickCountSource({});
     testsupport::PumpFor(50);
     EXPECT_EQ(owner->Names(), c.reports);
     EXPECT_EQ(owner->Statuses(0).back(),

@@ -574,7 +574,9 @@ TEST_F(FtpTest, ASilentServerEndsTheSessionAfterTheReplyTimeout) {
     EXPECT_TRUE(Files(dir.Path()).empty()) << Files(dir.Path()).front();
     client.reset();
     EXPECT_TRUE(control.Finish()) << control.Report();
-    if (at == "retr data") EXPECT_TRUE(data.Finish()) << data.Report();
+    if (at == "retr data") {
+      EXPECT_TRUE(data.Finish()) << data.Report();
+    }
   }
   g_ProfileFile = oldProfile;
 }

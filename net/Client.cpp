@@ -15,7 +15,9 @@
 
 namespace {
 
-constexpr int kChunk = 2048;
+// What one send hands the socket: big blocks, so that a transfer costs few
+// calls and few events.
+constexpr int kChunk = 64 * 1024;
 // The reply wait is checked this often; the timeout itself is the setting's.
 constexpr UINT kReplyCheckMs = 1000;
 constexpr UINT_PTR kReplyTimerId = 0x7C1E;

@@ -8,7 +8,8 @@
 // Writing: write a message into m_sendStream (after rewinding it) and call
 // Send. The message is taken over at once, so the next one may be written
 // while it is still going out; messages leave in order, in chunks of at most
-// 2048 bytes (CE_CHUNK_SENT each), and each Send ends with one CE_SEND_DONE.
+// 64 KB, one send each (CE_CHUNK_SENT each, with what the socket took), and
+// each Send ends with one CE_SEND_DONE.
 // Reading: on CE_RECEIVED, m_recvStream holds what has arrived from its start
 // to its position; Reset it once consumed.
 //

@@ -9,8 +9,8 @@
 
 namespace {
 
-// Data arrive in big reads: a transfer should not cost a message per 2 KB.
-constexpr int kRecvBuffer = 64 * 1024;
+// Data arrives in big reads: a transfer should not cost a message per 2 KB.
+constexpr int kRecvBuffer = 256 * 1024;
 // A retrieval keeps this much in memory before it writes.
 constexpr int kMemoryLimit = 256000;
 // A listing is kept whole; no directory a user browses comes near this.
@@ -132,7 +132,7 @@ bool CFtpApiDataClient::WriteHeld() {
     return false;
   }
   m_nByteCount += nHeld;
-  m_recvStream.Reset();
+  m_recvStream.Empty();
   return true;
 }
 

@@ -15,9 +15,9 @@
 
 namespace {
 
-// Bodies arrive in big reads: a transfer should not cost a message, a status
-// text and a write per 4 KB.
-constexpr int kRecvBuffer = 64 * 1024;
+// Bodies arrive in big reads, each written to a saved file at once: a
+// transfer should not cost a message, a status text and a write per 4 KB.
+constexpr int kRecvBuffer = 256 * 1024;
 
 // RFC 1945 2.2: the characters of a token (a method).
 bool IsTokenChar(char ch) {
@@ -235,7 +235,7 @@ void CHttpClient::HandleResponse() {
     if (m_bKnownLength) nBody = static_cast<size_t>(std::min<long long>(nBody, contentLength - received));
     if (nBody > 0 && TakeBody(m_recvStream.GetBuffer() + bodyStart, nBody) == Outcome::Ended) return;
   }
-  m_recvStream.Reset();
+  m_recvStream.Empty();
   if (m_bKnownLength && received >= contentLength && !closed) {
     // HTTP/1.0 has no next response on this connection: the body is whole.
     closed = 1;

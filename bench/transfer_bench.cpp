@@ -6,10 +6,12 @@
 //              ftplib;
 //   http get:  the file from "python3 -m http.server" into a local file, by
 //              the browser's client saving a download (CHttpClient) and by
-//              urllib with shutil.copyfileobj.
+//              urllib with shutil.copyfileobj;
+//   http read: the same body read and dropped, by the client's receiver
+//              interface and by urllib: the clients alone, without the disk.
 // Every transfer is timed from its command to its end (the login is not);
-// ours includes writing the file safely (fsync and rename), Python's does
-// not. Each round runs every transfer both ways, alternating who goes
+// ours includes writing the file safely (fsync before the rename), Python's
+// does not. Each round runs every transfer both ways, alternating who goes
 // first; every copy is compared with the original. Prints each round, then
 // the first round, the best and the median, with the ratio ours / Python
 // (below 1.0: ours is faster).
@@ -223,15 +225,38 @@ double OursFtp(const char* pszCommand, int nKind, const std::string& localFile) 
   return client.GetReplyClass() == FTP_REPLY_OK ? t : -1;
 }
 
+// Takes a body and drops it, as an inline image loader takes one.
+class Discard : public CHttpImageReceiver {
+ public:
+  void OnData(CHttpClient*, const char*, int nCount) override { m_nBytes += nCount; }
+  void OnDone(CHttpClient*, int) override { m_bDone = true; }
+  void OnError(CHttpClient*, int) override { m_bFailed = true; }
+  void OnRedirect(CHttpClient*) override { m_bFailed = true; }
+  void OnNotModified(CHttpClient*) override { m_bFailed = true; }
+  void OnAuthRequired(CHttpClient*) override { m_bFailed = true; }
+  long long m_nBytes = 0;
+  bool m_bDone = false;
+  bool m_bFailed = false;
+};
+
+// Into the local file, or read and dropped when there is none.
 double OursHttp(const Setup& s, const std::string& localFile) {
   WebOwner owner;
+  Discard discard;
   CHttpClient client(&owner, nullptr);
   std::string url = "http://127.0.0.1:" + std::to_string(s.httpPort) + "/big.bin";
   if (!ParseUrl(url.c_str(), &client.request.url)) return -1;
-  client.request.saveFile = localFile.c_str();
+  if (localFile.empty())
+    client.receiver = &discard;
+  else
+    client.request.saveFile = localFile.c_str();
   Clock::time_point start = Clock::now();
-  if (!client.Connect("127.0.0.1", s.httpPort) || !RunUntil([&] { return owner.m_nFinal != 0; })) return -1;
+  if (!client.Connect("127.0.0.1", s.httpPort) ||
+      !RunUntil([&] { return owner.m_nFinal != 0 || discard.m_bDone || discard.m_bFailed; }))
+    return -1;
   double t = Seconds(start);
+  if (localFile.empty())
+    return discard.m_bDone && discard.m_nBytes == static_cast<long long>(fs::file_size(s.original)) ? t : -1;
   return owner.m_nFinal == WM_WEB_LOAD_DONE ? t : -1;
 }
 
@@ -260,9 +285,18 @@ const char kPyHttpGet[] =
     "t=time.perf_counter()\n"
     "with urllib.request.urlopen(sys.argv[1]) as r, open(sys.argv[2],'wb') as o: shutil.copyfileobj(r,o)\n"
     "print(time.perf_counter()-t)\n";
+const char kPyHttpRead[] =
+    "import sys,time,urllib.request\n"
+    "t=time.perf_counter();n=0\n"
+    "with urllib.request.urlopen(sys.argv[1]) as r:\n"
+    "  while True:\n"
+    "    b=r.read(65536)\n"
+    "    if not b: break\n"
+    "    n+=len(b)\n"
+    "print(time.perf_counter()-t if n==int(sys.argv[2]) else -1)\n";
 
 using Times = std::map<std::string, double>;
-std::vector<const char*> kSteps = {"ftp get", "ftp put", "http get"};
+std::vector<const char*> kSteps = {"ftp get", "ftp put", "http get", "http read"};
 
 // One transfer both ways, in the order given; false when a copy differs or
 // a transfer failed.
@@ -280,6 +314,10 @@ bool RunStep(const Setup& s, const std::string& step, bool bOursFirst, Times& ou
       ours[step] = OursFtp("stor up.bin", FTP_CMD_STOR, s.original);
       return ours[step] >= 0 && SameFile(uploaded, s.original);
     }
+    if (step == "http read") {
+      ours[step] = OursHttp(s, "");
+      return ours[step] >= 0;
+    }
     ours[step] = OursHttp(s, copy);
     return ours[step] >= 0 && SameFile(copy, s.original);
   };
@@ -294,7 +332,12 @@ bool RunStep(const Setup& s, const std::string& step, bool bOursFirst, Times& ou
       python[step] = Python(kPyFtpPut, {std::to_string(s.ftpPort), s.original});
       return python[step] >= 0 && SameFile(uploaded, s.original);
     }
-    python[step] = Python(kPyHttpGet, {"http://127.0.0.1:" + std::to_string(s.httpPort) + "/big.bin", copy});
+    const std::string url = "http://127.0.0.1:" + std::to_string(s.httpPort) + "/big.bin";
+    if (step == "http read") {
+      python[step] = Python(kPyHttpRead, {url, std::to_string(fs::file_size(s.original))});
+      return python[step] >= 0;
+    }
+    python[step] = Python(kPyHttpGet, {url, copy});
     return python[step] >= 0 && SameFile(copy, s.original);
   };
   bool ok = bOursFirst ? runOurs() && runPython() : runPython() && runOurs();

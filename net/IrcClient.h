@@ -96,6 +96,9 @@ class CIrcClient : public CClient {
   BOOL IsConnected() const { return m_bIrcConnected; }
   // The server has sent its welcome (001): the registration is complete.
   BOOL IsRegistered() const { return m_bRegistered; }
+  // Whether a block of lines (as CIrcLineAssembler gives them) holds the
+  // server's welcome reply.
+  static bool HoldsWelcome(const char* pszBlock);
 
   // The bytes received since the last reset.
   void ResetBytesRead() { m_nBytesRead = 0; }
@@ -110,8 +113,6 @@ class CIrcClient : public CClient {
 
  private:
   void OnReceived();
-  // Whether a block of lines holds the server's welcome reply.
-  static bool HoldsWelcome(const char* pszBlock);
   // Sends WM_IRC_EVENT to the owner; FALSE when the client was deleted
   // meanwhile.
   BOOL Notify(int nCode, const char* pszText = "");

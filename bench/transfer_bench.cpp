@@ -20,8 +20,6 @@
 //
 // Needs /usr/bin/python3 with pyftpdlib (Debian python3-pyftpdlib).
 
-#include <fcntl.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,6 +44,7 @@
 #include "platform/core/CoreApp.h"
 #include "platform/core/MessageQueue.h"
 #include "platform/ui/Wnd.h"
+#include "tests/net/http/PythonHttpServer.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/FtpServer.h"
 #include "tests/support/Loopback.h"
@@ -58,7 +57,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char kPython[] = "/usr/bin/python3";
+using httptest::kPython;
 constexpr int kWaitMs = 600000;
 
 double Seconds(Clock::time_point start) {
@@ -129,36 +128,6 @@ std::string Output(const std::vector<std::string>& args) {
     return "";
   return out;
 }
-
-// "python3 -m http.server" on 127.0.0.1, serving root.
-class HttpServer {
- public:
-  explicit HttpServer(const std::string& root) : m_nPort(testsupport::FreeLoopbackPort()) {
-    std::vector<std::string> args = {kPython,  "-m",        "http.server", std::to_string(m_nPort),
-                                     "--bind", "127.0.0.1", "--directory", root};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (::posix_spawn(&m_pid, kPython, &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    testsupport::WaitUntil([&] { return testsupport::LoopbackAccepts(m_nPort); }, 20000);
-  }
-  ~HttpServer() {
-    if (m_pid <= 0) return;
-    ::kill(m_pid, SIGTERM);
-    ::waitpid(m_pid, nullptr, 0);
-  }
-  bool Up() const { return m_pid > 0 && testsupport::LoopbackAccepts(m_nPort); }
-  int Port() const { return m_nPort; }
-
- private:
-  int m_nPort;
-  pid_t m_pid = -1;
-};
 
 // The FTP window's part: what the client reports, kept.
 class FtpOwner : public CWnd, public CFtpClientOwner {
@@ -374,7 +343,7 @@ int main(int argc, char** argv) {
   s.original = s.root + "/big.bin";
   if (!WriteTestFile(s.original, nMiB << 20)) return 1;
   testsupport::PyFtpd ftpd(s.root, dir.File("run"), "joe", "secret");
-  HttpServer httpd(s.root);
+  httptest::PythonHttpServer httpd(s.root);
   if (!ftpd.Up() || !httpd.Up()) {
     std::fprintf(stderr, "the servers did not start\n%s\n", ftpd.Log().c_str());
     return 1;

@@ -348,6 +348,11 @@ TEST_F(FtpInteropTest, Utf8NamesKeepTheirColumns) {
     EXPECT_EQ(text.substr(0, prefix.size() + 12), prefix + std::string(10, ' ') + size + " ")
         << testsupport::Printable(text);
   }
+  if (const char* dir = std::getenv("WENDARO_SCREENSHOT_DIR")) {
+    p->MDIMaximize();
+    testsupport::PumpFor(200);
+    AfxWidgetFromHandle(m_pMainFrame->m_hWnd)->grab().save(QString(dir) + "/ftp-utf8-names.png");
+  }
 }
 
 }  // namespace

@@ -387,6 +387,8 @@ TEST_F(FtpInteropTest, ClosingDuringAnUploadAsksThenAbortsIt) {
       << boxes.Shown().back().strText.str();
   EXPECT_COMMANDS(mark, "ABOR");
   EXPECT_LT(fs::file_size(home.File("root/big.bin")), nSize);
+}
+
 // A UTF-8 name from a real server fills its column by characters: a short
 // one is padded to 30 of them (the size column stays in place), a long one
 // is cut after 30, never inside a character.

@@ -46,12 +46,14 @@ class CListViewWidget : public QTreeWidget {
     int fmt;
   };
 
-  CListViewWidget(QWidget* parent, HWND hWnd, DWORD style) : QTreeWidget(parent), m_hWnd(hWnd), m_style(style) {
+  CListViewWidget(QWidget* parent, HWND hWnd, DWORD style)
+      : QTreeWidget(parent), m_hWnd(hWnd), m_style(style) {
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);
     setAllColumnsShowFocus(true);
-    setSelectionMode((style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
+    setSelectionMode((style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
+                                             : QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     if (!(style & WS_BORDER)) setFrameShape(QFrame::NoFrame);
@@ -193,7 +195,8 @@ class CListViewWidget : public QTreeWidget {
         nm.wVKey = VK_RETURN;
         break;
       default:
-        if (e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z) nm.wVKey = static_cast<WORD>('A' + e->key() - Qt::Key_A);
+        if (e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z)
+          nm.wVKey = static_cast<WORD>('A' + e->key() - Qt::Key_A);
         break;
     }
     if (nm.wVKey) AfxNotifyParentNM(m_hWnd, &nm.hdr, LVN_KEYDOWN);
@@ -210,7 +213,8 @@ class CListViewWidget : public QTreeWidget {
   }
   // Owner-drawn rows: one WM_DRAWITEM per row, in the control's client
   // coordinates.
-  void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+  void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
     if (!OwnerDraw()) {
       QTreeWidget::drawRow(painter, option, index);
       return;
@@ -263,7 +267,8 @@ CListDelegate::CListDelegate(CListViewWidget* owner) : QStyledItemDelegate(owner
 void CListDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
   QStyledItemDelegate::initStyleOption(option, index);
   if (index.column() != 0) return;
-  HIMAGELIST images = m_owner->m_images[LVSIL_SMALL] ? m_owner->m_images[LVSIL_SMALL] : m_owner->m_images[LVSIL_NORMAL];
+  HIMAGELIST images =
+      m_owner->m_images[LVSIL_SMALL] ? m_owner->m_images[LVSIL_SMALL] : m_owner->m_images[LVSIL_NORMAL];
   QVariant image = index.data(kImageRole);
   QPixmap pixmap;
   if (images && image.isValid() && AfxImageListPixmap(images, image.toInt(), &pixmap)) {
@@ -405,7 +410,8 @@ int InsertColumn(CListViewWidget* w, int nCol, const LVCOLUMN* p) {
     if (c == at) continue;
     w->setColumnWidth(c, widths[k++]);
   }
-  int width = (p->mask & LVCF_WIDTH) && p->cx >= 0 ? p->cx : w->fontMetrics().horizontalAdvance(labels[at]) + 15;
+  int width =
+      (p->mask & LVCF_WIDTH) && p->cx >= 0 ? p->cx : w->fontMetrics().horizontalAdvance(labels[at]) + 15;
   w->setColumnWidth(at, width);
   header->setTextAlignment(at, AlignmentOf(fmt));
   for (int i = 0; i < w->Count(); ++i)
@@ -567,7 +573,9 @@ LRESULT ListProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL* p
     case LVM_SETCOLUMNWIDTH: {
       if (index < 0 || index >= w->columnCount()) return FALSE;
       int cx = static_cast<SHORT>(LOWORD(lParam));
-      if (cx == LVSCW_AUTOSIZE || cx == LVSCW_AUTOSIZE_USEHEADER) {
+      if (cx == LVSCW_AUTOSIZE_USEHEADER && index == w->columnCount() - 1) {
+        AfxFillLastColumn(w, index);
+      } else if (cx == LVSCW_AUTOSIZE || cx == LVSCW_AUTOSIZE_USEHEADER) {
         w->resizeColumnToContents(index);
         if (cx == LVSCW_AUTOSIZE_USEHEADER)
           w->setColumnWidth(index, std::max(w->columnWidth(index), w->header()->sectionSizeHint(index)));
@@ -659,7 +667,8 @@ LRESULT ListProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL* p
       }
       std::stable_sort(items.begin(), items.end(), [pfn, wParam](const auto& a, const auto& b) {
         return pfn(static_cast<LPARAM>(a.first->data(0, kParamRole).toLongLong()),
-                   static_cast<LPARAM>(b.first->data(0, kParamRole).toLongLong()), static_cast<LPARAM>(wParam)) < 0;
+                   static_cast<LPARAM>(b.first->data(0, kParamRole).toLongLong()),
+                   static_cast<LPARAM>(wParam)) < 0;
       });
       for (auto& [it, state] : items) {
         w->addTopLevelItem(it);
@@ -678,7 +687,8 @@ LRESULT ListProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL* p
     case LVM_SETTEXTCOLOR: {
       QPalette pal = w->palette();
       COLORREF c = static_cast<COLORREF>(lParam);
-      if (c != CLR_NONE) pal.setColor(message == LVM_SETTEXTCOLOR ? QPalette::Text : QPalette::Base, ToColor(c));
+      if (c != CLR_NONE)
+        pal.setColor(message == LVM_SETTEXTCOLOR ? QPalette::Text : QPalette::Base, ToColor(c));
       w->setPalette(pal);
       return TRUE;
     }
@@ -736,7 +746,7 @@ void ListFactory(CWnd* pWnd, const CREATESTRUCT& cs) {
 void AfxRegisterListViewClass() { AfxRegisterWindowClass(WC_LISTVIEW, ListFactory, ListProc); }
 
 BEGIN_MESSAGE_MAP(CListCtrl, CWnd)
-  ON_MESSAGE(WM_REFLECT_BASE + WM_DRAWITEM, OnReflectedDrawItem)
+ON_MESSAGE(WM_REFLECT_BASE + WM_DRAWITEM, OnReflectedDrawItem)
 END_MESSAGE_MAP()
 
 LRESULT CListCtrl::OnReflectedDrawItem(WPARAM, LPARAM lParam) {
@@ -771,7 +781,9 @@ int CListCtrl::InsertColumn(int nCol, LPCTSTR lpszColumnHeading, int nFormat, in
   return InsertColumn(nCol, &c);
 }
 
-int CListCtrl::InsertItem(int nItem, LPCTSTR lpszItem) { return InsertItem(LVIF_TEXT, nItem, lpszItem, 0, 0, 0, 0); }
+int CListCtrl::InsertItem(int nItem, LPCTSTR lpszItem) {
+  return InsertItem(LVIF_TEXT, nItem, lpszItem, 0, 0, 0, 0);
+}
 
 int CListCtrl::InsertItem(int nItem, LPCTSTR lpszItem, int nImage) {
   return InsertItem(LVIF_TEXT | LVIF_IMAGE, nItem, lpszItem, 0, 0, nImage, 0);
@@ -881,7 +893,16 @@ BOOL CListCtrl::GetSubItemRect(int iItem, int iSubItem, int nArea, CRect& ref) {
 }
 
 CImageList* CListCtrl::SetImageList(CImageList* pImageList, int nImageListType) {
-  Send(LVM_SETIMAGELIST, nImageListType, reinterpret_cast<LPARAM>(pImageList ? pImageList->m_hImageList : nullptr));
+  Send(LVM_SETIMAGELIST, nImageListType,
+       reinterpret_cast<LPARAM>(pImageList ? pImageList->m_hImageList : nullptr));
   // The previous list's object is not known here.
   return nullptr;
+}
+
+void AfxFillLastColumn(QTreeView* view, int nColumn) {
+  int others = 0;
+  for (int c = 0; c < nColumn; ++c) others += view->columnWidth(c);
+  int width = view->maximumViewportSize().width();
+  if (view->verticalScrollBar()->isVisible()) width -= view->verticalScrollBar()->width();
+  view->setColumnWidth(nColumn, std::max(width - others, view->header()->sectionSizeHint(nColumn)));
 }

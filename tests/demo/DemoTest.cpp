@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "tests/support/Fixtures.h"
+#include "tests/support/InnServer.h"
 
 extern char** environ;
 
@@ -183,9 +184,12 @@ TEST_F(DemoTest, LogsInFetchesTheSampleMailAndStopsEverything) {
   EXPECT_EQ(report.find("FAIL"), std::string::npos) << report;
   for (const char* found :
        {"ok the login dialog opened", "ok logged in", "ok E-Mail asked which mailbox to open",
-        "ok the mail window opened", "ok three sample messages arrived in Inbox",
-        "ok lines with full stops arrived as written", "ok the SMTP server answers", "ok the program ended"})
+        "ok the mail window opened", "ok four sample messages arrived in Inbox",
+        "ok lines with full stops arrived as written", "ok the sample picture arrived as a 192 x 128 GIF",
+        "ok the sample text file arrived", "ok the SMTP server answers", "ok the program ended"})
     EXPECT_NE(report.find(found), std::string::npos) << found << "\n" << report;
+  if (::access("/usr/sbin/ngircd", X_OK) == 0)
+    EXPECT_NE(report.find("ok the IRC window joined #wendaro"), std::string::npos) << report;
   DemoOutput out(Output());
   for (const char* server : {"account service", "POP3", "SMTP", "FTP", "web"})
     EXPECT_NE(std::find(out.servers.begin(), out.servers.end(), server), out.servers.end()) << server;
@@ -195,6 +199,13 @@ TEST_F(DemoTest, LogsInFetchesTheSampleMailAndStopsEverything) {
     for (const char* found :
          {"ok the Telnet window lists the demo's Telnet host", "ok the Telnet host's menu appeared",
           "ok the Telnet host knows the terminal", "ok the Telnet host said goodbye"})
+      EXPECT_NE(report.find(found), std::string::npos) << found << "\n" << report;
+  }
+  if (testsupport::InnServer::Available()) {
+    EXPECT_NE(std::find(out.servers.begin(), out.servers.end(), "news"), out.servers.end()) << Output();
+    for (const char* found :
+         {"ok the news server lists the three demo groups", "ok the welcome thread holds three",
+          "ok the article with full stops arrived as written", "ok the picture's two parts"})
       EXPECT_NE(report.find(found), std::string::npos) << found << "\n" << report;
   }
   ExpectAllStopped(out);

@@ -15,8 +15,8 @@
 // - the History, Find, Save, Document Source, bookmark, preferences and
 //   printing commands are not there: their menu items stay disabled, and the
 //   keys that reach them beep.
-// The stores' stand-ins are in StoreStandIns.h; the web settings are real
-// (WebSettings.h).
+// The bookmark list's stand-in is in StoreStandIns.h; the web settings and
+// the disk cache, history and helper stores are real (WebSettings.h).
 
 #include <memory>
 
@@ -25,6 +25,7 @@
 #include "platform/ui/Doc.h"
 #include "shell/StandInClass.h"
 #include "web/StoreStandIns.h"
+#include "web/WebHelperTable.h"
 
 class CWnd;
 

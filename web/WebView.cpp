@@ -787,7 +787,8 @@ void CWebView::StoreCacheEntry(const char* pszUrl, const void* pData, long nSize
 
 void CWebView::MarkCacheEntryChecked(const char* pszUrl) {
   if (CDiskCacheItem* pItem = g_WebSettings.m_diskCache.Lookup(pszUrl))
-    pItem->sessionCount = g_WebSettings.m_nModificationCheck == 0 ? pItem->sessionCount + 1 : 0;
+    pItem->sessionCount =
+        g_WebSettings.m_nModificationCheck == MODCHECK_ONCE_PER_SESSION ? pItem->sessionCount + 1 : 0;
 }
 
 void CWebView::RenewCacheEntry(const char* pszUrl) { g_WebSettings.m_diskCache.Touch(pszUrl); }

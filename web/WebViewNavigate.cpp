@@ -30,11 +30,6 @@ void ErrorBeep() { MessageBeep(MB_ICONHAND); }
 
 void StopBox(UINT nId) { AfxMessageBox(nId, MB_OK | MB_ICONSTOP); }
 
-// Where a fetch may take a disk-cached copy without asking the server.
-BOOL UseCachedCopy(const CDiskCacheItem& entry) {
-  return entry.sessionCount != 0 || g_WebSettings.m_nModificationCheck == 2;
-}
-
 }  // namespace
 
 BOOL CWebView::KeyOf(const CWebRequest& request, CString& key) {
@@ -239,7 +234,7 @@ void CWebView::HttpFetch(const CWebRequest& request) {
     return;
   }
   CDiskCacheItem* pEntry = request.noCache ? nullptr : g_WebSettings.m_diskCache.Lookup(key);
-  if (pEntry && UseCachedCopy(*pEntry)) {
+  if (pEntry && g_WebSettings.m_diskCache.IsFresh(*pEntry)) {
     PostToSelf(WM_WEB_LOAD_FROM_CACHE);
     return;
   }
@@ -269,7 +264,7 @@ BOOL CWebView::ShowCachedCopy(const CWebRequest& request) {
     return TRUE;
   }
   if (CDiskCacheItem* pEntry = g_WebSettings.m_diskCache.Lookup(key)) {
-    if (UseCachedCopy(*pEntry)) {
+    if (g_WebSettings.m_diskCache.IsFresh(*pEntry)) {
       PostToSelf(WM_WEB_LOAD_FROM_CACHE);
       return TRUE;
     }

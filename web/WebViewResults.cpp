@@ -220,7 +220,8 @@ void CWebView::OnLoadFromCache() {
       Navigate(request, FALSE);
       return;
     }
-    pEntry->sessionCount = g_WebSettings.m_nModificationCheck == 0 ? pEntry->sessionCount + 1 : 0;
+    pEntry->sessionCount =
+        g_WebSettings.m_nModificationCheck == MODCHECK_ONCE_PER_SESSION ? pEntry->sessionCount + 1 : 0;
     input = std::make_unique<CDocumentInput>(data.c_str(), data.GetLength(), type);
     StartNewPage();
     OnLoadDone(nullptr);

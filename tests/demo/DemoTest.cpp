@@ -190,6 +190,8 @@ TEST_F(DemoTest, LogsInFetchesTheSampleMailAndStopsEverything) {
         "ok the index came back from the page cache", "ok a typed address shows \"What is new\"",
         "ok the ftp: link logged in to the FTP server", "ok the SMTP server answers", "ok the program ended"})
     EXPECT_NE(report.find(found), std::string::npos) << found << "\n" << report;
+  if (::access("/usr/sbin/ngircd", X_OK) == 0)
+    EXPECT_NE(report.find("ok the IRC window joined #wendaro"), std::string::npos) << report;
   DemoOutput out(Output());
   for (const char* server : {"account service", "POP3", "SMTP", "FTP", "web"})
     EXPECT_NE(std::find(out.servers.begin(), out.servers.end(), server), out.servers.end()) << server;

@@ -306,6 +306,8 @@ TEST_F(WebViewHttpTest, AReplyWithoutHeadersIsShownAsTextAndAnEmptyStatusKeepsTh
 }
 
 TEST_F(WebViewHttpTest, PagesComeBackFromMemoryWithoutARequest) {
+  // Without the disk cache, which would also keep the page.
+  g_WebSettings.m_bEnableDiskCache = 0;
   m_site.Page("/a.html", "<title>A</title><a href=\"b.html\">b</a>");
   m_site.Page("/b.html", "<title>B</title><a href=\"a.html\">a</a>");
   m_site.Start();

@@ -35,7 +35,13 @@ void WebWindowTest::SetUp() {
   GdiSetFixedFontMetrics(&metrics);
   SetEngineSettings(&g_WebSettings);
   g_WebSettings.SetWebDataDirectory((m_home.Path() + "/WWW").c_str());
+  // Each test starts with empty stores in its own home, the disk cache in
+  // the web data directory, checked with the server once per session.
+  g_WebSettings.m_strCacheDirectory.Empty();
   g_WebSettings.GetDataDirectory();
+  ForgetWebStores();
+  g_WebSettings.m_bEnableDiskCache = 1;
+  g_WebSettings.m_nModificationCheck = MODCHECK_ONCE_PER_SESSION;
   g_WebSettings.m_strHomePage.Empty();
   CWebSettings::m_bBlankPage = 1;
   m_pTemplate =
@@ -52,10 +58,16 @@ void WebWindowTest::TearDown() {
   g_ProfileFile = m_oldProfile;
   CWebSettings::m_bBlankPage = 0;
   g_WebSettings.m_visitedLinks.RemoveAll();
+  ForgetWebStores();
   SetEngineSettings(nullptr);
   GdiSetFixedFontMetrics(nullptr);
   delete g_pNetApi;
   g_pNetApi = nullptr;
+}
+
+void WebWindowTest::ForgetWebStores() {
+  g_WebSettings.m_diskCache.RemoveAll();
+  g_WebSettings.m_history.RemoveAll();
 }
 
 std::vector<CView*> WebWindowTest::Windows() const {

@@ -31,6 +31,8 @@ class WebWindowTest : public testing::Test {
   void SetUp() override;
   void TearDown() override;
 
+  // Empties the disk cache index and the history (their files stay).
+  static void ForgetWebStores();
   // The web windows open, in order.
   std::vector<CView*> Windows() const;
   // The texts of the message boxes shown since the test began.

@@ -8,11 +8,11 @@
 // New Messages and checks the sample mail arrived, reads the demo groups of
 // the news server through the news store, opens the web window and browses
 // the demo site (links, the page cache, a typed address, the ftp: link),
-// checks that the other servers answer, and opens a Telnet window on the
-// demo's Telnet host from its host list; then it ends the program as the
-// user would. One line
-// per finding goes to the file named on its command line ("ok <what>" or
-// "FAIL <what>"); the exit code is 0 when every check passed.
+// opens IRC, connects to the demo network and joins #wendaro, checks that
+// the other servers answer, and opens a Telnet window on the demo's Telnet
+// host from its host list; then it ends the program as the user would. One
+// line per finding goes to the file named on its command line ("ok <what>"
+// or "FAIL <what>"); the exit code is 0 when every check passed.
 
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +29,11 @@
 #include "app/MainFrame.h"
 #include "app/SuiteApp.h"
 #include "html/TextElement.h"
+#include "irc/IrcConnectDlg.h"
+#include "irc/IrcDoc.h"
+#include "irc/IrcMDIChildWnd.h"
+#include "irc/IrcViews.h"
+#include "irc/JoinChannelDlg.h"
 #include "mail/store/Attachm.h"
 #include "mail/store/MailFolder.h"
 #include "mail/store/MailMsg.h"
@@ -39,6 +44,7 @@
 #include "platform/core/MessageQueue.h"
 #include "platform/core/Profile.h"
 #include "platform/imaging/ImageDecoder.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Doc.h"
 #include "platform/ui/MessageBoxScript.h"
@@ -48,6 +54,7 @@
 #include "shell/Globals.h"
 #include "telnet/TelnetMDIChildWnd.h"
 #include "telnet/TelnetView.h"
+#include "tests/controls/launch/DialogDriver.h"
 #include "tests/demo/driver/NewsCheck.h"
 #include "tests/demo/driver/Probe.h"
 #include "tests/support/Fixtures.h"
@@ -295,6 +302,42 @@ void BrowseTheDemoSite(CSuiteApp& app, CMessageBoxScript& boxes) {
   boxes.Clear();
 }
 
+// IRC as the user tries it: the IRC command, Connect on the demo network
+// (its list comes from the account service), #wendaro in the Join a Channel
+// dialog, and a line typed in the channel window.
+void JoinDemoChannel(CSuiteApp& app) {
+  app.m_pMainWnd->SendMessage(WM_COMMAND, ID_INTERNET_IRC, 0);
+  CIRCDoc* pDoc = GetIrcSession();
+  CIrcConnectDlg* pDlg = pDoc && pDoc->GetServerFrame() ? pDoc->GetServerFrame()->GetConnectDlg() : nullptr;
+  Check(pDlg != nullptr, "the IRC Connection dialog opened");
+  if (!pDlg) return;
+  Check(PumpUntil([&] { return !pDlg->IsDownloading(); }, 30000) && !pDlg->GetNetworks().empty() &&
+            pDlg->GetNetworks()[0].strLabel == "Wendaro Demo IRC",
+        "the account service named the demo IRC network");
+  launchtest::WhenDialogShows<CJoinChannelDlg>([](CJoinChannelDlg& join) {
+    join.SetDlgItemText(IDC_IRC_JOIN_CHANNEL, "#wendaro");
+    launchtest::Click(join, IDOK);
+  });
+  pDlg->SendMessage(WM_COMMAND, IDOK, 0);
+  bool joined =
+      PumpUntil([&] { return pDoc->GetSlotName(1) == "#wendaro" && pDoc->GetSlotWindow(1); }, 30000);
+  Check(joined, "the IRC window joined #wendaro");
+  if (!joined) return;
+  CIRCMDIChildWnd* pChannel = pDoc->GetSlotWindow(1);
+  bool member = PumpUntil([&] {
+    const CStringArray& rows = pChannel->GetNickView()->GetListCtrl().GetRowTexts();
+    for (int i = 0; i < rows.GetSize(); ++i)
+      if (rows[i] == "jdoe" || rows[i] == "@jdoe") return true;
+    return false;
+  });
+  Check(member, "jdoe is listed among the channel's members");
+  pChannel->GetInputView()->SetWindowText("hello from the demo");
+  AfxSimulateKey(pChannel->GetInputView()->m_hWnd, VK_RETURN, 0, "\r");
+  CString text;
+  pChannel->GetDisplayView()->GetWindowText(text);
+  Check(text.Find("hello from the demo") >= 0, "a line typed in #wendaro is shown there");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -340,6 +383,7 @@ int main(int argc, char** argv) {
   if (MappedPort(6667) != 0) {
     std::string irc = FirstReply(MappedPort(6667), "NICK demo\r\nUSER demo 0 * :Demo\r\n");
     Check(irc.find("irc.demo.wendaro.test") != std::string::npos, "the IRC server answers");
+    if (loggedIn) JoinDemoChannel(*app);
   }
   if (loggedIn && MappedPort(23) != 0) TryTelnet(*app);
 

@@ -49,6 +49,8 @@ import warnings
 USER = "jdoe"
 PASSWORD = "secret"
 DOMAIN = "demo.wendaro.test"
+IRC_NETWORK = "Wendaro Demo IRC"
+IRC_NETWORK_NAME = "demo"
 
 MOTD = """Welcome to the Wendaro demo provider.
 
@@ -371,10 +373,19 @@ class Demo:
         motd = os.path.join(self.root, "motd.txt")
         with open(motd, "w") as f:
             f.write(MOTD.replace("\n", "\r\n"))
+        # The IRC network list: one demo network on 127.0.0.1 port 6667,
+        # which the port map leads to the demo's IRC server.
+        ircnets = os.path.join(self.root, "ircnets.txt")
+        with open(ircnets, "w") as f:
+            f.write(IRC_NETWORK + "," + IRC_NETWORK_NAME + "\r\n")
+        ircservers = os.path.join(self.root, "ircservers.txt")
+        with open(ircservers, "w") as f:
+            f.write("127.0.0.1 6667\r\n")
         args = [sim, "--port", "0", "--user", USER, "--password", PASSWORD, "--full-name", "John Doe",
                 "--file", "motd=" + motd, "--pop", "127.0.0.1:110", "--smtp", "127.0.0.1:25",
                 "--nntp", "127.0.0.1:119", "--home-page", "http://127.0.0.1/", "--domain", DOMAIN,
-                "--access-point", "DEMO"]
+                "--access-point", "DEMO", "--file", "ircnets=" + ircnets,
+                "--ircn", IRC_NETWORK_NAME + "=" + ircservers]
         proc = self.spawn("account service", args, "provider-sim.log")
         path = os.path.join(self.root, "provider-sim.log")
 

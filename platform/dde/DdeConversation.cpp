@@ -1,6 +1,7 @@
 // Served names, conversations over local sockets, transactions and the
 // delivery of callbacks through the message queue.
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -638,6 +639,15 @@ void EndInstanceConversations(DWORD idInst) {
   for (const auto& [id, c] : S().convs)
     if (c->instance == idInst) ids.push_back(id);
   for (uintptr_t id : ids) RemoveConv(id);
+}
+
+void EndInstancesWithTheLoop() {
+  static bool watching = false;
+  if (watching) return;
+  watching = true;
+  qAddPostRoutine([] {
+    while (!S().instances.empty()) DdeUninitialize(S().instances.begin()->first);
+  });
 }
 
 void ReleaseMessageTarget() {

@@ -32,9 +32,11 @@ struct Handles {
   uintptr_t nextData = 0x10000;
 };
 
+// Never destroyed: the program's global objects may end their instances
+// after the static ones of this file are gone.
 Handles& H() {
-  static Handles h;
-  return h;
+  static Handles* h = new Handles;
+  return *h;
 }
 
 uintptr_t Id(const void* h) { return reinterpret_cast<uintptr_t>(h); }
@@ -42,8 +44,8 @@ uintptr_t Id(const void* h) { return reinterpret_cast<uintptr_t>(h); }
 }  // namespace
 
 State& S() {
-  static State s;
-  return s;
+  static State* s = new State;
+  return *s;
 }
 
 Instance* FindInstance(DWORD idInst) {
@@ -136,6 +138,7 @@ UINT DdeInitialize(LPDWORD pidInst, PFNCALLBACK pfnCallback, DWORD afCmd, DWORD 
     return DMLERR_INVALIDPARAMETER;
   // Callbacks come through the event loop, which must exist.
   if (!AfxHaveCoreApp()) return DMLERR_SYS_ERROR;
+  EndInstancesWithTheLoop();
   auto inst = std::make_unique<Instance>();
   inst->id = S().nextInstance++;
   inst->callback = pfnCallback;

@@ -106,6 +106,11 @@ bool DataBytes(HDDEDATA h, std::string* pBytes, UINT* pFmt, bool* pAppOwned = nu
 void FreeData(HDDEDATA h);
 void FreeInstanceData(DWORD idInst);
 
+// Ends every instance when the event loop's context goes, while sockets can
+// still be closed; a later DdeUninitialize (from a global object's
+// destructor) finds nothing left to do.
+void EndInstancesWithTheLoop();
+
 // Conversations and served names of an ending instance.
 void EndInstanceConversations(DWORD idInst);
 void ReleaseMessageTarget();

@@ -730,41 +730,70 @@ UINT DdeQueryConvInfo(HCONV hConv, DWORD idTransaction, PCONVINFO pConvInfo) {
   return sizeof(CONVINFO);
 }
 
+namespace {
+
+// A poke's bytes: cbData at pData, or the data handle pData (cbData
+// 0xFFFFFFFF), which is the call's to free whatever comes of it.
+bool PokeBytes(LPBYTE pData, DWORD cbData, std::string* pBytes) {
+  if (cbData == 0xFFFFFFFF) {
+    HDDEDATA h = reinterpret_cast<HDDEDATA>(pData);
+    bool appOwned = false;
+    if (!DataBytes(h, pBytes, nullptr, &appOwned)) return false;
+    if (!appOwned) FreeData(h);
+    return true;
+  }
+  if (!pData && cbData > 0) return false;
+  if (cbData > 0) pBytes->assign(reinterpret_cast<const char*>(pData), cbData);
+  return true;
+}
+
+// What a transaction gives once its wait has ended.
+HDDEDATA TakeAnswer(DWORD idInst, uintptr_t id, UINT wType, LPDWORD pdwResult) {
+  if (!FindInstance(idInst)) return nullptr;
+  Conversation* c = FindConv(id);
+  if (c) c->waitTransaction = 0;
+  if (!c || !c->answered) {
+    bool alive = c && c->state == ConvState::Connected;
+    UINT timedOut = wType == XTYP_REQUEST ? DMLERR_DATAACKTIMEOUT : DMLERR_POKEACKTIMEOUT;
+    SetError(idInst, alive ? timedOut : DMLERR_SERVER_DIED);
+    return nullptr;
+  }
+  DdeFrame answer = std::move(c->answer);
+  c->answered = false;
+  WORD flags = answer.kind == DdeFrameKind::Data ? WORD(DDE_FACK) : answer.flags;
+  if (pdwResult) *pdwResult = flags;
+  if (wType == XTYP_REQUEST && answer.kind == DdeFrameKind::Data)
+    return MakeData(idInst, std::move(answer.data), answer.format, false);
+  if (wType == XTYP_POKE && answer.kind == DdeFrameKind::Ack && (flags & DDE_FACK))
+    return reinterpret_cast<HDDEDATA>(1);
+  SetError(idInst, (flags & DDE_FBUSY) ? DMLERR_BUSY : DMLERR_NOTPROCESSED);
+  return nullptr;
+}
+
+}  // namespace
+
 HDDEDATA DdeClientTransaction(LPBYTE pData, DWORD cbData, HCONV hConv, HSZ hszItem, UINT wFmt, UINT wType,
                               DWORD dwTimeout, LPDWORD pdwResult) {
   const uintptr_t id = Id(hConv);
   std::string data;
-  bool dataOk = true;
-  if (wType == XTYP_POKE && cbData == 0xFFFFFFFF) {
-    // The handle is the call's to free, whatever comes of it.
-    HDDEDATA h = reinterpret_cast<HDDEDATA>(pData);
-    bool appOwned = false;
-    dataOk = DataBytes(h, &data, nullptr, &appOwned);
-    if (dataOk && !appOwned) FreeData(h);
-  } else if (wType == XTYP_POKE) {
-    dataOk = pData || cbData == 0;
-    if (dataOk && cbData > 0) data.assign(reinterpret_cast<const char*>(pData), cbData);
-  }
+  bool dataOk = wType != XTYP_POKE || PokeBytes(pData, cbData, &data);
   Conversation* c = FindConv(id);
   if (!c) return nullptr;
   const DWORD idInst = c->instance;
   Instance* inst = FindInstance(idInst);
   std::string item;
+  UINT error = DMLERR_NO_ERROR;
   if (!c->client || (wType != XTYP_REQUEST && wType != XTYP_POKE) || dwTimeout == TIMEOUT_ASYNC ||
-      !StringText(hszItem, &item) || !dataOk) {
-    inst->lastError = DMLERR_INVALIDPARAMETER;
-    return nullptr;
-  }
-  if (data.size() > kDdeMaxData) {
-    inst->lastError = DMLERR_MEMORY_ERROR;
-    return nullptr;
-  }
-  if (c->state != ConvState::Connected) {
-    inst->lastError = DMLERR_NO_CONV_ESTABLISHED;
-    return nullptr;
-  }
-  if (inst->waiting) {
-    inst->lastError = DMLERR_REENTRANCY;
+      !StringText(hszItem, &item) || !dataOk)
+    error = DMLERR_INVALIDPARAMETER;
+  else if (data.size() > kDdeMaxData)
+    error = DMLERR_MEMORY_ERROR;
+  else if (c->state != ConvState::Connected)
+    error = DMLERR_NO_CONV_ESTABLISHED;
+  else if (inst->waiting)
+    error = DMLERR_REENTRANCY;
+  if (error != DMLERR_NO_ERROR) {
+    inst->lastError = error;
     return nullptr;
   }
   DdeFrame f;
@@ -784,26 +813,7 @@ HDDEDATA DdeClientTransaction(LPBYTE pData, DWORD cbData, HCONV hConv, HSZ hszIt
         return !c || c->state != ConvState::Connected || c->answered;
       },
       dwTimeout);
-
-  if (!FindInstance(idInst)) return nullptr;
-  c = FindConv(id);
-  if (c) c->waitTransaction = 0;
-  if (!c || !c->answered) {
-    bool alive = c && c->state == ConvState::Connected;
-    UINT timedOut = wType == XTYP_REQUEST ? DMLERR_DATAACKTIMEOUT : DMLERR_POKEACKTIMEOUT;
-    SetError(idInst, alive ? timedOut : DMLERR_SERVER_DIED);
-    return nullptr;
-  }
-  DdeFrame answer = std::move(c->answer);
-  c->answered = false;
-  WORD flags = answer.kind == DdeFrameKind::Data ? WORD(DDE_FACK) : answer.flags;
-  if (pdwResult) *pdwResult = flags;
-  if (wType == XTYP_REQUEST && answer.kind == DdeFrameKind::Data)
-    return MakeData(idInst, std::move(answer.data), answer.format, false);
-  if (wType == XTYP_POKE && answer.kind == DdeFrameKind::Ack && (flags & DDE_FACK))
-    return reinterpret_cast<HDDEDATA>(1);
-  SetError(idInst, (flags & DDE_FBUSY) ? DMLERR_BUSY : DMLERR_NOTPROCESSED);
-  return nullptr;
+  return TakeAnswer(idInst, id, wType, pdwResult);
 }
 
 BOOL DdeEnableCallback(DWORD idInst, HCONV hConv, UINT wCmd) {

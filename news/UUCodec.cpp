@@ -188,10 +188,14 @@ bool ParseBeginLine(std::string_view line, std::string& name) {
   return true;
 }
 
-// Leaves at most n bytes of text, never cutting a UTF-8 sequence.
+// Leaves at most n bytes of text, without cutting a UTF-8 sequence in two
+// (bytes that are not UTF-8 are cut where they are).
 std::string CutUtf8(const std::string& text, size_t n) {
   if (text.size() <= n) return text;
-  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  for (size_t back = 0; back < 4 && back <= n; ++back) {
+    const auto c = static_cast<unsigned char>(text[n - back]);
+    if ((c & 0xC0) != 0x80) return text.substr(0, c >= 0xC0 ? n - back : n);
+  }
   return text.substr(0, n);
 }
 
@@ -215,9 +219,9 @@ SafeName MakeSafeName(std::string_view begin) {
     if (dot != std::string::npos && dot > 0 && safe.name.size() - dot - 1 >= 1 &&
         safe.name.size() - dot - 1 <= kExtensionMax)
       ext = safe.name.substr(dot);
-    safe.name = CutUtf8(safe.name.substr(0, dot == std::string::npos ? safe.name.size() : dot),
-                        kNameMax - ext.size()) +
-                ext;
+    std::string stem =
+        CutUtf8(safe.name.substr(0, ext.empty() ? safe.name.size() : dot), kNameMax - ext.size());
+    safe.name = (stem.empty() ? std::string("attach") : stem) + ext;
   }
   return safe;
 }

@@ -349,6 +349,8 @@ TEST_F(UUCodecTest, BeginLinesCannotWriteOutsideTheFolder) {
       {std::string(200, 'a') + ".jpeg", "aaaaaaa.jpeg"},
       {std::string(200, 'b'), "bbbbbbbbbbbb"},
       {"n\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4.gif", "n\xC3\xA4\xC3\xA4\xC3\xA4.gif"},
+      // Bytes that are not UTF-8 are cut where they are.
+      {std::string(20, '\x95') + ".gif", std::string(8, '\x95') + ".gif"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(AttachmentFileName(c.name.c_str()).str(), c.file) << c.name;

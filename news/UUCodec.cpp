@@ -148,9 +148,11 @@ int DecodeData(std::string_view chars, unsigned char* out) {
 // to backquote), so a line of text, which has lower-case letters, is not
 // taken for data.
 bool HasOnlyDataCharacters(std::string_view line) {
+  // Without an early exit, so the compiler can check many characters at once.
+  unsigned bad = 0;
   for (char ch : WithoutLineEnd(line))
-    if (static_cast<unsigned char>(ch) < 0x20 || static_cast<unsigned char>(ch) > 0x60) return false;
-  return true;
+    bad |= static_cast<unsigned char>(static_cast<unsigned char>(ch) - 0x20) > 0x40;
+  return bad == 0;
 }
 
 // Judged by structure only: the length fits the length character's claim
@@ -234,7 +236,8 @@ std::string UniqueName(const std::string& folder, const std::string& name, const
   std::string ext = dot != std::string::npos && dot > 0 ? name.substr(dot) : std::string();
   std::string stem = name.substr(0, name.size() - ext.size());
   for (int n = 1; n < 100000; ++n) {
-    std::string tag = "~" + std::to_string(n);
+    std::string tag(1, '~');
+    tag += std::to_string(n);
     if (tag.size() + ext.size() > kNameMax) break;
     std::string candidate = CutUtf8(stem, kNameMax - ext.size() - tag.size()) + tag + ext;
     bool taken = AfxFileExists((folder + candidate).c_str()) != FALSE;
@@ -343,30 +346,43 @@ bool DecodeNextPart(const char* pszPath, size_t nFullLine, bool bLast, CDecodeOu
 
 // Encoding ------------------------------------------------------------------------
 
+namespace {
+
+enum class EncodeResult { Ok, ReadFailed, WriteFailed };
+
+// Encodes the input from its start to nLength bytes under the name, lines
+// ending in lineEnd; sink takes the encoded text in pieces (whole lines)
+// and says whether it kept them.
+template <typename Sink>
+EncodeResult EncodeInto(std::FILE* pIn, long long nLength, const char* pszName, std::string_view lineEnd,
+                        Sink sink) {
+  CUuEncoder encoder(lineEnd);
+  std::string out;
+  encoder.Begin(pszName ? pszName : "", out);
+  std::vector<unsigned char> buf(45 * 4096);
+  for (long long left = nLength; left > 0;) {
+    const size_t want = static_cast<size_t>(std::min<long long>(left, static_cast<long long>(buf.size())));
+    const size_t got = std::fread(buf.data(), 1, want, pIn);
+    if (got < want) return EncodeResult::ReadFailed;
+    encoder.Encode(buf.data(), got, out);
+    left -= static_cast<long long>(got);
+    if (!sink(std::string_view(out))) return EncodeResult::WriteFailed;
+    out.clear();
+  }
+  encoder.Finish(out);
+  return sink(std::string_view(out)) ? EncodeResult::Ok : EncodeResult::WriteFailed;
+}
+
+}  // namespace
+
 int UUEncodeFile(std::FILE* pIn, const char* pszName, std::FILE* pOut) {
   if (!pIn || !pOut) return 1;
   const long long length = FileLength(pIn);
   if (length < 0) return 1;
-  CUuEncoder encoder("\n");
-  std::string out;
-  out.reserve(kWriteBlock + 4096);
-  encoder.Begin(pszName ? pszName : "", out);
-  std::vector<unsigned char> buf(45 * 4096);
-  bool ok = true;
-  for (long long left = length; left > 0 && ok;) {
-    const size_t want = static_cast<size_t>(std::min<long long>(left, static_cast<long long>(buf.size())));
-    const size_t got = std::fread(buf.data(), 1, want, pIn);
-    if (got < want) return 1;
-    encoder.Encode(buf.data(), got, out);
-    left -= static_cast<long long>(got);
-    if (out.size() >= kWriteBlock) {
-      ok = std::fwrite(out.data(), 1, out.size(), pOut) == out.size();
-      out.clear();
-    }
-  }
-  encoder.Finish(out);
-  if (ok) ok = std::fwrite(out.data(), 1, out.size(), pOut) == out.size();
-  return ok && std::fflush(pOut) == 0 ? 0 : 1;
+  EncodeResult result = EncodeInto(pIn, length, pszName, "\n", [pOut](std::string_view text) {
+    return std::fwrite(text.data(), 1, text.size(), pOut) == text.size();
+  });
+  return result == EncodeResult::Ok && std::fflush(pOut) == 0 ? 0 : 1;
 }
 
 int SplitLinesPerPart(long long nLength, int nLineLength, int nLinesPerPart) {
@@ -387,9 +403,11 @@ int SplitLinesPerPart(long long nLength, int nLineLength, int nLinesPerPart) {
 namespace {
 
 // The part files of one split: removed again unless the split completes.
+// Every nPerPart lines the next part begins.
 class CPartFiles {
  public:
-  explicit CPartFiles(CStringArray& parts) : m_parts(parts), m_nFirst(parts.GetSize()) {}
+  CPartFiles(CStringArray& parts, int nPerPart)
+      : m_parts(parts), m_nFirst(parts.GetSize()), m_nPer(nPerPart) {}
   ~CPartFiles() {
     if (m_file) std::fclose(m_file.release());
     if (!m_strBase.IsEmpty()) std::remove(m_strBase);
@@ -404,23 +422,34 @@ class CPartFiles {
   bool Reserve(const char* pszFolder) {
     return AfxCreateTempFile(pszFolder, "at", nullptr, m_strBase) != FALSE;
   }
-  // Closes the part in hand and starts the next one.
-  bool Next() {
-    if (m_file && (!Flush() || !CloseWritten(m_file))) return false;
-    CString path;
-    path.Format("%s.%d", m_strBase.c_str(), m_parts.GetSize() - m_nFirst + 1);
-    m_file.reset(std::fopen(path, "wbx"));
-    if (!m_file) return false;
-    m_parts.Add(path);
-    return true;
-  }
-  // Writes a line read as text back as text: its line feed becomes CR LF.
-  bool Write(std::string_view line) {
-    bool bLf = !line.empty() && line.back() == '\n';
+  // One line as a reader gave it (a piece without its line feed counts as a
+  // line too), written as text: its line feed becomes CR LF.
+  bool WriteLine(std::string_view line) {
+    if (m_nLines++ % m_nPer == 0 && !Next()) return false;
+    const bool bLf = !line.empty() && line.back() == '\n';
     if (bLf) line.remove_suffix(1);
     m_out.append(line);
     if (bLf) m_out += "\r\n";
     return m_out.size() < kWriteBlock || Flush();
+  }
+  // Text whose lines end in CR LF already, in any pieces: written as it is,
+  // each line feed ending a line.
+  bool Feed(std::string_view text) {
+    size_t start = 0, pos = 0;
+    while (pos < text.size()) {
+      if (m_bAtLineStart) {
+        if (m_nLines++ % m_nPer == 0) {
+          if (!WriteRaw(text.substr(start, pos - start)) || !Next()) return false;
+          start = pos;
+        }
+        m_bAtLineStart = false;
+      }
+      const void* nl = std::memchr(text.data() + pos, '\n', text.size() - pos);
+      if (!nl) break;
+      pos = static_cast<size_t>(static_cast<const char*>(nl) - text.data()) + 1;
+      m_bAtLineStart = true;
+    }
+    return WriteRaw(text.substr(start));
   }
   bool Finish() {
     if (!Flush() || (m_file && !CloseWritten(m_file))) return false;
@@ -430,17 +459,34 @@ class CPartFiles {
   int Count() const { return m_parts.GetSize() - m_nFirst; }
 
  private:
+  // Closes the part in hand and starts the next one.
+  bool Next() {
+    if (m_file && (!Flush() || !CloseWritten(m_file))) return false;
+    CString path;
+    path.Format("%s.%d", m_strBase.c_str(), Count() + 1);
+    m_file.reset(std::fopen(path, "wbx"));
+    if (!m_file) return false;
+    m_parts.Add(path);
+    return true;
+  }
   bool Flush() {
-    bool ok = m_out.empty() || std::fwrite(m_out.data(), 1, m_out.size(), m_file.get()) == m_out.size();
+    bool ok = WriteRaw(m_out);
     m_out.clear();
     return ok;
+  }
+  bool WriteRaw(std::string_view bytes) {
+    return bytes.empty() ||
+           (m_file && std::fwrite(bytes.data(), 1, bytes.size(), m_file.get()) == bytes.size());
   }
 
   CStringArray& m_parts;
   const int m_nFirst;
+  const long long m_nPer;
   CString m_strBase;
   FilePtr m_file;
   std::string m_out;
+  long long m_nLines = 0;
+  bool m_bAtLineStart = true;
   bool m_bDone = false;
 };
 
@@ -467,7 +513,7 @@ int SplitEncodedFile(const char* pszWorkFile, int nLinesPerPart, CStringArray& p
   const int per = SplitLinesPerPart(length, nLineLength, nLinesPerPart);
   ShowStatus(status, IDS_NEWS_SPLITTING_ATTACHMENT);
 
-  CPartFiles parts(partFiles);
+  CPartFiles parts(partFiles, per);
   if (!parts.Reserve(pszOutboxDir)) {
     AfxMessageBox(IDS_NEWS_CANNOT_CREATE_TEMP_FILE, MB_OK | MB_ICONSTOP);
     return 0;
@@ -475,10 +521,7 @@ int SplitEncodedFile(const char* pszWorkFile, int nLinesPerPart, CStringArray& p
   CTextLineReader reader(work.get());
   std::string_view line;
   bool ok = true;
-  for (long long count = 0; ok && reader.Next(line); ++count) {
-    if (count % per == 0) ok = parts.Next();
-    if (ok) ok = parts.Write(line);
-  }
+  while (ok && reader.Next(line)) ok = parts.WriteLine(line);
   if (!ok || reader.Failed() || !parts.Finish()) {
     AfxMessageBox(IDS_NEWS_CANNOT_CREATE_PART_FILE, MB_OK | MB_ICONSTOP);
     return 0;
@@ -495,29 +538,43 @@ BOOL EncodeAttachment(CStringArray& partFiles, const char* pszPath, const char* 
     AfxMessageBox(IDS_NEWS_ATTACHMENT_NOT_FOUND, MB_OK | MB_ICONEXCLAMATION);
     return FALSE;
   }
-  // The whole encoded text lies in a work file of its own between encoding
-  // and splitting.
-  CString work;
-  FilePtr out(AfxOpenTempFile(pszOutboxDir, "UUtemp", nullptr, work));
-  if (!out) return FALSE;
-  struct Remover {
-    const CString& path;
-    ~Remover() { std::remove(path); }
-  } removeWork{work};
   ShowStatus(status, IDS_NEWS_ENCODING_ATTACHMENT);
-  int nResult = UUEncodeFile(in.get(), AfxPathBaseName(pszPath), out.get());
-  in.reset();
-  if (!CloseWritten(out)) nResult = 1;
-  if (nResult != 0) {
+  const long long length = FileLength(in.get());
+  if (length < 0) {
     AfxMessageBox(IDS_NEWS_CANNOT_CREATE_ATTACHMENT_FILES, MB_OK | MB_ICONSTOP);
     return FALSE;
   }
-  if (SplitEncodedFile(work, 1000, partFiles, pszOutboxDir, status) > 0) {
-    ShowStatus(status, IDS_NEWS_ATTACHMENTS_CREATED);
-    return TRUE;
+  // The encoded text goes straight into the part files, cut where
+  // SplitEncodedFile cuts it: its length and that of its second line (the
+  // first data line, or the backquote line) are known beforehand.
+  const CString name = AfxPathBaseName(pszPath);
+  const long long rest = length % 45;
+  const long long lastLine = rest ? 2 + 4 * ((rest + 2) / 3) : 0;
+  const long long encodedLength = 11 + name.GetLength() + length / 45 * 62 + lastLine + 6;
+  const int nSecondLine = static_cast<int>(length >= 45 ? 62 : rest ? lastLine : 2);
+  ShowStatus(status, IDS_NEWS_SPLITTING_ATTACHMENT);
+  CPartFiles parts(partFiles, SplitLinesPerPart(encodedLength, nSecondLine, 1000));
+  if (!parts.Reserve(pszOutboxDir)) {
+    AfxMessageBox(IDS_NEWS_CANNOT_CREATE_TEMP_FILE, MB_OK | MB_ICONSTOP);
+    AfxMessageBox(IDS_NEWS_CANNOT_CREATE_MULTIPART, MB_OK | MB_ICONSTOP);
+    return FALSE;
   }
-  AfxMessageBox(IDS_NEWS_CANNOT_CREATE_MULTIPART, MB_OK | MB_ICONSTOP);
-  return FALSE;
+  // Written as text, as the splitter writes the parts: lines end in CR LF.
+  EncodeResult result = EncodeInto(in.get(), length, name, "\r\n",
+                                   [&parts](std::string_view text) { return parts.Feed(text); });
+  if (result == EncodeResult::Ok && !parts.Finish()) result = EncodeResult::WriteFailed;
+  if (result == EncodeResult::ReadFailed) {
+    AfxMessageBox(IDS_NEWS_CANNOT_CREATE_ATTACHMENT_FILES, MB_OK | MB_ICONSTOP);
+    return FALSE;
+  }
+  if (result == EncodeResult::WriteFailed) {
+    AfxMessageBox(IDS_NEWS_CANNOT_CREATE_PART_FILE, MB_OK | MB_ICONSTOP);
+    AfxMessageBox(IDS_NEWS_CANNOT_CREATE_MULTIPART, MB_OK | MB_ICONSTOP);
+    return FALSE;
+  }
+  ShowStatus(status, IDS_NEWS_DONE);
+  ShowStatus(status, IDS_NEWS_ATTACHMENTS_CREATED);
+  return TRUE;
 }
 
 // Decoding ------------------------------------------------------------------------

@@ -47,11 +47,12 @@ int SplitLinesPerPart(long long nLength, int nLineLength, int nLinesPerPart);
 int SplitEncodedFile(const char* pszWorkFile, int nLinesPerPart, CStringArray& partFiles,
                      const char* pszOutboxDir, const NewsStatusFn& status);
 
-// Encodes the file at pszPath under its base name and splits it into part
-// files of 1000 lines in the outbox folder (as SplitEncodedFile, status
-// texts through status). FALSE for an empty path, and after a message when
-// the file cannot be read or no part could be made; the work file never
-// stays.
+// Encodes the file at pszPath under its base name into part files of 1000
+// lines in the outbox folder, cut as SplitEncodedFile cuts the encoded text
+// (which goes straight into the parts; no work file is written), with the
+// status texts through status. FALSE for an empty path, and after a message
+// when the file cannot be read or a part cannot be written (no part file
+// stays then).
 BOOL EncodeAttachment(CStringArray& partFiles, const char* pszPath, const char* pszOutboxDir,
                       const NewsStatusFn& status);
 

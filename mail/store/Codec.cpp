@@ -176,20 +176,36 @@ void CUuEncoder::Begin(std::string_view name, std::string& out, std::string_view
 }
 
 void CUuEncoder::PutLine(const uint8_t* p, size_t n, std::string& out) {
-  // One line is at most a length character and 60 characters.
-  char line[61];
-  auto put = [](int v) { return static_cast<char>(v == 0 ? '`' : v + 32); };
+  // The character of each 6-bit value: 0 is a backquote, never a blank.
+  static constexpr char kUu[] = "`!\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_";
+  // A length character, 60 characters and the line end.
+  char line[64];
   char* q = line;
-  *q++ = put(static_cast<int>(n));
-  for (size_t i = 0; i < n; i += 3) {
-    uint8_t b0 = p[i], b1 = i + 1 < n ? p[i + 1] : 0, b2 = i + 2 < n ? p[i + 2] : 0;
-    *q++ = put(b0 >> 2);
-    *q++ = put((b0 & 3) << 4 | b1 >> 4);
-    *q++ = put((b1 & 15) << 2 | b2 >> 6);
-    *q++ = put(b2 & 63);
+  *q++ = kUu[n & 63];
+  size_t i = 0;
+  for (; i + 3 <= n; i += 3) {
+    const uint8_t b0 = p[i], b1 = p[i + 1], b2 = p[i + 2];
+    q[0] = kUu[b0 >> 2];
+    q[1] = kUu[(b0 & 3) << 4 | b1 >> 4];
+    q[2] = kUu[(b1 & 15) << 2 | b2 >> 6];
+    q[3] = kUu[b2 & 63];
+    q += 4;
   }
-  out.append(line, static_cast<size_t>(q - line));
-  out += m_lineEnd;
+  if (i < n) {
+    const uint8_t b0 = p[i], b1 = i + 1 < n ? p[i + 1] : 0;
+    q[0] = kUu[b0 >> 2];
+    q[1] = kUu[(b0 & 3) << 4 | b1 >> 4];
+    q[2] = kUu[(b1 & 15) << 2];
+    q[3] = kUu[0];
+    q += 4;
+  }
+  if (m_lineEnd.size() <= sizeof line - static_cast<size_t>(q - line)) {
+    std::memcpy(q, m_lineEnd.data(), m_lineEnd.size());
+    out.append(line, static_cast<size_t>(q - line) + m_lineEnd.size());
+  } else {
+    out.append(line, static_cast<size_t>(q - line));
+    out += m_lineEnd;
+  }
 }
 
 void CUuEncoder::Encode(const void* pData, size_t nCount, std::string& out) {

@@ -184,6 +184,30 @@ TEST_F(UUCodecTest, SplitsIntoPartsOfTheComputedSize) {
   EXPECT_EQ(Shown(), (std::vector<std::string>{"Cannot encode empty file."}));
 }
 
+TEST_F(UUCodecTest, EncodingCutsThePartsAsTheSplitterCutsTheEncodedText) {
+  const std::string longName = std::string(130, 'n') + ".bin";
+  for (size_t size : {0u, 1u, 46u, 44999u, 45000u, 89999u, 1u << 20}) {
+    for (const std::string& name : {std::string("a.bin"), longName}) {
+      const std::string path = tmp.File(name);
+      ASSERT_TRUE(testsupport::WriteFileBytes(path, RandomBytes(size, 11)));
+      CStringArray direct, split;
+      ASSERT_TRUE(EncodeAttachment(direct, path.c_str(), outbox.c_str(), nullptr)) << size;
+      ASSERT_TRUE(testsupport::WriteFileBytes(tmp.File("work"), Encode(RandomBytes(size, 11), name.c_str())));
+      ASSERT_EQ(SplitEncodedFile(tmp.File("work").c_str(), 1000, split, outbox.c_str(), nullptr),
+                direct.GetSize())
+          << size;
+      for (int i = 0; i < direct.GetSize(); ++i) {
+        EXPECT_TRUE(testsupport::ReadFileBytes(direct[i].str()) == testsupport::ReadFileBytes(split[i].str()))
+            << size << " part " << i + 1;
+        std::remove(direct[i]);
+        std::remove(split[i]);
+      }
+      fs::remove(path);
+    }
+  }
+  EXPECT_TRUE(fs::is_empty(outbox));
+}
+
 TEST_F(UUCodecTest, AttachmentsRoundTripThroughPartFiles) {
   for (size_t size : {0u, 1u, 2u, 3u, 44u, 45u, 46u, 90u, 4095u, 45000u, 102400u}) {
     const std::string bytes = RandomBytes(size, static_cast<unsigned>(size));
@@ -194,8 +218,9 @@ TEST_F(UUCodecTest, AttachmentsRoundTripThroughPartFiles) {
     ASSERT_TRUE(EncodeAttachment(parts, path.c_str(), outbox.c_str(), [&](const char* text) {
       statuses.emplace_back(text);
     })) << size;
-    EXPECT_EQ(statuses.front(), "Encoding attachment...");
-    EXPECT_EQ(statuses.back(), "Finished creating attachments.");
+    EXPECT_EQ(statuses, (std::vector<std::string>{"Encoding attachment...",
+                                                  "Braking attachment into multi-part file...", "Done",
+                                                  "Finished creating attachments."}));
     EXPECT_EQ(parts.GetSize(), size < 45000 ? 1 : size < 90000 ? 2 : 3) << size;
     EXPECT_EQ(testsupport::ReadFileBytes(parts[0].str()).substr(0, 21), "begin 777 photo.jpg\r\n");
 
@@ -210,13 +235,18 @@ TEST_F(UUCodecTest, AttachmentsRoundTripThroughPartFiles) {
     EXPECT_TRUE(testsupport::ReadFileBytes(decoded.str()) == bytes) << size;
     fs::remove(decoded.str());
   }
-  EXPECT_TRUE(fs::is_empty(outbox)) << "neither the work file nor a reserved name stays";
+  EXPECT_TRUE(fs::is_empty(outbox)) << "no reserved name stays";
   EXPECT_TRUE(Shown().empty());
 
   CStringArray parts;
   EXPECT_FALSE(EncodeAttachment(parts, "", outbox.c_str(), nullptr));
   EXPECT_FALSE(EncodeAttachment(parts, tmp.File("missing").c_str(), outbox.c_str(), nullptr));
   EXPECT_EQ(Shown(), (std::vector<std::string>{"Attachment file not found"}));
+  boxes->Clear();
+  ASSERT_TRUE(testsupport::WriteFileBytes(tmp.File("small"), "Cat"));
+  EXPECT_FALSE(EncodeAttachment(parts, tmp.File("small").c_str(), (home + "NEWS/NOOUTBOX").c_str(), nullptr));
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"Cannot create a temporary file.",
+                                               "Cannot create multi-part message."}));
   EXPECT_EQ(parts.GetSize(), 0);
 }
 

@@ -31,18 +31,6 @@ std::string RandomBytes(size_t n, unsigned seed) {
   return out;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t nl = text.find('\n', pos);
-    if (nl == std::string::npos) nl = text.size();
-    lines.push_back(text.substr(pos, nl - pos));
-    pos = nl + 1;
-  }
-  return lines;
-}
-
 // Runs a program (argv[0] a full path) with its output to outPath; its exit
 // status, or -1 when it could not start.
 int RunProgram(const std::vector<std::string>& argv, const std::string& outPath = "/dev/null") {
@@ -122,7 +110,7 @@ TEST_F(UUCodecTest, EncodesTheWayUuencodeWritesIt) {
   };
   for (const Case& c : cases) EXPECT_EQ(Encode(c.bytes, "x"), c.expected) << testsupport::Printable(c.bytes);
 
-  std::vector<std::string> lines = Lines(Encode(RandomBytes(90, 1), "ninety.bin"));
+  std::vector<std::string> lines = testsupport::SplitLines(Encode(RandomBytes(90, 1), "ninety.bin"));
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[0], "begin 777 ninety.bin");
   for (int i : {1, 2}) {
@@ -165,7 +153,7 @@ TEST_F(UUCodecTest, SplitsIntoPartsOfTheComputedSize) {
     std::string joined;
     for (int i = 0; i < made; ++i) {
       std::string bytes = testsupport::ReadFileBytes(parts[i].str());
-      EXPECT_EQ(Lines(bytes).size(), s.partLines[i]) << s.lines << " part " << i + 1;
+      EXPECT_EQ(testsupport::SplitLines(bytes).size(), s.partLines[i]) << s.lines << " part " << i + 1;
       EXPECT_TRUE(parts[i].str().ends_with("." + std::to_string(i + 1))) << parts[i].str();
       joined += bytes;
       std::remove(parts[i]);

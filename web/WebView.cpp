@@ -166,6 +166,8 @@ BOOL CWebView::OnEraseBkgnd(CDC*) { return TRUE; }
 void CWebView::OnDestroy() {
   if (findDialog && findDialog->m_hWnd) findDialog->DestroyWindow();
   findDialog = nullptr;
+  // A DDE progress program's cancel must not reach a closed window.
+  g_DdeServer.ForgetWindow(this);
   CView::OnDestroy();
 }
 

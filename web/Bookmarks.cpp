@@ -119,7 +119,13 @@ void CBookmarkList::ReadEntries(CArchive& ar, CWebMarkItem* pParent) {
     // Linked before its fields are read, so an error inside it keeps what
     // was read up to there, as with the entries before it.
     CWebMarkItem* p = Add(std::move(pItem));
-    ReadWebStoreObject(ar, *p);
+    try {
+      ReadWebStoreObject(ar, *p);
+    } catch (CException*) {
+      // Nothing of it came through: no empty entry is left behind.
+      if (p->m_strUrl.IsEmpty() && p->m_strTitle.IsEmpty() && p->m_children.IsEmpty()) Detach(p);
+      throw;
+    }
   }
 }
 

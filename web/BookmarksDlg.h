@@ -147,9 +147,11 @@ class CBookmarksDlg : public CDialog {
 
   CBookmarkTree m_tree;
 
+  // The Delete key anywhere in the window deletes the selected entry.
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+
  protected:
   BOOL OnInitDialog() override;
-  BOOL PreTranslateMessage(MSG* pMsg) override;
   void OnOK() override;
   void OnCancel() override;
   void PostNcDestroy() override;

@@ -112,8 +112,12 @@ TEST_F(DdeServerTest, VersionAndTheListOfWindows) {
   WebWindow b = Open();
   EXPECT_EQ(Hex("WWW_ListWindows", "x"), HexId(CDdeServer::WindowIdOf(a.view)) + " " +
                                              HexId(CDdeServer::WindowIdOf(b.view)) + " 00 00 00 00");
-  // The connection is checked against the nineteen topics.
+  // The connection is checked against the nineteen topics; a wild one
+  // takes the first that fits.
   EXPECT_NE(Request("WWW_Nonsense", "x").code, 0);
+  EXPECT_EQ(Tool({"connect", "", ""}).out, "NETSCAPE WWW_System");
+  EXPECT_EQ(Tool({"connect", "", "WWW_Version"}).out, "NETSCAPE WWW_Version");
+  EXPECT_NE(Tool({"connect", "", "WWW_Nonsense"}).code, 0);
 }
 
 TEST_F(DdeServerTest, OpenUrlOpensReusesOrRefusesAndTellsWhatItShows) {

@@ -148,8 +148,10 @@ int main(int argc, char** argv) {
   // The DDE conversation and the echo.
   if (!g_DdeServer.Register()) return 1;
   DWORD client = 0;
-  DdeInitialize(&client, [](UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) -> HDDEDATA { return nullptr; },
-                APPCMD_CLIENTONLY, 0);
+  DdeInitialize(
+      &client,
+      [](UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) -> HDDEDATA { return nullptr; },
+      APPCMD_CLIENTONLY, 0);
   HSZ hszService = DdeCreateStringHandle(client, "NETSCAPE", CP_WINANSI);
   HSZ hszTopic = DdeCreateStringHandle(client, "WWW_Version", CP_WINANSI);
   HSZ hszItem = DdeCreateStringHandle(client, "x", CP_WINANSI);
@@ -202,7 +204,8 @@ int main(int argc, char** argv) {
     ours.push_back(o);
     peer.push_back(p);
   }
-  std::printf("\n(peer: QMenu for the menu, a QLocalSocket echo for the round trips; load and save stand alone)");
+  std::printf(
+      "\n(peer: QMenu for the menu, a QLocalSocket echo for the round trips; load and save stand alone)");
   PrintFirstAndBest({"load", "save", "menu rebuild", "1000 round trips"}, ours, peer, 3);
 
   DdeDisconnect(hConv);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "net/Url.h"
+#include "net/WebMessages.h"
 #include "platform/core/MessageQueue.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiObject.h"
@@ -10,7 +11,6 @@
 #include "platform/ui/Frame.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WinApp.h"
-#include "net/WebMessages.h"
 #include "web/WWWMDIChildWnd.h"
 #include "web/WebSettings.h"
 #include "web/WebStrings.h"
@@ -426,7 +426,8 @@ void CBookmarkTree::OnMouseMove(UINT nFlags, CPoint point) {
   }
   SetDropTargetNode(nullptr, 0);
   const BOOL bView = BookmarkDropTarget(ptScreen) != nullptr;
-  ::SetCursor(bView && !m_pDragItem->IsFolder() ? g_WebSettings.m_hDropCursor : g_WebSettings.m_hNoDropCursor);
+  ::SetCursor(bView && !m_pDragItem->IsFolder() ? g_WebSettings.m_hDropCursor
+                                                : g_WebSettings.m_hNoDropCursor);
 }
 
 void CBookmarkTree::OnLButtonUp(UINT, CPoint point) {
@@ -446,7 +447,8 @@ void CBookmarkTree::OnLButtonUp(UINT, CPoint point) {
     SetDropTargetNode(nullptr, 0);
     if (PCTNODE target = ValidTargetAt(point)) MoveEntry(node, target);
   } else if (!pItem->IsFolder()) {
-    if (HWND hView = BookmarkDropTarget(ptScreen)) ::PostMessage(hView, WM_WEB_NAVIGATE, 0, reinterpret_cast<LPARAM>(pItem));
+    if (HWND hView = BookmarkDropTarget(ptScreen))
+      ::PostMessage(hView, WM_WEB_NAVIGATE, 0, reinterpret_cast<LPARAM>(pItem));
   }
   m_dragNode = nullptr;
   m_pDragItem = nullptr;
@@ -528,7 +530,8 @@ void CBookmarksDlg::Layout(int cx, int cy) {
 }
 
 BOOL CBookmarksDlg::PreTranslateMessage(MSG* pMsg) {
-  if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_DELETE && (pMsg->hwnd == m_hWnd || ::IsChild(m_hWnd, pMsg->hwnd))) {
+  if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_DELETE &&
+      (pMsg->hwnd == m_hWnd || ::IsChild(m_hWnd, pMsg->hwnd))) {
     OnDelete();
     return TRUE;
   }
@@ -569,8 +572,8 @@ BOOL AddPageToBookmarks(const char* pszUrl, const char* pszTitle) {
   CBookmarksDlg* pDlg = GetBookmarksDialog();
   if (!pDlg) return FALSE;
   const BOOL bAtEnd = !pDlg->IsWindowVisible() || pDlg->IsIconic();
-  pDlg->m_tree.AddBookmark(std::make_unique<CWebMarkItem>(CWebMarkItem::kBookmark, pszUrl, pszTitle ? pszTitle : ""),
-                           bAtEnd);
+  pDlg->m_tree.AddBookmark(
+      std::make_unique<CWebMarkItem>(CWebMarkItem::kBookmark, pszUrl, pszTitle ? pszTitle : ""), bAtEnd);
   return TRUE;
 }
 

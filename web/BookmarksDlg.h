@@ -79,7 +79,9 @@ class CBookmarkTree : public CNodeCtrl {
   void Fill();
 
   // The entry of a node, or null.
-  CWebMarkItem* EntryOf(PCTNODE node) { return node ? static_cast<CWebMarkItem*>(GetNodeData(node)) : nullptr; }
+  CWebMarkItem* EntryOf(PCTNODE node) {
+    return node ? static_cast<CWebMarkItem*>(GetNodeData(node)) : nullptr;
+  }
   // The node showing the entry, or null.
   PCTNODE NodeOf(const CWebMarkItem* pItem);
   CWebMarkItem* GetSelectedEntry() { return EntryOf(GetSelectedNode()); }

@@ -19,12 +19,25 @@
 
 CDdeServer g_DdeServer;
 
-const char* const CDdeServer::kTopics[kTopicCount] = {
-    "WWW_System",           "WWW_Activate",           "WWW_CancelProgress",       "WWW_Exit",
-    "WWW_GetWindowInfo",    "WWW_ListWindows",        "WWW_OpenURL",              "WWW_ParseAnchor",
-    "WWW_QueryURLFile",     "WWW_RegisterProtocol",   "WWW_RegisterURLEcho",      "WWW_RegisterViewer",
-    "WWW_RegisterWindowChange", "WWW_ShowFile",       "WWW_UnRegisterProtocol",   "WWW_UnRegisterURLEcho",
-    "WWW_UnRegisterViewer", "WWW_UnRegisterWindowChange", "WWW_Version"};
+const char* const CDdeServer::kTopics[kTopicCount] = {"WWW_System",
+                                                      "WWW_Activate",
+                                                      "WWW_CancelProgress",
+                                                      "WWW_Exit",
+                                                      "WWW_GetWindowInfo",
+                                                      "WWW_ListWindows",
+                                                      "WWW_OpenURL",
+                                                      "WWW_ParseAnchor",
+                                                      "WWW_QueryURLFile",
+                                                      "WWW_RegisterProtocol",
+                                                      "WWW_RegisterURLEcho",
+                                                      "WWW_RegisterViewer",
+                                                      "WWW_RegisterWindowChange",
+                                                      "WWW_ShowFile",
+                                                      "WWW_UnRegisterProtocol",
+                                                      "WWW_UnRegisterURLEcho",
+                                                      "WWW_UnRegisterViewer",
+                                                      "WWW_UnRegisterWindowChange",
+                                                      "WWW_Version"};
 
 namespace {
 
@@ -125,7 +138,8 @@ int SplitDdeItem(const CString& item, CString* pFields, int nMaxFields) {
   const char* p = item.c_str();
   const char* pEnd = p + item.GetLength();
   while (n < nMaxFields) {
-    const char* pComma = n + 1 < nMaxFields ? static_cast<const char*>(std::memchr(p, ',', pEnd - p)) : nullptr;
+    const char* pComma =
+        n + 1 < nMaxFields ? static_cast<const char*>(std::memchr(p, ',', pEnd - p)) : nullptr;
     const char* pStop = pComma ? pComma : pEnd;
     pFields[n++] = Stripped(CString(p, static_cast<int>(pStop - p)));
     if (!pComma) break;
@@ -134,7 +148,9 @@ int SplitDdeItem(const CString& item, CString* pFields, int nMaxFields) {
   return n;
 }
 
-DWORD ParseDdeHex(const CString& field) { return static_cast<DWORD>(std::strtoul(field.c_str(), nullptr, 16)); }
+DWORD ParseDdeHex(const CString& field) {
+  return static_cast<DWORD>(std::strtoul(field.c_str(), nullptr, 16));
+}
 
 // Registration ---------------------------------------------------------------------------------
 
@@ -147,7 +163,8 @@ bool CDdeServer::Register() {
     return false;
   }
   m_hszService = DdeCreateStringHandle(m_idInst, kServiceName, CP_WINANSI);
-  for (int i = 0; i < kTopicCount; ++i) m_hszTopics[i] = DdeCreateStringHandle(m_idInst, kTopics[i], CP_WINANSI);
+  for (int i = 0; i < kTopicCount; ++i)
+    m_hszTopics[i] = DdeCreateStringHandle(m_idInst, kTopics[i], CP_WINANSI);
   m_bRegistered = TRUE;
   if (!DdeNameService(m_idInst, m_hszService, nullptr, DNS_REGISTER))
     TRACE("DDE: %s is served by another program\n", kServiceName);
@@ -168,8 +185,8 @@ void CDdeServer::Unregister() {
 
 // The callback ---------------------------------------------------------------------------------
 
-HDDEDATA CALLBACK CDdeServer::CallbackProc(UINT uType, UINT uFmt, HCONV hconv, HSZ hsz1, HSZ hsz2, HDDEDATA hdata,
-                                           ULONG_PTR, ULONG_PTR) {
+HDDEDATA CALLBACK CDdeServer::CallbackProc(UINT uType, UINT uFmt, HCONV hconv, HSZ hsz1, HSZ hsz2,
+                                           HDDEDATA hdata, ULONG_PTR, ULONG_PTR) {
   return g_DdeServer.Callback(uType, uFmt, hconv, hsz1, hsz2, hdata);
 }
 
@@ -239,7 +256,8 @@ BOOL CDdeServer::GetItemText(HSZ hsz, CString& text) const {
 }
 
 HDDEDATA CDdeServer::MakeData(const void* pData, DWORD cb, HSZ hszItem) const {
-  return DdeCreateDataHandle(m_idInst, static_cast<LPBYTE>(const_cast<void*>(pData)), cb, 0, hszItem, CF_TEXT, 0);
+  return DdeCreateDataHandle(m_idInst, static_cast<LPBYTE>(const_cast<void*>(pData)), cb, 0, hszItem, CF_TEXT,
+                             0);
 }
 
 HDDEDATA CDdeServer::DispatchRequest(HSZ hszTopic, HSZ hszItem) {
@@ -420,7 +438,8 @@ BOOL CDdeServer::OnOpenURL(const CString& item, CString& reply) {
   const CString& postType = fields[5];
   const CString& server = fields[6];
   CWebRequest request;
-  if (!ParseUrl(url, &request.url) || !request.url.scheme || !request.url.host || !request.url.path) return TRUE;
+  if (!ParseUrl(url, &request.url) || !request.url.scheme || !request.url.host || !request.url.path)
+    return TRUE;
   CWebView* pView = FindOrOpenWebWindow(idWindow);
   if (!pView) return TRUE;
   const DWORD id = WindowIdOf(pView);
@@ -437,7 +456,8 @@ BOOL CDdeServer::OnOpenURL(const CString& item, CString& reply) {
   DWORD idProgress = 0;
   if (!server.IsEmpty()) {
     request.progressServer = server;
-    if (BeginProgress(server, id, kLoadingText, idProgress)) request.progressId = static_cast<int>(idProgress);
+    if (BeginProgress(server, id, kLoadingText, idProgress))
+      request.progressId = static_cast<int>(idProgress);
   }
   if (file.IsEmpty()) {
     request.handlerWindow = pView;
@@ -578,8 +598,8 @@ BOOL CDdeServer::Transact(const char* pszServer, const char* pszTopic, const cha
   if (hszServer && hszTopic && hszItem) {
     if (HCONV hConv = DdeConnect(m_idInst, hszServer, hszTopic, nullptr)) {
       if (uType == XTYP_REQUEST) {
-        HDDEDATA hData =
-            DdeClientTransaction(nullptr, 0, hConv, hszItem, CF_TEXT, XTYP_REQUEST, kDdeClientTimeout, nullptr);
+        HDDEDATA hData = DdeClientTransaction(nullptr, 0, hConv, hszItem, CF_TEXT, XTYP_REQUEST,
+                                              kDdeClientTimeout, nullptr);
         if (hData) {
           const DWORD n = DdeGetData(hData, nullptr, 0, 0);
           std::vector<char> buf(n + 1, '\0');
@@ -611,22 +631,24 @@ BOOL CDdeServer::QueryViewer(const char* pszServer, const char* pszUrl, const ch
   return TRUE;
 }
 
-BOOL CDdeServer::BeginProgress(const char* pszServer, DWORD idWindow, const char* pszText, DWORD& idProgress) {
+BOOL CDdeServer::BeginProgress(const char* pszServer, DWORD idWindow, const char* pszText,
+                               DWORD& idProgress) {
   CString item;
   item.Format("%lu,\"%s\"", static_cast<unsigned long>(idWindow), pszText ? pszText : "");
   CString answer;
-  if (!Transact(pszServer, "WWW_BeginProgress", item, XTYP_REQUEST, nullptr, &answer) || answer.GetLength() < 4)
+  if (!Transact(pszServer, "WWW_BeginProgress", item, XTYP_REQUEST, nullptr, &answer) ||
+      answer.GetLength() < 4)
     return FALSE;
   const auto* b = reinterpret_cast<const unsigned char*>(answer.c_str());
   idProgress = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<DWORD>(b[3]) << 24);
   return TRUE;
 }
 
-BOOL CDdeServer::ViewDocFile(const char* pszServer, const char* pszFile, const char* pszUrl, const char* pszType,
-                             DWORD idWindow) {
+BOOL CDdeServer::ViewDocFile(const char* pszServer, const char* pszFile, const char* pszUrl,
+                             const char* pszType, DWORD idWindow) {
   CString data;
-  data.Format("\"%s\",\"%s\",\"%s\",%lu", pszFile ? pszFile : "", pszUrl ? pszUrl : "", pszType ? pszType : "",
-              static_cast<unsigned long>(idWindow));
+  data.Format("\"%s\",\"%s\",\"%s\",%lu", pszFile ? pszFile : "", pszUrl ? pszUrl : "",
+              pszType ? pszType : "", static_cast<unsigned long>(idWindow));
   data += CString("", 1);
   return Transact(pszServer, "WWW_ViewDocFile", "WWW_ViewDocFile", XTYP_POKE, &data, nullptr);
 }

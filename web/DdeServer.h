@@ -50,8 +50,8 @@ class CDdeServer {
   BOOL IsRegistered() const { return m_bRegistered; }
   DWORD GetInstance() const { return m_idInst; }
 
-  static HDDEDATA CALLBACK CallbackProc(UINT uType, UINT uFmt, HCONV hconv, HSZ hsz1, HSZ hsz2, HDDEDATA hdata,
-                                        ULONG_PTR dwData1, ULONG_PTR dwData2);
+  static HDDEDATA CALLBACK CallbackProc(UINT uType, UINT uFmt, HCONV hconv, HSZ hsz1, HSZ hsz2,
+                                        HDDEDATA hdata, ULONG_PTR dwData1, ULONG_PTR dwData2);
   HDDEDATA Callback(UINT uType, UINT uFmt, HCONV hconv, HSZ hsz1, HSZ hsz2, HDDEDATA hdata);
 
   // The text of a string handle; FALSE for a null handle.

@@ -39,16 +39,18 @@ void FillSample(CBookmarkList& list) {
 }
 
 const std::string kMagic("\xB9\x0B\x00\x00", 4);
-const std::string kSampleBytes =
-    kMagic + std::string("\x03\x00", 2) +
-    // The first entry names the class.
-    std::string("\xFF\xFF\x00\x00\x0C\x00", 6) + "CWebMarkItem" + std::string("\x00\x01", 2) + "F" +
-    std::string("\x02\x00", 2) + kMagic + std::string("\x01\x00", 2) +
-    // Later entries refer to it.
-    std::string("\x01\x80\x09", 3) + "http://a/" + std::string("\x01", 1) + "A" + std::string("\x01\x00", 2) +
-    kMagic + std::string("\x00\x00", 2) +                                                 //
-    std::string("\x01\x80\x00\x01", 4) + "E" + std::string("\x02\x00", 2) + kMagic + std::string("\x00\x00", 2) +  //
-    std::string("\x01\x80\x09", 3) + "http://b/" + std::string("\x00\x01\x00", 3) + kMagic + std::string("\x00\x00", 2);
+const std::string kSampleBytes = kMagic + std::string("\x03\x00", 2) +
+                                 // The first entry names the class.
+                                 std::string("\xFF\xFF\x00\x00\x0C\x00", 6) + "CWebMarkItem" +
+                                 std::string("\x00\x01", 2) + "F" + std::string("\x02\x00", 2) + kMagic +
+                                 std::string("\x01\x00", 2) +
+                                 // Later entries refer to it.
+                                 std::string("\x01\x80\x09", 3) + "http://a/" + std::string("\x01", 1) + "A" +
+                                 std::string("\x01\x00", 2) + kMagic + std::string("\x00\x00", 2) +  //
+                                 std::string("\x01\x80\x00\x01", 4) + "E" + std::string("\x02\x00", 2) +
+                                 kMagic + std::string("\x00\x00", 2) +  //
+                                 std::string("\x01\x80\x09", 3) + "http://b/" +
+                                 std::string("\x00\x01\x00", 3) + kMagic + std::string("\x00\x00", 2);
 
 class BookmarkStoreTest : public testing::Test {
  protected:

@@ -91,8 +91,8 @@ class BookmarksDlgTest : public WebWindowTest {
 TEST_F(BookmarksDlgTest, AddToBookmarksGoesToTheEndWhileHiddenAndIntoAnOpenFolderWhenShown) {
   Add(CWebMarkItem::kBookmark, "One", "http://h/1");
   CWebMarkItem* folder = Add(CWebMarkItem::kFolder, "Folder");
-  folder->m_children.Add(std::make_unique<CWebMarkItem>(CWebMarkItem::kBookmark, "http://h/in", "In"))->m_pParent =
-      folder;
+  folder->m_children.Add(std::make_unique<CWebMarkItem>(CWebMarkItem::kBookmark, "http://h/in", "In"))
+      ->m_pParent = folder;
   WebWindow w = Open();
   ASSERT_TRUE(Go(w, LocalPage("page.html", "<title>The Page</title><p>text")));
 
@@ -216,7 +216,8 @@ TEST_F(BookmarksDlgTest, FoldersEditsAndDeletionsAreSavedAndMoveTheSelection) {
 
 TEST_F(BookmarksDlgTest, AFolderCannotBeDroppedOnItselfOrInsideItself) {
   CWebMarkItem* outer = Add(CWebMarkItem::kFolder, "Outer");
-  CWebMarkItem* inner = outer->m_children.Add(std::make_unique<CWebMarkItem>(CWebMarkItem::kFolder, "", "Inner"));
+  CWebMarkItem* inner =
+      outer->m_children.Add(std::make_unique<CWebMarkItem>(CWebMarkItem::kFolder, "", "Inner"));
   inner->m_pParent = outer;
   CWebMarkItem* leaf = Add(CWebMarkItem::kBookmark, "Leaf", "http://h/leaf");
   GetBookmarksDialog();

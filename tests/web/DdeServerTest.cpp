@@ -28,7 +28,8 @@ struct Result {
 
 std::string HexId(DWORD id) {
   char buf[16];
-  std::snprintf(buf, sizeof buf, "%02X %02X %02X %02X", id & 0xFF, (id >> 8) & 0xFF, (id >> 16) & 0xFF, id >> 24);
+  std::snprintf(buf, sizeof buf, "%02X %02X %02X %02X", id & 0xFF, (id >> 8) & 0xFF, (id >> 16) & 0xFF,
+                id >> 24);
   return buf;
 }
 
@@ -66,7 +67,8 @@ class DdeServerTest : public WebWindowTest {
   Result Request(const char* pszTopic, const std::string& item, bool bHex = false) {
     QStringList args;
     if (bHex) args << "--hex";
-    args << "request" << "NETSCAPE" << pszTopic << QString::fromStdString(item);
+    args << "request"
+         << "NETSCAPE" << pszTopic << QString::fromStdString(item);
     return Tool(args);
   }
   std::string Hex(const char* pszTopic, const std::string& item) {
@@ -140,7 +142,9 @@ TEST_F(DdeServerTest, OpenUrlOpensReusesOrRefusesAndTellsWhatItShows) {
   struct Refused {
     const char* why;
     std::string item;
-  } refused[] = {{"no commas", other}, {"one comma", other + ","}, {"not a URL", "http:,,0"},
+  } refused[] = {{"no commas", other},
+                 {"one comma", other + ","},
+                 {"not a URL", "http:,,0"},
                  {"unknown window", other + ",,1234,0"}};
   for (const Refused& r : refused) EXPECT_EQ(Hex("WWW_OpenURL", r.item), "00 00 00 00") << r.why;
   EXPECT_EQ(Windows().size(), 1u);
@@ -235,7 +239,8 @@ TEST_F(DdeServerTest, AProgressProgramHearsTheLoadBeginAndEnd) {
   ASSERT_EQ(Windows().size(), 1u);
   const DWORD id = CDdeServer::WindowIdOf(Windows()[0]);
   EXPECT_EQ(r.out, HexId(id));
-  EXPECT_EQ(LineStarting("request"), "request WWW_BeginProgress \"" + std::to_string(id) + ",\\\"Loading...\\\"\"");
+  EXPECT_EQ(LineStarting("request"),
+            "request WWW_BeginProgress \"" + std::to_string(id) + ",\\\"Loading...\\\"\"");
   EXPECT_EQ(LineStarting("poke"), "poke WWW_EndProgress WWW_EndProgress \"\\x07\\0\\0\\0\"");
   EXPECT_FALSE(g_DdeServer.HasProgress(7));
 }

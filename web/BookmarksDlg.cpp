@@ -436,6 +436,8 @@ void CBookmarkTree::OnLButtonUp(UINT, CPoint point) {
     return;
   }
   m_bDragging = FALSE;
+  // The control ends its own press first, before a move deletes the node.
+  Default();
   if (GetCapture() == this) ::ReleaseCapture();
   if (m_hOldCursor) ::SetCursor(m_hOldCursor);
   m_hOldCursor = nullptr;

@@ -66,25 +66,36 @@ class BookmarksDlgTest : public WebWindowTest {
     Tree().SetCaretNode(node);
     Tree().SelectNode(node, TRUE);
   }
-  static void Activate(const CWebMarkItem* p) {
+  // The middle of the entry's row, found by hit testing down a column of
+  // text.
+  static LPARAM RowPoint(const CWebMarkItem* p) {
     CBookmarkTree& tree = Tree();
     RECT rc{};
     tree.GetClientRect(&rc);
-    // The middle of the row, found by hit testing down a column of text.
     int yFirst = -1, yLast = -1;
     for (int y = 1; y < rc.bottom; ++y)
       if (tree.HitTest(60, y) && tree.GetEventNode() == tree.NodeOf(p)) {
         if (yFirst < 0) yFirst = y;
         yLast = y;
       }
-    if (yFirst < 0) {
-      ADD_FAILURE() << "no row for " << p->GetShownText().str();
-      return;
-    }
-    tree.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, (yFirst + yLast) / 2));
-    tree.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(60, (yFirst + yLast) / 2));
-    tree.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(60, (yFirst + yLast) / 2));
-    tree.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(60, (yFirst + yLast) / 2));
+    if (yFirst < 0) ADD_FAILURE() << "no row for " << p->GetShownText().str();
+    return MAKELPARAM(60, (yFirst + yLast) / 2);
+  }
+  static void Activate(const CWebMarkItem* p) {
+    CBookmarkTree& tree = Tree();
+    const LPARAM at = RowPoint(p);
+    tree.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    tree.SendMessage(WM_LBUTTONUP, 0, at);
+    tree.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    tree.SendMessage(WM_LBUTTONUP, 0, at);
+  }
+  // Drags the entry's row onto the target's with the mouse.
+  static void Drag(const CWebMarkItem* p, const CWebMarkItem* target) {
+    CBookmarkTree& tree = Tree();
+    const LPARAM from = RowPoint(p), to = RowPoint(target);
+    tree.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, from);
+    tree.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, to);
+    tree.SendMessage(WM_LBUTTONUP, 0, to);
   }
 };
 
@@ -235,6 +246,17 @@ TEST_F(BookmarksDlgTest, AFolderCannotBeDroppedOnItselfOrInsideItself) {
   CBookmarkList saved;
   ASSERT_TRUE(saved.Load(List().GetPath()));
   EXPECT_EQ(Titles(saved), "Leaf|Outer[Inner[]]");
+
+  // With the mouse: the bookmark dropped on the closed inner folder goes
+  // after it; the outer folder dropped inside itself stays.
+  GetBookmarksDialog()->ShowWindow(SW_SHOW);
+  testsupport::PumpFor(10);
+  Drag(leaf, inner);
+  EXPECT_EQ(Titles(List()), "Outer[Inner[]|Leaf]");
+  Drag(outer, leaf);
+  EXPECT_EQ(Titles(List()), "Outer[Inner[]|Leaf]");
+  Drag(leaf, outer);
+  EXPECT_EQ(Titles(List()), "Outer[Leaf|Inner[]]");
 }
 
 TEST_F(BookmarksDlgTest, ALinkDroppedFromAViewBecomesABookmarkAndABookmarkOpensInTheWindow) {

@@ -1,6 +1,7 @@
 #pragma once
-// The chat windows under test: an application object with the server and
-// channel templates (6 and 263) and an MDI main window, a program directory
+// The chat windows under test: the test program's application object with
+// the server, channel and list templates (6, 263, and 6 again) and an MDI
+// main window (tests/support/WindowFixture.h), a program directory
 // of its own (ircnets, serial.irc, the profile), the socket table, an ident
 // port that is free, a dial-up object as after a login, and message boxes
 // answered by a script. The session is opened as the IRC command opens it;
@@ -24,18 +25,9 @@
 #include "shell/SuiteAppBase.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/ScriptedServer.h"
+#include "tests/support/WindowFixture.h"
 
 namespace ircsession {
-
-class IrcTestApp : public CSuiteAppBase {
- public:
-  IrcTestApp() : CSuiteAppBase("Wendaro") {}
-  CDialer* GetDialer() const override { return dialer; }
-  BOOL IsLoginDialogOpen() const override { return bLoginOpen; }
-
-  CDialer* dialer = nullptr;
-  BOOL bLoginOpen = FALSE;
-};
 
 class IrcSessionTest : public testing::Test {
  protected:
@@ -84,11 +76,12 @@ class IrcSessionTest : public testing::Test {
   testsupport::TempDir home;
   std::shared_ptr<testsupport::ScriptGate> gate = std::make_shared<testsupport::ScriptGate>();
   std::unique_ptr<CMessageBoxScript> boxes;
-  std::unique_ptr<IrcTestApp> app;
+  testsupport::CTestSuiteApp& app = testsupport::TestApp();
   std::unique_ptr<CDialer> dialer;
-  CMDIFrameWnd* mainFrame = nullptr;
+  testsupport::CTestMainWindow main;
   CMultiDocTemplate* serverTemplate = nullptr;
   CMultiDocTemplate* channelTemplate = nullptr;
+  CMultiDocTemplate* listTemplate = nullptr;
   CIRCDoc* doc = nullptr;
 
  private:

@@ -10,7 +10,6 @@
 #include "net/IrcClient.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Dialog.h"
-#include "tests/controls/launch/DialogDriver.h"
 #include "tests/irc/session/IrcSession.h"
 #include "tests/support/AccountServer.h"
 #include "tests/support/NgircdServer.h"
@@ -64,9 +63,9 @@ TEST_F(IrcSessionTest, ChatsWithAnotherUserOnNgircd) {
 
   ASSERT_NE(OpenSession(), nullptr);
   ASSERT_TRUE(PumpUntil([&] { return !ConnectDlg()->IsDownloading(); }, 10000));
-  launchtest::WhenDialogShows<CJoinChannelDlg>([](CJoinChannelDlg& dlg) {
+  testsupport::WhenDialogUp<CJoinChannelDlg>([](CJoinChannelDlg& dlg) {
     dlg.SetDlgItemText(IDC_IRC_JOIN_CHANNEL, "#wendaro");
-    launchtest::Click(dlg, IDOK);
+    testsupport::Click(dlg, IDOK);
   });
   PressConnect();
   ASSERT_TRUE(PumpUntil([&] { return SlotWindow(1) != nullptr; }, 20000))

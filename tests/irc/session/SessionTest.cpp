@@ -9,9 +9,9 @@
 #include "irc/IrcEngine.h"
 #include "irc/IrcEvents.h"
 #include "irc/JoinChannelDlg.h"
+#include "irc/ListChannelsDlg.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
-#include "tests/controls/launch/DialogDriver.h"
 #include "tests/irc/session/IrcSession.h"
 #include "tests/support/Pump.h"
 
@@ -87,8 +87,7 @@ TEST_F(IrcSessionTest, APingIsAnsweredBeforeTheNextLineOfTheBlock) {
       .Close();
   server.Start();
   ASSERT_NE(OpenSession(), nullptr);
-  launchtest::WhenDialogShows<CJoinChannelDlg>(
-      [](CJoinChannelDlg& dlg) { launchtest::Click(dlg, IDCANCEL); });
+  testsupport::WhenDialogUp<CJoinChannelDlg>([](CJoinChannelDlg& dlg) { testsupport::Click(dlg, IDCANCEL); });
   PressConnect();
   ASSERT_TRUE(PumpUntil([&] { return server.Lines().size() >= 4; }, 10000)) << server.Report();
   gate->Open();
@@ -275,7 +274,16 @@ TEST_F(IrcSessionTest, AnUnknownCommandIsShownAndNotSent) {
   OpenRegistered(server);
   Type(ServerFrame(), "/frob now");
   EXPECT_TRUE(Contains(PaneText(ServerFrame()), "- Unknown command: frob")) << PaneText(ServerFrame());
+  // A typed WHO opens the WHO search with its words, and sends nothing.
+  auto matching = std::make_shared<std::string>("-");
+  testsupport::WhenDialogUp<CListChannelsDlg>([matching](CListChannelsDlg& dlg) {
+    CString text;
+    dlg.GetDlgItemText(IDC_IRC_LIST_MATCHING, text);
+    *matching = text.str();
+    testsupport::Click(dlg, IDCANCEL);
+  });
   Type(ServerFrame(), "/who ops here");
+  EXPECT_EQ(*matching, "ops here");
   Type(ServerFrame(), "/msg bob hi");
   ASSERT_TRUE(WaitReceived(server, "PRIVMSG bob :hi")) << server.Report();
   EXPECT_FALSE(Contains(server.Received(), "frob"));

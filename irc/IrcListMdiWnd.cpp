@@ -76,6 +76,21 @@ int CIrcListMdiWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   return 0;
 }
 
+void CIrcListMdiWnd::SetIdleText(const char* pszText) {
+  m_strIdleText = pszText ? pszText : "";
+  if (m_wndStatusBar.GetSafeHwnd()) {
+    m_wndStatusBar.SetPaneText(0, m_strIdleText, TRUE);
+    m_wndStatusBar.UpdateWindow();
+  }
+}
+
+void CIrcListMdiWnd::GetMessageString(UINT nID, CString& rMessage) const {
+  if (nID == AFX_IDS_IDLEMESSAGE && !m_strIdleText.IsEmpty())
+    rMessage = m_strIdleText;
+  else
+    CQVMDIChildWnd::GetMessageString(nID, rMessage);
+}
+
 CIRCDoc* CIrcListMdiWnd::GetSessionDoc() const { return IrcLiveSession(m_pSessionDoc); }
 
 BOOL CIrcListMdiWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {

@@ -25,11 +25,16 @@ class CIrcListMdiWnd : public CQVMDIChildWnd {
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
   CStatusBar& GetStatusBar() { return m_wndStatusBar; }
+  // The message pane's text while nothing else is shown there (the number
+  // of entries), in place of the usual idle message.
+  void SetIdleText(const char* pszText);
   // Set by the view; GetSessionDoc is null once the session has gone.
   void SetSessionDoc(CIRCDoc* pDoc) { m_pSessionDoc = pDoc; }
   CIRCDoc* GetSessionDoc() const;
 
  protected:
+  void GetMessageString(UINT nID, CString& rMessage) const override;
+
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   DECLARE_MESSAGE_MAP()
 
@@ -38,5 +43,6 @@ class CIrcListMdiWnd : public CQVMDIChildWnd {
   BOOL RunCommand(UINT nID);
 
   CStatusBar m_wndStatusBar;
+  CString m_strIdleText;
   CIRCDoc* m_pSessionDoc = nullptr;
 };

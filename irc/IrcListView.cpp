@@ -142,11 +142,10 @@ void CIrcListView::OnInitialUpdate() {
   GetClientRect(&client);
   Layout(client.Width(), client.Height());
   if (m_nKind == CIrcListDlg::KIND_NICKNAMES && m_sideBox.GetSafeHwnd()) m_sideBox.ShowWindow(SW_SHOW);
-  if (pFrame && pFrame->GetStatusBar().GetSafeHwnd()) {
+  if (pFrame) {
     CString text;
     text.Format("Number of entries: %d", pDoc->GetRowCount());
-    pFrame->GetStatusBar().SetPaneText(0, text, TRUE);
-    pFrame->GetStatusBar().UpdateWindow();
+    pFrame->SetIdleText(text);
   }
 }
 

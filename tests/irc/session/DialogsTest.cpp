@@ -403,9 +403,9 @@ TEST_F(IrcDialogTest, ANonOperatorSeesThePropertiesOnly) {
     EXPECT_EQ(Text(dlg, IDC_IRC_PROPS_NOTE), "Note: You need to be a channel operator to make changes.");
     Click(dlg, IDOK);
   });
-  // The join's own question for the modes is all.
-  EXPECT_FALSE(Contains(server.Received(), "MODE #c +")) << server.Received();
-  EXPECT_FALSE(Contains(server.Received(), "MODE #c -")) << server.Received();
+  // The join's own questions for the modes and the bans are all.
+  for (const std::string& line : Lines(server.Received()))
+    if (line.rfind("MODE #c", 0) == 0) EXPECT_TRUE(line == "MODE #c" || line == "MODE #c +b") << line;
 }
 
 TEST_F(IrcDialogTest, PreferencesChangeTheSessionAtOnce) {

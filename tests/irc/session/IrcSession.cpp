@@ -155,9 +155,14 @@ void IrcSessionTest::ScriptRegistration(testsupport::ScriptedServer& server, con
 }
 
 void IrcSessionTest::OpenRegistered(testsupport::ScriptedServer& server) {
-  WriteNetworks({server.Port()});
   ScriptRegistration(server);
   server.Start();
+  OpenRegisteredAt(server.Port());
+  ASSERT_TRUE(doc && doc->IsRegistered()) << server.Report();
+}
+
+void IrcSessionTest::OpenRegisteredAt(int nPort, int nTimeoutMs) {
+  WriteNetworks({nPort});
   ASSERT_NE(OpenSession(), nullptr);
   auto cancelled = std::make_shared<bool>(false);
   testsupport::WhenDialogUp<CJoinChannelDlg>([cancelled](CJoinChannelDlg& dlg) {
@@ -165,7 +170,8 @@ void IrcSessionTest::OpenRegistered(testsupport::ScriptedServer& server) {
     *cancelled = true;
   });
   PressConnect();
-  ASSERT_TRUE(PumpUntil([&] { return doc->IsRegistered() && !ConnectDlg(); }, 10000)) << server.Report();
+  ASSERT_TRUE(PumpUntil([&] { return doc->IsRegistered() && !ConnectDlg(); }, nTimeoutMs))
+      << PaneText(ServerFrame());
   ASSERT_TRUE(PumpUntil([cancelled] { return *cancelled; })) << "the Join a Channel dialog";
   PumpFor(10);
 }
@@ -217,6 +223,35 @@ bool IrcSessionTest::WaitReceived(testsupport::ScriptedServer& server, const std
         return false;
       },
       nTimeoutMs);
+}
+
+OtherUser::OtherUser() : m_client(nullptr) {
+  m_client.SetReceiveHandler([this](const char* pszBlock) {
+    for (const std::string& line : Lines(pszBlock)) {
+      if (line.rfind("PING ", 0) == 0) m_client.SendLine(("PONG " + line.substr(5)).c_str());
+      lines.push_back(line);
+    }
+  });
+}
+
+bool OtherUser::Register(int nPort, const std::string& nick) {
+  if (!m_client.Connect("127.0.0.1", nPort) || !PumpUntil([&] { return m_client.IsConnected(); }))
+    return false;
+  m_client.SendLine(("NICK " + nick).c_str());
+  m_client.SendLine(("USER " + nick + " 0 * :" + nick).c_str());
+  return PumpUntil([&] { return Has(" 001 " + nick + " "); }, 10000);
+}
+
+bool OtherUser::Has(const std::string& part) const {
+  for (const std::string& line : lines)
+    if (Contains(line, part)) return true;
+  return false;
+}
+
+std::string OtherUser::Transcript() const {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
 }
 
 }  // namespace ircsession

@@ -20,6 +20,7 @@
 #include "irc/IrcMDIChildWnd.h"
 #include "irc/IrcViews.h"
 #include "net/Dialer.h"
+#include "net/IrcClient.h"
 #include "platform/ui/Frame.h"
 #include "platform/ui/MessageBoxScript.h"
 #include "shell/SuiteAppBase.h"
@@ -51,6 +52,8 @@ class IrcSessionTest : public testing::Test {
   // Opens the session on the scripted server and waits for the
   // registration; the Join a Channel dialog it offers is cancelled.
   void OpenRegistered(testsupport::ScriptedServer& server);
+  // The same on the server at nPort of 127.0.0.1 (ngIRCd).
+  void OpenRegisteredAt(int nPort, int nTimeoutMs = 10000);
   // Types "/join" for the channel in the server window and answers it as
   // the server would; the channel's window, or null.
   CIRCMDIChildWnd* JoinChannel(testsupport::ScriptedServer& server, const std::string& channel);
@@ -87,6 +90,21 @@ class IrcSessionTest : public testing::Test {
  private:
   std::vector<std::unique_ptr<testsupport::ScriptedServer>> m_servers;
   CString m_oldExeDir, m_oldProfile, m_oldVersion, m_oldAuthHost;
+};
+
+// A second user: a bare connection that keeps every line it gets and
+// answers the server's PINGs.
+class OtherUser {
+ public:
+  OtherUser();
+  // Connects to 127.0.0.1 at nPort and registers as nick; false when the
+  // server did not welcome it.
+  bool Register(int nPort, const std::string& nick);
+  bool Has(const std::string& part) const;
+  std::string Transcript() const;
+
+  CIrcClient m_client;
+  std::vector<std::string> lines;
 };
 
 // The lines of a text split at CR LF (or LF).

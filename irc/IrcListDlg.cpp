@@ -1,6 +1,7 @@
 #include "irc/IrcListDlg.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <new>
 
@@ -52,11 +53,17 @@ void CIrcListDlg::SetKind(int nKind, CIRCDoc* pDoc) {
 }
 
 int CIrcListDlg::CompareLines(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    int ca = static_cast<unsigned char>(*a);
-    int cb = static_cast<unsigned char>(*b);
-    if (ca >= 'A' && ca <= 'Z') ca += 'a' - 'A';
-    if (cb >= 'A' && cb <= 'Z') cb += 'a' - 'A';
+  // Each byte as the order sees it: A-Z as a-z, the others as they are.
+  static const auto kFold = [] {
+    std::array<unsigned char, 256> fold{};
+    for (int c = 0; c < 256; ++c)
+      fold[static_cast<size_t>(c)] = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    return fold;
+  }();
+  const auto* pa = reinterpret_cast<const unsigned char*>(a);
+  const auto* pb = reinterpret_cast<const unsigned char*>(b);
+  for (;; ++pa, ++pb) {
+    const int ca = kFold[*pa], cb = kFold[*pb];
     if (ca != cb || ca == 0) return ca - cb;
   }
 }

@@ -62,6 +62,8 @@ IMPLEMENT_DYNCREATE(CIrcListMdiWnd, CQVMDIChildWnd)
 
 BEGIN_MESSAGE_MAP(CIrcListMdiWnd, CQVMDIChildWnd)
 ON_WM_CREATE()
+ON_COMMAND_RANGE(ID_EDIT_COPY, ID_EDIT_UNDO, OnEditCommand)
+ON_UPDATE_COMMAND_UI_RANGE(ID_EDIT_COPY, ID_EDIT_UNDO, OnUpdateEditCommand)
 END_MESSAGE_MAP()
 
 CIrcListMdiWnd::CIrcListMdiWnd() = default;
@@ -75,6 +77,10 @@ int CIrcListMdiWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     return -1;
   return 0;
 }
+
+void CIrcListMdiWnd::OnEditCommand(UINT) {}
+
+void CIrcListMdiWnd::OnUpdateEditCommand(CCmdUI* pCmdUI) { pCmdUI->Enable(FALSE); }
 
 void CIrcListMdiWnd::SetIdleText(const char* pszText) {
   m_strIdleText = pszText ? pszText : "";

@@ -36,6 +36,9 @@ class CIrcListMdiWnd : public CQVMDIChildWnd {
   void GetMessageString(UINT nID, CString& rMessage) const override;
 
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  // The Edit menu has nothing to edit here: its items are greyed.
+  afx_msg void OnEditCommand(UINT nID);
+  afx_msg void OnUpdateEditCommand(CCmdUI* pCmdUI);
   DECLARE_MESSAGE_MAP()
 
  private:

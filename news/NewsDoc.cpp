@@ -26,7 +26,10 @@ constexpr int kPumpLimit = 256;
 
 }  // namespace
 
-CNewsDoc::CNewsDoc() : m_strNewsDir(g_DataDir + "NEWS") { m_groupMap.SetDoc(this); }
+CNewsDoc::CNewsDoc() {
+  m_groupMap.SetDoc(this);
+  SetNewsDir(g_DataDir + "NEWS");
+}
 
 CNewsDoc::~CNewsDoc() {
   m_pAlive.reset();

@@ -24,18 +24,45 @@
 #include "news/GroupEntry.h"
 #include "news/NewsGroupMap.h"
 #include "platform/core/String.h"
+#include "platform/gdi/GdiTypes.h"
 #include "platform/ui/Doc.h"
 
 class CMapStringToPtr;
+class CNewsPropertySheet;
 class CMemStream;
 class CNewsGroupItem;
 class CNewsWindowLinks;
 class CSortedStringList;
 
+// The command of the News Preferences sheet.
+#define ID_NEWS_PREFERENCES 40001
+
+// A font setting of the news panes, as [News] keeps it.
+struct CNewsFont {
+  CString strFace;          // at most 127 characters
+  int nWeight = FW_NORMAL;  // FW_NORMAL or FW_BOLD
+  int nHeight = 0;          // logical units; negative: the height of the characters
+  BOOL bItalic = FALSE;
+
+  void ToLogFont(LOGFONT& lf) const;
+  friend bool operator==(const CNewsFont&, const CNewsFont&) = default;
+};
+
 class CNewsDoc : public CDocument {
   DECLARE_DYNCREATE(CNewsDoc)
 
  public:
+  // The colour settings, in [News] order.
+  enum : int { colorBody, colorQuote, colorHeaderRead, colorHeaderUnread, colorNewsgroup, colorCount };
+  // What the views are told with UpdateAllViews when the settings change.
+  enum : LPARAM {
+    hintArticleView = 7,  // the article pane's text, quotes, colours or font
+    hintHeaderFont = 8,
+    hintHeaderColors = 9,
+    hintGroupColors = 10,
+    hintGroupFont = 11,
+  };
+
   static constexpr DWORD kListMagic = 300000;
   static constexpr int kListTimeSize = 18;
   static constexpr DWORD kMaxGroupId = 9999999;
@@ -49,8 +76,60 @@ class CNewsDoc : public CDocument {
   const CString& GetNewsDir() const { return m_strNewsDir; }
   // A file of the news directory.
   CString GetNewsPath(const char* pszName) const;
-  // Points the store at another directory (tests); the stores are not read.
-  void SetNewsDir(const CString& strDir) { m_strNewsDir = strDir; }
+  // Points the store (and the default attachment folder, ATTACHM in it) at
+  // another directory (tests); the stores are not read.
+  void SetNewsDir(const CString& strDir);
+
+  // Document ----------------------------------------------------------------
+
+  // Titles the document "News", makes the news directory (FALSE after
+  // "Cannot create news directory." when it cannot be made) and reads the
+  // settings.
+  BOOL OnNewDocument() override;
+  // Writes the settings, then closes.
+  void OnCloseDocument() override;
+  // Writes every changed header file, the group records and, when it
+  // changed, the group list. The user is never asked: TRUE.
+  BOOL SaveModified() override;
+
+  // Settings ----------------------------------------------------------------
+
+  // Reads [News] and the signature file; missing keys take their defaults.
+  // The stored colours give way to the defaults when the desktop's
+  // high-contrast state is not the one they were saved under.
+  void ReadSettings();
+  // Writes every [News] key (with the current high-contrast state) and the
+  // signature file.
+  void WriteSettings();
+  // The default colours from the system's, then all five colours set to
+  // them. The news window calls it when the system's colours change.
+  void SetDefaultColors();
+  // The desktop's high-contrast state differs from the one of the last save.
+  BOOL HighContrastChanged() const;
+  // QVSIGN in the news directory: deleted for an empty signature, else
+  // replaced by the signature's bytes.
+  void SaveSignature();
+  // The default colours, "red,green,blue".
+  const CString& GetDefaultColor(int nColor) const { return m_strDefaultColors[nColor]; }
+
+  // News Preferences: the sheet over copies of the settings; OK takes them
+  // back and tells the views what changed.
+  afx_msg void OnNewsPreferences();
+  // Its steps: the pages filled from the settings; on OK the settings taken
+  // from the pages in order, the views told; on Cancel the views whose
+  // colours the Color page differs in repainted.
+  void LoadPreferences(CNewsPropertySheet& sheet);
+  void TakePreferences(CNewsPropertySheet& sheet);
+  void CancelPreferences(CNewsPropertySheet& sheet);
+
+  // Attachments -------------------------------------------------------------
+
+  // Decodes the attachment of the header (CNewsGroupItem::DecodeAttachment),
+  // -1 when the group has no record.
+  int DecodeAttachment(CGroupEntry* pEntry, CArticleHeader* pHeader, CArticleHeaderRefs& out);
+  // Copies the decoded attachment to a place the user picks; FALSE without
+  // a record.
+  BOOL SaveAttachment(CGroupEntry* pEntry, CArticleHeader* pHeader);
 
   // All-groups list ---------------------------------------------------------
 
@@ -64,7 +143,8 @@ class CNewsDoc : public CDocument {
   int LoadGroupList();
   int RestoreGroupList();
   // Writes the list and its stored time to NEWSGRPS.LST, then NG.LST.
-  void SaveGroupList();
+  // FALSE when the list could not be written.
+  BOOL SaveGroupList();
   // Writes a server listing with the current time (pList is freed, also on
   // failure). Names are written once each.
   BOOL WriteGroupList(CSortedStringList* pList);
@@ -164,17 +244,39 @@ class CNewsDoc : public CDocument {
   // Shows the group's kill list dialog.
   void EditKillFile(CGroupEntry* pEntry);
 
-  // Settings the store works by ([News] keys; the defaults until read).
-  int m_nMaintenanceType = 2;  // 0 all, 1 without body, 2 older than days, else none
+  // Settings ([News] keys; the defaults until read). The panes and the post
+  // window read them directly.
+  BOOL m_bExpandThreads = FALSE;
+  BOOL m_bShowQuotedText = TRUE;
+  BOOL m_bShowSubscribedGroups = FALSE;
+  CString m_strReplyMarkers = ">:|";  // at most 15 characters
+  COLORREF m_colors[colorCount] = {};
+  CNewsFont m_fontNewsgroup;
+  CNewsFont m_fontHeaders;
+  CNewsFont m_fontBody;
+  int m_nBodyFontPoints = 100;  // tenths of a point
+  int m_nMaintenanceType = 2;   // 0 all, 1 without body, 2 older than days, else none
   int m_nMaintenanceDays = 14;
   int m_nHeaderPromptType = 1;  // 0 always ask, 1 above the count, 2 never
   int m_nHeaderPromptCount = 400;
   BOOL m_bMarkHeadersRead = TRUE;
+  CString m_strAttachmentDir;  // decoded attachments
+  BOOL m_bIncludeSignature = FALSE;
+  CString m_strSignature;  // the bytes of QVSIGN
 
   // Set while a news window runs a LIST or NEWGROUPS.
   BOOL m_bListDownloadRunning = FALSE;
 
+ protected:
+  // The desktop asks for high-contrast colours (the application's answer).
+  virtual BOOL IsHighContrast() const;
+
+  DECLARE_MESSAGE_MAP()
+
  private:
+  void ReadFont(const char* pszPrefix, CNewsFont& font, int nDefaultPoints, int nPixelsPerInch);
+  void WriteFont(const char* pszPrefix, const CNewsFont& font);
+
   // The list file's bytes for the names, with the given time.
   template <typename Names>
   static std::string ListFileBytes(const Names& names, const char* pszTime);
@@ -196,4 +298,5 @@ class CNewsDoc : public CDocument {
   // Lives as long as the document, so code that pumps messages can tell
   // whether the document went meanwhile.
   std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
+  CString m_strDefaultColors[colorCount];
 };

@@ -30,6 +30,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "news/ArticleHeader.h"
 #include "platform/core/Collections.h"
@@ -185,6 +186,39 @@ class CNewsGroupItem : public CObject {
   // The kill list dialog; TRUE when it was closed with OK (and saved).
   BOOL EditKillFile();
 
+  // Attachments -----------------------------------------------------------
+  //
+  // A binary attachment comes uuencoded in the article, or in several
+  // articles whose subjects number the parts ("i/n", "i of n"). Decoding
+  // gathers the stored bodies of all parts, decodes them into the attachment
+  // folder (the document's AttachmentDir), records the file's name in the
+  // headers (HDR_ATTACHMENT), drops the bodies from the article file and
+  // opens the file by its kind; later the header opens the file directly.
+
+  // DecodeAttachment results, on which the header pane acts.
+  enum : int {
+    decodeOpened = 3,         // decoded and opened; out: the headers whose state changed
+    decodeNeedBodies = 2,     // a part's body is not stored: fetch out's bodies, then try again
+    decodeOpenedEarlier = 0,  // decoded before; its file was opened
+    decodeFailed = -1,        // a message was shown
+    decodeFileGone = -2,      // decoded before but the file is gone; out's flags were reset
+  };
+  int DecodeAttachment(CArticleHeader* pHeader, CArticleHeaderRefs& out);
+  // Puts the headers in memory near pHeader (within three times the total
+  // either side) whose subjects begin with the prefix and number a part of
+  // at most nTotal into parts[part] (a later one replaces an earlier one).
+  // FALSE when pHeader is not in memory.
+  BOOL FindParts(std::vector<CArticleHeader*>& parts, CArticleHeader* pHeader, int nTotal,
+                 const CString& prefix);
+  // Opens the decoded file by its kind. FALSE, after "Cannot find
+  // attachment." and with the header's attachment flag and name reset, when
+  // the file is gone.
+  BOOL OpenAttachment(CArticleHeader* pHeader);
+  // Copies the decoded file to a place the user picks in the save dialog.
+  // FALSE when the header has no attachment, the file is gone (as
+  // OpenAttachment), the user cancelled or the copy failed.
+  BOOL SaveAttachment(CArticleHeader* pHeader);
+
   const char* GetArticleTextBuffer() const { return m_pArticleText.get(); }
   // The bytes of the article text and its terminating NUL.
   DWORD GetArticleTextLength() const { return m_nArticleTextSize; }
@@ -207,6 +241,14 @@ class CNewsGroupItem : public CObject {
 
  private:
   CString FilePath(const char* pszSuffix) const;
+  CString AttachmentPath(const CArticleHeader* pHeader) const;
+  // The decoded file of the header is gone: its flag and name are reset.
+  void ForgetAttachment(CArticleHeader* pHeader);
+  int DecodeSinglePart(CArticleHeader* pHeader, CArticleHeaderRefs& out);
+  int DecodeMultiPart(CArticleHeader* pHeader, int nTotal, const CString& prefix, CArticleHeaderRefs& out);
+  // The decode is done: the parts marked and named, their bodies dropped,
+  // the article text rebuilt and the file opened.
+  void FinishDecode(CArticleHeader* pHeader, const CArticleHeaderRefs& parts, const CString& strDecoded);
   // The header file's pieces in order (its 12 bytes, then each record);
   // sets first, last and header count. Needs at least one header.
   template <typename Emit>

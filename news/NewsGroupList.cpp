@@ -97,10 +97,10 @@ BOOL CNewsDoc::WriteListFiles(const std::string& bytes) {
   return TRUE;
 }
 
-void CNewsDoc::SaveGroupList() {
+BOOL CNewsDoc::SaveGroupList() {
   char time[kListTimeSize];
   std::copy(std::begin(m_szListTime), std::end(m_szListTime), time);
-  WriteListFiles(ListFileBytes(m_groups, time));
+  return WriteListFiles(ListFileBytes(m_groups, time));
 }
 
 BOOL CNewsDoc::WriteGroupList(CSortedStringList* pList) {

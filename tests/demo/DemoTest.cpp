@@ -36,18 +36,6 @@ bool Exists(const std::string& path) {
 
 bool Running(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t nl = text.find('\n', pos);
-    if (nl == std::string::npos) nl = text.size();
-    lines.push_back(text.substr(pos, nl - pos));
-    pos = nl + 1;
-  }
-  return lines;
-}
-
 // What the demo printed: the pids of its servers and of the program, and
 // its folder.
 struct DemoOutput {
@@ -58,7 +46,7 @@ struct DemoOutput {
   std::vector<std::string> servers;
 
   explicit DemoOutput(const std::string& text) {
-    for (const std::string& line : Lines(text)) {
+    for (const std::string& line : testsupport::SplitLines(text)) {
       if (line.rfind("demo: ", 0) != 0) continue;
       std::string rest = line.substr(6);
       size_t at = rest.find(" pid ");

@@ -389,5 +389,36 @@ TEST_F(FtpInteropTest, ClosingDuringAnUploadAsksThenAbortsIt) {
   EXPECT_LT(fs::file_size(home.File("root/big.bin")), nSize);
 }
 
+// A UTF-8 name from a real server fills its column by characters: a short
+// one is padded to 30 of them (the size column stays in place), a long one
+// is cut after 30, never inside a character.
+TEST_F(FtpInteropTest, Utf8NamesKeepTheirColumns) {
+  if (!PyFtpd::Available()) GTEST_SKIP() << PyFtpd::kMissing;
+  const std::string shortName = "caf\xC3\xA9 \xE2\x80\x93 \xE6\x96\x87\xE6\xA1\xA3.txt";  // café – 文档.txt
+  std::string longName;
+  for (int i = 0; i < 16; ++i) longName += "\xC3\xBC\xE6\x96\x87";  // ü文, 32 characters
+  fs::create_directories(home.File("root"));
+  ASSERT_TRUE(WriteFileBytes(home.File("root/" + shortName), "12345"));
+  ASSERT_TRUE(WriteFileBytes(home.File("root/" + longName), "1234567"));
+  ASSERT_TRUE(StartServer()) << server->Log();
+  CFtpMDIChildWnd* p = Login();
+  ASSERT_NE(p, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return Idle(p) && Rows(List(p)).size() == 2; }, kWaitMs)) << server->Log();
+  std::string cut;
+  for (int i = 0; i < 15; ++i) cut += "\xC3\xBC\xE6\x96\x87";  // the first 30 characters
+  for (const auto& [prefix, size] : {std::pair{shortName + std::string(17, ' '), "5"}, std::pair{cut, "7"}}) {
+    int row = RowOf(List(p), prefix);
+    ASSERT_GE(row, 0) << testsupport::Printable(prefix);
+    std::string text = Rows(List(p))[static_cast<size_t>(row)];
+    EXPECT_EQ(text.substr(0, prefix.size() + 12), prefix + std::string(10, ' ') + size + " ")
+        << testsupport::Printable(text);
+  }
+  if (const char* dir = std::getenv("WENDARO_SCREENSHOT_DIR")) {
+    p->MDIMaximize();
+    testsupport::PumpFor(200);
+    AfxWidgetFromHandle(m_pMainFrame->m_hWnd)->grab().save(QString(dir) + "/ftp-utf8-names.png");
+  }
+}
+
 }  // namespace
 }  // namespace ftptest

@@ -2,8 +2,9 @@
 // shared fixture articles: the NNTP client's XOVER spools merged into the
 // store, and the XHDR and HEAD spools it makes when a server knows neither
 // XOVER nor XHDR (INN's own replies, passed on by a scripted proxy that
-// refuses those commands) give the same records. Then an article body is
-// stored and read back as it was written.
+// refuses those commands) give the same records. Then article bodies are
+// stored and read back as they were written, and the two-part picture is
+// decoded from them.
 
 #include <functional>
 #include <map>
@@ -13,6 +14,7 @@
 #include "net/SortedStringList.h"
 #include "platform/net/WinsockTest.h"
 #include "platform/ui/Wnd.h"
+#include "shell/Services.h"
 #include "tests/news/NewsTestSupport.h"
 #include "tests/support/InnServer.h"
 #include "tests/support/Loopback.h"
@@ -161,7 +163,7 @@ TEST_F(NewsInteropTest, OverviewHeadersAndHeadsGiveTheSameRecords) {
   }
 }
 
-TEST_F(NewsInteropTest, ArticleBodiesAreStoredAndShownAsWritten) {
+TEST_F(NewsInteropTest, ArticleBodiesAreStoredAndShownAsWrittenAndThePictureDecodes) {
   if (!InnServer::Available()) GTEST_SKIP() << InnServer::kMissing;
   ASSERT_NO_FATAL_FAILURE(StartInn());
   InnServer& inn = *server;
@@ -225,6 +227,26 @@ TEST_F(NewsInteropTest, ArticleBodiesAreStoredAndShownAsWritten) {
     std::string extracted = testsupport::ReadFileBytes(path);
     EXPECT_EQ(extracted.substr(extracted.find("\r\n\r\n") + 4), wire) << n;
   }
+
+  // Opening the first part decodes the picture from both, as INN served
+  // them.
+  CShellServices saved = ShellServices();
+  std::vector<std::string> opened;
+  ShellServices().getFileKind = [](const CString&, CString&) { return 1; };
+  ShellServices().openFile = [&](const CString& path, int, const CString&) {
+    opened.push_back(path.str());
+    return TRUE;
+  };
+  CArticleHeaderRefs out;
+  EXPECT_EQ(
+      doc->DecodeAttachment(doc->FindGroup("wendaro.demo.binaries", nullptr), binaries->FindArticle(1), out),
+      CNewsGroupItem::decodeOpened);
+  ShellServices() = saved;
+  EXPECT_EQ(out.size(), 2u);
+  const std::string decoded = NewsFile("ATTACHM/picture.gif");
+  EXPECT_EQ(opened, std::vector<std::string>{decoded});
+  EXPECT_TRUE(testsupport::ReadFileBytes(decoded) ==
+              testsupport::ReadFileBytes(testsupport::FixturePath("news/picture.gif")));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/core/Time.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/PropertySheet.h"
 #include "platform/ui/Wnd.h"
 
 namespace testsupport {
@@ -29,6 +30,22 @@ DialogScript::~DialogScript() {
 }
 
 void DialogScript::When(const std::string& title, std::function<void(CDialog&)> action) {
+  Add(title, [action = std::move(action)](CWnd& wnd) {
+    auto* pDlg = dynamic_cast<CDialog*>(&wnd);
+    if (pDlg) action(*pDlg);
+    return pDlg != nullptr;
+  });
+}
+
+void DialogScript::WhenSheet(const std::string& title, std::function<void(CPropertySheet&)> action) {
+  Add(title, [action = std::move(action)](CWnd& wnd) {
+    auto* pSheet = dynamic_cast<CPropertySheet*>(&wnd);
+    if (pSheet) action(*pSheet);
+    return pSheet != nullptr;
+  });
+}
+
+void DialogScript::Add(const std::string& title, Action action) {
   if (m_pending.empty()) m_since = GetTickCount();
   m_pending.push_back({title, std::move(action)});
 }
@@ -40,22 +57,23 @@ void DialogScript::OnTimer(HWND, UINT, UINT_PTR, DWORD) {
 void DialogScript::Check() {
   if (m_pending.empty()) return;
   HWND hActive = ::GetActiveWindow();
-  auto* pDlg = hActive ? dynamic_cast<CDialog*>(CWnd::FromHandle(hActive)) : nullptr;
-  if (pDlg && pDlg->IsWindowVisible()) {
+  CWnd* pWnd = hActive ? CWnd::FromHandle(hActive) : nullptr;
+  if (pWnd && pWnd->IsWindowVisible()) {
     CString title;
-    pDlg->GetWindowText(title);
+    pWnd->GetWindowText(title);
     if (title.str() == m_pending.front().title) {
-      auto action = std::move(m_pending.front().action);
+      Pending pending = std::move(m_pending.front());
       m_pending.pop_front();
       m_since = GetTickCount();
-      action(*pDlg);
-      return;
+      if (pending.action(*pWnd)) return;
+      m_pending.push_front(std::move(pending));
     }
   }
   if (GetTickCount() - m_since > kWaitMs) {
     ADD_FAILURE() << "no dialog \"" << m_pending.front().title << "\" came up";
     m_pending.clear();
-    if (pDlg) pDlg->EndDialog(IDCANCEL);
+    if (auto* pDlg = dynamic_cast<CDialog*>(pWnd)) pDlg->EndDialog(IDCANCEL);
+    if (auto* pSheet = dynamic_cast<CPropertySheet*>(pWnd)) pSheet->EndDialog(IDCANCEL);
   }
 }
 

@@ -11,6 +11,8 @@
 //   dialogs.When("Header Range", [](CDialog& dlg) { dlg.EndDialog(IDCANCEL); });
 //   ... code that runs the dialog ...
 //   EXPECT_TRUE(dialogs.AllShown());
+//
+// Property sheets are answered the same way with WhenSheet.
 
 #include <deque>
 #include <functional>
@@ -19,6 +21,8 @@
 #include "platform/core/WinTypes.h"
 
 class CDialog;
+class CPropertySheet;
+class CWnd;
 
 namespace testsupport {
 
@@ -30,6 +34,7 @@ class DialogScript {
   DialogScript& operator=(const DialogScript&) = delete;
 
   void When(const std::string& title, std::function<void(CDialog&)> action);
+  void WhenSheet(const std::string& title, std::function<void(CPropertySheet&)> action);
   // Every action has run.
   bool AllShown() const { return m_pending.empty(); }
 
@@ -43,9 +48,13 @@ class DialogScript {
   static void OnTimer(HWND, UINT, UINT_PTR, DWORD);
   void Check();
 
+  // The action, when the window is of its kind; false when it is not.
+  using Action = std::function<bool(CWnd&)>;
+  void Add(const std::string& title, Action action);
+
   struct Pending {
     std::string title;
-    std::function<void(CDialog&)> action;
+    Action action;
   };
   std::deque<Pending> m_pending;
   UINT_PTR m_timer = 0;

@@ -38,9 +38,10 @@ using testsupport::ScriptedServer;
 
 // Keeps a picture of the window when WENDARO_SCREENSHOT_DIR is set.
 void Picture(CWnd& wnd, const std::string& name) {
-  if (const char* pszDir = std::getenv("WENDARO_SCREENSHOT_DIR"))
+  if (const char* pszDir = std::getenv("WENDARO_SCREENSHOT_DIR")) {
     EXPECT_TRUE(
         AfxSaveWindowImage(wnd.m_hWnd, (std::string(pszDir) + "/irc-dialog-" + name + ".png").c_str()));
+  }
 }
 
 std::string Text(CWnd& dlg, int nID) {
@@ -405,7 +406,9 @@ TEST_F(IrcDialogTest, ANonOperatorSeesThePropertiesOnly) {
   });
   // The join's own questions for the modes and the bans are all.
   for (const std::string& line : Lines(server.Received()))
-    if (line.rfind("MODE #c", 0) == 0) EXPECT_TRUE(line == "MODE #c" || line == "MODE #c +b") << line;
+    if (line.rfind("MODE #c", 0) == 0) {
+      EXPECT_TRUE(line == "MODE #c" || line == "MODE #c +b") << line;
+    }
 }
 
 TEST_F(IrcDialogTest, PreferencesChangeTheSessionAtOnce) {

@@ -10,6 +10,7 @@
 #include "irc/IrcListMdiWnd.h"
 #include "irc/IrcStrings.h"
 #include "irc/IrcText.h"
+#include "irc/IrcViews.h"
 #include "platform/core/Exceptions.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Window.h"
@@ -39,15 +40,7 @@ BOOL CIrcListCtrl::InitControl() {
   SetSpacingB(1);
   m_bmpPage.DeleteObject();
   m_nPageImage = m_bmpPage.LoadBitmap(kPageBitmap) ? std::max(AddImage(-1, 1, m_bmpPage, nullptr, 1), 0) : 0;
-  LOGFONT lf{};
-  lf.lfWeight = FW_BOLD;
-  {
-    CClientDC dc(this);
-    lf.lfHeight = -MulDiv(8, dc.GetDeviceCaps(LOGPIXELSY), 72);
-  }
-  std::strcpy(lf.lfFaceName, "Courier New");
-  m_font.DeleteObject();
-  if (m_font.CreateFontIndirect(&lf)) SetControlFont(m_font);
+  IrcSetListFont(*this, m_font);
   return TRUE;
 }
 

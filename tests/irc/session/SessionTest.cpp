@@ -205,6 +205,12 @@ TEST_F(IrcSessionTest, AnInvitationIsListedWithItsChannel) {
   EXPECT_EQ(doc->m_pIncomingDlg->GetEntry(0).strName, "#secret");
   EXPECT_EQ(doc->m_pIncomingDlg->GetEntry(0).nKind, CIncomingMsgDlg::KIND_INVITATION);
   EXPECT_TRUE(Contains(doc->m_pIncomingDlg->GetEntry(0).strText.str(), "invites you to #secret"));
+  // The list holds 101 entries; the 102nd is dropped.
+  std::vector<std::string> more;
+  for (int i = 0; i < 101; ++i) more.push_back(":bob!u@h INVITE jdoe :#c" + std::to_string(i));
+  Feed(more);
+  ASSERT_EQ(doc->m_pIncomingDlg->GetEntryCount(), 101);
+  EXPECT_EQ(doc->m_pIncomingDlg->GetEntry(100).strName, "#c99");
 }
 
 TEST_F(IrcSessionTest, ATypedPartClosesTheWindowWithOnePart) {

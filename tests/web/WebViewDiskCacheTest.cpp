@@ -184,15 +184,7 @@ TEST_F(WebViewDiskCacheTest, APostAnswerIsFoundAgainWithoutItsDataInTheIndex) {
   m_site.Start();
   WebWindow w = Open();
   ASSERT_TRUE(Go(w, m_site.Url("/start.html")));
-  CWebRequest request;
-  ASSERT_TRUE(ParseUrl(m_site.Url("/login").c_str(), &request.url));
-  request.method = "POST";
-  request.postData = "user=jdoe&password=hush42";
-  request.postContentType = "application/x-www-form-urlencoded";
-  request.url.extra = request.postData;
-  request.noCache = 1;
-  w.view->Navigate(request, FALSE);
-  ASSERT_TRUE(Settle(w));
+  ASSERT_TRUE(Post(w, m_site.Url("/login"), "user=jdoe&password=hush42"));
   EXPECT_EQ(w.view->title.str(), "Welcome");
   ASSERT_TRUE(Go(w, m_site.Url("/next.html")));
   // Only the disk has it now.

@@ -22,7 +22,7 @@
 #include "shell/RegistryKey.h"
 #include "shell/Services.h"
 #include "shell/ShellStrings.h"
-#include "web/WebStandIns.h"
+#include "web/WebSettings.h"
 
 CIdleWarningDlg* g_pIdleWarningDlg = nullptr;
 

@@ -51,7 +51,9 @@
 #include "telnet/TelnetView.h"
 #include "web/DocSourceDialog.h"
 #include "web/WebSettings.h"
+#include "web/WWWMDIChildWnd.h"
 #include "web/WebStandIns.h"
+#include "web/WebView.h"
 #include "web/WebWindow.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "platform/ui/WinApp.h"
 
 BEGIN_MESSAGE_MAP(CDocSourceDialog, CDialog)
-  ON_WM_SIZE()
+ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 CDocSourceDialog::CDocSourceDialog(const CString& text) : CDialog(IDD_DOC_SOURCE), m_strText(text) {

@@ -1,22 +1,31 @@
 #include "web/WebStandIns.h"
 
 #include "platform/core/DialogIds.h"
+#include "platform/ui/MessageBox.h"
+#include "web/WebStrings.h"
 
 IMPLEMENT_DYNCREATE(CWebDoc, CDocument)
-IMPLEMENT_DYNCREATE(CWWWMDIChildWnd, CQVMDIChildWnd)
-IMPLEMENT_DYNCREATE(CWebView, CView)
 
 CDdeServer g_DdeServer;
 
-BOOL CWebView::NavigateTo(const char* pszUrl) {
-  m_strRequestedUrl = pszUrl;
-  return FALSE;
+int CGopherSearchDialog::DoModal() {
+  m_strText.Empty();
+  return IDCANCEL;
 }
 
-void CWebView::OnInitialUpdate() {
-  CView::OnInitialUpdate();
-  if (!CWebSettings::m_bBlankPage && !g_WebSettings.m_strHomePage.IsEmpty())
-    NavigateTo(g_WebSettings.m_strHomePage);
+BOOL WWW_EndProgress(const char*, int) { return FALSE; }
+
+BOOL WWW_QueryViewer(const char*, const char*, const char*, CString&) { return FALSE; }
+
+BOOL WWW_ViewDocFile(const char*, const char*, const char*, const char*, int) { return FALSE; }
+
+int CUserAuthDialog::DoModal() { return IDCANCEL; }
+
+int CViewerSetupDlg::DoModal() { return IDCANCEL; }
+
+BOOL StartDownloadWindow(std::unique_ptr<CWebRequest>) {
+  AfxMessageBox(IDS_CANNOT_SAVE_FILE, MB_OK | MB_ICONSTOP);
+  return FALSE;
 }
 
 int CAssociationDialog::DoModal() {

@@ -1,39 +1,94 @@
 #pragma once
-// Stands in for the parts of the web browser not built yet: the classes of
-// the web template (9), which open empty windows whose view loads nothing;
-// the browser's DDE server, which has nothing to register; and the
-// "Association" dialog, which answers that no application was chosen. The
-// stores' stand-ins are in StoreStandIns.h; the web settings are real
-// (WebSettings.h).
+// Stands in for the parts of the web browser not built yet, behind the names
+// the web view calls them by. None pretends to succeed:
+// - the web document (CWebDoc) holds nothing;
+// - the gopher client cannot connect, and the gopher search box answers
+//   Cancel;
+// - the browser's DDE server has no viewer registered and tells no progress
+//   program anything (each call answers FALSE);
+// - the "User Authentication" and "Viewer Setup" dialogs answer Cancel, and
+//   the "Association" dialog answers that no application was chosen;
+// - the download window starts no transfer: it says "Cannot save file." and
+//   drops the request;
+// - the view's listing pages (FTP directories) are not made: the session is
+//   closed with "Cannot execute command on FTP server.";
+// - the History, Find, Save, Document Source, bookmark, preferences and
+//   printing commands are not there: their menu items stay disabled, and the
+//   keys that reach them beep.
+// The bookmark list's stand-in is in StoreStandIns.h; the web settings and
+// the disk cache, history and helper stores are real (WebSettings.h).
 
+#include <memory>
+
+#include "net/WebRequest.h"
 #include "platform/core/String.h"
 #include "platform/ui/Doc.h"
-#include "platform/ui/View.h"
-#include "shell/QVMDIChildWnd.h"
 #include "shell/StandInClass.h"
-#include "web/WebSettings.h"
+#include "web/StoreStandIns.h"
+#include "web/WebHelperTable.h"
+
+class CWnd;
 
 WENDARO_STANDIN_CLASS(CWebDoc, CDocument)
-WENDARO_STANDIN_CLASS(CWWWMDIChildWnd, CQVMDIChildWnd)
 
-class CWebView : public CView {
-  DECLARE_DYNCREATE(CWebView)
-
+// The gopher client of the browser: it cannot connect.
+class CGopherClient {
  public:
-  // Starts loading the URL in this view; TRUE once loading has started. The
-  // stand-in keeps the URL and loads nothing, so it answers FALSE.
-  BOOL NavigateTo(const char* pszUrl);
-  // A new view goes to the home page unless the blank-page preference is on.
-  void OnInitialUpdate() override;
-  // The URL last asked for.
-  CString m_strRequestedUrl;
+  CGopherClient(CWnd* /*pOwner*/, CWnd* /*pStatusWindow*/) {}
+  BOOL Connect(const char* /*pszHost*/, int /*nPort*/) { return FALSE; }
+  CWebRequest request;
+};
+
+// The "Gopher Searchable Index" box: Cancel, with no words.
+class CGopherSearchDialog {
+ public:
+  explicit CGopherSearchDialog(CWnd* /*pParent*/ = nullptr) {}
+  int DoModal();
+  CString m_strText;
 };
 
 class CDdeServer {
  public:
   void Register() {}
+  // The viewer another program registered for a MIME type: none.
+  CWebAssociation* FindViewer(const char* /*pszType*/) { return nullptr; }
 };
 extern CDdeServer g_DdeServer;
+
+// The browser's DDE notifications. Each answers FALSE: no program is told.
+BOOL WWW_EndProgress(const char* pszServer, int nProgressId);
+BOOL WWW_QueryViewer(const char* pszServer, const char* pszUrl, const char* pszType, CString& saveFile);
+BOOL WWW_ViewDocFile(const char* pszServer, const char* pszFile, const char* pszUrl, const char* pszType,
+                     int nWindowId);
+
+// The "User Authentication" box: the caller sets the server and the
+// document, runs it and on IDOK reads the user name and password. The
+// stand-in answers IDCANCEL.
+class CUserAuthDialog {
+ public:
+  explicit CUserAuthDialog(CWnd* /*pParent*/ = nullptr) {}
+  int DoModal();
+  CString m_strServer;
+  CString m_strDocument;
+  CString m_strUser;
+  CString m_strPassword;
+};
+
+// The "Viewer Setup" box for a document the browser does not show: on IDOK
+// the file to save to or the application chosen. The stand-in answers
+// IDCANCEL.
+class CViewerSetupDlg {
+ public:
+  CViewerSetupDlg(const char* /*pszUrlPath*/, CWnd* /*pParent*/) {}
+  int DoModal();
+  CString m_strMimeType;
+  CString m_strFileName;
+  CString m_strApplication;
+};
+
+// Starts a download window for the request, which it takes over. The
+// stand-in fetches nothing: it says "Cannot save file." and answers FALSE.
+BOOL StartDownloadWindow(std::unique_ptr<CWebRequest> pRequest);
 
 // The "Association" dialog: the caller presets the extension, runs it
 // modally and, on IDOK, reads the application the user chose. The stand-in

@@ -6,8 +6,9 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WinApp.h"
 #include "shell/SuiteAppBase.h"
-#include "web/WebStandIns.h"
+#include "web/WebSettings.h"
 #include "web/WebStrings.h"
+#include "web/WebView.h"
 
 namespace {
 

@@ -508,6 +508,20 @@ BOOL AfxPumpMessage() {
   return TRUE;
 }
 
+BOOL AfxPumpWaitingMessages() {
+  QueueState& q = Q();
+  if (q.quitPending) return FALSE;
+  ++q.nestedDepth;
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  --q.nestedDepth;
+  if (q.quitPending) {
+    WakeForQuit();
+    return FALSE;
+  }
+  if (q.idleArmed) SetIdleTimer(0);
+  return TRUE;
+}
+
 BOOL AfxRunNestedLoop(const std::function<bool()>& fnContinue) {
   QueueState& q = Q();
   ++q.nestedDepth;

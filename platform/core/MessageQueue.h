@@ -259,6 +259,10 @@ int AfxRunMessageLoop();
 // Returns FALSE, keeping the request, when a quit request is pending.
 BOOL AfxPumpMessage();
 
+// Handles the messages and events that are waiting, without waiting for
+// more. Returns FALSE, keeping the request, when a quit request is pending.
+BOOL AfxPumpWaitingMessages();
+
 // Handles events until fnContinue returns false (checked before each wait)
 // or a quit request arrives. Returns FALSE when a quit ended it; the request
 // stays for the outer loop.

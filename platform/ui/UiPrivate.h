@@ -23,6 +23,9 @@ struct CWndScrollBar {
   UINT nPage = 0;
   bool bShown = false;
   bool bEnabled = true;
+  // SIF_DISABLENOSCROLL was given: the bar stays, disabled, when it is not
+  // needed.
+  bool bKeepShown = false;
 };
 
 // The window's entry in the handle table and the state the platform keeps

@@ -84,6 +84,8 @@ void CWnd::operator delete(CWnd* p, std::destroying_delete_t) {
 
 BOOL CWnd::IsDeletePending() const { return m_pImpl && m_pImpl->m_bPendingDelete; }
 
+CMessageTarget* CWnd::GetMessageTarget() const { return m_pImpl.get(); }
+
 void* CWnd::operator new(std::size_t n) { return ::operator new(n); }
 
 void CWnd::operator delete(void* p) { ::operator delete(p); }

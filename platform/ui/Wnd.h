@@ -605,6 +605,9 @@ class CWnd : public CCmdTarget {
   afx_msg UINT OnGetDlgCode();
 
   CWndImpl* GetImpl() const { return m_pImpl.get(); }
+  // The window's message target, for a CHandlerScope around work that may
+  // delete the window and must finish first.
+  CMessageTarget* GetMessageTarget() const;
 
  protected:
   static const AFX_MSGMAP* GetThisMessageMap();

@@ -51,12 +51,17 @@ void FillAvailableWhenMaximized(QWidget* w) {
   window->setGeometry(target);
 }
 
+// The range is larger than a page.
+bool ScrollBarNeeded(const CWndScrollBar& sb) {
+  if (sb.nMax <= sb.nMin) return false;
+  return sb.nPage == 0 || static_cast<int>(sb.nPage) <= sb.nMax - sb.nMin;
+}
+
 bool ScrollBarVisible(const CWndImpl& impl, int nBar) {
   const CWndScrollBar& sb = impl.m_scroll[nBar];
   DWORD style = nBar == SB_VERT ? WS_VSCROLL : WS_HSCROLL;
   if (!(impl.m_dwStyle & style)) return false;
-  if (sb.nMax <= sb.nMin) return false;
-  return sb.nPage == 0 || static_cast<int>(sb.nPage) <= sb.nMax - sb.nMin;
+  return sb.bKeepShown || ScrollBarNeeded(sb);
 }
 
 void SyncBar(CWndImpl& impl, int nBar) {
@@ -67,7 +72,7 @@ void SyncBar(CWndImpl& impl, int nBar) {
   sb.bar->setRange(sb.nMin, std::max(sb.nMin, maxPos));
   sb.bar->setPageStep(std::max<int>(1, sb.nPage));
   sb.bar->setValue(sb.nPos);
-  sb.bar->setEnabled(sb.bEnabled);
+  sb.bar->setEnabled(sb.bEnabled && ScrollBarNeeded(sb));
 }
 
 
@@ -560,6 +565,7 @@ BOOL CWnd::SetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, BOOL) {
   }
   if (lpScrollInfo->fMask & SIF_PAGE) sb.nPage = lpScrollInfo->nPage;
   if (lpScrollInfo->fMask & SIF_POS) sb.nPos = lpScrollInfo->nPos;
+  sb.bKeepShown = (lpScrollInfo->fMask & SIF_DISABLENOSCROLL) != 0;
   int maxPos = sb.nMax - std::max(static_cast<int>(sb.nPage) - 1, 0);
   sb.nPos = std::clamp(sb.nPos, sb.nMin, std::max(sb.nMin, maxPos));
   UpdateScrollBars(this);

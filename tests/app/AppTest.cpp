@@ -36,6 +36,7 @@
 #include "shell/Globals.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Pump.h"
+#include "web/WebSettings.h"
 
 extern char** environ;
 
@@ -308,6 +309,9 @@ TEST_F(AppTest, FileExitClosesTheWindowsThenTheFrame) {
   ASSERT_TRUE(Start());
   OpenWindow(m_pApp->m_pTelnetTemplate);
   OpenWindow(m_pApp->m_pFtpTemplate);
+  // The web window opens its start page, as installed.
+  ASSERT_TRUE(testsupport::WriteFileBytes(g_WebSettings.GetWebDataDirectory().str() + "/pavlune.htm",
+                                          "<title>Start</title>"));
   OpenWindow(m_pApp->m_pWebTemplate);
   ASSERT_EQ(ChildCount(), 3);
   Frame()->SendMessage(WM_COMMAND, ID_APP_EXIT, 0);

@@ -18,11 +18,19 @@
 #include "shell/Services.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Pump.h"
-#include "web/WebStandIns.h"
 #include "web/WebStrings.h"
+#include "web/WebSettings.h"
+#include "web/WebView.h"
 #include "web/WebWindow.h"
 
 namespace {
+
+// The address a web window was last asked to show.
+std::string Requested(const CWebView* pView) {
+  CString url;
+  pView->pending.GetUrlText(url);
+  return url.str();
+}
 
 // The started program (login declined) in a fresh home, with its web
 // template and the services it installs.
@@ -62,6 +70,14 @@ class WebWindowTest : public testing::Test {
     return n;
   }
 
+  // A local page: a web window shows it without a connection.
+  std::string Url(const char* pszPath) const {
+    const std::string file = m_pages.Path() + pszPath + ".html";
+    testsupport::WriteFileBytes(file, "<title>page</title>");
+    return "file://localhost" + file;
+  }
+
+  testsupport::TempDir m_pages;
   testsupport::TempDir m_home;
   testsupport::TempDir m_runtime;
   std::unique_ptr<CMessageBoxScript> m_script;
@@ -70,47 +86,47 @@ class WebWindowTest : public testing::Test {
 
 TEST_F(WebWindowTest, UrlReusesTheFirstWindowUnlessANewOneIsAsked) {
   EXPECT_EQ(FindWebWindow(), nullptr);
-  // The stand-in view loads nothing, so the result is 0, but the window is
-  // there with the URL it was given.
-  EXPECT_EQ(OpenUrlInWebWindow("http://example.org/one", FALSE), 0);
+  EXPECT_EQ(OpenUrlInWebWindow(Url("/one").c_str(), FALSE), 1);
   CWebView* pFirst = FindWebWindow();
   ASSERT_NE(pFirst, nullptr);
-  EXPECT_STREQ(pFirst->m_strRequestedUrl, "http://example.org/one");
+  EXPECT_EQ(Requested(pFirst), Url("/one"));
 
   CFrameWnd* pFrame = pFirst->GetParentFrame();
   ASSERT_NE(pFrame, nullptr);
   pFrame->ShowWindow(SW_MINIMIZE);
   testsupport::PumpFor(20);
   ASSERT_TRUE(pFrame->IsIconic());
-  OpenUrlInWebWindow("http://example.org/two", FALSE);
+  OpenUrlInWebWindow(Url("/two").c_str(), FALSE);
   testsupport::PumpFor(20);
   EXPECT_EQ(WebWindows(), 1);
-  EXPECT_STREQ(pFirst->m_strRequestedUrl, "http://example.org/two");
+  EXPECT_EQ(Requested(pFirst), Url("/two"));
   EXPECT_FALSE(pFrame->IsIconic());
 
   ASSERT_TRUE(ShellServices().openUrlInWebWindow);
-  ShellServices().openUrlInWebWindow("http://example.org/three", TRUE);
+  ShellServices().openUrlInWebWindow(Url("/three").c_str(), TRUE);
   EXPECT_EQ(WebWindows(), 2);
   EXPECT_EQ(FindWebWindow(), pFirst);
-  EXPECT_STREQ(pFirst->m_strRequestedUrl, "http://example.org/two");
+  EXPECT_EQ(Requested(pFirst), Url("/two"));
+  // An address without a host is not shown.
+  EXPECT_EQ(OpenUrlInWebWindow("http:/nothing", FALSE), 0);
   EXPECT_TRUE(m_script->Shown().empty());
 }
 
 TEST_F(WebWindowTest, NewWindowSkipsTheHomePageOnlyWhenAsked) {
-  g_WebSettings.m_strHomePage = "http://home.example.org/";
+  g_WebSettings.m_strHomePage = Url("/home").c_str();
   CWebView* pPlain = CreateWebWindow(FALSE);
   ASSERT_NE(pPlain, nullptr);
-  EXPECT_STREQ(pPlain->m_strRequestedUrl, "http://home.example.org/");
+  EXPECT_EQ(Requested(pPlain), Url("/home"));
   CWebView* pBlank = CreateWebWindow(TRUE);
   ASSERT_NE(pBlank, nullptr);
-  EXPECT_STREQ(pBlank->m_strRequestedUrl, "");
+  EXPECT_EQ(Requested(pBlank), "");
   EXPECT_EQ(CWebSettings::m_bBlankPage, 0);
 
   // A preference the user turned on stays on.
   CWebSettings::m_bBlankPage = 1;
   CWebView* pUser = CreateWebWindow(FALSE);
   ASSERT_NE(pUser, nullptr);
-  EXPECT_STREQ(pUser->m_strRequestedUrl, "");
+  EXPECT_EQ(Requested(pUser), "");
   EXPECT_EQ(CWebSettings::m_bBlankPage, 1);
   CWebSettings::m_bBlankPage = 0;
 }
@@ -121,7 +137,7 @@ TEST_F(WebWindowTest, TenWindowsAtMost) {
   EXPECT_NE(CreateWebWindow(TRUE), nullptr);
   EXPECT_TRUE(m_script->Shown().empty());
   EXPECT_EQ(CreateWebWindow(TRUE), nullptr);
-  EXPECT_EQ(OpenUrlInWebWindow("http://example.org/", TRUE), 0);
+  EXPECT_EQ(OpenUrlInWebWindow(Url("/home").c_str(), TRUE), 0);
   EXPECT_EQ(WebWindows(), 10);
   ASSERT_EQ(m_script->Shown().size(), 2u);
   EXPECT_STREQ(m_script->Shown()[0].strText, "Too many browser windows.  Please use an existing window.");
@@ -129,8 +145,8 @@ TEST_F(WebWindowTest, TenWindowsAtMost) {
   EXPECT_EQ(m_script->Shown()[0].nType & MB_ICONMASK, static_cast<UINT>(MB_ICONSTOP));
   EXPECT_EQ(m_script->Beeps(), (std::vector<UINT>{MB_ICONHAND, MB_ICONHAND}));
   // An existing window still takes a URL.
-  EXPECT_EQ(OpenUrlInWebWindow("http://example.org/again", FALSE), 0);
-  EXPECT_STREQ(FindWebWindow()->m_strRequestedUrl, "http://example.org/again");
+  EXPECT_EQ(OpenUrlInWebWindow(Url("/again").c_str(), FALSE), 1);
+  EXPECT_EQ(Requested(FindWebWindow()), Url("/again"));
 }
 
 TEST_F(WebWindowTest, ServicesOpenFilesByKind) {
@@ -143,8 +159,10 @@ TEST_F(WebWindowTest, ServicesOpenFilesByKind) {
   ASSERT_EQ(services.getFileKind(page.c_str(), command), FILEKIND_HTML);
   services.openFile(page.c_str(), FILEKIND_HTML, command);
   ASSERT_NE(FindWebWindow(), nullptr);
-  EXPECT_EQ(FindWebWindow()->m_strRequestedUrl.str(),
-            "file://localhost" + m_home.Path() + "/start%20page.html");
+  EXPECT_EQ(Requested(FindWebWindow()), "file://localhost" + m_home.Path() + "/start%20page.html");
+  // And it is shown.
+  ASSERT_TRUE(testsupport::PumpUntil([] { return FindWebWindow()->pageComplete != 0; }));
+  EXPECT_TRUE(m_script->Shown().empty());
 }
 
 }  // namespace

@@ -6,12 +6,13 @@
 // waits for the account login, opens the mail window with the E-Mail
 // command (answering Open Mailbox with the mailbox's password), presses Get
 // New Messages and checks the sample mail arrived, reads the demo groups of
-// the news server through the news store, opens IRC, connects to the demo
-// network and joins #wendaro, checks that the other servers answer, and
-// opens a Telnet window on the demo's Telnet host from its host list; then
-// it ends the program as the user would. One line
-// per finding goes to the file named on its command line ("ok <what>" or
-// "FAIL <what>"); the exit code is 0 when every check passed.
+// the news server through the news store, opens the web window and browses
+// the demo site (links, the page cache, a typed address, the ftp: link),
+// opens IRC, connects to the demo network and joins #wendaro, checks that
+// the other servers answer, and opens a Telnet window on the demo's Telnet
+// host from its host list; then it ends the program as the user would. One
+// line per finding goes to the file named on its command line ("ok <what>"
+// or "FAIL <what>"); the exit code is 0 when every check passed.
 
 #include <cstdlib>
 #include <cstring>
@@ -27,12 +28,13 @@
 #include "app/LoginDlg.h"
 #include "app/MainFrame.h"
 #include "app/SuiteApp.h"
-#include "mail/store/Attachm.h"
+#include "html/TextElement.h"
 #include "irc/IrcConnectDlg.h"
 #include "irc/IrcDoc.h"
 #include "irc/IrcMDIChildWnd.h"
 #include "irc/IrcViews.h"
 #include "irc/JoinChannelDlg.h"
+#include "mail/store/Attachm.h"
 #include "mail/store/MailFolder.h"
 #include "mail/store/MailMsg.h"
 #include "mail/ui/GetMailDoc.h"
@@ -52,11 +54,15 @@
 #include "shell/Globals.h"
 #include "telnet/TelnetMDIChildWnd.h"
 #include "telnet/TelnetView.h"
-#include "tests/demo/driver/NewsCheck.h"
 #include "tests/controls/launch/DialogDriver.h"
+#include "tests/demo/driver/NewsCheck.h"
 #include "tests/demo/driver/Probe.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Pump.h"
+#include "web/WWWMDIChildWnd.h"
+#include "web/WebConnection.h"
+#include "web/WebView.h"
+#include "web/WebWindow.h"
 
 using testsupport::PumpFor;
 using testsupport::PumpUntil;
@@ -214,6 +220,88 @@ void TryTelnet(CSuiteApp& app) {
   PumpFor(50);
 }
 
+// The view has neither a transfer nor a parse nor a message of its own
+// waiting.
+bool Settled(CWebView* pView) {
+  MSG msg;
+  return !pView->input && !pView->connection &&
+         !PeekMessage(&msg, pView->m_hWnd, 0, 0, PM_NOREMOVE | PM_NOYIELD);
+}
+
+std::string Title(CWebView* pView) { return pView->title.str(); }
+
+std::string Address(const CWebRequest& request) {
+  CString url;
+  request.GetUrlText(url);
+  return url.str();
+}
+
+// Clicks the link whose address ends with suffix, as the user would.
+bool ClickLink(CWebView* pView, const std::string& suffix) {
+  for (CHtmlElement* pLink : pView->links) {
+    auto* pText = dynamic_cast<CTextElement*>(pLink);
+    CAnchorRecord* pAnchor = pLink->GetAnchor();
+    if (!pText || !pAnchor || pText->GetPieces().empty()) continue;
+    const std::string url = pAnchor->m_strUrl.str();
+    if (url.size() < suffix.size() || url.compare(url.size() - suffix.size(), suffix.size(), suffix) != 0)
+      continue;
+    const CTextPiece& piece = pText->GetPieces().front();
+    const LPARAM at =
+        MAKELPARAM((piece.left + piece.right) / 2 - pView->scrollX, piece.top + 4 - pView->scrollY);
+    pView->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    pView->SendMessage(WM_LBUTTONUP, 0, at);
+    return true;
+  }
+  return false;
+}
+
+// The web window from the Web command: the provider's home page, the links
+// of the demo site, the page cache, a typed address and the ftp: link.
+void BrowseTheDemoSite(CSuiteApp& app, CMessageBoxScript& boxes) {
+  app.m_pMainWnd->SendMessage(WM_COMMAND, ID_INTERNET_WEB, 0);
+  CWebView* pView = FindWebWindow();
+  Check(pView != nullptr, "the Web command opened a web window");
+  if (!pView) return;
+  bool shown = PumpUntil([&] { return Settled(pView) && pView->pageComplete; }, 30000);
+  Check(shown && Title(pView) == "Wendaro demo provider" && Address(pView->current) == "http://127.0.0.1/",
+        "Web shows " + Address(pView->current) + " titled \"" + Title(pView) + "\"");
+  struct Step {
+    const char* link;
+    const char* title;
+  };
+  const Step steps[] = {{"/news.html", "What is new"},
+                        {"/index.html", "Wendaro demo provider"},
+                        {"/help.html", "Getting started"},
+                        {"/index.html", "Wendaro demo provider"}};
+  for (const Step& step : steps) {
+    const bool clicked = ClickLink(pView, step.link);
+    // A page the window keeps in memory needs no connection.
+    const bool fetched = pView->connection != nullptr;
+    shown = clicked && PumpUntil([&] { return Settled(pView); }, 30000);
+    Check(shown && Title(pView) == step.title, std::string("a click on ") + step.link + " shows \"" +
+                                                   Title(pView) + "\"" + (fetched ? "" : " from memory"));
+    if (&step == &steps[3]) Check(!fetched, "the index came back from the page cache");
+  }
+  auto* pFrame = dynamic_cast<CWWWMDIChildWnd*>(pView->GetParentFrame());
+  if (pFrame) {
+    CUrlComboBox& box = pFrame->GetUrlBox();
+    box.SetWindowText("127.0.0.1/news.html");
+    if (CWnd* pEdit = box.GetWindow(GW_CHILD)) AfxSimulateKey(pEdit->m_hWnd, VK_RETURN, 0, "\r");
+    shown = PumpUntil([&] { return Settled(pView); }, 30000);
+    Check(shown && Title(pView) == "What is new", "a typed address shows \"" + Title(pView) + "\"");
+  }
+  ClickLink(pView, "/index.html");
+  PumpUntil([&] { return Settled(pView); }, 30000);
+  boxes.Clear();
+  const bool clicked = ClickLink(pView, "ftp://127.0.0.1/pub/");
+  const bool session = pView->connection && pView->connection->GetKind() == CWebConnection::Ftp;
+  // The session logs in; its listing is not shown by this program yet.
+  const bool ended = PumpUntil([&] { return !pView->connection; }, 30000);
+  Check(clicked && session && ended && boxes.LastText() == "Cannot execute command on FTP server.",
+        "the ftp: link logged in to the FTP server (" + boxes.LastText().str() + ")");
+  boxes.Clear();
+}
+
 // IRC as the user tries it: the IRC command, Connect on the demo network
 // (its list comes from the account service), #wendaro in the Join a Channel
 // dialog, and a line typed in the channel window.
@@ -286,13 +374,12 @@ int main(int argc, char** argv) {
 
   if (loggedIn) FetchSampleMail(*app);
   if (loggedIn && MappedPort(119) != 0) CheckDemoNews(Check);
+  if (loggedIn) BrowseTheDemoSite(*app, boxes);
 
   std::string smtp = FirstReply(MappedPort(25), "");
   Check(smtp.rfind("220", 0) == 0, "the SMTP server answers: " + smtp.substr(0, smtp.find('\r')));
   std::string ftp = FirstReply(MappedPort(21), "");
   Check(ftp.rfind("220", 0) == 0, "the FTP server answers: " + ftp.substr(0, ftp.find('\r')));
-  std::string web = FirstReply(MappedPort(80), "GET / HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
-  Check(web.find(" 200 ") != std::string::npos, "the web server answers: " + web.substr(0, web.find('\r')));
   if (MappedPort(6667) != 0) {
     std::string irc = FirstReply(MappedPort(6667), "NICK demo\r\nUSER demo 0 * :Demo\r\n");
     Check(irc.find("irc.demo.wendaro.test") != std::string::npos, "the IRC server answers");

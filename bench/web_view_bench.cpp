@@ -1,0 +1,299 @@
+// The web window beside QTextBrowser, on the same pages in the same run.
+//
+// Open to painted: ours goes to the page as a file: address in a web window
+// (read, parsed, laid out as it arrives) and paints the window; Qt reads the
+// same file, sets it into a QTextBrowser of the same size and paints it.
+// Inputs: every HTML file under /usr/share/doc, and a generated page of about
+// 10 MB. Then a line step (one step down, painted) at the top and at the
+// bottom of a page of 100,000 elements in each. Rounds interleave ours and
+// Qt's, alternating which goes first; the first round, the best and the
+// median are printed, with the ratio ours / Qt (below 1.0: ours is faster).
+//
+//   web_view_bench [megabytes] [rounds]   (defaults 10 and 5)
+
+#include <QApplication>
+#include <QFile>
+#include <QScrollBar>
+#include <QTextBrowser>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "net/NetApi.h"
+#include "platform/core/MessageQueue.h"
+#include "platform/core/Profile.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/ui/Doc.h"
+#include "platform/ui/Frame.h"
+#include "platform/ui/MessageBoxScript.h"
+#include "shell/Globals.h"
+#include "shell/SuiteAppBase.h"
+#include "web/WWWMDIChildWnd.h"
+#include "web/WebSettings.h"
+#include "web/WebStandIns.h"
+#include "web/WebView.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::time_point since) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
+}
+
+constexpr int kWidth = 1000;
+constexpr int kHeight = 700;
+
+std::vector<std::string> DocFiles() {
+  std::vector<std::string> files;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator("/usr/share/doc",
+                                                  fs::directory_options::skip_permission_denied, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    const std::string ext = it->path().extension().string();
+    if ((ext == ".html" || ext == ".htm") && it->is_regular_file(ec)) files.push_back(it->path().string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::string GeneratedPage(size_t target) {
+  std::mt19937 rng(1996);
+  static const char* kWords[] = {"the",  "page", "browser", "&amp;", "link",
+                                 "text", "with", "more",    "words", "and"};
+  auto words = [&](size_t n) {
+    std::string out;
+    while (out.size() < n) out += std::string(kWords[rng() % 10]) + (rng() % 12 ? " " : "\n");
+    return out;
+  };
+  std::string page = "<HTML><HEAD><TITLE>Generated page</TITLE></HEAD>\n<BODY>\n";
+  for (int n = 0; page.size() < target; ++n) {
+    page += "<H2>Section " + std::to_string(n) + "</H2>\n";
+    for (int p = 0; p < 6; ++p)
+      page += "<P>" + words(600 + rng() % 1200) + " <B>bold " + words(40) +
+              "</B> <A HREF=\"x.html\">a link</A>\n";
+    page += "<UL>";
+    for (int i = 0; i < 8; ++i) page += "<LI>" + words(80);
+    page += "</UL><HR>\n<PRE>\n" + words(300) + "</PRE>\n";
+  }
+  return page + "</BODY></HTML>\n";
+}
+
+// 100,000 elements: 50,000 paragraphs of one text run each.
+std::string LongPage() {
+  std::string page = "<title>Long</title>\n";
+  for (int i = 0; i < 50000; ++i) page += "<p>Paragraph " + std::to_string(i) + "\n";
+  return page;
+}
+
+class BenchApp : public CSuiteAppBase {
+ public:
+  BenchApp() : CSuiteAppBase("Wendaro") {}
+};
+
+// One web window, maximized in a main window of the bench's size.
+class OurWindow {
+ public:
+  OurWindow() {
+    m_pMain = new CMDIFrameWnd;
+    m_pMain->Create(nullptr, "Wendaro", WS_OVERLAPPEDWINDOW, CRect(0, 0, kWidth, kHeight + 150));
+    m_app.m_pMainWnd = m_pMain;
+    m_pMain->ShowWindow(SW_SHOW);
+    m_pTemplate = new CMultiDocTemplate(9, RUNTIME_CLASS(CWebDoc), RUNTIME_CLASS(CWWWMDIChildWnd),
+                                        RUNTIME_CLASS(CWebView));
+    m_app.AddDocTemplate(m_pTemplate);
+    CDocument* pDoc = m_pTemplate->OpenDocumentFile(nullptr);
+    POSITION pos = pDoc->GetFirstViewPosition();
+    m_pView = static_cast<CWebView*>(pDoc->GetNextView(pos));
+    Settle();
+  }
+  ~OurWindow() { m_pMain->DestroyWindow(); }
+
+  // Until the view neither loads nor has a message of its own waiting.
+  void Settle() {
+    AfxRunNestedLoop([this] {
+      MSG msg;
+      return m_pView->input || m_pView->connection ||
+             PeekMessage(&msg, m_pView->m_hWnd, 0, 0, PM_NOREMOVE | PM_NOYIELD);
+    });
+  }
+  // Opens the file and paints the window.
+  void Open(const std::string& path) {
+    m_pView->NavigateTo(("file://localhost" + path).c_str());
+    Settle();
+    m_pView->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  }
+  // One line step down, painted.
+  void Step() { m_pView->OnVScroll(SB_LINEDOWN, 0, nullptr); }
+  void Bottom() {
+    m_pView->OnVScroll(SB_BOTTOM, 0, nullptr);
+    m_pView->OnVScroll(SB_LINEUP, 0, nullptr);
+    m_pView->OnVScroll(SB_LINEUP, 0, nullptr);
+    m_pView->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  }
+  void Top() {
+    m_pView->OnVScroll(SB_TOP, 0, nullptr);
+    m_pView->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  }
+  CWebView* View() const { return m_pView; }
+
+ private:
+  BenchApp m_app;
+  CMDIFrameWnd* m_pMain = nullptr;
+  CMultiDocTemplate* m_pTemplate = nullptr;
+  CWebView* m_pView = nullptr;
+};
+
+class QtWindow {
+ public:
+  QtWindow() {
+    m_browser.resize(kWidth, kHeight);
+    m_browser.show();
+  }
+  void Open(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = file.readAll();
+    m_browser.setHtml(QString::fromUtf8(bytes));
+    m_browser.viewport()->repaint();
+  }
+  void Step() {
+    m_browser.verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    m_browser.viewport()->repaint();
+  }
+  void Bottom() {
+    QScrollBar* bar = m_browser.verticalScrollBar();
+    bar->setValue(bar->maximum() - 3 * bar->singleStep());
+    m_browser.viewport()->repaint();
+  }
+  void Top() {
+    m_browser.verticalScrollBar()->setValue(0);
+    m_browser.viewport()->repaint();
+  }
+
+ private:
+  QTextBrowser m_browser;
+};
+
+struct Stats {
+  std::vector<double> ours, qt;
+};
+
+void Print(const char* name, const Stats& s) {
+  auto best = [](std::vector<double> v) { return *std::min_element(v.begin(), v.end()); };
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  std::printf(
+      "%-24s first %9.3f / %9.3f ms (%5.2f)  best %9.3f / %9.3f ms (%5.2f)  median %9.3f / %9.3f ms "
+      "(%5.2f)\n",
+      name, s.ours[0], s.qt[0], s.ours[0] / s.qt[0], best(s.ours), best(s.qt), best(s.ours) / best(s.qt),
+      median(s.ours), median(s.qt), median(s.ours) / median(s.qt));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const size_t megabytes = argc > 1 ? static_cast<size_t>(std::atol(argv[1])) : 10;
+  const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int s_argc = 1;
+  AfxInitGuiApp(s_argc, argv);
+  CMessageBoxScript boxes;
+  const fs::path home = fs::temp_directory_path() / ("web_view_bench." + std::to_string(getpid()));
+  fs::create_directories(home / "data");
+  g_ExeDir = (home.string() + "/").c_str();
+  g_DataDir = (home.string() + "/data/").c_str();
+  g_ProfileFile = (home.string() + "/pavlune.ini").c_str();
+  g_pNetApi = new CNetApi;
+  g_pNetApi->LoadWinsock("wsock32.dll");
+  SetEngineSettings(&g_WebSettings);
+  g_WebSettings.SetWebDataDirectory((home.string() + "/WWW").c_str());
+  g_WebSettings.GetDataDirectory();
+  g_WebSettings.m_nMaximumMemoryPages = 0;
+  CWebSettings::m_bBlankPage = 1;
+
+  // WEB_VIEW_BENCH_NO_DOCS: the generated pages alone.
+  const std::vector<std::string> docs =
+      std::getenv("WEB_VIEW_BENCH_NO_DOCS") ? std::vector<std::string>() : DocFiles();
+  const std::string generated = (home / "generated.html").string(), longPage = (home / "long.html").string();
+  std::ofstream(generated, std::ios::binary) << GeneratedPage(megabytes << 20);
+  std::ofstream(longPage, std::ios::binary) << LongPage();
+  std::printf("%zu pages under /usr/share/doc; a generated page of %zu MB; a long page of 100,000 elements\n",
+              docs.size(), megabytes);
+  std::printf("each line: ours / QTextBrowser (ratio ours / Qt)\n");
+
+  std::map<std::string, Stats> stats;
+  {
+    OurWindow ours;
+    QtWindow qt;
+    for (int round = 0; round < rounds; ++round) {
+      const bool oursFirst = round % 2 == 0;
+      auto time = [](const std::function<void()>& fn) {
+        const auto start = Clock::now();
+        fn();
+        return Ms(start);
+      };
+      auto both = [&](const char* name, const std::function<void()>& ourFn,
+                      const std::function<void()>& qtFn) {
+        Stats& s = stats[name];
+        if (oursFirst) {
+          s.ours.push_back(time(ourFn));
+          s.qt.push_back(time(qtFn));
+        } else {
+          s.qt.push_back(time(qtFn));
+          s.ours.push_back(time(ourFn));
+        }
+      };
+      if (!docs.empty())
+        both(
+            "/usr/share/doc pages",
+            [&] {
+              for (const std::string& f : docs) ours.Open(f);
+            },
+            [&] {
+              for (const std::string& f : docs) qt.Open(f);
+            });
+      both(
+          "generated page", [&] { ours.Open(generated); }, [&] { qt.Open(generated); });
+      both(
+          "long page", [&] { ours.Open(longPage); }, [&] { qt.Open(longPage); });
+      ours.Top();
+      qt.Top();
+      both(
+          "line step at the top", [&] { ours.Step(); }, [&] { qt.Step(); });
+      ours.Bottom();
+      qt.Bottom();
+      both(
+          "line step at the bottom", [&] { ours.Step(); }, [&] { qt.Step(); });
+      std::fprintf(stderr, "round %d done (%d elements)\n", round + 1, ours.View()->elements.GetSize());
+    }
+  }
+  for (const char* name : {"/usr/share/doc pages", "generated page", "long page", "line step at the top",
+                           "line step at the bottom"})
+    if (!stats[name].ours.empty()) Print(name, stats[name]);
+  const Stats& top = stats["line step at the top"];
+  const Stats& bottom = stats["line step at the bottom"];
+  std::printf("bottom step / top step, ours: best %.2f, median %.2f\n",
+              *std::min_element(bottom.ours.begin(), bottom.ours.end()) /
+                  *std::min_element(top.ours.begin(), top.ours.end()),
+              [](std::vector<double> b, std::vector<double> t) {
+                std::sort(b.begin(), b.end());
+                std::sort(t.begin(), t.end());
+                return b[b.size() / 2] / t[t.size() / 2];
+              }(bottom.ours, top.ours));
+  SetEngineSettings(nullptr);
+  delete g_pNetApi;
+  fs::remove_all(home);
+  return 0;
+}

@@ -1,0 +1,323 @@
+// Pages from a scripted web site on 127.0.0.1: requests, redirects,
+// authentication, pages that trickle in, and what happens while they do.
+
+#include <gtest/gtest.h>
+#include <time.h>
+
+#include <functional>
+#include <string>
+
+#include "net/WebRequest.h"
+#include "platform/core/MessageQueue.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/MessageBoxScript.h"
+#include "tests/support/Pump.h"
+#include "tests/web/WebWindowSupport.h"
+#include "web/WebConnection.h"
+#include "web/WebSettings.h"
+#include "web/WebStrings.h"
+
+namespace webtest {
+namespace {
+
+using testsupport::PumpUntil;
+using testsupport::WebReply;
+
+// A page of n paragraphs.
+std::string Paragraphs(int n) {
+  std::string page = "<title>Long</title>";
+  for (int i = 0; i < n; ++i) page += "<p>Paragraph number " + std::to_string(i) + " of the page.\n";
+  return page;
+}
+
+std::string Ok(const std::string& body) {
+  return "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n" + body;
+}
+
+// Calls act from inside the message loop every few milliseconds (so also
+// while a parse waits for bytes) until it answers true.
+class WhileRunning {
+ public:
+  explicit WhileRunning(std::function<bool()> act) {
+    s_act = std::move(act);
+    m_timer = SetTimer(nullptr, 0, 5, &Tick);
+  }
+  ~WhileRunning() {
+    KillTimer(nullptr, m_timer);
+    s_act = nullptr;
+  }
+  static bool Done() { return !s_act; }
+
+ private:
+  static void Tick(HWND, UINT, UINT_PTR, DWORD) {
+    if (s_act && s_act()) s_act = nullptr;
+  }
+  static inline std::function<bool()> s_act;
+  UINT_PTR m_timer = 0;
+};
+
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+double WallSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+class WebViewHttpTest : public WebWindowTest {
+ protected:
+  // The trickling page: 60 paragraphs, 256 bytes every 20 ms.
+  void TricklePage(const std::string& path, int nParagraphs = 60, size_t nChunk = 256, int nDelayMs = 20) {
+    WebReply reply{Ok(Paragraphs(nParagraphs)), nChunk, nDelayMs};
+    m_site.Reply(path, reply);
+  }
+};
+
+TEST_F(WebViewHttpTest, APostAnsweredWithARedirectFetchesTheNewPlaceWithGet) {
+  m_site.Reply("/form", "HTTP/1.0 302 Found\r\nLocation: /done.html\r\n\r\n");
+  m_site.Page("/done.html", "<title>Done</title>thanks");
+  m_site.Page("/start.html", "<title>Start</title>start");
+  m_site.Start();
+  WebWindow w = Open();
+  ASSERT_TRUE(Go(w, m_site.Url("/start.html")));
+  ASSERT_TRUE(Post(w, m_site.Url("/form"), "a=1&b=x+y"));
+  EXPECT_EQ(w.view->title.str(), "Done");
+  EXPECT_EQ(UrlOf(w.view->current), m_site.Url("/done.html"));
+  const std::vector<std::string> requests = m_site.Requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[1].substr(0, 21), "POST /form HTTP/1.0\r\n");
+  EXPECT_NE(requests[1].find("Referer: " + m_site.Url("/start.html") + "\r\n"), std::string::npos);
+  EXPECT_NE(requests[1].find("Content-Length: 9\r\n\r\na=1&b=x+y"), std::string::npos) << requests[1];
+  EXPECT_EQ(requests[2].substr(0, 25), "GET /done.html HTTP/1.0\r\n");
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(WebViewHttpTest, ARedirectLoopStops) {
+  m_site.Reply("/loop", "HTTP/1.0 302 Found\r\nLocation: /loop\r\n\r\n");
+  m_site.Start();
+  WebWindow w = Open();
+  ASSERT_TRUE(Go(w, m_site.Url("/loop")));
+  EXPECT_EQ(m_site.Count("/loop"), kMaxRedirects + 1);
+  EXPECT_TRUE(w.view->current.IsEmpty());
+  EXPECT_EQ(w.view->connection, nullptr);
+}
+
+TEST_F(WebViewHttpTest, CredentialsGoOnlyToTheServerAndRealmThatAskedForThem) {
+  const std::string good = EncodeCredentials("joe", "right").str();
+  m_site.Fallback([good](const std::string& request) {
+    if (request.find("Authorization: Basic " + good + "\r\n") != std::string::npos)
+      return WebReply{Ok("<title>Secret</title>inside")};
+    return WebReply{"HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"Demo\"\r\n\r\nno"};
+  });
+  m_site.Start();
+  testsupport::WebSite other;
+  other.Fallback([](const std::string&) {
+    return WebReply{"HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"Demo\"\r\n\r\nno"};
+  });
+  other.Start();
+  CWebRequest asked;
+  ASSERT_TRUE(ParseUrl(m_site.Url("/secret").c_str(), &asked.url));
+  asked.realm = "\"Demo\"";
+  CString key;
+  asked.GetCredentialsKey(key);
+  g_WebSettings.SetCredentials(CredentialSpace::Http, key, good.c_str());
+
+  // Stored for this server and realm: sent again without a question.
+  WebWindow w = Open();
+  ASSERT_TRUE(Go(w, m_site.Url("/secret")));
+  EXPECT_EQ(w.view->title.str(), "Secret");
+  EXPECT_EQ(m_site.Count("/secret"), 2);
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(w.view->authRealm.str(), "\"Demo\"");
+
+  // The same realm on another server gets nothing (the question is
+  // answered with Cancel).
+  ASSERT_TRUE(Go(w, other.Url("/secret")));
+  ASSERT_EQ(other.Requests().size(), 1u);
+  EXPECT_EQ(other.Requests()[0].find("Authorization"), std::string::npos);
+  EXPECT_TRUE(w.view->IsWindowEnabled());
+
+  // Refused credentials: one question, and they are forgotten.
+  g_WebSettings.SetCredentials(CredentialSpace::Http, key, EncodeCredentials("joe", "wrong"));
+  m_script->AnswerId(IDS_AUTH_TRY_AGAIN, IDYES);
+  ASSERT_TRUE(Go(w, m_site.Url("/secret?again")));
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0], "Server does not recognize the user name or password. Try again?");
+  CString stored;
+  EXPECT_FALSE(g_WebSettings.LookupCredentials(CredentialSpace::Http, key, stored));
+  EXPECT_FALSE(g_WebSettings.LookupCredentials(CredentialSpace::Ftp, key, stored));
+  g_WebSettings.RemoveCredentials(CredentialSpace::Http, key);
+}
+
+TEST_F(WebViewHttpTest, ANetworkPageCannotOpenLocalFiles) {
+  const std::string local = LocalPage("local.html", "<title>Local</title>here");
+  const std::string other = LocalPage("other.html", "<title>Other</title>there");
+  m_site.Page("/links.html", "<title>Links</title><a href=\"" + local + "\">local</a>");
+  m_site.Reply("/to-local", "HTTP/1.0 302 Found\r\nLocation: " + local + "\r\n\r\n");
+  m_site.Start();
+  WebWindow w = Open();
+  ASSERT_TRUE(Go(w, m_site.Url("/links.html")));
+  const POINT link = LinkPoint(*w.view, "/local.html");
+  ASSERT_GE(link.x, 0);
+  m_script->Clear();
+  Click(*w.view, link);
+  ASSERT_TRUE(Settle(w));
+  EXPECT_EQ(w.view->title.str(), "Links");
+  EXPECT_EQ(m_script->Beeps(), std::vector<UINT>{MB_ICONHAND});
+  // Nor through a redirect.
+  ASSERT_TRUE(Go(w, m_site.Url("/to-local")));
+  EXPECT_EQ(w.view->title.str(), "Links");
+  // A local page's links to local files are followed, and a file: address
+  // the user types is opened.
+  ASSERT_TRUE(Go(w, other));
+  ASSERT_TRUE(Go(w, local));
+  EXPECT_EQ(w.view->title.str(), "Local");
+  // A local page names no referrer to a server.
+  m_site.Page("/plain.html", "<title>Plain</title>");
+  ASSERT_TRUE(Go(w, m_site.Url("/plain.html")));
+  EXPECT_EQ(m_site.Requests().back().find("Referer"), std::string::npos);
+}
+
+TEST_F(WebViewHttpTest, StopEndsTheParseAndKeepsThePageSoFar) {
+  TricklePage("/slow.html", 200);
+  m_site.Start();
+  WebWindow w = Open();
+  ASSERT_TRUE(w.view->NavigateTo(m_site.Url("/slow.html").c_str()));
+  {
+    WhileRunning stop([&] {
+      if (w.view->elements.GetSize() < 5) return false;
+      w.view->Stop();
+      return true;
+    });
+    ASSERT_TRUE(PumpUntil([] { return WhileRunning::Done(); }));
+  }
+  ASSERT_TRUE(Settle(w));
+  EXPECT_GE(w.view->elements.GetSize(), 5);
+  EXPECT_LT(w.view->elements.GetSize(), 400);
+  EXPECT_FALSE(w.view->pageComplete);
+  EXPECT_EQ(w.view->input, nullptr);
+  EXPECT_EQ(w.view->title.str(), "Long");
+}
+
+TEST_F(WebViewHttpTest, AResizeWhileAPageLoadsLaysItOutAgainAtTheEnd) {
+  TricklePage("/slow.html", 40, 512, 10);
+  m_site.Page("/first.html", "first");
+  m_site.Start();
+  WebWindow w = Open();
+  ASSERT_TRUE(Go(w, m_site.Url("/first.html")));
+  const int width = w.view->clientWidth;
+  ASSERT_GT(width, 100);
+  ASSERT_TRUE(w.view->NavigateTo(m_site.Url("/slow.html").c_str()));
+  int widthDuring = -1;
+  {
+    WhileRunning resize([&] {
+      if (!w.view->IsParsing() || w.view->elements.GetSize() < 3) return false;
+      w.view->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(width - 100, w.view->clientHeight));
+      widthDuring = w.view->GetLayoutWidth();
+      return true;
+    });
+    ASSERT_TRUE(PumpUntil([] { return WhileRunning::Done(); }));
+  }
+  EXPECT_EQ(widthDuring, width) << "the layout keeps its width while the page loads";
+  ASSERT_TRUE(Settle(w));
+  EXPECT_EQ(w.view->GetLayoutWidth(), width - 100);
+  EXPECT_EQ(w.view->layoutWidth, width - 100);
+  EXPECT_TRUE(w.view->pageComplete);
+}
+
+TEST_F(WebViewHttpTest, ClosingTheWindowWhileAPageTricklesIn) {
+  TricklePage("/slow.html", 200);
+  m_site.Start();
+  WebWindow w = Open();
+  ASSERT_TRUE(w.view->NavigateTo(m_site.Url("/slow.html").c_str()));
+  {
+    WhileRunning close([&] {
+      if (!w.view->IsParsing() || w.view->elements.GetSize() < 5) return false;
+      w.frame->SendMessage(WM_CLOSE);
+      return true;
+    });
+    ASSERT_TRUE(PumpUntil([] { return WhileRunning::Done(); }));
+  }
+  ASSERT_TRUE(PumpUntil([&] { return Windows().empty(); }));
+  // The transfer ended with the window.
+  EXPECT_TRUE(PumpUntil([&] { return m_site.Busy() == 0; }));
+}
+
+TEST_F(WebViewHttpTest, AQuitDuringTheParseEndsItAndStaysForTheMainLoop) {
+  TricklePage("/slow.html", 200);
+  m_site.Start();
+  WebWindow w = Open();
+  ASSERT_TRUE(w.view->NavigateTo(m_site.Url("/slow.html").c_str()));
+  {
+    WhileRunning quit([&] {
+      if (!w.view->IsParsing() || w.view->elements.GetSize() < 5) return false;
+      PostQuitMessage(3);
+      return true;
+    });
+    PumpUntil([] { return WhileRunning::Done(); });
+  }
+  EXPECT_TRUE(AfxIsQuitPending());
+  EXPECT_FALSE(w.view->IsParsing());
+  EXPECT_EQ(w.view->input, nullptr);
+  EXPECT_FALSE(w.view->pageComplete);
+  MSG msg;
+  ASSERT_TRUE(PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(msg.wParam, 3u);
+  w.view->Stop();
+}
+
+TEST_F(WebViewHttpTest, APageThatTricklesInCostsAlmostNoProcessorTime) {
+  // About 2 KB a second for two seconds.
+  TricklePage("/slow.html", 100, 128, 62);
+  m_site.Start();
+  WebWindow w = Open();
+  const double cpu = ThreadSeconds(), wall = WallSeconds();
+  ASSERT_TRUE(Go(w, m_site.Url("/slow.html")));
+  const double cpuUsed = ThreadSeconds() - cpu, wallUsed = WallSeconds() - wall;
+  EXPECT_TRUE(w.view->pageComplete);
+  EXPECT_GT(wallUsed, 1.0);
+  EXPECT_LT(cpuUsed, 0.25 * wallUsed) << cpuUsed << " s of processor time in " << wallUsed << " s";
+}
+
+TEST_F(WebViewHttpTest, AReplyWithoutHeadersIsShownAsTextAndAnEmptyStatusKeepsThePage) {
+  m_site.Reply("/old", "just some text from an old server");
+  m_site.Page("/a.html", "<title>A</title>a");
+  m_site.Reply("/none", "HTTP/1.0 204 No Content\r\n\r\n");
+  m_site.Start();
+  WebWindow w = Open();
+  ASSERT_TRUE(Go(w, m_site.Url("/old")));
+  EXPECT_EQ(Text(*w.view), "just some text from an old server");
+  ASSERT_TRUE(Go(w, m_site.Url("/a.html")));
+  ASSERT_TRUE(Go(w, m_site.Url("/none")));
+  EXPECT_EQ(w.view->title.str(), "A");
+  EXPECT_EQ(UrlOf(w.view->pending), m_site.Url("/none"));
+}
+
+TEST_F(WebViewHttpTest, PagesComeBackFromMemoryWithoutARequest) {
+  // Without the disk cache, which would also keep the page.
+  g_WebSettings.m_bEnableDiskCache = 0;
+  m_site.Page("/a.html", "<title>A</title><a href=\"b.html\">b</a>");
+  m_site.Page("/b.html", "<title>B</title><a href=\"a.html\">a</a>");
+  m_site.Start();
+  WebWindow w = Open();
+  ASSERT_TRUE(Go(w, m_site.Url("/a.html")));
+  Click(*w.view, LinkPoint(*w.view, "/b.html"));
+  ASSERT_TRUE(Settle(w));
+  EXPECT_EQ(w.view->title.str(), "B");
+  Click(*w.view, LinkPoint(*w.view, "/a.html"));
+  ASSERT_TRUE(Settle(w));
+  EXPECT_EQ(w.view->title.str(), "A");
+  EXPECT_EQ(m_site.Count("/a.html"), 1);
+  // A reload fetches it again and drops the copy in memory.
+  w.view->Refresh();
+  ASSERT_TRUE(Settle(w));
+  EXPECT_EQ(m_site.Count("/a.html"), 2);
+  EXPECT_EQ(w.view->title.str(), "A");
+}
+
+}  // namespace
+}  // namespace webtest

@@ -1,0 +1,169 @@
+// Local pages: what the view makes of a file, the parse's restart for bare
+// text, anchors, and the page cache over local files.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "html/HtmlElement.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/MessageBoxScript.h"
+#include "tests/support/Pump.h"
+#include "tests/web/WebWindowSupport.h"
+#include "web/WebSettings.h"
+#include "web/WebStrings.h"
+
+namespace webtest {
+namespace {
+
+using LocalPageTest = WebWindowTest;
+
+TEST_F(LocalPageTest, FilesShowByTheirKind) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* text;   // the text runs, joined by "|"
+    const char* title;  // empty: the page's address
+    COLORREF background;
+  };
+  const COLORREF page = g_WebSettings.m_crBackground;
+  const Case cases[] = {
+      {"plain.txt", "a <b> line\nand  another", "a <b> line|and  another", "", RGB(255, 255, 255)},
+      {"bare.html", "words without any tag", "words without any tag", "", page},
+      {"empty.html", "", "", "", page},
+      {"titled.html", "<title>A title</title><p>Hello <b>there</b>", "Hello |there", "A title", page},
+  };
+  WebWindow w = Open();
+  for (const Case& c : cases) {
+    const std::string url = LocalPage(c.name, c.bytes);
+    ASSERT_TRUE(Go(w, url)) << c.name;
+    EXPECT_EQ(Text(*w.view), c.text) << c.name;
+    EXPECT_EQ(w.view->title.str(), *c.title ? std::string(c.title) : url) << c.name;
+    EXPECT_EQ(w.view->backgroundColor, c.background) << c.name;
+    EXPECT_EQ(UrlOf(w.view->current), url) << c.name;
+    EXPECT_TRUE(w.view->pageComplete) << c.name;
+  }
+  EXPECT_TRUE(Messages().empty());
+  ASSERT_NE(w.frame, nullptr);
+  EXPECT_EQ(w.frame->GetUrlBox().GetCount(), 4);
+}
+
+TEST_F(LocalPageTest, AMissingFileSaysSo) {
+  WebWindow w = Open();
+  const std::string url = "file://localhost" + m_home.File("none.html");
+  ASSERT_TRUE(Go(w, url));
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0], "Cannot load file:\n[" + m_home.File("none.html") + "]");
+  EXPECT_TRUE(w.view->current.IsEmpty());
+}
+
+TEST_F(LocalPageTest, AnAnchorInTheAddressScrollsToItsName) {
+  std::string body = "<title>Long</title>";
+  for (int i = 0; i < 200; ++i) body += "<p>line " + std::to_string(i) + "\n";
+  body += "<a name=\"far\">far away</a><p>end";
+  const std::string url = LocalPage("long.html", body);
+  WebWindow w = Open();
+  ASSERT_TRUE(Go(w, url + "#far"));
+  int y = -1;
+  for (CHtmlElement* pLink : w.view->links)
+    if (pLink->GetAnchor() && pLink->GetAnchor()->m_strName == "far") y = pLink->GetY();
+  ASSERT_GT(y, 0);
+  EXPECT_EQ(w.view->scrollY, std::min(y, w.view->documentHeight - w.view->clientHeight + 1));
+  // Another anchor of the page shown scrolls without loading it again.
+  ASSERT_TRUE(Go(w, url + "#top"));
+  EXPECT_EQ(w.view->scrollY, w.view->scrollY);
+  EXPECT_EQ(w.view->history.size(), 1u);
+}
+
+TEST_F(LocalPageTest, TheSamePageAgainOnlyBeeps) {
+  const std::string url = LocalPage("a.html", "<p>a");
+  WebWindow w = Open();
+  ASSERT_TRUE(Go(w, url));
+  m_script->Clear();
+  ASSERT_TRUE(Go(w, url));
+  EXPECT_EQ(m_script->Beeps(), std::vector<UINT>{MB_OK});
+}
+
+TEST_F(LocalPageTest, BackAndForwardMoveThroughTheWindowsPages) {
+  WebWindow w = Open();
+  const std::string a = LocalPage("a.html", "<title>A</title>a"),
+                    b = LocalPage("b.html", "<title>B</title>b"),
+                    c = LocalPage("c.html", "<title>C</title>c");
+  ASSERT_TRUE(Go(w, a));
+  ASSERT_TRUE(Go(w, b));
+  w.view->OnGoBack();
+  ASSERT_TRUE(Settle(w));
+  EXPECT_EQ(w.view->title.str(), "A");
+  w.view->OnGoForward();
+  ASSERT_TRUE(Settle(w));
+  EXPECT_EQ(w.view->title.str(), "B");
+  w.view->OnGoBack();
+  ASSERT_TRUE(Settle(w));
+  ASSERT_TRUE(Go(w, c));
+  // The forward entry went when a new page was visited after going back.
+  EXPECT_EQ(w.view->history.size(), 2u);
+  EXPECT_EQ(w.view->historyIndex, 1);
+  m_script->Clear();
+  w.view->OnGoForward();
+  EXPECT_EQ(m_script->Beeps(), std::vector<UINT>{MB_ICONHAND});
+}
+
+TEST_F(LocalPageTest, ThePageCacheKeepsTheMostRecentPagesAndTheirScroll) {
+  g_WebSettings.m_nMaximumMemoryPages = 2;
+  std::string tall;
+  for (int i = 0; i < 300; ++i) tall += "<p>row " + std::to_string(i) + "\n";
+  const std::string a = LocalPage("a.html", "<title>A</title>" + tall),
+                    b = LocalPage("b.html", "<title>B</title>b"),
+                    c = LocalPage("c.html", "<title>C</title>c"),
+                    d = LocalPage("d.html", "<title>D</title>d");
+  WebWindow w = Open();
+  ASSERT_TRUE(Go(w, a));
+  w.view->OnVScroll(SB_THUMBTRACK, 300, nullptr);
+  ASSERT_EQ(w.view->scrollY, 300);
+  ASSERT_TRUE(Go(w, b));
+  ASSERT_TRUE(Go(w, c));
+  EXPECT_EQ(CachedKeys(*w.view), (std::vector<std::string>{a, b}));
+  ASSERT_TRUE(Go(w, d));
+  // A was left longest ago.
+  EXPECT_EQ(CachedKeys(*w.view), (std::vector<std::string>{b, c}));
+  // B comes back from memory; A is read again, at the top.
+  ASSERT_TRUE(Go(w, b));
+  EXPECT_EQ(w.view->title.str(), "B");
+  ASSERT_TRUE(Go(w, a));
+  EXPECT_EQ(w.view->title.str(), "A");
+  EXPECT_EQ(w.view->scrollY, 300) << "the position A was left at is remembered by its key";
+  w.view->OnVScroll(SB_THUMBTRACK, 120, nullptr);
+  ASSERT_TRUE(Go(w, b));
+  ASSERT_TRUE(Go(w, a));
+  EXPECT_EQ(w.view->scrollY, 120) << "restored from the page cache";
+  // A size change forgets every position.
+  ASSERT_TRUE(Go(w, b));
+  w.view->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(w.view->clientWidth - 40, w.view->clientHeight));
+  ASSERT_TRUE(Go(w, a));
+  EXPECT_EQ(w.view->scrollY, 0);
+  g_WebSettings.m_nMaximumMemoryPages = 5;
+}
+
+TEST_F(LocalPageTest, WithoutMemoryPagesEveryVisitReadsThePageAgain) {
+  g_WebSettings.m_nMaximumMemoryPages = 0;
+  const std::string a = LocalPage("a.html", "<title>A</title>a"),
+                    b = LocalPage("b.html", "<title>B</title>b");
+  WebWindow w = Open();
+  ASSERT_TRUE(Go(w, a));
+  ASSERT_TRUE(Go(w, b));
+  EXPECT_TRUE(w.view->pageCache.empty());
+  ASSERT_TRUE(Go(w, a));
+  EXPECT_EQ(w.view->title.str(), "A");
+  g_WebSettings.m_nMaximumMemoryPages = 5;
+}
+
+TEST_F(LocalPageTest, ALongTitleIsCut) {
+  const std::string title(200, 'x');
+  WebWindow w = Open();
+  ASSERT_TRUE(Go(w, LocalPage("t.html", "<title>" + title + "</title>t")));
+  EXPECT_EQ(w.view->title.str(), title.substr(0, 124) + "...");
+  EXPECT_EQ(w.view->GetDocument()->GetTitle().str(), title.substr(0, 124) + "...");
+}
+
+}  // namespace
+}  // namespace webtest

@@ -1,0 +1,33 @@
+#pragma once
+// CDocumentInput: the bytes of the page being parsed, as they arrive. The
+// web view owns one from the first data of a page to the end of its parse;
+// the scanner reads from `position` on while new chunks are appended (the
+// block may move as it grows, so readers take `data` afresh each time).
+
+#include <vector>
+
+#include "platform/core/String.h"
+
+// The most bytes one page may hold; a page that sends more is cut there.
+inline constexpr int kMaxDocumentBytes = 256 << 20;
+
+class CDocumentInput {
+ public:
+  CDocumentInput(const char* pData, int nLength, const char* pszContentType);
+
+  // Appends a chunk; the block grows geometrically, so a page that trickles
+  // in is not copied once per chunk. FALSE, nothing appended, when the page
+  // would pass kMaxDocumentBytes or no memory is had.
+  BOOL Append(const char* pData, int nLength);
+
+  const char* GetData() const { return data.data(); }
+  int GetLength() const { return static_cast<int>(data.size()); }
+  int GetUnread() const { return GetLength() - position; }
+
+  std::vector<char> data;
+  int position = 0;     // bytes already handed to the scanner
+  CString contentType;  // MIME type of the document
+  // 1: the builder keeps the text before the first element (a reply without
+  // headers, or the second parse of a page that made no element).
+  int keepLeadingText = 0;
+};

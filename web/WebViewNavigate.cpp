@@ -1,0 +1,406 @@
+// Navigation: the single entry Navigate, URL completion against the page's
+// base, anchor jumps, the fetchers by scheme, Stop and the view's
+// connection.
+
+#include <cctype>
+
+#include "net/HttpClient.h"
+#include "net/NetStrings.h"
+#include "net/WebMessages.h"
+#include "net/WebUtil.h"
+#include "platform/core/StringTable.h"
+#include "platform/ui/MessageBox.h"
+#include "shell/FtpLinkSession.h"
+#include "shell/Services.h"
+#include "shell/ShellStrings.h"
+#include "web/WWWMDIChildWnd.h"
+#include "web/WebConnection.h"
+#include "web/WebSettings.h"
+#include "web/WebStandIns.h"
+#include "web/WebStrings.h"
+#include "web/WebView.h"
+
+namespace {
+
+BOOL SchemeIs(const CUrl& url, const char* pszScheme) {
+  return url.scheme && url.scheme.Str().CompareNoCase(pszScheme) == 0;
+}
+
+void ErrorBeep() { MessageBeep(MB_ICONHAND); }
+
+void StopBox(UINT nId) { AfxMessageBox(nId, MB_OK | MB_ICONSTOP); }
+
+}  // namespace
+
+BOOL CWebView::KeyOf(const CWebRequest& request, CString& key) {
+  return request.GetKeyText(key, sizeof g_WebSettings.m_szTextBuffer);
+}
+
+void CWebView::PostToSelf(UINT message, LPARAM lParam) {
+  if (m_hWnd) PostMessage(message, 0, lParam);
+}
+
+// Navigate ------------------------------------------------------------------------
+
+BOOL CWebView::NavigateTo(const char* pszUrlText) {
+  CWebRequest request;
+  if (!pszUrlText || !ParseUrl(pszUrlText, &request.url)) return FALSE;
+  if (!request.url.scheme || !request.url.host || !request.url.path) return FALSE;
+  Navigate(request, FALSE);
+  return TRUE;
+}
+
+void CWebView::Navigate(const CWebRequest& source, BOOL bForce, NavigateFrom from) {
+  CWebRequest request(source);
+  CUrl& url = request.url;
+  if (!url.scheme && !url.path && url.anchor) {
+    JumpToAnchor(url);
+    return;
+  }
+  if (!bForce && url.Compare(current.url)) {
+    if (url.anchor) {
+      JumpToAnchor(url);
+      return;
+    }
+    if (elements.GetSize() > 0) {
+      MessageBeep(MB_OK);
+      return;
+    }
+  }
+  if (!url.scheme) CompleteUrl(url);
+  if (SchemeIs(url, "http")) {
+    // A page read from this machine names no referrer to a server.
+    CString referer;
+    if (!SchemeIs(current.url, "file") && current.GetUrlText(referer)) request.referer = referer;
+    pending = request;
+    pending.noCache = 0;
+    HttpFetch(request);
+  } else if (SchemeIs(url, "mailto")) {
+    if (!url.host || url.host.Str().IsEmpty()) {
+      ErrorBeep();
+      return;
+    }
+    CComposeRequest compose;
+    compose.m_strTo = url.host.Str();
+    const auto& open = ShellServices().openComposeWindow;
+    if (!open || !open(&compose)) AfxMessageBox(IDS_ONE_SEND_MAIL_WINDOW, MB_OK);
+  } else if (SchemeIs(url, "file") && url.host && url.host.Str().CompareNoCase("localhost") == 0) {
+    if (!url.path) return;
+    // A page from the network must not open files of this machine.
+    if (from == NavigateFrom::Page && !current.IsEmpty() && !SchemeIs(current.url, "file")) {
+      ErrorBeep();
+      return;
+    }
+    pending = request;
+    Stop();
+    PostToSelf(WM_WEB_OPEN_LOCAL_FILE);
+  } else if (SchemeIs(url, "file") || SchemeIs(url, "ftp")) {
+    if (SchemeIs(url, "file")) {
+      url.scheme = "ftp";
+      url.port = url.defaultPort = DefaultPortOfScheme("ftp");
+    }
+    pending = request;
+    FtpFetch(request);
+  } else if (SchemeIs(url, "gopher")) {
+    pending = request;
+    GopherFetch(request);
+  } else if (SchemeIs(url, "telnet")) {
+    if (!url.host || url.host.Str().IsEmpty()) {
+      ErrorBeep();
+      return;
+    }
+    CTelnetTarget target;
+    target.m_strHost = url.host.Str();
+    target.m_nPort = url.port ? url.port : 23;
+    const auto& open = ShellServices().openTelnetSession;
+    if (!open || !open(target)) ErrorBeep();
+  } else {
+    CString text;
+    text.Format("%s: protocol not implemented!", url.scheme ? url.scheme.Str().c_str() : "");
+    AfxMessageBox(text, MB_OK);
+  }
+}
+
+LRESULT CWebView::OnNavigate(WPARAM, LPARAM lParam) {
+  const auto* pItem = reinterpret_cast<const CWebMarkItem*>(lParam);
+  CWebRequest request;
+  if (pItem && ParseUrl(pItem->m_strUrl, &request.url)) Navigate(request, FALSE);
+  return 1;
+}
+
+LRESULT CWebView::OnLinkDrag(WPARAM, LPARAM) { return 1; }
+
+LRESULT CWebView::OnBookmarkDrag(WPARAM, LPARAM) { return 1; }
+
+LRESULT CWebView::OnLinkDrop(WPARAM, LPARAM lParam) {
+  const auto* pDrop = reinterpret_cast<const CLinkDropRecord*>(lParam);
+  if (!pDrop || pDrop->sourceView == this) return 1;
+  NavigateTo(pDrop->url);
+  return 0;
+}
+
+BOOL CWebView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+  if (nID > ID_WEB_FIRST_BOOKMARK) {
+    CString url, strTitle;
+    if (g_WebSettings.m_bookmarks.FindMenuEntry(nID, url, strTitle)) {
+      if (nCode == static_cast<int>(CN_UPDATE_COMMAND_UI)) {
+        if (pExtra) static_cast<CCmdUI*>(pExtra)->Enable(TRUE);
+      } else if (nCode == CN_COMMAND && !pHandlerInfo) {
+        NavigateTo(url);
+      }
+      return TRUE;
+    }
+  }
+  return CView::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+// Completion and anchors -------------------------------------------------------------
+
+BOOL CWebView::CompleteUrl(CUrl& url) {
+  // Each part comes from the BASE when it has one, else from the page shown.
+  auto pick = [&](const CUrlText CUrl::*part) -> const CUrlText* {
+    if ((baseUrl.*part).IsSet()) return &(baseUrl.*part);
+    if ((current.url.*part).IsSet()) return &(current.url.*part);
+    return nullptr;
+  };
+  if (!url.scheme) {
+    if (const CUrlText* pScheme = pick(&CUrl::scheme)) {
+      url.scheme = pScheme->Str();
+    } else {
+      url.scheme = std::strncmp(url.host ? url.host.Str().c_str() : "", "ftp", 3) == 0 ? "ftp" : "http";
+    }
+    url.port = url.defaultPort = DefaultPortOfScheme(url.scheme);
+  }
+  if (!url.host) {
+    const CUrlText* pHost = pick(&CUrl::host);
+    if (!pHost) return FALSE;
+    url.host = pHost->Str();
+  }
+  if (!url.path) {
+    const CUrlText* pPath = pick(&CUrl::path);
+    if (!pPath) return FALSE;
+    url.path = pPath->Str();
+  }
+  CString path = url.path.Str();
+  if (SchemeIs(url, "file")) path.Replace('\\', '/');
+  CString normal, merged;
+  if (!RemoveDotSegments(path, normal)) return FALSE;
+  const CUrlText* pBasePath = pick(&CUrl::path);
+  url.path = pBasePath && MergeRelativePath(pBasePath->Str(), normal, merged) ? merged : normal;
+  const int nDefault = DefaultPortOfScheme(url.scheme);
+  if (url.port == 0) url.port = nDefault;
+  const CUrl& base = baseUrl.port ? baseUrl : current.url;
+  if (url.port == nDefault && base.port != 0 && base.port != DefaultPortOfScheme(base.scheme) &&
+      base.scheme && base.scheme.Str().CompareNoCase(url.scheme.Str()) == 0 && base.host &&
+      base.host.Str().CompareNoCase(url.host.Str()) == 0)
+    url.port = base.port;
+  return TRUE;
+}
+
+void CWebView::JumpToAnchor(CUrl& url) {
+  if ((!url.scheme || !url.path || !url.host) && !CompleteUrl(url)) return;
+  CString text;
+  url.GetTextWithAnchor(text);
+  BOOL bScrolled = !url.anchor, bMarked = FALSE;
+  for (CHtmlElement* pLink : links) {
+    CAnchorRecord* pAnchor = AnchorOf(pLink);
+    if (!pAnchor) continue;
+    if (!bScrolled && pAnchor->m_strName.CompareNoCase(url.anchor.Str()) == 0 &&
+        pLink->GetY() != NOT_LAID_OUT && pLink->GetHeight() != -1) {
+      ScrollToY(pLink->GetY());
+      bScrolled = TRUE;
+    }
+    if (!bMarked && pAnchor->m_strUrl.CompareNoCase(text) == 0) {
+      pAnchor->m_bVisited = 1;
+      g_WebSettings.m_history.Visit(text);
+      bMarked = TRUE;
+    }
+    if (bScrolled && bMarked) break;
+  }
+}
+
+// Fetchers ------------------------------------------------------------------------------
+
+void CWebView::HttpFetch(const CWebRequest& request) {
+  if (!request.url.host || !request.url.path) {
+    StopBox(IDS_INCOMPLETE_WEB_ADDRESS);
+    return;
+  }
+  Stop();
+  CString key;
+  KeyOf(request, key);
+  if (!request.noCache && pageCache.count(key)) {
+    PostToSelf(WM_WEB_SHOW_CACHED_PAGE);
+    return;
+  }
+  CDiskCacheItem* pEntry = request.noCache ? nullptr : g_WebSettings.m_diskCache.Lookup(key);
+  if (pEntry && g_WebSettings.m_diskCache.IsFresh(*pEntry)) {
+    PostToSelf(WM_WEB_LOAD_FROM_CACHE);
+    return;
+  }
+  StartHttp(request, pEntry);
+}
+
+void CWebView::StartHttp(const CWebRequest& request, const CDiskCacheItem* pEntry) {
+  connection = std::make_unique<CWebConnection>(CWebConnection::Http, this, reinterpret_cast<CWnd*>(frame));
+  CHttpClient* pClient = connection->GetHttpClient();
+  pClient->request = request;
+  if (pEntry) {
+    pClient->ifModifiedSince = 1;
+    FormatHttpDate(static_cast<time_t>(pEntry->lastUse), pClient->ifModifiedSinceDate);
+  }
+  inputComplete = 0;
+  const int nPort = request.url.port ? request.url.port : DefaultPortOfScheme(request.url.scheme);
+  if (!pClient->Connect(request.url.host, nPort)) Stop();
+}
+
+// An FTP or gopher page held in memory or on disk is shown from there; a disk copy
+// that must be fetched again is dropped. Returns TRUE when a copy is on its way.
+BOOL CWebView::ShowCachedCopy(const CWebRequest& request) {
+  CString key;
+  KeyOf(request, key);
+  if (pageCache.count(key)) {
+    PostToSelf(WM_WEB_SHOW_CACHED_PAGE);
+    return TRUE;
+  }
+  if (CDiskCacheItem* pEntry = g_WebSettings.m_diskCache.Lookup(key)) {
+    if (g_WebSettings.m_diskCache.IsFresh(*pEntry)) {
+      PostToSelf(WM_WEB_LOAD_FROM_CACHE);
+      return TRUE;
+    }
+    g_WebSettings.m_diskCache.Remove(key);
+  }
+  return FALSE;
+}
+
+void CWebView::FtpFetch(const CWebRequest& request) {
+  Stop();
+  if (ShowCachedCopy(request)) return;
+  connection = std::make_unique<CWebConnection>(CWebConnection::Ftp, this, reinterpret_cast<CWnd*>(frame));
+  CWebFtpSession* pSession = connection->GetFtpSession();
+  if (!pSession) {
+    StopBox(IDS_CANNOT_CONNECT_FTP);
+    Stop();
+    return;
+  }
+  pSession->request = request;
+  CString host = request.url.host.Str(), user = "anonymous", password;
+  const int at = host.ReverseFind('@');
+  if (at < 0) {
+    password = AnonymousFtpPassword();
+  } else {
+    user = host.Left(at);
+    host = host.Mid(at + 1);
+    const CString credentialsKey = CWebSettings::FtpCredentialsKey(user, host);
+    if (!g_WebSettings.LookupCredentials(CredentialSpace::Ftp, credentialsKey, password)) {
+      CUserAuthDialog dialog(this);
+      dialog.m_strServer = host;
+      dialog.m_strUser = user;
+      dialog.m_strDocument = "FTP Login:";
+      if (dialog.DoModal() != IDOK || dialog.m_strUser.IsEmpty() || dialog.m_strPassword.IsEmpty()) {
+        connection.reset();
+        return;
+      }
+      user = dialog.m_strUser;
+      password = dialog.m_strPassword;
+      g_WebSettings.SetCredentials(CredentialSpace::Ftp, CWebSettings::FtpCredentialsKey(user, host),
+                                   password);
+    }
+  }
+  // The port the address names (21 when it names none).
+  const int nPort = request.url.port ? request.url.port : DefaultPortOfScheme("ftp");
+  inputComplete = 0;
+  if (!pSession->session->Open(this, WM_WEB_FTP_EVENT, host, user, password, nPort)) {
+    StopBox(IDS_CANNOT_CONNECT_FTP);
+    Stop();
+    return;
+  }
+  ShowStatus(AfxLoadString(IDS_HTTP_CONNECTING));
+}
+
+void CWebView::GopherFetch(const CWebRequest& source) {
+  if (!source.url.host || !source.url.path) {
+    StopBox(IDS_INCOMPLETE_WEB_ADDRESS);
+    return;
+  }
+  Stop();
+  CWebRequest request(source);
+  const CString& path = request.url.path.Str();
+  const char type = path.GetLength() > 1 ? path[1] : '1';
+  request.itemType = static_cast<short>(static_cast<unsigned char>(type));
+  if (type != '0' && type != '1' && type != '7') {
+    // Anything else is a download.
+    auto pCopy = std::make_unique<CWebRequest>(request);
+    if (type == 'g') pCopy->contentType = "image/gif";
+    CString name;
+    if (!SaveAsDialog(nullptr, name, nullptr) || name.IsEmpty()) {
+      ErrorBeep();
+      return;
+    }
+    pCopy->saveFile = name;
+    pCopy->flags = WEBREQ_SAVE;
+    pCopy->targetView = this;
+    StartDownloadWindow(std::move(pCopy));
+    return;
+  }
+  if (ShowCachedCopy(request)) return;
+  if (type == '7') {
+    CGopherSearchDialog dialog(this);
+    if (dialog.DoModal() != IDOK || dialog.m_strText.IsEmpty()) return;
+    request.url.path = path + "\t" + dialog.m_strText;
+    pending = request;
+  }
+  connection = std::make_unique<CWebConnection>(CWebConnection::Gopher, this, reinterpret_cast<CWnd*>(frame));
+  connection->GetRequest()->Assign(request);
+  inputComplete = 0;
+  const int nPort = request.url.port ? request.url.port : DefaultPortOfScheme("gopher");
+  if (!connection->GetGopherClient()->Connect(request.url.host, nPort)) {
+    StopBox(IDS_CANNOT_CONNECT_GOPHER);
+    Stop();
+  }
+}
+
+// Stop ----------------------------------------------------------------------------------
+
+void CWebView::Stop() {
+  if (connection) {
+    const CWebRequest* pRequest = connection->GetRequest();
+    if (!pRequest && connection->GetFtpSession()) pRequest = &connection->GetFtpSession()->request;
+    if (pRequest && !pRequest->progressServer.IsEmpty())
+      WWW_EndProgress(pRequest->progressServer, pRequest->progressId);
+  }
+  queued.Clear();
+  stopRequested = 1;
+  // Inline images.
+  imageClients.clear();
+  imageQueue.clear();
+  // A page that waited for a parse that has now stopped is not shown.
+  m_pDeferredInput.reset();
+  ReleaseConnection();
+  if (m_hWnd) {
+    MSG msg;
+    while (PeekMessage(&msg, m_hWnd, WM_WEB_PARSE, WM_WEB_PARSE, PM_REMOVE | PM_NOYIELD)) {
+    }
+  }
+}
+
+void CWebView::ReleaseConnection() {
+  connection.reset();
+  inputComplete = 1;
+  if (frame && frame->m_hWnd) frame->SetProgress(0, FALSE);
+}
+
+LRESULT CWebView::OnStopMsg(WPARAM, LPARAM) {
+  Stop();
+  return 0;
+}
+
+void CWebView::OnStop() { Stop(); }
+
+BOOL CWebView::IsBusy() const { return input || connection || !imageClients.empty() || !imageQueue.empty(); }
+
+void CWebView::OnUpdateStop(CCmdUI* pCmdUI) { pCmdUI->Enable(IsBusy()); }
+
+void CWebView::ShowStatus(const char* pszText) {
+  if (frame && frame->m_hWnd) frame->ShowStatusText(pszText, 0);
+}

@@ -1,0 +1,354 @@
+// What a page transfer reports to the view: the page's data and its end, the
+// disk cache, the in-memory page cache, redirects, documents of a type the
+// view does not show, and HTTP Basic authentication.
+
+#include <algorithm>
+
+#include "net/HttpClient.h"
+#include "net/WebHooks.h"
+#include "net/WebMessages.h"
+#include "net/WebUtil.h"
+#include "platform/ui/MessageBox.h"
+#include "web/ReadWholeFile.h"
+#include "web/WWWMDIChildWnd.h"
+#include "web/WebConnection.h"
+#include "web/WebSettings.h"
+#include "web/WebStandIns.h"
+#include "web/WebStrings.h"
+#include "web/WebView.h"
+
+namespace {
+
+// The text after the last "." of the last segment of a URL path.
+CString PathExtension(const CUrl& url) {
+  const CString& path = url.path.Str();
+  const int slash = path.ReverseFind('/');
+  const int dot = path.ReverseFind('.');
+  return dot > slash ? path.Mid(dot + 1) : CString();
+}
+
+}  // namespace
+
+void CWebView::PostRequest(UINT message, std::unique_ptr<CWebRequest> pRequest) {
+  if (!m_hWnd || !pRequest) return;
+  CWebRequest* pRaw = pRequest.get();
+  m_postedRequests.push_back(std::move(pRequest));
+  PostMessage(message, 0, reinterpret_cast<LPARAM>(pRaw));
+}
+
+std::unique_ptr<CWebRequest> CWebView::TakePostedRequest(LPARAM lParam) {
+  auto* pRaw = reinterpret_cast<CWebRequest*>(lParam);
+  for (auto it = m_postedRequests.begin(); it != m_postedRequests.end(); ++it) {
+    if (it->get() == pRaw) {
+      std::unique_ptr<CWebRequest> pRequest = std::move(*it);
+      m_postedRequests.erase(it);
+      return pRequest;
+    }
+  }
+  return nullptr;
+}
+
+// Data --------------------------------------------------------------------------------
+
+LRESULT CWebView::OnData(WPARAM, LPARAM lParam) {
+  const auto* pChunk = reinterpret_cast<const CWebDataChunk*>(lParam);
+  if (!pChunk || !connection || connection->GetHttpClient() != pChunk->client) return 0;
+  CDocumentInput* pOpen = m_pDeferredInput                               ? m_pDeferredInput.get()
+                          : input && !(m_bParseRunning && stopRequested) ? input.get()
+                                                                         : nullptr;
+  if (pOpen) {
+    if (pOpen->Append(pChunk->data, pChunk->count)) return 1;
+    // Too large: the page is what has come so far.
+    ReleaseConnection();
+    return 0;
+  }
+  const CHttpClient* pClient = pChunk->client;
+  CString type = pClient->contentType;
+  if (type.IsEmpty()) {
+    const CString extension = PathExtension(pending.url);
+    if (extension.IsEmpty() || !MimeForExtension(extension, type) || type.IsEmpty()) type = "text/html";
+  }
+  if (!IsTextType(type)) {
+    pending.contentType = type;
+    if (IsInlineImageType(type)) PostToSelf(WM_WEB_SHOW_IMAGE);
+    Stop();
+    return 0;
+  }
+  auto pInput = std::make_unique<CDocumentInput>(pChunk->data, pChunk->count, type);
+  if (pClient->headerless) pInput->keepLeadingText = 1;
+  if (m_bParseRunning) {
+    // The last page's parse has been stopped but not yet unwound.
+    m_pDeferredInput = std::move(pInput);
+    return 1;
+  }
+  BeginPage(std::move(pInput));
+  return 1;
+}
+
+LRESULT CWebView::OnLoadDoneMsg(WPARAM, LPARAM lParam) {
+  auto* pClient = reinterpret_cast<CHttpClient*>(lParam);
+  if (pClient && (!connection || connection->GetHttpClient() != pClient)) return 0;
+  OnLoadDone(pClient);
+  return 0;
+}
+
+void CWebView::OnLoadDone(CHttpClient* pClient) {
+  CString key;
+  if (m_pDeferredInput) {
+    // The page is not current yet; it is shown once the last parse ended.
+    ReleaseConnection();
+    return;
+  }
+  if (g_WebSettings.m_bEnableDiskCache == 1 && KeyOf(current, key)) {
+    if (!pClient || pClient->headerless) {
+      g_WebSettings.m_diskCache.Touch(key);
+    } else if (input) {
+      auto pItem = std::make_unique<CDiskCacheItem>();
+      CString extension;
+      if (!ExtensionForMime(input->contentType, extension)) extension = "htm";
+      g_WebSettings.m_diskCache.NewFileName(pItem->file, extension);
+      if (!pItem->file.IsEmpty()) {
+        pItem->lastUse = GetTimeNow();
+        pItem->size = static_cast<DWORD>(input->GetLength());
+        pItem->mimeType = input->contentType;
+        g_WebSettings.m_diskCache.Add(std::move(pItem), key, input->GetData());
+      }
+    }
+  }
+  CString url;
+  if (current.GetUrlText(url)) g_WebSettings.m_history.Visit(url);
+  if (pClient && !pClient->request.progressServer.IsEmpty())
+    WWW_EndProgress(pClient->request.progressServer, pClient->request.progressId);
+  ReleaseConnection();
+}
+
+LRESULT CWebView::OnConnected(WPARAM, LPARAM) {
+  if (!queued.IsEmpty()) {
+    const CWebRequest request(queued);
+    Stop();
+    Navigate(request, FALSE);
+  }
+  return 0;
+}
+
+LRESULT CWebView::OnRedirect(WPARAM, LPARAM lParam) {
+  auto* pClient = reinterpret_cast<CHttpClient*>(lParam);
+  if (!pClient || !connection || connection->GetHttpClient() != pClient) return 0;
+  const CWebRequest request(pClient->request);
+  CString url;
+  if (pending.GetUrlText(url)) g_WebSettings.m_history.Visit(url);
+  Stop();
+  Navigate(request, FALSE, NavigateFrom::Page);
+  return 0;
+}
+
+// The page caches -----------------------------------------------------------------------
+
+LRESULT CWebView::OnShowCachedPage(WPARAM, LPARAM) {
+  if (m_bParseRunning) {
+    PostToSelf(WM_WEB_SHOW_CACHED_PAGE);
+    return 0;
+  }
+  CString key;
+  if (!KeyOf(pending, key)) return 1;
+  if (!pageCache.count(key)) return 0;
+  ResetDocument();
+  if (pageCache.count(key)) {
+    DeleteElements();
+    CommitPendingRequest();
+    UpdateHistoryList();
+    RestoreFromPageCache();
+  } else {
+    // Pushed out meanwhile: fetched again.
+    const CWebRequest request(pending);
+    Navigate(request, FALSE);
+  }
+  return 0;
+}
+
+LRESULT CWebView::OnLoadFromCacheMsg(WPARAM, LPARAM lParam) {
+  if (m_bParseRunning) {
+    // After the stopped parse has unwound; the transfer is over either way.
+    PostToSelf(WM_WEB_LOAD_FROM_CACHE);
+    return 0;
+  }
+  auto* pClient = reinterpret_cast<CHttpClient*>(lParam);
+  if (pClient && (!connection || connection->GetHttpClient() != pClient)) return 0;
+  OnLoadFromCache();
+  return 0;
+}
+
+void CWebView::OnLoadFromCache() {
+  CString key;
+  KeyOf(pending, key);
+  CDiskCacheItem* pEntry = g_WebSettings.m_diskCache.Lookup(key);
+  if (!pEntry) {
+    const CWebRequest request(pending);
+    Navigate(request, FALSE);
+    return;
+  }
+  const CString type = pEntry->mimeType;
+  const CString file = pEntry->file;
+  const int nAction = GetHelperAction(type);
+  if (nAction != HELPER_VIEW_IN_BROWSER || !IsInternalType(type)) {
+    CWebAssociation* pViewer = g_DdeServer.FindViewer(type);
+    BOOL bViewed = pViewer && (pViewer->ddeFlags & WEBREQ_DDE_VIEW_FILE) &&
+                   WWW_ViewDocFile(pViewer->ddeServer, file, key, type,
+                                   static_cast<int>(reinterpret_cast<intptr_t>(m_hWnd)));
+    if (!bViewed) {
+      CWebAssociation* pAssociation = g_WebSettings.m_helpers.Lookup(type);
+      if (!pAssociation || pAssociation->action != HELPER_INVOKE_APPLICATION ||
+          pAssociation->helperPath.IsEmpty()) {
+        // The transfer then reports the type as unknown.
+        g_WebSettings.m_diskCache.Remove(key);
+        const CWebRequest request(pending);
+        Navigate(request, FALSE);
+        return;
+      }
+      LaunchHelper(pAssociation->helperPath, file);
+      g_WebSettings.m_history.Visit(key);
+    }
+    Stop();
+    MarkVisitedLinks();
+    return;
+  }
+  if (IsTextType(type)) {
+    CString data;
+    if (!ReadWholeFile(file, data)) {
+      g_WebSettings.m_diskCache.Remove(key);
+      const CWebRequest request(pending);
+      Navigate(request, FALSE);
+      return;
+    }
+    pEntry->sessionCount =
+        g_WebSettings.m_nModificationCheck == MODCHECK_ONCE_PER_SESSION ? pEntry->sessionCount + 1 : 0;
+    input = std::make_unique<CDocumentInput>(data.c_str(), data.GetLength(), type);
+    StartNewPage();
+    OnLoadDone(nullptr);
+    OnParse();
+    return;
+  }
+  if (IsInlineImageType(type)) {
+    pending.contentType = type;
+    PostToSelf(WM_WEB_SHOW_IMAGE);
+    Stop();
+    return;
+  }
+  Stop();
+  OpenLocalByKind(file);
+}
+
+// Documents the view does not show ---------------------------------------------------
+
+LRESULT CWebView::OnUnknownType(WPARAM, LPARAM lParam) {
+  auto* pClient = reinterpret_cast<CHttpClient*>(lParam);
+  if (!pClient || !connection || connection->GetHttpClient() != pClient) return 0;
+  auto pRequest = std::make_unique<CWebRequest>(pClient->request);
+  pRequest->method = "GET";
+  pRequest->postData.Empty();
+  PostRequest(WM_WEB_CHOOSE_VIEWER, std::move(pRequest));
+  Stop();
+  return 0;
+}
+
+LRESULT CWebView::OnChooseViewerMsg(WPARAM, LPARAM lParam) {
+  if (auto pRequest = TakePostedRequest(lParam)) OnChooseViewer(std::move(pRequest));
+  return 0;
+}
+
+void CWebView::OnChooseViewer(std::unique_ptr<CWebRequest> pRequest) {
+  const CString type = pRequest->contentType;
+  if (CWebAssociation* pViewer = g_DdeServer.FindViewer(type)) {
+    pRequest->progressServer = pViewer->ddeServer;
+    pRequest->flags = pViewer->ddeFlags;
+    pRequest->targetView = this;
+    pRequest->windowId = static_cast<int>(reinterpret_cast<intptr_t>(m_hWnd));
+    if (pViewer->ddeFlags & WEBREQ_DDE_QUERY_VIEWER) {
+      CWebAssociation* pAssociation = g_WebSettings.m_helpers.Lookup(type);
+      if (pAssociation && !pAssociation->helperPath.IsEmpty())
+        pRequest->helperPath = pAssociation->helperPath;
+      CString url;
+      pRequest->GetUrlText(url);
+      if (!WWW_QueryViewer(pViewer->ddeServer, url, type, pRequest->saveFile) &&
+          pRequest->helperPath.IsEmpty())
+        return;
+    }
+    StartDownloadWindow(std::move(pRequest));
+    return;
+  }
+  pRequest->targetView = this;
+  CWebAssociation* pAssociation = g_WebSettings.m_helpers.FindForDocument(type, PathExtension(pRequest->url));
+  const int nAction = pAssociation ? pAssociation->action : HELPER_PROMPT;
+  if (!pAssociation || nAction == HELPER_PROMPT ||
+      (nAction == HELPER_INVOKE_APPLICATION && pAssociation->helperPath.IsEmpty())) {
+    CViewerSetupDlg dialog(pRequest->url.path, this);
+    dialog.m_strMimeType = type;
+    if (dialog.DoModal() != IDOK || (dialog.m_strFileName.IsEmpty() && dialog.m_strApplication.IsEmpty()))
+      return;
+    pRequest->saveFile = dialog.m_strFileName;
+    pRequest->helperPath = dialog.m_strApplication;
+    pRequest->flags = dialog.m_strApplication.IsEmpty() ? WEBREQ_SAVE : WEBREQ_SAVE_AND_OPEN;
+  } else if (nAction == HELPER_INVOKE_APPLICATION) {
+    pRequest->helperPath = pAssociation->helperPath;
+    pRequest->extensions.Append(pAssociation->extensions);
+    pRequest->flags = WEBREQ_SAVE_AND_OPEN;
+  } else if (nAction == HELPER_SAVE_TO_DISK) {
+    CString name;
+    if (!SaveAsDialog(pRequest->url.path, name, nullptr)) return;
+    pRequest->saveFile = name;
+    pRequest->flags = WEBREQ_SAVE;
+  } else {
+    pRequest->flags = WEBREQ_VIEW;
+  }
+  StartDownloadWindow(std::move(pRequest));
+}
+
+// Authentication ---------------------------------------------------------------------
+
+LRESULT CWebView::OnAuthRequired(WPARAM, LPARAM lParam) {
+  auto* pClient = reinterpret_cast<CHttpClient*>(lParam);
+  if (!pClient || !connection || connection->GetHttpClient() != pClient) return 0;
+  PostRequest(WM_WEB_ASK_CREDENTIALS, std::make_unique<CWebRequest>(pClient->request));
+  // No input until the question has been answered.
+  EnableWindow(FALSE);
+  Stop();
+  return 0;
+}
+
+LRESULT CWebView::OnAskCredentialsMsg(WPARAM, LPARAM lParam) {
+  auto pRequest = TakePostedRequest(lParam);
+  if (!pRequest) {
+    EnableWindow(TRUE);
+    return 1;
+  }
+  return OnAskCredentials(std::move(pRequest));
+}
+
+LRESULT CWebView::OnAskCredentials(std::unique_ptr<CWebRequest> pRequest) {
+  if (m_hWnd) EnableWindow(TRUE);
+  if (!pRequest->url.host) return 1;
+  // Credentials belong to the server and realm that asked for them.
+  CString key;
+  pRequest->GetCredentialsKey(key);
+  if (!pRequest->credentials.IsEmpty()) {
+    // The server refused the ones it was sent.
+    const int nAnswer = AfxMessageBox(IDS_AUTH_TRY_AGAIN, MB_YESNO | MB_ICONQUESTION);
+    g_WebSettings.RemoveCredentials(CredentialSpace::Http, key);
+    pRequest->credentials.Empty();
+    if (nAnswer != IDYES) return 1;
+  }
+  CString credentials;
+  if (g_WebSettings.LookupCredentials(CredentialSpace::Http, key, credentials)) {
+    pRequest->credentials = credentials;
+  } else {
+    CUserAuthDialog dialog(this);
+    dialog.m_strServer = pRequest->url.host.Str();
+    dialog.m_strDocument = pRequest->realm;
+    if (dialog.DoModal() != IDOK) return 0;
+    pRequest->credentials = EncodeCredentials(dialog.m_strUser, dialog.m_strPassword);
+    g_WebSettings.SetCredentials(CredentialSpace::Http, key, pRequest->credentials);
+  }
+  HttpFetch(*pRequest);
+  authRealm = pRequest->realm;
+  return 0;
+}

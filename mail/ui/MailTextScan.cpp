@@ -66,19 +66,36 @@ CString SelectHeaderLines(const CStringList& lines, BOOL bFull) {
 std::vector<CTextSpan> FindDisplayLinks(const char* pText, size_t len) {
   std::vector<CTextSpan> links;
   if (!pText) return links;
-  for (const char* prefix : {"http://", "gopher://", "ftp://"}) {
-    size_t from = 0;
-    for (;;) {
-      size_t at = FindNoCase(pText, len, prefix, from);
-      if (at == std::string_view::npos) break;
-      size_t end = at;
-      while (end < len && pText[end] != ' ' && pText[end] != '\t' && pText[end] != '\r' && pText[end] != '\n')
-        ++end;
-      size_t next = end;
-      while (end > at && !IsAlnum(pText[end - 1])) --end;
-      if (end > at) links.push_back(CTextSpan{at, end});
-      from = next > at ? next : at + 1;
+  static const char* const kPrefixes[] = {"http://", "gopher://", "ftp://"};
+  static const size_t kLengths[] = {7, 9, 6};
+  // Each prefix is searched on from where its last link ended, so one
+  // inside a link of another prefix is a link of its own.
+  size_t resume[3] = {0, 0, 0};
+  for (size_t i = 0; i < len; ++i) {
+    int k;
+    switch (Lower(pText[i])) {
+      case 'h':
+        k = 0;
+        break;
+      case 'g':
+        k = 1;
+        break;
+      case 'f':
+        k = 2;
+        break;
+      default:
+        continue;
     }
+    if (i < resume[k] || len - i < kLengths[k]) continue;
+    size_t n = 1;
+    while (n < kLengths[k] && Lower(pText[i + n]) == kPrefixes[k][n]) ++n;
+    if (n < kLengths[k]) continue;
+    size_t end = i;
+    while (end < len && pText[end] != ' ' && pText[end] != '\t' && pText[end] != '\r' && pText[end] != '\n')
+      ++end;
+    resume[k] = end > i ? end : i + 1;
+    while (end > i && !IsAlnum(pText[end - 1])) --end;
+    if (end > i) links.push_back(CTextSpan{i, end});
   }
   return links;
 }

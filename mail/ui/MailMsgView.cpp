@@ -28,17 +28,27 @@ constexpr COLORREF kLinkColor = RGB(0, 0, 255);
 // positions follow the bytes.
 void AppendPaneBody(std::string& out, const char* p, size_t len, std::vector<long>& widened) {
   out.reserve(out.size() + len + len / 32);
-  for (size_t i = 0; i < len; ++i) {
-    char c = p[i];
+  size_t i = 0;
+  while (i < len) {
+    // A run of ordinary bytes goes at once.
+    size_t run = i;
+    while (run < len && p[run] != '\r' && p[run] != '\n' && p[run] != '\0') ++run;
+    out.append(p + i, run - i);
+    i = run;
+    if (i >= len) break;
+    const char c = p[i];
     if (c == '\r' && i + 1 < len && p[i + 1] == '\n') {
       out += "\r\n";
-      ++i;
-    } else if (c == '\r' || c == '\n') {
+      i += 2;
+      continue;
+    }
+    if (c == '\0') {
+      out += ' ';
+    } else {
       widened.push_back(static_cast<long>(i));
       out += "\r\n";
-    } else {
-      out += c ? c : ' ';
     }
+    ++i;
   }
 }
 
@@ -104,8 +114,9 @@ CHARFORMAT CMailMsgView::MessageFormat() const {
 void CMailMsgView::DisplayMessage(CMailMsg* pMsg) {
   CRichEditCtrl& ctrl = GetRichEditCtrl();
   ctrl.SetReadOnly(FALSE);
-  ctrl.SetSel(0, -1);
-  ctrl.ReplaceSel("");
+  // Emptied as a whole: selecting all of a long text first would make the
+  // control lay out the rest of it.
+  ctrl.SetWindowText("");
   m_pCurrentMsg = pMsg;
   m_links.clear();
   m_widenedBreaks.clear();
@@ -142,8 +153,7 @@ void CMailMsgView::DisplayMessage(CMailMsg* pMsg) {
 void CMailMsgView::Clear() {
   CRichEditCtrl& ctrl = GetRichEditCtrl();
   ctrl.SetReadOnly(FALSE);
-  ctrl.SetSel(0, -1);
-  ctrl.ReplaceSel("");
+  ctrl.SetWindowText("");
   ctrl.SetReadOnly(TRUE);
   m_pCurrentMsg = nullptr;
   m_links.clear();

@@ -221,17 +221,15 @@ LRESULT AfxEditProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL
       e->EmptyUndo();
       return 0;
     case EM_GETSEL: {
-      QString text = e->Text();
       int s, t;
       e->GetSelection(s, t);
-      DWORD start = static_cast<DWORD>(AfxPosFromQt(text, s, crlf));
-      DWORD end = static_cast<DWORD>(AfxPosFromQt(text, t, crlf));
+      DWORD start = static_cast<DWORD>(e->PosFromQt(s));
+      DWORD end = static_cast<DWORD>(e->PosFromQt(t));
       if (wParam) *reinterpret_cast<DWORD*>(wParam) = start;
       if (lParam) *reinterpret_cast<DWORD*>(lParam) = end;
       return static_cast<LRESULT>(MAKELONG(std::min<DWORD>(start, 0xFFFF), std::min<DWORD>(end, 0xFFFF)));
     }
     case EM_SETSEL: {
-      QString text = e->Text();
       int start = static_cast<int>(wParam), end = static_cast<int>(lParam);
       if (start == -1) {
         int s, t;
@@ -239,8 +237,8 @@ LRESULT AfxEditProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL
         e->SetSelection(t, t);
         return 0;
       }
-      int qs = AfxPosToQt(text, start, crlf);
-      int qe = AfxPosToQt(text, end, crlf);
+      int qs = e->PosToQt(start);
+      int qe = e->PosToQt(end);
       e->SetSelection(qs, qe);
       return 0;
     }

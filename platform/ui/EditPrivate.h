@@ -32,6 +32,11 @@ class CEditAccess {
   virtual QString Text() const = 0;
   virtual void SetText(const QString& s) = 0;
   virtual bool IsMultiLine() const = 0;
+  // The platform's position of a Qt position and the other way round
+  // (AfxPosFromQt and AfxPosToQt over Text()); a multi-line edit reads a
+  // position near the start of a long text from its first lines only.
+  virtual int PosFromQt(int nIndex) const { return AfxPosFromQt(Text(), nIndex, IsMultiLine()); }
+  virtual int PosToQt(int nPos) const { return AfxPosToQt(Text(), nPos, IsMultiLine()); }
   virtual void GetSelection(int& start, int& end) const = 0;
   virtual void SetSelection(int start, int end) = 0;
   virtual void ReplaceSelection(const QString& s, bool canUndo) = 0;
@@ -128,6 +133,14 @@ class CTextEditWidget : public Base, public CEditAccess {
     AfxNotifyParent(m_hWnd, EN_CHANGE);
   }
   bool IsMultiLine() const override { return true; }
+  int PosFromQt(int nIndex) const override {
+    if (m_bTextValid || nIndex < 0 || nIndex >= kNearStart) return AfxPosFromQt(Text(), nIndex, true);
+    return AfxPosFromQt(TextPrefix(nIndex), nIndex, true);
+  }
+  int PosToQt(int nPos) const override {
+    if (m_bTextValid || nPos < 0 || nPos >= kNearStart) return AfxPosToQt(Text(), nPos, true);
+    return AfxPosToQt(TextPrefix(nPos + 1), nPos, true);
+  }
   void GetSelection(int& start, int& end) const override {
     QTextCursor c = this->textCursor();
     start = c.selectionStart();
@@ -210,6 +223,25 @@ class CTextEditWidget : public Base, public CEditAccess {
   QWidget* Widget() override { return this; }
 
  private:
+  static constexpr int kNearStart = 16384;
+  // The text from the start as Text() has it, at least n characters of it
+  // (all when it is shorter), taken from the first blocks.
+  QString TextPrefix(int n) const {
+    QString prefix;
+    const QTextBlock first = this->document()->begin();
+    for (QTextBlock b = first; b.isValid() && prefix.size() <= n; b = b.next()) {
+      if (b != first) prefix += QLatin1Char('\n');
+      prefix += b.text();
+    }
+    // As QTextDocument::toPlainText gives them.
+    for (QChar& c : prefix) {
+      if (c == QChar::LineSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1))
+        c = QLatin1Char('\n');
+      else if (c == QChar::Nbsp)
+        c = QLatin1Char(' ');
+    }
+    return prefix;
+  }
   bool Wraps() const { return this->lineWrapMode() != Base::NoWrap; }
   // Where each row starts (Qt positions), found block by block only as far
   // as a caller asks: a question about the first lines of a long text does

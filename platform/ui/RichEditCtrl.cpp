@@ -36,10 +36,9 @@ class CRichWidget : public CTextEditWidget<QTextEdit> {
     if (!(m_dwEventMask & ENM_SELCHANGE)) return;
     int s, e;
     GetSelection(s, e);
-    QString text = Text();
     SELCHANGE sc{};
-    sc.chrg.cpMin = AfxPosFromQt(text, s, true);
-    sc.chrg.cpMax = AfxPosFromQt(text, e, true);
+    sc.chrg.cpMin = PosFromQt(s);
+    sc.chrg.cpMax = PosFromQt(e);
     if (sc.chrg.cpMin == m_last.cpMin && sc.chrg.cpMax == m_last.cpMax) return;
     m_last = sc.chrg;
     sc.seltyp = s == e ? SEL_EMPTY : (e - s > 1 ? SEL_TEXT | SEL_MULTICHAR : SEL_TEXT);
@@ -220,6 +219,13 @@ class CByteIndex {
     m_index.resize(m_offsets.size());
     const auto* u = reinterpret_cast<const unsigned char*>(p);
     const size_t n = std::strlen(p);
+    unsigned char high = 0;
+    for (size_t i = 0; i < n; ++i) high |= u[i];
+    if (high < 0x80) {
+      // Plain ASCII: an offset loses one for each CR LF pair before it.
+      MapAscii(p, n);
+      return;
+    }
     const bool utf8 = IsUtf8(u, n);
     size_t i = utf8 && n >= 3 && u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF ? 3 : 0;
     int q = 0;
@@ -246,6 +252,25 @@ class CByteIndex {
   }
 
  private:
+  // Plain ASCII: an offset loses one for each CR LF pair that starts
+  // before it (one that it splits included).
+  void MapAscii(const char* p, size_t n) {
+    int pairs = 0;
+    size_t from = 0;
+    for (size_t k = 0; k < m_offsets.size(); ++k) {
+      const size_t to = std::min(static_cast<size_t>(std::max<LONG>(m_offsets[k], 0)), n);
+      while (from < to) {
+        const auto* cr = static_cast<const char*>(std::memchr(p + from, '\r', to - from));
+        if (!cr) break;
+        const size_t at = static_cast<size_t>(cr - p);
+        if (at + 1 < n && p[at + 1] == '\n') ++pairs;
+        from = at + 1;
+      }
+      from = std::max(from, to);
+      m_index[k] = static_cast<int>(to) - pairs;
+    }
+  }
+
   // Well-formed UTF-8 (no overlong forms, surrogates or code points past
   // U+10FFFF), as Qt's decoder accepts it.
   static bool IsUtf8(const unsigned char* p, size_t n) {
@@ -305,6 +330,7 @@ LRESULT CRichWidget::ReplaceWithRuns(const REPLACESELRUNS& rs) {
     offsets.push_back(rs.pRuns[i].chrg.cpMax);
   }
   const CByteIndex index(rs.lpszText, std::move(offsets));
+  ++m_nFormatting;
   QTextCursor c(doc);
   c.beginEditBlock();
   for (int i = 0; i < rs.nRuns; ++i) {
@@ -317,6 +343,7 @@ LRESULT CRichWidget::ReplaceWithRuns(const REPLACESELRUNS& rs) {
     c.mergeCharFormat(ToQt(run.cf, palette()));
   }
   c.endEditBlock();
+  --m_nFormatting;
   doc->setUndoRedoEnabled(undo);
   return 0;
 }
@@ -444,7 +471,7 @@ LRESULT RichProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL* p
       *pHandled = TRUE;
       int s, e;
       w->GetSelection(s, e);
-      return AfxPosFromQt(w->Text(), e, true);
+      return w->PosFromQt(e);
     }
     case EM_EXLIMITTEXT:
       w->SetLimit(static_cast<int>(lParam));

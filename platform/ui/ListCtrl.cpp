@@ -40,18 +40,47 @@ class CListDelegate : public QStyledItemDelegate {
   CListViewWidget* m_owner;
 };
 
+// One row: its texts, parameter, image and state in plain members, read
+// and written through QTreeWidgetItem's virtual data calls. The base class
+// keeps a list of variants for each column and role; for a list of many
+// rows, allocating those cost more than the rows themselves.
+class CListItem : public QTreeWidgetItem {
+ public:
+  explicit CListItem(int nColumns) : QTreeWidgetItem(UserType) {
+    m_texts.reserve(static_cast<size_t>(nColumns));
+  }
+  QVariant data(int column, int role) const override;
+  void setData(int column, int role, const QVariant& value) override;
+
+ private:
+  std::vector<QString> m_texts;
+  qlonglong m_param = 0;
+  int m_image = 0;
+  UINT m_state = 0;
+  bool m_bParam = false;
+  bool m_bImage = false;
+};
+
 class CListViewWidget : public QTreeWidget {
  public:
   struct Column {
     int fmt;
   };
 
-  CListViewWidget(QWidget* parent, HWND hWnd, DWORD style) : QTreeWidget(parent), m_hWnd(hWnd), m_style(style) {
+  // Tells the views that a cell of an item changed.
+  void ItemChanged(QTreeWidgetItem* it, int column) {
+    const QModelIndex at = indexFromItem(it, column);
+    if (at.isValid()) emit model()->dataChanged(at, at);
+  }
+
+  CListViewWidget(QWidget* parent, HWND hWnd, DWORD style)
+      : QTreeWidget(parent), m_hWnd(hWnd), m_style(style) {
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);
     setAllColumnsShowFocus(true);
-    setSelectionMode((style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
+    setSelectionMode((style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
+                                             : QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     if (!(style & WS_BORDER)) setFrameShape(QFrame::NoFrame);
@@ -193,7 +222,8 @@ class CListViewWidget : public QTreeWidget {
         nm.wVKey = VK_RETURN;
         break;
       default:
-        if (e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z) nm.wVKey = static_cast<WORD>('A' + e->key() - Qt::Key_A);
+        if (e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z)
+          nm.wVKey = static_cast<WORD>('A' + e->key() - Qt::Key_A);
         break;
     }
     if (nm.wVKey) AfxNotifyParentNM(m_hWnd, &nm.hdr, LVN_KEYDOWN);
@@ -210,7 +240,8 @@ class CListViewWidget : public QTreeWidget {
   }
   // Owner-drawn rows: one WM_DRAWITEM per row, in the control's client
   // coordinates.
-  void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+  void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
     if (!OwnerDraw()) {
       QTreeWidget::drawRow(painter, option, index);
       return;
@@ -258,12 +289,80 @@ class CListViewWidget : public QTreeWidget {
   CListDelegate* m_delegate;
 };
 
+QVariant CListItem::data(int column, int role) const {
+  switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+      return column >= 0 && column < static_cast<int>(m_texts.size()) ? QVariant(m_texts[column])
+                                                                      : QVariant();
+    case kParamRole:
+      return column == 0 && m_bParam ? QVariant::fromValue<qlonglong>(m_param) : QVariant();
+    case kImageRole:
+      return column == 0 && m_bImage ? QVariant(m_image) : QVariant();
+    case kStateRole:
+      return column == 0 ? QVariant(m_state) : QVariant();
+    default:
+      return QTreeWidgetItem::data(column, role);
+  }
+}
+
+void CListItem::setData(int column, int role, const QVariant& value) {
+  if (column < 0) return;
+  switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole: {
+      QString text = value.toString();
+      if (column >= static_cast<int>(m_texts.size()))
+        m_texts.resize(static_cast<size_t>(column) + 1);
+      else if (m_texts[column] == text)
+        return;
+      m_texts[column] = std::move(text);
+      break;
+    }
+    case kParamRole:
+      if (column != 0) return;
+      m_param = value.toLongLong();
+      m_bParam = value.isValid();
+      break;
+    case kImageRole:
+      if (column != 0) return;
+      m_image = value.toInt();
+      m_bImage = value.isValid();
+      break;
+    case kStateRole:
+      if (column != 0) return;
+      m_state = value.toUInt();
+      break;
+    default:
+      QTreeWidgetItem::setData(column, role, value);
+      return;
+  }
+  if (QTreeWidget* tree = treeWidget()) static_cast<CListViewWidget*>(tree)->ItemChanged(this, column);
+}
+
+Qt::Alignment AlignmentOf(int fmt) {
+  switch (fmt & 3) {
+    case LVCFMT_RIGHT:
+      return Qt::AlignRight | Qt::AlignVCenter;
+    case LVCFMT_CENTER:
+      return Qt::AlignHCenter | Qt::AlignVCenter;
+    default:
+      return Qt::AlignLeft | Qt::AlignVCenter;
+  }
+}
+
 CListDelegate::CListDelegate(CListViewWidget* owner) : QStyledItemDelegate(owner), m_owner(owner) {}
 
 void CListDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
   QStyledItemDelegate::initStyleOption(option, index);
+  // A column's alignment is the column's, not each item's: an item holds
+  // only its texts, parameter, image and state.
+  const int c = index.column();
+  if (c >= 0 && c < static_cast<int>(m_owner->m_columns.size()))
+    option->displayAlignment = AlignmentOf(m_owner->m_columns[c].fmt);
   if (index.column() != 0) return;
-  HIMAGELIST images = m_owner->m_images[LVSIL_SMALL] ? m_owner->m_images[LVSIL_SMALL] : m_owner->m_images[LVSIL_NORMAL];
+  HIMAGELIST images =
+      m_owner->m_images[LVSIL_SMALL] ? m_owner->m_images[LVSIL_SMALL] : m_owner->m_images[LVSIL_NORMAL];
   QVariant image = index.data(kImageRole);
   QPixmap pixmap;
   if (images && image.isValid() && AfxImageListPixmap(images, image.toInt(), &pixmap)) {
@@ -277,17 +376,6 @@ QSize CListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIn
   QSize s = QStyledItemDelegate::sizeHint(option, index);
   if (m_owner->m_nRowHeight > 0) s.setHeight(m_owner->m_nRowHeight);
   return s;
-}
-
-Qt::Alignment AlignmentOf(int fmt) {
-  switch (fmt & 3) {
-    case LVCFMT_RIGHT:
-      return Qt::AlignRight | Qt::AlignVCenter;
-    case LVCFMT_CENTER:
-      return Qt::AlignHCenter | Qt::AlignVCenter;
-    default:
-      return Qt::AlignLeft | Qt::AlignVCenter;
-  }
 }
 
 int CopyText(const QString& s, LPSTR buf, int cch) {
@@ -342,12 +430,11 @@ int InsertItem(CListViewWidget* w, const LVITEM* p) {
       ++at;
     }
   }
-  auto* it = new QTreeWidgetItem;
-  it->setData(0, kStateRole, 0u);
-  it->setData(0, kParamRole, QVariant::fromValue<qlonglong>((p->mask & LVIF_PARAM) ? p->lParam : 0));
+  // No stored state reads as 0, no parameter as 0.
+  auto* it = new CListItem(std::max(1, w->columnCount()));
+  if ((p->mask & LVIF_PARAM) && p->lParam)
+    it->setData(0, kParamRole, QVariant::fromValue<qlonglong>(p->lParam));
   it->setData(0, kImageRole, (p->mask & LVIF_IMAGE) ? p->iImage : 0);
-  for (int c = 0; c < std::max(1, w->columnCount()); ++c)
-    it->setTextAlignment(c, AlignmentOf(c < static_cast<int>(w->m_columns.size()) ? w->m_columns[c].fmt : 0));
   it->setText(0, text);
   w->insertTopLevelItem(at, it);
   if (p->mask & LVIF_STATE) ApplyState(w, it, p->state, p->stateMask);
@@ -405,11 +492,10 @@ int InsertColumn(CListViewWidget* w, int nCol, const LVCOLUMN* p) {
     if (c == at) continue;
     w->setColumnWidth(c, widths[k++]);
   }
-  int width = (p->mask & LVCF_WIDTH) && p->cx >= 0 ? p->cx : w->fontMetrics().horizontalAdvance(labels[at]) + 15;
+  int width =
+      (p->mask & LVCF_WIDTH) && p->cx >= 0 ? p->cx : w->fontMetrics().horizontalAdvance(labels[at]) + 15;
   w->setColumnWidth(at, width);
   header->setTextAlignment(at, AlignmentOf(fmt));
-  for (int i = 0; i < w->Count(); ++i)
-    for (int c = 0; c <= count; ++c) w->Item(i)->setTextAlignment(c, AlignmentOf(w->m_columns[c].fmt));
   return at;
 }
 
@@ -659,7 +745,8 @@ LRESULT ListProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL* p
       }
       std::stable_sort(items.begin(), items.end(), [pfn, wParam](const auto& a, const auto& b) {
         return pfn(static_cast<LPARAM>(a.first->data(0, kParamRole).toLongLong()),
-                   static_cast<LPARAM>(b.first->data(0, kParamRole).toLongLong()), static_cast<LPARAM>(wParam)) < 0;
+                   static_cast<LPARAM>(b.first->data(0, kParamRole).toLongLong()),
+                   static_cast<LPARAM>(wParam)) < 0;
       });
       for (auto& [it, state] : items) {
         w->addTopLevelItem(it);
@@ -678,7 +765,8 @@ LRESULT ListProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL* p
     case LVM_SETTEXTCOLOR: {
       QPalette pal = w->palette();
       COLORREF c = static_cast<COLORREF>(lParam);
-      if (c != CLR_NONE) pal.setColor(message == LVM_SETTEXTCOLOR ? QPalette::Text : QPalette::Base, ToColor(c));
+      if (c != CLR_NONE)
+        pal.setColor(message == LVM_SETTEXTCOLOR ? QPalette::Text : QPalette::Base, ToColor(c));
       w->setPalette(pal);
       return TRUE;
     }
@@ -736,7 +824,7 @@ void ListFactory(CWnd* pWnd, const CREATESTRUCT& cs) {
 void AfxRegisterListViewClass() { AfxRegisterWindowClass(WC_LISTVIEW, ListFactory, ListProc); }
 
 BEGIN_MESSAGE_MAP(CListCtrl, CWnd)
-  ON_MESSAGE(WM_REFLECT_BASE + WM_DRAWITEM, OnReflectedDrawItem)
+ON_MESSAGE(WM_REFLECT_BASE + WM_DRAWITEM, OnReflectedDrawItem)
 END_MESSAGE_MAP()
 
 LRESULT CListCtrl::OnReflectedDrawItem(WPARAM, LPARAM lParam) {
@@ -771,7 +859,9 @@ int CListCtrl::InsertColumn(int nCol, LPCTSTR lpszColumnHeading, int nFormat, in
   return InsertColumn(nCol, &c);
 }
 
-int CListCtrl::InsertItem(int nItem, LPCTSTR lpszItem) { return InsertItem(LVIF_TEXT, nItem, lpszItem, 0, 0, 0, 0); }
+int CListCtrl::InsertItem(int nItem, LPCTSTR lpszItem) {
+  return InsertItem(LVIF_TEXT, nItem, lpszItem, 0, 0, 0, 0);
+}
 
 int CListCtrl::InsertItem(int nItem, LPCTSTR lpszItem, int nImage) {
   return InsertItem(LVIF_TEXT | LVIF_IMAGE, nItem, lpszItem, 0, 0, nImage, 0);
@@ -881,7 +971,8 @@ BOOL CListCtrl::GetSubItemRect(int iItem, int iSubItem, int nArea, CRect& ref) {
 }
 
 CImageList* CListCtrl::SetImageList(CImageList* pImageList, int nImageListType) {
-  Send(LVM_SETIMAGELIST, nImageListType, reinterpret_cast<LPARAM>(pImageList ? pImageList->m_hImageList : nullptr));
+  Send(LVM_SETIMAGELIST, nImageListType,
+       reinterpret_cast<LPARAM>(pImageList ? pImageList->m_hImageList : nullptr));
   // The previous list's object is not known here.
   return nullptr;
 }

@@ -308,6 +308,7 @@ LRESULT CRichWidget::ReplaceWithRuns(const REPLACESELRUNS& rs) {
   const QString text = AfxTextToQtLines(rs.lpszText);
   QTextDocument* doc = document();
   const QTextCursor caret = textCursor();
+  const QTextCharFormat insertion = caret.charFormat();
   const bool undo = doc->isUndoRedoEnabled();
   int start = 0;
   if (doc->isEmpty()) {
@@ -321,7 +322,7 @@ LRESULT CRichWidget::ReplaceWithRuns(const REPLACESELRUNS& rs) {
     QTextCursor c(doc);
     c.setPosition(caret.anchor());
     c.setPosition(caret.position(), QTextCursor::KeepAnchor);
-    c.insertText(text, caret.charFormat());
+    c.insertText(text, insertion);
   }
   std::vector<LONG> offsets;
   offsets.reserve(static_cast<size_t>(rs.nRuns) * 2);
@@ -333,14 +334,30 @@ LRESULT CRichWidget::ReplaceWithRuns(const REPLACESELRUNS& rs) {
   ++m_nFormatting;
   QTextCursor c(doc);
   c.beginEditBlock();
+  // A run that overlaps none before it is given its whole format at once
+  // (the text's own merged with the run's, made once for a row of runs
+  // alike); one that overlaps is merged over what the earlier ones left.
+  const CHARFORMAT* last = nullptr;
+  QTextCharFormat runFormat, whole;
+  int covered = 0;
   for (int i = 0; i < rs.nRuns; ++i) {
     const RICHTEXTRUN& run = rs.pRuns[i];
     const int s = index(std::max<LONG>(0, run.chrg.cpMin));
     const int e = run.chrg.cpMax < 0 ? static_cast<int>(text.size()) : index(run.chrg.cpMax);
     if (e <= s) continue;
+    if (!last || std::memcmp(last, &run.cf, sizeof run.cf) != 0) {
+      runFormat = ToQt(run.cf, palette());
+      whole = insertion;
+      whole.merge(runFormat);
+      last = &run.cf;
+    }
     c.setPosition(start + s);
     c.setPosition(start + e, QTextCursor::KeepAnchor);
-    c.mergeCharFormat(ToQt(run.cf, palette()));
+    if (s >= covered)
+      c.setCharFormat(whole);
+    else
+      c.mergeCharFormat(runFormat);
+    covered = std::max(covered, e);
   }
   c.endEditBlock();
   --m_nFormatting;

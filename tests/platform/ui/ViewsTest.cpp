@@ -357,6 +357,31 @@ TEST(RichEditView, RunsFormatTheirBytesOfTheInsertedText) {
   }
 }
 
+// Overlapping runs: a later one merges over an earlier one.
+TEST(RichEditView, AnOverlappingRunMergesOverTheEarlierOne) {
+  ViewHost host(RUNTIME_CLASS(CRichEditView));
+  CRichEditCtrl& ctrl = host.View<CRichEditView>()->GetRichEditCtrl();
+  RICHTEXTRUN runs[2]{};
+  runs[0].chrg = CHARRANGE{1, 5};
+  runs[0].cf.dwMask = CFM_BOLD;
+  runs[0].cf.dwEffects = CFE_BOLD;
+  runs[1].chrg = CHARRANGE{3, 7};
+  runs[1].cf.dwMask = CFM_UNDERLINE;
+  runs[1].cf.dwEffects = CFE_UNDERLINE;
+  ctrl.ReplaceSel("abcdefgh", runs, 2);
+  auto effects = [&](long at) {
+    CHARFORMAT cf{};
+    cf.cbSize = sizeof cf;
+    ctrl.SetSel(at, at + 1);
+    ctrl.GetSelectionCharFormat(cf);
+    return cf.dwEffects & (CFE_BOLD | CFE_UNDERLINE);
+  };
+  const DWORD expected[] = {
+      0, CFE_BOLD, CFE_BOLD, CFE_BOLD | CFE_UNDERLINE, CFE_BOLD | CFE_UNDERLINE, CFE_UNDERLINE, CFE_UNDERLINE,
+      0};
+  for (long at = 0; at < 8; ++at) EXPECT_EQ(effects(at), expected[at]) << at;
+}
+
 // A view that takes clicks and the cursor itself, as a link pane does.
 class CClickView : public CRichEditView {
   DECLARE_DYNCREATE(CClickView)

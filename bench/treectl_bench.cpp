@@ -223,7 +223,8 @@ class CMessageModel : public QAbstractItemModel {
   }
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
     static const char* kHeadings[] = {"Size", "Date", "Sender", "Subject"};
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= 4) return QVariant();
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= 4)
+      return QVariant();
     return QString::fromLatin1(kHeadings[section]);
   }
   void Sorted() {
@@ -313,12 +314,14 @@ int main(int argc, char** argv) {
   using bench::Better;
   for (const char* step : {"tree insert", "tree select all", "tree scroll to end"})
     table.AddRow(step, kItems, "ms", Better::Lower, 1.2);
-  for (const char* step : {"list fill", "list sort", "list scroll to end"}) table.AddRow(step, kModel, "ms", Better::Lower, 1.2);
+  for (const char* step : {"list fill", "list sort", "list scroll to end"})
+    table.AddRow(step, kModel, "ms", Better::Lower, 1.2);
   // Not like with like: the items are built inside the clock.
   for (const char* step : {"list fill", "list sort", "list scroll to end"})
     table.AddRow(std::string(step) + " (Qt building items)", kItems, "ms", Better::Lower);
   std::printf(
-      "treectl_bench: tree of %d nodes, list of %d rows; %d rounds, ours and Qt's QTreeView in turn, who goes first "
+      "treectl_bench: tree of %d nodes, list of %d rows; %d rounds, ours and Qt's QTreeView in turn, who "
+      "goes first "
       "alternating; %s\n",
       kNodes, kRows, rounds, bench::ClockName());
   for (int r = 0; r < rounds; ++r) {

@@ -340,17 +340,6 @@ void CListItem::setData(int column, int role, const QVariant& value) {
   if (QTreeWidget* tree = treeWidget()) static_cast<CListViewWidget*>(tree)->ItemChanged(this, column);
 }
 
-Qt::Alignment AlignmentOf(int fmt) {
-  switch (fmt & 3) {
-    case LVCFMT_RIGHT:
-      return Qt::AlignRight | Qt::AlignVCenter;
-    case LVCFMT_CENTER:
-      return Qt::AlignHCenter | Qt::AlignVCenter;
-    default:
-      return Qt::AlignLeft | Qt::AlignVCenter;
-  }
-}
-
 CListDelegate::CListDelegate(CListViewWidget* owner) : QStyledItemDelegate(owner), m_owner(owner) {}
 
 void CListDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {

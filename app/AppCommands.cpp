@@ -21,6 +21,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/View.h"
 #include "shell/ExternalBrowser.h"
+#include "shell/FileKind.h"
 #include "shell/Globals.h"
 #include "shell/ProviderConfig.h"
 #include "shell/ShellStrings.h"
@@ -207,7 +208,7 @@ void CSuiteApp::OnFileOpen() {
   CString command;
   int nKind = opener.GetFileKind(path, command);
   if (nKind < 0) {
-    AfxMessageBox(IDS_CANNOT_DETERMINE_FILE_TYPE, MB_OK);
+    ShowUnknownFileKind(path);
     return;
   }
   opener.OpenFile(path, nKind, command);
@@ -220,7 +221,7 @@ CDocument* CSuiteApp::OpenDocumentFile(LPCTSTR lpszFileName) {
   CString command;
   int nKind = opener.GetFileKind(path, command);
   if (nKind < 0) {
-    AfxMessageBox(IDS_CANNOT_DETERMINE_FILE_TYPE, MB_OK);
+    ShowUnknownFileKind(path);
     return nullptr;
   }
   opener.OpenFile(path, nKind, command);

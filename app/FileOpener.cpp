@@ -13,6 +13,7 @@
 #include "shell/Services.h"
 #include "shell/ShellStrings.h"
 #include "web/ReadWholeFile.h"
+#include "web/WebSettings.h"
 #include "web/WebStandIns.h"
 
 namespace {
@@ -186,20 +187,23 @@ BOOL BuildHelperArguments(const char* pszCommand, const char* pszPath, std::vect
   return TRUE;
 }
 
+// The helper applications are the browser's helper associations.
 BOOL FindHelperApp(const char* pszExtension, CString& strApplication) {
-  return CWebHelperTable::FindHelperForExtension(pszExtension, strApplication);
+  return g_WebSettings.m_helpers.FindHelperForExtension(pszExtension, strApplication);
 }
 
 void SetHelperApp(const char* pszExtension, const char* pszApplication) {
-  CWebHelperTable::SetHelperForExtension(pszExtension, pszApplication);
+  g_WebSettings.m_helpers.SetHelperForExtension(pszExtension, pszApplication);
 }
 
-void ClearHelperApp(const char* pszExtension) { CWebHelperTable::ClearHelperForExtension(pszExtension); }
+void ClearHelperApp(const char* pszExtension) {
+  g_WebSettings.m_helpers.ClearHelperForExtension(pszExtension);
+}
 
-POSITION GetFirstHelperAppPosition() { return CWebHelperTable::FindFirstHelper(); }
+POSITION GetFirstHelperAppPosition() { return g_WebSettings.m_helpers.FindFirstHelper(); }
 
 POSITION GetNextHelperApp(POSITION pos, CString& strExtensions, CString& strApplication) {
-  return CWebHelperTable::GetNextHelper(pos, strExtensions, strApplication);
+  return g_WebSettings.m_helpers.GetNextHelper(pos, strExtensions, strApplication);
 }
 
 void InstallFileOpenerServices(CShellServices& services) {

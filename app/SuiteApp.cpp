@@ -1,5 +1,6 @@
 #include "app/SuiteApp.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,11 @@
 #include "ftp/FtpMDIChildWnd.h"
 #include "ftp/FtpViews.h"
 #include "html/EngineSettings.h"
+#include "irc/IrcChanDoc.h"
+#include "irc/IrcDoc.h"
+#include "irc/IrcMDIChildWnd.h"
 #include "irc/IrcStandIns.h"
+#include "irc/IrcViews.h"
 #include "mail/ui/GetMailDoc.h"
 #include "mail/ui/GetMailMDIChildWnd.h"
 #include "mail/ui/MailMsgView.h"
@@ -157,8 +162,16 @@ BOOL CSuiteApp::ClaimSingleInstance() {
   m_pInstance.reset();
   CInstanceRequest request;
   GetMailtoArgument(m_lpCmdLine ? m_lpCmdLine : "", request.strMailto);
-  if (!CSingleInstance::SendRequest(kInstanceName, request))
-    AfxShowMessageBox(nullptr, "Cannot run more than one instance", nullptr, MB_OK, 0);
+  BOOL bHandedOver = CSingleInstance::SendRequest(kInstanceName, request);
+  // Whoever started this one from a terminal learns why nothing shows: the
+  // lock is per user, whatever the display.
+  std::fprintf(
+      stderr,
+      "Wendaro is already running for this user (on this display or another: the lock is in %s).\n%s\n",
+      AfxGetRuntimeDir().c_str(),
+      bHandedOver ? "Its window was asked to come to the front; this start ends."
+                  : "It did not answer; this start ends.");
+  if (!bHandedOver) AfxShowMessageBox(nullptr, "Cannot run more than one instance", nullptr, MB_OK, 0);
   return FALSE;
 }
 

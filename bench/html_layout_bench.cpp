@@ -1,9 +1,13 @@
 // The HTML engine's parse and layout beside Qt's QTextDocument, and its parse
 // share beside libxml2's HTML parser, on the same bytes in the same run.
 //
-// Two inputs: every HTML file under /usr/share/doc, and a generated page of
+// Four inputs: every HTML file under /usr/share/doc; a generated page of
 // about 10 MB (long paragraphs, lists, rules, preformatted blocks, tables and
-// links). Ours runs scanner, parser and document builder to the element list,
+// links); and two shapes of real pages that once cost more than their size:
+// a single-page manual of about 8.4 MB with thousands of anchors, and a long
+// definition-list index of about 1 MB (html/tools/PageShapes.h). Each input
+// also prints its parse and layout time per kilobyte, to set beside the
+// /usr/share/doc pages'. Ours runs scanner, parser and document builder to the element list,
 // then a first layout pass at 800 pixels and a relayout at 1200, with real
 // fonts. QTextDocument: setHtml, then its layout at 800 pixels (the document
 // size), then at 1200. libxml2: htmlReadMemory and freeing the tree. Rounds
@@ -12,6 +16,9 @@
 // and median round.
 //
 //   html_layout_bench [megabytes] [rounds]   (defaults 10 and 3)
+//
+// The megabytes size the generated page; the manual is 0.84 of them and the
+// index a tenth.
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -30,6 +37,7 @@
 
 #include "bench/Rounds.h"
 #include "html/tools/DumpHost.h"
+#include "html/tools/PageShapes.h"
 
 #ifdef WENDARO_HAVE_LIBXML2
 #include <libxml/HTMLparser.h>
@@ -173,6 +181,12 @@ int main(int argc, char** argv) {
   std::string page = GeneratePage(megabytes << 20);
   const size_t pageBytes = page.size();
   inputs.push_back({"generated page", {std::move(page)}, pageBytes});
+  std::string manual = pageshapes::ManualPage(megabytes * 840 << 10);
+  const size_t manualBytes = manual.size();
+  inputs.push_back({"manual with thousands of anchors", {std::move(manual)}, manualBytes});
+  std::string index = pageshapes::IndexPage(megabytes * 100 << 10);
+  const size_t indexBytes = index.size();
+  inputs.push_back({"definition-list index", {std::move(index)}, indexBytes});
 
 #ifdef WENDARO_HAVE_LIBXML2
   xmlInitParser();
@@ -223,6 +237,10 @@ int main(int argc, char** argv) {
                 qtBest.layout);
     std::printf("  QTextDocument relayout 1200:   first %7.3f s,    best %7.3f s\n", qtFirst.relayout,
                 qtBest.relayout);
+    const double kb = static_cast<double>(input.bytes) / 1024;
+    std::printf("  wendaro per KB: parse+layout first %7.1f us, best %7.1f us; relayout best %7.1f us\n",
+                (oursFirst.parse + oursFirst.layout) * 1e6 / kb,
+                (oursBest.parse + oursBest.layout) * 1e6 / kb, oursBest.relayout * 1e6 / kb);
     std::printf("  ratio parse+layout (QTextDocument time / wendaro time): first %.2f, best %.2f\n",
                 qtFirst.layout / (oursFirst.parse + oursFirst.layout),
                 qtBest.layout / (oursBest.parse + oursBest.layout));

@@ -57,6 +57,7 @@
 #include "platform/ui/WinApp.h"
 #include "shell/Globals.h"
 
+#include "bench/BenchHome.h"
 #include "bench/Rounds.h"
 
 namespace {
@@ -407,15 +408,12 @@ Times ReplyQt(const std::string& body) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 6;
-  static int s_argc = 1;
-  AfxInitGuiApp(s_argc, argv);
   // A program directory of its own, for the mail settings' defaults.
-  char home[] = "/tmp/mail_list_bench.XXXXXX";
-  if (!mkdtemp(home)) return 1;
-  setenv("WENDARO_HOME", home, 1);
-  InitProgramPaths();
+  int rounds = 0;
+  const std::string home = StartWindowBench(argc, argv, "mail_list_bench", rounds);
+  if (home.empty()) return 1;
+  // Six rounds unless asked: three for each order.
+  if (argc <= 1) rounds = 6;
   GetMailSettings().Load();
   GetMailSettings().m_nExpandAttach = 1;
   std::string body = BigBody();

@@ -16,6 +16,48 @@ constexpr UINT kFileBitmap = 220;
 constexpr UINT kOtherBitmap = 151;
 constexpr int kFileImageTag = 2;
 
+// The length of the UTF-8 character at the start of v, or 0 when v does not
+// start with a valid one (RFC 3629: no overlong form, no surrogate, nothing
+// above U+10FFFF).
+size_t Utf8CharLength(std::string_view v) {
+  const auto* p = reinterpret_cast<const unsigned char*>(v.data());
+  if (v.empty()) return 0;
+  if (p[0] < 0x80) return 1;
+  size_t n = p[0] >= 0xF0 ? 4 : p[0] >= 0xE0 ? 3 : p[0] >= 0xC2 ? 2 : 0;
+  if (n == 0 || p[0] > 0xF4 || v.size() < n) return 0;
+  for (size_t i = 1; i < n; ++i)
+    if ((p[i] & 0xC0) != 0x80) return 0;
+  if ((p[0] == 0xE0 && p[1] < 0xA0) || (p[0] == 0xED && p[1] >= 0xA0) || (p[0] == 0xF0 && p[1] < 0x90) ||
+      (p[0] == 0xF4 && p[1] >= 0x90))
+    return 0;
+  return n;
+}
+
+bool IsUtf8(std::string_view v) {
+  for (size_t i = 0; i < v.size();) {
+    size_t n = Utf8CharLength(v.substr(i));
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
+}
+
+// Appends text as a column of width characters, cut or padded with blanks
+// on the right (bRight: on the left). A name shows as UTF-8 when it is valid
+// UTF-8 and byte by byte otherwise, so characters are counted the same way
+// and a cut never falls inside one.
+void AppendColumn(std::string& row, std::string_view text, size_t width, bool bRight) {
+  const bool bUtf8 = IsUtf8(text);
+  size_t bytes = 0, chars = 0;
+  while (bytes < text.size() && chars < width) {
+    bytes += bUtf8 ? Utf8CharLength(text.substr(bytes)) : 1;
+    ++chars;
+  }
+  if (bRight) row.append(width - chars, ' ');
+  row.append(text.substr(0, bytes));
+  if (!bRight) row.append(width - chars, ' ');
+}
+
 }  // namespace
 
 CFtpFileListCtrl::CFtpFileListCtrl() = default;
@@ -39,24 +81,19 @@ BOOL CFtpFileListCtrl::InitControl() {
   return TRUE;
 }
 
-// "%-30.30s %10.10s %-15.15s %-10.10s", put together without the printf
-// machinery: a large directory formats tens of thousands of rows.
+// "%-30.30s %10.10s %-15.15s %-10.10s" counted in characters, put together
+// without the printf machinery: a large directory formats tens of thousands
+// of rows.
 CString CFtpFileListCtrl::FormatRow(const CFtpNodeData& entry) {
   std::string row;
   row.reserve(68);
-  auto column = [&row](const CString& text, size_t width, bool bRight) {
-    std::string_view v = text.view().substr(0, width);
-    if (bRight) row.append(width - v.size(), ' ');
-    row.append(v);
-    if (!bRight) row.append(width - v.size(), ' ');
-  };
-  column(entry.m_strName, 30, false);
+  AppendColumn(row, entry.m_strName.view(), 30, false);
   row += ' ';
-  column(entry.m_strSize, 10, true);
+  AppendColumn(row, entry.m_strSize.view(), 10, true);
   row += ' ';
-  column(entry.m_strDate, 15, false);
+  AppendColumn(row, entry.m_strDate.view(), 15, false);
   row += ' ';
-  column(entry.m_strPermissions, 10, false);
+  AppendColumn(row, entry.m_strPermissions.view(), 10, false);
   return CString(std::move(row));
 }
 

@@ -35,7 +35,8 @@ class CFtpFileListCtrl : public CNodeCtrl {
   BOOL HasSelection();
 
   // A row of the list: name, size, date and permissions in columns of 30,
-  // 10, 15 and 10 characters.
+  // 10, 15 and 10 characters (a UTF-8 name counts its characters, not its
+  // bytes, and is never cut inside one).
   static CString FormatRow(const CFtpNodeData& entry);
 
   CFtpMDIChildWnd* m_pFrame = nullptr;

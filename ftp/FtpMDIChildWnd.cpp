@@ -12,6 +12,7 @@
 #include "ftp/FtpDoc.h"
 #include "ftp/FtpStrings.h"
 #include "ftp/FtpViews.h"
+#include "platform/core/Home.h"
 #include "platform/core/StringTable.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiObject.h"
@@ -44,12 +45,6 @@ constexpr UINT kSmallColourBitmap = 113;
 constexpr UINT kSmallGreyBitmap = 138;
 
 const UINT kIndicators[] = {ID_SEPARATOR, ID_SEPARATOR, ID_SEPARATOR};
-
-CString IntText(int n) {
-  CString text;
-  text.Format("%d", n);
-  return text;
-}
 
 }  // namespace
 
@@ -157,8 +152,8 @@ int CFtpMDIChildWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 BOOL CFtpMDIChildWnd::OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) {
   int cxClient = std::max(1, lpcs->cx);
   int cyClient = std::max(1, lpcs->cy);
-  int cxTree = std::atoi(ReadIni(kSection, "FTPTreeWidth", IntText(cxClient / 3)));
-  int cyTree = std::atoi(ReadIni(kSection, "FTPTreeHeight", IntText(cyClient)));
+  int cxTree = ReadPaneSize(kSection, "FTPTreeWidth", cxClient / 3);
+  int cyTree = ReadPaneSize(kSection, "FTPTreeHeight", cyClient);
   if (!m_wndSplitter.CreateStatic(this, 1, 2, WS_CHILD | WS_VISIBLE, AFX_IDW_PANE_FIRST)) return FALSE;
   if (!m_wndSplitter.CreateView(0, 0, RUNTIME_CLASS(CFtpDirectoryView), CSize(cxTree, cyTree), pContext) ||
       !m_wndSplitter.CreateView(0, 1, RUNTIME_CLASS(CFtpFileView), CSize(cxClient * 2 / 3, cyTree), pContext))
@@ -178,20 +173,47 @@ void CFtpMDIChildWnd::OnSize(UINT nType, int cx, int cy) {
   CQVMDIChildWnd::OnSize(nType, std::max(cx, kMinWidth), std::max(cy, kMinHeight));
 }
 
+BOOL CFtpMDIChildWnd::IsTransferring() const {
+  return m_pClient && m_bBusy &&
+         (m_listing.nCommandKind == FTP_CMD_RETR || m_listing.nCommandKind == FTP_CMD_STOR);
+}
+
+BOOL CFtpMDIChildWnd::AbortTransferForClose() {
+  if (!IsTransferring()) return TRUE;
+  const BOOL bUpload = m_listing.nCommandKind == FTP_CMD_STOR;
+  const CString name = AfxPathBaseName(m_strLocalFile);
+  CSuiteAppBase* pApp = GetSuiteApp();
+  // As the compose window: the program's end closes without asking.
+  if (!(pApp && pApp->m_bExitPending)) {
+    CString question;
+    AfxFormatString1(question, bUpload ? IDS_FTP_CLOSE_DURING_UPLOAD : IDS_FTP_CLOSE_DURING_DOWNLOAD, name);
+    if (AfxShowMessageBox(m_hWnd, question, nullptr, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
+                          bUpload ? IDS_FTP_CLOSE_DURING_UPLOAD : IDS_FTP_CLOSE_DURING_DOWNLOAD) != IDYES)
+      return FALSE;
+    // Closed meanwhile, or the transfer ended while the question was up.
+    if (!IsTransferring()) return m_hWnd != nullptr;
+  }
+  m_pClient->Abort();
+  m_pClient.reset();
+  m_bBusy = FALSE;
+  if (bUpload && !(pApp && pApp->m_bExitPending)) {
+    CString text;
+    AfxFormatString2(text, IDS_FTP_UPLOAD_PARTIAL, name, m_strTarget);
+    AfxShowMessageBox(m_hWnd, text, nullptr, MB_OK | MB_ICONINFORMATION, IDS_FTP_UPLOAD_PARTIAL);
+  }
+  return TRUE;
+}
+
 void CFtpMDIChildWnd::OnClose() {
-  CRect rect;
-  GetWindowRect(&rect);
-  if (CWnd* pMain = AfxGetMainWnd()) pMain->ScreenToClient(&rect);
-  CString size;
-  size.Format("%d %d %d %d", rect.left, rect.top, rect.right, rect.bottom);
-  WriteIni(kSection, "FTPWindowSize", size);
-  WriteIni(kSection, "MaximizeWindow", IsZoomed() || IsIconic() ? "1" : "0");
+  // A running transfer is stopped only when the user agrees.
+  if (!AbortTransferForClose()) return;
+  SaveWindowPlacement(kSection, "FTPWindowSize", "MaximizeWindow");
   if (m_wndSplitter.GetSafeHwnd()) {
     int cur = 0, min = 0;
     m_wndSplitter.GetColumnInfo(0, cur, min);
-    WriteIni(kSection, "FTPTreeWidth", IntText(cur));
+    WritePaneSize(kSection, "FTPTreeWidth", cur);
     m_wndSplitter.GetRowInfo(0, cur, min);
-    WriteIni(kSection, "FTPTreeHeight", IntText(cur));
+    WritePaneSize(kSection, "FTPTreeHeight", cur);
   }
   CQVMDIChildWnd::OnClose();
 }

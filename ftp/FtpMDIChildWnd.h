@@ -101,6 +101,8 @@ class CFtpMDIChildWnd : public CQVMDIChildWnd, public CFtpClientOwner {
   BOOL IsClientConnected() const;
   // Neither a transfer nor a command is running: the user may start one.
   BOOL IsIdle() const { return !m_bBusy && !m_bCommandPending; }
+  // A retr or stor is running.
+  BOOL IsTransferring() const;
 
   BOOL LoadToolbar() override;
   void ApplyToolTips() override;
@@ -147,6 +149,11 @@ class CFtpMDIChildWnd : public CQVMDIChildWnd, public CFtpClientOwner {
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnClose();
+  // Before the window closes: a running transfer is aborted (ABOR) once the
+  // user has agreed (not asked when the program ends), and an upload cut
+  // short is reported as a partial file on the server. FALSE when the user
+  // keeps the window.
+  BOOL AbortTransferForClose();
   afx_msg void OnDestroy();
   afx_msg void OnWinIniChange(LPCTSTR lpszSection);
   afx_msg LRESULT OnFtpStatus(WPARAM wParam, LPARAM lParam);

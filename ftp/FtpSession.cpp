@@ -10,6 +10,7 @@
 #include "ftp/FtpStrings.h"
 #include "ftp/FtpViews.h"
 #include "net/FtpDataClient.h"
+#include "platform/core/Home.h"
 #include "platform/core/StringTable.h"
 #include "platform/ui/MessageBox.h"
 
@@ -246,7 +247,15 @@ void CFtpMDIChildWnd::OnCommandComplete() {
       CompleteRetr();
       break;
     case FTP_CMD_STOR:
-      if (bOk) ShowStatusId(IDS_FTP_TRANSFER_COMPLETE);
+      if (bOk) {
+        ShowStatusId(IDS_FTP_TRANSFER_COMPLETE);
+      } else {
+        // The listing that follows would hide the status pane's error.
+        CString text;
+        AfxFormatString2(text, IDS_FTP_UPLOAD_REFUSED, AfxPathBaseName(m_strLocalFile), reply);
+        AfxShowMessageBox(m_hWnd, text, nullptr, MB_OK | MB_ICONEXCLAMATION, IDS_FTP_UPLOAD_REFUSED);
+        if (!m_pClient) return;
+      }
       if (!m_bTypeAOnServer)
         RestoreTypeA();
       else

@@ -212,7 +212,7 @@ void CFtpMDIChildWnd::ViewFile(const CString& strPath) {
   CString command;
   int nKind = services.getFileKind ? services.getFileKind(strPath, command) : FILEKIND_NONE;
   if (nKind < 0) {
-    AfxMessageBox(IDS_CANNOT_DETERMINE_FILE_TYPE);
+    ShowUnknownFileKind(strPath);
     return;
   }
   services.openFile(strPath, nKind, command);

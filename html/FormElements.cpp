@@ -7,6 +7,7 @@
 #include "html/EngineSettings.h"
 #include "html/EngineView.h"
 #include "html/LayoutContext.h"
+#include "html/PageCharset.h"
 #include "html/Selection.h"
 #include "html/WebFont.h"
 #include "net/Url.h"
@@ -95,10 +96,17 @@ char* NewText(const CString& text) {
   return pText;
 }
 
-CString EncodePair(const CString& name, const CString& value) {
+// A name or value in the page's character set: every value of one
+// submission in one set, whether the page wrote it or the user typed it.
+CString ForPage(const std::shared_ptr<const CPageCharset>& pCharset, const CString& text, BYTE bTyped = 0) {
+  return pCharset ? pCharset->Encode(text, bTyped) : text;
+}
+
+CString EncodePair(const std::shared_ptr<const CPageCharset>& pCharset, const CString& name,
+                   const CString& value, BYTE bValueTyped = 0) {
   CString encodedName, encodedValue;
-  UrlEncode(name, encodedName);
-  UrlEncode(value, encodedValue);
+  UrlEncode(ForPage(pCharset, name), encodedName);
+  UrlEncode(ForPage(pCharset, value, bValueTyped), encodedValue);
   return encodedName + "=" + encodedValue;
 }
 
@@ -111,9 +119,10 @@ int GiveText(char** ppText, const CString& text) {
 // characters and gives it back in UTF-8, so text the user has not changed is
 // taken from what the field gave the window: the page's own bytes go out as
 // the page wrote them.
-void ReadEditText(CEdit* pEdit, CString& stored) {
+void ReadEditText(CEdit* pEdit, CString& stored, BYTE& bTyped) {
   if (!pEdit || !pEdit->m_hWnd || !pEdit->GetModify()) return;
   pEdit->GetWindowText(stored);
+  bTyped = 1;
 }
 
 // The height a field answers: its window's and the margins; 0 before it has
@@ -202,6 +211,12 @@ BOOL CFormButton::PreTranslateMessage(MSG* pMsg) {
   return PassKeyToView(this, pMsg, FALSE) || CButton::PreTranslateMessage(pMsg);
 }
 
+BOOL CFormButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED && m_pRadio && GetCheck() == BST_CHECKED)
+    m_pRadio->UncheckGroupMates();
+  return CButton::OnChildNotify(message, wParam, lParam, pResult);
+}
+
 BOOL CFormMultiEdit::PreTranslateMessage(MSG* pMsg) {
   return PassKeyToView(this, pMsg, FALSE) || CEdit::PreTranslateMessage(pMsg);
 }
@@ -216,7 +231,23 @@ BOOL CFormListBox::PreTranslateMessage(MSG* pMsg) {
 
 // INPUT ------------------------------------------------------------------------------------
 
-CInputElement::~CInputElement() = default;
+CInputElement::~CInputElement() { JoinRadioGroup(nullptr); }
+
+void CInputElement::JoinRadioGroup(std::shared_ptr<CRadioGroup> pGroup) {
+  if (m_pRadioGroup) std::erase(m_pRadioGroup->members, this);
+  m_pRadioGroup = std::move(pGroup);
+  if (m_pRadioGroup) m_pRadioGroup->members.push_back(this);
+}
+
+void CInputElement::UncheckGroupMates() {
+  if (!m_pRadioGroup) return;
+  checkedNow = 1;
+  for (CInputElement* pMate : m_pRadioGroup->members) {
+    if (pMate == this) continue;
+    pMate->checkedNow = 0;
+    if (pMate->m_pButton && pMate->m_pButton->m_hWnd) pMate->m_pButton->SetCheck(BST_UNCHECKED);
+  }
+}
 
 CHtmlElement* CInputElement::Clone() {
   auto* pCopy = new CInputElement;
@@ -230,6 +261,9 @@ CHtmlElement* CInputElement::Clone() {
   pCopy->checkedNow = checkedNow;
   pCopy->maxLength = maxLength;
   pCopy->firstOfGroup = firstOfGroup;
+  pCopy->valueTyped = valueTyped;
+  pCopy->m_pCharset = m_pCharset;
+  pCopy->JoinRadioGroup(m_pRadioGroup);
   return pCopy;
 }
 
@@ -255,7 +289,10 @@ BOOL CInputElement::CreateControl(CWnd* pParent, CWebFont* pFont) {
       cy = metrics.lineHeight * 3 / 2;
     } else {
       dwStyle |= inputType == INPUT_CHECKBOX ? BS_AUTOCHECKBOX : BS_AUTORADIOBUTTON;
-      if (firstOfGroup) dwStyle |= WS_GROUP;
+      // A radio button's window is a group of its own: the element's radio
+      // group unchecks the others of its form and NAME, so a field between
+      // them or a second form does not change which ones go together.
+      if (firstOfGroup || inputType == INPUT_RADIO) dwStyle |= WS_GROUP;
       cx = 3 * w / 2;
       cy = metrics.lineHeight;
     }
@@ -265,8 +302,11 @@ BOOL CInputElement::CreateControl(CWnd* pParent, CWebFont* pFont) {
     if (!pButton->Create(pszCaption, dwStyle, CreationRect(cx, cy), pParent, static_cast<UINT>(nId)))
       return FALSE;
     SetFieldFont(pButton.get(), pFont);
+    // The state now: CHECKED at first, what the window showed when the page
+    // was cached, or what a radio button of the same group left.
     if (inputType == INPUT_CHECKBOX || inputType == INPUT_RADIO)
-      pButton->SetCheck(initiallyChecked || checkedNow ? BST_CHECKED : BST_UNCHECKED);
+      pButton->SetCheck(checkedNow ? BST_CHECKED : BST_UNCHECKED);
+    if (inputType == INPUT_RADIO) pButton->m_pRadio = this;
     m_pButton = std::move(pButton);
     controlWidth = cx;
     controlHeight = cy;
@@ -308,7 +348,7 @@ void CInputElement::DestroyControl() {
 
 void CInputElement::ReadBack() {
   if (m_pEdit) {
-    ReadEditText(m_pEdit.get(), currentValue);
+    ReadEditText(m_pEdit.get(), currentValue, valueTyped);
   } else if (m_pButton && m_pButton->m_hWnd && (inputType == INPUT_CHECKBOX || inputType == INPUT_RADIO)) {
     checkedNow = m_pButton->GetCheck() == BST_CHECKED ? 1 : 0;
   }
@@ -337,19 +377,20 @@ void CInputElement::DiscardLayout() {
 int CInputElement::GetSubmitData(char** ppText, CHtmlElement* pSubmitter) {
   switch (inputType) {
     case INPUT_HIDDEN:
-      return GiveText(ppText, EncodePair(fieldName, initialValue));
+      return GiveText(ppText, EncodePair(m_pCharset, fieldName, initialValue));
     case INPUT_RESET:
       return 0;
     case INPUT_SUBMIT:
       if (pSubmitter != this || !m_pButton || fieldName.IsEmpty()) return 0;
-      return GiveText(ppText, EncodePair(fieldName, initialValue));
+      return GiveText(ppText, EncodePair(m_pCharset, fieldName, initialValue));
     case INPUT_CHECKBOX:
     case INPUT_RADIO:
       // A field the layout has not reached yet sends its stored state.
       if (fieldName.IsEmpty()) return 0;
       ReadBack();
       if (!checkedNow) return 0;
-      return GiveText(ppText, EncodePair(fieldName, initialValue.IsEmpty() ? fieldName : initialValue));
+      return GiveText(ppText,
+                      EncodePair(m_pCharset, fieldName, initialValue.IsEmpty() ? fieldName : initialValue));
     default:
       break;
   }
@@ -357,10 +398,10 @@ int CInputElement::GetSubmitData(char** ppText, CHtmlElement* pSubmitter) {
   ReadBack();
   if (fieldName == ISINDEX_FIELD_NAME) {
     CString encoded;
-    UrlEncode(currentValue, encoded);
+    UrlEncode(ForPage(m_pCharset, currentValue, valueTyped), encoded);
     return GiveText(ppText, encoded);
   }
-  return GiveText(ppText, EncodePair(fieldName, currentValue));
+  return GiveText(ppText, EncodePair(m_pCharset, fieldName, currentValue, valueTyped));
 }
 
 void CInputElement::ResetField() {
@@ -371,6 +412,7 @@ void CInputElement::ResetField() {
     if (m_pButton) m_pButton->SetCheck(initiallyChecked ? BST_CHECKED : BST_UNCHECKED);
     return;
   }
+  valueTyped = 0;
   if (inputType == INPUT_PASSWORD) {
     currentValue.Empty();
     if (m_pEdit) m_pEdit->SetWindowText("");
@@ -400,6 +442,8 @@ CHtmlElement* CTextAreaElement::Clone() {
   pCopy->rows = rows;
   pCopy->cols = cols;
   pCopy->alignment = alignment;
+  pCopy->valueTyped = valueTyped;
+  pCopy->m_pCharset = m_pCharset;
   return pCopy;
 }
 
@@ -443,20 +487,21 @@ int CTextAreaElement::MeasureWidths(CLayoutContext* pContext, int* pnMinimum, in
 }
 
 void CTextAreaElement::DiscardLayout() {
-  ReadEditText(m_pEdit.get(), currentValue);
+  ReadEditText(m_pEdit.get(), currentValue, valueTyped);
   DestroyControl();
 }
 
 int CTextAreaElement::GetSubmitData(char** ppText, CHtmlElement*) {
   if (fieldName.IsEmpty()) return 0;
   // Without a window the text last read back (at first the content) is sent.
-  ReadEditText(m_pEdit.get(), currentValue);
+  ReadEditText(m_pEdit.get(), currentValue, valueTyped);
   if (IsBlankText(currentValue)) return 0;
-  return GiveText(ppText, EncodePair(fieldName, currentValue));
+  return GiveText(ppText, EncodePair(m_pCharset, fieldName, currentValue, valueTyped));
 }
 
 void CTextAreaElement::ResetField() {
   currentValue = initialText;
+  valueTyped = 0;
   if (m_pEdit) m_pEdit->SetWindowText(initialText);
 }
 
@@ -482,6 +527,7 @@ CSelectElement::~CSelectElement() {
 CHtmlElement* CSelectElement::Clone() {
   auto* pCopy = new CSelectElement;
   pCopy->CopyHeader(*this);
+  pCopy->m_pCharset = m_pCharset;
   pCopy->fieldName = fieldName;
   pCopy->listSize = listSize;
   pCopy->multiple = multiple;
@@ -666,7 +712,7 @@ int CSelectElement::GetSubmitData(char** ppText, CHtmlElement*) {
   for (int i = 0; i < nOptions; ++i) {
     if (!GetOption(i)->current) continue;
     if (!text.IsEmpty()) text += "&";
-    text += EncodePair(fieldName, OptionValue(i));
+    text += EncodePair(m_pCharset, fieldName, OptionValue(i));
   }
   if (text.IsEmpty()) return 0;
   return GiveText(ppText, text);

@@ -20,6 +20,7 @@
 // back to the page's.
 
 #include <memory>
+#include <vector>
 
 #include "html/HtmlElement.h"
 #include "platform/core/Collections.h"
@@ -29,6 +30,8 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/ListBox.h"
 
+class CInputElement;
+class CPageCharset;
 struct CWebFont;
 
 // The window subclasses of the fields. Each only passes keys on to its
@@ -43,10 +46,23 @@ class CFormEdit : public CEdit {
   BOOL PreTranslateMessage(MSG* pMsg) override;
 };
 
-// INPUT submit, reset, checkbox and radio.
+// INPUT submit, reset, checkbox and radio. A radio button also tells its
+// element when it is clicked, before the view hears of it, so the element
+// unchecks the other radio buttons of its group.
 class CFormButton : public CButton {
  public:
   BOOL PreTranslateMessage(MSG* pMsg) override;
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+
+  CInputElement* m_pRadio = nullptr;  // the radio element the button shows, or null
+};
+
+// The radio buttons of one NAME in one form (the fields after one FORM
+// element, up to the next): checking one unchecks the others, wherever
+// they stand on the page and whatever lies between them. The builder makes
+// one per form and NAME; its members share it and leave it when they go.
+struct CRadioGroup {
+  std::vector<CInputElement*> members;  // borrowed
 };
 
 // TEXTAREA.
@@ -122,6 +138,12 @@ class CInputElement : public CHtmlElement {
   // (and no window) when it cannot be made.
   BOOL CreateControl(CWnd* pParent, CWebFont* pFont);
 
+  // A radio button joins its group (null: none).
+  void JoinRadioGroup(std::shared_ptr<CRadioGroup> pGroup);
+  // This radio button was checked: the others of its group are unchecked,
+  // in their windows and in their stored state.
+  void UncheckGroupMates();
+
   WORD inputType = INPUT_TEXT;
   CString initialValue;  // VALUE, decoded; a button's caption
   CString currentValue;  // the text last read back from the edit window; starts as VALUE
@@ -134,9 +156,18 @@ class CInputElement : public CHtmlElement {
   int controlId = 0;
   int controlWidth = 0;    // 0 until the window is made
   int controlHeight = -1;  // -1 until the window is made
-  // Set by the view on the first radio button of each NAME on the page: it
-  // starts the group of radio buttons (WS_GROUP).
+  // Set by the view on the first radio button of each NAME on the page.
+  // Every radio button window starts a group of its own (WS_GROUP), so the
+  // windows never uncheck each other by their order among the view's
+  // children: the element's radio group does (CRadioGroup).
   int firstOfGroup = 0;
+  // currentValue was read back from the edit window: text the user typed,
+  // in UTF-8, rather than the page's own bytes.
+  BYTE valueTyped = 0;
+  // The page's character set, which the field submits in (null: the bytes
+  // as they are).
+  std::shared_ptr<const CPageCharset> m_pCharset;
+  std::shared_ptr<CRadioGroup> m_pRadioGroup;
 
   // At most one of the two exists.
   std::unique_ptr<CFormEdit> m_pEdit;      // text and password
@@ -174,8 +205,10 @@ class CTextAreaElement : public CHtmlElement {
   // feeds arrive as CR LF.
   CString initialText;
   CString currentValue;
-  int rows = 0;  // ROWS, 0 = not given
-  int cols = 0;  // COLS, 0 = not given
+  int rows = 0;                                    // ROWS, 0 = not given
+  int cols = 0;                                    // COLS, 0 = not given
+  BYTE valueTyped = 0;                             // currentValue was read back from the window (UTF-8)
+  std::shared_ptr<const CPageCharset> m_pCharset;  // as for INPUT
   // ALIGN as the builder read it (4 top, 8 bottom, 1 left, 2 right, 64
   // other); 0 when not given. Nothing lays the field out by it.
   WORD alignment = 0;
@@ -241,7 +274,8 @@ class CSelectElement : public CHtmlElement {
   // Owned; deleted with the element.
   CPtrArray options;  // of CSelectOption*
   int controlWidth = 0;
-  int controlHeight = -1;  // -1 until the window is made
+  int controlHeight = -1;                          // -1 until the window is made
+  std::shared_ptr<const CPageCharset> m_pCharset;  // as for INPUT
   // At most one of the two exists.
   std::unique_ptr<CFormListBox> m_pListBox;
   std::unique_ptr<CFormComboBox> m_pComboBox;

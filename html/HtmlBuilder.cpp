@@ -12,6 +12,7 @@
 #include "html/FormElements.h"
 #include "html/HtmlLexer.h"
 #include "html/ImgElement.h"
+#include "html/PageCharset.h"
 #include "html/TextElement.h"
 #include "net/WebUtil.h"
 
@@ -77,7 +78,8 @@ void CBlockFormatStack::Pop(WORD nClosingCode) {
 
 // Life -------------------------------------------------------------------------
 
-CHtmlBuilder::CHtmlBuilder(CEngineView* pView) : m_pView(pView) {
+CHtmlBuilder::CHtmlBuilder(CEngineView* pView)
+    : m_pView(pView), m_pCharset(std::make_shared<CPageCharset>()) {
   m_pElements = pView ? pView->GetElementList() : nullptr;
   if (!m_pElements) {
     m_pOwnElements = std::make_unique<CElementArray>();
@@ -133,12 +135,17 @@ void CHtmlBuilder::ResetState() {
   m_pCurrentCell = nullptr;
   m_pCurrentCaption = nullptr;
   m_nSkippedTables = 0;
+  m_pLastForm = nullptr;
+  m_radioGroups.clear();
 }
 
 void CHtmlBuilder::Bind(CHtmlLexer* pLexer) {
   m_pLexer = pLexer;
   SetLexer(pLexer);
-  if (pLexer) pLexer->SetBuilder(this);
+  if (pLexer) {
+    pLexer->SetBuilder(this);
+    pLexer->WatchCharset(m_pCharset);
+  }
   Reset();
   ResetState();
 }
@@ -545,6 +552,8 @@ void CHtmlBuilder::OnSup() {
   record.superscriptLevel = static_cast<BYTE>(std::min(record.superscriptLevel + 1, 255));
   record.closingToken = TAG_SUP_END;
   m_blockStack.Push(record);
+  // HTML 3.2 user agents set scripts a size smaller; the layout raises them.
+  PushSmallerSize(TAG_SUP_END);
   Make<CSupElement>(*this);
   m_attributes.clear();
 }
@@ -555,6 +564,7 @@ void CHtmlBuilder::OnSub() {
   record.subscriptLevel = static_cast<BYTE>(std::min(record.subscriptLevel + 1, 255));
   record.closingToken = TAG_SUB_END;
   m_blockStack.Push(record);
+  PushSmallerSize(TAG_SUB_END);
   Make<CSubElement>(*this);
   m_attributes.clear();
 }
@@ -602,24 +612,41 @@ void CHtmlBuilder::OnBody() {
 // Sizes 1 to 7 around the base size map onto points between 6, the normal
 // size and the largest heading size. The result is kept within 6 and the
 // largest size, whatever the document asks for.
-int CHtmlBuilder::FontSizePoints(const char* pszSize, int nCurrent) const {
+int CHtmlBuilder::SizeIndexPoints(int n, int nCurrent) const {
   CEngineSettings* pSettings = GetEngineSettings();
   const int p = pSettings ? pSettings->GetPointSize(0) : nCurrent;
   const int m = std::max(pSettings ? static_cast<int>(pSettings->GetPointSize(1)) : p, 6);
+  const int b = m_nBaseFontSize;
   int points;
-  if (std::strpbrk(pszSize, "+-")) {
-    points = nCurrent + ParseNumber(pszSize, -1000, 1000);
-  } else {
-    const int n = ParseNumber(pszSize, 1, 7);
-    const int b = m_nBaseFontSize;
-    if (n == b)
-      points = p;
-    else if (n < b)
-      points = b == 1 ? p : (n - 1) * (p - 6) / (b - 1) + 6;
-    else
-      points = b == 7 ? p : p + (n - b) * (m - p) / (7 - b);
-  }
+  if (n == b)
+    points = p;
+  else if (n < b)
+    points = b == 1 ? p : (n - 1) * (p - 6) / (b - 1) + 6;
+  else
+    points = b == 7 ? p : p + (n - b) * (m - p) / (7 - b);
   return std::clamp(points, 6, m);
+}
+
+int CHtmlBuilder::FontSizePoints(const char* pszSize, int nCurrent) const {
+  if (!std::strpbrk(pszSize, "+-")) return SizeIndexPoints(ParseNumber(pszSize, 1, 7), nCurrent);
+  CEngineSettings* pSettings = GetEngineSettings();
+  const int p = pSettings ? pSettings->GetPointSize(0) : nCurrent;
+  const int m = std::max(pSettings ? static_cast<int>(pSettings->GetPointSize(1)) : p, 6);
+  return std::clamp(nCurrent + ParseNumber(pszSize, -1000, 1000), 6, m);
+}
+
+void CHtmlBuilder::PushSmallerSize(WORD nClosingCode) {
+  CFontStyleEntry entry = m_fontStack.Top();
+  const int current = FontKeyPoints(entry.fontKey);
+  int points = 0;
+  for (int n = 1; n <= 7; ++n) {
+    const int size = SizeIndexPoints(n, current);
+    if (size < current) points = std::max(points, size);
+  }
+  if (points == 0) points = current;
+  entry.fontKey = MakeFontKey(FontKeyFace(entry.fontKey), Points(points), FontKeyFlags(entry.fontKey));
+  entry.closingToken = nClosingCode;
+  m_fontStack.Push(entry);
 }
 
 void CHtmlBuilder::OnFont() {

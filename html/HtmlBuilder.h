@@ -11,7 +11,10 @@
 // forms and tables are built on the same seams: the pending attributes
 // (FindAttribute, the list of AddAttribute), the stacks and AddElement.
 
+#include <map>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "html/EngineSettings.h"
@@ -25,7 +28,10 @@ class CElementArray;
 class CEngineView;
 class CHtmlLexer;
 class CImgElement;
+class CFormElement;
 class CInputElement;
+class CPageCharset;
+struct CRadioGroup;
 class CSelectElement;
 class CTextAreaElement;
 
@@ -234,6 +240,12 @@ class CHtmlBuilder : public CHtmlParser {
   void AppendToBuffer(char ch);
   BOOL IsDroppingLeadingText() const;
   int FontSizePoints(const char* pszSize, int nCurrent) const;
+  // The points of the document's font size n (1 to 7) around the base size
+  // (around nCurrent without settings).
+  int SizeIndexPoints(int n, int nCurrent) const;
+  // Pushes the font entry of a SUB or SUP: the next smaller of the
+  // document's sizes, removed by the closing code.
+  void PushSmallerSize(WORD nClosingCode);
 
   // Links, images, maps and forms.
   CAnchorRecord* NewAnchor();
@@ -255,6 +267,9 @@ class CHtmlBuilder : public CHtmlParser {
   // Appends the SELECT whose end tag has not come, so it shows and is
   // deleted with the page.
   void CloseOpenSelect();
+  // A radio button joins the group of its form and NAME (none without a
+  // NAME).
+  void JoinRadioGroup(CInputElement* pRadio);
 
   CEngineView* m_pView;
   CHtmlLexer* m_pLexer = nullptr;
@@ -280,6 +295,14 @@ class CHtmlBuilder : public CHtmlParser {
   CTableCaption* m_pCurrentCaption = nullptr;
   // TABLE tags ignored past the nesting limit; as many end tags are ignored.
   int m_nSkippedTables = 0;
+
+  // The page's character set, which the scanner watches and the form
+  // fields submit in.
+  std::shared_ptr<CPageCharset> m_pCharset;
+  // The last FORM element made: the fields after it are its (none before the
+  // first), and its radio groups by NAME.
+  const CFormElement* m_pLastForm = nullptr;
+  std::map<std::pair<const CFormElement*, std::string>, std::shared_ptr<CRadioGroup>> m_radioGroups;
 
   CAnchorList* m_pAnchors;   // the view's list, or m_ownAnchors
   CAnchorList m_ownAnchors;  // when the view keeps no list

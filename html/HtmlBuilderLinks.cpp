@@ -14,6 +14,7 @@
 #include "html/HtmlLexer.h"
 #include "html/ImageMap.h"
 #include "html/ImgElement.h"
+#include "html/PageCharset.h"
 #include "html/TextElement.h"
 #include "html/WebImage.h"
 #include "net/Url.h"
@@ -285,7 +286,15 @@ void CHtmlBuilder::AddFormElement(const char* pszAction, const char* pszMethod, 
   if (pszEncoding) pForm->m_strEncoding = pszEncoding;
   NewHeader(pForm);
   AddElement(pForm);
+  m_pLastForm = pForm;
   if (m_pView) m_pView->AddFormField(pForm);
+}
+
+void CHtmlBuilder::JoinRadioGroup(CInputElement* pRadio) {
+  if (pRadio->fieldName.IsEmpty()) return;
+  auto& pGroup = m_radioGroups[{m_pLastForm, pRadio->fieldName.str()}];
+  if (!pGroup) pGroup = std::make_shared<CRadioGroup>();
+  pRadio->JoinRadioGroup(pGroup);
 }
 
 void CHtmlBuilder::OnForm() {
@@ -340,6 +349,8 @@ void CHtmlBuilder::OnInput() {
   }
   const bool bButton = pInput->inputType == INPUT_SUBMIT || pInput->inputType == INPUT_RESET;
   FieldHeader(pInput.get(), bButton ? kButtonFace : kFieldFace, bButton ? kButtonPoints : kFieldPoints);
+  pInput->m_pCharset = m_pCharset;
+  if (pInput->inputType == INPUT_RADIO) JoinRadioGroup(pInput.get());
   CInputElement* pField = pInput.release();
   AddElement(pField);
   if (m_pView) m_pView->AddFormField(pField);
@@ -348,6 +359,7 @@ void CHtmlBuilder::OnInput() {
 void CHtmlBuilder::OnTextArea() {
   auto* pTextArea = new CTextAreaElement;
   FieldHeader(pTextArea, kFieldFace, kFieldPoints);
+  pTextArea->m_pCharset = m_pCharset;
   AddElement(pTextArea);
   if (const char* psz = FindAttribute(ATTR_NAME)) pTextArea->fieldName = psz;
   if (const char* psz = FindAttribute(ATTR_ROWS)) pTextArea->rows = Number(psz);
@@ -375,6 +387,7 @@ void CHtmlBuilder::OnSelect() {
   if (HasAttribute(ATTR_MULTIPLE)) pSelect->multiple = 1;
   m_attributes.clear();
   FieldHeader(pSelect.get(), kFieldFace, kFieldPoints);
+  pSelect->m_pCharset = m_pCharset;
   m_pCurrentSelect = std::move(pSelect);
   if (m_pView) m_pView->AddFormField(m_pCurrentSelect.get());
 }
@@ -447,6 +460,7 @@ void CHtmlBuilder::OnIsIndex() {
   pField->fieldSize = 32;
   pField->fieldName = ISINDEX_FIELD_NAME;
   FieldHeader(pField, kFieldFace, kFieldPoints);
+  pField->m_pCharset = m_pCharset;
   AddElement(pField);
   if (m_pView) m_pView->AddFormField(pField);
   EndBlock(TAG_FORM_END);

@@ -395,6 +395,26 @@ int CHtmlLexer::LookupEntity(const char* pName, int nLength) {
 
 int CHtmlLexer::MapCodePoint(int nValue) {
   if (nValue <= 255) return nValue;
-  auto it = std::lower_bound(kWindows1252.begin(), kWindows1252.end(), std::pair<int, int>(nValue, 0));
-  return it != kWindows1252.end() && it->first == nValue ? it->second : '?';
+  const int byte = Windows1252Byte(nValue);
+  return byte >= 0 ? byte : '?';
+}
+
+// The five positions Windows-1252 leaves unassigned keep their Latin-1
+// control characters, as the drawing layer reads them.
+namespace {
+bool IsUnassigned1252(int n) { return n == 0x81 || n == 0x8D || n == 0x8F || n == 0x90 || n == 0x9D; }
+}  // namespace
+
+int CHtmlLexer::Windows1252Byte(int nCodePoint) {
+  if (nCodePoint < 0x80 || (nCodePoint >= 0xA0 && nCodePoint <= 0xFF) || IsUnassigned1252(nCodePoint))
+    return nCodePoint;
+  auto it = std::lower_bound(kWindows1252.begin(), kWindows1252.end(), std::pair<int, int>(nCodePoint, 0));
+  return it != kWindows1252.end() && it->first == nCodePoint ? it->second : -1;
+}
+
+int CHtmlLexer::Windows1252CodePoint(BYTE b) {
+  if (b < 0x80 || b >= 0xA0 || IsUnassigned1252(b)) return b;
+  for (const auto& [codePoint, byte] : kWindows1252)
+    if (byte == b) return codePoint;
+  return b;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // CHtmlLexer: the scanner that cuts the bytes of an HTML (or plain-text)
 // document into the tokens of HtmlTokens.h. It is a flex scanner (the rules
-// are in HtmlLexer.l): longest match, the earlier rule on a tie, nine start
+// are in HtmlLexer.l): longest match, the earlier rule on a tie, start
 // conditions kept on a stack, and every input byte falls under some rule, so
 // malformed HTML is never an error here.
 //
@@ -33,6 +33,7 @@
 
 class CEngineView;
 class CHtmlParser;
+class CPageCharset;
 
 // A value text: an allocated, zero-terminated copy and its length (the text
 // may itself hold NUL bytes). pText is null when a token carries no value.
@@ -60,6 +61,10 @@ class CHtmlLexer : public htmlFlexLexer {
   // pView is borrowed and must outlive the scanner; null reads nothing.
   explicit CHtmlLexer(CEngineView* pView);
   ~CHtmlLexer() override;
+
+  // The watch of the page's character set, fed every byte the view hands
+  // over (PageCharset.h); none by default.
+  void WatchCharset(std::shared_ptr<CPageCharset> pCharset) { m_pCharset = std::move(pCharset); }
 
   // The builder that reads the values; set by the view before parsing.
   void SetBuilder(CHtmlParser* pBuilder) { m_pBuilder = pBuilder; }
@@ -109,6 +114,10 @@ class CHtmlLexer : public htmlFlexLexer {
   // themselves, larger ones their Windows-1252 byte where there is one
   // (8364 the euro sign 128, 8217 the right quote 146), else "?".
   static int MapCodePoint(int nValue);
+  // Windows-1252: the byte of a Unicode code point, -1 when the set has
+  // none; the code point of a byte.
+  static int Windows1252Byte(int nCodePoint);
+  static int Windows1252CodePoint(BYTE b);
 
   int yylex() override;
 
@@ -130,6 +139,7 @@ class CHtmlLexer : public htmlFlexLexer {
 
   CEngineView* m_pView;
   CHtmlParser* m_pBuilder = nullptr;
+  std::shared_ptr<CPageCharset> m_pCharset;
   std::unique_ptr<char[]> m_pValue;
   int m_nValueLength = 0;
   int m_nCharValue = 0;

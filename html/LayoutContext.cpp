@@ -299,7 +299,37 @@ void CLayoutContext::AlignBaseline() {
     }
   }
   lineBottom = y0 + nHeight;
+  RaiseScripts(nText);
   baseline += nDescent / 2;
+}
+
+// SUP and SUB text moves off the baseline by a third of the line's text
+// height per level, as HTML 3.2 user agents set it; the line grows to hold
+// what moved above its top or below its bottom.
+void CLayoutContext::RaiseScripts(int nTextHeight) {
+  scriptStep = nTextHeight / 3;
+  int above = 0, below = 0;
+  for (int i = 0; i < itemCount; ++i) {
+    CLineItem& item = items[i];
+    if (!IsTextItem(item)) continue;
+    const int raise = ScriptRaise(item.element);
+    if (raise == 0) continue;
+    item.top -= raise;
+    above = std::max(above, y - item.top);
+    below = std::max(below, item.top + item.height - lineBottom);
+  }
+  if (above > 0) {
+    for (int i = 0; i < itemCount; ++i) items[i].top += above;
+    baseline += above;
+    lineBottom += above;
+  }
+  lineBottom += std::max(below, 0);
+}
+
+int CLayoutContext::ScriptRaise(const CHtmlElement* pElement) const {
+  const CBlockFormat& format = pElement->m_format;
+  if (!(format.flags & BLOCK_SCRIPT)) return 0;
+  return (format.superscriptLevel - format.subscriptLevel) * scriptStep;
 }
 
 void CLayoutContext::AdvanceLine() {

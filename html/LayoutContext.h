@@ -132,6 +132,9 @@ struct CLayoutContext {
   // of the line's main font, and the bottom of the line.
   int baseline = 0;
   int lineBottom = 0;
+  // Set by the last vertical alignment: how far one level of SUP raises its
+  // text and one of SUB lowers it, a third of the line's text height.
+  int scriptStep = 0;
   int itemCount = 0;  // items on the pending line
   int rightFloatCount = 0;
   int leftFloatCount = 0;
@@ -188,12 +191,20 @@ struct CLayoutContext {
   void AlignLine();
   void AlignBaseline();
   void AdvanceLine();
+  // The last step of AlignBaseline: moves SUP and SUB text off the baseline
+  // and grows the line to hold it.
+  void RaiseScripts(int nTextHeight);
 
   // Pushes a floating element's entry: nWidth taken from that margin until
   // document y nBottom. FALSE, nothing changed, when the side's stack is full
   // or the element does not fit between the margins; it is then laid out on
   // the line instead.
   BOOL PushFloat(FloatSide side, int nWidth, int nBottom);
+
+  // How far the element's text sits above the line's baseline: one
+  // scriptStep per level of SUP it is in, less one per level of SUB
+  // (negative: below).
+  int ScriptRaise(const CHtmlElement* pElement) const;
 
   // Something at document top nTop and nHeight high is painted.
   BOOL IsVisible(int nTop, int nHeight) const;

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 
 #include "html/ElementArray.h"
 #include "html/EngineSettings.h"
 #include "html/EngineView.h"
 #include "html/LayoutContext.h"
+#include "html/PageCharset.h"
 #include "html/Selection.h"
 #include "html/WebFont.h"
 #include "platform/gdi/Dc.h"
@@ -32,6 +34,56 @@ int AveCharWidth(CDC* pDC) {
 
 bool HasDC(CDC* pDC) { return pDC && pDC->GetSafeHdc(); }
 
+// Bytes that are UTF-8 with a sequence beyond ASCII.
+bool HasUtf8Sequence(const char* p, int nCount) {
+  bool bWide = false;
+  for (int i = 0; i < nCount;) {
+    int nLength = 1;
+    if (DecodeUtf8(p + i, nCount - i, nLength) < 0) return false;
+    bWide = bWide || nLength > 1;
+    i += nLength;
+  }
+  return bWide;
+}
+
+// The font's byte advances on the device context, measured once; null when
+// they cannot be measured.
+const float* ByteAdvances(CDC* pDC, CWebFont* pFont) {
+  if (!pFont->m_bAdvancesMeasured) {
+    CFont* pOld = pDC->SelectObject(&pFont->m_font);
+    const HDC hdc = pDC->GetSafeHdc();
+    pFont->m_bAdvancesMeasured = GetCharWidthFloat(hdc, 0, 255, pFont->m_byteAdvances) != FALSE;
+    pFont->m_bAdvancesExact = pFont->m_bAdvancesMeasured && !(GetFontLanguageInfo(hdc) & GCP_LIGATE);
+    pDC->SelectObject(pOld);
+  }
+  return pFont->m_bAdvancesMeasured ? pFont->m_byteAdvances : nullptr;
+}
+
+// Latin, Greek, Cyrillic letters and the common punctuation, currency and
+// letterlike signs: set glyph by glyph like ASCII. Other scripts may join or
+// reorder their characters, so their text is measured whole.
+bool IsSimpleChar(int nCodePoint) {
+  return (nCodePoint >= 0xA0 && nCodePoint < 0x300) || (nCodePoint >= 0x370 && nCodePoint < 0x500) ||
+         (nCodePoint >= 0x2000 && nCodePoint < 0x2150);
+}
+
+// The advance of a character beyond ASCII, measured on first use; null when
+// it is not a simple character.
+const float* CharAdvance(CDC* pDC, CWebFont* pFont, int nCodePoint) {
+  if (!IsSimpleChar(nCodePoint)) return nullptr;
+  auto it = pFont->m_charAdvances.find(nCodePoint);
+  if (it == pFont->m_charAdvances.end()) {
+    float advance = 0;
+    CFont* pOld = pDC->SelectObject(&pFont->m_font);
+    const UINT ch = static_cast<UINT>(nCodePoint);
+    const BOOL bMeasured = GetCharWidthFloatW(pDC->GetSafeHdc(), ch, ch, &advance);
+    pDC->SelectObject(pOld);
+    if (!bMeasured) return nullptr;
+    it = pFont->m_charAdvances.emplace(nCodePoint, advance).first;
+  }
+  return &it->second;
+}
+
 }  // namespace
 
 CTextElement::CTextElement(const char* pText, int nLength) : CHtmlElement(TEXT_RUN) {
@@ -39,6 +91,7 @@ CTextElement::CTextElement(const char* pText, int nLength) : CHtmlElement(TEXT_R
     m_pText = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(nLength));
     std::memcpy(m_pText.get(), pText, static_cast<size_t>(nLength));
     m_nLength = nLength;
+    m_bUtf8 = IsUtf8Text(pText, nLength);
   }
 }
 
@@ -71,34 +124,62 @@ CWebFont* CTextElement::SelectFont(CDC* pDC) const {
   return pFont;
 }
 
-// ASCII text adds up the font's character advances, measured once per font;
-// text with other bytes (UTF-8 sequences, Windows-1252 letters) is measured
-// whole. Without a device context (a host that only measures) every
-// character is one average width of the run's font.
-int CTextElement::Extent(CDC* pDC, int nFirst, int nCount, CWebFont* pFont) const {
-  if (nCount <= 0) return 0;
+// A run is drawn in one piece with the font's unrounded advances, so a width
+// is the rounded sum of its characters' advances where the font adds them
+// up, and a measurement of the whole text otherwise (fonts with ligatures,
+// scripts that join their characters). The drawing layer reads a text as
+// UTF-8 when it is UTF-8 and as Windows-1252 when not: a run that is UTF-8
+// is summed by characters, another by bytes. Without a device context (a
+// host that only measures) every byte is one average width of the run's
+// font.
+void CTextElement::Scan(CDC* pDC, CWebFont* pFont, CScan& scan, int nFirst, int nCount) const {
+  if (nCount <= 0) return;
   if (!pFont) pFont = FontForKey(pDC, m_dwFontKey);
-  if (!HasDC(pDC)) return nCount * (pFont ? pFont->m_nAveCharWidth : AveCharWidth(pDC));
+  if (!HasDC(pDC)) {
+    scan.sum += static_cast<double>(nCount) * (pFont ? pFont->m_nAveCharWidth : AveCharWidth(pDC));
+    return;
+  }
   const char* p = m_pText.get() + nFirst;
-  if (pFont) {
-    if (!pFont->m_bAsciiWidthsMeasured) {
-      CFont* pOld = pDC->SelectObject(&pFont->m_font);
-      pFont->m_bAsciiWidthsMeasured =
-          GetCharWidth32(pDC->GetSafeHdc(), 0, 127, pFont->m_asciiWidths) != FALSE;
-      pDC->SelectObject(pOld);
-    }
-    if (pFont->m_bAsciiWidthsMeasured) {
-      int width = 0;
-      int i = 0;
-      for (; i < nCount; ++i) {
-        const auto ch = static_cast<unsigned char>(p[i]);
-        if (ch >= 128) break;
-        width += pFont->m_asciiWidths[ch];
+  if (const float* advances = pFont ? ByteAdvances(pDC, pFont) : nullptr) {
+    double sum = 0;
+    int i = 0;
+    while (i < nCount) {
+      const auto ch = static_cast<unsigned char>(p[i]);
+      if (ch < 0x80 || !m_bUtf8) {
+        sum += advances[ch];
+        ++i;
+        continue;
       }
-      if (i == nCount) return width;
+      int nLength = 1;
+      const float* pAdvance = CharAdvance(pDC, pFont, DecodeUtf8(p + i, nCount - i, nLength));
+      if (!pAdvance) break;
+      sum += *pAdvance;
+      i += nLength;
+    }
+    if (i == nCount) {
+      scan.sum += sum;
+      scan.exact = scan.exact && pFont->m_bAdvancesExact;
+      return;
     }
   }
+  scan.sum += pDC->GetTextExtent(p, nCount).cx;
+  scan.exact = false;
+}
+
+// A piece of a run that is not UTF-8 can be UTF-8 on its own, and is then
+// drawn as UTF-8: it is measured whole.
+int CTextElement::DrawnWidth(CDC* pDC, const CScan& scan, int nFirst, int nCount) const {
+  const char* p = m_pText.get() + nFirst;
+  if (!HasDC(pDC) || (scan.exact && (m_bUtf8 || !HasUtf8Sequence(p, nCount))))
+    return static_cast<int>(std::lround(scan.sum));
   return pDC->GetTextExtent(p, nCount).cx;
+}
+
+int CTextElement::Extent(CDC* pDC, int nFirst, int nCount, CWebFont* pFont) const {
+  if (nCount <= 0) return 0;
+  CScan scan;
+  Scan(pDC, pFont, scan, nFirst, nCount);
+  return DrawnWidth(pDC, scan, nFirst, nCount);
 }
 
 int CTextElement::LineHeight(CDC* pDC) const {
@@ -123,13 +204,25 @@ int CTextElement::LayoutUnbroken(CLayoutContext* pContext) {
   CDC* pDC = pContext->dc;
   CWebFont* pFont = SelectFont(pDC);
   const int lh = pFont ? pFont->m_nLineHeight : 0;
-  pContext->AddItem(this, Extent(pDC, 0, m_nLength, pFont), lh, 0, m_nLength);
+  CScan scan;
+  Scan(pDC, pFont, scan, 0, m_nLength);
+  AddRunItem(pContext, 0, m_nLength - 1, scan, lh);
   m_nHeight = lh;
   return 1;
 }
 
-void CTextElement::AddRunItem(CLayoutContext* pContext, int nFirst, int nLast, int nWidth, int nLineHeight) {
-  pContext->AddItem(this, nWidth, nLineHeight, nFirst, nLast - nFirst + 1);
+// A line never starts with a blank of a run that is not preformatted: the
+// blank is left out here, so the item is as wide as the text drawn.
+void CTextElement::AddRunItem(CLayoutContext* pContext, int nFirst, int nLast, const CScan& scan,
+                              int nLineHeight) {
+  if (pContext->itemCount == 0 && !(m_format.flags & BLOCK_PRE) && nFirst < nLast && m_pText[nFirst] == ' ') {
+    ++nFirst;
+    pContext->AddItem(this, Extent(pContext->dc, nFirst, nLast - nFirst + 1), nLineHeight, nFirst,
+                      nLast - nFirst + 1);
+    return;
+  }
+  pContext->AddItem(this, DrawnWidth(pContext->dc, scan, nFirst, nLast - nFirst + 1), nLineHeight, nFirst,
+                    nLast - nFirst + 1);
 }
 
 int CTextElement::LayoutWrapped(CLayoutContext* pContext) {
@@ -144,78 +237,87 @@ int CTextElement::LayoutWrapped(CLayoutContext* pContext) {
     pContext->x = lineStart();
     SelectFont(pDC);
   };
+  auto rounded = [](const CScan& scan) { return static_cast<int>(std::lround(scan.sum)); };
   const char* text = m_pText.get();
   SelectFont(pDC);
   if (pContext->x < lineStart()) pContext->x = lineStart();
 
   int start = 0, lastFit = 0;
-  // The extent of start..lastFit and of start..the last blank measured, so
-  // each word is measured once.
-  int fitWidth = 0, scanned = -1, scannedWidth = 0;
+  // start..lastFit as measured, and start..the last blank measured, so each
+  // word is measured once; the item's drawn width comes from its scan.
+  CScan fit, scanned;
+  int scannedTo = -1;
   for (int p = 0; p < m_nLength; ++p) {
     if (text[p] != ' ') continue;
-    const int from = scanned >= start ? scanned + 1 : start;
-    const int width = (scanned >= start ? scannedWidth : 0) + Extent(pDC, from, p - from + 1, pFont);
-    scanned = p;
-    scannedWidth = width;
+    const int from = scannedTo >= start ? scannedTo + 1 : start;
+    CScan span = scannedTo >= start ? scanned : CScan{};
+    Scan(pDC, pFont, span, from, p - from + 1);
+    scannedTo = p;
+    scanned = span;
+    const int width = rounded(span);
     const int room = pContext->right - pContext->x;
     if (width <= room) {
       lastFit = p;
-      fitWidth = width;
+      fit = span;
       continue;
     }
     if (lastFit != start) {
-      AddRunItem(pContext, start, lastFit, fitWidth, lh);
+      AddRunItem(pContext, start, lastFit, fit, lh);
       closeLine();
       start = lastFit = lastFit + 1;
-      fitWidth = 0;
-      scanned = -1;
+      fit = CScan{};
+      scannedTo = -1;
       p = start - 1;  // scan again from the new start
       continue;
     }
     if (pContext->x == lineStart()) {
-      AddRunItem(pContext, start, p, width, lh);
+      AddRunItem(pContext, start, p, span, lh);
       closeLine();
     } else {
       closeLine();
       if (width <= pContext->right - lineStart()) {
         lastFit = p;
-        fitWidth = width;
+        fit = span;
         continue;
       }
-      AddRunItem(pContext, start, p, width, lh);
+      AddRunItem(pContext, start, p, span, lh);
       closeLine();
     }
     start = lastFit = p + 1;
-    fitWidth = 0;
-    scanned = -1;
+    fit = CScan{};
+    scannedTo = -1;
   }
 
   if (start < m_nLength) {
-    const int from = scanned >= start ? scanned + 1 : start;
-    const int width = (scanned >= start ? scannedWidth : 0) + Extent(pDC, from, m_nLength - from, pFont);
+    const int from = scannedTo >= start ? scannedTo + 1 : start;
+    CScan span = scannedTo >= start ? scanned : CScan{};
+    Scan(pDC, pFont, span, from, m_nLength - from);
+    const int width = rounded(span);
     const int room = pContext->right - pContext->x;
     const auto isLoneBlank = [&](int nFrom) { return m_nLength - nFrom == 1 && text[nFrom] == ' '; };
     if (width <= room) {
       if (!(pContext->itemCount == 0 && isLoneBlank(start)))
-        AddRunItem(pContext, start, m_nLength - 1, width, lh);
+        AddRunItem(pContext, start, m_nLength - 1, span, lh);
     } else if (lastFit != start) {
-      AddRunItem(pContext, start, lastFit, fitWidth, lh);
+      AddRunItem(pContext, start, lastFit, fit, lh);
       closeLine();
       start = lastFit + 1;
-      if (start < m_nLength && !isLoneBlank(start))
-        AddRunItem(pContext, start, m_nLength - 1, Extent(pDC, start, m_nLength - start, pFont), lh);
+      if (start < m_nLength && !isLoneBlank(start)) {
+        CScan rest;
+        Scan(pDC, pFont, rest, start, m_nLength - start);
+        AddRunItem(pContext, start, m_nLength - 1, rest, lh);
+      }
     } else if (pContext->x != lineStart()) {
       closeLine();
       if (width < pContext->right - lineStart()) {
-        if (!isLoneBlank(start)) AddRunItem(pContext, start, m_nLength - 1, width, lh);
+        if (!isLoneBlank(start)) AddRunItem(pContext, start, m_nLength - 1, span, lh);
         m_nHeight = pContext->y + lh - y0;
         return 1;
       }
-      AddRunItem(pContext, start, m_nLength - 1, width, lh);
+      AddRunItem(pContext, start, m_nLength - 1, span, lh);
       closeLine();
     } else {
-      AddRunItem(pContext, start, m_nLength - 1, width, lh);
+      AddRunItem(pContext, start, m_nLength - 1, span, lh);
       closeLine();
     }
   }
@@ -231,8 +333,10 @@ int CTextElement::PlaceOnLine(CLayoutContext* pContext, int nItem) {
     --item.textLength;
   }
   if (item.textLength <= 0) return 1;
+  // A raised or lowered run is underlined under its own text.
+  const int baseline = pContext->baseline - pContext->ScriptRaise(this);
   if (pContext->layoutPass) {
-    m_pieces.push_back(CTextPiece{item.left, item.right, item.top, pContext->baseline, item.textStart,
+    m_pieces.push_back(CTextPiece{item.left, item.right, item.top, baseline, item.textStart,
                                   item.textStart + item.textLength - 1});
     pContext->maxX = std::max(pContext->maxX, item.right);
   }
@@ -244,7 +348,7 @@ int CTextElement::PlaceOnLine(CLayoutContext* pContext, int nItem) {
                item.textLength);
     if (CAnchorRecord* pAnchor = GetAnchor())
       DrawLinkUnderline(pDC, pContext->view, pAnchor, item.left - pContext->scrollX,
-                        item.right - pContext->scrollX, pContext->baseline - pContext->scrollY);
+                        item.right - pContext->scrollX, baseline - pContext->scrollY);
   }
   return 1;
 }
@@ -413,10 +517,10 @@ int CTextElement::CharIndexAtX(CDC* pDC, const CTextPiece& piece, int x) {
   CWebFont* pFont = FontForKey(pDC, m_dwFontKey);
   CFont* pOld = pFont && HasDC(pDC) ? pDC->SelectObject(&pFont->m_font) : nullptr;
   int result = piece.last;
-  int width = 0;
+  CScan scan;
   for (int i = start; i <= piece.last; ++i) {
-    width += Extent(pDC, i, 1);
-    if (piece.left + width >= x) {
+    Scan(pDC, pFont, scan, i, 1);
+    if (piece.left + DrawnWidth(pDC, scan, start, i - start + 1) >= x) {
       result = i;
       break;
     }

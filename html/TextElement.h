@@ -91,17 +91,31 @@ class CTextElement : public CHtmlElement {
   void CopyRun(const CTextElement& from);
 
  private:
-  // The width of nCount characters from nFirst in the run's font (pFont
-  // when the caller has it at hand).
+  // A stretch of the run as far as a scan has measured it: the sum of its
+  // characters' advances, and whether that sum, rounded, is the width the
+  // stretch is drawn with (else an estimate).
+  struct CScan {
+    double sum = 0;
+    bool exact = true;
+  };
+  // Adds nCount characters from nFirst to the scan, in the run's font (pFont
+  // when the caller has it at hand; text other than ASCII is measured whole,
+  // with the font selected).
+  void Scan(CDC* pDC, CWebFont* pFont, CScan& scan, int nFirst, int nCount) const;
+  // The drawn width of nCount characters from nFirst, whose scan is given.
+  int DrawnWidth(CDC* pDC, const CScan& scan, int nFirst, int nCount) const;
+  // The drawn width of nCount characters from nFirst in the run's font.
   int Extent(CDC* pDC, int nFirst, int nCount, CWebFont* pFont = nullptr) const;
   BOOL IsUnbroken() const;
   int LineHeight(CDC* pDC) const;
   CWebFont* SelectFont(CDC* pDC) const;
-  // Adds the characters nFirst..nLast as a line item at the pen.
-  void AddRunItem(CLayoutContext* pContext, int nFirst, int nLast, int nWidth, int nLineHeight);
+  // Adds the characters nFirst..nLast, scanned as given, as a line item at
+  // the pen.
+  void AddRunItem(CLayoutContext* pContext, int nFirst, int nLast, const CScan& scan, int nLineHeight);
 
   std::unique_ptr<char[]> m_pText;  // not terminated
   int m_nLength = 0;
+  bool m_bUtf8 = true;  // the text is UTF-8 (ASCII included)
   std::vector<CTextPiece> m_pieces;
 };
 

@@ -6,6 +6,8 @@
 // screen's at exit or when the font preferences change, a device's when
 // printing ends).
 
+#include <unordered_map>
+
 #include "platform/core/WinTypes.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/GdiTypes.h"
@@ -23,11 +25,18 @@ struct CWebFont {
   int m_nHalfDescent = 0;  // descent / 2, rounded down
   int m_nExternalLeading = 0;
   int m_nInternalLeading = 0;
-  // The advances of the ASCII characters on that device, which text runs
-  // measure once and then add up rather than measuring every word; filled
-  // on first use.
-  int m_asciiWidths[128] = {};
-  bool m_bAsciiWidthsMeasured = false;
+  // The unrounded advances of the font's characters on that device, which
+  // text runs add up rather than measuring every word, filled on first use:
+  // every byte as the drawing layer reads a byte alone (ASCII, and
+  // Windows-1252 above it), and the characters of UTF-8 text that Latin,
+  // Greek and Cyrillic pages are made of as they come. When the font sets
+  // ASCII text glyph after glyph (no ligatures), a sum of these, rounded, is
+  // the width the text is drawn with; otherwise only an estimate, and drawn
+  // widths are measured whole.
+  float m_byteAdvances[256] = {};
+  std::unordered_map<int, float> m_charAdvances;
+  bool m_bAdvancesMeasured = false;
+  bool m_bAdvancesExact = false;
 
   // Takes the metrics the layout reads from the font's text metrics.
   void SetMetrics(const TEXTMETRIC& tm) {

@@ -2,6 +2,7 @@
 // the message sender.
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string_view>
 
 #include "irc/IrcEngine.h"
@@ -21,6 +22,18 @@ bool IsBeginningOf(const CString& word, const char* pszName) {
 CString Upper(CString text) {
   text.MakeUpper();
   return text;
+}
+
+// A command line of the words given, blank-separated, the empty ones left
+// out: a command whose last argument is empty must not end in a blank.
+CString Words(std::initializer_list<CString> words) {
+  CString line;
+  for (const CString& word : words) {
+    if (word.IsEmpty()) continue;
+    if (!line.IsEmpty()) line += ' ';
+    line += word;
+  }
+  return line;
 }
 
 }  // namespace
@@ -208,8 +221,9 @@ void CIrcEngine::SendMessageText(const CString& targets, const CString& text, co
     CString target = targets.Mid(start, comma - start);
     start = comma + 1;
     if (target.IsEmpty()) continue;
+    if (!commands.empty()) commands += "\r\n";
     if (target == "\"") {
-      commands += text.str() + "\r\n";
+      commands += text.str();
       continue;
     }
     if (IsChannel(target) && !bNotice && IsShown(target, false))
@@ -219,7 +233,7 @@ void CIrcEngine::SendMessageText(const CString& targets, const CString& text, co
                  text.c_str());
     CString command;
     command.Format("%s %s :%s", verb, target.c_str(), text.c_str());
-    commands += command.str() + "\r\n";
+    commands += command.str();
     if (!IsChannel(target)) m_strLastSentTo = target;
   }
   SetBounded(m_strCmd, CString(commands), 511);
@@ -247,7 +261,7 @@ void CIrcEngine::OnJoinCommand(const char*, CString args) {
     ShowNotice("You are already on %s", channel.c_str());
     return;
   }
-  SendToServer("%s %s %s", verb, channel.c_str(), args.c_str());
+  SendToServer("%s", Words({verb, channel, args}).c_str());
   if (channel.GetLength() > 199) {
     AfxMessageBox("Waiting channel buffer overflow", MB_OK);
     CurrentWindow().strWaiting.Empty();
@@ -302,12 +316,12 @@ void CIrcEngine::OnNickCommand(const char*, CString args) {
 void CIrcEngine::OnInviteCommand(const char* pszVerb, CString args) {
   CString nick = IrcTakeWord(args);
   if (nick.IsEmpty()) {
-    SendToServer("%s %s", pszVerb, args.c_str());
+    SendToServer("%s", Words({pszVerb, args}).c_str());
     return;
   }
   CString channel = IrcTakeWord(args);
   if (channel.IsEmpty()) channel = CurrentWindow().strChannel;
-  SendToServer("%s %s %s", pszVerb, nick.c_str(), channel.c_str());
+  SendToServer("%s", Words({pszVerb, nick, channel}).c_str());
 }
 
 void CIrcEngine::OnWhoisCommand(const char* pszVerb, CString args) {
@@ -316,7 +330,7 @@ void CIrcEngine::OnWhoisCommand(const char* pszVerb, CString args) {
     ShowNotice("Argument(s) required");
     return;
   }
-  SendToServer("%s %s %s", pszVerb, word.c_str(), args.c_str());
+  SendToServer("%s", Words({pszVerb, word, args}).c_str());
 }
 
 void CIrcEngine::OnQueryCommand(const char*, CString args) {
@@ -438,7 +452,7 @@ void CIrcEngine::OnKickCommand(const char* pszVerb, CString args) {
 void CIrcEngine::OnChannelCommand(const char* pszVerb, CString args) {
   CString channel = IrcTakeWord(args);
   if (channel == "*") channel = CurrentWindow().strChannel;
-  SendToServer("%s %s %s", pszVerb, channel.c_str(), args.c_str());
+  SendToServer("%s", Words({pszVerb, channel, args}).c_str());
 }
 
 void CIrcEngine::OnHook(const char*, CString args) {
@@ -476,7 +490,7 @@ void CIrcEngine::OnListCommand(const char* pszVerb, CString args) {
     pattern.Empty();
   }
   m_listFilter = filter;
-  SendToServer("%s %s", pszVerb, pattern.c_str());
+  SendToServer("%s", Words({pszVerb, pattern}).c_str());
 }
 
 void CIrcEngine::OnWhoCommand(const char* pszVerb, CString args) {
@@ -525,8 +539,5 @@ void CIrcEngine::OnWhoCommand(const char* pszVerb, CString args) {
     return;
   }
   if ((m_nWhoFilter & 1) && pattern.IsEmpty()) pattern = "*.*";
-  if (m_nWhoFilter & 1)
-    SendToServer("%s %s %c", pszVerb, pattern.c_str(), 'o');
-  else
-    SendToServer("%s %s ", pszVerb, pattern.c_str());
+  SendToServer("%s", Words({pszVerb, pattern, (m_nWhoFilter & 1) ? "o" : ""}).c_str());
 }

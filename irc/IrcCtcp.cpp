@@ -8,6 +8,7 @@
 #include "irc/IrcEngine.h"
 #include "irc/IrcText.h"
 #include "platform/core/Time.h"
+#include "shell/Globals.h"
 
 struct CIrcEngine::CtcpRow {
   const char* pszName;
@@ -34,7 +35,7 @@ time_t Now() { return CTime::GetCurrentTime().GetTime(); }
 
 const CIrcEngine::CtcpRow CIrcEngine::s_ctcpTable[12] = {
     {"SED", "contains simple_encrypted_data", 2, nullptr},
-    {"VERSION", "shows client type, version and environment", 1, nullptr},
+    {"VERSION", "shows client type, version and environment", 1, &CIrcEngine::OnCtcpVersion},
     {"CLIENTINFO", "gives information about available CTCP commands", 1, nullptr},
     {"USERINFO", "returns user settable information", 1, nullptr},
     {"ERRMSG", "returns error messages", 1, &CIrcEngine::OnCtcpEcho},
@@ -163,6 +164,17 @@ void CIrcEngine::OnCtcpEcho(const CtcpRow& row, const CString& sender, const CSt
   echoed.Remove('\r');
   echoed.Remove('\n');
   AddCtcpReply(sender, row.pszName, echoed);
+}
+
+// The answer names the program and its version, as the user's /VERSION
+// shows them.
+void CIrcEngine::OnCtcpVersion(const CtcpRow& row, const CString& sender, const CString&, const CString&) {
+  CString answer = "Wendaro";
+  if (!g_ClientVersion.IsEmpty()) answer += " " + g_ClientVersion;
+  // The text goes back to the server: it must not end the command line.
+  answer.Remove('\r');
+  answer.Remove('\n');
+  AddCtcpReply(sender, row.pszName, answer);
 }
 
 void CIrcEngine::OnCtcpAction(const CtcpRow&, const CString& sender, const CString& target,

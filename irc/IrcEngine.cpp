@@ -43,6 +43,15 @@ CString CIrcEngine::Params::Join(int i) const {
   return text;
 }
 
+CString CIrcEngine::Params::JoinWords(int i) const {
+  CString text;
+  for (int k = nBase + i; Has(i) && k < static_cast<int>(words.size()); ++k) {
+    if (k > nBase + i) text += ' ';
+    text += words[static_cast<size_t>(k)];
+  }
+  return text;
+}
+
 CIrcEngine::CIrcEngine() {
   for (size_t i = 0; i < m_windows.size(); ++i) m_windows[i].nIndex = static_cast<int>(i);
 }
@@ -126,18 +135,19 @@ void CIrcEngine::AddNotice(const CString& text) {
   AppendNotice(m_strDisplay.empty() ? 0 : 1, "%s", text.c_str());
 }
 
-void CIrcEngine::ShowReply(const CString& text) {
-  int colon = text.Find(':');
-  if (colon < 0) {
-    ShowText("%s %s", "***", text.c_str());
+void CIrcEngine::ShowReply(const Params& p, int i) {
+  const int first = p.nBase + i;
+  if (p.nTrailing <= first) {
+    // No trailing parameter after p_i, or p_i is the trailing text itself.
+    ShowText("%s %s", "***", p.JoinWords(i).c_str());
     return;
   }
-  CString before = text.Left(colon);
-  CString after = text.Mid(colon + 1);
-  if (before.IsEmpty())
-    ShowText("%s %s", "***", after.c_str());
-  else
-    ShowText("%s %s: %s", "***", before.c_str(), after.c_str());
+  CString before;
+  for (int k = first; k < p.nTrailing; ++k) {
+    if (k > first) before += ' ';
+    before += p.words[static_cast<size_t>(k)];
+  }
+  ShowText("%s %s: %s", "***", before.c_str(), p.words[static_cast<size_t>(p.nTrailing)].c_str());
 }
 
 void CIrcEngine::SetMsgId(const char* pszId) { SetBounded(m_strMsgId, CString(pszId), kMsgIdLimit); }

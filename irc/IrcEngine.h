@@ -238,6 +238,10 @@ class CIrcEngine {
     const CString& operator[](int i) const;
     // p_i to the end as one text, the trailing parameter's ':' in place.
     CString Join(int i) const;
+    // p_i to the end as words, blank-separated, without the trailing
+    // parameter's ':' (RFC 2812 2.3.1 allows it before any last parameter,
+    // so "+o :nick" and "+o nick" are one mode change).
+    CString JoinWords(int i) const;
   };
 
   struct Window {
@@ -329,7 +333,11 @@ class CIrcEngine {
   void AppendText(int nFlag, const char* pszFormat, ...) __attribute__((format(printf, 3, 4)));
   void AppendNotice(int nFlag, const char* pszFormat, ...) __attribute__((format(printf, 3, 4)));
   void AddNotice(const CString& text);
-  void ShowReply(const CString& text);
+  // A numeric reply from p_i on: "*** a: b" with the words before the
+  // trailing parameter and the trailing text (split where the server put its
+  // ':', never inside the text), "*** b" when the trailing parameter is p_i,
+  // "*** a" when there is none.
+  void ShowReply(const Params& p, int i);
   void SetMsgId(const char* pszId);
   void SetStatus(int nStatus) { m_nStatus = nStatus; }
   static int CopyOut(char* pDest, const std::string& source, int nSize, const char* pszMessage);
@@ -428,6 +436,7 @@ class CIrcEngine {
   void SendCtcpRequest(const char* pszVerb, const CString& target, const char* pszName, const CString& text);
   void AddCtcpReply(const CString& nick, const char* pszName, const CString& text);
   void OnCtcpEcho(const CtcpRow& row, const CString& sender, const CString& target, const CString& args);
+  void OnCtcpVersion(const CtcpRow& row, const CString& sender, const CString& target, const CString& args);
   void OnCtcpAction(const CtcpRow& row, const CString& sender, const CString& target, const CString& args);
 
   // Ignore and notify lists (IrcIgnore.cpp).

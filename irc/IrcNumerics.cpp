@@ -23,7 +23,7 @@ void CIrcEngine::OnNumeric(int nNumber, const Params& split) {
   if (!p.Has(0)) return;
   if (OnNumericOwn(nNumber, p)) return;
   SetMsgId("0");
-  ShowReply(p.Join(0));
+  ShowReply(p, 0);
 }
 
 // The replies with their own handling; false for the generic display.
@@ -32,22 +32,22 @@ bool CIrcEngine::OnNumericOwn(int nNumber, const Params& p) {
   switch (nNumber) {
     case 1:
       m_server.bRegistered = true;
-      ShowReply(text);
+      ShowReply(p, 0);
       SetStatus(IRCS_REGISTERED);
       return true;
     case 2:
       IdentifyServer("*** " + text);
-      ShowReply(text);
+      ShowReply(p, 0);
       return true;
     case 4:
-      ShowReply(text);
+      ShowReply(p, 0);
       return true;
     case 302:
-      ShowReply(text);
+      ShowReply(p, 0);
       if (Head() && Head()->nKind == QUERY_USERHOST) PopHead();
       return true;
     case 432:
-      ShowReply(text);
+      ShowReply(p, 0);
       SetStatus(IRCS_ERROR);
       return true;
     case 252:
@@ -65,7 +65,7 @@ bool CIrcEngine::OnNumericOwn(int nNumber, const Params& p) {
     case 394:
       if (kShowEndOfMsgs) {
         SetMsgId("0");
-        ShowReply(text);
+        ShowReply(p, 0);
       }
       return true;
     case 221:
@@ -129,6 +129,13 @@ bool CIrcEngine::OnNumericOwn(int nNumber, const Params& p) {
     case 324:
       OnChannelModeReply(p);
       return true;
+    case 329:
+      // RPL_CREATIONTIME: the channel and the time it was made, in seconds
+      // since 1970.
+      if (!p.Has(1) || IrcToLong(p[1]) <= 0) return false;
+      SetMsgId(p[0]);
+      ShowText("%s Channel %s was created %s", "***", p[0].c_str(), IrcDateText(IrcToLong(p[1])).c_str());
+      return true;
     case 332:
       OnTopicReply(p);
       SetStatus(IRCS_TOPIC);
@@ -189,14 +196,14 @@ bool CIrcEngine::OnNumericOwn(int nNumber, const Params& p) {
     case 381:
       m_server.bOper = true;
       m_server.nModes |= 8 | 4;
-      ShowReply(text);
+      ShowReply(p, 0);
       return true;
     case 384:
       ShowText("%s %s %s", "***", text.c_str(), OurNick().c_str());
       return true;
     case 385:
       m_server.bOper = false;
-      ShowReply(text);
+      ShowReply(p, 0);
       return true;
     case 401:
       OnNoSuchNick(p);
@@ -208,11 +215,11 @@ bool CIrcEngine::OnNumericOwn(int nNumber, const Params& p) {
       if (StartsWith(text, "ISON") || StartsWith(text, "USERHOST"))
         OnUnsupportedQuery(text);
       else
-        ShowReply(text);
+        ShowReply(p, 0);
       SetStatus(IRCS_ERROR);
       return true;
     case 433:
-      ShowReply(text);
+      ShowReply(p, 0);
       if (!m_server.bRegistered) {
         SetStatus(IRCS_ERROR);
         m_nLastNumeric = 433;
@@ -230,7 +237,7 @@ bool CIrcEngine::OnNumericOwn(int nNumber, const Params& p) {
       RemoveServerChannels(0);
       m_server.bRegistered = false;
       m_server.bOper = false;
-      ShowReply(text);
+      ShowReply(p, 0);
       SetStatus(IRCS_ERROR);
       return true;
     case 464:
@@ -286,9 +293,9 @@ void CIrcEngine::OnChannelModeReply(const Params& p) {
   CString channel, modes;
   if (m_server.nVersionClass > 0) {
     channel = p[0];
-    modes = p.Join(1);
+    modes = p.JoinWords(1);
   } else {
-    modes = p.Join(0);
+    modes = p.JoinWords(0);
   }
   if (m_nCompletedNames > 0) {
     // The reply to the MODE that our own join asked for.

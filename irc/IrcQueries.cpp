@@ -147,7 +147,7 @@ void CIrcEngine::OnWhoisEnd(const Params& p) {
   m_server.bWhoisEnd = true;
   if (p[0].IsEmpty()) return;
   if (!HeadIsWhoisFor(p[0])) {
-    ShowReply(p.Join(0));
+    ShowReply(p, 0);
     return;
   }
   const Query query = *Head();
@@ -178,7 +178,7 @@ void CIrcEngine::OnNoSuchNick(const Params& p) {
 
 void CIrcEngine::OnIsonReply(const Params& p) {
   const CString present = p.Join(0);
-  ShowReply(present);
+  ShowReply(p, 0);
   const Query* head = Head();
   if (!head || head->nKind != QUERY_ISON) return;
   const Query query = *head;

@@ -10,9 +10,6 @@
 
 namespace {
 
-// The platform's 24-character date text ("Wed Jun  3 21:49:08 1998").
-CString DateText(time_t t) { return CTime(t).Format("%a %b %e %H:%M:%S %Y"); }
-
 bool StartsWith(const CString& text, const char* pszPrefix) {
   return std::strncmp(text, pszPrefix, std::strlen(pszPrefix)) == 0;
 }
@@ -125,7 +122,7 @@ void CIrcEngine::AnswerIgnoring(const CString& nick, bool bFullStop) {
 }
 
 CString CIrcEngine::AwayStamp(const CString& text, bool bAngle) const {
-  const CString date = DateText(CTime::GetCurrentTime().GetTime());
+  const CString date = IrcDateText(CTime::GetCurrentTime().GetTime());
   CString stamped;
   if (bAngle)
     stamped.Format("%s <%.16s>", text.c_str(), date.c_str());
@@ -301,7 +298,7 @@ void CIrcEngine::OnNote(const CString& text) {
   if (message.GetLength() && message[0] == ' ') message = message.Mid(1);
   if (SenderCheck(nick, &userHost, IRC_IGNORE_NOTES) == 1) return;
   ShowText("(NOTE FROM %s (%s)) %s", nick.c_str(), userHost.c_str(), number.c_str());
-  AppendText(1, "It was queued %s from server %s", DateText(static_cast<time_t>(IrcToLong(when))).c_str(),
+  AppendText(1, "It was queued %s from server %s", IrcDateText(static_cast<time_t>(IrcToLong(when))).c_str(),
              m_strSender.c_str());
   AppendText(1, "%s(%s)%s %s", "", nick.c_str(), "", message.c_str());
 }
@@ -399,7 +396,7 @@ void CIrcEngine::OnServerTopic(const Params& p) {
 void CIrcEngine::OnServerMode(const Params& p) {
   if (!p.Has(0) || !p.Has(1)) return;
   const CString target = p[0];
-  const CString modes = p.Join(1);
+  const CString modes = p.JoinWords(1);
   const bool bShow = SenderIgnored(IRC_IGNORE_CRAP) != 1;
   if (!IsChannel(target)) {
     SetMsgId("0");

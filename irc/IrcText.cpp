@@ -7,6 +7,7 @@
 
 #include "net/LineUtil.h"
 #include "platform/core/StringTable.h"
+#include "platform/core/Time.h"
 
 namespace {
 
@@ -298,4 +299,8 @@ long long IrcToLong(const char* text) {
 int IrcToInt(const char* text) {
   long long value = IrcToLong(text);
   return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
+}
+
+CString IrcDateText(long long nSeconds) {
+  return CTime(static_cast<time_t>(nSeconds)).Format("%a %b %e %H:%M:%S %Y");
 }

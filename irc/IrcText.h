@@ -127,6 +127,10 @@ class CNameNumberList {
 // empty word at the end of the text.
 CString IrcTakeWord(CString& rest);
 
+// The platform's 24-character date text of a time in seconds since 1970, in
+// local time ("Wed Jun  3 21:49:08 1998").
+CString IrcDateText(long long nSeconds);
+
 // The decimal number at the start of text (after blanks, with a sign), 0 when
 // there is none. Values from outside are brought into range: IrcToInt to
 // int, IrcToLong to plus or minus 2^40 (times in seconds), so arithmetic on

@@ -19,6 +19,7 @@
 #include "platform/core/Time.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/Globals.h"
+#include "shell/MailboxSettings.h"
 #include "shell/ProfileValue.h"
 
 namespace {
@@ -250,21 +251,27 @@ void AuthClient::OnReply(const CString& reply) {
       SendCommand("SMTP");
       m_nState = AUTH_SMTP;
       break;
-    case AUTH_SMTP:
-      OnServerReply(reply, g_SmtpHost, g_SmtpPort);
+    case AUTH_SMTP: {
+      // The mail hosts stand for the provider's for the session; a mailbox
+      // with servers of its own keeps them.
+      CString host;
+      if (OnServerReply(reply, host, g_SmtpPort)) NoteLearnedMailHost(MailHostKind::Smtp, host);
       SendCommand("NNTP");
       m_nState = AUTH_NNTP;
       break;
+    }
     case AUTH_NNTP:
       OnServerReply(reply, g_NntpHost, g_NntpPort);
       SendCommand("POPD");
       m_nState = AUTH_POPD;
       break;
-    case AUTH_POPD:
-      OnServerReply(reply, g_PopHost, g_PopPort);
+    case AUTH_POPD: {
+      CString host;
+      if (OnServerReply(reply, host, g_PopPort)) NoteLearnedMailHost(MailHostKind::Pop, host);
       SendCommand("HPAGE");
       m_nState = AUTH_HPAGE;
       break;
+    }
     case AUTH_HPAGE:
       OnHomePageReply(reply);
       SendCommand("DOMN");
@@ -372,14 +379,15 @@ void AuthClient::OnHostReply(const CString& reply) {
   SetStatus(m_strStatus);
 }
 
-void AuthClient::OnServerReply(const CString& reply, CString& host, int& port) {
+bool AuthClient::OnServerReply(const CString& reply, CString& host, int& port) {
   CStringArray fields;
   ReplyFields(reply, fields);
   // A reply without both fields keeps the configured server.
-  if (fields.GetSize() < 2 || fields[0].IsEmpty()) return;
+  if (fields.GetSize() < 2 || fields[0].IsEmpty()) return false;
   host = fields[0];
   port = std::atoi(fields[1]);
   if (g_pNetApi) g_pNetApi->m_hostRetryList.Add(fields[0]);
+  return true;
 }
 
 void AuthClient::OnHomePageReply(const CString& reply) {

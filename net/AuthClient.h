@@ -116,8 +116,9 @@ class AuthClient : public CClient {
   void OnReply(const CString& reply);
   void OnPasswordReply(const CString& reply);
   void OnHostReply(const CString& reply);
-  // Fills host and port from an SMTP, NNTP or POPD reply.
-  void OnServerReply(const CString& reply, CString& host, int& port);
+  // Fills host and port from an SMTP, NNTP or POPD reply; false (nothing
+  // changed) when it lacks either.
+  bool OnServerReply(const CString& reply, CString& host, int& port);
   void OnHomePageReply(const CString& reply);
   // The connection ended or failed before the exchange did.
   void OnConnectionLost();

@@ -15,7 +15,9 @@
 
 namespace {
 
-constexpr int kChunk = 2048;
+// What one send hands the socket: big blocks, so that a transfer costs few
+// calls and few events.
+constexpr int kChunk = 64 * 1024;
 // The reply wait is checked this often; the timeout itself is the setting's.
 constexpr UINT kReplyCheckMs = 1000;
 constexpr UINT_PTR kReplyTimerId = 0x7C1E;
@@ -104,11 +106,18 @@ void CClient::ReplyArrived() {
 }
 
 void CClient::CountProgress(int nBytes) {
+  if (m_pProgressPartner) m_pProgressPartner->CountProgress(nBytes);
   if (!m_bWaiting || nBytes <= 0) return;
   m_nWaitProgress += nBytes;
   if (m_nWaitProgress < kReplyProgressBytes) return;
   m_nWaitProgress = 0;
   m_dwWaitStart = GetTickCount();
+}
+
+CString CClient::FormatNoReplyText(UINT nFormatId) const {
+  CString text;
+  AfxFormatString2(text, nFormatId, m_strHost, std::to_string(GetReplyTimeout() / 1000).c_str());
+  return text;
 }
 
 void CClient::ReplyTimerProc(HWND hWnd, UINT, UINT_PTR, DWORD) {

@@ -8,7 +8,8 @@
 // Writing: write a message into m_sendStream (after rewinding it) and call
 // Send. The message is taken over at once, so the next one may be written
 // while it is still going out; messages leave in order, in chunks of at most
-// 2048 bytes (CE_CHUNK_SENT each), and each Send ends with one CE_SEND_DONE.
+// 64 KB, one send each (CE_CHUNK_SENT each, with what the socket took), and
+// each Send ends with one CE_SEND_DONE.
 // Reading: on CE_RECEIVED, m_recvStream holds what has arrived from its start
 // to its position; Reset it once consumed.
 //
@@ -25,7 +26,9 @@
 // a server that accepts and never answers, or drips a byte a second, cannot
 // hold a client for ever, while a long transfer that keeps moving goes on.
 // The timeout is [Winsock] ReplyTimeout in seconds (default 60); the time is
-// GetTickCount's, which tests replace.
+// GetTickCount's, which tests replace. A client whose reply comes over
+// another connection (an FTP control connection during a transfer) counts
+// that connection's bytes too (SetProgressPartner).
 
 #include "net/MemStream.h"
 #include "platform/core/String.h"
@@ -112,6 +115,12 @@ class CClient : public CWnd {
   BOOL IsWaitingForReply() const { return m_bWaiting; }
   // The reply timeout in milliseconds, from the profile.
   static DWORD GetReplyTimeout();
+  // Bytes this client moves count as progress of pPartner's reply wait too
+  // (null: of its own only). The partner must outlive this client.
+  void SetProgressPartner(CClient* pPartner) { m_pProgressPartner = pPartner; }
+  // The text of a reply timeout: string nFormatId with the server (%1) and
+  // the timeout in seconds (%2).
+  CString FormatNoReplyText(UINT nFormatId) const;
 
   // Fields, as the protocol clients use them.
   int m_nLocalAddr[4] = {0, 0, 0, 0};  // local IPv4 address, most significant first
@@ -173,6 +182,7 @@ class CClient : public CWnd {
   DWORD m_dwWaitStart = 0;
   int m_nWaitProgress = 0;
   DWORD m_dwReplyTimeout = 0;
+  CClient* m_pProgressPartner = nullptr;
 
   ULONG m_nAcceptPeer = 0;
   ULONG m_nBindAddr = 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "net/WebStoreFile.h"
 #include "net/WebUtil.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Exceptions.h"
@@ -204,13 +205,7 @@ BOOL CMapCookie::Load() {
     if (!kept.count(pCookie)) delete pCookie;
   if (whole) return TRUE;
   TRACE("cookies: %s is damaged; it is kept as QVCOOKIE.bad\n", path.c_str());
-  CString bad = path + ".bad";
-  try {
-    if (AfxFileExists(bad)) CFile::Remove(bad);
-    CFile::Rename(path, bad);
-  } catch (CException* e) {
-    e->Delete();
-  }
+  SetWebStoreAside(path);
   return FALSE;
 }
 

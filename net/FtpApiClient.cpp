@@ -64,6 +64,8 @@ BOOL CFtpApiClient::Start() {
   if (HoldsLineBreak(m_strUser) || HoldsLineBreak(m_strPassword)) return FALSE;
   if (!Connect(m_strServer, m_nPort)) return FALSE;
   m_nState = stGreeting;
+  // The connection and the greeting are one wait.
+  WaitForReply();
   return TRUE;
 }
 
@@ -74,6 +76,7 @@ void CFtpApiClient::Report(int nCode, LPARAM lParam) {
 }
 
 void CFtpApiClient::Complete(int nCode) {
+  ReplyArrived();
   if (m_bOutcomeReported) return;
   m_bOutcomeReported = true;
   Report(nCode);
@@ -84,6 +87,7 @@ void CFtpApiClient::OnDataProgress(long long nBytes) {
 }
 
 void CFtpApiClient::LoginFailed() {
+  ReplyArrived();
   m_nState = stIdle;
   if (m_bLoginReported) return;
   m_bLoginReported = true;
@@ -102,11 +106,12 @@ LRESULT CFtpApiClient::OnClientEvent(int nEvent, LPARAM) {
       OnConnectionError();
       break;
     case CE_CLOSED:
+      ReplyArrived();
       m_bTypeSent = FALSE;
-      if (!m_bClosedReported) {
-        m_bClosedReported = true;
-        Report(FTPLINK_CLOSED);
-      }
+      ReportClosed();
+      break;
+    case CE_TIMED_OUT:
+      OnTimedOut();
       break;
     case CE_CONNECT_FAILED:
       // Already shown by the socket client; the window must not wait for a
@@ -117,6 +122,27 @@ LRESULT CFtpApiClient::OnClientEvent(int nEvent, LPARAM) {
       break;
   }
   return 0;
+}
+
+void CFtpApiClient::ReportClosed() {
+  if (m_bClosedReported) return;
+  m_bClosedReported = true;
+  Report(FTPLINK_CLOSED);
+}
+
+// The server stopped answering, on the control connection and on the data
+// connection alike: the login or the command fails, and the connection goes.
+void CFtpApiClient::OnTimedOut() {
+  const int nState = m_nState;
+  Close();
+  DeleteDataClient();
+  m_bTypeSent = FALSE;
+  AfxMessageBox(FormatNoReplyText(IDS_FTP_NO_REPLY));
+  if (nState == stGreeting || nState == stUser || nState == stPass)
+    LoginFailed();
+  else
+    FailCommand(false);
+  ReportClosed();
 }
 
 void CFtpApiClient::OnConnectionError() {
@@ -184,6 +210,7 @@ void CFtpApiClient::OnReply(int nResult) {
         break;
       }
       m_nState = stIdle;
+      ReplyArrived();
       Report(FTPLINK_LOGGED_IN);
       break;
     case stPort:
@@ -275,6 +302,9 @@ void CFtpApiClient::SendLine() {
   m_sendStream.Seek(0, CByteStream::seekBegin);
   m_sendStream << m_strCommand.c_str() << "\r\n";
   Send();
+  // Until the login or the command has its outcome; the bytes of a listing
+  // or a retrieval keep the wait going.
+  WaitForReply();
 }
 
 // Data connections ---------------------------------------------------------------
@@ -296,6 +326,7 @@ void CFtpApiClient::SetupDataPort() {
   // data connection from that server only.
   m_pDataClient->SetLocalAddress(GetSocketAddress());
   m_pDataClient->SetAcceptPeer(m_remoteAddr.sin_addr.S_un.S_addr);
+  m_pDataClient->SetProgressPartner(this);
   if (!m_pDataClient->Open("20")) {
     DeleteDataClient();
     AfxMessageBox(IDS_FTP_CANNOT_SETUP_DATA_PORT);

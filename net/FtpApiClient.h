@@ -21,6 +21,11 @@
 // the server still owes for it is skipped when it comes, so the next
 // command reads its own reply.
 //
+// A server that stays silent for the reply timeout (CClient) while the login
+// or a command waits ends the connection: a message box names the server,
+// the login or the command fails, and FTPLINK_CLOSED follows. The bytes of a
+// listing or retrieval keep the wait going.
+//
 // The window creates the client, keeps the pointer and deletes it (which
 // closes both connections); the client never deletes itself.
 
@@ -111,6 +116,8 @@ class CFtpApiClient : public CClient {
   void OnReply(int nResult);
   void OnCommandReply(int nResult);
   void OnConnectionError();
+  void OnTimedOut();
+  void ReportClosed();
   void IssueCommand(const CString& strText, int nKind, BOOL bAscii);
   void SendLine();
   void SetupDataPort();

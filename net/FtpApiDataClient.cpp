@@ -2,37 +2,21 @@
 
 #include "net/FtpApiClient.h"
 #include "net/FtpMessages.h"
+#include "net/FtpReply.h"
 #include "net/NetStrings.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/MessageBox.h"
 
 namespace {
 
-// Data arrive in big reads: a transfer should not cost a message per 2 KB.
-constexpr int kRecvBuffer = 64 * 1024;
+// Data arrives in big reads: a transfer should not cost a message per 2 KB.
+constexpr int kRecvBuffer = 256 * 1024;
 // A retrieval keeps this much in memory before it writes.
 constexpr int kMemoryLimit = 256000;
 // A listing is kept whole; no directory a user browses comes near this.
 constexpr int kMaxListing = 32 << 20;
 
 }  // namespace
-
-BOOL FtpApiReadLine(const char* pData, int nLength, int& nPos, CString& strLine) {
-  int start = nPos;
-  for (int i = start; i < nLength; ++i) {
-    if (pData[i] != '\n') continue;
-    if (i + 1 - start > kFtpApiMaxLine) {
-      // Longer than any listing line the window can use: passed over.
-      start = i + 1;
-      nPos = start;
-      continue;
-    }
-    strLine = CString(pData + start, i + 1 - start);
-    nPos = i + 1;
-    return TRUE;
-  }
-  return FALSE;
-}
 
 CFtpApiDataClient::CFtpApiDataClient(CFtpApiClient* pControl, int nKind, int nSerial)
     : m_pControl(pControl), m_nKind(nKind), m_nSerial(nSerial) {
@@ -44,7 +28,8 @@ CFtpApiDataClient::~CFtpApiDataClient() {
 }
 
 BOOL CFtpApiDataClient::ReadLine(CString& strLine) {
-  return FtpApiReadLine(m_recvStream.GetBuffer(), m_nListingLength, m_nReadPos, strLine);
+  return FtpReadListingLine(m_recvStream.GetBuffer(), static_cast<size_t>(m_nListingLength), m_nReadPos,
+                            strLine);
 }
 
 void CFtpApiDataClient::Abandon() {
@@ -147,7 +132,7 @@ bool CFtpApiDataClient::WriteHeld() {
     return false;
   }
   m_nByteCount += nHeld;
-  m_recvStream.Reset();
+  m_recvStream.Empty();
   return true;
 }
 

@@ -15,15 +15,6 @@
 
 class CFtpApiClient;
 
-// The longest listing line ReadLine returns, its line feed included.
-inline constexpr int kFtpApiMaxLine = 400;
-
-// Reads the next line of a listing from pData[nPos] up to and including its
-// line feed: TRUE, the line in strLine, nPos after it. A line longer than
-// kFtpApiMaxLine is passed over. FALSE, nPos at the unfinished rest, when no
-// whole line is left.
-BOOL FtpApiReadLine(const char* pData, int nLength, int& nPos, CString& strLine);
-
 class CFtpApiDataClient : public CClient {
  public:
   // nKind is the data command's kind (5 retr, 8 list); nSerial names this
@@ -31,8 +22,9 @@ class CFtpApiDataClient : public CClient {
   CFtpApiDataClient(CFtpApiClient* pControl, int nKind, int nSerial);
   ~CFtpApiDataClient() override;
 
-  // The next line of the received listing, its line end included; FALSE
-  // when no whole line is left (or the listing has not ended yet).
+  // The next line of the received listing, its line end included (a last
+  // line without one comes as it is; FtpReadListingLine); FALSE when no line
+  // is left (or the listing has not ended yet).
   BOOL ReadLine(CString& strLine);
   // Bytes of the listing once it has ended, else 0.
   int GetListingLength() const { return m_nListingLength; }
@@ -60,7 +52,7 @@ class CFtpApiDataClient : public CClient {
   int m_nSerial;
   int m_nListingLength = 0;
   long long m_nByteCount = 0;
-  int m_nReadPos = 0;
+  size_t m_nReadPos = 0;
   CFile m_file;
   BOOL m_bFileOpen = FALSE;
   bool m_bEnded = false;

@@ -47,7 +47,11 @@ CFtpClient::~CFtpClient() { ReleaseDataClient(); }
 BOOL CFtpClient::Connect() {
   ShowStatusId(IDS_FTP_CONNECTING);
   m_nLoginState = stGreeting;
-  if (CClient::Connect(m_strServer, kControlPort)) return TRUE;
+  if (CClient::Connect(m_strServer, kControlPort)) {
+    // The connection and the greeting are one wait.
+    WaitForReply();
+    return TRUE;
+  }
   ShowStatusId(IDS_FTP_CANNOT_CONNECT);
   return FALSE;
 }
@@ -79,6 +83,7 @@ LRESULT CFtpClient::OnClientEvent(int nEvent, LPARAM) {
       OnReceived();
       break;
     case CE_RECEIVE_ERROR:
+      ReplyArrived();
       if (m_pOwner) m_pOwner->ClearBusy();
       if (m_nLoginState == stPort) {
         ReleaseDataClient();
@@ -95,6 +100,7 @@ LRESULT CFtpClient::OnClientEvent(int nEvent, LPARAM) {
       if (m_nLoginState == stQuit && m_nSendsPending == 0) OnQuitSent();
       break;
     case CE_SEND_ERROR:
+      ReplyArrived();
       if (m_pOwner) m_pOwner->ClearBusy();
       OnSendComplete();
       if (m_nLoginState == stCommand) PostStatus(FTP_STATUS_SEND_ERROR);
@@ -105,6 +111,7 @@ LRESULT CFtpClient::OnClientEvent(int nEvent, LPARAM) {
       }
       break;
     case CE_CLOSED:
+      ReplyArrived();
       if (m_pOwner) m_pOwner->ClearBusy();
       // The server's hang-up after QUIT is the session ending as asked.
       if (m_nLoginState != stQuit && m_nLoginState != stClosed) PostStatus(FTP_STATUS_CONNECTION_LOST);
@@ -113,13 +120,30 @@ LRESULT CFtpClient::OnClientEvent(int nEvent, LPARAM) {
       ShowStatusId(IDS_FTP_CONNECTED);
       break;
     case CE_CONNECT_FAILED:
+      ReplyArrived();
       if (m_pOwner) m_pOwner->ClearBusy();
       ShowStatusId(IDS_FTP_CONNECTION_FAILED);
+      break;
+    case CE_TIMED_OUT:
+      OnTimedOut();
       break;
     default:
       break;
   }
   return 0;
+}
+
+// The server stopped answering, on the control connection and on the data
+// connection alike: what it says later cannot be matched to a command, so
+// the session ends as if the server had hung up.
+void CFtpClient::OnTimedOut() {
+  if (m_nLoginState == stQuit || m_nLoginState == stClosed) return;
+  m_nLoginState = stClosed;
+  Close();
+  ReleaseDataClient();
+  if (m_pOwner) m_pOwner->ClearBusy();
+  AfxMessageBox(FormatNoReplyText(IDS_FTP_NO_REPLY));
+  PostStatus(FTP_STATUS_CONNECTION_LOST);
 }
 
 void CFtpClient::OnReceived() {
@@ -174,6 +198,7 @@ void CFtpClient::OnGreetingReply(const CFtpReply& reply) {
   // "120 ready in nnn minutes" comes before the real greeting.
   if (reply.IsPreliminary()) return;
   if (reply.nClass != FTP_REPLY_OK) {
+    ReplyArrived();
     PostStatus(FTP_STATUS_LOGIN_FAILED);
     return;
   }
@@ -188,6 +213,7 @@ void CFtpClient::OnUserReply(const CFtpReply& reply) {
   // 331 asks for the password; a server that logged the user in with 230
   // gets it all the same.
   if (reply.nClass != FTP_REPLY_OK && reply.nClass != FTP_REPLY_PRELIMINARY) {
+    ReplyArrived();
     PostStatus(FTP_STATUS_LOGIN_FAILED);
     return;
   }
@@ -199,6 +225,7 @@ void CFtpClient::OnUserReply(const CFtpReply& reply) {
 
 void CFtpClient::OnPassReply(const CFtpReply& reply) {
   if (reply.IsPreliminary()) return;
+  ReplyArrived();
   if (reply.nClass == FTP_REPLY_OK) {
     m_nLoginState = stIdle;
     PostStatus(FTP_STATUS_LOGGED_IN);
@@ -244,6 +271,9 @@ void CFtpClient::SendLine() {
   m_sendStream << m_strCommand.c_str() << "\r\n";
   ++m_nSendsPending;
   Send();
+  // Until the command has completed: its reply, and for a listing or a
+  // transfer the end of its data, whose bytes keep the wait going.
+  WaitForReply();
 }
 
 void CFtpClient::RequestList() {
@@ -260,8 +290,19 @@ void CFtpClient::SendQuit(BOOL bNormal) {
   m_sendStream.Seek(0, CByteStream::seekBegin);
   m_sendStream << "QUIT \r\n";
   m_nLoginState = stQuit;
+  ReplyArrived();
   ++m_nSendsPending;
   Send();
+}
+
+void CFtpClient::Abort() {
+  m_bCompletionPosted = true;
+  m_sendStream.Seek(0, CByteStream::seekBegin);
+  m_sendStream << "ABOR\r\n";
+  ++m_nSendsPending;
+  Send();
+  SendPending();
+  ReleaseDataClient();
 }
 
 void CFtpClient::OnQuitSent() {
@@ -314,6 +355,7 @@ void CFtpClient::FailLocally(UINT nTextId, bool bShowStatus) {
 void CFtpClient::FinishCommand() {
   if (m_bCompletionPosted) return;
   m_bCompletionPosted = true;
+  ReplyArrived();
   if (m_nCommandKind == FTP_CMD_RETR && m_download) {
     if (m_nLocalError == 0 && m_nReplyClass == FTP_REPLY_OK) {
       if (!m_download->Commit()) {
@@ -383,6 +425,7 @@ void CFtpClient::SetupDataConnection() {
   // data connection from that server only.
   m_pDataClient->SetLocalAddress(GetSocketAddress());
   m_pDataClient->SetAcceptPeer(m_remoteAddr.sin_addr.S_un.S_addr);
+  m_pDataClient->SetProgressPartner(this);
   if (!m_pDataClient->Open("20")) {
     ReleaseDataClient();
     AfxMessageBox(IDS_FTP_CANNOT_SETUP_DATA_PORT);
@@ -401,6 +444,7 @@ void CFtpClient::OnPortReply(const CFtpReply& reply) {
   if (reply.nClass != FTP_REPLY_OK) {
     ReleaseDataClient();
     m_nLoginState = stIdle;
+    ReplyArrived();
     PostStatus(FTP_STATUS_DATA_PORT_FAILED);
     return;
   }

@@ -21,6 +21,12 @@
 // over it only when the server has confirmed the whole transfer; a failed
 // download leaves an existing file as it was.
 //
+// A server that stays silent for the reply timeout (CClient) while a command
+// or the login waits ends the session: a message box names the server, and
+// FTP_STATUS_CONNECTION_LOST follows. The bytes of a listing or transfer
+// keep the wait going, so a transfer that keeps moving never times out,
+// while one that stalls after the server's final reply still ends.
+//
 // The owner creates the client, keeps the pointer and deletes it (which
 // closes both connections and abandons a transfer); the client never deletes
 // itself.
@@ -92,6 +98,11 @@ class CFtpClient : public CClient {
   void RequestList();
   // Sends "QUIT"; bNormal tells whether the user asked for it.
   void SendQuit(BOOL bNormal);
+  // Gives up the running transfer (RFC 959 ABOR): ABOR goes out on the
+  // control connection before this returns and the data connection is
+  // closed (a download's file is left as it was), so the owner may delete
+  // the client at once. The aborted command reports nothing more.
+  void Abort();
 
   LRESULT OnClientEvent(int nEvent, LPARAM lParam) override;
   // WM_FTP_TRANSFER_DONE: releases the data connection; from the data client
@@ -133,6 +144,7 @@ class CFtpClient : public CClient {
 
  private:
   void OnReceived();
+  void OnTimedOut();
   void OnReply(const CFtpReply& reply);
   void OnGreetingReply(const CFtpReply& reply);
   void OnUserReply(const CFtpReply& reply);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "net/FtpClient.h"
+#include "net/FtpReply.h"
 #include "net/NetStrings.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/StringTable.h"
@@ -11,7 +12,7 @@
 namespace {
 
 // Data arrives in big reads: a transfer should not cost a message per 2 KB.
-constexpr int kRecvBuffer = 64 * 1024;
+constexpr int kRecvBuffer = 256 * 1024;
 // A download keeps this much in memory before it writes.
 constexpr int kMemoryLimit = 256000;
 // A listing is kept whole; no directory a user browses comes near this.
@@ -55,12 +56,7 @@ void CFtpDataClient::Abandon() {
 }
 
 BOOL CFtpDataClient::ReadLine(CString& strLine) {
-  if (!m_bListingDone || m_nReadPos >= m_listing.size()) return FALSE;
-  size_t lf = m_listing.find('\n', m_nReadPos);
-  size_t end = lf == std::string::npos ? m_listing.size() : lf + 1;
-  strLine = CString(m_listing.substr(m_nReadPos, end - m_nReadPos).c_str());
-  m_nReadPos = end;
-  return TRUE;
+  return m_bListingDone && FtpReadListingLine(m_listing.data(), m_listing.size(), m_nReadPos, strLine);
 }
 
 void CFtpDataClient::Status(UINT nFormatId, long long nBytes) {
@@ -123,7 +119,7 @@ void CFtpDataClient::OnData() {
     case FTP_CMD_NLST:
       // Collected where it grows cheaply; the stream grows by steps.
       m_listing.append(m_recvStream.GetBuffer(), static_cast<size_t>(nHeld));
-      m_recvStream.Reset();
+      m_recvStream.Empty();
       if (m_listing.size() > kMaxListing) {
         m_pControl->ShowStatus(LoadText(IDS_FTP_ERROR_PREFIX) + LoadText(IDS_FTP_LISTING_TOO_LARGE));
         Fail(IDS_FTP_LISTING_TOO_LARGE);
@@ -175,7 +171,7 @@ bool CFtpDataClient::FlushDownload() {
     return false;
   }
   m_nBytesWritten += nHeld;
-  m_recvStream.Reset();
+  m_recvStream.Empty();
   return true;
 }
 

@@ -93,3 +93,12 @@ size_t FtpReadReply(const char* pData, size_t nLength, CFtpReply& reply) {
   }
   return pos;
 }
+
+BOOL FtpReadListingLine(const char* pData, size_t nLength, size_t& nPos, CString& strLine) {
+  if (nPos >= nLength) return FALSE;
+  const void* lf = std::memchr(pData + nPos, '\n', nLength - nPos);
+  size_t end = lf ? static_cast<size_t>(static_cast<const char*>(lf) - pData) + 1 : nLength;
+  strLine = CString(pData + nPos, static_cast<int>(end - nPos));
+  nPos = end;
+  return TRUE;
+}

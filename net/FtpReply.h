@@ -1,5 +1,6 @@
 #pragma once
-// Reading FTP server replies (RFC 959 §4.2), for every FTP control client.
+// Reading FTP server replies (RFC 959 §4.2), for every FTP control client,
+// and the lines of a listing, for every data connection that receives one.
 //
 // A reply is one line "xyz text", or several: "xyz-first line", any lines,
 // and a last line that starts with the same code and no hyphen. Only whole
@@ -10,6 +11,8 @@
 
 #include <cstddef>
 #include <string>
+
+#include "platform/core/String.h"
 
 // Reply classes.
 enum : int {
@@ -39,3 +42,8 @@ struct CFtpReply {
 // When no whole reply is there, reply.nClass is FTP_REPLY_INCOMPLETE and the
 // count covers only the noise skipped (often 0).
 size_t FtpReadReply(const char* pData, size_t nLength, CFtpReply& reply);
+
+// The next line of a complete listing, from nPos up to and including its
+// line feed: TRUE, the line in strLine, nPos after it. A last line without a
+// line feed is a line all the same. FALSE, nPos kept, when nothing is left.
+BOOL FtpReadListingLine(const char* pData, size_t nLength, size_t& nPos, CString& strLine);

@@ -6,6 +6,7 @@
 
 #include "net/Cookies.h"
 #include "net/NetStrings.h"
+#include "net/Url.h"
 #include "net/WebHooks.h"
 #include "net/WebMessages.h"
 #include "net/WebUtil.h"
@@ -13,6 +14,10 @@
 #include "platform/core/StringTable.h"
 
 namespace {
+
+// Bodies arrive in big reads, each written to a saved file at once: a
+// transfer should not cost a message, a status text and a write per 4 KB.
+constexpr int kRecvBuffer = 256 * 1024;
 
 // RFC 1945 2.2: the characters of a token (a method).
 bool IsTokenChar(char ch) {
@@ -92,7 +97,7 @@ CHttpClient::CHttpClient(CWnd* pOwner, CWnd* pStatusWindow) : owner(pOwner), sta
 CHttpClient::~CHttpClient() = default;
 
 BOOL CHttpClient::Connect(const char* pszHost, int nPort) {
-  SetRecvBufferSize(4096);
+  SetRecvBufferSize(kRecvBuffer);
   if (request.url.host) {
     CString text;
     text.Format(IDS_HTTP_CONNECTING_TO, request.url.host.Str().c_str());
@@ -100,7 +105,11 @@ BOOL CHttpClient::Connect(const char* pszHost, int nPort) {
   } else {
     SendStatus(IDS_HTTP_CONNECTING);
   }
-  return CClient::Connect(pszHost, nPort);
+  if (!CClient::Connect(pszHost, nPort)) return FALSE;
+  // The connection and the whole reply are one wait: it runs on while the
+  // body keeps coming.
+  WaitForReply();
+  return TRUE;
 }
 
 // Events ---------------------------------------------------------------------
@@ -121,6 +130,7 @@ LRESULT CHttpClient::OnClientEvent(int nEvent, LPARAM) {
     Dispatch(next);
   }
   m_bHandling = false;
+  if (m_bEnded && Alive()) ReplyArrived();
   return 0;
 }
 
@@ -157,6 +167,10 @@ void CHttpClient::Dispatch(int nEvent) {
       if (!SendStatus(IDS_HTTP_CANNOT_CONNECT)) return;
       ReportFailure();
       break;
+    case CE_TIMED_OUT:
+      Close();
+      if (SendStatus(FormatNoReplyText(IDS_HTTP_NO_REPLY))) ReportFailure();
+      break;
     default:
       break;
   }
@@ -171,6 +185,17 @@ CString CHttpClient::BuildRequest() const {
   if (!bToken) method = "GET";
   CString path = request.url.path ? EncodeAddress(request.url.path) : CString("/");
   CString text = method + " " + path + " HTTP/1.0\r\n";
+  // RFC 7230 5.4: servers that hold several sites on one address tell them
+  // by Host; an HTTP/1.0 server ignores it.
+  if (request.url.host && !request.url.host.Str().IsEmpty()) {
+    text += "Host: " + EncodeAddress(request.url.host);
+    if (request.url.port > 0 && request.url.port != DefaultPortOfScheme("http")) {
+      CString port;
+      port.Format(":%d", request.url.port);
+      text += port;
+    }
+    text += "\r\n";
+  }
   text += "Accept: image/gif\r\nAccept: image/jpeg\r\nAccept: image/x-xbitmap\r\nAccept: */*\r\n";
   CString cookies;
   if (request.url.host && request.url.path &&
@@ -205,9 +230,17 @@ void CHttpClient::HandleResponse() {
   }
   size_t n = static_cast<size_t>(m_recvStream.GetPosition());
   if (n > bodyStart) {
-    if (TakeBody(m_recvStream.GetBuffer() + bodyStart, n - bodyStart) == Outcome::Ended) return;
+    size_t nBody = n - bodyStart;
+    // Bytes past Content-Length are no part of the body.
+    if (m_bKnownLength) nBody = static_cast<size_t>(std::min<long long>(nBody, contentLength - received));
+    if (nBody > 0 && TakeBody(m_recvStream.GetBuffer() + bodyStart, nBody) == Outcome::Ended) return;
   }
-  m_recvStream.Reset();
+  m_recvStream.Empty();
+  if (m_bKnownLength && received >= contentLength && !closed) {
+    // HTTP/1.0 has no next response on this connection: the body is whole.
+    closed = 1;
+    Close();
+  }
   if (closed) FinishBody();
 }
 

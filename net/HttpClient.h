@@ -10,11 +10,16 @@
 // (net/Cookies.h); what the browser shows itself is decided through
 // net/WebHooks.h.
 //
-// Every transfer ends with at most one final report: done, failed, error,
-// redirect, not modified, authentication required or unknown type (none
-// after the owner answered 0 to WM_WEB_DATA, which ends it). A reply that
-// ends before its head or before its Content-Length is a failure, not done;
-// so is an empty reply. A save file is written beside its target and only
+// The request names its server in a Host header (with the port when it is
+// not 80). Every transfer ends with at most one final report: done, failed,
+// error, redirect, not modified, authentication required or unknown type
+// (none after the owner answered 0 to WM_WEB_DATA, which ends it). A reply
+// that ends before its head or before its Content-Length is a failure, not
+// done; so is an empty reply. A body ends at its Content-Length: the bytes
+// after it are dropped and the connection is closed. A server that stays
+// silent for the reply timeout ([Winsock] ReplyTimeout, CClient) fails the
+// transfer with a status text naming it; a body that keeps coming never
+// times out. A save file is written beside its target and only
 // replaces it once the body is complete. A redirect keeps the request's
 // credentials only when it stays on the same scheme, host and port, and
 // fails after kMaxRedirects. The response's type is its media type in lower

@@ -77,16 +77,39 @@ CIrcClient::~CIrcClient() {
 
 BOOL CIrcClient::Connect(const CString& host, int port) {
   m_bIrcConnected = FALSE;
+  m_bRegistered = FALSE;
   m_assembler.Reset();
-  return CClient::Connect(host, port);
+  if (!CClient::Connect(host, port)) return FALSE;
+  // The connection and the registration are one wait; once registered, the
+  // connection may stay quiet for as long as the user likes (the server's
+  // PING keeps it alive).
+  WaitForReply();
+  return TRUE;
 }
 
 BOOL CIrcClient::SendLine(const CString& line) {
   if (!m_bIrcConnected) return FALSE;
+  // A command text that ends in its own line end gets no second one, which
+  // the server would take for an empty line.
+  int nLength = line.GetLength();
+  while (nLength > 0 && (line[nLength - 1] == '\r' || line[nLength - 1] == '\n')) --nLength;
   m_sendStream.Seek(0, CByteStream::seekBegin);
-  m_sendStream << line.c_str() << "\r\n";
+  m_sendStream.Write(line.c_str(), nLength);
+  m_sendStream << "\r\n";
   Send();
   return TRUE;
+}
+
+bool CIrcClient::HoldsWelcome(const char* pszBlock) {
+  for (const char* p = pszBlock; p && *p;) {
+    if (*p == ':') p += std::strcspn(p, " \r\n");
+    while (*p == ' ') ++p;
+    // RFC 2812 5.1: RPL_WELCOME, the first reply of a registered connection.
+    if (std::strncmp(p, "001", 3) == 0 && (p[3] == ' ' || p[3] == '\r' || p[3] == '\n' || !p[3])) return true;
+    p = std::strchr(p, '\n');
+    if (p) ++p;
+  }
+  return false;
 }
 
 BOOL CIrcClient::Notify(int nCode, const char* pszText) {
@@ -109,6 +132,7 @@ LRESULT CIrcClient::OnClientEvent(int nEvent, LPARAM) {
       break;
     case CE_CLOSED:
       // Nothing can be sent any more; the session then sends no QUIT.
+      ReplyArrived();
       m_bIrcConnected = FALSE;
       Notify(IRC_EVENT_CLOSED);
       break;
@@ -117,8 +141,18 @@ LRESULT CIrcClient::OnClientEvent(int nEvent, LPARAM) {
       Notify(IRC_EVENT_CONNECTED);
       break;
     case CE_CONNECT_FAILED:
+      ReplyArrived();
       Notify(IRC_EVENT_CONNECT_FAILED);
       break;
+    case CE_TIMED_OUT: {
+      // The registration never completed: the connection is of no use.
+      const bool bConnected = m_bIrcConnected;
+      m_bIrcConnected = FALSE;
+      Close();
+      if (Notify(IRC_EVENT_TEXT, FormatNoReplyText(IDS_IRC_NO_REGISTRATION)))
+        Notify(bConnected ? IRC_EVENT_CLOSED : IRC_EVENT_CONNECT_FAILED);
+      break;
+    }
     default:
       break;
   }
@@ -132,6 +166,10 @@ void CIrcClient::OnReceived() {
   m_nBytesRead = static_cast<int>(static_cast<unsigned>(m_nBytesRead) + static_cast<unsigned>(n));
   const char* pszBlock = m_assembler.Add(m_recvStream.GetBuffer(), n);
   m_recvStream.Reset();
+  if (pszBlock && !m_bRegistered && HoldsWelcome(pszBlock)) {
+    m_bRegistered = TRUE;
+    ReplyArrived();
+  }
   if (pszBlock && m_onReceive) m_onReceive(pszBlock);
 }
 

@@ -14,6 +14,12 @@
 // between reads, and nothing else of this connection runs while a block is
 // being handled.
 //
+// A server that does not complete the registration (its welcome, 001)
+// within the reply timeout (CClient) loses the connection: the owner gets
+// the text naming the server (IRC_EVENT_TEXT) and IRC_EVENT_CLOSED
+// (IRC_EVENT_CONNECT_FAILED when it never connected). A registered
+// connection never times out, however quiet.
+//
 // The owner creates the client, keeps the pointer and deletes it, from any
 // handler (the receive handler and a WM_IRC_EVENT handler included: the
 // deletion then waits until the client's handler returns, and the client
@@ -82,11 +88,17 @@ class CIrcClient : public CClient {
   // Starts connecting; FALSE when that could not start, otherwise
   // IRC_EVENT_CONNECTED or IRC_EVENT_CONNECT_FAILED follows.
   BOOL Connect(const CString& host, int port);
-  // Sends the line and CR LF. FALSE, and nothing sent, while not connected.
-  // Received lines not yet delivered are kept.
+  // Sends the line (or lines, CR LF between them) and one CR LF; a line end
+  // at the end of the text is not doubled. FALSE, and nothing sent, while
+  // not connected. Received lines not yet delivered are kept.
   BOOL SendLine(const CString& line);
   // Connected from IRC_EVENT_CONNECTED until the server closes.
   BOOL IsConnected() const { return m_bIrcConnected; }
+  // The server has sent its welcome (001): the registration is complete.
+  BOOL IsRegistered() const { return m_bRegistered; }
+  // Whether a block of lines (as CIrcLineAssembler gives them) holds the
+  // server's welcome reply.
+  static bool HoldsWelcome(const char* pszBlock);
 
   // The bytes received since the last reset.
   void ResetBytesRead() { m_nBytesRead = 0; }
@@ -108,6 +120,7 @@ class CIrcClient : public CClient {
   CIrcLineAssembler m_assembler;
   CWnd* m_pOwner;
   BOOL m_bIrcConnected = FALSE;
+  BOOL m_bRegistered = FALSE;
   int m_nBytesRead = 0;
   ReceiveHandler m_onReceive;
 };

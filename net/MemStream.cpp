@@ -103,6 +103,15 @@ bool CMemStream::Grow(long long nNeeded) {
   return true;
 }
 
+void CMemStream::Empty(int nKeepLimit) {
+  if (m_nLength > nKeepLimit || !m_pStart) {
+    Reset();
+    return;
+  }
+  m_pCursor = m_pStart;
+  m_nState = 0;
+}
+
 void CMemStream::Reset() {
   std::free(m_pStart);
   m_pStart = Allocate(initialSize);

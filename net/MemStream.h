@@ -29,6 +29,12 @@ class CMemStream : public CByteStream {
   int GetPosition() const { return static_cast<int>(m_pCursor - m_pStart); }
   // Frees the buffer and starts again with a fresh one of initialSize bytes.
   void Reset();
+  // Empties the stream for the next data and keeps its buffer, so a transfer
+  // that passes every read through the stream does not allocate and clear a
+  // buffer per read; a buffer grown past nKeepLimit bytes goes as in Reset.
+  // Bytes past the position read as what was there before.
+  void Empty(int nKeepLimit = kKeepLimit);
+  enum : int { kKeepLimit = 1 << 20 };
   char* GetBuffer() const { return m_pStart; }
   // Size of the buffer, not of what was written.
   int GetLength() const { return m_nLength; }

@@ -51,11 +51,13 @@ BOOL CNetApi::LoadWinsock(const char* pszDll) {
              Fetch(gethostbyname, get, h, "gethostbyname") & Fetch(gethostname, get, h, "gethostname") &
              Fetch(WSACancelAsyncRequest, get, h, "WSACancelAsyncRequest") &
              Fetch(WSAAsyncSelect, get, h, "WSAAsyncSelect") &
-             Fetch(WSAAsyncGetServByName, get, h, "WSAAsyncGetServByName") & Fetch(inet_addr, get, h, "inet_addr") &
-             Fetch(socket, get, h, "socket") & Fetch(setsockopt, get, h, "setsockopt") & Fetch(bind, get, h, "bind") &
+             Fetch(WSAAsyncGetServByName, get, h, "WSAAsyncGetServByName") &
+             Fetch(inet_addr, get, h, "inet_addr") & Fetch(socket, get, h, "socket") &
+             Fetch(setsockopt, get, h, "setsockopt") & Fetch(bind, get, h, "bind") &
              Fetch(getsockname, get, h, "getsockname") & Fetch(listen, get, h, "listen") &
-             Fetch(accept, get, h, "accept") & Fetch(connect, get, h, "connect") & Fetch(recv, get, h, "recv") &
-             Fetch(closesocket, get, h, "closesocket") & Fetch(send, get, h, "send");
+             Fetch(accept, get, h, "accept") & Fetch(connect, get, h, "connect") &
+             Fetch(recv, get, h, "recv") & Fetch(closesocket, get, h, "closesocket") &
+             Fetch(send, get, h, "send") & Fetch(ioctlsocket, get, h, "ioctlsocket");
   if (!all) {
     ClearWinsock();
     WinsockFreeLibrary(h);
@@ -71,8 +73,9 @@ BOOL CNetApi::LoadRas(const char* pszDll) {
   DWORD error = 0;
   HINSTANCE h = RasLoadLibrary(pszDll, &error);
   auto get = &RasGetProcAddress;
-  bool all = h && Fetch(RasGetErrorStringA, get, h, "RasGetErrorStringA") & Fetch(RasHangUpA, get, h, "RasHangUpA") &
-                      Fetch(RasDialA, get, h, "RasDialA") & Fetch(RasEnumConnectionsA, get, h, "RasEnumConnectionsA") &
+  bool all = h && Fetch(RasGetErrorStringA, get, h, "RasGetErrorStringA") &
+                      Fetch(RasHangUpA, get, h, "RasHangUpA") & Fetch(RasDialA, get, h, "RasDialA") &
+                      Fetch(RasEnumConnectionsA, get, h, "RasEnumConnectionsA") &
                       Fetch(RasGetProjectionInfoA, get, h, "RasGetProjectionInfoA") &
                       Fetch(RasEnumEntriesA, get, h, "RasEnumEntriesA") &
                       Fetch(RasGetConnectStatusA, get, h, "RasGetConnectStatusA") &
@@ -85,8 +88,8 @@ BOOL CNetApi::LoadRas(const char* pszDll) {
       error = 127;  // the platform's "procedure not found"
     }
     CString text;
-    text.Format("Failed to load library %s failed! (%ld)\n  Please install Microsoft Dialer.", pszDll ? pszDll : "",
-                static_cast<long>(error));
+    text.Format("Failed to load library %s failed! (%ld)\n  Please install Microsoft Dialer.",
+                pszDll ? pszDll : "", static_cast<long>(error));
     AfxMessageBox(text, MB_OK);
     return FALSE;
   }
@@ -127,6 +130,7 @@ void CNetApi::ClearWinsock() {
   recv = nullptr;
   closesocket = nullptr;
   send = nullptr;
+  ioctlsocket = nullptr;
 }
 
 void CNetApi::ClearRas() {

@@ -54,6 +54,7 @@ class CNetApi {
   int (*recv)(SOCKET, char*, int, int) = nullptr;
   int (*closesocket)(SOCKET) = nullptr;
   int (*send)(SOCKET, const char*, int, int) = nullptr;
+  int (*ioctlsocket)(SOCKET, long, ULONG*) = nullptr;
 
   // Set by the connect code when the link is made through RAS: hang-up and
   // the idle check then use RAS.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 #include <string_view>
 
 #include "net/NetStrings.h"
@@ -14,7 +15,9 @@
 
 namespace {
 
-constexpr int kRecvBufferSize = 4096;
+// Replies arrive in big reads: a long listing should not cost a message per
+// 4 KB.
+constexpr int kRecvBufferSize = 64 * 1024;
 
 // RFC 2980 §2.6: the headers asked with XHDR when XOVER is not known, in
 // order, with the marker line each gets in the spool.
@@ -85,7 +88,10 @@ BOOL CNntpClient::Connect(const CString& host, int port) {
   SetRecvBufferSize(kRecvBufferSize);
   m_bDisconnected = false;
   ResetReceive();
-  return CClient::Connect(host, port);
+  if (!CClient::Connect(host, port)) return FALSE;
+  // The connection and the greeting are one wait.
+  WaitForReply();
+  return TRUE;
 }
 
 bool CNntpClient::CommandAllowed(const CString& strArgument, int nState) {
@@ -131,6 +137,7 @@ void CNntpClient::SendCommand(const char* pszVerb, const CString& strArgument, i
   m_sendStream << "\r\n";
   m_nState = nState;
   Send();
+  WaitForReply();
 }
 
 void CNntpClient::List() {
@@ -214,7 +221,9 @@ BOOL CNntpClient::WriteBodyFile(const char* pszPath) {
 
 void CNntpClient::EndArticle() {
   m_sendStream << ".\r\n";
-  if (!m_bAborted) Send();
+  if (m_bAborted) return;
+  Send();
+  WaitForReply();
 }
 
 // Abort ---------------------------------------------------------------------
@@ -222,6 +231,7 @@ void CNntpClient::EndArticle() {
 void CNntpClient::Abort() {
   if (m_bAborted) return;
   m_bAborted = TRUE;
+  ReplyArrived();
   switch (m_nState) {
     case fStateList: {
       CSortedStringList* pList = m_pGroupList;
@@ -279,6 +289,9 @@ LRESULT CNntpClient::OnClientEvent(int nEvent, LPARAM) {
       StatusId(IDS_NNTP_CANNOT_CONNECT);
       if (!m_bDisconnected) OnTransportFailure();
       break;
+    case CE_TIMED_OUT:
+      if (!m_bDisconnected) FailWithStatus(FormatNoReplyText(IDS_NNTP_NO_REPLY));
+      break;
     default:
       break;
   }
@@ -329,6 +342,17 @@ void CNntpClient::OnReceived() {
       }
       break;
   }
+  if (m_bAborted || m_bDisconnected) return;
+  // What stays unread is the start of a line whose end has not come.
+  if (RecvSize() > kMaxLine) {
+    TRACE("nntp: a line of more than %zu bytes\n", kMaxLine);
+    CString text;
+    AfxFormatString2(text, IDS_NNTP_LINE_TOO_LONG, m_strHost, std::to_string(kMaxLine).c_str());
+    FailWithStatus(text);
+    return;
+  }
+  // The command has its whole reply: the server owes nothing until the next.
+  if (m_nState == fStateIdle) ReplyArrived();
 }
 
 // A broken connection ends the command that was running; it is reported
@@ -371,6 +395,14 @@ void CNntpClient::OnTransportFailure() {
       }
       break;
   }
+}
+
+// The server cannot be followed: the connection goes as if it had broken,
+// and the reason is the last status text the window shows.
+void CNntpClient::FailWithStatus(const CString& strText) {
+  OnTransportFailure();
+  // The owner may have deleted the client inside a report.
+  if (!IsDeletePending()) Status(strText);
 }
 
 // The receive stream --------------------------------------------------------
@@ -559,6 +591,9 @@ void CNntpClient::OnPostReply() {
   if (m_nState == fStatePost) {
     if (code == 340) {
       m_nState = fStatePostArticle;
+      // The article comes from the owner now; the wait starts again when it
+      // has gone.
+      ReplyArrived();
       Report(WM_NEWS_POST_GO);
     } else {
       m_nState = fStateIdle;

@@ -12,9 +12,13 @@
 // knows neither with HEAD article by article. The spool file is made
 // exclusively under a fresh name in the data directory.
 //
-// Every line handed over is whole, however long: group names, the GROUP
-// reply, the lines of the spool and of the article, and the lines of a body
-// file being posted.
+// Every line handed over is whole: group names, the GROUP reply, the lines
+// of the spool and of the article, and the lines of a body file being
+// posted. A server line longer than kMaxLine bytes ends the connection with
+// a status text naming the server, as a broken connection does: the command
+// fails and nothing of it is kept. So does a server that stays silent for
+// the reply timeout (CClient) while a command waits; a reply that keeps
+// coming never times out.
 //
 // The news task queue derives from it and issues a command only while the
 // client is idle (m_nState == fStateIdle). Its owner creates it, keeps the
@@ -53,6 +57,9 @@ class CNntpClient : public CClient {
 
   // The owner receives every report; it must be a window that outlives the
   // client's reports (null: nothing is reported).
+  // The longest server line taken, its line end included.
+  static constexpr size_t kMaxLine = 1 << 20;
+
   explicit CNntpClient(CWnd* pOwner);
   ~CNntpClient() override;
 
@@ -143,6 +150,7 @@ class CNntpClient : public CClient {
 
   void OnReceived();
   void OnTransportFailure();
+  void FailWithStatus(const CString& strText);
   void OnGreeting();
   void OnListData();
   void OnArticleData();

@@ -9,15 +9,10 @@ CWebHooks& Hooks() {
   return hooks;
 }
 
-// The associations a helper table starts with: the types the browser shows
-// itself, each viewed in the browser.
-struct BuiltIn {
-  const char* type;
-  std::vector<const char*> extensions;
-};
+}  // namespace
 
-const std::vector<BuiltIn>& BuiltIns() {
-  static const std::vector<BuiltIn> table = {
+const std::vector<CBuiltInAssociation>& BuiltInHelperAssociations() {
+  static const std::vector<CBuiltInAssociation> table = {
       {"text/html", {"htm", "html"}},
       {"text/plain", {"txt"}},
       {"image/gif", {"gif"}},
@@ -30,8 +25,6 @@ const std::vector<BuiltIn>& BuiltIns() {
   return table;
 }
 
-}  // namespace
-
 void SetWebHooks(CWebHooks hooks) { Hooks() = std::move(hooks); }
 
 BOOL WebIsViewerType(const char* type) {
@@ -42,7 +35,7 @@ BOOL WebIsViewerType(const char* type) {
 BOOL WebLookupHelper(const char* type, CWebHelperInfo* pInfo) {
   if (!type) return FALSE;
   if (Hooks().lookupHelper) return Hooks().lookupHelper(type, pInfo);
-  for (const BuiltIn& b : BuiltIns()) {
+  for (const CBuiltInAssociation& b : BuiltInHelperAssociations()) {
     if (std::strcmp(b.type, type) != 0) continue;
     if (pInfo) {
       pInfo->action = HELPER_VIEW_IN_BROWSER;
@@ -56,7 +49,7 @@ BOOL WebLookupHelper(const char* type, CWebHelperInfo* pInfo) {
 BOOL WebFindMimeForExtension(const char* ext, CString& type) {
   if (!ext) return FALSE;
   if (Hooks().findMimeForExtension) return Hooks().findMimeForExtension(ext, type);
-  for (const BuiltIn& b : BuiltIns()) {
+  for (const CBuiltInAssociation& b : BuiltInHelperAssociations()) {
     for (const char* e : b.extensions) {
       if (CString(e).CompareNoCase(ext) == 0) {
         type = b.type;

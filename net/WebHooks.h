@@ -44,6 +44,14 @@ struct CWebHooks {
   std::function<BOOL(const char* ext, CString& type)> findMimeForExtension;
 };
 
+// The associations a helper table starts with: the eight types the browser
+// shows itself, each viewed in the browser, with their usual extensions.
+struct CBuiltInAssociation {
+  const char* type;
+  std::vector<const char*> extensions;
+};
+const std::vector<CBuiltInAssociation>& BuiltInHelperAssociations();
+
 void SetWebHooks(CWebHooks hooks);
 
 // Each asks the installed hook, or answers as described above.

@@ -4,6 +4,7 @@
 
 #include "mail/store/Codec.h"
 #include "net/WebUtil.h"
+#include "platform/core/Digest.h"
 #include "platform/gdi/CommonDialogs.h"
 
 CWebRequest& CWebRequest::operator=(const CWebRequest& other) {
@@ -72,11 +73,15 @@ BOOL CWebRequest::GetUrlText(CString& out) const {
 
 BOOL CWebRequest::GetKeyText(CString& out, int nSize) const {
   if (!GetUrlText(out)) return FALSE;
+  if (url.extra.IsEmpty()) return TRUE;
+  // The key goes into the disk cache's index and the history: form data
+  // (a password, say) is kept there only as its digest.
+  CString extra = " POST " + AfxSha256Hex(url.extra.c_str(), static_cast<size_t>(url.extra.GetLength()));
   int room = nSize - out.GetLength() - 2;
-  if (url.extra.GetLength() > room) {
-    if (room > 0) out += url.extra.Left(room);
+  if (extra.GetLength() > room) {
+    if (room > 0) out += extra.Left(room);
   } else {
-    out += url.extra;
+    out += extra;
   }
   return TRUE;
 }

@@ -47,9 +47,12 @@ class CWebRequest {
   // The address with its anchor; FALSE (and an empty text) unless scheme,
   // host and path are all there.
   BOOL GetUrlText(CString& out) const;
-  // The key of the page caches and the history: GetUrlText followed by the
-  // address's extra text, which is cut so that the whole fits nSize bytes
-  // with its terminator. FALSE when GetUrlText fails.
+  // The key of the page caches and the history: GetUrlText, and for a URL
+  // with extra text (a POST's form data) " POST " and the SHA-256 digest of
+  // that text in hexadecimal, so two POSTs to one address are told apart
+  // while the data itself is never stored. What follows the URL is cut so
+  // that the whole fits nSize bytes with its terminator. FALSE when
+  // GetUrlText fails.
   BOOL GetKeyText(CString& out, int nSize) const;
   // The key under which credentials for this request's server and realm are
   // kept: "scheme://host:port realm" (scheme and host in lower case).

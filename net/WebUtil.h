@@ -8,6 +8,7 @@
 
 #include <ctime>
 
+#include "platform/core/Geometry.h"
 #include "platform/core/String.h"
 #include "platform/core/WinTypes.h"
 
@@ -86,6 +87,13 @@ BOOL WriteWholeFile(const void* pData, long nSize, const char* pszPath);
 // Copies a file; TRUE when the source was read to its end and every byte
 // written.
 BOOL CopyFileData(const char* pszSource, const char* pszTarget);
+// A rectangle's four integers followed by a text, kept as one record; the
+// chat session hands the user's modes over in one (four flags and the away
+// text).
+struct CRectString {
+  RECT m_rect{};
+  CString m_string;
+};
 // Samples up to 200 bytes of the file's first 32 KB: TRUE when each is a
 // printable ASCII character, CR or LF (an empty file is text).
 BOOL IsTextFile(const char* pszPath);

@@ -1,6 +1,5 @@
 #include "news/NewsStandIns.h"
 
-IMPLEMENT_DYNCREATE(CNewsDoc, CDocument)
 IMPLEMENT_DYNCREATE(CNewsMDIChildWnd, CQVMDIChildWnd)
 IMPLEMENT_DYNCREATE(CNewsView, CView)
 IMPLEMENT_DYNCREATE(CNewsGroupView, CView)

@@ -1,13 +1,14 @@
 #pragma once
-// Stands in for the news windows until they are built: the reader (128,
-// three views), posting (17) and outbox (18) classes open empty windows.
+// Stands in for the news windows until they are built: the reader's frame
+// and views (128; its document is the real one), posting (17) and outbox
+// (18) classes open empty windows.
 
+#include "news/NewsDoc.h"
 #include "platform/ui/Doc.h"
 #include "platform/ui/View.h"
 #include "shell/QVMDIChildWnd.h"
 #include "shell/StandInClass.h"
 
-WENDARO_STANDIN_CLASS(CNewsDoc, CDocument)
 WENDARO_STANDIN_CLASS(CNewsMDIChildWnd, CQVMDIChildWnd)
 WENDARO_STANDIN_CLASS(CNewsView, CView)
 WENDARO_STANDIN_CLASS(CNewsGroupView, CView)

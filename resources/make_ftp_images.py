@@ -13,9 +13,8 @@ Run from the resources folder; the images are kept in the repository.
 """
 import struct
 
-from picture_shapes import circle, poly, rect, render, ring, strip, write_png
+from picture_shapes import circle, poly, rect, render, ring, strip, write_bmp24, write_png
 
-GREY = (192, 192, 192)
 # A picture is a list of (shape, colour), later ones drawn over earlier ones;
 # coordinates run from 0 to 1.
 FOLDER_BACK = (200, 150, 30)
@@ -87,23 +86,6 @@ STOP = [
     (rect(0.22, 0.44, 0.78, 0.56), (255, 255, 255)),
 ]
 TOOLBAR = [CONNECT, VIEW, arrow(True, GREEN) + TRAY, arrow(False, BLUE) + TRAY, BINARY, ASCII, STOP]
-
-
-def write_bmp24(path, rows):
-    """Over light grey, which stays in the lower left corner."""
-    width, height = len(rows[0]), len(rows)
-    pad = (4 - width * 3 % 4) % 4
-    data = b""
-    for row in reversed(rows):
-        line = b""
-        for r, g, b, a in row:
-            mix = [(c * a + k * (255 - a)) // 255 for c, k in zip((r, g, b), GREY)]
-            line += bytes((mix[2], mix[1], mix[0]))
-        data += line + b"\0" * pad
-    header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-    with open(path, "wb") as f:
-        f.write(header + info + data)
 
 
 for name, picture in (("106", OPEN_FOLDER), ("322", CLOSED_FOLDER), ("220", PAGE), ("151", LINK)):

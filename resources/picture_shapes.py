@@ -101,3 +101,21 @@ def strip(pictures, size, grey):
     if grey:
         images = [to_grey(i) for i in images]
     return [sum((img[y] for img in images), []) for y in range(size)]
+
+
+def write_bmp24(path, rows, back=(192, 192, 192)):
+    """A 24-bit BMP over the background colour (light grey), which stays in
+    the lower left corner where the picture leaves it."""
+    width, height = len(rows[0]), len(rows)
+    pad = (4 - width * 3 % 4) % 4
+    data = b""
+    for row in reversed(rows):
+        line = b""
+        for r, g, b, a in row:
+            mix = [(c * a + k * (255 - a)) // 255 for c, k in zip((r, g, b), back)]
+            line += bytes((mix[2], mix[1], mix[0]))
+        data += line + b"\0" * pad
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+    with open(path, "wb") as f:
+        f.write(header + info + data)

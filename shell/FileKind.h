@@ -3,6 +3,8 @@
 // getFileKind and openFile services, shell/Services.h). The picture kinds are
 // also the kind codes the image decoders and the graphic viewer take.
 
+#include "platform/core/String.h"
+
 enum : int {
   FILEKIND_NONE = -1,
   FILEKIND_WAV = 0,
@@ -19,3 +21,10 @@ enum : int {
   // Opened by an outside program: the command comes with the kind.
   FILEKIND_HELPER = 999,
 };
+
+// What a caller tells the user when the file opener knows no kind for the
+// file at strPath: "Cannot determine file type." (IDS_CANNOT_DETERMINE_FILE_TYPE,
+// the string id the box carries) and why: no program on this computer opens
+// files of its extension, and which pictures the viewer shows, so the user
+// knows to save the file and open it elsewhere.
+void ShowUnknownFileKind(const CString& strPath);

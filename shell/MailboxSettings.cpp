@@ -16,6 +16,22 @@ namespace {
 constexpr unsigned char kPasswordKey = 0xA5;
 
 constexpr const char kAccounts[] = "ZO3Duvod";
+// 1 (the default): the mailbox uses the provider's servers; 0: its own.
+constexpr const char kUseProviderServers[] = "RurUZAruzIvadev";
+
+// The hosts the account service handed on at this login.
+CString& LearnedHost(MailHostKind kind) {
+  static CString pop, smtp;
+  return kind == MailHostKind::Pop ? pop : smtp;
+}
+
+// The host the mailbox section names for itself, when it uses its own
+// servers; empty otherwise.
+CString OwnHost(const CString& section, MailHostKind kind) {
+  if (section.IsEmpty() || GetPrivateProfileInt(section, kUseProviderServers, 1, g_ProfileFile) != 0)
+    return CString();
+  return ReadIni(section, kind == MailHostKind::Pop ? "PopServer" : "SMTPServer", "", 259);
+}
 constexpr const char kFirstMailbox[] = "My Mailbox";
 constexpr const char kFirstSection[] = "Mail";
 
@@ -46,6 +62,21 @@ void CreateFirstMailbox(const CString& strProviderFile) {
 
 }  // namespace
 
+CString ChooseMailHost(const CString& own, const CString& learned, const CString& provider) {
+  if (!own.IsEmpty()) return own;
+  return learned.IsEmpty() ? provider : learned;
+}
+
+void NoteLearnedMailHost(MailHostKind kind, const CString& host) {
+  LearnedHost(kind) = host;
+  if (host.IsEmpty()) return;
+  CString& current = kind == MailHostKind::Pop ? g_PopHost : g_SmtpHost;
+  CString own = OwnHost(g_MailboxSection, kind);
+  current = own.IsEmpty() ? host : own;
+}
+
+CString GetLearnedMailHost(MailHostKind kind) { return LearnedHost(kind); }
+
 CString MailboxDirOf(const CString& section) { return g_ExeDir + "Mailbox/" + section + "/"; }
 
 BOOL LoadMailboxSettings(const CProviderConfig& config, CMailDataFiles& files) {
@@ -66,8 +97,10 @@ BOOL LoadMailboxSettings(const CProviderConfig& config, CMailDataFiles& files) {
   } else {
     g_MailboxName = ReadIni(kAccounts, "Current User", "");
     g_MailboxSection = ReadIni("Mailbox", g_MailboxName, kFirstSection);
-    g_PopHost = ReadProviderValue(strCountry, "POPD_Server", config.m_strPopServer, 259, strProviderFile);
   }
+  g_PopHost = ChooseMailHost(
+      OwnHost(g_MailboxSection, MailHostKind::Pop), LearnedHost(MailHostKind::Pop),
+      ReadProviderValue(strCountry, "POPD_Server", config.m_strPopServer, 259, strProviderFile));
 
   if (GetPrivateProfileInt(g_MailboxSection, "Type", 0, g_ProfileFile) != 0) {
     g_bMailboxInProgramDir = FALSE;
@@ -88,7 +121,9 @@ BOOL LoadMailboxSettings(const CProviderConfig& config, CMailDataFiles& files) {
   g_MailboxPassword = ScramblePassword(ReadIni(g_MailboxSection, "PWD", ""));
   g_MailboxEmail = ReadIni(g_MailboxSection, "Email", "");
 
-  g_SmtpHost = ReadProviderValue(strCountry, "SMTP_Server", config.m_strSmtpServer, 259, strProviderFile);
+  g_SmtpHost = ChooseMailHost(
+      OwnHost(g_MailboxSection, MailHostKind::Smtp), LearnedHost(MailHostKind::Smtp),
+      ReadProviderValue(strCountry, "SMTP_Server", config.m_strSmtpServer, 259, strProviderFile));
   files.m_strAddrBookFile = g_MailboxDir + "addrbook.bin";
 
   // The file holds the mailbox passwords: only its owner may read it.

@@ -1,5 +1,6 @@
 #include "shell/QVMDIChildWnd.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -129,6 +130,30 @@ void CQVMDIChildWnd::ApplySavedWindowRect(CREATESTRUCT& cs, const char* pszSize)
     return;
   cs.x = left - 2 * ::GetSystemMetrics(SM_CXBORDER);
   cs.y = top - (GetSuiteApp() ? GetSuiteApp()->GetLaunchBarHeight() : 0);
-  cs.cx = right - left;
-  cs.cy = bottom - top;
+  cs.cx = std::max(right - left, kMinSavedWidth);
+  cs.cy = std::max(bottom - top, kMinSavedHeight);
+}
+
+void CQVMDIChildWnd::SaveWindowPlacement(const char* pszSection, const char* pszSizeKey,
+                                         const char* pszMaximizeKey) {
+  CRect rect;
+  GetWindowRect(&rect);
+  if (CWnd* pMain = AfxGetMainWnd()) pMain->ScreenToClient(&rect);
+  CString size;
+  size.Format("%d %d %d %d", static_cast<int>(rect.left), static_cast<int>(rect.top),
+              static_cast<int>(rect.left + std::max<int>(rect.Width(), kMinSavedWidth)),
+              static_cast<int>(rect.top + std::max<int>(rect.Height(), kMinSavedHeight)));
+  WriteIni(pszSection, pszSizeKey, size);
+  WriteIni(pszSection, pszMaximizeKey, IsZoomed() || IsIconic() ? "1" : "0");
+}
+
+int CQVMDIChildWnd::ReadPaneSize(const char* pszSection, const char* pszKey, int nDefault) {
+  int nSize = std::atoi(ReadIni(pszSection, pszKey, ""));
+  return nSize < kMinSavedPane ? nDefault : nSize;
+}
+
+void CQVMDIChildWnd::WritePaneSize(const char* pszSection, const char* pszKey, int nSize) {
+  CString text;
+  text.Format("%d", std::max(nSize, kMinSavedPane));
+  WriteIni(pszSection, pszKey, text);
 }

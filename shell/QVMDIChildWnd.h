@@ -35,9 +35,18 @@ class CQVMDIChildWnd : public CMDIChildWnd {
   // application's option. The base has nothing to do.
   virtual void ApplyToolTips();
 
+  // The smallest window and pane a service window saves or takes from its
+  // profile: a smaller one (a window cascaded or dragged down to its title
+  // bar, a pane squeezed shut) is no use to open with, so it is never
+  // written, and one read from a damaged profile is healed.
+  static constexpr int kMinSavedWidth = 200;
+  static constexpr int kMinSavedHeight = 150;
+  static constexpr int kMinSavedPane = 60;
+
   // Places a window about to be made where it was saved: size holds
   // "left top right bottom" as the window wrote it on closing. Left alone
-  // when the text is not four numbers or either side is 80 pixels or less.
+  // when the text is not four numbers or either side is 80 pixels or less;
+  // a side below the smallest saved size grows to it.
   static void ApplySavedWindowRect(CREATESTRUCT& cs, const char* pszSize);
   // The same for a window whose profile section keeps its rectangle under
   // pszSizeKey and, under pszMaximizeKey, 1 when it was closed maximized
@@ -45,6 +54,16 @@ class CQVMDIChildWnd : public CMDIChildWnd {
   static void ApplySavedPlacement(CREATESTRUCT& cs, const char* pszSection, const char* pszSizeKey,
                                   const char* pszMaximizeKey);
   static BOOL IsSavedMaximized(const char* pszSection, const char* pszMaximizeKey);
+  // Writes the window's rectangle in the main window's client coordinates
+  // ("left top right bottom", each side at least the smallest saved size)
+  // under pszSizeKey, and under pszMaximizeKey "1" when it is maximized or
+  // minimized, else "0".
+  void SaveWindowPlacement(const char* pszSection, const char* pszSizeKey, const char* pszMaximizeKey);
+  // A pane's saved width or height: nDefault when the key is missing or holds
+  // less than the smallest saved pane.
+  static int ReadPaneSize(const char* pszSection, const char* pszKey, int nDefault);
+  // Writes a pane's width or height, at least the smallest saved pane.
+  static void WritePaneSize(const char* pszSection, const char* pszKey, int nSize);
 
   afx_msg LRESULT OnToolbarChanged(WPARAM wParam, LPARAM lParam);
   afx_msg void OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd);

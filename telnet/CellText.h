@@ -19,3 +19,31 @@ inline void AppendCellText(std::string& text, const BYTE* pChars, int nCount) {
     }
   }
 }
+
+// Text typed or pasted (UTF-8, as the keyboard and the clipboard give it) as
+// terminal bytes: a character with a one-byte form (U+0000 to U+00FF) is
+// that byte, any other character '?'. Bytes that are not UTF-8 are already
+// terminal bytes and go as they are.
+inline std::string TerminalBytesFromUtf8(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    auto lead = static_cast<BYTE>(text[i]);
+    size_t nLength = lead >= 0xC2 && lead <= 0xDF   ? 2
+                     : lead >= 0xE0 && lead <= 0xEF ? 3
+                     : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                    : 1;
+    bool bSequence = nLength > 1 && i + nLength <= text.size();
+    for (size_t k = 1; bSequence && k < nLength; ++k)
+      bSequence = (static_cast<BYTE>(text[i + k]) & 0xC0) == 0x80;
+    if (!bSequence) {
+      out += text[i++];
+      continue;
+    }
+    unsigned codePoint = lead & (0x7F >> nLength);
+    for (size_t k = 1; k < nLength; ++k)
+      codePoint = (codePoint << 6) | (static_cast<BYTE>(text[i + k]) & 0x3F);
+    out += codePoint <= 0xFF ? static_cast<char>(codePoint) : '?';
+    i += nLength;
+  }
+  return out;
+}

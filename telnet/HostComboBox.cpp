@@ -1,5 +1,6 @@
 #include "telnet/HostComboBox.h"
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/core/Exceptions.h"
@@ -19,13 +20,33 @@ BOOL CHostComboBox::PreTranslateMessage(MSG* pMsg) {
   return CComboBox::PreTranslateMessage(pMsg);
 }
 
+BOOL SplitHostPort(const CString& text, CString& host, int& nPort) {
+  host = text;
+  nPort = 0;
+  int nColon = text.Find(':');
+  if (nColon < 0 || text.Find(':', nColon + 1) >= 0) return TRUE;
+  CString port = text.Mid(nColon + 1);
+  host = text.Left(nColon);
+  if (port.IsEmpty() || port.GetLength() > 5 ||
+      port.SpanIncluding("0123456789").GetLength() != port.GetLength())
+    return FALSE;
+  nPort = std::atoi(port);
+  return nPort >= 1 && nPort <= 65535;
+}
+
+// The text in the edit field is what was typed: the field does not complete
+// it from the list.
 BOOL CHostComboBox::OnEnter() {
   GetWindowText(m_strCurrent);
   if (m_strCurrent.IsEmpty()) return TRUE;
-  EnterHost(m_strCurrent);
   // The frame may go while it asks questions; the text is copied first.
-  CString host = m_strCurrent;
-  return m_pOwner ? m_pOwner->ConnectToHost(host) : TRUE;
+  CString text = m_strCurrent;
+  CString host;
+  int nPort = 0;
+  // A text whose port is not one stays out of the history; the frame says
+  // why.
+  if (SplitHostPort(text, host, nPort)) EnterHost(text);
+  return m_pOwner ? m_pOwner->ConnectToHost(text) : TRUE;
 }
 
 void CHostComboBox::EnterHost(const CString& host) {

@@ -4,6 +4,11 @@
 // telnet.hst in the program directory; Enter in its edit field enters the
 // text into the history and has the owner frame connect to it.
 //
+// A host is a name or a dotted address, optionally followed by ":" and a port
+// ("127.0.0.1:2323"); the text is kept in the history as it was typed. A port
+// that is not a number from 1 to 65535 is refused with a message before
+// anything else happens.
+//
 // telnet.hst is a framework archive: a 16-bit count, then each host as an
 // archived string, in list order. It is replaced as a whole (written to a
 // temporary file and renamed), so a failed save leaves the old list.
@@ -13,6 +18,11 @@
 #include "platform/ui/ComboBox.h"
 
 class CTelnetMDIChildWnd;
+
+// Splits "host:port" into its host and port; nPort is 0 when the text names
+// no port (a text with more than one colon, such as an IPv6 address, names
+// none). FALSE when the part after the colon is not a port from 1 to 65535.
+BOOL SplitHostPort(const CString& text, CString& host, int& nPort);
 
 class CHostComboBox : public CComboBox {
  public:

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "controls/ColorSwatch.h"
 #include "platform/gdi/Dc.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/Window.h"
@@ -41,13 +42,7 @@ const COLORREF TelnetColorTable[16] = {
 // Colour sample ----------------------------------------------------------------
 
 void CColorSampleButton::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
-  CDC* pDC = CDC::FromHandle(lpDrawItemStruct->hDC);
-  if (!pDC) return;
-  CBrush brush(m_crColor);
-  CBrush* pOld = pDC->SelectObject(&brush);
-  const RECT& r = lpDrawItemStruct->rcItem;
-  pDC->Rectangle(r.left, r.top, r.right, r.bottom);
-  pDC->SelectObject(pOld);
+  DrawColorSwatch(CDC::FromHandle(lpDrawItemStruct->hDC), lpDrawItemStruct->rcItem, m_crColor);
 }
 
 // Colour chooser -----------------------------------------------------------------

@@ -19,8 +19,8 @@ extern const COLORREF TelnetColorTable[16];
 #define IDD_TELNET_SETTING 172
 #define IDD_TELNET_PREFS 227
 
-// An owner-drawn button that shows a colour: a rectangle over the whole
-// button, outlined with the current pen.
+// An owner-drawn button that shows a colour: the colour swatch over the
+// whole button.
 class CColorSampleButton : public CButton {
  public:
   void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override;

@@ -187,10 +187,23 @@ void CTelnetMDIChildWnd::SetLinkTarget(const CString& host, int nPort) {
   m_nLinkPort = nPort;
 }
 
-BOOL CTelnetMDIChildWnd::ConnectToHost(const CString& host) {
+BOOL CTelnetMDIChildWnd::ConnectToHost(const CString& text) {
+  CString host;
+  int nNamedPort = 0;
+  if (!SplitHostPort(text, host, nNamedPort)) {
+    AfxMessageBox(FormatText(IDS_TELNET_BAD_PORT, text));
+    return TRUE;
+  }
+  // A telnet: link's port serves the connection to its host, once.
+  const bool bLink = nNamedPort == 0 && !m_strLinkHost.IsEmpty() && m_strLinkHost == host;
+  auto port = [&] {
+    if (nNamedPort != 0) return nNamedPort;
+    if (bLink) return m_nLinkPort;
+    return m_pView ? static_cast<int>(static_cast<WORD>(m_pView->GetTerminal().m_nPort)) : 23;
+  };
   if (HasConnectedClient()) {
-    if (m_pClient->GetHost() == host) {
-      AfxMessageBox(FormatText(IDS_TELNET_ALREADY_CONNECTED, host));
+    if (m_pClient->GetHost() == host && m_pClient->GetPort() == port()) {
+      AfxMessageBox(FormatText(IDS_TELNET_ALREADY_CONNECTED, text));
       return TRUE;
     }
     if (AfxMessageBox(FormatText(IDS_TELNET_CLOSE_CURRENT, m_pClient->GetHost()), MB_YESNO) != IDYES)
@@ -201,24 +214,17 @@ BOOL CTelnetMDIChildWnd::ConnectToHost(const CString& host) {
   m_pClient.reset();
   if (!m_pView) return TRUE;
 
-  // A telnet: link's port serves the connection to its host, once.
   CVT100Terminal& terminal = m_pView->GetTerminal();
-  const int nPort = terminal.m_nPort;
-  const bool bLink = !m_strLinkHost.IsEmpty() && m_strLinkHost == host;
-  const int nLinkPort = m_nLinkPort;
+  const int nPort = port();
   m_strLinkHost.Empty();
   try {
     m_pClient = std::make_unique<CTelnetClient>();
-    if (bLink) terminal.m_nPort = nLinkPort;
-    m_pClient->Connect(host, this, &terminal);
-    terminal.m_nPort = nPort;
+    m_pClient->Connect(host, this, &terminal, nPort);
   } catch (CException* e) {
     e->Delete();
-    terminal.m_nPort = nPort;
     m_pClient.reset();
     return FALSE;
   } catch (const std::bad_alloc&) {
-    terminal.m_nPort = nPort;
     m_pClient.reset();
     return FALSE;
   }
@@ -256,7 +262,7 @@ void CTelnetMDIChildWnd::OnPreferences() {
   CTelnetPrefsDlg dlg(this);
   dlg.m_crText = terminal.m_crText;
   dlg.m_crBack = terminal.m_crBack;
-  terminal.m_font.GetLogFont(&dlg.m_logFont);
+  dlg.m_logFont = terminal.m_lfChosen;
   dlg.m_nPort = terminal.m_nPort;
   dlg.m_bAutoWrap = terminal.m_bAutoWrap;
   if (dlg.DoModal() != IDOK || !m_pView) return;

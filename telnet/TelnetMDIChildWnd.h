@@ -73,12 +73,13 @@ class CTelnetMDIChildWnd : public CQVMDIChildWnd, public CTelnetOwner {
   // yet).
   BOOL IsComboFirst() const { return m_bComboFirst; }
 
-  // Connects to host, entered in the host field: refused with a message when
-  // that host is connected already; another connection is closed first when
-  // the user agrees. The terminal's port is used, or the port of a telnet:
-  // link for the connection to the link's host. FALSE when the framework
-  // failed (nothing was connected).
-  BOOL ConnectToHost(const CString& host);
+  // Connects to host ("name" or "name:port"), entered in the host field:
+  // refused with a message when that host and port are connected already, or
+  // when the port is not one; another connection is closed first when the
+  // user agrees. The port named, else the port of a telnet: link for the
+  // connection to the link's host, else the terminal's port. FALSE when the
+  // framework failed (nothing was connected).
+  BOOL ConnectToHost(const CString& text);
   // The next connection to host (and only it) goes to nPort (a telnet: link,
   // or host:port handed to a new window).
   void SetLinkTarget(const CString& host, int nPort);

@@ -122,18 +122,9 @@ void CTelnetView::OnInitialUpdate() {
   CString pending = pApp->m_strPendingTelnetHost;
   pApp->m_strPendingTelnetHost.Empty();
   CTelnetTarget target;
-  target.m_strHost = pending;
-  target.m_nPort = m_terminal.m_nPort;
-  int nColon = pending.ReverseFind(':');
-  if (nColon > 0) {
-    CString port = pending.Mid(nColon + 1);
-    bool bDigits = !port.IsEmpty() && port.GetLength() <= 5 &&
-                   port.SpanIncluding("0123456789").GetLength() == port.GetLength();
-    if (bDigits) {
-      target.m_strHost = pending.Left(nColon);
-      target.m_nPort = atoi(port);
-    }
-  }
+  int nPort = 0;
+  if (!SplitHostPort(pending, target.m_strHost, nPort)) target.m_strHost = pending;
+  target.m_nPort = nPort ? nPort : m_terminal.m_nPort;
   ConnectTo(&target);
 }
 
@@ -197,9 +188,24 @@ void CTelnetView::ApplyFont(const LOGFONT& lf) {
   // The old font stays until the new one exists.
   CFont font;
   if (!font.CreateFontIndirect(&lf)) return;
+  m_terminal.m_lfChosen = lf;
   m_terminal.m_font.DeleteObject();
   m_terminal.m_font.Attach(font.Detach());
   if (!m_hWnd) return;
+  // The rows (and with the fit option the size) follow the new font.
+  CRect client;
+  GetClientRect(&client);
+  if (client.Width() > 0 && client.Height() > 0) {
+    if (m_terminal.m_bFit24x80) {
+      FitFont(client.Width(), client.Height());
+    } else {
+      CClientDC dc(this);
+      CFont* pOld = dc.SelectObject(&m_terminal.m_font);
+      MeasureCell(&dc);
+      dc.SelectObject(pOld);
+      SetVisibleRows(client.Height() / m_terminal.m_nCharHeight);
+    }
+  }
   CClientDC dc(this);
   CFont* pOld = dc.SelectObject(&m_terminal.m_font);
   MeasureCell(&dc);
@@ -323,6 +329,8 @@ CellSize MeasureFont(CDC& dc, const LOGFONT& lf) {
 
 int CTelnetView::ClampFirstLine(int nLine) const { return std::clamp(nLine, 0, kLines - m_nVisibleRows); }
 
+// The screen has as many rows as the view shows, 24 at most; the host hears
+// of a change.
 void CTelnetView::SetVisibleRows(int nRows) {
   nRows = std::clamp(nRows, 1, static_cast<int>(kLines));
   if (nRows == m_nVisibleRows) return;
@@ -332,37 +340,48 @@ void CTelnetView::SetVisibleRows(int nRows) {
   m_nFirstLine = bLive ? kLines - nRows : ClampFirstLine(m_nFirstLine);
   SetScrollRange(SB_VERT, 0, kLines - nRows, FALSE);
   SetScrollPos(SB_VERT, m_nFirstLine);
+  int nScreenRows = std::min(nRows, static_cast<int>(CVT100Terminal::screenRows));
+  if (nScreenRows != m_terminal.GetScreenRows()) {
+    m_terminal.SetScreenRows(nScreenRows);
+    if (m_pFrame && m_pFrame->GetClient()) m_pFrame->GetClient()->SendWindowSize();
+  }
   m_terminal.UpdateCaret();
 }
 
 // Scales a TrueType font so that 24 rows of 80 columns fill cx x cy: the
-// height first (the largest that fits), then the width (the nearest).
+// height first (the largest that fits), then the width (the nearest). The
+// font never gets lower than the one chosen: a window too low for 24 rows of
+// it shows fewer rows, of the chosen height.
 void CTelnetView::FitFont(int cx, int cy) {
-  LOGFONT lf{};
-  if (!m_terminal.m_font.GetLogFont(&lf)) return;
+  const int nScreenRows = CVT100Terminal::screenRows;
+  LOGFONT lf = m_terminal.m_lfChosen;
   CClientDC dc(this);
   DWORD dwType = 0;
   EnumFontFamilies(dc.m_hDC, lf.lfFaceName, NoteFontType, reinterpret_cast<LPARAM>(&dwType));
   m_bTrueType = (dwType & TRUETYPE_FONTTYPE) != 0;
-  if (!m_bTrueType || cy / m_nVisibleRows < 1 || cx / kColumns < 1) return;
+  const int nChosenHeight = MeasureFont(dc, lf).nHeight;
+  int nRows = nScreenRows;
+  if (nChosenHeight > 0 && cy < nChosenHeight * nScreenRows) nRows = std::max(1, cy / nChosenHeight);
 
-  lf.lfHeight = cy / m_nVisibleRows;
-  lf.lfWidth = cx / kColumns;
   LOGFONT best = lf;
-  int nBestError = 1000;
-  for (int i = 0; i < 10 && lf.lfHeight >= 1; ++i) {
-    CellSize cell = MeasureFont(dc, lf);
-    int nError = cy - cell.nHeight * m_nVisibleRows;
-    if (nError >= 0 && nError < nBestError) {
-      nBestError = nError;
-      best = lf;
+  if (m_bTrueType && nRows == nScreenRows && cy / nScreenRows >= 1) {
+    lf.lfHeight = cy / nScreenRows;
+    int nBestError = 1000;
+    for (int i = 0; i < 10 && lf.lfHeight >= 1; ++i) {
+      CellSize cell = MeasureFont(dc, lf);
+      int nError = cy - cell.nHeight * nScreenRows;
+      if (nError >= 0 && nError < nBestError) {
+        nBestError = nError;
+        best = lf;
+      }
+      if (nError == 0) break;
+      lf.lfHeight += nError > 0 ? 1 : -1;
     }
-    if (nError == 0) break;
-    lf.lfHeight += nError > 0 ? 1 : -1;
   }
   lf = best;
-  nBestError = 1000;
-  for (int i = 0; i < 10 && lf.lfWidth >= 1; ++i) {
+  lf.lfWidth = cx / kColumns;
+  int nBestError = 1000;
+  for (int i = 0; m_bTrueType && i < 10 && lf.lfWidth >= 1; ++i) {
     CellSize cell = MeasureFont(dc, lf);
     int nError = cx - cell.nWidth * kColumns;
     if (std::abs(nError) < nBestError) {
@@ -372,12 +391,14 @@ void CTelnetView::FitFont(int cx, int cy) {
     lf.lfWidth += nError > 0 ? 1 : -1;
   }
   CFont font;
-  if (!font.CreateFontIndirect(&best)) return;
-  m_terminal.m_font.DeleteObject();
-  m_terminal.m_font.Attach(font.Detach());
+  if (font.CreateFontIndirect(&best)) {
+    m_terminal.m_font.DeleteObject();
+    m_terminal.m_font.Attach(font.Detach());
+  }
   CFont* pOld = dc.SelectObject(&m_terminal.m_font);
   MeasureCell(&dc);
   dc.SelectObject(pOld);
+  SetVisibleRows(nRows);
   if (IsLive()) MakeCaret();
   m_bFontChanged = TRUE;
 }
@@ -422,7 +443,27 @@ void CTelnetView::OnChar(UINT nChar, UINT, UINT) {
   if (!IsLive()) ScrollToBottom();
   // Backspace (and Ctrl+H) sends DEL, what Unix hosts take for erase.
   BYTE byte = nChar == 8 ? BYTE{0x7F} : static_cast<BYTE>(nChar & 0xFF);
-  SendBytes(&byte, 1);
+  // A character beyond ASCII comes as its UTF-8 bytes, one message each; it
+  // goes to the host as the one byte the terminal shows it by.
+  if (!m_strTypedSequence.empty() && (byte & 0xC0) == 0x80) {
+    m_strTypedSequence += static_cast<char>(byte);
+    BYTE lead = static_cast<BYTE>(m_strTypedSequence[0]);
+    size_t nLength = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    if (m_strTypedSequence.size() < nLength) return;
+    std::string bytes = TerminalBytesFromUtf8(m_strTypedSequence);
+    m_strTypedSequence.clear();
+    SendBytes(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<int>(bytes.size()));
+    return;
+  }
+  // A sequence cut short goes as it came.
+  std::string bytes = m_strTypedSequence;
+  m_strTypedSequence.clear();
+  if (byte >= 0xC2 && byte <= 0xF4) {
+    m_strTypedSequence = static_cast<char>(byte);
+  } else {
+    bytes += static_cast<char>(byte);
+  }
+  if (!bytes.empty()) SendBytes(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<int>(bytes.size()));
 }
 
 void CTelnetView::OnKeyDown(UINT nChar, UINT, UINT) {
@@ -676,6 +717,15 @@ void CTelnetView::PasteText() {
     }
   }
   CloseClipboard();
+  // Characters go as the terminal's bytes, and a line end as the Enter key
+  // sends it: CR alone (in binary mode the host would take CR LF for two).
+  text = TerminalBytesFromUtf8(text);
+  size_t nOut = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    text[nOut++] = text[i];
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+  }
+  text.resize(nOut);
   SendBytes(reinterpret_cast<const BYTE*>(text.data()), static_cast<int>(text.size()));
   if (!IsLive()) ScrollToBottom();
 }

@@ -6,8 +6,13 @@
 // screen, the selection or the whole buffer, and with the fit option scales
 // its font so that 24 rows of 80 columns fill the window.
 //
+// The font never gets lower than the one chosen ([Telnet] FontLog): a window
+// too low for 24 rows of it shows fewer rows, the engine's screen has as many
+// (SetScreenRows) and the host is told (NAWS). With the fit option off the
+// view shows as many rows as fit, the screen at most 24 of them.
+//
 // The view keeps its own first displayed line: the engine writes to its
-// 24-row screen at the bottom of the buffer whatever the user looks at, and
+// screen at the bottom of the buffer whatever the user looks at, and
 // while the user reads the history the text in view stays where it is as
 // output arrives (the first line moves up with the history). Typing or
 // pasting returns to the bottom first.
@@ -17,6 +22,7 @@
 // bold, underlined and selected text, the terminal colours swapped for
 // reverse, blinking and invisible text. The font never changes.
 
+#include <string>
 #include <vector>
 
 #include "platform/gdi/Dc.h"
@@ -157,4 +163,6 @@ class CTelnetView : public CView, public CTerminalDisplay {
   int m_nFirstLine = CVT100Terminal::bufferLines - CVT100Terminal::screenRows;
   // The caret exists (this view made it and has not destroyed it).
   BOOL m_bHaveCaret = FALSE;
+  // The first bytes of a typed character's UTF-8 sequence.
+  std::string m_strTypedSequence;
 };

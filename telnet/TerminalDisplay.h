@@ -5,7 +5,8 @@
 // leave the engine without one, and the engine then runs headless.
 //
 // Coordinates. The engine keeps 200 buffer lines of 80 columns. Its screen,
-// the 24 rows a host addresses, is always the last 24 lines (176-199,
+// the R rows a host addresses (24, fewer in a window too low for them), is
+// always the last R lines (176-199 with 24 rows,
 // CVT100Terminal::GetScreenOrigin()); everything above is history. The view
 // shows V consecutive buffer lines starting at its first displayed line, which
 // it moves on its own when the user scrolls: the engine never moves it, and
@@ -21,8 +22,8 @@
 class CTerminalDisplay {
  public:
   // V: the number of buffer lines the view shows (24 while the fit option is
-  // on). The engine limits it to 1..200 and addresses at most the 24 screen
-  // rows whatever it is.
+  // on and the window is high enough). The engine limits it to 1..200 and
+  // addresses at most its R screen rows whatever it is.
   virtual int GetVisibleRows() = 0;
   // The buffer line shown at the top of the view (0..200 - V).
   virtual int GetFirstLine() = 0;

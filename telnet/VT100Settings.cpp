@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/core/Profile.h"
+#include "shell/FontText.h"
 #include "shell/Globals.h"
 #include "shell/ProfileValue.h"
 #include "telnet/VT100Terminal.h"
@@ -28,28 +29,6 @@ COLORREF ReadColor(const char* pszKey, int nSysColor) {
   CString value = ReadValue(pszKey);
   if (value.IsEmpty()) return GetSysColor(nSysColor);
   return static_cast<COLORREF>(std::strtoul(value, nullptr, 10)) & 0x00FFFFFF;
-}
-
-// FontLog: the 13 numeric fields of a logical font, blank-separated.
-bool ParseFontLog(const CString& text, LOGFONT& lf) {
-  int v[13];
-  if (std::sscanf(text, "%d %d %d %d %d %d %d %d %d %d %d %d %d", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5],
-                  &v[6], &v[7], &v[8], &v[9], &v[10], &v[11], &v[12]) != 13)
-    return false;
-  lf.lfHeight = v[0];
-  lf.lfWidth = v[1];
-  lf.lfEscapement = v[2];
-  lf.lfOrientation = v[3];
-  lf.lfWeight = v[4];
-  lf.lfItalic = static_cast<BYTE>(v[5]);
-  lf.lfUnderline = static_cast<BYTE>(v[6]);
-  lf.lfStrikeOut = static_cast<BYTE>(v[7]);
-  lf.lfCharSet = static_cast<BYTE>(v[8]);
-  lf.lfOutPrecision = static_cast<BYTE>(v[9]);
-  lf.lfClipPrecision = static_cast<BYTE>(v[10]);
-  lf.lfQuality = static_cast<BYTE>(v[11]);
-  lf.lfPitchAndFamily = static_cast<BYTE>(v[12]);
-  return true;
 }
 
 // The SGR colour nearest to an RGB colour: the table's entries are the
@@ -83,18 +62,19 @@ void CVT100Terminal::LoadSettings() {
   m_crBack = bProfile ? ReadColor("BackgroundColor", COLOR_WINDOW) : GetSysColor(COLOR_WINDOW);
   // Until a host names the other colour, an SGR colour pairs with the one
   // nearest to the user's text or background colour.
-  m_nForeground = NearestAnsiColor(m_crText);
-  m_nBackground = NearestAnsiColor(m_crBack);
+  m_nDefaultForeground = m_nForeground = NearestAnsiColor(m_crText);
+  m_nDefaultBackground = m_nBackground = NearestAnsiColor(m_crBack);
 
   CString fontLog = bProfile ? ReadValue("FontLog") : CString();
   CString fontFace = bProfile ? ReadValue("FontFace") : CString();
   LOGFONT lf{};
-  if (!fontLog.IsEmpty() && !fontFace.IsEmpty() && ParseFontLog(fontLog, lf)) {
+  if (!fontLog.IsEmpty() && !fontFace.IsEmpty() && FontLogFromText(fontLog, lf)) {
     std::strncpy(lf.lfFaceName, fontFace, LF_FACESIZE - 1);
     if (!m_font.CreateFontIndirect(&lf)) CreateDefaultFont();
   } else {
     CreateDefaultFont();
   }
+  m_font.GetLogFont(&m_lfChosen);
   m_brBack.CreateSolidBrush(m_crBack);
 }
 
@@ -109,14 +89,9 @@ void CVT100Terminal::SaveSettings() {
   WritePrivateProfileString(kSection, "TextColor", value, g_ProfileFile);
   value.Format("%ld", static_cast<long>(m_crBack));
   WritePrivateProfileString(kSection, "BackgroundColor", value, g_ProfileFile);
-  LOGFONT lf{};
-  if (m_font.GetSafeHandle() && m_font.GetLogFont(&lf)) {
-    value.Format("%d %d %d %d %d %d %d %d %d %d %d %d %d", static_cast<int>(lf.lfHeight),
-                 static_cast<int>(lf.lfWidth), static_cast<int>(lf.lfEscapement),
-                 static_cast<int>(lf.lfOrientation), static_cast<int>(lf.lfWeight), lf.lfItalic,
-                 lf.lfUnderline, lf.lfStrikeOut, lf.lfCharSet, lf.lfOutPrecision, lf.lfClipPrecision,
-                 lf.lfQuality, lf.lfPitchAndFamily);
-    WritePrivateProfileString(kSection, "FontLog", value, g_ProfileFile);
+  const LOGFONT& lf = m_lfChosen;
+  if (lf.lfFaceName[0]) {
+    WritePrivateProfileString(kSection, "FontLog", FontLogToText(lf), g_ProfileFile);
     WritePrivateProfileString(kSection, "FontFace", lf.lfFaceName, g_ProfileFile);
   }
 }
@@ -124,6 +99,8 @@ void CVT100Terminal::SaveSettings() {
 void CVT100Terminal::SetColors(COLORREF crText, COLORREF crBack) {
   m_crText = crText;
   m_crBack = crBack;
+  m_nDefaultForeground = NearestAnsiColor(m_crText);
+  m_nDefaultBackground = NearestAnsiColor(m_crBack);
   m_brBack.DeleteObject();
   m_brBack.CreateSolidBrush(m_crBack);
 }

@@ -49,6 +49,44 @@ void CVT100Terminal::NewLine() {
   PutByte('\n');
 }
 
+// Fewer rows keep the cursor's row on the screen: the rows above the new
+// screen go into the history and the rows below it are dropped. More rows take
+// lines back from the history, then add blank rows at the bottom. Either way
+// every line moves as one, so the history keeps its order.
+void CVT100Terminal::SetScreenRows(int nRows) {
+  nRows = std::clamp(nRows, 1, static_cast<int>(screenRows));
+  if (nRows == m_nRows) return;
+  auto first = m_lineMap.begin();
+  auto last = m_lineMap.end();
+  if (nRows < m_nRows) {
+    int nFewer = m_nRows - nRows;
+    int nIntoHistory = std::max(0, m_nCursorRow - (nRows - 1));
+    int nDropped = nFewer - nIntoHistory;
+    // Down by the rows dropped below: the oldest history lines make room.
+    std::rotate(first, last - nDropped, last);
+    for (int line = 0; line < nDropped; ++line) BlankLine(line);
+    m_nFirstUsedLine = std::min(m_nFirstUsedLine + nDropped, bufferLines - nRows);
+    m_nCursorRow -= nIntoHistory;
+  } else {
+    int nMore = nRows - m_nRows;
+    int nFromHistory = std::min(nMore, m_nScreenOrigin - m_nFirstUsedLine);
+    int nAdded = nMore - nFromHistory;
+    // Up by the blank rows added below.
+    std::rotate(first, first + nAdded, last);
+    for (int line = bufferLines - nAdded; line < bufferLines; ++line) BlankLine(line);
+    m_nFirstUsedLine = std::max(m_nFirstUsedLine - nAdded, 0);
+    m_nCursorRow += nFromHistory;
+  }
+  m_nRows = nRows;
+  m_nScreenOrigin = bufferLines - nRows;
+  m_nRegionTop = 0;
+  m_nRegionBottom = nRows - 1;
+  m_nCursorRow = std::clamp(m_nCursorRow, 0, nRows - 1);
+  m_nSavedRow = std::min(m_nSavedRow, nRows - 1);
+  InvalidateAll();
+  UpdateCaret();
+}
+
 // The view -------------------------------------------------------------------
 
 int CVT100Terminal::VisibleRows() const {
@@ -57,7 +95,7 @@ int CVT100Terminal::VisibleRows() const {
 
 // The rows a cursor address or an erase may reach: the view's rows, but never
 // beyond the screen.
-int CVT100Terminal::AddressableRows() const { return std::min(VisibleRows(), static_cast<int>(screenRows)); }
+int CVT100Terminal::AddressableRows() const { return std::min(VisibleRows(), m_nRows); }
 
 void CVT100Terminal::InvalidateLine(int nLine) {
   if (m_pView) m_pView->InvalidateLine(nLine);
@@ -88,6 +126,10 @@ void CVT100Terminal::UpdateCaret() {
 // The parser ----------------------------------------------------------------
 
 void CVT100Terminal::PutByte(BYTE ch) {
+  if (m_state == Parser::String) {
+    PutStringByte(ch);
+    return;
+  }
   // Controls act in every state; a sequence in progress continues after them.
   if (ch < 0x20 || (ch >= 0x7F && ch <= 0x9F)) {
     DoControl(ch);
@@ -104,26 +146,92 @@ void CVT100Terminal::PutByte(BYTE ch) {
       } else if (ch <= 0x2F) {
         m_nIntermediate = ch;
         m_state = Parser::Intermediate;
+      } else if (ch == 'P' || ch == 'X' || ch == ']' || ch == '^' || ch == '_') {
+        // DCS, SOS, OSC, PM, APC: a control string, read and ignored.
+        m_state = Parser::String;
+        m_bStringEscape = FALSE;
       } else {
         DoEscape(ch);
       }
       return;
     case Parser::Intermediate:
-      DoEscape(ch);
-      return;
-    case Parser::Control:
-      if (ch >= '0' && ch <= '9') {
-        m_nAccumulator = std::min(m_nAccumulator * 10 + (ch - '0'), kMaxParameterValue);
-      } else if (ch == ';') {
-        StoreParameter();
-        m_nAccumulator = 0;
-      } else if (ch == '?') {
-        if (m_nParamCount < maxParameters) m_private[m_nParamCount] = 1;
+      if (ch <= 0x2F) {
+        // A second intermediate: no sequence of ours has one.
+        m_nIntermediate = 0x100;
       } else {
-        StoreParameter();
-        DoCsi(ch);
+        DoEscape(ch);
       }
       return;
+    case Parser::Control:
+      PutControlByte(ch);
+      return;
+    case Parser::String:
+      return;
+  }
+}
+
+// A control sequence: parameter bytes 0x30-0x3F, then intermediate bytes
+// 0x20-0x2F, then one final byte 0x40-0x7E. Only sequences without
+// intermediates and with no private marker but '?' are ours; the others are
+// read to their final byte and ignored.
+void CVT100Terminal::PutControlByte(BYTE ch) {
+  if (ch >= 0x30 && ch <= 0x3F && m_bCsiIntermediate) {
+    // A parameter after an intermediate: not a well-formed sequence.
+    m_bForeign = TRUE;
+  } else if (ch >= '0' && ch <= '9') {
+    if (!m_bInSubParameter) m_nAccumulator = std::min(m_nAccumulator * 10 + (ch - '0'), kMaxParameterValue);
+  } else if (ch == ';') {
+    StoreParameter();
+    m_nAccumulator = 0;
+    m_bInSubParameter = FALSE;
+  } else if (ch == ':') {
+    if (m_nParamCount < maxParameters) m_subParams[m_nParamCount] = 1;
+    m_bInSubParameter = TRUE;
+  } else if (ch == '?') {
+    if (m_nParamCount < maxParameters) m_private[m_nParamCount] = 1;
+  } else if (ch >= 0x3C && ch <= 0x3F) {
+    m_bForeign = TRUE;
+  } else if (ch >= 0x20 && ch <= 0x2F) {
+    m_bCsiIntermediate = TRUE;
+  } else if (ch >= 0x40 && ch <= 0x7E) {
+    if (m_bForeign || m_bCsiIntermediate) {
+      m_state = Parser::Text;
+      return;
+    }
+    StoreParameter();
+    DoCsi(ch);
+  } else {
+    // A byte no sequence holds ends this one, unperformed.
+    m_state = Parser::Text;
+  }
+}
+
+// A control string ends with ST (ESC \ or the C1 byte), or BEL; CAN and SUB
+// cancel it. ESC followed by anything else ends it and starts a sequence.
+void CVT100Terminal::PutStringByte(BYTE ch) {
+  if (m_bStringEscape) {
+    m_bStringEscape = FALSE;
+    m_state = Parser::Escape;
+    m_nIntermediate = -1;
+    if (ch == '\\') {
+      m_state = Parser::Text;
+    } else {
+      PutByte(ch);
+    }
+    return;
+  }
+  switch (ch) {
+    case 0x1B:
+      m_bStringEscape = TRUE;
+      break;
+    case 0x07:
+    case 0x18:
+    case 0x1A:
+    case 0x9C:
+      m_state = Parser::Text;
+      break;
+    default:
+      break;
   }
 }
 
@@ -132,6 +240,10 @@ void CVT100Terminal::ResetParameters() {
   m_nParamCount = 0;
   m_params.fill(-1);
   m_private.fill(0);
+  m_subParams.fill(0);
+  m_bInSubParameter = FALSE;
+  m_bForeign = FALSE;
+  m_bCsiIntermediate = FALSE;
 }
 
 // Parameters beyond the twentieth are dropped.
@@ -139,17 +251,24 @@ void CVT100Terminal::StoreParameter() {
   if (m_nParamCount < maxParameters) m_params[m_nParamCount++] = m_nAccumulator;
 }
 
+// The wrap is deferred: the 80th character sets the last-column flag, and the
+// next printable character (not a control or a sequence) starts the new row.
 void CVT100Terminal::PutChar(BYTE ch) {
+  if (m_bLastColumn) {
+    m_bLastColumn = FALSE;
+    if (m_bAutoWrap) {
+      CarriageReturn();
+      LineFeed();
+    }
+  }
   int nLine = m_nScreenOrigin + m_nCursorRow;
   CharsAt(nLine)[m_nCursorCol] = ch;
   AttrsAt(nLine)[m_nCursorCol] = m_attribute;
   InvalidateLine(nLine);
   if (m_nCursorCol < columns - 1) {
     ++m_nCursorCol;
-  } else if (m_bAutoWrap && m_bWrapAllowed) {
-    // The wrap comes right after the 80th character, not with the 81st.
-    PutByte('\r');
-    PutByte('\n');
+  } else if (m_bAutoWrap) {
+    m_bLastColumn = TRUE;
   }
 }
 
@@ -159,10 +278,12 @@ void CVT100Terminal::DoControl(BYTE ch) {
       MessageBeep(MB_OK);
       break;
     case 8:
+      m_bLastColumn = FALSE;
       if (m_nCursorCol > 0) --m_nCursorCol;
       UpdateCaret();
       break;
     case 9:
+      m_bLastColumn = FALSE;
       if (m_nCursorCol < columns - 1) {
         int c = m_nCursorCol + 1;
         while (c < columns - 1 && !m_tabStops[c]) ++c;
@@ -175,12 +296,26 @@ void CVT100Terminal::DoControl(BYTE ch) {
       UpdateCaret();
       break;
     case 13:
-      m_nCursorCol = 0;
+      CarriageReturn();
       UpdateCaret();
+      break;
+    case 0x18:
+    case 0x1A:
+      // CAN and SUB cancel a sequence in progress.
+      m_state = Parser::Text;
       break;
     case 27:
       m_state = Parser::Escape;
       m_nIntermediate = -1;
+      break;
+    case 0x90:
+    case 0x98:
+    case 0x9D:
+    case 0x9E:
+    case 0x9F:
+      // DCS, SOS, OSC, PM, APC.
+      m_state = Parser::String;
+      m_bStringEscape = FALSE;
       break;
     case 155:
       m_state = Parser::Control;
@@ -194,13 +329,20 @@ void CVT100Terminal::DoControl(BYTE ch) {
 // A line feed never returns the carriage. Past the region bottom (also from
 // below it) the region scrolls up and the cursor stays on its bottom row.
 void CVT100Terminal::LineFeed() {
+  m_bLastColumn = FALSE;
   if (++m_nCursorRow > m_nRegionBottom) {
     ScrollLines(0, 1, Scroll::Up);
     m_nCursorRow = m_nRegionBottom;
   }
 }
 
+void CVT100Terminal::CarriageReturn() {
+  m_bLastColumn = FALSE;
+  m_nCursorCol = 0;
+}
+
 void CVT100Terminal::ReverseIndex() {
+  m_bLastColumn = FALSE;
   if (--m_nCursorRow < m_nRegionTop) {
     ScrollLines(m_nScreenOrigin + m_nRegionTop, 1, Scroll::Down);
     m_nCursorRow = m_nRegionTop;
@@ -224,8 +366,9 @@ void CVT100Terminal::DoEscape(BYTE ch) {
       m_savedAttribute = m_attribute;
       break;
     case '8':
+      m_bLastColumn = FALSE;
       m_nCursorCol = m_nSavedCol;
-      m_nCursorRow = m_nSavedRow;
+      m_nCursorRow = std::min(m_nSavedRow, m_nRows - 1);
       m_attribute = m_savedAttribute;
       UpdateCaret();
       break;
@@ -235,7 +378,7 @@ void CVT100Terminal::DoEscape(BYTE ch) {
       break;
     case 'E':
       LineFeed();
-      m_nCursorCol = 0;
+      CarriageReturn();
       UpdateCaret();
       break;
     case 'H':
@@ -256,6 +399,7 @@ void CVT100Terminal::ScreenAlignment() {
   for (int r = 0; r < nRows; ++r) std::memset(CharsAt(m_nScreenOrigin + r), 'E', columns);
   m_nCursorRow = 0;
   m_nCursorCol = 0;
+  m_bLastColumn = FALSE;
   InvalidateAll();
   UpdateCaret();
 }
@@ -287,8 +431,12 @@ const std::array<CVT100Terminal::CsiHandler, 128>& CVT100Terminal::CsiTable() {
 
 void CVT100Terminal::DoCsi(BYTE final) {
   m_state = Parser::Text;
-  if (final < 128)
-    if (CsiHandler handler = CsiTable()[final]) (this->*handler)();
+  CsiHandler handler = final < 128 ? CsiTable()[final] : nullptr;
+  if (!handler) return;
+  // Everything but renditions, modes and tab stops moves the cursor or the
+  // text under it: the pending wrap is forgotten.
+  if (final != 'm' && final != 'h' && final != 'l' && final != 'g') m_bLastColumn = FALSE;
+  (this->*handler)();
 }
 
 // Cursor moves stop at the region's edge when the cursor is inside the region,
@@ -302,7 +450,7 @@ void CVT100Terminal::CsiCursorUp() {
 
 void CVT100Terminal::CsiCursorDown() {
   int n = std::max(Parameter(0), 1);
-  int nBottom = m_nCursorRow <= m_nRegionBottom ? m_nRegionBottom : screenRows - 1;
+  int nBottom = m_nCursorRow <= m_nRegionBottom ? m_nRegionBottom : m_nRows - 1;
   m_nCursorRow = std::min(m_nCursorRow + n, nBottom);
   UpdateCaret();
 }
@@ -337,7 +485,7 @@ void CVT100Terminal::CsiEraseDisplay() {
         break;
       case 2:
         // The screen goes into the history rather than being wiped.
-        ScrollLines(0, screenRows, Scroll::Up);
+        ScrollLines(0, m_nRows, Scroll::Up);
         break;
       default:
         break;
@@ -398,8 +546,7 @@ void CVT100Terminal::SetModes(BOOL bSet) {
                                            {2, &CVT100Terminal::m_bAnsiMode},
                                            {6, &CVT100Terminal::m_bOriginMode},
                                            {7, &CVT100Terminal::m_bAutoWrap}};
-  static constexpr ModeFlag kAnsiModes[] = {{4, &CVT100Terminal::m_bInsertMode},
-                                            {20, &CVT100Terminal::m_bWrapAllowed}};
+  static constexpr ModeFlag kAnsiModes[] = {{4, &CVT100Terminal::m_bInsertMode}};
   for (int i = 0; i < m_nParamCount; ++i) {
     int nMode = std::max(m_params[i], 0);
     auto set = [&](const auto& modes) {
@@ -414,7 +561,10 @@ void CVT100Terminal::SetModes(BOOL bSet) {
   }
 }
 
-// A colour sets only the colour part of the attribute; renditions stay.
+// A colour sets only the colour part of the attribute; renditions stay. SGR 0
+// returns to the default colours as well. The extended colours (38 and 48,
+// with 5 and an index or 2 and three values) and parameters with
+// sub-parameters are skipped whole.
 void CVT100Terminal::CsiRendition() {
   static constexpr std::pair<int, WORD> kRenditions[] = {{1, VT_ATTR_BOLD},
                                                          {4, VT_ATTR_UNDERLINE},
@@ -423,8 +573,14 @@ void CVT100Terminal::CsiRendition() {
                                                          {8, VT_ATTR_INVISIBLE}};
   for (int i = 0; i < m_nParamCount; ++i) {
     int p = m_params[i];
-    if (p == 0) {
+    if (m_subParams[i]) continue;
+    if (p == 38 || p == 48) {
+      int nMode = Parameter(i + 1);
+      i += nMode == 5 ? 2 : nMode == 2 ? 4 : 0;
+    } else if (p == 0) {
       m_attribute = 0;
+      m_nForeground = m_nDefaultForeground;
+      m_nBackground = m_nDefaultBackground;
     } else if ((p >= 30 && p <= 37) || (p >= 40 && p <= 47)) {
       (p < 40 ? m_nForeground : m_nBackground) = p % 10;
       m_attribute =
@@ -448,9 +604,9 @@ void CVT100Terminal::CsiScrollRegion() {
     nTop = p0 - 1;
   } else {
     nTop = 0;
-    nBottom = screenRows - 1;
+    nBottom = m_nRows - 1;
   }
-  nBottom = std::min(nBottom, static_cast<int>(screenRows) - 1);
+  nBottom = std::min(nBottom, m_nRows - 1);
   if (nTop >= nBottom) return;
   m_nRegionTop = nTop;
   m_nRegionBottom = nBottom;
@@ -491,7 +647,7 @@ void CVT100Terminal::BlankLine(int nLine) {
 
 void CVT100Terminal::EraseRange(int nCol1, int nRow1, int nCol2, int nRow2) {
   int nFrom = std::max(nRow1 * columns + nCol1, 0);
-  int nTo = std::min(nRow2 * columns + nCol2, screenRows * columns - 1);
+  int nTo = std::min(nRow2 * columns + nCol2, m_nRows * columns - 1);
   for (int i = nFrom; i <= nTo;) {
     int nLine = m_nScreenOrigin + i / columns;
     int nCol = i % columns;

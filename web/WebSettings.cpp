@@ -4,6 +4,7 @@
 
 #include "html/WebFont.h"
 #include "net/Cookies.h"
+#include "net/WebStoreFile.h"
 #include "net/WebUtil.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Exceptions.h"
@@ -71,26 +72,37 @@ CString FormatColor(COLORREF colour) {
   return text;
 }
 
-// Moves a store file that cannot be read out of the way, keeping it for
-// the user; the store then starts empty.
-void SetAside(const CString& path) {
-  CString bad = path + ".bad";
-  try {
-    if (AfxFileExists(bad)) CFile::Remove(bad);
-    CFile::Rename(path, bad);
-  } catch (CException* e) {
-    e->Delete();
-    TRACE("web settings: %s could not be set aside\n", path.c_str());
-  }
-}
+// The settings whose helper table the network layer asks (net/WebHooks.h).
+const CWebSettings* g_pHooksOwner = nullptr;
 
 }  // namespace
 
-CWebSettings::CWebSettings() : m_crBackground(kNoBackground) {}
+CWebSettings::CWebSettings() : m_crBackground(kNoBackground) {
+  m_diskCache.BindSettings(m_bEnableDiskCache, m_nDiskCacheLimit, m_nModificationCheck);
+}
 
 CWebSettings::~CWebSettings() {
   if (GetEngineSettings() == this) SetEngineSettings(nullptr);
+  RemoveWebHooks();
   ReleaseScreenObjects();
+}
+
+void CWebSettings::InstallWebHooks() {
+  CWebHooks hooks;
+  hooks.lookupHelper = [this](const char* type, CWebHelperInfo* pInfo) {
+    return m_helpers.GetHelperInfo(type, pInfo);
+  };
+  hooks.findMimeForExtension = [this](const char* ext, CString& type) {
+    return m_helpers.FindMimeForExtension(ext, type);
+  };
+  SetWebHooks(std::move(hooks));
+  g_pHooksOwner = this;
+}
+
+void CWebSettings::RemoveWebHooks() {
+  if (g_pHooksOwner != this) return;
+  SetWebHooks({});
+  g_pHooksOwner = nullptr;
 }
 
 // Start-up and shutdown -------------------------------------------------------
@@ -103,6 +115,7 @@ void CWebSettings::Load() {
   LoadCursors();
   LoadBookmarks();
   m_helpers.Load();
+  InstallWebHooks();
 }
 
 void CWebSettings::StartNewSession() {
@@ -134,6 +147,9 @@ void CWebSettings::StartNewSession() {
   m_strCacheDirectory.Empty();
   m_strDataDir.Empty();
   m_visitedLinks.RemoveAll();
+  m_diskCache.RemoveAll();
+  m_history.RemoveAll();
+  m_helpers.RemoveAll();
   m_bShutDown = FALSE;
 }
 
@@ -142,7 +158,7 @@ void CWebSettings::LoadViewStores() {
   m_bViewStoresLoaded = TRUE;
   LoadBuiltinImages();
   m_diskCache.Load();
-  m_history.Load();
+  m_history.Load(m_nHistoryExpiryType, m_nHistoryExpiryDays);
   GetCookieStore().Load();
   if (!m_bViewClassRegistered) RegisterViewClass();
 }
@@ -187,6 +203,7 @@ void CWebSettings::Shutdown(const std::function<void(WebShutdownStep)>& onStep) 
   m_httpCredentials.RemoveAll();
   m_ftpCredentials.RemoveAll();
   m_bViewStoresLoaded = FALSE;
+  RemoveWebHooks();
   if (GetEngineSettings() == this) SetEngineSettings(nullptr);
 }
 
@@ -395,55 +412,25 @@ CString CWebSettings::VisitedLinksPath() const { return AfxPathJoin(m_strDataDir
 
 BOOL CWebSettings::LoadVisitedLinks() {
   const CString path = VisitedLinksPath();
-  if (!AfxFileExists(path)) return FALSE;
-  CFile file;
-  if (!file.Open(path, CFile::modeRead | CFile::typeBinary | CFile::shareDenyWrite)) {
-    TRACE("web settings: %s cannot be opened; it is set aside as %s.bad\n", path.c_str(), kVisitedLinksFile);
-    SetAside(path);
+  CStringArray links;
+  const WebStoreRead result = ReadWebStore(path, [&](CArchive& ar) { links.Serialize(ar); });
+  if (result == WebStoreRead::Missing) return FALSE;
+  if (result == WebStoreRead::Unreadable) {
+    TRACE("web settings: %s is set aside as %s.bad\n", path.c_str(), kVisitedLinksFile);
+    SetWebStoreAside(path);
     return FALSE;
   }
-  CStringArray links;
-  BOOL bWhole = FALSE;
-  {
-    CArchive ar(&file, CArchive::load, 4096);
-    try {
-      links.Serialize(ar);
-      ar.Close();
-      bWhole = TRUE;
-    } catch (CException* e) {
-      e->Delete();
-      ar.Abort();
-    }
-  }
-  file.Abort();
   // What was read before any damage stays, newest last, at most the limit.
   const int extra = links.GetSize() - kMaxVisitedLinks;
   if (extra > 0) links.RemoveAt(0, extra);
   m_visitedLinks.RemoveAll();
   for (int i = 0; i < links.GetSize(); ++i) m_visitedLinks.Add(links[i]);
-  if (bWhole) return TRUE;
-  TRACE("web settings: %s is damaged; it is kept as %s.bad\n", path.c_str(), kVisitedLinksFile);
-  SetAside(path);
-  return FALSE;
+  return result == WebStoreRead::Whole;
 }
 
 BOOL CWebSettings::SaveVisitedLinks() {
   if (m_visitedLinks.GetSize() == 0) return FALSE;
-  try {
-    CMemFile mem;
-    CArchive ar(&mem, CArchive::store, 4096);
-    m_visitedLinks.Serialize(ar);
-    ar.Close();
-    const DWORD nLength = static_cast<DWORD>(mem.GetLength());
-    BYTE* pData = mem.Detach();
-    const BOOL bWritten = AfxWriteFileAtomic(VisitedLinksPath(), pData, nLength);
-    std::free(pData);
-    if (!bWritten) TRACE("web settings: %s could not be written; the old file stays\n", kVisitedLinksFile);
-    return bWritten;
-  } catch (CException* e) {
-    e->Delete();
-    return FALSE;
-  }
+  return WriteWebStore(VisitedLinksPath(), [this](CArchive& ar) { m_visitedLinks.Serialize(ar); });
 }
 
 void CWebSettings::AddVisitedLink(const char* pszUrl) {

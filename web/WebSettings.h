@@ -48,7 +48,10 @@
 #include "platform/core/String.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/ui/Wnd.h"
+#include "web/HistoryTable.h"
+#include "web/MapDiskCache.h"
 #include "web/StoreStandIns.h"
+#include "web/WebHelperTable.h"
 
 class CBookmarksDlg;
 class CDC;
@@ -300,6 +303,10 @@ class CWebSettings : public CEngineSettings {
   CString VisitedLinksPath() const;
   void ReleaseScreenObjects();
   void StartNewSession();
+  // Points the network layer's helper questions at this object's table
+  // (net/WebHooks.h); Remove takes them back when they are this object's.
+  void InstallWebHooks();
+  void RemoveWebHooks();
 
   CString m_strDataDir;
   std::map<DWORD, std::unique_ptr<CWebFont>> m_screenFonts;

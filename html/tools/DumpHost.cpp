@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <typeinfo>
+#include <unordered_set>
 
 #include "html/BlockElements.h"
 #include "html/FormElements.h"
@@ -537,13 +538,15 @@ std::string CDumpDocument::Dump() const {
     AppendChars(out, m_view.m_strTitle, m_view.m_strTitle.GetLength());
     out += '\n';
   }
-  auto listed = [](const std::vector<CHtmlElement*>& list, CHtmlElement* p) {
-    return std::find(list.begin(), list.end(), p) != list.end();
-  };
+  // Looked up once per element: a page of thousands of links would make a
+  // search of the lists quadratic.
+  const std::unordered_set<const CHtmlElement*> links(m_view.m_links.begin(), m_view.m_links.end());
+  const std::unordered_set<const CHtmlElement*> fields(m_view.m_formFields.begin(),
+                                                       m_view.m_formFields.end());
   const CMarks marksOf = [&](CHtmlElement* pElement) {
     std::string marks;
-    if (listed(m_view.m_links, pElement)) marks += " [link]";
-    if (listed(m_view.m_formFields, pElement)) marks += " [field]";
+    if (links.count(pElement)) marks += " [link]";
+    if (fields.count(pElement)) marks += " [field]";
     return marks;
   };
   for (int i = 0; i < m_view.m_elements.GetSize(); ++i) {

@@ -1,6 +1,8 @@
 #include "mail/store/Codec.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -174,22 +176,54 @@ void CUuEncoder::Begin(std::string_view name, std::string& out, std::string_view
 }
 
 void CUuEncoder::PutLine(const uint8_t* p, size_t n, std::string& out) {
-  auto put = [&](int v) { out += static_cast<char>(v == 0 ? '`' : v + 32); };
-  put(static_cast<int>(n));
-  for (size_t i = 0; i < n; i += 3) {
-    uint8_t b0 = p[i], b1 = i + 1 < n ? p[i + 1] : 0, b2 = i + 2 < n ? p[i + 2] : 0;
-    put(b0 >> 2);
-    put((b0 & 3) << 4 | b1 >> 4);
-    put((b1 & 15) << 2 | b2 >> 6);
-    put(b2 & 63);
+  // The character of each 6-bit value: 0 is a backquote, never a blank.
+  static constexpr char kUu[] = "`!\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_";
+  // A length character, 60 characters and the line end.
+  char line[64];
+  char* q = line;
+  *q++ = kUu[n & 63];
+  size_t i = 0;
+  for (; i + 3 <= n; i += 3) {
+    const uint8_t b0 = p[i], b1 = p[i + 1], b2 = p[i + 2];
+    q[0] = kUu[b0 >> 2];
+    q[1] = kUu[(b0 & 3) << 4 | b1 >> 4];
+    q[2] = kUu[(b1 & 15) << 2 | b2 >> 6];
+    q[3] = kUu[b2 & 63];
+    q += 4;
   }
-  out += m_lineEnd;
+  if (i < n) {
+    const uint8_t b0 = p[i], b1 = i + 1 < n ? p[i + 1] : 0;
+    q[0] = kUu[b0 >> 2];
+    q[1] = kUu[(b0 & 3) << 4 | b1 >> 4];
+    q[2] = kUu[(b1 & 15) << 2];
+    q[3] = kUu[0];
+    q += 4;
+  }
+  if (m_lineEnd.size() <= sizeof line - static_cast<size_t>(q - line)) {
+    std::memcpy(q, m_lineEnd.data(), m_lineEnd.size());
+    out.append(line, static_cast<size_t>(q - line) + m_lineEnd.size());
+  } else {
+    out.append(line, static_cast<size_t>(q - line));
+    out += m_lineEnd;
+  }
 }
 
 void CUuEncoder::Encode(const void* pData, size_t nCount, std::string& out) {
   const uint8_t* p = static_cast<const uint8_t*>(pData);
-  for (size_t i = 0; i < nCount; ++i) {
-    m_line[m_nLine++] = p[i];
+  const uint8_t* end = p + nCount;
+  out.reserve(out.size() + nCount / 45 * (61 + m_lineEnd.size()) + 64);
+  // Whole lines straight from the caller's bytes once the line in hand is
+  // full.
+  while (p < end) {
+    if (m_nLine == 0 && static_cast<size_t>(end - p) >= sizeof m_line) {
+      PutLine(p, sizeof m_line, out);
+      p += sizeof m_line;
+      continue;
+    }
+    size_t take = std::min(sizeof m_line - m_nLine, static_cast<size_t>(end - p));
+    std::memcpy(m_line + m_nLine, p, take);
+    m_nLine += take;
+    p += take;
     if (m_nLine == sizeof m_line) {
       PutLine(m_line, m_nLine, out);
       m_nLine = 0;

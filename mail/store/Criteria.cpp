@@ -16,6 +16,24 @@ IMPLEMENT_SERIAL(CCriteria, CObject, 0)
 
 namespace {
 
+// The position of element i. Callers walk the lists in order, so the next
+// element is found from the last one: a walk over a stored file of thousands
+// of filters or conditions costs its length, not its square.
+POSITION IndexedPosition(const CObList& list, int i, POSITION& lastPos, int& nLastIndex) {
+  POSITION pos;
+  if (lastPos && i == nLastIndex + 1) {
+    pos = lastPos;
+    list.GetNext(pos);
+  } else if (lastPos && i == nLastIndex) {
+    pos = lastPos;
+  } else {
+    pos = list.FindIndex(i);
+  }
+  lastPos = pos;
+  nLastIndex = i;
+  return pos;
+}
+
 WORD ReadWord(CArchive& ar) {
   WORD w = 0;
   ar >> w;
@@ -46,7 +64,7 @@ CCriteria::~CCriteria() { RemoveAllItems(); }
 
 CCriteriaItem* CCriteria::GetItemAt(int i) const {
   if (i < 0 || i >= GetItemCount()) return nullptr;
-  return static_cast<CCriteriaItem*>(m_items.GetAt(m_items.FindIndex(i)));
+  return static_cast<CCriteriaItem*>(m_items.GetAt(IndexedPosition(m_items, i, m_lastPos, m_nLastIndex)));
 }
 
 int CCriteria::SetItemCount(int n) {
@@ -57,6 +75,7 @@ int CCriteria::SetItemCount(int n) {
 void CCriteria::RemoveAllItems() {
   for (POSITION pos = m_items.GetHeadPosition(); pos;) delete m_items.GetNext(pos);
   m_items.RemoveAll();
+  m_lastPos = nullptr;
 }
 
 void CCriteria::Serialize(CArchive& ar) {
@@ -91,7 +110,7 @@ CCriteriaList::~CCriteriaList() { RemoveAllCriteria(); }
 
 CCriteria* CCriteriaList::GetCriteriaAt(int i) const {
   if (i < 0 || i >= GetCriteriaCount()) return nullptr;
-  return static_cast<CCriteria*>(m_list.GetAt(m_list.FindIndex(i)));
+  return static_cast<CCriteria*>(m_list.GetAt(IndexedPosition(m_list, i, m_lastPos, m_nLastIndex)));
 }
 
 void CCriteriaList::AddCriteria(CCriteria* pCriteria) {
@@ -101,6 +120,7 @@ void CCriteriaList::AddCriteria(CCriteria* pCriteria) {
 void CCriteriaList::RemoveAllCriteria() {
   for (POSITION pos = m_list.GetHeadPosition(); pos;) delete m_list.GetNext(pos);
   m_list.RemoveAll();
+  m_lastPos = nullptr;
 }
 
 void CCriteriaList::Serialize(CArchive& ar) {

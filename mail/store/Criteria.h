@@ -1,6 +1,8 @@
 #pragma once
-// Mail filters: CCriteria is one named rule (up to five conditions joined by
-// "and" or "or", and an action), CCriteriaItem one condition. CCriteriaList
+// Mail filters: CCriteria is one named rule (conditions joined by "and" or
+// "or", and an action; the filter dialog shows five, a stored filter may hold
+// up to 65535, and all of them are kept and tested), CCriteriaItem one
+// condition. CCriteriaList
 // is the ordered list the mail document keeps and stores in criteria.bin: a
 // DWORD count, then one record per filter.
 //
@@ -103,6 +105,10 @@ class CCriteria : public CObject {
   CString m_strDescription;
   int m_nAction = CRITERIA_ACTION_MOVE;
   CObList m_items;  // CCriteriaItem*, owned
+  // Where GetItemAt found the last condition (list positions stay valid
+  // until their element is removed).
+  mutable POSITION m_lastPos = nullptr;
+  mutable int m_nLastIndex = -1;
 };
 
 // The mail document's filters, in the order the engine tries them.
@@ -137,4 +143,7 @@ class CCriteriaList {
 
  private:
   CObList m_list;  // CCriteria*, owned
+  // Where GetCriteriaAt found the last filter.
+  mutable POSITION m_lastPos = nullptr;
+  mutable int m_nLastIndex = -1;
 };

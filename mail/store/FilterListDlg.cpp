@@ -179,6 +179,10 @@ CFilterRule* CFilterListDlg::MakeRule(const CCriteria& criteria) {
     pRule->operators[i] = pItem->GetOperator();
     pRule->values[i] = pItem->GetValue();
   }
+  for (int i = pRule->conditionCount; i < criteria.GetItemCount(); ++i) {
+    const CCriteriaItem* pItem = criteria.GetItemAt(i);
+    pRule->moreConditions.push_back({pItem->GetField(), pItem->GetOperator(), pItem->GetValue()});
+  }
   return pRule;
 }
 
@@ -191,12 +195,18 @@ CCriteria* CFilterListDlg::MakeCriteria(const CFilterRule& rule) {
   pCriteria->SetFolder(rule.folder);
   pCriteria->SetDescription(rule.description);
   int count = std::clamp(rule.conditionCount, 0, static_cast<int>(CFilterRule::maxConditions));
-  pCriteria->SetItemCount(count);
+  pCriteria->SetItemCount(count + static_cast<int>(rule.moreConditions.size()));
   for (int i = 0; i < count; ++i) {
     CCriteriaItem* pItem = pCriteria->GetItemAt(i);
     pItem->SetField(rule.fields[i]);
     pItem->SetOperator(rule.operators[i]);
     pItem->SetValue(rule.values[i]);
+  }
+  for (const CFilterRule::Condition& more : rule.moreConditions) {
+    CCriteriaItem* pItem = pCriteria->GetItemAt(count++);
+    pItem->SetField(more.field);
+    pItem->SetOperator(more.op);
+    pItem->SetValue(more.value);
   }
   return pCriteria;
 }

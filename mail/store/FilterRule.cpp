@@ -13,4 +13,5 @@ void CFilterRule::CopyFrom(const CFilterRule* pOther) {
   }
   folder = pOther->folder;
   description = pOther->description;
+  moreConditions = pOther->moreConditions;
 }

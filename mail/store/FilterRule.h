@@ -3,6 +3,8 @@
 // (CCriteria). The dialogs change only these copies; the mail document's
 // filters are replaced from them when the filter list is confirmed.
 
+#include <vector>
+
 #include "mail/store/Criteria.h"
 #include "platform/core/Object.h"
 #include "platform/core/String.h"
@@ -26,4 +28,14 @@ class CFilterRule : public CObject {
   CString values[maxConditions];
   CString folder;  // display name of the target folder
   CString description;
+
+  // The conditions after the fifth, which a stored filter may hold and the
+  // dialog does not show: kept as they were read, and saved again after the
+  // dialog's rows.
+  struct Condition {
+    int field = 0;
+    int op = 0;
+    CString value;
+  };
+  std::vector<Condition> moreConditions;
 };

@@ -15,6 +15,14 @@ namespace {
 // The standard folder that takes every message no filter claims. Standard
 // folders are known by this name in every language.
 const char kInbox[] = "Inbox";
+// The folder of messages waiting to be sent: never a filter's target.
+const char kOutbox[] = "Outbox";
+
+// A folder that may receive filtered messages: a user folder other than
+// Outbox (a server's inbox database never does).
+bool CanReceive(const CMailFolder* folder) {
+  return folder && folder->IsKindOf(RUNTIME_CLASS(CFolder)) && folder->GetName().CompareNoCase(kOutbox) != 0;
+}
 
 // The deletion job of the POP3 client.
 const int kJobDeleteOnServer = 3;
@@ -228,10 +236,36 @@ void CMailFilter::SaveModifiedFolders() {
     if (folder && folder->IsModified()) folder->Save();
 }
 
-// Only a user folder receives messages: a server inbox never does.
+// Only a user folder receives messages: a server inbox never does, nor
+// Outbox.
 CMailFolder* CMailFilter::FindUserFolder(const CString& name) const {
   CMailFolder* folder = m_pDoc->FindFolder(name);
-  return folder && folder->IsKindOf(RUNTIME_CLASS(CFolder)) ? folder : nullptr;
+  return CanReceive(folder) ? folder : nullptr;
+}
+
+int TurnOffUnusableFilters(CMailFilterDocument& doc) {
+  CString names;
+  int count = 0;
+  for (int i = 0; i < doc.GetCriteriaCount(); ++i) {
+    CCriteria* criteria = doc.GetCriteriaAt(i);
+    if (!criteria || !criteria->IsEnabled() || criteria->GetAction() != CRITERIA_ACTION_MOVE) continue;
+    const CString folder = criteria->GetFolder();
+    if (CanReceive(doc.FindFolder(folder))) continue;
+    criteria->SetEnabled(0);
+    ++count;
+    TRACE("filter: \"%s\" turned off, its folder \"%s\" cannot take messages\n", criteria->GetName().c_str(),
+          folder.c_str());
+    // A few are named; a file of thousands of them makes one short box.
+    if (count > 10) continue;
+    if (!names.IsEmpty()) names += ", ";
+    names += "\"" + criteria->GetName() + "\" (\"" + folder + "\")";
+  }
+  if (count == 0) return 0;
+  if (count > 10) names += ", ...";
+  CString text;
+  AfxFormatString1(text, IDS_MAIL_FILTER_TURNED_OFF, names);
+  AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+  return count;
 }
 
 CString CMailFilter::GetSelectedFolderName() const {

@@ -28,6 +28,14 @@ class CMailMsg;
 class CPopServer;
 class CStringList;
 
+// Checks the filters the document has loaded: an enabled filter that moves
+// messages into Outbox (whose messages Send All would mail out) or into a
+// folder the document has no user folder of is turned off, and one message
+// box names every such filter with its folder. The change lasts until the
+// filters are saved; the user picks another folder in the filter dialog.
+// Returns the number turned off.
+int TurnOffUnusableFilters(CMailFilterDocument& doc);
+
 class CMailFilter {
  public:
   // pInbox: the server folder whose new messages are distributed; borrowed.

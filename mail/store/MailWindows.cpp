@@ -1,5 +1,8 @@
 #include "mail/store/MailWindows.h"
 
+#include "platform/gdi/CommonDialogs.h"
+#include "platform/ui/WinApp.h"
+
 namespace {
 
 CServerMessageSink* g_pServerMessageSink = nullptr;
@@ -16,7 +19,14 @@ CMailFilterDocument* GetMailFilterDocument() { return g_pMailFilterDocument; }
 
 BOOL StoreAskSavePath(const CSaveAsRequest& request, CString& path) {
   if (g_pfnSavePath) return g_pfnSavePath(request, path);
-  return FALSE;
+  CFileDialog dlg(FALSE, request.defaultExt.IsEmpty() ? nullptr : request.defaultExt.c_str(),
+                  request.defaultName.IsEmpty() ? nullptr : request.defaultName.c_str(),
+                  OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                  request.filter.IsEmpty() ? nullptr : request.filter.c_str(), AfxGetMainWnd());
+  if (!request.title.IsEmpty()) dlg.m_ofn.lpstrTitle = request.title.c_str();
+  if (dlg.DoModal() != IDOK) return FALSE;
+  path = dlg.GetPathName();
+  return TRUE;
 }
 
 StoreSavePathHook SetStoreSavePathHook(StoreSavePathHook pfn) {

@@ -6,10 +6,8 @@
 // the filter engine through the document, and the save dialog is asked
 // through one function (message boxes are the platform's AfxMessageBox).
 //
-// This stands in for the mail windows until they exist: with no document
-// registered the store tells nobody and the filter engine does nothing, and
-// without a dialog the save prompt answers "cancelled" rather than
-// pretending the user chose a file.
+// With no document registered the store tells nobody and the filter engine
+// does nothing.
 
 #include <vector>
 
@@ -110,11 +108,11 @@ struct CSaveAsRequest {
   CString filter;       // "Text Files (*.*)|*.*||"
   CString title;
 };
-// Asks the user for a file to save to (overwrite prompt included). FALSE when
-// cancelled; then path is untouched.
+// Asks the user for a file to save to, in the save file dialog (overwrite
+// prompt included). FALSE when cancelled; then path is untouched.
 BOOL StoreAskSavePath(const CSaveAsRequest& request, CString& path);
 
 // Test seam: replaces the save dialog; returns the previous hook, null
-// restores the default.
+// restores the dialog.
 typedef BOOL (*StoreSavePathHook)(const CSaveAsRequest& request, CString& path);
 StoreSavePathHook SetStoreSavePathHook(StoreSavePathHook pfn);

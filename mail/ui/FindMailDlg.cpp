@@ -64,20 +64,10 @@ void CFindMailDlg::OnHeaderFindNext() { Search(1, false); }
 void CFindMailDlg::OnBodyFindFirst() { Search(0, true); }
 void CFindMailDlg::OnBodyFindNext() { Search(0, false); }
 
-// Enter presses the default button, which the focused text chose; the
-// dialog has no OK of its own.
-void CFindMailDlg::OnOK() {
-  DWORD def = static_cast<DWORD>(SendMessage(DM_GETDEFID));
-  UINT id = HIWORD(def) == DC_HASDEFID ? static_cast<UINT>(LOWORD(def)) : static_cast<UINT>(kHeaderFindFirst);
-  if (id == kBodyFindFirst)
-    OnBodyFindFirst();
-  else if (id == kBodyFindNext)
-    OnBodyFindNext();
-  else if (id == kHeaderFindNext)
-    OnHeaderFindNext();
-  else
-    OnHeaderFindFirst();
-}
+// The Close button has the id of OK. Enter never reaches it unless the
+// button itself has the focus: it presses the default button, which the
+// focused text chose.
+void CFindMailDlg::OnOK() { DestroyWindow(); }
 
 void CFindMailDlg::OnCancel() { DestroyWindow(); }
 

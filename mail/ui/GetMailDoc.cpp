@@ -5,6 +5,7 @@
 
 #include "mail/store/DatabaseFileMapping.h"
 #include "mail/store/FolderName.h"
+#include "mail/store/MailFilter.h"
 #include "mail/store/MailFolder.h"
 #include "mail/store/MailFolderTree.h"
 #include "mail/store/MailMsg.h"
@@ -145,6 +146,9 @@ BOOL CGetMailDoc::OpenMailbox() {
     pNode->password = pDialer->m_strPassword;
   }
   if (!CreateFolders()) return FALSE;
+  // The filters' folders are known now: one that would fill Outbox or a
+  // folder that is gone is turned off, and the user told.
+  TurnOffUnusableFilters(*this);
   SetServerMessageSink(this);
   SetMailFilterDocument(this);
   if (m_pPopServer) {

@@ -102,7 +102,7 @@ ON_UPDATE_COMMAND_UI(ID_MAIL_MOVE, OnUpdateMessageRow)
 ON_UPDATE_COMMAND_UI(ID_MAIL_DELETE_REMOTE, OnUpdateDeleteRemote)
 ON_UPDATE_COMMAND_UI(ID_MAIL_FULL_HEADER, OnUpdateFullHeader)
 ON_UPDATE_COMMAND_UI(ID_MAIL_SAVE_TEXT, OnUpdateMessageRow)
-ON_UPDATE_COMMAND_UI(ID_MAIL_SAVE_ATTACHMENT, OnUpdateNever)
+ON_UPDATE_COMMAND_UI(ID_MAIL_SAVE_ATTACHMENT, OnUpdateAttachmentRow)
 ON_UPDATE_COMMAND_UI(ID_MAIL_PRINT, OnUpdateMessageRow)
 ON_UPDATE_COMMAND_UI(ID_MAIL_EDIT_COPY, OnUpdateEditCopy)
 ON_UPDATE_COMMAND_UI(ID_MAIL_SELECT_ALL, OnUpdateSelectAll)
@@ -130,12 +130,6 @@ constexpr UINT kSmallColourBitmap = 3;
 constexpr UINT kSmallGreyBitmap = 135;
 
 const UINT kIndicators[] = {ID_SEPARATOR, ID_SEPARATOR, ID_SEPARATOR};
-
-CString IntText(int n) {
-  CString text;
-  text.Format("%d", n);
-  return text;
-}
 
 // The sort commands by sort column: subject, sender, date, size.
 const UINT kSortIds[] = {ID_MAIL_SORT_SUBJECT, ID_MAIL_SORT_SENDER, ID_MAIL_SORT_DATE, ID_MAIL_SORT_SIZE};
@@ -205,8 +199,8 @@ int CGetMailMDIChildWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 BOOL CGetMailMDIChildWnd::OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) {
   int cx = std::max(1, lpcs->cx);
   int cy = std::max(1, lpcs->cy);
-  int cxFolder = std::atoi(ReadIni(kSection, "FolderViewWidth", IntText(MulDiv(cx, 1, 4))));
-  int cyUpper = std::atoi(ReadIni(kSection, "FolderViewHeight", IntText(MulDiv(cy, 3, 7))));
+  int cxFolder = ReadPaneSize(kSection, "FolderViewWidth", MulDiv(cx, 1, 4));
+  int cyUpper = ReadPaneSize(kSection, "FolderViewHeight", MulDiv(cy, 3, 7));
   if (!m_wndOuter.CreateStatic(this, 2, 1, WS_CHILD | WS_VISIBLE, AFX_IDW_PANE_FIRST)) return FALSE;
   auto fail = [](UINT nId) {
     AfxMessageBox(nId, MB_OK | MB_ICONINFORMATION);
@@ -236,19 +230,13 @@ BOOL CGetMailMDIChildWnd::OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pC
 }
 
 void CGetMailMDIChildWnd::SavePlacement() {
-  CRect rect;
-  GetWindowRect(&rect);
-  if (CWnd* pMain = AfxGetMainWnd()) pMain->ScreenToClient(&rect);
-  CString size;
-  size.Format("%d %d %d %d", rect.left, rect.top, rect.right, rect.bottom);
-  WriteIni(kSection, "ReadMailWindowSize", size);
-  WriteIni(kSection, "MaximizeReadmailWin", IsZoomed() || IsIconic() ? "1" : "0");
+  SaveWindowPlacement(kSection, "ReadMailWindowSize", "MaximizeReadmailWin");
   if (m_wndInner.GetSafeHwnd()) {
     int cur = 0, min = 0;
     m_wndInner.GetColumnInfo(0, cur, min);
-    WriteIni(kSection, "FolderViewWidth", IntText(cur));
+    WritePaneSize(kSection, "FolderViewWidth", cur);
     m_wndInner.GetRowInfo(0, cur, min);
-    WriteIni(kSection, "FolderViewHeight", IntText(cur));
+    WritePaneSize(kSection, "FolderViewHeight", cur);
   }
 }
 
@@ -517,13 +505,15 @@ void CGetMailMDIChildWnd::OnReply() {
   if (dlg.DoModal() != IDOK) return;
   m_pReplyInfo->m_nIncludeOriginal = options.includeOriginal;
   m_pReplyInfo->m_nReplyToAll = options.replyToAll;
-  OpenComposeWindow(nullptr);
+  // Not through OpenComposeWindow: that tells the new view a request fills
+  // it, and the view would leave the reply record unread.
+  if (GetSuiteApp()) GetSuiteApp()->ActivateSendMailWindow();
 }
 
 void CGetMailMDIChildWnd::OnForward() {
   if (ComposeWindowOpen()) return;
   BuildReplyInfo(2);
-  if (m_pReplyInfo) OpenComposeWindow(nullptr);
+  if (m_pReplyInfo && GetSuiteApp()) GetSuiteApp()->ActivateSendMailWindow();
 }
 
 void CGetMailMDIChildWnd::OnDeleteLocal() {
@@ -673,8 +663,6 @@ BOOL CGetMailMDIChildWnd::CanDeleteRemote() const {
 
 void CGetMailMDIChildWnd::OnUpdateAlways(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
 
-void CGetMailMDIChildWnd::OnUpdateNever(CCmdUI* pCmdUI) { pCmdUI->Enable(FALSE); }
-
 void CGetMailMDIChildWnd::OnUpdateNotBusy(CCmdUI* pCmdUI) { pCmdUI->Enable(!m_nBusy); }
 
 void CGetMailMDIChildWnd::OnUpdateSort(CCmdUI* pCmdUI) {
@@ -701,6 +689,12 @@ void CGetMailMDIChildWnd::OnUpdateReply(CCmdUI* pCmdUI) {
 void CGetMailMDIChildWnd::OnUpdateForward(CCmdUI* pCmdUI) { pCmdUI->Enable(IsMessageRowSelected()); }
 
 void CGetMailMDIChildWnd::OnUpdateMessageRow(CCmdUI* pCmdUI) { pCmdUI->Enable(IsMessageRowSelected()); }
+
+void CGetMailMDIChildWnd::OnUpdateAttachmentRow(CCmdUI* pCmdUI) {
+  CMailListCtrl* pList = GetList();
+  pCmdUI->Enable(pList && pList->GetSelectedIndex() >= 0 &&
+                 pList->IsAttachmentRow(pList->GetSelectedIndex()));
+}
 
 void CGetMailMDIChildWnd::OnUpdateDeleteRemote(CCmdUI* pCmdUI) {
   pCmdUI->SetText(AfxLoadString(GetMailSettings().m_nDeleteLocalToo ? IDS_MAIL_DELETE_SERVER_AND_LOCAL_MENU

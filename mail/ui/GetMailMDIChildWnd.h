@@ -164,7 +164,6 @@ class CGetMailMDIChildWnd : public CQVMDIChildWnd, public CMailReaderLinks {
   afx_msg void OnMailPreferences();
 
   afx_msg void OnUpdateAlways(CCmdUI* pCmdUI);
-  afx_msg void OnUpdateNever(CCmdUI* pCmdUI);
   afx_msg void OnUpdateNotBusy(CCmdUI* pCmdUI);
   afx_msg void OnUpdateSort(CCmdUI* pCmdUI);
   afx_msg void OnUpdateSendOutbox(CCmdUI* pCmdUI);
@@ -172,6 +171,7 @@ class CGetMailMDIChildWnd : public CQVMDIChildWnd, public CMailReaderLinks {
   afx_msg void OnUpdateReply(CCmdUI* pCmdUI);
   afx_msg void OnUpdateForward(CCmdUI* pCmdUI);
   afx_msg void OnUpdateMessageRow(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateAttachmentRow(CCmdUI* pCmdUI);
   afx_msg void OnUpdateDeleteRemote(CCmdUI* pCmdUI);
   afx_msg void OnUpdateFullHeader(CCmdUI* pCmdUI);
   afx_msg void OnUpdateEditCopy(CCmdUI* pCmdUI);

@@ -1,5 +1,6 @@
 #include "mail/ui/MailColorPage.h"
 
+#include "controls/ColorSwatch.h"
 #include "platform/gdi/CommonDialogs.h"
 #include "platform/gdi/Dc.h"
 #include "platform/gdi/Gdi.h"
@@ -38,13 +39,10 @@ CRect CMailColorPage::GetSwatchRect(int nID) const {
 
 void CMailColorPage::OnPaint() {
   CPaintDC dc(this);
-  CBrush* pFrame = CBrush::FromHandle(static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
   for (int i = 0; i < CMailSettings::styleCount; ++i) {
     CRect rect = GetSwatchRect(kMailStyleButtons[i]);
     if (rect.IsRectEmpty()) continue;
-    CBrush brush(m_colors[i]);
-    dc.FillRect(&rect, &brush);
-    dc.FrameRect(&rect, pFrame);
+    DrawColorSwatch(&dc, rect, m_colors[i]);
     ValidateRect(&rect);
   }
 }

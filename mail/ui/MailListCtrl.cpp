@@ -18,6 +18,7 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WinApp.h"
+#include "shell/FileKind.h"
 #include "shell/Services.h"
 #include "shell/ShellStrings.h"
 
@@ -43,6 +44,7 @@ ON_WM_LBUTTONDOWN()
 ON_WM_LBUTTONUP()
 ON_WM_MOUSEMOVE()
 ON_WM_DESTROY()
+ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 CMailListCtrl::CMailListCtrl() = default;
@@ -125,13 +127,39 @@ void CMailListCtrl::InsertColumns() {
   m_nColumnsPending = 0;
   m_bSentFolder = sent;
   const int* widths = GetMailSettings().m_columnWidths;
-  bool equal = std::all_of(widths, widths + columnCount, [&](int w) { return w == widths[0]; });
+  // Equal widths (the default) mean a quarter of the list each. The list
+  // may not have its final size yet (the frame is laid out after the first
+  // fill): the quarters follow its size until the user changes a column.
+  m_bQuarterWidths = std::all_of(widths, widths + columnCount, [&](int w) { return w == widths[0]; });
   CRect rect;
   GetWindowRect(&rect);
+  m_nQuarterWidth = rect.Width() / 4;
   for (int c = 0; c < columnCount; ++c) {
     UINT id = (c == 2 && sent) ? IDS_MAIL_COLUMN_RECIPIENT : kColumnTitles[c];
-    InsertColumn(c, AfxLoadString(id), LVCFMT_LEFT, equal ? rect.Width() / 4 : widths[c]);
+    InsertColumn(c, AfxLoadString(id), LVCFMT_LEFT, m_bQuarterWidths ? m_nQuarterWidth : widths[c]);
   }
+  FitColumns();
+}
+
+void CMailListCtrl::FitColumns() {
+  if (m_nColumnsPending || !m_hWnd) return;
+  CRect rect;
+  GetWindowRect(&rect);
+  if (rect.Width() <= 0) return;
+  if (m_bQuarterWidths) {
+    for (int c = 0; c + 1 < columnCount && m_bQuarterWidths; ++c)
+      m_bQuarterWidths = GetColumnWidth(c) == m_nQuarterWidth;
+    if (m_bQuarterWidths) {
+      m_nQuarterWidth = rect.Width() / 4;
+      for (int c = 0; c + 1 < columnCount; ++c) SetColumnWidth(c, m_nQuarterWidth);
+    }
+  }
+  SetColumnWidth(columnCount - 1, LVSCW_AUTOSIZE_USEHEADER);
+}
+
+void CMailListCtrl::OnSize(UINT nType, int cx, int cy) {
+  CListCtrl::OnSize(nType, cx, cy);
+  FitColumns();
 }
 
 CMailMsg* CMailListCtrl::GetRowMessage(int nRow) const {
@@ -388,7 +416,7 @@ void CMailListCtrl::OpenAttachment(CAttachm* pAttachm) {
   CString command;
   int kind = services.getFileKind ? services.getFileKind(pAttachm->file, command) : -1;
   if (kind < 0) {
-    AfxMessageBox(IDS_CANNOT_DETERMINE_FILE_TYPE);
+    ShowUnknownFileKind(pAttachm->name.IsEmpty() ? pAttachm->file : pAttachm->name);
     return;
   }
   // The opener never runs a received file and asks before another program

@@ -97,10 +97,15 @@ class CMailListCtrl : public CListCtrl {
   afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
   afx_msg void OnMouseMove(UINT nFlags, CPoint point);
   afx_msg void OnDestroy();
+  afx_msg void OnSize(UINT nType, int cx, int cy);
   DECLARE_MESSAGE_MAP()
 
  private:
   void InsertColumns();
+  // Sizes the columns to the list's width as it is now: the first three a
+  // quarter each while they have their default widths (until the user
+  // changes one), the last the rest.
+  void FitColumns();
   int InsertAttachmentRows(int nRow, CMailMsg* pMsg);
   void CollapseAttachmentRows(int nRow);
   void OpenRow(int nRow);
@@ -131,4 +136,8 @@ class CMailListCtrl : public CListCtrl {
   HCURSOR m_hSavedCursor = nullptr;
   CMailReaderLinks* m_pLinks = nullptr;
   bool m_bSentFolder = false;  // the third column is "Recipient"
+  // The first three columns take a quarter of the width each, as set last
+  // (the widths then given); off once the user has changed one.
+  bool m_bQuarterWidths = false;
+  int m_nQuarterWidth = 0;
 };

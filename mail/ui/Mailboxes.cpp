@@ -105,9 +105,11 @@ CMailServers ReadProviderServers(BOOL bPreferLearned) {
       ReadProviderValue(strCountry, "POPD_Server", kDefaultPopHost, kProviderMax, ProviderFile());
   servers.m_strSmtp =
       ReadProviderValue(strCountry, "SMTP_Server", kDefaultSmtpHost, kProviderMax, ProviderFile());
+  // The hosts of this login, not g_PopHost and g_SmtpHost, which hold the
+  // current mailbox's own servers when it has them.
   if (bPreferLearned) {
-    if (!g_PopHost.IsEmpty()) servers.m_strPop = g_PopHost;
-    if (!g_SmtpHost.IsEmpty()) servers.m_strSmtp = g_SmtpHost;
+    servers.m_strPop = ChooseMailHost("", GetLearnedMailHost(MailHostKind::Pop), servers.m_strPop);
+    servers.m_strSmtp = ChooseMailHost("", GetLearnedMailHost(MailHostKind::Smtp), servers.m_strSmtp);
   }
   return servers;
 }

@@ -193,13 +193,7 @@ void CSendMailMDIChildWnd::OnClose() {
     CQVMDIChildWnd::OnClose();
     return;
   }
-  CRect rect;
-  GetWindowRect(&rect);
-  if (CWnd* pMain = AfxGetMainWnd()) pMain->ScreenToClient(&rect);
-  CString size;
-  size.Format("%d %d %d %d", rect.left, rect.top, rect.right, rect.bottom);
-  WriteIni(kSection, "SendMailWindowSize", size);
-  WriteIni(kSection, "MaximizeSendmailWin", IsZoomed() || IsIconic() ? "1" : "0");
+  SaveWindowPlacement(kSection, "SendMailWindowSize", "MaximizeSendmailWin");
 
   CSuiteAppBase* pApp = GetSuiteApp();
   BOOL bExiting = pApp && pApp->m_bExitPending;

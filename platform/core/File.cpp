@@ -7,10 +7,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <limits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 
 namespace {
 
@@ -221,6 +221,16 @@ BOOL CFile::GetStatus(const char* lpszFileName, CFileStatus& rStatus) {
   if (lpszFileName == nullptr || *lpszFileName == '\0' || ::stat(lpszFileName, &st) != 0) return FALSE;
   FillStatus(st, FullPath(lpszFileName), rStatus);
   return TRUE;
+}
+
+BOOL AfxSetFileReadOnly(const char* lpszFileName, BOOL bReadOnly) {
+  if (lpszFileName == nullptr || *lpszFileName == '\0') return FALSE;
+  struct stat st;
+  if (::lstat(lpszFileName, &st) != 0 || !S_ISREG(st.st_mode)) return FALSE;
+  mode_t mode = st.st_mode & 07777;
+  mode = bReadOnly ? (mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)) : (mode | S_IWUSR);
+  if (mode == (st.st_mode & 07777)) return TRUE;
+  return ::fchmodat(AT_FDCWD, lpszFileName, mode, 0) == 0 ? TRUE : FALSE;
 }
 
 void CFile::Rename(const char* lpszOldName, const char* lpszNewName) {

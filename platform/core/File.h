@@ -192,3 +192,10 @@ class CMemFile : public CFile {
   BYTE* m_lpBuffer = nullptr;
   BOOL m_bAutoDelete = TRUE;
 };
+
+// The platform's read-only file attribute, which is the owner's write
+// permission here (CFileStatus reports readOnly when it is missing): TRUE
+// takes every write permission away, FALSE gives the owner's back. Only a
+// regular file is changed, never through a symbolic link. FALSE when the
+// file is missing or its mode cannot be changed.
+BOOL AfxSetFileReadOnly(const char* lpszFileName, BOOL bReadOnly);

@@ -403,12 +403,20 @@ BOOL CAtomicFileWriter::Open() {
   if (fd < 0) return FALSE;
   m_fd = fd;
   m_strTemp = CString(tmpl);
+  m_nWritten = m_nStarted = 0;
   return TRUE;
 }
 
 BOOL CAtomicFileWriter::Write(const void* pData, size_t nLength) {
   if (m_fd < 0 || m_bFailed) return FALSE;
   if (!WriteAll(m_fd, static_cast<const char*>(pData), nLength)) m_bFailed = true;
+  m_nWritten += static_cast<long long>(nLength);
+  // A large file starts on its way to the disk while it is still being
+  // written, so the fsync of Commit has only the last part left to wait for.
+  if (!m_bFailed && m_nWritten - m_nStarted >= kWritebackStep) {
+    ::sync_file_range(m_fd, m_nStarted, m_nWritten - m_nStarted, SYNC_FILE_RANGE_WRITE);
+    m_nStarted = m_nWritten;
+  }
   return !m_bFailed;
 }
 

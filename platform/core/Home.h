@@ -164,4 +164,9 @@ class CAtomicFileWriter {
   AfxFileMode m_mode;
   int m_fd = -1;
   bool m_bFailed = false;
+  // Bytes written by Write, and how many of them have been handed to the
+  // disk's writeback already.
+  static constexpr long long kWritebackStep = 8 << 20;
+  long long m_nWritten = 0;
+  long long m_nStarted = 0;
 };

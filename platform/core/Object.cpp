@@ -12,6 +12,8 @@ namespace {
 // constructor runs, so registration order between translation units does
 // not matter.
 CRuntimeClass* g_pFirstClass = nullptr;
+// The first class registered, which ends the list.
+CRuntimeClass* g_pLastClass = nullptr;
 
 constexpr UINT kMaxClassNameLength = 64;
 
@@ -30,9 +32,10 @@ void CObject::Serialize(CArchive&) {}
 
 void AfxRegisterRuntimeClass(CRuntimeClass* pNewClass) {
   ASSERT(pNewClass != nullptr);
-  for (CRuntimeClass* p = g_pFirstClass; p != nullptr; p = p->m_pNextClass) {
-    if (p == pNewClass) return;
-  }
+  // Archives register the class of every object they read: a class that
+  // links to a next one, or ends the list, is in it already.
+  if (pNewClass->m_pNextClass != nullptr || pNewClass == g_pFirstClass || pNewClass == g_pLastClass) return;
+  if (!g_pFirstClass) g_pLastClass = pNewClass;
   pNewClass->m_pNextClass = g_pFirstClass;
   g_pFirstClass = pNewClass;
 }

@@ -3,6 +3,7 @@
 #include "platform/gdi/CommonDialogs.h"
 
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -40,6 +41,9 @@ struct ColorAnswer {
 
 QString ToQt(const CString& s) { return gdi::ToQString(s.c_str(), s.GetLength()); }
 CString FromQt(const QString& s) { return CString(gdi::FromQString(s)); }
+
+// The folder of the last file chosen in a file dialog; empty before.
+CString g_lastFolder;
 
 }  // namespace
 
@@ -124,7 +128,7 @@ INT_PTR CFileDialog::DoModal() {
                               ? gdi::ToQString(m_ofn.lpstrTitle, int(std::strlen(m_ofn.lpstrTitle)))
                               : (m_bOpenFileDialog ? QObject::tr("Open") : QObject::tr("Save As"));
     QFileDialog dialog(gdi::DialogParent(m_pParentWnd), title);
-    if (m_ofn.lpstrInitialDir) dialog.setDirectory(QString::fromUtf8(m_ofn.lpstrInitialDir));
+    dialog.setDirectory(ToQt(GetInitialFolder()));
     dialog.setAcceptMode(m_bOpenFileDialog ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     if (m_bOpenFileDialog) {
       dialog.setFileMode((m_ofn.Flags & OFN_ALLOWMULTISELECT) ? QFileDialog::ExistingFiles
@@ -160,7 +164,21 @@ INT_PTR CFileDialog::DoModal() {
     m_ofn.lpstrFile[m_ofn.nMaxFile - 1] = '\0';
   }
   if (result == IDOK && m_paths.empty()) result = IDCANCEL;
+  if (result == IDOK) {
+    const QString folder = QFileInfo(ToQt(m_paths[0])).absolutePath();
+    if (!folder.isEmpty()) g_lastFolder = FromQt(folder);
+  }
   return result;
+}
+
+CString CFileDialog::GetInitialFolder() const {
+  if (m_ofn.lpstrInitialDir && *m_ofn.lpstrInitialDir) return CString(m_ofn.lpstrInitialDir);
+  if (m_ofn.lpstrFile && std::strchr(m_ofn.lpstrFile, '/')) {
+    const QString folder = QFileInfo(ToQt(CString(m_ofn.lpstrFile))).absolutePath();
+    if (QFileInfo(folder).isDir()) return FromQt(folder);
+  }
+  if (!g_lastFolder.IsEmpty() && QFileInfo(ToQt(g_lastFolder)).isDir()) return g_lastFolder;
+  return FromQt(QDir::homePath());
 }
 
 BOOL CFileDialog::OnFileNameOK() { return FALSE; }

@@ -71,6 +71,11 @@ class CFileDialog {
   // The filters as Qt names them ("Text Files (*.txt)"), for the dialog and
   // for tests.
   std::vector<CString> QtFilters() const;
+  // The folder the dialog opens in: lpstrInitialDir when set, else the
+  // folder of an initial file name given with one, else the folder of the
+  // last file chosen in any file dialog of the program, else the user's home
+  // folder (never the program's working directory).
+  CString GetInitialFolder() const;
 
   static void SetTestAnswer(INT_PTR nResult, const std::vector<CString>& paths = {}, int nFilterIndex = 1);
   // An answer for the next dialog only; queued answers are used in order

@@ -127,6 +127,18 @@ BOOL GetTextExtentPoint32(HDC hdc, LPCSTR lpString, int c, LPSIZE psizl);
 BOOL GetTextMetrics(HDC hdc, LPTEXTMETRIC lptm);
 int GetTextFace(HDC hdc, int c, LPSTR lpName);
 BOOL GetCharWidth32(HDC hdc, UINT iFirst, UINT iLast, INT* lpBuffer);
+// The advances of the bytes iFirst..iLast (each drawn alone) in logical
+// units, unrounded. Unless GetFontLanguageInfo reports GCP_LIGATE, the
+// advances of a text of bytes below 128 add up to the advance ExtTextOut
+// draws it with, and rounded to GetTextExtentPoint32's width.
+BOOL GetCharWidthFloat(HDC hdc, UINT iFirst, UINT iLast, float* lpBuffer);
+// The same for the Unicode characters iFirst..iLast (UTF-16 units, each
+// drawn alone).
+BOOL GetCharWidthFloatW(HDC hdc, UINT iFirst, UINT iLast, float* lpBuffer);
+// GCP_LIGATE when the selected font sets some pair of bytes below 128 other
+// than glyph after glyph (ligatures such as "fi", contextual forms); 0
+// otherwise. Kerning is never applied, so GCP_USEKERNING is never reported.
+DWORD GetFontLanguageInfo(HDC hdc);
 // Lists the installed families (lpszFamily NULL) or the styles of one
 // family; the callback returns 0 to stop. Scalable fonts are reported as
 // TRUETYPE_FONTTYPE.

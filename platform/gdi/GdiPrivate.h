@@ -64,6 +64,8 @@ struct FontObj : GdiObj {
   QFont cache;
   double cacheScale = 0;
   bool hasCache = false;
+  // GetFontLanguageInfo's answer for the cached font: -1 until asked.
+  int ligates = -1;
 };
 
 struct BitmapObj : GdiObj {

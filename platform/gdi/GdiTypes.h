@@ -112,6 +112,9 @@ typedef TEXTMETRIC* LPTEXTMETRIC;
 #define TMPF_VECTOR 0x02
 #define TMPF_TRUETYPE 0x04
 #define TMPF_DEVICE 0x08
+// GetFontLanguageInfo: the font joins or reshapes characters (ligatures,
+// contextual forms), so a text's width is not the sum of its characters'.
+#define GCP_LIGATE 0x00000020
 
 // Font enumeration.
 #define RASTER_FONTTYPE 0x0001

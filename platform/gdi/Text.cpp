@@ -117,6 +117,7 @@ QFont CurrentFont(const DcImpl* dc) {
     font->cache = ResolveFont(dc, font->lf);
     font->cacheScale = scale;
     font->hasCache = true;
+    font->ligates = -1;
   }
   return font->cache;
 }
@@ -124,6 +125,33 @@ QFont CurrentFont(const DcImpl* dc) {
 QFontMetrics Metrics(const DcImpl* dc, const QFont& font) {
   if (dc->kind == DcKind::Printer && dc->printer) return QFontMetrics(font, dc->printer->Device());
   return QFontMetrics(font);
+}
+
+QFontMetricsF MetricsF(const DcImpl* dc, const QFont& font) {
+  if (dc->kind == DcKind::Printer && dc->printer) return QFontMetricsF(font, dc->printer->Device());
+  return QFontMetricsF(font);
+}
+
+// Whether the font sets some pair of printable ASCII characters other than
+// glyph after glyph: every ordered pair is measured once, in slices, against
+// the sum of the characters' own advances (which are exact in 1/64 pixel, so
+// the comparison is exact).
+bool Ligates(const QFontMetricsF& fm) {
+  double advance[128];
+  for (int c = 32; c < 127; ++c) advance[c] = fm.horizontalAdvance(QChar(c));
+  QString slice;
+  double sum = 0;
+  for (int a = 32; a < 127; ++a) {
+    for (int b = 32; b < 127; ++b) {
+      slice += QChar(a);
+      slice += QChar(b);
+      sum += advance[a] + advance[b];
+    }
+    if (fm.horizontalAdvance(slice) != sum) return true;
+    slice.clear();
+    sum = 0;
+  }
+  return false;
 }
 
 void FillTextMetrics(const DcImpl* dc, const QFont& font, const LOGFONT& lf, TEXTMETRIC* tm) {
@@ -304,6 +332,46 @@ BOOL GetCharWidth32(HDC hdc, UINT iFirst, UINT iLast, INT* lpBuffer) {
     lpBuffer[ch - iFirst] = int(std::lround(DeviceTextWidth(fm, &byte, 1) / std::abs(dc->ScaleX())));
   }
   return TRUE;
+}
+
+BOOL GetCharWidthFloat(HDC hdc, UINT iFirst, UINT iLast, float* lpBuffer) {
+  DcImpl* dc = Dc(hdc);
+  if (!dc || !lpBuffer || iLast < iFirst) return FALSE;
+  const double scale = std::abs(dc->ScaleX());
+  const GDI_FIXED_FONT_METRICS* m = FixedFontMetrics();
+  const QFontMetricsF fm = MetricsF(dc, CurrentFont(dc));
+  for (UINT ch = iFirst; ch <= iLast; ++ch) {
+    const char byte = char(ch);
+    const double width = m ? m->nAdvance : fm.horizontalAdvance(ToQString(&byte, 1));
+    lpBuffer[ch - iFirst] = float(width / scale);
+  }
+  return TRUE;
+}
+
+BOOL GetCharWidthFloatW(HDC hdc, UINT iFirst, UINT iLast, float* lpBuffer) {
+  DcImpl* dc = Dc(hdc);
+  if (!dc || !lpBuffer || iLast < iFirst || iLast > 0xFFFF) return FALSE;
+  const double scale = std::abs(dc->ScaleX());
+  const GDI_FIXED_FONT_METRICS* m = FixedFontMetrics();
+  const QFontMetricsF fm = MetricsF(dc, CurrentFont(dc));
+  for (UINT ch = iFirst; ch <= iLast; ++ch) {
+    // Each character is as many bytes as its UTF-8 form, as text is measured.
+    const int nBytes = ch < 0x80 ? 1 : (ch < 0x800 ? 2 : 3);
+    const double width = m ? m->nAdvance * nBytes : fm.horizontalAdvance(QChar(char16_t(ch)));
+    lpBuffer[ch - iFirst] = float(width / scale);
+  }
+  return TRUE;
+}
+
+DWORD GetFontLanguageInfo(HDC hdc) {
+  DcImpl* dc = Dc(hdc);
+  if (!dc || FixedFontMetrics()) return 0;
+  const QFont font = CurrentFont(dc);
+  FontObj* obj = dc->st.font;
+  // Ligatures are the face's, whatever the device: the answer is kept with
+  // the resolved font.
+  if (obj->ligates < 0) obj->ligates = Ligates(MetricsF(dc, font)) ? 1 : 0;
+  return obj->ligates ? GCP_LIGATE : 0;
 }
 
 int DrawText(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT format) {

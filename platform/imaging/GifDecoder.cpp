@@ -54,8 +54,9 @@ class CGifDecoder : public CImageDecoder {
   int m_extLabel = 0;
   bool m_firstExtBlock = false;
 
-  // The frame inside the canvas.
+  // The frame inside the canvas, which is the screen grown to hold it.
   int m_left = 0, m_top = 0, m_frameWidth = 0, m_frameHeight = 0;
+  int m_canvasWidth = 0, m_canvasHeight = 0;
   int m_x = 0, m_y = 0;
   bool m_rowsDone = false;
 
@@ -102,11 +103,6 @@ CImageDecoder::Status CGifDecoder::Decode(bool) {
         m_screenHeight = ReadLE16(p + 2);
         m_globalColors = (p[4] & 0x80) ? 2 << (p[4] & 7) : 0;
         m_background = p[5];
-        if (m_sizeOnly && m_screenWidth > 0 && m_screenHeight > 0) {
-          m_width = m_screenWidth;
-          m_height = m_screenHeight;
-          return Status::Done;
-        }
         m_state = m_globalColors ? State::GlobalTable : State::Block;
         break;
       }
@@ -160,6 +156,17 @@ CImageDecoder::Status CGifDecoder::Decode(bool) {
         m_frameHeight = ReadLE16(p + 6);
         m_localColors = (p[8] & 0x80) ? 2 << (p[8] & 7) : 0;
         m_interlaced = (p[8] & 0x40) != 0;
+        // The picture's size is known here, for the size query as for the
+        // decode: the screen, grown to hold the frame.
+        if (m_frameWidth == 0 || m_frameHeight == 0) return Status::Broken;
+        m_canvasWidth = std::max(m_screenWidth, m_left + m_frameWidth);
+        m_canvasHeight = std::max(m_screenHeight, m_top + m_frameHeight);
+        if (size_t(m_canvasWidth) * size_t(m_canvasHeight) > kMaxImagePixels) return Status::Broken;
+        if (m_sizeOnly) {
+          m_width = m_canvasWidth;
+          m_height = m_canvasHeight;
+          return Status::Done;
+        }
         m_state = m_localColors ? State::LocalTable : State::CodeSize;
         break;
       }
@@ -203,15 +210,9 @@ CImageDecoder::Status CGifDecoder::Decode(bool) {
 }
 
 CImageDecoder::Status CGifDecoder::StartImage() {
-  if (m_frameWidth == 0 || m_frameHeight == 0) return Status::Broken;
   if (m_minCodeSize < 1 || m_minCodeSize > 11) return Status::Broken;
-  int width = std::max(m_screenWidth, m_left + m_frameWidth);
-  int height = std::max(m_screenHeight, m_top + m_frameHeight);
-  if (m_sizeOnly) {
-    m_width = width;
-    m_height = height;
-    return Status::Done;
-  }
+  const int width = m_canvasWidth;
+  const int height = m_canvasHeight;
   if (!AllocateDib(width, height, 8)) return Status::Broken;
   const RGBQUAD* table = m_localColors ? m_local : m_global;
   const int colors = m_localColors ? m_localColors : m_globalColors;

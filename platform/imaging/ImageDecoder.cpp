@@ -120,6 +120,8 @@ bool imaging::PeekImageSize(const BYTE* data, size_t size, ImageKind kind, int* 
   decoder->m_sizeOnly = true;
   decoder->Feed(data, size);
   if (decoder->m_width <= 0 || decoder->m_height <= 0) return false;
+  // A picture the decoder would refuse has no size either.
+  if (size_t(decoder->m_width) * size_t(decoder->m_height) > kMaxImagePixels) return false;
   *width = decoder->m_width;
   *height = decoder->m_height;
   return true;

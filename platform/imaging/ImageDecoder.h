@@ -148,6 +148,8 @@ class CImageDecoder {
 // caller frees, or NULL when the data cannot be decoded.
 HGLOBAL DecodeImage(const void* data, size_t size, ImageKind kind);
 
-// Reads the picture size from the start of the data (enough of a header);
-// FALSE when it cannot be found yet.
+// Reads the picture size from the start of the data, as the decoder reads it
+// (a GIF's screen grown to hold its first frame, known once the frame's
+// descriptor has come); FALSE when it cannot be found yet, and for a picture
+// above kMaxImagePixels, which the decoder refuses.
 BOOL GetImageSize(const void* data, size_t size, ImageKind kind, int* pHeight, int* pWidth);

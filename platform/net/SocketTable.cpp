@@ -37,44 +37,86 @@ constexpr int kNotConn = 10057, kOpNotSupp = 10045;
 
 int WinsockError(int err) {
   switch (err) {
-    case EINTR: return 10004;
-    case EBADF: return 10009;
-    case EACCES: case EPERM: return 10013;
-    case EFAULT: return 10014;
-    case EINVAL: return 10022;
-    case EMFILE: case ENFILE: return 10024;
-    case EAGAIN: return kWouldBlock;
-    case EINPROGRESS: return kWouldBlock;
-    case EALREADY: return 10037;
-    case ENOTSOCK: return kNotSock;
-    case EDESTADDRREQ: return 10039;
-    case EMSGSIZE: return 10040;
-    case EPROTOTYPE: return 10041;
-    case ENOPROTOOPT: return 10042;
-    case EPROTONOSUPPORT: return 10043;
-    case ESOCKTNOSUPPORT: return kSockTNoSupport;
-    case EOPNOTSUPP: return kOpNotSupp;
-    case EPFNOSUPPORT: return 10046;
-    case EAFNOSUPPORT: return kAfNoSupport;
-    case EADDRINUSE: return 10048;
-    case EADDRNOTAVAIL: return 10049;
-    case ENETDOWN: return 10050;
-    case ENETUNREACH: return 10051;
-    case ENETRESET: return 10052;
-    case ECONNABORTED: return 10053;
-    case ECONNRESET: case EPIPE: return 10054;
-    case ENOBUFS: case ENOMEM: return kNoBufs;
-    case EISCONN: return kIsConn;
-    case ENOTCONN: return kNotConn;
-    case ESHUTDOWN: return 10058;
-    case ETOOMANYREFS: return 10059;
-    case ETIMEDOUT: return 10060;
-    case ECONNREFUSED: return 10061;
-    case ELOOP: return 10062;
-    case ENAMETOOLONG: return 10063;
-    case EHOSTDOWN: return 10064;
-    case EHOSTUNREACH: return 10065;
-    default: return 10022;
+    case EINTR:
+      return 10004;
+    case EBADF:
+      return 10009;
+    case EACCES:
+    case EPERM:
+      return 10013;
+    case EFAULT:
+      return 10014;
+    case EINVAL:
+      return 10022;
+    case EMFILE:
+    case ENFILE:
+      return 10024;
+    case EAGAIN:
+      return kWouldBlock;
+    case EINPROGRESS:
+      return kWouldBlock;
+    case EALREADY:
+      return 10037;
+    case ENOTSOCK:
+      return kNotSock;
+    case EDESTADDRREQ:
+      return 10039;
+    case EMSGSIZE:
+      return 10040;
+    case EPROTOTYPE:
+      return 10041;
+    case ENOPROTOOPT:
+      return 10042;
+    case EPROTONOSUPPORT:
+      return 10043;
+    case ESOCKTNOSUPPORT:
+      return kSockTNoSupport;
+    case EOPNOTSUPP:
+      return kOpNotSupp;
+    case EPFNOSUPPORT:
+      return 10046;
+    case EAFNOSUPPORT:
+      return kAfNoSupport;
+    case EADDRINUSE:
+      return 10048;
+    case EADDRNOTAVAIL:
+      return 10049;
+    case ENETDOWN:
+      return 10050;
+    case ENETUNREACH:
+      return 10051;
+    case ENETRESET:
+      return 10052;
+    case ECONNABORTED:
+      return 10053;
+    case ECONNRESET:
+    case EPIPE:
+      return 10054;
+    case ENOBUFS:
+    case ENOMEM:
+      return kNoBufs;
+    case EISCONN:
+      return kIsConn;
+    case ENOTCONN:
+      return kNotConn;
+    case ESHUTDOWN:
+      return 10058;
+    case ETOOMANYREFS:
+      return 10059;
+    case ETIMEDOUT:
+      return 10060;
+    case ECONNREFUSED:
+      return 10061;
+    case ELOOP:
+      return 10062;
+    case ENAMETOOLONG:
+      return 10063;
+    case EHOSTDOWN:
+      return 10064;
+    case EHOSTUNREACH:
+      return 10065;
+    default:
+      return 10022;
   }
 }
 
@@ -166,8 +208,9 @@ void OnWritable(UINT_PTR s);
 // Brings the notifiers in line with what the entry may raise next.
 void Arm(UINT_PTR s, Entry& e) {
   bool registered = e.hWnd != nullptr && e.lEvents != 0;
-  bool wantRead = registered && e.readEnabled && !e.closeSent &&
-                  (e.listening ? (e.lEvents & kAccept) != 0 : e.connected && (e.lEvents & (kRead | kClose)) != 0);
+  bool wantRead =
+      registered && e.readEnabled && !e.closeSent &&
+      (e.listening ? (e.lEvents & kAccept) != 0 : e.connected && (e.lEvents & (kRead | kClose)) != 0);
   bool wantWrite = registered && (e.connecting || (e.connected && e.writeWanted && (e.lEvents & kWrite)));
   if (wantRead && !e.reader) {
     e.reader = new QSocketNotifier(e.fd, QSocketNotifier::Read, Context());
@@ -302,25 +345,41 @@ UINT_PTR NewSocket(int af, int type, int protocol) {
   return handle;
 }
 
-bool SetReuseAddr(UINT_PTR s, bool bOn) {
+namespace {
+
+bool SetSocketFlag(UINT_PTR s, int nOption, bool bOn) {
   Entry* e = Find(s);
   if (!e) return false;
   int v = bOn ? 1 : 0;
-  if (::setsockopt(e->fd, SOL_SOCKET, SO_REUSEADDR, &v, sizeof v) != 0) {
+  if (::setsockopt(e->fd, SOL_SOCKET, nOption, &v, sizeof v) != 0) {
     SetError(WinsockError(errno));
     return false;
   }
   return true;
 }
 
-bool SetKeepAlive(UINT_PTR s, bool bOn) {
+}  // namespace
+
+bool SetReuseAddr(UINT_PTR s, bool bOn) { return SetSocketFlag(s, SO_REUSEADDR, bOn); }
+
+bool SetKeepAlive(UINT_PTR s, bool bOn) { return SetSocketFlag(s, SO_KEEPALIVE, bOn); }
+
+bool SetOobInline(UINT_PTR s, bool bOn) { return SetSocketFlag(s, SO_OOBINLINE, bOn); }
+
+// The kernel reports an exceptional condition (POLLPRI) from the arrival of
+// the urgent byte until it has been read.
+bool UrgentDataWaiting(UINT_PTR s, bool& bWaiting) {
   Entry* e = Find(s);
   if (!e) return false;
-  int v = bOn ? 1 : 0;
-  if (::setsockopt(e->fd, SOL_SOCKET, SO_KEEPALIVE, &v, sizeof v) != 0) {
+  pollfd p{e->fd, POLLPRI, 0};
+  int n;
+  while ((n = ::poll(&p, 1, 0)) < 0 && errno == EINTR) {
+  }
+  if (n < 0) {
     SetError(WinsockError(errno));
     return false;
   }
+  bWaiting = n > 0 && (p.revents & POLLPRI) != 0;
   return true;
 }
 

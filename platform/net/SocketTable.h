@@ -29,6 +29,9 @@ bool IsStarted();
 UINT_PTR NewSocket(int af, int type, int protocol);
 bool SetReuseAddr(UINT_PTR s, bool bOn);
 bool SetKeepAlive(UINT_PTR s, bool bOn);
+bool SetOobInline(UINT_PTR s, bool bOn);
+// Whether urgent data that has not been read yet waits in the socket.
+bool UrgentDataWaiting(UINT_PTR s, bool& bWaiting);
 bool Bind(UINT_PTR s, Endpoint local);
 bool GetSockName(UINT_PTR s, Endpoint& local);
 bool Listen(UINT_PTR s, int nBacklog);

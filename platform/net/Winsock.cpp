@@ -142,14 +142,15 @@ HANDLE WSAAsyncGetHostByName(HWND hWnd, u_int wMsg, const char* name, char* buf,
   std::string host = name;
   // The reply handle is only known once the request exists.
   auto handle = std::make_shared<UINT_PTR>(0);
-  UINT_PTR h = wsimpl::StartLookup(name, [hWnd, wMsg, host, buf, buflen, handle](int err, const std::vector<uint32_t>& addrs) {
-    int need = 0;
-    if (err == 0) {
-      need = PackHostEntry(host, addrs, buf, buflen);
-      if (need > buflen) err = WSAENOBUFS;
-    }
-    PostMessage(hWnd, wMsg, *handle, AsyncReply(need, err));
-  });
+  UINT_PTR h = wsimpl::StartLookup(
+      name, [hWnd, wMsg, host, buf, buflen, handle](int err, const std::vector<uint32_t>& addrs) {
+        int need = 0;
+        if (err == 0) {
+          need = PackHostEntry(host, addrs, buf, buflen);
+          if (need > buflen) err = WSAENOBUFS;
+        }
+        PostMessage(hWnd, wMsg, *handle, AsyncReply(need, err));
+      });
   *handle = h;
   if (!h) return nullptr;
   return reinterpret_cast<HANDLE>(h);
@@ -164,7 +165,8 @@ hostent* gethostbyname(const char* name) {
   }
   std::vector<uint32_t> addrs;
   int err = wsimpl::LookupNow(name, addrs);
-  if (err == 0 && PackHostEntry(name, addrs, entry, sizeof entry) > static_cast<int>(sizeof entry)) err = WSANO_RECOVERY;
+  if (err == 0 && PackHostEntry(name, addrs, entry, sizeof entry) > static_cast<int>(sizeof entry))
+    err = WSANO_RECOVERY;
   if (err != 0) {
     wsimpl::SetError(err);
     return nullptr;
@@ -194,7 +196,8 @@ int WSAAsyncSelect(SOCKET s, HWND hWnd, u_int wMsg, LONG lEvent) {
   return wsimpl::AsyncSelect(s, hWnd, wMsg, lEvent) ? 0 : SOCKET_ERROR;
 }
 
-HANDLE WSAAsyncGetServByName(HWND hWnd, u_int wMsg, const char* name, const char* proto, char* buf, int buflen) {
+HANDLE WSAAsyncGetServByName(HWND hWnd, u_int wMsg, const char* name, const char* proto, char* buf,
+                             int buflen) {
   if (!Started()) return nullptr;
   if (!name || !buf || buflen <= 0) {
     wsimpl::SetError(WSAEFAULT);
@@ -234,8 +237,12 @@ int setsockopt(SOCKET s, int level, int optname, const char* optval, int optlen)
   }
   int value;
   std::memcpy(&value, optval, sizeof value);
-  if (level == SOL_SOCKET && optname == SO_REUSEADDR) return wsimpl::SetReuseAddr(s, value != 0) ? 0 : SOCKET_ERROR;
-  if (level == SOL_SOCKET && optname == SO_KEEPALIVE) return wsimpl::SetKeepAlive(s, value != 0) ? 0 : SOCKET_ERROR;
+  if (level == SOL_SOCKET && optname == SO_REUSEADDR)
+    return wsimpl::SetReuseAddr(s, value != 0) ? 0 : SOCKET_ERROR;
+  if (level == SOL_SOCKET && optname == SO_KEEPALIVE)
+    return wsimpl::SetKeepAlive(s, value != 0) ? 0 : SOCKET_ERROR;
+  if (level == SOL_SOCKET && optname == SO_OOBINLINE)
+    return wsimpl::SetOobInline(s, value != 0) ? 0 : SOCKET_ERROR;
   wsimpl::SetError(WSAENOPROTOOPT);
   return SOCKET_ERROR;
 }
@@ -287,6 +294,22 @@ int recv(SOCKET s, char* buf, int len, int flags) {
   }
   int n = wsimpl::Recv(s, buf, len, flags);
   return n < 0 ? SOCKET_ERROR : n;
+}
+
+int ioctlsocket(SOCKET s, long cmd, ULONG* argp) {
+  if (!Started()) return SOCKET_ERROR;
+  if (!argp) {
+    wsimpl::SetError(WSAEFAULT);
+    return SOCKET_ERROR;
+  }
+  if (cmd != SIOCATMARK) {
+    wsimpl::SetError(WSAEINVAL);
+    return SOCKET_ERROR;
+  }
+  bool bWaiting = false;
+  if (!wsimpl::UrgentDataWaiting(s, bWaiting)) return SOCKET_ERROR;
+  *argp = bWaiting ? 0 : 1;
+  return 0;
 }
 
 int closesocket(SOCKET s) {
@@ -346,6 +369,7 @@ const Export kExports[] = {
     {"recv", Proc(&wsock::recv)},
     {"closesocket", Proc(&wsock::closesocket)},
     {"send", Proc(&wsock::send)},
+    {"ioctlsocket", Proc(&wsock::ioctlsocket)},
 };
 
 // The one library this module stands for; its handle is its address.

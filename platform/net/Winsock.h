@@ -1,7 +1,13 @@
 #pragma once
 // The Winsock 1.1 shaped socket library: the types, constants, error codes and
-// the 24 functions the system calls through its entry-point table, over
+// the 25 functions the system calls through its entry-point table, over
 // non-blocking POSIX sockets.
+//
+// Urgent data: with SO_OOBINLINE on, a peer's urgent byte stays in the data
+// (a recv never reads across the urgent mark), and ioctlsocket's SIOCATMARK
+// answers whether no urgent data is waiting (zero while some is), as Winsock
+// does for an in-line socket. Without it the urgent byte is left out of the
+// data. FD_OOB is not raised.
 //
 // Notifications (WSAAsyncSelect) are posted to a window following Winsock's
 // rules: FD_READ is raised again after each recv while data remains; FD_WRITE
@@ -37,6 +43,8 @@ typedef unsigned int u_int;
 #define SOL_SOCKET 0xffff
 #define SO_REUSEADDR 0x0004
 #define SO_KEEPALIVE 0x0008
+#define SO_OOBINLINE 0x0100
+#define SIOCATMARK 0x40047307L
 #define INADDR_ANY ((ULONG)0x00000000)
 #define INADDR_LOOPBACK ((ULONG)0x7f000001)
 #define INADDR_NONE ((ULONG)0xffffffff)
@@ -178,7 +186,8 @@ hostent* gethostbyname(const char* name);
 int gethostname(char* name, int namelen);
 int WSACancelAsyncRequest(HANDLE hAsyncTaskHandle);
 int WSAAsyncSelect(SOCKET s, HWND hWnd, u_int wMsg, LONG lEvent);
-HANDLE WSAAsyncGetServByName(HWND hWnd, u_int wMsg, const char* name, const char* proto, char* buf, int buflen);
+HANDLE WSAAsyncGetServByName(HWND hWnd, u_int wMsg, const char* name, const char* proto, char* buf,
+                             int buflen);
 ULONG inet_addr(const char* cp);
 SOCKET socket(int af, int type, int protocol);
 int setsockopt(SOCKET s, int level, int optname, const char* optval, int optlen);
@@ -190,6 +199,7 @@ int connect(SOCKET s, const sockaddr* name, int namelen);
 int recv(SOCKET s, char* buf, int len, int flags);
 int closesocket(SOCKET s);
 int send(SOCKET s, const char* buf, int len, int flags);
+int ioctlsocket(SOCKET s, long cmd, ULONG* argp);
 
 }  // namespace wsock
 

@@ -59,7 +59,8 @@ class CComboWidget : public QComboBox {
   // The selection field keeps the height of its font (AfxFitComboGeometry).
   void changeEvent(QEvent* e) override {
     QComboBox::changeEvent(e);
-    if (e->type() == QEvent::FontChange && height() != sizeHint().height()) resize(width(), sizeHint().height());
+    if (e->type() == QEvent::FontChange && height() != sizeHint().height())
+      resize(width(), sizeHint().height());
   }
 
   HWND m_hWnd;
@@ -82,7 +83,9 @@ int CopyText(const QString& s, LPARAM lParam) {
   return text.GetLength();
 }
 
-QString CurrentText(CComboWidget* w) { return w->HasEdit() && w->lineEdit() ? w->lineEdit()->text() : w->currentText(); }
+QString CurrentText(CComboWidget* w) {
+  return w->HasEdit() && w->lineEdit() ? w->lineEdit()->text() : w->currentText();
+}
 
 int Insert(CComboWidget* w, const QString& s, int at) {
   if (at < 0 || at > w->count()) at = w->count();
@@ -184,7 +187,8 @@ LRESULT ComboProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL* 
     }
     case CB_DIR: {
       int last = CB_ERR;
-      for (const QString& s : AfxDirectoryEntries(static_cast<UINT>(wParam), AfxTextToQt(reinterpret_cast<LPCSTR>(lParam))))
+      for (const QString& s :
+           AfxDirectoryEntries(static_cast<UINT>(wParam), AfxTextToQt(reinterpret_cast<LPCSTR>(lParam))))
         last = Insert(w, s, (w->m_style & CBS_SORT) ? AfxSortedInsertIndex(w->count(), text, s) : w->count());
       return last;
     }
@@ -193,7 +197,8 @@ LRESULT ComboProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL* 
       QString t = edit->text();
       int s = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
       int e = edit->hasSelectedText() ? edit->selectionEnd() : s;
-      DWORD ps = static_cast<DWORD>(AfxPosFromQt(t, s, false)), pe = static_cast<DWORD>(AfxPosFromQt(t, e, false));
+      DWORD ps = static_cast<DWORD>(AfxPosFromQt(t, s, false)),
+            pe = static_cast<DWORD>(AfxPosFromQt(t, e, false));
       if (wParam) *reinterpret_cast<DWORD*>(wParam) = ps;
       if (lParam) *reinterpret_cast<DWORD*>(lParam) = pe;
       return MAKELONG(ps, pe);
@@ -230,7 +235,8 @@ LRESULT ComboProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL* 
     case CB_GETDROPPEDCONTROLRECT: {
       if (!lParam) return CB_ERR;
       QPoint g = w->mapToGlobal(QPoint(0, 0));
-      int rowHeight = w->view() ? std::max(w->view()->sizeHintForRow(0), w->fontMetrics().height()) : w->height();
+      int rowHeight =
+          w->view() ? std::max(w->view()->sizeHintForRow(0), w->fontMetrics().height()) : w->height();
       int h = w->height() + rowHeight * std::min(std::max(count, 1), w->maxVisibleItems());
       *reinterpret_cast<RECT*>(lParam) = RECT{g.x(), g.y(), g.x() + w->width(), g.y() + h};
       return CB_OKAY;
@@ -293,6 +299,9 @@ void ComboFactory(CWnd* pWnd, const CREATESTRUCT& cs) {
   }
   if (auto* line = qobject_cast<QLineEdit*>(AfxWidgetFromHandle(pEdit->m_hWnd))) {
     w->setLineEdit(line);
+    // A drop-down combo box's edit field holds what was typed: the list does
+    // not complete it.
+    w->setCompleter(nullptr);
     HWND hCombo = pWnd->m_hWnd;
     QObject::connect(line, &QLineEdit::textEdited, w, [hCombo] {
       AfxNotifyParent(hCombo, CBN_EDITUPDATE);
@@ -310,8 +319,8 @@ void AfxFitComboGeometry(QWidget* w, QRect& g) {
   if (g.height() > field) {
     // Rows counted as CB_GETDROPPEDCONTROLRECT counts them.
     const QFontMetrics metrics = combo->fontMetrics();
-    const int row = std::max(1, combo->view() ? std::max(combo->view()->sizeHintForRow(0), metrics.height())
-                                              : metrics.height());
+    const int row = std::max(
+        1, combo->view() ? std::max(combo->view()->sizeHintForRow(0), metrics.height()) : metrics.height());
     combo->setMaxVisibleItems(std::max(1, (g.height() - field) / row));
   }
   g.setHeight(field);

@@ -3,6 +3,9 @@
 
 #include "platform/ui/DialogPrivate.h"
 
+#include <QPointer>
+#include <QWidget>
+
 #include "platform/core/MessageQueue.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Wnd.h"
@@ -25,9 +28,15 @@ void AfxRegisterCommonControlClasses() {
 
 void AfxRunModalWindow(CWnd* pWnd, HWND hOwner, BOOL& bEnded, int& nResult) {
   if (!bEnded && pWnd->m_hWnd) {
+    QWidget* w = AfxWidgetFromHandle(pWnd->m_hWnd);
+    // The control the dialog's initialisation focused. Disabling the owner
+    // disables the dialog with it in Qt for a moment, which drops that
+    // focus; it is given back once the dialog is enabled and shown, so the
+    // window's activation does not pick the first control instead.
+    QPointer<QWidget> focus = w ? w->focusWidget() : nullptr;
     BOOL bOwnerEnabled = hOwner && ::IsWindowEnabled(hOwner);
     if (bOwnerEnabled) ::EnableWindow(hOwner, FALSE);
-    if (QWidget* w = AfxWidgetFromHandle(pWnd->m_hWnd)) {
+    if (w) {
       w->setWindowModality(Qt::ApplicationModal);
       // Made over an owner that was disabled already (a dialog over a modal
       // dialog's owner): Qt would have disabled it with its parent.
@@ -35,6 +44,7 @@ void AfxRunModalWindow(CWnd* pWnd, HWND hOwner, BOOL& bEnded, int& nResult) {
     }
     pWnd->ShowWindow(SW_SHOWNORMAL);
     pWnd->SetActiveWindow();
+    if (focus && w && focus->window() == w && focus->isEnabled()) focus->setFocus(Qt::OtherFocusReason);
     BOOL bQuit = !AfxRunNestedLoop([&] { return !bEnded && pWnd->m_hWnd != nullptr; });
     if (bQuit && !bEnded) nResult = IDCANCEL;
     if (bOwnerEnabled && ::IsWindow(hOwner)) ::EnableWindow(hOwner, TRUE);

@@ -60,8 +60,9 @@ class CFrameWnd : public CWnd {
   // Loads the menu named by lpszMenuName (resources/menus) and creates the
   // window. pContext says which view to make in OnCreateClient.
   virtual BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle = WS_OVERLAPPEDWINDOW,
-                      const RECT& rect = rectDefault, CWnd* pParentWnd = nullptr, LPCTSTR lpszMenuName = nullptr,
-                      DWORD dwExStyle = 0, CCreateContext* pContext = nullptr);
+                      const RECT& rect = rectDefault, CWnd* pParentWnd = nullptr,
+                      LPCTSTR lpszMenuName = nullptr, DWORD dwExStyle = 0,
+                      CCreateContext* pContext = nullptr);
   // Create with the title (first part of string nIDResource), menu, icon and
   // accelerators of resource nIDResource.
   virtual BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
@@ -145,6 +146,12 @@ class CFrameWnd : public CWnd {
 
 class CMDIChildWnd;
 
+// The MDI keys of the platform, for the client's frame: Ctrl+F4 closes the
+// active child (WM_SYSCOMMAND SC_CLOSE, posted, so it may refuse),
+// Ctrl+F6 activates the next child and Ctrl+Shift+F6 the one before. TRUE
+// when the key was one of them and there is an active child.
+BOOL TranslateMDISysAccel(HWND hWndClient, LPMSG lpMsg);
+
 class CMDIFrameWnd : public CFrameWnd {
   DECLARE_DYNCREATE(CMDIFrameWnd)
 
@@ -206,9 +213,11 @@ class CMDIChildWnd : public CFrameWnd {
   // Creates the child in the main MDI frame's client (pParentWnd null: the
   // application's main window).
   virtual BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName,
-                      DWORD dwStyle = WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, const RECT& rect = rectDefault,
-                      CMDIFrameWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr);
-  BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
+                      DWORD dwStyle = WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
+                      const RECT& rect = rectDefault, CMDIFrameWnd* pParentWnd = nullptr,
+                      CCreateContext* pContext = nullptr);
+  BOOL LoadFrame(UINT nIDResource,
+                 DWORD dwDefaultStyle = WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
                  CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr) override;
   BOOL DestroyWindow() override;
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
@@ -236,8 +245,12 @@ class CMDIChildWnd : public CFrameWnd {
   DECLARE_MESSAGE_MAP()
 };
 
-#define ON_WM_MDIACTIVATE()                \
-  {WM_MDIACTIVATE, 0, 0, 0, AfxSig_vMDI, \
+#define ON_WM_MDIACTIVATE() \
+  {WM_MDIACTIVATE,          \
+   0,                       \
+   0,                       \
+   0,                       \
+   AfxSig_vMDI,             \
    AfxToPmsg(static_cast<void (CWnd::*)(BOOL, CWnd*, CWnd*)>(&ThisClass::OnMDIActivate))},
 #define ON_MESSAGE_VOID(message, memberFxn) \
   {(UINT)(message), 0, 0, 0, AfxSig_vv, AfxToPmsg(static_cast<void (CWnd::*)()>(&ThisClass::memberFxn))},

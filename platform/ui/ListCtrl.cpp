@@ -642,7 +642,9 @@ LRESULT ListProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL* p
     case LVM_SETCOLUMNWIDTH: {
       if (index < 0 || index >= w->columnCount()) return FALSE;
       int cx = static_cast<SHORT>(LOWORD(lParam));
-      if (cx == LVSCW_AUTOSIZE || cx == LVSCW_AUTOSIZE_USEHEADER) {
+      if (cx == LVSCW_AUTOSIZE_USEHEADER && index == w->columnCount() - 1) {
+        AfxFillLastColumn(w, index);
+      } else if (cx == LVSCW_AUTOSIZE || cx == LVSCW_AUTOSIZE_USEHEADER) {
         w->resizeColumnToContents(index);
         if (cx == LVSCW_AUTOSIZE_USEHEADER)
           w->setColumnWidth(index, std::max(w->columnWidth(index), w->header()->sectionSizeHint(index)));
@@ -964,4 +966,12 @@ CImageList* CListCtrl::SetImageList(CImageList* pImageList, int nImageListType) 
        reinterpret_cast<LPARAM>(pImageList ? pImageList->m_hImageList : nullptr));
   // The previous list's object is not known here.
   return nullptr;
+}
+
+void AfxFillLastColumn(QTreeView* view, int nColumn) {
+  int others = 0;
+  for (int c = 0; c < nColumn; ++c) others += view->columnWidth(c);
+  int width = view->maximumViewportSize().width();
+  if (view->verticalScrollBar()->isVisible()) width -= view->verticalScrollBar()->width();
+  view->setColumnWidth(nColumn, std::max(width - others, view->header()->sectionSizeHint(nColumn)));
 }

@@ -642,7 +642,9 @@ LRESULT ColumnMessage(COwnerDataList* w, UINT message, int index, LPARAM lParam)
     case LVM_SETCOLUMNWIDTH: {
       if (index < 0 || index >= w->ColumnCount()) return FALSE;
       int cx = static_cast<SHORT>(LOWORD(lParam));
-      if (cx == LVSCW_AUTOSIZE || cx == LVSCW_AUTOSIZE_USEHEADER) {
+      if (cx == LVSCW_AUTOSIZE_USEHEADER && index == w->ColumnCount() - 1) {
+        AfxFillLastColumn(w, index);
+      } else if (cx == LVSCW_AUTOSIZE || cx == LVSCW_AUTOSIZE_USEHEADER) {
         // The rows shown decide: asking the parent for every row would cost
         // as much as the list is long.
         int widest = 0;

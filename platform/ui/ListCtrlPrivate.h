@@ -6,6 +6,8 @@
 
 #include "platform/ui/ListCtrl.h"
 
+class QTreeView;
+
 // A column's LVCFMT_ alignment as Qt's.
 inline Qt::Alignment AlignmentOf(int fmt) {
   switch (fmt & 3) {
@@ -24,3 +26,9 @@ void AfxCreateOwnerDataList(CWnd* pWnd, const CREATESTRUCT& cs);
 // The list messages of a model-backed list; *pHandled stays FALSE when the
 // window is no such list or the message is not a list message.
 LRESULT AfxOwnerDataListProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL* pHandled);
+
+// LVSCW_AUTOSIZE_USEHEADER on the last column (nColumn) of either kind of
+// list: it fills the rest of the width, at least its header's. Measured from
+// the widget, whose viewport follows its size only after a resize has been
+// handled (WM_SIZE comes first).
+void AfxFillLastColumn(QTreeView* view, int nColumn);

@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QPointer>
+#include <QStyle>
 #include <QTimer>
 
 #include <algorithm>
@@ -25,7 +26,9 @@ QMdiSubWindow* SubOf(HWND hWndChild) {
   return w ? qobject_cast<QMdiSubWindow*>(w->parentWidget()) : nullptr;
 }
 
-HWND ChildOfSub(QMdiSubWindow* sub) { return sub && sub->widget() ? AfxHandleFromWidget(sub->widget()) : nullptr; }
+HWND ChildOfSub(QMdiSubWindow* sub) {
+  return sub && sub->widget() ? AfxHandleFromWidget(sub->widget()) : nullptr;
+}
 
 // The MDI children of a client, in creation order.
 std::vector<HWND> Children(HWND hWndClient) {
@@ -48,13 +51,16 @@ void DoActivate(HWND hWndClient, HWND hWndNew) {
   impl->m_hWndMdiActive = hWndNew;
   if (hWndOld) {
     ::SendMessage(hWndOld, WM_NCACTIVATE, FALSE, 0);
-    ::SendMessage(hWndOld, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(hWndOld), reinterpret_cast<LPARAM>(hWndNew));
+    ::SendMessage(hWndOld, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(hWndOld),
+                  reinterpret_cast<LPARAM>(hWndNew));
   }
   if (hWndNew && IsWindow(hWndNew)) {
     ::SendMessage(hWndNew, WM_NCACTIVATE, TRUE, 0);
-    ::SendMessage(hWndNew, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(hWndOld), reinterpret_cast<LPARAM>(hWndNew));
+    ::SendMessage(hWndNew, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(hWndOld),
+                  reinterpret_cast<LPARAM>(hWndNew));
     if (QMdiSubWindow* sub = SubOf(hWndNew)) {
-      if (QMdiArea* area = sub->mdiArea(); area && area->activeSubWindow() != sub) area->setActiveSubWindow(sub);
+      if (QMdiArea* area = sub->mdiArea(); area && area->activeSubWindow() != sub)
+        area->setActiveSubWindow(sub);
     }
   }
 }
@@ -78,6 +84,38 @@ void Tile(HWND hWndClient, bool horizontal) {
       int w = r.width() / n;
       subs[i]->setGeometry(i * w, 0, i == n - 1 ? r.width() - i * w : w, r.height());
     }
+  }
+}
+
+// The platform's cascade: the visible children that are not minimized, each
+// a title bar below and right of the one before, the active one last (on
+// top); each is as large as the client area less the offsets of the run, so
+// none shrinks to its title bar. A run stays within the client's top third,
+// and the next run starts over at the corner.
+void Cascade(HWND hWndClient) {
+  QMdiArea* area = AreaOf(hWndClient);
+  if (!area) return;
+  std::vector<QMdiSubWindow*> subs;
+  QMdiSubWindow* active = area->activeSubWindow();
+  for (QMdiSubWindow* s : area->subWindowList()) {
+    if (s->isVisible() && !s->isMinimized() && s != active) subs.push_back(s);
+  }
+  if (active && active->isVisible() && !active->isMinimized()) subs.push_back(active);
+  if (subs.empty()) return;
+  const QRect r = area->viewport()->rect();
+  const QStyle* style = area->style();
+  const int step =
+      std::max(8, style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, subs.back()) +
+                      style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, subs.back()));
+  const int n = static_cast<int>(subs.size());
+  const int run = std::clamp(1 + r.height() / 3 / step, 1, n);
+  const int width = std::max(r.width() - (run - 1) * step, std::min(r.width(), 200));
+  const int height = std::max(r.height() - (run - 1) * step, std::min(r.height(), 150));
+  for (int i = 0; i < n; ++i) {
+    const int k = i % run;
+    subs[i]->showNormal();
+    subs[i]->setGeometry(k * step, k * step, width, height);
+    subs[i]->raise();
   }
 }
 
@@ -116,7 +154,6 @@ void DropBlankMenuIcon(QMdiSubWindow* sub) {
 LRESULT MdiClientProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL* pHandled) {
   HWND hWnd = pWnd->m_hWnd;
   CWndImpl* impl = pWnd->GetImpl();
-  QMdiArea* area = AreaOf(hWnd);
   *pHandled = TRUE;
   switch (message) {
     case WM_MDIGETACTIVE: {
@@ -137,7 +174,7 @@ LRESULT MdiClientProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam, BO
       return 0;
     }
     case WM_MDICASCADE:
-      if (area) area->cascadeSubWindows();
+      Cascade(hWnd);
       return TRUE;
     case WM_MDITILE:
       Tile(hWnd, (wParam & MDITILE_HORIZONTAL) != 0);
@@ -189,8 +226,8 @@ class CMdiArea : public QMdiArea {
     ArrangeIcons(this);
   }
   bool viewportEvent(QEvent* e) override {
-    if (e->type() == QEvent::Paint && IsWindow(m_hWnd) && AfxPaintBackgroundHook(m_hWnd, viewport(),
-                                                                                static_cast<QPaintEvent*>(e)->rect())) {
+    if (e->type() == QEvent::Paint && IsWindow(m_hWnd) &&
+        AfxPaintBackgroundHook(m_hWnd, viewport(), static_cast<QPaintEvent*>(e)->rect())) {
       return true;
     }
     return QMdiArea::viewportEvent(e);
@@ -267,7 +304,8 @@ CMDIFrameWnd::CMDIFrameWnd() = default;
 
 CMDIFrameWnd::~CMDIFrameWnd() { delete m_pClientWnd; }
 
-BOOL CMDIFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext) {
+BOOL CMDIFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd,
+                             CCreateContext* pContext) {
   return CFrameWnd::LoadFrame(nIDResource, dwDefaultStyle, pParentWnd, pContext);
 }
 
@@ -284,8 +322,9 @@ BOOL CMDIFrameWnd::OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext*) {
 
 BOOL CMDIFrameWnd::CreateClient(LPCREATESTRUCT, CMenu*) {
   m_pClientWnd = new CWnd;
-  if (!m_pClientWnd->CreateEx(WS_EX_CLIENTEDGE, "MDICLIENT", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0,
-                              0, m_hWnd, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(AFX_IDW_PANE_FIRST)))) {
+  if (!m_pClientWnd->CreateEx(WS_EX_CLIENTEDGE, "MDICLIENT", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN,
+                              0, 0, 0, 0, m_hWnd,
+                              reinterpret_cast<HMENU>(static_cast<UINT_PTR>(AFX_IDW_PANE_FIRST)))) {
     AfxTrace("Failed to create the MDI client\n");
     return FALSE;
   }
@@ -298,7 +337,8 @@ CMDIChildWnd* CMDIFrameWnd::MDIGetActive(BOOL* pbMaximized) const {
     if (pbMaximized) *pbMaximized = FALSE;
     return nullptr;
   }
-  HWND h = reinterpret_cast<HWND>(::SendMessage(m_hWndMDIClient, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(pbMaximized)));
+  HWND h = reinterpret_cast<HWND>(
+      ::SendMessage(m_hWndMDIClient, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(pbMaximized)));
   return dynamic_cast<CMDIChildWnd*>(CWnd::FromHandle(h));
 }
 
@@ -320,7 +360,9 @@ void CMDIFrameWnd::MDIRestore(CWnd* pWnd) {
 
 void CMDIFrameWnd::MDICascade() { ::SendMessage(m_hWndMDIClient, WM_MDICASCADE, 0, 0); }
 
-void CMDIFrameWnd::MDITile(int nType) { ::SendMessage(m_hWndMDIClient, WM_MDITILE, static_cast<WPARAM>(nType), 0); }
+void CMDIFrameWnd::MDITile(int nType) {
+  ::SendMessage(m_hWndMDIClient, WM_MDITILE, static_cast<WPARAM>(nType), 0);
+}
 
 void CMDIFrameWnd::MDIMinimizeAll() {
   for (HWND h : Children(m_hWndMDIClient)) ::ShowWindow(h, SW_MINIMIZE);
@@ -328,9 +370,9 @@ void CMDIFrameWnd::MDIMinimizeAll() {
 }
 
 CMenu* CMDIFrameWnd::MDISetMenu(CMenu* pFrameMenu, CMenu* pWindowMenu) {
-  HMENU old = reinterpret_cast<HMENU>(::SendMessage(m_hWndMDIClient, WM_MDISETMENU,
-                                                    reinterpret_cast<WPARAM>(pFrameMenu ? pFrameMenu->m_hMenu : nullptr),
-                                                    reinterpret_cast<LPARAM>(pWindowMenu ? pWindowMenu->m_hMenu : nullptr)));
+  HMENU old = reinterpret_cast<HMENU>(::SendMessage(
+      m_hWndMDIClient, WM_MDISETMENU, reinterpret_cast<WPARAM>(pFrameMenu ? pFrameMenu->m_hMenu : nullptr),
+      reinterpret_cast<LPARAM>(pWindowMenu ? pWindowMenu->m_hMenu : nullptr)));
   return CMenu::FromHandle(old);
 }
 
@@ -366,13 +408,30 @@ BOOL CMDIFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
   return CFrameWnd::OnCommand(wParam, lParam);
 }
 
+BOOL TranslateMDISysAccel(HWND hWndClient, LPMSG lpMsg) {
+  if (!lpMsg || (lpMsg->message != WM_KEYDOWN && lpMsg->message != WM_SYSKEYDOWN)) return FALSE;
+  if (lpMsg->wParam != VK_F4 && lpMsg->wParam != VK_F6) return FALSE;
+  if (!(::GetKeyState(VK_CONTROL) & 0x8000) || (::GetKeyState(VK_MENU) & 0x8000)) return FALSE;
+  CWndImpl* impl = CWndImpl::FromHandle(hWndClient);
+  HWND active = impl && IsWindow(impl->m_hWndMdiActive) ? impl->m_hWndMdiActive : nullptr;
+  if (!active) return FALSE;
+  if (lpMsg->wParam == VK_F4)
+    ::PostMessage(active, WM_SYSCOMMAND, SC_CLOSE, 0);
+  else
+    ::SendMessage(hWndClient, WM_MDINEXT, reinterpret_cast<WPARAM>(active),
+                  (::GetKeyState(VK_SHIFT) & 0x8000) ? 1 : 0);
+  return TRUE;
+}
+
 BOOL CMDIFrameWnd::PreTranslateMessage(MSG* pMsg) {
-  // The active child's accelerators first, then the frame's own.
+  // The active child's accelerators first, then the MDI keys, then the
+  // frame's own.
   if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST) {
     CMDIChildWnd* pActiveChild = MDIGetActive();
     if (pActiveChild) {
       HACCEL hAccel = pActiveChild->GetDefaultAccelerator();
       if (hAccel && ::TranslateAccelerator(m_hWnd, hAccel, pMsg)) return TRUE;
+      if (m_hWndMDIClient && TranslateMDISysAccel(m_hWndMDIClient, pMsg)) return TRUE;
     }
   }
   return CFrameWnd::PreTranslateMessage(pMsg);
@@ -383,8 +442,10 @@ void CMDIFrameWnd::OnUpdateFrameTitle(BOOL bAddToTitle) {
   BOOL bMaximized = FALSE;
   CMDIChildWnd* pActiveChild = MDIGetActive(&bMaximized);
   CDocument* pDocument = pActiveChild ? pActiveChild->GetActiveDocument() : nullptr;
-  if (bAddToTitle && pActiveChild && !bMaximized && pDocument) UpdateFrameTitleForDocument(pDocument->GetTitle());
-  else UpdateFrameTitleForDocument(nullptr);
+  if (bAddToTitle && pActiveChild && !bMaximized && pDocument)
+    UpdateFrameTitleForDocument(pDocument->GetTitle());
+  else
+    UpdateFrameTitleForDocument(nullptr);
 }
 
 void CMDIFrameWnd::RecalcLayout(BOOL bNotify) { CFrameWnd::RecalcLayout(bNotify); }
@@ -393,9 +454,7 @@ LRESULT CMDIFrameWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
   return CFrameWnd::DefWindowProc(message, wParam, lParam);
 }
 
-void CMDIFrameWnd::OnDestroy() {
-  CFrameWnd::OnDestroy();
-}
+void CMDIFrameWnd::OnDestroy() { CFrameWnd::OnDestroy(); }
 
 BOOL CMDIFrameWnd::OnMDIWindowCmd(UINT nID) {
   switch (nID) {
@@ -469,18 +528,18 @@ void AfxUpdateWindowMenu(CMDIFrameWnd* pFrame, CMenu* pPopup) {
 }
 
 BEGIN_MESSAGE_MAP(CMDIFrameWnd, CFrameWnd)
-  ON_WM_DESTROY()
-  ON_COMMAND_EX(ID_WINDOW_ARRANGE, OnMDIWindowCmd)
-  ON_COMMAND_EX(ID_WINDOW_CASCADE, OnMDIWindowCmd)
-  ON_COMMAND_EX(ID_WINDOW_TILE_HORZ, OnMDIWindowCmd)
-  ON_COMMAND_EX(ID_WINDOW_TILE_VERT, OnMDIWindowCmd)
-  ON_UPDATE_COMMAND_UI(ID_WINDOW_ARRANGE, OnUpdateMDIWindowCmd)
-  ON_UPDATE_COMMAND_UI(ID_WINDOW_CASCADE, OnUpdateMDIWindowCmd)
-  ON_UPDATE_COMMAND_UI(ID_WINDOW_TILE_HORZ, OnUpdateMDIWindowCmd)
-  ON_UPDATE_COMMAND_UI(ID_WINDOW_TILE_VERT, OnUpdateMDIWindowCmd)
-  ON_UPDATE_COMMAND_UI(ID_WINDOW_NEW, OnUpdateMDIWindowCmd)
-  ON_COMMAND(ID_WINDOW_NEW, OnWindowNew)
-  ON_COMMAND_EX_RANGE(AFX_IDM_FIRST_MDICHILD, AFX_IDM_FIRST_MDICHILD + 0xFE, OnActivateChildCmd)
+ON_WM_DESTROY()
+ON_COMMAND_EX(ID_WINDOW_ARRANGE, OnMDIWindowCmd)
+ON_COMMAND_EX(ID_WINDOW_CASCADE, OnMDIWindowCmd)
+ON_COMMAND_EX(ID_WINDOW_TILE_HORZ, OnMDIWindowCmd)
+ON_COMMAND_EX(ID_WINDOW_TILE_VERT, OnMDIWindowCmd)
+ON_UPDATE_COMMAND_UI(ID_WINDOW_ARRANGE, OnUpdateMDIWindowCmd)
+ON_UPDATE_COMMAND_UI(ID_WINDOW_CASCADE, OnUpdateMDIWindowCmd)
+ON_UPDATE_COMMAND_UI(ID_WINDOW_TILE_HORZ, OnUpdateMDIWindowCmd)
+ON_UPDATE_COMMAND_UI(ID_WINDOW_TILE_VERT, OnUpdateMDIWindowCmd)
+ON_UPDATE_COMMAND_UI(ID_WINDOW_NEW, OnUpdateMDIWindowCmd)
+ON_COMMAND(ID_WINDOW_NEW, OnWindowNew)
+ON_COMMAND_EX_RANGE(AFX_IDM_FIRST_MDICHILD, AFX_IDM_FIRST_MDICHILD + 0xFE, OnActivateChildCmd)
 END_MESSAGE_MAP()
 
 CMDIChildWnd::CMDIChildWnd() = default;
@@ -498,10 +557,21 @@ BOOL CMDIChildWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD d
   m_strTitle = lpszWindowName ? lpszWindowName : "";
   // rectDefault holds CW_USEDEFAULT, the most negative int: subtract without
   // overflow (the default is replaced below).
-  auto extent = [](LONG from, LONG to) { return static_cast<int>(static_cast<uint32_t>(to) - static_cast<uint32_t>(from)); };
-  CREATESTRUCT cs{pContext, nullptr, nullptr, pParentWnd->m_hWndMDIClient, extent(rect.top, rect.bottom),
-                  extent(rect.left, rect.right), rect.top, rect.left, static_cast<LONG>(dwStyle | WS_CHILD),
-                  lpszWindowName, lpszClassName, WS_EX_MDICHILD};
+  auto extent = [](LONG from, LONG to) {
+    return static_cast<int>(static_cast<uint32_t>(to) - static_cast<uint32_t>(from));
+  };
+  CREATESTRUCT cs{pContext,
+                  nullptr,
+                  nullptr,
+                  pParentWnd->m_hWndMDIClient,
+                  extent(rect.top, rect.bottom),
+                  extent(rect.left, rect.right),
+                  rect.top,
+                  rect.left,
+                  static_cast<LONG>(dwStyle | WS_CHILD),
+                  lpszWindowName,
+                  lpszClassName,
+                  WS_EX_MDICHILD};
   if (rect.left == CW_USEDEFAULT) {
     // The platform's default: cascaded, two thirds of the client area.
     CRect client;
@@ -518,8 +588,8 @@ BOOL CMDIChildWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD d
   }
   BOOL visible = (cs.style & WS_VISIBLE) != 0;
   cs.style &= ~WS_VISIBLE;
-  if (!CreateEx(cs.dwExStyle, cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style), cs.x, cs.y, cs.cx, cs.cy,
-                cs.hwndParent, nullptr, cs.lpCreateParams)) {
+  if (!CreateEx(cs.dwExStyle, cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style), cs.x, cs.y, cs.cx,
+                cs.cy, cs.hwndParent, nullptr, cs.lpCreateParams)) {
     return FALSE;
   }
   if (visible) ActivateFrame(-1);
@@ -533,7 +603,8 @@ BOOL CMDIChildWnd::PreCreateWindow(CREATESTRUCT& cs) {
   return TRUE;
 }
 
-BOOL CMDIChildWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext) {
+BOOL CMDIChildWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd,
+                             CCreateContext* pContext) {
   m_nIDHelp = nIDResource;
   CString title;
   if (pContext && pContext->m_pNewDocTemplate) {
@@ -586,8 +657,8 @@ void CMDIChildWnd::ActivateFrame(int nCmdShow) {
   if (nCmdShow == -1) {
     BOOL bMaximized = FALSE;
     CMDIChildWnd* pActive = pFrame ? pFrame->MDIGetActive(&bMaximized) : nullptr;
-    if (!IsWindowVisible() || IsIconic()) nCmdShow = (pActive && pActive != this && bMaximized) ? SW_SHOWMAXIMIZED
-                                                                                                : SW_SHOWNORMAL;
+    if (!IsWindowVisible() || IsIconic())
+      nCmdShow = (pActive && pActive != this && bMaximized) ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
   }
   if (nCmdShow != -1) ShowWindow(nCmdShow);
   MDIActivate();
@@ -618,19 +689,23 @@ LRESULT CMDIChildWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
 }
 
 void CMDIChildWnd::MDIDestroy() {
-  if (CWnd* client = GetParent()) ::SendMessage(client->m_hWnd, WM_MDIDESTROY, reinterpret_cast<WPARAM>(m_hWnd), 0);
+  if (CWnd* client = GetParent())
+    ::SendMessage(client->m_hWnd, WM_MDIDESTROY, reinterpret_cast<WPARAM>(m_hWnd), 0);
 }
 
 void CMDIChildWnd::MDIActivate() {
-  if (CWnd* client = GetParent()) ::SendMessage(client->m_hWnd, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(m_hWnd), 0);
+  if (CWnd* client = GetParent())
+    ::SendMessage(client->m_hWnd, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(m_hWnd), 0);
 }
 
 void CMDIChildWnd::MDIMaximize() {
-  if (CWnd* client = GetParent()) ::SendMessage(client->m_hWnd, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(m_hWnd), 0);
+  if (CWnd* client = GetParent())
+    ::SendMessage(client->m_hWnd, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(m_hWnd), 0);
 }
 
 void CMDIChildWnd::MDIRestore() {
-  if (CWnd* client = GetParent()) ::SendMessage(client->m_hWnd, WM_MDIRESTORE, reinterpret_cast<WPARAM>(m_hWnd), 0);
+  if (CWnd* client = GetParent())
+    ::SendMessage(client->m_hWnd, WM_MDIRESTORE, reinterpret_cast<WPARAM>(m_hWnd), 0);
 }
 
 void CMDIChildWnd::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd*) {
@@ -655,8 +730,8 @@ void CMDIChildWnd::OnSize(UINT nType, int cx, int cy) {
 void CMDIChildWnd::OnDestroy() { CFrameWnd::OnDestroy(); }
 
 BEGIN_MESSAGE_MAP(CMDIChildWnd, CFrameWnd)
-  ON_WM_CREATE()
-  ON_WM_MDIACTIVATE()
-  ON_WM_SIZE()
-  ON_WM_DESTROY()
+ON_WM_CREATE()
+ON_WM_MDIACTIVATE()
+ON_WM_SIZE()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()

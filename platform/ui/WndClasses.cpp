@@ -157,16 +157,16 @@ UINT VirtualKey(const QKeyEvent* e) {
   }
   if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return static_cast<UINT>(VK_F1 + (key - Qt::Key_F1));
   static const std::map<int, UINT> table = {
-      {Qt::Key_Backspace, VK_BACK}, {Qt::Key_Tab, VK_TAB},        {Qt::Key_Backtab, VK_TAB},
-      {Qt::Key_Return, VK_RETURN},  {Qt::Key_Enter, VK_RETURN},   {Qt::Key_Shift, VK_SHIFT},
-      {Qt::Key_Control, VK_CONTROL}, {Qt::Key_Alt, VK_MENU},      {Qt::Key_Pause, VK_PAUSE},
-      {Qt::Key_CapsLock, VK_CAPITAL}, {Qt::Key_Escape, VK_ESCAPE}, {Qt::Key_Space, VK_SPACE},
-      {Qt::Key_PageUp, VK_PRIOR},   {Qt::Key_PageDown, VK_NEXT},  {Qt::Key_End, VK_END},
-      {Qt::Key_Home, VK_HOME},      {Qt::Key_Left, VK_LEFT},      {Qt::Key_Up, VK_UP},
-      {Qt::Key_Right, VK_RIGHT},    {Qt::Key_Down, VK_DOWN},      {Qt::Key_Print, VK_SNAPSHOT},
-      {Qt::Key_Insert, VK_INSERT},  {Qt::Key_Delete, VK_DELETE},  {Qt::Key_Help, VK_HELP},
-      {Qt::Key_Asterisk, VK_MULTIPLY}, {Qt::Key_Plus, VK_ADD},    {Qt::Key_Minus, VK_SUBTRACT},
-      {Qt::Key_Period, VK_DECIMAL}, {Qt::Key_Slash, VK_DIVIDE},   {Qt::Key_NumLock, VK_NUMLOCK},
+      {Qt::Key_Backspace, VK_BACK},    {Qt::Key_Tab, VK_TAB},       {Qt::Key_Backtab, VK_TAB},
+      {Qt::Key_Return, VK_RETURN},     {Qt::Key_Enter, VK_RETURN},  {Qt::Key_Shift, VK_SHIFT},
+      {Qt::Key_Control, VK_CONTROL},   {Qt::Key_Alt, VK_MENU},      {Qt::Key_Pause, VK_PAUSE},
+      {Qt::Key_CapsLock, VK_CAPITAL},  {Qt::Key_Escape, VK_ESCAPE}, {Qt::Key_Space, VK_SPACE},
+      {Qt::Key_PageUp, VK_PRIOR},      {Qt::Key_PageDown, VK_NEXT}, {Qt::Key_End, VK_END},
+      {Qt::Key_Home, VK_HOME},         {Qt::Key_Left, VK_LEFT},     {Qt::Key_Up, VK_UP},
+      {Qt::Key_Right, VK_RIGHT},       {Qt::Key_Down, VK_DOWN},     {Qt::Key_Print, VK_SNAPSHOT},
+      {Qt::Key_Insert, VK_INSERT},     {Qt::Key_Delete, VK_DELETE}, {Qt::Key_Help, VK_HELP},
+      {Qt::Key_Asterisk, VK_MULTIPLY}, {Qt::Key_Plus, VK_ADD},      {Qt::Key_Minus, VK_SUBTRACT},
+      {Qt::Key_Period, VK_DECIMAL},    {Qt::Key_Slash, VK_DIVIDE},  {Qt::Key_NumLock, VK_NUMLOCK},
       {Qt::Key_ScrollLock, VK_SCROLL}, {Qt::Key_Clear, VK_CLEAR},
   };
   auto it = table.find(key);
@@ -250,7 +250,8 @@ bool WndEventFilter::eventFilter(QObject* obj, QEvent* ev) {
       auto* e = static_cast<QWheelEvent*>(ev);
       int delta = e->angleDelta().y() ? e->angleDelta().y() : e->angleDelta().x();
       QPoint g = e->globalPosition().toPoint();
-      WPARAM w = MAKEWPARAM(KeyFlags(e->modifiers(), e->buttons()), static_cast<WORD>(static_cast<SHORT>(delta)));
+      WPARAM w =
+          MAKEWPARAM(KeyFlags(e->modifiers(), e->buttons()), static_cast<WORD>(static_cast<SHORT>(delta)));
       return SendInput(hWnd, WM_MOUSEWHEEL, w, PointParam(g)) || IsPlain(obj);
     }
     case QEvent::KeyPress:
@@ -266,7 +267,8 @@ bool WndEventFilter::eventFilter(QObject* obj, QEvent* ev) {
     case QEvent::ContextMenu: {
       if (!isClient) return false;
       auto* e = static_cast<QContextMenuEvent*>(ev);
-      return SendInput(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), PointParam(e->globalPos())) || IsPlain(obj);
+      return SendInput(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), PointParam(e->globalPos())) ||
+             IsPlain(obj);
     }
     case QEvent::Resize:
       if (isClient) {
@@ -316,7 +318,12 @@ void DefaultFactory(CWnd* pWnd, const CREATESTRUCT& cs) {
   } else {
     parent = cs.hwndParent ? AfxWidgetFromHandle(cs.hwndParent) : nullptr;
     if (parent) parent = parent->window();
-    flags = (cs.style & WS_POPUP) && !(cs.style & WS_CAPTION) ? Qt::Tool | Qt::FramelessWindowHint : Qt::Window;
+    // A caption is both of its bits: a bordered pop-up (WS_BORDER is one of
+    // them) has none. Such a window is a tip or a pop-up the program places
+    // itself: no title bar, no frame, never managed or activated by the
+    // window manager.
+    const bool caption = (cs.style & WS_CAPTION) == WS_CAPTION;
+    flags = (cs.style & WS_POPUP) && !caption ? Qt::ToolTip | Qt::FramelessWindowHint : Qt::Window;
   }
   auto* w = new CWndWidget(parent, flags);
   AfxSetWindowWidgets(pWnd, w, w);
@@ -326,7 +333,8 @@ void DefaultFactory(CWnd* pWnd, const CREATESTRUCT& cs) {
 
 bool AfxHaveWidgets() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
 
-void AfxRegisterWindowClass(const char* lpszClassName, AFX_WIDGETFACTORY pfnFactory, AFX_CLASSPROC pfnClassProc) {
+void AfxRegisterWindowClass(const char* lpszClassName, AFX_WIDGETFACTORY pfnFactory,
+                            AFX_CLASSPROC pfnClassProc) {
   Classes()[ClassKey(lpszClassName)] = ClassEntry{pfnFactory, pfnClassProc};
 }
 
@@ -435,7 +443,8 @@ void AfxPaintWindow(HWND hWnd, QWidget* w, const QRect& rect, UINT message) {
   CWndImpl* impl = CWndImpl::FromHandle(hWnd);
   if (!impl) return;
   QPainter painter(w);
-  AFX_PAINTCONTEXT ctx{&painter, w, RECT{rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1}, TRUE, FALSE};
+  AFX_PAINTCONTEXT ctx{&painter, w, RECT{rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1}, TRUE,
+                       FALSE};
   AFX_PAINTCONTEXT* saved = impl->m_pPaint;
   impl->m_pPaint = &ctx;
   ::SendMessage(hWnd, message, 0, 0);
@@ -463,7 +472,8 @@ void AfxShowWindowTitle(CWndImpl& impl) {
   if (!outer) return;
   QWidget* titled = outer;
   if (auto* sub = qobject_cast<QMdiSubWindow*>(outer->parentWidget())) titled = sub;
-  if (titled->isWindow() || qobject_cast<QMdiSubWindow*>(titled)) titled->setWindowTitle(AfxUiText(impl.m_strText));
+  if (titled->isWindow() || qobject_cast<QMdiSubWindow*>(titled))
+    titled->setWindowTitle(AfxUiText(impl.m_strText));
 }
 
 namespace {
@@ -605,7 +615,8 @@ void AfxReleasePainterDC(HDC hDC) {
 }
 
 bool AfxHasHandler(CWnd* pWnd, UINT message) {
-  for (const AFX_MSGMAP* map = pWnd->GetMessageMapOf(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
+  for (const AFX_MSGMAP* map = pWnd->GetMessageMapOf(); map;
+       map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
     if (CCmdTarget::FindMessageEntry(map->lpEntries, message, 0, 0)) return true;
   }
   return false;
@@ -616,7 +627,8 @@ bool AfxPaintBackgroundHook(HWND hWnd, QWidget* w, const QRect& rect) {
   if (!pWnd || !g_pfnPainterDC || !AfxHasHandler(pWnd, WM_ERASEBKGND)) return false;
   CWndImpl* impl = pWnd->GetImpl();
   QPainter painter(w);
-  AFX_PAINTCONTEXT ctx{&painter, w, RECT{rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1}, TRUE, TRUE};
+  AFX_PAINTCONTEXT ctx{&painter, w, RECT{rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1}, TRUE,
+                       TRUE};
   AFX_PAINTCONTEXT* saved = impl->m_pPaint;
   impl->m_pPaint = &ctx;
   HDC hdc = g_pfnPainterDC(&ctx);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -267,14 +268,23 @@ TEST_F(AppTest, SecondStartHandsItsMailtoToTheFirst) {
   ASSERT_TRUE(AfxFileExists(program.c_str())) << program;
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   const char* argv[] = {program.c_str(), "/M", "Some.One+news@Example.org", nullptr};
+  // What it says on the terminal.
+  std::string errors = m_home.File("second-start.err");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+  ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, const_cast<char**>(argv), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
   int status = 0;
   bool ended = false;
   ASSERT_TRUE(testsupport::PumpUntil([&] { return ended || (ended = waitpid(pid, &status, WNOHANG) == pid); },
                                      20000));
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::string said = testsupport::ReadFileBytes(errors);
+  EXPECT_NE(said.find("Wendaro is already running for this user"), std::string::npos) << said;
+  EXPECT_NE(said.find(m_runtime.Path()), std::string::npos) << said;
 
   CView* pView = nullptr;
   testsupport::PumpUntil([&] {

@@ -21,6 +21,8 @@
 #include "app/MainFrame.h"
 #include "app/SuiteApp.h"
 #include "controls/GraphicViewerDlg.h"
+#include "irc/IrcChanDoc.h"
+#include "irc/IrcDoc.h"
 #include "mail/ui/MailUiStrings.h"
 #include "mail/ui/OpenMailboxDlg.h"
 #include "net/Dialer.h"
@@ -215,7 +217,7 @@ TEST_F(CommandsTest, EachInternetCommandOpensItsServiceWindow) {
       {ID_INTERNET_FTP, &CSuiteAppBase::m_pFtpTemplate, 2, 2, 4},        // a document per window, two panes
       {ID_INTERNET_TELNET, &CSuiteAppBase::m_pTelnetTemplate, 1, 1, 2},
       {ID_INTERNET_WEB, &CSuiteAppBase::m_pWebTemplate, 1, 2, 2},  // a document per window
-      {ID_INTERNET_IRC, &CSuiteAppBase::m_pIrcTemplate, 1, 1, 1},  // off line: nothing more
+      {ID_INTERNET_IRC, &CSuiteAppBase::m_pIrcTemplate, 2, 1, 2},  // two panes; off line: nothing more
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.nID);
@@ -296,7 +298,7 @@ TEST_F(CommandsTest, IrcBringsItsWindowForwardOnlyWhileConnected) {
   m_pApp->SetDialer(std::make_unique<CDialer>(Frame()));
   Send(ID_INTERNET_IRC);
   EXPECT_EQ(Frame()->MDIGetActive(), pIrcFrame);
-  EXPECT_EQ(Views(pIrc), 1);
+  EXPECT_EQ(Views(pIrc), 2);
 }
 
 TEST_F(CommandsTest, EmailAsksForTheMailboxWhereTheProfileSaysSo) {
@@ -660,7 +662,16 @@ TEST_F(CommandsTest, EveryMenuItemHasAHandler) {
   for (POSITION pos = m_pApp->GetFirstDocTemplatePosition(); pos;) {
     auto* pTemplate = static_cast<CMultiDocTemplate*>(m_pApp->GetNextDocTemplate(pos));
     if (!pTemplate->m_hMenuShared || pTemplate->m_hMenuShared == Frame()->m_hMenuDefault) continue;
+    // A channel window opens for a session: the server window's, opened
+    // before it.
+    CIrcWindowToOpen channel;
+    channel.nSlot = 1;
+    channel.strName = channel.strTitle = "#menu";
+    channel.nKind = IRC_WINDOW_CHANNEL;
+    channel.pSession = GetIrcSession();
+    if (pTemplate == m_pApp->m_pIrcChanTemplate) SetIrcWindowBeingOpened(&channel);
     CDocument* pDoc = pTemplate->OpenDocumentFile(nullptr);
+    SetIrcWindowBeingOpened(nullptr);
     ASSERT_NE(pDoc, nullptr) << pTemplate->m_nIDResource;
     ExpectHandlers(Frame(), pTemplate->m_hMenuShared, "menu " + std::to_string(pTemplate->m_nIDResource));
   }

@@ -27,6 +27,7 @@
 #include "platform/ui/MessageBoxScript.h"
 #include "platform/ui/WidgetBridge.h"
 #include "shell/Globals.h"
+#include "shell/MailboxSettings.h"
 #include "shell/RegistryKey.h"
 #include "tests/controls/launch/DialogDriver.h"
 #include "tests/support/AccountServer.h"
@@ -86,6 +87,9 @@ class LoginDlgTest : public testing::Test {
     BundleSetRecorder({});
     AfxSetTickCountSource(nullptr);
     g_SmtpHost = g_PopHost = g_NntpHost = g_MailDomain = g_HomePage = "";
+    // What a login learned lasts as long as the program: each test is one.
+    NoteLearnedMailHost(MailHostKind::Pop, "");
+    NoteLearnedMailHost(MailHostKind::Smtp, "");
     AfxFlushProfileCache();
     ::unsetenv("WENDARO_HOME");
     ::unsetenv("XDG_RUNTIME_DIR");

@@ -1,8 +1,8 @@
 // The demo provider end to end: scripts/demo, as a user starts it, with the
 // driver (tests/demo/driver) in the program's place: the servers start on
-// 127.0.0.1, the driver logs in through the login dialog and fetches the
-// sample mail, and when it ends every server has stopped and the demo's
-// folder is gone. A demo interrupted while the program runs stops the same
+// 127.0.0.1, the driver logs in through the login dialog, fetches the sample
+// mail and tries the Telnet host, and when it ends every server has stopped
+// and the demo's folder is gone. A demo interrupted while the program runs stops the same
 // way.
 
 #include <fcntl.h>
@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "tests/support/Fixtures.h"
+#include "tests/support/InnServer.h"
 
 extern char** environ;
 
@@ -35,18 +36,6 @@ bool Exists(const std::string& path) {
 
 bool Running(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t nl = text.find('\n', pos);
-    if (nl == std::string::npos) nl = text.size();
-    lines.push_back(text.substr(pos, nl - pos));
-    pos = nl + 1;
-  }
-  return lines;
-}
-
 // What the demo printed: the pids of its servers and of the program, and
 // its folder.
 struct DemoOutput {
@@ -57,7 +46,7 @@ struct DemoOutput {
   std::vector<std::string> servers;
 
   explicit DemoOutput(const std::string& text) {
-    for (const std::string& line : Lines(text)) {
+    for (const std::string& line : testsupport::SplitLines(text)) {
       if (line.rfind("demo: ", 0) != 0) continue;
       std::string rest = line.substr(6);
       size_t at = rest.find(" pid ");
@@ -183,12 +172,30 @@ TEST_F(DemoTest, LogsInFetchesTheSampleMailAndStopsEverything) {
   EXPECT_EQ(report.find("FAIL"), std::string::npos) << report;
   for (const char* found :
        {"ok the login dialog opened", "ok logged in", "ok E-Mail asked which mailbox to open",
-        "ok the mail window opened", "ok three sample messages arrived in Inbox",
-        "ok lines with full stops arrived as written", "ok the SMTP server answers", "ok the program ended"})
+        "ok the mail window opened", "ok four sample messages arrived in Inbox",
+        "ok lines with full stops arrived as written", "ok the sample picture arrived as a 192 x 128 GIF",
+        "ok the sample text file arrived", "ok the SMTP server answers", "ok the program ended"})
     EXPECT_NE(report.find(found), std::string::npos) << found << "\n" << report;
+  if (::access("/usr/sbin/ngircd", X_OK) == 0)
+    EXPECT_NE(report.find("ok the IRC window joined #wendaro"), std::string::npos) << report;
   DemoOutput out(Output());
   for (const char* server : {"account service", "POP3", "SMTP", "FTP", "web"})
     EXPECT_NE(std::find(out.servers.begin(), out.servers.end(), server), out.servers.end()) << server;
+  // The Telnet host runs where inetutils-telnetd is installed.
+  if (::access("/usr/sbin/telnetd", X_OK) == 0) {
+    EXPECT_NE(std::find(out.servers.begin(), out.servers.end(), "Telnet"), out.servers.end());
+    for (const char* found :
+         {"ok the Telnet window lists the demo's Telnet host", "ok the Telnet host's menu appeared",
+          "ok the Telnet host knows the terminal", "ok the Telnet host said goodbye"})
+      EXPECT_NE(report.find(found), std::string::npos) << found << "\n" << report;
+  }
+  if (testsupport::InnServer::Available()) {
+    EXPECT_NE(std::find(out.servers.begin(), out.servers.end(), "news"), out.servers.end()) << Output();
+    for (const char* found :
+         {"ok the news server lists the three demo groups", "ok the welcome thread holds three",
+          "ok the article with full stops arrived as written", "ok the picture's two parts"})
+      EXPECT_NE(report.find(found), std::string::npos) << found << "\n" << report;
+  }
   ExpectAllStopped(out);
 }
 

@@ -59,11 +59,11 @@ TEST_F(FtpApiWndTest, ASessionGoesOutAsTheTranscriptSays) {
 
   ASSERT_TRUE(session->List(""));
   ASSERT_EQ(WaitOutcome(), FTPLINK_DONE) << control.Report() << data.Report();
-  // Names keep their blanks; a link is named without its target; the line
-  // too long for the reader and the line without a name give no entry.
-  EXPECT_EQ(Names(),
-            (std::vector<std::string>{".", "..", "pub", "big file.bin", "latest", "lf-only.txt", "last"}));
-  EXPECT_EQ(Kinds(), "0001111");
+  // Names keep their blanks, however long; a link is named without its
+  // target; the line without a name gives no entry.
+  EXPECT_EQ(Names(), (std::vector<std::string>{".", "..", "pub", "big file.bin", "latest", "lf-only.txt",
+                                               std::string(400, 'n'), "last"}));
+  EXPECT_EQ(Kinds(), "00011111");
   EXPECT_EQ(session->GetListingEntry(3).m_strLine,
             "-rw-r--r--   1 joe      joe        300000 Mar  3 12:30 big file.bin");
   EXPECT_EQ(session->GetClient()->GetDataClient(), nullptr) << "the listing's connection is released";
@@ -110,7 +110,12 @@ TEST_F(FtpApiWndTest, ChangeDirListsADirectoryAndRetrievesAFile) {
   ConnectData(data, retr);
   data.Send("Hello\r\n").Close().OpenGate(retr.done);
   ConnectData(data, list);
-  data.Send("drwxr-xr-x   2 joe      joe          4096 Mar  3 12:30 docs\r\n").Close().OpenGate(list.done);
+  // The listing's last line has no line end.
+  data.Send(
+          "drwxr-xr-x   2 joe      joe          4096 Mar  3 12:30 docs\r\n"
+          "-rw-r--r--   1 joe      joe             5 Jan  1  2020 notes.txt")
+      .Close()
+      .OpenGate(list.done);
   data.Start();
   ASSERT_TRUE(Open(control));
   ASSERT_TRUE(WaitFor(FTPLINK_LOGGED_IN)) << control.Report();
@@ -130,7 +135,7 @@ TEST_F(FtpApiWndTest, ChangeDirListsADirectoryAndRetrievesAFile) {
   testsupport::PumpFor(100);
   EXPECT_EQ(owner->Codes(), "0 2 2");
   EXPECT_TRUE(session->GetDirectoryOk());
-  EXPECT_EQ(Names(), std::vector<std::string>{"docs"});
+  EXPECT_EQ(Names(), (std::vector<std::string>{"docs", "notes.txt"}));
   EXPECT_TRUE(session->GetLocalFile().IsEmpty());
   EXPECT_TRUE(TempFiles().empty());
   session.reset();

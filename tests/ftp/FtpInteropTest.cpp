@@ -324,5 +324,101 @@ TEST_F(FtpInteropTest, ANonUnixServerIsListedByPairingListAndNlst) {
       [&] { return Idle(p) && p->m_strCurrentDir == "/" && p->m_listing.names.size() == 4; }, kWaitMs));
 }
 
+// An upload that the server refuses is reported with the server's reply,
+// not as done.
+TEST_F(FtpInteropTest, ARefusedUploadShowsTheServersReply) {
+  if (!PyFtpd::Available()) GTEST_SKIP() << PyFtpd::kMissing;
+  fs::create_directories(home.File("root"));
+  fs::create_directories(home.File("local"));
+  ASSERT_TRUE(WriteFileBytes(home.File("root/readme.txt"), "Welcome\r\n"));
+  ASSERT_TRUE(WriteFileBytes(home.File("local/notes.txt"), "Not for this server\r\n"));
+  ASSERT_TRUE(StartServer({"--commands", "--readonly"})) << server->Log();
+  CMessageBoxScript boxes;
+  CFtpMDIChildWnd* p = Login();
+  ASSERT_NE(p, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return Idle(p) && RowOf(List(p), "readme.txt") >= 0; }, kWaitMs));
+  CFileDialog::QueueTestAnswer(IDOK, {CString(home.File("local/notes.txt").c_str())});
+  SendCommand(p, ID_FTP_UPLOAD);
+  ASSERT_TRUE(PumpUntil([&] { return !boxes.Shown().empty() && Idle(p); }, kWaitMs)) << server->Log();
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  const CShownMessageBox& box = boxes.Shown()[0];
+  EXPECT_EQ(box.nIDPrompt, static_cast<UINT>(IDS_FTP_UPLOAD_REFUSED));
+  EXPECT_NE(box.strText.Find("\"notes.txt\""), -1) << box.strText.str();
+  EXPECT_EQ(box.strText.Find("550"), box.strText.Find("reply: ") + 7) << box.strText.str();
+  EXPECT_FALSE(fs::exists(home.File("root/notes.txt")));
+}
+
+// Closing the window while a file is being sent asks first; No keeps the
+// window and the transfer, Yes aborts it (ABOR) and says the server keeps a
+// partial file.
+TEST_F(FtpInteropTest, ClosingDuringAnUploadAsksThenAbortsIt) {
+  if (!PyFtpd::Available()) GTEST_SKIP() << PyFtpd::kMissing;
+  fs::create_directories(home.File("root"));
+  fs::create_directories(home.File("local"));
+  const size_t nSize = 4 << 20;
+  ASSERT_TRUE(WriteFileBytes(home.File("local/big.bin"), RandomBytes(nSize, 7)));
+  ASSERT_TRUE(StartServer({"--commands", "--slow"})) << server->Log();
+  CMessageBoxScript boxes;
+  CFtpMDIChildWnd* p = Login();
+  ASSERT_NE(p, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return Idle(p); }, kWaitMs));
+  CFileDialog::QueueTestAnswer(IDOK, {CString(home.File("local/big.bin").c_str())});
+  SendCommand(p, ID_FTP_UPLOAD);
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        return p->IsTransferring() && fs::exists(home.File("root/big.bin")) &&
+               fs::file_size(home.File("root/big.bin")) > 0;
+      },
+      kWaitMs))
+      << server->Log();
+  boxes.AnswerId(IDS_FTP_CLOSE_DURING_UPLOAD, IDNO);
+  p->SendMessage(WM_CLOSE);
+  EXPECT_EQ(testsupport::DocumentsOf(m_pTemplate).size(), 1u);
+  EXPECT_TRUE(p->IsTransferring());
+  boxes.AnswerId(IDS_FTP_CLOSE_DURING_UPLOAD, IDYES);
+  size_t mark = Commands().size();
+  p->SendMessage(WM_CLOSE);
+  ASSERT_TRUE(PumpUntil([&] { return testsupport::DocumentsOf(m_pTemplate).empty(); }, kWaitMs));
+  std::vector<UINT> ids;
+  for (const CShownMessageBox& box : boxes.Shown()) ids.push_back(box.nIDPrompt);
+  EXPECT_EQ(ids, (std::vector<UINT>{IDS_FTP_CLOSE_DURING_UPLOAD, IDS_FTP_CLOSE_DURING_UPLOAD,
+                                    IDS_FTP_UPLOAD_PARTIAL}));
+  EXPECT_NE(boxes.Shown().back().strText.Find("big.bin on the server"), -1)
+      << boxes.Shown().back().strText.str();
+  EXPECT_COMMANDS(mark, "ABOR");
+  EXPECT_LT(fs::file_size(home.File("root/big.bin")), nSize);
+}
+
+// A UTF-8 name from a real server fills its column by characters: a short
+// one is padded to 30 of them (the size column stays in place), a long one
+// is cut after 30, never inside a character.
+TEST_F(FtpInteropTest, Utf8NamesKeepTheirColumns) {
+  if (!PyFtpd::Available()) GTEST_SKIP() << PyFtpd::kMissing;
+  const std::string shortName = "caf\xC3\xA9 \xE2\x80\x93 \xE6\x96\x87\xE6\xA1\xA3.txt";  // café – 文档.txt
+  std::string longName;
+  for (int i = 0; i < 16; ++i) longName += "\xC3\xBC\xE6\x96\x87";  // ü文, 32 characters
+  fs::create_directories(home.File("root"));
+  ASSERT_TRUE(WriteFileBytes(home.File("root/" + shortName), "12345"));
+  ASSERT_TRUE(WriteFileBytes(home.File("root/" + longName), "1234567"));
+  ASSERT_TRUE(StartServer()) << server->Log();
+  CFtpMDIChildWnd* p = Login();
+  ASSERT_NE(p, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return Idle(p) && Rows(List(p)).size() == 2; }, kWaitMs)) << server->Log();
+  std::string cut;
+  for (int i = 0; i < 15; ++i) cut += "\xC3\xBC\xE6\x96\x87";  // the first 30 characters
+  for (const auto& [prefix, size] : {std::pair{shortName + std::string(17, ' '), "5"}, std::pair{cut, "7"}}) {
+    int row = RowOf(List(p), prefix);
+    ASSERT_GE(row, 0) << testsupport::Printable(prefix);
+    std::string text = Rows(List(p))[static_cast<size_t>(row)];
+    EXPECT_EQ(text.substr(0, prefix.size() + 12), prefix + std::string(10, ' ') + size + " ")
+        << testsupport::Printable(text);
+  }
+  if (const char* dir = std::getenv("WENDARO_SCREENSHOT_DIR")) {
+    p->MDIMaximize();
+    testsupport::PumpFor(200);
+    AfxWidgetFromHandle(m_pMainFrame->m_hWnd)->grab().save(QString(dir) + "/ftp-utf8-names.png");
+  }
+}
+
 }  // namespace
 }  // namespace ftptest

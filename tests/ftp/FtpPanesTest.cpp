@@ -146,6 +146,39 @@ TEST_F(PaneTest, FilesGoIntoTheListInBatchesOf512) {
             CString(std::string(30, 'n').c_str()) + " 1234567890 Mar 14 09:26    -rw-r--r--");
 }
 
+// Names are cut and padded by the characters the list shows: a UTF-8 name
+// by its characters (never inside one), other bytes one by one.
+TEST(FtpFileList, RowsCountCharactersNotBytes) {
+  const std::string e = "\xC3\xA9";              // é, two bytes
+  const std::string cjk = "\xE6\x96\x87";        // 文, three bytes
+  const std::string emoji = "\xF0\x9F\x93\x81";  // 📁, four bytes
+  auto repeat = [](const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  struct Case {
+    const char* what;
+    std::string name;
+    std::string column;  // the first 30 characters of the row
+  };
+  const Case cases[] = {
+      {"short UTF-8 is padded to 30 characters", "caf" + e + ".txt",
+       "caf" + e + ".txt" + std::string(22, ' ')},
+      {"30 two-byte characters fit", repeat(e, 30), repeat(e, 30)},
+      {"a long UTF-8 name is cut after 30 characters", repeat(cjk, 40), repeat(cjk, 30)},
+      {"four-byte characters", "a" + repeat(emoji, 31), "a" + repeat(emoji, 29)},
+      {"Latin-1 bytes count one each", repeat("\xE9", 32), repeat("\xE9", 30)},
+      {"a broken sequence makes the name bytes", "ab\xE6\x96" + std::string(30, 'z'),
+       "ab\xE6\x96" + std::string(26, 'z')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CFtpNodeData entry("/x", "-rw-r--r--", "12", "Mar 14 09:26", c.name.c_str(), FALSE);
+    EXPECT_EQ(CFtpFileListCtrl::FormatRow(entry).str(), c.column + "         12 Mar 14 09:26    -rw-r--r--");
+  }
+}
+
 TEST_F(PaneTest, TheTreeShowsDirectoriesButNotDots) {
   CFtpDirTreeCtrl tree;
   ASSERT_TRUE(tree.Create(m_parent.m_hWnd, 0, 0, 380, 280, WS_CHILD | WS_VISIBLE, 1, 1));

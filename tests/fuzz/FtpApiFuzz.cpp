@@ -12,6 +12,7 @@
 #include "ftp/FtpApiWnd.h"
 #include "net/FtpApiClient.h"
 #include "net/FtpApiDataClient.h"
+#include "net/FtpReply.h"
 
 namespace {
 
@@ -41,12 +42,11 @@ std::vector<Seen> Classify(const char* p, size_t n, size_t chunk) {
 }
 
 void ReadListing(const char* p, size_t n) {
-  int pos = 0;
+  size_t pos = 0;
   CString line;
-  while (FtpApiReadLine(p, static_cast<int>(n), pos, line)) {
-    if (line.GetLength() > kFtpApiMaxLine || line.IsEmpty() || line[line.GetLength() - 1] != '\n')
-      std::abort();
-    if (pos < 0 || static_cast<size_t>(pos) > n) std::abort();
+  while (FtpReadListingLine(p, n, pos, line)) {
+    if (line.IsEmpty() || (pos < n && line[line.GetLength() - 1] != '\n')) std::abort();
+    if (pos > n) std::abort();
     CFtpApiListEntry entry;
     if (FtpApiParseListLine(line, entry)) {
       if (entry.m_strName.IsEmpty() || entry.m_strLine.Find(entry.m_strName) < 0) std::abort();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ftp/FtpFileListCtrl.h"
 #include "ftp/FtpLocalName.h"
 #include "ftp/FtpNodeData.h"
 
@@ -91,6 +92,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (child->m_strName.IsEmpty() || child->m_strName.FindOneOf("\r\n") >= 0) std::abort();
     if (child->m_strPermissions.GetLength() > 10) std::abort();
     CheckLocalName(child->m_strName);
+    // The row's 65 characters in four columns, whatever the name's bytes:
+    // one byte each at the least, four (UTF-8) at the most.
+    const CString row = CFtpFileListCtrl::FormatRow(*child);
+    if (row.GetLength() < 68 || row.GetLength() > 65 * 4 + 3) std::abort();
+    if (row.view().substr(0, 1) != child->m_strName.view().substr(0, 1)) std::abort();
   }
   if (state.nMode != FTP_LISTING_NONUNIX) return 0;
 

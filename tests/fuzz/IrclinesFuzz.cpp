@@ -48,6 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cut = cut || assembler.GetPartialLine().GetLength() == CIrcLineAssembler::kMaxPartial;
     if (!block) continue;
     std::string text(block);
+    // The welcome is found only in a line that has the reply's number as
+    // its verb.
+    if (CIrcClient::HoldsWelcome(block)) Check(text.find("001") != std::string::npos);
     for (size_t k = 0; k < text.size(); ++k)
       if (text[k] == '\n') Check(k > 0 && text[k - 1] == '\r');
     delivered += text + "\n";

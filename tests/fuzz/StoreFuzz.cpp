@@ -16,6 +16,7 @@
 #include "platform/core/Profile.h"
 #include "platform/ui/MessageBoxScript.h"
 #include "shell/Globals.h"
+#include "tests/fuzz/FuzzFiles.h"
 
 namespace {
 
@@ -23,19 +24,7 @@ std::string g_home;
 
 void Setup() {
   if (!g_home.empty()) return;
-  // Memory-backed when there is such a place: every save is flushed.
-  std::error_code exists;
-  std::string base = std::filesystem::is_directory("/dev/shm", exists)
-                         ? std::string("/dev/shm")
-                         : std::filesystem::temp_directory_path().string();
-  std::string tmpl = base + "/wendaro-fuzz-store-XXXXXX";
-  const char* dir = mkdtemp(tmpl.data());
-  if (!dir) std::abort();
-  g_home = std::string(dir) + "/";
-  std::atexit([] {
-    std::error_code ec;
-    std::filesystem::remove_all(g_home, ec);
-  });
+  g_home = FuzzScratchDir("store");
   g_ExeDir = g_home.c_str();
   g_DataDir = g_home.c_str();
   g_ProfileFile = (g_home + "pavlune.ini").c_str();
@@ -44,41 +33,24 @@ void Setup() {
   AfxCreateDirectory(g_MailboxDir + "attachm");
 }
 
-std::string ReadAll(const std::string& path) {
-  std::string bytes;
-  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-    char buf[65536];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
-    std::fclose(f);
-  }
-  return bytes;
-}
-
-void WriteAll(const std::string& path, const uint8_t* data, size_t size) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) std::abort();
-  if (size && std::fwrite(data, 1, size, f) != size) std::abort();
-  std::fclose(f);
-}
-
 // Reads path into a fresh object and writes it back; the bytes written.
 std::string FolderRoundTrip(const std::string& path) {
   CFolder folder("Inbox", path.c_str());
   folder.LoadIfNeeded();
   if (!folder.WriteFolderFile()) return "<not written>";
-  return ReadAll(path);
+  return FuzzReadAll(path);
 }
 
 std::string TreeRoundTrip(const std::string& path) {
   CMailFolderTree tree;
   tree.LoadIfExists(path.c_str());
   if (!tree.Save(path.c_str())) return "<not written>";
-  return ReadAll(path);
+  return FuzzReadAll(path);
 }
 
 std::string DatabaseRoundTrip(const std::string& path) {
   { CDatabaseFileMapping mapping(path.c_str()); }
-  return ReadAll(path);
+  return FuzzReadAll(path);
 }
 
 }  // namespace
@@ -106,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       path = g_home + "store/database.bin";
       break;
   }
-  WriteAll(path, data + 1, size - 1);
+  FuzzWriteAll(path, data + 1, size - 1);
   std::string first = roundTrip(path);
   std::string second = roundTrip(path);
   if (first != second) {

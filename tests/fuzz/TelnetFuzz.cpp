@@ -1,11 +1,12 @@
 // Feeds hostile host output through the Telnet client's receive path (the
-// command layer, then the VT100 engine chunk by chunk) with a view of the
-// height the first byte gives, and checks that nothing reaches outside the
-// buffer or the screen. The same bytes in one chunk and in the chunks the
-// second byte gives must give the same data and replies.
+// command layer, then the VT100 engine chunk by chunk) with a view (and a
+// screen) of the height the first byte gives, and checks that nothing reaches
+// outside the buffer or the screen. The same bytes in one chunk and in the
+// chunks the second byte gives must give the same data, replies and screen.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "telnet/TelnetClient.h"
@@ -58,6 +59,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckingDisplay display(rows);
   CVT100Terminal terminal;
   terminal.m_pView = &display;
+  CheckingDisplay wholeDisplay(rows);
+  CVT100Terminal wholeTerminal;
+  wholeTerminal.m_pView = &wholeDisplay;
+  if (rows >= 1) {
+    terminal.SetScreenRows(rows);
+    wholeTerminal.SetScreenRows(rows);
+  }
+  FeedTerminalChunk(wholeTerminal, wholeData.data(), wholeData.size());
   std::string allData, allReplies;
   for (size_t at = 0; at < size; at += chunk) {
     size_t n = size - at < chunk ? size - at : chunk;
@@ -68,10 +77,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FeedTerminalChunk(terminal, part.data(), part.size());
   }
   if (allData != wholeData || allReplies != wholeReplies) std::abort();
-  if (terminal.GetCursorRow() < 0 || terminal.GetCursorRow() >= CVT100Terminal::screenRows) std::abort();
+  for (int line = 0; line < CVT100Terminal::bufferLines; ++line) {
+    if (std::memcmp(terminal.GetLineChars(line), wholeTerminal.GetLineChars(line), CVT100Terminal::columns) !=
+            0 ||
+        std::memcmp(terminal.GetLineAttrs(line), wholeTerminal.GetLineAttrs(line),
+                    CVT100Terminal::columns * sizeof(WORD)) != 0)
+      std::abort();
+  }
+  if (terminal.GetCursorRow() != wholeTerminal.GetCursorRow() ||
+      terminal.GetCursorColumn() != wholeTerminal.GetCursorColumn())
+    std::abort();
+  if (terminal.GetCursorRow() < 0 || terminal.GetCursorRow() >= terminal.GetScreenRows()) std::abort();
   if (terminal.GetCursorColumn() < 0 || terminal.GetCursorColumn() >= CVT100Terminal::columns) std::abort();
-  if (terminal.GetRegionTop() < 0 || terminal.GetRegionTop() >= terminal.GetRegionBottom() ||
-      terminal.GetRegionBottom() >= CVT100Terminal::screenRows)
+  // A screen of one row has a region of one row; any other spans two at least.
+  if (terminal.GetRegionTop() < 0 || terminal.GetRegionTop() > terminal.GetRegionBottom() ||
+      (terminal.GetScreenRows() > 1 && terminal.GetRegionTop() == terminal.GetRegionBottom()) ||
+      terminal.GetRegionBottom() >= terminal.GetScreenRows())
     std::abort();
   if (terminal.GetFirstUsedLine() < 0 || terminal.GetFirstUsedLine() > terminal.GetScreenOrigin())
     std::abort();

@@ -181,9 +181,18 @@ class CFormPage : public CEngineView {
     p->currentValue = pszValue;
     return p;
   }
+  // A radio button joins the group of its NAME in its form, as the builder
+  // makes them.
   CInputElement* Check(WORD nType, const char* pszName, const char* pszValue, bool bChecked) {
     CInputElement* p = Input(nType, pszName, pszValue);
     p->initiallyChecked = p->checkedNow = bChecked ? 1 : 0;
+    if (nType == INPUT_RADIO) {
+      int nForms = 0;
+      for (int i = 0; i < m_list.GetSize(); ++i) nForms += m_list.GetAt(i)->m_nKind == TAG_FORM;
+      auto& pGroup = m_radioGroups[{nForms, pszName}];
+      if (!pGroup) pGroup = std::make_shared<CRadioGroup>();
+      p->JoinRadioGroup(pGroup);
+    }
     return p;
   }
   CTextAreaElement* TextArea(const char* pszName, const char* pszText, int nRows = 0, int nCols = 0) {
@@ -296,9 +305,20 @@ class CFormPage : public CEngineView {
   CElementArray m_list;
   CAnchorList m_anchors;
   std::vector<CHtmlElement*> m_formElements;
+  std::map<std::pair<int, std::string>, std::shared_ptr<CRadioGroup>> m_radioGroups;
   int m_nScrollY = 0;
   std::string m_html;
   int m_nRead = 0;
+
+  // The page's radio buttons in document order.
+  std::vector<CInputElement*> Radios() {
+    std::vector<CInputElement*> radios;
+    for (int i = 0; i < m_list.GetSize(); ++i) {
+      auto* p = dynamic_cast<CInputElement*>(m_list.GetAt(i));
+      if (p && p->inputType == INPUT_RADIO) radios.push_back(p);
+    }
+    return radios;
+  }
 
   template <class T>
   T* Find(const char* pszName) {
@@ -777,21 +797,57 @@ TEST_F(FormTest, FieldsTheUserEmptiedComeBackEmpty) {
   EXPECT_EQ(Submit(), before);
 }
 
-TEST_F(FormTest, RadioButtonsOfOneNameInTwoFormsAreOneGroup) {
-  // The view marks the first radio button of each NAME on the whole page.
+// A radio group is one NAME in one form: a field between two of its buttons
+// does not split it, and a second form's buttons of that NAME are a group of
+// their own.
+TEST_F(FormTest, RadioGroupsAreOneNameInOneForm) {
   Add(new CFormElement, kTextFont);
   CInputElement* pA = Check(INPUT_RADIO, "r", "a", true);
   pA->firstOfGroup = 1;
+  Input(INPUT_TEXT, "between", "x");
+  CInputElement* pB = Check(INPUT_RADIO, "r", "b", false);
+  CInputElement* pOther = Check(INPUT_RADIO, "s", "o", true);
   Add(new CBlockEndElement(TAG_FORM_END), kTextFont);
   Add(new CFormElement, kTextFont);
-  CInputElement* pB = Check(INPUT_RADIO, "r", "b", false);
+  CInputElement* pC = Check(INPUT_RADIO, "r", "c", true);
   ASSERT_EQ(Layout(), m_list.GetSize());
-  EXPECT_TRUE(pA->GetControl()->GetStyle() & WS_GROUP);
-  EXPECT_FALSE(pB->GetControl()->GetStyle() & WS_GROUP);
+  for (CInputElement* p : {pA, pB, pOther, pC}) EXPECT_TRUE(p->GetControl()->GetStyle() & WS_GROUP);
 
+  auto check = [](CInputElement* p) { return static_cast<CButton*>(p->GetControl())->GetCheck(); };
   Click(pB->GetControl());
-  EXPECT_EQ(static_cast<CButton*>(pA->GetControl())->GetCheck(), BST_UNCHECKED);
-  EXPECT_EQ(static_cast<CButton*>(pB->GetControl())->GetCheck(), BST_CHECKED);
+  EXPECT_EQ(check(pA), BST_UNCHECKED);
+  EXPECT_EQ(check(pB), BST_CHECKED);
+  EXPECT_EQ(check(pOther), BST_CHECKED);
+  EXPECT_EQ(check(pC), BST_CHECKED);
+  EXPECT_EQ(Submit(nullptr, 0), "between=x&r=b&s=o");
+  EXPECT_EQ(Submit(nullptr, 1), "r=c");
+
+  // A button whose window is gone (the page in the page cache) follows too.
+  pB->DiscardLayout();
+  Click(pA->GetControl());
+  EXPECT_EQ(pB->checkedNow, 0);
+  ASSERT_EQ(Layout(), m_list.GetSize());
+  EXPECT_EQ(check(pB), BST_UNCHECKED);
+  EXPECT_EQ(Submit(nullptr, 0), "r=a&between=x&s=o");
+}
+
+// The builder makes the groups: a text field and a SELECT between two radio
+// buttons of one NAME leave them one group; the next form's are another.
+TEST_F(FormTest, ParsedRadioGroupsAreOneNameInOneForm) {
+  Parse(
+      "<FORM><INPUT TYPE=radio NAME=r VALUE=a CHECKED> <INPUT NAME=t VALUE=x> <SELECT "
+      "NAME=s><OPTION>o</SELECT>"
+      " <INPUT TYPE=radio NAME=r VALUE=b> <INPUT TYPE=radio VALUE=alone CHECKED></FORM>"
+      "<FORM><INPUT TYPE=radio NAME=r VALUE=c CHECKED></FORM>");
+  ASSERT_EQ(Layout(), m_list.GetSize());
+  const std::vector<CInputElement*> radios = Radios();
+  ASSERT_EQ(radios.size(), 4u);
+  Click(radios[1]->GetControl());
+  EXPECT_EQ(static_cast<CButton*>(radios[0]->GetControl())->GetCheck(), BST_UNCHECKED);
+  // A radio button without NAME is a group of its own.
+  EXPECT_EQ(static_cast<CButton*>(radios[2]->GetControl())->GetCheck(), BST_CHECKED);
+  EXPECT_EQ(Submit(nullptr, 0), "t=x&s=o&r=b");
+  EXPECT_EQ(Submit(nullptr, 1), "r=c");
 }
 
 // Keys ------------------------------------------------------------------------------------
@@ -869,17 +925,12 @@ TEST_F(FormTest, ParsedFormsSubmitTheirOwnFields) {
   EXPECT_EQ(Submit(pGo, 0), "q=a%26b&go=Submit&c=c&=h&s=2&t=line1%0d%0aline2&r=x");
   EXPECT_EQ(Submit(nullptr, 1), "");
 
-  // One group of radio buttons across the two forms: choosing y takes the
-  // choice from x.
-  std::vector<CInputElement*> radios;
-  for (int i = 0; i < m_list.GetSize(); ++i) {
-    auto* p = dynamic_cast<CInputElement*>(m_list.GetAt(i));
-    if (p && p->inputType == INPUT_RADIO) radios.push_back(p);
-  }
+  // Each form has its own group of radio buttons: choosing y leaves x.
+  const std::vector<CInputElement*> radios = Radios();
   ASSERT_EQ(radios.size(), 2u);
   Click(radios[1]->GetControl());
   static_cast<CListBox*>(Find<CSelectElement>("m")->GetControl())->SetSel(1, TRUE);
-  EXPECT_EQ(Submit(pGo, 0), "q=a%26b&go=Submit&c=c&=h&s=2&t=line1%0d%0aline2");
+  EXPECT_EQ(Submit(pGo, 0), "q=a%26b&go=Submit&c=c&=h&s=2&t=line1%0d%0aline2&r=x");
   EXPECT_EQ(Submit(nullptr, 1), "r=y&m=B");
 
   // The search form of ISINDEX sends the text alone.
@@ -887,6 +938,41 @@ TEST_F(FormTest, ParsedFormsSubmitTheirOwnFields) {
   ASSERT_NE(pIndex, nullptr);
   Type(pIndex->GetControl(), "two words");
   EXPECT_EQ(Submit(nullptr, 2), "two+words");
+}
+
+// One submission, one character set: the page's. What the user types comes
+// back from the windows as UTF-8 and goes out in Windows-1252 on a page
+// whose bytes are not UTF-8 (a character it cannot hold as "&#N;"); the
+// page's own bytes go out as written, and on a UTF-8 page a character
+// reference's Windows-1252 byte goes out in UTF-8.
+TEST_F(FormTest, ASubmissionIsInThePagesCharacterSet) {
+  struct Case {
+    const char* page;
+    const char* typed;  // into the field q and the TEXTAREA t
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"<P>M\xfcller<FORM><INPUT NAME=q><INPUT NAME=v VALUE=\"Gr\xfc\xdf\"><TEXTAREA "
+       "NAME=t></TEXTAREA></FORM>",
+       "Z\xc3\xbcrich \xe2\x82\xac \xe6\x97\xa5",
+       "q=Z%fcrich+%80+%26%2326085%3b&v=Gr%fc%df&t=Z%fcrich+%80+%26%2326085%3b"},
+      {"<P>M\xc3\xbcller<FORM><INPUT NAME=q><INPUT NAME=v VALUE=\"caf&eacute; M\xc3\xbc\"><TEXTAREA NAME=t>"
+       "</TEXTAREA></FORM>",
+       "Z\xc3\xbcrich \xe6\x97\xa5", "q=Z%c3%bcrich+%e6%97%a5&v=caf%c3%a9+M%c3%bc&t=Z%c3%bcrich+%e6%97%a5"},
+      // A page of ASCII alone is read as the program's 8-bit text.
+      {"<P>Plain<FORM><INPUT NAME=q><INPUT NAME=v VALUE=\"caf&eacute;\"><TEXTAREA NAME=t></TEXTAREA></FORM>",
+       "caf\xc3\xa9", "q=caf%e9&v=caf%e9&t=caf%e9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    for (int i = 0; i < m_list.GetSize(); ++i) delete m_list.GetAt(i);
+    m_list.RemoveAll();
+    Parse(c.page);
+    ASSERT_EQ(Layout(), m_list.GetSize());
+    Type(Find<CInputElement>("q")->GetControl(), c.typed);
+    Type(Find<CTextAreaElement>("t")->GetControl(), c.typed);
+    EXPECT_EQ(Submit(nullptr, 0), c.expected);
+  }
 }
 
 // Text helpers -----------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "html/HtmlTable.h"
 #include "html/TextElement.h"
 #include "html/tools/DumpHost.h"
+#include "html/tools/PageShapes.h"
 #include "tests/support/Fixtures.h"
 
 namespace {
@@ -42,6 +43,7 @@ const GoldenCase kGoldens[] = {
     {"wrap.html", 250, false},
     {"nbsp.html", 250, false},
     {"utf8.html", 400, false},
+    {"scripts.html", 400, false, "http://www.test/docs/page.html"},
     {"plain.txt", 300, true},
     {"links.html", 400, false, "http://www.test/docs/page.html"},
     {"maps.html", 400, false, "http://www.test/docs/page.html"},
@@ -113,6 +115,50 @@ int CountUnplaced(const CElementArray& list, int* pnTables) {
         }
   }
   return n;
+}
+
+// The shapes of a single-page manual with thousands of anchors and of a long
+// definition-list index, small: every element is placed, the dump marks
+// every link once, and an index's sub-entries sit indented under their
+// entries. How their cost grows is the layout benchmark's to measure.
+TEST(HtmlGolden, ManualAndIndexShapesLayOut) {
+  CDumpSettings settings(false);
+  struct Shape {
+    const char* name;
+    std::string bytes;
+    int links;  // link elements the page makes
+  } shapes[] = {
+      // Per section: its contents entry, its named anchor (a blank), "#" and "see".
+      {"manual", pageshapes::ManualPage(40000), 4 * (40000 / 455 + 1)},
+      {"index", pageshapes::IndexPage(20000), 2 * (20000 / 89 + 1) + (20000 / 89) / 4 + 1},
+  };
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    CDumpDocument document(shape.bytes, CDumpOptions{});
+    document.Build();
+    document.Layout(800);
+    int tables = 0;
+    EXPECT_EQ(CountUnplaced(document.Elements(), &tables), 0);
+    EXPECT_EQ(static_cast<int>(document.View().m_links.size()), shape.links);
+    const std::string dump = document.Dump();
+    size_t marks = 0;
+    for (size_t at = dump.find(" [link]"); at != std::string::npos; at = dump.find(" [link]", at + 1))
+      ++marks;
+    EXPECT_EQ(marks, document.View().m_links.size());
+  }
+  // The first entry of the index has sub-entries: they start right of it.
+  CDumpDocument index(pageshapes::IndexPage(2000), CDumpOptions{});
+  index.Build();
+  index.Layout(800);
+  std::vector<int> entryX;
+  for (int i = 0; i < index.Elements().GetSize(); ++i) {
+    auto* pRun = dynamic_cast<CTextElement*>(index.Elements().GetAt(i));
+    if (pRun && pRun->GetAnchor() && !pRun->GetPieces().empty())
+      entryX.push_back(pRun->GetPieces().front().left);
+  }
+  ASSERT_GE(entryX.size(), 4u);
+  EXPECT_GT(entryX[2], entryX[0]);  // "(method 0)" under "entry_0()"
+  EXPECT_EQ(entryX[3], entryX[0]);  // "entry_1()"
 }
 
 // Every HTML page under /usr/share/doc at 600 and 1200 pixels, pages with

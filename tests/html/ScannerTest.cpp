@@ -114,6 +114,14 @@ const ScanCase kCases[] = {
     {"<TEXTAREA NAME=t><B>&amp;&lt\n</textarea >x</TEXTAREA>y",
      "379 432 = 462\"t\" > '<B>&&lt' 492 '</textarea >x' 380 'y'"},
     {"<textarea $x=1 rows=\"2\">", "379 398 = 463\"1\" 442 = 465\"2\" >"},
+    // SCRIPT and STYLE content is never text, and a "<" in it opens no tag;
+    // without its end tag it runs to the end.
+    {"a<SCRIPT type=x>if (a<b) document.write(\"<P>x</P>\");</SCRIPT>b", "'ab'"},
+    {"<style>p { color: red }</STYLE >c<Script>s</script\n>d", "'cd'"},
+    {"<STYLE>x</STYLEX></style><b>", "273 >"},
+    {"<SCRIPTS>x", "259 'x'"},
+    {"<SCRIPT>never closed <B>bold</B>", ""},
+    {"<TEXTAREA><SCRIPT>x</TEXTAREA>", "379 > '<SCRIPT>x' 380"},
     // A document that ends inside a construct simply ends.
     {"<A HREF=\"x", "262 422 = 465\"x\""},
     {"<!-- never closed", ""},

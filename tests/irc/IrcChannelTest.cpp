@@ -67,6 +67,46 @@ TEST(IrcChannels, ModeChangesUpdateTheRecord) {
   EXPECT_STREQ(bans, "*!*@b");
 }
 
+// RFC 2812 lets a server send the last MODE parameter in trailing form
+// ("+o :nick"), and modern servers do: the change is the one without the ':'.
+TEST(IrcChannels, ModeParametersInTrailingFormAreWordsLikeTheOthers) {
+  struct Step {
+    const char* modes;
+    int status;
+    const char* text;
+    const char* info;
+    const char* members;
+    const char* bans;
+  } steps[] = {
+      {"-o :wendy", 27, "kl sesame 20", "0|20|sesame", "carol|wendy| 0|0| 2", ""},
+      {"+o :wendy", 27, "kl sesame 20", "1|20|sesame", "carol|wendy| 0|1| 2", ""},
+      {"+o :carol", 17, "kl sesame 20", "1|20|sesame", "carol|wendy| 1|1| 2", ""},
+      {"+b :*!*@host", 28, "kl sesame 20", "1|20|sesame", "carol|wendy| 1|1| 2", "*!*@host"},
+      {"-b :*!*@host", 28, "kl sesame 20", "1|20|sesame", "carol|wendy| 1|1| 2", ""},
+      {"-k :sesame", 28, "l 20", "1|20|", "carol|wendy| 1|1| 2", ""},
+      {"+k :key", 28, "kl key 20", "1|20|key", "carol|wendy| 1|1| 2", ""},
+      {"+l :10", 28, "kl key 10", "1|10|key", "carol|wendy| 1|1| 2", ""},
+  };
+  Harness h;
+  h.Register();
+  // The reply to the MODE our own join asks for, its limit in trailing form.
+  h.JoinChannel("#m", 1, "carol", "+kl sesame :20");
+  EXPECT_EQ(ModeText(h.engine, "#m"), "kl sesame 20");
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.modes);
+    Out out = h.Server(std::string(":bob!b@h MODE #m ") + step.modes);
+    EXPECT_EQ(out.status, step.status);
+    EXPECT_EQ(out.show, std::string("*** Channel mode change on #m by bob: \"") +
+                            std::string(step.modes).erase(std::string(step.modes).find(':'), 1) + "\"");
+    EXPECT_EQ(ModeText(h.engine, "#m"), step.text);
+    EXPECT_EQ(Info(h.engine, "#m"), step.info);
+    EXPECT_EQ(Members(h.engine, "#m"), step.members);
+    char bans[128] = "", count[12];
+    h.engine.GetChanBans("#m", bans, sizeof bans, count, "|");
+    EXPECT_STREQ(bans, step.bans);
+  }
+}
+
 TEST(IrcChannels, NamesReplyBuildsASortedMemberList) {
   Harness h;
   h.Register();
@@ -102,7 +142,7 @@ TEST(IrcChannels, JoinBindsTheWindowThatAskedForTheChannel) {
   h.Type("/JOIN #w", 3);
   h.Type("/MSG bob hi", 1);  // the user types elsewhere before the server answers
   EXPECT_EQ(h.Server(":wendy!~wendy@localhost JOIN #w").to, "3");
-  EXPECT_EQ(h.Type("hello", 3).cmd, "PRIVMSG #w :hello\r\n");
+  EXPECT_EQ(h.Type("hello", 3).cmd, "PRIVMSG #w :hello");
   IRC_CHANNEL_RECORD record;
   IRC_CHANNEL_RECORD* records[] = {&record};
   ASSERT_EQ(h.engine.GetChannelRecords(records, 1, -1), 1);
@@ -119,7 +159,7 @@ TEST(IrcChannels, LeavingAChannelMovesTheCurrentWindowToAnUnshownOne) {
   h.engine.FreeWindow(3);  // #c is no longer shown
   h.Type("/MSG bob hi", 2);
   h.Server(":wendy!~wendy@localhost PART #a");
-  EXPECT_EQ(h.Type("where now", 2).cmd, "PRIVMSG #c :where now\r\n");
+  EXPECT_EQ(h.Type("where now", 2).cmd, "PRIVMSG #c :where now");
   EXPECT_EQ(h.Type("and here", 1).cmd, "");  // window 1 lost #a
 }
 
@@ -160,7 +200,7 @@ TEST(IrcChannels, OverlongNamesStayWithinTheirFields) {
   Out joined = h.Server(":wendy!~wendy@localhost JOIN " + name);
   EXPECT_EQ(joined.status, 25);
   EXPECT_EQ(joined.id.size(), 200u);
-  EXPECT_EQ(h.Type("hi", 1).cmd, "PRIVMSG " + name.substr(0, 399) + " :hi\r\n");
+  EXPECT_EQ(h.Type("hi", 1).cmd, "PRIVMSG " + name.substr(0, 399) + " :hi");
   EXPECT_EQ(h.engine.GetChanNickList(name.c_str())->GetCount(), 1);
 }
 

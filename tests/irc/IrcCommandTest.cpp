@@ -33,9 +33,9 @@ TEST(IrcCommands, TypedLines) {
       {1, "/wendy waves", {"PRIVMSG #chat :\001ACTION waves\001", "* Describe> wendy waves", "", 5, 0, "1"}},
       {1,
        "/MSG bob,carol hi",
-       {"PRIVMSG bob :hi\r\nPRIVMSG carol :hi\r\n", "<MSG to bob> hi\r\n<MSG to carol> hi", "", 5, 0, "1"}},
-      {1, "hello all", {"PRIVMSG #chat :hello all\r\n", "> hello all", "", 5, 0, "1"}},
-      {1, "/NOTICE #chat hi", {"NOTICE #chat :hi\r\n", "<NOTICE to #chat> hi", "", 5, 0, "1"}},
+       {"PRIVMSG bob :hi\r\nPRIVMSG carol :hi", "<MSG to bob> hi\r\n<MSG to carol> hi", "", 5, 0, "1"}},
+      {1, "hello all", {"PRIVMSG #chat :hello all", "> hello all", "", 5, 0, "1"}},
+      {1, "/NOTICE #chat hi", {"NOTICE #chat :hi", "<NOTICE to #chat> hi", "", 5, 0, "1"}},
       {0, "/MSG . hi", {"", "*** You have not sent a message to anyone yet", "", 5, 0, "0"}},
       {0, "/MSG , hi", {"", "*** You have not received a message from anyone yet", "", 5, 0, "0"}},
       {0, "/MSG", {"", "*** Please specify a target", "", 5, 0, "0"}},
@@ -44,10 +44,10 @@ TEST(IrcCommands, TypedLines) {
       {2, "/JOIN #new key", {"JOIN #new key", "", "", 3, 1, "0"}},
       {1, "/JOIN #chat", {"", "*** You are already on #chat", "", 3, 0, "0"}},
       {1, "/JOIN", {"", "*** Argument(s) required", "", 3, 0, "0"}},
-      {0, "//^JOIN #x", {"JOIN #x ", "", "", 3, 1, "0"}},
+      {0, "//^JOIN #x", {"JOIN #x", "", "", 3, 1, "0"}},
       {0, "/LIST -PUBLIC", {"", "*** -PUBLIC: unknown switch", "", 24, 0, "0"}},
-      {0, "/LIST -MIN 5", {"LIST ", "", "", 24, 0, "0"}},
-      {0, "/LIST #c*", {"LIST ", "", "", 24, 0, "0"}},
+      {0, "/LIST -MIN 5", {"LIST", "", "", 24, 0, "0"}},
+      {0, "/LIST #c*", {"LIST", "", "", 24, 0, "0"}},
       {1, "/NAMES *", {"NAMES #chat", "", "", 24, 0, "0"}},
       {1, "/QUIT", {"QUIT :Leaving", "", "", 14, 0, "0"}},
       {1, "/QUIT see you", {"QUIT :see you", "", "", 14, 0, "0"}},
@@ -72,7 +72,7 @@ TEST(IrcCommands, TypedLines) {
       {0,
        "/WHO *",
        {"", "*** WHO: You are not on a channel yet. I need a specific argument :)", "", 24, 0, "0"}},
-      {1, "/WHO *", {"WHO #chat ", "", "", 24, 0, "0"}},
+      {1, "/WHO *", {"WHO #chat", "", "", 24, 0, "0"}},
       {0, "/VERSION", {"VERSION", "*** Client: Wendaro IRC Version 1.00", "", 24, 0, "0"}},
       {1, "/KICK * carol go away", {"KICK #chat carol :go away", "", "", 24, 0, "0"}},
       {1, "/MODE * +m", {"MODE #chat +m", "", "", 24, 0, "0"}},
@@ -94,11 +94,11 @@ TEST(IrcCommands, ShorthandsRememberTheLastPartners) {
   Harness h;
   h.OnChat();
   h.Type("/MSG carol hi", 1);
-  EXPECT_EQ(h.Type("/MSG . again", 1).cmd, "PRIVMSG carol :again\r\n");
+  EXPECT_EQ(h.Type("/MSG . again", 1).cmd, "PRIVMSG carol :again");
   h.Server(":bob!b@h PRIVMSG wendy :psst");
-  EXPECT_EQ(h.Type("/MSG , yes?", 1).cmd, "PRIVMSG bob :yes?\r\n");
+  EXPECT_EQ(h.Type("/MSG , yes?", 1).cmd, "PRIVMSG bob :yes?");
   EXPECT_EQ(h.Type("/QUERY ,", 2).id, "bob");
-  EXPECT_EQ(h.Type("said to bob", 2).cmd, "PRIVMSG bob :said to bob\r\n");
+  EXPECT_EQ(h.Type("said to bob", 2).cmd, "PRIVMSG bob :said to bob");
   Out end = h.Type("/QUERY", 2);
   EXPECT_EQ(end.show, "*** End conversation with bob");
   EXPECT_EQ(end.status, 22);
@@ -129,7 +129,7 @@ TEST(IrcCommands, AwaySwitchStampsPrivateMessages) {
 TEST(IrcCommands, JoinAtVersionClassZeroUsesTheOldVerb) {
   Harness h;
   h.Register("2.5.2");
-  EXPECT_EQ(h.Type("/JOIN #old", 1).cmd, "CHANNEL #old ");
+  EXPECT_EQ(h.Type("/JOIN #old", 1).cmd, "CHANNEL #old");
 }
 
 TEST(IrcCommands, TheCommandTableIsSortedForTheSearch) {

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "shell/Globals.h"
 #include "tests/irc/IrcHarness.h"
 
 using irctest::Harness;
@@ -17,8 +18,10 @@ TEST(IrcCtcp, RequestsAndReplies) {
        {"NOTICE bob :\001PING 12345\001", "", "bob", 0, 0, "1"}},
       {":bob!b@h PRIVMSG wendy :\001ECHO two words\001",
        {"NOTICE bob :\001ECHO two words\001", "", "bob", 0, 0, "1"}},
+      // VERSION is answered with the program's name and version; the text
+      // around the request is shown.
       {":bob!b@h PRIVMSG wendy :hi \001VERSION\001 there",
-       {"NOTICE bob :\001VERSION VERSION - unknown command.\001", "", "bob", 0, 0, "1"}},
+       {"NOTICE bob :\001VERSION Wendaro 4.0.103\001", "(bob) hi  there", "bob", 21, 0, "1"}},
       {":bob!b@h PRIVMSG wendy :\001DCC CHAT chat 1 2\001",
        {"NOTICE bob :\001DCC DCC - unknown command.\001", "", "bob", 0, 0, "1"}},
       {":bob!b@h PRIVMSG wendy :\001UNKNOWN\001", {"", "", "bob", 0, 0, "1"}},
@@ -35,11 +38,14 @@ TEST(IrcCtcp, RequestsAndReplies) {
       {":bob!b@h NOTICE wendy :\001VERSION Some client 1.0\001 and more",
        {"", "(bob)  and more", "bob", 21, 0, "1"}},
   };
+  const CString oldVersion = g_ClientVersion;
+  g_ClientVersion = "4.0.103";
   for (const Row& row : rows) {
     Harness h;
     h.OnChat();
     EXPECT_EQ(h.Server(row.line), row.out) << irctest::Show(row.line);
   }
+  g_ClientVersion = oldVersion;
 }
 
 TEST(IrcCtcp, SecondRequestWithinTwoSecondsIsNotAnswered) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <sstream>
 #include <string>
 
@@ -69,6 +70,11 @@ Out ParseResults(const std::string& text) {
 }  // namespace
 
 TEST(IrcReplay, RecordedSessionGivesTheRecordedResults) {
+  // The recording's dates (329) are UTC.
+  const char* oldZone = std::getenv("TZ");
+  const std::string savedZone = oldZone ? oldZone : "";
+  setenv("TZ", "UTC", 1);
+  tzset();
   std::istringstream fixture(testsupport::ReadFileBytes(testsupport::FixturePath("irc/session.txt")));
   ASSERT_TRUE(fixture.good());
   Harness h;
@@ -101,4 +107,9 @@ TEST(IrcReplay, RecordedSessionGivesTheRecordedResults) {
     }
   }
   EXPECT_GT(nCompared, 80);
+  if (oldZone)
+    setenv("TZ", savedZone.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
 }

@@ -63,6 +63,27 @@ TEST(MemStream, ResetReturnsToAFreshBuffer) {
   EXPECT_EQ(s.GetBuffer()[0], '\0');
 }
 
+// A transfer passes each read through the stream: Empty keeps the grown
+// buffer for the next read instead of freeing it, but not one grown past
+// its limit.
+TEST(MemStream, EmptyKeepsABufferUpToItsLimit) {
+  CMemStream s;
+  const std::string block(300000, 'b');
+  s.Write(block.data(), static_cast<int>(block.size()));
+  const int grown = s.GetLength();
+  ASSERT_GT(grown, 300000);
+  const char* buffer = s.GetBuffer();
+  s.Empty();
+  EXPECT_EQ(s.GetPosition(), 0);
+  EXPECT_EQ(s.GetLength(), grown);
+  s.Write(block.data(), static_cast<int>(block.size()));
+  EXPECT_EQ(s.GetBuffer(), buffer) << "no new buffer for the next read";
+  EXPECT_EQ(s.GetLength(), grown);
+  s.Empty(100000);
+  EXPECT_EQ(s.GetPosition(), 0);
+  EXPECT_EQ(s.GetLength(), static_cast<int>(CMemStream::initialSize));
+}
+
 TEST(MemStream, GetLineSplitsAtEveryKindOfLineEnd) {
   struct Case {
     std::string input;

@@ -42,12 +42,14 @@ TEST_F(ClientTest, DataThenCloseGivesEveryReceiveThenOneClose) {
   EXPECT_TRUE(server.Finish()) << server.Report();
 }
 
-TEST_F(ClientTest, FiveThousandBytesGoOutInThreeChunksThenOneSendDone) {
-  std::string message(5000, 'm');
-  message[4999] = '\n';
+// A message goes out in chunks of at most 64 KB, one send each, every chunk
+// reported with its length, then one CE_SEND_DONE.
+TEST_F(ClientTest, AMessageGoesOutInChunksOfAtMost64KThenOneSendDone) {
+  std::string message(150000, 'm');
+  message[149999] = '\n';
   ScriptedServer server;
   auto done = std::make_shared<testsupport::ScriptGate>();
-  server.ExpectBytes(5000).WaitGate(done);
+  server.ExpectBytes(message.size()).WaitGate(done);
   server.Start();
   RecordingClient client;
   client.onEvent = [&](RecordingClient& c, int e) {
@@ -59,7 +61,17 @@ TEST_F(ClientTest, FiveThousandBytesGoOutInThreeChunksThenOneSendDone) {
   ASSERT_TRUE(client.Connect("127.0.0.1", server.Port()));
   ASSERT_TRUE(PumpUntil([&] { return client.Count(CE_SEND_DONE) > 0; }));
   PumpFor(30);
-  EXPECT_EQ(client.Events(), "CONNECTED CHUNK(2048) CHUNK(2048) CHUNK(904) SEND_DONE");
+  ASSERT_GE(client.events.size(), 4u) << client.Events();
+  EXPECT_EQ(client.events.front().event, CE_CONNECTED);
+  EXPECT_EQ(client.events.back().event, CE_SEND_DONE);
+  LPARAM total = 0;
+  for (size_t i = 1; i + 1 < client.events.size(); ++i) {
+    EXPECT_EQ(client.events[i].event, CE_CHUNK_SENT) << client.Events();
+    EXPECT_GT(client.events[i].lParam, 0);
+    EXPECT_LE(client.events[i].lParam, 65536);
+    total += client.events[i].lParam;
+  }
+  EXPECT_EQ(total, static_cast<LPARAM>(message.size()));
   done->Open();
   EXPECT_TRUE(server.Finish()) << server.Report();
   EXPECT_EQ(server.Received(), message);
@@ -158,7 +170,7 @@ TEST_F(ClientTest, ALookupOfAListedHostIsRetriedSixTimes) {
       EXPECT_EQ(client.Events(), "CONNECT_FAILED") << c.host;
       ASSERT_EQ(Messages().size(), 1u);
       EXPECT_EQ(Messages()[0], "WinSock error 11001: Cannot find " + std::string(c.host) +
-                                 ". The address may be incorrect.");
+                                   ". The address may be incorrect.");
     }
   }
 }
@@ -314,9 +326,11 @@ TEST_F(ClientTest, LoadingFailuresAreReported) {
   EXPECT_FALSE(api.LoadRas("rasapi.dll"));
   ASSERT_EQ(Messages().size(), 2u);
   EXPECT_EQ(Messages()[0],
-            "Wendaro was unable to load ws2_32.dll (error code 126). The file may be missing or corrupt. This error "
+            "Wendaro was unable to load ws2_32.dll (error code 126). The file may be missing or corrupt. "
+            "This error "
             "can also occur if your computer has insufficient system resources. ");
-  EXPECT_EQ(Messages()[1], "Failed to load library rasapi.dll failed! (126)\n  Please install Microsoft Dialer.");
+  EXPECT_EQ(Messages()[1],
+            "Failed to load library rasapi.dll failed! (126)\n  Please install Microsoft Dialer.");
   EXPECT_TRUE(api.LoadRas("rasapi32.dll"));
   EXPECT_NE(api.RasDialA, nullptr);
 }

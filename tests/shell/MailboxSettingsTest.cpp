@@ -184,3 +184,55 @@ TEST_F(MailboxSettings, ScrambledPasswordSurvivesTheProfileFile) {
   ASSERT_TRUE(WritePrivateProfileString("Box", "PWD", ScramblePassword(CString(printable)), g_ProfileFile));
   EXPECT_EQ(ScramblePassword(CString(Ini("Box", "PWD"))).str(), printable);
 }
+
+// Which POP3 and SMTP hosts a mailbox uses: its own configured servers win,
+// then the hosts the account service named at this login, then the provider
+// file. Loading the mailbox again (Open Mailbox) keeps that order, and so
+// does a login that comes after the mailbox was loaded.
+TEST_F(MailboxSettings, LearnedHostsWinOverTheProviderFileAndOwnServersWinOverBoth) {
+  struct Case {
+    const char* what;
+    const char* learned;      // at login, "" for none
+    const char* useProvider;  // the section's RurUZAruzIvadev, "" for none
+    const char* own;          // the section's PopServer and SMTPServer
+    const char* expected;     // "provider" for pop/smtp.uk.example
+  };
+  const Case cases[] = {
+      {"nothing learned", "", "", "", "provider"},
+      {"learned at login", "login.example", "", "", "login.example"},
+      {"learned, and the mailbox uses the provider's servers", "login.example", "1", "own.example",
+       "login.example"},
+      {"the mailbox's own servers", "login.example", "0", "own.example", "own.example"},
+      {"own servers, nothing learned", "", "0", "own.example", "own.example"},
+      {"own servers not filled in", "login.example", "0", "", "login.example"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NoteLearnedMailHost(MailHostKind::Pop, "");
+    NoteLearnedMailHost(MailHostKind::Smtp, "");
+    GivenProvider(kProvider);
+    std::string box =
+        "[ZO3Duvod]\r\nPrimary=My Mailbox\r\nCurrent User=Second\r\n[Mailbox]\r\nSecond=Box2\r\n"
+        "[Box2]\r\nType=1\r\n";
+    if (*c.useProvider) box += std::string("RurUZAruzIvadev=") + c.useProvider + "\r\n";
+    if (*c.own) box += std::string("PopServer=pop.") + c.own + "\r\nSMTPServer=smtp." + c.own + "\r\n";
+    GivenIni(box);
+    const std::string expected = std::string(c.expected) == "provider" ? "uk.example" : c.expected;
+    // Learned before the mailbox is opened, and after it.
+    for (bool bLearnFirst : {true, false}) {
+      if (bLearnFirst && *c.learned) {
+        NoteLearnedMailHost(MailHostKind::Pop, CString(std::string("pop.") + c.learned));
+        NoteLearnedMailHost(MailHostKind::Smtp, CString(std::string("smtp.") + c.learned));
+      }
+      ASSERT_TRUE(Load());
+      if (!bLearnFirst && *c.learned) {
+        NoteLearnedMailHost(MailHostKind::Pop, CString(std::string("pop.") + c.learned));
+        NoteLearnedMailHost(MailHostKind::Smtp, CString(std::string("smtp.") + c.learned));
+      }
+      EXPECT_EQ(g_PopHost.str(), "pop." + expected) << (bLearnFirst ? "learned first" : "learned later");
+      EXPECT_EQ(g_SmtpHost.str(), "smtp." + expected) << (bLearnFirst ? "learned first" : "learned later");
+      NoteLearnedMailHost(MailHostKind::Pop, "");
+      NoteLearnedMailHost(MailHostKind::Smtp, "");
+    }
+  }
+}

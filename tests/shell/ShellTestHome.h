@@ -13,6 +13,7 @@
 #include "platform/core/Profile.h"
 #include "platform/ui/MessageBoxScript.h"
 #include "shell/Globals.h"
+#include "shell/MailboxSettings.h"
 #include "tests/support/Fixtures.h"
 
 class ShellTestHome : public testing::Test {
@@ -23,6 +24,8 @@ class ShellTestHome : public testing::Test {
     g_MailboxDir = g_MailboxName = g_MailboxSection = g_MailboxLogin = g_MailboxPassword = g_MailboxEmail =
         "";
     g_SmtpHost = g_PopHost = "";
+    NoteLearnedMailHost(MailHostKind::Pop, "");
+    NoteLearnedMailHost(MailHostKind::Smtp, "");
     g_bMailboxInProgramDir = FALSE;
     m_script = std::make_unique<CMessageBoxScript>();
   }

@@ -35,6 +35,10 @@ class TempDir {
   std::string m_path;
 };
 
+// The lines of a text without their line feeds (a last line without one
+// counts too).
+std::vector<std::string> SplitLines(const std::string& text);
+
 // Shows bytes readably for a failed comparison: printable ASCII as is, the
 // rest as \xHH.
 std::string Printable(const std::string& bytes);

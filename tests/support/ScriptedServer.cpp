@@ -123,11 +123,15 @@ void ScriptedServer::Session::CloseAll() {
   m_nCurrent = -1;
 }
 
-bool ScriptedServer::Session::SendRaw(const std::string& bytes) {
+bool ScriptedServer::Session::SendRaw(const std::string& bytes) { return SendBytes(bytes, 0); }
+
+bool ScriptedServer::Session::SendUrgent(const std::string& bytes) { return SendBytes(bytes, MSG_OOB); }
+
+bool ScriptedServer::Session::SendBytes(const std::string& bytes, int nFlags) {
   if (!Ensure()) return false;
   size_t sent = 0;
   while (sent < bytes.size()) {
-    ssize_t n = ::send(Current()->fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    ssize_t n = ::send(Current()->fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | nFlags);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       Fail(std::string("send failed: ") + std::strerror(errno));
@@ -196,7 +200,8 @@ ScriptedServer::ScriptedServer() {
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t len = sizeof addr;
-  if (::bind(m_nListen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(m_nListen, 8) != 0 ||
+  if (::bind(m_nListen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::listen(m_nListen, 8) != 0 ||
       ::getsockname(m_nListen, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
     AddFailure(std::string("cannot listen: ") + std::strerror(errno));
     return;
@@ -325,7 +330,9 @@ ScriptedServer& ScriptedServer::Do(Step step) {
   return *this;
 }
 
-void ScriptedServer::Start() { m_thread = std::thread([this] { Run(); }); }
+void ScriptedServer::Start() {
+  m_thread = std::thread([this] { Run(); });
+}
 
 void ScriptedServer::Run() {
   Session session(*this);
@@ -341,7 +348,8 @@ void ScriptedServer::Run() {
 bool ScriptedServer::Finish(int nTimeoutMs) {
   {
     std::unique_lock<std::mutex> lock(m_mutex);
-    if (!m_doneCv.wait_for(lock, std::chrono::milliseconds(nTimeoutMs), [this] { return m_bFinished.load(); })) {
+    if (!m_doneCv.wait_for(lock, std::chrono::milliseconds(nTimeoutMs),
+                           [this] { return m_bFinished.load(); })) {
       m_failures.push_back("the script did not finish in time");
       return false;
     }

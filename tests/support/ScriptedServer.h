@@ -48,6 +48,8 @@ class ScriptedServer {
    public:
     // Sends bytes on the current connection; false when that failed.
     bool SendRaw(const std::string& bytes);
+    // The same as TCP urgent data: the urgent mark follows their last byte.
+    bool SendUrgent(const std::string& bytes);
     // Reads one line (without its CR LF or LF) from the current connection.
     bool ReadLine(std::string& line);
     // Reads exactly nCount bytes.
@@ -73,6 +75,7 @@ class ScriptedServer {
     explicit Session(ScriptedServer& server) : m_server(server) {}
     bool Ensure();
     bool FillBuffer();
+    bool SendBytes(const std::string& bytes, int nFlags);
 
     struct Conn {
       int fd;

@@ -10,6 +10,8 @@ killed.
 Options:
   --commands   logs every command the client sends as "CMD <line>"
   --slow       sends and receives file data at 256 KB a second
+  --readonly   USER may list and fetch but not store, delete or make
+               anything (a store is refused with 550)
   --dos        lists directories in the style of a Windows server
                ("03-14-24  09:26AM       <DIR>          name") instead of
                the Unix long format; NLST stays a list of names
@@ -57,7 +59,8 @@ def main():
     options = sys.argv[6:]
     logging.basicConfig(filename=log_file, level=logging.INFO)
     authorizer = DummyAuthorizer()
-    authorizer.add_user(user, password, root, perm="elradfmwMT")
+    perm = "elr" if "--readonly" in options else "elradfmwMT"
+    authorizer.add_user(user, password, root, perm=perm)
 
     class Handler(FTPHandler):
         def pre_process_command(self, line, cmd, arg):

@@ -21,6 +21,7 @@ namespace {
 #define SE "\xf0"
 #define GA "\xf9"
 #define NOP "\xf1"
+#define DM "\xf2"
 
 using namespace std::string_literals;
 
@@ -28,6 +29,11 @@ const std::string kIsVt100 = IAC SB
     "\x18"
     "\x00"
     "VT100" IAC SE ""s;
+
+// NAWS: 80 columns, nRows rows.
+std::string WindowSize(int nRows) {
+  return IAC SB "\x1f"s + '\0' + '\x50' + '\0' + static_cast<char>(nRows) + IAC SE;
+}
 
 struct Output {
   std::string data;
@@ -64,9 +70,17 @@ TEST(TelnetProtocolTest, NegotiationAndData) {
        "", ""},
       {"other subnegotiation", IAC SB "\x1f\x01" IAC SE "x", "x", ""},
       {"WILL ECHO", IAC WILL "\x01", "", IAC DO "\x01"},
-      {"WILL TERMINAL-TYPE", IAC WILL "\x18", "", IAC WILL "\x18"},
+      {"WILL SUPPRESS-GO-AHEAD", IAC WILL "\x03", "", IAC DO "\x03"},
+      {"WILL BINARY", IAC WILL "\x00"s, "", IAC DO "\x00"s},
+      {"DO BINARY", IAC DO "\x00"s, "", IAC WILL "\x00"s},
+      {"WILL TERMINAL-TYPE: we take none", IAC WILL "\x18", "", IAC DONT "\x18"},
+      {"WILL STATUS", IAC WILL "\x05", "", IAC DONT "\x05"},
+      {"WILL AUTHENTICATION", IAC WILL "\x25", "", IAC DONT "\x25"},
+      {"WILL ENCRYPT", IAC WILL "\x26", "", IAC DONT "\x26"},
+      {"DO AUTHENTICATION", IAC DO "\x25", "", IAC WONT "\x25"},
+      {"DO TIMING-MARK", IAC DO "\x06", "", IAC WONT "\x06"},
       {"DO ECHO", IAC DO "\x01", "", IAC WONT "\x01"},
-      {"DO NAWS", IAC DO "\x1f", "", IAC WONT "\x1f"},
+      {"DO NAWS: the size follows", IAC DO "\x1f", "", IAC WILL "\x1f" + WindowSize(24)},
       {"WONT is silent", IAC WONT "\x01", "", ""},
       {"DONT is silent", IAC DONT "\x18", "", ""},
       {"IAC IAC is 255", "a" IAC IAC "b",
@@ -74,6 +88,7 @@ TEST(TelnetProtocolTest, NegotiationAndData) {
        "b",
        ""},
       {"GA is dropped", "abc" IAC GA "def", "abcdef", ""},
+      {"DM without a Synch is dropped", "abc" IAC DM "def", "abcdef", ""},
       {"other two-byte commands",
        "a" IAC NOP "b" IAC "\xc8"
        "c",
@@ -89,6 +104,15 @@ TEST(TelnetProtocolTest, NegotiationAndData) {
        "x", IAC WONT "\x01"},
       {"replies in order", IAC DO "\x18" IAC WILL "\x03" IAC DO "\x01", "",
        IAC WILL "\x18" IAC DO "\x03" IAC WONT "\x01"},
+      // inetutils-telnetd's opening, as it sends it.
+      {"telnetd's offers",
+       IAC WILL "%" IAC WILL "&" IAC DO "\x18" IAC DO " " IAC DO "#" IAC DO "'" IAC DO "$" IAC WILL
+                "\x03" IAC DO "\x01" IAC DO "\"" IAC DO "\x1f" IAC WILL "\x05" IAC DO "!" IAC WILL
+                "\x01" IAC DO "\x06" IAC DO "\x00"s,
+       "",
+       IAC DONT "%" IAC DONT "&" IAC WILL "\x18" IAC WONT " " IAC WONT "#" IAC WONT "'" IAC WONT "$" IAC DO
+                "\x03" IAC WONT "\x01" IAC WONT "\"" IAC WILL "\x1f" +
+           WindowSize(24) + IAC DONT "\x05" IAC WONT "!" IAC DO "\x01" IAC WONT "\x06" IAC WILL "\x00"s},
   };
   for (const Case& c : cases) {
     Output out = Scan(c.input);
@@ -128,14 +152,16 @@ TEST(TelnetProtocolTest, ACommandCutByTheEndOfAChunkIsFinishedByTheNext) {
 TEST(TelnetProtocolTest, OnlyRequestsThatChangeTheStateAreAnswered) {
   const Case cases[] = {
       {"a repeated WILL", IAC WILL "\x01" IAC WILL "\x01", "", IAC DO "\x01"},
-      {"WILL again after WONT", IAC WILL "\x01" IAC WONT "\x01" IAC WILL "\x01", "",
-       IAC DO "\x01" IAC DO "\x01"},
+      {"WONT is acknowledged, then WILL agreed again", IAC WILL "\x01" IAC WONT "\x01" IAC WILL "\x01", "",
+       IAC DO "\x01" IAC DONT "\x01" IAC DO "\x01"},
       {"a repeated DO TERMINAL-TYPE", IAC DO "\x18" IAC DO "\x18", "", IAC WILL "\x18"},
-      {"the host's DO confirms our offer", IAC WILL "\x18" IAC DO "\x18" IAC WILL "\x18", "",
-       IAC WILL "\x18"},
-      {"DO again after DONT", IAC DO "\x18" IAC DONT "\x18" IAC DO "\x18", "",
-       IAC WILL "\x18" IAC WILL "\x18"},
+      {"a repeated DO NAWS", IAC DO "\x1f" IAC DO "\x1f", "", IAC WILL "\x1f" + WindowSize(24)},
+      {"DONT is acknowledged, then DO agreed again", IAC DO "\x18" IAC DONT "\x18" IAC DO "\x18", "",
+       IAC WILL "\x18" IAC WONT "\x18" IAC WILL "\x18"},
+      {"WONT and DONT of what is off are not answered", IAC WONT "\x01" IAC DONT "\x1f", "", ""},
       {"a refused DO is refused each time", IAC DO "\x01" IAC DO "\x01", "", IAC WONT "\x01" IAC WONT "\x01"},
+      {"a refused WILL is refused each time", IAC WILL "\x05" IAC WILL "\x05", "",
+       IAC DONT "\x05" IAC DONT "\x05"},
   };
   for (const Case& c : cases) {
     Output out = Scan(c.input);
@@ -159,13 +185,59 @@ TEST(TelnetProtocolTest, AHostThatAnswersOurAnswersDoesNotKeepUsLooping) {
     return answer;
   };
   CTelnetProtocol protocol;
-  std::string toUs = IAC WILL "\x01" IAC WILL "\x03" IAC DO "\x18" IAC WILL "\x18";
+  std::string toUs =
+      IAC WILL "\x01" IAC WILL "\x03" IAC DO "\x18" IAC WILL "\x18" IAC DO "\x1f" IAC WILL "\x00"s;
   int rounds = 0;
   while (!toUs.empty() && rounds < 50) {
     toUs = naiveHost(Scan(protocol, toUs).replies);
     ++rounds;
   }
   EXPECT_LE(rounds, 3);
+}
+
+// NAWS: the size goes when the host asks for it, and again each time it
+// changes, a 255 doubled.
+TEST(TelnetProtocolTest, TheWindowSizeIsSentWhenAskedAndWhenItChanges) {
+  CTelnetProtocol protocol;
+  std::string replies;
+  protocol.SetWindowSize(80, 20, replies);
+  EXPECT_EQ(replies, "") << "not before the host asks";
+  EXPECT_EQ(Printable(Scan(protocol, IAC DO "\x1f").replies), Printable(IAC WILL "\x1f" + WindowSize(20)));
+  protocol.SetWindowSize(80, 20, replies);
+  EXPECT_EQ(replies, "") << "the same size again";
+  protocol.SetWindowSize(80, 12, replies);
+  EXPECT_EQ(Printable(replies), Printable(WindowSize(12)));
+  replies.clear();
+  protocol.SetWindowSize(255, 1, replies);
+  EXPECT_EQ(Printable(replies), Printable(IAC SB "\x1f"s + '\0' + IAC IAC + '\0' + '\x01' + IAC SE));
+  replies.clear();
+  Scan(protocol, IAC DONT "\x1f");
+  protocol.SetWindowSize(80, 24, replies);
+  EXPECT_EQ(replies, "") << "not after the host said DONT";
+}
+
+// Synch: after urgent data the data up to IAC DM is dropped; the commands in
+// it still count.
+TEST(TelnetProtocolTest, ASynchDropsTheDataUpToTheDataMark) {
+  CTelnetProtocol protocol;
+  protocol.BeginSynch();
+  Output flushed = Scan(protocol, "lost output" IAC IAC IAC DO
+                                  "\x18"
+                                  "more");
+  EXPECT_EQ(flushed.data, "");
+  EXPECT_EQ(Printable(flushed.replies), Printable(IAC WILL "\x18"));
+  EXPECT_TRUE(protocol.InSynch());
+  Output after = Scan(protocol, "gone" IAC DM "^C\r\n$ ");
+  EXPECT_EQ(after.data, "^C\r\n$ ");
+  EXPECT_FALSE(protocol.InSynch());
+}
+
+// Data typed with a byte 255 goes out with the IAC doubled.
+TEST(TelnetProtocolTest, DataForTheWireDoublesIac) {
+  std::string out;
+  const BYTE bytes[] = {'a', 0xFF, 'b', 0xFF};
+  CTelnetProtocol::AppendData(out, bytes, 4);
+  EXPECT_EQ(Printable(out), Printable("a" IAC IAC "b" IAC IAC));
 }
 
 TEST(TelnetProtocolTest, ASubnegotiationWithoutItsEndIsBounded) {

@@ -104,6 +104,8 @@ TEST_F(TelnetViewTest, KeysReachTheHostAsBytes) {
       {"Up in cursor-key mode", VK_UP, 0, "", TRUE, "\x1bOA"},
       {"Right in cursor-key mode", VK_RIGHT, 0, "", TRUE, "\x1bOC"},
       {"Down in cursor-key mode", VK_DOWN, 0, "", TRUE, "\x1bOB"},
+      {"an accented letter: its one byte", 'E', 0, "\xc3\xa9", FALSE, "\xe9"},
+      {"a character without one: ?", 'E', 0, "\xe2\x82\xac", FALSE, "?"},
   };
   for (const Row& row : rows) {
     w.Terminal().m_bCursorKeyMode = row.cursorKeyMode;
@@ -113,7 +115,7 @@ TEST_F(TelnetViewTest, KeysReachTheHostAsBytes) {
   }
   PumpFor(50);
   EXPECT_EQ(Printable(m_host.Received()),
-            Printable("a\r\t\x7f\x7f\x03\x16\x1a\x1b\x1b\x7f\x1b[A\x1b[D\x1bOA\x1bOC\x1bOB"))
+            Printable("a\r\t\x7f\x7f\x03\x16\x1a\x1b\x1b\x7f\x1b[A\x1b[D\x1bOA\x1bOC\x1bOB\xe9?"))
       << "each key sends its bytes once";
 }
 
@@ -183,14 +185,17 @@ TEST_F(TelnetViewTest, ATwoLineSelectionCopiesWithoutTrailingBlanks) {
   EXPECT_LT(w.Terminal().m_nSelStartLine, 0);
 }
 
-TEST_F(TelnetViewTest, PasteSendsTheClipboardTextUnchanged) {
+// Pasted lines end as Enter ends them (CR), and characters go as the
+// terminal's bytes.
+TEST_F(TelnetViewTest, PasteSendsTheTextAsTyped) {
   TelnetWindow w = OpenConnected();
-  const std::string text = "echo one\r\necho \"two\"\ttab\r\n";
+  const std::string text = "echo one\r\necho \"two\"\ttab caf\xc3\xa9 \xe2\x82\xac\r\n";
+  const std::string sent = "echo one\recho \"two\"\ttab caf\xe9 ?\r";
   ASSERT_TRUE(SetClipboardText(text));
   w.view->SendMessage(WM_VSCROLL, SB_TOP);
   size_t nBefore = m_host.Received().size();
   w.frame->SendMessage(WM_COMMAND, ID_EDIT_PASTE);
-  EXPECT_EQ(Printable(Arrived(nBefore, text.size())), Printable(text));
+  EXPECT_EQ(Printable(Arrived(nBefore, sent.size())), Printable(sent));
   EXPECT_EQ(w.view->GetFirstDisplayedLine(), 176);
 
   // Without text on the clipboard the user is told.
@@ -295,20 +300,60 @@ TEST_F(TelnetViewTest, CellsArePaintedByTheirRendition) {
   }
 }
 
-TEST_F(TelnetViewTest, TheFontIsFittedToTwentyFourRowsOfEightyColumns) {
+// The fit makes the font fill the window with 24 rows of 80 columns, but
+// never lower than the font chosen: a window too low for 24 rows of it shows
+// fewer rows, and the host is told the new size.
+TEST_F(TelnetViewTest, TheFontFillsTheWindowButAWindowTooLowShowsFewerRows) {
+  m_host.Accept().Send("\xff\xfd\x1f").ExpectBytes(12).ExpectBytes(9).ExpectClose();
+  m_host.Start();
   TelnetWindow w = Open();
   ASSERT_TRUE(w.Terminal().m_bFit24x80);
-  for (CSize frame : {CSize(700, 480), CSize(980, 700), CSize(520, 400)}) {
+  int nChosen = 0;
+  {
+    CClientDC dc(w.view);
+    CFont font;
+    ASSERT_TRUE(font.CreateFontIndirect(&w.Terminal().m_lfChosen));
+    CFont* pOld = dc.SelectObject(&font);
+    TEXTMETRIC tm{};
+    dc.GetTextMetrics(&tm);
+    dc.SelectObject(pOld);
+    nChosen = tm.tmHeight + tm.tmExternalLeading;
+  }
+  ASSERT_GT(nChosen, 0);
+  for (CSize frame : {CSize(700, 560), CSize(980, 700)}) {
     w.frame->MoveWindow(0, 0, frame.cx, frame.cy);
     PumpFor(20);
     CRect client;
     w.view->GetClientRect(&client);
     const int cw = w.Terminal().m_nCharWidth, ch = w.Terminal().m_nCharHeight;
+    ASSERT_GE(client.Height(), 24 * nChosen) << "the frame is high enough";
     EXPECT_EQ(w.view->GetVisibleRows(), 24);
+    EXPECT_EQ(w.Terminal().GetScreenRows(), 24);
+    EXPECT_GE(ch, nChosen);
     EXPECT_LE(24 * ch, client.Height()) << frame.cx << "x" << frame.cy;
     EXPECT_LT(client.Height() - 24 * ch, 2 * 24) << frame.cx << "x" << frame.cy;
     EXPECT_LE(std::abs(client.Width() - 80 * cw), 80) << frame.cx << "x" << frame.cy;
   }
+
+  w.Terminal().m_nPort = m_host.Port();
+  w.EnterHost("127.0.0.1");
+  ASSERT_TRUE(WaitConnected(w)) << w.Status();
+  ASSERT_TRUE(PumpUntil([&] { return m_host.Received().size() >= 12; }, 5000)) << m_host.Report();
+  FeedTerminalChunk(w.Terminal(), "first\r\nsecond\r\n$ ", 17);
+  w.frame->MoveWindow(0, 0, 520, 300);
+  PumpFor(20);
+  CRect client;
+  w.view->GetClientRect(&client);
+  const int nRows = client.Height() / nChosen;
+  ASSERT_LT(nRows, 24);
+  EXPECT_EQ(w.Terminal().m_nCharHeight, nChosen) << "the font keeps its height";
+  EXPECT_EQ(w.view->GetVisibleRows(), nRows);
+  EXPECT_EQ(w.Terminal().GetScreenRows(), nRows);
+  EXPECT_TRUE(w.view->IsLive());
+  EXPECT_EQ(w.Screen().substr(w.Screen().find("|$")), "|$\n") << "the prompt stays in view";
+  ASSERT_TRUE(PumpUntil([&] { return m_host.Received().size() >= 21; }, 5000)) << m_host.Report();
+  EXPECT_EQ(Printable(m_host.Received().substr(12)),
+            Printable(std::string("\xff\xfa\x1f\x00\x50\x00", 6) + static_cast<char>(nRows) + "\xff\xf0"));
 }
 
 TEST_F(TelnetViewTest, WithoutFittingTheViewShowsAsManyRowsAsFit) {

@@ -42,52 +42,21 @@ void TelnetWindow::Type(const std::string& text) const {
   }
 }
 
-namespace {
-
-std::function<bool(CWnd&)> g_onDialog;
-
-void CheckForDialog(HWND, UINT, UINT_PTR id, DWORD) {
-  HWND hActive = ::GetActiveWindow();
-  CWnd* pWnd = hActive ? CWnd::FromHandle(hActive) : nullptr;
-  if (!pWnd || !dynamic_cast<CDialog*>(pWnd) || !pWnd->IsWindowVisible() || !g_onDialog) return;
-  // The action says whether it was the dialog it waited for.
-  if (!g_onDialog(*pWnd)) return;
-  KillTimer(nullptr, id);
-  g_onDialog = nullptr;
-}
-
-}  // namespace
-
-void WhenDialogShows(std::function<bool(CWnd& dialog)> action) {
-  g_onDialog = std::move(action);
-  SetTimer(nullptr, 0, 20, CheckForDialog);
-}
-
 void TelnetWindowTest::SetUp() {
   NetTest::SetUp();
   m_oldExeDir = g_ExeDir;
   g_ExeDir = (m_home.Path() + "/").c_str();
   m_profile = std::make_unique<ProfileScope>();
-  m_app = std::make_unique<CTelnetTestApp>();
-  m_pMain = new CMDIFrameWnd;
-  ASSERT_TRUE(
-      m_pMain->Create(nullptr, "Wendaro", WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, CRect(0, 0, 1000, 760)));
-  m_app->m_pMainWnd = m_pMain;
-  m_pMain->ShowWindow(SW_SHOW);
-  m_pTemplate = new CMultiDocTemplate(4, RUNTIME_CLASS(CTelnetDoc), RUNTIME_CLASS(CTelnetMDIChildWnd),
-                                      RUNTIME_CLASS(CTelnetView));
-  m_app->AddDocTemplate(m_pTemplate);
+  ASSERT_TRUE(m_main.Create(1000, 760));
+  m_pMain = m_main.Get();
+  m_pTemplate = m_main.AddTemplate(4, RUNTIME_CLASS(CTelnetDoc), RUNTIME_CLASS(CTelnetMDIChildWnd),
+                                   RUNTIME_CLASS(CTelnetView));
   m_app->m_pTelnetTemplate = m_pTemplate;
 }
 
 void TelnetWindowTest::TearDown() {
-  if (m_app) m_app->onChildActivated = nullptr;
-  if (m_app && m_app->m_pMainWnd) m_app->m_pMainWnd->DestroyWindow();
-  testsupport::PumpFor(20);
-  MSG msg;
-  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-  }
-  m_app.reset();
+  m_app->onChildActivated = nullptr;
+  m_main.Destroy();
   m_profile.reset();
   g_ExeDir = m_oldExeDir;
   NetTest::TearDown();
@@ -95,9 +64,7 @@ void TelnetWindowTest::TearDown() {
 
 TelnetWindow TelnetWindowTest::WindowOf(CDocument* pDoc) const {
   TelnetWindow w;
-  if (!pDoc) return w;
-  POSITION pos = pDoc->GetFirstViewPosition();
-  w.view = pos ? dynamic_cast<CTelnetView*>(pDoc->GetNextView(pos)) : nullptr;
+  w.view = testsupport::ViewOf<CTelnetView>(pDoc);
   w.frame = w.view ? w.view->GetTelnetFrame() : nullptr;
   return w;
 }
@@ -115,9 +82,7 @@ TelnetWindow TelnetWindowTest::Open() {
 }
 
 int TelnetWindowTest::WindowCount() const {
-  int n = 0;
-  for (POSITION pos = m_pTemplate->GetFirstDocPosition(); pos; m_pTemplate->GetNextDoc(pos)) ++n;
-  return n;
+  return static_cast<int>(testsupport::DocumentsOf(m_pTemplate).size());
 }
 
 bool TelnetWindowTest::WaitConnected(const TelnetWindow& w, int nTimeoutMs) const {

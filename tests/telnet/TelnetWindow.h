@@ -1,6 +1,6 @@
 #pragma once
-// The Telnet window under test: an application object with the Telnet
-// template (4) and an MDI main window, a program directory of its own (for
+// The Telnet window under test: the window tests' main window
+// (tests/support/WindowFixture.h) with the Telnet template (4), a program directory of its own (for
 // telnet.hst) and a profile file, the socket table, and message boxes
 // answered by a script. Windows are driven with the messages a user's
 // actions send (AfxSimulateKey for keys).
@@ -13,38 +13,16 @@
 #include <vector>
 
 #include "platform/ui/Frame.h"
-#include "shell/SuiteAppBase.h"
 #include "telnet/TelnetMDIChildWnd.h"
 #include "telnet/TelnetView.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/WindowFixture.h"
 #include "tests/telnet/TelnetSession.h"
 #include "tests/telnet/TelnetTestSupport.h"
 
 namespace telnettest {
 
-class CTelnetTestApp : public CSuiteAppBase {
- public:
-  CTelnetTestApp() : CSuiteAppBase("Wendaro") {}
-  CDialer* GetDialer() const override { return nullptr; }
-  BOOL EnsureConnected() override { return TRUE; }
-  BOOL StartConnect() override { return FALSE; }
-  BOOL Disconnect() override { return TRUE; }
-  BOOL IsLoginDialogOpen() const override { return FALSE; }
-  void SetStatusPaneText(const char*, int) override {}
-  void SetStatusPaneBitmap(UINT, int) override {}
-  // Called when a service window becomes active: while a window opens.
-  void RebuildInternetMenu() override {
-    if (onChildActivated) onChildActivated();
-  }
-  void OnChildCloseRefused() override {}
-  int GetLaunchBarWidth() override { return 0; }
-  int GetLaunchBarHeight() override { return 0; }
-  void ActivateSendMailWindow() override {}
-  void SetCloseHook(BOOL bInstall) override { closeHook.push_back(bInstall); }
-
-  std::function<void()> onChildActivated;
-  std::vector<BOOL> closeHook;
-};
+using testsupport::WhenDialogShows;
 
 // One open Telnet window.
 struct TelnetWindow {
@@ -65,11 +43,6 @@ struct TelnetWindow {
   std::string Screen() const { return Dump(Terminal()); }
 };
 
-// Acts on the next dialog that comes up (a modal one, from the message loop
-// it runs), as the user would; action returns false for a dialog it does not
-// wait for, and is asked again about the next.
-void WhenDialogShows(std::function<bool(CWnd& dialog)> action);
-
 class TelnetWindowTest : public NetTest {
  protected:
   void SetUp() override;
@@ -88,7 +61,8 @@ class TelnetWindowTest : public NetTest {
 
   testsupport::TempDir m_home;
   std::unique_ptr<ProfileScope> m_profile;
-  std::unique_ptr<CTelnetTestApp> m_app;
+  testsupport::CTestSuiteApp* m_app = &testsupport::TestApp();
+  testsupport::CTestMainWindow m_main;
   CMDIFrameWnd* m_pMain = nullptr;
   CMultiDocTemplate* m_pTemplate = nullptr;
   CString m_oldExeDir;

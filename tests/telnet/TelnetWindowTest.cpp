@@ -110,6 +110,67 @@ TEST_F(TelnetFrameTest, TheConnectedHostEnteredAgainIsOnlyReported) {
   EXPECT_EQ(script->Shown().size(), 2u);
 }
 
+// "host:port" in the host field: the port serves that connection and the
+// text goes into the history as typed; a port that is not one is refused
+// with a message, and nothing else happens.
+TEST_F(TelnetFrameTest, AHostWithAPortConnectsThereAndABadPortIsRefused) {
+  ScriptedServer host;
+  host.Accept().ExpectClose();
+  host.Start();
+  TelnetWindow w = Open();
+  const std::string text = "shell.example:" + std::to_string(host.Port());
+  w.EnterHost(text);
+  ASSERT_TRUE(WaitConnected(w)) << w.Status();
+  EXPECT_EQ(host.Connections(), 1);
+  EXPECT_EQ(std::string(w.frame->GetClient()->GetHost().c_str()), "shell.example");
+  EXPECT_EQ(w.frame->GetClient()->GetPort(), host.Port());
+  EXPECT_EQ(w.Terminal().m_nPort, 23) << "the window's port stays";
+  ASSERT_EQ(w.Combo().GetCount(), 1);
+  CString listed;
+  w.Combo().GetLBText(0, listed);
+  EXPECT_EQ(listed.str(), text);
+  w.EnterHost(text);
+  ASSERT_EQ(script->Shown().size(), 1u);
+  EXPECT_EQ(script->Shown()[0].strText.str(), text + " is already connected");
+
+  CTelnetClient* pClient = w.frame->GetClient();
+  for (const char* bad : {"shell.example:0", "shell.example:65536", "shell.example:", "shell.example:telnet",
+                          "shell.example:-5", "shell.example:123456"}) {
+    size_t nShown = script->Shown().size();
+    w.EnterHost(bad);
+    PumpFor(20);
+    ASSERT_EQ(script->Shown().size(), nShown + 1) << bad;
+    EXPECT_EQ(script->Shown().back().strText.str(),
+              std::string("The port in \"") + bad + "\" must be a number from 1 to 65535.");
+    EXPECT_EQ(w.frame->GetClient(), pClient) << bad << ": the connection stays";
+    EXPECT_EQ(w.Combo().GetCount(), 1) << bad << " stays out of the history";
+  }
+}
+
+// The host field holds what was typed: a longer host in the history does not
+// complete it.
+TEST_F(TelnetFrameTest, EnterConnectsToWhatWasTypedNotToTheHistory) {
+  ScriptedServer plain, other;
+  plain.Accept().ExpectClose();
+  plain.Start();
+  PortMapGuard ports({{23, plain.Port()}, {2323, other.Port()}});
+  TelnetWindow w = Open();
+  w.Combo().EnterHost("host1:2323");
+  w.Combo().SetWindowText("");
+  ::SetFocus(w.ComboEdit());
+  for (char ch : std::string("host1")) {
+    const char key[2] = {ch, 0};
+    AfxSimulateKey(w.ComboEdit(), ch >= 'a' ? static_cast<UINT>(ch - 'a' + 'A') : static_cast<UINT>(ch), 0,
+                   key);
+  }
+  EXPECT_EQ(Field(w), "host1");
+  AfxSimulateKey(w.ComboEdit(), VK_RETURN, 0, "\r");
+  ASSERT_TRUE(WaitConnected(w)) << w.Status();
+  EXPECT_EQ(plain.Connections(), 1);
+  EXPECT_EQ(other.Connections(), 0);
+  EXPECT_EQ(w.frame->GetClient()->GetPort(), 23);
+}
+
 TEST_F(TelnetFrameTest, ASecondLinkWhileTheFirstWindowOpensIsRefused) {
   CTelnetTarget first, second;
   first.m_strHost = "first.example";
@@ -275,6 +336,26 @@ TEST_F(TelnetFrameTest, ACommandRunsOnTelnetdFromTheHostField) {
   ASSERT_TRUE(PumpUntil([&] { return w.Screen().find("stub>") != std::string::npos; }, 20000)) << w.Screen();
   w.Type("sum 4 5\r");
   ASSERT_TRUE(PumpUntil([&] { return w.Screen().find("= 9") != std::string::npos; }, 20000)) << w.Screen();
+  auto shows = [&](const std::string& text) {
+    return PumpUntil([&] { return w.Screen().find(text) != std::string::npos; }, 20000);
+  };
+  // The program sees the window's size.
+  w.Type("size\r");
+  const std::string size = "size " + std::to_string(w.Terminal().GetScreenRows()) + "x80";
+  EXPECT_TRUE(shows(size)) << size << "\n" << w.Screen();
+  // An accented letter typed arrives and is echoed as the one byte the
+  // terminal shows it by.
+  w.Type("hex caf");
+  w.Key('E', 0, "\xc3\xa9");
+  w.Type("\r");
+  EXPECT_TRUE(shows("hex 63 61 66 e9")) << w.Screen();
+  EXPECT_TRUE(shows("stub> hex caf\xe9\n")) << w.Screen();
+  // Ctrl+C stops the output; nothing stray comes with the host's Synch.
+  w.Type("spin\r");
+  ASSERT_TRUE(shows("tick 20")) << w.Screen();
+  w.Key('C', MK_CONTROL, "\x03");
+  ASSERT_TRUE(shows("interrupted\n")) << w.Screen();
+  EXPECT_EQ(DumpAll(w.Terminal()).find_first_of("\xf2\xff"), std::string::npos) << DumpAll(w.Terminal());
   w.Type("exit\r");
   EXPECT_TRUE(PumpUntil([&] { return w.Status() == "Connection closed."; }, 20000))
       << w.Status() << w.Screen();

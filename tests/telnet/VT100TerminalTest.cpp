@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/gdi/Gdi.h"
 #include "telnet/TelnetClient.h"
+#include "telnet/TelnetProtocol.h"
 #include "telnet/VT100Terminal.h"
 #include "tests/telnet/TelnetTestSupport.h"
 
@@ -20,17 +22,11 @@ using telnettest::ProfileScope;
 
 namespace {
 
-enum class FeedMode {
-  Bytes,  // byte by byte, wrapping allowed throughout
-  Chunk,  // as the client feeds one received chunk
-};
-
 struct ScreenCase {
   const char* name;
   std::string input;
   std::string dump;    // DumpAll: history rows negative
   std::string cursor;  // "row,col"; empty: not checked
-  FeedMode mode = FeedMode::Bytes;
 };
 
 // "r<first>\r\n...r<last>": one numbered text per row.
@@ -62,15 +58,24 @@ std::vector<ScreenCase> ScreenCases() {
        "1,2"},
       {"EL 1 erases the row up to the cursor", "abcdef" CSI "1;3H" CSI "1K", "0|   def\n", "0,2"},
       {"EL 0 and EL 2", "abcdef\r\nxyz" CSI "1;3H" CSI "K" CSI "2;1H" CSI "2K", "0|ab\n", "1,0"},
-      {"80 characters wrap at once", x80, "0|" + x80 + "\n", "1,0"},
+      {"80 characters leave the cursor on the last column", x80, "0|" + x80 + "\n", "0,79"},
       {"the 81st character lands on the next row", x80 + "y", "0|" + x80 + "\n1|y\n", "1,1"},
+      {"80 characters then CR LF take one row", x80 + "\r\nnext", "0|" + x80 + "\n1|next\n", "1,4"},
+      {"the last cell of the screen does not scroll it", CSI "24;80HX", "23|" + sp79 + "X\n", "23,79"},
+      {"the next character after the last cell scrolls", CSI "24;80HXY", "22|" + sp79 + "X\n23|Y\n", "23,1"},
+      {"a sequence between keeps the wrap pending", x80 + CSI "0my", "0|" + x80 + "\n1|y\n", "1,1"},
+      {"a cursor move drops the pending wrap", x80 + CSI "1Cy", "0|" + std::string(79, 'x') + "y\n", "0,79"},
+      {"a carriage return drops the pending wrap", x80 + "\rnext", "0|next" + std::string(76, 'x') + "\n",
+       "0,4"},
+      {"backspace drops the pending wrap", x80 + "\by", "0|" + std::string(78, 'x') + "yx\n", "0,79"},
+      {"a line feed keeps the column", x80 + "\ny", "0|" + x80 + "\n1|" + sp79 + "y\n", "1,79"},
       {"?7 off: the last column is overwritten", CSI "?7l" + std::string(79, 'a') + "bc",
        "0|" + std::string(79, 'a') + "c\n", "0,79"},
       {"7 without ? changes nothing", CSI "7l" + x80 + "y", "0|" + x80 + "\n1|y\n", "1,1"},
       {"? marks only its own parameter", CSI "?1;7l" + x80 + "y", "0|" + x80 + "\n1|y\n", "1,1"},
       {"tabs every 8 columns", "\tA\tB", "0|        A       B\n", "0,17"},
-      {"a tab at column 75 goes to column 79", CSI "1;76H\tX", "0|" + sp79 + "X\n", "1,0"},
-      {"without tab stops a tab goes to column 79", CSI "3g\tX", "0|" + sp79 + "X\n", "1,0"},
+      {"a tab at column 75 goes to column 79", CSI "1;76H\tX", "0|" + sp79 + "X\n", "0,79"},
+      {"without tab stops a tab goes to column 79", CSI "3g\tX", "0|" + sp79 + "X\n", "0,79"},
       {"ESC H sets a tab stop", CSI "3g" CSI "1;5H" ESC "H\r\tX", "0|    X\n", "0,5"},
       {"a region of rows 5-10 scrolls alone", NumberedRows(0, 11) + CSI "5;10r" CSI "10;1H\n",
        DumpRows(0, 0, 4) + DumpRows(4, 5, 5) + "10|r10\n11|r11\n", "9,0"},
@@ -99,7 +104,7 @@ std::vector<ScreenCase> ScreenCases() {
       {"DL deletes lines at the cursor", NumberedRows(0, 5) + CSI "3;1H" CSI "M",
        "0|r0\n1|r1\n2|r3\n3|r4\n4|r5\n", "2,0"},
       {"a digit run that would overflow saturates", CSI "99999999999999999999;5HX", "23|    X\n", "23,5"},
-      {"a huge count does not wrap around", CSI "4294967297CY", "0|" + sp79 + "Y\n", "1,0"},
+      {"a huge count does not wrap around", CSI "4294967297CY", "0|" + sp79 + "Y\n", "0,79"},
       {"a region bottom past the screen is held to it", CSI "20;99r" CSI "24;1Hbottom\n", "22|bottom\n",
        "23,6"},
       {"cursor down below the region stops at the screen", CSI "5;10r" CSI "24;1H" CSI "BX", "23|X\n",
@@ -107,12 +112,6 @@ std::vector<ScreenCase> ScreenCases() {
       {"cursor up above the region stops at the screen", CSI "5;10r" CSI "2;1H" CSI "5AX", "0|X\n", "0,1"},
       {"a line feed below the region scrolls the region", NumberedRows(0, 4) + CSI "1;5r" CSI "8;1Hbelow\n",
        "-1|r0\n0|r1\n1|r2\n2|r3\n3|r4\n7|below\n", "4,5"},
-      {"80 characters then CR LF in one chunk: one line", x80 + "\r\nnext", "0|" + x80 + "\n1|next\n", "1,4",
-       FeedMode::Chunk},
-      {"80 characters then CR LF fed with wrapping: an empty line", x80 + "\r\nnext",
-       "0|" + x80 + "\n2|next\n", "2,4"},
-      {"a chunk without a line feed wraps", x80 + "\rnext", "0|" + x80 + "\n1|next\n", "1,4",
-       FeedMode::Chunk},
   };
 }
 
@@ -121,16 +120,11 @@ class ScreenTest : public testing::TestWithParam<ScreenCase> {};
 TEST_P(ScreenTest, BytesGiveTheScreen) {
   const ScreenCase& c = GetParam();
   CVT100Terminal term;
-  if (c.mode == FeedMode::Chunk) {
-    FeedTerminalChunk(term, c.input.data(), c.input.size());
-  } else {
-    Feed(term, c.input);
-  }
+  Feed(term, c.input);
   EXPECT_EQ(DumpAll(term), c.dump) << testsupport::Printable(c.input);
   if (!c.cursor.empty()) {
     EXPECT_EQ(Cursor(term), c.cursor) << testsupport::Printable(c.input);
   }
-  EXPECT_TRUE(term.m_bWrapAllowed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Vt100, ScreenTest, testing::ValuesIn(ScreenCases()),
@@ -140,6 +134,131 @@ INSTANTIATE_TEST_SUITE_P(Vt100, ScreenTest, testing::ValuesIn(ScreenCases()),
                              name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
                            return name;
                          });
+
+// Sequences the engine does not implement are read to their end and leave
+// nothing behind: the text around them prints as if they were not there.
+TEST(Vt100Test, SequencesItDoesNotKnowAreReadToTheirEndAndIgnored) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"secondary device attributes (a private marker)", CSI ">c"},
+      {"other private markers", CSI "=5h" CSI "<1;2M"},
+      {"soft reset (an intermediate)", CSI "!p"},
+      {"cursor style (a blank intermediate)", CSI "2 q"},
+      {"a parameter after an intermediate", CSI " 1q"},
+      {"a colour with sub-parameters", CSI "38:5:226m"},
+      {"private modes it does not know", CSI "?1049h" CSI "?25l"},
+      {"a title ended by BEL", ESC "]0;title\a"},
+      {"a title ended by ST", ESC "]2;title" ESC "\\"},
+      {"a device control string", ESC "P1$r" ESC "\\"},
+      {"C1 OSC ended by C1 ST",
+       "\x9d"
+       "0;t\x9c"},
+      {"SOS, PM and APC", ESC "Xa" ESC "\\" ESC "^b" ESC "\\" ESC "_c" ESC "\\"},
+      {"two intermediates", ESC "$(B"},
+      {"CAN cancels a sequence", CSI "3\x18"},
+      {"SUB cancels a string", ESC "]0;x\x1a"},
+  };
+  for (const auto& [what, sequence] : cases) {
+    CVT100Terminal term;
+    Feed(term, "ab" + sequence + "cd");
+    EXPECT_EQ(Dump(term), "0|abcd\n") << what;
+    EXPECT_EQ(Cursor(term), "0,4") << what;
+    EXPECT_EQ(term.GetAttribute(), 0) << what;
+  }
+}
+
+// However TCP splits the bytes, the screen is the same: the streams of the
+// cases above, the fuzz seeds and generated streams, fed through the
+// client's receive path whole and in chunks of 1, 7 and 512 bytes.
+std::string ScreenAfterChunks(const std::string& stream, size_t nChunk) {
+  CTelnetProtocol protocol;
+  CVT100Terminal term;
+  for (size_t at = 0; at < stream.size(); at += nChunk) {
+    std::string chunk = stream.substr(at, nChunk), data, replies;
+    protocol.Receive(reinterpret_cast<const BYTE*>(chunk.data()), static_cast<int>(chunk.size()), data,
+                     replies);
+    FeedTerminalChunk(term, data.data(), data.size());
+  }
+  return DumpAll(term) + "cursor " + Cursor(term);
+}
+
+std::string GeneratedStream(unsigned seed) {
+  std::mt19937 rng(seed);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  static const char* const pieces[] = {"\r\n",       "\n",
+                                       "\t",         "\b",
+                                       CSI "K",      CSI "2J",
+                                       CSI "H",      CSI "5;10r",
+                                       CSI "r",      CSI "3L",
+                                       CSI "2M",     ESC "M",
+                                       ESC "7",      ESC "8",
+                                       CSI "31;1m",  CSI "0m",
+                                       CSI "?7l",    CSI "?7h",
+                                       CSI ">c",     CSI "38:5:1m",
+                                       ESC "]0;t\a", ESC "(0",
+                                       "\xff\xff",   "\xff\xfd\x18",
+                                       "\xff\xf9",   "\xff\xfa\x18\x01\xff\xf0"};
+  std::string out;
+  while (out.size() < 6000) {
+    if (pick(3) == 0) {
+      out += pieces[pick(static_cast<int>(std::size(pieces)))];
+    } else if (pick(4) == 0) {
+      out += CSI + std::to_string(pick(26)) + ";" + std::to_string(pick(82)) + "H";
+    } else {
+      int n = pick(2) ? 80 : pick(120);
+      for (int i = 0; i < n; ++i) out += static_cast<char>('a' + pick(26));
+    }
+  }
+  return out;
+}
+
+TEST(Vt100Test, TheScreenDoesNotDependOnHowTheBytesArrive) {
+  std::vector<std::pair<std::string, std::string>> streams;
+  for (const ScreenCase& c : ScreenCases()) streams.emplace_back(c.name, c.input);
+  for (const char* seed : {"limits", "negotiation", "screen"}) {
+    std::string bytes =
+        testsupport::ReadFileBytes(testsupport::FixturePath(std::string("../fuzz/corpus/telnet/") + seed));
+    ASSERT_GT(bytes.size(), 2u) << seed;
+    // The fuzz target's first two bytes choose the view and the chunks.
+    streams.emplace_back(seed, bytes.substr(2));
+  }
+  for (unsigned seed = 1; seed <= 4; ++seed)
+    streams.emplace_back("generated " + std::to_string(seed), GeneratedStream(seed));
+  for (const auto& [name, stream] : streams) {
+    std::string whole = ScreenAfterChunks(stream, stream.size() + 1);
+    for (size_t n : {1, 7, 512})
+      EXPECT_EQ(ScreenAfterChunks(stream, n), whole) << name << " in chunks of " << n;
+  }
+}
+
+// Fewer rows keep the cursor's row and push the rows above it into the
+// history; more rows take them back.
+TEST(Vt100Test, TheScreenShrinksAndGrowsAroundTheCursor) {
+  CVT100Terminal term;
+  Feed(term, NumberedRows(0, 19) + CSI "5;8r");
+  term.SetScreenRows(10);
+  EXPECT_EQ(term.GetScreenOrigin(), 190);
+  EXPECT_EQ(DumpAll(term), DumpRows(-10, 0, 20));
+  EXPECT_EQ(Cursor(term), "9,3");
+  EXPECT_EQ(term.GetRegionTop(), 0);
+  EXPECT_EQ(term.GetRegionBottom(), 9);
+  Feed(term, CSI "20;1Hnext\n" CSI "99;99H");
+  EXPECT_EQ(DumpAll(term), DumpRows(-11, 0, 19) + "8|next\n");
+  EXPECT_EQ(Cursor(term), "9,79");
+  term.SetScreenRows(24);
+  EXPECT_EQ(term.GetScreenOrigin(), 176);
+  EXPECT_EQ(DumpAll(term), DumpRows(0, 0, 19) + "19|next\n");
+  EXPECT_EQ(Cursor(term), "20,79");
+
+  // Without history the text stays at the top.
+  CVT100Terminal fresh;
+  Feed(fresh, "prompt");
+  fresh.SetScreenRows(5);
+  EXPECT_EQ(DumpAll(fresh), "0|prompt\n");
+  fresh.SetScreenRows(24);
+  EXPECT_EQ(DumpAll(fresh), "0|prompt\n");
+  EXPECT_EQ(Cursor(fresh), "0,6");
+  EXPECT_EQ(fresh.GetFirstUsedLine(), 176);
+}
 
 TEST(Vt100Test, ColoursAndRenditionsAreKeptApart) {
   const COLORREF white = RGB(255, 255, 255);
@@ -158,10 +277,16 @@ TEST(Vt100Test, ColoursAndRenditionsAreKeptApart) {
       {CSI "44m", VtColorAttr(0, 4)},
       {CSI "31;44m", VtColorAttr(1, 4)},
       {CSI "31;0m", 0},
-      {CSI "31m" CSI "0m" CSI "42m", VtColorAttr(1, 2)},
+      {CSI "31m" CSI "0m" CSI "42m", VtColorAttr(0, 2)},
+      {CSI "42m" CSI "0m" CSI "31m", VtColorAttr(1, 7)},
+      {CSI "32;42m" CSI "m" CSI "44m", VtColorAttr(0, 4)},
       {CSI "4;5;8m", VT_ATTR_UNDERLINE | VT_ATTR_BLINK | VT_ATTR_INVISIBLE},
       {CSI "1m" CSI "m", 0},
-      {CSI "38;5;200m", VT_ATTR_BLINK},
+      {CSI "38;5;200m", 0},
+      {CSI "38;2;1;5;7;4m", VT_ATTR_UNDERLINE},
+      {CSI "48;5;1;31m", VtColorAttr(1, 7)},
+      {CSI "38:5:226;1m", VT_ATTR_BOLD},
+      {CSI "4:3m", 0},
   };
   ProfileScope profile;
   profile.Write("TextColor", std::to_string(black).c_str());
@@ -178,10 +303,11 @@ TEST(Vt100Test, InitialColourIndexesFollowTheUsersColours) {
   profile.Write("TextColor", std::to_string(RGB(192, 192, 192)).c_str());
   profile.Write("BackgroundColor", std::to_string(RGB(0, 0, 96)).c_str());
   CVT100Terminal term;
-  Feed(term, CSI "31mA" CSI "0;44mB");
+  Feed(term, CSI "31mA" CSI "0;44mB" CSI "45m" CSI "0;32mC");
   const WORD* attrs = term.GetLineAttrs(term.GetScreenOrigin());
   EXPECT_EQ(attrs[0], VtColorAttr(1, 0));
-  EXPECT_EQ(attrs[1], VtColorAttr(1, 4));
+  EXPECT_EQ(attrs[1], VtColorAttr(7, 4)) << "SGR 0 goes back to both of them";
+  EXPECT_EQ(attrs[2], VtColorAttr(2, 0));
 }
 
 // The view ------------------------------------------------------------------
@@ -291,8 +417,6 @@ TEST(Vt100Test, ModesAreRecorded) {
   EXPECT_TRUE(term.m_bOriginMode);
   EXPECT_TRUE(term.m_bInsertMode);
   EXPECT_FALSE(term.m_bAnsiMode);
-  Feed(term, CSI "20l");
-  EXPECT_FALSE(term.m_bWrapAllowed) << "until the client's next chunk";
 }
 
 TEST(Vt100Test, OriginModeLimitsRowsToTheRegion) {

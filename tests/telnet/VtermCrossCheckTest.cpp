@@ -2,9 +2,6 @@
 // compared (text, and per cell its colour and renditions).
 //
 // Known differences, each kept as a case below that must still differ:
-// - Wrapping: the engine wraps right after the 80th character; libvterm keeps
-//   the cursor on the last column until the 81st arrives, so 80 characters
-//   followed by CR LF leave an empty line here and none there.
 // - ED 2 scrolls the scrolling region up by 24 lines (into the history when
 //   the region starts at row 0) instead of erasing the whole screen; with a
 //   smaller region the rows outside it stay.
@@ -154,7 +151,11 @@ TEST(VtermCrossCheckTest, TheCasesOfTheEngine) {
       {"insert and delete lines", Lines(8) + CSI "3;1H" CSI "2L" CSI "6;1H" CSI "M", true},
       {"cursor moves", CSI "10;10HA" CSI "3AB" CSI "5BC" CSI "4CD" CSI "20DE", true},
       {"save and restore", CSI "3;4H" ESC "7" CSI "10;10H" ESC "8X", true},
-      {"wrap right after column 80", x80 + "\r\nnext", false},
+      {"80 characters then CR LF", x80 + "\r\nnext", true},
+      {"the last cell of the screen", CSI "24;80HX", true},
+      {"the character after the last cell", CSI "24;80HXY", true},
+      {"a cursor move after the last column", x80 + CSI "1Dy", true},
+      {"sequences it does not know", "a" CSI ">c" CSI "!p" ESC "]0;t\a" CSI "2 qb", true},
       {"ED 2 inside a region", Lines(20) + CSI "5;10r" CSI "2J", false},
       {"origin mode", CSI "5;10r" CSI "?6h" CSI "2;1HX", false},
       {"a line feed below the region", CSI "1;5r" CSI "8;1Hbelow\nX", false},
@@ -188,12 +189,14 @@ std::string RandomStep(std::mt19937& rng) {
   static const char* const pens[] = {"",        CSI "1m",    CSI "4m",    CSI "7m",    CSI "5m",
                                      CSI "31m", CSI "32;1m", CSI "35;7m", CSI "33;4m", CSI "1;36m"};
   int row = pick(24) + 1;
-  int col = pick(60) + 1;
+  int col = pick(80) + 1;
   std::string at = CSI + std::to_string(row) + ";" + std::to_string(col) + "H";
   std::string s = at + ops[pick(static_cast<int>(sizeof ops / sizeof ops[0]))];
-  // Text only at a known column, never reaching the last one.
-  s += at + pens[pick(static_cast<int>(sizeof pens / sizeof pens[0]))];
-  int n = pick(18);
+  // Text at a known column, now and then past the right margin; text that
+  // wraps (and so may scroll) is plain.
+  int n = pick(30);
+  const char* pen = pens[pick(static_cast<int>(sizeof pens / sizeof pens[0]))];
+  s += at + (col + n > 80 ? "" : pen);
   for (int i = 0; i < n; ++i) s += static_cast<char>('a' + pick(26));
   return s + CSI "0m";
 }

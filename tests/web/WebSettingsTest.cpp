@@ -2,13 +2,16 @@
 
 #include <sys/stat.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "html/HtmlTokens.h"
 #include "html/WebFont.h"
 #include "net/Cookies.h"
+#include "net/WebHooks.h"
 #include "net/WebRequest.h"
+#include "net/WebUtil.h"
 #include "platform/core/Home.h"
 #include "platform/core/Profile.h"
 #include "platform/gdi/Gdi.h"
@@ -255,6 +258,46 @@ TEST_F(WebSettingsTest, ShutdownSavesTheStoresInOrder) {
   steps.clear();
   noCache.Shutdown([&](Step step) { steps.push_back(step); });
   EXPECT_EQ(steps, std::vector<Step>(all.begin(), all.end() - 1));
+}
+
+TEST_F(WebSettingsTest, TheStoresFollowTheSettingsAndOutliveTheSession) {
+  WriteProfile("[Cache]\r\nDiskCacheSize=1\r\nCacheDirectory=" + m_dir.Path() + "\r\n");
+  CWebSettings s;
+  s.Load();
+  s.LoadViewStores();
+  // The network layer sees the user's associations while the settings live.
+  CString type;
+  EXPECT_FALSE(MimeForExtension("xyz", type));
+  s.m_helpers.SetHelperForExtension("xyz", "/usr/bin/xyzview");
+  s.m_helpers.SetAssociation("text/html", HELPER_SAVE_TO_DISK, "htm,html", nullptr);
+  EXPECT_TRUE(MimeForExtension("XYZ", type));
+  EXPECT_EQ(type, "__/xyz");
+  EXPECT_EQ(GetHelperAction("text/html"), HELPER_SAVE_TO_DISK);
+  // The disk cache keeps its files in CacheDirectory, within DiskCacheSize.
+  for (const char* url : {"http://h/a", "http://h/b"}) {
+    auto item = std::make_unique<CDiskCacheItem>();
+    s.m_diskCache.NewFileName(item->file, "htm");
+    item->size = 1000;
+    ASSERT_TRUE(s.m_diskCache.Add(std::move(item), url, std::string(1000, 'x').data()));
+  }
+  EXPECT_EQ(s.m_diskCache.GetCount(), 1) << "a limit of 1024 bytes";
+  EXPECT_TRUE(AfxFileExists((m_dir.Path() + "/QV000002.htm").c_str()));
+  s.m_bEnableDiskCache = 0;
+  EXPECT_EQ(s.m_diskCache.Lookup("http://h/b"), nullptr);
+  s.m_bEnableDiskCache = 1;
+  EXPECT_NE(s.m_diskCache.Lookup("http://h/b"), nullptr);
+  s.m_history.Visit("http://h/b");
+  s.Shutdown();
+  EXPECT_EQ(GetHelperAction("text/html"), HELPER_VIEW_IN_BROWSER) << "the hooks went with the session";
+  EXPECT_TRUE(AfxFileExists((m_dir.Path() + "/QVCACHE").c_str()));
+
+  CWebSettings again;
+  again.Load();
+  again.LoadViewStores();
+  EXPECT_TRUE(again.m_history.IsVisited("http://h/b"));
+  EXPECT_NE(again.m_diskCache.Lookup("http://h/b"), nullptr);
+  EXPECT_TRUE(MimeForExtension("xyz", type));
+  again.Shutdown();
 }
 
 TEST_F(WebSettingsTest, CredentialsGoOnlyToTheServerThatAskedForThem) {

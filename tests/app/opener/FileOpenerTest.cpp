@@ -22,6 +22,7 @@
 #include "tests/support/Fixtures.h"
 #include "tests/support/LaunchRecorder.h"
 #include "tests/support/Pump.h"
+#include "web/WebSettings.h"
 #include "web/WebStandIns.h"
 
 using testsupport::TempDir;
@@ -53,7 +54,7 @@ class FileOpenerTest : public testing::Test {
     setenv("PATH", m_dir.File("bin").c_str(), 1);
     unsetenv("BROWSER");
     SeedBrowserRegistrations();
-    CWebHelperTable::RemoveAll();
+    g_WebSettings.m_helpers.RemoveAll();
     m_script = std::make_unique<CMessageBoxScript>();
     InstallFileOpenerServices(ShellServices());
     ShellServices().showTextWindow = [this](const CString& title, const CString& text) {
@@ -66,7 +67,7 @@ class FileOpenerTest : public testing::Test {
   }
   void TearDown() override {
     ShellServices() = CShellServices();
-    CWebHelperTable::RemoveAll();
+    g_WebSettings.m_helpers.RemoveAll();
     m_script.reset();
     for (const char* name : {"PATH", "BROWSER", "WENDARO_HOME", "WENDARO_LAUNCH_RECORD"}) {
       auto it = m_saved.find(name);

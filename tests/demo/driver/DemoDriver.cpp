@@ -5,8 +5,11 @@
 // does, types the demo user into the login dialog and presses Connect,
 // waits for the account login, opens the mail window with the E-Mail
 // command (answering Open Mailbox with the mailbox's password), presses Get
-// New Messages and checks the sample mail arrived, and checks that the
-// other servers answer; then it ends the program as the user would. One line
+// New Messages and checks the sample mail arrived, reads the demo groups of
+// the news server through the news store, opens IRC, connects to the demo
+// network and joins #wendaro, checks that the other servers answer, and
+// opens a Telnet window on the demo's Telnet host from its host list; then
+// it ends the program as the user would. One line
 // per finding goes to the file named on its command line ("ok <what>" or
 // "FAIL <what>"); the exit code is 0 when every check passed.
 
@@ -24,6 +27,12 @@
 #include "app/LoginDlg.h"
 #include "app/MainFrame.h"
 #include "app/SuiteApp.h"
+#include "mail/store/Attachm.h"
+#include "irc/IrcConnectDlg.h"
+#include "irc/IrcDoc.h"
+#include "irc/IrcMDIChildWnd.h"
+#include "irc/IrcViews.h"
+#include "irc/JoinChannelDlg.h"
 #include "mail/store/MailFolder.h"
 #include "mail/store/MailMsg.h"
 #include "mail/ui/GetMailDoc.h"
@@ -32,6 +41,8 @@
 #include "net/Dialer.h"
 #include "platform/core/MessageQueue.h"
 #include "platform/core/Profile.h"
+#include "platform/imaging/ImageDecoder.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Doc.h"
 #include "platform/ui/MessageBoxScript.h"
@@ -39,11 +50,17 @@
 #include "platform/ui/WinApp.h"
 #include "platform/ui/Wnd.h"
 #include "shell/Globals.h"
+#include "telnet/TelnetMDIChildWnd.h"
+#include "telnet/TelnetView.h"
+#include "tests/demo/driver/NewsCheck.h"
+#include "tests/controls/launch/DialogDriver.h"
 #include "tests/demo/driver/Probe.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/Pump.h"
 
 using testsupport::PumpFor;
 using testsupport::PumpUntil;
+using testsupport::ReadFileBytes;
 
 namespace {
 
@@ -126,7 +143,7 @@ void FetchSampleMail(CSuiteApp& app) {
   if (pInbox)
     for (int pos = pInbox->GetFirstMsgPos(); pos >= 0; ++count)
       all += "[" + pInbox->GetNextMsg(pos)->subject.str() + "]";
-  Check(count == 3, "three sample messages arrived in Inbox: " + all);
+  Check(count == 4, "four sample messages arrived in Inbox: " + all);
   CMailMsg* dots = pInbox ? pInbox->FindMessage("demo-2@demo.wendaro.test") : nullptr;
   std::string body = dots && dots->LoadBody() && dots->body
                          ? std::string(dots->body.get(), dots->bodySize > 0 ? dots->bodySize - 1 : 0)
@@ -134,6 +151,103 @@ void FetchSampleMail(CSuiteApp& app) {
   Check(body.find("\n.This line began with one full stop.") != std::string::npos &&
             body.find("\n..This one with two.") != std::string::npos,
         "lines with full stops arrived as written");
+  // The message with a picture and a text file, each kept as a file.
+  CMailMsg* coast = pInbox ? pInbox->FindMessage("demo-4@demo.wendaro.test") : nullptr;
+  CAttachm* picture = coast ? coast->FindAttachment("coast.gif") : nullptr;
+  CAttachm* notes = coast ? coast->FindAttachment("notes.txt") : nullptr;
+  std::string gif = picture ? ReadFileBytes(picture->file.str()) : std::string();
+  int nHeight = 0, nWidth = 0;
+  BOOL bPicture = GetImageSize(gif.data(), gif.size(), ImageKind::Gif, &nHeight, &nWidth);
+  Check(bPicture && nWidth == 192 && nHeight == 128,
+        "the sample picture arrived as a 192 x 128 GIF (" + std::to_string(gif.size()) + " bytes, " +
+            std::to_string(nWidth) + " x " + std::to_string(nHeight) + ")");
+  Check(notes && ReadFileBytes(notes->file.str()).rfind("Notes from the coast\r\n", 0) == 0,
+        "the sample text file arrived");
+}
+
+// The text of the Telnet window's screen, its lines joined by line feeds.
+std::string TerminalText(const CVT100Terminal& term) {
+  std::string text;
+  for (int line = term.GetScreenOrigin(); line < CVT100Terminal::bufferLines; ++line) {
+    std::string row(reinterpret_cast<const char*>(term.GetLineChars(line)), CVT100Terminal::columns);
+    row.erase(row.find_last_not_of(' ') + 1);
+    text += row + "\n";
+  }
+  return text;
+}
+
+// The Telnet window as a user tries it: the demo's host is in the host list,
+// Enter connects to it, the menu answers a choice, and q ends the session.
+void TryTelnet(CSuiteApp& app) {
+  app.m_pMainWnd->SendMessage(WM_COMMAND, ID_INTERNET_TELNET, 0);
+  PumpFor(100);
+  CDocTemplate* pTemplate = app.m_pTelnetTemplate;
+  POSITION pos = pTemplate ? pTemplate->GetFirstDocPosition() : nullptr;
+  CDocument* pDoc = pos ? pTemplate->GetNextDoc(pos) : nullptr;
+  POSITION viewPos = pDoc ? pDoc->GetFirstViewPosition() : nullptr;
+  auto* pView = viewPos ? dynamic_cast<CTelnetView*>(pDoc->GetNextView(viewPos)) : nullptr;
+  CTelnetMDIChildWnd* pFrame = pView ? pView->GetTelnetFrame() : nullptr;
+  Check(pFrame != nullptr, "the Telnet window opened");
+  if (!pFrame) return;
+  CHostComboBox& combo = pFrame->GetHostCombo();
+  CString first;
+  if (combo.GetCount() > 0) combo.GetLBText(0, first);
+  Check(first == "127.0.0.1", "the Telnet window lists the demo's Telnet host: " + first.str());
+  CWnd* pEdit = combo.GetWindow(GW_CHILD);
+  combo.SetWindowText("127.0.0.1");
+  if (pEdit) AfxSimulateKey(pEdit->m_hWnd, VK_RETURN, 0, "\r");
+  const CVT100Terminal& term = pView->GetTerminal();
+  auto shows = [&](const std::string& text) {
+    return PumpUntil([&] { return TerminalText(term).find(text) != std::string::npos; }, 20000);
+  };
+  Check(shows("Choice:"), "the Telnet host's menu appeared");
+  AfxSimulateKey(pView->m_hWnd, '1', 0, "1");
+  AfxSimulateKey(pView->m_hWnd, VK_RETURN, 0, "\r");
+  const std::string about =
+      "Terminal type vt100, 80 columns by " + std::to_string(term.GetScreenRows()) + " rows.";
+  Check(shows(about), "the Telnet host knows the terminal: " + about);
+  AfxSimulateKey(pView->m_hWnd, 'Q', 0, "q");
+  AfxSimulateKey(pView->m_hWnd, VK_RETURN, 0, "\r");
+  Check(PumpUntil([&] { return !pFrame->HasConnectedClient(); }, 20000) && shows("Goodbye."),
+        "the Telnet host said goodbye and closed the connection");
+  pFrame->SendMessage(WM_CLOSE);
+  PumpFor(50);
+}
+
+// IRC as the user tries it: the IRC command, Connect on the demo network
+// (its list comes from the account service), #wendaro in the Join a Channel
+// dialog, and a line typed in the channel window.
+void JoinDemoChannel(CSuiteApp& app) {
+  app.m_pMainWnd->SendMessage(WM_COMMAND, ID_INTERNET_IRC, 0);
+  CIRCDoc* pDoc = GetIrcSession();
+  CIrcConnectDlg* pDlg = pDoc && pDoc->GetServerFrame() ? pDoc->GetServerFrame()->GetConnectDlg() : nullptr;
+  Check(pDlg != nullptr, "the IRC Connection dialog opened");
+  if (!pDlg) return;
+  Check(PumpUntil([&] { return !pDlg->IsDownloading(); }, 30000) && !pDlg->GetNetworks().empty() &&
+            pDlg->GetNetworks()[0].strLabel == "Wendaro Demo IRC",
+        "the account service named the demo IRC network");
+  launchtest::WhenDialogShows<CJoinChannelDlg>([](CJoinChannelDlg& join) {
+    join.SetDlgItemText(IDC_IRC_JOIN_CHANNEL, "#wendaro");
+    launchtest::Click(join, IDOK);
+  });
+  pDlg->SendMessage(WM_COMMAND, IDOK, 0);
+  bool joined =
+      PumpUntil([&] { return pDoc->GetSlotName(1) == "#wendaro" && pDoc->GetSlotWindow(1); }, 30000);
+  Check(joined, "the IRC window joined #wendaro");
+  if (!joined) return;
+  CIRCMDIChildWnd* pChannel = pDoc->GetSlotWindow(1);
+  bool member = PumpUntil([&] {
+    const CStringArray& rows = pChannel->GetNickView()->GetListCtrl().GetRowTexts();
+    for (int i = 0; i < rows.GetSize(); ++i)
+      if (rows[i] == "jdoe" || rows[i] == "@jdoe") return true;
+    return false;
+  });
+  Check(member, "jdoe is listed among the channel's members");
+  pChannel->GetInputView()->SetWindowText("hello from the demo");
+  AfxSimulateKey(pChannel->GetInputView()->m_hWnd, VK_RETURN, 0, "\r");
+  CString text;
+  pChannel->GetDisplayView()->GetWindowText(text);
+  Check(text.Find("hello from the demo") >= 0, "a line typed in #wendaro is shown there");
 }
 
 }  // namespace
@@ -171,6 +285,7 @@ int main(int argc, char** argv) {
   for (const CShownMessageBox& box : boxes.Shown()) Check(false, "no message box: " + box.strText.str());
 
   if (loggedIn) FetchSampleMail(*app);
+  if (loggedIn && MappedPort(119) != 0) CheckDemoNews(Check);
 
   std::string smtp = FirstReply(MappedPort(25), "");
   Check(smtp.rfind("220", 0) == 0, "the SMTP server answers: " + smtp.substr(0, smtp.find('\r')));
@@ -181,7 +296,9 @@ int main(int argc, char** argv) {
   if (MappedPort(6667) != 0) {
     std::string irc = FirstReply(MappedPort(6667), "NICK demo\r\nUSER demo 0 * :Demo\r\n");
     Check(irc.find("irc.demo.wendaro.test") != std::string::npos, "the IRC server answers");
+    if (loggedIn) JoinDemoChannel(*app);
   }
+  if (loggedIn && MappedPort(23) != 0) TryTelnet(*app);
 
   // The user closes the program.
   if (app->m_pMainWnd && app->m_pMainWnd->m_hWnd) app->m_pMainWnd->DestroyWindow();

@@ -76,23 +76,24 @@ TEST_F(MailPanesTest, ColumnWidths) {
     MakeFrame();
     AddMsg(c.stored ? c.stored : "default", "01/02/24 10:00:00", "a", "s");
     List().Fill(folder.get());
-    CRect rect;
+    CRect rect, client;
     List().GetWindowRect(&rect);
-    for (int i = 0; i < 4; ++i) {
+    List().GetClientRect(&client);
+    // The first three a quarter or as stored, the last the rest.
+    int used = 0;
+    for (int i = 0; i < 3; ++i) {
       int expected = c.quarters ? rect.Width() / 4 : GetMailSettings().m_columnWidths[i];
       EXPECT_EQ(List().GetColumnWidth(i), expected) << (c.stored ? c.stored : "default") << " column " << i;
+      used += List().GetColumnWidth(i);
     }
+    EXPECT_EQ(List().GetColumnWidth(3), client.Width() - used) << (c.stored ? c.stored : "default");
+    CString widths;
+    widths.Format("%d,%d,%d,%d", List().GetColumnWidth(0), List().GetColumnWidth(1), List().GetColumnWidth(2),
+                  List().GetColumnWidth(3));
     frame->DestroyWindow();
     char stored[64] = {};
     GetPrivateProfileString("TestBox", "MailColumnsWidth", "<none>", stored, sizeof stored, g_ProfileFile);
-    if (c.quarters) {
-      CString quarters;
-      int q = rect.Width() / 4;
-      quarters.Format("%d,%d,%d,%d", q, q, q, q);
-      EXPECT_EQ(std::string(stored), quarters.str()) << "the quarters differ from the stored widths: written";
-    } else {
-      EXPECT_STREQ(stored, c.stored) << "unchanged widths stay as stored";
-    }
+    EXPECT_EQ(std::string(stored), widths.str()) << "widths that differ from the stored ones are written";
   }
 }
 
@@ -153,7 +154,11 @@ TEST_F(MailPanesTest, DoubleClickOnAnAttachmentGoesThroughTheOpener) {
   nm.iItem = 1;
   LRESULT result = 0;
   List().OnListNotify(&nm.hdr, &result);
-  EXPECT_EQ(Messages(), (std::vector<std::string>{"Cannot determine file type."}));
+  // Not a dead end: the box says why.
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].rfind("Cannot determine file type.\n\nNo program on this computer", 0), 0u)
+      << Messages()[0];
+  EXPECT_NE(Messages()[0].find("\".sh\" files"), std::string::npos) << Messages()[0];
   kind = 7;
   List().OnListNotify(&nm.hdr, &result);
   EXPECT_EQ(opened, (std::vector<std::string>{att->file.str() + " 7 viewer"}));

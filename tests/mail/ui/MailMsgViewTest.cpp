@@ -260,12 +260,31 @@ TEST_F(MailPanesTest, FindDialogButtons) {
   dlg->SendMessage(WM_COMMAND, MAKEWPARAM(1117, EN_SETFOCUS),
                    reinterpret_cast<LPARAM>(dlg->GetDlgItem(1117)->m_hWnd));
   EXPECT_EQ(LOWORD(dlg->SendMessage(DM_GETDEFID)), 1039);
-  dlg->SendMessage(WM_COMMAND, IDOK, 0);
+  MSG enter{dlg->GetDlgItem(1117)->m_hWnd, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}};
+  EXPECT_TRUE(dlg->IsDialogMessage(&enter));
   EXPECT_EQ(dlg->m_search.searchHeaders, 0);
   EXPECT_EQ(List().GetSelectedIndex(), 0);
-  // Close: the window goes and the frame is told.
-  dlg->SendMessage(WM_COMMAND, IDCANCEL, 0);
-  EXPECT_TRUE(frame->findDialogGone);
+  EXPECT_TRUE(IsWindow(dlg->m_hWnd));
+}
+
+// The Close button and Esc each close the dialog, and the frame is told.
+TEST_F(MailPanesTest, FindDialogCloses) {
+  MakeFrame();
+  for (bool bEscape : {false, true}) {
+    SCOPED_TRACE(bEscape ? "Esc" : "Close");
+    frame->findDialogGone = false;
+    auto* dlg = new CFindMailDlg(frame, frame);
+    HWND hDlg = dlg->m_hWnd;
+    ASSERT_TRUE(IsWindow(hDlg));
+    if (bEscape) {
+      MSG esc{dlg->GetDlgItem(1116)->m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0, 0, {0, 0}};
+      EXPECT_TRUE(dlg->IsDialogMessage(&esc));
+    } else {
+      dlg->GetDlgItem(IDOK)->SendMessage(BM_CLICK);
+    }
+    EXPECT_FALSE(IsWindow(hDlg));
+    EXPECT_TRUE(frame->findDialogGone);
+  }
 }
 
 }  // namespace

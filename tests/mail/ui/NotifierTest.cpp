@@ -26,6 +26,7 @@
 #include "tests/net/pop3/DovecotServer.h"
 #include "tests/support/Pump.h"
 #include "tests/support/ScriptedServer.h"
+#include "tests/support/WindowFixture.h"
 
 using maildoctest::CTestPane;
 using testsupport::PortMapGuard;
@@ -33,25 +34,13 @@ using testsupport::ScriptedServer;
 
 namespace {
 
-// The application as the notifier sees it: pane 1 of the status bar.
-class CNotifierTestApp : public CSuiteAppBase {
- public:
-  CNotifierTestApp() : CSuiteAppBase("Wendaro") {}
-  void SetStatusPaneText(const char* pszText, int nPane) override {
-    if (nPane == 1) text = pszText ? pszText : "";
-  }
-  void SetStatusPaneBitmap(UINT nIDBitmap, int nPane) override {
-    if (nPane == 1) bitmap = nIDBitmap;
-  }
-  std::string text = "(unset)";
-  UINT bitmap = 9999;
-};
-
 class NotifierTest : public maildoctest::MailDocTest {
  protected:
   void SetUp() override {
     MailDocTest::SetUp();
-    app = std::make_unique<CNotifierTestApp>();
+    // The notifier shows itself in pane 1 of the main status bar.
+    app->statusText[1] = "(unset)";
+    app->statusBitmap[1] = 9999;
     g_pNetApi = new CNetApi;
     ASSERT_TRUE(g_pNetApi->LoadWinsock("wsock32.dll"));
     CNetAppHooks hooks;
@@ -67,7 +56,7 @@ class NotifierTest : public maildoctest::MailDocTest {
     MailDocTest::TearDown();
     delete g_pNetApi;
     g_pNetApi = nullptr;
-    app.reset();
+    app->Reset();
   }
 
   // One check's dialogue: greeting, USER, PASS, STAT.
@@ -93,7 +82,7 @@ class NotifierTest : public maildoctest::MailDocTest {
     for (int i = 0; i < n; ++i) wnd->SendMessage(WM_TIMER, 1, 0);
   }
 
-  std::unique_ptr<CNotifierTestApp> app;
+  testsupport::CTestSuiteApp* app = &testsupport::TestApp();
   std::unique_ptr<CDialer> dialer;
 };
 
@@ -111,8 +100,8 @@ TEST_F(NotifierTest, ChecksAtOnceThenEveryIntervalAndAFailureKeepsThePane) {
   ASSERT_NE(nullptr, wnd);
   EXPECT_EQ(wnd, app->m_pNotifyWnd);
   EXPECT_EQ(20, wnd->GetInterval());
-  EXPECT_EQ(" You have mail", app->text);
-  EXPECT_EQ(static_cast<UINT>(IDB_NEW_MAIL), app->bitmap);
+  EXPECT_EQ(" You have mail", app->statusText[1]);
+  EXPECT_EQ(static_cast<UINT>(IDB_NEW_MAIL), app->statusBitmap[1]);
   EXPECT_EQ(1, server.Connections());
 
   Tick(wnd, 19);
@@ -122,15 +111,15 @@ TEST_F(NotifierTest, ChecksAtOnceThenEveryIntervalAndAFailureKeepsThePane) {
   ASSERT_TRUE(WaitForCheck(wnd));
   EXPECT_TRUE(server.Finish()) << server.Report();
   EXPECT_EQ(2, server.Connections());
-  EXPECT_EQ(" You have mail", app->text) << "a failed check leaves the pane as it was";
-  EXPECT_EQ(static_cast<UINT>(IDB_NEW_MAIL), app->bitmap);
+  EXPECT_EQ(" You have mail", app->statusText[1]) << "a failed check leaves the pane as it was";
+  EXPECT_EQ(static_cast<UINT>(IDB_NEW_MAIL), app->statusBitmap[1]);
   EXPECT_TRUE(script->Beeps().empty()) << "Beep is off by default";
 
   StopMailNotifier();
   EXPECT_EQ(nullptr, CNotifyWnd::GetRunning());
   EXPECT_EQ(nullptr, app->m_pNotifyWnd);
-  EXPECT_EQ(" ", app->text);
-  EXPECT_EQ(0u, app->bitmap);
+  EXPECT_EQ(" ", app->statusText[1]);
+  EXPECT_EQ(0u, app->statusBitmap[1]);
 }
 
 TEST_F(NotifierTest, NewMailIsTheCountAboveTheBaseline) {
@@ -158,8 +147,8 @@ TEST_F(NotifierTest, NewMailIsTheCountAboveTheBaseline) {
     CNotifyWnd* wnd = StartAndWait();
     ASSERT_NE(nullptr, wnd);
     EXPECT_TRUE(server.Finish()) << server.Report();
-    EXPECT_EQ(c.text, app->text) << c.stat << " over " << c.baseline;
-    EXPECT_EQ(c.bitmap, app->bitmap) << c.stat << " over " << c.baseline;
+    EXPECT_EQ(c.text, app->statusText[1]) << c.stat << " over " << c.baseline;
+    EXPECT_EQ(c.bitmap, app->statusBitmap[1]) << c.stat << " over " << c.baseline;
     bool bNew = c.bitmap == static_cast<UINT>(IDB_NEW_MAIL);
     std::vector<UINT> beeps(script->Beeps().begin() + static_cast<long>(beepsBefore), script->Beeps().end());
     EXPECT_EQ(bNew ? std::vector<UINT>{MB_ICONHAND} : std::vector<UINT>{}, beeps) << c.stat;
@@ -179,8 +168,8 @@ TEST_F(NotifierTest, BadStatRepliesAreFailures) {
     CNotifyWnd* wnd = StartAndWait();
     ASSERT_NE(nullptr, wnd);
     EXPECT_TRUE(server.Finish()) << server.Report();
-    EXPECT_EQ(" ", app->text) << stat;
-    EXPECT_EQ(static_cast<UINT>(IDB_NO_NEW_MAIL), app->bitmap) << stat;
+    EXPECT_EQ(" ", app->statusText[1]) << stat;
+    EXPECT_EQ(static_cast<UINT>(IDB_NO_NEW_MAIL), app->statusBitmap[1]) << stat;
     StopMailNotifier();
   }
   // A failed check after a good one changes nothing.
@@ -192,12 +181,12 @@ TEST_F(NotifierTest, BadStatRepliesAreFailures) {
   PortMapGuard ports(std::map<int, int>{{110, server.Port()}});
   CNotifyWnd* wnd = StartAndWait();
   ASSERT_NE(nullptr, wnd);
-  EXPECT_EQ(" You have mail", app->text);
+  EXPECT_EQ(" You have mail", app->statusText[1]);
   Tick(wnd, 20);
   ASSERT_TRUE(WaitForCheck(wnd));
   EXPECT_TRUE(server.Finish()) << server.Report();
-  EXPECT_EQ(" You have mail", app->text);
-  EXPECT_EQ(static_cast<UINT>(IDB_NEW_MAIL), app->bitmap);
+  EXPECT_EQ(" You have mail", app->statusText[1]);
+  EXPECT_EQ(static_cast<UINT>(IDB_NEW_MAIL), app->statusBitmap[1]);
 }
 
 TEST_F(NotifierTest, RepliesThatComeByteByByte) {
@@ -211,8 +200,8 @@ TEST_F(NotifierTest, RepliesThatComeByteByByte) {
   CNotifyWnd* wnd = StartAndWait();
   ASSERT_NE(nullptr, wnd);
   EXPECT_TRUE(server.Finish()) << server.Report();
-  EXPECT_EQ(" You have mail", app->text);
-  EXPECT_EQ(static_cast<UINT>(IDB_NEW_MAIL), app->bitmap);
+  EXPECT_EQ(" You have mail", app->statusText[1]);
+  EXPECT_EQ(static_cast<UINT>(IDB_NEW_MAIL), app->statusBitmap[1]);
 }
 
 TEST_F(NotifierTest, TheProviderServerTakesTheProviderLogin) {
@@ -227,7 +216,7 @@ TEST_F(NotifierTest, TheProviderServerTakesTheProviderLogin) {
   CNotifyWnd* wnd = StartAndWait();
   ASSERT_NE(nullptr, wnd);
   EXPECT_TRUE(server.Finish()) << server.Report();
-  EXPECT_EQ(" You have mail", app->text);
+  EXPECT_EQ(" You have mail", app->statusText[1]);
 }
 
 TEST_F(NotifierTest, NoFolderTreeMeansNoCheck) {
@@ -242,8 +231,8 @@ TEST_F(NotifierTest, NoFolderTreeMeansNoCheck) {
   ASSERT_NE(nullptr, wnd);
   testsupport::PumpFor(200);
   EXPECT_FALSE(server.Finish()) << "nothing connected";
-  EXPECT_EQ(" ", app->text);
-  EXPECT_EQ(static_cast<UINT>(IDB_NO_NEW_MAIL), app->bitmap);
+  EXPECT_EQ(" ", app->statusText[1]);
+  EXPECT_EQ(static_cast<UINT>(IDB_NO_NEW_MAIL), app->statusBitmap[1]);
   EXPECT_FALSE(std::ifstream(mailDir + "mailfold.bin").good()) << "the check makes no folder tree";
 }
 
@@ -365,12 +354,12 @@ class NotifierDovecotTest : public NotifierTest {
     PortMapGuard ports(std::map<int, int>{{110, dovecot.Port()}});
     CNotifyWnd* wnd = StartAndWait();
     ASSERT_NE(nullptr, wnd);
-    EXPECT_EQ(" ", app->text) << "nothing new right after the retrieval";
+    EXPECT_EQ(" ", app->statusText[1]) << "nothing new right after the retrieval";
     Deliver(dir);
     Tick(wnd, wnd->GetInterval());
     ASSERT_TRUE(WaitForCheck(wnd));
-    EXPECT_EQ(" You have mail", app->text) << dovecot.Log();
-    EXPECT_EQ(static_cast<UINT>(IDB_NEW_MAIL), app->bitmap);
+    EXPECT_EQ(" You have mail", app->statusText[1]) << dovecot.Log();
+    EXPECT_EQ(static_cast<UINT>(IDB_NEW_MAIL), app->statusBitmap[1]);
   }
 };
 

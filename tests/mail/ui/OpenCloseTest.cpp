@@ -129,10 +129,13 @@ TEST_F(OpenCloseTest, CriteriaRoundTrip) {
   const std::string fixture = ReadFileBytes(testsupport::FixturePath("mail/criteria.bin"));
   ASSERT_FALSE(fixture.empty());
   ASSERT_TRUE(testsupport::WriteFileBytes(mailDir + "criteria.bin", fixture));
-  WriteStandardTree();
+  // The folder one of the filters fills: without it that filter is turned
+  // off as the document opens.
+  WriteStandardTree({"Work"});
   auto doc = Open();
   ASSERT_NE(nullptr, doc);
   ASSERT_EQ(3, doc->GetCriteriaCount());
+  EXPECT_TRUE(doc->GetCriteriaAt(1)->IsEnabled());
   EXPECT_EQ(std::string("Spam"), doc->GetCriteriaAt(0)->GetName().str());
   EXPECT_EQ(nullptr, doc->GetCriteriaAt(3));
   EXPECT_EQ(nullptr, doc->GetCriteriaAt(-1));
@@ -149,6 +152,23 @@ TEST_F(OpenCloseTest, CriteriaRoundTrip) {
   doc->RemoveAllCriteria();
   doc.reset();
   EXPECT_EQ(fixture, ReadFileBytes(mailDir + "criteria.bin"));
+}
+
+// A filter whose folder is gone, or that would fill Outbox, is turned off as
+// the document opens, and the user told which.
+TEST_F(OpenCloseTest, FiltersIntoAMissingFolderAreTurnedOffAtOpen) {
+  const std::string fixture = ReadFileBytes(testsupport::FixturePath("mail/criteria.bin"));
+  ASSERT_TRUE(testsupport::WriteFileBytes(mailDir + "criteria.bin", fixture));
+  WriteStandardTree();
+  auto doc = Open();
+  ASSERT_NE(nullptr, doc);
+  ASSERT_EQ(3, doc->GetCriteriaCount());
+  EXPECT_FALSE(doc->GetCriteriaAt(1)->IsEnabled()) << "its folder Work does not exist";
+  ASSERT_EQ(1u, Shown().size());
+  EXPECT_NE(std::string::npos, Shown()[0].find("\"Work\" (\"Work\")")) << Shown()[0];
+  doc.reset();
+  EXPECT_EQ(fixture, ReadFileBytes(mailDir + "criteria.bin"))
+      << "nothing is written until the filters are saved";
 }
 
 TEST_F(OpenCloseTest, TheRetrievedCountIsReadAtConstructionAndWrittenAtDestruction) {

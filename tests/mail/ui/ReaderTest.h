@@ -1,6 +1,7 @@
 #pragma once
-// The mail reader window opened as the user opens it: an application object,
-// a main MDI frame with the mail template, and a mailbox of the test's own.
+// The mail reader window opened as the user opens it: the window tests' main
+// window (tests/support/WindowFixture.h) with the mail reader and Send Mail
+// templates, and a mailbox of the test's own.
 
 #include <string>
 #include <vector>
@@ -9,23 +10,29 @@
 #include "mail/ui/MailDropView.h"
 #include "mail/ui/MailHeaderView.h"
 #include "mail/ui/MailMsgView.h"
+#include "platform/ui/CmdTarget.h"
 #include "platform/ui/Frame.h"
-#include "shell/SuiteAppBase.h"
 #include "tests/mail/ui/MailDocTest.h"
-
-class CDialer;
+#include "tests/support/WindowFixture.h"
 
 namespace readertest {
 
-class CReaderTestApp : public CSuiteAppBase {
- public:
-  CReaderTestApp() : CSuiteAppBase("Wendaro") {}
-  CDialer* GetDialer() const override { return m_pDialer; }
-  BOOL EnsureConnected() override { return TRUE; }
-  CDialer* m_pDialer = nullptr;
-};
+using testsupport::TestApp;
 
-CReaderTestApp& TestApp();
+// A command's state as the menu would show it.
+class CProbeCmdUI : public CCmdUI {
+ public:
+  void Enable(BOOL bOn) override {
+    enabled = bOn != FALSE;
+    m_bEnableChanged = TRUE;
+  }
+  void SetCheck(int nCheck) override { checked = nCheck; }
+  void SetText(LPCTSTR lpszText) override { text = lpszText; }
+  bool enabled = false;
+  int checked = -1;
+  std::string text;
+};
+CProbeCmdUI Probe(CFrameWnd* pFrame, UINT nID);
 
 class ReaderTest : public maildoctest::MailDocTest {
  protected:
@@ -44,6 +51,7 @@ class ReaderTest : public maildoctest::MailDocTest {
   // The ids a fresh folder object reads from the folder's file.
   std::vector<std::string> IdsOf(const char* folder) const { return IdsOnDisk(FolderFile(folder)); }
 
+  testsupport::CTestMainWindow m_main;
   CMDIFrameWnd* m_pMainFrame = nullptr;
   CMultiDocTemplate* m_pTemplate = nullptr;
   CGetMailMDIChildWnd* m_pFrame = nullptr;

@@ -33,6 +33,7 @@
 #include "tests/mail/ui/ReaderTest.h"
 #include "tests/support/Pump.h"
 
+using readertest::Probe;
 using readertest::ReaderTest;
 
 namespace {
@@ -43,12 +44,19 @@ struct PlacementCase {
   const char* size;
   const char* maximize;
   bool placed;
+  int cx = 400;
+  int cy = 300;
 };
 
 TEST_F(ReaderTest, PlacementFollowsTheStoredRectangle) {
   const PlacementCase cases[] = {
-      {"10 20 410 320", "0", true}, {"0 0 60 300", "0", false}, {"10 20 410 320", "1", false},
-      {"10 20 410", "0", false},    {"", "0", false},
+      {"10 20 410 320", "0", true},
+      {"0 0 60 300", "0", false},
+      {"10 20 410 320", "1", false},
+      {"10 20 410", "0", false},
+      {"", "0", false},
+      // Smaller than a usable window: it grows to one.
+      {"10 20 110 120", "0", true, CQVMDIChildWnd::kMinSavedWidth, CQVMDIChildWnd::kMinSavedHeight},
   };
   for (const PlacementCase& c : cases) {
     SetIni("Mail", "ReadMailWindowSize", c.size);
@@ -60,8 +68,8 @@ TEST_F(ReaderTest, PlacementFollowsTheStoredRectangle) {
     if (c.placed) {
       EXPECT_EQ(10 - 2 * ::GetSystemMetrics(SM_CXBORDER), cs.x) << c.size;
       EXPECT_EQ(20, cs.y) << c.size;
-      EXPECT_EQ(400, cs.cx) << c.size;
-      EXPECT_EQ(300, cs.cy) << c.size;
+      EXPECT_EQ(c.cx, cs.cx) << c.size;
+      EXPECT_EQ(c.cy, cs.cy) << c.size;
     } else {
       EXPECT_EQ(7777, cs.cx) << c.size << " maximize " << c.maximize;
     }
@@ -121,27 +129,6 @@ TEST_F(ReaderTest, OpeningAMarkedFolderClearsItsMark) {
   EXPECT_EQ(0, Doc()->GetFolderTree()->FindFolder("Club")->newMail);
   ASSERT_NE(nullptr, Pane().GetSelectedFolder());
   EXPECT_EQ("Club", Pane().GetSelectedFolder()->GetName().str());
-}
-
-// A command's state as the menu would show it.
-class CProbeCmdUI : public CCmdUI {
- public:
-  void Enable(BOOL bOn) override {
-    enabled = bOn != FALSE;
-    m_bEnableChanged = TRUE;
-  }
-  void SetCheck(int nCheck) override { checked = nCheck; }
-  void SetText(LPCTSTR lpszText) override { text = lpszText; }
-  bool enabled = false;
-  int checked = -1;
-  std::string text;
-};
-
-CProbeCmdUI Probe(CFrameWnd* pFrame, UINT nID) {
-  CProbeCmdUI ui;
-  ui.m_nID = nID;
-  ui.DoUpdate(pFrame, TRUE);
-  return ui;
 }
 
 TEST_F(ReaderTest, MenuStatesFollowTheSelection) {

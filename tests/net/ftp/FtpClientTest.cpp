@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "net/NetStrings.h"
+#include "platform/core/Profile.h"
+#include "shell/Globals.h"
 #include "tests/net/ftp/FtpTestSupport.h"
 #include "tests/support/Pump.h"
+#include "tests/support/QuietClock.h"
 
 namespace ftptest {
 namespace {
@@ -518,6 +521,64 @@ TEST_F(FtpTest, TheNameListFollowsTheListingWhenTheWindowAsksForIt) {
   EXPECT_EQ(names, std::vector<std::string>{"a\r\n"});
   EXPECT_TRUE(control.Finish()) << control.Report();
   EXPECT_TRUE(data.Finish()) << data.Report();
+}
+
+// A server that stops answering ends the session after the reply timeout of
+// the profile, with a message naming it: at the greeting, after a listing
+// was asked for (PORT accepted, then nothing), and in a download whose data
+// connection stalls after the server's final reply. The half download is
+// not kept.
+TEST_F(FtpTest, ASilentServerEndsTheSessionAfterTheReplyTimeout) {
+  testsupport::TempDir profileDir;
+  CString oldProfile = g_ProfileFile;
+  g_ProfileFile = profileDir.File("pavlune.ini").c_str();
+  ASSERT_TRUE(WritePrivateProfileString("Winsock", "ReplyTimeout", "3", g_ProfileFile));
+  for (const char* silentAt : {"greeting", "list", "retr data"}) {
+    SCOPED_TRACE(silentAt);
+    const std::string at = silentAt;
+    owner->statuses.clear();
+    script->Clear();
+    testsupport::QuietClock clock(3500);
+    DataLink link;
+    ScriptedServer control, data;
+    if (at == "greeting") {
+      control.Do(clock.QuietStep()).ExpectClose();
+    } else if (at == "list") {
+      ServeLogin(control);
+      ExpectPort(control, link);
+      control.SendLine("200 PORT command successful").Expect("list").Do(clock.QuietStep()).ExpectClose();
+    } else {
+      ServeLogin(control);
+      ServeData(control, link, "retr big.bin");
+      control.ExpectClose();
+      ConnectData(data, link);
+      data.Send(Payload(5000, 2)).OpenGate(link.done).Do(clock.QuietStep()).ExpectClose();
+      data.Start();
+    }
+    ASSERT_TRUE(Start(control));
+    if (at != "greeting") {
+      ASSERT_TRUE(WaitStatus(FTP_STATUS_LOGGED_IN)) << control.Report();
+      client->SetLocalFile(dir.File("big.bin").c_str());
+      if (at == "list")
+        client->DoCommand("list", FTP_CMD_LIST);
+      else
+        client->DoCommand("retr big.bin", FTP_CMD_RETR);
+    }
+    ASSERT_TRUE(WaitStatus(FTP_STATUS_CONNECTION_LOST)) << owner->Statuses();
+    testsupport::PumpFor(50);
+    EXPECT_EQ(Messages(),
+              std::vector<std::string>{
+                  "The FTP server 127.0.0.1 did not answer within 3 seconds. The connection was closed."});
+    EXPECT_EQ(owner->Count(FTP_STATUS_CONNECTION_LOST), 1);
+    EXPECT_EQ(owner->Count(FTP_STATUS_COMPLETE), 0);
+    EXPECT_TRUE(Files(dir.Path()).empty()) << Files(dir.Path()).front();
+    client.reset();
+    EXPECT_TRUE(control.Finish()) << control.Report();
+    if (at == "retr data") {
+      EXPECT_TRUE(data.Finish()) << data.Report();
+    }
+  }
+  g_ProfileFile = oldProfile;
 }
 
 }  // namespace

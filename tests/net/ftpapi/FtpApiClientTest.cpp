@@ -9,8 +9,12 @@
 
 #include "net/FtpApiClient.h"
 #include "net/FtpApiDataClient.h"
+#include "net/FtpReply.h"
+#include "platform/core/Profile.h"
+#include "shell/Globals.h"
 #include "tests/net/ftpapi/FtpApiTestSupport.h"
 #include "tests/support/Pump.h"
+#include "tests/support/QuietClock.h"
 
 namespace ftpapitest {
 namespace {
@@ -75,20 +79,19 @@ TEST(FtpApiReply, TheReplyTextIsCutAt255Characters) {
   EXPECT_EQ(reply.GetLength(), 255);
 }
 
-TEST(FtpApiReadLine, LinesComeWithTheirEndsAndOverlongOnesArePassedOver) {
-  const std::string listing = "a\r\n" + std::string(500, 'y') + "\r\nb\nunfinished";
-  int pos = 0;
+// The one listing reader of both data connections: lines with their ends,
+// however long, and a last line without one.
+TEST(FtpListingLines, LinesComeWithTheirEndsAndALastLineWithoutOne) {
+  const std::string listing = "a\r\n" + std::string(500, 'y') + "\r\nb\n\nlast";
+  size_t pos = 0;
   CString line;
   std::vector<std::string> lines;
-  while (FtpApiReadLine(listing.data(), static_cast<int>(listing.size()), pos, line))
-    lines.push_back(line.str());
-  EXPECT_EQ(lines, (std::vector<std::string>{"a\r\n", "b\n"}));
-  EXPECT_EQ(listing.substr(static_cast<size_t>(pos)), "unfinished");
-  // A line of exactly the limit still counts.
-  const std::string limit = std::string(kFtpApiMaxLine - 1, 'z') + "\n";
+  while (FtpReadListingLine(listing.data(), listing.size(), pos, line)) lines.push_back(line.str());
+  EXPECT_EQ(lines, (std::vector<std::string>{"a\r\n", std::string(500, 'y') + "\r\n", "b\n", "\n", "last"}));
+  EXPECT_EQ(pos, listing.size());
+  EXPECT_FALSE(FtpReadListingLine(listing.data(), listing.size(), pos, line));
   pos = 0;
-  ASSERT_TRUE(FtpApiReadLine(limit.data(), static_cast<int>(limit.size()), pos, line));
-  EXPECT_EQ(line.GetLength(), kFtpApiMaxLine);
+  EXPECT_FALSE(FtpReadListingLine("", 0, pos, line));
 }
 
 class FtpApiClientTest : public FtpApiTest {
@@ -185,6 +188,52 @@ TEST_F(FtpApiClientTest, ACommandWithALineBreakFailsWithoutGoingOut) {
   ASSERT_TRUE(WaitFor(FTPLINK_DONE)) << control.Report();
   EXPECT_TRUE(control.Finish()) << control.Report();
   EXPECT_EQ(Printable(control.ReceivedOn(0)), Printable("user joe\r\npass secret\r\ncwd /pub\r\n"));
+}
+
+// A server that stops answering ends the connection after the reply
+// timeout of the profile, with a message naming it: during the login the
+// login fails, after a listing was asked for (PORT accepted, then nothing)
+// the command fails; then the connection is reported closed, once.
+TEST_F(FtpApiClientTest, ASilentServerEndsTheConnectionAfterTheReplyTimeout) {
+  testsupport::TempDir profileDir;
+  CString oldProfile = g_ProfileFile;
+  g_ProfileFile = profileDir.File("pavlune.ini").c_str();
+  ASSERT_TRUE(WritePrivateProfileString("Winsock", "ReplyTimeout", "3", g_ProfileFile));
+  struct Case {
+    const char* silentAt;
+    const char* codes;
+  };
+  for (const Case& c : {Case{"greeting", "1 5"}, Case{"list", "0 3 5"}}) {
+    SCOPED_TRACE(c.silentAt);
+    recorder->reports.clear();
+    script->Clear();
+    testsupport::QuietClock clock(3500);
+    DataLink link;
+    ScriptedServer control;
+    if (std::string(c.silentAt) == "greeting") {
+      control.Do(clock.QuietStep()).ExpectClose();
+    } else {
+      ftptest::ServeLogin(control);
+      control.Expect("type A").SendLine("200 Type set to A");
+      ExpectPort(control, link);
+      control.SendLine("200 PORT command successful").Expect("list").Do(clock.QuietStep()).ExpectClose();
+    }
+    ASSERT_TRUE(Start(control));
+    if (std::string(c.silentAt) == "list") {
+      ASSERT_TRUE(WaitFor(FTPLINK_LOGGED_IN)) << control.Report();
+      client->SendCommand("list", FTP_CMD_LIST, TRUE);
+    }
+    ASSERT_TRUE(WaitFor(FTPLINK_CLOSED)) << control.Report();
+    testsupport::PumpFor(50);
+    EXPECT_EQ(recorder->Codes(), c.codes);
+    EXPECT_EQ(Messages(),
+              std::vector<std::string>{
+                  "The FTP server 127.0.0.1 did not answer within 3 seconds. The connection was closed."});
+    EXPECT_EQ(client->GetDataClient(), nullptr);
+    client.reset();
+    EXPECT_TRUE(control.Finish()) << control.Report();
+  }
+  g_ProfileFile = oldProfile;
 }
 
 }  // namespace

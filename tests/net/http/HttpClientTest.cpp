@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "net/Url.h"
 #include "net/WebRequest.h"
 #include "net/WebUtil.h"
+#include "platform/core/Profile.h"
+#include "platform/core/Time.h"
+#include "shell/Globals.h"
 #include "tests/net/http/HttpTest.h"
+#include "tests/support/QuietClock.h"
 
 using httptest::HttpTest;
 using httptest::ReadRequest;
@@ -49,14 +56,16 @@ TEST_F(HttpClientTest, RequestGoesOutWithItsHeadersInOrder) {
   FormatHttpDate(886413909, client->ifModifiedSinceDate);
   ASSERT_TRUE(Run(*client, server.Port()));
   EXPECT_TRUE(server.Finish()) << server.Report();
-  EXPECT_EQ(Printable(*request), Printable(std::string("POST /dir/page.html?x=1 HTTP/1.0\r\n") + kAccept +
-                                           "Cookie: b=2; a=1\r\n"
-                                           "Authorization: Basic am9lOnB3\r\n"
-                                           "Referer: http://127.0.0.1/start%20page.html\r\n"
-                                           "User-Agent: Wendaro/4.0\r\n"
-                                           "If-Modified-Since: Mon, 02 Feb 1998 10:05:09 GMT\r\n"
-                                           "Content-Type: application/x-www-form-urlencoded\r\n"
-                                           "Content-Length: 7\r\n\r\na=1&b=2"));
+  EXPECT_EQ(Printable(*request),
+            Printable(std::string("POST /dir/page.html?x=1 HTTP/1.0\r\n") +
+                      "Host: 127.0.0.1:" + std::to_string(server.Port()) + "\r\n" + kAccept +
+                      "Cookie: b=2; a=1\r\n"
+                      "Authorization: Basic am9lOnB3\r\n"
+                      "Referer: http://127.0.0.1/start%20page.html\r\n"
+                      "User-Agent: Wendaro/4.0\r\n"
+                      "If-Modified-Since: Mon, 02 Feb 1998 10:05:09 GMT\r\n"
+                      "Content-Type: application/x-www-form-urlencoded\r\n"
+                      "Content-Length: 7\r\n\r\na=1&b=2"));
   EXPECT_EQ(owner.Reports(), "CONNECTED DATA LOAD_DONE");
   EXPECT_EQ(owner.body, "ok");
   EXPECT_EQ(status.texts.front(), "Connecting to 127.0.0.1...");
@@ -74,8 +83,117 @@ TEST_F(HttpClientTest, FormDataWithGetAndAnAddressWithBlanksSendNoBodyAndOneRequ
   client->request.postData = "a=1";
   ASSERT_TRUE(Run(*client, server.Port()));
   EXPECT_TRUE(server.Finish()) << server.Report();
-  EXPECT_EQ(Printable(*request), Printable(std::string("GET /a%20b%0D%0AX:%20y HTTP/1.0\r\n") + kAccept +
-                                           "User-Agent: Wendaro/4.0\r\n\r\n"));
+  EXPECT_EQ(Printable(*request), Printable(std::string("GET /a%20b%0D%0AX:%20y HTTP/1.0\r\n") +
+                                           "Host: 127.0.0.1:" + std::to_string(server.Port()) + "\r\n" +
+                                           kAccept + "User-Agent: Wendaro/4.0\r\n\r\n"));
+}
+
+// Servers that hold several sites on one address tell them apart by Host:
+// the name of the address asked for, with its port unless it is 80.
+TEST_F(HttpClientTest, EveryRequestNamesItsServerInAHostHeader) {
+  struct Case {
+    const char* address;
+    const char* host;
+  };
+  const Case cases[] = {
+      {"http://www.example.org/index.html", "Host: www.example.org\r\n"},
+      {"http://www.example.org:80/", "Host: www.example.org\r\n"},
+      {"http://Example.ORG:8080/a?b", "Host: Example.ORG:8080\r\n"},
+      {"http://10.1.2.3:81", "Host: 10.1.2.3:81\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    ScriptedServer server;
+    auto request = Answer(server, "HTTP/1.0 200 OK\r\n\r\nok");
+    server.Start();
+    auto client = MakeClient(c.address, server.Port());
+    ASSERT_TRUE(Run(*client, server.Port()));
+    EXPECT_TRUE(server.Finish()) << server.Report();
+    size_t line = request->find("\r\n") + 2;
+    EXPECT_EQ(Printable(request->substr(line, request->find("\r\n", line) + 2 - line)), Printable(c.host));
+  }
+}
+
+// Content-Length: 5 and ten bytes give five: to the view and to a saved
+// file, and the client ends the transfer itself without waiting for the
+// server to close.
+TEST_F(HttpClientTest, ABodyEndsAtItsContentLength) {
+  for (bool bSave : {false, true}) {
+    SCOPED_TRACE(bSave ? "saved" : "shown");
+    owner.messages.clear();
+    owner.body.clear();
+    std::string target = dir.File("five.txt");
+    ScriptedServer server;
+    auto request = std::make_shared<std::string>();
+    server.Do(ReadRequest(request))
+        .Send("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 5\r\n\r\n0123456789")
+        .ExpectClose();
+    server.Start();
+    auto client = MakeClient("/five.txt", server.Port());
+    if (bSave) client->request.saveFile = target.c_str();
+    ASSERT_TRUE(Run(*client, server.Port()));
+    EXPECT_TRUE(server.Finish()) << server.Report();
+    EXPECT_EQ(owner.Reports(), bSave ? "CONNECTED LOAD_DONE" : "CONNECTED DATA LOAD_DONE");
+    EXPECT_EQ(bSave ? ReadFileBytes(target) : owner.body, "01234");
+    EXPECT_EQ(client->received, 5);
+  }
+}
+
+// A server that takes the request and never answers, or stops in the middle
+// of a body, fails the transfer after the reply timeout of the profile, with
+// a status text naming it; the clock is a fake that jumps once the server
+// has gone quiet.
+TEST_F(HttpClientTest, ASilentServerTimesOutAfterTheProfilesTimeout) {
+  CString oldProfile = g_ProfileFile;
+  g_ProfileFile = dir.File("pavlune.ini").c_str();
+  ASSERT_TRUE(WritePrivateProfileString("Winsock", "ReplyTimeout", "5", g_ProfileFile));
+  for (const char* sent : {"", "HTTP/1.0 200 OK\r\nContent-Length: 9000\r\n\r\npart"}) {
+    SCOPED_TRACE(sent);
+    owner.messages.clear();
+    status.texts.clear();
+    testsupport::QuietClock clock(5000);
+    ScriptedServer server;
+    auto request = std::make_shared<std::string>();
+    server.Do(ReadRequest(request)).Send(sent).Do(clock.QuietStep()).ExpectClose();
+    server.Start();
+    auto client = MakeClient("/slow", server.Port());
+    ASSERT_TRUE(Run(*client, server.Port()));
+    EXPECT_TRUE(server.Finish()) << server.Report();
+    EXPECT_EQ(owner.Count(WM_WEB_CONNECT_FAILED), 1);
+    EXPECT_EQ(owner.Count(WM_WEB_LOAD_DONE), 0);
+    EXPECT_NE(std::find(status.texts.begin(), status.texts.end(),
+                        "The web server 127.0.0.1 did not answer within 5 seconds."),
+              status.texts.end());
+  }
+  g_ProfileFile = oldProfile;
+}
+
+// A long body that keeps coming never times out, however long it takes in
+// all: the clock moves 20 seconds with every piece the server sends, 600
+// seconds over the transfer, against a timeout of 60.
+TEST_F(HttpClientTest, ABodyThatKeepsComingNeverTimesOut) {
+  auto pieces = std::make_shared<std::atomic<int>>(0);
+  AfxSetTickCountSource([pieces] { return static_cast<DWORD>(1000 + 20000 * pieces->load()); });
+  ScriptedServer server;
+  server.SetStepTimeout(20000);
+  auto request = std::make_shared<std::string>();
+  server.Do(ReadRequest(request)).Send("HTTP/1.0 200 OK\r\nContent-Length: 61440\r\n\r\n");
+  server.Do([pieces](ScriptedServer::Session& session) {
+    for (int i = 0; i < 30; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(80));
+      ++*pieces;
+      if (!session.SendRaw(std::string(2048, 'k'))) return false;
+    }
+    return true;
+  });
+  server.ExpectClose();
+  server.Start();
+  auto client = MakeClient("/long", server.Port());
+  ASSERT_TRUE(Run(*client, server.Port()));
+  AfxSetTickCountSource({});
+  EXPECT_TRUE(server.Finish()) << server.Report();
+  EXPECT_EQ(owner.Reports().substr(owner.Reports().size() - 9), "LOAD_DONE");
+  EXPECT_EQ(owner.body.size(), 61440u);
 }
 
 TEST_F(HttpClientTest, ReplyWithoutStatusLineIsAllBodyAsHtml) {
@@ -141,8 +259,9 @@ TEST_F(HttpClientTest, PostAnsweredWithARedirectIsFetchedAgainWithGet) {
   EXPECT_EQ(owner.Reports(), "CONNECTED DATA LOAD_DONE");
   EXPECT_TRUE(server.Finish()) << server.Report();
   EXPECT_EQ(first->rfind("POST /form/submit HTTP/1.0\r\n", 0), 0u);
-  EXPECT_EQ(Printable(*second), Printable(std::string("GET /done?ok=1 HTTP/1.0\r\n") + kAccept +
-                                          "User-Agent: Wendaro/4.0\r\n\r\n"));
+  EXPECT_EQ(Printable(*second),
+            Printable(std::string("GET /done?ok=1 HTTP/1.0\r\nHost: 127.0.0.1:") +
+                      std::to_string(server.Port()) + "\r\n" + kAccept + "User-Agent: Wendaro/4.0\r\n\r\n"));
 }
 
 TEST_F(HttpClientTest, NotModifiedSendsTheViewToItsCache) {
@@ -205,7 +324,7 @@ TEST_F(HttpClientTest, ReplyCutShortIsAFailureAndAnEmptyBodyIsDone) {
        "CONNECTED LOAD_DONE", 0},
       {"a length of 0", "HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n", "CONNECTED LOAD_DONE", 0},
       {"more than its length", "HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n" + half,
-       "CONNECTED DATA LOAD_DONE", 500},
+       "CONNECTED DATA LOAD_DONE", 100},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -330,9 +330,12 @@ TEST(WebRequestTest, CopiesClearsAndKeys) {
   EXPECT_TRUE(a.GetUrlText(text));
   EXPECT_EQ(text, "http://Host:8080/a/b.gif#x");
   EXPECT_TRUE(a.GetKeyText(text, 2048));
-  EXPECT_EQ(text, "http://Host:8080/a/b.gif#xq=1");
-  EXPECT_TRUE(a.GetKeyText(text, 29));
-  EXPECT_EQ(text, "http://Host:8080/a/b.gif#xq") << "the extra text is cut to fit";
+  EXPECT_EQ(
+      text,
+      "http://Host:8080/a/b.gif#x POST 02f5e6e36c0369d5dbc9195fb0cf6d5eb415a620d0b80b8bc080039186e26925")
+      << "the form data is kept only as its SHA-256 digest";
+  EXPECT_TRUE(a.GetKeyText(text, 34));
+  EXPECT_EQ(text, "http://Host:8080/a/b.gif#x POST ") << "what follows the address is cut to fit";
   EXPECT_TRUE(a.GetKeyText(text, 20));
   EXPECT_EQ(text, "http://Host:8080/a/b.gif#x") << "the address is never cut";
   a.realm = "\"Staff\"";

@@ -8,6 +8,7 @@
 #include "net/IrcClient.h"
 #include "tests/net/irc/IrcTestSupport.h"
 #include "tests/support/Pump.h"
+#include "tests/support/QuietClock.h"
 #include "tests/support/ScriptedServer.h"
 
 namespace irctest {
@@ -218,6 +219,58 @@ TEST_F(IrcClientTest, DeletedFromItsOwnReports) {
   ASSERT_TRUE(PumpUntil([&] { return !t.client; }));
   EXPECT_EQ(t.owner->Codes(), "7 11");
   EXPECT_TRUE(closing.Finish()) << closing.Report();
+}
+
+// A command text goes out with one line end: one that already ends in CR
+// LF (the engine's message sender ends its commands so) gets no second, so
+// the server never sees an empty line.
+TEST_F(IrcClientTest, EachCommandEndsWithOneLineEnd) {
+  ScriptedServer server;
+  server.Accept().Expect("JOIN #c").Expect("PRIVMSG a :x").Expect("PRIVMSG b :y").Expect("QUIT").Close();
+  Session s;
+  ASSERT_TRUE(Connect(s, server));
+  EXPECT_TRUE(s.client->SendLine("JOIN #c\r\n"));
+  EXPECT_TRUE(s.client->SendLine("PRIVMSG a :x\r\nPRIVMSG b :y\r\n"));
+  EXPECT_TRUE(s.client->SendLine("QUIT"));
+  ASSERT_TRUE(PumpUntil([&] { return server.Finished(); })) << server.Report();
+  EXPECT_TRUE(server.Finish()) << server.Report();
+  EXPECT_EQ(Printable(server.Received()), Printable("JOIN #c\r\nPRIVMSG a :x\r\nPRIVMSG b :y\r\nQUIT\r\n"));
+}
+
+// A server that never completes the registration (its welcome, 001) loses
+// the connection after the reply timeout of the profile, with a text naming
+// it; once registered, the connection stays however long the server is
+// quiet. The clock is a fake that jumps once the server has gone quiet.
+TEST_F(IrcClientTest, OnlyARegistrationThatNeverCompletesTimesOut) {
+  SetProfile("Winsock", "ReplyTimeout", "2");
+  {
+    testsupport::QuietClock clock(2500);
+    ScriptedServer server;
+    server.Accept().Send(":irc.test NOTICE * :*** Looking up your hostname...\r\n").Do(clock.QuietStep());
+    server.ExpectClose();
+    Session s;
+    ASSERT_TRUE(Connect(s, server));
+    ASSERT_TRUE(PumpUntil([&] { return s.owner->Count(IRC_EVENT_CLOSED) == 1; })) << s.owner->Codes();
+    EXPECT_TRUE(server.Finish()) << server.Report();
+    EXPECT_EQ(s.owner->Codes(), "7 1 11");
+    EXPECT_EQ(
+        s.owner->events[1].text,
+        "The IRC server 127.0.0.1 did not complete the registration within 2 seconds. The connection was "
+        "closed.");
+    EXPECT_FALSE(s.client->IsConnected());
+    EXPECT_FALSE(s.client->IsRegistered());
+  }
+  testsupport::QuietClock clock(2500);
+  ScriptedServer server;
+  server.Accept().Send(":irc.test 001 me :Welcome\r\n").Do(clock.QuietStep()).Expect("QUIT :bye").Close();
+  Session s;
+  ASSERT_TRUE(Connect(s, server));
+  ASSERT_TRUE(PumpUntil([&] { return s.client->IsRegistered() && clock.IsQuiet(); }));
+  testsupport::PumpFor(1500);
+  EXPECT_EQ(s.owner->Codes(), "7");
+  EXPECT_TRUE(s.client->SendLine("QUIT :bye"));
+  ASSERT_TRUE(PumpUntil([&] { return s.owner->Count(IRC_EVENT_CLOSED) == 1; })) << server.Report();
+  EXPECT_TRUE(server.Finish()) << server.Report();
 }
 
 }  // namespace

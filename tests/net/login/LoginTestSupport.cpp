@@ -8,6 +8,7 @@
 #include "platform/core/Profile.h"
 #include "platform/core/Time.h"
 #include "shell/Globals.h"
+#include "shell/MailboxSettings.h"
 #include "tests/support/Pump.h"
 
 namespace logintest {
@@ -37,6 +38,8 @@ void LoginTest::SetUp() {
   g_ClientVersion = "4.0";
   g_ClientId = "6";
   g_AuthHost = "127.0.0.1";
+  NoteLearnedMailHost(MailHostKind::Pop, "");
+  NoteLearnedMailHost(MailHostKind::Smtp, "");
   g_SmtpHost = "smtp.configured";
   g_SmtpPort = 25;
   g_PopHost = "pop.configured";

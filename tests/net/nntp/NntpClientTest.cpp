@@ -2,6 +2,7 @@
 // news window is told, what the spool files hold, and how each failure ends.
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <random>
 #include <string>
@@ -10,9 +11,12 @@
 #include "net/NetStrings.h"
 #include "net/NntpLines.h"
 #include "net/SortedStringList.h"
+#include "platform/core/Profile.h"
 #include "platform/ui/MessageBox.h"
+#include "shell/Globals.h"
 #include "tests/net/nntp/NntpTestSupport.h"
 #include "tests/support/Pump.h"
+#include "tests/support/QuietClock.h"
 
 namespace nntptest {
 namespace {
@@ -456,6 +460,112 @@ TEST_F(NntpTest, AnArgumentWithALineBreakIsNotSent) {
   EXPECT_TRUE(server.Finish()) << server.Report();
   EXPECT_EQ(server.Received(), "LIST\r\n");
   EXPECT_EQ(owner->Names(), "READY ARTICLE_FAILED SELECT_FAILED LIST_DONE");
+}
+
+// Silent and runaway servers ------------------------------------------------
+
+// What a command does when the server goes quiet, or sends a line without
+// end: the same as a broken connection, with a status text naming the
+// server, and nothing of the reply kept (no spool file, no article).
+struct StuckCase {
+  const char* command;  // "" for the greeting
+  const char* reply;    // what the server sends before it stops
+  const char* reports;
+};
+
+bool ShowsStatus(const COwnerWnd& owner, const char* pszPart) {
+  std::vector<std::string> texts = owner.Statuses(0);
+  return !texts.empty() && texts.back().find(pszPart) != std::string::npos;
+}
+
+void Issue(CNntpClient& client, const std::string& command) {
+  if (command == "LIST") client.List();
+  if (command == "ARTICLE <1@x>") client.Article("<1@x>");
+  if (command == "XOVER 1-5") client.XOver(1, 5);
+}
+
+const StuckCase kStuckCases[] = {
+    {"", "", "CONNECT_FAILED"},
+    {"LIST", "215 follows\r\nalt.a 1 1 y\r\n", "READY LIST_FAILED"},
+    {"ARTICLE <1@x>", "", "READY"},
+    {"XOVER 1-5", "224 data follows\r\n1\tSubject\r\n", "READY HEADERS_FAILED"},
+};
+
+// A server that stops answering ends the command after the reply timeout
+// of the profile (2 seconds here); the clock is a fake that jumps once the
+// server has gone quiet.
+TEST_F(NntpTest, ASilentServerEndsTheCommandAfterTheReplyTimeout) {
+  testsupport::TempDir profileDir;
+  CString oldProfile = g_ProfileFile;
+  g_ProfileFile = profileDir.File("pavlune.ini").c_str();
+  ASSERT_TRUE(WritePrivateProfileString("Winsock", "ReplyTimeout", "2", g_ProfileFile));
+  for (const StuckCase& c : kStuckCases) {
+    SCOPED_TRACE(std::string(c.command) + " / " + c.reply);
+    owner->reports.clear();
+    owner->statuses.clear();
+    testsupport::QuietClock clock(2500);
+    const std::string command = c.command;
+    ScriptedServer server;
+    if (!command.empty()) server.SendLine("200 ready").Expect(command);
+    server.Send(c.reply).Do(clock.QuietStep()).ExpectClose();
+    owner->onReport = [&](UINT m) {
+      if (m == WM_NEWS_READY) Issue(*client, command);
+    };
+    ASSERT_TRUE(Start(server));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return ShowsStatus(*owner, "did not answer"); }));
+    EXPECT_TRUE(server.Finish()) << server.Report();
+    testsupport::PumpFor(50);
+    EXPECT_EQ(owner->Names(), c.reports);
+    EXPECT_EQ(owner->Statuses(0).back(),
+              "The news server 127.0.0.1 did not answer within 2 seconds. The connection was closed.");
+    EXPECT_EQ(client->GetArticleStream().GetPosition(), 0);
+    client.reset();
+  }
+  g_ProfileFile = oldProfile;
+}
+
+// A line of 100 MB (a LIST line, an article line, an overview line) is not
+// collected: past kMaxLine bytes the connection goes, with a status text
+// naming the server, and nothing of the reply is kept.
+TEST_F(NntpTest, ALineOfAHundredMegabytesEndsTheConnection) {
+  const StuckCase cases[] = {
+      {"", "", "CONNECT_FAILED"},
+      {"LIST", "215 follows\r\nalt.a 1 1 y\r\n", "READY LIST_FAILED"},
+      {"ARTICLE <1@x>", "220 0 <1@x>\r\nSubject: x\r\n", "READY"},
+      {"XOVER 1-5", "224 data follows\r\n1\tSubject\r\n", "READY HEADERS_FAILED"},
+  };
+  for (const StuckCase& c : cases) {
+    SCOPED_TRACE(c.command);
+    owner->reports.clear();
+    owner->statuses.clear();
+    const std::string command = c.command;
+    ScriptedServer server;
+    if (!command.empty()) server.SendLine("200 ready").Expect(command);
+    server.Send(c.reply);
+    auto sent = std::make_shared<std::atomic<size_t>>(0);
+    server.Do([sent](ScriptedServer::Session& session) {
+      const std::string block(1 << 20, 'x');
+      // The client hangs up long before the end, and the send that finds
+      // the connection gone ends the script.
+      for (int i = 0; i < 100 && session.SendRaw(block); ++i) *sent += block.size();
+      return true;
+    });
+    owner->onReport = [&](UINT m) {
+      if (m == WM_NEWS_READY) Issue(*client, command);
+    };
+    ASSERT_TRUE(Start(server));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return ShowsStatus(*owner, "longer than"); }, 20000))
+        << owner->Names();
+    server.Finish(20000);
+    testsupport::PumpFor(50);
+    EXPECT_LT(sent->load(), size_t{20} << 20) << "the client stopped reading";
+    EXPECT_EQ(owner->Statuses(0).back(),
+              "The news server 127.0.0.1 sent a line longer than 1048576 bytes. The connection was closed.");
+    EXPECT_EQ(owner->Names(), c.reports);
+    EXPECT_LE(client->m_recvStream.GetLength(), 64 * 1024);
+    EXPECT_EQ(client->GetArticleStream().GetPosition(), 0);
+    client.reset();
+  }
 }
 
 // Posting -----------------------------------------------------------------

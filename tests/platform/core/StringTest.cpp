@@ -1,7 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+
 #include "platform/core/String.h"
 #include "platform/core/StringTable.h"
+#include "tests/support/Fixtures.h"
 
 TEST(CString, SlicesClampLikeTheFramework) {
   CString s("hello world");
@@ -73,4 +81,33 @@ TEST(StringTable, PercentArguments) {
   CString s;
   AfxFormatString2(s, 1, "one", "two");
   EXPECT_EQ(s, "first one then two.");
+}
+
+// Each subsystem keeps its own string file, and the table holds one text per
+// id: an id two files give different texts shows one subsystem the other's
+// text (the last file read wins).
+TEST(StringTable, NoIdHasTwoTexts) {
+  namespace fs = std::filesystem;
+  std::map<unsigned long, std::pair<std::string, std::string>> seen;  // id: file, text
+  const fs::path dir = testsupport::FixturePath("../../resources/strings");
+  ASSERT_TRUE(fs::is_directory(dir)) << dir;
+  int nFiles = 0;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.path().extension() != ".txt") continue;
+    ++nFiles;
+    std::istringstream lines(testsupport::ReadFileBytes(entry.path().string()));
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      size_t tab = line.find('\t');
+      if (line.empty() || line[0] == '#' || tab == std::string::npos || tab == 0) continue;
+      unsigned long id = std::strtoul(line.substr(0, tab).c_str(), nullptr, 0);
+      std::string text = line.substr(tab + 1);
+      const std::string file = entry.path().filename().string();
+      auto [it, added] = seen.emplace(id, std::make_pair(file, text));
+      EXPECT_TRUE(added || it->second.second == text)
+          << "id " << id << ": \"" << it->second.second << "\" (" << it->second.first << ") and \"" << text
+          << "\" (" << file << ")";
+    }
+  }
+  EXPECT_GT(nFiles, 10);
 }

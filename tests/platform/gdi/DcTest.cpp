@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -455,6 +456,51 @@ TEST(Dc, FontsAreSubstitutedAndMeasured) {
       },
       reinterpret_cast<LPARAM>(&found));
   EXPECT_EQ(found.count, 0);
+}
+
+// Unrounded advances add up, once rounded, to the width a text is measured
+// and drawn with, for every face that GetFontLanguageInfo does not report
+// as joining characters; a face whose "fi" or "ffl" is not its letters side
+// by side must report it.
+TEST(Dc, UnroundedAdvancesAddUpUnlessTheFaceLigates) {
+  Canvas c(10, 10);
+  const char* texts[] = {"Debian uses a package management system, called ", "office waffle fifty flights",
+                         "AVAWAYToTaWa 1,234.56 (x)", "iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii lllll"};
+  int nFaces = 0;
+  for (const char* face :
+       {"Times New Roman", "Arial", "Courier New", "DejaVu Sans", "DejaVu Serif", "Lato"}) {
+    SCOPED_TRACE(face);
+    for (int height : {-11, -16, -21}) {
+      LOGFONT lf{};
+      lf.lfHeight = height;
+      strcpy(lf.lfFaceName, face);
+      CFont font;
+      ASSERT_TRUE(font.CreateFontIndirect(&lf));
+      CFont* old = c.dc.SelectObject(&font);
+      float advances[256];
+      ASSERT_TRUE(GetCharWidthFloat(c.dc, 0, 255, advances));
+      const bool bLigates = (GetFontLanguageInfo(c.dc) & GCP_LIGATE) != 0;
+      bool bAddsUp = true;
+      for (const char* text : texts) {
+        double sum = 0;
+        for (const char* p = text; *p; ++p) sum += advances[static_cast<unsigned char>(*p)];
+        const int whole = c.dc.GetTextExtent(text, int(strlen(text))).cx;
+        if (!bLigates) {
+          EXPECT_EQ(int(std::lround(sum)), whole) << text;
+        }
+        bAddsUp = bAddsUp && int(std::lround(sum)) == whole;
+      }
+      if (!bAddsUp) {
+        EXPECT_TRUE(bLigates);
+      }
+      // The stand-ins of the faces the program names set glyph by glyph.
+      if (nFaces < 9) {
+        EXPECT_FALSE(bLigates);
+      }
+      ++nFaces;
+      c.dc.SelectObject(old);
+    }
+  }
 }
 
 TEST(Dc, DrawTextAlignsAndMeasures) {

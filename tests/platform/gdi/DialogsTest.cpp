@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QTimer>
@@ -165,6 +166,33 @@ TEST(Caret, ShowHideCountsAndPosition) {
   EXPECT_EQ(p.y, 40);
   EXPECT_TRUE(DestroyCaret());
   EXPECT_FALSE(GetCaretPos(&p));
+}
+
+}  // namespace
+
+namespace {
+
+// A file dialog opens where the user last chose a file, at first in the
+// home folder; never in the program's working directory.
+TEST(FileDialogFolderTest, StartsInTheHomeFolderThenTheLastFolderUsed) {
+  testsupport::TempDir dir;
+  // A last folder that has gone since counts as none: the home folder.
+  CFileDialog::QueueTestAnswer(IDOK, {CString(dir.File("gone/old.txt").c_str())});
+  CFileDialog earlier(TRUE);
+  EXPECT_EQ(earlier.DoModal(), IDOK);
+  CFileDialog first(TRUE);
+  EXPECT_STREQ(first.GetInitialFolder(), QDir::homePath().toUtf8().constData());
+  CFileDialog::QueueTestAnswer(IDOK, {CString(dir.File("report.txt").c_str())});
+  EXPECT_EQ(first.DoModal(), IDOK);
+  CFileDialog next(FALSE, "txt", "notes.txt");
+  EXPECT_STREQ(next.GetInitialFolder(), dir.Path().c_str());
+  // A folder the caller names, or one an initial path holds, comes first.
+  CFileDialog named(TRUE);
+  named.m_ofn.lpstrInitialDir = "/usr";
+  EXPECT_STREQ(named.GetInitialFolder(), "/usr");
+  CFileDialog withPath(FALSE, nullptr, "/usr/share/x.txt");
+  EXPECT_STREQ(withPath.GetInitialFolder(), "/usr/share");
+  CFileDialog::SetTestAnswer(-1);
 }
 
 }  // namespace

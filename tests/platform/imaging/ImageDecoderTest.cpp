@@ -320,10 +320,70 @@ TEST(ImageDecoder, DecodeImageGivesAPackedDibBlock) {
   EXPECT_EQ(GlobalSize(h), 40u + 1024u + 8u * 4u);
   GlobalUnlock(h);
   EXPECT_EQ(GlobalFree(h), nullptr);
+  // A GIF's size is known once its first frame's descriptor has come: the
+  // screen (13 bytes), the table of four colours and the descriptor.
   int w = 0, ht = 0;
-  EXPECT_TRUE(GetImageSize(gif.data(), 13, ImageKind::Gif, &ht, &w));
+  EXPECT_TRUE(GetImageSize(gif.data(), 35, ImageKind::Gif, &ht, &w));
   EXPECT_EQ(w, 5);
+  EXPECT_EQ(ht, 4);
+  EXPECT_FALSE(GetImageSize(gif.data(), 34, ImageKind::Gif, &ht, &w));
   EXPECT_FALSE(GetImageSize(gif.data(), 8, ImageKind::Gif, &ht, &w));
+}
+
+// The size query and the decode read a GIF's screen and first frame alike: a
+// frame outside the screen grows the picture for both, and a picture above
+// the decoder's pixel limit has no size either.
+TEST(ImageDecoder, GifSizeQueryAndDecodeAgree) {
+  // A screen, a frame at (left, top) of width x height, and LZW data of a
+  // clear and an end code only.
+  auto gif = [](int screenW, int screenH, int left, int top, int width, int height) {
+    std::string out = "GIF89a";
+    auto le16 = [&](int v) {
+      out += char(v & 0xFF);
+      out += char((v >> 8) & 0xFF);
+    };
+    le16(screenW);
+    le16(screenH);
+    out += std::string(3, '\0');
+    out += char(0x2C);
+    le16(left);
+    le16(top);
+    le16(width);
+    le16(height);
+    out += '\0';
+    out += std::string("\x02\x01\x2C\x00", 4);
+    return out;
+  };
+  struct Case {
+    const char* name;
+    std::string data;
+    int width, height;  // 0: refused
+  } cases[] = {
+      {"the frame inside the screen", gif(4, 9, 0, 0, 4, 9), 4, 9},
+      {"a frame far below the screen (27 bytes)", gif(4, 9, 8, 47104, 4, 9), 12, 47113},
+      {"a frame past the pixel limit", gif(4, 4, 0, 0, 65535, 2000), 0, 0},
+      {"a screen past the pixel limit", gif(65535, 65535, 0, 0, 1, 1), 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int w = 0, h = 0;
+    const BOOL bSize = GetImageSize(c.data.data(), c.data.size(), ImageKind::Gif, &h, &w);
+    HGLOBAL hDib = DecodeImage(c.data.data(), c.data.size(), ImageKind::Gif);
+    if (c.width == 0) {
+      EXPECT_FALSE(bSize);
+      EXPECT_EQ(hDib, nullptr);
+      continue;
+    }
+    ASSERT_TRUE(bSize);
+    EXPECT_EQ(w, c.width);
+    EXPECT_EQ(h, c.height);
+    ASSERT_NE(hDib, nullptr);
+    const auto* bih = static_cast<const BITMAPINFOHEADER*>(GlobalLock(hDib));
+    EXPECT_EQ(bih->biWidth, c.width);
+    EXPECT_EQ(bih->biHeight, c.height);
+    GlobalUnlock(hDib);
+    GlobalFree(hDib);
+  }
 }
 
 }  // namespace

@@ -382,3 +382,59 @@ TEST_F(FrameTest, WindowMenuListsChildrenAndArrangesThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// Cascade leaves every child a usable window: as large as the client less
+// the offsets, each a title bar further down and right, the active on top.
+TEST_F(FrameTest, CascadeKeepsTheChildrenLargeAndOffset) {
+  std::vector<CMDIChildWnd*> frames;
+  for (int i = 0; i < 3; ++i) frames.push_back(FrameOf(m_pAlpha->OpenDocumentFile(nullptr)));
+  m_pFrame->MDIActivate(frames[1]);
+  m_pFrame->MDIMaximize(frames[1]);
+  m_pFrame->MDICascade();
+  CRect client;
+  ::GetClientRect(m_pFrame->m_hWndMDIClient, &client);
+  std::vector<CRect> rects;
+  for (CMDIChildWnd* f : frames) {
+    CRect r;
+    f->GetWindowRect(&r);
+    m_pFrame->ScreenToClient(&r);
+    rects.push_back(r);
+    EXPECT_FALSE(f->IsZoomed());
+    EXPECT_GE(r.Width(), client.Width() * 2 / 3) << r.Width() << " of " << client.Width();
+    EXPECT_GE(r.Height(), client.Height() / 2) << r.Height() << " of " << client.Height();
+  }
+  // The active one last: furthest down.
+  EXPECT_GT(rects[1].top, rects[2].top);
+  EXPECT_GT(rects[2].top, rects[0].top);
+  EXPECT_EQ(rects[2].left - rects[0].left, rects[1].left - rects[2].left);
+  EXPECT_EQ(m_pFrame->MDIGetActive(), frames[1]);
+}
+
+}  // namespace
+
+namespace {
+
+// The MDI keys: Ctrl+F6 goes to the next child, Ctrl+F4 closes the active
+// one, whichever of its windows has the focus.
+TEST_F(FrameTest, CtrlF6ActivatesTheNextChildAndCtrlF4ClosesTheActiveOne) {
+  CDocument* a = m_pAlpha->OpenDocumentFile(nullptr);
+  CDocument* b = m_pBeta->OpenDocumentFile(nullptr);
+  CMDIChildWnd* fa = FrameOf(a);
+  CMDIChildWnd* fb = FrameOf(b);
+  ASSERT_EQ(m_pFrame->MDIGetActive(), fb);
+  auto view = [](CMDIChildWnd* f) { return f->GetActiveView()->m_hWnd; };
+  ASSERT_TRUE(AfxSimulateKey(view(fb), VK_F6, MK_CONTROL, ""));
+  EXPECT_EQ(m_pFrame->MDIGetActive(), fa);
+  // F4 alone is not the key.
+  ASSERT_TRUE(AfxSimulateKey(view(fa), VK_F4, 0, ""));
+  testsupport::PumpFor(20);
+  EXPECT_EQ(m_pFrame->MDIGetActive(), fa);
+  ASSERT_TRUE(AfxSimulateKey(view(fa), VK_F4, MK_CONTROL, ""));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return m_pAlpha->GetFirstDocPosition() == nullptr; }, 2000));
+  EXPECT_EQ(m_pFrame->MDIGetActive(), fb);
+  EXPECT_NE(m_pBeta->GetFirstDocPosition(), nullptr);
+}
+
+}  // namespace

@@ -1,5 +1,9 @@
 #include "platform/ui/Wnd.h"
 
+#include <QWidget>
+
+#include "platform/ui/WidgetBridge.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -238,6 +242,35 @@ TEST_F(WndTest, CreateFailsWhenOnCreateRefuses) {
   EXPECT_FALSE(wnd.CreateEx(0, nullptr, "x", 0, 0, 0, 1, 1, HWND_MESSAGE, nullptr));
   EXPECT_EQ(wnd.m_hWnd, nullptr);
   EXPECT_TRUE(wnd.m_bPostNcDestroy);
+}
+
+}  // namespace
+
+namespace {
+
+// A pop-up without both caption bits is a bare tip the program places: a
+// bordered one (WS_BORDER is one of the two) gets no title bar either.
+TEST(WndTypeTest, PopUpsWithoutACaptionAreTipsOthersAreWindows) {
+  struct Case {
+    DWORD dwStyle;
+    Qt::WindowType type;
+  };
+  const Case cases[] = {
+      {WS_POPUP, Qt::ToolTip},
+      {WS_POPUP | WS_BORDER, Qt::ToolTip},
+      {WS_POPUP | WS_DLGFRAME, Qt::ToolTip},
+      {WS_POPUP | WS_CAPTION, Qt::Window},
+      {WS_OVERLAPPEDWINDOW, Qt::Window},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dwStyle);
+    CWnd wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, nullptr, "tip", c.dwStyle, 0, 0, 50, 20, nullptr, nullptr));
+    QWidget* w = AfxWidgetFromHandle(wnd.m_hWnd);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowType(), c.type);
+    wnd.DestroyWindow();
+  }
 }
 
 }  // namespace

@@ -352,7 +352,7 @@ TEST_F(FilterDialogsTest, AnUnwritableCriteriaFileKeepsTheNewFiltersInTheDocumen
 TEST_F(FilterDialogsTest, AStoredFilterOpensAsItWasSaved) {
   CCriteria* pJunk = doc.criteria.GetCriteriaAt(0);
   pJunk->SetCombination(CRITERIA_COMBINE_OR);
-  pJunk->SetItemCount(7);  // more than the dialog shows
+  pJunk->SetItemCount(7);  // eight in all: more than the dialog shows
   pJunk->GetItemAt(1)->SetField(CRITERIA_FIELD_CC);
   pJunk->GetItemAt(1)->SetOperator(CRITERIA_OP_NOT_CONTAINS);
   pJunk->GetItemAt(1)->SetValue("boss");
@@ -379,9 +379,32 @@ TEST_F(FilterDialogsTest, AStoredFilterOpensAsItWasSaved) {
   });
   CCriteria* pSaved = doc.criteria.GetCriteriaAt(0);
   ASSERT_NE(pSaved, nullptr);
-  EXPECT_EQ(pSaved->GetItemCount(), 5);
+  EXPECT_EQ(pSaved->GetItemCount(), 8) << "the conditions the dialog does not show are kept";
   EXPECT_EQ(pSaved->GetItemAt(2)->GetField(), CRITERIA_FIELD_SUBJECT);
   EXPECT_EQ(pSaved->GetFolder().str(), "Inbox");
+}
+
+// A stored filter of seven conditions goes through the filter dialogs (the
+// criteria dialog shows five, and OK there and in the list) and is written
+// back byte for byte: the sixth and seventh conditions are kept after the
+// five the dialog shows.
+TEST_F(FilterDialogsTest, AFilterOfSevenConditionsIsSavedWithAllSeven) {
+  const std::string golden = ReadFileBytes(FixturePath("mail/criteria7.bin"));
+  ASSERT_EQ(golden.size(), 105u);
+  ASSERT_TRUE(testsupport::WriteFileBytes(CriteriaPath(), golden));
+  ASSERT_TRUE(doc.criteria.LoadCriteria(CriteriaPath().c_str()));
+  ASSERT_EQ(doc.criteria.GetCriteriaAt(0)->GetItemCount(), 7);
+  CFilterListDlg dlg(&frame);
+  RunModal(dlg, [&](CDialog& d) {
+    Criteria(d, IDC_EDIT, [](CDialog& c) {
+      EXPECT_EQ(Text(c, IDC_NAME), "Seven");
+      EXPECT_EQ(Text(c, kValues[4]), "01/**");
+      Click(c, IDOK);
+    });
+    Click(d, IDOK);
+  });
+  EXPECT_EQ(doc.saves, 1);
+  EXPECT_EQ(Printable(ReadFileBytes(CriteriaPath())), Printable(golden));
 }
 
 }  // namespace

@@ -359,6 +359,65 @@ TEST_F(MailFilterTest, MissingTargetFolderFallsBackToInbox) {
   EXPECT_TRUE(inbox->FindMessage("m3")->filteredTo.IsEmpty());
 }
 
+// A crafted or stale criteria.bin: a filter into Outbox (Send All would mail
+// what it collects) or into a folder that does not exist is turned off when
+// the filters are loaded, and one box names each with its folder; filters
+// that block, are off already, or fill a user folder stay as they are. Should
+// such a filter reach a pass all the same, its messages go to Inbox.
+TEST_F(MailFilterTest, FiltersIntoOutboxOrAMissingFolderAreTurnedOff) {
+  doc.folders.push_back(std::make_unique<CFolder>("Outbox", g_MailboxDir + "Outbox"));
+  struct Case {
+    const char* name;
+    const char* folder;
+    int action;
+    int enabled;
+    int after;
+  } cases[] = {
+      {"To outbox", "Outbox", MOVE, 1, 0}, {"To OUTBOX", "OUTBOX", MOVE, 1, 0},
+      {"To gone", "Gone", MOVE, 1, 0},     {"To nothing", "", MOVE, 1, 0},
+      {"To database", "DB", MOVE, 1, 0},   {"To work", "work", MOVE, 1, 1},
+      {"Blocking", "Outbox", BLOCK, 1, 1}, {"Already off", "Outbox", MOVE, 0, 0},
+  };
+  doc.criteria.RemoveAllCriteria();
+  for (const Case& c : cases) {
+    CCriteria* criteria = MakeCriteria({c.folder, AND, {{"x", SUBJECT, HAS}}, c.enabled, c.action});
+    criteria->SetName(c.name);
+    doc.criteria.AddCriteria(criteria);
+  }
+  EXPECT_EQ(5, TurnOffUnusableFilters(doc));
+  for (int i = 0; i < static_cast<int>(std::size(cases)); ++i)
+    EXPECT_EQ(cases[i].after, doc.criteria.GetCriteriaAt(i)->IsEnabled()) << cases[i].name;
+  ASSERT_EQ(1u, Shown().size());
+  for (const char* named : {"\"To outbox\" (\"Outbox\")", "\"To OUTBOX\" (\"OUTBOX\")",
+                            "\"To gone\" (\"Gone\")", "\"To nothing\" (\"\")", "\"To database\" (\"DB\")"})
+    EXPECT_NE(std::string::npos, Shown()[0].find(named)) << named << " in " << Shown()[0];
+  for (const char* unnamed : {"To work", "Blocking", "Already off"})
+    EXPECT_EQ(std::string::npos, Shown()[0].find(unnamed)) << unnamed;
+  EXPECT_EQ(0, TurnOffUnusableFilters(doc)) << "nothing more to turn off";
+
+  // A pass with such a filter on: Inbox, never Outbox.
+  SetRules({{"Outbox", AND, {{"x", SUBJECT, HAS}}}});
+  AddNew("m1", "x", "a@b", "01/01/98 00:00:00", {}, {}, "x");
+  CMailFilter filter(inbox);
+  filter.Run();
+  EXPECT_EQ("m1", Ids("Inbox"));
+  EXPECT_EQ("", Ids("Outbox"));
+}
+
+// The engine tests every condition of a stored filter, not only the five
+// the dialog shows.
+TEST_F(MailFilterTest, AConditionAfterTheFifthCounts) {
+  AddNew("m1", "hello", "a@b", "01/01/98 00:00:00", {}, {}, "x");
+  AddNew("m2", "hello again", "a@b", "01/02/98 00:00:00", {}, {}, "x");
+  std::vector<Cond> conds(6, Cond{"hello", SUBJECT, HAS});
+  conds.push_back({"again", SUBJECT, HAS});
+  SetRules({{"Work", AND, conds}});
+  CMailFilter filter(inbox);
+  filter.Run();
+  EXPECT_EQ("m2", Ids("Work"));
+  EXPECT_EQ("m1", Ids("Inbox"));
+}
+
 // A server inbox is never a target, even when a filter names it.
 TEST_F(MailFilterTest, ServerInboxIsNoTarget) {
   CMailMsg* msg = AddNew("m1", "x", "a@b", "01/01/98 00:00:00", {}, {}, "x");

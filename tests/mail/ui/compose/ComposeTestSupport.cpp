@@ -1,7 +1,5 @@
 #include "tests/mail/ui/compose/ComposeTestSupport.h"
 
-#include <QWidget>
-
 #include "mail/store/MailMsg.h"
 #include "mail/store/MailSettings.h"
 #include "mail/ui/ComposeText.h"
@@ -10,9 +8,6 @@
 #include "platform/core/Home.h"
 #include "platform/core/Profile.h"
 #include "platform/core/Time.h"
-#include "platform/gdi/CommonDialogs.h"
-#include "platform/ui/WidgetBridge.h"
-#include "platform/ui/WinApp.h"
 #include "shell/Globals.h"
 #include "shell/ProfileValue.h"
 #include "tests/support/Pump.h"
@@ -24,21 +19,6 @@ class CReaderTestDoc : public CDocument {
   DECLARE_DYNCREATE(CReaderTestDoc)
 };
 IMPLEMENT_DYNCREATE(CReaderTestDoc, CDocument)
-
-CComposeTestApp& TestApp() {
-  static CComposeTestApp app;
-  return app;
-}
-
-namespace {
-// Made before any test runs, so that it is the application object.
-[[maybe_unused]] CComposeTestApp& g_app = TestApp();
-}  // namespace
-
-void CComposeTestApp::ActivateSendMailWindow() {
-  if (m_pSendMailTemplate && !m_pSendMailTemplate->GetFirstDocPosition())
-    m_pSendMailTemplate->OpenDocumentFile(nullptr);
-}
 
 void ComposeTest::SetUp() {
   home = m_tmp.Path() + "/";
@@ -61,37 +41,18 @@ void ComposeTest::SetUp() {
   script = std::make_unique<CMessageBoxScript>();
   SetMessageIdSource(4711, 1);
 
-  m_pMainFrame = new CMDIFrameWnd;
-  ASSERT_TRUE(
-      m_pMainFrame->Create(nullptr, "Wendaro", WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, CRect(0, 0, 900, 640)));
-  TestApp().m_pMainWnd = m_pMainFrame;
-  m_pMainFrame->ShowWindow(SW_SHOW);
-  auto* pSend = new CMultiDocTemplate(11, RUNTIME_CLASS(CSendMailDoc), RUNTIME_CLASS(CSendMailMDIChildWnd),
-                                      RUNTIME_CLASS(CSendMailView));
-  auto* pReader = new CMultiDocTemplate(3, RUNTIME_CLASS(CReaderTestDoc), RUNTIME_CLASS(CGetMailMDIChildWnd),
-                                        RUNTIME_CLASS(CMailMsgView));
-  TestApp().AddDocTemplate(pSend);
-  TestApp().AddDocTemplate(pReader);
-  TestApp().m_pSendMailTemplate = pSend;
-  TestApp().m_pGetMailTemplate = pReader;
-  TestApp().m_nCloseRefused = 0;
+  ASSERT_TRUE(main.Create(900, 640));
+  m_pMainFrame = main.Get();
+  // No connection comes about unless a test's hooks make one.
+  TestApp().m_bConnected = FALSE;
+  TestApp().m_pSendMailTemplate = main.AddTemplate(
+      11, RUNTIME_CLASS(CSendMailDoc), RUNTIME_CLASS(CSendMailMDIChildWnd), RUNTIME_CLASS(CSendMailView));
+  TestApp().m_pGetMailTemplate = main.AddTemplate(
+      3, RUNTIME_CLASS(CReaderTestDoc), RUNTIME_CLASS(CGetMailMDIChildWnd), RUNTIME_CLASS(CMailMsgView));
 }
 
 void ComposeTest::TearDown() {
-  TestApp().m_bExitPending = TRUE;
-  if (TestApp().m_pMainWnd) TestApp().m_pMainWnd->DestroyWindow();
-  TestApp().m_pMainWnd = nullptr;
-  MSG msg;
-  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE | PM_NOYIELD)) {
-  }
-  POSITION pos = TestApp().m_templateList.GetHeadPosition();
-  while (pos) delete static_cast<CDocTemplate*>(TestApp().m_templateList.GetNext(pos));
-  TestApp().m_templateList.RemoveAll();
-  TestApp().m_pSendMailTemplate = nullptr;
-  TestApp().m_pGetMailTemplate = nullptr;
-  TestApp().m_bOpeningCompose = FALSE;
-  TestApp().m_bExitPending = FALSE;
-  CFileDialog::SetTestAnswer(-1);
+  main.Destroy();
   AfxSetTimeSource(nullptr);
   SetMessageIdSource(0, 1);
   GetMailSettings().m_nSignature = 0;
@@ -99,11 +60,8 @@ void ComposeTest::TearDown() {
 }
 
 CSendMailView* ComposeTest::CurrentView() const {
-  CMultiDocTemplate* pTemplate = TestApp().m_pSendMailTemplate;
-  POSITION pos = pTemplate ? pTemplate->GetFirstDocPosition() : nullptr;
-  CDocument* pDoc = pos ? pTemplate->GetNextDoc(pos) : nullptr;
-  POSITION posView = pDoc ? pDoc->GetFirstViewPosition() : nullptr;
-  return posView ? dynamic_cast<CSendMailView*>(pDoc->GetNextView(posView)) : nullptr;
+  std::vector<CDocument*> docs = testsupport::DocumentsOf(TestApp().m_pSendMailTemplate);
+  return docs.empty() ? nullptr : testsupport::ViewOf<CSendMailView>(docs.front());
 }
 
 CSendMailView* ComposeTest::Open(const CComposeRequest* pRequest) {
@@ -113,10 +71,7 @@ CSendMailView* ComposeTest::Open(const CComposeRequest* pRequest) {
 }
 
 CGetMailMDIChildWnd* ComposeTest::OpenReader() {
-  CDocument* pDoc = TestApp().m_pGetMailTemplate->OpenDocumentFile(nullptr);
-  POSITION pos = pDoc ? pDoc->GetFirstViewPosition() : nullptr;
-  CView* pView = pos ? pDoc->GetNextView(pos) : nullptr;
-  return pView ? dynamic_cast<CGetMailMDIChildWnd*>(pView->GetParentFrame()) : nullptr;
+  return testsupport::FrameOf<CGetMailMDIChildWnd>(TestApp().m_pGetMailTemplate->OpenDocumentFile(nullptr));
 }
 
 std::string ComposeTest::EditorText(CSendMailView* pView) {
@@ -142,15 +97,6 @@ std::string ComposeTest::Shown() const {
   std::string all;
   for (const CShownMessageBox& box : script->Shown()) all += box.strText.str() + "|";
   return all;
-}
-
-}  // namespace composetest
-
-namespace composetest {
-
-void ComposeTest::ActivateMain() {
-  AfxWidgetFromHandle(m_pMainFrame->m_hWnd)->activateWindow();
-  testsupport::PumpUntil([this] { return ::GetActiveWindow() == m_pMainFrame->m_hWnd; }, 2000);
 }
 
 }  // namespace composetest

@@ -1,8 +1,8 @@
 #pragma once
-// The compose window's tests: an application object with a main MDI frame,
-// the Send Mail template and a mail reader template whose frame holds the
-// reply mode and record, a mailbox in a temporary home, a fixed clock and
-// message boxes recorded instead of shown.
+// The compose window's tests: the window tests' main window
+// (tests/support/WindowFixture.h) with the Send Mail template and a mail
+// reader template whose frame holds the reply mode and record, a mailbox in a temporary home, a fixed clock
+// and message boxes recorded instead of shown.
 
 #include <gtest/gtest.h>
 
@@ -14,34 +14,15 @@
 #include "mail/ui/SendMailView.h"
 #include "platform/ui/Frame.h"
 #include "platform/ui/MessageBoxScript.h"
-#include "shell/SuiteAppBase.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/WindowFixture.h"
 
 class CGetMailMDIChildWnd;
 class CMailMsg;
 
 namespace composetest {
 
-class CComposeTestApp : public CSuiteAppBase {
- public:
-  CComposeTestApp() : CSuiteAppBase("Wendaro") {}
-  CDialer* GetDialer() const override { return nullptr; }
-  BOOL EnsureConnected() override { return FALSE; }
-  BOOL StartConnect() override { return FALSE; }
-  BOOL Disconnect() override { return TRUE; }
-  BOOL IsLoginDialogOpen() const override { return FALSE; }
-  void SetStatusPaneText(const char*, int) override {}
-  void SetStatusPaneBitmap(UINT, int) override {}
-  void RebuildInternetMenu() override {}
-  void OnChildCloseRefused() override { ++m_nCloseRefused; }
-  int GetLaunchBarWidth() override { return 0; }
-  int GetLaunchBarHeight() override { return 0; }
-  void ActivateSendMailWindow() override;
-  void SetCloseHook(BOOL) override {}
-  int m_nCloseRefused = 0;
-};
-
-CComposeTestApp& TestApp();
+using testsupport::TestApp;
 
 class ComposeTest : public ::testing::Test {
  protected:
@@ -56,7 +37,7 @@ class ComposeTest : public ::testing::Test {
   // A mail reader window whose frame holds the reply mode and record.
   CGetMailMDIChildWnd* OpenReader();
   // Makes the main window the active one, so that focus can be set.
-  void ActivateMain();
+  void ActivateMain() { main.Activate(); }
   // The body as the editor holds it.
   static std::string EditorText(CSendMailView* pView);
   // Builds the outgoing message without a folder; owned by the caller.
@@ -68,6 +49,7 @@ class ComposeTest : public ::testing::Test {
   std::string home;
   std::string mailDir;
   std::unique_ptr<CMessageBoxScript> script;
+  testsupport::CTestMainWindow main;
   CMDIFrameWnd* m_pMainFrame = nullptr;
 
  private:

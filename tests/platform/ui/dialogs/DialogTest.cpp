@@ -269,3 +269,53 @@ TEST_F(DialogTest, ModalDialogsOverADisabledOwnerStayUsable) {
 }
 
 }  // namespace
+
+namespace {
+
+// The focus a dialog's initialisation gives holds once the dialog is up,
+// whichever control it goes to, also over an owner that the dialog disables.
+TEST_F(DialogTest, TheInitialFocusHoldsOnceTheDialogIsUp) {
+  struct Case {
+    const char* pszName;
+    int nFocusId;  // 0: the first tab stop, as OnInitDialog returning TRUE gives
+    bool bOwner;
+  };
+  const Case cases[] = {
+      {"first tab stop, no owner", 0, false},
+      {"first tab stop over an owner", 0, true},
+      {"chosen control over an owner", 1002, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pszName);
+    class CFocusDialog : public CExchangeDialog {
+     public:
+      int m_nFocusId = 0;
+      BOOL OnInitDialog() override {
+        CExchangeDialog::OnInitDialog();
+        if (!m_nFocusId) return TRUE;
+        GotoDlgCtrl(GetDlgItem(m_nFocusId));
+        return FALSE;
+      }
+    } dlg;
+    CScriptedDialog owner("ddx");
+    if (c.bOwner) {
+      ASSERT_TRUE(owner.Create("ddx"));
+      owner.ShowWindow(SW_SHOW);
+      owner.GetDlgItem(1001)->SetFocus();
+      dlg.m_pParentWnd = &owner;
+    }
+    dlg.m_nFocusId = c.nFocusId;
+    HWND hFocus = nullptr, hExpected = nullptr;
+    dlg.m_script = [&](CScriptedDialog& d) {
+      hExpected = d.GetDlgItem(c.nFocusId ? c.nFocusId : 1001)->m_hWnd;
+      hFocus = ::GetFocus();
+      d.Click(IDCANCEL);
+    };
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_NE(hExpected, nullptr);
+    EXPECT_EQ(hFocus, hExpected);
+    if (c.bOwner) owner.DestroyWindow();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,385 @@
+// The input side of the chat session: typed lines, command texts from the
+// menus and dialogs, joins and conversations, list sessions, and the small
+// questions the dialogs ask about channels and modes.
+
+#include <cstring>
+
+#include "irc/IrcDialogHelpers.h"
+#include "irc/IrcDialogs.h"
+#include "irc/IrcDoc.h"
+#include "irc/IrcEngine.h"
+#include "irc/IrcEvents.h"
+#include "irc/IrcMDIChildWnd.h"
+#include "irc/IrcStandIns.h"
+#include "irc/IrcStrings.h"
+#include "irc/IrcText.h"
+#include "net/IrcClient.h"
+#include "net/WebUtil.h"
+#include "platform/core/StringTable.h"
+#include "platform/ui/MessageBox.h"
+
+namespace {
+
+// The verbs the session handles for a typed slash command; the engine knows
+// more, but typed lines are limited to these.
+constexpr const char* kSessionVerbs[] = {
+    "AWAY", "BYE",  "EXIT",  "QUIT",  "SIGNOFF", "INVITE", "IGNORE", "JOIN",     "CHANNEL",
+    "PART", "KICK", "LIST",  "NAMES", "MSG",     "NOTICE", "ME",     "DESCRIBE", "MODE",
+    "NICK", "PING", "TOPIC", "WHOIS", "WHOWAS",  "WHO",    "QUERY",
+};
+
+// One piece of a command text is at most this long (terminator included).
+constexpr int kPieceSize = 840;
+
+CString TrimmedRight(const char* psz) {
+  CString text = psz ? psz : "";
+  text.TrimRight(' ');
+  return text;
+}
+
+// Word n (from 0) of a blank-separated text, empty when there is none.
+CString WordAt(const CString& text, int n) {
+  CString rest = text;
+  CString word;
+  for (int i = 0; i <= n; ++i) word = IrcTakeWord(rest);
+  return word;
+}
+
+// Field n of a '|'-separated text; the last field keeps the rest.
+CString BarField(const CString& text, int n, bool bRest = false) {
+  int start = 0;
+  for (int i = 0; i < n; ++i) {
+    int bar = text.Find('|', start);
+    if (bar < 0) return CString();
+    start = bar + 1;
+  }
+  if (bRest) return text.Mid(start);
+  int bar = text.Find('|', start);
+  return bar < 0 ? text.Mid(start) : text.Mid(start, bar - start);
+}
+
+}  // namespace
+
+// Typed lines --------------------------------------------------------------
+
+BOOL CIRCDoc::IsSessionVerb(const CString& verb) const {
+  for (const char* known : kSessionVerbs)
+    if (verb == known) return TRUE;
+  return FALSE;
+}
+
+void CIRCDoc::RouteInputLine(const char* pszLine, char** ppWords, int nWords, int t) {
+  const CString line = pszLine ? pszLine : "";
+  if (line.IsEmpty() || line[0] != '/' || nWords <= 0 || !ppWords || !ppWords[0]) {
+    RunCommand(line, t);
+    return;
+  }
+  const CString typed = ppWords[0] + 1;
+  CString verb = typed;
+  IrcUpperCase(verb.GetBuffer());
+  verb.ReleaseBuffer();
+  if (!IsSessionVerb(verb)) {
+    NotifyWindow(t, IRC_EVENT_TEXT, "-" + AfxLoadString(IDS_IRC_UNKNOWN_COMMAND) + typed);
+    return;
+  }
+  if (verb == "JOIN" || verb == "CHANNEL") {
+    CString channel, key;
+    if (ParseJoinArguments(line, channel, key)) JoinChannel(channel, key, 0);
+    return;
+  }
+  if (verb == "PART") {
+    CString channel = WordAt(TrimmedRight(line), 1).Left(419);
+    if (channel.IsEmpty()) channel = GetSlotName(t);
+    RunCommand("/" + verb + " " + channel, t);
+    // The window goes with its channel; its close must not part again. The
+    // server window has no channel of its own and stays.
+    if (t > 0 && t < kSlots && !channel.IsEmpty() && channel.CompareNoCase(GetSlotName(t)) == 0) {
+      m_slots[t].record.m_bShowWhenDone = 1;
+      if (CIRCMDIChildWnd* pWnd = m_slots[t].pWindow) pWnd->PostMessage(WM_CLOSE);
+    }
+    return;
+  }
+  if (verb == "QUERY") {
+    OpenQuery(nWords > 1 ? ppWords[1] : nullptr, t);
+    return;
+  }
+  if (verb == "LIST" || verb == "NAMES" || verb == "WHO") {
+    if (m_bListBound) {
+      ShowMessageId(m_pServerFrame, IDS_IRC_LIST_IN_PROGRESS, MB_OK | MB_ICONINFORMATION);
+      return;
+    }
+    if (verb == "WHO") {
+      CString filter;
+      for (int i = 1; i < nWords && ppWords[i]; ++i) {
+        if (!filter.IsEmpty()) filter += ' ';
+        filter += ppWords[i];
+      }
+      if (m_pServerFrame)
+        m_pServerFrame->SendMessage(WM_IRC_WHO_FILTER, 0, reinterpret_cast<LPARAM>(filter.c_str()));
+      return;
+    }
+    OpenListDialog(verb == "LIST" ? 1 : 2);
+    RunCommand(line, t);
+    return;
+  }
+  if (verb == "WHOIS" && nWords > 1 && std::strcmp(ppWords[1], "*") == 0) {
+    if (ShowMessageId(m_pServerFrame, IDS_IRC_WHOIS_ALL, MB_YESNO | MB_ICONWARNING) == IDYES) return;
+  }
+  RunCommand(line, t);
+}
+
+int CIRCDoc::ParseJoinArguments(const char* pszLine, CString& channel, CString& key) {
+  const CString line = TrimmedRight(pszLine);
+  const CString word = WordAt(line, 1).Left(511);
+  if (word.CompareNoCase("-invite") == 0) {
+    char invited[400] = {};
+    if (m_pEngine) m_pEngine->GetInvitedChannel(invited, sizeof invited);
+    if (!invited[0]) {
+      ShowMessageId(nullptr, IDS_IRC_NO_INVITATION, MB_OK | MB_ICONEXCLAMATION);
+      return 0;
+    }
+    channel = invited;
+    key.Empty();
+    return 1;
+  }
+  channel = word;
+  key = WordAt(line, 2);
+  if (key.CompareNoCase(channel) == 0) key.Empty();
+  return 1;
+}
+
+// Running commands ---------------------------------------------------------------
+
+void CIRCDoc::ParseInput(const char* pszLine) {
+  if (!m_pEngine) return;
+  const CString line = TrimmedRight(pszLine);
+  m_pEngine->ParseUserLine(line, m_nCurrentWindow, m_nOpenWindows);
+  FetchResults();
+  if (m_szDisplay[0]) FixNoticePrefix();
+}
+
+void CIRCDoc::RunCommand(const char* pszText, int t) {
+  m_nCurrentWindow = t;
+  RunLines(pszText, t, FALSE);
+}
+
+void CIRCDoc::RunListCommand(const char* pszText) {
+  const CString text = pszText ? pszText : "";
+  int nKind = 0;
+  if (text.Left(5) == "/LIST") nKind = 1;
+  if (text.Left(6) == "/NAMES") nKind = 2;
+  if (text.Left(4) == "/WHO") nKind = 3;
+  if (nKind) OpenListDialog(nKind);
+  RunLines(text, m_nCurrentWindow, TRUE);
+}
+
+void CIRCDoc::RunLines(const char* pszText, int t, BOOL bRouteLikeServer) {
+  if (!m_pEngine) return;
+  const CString text = pszText ? pszText : "";
+  CString collected;
+  int start = 0;
+  for (;;) {
+    int crlf = text.Find("\r\n", start);
+    CString line = (crlf < 0 ? text.Mid(start) : text.Mid(start, crlf - start)).Left(kPieceSize - 1);
+    ParseInput(line);
+    if (m_nStatus == IRCS_USER_QUIT) {
+      int nAnswer = IDYES;
+      if (m_bInputIsCommand && t != 0)
+        nAnswer = ShowMessageId(nullptr, IDS_IRC_REALLY_QUIT, MB_YESNO | MB_ICONQUESTION);
+      if (nAnswer == IDYES) {
+        // What the lines before asked for goes out before the QUIT.
+        if (!collected.IsEmpty()) SendCommand(collected);
+        collected.Empty();
+        if (m_pServerFrame) m_pServerFrame->PostMessage(WM_CLOSE);
+        m_slots[0].record.m_bShowWhenDone = 1;
+        SendCommand(m_szCommand);
+        m_szDisplay[0] = '\0';
+        break;
+      }
+      m_szCommand[0] = '\0';
+      m_szDisplay[0] = '\0';
+    } else {
+      if (m_szCommand[0]) {
+        if (!collected.IsEmpty()) collected += "\r\n";
+        collected += m_szCommand;
+        m_szCommand[0] = '\0';
+      }
+      if (m_szDisplay[0]) {
+        if (bRouteLikeServer)
+          RouteDisplayText();
+        else if (m_bInputIsCommand || m_bInputInProgress)
+          AppendToWindow(t, m_szDisplay);
+      }
+      m_szDisplay[0] = '\0';
+    }
+    if (crlf < 0 || !m_pEngine) break;
+    start = crlf + 2;
+  }
+  if (!collected.IsEmpty()) SendCommand(collected);
+}
+
+int CIRCDoc::JoinChannel(const char* pszChannel, const char* pszKey, int bAsk) {
+  CString channel = pszChannel ? pszChannel : "";
+  CString command;
+  if (bAsk) {
+    ClearJoinRequest();
+    m_joinRequest.strChannel = channel;
+    m_joinRequest.strKey = pszKey ? pszKey : "";
+    RunJoinChannelDialog(m_pServerFrame, this);
+    command = m_joinRequest.strCommand;
+    channel = m_joinRequest.strChannel;
+    // Cancelled, or a list was asked for instead: nothing to join.
+    if (command.IsEmpty()) return 0;
+  } else {
+    command = "/JOIN " + channel + " " + CString(pszKey ? pszKey : "");
+  }
+  m_strLastRequestedChannel = channel;
+  int f = FindFreeSlot();
+  if (f < 0) {
+    IrcTooManyWindows();
+    return 0;
+  }
+  RunCommand(command, f);
+  // The slot is kept for the channel until the server answers, so that a
+  // second join meanwhile gets a window of its own.
+  if (m_pEngine && m_pEngine->GetLastNumeric() == 1 && !IsSlotInUse(f)) m_slots[f].strPendingJoin = channel;
+  return 1;
+}
+
+int CIRCDoc::OpenQuery(const char* pszNick, int t) {
+  if (pszNick && *pszNick) {
+    int f = FindFreeSlot();
+    if (f < 0) {
+      IrcTooManyWindows();
+      return 0;
+    }
+    m_nCurrentWindow = f;
+    RunListCommand(CString("/QUERY ") + pszNick);
+    return 1;
+  }
+  if (t > 0 && t < kSlots && IsSlotInUse(t) && GetSlotKind(t) == IRC_WINDOW_QUERY) {
+    if (CIRCMDIChildWnd* pWnd = m_slots[t].pWindow) pWnd->PostMessage(WM_CLOSE);
+  } else {
+    NotifyWindow(t, IRC_EVENT_TEXT, AfxLoadString(IDS_IRC_MISSING_PARAMETERS));
+  }
+  return 1;
+}
+
+void CIRCDoc::SendKeepAlive() {
+  const CString text = "PONG " + m_strLoginName + "@" + m_strHostName + " " + m_strServerHost;
+  if (m_pServerFrame)
+    m_pServerFrame->SendMessage(WM_IRC_STATUS_TEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  SendCommand(text);
+}
+
+// List sessions -------------------------------------------------------------------
+
+int CIRCDoc::LockInString(CIrcListDlg* pDialog) {
+  if (m_bListBound) return 0;
+  m_pBoundListDlg = pDialog;
+  m_bListBound = TRUE;
+  return 1;
+}
+
+void CIRCDoc::UnlockList() {
+  m_pBoundListDlg = nullptr;
+  m_bListBound = FALSE;
+}
+
+void CIRCDoc::OpenListDialog(int nKind) {
+  if (CIrcListDlg* pOld = m_pListDlg) {
+    m_pListDlg = nullptr;
+    if (m_pBoundListDlg == pOld) UnlockList();
+    if (pOld->GetSafeHwnd())
+      pOld->DestroyWindow();
+    else
+      delete pOld;
+  }
+  if (m_pClient) m_pClient->ResetBytesRead();
+  if (nKind >= 1 && nKind <= 3) {
+    auto* pDlg = new CIrcListDlg(m_pServerFrame);
+    if (!pDlg->GetSafeHwnd()) {
+      // No list dialog: the list shows in the server window.
+      delete pDlg;
+      return;
+    }
+    pDlg->SetKind(nKind - 1, this);
+    m_pListDlg = pDlg;
+    pDlg->SendMessage(WM_INITDIALOG);
+    if (!LockInString(pDlg)) ShowMessageId(nullptr, IDS_IRC_LOCK_FAILED, MB_OK | MB_ICONINFORMATION);
+  }
+  if (m_pListDlg && m_pListDlg->GetSafeHwnd()) {
+    CString bytes;
+    bytes.Format("%d", m_pClient ? m_pClient->GetBytesRead() : 0);
+    m_pListDlg->SetDlgItemText(1009, bytes);
+  }
+}
+
+void CIRCDoc::ClearJoinRequest() {
+  m_joinRequest.strChannel.Empty();
+  m_joinRequest.strKey.Empty();
+  m_joinRequest.strCommand.Empty();
+}
+
+// What the dialogs ask -------------------------------------------------------------
+
+int CIRCDoc::GetChannelInfo(const char* pszChannel, BOOL& bOp, int& nLimit, CString& strKey) {
+  char info[512] = {};
+  if (m_pEngine) m_pEngine->GetChanInfo(pszChannel, info, sizeof info, "|");
+  if (!info[0]) {
+    bOp = FALSE;
+    nLimit = 0;
+    strKey.Empty();
+    return 0;
+  }
+  const CString text = info;
+  bOp = IrcToInt(BarField(text, 0)) != 0;
+  nLimit = IrcToInt(BarField(text, 1));
+  strKey = BarField(text, 2, true);
+  return 1;
+}
+
+int CIRCDoc::GetModeOther(const char* pszChannel, CIrcChannelState& state) {
+  state.strChannel = pszChannel ? pszChannel : "";
+  char buffer[512] = {};
+  if (m_pEngine) m_pEngine->GetChanTopic(pszChannel, buffer, sizeof buffer);
+  state.strTopic = buffer;
+  buffer[0] = '\0';
+  if (m_pEngine) m_pEngine->GetChanModeString(pszChannel, buffer, sizeof buffer);
+  state.strModes = buffer;
+  BOOL bOp = FALSE;
+  if (!GetChannelInfo(pszChannel, bOp, state.nLimit, state.strKey)) {
+    ShowMessage(nullptr, AfxLoadString(IDS_IRC_NO_CHANNEL_MODES) + state.strChannel,
+                MB_OK | MB_ICONINFORMATION);
+    state.bOp = 0;
+    return 0;
+  }
+  state.bOp = bOp ? 1 : 0;
+  return 1;
+}
+
+void CIRCDoc::GetServerModes(CRectString& modes) {
+  modes = CRectString();
+  char buffer[1024] = {};
+  if (m_pEngine) m_pEngine->GetServerModes(buffer, sizeof buffer, "|");
+  const CString text = buffer;
+  modes.m_rect.left = IrcToInt(BarField(text, 0)) != 0;
+  modes.m_rect.top = IrcToInt(BarField(text, 1)) != 0;
+  modes.m_rect.right = IrcToInt(BarField(text, 2)) != 0;
+  modes.m_rect.bottom = IrcToInt(BarField(text, 3)) != 0;
+  modes.m_string = BarField(text, 4, true);
+}
+
+void CIRCDoc::GetChannelBans(const char* pszChannel, CStringList& bans) {
+  char buffer[1024] = {};
+  char count[12] = {};
+  if (m_pEngine) m_pEngine->GetChanBans(pszChannel, buffer, sizeof buffer, count, "|");
+  CString rest = buffer;
+  while (!rest.IsEmpty()) {
+    int bar = rest.Find('|');
+    CString part = bar < 0 ? rest : rest.Left(bar);
+    rest = bar < 0 ? CString() : rest.Mid(bar + 1);
+    part.Trim(' ');
+    for (CString word = IrcTakeWord(part); !word.IsEmpty(); word = IrcTakeWord(part)) bans.AddTail(word);
+  }
+}

@@ -1,0 +1,357 @@
+#include "irc/IrcViews.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "irc/IrcChanDoc.h"
+#include "irc/IrcDoc.h"
+#include "irc/IrcEngine.h"
+#include "irc/IrcEvents.h"
+#include "irc/IrcMDIChildWnd.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/Window.h"
+#include "platform/ui/Edit.h"
+
+namespace {
+
+// The input line: child, visible, border, multi-line, scrolling down as it
+// fills (no horizontal scrolling: long lines wrap).
+constexpr DWORD kInputStyle = 0x50800044;
+// The output pane: the same, with a vertical scroll bar, read-only.
+constexpr DWORD kDisplayStyle = 0x50A00844;
+
+// The bitmaps of the members pane: a member, an operator.
+constexpr UINT kMemberBitmap = 199;
+constexpr UINT kOperatorBitmap = 200;
+
+}  // namespace
+
+// CIRCView ----------------------------------------------------------------------
+
+IMPLEMENT_DYNCREATE(CIRCView, CView)
+
+void CIRCView::OnDraw(CDC*) { GetDocument(); }
+
+// CIRCEditView -------------------------------------------------------------------
+
+IMPLEMENT_DYNCREATE(CIRCEditView, CEditView)
+
+BEGIN_MESSAGE_MAP(CIRCEditView, CEditView)
+ON_CONTROL_REFLECT_EX(EN_CHANGE, OnTextChanged)
+END_MESSAGE_MAP()
+
+BOOL CIRCEditView::OnTextChanged() {
+  if (!m_bAdding) m_nKnownLength = -1;
+  return CEditView::OnEditChange();
+}
+
+CIRCEditView::CIRCEditView() = default;
+
+CIRCEditView::~CIRCEditView() = default;
+
+void CIRCEditView::OnInitialUpdate() {
+  m_pParentFrame = dynamic_cast<CIRCMDIChildWnd*>(GetParentFrame());
+  CEditView::OnInitialUpdate();
+}
+
+void CIRCEditView::OnDraw(CDC*) { GetDocument(); }
+
+CIRCDoc* CIRCEditView::SessionDoc() const {
+  auto* pFrame = dynamic_cast<CIRCMDIChildWnd*>(GetParentFrame());
+  if (pFrame && pFrame->GetSessionDoc()) return pFrame->GetSessionDoc();
+  return GetIrcSession();
+}
+
+void CIRCEditView::ApplyFontFrom(CFont& font) {
+  if (!font.GetSafeHandle()) return;
+  LOGFONT lf{};
+  font.GetLogFont(&lf);
+  m_font.DeleteObject();
+  if (m_font.CreateFontIndirect(&lf)) SetFont(&m_font, TRUE);
+}
+
+namespace {
+
+// Text whose length in the pane is its length in bytes: printable ASCII,
+// tabs, and line breaks as CR LF pairs.
+bool CountsAsItsBytes(const char* psz) {
+  for (const char* p = psz; *p; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c == '\r') {
+      if (p[1] != '\n') return false;
+      ++p;
+      continue;
+    }
+    if ((c < 0x20 && c != '\t') || c > 0x7E) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int CIRCEditView::AddText(const char* pszText) {
+  const char* pszAdd = pszText ? pszText : "";
+  const int nIncoming = static_cast<int>(std::strlen(pszAdd));
+  int nEnd = m_nKnownLength >= 0 ? m_nKnownLength : GetWindowTextLength();
+  // The pane keeps the newest lines: the oldest go to make room.
+  if (nEnd + nIncoming > kTextLimit) {
+    DropOldestLines(nEnd, nIncoming);
+    nEnd = GetWindowTextLength();
+  }
+  CEdit& edit = GetEditCtrl();
+  m_bAdding = TRUE;
+  edit.SetSel(nEnd, nEnd, TRUE);
+  edit.ReplaceSel(pszAdd, FALSE);
+  m_bAdding = FALSE;
+  // Plain text adds its bytes; anything else is counted by the pane.
+  m_nKnownLength = CountsAsItsBytes(pszAdd) ? nEnd + nIncoming : -1;
+  return 1;
+}
+
+void CIRCEditView::DropOldestLines(int nLength, int nIncoming) {
+  // A quarter of the limit goes at once, so that a busy pane does not cut
+  // at every line.
+  const int nKeep = std::max(kTextLimit - kTextLimit / 4 - nIncoming, 0);
+  CString text;
+  GetWindowText(text);
+  int nFrom = std::max(nLength - nKeep, 0);
+  int nCut = text.Find("\r\n", nFrom);
+  nCut = nCut < 0 ? text.GetLength() : nCut + 2;
+  CEdit& edit = GetEditCtrl();
+  edit.SetSel(0, nCut, TRUE);
+  edit.ReplaceSel("", FALSE);
+  m_nKnownLength = -1;
+}
+
+// CIRCCmdView -------------------------------------------------------------------------
+
+IMPLEMENT_DYNCREATE(CIRCCmdView, CIRCEditView)
+
+BEGIN_MESSAGE_MAP(CIRCCmdView, CIRCEditView)
+ON_WM_CHAR()
+END_MESSAGE_MAP()
+
+BOOL CIRCCmdView::PreCreateWindow(CREATESTRUCT& cs) {
+  BOOL bDone = CIRCEditView::PreCreateWindow(cs);
+  cs.style = kInputStyle;
+  return bDone;
+}
+
+void CIRCCmdView::OnInitialUpdate() {
+  ApplyFont();
+  CIRCEditView::OnInitialUpdate();
+  GetEditCtrl().LimitText(kMaxInput);
+}
+
+void CIRCCmdView::ApplyFont() {
+  if (CIRCDoc* pDoc = SessionDoc()) ApplyFontFrom(pDoc->GetInputFont());
+}
+
+void CIRCCmdView::OnChar(UINT nChar, UINT, UINT) {
+  if (nChar != '\r') {
+    Default();
+    return;
+  }
+  char line[kMaxInput + 10] = {};
+  GetWindowText(line, sizeof line);
+  CWnd* pFrame = GetParentFrame();
+  if (pFrame) pFrame->SendMessage(WM_IRC_EVENT, IRC_EVENT_INPUT, reinterpret_cast<LPARAM>(line));
+  // The frame may have closed the window meanwhile.
+  if (GetSafeHwnd() && !IsDeletePending()) SetWindowText("");
+}
+
+// CIRCDisplayView -----------------------------------------------------------------
+
+IMPLEMENT_DYNCREATE(CIRCDisplayView, CIRCEditView)
+
+BEGIN_MESSAGE_MAP(CIRCDisplayView, CIRCEditView)
+ON_WM_LBUTTONDOWN()
+ON_WM_SETFOCUS()
+ON_WM_KILLFOCUS()
+ON_WM_VSCROLL()
+END_MESSAGE_MAP()
+
+BOOL CIRCDisplayView::PreCreateWindow(CREATESTRUCT& cs) {
+  BOOL bDone = CIRCEditView::PreCreateWindow(cs);
+  cs.style = kDisplayStyle;
+  return bDone;
+}
+
+void CIRCDisplayView::OnInitialUpdate() {
+  ApplyFont();
+  CIRCEditView::OnInitialUpdate();
+  if (auto* pServer = dynamic_cast<CIrcMainWnd*>(m_pParentFrame)) {
+    pServer->PostMessage(WM_IRC_EVENT, IRC_EVENT_DIALOG_FOCUS, 0);
+    m_bAcceptFirstFocus = TRUE;
+  }
+}
+
+void CIRCDisplayView::OnDraw(CDC*) { GetDocument(); }
+
+void CIRCDisplayView::ApplyFont() {
+  if (CIRCDoc* pDoc = SessionDoc()) ApplyFontFrom(pDoc->GetDisplayFont());
+}
+
+int CIRCDisplayView::AddText(const char* pszText) {
+  if (!m_bHeld) return CIRCEditView::AddText(pszText);
+  m_strPending += pszText ? pszText : "";
+  if (m_strPending.GetLength() > kHoldLimit) {
+    CString pending = m_strPending;
+    m_strPending.Empty();
+    m_bHeld = FALSE;
+    CIRCEditView::AddText(pending);
+  }
+  return 1;
+}
+
+void CIRCDisplayView::OnLButtonDown(UINT, CPoint) {
+  m_bHeld = TRUE;
+  Default();
+}
+
+void CIRCDisplayView::OnSetFocus(CWnd*) {
+  if (m_bHeld) {
+    Default();
+    // The hold starts with nothing kept back.
+    if (!m_strPending.IsEmpty()) {
+      CString pending = m_strPending;
+      m_strPending.Empty();
+      CIRCEditView::AddText(pending);
+    }
+    return;
+  }
+  if (m_bAcceptFirstFocus) {
+    m_bAcceptFirstFocus = FALSE;
+    Default();
+    return;
+  }
+  // The keyboard belongs to the input line.
+  CIRCMDIChildWnd* pFrame =
+      m_pParentFrame ? m_pParentFrame : dynamic_cast<CIRCMDIChildWnd*>(GetParentFrame());
+  if (pFrame && pFrame->GetInputView())
+    pFrame->GetInputView()->SetFocus();
+  else
+    Default();
+}
+
+void CIRCDisplayView::OnKillFocus(CWnd*) {
+  Default();
+  m_bHeld = FALSE;
+  if (!m_strPending.IsEmpty()) {
+    CString pending = m_strPending;
+    m_strPending.Empty();
+    AddText(pending);
+  }
+}
+
+void CIRCDisplayView::OnVScroll(UINT, UINT, CScrollBar*) {
+  if (!m_bHeld) {
+    m_bHeld = TRUE;
+    SetFocus();
+  }
+  Default();
+}
+
+// CIrcNickListCtrl ------------------------------------------------------------------
+
+CIrcNickListCtrl::CIrcNickListCtrl() = default;
+
+CIrcNickListCtrl::~CIrcNickListCtrl() { ReleaseNodeList(); }
+
+BOOL CIrcNickListCtrl::InitControl() {
+  if (!CNodeCtrl::InitControl()) return FALSE;
+  SetImageSize(0, 15, 15, 1);
+  SetSpacingA(1);
+  SetSpacingB(1);
+  m_bmpMember.DeleteObject();
+  m_bmpOperator.DeleteObject();
+  m_nMemberImage = m_bmpMember.LoadBitmap(kMemberBitmap) ? AddImage(-1, 1, m_bmpMember, nullptr, 1) : 0;
+  m_nOperatorImage =
+      m_bmpOperator.LoadBitmap(kOperatorBitmap) ? AddImage(-1, 2, m_bmpOperator, nullptr, 1) : 0;
+  m_nMemberImage = std::max(m_nMemberImage, 0);
+  m_nOperatorImage = std::max(m_nOperatorImage, 0);
+  LOGFONT lf{};
+  lf.lfWeight = FW_BOLD;
+  {
+    CClientDC dc(this);
+    lf.lfHeight = -MulDiv(8, dc.GetDeviceCaps(LOGPIXELSY), 72);
+  }
+  std::strcpy(lf.lfFaceName, "Courier New");
+  m_font.DeleteObject();
+  if (m_font.CreateFontIndirect(&lf)) SetControlFont(m_font);
+  return TRUE;
+}
+
+void CIrcNickListCtrl::CreateNodeList() {
+  ReleaseNodeList();
+  m_pNodeList = AllocNodeList(kInitialNodes);
+  m_nNodeListSize = m_pNodeList ? kInitialNodes : 0;
+}
+
+void CIrcNickListCtrl::ReleaseNodeList() {
+  if (m_pNodeList && m_hWnd) FreeNodeList(m_pNodeList);
+  m_pNodeList = nullptr;
+  m_nNodeListSize = 0;
+}
+
+void CIrcNickListCtrl::FillNicks(const CIrcNickList* pNicks) {
+  m_rowTexts.RemoveAll();
+  if (pNicks)
+    for (const IRC_NICK& member : *pNicks) m_rowTexts.Add(member.bOp ? "@" + member.strNick : member.strNick);
+  const int n = static_cast<int>(m_rowTexts.GetSize());
+  DeleteAllNodes();
+  // A list too small for this fill is replaced by one of exactly its size;
+  // a larger one is kept. After an earlier failure there is none.
+  if (!m_pNodeList || (n > kInitialNodes && n != m_nNodeListSize)) {
+    ReleaseNodeList();
+    int nSize = std::max(kInitialNodes, n);
+    m_pNodeList = AllocNodeList(nSize);
+    m_nNodeListSize = m_pNodeList ? nSize : 0;
+  }
+  if (!m_pNodeList) return;
+  for (int i = 0; i < n; ++i) {
+    const CString& row = m_rowTexts[i];
+    BOOL bOp = !row.IsEmpty() && row[0] == '@';
+    CString text = bOp ? row.Mid(1) : row;
+    if (SetListText(m_pNodeList, i, text.GetLength(), text, 0) != 0 ||
+        SetListImage(m_pNodeList, i, 0, bOp ? m_nOperatorImage : m_nMemberImage, 0) != 0) {
+      // The control refused: it keeps no node list and shows no rows.
+      ReleaseNodeList();
+      return;
+    }
+  }
+  if (n > 0 && InsertRootNodes(n, m_pNodeList) != 0) ReleaseNodeList();
+}
+
+// CIrcNickView ------------------------------------------------------------------------
+
+IMPLEMENT_DYNCREATE(CIrcNickView, CView)
+
+BEGIN_MESSAGE_MAP(CIrcNickView, CView)
+ON_WM_CREATE()
+ON_WM_SIZE()
+END_MESSAGE_MAP()
+
+void CIrcNickView::OnDraw(CDC*) { GetDocument(); }
+
+int CIrcNickView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+  if (CView::OnCreate(lpCreateStruct) == -1) return -1;
+  if (m_ctrl.Create(m_hWnd, 0, 0, 0, 0, 0x50200000, 0, 1)) {
+    m_ctrl.InitControl();
+    m_ctrl.CreateNodeList();
+  }
+  return 0;
+}
+
+void CIrcNickView::OnSize(UINT nType, int cx, int cy) {
+  CView::OnSize(nType, cx, cy);
+  if (m_ctrl.GetSafeHwnd()) m_ctrl.MoveWindow(1, 1, std::max(cx - 2, 0), std::max(cy - 2, 0), TRUE);
+}
+
+void CIrcNickView::RefreshNicks() {
+  auto* pDoc = dynamic_cast<CIrcChanDoc*>(GetDocument());
+  CIRCDoc* pSession = pDoc ? pDoc->GetSessionDoc() : nullptr;
+  if (!pSession || !pSession->GetEngine() || !m_ctrl.GetSafeHwnd()) return;
+  const CString channel = pSession->GetSlotName(pDoc->GetWindowSlot());
+  m_ctrl.FillNicks(pSession->GetEngine()->GetChanNickList(channel));
+}

@@ -1,0 +1,171 @@
+#pragma once
+// The panes of the chat windows. The frames (irc/IrcMDIChildWnd.h) split
+// each window into an output pane (CIRCDisplayView) over an input line
+// (CIRCCmdView), and in a channel window a members pane (CIrcNickView) beside
+// the output. The user types a line and presses Enter; the line goes to the
+// frame, which hands it to the session document, and what the session
+// produces for the window comes back through the frame into the output pane.
+// CIRCView is the view the templates name; it shows nothing (the frames
+// build their own panes).
+
+#include <memory>
+#include <vector>
+
+#include "controls/NodeCtrl.h"
+#include "platform/core/Array.h"
+#include "platform/gdi/GdiObject.h"
+#include "platform/ui/EditView.h"
+#include "platform/ui/View.h"
+
+class CIRCDoc;
+class CIRCMDIChildWnd;
+class CIrcNickList;
+
+class CIRCView : public CView {
+  DECLARE_DYNCREATE(CIRCView)
+
+ public:
+  void OnDraw(CDC* pDC) override;
+};
+
+// A pane over a multi-line edit, with a font of its own copied from the
+// session's.
+class CIRCEditView : public CEditView {
+  DECLARE_DYNCREATE(CIRCEditView)
+
+ public:
+  // The output pane keeps about this many characters: when a text would take
+  // it beyond, the oldest lines go.
+  static constexpr int kTextLimit = 30720;
+
+  CIRCEditView();
+  ~CIRCEditView() override;
+
+  void OnInitialUpdate() override;
+  void OnDraw(CDC* pDC) override;
+  // Appends the text at the end of the pane, dropping the oldest lines when
+  // the pane would hold more than kTextLimit characters. Returns 1.
+  virtual int AddText(const char* pszText);
+
+  CIRCMDIChildWnd* GetParentIrcFrame() const { return m_pParentFrame; }
+
+ protected:
+  // The session the pane belongs to, or null.
+  CIRCDoc* SessionDoc() const;
+  // Replaces the pane's font by a copy of font.
+  void ApplyFontFrom(CFont& font);
+
+  CIRCMDIChildWnd* m_pParentFrame = nullptr;
+  CFont m_font;
+
+ private:
+  // Drops whole lines from the start until nIncoming more characters fit.
+  void DropOldestLines(int nLength, int nIncoming);
+  afx_msg BOOL OnTextChanged();
+  DECLARE_MESSAGE_MAP()
+
+  // The pane's length as GetWindowText counts it, while only AddText has
+  // changed the text since it was read; -1 when it must be read again.
+  int m_nKnownLength = -1;
+  BOOL m_bAdding = FALSE;
+};
+
+// The input line: Enter hands its text to the frame and empties it.
+class CIRCCmdView : public CIRCEditView {
+  DECLARE_DYNCREATE(CIRCCmdView)
+
+ public:
+  // The longest line the pane takes.
+  static constexpr int kMaxInput = 420;
+
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+  void OnInitialUpdate() override;
+  // A copy of the session's input font.
+  void ApplyFont();
+
+ protected:
+  afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+  DECLARE_MESSAGE_MAP()
+};
+
+// The output pane. While the user reads (a click into it, or scrolling), new
+// text is held back, up to a little more than 512 characters; it appears
+// when the pane loses the focus or the held text grows beyond that.
+class CIRCDisplayView : public CIRCEditView {
+  DECLARE_DYNCREATE(CIRCDisplayView)
+
+ public:
+  static constexpr int kHoldLimit = 512;
+
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+  void OnInitialUpdate() override;
+  void OnDraw(CDC* pDC) override;
+  int AddText(const char* pszText) override;
+  // A copy of the session's display font.
+  void ApplyFont();
+
+  BOOL IsHeld() const { return m_bHeld; }
+  const CString& GetPendingText() const { return m_strPending; }
+
+ protected:
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnSetFocus(CWnd* pOldWnd);
+  afx_msg void OnKillFocus(CWnd* pNewWnd);
+  afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  BOOL m_bHeld = FALSE;
+  BOOL m_bAcceptFirstFocus = FALSE;
+  CString m_strPending;
+};
+
+// The members of a channel: a face for each member, "OP" for an operator,
+// in the engine's order.
+class CIrcNickListCtrl : public CNodeCtrl {
+ public:
+  // The node list kept between fills.
+  static constexpr int kInitialNodes = 300;
+
+  CIrcNickListCtrl();
+  ~CIrcNickListCtrl() override;
+
+  BOOL InitControl() override;
+  void CreateNodeList();
+  // Shows the members (null: none).
+  void FillNicks(const CIrcNickList* pNicks);
+
+  // The rows' texts of the last fill ("@" before an operator).
+  const CStringArray& GetRowTexts() const { return m_rowTexts; }
+  int GetNodeListSize() const { return m_nNodeListSize; }
+
+ private:
+  void ReleaseNodeList();
+
+  CBitmap m_bmpMember;
+  CBitmap m_bmpOperator;
+  int m_nMemberImage = 0;
+  int m_nOperatorImage = 0;
+  CStringArray m_rowTexts;
+  CFont m_font;
+  PCTNODELIST m_pNodeList = nullptr;
+  int m_nNodeListSize = 0;
+};
+
+class CIrcNickView : public CView {
+  DECLARE_DYNCREATE(CIrcNickView)
+
+ public:
+  void OnDraw(CDC* pDC) override;
+  // Fills the list from the engine's members of the window's channel.
+  void RefreshNicks();
+  CIrcNickListCtrl& GetListCtrl() { return m_ctrl; }
+
+ protected:
+  afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  CIrcNickListCtrl m_ctrl;
+};

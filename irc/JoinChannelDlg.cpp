@@ -1,0 +1,74 @@
+#include "irc/JoinChannelDlg.h"
+
+#include "irc/IrcDialogHelpers.h"
+#include "irc/IrcDialogs.h"
+#include "irc/IrcDoc.h"
+#include "irc/IrcStrings.h"
+#include "platform/core/StringTable.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/DDX.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/MessageBox.h"
+
+BEGIN_MESSAGE_MAP(CJoinChannelDlg, CDialog)
+ON_BN_CLICKED(IDC_IRC_JOIN_DOWNLOAD, OnDownloadList)
+END_MESSAGE_MAP()
+
+CJoinChannelDlg::CJoinChannelDlg(CWnd* pParent, CIRCDoc* pDoc)
+    : CDialog(IDD_IRC_JOIN, pParent), m_pDoc(pDoc) {
+  if (m_pDoc) {
+    m_strChannel = m_pDoc->m_joinRequest.strChannel;
+    m_strPassword = m_pDoc->m_joinRequest.strKey;
+  }
+}
+
+int RunJoinChannelDialog(CWnd* pParent, CIRCDoc* pDoc) {
+  CJoinChannelDlg dlg(pParent, pDoc);
+  return static_cast<int>(dlg.DoModal());
+}
+
+void CJoinChannelDlg::DoDataExchange(CDataExchange* pDX) {
+  CDialog::DoDataExchange(pDX);
+  DDX_Text(pDX, IDC_IRC_JOIN_CHANNEL, m_strChannel);
+  DDV_MaxChars(pDX, m_strChannel, 200);
+  DDX_Text(pDX, IDC_IRC_JOIN_PASSWORD, m_strPassword);
+  DDV_MaxChars(pDX, m_strPassword, 36);
+}
+
+BOOL CJoinChannelDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  IrcCenterWindow(this);
+  if (CWnd* pChannel = GetDlgItem(IDC_IRC_JOIN_CHANNEL)) pChannel->SetFocus();
+  return FALSE;
+}
+
+void CJoinChannelDlg::OnOK() {
+  if (!UpdateData(TRUE)) return;
+  if (m_strChannel.IsEmpty()) {
+    AfxMessageBox(IDS_IRC_ENTER_CHANNEL, MB_OK | MB_ICONEXCLAMATION);
+    if (CWnd* pChannel = GetDlgItem(IDC_IRC_JOIN_CHANNEL)) pChannel->SetFocus();
+    return;
+  }
+  if (m_pDoc) {
+    m_pDoc->ClearJoinRequest();
+    // The blank goes in also without a password.
+    m_pDoc->m_joinRequest.strCommand = "/JOIN " + m_strChannel + " " + m_strPassword;
+    m_pDoc->m_joinRequest.strChannel = m_strChannel;
+    m_pDoc->m_joinRequest.strKey = m_strPassword;
+  }
+  EndDialog(IDOK);
+}
+
+void CJoinChannelDlg::OnDownloadList() {
+  if (!m_pDoc) return;
+  if (m_pDoc->ShowMessageId(this, IDS_IRC_DOWNLOAD_LIST, MB_YESNO | MB_ICONQUESTION,
+                            AfxLoadString(IDS_IRC_CONFIRMATION)) != IDYES)
+    return;
+  if (m_pDoc->m_bListBound)
+    AfxMessageBox(IDS_IRC_CONNECTION_BUSY, MB_OK | MB_ICONINFORMATION);
+  else
+    m_pDoc->RunListCommand("/LIST");
+  // The join request stays empty: no JOIN follows.
+  m_pDoc->ClearJoinRequest();
+  EndDialog(IDOK);
+}

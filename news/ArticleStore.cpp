@@ -1,0 +1,298 @@
+// The group's article bodies (a<id>.art), the text the article pane shows,
+// and the kill list (a<id>.KIL).
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "news/GroupEntry.h"
+#include "news/NewsDialogs.h"
+#include "news/NewsDoc.h"
+#include "news/NewsFiles.h"
+#include "news/NewsGroupItem.h"
+#include "news/NewsStrings.h"
+#include "platform/core/Archive.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/File.h"
+#include "platform/core/Home.h"
+#include "platform/ui/MessageBox.h"
+
+namespace {
+
+constexpr size_t kCopyPiece = 2048;
+
+bool ReadDword(std::FILE* f, DWORD& v) {
+  unsigned char b[4];
+  if (std::fread(b, 1, 4, f) != 4) return false;
+  v = static_cast<DWORD>(b[0]) | static_cast<DWORD>(b[1]) << 8 | static_cast<DWORD>(b[2]) << 16 |
+      static_cast<DWORD>(b[3]) << 24;
+  return true;
+}
+
+bool WriteDword(std::FILE* f, DWORD v) {
+  unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+                        static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+  return std::fwrite(b, 1, 4, f) == 4;
+}
+
+long long Remaining(std::FILE* f) {
+  struct stat st {};
+  long pos = std::ftell(f);
+  if (pos < 0 || ::fstat(fileno(f), &st) != 0) return 0;
+  return st.st_size > pos ? st.st_size - pos : 0;
+}
+
+// Reads the record's text (the file is at its length field): at most what
+// the file still holds. bComplete is cleared when the file ended early.
+bool ReadRecordText(std::FILE* f, std::string& text, bool& bComplete) {
+  DWORD length = 0;
+  if (!ReadDword(f, length)) return false;
+  long long have = Remaining(f);
+  size_t n = static_cast<size_t>(std::min<long long>(length, have));
+  text.resize(n);
+  size_t got = 0;
+  while (got < n) {
+    size_t piece = std::fread(text.data() + got, 1, std::min(kCopyPiece, n - got), f);
+    if (piece == 0) break;
+    got += piece;
+  }
+  text.resize(got);
+  bComplete = got == length;
+  return true;
+}
+
+// The article as it was written: RFC 977 §2.4.1, a line that begins with "."
+// came with a second "." in front, and the line "." alone ended it.
+std::string Unstuffed(std::string_view stored) {
+  std::string text;
+  text.reserve(stored.size());
+  size_t pos = 0;
+  while (pos < stored.size()) {
+    size_t nl = stored.find('\n', pos);
+    size_t end = nl == std::string_view::npos ? stored.size() : nl + 1;
+    std::string_view line = stored.substr(pos, end - pos);
+    if (line == ".\r\n" || line == ".\n" || (end == stored.size() && line == ".")) break;
+    if (line.size() >= 2 && line[0] == '.' && line[1] == '.') line.remove_prefix(1);
+    text.append(line);
+    pos = end;
+  }
+  return text;
+}
+
+}  // namespace
+
+void CNewsGroupItem::SetArticleText(std::string_view text) {
+  FreeArticleText();
+  m_pArticleText.reset(new char[text.size() + 1]);
+  std::memcpy(m_pArticleText.get(), text.data(), text.size());
+  m_pArticleText[text.size()] = '\0';
+  m_nArticleTextSize = static_cast<DWORD>(text.size() + 1);
+}
+
+BOOL CNewsGroupItem::FindArticleInStore(DWORD nArticle, std::FILE* pFile) {
+  if (std::fseek(pFile, 0, SEEK_SET) != 0) return FALSE;
+  for (;;) {
+    DWORD number = 0, length = 0;
+    if (!ReadDword(pFile, number)) return FALSE;
+    if (number == nArticle) return TRUE;
+    if (!ReadDword(pFile, length)) return FALSE;
+    if (std::fseek(pFile, static_cast<long>(length), SEEK_CUR) != 0) return FALSE;
+  }
+}
+
+BOOL CNewsGroupItem::GetArticleText(CArticleHeader* pHeader) {
+  if (!pHeader) return FALSE;
+  if (pHeader->TestFlag(HDR_HASBODY)) {
+    std::FILE* f = std::fopen(GetArticlePath(), "rb");
+    // A missing article file is a missing body; other failures leave
+    // everything as it is.
+    if (!f && errno != ENOENT) return FALSE;
+    std::string stored;
+    bool bComplete = true;
+    bool bFound = f && FindArticleInStore(pHeader->m_nArticle, f) && ReadRecordText(f, stored, bComplete);
+    if (f) std::fclose(f);
+    if (!bFound) {
+      AfxMessageBox(IDS_NEWS_ARTICLE_NOT_ON_DISK, MB_OK);
+      pHeader->ClearFlag(HDR_HASBODY);
+      m_bModified = TRUE;
+      return FALSE;
+    }
+    if (!bComplete) AfxMessageBox(IDS_NEWS_INCOMPLETE_ARTICLE, MB_OK);
+    try {
+      SetArticleText(Unstuffed(stored));
+    } catch (const std::bad_alloc&) {
+      FreeArticleText();
+      return FALSE;
+    }
+    return TRUE;
+  }
+  std::string text;
+  if (pHeader->TestFlag(HDR_EXPIRED))
+    text = "<< Article Expired >>\r\n";
+  else if (pHeader->TestFlag(HDR_ATTACHMENT))
+    text = "<< To launch attachment, double click or hit the Enter key >>\r\n";
+  else if (pHeader->TestFlag(HDR_RETRIEVING))
+    text = "| Retrieving article... |\r\n";
+  else
+    text = "<< To download article body, double click or hit the Enter key >>\r\n";
+  text += "Subject: ";
+  text += pHeader->GetFieldView(HDR_FIELD_SUBJECT);
+  text += "\r\n";
+  if (pHeader->TestFlag(HDR_ATTACHMENT)) {
+    text += "Filename: ";
+    text += pHeader->GetAttachmentName();
+  } else {
+    text += "Lines: ";
+    text += pHeader->GetFieldView(HDR_FIELD_LINES);
+  }
+  text += "\r\n\r\n";
+  SetArticleText(text);
+  return FALSE;
+}
+
+BOOL CNewsGroupItem::ExtractArticle(CArticleHeader* pHeader, const char* pszPath) {
+  if (!pHeader || !pHeader->TestFlag(HDR_HASBODY)) return FALSE;
+  std::FILE* f = std::fopen(GetArticlePath(), "rb");
+  if (!f) return FALSE;
+  if (!FindArticleInStore(pHeader->m_nArticle, f)) {
+    std::fclose(f);
+    AfxMessageBox(IDS_NEWS_CANNOT_FIND_ARTICLE, MB_OK | MB_ICONSTOP);
+    return FALSE;
+  }
+  std::string stored;
+  bool bComplete = true;
+  bool bRead = ReadRecordText(f, stored, bComplete);
+  std::fclose(f);
+  if (!bRead) {
+    AfxMessageBox(IDS_NEWS_CANNOT_RETRIEVE_ARTICLE, MB_OK | MB_ICONSTOP);
+    return FALSE;
+  }
+  if (!bComplete) return FALSE;
+  std::FILE* out = std::fopen(pszPath, "wb");
+  if (!out) return FALSE;
+  std::string text = Unstuffed(stored);
+  bool ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+  if (std::fclose(out) != 0) ok = false;
+  return ok ? TRUE : FALSE;
+}
+
+void CNewsGroupItem::RemoveArticleBodies(const CArticleNumberMap& articles) {
+  if (m_nGroupId == 0 || !m_pDoc) return;
+  const CString path = GetArticlePath();
+  std::FILE* in = std::fopen(path, "rb");
+  if (!in) return;
+  CAtomicFileWriter writer(path);
+  std::FILE* out = writer.Open() ? std::fopen(writer.GetTempPath(), "wb") : nullptr;
+  if (!out) {
+    std::fclose(in);
+    return;
+  }
+  CArticleHeaderRefs removed;
+  bool ok = true;
+  char buffer[kCopyPiece];
+  for (;;) {
+    DWORD number = 0, length = 0;
+    if (!ReadDword(in, number)) break;
+    if (!ReadDword(in, length) || length > Remaining(in)) {
+      ok = false;
+      break;
+    }
+    auto it = articles.find(number);
+    if (it != articles.end()) {
+      if (std::fseek(in, static_cast<long>(length), SEEK_CUR) != 0) {
+        ok = false;
+        break;
+      }
+      if (it->second) removed.push_back(it->second);
+      continue;
+    }
+    if (!WriteDword(out, number) || !WriteDword(out, length)) {
+      ok = false;
+      break;
+    }
+    for (DWORD left = length; left > 0 && ok;) {
+      size_t piece = std::fread(buffer, 1, std::min<size_t>(left, sizeof buffer), in);
+      if (piece == 0 || std::fwrite(buffer, 1, piece, out) != piece) ok = false;
+      left -= static_cast<DWORD>(piece);
+    }
+    if (!ok) break;
+  }
+  long size = std::ftell(out);
+  std::fclose(in);
+  if (std::fclose(out) != 0) ok = false;
+  // A rewrite that could not read or write everything leaves the file as it
+  // was.
+  if (!ok) return;
+  if (size > 0) {
+    if (!writer.Commit()) return;
+  } else {
+    writer.Abort();
+    if (!RemoveNewsFile(path)) return;
+  }
+  for (CArticleHeader* h : removed) h->ClearFlag(HDR_HASBODY);
+  if (!removed.empty()) m_bModified = TRUE;
+}
+
+void CNewsGroupItem::DeleteArticles(const CArticleNumberMap& articles) {
+  auto held = [&articles](const CArticleHeader* h) {
+    auto it = articles.find(h->m_nArticle);
+    return it != articles.end() && it->second == h;
+  };
+  for (size_t i = m_threads.size(); i-- > 0;) {
+    CArticleHeaderRefs& members = m_threads[i]->m_members;
+    std::erase_if(members, held);
+    if (members.empty()) m_threads.erase(m_threads.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  RemoveArticleBodies(articles);
+  std::erase_if(m_headers, [&](const std::unique_ptr<CArticleHeader>& h) { return held(h.get()); });
+  m_nHeaderCount = static_cast<DWORD>(m_headers.size());
+  m_bModified = TRUE;
+}
+
+void CNewsGroupItem::ReadKillFile(CStringArray& subjects, CStringArray& authors) {
+  if (m_nGroupId == 0 || !m_pDoc) return;
+  const CString path = GetKillPath();
+  NewsArchiveRead result = LoadNewsArchive(path, 4096, [&](CArchive& ar) {
+    subjects.Serialize(ar);
+    authors.Serialize(ar);
+  });
+  if (result != NewsArchiveRead::Damaged) return;
+  subjects.RemoveAll();
+  // Kept, so that saving the list again cannot lose what it still holds.
+  TRACE("news: %s is damaged; kept as %s\n", path.c_str(), SetNewsFileAside(path).c_str());
+  AfxMessageBox(IDS_NEWS_CANNOT_READ_FILTER_FILE, MB_OK | MB_ICONSTOP);
+}
+
+void CNewsGroupItem::WriteKillFile(const CStringArray& subjects, const CStringArray& authors) {
+  if (!m_pDoc) return;
+  const CString path = GetKillPath();
+  if (subjects.GetSize() == 0 && authors.GetSize() == 0) {
+    RemoveNewsFile(path);
+    return;
+  }
+  BOOL bOk = SaveNewsArchive(path, [&](CArchive& ar) {
+    const_cast<CStringArray&>(subjects).Serialize(ar);
+    const_cast<CStringArray&>(authors).Serialize(ar);
+  });
+  if (!bOk) AfxMessageBox(IDS_NEWS_CANNOT_SAVE_FILTER_FILE, MB_OK | MB_ICONSTOP);
+}
+
+BOOL CNewsGroupItem::EditKillFile() {
+  CStringArray subjects, authors;
+  if (m_nGroupId != 0) {
+    ReadKillFile(subjects, authors);
+  } else {
+    if (!m_pDoc || (m_nGroupId = m_pDoc->NewGroupId()) == 0) {
+      AfxMessageBox(IDS_NEWS_CANNOT_CREATE_FILTER_FILE, MB_OK | MB_ICONSTOP);
+      return FALSE;
+    }
+  }
+  CKillFileDlg dlg(subjects, authors, m_pEntry ? m_pEntry->GetName() : "");
+  if (dlg.DoModal() != IDOK) return FALSE;
+  WriteKillFile(dlg.m_subjects, dlg.m_authors);
+  return TRUE;
+}

@@ -1,0 +1,432 @@
+#include "news/NewsDoc.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "net/MemStream.h"
+#include "news/NewsDialogs.h"
+#include "news/NewsFiles.h"
+#include "news/NewsGroupItem.h"
+#include "news/NewsStrings.h"
+#include "news/NewsWindowLinks.h"
+#include "platform/core/File.h"
+#include "platform/core/Home.h"
+#include "platform/core/MessageQueue.h"
+#include "platform/core/StringTable.h"
+#include "platform/ui/MessageBox.h"
+#include "shell/Globals.h"
+
+IMPLEMENT_DYNCREATE(CNewsDoc, CDocument)
+
+namespace {
+
+// Messages handled between two groups of a long marking, at most.
+constexpr int kPumpLimit = 256;
+
+}  // namespace
+
+CNewsDoc::CNewsDoc() {
+  m_groupMap.SetDoc(this);
+  SetNewsDir(g_DataDir + "NEWS");
+}
+
+CNewsDoc::~CNewsDoc() {
+  m_pAlive.reset();
+  m_subscribed.clear();
+  m_groupMap.RemoveAllItems();
+  FreeGroupList();
+}
+
+CString CNewsDoc::GetNewsPath(const char* pszName) const { return AfxPathJoin(m_strNewsDir, pszName); }
+
+CNewsGroupItem* CNewsDoc::NewRecord(CGroupEntry* pEntry) {
+  return new (std::nothrow) CNewsGroupItem(this, pEntry);
+}
+
+// Group records -------------------------------------------------------------------
+
+CNewsGroupItem* CNewsDoc::GetGroupItem(const CGroupEntry* pEntry) const {
+  return pEntry ? m_groupMap.FindItem(pEntry->GetName()) : nullptr;
+}
+
+int CNewsDoc::ToggleSubscription(CGroupEntry* pEntry) {
+  if (!pEntry) return 0;
+  CNewsGroupItem* pItem = GetGroupItem(pEntry);
+  if (!pItem) {
+    pItem = NewRecord(pEntry);
+    if (!pItem) return 0;
+    pItem->m_bSubscribed = 1;
+    m_groupMap.AddItem(pEntry->GetName(), pItem);
+    InsertSubscribed(pItem);
+    SetGroupsModified();
+    return 1;
+  }
+  pItem->m_bSubscribed = pItem->m_bSubscribed ? 0 : 1;
+  if (pItem->m_bSubscribed)
+    InsertSubscribed(pItem);
+  else
+    RemoveSubscribed(pItem);
+  int nResult = pItem->m_bSubscribed;
+  if (pItem->IsEmpty()) {
+    RemoveSubscribed(pItem);
+    m_groupMap.DeleteItem(pEntry->GetName());
+    nResult = 0;
+  }
+  SetGroupsModified();
+  return nResult;
+}
+
+DWORD CNewsDoc::NewGroupId() {
+  DWORD nId = m_nLastGroupId + 1;
+  if (nId > kMaxGroupId) nId = 1;
+  for (; nId <= kMaxGroupId; ++nId) {
+    // An id is free only when no file of it is left: a kill list that
+    // outlived its group must not pass to a new one.
+    CString name;
+    name.Format("a%lu", static_cast<unsigned long>(nId));
+    CString path = GetNewsPath(name);
+    if (!AfxFileExists(path) && !AfxFileExists(path + ".art") && !AfxFileExists(path + ".KIL")) {
+      m_nLastGroupId = nId;
+      return nId;
+    }
+  }
+  return 0;
+}
+
+BOOL CNewsDoc::CheckHeaderFile(CNewsGroupItem* pItem) {
+  if (!pItem || pItem->m_nGroupId == 0) return FALSE;
+  if (AfxFileExists(pItem->GetHeaderPath())) return TRUE;
+  pItem->m_nHeaderCount = 0;
+  SetGroupsModified();
+  return FALSE;
+}
+
+namespace {
+
+std::string_view EntryName(const CNewsGroupItem* pItem) {
+  return pItem->GetEntry() ? pItem->GetEntry()->GetNameView() : std::string_view();
+}
+
+}  // namespace
+
+void CNewsDoc::InsertSubscribed(CNewsGroupItem* pItem) {
+  if (std::find(m_subscribed.begin(), m_subscribed.end(), pItem) != m_subscribed.end()) return;
+  std::string_view name = EntryName(pItem);
+  size_t i = m_subscribed.size();
+  while (i > 0 && !(EntryName(m_subscribed[i - 1]) < name)) --i;
+  m_subscribed.insert(m_subscribed.begin() + static_cast<std::ptrdiff_t>(i), pItem);
+}
+
+void CNewsDoc::RemoveSubscribed(CNewsGroupItem* pItem) {
+  auto it = std::find(m_subscribed.begin(), m_subscribed.end(), pItem);
+  if (it != m_subscribed.end()) m_subscribed.erase(it);
+}
+
+CGroupEntry* CNewsDoc::FindSubscribed(const char* pszName, int* pIndex) const {
+  for (size_t i = 0; i < m_subscribed.size(); ++i) {
+    if (EntryName(m_subscribed[i]) == std::string_view(pszName ? pszName : "")) {
+      if (pIndex) *pIndex = static_cast<int>(i);
+      return m_subscribed[i]->GetEntry();
+    }
+  }
+  if (pIndex) *pIndex = static_cast<int>(m_subscribed.size());
+  return nullptr;
+}
+
+void CNewsDoc::GetSubscribedEntries(std::vector<CGroupEntry*>& entries) const {
+  for (POSITION pos = m_groupMap.GetStartPosition(); pos;) {
+    CString name;
+    CObject* p = nullptr;
+    m_groupMap.GetNextAssoc(pos, name, p);
+    auto* pItem = static_cast<CNewsGroupItem*>(p);
+    if (pItem->m_bSubscribed && pItem->GetEntry()) entries.push_back(pItem->GetEntry());
+  }
+}
+
+void CNewsDoc::BuildSubscribedList() {
+  m_subscribed.clear();
+  for (POSITION pos = m_groupMap.GetStartPosition(); pos;) {
+    CString name;
+    CObject* p = nullptr;
+    m_groupMap.GetNextAssoc(pos, name, p);
+    auto* pItem = static_cast<CNewsGroupItem*>(p);
+    if (pItem->m_bSubscribed) m_subscribed.push_back(pItem);
+  }
+  std::stable_sort(
+      m_subscribed.begin(), m_subscribed.end(),
+      [](const CNewsGroupItem* a, const CNewsGroupItem* b) { return EntryName(a) < EntryName(b); });
+}
+
+void CNewsDoc::SaveGroups() {
+  if (!m_bGroupsModified) return;
+  // A failed write keeps the flag, so the next save tries again.
+  if (m_groupMap.Save()) m_bGroupsModified = FALSE;
+}
+
+// Headers -------------------------------------------------------------------------
+
+int CNewsDoc::ReleaseGroup(CGroupEntry* pEntry) {
+  if (!pEntry) return 0;
+  if (pEntry->m_nUseCount > 0) --pEntry->m_nUseCount;
+  CNewsGroupItem* pItem = GetGroupItem(pEntry);
+  if (pEntry->m_nUseCount > 0 || !pItem) return pEntry->m_nUseCount;
+  pItem->Flush();
+  pItem->FreeAll();
+  return 0;
+}
+
+void CNewsDoc::MarkArticleFailed(CGroupEntry* pEntry, DWORD nArticle) {
+  CNewsGroupItem* pItem = GetGroupItem(pEntry);
+  if (!pItem) return;
+  if (pItem->IsLoaded())
+    pItem->MarkExpired(nArticle);
+  else
+    pItem->MarkExpiredInFile(nArticle);
+}
+
+void CNewsDoc::MarkGroupsRead(const std::vector<CGroupEntry*>& entries) {
+  static bool s_bRunning = false;
+  if (s_bRunning) return;
+  s_bRunning = true;
+  // By name: a message handled meanwhile may remove groups, or close the
+  // document.
+  std::vector<CString> names;
+  for (CGroupEntry* pEntry : entries)
+    if (pEntry) names.emplace_back(pEntry->GetName());
+  std::weak_ptr<bool> alive = m_pAlive;
+  for (const CString& name : names) {
+    if (CNewsGroupItem* pItem = m_groupMap.FindItem(name)) {
+      if (pItem->IsLoaded()) {
+        CNewsGroupItem::MarkAllRead(pItem->m_headers);
+        pItem->SetModified(TRUE);
+      } else {
+        CArticleHeaderList temp;
+        if (pItem->LoadHeaders(&temp) && !temp.empty()) {
+          CNewsGroupItem::MarkAllRead(temp);
+          pItem->WriteHeaderFile(temp, pItem->m_nGroupId);
+        }
+      }
+    }
+    MSG msg{};
+    for (int i = 0; i < kPumpLimit && PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE) && msg.message != WM_QUIT;
+         ++i)
+      if (!AfxPumpMessage()) break;
+    if (alive.expired() || AfxIsQuitPending()) break;
+  }
+  s_bRunning = false;
+}
+
+void CNewsDoc::SetGroupFlags(CGroupEntry* pEntry, DWORD dwMask, BOOL bSet) {
+  if (CNewsGroupItem* pItem = GetGroupItem(pEntry)) pItem->SetFlags(dwMask, bSet);
+}
+
+void CNewsDoc::RetrieveMarked(CNewsWindowLinks* pWindow, CGroupEntry* pEntry) {
+  CNewsGroupItem* pItem = GetGroupItem(pEntry);
+  if (!pItem) {
+    MessageBeep(MB_ICONHAND);
+    return;
+  }
+  CArticleHeaderRefs out;
+  if (pItem->IsLoaded()) {
+    pItem->CollectMarkedLoaded(out);
+    if (!out.empty() && pWindow) pWindow->GetArticles(out, pEntry, FALSE);
+    return;
+  }
+  CArticleHeaderList temp;
+  if (!pItem->LoadHeaders(&temp)) return;
+  if (CNewsGroupItem::CollectMarked(temp, out)) {
+    if (pWindow) pWindow->GetArticles(out, pEntry, FALSE);
+    // HDR_RETRIEVING is kept in the file while the requests run.
+    pItem->WriteHeaderFile(temp, pItem->m_nGroupId);
+  }
+}
+
+void CNewsDoc::SetGroupModified(CGroupEntry* pEntry, BOOL bModified) {
+  if (CNewsGroupItem* pItem = GetGroupItem(pEntry)) pItem->SetModified(bModified);
+}
+
+CArticleHeader* CNewsDoc::FindArticle(CGroupEntry* pEntry, DWORD nArticle) const {
+  CNewsGroupItem* pItem = GetGroupItem(pEntry);
+  return pItem ? pItem->FindArticle(nArticle) : nullptr;
+}
+
+// Header download ----------------------------------------------------------------
+
+BOOL CNewsDoc::GetHeaderRange(CGroupEntry* pEntry, DWORD nCount, DWORD* pFirst, DWORD* pLast) {
+  if (!pEntry || !pFirst || !pLast) return FALSE;
+  const unsigned long long first = *pFirst, last = *pLast, count = nCount;
+  if (count == 0 || last < first || (first == 0 && last == 0)) return FALSE;
+  const unsigned long long span = last - first + 1;
+  const unsigned long long promptCount =
+      m_nHeaderPromptCount > 0 ? static_cast<unsigned>(m_nHeaderPromptCount) : 0;
+  unsigned long long start = first;
+  if (CNewsGroupItem* pItem = GetGroupItem(pEntry)) {
+    // The newest count articles: last - count + 1 up to last.
+    if (count < span) start = last - count + 1;
+    start = std::max<unsigned long long>(start, static_cast<unsigned long long>(pItem->m_nLastArticle) + 1);
+    if (last < start) {
+      if (m_nHeaderPromptType == 0) {
+        CString text;
+        text.Format(AfxLoadString(IDS_NEWS_NO_UNREAD_ARTICLES), pEntry->GetName());
+        AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
+      }
+      return FALSE;
+    }
+    if (m_nHeaderPromptType == 2 || (m_nHeaderPromptType == 1 && promptCount >= last - start + 1)) {
+      *pFirst = static_cast<DWORD>(start);
+      return TRUE;
+    }
+  } else {
+    if (m_nHeaderPromptType == 2) return TRUE;
+    if (m_nHeaderPromptType == 1) {
+      if (count < span) start = std::max(first, last - count + 1);
+      if (promptCount >= last - start + 1) return TRUE;
+    }
+  }
+  const unsigned long long n = last - start + 1;
+  CHeaderRangeDlg dlg;
+  dlg.m_strGroup = pEntry->GetName();
+  dlg.m_nAvailable = static_cast<int>(std::min<unsigned long long>(n, 0x7FFFFFFF));
+  dlg.m_nCount = static_cast<int>(std::min(n, promptCount));
+  if (dlg.DoModal() != IDOK || dlg.m_nCount <= 0) return FALSE;
+  *pFirst = static_cast<DWORD>(start);
+  *pLast =
+      static_cast<DWORD>(std::min<unsigned long long>(start + static_cast<unsigned>(dlg.m_nCount) - 1, last));
+  return TRUE;
+}
+
+BOOL CNewsDoc::MergeHeaderFile(CGroupEntry* pEntry, const char* pszSpoolPath) {
+  if (!pEntry) return FALSE;
+  CNewsGroupItem* pItem = GetGroupItem(pEntry);
+  const bool bNew = pItem == nullptr;
+  if (bNew && !(pItem = NewRecord(pEntry))) return FALSE;
+  SetGroupsModified();
+  if (pItem->m_nGroupId == 0) pItem->m_nGroupId = NewGroupId();
+  if (pItem->m_nGroupId == 0 || !pItem->MergeSpool(pszSpoolPath)) {
+    if (bNew) delete pItem;
+    return FALSE;
+  }
+  if (bNew) {
+    m_groupMap.AddItem(pEntry->GetName(), pItem);
+    if (pItem->m_bSubscribed) InsertSubscribed(pItem);
+  }
+  // Panes that show the group get the merged headers: the ones in memory
+  // are stale now, and writing them back would undo the merge.
+  if (pItem->IsLoaded()) ReloadGroup(pEntry);
+  return TRUE;
+}
+
+// Threads ------------------------------------------------------------------------
+
+void CNewsDoc::ReloadGroup(CGroupEntry* pEntry) {
+  CNewsGroupItem* pItem = GetGroupItem(pEntry);
+  if (!pItem) return;
+  pItem->FreeAll();
+  pItem->LoadHeaders(nullptr);
+  pItem->BuildThreads();
+  pItem->SetModified(FALSE);
+}
+
+void CNewsDoc::LoadGroupHeaders(CGroupEntry* pEntry) {
+  CNewsGroupItem* pItem = GetGroupItem(pEntry);
+  if (pItem && pItem->LoadHeaders(nullptr)) pItem->BuildThreads();
+}
+
+int CNewsDoc::GetThreadCount(CGroupEntry* pEntry) const {
+  CNewsGroupItem* pItem = GetGroupItem(pEntry);
+  return pItem ? static_cast<int>(pItem->m_threads.size()) : 0;
+}
+
+CArticleThread* CNewsDoc::GetThread(int nIndex, CGroupEntry* pEntry) const {
+  CNewsGroupItem* pItem = GetGroupItem(pEntry);
+  if (!pItem || nIndex < 0 || static_cast<size_t>(nIndex) >= pItem->m_threads.size()) return nullptr;
+  return pItem->m_threads[static_cast<size_t>(nIndex)].get();
+}
+
+// Bodies and kill lists ----------------------------------------------------------
+
+BOOL CNewsDoc::StoreArticleBody(CGroupEntry* pEntry, DWORD nArticle, CMemStream* pStream) {
+  CNewsGroupItem* pItem = GetGroupItem(pEntry);
+  if (!pItem || pItem->m_nGroupId == 0) return FALSE;
+  std::string fileText;
+  std::string_view text;
+  const CString tmpPath = AfxPathJoin(g_ExeDir, "ARTICLE.TMP");
+  if (pStream) {
+    if (pStream->GetPosition() <= 0) return FALSE;
+    text = std::string_view(pStream->GetBuffer(), static_cast<size_t>(pStream->GetPosition()));
+  } else {
+    if (!ReadNewsFile(tmpPath, fileText)) return FALSE;
+    text = fileText;
+  }
+  if (text.size() > 0xFFFFFFFFu) return FALSE;
+  const BOOL bLoaded = pItem->IsLoaded();
+  if (!(bLoaded ? pItem->MarkBodyStored(nArticle) : pItem->MarkBodyStoredInFile(nArticle))) return FALSE;
+
+  // Appended whole or not at all: a record cut short would hide every
+  // record after it.
+  const CString path = pItem->GetArticlePath();
+  std::FILE* f = std::fopen(path, "ab");
+  bool ok = f != nullptr;
+  long before = 0;
+  if (ok) {
+    std::fseek(f, 0, SEEK_END);
+    before = std::ftell(f);
+    unsigned char head[8];
+    DWORD length = static_cast<DWORD>(text.size());
+    for (int i = 0; i < 4; ++i) {
+      head[i] = static_cast<unsigned char>(nArticle >> (8 * i));
+      head[4 + i] = static_cast<unsigned char>(length >> (8 * i));
+    }
+    ok = before >= 0 && std::fwrite(head, 1, 8, f) == 8 &&
+         std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (std::fflush(f) != 0) ok = false;
+    if (!ok && before >= 0) (void)!::ftruncate(fileno(f), before);
+    std::fclose(f);
+  }
+  if (!ok) {
+    pItem->UnmarkBodyStored(nArticle);
+    AfxMessageBox(IDS_NEWS_ARTICLE_FILE_FULL, MB_OK | MB_ICONSTOP);
+    return FALSE;
+  }
+  if (!pStream) std::remove(tmpPath);
+  return TRUE;
+}
+
+BOOL CNewsDoc::GetArticleText(CArticleHeader* pHeader, CGroupEntry* pEntry) {
+  CNewsGroupItem* pItem = GetGroupItem(pEntry);
+  return pItem ? pItem->GetArticleText(pHeader) : FALSE;
+}
+
+const char* CNewsDoc::GetArticleTextBuffer(CGroupEntry* pEntry) const {
+  CNewsGroupItem* pItem = GetGroupItem(pEntry);
+  return pItem ? pItem->GetArticleTextBuffer() : nullptr;
+}
+
+DWORD CNewsDoc::GetArticleTextLength(CGroupEntry* pEntry) const {
+  CNewsGroupItem* pItem = GetGroupItem(pEntry);
+  return pItem ? pItem->GetArticleTextLength() : 0;
+}
+
+void CNewsDoc::DeleteArticles(CGroupEntry* pEntry, const CArticleNumberMap& articles) {
+  CNewsGroupItem* pItem = GetGroupItem(pEntry);
+  if (!pItem) return;
+  pItem->DeleteArticles(articles);
+  SetGroupsModified();
+}
+
+void CNewsDoc::EditKillFile(CGroupEntry* pEntry) {
+  if (!pEntry) return;
+  CNewsGroupItem* pItem = GetGroupItem(pEntry);
+  const bool bNew = pItem == nullptr;
+  if (bNew && !(pItem = NewRecord(pEntry))) {
+    AfxMessageBox(IDS_NEWS_CANNOT_CREATE_FILTER_FILE, MB_OK | MB_ICONSTOP);
+    return;
+  }
+  if (pItem->EditKillFile()) {
+    if (bNew) m_groupMap.AddItem(pEntry->GetName(), pItem);
+    SetGroupsModified();
+  } else if (bNew) {
+    delete pItem;
+  }
+}

@@ -1,0 +1,302 @@
+#pragma once
+// CNewsDoc: the one document behind every news window. It owns the news
+// store under the news directory (the data directory followed by "NEWS"):
+//
+//   NEWSGRPS.LST  every group the server offers: DWORD 300000, DWORD count,
+//                 the list time "YYMMDD HHMMSS GMT" and a NUL (18 bytes),
+//                 1024 zero bytes, then per group a WORD length and the name.
+//   NG.LST        a copy of NEWSGRPS.LST made after each good write, kept
+//                 read-only between writes; a missing or damaged list is
+//                 restored from it.
+//   NEWSGRPS.DAT  the group records (news/NewsGroupMap.h), and per group its
+//                 header, article and kill files (news/NewsGroupItem.h).
+//
+// The all-groups list is kept sorted by the bytes of the names; its entries'
+// addresses identify the groups for the windows, tasks and records. The
+// operations are called by the news windows on the program's one thread;
+// those that show a dialog or pump messages say so.
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "news/ArticleHeader.h"
+#include "news/GroupEntry.h"
+#include "news/NewsGroupMap.h"
+#include "platform/core/String.h"
+#include "platform/gdi/GdiTypes.h"
+#include "platform/ui/Doc.h"
+
+class CMapStringToPtr;
+class CNewsPropertySheet;
+class CMemStream;
+class CNewsGroupItem;
+class CNewsWindowLinks;
+class CSortedStringList;
+
+// The command of the News Preferences sheet.
+#define ID_NEWS_PREFERENCES 40001
+
+// A font setting of the news panes, as [News] keeps it.
+struct CNewsFont {
+  CString strFace;          // at most 127 characters
+  int nWeight = FW_NORMAL;  // FW_NORMAL or FW_BOLD
+  int nHeight = 0;          // logical units; negative: the height of the characters
+  BOOL bItalic = FALSE;
+
+  void ToLogFont(LOGFONT& lf) const;
+  friend bool operator==(const CNewsFont&, const CNewsFont&) = default;
+};
+
+class CNewsDoc : public CDocument {
+  DECLARE_DYNCREATE(CNewsDoc)
+
+ public:
+  // The colour settings, in [News] order.
+  enum : int { colorBody, colorQuote, colorHeaderRead, colorHeaderUnread, colorNewsgroup, colorCount };
+  // What the views are told with UpdateAllViews when the settings change.
+  enum : LPARAM {
+    hintArticleView = 7,  // the article pane's text, quotes, colours or font
+    hintHeaderFont = 8,
+    hintHeaderColors = 9,
+    hintGroupColors = 10,
+    hintGroupFont = 11,
+  };
+
+  static constexpr DWORD kListMagic = 300000;
+  static constexpr int kListTimeSize = 18;
+  static constexpr DWORD kMaxGroupId = 9999999;
+
+  // LoadGroupList results.
+  enum : int { kListOk = 0, kListMissing = -1, kListNoMemory = -2, kListDamaged = -3 };
+
+  CNewsDoc();
+  ~CNewsDoc() override;
+
+  const CString& GetNewsDir() const { return m_strNewsDir; }
+  // A file of the news directory.
+  CString GetNewsPath(const char* pszName) const;
+  // Points the store (and the default attachment folder, ATTACHM in it) at
+  // another directory (tests); the stores are not read.
+  void SetNewsDir(const CString& strDir);
+
+  // Document ----------------------------------------------------------------
+
+  // Titles the document "News", makes the news directory (FALSE after
+  // "Cannot create news directory." when it cannot be made) and reads the
+  // settings.
+  BOOL OnNewDocument() override;
+  // Writes the settings, then closes.
+  void OnCloseDocument() override;
+  // Writes every changed header file, the group records and, when it
+  // changed, the group list. The user is never asked: TRUE.
+  BOOL SaveModified() override;
+
+  // Settings ----------------------------------------------------------------
+
+  // Reads [News] and the signature file; missing keys take their defaults.
+  // The stored colours give way to the defaults when the desktop's
+  // high-contrast state is not the one they were saved under.
+  void ReadSettings();
+  // Writes every [News] key (with the current high-contrast state) and the
+  // signature file.
+  void WriteSettings();
+  // The default colours from the system's, then all five colours set to
+  // them. The news window calls it when the system's colours change.
+  void SetDefaultColors();
+  // The desktop's high-contrast state differs from the one of the last save.
+  BOOL HighContrastChanged() const;
+  // QVSIGN in the news directory: deleted for an empty signature, else
+  // replaced by the signature's bytes.
+  void SaveSignature();
+  // The default colours, "red,green,blue".
+  const CString& GetDefaultColor(int nColor) const { return m_strDefaultColors[nColor]; }
+
+  // News Preferences: the sheet over copies of the settings; OK takes them
+  // back and tells the views what changed.
+  afx_msg void OnNewsPreferences();
+  // Its steps: the pages filled from the settings; on OK the settings taken
+  // from the pages in order, the views told; on Cancel the views whose
+  // colours the Color page differs in repainted.
+  void LoadPreferences(CNewsPropertySheet& sheet);
+  void TakePreferences(CNewsPropertySheet& sheet);
+  void CancelPreferences(CNewsPropertySheet& sheet);
+
+  // Attachments -------------------------------------------------------------
+
+  // Decodes the attachment of the header (CNewsGroupItem::DecodeAttachment),
+  // -1 when the group has no record.
+  int DecodeAttachment(CGroupEntry* pEntry, CArticleHeader* pHeader, CArticleHeaderRefs& out);
+  // Copies the decoded attachment to a place the user picks; FALSE without
+  // a record.
+  BOOL SaveAttachment(CGroupEntry* pEntry, CArticleHeader* pHeader);
+
+  // All-groups list ---------------------------------------------------------
+
+  // Reads NEWSGRPS.DAT, then NEWSGRPS.LST; when the list was read, rebuilds
+  // the subscribed list. The result of LoadGroupList.
+  int LoadGroups();
+  // Replaces the all-groups list with NEWSGRPS.LST's, linking each group
+  // record to its entry and dropping the records of groups no longer listed
+  // (their files stay). A missing list is restored from NG.LST; a damaged
+  // one is set aside as NEWSGRPS.LST.bad and restored once per good save.
+  int LoadGroupList();
+  int RestoreGroupList();
+  // Writes the list and its stored time to NEWSGRPS.LST, then NG.LST.
+  // FALSE when the list could not be written.
+  BOOL SaveGroupList();
+  // Writes a server listing with the current time (pList is freed, also on
+  // failure). Names are written once each.
+  BOOL WriteGroupList(CSortedStringList* pList);
+  // "YYMMDD HHMMSS GMT" of the current time into a buffer of 18 bytes.
+  static void FormatListTime(char* pszBuffer);
+  // Adds a NEWGROUPS listing to the list file (pNew is freed; names already
+  // listed are not written twice). FALSE when it held no names. The caller
+  // reloads with LoadGroups.
+  BOOL MergeNewGroups(CSortedStringList* pNew);
+  // The entry of the name, or null; *pIndex receives its position or the
+  // position it would take. A binary search.
+  CGroupEntry* FindGroup(const char* pszName, int* pIndex) const;
+  // The entry of the name, added in its place when missing (the list then
+  // needs saving). Null for an empty name or one longer than 65535 bytes.
+  CGroupEntry* AddGroup(const char* pszName);
+  // Removes the groups whose names are keys of the map, with their records
+  // and files.
+  void RemoveGroups(const CMapStringToPtr& names);
+  void FreeGroupList();
+  int GetGroupCount() const { return static_cast<int>(m_groups.size()); }
+  CGroupEntry* GetGroupAt(int nIndex) const { return m_groups[static_cast<size_t>(nIndex)].get(); }
+  const char* GetListTime() const { return m_szListTime; }
+  void SetListModified(BOOL bModified = TRUE) { m_bListModified = bModified; }
+  BOOL IsListModified() const { return m_bListModified; }
+
+  // Group records -----------------------------------------------------------
+
+  CNewsGroupItem* GetGroupItem(const CGroupEntry* pEntry) const;
+  CNewsGroupMap& GetGroupMap() { return m_groupMap; }
+  // Subscribes or unsubscribes; the new subscribed flag, or 0.
+  int ToggleSubscription(CGroupEntry* pEntry);
+  // The next free group id (none of a<id>, a<id>.art and a<id>.KIL exists),
+  // or 0 when none is free.
+  DWORD NewGroupId();
+  DWORD GetLastGroupId() const { return m_nLastGroupId; }
+  void SetLastGroupId(DWORD nId) { m_nLastGroupId = nId; }
+  // The record has an id and a<id> exists (else its header count becomes 0).
+  BOOL CheckHeaderFile(CNewsGroupItem* pItem);
+  void InsertSubscribed(CNewsGroupItem* pItem);
+  void RemoveSubscribed(CNewsGroupItem* pItem);
+  CGroupEntry* FindSubscribed(const char* pszName, int* pIndex) const;
+  int GetSubscribedCount() const { return static_cast<int>(m_subscribed.size()); }
+  CNewsGroupItem* GetSubscribedAt(int nIndex) const { return m_subscribed[static_cast<size_t>(nIndex)]; }
+  // Appends the entry of every subscribed record, in the map's order.
+  void GetSubscribedEntries(std::vector<CGroupEntry*>& entries) const;
+  void BuildSubscribedList();
+  // Writes NEWSGRPS.DAT when the records changed.
+  void SaveGroups();
+  void SetGroupsModified(BOOL bModified = TRUE) { m_bGroupsModified = bModified; }
+  BOOL IsGroupsModified() const { return m_bGroupsModified; }
+
+  // Headers -----------------------------------------------------------------
+
+  // One pane stops showing the group: the use count drops, and at 0 the
+  // headers are written back and freed. The new use count.
+  int ReleaseGroup(CGroupEntry* pEntry);
+  void MarkArticleFailed(CGroupEntry* pEntry, DWORD nArticle);
+  // Marks every header of each group read. Pumps messages after each group;
+  // does nothing while another call runs, and stops when the document
+  // closes meanwhile.
+  void MarkGroupsRead(const std::vector<CGroupEntry*>& entries);
+  void SetGroupFlags(CGroupEntry* pEntry, DWORD dwMask, BOOL bSet);
+  // Hands the group's marked headers to the window's article retrieval.
+  void RetrieveMarked(CNewsWindowLinks* pWindow, CGroupEntry* pEntry);
+  void SetGroupModified(CGroupEntry* pEntry, BOOL bModified);
+  CArticleHeader* FindArticle(CGroupEntry* pEntry, DWORD nArticle) const;
+
+  // Header download ---------------------------------------------------------
+
+  // Narrows [*pFirst, *pLast] of a GROUP reply with nCount articles to the
+  // range to download, asking with the Header Range dialog when the
+  // settings say so. FALSE: download nothing.
+  BOOL GetHeaderRange(CGroupEntry* pEntry, DWORD nCount, DWORD* pFirst, DWORD* pLast);
+  // Merges a header spool into the group's store (creating its record). A
+  // group that panes show gets the merged headers in memory, rethreaded:
+  // every pane showing it must rebuild from them.
+  BOOL MergeHeaderFile(CGroupEntry* pEntry, const char* pszSpoolPath);
+
+  // Threads -----------------------------------------------------------------
+
+  void ReloadGroup(CGroupEntry* pEntry);
+  void LoadGroupHeaders(CGroupEntry* pEntry);
+  int GetThreadCount(CGroupEntry* pEntry) const;
+  CArticleThread* GetThread(int nIndex, CGroupEntry* pEntry) const;
+
+  // Bodies and kill lists ---------------------------------------------------
+
+  // Appends an arrived article (pStream; null: ARTICLE.TMP in the program
+  // directory) to the group's article file and marks its header. FALSE when
+  // the group has no record, the body was stored already or its header is
+  // missing.
+  BOOL StoreArticleBody(CGroupEntry* pEntry, DWORD nArticle, CMemStream* pStream);
+  BOOL GetArticleText(CArticleHeader* pHeader, CGroupEntry* pEntry);
+  const char* GetArticleTextBuffer(CGroupEntry* pEntry) const;
+  DWORD GetArticleTextLength(CGroupEntry* pEntry) const;
+  void DeleteArticles(CGroupEntry* pEntry, const CArticleNumberMap& articles);
+  // Shows the group's kill list dialog.
+  void EditKillFile(CGroupEntry* pEntry);
+
+  // Settings ([News] keys; the defaults until read). The panes and the post
+  // window read them directly.
+  BOOL m_bExpandThreads = FALSE;
+  BOOL m_bShowQuotedText = TRUE;
+  BOOL m_bShowSubscribedGroups = FALSE;
+  CString m_strReplyMarkers = ">:|";  // at most 15 characters
+  COLORREF m_colors[colorCount] = {};
+  CNewsFont m_fontNewsgroup;
+  CNewsFont m_fontHeaders;
+  CNewsFont m_fontBody;
+  int m_nBodyFontPoints = 100;  // tenths of a point
+  int m_nMaintenanceType = 2;   // 0 all, 1 without body, 2 older than days, else none
+  int m_nMaintenanceDays = 14;
+  int m_nHeaderPromptType = 1;  // 0 always ask, 1 above the count, 2 never
+  int m_nHeaderPromptCount = 400;
+  BOOL m_bMarkHeadersRead = TRUE;
+  CString m_strAttachmentDir;  // decoded attachments
+  BOOL m_bIncludeSignature = FALSE;
+  CString m_strSignature;  // the bytes of QVSIGN
+
+  // Set while a news window runs a LIST or NEWGROUPS.
+  BOOL m_bListDownloadRunning = FALSE;
+
+ protected:
+  // The desktop asks for high-contrast colours (the application's answer).
+  virtual BOOL IsHighContrast() const;
+
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void ReadFont(const char* pszPrefix, CNewsFont& font, int nDefaultPoints, int nPixelsPerInch);
+  void WriteFont(const char* pszPrefix, const CNewsFont& font);
+
+  // The list file's bytes for the names, with the given time.
+  template <typename Names>
+  static std::string ListFileBytes(const Names& names, const char* pszTime);
+  // Writes NEWSGRPS.LST and NG.LST; FALSE when the list could not be written.
+  BOOL WriteListFiles(const std::string& bytes);
+  int ParseGroupList(std::string_view bytes);
+  CNewsGroupItem* NewRecord(CGroupEntry* pEntry);
+
+  std::vector<std::unique_ptr<CGroupEntry>> m_groups;
+  CNewsGroupMap m_groupMap;
+  BOOL m_bListModified = FALSE;
+  BOOL m_bGroupsModified = FALSE;
+  BOOL m_bRestoring = FALSE;
+  CString m_strNewsDir;
+  DWORD m_nLastGroupId = 0;
+  char m_szListTime[kListTimeSize] = {};
+  // Subscribed records in name order; not owned.
+  std::vector<CNewsGroupItem*> m_subscribed;
+  // Lives as long as the document, so code that pumps messages can tell
+  // whether the document went meanwhile.
+  std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
+  CString m_strDefaultColors[colorCount];
+};

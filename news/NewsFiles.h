@@ -1,0 +1,29 @@
+#pragma once
+// File helpers of the news store.
+
+#include <functional>
+#include <string>
+
+#include "platform/core/String.h"
+#include "platform/core/WinTypes.h"
+
+// The whole file; FALSE (bytes untouched) when it cannot be read.
+BOOL ReadNewsFile(const char* pszPath, std::string& bytes);
+// Keeps a damaged file as "<path>.bad" (replacing an older one) so that the
+// next save cannot lose what it still holds. The name it got, or empty when
+// it could not be moved.
+CString SetNewsFileAside(const char* pszPath);
+// Deletes the file; TRUE when it is gone (also when it never was there).
+BOOL RemoveNewsFile(const char* pszPath);
+
+class CArchive;
+
+// Reads a file through an archive of the framework (buffer nBufSize): Missing
+// when it cannot be opened, Damaged when reading raised an error (what was
+// read up to then stays with the caller).
+enum class NewsArchiveRead { Missing, Read, Damaged };
+NewsArchiveRead LoadNewsArchive(const char* pszPath, int nBufSize,
+                                const std::function<void(CArchive&)>& read);
+// Replaces the file with what write stores into an archive, in one step.
+// FALSE, the old file untouched, when the archive or the write failed.
+BOOL SaveNewsArchive(const char* pszPath, const std::function<void(CArchive&)>& write);

@@ -1,0 +1,465 @@
+#include "news/NewsGroupItem.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "news/GroupEntry.h"
+#include "news/NewsDoc.h"
+#include "news/NewsFiles.h"
+#include "news/NewsStrings.h"
+#include "platform/core/Archive.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Home.h"
+#include "platform/core/StringTable.h"
+#include "platform/ui/MessageBox.h"
+
+IMPLEMENT_SERIAL(CNewsGroupItem, CObject, 0)
+
+namespace {
+
+constexpr size_t kFileHeaderSize = 12;
+// Article number, record length, flags, attachment name.
+constexpr size_t kRecordPrefix = 4 + 2 + 4 + CArticleHeader::kAttachmentNameSize;
+
+DWORD GetDword(const char* p) {
+  const auto* b = reinterpret_cast<const unsigned char*>(p);
+  return static_cast<DWORD>(b[0]) | static_cast<DWORD>(b[1]) << 8 | static_cast<DWORD>(b[2]) << 16 |
+         static_cast<DWORD>(b[3]) << 24;
+}
+
+WORD GetWord(const char* p) {
+  const auto* b = reinterpret_cast<const unsigned char*>(p);
+  return static_cast<WORD>(b[0] | b[1] << 8);
+}
+
+void PutDword(std::string& out, DWORD v) {
+  char b[4] = {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+               static_cast<char>(v >> 24)};
+  out.append(b, 4);
+}
+
+void PutWord(std::string& out, WORD v) {
+  char b[2] = {static_cast<char>(v), static_cast<char>(v >> 8)};
+  out.append(b, 2);
+}
+
+bool ReadDword(std::FILE* f, DWORD& v) {
+  unsigned char b[4];
+  if (std::fread(b, 1, 4, f) != 4) return false;
+  v = GetDword(reinterpret_cast<const char*>(b));
+  return true;
+}
+
+}  // namespace
+
+CNewsGroupItem::CNewsGroupItem(CNewsDoc* pDoc, CGroupEntry* pEntry) : m_pDoc(pDoc), m_pEntry(pEntry) {}
+
+CNewsGroupItem::~CNewsGroupItem() { FreeAll(); }
+
+void CNewsGroupItem::Serialize(CArchive& ar) {
+  if (ar.IsStoring()) {
+    ar << m_nGroupId << m_bSubscribed << m_nFirstArticle << m_nLastArticle << m_nHeaderCount << m_nReserved;
+    ar.Write(m_reserved, sizeof m_reserved);
+    return;
+  }
+  ar >> m_nGroupId >> m_bSubscribed >> m_nFirstArticle >> m_nLastArticle >> m_nHeaderCount >> m_nReserved;
+  if (ar.Read(m_reserved, sizeof m_reserved) != sizeof m_reserved)
+    AfxThrowArchiveException(CArchiveException::endOfFile);
+}
+
+BOOL CNewsGroupItem::IsEmpty() const {
+  return m_nGroupId == 0 && !m_bSubscribed && m_nFirstArticle == 0 && m_nLastArticle == 0;
+}
+
+BOOL CNewsGroupItem::IsLoaded() const { return m_pEntry && m_pEntry->m_nUseCount != 0; }
+
+CString CNewsGroupItem::FilePath(const char* pszSuffix) const {
+  if (!m_pDoc) return CString();
+  CString name;
+  name.Format("a%lu%s", static_cast<unsigned long>(m_nGroupId), pszSuffix);
+  return m_pDoc->GetNewsPath(name);
+}
+
+void CNewsGroupItem::Flush() {
+  if (!m_bModified) return;
+  // A record whose headers were never read holds nothing to write; one whose
+  // last headers were deleted in memory loses its file as well.
+  if (m_headers.empty() && !m_bHeadersLoaded) return;
+  if (m_nGroupId == 0) {
+    if (m_headers.empty() || !m_pDoc) return;
+    m_nGroupId = m_pDoc->NewGroupId();
+    m_pDoc->SetGroupsModified();
+    if (m_nGroupId == 0) return;
+  }
+  if (WriteHeaderFile(m_headers, m_nGroupId)) m_bModified = FALSE;
+}
+
+void CNewsGroupItem::DeleteFiles() {
+  FreeAll();
+  if (m_nGroupId == 0 || !m_pDoc) return;
+  RemoveNewsFile(GetHeaderPath());
+  RemoveNewsFile(GetArticlePath());
+}
+
+// Header file ------------------------------------------------------------------
+
+namespace {
+
+// Parses the complete records at the start of [p, p + n) into headers.
+// Returns the bytes taken; bDamaged is set when a record is malformed (a
+// record cut off at the end is left for the caller: more may follow).
+size_t ParseRecords(const char* p, size_t n, CArticleHeaderList& headers, bool& bDamaged) {
+  size_t pos = 0;
+  std::string_view fields[HDR_FIELD_COUNT];
+  while (n - pos >= kRecordPrefix) {
+    const char* r = p + pos;
+    WORD nLength = GetWord(r + 4);
+    if (nLength < CArticleHeader::kFixedRecordLength) {
+      bDamaged = true;
+      return pos;
+    }
+    size_t end = pos + 6 + nLength;
+    if (end > n) return pos;
+    auto header = std::make_unique<CArticleHeader>();
+    header->m_nArticle = GetDword(r);
+    header->m_dwFlags = GetDword(r + 6);
+    std::memcpy(header->m_szAttachment, r + 10, CArticleHeader::kAttachmentNameSize);
+    header->m_szAttachment[CArticleHeader::kAttachmentNameSize - 1] = '\0';
+    size_t at = pos + kRecordPrefix;
+    bool ok = true;
+    for (auto& field : fields) {
+      if (end - at < 2) {
+        ok = false;
+        break;
+      }
+      WORD len = GetWord(p + at);
+      at += 2;
+      if (end - at < len) {
+        ok = false;
+        break;
+      }
+      field = std::string_view(p + at, len);
+      at += len;
+    }
+    // The record's length must be exactly what its fields take.
+    if (!ok || at != end || !header->SetFields(fields)) {
+      bDamaged = true;
+      return pos;
+    }
+    headers.push_back(std::move(header));
+    pos = end;
+  }
+  return pos;
+}
+
+// The records are written and read through a buffer of this size, so a
+// large group never needs its whole file in memory at once.
+constexpr size_t kFileBuffer = 1 << 20;
+
+}  // namespace
+
+BOOL CNewsGroupItem::ReadHeaders(std::string_view bytes, DWORD nCount, CArticleHeaderList& headers) {
+  headers.clear();
+  if (bytes.size() < kFileHeaderSize || GetDword(bytes.data()) != kHeaderFileMagic) return FALSE;
+  // The records run to the end of the file. The record's count is only a
+  // hint: after a crash between writing the file and saving the records it
+  // can be behind the file, which still holds every header.
+  headers.reserve(std::min<size_t>(nCount, bytes.size() / (kRecordPrefix + 12)));
+  bool bDamaged = false;
+  size_t used =
+      ParseRecords(bytes.data() + kFileHeaderSize, bytes.size() - kFileHeaderSize, headers, bDamaged);
+  if (bDamaged || kFileHeaderSize + used != bytes.size()) {
+    headers.clear();
+    return FALSE;
+  }
+  return TRUE;
+}
+
+CNewsGroupItem::ReadResult CNewsGroupItem::ReadHeaderFile(CArticleHeaderList& headers) {
+  headers.clear();
+  const CString path = GetHeaderPath();
+  std::FILE* f = m_nGroupId == 0 || path.IsEmpty() ? nullptr : std::fopen(path, "rb");
+  if (!f) return ReadResult::Missing;
+  // A small file needs no large buffer.
+  long size = std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : -1;
+  std::rewind(f);
+  std::vector<char> buffer(
+      size >= 0 && static_cast<size_t>(size) < kFileBuffer ? static_cast<size_t>(size) + 1 : kFileBuffer);
+  size_t have = std::fread(buffer.data(), 1, buffer.size(), f);
+  bool bDamaged = have < kFileHeaderSize || GetDword(buffer.data()) != kHeaderFileMagic;
+  size_t pos = kFileHeaderSize;
+  if (!bDamaged) headers.reserve(m_nHeaderCount);
+  while (!bDamaged) {
+    pos += ParseRecords(buffer.data() + pos, have - pos, headers, bDamaged);
+    if (bDamaged) break;
+    // Keep the part of a record the buffer cut, and read on behind it.
+    std::memmove(buffer.data(), buffer.data() + pos, have - pos);
+    have -= pos;
+    pos = 0;
+    size_t got = std::fread(buffer.data() + have, 1, buffer.size() - have, f);
+    if (got == 0) {
+      bDamaged = have != 0 || std::ferror(f);
+      break;
+    }
+    have += got;
+  }
+  std::fclose(f);
+  if (!bDamaged) return ReadResult::Ok;
+  CArticleHeaderList().swap(headers);
+  CString aside = SetNewsFileAside(path);
+  TRACE("news: %s is damaged; kept as %s\n", path.c_str(), aside.c_str());
+  if (!aside.IsEmpty()) {
+    CString text;
+    text.Format(AfxLoadString(IDS_NEWS_HEADER_FILE_DAMAGED), m_pEntry ? m_pEntry->GetName() : "",
+                AfxPathBaseName(aside).c_str());
+    AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+  }
+  return ReadResult::Damaged;
+}
+
+template <typename Emit>
+void CNewsGroupItem::EmitHeaders(const CArticleHeaderList& headers, Emit emit) {
+  m_nFirstArticle = headers.front()->m_nArticle;
+  m_nLastArticle = headers.back()->m_nArticle;
+  m_nHeaderCount = static_cast<DWORD>(headers.size());
+  std::string out;
+  out.reserve(kFileHeaderSize);
+  PutDword(out, kHeaderFileMagic);
+  PutDword(out, m_nFirstArticle);
+  PutDword(out, m_nLastArticle);
+  emit(out);
+  for (const auto& h : headers) {
+    out.clear();
+    PutDword(out, h->m_nArticle);
+    PutWord(out, h->GetRecordLength());
+    PutDword(out, h->m_dwFlags);
+    out.append(h->m_szAttachment, CArticleHeader::kAttachmentNameSize);
+    for (int i = 0; i < HDR_FIELD_COUNT; ++i) {
+      std::string_view f = h->GetFieldView(i);
+      PutWord(out, static_cast<WORD>(f.size()));
+      out.append(f);
+    }
+    emit(out);
+  }
+}
+
+void CNewsGroupItem::WriteHeaders(const CArticleHeaderList& headers, std::string& bytes) {
+  bytes.clear();
+  if (headers.empty()) return;
+  EmitHeaders(headers, [&bytes](const std::string& piece) { bytes += piece; });
+}
+
+BOOL CNewsGroupItem::WriteHeaderFile(const CArticleHeaderList& headers, DWORD nId) {
+  if (!m_pDoc) return FALSE;
+  CString name;
+  name.Format("a%lu", static_cast<unsigned long>(nId));
+  CString path = m_pDoc->GetNewsPath(name);
+  if (headers.empty()) {
+    m_nFirstArticle = m_nLastArticle = m_nHeaderCount = 0;
+    return RemoveNewsFile(path);
+  }
+  const DWORD first = m_nFirstArticle, last = m_nLastArticle, count = m_nHeaderCount;
+  CAtomicFileWriter writer(path);
+  bool ok = writer.Open();
+  if (ok) {
+    size_t total = kFileHeaderSize;
+    for (const auto& h : headers) total += 6 + h->GetRecordLength();
+    std::string buffer;
+    buffer.reserve(std::min(total, kFileBuffer));
+    EmitHeaders(headers, [&](const std::string& piece) {
+      buffer += piece;
+      if (buffer.size() >= kFileBuffer - 0x10000) {
+        ok = ok && writer.Write(buffer.data(), buffer.size());
+        buffer.clear();
+      }
+    });
+    ok = ok && writer.Write(buffer.data(), buffer.size()) && writer.Commit();
+  }
+  if (ok) return TRUE;
+  m_nFirstArticle = first, m_nLastArticle = last, m_nHeaderCount = count;
+  TRACE("news: cannot write %s\n", path.c_str());
+  return FALSE;
+}
+
+BOOL CNewsGroupItem::LoadHeaders(CArticleHeaderList* pHeaders) {
+  if (m_nGroupId == 0 || (!pHeaders && !m_headers.empty())) return FALSE;
+  CArticleHeaderList& target = pHeaders ? *pHeaders : m_headers;
+  if (ReadHeaderFile(target) == ReadResult::Missing) {
+    m_nHeaderCount = 0;
+    return FALSE;
+  }
+  if (pHeaders) return TRUE;
+  m_bHeadersLoaded = true;
+  if (m_headers.size() != m_nHeaderCount) {
+    m_nHeaderCount = static_cast<DWORD>(m_headers.size());
+    if (m_pDoc) m_pDoc->SetGroupsModified();
+  }
+  return TRUE;
+}
+
+BOOL CNewsGroupItem::FindRecordInFile(DWORD nArticle, std::FILE* pFile) {
+  if (std::fseek(pFile, static_cast<long>(kFileHeaderSize), SEEK_SET) != 0) return FALSE;
+  for (;;) {
+    DWORD number = 0;
+    if (!ReadDword(pFile, number)) return FALSE;
+    if (number == nArticle) return TRUE;
+    unsigned char b[2];
+    if (std::fread(b, 1, 2, pFile) != 2) return FALSE;
+    if (std::fseek(pFile, GetWord(reinterpret_cast<const char*>(b)), SEEK_CUR) != 0) return FALSE;
+  }
+}
+
+template <typename Change>
+BOOL CNewsGroupItem::ChangeFlagsInFile(DWORD nArticle, Change change) {
+  if (m_nGroupId == 0 || !m_pDoc) return FALSE;
+  std::FILE* f = std::fopen(GetHeaderPath(), "r+b");
+  if (!f) return FALSE;
+  BOOL bResult = FALSE;
+  DWORD flags = 0;
+  if (FindRecordInFile(nArticle, f) && std::fseek(f, 2, SEEK_CUR) == 0) {
+    long pos = std::ftell(f);
+    if (pos >= 0 && ReadDword(f, flags)) {
+      bResult = change(flags);
+      char b[4] = {static_cast<char>(flags), static_cast<char>(flags >> 8), static_cast<char>(flags >> 16),
+                   static_cast<char>(flags >> 24)};
+      if (std::fseek(f, pos, SEEK_SET) != 0 || std::fwrite(b, 1, 4, f) != 4) bResult = FALSE;
+    }
+  }
+  if (std::fclose(f) != 0) bResult = FALSE;
+  return bResult;
+}
+
+void CNewsGroupItem::MarkExpiredInFile(DWORD nArticle) {
+  ChangeFlagsInFile(nArticle, [](DWORD& flags) {
+    flags = (flags | HDR_EXPIRED) & ~static_cast<DWORD>(HDR_RETRIEVING);
+    return TRUE;
+  });
+}
+
+BOOL CNewsGroupItem::MarkBodyStoredInFile(DWORD nArticle) {
+  return ChangeFlagsInFile(nArticle, [](DWORD& flags) {
+    if (flags & HDR_HASBODY) {
+      flags &= ~static_cast<DWORD>(HDR_RETRIEVING | HDR_MARKED | HDR_EXPIRED);
+      return FALSE;
+    }
+    flags = (flags | HDR_HASBODY) & ~static_cast<DWORD>(HDR_RETRIEVING | HDR_MARKED | HDR_READ | HDR_EXPIRED);
+    return TRUE;
+  });
+}
+
+void CNewsGroupItem::MarkExpired(DWORD nArticle) {
+  CArticleHeader* h = FindArticle(nArticle);
+  if (!h) return;
+  h->SetFlag(HDR_EXPIRED);
+  h->ClearFlag(HDR_RETRIEVING);
+  m_bModified = TRUE;
+}
+
+BOOL CNewsGroupItem::MarkBodyStored(DWORD nArticle) {
+  CArticleHeader* h = FindArticle(nArticle);
+  if (!h) return FALSE;
+  BOOL bNew = FALSE;
+  if (!h->TestFlag(HDR_HASBODY)) {
+    h->SetFlag(HDR_HASBODY);
+    h->ClearFlag(HDR_READ);
+    m_bModified = TRUE;
+    bNew = TRUE;
+  }
+  h->ClearFlag(HDR_RETRIEVING | HDR_MARKED);
+  return bNew;
+}
+
+void CNewsGroupItem::UnmarkBodyStored(DWORD nArticle) {
+  if (!IsLoaded()) {
+    ChangeFlagsInFile(nArticle, [](DWORD& flags) {
+      flags &= ~static_cast<DWORD>(HDR_HASBODY);
+      return TRUE;
+    });
+    return;
+  }
+  if (CArticleHeader* h = FindArticle(nArticle)) {
+    h->ClearFlag(HDR_HASBODY);
+    m_bModified = TRUE;
+  }
+}
+
+CArticleHeader* CNewsGroupItem::FindArticle(DWORD nArticle) const {
+  // The headers are in article order; a file that is not falls back to a
+  // walk.
+  auto it =
+      std::lower_bound(m_headers.begin(), m_headers.end(), nArticle,
+                       [](const std::unique_ptr<CArticleHeader>& h, DWORD n) { return h->m_nArticle < n; });
+  if (it != m_headers.end() && (*it)->m_nArticle == nArticle) {
+    // The first of equal numbers.
+    return it->get();
+  }
+  for (const auto& h : m_headers)
+    if (h->m_nArticle == nArticle) return h.get();
+  return nullptr;
+}
+
+int CNewsGroupItem::SetFlagsInArray(CArticleHeaderList& headers, DWORD dwMask, BOOL bSet) {
+  for (auto& h : headers) {
+    if (bSet)
+      h->SetFlag(dwMask);
+    else
+      h->ClearFlag(dwMask);
+  }
+  return static_cast<int>(headers.size());
+}
+
+int CNewsGroupItem::MarkAllRead(CArticleHeaderList& headers) {
+  return SetFlagsInArray(headers, HDR_READ, TRUE);
+}
+
+void CNewsGroupItem::SetFlags(DWORD dwMask, BOOL bSet) {
+  if (IsLoaded()) {
+    SetFlagsInArray(m_headers, dwMask, bSet);
+    m_bModified = TRUE;
+    return;
+  }
+  CArticleHeaderList temp;
+  if (LoadHeaders(&temp) && !temp.empty()) {
+    SetFlagsInArray(temp, dwMask, bSet);
+    WriteHeaderFile(temp, m_nGroupId);
+  }
+}
+
+BOOL CNewsGroupItem::CollectMarked(CArticleHeaderList& headers, CArticleHeaderRefs& out) {
+  BOOL bAny = FALSE;
+  for (auto& h : headers) {
+    if (h->TestFlag(HDR_RETRIEVING) || !h->TestFlag(HDR_MARKED) || h->TestFlag(HDR_EXPIRED)) continue;
+    out.push_back(h.get());
+    h->SetFlag(HDR_RETRIEVING);
+    bAny = TRUE;
+  }
+  return bAny;
+}
+
+void CNewsGroupItem::CollectMarkedLoaded(CArticleHeaderRefs& out) {
+  if (m_nGroupId == 0) return;
+  CollectMarked(m_headers, out);
+  if (!out.empty()) m_bModified = TRUE;
+}
+
+void CNewsGroupItem::FreeHeaders() {
+  CArticleHeaderList().swap(m_headers);
+  m_bHeadersLoaded = false;
+}
+
+void CNewsGroupItem::FreeThreads() {
+  for (auto& h : m_headers) h->m_pThread = nullptr;
+  CArticleThreadList().swap(m_threads);
+}
+
+void CNewsGroupItem::FreeArticleText() {
+  m_pArticleText.reset();
+  m_nArticleTextSize = 0;
+}
+
+void CNewsGroupItem::FreeAll() {
+  FreeArticleText();
+  FreeThreads();
+  FreeHeaders();
+}

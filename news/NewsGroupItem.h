@@ -1,0 +1,272 @@
+#pragma once
+// CNewsGroupItem: the news store's record of one group for which it holds
+// anything (a subscription, downloaded headers, stored bodies, a kill list).
+// The records live in the document's CNewsGroupMap and are saved in
+// NEWSGRPS.DAT; a record's numeric id names the group's files in the news
+// directory:
+//
+//   a<id>      the headers: DWORD 300001, DWORD first and last article, then
+//              per header its DWORD number, WORD record length (the bytes
+//              that follow it), DWORD flags, 13 bytes of attachment name and
+//              the six fields, each a WORD length and its bytes. The file
+//              holds no count: the record's header count says how many.
+//   a<id>.art  the bodies, appended as they arrive: DWORD number, DWORD
+//              length, the article as the server sent it (dot-stuffed lines,
+//              through the final ".\r\n").
+//   a<id>.KIL  the kill list: two string arrays in the framework's archive
+//              format (subjects, then authors); present only while either
+//              holds a string.
+//
+// Every rewrite goes to a temporary file beside the old one and is renamed
+// over it, so a crash or a full disk leaves the old file or the new one.
+// Flag changes of a group whose headers are not in memory are written in
+// place, four bytes found by skipping records by their length.
+//
+// While a pane shows the group (its entry's use count is above 0) the record
+// holds the headers and their threads in memory; they go back to a<id> when
+// the record is flushed.
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "news/ArticleHeader.h"
+#include "platform/core/Collections.h"
+#include "platform/core/Object.h"
+#include "platform/core/String.h"
+
+class CArchive;
+class CNewsDoc;
+class CSpoolReader;
+struct CGroupEntry;
+
+class CNewsGroupItem : public CObject {
+  DECLARE_SERIAL(CNewsGroupItem)
+
+ public:
+  static constexpr DWORD kHeaderFileMagic = 300001;
+
+  CNewsGroupItem() = default;
+  CNewsGroupItem(CNewsDoc* pDoc, CGroupEntry* pEntry);
+  ~CNewsGroupItem() override;
+
+  // DWORD id, BYTE subscribed, DWORD first, last and header count, DWORD 0,
+  // 32 zero bytes (49 bytes).
+  void Serialize(CArchive& ar) override;
+
+  void SetEntry(CGroupEntry* pEntry) { m_pEntry = pEntry; }
+  void SetDoc(CNewsDoc* pDoc) { m_pDoc = pDoc; }
+  CGroupEntry* GetEntry() const { return m_pEntry; }
+  CNewsDoc* GetDoc() const { return m_pDoc; }
+  void SetModified(BOOL bModified) { m_bModified = bModified; }
+  BOOL IsModified() const { return m_bModified; }
+  // No id, not subscribed, no articles: the record says nothing.
+  BOOL IsEmpty() const;
+  // A pane shows the group: its headers are in memory.
+  BOOL IsLoaded() const;
+
+  // The group's files in the news directory (empty without a document).
+  CString GetHeaderPath() const { return FilePath(""); }
+  CString GetArticlePath() const { return FilePath(".art"); }
+  CString GetKillPath() const { return FilePath(".KIL"); }
+
+  // Writes the headers in memory to a<id> when they changed (taking an id
+  // first when the record has none).
+  void Flush();
+  // Frees the text, headers and threads in memory and deletes a<id> and
+  // a<id>.art; the kill list stays.
+  void DeleteFiles();
+
+  // Header file ------------------------------------------------------------
+
+  enum class ReadResult { Ok, Missing, Damaged };
+  // Reads the header-count records of a<id> into headers (emptied first).
+  // A file that cannot be opened is Missing; a short or damaged one is
+  // Damaged, set aside as a<id>.bad, and reads as no headers.
+  ReadResult ReadHeaderFile(CArticleHeaderList& headers);
+  // Parses header file bytes; FALSE (headers empty) when they are short or
+  // damaged. nCount records are expected.
+  static BOOL ReadHeaders(std::string_view bytes, DWORD nCount, CArticleHeaderList& headers);
+  // The file's bytes for the headers; sets first, last and header count.
+  void WriteHeaders(const CArticleHeaderList& headers, std::string& bytes);
+  // Replaces a<nId> with the headers, or deletes it when there are none
+  // (first, last and header count are then 0). FALSE when it could not be
+  // written (the old file stays).
+  BOOL WriteHeaderFile(const CArticleHeaderList& headers, DWORD nId);
+  // Reads a<id> into pHeaders, or into the record's own headers when null
+  // (FALSE when they are in memory already; the header count is corrected to
+  // what was read). FALSE for id 0 or a file that cannot be opened (the
+  // header count is then 0).
+  BOOL LoadHeaders(CArticleHeaderList* pHeaders);
+  // Positions the open header file just after the record's article number
+  // (at its length field); FALSE when there is no such record.
+  static BOOL FindRecordInFile(DWORD nArticle, std::FILE* pFile);
+
+  // A request for the article failed: HDR_EXPIRED set, HDR_RETRIEVING
+  // cleared, in memory or in the file.
+  void MarkExpired(DWORD nArticle);
+  void MarkExpiredInFile(DWORD nArticle);
+  // The body arrived. TRUE when it had not been stored before (the caller
+  // then appends it); FALSE when it had, or the header is missing.
+  BOOL MarkBodyStored(DWORD nArticle);
+  BOOL MarkBodyStoredInFile(DWORD nArticle);
+  // The body could not be stored after all: HDR_HASBODY goes again.
+  void UnmarkBodyStored(DWORD nArticle);
+
+  CArticleHeader* FindArticle(DWORD nArticle) const;
+  // Sets (bSet) or clears the flags on every header of the group, in memory
+  // when it is loaded, else in its file.
+  void SetFlags(DWORD dwMask, BOOL bSet);
+  static int SetFlagsInArray(CArticleHeaderList& headers, DWORD dwMask, BOOL bSet);
+  static int MarkAllRead(CArticleHeaderList& headers);
+  // Appends the headers to request (marked, not expired, not already being
+  // retrieved) to out and sets their HDR_RETRIEVING; TRUE when any was.
+  static BOOL CollectMarked(CArticleHeaderList& headers, CArticleHeaderRefs& out);
+  void CollectMarkedLoaded(CArticleHeaderRefs& out);
+
+  void FreeHeaders();
+  // Deletes the threads, not their headers.
+  void FreeThreads();
+  void FreeArticleText();
+  void FreeAll();
+
+  // Header download -------------------------------------------------------
+
+  // Merges a spool file of the NNTP client ("XOVER", "XHDR" or "HEAD"
+  // first) into a<id>: maintenance on the stored headers, the parse, the
+  // merge by article number, the kill list. FALSE when the spool cannot be
+  // read or a<id> cannot be written; the store is then as it was. The spool
+  // is deleted after a good merge.
+  BOOL MergeSpool(const char* pszSpoolPath);
+  // The three spool layouts; each appends the headers it reads to result
+  // in ascending article order. A line that cannot be read is skipped and
+  // counted in m_nBadSpoolLines.
+  void ParseXoverSpool(CArticleHeaderList& result, CSpoolReader& spool);
+  void ParseXhdrSpool(CArticleHeaderList& result, CSpoolReader& spool);
+  void ParseHeadSpool(CArticleHeaderList& result, CSpoolReader& spool);
+  // The field of an XHDR block's name line ("MESSAGE-ID" ... "DATE"), 6 for
+  // anything else.
+  static int GetFieldIndex(std::string_view line);
+  // Article maintenance by the document's MaintenanceType.
+  void ExpireHeaders(CArticleHeaderList& stored);
+  // Moves the new and stored headers into result by article number; where
+  // both hold an article the stored header (with its flags) stays.
+  static void MergeHeaders(CArticleHeaderList& newHeaders, CArticleHeaderList& stored,
+                           CArticleHeaderList& result);
+  // Deletes the headers whose Subject contains a subject string or whose
+  // From contains an author string.
+  void ApplyKillFile(CArticleHeaderList& headers, const CStringArray& subjects, const CStringArray& authors);
+
+  // Threading -------------------------------------------------------------
+
+  // Rebuilds the threads from the headers in memory.
+  void BuildThreads();
+
+  // Bodies and kill list --------------------------------------------------
+
+  // Builds the article text buffer: the stored body without its dot-stuffing
+  // and final "." line (TRUE), or a placeholder with the subject and lines
+  // (FALSE).
+  BOOL GetArticleText(CArticleHeader* pHeader);
+  // Positions the open article file at the record's length field.
+  static BOOL FindArticleInStore(DWORD nArticle, std::FILE* pFile);
+  // Writes the stored article to pszPath as it was written (dot-stuffing
+  // undone, without the final "." line).
+  BOOL ExtractArticle(CArticleHeader* pHeader, const char* pszPath);
+  // Rewrites a<id>.art without the articles of the map; their headers lose
+  // HDR_HASBODY once the new file is in place.
+  void RemoveArticleBodies(const CArticleNumberMap& articles);
+  // Deletes the articles from the threads, the article file and the headers
+  // in memory.
+  void DeleteArticles(const CArticleNumberMap& articles);
+  void ReadKillFile(CStringArray& subjects, CStringArray& authors);
+  void WriteKillFile(const CStringArray& subjects, const CStringArray& authors);
+  // The kill list dialog; TRUE when it was closed with OK (and saved).
+  BOOL EditKillFile();
+
+  // Attachments -----------------------------------------------------------
+  //
+  // A binary attachment comes uuencoded in the article, or in several
+  // articles whose subjects number the parts ("i/n", "i of n"). Decoding
+  // gathers the stored bodies of all parts, decodes them into the attachment
+  // folder (the document's AttachmentDir), records the file's name in the
+  // headers (HDR_ATTACHMENT), drops the bodies from the article file and
+  // opens the file by its kind; later the header opens the file directly.
+
+  // DecodeAttachment results, on which the header pane acts.
+  enum : int {
+    decodeOpened = 3,         // decoded and opened; out: the headers whose state changed
+    decodeNeedBodies = 2,     // a part's body is not stored: fetch out's bodies, then try again
+    decodeOpenedEarlier = 0,  // decoded before; its file was opened
+    decodeFailed = -1,        // a message was shown
+    decodeFileGone = -2,      // decoded before but the file is gone; out's flags were reset
+  };
+  int DecodeAttachment(CArticleHeader* pHeader, CArticleHeaderRefs& out);
+  // Puts the headers in memory near pHeader (within three times the total
+  // either side) whose subjects begin with the prefix and number a part of
+  // at most nTotal into parts[part] (a later one replaces an earlier one).
+  // FALSE when pHeader is not in memory.
+  BOOL FindParts(std::vector<CArticleHeader*>& parts, CArticleHeader* pHeader, int nTotal,
+                 const CString& prefix);
+  // Opens the decoded file by its kind. FALSE, after "Cannot find
+  // attachment." and with the header's attachment flag and name reset, when
+  // the file is gone.
+  BOOL OpenAttachment(CArticleHeader* pHeader);
+  // Copies the decoded file to a place the user picks in the save dialog.
+  // FALSE when the header has no attachment, the file is gone (as
+  // OpenAttachment), the user cancelled or the copy failed.
+  BOOL SaveAttachment(CArticleHeader* pHeader);
+
+  const char* GetArticleTextBuffer() const { return m_pArticleText.get(); }
+  // The bytes of the article text and its terminating NUL.
+  DWORD GetArticleTextLength() const { return m_nArticleTextSize; }
+
+  // Stored fields.
+  DWORD m_nGroupId = 0;
+  BYTE m_bSubscribed = 0;
+  DWORD m_nFirstArticle = 0;
+  DWORD m_nLastArticle = 0;
+  DWORD m_nHeaderCount = 0;
+  DWORD m_nReserved = 0;
+  BYTE m_reserved[32] = {};
+
+  // The headers in memory, in file order, and the threads built from them.
+  CArticleHeaderList m_headers;
+  CArticleThreadList m_threads;
+
+  // Lines of the last spool that could not be read.
+  int m_nBadSpoolLines = 0;
+
+ private:
+  CString FilePath(const char* pszSuffix) const;
+  CString AttachmentPath(const CArticleHeader* pHeader) const;
+  // The decoded file of the header is gone: its flag and name are reset.
+  void ForgetAttachment(CArticleHeader* pHeader);
+  int DecodeSinglePart(CArticleHeader* pHeader, CArticleHeaderRefs& out);
+  int DecodeMultiPart(CArticleHeader* pHeader, int nTotal, const CString& prefix, CArticleHeaderRefs& out);
+  // The decode is done: the parts marked and named, their bodies dropped,
+  // the article text rebuilt and the file opened.
+  void FinishDecode(CArticleHeader* pHeader, const CArticleHeaderRefs& parts, const CString& strDecoded);
+  // The header file's pieces in order (its 12 bytes, then each record);
+  // sets first, last and header count. Needs at least one header.
+  template <typename Emit>
+  void EmitHeaders(const CArticleHeaderList& headers, Emit emit);
+  // In-place flag change of one record; nResult of the change function.
+  template <typename Change>
+  BOOL ChangeFlagsInFile(DWORD nArticle, Change change);
+  void SetArticleText(std::string_view text);
+
+  CNewsDoc* m_pDoc = nullptr;
+  CGroupEntry* m_pEntry = nullptr;
+  BOOL m_bModified = FALSE;
+  std::unique_ptr<char[]> m_pArticleText;
+  DWORD m_nArticleTextSize = 0;
+  // The headers in memory were read from a<id> (and stand for it, also when
+  // none are left).
+  bool m_bHeadersLoaded = false;
+  // Maintenance dropped every stored header: the article file goes too once
+  // the merged headers are written.
+  bool m_bDropArticleFile = false;
+};

@@ -1,0 +1,277 @@
+// The all-groups list of the news document and its files NEWSGRPS.LST and
+// NG.LST.
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <new>
+#include <string>
+
+#include "net/SortedStringList.h"
+#include "news/NewsDoc.h"
+#include "news/NewsFiles.h"
+#include "news/NewsGroupItem.h"
+#include "platform/core/Collections.h"
+#include "platform/core/File.h"
+#include "platform/core/Home.h"
+#include "platform/core/Time.h"
+
+namespace {
+
+constexpr const char kListFile[] = "NEWSGRPS.LST";
+constexpr const char kBackupFile[] = "NG.LST";
+constexpr size_t kReservedSize = 1024;
+constexpr size_t kListHeaderSize = 8 + CNewsDoc::kListTimeSize + kReservedSize;
+constexpr size_t kMaxName = 0xFFFF;
+
+void PutDword(std::string& out, DWORD v) {
+  char b[4] = {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+               static_cast<char>(v >> 24)};
+  out.append(b, 4);
+}
+
+DWORD GetDword(const char* p) {
+  const auto* b = reinterpret_cast<const unsigned char*>(p);
+  return static_cast<DWORD>(b[0]) | static_cast<DWORD>(b[1]) << 8 | static_cast<DWORD>(b[2]) << 16 |
+         static_cast<DWORD>(b[3]) << 24;
+}
+
+std::string_view NameOf(const std::unique_ptr<CGroupEntry>& e) { return e->GetNameView(); }
+std::string_view NameOf(const std::string& s) { return s; }
+
+bool CopyWholeFile(const CString& from, const CString& to) {
+  std::string bytes;
+  return ReadNewsFile(from, bytes) && AfxWriteFileAtomic(to, bytes);
+}
+
+}  // namespace
+
+// Names go in as they come, in order, each once; a name the format cannot
+// hold (empty, or longer than a WORD counts) is left out.
+template <typename Names>
+std::string CNewsDoc::ListFileBytes(const Names& names, const char* pszTime) {
+  std::string bytes(kListHeaderSize, '\0');
+  DWORD count = 0;
+  std::string_view previous;
+  bool bFirst = true;
+  for (const auto& item : names) {
+    std::string_view name = NameOf(item);
+    if (name.empty() || name.size() > kMaxName || (!bFirst && name == previous)) continue;
+    bytes.push_back(static_cast<char>(name.size() & 0xFF));
+    bytes.push_back(static_cast<char>(name.size() >> 8));
+    bytes.append(name);
+    previous = name;
+    bFirst = false;
+    ++count;
+  }
+  std::string head;
+  PutDword(head, kListMagic);
+  PutDword(head, count);
+  head.append(pszTime, kListTimeSize);
+  bytes.replace(0, head.size(), head);
+  return bytes;
+}
+
+void CNewsDoc::FormatListTime(char* pszBuffer) {
+  std::time_t now = static_cast<std::time_t>(CTime::GetCurrentTime().GetTime());
+  std::tm t{};
+  gmtime_r(&now, &t);
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2d%.2d%.2d %.2d%.2d%.2d GMT", t.tm_year % 100, t.tm_mon + 1, t.tm_mday,
+                t.tm_hour, t.tm_min, t.tm_sec);
+  std::copy_n(text, kListTimeSize - 1, pszBuffer);
+  pszBuffer[kListTimeSize - 1] = '\0';
+}
+
+BOOL CNewsDoc::WriteListFiles(const std::string& bytes) {
+  if (!AfxWriteFileAtomic(GetNewsPath(kListFile), bytes)) return FALSE;
+  const CString backup = GetNewsPath(kBackupFile);
+  BOOL bExisted = AfxFileExists(backup);
+  if (bExisted) AfxSetFileReadOnly(backup, FALSE);
+  if (AfxWriteFileAtomic(backup, bytes)) {
+    AfxSetFileReadOnly(backup, TRUE);
+    m_bRestoring = FALSE;
+  } else if (bExisted) {
+    AfxSetFileReadOnly(backup, TRUE);
+  }
+  return TRUE;
+}
+
+BOOL CNewsDoc::SaveGroupList() {
+  char time[kListTimeSize];
+  std::copy(std::begin(m_szListTime), std::end(m_szListTime), time);
+  return WriteListFiles(ListFileBytes(m_groups, time));
+}
+
+BOOL CNewsDoc::WriteGroupList(CSortedStringList* pList) {
+  std::unique_ptr<CSortedStringList> list(pList);
+  if (!list) return FALSE;
+  char time[kListTimeSize];
+  FormatListTime(time);
+  try {
+    return WriteListFiles(ListFileBytes(list->Names(), time));
+  } catch (const std::bad_alloc&) {
+    return FALSE;
+  }
+}
+
+BOOL CNewsDoc::MergeNewGroups(CSortedStringList* pNew) {
+  std::unique_ptr<CSortedStringList> newGroups(pNew);
+  if (!newGroups || newGroups->IsEmpty()) return FALSE;
+  // Both lists are sorted: one pass, a name in both written once.
+  auto merged = std::make_unique<CSortedStringList>();
+  const std::vector<std::string>& added = newGroups->Names();
+  size_t a = 0, n = 0;
+  while (a < m_groups.size() || n < added.size()) {
+    std::string_view name;
+    if (n >= added.size() || (a < m_groups.size() && m_groups[a]->GetNameView() <= added[n])) {
+      name = m_groups[a++]->GetNameView();
+    } else {
+      name = added[n++];
+    }
+    if (merged->IsEmpty() || merged->Names().back() != name) merged->Insert(name);
+  }
+  WriteGroupList(merged.release());
+  return TRUE;
+}
+
+int CNewsDoc::ParseGroupList(std::string_view bytes) {
+  if (bytes.size() < kListHeaderSize || GetDword(bytes.data()) != kListMagic) return kListDamaged;
+  const DWORD count = GetDword(bytes.data() + 4);
+  char time[kListTimeSize];
+  std::copy_n(bytes.data() + 8, kListTimeSize, time);
+  time[kListTimeSize - 1] = '\0';
+  std::vector<std::unique_ptr<CGroupEntry>> groups;
+  // Never more than the file can hold: a hostile count costs nothing.
+  groups.reserve(std::min<size_t>(count, (bytes.size() - kListHeaderSize) / 2));
+  size_t pos = kListHeaderSize;
+  for (DWORD i = 0; i < count; ++i) {
+    if (bytes.size() - pos < 2) return kListDamaged;
+    size_t length = static_cast<unsigned char>(bytes[pos]) |
+                    static_cast<size_t>(static_cast<unsigned char>(bytes[pos + 1])) << 8;
+    pos += 2;
+    if (bytes.size() - pos < length) return kListDamaged;
+    if (length > 0) groups.push_back(std::make_unique<CGroupEntry>(bytes.substr(pos, length)));
+    pos += length;
+  }
+  // The list is searched by halves: it must be in order, each name once.
+  auto less = [](const std::unique_ptr<CGroupEntry>& x, const std::unique_ptr<CGroupEntry>& y) {
+    return x->GetNameView() < y->GetNameView();
+  };
+  if (!std::is_sorted(groups.begin(), groups.end(), less))
+    std::stable_sort(groups.begin(), groups.end(), less);
+  groups.erase(std::unique(groups.begin(), groups.end(),
+                           [](const std::unique_ptr<CGroupEntry>& x, const std::unique_ptr<CGroupEntry>& y) {
+                             return x->GetNameView() == y->GetNameView();
+                           }),
+               groups.end());
+  FreeGroupList();
+  m_groups.swap(groups);
+  std::copy(std::begin(time), std::end(time), m_szListTime);
+  for (const auto& entry : m_groups)
+    if (CNewsGroupItem* pItem = m_groupMap.FindItem(entry->GetName())) pItem->SetEntry(entry.get());
+  // The groups the server no longer lists lose their records (their files
+  // stay).
+  if (m_groupMap.DropUnlinked()) {
+    SetGroupsModified();
+    BuildSubscribedList();
+  }
+  return kListOk;
+}
+
+int CNewsDoc::LoadGroupList() {
+  const CString path = GetNewsPath(kListFile);
+  const CString backup = GetNewsPath(kBackupFile);
+  if (!AfxFileExists(path)) {
+    if (!AfxFileExists(backup) || !CopyWholeFile(backup, path)) return kListMissing;
+    AfxSetFileReadOnly(path, FALSE);
+  }
+  std::string bytes;
+  int nResult = kListMissing;
+  try {
+    if (!ReadNewsFile(path, bytes)) return kListMissing;
+    nResult = ParseGroupList(bytes);
+  } catch (const std::bad_alloc&) {
+    return kListNoMemory;
+  }
+  if (nResult != kListDamaged) return nResult;
+  // Kept rather than deleted; the backup takes its place once per good save.
+  CString aside = SetNewsFileAside(path);
+  TRACE("news: %s is damaged; kept as %s\n", path.c_str(), aside.c_str());
+  if (m_bRestoring) return kListDamaged;
+  return RestoreGroupList();
+}
+
+int CNewsDoc::RestoreGroupList() {
+  m_bRestoring = TRUE;
+  const CString path = GetNewsPath(kListFile);
+  const CString backup = GetNewsPath(kBackupFile);
+  if (!AfxFileExists(backup) || !CopyWholeFile(backup, path)) return kListDamaged;
+  AfxSetFileReadOnly(path, FALSE);
+  return LoadGroupList();
+}
+
+int CNewsDoc::LoadGroups() {
+  // The records are read again: what their headers in memory hold must
+  // reach the files first.
+  m_groupMap.FlushAll();
+  SaveGroups();
+  m_subscribed.clear();
+  m_groupMap.Load();
+  m_bGroupsModified = FALSE;
+  int nResult = LoadGroupList();
+  if (nResult == kListOk) BuildSubscribedList();
+  return nResult;
+}
+
+CGroupEntry* CNewsDoc::FindGroup(const char* pszName, int* pIndex) const {
+  std::string_view name(pszName ? pszName : "");
+  auto it = std::lower_bound(
+      m_groups.begin(), m_groups.end(), name,
+      [](const std::unique_ptr<CGroupEntry>& e, std::string_view n) { return e->GetNameView() < n; });
+  if (pIndex) *pIndex = static_cast<int>(it - m_groups.begin());
+  return it != m_groups.end() && (*it)->GetNameView() == name ? it->get() : nullptr;
+}
+
+CGroupEntry* CNewsDoc::AddGroup(const char* pszName) {
+  std::string_view name(pszName ? pszName : "");
+  if (name.empty() || name.size() > kMaxName) return nullptr;
+  int nIndex = 0;
+  if (CGroupEntry* pEntry = FindGroup(pszName, &nIndex)) return pEntry;
+  auto it = m_groups.insert(m_groups.begin() + nIndex, std::make_unique<CGroupEntry>(name));
+  SetListModified();
+  return it->get();
+}
+
+void CNewsDoc::RemoveGroups(const CMapStringToPtr& names) {
+  const int nKeys = names.GetCount();
+  int nRemoved = 0;
+  for (size_t i = m_groups.size(); i-- > 0 && nRemoved < nKeys;) {
+    CGroupEntry* pEntry = m_groups[i].get();
+    void* unused = nullptr;
+    if (!names.Lookup(pEntry->GetName(), unused)) continue;
+    if (CNewsGroupItem* pItem = m_groupMap.FindItem(pEntry->GetName())) {
+      if (pItem->m_bSubscribed) RemoveSubscribed(pItem);
+      CString killPath = pItem->m_nGroupId ? pItem->GetKillPath() : CString();
+      pItem->DeleteFiles();
+      // The group is gone: its kill list must not pass to a later group
+      // that gets the same id.
+      if (!killPath.IsEmpty()) RemoveNewsFile(killPath);
+      m_groupMap.DeleteItem(pEntry->GetName());
+    }
+    m_groups.erase(m_groups.begin() + static_cast<std::ptrdiff_t>(i));
+    ++nRemoved;
+  }
+  SetGroupsModified();
+  SetListModified();
+}
+
+void CNewsDoc::FreeGroupList() {
+  for (POSITION pos = m_groupMap.GetStartPosition(); pos;) {
+    CString name;
+    CObject* p = nullptr;
+    m_groupMap.GetNextAssoc(pos, name, p);
+    static_cast<CNewsGroupItem*>(p)->SetEntry(nullptr);
+  }
+  m_groups.clear();
+}

@@ -1,0 +1,53 @@
+#pragma once
+// CNewsGroupMap: the group records of the news store by group name, owning
+// them, and their file NEWSGRPS.DAT in the news directory:
+//
+//   DWORD 300000, DWORD the last group id handed out, 1024 zero bytes, then
+//   the map in the framework's map format: the count, and per record its
+//   name (an archive string) and the record as an archive object (class tag
+//   of CNewsGroupItem, schema 0, its 49 bytes).
+//
+// The records iterate in the order they were added.
+
+#include "platform/core/Collections.h"
+#include "platform/core/String.h"
+
+class CArchive;
+class CNewsDoc;
+class CNewsGroupItem;
+
+class CNewsGroupMap : public CMapStringToOb {
+ public:
+  static constexpr DWORD kMagic = 300000;
+
+  CNewsGroupMap() = default;
+  ~CNewsGroupMap() override;
+
+  void SetDoc(CNewsDoc* pDoc) { m_pDoc = pDoc; }
+  CNewsGroupItem* FindItem(const char* pszName) const;
+  // Stores the record under the name (the map owns it from now on).
+  void AddItem(const char* pszName, CNewsGroupItem* pItem);
+  // Removes and deletes the record of the name.
+  void DeleteItem(const char* pszName);
+
+  // Replaces NEWSGRPS.DAT with the records and the document's last group id.
+  // FALSE when it could not be written (the old file stays).
+  BOOL Save();
+  // Reads NEWSGRPS.DAT in place of the records; a missing file gives none
+  // and last id 0. A damaged file is set aside as NEWSGRPS.DAT.bad and
+  // reported; the records read before the damage stay. Always TRUE.
+  BOOL Load();
+  // The records in the framework's map format; when loading, each record's
+  // document is set. A name read twice keeps its first record.
+  void SerializeGroups(CArchive& ar, CNewsDoc* pDoc);
+  // CNewsGroupItem::Flush on every record.
+  void FlushAll();
+  void RemoveAllItems();
+  // Deletes every record that no group entry links; TRUE when any was.
+  BOOL DropUnlinked();
+
+ private:
+  CString GetPath() const;
+
+  CNewsDoc* m_pDoc = nullptr;
+};

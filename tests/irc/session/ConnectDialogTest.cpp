@@ -1,0 +1,211 @@
+// The IRC Connection dialog: the provider's network list (read when valid,
+// fetched otherwise, written back, deleted with the server window), the
+// trial of a network's servers, "Other" hosts, and the refusals.
+
+#include "irc/IrcNetworks.h"
+#include "irc/IrcStrings.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ComboBox.h"
+#include "tests/controls/launch/DialogDriver.h"
+#include "tests/irc/session/IrcSession.h"
+#include "tests/support/AccountServer.h"
+#include "tests/support/Loopback.h"
+#include "tests/support/Pump.h"
+
+namespace ircsession {
+namespace {
+
+using testsupport::AccountServer;
+using testsupport::AccountServerConfig;
+using testsupport::PortMapGuard;
+using testsupport::PumpFor;
+using testsupport::PumpUntil;
+using testsupport::ScriptedServer;
+
+std::vector<std::string> Labels(const CIrcConnectDlg& dlg) {
+  std::vector<std::string> labels;
+  for (const CIrcNetwork& network : dlg.GetNetworks()) labels.push_back(network.strLabel.str());
+  return labels;
+}
+
+// The provider's list: one network on port 6667 of 127.0.0.1.
+AccountServerConfig ProviderWithNetworks() {
+  AccountServerConfig config;
+  config.files["ircnets"] = "Fetched Net,fetched\r\n";
+  config.ircNetworks["fetched"] = "127.0.0.1 6667\r\n";
+  return config;
+}
+
+void ChooseNetwork(CIrcConnectDlg& dlg, const char* pszLabel) {
+  auto* pCombo = static_cast<CComboBox*>(dlg.GetDlgItem(IDC_IRC_NETWORK));
+  ASSERT_NE(pCombo, nullptr);
+  int nIndex = pCombo->FindStringExact(-1, pszLabel);
+  ASSERT_GE(nIndex, 0) << pszLabel;
+  pCombo->SetCurSel(nIndex);
+  dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_IRC_NETWORK, CBN_SELCHANGE),
+                  reinterpret_cast<LPARAM>(pCombo->m_hWnd));
+}
+
+TEST_F(IrcSessionTest, TheNetworkListIsFetchedUnlessAValidOneIsThere) {
+  struct Case {
+    const char* name;
+    bool bWrite;
+    bool bGoodChecksum;
+    const char* version;
+    bool bFetched;
+  };
+  const Case cases[] = {
+      {"no list", false, true, "4.0", true},         {"valid list", true, true, "4.0", false},
+      {"a newer version", true, true, "4.1", false}, {"a wrong checksum", true, false, "4.0", true},
+      {"an older version", true, true, "3.9", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AccountServer provider(ProviderWithNetworks());
+    ASSERT_TRUE(provider.Listening());
+    provider.Start();
+    PortMapGuard map(std::map<int, int>{{1001, provider.Port()}});
+    std::remove(home.File("ircnets").c_str());
+    if (c.bWrite) {
+      WriteNetworks({6667}, c.version);
+      if (!c.bGoodChecksum) {
+        std::string bytes = testsupport::ReadFileBytes(home.File("ircnets"));
+        bytes.replace(0, bytes.find('\n'), "12345");
+        testsupport::WriteFileBytes(home.File("ircnets"), bytes);
+      }
+    }
+    ASSERT_NE(OpenSession(), nullptr);
+    ASSERT_NE(ConnectDlg(), nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return !ConnectDlg()->IsDownloading(); }, 10000));
+    EXPECT_EQ(provider.Connections(), c.bFetched ? 1 : 0);
+    EXPECT_EQ(Labels(*ConnectDlg()),
+              (std::vector<std::string>{c.bFetched ? "Fetched Net" : "Test Net", "Other"}));
+    EXPECT_TRUE(ConnectDlg()->GetDlgItem(IDOK)->IsWindowEnabled());
+    CString caption;
+    ConnectDlg()->GetWindowText(caption);
+    EXPECT_EQ(caption, "IRC Connection");
+    if (c.bFetched) {
+      // The fetched list is kept, valid, for the rest of the session.
+      CString networks;
+      CStringArray blocks;
+      ASSERT_TRUE(IrcReadNetworks(home.File("ircnets").c_str(), "4.0", networks, blocks));
+      EXPECT_EQ(networks, "Fetched Net,fetched");
+      ASSERT_EQ(blocks.GetSize(), 1);
+      EXPECT_EQ(blocks[0], "127.0.0.1 6667");
+    }
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    // Closing the server window deletes the list: the next session fetches.
+    ServerFrame()->SendMessage(WM_CLOSE);
+    PumpFor(10);
+    EXPECT_EQ(serverTemplate->GetFirstDocPosition(), nullptr);
+    doc = nullptr;
+    EXPECT_TRUE(testsupport::ReadFileBytes(home.File("ircnets")).empty());
+    provider.Stop();
+  }
+}
+
+// Without a list from the provider the default networks are offered; the
+// first one's ports are tried in order without a word, then the question.
+TEST_F(IrcSessionTest, TheDefaultNetworkIsTriedPortByPortThenAsks) {
+  AccountServer provider;  // serves no ircnets: the fetch is refused
+  provider.Start();
+  const int dead[] = {testsupport::FreeLoopbackPort(), testsupport::FreeLoopbackPort(),
+                      testsupport::FreeLoopbackPort(), testsupport::FreeLoopbackPort()};
+  PortMapGuard map(std::map<int, int>{
+      {1001, provider.Port()}, {6667, dead[0]}, {6669, dead[1]}, {6671, dead[2]}, {6673, dead[3]}});
+  SetProfile("DefaultHost", "127.0.0.1");
+  ASSERT_NE(OpenSession(), nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return !ConnectDlg()->IsDownloading(); }, 10000));
+  ASSERT_EQ(Boxes().size(), 1u);  // the service's refusal
+  EXPECT_EQ(Labels(*ConnectDlg()), (std::vector<std::string>{"TARVIX-EFnet", "TARVIX-Private", "Other"}));
+  boxes->AnswerText("All Tarvix IRC servers are busy.", IDNO);
+  PressConnect();
+  ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == 2u; }, 20000)) << PaneText(ServerFrame());
+  EXPECT_EQ(boxes->Shown()[1].strCaption, "Connect");
+  std::vector<std::string> attempts;
+  for (const std::string& line : Lines(PaneText(ServerFrame())))
+    if (line.rfind("Connecting to ", 0) == 0) attempts.push_back(line);
+  EXPECT_EQ(attempts, (std::vector<std::string>{"Connecting to 127.0.0.1, port 6667. Please wait...",
+                                                "Connecting to 127.0.0.1, port 6669. Please wait...",
+                                                "Connecting to 127.0.0.1, port 6671. Please wait...",
+                                                "Connecting to 127.0.0.1, port 6673. Please wait..."}));
+  // No: the dialog is back, ready for another choice.
+  PumpFor(20);
+  ASSERT_NE(ConnectDlg(), nullptr);
+  EXPECT_TRUE(ConnectDlg()->IsWindowVisible());
+  EXPECT_TRUE(ConnectDlg()->GetDlgItem(IDOK)->IsWindowEnabled());
+}
+
+// "Other": the host typed is tried alone; what the server said before it
+// closed is shown, and the host is kept (the ten newest).
+TEST_F(IrcSessionTest, AnOtherHostShowsWhatTheServerSaidAndIsKept) {
+  ScriptedServer& server = NewServer();
+  server.ExpectPrefix("NICK ")
+      .ExpectPrefix("USER ")
+      .SendLine("ERROR :Closing link: jdoe (Too many connections)")
+      .Close();
+  server.Start();
+  WriteNetworks({6667});
+  SetProfile("count", "10");
+  for (int i = 0; i < 10; ++i)
+    SetProfile(("host" + std::to_string(i)).c_str(), ("old" + std::to_string(i) + ".test:6667").c_str());
+  ASSERT_NE(OpenSession(), nullptr);
+  ChooseNetwork(*ConnectDlg(), "Other");
+  EXPECT_TRUE(ConnectDlg()->IsOtherMode());
+  ConnectDlg()->SetDlgItemText(IDC_IRC_HOST, "127.0.0.1");
+  ConnectDlg()->SetDlgItemText(IDC_IRC_PORT, std::to_string(server.Port()).c_str());
+  PressConnect();
+  ASSERT_TRUE(PumpUntil([&] { return !Boxes().empty(); }, 10000)) << server.Report();
+  EXPECT_TRUE(Contains(Boxes()[0], "Closing link: jdoe (Too many connections)")) << Boxes()[0];
+  EXPECT_TRUE(Contains(Boxes()[0], "Please change your connection settings and try again.")) << Boxes()[0];
+  EXPECT_TRUE(Contains(PaneText(ServerFrame()), "Closing link: jdoe (Too many connections)"));
+  EXPECT_TRUE(Contains(PaneText(ServerFrame()), "Connection lost"));
+  EXPECT_EQ(Profile("dserv"), "Other");
+  EXPECT_EQ(Profile("othhost"), "127.0.0.1");
+  EXPECT_EQ(Profile("count"), "10");
+  EXPECT_EQ(Profile("host0"), "127.0.0.1:" + std::to_string(server.Port()));
+  EXPECT_EQ(Profile("host9"), "old8.test:6667");
+  ASSERT_EQ(ConnectDlg()->GetOtherHosts().size(), 10u);
+  EXPECT_TRUE(ConnectDlg()->IsWindowVisible());
+}
+
+TEST_F(IrcSessionTest, ConnectRefusesWithoutWhatTheConnectionNeeds) {
+  struct Case {
+    const char* name;
+    bool bDialer;
+    const char* hostName;
+    const char* nick;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"not logged on", false, "dialup-17.tarvix.net", "jdoe", "Please log on to Tarvix first!"},
+      {"no local host", true, "", "jdoe",
+       "Your local host IP is not available. This may be caused by using an expired account. Please log off "
+       "and "
+       "try again."},
+      {"no nickname", true, "dialup-17.tarvix.net", "", "Please enter your IRC nickname."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The list goes with each session.
+    WriteNetworks({6667});
+    boxes->Clear();
+    app->dialer = c.bDialer ? dialer.get() : nullptr;
+    dialer->m_strHostName = c.hostName;
+    ASSERT_NE(OpenSession(), nullptr);
+    ConnectDlg()->SetDlgItemText(IDC_IRC_NICK, c.nick);
+    PressConnect();
+    PumpFor(20);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0], c.message);
+    EXPECT_TRUE(ConnectDlg()->IsWindowVisible());
+    EXPECT_FALSE(Contains(PaneText(ServerFrame()), "Connecting"));
+    // Cancel with no attempt running ends the session.
+    ConnectDlg()->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(PumpUntil([&] { return serverTemplate->GetFirstDocPosition() == nullptr; }));
+    doc = nullptr;
+  }
+}
+
+}  // namespace
+}  // namespace ircsession

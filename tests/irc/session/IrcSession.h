@@ -1,0 +1,103 @@
+#pragma once
+// The chat windows under test: an application object with the server and
+// channel templates (6 and 263) and an MDI main window, a program directory
+// of its own (ircnets, serial.irc, the profile), the socket table, an ident
+// port that is free, a dial-up object as after a login, and message boxes
+// answered by a script. The session is opened as the IRC command opens it;
+// servers are scripted (tests/support/ScriptedServer.h) or ngIRCd.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "irc/IrcChanDoc.h"
+#include "irc/IrcConnectDlg.h"
+#include "irc/IrcDoc.h"
+#include "irc/IrcMDIChildWnd.h"
+#include "irc/IrcViews.h"
+#include "net/Dialer.h"
+#include "platform/ui/Frame.h"
+#include "platform/ui/MessageBoxScript.h"
+#include "shell/SuiteAppBase.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/ScriptedServer.h"
+
+namespace ircsession {
+
+class IrcTestApp : public CSuiteAppBase {
+ public:
+  IrcTestApp() : CSuiteAppBase("Wendaro") {}
+  CDialer* GetDialer() const override { return dialer; }
+  BOOL IsLoginDialogOpen() const override { return bLoginOpen; }
+
+  CDialer* dialer = nullptr;
+  BOOL bLoginOpen = FALSE;
+};
+
+class IrcSessionTest : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The session, as the IRC command opens it: the server window and its
+  // IRC Connection dialog.
+  CIRCDoc* OpenSession();
+  CIrcMainWnd* ServerFrame() const { return doc ? doc->GetServerFrame() : nullptr; }
+  CIrcConnectDlg* ConnectDlg() const;
+  // A valid ircnets in the program directory: one network ("Test Net")
+  // with these servers on 127.0.0.1, in order.
+  void WriteNetworks(const std::vector<int>& ports, const char* version = "4.0");
+  // The network combo's choice and Connect pressed.
+  void PressConnect();
+  // A scripted server that takes the registration (NICK, USER, then 001 and
+  // 002 for nick) and then records what comes until the gate opens or the
+  // line closes.
+  void ScriptRegistration(testsupport::ScriptedServer& server, const char* nick = "jdoe");
+  // Opens the session on the scripted server and waits for the
+  // registration; the Join a Channel dialog it offers is cancelled.
+  void OpenRegistered(testsupport::ScriptedServer& server);
+  // Types "/join" for the channel in the server window and answers it as
+  // the server would; the channel's window, or null.
+  CIRCMDIChildWnd* JoinChannel(testsupport::ScriptedServer& server, const std::string& channel);
+  // Server lines (CR LF added to each) handed to the session as the
+  // connection hands over a received block.
+  void Feed(const std::vector<std::string>& lines);
+  // Types a line into a window's input pane and presses Enter.
+  void Type(CIRCMDIChildWnd* pFrame, const std::string& line);
+  // The text of a window's output pane (held text not included).
+  static std::string PaneText(CIRCMDIChildWnd* pFrame);
+  // The window of slot t.
+  CIRCMDIChildWnd* SlotWindow(int t) const { return doc ? doc->GetSlotWindow(t) : nullptr; }
+  // The texts of the message boxes shown so far.
+  std::vector<std::string> Boxes() const;
+  // Waits until the server received a line that starts with prefix.
+  bool WaitReceived(testsupport::ScriptedServer& server, const std::string& prefix, int nTimeoutMs = 5000);
+  // A scripted server that lives until the test has ended (after the gate
+  // has opened).
+  testsupport::ScriptedServer& NewServer();
+  std::string Profile(const char* pszKey) const;
+  void SetProfile(const char* pszKey, const char* pszValue);
+
+  testsupport::TempDir home;
+  std::shared_ptr<testsupport::ScriptGate> gate = std::make_shared<testsupport::ScriptGate>();
+  std::unique_ptr<CMessageBoxScript> boxes;
+  std::unique_ptr<IrcTestApp> app;
+  std::unique_ptr<CDialer> dialer;
+  CMDIFrameWnd* mainFrame = nullptr;
+  CMultiDocTemplate* serverTemplate = nullptr;
+  CMultiDocTemplate* channelTemplate = nullptr;
+  CIRCDoc* doc = nullptr;
+
+ private:
+  std::vector<std::unique_ptr<testsupport::ScriptedServer>> m_servers;
+  CString m_oldExeDir, m_oldProfile, m_oldVersion, m_oldAuthHost;
+};
+
+// The lines of a text split at CR LF (or LF).
+std::vector<std::string> Lines(const std::string& text);
+bool Contains(const std::string& text, const std::string& part);
+
+}  // namespace ircsession

@@ -1,0 +1,162 @@
+// The panes of the chat windows: the output pane keeps its newest lines and
+// holds new text back while the user reads, the input line hands over what
+// was typed, and the members pane shows the engine's list.
+
+#include <cstdio>
+#include <cstring>
+
+#include "irc/IrcEngine.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/Wnd.h"
+#include "tests/irc/session/IrcSession.h"
+#include "tests/support/Pump.h"
+
+namespace ircsession {
+namespace {
+
+using testsupport::PumpFor;
+using testsupport::ScriptedServer;
+
+std::string Line(int n) {
+  char text[80];
+  std::snprintf(text, sizeof text, "line %05d of a busy channel, with some words to fill it", n);
+  return text;
+}
+
+TEST_F(IrcSessionTest, TheOutputPaneDropsItsOldestLines) {
+  ASSERT_NE(OpenSession(), nullptr);
+  CIrcMainWnd* pFrame = ServerFrame();
+  for (int n = 0; n < 1000; ++n) pFrame->ShowLine(Line(n).c_str());
+  const std::string text = PaneText(pFrame);
+  EXPECT_LE(text.size(), static_cast<size_t>(CIRCEditView::kTextLimit));
+  // What is left reads from the start of a line to the newest one, and is
+  // more than a small part of the limit (it was not emptied).
+  EXPECT_GT(text.size(), static_cast<size_t>(CIRCEditView::kTextLimit / 2));
+  std::vector<std::string> lines = Lines(text);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines.front().rfind("line ", 0), 0u) << lines.front();
+  EXPECT_EQ(lines.back(), Line(999));
+  for (size_t i = 1; i < lines.size(); ++i) {
+    int a = std::atoi(lines[i - 1].c_str() + 5), b = std::atoi(lines[i].c_str() + 5);
+    ASSERT_EQ(b, a + 1) << "lines lost between " << lines[i - 1] << " and " << lines[i];
+  }
+}
+
+// Lines in UTF-8 or in Windows-1252, or with a stray CR, count as the pane
+// counts them: the lines after them still come at the end.
+TEST_F(IrcSessionTest, TheOutputPaneKeepsTheOrderOfLinesInAnyEncoding) {
+  ASSERT_NE(OpenSession(), nullptr);
+  CIrcMainWnd* pFrame = ServerFrame();
+  pFrame->GetDisplayView()->SetWindowText("");
+  const char* lines[] = {"plain one",   "caf\xc3\xa9 in UTF-8", "plain two", "caf\xe9 in Windows-1252",
+                         "a stray\rCR", "plain three"};
+  for (const char* line : lines) pFrame->ShowLine(line);
+  std::string text = PaneText(pFrame);
+  size_t at = 0;
+  for (const char* word : {"plain one", "in UTF-8", "plain two", "in Windows-1252", "CR", "plain three"}) {
+    size_t next = text.find(word, at);
+    ASSERT_NE(next, std::string::npos) << word << " after " << at << " in " << text;
+    at = next;
+  }
+  EXPECT_EQ(text.substr(text.size() - std::strlen("plain three\r\n")), "plain three\r\n");
+}
+
+TEST_F(IrcSessionTest, TheOutputPaneHoldsNewLinesWhileTheUserReads) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  CIRCMDIChildWnd* pWindow = JoinChannel(server, "#chat");
+  ASSERT_NE(pWindow, nullptr);
+  CIRCDisplayView* pDisplay = pWindow->GetDisplayView();
+  pWindow->ShowLine("before the click");
+  // A click into the pane (which takes the focus with it).
+  pDisplay->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  pDisplay->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  pDisplay->SetFocus();
+  PumpFor(10);
+  ASSERT_TRUE(pDisplay->IsHeld());
+  EXPECT_EQ(::GetFocus(), pDisplay->m_hWnd);
+  pWindow->ShowLine("first while held");
+  pWindow->ShowLine("second while held");
+  EXPECT_FALSE(Contains(PaneText(pWindow), "while held"));
+  // The focus leaves: the held lines appear, in order.
+  pWindow->GetInputView()->SetFocus();
+  PumpFor(10);
+  EXPECT_FALSE(pDisplay->IsHeld());
+  std::string text = PaneText(pWindow);
+  size_t first = text.find("first while held"), second = text.find("second while held");
+  ASSERT_NE(first, std::string::npos) << text;
+  EXPECT_LT(first, second);
+
+  // More than 512 characters held: the pane catches up by itself.
+  pDisplay->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  for (int n = 0; n < 12; ++n) pWindow->ShowLine(Line(n).c_str());
+  EXPECT_FALSE(pDisplay->IsHeld());
+  EXPECT_TRUE(Contains(PaneText(pWindow), Line(11)));
+}
+
+TEST_F(IrcSessionTest, TheKeyboardStaysOnTheInputLine) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  CIRCMDIChildWnd* pWindow = JoinChannel(server, "#chat");
+  ASSERT_NE(pWindow, nullptr);
+  pWindow->GetDisplayView()->SetFocus();
+  PumpFor(10);
+  EXPECT_EQ(::GetFocus(), pWindow->GetInputView()->m_hWnd);
+}
+
+TEST_F(IrcSessionTest, TheInputLineTakesAtMost420Characters) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  CIRCMDIChildWnd* pWindow = JoinChannel(server, "#chat");
+  ASSERT_NE(pWindow, nullptr);
+  CIRCCmdView* pInput = pWindow->GetInputView();
+  pInput->SetFocus();
+  for (int n = 0; n < 421; ++n) AfxSimulateKey(pInput->m_hWnd, 'X', 0, "x");
+  EXPECT_EQ(pInput->GetWindowTextLength(), CIRCCmdView::kMaxInput);
+  AfxSimulateKey(pInput->m_hWnd, VK_RETURN, 0, "\r");
+  EXPECT_EQ(pInput->GetWindowTextLength(), 0);
+  ASSERT_TRUE(WaitReceived(server, "PRIVMSG #chat :xxx")) << server.Report();
+  for (const std::string& line : Lines(server.Received())) {
+    if (line.rfind("PRIVMSG", 0) == 0) {
+      EXPECT_EQ(line, "PRIVMSG #chat :" + std::string(420, 'x'));
+    }
+  }
+  // Enter on an empty line sends nothing and leaves the pane empty.
+  const std::string sent = server.Received();
+  AfxSimulateKey(pInput->m_hWnd, VK_RETURN, 0, "\r");
+  PumpFor(50);
+  EXPECT_EQ(server.Received(), sent);
+  EXPECT_EQ(pInput->GetWindowTextLength(), 0);
+}
+
+TEST_F(IrcSessionTest, TheMembersPaneKeepsItsNodeListLargeEnough) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  CIRCMDIChildWnd* pWindow = JoinChannel(server, "#chat");
+  ASSERT_NE(pWindow, nullptr);
+  CIrcNickListCtrl& list = pWindow->GetNickView()->GetListCtrl();
+  EXPECT_EQ(list.GetNodeListSize(), CIrcNickListCtrl::kInitialNodes);
+  auto fill = [&](int nCount) {
+    CIrcNickList nicks;
+    for (int i = 0; i < nCount; ++i) nicks.Add(("n" + std::to_string(1000 + i)).c_str(), i % 10 == 0);
+    list.FillNicks(&nicks);
+  };
+  struct Step {
+    int nMembers;
+    int nListSize;
+  };
+  for (const Step& step : {Step{301, 301}, Step{5, 301}, Step{350, 350}, Step{0, 350}}) {
+    fill(step.nMembers);
+    EXPECT_EQ(list.GetNodeListSize(), step.nListSize) << step.nMembers;
+    EXPECT_EQ(list.GetNodeCount(), step.nMembers);
+  }
+  fill(12);
+  // Operators show their picture and the nickname alone.
+  EXPECT_EQ(list.GetRowTexts()[0], "@n1000");
+  EXPECT_EQ(list.GetRowTexts()[1], "n1001");
+  EXPECT_STREQ(::GetTextAtIndex(list.m_hWnd, 0), "n1000");
+  EXPECT_STREQ(::GetTextAtIndex(list.m_hWnd, 10), "n1010");
+}
+
+}  // namespace
+}  // namespace ircsession

@@ -1,0 +1,328 @@
+// The session document against a scripted server: the registration, the
+// receive path, windows opened and closed by what the server says, typed
+// lines and the mended faults (one slot per pending join, a text per
+// message box, a lost line shown).
+
+#include <algorithm>
+
+#include "irc/IncomingMsgDlg.h"
+#include "irc/IrcEngine.h"
+#include "irc/IrcEvents.h"
+#include "irc/JoinChannelDlg.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ComboBox.h"
+#include "tests/controls/launch/DialogDriver.h"
+#include "tests/irc/session/IrcSession.h"
+#include "tests/support/Pump.h"
+
+namespace ircsession {
+namespace {
+
+using testsupport::PumpFor;
+using testsupport::PumpUntil;
+using testsupport::ScriptedServer;
+
+// Whether the window's update handler enables the command.
+bool CommandEnabled(CWnd* pWnd, UINT nID) {
+  struct Probe : CCmdUI {
+    bool bEnabled = true;
+    void Enable(BOOL bOn) override { bEnabled = bOn != FALSE; }
+  } probe;
+  probe.m_nID = nID;
+  probe.DoUpdate(pWnd, FALSE);
+  return probe.bEnabled;
+}
+
+int CountPrefix(const std::string& text, const std::string& prefix) {
+  int n = 0;
+  for (const std::string& line : Lines(text)) n += line.rfind(prefix, 0) == 0;
+  return n;
+}
+
+TEST_F(IrcSessionTest, RegistersWithTheNickAndUserLinesAndShowsTheWelcome) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  std::vector<std::string> lines = server.Lines();
+  ASSERT_GE(lines.size(), 2u) << server.Report();
+  EXPECT_EQ(lines[0], "NICK jdoe");
+  EXPECT_EQ(lines[1], "USER jdoe dialup-17.tarvix.net 127.0.0.1 :John Doe");
+  std::string pane = PaneText(ServerFrame());
+  EXPECT_TRUE(
+      Contains(pane, "Connecting to 127.0.0.1, port " + std::to_string(server.Port()) + ". Please wait..."))
+      << pane;
+  EXPECT_TRUE(Contains(pane, "Connected.  Waiting for server response...")) << pane;
+  EXPECT_TRUE(Contains(pane, "Welcome to the test network")) << pane;
+  EXPECT_EQ(Profile("dserv"), "Test Net");
+  EXPECT_EQ(Profile("qvnick"), "jdoe");
+  EXPECT_EQ(Profile("fname"), "John Doe");
+  EXPECT_TRUE(Boxes().empty());
+  // The Join a Channel dialog was cancelled: the keyboard is back on the
+  // server window's input line.
+  EXPECT_EQ(::GetFocus(), ServerFrame()->GetInputView()->m_hWnd);
+}
+
+TEST_F(IrcSessionTest, AnEmptyNameRegistersAsUnknown) {
+  dialer->m_strFullName = "";
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  ASSERT_GE(server.Lines().size(), 2u) << server.Report();
+  EXPECT_EQ(server.Lines()[1], "USER jdoe dialup-17.tarvix.net 127.0.0.1 :Unknown");
+}
+
+// A server PING is answered before the next line of the same block is read:
+// the PONG leaves before the answer to the CTCP request that follows it.
+TEST_F(IrcSessionTest, APingIsAnsweredBeforeTheNextLineOfTheBlock) {
+  ScriptedServer& server = NewServer();
+  WriteNetworks({server.Port()});
+  server.ExpectPrefix("NICK ")
+      .ExpectPrefix("USER ")
+      .Send(
+          ":irc.test 001 jdoe :Welcome\r\n"
+          ":irc.test 002 jdoe :Your host is irc.test, running version ngircd-26.1\r\n"
+          "PING :one\r\n"
+          ":bob!b@h PRIVMSG jdoe :\x01PING 42\x01\r\n")
+      .ExpectPrefix("PONG")
+      .ExpectPrefix("NOTICE bob :\x01PING 42\x01")
+      .WaitGate(gate)
+      .Close();
+  server.Start();
+  ASSERT_NE(OpenSession(), nullptr);
+  launchtest::WhenDialogShows<CJoinChannelDlg>(
+      [](CJoinChannelDlg& dlg) { launchtest::Click(dlg, IDCANCEL); });
+  PressConnect();
+  ASSERT_TRUE(PumpUntil([&] { return server.Lines().size() >= 4; }, 10000)) << server.Report();
+  gate->Open();
+  EXPECT_TRUE(server.Finish()) << server.Report();
+}
+
+TEST_F(IrcSessionTest, ANickInUseBeforeRegistrationStopsTheTrialAndAsksForAnother) {
+  ScriptedServer& server = NewServer();
+  ScriptedServer& second = NewServer();
+  second.Accept().WaitGate(gate);
+  second.Start();
+  WriteNetworks({server.Port(), second.Port()});
+  server.ExpectPrefix("NICK ")
+      .ExpectPrefix("USER ")
+      .SendLine(":irc.test 433 * jdoe :Nickname already in use")
+      .WaitGate(gate);
+  server.Start();
+  ASSERT_NE(OpenSession(), nullptr);
+  PressConnect();
+  ASSERT_TRUE(PumpUntil([&] { return !Boxes().empty(); }, 10000)) << server.Report();
+  PumpFor(100);
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_TRUE(Contains(Boxes()[0], "Nickname already in use")) << Boxes()[0];
+  EXPECT_TRUE(Contains(Boxes()[0], "\r\nPlease change your nickname and try again.")) << Boxes()[0];
+  EXPECT_EQ(boxes->Shown()[0].strCaption, "IRC Message");
+  EXPECT_EQ(second.Connections(), 0);
+  ASSERT_NE(ConnectDlg(), nullptr);
+  EXPECT_TRUE(ConnectDlg()->IsWindowVisible());
+  EXPECT_TRUE(ConnectDlg()->GetDlgItem(IDOK)->IsWindowEnabled());
+  EXPECT_EQ(doc->GetEngine()->GetLastNumeric(), 0);
+  EXPECT_FALSE(doc->IsRegistered());
+  // Nothing of the attempt was shown in the server window.
+  EXPECT_FALSE(Contains(PaneText(ServerFrame()), "already in use"));
+}
+
+TEST_F(IrcSessionTest, OurJoinOpensAChannelWindowWithItsMembers) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  Type(ServerFrame(), "/join #chat");
+  ASSERT_TRUE(WaitReceived(server, "JOIN #chat")) << server.Report();
+  Feed({":jdoe!j@h JOIN :#chat", ":irc.test 332 jdoe #chat :Talk here",
+        ":irc.test 353 jdoe = #chat :@bob jdoe carol", ":irc.test 366 jdoe #chat :End of NAMES list."});
+  CIRCMDIChildWnd* pWindow = SlotWindow(1);
+  ASSERT_NE(pWindow, nullptr);
+  EXPECT_EQ(doc->GetSlotName(1), "#chat");
+  EXPECT_EQ(doc->GetSlotKind(1), IRC_WINDOW_CHANNEL);
+  ASSERT_NE(pWindow->GetNickView(), nullptr);
+  const CStringArray& rows = pWindow->GetNickView()->GetListCtrl().GetRowTexts();
+  std::vector<std::string> nicks;
+  for (int i = 0; i < rows.GetSize(); ++i) nicks.push_back(rows[i].str());
+  EXPECT_EQ(nicks, (std::vector<std::string>{"@bob", "carol", "jdoe"}));
+  EXPECT_EQ(pWindow->GetNickView()->GetListCtrl().GetNodeCount(), 3);
+  EXPECT_TRUE(Contains(PaneText(pWindow), "#chat")) << PaneText(pWindow);
+  EXPECT_EQ(pWindow->GetInputView()->GetDocument()->GetTitle(), "#chat --- Talk here");
+  EXPECT_EQ(pWindow->GetStatusBar().GetPaneText(1), "Your Nick: jdoe");
+  EXPECT_EQ(doc->GetOpenWindowCount(), 2);
+}
+
+// Two joins sent before the server answers each keep a window slot of their
+// own, whichever answer comes first.
+TEST_F(IrcSessionTest, TwoPendingJoinsGetTwoWindows) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  Type(ServerFrame(), "/join #one");
+  Type(ServerFrame(), "/join #two");
+  ASSERT_TRUE(WaitReceived(server, "JOIN #two")) << server.Report();
+  EXPECT_EQ(doc->FindPendingJoin("#one"), 1);
+  EXPECT_EQ(doc->FindPendingJoin("#two"), 2);
+  Feed({":jdoe!j@h JOIN :#two", ":jdoe!j@h JOIN :#one"});
+  EXPECT_EQ(doc->GetSlotName(1), "#one");
+  EXPECT_EQ(doc->GetSlotName(2), "#two");
+  ASSERT_NE(SlotWindow(2), nullptr);
+  EXPECT_TRUE(Contains(PaneText(SlotWindow(2)), "#two"));
+  EXPECT_FALSE(Contains(PaneText(SlotWindow(2)), "#one"));
+  EXPECT_EQ(doc->FindPendingJoin("#one"), -1);
+  // A refused join gives its slot back.
+  Type(ServerFrame(), "/join #full");
+  ASSERT_TRUE(WaitReceived(server, "JOIN #full")) << server.Report();
+  EXPECT_EQ(doc->FindPendingJoin("#full"), 3);
+  Feed({":irc.test 471 jdoe #full :Cannot join channel (+l)"});
+  EXPECT_EQ(doc->FindPendingJoin("#full"), -1);
+}
+
+TEST_F(IrcSessionTest, PrivateMessagesOpenConversationsUntilFourWindowsAreTaken) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  const char* senders[] = {"bob", "carol", "dave", "erin"};
+  for (const char* sender : senders)
+    Feed({std::string(":") + sender + "!u@h PRIVMSG jdoe :hello from " + sender});
+  for (int t = 1; t <= 4; ++t) {
+    ASSERT_NE(SlotWindow(t), nullptr) << t;
+    EXPECT_EQ(doc->GetSlotKind(t), IRC_WINDOW_QUERY);
+    EXPECT_EQ(SlotWindow(t)->GetInputView()->GetDocument()->GetTitle().str(),
+              std::string("Private messages from: ") + senders[t - 1]);
+    EXPECT_TRUE(Contains(PaneText(SlotWindow(t)), std::string("(") + senders[t - 1] + ") hello from"));
+    EXPECT_EQ(SlotWindow(t)->GetNickView(), nullptr);
+  }
+  // A second message from bob goes to his window.
+  Feed({":bob!u@h PRIVMSG jdoe :again"});
+  EXPECT_TRUE(Contains(PaneText(SlotWindow(1)), "(bob) again"));
+  Feed({":frank!u@h PRIVMSG jdoe :anyone there?"});
+  ASSERT_NE(doc->m_pIncomingDlg, nullptr);
+  ASSERT_EQ(doc->m_pIncomingDlg->GetEntryCount(), 1);
+  EXPECT_EQ(doc->m_pIncomingDlg->GetEntry(0).strName, "frank");
+  EXPECT_EQ(doc->m_pIncomingDlg->GetEntry(0).strText, "(MSG from frank) anyone there?");
+  EXPECT_EQ(doc->m_pIncomingDlg->GetEntry(0).nKind, CIncomingMsgDlg::KIND_MESSAGE);
+}
+
+TEST_F(IrcSessionTest, AnInvitationIsListedWithItsChannel) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  Feed({":bob!u@h INVITE jdoe :#secret"});
+  ASSERT_NE(doc->m_pIncomingDlg, nullptr);
+  ASSERT_EQ(doc->m_pIncomingDlg->GetEntryCount(), 1);
+  EXPECT_EQ(doc->m_pIncomingDlg->GetEntry(0).strName, "#secret");
+  EXPECT_EQ(doc->m_pIncomingDlg->GetEntry(0).nKind, CIncomingMsgDlg::KIND_INVITATION);
+  EXPECT_TRUE(Contains(doc->m_pIncomingDlg->GetEntry(0).strText.str(), "invites you to #secret"));
+}
+
+TEST_F(IrcSessionTest, ATypedPartClosesTheWindowWithOnePart) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  Type(ServerFrame(), "/join #chat");
+  Feed({":jdoe!j@h JOIN :#chat"});
+  ASSERT_NE(SlotWindow(1), nullptr);
+  Type(SlotWindow(1), "/part");
+  ASSERT_TRUE(WaitReceived(server, "PART #chat")) << server.Report();
+  ASSERT_TRUE(PumpUntil([&] { return SlotWindow(1) == nullptr && !doc->IsSlotInUse(1); }));
+  Feed({":jdoe!j@h PART #chat"});
+  PumpFor(200);
+  EXPECT_EQ(CountPrefix(server.Received(), "PART"), 1) << server.Report();
+
+  // Closing the window parts once too.
+  Type(ServerFrame(), "/join #two");
+  Feed({":jdoe!j@h JOIN :#two"});
+  ASSERT_NE(SlotWindow(1), nullptr);
+  SlotWindow(1)->SendMessage(WM_COMMAND, ID_IRC_CLOSE_WINDOW, 0);
+  ASSERT_TRUE(WaitReceived(server, "PART #two")) << server.Report();
+  PumpFor(200);
+  EXPECT_EQ(CountPrefix(server.Received(), "PART"), 2) << server.Report();
+  EXPECT_EQ(doc->GetOpenWindowCount(), 1);
+}
+
+// The server tells us we left (a kick): the window closes after showing it.
+TEST_F(IrcSessionTest, AKickClosesTheWindowAfterShowingIt) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  Type(ServerFrame(), "/join #chat");
+  Feed({":jdoe!j@h JOIN :#chat"});
+  CIRCMDIChildWnd* pWindow = SlotWindow(1);
+  ASSERT_NE(pWindow, nullptr);
+  Feed({":op!o@h KICK #chat jdoe :out"});
+  EXPECT_TRUE(doc->IsSlotClosing(1));
+  ASSERT_TRUE(PumpUntil([&] { return SlotWindow(1) == nullptr; }));
+  EXPECT_EQ(CountPrefix(server.Received(), "PART"), 0) << server.Report();
+}
+
+TEST_F(IrcSessionTest, QuitAsksOnlyOutsideTheServerWindow) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  Type(ServerFrame(), "/join #chat");
+  Feed({":jdoe!j@h JOIN :#chat"});
+  ASSERT_NE(SlotWindow(1), nullptr);
+  boxes->AnswerText("Do you really want to quit IRC?", IDNO);
+  Type(SlotWindow(1), "/quit");
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0], "Do you really want to quit IRC?");
+  PumpFor(200);
+  EXPECT_EQ(CountPrefix(server.Received(), "QUIT"), 0);
+  EXPECT_NE(ServerFrame(), nullptr);
+
+  Type(ServerFrame(), "/quit bye now");
+  EXPECT_EQ(Boxes().size(), 1u);
+  ASSERT_TRUE(WaitReceived(server, "QUIT :bye now")) << server.Report();
+  ASSERT_TRUE(PumpUntil([&] { return serverTemplate->GetFirstDocPosition() == nullptr; }));
+  doc = nullptr;
+  EXPECT_EQ(channelTemplate->GetFirstDocPosition(), nullptr);
+  EXPECT_EQ(CountPrefix(server.Received(), "QUIT"), 1) << server.Report();
+  EXPECT_EQ(CountPrefix(server.Received(), "PART"), 0) << server.Report();
+}
+
+TEST_F(IrcSessionTest, AnUnknownCommandIsShownAndNotSent) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  Type(ServerFrame(), "/frob now");
+  EXPECT_TRUE(Contains(PaneText(ServerFrame()), "- Unknown command: frob")) << PaneText(ServerFrame());
+  Type(ServerFrame(), "/who ops here");
+  Type(ServerFrame(), "/msg bob hi");
+  ASSERT_TRUE(WaitReceived(server, "PRIVMSG bob :hi")) << server.Report();
+  EXPECT_FALSE(Contains(server.Received(), "frob"));
+  EXPECT_FALSE(Contains(server.Received(), "WHO"));
+}
+
+// Error replies after the registration each show their own text.
+TEST_F(IrcSessionTest, EachPostedMessageBoxKeepsItsText) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  Feed({":irc.test 403 jdoe #first :No such channel", ":irc.test 403 jdoe #second :No such channel"});
+  EXPECT_EQ(doc->GetPendingMessageBoxes(), 2);
+  ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == 2; }));
+  EXPECT_TRUE(Contains(Boxes()[0], "#first")) << Boxes()[0];
+  EXPECT_TRUE(Contains(Boxes()[1], "#second")) << Boxes()[1];
+  EXPECT_EQ(doc->GetPendingMessageBoxes(), 0);
+}
+
+TEST_F(IrcSessionTest, AnErrorAndALostLineShowInTheServerWindow) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  Feed({"ERROR :Closing link: jdoe (Ping timeout)"});
+  EXPECT_TRUE(Contains(PaneText(ServerFrame()), "Closing link: jdoe (Ping timeout)"))
+      << PaneText(ServerFrame());
+  EXPECT_TRUE(Boxes().empty());
+  gate->Open();
+  ASSERT_TRUE(PumpUntil([&] { return !doc->IsRegistered(); }));
+  EXPECT_TRUE(Contains(PaneText(ServerFrame()), "Connection lost")) << PaneText(ServerFrame());
+  // The Chat commands that need the server grey.
+  EXPECT_FALSE(CommandEnabled(ServerFrame(), ID_IRC_JOIN));
+  EXPECT_FALSE(CommandEnabled(ServerFrame(), ID_IRC_QUERY));
+}
+
+TEST_F(IrcSessionTest, ClosingTheSessionKeepsTheSerialAndTheSettings) {
+  testsupport::WriteFileBytes(home.File("serial.irc"), std::string("\x07\x00\x00\x00", 4));
+  ASSERT_NE(OpenSession(), nullptr);
+  EXPECT_EQ(doc->m_dwSerial, 7u);
+  doc->m_bUseMsgBd = TRUE;
+  ServerFrame()->SendMessage(WM_CLOSE);
+  PumpFor(20);
+  EXPECT_EQ(serverTemplate->GetFirstDocPosition(), nullptr);
+  doc = nullptr;
+  EXPECT_EQ(testsupport::ReadFileBytes(home.File("serial.irc")), std::string("\x07\x00\x00\x00", 4));
+  EXPECT_EQ(Profile("UseMsgBd"), "1");
+  EXPECT_EQ(Profile("FontFace1"), "MS Sans Serif");
+  EXPECT_EQ(Profile("FontLog1"), "-11 0 0 0 400 0 0 0 0 1 2 1 34");
+}
+
+}  // namespace
+}  // namespace ircsession

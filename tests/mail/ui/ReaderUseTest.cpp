@@ -1,0 +1,217 @@
+// The mail reader as a subscriber uses it, through its windows: Reply and
+// Forward, saving an attachment, the list's columns in a laid-out window,
+// sizes that heal, and the windows cascaded.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "mail/store/Attachm.h"
+#include "mail/store/MailMsg.h"
+#include "mail/store/MailSettings.h"
+#include "mail/ui/MailUiStrings.h"
+#include "mail/ui/ReplyDlg.h"
+#include "mail/ui/SendMailFrm.h"
+#include "mail/ui/SendMailView.h"
+#include "platform/core/Home.h"
+#include "platform/gdi/CommonDialogs.h"
+#include "platform/ui/Button.h"
+#include "shell/QVMDIChildWnd.h"
+#include "tests/mail/ui/ReaderTest.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/Pump.h"
+
+using readertest::Probe;
+using readertest::ReaderTest;
+using readertest::TestApp;
+
+namespace {
+
+constexpr char kBody[] = "The figures are in.\r\nSee you Monday.\r\n";
+
+// A received message: from Jane, to the user and Ann, with a body.
+CMailMsg* Received(const char* id, const char* subject) {
+  CMailMsg* msg = maildoctest::MakeMsg(id, subject);
+  msg->fromAddress = "jane@example.org";
+  msg->toList.AddTail("joe@example.com, Ann <ann@example.org>");
+  msg->headerLines.AddTail("From: Jane <jane@example.org>");
+  msg->headerLines.AddTail(CString("Subject: ") + subject);
+  msg->SetBody(kBody, static_cast<int>(std::strlen(kBody)));
+  return msg;
+}
+
+CSendMailView* ComposeView() {
+  std::vector<CDocument*> docs = testsupport::DocumentsOf(TestApp().m_pSendMailTemplate);
+  return docs.empty() ? nullptr : testsupport::ViewOf<CSendMailView>(docs.front());
+}
+
+std::string EditorText(CSendMailView* pView) {
+  CString text;
+  pView->GetWindowText(text);
+  return text.str();
+}
+
+// Reply and Forward open the compose window filled from the message the
+// reader shows: recipients, subject and the quoted or forwarded text.
+TEST_F(ReaderTest, ReplyAndForwardOpenTheComposeWindowFilled) {
+  struct Case {
+    UINT nCommand;
+    const char* pszTo;
+    const char* pszSubject;
+    std::vector<std::string> bodyParts;  // in this order
+  };
+  const Case cases[] = {
+      {ID_MAIL_REPLY,
+       "jane@example.org",
+       "Re: Figures",
+       {"On 01/02/98 10:00:00 you wrote:\r\n>\r\n>The figures are in.\r\n>See you Monday.\r\n>\r\n\r\n"}},
+      {ID_MAIL_FORWARD,
+       "",
+       "Fwd: Figures",
+       {"------Begin forward message-------------------------\r\n\r\n", "From: Jane <jane@example.org>\r\n",
+        "Subject: Figures\r\n\r\n", kBody, "------End forward message---------------------------\r\n"}},
+  };
+  WriteStandardTree();
+  WriteFolder(FolderFile("Inbox"), {Received("f@x", "Figures")});
+  ASSERT_NE(nullptr, OpenReader());
+  SelectFolder("Inbox");
+  ASSERT_NE(nullptr, List().GetCurrentMessage());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pszSubject);
+    // The Reply dialog's OK as it comes: quote the message, to the sender.
+    if (c.nCommand == ID_MAIL_REPLY)
+      testsupport::WhenDialogUp<CReplyDlg>([](CReplyDlg& d) { d.GetDlgItem(IDOK)->SendMessage(BM_CLICK); });
+    m_pFrame->SendMessage(WM_COMMAND, c.nCommand);
+    ASSERT_TRUE(testsupport::PumpUntil([] { return ComposeView() != nullptr; }, 5000));
+    CSendMailView* pView = ComposeView();
+    EXPECT_EQ(pView->GetFrame()->GetToText().str(), c.pszTo);
+    EXPECT_EQ(pView->GetFrame()->GetSubject().str(), c.pszSubject);
+    std::string text = EditorText(pView);
+    size_t at = 0;
+    for (const std::string& part : c.bodyParts) {
+      size_t found = text.find(part, at);
+      EXPECT_NE(found, std::string::npos)
+          << testsupport::Printable(part) << " in " << testsupport::Printable(text);
+      if (found != std::string::npos) at = found + part.size();
+    }
+    if (c.nCommand == ID_MAIL_REPLY) testsupport::SaveScreenshot(m_main, "mail-after-reply.png");
+    // The window goes without asking, as when the program ends.
+    TestApp().m_bExitPending = TRUE;
+    pView->GetFrame()->SendMessage(WM_CLOSE);
+    TestApp().m_bExitPending = FALSE;
+    ASSERT_TRUE(testsupport::PumpUntil([] { return ComposeView() == nullptr; }, 2000));
+  }
+}
+
+// Save Attachment is offered on an attachment row, and writes the
+// attachment's bytes where the user chose.
+TEST_F(ReaderTest, SaveAttachmentWritesTheAttachmentsBytes) {
+  const std::string bytes = std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00", 13) + std::string(40, '\x7f');
+  AfxCreateDirectory((mailDir + "attachm").c_str());
+  ASSERT_TRUE(testsupport::WriteFileBytes(mailDir + "attachm/chart.gif", bytes));
+  WriteStandardTree();
+  CMailMsg* msg = Received("a@x", "Chart");
+  auto* att = new CAttachm;
+  att->name = "chart.gif";
+  att->size = static_cast<LONG>(bytes.size());
+  att->file = (mailDir + "attachm/chart.gif").c_str();
+  msg->SetAttachment(att);
+  msg->SetHasAttachments(1);
+  WriteFolder(FolderFile("Inbox"), {msg});
+  SetIni("TestBox", "ExpandAttach", "1");
+  ASSERT_NE(nullptr, OpenReader());
+  SelectFolder("Inbox");
+  ASSERT_EQ(2, List().GetItemCount());
+  // A message row: Save Message Text, not Save Attachment.
+  List().ClearSelection();
+  List().SelectRow(0, TRUE);
+  EXPECT_FALSE(Probe(m_pFrame, ID_MAIL_SAVE_ATTACHMENT).enabled);
+  List().ClearSelection();
+  List().SelectRow(1, TRUE);
+  ASSERT_TRUE(List().IsAttachmentRow(1));
+  EXPECT_TRUE(Probe(m_pFrame, ID_MAIL_SAVE_ATTACHMENT).enabled);
+  std::string saved = home + "saved.gif";
+  CFileDialog::QueueTestAnswer(IDOK, {CString(saved.c_str())});
+  m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_SAVE_ATTACHMENT);
+  EXPECT_EQ(testsupport::ReadFileBytes(saved), bytes);
+}
+
+// The list's columns follow the laid-out window: the first three a quarter
+// of the list each, the subject the rest, also once the window is
+// maximized.
+TEST_F(ReaderTest, TheSubjectColumnTakesTheRestOfTheLaidOutList) {
+  WriteStandardTree();
+  WriteFolder(FolderFile("Inbox"), {Received("f@x", "Figures")});
+  ASSERT_NE(nullptr, OpenReader());
+  SelectFolder("Inbox");
+  for (bool bMaximized : {false, true}) {
+    SCOPED_TRACE(bMaximized ? "maximized" : "as opened");
+    if (bMaximized) m_pFrame->MDIMaximize();
+    testsupport::PumpFor(50);
+    CRect rect, client;
+    List().GetWindowRect(&rect);
+    List().GetClientRect(&client);
+    int used = 0;
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_EQ(List().GetColumnWidth(c), rect.Width() / 4) << "column " << c;
+      used += List().GetColumnWidth(c);
+    }
+    EXPECT_EQ(List().GetColumnWidth(3), client.Width() - used);
+    EXPECT_GT(rect.Width(), 400);
+  }
+}
+
+// Pane sizes that a damaged profile holds heal when read (the panes get
+// their first-start share of the window), and squeezed sizes of panes and
+// window are never written.
+TEST_F(ReaderTest, PaneSizesHealAndAreNeverSavedBelowAUsableSize) {
+  WriteStandardTree();
+  SetIni("Mail", "FolderViewWidth", "0");
+  SetIni("Mail", "FolderViewHeight", "20");
+  SetIni("Mail", "ReadMailWindowSize", "10 10 810 610");
+  SetIni("Mail", "MaximizeReadmailWin", "0");
+  ASSERT_NE(nullptr, OpenReader());
+  CRect client, pane;
+  m_pFrame->GetClientRect(&client);
+  Pane().GetWindowRect(&pane);
+  EXPECT_GE(pane.Width(), client.Width() / 4 - 8);
+  EXPECT_GE(pane.Height(), client.Height() / 4);
+  // Squeezed to a title bar, as a cascade once did.
+  m_pFrame->SetWindowPos(nullptr, 0, 0, 120, 28, SWP_NOMOVE | SWP_NOZORDER);
+  testsupport::PumpFor(20);
+  m_pFrame->SendMessage(WM_CLOSE);
+  m_pFrame = nullptr;
+  testsupport::PumpFor(20);
+  for (const char* key : {"FolderViewWidth", "FolderViewHeight"})
+    EXPECT_GE(std::atoi(Ini("Mail", key).c_str()), CQVMDIChildWnd::kMinSavedPane) << key;
+  int left = 0, top = 0, right = 0, bottom = 0;
+  ASSERT_EQ(
+      4, std::sscanf(Ini("Mail", "ReadMailWindowSize").c_str(), "%d %d %d %d", &left, &top, &right, &bottom));
+  EXPECT_GE(right - left, CQVMDIChildWnd::kMinSavedWidth);
+  EXPECT_GE(bottom - top, CQVMDIChildWnd::kMinSavedHeight);
+}
+
+// Window > Cascade leaves the reader a usable window with its panes.
+TEST_F(ReaderTest, CascadeLeavesTheReaderUsable) {
+  WriteStandardTree();
+  WriteFolder(FolderFile("Inbox"), {Received("f@x", "Figures"), Received("g@x", "Lunch on Friday")});
+  ASSERT_NE(nullptr, OpenReader());
+  SelectFolder("Inbox");
+  TestApp().ActivateSendMailWindow();
+  ASSERT_TRUE(testsupport::PumpUntil([] { return ComposeView() != nullptr; }, 5000));
+  m_pFrame->MDIActivate();
+  m_pMainFrame->MDICascade();
+  testsupport::PumpFor(50);
+  CRect client, frame, pane;
+  ::GetClientRect(m_pMainFrame->m_hWndMDIClient, &client);
+  m_pFrame->GetWindowRect(&frame);
+  EXPECT_GE(frame.Width(), client.Width() * 2 / 3);
+  EXPECT_GE(frame.Height(), client.Height() * 2 / 3);
+  Pane().GetWindowRect(&pane);
+  EXPECT_GE(pane.Height(), CQVMDIChildWnd::kMinSavedPane);
+  testsupport::SaveScreenshot(m_main, "mail-after-cascade.png");
+}
+
+}  // namespace

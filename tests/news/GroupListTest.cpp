@@ -1,0 +1,238 @@
+// The all-groups list and the group records: NEWSGRPS.LST with its backup,
+// NEWGROUPS merges, searching, removing; NEWSGRPS.DAT, ids, subscriptions.
+
+#include "net/SortedStringList.h"
+#include "news/NewsStrings.h"
+#include "platform/core/Collections.h"
+#include "tests/news/NewsTestSupport.h"
+
+namespace newstest {
+namespace {
+
+CSortedStringList* List(std::initializer_list<const char*> names) {
+  auto* list = new CSortedStringList;
+  for (const char* n : names) list->Insert(n);
+  return list;
+}
+
+std::string Names(const CNewsDoc& doc) {
+  std::string out;
+  for (int i = 0; i < doc.GetGroupCount(); ++i)
+    out += std::string(i ? " " : "") + doc.GetGroupAt(i)->GetName();
+  return out;
+}
+
+using GroupListTest = NewsStoreTest;
+
+TEST_F(GroupListTest, MissingListIsRestoredSilentlyFromTheBackup) {
+  EXPECT_EQ(doc->LoadGroups(), CNewsDoc::kListMissing);
+  ASSERT_TRUE(doc->WriteGroupList(List({"b.two", "a.one"})));
+  ASSERT_EQ(std::remove(NewsFile("NEWSGRPS.LST").c_str()), 0);
+  EXPECT_EQ(doc->LoadGroups(), 0);
+  EXPECT_EQ(Names(*doc), "a.one b.two");
+  EXPECT_TRUE(Exists("NEWSGRPS.LST"));
+  EXPECT_TRUE(Shown().empty());
+}
+
+TEST_F(GroupListTest, DamagedListIsKeptAndRestoredOncePerGoodSave) {
+  ASSERT_TRUE(doc->WriteGroupList(List({"a.one", "b.two"})));
+  const std::string good = Read("NEWSGRPS.LST");
+  std::string bad = good;
+  bad[0] = 'X';
+  Write("NEWSGRPS.LST", bad);
+  EXPECT_EQ(doc->LoadGroups(), 0);
+  EXPECT_EQ(Names(*doc), "a.one b.two");
+  EXPECT_EQ(Read("NEWSGRPS.LST.bad"), bad);
+
+  // Damaged again before the next good save: no second restore.
+  Write("NEWSGRPS.LST", bad);
+  EXPECT_EQ(doc->LoadGroups(), CNewsDoc::kListDamaged);
+  // A good save allows the next restore.
+  doc->SaveGroupList();
+  Write("NEWSGRPS.LST", good.substr(0, good.size() - 3));
+  EXPECT_EQ(doc->LoadGroups(), 0);
+
+  // A damaged backup is no help either.
+  Write("NEWSGRPS.LST", bad);
+  Write("NG.LST", bad);
+  CNewsDoc fresh;
+  EXPECT_EQ(fresh.LoadGroups(), CNewsDoc::kListDamaged);
+}
+
+TEST_F(GroupListTest, ReaderTakesTheCountAndPutsNamesInOrder) {
+  ASSERT_TRUE(doc->WriteGroupList(List({"a.one", "b.two"})));
+  Write("NEWSGRPS.LST", Read("NEWSGRPS.LST") + "trailing bytes");
+  ASSERT_EQ(doc->LoadGroups(), 0);
+  EXPECT_EQ(Names(*doc), "a.one b.two");
+
+  // Out of order and doubled (an older program's merges): searched by halves
+  // all the same.
+  std::string bytes = Read("NEWSGRPS.LST").substr(0, 8 + 18 + 1024);
+  bytes[4] = 4;
+  for (const char* n : {"c.three", "a.one", "c.three", "B.upper"})
+    bytes += std::string(1, char(strlen(n))) + '\0' + n;
+  Write("NEWSGRPS.LST", bytes);
+  ASSERT_EQ(doc->LoadGroups(), 0);
+  EXPECT_EQ(Names(*doc), "B.upper a.one c.three");
+  int index = -1;
+  EXPECT_NE(doc->FindGroup("c.three", &index), nullptr);
+  EXPECT_EQ(index, 2);
+}
+
+TEST_F(GroupListTest, NewGroupsMergeWithoutDoubles) {
+  ASSERT_TRUE(doc->WriteGroupList(List({"b.two", "d.four"})));
+  ASSERT_EQ(doc->LoadGroups(), 0);
+  EXPECT_FALSE(doc->MergeNewGroups(List({})));
+  EXPECT_TRUE(doc->MergeNewGroups(List({"d.four", "a.one", "c.three", "a.one"})));
+  ASSERT_EQ(doc->LoadGroups(), 0);
+  EXPECT_EQ(Names(*doc), "a.one b.two c.three d.four");
+}
+
+TEST_F(GroupListTest, FindAndAdd) {
+  ASSERT_TRUE(doc->WriteGroupList(List({"b", "d", "f"})));
+  ASSERT_EQ(doc->LoadGroups(), 0);
+  struct Case {
+    const char* name;
+    bool found;
+    int index;
+  } cases[] = {{"a", false, 0}, {"b", true, 0}, {"c", false, 1}, {"f", true, 2}, {"g", false, 3}};
+  for (const Case& c : cases) {
+    int index = -1;
+    EXPECT_EQ(doc->FindGroup(c.name, &index) != nullptr, c.found) << c.name;
+    EXPECT_EQ(index, c.index) << c.name;
+  }
+  EXPECT_FALSE(doc->IsListModified());
+  CGroupEntry* added = doc->AddGroup("e");
+  EXPECT_EQ(doc->AddGroup("e"), added);
+  EXPECT_EQ(doc->AddGroup(""), nullptr);
+  EXPECT_EQ(Names(*doc), "b d e f");
+  EXPECT_TRUE(doc->IsListModified());
+}
+
+TEST_F(GroupListTest, RemovingGroupsTakesTheirRecordsAndFiles) {
+  ASSERT_TRUE(doc->WriteGroupList(List({"a", "b", "c"})));
+  ASSERT_EQ(doc->LoadGroups(), 0);
+  CNewsGroupItem* item = Record("b", 7);
+  item->m_bSubscribed = 1;
+  doc->BuildSubscribedList();
+  for (const char* f : {"a7", "a7.art", "a7.KIL"}) Write(f, "x");
+  CMapStringToPtr names;
+  names.SetAt("b", nullptr);
+  names.SetAt("zz", nullptr);
+  doc->RemoveGroups(names);
+  EXPECT_EQ(Names(*doc), "a c");
+  EXPECT_EQ(doc->GetSubscribedCount(), 0);
+  EXPECT_EQ(doc->GetGroupMap().FindItem("b"), nullptr);
+  // The kill list goes with its group: a later group given id 7 must not
+  // inherit it.
+  for (const char* f : {"a7", "a7.art", "a7.KIL"}) EXPECT_FALSE(Exists(f)) << f;
+  EXPECT_TRUE(doc->IsListModified() && doc->IsGroupsModified());
+}
+
+TEST_F(GroupListTest, GroupLeavingTheListLosesItsRecordButNotItsFiles) {
+  ASSERT_TRUE(doc->WriteGroupList(List({"a", "b"})));
+  ASSERT_EQ(doc->LoadGroups(), 0);
+  EXPECT_EQ(doc->ToggleSubscription(doc->FindGroup("b", nullptr)), 1);
+  Record("b", 4);
+  Write("a4", "x");
+  doc->SaveGroups();
+  ASSERT_TRUE(doc->WriteGroupList(List({"a"})));
+  ASSERT_EQ(doc->LoadGroups(), 0);
+  EXPECT_EQ(doc->GetSubscribedCount(), 0);
+  EXPECT_EQ(doc->GetGroupMap().GetCount(), 0);
+  EXPECT_TRUE(doc->IsGroupsModified());
+  EXPECT_TRUE(Exists("a4"));
+}
+
+TEST_F(GroupListTest, NewGroupIds) {
+  struct Case {
+    DWORD last;
+    std::vector<std::string> files;
+    DWORD expected;
+  } cases[] = {
+      {0, {}, 1},
+      {0, {"a1", "a2", "a3"}, 4},
+      {CNewsDoc::kMaxGroupId, {}, 1},
+      // Any file of an id keeps it taken.
+      {0, {"a1.art", "a2.KIL"}, 3},
+      {5, {"a6"}, 7},
+  };
+  for (const Case& c : cases) {
+    testsupport::TempDir dir;
+    CNewsDoc d;
+    d.SetNewsDir(dir.Path().c_str());
+    for (const std::string& f : c.files) ASSERT_TRUE(testsupport::WriteFileBytes(dir.File(f), "x"));
+    d.SetLastGroupId(c.last);
+    EXPECT_EQ(d.NewGroupId(), c.expected) << c.last;
+    EXPECT_EQ(d.GetLastGroupId(), c.expected);
+  }
+}
+
+TEST_F(GroupListTest, Subscriptions) {
+  ASSERT_TRUE(doc->WriteGroupList(List({"alt.x", "Alt.x", "b.y"})));
+  ASSERT_EQ(doc->LoadGroups(), 0);
+  CGroupEntry* lower = doc->FindGroup("alt.x", nullptr);
+  CGroupEntry* upper = doc->FindGroup("Alt.x", nullptr);
+  CGroupEntry* other = doc->FindGroup("b.y", nullptr);
+  EXPECT_EQ(doc->ToggleSubscription(other), 1);
+  EXPECT_EQ(doc->ToggleSubscription(lower), 1);
+  EXPECT_EQ(doc->ToggleSubscription(upper), 1);
+  ASSERT_EQ(doc->GetSubscribedCount(), 3);
+  EXPECT_STREQ(doc->GetSubscribedAt(0)->GetEntry()->GetName(), "Alt.x");
+  EXPECT_STREQ(doc->GetSubscribedAt(1)->GetEntry()->GetName(), "alt.x");
+  int index = -1;
+  EXPECT_EQ(doc->FindSubscribed("b.y", &index), other);
+  EXPECT_EQ(index, 2);
+
+  // A record that never had headers goes with the subscription; one with an
+  // id stays, unsubscribed.
+  EXPECT_EQ(doc->ToggleSubscription(lower), 0);
+  EXPECT_EQ(doc->GetGroupItem(lower), nullptr);
+  doc->GetGroupItem(other)->m_nGroupId = 9;
+  EXPECT_EQ(doc->ToggleSubscription(other), 0);
+  ASSERT_NE(doc->GetGroupItem(other), nullptr);
+  EXPECT_EQ(doc->GetSubscribedCount(), 1);
+  std::vector<CGroupEntry*> entries;
+  doc->GetSubscribedEntries(entries);
+  EXPECT_EQ(entries, std::vector<CGroupEntry*>{upper});
+}
+
+TEST_F(GroupListTest, DamagedRecordsFileIsKeptAndReported) {
+  ASSERT_TRUE(doc->WriteGroupList(List({"a", "b"})));
+  ASSERT_EQ(doc->LoadGroups(), 0);
+  Record("a", 1)->m_bSubscribed = 1;
+  Record("b", 2)->m_bSubscribed = 1;
+  doc->SetGroupsModified();
+  doc->SaveGroups();
+  const std::string good = Read("NEWSGRPS.DAT");
+
+  // Cut inside the second record: the first stays.
+  Write("NEWSGRPS.DAT", good.substr(0, good.size() - 10));
+  ASSERT_EQ(doc->LoadGroups(), 0);
+  EXPECT_EQ(doc->GetGroupMap().GetCount(), 1);
+  EXPECT_EQ(Read("NEWSGRPS.DAT.bad"), good.substr(0, good.size() - 10));
+  ASSERT_EQ(boxes->Shown().size(), 1u);
+  EXPECT_EQ(boxes->Shown()[0].nIDPrompt, IDS_NEWS_GROUPS_FILE_DAMAGED);
+
+  // Another magic: nothing is read.
+  std::string other = good;
+  other[0] = static_cast<char>(0xE1);  // 300001
+  Write("NEWSGRPS.DAT", other);
+  ASSERT_EQ(doc->LoadGroups(), 0);
+  EXPECT_EQ(doc->GetGroupMap().GetCount(), 0);
+  EXPECT_FALSE(Exists("NEWSGRPS.DAT"));
+}
+
+TEST_F(GroupListTest, CheckHeaderFile) {
+  CNewsGroupItem* item = Record("a", 3);
+  item->m_nHeaderCount = 5;
+  EXPECT_FALSE(doc->CheckHeaderFile(item));
+  EXPECT_EQ(item->m_nHeaderCount, 0u);
+  EXPECT_TRUE(doc->IsGroupsModified());
+  Write("a3", "x");
+  EXPECT_TRUE(doc->CheckHeaderFile(item));
+  EXPECT_FALSE(doc->CheckHeaderFile(nullptr));
+}
+
+}  // namespace
+}  // namespace newstest

@@ -1,0 +1,339 @@
+// Header download: the three spool layouts, the merge by article number,
+// maintenance, the kill list, and the range asked of the server.
+
+#include <filesystem>
+
+#include "news/NewsDialogs.h"
+#include "news/NewsStrings.h"
+#include "news/SpoolReader.h"
+#include "platform/core/Time.h"
+#include "tests/news/NewsTestSupport.h"
+#include "tests/support/DialogScript.h"
+
+namespace newstest {
+namespace {
+
+using SpoolMergeTest = NewsStoreTest;
+
+std::string Overview(DWORD n, const std::string& subject, const std::string& refs = "",
+                     const std::string& id = "") {
+  return std::to_string(n) + "\t" + subject + "\tJoe <joe@example.org>\tTue, 03 Feb 1998 12:00:00 GMT\t" +
+         (id.empty() ? "<" + std::to_string(n) + "@test>" : id) + "\t" + refs + "\t1234\t17\tXref: x\r\n";
+}
+
+// Parses a spool's lines after its tag with the group's parser.
+CArticleHeaderList Parse(CNewsGroupItem& item, const std::string& path) {
+  CArticleHeaderList out;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  EXPECT_NE(f, nullptr);
+  if (!f) return out;
+  CSpoolReader reader(f);
+  std::string_view tag;
+  bool end = false;
+  EXPECT_TRUE(reader.ReadLine(tag, end));
+  item.m_nBadSpoolLines = 0;
+  if (tag == "XOVER") item.ParseXoverSpool(out, reader);
+  if (tag == "XHDR") item.ParseXhdrSpool(out, reader);
+  if (tag == "HEAD") item.ParseHeadSpool(out, reader);
+  item.m_nBadSpoolLines += reader.GetOverlongLines();
+  std::fclose(f);
+  return out;
+}
+
+TEST_F(SpoolMergeTest, MergeRules) {
+  constexpr DWORD R = HDR_READ;
+  struct Case {
+    const char* what;
+    std::vector<std::pair<DWORD, DWORD>> stored;  // number, flags
+    std::vector<DWORD> fresh;
+    const char* expected;
+  } cases[] = {
+      {"both empty", {}, {}, ""},
+      {"nothing stored", {}, {4, 5}, "4 5"},
+      {"nothing new", {{4, R}}, {}, "4:8"},
+      {"new covers stored: the server's list, stored flags kept",
+       {{3, R}, {4, R}, {6, R}},
+       {2, 3, 4, 5, 7},
+       "2 3:8 4:8 5 7"},
+      {"new ends at the first stored", {{5, R}, {6, R}}, {3, 4, 5}, "3 4 5:8 6:8"},
+      {"new starts at the last stored", {{1, R}, {2, R}}, {2, 3}, "1:8 2:8 3"},
+      {"new overlaps the start", {{5, R}, {6, R}, {8, R}}, {3, 4, 5, 6, 7}, "3 4 5:8 6:8 8:8"},
+      {"new starts inside", {{2, R}, {4, R}, {6, R}}, {3, 5, 7, 8}, "2:8 4:8 6:8 7 8"},
+      {"new out of order and doubled", {{1, R}}, {9, 7, 8, 7}, "1:8 7 8 9"},
+  };
+  for (const Case& c : cases) {
+    CArticleHeaderList stored, fresh, result;
+    for (auto [n, flags] : c.stored) stored.push_back(Header({n, "s", "", "", "", flags}));
+    for (DWORD n : c.fresh) fresh.push_back(Header({n, "n"}));
+    CNewsGroupItem::MergeHeaders(fresh, stored, result);
+    EXPECT_EQ(Numbers(result), c.expected) << c.what;
+  }
+}
+
+TEST_F(SpoolMergeTest, OverviewLinesAreReadWholeAndBadOnesSkipped) {
+  CNewsGroupItem* item = Record("alt.test", 1);
+  const std::string longSubject(10 * 1024, 's');
+  std::string spool = "XOVER\r\n" + Overview(1, "First") + Overview(2, longSubject, "<1@test>") +
+                      "3\tSix\tfields\tonly\t<3@test>\t\r\n" + "x4\tBad number\ta\tb\t<4@test>\t\t1\t2\r\n" +
+                      Overview(5, "", "", "<>").replace(Overview(5, "", "", "<>").find("<>"), 2, "") +
+                      "6\tNo lines\ta\tb\t<6@test>\t\t1\t\r\n" + ".\r\n" + Overview(7, "After the end");
+  CArticleHeaderList headers = Parse(*item, Spool(spool));
+  ASSERT_EQ(Numbers(headers), "1 2 5 6");
+  EXPECT_EQ(item->m_nBadSpoolLines, 2);
+  EXPECT_EQ(Fields(*headers[0]), "1|<1@test>|Joe <joe@example.org>|First|17|-|Tue, 03 Feb 1998 12:00:00 GMT");
+  EXPECT_EQ(headers[1]->GetFieldView(HDR_FIELD_SUBJECT), longSubject);
+  EXPECT_STREQ(headers[1]->GetField(HDR_FIELD_REFERENCES), "<1@test>");
+  // An empty Message-ID and subject: "<0>" and none.
+  EXPECT_STREQ(headers[2]->GetField(HDR_FIELD_MESSAGE_ID), "<0>");
+  EXPECT_EQ(headers[2]->GetField(HDR_FIELD_SUBJECT), nullptr);
+  EXPECT_EQ(headers[3]->GetField(HDR_FIELD_LINES), nullptr);
+}
+
+TEST_F(SpoolMergeTest, LinesAcrossReadBlocksAndOverlongLines) {
+  CNewsGroupItem* item = Record("alt.test", 1);
+  // A 60 KB subject (a record holds at most 64 KB of texts) that the reader
+  // gets in two blocks, and a 2 MB line that is no header.
+  const std::string wide(60 * 1024, 'w');
+  std::string spool = "XOVER\r\n" + Overview(1, "One") + Overview(2, wide) +
+                      Overview(3, std::string(2 << 20, 'x')) + Overview(4, std::string(70 * 1024, 'y')) +
+                      Overview(5, "Five") + ".\r\n";
+  CArticleHeaderList headers = Parse(*item, Spool(spool));
+  ASSERT_EQ(Numbers(headers), "1 2 5");
+  EXPECT_EQ(headers[1]->GetFieldView(HDR_FIELD_SUBJECT), wide);
+  // The 2 MB line is skipped whole; the 70 KB subject does not fit a record.
+  EXPECT_EQ(item->m_nBadSpoolLines, 2);
+}
+
+TEST_F(SpoolMergeTest, XhdrValuesGoToTheirArticlesByNumber) {
+  CNewsGroupItem* item = Record("alt.test", 1);
+  std::string spool =
+      "XHDR\r\n"
+      "MESSAGE-ID\r\n1 <1@test>\r\n2 <2@test>\r\n3 (none)\r\n.\r\n"
+      // Article 2 has no Subject line: 3 keeps its own.
+      "SUBJECT\r\n1 One\r\n3 Three\r\n.\r\n"
+      // Not answered by the server: the name line alone.
+      "FROM\r\n"
+      "LINES\r\n1 10\r\n2 (NONE)\r\n3 30\r\nbroken\r\n.\r\n"
+      "DATE\r\n.\r\n"
+      "REFERENCES\r\n3 <1@test>\r\n4 <2@test>\r\n.\r\n";
+  CArticleHeaderList headers = Parse(*item, Spool(spool));
+  ASSERT_EQ(Numbers(headers), "1 2 3 4");
+  EXPECT_EQ(Fields(*headers[0]), "1|<1@test>|-|One|10|-|-");
+  EXPECT_EQ(Fields(*headers[1]), "2|<2@test>|-|-|-|-|-");
+  EXPECT_EQ(Fields(*headers[2]), "3|<0>|-|Three|30|<1@test>|-");
+  EXPECT_EQ(Fields(*headers[3]), "4|<0>|-|-|-|<2@test>|-");
+  EXPECT_EQ(item->m_nBadSpoolLines, 1);
+}
+
+TEST_F(SpoolMergeTest, HeadRepliesAreUnfolded) {
+  CNewsGroupItem* item = Record("alt.test", 1);
+  std::string spool =
+      "HEAD\r\n.\r\n"
+      "1\r\nPath: a!b\r\nsubject: A long\r\n\tsubject line\r\nFrom: Joe <joe@example.org>\r\n"
+      "References:\r\n <0@test>\r\n  <00@test>\r\nMessage-ID: <1@test>\r\nX-Junk without a colon\r\n"
+      "Injection-Info: news.example;\r\n posting-host=x\r\nLines: 3\r\n.\r\n"
+      "2\r\nSubject: \r\nMessage-ID: <2@test>\r\nDate: Wed, 04 Feb 1998 08:30:00 GMT\r\n..dotted: "
+      "value\r\n.\r\n";
+  CArticleHeaderList headers = Parse(*item, Spool(spool));
+  ASSERT_EQ(Numbers(headers), "1 2");
+  EXPECT_EQ(Fields(*headers[0]),
+            "1|<1@test>|Joe <joe@example.org>|A long\tsubject line|3|<0@test>  <00@test>|-");
+  EXPECT_EQ(Fields(*headers[1]), "2|<2@test>|-|-|-|-|Wed, 04 Feb 1998 08:30:00 GMT");
+  EXPECT_EQ(item->m_nBadSpoolLines, 1);
+}
+
+TEST_F(SpoolMergeTest, MergeWritesTheHeaderFileAndDeletesTheSpool) {
+  CGroupEntry* entry = Group("alt.test");
+  doc->m_nMaintenanceType = 3;
+  std::string first = Spool("XOVER\r\n" + Overview(1, "One") + Overview(2, "Two") + ".\r\n");
+  ASSERT_TRUE(doc->MergeHeaderFile(entry, first.c_str()));
+  EXPECT_FALSE(std::filesystem::exists(first));
+  CNewsGroupItem* item = doc->GetGroupItem(entry);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->m_nGroupId, 1u);
+  EXPECT_EQ(item->m_bSubscribed, 0);
+  EXPECT_EQ(item->m_nHeaderCount, 2u);
+  EXPECT_TRUE(doc->IsGroupsModified());
+
+  // The next download marks the stored headers read (MarkHeadersRead).
+  ASSERT_TRUE(doc->MergeHeaderFile(entry, Spool("XOVER\r\n" + Overview(3, "Three") + ".\r\n").c_str()));
+  CArticleHeaderList headers;
+  ASSERT_TRUE(item->LoadHeaders(&headers));
+  EXPECT_EQ(Numbers(headers), "1:8 2:8 3");
+  EXPECT_EQ(item->m_nFirstArticle, 1u);
+  EXPECT_EQ(item->m_nLastArticle, 3u);
+
+  // A spool that cannot be read leaves everything as it was.
+  const std::string before = Read("a1");
+  EXPECT_FALSE(doc->MergeHeaderFile(entry, tmp.File("missing").c_str()));
+  EXPECT_FALSE(doc->MergeHeaderFile(entry, Spool("").c_str()));
+  EXPECT_EQ(Read("a1"), before);
+  // No record is left behind for a group whose first merge failed.
+  CGroupEntry* other = Group("alt.other");
+  EXPECT_FALSE(doc->MergeHeaderFile(other, Spool("").c_str()));
+  EXPECT_EQ(doc->GetGroupItem(other), nullptr);
+}
+
+TEST_F(SpoolMergeTest, KillListDropsStoredAndNewHeaders) {
+  CGroupEntry* entry = Group("alt.test");
+  doc->m_nMaintenanceType = 3;
+  ASSERT_TRUE(doc->MergeHeaderFile(
+      entry, Spool("XOVER\r\n" + Overview(1, "Buy now") + Overview(2, "Hello") + ".\r\n").c_str()));
+  CNewsGroupItem* item = doc->GetGroupItem(entry);
+  CStringArray subjects, authors;
+  subjects.Add("Buy");
+  authors.Add("troll@");
+  item->WriteKillFile(subjects, authors);
+  std::string spool = "XOVER\r\n" + Overview(3, "Buy more") + Overview(4, "Fine") +
+                      "5\tFrom a troll\tT <troll@example.org>\tdate\t<5@test>\t\t1\t2\r\n.\r\n";
+  ASSERT_TRUE(doc->MergeHeaderFile(entry, Spool(spool).c_str()));
+  CArticleHeaderList headers;
+  ASSERT_TRUE(item->LoadHeaders(&headers));
+  EXPECT_EQ(Numbers(headers), "2:8 4");
+}
+
+TEST_F(SpoolMergeTest, Maintenance) {
+  // Today is 20 February 1998.
+  AfxTimeSource previous = AfxSetTimeSource([] { return static_cast<time_t>(887976000); });
+  struct Case {
+    int type;
+    const char* expected;
+    bool articleFileKept;
+  } cases[] = {
+      {0, "20", false},
+      {1, "11:32 12:16 20", true},
+      {2, "13 14 15 20", true},
+      {3, "10 11:32 12:16 13 14 15 20", true},
+  };
+  for (const Case& c : cases) {
+    NewsStoreTest::TearDown();
+    NewsStoreTest::SetUp();
+    doc->m_nMaintenanceType = c.type;
+    doc->m_nMaintenanceDays = 14;
+    doc->m_bMarkHeadersRead = FALSE;
+    CGroupEntry* entry = Group("alt.test");
+    CNewsGroupItem* item = Record("alt.test", 1);
+    item->WriteHeaderFile(
+        Headers({{10, "old", "", "", "Tue, 03 Feb 1998 12:00:00 GMT"},
+                 {11, "old with body", "", "", "Mon, 02 Feb 1998 12:00:00 GMT", HDR_HASBODY},
+                 {12, "old attachment", "", "", "1 Jan 98 00:00 GMT", HDR_ATTACHMENT},
+                 {13, "recent", "", "", "Sun, 15 Feb 1998 10:00:00 GMT"},
+                 {14, "no date"},
+                 {15, "unreadable date", "", "", "yesterday"}}),
+        1);
+    Write("a1.art", "body");
+    ASSERT_TRUE(doc->MergeHeaderFile(entry, Spool("XOVER\r\n" + Overview(20, "new") + ".\r\n").c_str()));
+    CArticleHeaderList headers;
+    ASSERT_TRUE(item->LoadHeaders(&headers));
+    EXPECT_EQ(Numbers(headers), c.expected) << c.type;
+    EXPECT_EQ(Exists("a1.art"), c.articleFileKept) << c.type;
+  }
+  AfxSetTimeSource(previous);
+}
+
+TEST_F(SpoolMergeTest, GroupShownByAPaneGetsTheMergedHeaders) {
+  CGroupEntry* entry = Group("alt.test");
+  doc->m_nMaintenanceType = 0;
+  ASSERT_TRUE(doc->MergeHeaderFile(entry, Spool("XOVER\r\n" + Overview(1, "One") + ".\r\n").c_str()));
+  // A pane shows the group and the user marks the article.
+  ++entry->m_nUseCount;
+  doc->LoadGroupHeaders(entry);
+  CNewsGroupItem* item = doc->GetGroupItem(entry);
+  ASSERT_EQ(item->m_headers.size(), 1u);
+  item->m_headers[0]->SetFlag(HDR_MARKED);
+  item->SetModified(TRUE);
+
+  // Maintenance that drops every old header must not free the pane's.
+  ASSERT_TRUE(doc->MergeHeaderFile(entry, Spool("XOVER\r\n" + Overview(2, "Two") + ".\r\n").c_str()));
+  EXPECT_EQ(Numbers(item->m_headers), "2");
+  EXPECT_EQ(doc->GetThreadCount(entry), 1);
+  doc->m_nMaintenanceType = 3;
+  ASSERT_TRUE(doc->MergeHeaderFile(entry, Spool("XOVER\r\n" + Overview(3, "Three") + ".\r\n").c_str()));
+  item->m_headers[0]->SetFlag(HDR_MARKED);
+  item->SetModified(TRUE);
+  ASSERT_TRUE(doc->MergeHeaderFile(entry, Spool("XOVER\r\n" + Overview(4, "Four") + ".\r\n").c_str()));
+  // The flag set in memory reached the file before the merge; the headers
+  // in memory are the merged ones, and writing them back changes nothing.
+  EXPECT_EQ(Numbers(item->m_headers), "2:10 3:8 4");
+  EXPECT_EQ(doc->ReleaseGroup(entry), 0);
+  EXPECT_TRUE(item->m_headers.empty());
+  CArticleHeaderList headers;
+  ASSERT_TRUE(item->LoadHeaders(&headers));
+  EXPECT_EQ(Numbers(headers), "2:10 3:8 4");
+}
+
+TEST_F(SpoolMergeTest, HeaderRange) {
+  // first, last, count of the GROUP reply; the record's last article (-1
+  // for no record); prompt type and count; what the dialog does (-1: it
+  // must not show; else the count typed, 0 cancels).
+  struct Case {
+    DWORD first, last, count;
+    long recordLast;
+    int promptType, promptCount;
+    int typed;
+    bool result;
+    DWORD wantFirst, wantLast;
+    int shownAvailable = 0, shownCount = 0;
+  } cases[] = {
+      {0, 0, 5, -1, 2, 400, -1, false, 0, 0},
+      {5, 4, 5, -1, 2, 400, -1, false, 5, 4},
+      {1, 10, 0, -1, 2, 400, -1, false, 1, 10},
+      // Without a record: never prompt, or a count within the setting.
+      {1, 350, 350, -1, 2, 400, -1, true, 1, 350},
+      {1, 350, 350, -1, 1, 400, -1, true, 1, 350},
+      // 500 new articles with the setting at 400: the dialog proposes 400,
+      // OK fetches the oldest 400.
+      {1, 500, 500, -1, 1, 400, 400, true, 1, 400, 500, 400},
+      {1, 500, 500, -1, 0, 400, 0, false, 1, 500, 500, 400},
+      // With a record: from its last article on; the newest count only.
+      {1, 500, 500, 450, 1, 400, -1, true, 451, 500},
+      {1, 1000, 100, 0, 2, 400, -1, true, 901, 1000},
+      {1, 1000, 100, 0, 0, 40, 3500, true, 901, 1000, 100, 40},
+      {1, 100, 100, 100, 1, 400, -1, false, 1, 100},
+  };
+  for (const Case& c : cases) {
+    NewsStoreTest::TearDown();
+    NewsStoreTest::SetUp();
+    CGroupEntry* entry = Group("alt.test");
+    if (c.recordLast >= 0) Record("alt.test", 1)->m_nLastArticle = static_cast<DWORD>(c.recordLast);
+    doc->m_nHeaderPromptType = c.promptType;
+    doc->m_nHeaderPromptCount = c.promptCount;
+    testsupport::DialogScript dialogs;
+    std::string available, proposed;
+    if (c.typed >= 0) {
+      dialogs.When("Header Range", [&](CDialog& dlg) {
+        available = testsupport::DialogScript::Text(dlg, 1139);
+        proposed = testsupport::DialogScript::Text(dlg, 1138);
+        testsupport::DialogScript::SetText(dlg, 1138, std::to_string(c.typed).c_str());
+        testsupport::DialogScript::Click(dlg, IDOK);
+      });
+    }
+    DWORD first = c.first, last = c.last;
+    EXPECT_EQ(doc->GetHeaderRange(entry, c.count, &first, &last) != FALSE, c.result)
+        << c.first << "-" << c.last;
+    EXPECT_EQ(first, c.wantFirst) << c.first << "-" << c.last;
+    EXPECT_EQ(last, c.wantLast) << c.first << "-" << c.last;
+    EXPECT_TRUE(dialogs.AllShown());
+    if (c.typed >= 0) {
+      EXPECT_EQ(available, std::to_string(c.shownAvailable));
+      EXPECT_EQ(proposed, std::to_string(c.shownCount));
+    }
+  }
+}
+
+TEST_F(SpoolMergeTest, NoUnreadArticlesIsSaidOnlyWhenAlwaysAsking) {
+  CGroupEntry* entry = Group("alt.test");
+  Record("alt.test", 1)->m_nLastArticle = 100;
+  for (int type : {0, 1, 2}) {
+    boxes->Clear();
+    doc->m_nHeaderPromptType = type;
+    DWORD first = 1, last = 100;
+    EXPECT_FALSE(doc->GetHeaderRange(entry, 100, &first, &last));
+    EXPECT_EQ(Shown(), type == 0 ? std::vector<std::string>{"No unread articles in\n[alt.test]"}
+                                 : std::vector<std::string>{})
+        << type;
+  }
+}
+
+}  // namespace
+}  // namespace newstest

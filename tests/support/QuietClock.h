@@ -1,0 +1,39 @@
+#pragma once
+// A fake tick count for tests of reply timeouts. It stands still until the
+// server goes quiet (a script step, or Quiet()); from then on it jumps by
+// the amount given and runs a thousand times faster than real time, so a
+// wait that is running, or starts or restarts only now (bytes that were
+// already on their way), passes the timeout within milliseconds: the client
+// notices at its next check, about a second later, and no test waits a
+// minute. The real clock comes back when the object goes.
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+
+#include "tests/support/ScriptedServer.h"
+
+namespace testsupport {
+
+class QuietClock {
+ public:
+  explicit QuietClock(unsigned long nJumpMs);
+  ~QuietClock();
+  QuietClock(const QuietClock&) = delete;
+  QuietClock& operator=(const QuietClock&) = delete;
+
+  void Quiet();
+  bool IsQuiet() const;
+  // A script step that makes the clock jump.
+  ScriptedServer::Step QuietStep() const;
+
+ private:
+  struct State {
+    std::atomic<bool> quiet{false};
+    std::atomic<long long> quietSince{0};  // steady-clock milliseconds
+  };
+  static void MarkQuiet(State& state);
+  std::shared_ptr<State> m_state = std::make_shared<State>();
+};
+
+}  // namespace testsupport

@@ -1,0 +1,279 @@
+#include "web/MapDiskCache.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+
+#include "net/WebStoreFile.h"
+#include "net/WebUtil.h"
+#include "platform/core/Archive.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Home.h"
+
+IMPLEMENT_SERIAL(CDiskCacheItem, CObject, 0)
+
+namespace {
+
+constexpr const char kIndexFile[] = "QVCACHE";
+// Room made in advance for the entries a file announces, at most.
+constexpr DWORD kReserveLimit = 1 << 20;
+
+// "QV", six hexadecimal digits, and nothing or "." and an extension: only
+// such files are ever deleted, whatever a damaged index names.
+bool IsCacheFileName(const CString& path) {
+  const CString name = AfxPathBaseName(path);
+  if (name.GetLength() < 8 || name[0] != 'Q' || name[1] != 'V') return false;
+  for (int i = 2; i < 8; ++i) {
+    const char ch = name[i];
+    if (!((ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F'))) return false;
+  }
+  return name.GetLength() == 8 || name[8] == '.';
+}
+
+void DeleteCacheFile(const CString& path) {
+  if (IsCacheFileName(path)) std::remove(path);
+}
+
+// An extension that can stand in a file name as it is.
+bool IsPlainExtension(const char* psz) {
+  if (!psz || !*psz) return false;
+  for (; *psz; ++psz)
+    if (*psz == '/' || *psz == '\\' || static_cast<unsigned char>(*psz) < 0x20) return false;
+  return true;
+}
+
+}  // namespace
+
+void CDiskCacheItem::Serialize(CArchive& ar) {
+  if (ar.IsStoring())
+    ar << file << lastUse << size << mimeType;
+  else
+    ar >> file >> lastUse >> size >> mimeType;
+}
+
+CMapDiskCache::CMapDiskCache() = default;
+
+CMapDiskCache::~CMapDiskCache() = default;
+
+void CMapDiskCache::BindSettings(const int& nEnabled, const int& nLimitBytes, const int& nModificationCheck) {
+  m_pEnabled = &nEnabled;
+  m_pLimit = &nLimitBytes;
+  m_pModificationCheck = &nModificationCheck;
+}
+
+CString CMapDiskCache::GetFilePath() const { return AfxPathJoin(m_strDir, kIndexFile); }
+
+// The file ----------------------------------------------------------------------
+
+BOOL CMapDiskCache::Load() {
+  if (!m_index.empty()) return FALSE;
+  const WebStoreRead result = ReadWebStore(GetFilePath(), [this](CArchive& ar) {
+    DWORD magic = 0;
+    ar >> magic;
+    if (magic != kMagic) AfxThrowArchiveException(CArchiveException::badIndex);
+    DWORD dwTotal = 0;
+    ar >> m_nNextFileNumber >> dwTotal;
+    DWORD nCount = ar.ReadCount();
+    m_index.reserve(std::min<DWORD>(nCount, kReserveLimit));
+    while (nCount-- > 0) {
+      CString url;
+      ar >> url;
+      CDiskCacheItem item;
+      ReadWebStoreObject(ar, item);
+      // A URL stored twice keeps its first entry. The total is what the
+      // entries hold, whatever the file says.
+      if (CDiskCacheItem* pEntry = Insert(std::move(url), item)) AddSize(pEntry->size);
+    }
+  });
+  if (result == WebStoreRead::Unreadable) m_bUnreadable = TRUE;
+  return result == WebStoreRead::Whole;
+}
+
+BOOL CMapDiskCache::Save() {
+  if (m_index.empty() || m_bUnreadable || !AfxDirectoryExists(m_strDir)) return FALSE;
+  return WriteWebStore(GetFilePath(), [this](CArchive& ar) { WriteIndex(ar); });
+}
+
+void CMapDiskCache::WriteIndex(CArchive& ar) const {
+  ar << kMagic << m_nNextFileNumber << m_nTotalBytes;
+  ar.WriteCount(static_cast<DWORD>(m_index.size()));
+  // In the order of use, so that a later load keeps ties in their order.
+  for (const auto& [key, pUrl] : m_order) {
+    ar << *pUrl;
+    ar.WriteObject(&m_index.find(*pUrl)->second);
+  }
+}
+
+void CMapDiskCache::Clear() {
+  for (const auto& [url, item] : m_index) DeleteCacheFile(item.file);
+  m_index.clear();
+  m_order.clear();
+  m_nNextFileNumber = 0;
+  m_nTotalBytes = 0;
+  std::remove(GetFilePath());
+  m_bUnreadable = FALSE;
+}
+
+void CMapDiskCache::RemoveAll() {
+  m_index.clear();
+  m_order.clear();
+  m_nNextFileNumber = 0;
+  m_nTotalBytes = 0;
+  m_bUnreadable = FALSE;
+}
+
+// Entries -----------------------------------------------------------------------
+
+void CMapDiskCache::NewFileName(CString& name, const char* pszExtension) {
+  // A number at or past the end (a damaged index, or a search that found
+  // nothing free last time) starts again at 1.
+  if (++m_nNextFileNumber >= kFileNumberEnd) m_nNextFileNumber = 1;
+  const bool bExtension = IsPlainExtension(pszExtension);
+  for (; m_nNextFileNumber < kFileNumberEnd; ++m_nNextFileNumber) {
+    CString file;
+    file.Format("QV%06lx", static_cast<unsigned long>(m_nNextFileNumber));
+    if (bExtension) file += CString(".") + pszExtension;
+    CString path = AfxPathJoin(m_strDir, file);
+    if (!AfxFileExists(path)) {
+      name = path;
+      return;
+    }
+  }
+  name.Empty();
+}
+
+BOOL CMapDiskCache::Add(std::unique_ptr<CDiskCacheItem> pItem, const char* pszUrl, const void* pData) {
+  if (!pItem || !pszUrl || (!pData && pItem->size > 0)) return FALSE;
+  auto it = m_index.find(std::string_view(pszUrl));
+  CDiskCacheItem* pEntry = nullptr;
+  if (it != m_index.end()) {
+    // The URL keeps its entry and file; the body's size and type are new.
+    pEntry = &it->second;
+    SubtractSize(pEntry->size);
+    pEntry->size = pItem->size;
+    pEntry->mimeType = pItem->mimeType;
+    pEntry->lastUse = pItem->lastUse;
+    Refile(*pEntry);
+  } else {
+    if (pItem->file.IsEmpty()) return FALSE;
+    const long long nLimit = *m_pLimit;
+    while (!m_order.empty() && static_cast<long long>(m_nTotalBytes) + pItem->size > nLimit)
+      Drop(m_index.find(*m_order.begin()->second));
+    pEntry = Insert(CString(pszUrl), *pItem);
+  }
+  AddSize(pEntry->size);
+  if (!WriteWholeFile(pData, static_cast<long>(pEntry->size), pEntry->file)) {
+    TRACE("disk cache: %s could not be written; its entry is dropped\n", pEntry->file.c_str());
+    Drop(m_index.find(std::string_view(pszUrl)));
+    return FALSE;
+  }
+  if (*m_pModificationCheck == MODCHECK_ONCE_PER_SESSION)
+    ++pEntry->sessionCount;
+  else
+    pEntry->sessionCount = 0;
+  return TRUE;
+}
+
+CDiskCacheItem* CMapDiskCache::Lookup(const char* pszUrl) {
+  if (*m_pEnabled == 0 || !pszUrl) return nullptr;
+  auto it = m_index.find(std::string_view(pszUrl));
+  if (it == m_index.end()) return nullptr;
+  if (!AfxFileExists(it->second.file)) {
+    Drop(it);
+    return nullptr;
+  }
+  return &it->second;
+}
+
+CDiskCacheItem* CMapDiskCache::Find(const char* pszUrl) const {
+  if (!pszUrl) return nullptr;
+  auto it = m_index.find(std::string_view(pszUrl));
+  return it == m_index.end() ? nullptr : const_cast<CDiskCacheItem*>(&it->second);
+}
+
+void CMapDiskCache::Touch(const char* pszUrl) {
+  if (CDiskCacheItem* pItem = Find(pszUrl)) {
+    pItem->lastUse = GetTimeNow();
+    Refile(*pItem);
+  }
+}
+
+void CMapDiskCache::Remove(const char* pszUrl) {
+  if (!pszUrl) return;
+  auto it = m_index.find(std::string_view(pszUrl));
+  if (it != m_index.end()) Drop(it);
+}
+
+CDiskCacheItem* CMapDiskCache::FindOldest(CString& url) const {
+  if (m_order.empty()) return nullptr;
+  const CString& key = *m_order.begin()->second;
+  url = key;
+  return const_cast<CDiskCacheItem*>(&m_index.find(key)->second);
+}
+
+BOOL CMapDiskCache::FindUrlByFile(const char* pszFile, CString& url) const {
+  if (!pszFile) return FALSE;
+  for (const auto& [key, pUrl] : m_order) {
+    if (m_index.find(*pUrl)->second.file.CompareNoCase(pszFile) == 0) {
+      url = *pUrl;
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+BOOL CMapDiskCache::IsFresh(const CDiskCacheItem& item) const {
+  return item.sessionCount != 0 || *m_pModificationCheck == MODCHECK_NEVER;
+}
+
+void CMapDiskCache::ForEach(const std::function<void(const char*, const CDiskCacheItem&)>& fn) const {
+  for (const auto& [key, pUrl] : m_order) fn(*pUrl, m_index.find(*pUrl)->second);
+}
+
+// The index and the order of use --------------------------------------------
+
+CDiskCacheItem* CMapDiskCache::Insert(CString url, CDiskCacheItem& fields) {
+  auto [it, bAdded] = m_index.try_emplace(std::move(url));
+  if (!bAdded) return nullptr;
+  CDiskCacheItem& item = it->second;
+  item.file = std::move(fields.file);
+  item.lastUse = fields.lastUse;
+  item.size = fields.size;
+  item.mimeType = std::move(fields.mimeType);
+  item.sessionCount = fields.sessionCount;
+  item.m_nSequence = m_nNextSequence++;
+  item.m_nOrderedUse = item.lastUse;
+  const OrderKey key(item.m_nOrderedUse, item.m_nSequence);
+  // A saved index comes back in its order of use: each entry goes last.
+  const auto hint =
+      !m_order.empty() && m_order.rbegin()->first < key ? m_order.end() : m_order.lower_bound(key);
+  m_order.emplace_hint(hint, key, &it->first);
+  return &item;
+}
+
+void CMapDiskCache::Drop(Index::iterator it) {
+  if (it == m_index.end()) return;
+  CDiskCacheItem& item = it->second;
+  DeleteCacheFile(item.file);
+  SubtractSize(item.size);
+  m_order.erase(OrderKey(item.m_nOrderedUse, item.m_nSequence));
+  m_index.erase(it);
+}
+
+void CMapDiskCache::Refile(CDiskCacheItem& item) {
+  if (item.m_nOrderedUse == item.lastUse) return;
+  auto node = m_order.extract(OrderKey(item.m_nOrderedUse, item.m_nSequence));
+  item.m_nOrderedUse = item.lastUse;
+  node.key() = OrderKey(item.m_nOrderedUse, item.m_nSequence);
+  m_order.insert(std::move(node));
+}
+
+void CMapDiskCache::AddSize(DWORD dwSize) {
+  m_nTotalBytes = m_nTotalBytes > std::numeric_limits<DWORD>::max() - dwSize
+                      ? std::numeric_limits<DWORD>::max()
+                      : m_nTotalBytes + dwSize;
+}
+
+void CMapDiskCache::SubtractSize(DWORD dwSize) {
+  m_nTotalBytes = dwSize > m_nTotalBytes ? 0 : m_nTotalBytes - dwSize;
+}

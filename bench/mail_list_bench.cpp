@@ -285,13 +285,20 @@ std::string BigBody() {
   return body;
 }
 
+// A text pane made, initialised and shown, before any clock starts.
+CView* MakeTextPane(CRuntimeClass* pViewClass, CFrameWnd** ppFrame, QWidget** ppWidget) {
+  CView* pane = MakePane(pViewClass, ppFrame);
+  pane->OnInitialUpdate();
+  *ppWidget = AfxWidgetFromHandle(pane->m_hWnd);
+  Settle(*ppWidget);
+  return pane;
+}
+
 Times PaneOurs(const std::string& body) {
   Times t;
   CFrameWnd* frame = nullptr;
-  auto* pane = static_cast<CMailMsgView*>(MakePane(RUNTIME_CLASS(CMailMsgView), &frame));
-  pane->OnInitialUpdate();
-  QWidget* widget = AfxWidgetFromHandle(pane->m_hWnd);
-  Settle(widget);
+  QWidget* widget = nullptr;
+  auto* pane = static_cast<CMailMsgView*>(MakeTextPane(RUNTIME_CLASS(CMailMsgView), &frame, &widget));
   CMailMsg msg;
   msg.headerLines.AddTail("From: Ann <ann@example.com>");
   msg.headerLines.AddTail("Subject: a long one");
@@ -367,10 +374,8 @@ std::string ReplyText(const std::string& body) {
 Times ReplyOurs(const std::string& body) {
   Times t;
   CFrameWnd* frame = nullptr;
-  auto* pane = static_cast<CSendMailView*>(MakePane(RUNTIME_CLASS(CSendMailView), &frame));
-  pane->OnInitialUpdate();
-  QWidget* widget = AfxWidgetFromHandle(pane->m_hWnd);
-  Settle(widget);
+  QWidget* widget = nullptr;
+  auto* pane = static_cast<CSendMailView*>(MakeTextPane(RUNTIME_CLASS(CSendMailView), &frame, &widget));
   CMailMsg msg;
   msg.date = "01/02/98 10:00:00";
   msg.from = "Ann <ann@example.com>";

@@ -12,7 +12,8 @@
 //                between two programs: a local socket each way), beside a
 //                QLocalSocket echo of a frame of the same size
 // The two sides take turns round by round, alternating who goes first;
-// every round is printed, then each step's first round and best round.
+// every round is printed, then the first, best and median rounds. Targets:
+// a menu rebuild under 50 ms, a round trip within twice the echo's time.
 //
 //   web_bookmark_bench [rounds]   (default 5)
 
@@ -21,7 +22,7 @@
 #include <QLocalSocket>
 #include <QMenu>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -29,7 +30,7 @@
 #include <vector>
 
 #include "bench/BenchHome.h"
-#include "bench/StepTable.h"
+#include "bench/Rounds.h"
 #include "platform/dde/Ddeml.h"
 #include "platform/ui/Menu.h"
 #include "web/Bookmarks.h"
@@ -37,18 +38,12 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int kFolders = 500;
 constexpr int kPerFolder = 20;
 constexpr int kRoundTrips = 1000;
 // A request frame of the DDE wire with "WWW_Version" and a short item, as
 // near as a plain echo can stand in for it.
 constexpr int kFrameBytes = 48;
-
-double Ms(Clock::time_point a, Clock::time_point b) {
-  return std::chrono::duration<double, std::milli>(b - a).count();
-}
 
 void Fill(CBookmarkList& list) {
   for (int f = 0; f < kFolders; ++f) {
@@ -67,17 +62,17 @@ void Fill(CBookmarkList& list) {
 
 // Ours: the menu of a web window's Bookmarks popup, rebuilt.
 double RebuildOurs(CMenu& popup, CBookmarkList& list) {
-  auto t0 = Clock::now();
+  bench::Stopwatch clock;
   while (popup.GetMenuItemCount() > 2) popup.DeleteMenu(2, MF_BYPOSITION);
   popup.AppendMenu(MF_SEPARATOR);
   UINT nLast = 50000;
   list.AppendToMenu(&popup, nLast);
-  return Ms(t0, Clock::now());
+  return clock.Ms();
 }
 
 // Qt: the same items, cleared and filled directly.
 double RebuildQt(QMenu& menu, const CBookmarkList& list) {
-  auto t0 = Clock::now();
+  bench::Stopwatch clock;
   menu.clear();
   menu.addAction("&Add to Bookmarks\tCtrl+A");
   menu.addAction("&Go to Bookmarks\tCtrl+B");
@@ -90,11 +85,11 @@ double RebuildQt(QMenu& menu, const CBookmarkList& list) {
     sub->addAction("&More Bookmarks...");
   }
   menu.addAction("&More Bookmarks...");
-  return Ms(t0, Clock::now());
+  return clock.Ms();
 }
 
 double VersionTrips(DWORD client, HCONV hConv, HSZ hszItem) {
-  auto t0 = Clock::now();
+  bench::Stopwatch clock;
   for (int i = 0; i < kRoundTrips; ++i) {
     HDDEDATA h = DdeClientTransaction(nullptr, 0, hConv, hszItem, CF_TEXT, XTYP_REQUEST, 5000, nullptr);
     if (!h) {
@@ -103,12 +98,12 @@ double VersionTrips(DWORD client, HCONV hConv, HSZ hszItem) {
     }
     DdeFreeDataHandle(h);
   }
-  return Ms(t0, Clock::now());
+  return clock.Ms();
 }
 
 double EchoTrips(QLocalSocket& socket) {
   const QByteArray frame(kFrameBytes, 'x');
-  auto t0 = Clock::now();
+  bench::Stopwatch clock;
   for (int i = 0; i < kRoundTrips; ++i) {
     socket.write(frame);
     socket.flush();
@@ -122,7 +117,7 @@ double EchoTrips(QLocalSocket& socket) {
       got += socket.read(kFrameBytes - got).size();
     }
   }
-  return Ms(t0, Clock::now());
+  return clock.Ms();
 }
 
 }  // namespace
@@ -174,39 +169,47 @@ int main(int argc, char** argv) {
   popup.AppendMenu(MF_STRING, 33309, "&Go to Bookmarks\tCtrl+B");
   QMenu qmenu;
 
-  std::vector<StepTimes> ours, peer;
-  std::printf("%-6s %10s %10s %12s %12s %12s %12s\n", "round", "load", "save", "menu", "QMenu", "version",
-              "echo");
+  bench::Table table("web_bookmark_bench");
+  table.AddRow("menu rebuild", "a QMenu cleared and filled with the same items", "ms", bench::Better::Lower,
+               0, 50.0);
+  table.AddRow("1000 Version round trips", "a QLocalSocket echo of a frame of the same size", "ms",
+               bench::Better::Lower, 2.0);
+  std::printf("%d rounds, who goes first alternating; %s\n", nRounds, bench::ClockName());
+  std::vector<double> loads, saves;
   for (int r = 0; r < nRounds; ++r) {
-    StepTimes o, p;
     CBookmarkList list;
-    auto t0 = Clock::now();
+    bench::Stopwatch clock;
     list.Load(path.c_str());
-    o["load"] = Ms(t0, Clock::now());
-    p["load"] = o["load"];
+    loads.push_back(clock.Ms());
     list.SetChanged();
-    t0 = Clock::now();
+    clock.Restart();
     list.Save();
-    o["save"] = Ms(t0, Clock::now());
-    p["save"] = o["save"];
-    const bool bOursFirst = r % 2 == 0;
-    for (int k = 0; k < 2; ++k) {
-      if ((k == 0) == bOursFirst) {
-        o["menu rebuild"] = RebuildOurs(popup, list);
-        o["1000 round trips"] = VersionTrips(client, hConv, hszItem);
-      } else {
-        p["menu rebuild"] = RebuildQt(qmenu, list);
-        p["1000 round trips"] = EchoTrips(echo);
-      }
-    }
-    std::printf("%-6d %7.2f ms %7.2f ms %9.3f ms %9.3f ms %9.2f ms %9.2f ms\n", r + 1, o["load"], o["save"],
-                o["menu rebuild"], p["menu rebuild"], o["1000 round trips"], p["1000 round trips"]);
-    ours.push_back(o);
-    peer.push_back(p);
+    saves.push_back(clock.Ms());
+    double menuOurs = 0, menuPeer = 0, tripsOurs = 0, tripsPeer = 0;
+    bench::InOrder(
+        r,
+        [&] {
+          menuOurs = RebuildOurs(popup, list);
+          tripsOurs = VersionTrips(client, hConv, hszItem);
+        },
+        [&] {
+          menuPeer = RebuildQt(qmenu, list);
+          tripsPeer = EchoTrips(echo);
+        });
+    table.Add("menu rebuild", r, menuOurs, menuPeer);
+    table.Add("1000 Version round trips", r, tripsOurs, tripsPeer);
+    std::printf("load %.2f ms, save %.2f ms; ", loads.back(), saves.back());
+    table.PrintRound(r);
   }
-  std::printf(
-      "\n(peer: QMenu for the menu, a QLocalSocket echo for the round trips; load and save stand alone)");
-  PrintFirstAndBest({"load", "save", "menu rebuild", "1000 round trips"}, ours, peer, 3);
+  auto summary = [](const char* name, std::vector<double> v) {
+    const double first = v.front();
+    std::sort(v.begin(), v.end());
+    std::printf("%s (no peer): first %.2f ms, best %.2f ms, median %.2f ms\n", name, first, v.front(),
+                v[v.size() / 2]);
+  };
+  summary("DEFAULT.BMK load", loads);
+  summary("DEFAULT.BMK save", saves);
+  table.Print();
 
   DdeDisconnect(hConv);
   DdeUninitialize(client);

@@ -4,14 +4,7 @@
 #include "platform/ui/MessageBox.h"
 #include "web/WebStrings.h"
 
-IMPLEMENT_DYNCREATE(CWebDoc, CDocument)
-
 CDdeServer g_DdeServer;
-
-int CGopherSearchDialog::DoModal() {
-  m_strText.Empty();
-  return IDCANCEL;
-}
 
 BOOL WWW_EndProgress(const char*, int) { return FALSE; }
 

@@ -17,10 +17,9 @@ CString CGopherClient::GetSelector() const {
 
 BOOL CGopherClient::Connect(const char* pszHost, int nPort) {
   const CString selector = GetSelector();
-  // A %00 in the link leaves a NUL inside the decoded path.
-  if (selector.Find('\r') >= 0 || selector.Find('\n') >= 0 ||
-      std::strlen(request.url.path.Str().c_str()) != size_t(request.url.path.GetLength()))
-    return FALSE;
+  // A decoded %0D or %0A would end the selector's line early and send the
+  // rest as lines of the link's choosing. (A %00 cuts the decoded path.)
+  if (selector.FindOneOf("\r\n") >= 0) return FALSE;
   CString text;
   text.Format(IDS_HTTP_CONNECTING_TO, pszHost ? pszHost : "");
   if (!ShowStatus(text)) return FALSE;

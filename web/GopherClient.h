@@ -11,10 +11,10 @@
 // is a lone "."; any other item ends when the server closes. A close
 // before that "." line also counts as the end: the reply is what came.
 //
-// A selector comes from a link and is sent as one line: one holding CR, LF
-// or NUL (a link could otherwise send lines of its choosing to any host and
-// port) is refused by Connect, as is a menu or text larger than
-// kMaxGopherReply.
+// A selector comes from a link and is sent as one line: one holding CR or
+// LF (a link could otherwise send lines of its choosing to any host and
+// port) is refused by Connect. A menu or text larger than kMaxGopherReply
+// fails.
 
 #include "net/Client.h"
 #include "net/WebRequest.h"

@@ -25,7 +25,7 @@ std::vector<CFtpApiListEntry> Entries(const std::string& text) {
     const size_t tab = line.find('\t');
     CFtpApiListEntry e;
     e.m_nKind = !line.empty() && line[0] == 'd' ? 0 : 1;
-    e.m_strName = CString(line.substr(1, tab == std::string::npos ? std::string::npos : tab - 1));
+    e.m_strName = line.empty() ? CString() : CString(line.substr(1, tab == std::string::npos ? std::string::npos : tab - 1));
     e.m_strLine = CString(tab == std::string::npos ? std::string() : line.substr(tab + 1));
     entries.push_back(e);
     start = end + 1;

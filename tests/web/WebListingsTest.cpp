@@ -13,6 +13,7 @@
 #include "shell/FtpLinkSession.h"
 #include "shell/Services.h"
 #include "tests/support/FtpServer.h"
+#include "tests/support/GopherServer.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/web/WebWindowSupport.h"
 #include "web/WebConnection.h"
@@ -194,6 +195,33 @@ TEST_F(WebListingsTest, AGopherMenuIsShownWithTheCacheOnAndOff) {
     EXPECT_EQ(g_WebSettings.m_diskCache.Find(url.c_str()) != nullptr, enabled == 1);
     EXPECT_TRUE(Messages().empty());
   }
+}
+
+TEST_F(WebListingsTest, AMenuAndATextFromARealGopherServer) {
+  namespace fs = std::filesystem;
+  if (!testsupport::Pygopherd::Available()) GTEST_SKIP() << testsupport::Pygopherd::kMissing;
+  fs::create_directories(m_home.File("gopher/docs"));
+  fs::create_directories(m_home.File("gopherrun"));
+  testsupport::WriteFileBytes(m_home.File("gopher/hello.txt"), "Hello from the gopher hole.\n");
+  testsupport::Pygopherd server(m_home.File("gopher"), m_home.File("gopherrun"));
+  ASSERT_TRUE(server.Up()) << server.Log();
+  WebWindow w = Open();
+  const std::string root = "gopher://127.0.0.1:" + std::to_string(server.Port()) + "/1/";
+  ASSERT_TRUE(Go(w, root));
+  std::string text = Text(*w.view);
+  // pygopherd names a file without its extension.
+  EXPECT_TRUE(Contains(text, "hello")) << text << server.Log();
+  EXPECT_TRUE(Contains(text, "docs")) << text;
+  EXPECT_EQ(w.view->title.str(), "Gopher Menu (127.0.0.1)");
+  const std::string file = LinkUrl(*w.view, "hello");
+  ASSERT_EQ(file, "gopher://127.0.0.1:" + std::to_string(server.Port()) + "/0/hello.txt") << text;
+
+  POINT point = LinkPoint(*w.view, "/0/hello.txt");
+  ASSERT_GE(point.x, 0);
+  Click(*w.view, point);
+  ASSERT_TRUE(Settle(w));
+  EXPECT_EQ(Text(*w.view), "Hello from the gopher hole.");
+  EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(WebListingsTest, AGopherTextLosesOnlyItsEndMark) {

@@ -6,6 +6,10 @@
 #include "net/WebMessages.h"
 #include "platform/core/StringTable.h"
 
+namespace {
+constexpr int kRecvBuffer = 256 * 1024;
+}  // namespace
+
 CGopherClient::CGopherClient(CWnd* pOwner, CWnd* pStatusWindow) : owner(pOwner), statusWindow(pStatusWindow) {}
 
 CGopherClient::~CGopherClient() = default;
@@ -20,6 +24,8 @@ BOOL CGopherClient::Connect(const char* pszHost, int nPort) {
   // A decoded %0D or %0A would end the selector's line early and send the
   // rest as lines of the link's choosing. (A %00 cuts the decoded path.)
   if (selector.FindOneOf("\r\n") >= 0) return FALSE;
+  // A menu of thousands of lines comes in large reads, not 2 KB ones.
+  SetRecvBufferSize(kRecvBuffer);
   CString text;
   text.Format(IDS_HTTP_CONNECTING_TO, pszHost ? pszHost : "");
   if (!ShowStatus(text)) return FALSE;

@@ -94,8 +94,12 @@ bool RasterOp(DcImpl* dc, const QRect& rect, const QImage* src, QPoint srcOffset
   // an image; those that use it map to the painter's raster operations.
   PaintScope scope(dc, rect);
   if (!scope.Active()) return true;
+  // Only the part that can show: a table cell's background may be far
+  // taller than the window.
+  const QRect drawn = rect & dc->ClipRegion().boundingRect();
+  if (drawn.isEmpty()) return true;
   QPainter& p = scope.P();
-  QImage out(rect.size(), QImage::Format_RGB32);
+  QImage out(drawn.size(), QImage::Format_RGB32);
   QPainter::CompositionMode mode = QPainter::CompositionMode_Source;
   int effective = code;
   if (useD) {
@@ -121,10 +125,10 @@ bool RasterOp(DcImpl* dc, const QRect& rect, const QImage* src, QPoint srcOffset
         effective = m.operand;
       }
   }
-  for (int y = 0; y < rect.height(); ++y) {
+  for (int y = 0; y < drawn.height(); ++y) {
     auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
-    for (int x = 0; x < rect.width(); ++x) {
-      const int dx = rect.x() + x, dy = rect.y() + y;
+    for (int x = 0; x < drawn.width(); ++x) {
+      const int dx = drawn.x() + x, dy = drawn.y() + y;
       const uint32_t pv = useP ? patternAt(dx, dy) : 0, sv = useS ? sourceAt(dx, dy) : 0;
       row[x] = (effective == 0xF0           ? pv
                 : effective == 0xCC && useS ? sv
@@ -133,7 +137,7 @@ bool RasterOp(DcImpl* dc, const QRect& rect, const QImage* src, QPoint srcOffset
     }
   }
   p.setCompositionMode(mode);
-  p.drawImage(rect.topLeft(), out);
+  p.drawImage(drawn.topLeft(), out);
   return true;
 }
 

@@ -20,7 +20,9 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QTextBrowser>
+#include <QUrl>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -156,6 +158,20 @@ std::string SmallGif(int seed) {
   return gif;
 }
 
+// The peer gets the built-in pictures the pages name as they are, as the
+// web window does, rather than looking for files of those names.
+class PeerBrowser : public QTextBrowser {
+ public:
+  PeerBrowser() : m_icon(16, 16, QImage::Format_RGB32) { m_icon.fill(Qt::gray); }
+  QVariant loadResource(int type, const QUrl& name) override {
+    if (type == QTextDocument::ImageResource && name.toString().startsWith("$$$")) return m_icon;
+    return QTextBrowser::loadResource(type, name);
+  }
+
+ private:
+  QImage m_icon;
+};
+
 class BenchApp : public CSuiteAppBase {
  public:
   BenchApp() : CSuiteAppBase("Wendaro") {}
@@ -286,7 +302,7 @@ int main(int argc, char** argv) {
   std::map<std::string, Stats> stats;
   {
     OurWindow ours;
-    QTextBrowser qt;
+    PeerBrowser qt;
     qt.resize(kWidth, kHeight);
     qt.show();
     auto qtShow = [&](const CString& html) {
@@ -329,8 +345,10 @@ int main(int argc, char** argv) {
           "gopher menu",
           [&] { ours.Show("gopher://127.0.0.1:" + std::to_string(gopher.Port()) + "/1" + tag, false); },
           [&] { qtShow(MakeGopherMenuPage("127.0.0.1", ("/1" + tag).c_str(), menu.data(), menu.size())); });
+      const fs::path roundFile = home / ("menu-" + tag + ".html");
+      fs::copy_file(menuFile, roundFile, fs::copy_options::overwrite_existing);
       both(
-          "gopher menu file", [&] { ours.Show("file://localhost" + menuFile.string() + "?" + tag, false); },
+          "gopher menu file", [&] { ours.Show("file://localhost" + roundFile.string(), false); },
           [&] { qtShow(MakeGopherMenuPage("127.0.0.1", ("/1" + tag).c_str(), menu.data(), menu.size())); });
       std::fprintf(stderr, "round %d done (%d elements, %zu images)\n", round + 1,
                    ours.View()->elements.GetSize(), ours.View()->images.size());

@@ -10,7 +10,8 @@ namespace {
 constexpr int kRecvBuffer = 256 * 1024;
 }  // namespace
 
-CGopherClient::CGopherClient(CWnd* pOwner, CWnd* pStatusWindow) : owner(pOwner), statusWindow(pStatusWindow) {}
+CGopherClient::CGopherClient(CWnd* pOwner, CWnd* pStatusWindow)
+    : owner(pOwner), statusWindow(pStatusWindow) {}
 
 CGopherClient::~CGopherClient() = default;
 

@@ -91,7 +91,8 @@ void CWebView::OnFtpSessionEvent(int nCode, LPARAM lValue) {
             if (!session.List("")) OnFtpSessionEvent(FTPLINK_FAILED, 0);
           } else {
             ftp.state = kFtpChangingDir;
-            if (!session.ChangeDirOnly(path.IsEmpty() ? CString("/") : path)) OnFtpSessionEvent(FTPLINK_FAILED, 0);
+            if (!session.ChangeDirOnly(path.IsEmpty() ? CString("/") : path))
+              OnFtpSessionEvent(FTPLINK_FAILED, 0);
           }
           break;
         case kFtpChangingDir:
@@ -144,8 +145,9 @@ BOOL CWebView::WriteFtpListing() {
   CWebFtpSession& ftp = *connection->GetFtpSession();
   const CFtpLinkSession& session = *ftp.session;
   const CString directory = ftp.request.url.path ? ftp.request.url.path.Str() : CString("/");
-  CString page = MakeFtpListingPage(directory, session.GetListingCount(),
-                                    [&session](int i) -> const CFtpApiListEntry& { return session.GetListingEntry(i); });
+  CString page =
+      MakeFtpListingPage(directory, session.GetListingCount(),
+                         [&session](int i) -> const CFtpApiListEntry& { return session.GetListingEntry(i); });
   return ShowGeneratedPage(ftp.request, std::move(page), "text/html", "htm");
 }
 
@@ -157,7 +159,8 @@ LRESULT CWebView::OnGopherDoneMsg(WPARAM, LPARAM lParam) {
 }
 
 LRESULT CWebView::OnGopherFailedMsg(WPARAM, LPARAM lParam) {
-  if (connection && connection->GetGopherClient() == reinterpret_cast<CGopherClient*>(lParam)) OnGopherFailed();
+  if (connection && connection->GetGopherClient() == reinterpret_cast<CGopherClient*>(lParam))
+    OnGopherFailed();
   return 0;
 }
 

@@ -175,7 +175,8 @@ CString MakeFtpListingPage(const CString& directory, int nEntries,
     out += bFile ? "<A HREF=\"" : "<b><A HREF=\"";
     AppendLinkText(out, link.c_str(), link.GetLength(), false);
     AppendTypeAttribute(out, bFile ? 2 : 3);
-    out += bFile ? "<IMG HSPACE=3 ALIGN=absbottom BORDER=0 SRC=\"" : "<IMG ALIGN=absbottom BORDER=0 HSPACE=3 SRC=\"";
+    out += bFile ? "<IMG HSPACE=3 ALIGN=absbottom BORDER=0 SRC=\""
+                 : "<IMG ALIGN=absbottom BORDER=0 HSPACE=3 SRC=\"";
     out += bFile ? kWebFileImage : kWebDirImage;
     out += "\">";
     AppendPadded(out, nameText);

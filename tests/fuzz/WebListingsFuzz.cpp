@@ -25,7 +25,9 @@ std::vector<CFtpApiListEntry> Entries(const std::string& text) {
     const size_t tab = line.find('\t');
     CFtpApiListEntry e;
     e.m_nKind = !line.empty() && line[0] == 'd' ? 0 : 1;
-    e.m_strName = line.empty() ? CString() : CString(line.substr(1, tab == std::string::npos ? std::string::npos : tab - 1));
+    e.m_strName = line.empty()
+                      ? CString()
+                      : CString(line.substr(1, tab == std::string::npos ? std::string::npos : tab - 1));
     e.m_strLine = CString(tab == std::string::npos ? std::string() : line.substr(tab + 1));
     entries.push_back(e);
     start = end + 1;
@@ -56,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string tame = text;
   std::replace(tame.begin(), tame.end(), '<', 'x');
   const std::string page = Page(bGopher, text), tamePage = Page(bGopher, tame);
-  if (std::count(page.begin(), page.end(), '<') != std::count(tamePage.begin(), tamePage.end(), '<')) std::abort();
+  if (std::count(page.begin(), page.end(), '<') != std::count(tamePage.begin(), tamePage.end(), '<'))
+    std::abort();
   return 0;
 }

@@ -42,7 +42,9 @@ std::string Configuration(const std::string& root, const std::string& runDir, in
     out += line + "\n";
     if (line == "[pygopherd]") {
       out += "port = " + std::to_string(nPort) + "\ninterface = 127.0.0.1\nroot = " + root +
-             "\nservername = 127.0.0.1\nusechroot = no\ndetach = no\nservertype = ThreadingTCPServer\npidfile = " + runDir + "/pid\n";
+             "\nservername = 127.0.0.1\nusechroot = no\ndetach = no\nservertype = "
+             "ThreadingTCPServer\npidfile = " +
+             runDir + "/pid\n";
     }
   }
   return out;

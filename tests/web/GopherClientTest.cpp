@@ -23,7 +23,9 @@ using testsupport::ScriptedServer;
 // The owner: records each report with the reply as it stood then.
 class GopherOwner : public CWnd {
  public:
-  GopherOwner() { CreateEx(0, nullptr, "gopher owner", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, HWND_MESSAGE, nullptr); }
+  GopherOwner() {
+    CreateEx(0, nullptr, "gopher owner", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, HWND_MESSAGE, nullptr);
+  }
   ~GopherOwner() override { DestroyWindow(); }
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_WEB_GOPHER_DONE || message == WM_WEB_GOPHER_FAILED) {

@@ -113,7 +113,8 @@ TEST_F(WebFormsTest, AGetGoesToItsActionWithTheDataAsTheQuery) {
       if (Field(w, i)->inputType == INPUT_SUBMIT) pButton = Field(w, i);
     ASSERT_NE(Window(pButton), nullptr) << c.form;
     ASSERT_TRUE(Press(w, pButton));
-    EXPECT_EQ(LastRequest().substr(0, LastRequest().find(' ', 4)), std::string("GET ") + c.expected) << c.form;
+    EXPECT_EQ(LastRequest().substr(0, LastRequest().find(' ', 4)), std::string("GET ") + c.expected)
+        << c.form;
   }
 }
 

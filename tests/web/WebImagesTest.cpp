@@ -149,8 +149,7 @@ TEST_F(WebImagesTest, ThePagesCredentialsGoOnlyToItsOwnServer) {
   other.Reply("/x.gif", GifReply(Gif(2, 2)));
   other.Start();
   m_site.Reply("/own.gif", GifReply(Gif(2, 2)));
-  m_site.Page("/page.html",
-              "<img src=/own.gif><img src=\"" + other.Url("/x.gif") + "\">");
+  m_site.Page("/page.html", "<img src=/own.gif><img src=\"" + other.Url("/x.gif") + "\">");
   m_site.Start();
   WebWindow w = Open();
   CWebRequest request;

@@ -25,7 +25,9 @@ namespace {
 
 using testsupport::ScriptedServer;
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 std::string Listing(const std::string& dir, const std::vector<CFtpApiListEntry>& entries) {
   return MakeFtpListingPage(dir.c_str(), static_cast<int>(entries.size()),
@@ -37,8 +39,9 @@ CFtpApiListEntry Entry(int nKind, const char* pszName) {
   CFtpApiListEntry e;
   e.m_nKind = nKind;
   e.m_strName = pszName;
-  e.m_strLine = CString(nKind == 0 ? "drwxr-xr-x 2 ftp ftp 4096 Jan 1 2026 " : "-rw-r--r-- 1 ftp ftp 12 Jan 1 2026 ") +
-                pszName;
+  e.m_strLine =
+      CString(nKind == 0 ? "drwxr-xr-x 2 ftp ftp 4096 Jan 1 2026 " : "-rw-r--r-- 1 ftp ftp 12 Jan 1 2026 ") +
+      pszName;
   return e;
 }
 
@@ -48,10 +51,14 @@ TEST(WebListingPageTest, AListingSkipsTheDotsAndLinksUpExceptAtTheRoot) {
   const std::string pub = Listing("/pub/", entries);
   EXPECT_TRUE(Contains(pub, "<Title>Listing of /pub/</Title>\n")) << pub;
   EXPECT_TRUE(Contains(pub, "<b><A HREF=\"/\" $TYPE=\"3\"></b>Up one directory</A>\n")) << pub;
-  EXPECT_TRUE(Contains(pub, "<b><A HREF=\"/pub/docs\" $TYPE=\"3\"><IMG ALIGN=absbottom BORDER=0 HSPACE=3 "
-                            "SRC=\"$$$_WEB_DIR_$$$\">docs</A>")) << pub;
-  EXPECT_TRUE(Contains(pub, "<A HREF=\"/pub/a.txt\" $TYPE=\"2\"><IMG HSPACE=3 ALIGN=absbottom BORDER=0 "
-                            "SRC=\"$$$_WEB_FILE_$$$\">a.txt</A>               </A>-rw-r--r--")) << pub;
+  EXPECT_TRUE(Contains(pub,
+                       "<b><A HREF=\"/pub/docs\" $TYPE=\"3\"><IMG ALIGN=absbottom BORDER=0 HSPACE=3 "
+                       "SRC=\"$$$_WEB_DIR_$$$\">docs</A>"))
+      << pub;
+  EXPECT_TRUE(Contains(pub,
+                       "<A HREF=\"/pub/a.txt\" $TYPE=\"2\"><IMG HSPACE=3 ALIGN=absbottom BORDER=0 "
+                       "SRC=\"$$$_WEB_FILE_$$$\">a.txt</A>               </A>-rw-r--r--"))
+      << pub;
   EXPECT_FALSE(Contains(pub, "/pub/.\"")) << pub;
   EXPECT_FALSE(Contains(pub, "/pub/..\"")) << pub;
   EXPECT_TRUE(Contains(Listing("/pub/docs", {}), "<b><A HREF=\"/pub\" $TYPE=\"3\">"));
@@ -66,10 +73,12 @@ TEST(WebListingPageTest, GopherMenuLines) {
       {"0About\t/about.txt\thost.example\t7070",
        "<B><A HREF=\"gopher://host.example:7070/0/about.txt\" $TYPE=\"48\"><IMG ALIGN=absbottom HSPACE=4 "
        "VSPACE=2 BORDER=0 SRC=\"$$$_WEB_FILE_$$$\">About</A></B>\n"},
-      {"1  Menu  \tm\th", "<B><A HREF=\"gopher://h:70/1m\" $TYPE=\"49\"><IMG ALIGN=absbottom HSPACE=4 VSPACE=2 "
-                         "BORDER=0 SRC=\"$$$_WEB_DIR_$$$\">Menu</A></B>\n"},
-      {"7Find\t/f\th\t0", "HREF=\"gopher://h:70/7/f\" $TYPE=\"55\"><IMG ALIGN=absbottom HSPACE=4 VSPACE=2 "
-                          "BORDER=0 SRC=\"$$$_WEB_SEARCH_$$$\">"},
+      {"1  Menu  \tm\th",
+       "<B><A HREF=\"gopher://h:70/1m\" $TYPE=\"49\"><IMG ALIGN=absbottom HSPACE=4 VSPACE=2 "
+       "BORDER=0 SRC=\"$$$_WEB_DIR_$$$\">Menu</A></B>\n"},
+      {"7Find\t/f\th\t0",
+       "HREF=\"gopher://h:70/7/f\" $TYPE=\"55\"><IMG ALIGN=absbottom HSPACE=4 VSPACE=2 "
+       "BORDER=0 SRC=\"$$$_WEB_SEARCH_$$$\">"},
       {"gPicture\tp\th\t70", "SRC=\"$$$_WEB_IMAGE_$$$\">Picture<"},
       {"sSound\tp\th\t70", "SRC=\"$$$_WEB_SOUND_$$$\">Sound<"},
       {"9Binary\tp\th\t70", "SRC=\"$$$_WEB_BINARY_$$$\">Binary<"},
@@ -95,9 +104,10 @@ TEST(WebListingPageTest, GopherMenuLines) {
   const std::string page = MakeGopherMenuPage("h", "/", reply.data(), reply.size()).str();
   EXPECT_TRUE(Contains(page, ">A</A>") && Contains(page, ">B</A>")) << page;
   EXPECT_FALSE(Contains(page, ">C</A>")) << page;
-  EXPECT_TRUE(Contains(page, "<Title>Gopher Menu (h)</Title>\n<BODY BGCOLOR=#FFFFFF>\n<H3><FONT "
-                             "color=#0000FF>Gopher Menu (h)</FONT></H3>\n<h4><FONT color=#000000>(Directory: "
-                             "\"/\")</font></h4>\n<PRE>"))
+  EXPECT_TRUE(Contains(page,
+                       "<Title>Gopher Menu (h)</Title>\n<BODY BGCOLOR=#FFFFFF>\n<H3><FONT "
+                       "color=#0000FF>Gopher Menu (h)</FONT></H3>\n<h4><FONT color=#000000>(Directory: "
+                       "\"/\")</font></h4>\n<PRE>"))
       << page;
 }
 

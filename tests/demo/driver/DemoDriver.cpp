@@ -302,7 +302,8 @@ void BrowseTheDemoSite(CSuiteApp& app, CMessageBoxScript& boxes) {
     if (auto* pText = dynamic_cast<CTextElement*>(pView->elements.GetAt(i)))
       text.append(pText->GetText(), static_cast<size_t>(pText->GetLength())) += '|';
   }
-  const bool listed = text.find("README.txt") != std::string::npos && text.find("hello.txt") != std::string::npos &&
+  const bool listed = text.find("README.txt") != std::string::npos &&
+                      text.find("hello.txt") != std::string::npos &&
                       text.find("Up one directory") != std::string::npos;
   Check(clicked && session && ended && listed && boxes.Shown().empty(),
         "the ftp: link shows pub/ (README.txt, hello.txt, Up one directory)" +

@@ -300,6 +300,12 @@ int main(int argc, char** argv) {
   std::printf("an FTP listing of %d entries, a gopher menu of %d lines, a page of %d GIFs\n", kFtpEntries,
               kGopherLines, kImages);
   std::map<std::string, Stats> stats;
+  for (const char* name : {"blank1.html", "blank2.html"}) {
+    FILE* f = std::fopen((home / name).c_str(), "w");
+    std::fputs("<title>Blank</title>", f);
+    std::fclose(f);
+  }
+  int blankTurn = 0;
   {
     OurWindow ours;
     PeerBrowser qt;
@@ -319,6 +325,11 @@ int main(int argc, char** argv) {
       auto both = [&](const char* name, const std::function<void()>& ourFn,
                       const std::function<void()>& peerFn) {
         Stats& s = stats[name];
+        // The last page goes before the clock starts: each step times the
+        // page it shows, not the one it leaves.
+        ours.Show("file://localhost" + (home / (blankTurn++ % 2 ? "blank1.html" : "blank2.html")).string(),
+                  false);
+        qt.clear();
         if (oursFirst) {
           s.ours.push_back(time(ourFn));
           s.peer.push_back(time(peerFn));

@@ -6,9 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <sstream>
-#include <thread>
 #include <vector>
 
 #include "tests/support/Fixtures.h"
@@ -73,20 +71,7 @@ Pygopherd::Pygopherd(const std::string& root, const std::string& runDir) : m_run
     m_pid = -1;
     return;
   }
-  // Python starts slowly on a loaded machine: wait generously, but no longer
-  // than it takes.
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (LoopbackAccepts(m_nPort)) {
-      m_bUp = true;
-      return;
-    }
-    if (::waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
-      m_pid = -1;
-      return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  m_bUp = WaitForServer(m_pid, [this] { return m_nPort; });
 }
 
 Pygopherd::~Pygopherd() {

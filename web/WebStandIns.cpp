@@ -4,14 +4,6 @@
 #include "platform/ui/MessageBox.h"
 #include "web/WebStrings.h"
 
-CDdeServer g_DdeServer;
-
-BOOL WWW_EndProgress(const char*, int) { return FALSE; }
-
-BOOL WWW_QueryViewer(const char*, const char*, const char*, CString&) { return FALSE; }
-
-BOOL WWW_ViewDocFile(const char*, const char*, const char*, const char*, int) { return FALSE; }
-
 int CUserAuthDialog::DoModal() { return IDCANCEL; }
 
 int CViewerSetupDlg::DoModal() { return IDCANCEL; }

@@ -1,9 +1,9 @@
 // The view's commands that this window carries out itself (Stop, Back,
-// Forward, the home page), its idle update, and what stands in for the parts
-// not built yet: the bookmarks.
+// Forward, the home page, the bookmark commands) and its idle update.
 
 #include "net/WebMessages.h"
 #include "platform/ui/MessageBox.h"
+#include "web/BookmarksDlg.h"
 #include "web/WWWMDIChildWnd.h"
 #include "web/WebConnection.h"
 #include "web/WebSettings.h"
@@ -45,6 +45,10 @@ void CWebView::OnNotBuilt() { MessageBeep(MB_ICONHAND); }
 
 void CWebView::OnUpdateNotBuilt(CCmdUI* pCmdUI) { pCmdUI->Enable(FALSE); }
 
-void CWebView::OnAddToBookmarks() { MessageBeep(MB_ICONHAND); }
+void CWebView::OnAddToBookmarks() {
+  CString url;
+  if (!current.GetUrlText(url)) return;
+  if (AddPageToBookmarks(url, title) && frame) frame->RebuildBookmarksMenu();
+}
 
-void CWebView::OnGoToBookmarks() { MessageBeep(MB_ICONHAND); }
+void CWebView::OnGoToBookmarks() { ShowBookmarksDialog(); }

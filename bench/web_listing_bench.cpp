@@ -12,8 +12,10 @@
 // curl --parallel --parallel-max 4 fetching the same page and pictures.
 //
 // Rounds interleave ours and the peer's, alternating which goes first; the
-// first round, the best and the median are printed, with the ratio ours /
-// peer (below 1.0: ours is faster).
+// closing table (bench/Rounds.h) gives the first, best and median of both
+// and of the ratio ours / peer (below 1.0: ours is faster) against the
+// targets: listings no slower than QTextBrowser, images within 1.5 times
+// curl's time.
 //
 //   web_listing_bench [rounds]   (default 5)
 
@@ -24,16 +26,15 @@
 #include <QTextBrowser>
 #include <QUrl>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "bench/LoopbackServer.h"
+#include "bench/Rounds.h"
 #include "net/NetApi.h"
 #include "net/WebMessages.h"
 #include "platform/core/MessageQueue.h"
@@ -54,17 +55,12 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kWidth = 1000;
 constexpr int kHeight = 700;
 constexpr int kFtpEntries = 50000;
 constexpr int kGopherLines = 20000;
 constexpr int kImages = 200;
-
-double Ms(Clock::time_point since) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
-}
 
 std::vector<CFtpApiListEntry> FtpEntries() {
   std::vector<CFtpApiListEntry> entries;
@@ -214,23 +210,6 @@ class OurWindow {
   CWebView* m_pView = nullptr;
 };
 
-struct Stats {
-  std::vector<double> ours, peer;
-};
-
-void Print(const char* name, const char* peer, const Stats& s) {
-  auto best = [](std::vector<double> v) { return *std::min_element(v.begin(), v.end()); };
-  auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-  };
-  std::printf(
-      "%-22s ours / %-12s first %8.1f / %8.1f ms (%5.2f)  best %8.1f / %8.1f ms (%5.2f)  median %8.1f / "
-      "%8.1f ms (%5.2f)\n",
-      name, peer, s.ours[0], s.peer[0], s.ours[0] / s.peer[0], best(s.ours), best(s.peer),
-      best(s.ours) / best(s.peer), median(s.ours), median(s.peer), median(s.ours) / median(s.peer));
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -295,11 +274,17 @@ int main(int argc, char** argv) {
     std::fclose(f);
   }
   const bool bCurl = std::system("curl --version >/dev/null 2>&1") == 0;
-  const std::string curl = "curl -s --parallel --parallel-max 4 -K '" + urlList.string() + "'";
+  const std::string curl =
+      "curl -s --no-progress-meter --parallel --parallel-max 4 -K '" + urlList.string() + "'";
 
   std::printf("an FTP listing of %d entries, a gopher menu of %d lines, a page of %d GIFs\n", kFtpEntries,
               kGopherLines, kImages);
-  std::map<std::string, Stats> stats;
+  bench::Table table("web_listing_bench");
+  table.AddRow("FTP listing", "QTextBrowser", "ms", bench::Better::Lower, 1.0);
+  table.AddRow("gopher menu", "QTextBrowser", "ms", bench::Better::Lower, 1.0);
+  table.AddRow("gopher menu file", "QTextBrowser", "ms", bench::Better::Lower);
+  table.AddRow("200 inline GIFs", "curl --parallel --parallel-max 4", "ms", bench::Better::Lower, 1.5);
+  std::printf("%d rounds, who goes first alternating; %s\n", rounds, bench::ClockName());
   for (const char* name : {"blank1.html", "blank2.html"}) {
     FILE* f = std::fopen((home / name).c_str(), "w");
     std::fputs("<title>Blank</title>", f);
@@ -316,27 +301,27 @@ int main(int argc, char** argv) {
       qt.viewport()->repaint();
     };
     for (int round = 0; round < rounds; ++round) {
-      const bool oursFirst = round % 2 == 0;
-      auto time = [](const std::function<void()>& fn) {
-        const auto start = Clock::now();
-        fn();
-        return Ms(start);
-      };
       auto both = [&](const char* name, const std::function<void()>& ourFn,
                       const std::function<void()>& peerFn) {
-        Stats& s = stats[name];
         // The last page goes before the clock starts: each step times the
         // page it shows, not the one it leaves.
         ours.Show("file://localhost" + (home / (blankTurn++ % 2 ? "blank1.html" : "blank2.html")).string(),
                   false);
         qt.clear();
-        if (oursFirst) {
-          s.ours.push_back(time(ourFn));
-          s.peer.push_back(time(peerFn));
-        } else {
-          s.peer.push_back(time(peerFn));
-          s.ours.push_back(time(ourFn));
-        }
+        double oursMs = 0, peerMs = 0;
+        bench::InOrder(
+            round,
+            [&] {
+              bench::Stopwatch clock;
+              ourFn();
+              oursMs = clock.Ms();
+            },
+            [&] {
+              bench::Stopwatch clock;
+              peerFn();
+              peerMs = clock.Ms();
+            });
+        table.Add(name, round, oursMs, peerMs);
       };
       const std::string tag = "r" + std::to_string(round);
       if (bCurl) {
@@ -361,14 +346,10 @@ int main(int argc, char** argv) {
       both(
           "gopher menu file", [&] { ours.Show("file://localhost" + roundFile.string(), false); },
           [&] { qtShow(MakeGopherMenuPage("127.0.0.1", ("/1" + tag).c_str(), menu.data(), menu.size())); });
-      std::fprintf(stderr, "round %d done (%d elements, %zu images)\n", round + 1,
-                   ours.View()->elements.GetSize(), ours.View()->images.size());
+      table.PrintRound(round);
     }
   }
-  Print("FTP listing", "QTextBrowser", stats["FTP listing"]);
-  Print("gopher menu", "QTextBrowser", stats["gopher menu"]);
-  Print("gopher menu file", "QTextBrowser", stats["gopher menu file"]);
-  if (bCurl) Print("200 inline GIFs", "curl", stats["200 inline GIFs"]);
+  table.Print();
   SetEngineSettings(nullptr);
   ShellServices().createFtpLinkSession = nullptr;
   delete g_pNetApi;

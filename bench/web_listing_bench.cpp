@@ -299,6 +299,10 @@ int main(int argc, char** argv) {
     auto qtShow = [&](const CString& html) {
       qt.setHtml(QString::fromUtf8(html.c_str(), html.GetLength()));
       qt.viewport()->repaint();
+      // The rest of its layout runs from the event loop: it is the peer's
+      // time, not the next step's.
+      qt.document()->size();
+      QCoreApplication::processEvents();
     };
     for (int round = 0; round < rounds; ++round) {
       auto both = [&](const char* name, const std::function<void()>& ourFn,
@@ -308,6 +312,7 @@ int main(int argc, char** argv) {
         ours.Show("file://localhost" + (home / (blankTurn++ % 2 ? "blank1.html" : "blank2.html")).string(),
                   false);
         qt.clear();
+        QCoreApplication::processEvents();
         double oursMs = 0, peerMs = 0;
         bench::InOrder(
             round,

@@ -634,6 +634,20 @@ int ResolveWithTestResolver(const char* pszName, std::vector<uint32_t>& addrs) {
   return err;
 }
 
+// Adds the IPv4 addresses of a lookup's answer, without repeats, and frees
+// it; 0, or WSANO_DATA when there are none.
+int TakeIPv4(addrinfo* result, std::vector<uint32_t>& addrs) {
+  for (addrinfo* p = result; p; p = p->ai_next) {
+    if (p->ai_family != AF_INET) continue;
+    uint32_t a = reinterpret_cast<sockaddr_in*>(p->ai_addr)->sin_addr.s_addr;
+    bool seen = false;
+    for (uint32_t b : addrs) seen = seen || a == b;
+    if (!seen) addrs.push_back(a);
+  }
+  ::freeaddrinfo(result);
+  return addrs.empty() ? kNoData : 0;
+}
+
 // A lookup for StartLookup, on its own thread: the IPv4 addresses among all
 // the name has, without repeats; a name that is no host, or has no IPv4
 // address, is not found, any other failure worth trying again.
@@ -661,15 +675,7 @@ int ResolveAsync(const std::string& name, std::vector<uint32_t>& addrs) {
 #endif
     return notFound ? kHostNotFound : kTryAgain;
   }
-  for (addrinfo* p = result; p; p = p->ai_next) {
-    if (p->ai_family != AF_INET) continue;
-    uint32_t a = reinterpret_cast<sockaddr_in*>(p->ai_addr)->sin_addr.s_addr;
-    bool seen = false;
-    for (uint32_t b : addrs) seen = seen || a == b;
-    if (!seen) addrs.push_back(a);
-  }
-  ::freeaddrinfo(result);
-  return addrs.empty() ? kNoData : 0;
+  return TakeIPv4(result, addrs);
 }
 
 }  // namespace
@@ -742,14 +748,7 @@ int LookupNow(const char* pszName, std::vector<uint32_t>& addrs) {
     if (r == EAI_AGAIN) return kTryAgain;
     return kNoRecovery;
   }
-  for (addrinfo* p = result; p; p = p->ai_next) {
-    uint32_t a = reinterpret_cast<sockaddr_in*>(p->ai_addr)->sin_addr.s_addr;
-    bool seen = false;
-    for (uint32_t b : addrs) seen = seen || a == b;
-    if (!seen) addrs.push_back(a);
-  }
-  ::freeaddrinfo(result);
-  return addrs.empty() ? kNoData : 0;
+  return TakeIPv4(result, addrs);
 }
 
 bool GetHostName(std::string& name) {

@@ -662,6 +662,9 @@ int ResolveAsync(const std::string& name, std::vector<uint32_t>& addrs) {
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   hints.ai_flags = AI_ADDRCONFIG;
+#ifdef AI_IDN
+  hints.ai_flags |= AI_IDN;  // a name in another script goes out in its ASCII form
+#endif
   addrinfo* result = nullptr;
   int r = ::getaddrinfo(name.c_str(), nullptr, &hints, &result);
   if (r == EAI_BADFLAGS) {

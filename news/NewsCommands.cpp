@@ -111,7 +111,9 @@ ON_COMMAND(ID_LAUNCH_ATTACHMENT, OnLaunchAttachment)
 ON_UPDATE_COMMAND_UI(ID_LAUNCH_ATTACHMENT, OnUpdateHeaderOrArticle)
 ON_COMMAND(ID_SAVE_ATTACHMENT, OnSaveAttachment)
 ON_COMMAND(ID_EXIT, OnExit)
+ON_COMMAND(ID_CUT, OnNothing)
 ON_UPDATE_COMMAND_UI(ID_CUT, OnUpdateNever)
+ON_COMMAND(ID_PASTE, OnNothing)
 ON_UPDATE_COMMAND_UI(ID_PASTE, OnUpdateNever)
 ON_COMMAND(ID_COPY, OnEditCopy)
 ON_UPDATE_COMMAND_UI(ID_COPY, OnUpdateArticle)
@@ -200,6 +202,9 @@ CArticleHeader* CNewsCommands::SelectedHeader() const {
 // Update rules --------------------------------------------------------------------
 
 void CNewsCommands::OnUpdateNever(CCmdUI* pCmdUI) { pCmdUI->Enable(FALSE); }
+
+// The article is read-only and the panes hold no text to cut or paste.
+void CNewsCommands::OnNothing() {}
 
 void CNewsCommands::OnUpdateHeaderOrArticle(CCmdUI* pCmdUI) {
   const Pane pane = FocusPane();

@@ -114,6 +114,7 @@ class CNewsCommands : public CCmdTarget {
   virtual CString GetMailDomain() const;
 
  protected:
+  afx_msg void OnNothing();
   afx_msg void OnUpdateNever(CCmdUI* pCmdUI);
   afx_msg void OnUpdateHeaderOrArticle(CCmdUI* pCmdUI);
   afx_msg void OnUpdateArticle(CCmdUI* pCmdUI);

@@ -37,7 +37,8 @@ constexpr DWORD kTreeLinesBit = 0x2000;
 
 const char* SubjectOrStandIn(const CArticleHeader* pHeader, CString& storage) {
   if (pHeader->GetFieldLength(HDR_FIELD_SUBJECT)) return pHeader->GetField(HDR_FIELD_SUBJECT);
-  storage = AfxLoadString(pHeader->GetFieldLength(HDR_FIELD_FROM) ? IDS_NEWS_NO_SUBJECT_TEXT : IDS_NEWS_BOGUS_ARTICLE);
+  storage = AfxLoadString(pHeader->GetFieldLength(HDR_FIELD_FROM) ? IDS_NEWS_NO_SUBJECT_TEXT
+                                                                  : IDS_NEWS_BOGUS_ARTICLE);
   return storage;
 }
 
@@ -111,7 +112,8 @@ void CArticleHeaderView::OnInitialUpdate() {
   m_nImages[imgThread] =
       std::max(0, AddImagePair(-1, kThreadClosed, m_bitmaps[0], nullptr, m_bitmaps[1], nullptr, 1));
   for (int i = 1; i < imgCount; ++i)
-    m_nImages[i] = std::max(0, AddImage(-1, static_cast<int>(kArticleBitmaps[i - 1]), m_bitmaps[i + 1], nullptr, 1));
+    m_nImages[i] =
+        std::max(0, AddImage(-1, static_cast<int>(kArticleBitmaps[i - 1]), m_bitmaps[i + 1], nullptr, 1));
   SetFonts();
 }
 
@@ -126,7 +128,8 @@ void CArticleHeaderView::SetFonts() {
     m_nFont = -1;
   }
   lf.lfWeight = FW_BOLD;
-  if (m_fontBold.CreateFontIndirect(&lf)) m_nBoldFont = AddFont(static_cast<HFONT>(m_fontBold.GetSafeHandle()));
+  if (m_fontBold.CreateFontIndirect(&lf))
+    m_nBoldFont = AddFont(static_cast<HFONT>(m_fontBold.GetSafeHandle()));
   for (int i = 0, n = GetNodeCount(); i < n; ++i) {
     PCTNODE node = GetNodeAtIndex(i);
     SetNodeFont(node, IsThreadRow(node) ? m_nBoldFont : m_nFont);
@@ -210,8 +213,10 @@ COLORREF CArticleHeaderView::ArticleColor(const CArticleHeader* pHeader) const {
 }
 
 COLORREF CArticleHeaderView::ThreadColor(const CArticleThread* pThread) const {
-  return m_pDoc ? m_pDoc->m_colors[pThread->HasUnread() ? CNewsDoc::colorHeaderUnread : CNewsDoc::colorHeaderRead]
-                : 0;
+  return m_pDoc
+             ? m_pDoc
+                   ->m_colors[pThread->HasUnread() ? CNewsDoc::colorHeaderUnread : CNewsDoc::colorHeaderRead]
+             : 0;
 }
 
 // Rows ----------------------------------------------------------------------------
@@ -493,7 +498,8 @@ void CArticleHeaderView::MarkForRetrieval(BOOL bToggle) {
     return true;
   };
   std::vector<PCTNODE> selected;
-  for (PCTNODE node = GetFirstSelectedNode(); node; node = GetNextSelectedNode(node)) selected.push_back(node);
+  for (PCTNODE node = GetFirstSelectedNode(); node; node = GetNextSelectedNode(node))
+    selected.push_back(node);
   std::set<PCTNODE> doneThreads;
   for (PCTNODE node : selected) {
     if (PCTNODE parent = GetParentNode(node); parent && doneThreads.count(parent)) continue;
@@ -521,7 +527,8 @@ void CArticleHeaderView::MarkRead(BOOL bRead) {
     changed.insert(pHeader->m_nArticle);
   };
   std::vector<PCTNODE> selected;
-  for (PCTNODE node = GetFirstSelectedNode(); node; node = GetNextSelectedNode(node)) selected.push_back(node);
+  for (PCTNODE node = GetFirstSelectedNode(); node; node = GetNextSelectedNode(node))
+    selected.push_back(node);
   std::set<PCTNODE> parents;
   for (PCTNODE node : selected) {
     if (IsThreadRow(node)) {
@@ -648,7 +655,8 @@ BOOL CArticleHeaderView::FindTopic(const CString& strText, BOOL bCaseSensitive, 
     auto* pItem = static_cast<CArticleItem*>(GetNodeData(node));
     if (!pItem || pItem->IsArticle() || pItem->GetArticleCount() == 0) continue;
     const char* pszSubject = static_cast<CArticleThread*>(pItem)->GetArticle(0)->GetField(HDR_FIELD_SUBJECT);
-    const std::string subject = bCaseSensitive ? std::string(pszSubject ? pszSubject : "") : Lowered(pszSubject);
+    const std::string subject =
+        bCaseSensitive ? std::string(pszSubject ? pszSubject : "") : Lowered(pszSubject);
     if (subject.find(text) == std::string::npos) continue;
     MakeCaret(node);
     if (bMark) MarkForRetrieval(FALSE);

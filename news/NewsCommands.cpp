@@ -4,10 +4,10 @@
 
 #include <cstring>
 #include <filesystem>
-#include <system_error>
 #include <memory>
 #include <new>
 #include <string>
+#include <system_error>
 
 #include "news/ArticleHeaderView.h"
 #include "news/NewsDialogs.h"

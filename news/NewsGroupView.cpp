@@ -62,8 +62,8 @@ void CNewsGroupView::OnInitialUpdate() {
   SetSpacingB(4);
   for (int i = 0; i < imgCount; ++i) {
     if (!m_bitmaps[i].GetSafeHandle()) m_bitmaps[i].LoadBitmap(kBitmaps[i]);
-    m_nImages[i] = std::max(0, AddImagePair(-1, static_cast<int>(kBitmaps[i]), m_bitmaps[i], nullptr,
-                                            m_bitmaps[i], nullptr, 1));
+    m_nImages[i] = std::max(
+        0, AddImagePair(-1, static_cast<int>(kBitmaps[i]), m_bitmaps[i], nullptr, m_bitmaps[i], nullptr, 1));
   }
   if (!m_bDisplayCallback && ::SetNodeDisplayCallback(m_hWnd, &CNewsGroupView::DisplayCallback, 1, this) == 0)
     m_bDisplayCallback = TRUE;
@@ -516,5 +516,6 @@ void CNewsGroupView::OnContextMenu(CWnd*, CPoint point) {
   CMenu menu;
   if (!menu.LoadMenu(kContextMenu)) return;
   CMenu* pPopup = menu.GetSubMenu(0);
-  if (pPopup && GetNewsFrame()) pPopup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, GetNewsFrame());
+  if (pPopup && GetNewsFrame())
+    pPopup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, GetNewsFrame());
 }

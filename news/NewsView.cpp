@@ -83,7 +83,9 @@ CNewsView::~CNewsView() = default;
 
 CNewsDoc* CNewsView::GetNewsDoc() const { return dynamic_cast<CNewsDoc*>(GetDocument()); }
 
-CNewsMDIChildWnd* CNewsView::GetNewsFrame() const { return dynamic_cast<CNewsMDIChildWnd*>(GetParentFrame()); }
+CNewsMDIChildWnd* CNewsView::GetNewsFrame() const {
+  return dynamic_cast<CNewsMDIChildWnd*>(GetParentFrame());
+}
 
 CGroupEntry* CNewsView::CurrentGroup() const {
   CNewsMDIChildWnd* pFrame = GetNewsFrame();
@@ -252,7 +254,8 @@ CString CNewsView::HitTestAddress(CPoint point) {
   for (int nFrom = 0; nFrom < nScan && FindWebAddress(p + nStart + nFrom, nScan - nFrom, &found);) {
     const long nFirst = nStart + nFrom + found.nStart;
     const long nLast = nStart + nFrom + found.nEnd;
-    if (nChar >= nFirst && nChar <= nLast) return text.Mid(static_cast<int>(nFirst), static_cast<int>(nLast - nFirst + 1));
+    if (nChar >= nFirst && nChar <= nLast)
+      return text.Mid(static_cast<int>(nFirst), static_cast<int>(nLast - nFirst + 1));
     nFrom += found.nEnd + 1;
   }
   return CString();
@@ -286,7 +289,8 @@ void CNewsView::OnLButtonDown(UINT nFlags, CPoint point) {
 void CNewsView::SaveArticle() {
   CString filter = AfxLoadString(IDS_NEWS_ALL_FILES_FILTER);
   CString title = AfxLoadString(IDS_NEWS_SAVE_ARTICLE);
-  CFileDialog dlg(FALSE, nullptr, nullptr, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_NOCHANGEDIR, filter, this);
+  CFileDialog dlg(FALSE, nullptr, nullptr, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_NOCHANGEDIR, filter,
+                  this);
   dlg.m_ofn.lpstrTitle = title;
   if (dlg.DoModal() != IDOK) return;
   WriteArticle(dlg.GetPathName());

@@ -215,8 +215,8 @@ TEST_F(CommandsTest, EachInternetCommandOpensItsServiceWindow) {
   };
   const Row rows[] = {
       {ID_INTERNET_EMAIL, &CSuiteAppBase::m_pGetMailTemplate, 3, 1, 3},  // three panes, brought forward
-      {ID_INTERNET_NEWS, &CSuiteAppBase::m_pNewsTemplate, 3, 1, 6},      // three panes, a window on the document
-      {ID_INTERNET_FTP, &CSuiteAppBase::m_pFtpTemplate, 2, 2, 4},        // a document per window, two panes
+      {ID_INTERNET_NEWS, &CSuiteAppBase::m_pNewsTemplate, 3, 1, 6},  // three panes, a window on the document
+      {ID_INTERNET_FTP, &CSuiteAppBase::m_pFtpTemplate, 2, 2, 4},    // a document per window, two panes
       {ID_INTERNET_TELNET, &CSuiteAppBase::m_pTelnetTemplate, 1, 1, 2},
       {ID_INTERNET_WEB, &CSuiteAppBase::m_pWebTemplate, 1, 2, 2},  // a document per window
       {ID_INTERNET_IRC, &CSuiteAppBase::m_pIrcTemplate, 2, 1, 2},  // two panes; off line: nothing more

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "news/NewsMDIChildWnd.h"
 #include "news/NewsView.h"
 #include "platform/core/Home.h"
+#include "platform/gdi/Print.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageBoxScript.h"
 #include "shell/ComposeRequest.h"
@@ -324,4 +326,35 @@ TEST_F(NewsPanesTest, AForeignCancelIsRefusedBeforeAnyQuestion) {
   frame->GetCommands().OnCancelPosting();
   testsupport::TestApp().m_pDialer = nullptr;
   EXPECT_EQ(BoxIds(), std::vector<UINT>{2156});
+}
+
+TEST_F(NewsPanesTest, PrintAndSaveTheStoredArticle) {
+  CGroupEntry* entry = ShowGroup({{1, "Printed"}, {2, "Not stored"}});
+  Select(headers, 1);
+  frame->GetCommands().OnPrintArticle();
+  EXPECT_EQ(BoxIds(), std::vector<UINT>{23765}) << "no body: nothing to print";
+  ASSERT_TRUE(testsupport::WriteFileBytes(home + "ARTICLE.TMP", "Subject: Printed\r\n\r\nInk on paper.\r\n"));
+  ASSERT_TRUE(doc->StoreArticleBody(entry, 1, nullptr));
+  ASSERT_TRUE(doc->GetArticleText(Article(1), entry));
+  frame->GetArticleView()->ShowArticleText(entry);
+  Select(headers, 0);
+
+  const std::string saved = tmp.File("saved.txt");
+  ASSERT_TRUE(frame->GetArticleView()->WriteArticle(saved.c_str()));
+  EXPECT_EQ(testsupport::ReadFileBytes(saved), "Subject: Printed\r\n\r\nInk on paper.\r\n");
+
+  if (std::system("command -v pdftotext > /dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext is not installed";
+  const std::string pdf = tmp.File("article.pdf");
+  PrinterSettings settings;
+  settings.outputFile = pdf.c_str();
+  CPrintDialog::SetTestAnswer(IDOK, &settings);
+  frame->GetCommands().OnPrintArticle();
+  CPrintDialog::SetTestAnswer(-1);
+  std::string text;
+  if (FILE* p = popen(("pdftotext '" + pdf + "' - 2>/dev/null").c_str(), "r")) {
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) text.append(buffer, n);
+    pclose(p);
+  }
+  EXPECT_NE(text.find("Ink on paper."), std::string::npos) << text;
 }

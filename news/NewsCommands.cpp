@@ -680,8 +680,8 @@ BOOL CNewsCommands::TranslateKey(MSG* pMsg) {
     }
     CWnd* pNext = order[(nNow + (bBack ? 2 : 1)) % 3];
     if (pNext) {
-      pNext->SetFocus();
       if (auto* pView = dynamic_cast<CView*>(pNext)) m_pFrame->SetActiveView(pView);
+      pNext->SetFocus();
     }
     return TRUE;
   }
@@ -713,14 +713,16 @@ BOOL CNewsCommands::TranslateKey(MSG* pMsg) {
       nCommand = ID_POST_NEW;
       break;
     case 'R':
-      nCommand = ID_MARK_READ;
-      break;
+      // Whatever pane has the focus, though the menu item wants the
+      // header pane's.
+      OnMarkRead();
+      return TRUE;
     case 'S':
       nCommand = ID_SAVE_ARTICLE;
       break;
     case 'U':
-      nCommand = ID_MARK_UNREAD;
-      break;
+      OnMarkUnread();
+      return TRUE;
     case 'W':
       nCommand = ID_NEW_WINDOW;
       break;

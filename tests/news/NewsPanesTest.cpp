@@ -19,6 +19,7 @@
 #include "news/NewsView.h"
 #include "platform/core/Home.h"
 #include "platform/gdi/Print.h"
+#include "platform/ui/HeldKeys.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageBoxScript.h"
 #include "shell/ComposeRequest.h"
@@ -357,4 +358,35 @@ TEST_F(NewsPanesTest, PrintAndSaveTheStoredArticle) {
     pclose(p);
   }
   EXPECT_NE(text.find("Ink on paper."), std::string::npos) << text;
+}
+
+TEST_F(NewsPanesTest, CtrlRMarksFromAnyPaneAndTabCyclesThePanes) {
+  ShowGroup({{1, "Unread"}, {2, "Other"}});
+  frame->ActivateFrame();
+  auto key = [&](UINT nKey) {
+    MSG msg{};
+    msg.hwnd = frame->m_hWnd;
+    msg.message = WM_KEYDOWN;
+    msg.wParam = nKey;
+    return frame->GetCommands().TranslateKey(&msg);
+  };
+  Select(headers, 0);
+  frame->GetGroupView()->SetFocus();
+  AfxHoldModifierKeys(MK_CONTROL);
+  EXPECT_TRUE(key('R'));
+  AfxHoldModifierKeys(0);
+  EXPECT_TRUE(Article(1)->TestFlag(HDR_READ));
+  EXPECT_FALSE(Article(2)->TestFlag(HDR_READ));
+  EXPECT_FALSE(key('Q')) << "other keys pass on";
+
+  using Pane = CNewsCommands::Pane;
+  frame->GetArticleView()->SetFocus();
+  if (frame->GetCommands().FocusPane() != Pane::paneArticle)
+    GTEST_SKIP() << "the platform gives no focus offscreen";
+  EXPECT_TRUE(key(VK_TAB));
+  EXPECT_EQ(frame->GetCommands().FocusPane(), Pane::paneGroups) << "the article pane's Tab goes round";
+  AfxHoldModifierKeys(MK_SHIFT);
+  EXPECT_TRUE(key(VK_TAB));
+  AfxHoldModifierKeys(0);
+  EXPECT_EQ(frame->GetCommands().FocusPane(), Pane::paneArticle) << "Shift+Tab goes back";
 }

@@ -390,3 +390,21 @@ TEST_F(NewsPanesTest, CtrlRMarksFromAnyPaneAndTabCyclesThePanes) {
   AfxHoldModifierKeys(0);
   EXPECT_EQ(frame->GetCommands().FocusPane(), Pane::paneArticle) << "Shift+Tab goes back";
 }
+
+TEST_F(NewsPanesTest, Screenshot) {
+  if (!std::getenv("WENDARO_SCREENSHOT_DIR")) GTEST_SKIP() << "WENDARO_SCREENSHOT_DIR is not set";
+  doc->AddGroup("alt.other");
+  CGroupEntry* entry = ShowGroup({{1, "Threads"}, {2, "Re: Threads", "<1@test>"}, {3, "Read one", "", HDR_READ}});
+  doc->m_colors[CNewsDoc::colorQuote] = RGB(0, 128, 0);
+  groups->ShowMode(CNewsGroupView::modeAll, TRUE);
+  headers->ExpandAll();
+  ASSERT_TRUE(testsupport::WriteFileBytes(
+      home + "ARTICLE.TMP",
+      "From: Joe\r\nSubject: Threads\r\n\r\nJoe wrote:\r\n> quoted text\r\nSee http://example.org/page. Bye\r\n"));
+  ASSERT_TRUE(doc->StoreArticleBody(entry, 1, nullptr));
+  ASSERT_TRUE(doc->GetArticleText(Article(1), entry));
+  frame->GetArticleView()->ShowArticleText(entry);
+  frame->GetArticleView()->GetRichEditCtrl().LineScroll(-10);
+  frame->MDIMaximize();
+  EXPECT_FALSE(testsupport::SaveScreenshot(main, "news_panes.png").empty());
+}

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "net/Dialer.h"
+#include "net/NetApi.h"
 #include "news/ArticleHeaderView.h"
 #include "news/NewsCommands.h"
 #include "news/NewsGroupItem.h"
@@ -26,6 +27,10 @@
 #include "shell/Globals.h"
 #include "shell/Services.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/InnServer.h"
+#include "tests/support/Loopback.h"
+#include "tests/support/NewsFixtures.h"
+#include "tests/support/Pump.h"
 #include "tests/support/WindowFixture.h"
 
 namespace {
@@ -394,17 +399,92 @@ TEST_F(NewsPanesTest, CtrlRMarksFromAnyPaneAndTabCyclesThePanes) {
 TEST_F(NewsPanesTest, Screenshot) {
   if (!std::getenv("WENDARO_SCREENSHOT_DIR")) GTEST_SKIP() << "WENDARO_SCREENSHOT_DIR is not set";
   doc->AddGroup("alt.other");
-  CGroupEntry* entry = ShowGroup({{1, "Threads"}, {2, "Re: Threads", "<1@test>"}, {3, "Read one", "", HDR_READ}});
+  CGroupEntry* entry =
+      ShowGroup({{1, "Threads"}, {2, "Re: Threads", "<1@test>"}, {3, "Read one", "", HDR_READ}});
   doc->m_colors[CNewsDoc::colorQuote] = RGB(0, 128, 0);
   groups->ShowMode(CNewsGroupView::modeAll, TRUE);
   headers->ExpandAll();
-  ASSERT_TRUE(testsupport::WriteFileBytes(
-      home + "ARTICLE.TMP",
-      "From: Joe\r\nSubject: Threads\r\n\r\nJoe wrote:\r\n> quoted text\r\nSee http://example.org/page. Bye\r\n"));
+  ASSERT_TRUE(testsupport::WriteFileBytes(home + "ARTICLE.TMP",
+                                          "From: Joe\r\nSubject: Threads\r\n\r\nJoe wrote:\r\n> quoted "
+                                          "text\r\nSee http://example.org/page. Bye\r\n"));
   ASSERT_TRUE(doc->StoreArticleBody(entry, 1, nullptr));
   ASSERT_TRUE(doc->GetArticleText(Article(1), entry));
   frame->GetArticleView()->ShowArticleText(entry);
   frame->GetArticleView()->GetRichEditCtrl().LineScroll(-10);
   frame->MDIMaximize();
   EXPECT_FALSE(testsupport::SaveScreenshot(main, "news_panes.png").empty());
+}
+
+// Against inn2: subscribe, fetch the new headers, open an article and put
+// the fixtures' two-part picture together from the server's parts.
+TEST_F(NewsPanesTest, AgainstInnSubscribeReadAndAssembleThePicture) {
+  if (!testsupport::InnServer::Available()) GTEST_SKIP() << testsupport::InnServer::kMissing;
+  testsupport::TempDir innDir;
+  testsupport::InnServer inn(innDir.Path(), {"wendaro.demo.binaries"});
+  ASSERT_TRUE(inn.Up()) << inn.Log();
+  std::vector<std::string> binaries;
+  for (const std::string& a : testsupport::NewsFixtureArticles())
+    if (a.find("Newsgroups: wendaro.demo.binaries") != std::string::npos) binaries.push_back(a);
+  ASSERT_EQ(binaries.size(), 3u);
+  std::string error;
+  ASSERT_TRUE(testsupport::PostNewsArticles(inn.Port(), binaries, error)) << error;
+  ASSERT_TRUE(testsupport::WaitUntil(
+      [&] { return testsupport::NewsGroupCount(inn.Port(), "wendaro.demo.binaries") >= 3; }, 10000));
+
+  g_pNetApi = new CNetApi;
+  ASSERT_TRUE(g_pNetApi->LoadWinsock("wsock32.dll"));
+  g_NntpHost = "127.0.0.1";
+  g_NntpPort = inn.Port();
+  auto dialer = std::make_unique<CDialer>(nullptr);
+  testsupport::TestApp().m_pDialer = dialer.get();
+  CShellServices saved = ShellServices();
+  std::vector<std::string> opened;
+  ShellServices().getFileKind = [](const CString&, CString& command) {
+    command = "viewer";
+    return 1;
+  };
+  ShellServices().openFile = [&](const CString& path, int, const CString&) {
+    opened.push_back(path.str());
+    return TRUE;
+  };
+
+  CGroupEntry* g = doc->AddGroup("wendaro.demo.binaries");
+  groups->ShowMode(CNewsGroupView::modeAll, TRUE);
+  groups->SelectGroupRow(g);
+  groups->ToggleSelectedSubscriptions();
+  ASSERT_NE(doc->GetGroupItem(g), nullptr);
+  frame->SetCurrentGroup(g);
+  groups->GetHeadersForSelection(CNewsTask::modeNewHeaders);
+  ASSERT_TRUE(
+      testsupport::PumpUntil([&] { return headers->GetNodeCount() == 3 && !g->m_bTaskPending; }, 20000))
+      << inn.Log();
+
+  // The article about the picture, fetched and shown.
+  int about = -1, first = -1;
+  for (int i = 0; i < headers->GetNodeCount(); ++i) {
+    const std::string text = headers->GetTextAtIndex(i);
+    if (text.find("About the picture") != std::string::npos) about = i;
+    if (text.find("picture.gif (1/2)") != std::string::npos) first = i;
+  }
+  ASSERT_GE(about, 0);
+  ASSERT_GE(first, 0);
+  Select(headers, about);
+  CArticleHeader* pAbout = headers->GetSelectedHeader();
+  headers->GetArticlesForSelection();
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return pAbout->TestFlag(HDR_HASBODY); }, 20000));
+
+  // The picture: both parts are fetched, then decoded and opened.
+  Select(headers, first);
+  frame->GetCommands().OnLaunchAttachment();
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return !opened.empty(); }, 20000)) << inn.Log();
+  const std::string picture = testsupport::ReadFileBytes(testsupport::FixturePath("news/picture.gif"));
+  EXPECT_EQ(testsupport::ReadFileBytes(opened[0]), picture);
+
+  frame->StopAllTasks();
+  ShellServices() = saved;
+  testsupport::TestApp().m_pDialer = nullptr;
+  dialer.reset();
+  delete g_pNetApi;
+  g_pNetApi = nullptr;
+  g_NntpHost.Empty();
 }

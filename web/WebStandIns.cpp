@@ -19,16 +19,9 @@ BOOL WWW_QueryViewer(const char*, const char*, const char*, CString&) { return F
 
 BOOL WWW_ViewDocFile(const char*, const char*, const char*, const char*, int) { return FALSE; }
 
-int CUserAuthDialog::DoModal() { return IDCANCEL; }
-
 int CViewerSetupDlg::DoModal() { return IDCANCEL; }
 
 BOOL StartDownloadWindow(std::unique_ptr<CWebRequest>) {
   AfxMessageBox(IDS_CANNOT_SAVE_FILE, MB_OK | MB_ICONSTOP);
   return FALSE;
-}
-
-int CAssociationDialog::DoModal() {
-  m_strApplication.Empty();
-  return IDCANCEL;
 }

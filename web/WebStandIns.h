@@ -6,15 +6,12 @@
 //   Cancel;
 // - the browser's DDE server has no viewer registered and tells no progress
 //   program anything (each call answers FALSE);
-// - the "User Authentication" and "Viewer Setup" dialogs answer Cancel, and
-//   the "Association" dialog answers that no application was chosen;
+// - the "Viewer Setup" dialog answers Cancel;
 // - the download window starts no transfer: it says "Cannot save file." and
 //   drops the request;
 // - the view's listing pages (FTP directories) are not made: the session is
 //   closed with "Cannot execute command on FTP server.";
-// - the History, Find, Save, Document Source, bookmark, preferences and
-//   printing commands are not there: their menu items stay disabled, and the
-//   keys that reach them beep.
+// - the bookmark commands beep.
 // The bookmark list's stand-in is in StoreStandIns.h; the web settings and
 // the disk cache, history and helper stores are real (WebSettings.h).
 
@@ -25,6 +22,7 @@
 #include "platform/ui/Doc.h"
 #include "shell/StandInClass.h"
 #include "web/StoreStandIns.h"
+#include "web/WebDialogs.h"
 #include "web/WebHelperTable.h"
 
 class CWnd;
@@ -61,19 +59,6 @@ BOOL WWW_QueryViewer(const char* pszServer, const char* pszUrl, const char* pszT
 BOOL WWW_ViewDocFile(const char* pszServer, const char* pszFile, const char* pszUrl, const char* pszType,
                      int nWindowId);
 
-// The "User Authentication" box: the caller sets the server and the
-// document, runs it and on IDOK reads the user name and password. The
-// stand-in answers IDCANCEL.
-class CUserAuthDialog {
- public:
-  explicit CUserAuthDialog(CWnd* /*pParent*/ = nullptr) {}
-  int DoModal();
-  CString m_strServer;
-  CString m_strDocument;
-  CString m_strUser;
-  CString m_strPassword;
-};
-
 // The "Viewer Setup" box for a document the browser does not show: on IDOK
 // the file to save to or the application chosen. The stand-in answers
 // IDCANCEL.
@@ -89,15 +74,3 @@ class CViewerSetupDlg {
 // Starts a download window for the request, which it takes over. The
 // stand-in fetches nothing: it says "Cannot save file." and answers FALSE.
 BOOL StartDownloadWindow(std::unique_ptr<CWebRequest> pRequest);
-
-// The "Association" dialog: the caller presets the extension, runs it
-// modally and, on IDOK, reads the application the user chose. The stand-in
-// shows nothing and answers IDCANCEL with no application.
-class CAssociationDialog {
- public:
-  explicit CAssociationDialog(CWnd* /*pParent*/ = nullptr) {}
-  int DoModal();
-
-  CString m_strExtension;
-  CString m_strApplication;
-};

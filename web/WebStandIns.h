@@ -4,16 +4,15 @@
 // - the web document (CWebDoc) holds nothing;
 // - the gopher client cannot connect, and the gopher search box answers
 //   Cancel;
-// - the browser's DDE server has no viewer registered and tells no progress
-//   program anything (each call answers FALSE);
 // - the "Viewer Setup" dialog answers Cancel;
 // - the download window starts no transfer: it says "Cannot save file." and
 //   drops the request;
 // - the view's listing pages (FTP directories) are not made: the session is
 //   closed with "Cannot execute command on FTP server.";
-// - the bookmark commands beep.
-// The bookmark list's stand-in is in StoreStandIns.h; the web settings and
-// the disk cache, history and helper stores are real (WebSettings.h).
+// - image buttons of forms beep.
+// The web settings, the disk cache, history and helper stores, the bookmarks
+// (Bookmarks.h), the DDE server (DdeServer.h) and the web dialogs
+// (WebDialogs.h) are real.
 
 #include <memory>
 
@@ -21,6 +20,7 @@
 #include "platform/core/String.h"
 #include "platform/ui/Doc.h"
 #include "shell/StandInClass.h"
+#include "web/DdeServer.h"
 #include "web/StoreStandIns.h"
 #include "web/WebDialogs.h"
 #include "web/WebHelperTable.h"
@@ -45,19 +45,6 @@ class CGopherSearchDialog {
   CString m_strText;
 };
 
-class CDdeServer {
- public:
-  void Register() {}
-  // The viewer another program registered for a MIME type: none.
-  CWebAssociation* FindViewer(const char* /*pszType*/) { return nullptr; }
-};
-extern CDdeServer g_DdeServer;
-
-// The browser's DDE notifications. Each answers FALSE: no program is told.
-BOOL WWW_EndProgress(const char* pszServer, int nProgressId);
-BOOL WWW_QueryViewer(const char* pszServer, const char* pszUrl, const char* pszType, CString& saveFile);
-BOOL WWW_ViewDocFile(const char* pszServer, const char* pszFile, const char* pszUrl, const char* pszType,
-                     int nWindowId);
 
 // The "Viewer Setup" box for a document the browser does not show: on IDOK
 // the file to save to or the application chosen. The stand-in answers

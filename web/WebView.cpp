@@ -105,8 +105,7 @@ ON_COMMAND(ID_WEB_DOCUMENT_SOURCE, OnDocumentSource)
 ON_UPDATE_COMMAND_UI(ID_WEB_DOCUMENT_SOURCE, OnUpdateSave)
 ON_COMMAND(ID_WEB_RELOAD, OnReload)
 ON_UPDATE_COMMAND_UI(ID_WEB_RELOAD, OnUpdateIdle)
-ON_COMMAND(ID_WEB_ADD_TO_BOOKMARKS, OnNotBuilt)
-ON_UPDATE_COMMAND_UI(ID_WEB_ADD_TO_BOOKMARKS, OnUpdateNotBuilt)
+ON_COMMAND(ID_WEB_ADD_TO_BOOKMARKS, OnAddToBookmarks)
 ON_COMMAND(ID_WEB_OPEN_FILE, OnOpenFile)
 ON_UPDATE_COMMAND_UI(ID_WEB_OPEN_FILE, OnUpdateAlways)
 ON_COMMAND(ID_WEB_SAVE, OnSave)
@@ -115,8 +114,7 @@ ON_COMMAND(ID_WEB_PRINT, OnPrintCmd)
 ON_UPDATE_COMMAND_UI(ID_WEB_PRINT, OnUpdatePrint)
 ON_COMMAND(ID_WEB_FIND, OnFind)
 ON_UPDATE_COMMAND_UI(ID_WEB_FIND, OnUpdateFind)
-ON_COMMAND(ID_WEB_GO_TO_BOOKMARKS, OnNotBuilt)
-ON_UPDATE_COMMAND_UI(ID_WEB_GO_TO_BOOKMARKS, OnUpdateNotBuilt)
+ON_COMMAND(ID_WEB_GO_TO_BOOKMARKS, OnGoToBookmarks)
 ON_COMMAND(ID_WEB_PREFERENCES, OnPreferences)
 ON_UPDATE_COMMAND_UI(ID_WEB_PREFERENCES, OnUpdateIdle)
 ON_COMMAND(ID_WEB_PAGE_SETUP, OnPageSetup)
@@ -167,6 +165,8 @@ BOOL CWebView::OnEraseBkgnd(CDC*) { return TRUE; }
 void CWebView::OnDestroy() {
   if (findDialog && findDialog->m_hWnd) findDialog->DestroyWindow();
   findDialog = nullptr;
+  // A DDE progress program's cancel must not reach a closed window.
+  g_DdeServer.ForgetWindow(this);
   CView::OnDestroy();
 }
 

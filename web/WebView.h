@@ -60,7 +60,7 @@ class CWebPropertySheet;
 struct CWebPrintJob;
 struct CWebPrintMargins;
 struct CDiskCacheItem;
-struct CWebMarkItem;
+class CWebMarkItem;
 
 // Commands of the web window that the view carries out.
 #define ID_WEB_GO_FORWARD 32817

@@ -1,7 +1,7 @@
 // The view's commands: the home and search pages, history, reload, open,
-// save, source, find, text only, preferences and the context menu's; the
-// idle update; and what stands in for the parts not built yet: the FTP
-// listing pages, image buttons of forms and the bookmarks.
+// save, source, find, text only, preferences, the bookmark commands and the
+// context menu's; the idle update; and what stands in for the parts not
+// built yet: the FTP listing pages and image buttons of forms.
 
 #include <cstring>
 
@@ -15,6 +15,7 @@
 #include "shell/FtpLinkSession.h"
 #include "shell/SuiteAppBase.h"
 #include "web/DocSourceDialog.h"
+#include "web/BookmarksDlg.h"
 #include "web/WWWMDIChildWnd.h"
 #include "web/WebConnection.h"
 #include "web/WebDialogs.h"
@@ -83,9 +84,13 @@ void CWebView::OnUpdateNotBuilt(CCmdUI* pCmdUI) { pCmdUI->Enable(FALSE); }
 
 void CWebView::SubmitFromImageButton(CHtmlElement*) { MessageBeep(MB_ICONHAND); }
 
-void CWebView::OnAddToBookmarks() { MessageBeep(MB_ICONHAND); }
+void CWebView::OnAddToBookmarks() {
+  CString url;
+  if (!current.GetUrlText(url)) return;
+  if (AddPageToBookmarks(url, title) && frame) frame->RebuildBookmarksMenu();
+}
 
-void CWebView::OnGoToBookmarks() { MessageBeep(MB_ICONHAND); }
+void CWebView::OnGoToBookmarks() { ShowBookmarksDialog(); }
 
 // The view's commands -----------------------------------------------------------------
 
@@ -437,6 +442,10 @@ void CWebView::OnOpenLocationNewWindow() {
   if (target.IsEmpty() || !OpenUrlInWebWindow(target, TRUE)) MessageBeep(MB_ICONHAND);
 }
 
-void CWebView::OnAddLocationToBookmarks() { OnAddToBookmarks(); }
+void CWebView::OnAddLocationToBookmarks() {
+  const CString target = ContextLinkText();
+  if (target.IsEmpty()) return;
+  if (AddPageToBookmarks(target, target) && frame) frame->RebuildBookmarksMenu();
+}
 
 void CWebView::OnUpdateAlways(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }

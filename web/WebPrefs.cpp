@@ -24,9 +24,7 @@
 namespace {
 
 // The font height of a point size on the screen, and back.
-int HeightOfPoints(int nPoints) {
-  return -MulDiv(nPoints, g_WebSettings.GetScreenMetrics().logPixelsY, 72);
-}
+int HeightOfPoints(int nPoints) { return -MulDiv(nPoints, g_WebSettings.GetScreenMetrics().logPixelsY, 72); }
 
 BOOL IsDirectory(const char* pszPath) {
   struct stat st {};
@@ -224,7 +222,8 @@ void CWebHelperAppPropertyPage::ShowSelectedType() {
 void CWebHelperAppPropertyPage::OnTypeChange() { ShowSelectedType(); }
 
 void CWebHelperAppPropertyPage::OnActionClicked(UINT nID) {
-  if (nID != IDC_PREF_VIEW && nID != IDC_PREF_SAVE && nID != IDC_PREF_PROMPT && nID != IDC_PREF_INVOKE) return;
+  if (nID != IDC_PREF_VIEW && nID != IDC_PREF_SAVE && nID != IDC_PREF_PROMPT && nID != IDC_PREF_INVOKE)
+    return;
   EnableApplication(nID == IDC_PREF_INVOKE);
 }
 

@@ -177,6 +177,8 @@ void CWebView::DrawPrintFooter(CDC* pDC, const CWebPrintMargins& m, int nPage) {
   CFont font;
   if (!MakeBannerFont(pDC, font)) return;
   CFont* pOld = pDC->SelectObject(&font);
+  pDC->SetTextColor(RGB(0, 0, 0));
+  pDC->SetBkMode(TRANSPARENT);
   CString page, date;
   if (setup.PageNumberFooter) page.Format("Page %d", nPage);
   if (setup.DateTimeFooter) {
@@ -187,7 +189,7 @@ void CWebView::DrawPrintFooter(CDC* pDC, const CWebPrintMargins& m, int nPage) {
   }
   const int nHeight = pDC->GetTextExtent("X").cy;
   if (nHeight <= m.bottomMargin)
-    DrawPair(pDC, pDC->GetDeviceCaps(VERTRES) - nHeight, m.left, m.right, page, date);
+    DrawPair(pDC, pDC->GetDeviceCaps(VERTRES) - nHeight - m.topMargin, m.left, m.right, page, date);
   pDC->SelectObject(pOld);
 }
 
@@ -341,6 +343,9 @@ BOOL CWebView::PrintOnePage(CDC* pDC, const CWebPrintMargins& m, CWebPrintJob& j
   pDC->SetViewportOrg(0, m.topMargin);
   pDC->SetBkMode(TRANSPARENT);
   DrawPrintHeader(pDC, m);
+  // The footer goes outside the clip of the page's band.
+  DrawPrintFooter(pDC, m, job.pageNumber);
+  const int nBeforeClip = pDC->SaveDC();
   pDC->IntersectClipRect(m.left, 0, m.right, nBottom - nTop);
 
   CLayoutContext context;
@@ -365,9 +370,8 @@ BOOL CWebView::PrintOnePage(CDC* pDC, const CWebPrintMargins& m, CWebPrintJob& j
     if (!pElement->Format(&context)) break;
   }
   context.End(FALSE);
+  pDC->RestoreDC(nBeforeClip);
   pDC->RestoreDC(nSaved);
-
-  DrawPrintFooter(pDC, m, job.pageNumber);
   if (pDC->EndPage() <= 0) return FALSE;
   return !context.printAborted && !g_bWebPrintAbort;
 }

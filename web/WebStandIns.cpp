@@ -11,7 +11,6 @@ int CGopherSearchDialog::DoModal() {
   return IDCANCEL;
 }
 
-
 int CViewerSetupDlg::DoModal() { return IDCANCEL; }
 
 BOOL StartDownloadWindow(std::unique_ptr<CWebRequest>) {

@@ -45,7 +45,6 @@ class CGopherSearchDialog {
   CString m_strText;
 };
 
-
 // The "Viewer Setup" box for a document the browser does not show: on IDOK
 // the file to save to or the application chosen. The stand-in answers
 // IDCANCEL.

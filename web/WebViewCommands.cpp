@@ -9,13 +9,16 @@
 #include "html/TextElement.h"
 #include "net/WebMessages.h"
 #include "net/WebUtil.h"
+#include "platform/core/Profile.h"
+#include "platform/core/StringTable.h"
 #include "platform/gdi/CommonDialogs.h"
 #include "platform/ui/Doc.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/FtpLinkSession.h"
+#include "shell/Globals.h"
 #include "shell/SuiteAppBase.h"
-#include "web/DocSourceDialog.h"
 #include "web/BookmarksDlg.h"
+#include "web/DocSourceDialog.h"
 #include "web/WWWMDIChildWnd.h"
 #include "web/WebConnection.h"
 #include "web/WebDialogs.h"
@@ -267,11 +270,8 @@ int CWebView::FindNext(const CString& text, BOOL bMatchCase, BOOL bFromStart) {
                        findState.matchCase == bMatchCase;
   CHtmlElement* pLastRun = bResume ? findState.spanned.back() : nullptr;
   const int nFoundEnd = findState.foundEnd;
-  findState.pattern = text;
-  findState.matchCase = bMatchCase;
+  findState = CFindState(text, bMatchCase);
   findState.view = this;
-  findState.ResetMatch();
-  findState.resumeElement = nullptr;
   int nStart = 0;
   if (pLastRun) {
     for (int i = 0; i < elements.GetSize(); ++i) {
@@ -351,9 +351,8 @@ void CWebView::ApplyPreferences(CWebPropertySheet& sheet) {
   const CWebStartPropertyPage& start = sheet.m_startPage;
   const CString home = WithScheme(start.m_strHomePage);
   if (home != s.m_strHomePage) {
-    CString section, key;
-    section.LoadString(IDS_WEB_SECTION_START_SEARCH);
-    AfxGetApp()->WriteProfileString(section, "HomeModified", "1");
+    WritePrivateProfileString(AfxLoadString(IDS_WEB_SECTION_START_SEARCH), "HomeModified", "1",
+                              g_ProfileFile);
   }
   s.m_strHomePage = home;
   s.m_strSearchPage = WithScheme(start.m_strSearchPage);

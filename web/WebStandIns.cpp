@@ -4,13 +4,6 @@
 #include "platform/ui/MessageBox.h"
 #include "web/WebStrings.h"
 
-IMPLEMENT_DYNCREATE(CWebDoc, CDocument)
-
-int CGopherSearchDialog::DoModal() {
-  m_strText.Empty();
-  return IDCANCEL;
-}
-
 int CViewerSetupDlg::DoModal() { return IDCANCEL; }
 
 BOOL StartDownloadWindow(std::unique_ptr<CWebRequest>) {

@@ -1,15 +1,9 @@
 #pragma once
 // Stands in for the parts of the web browser not built yet, behind the names
 // the web view calls them by. None pretends to succeed:
-// - the web document (CWebDoc) holds nothing;
-// - the gopher client cannot connect, and the gopher search box answers
-//   Cancel;
 // - the "Viewer Setup" dialog answers Cancel;
 // - the download window starts no transfer: it says "Cannot save file." and
 //   drops the request;
-// - the view's listing pages (FTP directories) are not made: the session is
-//   closed with "Cannot execute command on FTP server.";
-// - image buttons of forms beep.
 // The web settings, the disk cache, history and helper stores, the bookmarks
 // (Bookmarks.h), the DDE server (DdeServer.h) and the web dialogs
 // (WebDialogs.h) are real.
@@ -21,29 +15,14 @@
 #include "platform/ui/Doc.h"
 #include "shell/StandInClass.h"
 #include "web/DdeServer.h"
+#include "web/GopherClient.h"
+#include "web/GopherSearchDialog.h"
 #include "web/StoreStandIns.h"
 #include "web/WebDialogs.h"
+#include "web/WebDoc.h"
 #include "web/WebHelperTable.h"
 
 class CWnd;
-
-WENDARO_STANDIN_CLASS(CWebDoc, CDocument)
-
-// The gopher client of the browser: it cannot connect.
-class CGopherClient {
- public:
-  CGopherClient(CWnd* /*pOwner*/, CWnd* /*pStatusWindow*/) {}
-  BOOL Connect(const char* /*pszHost*/, int /*nPort*/) { return FALSE; }
-  CWebRequest request;
-};
-
-// The "Gopher Searchable Index" box: Cancel, with no words.
-class CGopherSearchDialog {
- public:
-  explicit CGopherSearchDialog(CWnd* /*pParent*/ = nullptr) {}
-  int DoModal();
-  CString m_strText;
-};
 
 // The "Viewer Setup" box for a document the browser does not show: on IDOK
 // the file to save to or the application chosen. The stand-in answers

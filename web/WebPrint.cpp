@@ -193,13 +193,10 @@ void CWebView::DrawPrintFooter(CDC* pDC, const CWebPrintMargins& m, int nPage) {
   pDC->SelectObject(pOld);
 }
 
-LRESULT CWebView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  // While a job prints, what would change the page waits for its end.
-  if (m_bPrinting && message >= WM_WEB_OPEN_LOCAL_FILE && message < WM_WEB_FIND_NEXT) {
-    m_heldMessages.push_back({message, wParam, lParam});
-    return 0;
-  }
-  return CView::WindowProc(message, wParam, lParam);
+BOOL CWebView::HoldWhilePrinting(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!m_bPrinting || message < WM_WEB_OPEN_LOCAL_FILE || message >= WM_WEB_FIND_NEXT) return FALSE;
+  m_heldMessages.push_back({message, wParam, lParam});
+  return TRUE;
 }
 
 void CWebView::OnPrintCmd() {

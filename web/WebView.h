@@ -655,7 +655,9 @@ class CWebView : public CView, public CEngineView, public CImageHost {
   int m_bExtentPending = 0;
   DWORD m_dwLastExtent = 0;
   // Printing (WebPrint.cpp): the pages, and the header and footer of one.
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // While a job prints, a message that would change the page is kept for
+  // its end: TRUE when it was.
+  BOOL HoldWhilePrinting(UINT message, WPARAM wParam, LPARAM lParam);
   BOOL PrintPages(CDC* pDC, const CWebPrintMargins& m, CWebPrintJob& job);
   BOOL PrintOnePage(CDC* pDC, const CWebPrintMargins& m, CWebPrintJob& job, int nTop, int nBottom,
                     int nElements);

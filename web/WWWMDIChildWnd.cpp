@@ -248,6 +248,10 @@ void CWWWMDIChildWnd::ActivateFrame(int nCmdShow) {
 }
 
 void CWWWMDIChildWnd::OnClose() {
+  if (CWebView* pView = GetWebView(); pView && pView->IsPrinting()) {
+    pView->HoldClose();
+    return;
+  }
   CRect rect;
   GetWindowRect(&rect);
   if (CWnd* pMain = AfxGetMainWnd()) pMain->ScreenToClient(&rect);

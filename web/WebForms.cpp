@@ -90,6 +90,7 @@ void CWebView::SubmitFromImageButton(CHtmlElement* pElement) {
 }
 
 LRESULT CWebView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (HoldWhilePrinting(message, wParam, lParam)) return 0;
   if (message == WM_COMMAND && lParam && HIWORD(wParam) == BN_CLICKED && !formElements.empty()) {
     const HWND hControl = reinterpret_cast<HWND>(lParam);
     for (CHtmlElement* pElement : formElements) {

@@ -57,6 +57,9 @@ class CScrollBar;
 class CWWWMDIChildWnd;
 class CWebView;
 class CWebConnection;
+class CWebPropertySheet;
+struct CWebPrintJob;
+struct CWebPrintMargins;
 struct CDiskCacheItem;
 class CWebMarkItem;
 
@@ -258,6 +261,43 @@ class CWebView : public CView, public CEngineView, public CImageHost {
   void OnGoBack();
   void OnGoForward();
   void OnHomePage();
+  void OnSearchPage();
+  void OnHistory();
+  // Forgets the scroll place, the cached copies (the page cache's, the disk
+  // cache's) and the freshness of the page's images, and fetches it again.
+  void OnReload();
+  void OnOpenFile();
+  // "Cannot save partial page." after Stop; otherwise the page's file.
+  void OnSave();
+  void OnDocumentSource();
+  void OnFind();
+  // 0 when found (the match selected and shown), -2 when not found (after
+  // "End of document reached.  Text not found."). Without bFromStart a
+  // search of the same text goes on after the last match.
+  int FindNext(const CString& text, BOOL bMatchCase, BOOL bFromStart);
+  // The History dialog's Clear History: the newest visited page stays.
+  void ClearVisitedPages();
+  void OnTextOnly();
+  void OnTextAndGraphics();
+  void OnPreferences();
+  // The sheet's fields into the web settings, the changed sections written,
+  // the web windows updated.
+  void ApplyPreferences(CWebPropertySheet& sheet);
+  void OnSaveImage();
+  void OnOpenLocation();
+  void OnOpenLocationNewWindow();
+  void OnAddLocationToBookmarks();
+  // Printing and Page Setup (WebPrint.cpp).
+  void OnPrintCmd();
+  void OnPageSetup();
+  // A navigation, a page replacement or closing asked for while a print job
+  // runs waits until the job has ended.
+  BOOL IsPrinting() const { return m_bPrinting; }
+  // The window closes once the print job has ended.
+  void HoldClose() { m_bHeldClose = 1; }
+  BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
+  void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+  void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) override;
 
   // What the HTML engine asks of the view (html/EngineView.h) -----------------------
 
@@ -483,10 +523,16 @@ class CWebView : public CView, public CEngineView, public CImageHost {
   afx_msg void OnGoForwardCmd();
   afx_msg void OnUpdateGoForward(CCmdUI* pCmdUI);
   afx_msg void OnHomePageCmd();
-  // The commands of the window not built yet stay disabled, and beep when
-  // they are reached all the same.
-  afx_msg void OnNotBuilt();
-  afx_msg void OnUpdateNotBuilt(CCmdUI* pCmdUI);
+  afx_msg LRESULT OnFindNextMsg(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnUpdateSearchPage(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateAlways(CCmdUI* pCmdUI);
+  // Enabled while no page loads.
+  afx_msg void OnUpdateIdle(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateSave(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateFind(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateTextOnly(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateTextAndGraphics(CCmdUI* pCmdUI);
+  afx_msg void OnUpdatePrint(CCmdUI* pCmdUI);
 
   DECLARE_MESSAGE_MAP()
 
@@ -561,6 +607,9 @@ class CWebView : public CView, public CEngineView, public CImageHost {
   void SubmitFromImageButton(CHtmlElement* pElement);
   void OnAddToBookmarks();
   void OnGoToBookmarks();
+  void SetInlineImages(int bInline);
+  // The URL the context menu's element links to.
+  CString ContextLinkText() const;
 
   // A page made here (a listing, a gopher menu or text) for the request
   // key: shown from memory, so it is shown with the disk cache off too.
@@ -605,4 +654,28 @@ class CWebView : public CView, public CEngineView, public CImageHost {
   // yet.
   int m_bExtentPending = 0;
   DWORD m_dwLastExtent = 0;
+  // Printing (WebPrint.cpp): the pages, and the header and footer of one.
+  // While a job prints, a message that would change the page is kept for
+  // its end: TRUE when it was.
+  BOOL HoldWhilePrinting(UINT message, WPARAM wParam, LPARAM lParam);
+  BOOL PrintPages(CDC* pDC, const CWebPrintMargins& m, CWebPrintJob& job);
+  BOOL PrintOnePage(CDC* pDC, const CWebPrintMargins& m, CWebPrintJob& job, int nTop, int nBottom,
+                    int nElements);
+  void DrawPrintHeader(CDC* pDC, const CWebPrintMargins& m);
+  void DrawPrintFooter(CDC* pDC, const CWebPrintMargins& m, int nPage);
+  // What waited for the print job: the view's messages, a navigation and
+  // closing.
+  void ReleaseHeldWork();
+  struct HeldMessage {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+  };
+  std::vector<HeldMessage> m_heldMessages;
+  std::unique_ptr<CWebRequest> m_pHeldNavigation;
+  BOOL m_bHeldForce = FALSE;
+  NavigateFrom m_heldFrom = NavigateFrom::User;
+  int m_bHeldClose = 0;
+  // A print job runs (its abort procedure lets messages through).
+  int m_bPrinting = 0;
 };

@@ -1,15 +1,31 @@
-// The view's commands that this window carries out itself (Stop, Back,
-// Forward, the home page, the bookmark commands) and its idle update.
+// The view's commands: the home and search pages, history, reload, open,
+// save, source, find, text only, preferences, the bookmark commands and the
+// context menu's, and the idle update.
 
+#include <cstring>
+
+#include "html/ImgElement.h"
+#include "html/TextElement.h"
 #include "net/WebMessages.h"
+#include "net/WebUtil.h"
+#include "platform/core/Profile.h"
+#include "platform/core/StringTable.h"
+#include "platform/gdi/CommonDialogs.h"
+#include "platform/ui/Doc.h"
 #include "platform/ui/MessageBox.h"
+#include "shell/Globals.h"
+#include "shell/SuiteAppBase.h"
 #include "web/BookmarksDlg.h"
+#include "web/DocSourceDialog.h"
 #include "web/WWWMDIChildWnd.h"
 #include "web/WebConnection.h"
+#include "web/WebDialogs.h"
+#include "web/WebPrefs.h"
 #include "web/WebSettings.h"
 #include "web/WebStandIns.h"
 #include "web/WebStrings.h"
 #include "web/WebView.h"
+#include "web/WebWindow.h"
 
 void CWebView::OnHomePage() {
   // The home page setting, as the web document keeps it parsed.
@@ -41,10 +57,6 @@ LRESULT CWebView::OnIdleUpdateCmdUI(WPARAM, LPARAM) {
   return 0;
 }
 
-void CWebView::OnNotBuilt() { MessageBeep(MB_ICONHAND); }
-
-void CWebView::OnUpdateNotBuilt(CCmdUI* pCmdUI) { pCmdUI->Enable(FALSE); }
-
 void CWebView::OnAddToBookmarks() {
   CString url;
   if (!current.GetUrlText(url)) return;
@@ -52,3 +64,357 @@ void CWebView::OnAddToBookmarks() {
 }
 
 void CWebView::OnGoToBookmarks() { ShowBookmarksDialog(); }
+
+// The view's commands -----------------------------------------------------------------
+
+namespace {
+
+BOOL IsFileUrl(const CUrl& url) { return url.scheme && url.scheme.Str().CompareNoCase("file") == 0; }
+
+// The local file a file: address names.
+CString LocalPathOf(const CUrl& url) {
+  CString path;
+  PercentDecode(url.path ? url.path.Str().c_str() : "", path);
+  return path;
+}
+
+// The file a page or image was shown from: its local file, or its disk
+// cache entry's file (looked up by its key text); empty when there is none.
+CString SourceFileOf(const CUrl& url, const CString& key) {
+  if (IsFileUrl(url)) return LocalPathOf(url);
+  const CDiskCacheItem* pEntry = g_WebSettings.m_diskCache.Find(key);
+  return pEntry ? pEntry->file : CString();
+}
+
+// The name chosen, with ".htm" when it has no extension.
+CString WithExtension(CString name) {
+  const int nSlash = name.ReverseFind('/');
+  if (name.Mid(nSlash + 1).Find('.') < 0) name += ".htm";
+  return name;
+}
+
+void CopyTo(const CString& source, const CString& target) {
+  if (source.IsEmpty()) {
+    MessageBeep(MB_ICONHAND);
+    return;
+  }
+  if (!CopyFileData(source, target)) AfxMessageBox(IDS_CANNOT_SAVE_FILE, MB_OK | MB_ICONSTOP);
+}
+
+// Every web window's view hears the hint.
+void UpdateAllWebViews(LPARAM lHint) {
+  auto* pApp = static_cast<CSuiteAppBase*>(AfxGetApp());
+  CMultiDocTemplate* pTemplate = pApp ? pApp->m_pWebTemplate : nullptr;
+  if (!pTemplate) return;
+  POSITION pos = pTemplate->GetFirstDocPosition();
+  while (pos)
+    if (CDocument* pDoc = pTemplate->GetNextDoc(pos)) pDoc->UpdateAllViews(nullptr, lHint);
+}
+
+// A page address typed without a scheme is taken as an http one.
+CString WithScheme(const CString& text) {
+  CUrl url;
+  if (text.IsEmpty() || (ParseUrl(text, &url) && url.scheme && text.Find("://") >= 0)) return text;
+  if (text.Find(':') > 0 && ParseUrl(text, &url) && url.scheme) return text;
+  return "http://" + text;
+}
+
+}  // namespace
+
+void CWebView::OnSearchPage() {
+  CWebRequest request;
+  if (!ParseUrl(g_WebSettings.m_strSearchPage, &request.url)) {
+    MessageBeep(MB_ICONHAND);
+    return;
+  }
+  Navigate(request, FALSE);
+}
+
+void CWebView::OnUpdateSearchPage(CCmdUI* pCmdUI) { pCmdUI->Enable(queued.IsEmpty()); }
+
+void CWebView::OnHistory() {
+  CHistoryDialog dialog(&visitedPages, this);
+  dialog.DoModal();
+}
+
+void CWebView::ClearVisitedPages() {
+  if (visitedPages.size() > 1) visitedPages.erase(visitedPages.begin(), visitedPages.end() - 1);
+  if (frame && frame->m_hWnd) frame->TrimUrlList();
+}
+
+void CWebView::OnReload() {
+  CString key;
+  if (IsLoading() || !KeyOf(current, key)) return;
+  scrollPositions.erase(key);
+  scrollY = 0;
+  pageComplete = 0;
+  RemoveFromPageCache(key);
+  if (g_WebSettings.m_bEnableDiskCache) g_WebSettings.m_diskCache.Remove(key);
+  // The page's images are asked for again.
+  for (const auto& [url, pImage] : images)
+    if (CDiskCacheItem* pEntry = g_WebSettings.m_diskCache.Find(url)) pEntry->sessionCount = 0;
+  ResetDocument();
+  const CWebRequest request(current);
+  Navigate(request, TRUE);
+}
+
+void CWebView::OnUpdateIdle(CCmdUI* pCmdUI) { pCmdUI->Enable(!IsLoading()); }
+
+void CWebView::OnOpenFile() {
+  CString filter, title;
+  filter.LoadString(IDS_WEB_OPEN_FILE_FILTER);
+  title.LoadString(IDS_OPEN_HTML_FILE);
+  CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, filter, this);
+  dialog.m_ofn.lpstrTitle = title;
+  if (dialog.DoModal() != IDOK) return;
+  CString path = dialog.GetPathName();
+  path.Replace('\\', '/');
+  if (path.IsEmpty() || path[0] != '/') path = "/" + path;
+  Stop();
+  pending = CWebRequest();
+  pending.url.Set("file", "localhost", path, nullptr, 0, nullptr);
+  PostToSelf(WM_WEB_OPEN_LOCAL_FILE);
+}
+
+void CWebView::OnSave() {
+  if (stopRequested) {
+    AfxMessageBox(IDS_CANNOT_SAVE_PARTIAL_PAGE, MB_OK | MB_ICONSTOP);
+    MessageBeep(MB_ICONHAND);
+    return;
+  }
+  CString name, key;
+  if (!SaveAsDialog(current.url.path, name, "html")) return;
+  KeyOf(current, key);
+  CopyTo(SourceFileOf(current.url, key), WithExtension(name));
+}
+
+void CWebView::OnUpdateSave(CCmdUI* pCmdUI) { pCmdUI->Enable(!stopRequested && !IsLoading()); }
+
+void CWebView::OnDocumentSource() {
+  CString key;
+  KeyOf(current, key);
+  const CString file = stopRequested ? CString() : SourceFileOf(current.url, key);
+  char* pBytes = nullptr;
+  long nSize = 0;
+  if (file.IsEmpty() || !ReadWholeFile(file, &pBytes, &nSize)) {
+    MessageBeep(MB_ICONHAND);
+    return;
+  }
+  // Text stops at its first NUL.
+  const CString text(pBytes, static_cast<int>(strnlen(pBytes, static_cast<size_t>(nSize))));
+  free(pBytes);
+  new CDocSourceDialog(text);
+}
+
+void CWebView::OnFind() {
+  if (findDialog && findDialog->m_hWnd) {
+    findDialog->SetActiveWindow();
+    findDialog->BringWindowToTop();
+    return;
+  }
+  findDialog = new CFindTextDialog(findState.pattern, this);
+}
+
+void CWebView::OnUpdateFind(CCmdUI* pCmdUI) { pCmdUI->Enable(current.url.path && !IsLoading()); }
+
+LRESULT CWebView::OnFindNextMsg(WPARAM, LPARAM lParam) {
+  auto* pDialog = reinterpret_cast<CFindTextDialog*>(lParam);
+  if (!pDialog) return 0;
+  if (pDialog->m_bDone) {
+    findState.pattern = pDialog->m_strText;
+    if (findDialog == pDialog) findDialog = nullptr;
+    return 0;
+  }
+  const BOOL bFromStart = pDialog->m_bFromStart;
+  if (FindNext(pDialog->m_strText, pDialog->m_bMatchCase, bFromStart) == -2)
+    pDialog->m_bFromStart = 1;
+  else if (bFromStart)
+    pDialog->m_bFromStart = 0;
+  pDialog->Refresh();
+  return 0;
+}
+
+int CWebView::FindNext(const CString& text, BOOL bMatchCase, BOOL bFromStart) {
+  if (text.IsEmpty()) return 0;
+  const BOOL bResume = !bFromStart && !findState.spanned.empty() && findState.pattern == text &&
+                       findState.matchCase == bMatchCase;
+  CHtmlElement* pLastRun = bResume ? findState.spanned.back() : nullptr;
+  const int nFoundEnd = findState.foundEnd;
+  findState = CFindState(text, bMatchCase);
+  findState.view = this;
+  int nStart = 0;
+  if (pLastRun) {
+    for (int i = 0; i < elements.GetSize(); ++i) {
+      if (elements.GetAt(i)->FindElement(pLastRun)) {
+        nStart = i;
+        findState.resumeElement = pLastRun;
+        findState.foundEnd = nFoundEnd;
+        break;
+      }
+    }
+  }
+  ClearSelection();
+  for (int i = nStart; i < elements.GetSize(); ++i) {
+    if (!elements.GetAt(i)->FindText(&findState)) continue;
+    // Found: the match is shown.
+    CHtmlElement* pFirst = findState.spanned.empty() ? elements.GetAt(i) : findState.spanned.front();
+    CHtmlElement* pLast = findState.spanned.empty() ? elements.GetAt(i) : findState.spanned.back();
+    const int nTop = pFirst->GetY();
+    const int nBottom = pLast->GetY() + pLast->GetHeight();
+    if (nBottom > scrollY + clientHeight || nTop < scrollY)
+      ScrollToY(nTop);
+    else
+      InvalidateRows(nTop, nBottom);
+    if (m_hWnd) UpdateWindow();
+    hasSelection = 1;
+    return 0;
+  }
+  findState.ResetMatch();
+  findState.resumeElement = nullptr;
+  AfxMessageBox(IDS_WEB_TEXT_NOT_FOUND, MB_OK);
+  return -2;
+}
+
+void CWebView::SetInlineImages(int bInline) {
+  if (g_WebSettings.m_bInlineImages == bInline) return;
+  g_WebSettings.m_bInlineImages = bInline;
+  PurgePageCache();
+  OnReload();
+  g_WebSettings.WriteAppearance();
+}
+
+void CWebView::OnTextOnly() { SetInlineImages(0); }
+
+void CWebView::OnTextAndGraphics() { SetInlineImages(1); }
+
+void CWebView::OnUpdateTextOnly(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(!IsLoading());
+  pCmdUI->SetCheck(g_WebSettings.m_bInlineImages == 0);
+}
+
+void CWebView::OnUpdateTextAndGraphics(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(!IsLoading());
+  pCmdUI->SetCheck(g_WebSettings.m_bInlineImages == 1);
+}
+
+void CWebView::OnPreferences() {
+  CWebPropertySheet sheet(this, preferencesPage);
+  if (sheet.DoModal() != IDOK) return;
+  preferencesPage = sheet.GetActiveIndex();
+  ApplyPreferences(sheet);
+}
+
+void CWebView::ApplyPreferences(CWebPropertySheet& sheet) {
+  CWebSettings& s = g_WebSettings;
+  const CWebAppearancePropertyPage& appearance = sheet.m_appearancePage;
+  const BOOL bImagesChanged = s.m_bInlineImages != appearance.m_bInlineImages;
+  const BOOL bUnderlineChanged = s.m_bUnderlinedLinks != appearance.m_bUnderlinedLinks;
+  s.m_bUnderlinedLinks = appearance.m_bUnderlinedLinks;
+  s.m_bInlineImages = appearance.m_bInlineImages;
+  s.m_bLocationStatus = appearance.m_bLocationStatus;
+  const BOOL bExpireNow = s.m_nHistoryExpiryType != 1 && appearance.m_nHistoryExpiryType == 1;
+  s.m_nHistoryExpiryType = appearance.m_nHistoryExpiryType;
+  s.m_nHistoryExpiryDays = appearance.m_nHistoryExpiryDays;
+  if (bExpireNow) s.m_history.Expire(s.m_nHistoryExpiryDays);
+  s.WriteAppearance();
+
+  const CWebStartPropertyPage& start = sheet.m_startPage;
+  const CString home = WithScheme(start.m_strHomePage);
+  if (home != s.m_strHomePage) {
+    WritePrivateProfileString(AfxLoadString(IDS_WEB_SECTION_START_SEARCH), "HomeModified", "1",
+                              g_ProfileFile);
+  }
+  s.m_strHomePage = home;
+  s.m_strSearchPage = WithScheme(start.m_strSearchPage);
+  CWebSettings::m_bBlankPage = start.m_nStart == 1;
+  s.WriteStartPages();
+
+  const CWebColorPropertyPage& color = sheet.m_colorPage;
+  const BOOL bColorsChanged = s.m_crLink != color.m_crLink || s.m_crVisitedLink != color.m_crVisitedLink ||
+                              s.m_crBackground != color.m_crBackground || s.m_crText != color.m_crText ||
+                              s.m_bDocumentOverride != color.m_bDocumentOverride;
+  if (bColorsChanged) {
+    s.m_crLink = color.m_crLink;
+    s.m_crVisitedLink = color.m_crVisitedLink;
+    s.m_crBackground = color.m_crBackground;
+    s.m_crText = color.m_crText;
+    s.m_bDocumentOverride = color.m_bDocumentOverride;
+    s.WriteColors();
+  }
+
+  const CWebFontPropertyPage& font = sheet.m_fontPage;
+  const BOOL bFontsChanged = s.m_strProportionalFont != font.m_strProportionalFont ||
+                             s.m_strFixedFont != font.m_strFixedFont ||
+                             s.m_nNormalFontPoints != font.m_nNormalFontPoints;
+  if (bFontsChanged) {
+    s.m_strProportionalFont = font.m_strProportionalFont;
+    s.m_strFixedFont = font.m_strFixedFont;
+    s.m_nNormalFontPoints = font.m_nNormalFontPoints;
+    s.FreeScreenFonts();
+    s.BuildFontTables();
+    s.WriteFonts();
+  }
+
+  const CWebCachePropertyPage& cache = sheet.m_cachePage;
+  if (cache.m_strCacheDirectory != s.m_strCacheDirectory) {
+    // The old directory keeps an index of its files.
+    if (s.m_bEnableDiskCache) s.m_diskCache.Save();
+    s.m_strCacheDirectory = cache.m_strCacheDirectory;
+    s.m_diskCache.SetDirectory(s.m_strCacheDirectory);
+    s.m_diskCache.RemoveAll();
+    s.m_diskCache.Load();
+  }
+  s.m_bEnableDiskCache = cache.m_bEnableDiskCache;
+  s.m_nDiskCacheSize = cache.m_nDiskCacheSize;
+  s.m_nMaximumMemoryPages = std::min(cache.m_nMaximumMemoryPages, 5);
+  s.m_nModificationCheck = cache.m_nModificationCheck;
+  s.WriteCache();
+
+  if (bImagesChanged || bColorsChanged || bFontsChanged)
+    UpdateAllWebViews(1);
+  else if (bUnderlineChanged)
+    UpdateAllWebViews(2);
+}
+
+// The context menu's commands -----------------------------------------------------------
+
+CString CWebView::ContextLinkText() const {
+  return LinkTarget(contextElement ? contextElement->GetAnchor() : nullptr, contextHit);
+}
+
+void CWebView::OnSaveImage() {
+  auto* pImage = dynamic_cast<CImgElement*>(contextElement);
+  CUrl url;
+  if (!pImage || !ParseUrl(pImage->m_strSource, &url)) {
+    MessageBeep(MB_ICONHAND);
+    return;
+  }
+  CString name;
+  if (!SaveAsDialog(url.path, name, nullptr)) return;
+  CopyTo(SourceFileOf(url, pImage->m_strSource), name);
+}
+
+void CWebView::OnOpenLocation() {
+  if (!contextElement) return;
+  const CString target = ContextLinkText();
+  CAnchorRecord* pAnchor = contextElement->GetAnchor();
+  auto* pImage = dynamic_cast<CImgElement*>(contextElement);
+  if (target.IsEmpty() && pImage && (pImage->m_nFlags & 4)) {
+    SubmitFromImageButton(contextElement);
+    return;
+  }
+  FollowLinkText(target, pAnchor ? pAnchor->m_wGopherType : 666);
+}
+
+void CWebView::OnOpenLocationNewWindow() {
+  const CString target = ContextLinkText();
+  if (target.IsEmpty() || !OpenUrlInWebWindow(target, TRUE)) MessageBeep(MB_ICONHAND);
+}
+
+void CWebView::OnAddLocationToBookmarks() {
+  const CString target = ContextLinkText();
+  if (target.IsEmpty()) return;
+  if (AddPageToBookmarks(target, target) && frame) frame->RebuildBookmarksMenu();
+}
+
+void CWebView::OnUpdateAlways(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }

@@ -51,6 +51,13 @@ BOOL CWebView::NavigateTo(const char* pszUrlText) {
 }
 
 void CWebView::Navigate(const CWebRequest& source, BOOL bForce, NavigateFrom from) {
+  if (m_bPrinting) {
+    // The page being printed stays until the job has ended.
+    m_pHeldNavigation = std::make_unique<CWebRequest>(source);
+    m_bHeldForce = bForce;
+    m_heldFrom = from;
+    return;
+  }
   CWebRequest request(source);
   CUrl& url = request.url;
   if (!url.scheme && !url.path && url.anchor) {

@@ -35,6 +35,7 @@
 #include "platform/core/Registry.h"
 #include "platform/gdi/CommonDialogs.h"
 #include "platform/ui/ComboBox.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MessageBoxScript.h"
 #include "platform/ui/View.h"
@@ -44,6 +45,7 @@
 #include "shell/ProviderConfig.h"
 #include "shell/Services.h"
 #include "shell/ShellStrings.h"
+#include "tests/support/DialogScript.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/LaunchRecorder.h"
 #include "tests/support/Pump.h"
@@ -551,8 +553,11 @@ TEST_F(CommandsTest, FileOpenSendsEachKindToItsOpener) {
   if (pViewer) pViewer->DestroyWindow();
   EXPECT_TRUE(m_script->Shown().empty());
   // No kind: said so, and not remembered.
+  testsupport::DialogScript dialogs;
+  dialogs.When("Association", [](CDialog& dlg) { dlg.EndDialog(IDCANCEL); });
   CFileDialog::SetTestAnswer(IDOK, {CString(unknown.c_str())}, 4);
   Send(ID_FILE_OPEN);
+  EXPECT_TRUE(dialogs.AllShown());
   EXPECT_EQ(ShownIds(), std::vector<UINT>{2052});
   // Cancel: nothing.
   CFileDialog::SetTestAnswer(IDCANCEL);
@@ -577,7 +582,10 @@ TEST_F(CommandsTest, RecentFileOfNoKindIsDroppedFromTheList) {
   ASSERT_TRUE(testsupport::WriteFileBytes(unknown, "?"));
   m_pApp->AddToRecentFileList(unknown.c_str());
   ASSERT_EQ(m_pApp->m_pRecentFileList->GetSize(), 1);
+  testsupport::DialogScript dialogs;
+  dialogs.When("Association", [](CDialog& dlg) { dlg.EndDialog(IDCANCEL); });
   Send(ID_FILE_MRU_FILE1);
+  EXPECT_TRUE(dialogs.AllShown());
   EXPECT_EQ(ShownIds(), std::vector<UINT>{2052});
   EXPECT_EQ(m_pApp->m_pRecentFileList->GetSize(), 0);
   // A file of a known kind is opened and stays.

@@ -9,11 +9,14 @@
 
 #include "net/WebRequest.h"
 #include "platform/core/MessageQueue.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageBoxScript.h"
+#include "tests/support/DialogScript.h"
 #include "tests/support/Pump.h"
 #include "tests/web/WebWindowSupport.h"
 #include "web/WebConnection.h"
+#include "web/WebDialogs.h"
 #include "web/WebSettings.h"
 #include "web/WebStrings.h"
 
@@ -136,6 +139,8 @@ TEST_F(WebViewHttpTest, CredentialsGoOnlyToTheServerAndRealmThatAskedForThem) {
 
   // The same realm on another server gets nothing (the question is
   // answered with Cancel).
+  testsupport::DialogScript dialogs;
+  dialogs.When("User Authentication", [](CDialog& dlg) { dlg.EndDialog(IDCANCEL); });
   ASSERT_TRUE(Go(w, other.Url("/secret")));
   ASSERT_EQ(other.Requests().size(), 1u);
   EXPECT_EQ(other.Requests()[0].find("Authorization"), std::string::npos);
@@ -144,11 +149,22 @@ TEST_F(WebViewHttpTest, CredentialsGoOnlyToTheServerAndRealmThatAskedForThem) {
   // Refused credentials: one question, and they are forgotten.
   g_WebSettings.SetCredentials(CredentialSpace::Http, key, EncodeCredentials("joe", "wrong"));
   m_script->AnswerId(IDS_AUTH_TRY_AGAIN, IDYES);
+  // The question is answered with the right ones, and the page is fetched
+  // again with them.
+  dialogs.When("User Authentication", [](CDialog& dlg) {
+    testsupport::DialogScript::SetText(dlg, IDC_AUTH_USER, "joe");
+    testsupport::DialogScript::SetText(dlg, IDC_AUTH_PASSWORD, "right");
+    testsupport::DialogScript::Click(dlg, IDOK);
+  });
   ASSERT_TRUE(Go(w, m_site.Url("/secret?again")));
+  ASSERT_TRUE(Settle(w));
+  EXPECT_TRUE(dialogs.AllShown());
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_EQ(Messages()[0], "Server does not recognize the user name or password. Try again?");
+  EXPECT_EQ(w.view->title.str(), "Secret");
   CString stored;
-  EXPECT_FALSE(g_WebSettings.LookupCredentials(CredentialSpace::Http, key, stored));
+  EXPECT_TRUE(g_WebSettings.LookupCredentials(CredentialSpace::Http, key, stored));
+  EXPECT_EQ(stored.str(), good);
   EXPECT_FALSE(g_WebSettings.LookupCredentials(CredentialSpace::Ftp, key, stored));
   g_WebSettings.RemoveCredentials(CredentialSpace::Http, key);
 }

@@ -13,12 +13,14 @@
 #include "controls/GraphicViewerDlg.h"
 #include "platform/core/Profile.h"
 #include "platform/core/Registry.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/MessageBoxScript.h"
 #include "platform/ui/Wnd.h"
 #include "shell/ExternalBrowser.h"
 #include "shell/Globals.h"
 #include "shell/Services.h"
 #include "shell/ShellStrings.h"
+#include "tests/support/DialogScript.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/LaunchRecorder.h"
 #include "tests/support/Pump.h"
@@ -143,10 +145,12 @@ TEST_F(FileOpenerTest, KindsByExtension) {
       {"a.aif", FILEKIND_AIFF, ""},
       {"a.AIFF", FILEKIND_AIFF, ""},
       // The desktop's association; an extension it does not know goes to the
-      // Association dialog, whose stand-in chooses nothing.
+      // Association dialog, where the user chooses nothing.
       {"/home/u/report.PDF", FILEKIND_HELPER, "xdg-open \"%1\""},
       {"/home/u/data.zqxwv", FILEKIND_NONE, ""},
   };
+  testsupport::DialogScript dialogs;
+  for (int i = 0; i < 2; ++i) dialogs.When("Association", [](CDialog& dlg) { dlg.EndDialog(IDCANCEL); });
   for (const Case& c : cases) {
     CString command;
     EXPECT_EQ(Kind(c.path, command), c.kind) << c.path;
@@ -157,6 +161,7 @@ TEST_F(FileOpenerTest, KindsByExtension) {
   std::filesystem::remove(m_dir.File("bin/xdg-open"));
   CString command;
   EXPECT_EQ(Kind("/home/u/report.pdf", command), FILEKIND_NONE);
+  EXPECT_TRUE(dialogs.AllShown());
 }
 
 TEST_F(FileOpenerTest, UserHelperWinsOverTheBuiltInKinds) {

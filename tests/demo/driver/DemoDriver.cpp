@@ -292,6 +292,12 @@ void BrowseTheDemoSite(CSuiteApp& app, CMessageBoxScript& boxes) {
     shown = PumpUntil([&] { return Settled(pView); }, 30000);
     Check(shown && Title(pView) == "What is new", "a typed address shows \"" + Title(pView) + "\"");
   }
+  pView->OnGoBack();
+  shown = PumpUntil([&] { return Settled(pView); }, 30000);
+  Check(shown && Title(pView) == "Wendaro demo provider", "Back shows \"" + Title(pView) + "\"");
+  pView->OnGoForward();
+  shown = PumpUntil([&] { return Settled(pView); }, 30000);
+  Check(shown && Title(pView) == "What is new", "Forward shows \"" + Title(pView) + "\"");
   ClickLink(pView, "/index.html");
   PumpUntil([&] { return Settled(pView); }, 30000);
   boxes.Clear();

@@ -1,0 +1,325 @@
+// The web view's commands, its dialogs, the preferences and printing.
+
+#include <gtest/gtest.h>
+#include <time.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "net/WebMessages.h"
+#include "platform/gdi/Print.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/MessageBoxScript.h"
+#include "tests/support/DialogScript.h"
+#include "tests/support/Pump.h"
+#include "tests/web/WebWindowSupport.h"
+#include "web/StoreStandIns.h"
+#include "web/WebDialogs.h"
+#include "web/WebPrefs.h"
+#include "web/WebPrint.h"
+#include "web/WebSettings.h"
+#include "web/WebStrings.h"
+
+namespace webtest {
+namespace {
+
+using WebCommandsTest = WebWindowTest;
+
+TEST_F(WebCommandsTest, BackAndForwardFollowTheMoves) {
+  WebWindow w = Open();
+  const std::string a = LocalPage("a.html", "<title>A</title>a"),
+                    b = LocalPage("b.html", "<title>B</title>b"),
+                    c = LocalPage("c.html", "<title>C</title>c");
+  ASSERT_TRUE(Go(w, a));
+  ASSERT_TRUE(Go(w, b));
+  struct Move {
+    const char* what;  // "back", "forward" or a page
+    std::string shown;
+    int index;
+    size_t entries;
+  };
+  const Move moves[] = {{"back", a, 0, 2}, {"forward", b, 1, 2}, {"back", a, 0, 2}, {"c", c, 1, 2}};
+  for (const Move& m : moves) {
+    const std::string what = m.what;
+    if (what == "back")
+      w.view->OnGoBack();
+    else if (what == "forward")
+      w.view->OnGoForward();
+    else
+      w.view->NavigateTo(c.c_str());
+    ASSERT_TRUE(Settle(w)) << what;
+    EXPECT_EQ(UrlOf(w.view->current), m.shown) << what;
+    EXPECT_EQ(w.view->historyIndex, m.index) << what;
+    EXPECT_EQ(w.view->history.size(), m.entries) << what;
+  }
+}
+
+TEST_F(WebCommandsTest, FindMarksTheMatchAndSaysWhenTheEndIsReached) {
+  WebWindow w = Open();
+  ASSERT_TRUE(Go(w, LocalPage("f.html", "<p>one needle <p>two needle")));
+  EXPECT_EQ(w.view->FindNext("needle", FALSE, TRUE), 0);
+  EXPECT_TRUE(w.view->hasSelection);
+  EXPECT_EQ(w.view->FindNext("needle", FALSE, FALSE), 0);
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(w.view->FindNext("needle", FALSE, FALSE), -2);
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0], "End of document reached.  Text not found.");
+  // From the top again.
+  EXPECT_EQ(w.view->FindNext("NEEDLE", FALSE, TRUE), 0);
+  EXPECT_EQ(w.view->FindNext("NEEDLE", TRUE, TRUE), -2);
+}
+
+TEST_F(WebCommandsTest, TheFindBoxChecksFromTheStartAfterAFailedSearch) {
+  WebWindow w = Open();
+  ASSERT_TRUE(Go(w, LocalPage("f.html", "<p>just one word")));
+  w.view->OnFind();
+  auto* pDialog = static_cast<CFindTextDialog*>(w.view->findDialog);
+  ASSERT_NE(pDialog, nullptr);
+  ASSERT_NE(pDialog->GetDlgItem(IDOK), nullptr);
+  EXPECT_FALSE(pDialog->GetDlgItem(IDOK)->IsWindowEnabled());
+  pDialog->SetDlgItemText(IDC_FIND_TEXT, "word");
+  EXPECT_TRUE(pDialog->GetDlgItem(IDOK)->IsWindowEnabled());
+  pDialog->SendMessage(WM_COMMAND, IDOK);
+  EXPECT_EQ(pDialog->IsDlgButtonChecked(IDC_FIND_FROM_START), 0u);
+  pDialog->SendMessage(WM_COMMAND, IDOK);
+  EXPECT_EQ(pDialog->IsDlgButtonChecked(IDC_FIND_FROM_START), 1u);
+  pDialog->SendMessage(WM_COMMAND, IDCANCEL);
+  EXPECT_EQ(w.view->findDialog, nullptr);
+  EXPECT_EQ(w.view->findState.pattern, CString("word"));
+}
+
+TEST_F(WebCommandsTest, SavingAStoppedPageIsRefusedAndAWholeOneIsCopied) {
+  WebWindow w = Open();
+  ASSERT_TRUE(Go(w, LocalPage("s.html", "<p>saved")));
+  CFileDialog::SetTestAnswer(IDOK, {CString(m_home.File("copy").c_str())});
+  w.view->OnSave();
+  std::ifstream copy(m_home.File("copy.html"));
+  std::stringstream bytes;
+  bytes << copy.rdbuf();
+  EXPECT_EQ(bytes.str(), "<p>saved");
+  w.view->Stop();
+  w.view->OnSave();
+  CFileDialog::SetTestAnswer(-1);
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0], "Cannot save partial page.");
+}
+
+TEST_F(WebCommandsTest, HistoryListsNewestFirstAndClearKeepsTheNewest) {
+  WebWindow w = Open();
+  for (int n : {1, 1000}) {
+    w.view->visitedPages.clear();
+    for (int i = 0; i < n; ++i) {
+      auto pItem = std::make_unique<CWebMarkItem>();
+      pItem->m_strUrl.Format("http://127.0.0.1/%d", i);
+      w.view->visitedPages.push_back(std::move(pItem));
+    }
+    testsupport::DialogScript dialogs;
+    int nodes = 0;
+    std::string first;
+    dialogs.When("History of Visited Links", [&](CDialog& dlg) {
+      auto& history = static_cast<CHistoryDialog&>(dlg);
+      nodes = history.Tree().GetNodeCount();
+      first = history.Tree().GetTextAtIndex(0);
+      testsupport::DialogScript::Click(dlg, IDC_HISTORY_CLEAR);
+      EXPECT_EQ(history.Tree().GetNodeCount(), 0);
+      dlg.EndDialog(IDCANCEL);
+    });
+    w.view->OnHistory();
+    EXPECT_TRUE(dialogs.AllShown());
+    EXPECT_EQ(nodes, n);
+    EXPECT_EQ(first, "http://127.0.0.1/" + std::to_string(n - 1));
+    ASSERT_EQ(w.view->visitedPages.size(), 1u);
+    EXPECT_EQ(w.view->visitedPages[0]->m_strUrl, CString(first.c_str()));
+  }
+}
+
+TEST_F(WebCommandsTest, UserAuthenticationAsksAboutAnEmptyUserFirst) {
+  m_script->AnswerId(IDS_EMPTY_USER_NAME, IDYES);
+  m_script->AnswerId(IDS_NO_PASSWORD, IDNO);
+  testsupport::DialogScript dialogs;
+  bool stillOpen = false;
+  dialogs.When("User Authentication", [&](CDialog& dlg) {
+    testsupport::DialogScript::Click(dlg, IDOK);
+    stillOpen = dlg.m_hWnd && dlg.IsWindowVisible();
+    testsupport::DialogScript::SetText(dlg, IDC_AUTH_USER, "me");
+    testsupport::DialogScript::SetText(dlg, IDC_AUTH_PASSWORD, "secret");
+    testsupport::DialogScript::Click(dlg, IDOK);
+  });
+  CUserAuthDialog dialog;
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_TRUE(stillOpen);
+  ASSERT_EQ(Messages().size(), 2u);
+  EXPECT_EQ(Messages()[0], "Empty username. Continue?");
+  EXPECT_EQ(Messages()[1], "No password entered. Continue?");
+  EXPECT_EQ(dialog.m_strUser, CString("me"));
+  EXPECT_EQ(dialog.m_strPassword, CString("secret"));
+}
+
+TEST_F(WebCommandsTest, TheAssociationExtensionTakesFourCharacters) {
+  CAssociationDialog dialog;
+  ASSERT_TRUE(dialog.Create(IDD_ASSOCIATION, nullptr));
+  auto* pExtension = static_cast<CEdit*>(dialog.GetDlgItem(IDC_ASSOC_EXTENSION));
+  ASSERT_NE(pExtension, nullptr);
+  EXPECT_EQ(pExtension->GetLimitText(), 4u);
+  dialog.SetDlgItemText(IDC_ASSOC_EXTENSION, "abcdef");
+  EXPECT_FALSE(dialog.UpdateData(TRUE));
+  dialog.DestroyWindow();
+}
+
+TEST_F(WebCommandsTest, PreferencesAreTakenOverAfterOk) {
+  WebWindow w = Open();
+  CWebPropertySheet sheet(w.view, 0);
+  sheet.m_cachePage.m_nMaximumMemoryPages = 9;
+  sheet.m_startPage.m_strHomePage = "www.example.org/start.html";
+  sheet.m_startPage.m_strSearchPage = "http://127.0.0.1/search";
+  w.view->ApplyPreferences(sheet);
+  EXPECT_EQ(g_WebSettings.m_nMaximumMemoryPages, 5);
+  EXPECT_EQ(g_WebSettings.m_strHomePage, CString("http://www.example.org/start.html"));
+  EXPECT_EQ(g_WebSettings.m_strSearchPage, CString("http://127.0.0.1/search"));
+  EXPECT_EQ(ReadProfile("StartSearch", "HomeModified"), "1");
+  EXPECT_EQ(ReadProfile("Cache", "MaximumMemoryPages"), "5");
+}
+
+TEST_F(WebCommandsTest, AMissingCacheDirectoryKeepsTheCachePage) {
+  WebWindow w = Open();
+  testsupport::DialogScript dialogs;
+  int active = -1;
+  dialogs.WhenSheet("World Wide Web Preferences", [&](CPropertySheet& sheet) {
+    sheet.SetActivePage(5);
+    auto* pPage = static_cast<CDialog*>(sheet.GetActivePage());
+    testsupport::DialogScript::SetText(*pPage, IDC_PREF_CACHE_DIRECTORY, "/no/such/directory");
+    sheet.SetActivePage(0);
+    active = sheet.GetActiveIndex();
+    sheet.EndDialog(IDCANCEL);
+  });
+  w.view->OnPreferences();
+  EXPECT_TRUE(dialogs.AllShown());
+  EXPECT_EQ(active, 5);
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0], "Invalid cache directory.");
+}
+
+TEST(WebPrintText, TheFooterDateReadsTwelveHoursAndTwoYearDigits) {
+  struct Case {
+    int year, month, day, hour, minute, second;
+    const char* text;
+  };
+  const Case cases[] = {
+      {98, 2, 2, 13, 5, 9, "03-02-98  01:05:09 PM"},
+      {98, 2, 2, 0, 30, 0, "03-02-98  00:30:00 AM"},
+      {98, 2, 2, 12, 0, 0, "03-02-98  12:00:00 PM"},
+      {100, 0, 1, 9, 1, 2, "01-01-00  09:01:02 AM"},
+  };
+  for (const Case& c : cases) {
+    struct tm t {};
+    t.tm_year = c.year;
+    t.tm_mon = c.month;
+    t.tm_mday = c.day;
+    t.tm_hour = c.hour;
+    t.tm_min = c.minute;
+    t.tm_sec = c.second;
+    EXPECT_EQ(WebPrintDateText(t), CString(c.text));
+  }
+}
+
+time_t FixedClock() {
+  struct tm t {};
+  t.tm_year = 98;
+  t.tm_mon = 2;
+  t.tm_mday = 2;
+  t.tm_hour = 13;
+  t.tm_min = 5;
+  t.tm_sec = 9;
+  t.tm_isdst = -1;
+  return mktime(&t);
+}
+
+std::string PdfText(const std::string& pdf) {
+  std::string out;
+  FILE* p = popen(("pdftotext -layout '" + pdf + "' - 2>/dev/null").c_str(), "r");
+  if (!p) return out;
+  char buffer[4096];
+  size_t n = 0;
+  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+  pclose(p);
+  return out;
+}
+
+class WebPrintTest : public WebWindowTest {
+ protected:
+  void SetUp() override {
+    WebWindowTest::SetUp();
+    m_dir = m_home.File("print");
+    std::string command = "mkdir -p '" + m_dir + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    setenv("WENDARO_PRINT_DIR", m_dir.c_str(), 1);
+    g_pfnWebPrintClock = &FixedClock;
+    m_saved = g_WebSettings.m_pageSetup;
+    CPrintDialog::SetTestAnswer(IDOK);
+  }
+  void TearDown() override {
+    CPrintDialog::SetTestAnswer(-1);
+    g_pfnWebPrintClock = nullptr;
+    g_WebSettings.m_pageSetup = m_saved;
+    unsetenv("WENDARO_PRINT_DIR");
+    WebWindowTest::TearDown();
+  }
+  std::string m_dir;
+  CWebPageSetup m_saved;
+};
+
+TEST_F(WebPrintTest, PagesCarryTheHeaderAndBreakBetweenLines) {
+  WebWindow w = Open();
+  std::string page = "<title>A title of exactly forty characters!!</title><body link=#ffffff>";
+  for (int i = 0; i < 150; ++i) page += "<p>Line number " + std::to_string(i) + " of the printed page.\n";
+  ASSERT_TRUE(Go(w, LocalPage("p.html", page)));
+  g_WebSettings.m_pageSetup.DocumentURLHeader = 1;
+  w.view->OnPrintCmd();
+  const std::string pdf = m_dir + "/A title of exactly forty charac.pdf";
+  const std::string text = PdfText(pdf);
+  ASSERT_FALSE(text.empty()) << pdf;
+  EXPECT_NE(text.find("A title of exactly forty characters!!"), std::string::npos);
+  // Every line is printed whole, once.
+  for (int i : {0, 40, 80, 149}) {
+    const std::string line = "Line number " + std::to_string(i) + " of the printed page.";
+    const size_t at = text.find(line);
+    EXPECT_NE(at, std::string::npos) << i;
+    EXPECT_EQ(text.find(line, at + 1), std::string::npos) << i;
+  }
+  EXPECT_EQ(w.view->linkColor, RGB(255, 255, 255));
+}
+
+TEST_F(WebPrintTest, ATitleTallerThanTheTopMarginDropsTheHeader) {
+  WebWindow w = Open();
+  ASSERT_TRUE(Go(w, LocalPage("t.html", "<title>Header title</title><p>body text")));
+  g_WebSettings.m_pageSetup.TopMargin = 0;
+  w.view->OnPrintCmd();
+  const std::string text = PdfText(m_dir + "/Header title.pdf");
+  EXPECT_NE(text.find("body text"), std::string::npos);
+  EXPECT_EQ(text.find("Header title"), std::string::npos);
+}
+
+TEST_F(WebPrintTest, ANavigationDuringThePrintRunsAfterIt) {
+  WebWindow w = Open();
+  std::string page = "<title>Long</title>";
+  for (int i = 0; i < 300; ++i) page += "<p>Paragraph " + std::to_string(i);
+  const std::string first = LocalPage("long.html", page), next = LocalPage("next.html", "<p>next page");
+  ASSERT_TRUE(Go(w, first));
+  CWebMarkItem item;
+  item.m_strUrl = next.c_str();
+  w.view->PostMessage(WM_WEB_NAVIGATE, 0, reinterpret_cast<LPARAM>(&item));
+  w.view->OnPrintCmd();
+  EXPECT_EQ(UrlOf(w.view->current), first);
+  ASSERT_TRUE(Settle(w));
+  EXPECT_EQ(UrlOf(w.view->current), next);
+  EXPECT_EQ(Text(*w.view), "next page");
+}
+
+}  // namespace
+}  // namespace webtest

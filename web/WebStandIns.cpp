@@ -21,13 +21,6 @@ BOOL WWW_ViewDocFile(const char*, const char*, const char*, const char*, int) { 
 
 int CUserAuthDialog::DoModal() { return IDCANCEL; }
 
-int CViewerSetupDlg::DoModal() { return IDCANCEL; }
-
-BOOL StartDownloadWindow(std::unique_ptr<CWebRequest>) {
-  AfxMessageBox(IDS_CANNOT_SAVE_FILE, MB_OK | MB_ICONSTOP);
-  return FALSE;
-}
-
 int CAssociationDialog::DoModal() {
   m_strApplication.Empty();
   return IDCANCEL;

@@ -6,17 +6,17 @@
 //   Cancel;
 // - the browser's DDE server has no viewer registered and tells no progress
 //   program anything (each call answers FALSE);
-// - the "User Authentication" and "Viewer Setup" dialogs answer Cancel, and
-//   the "Association" dialog answers that no application was chosen;
-// - the download window starts no transfer: it says "Cannot save file." and
-//   drops the request;
+// - the "User Authentication" dialog answers Cancel, and the "Association"
+//   dialog answers that no application was chosen;
 // - the view's listing pages (FTP directories) are not made: the session is
 //   closed with "Cannot execute command on FTP server.";
 // - the History, Find, Save, Document Source, bookmark, preferences and
 //   printing commands are not there: their menu items stay disabled, and the
 //   keys that reach them beep.
 // The bookmark list's stand-in is in StoreStandIns.h; the web settings and
-// the disk cache, history and helper stores are real (WebSettings.h).
+// the disk cache, history and helper stores are real (WebSettings.h), and so
+// are the download window and the viewer dialogs (included here for the
+// callers that reach them through this header).
 
 #include <memory>
 
@@ -25,6 +25,8 @@
 #include "platform/ui/Doc.h"
 #include "shell/StandInClass.h"
 #include "web/StoreStandIns.h"
+#include "web/SaveFileDlg.h"
+#include "web/ViewerSetupDlg.h"
 #include "web/WebHelperTable.h"
 
 class CWnd;
@@ -36,6 +38,9 @@ class CGopherClient {
  public:
   CGopherClient(CWnd* /*pOwner*/, CWnd* /*pStatusWindow*/) {}
   BOOL Connect(const char* /*pszHost*/, int /*nPort*/) { return FALSE; }
+  // The reply so far: none.
+  const char* GetData() const { return nullptr; }
+  long GetSize() const { return 0; }
   CWebRequest request;
 };
 
@@ -73,22 +78,6 @@ class CUserAuthDialog {
   CString m_strUser;
   CString m_strPassword;
 };
-
-// The "Viewer Setup" box for a document the browser does not show: on IDOK
-// the file to save to or the application chosen. The stand-in answers
-// IDCANCEL.
-class CViewerSetupDlg {
- public:
-  CViewerSetupDlg(const char* /*pszUrlPath*/, CWnd* /*pParent*/) {}
-  int DoModal();
-  CString m_strMimeType;
-  CString m_strFileName;
-  CString m_strApplication;
-};
-
-// Starts a download window for the request, which it takes over. The
-// stand-in fetches nothing: it says "Cannot save file." and answers FALSE.
-BOOL StartDownloadWindow(std::unique_ptr<CWebRequest> pRequest);
 
 // The "Association" dialog: the caller presets the extension, runs it
 // modally and, on IDOK, reads the application the user chose. The stand-in

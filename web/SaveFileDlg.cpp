@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <limits>
 #include <system_error>
+#include <vector>
 
 #include "net/HttpClient.h"
 #include "net/Url.h"
@@ -42,6 +43,11 @@ DWORD FileSize(const CString& path) {
 
 // Takes the name for this download: a new, empty file (never an existing
 // one, so no other writer of the cache directory gets the same name).
+std::vector<CSaveFileDlg*>& OpenWindows() {
+  static std::vector<CSaveFileDlg*> windows;
+  return windows;
+}
+
 BOOL ReserveFile(const CString& path) {
   std::FILE* f = std::fopen(path, "wbx");
   if (!f) return FALSE;
@@ -99,9 +105,11 @@ CSaveFileDlg::CSaveFileDlg(std::unique_ptr<CWebRequest> pRequest)
   m_hTargetView = m_pRequest->targetView ? m_pRequest->targetView->GetSafeHwnd() : nullptr;
   if (!Create(IDD_SAVE_FILE, pParent)) TRACE("The download window could not be made\n");
   m_dwStart = GetTickCount();
+  OpenWindows().push_back(this);
 }
 
 CSaveFileDlg::~CSaveFileDlg() {
+  std::erase(OpenWindows(), this);
   // The transfer reports to this window: it goes first.
   m_pConnection.reset();
   m_pFtpFile.reset();
@@ -117,6 +125,8 @@ BOOL CSaveFileDlg::OnInitDialog() {
 }
 
 void CSaveFileDlg::PostNcDestroy() { delete this; }
+
+std::vector<CSaveFileDlg*> CSaveFileDlg::GetOpenWindows() { return OpenWindows(); }
 
 // Starting --------------------------------------------------------------------------
 

@@ -24,6 +24,7 @@
 // at once and leaves the window open until the user closes it.
 
 #include <memory>
+#include <vector>
 
 #include "net/WebRequest.h"
 #include "platform/core/String.h"
@@ -56,6 +57,10 @@ class CSaveFileDlg : public CDialog {
   const CString& GetStatusText() const { return m_strStatus; }
   const CWebRequest& GetRequest() const { return *m_pRequest; }
   CWebConnection* GetConnection() const { return m_pConnection.get(); }
+
+  // The download windows open now, oldest first (a DDE client cancels one
+  // by its request's progress id).
+  static std::vector<CSaveFileDlg*> GetOpenWindows();
 
  protected:
   BOOL OnInitDialog() override;

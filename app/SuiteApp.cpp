@@ -15,8 +15,10 @@
 #include "html/EngineSettings.h"
 #include "irc/IrcChanDoc.h"
 #include "irc/IrcDoc.h"
+#include "irc/IrcListDoc.h"
+#include "irc/IrcListMdiWnd.h"
+#include "irc/IrcListView.h"
 #include "irc/IrcMDIChildWnd.h"
-#include "irc/IrcStandIns.h"
 #include "irc/IrcViews.h"
 #include "mail/ui/GetMailDoc.h"
 #include "mail/ui/GetMailMDIChildWnd.h"
@@ -271,6 +273,8 @@ BOOL CSuiteApp::InitInstance() {
   m_pMainWnd = pFrame;
   GetPasswordArgument(m_lpCmdLine ? m_lpCmdLine : "", m_strLoginPassword);
   pFrame->ShowWindow(SW_SHOWMAXIMIZED);
+  // The launch bar's buttons and icons come in before the first paint.
+  pFrame->GetLaunchBar().RecalcButtons(FALSE);
   pFrame->UpdateWindow();
   pFrame->RememberMDIClient();
 

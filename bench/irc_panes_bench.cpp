@@ -25,7 +25,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -36,20 +35,16 @@
 #include "irc/IrcEngine.h"
 #include "irc/IrcEvents.h"
 #include "irc/IrcMDIChildWnd.h"
-#include "irc/IrcNetworks.h"
 #include "irc/IrcViews.h"
-#include "net/NetApi.h"
 #include "platform/core/MessageQueue.h"
-#include "platform/core/Profile.h"
 #include "platform/ui/Doc.h"
 #include "platform/ui/Frame.h"
-#include "platform/ui/MessageBoxScript.h"
 #include "platform/ui/WidgetBridge.h"
 #include "platform/ui/WinApp.h"
 #include "shell/Globals.h"
 #include "shell/SuiteAppBase.h"
 
-#include "bench/BenchHome.h"
+#include "bench/IrcBench.h"
 
 namespace {
 
@@ -57,24 +52,7 @@ constexpr int kNicks = 2000;
 constexpr int kNicksPerLine = 40;
 constexpr int kLines = 100000;
 
-using Times = std::map<std::string, double>;
-
-class CBenchApp : public CSuiteAppBase {
- public:
-  CBenchApp() : CSuiteAppBase("Wendaro") {}
-};
-
-void Settle(QWidget* w) {
-  QCoreApplication::processEvents();
-  QCoreApplication::processEvents();
-  if (w) w->repaint();
-}
-
-double Ms(QElapsedTimer& t) {
-  double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
-  t.restart();
-  return ms;
-}
+using Times = BenchTimes;
 
 std::string Nick(int i) { return "member" + std::to_string(10000 + i); }
 
@@ -113,7 +91,7 @@ struct Session {
 
 // A registered session with #big open in slot 1, without a server: the
 // lines are handed to the document as the connection would.
-Session OpenSession(CBenchApp& app) {
+Session OpenSession(CSuiteAppBase& app) {
   Session s;
   s.doc = dynamic_cast<CIRCDoc*>(app.m_pIrcTemplate->OpenDocumentFile(nullptr));
   if (!s.doc) return s;
@@ -139,12 +117,12 @@ Times NamesOurs(Session& s, const std::vector<std::string>& names) {
   QWidget* widget = WidgetOf(&list);
   // Our own join again: the engine starts the member list over.
   Feed(*s.doc, {":jdoe!j@h JOIN :#big"});
-  Settle(widget);
+  BenchSettle(widget);
   QElapsedTimer timer;
   timer.start();
   Feed(*s.doc, names);
-  Settle(widget);
-  t["names"] = Ms(timer);
+  BenchSettle(widget);
+  t["names"] = BenchMs(timer);
   if (list.GetNodeCount() != kNicks + 1) std::fprintf(stderr, "names: %d rows\n", list.GetNodeCount());
 
   return t;
@@ -157,15 +135,15 @@ Times NamesQt(const std::vector<std::string>& nicks, const QIcon& member, const 
   view.show();
   QStandardItemModel model;
   view.setModel(&model);
-  Settle(&view);
+  BenchSettle(&view);
   QElapsedTimer timer;
   timer.start();
   for (const std::string& nick : nicks) {
     bool bOp = nick[0] == '@';
     model.appendRow(new QStandardItem(bOp ? op : member, QString::fromLatin1(nick.c_str() + (bOp ? 1 : 0))));
   }
-  Settle(&view);
-  t["names"] = Ms(timer);
+  BenchSettle(&view);
+  t["names"] = BenchMs(timer);
   return t;
 }
 
@@ -174,12 +152,12 @@ Times OutputOurs(Session& s) {
   CIRCDisplayView* pDisplay = s.channel->GetDisplayView();
   pDisplay->SetWindowText("");
   QWidget* widget = WidgetOf(pDisplay);
-  Settle(widget);
+  BenchSettle(widget);
   QElapsedTimer timer;
   timer.start();
   for (int n = 0; n < kLines; ++n) s.channel->ShowLine(TalkLine(n).c_str());
-  Settle(widget);
-  t["output 100,000 lines"] = Ms(timer);
+  BenchSettle(widget);
+  t["output 100,000 lines"] = BenchMs(timer);
   return t;
 }
 
@@ -190,64 +168,22 @@ Times OutputQt(int nBlocks) {
   edit.setMaximumBlockCount(nBlocks);
   edit.resize(600, 400);
   edit.show();
-  Settle(&edit);
+  BenchSettle(&edit);
   QElapsedTimer timer;
   timer.start();
   for (int n = 0; n < kLines; ++n) edit.appendPlainText(QString::fromLatin1(TalkLine(n).c_str()));
-  Settle(&edit);
-  t["output 100,000 lines"] = Ms(timer);
+  BenchSettle(&edit);
+  t["output 100,000 lines"] = BenchMs(timer);
   return t;
-}
-
-void PrintTable(const std::vector<const char*>& steps, const std::vector<Times>& ours,
-                const std::vector<Times>& qt) {
-  auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-  };
-  std::printf("\n%-22s %11s %11s %6s  %11s %11s %6s  %11s %11s %6s\n", "step", "ours first", "Qt first",
-              "ratio", "ours best", "Qt best", "ratio", "ours median", "Qt median", "ratio");
-  for (const char* s : steps) {
-    std::vector<double> o, q;
-    for (size_t r = 0; r < ours.size(); ++r) {
-      o.push_back(ours[r].at(s));
-      q.push_back(qt[r].at(s));
-    }
-    double bo = *std::min_element(o.begin(), o.end()), bq = *std::min_element(q.begin(), q.end());
-    double mo = median(o), mq = median(q);
-    std::printf("%-22s %8.1f ms %8.1f ms %6.2f  %8.1f ms %8.1f ms %6.2f  %8.1f ms %8.1f ms %6.2f\n", s, o[0],
-                q[0], o[0] / q[0], bo, bq, bo / bq, mo, mq, mo / mq);
-  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int rounds = 0;
-  const std::string home = StartWindowBench(argc, argv, "irc_panes_bench", rounds);
-  if (home.empty()) return 1;
-  g_ClientVersion = "4.0";
-  // No ident server, no network list to fetch, no boxes.
-  WritePrivateProfileString("IRC", "IdentPort", "0", g_ProfileFile);
-  CStringArray blocks;
-  blocks.Add("127.0.0.1 6667");
-  IrcWriteNetworks(g_ExeDir + "ircnets", "4.0", "Bench,bench", blocks);
-  CMessageBoxScript boxes;
-  g_pNetApi = new CNetApi;
-  g_pNetApi->LoadWinsock("wsock32.dll");
-
-  CBenchApp app;
-  app.m_strLoginName = "jdoe";
-  auto* pMain = new CMDIFrameWnd;
-  pMain->Create(nullptr, "Wendaro", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1000, 760));
-  app.m_pMainWnd = pMain;
-  pMain->ShowWindow(SW_SHOW);
-  app.m_pIrcTemplate =
-      new CMultiDocTemplate(6, RUNTIME_CLASS(CIRCDoc), RUNTIME_CLASS(CIrcMainWnd), RUNTIME_CLASS(CIRCView));
-  app.m_pIrcChanTemplate = new CMultiDocTemplate(263, RUNTIME_CLASS(CIrcChanDoc), RUNTIME_CLASS(CIrcChanWnd),
-                                                 RUNTIME_CLASS(CIRCView));
-  app.AddDocTemplate(app.m_pIrcTemplate);
-  app.AddDocTemplate(app.m_pIrcChanTemplate);
+  CIrcBench bench;
+  if (!bench.Start(argc, argv, "irc_panes_bench")) return 1;
+  CSuiteAppBase& app = bench.App();
+  const int rounds = bench.Rounds();
   Session session = OpenSession(app);
   if (!session.channel || !session.channel->GetNickView()) {
     std::fprintf(stderr, "irc_panes_bench: the channel window did not open\n");
@@ -298,9 +234,6 @@ int main(int argc, char** argv) {
     std::printf("  (ms, ours/Qt)\n");
     std::fflush(stdout);
   }
-  PrintTable(std::vector<const char*>(std::begin(steps), std::end(steps)), ours, qt);
-  pMain->DestroyWindow();
-  std::error_code ec;
-  std::filesystem::remove_all(home, ec);
+  PrintBenchTable(std::vector<const char*>(std::begin(steps), std::end(steps)), ours, qt, "Qt", 1);
   return 0;
 }

@@ -10,8 +10,8 @@
 #include "irc/IrcConnectDlg.h"
 #include "irc/IrcEngine.h"
 #include "irc/IrcEvents.h"
+#include "irc/IrcListDlg.h"
 #include "irc/IrcMDIChildWnd.h"
-#include "irc/IrcStandIns.h"
 #include "irc/IrcStrings.h"
 #include "irc/IrcText.h"
 #include "net/IrcClient.h"
@@ -23,6 +23,7 @@
 #include "platform/core/Profile.h"
 #include "platform/core/StringTable.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/View.h"
 #include "shell/FontText.h"
 #include "shell/Globals.h"
 #include "shell/SuiteAppBase.h"
@@ -667,6 +668,9 @@ void CIRCDoc::ResetClient() {
 void CIRCDoc::OnConnectionLost() {
   m_bRegistered = FALSE;
   for (Slot& slot : m_slots) slot.strPendingJoin.Empty();
+  // A list that was being collected never ends now: its dialog goes and the
+  // next session may ask for lists again.
+  if (m_pListDlg && m_pListDlg->GetSafeHwnd()) m_pListDlg->OnCancel();
   ResetClient();
 }
 

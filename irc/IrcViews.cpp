@@ -270,16 +270,20 @@ BOOL CIrcNickListCtrl::InitControl() {
       m_bmpOperator.LoadBitmap(kOperatorBitmap) ? AddImage(-1, 2, m_bmpOperator, nullptr, 1) : 0;
   m_nMemberImage = std::max(m_nMemberImage, 0);
   m_nOperatorImage = std::max(m_nOperatorImage, 0);
+  IrcSetListFont(*this, m_font);
+  return TRUE;
+}
+
+void IrcSetListFont(CNodeCtrl& ctrl, CFont& font) {
   LOGFONT lf{};
   lf.lfWeight = FW_BOLD;
   {
-    CClientDC dc(this);
+    CClientDC dc(&ctrl);
     lf.lfHeight = -MulDiv(8, dc.GetDeviceCaps(LOGPIXELSY), 72);
   }
   std::strcpy(lf.lfFaceName, "Courier New");
-  m_font.DeleteObject();
-  if (m_font.CreateFontIndirect(&lf)) SetControlFont(m_font);
-  return TRUE;
+  font.DeleteObject();
+  if (font.CreateFontIndirect(&lf)) ctrl.SetControlFont(font);
 }
 
 void CIrcNickListCtrl::CreateNodeList() {

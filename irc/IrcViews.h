@@ -120,6 +120,10 @@ class CIRCDisplayView : public CIRCEditView {
   CString m_strPending;
 };
 
+// The chat lists' row font, bold 8-point Courier New, made in font and
+// given to ctrl.
+void IrcSetListFont(CNodeCtrl& ctrl, CFont& font);
+
 // The members of a channel: a face for each member, "OP" for an operator,
 // in the engine's order.
 class CIrcNickListCtrl : public CNodeCtrl {

@@ -10,6 +10,8 @@ Run from the resources folder; the images are kept in the repository.
 - bitmaps/199.bmp, 200.bmp: the members pane's pictures, 14 x 16: a member
   (a face on a yellow tile) and a channel operator ("OP" on a yellow tile),
   over light grey, which the members pane draws transparent.
+- bitmaps/198.bmp: the list window's rows, 14 x 16 in the 16 standard
+  colours: a yellow page with a folded corner, over light grey.
 """
 from picture_shapes import circle, line, poly, rect, render, ring, strip, write_bmp24, write_png
 
@@ -106,3 +108,32 @@ for name, size, grey in (("114", 16, False), ("139", 16, True), ("133", 32, Fals
     write_png("bitmaps/%s.png" % name, strip(TOOLBAR, size, grey))
 for name, picture in (("199", MEMBER), ("200", OPERATOR)):
     write_bmp24("bitmaps/%s.bmp" % name, tile(render(picture, 16), 14))
+
+
+# The 16 colours of the standard palette.
+VGA16 = [(0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 0, 128), (0, 128, 128),
+         (192, 192, 192), (128, 128, 128), (255, 0, 0), (0, 255, 0), (255, 255, 0), (0, 0, 255), (255, 0, 255),
+         (0, 255, 255), (255, 255, 255)]
+
+
+def in_vga16(rows, back=(192, 192, 192)):
+    """Each pixel over the background, then the nearest of the 16 colours."""
+    out = []
+    for row in rows:
+        line = []
+        for r, g, b, a in row:
+            mix = [(c * a + k * (255 - a)) // 255 for c, k in zip((r, g, b), back)]
+            best = min(VGA16, key=lambda v: sum((x - y) ** 2 for x, y in zip(mix, v)))
+            line.append(best + (255,))
+        out.append(line)
+    return out
+
+
+LIST_PAGE = [
+    (poly((0.18, 0.06), (0.62, 0.06), (0.84, 0.3), (0.84, 0.95), (0.18, 0.95)), (0, 0, 0)),
+    (poly((0.25, 0.12), (0.58, 0.12), (0.77, 0.33), (0.77, 0.89), (0.25, 0.89)), (255, 255, 0)),
+    (poly((0.58, 0.12), (0.58, 0.33), (0.77, 0.33)), (128, 128, 0)),
+    (rect(0.32, 0.5, 0.7, 0.56), (128, 128, 0)),
+    (rect(0.32, 0.69, 0.7, 0.75), (128, 128, 0)),
+]
+write_bmp24("bitmaps/198.bmp", in_vga16(tile(render(LIST_PAGE, 16), 14)))

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QHash>
 
+#include <algorithm>
 #include <climits>
 
 #include <cstring>
@@ -66,11 +67,20 @@ bool RasterOp(DcImpl* dc, const QRect& rect, const QImage* src, QPoint srcOffset
     return src->pixel(x - rect.x() + srcOffset.x(), y - rect.y() + srcOffset.y());
   };
 
+  // Neither source, destination nor a patterned brush: every pixel gets the
+  // same colour (a window's background erased, a rectangle filled).
+  const bool uniform = !useS && !useD && pattern.isNull();
+  const uint32_t uniformColor = Rop3(code, useP ? solid : 0, 0, 0) | 0xFF000000;
+
   if (QImage* img = dc->Image()) {
     const QRegion area = dc->ClipRegion() & QRegion(rect & img->rect());
     for (const QRect& r : area) {
       for (int y = r.top(); y <= r.bottom(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(img->scanLine(y));
+        if (uniform) {
+          std::fill(row + r.left(), row + r.right() + 1, uniformColor);
+          continue;
+        }
         for (int x = r.left(); x <= r.right(); ++x) {
           const uint32_t p = useP ? patternAt(x, y) : 0, s = useS ? sourceAt(x, y) : 0, d = row[x];
           row[x] = (code == 0xCC ? s : Rop3(code, p, s, d)) | 0xFF000000;
@@ -94,8 +104,17 @@ bool RasterOp(DcImpl* dc, const QRect& rect, const QImage* src, QPoint srcOffset
   // an image; those that use it map to the painter's raster operations.
   PaintScope scope(dc, rect);
   if (!scope.Active()) return true;
+  // Only the part that can show: a table cell's background may be far
+  // taller than the window.
+  const QRect drawn = rect & dc->ClipRegion().boundingRect();
+  if (drawn.isEmpty()) return true;
   QPainter& p = scope.P();
-  QImage out(rect.size(), QImage::Format_RGB32);
+  if (uniform) {
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(drawn, QColor::fromRgba(uniformColor));
+    return true;
+  }
+  QImage out(drawn.size(), QImage::Format_RGB32);
   QPainter::CompositionMode mode = QPainter::CompositionMode_Source;
   int effective = code;
   if (useD) {
@@ -121,10 +140,10 @@ bool RasterOp(DcImpl* dc, const QRect& rect, const QImage* src, QPoint srcOffset
         effective = m.operand;
       }
   }
-  for (int y = 0; y < rect.height(); ++y) {
+  for (int y = 0; y < drawn.height(); ++y) {
     auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
-    for (int x = 0; x < rect.width(); ++x) {
-      const int dx = rect.x() + x, dy = rect.y() + y;
+    for (int x = 0; x < drawn.width(); ++x) {
+      const int dx = drawn.x() + x, dy = drawn.y() + y;
       const uint32_t pv = useP ? patternAt(dx, dy) : 0, sv = useS ? sourceAt(dx, dy) : 0;
       row[x] = (effective == 0xF0           ? pv
                 : effective == 0xCC && useS ? sv
@@ -133,7 +152,7 @@ bool RasterOp(DcImpl* dc, const QRect& rect, const QImage* src, QPoint srcOffset
     }
   }
   p.setCompositionMode(mode);
-  p.drawImage(rect.topLeft(), out);
+  p.drawImage(drawn.topLeft(), out);
   return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include "platform/ui/DialogPrivate.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QWidget>
 
@@ -27,6 +28,7 @@ void AfxRegisterCommonControlClasses() {
 }
 
 void AfxRunModalWindow(CWnd* pWnd, HWND hOwner, BOOL& bEnded, int& nResult) {
+  QPointer<QWidget> ownerFocus;
   if (!bEnded && pWnd->m_hWnd) {
     QWidget* w = AfxWidgetFromHandle(pWnd->m_hWnd);
     // The control the dialog's initialisation focused. Disabling the owner
@@ -34,6 +36,12 @@ void AfxRunModalWindow(CWnd* pWnd, HWND hOwner, BOOL& bEnded, int& nResult) {
     // focus; it is given back once the dialog is enabled and shown, so the
     // window's activation does not pick the first control instead.
     QPointer<QWidget> focus = w ? w->focusWidget() : nullptr;
+    // The owner's control that had the keyboard gets it back when the
+    // dialog ends, as the platform does when it activates the owner again:
+    // disabling the owner takes it away.
+    QWidget* pOwnerWidget = hOwner ? AfxWidgetFromHandle(hOwner) : nullptr;
+    ownerFocus = QApplication::focusWidget();
+    if (!pOwnerWidget || !ownerFocus || ownerFocus->window() != pOwnerWidget->window()) ownerFocus = nullptr;
     BOOL bOwnerEnabled = hOwner && ::IsWindowEnabled(hOwner);
     if (bOwnerEnabled) ::EnableWindow(hOwner, FALSE);
     if (w) {
@@ -53,5 +61,10 @@ void AfxRunModalWindow(CWnd* pWnd, HWND hOwner, BOOL& bEnded, int& nResult) {
     pWnd->ShowWindow(SW_HIDE);
     pWnd->DestroyWindow();
   }
-  if (hOwner && ::IsWindow(hOwner)) ::SetActiveWindow(hOwner);
+  if (hOwner && ::IsWindow(hOwner)) {
+    ::SetActiveWindow(hOwner);
+    if (ownerFocus && ownerFocus->isVisible() && ownerFocus->isEnabled() &&
+        !QApplication::activeModalWidget())
+      ownerFocus->setFocus(Qt::ActiveWindowFocusReason);
+  }
 }

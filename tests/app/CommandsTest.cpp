@@ -23,6 +23,8 @@
 #include "controls/GraphicViewerDlg.h"
 #include "irc/IrcChanDoc.h"
 #include "irc/IrcDoc.h"
+#include "irc/IrcEvents.h"
+#include "irc/IrcListDlg.h"
 #include "mail/ui/MailUiStrings.h"
 #include "mail/ui/OpenMailboxDlg.h"
 #include "net/Dialer.h"
@@ -654,6 +656,18 @@ void ExpectHandlers(CFrameWnd* pFrame, HMENU hMenu, const std::string& where) {
   }
 }
 
+// A list of one channel collected by the running session, in its window.
+CDocument* OpenIrcList() {
+  CIRCDoc* pSession = GetIrcSession();
+  if (!pSession) return nullptr;
+  pSession->OpenListDialog(1);
+  for (const char* line : {"#menu 1 a channel", "End of /LIST"})
+    if (pSession->m_pListDlg)
+      pSession->m_pListDlg->SendMessage(WM_IRC_LIST_LINE, 0, reinterpret_cast<LPARAM>(line));
+  POSITION pos = GetSuiteApp()->m_pIrcListTemplate->GetFirstDocPosition();
+  return pos ? GetSuiteApp()->m_pIrcListTemplate->GetNextDoc(pos) : nullptr;
+}
+
 TEST_F(CommandsTest, EveryMenuItemHasAHandler) {
   Start();
   ASSERT_NE(Frame()->m_hMenuDefault, nullptr);
@@ -670,7 +684,9 @@ TEST_F(CommandsTest, EveryMenuItemHasAHandler) {
     channel.nKind = IRC_WINDOW_CHANNEL;
     channel.pSession = GetIrcSession();
     if (pTemplate == m_pApp->m_pIrcChanTemplate) SetIrcWindowBeingOpened(&channel);
-    CDocument* pDoc = pTemplate->OpenDocumentFile(nullptr);
+    // A list window opens when the session's list has ended.
+    CDocument* pDoc =
+        pTemplate == m_pApp->m_pIrcListTemplate ? OpenIrcList() : pTemplate->OpenDocumentFile(nullptr);
     SetIrcWindowBeingOpened(nullptr);
     ASSERT_NE(pDoc, nullptr) << pTemplate->m_nIDResource;
     ExpectHandlers(Frame(), pTemplate->m_hMenuShared, "menu " + std::to_string(pTemplate->m_nIDResource));

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/gdi/CommonDialogs.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Doc.h"
 #include "platform/ui/View.h"
@@ -129,6 +130,12 @@ std::vector<CDocument*> DocumentsOf(CMultiDocTemplate* pTemplate) {
 void PressKey(CWnd& wnd, UINT nKey) {
   wnd.SendMessage(WM_KEYDOWN, nKey, 1);
   wnd.SendMessage(WM_KEYUP, nKey, 0xC0000001);
+}
+
+void Click(CWnd& dialog, int nID) {
+  CWnd* pButton = dialog.GetDlgItem(nID);
+  dialog.SendMessage(WM_COMMAND, MAKEWPARAM(nID, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(pButton ? pButton->m_hWnd : nullptr));
 }
 
 void WhenDialogShows(std::function<bool(CWnd& dialog)> action) {

@@ -113,6 +113,9 @@ std::vector<CDocument*> DocumentsOf(CMultiDocTemplate* pTemplate);
 // WM_KEYUP).
 void PressKey(CWnd& wnd, UINT nKey);
 
+// A dialog's button pressed, as a click sends it (WM_COMMAND, BN_CLICKED).
+void Click(CWnd& dialog, int nID);
+
 // Acts on the next dialog that is up (shown and active, or the modal one), as
 // the user would: from the message loop that the code showing it runs. The
 // action returns false for a dialog it does not wait for, and is asked again

@@ -1,15 +1,21 @@
 // The web window with the disk cache and the history: pages taken from the
 // disk cache as the ModificationCheck setting says, a server's "not
-// modified", and links drawn as visited from the history.
+// modified" (also Python's http.server's, over two runs of the program), a
+// form's answer found again without its data on disk, and links drawn as
+// visited from the history.
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 
-#include <cstdio>
 #include "html/HtmlElement.h"
+#include "net/WebRequest.h"
 
 #include "platform/core/Home.h"
+#include "tests/net/http/PythonHttpServer.h"
+#include "tests/support/Pump.h"
 #include "tests/web/WebWindowSupport.h"
 #include "web/ReadWholeFile.h"
 #include "web/WebSettings.h"
@@ -30,6 +36,17 @@ class WebViewDiskCacheTest : public WebWindowTest {
           request.find("\r\nIf-Modified-Since: ") != std::string::npos)
         ++n;
     return n;
+  }
+  // The program ends and starts again: the stores are written and read back
+  // as the first web window opens; the settings come from the profile.
+  void Restart() {
+    g_WebSettings.Shutdown();
+    g_WebSettings.Load();
+    SetEngineSettings(&g_WebSettings);
+  }
+  void Close(const WebWindow& w) {
+    w.frame->SendMessage(WM_CLOSE);
+    testsupport::PumpFor(10);
   }
   // The page's link to the address ending with suffix is drawn as visited.
   static bool Visited(const CWebView& view, const std::string& suffix) {
@@ -109,6 +126,80 @@ TEST_F(WebViewDiskCacheTest, APageOfAnEarlierSessionIsCheckedOnceThenTakenFromTh
   ASSERT_TRUE(Settle(w));
   EXPECT_EQ(m_site.Count("/a.html"), 2) << "checked once this session";
   EXPECT_EQ(Text(*w.view), "first");
+}
+
+// Python's http.server answers a conditional request for a file not changed
+// since with 304; its request log says what it was asked.
+TEST_F(WebViewDiskCacheTest, TheHomePageOfAnEarlierRunIsCheckedOnceThenShownFromTheDisk) {
+  const std::string root = m_home.Path() + "/site";
+  std::filesystem::create_directories(root);
+  ASSERT_TRUE(testsupport::WriteFileBytes(root + "/index.html", "<title>Home</title>welcome"));
+  const std::string log = m_home.File("server.log");
+  httptest::PythonHttpServer server(root, log);
+  if (!server.Up()) GTEST_SKIP() << "python3 -m http.server did not start";
+  auto answered = [&log](const std::string& status) {
+    int n = 0;
+    for (const std::string& line : testsupport::SplitLines(testsupport::ReadFileBytes(log)))
+      if (line.find("\"GET /index.html HTTP/1.0\" " + status + " ") != std::string::npos) ++n;
+    return n;
+  };
+  WriteProfile("StartSearch", "HomePage",
+               ("http://127.0.0.1:" + std::to_string(server.Port()) + "/index.html").c_str());
+  WriteProfile("StartSearch", "BlankPage", "0");
+
+  // The first run fetches the home page whole.
+  Restart();
+  WebWindow w = Open();
+  ASSERT_TRUE(Settle(w));
+  EXPECT_EQ(w.view->title.str(), "Home");
+  EXPECT_EQ(answered("200"), 1);
+  Close(w);
+
+  // The next run asks once whether it changed and shows it from the disk,
+  // then asks no more: not on a refresh, nor in a second window.
+  Restart();
+  w = Open();
+  ASSERT_TRUE(Settle(w));
+  EXPECT_EQ(answered("304"), 1) << testsupport::ReadFileBytes(log);
+  EXPECT_EQ(w.view->title.str(), "Home");
+  EXPECT_EQ(Text(*w.view), "welcome");
+  w.view->Refresh();
+  ASSERT_TRUE(Settle(w));
+  WebWindow second = Open();
+  ASSERT_TRUE(Settle(second));
+  EXPECT_EQ(Text(*second.view), "welcome");
+  EXPECT_EQ(answered("200"), 1);
+  EXPECT_EQ(answered("304"), 1);
+  EXPECT_EQ(testsupport::SplitLines(testsupport::ReadFileBytes(log)).size(), 2u)
+      << testsupport::ReadFileBytes(log);
+  EXPECT_TRUE(Messages().empty());
+}
+
+// A form's answer is stored under its address and a digest of the form's
+// data: found again, the data sent once and written nowhere in the index.
+TEST_F(WebViewDiskCacheTest, APostAnswerIsFoundAgainWithoutItsDataInTheIndex) {
+  m_site.Page("/start.html", "<title>Start</title>start");
+  m_site.Page("/login", "<title>Welcome</title>logged in");
+  m_site.Page("/next.html", "<title>Next</title>next");
+  m_site.Start();
+  WebWindow w = Open();
+  ASSERT_TRUE(Go(w, m_site.Url("/start.html")));
+  ASSERT_TRUE(Post(w, m_site.Url("/login"), "user=jdoe&password=hush42"));
+  EXPECT_EQ(w.view->title.str(), "Welcome");
+  ASSERT_TRUE(Go(w, m_site.Url("/next.html")));
+  // Only the disk has it now.
+  w.view->PurgePageCache();
+  w.view->OnGoBack();
+  ASSERT_TRUE(Settle(w));
+  EXPECT_EQ(w.view->title.str(), "Welcome");
+  EXPECT_EQ(Text(*w.view), "logged in");
+  EXPECT_EQ(m_site.Count("/login"), 1);
+  ASSERT_TRUE(g_WebSettings.m_diskCache.Save());
+  const std::string index = testsupport::ReadFileBytes(g_WebSettings.m_diskCache.GetFilePath().str());
+  EXPECT_NE(index.find(m_site.Url("/login")), std::string::npos);
+  EXPECT_EQ(index.find("hush42"), std::string::npos);
+  EXPECT_EQ(index.find("user="), std::string::npos);
+  EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(WebViewDiskCacheTest, NeverCheckedAPageOfAnEarlierSessionIsTakenFromTheDisk) {

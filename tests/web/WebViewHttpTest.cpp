@@ -84,15 +84,7 @@ TEST_F(WebViewHttpTest, APostAnsweredWithARedirectFetchesTheNewPlaceWithGet) {
   m_site.Start();
   WebWindow w = Open();
   ASSERT_TRUE(Go(w, m_site.Url("/start.html")));
-  CWebRequest request;
-  ASSERT_TRUE(ParseUrl(m_site.Url("/form").c_str(), &request.url));
-  request.method = "POST";
-  request.postData = "a=1&b=x+y";
-  request.postContentType = "application/x-www-form-urlencoded";
-  request.url.extra = request.postData;
-  request.noCache = 1;
-  w.view->Navigate(request, FALSE);
-  ASSERT_TRUE(Settle(w));
+  ASSERT_TRUE(Post(w, m_site.Url("/form"), "a=1&b=x+y"));
   EXPECT_EQ(w.view->title.str(), "Done");
   EXPECT_EQ(UrlOf(w.view->current), m_site.Url("/done.html"));
   const std::vector<std::string> requests = m_site.Requests();

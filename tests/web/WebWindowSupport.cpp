@@ -4,6 +4,7 @@
 
 #include "html/TextElement.h"
 #include "net/NetApi.h"
+#include "net/WebRequest.h"
 #include "platform/core/Home.h"
 #include "platform/core/MessageQueue.h"
 #include "platform/core/Profile.h"
@@ -115,6 +116,18 @@ bool WebWindowTest::Settle(const WebWindow& w, int nTimeoutMs) {
 
 bool WebWindowTest::Go(const WebWindow& w, const std::string& url) {
   if (!w.view->NavigateTo(url.c_str())) return false;
+  return Settle(w);
+}
+
+bool WebWindowTest::Post(const WebWindow& w, const std::string& url, const std::string& data) {
+  CWebRequest request;
+  if (!ParseUrl(url.c_str(), &request.url)) return false;
+  request.method = "POST";
+  request.postData = data.c_str();
+  request.postContentType = "application/x-www-form-urlencoded";
+  request.url.extra = request.postData;
+  request.noCache = 1;
+  w.view->Navigate(request, FALSE);
   return Settle(w);
 }
 

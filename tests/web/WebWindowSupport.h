@@ -46,6 +46,9 @@ class WebWindowTest : public testing::Test {
   // Goes to the address (typed into nothing: CWebView::NavigateTo) and runs
   // until the view has settled.
   bool Go(const WebWindow& w, const std::string& url);
+  // Posts the form data to the address as a form's submission does and runs
+  // until the view has settled.
+  bool Post(const WebWindow& w, const std::string& url, const std::string& data);
   // Runs until the view neither loads nor has a message of its own waiting.
   bool Settle(const WebWindow& w, int nTimeoutMs = 10000);
   // Writes a file in the test's home; its file:// address.

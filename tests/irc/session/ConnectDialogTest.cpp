@@ -6,7 +6,6 @@
 #include "irc/IrcStrings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
-#include "tests/controls/launch/DialogDriver.h"
 #include "tests/irc/session/IrcSession.h"
 #include "tests/support/AccountServer.h"
 #include "tests/support/Loopback.h"
@@ -190,7 +189,7 @@ TEST_F(IrcSessionTest, ConnectRefusesWithoutWhatTheConnectionNeeds) {
     // The list goes with each session.
     WriteNetworks({6667});
     boxes->Clear();
-    app->dialer = c.bDialer ? dialer.get() : nullptr;
+    app.m_pDialer = c.bDialer ? dialer.get() : nullptr;
     dialer->m_strHostName = c.hostName;
     ASSERT_NE(OpenSession(), nullptr);
     ConnectDlg()->SetDlgItemText(IDC_IRC_NICK, c.nick);

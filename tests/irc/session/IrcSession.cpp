@@ -1,5 +1,8 @@
 #include "tests/irc/session/IrcSession.h"
 
+#include "irc/IrcListDoc.h"
+#include "irc/IrcListMdiWnd.h"
+#include "irc/IrcListView.h"
 #include "irc/IrcNetworks.h"
 #include "irc/JoinChannelDlg.h"
 #include "net/NetApi.h"
@@ -11,7 +14,6 @@
 #include "platform/ui/Doc.h"
 #include "platform/ui/Wnd.h"
 #include "shell/Globals.h"
-#include "tests/controls/launch/DialogDriver.h"
 #include "tests/support/Loopback.h"
 #include "tests/support/Pump.h"
 
@@ -54,37 +56,32 @@ void IrcSessionTest::SetUp() {
   ASSERT_TRUE(g_pNetApi->LoadWinsock("wsock32.dll"));
   boxes = std::make_unique<CMessageBoxScript>();
 
-  app = std::make_unique<IrcTestApp>();
-  app->m_strLoginName = "jdoe";
+  app.m_strLoginName = "jdoe";
   dialer = std::make_unique<CDialer>(nullptr);
   dialer->m_strHostName = "dialup-17.tarvix.net";
   dialer->m_strFullName = "John Doe";
-  app->dialer = dialer.get();
-  mainFrame = new CMDIFrameWnd;
-  ASSERT_TRUE(
-      mainFrame->Create(nullptr, "Wendaro", WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, CRect(0, 0, 1000, 760)));
-  app->m_pMainWnd = mainFrame;
-  mainFrame->ShowWindow(SW_SHOW);
+  app.m_pDialer = dialer.get();
+  ASSERT_TRUE(main.Create(1000, 760));
   serverTemplate =
-      new CMultiDocTemplate(6, RUNTIME_CLASS(CIRCDoc), RUNTIME_CLASS(CIrcMainWnd), RUNTIME_CLASS(CIRCView));
-  channelTemplate = new CMultiDocTemplate(263, RUNTIME_CLASS(CIrcChanDoc), RUNTIME_CLASS(CIrcChanWnd),
-                                          RUNTIME_CLASS(CIRCView));
-  app->AddDocTemplate(serverTemplate);
-  app->AddDocTemplate(channelTemplate);
-  app->m_pIrcTemplate = serverTemplate;
-  app->m_pIrcChanTemplate = channelTemplate;
+      main.AddTemplate(6, RUNTIME_CLASS(CIRCDoc), RUNTIME_CLASS(CIrcMainWnd), RUNTIME_CLASS(CIRCView));
+  channelTemplate =
+      main.AddTemplate(263, RUNTIME_CLASS(CIrcChanDoc), RUNTIME_CLASS(CIrcChanWnd), RUNTIME_CLASS(CIRCView));
+  listTemplate = main.AddTemplate(6, RUNTIME_CLASS(CIrcListDoc), RUNTIME_CLASS(CIrcListMdiWnd),
+                                  RUNTIME_CLASS(CIrcListView));
+  app.m_pIrcTemplate = serverTemplate;
+  app.m_pIrcChanTemplate = channelTemplate;
+  app.m_pIrcListTemplate = listTemplate;
 }
 
 void IrcSessionTest::TearDown() {
   gate->Open();
-  launchtest::PendingAction() = nullptr;
-  if (app && app->m_pMainWnd) app->m_pMainWnd->DestroyWindow();
+  main.Destroy();
   PumpFor(20);
   MSG msg;
   while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
   }
   m_servers.clear();
-  app.reset();
+  app.m_strLoginName.Empty();
   dialer.reset();
   boxes.reset();
   delete g_pNetApi;
@@ -158,15 +155,24 @@ void IrcSessionTest::ScriptRegistration(testsupport::ScriptedServer& server, con
 }
 
 void IrcSessionTest::OpenRegistered(testsupport::ScriptedServer& server) {
-  WriteNetworks({server.Port()});
   ScriptRegistration(server);
   server.Start();
+  OpenRegisteredAt(server.Port());
+  ASSERT_TRUE(doc && doc->IsRegistered()) << server.Report();
+}
+
+void IrcSessionTest::OpenRegisteredAt(int nPort, int nTimeoutMs) {
+  WriteNetworks({nPort});
   ASSERT_NE(OpenSession(), nullptr);
-  launchtest::WhenDialogShows<CJoinChannelDlg>(
-      [](CJoinChannelDlg& dlg) { launchtest::Click(dlg, IDCANCEL); });
+  auto cancelled = std::make_shared<bool>(false);
+  testsupport::WhenDialogUp<CJoinChannelDlg>([cancelled](CJoinChannelDlg& dlg) {
+    testsupport::Click(dlg, IDCANCEL);
+    *cancelled = true;
+  });
   PressConnect();
-  ASSERT_TRUE(PumpUntil([&] { return doc->IsRegistered() && !ConnectDlg(); }, 10000)) << server.Report();
-  ASSERT_TRUE(PumpUntil([] { return !launchtest::PendingAction(); })) << "the Join a Channel dialog";
+  ASSERT_TRUE(PumpUntil([&] { return doc->IsRegistered() && !ConnectDlg(); }, nTimeoutMs))
+      << PaneText(ServerFrame());
+  ASSERT_TRUE(PumpUntil([cancelled] { return *cancelled; })) << "the Join a Channel dialog";
   PumpFor(10);
 }
 
@@ -217,6 +223,35 @@ bool IrcSessionTest::WaitReceived(testsupport::ScriptedServer& server, const std
         return false;
       },
       nTimeoutMs);
+}
+
+OtherUser::OtherUser() : m_client(nullptr) {
+  m_client.SetReceiveHandler([this](const char* pszBlock) {
+    for (const std::string& line : Lines(pszBlock)) {
+      if (line.rfind("PING ", 0) == 0) m_client.SendLine(("PONG " + line.substr(5)).c_str());
+      lines.push_back(line);
+    }
+  });
+}
+
+bool OtherUser::Register(int nPort, const std::string& nick) {
+  if (!m_client.Connect("127.0.0.1", nPort) || !PumpUntil([&] { return m_client.IsConnected(); }))
+    return false;
+  m_client.SendLine(("NICK " + nick).c_str());
+  m_client.SendLine(("USER " + nick + " 0 * :" + nick).c_str());
+  return PumpUntil([&] { return Has(" 001 " + nick + " "); }, 10000);
+}
+
+bool OtherUser::Has(const std::string& part) const {
+  for (const std::string& line : lines)
+    if (Contains(line, part)) return true;
+  return false;
+}
+
+std::string OtherUser::Transcript() const {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
 }
 
 }  // namespace ircsession

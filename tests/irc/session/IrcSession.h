@@ -1,6 +1,7 @@
 #pragma once
-// The chat windows under test: an application object with the server and
-// channel templates (6 and 263) and an MDI main window, a program directory
+// The chat windows under test: the test program's application object with
+// the server, channel and list templates (6, 263, and 6 again) and an MDI
+// main window (tests/support/WindowFixture.h), a program directory
 // of its own (ircnets, serial.irc, the profile), the socket table, an ident
 // port that is free, a dial-up object as after a login, and message boxes
 // answered by a script. The session is opened as the IRC command opens it;
@@ -19,23 +20,15 @@
 #include "irc/IrcMDIChildWnd.h"
 #include "irc/IrcViews.h"
 #include "net/Dialer.h"
+#include "net/IrcClient.h"
 #include "platform/ui/Frame.h"
 #include "platform/ui/MessageBoxScript.h"
 #include "shell/SuiteAppBase.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/ScriptedServer.h"
+#include "tests/support/WindowFixture.h"
 
 namespace ircsession {
-
-class IrcTestApp : public CSuiteAppBase {
- public:
-  IrcTestApp() : CSuiteAppBase("Wendaro") {}
-  CDialer* GetDialer() const override { return dialer; }
-  BOOL IsLoginDialogOpen() const override { return bLoginOpen; }
-
-  CDialer* dialer = nullptr;
-  BOOL bLoginOpen = FALSE;
-};
 
 class IrcSessionTest : public testing::Test {
  protected:
@@ -59,6 +52,8 @@ class IrcSessionTest : public testing::Test {
   // Opens the session on the scripted server and waits for the
   // registration; the Join a Channel dialog it offers is cancelled.
   void OpenRegistered(testsupport::ScriptedServer& server);
+  // The same on the server at nPort of 127.0.0.1 (ngIRCd).
+  void OpenRegisteredAt(int nPort, int nTimeoutMs = 10000);
   // Types "/join" for the channel in the server window and answers it as
   // the server would; the channel's window, or null.
   CIRCMDIChildWnd* JoinChannel(testsupport::ScriptedServer& server, const std::string& channel);
@@ -84,16 +79,32 @@ class IrcSessionTest : public testing::Test {
   testsupport::TempDir home;
   std::shared_ptr<testsupport::ScriptGate> gate = std::make_shared<testsupport::ScriptGate>();
   std::unique_ptr<CMessageBoxScript> boxes;
-  std::unique_ptr<IrcTestApp> app;
+  testsupport::CTestSuiteApp& app = testsupport::TestApp();
   std::unique_ptr<CDialer> dialer;
-  CMDIFrameWnd* mainFrame = nullptr;
+  testsupport::CTestMainWindow main;
   CMultiDocTemplate* serverTemplate = nullptr;
   CMultiDocTemplate* channelTemplate = nullptr;
+  CMultiDocTemplate* listTemplate = nullptr;
   CIRCDoc* doc = nullptr;
 
  private:
   std::vector<std::unique_ptr<testsupport::ScriptedServer>> m_servers;
   CString m_oldExeDir, m_oldProfile, m_oldVersion, m_oldAuthHost;
+};
+
+// A second user: a bare connection that keeps every line it gets and
+// answers the server's PINGs.
+class OtherUser {
+ public:
+  OtherUser();
+  // Connects to 127.0.0.1 at nPort and registers as nick; false when the
+  // server did not welcome it.
+  bool Register(int nPort, const std::string& nick);
+  bool Has(const std::string& part) const;
+  std::string Transcript() const;
+
+  CIrcClient m_client;
+  std::vector<std::string> lines;
 };
 
 // The lines of a text split at CR LF (or LF).

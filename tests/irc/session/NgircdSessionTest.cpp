@@ -10,7 +10,6 @@
 #include "net/IrcClient.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Dialog.h"
-#include "tests/controls/launch/DialogDriver.h"
 #include "tests/irc/session/IrcSession.h"
 #include "tests/support/AccountServer.h"
 #include "tests/support/NgircdServer.h"
@@ -22,33 +21,6 @@ namespace {
 using testsupport::NgircdServer;
 using testsupport::PumpFor;
 using testsupport::PumpUntil;
-
-// A second user: a bare connection that keeps every line it gets and
-// answers the server's PINGs.
-class OtherUser {
- public:
-  OtherUser() : m_client(nullptr) {
-    m_client.SetReceiveHandler([this](const char* pszBlock) {
-      for (const std::string& line : Lines(pszBlock)) {
-        if (line.rfind("PING ", 0) == 0) m_client.SendLine(("PONG " + line.substr(5)).c_str());
-        lines.push_back(line);
-      }
-    });
-  }
-  bool Has(const std::string& part) const {
-    for (const std::string& line : lines)
-      if (Contains(line, part)) return true;
-    return false;
-  }
-  std::string Transcript() const {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\n";
-    return text;
-  }
-
-  CIrcClient m_client;
-  std::vector<std::string> lines;
-};
 
 TEST_F(IrcSessionTest, ChatsWithAnotherUserOnNgircd) {
   if (!NgircdServer::Available()) GTEST_SKIP() << NgircdServer::kMissing;
@@ -64,9 +36,9 @@ TEST_F(IrcSessionTest, ChatsWithAnotherUserOnNgircd) {
 
   ASSERT_NE(OpenSession(), nullptr);
   ASSERT_TRUE(PumpUntil([&] { return !ConnectDlg()->IsDownloading(); }, 10000));
-  launchtest::WhenDialogShows<CJoinChannelDlg>([](CJoinChannelDlg& dlg) {
+  testsupport::WhenDialogUp<CJoinChannelDlg>([](CJoinChannelDlg& dlg) {
     dlg.SetDlgItemText(IDC_IRC_JOIN_CHANNEL, "#wendaro");
-    launchtest::Click(dlg, IDOK);
+    testsupport::Click(dlg, IDOK);
   });
   PressConnect();
   ASSERT_TRUE(PumpUntil([&] { return SlotWindow(1) != nullptr; }, 20000))
@@ -75,11 +47,7 @@ TEST_F(IrcSessionTest, ChatsWithAnotherUserOnNgircd) {
   EXPECT_EQ(doc->GetSlotName(1), "#wendaro");
 
   OtherUser bob;
-  ASSERT_TRUE(bob.m_client.Connect("127.0.0.1", irc.Port()));
-  ASSERT_TRUE(PumpUntil([&] { return bob.m_client.IsConnected(); }));
-  bob.m_client.SendLine("NICK bob");
-  bob.m_client.SendLine("USER bob 0 * :Bob");
-  ASSERT_TRUE(PumpUntil([&] { return bob.Has(" 001 bob "); }, 10000)) << bob.Transcript();
+  ASSERT_TRUE(bob.Register(irc.Port(), "bob")) << bob.Transcript();
   bob.m_client.SendLine("JOIN #wendaro");
   ASSERT_TRUE(PumpUntil([&] { return bob.Has(" 366 bob #wendaro "); })) << bob.Transcript();
   // Our members pane learns of bob.

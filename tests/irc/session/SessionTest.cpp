@@ -9,9 +9,9 @@
 #include "irc/IrcEngine.h"
 #include "irc/IrcEvents.h"
 #include "irc/JoinChannelDlg.h"
+#include "irc/ListChannelsDlg.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
-#include "tests/controls/launch/DialogDriver.h"
 #include "tests/irc/session/IrcSession.h"
 #include "tests/support/Pump.h"
 
@@ -87,8 +87,7 @@ TEST_F(IrcSessionTest, APingIsAnsweredBeforeTheNextLineOfTheBlock) {
       .Close();
   server.Start();
   ASSERT_NE(OpenSession(), nullptr);
-  launchtest::WhenDialogShows<CJoinChannelDlg>(
-      [](CJoinChannelDlg& dlg) { launchtest::Click(dlg, IDCANCEL); });
+  testsupport::WhenDialogUp<CJoinChannelDlg>([](CJoinChannelDlg& dlg) { testsupport::Click(dlg, IDCANCEL); });
   PressConnect();
   ASSERT_TRUE(PumpUntil([&] { return server.Lines().size() >= 4; }, 10000)) << server.Report();
   gate->Open();
@@ -206,6 +205,12 @@ TEST_F(IrcSessionTest, AnInvitationIsListedWithItsChannel) {
   EXPECT_EQ(doc->m_pIncomingDlg->GetEntry(0).strName, "#secret");
   EXPECT_EQ(doc->m_pIncomingDlg->GetEntry(0).nKind, CIncomingMsgDlg::KIND_INVITATION);
   EXPECT_TRUE(Contains(doc->m_pIncomingDlg->GetEntry(0).strText.str(), "invites you to #secret"));
+  // The list holds 101 entries; the 102nd is dropped.
+  std::vector<std::string> more;
+  for (int i = 0; i < 101; ++i) more.push_back(":bob!u@h INVITE jdoe :#c" + std::to_string(i));
+  Feed(more);
+  ASSERT_EQ(doc->m_pIncomingDlg->GetEntryCount(), 101);
+  EXPECT_EQ(doc->m_pIncomingDlg->GetEntry(100).strName, "#c99");
 }
 
 TEST_F(IrcSessionTest, ATypedPartClosesTheWindowWithOnePart) {
@@ -275,7 +280,16 @@ TEST_F(IrcSessionTest, AnUnknownCommandIsShownAndNotSent) {
   OpenRegistered(server);
   Type(ServerFrame(), "/frob now");
   EXPECT_TRUE(Contains(PaneText(ServerFrame()), "- Unknown command: frob")) << PaneText(ServerFrame());
+  // A typed WHO opens the WHO search with its words, and sends nothing.
+  auto matching = std::make_shared<std::string>("-");
+  testsupport::WhenDialogUp<CListChannelsDlg>([matching](CListChannelsDlg& dlg) {
+    CString text;
+    dlg.GetDlgItemText(IDC_IRC_LIST_MATCHING, text);
+    *matching = text.str();
+    testsupport::Click(dlg, IDCANCEL);
+  });
   Type(ServerFrame(), "/who ops here");
+  EXPECT_EQ(*matching, "ops here");
   Type(ServerFrame(), "/msg bob hi");
   ASSERT_TRUE(WaitReceived(server, "PRIVMSG bob :hi")) << server.Report();
   EXPECT_FALSE(Contains(server.Received(), "frob"));

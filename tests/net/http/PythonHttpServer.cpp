@@ -21,7 +21,7 @@ namespace httptest {
 
 namespace {}  // namespace
 
-PythonHttpServer::PythonHttpServer(const std::string& dir) {
+PythonHttpServer::PythonHttpServer(const std::string& dir, const std::string& logFile) {
   if (access(kPython, X_OK) != 0) return;
   m_port = testsupport::FreeLoopbackPort();
   std::vector<std::string> args = {kPython,  "-m",        "http.server", std::to_string(m_port),
@@ -32,7 +32,10 @@ PythonHttpServer::PythonHttpServer(const std::string& dir) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  if (logFile.empty())
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  else
+    posix_spawn_file_actions_addopen(&actions, 2, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   int rc = posix_spawn(&m_pid, kPython, &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {

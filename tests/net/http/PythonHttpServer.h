@@ -14,7 +14,9 @@ inline constexpr const char kPython[] = "/usr/bin/python3";
 class PythonHttpServer {
  public:
   // Up() is false when Python is missing or the server did not answer.
-  explicit PythonHttpServer(const std::string& dir);
+  // With a log file, the server's request log (one line a request, status
+  // included) goes there.
+  explicit PythonHttpServer(const std::string& dir, const std::string& logFile = "");
   ~PythonHttpServer();
   PythonHttpServer(const PythonHttpServer&) = delete;
   PythonHttpServer& operator=(const PythonHttpServer&) = delete;

@@ -26,6 +26,12 @@ class CPaintedWnd : public CWnd {
     dc.FillRect(&square, &blue);
     dc.MoveTo(0, 40);
     dc.LineTo(50, 40);
+    // A pattern far taller than the window (a long table cell's
+    // background) fills what shows.
+    CBrush green(RGB(0, 255, 0));
+    CBrush* pOld = dc.SelectObject(&green);
+    dc.PatBlt(60, -100000000, 40, 200000000, PATCOPY);
+    dc.SelectObject(pOld);
   }
   DECLARE_MESSAGE_MAP()
 };
@@ -44,6 +50,7 @@ TEST(WindowDc, PaintDcDrawsThroughThePaintEvent) {
   EXPECT_EQ(QColor(shot.pixel(20, 20)), QColor(0, 0, 255));
   EXPECT_NE(QColor(shot.pixel(31, 20)), QColor(0, 0, 255));
   EXPECT_EQ(QColor(shot.pixel(49, 40)), QColor(0, 0, 0));
+  EXPECT_EQ(QColor(shot.pixel(80, 20)), QColor(0, 255, 0));
   EXPECT_FALSE(wnd.paintRect.IsRectEmpty());
   EXPECT_EQ(wnd.clipBox, wnd.paintRect);
 

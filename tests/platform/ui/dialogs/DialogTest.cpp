@@ -11,6 +11,7 @@
 #include "platform/ui/ListBox.h"
 #include "platform/ui/MessageBoxScript.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/Pump.h"
 
 namespace {
 
@@ -316,6 +317,29 @@ TEST_F(DialogTest, TheInitialFocusHoldsOnceTheDialogIsUp) {
     EXPECT_EQ(hFocus, hExpected);
     if (c.bOwner) owner.DestroyWindow();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// When a modal dialog ends, the keyboard goes back to the owner's control
+// that had it before (disabling the owner took it away meanwhile).
+TEST_F(DialogTest, TheOwnersFocusComesBackWhenTheDialogEnds) {
+  CScriptedDialog owner("ddx");
+  ASSERT_TRUE(owner.Create("ddx"));
+  owner.ShowWindow(SW_SHOW);
+  owner.SetActiveWindow();
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return ::GetActiveWindow() == owner.m_hWnd; }));
+  owner.GetDlgItem(1002)->SetFocus();
+  ASSERT_EQ(::GetFocus(), owner.GetDlgItem(1002)->m_hWnd);
+  CScriptedDialog dlg("ddx");
+  dlg.m_pParentWnd = &owner;
+  dlg.m_script = [](CScriptedDialog& d) { d.Click(IDCANCEL); };
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  // Once the owner is active again.
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return ::GetFocus() == owner.GetDlgItem(1002)->m_hWnd; }, 2000));
+  owner.DestroyWindow();
 }
 
 }  // namespace

@@ -1,0 +1,439 @@
+// The chat dialogs driven as a user drives them, against a scripted server:
+// each builds its "/" line, the session runs it, and what the engine makes
+// of it reaches the server (or the engine's own lists). The refusals keep a
+// dialog open and send nothing. With WENDARO_SCREENSHOT_DIR set, a picture
+// of every dialog is kept there (irc-dialog-<template>.png).
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "irc/ChannelPropertiesDlg.h"
+#include "irc/IgnoreDlg.h"
+#include "irc/IrcCommandDlg.h"
+#include "irc/IrcEngine.h"
+#include "irc/IrcEvents.h"
+#include "irc/IrcListDlg.h"
+#include "irc/IrcOptnSheet.h"
+#include "irc/IrcStrings.h"
+#include "irc/JoinChannelDlg.h"
+#include "irc/ListChannelsDlg.h"
+#include "irc/UserModeDlg.h"
+#include "platform/gdi/CommonDialogs.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/ListBox.h"
+#include "tests/irc/session/IrcSession.h"
+#include "tests/support/Pump.h"
+
+namespace ircsession {
+namespace {
+
+using testsupport::Click;
+using testsupport::PumpFor;
+using testsupport::PumpUntil;
+using testsupport::ScriptedServer;
+
+// Keeps a picture of the window when WENDARO_SCREENSHOT_DIR is set.
+void Picture(CWnd& wnd, const std::string& name) {
+  if (const char* pszDir = std::getenv("WENDARO_SCREENSHOT_DIR")) {
+    EXPECT_TRUE(
+        AfxSaveWindowImage(wnd.m_hWnd, (std::string(pszDir) + "/irc-dialog-" + name + ".png").c_str()));
+  }
+}
+
+std::string Text(CWnd& dlg, int nID) {
+  CString text;
+  dlg.GetDlgItemText(nID, text);
+  return text.str();
+}
+
+std::vector<std::string> ListRows(CWnd& dlg, int nID) {
+  std::vector<std::string> rows;
+  auto* pList = static_cast<CListBox*>(dlg.GetDlgItem(nID));
+  for (int i = 0; pList && i < pList->GetCount(); ++i) {
+    CString row;
+    pList->GetText(i, row);
+    rows.push_back(row.str());
+  }
+  return rows;
+}
+
+class IrcDialogTest : public IrcSessionTest {
+ protected:
+  // Runs a command of a window and acts on the dialog of class T it opens;
+  // fails when none came.
+  template <class T>
+  void WithDialog(CWnd* pFrame, UINT nCommand, std::function<void(T&)> action) {
+    auto done = std::make_shared<bool>(false);
+    testsupport::WhenDialogUp<T>([action, done](T& dlg) {
+      action(dlg);
+      *done = true;
+    });
+    pFrame->SendMessage(WM_COMMAND, nCommand, 0);
+    ASSERT_TRUE(PumpUntil([done] { return *done; })) << "no dialog for command " << nCommand;
+    PumpFor(5);
+  }
+  // Joins the channel as its operator, with bob in it.
+  CIRCMDIChildWnd* JoinAsOperator(ScriptedServer& server, const std::string& channel,
+                                  const std::string& modes) {
+    CIRCMDIChildWnd* pWindow = JoinChannel(server, channel);
+    Feed({":irc.test 353 jdoe = " + channel + " :@jdoe bob",
+          ":irc.test 366 jdoe " + channel + " :End of NAMES", ":irc.test 324 jdoe " + channel + " " + modes});
+    return pWindow;
+  }
+  std::string IgnoreList() const {
+    char text[1025] = {};
+    doc->GetEngine()->GetIgnoreList(text, sizeof text);
+    return text;
+  }
+};
+
+// Every dialog comes up from its template with its caption.
+TEST_F(IrcDialogTest, EveryDialogOpensWithItsCaption) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  CIRCMDIChildWnd* pChannel = JoinAsOperator(server, "#c", "+tn");
+  ASSERT_NE(pChannel, nullptr);
+  const struct {
+    CWnd* pFrame;
+    UINT nCommand;
+    const char *caption, *picture;
+  } rows[] = {
+      {ServerFrame(), ID_IRC_LIST_CHANNELS, "List Channels", "729-channels"},
+      {ServerFrame(), ID_IRC_LIST_NICKS, "List nicknames on channel(s).", "729-nicknames"},
+      {ServerFrame(), ID_IRC_LIST_WHO, "WHO --- List with Filter", "729-who"},
+      {ServerFrame(), ID_IRC_USER_MODE, "User Information", "101"},
+      {ServerFrame(), ID_IRC_NICK, "IRC Command - NICK", "216"},
+      {ServerFrame(), ID_IRC_AWAY, "IRC Command - Away", "215"},
+      {ServerFrame(), ID_IRC_IGNORE, "Ignore", "217"},
+      {ServerFrame(), ID_IRC_QUERY, "Private Conversation", "803-query"},
+      {ServerFrame(), ID_IRC_WHOIS, "IRC Command - WHOIS", "803-whois"},
+      {pChannel, ID_IRC_INVITE, "IRC Command - INVITE", "803-invite"},
+      {pChannel, ID_IRC_KICK, "IRC Command - KICK", "803-kick"},
+      {pChannel, ID_IRC_GIVE_VOICE, "IRC Command - MODE +v", "803-voice"},
+      {pChannel, ID_IRC_CHANNEL_PROPERTIES, "Channel Properties", "218"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.caption);
+    WithDialog<CDialog>(r.pFrame, r.nCommand, [&](CDialog& dlg) {
+      CString caption;
+      dlg.GetWindowText(caption);
+      EXPECT_EQ(caption, r.caption);
+      Picture(dlg, r.picture);
+      Click(dlg, IDCANCEL);
+    });
+  }
+  // The KICK dialog has room for the comment; WHOIS has not.
+  int nKick = 0, nWhois = 0;
+  WithDialog<CIrcCommandDlg>(pChannel, ID_IRC_KICK, [&](CIrcCommandDlg& dlg) {
+    CRect rect;
+    dlg.GetWindowRect(&rect);
+    nKick = rect.Height();
+    EXPECT_TRUE(dlg.GetDlgItem(IDC_IRC_COMMAND_COMMENT)->IsWindowVisible());
+    EXPECT_EQ(Text(dlg, IDC_IRC_COMMAND_CHANNEL), "#c");
+    Click(dlg, IDCANCEL);
+  });
+  WithDialog<CIrcCommandDlg>(ServerFrame(), ID_IRC_WHOIS, [&](CIrcCommandDlg& dlg) {
+    CRect rect;
+    dlg.GetWindowRect(&rect);
+    nWhois = rect.Height();
+    EXPECT_FALSE(dlg.GetDlgItem(IDC_IRC_COMMAND_CHANNEL)->IsWindowEnabled());
+    Click(dlg, IDCANCEL);
+  });
+  EXPECT_GT(nKick, nWhois);
+  // The pages of the preferences, the editor of the channel properties,
+  // the add and change dialogs of the ignore list, and the IRC List dialog.
+  if (std::getenv("WENDARO_SCREENSHOT_DIR")) {
+    CIrcOptnSheet sheet(ServerFrame(), doc);
+    ASSERT_TRUE(sheet.Create(ServerFrame()));
+    PumpFor(20);
+    Picture(sheet, "132");
+    sheet.SetActivePage(1);
+    PumpFor(20);
+    Picture(sheet, "133");
+    sheet.DestroyWindow();
+    WithDialog<CChannelPropertiesDlg>(pChannel, ID_IRC_CHANNEL_PROPERTIES, [&](CChannelPropertiesDlg& dlg) {
+      testsupport::WhenDialogUp<CChangeChannelDlg>([](CChangeChannelDlg& change) {
+        Picture(change, "802");
+        Click(change, IDCANCEL);
+      });
+      Click(dlg, IDC_IRC_PROPS_CHANGE);
+      Click(dlg, IDCANCEL);
+    });
+    doc->RunCommand("/IGNORE bob MSG CTCP", 0);
+    WithDialog<CIgnoreDlg>(ServerFrame(), ID_IRC_IGNORE, [&](CIgnoreDlg& dlg) {
+      Picture(dlg, "217-filled");
+      testsupport::WhenDialogUp<CIgnoreAddDlg>([](CIgnoreAddDlg& add) {
+        Picture(add, "804");
+        Click(add, IDCANCEL);
+      });
+      Click(dlg, IDC_IRC_IGNORE_ADD);
+      static_cast<CListBox*>(dlg.GetDlgItem(IDC_IRC_IGNORE_TYPES))->SetCurSel(0);
+      testsupport::WhenDialogUp<CChangeIgnoreTypeDlg>([](CChangeIgnoreTypeDlg& change) {
+        Picture(change, "249");
+        Click(change, IDCANCEL);
+      });
+      Click(dlg, IDC_IRC_IGNORE_CHANGE);
+      Click(dlg, IDCANCEL);
+    });
+    Type(ServerFrame(), "/list");
+    ASSERT_NE(doc->m_pListDlg, nullptr);
+    PumpFor(20);
+    Picture(*doc->m_pListDlg, "106");
+    Click(*doc->m_pListDlg, IDCANCEL);
+  }
+}
+
+TEST_F(IrcDialogTest, IrcCommandSendsWhatItsKindNeedsAndRefusesTheRest) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  CIRCMDIChildWnd* pChannel = JoinAsOperator(server, "#c", "+tn");
+  ASSERT_NE(pChannel, nullptr);
+  // Kick without a comment: the channel box starts with the window's.
+  WithDialog<CIrcCommandDlg>(pChannel, ID_IRC_KICK, [](CIrcCommandDlg& dlg) {
+    dlg.SetDlgItemText(IDC_IRC_COMMAND_NICK, "bob");
+    Click(dlg, IDOK);
+  });
+  EXPECT_TRUE(WaitReceived(server, "KICK #c bob :No comment")) << server.Report();
+  // Several nicknames: refused, the focus back on the box.
+  WithDialog<CIrcCommandDlg>(pChannel, ID_IRC_GIVE_OP, [](CIrcCommandDlg& dlg) {
+    dlg.SetDlgItemText(IDC_IRC_COMMAND_NICK, "bob amy");
+    Click(dlg, IDOK);
+    EXPECT_EQ(CWnd::GetFocus(), dlg.GetDlgItem(IDC_IRC_COMMAND_NICK));
+    Click(dlg, IDCANCEL);
+  });
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"Multiple nicknames or channels not allowed."});
+  // WHOIS "*": Yes to the warning changes the request, No sends it.
+  boxes->Clear();
+  boxes->AnswerText("/WHOIS *", IDYES);
+  boxes->AnswerText("/WHOIS *", IDNO);
+  WithDialog<CIrcCommandDlg>(ServerFrame(), ID_IRC_WHOIS, [](CIrcCommandDlg& dlg) {
+    dlg.SetDlgItemText(IDC_IRC_COMMAND_NICK, "*");
+    Click(dlg, IDOK);
+    Click(dlg, IDOK);
+  });
+  EXPECT_TRUE(WaitReceived(server, "WHOIS *")) << server.Report();
+  ASSERT_EQ(boxes->Shown().size(), 2u);
+  EXPECT_EQ(boxes->Shown()[0].strCaption, "Warning");
+  EXPECT_FALSE(Contains(server.Received(), "MODE #c +o"));
+}
+
+TEST_F(IrcDialogTest, UserInformationAsksBeforeItChangesModes) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  Feed({":jdoe MODE jdoe :+i"});
+  // A nickname that differs only in case changes nothing and asks nothing.
+  WithDialog<CUserModeDlg>(ServerFrame(), ID_IRC_USER_MODE, [](CUserModeDlg& dlg) {
+    EXPECT_EQ(Text(dlg, IDC_IRC_USER_NICK), "jdoe");
+    EXPECT_EQ(dlg.IsDlgButtonChecked(IDC_IRC_USER_INVISIBLE), 1u);
+    EXPECT_FALSE(dlg.GetDlgItem(IDC_IRC_USER_OPERATOR)->IsWindowEnabled());
+    dlg.SetDlgItemText(IDC_IRC_USER_NICK, "JDOE");
+    Click(dlg, IDOK);
+  });
+  EXPECT_TRUE(Boxes().empty());
+  // Invisible off and WALLOPs on, confirmed: one MODE line.
+  boxes->AnswerText("You have changed one or more user modes", IDYES);
+  WithDialog<CUserModeDlg>(ServerFrame(), ID_IRC_USER_MODE, [](CUserModeDlg& dlg) {
+    dlg.CheckDlgButton(IDC_IRC_USER_INVISIBLE, BST_UNCHECKED);
+    dlg.CheckDlgButton(IDC_IRC_USER_WALLOPS, BST_CHECKED);
+    Click(dlg, IDOK);
+  });
+  EXPECT_TRUE(WaitReceived(server, "MODE jdoe +w -i")) << server.Report();
+  EXPECT_FALSE(Contains(server.Received(), "NICK JDOE"));
+}
+
+TEST_F(IrcDialogTest, AwayPostsAMessageAndThenTakesTheMarkAway) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  WithDialog<CAwayDlg>(ServerFrame(), ID_IRC_AWAY, [](CAwayDlg& dlg) {
+    EXPECT_FALSE(dlg.IsAwaySet());
+    EXPECT_EQ(Text(dlg, IDC_IRC_AWAY_MESSAGE), "I will be back soon");
+    EXPECT_EQ(CWnd::GetFocus(), dlg.GetDlgItem(IDC_IRC_AWAY_MESSAGE));
+    dlg.SetDlgItemText(IDC_IRC_AWAY_MESSAGE, "");
+    Click(dlg, IDOK);  // refused
+    dlg.SetDlgItemText(IDC_IRC_AWAY_MESSAGE, "out to lunch");
+    Click(dlg, IDOK);
+  });
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"Please enter your away message."});
+  EXPECT_TRUE(WaitReceived(server, "AWAY :out to lunch")) << server.Report();
+  WithDialog<CAwayDlg>(ServerFrame(), ID_IRC_AWAY, [](CAwayDlg& dlg) {
+    EXPECT_TRUE(dlg.IsAwaySet());
+    EXPECT_EQ(Text(dlg, IDC_IRC_AWAY_MESSAGE), "out to lunch");
+    EXPECT_EQ(Text(dlg, IDOK), "Rem&ove");
+    EXPECT_TRUE(dlg.GetDlgItem(IDC_IRC_AWAY_MESSAGE)->GetStyle() & ES_READONLY);
+    Click(dlg, IDOK);
+  });
+  // The mark goes with an AWAY that carries no message.
+  ASSERT_TRUE(PumpUntil([&] {
+    std::vector<std::string> lines = Lines(server.Received());
+    return std::count(lines.begin(), lines.end(), "AWAY :") +
+               std::count(lines.begin(), lines.end(), "AWAY") ==
+           1;
+  })) << server.Report();
+}
+
+TEST_F(IrcDialogTest, JoinAChannelKeepsTheBlankWithoutAPassword) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  testsupport::WhenDialogUp<CJoinChannelDlg>([](CJoinChannelDlg& dlg) {
+    dlg.SetDlgItemText(IDC_IRC_JOIN_CHANNEL, "#x");
+    Click(dlg, IDOK);
+  });
+  EXPECT_EQ(doc->JoinChannel("", "", 1), 1);
+  EXPECT_EQ(doc->m_joinRequest.strCommand, "/JOIN #x ");
+  EXPECT_TRUE(WaitReceived(server, "JOIN #x")) << server.Report();
+}
+
+TEST_F(IrcDialogTest, IgnoreAddsChangesAndRemovesThroughTheEngine) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  WithDialog<CIgnoreDlg>(ServerFrame(), ID_IRC_IGNORE, [this](CIgnoreDlg& dlg) {
+    EXPECT_FALSE(dlg.GetDlgItem(IDOK)->IsWindowEnabled());  // nothing to remove
+    // A mask with MSG and CTCP.
+    testsupport::WhenDialogUp<CIgnoreAddDlg>([](CIgnoreAddDlg& add) {
+      EXPECT_EQ(add.IsDlgButtonChecked(IDC_IRC_IGNORE_MSG), 1u);
+      add.SetDlgItemText(IDC_IRC_IGNORE_MASK, "bob");
+      add.CheckDlgButton(IDC_IRC_IGNORE_CTCP, BST_CHECKED);
+      Click(add, IDOK);
+    });
+    Click(dlg, IDC_IRC_IGNORE_ADD);
+    // The engine keeps its masks in capitals.
+    EXPECT_EQ(ListRows(dlg, IDC_IRC_IGNORE_MASKS), std::vector<std::string>{"BOB"});
+    EXPECT_EQ(ListRows(dlg, IDC_IRC_IGNORE_TYPES), (std::vector<std::string>{"Ignore MSG", "Ignore CTCP"}));
+    // MSG not to be ignored: CTCP still is, so nothing is asked.
+    auto* pTypes = static_cast<CListBox*>(dlg.GetDlgItem(IDC_IRC_IGNORE_TYPES));
+    auto switchType = [&](int nRow) {
+      pTypes->SetCurSel(nRow);
+      testsupport::WhenDialogUp<CChangeIgnoreTypeDlg>([](CChangeIgnoreTypeDlg& change) {
+        EXPECT_EQ(Text(change, IDC_IRC_IGNORE_TYPE_NOTE).rfind("Current setting: Ignore ", 0), 0u);
+        Click(change, IDC_IRC_IGNORE_TYPE_DONT);
+        Click(change, IDOK);
+        Click(change, IDOK);  // the first answer to the question is No
+      });
+      Click(dlg, IDC_IRC_IGNORE_CHANGE);
+    };
+    boxes->AnswerId(IDS_IRC_LAST_IGNORED, IDNO);
+    boxes->AnswerId(IDS_IRC_LAST_IGNORED, IDYES);
+    switchType(0);
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(ListRows(dlg, IDC_IRC_IGNORE_TYPES),
+              (std::vector<std::string>{"Don't Ignore MSG", "Ignore CTCP"}));
+    // CTCP was the last type ignored: the question comes first.
+    switchType(1);
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes()[0],
+              "You are removing the last \"ignore\" mask on BOB and all types of messages from BOB will no "
+              "longer be "
+              "ignored. BOB will be removed from the \"ignore\" list.\r\n\r\nDo you want to continue?");
+    // Two masks removed at once.
+    doc->RunCommand("/IGNORE amy ALL", 0);
+    dlg.RefreshList(nullptr);
+    auto* pMasks = static_cast<CListBox*>(dlg.GetDlgItem(IDC_IRC_IGNORE_MASKS));
+    pMasks->SelItemRange(TRUE, 0, pMasks->GetCount() - 1);
+    Click(dlg, IDOK);
+    EXPECT_TRUE(ListRows(dlg, IDC_IRC_IGNORE_MASKS).empty()) << IgnoreList();
+    // More than 100 selected are refused.
+    for (int i = 0; i < 101; ++i) pMasks->AddString(("m" + std::to_string(i)).c_str());
+    pMasks->SelItemRange(TRUE, 0, 100);
+    boxes->Clear();
+    Click(dlg, IDOK);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Too many itmes selected."});
+    Click(dlg, IDCANCEL);
+  });
+  EXPECT_EQ(IgnoreList(), "");
+}
+
+TEST_F(IrcDialogTest, ChannelPropertiesSubmitsTheChangesAsTopicAndModeLines) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  CIRCMDIChildWnd* pChannel = JoinAsOperator(server, "#c", "+tnl 20");
+  ASSERT_NE(pChannel, nullptr);
+  WithDialog<CChannelPropertiesDlg>(pChannel, ID_IRC_CHANNEL_PROPERTIES, [](CChannelPropertiesDlg& dlg) {
+    EXPECT_EQ(Text(dlg, IDC_IRC_PROPS_TOPIC), "NOT SET");
+    EXPECT_EQ(Text(dlg, IDC_IRC_PROPS_LIMIT), "20");
+    EXPECT_EQ(Text(dlg, IDC_IRC_PROPS_PASSWORD), "NOT SET");
+    EXPECT_EQ(Text(dlg, IDC_IRC_PROPS_ATTRIBUTES), "Public\r\nTopic Set by Operator Only");
+    EXPECT_EQ(Text(dlg, IDOK), "&Close");
+    testsupport::WhenDialogUp<CChangeChannelDlg>([](CChangeChannelDlg& change) {
+      change.SetDlgItemText(IDC_IRC_CHANGE_TOPIC, "fresh");
+      change.CheckDlgButton(IDC_IRC_CHANGE_MODERATED, BST_CHECKED);
+      change.SetDlgItemText(IDC_IRC_CHANGE_PASSWORD, "k1");
+      // "0" as the limit is refused; a mask added and deleted sends nothing.
+      change.SetDlgItemText(IDC_IRC_CHANGE_LIMIT, "0");
+      Click(change, IDOK);
+      change.SetDlgItemText(IDC_IRC_CHANGE_LIMIT, "20");
+      for (const char* mask : {"*!*@gone", "*!*@spam"}) {
+        change.SetDlgItemText(IDC_IRC_CHANGE_NEW_BAN, mask);
+        Click(change, IDC_IRC_CHANGE_ADD_BAN);
+      }
+      auto* pBans = static_cast<CListBox*>(change.GetDlgItem(IDC_IRC_CHANGE_BANS));
+      pBans->SetCurSel(pBans->FindStringExact(-1, "*!*@gone"));
+      Click(change, IDC_IRC_CHANGE_DELETE_BAN);
+      Click(change, IDOK);
+    });
+    Click(dlg, IDC_IRC_PROPS_CHANGE);
+    EXPECT_EQ(Text(dlg, IDOK), "&Submit");
+    EXPECT_EQ(Text(dlg, IDC_IRC_PROPS_TOPIC), "fresh");
+    EXPECT_EQ(ListRows(dlg, IDC_IRC_PROPS_BANS), std::vector<std::string>{"*!*@spam"});
+    EXPECT_EQ(dlg.GetPendingCommands(),
+              "/MODE #c +b *!*@spam\r\n/TOPIC #c fresh\r\n/MODE #c +m \r\n/MODE #c +k k1\r\n");
+    Click(dlg, IDOK);
+  });
+  EXPECT_EQ(Boxes(), std::vector<std::string>{
+                         "Invalid input for User Limit. To remove user limit, just keep the field empty."});
+  for (const char* line : {"MODE #c +b *!*@spam", "TOPIC #c :fresh", "MODE #c +m", "MODE #c +k k1"})
+    EXPECT_TRUE(WaitReceived(server, line)) << line << "\n" << server.Report();
+  EXPECT_FALSE(Contains(server.Received(), "gone"));
+}
+
+TEST_F(IrcDialogTest, ANonOperatorSeesThePropertiesOnly) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  CIRCMDIChildWnd* pChannel = JoinChannel(server, "#c");
+  Feed({":irc.test 353 jdoe = #c :jdoe @bob", ":irc.test 366 jdoe #c :End of NAMES",
+        ":irc.test 324 jdoe #c +sk sesame", ":irc.test 332 jdoe #c :the topic"});
+  WithDialog<CChannelPropertiesDlg>(pChannel, ID_IRC_CHANNEL_PROPERTIES, [](CChannelPropertiesDlg& dlg) {
+    EXPECT_EQ(Text(dlg, IDC_IRC_PROPS_TOPIC), "the topic");
+    EXPECT_EQ(Text(dlg, IDC_IRC_PROPS_PASSWORD), "sesame");
+    EXPECT_EQ(Text(dlg, IDC_IRC_PROPS_ATTRIBUTES), "Secret\r\nOutside Messages Allowed");
+    EXPECT_FALSE(dlg.GetDlgItem(IDC_IRC_PROPS_CHANGE)->IsWindowEnabled());
+    EXPECT_FALSE(dlg.GetDlgItem(IDCANCEL)->IsWindowVisible());
+    EXPECT_EQ(Text(dlg, IDC_IRC_PROPS_NOTE), "Note: You need to be a channel operator to make changes.");
+    Click(dlg, IDOK);
+  });
+  // The join's own questions for the modes and the bans are all.
+  for (const std::string& line : Lines(server.Received()))
+    if (line.rfind("MODE #c", 0) == 0) {
+      EXPECT_TRUE(line == "MODE #c" || line == "MODE #c +b") << line;
+    }
+}
+
+TEST_F(IrcDialogTest, PreferencesChangeTheSessionAtOnce) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  doc->m_bUseMsgBd = FALSE;
+  CIrcOptnSheet sheet(ServerFrame(), doc);
+  ASSERT_TRUE(sheet.Create(ServerFrame()));
+  CString caption;
+  sheet.GetWindowText(caption);
+  EXPECT_EQ(caption, "IRC Preferences");
+  sheet.m_generalPage.CheckDlgButton(IDC_IRC_PREFS_USE_MSG_BOARD, BST_CHECKED);
+  Click(sheet.m_generalPage, IDC_IRC_PREFS_USE_MSG_BOARD);
+  EXPECT_TRUE(doc->m_bUseMsgBd);
+  // A font chosen stays chosen, whatever the sheet's end.
+  sheet.SetActivePage(1);
+  CFontDialog::SetTestAnswer(IDOK, "Liberation Mono", 140, FW_BOLD);
+  Click(sheet.m_fontsPage, IDC_IRC_PREFS_DISPLAY_FONT);
+  CFontDialog::SetTestAnswer(-1);
+  sheet.DestroyWindow();
+  LOGFONT lf{};
+  doc->GetDisplayFont().GetLogFont(&lf);
+  EXPECT_STREQ(lf.lfFaceName, "Liberation Mono");
+  EXPECT_EQ(lf.lfWeight, FW_BOLD);
+}
+
+}  // namespace
+}  // namespace ircsession

@@ -43,6 +43,7 @@
 #include "net/Dialer.h"
 #include "platform/core/MessageQueue.h"
 #include "platform/core/Profile.h"
+#include "platform/gdi/CommonDialogs.h"
 #include "platform/imaging/ImageDecoder.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Dialog.h"
@@ -59,6 +60,7 @@
 #include "tests/demo/driver/Probe.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Pump.h"
+#include "web/SaveFileDlg.h"
 #include "web/WWWMDIChildWnd.h"
 #include "web/WebConnection.h"
 #include "web/WebView.h"
@@ -255,6 +257,24 @@ bool ClickLink(CWebView* pView, const std::string& suffix) {
   return false;
 }
 
+// A file of the FTP server's pub/ directory through the Save File window, as
+// the browser fetches a file an ftp: address names, saved where the Save
+// File dialog says.
+void DownloadFromTheFtpServer(CWebView* pView, CMessageBoxScript& boxes) {
+  const std::string target = std::string(g_ExeDir.c_str()) + "downloaded-hello.txt";
+  auto pRequest = std::make_unique<CWebRequest>();
+  ParseUrl("ftp://127.0.0.1/pub/hello.txt", &pRequest->url);
+  pRequest->targetView = pView;
+  CFileDialog::SetTestAnswer(IDOK, {CString(target.c_str())});
+  const bool started = StartDownloadWindow(std::move(pRequest));
+  const bool ended = PumpUntil([] { return CSaveFileDlg::GetOpenWindows().empty(); }, 30000);
+  const std::string bytes = ReadFileBytes(target);
+  Check(started && ended && bytes == "Hello from 127.0.0.1.\r\n" && boxes.Shown().empty(),
+        "hello.txt came from the FTP server through the Save File window (" +
+            (boxes.Shown().empty() ? bytes.substr(0, bytes.find('\r')) : boxes.LastText().str()) + ")");
+  boxes.Clear();
+}
+
 // The web window from the Web command: the provider's home page, the links
 // of the demo site, the page cache, a typed address and the ftp: link.
 void BrowseTheDemoSite(CSuiteApp& app, CMessageBoxScript& boxes) {
@@ -300,6 +320,7 @@ void BrowseTheDemoSite(CSuiteApp& app, CMessageBoxScript& boxes) {
   Check(clicked && session && ended && boxes.LastText() == "Cannot execute command on FTP server.",
         "the ftp: link logged in to the FTP server (" + boxes.LastText().str() + ")");
   boxes.Clear();
+  DownloadFromTheFtpServer(pView, boxes);
 }
 
 // IRC as the user tries it: the IRC command, Connect on the demo network

@@ -14,7 +14,8 @@ BOOL GetFtpLogin(CWnd* pParent, const CString& hostText, CString& host, CString&
   }
   user = host.Left(at);
   host = host.Mid(at + 1);
-  if (g_WebSettings.LookupCredentials(CredentialSpace::Ftp, CWebSettings::FtpCredentialsKey(user, host), password))
+  if (g_WebSettings.LookupCredentials(CredentialSpace::Ftp, CWebSettings::FtpCredentialsKey(user, host),
+                                      password))
     return TRUE;
   CUserAuthDialog dialog(pParent);
   dialog.m_strServer = host;

@@ -38,7 +38,8 @@ DWORD FileSize(const CString& path) {
   std::error_code error;
   const auto size = std::filesystem::file_size(path.str(), error);
   if (error) return 0;
-  return size > std::numeric_limits<DWORD>::max() ? std::numeric_limits<DWORD>::max() : static_cast<DWORD>(size);
+  return size > std::numeric_limits<DWORD>::max() ? std::numeric_limits<DWORD>::max()
+                                                  : static_cast<DWORD>(size);
 }
 
 // Takes the name for this download: a new, empty file (never an existing
@@ -90,7 +91,8 @@ CSaveFileDlg::CSaveFileDlg(std::unique_ptr<CWebRequest> pRequest)
     CString extension;
     if (m_pRequest->extensions.GetSize() > 0) {
       extension = m_pRequest->extensions[0];
-    } else if (const CWebAssociation* pAssociation = g_WebSettings.m_helpers.Lookup(m_pRequest->contentType)) {
+    } else if (const CWebAssociation* pAssociation =
+                   g_WebSettings.m_helpers.Lookup(m_pRequest->contentType)) {
       if (pAssociation->extensions.GetSize() > 0) extension = pAssociation->extensions[0];
     }
     cache.NewFileName(m_pItem->file, extension);
@@ -233,7 +235,8 @@ void CSaveFileDlg::CleanUp() {
 }
 
 void CSaveFileDlg::EndProgress() {
-  if (!m_pRequest->progressServer.IsEmpty()) WWW_EndProgress(m_pRequest->progressServer, m_pRequest->progressId);
+  if (!m_pRequest->progressServer.IsEmpty())
+    WWW_EndProgress(m_pRequest->progressServer, m_pRequest->progressId);
 }
 
 // What the window shows -------------------------------------------------------------
@@ -320,8 +323,8 @@ LRESULT CSaveFileDlg::OnLoadDone(WPARAM, LPARAM lParam) {
   if (flags & WEBREQ_SAVE_AND_OPEN) {
     LaunchHelper(m_pRequest->helperPath, saved);
   } else if (flags & WEBREQ_DDE_VIEW_FILE) {
-    const int nWindowId =
-        m_pRequest->windowId ? m_pRequest->windowId : static_cast<int>(reinterpret_cast<intptr_t>(m_hTargetView));
+    const int nWindowId = m_pRequest->windowId ? m_pRequest->windowId
+                                               : static_cast<int>(reinterpret_cast<intptr_t>(m_hTargetView));
     if (!WWW_ViewDocFile(m_pRequest->progressServer, saved, m_strAddress, type, nWindowId))
       LaunchHelper(m_pRequest->helperPath, saved);
   } else if (flags & WEBREQ_VIEW) {
@@ -428,7 +431,8 @@ LRESULT CSaveFileDlg::OnGopherFailed(WPARAM, LPARAM) {
 
 CString GopherSaveName(const CString& saveFile, int nItemType, const char* pData, long nSize) {
   if (HasExtension(saveFile)) return saveFile;
-  const bool bGif = nItemType == 'g' || (nItemType == 'I' && pData && nSize >= 3 && std::memcmp(pData, "GIF", 3) == 0);
+  const bool bGif =
+      nItemType == 'g' || (nItemType == 'I' && pData && nSize >= 3 && std::memcmp(pData, "GIF", 3) == 0);
   return bGif ? saveFile + ".gif" : saveFile;
 }
 

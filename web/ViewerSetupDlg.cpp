@@ -1,10 +1,10 @@
 #include "web/ViewerSetupDlg.h"
 
-#include "platform/gdi/CommonDialogs.h"
 #include "net/NetStrings.h"
 #include "net/WebHooks.h"
 #include "net/WebRequest.h"
 #include "platform/core/StringTable.h"
+#include "platform/gdi/CommonDialogs.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DDX.h"
 #include "web/DownloadStrings.h"

@@ -48,7 +48,7 @@ class CViewerSetupDlg : public CDialog {
   CString m_strFileName;     // Save To Disk: the file chosen
   CString m_strApplication;  // Configure Viewer: the application given
   CString m_strUrlPath;
-  CString m_strMimeType;     // set by the caller
+  CString m_strMimeType;  // set by the caller
 
  protected:
   BOOL OnInitDialog() override;

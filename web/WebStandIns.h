@@ -24,8 +24,8 @@
 #include "platform/core/String.h"
 #include "platform/ui/Doc.h"
 #include "shell/StandInClass.h"
-#include "web/StoreStandIns.h"
 #include "web/SaveFileDlg.h"
+#include "web/StoreStandIns.h"
 #include "web/ViewerSetupDlg.h"
 #include "web/WebHelperTable.h"
 

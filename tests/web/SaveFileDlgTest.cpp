@@ -284,15 +284,13 @@ TEST_F(SaveFileDlgTest, AGopherGifSavedWithoutAnExtensionGetsOne) {
     const char* expected;
   };
   const Case cases[] = {
-      {"/d/picture", 'g', "GIF89a", "/d/picture.gif"},
-      {"/d/picture", 'I', "GIF87a", "/d/picture.gif"},
-      {"/d/picture", 'I', "\xFF\xD8\xFF", "/d/picture"},
-      {"/d/picture.img", 'g', "GIF89a", "/d/picture.img"},
-      {"/d.x/picture", '9', "GIF89a", "/d.x/picture"},
-      {"/d.x/picture", 'g', "", "/d.x/picture.gif"},
+      {"/d/picture", 'g', "GIF89a", "/d/picture.gif"},   {"/d/picture", 'I', "GIF87a", "/d/picture.gif"},
+      {"/d/picture", 'I', "\xFF\xD8\xFF", "/d/picture"}, {"/d/picture.img", 'g', "GIF89a", "/d/picture.img"},
+      {"/d.x/picture", '9', "GIF89a", "/d.x/picture"},   {"/d.x/picture", 'g', "", "/d.x/picture.gif"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(GopherSaveName(c.file, c.type, c.data.data(), static_cast<long>(c.data.size())).str(), c.expected)
+    EXPECT_EQ(GopherSaveName(c.file, c.type, c.data.data(), static_cast<long>(c.data.size())).str(),
+              c.expected)
         << c.file << " " << static_cast<char>(c.type) << " " << c.data;
   }
 }

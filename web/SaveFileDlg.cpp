@@ -60,6 +60,7 @@ BOOL ReserveFile(const CString& path) {
 
 BEGIN_MESSAGE_MAP(CSaveFileDlg, CDialog)
 ON_WM_CLOSE()
+ON_WM_DESTROY()
 ON_COMMAND(kStopCommand, OnStop)
 ON_MESSAGE(WM_WEB_STATUS_TEXT, OnStatusText)
 ON_MESSAGE(WM_WEB_PROGRESS, OnIgnored)
@@ -135,6 +136,8 @@ std::vector<CSaveFileDlg*> CSaveFileDlg::GetOpenWindows() { return OpenWindows()
 BOOL CSaveFileDlg::Start() {
   m_dwStart = GetTickCount();
   if (!m_hWnd) return FALSE;
+  // A DDE client's CancelProgress reaches this window (as Stop).
+  if (m_pRequest->progressId) g_DdeServer.SetProgressWindow(static_cast<DWORD>(m_pRequest->progressId), this);
   const CString scheme = m_pRequest->url.scheme.Str();
   if (scheme.CompareNoCase("http") == 0) return StartHttp();
   if (scheme.CompareNoCase("ftp") == 0) return StartFtp();
@@ -220,6 +223,12 @@ void CSaveFileDlg::OnStop() { Close(); }
 void CSaveFileDlg::OnClose() {
   CleanUp();
   DestroyWindow();
+}
+
+void CSaveFileDlg::OnDestroy() {
+  // A DDE progress program's cancel must not reach a closed window.
+  g_DdeServer.ForgetWindow(this);
+  CDialog::OnDestroy();
 }
 
 void CSaveFileDlg::CleanUp() {

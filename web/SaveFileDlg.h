@@ -68,6 +68,7 @@ class CSaveFileDlg : public CDialog {
   void OnCancel() override;
   void PostNcDestroy() override;
   afx_msg void OnClose();
+  afx_msg void OnDestroy();
   afx_msg void OnStop();
   afx_msg LRESULT OnStatusText(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnIgnored(WPARAM wParam, LPARAM lParam);

@@ -4,19 +4,17 @@
 // - the web document (CWebDoc) holds nothing;
 // - the gopher client cannot connect, and the gopher search box answers
 //   Cancel;
-// - the browser's DDE server has no viewer registered and tells no progress
-//   program anything (each call answers FALSE);
 // - the "User Authentication" dialog answers Cancel, and the "Association"
 //   dialog answers that no application was chosen;
 // - the view's listing pages (FTP directories) are not made: the session is
 //   closed with "Cannot execute command on FTP server.";
-// - the History, Find, Save, Document Source, bookmark, preferences and
-//   printing commands are not there: their menu items stay disabled, and the
-//   keys that reach them beep.
-// The bookmark list's stand-in is in StoreStandIns.h; the web settings and
-// the disk cache, history and helper stores are real (WebSettings.h), and so
-// are the download window and the viewer dialogs (included here for the
-// callers that reach them through this header).
+// - the History, Find, Save, Document Source, preferences and printing
+//   commands are not there: their menu items stay disabled, and the keys
+//   that reach them beep.
+// The web settings, the disk cache, history and helper stores, the bookmarks
+// (Bookmarks.h) and the DDE server (DdeServer.h) are real, and so are the
+// download window and the viewer dialogs (included here for the callers that
+// reach them through this header).
 
 #include <memory>
 
@@ -24,6 +22,7 @@
 #include "platform/core/String.h"
 #include "platform/ui/Doc.h"
 #include "shell/StandInClass.h"
+#include "web/DdeServer.h"
 #include "web/SaveFileDlg.h"
 #include "web/StoreStandIns.h"
 #include "web/ViewerSetupDlg.h"
@@ -51,20 +50,6 @@ class CGopherSearchDialog {
   int DoModal();
   CString m_strText;
 };
-
-class CDdeServer {
- public:
-  void Register() {}
-  // The viewer another program registered for a MIME type: none.
-  CWebAssociation* FindViewer(const char* /*pszType*/) { return nullptr; }
-};
-extern CDdeServer g_DdeServer;
-
-// The browser's DDE notifications. Each answers FALSE: no program is told.
-BOOL WWW_EndProgress(const char* pszServer, int nProgressId);
-BOOL WWW_QueryViewer(const char* pszServer, const char* pszUrl, const char* pszType, CString& saveFile);
-BOOL WWW_ViewDocFile(const char* pszServer, const char* pszFile, const char* pszUrl, const char* pszType,
-                     int nWindowId);
 
 // The "User Authentication" box: the caller sets the server and the
 // document, runs it and on IDOK reads the user name and password. The

@@ -104,8 +104,7 @@ ON_COMMAND(ID_WEB_DOCUMENT_SOURCE, OnNotBuilt)
 ON_UPDATE_COMMAND_UI(ID_WEB_DOCUMENT_SOURCE, OnUpdateNotBuilt)
 ON_COMMAND(ID_WEB_RELOAD, OnNotBuilt)
 ON_UPDATE_COMMAND_UI(ID_WEB_RELOAD, OnUpdateNotBuilt)
-ON_COMMAND(ID_WEB_ADD_TO_BOOKMARKS, OnNotBuilt)
-ON_UPDATE_COMMAND_UI(ID_WEB_ADD_TO_BOOKMARKS, OnUpdateNotBuilt)
+ON_COMMAND(ID_WEB_ADD_TO_BOOKMARKS, OnAddToBookmarks)
 ON_COMMAND(ID_WEB_OPEN_FILE, OnNotBuilt)
 ON_UPDATE_COMMAND_UI(ID_WEB_OPEN_FILE, OnUpdateNotBuilt)
 ON_COMMAND(ID_WEB_SAVE, OnNotBuilt)
@@ -114,8 +113,7 @@ ON_COMMAND(ID_WEB_PRINT, OnNotBuilt)
 ON_UPDATE_COMMAND_UI(ID_WEB_PRINT, OnUpdateNotBuilt)
 ON_COMMAND(ID_WEB_FIND, OnNotBuilt)
 ON_UPDATE_COMMAND_UI(ID_WEB_FIND, OnUpdateNotBuilt)
-ON_COMMAND(ID_WEB_GO_TO_BOOKMARKS, OnNotBuilt)
-ON_UPDATE_COMMAND_UI(ID_WEB_GO_TO_BOOKMARKS, OnUpdateNotBuilt)
+ON_COMMAND(ID_WEB_GO_TO_BOOKMARKS, OnGoToBookmarks)
 ON_COMMAND(ID_WEB_PREFERENCES, OnNotBuilt)
 ON_UPDATE_COMMAND_UI(ID_WEB_PREFERENCES, OnUpdateNotBuilt)
 ON_COMMAND(ID_WEB_PAGE_SETUP, OnNotBuilt)
@@ -166,6 +164,8 @@ BOOL CWebView::OnEraseBkgnd(CDC*) { return TRUE; }
 void CWebView::OnDestroy() {
   if (findDialog && findDialog->m_hWnd) findDialog->DestroyWindow();
   findDialog = nullptr;
+  // A DDE progress program's cancel must not reach a closed window.
+  g_DdeServer.ForgetWindow(this);
   CView::OnDestroy();
 }
 

@@ -57,7 +57,7 @@ class CWWWMDIChildWnd;
 class CWebView;
 class CWebConnection;
 struct CDiskCacheItem;
-struct CWebMarkItem;
+class CWebMarkItem;
 
 // Commands of the web window that the view carries out.
 #define ID_WEB_GO_FORWARD 32817

@@ -1,11 +1,12 @@
 // The view's commands that this window carries out itself (Stop, Back,
-// Forward, the home page), its idle update, and what stands in for the parts
-// not built yet: the FTP listing pages, image buttons of forms and the
-// bookmarks.
+// Forward, the home page, the bookmark commands), its idle update, and what
+// stands in for the parts not built yet: the FTP listing pages and image
+// buttons of forms.
 
 #include "net/WebMessages.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/FtpLinkSession.h"
+#include "web/BookmarksDlg.h"
 #include "web/WWWMDIChildWnd.h"
 #include "web/WebConnection.h"
 #include "web/WebSettings.h"
@@ -71,6 +72,10 @@ void CWebView::OnUpdateNotBuilt(CCmdUI* pCmdUI) { pCmdUI->Enable(FALSE); }
 
 void CWebView::SubmitFromImageButton(CHtmlElement*) { MessageBeep(MB_ICONHAND); }
 
-void CWebView::OnAddToBookmarks() { MessageBeep(MB_ICONHAND); }
+void CWebView::OnAddToBookmarks() {
+  CString url;
+  if (!current.GetUrlText(url)) return;
+  if (AddPageToBookmarks(url, title) && frame) frame->RebuildBookmarksMenu();
+}
 
-void CWebView::OnGoToBookmarks() { MessageBeep(MB_ICONHAND); }
+void CWebView::OnGoToBookmarks() { ShowBookmarksDialog(); }

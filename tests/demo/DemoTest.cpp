@@ -177,7 +177,8 @@ TEST_F(DemoTest, LogsInFetchesTheSampleMailAndStopsEverything) {
         "ok the sample text file arrived", "ok Web shows http://127.0.0.1/ titled \"Wendaro demo provider\"",
         "ok the index came back from the page cache", "ok a typed address shows \"What is new\"",
         "ok the ftp: link logged in to the FTP server",
-        "ok hello.txt came from the FTP server through the Save File window", "ok the SMTP server answers",
+        "ok hello.txt came from the FTP server through the Save File window",
+        "ok WWW_OpenURL of help.html through DDE shows \"Getting started\"", "ok the SMTP server answers",
         "ok the program ended"})
     EXPECT_NE(report.find(found), std::string::npos) << found << "\n" << report;
   if (::access("/usr/sbin/ngircd", X_OK) == 0)

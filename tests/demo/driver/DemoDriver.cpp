@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include <QProcess>
+
 // Before the drawing headers, which define IDOK alone.
 #include "platform/ui/MessageBox.h"
 
@@ -319,6 +321,17 @@ void BrowseTheDemoSite(CSuiteApp& app, CMessageBoxScript& boxes) {
   const bool ended = PumpUntil([&] { return !pView->connection; }, 30000);
   Check(clicked && session && ended && boxes.LastText() == "Cannot execute command on FTP server.",
         "the ftp: link logged in to the FTP server (" + boxes.LastText().str() + ")");
+  boxes.Clear();
+
+  // Another program drives the window through DDE, as wendaro-dde does.
+  QProcess dde;
+  dde.start(WENDARO_DDE_PROGRAM,
+            {"--hex", "request", "NETSCAPE", "WWW_OpenURL", "http://127.0.0.1/help.html,,FFFFFFFF,0"});
+  const bool answered = PumpUntil([&] { return dde.state() == QProcess::NotRunning; }, 20000);
+  shown = answered && dde.exitCode() == 0 && PumpUntil([&] { return Settled(pView); }, 30000);
+  Check(shown && Title(pView) == "Getting started",
+        "WWW_OpenURL of help.html through DDE shows \"" + Title(pView) + "\" (" +
+            QString(dde.readAllStandardError()).trimmed().toStdString() + ")");
   boxes.Clear();
   DownloadFromTheFtpServer(pView, boxes);
 }

@@ -21,6 +21,7 @@
 #include "tests/support/LaunchRecorder.h"
 #include "tests/support/Pump.h"
 #include "tests/web/WebWindowSupport.h"
+#include "web/DdeServer.h"
 #include "web/SaveFileDlg.h"
 #include "web/ViewerSetupDlg.h"
 #include "web/WebConnection.h"
@@ -208,6 +209,22 @@ TEST_F(SaveFileDlgTest, ARedirectLoopEndsAndAHiddenWindowStaysHidden) {
   // The loop's end; the moved file came without a word.
   EXPECT_EQ(Messages(), std::vector<std::string>{"Cannot read from server."});
   EXPECT_EQ(CachedBytes(m_site.Url("/moved")), "moved bytes");
+}
+
+TEST_F(SaveFileDlgTest, ADdeClientsCancelProgressStopsTheDownload) {
+  m_site.Reply("/slow", WebReply{Reply("application/octet-stream", BinaryBody(400000)), 4096, 20});
+  m_site.Start();
+  auto pRequest = Download(m_site.Url("/slow"));
+  pRequest->progressId = 0x2A;
+  pRequest->progressServer = "PROGRESS_TEST";
+  ASSERT_TRUE(StartDownloadWindow(std::move(pRequest)));
+  CSaveFileDlg* pWindow = CSaveFileDlg::GetOpenWindows().front();
+  EXPECT_EQ(g_DdeServer.GetProgressWindow(0x2A), pWindow->m_hWnd);
+  ASSERT_TRUE(g_DdeServer.OnCancelProgress("2A"));
+  ASSERT_TRUE(NoDownloads());
+  EXPECT_EQ(g_DdeServer.GetProgressWindow(0x2A), nullptr);
+  EXPECT_EQ(g_WebSettings.m_diskCache.Find(m_site.Url("/slow").c_str()), nullptr);
+  EXPECT_TRUE(FilesStartingWith(CacheDir(), "QV").empty());
 }
 
 TEST_F(SaveFileDlgTest, TheWindowShowsTheAddressWithoutFormDataAndTheElapsedTime) {

@@ -78,8 +78,10 @@ ON_MESSAGE(WM_WEB_AUTH_REQUIRED, OnAuthRequired)
 ON_MESSAGE(WM_WEB_ASK_CREDENTIALS, OnAskCredentialsMsg)
 ON_MESSAGE(WM_WEB_SHOW_IMAGE, OnShowImage)
 ON_MESSAGE(WM_WEB_FTP_EVENT, OnFtpEvent)
-ON_MESSAGE(WM_WEB_GOPHER_FAILED, OnStopMsg)
-ON_MESSAGE(WM_WEB_GOPHER_DONE, OnStopMsg)
+ON_MESSAGE(WM_WEB_GOPHER_FAILED, OnGopherFailedMsg)
+ON_MESSAGE(WM_WEB_GOPHER_DONE, OnGopherDoneMsg)
+ON_MESSAGE(WM_WEB_FORM_SUBMIT, OnFormSubmit)
+ON_MESSAGE(WM_WEB_FORM_TAB, OnFormTab)
 ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
 ON_COMMAND(ID_WEB_STOP, OnStop)
 ON_UPDATE_COMMAND_UI(ID_WEB_STOP, OnUpdateStop)
@@ -744,12 +746,6 @@ void CWebView::RepaintView() {
   ++m_nImageEvents;
   if (m_hWnd) Invalidate(FALSE);
 }
-
-void CWebView::ImageLoadFinished(const CWebRequest&) { ++m_nImageEvents; }
-
-BOOL CWebView::LoadInlineImage(CImgElement*) { return FALSE; }
-
-BOOL CWebView::LoadInlineImage(CWebImage*, const char*, BOOL) { return FALSE; }
 
 BOOL CWebView::CompleteUrl(const char* pszUrl, CString& out) {
   CUrl url;

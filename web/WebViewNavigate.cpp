@@ -358,9 +358,7 @@ void CWebView::Stop() {
   }
   queued.Clear();
   stopRequested = 1;
-  // Inline images.
-  imageClients.clear();
-  imageQueue.clear();
+  CancelImageLoads();
   // A page that waited for a parse that has now stopped is not shown.
   m_pDeferredInput.reset();
   ReleaseConnection();

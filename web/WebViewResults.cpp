@@ -182,6 +182,7 @@ LRESULT CWebView::OnLoadFromCacheMsg(WPARAM, LPARAM lParam) {
 }
 
 void CWebView::OnLoadFromCache() {
+  if (TakeGeneratedPage()) return;
   CString key;
   KeyOf(pending, key);
   CDiskCacheItem* pEntry = g_WebSettings.m_diskCache.Lookup(key);

@@ -259,16 +259,14 @@ bool ClickLink(CWebView* pView, const std::string& suffix) {
   return false;
 }
 
-// A file of the FTP server's pub/ directory through the Save File window, as
-// the browser fetches a file an ftp: address names, saved where the Save
+// hello.txt from the FTP server's pub/ listing shown in the window: a click
+// on its link starts the Save File window, which saves it where the Save
 // File dialog says.
 void DownloadFromTheFtpServer(CWebView* pView, CMessageBoxScript& boxes) {
   const std::string target = std::string(g_ExeDir.c_str()) + "downloaded-hello.txt";
-  auto pRequest = std::make_unique<CWebRequest>();
-  ParseUrl("ftp://127.0.0.1/pub/hello.txt", &pRequest->url);
-  pRequest->targetView = pView;
   CFileDialog::SetTestAnswer(IDOK, {CString(target.c_str())});
-  const bool started = StartDownloadWindow(std::move(pRequest));
+  const bool clicked = ClickLink(pView, "/pub/hello.txt");
+  const bool started = clicked && PumpUntil([] { return !CSaveFileDlg::GetOpenWindows().empty(); }, 30000);
   const bool ended = PumpUntil([] { return CSaveFileDlg::GetOpenWindows().empty(); }, 30000);
   const std::string bytes = ReadFileBytes(target);
   Check(started && ended && bytes == "Hello from 127.0.0.1.\r\n" && boxes.Shown().empty(),
@@ -331,6 +329,7 @@ void BrowseTheDemoSite(CSuiteApp& app, CMessageBoxScript& boxes) {
         "the ftp: link shows pub/ (README.txt, hello.txt, Up one directory)" +
             (boxes.Shown().empty() ? std::string() : " (" + boxes.LastText().str() + ")"));
   boxes.Clear();
+  if (listed) DownloadFromTheFtpServer(pView, boxes);
 
   // Another program drives the window through DDE, as wendaro-dde does.
   QProcess dde;
@@ -341,8 +340,6 @@ void BrowseTheDemoSite(CSuiteApp& app, CMessageBoxScript& boxes) {
   Check(shown && Title(pView) == "Getting started",
         "WWW_OpenURL of help.html through DDE shows \"" + Title(pView) + "\" (" +
             QString(dde.readAllStandardError()).trimmed().toStdString() + ")");
-  boxes.Clear();
-  DownloadFromTheFtpServer(pView, boxes);
 }
 
 // IRC as the user tries it: the IRC command, Connect on the demo network

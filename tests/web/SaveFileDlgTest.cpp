@@ -18,6 +18,7 @@
 #include "shell/Services.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/FtpServer.h"
+#include "tests/support/GopherServer.h"
 #include "tests/support/LaunchRecorder.h"
 #include "tests/support/Pump.h"
 #include "tests/web/WebWindowSupport.h"
@@ -291,6 +292,35 @@ TEST_F(SaveFileDlgTest, AnFtpFileIsSavedWithTheStoredPasswordAtThePortTheAddress
   EXPECT_TRUE(FilesStartingWith(m_home.Path(), "hello.txt.tmp").empty());
   EXPECT_TRUE(Messages().empty()) << Messages().front();
   g_WebSettings.RemoveCredentials(CredentialSpace::Ftp, CWebSettings::FtpCredentialsKey("joe", "127.0.0.1"));
+}
+
+TEST_F(SaveFileDlgTest, AGopherGifFromARealServerSavedWithoutAnExtensionGetsOne) {
+  if (!testsupport::Pygopherd::Available()) GTEST_SKIP() << testsupport::Pygopherd::kMissing;
+  std::filesystem::create_directories(m_home.File("gopher"));
+  std::filesystem::create_directories(m_home.File("gopherrun"));
+  const std::string gif = "GIF89a" + BinaryBody(3000);
+  ASSERT_TRUE(WriteFileBytes(m_home.File("gopher/pic.gif"), gif));
+  testsupport::Pygopherd server(m_home.File("gopher"), m_home.File("gopherrun"));
+  ASSERT_TRUE(server.Up()) << server.Log();
+  std::vector<std::pair<std::string, int>> opened;
+  ShellServices().getFileKind = [](const CString&, CString&) { return static_cast<int>(FILEKIND_GIF); };
+  ShellServices().openFile = [&opened](const CString& path, int nKind, const CString&) {
+    opened.emplace_back(path.str(), nKind);
+    return TRUE;
+  };
+  const std::string target = m_home.File("picture");
+  CFileDialog::SetTestAnswer(IDOK, {CString(target.c_str())});
+  WebWindow w = Open();
+  ASSERT_TRUE(
+      w.view->NavigateTo(("gopher://127.0.0.1:" + std::to_string(server.Port()) + "/g/pic.gif").c_str()));
+  ASSERT_FALSE(CSaveFileDlg::GetOpenWindows().empty());
+  ASSERT_TRUE(NoDownloads(20000)) << server.Log();
+  ShellServices().getFileKind = nullptr;
+  ShellServices().openFile = nullptr;
+  EXPECT_TRUE(ReadFileBytes(target + ".gif") == gif);
+  EXPECT_FALSE(std::filesystem::exists(target));
+  EXPECT_EQ(opened, (std::vector<std::pair<std::string, int>>{{target + ".gif", FILEKIND_GIF}}));
+  EXPECT_TRUE(Messages().empty()) << Messages().front();
 }
 
 TEST_F(SaveFileDlgTest, AGopherGifSavedWithoutAnExtensionGetsOne) {

@@ -29,7 +29,6 @@ struct CInstanceRequest;
 // About and Print Setup). They reach the application from the main menu,
 // from every service window's menu and from the launch bar.
 #define ID_INTERNET_EMAIL 32822
-#define ID_INTERNET_NEWS 32823
 #define ID_INTERNET_WEB 32824
 #define ID_INTERNET_TELNET 32826
 #define ID_INTERNET_FTP 32827

@@ -334,9 +334,24 @@ void CNewsMDIChildWnd::ApplyUpdate(const CNewsUpdate& update) {
 
 // Find dialogs ------------------------------------------------------------------------------
 
-BOOL CNewsMDIChildWnd::FindNewsGroup(const CString&, BOOL, BOOL) { return FALSE; }
+BOOL CNewsMDIChildWnd::FindNewsGroup(const CString& strText, BOOL bSubscribe, BOOL bFirst) {
+  return m_pGroupView && m_pGroupView->FindGroup(strText, bSubscribe, !bFirst);
+}
 
-BOOL CNewsMDIChildWnd::FindTopic(const CString&, BOOL, BOOL, int, BOOL) { return FALSE; }
+BOOL CNewsMDIChildWnd::FindTopic(const CString& strText, BOOL bCaseSensitive, BOOL bMark, int nMarking,
+                                 BOOL bFirst) {
+  return m_pHeaderView && m_pHeaderView->FindTopic(strText, bCaseSensitive, bMark, nMarking, !bFirst);
+}
+
+BOOL CNewsMDIChildWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+  if (m_commands.OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+  return CQVMDIChildWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+BOOL CNewsMDIChildWnd::PreTranslateMessage(MSG* pMsg) {
+  if (CQVMDIChildWnd::PreTranslateMessage(pMsg)) return TRUE;
+  return m_commands.TranslateKey(pMsg);
+}
 
 void CNewsMDIChildWnd::OnFindDialogGone(UINT nTemplate) {
   if (nTemplate == 715) m_pGroupFindDlg = nullptr;

@@ -19,6 +19,7 @@
 
 #include "controls/GaugeBar.h"
 #include "controls/MinPaneSplitterWnd.h"
+#include "news/NewsCommands.h"
 #include "news/NewsStandIns.h"
 #include "news/NewsTask.h"
 #include "news/NewsWindowLinks.h"
@@ -134,6 +135,11 @@ class CNewsMDIChildWnd : public CQVMDIChildWnd, public CNewsWindowLinks {
   BOOL FindTopic(const CString& strText, BOOL bCaseSensitive, BOOL bMark, int nMarking, BOOL bFirst) override;
   void OnFindDialogGone(UINT nTemplate) override;
 
+  // Commands go to the menu's handlers (news/NewsCommands.h) first.
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  CNewsCommands& GetCommands() { return m_commands; }
+
   BOOL LoadToolbar() override;
   void ApplyToolTips() override;
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
@@ -171,6 +177,8 @@ class CNewsMDIChildWnd : public CQVMDIChildWnd, public CNewsWindowLinks {
   DECLARE_MESSAGE_MAP()
 
  private:
+  friend class CNewsCommands;
+
   // The queue of a report, when it is one of this window's.
   CNewsTaskQueue* ReportQueue(LPARAM lParam) const;
   BOOL InPool(const CNewsTaskQueue* pQueue) const;
@@ -197,6 +205,7 @@ class CNewsMDIChildWnd : public CQVMDIChildWnd, public CNewsWindowLinks {
   BOOL m_bListDownloadRunning = FALSE;
   CWnd* m_pGroupFindDlg = nullptr;
   CWnd* m_pHeaderFindDlg = nullptr;
+  CNewsCommands m_commands{this};
   // In order of creation; owned.
   std::vector<CNewsTaskQueue*> m_queues;
   std::unique_ptr<char[]> m_pszText;

@@ -1,8 +1,5 @@
 #include "news/NewsStandIns.h"
 
-IMPLEMENT_DYNCREATE(CNewsView, CView)
-IMPLEMENT_DYNCREATE(CNewsGroupView, CView)
-IMPLEMENT_DYNCREATE(CArticleHeaderView, CView)
 IMPLEMENT_DYNCREATE(CPostNewsDoc, CDocument)
 IMPLEMENT_DYNCREATE(CPostNewsMDIChildWnd, CQVMDIChildWnd)
 IMPLEMENT_DYNCREATE(CPostNewsView, CView)

@@ -18,6 +18,11 @@
 #include "platform/core/String.h"
 #include "platform/ui/WinApp.h"
 
+// The application's News command: a news window opens (another one on the
+// same document when one is open). Service windows post it to the main
+// window.
+#define ID_INTERNET_NEWS 32823
+
 class CDialer;
 class CMultiDocTemplate;
 class CNotifyWnd;

@@ -3,8 +3,6 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -23,6 +21,7 @@
 #include <vector>
 
 #include "platform/core/Home.h"
+#include "platform/core/LocalSocket.h"
 #include "platform/core/MessageQueue.h"
 #include "platform/dde/DdePrivate.h"
 #include "platform/dde/DdeTest.h"
@@ -93,12 +92,10 @@ std::string FileBase(const std::string& folded) {
 }
 
 // The partner's user id (through the test seam) and process id.
-bool PeerCredentials(QLocalSocket* s, bool bServer, DWORD* pUid, DWORD* pPid) {
+bool PeerCredentials(const CLocalConnection& s, bool bServer, DWORD* pUid, DWORD* pPid) {
   struct ucred cred {};
   socklen_t len = sizeof cred;
-  if (::getsockopt(int(s->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 ||
-      len != sizeof cred)
-    return false;
+  if (::getsockopt(s.Fd(), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof cred) return false;
   DWORD uid = cred.uid;
   if (S().testPeerUid) uid = S().testPeerUid(bServer, uid);
   *pUid = uid;
@@ -106,30 +103,29 @@ bool PeerCredentials(QLocalSocket* s, bool bServer, DWORD* pUid, DWORD* pPid) {
   return true;
 }
 
-bool IsSameUser(QLocalSocket* s, bool bServer, DWORD* pPid = nullptr) {
+bool IsSameUser(const CLocalConnection& s, bool bServer, DWORD* pPid = nullptr) {
   DWORD uid = 0;
   return PeerCredentials(s, bServer, &uid, pPid) && uid == DWORD(::getuid());
 }
 
 // ---- Conversations -----------------------------------------------------
 
-void OnReadable(uintptr_t id);
-void OnPartnerGone(uintptr_t id);
+void OnReadable(uintptr_t id, const char* pData, size_t nLen);
+void Lost(uintptr_t id);
 
 Conversation* FindConv(uintptr_t id) {
   auto it = S().convs.find(id);
   return it == S().convs.end() ? nullptr : it->second.get();
 }
 
-Conversation* NewConv(DWORD idInst, bool client, QLocalSocket* s) {
+Conversation* NewConv(DWORD idInst, bool client, std::unique_ptr<CLocalConnection> s) {
   auto c = std::make_unique<Conversation>();
   c->id = S().nextConv++;
   c->instance = idInst;
   c->client = client;
-  c->socket = s;
   uintptr_t id = c->id;
-  QObject::connect(s, &QLocalSocket::readyRead, s, [id] { OnReadable(id); });
-  QObject::connect(s, &QLocalSocket::disconnected, s, [id] { OnPartnerGone(id); });
+  s->SetHandlers([id](const char* pData, size_t nLen) { OnReadable(id, pData, nLen); }, [id] { Lost(id); });
+  c->socket = std::move(s);
   Conversation* p = c.get();
   S().convs[id] = std::move(c);
   return p;
@@ -138,19 +134,11 @@ Conversation* NewConv(DWORD idInst, bool client, QLocalSocket* s) {
 void Send(Conversation& c, const DdeFrame& f) {
   if (!c.socket || c.state == ConvState::Closed) return;
   std::string bytes = DdeEncodeFrame(f);
-  c.socket->write(bytes.data(), qint64(bytes.size()));
+  c.socket->Write(bytes.data(), bytes.size());
 }
 
 // Lets go of the socket; what was written still goes out.
-void CloseSocket(Conversation& c) {
-  QLocalSocket* s = c.socket;
-  if (!s) return;
-  c.socket = nullptr;
-  s->disconnect();
-  s->flush();
-  s->disconnectFromServer();
-  s->deleteLater();
-}
+void CloseSocket(Conversation& c) { CLocalConnection::Linger(std::move(c.socket)); }
 
 // Forgets the conversation at once: the partner hears it end, its waiting
 // callbacks are dropped.
@@ -278,45 +266,31 @@ void ParseFrames(uintptr_t id) {
   }
 }
 
-void OnReadable(uintptr_t id) {
+void OnReadable(uintptr_t id, const char* pData, size_t nLen) {
   Conversation* c = FindConv(id);
-  if (!c || !c->socket || c->socket->bytesAvailable() <= 0) return;
-  QByteArray bytes = c->socket->readAll();
-  c->buffer.append(bytes.constData(), size_t(bytes.size()));
+  if (!c || !c->socket) return;
+  c->buffer.append(pData, nLen);
   ParseFrames(id);
 }
 
-void OnPartnerGone(uintptr_t id) {
-  OnReadable(id);
-  Lost(id);
-}
-
-void OnNewConnection(DWORD idInst, const std::string& key) {
+void OnNewConnection(DWORD idInst, const std::string& key, std::unique_ptr<CLocalConnection> s) {
   Instance* inst = FindInstance(idInst);
-  if (!inst) return;
-  auto reg = inst->names.find(key);
-  if (reg == inst->names.end()) return;
-  while (QLocalSocket* s = reg->second.server->nextPendingConnection()) {
-    // The conversation outlives the name's registration.
-    s->setParent(nullptr);
-    DWORD pid = 0;
-    if (!IsSameUser(s, true, &pid)) {
-      TRACE("DDE: a connection from another user refused\n");
-      s->abort();
-      s->deleteLater();
-      continue;
-    }
-    Conversation* c = NewConv(idInst, false, s);
-    c->registration = key;
-    c->peerPid = pid;
-    uintptr_t id = c->id;
-    // A client that never says what it wants is cut off.
-    QTimer::singleShot(int(S().connectTimeoutMs), s, [id] {
-      Conversation* c = FindConv(id);
-      if (c && c->state == ConvState::AwaitHello) RemoveConv(id);
-    });
-    if (s->bytesAvailable() > 0) OnReadable(id);
+  if (!inst || !inst->names.count(key)) return;
+  DWORD pid = 0;
+  if (!IsSameUser(*s, true, &pid)) {
+    TRACE("DDE: a connection from another user refused\n");
+    return;
   }
+  // The conversation outlives the name's registration.
+  Conversation* c = NewConv(idInst, false, std::move(s));
+  c->registration = key;
+  c->peerPid = pid;
+  uintptr_t id = c->id;
+  // A client that never says what it wants is cut off.
+  QTimer::singleShot(int(S().connectTimeoutMs), QCoreApplication::instance(), [id] {
+    Conversation* c = FindConv(id);
+    if (c && c->state == ConvState::AwaitHello) RemoveConv(id);
+  });
 }
 
 // ---- Delivery of callbacks ---------------------------------------------
@@ -517,26 +491,24 @@ WaitEnd Wait(DWORD idInst, const std::function<bool()>& done, DWORD dwMs) {
 // there, is another user's, refuses or does not answer in time.
 uintptr_t TryConnect(DWORD idInst, const std::string& path, const std::string& service,
                      const std::string& topic) {
-  auto* s = new QLocalSocket;
-  Conversation* c = NewConv(idInst, true, s);
+  Conversation* c = NewConv(idInst, true, CLocalConnection::Connect(path));
   c->state = ConvState::Pending;
   uintptr_t id = c->id;
-  s->connectToServer(QString::fromStdString(path));
   // A local connect is made or refused at once, unless the server's backlog
   // is full.
   Wait(
       idInst,
       [id] {
         Conversation* c = FindConv(id);
-        return !c || !c->socket || c->socket->state() != QLocalSocket::ConnectingState;
+        return !c || !c->socket || c->socket->GetState() != CLocalConnection::State::Connecting;
       },
       S().connectTimeoutMs);
   c = FindConv(id);
-  if (!c || !c->socket || c->socket->state() != QLocalSocket::ConnectedState) {
+  if (!c || !c->socket || c->socket->GetState() != CLocalConnection::State::Connected) {
     RemoveConv(id);
     return 0;
   }
-  if (!IsSameUser(c->socket, false)) {
+  if (!IsSameUser(*c->socket, false)) {
     TRACE("DDE: a server of another user refused\n");
     RemoveConv(id);
     return 0;
@@ -579,8 +551,7 @@ void Unregister(Instance& inst, const std::string& key) {
   if (it == inst.names.end()) return;
   // The socket file goes before the lock, so a new server never loses its
   // socket to this one.
-  it->second.server->close();
-  it->second.server->deleteLater();
+  delete it->second.server;
   ::close(it->second.lockFd);
   inst.names.erase(it);
 }
@@ -610,21 +581,19 @@ HDDEDATA Register(Instance& inst, const std::string& name) {
     ::close(fd);
     return nullptr;
   }
-  QString path = QString::fromStdString(base + ".sock");
-  QLocalServer::removeServer(path);
-  auto* server = new QLocalServer;
-  server->setSocketOptions(QLocalServer::UserAccessOption);
-  if (!server->listen(path)) {
-    TRACE("DDE: cannot listen on %s: %s\n", path.toUtf8().constData(),
-          server->errorString().toUtf8().constData());
+  std::string path = base + ".sock";
+  auto* server = new CLocalListener;
+  std::string error;
+  if (!server->Listen(path, &error)) {
+    TRACE("DDE: cannot listen on %s: %s\n", path.c_str(), error.c_str());
     delete server;
     ::close(fd);
     inst.lastError = DMLERR_SYS_ERROR;
     return nullptr;
   }
   DWORD idInst = inst.id;
-  QObject::connect(server, &QLocalServer::newConnection, server,
-                   [idInst, key] { OnNewConnection(idInst, key); });
+  server->SetConnectionHandler(
+      [idInst, key](std::unique_ptr<CLocalConnection> s) { OnNewConnection(idInst, key, std::move(s)); });
   inst.names[key] = Registration{name, server, fd};
   return reinterpret_cast<HDDEDATA>(1);
 }

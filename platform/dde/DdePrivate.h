@@ -8,18 +8,16 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/LocalSocket.h"
 #include "platform/dde/DdeWire.h"
 #include "platform/dde/Ddeml.h"
-
-class QLocalServer;
-class QLocalSocket;
 
 namespace dde {
 
 // A served name: its socket and the lock that makes it ours alone.
 struct Registration {
-  std::string name;  // as registered
-  QLocalServer* server = nullptr;
+  std::string name;                  // as registered
+  CLocalListener* server = nullptr;  // owned
   int lockFd = -1;
 };
 
@@ -48,11 +46,12 @@ struct Conversation {
   DWORD instance = 0;
   bool client = false;
   ConvState state = ConvState::AwaitHello;
-  QLocalSocket* socket = nullptr;  // deleted later when the conversation goes
-  std::string buffer;              // bytes read and not yet a whole frame
-  std::string registration;        // server: the folded name it came in by
-  DWORD peerPid = 0;               // server: the client's process
-  bool sameInstance = false;       // server: the client is this instance
+  // Let go of (what was written still goes out) when the conversation goes.
+  std::unique_ptr<CLocalConnection> socket;
+  std::string buffer;         // bytes read and not yet a whole frame
+  std::string registration;   // server: the folded name it came in by
+  DWORD peerPid = 0;          // server: the client's process
+  bool sameInstance = false;  // server: the client is this instance
   // Held references, released when the conversation goes.
   HSZ hszSvcPartner = nullptr, hszServiceReq = nullptr, hszTopic = nullptr;
   // Server: callbacks held by CBR_BLOCK; one callback at a time.

@@ -1,8 +1,6 @@
 #include "platform/net/SocketTable.h"
 
 #include <QCoreApplication>
-#include <QHostAddress>
-#include <QHostInfo>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -21,6 +19,8 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "platform/core/MessageQueue.h"
 #include "platform/net/WinsockTest.h"
@@ -137,7 +137,6 @@ struct Entry {
 };
 
 struct Lookup {
-  int qtId = -1;
   wsimpl::LookupDone done;
 };
 
@@ -157,9 +156,31 @@ State& S() {
   return state;
 }
 
+// The context as the lookup threads see it: null once it has gone. Never
+// destroyed, as a thread may still be looking up at exit.
+struct ThreadView {
+  std::mutex lock;
+  QObject* context = nullptr;
+};
+
+ThreadView& Threads() {
+  static auto* view = new ThreadView;
+  return *view;
+}
+
 QObject* Context() {
   State& s = S();
-  if (!s.context) s.context = new QObject(QCoreApplication::instance());
+  if (!s.context) {
+    s.context = new QObject(QCoreApplication::instance());
+    {
+      std::lock_guard<std::mutex> hold(Threads().lock);
+      Threads().context = s.context;
+    }
+    QObject::connect(s.context, &QObject::destroyed, [] {
+      std::lock_guard<std::mutex> hold(Threads().lock);
+      Threads().context = nullptr;
+    });
+  }
   return s.context;
 }
 
@@ -613,6 +634,53 @@ int ResolveWithTestResolver(const char* pszName, std::vector<uint32_t>& addrs) {
   return err;
 }
 
+// Adds the IPv4 addresses of a lookup's answer, without repeats, and frees
+// it; 0, or WSANO_DATA when there are none.
+int TakeIPv4(addrinfo* result, std::vector<uint32_t>& addrs) {
+  for (addrinfo* p = result; p; p = p->ai_next) {
+    if (p->ai_family != AF_INET) continue;
+    uint32_t a = reinterpret_cast<sockaddr_in*>(p->ai_addr)->sin_addr.s_addr;
+    bool seen = false;
+    for (uint32_t b : addrs) seen = seen || a == b;
+    if (!seen) addrs.push_back(a);
+  }
+  ::freeaddrinfo(result);
+  return addrs.empty() ? kNoData : 0;
+}
+
+// A lookup for StartLookup, on its own thread: the IPv4 addresses among all
+// the name has, without repeats; a name that is no host, or has no IPv4
+// address, is not found, any other failure worth trying again.
+int ResolveAsync(const std::string& name, std::vector<uint32_t>& addrs) {
+  if (name.empty()) return kHostNotFound;
+  in_addr literal{};
+  if (::inet_pton(AF_INET, name.c_str(), &literal) == 1) {
+    addrs.push_back(literal.s_addr);
+    return 0;
+  }
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_ADDRCONFIG;
+#ifdef AI_IDN
+  hints.ai_flags |= AI_IDN;  // a name in another script goes out in its ASCII form
+#endif
+  addrinfo* result = nullptr;
+  int r = ::getaddrinfo(name.c_str(), nullptr, &hints, &result);
+  if (r == EAI_BADFLAGS) {
+    hints.ai_flags = 0;
+    r = ::getaddrinfo(name.c_str(), nullptr, &hints, &result);
+  }
+  if (r != 0) {
+    bool notFound = r == EAI_NONAME || r == EAI_FAIL;
+#ifdef EAI_NODATA
+    notFound = notFound || r == EAI_NODATA;
+#endif
+    return notFound ? kHostNotFound : kTryAgain;
+  }
+  return TakeIPv4(result, addrs);
+}
+
 }  // namespace
 
 void Later(std::function<void()> fn) { QTimer::singleShot(0, Context(), std::move(fn)); }
@@ -634,26 +702,25 @@ UINT_PTR StartLookup(const char* pszName, LookupDone done) {
     });
     return handle;
   }
-  int id = QHostInfo::lookupHost(QString::fromUtf8(name), Context(), [handle](const QHostInfo& info) {
-    auto it = S().lookups.find(handle);
-    if (it == S().lookups.end()) return;
-    LookupDone fn = std::move(it->second.done);
-    S().lookups.erase(it);
+  // The lookup blocks, so it runs on a thread of its own; its answer comes
+  // back through the event loop.
+  Context();
+  std::thread([handle, name] {
     std::vector<uint32_t> addrs;
-    int err = 0;
-    if (info.error() == QHostInfo::HostNotFound) {
-      err = kHostNotFound;
-    } else if (info.error() != QHostInfo::NoError) {
-      err = kTryAgain;
-    } else {
-      for (const QHostAddress& a : info.addresses()) {
-        if (a.protocol() == QAbstractSocket::IPv4Protocol) addrs.push_back(htonl(a.toIPv4Address()));
-      }
-      if (addrs.empty()) err = kNoData;
-    }
-    fn(err, addrs);
-  });
-  s.lookups[handle].qtId = id;
+    int err = ResolveAsync(name, addrs);
+    std::lock_guard<std::mutex> hold(Threads().lock);
+    if (!Threads().context) return;
+    QMetaObject::invokeMethod(
+        Threads().context,
+        [handle, err, addrs] {
+          auto it = S().lookups.find(handle);
+          if (it == S().lookups.end()) return;
+          LookupDone fn = std::move(it->second.done);
+          S().lookups.erase(it);
+          fn(err, addrs);
+        },
+        Qt::QueuedConnection);
+  }).detach();
   return handle;
 }
 
@@ -665,7 +732,6 @@ bool CancelLookup(UINT_PTR hRequest) {
     SetError(kInval);
     return false;
   }
-  if (it->second.qtId >= 0) QHostInfo::abortHostLookup(it->second.qtId);
   S().lookups.erase(it);
   return true;
 }
@@ -685,14 +751,7 @@ int LookupNow(const char* pszName, std::vector<uint32_t>& addrs) {
     if (r == EAI_AGAIN) return kTryAgain;
     return kNoRecovery;
   }
-  for (addrinfo* p = result; p; p = p->ai_next) {
-    uint32_t a = reinterpret_cast<sockaddr_in*>(p->ai_addr)->sin_addr.s_addr;
-    bool seen = false;
-    for (uint32_t b : addrs) seen = seen || a == b;
-    if (!seen) addrs.push_back(a);
-  }
-  ::freeaddrinfo(result);
-  return addrs.empty() ? kNoData : 0;
+  return TakeIPv4(result, addrs);
 }
 
 bool GetHostName(std::string& name) {

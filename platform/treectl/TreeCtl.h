@@ -38,6 +38,9 @@ typedef PCTNODELIST__* PCTNODELIST;
 // Control styles (the low word of the window style). Without
 // PCTS_MULTISELECT one node at most is selected.
 #define PCTS_MULTISELECT 0x0400
+// Other bits of the low word are the control's own and have no effect here;
+// a caller that wants the tree lines some styles ask for with 0x2000 calls
+// SetTreeMode instead.
 
 // Notification codes.
 #define PCTN_SELECT 1184     // the user changed the selection or the caret

@@ -1,24 +1,27 @@
 #include "platform/ui/SingleInstance.h"
 
 #include <QByteArray>
-#include <QCoreApplication>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QObject>
 #include <QPointer>
 #include <QTimer>
-#include <QVariant>
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <deque>
+#include <map>
+#include <thread>
 
 #include "platform/core/Home.h"
+#include "platform/core/LocalSocket.h"
 
 namespace {
 
@@ -96,12 +99,63 @@ Parse Decode(const QByteArray& in, CInstanceRequest* pOut) {
 
 // The user id of the process at the other end of a connected local socket;
 // false when the system cannot tell.
-bool PeerUid(qintptr fd, uid_t* pUid) {
+bool PeerUid(int fd, uid_t* pUid) {
   struct ucred cred {};
   socklen_t len = sizeof cred;
   if (::getsockopt(int(fd), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof cred) return false;
   *pUid = cred.uid;
   return true;
+}
+
+// Sends the request to the socket at path and waits for the answer, each
+// step within nTimeoutMs.
+bool SendAndWait(const std::string& path, const QByteArray& request, int nTimeoutMs) {
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  if (path.empty() || path.size() >= sizeof addr.sun_path) return false;
+  std::memcpy(addr.sun_path, path.data(), path.size());
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  auto wait = [fd, nTimeoutMs](short events) {
+    pollfd p{fd, events, 0};
+    int n;
+    while ((n = ::poll(&p, 1, nTimeoutMs)) < 0 && errno == EINTR) {
+    }
+    return n > 0;
+  };
+  // A listener with a full backlog is tried again until the time is up.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(nTimeoutMs);
+  bool ok = false;
+  for (;;) {
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+      ok = true;
+      break;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN || std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  qsizetype sent = 0;
+  while (ok && sent < request.size()) {
+    ssize_t n = ::send(fd, request.constData() + sent, size_t(request.size() - sent), MSG_NOSIGNAL);
+    if (n > 0)
+      sent += n;
+    else if (n < 0 && errno == EAGAIN)
+      ok = wait(POLLOUT);
+    else if (!(n < 0 && errno == EINTR))
+      ok = false;
+  }
+  char answer = 0;
+  while (ok) {
+    ssize_t n = ::recv(fd, &answer, 1, 0);
+    if (n == 1) break;
+    if (n < 0 && errno == EAGAIN)
+      ok = wait(POLLIN);
+    else if (!(n < 0 && errno == EINTR))
+      ok = false;
+  }
+  ::close(fd);
+  return ok && answer == kAck;
 }
 
 CString LockPath(const CString& runtimeDir, const CString& name) { return runtimeDir + name + ".lock"; }
@@ -119,13 +173,23 @@ class CSingleInstanceImpl {
   void SetHandler(std::function<void(const CInstanceRequest&)> fn);
 
  private:
-  void OnNewConnection();
-  void OnReadyRead(QLocalSocket* pSocket);
+  // A connection whose request has not come whole yet.
+  struct Incoming {
+    std::unique_ptr<CLocalConnection> conn;
+    QByteArray buffer;
+  };
+
+  void OnNewConnection(std::unique_ptr<CLocalConnection> conn);
+  void OnData(int id, const char* pData, size_t nLen);
   void Deliver(const CInstanceRequest& request);
 
   CString m_strName;
   int m_lockFd = -1;
-  QLocalServer* m_pServer = nullptr;  // owned
+  CLocalListener* m_pServer = nullptr;  // owned
+  // Context of the timers and deliveries; goes with the listener.
+  QObject* m_pContext = nullptr;
+  std::map<int, Incoming> m_incoming;
+  int m_nextIncoming = 1;
   std::function<void(const CInstanceRequest&)> m_handler;
   std::deque<CInstanceRequest> m_pending;
 };
@@ -146,22 +210,27 @@ CSingleInstance::Claim CSingleInstanceImpl::Acquire() {
   // A socket left by an instance that crashed is ours to replace: we hold
   // the lock.
   CString path = SocketPath(dir, m_strName);
-  QLocalServer::removeServer(QString::fromUtf8(path.c_str()));
-  m_pServer = new QLocalServer();
-  m_pServer->setSocketOptions(QLocalServer::UserAccessOption);
-  if (!m_pServer->listen(QString::fromUtf8(path.c_str()))) {
-    TRACE("Cannot listen on %s: %s\n", path.c_str(), m_pServer->errorString().toUtf8().constData());
+  m_pServer = new CLocalListener;
+  m_pContext = new QObject;
+  std::string error;
+  if (!m_pServer->Listen(path.str(), &error)) {
+    TRACE("Cannot listen on %s: %s\n", path.c_str(), error.c_str());
   } else {
-    QObject::connect(m_pServer, &QLocalServer::newConnection, m_pServer, [this] { OnNewConnection(); });
+    m_pServer->SetConnectionHandler(
+        [this](std::unique_ptr<CLocalConnection> conn) { OnNewConnection(std::move(conn)); });
   }
   return CSingleInstance::Claim::First;
 }
 
 void CSingleInstanceImpl::Release() {
+  m_incoming.clear();
   if (m_pServer) {
-    m_pServer->close();
     delete m_pServer;
     m_pServer = nullptr;
+  }
+  if (m_pContext) {
+    m_pContext->deleteLater();
+    m_pContext = nullptr;
   }
   if (m_lockFd >= 0) {
     ::close(m_lockFd);
@@ -179,42 +248,39 @@ void CSingleInstanceImpl::SetHandler(std::function<void(const CInstanceRequest&)
   }
 }
 
-void CSingleInstanceImpl::OnNewConnection() {
-  while (QLocalSocket* pSocket = m_pServer->nextPendingConnection()) {
-    uid_t uid = 0;
-    if (!PeerUid(pSocket->socketDescriptor(), &uid) || uid != ::getuid()) {
-      TRACE("Request from another user refused\n");
-      pSocket->abort();
-      pSocket->deleteLater();
-      continue;
-    }
-    // A peer that stalls is dropped.
-    QTimer::singleShot(kConnectionTimeoutMs, pSocket, [pSocket] { pSocket->abort(); });
-    QObject::connect(pSocket, &QLocalSocket::disconnected, pSocket, &QObject::deleteLater);
-    QObject::connect(pSocket, &QLocalSocket::readyRead, pSocket, [this, pSocket] { OnReadyRead(pSocket); });
-    if (pSocket->bytesAvailable() > 0) OnReadyRead(pSocket);
+void CSingleInstanceImpl::OnNewConnection(std::unique_ptr<CLocalConnection> conn) {
+  uid_t uid = 0;
+  if (!PeerUid(conn->Fd(), &uid) || uid != ::getuid()) {
+    TRACE("Request from another user refused\n");
+    return;
   }
+  int id = m_nextIncoming++;
+  conn->SetHandlers([this, id](const char* pData, size_t nLen) { OnData(id, pData, nLen); },
+                    [this, id] { m_incoming.erase(id); });
+  m_incoming[id].conn = std::move(conn);
+  // A peer that stalls is dropped.
+  QTimer::singleShot(kConnectionTimeoutMs, m_pContext, [this, id] { m_incoming.erase(id); });
 }
 
-void CSingleInstanceImpl::OnReadyRead(QLocalSocket* pSocket) {
-  QByteArray buffer = pSocket->property("wendaroBuffer").toByteArray();
-  buffer += pSocket->readAll();
+void CSingleInstanceImpl::OnData(int id, const char* pData, size_t nLen) {
+  auto it = m_incoming.find(id);
+  if (it == m_incoming.end()) return;
+  it->second.buffer.append(pData, qsizetype(nLen));
   CInstanceRequest request;
-  switch (Decode(buffer, &request)) {
+  switch (Decode(it->second.buffer, &request)) {
     case Parse::Incomplete:
-      pSocket->setProperty("wendaroBuffer", buffer);
       return;
     case Parse::Bad:
       TRACE("Malformed instance request dropped\n");
-      pSocket->abort();
+      m_incoming.erase(it);
       return;
     case Parse::Done:
       break;
   }
-  pSocket->setProperty("wendaroBuffer", QByteArray());
-  pSocket->write(&kAck, 1);
-  pSocket->flush();
-  pSocket->disconnectFromServer();
+  std::unique_ptr<CLocalConnection> conn = std::move(it->second.conn);
+  m_incoming.erase(it);
+  conn->Write(&kAck, 1);
+  CLocalConnection::Linger(std::move(conn));
   Deliver(request);
 }
 
@@ -225,8 +291,8 @@ void CSingleInstanceImpl::Deliver(const CInstanceRequest& request) {
   }
   // From the event loop, not from inside the socket's notification: the
   // handler may open windows and run nested loops.
-  QPointer<QLocalServer> guard(m_pServer);
-  QTimer::singleShot(0, m_pServer, [this, guard, request] {
+  QPointer<QObject> guard(m_pContext);
+  QTimer::singleShot(0, m_pContext, [this, guard, request] {
     if (guard && m_handler) m_handler(request);
   });
 }
@@ -249,16 +315,5 @@ BOOL CSingleInstance::SendRequest(const char* pszName, const CInstanceRequest& r
     return FALSE;
   CString dir = AfxGetRuntimeDir();
   if (dir.IsEmpty()) return FALSE;
-  QLocalSocket socket;
-  socket.connectToServer(QString::fromUtf8(SocketPath(dir, pszName).c_str()));
-  if (!socket.waitForConnected(nTimeoutMs)) return FALSE;
-  socket.write(Encode(request));
-  while (socket.bytesToWrite() > 0) {
-    if (!socket.waitForBytesWritten(nTimeoutMs)) return FALSE;
-  }
-  while (socket.bytesAvailable() < 1) {
-    if (!socket.waitForReadyRead(nTimeoutMs)) return FALSE;
-  }
-  char answer = 0;
-  return socket.read(&answer, 1) == 1 && answer == kAck;
+  return SendAndWait(SocketPath(dir, pszName).str(), Encode(request), nTimeoutMs) ? TRUE : FALSE;
 }

@@ -269,12 +269,13 @@ TEST_F(CommandsTest, WindowLimitsRefuseTheNextWindowWithTheirMessage) {
 
 TEST_F(CommandsTest, NewsCountsTheViewsOfItsDocument) {
   Start();
-  // The limit counts views, not windows: four windows of three panes
-  // leave room for one more, which brings the count to the limit.
+  // Each news window has three panes: four windows hold 12 views, under
+  // the limit of 15; the fifth reaches it and a sixth is refused.
   Send(ID_INTERNET_NEWS);
   CMultiDocTemplate* pTemplate = m_pApp->m_pNewsTemplate;
   POSITION pos = pTemplate->GetFirstDocPosition();
   CDocument* pDoc = pTemplate->GetNextDoc(pos);
+  ASSERT_EQ(CountViews(pDoc), 3);
   for (int i = 1; i < 4; ++i) pTemplate->InitialUpdateFrame(pTemplate->CreateNewFrame(pDoc, nullptr), pDoc);
   ASSERT_EQ(CountViews(pDoc), 12);
   Send(ID_INTERNET_NEWS);

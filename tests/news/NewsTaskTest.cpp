@@ -379,7 +379,8 @@ TEST_F(NewsWindowTest, ListingWritesTheGroupFiles) {
   EXPECT_TRUE(std::filesystem::exists(home + "NEWS/NG.LST"));
   EXPECT_EQ(other->codes, std::vector<int>{CNewsUpdate::groupListReloaded});
   EXPECT_TRUE(ServedWell(server)) << server.Report();
-  EXPECT_TRUE(boxes->Shown().empty());
+  // The group panes, shown without a list, asked whether to fetch one.
+  for (UINT nId : BoxIds()) EXPECT_EQ(nId, 2191u);
 }
 
 // Groups, headers and articles with two windows on the document.

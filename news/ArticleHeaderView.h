@@ -1,0 +1,140 @@
+#pragma once
+// CArticleHeaderView: the news window's header pane, the headers of the
+// window's current group. Each top-level row holds a CArticleThread (one
+// article or several); a thread of several can be expanded into child rows,
+// one per CArticleHeader, which exist only while it is expanded. Rows show
+// line count, subject and author, a picture of the article's state and the
+// read or unread colour; thread rows of several articles are bold.
+
+#include <vector>
+
+#include "controls/PCTreeView.h"
+#include "news/ArticleHeader.h"
+#include "news/NewsTask.h"
+#include "platform/gdi/GdiObject.h"
+
+class CNewsDoc;
+class CNewsMDIChildWnd;
+struct CGroupEntry;
+
+class CArticleHeaderView : public CPCTreeView {
+  DECLARE_DYNCREATE(CArticleHeaderView)
+
+ public:
+  static constexpr int kInsertBlock = 512;
+  // The pictures, in the order of the image indexes.
+  enum : int {
+    imgThread = 0,  // a thread of several (closed and open)
+    imgBody,        // 220: the body is stored
+    imgAttachment,  // 716: the attachment was decoded
+    imgPlain,       // 271
+    imgMarked,      // 272
+    imgRetrieving,  // 273
+    imgExpired,     // 274
+    imgCount
+  };
+
+  CArticleHeaderView();
+  ~CArticleHeaderView() override;
+
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+  void OnInitialUpdate() override;
+  void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
+
+  // Shows no headers.
+  void ClearHeaders();
+  // Builds the rows again from the current group's headers in memory.
+  void RebuildHeaders();
+  // Redraws the rows of the articles, or of one, or all rows.
+  void RedrawArticles(const CArticleNumberSet& articles);
+  void RedrawArticle(DWORD nArticle);
+  void RedrawSelected();
+  void RedrawAll();
+
+  // The header of the selected row (null for none or a thread of several),
+  // without touching the focus.
+  CArticleHeader* GetSelectedHeader();
+  // The same for the window's commands: the pane takes the focus while it
+  // looks (selecting the topmost row when none is), then gives it back.
+  CArticleHeader* TakeSelectedHeader();
+  // Runs the attachment assembly again for the header, once the last part
+  // it asked for has arrived.
+  void ResumeAttachment(CArticleHeader* pHeader) { AssembleAttachment(pHeader); }
+
+  void ExpandThread(PCTNODE node);
+  void ExpandAll();
+  void CollapseAll();
+
+  void GetArticlesForSelection();
+  void RetrieveNextUnread();
+  // bToggle: toggles HDR_MARKED, else sets it.
+  void MarkForRetrieval(BOOL bToggle);
+  void MarkRead(BOOL bRead);
+  void NextArticle();
+  void PreviousArticle();
+  // FALSE (after a beep) when no unread article follows / precedes.
+  BOOL NextUnread();
+  BOOL PreviousUnread();
+  // nMarking: 0 mark read, 1 mark unread, 2 neither.
+  BOOL FindTopic(const CString& strText, BOOL bCaseSensitive, BOOL bMark, int nMarking, BOOL bNext);
+  // bAsk: the question first (FALSE: the caller asked).
+  void DeleteSelectedArticles(BOOL bAsk = TRUE);
+  // The selection becomes the selected row alone, then it is deleted.
+  void DeleteSelectedArticleOnly();
+  void SaveAttachment();
+  void LaunchAttachment();
+  void AssembleAttachment(CArticleHeader* pHeader);
+
+  // Row texts, pictures and colours.
+  static CString FormatThreadText(const CArticleThread* pThread);
+  static CString FormatChildText(const CArticleHeader* pHeader);
+  // A thread row's text after a deletion: no author part.
+  static CString FormatShortThreadText(const CArticleThread* pThread);
+  // The picture of an article row as it is built (bRefresh FALSE) and as
+  // it is refreshed later.
+  static int ArticleImage(const CArticleHeader* pHeader, BOOL bRefresh);
+  int GetImageIndex(int nImage) const { return m_nImages[nImage]; }
+  COLORREF ArticleColor(const CArticleHeader* pHeader) const;
+  COLORREF ThreadColor(const CArticleThread* pThread) const;
+
+  // The header of a row (null for a thread of several).
+  CArticleHeader* RowHeader(PCTNODE node);
+  // The row is a thread of two or more.
+  BOOL IsThreadRow(PCTNODE node);
+  BOOL HasRows() { return m_hWnd && GetNodeCount() > 0; }
+
+  int OnNodeSelect() override;
+  int OnNodeActivate() override;
+
+ protected:
+  afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+  afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+  afx_msg void OnSetFocus(CWnd* pOldWnd);
+  afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  CNewsMDIChildWnd* GetNewsFrame() const;
+  CGroupEntry* CurrentGroup() const;
+  void SetFonts();
+  void RefreshArticleRow(PCTNODE node);
+  void RefreshThreadColor(PCTNODE node);
+  void ShowRow(PCTNODE node);
+  // The row becomes the caret and the only selected row.
+  void MakeCaret(PCTNODE node);
+  void SelectCaretRow();
+  // After a change of marks: the group modified, the caret row selected,
+  // the other windows told.
+  void FinishMarking(const CArticleNumberSet& changed);
+  void TellOthers(int nCode, const CArticleNumberSet* pArticles);
+  void FillList(PCTNODELIST pList, int nEntry, CArticleItem* pItem);
+
+  CBitmap m_bitmaps[imgCount + 1];
+  int m_nImages[imgCount] = {};
+  CNewsDoc* m_pDoc = nullptr;
+  CNewsMDIChildWnd* m_pFrame = nullptr;
+  int m_nBoldFont = -1;
+  int m_nFont = -1;
+  CFont m_fontBold;
+  CFont m_font;
+};

@@ -1,0 +1,147 @@
+#pragma once
+// CNewsCommands: the commands of the news window's menu, toolbar and keys.
+// The window routes every command and its update here first; most act on
+// the pane that has the focus or on one of the three panes, the posting
+// commands open a post window and feed it through its messages, and Reply
+// by Mail and Forward open a compose window through the services table.
+
+#include <vector>
+
+#include "platform/core/String.h"
+#include "platform/ui/CmdTarget.h"
+
+class CArticleHeader;
+class CArticleHeaderView;
+class CNewsDoc;
+class CNewsGroupView;
+class CNewsMDIChildWnd;
+class CNewsView;
+class CView;
+class CWnd;
+struct CGroupEntry;
+struct CComposeRequest;
+struct MSG;
+
+// The post window's messages (wParam 0; lParam a text, or the follow-up
+// record below, valid while the message is sent).
+#ifndef WM_POST_SET_NEWSGROUPS
+#define WM_POST_SET_NEWSGROUPS 0x4D9
+#define WM_POST_FOLLOWUP 0x4DA
+#define WM_POST_SET_SUBJECT 0x4DE
+#define WM_POST_SET_CONTROL 0x4DF
+#endif
+// The post window's Send Now, and the outbox window's send all.
+#define ID_POST_SEND_NOW 1041
+#define ID_OUTBOX_SEND_ALL 1046
+
+// What a follow-up hands the post window: the article's fields and text.
+struct CNewsFollowupRecord {
+  const char* pszSubject = nullptr;
+  const char* pszFrom = nullptr;
+  const char* pszMessageId = nullptr;
+  const char* pszText = nullptr;
+  DWORD nTextLength = 0;
+  const char* pszReferences = nullptr;
+};
+
+// Reply by Mail's quoting: ">" first, ">" after every CR LF, CR LF last.
+CString QuoteArticleText(const char* pszText, size_t nLength);
+
+// The From value belongs to the account: its address is the login name, an
+// at sign and the mail domain (the domain in any case).
+BOOL IsOwnArticle(const char* pszFrom, const CString& strLoginName, const CString& strMailDomain);
+
+class CNewsCommands : public CCmdTarget {
+ public:
+  // Which pane has the focus.
+  enum Pane { paneNone, paneGroups, paneHeaders, paneArticle };
+
+  explicit CNewsCommands(CNewsMDIChildWnd* pFrame) : m_pFrame(pFrame) {}
+
+  // The window's key handling (after the base frame's): Tab and Shift+Tab
+  // between the panes and the Ctrl shortcuts. TRUE when the key was used.
+  BOOL TranslateKey(MSG* pMsg);
+  Pane FocusPane() const;
+
+  // Command bodies, callable directly.
+  void OnSaveArticle();
+  void OnPrintArticle();
+  void OnLaunchAttachment();
+  void OnSaveAttachment();
+  void OnExit();
+  void OnEditCopy();
+  void OnEditDelete();
+  void OnSelectAll();
+  void OnFind();
+  void OnShowSubscribed();
+  void OnShowAll();
+  void OnOutbox();
+  void OnNewHeadersSelected();
+  void OnNewHeadersSubscribed();
+  void OnAllHeadersSelected();
+  void OnGetArticles();
+  void OnGetMarked();
+  void OnGetMarkedAllGroups();
+  void OnPostOutbox();
+  void OnPostNew();
+  void OnFollowup();
+  void OnReplyByMail();
+  void OnForward();
+  void OnCancelPosting();
+  void OnAddNewsgroup();
+  // Add Newsgroup's work once the dialog gave a name.
+  void AddNewsgroup(const CString& strName);
+  void OnSubscribe();
+  void OnFilterGroup();
+  void OnMarkGroupsRead();
+  void OnMarkForRetrieval();
+  void OnMarkRead();
+  void OnMarkUnread();
+  void OnPreviousUnread();
+  void OnNextUnread();
+  void OnRetrieveNextUnread();
+  void OnPreviousArticle();
+  void OnNextArticle();
+  void OnExpandAll();
+  void OnCollapseAll();
+  void OnCloseWindow();
+  void OnNewWindow();
+
+  // Test seams: the answer of the account check (login name, mail domain,
+  // whether a connection object exists).
+  virtual BOOL HasConnection() const;
+  virtual CString GetLoginName() const;
+  virtual CString GetMailDomain() const;
+
+ protected:
+  afx_msg void OnNothing();
+  afx_msg void OnUpdateNever(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateHeaderOrArticle(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateArticle(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateGroups(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateHeaders(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateDelete(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateSelectAllFind(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateShowSubscribed(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateShowAll(CCmdUI* pCmdUI);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  CNewsDoc* Doc() const;
+  CNewsGroupView* Groups() const;
+  CArticleHeaderView* Headers() const;
+  CNewsView* Article() const;
+  CGroupEntry* Group() const;
+  // The selected header, the header pane looking (it takes the focus for
+  // that, selecting the topmost row when none is).
+  CArticleHeader* SelectedHeader() const;
+  // A new post window's frame, or null.
+  CWnd* NewPostWindow() const;
+  // The outbox window when the outbox holds postings, opened or activated.
+  CWnd* OpenOutboxWindow() const;
+  // Builds and sends a compose request; bReply: Reply by Mail.
+  void MailArticle(BOOL bReply);
+  void ShowView(int nMode);
+
+  CNewsMDIChildWnd* m_pFrame;
+};

@@ -1,0 +1,362 @@
+// The news window's article pane.
+
+#include "news/NewsView.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "net/WebUtil.h"
+#include "news/ArticleHeaderView.h"
+#include "news/NewsDoc.h"
+#include "news/NewsMDIChildWnd.h"
+#include "news/NewsStrings.h"
+#include "news/NewsViewStrings.h"
+#include "platform/core/StringTable.h"
+#include "platform/gdi/CommonDialogs.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/WinApp.h"
+#include "shell/ExternalBrowser.h"
+
+namespace {
+
+constexpr UINT kContextMenu = 178;
+constexpr COLORREF kAddressColor = RGB(0, 0, 255);
+constexpr long kOneInch = 1440;
+// Commands the pane's keys send to the window.
+constexpr UINT kGetArticles = 33417;
+constexpr UINT kPreviousArticle = 32919;
+constexpr UINT kNextArticle = 33492;
+constexpr UINT kNextUnread = 32916;
+constexpr UINT kPreviousUnread = 32918;
+constexpr UINT kRetrieveNextUnread = 32917;
+constexpr UINT kSelectAll = 33429;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool IsAlnum(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
+bool IsAlpha(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
+
+}  // namespace
+
+BOOL FindWebAddress(const char* pszText, int nLength, CNewsAddress* pFound) {
+  if (!pszText || nLength <= 0) return FALSE;
+  const char* pSlash = static_cast<const char*>(std::memchr(pszText, '/', static_cast<size_t>(nLength)));
+  if (!pSlash || pSlash == pszText) return FALSE;
+  const int nSlash = static_cast<int>(pSlash - pszText);
+  if (pszText[nSlash - 1] != ':' || nSlash + 1 >= nLength || pszText[nSlash + 1] != '/') return FALSE;
+  int nScheme = nSlash - 1;
+  while (nScheme > 0 && IsAlpha(pszText[nScheme - 1])) --nScheme;
+  const int nSchemeLength = nSlash - 1 - nScheme;
+  bool bKnown = false;
+  for (const char* pszScheme : {"http", "ftp", "gopher", "mailto"}) {
+    if (static_cast<int>(std::strlen(pszScheme)) == nSchemeLength &&
+        strncasecmp(pszText + nScheme, pszScheme, static_cast<size_t>(nSchemeLength)) == 0)
+      bKnown = true;
+  }
+  if (!bKnown) return FALSE;
+  int nEnd = nSlash + 2;
+  while (nEnd < nLength && pszText[nEnd] && !IsBlank(pszText[nEnd])) ++nEnd;
+  --nEnd;
+  while (nEnd > nSlash + 1 && !IsAlnum(pszText[nEnd])) --nEnd;
+  if (nEnd <= nSlash + 1) return FALSE;
+  pFound->nStart = nScheme;
+  pFound->nEnd = nEnd;
+  return TRUE;
+}
+
+IMPLEMENT_DYNCREATE(CNewsView, CRichEditView)
+
+BEGIN_MESSAGE_MAP(CNewsView, CRichEditView)
+ON_WM_SIZE()
+ON_WM_CHAR()
+ON_WM_SETFOCUS()
+ON_WM_CONTEXTMENU()
+ON_WM_SETCURSOR()
+ON_WM_LBUTTONDOWN()
+ON_COMMAND(kSelectAll, OnSelectAll)
+END_MESSAGE_MAP()
+
+CNewsView::CNewsView() = default;
+CNewsView::~CNewsView() = default;
+
+CNewsDoc* CNewsView::GetNewsDoc() const { return dynamic_cast<CNewsDoc*>(GetDocument()); }
+
+CNewsMDIChildWnd* CNewsView::GetNewsFrame() const {
+  return dynamic_cast<CNewsMDIChildWnd*>(GetParentFrame());
+}
+
+CGroupEntry* CNewsView::CurrentGroup() const {
+  CNewsMDIChildWnd* pFrame = GetNewsFrame();
+  return pFrame ? pFrame->GetCurrentGroup() : nullptr;
+}
+
+void CNewsView::OnInitialUpdate() {
+  CRichEditView::OnInitialUpdate();
+  CHARFORMAT cf = DefaultFormat();
+  cf.dwMask = CFM_FACE | CFM_BOLD;
+  cf.dwEffects &= ~CFE_BOLD;
+  GetRichEditCtrl().SetDefaultCharFormat(cf);
+  SetMargins(CRect(kOneInch, kOneInch, kOneInch, kOneInch));
+  GetRichEditCtrl().SetReadOnly(TRUE);
+  CopyReplyMarkers();
+}
+
+void CNewsView::CopyReplyMarkers() {
+  std::memset(m_szReplyMarkers, 0, sizeof m_szReplyMarkers);
+  if (CNewsDoc* pDoc = GetNewsDoc())
+    std::strncpy(m_szReplyMarkers, pDoc->m_strReplyMarkers, kReplyMarkersSize - 1);
+}
+
+void CNewsView::OnUpdate(CView*, LPARAM lHint, CObject*) {
+  if (lHint != CNewsDoc::hintArticleView || !m_hWnd) return;
+  CopyReplyMarkers();
+  ReloadArticle();
+}
+
+CHARFORMAT CNewsView::DefaultFormat() const {
+  CHARFORMAT cf{};
+  cf.cbSize = sizeof cf;
+  CNewsDoc* pDoc = GetNewsDoc();
+  if (!pDoc) return cf;
+  cf.dwMask = CFM_FACE | CFM_SIZE | CFM_COLOR | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE;
+  std::strncpy(cf.szFaceName, pDoc->m_fontBody.strFace, LF_FACESIZE - 1);
+  cf.yHeight = pDoc->m_nBodyFontPoints * 2;
+  cf.crTextColor = pDoc->m_colors[CNewsDoc::colorBody];
+  cf.dwEffects = 0;
+  if (pDoc->m_fontBody.nWeight == FW_BOLD) cf.dwEffects |= CFE_BOLD;
+  if (pDoc->m_fontBody.bItalic) cf.dwEffects |= CFE_ITALIC;
+  return cf;
+}
+
+// Showing the article ---------------------------------------------------------------
+
+void CNewsView::ShowArticleText(CGroupEntry* pEntry) {
+  if (!m_hWnd) return;
+  DeleteContents();
+  CHARFORMAT cf = DefaultFormat();
+  GetRichEditCtrl().SetDefaultCharFormat(cf);
+  Display(pEntry);
+}
+
+void CNewsView::ReloadArticle() { ShowArticleText(CurrentGroup()); }
+
+void CNewsView::FormatRange(long nStart, long nEnd, DWORD dwMask, DWORD dwEffects, COLORREF cr) {
+  CRichEditCtrl& ctrl = GetRichEditCtrl();
+  ctrl.SetSel(nStart, nEnd);
+  CHARFORMAT cf{};
+  cf.cbSize = sizeof cf;
+  cf.dwMask = dwMask;
+  cf.dwEffects = dwEffects;
+  cf.crTextColor = cr;
+  ctrl.SetSelectionCharFormat(cf);
+}
+
+void CNewsView::Display(CGroupEntry* pEntry) {
+  CNewsDoc* pDoc = GetNewsDoc();
+  const char* pszText = pDoc && pEntry ? pDoc->GetArticleTextBuffer(pEntry) : nullptr;
+  m_pShown = pEntry;
+  if (!pszText) return;
+  CRichEditCtrl& ctrl = GetRichEditCtrl();
+  CWaitCursor wait;
+  SetRedraw(FALSE);
+  ctrl.SetReadOnly(FALSE);
+  ctrl.HideSelection(TRUE, FALSE);
+  ctrl.SetSel(0, -1);
+  ctrl.ReplaceSel(pszText);
+  // The control's own text: its positions are the ones to format.
+  CString text;
+  GetWindowText(text);
+  const char* p = text.c_str();
+  const long nLength = text.GetLength();
+  // Logical lines: [start, end) without their line break.
+  auto lineEnd = [&](long nStart) {
+    long n = nStart;
+    while (n < nLength && p[n] != '\r' && p[n] != '\n') ++n;
+    return n;
+  };
+  auto nextLine = [&](long nEnd) {
+    if (nEnd < nLength && p[nEnd] == '\r') ++nEnd;
+    if (nEnd < nLength && p[nEnd] == '\n') ++nEnd;
+    return nEnd;
+  };
+  // The header block ends before the first empty line.
+  long nPos = 0;
+  long nHeaderEnd = -1;
+  int nHeaderLines = 0;
+  while (nPos < nLength) {
+    if (p[nPos] == '\r' || p[nPos] == '\n') break;
+    nHeaderEnd = lineEnd(nPos);
+    ++nHeaderLines;
+    nPos = nextLine(nHeaderEnd);
+  }
+  if (nPos >= nLength) {
+    // No empty line: nothing is a header.
+    nHeaderEnd = -1;
+    nHeaderLines = 0;
+    nPos = 0;
+  }
+  if (nHeaderEnd > 0) FormatRange(0, nHeaderEnd, CFM_BOLD, CFE_BOLD, 0);
+  const BOOL bQuotes = pDoc->m_bShowQuotedText && m_szReplyMarkers[0];
+  const COLORREF crQuote = pDoc->m_colors[CNewsDoc::colorQuote];
+  while (nPos < nLength) {
+    const long nEnd = lineEnd(nPos);
+    const int nScan = static_cast<int>(std::min<long>(nEnd - nPos, kMaxLineScan));
+    if (bQuotes && nEnd > nPos && std::strchr(m_szReplyMarkers, p[nPos]))
+      FormatRange(nPos, nEnd, CFM_COLOR, 0, crQuote);
+    CNewsAddress found;
+    for (int nFrom = 0; nFrom < nScan && FindWebAddress(p + nPos + nFrom, nScan - nFrom, &found);) {
+      FormatRange(nPos + nFrom + found.nStart, nPos + nFrom + found.nEnd + 1, CFM_UNDERLINE | CFM_COLOR,
+                  CFE_UNDERLINE, kAddressColor);
+      nFrom += found.nEnd + 1;
+    }
+    nPos = nextLine(nEnd);
+    if (nPos == nEnd) break;
+  }
+  ctrl.SetSel(0, 0);
+  if (nHeaderLines > 0) ctrl.LineScroll(nHeaderLines);
+  ctrl.SetReadOnly(TRUE);
+  ctrl.HideSelection(FALSE, FALSE);
+  SetRedraw(TRUE);
+  Invalidate();
+}
+
+// Addresses under the pointer --------------------------------------------------------
+
+CString CNewsView::HitTestAddress(CPoint point) {
+  if (!m_hWnd) return CString();
+  CRect client;
+  GetClientRect(&client);
+  if (!client.PtInRect(point)) return CString();
+  CRichEditCtrl& ctrl = GetRichEditCtrl();
+  if (ctrl.GetTextLength() == 0) return CString();
+  const long nChar = ctrl.CharFromPos(point);
+  if (nChar < 0) return CString();
+  // The pointer must be on the character, not beside the end of its line.
+  const int nLine = static_cast<int>(ctrl.LineFromChar(nChar));
+  if (nLine < ctrl.GetFirstVisibleLine()) return CString();
+  const CPoint at = ctrl.GetCharPos(nChar);
+  if (point.y < at.y) return CString();
+  CString text;
+  GetWindowText(text);
+  const char* p = text.c_str();
+  const long nLength = text.GetLength();
+  if (nChar >= nLength || IsBlank(p[nChar])) return CString();
+  if (point.x < at.x - 1) return CString();
+  // The logical line around the character (a wrapped address lies within it).
+  long nStart = nChar;
+  while (nStart > 0 && p[nStart - 1] != '\n' && p[nStart - 1] != '\r') --nStart;
+  long nEnd = nChar;
+  while (nEnd < nLength && p[nEnd] != '\r' && p[nEnd] != '\n') ++nEnd;
+  const int nScan = static_cast<int>(std::min<long>(nEnd - nStart, kMaxLineScan));
+  CNewsAddress found;
+  for (int nFrom = 0; nFrom < nScan && FindWebAddress(p + nStart + nFrom, nScan - nFrom, &found);) {
+    const long nFirst = nStart + nFrom + found.nStart;
+    const long nLast = nStart + nFrom + found.nEnd;
+    if (nChar >= nFirst && nChar <= nLast)
+      return text.Mid(static_cast<int>(nFirst), static_cast<int>(nLast - nFirst + 1));
+    nFrom += found.nEnd + 1;
+  }
+  return CString();
+}
+
+BOOL CNewsView::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
+  if (nHitTest == HTCLIENT) {
+    CPoint pt;
+    ::GetCursorPos(&pt);
+    ScreenToClient(&pt);
+    if (!HitTestAddress(pt).IsEmpty()) {
+      ::SetCursor(::LoadCursor(nullptr, IDC_HAND));
+      return TRUE;
+    }
+  }
+  return CRichEditView::OnSetCursor(pWnd, nHitTest, message);
+}
+
+void CNewsView::OnLButtonDown(UINT nFlags, CPoint point) {
+  CString address = HitTestAddress(point);
+  if (address.IsEmpty()) {
+    CRichEditView::OnLButtonDown(nFlags, point);
+    return;
+  }
+  // The chosen outside browser, else the program's own web window.
+  OpenUrlInChosenBrowser(address, TRUE);
+}
+
+// Save -------------------------------------------------------------------------------
+
+void CNewsView::SaveArticle() {
+  CString filter = AfxLoadString(IDS_NEWS_ALL_FILES_FILTER);
+  CString title = AfxLoadString(IDS_NEWS_SAVE_ARTICLE);
+  CFileDialog dlg(FALSE, nullptr, nullptr, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_NOCHANGEDIR, filter,
+                  this);
+  dlg.m_ofn.lpstrTitle = title;
+  if (dlg.DoModal() != IDOK) return;
+  WriteArticle(dlg.GetPathName());
+}
+
+BOOL CNewsView::WriteArticle(const CString& strPath) {
+  CNewsDoc* pDoc = GetNewsDoc();
+  const char* pszText = pDoc ? pDoc->GetArticleTextBuffer(CurrentGroup()) : nullptr;
+  if (!pszText || !*pszText) return FALSE;
+  if (!WriteWholeFile(pszText, static_cast<long>(std::strlen(pszText)), strPath)) {
+    AfxMessageBox(IDS_NEWS_FILE_NOT_SAVED, MB_OK | MB_ICONSTOP);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// Keys, focus, menu -----------------------------------------------------------------------
+
+void CNewsView::OnSize(UINT nType, int cx, int cy) {
+  CRichEditView::OnSize(nType, cx, cy);
+  m_cxLast = cx;
+  m_cyLast = cy;
+}
+
+void CNewsView::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  UINT nCommand = 0;
+  switch (nChar) {
+    case '\r':
+      nCommand = kGetArticles;
+      break;
+    case '-':
+      nCommand = kPreviousArticle;
+      break;
+    case '=':
+      nCommand = kNextArticle;
+      break;
+    case 'N':
+    case 'n':
+      nCommand = kNextUnread;
+      break;
+    case 'P':
+    case 'p':
+      nCommand = kPreviousUnread;
+      break;
+    case 'R':
+    case 'r':
+      nCommand = kRetrieveNextUnread;
+      break;
+    default:
+      CRichEditView::OnChar(nChar, nRepCnt, nFlags);
+      return;
+  }
+  if (CFrameWnd* pFrame = GetParentFrame()) pFrame->SendMessage(WM_COMMAND, nCommand, 0);
+}
+
+void CNewsView::OnSetFocus(CWnd* pOldWnd) {
+  CRichEditView::OnSetFocus(pOldWnd);
+  if (CNewsMDIChildWnd* pFrame = GetNewsFrame()) pFrame->SetStatusId(IDS_NEWS_PANE_ARTICLE, 2);
+}
+
+void CNewsView::OnContextMenu(CWnd*, CPoint point) {
+  CMenu menu;
+  if (!menu.LoadMenu(kContextMenu)) return;
+  CMenu* pPopup = menu.GetSubMenu(2);
+  if (pPopup && GetParentFrame())
+    pPopup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, GetParentFrame());
+}
+
+void CNewsView::OnSelectAll() { GetRichEditCtrl().SetSel(0, -1); }

@@ -1,0 +1,83 @@
+#pragma once
+// CNewsView: the news window's article pane, a read-only rich edit that
+// shows the article text the news document built for the selected header:
+// the header block in bold, quoted lines in the quote colour, web addresses
+// underlined in blue and opened when clicked. It serves the window's copy,
+// find, select-all, print and save commands for the article.
+
+#include "platform/ui/RichEditView.h"
+
+class CNewsDoc;
+class CNewsMDIChildWnd;
+struct CGroupEntry;
+
+// Where the address finder found a web address: [nStart, nEnd] (the last
+// character included), as offsets into the text it was given.
+struct CNewsAddress {
+  int nStart = 0;
+  int nEnd = 0;
+};
+
+// The first web address of a text of nLength bytes. Only the first "/" is
+// looked at: it must follow "http:", "ftp:", "gopher:" or "mailto:" (any
+// case) and be followed by another "/"; the address runs from the scheme
+// over every non-blank character, back to its last letter or digit. FALSE
+// when there is none.
+BOOL FindWebAddress(const char* pszText, int nLength, CNewsAddress* pFound);
+
+class CNewsView : public CRichEditView {
+  DECLARE_DYNCREATE(CNewsView)
+
+ public:
+  static constexpr int kMaxLineScan = 1024;
+  static constexpr int kReplyMarkersSize = 10;
+
+  CNewsView();
+  ~CNewsView() override;
+
+  void OnInitialUpdate() override;
+  void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
+
+  // Shows nothing.
+  void ClearArticle() { DeleteContents(); }
+  // Shows the article text the document has just built for the group.
+  void ShowArticleText(CGroupEntry* pEntry);
+  // Shows the current group's article text again.
+  void ReloadArticle();
+  // Save Article: asks for a file and writes the article text.
+  void SaveArticle();
+  // Writes the current group's article text to the file; FALSE (after
+  // "File could not be saved") when it cannot.
+  BOOL WriteArticle(const CString& strPath);
+  // The web address under a client point, or empty.
+  CString HitTestAddress(CPoint point);
+
+  const char* GetReplyMarkers() const { return m_szReplyMarkers; }
+
+ protected:
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+  afx_msg void OnSetFocus(CWnd* pOldWnd);
+  afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
+  afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnSelectAll();
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  CNewsDoc* GetNewsDoc() const;
+  CNewsMDIChildWnd* GetNewsFrame() const;
+  CGroupEntry* CurrentGroup() const;
+  void CopyReplyMarkers();
+  CHARFORMAT DefaultFormat() const;
+  void Display(CGroupEntry* pEntry);
+  // Formats [nStart, nEnd) of the control.
+  void FormatRange(long nStart, long nEnd, DWORD dwMask, DWORD dwEffects, COLORREF cr);
+  // The text of a line, at most kMaxLineScan characters.
+  CString LineText(int nLine);
+
+  int m_cxLast = 0;
+  int m_cyLast = 0;
+  char m_szReplyMarkers[kReplyMarkersSize] = {};
+  CGroupEntry* m_pShown = nullptr;
+};

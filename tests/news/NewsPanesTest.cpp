@@ -1,0 +1,490 @@
+// The news window's panes and commands, offscreen, with the document filled
+// in memory: the group list's modes, images and limits, the header pane's
+// rows, marks, navigation, deletion and search, the article pane's address
+// finder, and the commands that build a reply or refuse a cancel.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "net/Dialer.h"
+#include "net/NetApi.h"
+#include "news/ArticleHeaderView.h"
+#include "news/NewsCommands.h"
+#include "news/NewsGroupItem.h"
+#include "news/NewsGroupView.h"
+#include "news/NewsMDIChildWnd.h"
+#include "news/NewsView.h"
+#include "platform/core/Home.h"
+#include "platform/gdi/Print.h"
+#include "platform/ui/HeldKeys.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/MessageBoxScript.h"
+#include "shell/ComposeRequest.h"
+#include "shell/Globals.h"
+#include "shell/Services.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/InnServer.h"
+#include "tests/support/Loopback.h"
+#include "tests/support/NewsFixtures.h"
+#include "tests/support/Pump.h"
+#include "tests/support/WindowFixture.h"
+
+namespace {
+
+struct Art {
+  DWORD number;
+  const char* subject;
+  const char* references = "";
+  DWORD flags = 0;
+  const char* from = "Joe Bloggs <joe@example.org>";
+};
+
+class NewsPanesTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    home = tmp.Path() + "/";
+    g_ExeDir = home.c_str();
+    g_DataDir = home.c_str();
+    g_ProfileFile = (home + "pavlune.ini").c_str();
+    boxes = std::make_unique<CMessageBoxScript>();
+    ASSERT_TRUE(main.Create(900, 600));
+    tmpl = main.AddTemplate(128, RUNTIME_CLASS(CNewsDoc), RUNTIME_CLASS(CNewsMDIChildWnd),
+                            RUNTIME_CLASS(CNewsView));
+    testsupport::TestApp().m_pNewsTemplate = tmpl;
+    doc = dynamic_cast<CNewsDoc*>(tmpl->OpenDocumentFile(nullptr));
+    ASSERT_NE(doc, nullptr);
+    frame = testsupport::FrameOf<CNewsMDIChildWnd>(doc);
+    ASSERT_NE(frame, nullptr);
+    groups = frame->GetGroupView();
+    headers = frame->GetHeaderView();
+    ASSERT_TRUE(groups && headers && frame->GetArticleView());
+  }
+  void TearDown() override {
+    main.Destroy();
+    boxes.reset();
+  }
+
+  std::vector<UINT> BoxIds() const {
+    std::vector<UINT> ids;
+    for (const CShownMessageBox& box : boxes->Shown()) ids.push_back(box.nIDPrompt);
+    return ids;
+  }
+  std::vector<std::string> Rows() {
+    std::vector<std::string> rows;
+    for (int i = 0; i < headers->GetNodeCount(); ++i) rows.push_back(headers->GetTextAtIndex(i));
+    return rows;
+  }
+  void Select(CPCTreeView* pane, int row) {
+    pane->SelectAll(FALSE);
+    pane->SetCaretIndex(row);
+    pane->SelectIndex(row, TRUE);
+  }
+  // A subscribed group whose headers are in memory, shown in the header
+  // pane.
+  CGroupEntry* ShowGroup(std::initializer_list<Art> arts) {
+    CGroupEntry* entry = doc->AddGroup("comp.test");
+    if (!doc->GetGroupItem(entry)) doc->ToggleSubscription(entry);
+    CNewsGroupItem* item = doc->GetGroupItem(entry);
+    if (item->m_nGroupId == 0) item->m_nGroupId = doc->NewGroupId();
+    CArticleHeaderList list;
+    for (const Art& a : arts) {
+      auto h = std::make_unique<CArticleHeader>();
+      h->m_nArticle = a.number;
+      h->m_dwFlags = a.flags;
+      const std::string id = "<" + std::to_string(a.number) + "@test>";
+      const std::string_view fields[HDR_FIELD_COUNT] = {id, a.from, a.subject, "12", a.references, ""};
+      h->SetFields(fields);
+      list.push_back(std::move(h));
+    }
+    // Stored, then read back and threaded as a click on the group does.
+    EXPECT_TRUE(item->WriteHeaderFile(list, item->m_nGroupId));
+    frame->SetCurrentGroup(entry);
+    doc->ReloadGroup(entry);
+    headers->RebuildHeaders();
+    return entry;
+  }
+  CArticleHeader* Article(DWORD number) { return doc->FindArticle(frame->GetCurrentGroup(), number); }
+
+  testsupport::TempDir tmp;
+  std::string home;
+  testsupport::CTestMainWindow main;
+  CMultiDocTemplate* tmpl = nullptr;
+  CNewsDoc* doc = nullptr;
+  CNewsMDIChildWnd* frame = nullptr;
+  CNewsGroupView* groups = nullptr;
+  CArticleHeaderView* headers = nullptr;
+  std::unique_ptr<CMessageBoxScript> boxes;
+};
+
+// A thread of three (1, its replies 2 and 3) and two single articles.
+const std::initializer_list<Art> kThreads = {{1, "Threads"},
+                                             {2, "Re: Threads", "<1@test>"},
+                                             {3, "Re: Threads", "<1@test>"},
+                                             {4, "Single"},
+                                             {5, "Other"}};
+
+}  // namespace
+
+// The group pane -------------------------------------------------------------------------
+
+TEST_F(NewsPanesTest, GroupModesRowsAndQueuedGroups) {
+  CGroupEntry* a = doc->AddGroup("alt.one");
+  CGroupEntry* b = doc->AddGroup("comp.two");
+  // Subscribed mode without subscriptions shows all groups.
+  groups->ShowMode(CNewsGroupView::modeSubscribed, TRUE);
+  EXPECT_EQ(groups->GetMode(), CNewsGroupView::modeAll);
+  EXPECT_EQ(groups->GetNodeCount(), 2);
+
+  doc->ToggleSubscription(b);
+  doc->GetGroupItem(b)->m_nHeaderCount = 42;
+  EXPECT_EQ(CNewsGroupView::FormatRowText(doc, a), "     alt.one");
+  EXPECT_EQ(CNewsGroupView::FormatRowText(doc, b), "  42 comp.two");
+  groups->ShowMode(CNewsGroupView::modeSubscribed, TRUE);
+  EXPECT_EQ(groups->GetMode(), CNewsGroupView::modeSubscribed);
+  ASSERT_EQ(groups->GetNodeCount(), 1);
+  EXPECT_STREQ(groups->GetTextAtIndex(0), "  42 comp.two");
+
+  // A queued group shows its picture and survives deleting.
+  groups->ShowMode(CNewsGroupView::modeAll, TRUE);
+  a->m_bTaskPending = 1;
+  EXPECT_EQ(groups->GetRowImage(a), groups->GetImageIndex(CNewsGroupView::imgQueued));
+  EXPECT_EQ(groups->GetRowImage(b), groups->GetImageIndex(CNewsGroupView::imgSubscribed));
+  groups->SelectAll(TRUE);
+  boxes->AnswerId(2188, IDYES);
+  groups->DeleteSelectedGroups();
+  EXPECT_EQ(groups->GetNodeCount(), 1);
+  EXPECT_EQ(doc->FindGroup("alt.one", nullptr), a);
+  EXPECT_EQ(doc->FindGroup("comp.two", nullptr), nullptr);
+}
+
+TEST_F(NewsPanesTest, TheSubscriptionBeyondTheLimitStopsTheBatch) {
+  for (int i = 0; i < CNewsGroupView::kMaxSubscribed; ++i) {
+    CGroupEntry* entry = doc->AddGroup(("g." + std::to_string(10000 + i)).c_str());
+    doc->ToggleSubscription(entry);
+  }
+  doc->AddGroup("z.first");
+  doc->AddGroup("z.second");
+  groups->ShowMode(CNewsGroupView::modeAll, TRUE);
+  const int n = groups->GetNodeCount();
+  ASSERT_EQ(n, CNewsGroupView::kMaxSubscribed + 2);
+  groups->SelectAll(FALSE);
+  groups->SelectIndex(n - 2, TRUE);
+  groups->SelectIndex(n - 1, TRUE);
+  groups->ToggleSelectedSubscriptions();
+  EXPECT_EQ(doc->GetSubscribedCount(), CNewsGroupView::kMaxSubscribed + 1) << "the 3001st is subscribed";
+  EXPECT_EQ(doc->GetGroupItem(doc->FindGroup("z.second", nullptr)), nullptr) << "then the batch stops";
+  ASSERT_EQ(boxes->Shown().size(), 1u);
+  EXPECT_EQ(boxes->LastText(), "You cannot subscribe to more than 3000 groups");
+}
+
+// The header pane --------------------------------------------------------------------------
+
+TEST_F(NewsPanesTest, RowsTextsAndTheTwoImageOrders) {
+  ShowGroup(kThreads);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"    3 Threads", "   12 Single (Joe Bloggs)",
+                                              "   12 Other (Joe Bloggs)"}));
+  headers->ExpandAll();
+  EXPECT_EQ(Rows()[1], "   12  Joe Bloggs") << "a child row shows the author";
+
+  CArticleHeader both;
+  both.m_dwFlags = HDR_HASBODY | HDR_ATTACHMENT;
+  EXPECT_EQ(CArticleHeaderView::ArticleImage(&both, FALSE), CArticleHeaderView::imgBody);
+  EXPECT_EQ(CArticleHeaderView::ArticleImage(&both, TRUE), CArticleHeaderView::imgAttachment);
+  both.m_dwFlags = HDR_RETRIEVING | HDR_EXPIRED;
+  EXPECT_EQ(CArticleHeaderView::ArticleImage(&both, FALSE), CArticleHeaderView::imgRetrieving);
+  EXPECT_EQ(CArticleHeaderView::ArticleImage(&both, TRUE), CArticleHeaderView::imgExpired);
+}
+
+TEST_F(NewsPanesTest, NavigationBeepsAtTheEndsAndOpensCollapsedThreads) {
+  ShowGroup({{1, "First", "", HDR_READ}, {2, "Threads"}, {3, "Re: Threads", "<2@test>"}});
+  Select(headers, 0);
+  ASSERT_TRUE(headers->NextUnread());
+  EXPECT_EQ(headers->GetNodeCount(), 4) << "the thread opened on the way";
+  EXPECT_EQ(headers->GetCaretIndex(), 2);
+  EXPECT_EQ(headers->GetSelectedHeader(), Article(2));
+  Article(3)->SetFlag(HDR_READ);
+  EXPECT_FALSE(headers->NextUnread());
+  EXPECT_EQ(boxes->Beeps(), std::vector<UINT>{MB_ICONASTERISK});
+  EXPECT_EQ(headers->GetSelectedHeader(), Article(2)) << "the selection stays";
+  Select(headers, 0);
+  EXPECT_FALSE(headers->PreviousUnread());
+  EXPECT_EQ(boxes->Beeps().size(), 2u);
+}
+
+TEST_F(NewsPanesTest, MarkingReadTakesEveryThreadMemberButSkipsQueuedSingles) {
+  ShowGroup({{1, "Threads", "", HDR_RETRIEVING},
+             {2, "Re: Threads", "<1@test>", HDR_EXPIRED},
+             {3, "Queued", "", HDR_RETRIEVING},
+             {4, "Gone", "", HDR_EXPIRED},
+             {5, "Plain"}});
+  headers->SelectAll(TRUE);
+  headers->MarkRead(TRUE);
+  EXPECT_TRUE(Article(1)->TestFlag(HDR_READ));
+  EXPECT_TRUE(Article(2)->TestFlag(HDR_READ));
+  EXPECT_FALSE(Article(3)->TestFlag(HDR_READ));
+  EXPECT_FALSE(Article(4)->TestFlag(HDR_READ));
+  EXPECT_TRUE(Article(5)->TestFlag(HDR_READ));
+  // The retrieval mark skips what is queued, stored or expired.
+  headers->SelectAll(TRUE);
+  headers->MarkForRetrieval(TRUE);
+  EXPECT_FALSE(Article(3)->TestFlag(HDR_MARKED));
+  EXPECT_TRUE(Article(5)->TestFlag(HDR_MARKED));
+}
+
+TEST_F(NewsPanesTest, DeletingTheOnlySiblingLeavesASingleArticleRow) {
+  ShowGroup({{1, "Pair"}, {2, "Re: Pair", "<1@test>"}, {3, "Alone"}});
+  headers->ExpandAll();
+  ASSERT_EQ(headers->GetNodeCount(), 4);
+  Select(headers, 2);
+  boxes->AnswerId(2192, IDYES);
+  headers->DeleteSelectedArticles();
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"   12 Pair", "   12 Alone (Joe Bloggs)"}));
+  EXPECT_EQ(Article(2), nullptr);
+  EXPECT_NE(headers->GetSelectedHeader(), nullptr) << "the former thread row is an article row";
+  // No deletes without the Yes.
+  Select(headers, 0);
+  boxes->AnswerId(2192, IDNO);
+  headers->DeleteSelectedArticles();
+  EXPECT_EQ(headers->GetNodeCount(), 2);
+}
+
+TEST_F(NewsPanesTest, FindTopicSearchesThreadRowsOnly) {
+  ShowGroup({{1, "Threads"}, {2, "needle in a reply", "<1@test>"}, {3, "A NEEDLE"}});
+  headers->ExpandAll();
+  ASSERT_TRUE(headers->FindTopic("needle", FALSE, FALSE, 0, FALSE));
+  EXPECT_EQ(headers->GetSelectedHeader(), Article(3)) << "the child row is never compared";
+  EXPECT_TRUE(Article(3)->TestFlag(HDR_READ));
+  EXPECT_FALSE(headers->FindTopic("needle", TRUE, FALSE, 2, FALSE));
+  EXPECT_EQ(BoxIds(), std::vector<UINT>{2492});
+}
+
+// The article pane -------------------------------------------------------------------------
+
+TEST(NewsAddressFinder, Cases) {
+  struct Case {
+    const char* text;
+    const char* address;  // null: none
+  } cases[] = {
+      {"see http://example.org/page.", "http://example.org/page"},
+      {"(FTP://files.example.org/pub/)", "FTP://files.example.org/pub"},
+      {"Gopher://hole.example.org/1 rest", "Gopher://hole.example.org/1"},
+      {"a/b then http://example.org", nullptr},
+      {"mailto:jo@example.org", nullptr},
+      {"mailto://jo@example.org", "mailto://jo@example.org"},
+      {"news://example.org/x", nullptr},
+      {"http://", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    CNewsAddress found;
+    const std::string text = c.text;
+    const BOOL bFound = FindWebAddress(text.c_str(), static_cast<int>(text.size()), &found);
+    ASSERT_EQ(bFound != FALSE, c.address != nullptr);
+    if (c.address) EXPECT_EQ(text.substr(found.nStart, found.nEnd - found.nStart + 1), c.address);
+  }
+}
+
+// Commands ---------------------------------------------------------------------------------------
+
+TEST(NewsCommandText, QuotingAndAccountCheck) {
+  EXPECT_EQ(QuoteArticleText("a\r\nb\r\n", 6), ">a\r\n>b\r\n>\r\n");
+  EXPECT_EQ(QuoteArticleText("", 0), ">\r\n");
+  EXPECT_TRUE(IsOwnArticle("Bob <bob@Isp.example>", "bob", "isp.example"));
+  EXPECT_FALSE(IsOwnArticle("jimbob@isp.example", "bob", "isp.example"));
+  EXPECT_FALSE(IsOwnArticle("bob@isp.example.evil", "bob", "isp.example"));
+  EXPECT_FALSE(IsOwnArticle("Bob@isp.example", "bob", "isp.example"));
+}
+
+TEST_F(NewsPanesTest, ReplyQuotesTheArticleIntoTheComposeRequest) {
+  CGroupEntry* entry = ShowGroup({{1, "Question", "", 0, " Ann <ann@example.org> "}});
+  // The body arrives as the queue stores it, then the pane shows it.
+  ASSERT_TRUE(testsupport::WriteFileBytes(home + "ARTICLE.TMP", "Subject: Question\r\n\r\nWhy?\r\n"));
+  ASSERT_TRUE(doc->StoreArticleBody(entry, 1, nullptr));
+  ASSERT_TRUE(doc->GetArticleText(Article(1), entry));
+  std::vector<std::string> seen;
+  auto saved = ShellServices().openComposeWindow;
+  ShellServices().openComposeWindow = [&](const CComposeRequest* r) {
+    seen = {r->m_strTo.c_str(), r->m_strSubject.c_str(), r->m_pszBody ? r->m_pszBody : "",
+            std::to_string(r->m_nBodyLength)};
+    return TRUE;
+  };
+  Select(headers, 0);
+  frame->GetCommands().OnReplyByMail();
+  ShellServices().openComposeWindow = saved;
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[0], "ann@example.org");
+  EXPECT_EQ(seen[1], "Question");
+  EXPECT_EQ(seen[2].substr(0, 1), ">");
+  EXPECT_EQ(seen[3], std::to_string(seen[2].size()));
+}
+
+TEST_F(NewsPanesTest, AForeignCancelIsRefusedBeforeAnyQuestion) {
+  ShowGroup({{1, "Mine?", "", 0, "jimbob@isp.example"}});
+  auto dialer = std::make_unique<CDialer>(nullptr);
+  testsupport::TestApp().m_pDialer = dialer.get();
+  testsupport::TestApp().m_strLoginName = "bob";
+  g_MailDomain = "ISP.example";
+  Select(headers, 0);
+  frame->GetCommands().OnCancelPosting();
+  testsupport::TestApp().m_pDialer = nullptr;
+  EXPECT_EQ(BoxIds(), std::vector<UINT>{2156});
+}
+
+TEST_F(NewsPanesTest, PrintAndSaveTheStoredArticle) {
+  CGroupEntry* entry = ShowGroup({{1, "Printed"}, {2, "Not stored"}});
+  Select(headers, 1);
+  frame->GetCommands().OnPrintArticle();
+  EXPECT_EQ(BoxIds(), std::vector<UINT>{23765}) << "no body: nothing to print";
+  ASSERT_TRUE(testsupport::WriteFileBytes(home + "ARTICLE.TMP", "Subject: Printed\r\n\r\nInk on paper.\r\n"));
+  ASSERT_TRUE(doc->StoreArticleBody(entry, 1, nullptr));
+  ASSERT_TRUE(doc->GetArticleText(Article(1), entry));
+  frame->GetArticleView()->ShowArticleText(entry);
+  Select(headers, 0);
+
+  const std::string saved = tmp.File("saved.txt");
+  ASSERT_TRUE(frame->GetArticleView()->WriteArticle(saved.c_str()));
+  EXPECT_EQ(testsupport::ReadFileBytes(saved), "Subject: Printed\r\n\r\nInk on paper.\r\n");
+
+  if (std::system("command -v pdftotext > /dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext is not installed";
+  const std::string pdf = tmp.File("article.pdf");
+  PrinterSettings settings;
+  settings.outputFile = pdf.c_str();
+  CPrintDialog::SetTestAnswer(IDOK, &settings);
+  frame->GetCommands().OnPrintArticle();
+  CPrintDialog::SetTestAnswer(-1);
+  std::string text;
+  if (FILE* p = popen(("pdftotext '" + pdf + "' - 2>/dev/null").c_str(), "r")) {
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) text.append(buffer, n);
+    pclose(p);
+  }
+  EXPECT_NE(text.find("Ink on paper."), std::string::npos) << text;
+}
+
+TEST_F(NewsPanesTest, CtrlRMarksFromAnyPaneAndTabCyclesThePanes) {
+  ShowGroup({{1, "Unread"}, {2, "Other"}});
+  frame->ActivateFrame();
+  auto key = [&](UINT nKey) {
+    MSG msg{};
+    msg.hwnd = frame->m_hWnd;
+    msg.message = WM_KEYDOWN;
+    msg.wParam = nKey;
+    return frame->GetCommands().TranslateKey(&msg);
+  };
+  Select(headers, 0);
+  frame->GetGroupView()->SetFocus();
+  AfxHoldModifierKeys(MK_CONTROL);
+  EXPECT_TRUE(key('R'));
+  AfxHoldModifierKeys(0);
+  EXPECT_TRUE(Article(1)->TestFlag(HDR_READ));
+  EXPECT_FALSE(Article(2)->TestFlag(HDR_READ));
+  EXPECT_FALSE(key('Q')) << "other keys pass on";
+
+  using Pane = CNewsCommands::Pane;
+  frame->GetArticleView()->SetFocus();
+  if (frame->GetCommands().FocusPane() != Pane::paneArticle)
+    GTEST_SKIP() << "the platform gives no focus offscreen";
+  EXPECT_TRUE(key(VK_TAB));
+  EXPECT_EQ(frame->GetCommands().FocusPane(), Pane::paneGroups) << "the article pane's Tab goes round";
+  AfxHoldModifierKeys(MK_SHIFT);
+  EXPECT_TRUE(key(VK_TAB));
+  AfxHoldModifierKeys(0);
+  EXPECT_EQ(frame->GetCommands().FocusPane(), Pane::paneArticle) << "Shift+Tab goes back";
+}
+
+TEST_F(NewsPanesTest, Screenshot) {
+  if (!std::getenv("WENDARO_SCREENSHOT_DIR")) GTEST_SKIP() << "WENDARO_SCREENSHOT_DIR is not set";
+  doc->AddGroup("alt.other");
+  CGroupEntry* entry =
+      ShowGroup({{1, "Threads"}, {2, "Re: Threads", "<1@test>"}, {3, "Read one", "", HDR_READ}});
+  doc->m_colors[CNewsDoc::colorQuote] = RGB(0, 128, 0);
+  groups->ShowMode(CNewsGroupView::modeAll, TRUE);
+  headers->ExpandAll();
+  ASSERT_TRUE(testsupport::WriteFileBytes(home + "ARTICLE.TMP",
+                                          "From: Joe\r\nSubject: Threads\r\n\r\nJoe wrote:\r\n> quoted "
+                                          "text\r\nSee http://example.org/page. Bye\r\n"));
+  ASSERT_TRUE(doc->StoreArticleBody(entry, 1, nullptr));
+  ASSERT_TRUE(doc->GetArticleText(Article(1), entry));
+  frame->GetArticleView()->ShowArticleText(entry);
+  frame->GetArticleView()->GetRichEditCtrl().LineScroll(-10);
+  frame->MDIMaximize();
+  EXPECT_FALSE(testsupport::SaveScreenshot(main, "news_panes.png").empty());
+}
+
+// Against inn2: subscribe, fetch the new headers, open an article and put
+// the fixtures' two-part picture together from the server's parts.
+TEST_F(NewsPanesTest, AgainstInnSubscribeReadAndAssembleThePicture) {
+  if (!testsupport::InnServer::Available()) GTEST_SKIP() << testsupport::InnServer::kMissing;
+  testsupport::TempDir innDir;
+  testsupport::InnServer inn(innDir.Path(), {"wendaro.demo.binaries"});
+  ASSERT_TRUE(inn.Up()) << inn.Log();
+  std::vector<std::string> binaries;
+  for (const std::string& a : testsupport::NewsFixtureArticles())
+    if (a.find("Newsgroups: wendaro.demo.binaries") != std::string::npos) binaries.push_back(a);
+  ASSERT_EQ(binaries.size(), 3u);
+  std::string error;
+  ASSERT_TRUE(testsupport::PostNewsArticles(inn.Port(), binaries, error)) << error;
+  ASSERT_TRUE(testsupport::WaitUntil(
+      [&] { return testsupport::NewsGroupCount(inn.Port(), "wendaro.demo.binaries") >= 3; }, 10000));
+
+  g_pNetApi = new CNetApi;
+  ASSERT_TRUE(g_pNetApi->LoadWinsock("wsock32.dll"));
+  g_NntpHost = "127.0.0.1";
+  g_NntpPort = inn.Port();
+  auto dialer = std::make_unique<CDialer>(nullptr);
+  testsupport::TestApp().m_pDialer = dialer.get();
+  CShellServices saved = ShellServices();
+  std::vector<std::string> opened;
+  ShellServices().getFileKind = [](const CString&, CString& command) {
+    command = "viewer";
+    return 1;
+  };
+  ShellServices().openFile = [&](const CString& path, int, const CString&) {
+    opened.push_back(path.str());
+    return TRUE;
+  };
+
+  CGroupEntry* g = doc->AddGroup("wendaro.demo.binaries");
+  groups->ShowMode(CNewsGroupView::modeAll, TRUE);
+  groups->SelectGroupRow(g);
+  groups->ToggleSelectedSubscriptions();
+  ASSERT_NE(doc->GetGroupItem(g), nullptr);
+  frame->SetCurrentGroup(g);
+  groups->GetHeadersForSelection(CNewsTask::modeNewHeaders);
+  ASSERT_TRUE(
+      testsupport::PumpUntil([&] { return headers->GetNodeCount() == 3 && !g->m_bTaskPending; }, 20000))
+      << inn.Log();
+
+  // The article about the picture, fetched and shown.
+  int about = -1, first = -1;
+  for (int i = 0; i < headers->GetNodeCount(); ++i) {
+    const std::string text = headers->GetTextAtIndex(i);
+    if (text.find("About the picture") != std::string::npos) about = i;
+    if (text.find("picture.gif (1/2)") != std::string::npos) first = i;
+  }
+  ASSERT_GE(about, 0);
+  ASSERT_GE(first, 0);
+  Select(headers, about);
+  CArticleHeader* pAbout = headers->GetSelectedHeader();
+  headers->GetArticlesForSelection();
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return pAbout->TestFlag(HDR_HASBODY); }, 20000));
+
+  // The picture: both parts are fetched, then decoded and opened.
+  Select(headers, first);
+  frame->GetCommands().OnLaunchAttachment();
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return !opened.empty(); }, 20000)) << inn.Log();
+  const std::string picture = testsupport::ReadFileBytes(testsupport::FixturePath("news/picture.gif"));
+  EXPECT_EQ(testsupport::ReadFileBytes(opened[0]), picture);
+
+  frame->StopAllTasks();
+  ShellServices() = saved;
+  testsupport::TestApp().m_pDialer = nullptr;
+  dialer.reset();
+  delete g_pNetApi;
+  g_pNetApi = nullptr;
+  g_NntpHost.Empty();
+}

@@ -331,6 +331,15 @@ CHttpClient::Outcome CHttpClient::ActOnHead(const CHttpHead& head) {
       return Outcome::Ended;
     }
   }
+  if (!receiver && !request.saveFile.IsEmpty() && (status < 200 || status > 299)) {
+    // A save file takes the document, never the server's page about an
+    // error in its place.
+    if (UINT id = StatusTextId(status)) {
+      if (!SendStatus(id)) return Outcome::Ended;
+    }
+    ReportWebError(-2);
+    return Outcome::Ended;
+  }
   if (!receiver && request.saveFile.IsEmpty() && FindHttpField(head, "content-type"))
     return CheckContentType();
   return Outcome::Going;

@@ -20,7 +20,8 @@
 // silent for the reply timeout ([Winsock] ReplyTimeout, CClient) fails the
 // transfer with a status text naming it; a body that keeps coming never
 // times out. A save file is written beside its target and only
-// replaces it once the body is complete. A redirect keeps the request's
+// replaces it once the body is complete; a reply whose status is not
+// 2xx writes nothing there and is reported as an error. A redirect keeps the request's
 // credentials only when it stays on the same scheme, host and port, and
 // fails after kMaxRedirects. The response's type is its media type in lower
 // case, without parameters.

@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "net/NetStrings.h"
@@ -413,30 +415,13 @@ BOOL WriteWholeFile(const void* pData, long nSize, const char* pszPath) {
 }
 
 BOOL CopyFileData(const char* pszSource, const char* pszTarget) {
-  std::FILE* in = pszSource ? std::fopen(pszSource, "rb") : nullptr;
-  if (!in) return FALSE;
-  std::FILE* out = pszTarget ? std::fopen(pszTarget, "wb") : nullptr;
-  if (!out) {
-    std::fclose(in);
-    return FALSE;
-  }
-  std::setvbuf(out, nullptr, _IONBF, 0);
-  char buffer[2048];
-  bool ok = true;
-  for (;;) {
-    size_t n = std::fread(buffer, 1, sizeof buffer, in);
-    if (n > 0 && std::fwrite(buffer, 1, n, out) != n) {
-      ok = false;
-      break;
-    }
-    if (n < sizeof buffer) {
-      ok = std::feof(in) && !std::ferror(in);
-      break;
-    }
-  }
-  std::fclose(in);
-  if (std::fclose(out) != 0) ok = false;
-  return ok ? TRUE : FALSE;
+  if (!pszSource || !pszTarget) return FALSE;
+  // The library copies inside the kernel where it can: a downloaded file of
+  // hundreds of megabytes goes into the disk cache without passing through
+  // this process.
+  std::error_code error;
+  std::filesystem::copy_file(pszSource, pszTarget, std::filesystem::copy_options::overwrite_existing, error);
+  return error ? FALSE : TRUE;
 }
 
 BOOL IsTextFile(const char* pszPath) {

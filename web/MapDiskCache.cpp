@@ -144,6 +144,18 @@ void CMapDiskCache::NewFileName(CString& name, const char* pszExtension) {
 
 BOOL CMapDiskCache::Add(std::unique_ptr<CDiskCacheItem> pItem, const char* pszUrl, const void* pData) {
   if (!pItem || !pszUrl || (!pData && pItem->size > 0)) return FALSE;
+  CDiskCacheItem* pEntry = Enter(std::move(pItem), pszUrl);
+  if (!pEntry) return FALSE;
+  if (!WriteWholeFile(pData, static_cast<long>(pEntry->size), pEntry->file)) {
+    TRACE("disk cache: %s could not be written; its entry is dropped\n", pEntry->file.c_str());
+    Drop(m_index.find(std::string_view(pszUrl)));
+    return FALSE;
+  }
+  return TRUE;
+}
+
+CDiskCacheItem* CMapDiskCache::Enter(std::unique_ptr<CDiskCacheItem> pItem, const char* pszUrl) {
+  if (!pItem || !pszUrl) return nullptr;
   auto it = m_index.find(std::string_view(pszUrl));
   CDiskCacheItem* pEntry = nullptr;
   if (it != m_index.end()) {
@@ -155,23 +167,18 @@ BOOL CMapDiskCache::Add(std::unique_ptr<CDiskCacheItem> pItem, const char* pszUr
     pEntry->lastUse = pItem->lastUse;
     Refile(*pEntry);
   } else {
-    if (pItem->file.IsEmpty()) return FALSE;
+    if (pItem->file.IsEmpty()) return nullptr;
     const long long nLimit = *m_pLimit;
     while (!m_order.empty() && static_cast<long long>(m_nTotalBytes) + pItem->size > nLimit)
       Drop(m_index.find(*m_order.begin()->second));
     pEntry = Insert(CString(pszUrl), *pItem);
   }
   AddSize(pEntry->size);
-  if (!WriteWholeFile(pData, static_cast<long>(pEntry->size), pEntry->file)) {
-    TRACE("disk cache: %s could not be written; its entry is dropped\n", pEntry->file.c_str());
-    Drop(m_index.find(std::string_view(pszUrl)));
-    return FALSE;
-  }
   if (*m_pModificationCheck == MODCHECK_ONCE_PER_SESSION)
     ++pEntry->sessionCount;
   else
     pEntry->sessionCount = 0;
-  return TRUE;
+  return pEntry;
 }
 
 CDiskCacheItem* CMapDiskCache::Lookup(const char* pszUrl) {

@@ -111,6 +111,10 @@ class CMapDiskCache {
   // removed and FALSE is returned. With ModificationCheck once per session
   // the entry's session count is raised, otherwise set to 0.
   BOOL Add(std::unique_ptr<CDiskCacheItem> pItem, const char* pszUrl, const void* pData);
+  // Enters a document already written to a cache file: as Add, without
+  // writing (a URL already stored keeps its entry and file, which the caller
+  // wrote). The entry, or null when pItem has no file for a new URL.
+  CDiskCacheItem* Enter(std::unique_ptr<CDiskCacheItem> pItem, const char* pszUrl);
   // The entry of url, or null when the cache is off or the URL unknown. An
   // entry whose file has gone is dropped (null).
   CDiskCacheItem* Lookup(const char* pszUrl);

@@ -13,6 +13,7 @@
 #include "shell/FtpLinkSession.h"
 #include "shell/Services.h"
 #include "shell/ShellStrings.h"
+#include "web/FtpLogin.h"
 #include "web/WWWMDIChildWnd.h"
 #include "web/WebConnection.h"
 #include "web/WebSettings.h"
@@ -291,28 +292,10 @@ void CWebView::FtpFetch(const CWebRequest& request) {
     return;
   }
   pSession->request = request;
-  CString host = request.url.host.Str(), user = "anonymous", password;
-  const int at = host.ReverseFind('@');
-  if (at < 0) {
-    password = AnonymousFtpPassword();
-  } else {
-    user = host.Left(at);
-    host = host.Mid(at + 1);
-    const CString credentialsKey = CWebSettings::FtpCredentialsKey(user, host);
-    if (!g_WebSettings.LookupCredentials(CredentialSpace::Ftp, credentialsKey, password)) {
-      CUserAuthDialog dialog(this);
-      dialog.m_strServer = host;
-      dialog.m_strUser = user;
-      dialog.m_strDocument = "FTP Login:";
-      if (dialog.DoModal() != IDOK || dialog.m_strUser.IsEmpty() || dialog.m_strPassword.IsEmpty()) {
-        connection.reset();
-        return;
-      }
-      user = dialog.m_strUser;
-      password = dialog.m_strPassword;
-      g_WebSettings.SetCredentials(CredentialSpace::Ftp, CWebSettings::FtpCredentialsKey(user, host),
-                                   password);
-    }
+  CString host, user, password;
+  if (!GetFtpLogin(this, request.url.host.Str(), host, user, password)) {
+    connection.reset();
+    return;
   }
   // The port the address names (21 when it names none).
   const int nPort = request.url.port ? request.url.port : DefaultPortOfScheme("ftp");

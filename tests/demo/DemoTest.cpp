@@ -178,6 +178,7 @@ TEST_F(DemoTest, LogsInFetchesTheSampleMailAndStopsEverything) {
         "ok the index came back from the page cache", "ok a typed address shows \"What is new\"",
         "ok Back shows \"Wendaro demo provider\"", "ok Forward shows \"What is new\"",
         "ok the ftp: link shows pub/ (README.txt, hello.txt, Up one directory)",
+        "ok hello.txt came from the FTP server through the Save File window",
         "ok WWW_OpenURL of help.html through DDE shows \"Getting started\"", "ok the SMTP server answers",
         "ok the program ended"})
     EXPECT_NE(report.find(found), std::string::npos) << found << "\n" << report;

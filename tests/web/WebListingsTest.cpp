@@ -10,6 +10,7 @@
 
 #include "ftp/FtpApiWnd.h"
 #include "html/TextElement.h"
+#include "platform/gdi/CommonDialogs.h"
 #include "shell/FtpLinkSession.h"
 #include "shell/Services.h"
 #include "tests/support/FtpServer.h"
@@ -167,6 +168,8 @@ TEST_F(WebListingsTest, AnFtpDirectoryFromARealServerIsAListingPage) {
   ASSERT_TRUE(Go(w, base + "/pub/"));
   POINT point = LinkPoint(*w.view, "/pub/hello.txt");
   ASSERT_GE(point.x, 0) << Text(*w.view);
+  // The download window asks where to save it; the user cancels.
+  CFileDialog::SetTestAnswer(IDCANCEL);
   Click(*w.view, point);
   ASSERT_TRUE(Settle(w));
   EXPECT_EQ(UrlOf(w.view->pending), base + "/pub/hello.txt");

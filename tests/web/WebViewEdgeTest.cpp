@@ -11,7 +11,9 @@
 #include "html/ImgElement.h"
 #include "html/WebImage.h"
 #include "net/WebMessages.h"
+#include "platform/ui/Dialog.h"
 #include "shell/Services.h"
+#include "tests/support/DialogScript.h"
 #include "tests/support/Pump.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/web/WebWindowSupport.h"
@@ -134,9 +136,12 @@ TEST_F(WebViewEdgeTest, ADocumentOfAnotherKindLeavesThePageShown) {
   m_site.Page("/a.html", "<title>A</title>a");
   m_site.Reply("/file.zip", "HTTP/1.0 200 OK\r\nContent-Type: application/zip\r\n\r\nPK...");
   m_site.Start();
+  testsupport::DialogScript dialogs;
+  dialogs.When("Viewer Setup", [](CDialog& dlg) { dlg.EndDialog(IDCANCEL); });
   WebWindow w = Open();
   ASSERT_TRUE(Go(w, m_site.Url("/a.html")));
   ASSERT_TRUE(Go(w, m_site.Url("/file.zip")));
+  EXPECT_TRUE(dialogs.AllShown());
   EXPECT_EQ(w.view->title.str(), "A");
   EXPECT_EQ(UrlOf(w.view->current), m_site.Url("/a.html"));
   EXPECT_TRUE(Messages().empty()) << "the viewer choice was cancelled";

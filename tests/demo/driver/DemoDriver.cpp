@@ -45,6 +45,7 @@
 #include "net/Dialer.h"
 #include "platform/core/MessageQueue.h"
 #include "platform/core/Profile.h"
+#include "platform/gdi/CommonDialogs.h"
 #include "platform/imaging/ImageDecoder.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Dialog.h"
@@ -61,6 +62,7 @@
 #include "tests/demo/driver/Probe.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Pump.h"
+#include "web/SaveFileDlg.h"
 #include "web/WWWMDIChildWnd.h"
 #include "web/WebConnection.h"
 #include "web/WebView.h"
@@ -257,6 +259,22 @@ bool ClickLink(CWebView* pView, const std::string& suffix) {
   return false;
 }
 
+// hello.txt from the FTP server's pub/ listing shown in the window: a click
+// on its link starts the Save File window, which saves it where the Save
+// File dialog says.
+void DownloadFromTheFtpServer(CWebView* pView, CMessageBoxScript& boxes) {
+  const std::string target = std::string(g_ExeDir.c_str()) + "downloaded-hello.txt";
+  CFileDialog::SetTestAnswer(IDOK, {CString(target.c_str())});
+  const bool clicked = ClickLink(pView, "/pub/hello.txt");
+  const bool started = clicked && PumpUntil([] { return !CSaveFileDlg::GetOpenWindows().empty(); }, 30000);
+  const bool ended = PumpUntil([] { return CSaveFileDlg::GetOpenWindows().empty(); }, 30000);
+  const std::string bytes = ReadFileBytes(target);
+  Check(started && ended && bytes == "Hello from 127.0.0.1.\r\n" && boxes.Shown().empty(),
+        "hello.txt came from the FTP server through the Save File window (" +
+            (boxes.Shown().empty() ? bytes.substr(0, bytes.find('\r')) : boxes.LastText().str()) + ")");
+  boxes.Clear();
+}
+
 // The web window from the Web command: the provider's home page, the links
 // of the demo site, the page cache, a typed address and the ftp: link.
 void BrowseTheDemoSite(CSuiteApp& app, CMessageBoxScript& boxes) {
@@ -317,6 +335,7 @@ void BrowseTheDemoSite(CSuiteApp& app, CMessageBoxScript& boxes) {
         "the ftp: link shows pub/ (README.txt, hello.txt, Up one directory)" +
             (boxes.Shown().empty() ? std::string() : " (" + boxes.LastText().str() + ")"));
   boxes.Clear();
+  if (listed) DownloadFromTheFtpServer(pView, boxes);
 
   // Another program drives the window through DDE, as wendaro-dde does.
   QProcess dde;

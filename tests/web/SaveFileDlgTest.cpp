@@ -1,0 +1,399 @@
+// The download window and the viewer dialogs: documents the browser does
+// not show, saved from a scripted web site and a real FTP server on
+// 127.0.0.1, with what happens to the user's files when a download fails.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ftp/FtpApiWnd.h"
+#include "net/WebHooks.h"
+#include "net/WebRequest.h"
+#include "platform/gdi/CommonDialogs.h"
+#include "platform/ui/Dialog.h"
+#include "shell/FileKind.h"
+#include "shell/Services.h"
+#include "tests/support/DialogScript.h"
+#include "tests/support/FtpServer.h"
+#include "tests/support/GopherServer.h"
+#include "tests/support/LaunchRecorder.h"
+#include "tests/support/Pump.h"
+#include "tests/web/WebWindowSupport.h"
+#include "web/DdeServer.h"
+#include "web/SaveFileDlg.h"
+#include "web/ViewerSetupDlg.h"
+#include "web/WebConnection.h"
+#include "web/WebSettings.h"
+
+namespace webtest {
+namespace {
+
+using testsupport::DialogScript;
+using testsupport::PumpUntil;
+using testsupport::ReadFileBytes;
+using testsupport::WebReply;
+using testsupport::WriteFileBytes;
+
+// Bytes no text sniffing mistakes for text, NULs included.
+std::string BinaryBody(size_t n) {
+  std::string body(n, '\0');
+  for (size_t i = 0; i < n; ++i) body[i] = static_cast<char>((i * 131 + 7) & 0xFF);
+  return body;
+}
+
+std::string Reply(const std::string& type, const std::string& body) {
+  return "HTTP/1.0 200 OK\r\nContent-Type: " + type + "\r\nContent-Length: " + std::to_string(body.size()) +
+         "\r\n\r\n" + body;
+}
+
+// The files of a directory whose names begin with prefix.
+std::vector<std::string> FilesStartingWith(const std::string& dir, const std::string& prefix) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(prefix, 0) == 0) names.push_back(name);
+  }
+  return names;
+}
+
+class SaveFileDlgTest : public WebWindowTest {
+ protected:
+  void TearDown() override {
+    for (CSaveFileDlg* pWindow : CSaveFileDlg::GetOpenWindows()) pWindow->DestroyWindow();
+    WebWindowTest::TearDown();
+  }
+
+  static bool NoDownloads(int nTimeoutMs = 10000) {
+    return PumpUntil([] { return CSaveFileDlg::GetOpenWindows().empty(); }, nTimeoutMs);
+  }
+
+  // A request for the address that saves to the file (none: the cache).
+  static std::unique_ptr<CWebRequest> Download(const std::string& url, const std::string& file = "",
+                                               int flags = WEBREQ_SAVE) {
+    auto pRequest = std::make_unique<CWebRequest>();
+    EXPECT_TRUE(ParseUrl(url.c_str(), &pRequest->url));
+    pRequest->saveFile = file.c_str();
+    pRequest->flags = flags;
+    return pRequest;
+  }
+
+  static std::string CachedBytes(const std::string& url) {
+    const CDiskCacheItem* pEntry = g_WebSettings.m_diskCache.Find(url.c_str());
+    return pEntry ? ReadFileBytes(pEntry->file.str()) : "<no entry>";
+  }
+
+  std::string CacheDir() const { return g_WebSettings.m_diskCache.GetDirectory().str(); }
+};
+
+TEST_F(SaveFileDlgTest, AnOctetStreamGoesToViewerSetupAndIsSavedToDiskAndCached) {
+  const std::string body = BinaryBody(300000);
+  m_site.Reply("/files/data.bin", Reply("application/octet-stream", body));
+  m_site.Start();
+  const std::string target = m_home.File("data.bin");
+  DialogScript dialogs;
+  std::string shownType;
+  dialogs.When("Viewer Setup", [&](CDialog& dlg) {
+    shownType = static_cast<CViewerSetupDlg&>(dlg).m_strMimeType.str();
+    CFileDialog::SetTestAnswer(IDOK, {CString(target.c_str())});
+    DialogScript::Click(dlg, IDC_VIEWER_SAVE_TO_DISK);
+  });
+  WebWindow w = Open();
+  ASSERT_TRUE(Go(w, m_site.Url("/files/data.bin")));
+  ASSERT_TRUE(NoDownloads());
+  EXPECT_TRUE(dialogs.AllShown());
+  EXPECT_EQ(shownType, "application/octet-stream");
+  EXPECT_TRUE(ReadFileBytes(target) == body);
+  EXPECT_TRUE(CachedBytes(m_site.Url("/files/data.bin")) == body);
+  const CDiskCacheItem* pEntry = g_WebSettings.m_diskCache.Find(m_site.Url("/files/data.bin").c_str());
+  ASSERT_NE(pEntry, nullptr);
+  EXPECT_EQ(pEntry->mimeType.str(), "application/octet-stream");
+  EXPECT_EQ(pEntry->size, body.size());
+  EXPECT_TRUE(g_WebSettings.m_history.IsVisited(m_site.Url("/files/data.bin").c_str()));
+  EXPECT_TRUE(Messages().empty());
+  // The page shown stays; nothing was left beside the file.
+  EXPECT_TRUE(w.view->current.IsEmpty());
+  EXPECT_TRUE(FilesStartingWith(m_home.Path(), "data.bin.tmp").empty());
+}
+
+TEST_F(SaveFileDlgTest, AnApplicationAssociationStartsTheHelperWithTheFileAsItsOnlyArgument) {
+  const std::string body = BinaryBody(5000);
+  m_site.Reply("/sheet", Reply("application/x-sheet", body));
+  m_site.Start();
+  const std::string record = m_home.File("launch.rec");
+  setenv("WENDARO_LAUNCH_RECORD", record.c_str(), 1);
+  g_WebSettings.m_helpers.SetAssociation("application/x-sheet", HELPER_INVOKE_APPLICATION, "sht",
+                                         testsupport::LaunchRecorderPath().c_str());
+  WebWindow w = Open();
+  ASSERT_TRUE(Go(w, m_site.Url("/sheet")));
+  ASSERT_TRUE(NoDownloads());
+  testsupport::LaunchRecord launched;
+  ASSERT_TRUE(testsupport::WaitForLaunchRecord(record, launched));
+  unsetenv("WENDARO_LAUNCH_RECORD");
+  ASSERT_EQ(launched.argv.size(), 2u);
+  // The cache file, named by the program with the type's extension.
+  const std::string file = launched.cwd + "/" + launched.argv[1];
+  EXPECT_EQ(std::filesystem::path(file).extension(), ".sht");
+  EXPECT_EQ(std::filesystem::canonical(std::filesystem::path(file).parent_path()),
+            std::filesystem::canonical(CacheDir()));
+  EXPECT_TRUE(ReadFileBytes(file) == body);
+  EXPECT_TRUE(CachedBytes(m_site.Url("/sheet")) == body);
+  g_WebSettings.m_helpers.Remove("application/x-sheet");
+}
+
+// A download that ends badly leaves the user's file as it was and nothing
+// beside it: cancelled while the body arrives, cut short, or answered with
+// an error page.
+TEST_F(SaveFileDlgTest, AFailedOrCancelledDownloadKeepsTheUsersFile) {
+  const std::string body = BinaryBody(400000);
+  m_site.Reply("/slow", WebReply{Reply("application/octet-stream", body), 4096, 20});
+  m_site.Reply("/cut", "HTTP/1.0 200 OK\r\nContent-Length: 1000\r\n\r\n" + body.substr(0, 500));
+  m_site.Reply("/gone", "HTTP/1.0 404 Not Found\r\nContent-Type: text/html\r\n\r\n<h1>Not here</h1>");
+  m_site.Start();
+  struct Case {
+    const char* path;
+    bool cancel;
+    const char* message;  // "" for none
+  };
+  const Case cases[] = {
+      {"/slow", true, ""},
+      {"/cut", false, "Cannot connect to server.  User name or password maybe incorrect."},
+      {"/gone", false, "Cannot read from server."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    m_script->Clear();
+    const std::string target = m_home.File("precious.bin");
+    ASSERT_TRUE(WriteFileBytes(target, "the user's own bytes"));
+    ASSERT_TRUE(StartDownloadWindow(Download(m_site.Url(c.path), target)));
+    ASSERT_EQ(CSaveFileDlg::GetOpenWindows().size(), 1u);
+    CSaveFileDlg* pWindow = CSaveFileDlg::GetOpenWindows().front();
+    EXPECT_EQ(pWindow->GetRequest().saveFile.str(), target);
+    if (c.cancel) {
+      // Once part of the body is on disk beside the file.
+      ASSERT_TRUE(PumpUntil([&] {
+        auto parts = FilesStartingWith(m_home.Path(), "precious.bin.tmp");
+        return !parts.empty() && std::filesystem::file_size(m_home.File(parts.front())) > 0;
+      }));
+      pWindow->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    }
+    ASSERT_TRUE(NoDownloads());
+    EXPECT_EQ(ReadFileBytes(target), "the user's own bytes");
+    EXPECT_TRUE(FilesStartingWith(m_home.Path(), "precious.bin.tmp").empty());
+    EXPECT_EQ(g_WebSettings.m_diskCache.Find(m_site.Url(c.path).c_str()), nullptr);
+    // No name taken in the cache directory is left behind.
+    EXPECT_TRUE(FilesStartingWith(CacheDir(), "QV").empty());
+    std::vector<std::string> expected;
+    if (*c.message) expected.push_back(c.message);
+    EXPECT_EQ(Messages(), expected);
+  }
+}
+
+TEST_F(SaveFileDlgTest, ARedirectLoopEndsAndAHiddenWindowStaysHidden) {
+  m_site.Reply("/loop", "HTTP/1.0 302 Found\r\nLocation: /loop\r\n\r\n");
+  m_site.Reply("/moved", "HTTP/1.0 302 Found\r\nLocation: /file.bin\r\n\r\n");
+  m_site.Reply("/file.bin", Reply("application/octet-stream", "moved bytes"));
+  m_site.Start();
+  for (const char* path : {"/loop", "/moved"}) {
+    SCOPED_TRACE(path);
+    auto pRequest = Download(m_site.Url(path));
+    pRequest->showProgress = 0;
+    ASSERT_TRUE(StartDownloadWindow(std::move(pRequest)));
+    ASSERT_EQ(CSaveFileDlg::GetOpenWindows().size(), 1u);
+    CSaveFileDlg* pWindow = CSaveFileDlg::GetOpenWindows().front();
+    EXPECT_FALSE(pWindow->IsWindowVisible());
+    ASSERT_TRUE(NoDownloads());
+  }
+  EXPECT_EQ(m_site.Count("/loop"), kMaxRedirects + 1);
+  // The loop's end; the moved file came without a word.
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Cannot read from server."});
+  EXPECT_EQ(CachedBytes(m_site.Url("/moved")), "moved bytes");
+}
+
+TEST_F(SaveFileDlgTest, ADdeClientsCancelProgressStopsTheDownload) {
+  m_site.Reply("/slow", WebReply{Reply("application/octet-stream", BinaryBody(400000)), 4096, 20});
+  m_site.Start();
+  auto pRequest = Download(m_site.Url("/slow"));
+  pRequest->progressId = 0x2A;
+  pRequest->progressServer = "PROGRESS_TEST";
+  ASSERT_TRUE(StartDownloadWindow(std::move(pRequest)));
+  CSaveFileDlg* pWindow = CSaveFileDlg::GetOpenWindows().front();
+  EXPECT_EQ(g_DdeServer.GetProgressWindow(0x2A), pWindow->m_hWnd);
+  ASSERT_TRUE(g_DdeServer.OnCancelProgress("2A"));
+  ASSERT_TRUE(NoDownloads());
+  EXPECT_EQ(g_DdeServer.GetProgressWindow(0x2A), nullptr);
+  EXPECT_EQ(g_WebSettings.m_diskCache.Find(m_site.Url("/slow").c_str()), nullptr);
+  EXPECT_TRUE(FilesStartingWith(CacheDir(), "QV").empty());
+}
+
+TEST_F(SaveFileDlgTest, TheWindowShowsTheAddressWithoutFormDataAndTheElapsedTime) {
+  m_site.Reply("/form", WebReply{Reply("application/octet-stream", BinaryBody(200000)), 8192, 10});
+  m_site.Start();
+  auto pRequest = Download(m_site.Url("/form"));
+  pRequest->postData = "user=joe&password=secret";
+  pRequest->postContentType = "application/x-www-form-urlencoded";
+  pRequest->url.extra = pRequest->postData;
+  pRequest->helperPath = "/usr/bin/viewer";
+  ASSERT_TRUE(StartDownloadWindow(std::move(pRequest)));
+  CSaveFileDlg* pWindow = CSaveFileDlg::GetOpenWindows().front();
+  EXPECT_TRUE(pWindow->IsWindowVisible());
+  std::string address, helper, elapsed;
+  ASSERT_TRUE(PumpUntil([&] {
+    CString text;
+    pWindow->GetDlgItemText(IDC_SAVE_FILE_ELAPSED, text);
+    elapsed = text.str();
+    pWindow->GetDlgItemText(IDC_SAVE_FILE_ADDRESS, text);
+    address = text.str();
+    pWindow->GetDlgItemText(IDC_SAVE_FILE_HELPER, text);
+    helper = text.str();
+    return !elapsed.empty();
+  }));
+  EXPECT_EQ(address, m_site.Url("/form"));
+  EXPECT_EQ(helper, "/usr/bin/viewer");
+  EXPECT_EQ(elapsed, "00:00:00");
+  ASSERT_TRUE(NoDownloads());
+  const std::vector<std::string> requests = m_site.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].substr(0, 20), "POST /form HTTP/1.0\r");
+}
+
+TEST_F(SaveFileDlgTest, AnFtpFileIsSavedWithTheStoredPasswordAtThePortTheAddressNames) {
+  if (!testsupport::PyFtpd::Available()) GTEST_SKIP() << testsupport::PyFtpd::kMissing;
+  testsupport::TempDir root, run;
+  std::filesystem::create_directory(root.File("pub"));
+  const std::string body = "Hello from the FTP server.\r\n";
+  ASSERT_TRUE(WriteFileBytes(root.File("pub/hello.txt"), body));
+  testsupport::PyFtpd ftpd(root.Path(), run.Path(), "joe", "secret");
+  ASSERT_TRUE(ftpd.Up()) << ftpd.Log();
+  ShellServices().createFtpLinkSession = [] { return std::make_unique<CFtpApiWnd>(); };
+  // The file opener: a text kind, opened at once.
+  std::vector<std::pair<std::string, int>> opened;
+  ShellServices().getFileKind = [](const CString&, CString&) { return static_cast<int>(FILEKIND_TEXT); };
+  ShellServices().openFile = [&opened](const CString& path, int nKind, const CString&) {
+    opened.emplace_back(path.str(), nKind);
+    return TRUE;
+  };
+  g_WebSettings.SetCredentials(CredentialSpace::Ftp, CWebSettings::FtpCredentialsKey("joe", "127.0.0.1"),
+                               "secret");
+  const std::string url = "ftp://joe@127.0.0.1:" + std::to_string(ftpd.Port()) + "/pub/hello.txt";
+  const std::string target = m_home.File("hello.txt");
+  CFileDialog::SetTestAnswer(IDOK, {CString(target.c_str())});
+  ASSERT_TRUE(StartDownloadWindow(Download(url)));
+  ASSERT_TRUE(NoDownloads(20000)) << ftpd.Log();
+  ShellServices().createFtpLinkSession = nullptr;
+  ShellServices().getFileKind = nullptr;
+  ShellServices().openFile = nullptr;
+  EXPECT_EQ(opened, (std::vector<std::pair<std::string, int>>{{target, FILEKIND_TEXT}}));
+  EXPECT_EQ(ReadFileBytes(target), body);
+  EXPECT_EQ(CachedBytes(url), body);
+  EXPECT_EQ(g_WebSettings.m_diskCache.Find(url.c_str())->mimeType.str(), "application/octet-stream");
+  EXPECT_TRUE(FilesStartingWith(m_home.Path(), "hello.txt.tmp").empty());
+  EXPECT_TRUE(Messages().empty()) << Messages().front();
+  g_WebSettings.RemoveCredentials(CredentialSpace::Ftp, CWebSettings::FtpCredentialsKey("joe", "127.0.0.1"));
+}
+
+TEST_F(SaveFileDlgTest, AGopherGifFromARealServerSavedWithoutAnExtensionGetsOne) {
+  if (!testsupport::Pygopherd::Available()) GTEST_SKIP() << testsupport::Pygopherd::kMissing;
+  std::filesystem::create_directories(m_home.File("gopher"));
+  std::filesystem::create_directories(m_home.File("gopherrun"));
+  const std::string gif = "GIF89a" + BinaryBody(3000);
+  ASSERT_TRUE(WriteFileBytes(m_home.File("gopher/pic.gif"), gif));
+  testsupport::Pygopherd server(m_home.File("gopher"), m_home.File("gopherrun"));
+  ASSERT_TRUE(server.Up()) << server.Log();
+  std::vector<std::pair<std::string, int>> opened;
+  ShellServices().getFileKind = [](const CString&, CString&) { return static_cast<int>(FILEKIND_GIF); };
+  ShellServices().openFile = [&opened](const CString& path, int nKind, const CString&) {
+    opened.emplace_back(path.str(), nKind);
+    return TRUE;
+  };
+  const std::string target = m_home.File("picture");
+  CFileDialog::SetTestAnswer(IDOK, {CString(target.c_str())});
+  WebWindow w = Open();
+  ASSERT_TRUE(
+      w.view->NavigateTo(("gopher://127.0.0.1:" + std::to_string(server.Port()) + "/g/pic.gif").c_str()));
+  ASSERT_FALSE(CSaveFileDlg::GetOpenWindows().empty());
+  ASSERT_TRUE(NoDownloads(20000)) << server.Log();
+  ShellServices().getFileKind = nullptr;
+  ShellServices().openFile = nullptr;
+  EXPECT_TRUE(ReadFileBytes(target + ".gif") == gif);
+  EXPECT_FALSE(std::filesystem::exists(target));
+  EXPECT_EQ(opened, (std::vector<std::pair<std::string, int>>{{target + ".gif", FILEKIND_GIF}}));
+  EXPECT_TRUE(Messages().empty()) << Messages().front();
+}
+
+TEST_F(SaveFileDlgTest, AGopherGifSavedWithoutAnExtensionGetsOne) {
+  struct Case {
+    const char* file;
+    int type;
+    std::string data;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"/d/picture", 'g', "GIF89a", "/d/picture.gif"},   {"/d/picture", 'I', "GIF87a", "/d/picture.gif"},
+      {"/d/picture", 'I', "\xFF\xD8\xFF", "/d/picture"}, {"/d/picture.img", 'g', "GIF89a", "/d/picture.img"},
+      {"/d.x/picture", '9', "GIF89a", "/d.x/picture"},   {"/d.x/picture", 'g', "", "/d.x/picture.gif"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(GopherSaveName(c.file, c.type, c.data.data(), static_cast<long>(c.data.size())).str(),
+              c.expected)
+        << c.file << " " << static_cast<char>(c.type) << " " << c.data;
+  }
+}
+
+TEST_F(SaveFileDlgTest, ConfigureViewerNeedsBothFieldsAndSetsTheAssociation) {
+  DialogScript dialogs;
+  std::vector<std::pair<std::string, int>> seen;  // message, control with the focus
+  auto tryOk = [&](CDialog& dlg, const char* pszExtensions, const char* pszApplication) {
+    DialogScript::SetText(dlg, IDC_VIEWER_EXTENSIONS, pszExtensions);
+    DialogScript::SetText(dlg, IDC_VIEWER_APPLICATION, pszApplication);
+    m_script->Clear();
+    DialogScript::Click(dlg, IDOK);
+    const HWND hFocus = ::GetFocus();
+    int nFocus = 0;
+    for (int id : {IDC_VIEWER_EXTENSIONS, IDC_VIEWER_APPLICATION})
+      if (dlg.GetDlgItem(id) && dlg.GetDlgItem(id)->m_hWnd == hFocus) nFocus = id;
+    seen.emplace_back(m_script->LastText().str(), nFocus);
+  };
+  dialogs.When("Viewer Setup", [](CDialog& dlg) { DialogScript::Click(dlg, IDC_VIEWER_CONFIGURE); });
+  std::string proposed, type;
+  dialogs.When("Configure Viewer", [&](CDialog& dlg) {
+    proposed = DialogScript::Text(dlg, IDC_VIEWER_EXTENSIONS);
+    type = DialogScript::Text(dlg, IDC_VIEWER_MIME_TYPE);
+    tryOk(dlg, "  ", "/usr/bin/viewer");
+    tryOk(dlg, "jpg, jpeg", " ");
+    tryOk(dlg, "jpg, jpeg", "/usr/bin/viewer");
+  });
+  WebWindow w = Open();
+  CViewerSetupDlg setup("/pictures/cat.jpe", w.view);
+  setup.m_strMimeType = "image/x-test";
+  EXPECT_EQ(setup.DoModal(), IDOK);
+  EXPECT_TRUE(dialogs.AllShown());
+  EXPECT_EQ(proposed, "jpe");
+  EXPECT_EQ(type, "image/x-test");
+  const std::vector<std::pair<std::string, int>> expected = {
+      {"You need to specify an extension.", IDC_VIEWER_EXTENSIONS},
+      {"You need to specify a launcher application name.", IDC_VIEWER_APPLICATION},
+      {"", 0},
+  };
+  ASSERT_EQ(seen.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(seen[i].first, expected[i].first) << i;
+    if (i < 2) {
+      EXPECT_EQ(seen[i].second, expected[i].second) << i;
+    }
+  }
+  EXPECT_EQ(setup.m_strApplication.str(), "/usr/bin/viewer");
+  EXPECT_TRUE(setup.m_strFileName.IsEmpty());
+  const CWebAssociation* pAssociation = g_WebSettings.m_helpers.Lookup("image/x-test");
+  ASSERT_NE(pAssociation, nullptr);
+  EXPECT_EQ(pAssociation->action, HELPER_INVOKE_APPLICATION);
+  EXPECT_EQ(pAssociation->helperPath.str(), "/usr/bin/viewer");
+  ASSERT_EQ(pAssociation->extensions.GetSize(), 2);
+  EXPECT_EQ(pAssociation->extensions[1].str(), "jpeg");
+  g_WebSettings.m_helpers.Remove("image/x-test");
+}
+
+}  // namespace
+}  // namespace webtest

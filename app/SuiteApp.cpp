@@ -32,6 +32,7 @@
 #include "net/NetApi.h"
 #include "net/NetHooks.h"
 #include "net/SettingsGeneric.h"
+#include "news/NewsMDIChildWnd.h"
 #include "news/NewsStandIns.h"
 #include "platform/core/Home.h"
 #include "platform/core/Profile.h"

@@ -1,6 +1,5 @@
 #include "news/NewsStandIns.h"
 
-IMPLEMENT_DYNCREATE(CNewsMDIChildWnd, CQVMDIChildWnd)
 IMPLEMENT_DYNCREATE(CNewsView, CView)
 IMPLEMENT_DYNCREATE(CNewsGroupView, CView)
 IMPLEMENT_DYNCREATE(CArticleHeaderView, CView)

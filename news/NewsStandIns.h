@@ -1,18 +1,71 @@
 #pragma once
-// Stands in for the news windows until they are built: the reader's frame
-// and views (128; its document is the real one), posting (17) and outbox
-// (18) classes open empty windows.
+// Stands in for the news windows not built yet: the reader's three panes,
+// posting (17) and outbox (18) classes open empty windows.
+//
+// The panes already carry what the news window (news/NewsMDIChildWnd.h)
+// asks of them, doing nothing yet; the real panes keep these names.
 
+#include "news/ArticleHeader.h"
 #include "news/NewsDoc.h"
+#include "news/NewsTask.h"
 #include "platform/ui/Doc.h"
 #include "platform/ui/View.h"
 #include "shell/QVMDIChildWnd.h"
 #include "shell/StandInClass.h"
 
-WENDARO_STANDIN_CLASS(CNewsMDIChildWnd, CQVMDIChildWnd)
-WENDARO_STANDIN_CLASS(CNewsView, CView)
-WENDARO_STANDIN_CLASS(CNewsGroupView, CView)
-WENDARO_STANDIN_CLASS(CArticleHeaderView, CView)
+class CMapStringToPtr;
+struct CGroupEntry;
+
+// Posted by the news window to its group pane when the window is shown: the
+// pane loads the group list when the document has none, then shows it.
+#define WM_NEWS_GROUP_VIEW_NOTIFY 0x4E1
+
+// The group pane.
+class CNewsGroupView : public CView {
+  DECLARE_DYNCREATE(CNewsGroupView)
+
+ public:
+  // Shows the groups again in the current mode (all or subscribed).
+  void ReloadGroups() {}
+  // Redraws the rows of the groups (name -> entry), or of one group.
+  void RedrawGroups(const CMapStringToPtr& /*groups*/) {}
+  void RedrawGroup(CGroupEntry* /*pEntry*/) {}
+  // Takes out the rows of groups deleted elsewhere (name -> entry).
+  void RemoveGroups(const CMapStringToPtr& /*groups*/) {}
+};
+
+// The header pane: the headers of the window's current group.
+class CArticleHeaderView : public CView {
+  DECLARE_DYNCREATE(CArticleHeaderView)
+
+ public:
+  // Shows no headers.
+  void ClearHeaders() {}
+  // Builds the rows again from the current group's headers in memory.
+  void RebuildHeaders() {}
+  // Redraws the rows of the articles, or of one.
+  void RedrawArticles(const CArticleNumberSet& /*articles*/) {}
+  void RedrawArticle(DWORD /*nArticle*/) {}
+  // The selected header, or null.
+  CArticleHeader* GetSelectedHeader() const { return nullptr; }
+  // Runs the attachment assembly again for the header, once the last part
+  // it asked for has arrived.
+  void ResumeAttachment(CArticleHeader* /*pHeader*/) {}
+};
+
+// The article pane.
+class CNewsView : public CView {
+  DECLARE_DYNCREATE(CNewsView)
+
+ public:
+  // Shows nothing.
+  void ClearArticle() {}
+  // Shows the article text the document has just built for the group.
+  void ShowArticleText(CGroupEntry* /*pEntry*/) {}
+  // Shows the article of the header pane's selected header again.
+  void ReloadArticle() {}
+};
+
 WENDARO_STANDIN_CLASS(CPostNewsDoc, CDocument)
 WENDARO_STANDIN_CLASS(CPostNewsMDIChildWnd, CQVMDIChildWnd)
 WENDARO_STANDIN_CLASS(CPostNewsView, CView)

@@ -86,16 +86,28 @@ BOOL CWnd::IsDeletePending() const { return m_pImpl && m_pImpl->m_bPendingDelete
 
 CMessageTarget* CWnd::GetMessageTarget() const { return m_pImpl.get(); }
 
+CWndHandlerScope::CWndHandlerScope(CWnd* pWnd) : CHandlerScope(pWnd->GetImpl()) {}
+
 void* CWnd::operator new(std::size_t n) { return ::operator new(n); }
 
 void CWnd::operator delete(void* p) { ::operator delete(p); }
 
-BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, int x, int y,
-                    int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu, LPVOID lpParam) {
+BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, int x,
+                    int y, int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu, LPVOID lpParam) {
   ASSERT(!m_hWnd);
   CHandlerScope scope(m_pImpl.get());
-  CREATESTRUCT cs{lpParam, nullptr, nIDorHMenu, hWndParent, nHeight, nWidth, y, x, static_cast<LONG>(dwStyle),
-                  lpszWindowName, lpszClassName, dwExStyle};
+  CREATESTRUCT cs{lpParam,
+                  nullptr,
+                  nIDorHMenu,
+                  hWndParent,
+                  nHeight,
+                  nWidth,
+                  y,
+                  x,
+                  static_cast<LONG>(dwStyle),
+                  lpszWindowName,
+                  lpszClassName,
+                  dwExStyle};
   if (!PreCreateWindow(cs)) {
     PostNcDestroy();
     return FALSE;
@@ -108,7 +120,9 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
   impl.m_dwExStyle = cs.dwExStyle;
   // CW_USEDEFAULT positions and sizes are the most negative int: add them
   // without overflow (the widget's geometry replaces this rectangle).
-  auto edge = [](int pos, int ext) { return static_cast<LONG>(static_cast<uint32_t>(pos) + static_cast<uint32_t>(ext)); };
+  auto edge = [](int pos, int ext) {
+    return static_cast<LONG>(static_cast<uint32_t>(pos) + static_cast<uint32_t>(ext));
+  };
   impl.m_rect = RECT{cs.x, cs.y, edge(cs.x, cs.cx), edge(cs.y, cs.cy)};
   HWND parent = cs.hwndParent == HWND_MESSAGE ? nullptr : cs.hwndParent;
   if (parent && !IsWindow(parent)) {
@@ -127,7 +141,8 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
   }
   HWND hWnd = m_hWnd;
   bool childWithoutParent = (impl.m_dwStyle & WS_CHILD) && !impl.m_hWndParent;
-  if (AfxHaveWidgets() && cs.hwndParent != HWND_MESSAGE && !childWithoutParent) AfxCreateWindowWidgets(this, cs);
+  if (AfxHaveWidgets() && cs.hwndParent != HWND_MESSAGE && !childWithoutParent)
+    AfxCreateWindowWidgets(this, cs);
   if (!(impl.m_dwStyle & WS_CHILD) && IsMenu(cs.hMenu)) ::SetMenu(hWnd, cs.hMenu);
   if (::SendMessage(hWnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
     DestroyWindow();
@@ -141,15 +156,15 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
   return TRUE;
 }
 
-BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
-                    CWnd* pParentWnd, UINT nID, LPVOID lpParam) {
-  return CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top, rect.right - rect.left,
-                  rect.bottom - rect.top, pParentWnd ? pParentWnd->m_hWnd : nullptr,
+BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle,
+                    const RECT& rect, CWnd* pParentWnd, UINT nID, LPVOID lpParam) {
+  return CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top,
+                  rect.right - rect.left, rect.bottom - rect.top, pParentWnd ? pParentWnd->m_hWnd : nullptr,
                   reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID)), lpParam);
 }
 
-BOOL CWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
-                  UINT nID, CCreateContext* pContext) {
+BOOL CWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                  CWnd* pParentWnd, UINT nID, CCreateContext* pContext) {
   return CreateEx(0, lpszClassName, lpszWindowName, dwStyle | WS_CHILD, rect, pParentWnd, nID, pContext);
 }
 
@@ -374,8 +389,10 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
 BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM, LRESULT* pResult) {
   if (message != WM_COMMAND) return FALSE;
   UINT nCode = HIWORD(wParam);
-  for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
-    const AFX_MSGMAP_ENTRY* e = CCmdTarget::FindMessageEntry(map->lpEntries, WM_REFLECT_BASE + WM_COMMAND, nCode, 0);
+  for (const AFX_MSGMAP* map = GetMessageMap(); map;
+       map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
+    const AFX_MSGMAP_ENTRY* e =
+        CCmdTarget::FindMessageEntry(map->lpEntries, WM_REFLECT_BASE + WM_COMMAND, nCode, 0);
     if (!e) continue;
     if (pResult) *pResult = 0;
     if (e->nSig == AfxSig_bv) return (this->*AfxFromPmsg<BOOL (CWnd::*)()>(e->pfn))();
@@ -423,13 +440,16 @@ CWnd* CWnd::FromHandle(HWND hWnd) {
 CWnd* CWnd::FromHandlePermanent(HWND hWnd) { return FromHandle(hWnd); }
 
 void CWnd::SetWindowText(LPCTSTR lpszString) {
-  if (m_hWnd) ::SendMessage(m_hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(lpszString ? lpszString : ""));
-  else m_pImpl->m_strText = lpszString ? lpszString : "";
+  if (m_hWnd)
+    ::SendMessage(m_hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(lpszString ? lpszString : ""));
+  else
+    m_pImpl->m_strText = lpszString ? lpszString : "";
 }
 
 int CWnd::GetWindowText(LPTSTR lpszStringBuf, int nMaxCount) const {
   if (!m_hWnd) return 0;
-  return static_cast<int>(::SendMessage(m_hWnd, WM_GETTEXT, nMaxCount, reinterpret_cast<LPARAM>(lpszStringBuf)));
+  return static_cast<int>(
+      ::SendMessage(m_hWnd, WM_GETTEXT, nMaxCount, reinterpret_cast<LPARAM>(lpszStringBuf)));
 }
 
 void CWnd::GetWindowText(CString& rString) const {
@@ -475,7 +495,8 @@ CWnd* CWnd::SetParent(CWnd* pWndNewParent) {
   CWnd* old = GetParent();
   HWND hNew = pWndNewParent ? pWndNewParent->m_hWnd : nullptr;
   if (m_pImpl->m_dwStyle & WS_CHILD) {
-    if (CWndImpl* oldImpl = CWndImpl::FromHandle(m_pImpl->m_hWndParent)) std::erase(oldImpl->m_children, m_hWnd);
+    if (CWndImpl* oldImpl = CWndImpl::FromHandle(m_pImpl->m_hWndParent))
+      std::erase(oldImpl->m_children, m_hWnd);
     m_pImpl->m_hWndParent = hNew;
     if (pWndNewParent && m_hWnd) pWndNewParent->m_pImpl->m_children.push_back(m_hWnd);
   } else {
@@ -549,7 +570,8 @@ void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, 
     if (!IsWindow(child)) continue;
     ::SendMessage(child, message, wParam, lParam);
     if (bDeep) {
-      if (CWnd* pChild = FromHandle(child)) pChild->SendMessageToDescendants(message, wParam, lParam, bDeep, bOnlyPerm);
+      if (CWnd* pChild = FromHandle(child))
+        pChild->SendMessageToDescendants(message, wParam, lParam, bDeep, bOnlyPerm);
     }
   }
 }
@@ -635,9 +657,7 @@ void CWnd::OnUpdateCmdUI(CFrameWnd*, BOOL) {}
 
 const AFX_MSGMAP* CWnd::GetThisMessageMap() {
   using ThisClass = CWnd;
-  static const AFX_MSGMAP_ENTRY entries[] = {
-      ON_WM_NCDESTROY()
-      {0, 0, 0, 0, AfxSig_end, nullptr}};
+  static const AFX_MSGMAP_ENTRY entries[] = {ON_WM_NCDESTROY(){0, 0, 0, 0, AfxSig_end, nullptr}};
   static const AFX_MSGMAP map = {&CCmdTarget::GetThisMessageMap, &entries[0]};
   return &map;
 }

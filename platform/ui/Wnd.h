@@ -65,7 +65,8 @@ class CWndImpl;
 #define WS_TILED WS_OVERLAPPED
 #define WS_ICONIC WS_MINIMIZE
 #define WS_SIZEBOX WS_THICKFRAME
-#define WS_OVERLAPPEDWINDOW (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)
+#define WS_OVERLAPPEDWINDOW \
+  (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)
 #define WS_POPUPWINDOW (WS_POPUP | WS_BORDER | WS_SYSMENU)
 #define WS_CHILDWINDOW WS_CHILD
 #define WS_EX_DLGMODALFRAME 0x00000001L
@@ -381,10 +382,11 @@ class CWnd : public CCmdTarget {
   // parent is HWND_MESSAGE, a child without a parent, and any window while
   // the process has no GUI application are message-only: no widget. FALSE
   // when PreCreateWindow or OnCreate refuses; then no handle exists.
-  virtual BOOL CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, int x, int y,
-                        int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu, LPVOID lpParam = nullptr);
-  BOOL CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
-                CWnd* pParentWnd, UINT nID, LPVOID lpParam = nullptr);
+  virtual BOOL CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, int x,
+                        int y, int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu,
+                        LPVOID lpParam = nullptr);
+  BOOL CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle,
+                const RECT& rect, CWnd* pParentWnd, UINT nID, LPVOID lpParam = nullptr);
   // Adds WS_CHILD, as the framework does.
   virtual BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
                       CWnd* pParentWnd, UINT nID, CCreateContext* pContext = nullptr);
@@ -419,8 +421,8 @@ class CWnd : public CCmdTarget {
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
   // Lays out control bars (WM_SIZEPARENT) and gives the rest of the client
   // area to the child nIDLeftOver.
-  void RepositionBars(UINT nIDFirst, UINT nIDLast, UINT nIDLeftOver, UINT nFlag = 0, LPRECT lpRectParam = nullptr,
-                      LPCRECT lpRectClient = nullptr, BOOL bStretch = TRUE);
+  void RepositionBars(UINT nIDFirst, UINT nIDLast, UINT nIDLeftOver, UINT nFlag = 0,
+                      LPRECT lpRectParam = nullptr, LPCRECT lpRectClient = nullptr, BOOL bStretch = TRUE);
   // DefWindowProc with the message being handled.
   LRESULT Default();
   static const MSG* GetCurrentMessage();
@@ -516,7 +518,8 @@ class CWnd : public CCmdTarget {
   void InvalidateRect(LPCRECT lpRect, BOOL bErase = TRUE);
   void ValidateRect(LPCRECT lpRect);
   void UpdateWindow();
-  BOOL RedrawWindow(LPCRECT lpRectUpdate = nullptr, void* prgnUpdate = nullptr, UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+  BOOL RedrawWindow(LPCRECT lpRectUpdate = nullptr, void* prgnUpdate = nullptr,
+                    UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
   void SetRedraw(BOOL bRedraw = TRUE);
   void ScrollWindow(int xAmount, int yAmount, LPCRECT lpRect = nullptr, LPCRECT lpClipRect = nullptr);
 
@@ -618,6 +621,14 @@ class CWnd : public CCmdTarget {
   std::unique_ptr<CWndImpl> m_pImpl;
 };
 
+// Counts as a running handler of the window for its lifetime (a
+// CHandlerScope for a CWnd): code outside the window's handlers that runs a
+// nested loop keeps the window object while it looks at IsDeletePending.
+class CWndHandlerScope : public CHandlerScope {
+ public:
+  explicit CWndHandlerScope(CWnd* pWnd);
+};
+
 // The framework's private messages.
 #define WM_SIZEPARENT 0x0361
 #define WM_SETMESSAGESTRING 0x0362
@@ -645,11 +656,19 @@ struct AFX_SIZEPARENTPARAMS {
 // WM_COMMAND notifications). A plain reflected handler keeps the
 // notification from the parent; an _EX one returns FALSE to pass it on.
 #define WM_REFLECT_BASE 0xBC00
-#define ON_CONTROL_REFLECT(wNotifyCode, memberFxn)                            \
-  {WM_REFLECT_BASE + WM_COMMAND, (WORD)(wNotifyCode), 0, 0, AfxSig_vv, \
+#define ON_CONTROL_REFLECT(wNotifyCode, memberFxn) \
+  {WM_REFLECT_BASE + WM_COMMAND,                   \
+   (WORD)(wNotifyCode),                            \
+   0,                                              \
+   0,                                              \
+   AfxSig_vv,                                      \
    AfxToPmsg(static_cast<void (CCmdTarget::*)()>(&ThisClass::memberFxn))},
-#define ON_CONTROL_REFLECT_EX(wNotifyCode, memberFxn)                         \
-  {WM_REFLECT_BASE + WM_COMMAND, (WORD)(wNotifyCode), 0, 0, AfxSig_bv, \
+#define ON_CONTROL_REFLECT_EX(wNotifyCode, memberFxn) \
+  {WM_REFLECT_BASE + WM_COMMAND,                      \
+   (WORD)(wNotifyCode),                               \
+   0,                                                 \
+   0,                                                 \
+   AfxSig_bv,                                         \
    AfxToPmsg(static_cast<BOOL (CCmdTarget::*)()>(&ThisClass::memberFxn))},
 
 // The platform's window functions, on handles.
@@ -722,29 +741,58 @@ UINT GetDoubleClickTime();
 // Window-message entries of a message map. A handler of a registered message
 // names the variable that holds its number.
 #define ON_MESSAGE(message, memberFxn) \
-  {(UINT)(message), 0, 0, 0, AfxSig_lwl, AfxToPmsg(static_cast<LRESULT (CWnd::*)(WPARAM, LPARAM)>(&ThisClass::memberFxn))},
-#define ON_REGISTERED_MESSAGE(nMessageVariable, memberFxn)                         \
-  {0xC000, 0, 0, 0, (UINT_PTR)(UINT*)(&nMessageVariable), \
+  {(UINT)(message),                    \
+   0,                                  \
+   0,                                  \
+   0,                                  \
+   AfxSig_lwl,                         \
    AfxToPmsg(static_cast<LRESULT (CWnd::*)(WPARAM, LPARAM)>(&ThisClass::memberFxn))},
-#define ON_WM_CREATE() \
-  {WM_CREATE, 0, 0, 0, AfxSig_is, AfxToPmsg(static_cast<int (CWnd::*)(LPCREATESTRUCT)>(&ThisClass::OnCreate))},
-#define ON_WM_DESTROY() {WM_DESTROY, 0, 0, 0, AfxSig_vv, AfxToPmsg(static_cast<void (CWnd::*)()>(&ThisClass::OnDestroy))},
+#define ON_REGISTERED_MESSAGE(nMessageVariable, memberFxn) \
+  {0xC000,                                                 \
+   0,                                                      \
+   0,                                                      \
+   0,                                                      \
+   (UINT_PTR)(UINT*)(&nMessageVariable),                   \
+   AfxToPmsg(static_cast<LRESULT (CWnd::*)(WPARAM, LPARAM)>(&ThisClass::memberFxn))},
+#define ON_WM_CREATE()      \
+  {WM_CREATE, 0,         0, \
+   0,         AfxSig_is, AfxToPmsg(static_cast<int (CWnd::*)(LPCREATESTRUCT)>(&ThisClass::OnCreate))},
+#define ON_WM_DESTROY() \
+  {WM_DESTROY, 0, 0, 0, AfxSig_vv, AfxToPmsg(static_cast<void (CWnd::*)()>(&ThisClass::OnDestroy))},
 #define ON_WM_NCDESTROY() \
   {WM_NCDESTROY, 0, 0, 0, AfxSig_vv, AfxToPmsg(static_cast<void (CWnd::*)()>(&ThisClass::OnNcDestroy))},
-#define ON_WM_CLOSE() {WM_CLOSE, 0, 0, 0, AfxSig_vv, AfxToPmsg(static_cast<void (CWnd::*)()>(&ThisClass::OnClose))},
-#define ON_WM_TIMER() {WM_TIMER, 0, 0, 0, AfxSig_vp, AfxToPmsg(static_cast<void (CWnd::*)(UINT_PTR)>(&ThisClass::OnTimer))},
-#define ON_WM_SIZE() {WM_SIZE, 0, 0, 0, AfxSig_vwii, AfxToPmsg(static_cast<void (CWnd::*)(UINT, int, int)>(&ThisClass::OnSize))},
-#define ON_WM_MOVE() {WM_MOVE, 0, 0, 0, AfxSig_vii, AfxToPmsg(static_cast<void (CWnd::*)(int, int)>(&ThisClass::OnMove))},
-#define ON_WM_PAINT() {WM_PAINT, 0, 0, 0, AfxSig_vv, AfxToPmsg(static_cast<void (CWnd::*)()>(&ThisClass::OnPaint))},
+#define ON_WM_CLOSE() \
+  {WM_CLOSE, 0, 0, 0, AfxSig_vv, AfxToPmsg(static_cast<void (CWnd::*)()>(&ThisClass::OnClose))},
+#define ON_WM_TIMER() \
+  {WM_TIMER, 0, 0, 0, AfxSig_vp, AfxToPmsg(static_cast<void (CWnd::*)(UINT_PTR)>(&ThisClass::OnTimer))},
+#define ON_WM_SIZE() \
+  {WM_SIZE, 0, 0, 0, AfxSig_vwii, AfxToPmsg(static_cast<void (CWnd::*)(UINT, int, int)>(&ThisClass::OnSize))},
+#define ON_WM_MOVE() \
+  {WM_MOVE, 0, 0, 0, AfxSig_vii, AfxToPmsg(static_cast<void (CWnd::*)(int, int)>(&ThisClass::OnMove))},
+#define ON_WM_PAINT() \
+  {WM_PAINT, 0, 0, 0, AfxSig_vv, AfxToPmsg(static_cast<void (CWnd::*)()>(&ThisClass::OnPaint))},
 #define ON_WM_ERASEBKGND() \
   {WM_ERASEBKGND, 0, 0, 0, AfxSig_bD, AfxToPmsg(static_cast<BOOL (CWnd::*)(CDC*)>(&ThisClass::OnEraseBkgnd))},
-#define ON_WM_CHAR() {WM_CHAR, 0, 0, 0, AfxSig_vwww, AfxToPmsg(static_cast<void (CWnd::*)(UINT, UINT, UINT)>(&ThisClass::OnChar))},
+#define ON_WM_CHAR()        \
+  {WM_CHAR, 0,           0, \
+   0,       AfxSig_vwww, AfxToPmsg(static_cast<void (CWnd::*)(UINT, UINT, UINT)>(&ThisClass::OnChar))},
 #define ON_WM_KEYDOWN() \
-  {WM_KEYDOWN, 0, 0, 0, AfxSig_vwww, AfxToPmsg(static_cast<void (CWnd::*)(UINT, UINT, UINT)>(&ThisClass::OnKeyDown))},
-#define ON_WM_KEYUP() {WM_KEYUP, 0, 0, 0, AfxSig_vwww, AfxToPmsg(static_cast<void (CWnd::*)(UINT, UINT, UINT)>(&ThisClass::OnKeyUp))},
+  {                     \
+      WM_KEYDOWN,  0,   \
+      0,           0,   \
+      AfxSig_vwww, AfxToPmsg(static_cast<void (CWnd::*)(UINT, UINT, UINT)>(&ThisClass::OnKeyDown))},
+#define ON_WM_KEYUP()        \
+  {WM_KEYUP, 0,           0, \
+   0,        AfxSig_vwww, AfxToPmsg(static_cast<void (CWnd::*)(UINT, UINT, UINT)>(&ThisClass::OnKeyUp))},
 #define ON_WM_SYSKEYDOWN() \
-  {WM_SYSKEYDOWN, 0, 0, 0, AfxSig_vwww, AfxToPmsg(static_cast<void (CWnd::*)(UINT, UINT, UINT)>(&ThisClass::OnSysKeyDown))},
-#define AFX_MOUSE_ENTRY(msg, fn) {msg, 0, 0, 0, AfxSig_vwp, AfxToPmsg(static_cast<void (CWnd::*)(UINT, CPoint)>(&ThisClass::fn))},
+  {WM_SYSKEYDOWN,          \
+   0,                      \
+   0,                      \
+   0,                      \
+   AfxSig_vwww,            \
+   AfxToPmsg(static_cast<void (CWnd::*)(UINT, UINT, UINT)>(&ThisClass::OnSysKeyDown))},
+#define AFX_MOUSE_ENTRY(msg, fn) \
+  {msg, 0, 0, 0, AfxSig_vwp, AfxToPmsg(static_cast<void (CWnd::*)(UINT, CPoint)>(&ThisClass::fn))},
 #define ON_WM_LBUTTONDOWN() AFX_MOUSE_ENTRY(WM_LBUTTONDOWN, OnLButtonDown)
 #define ON_WM_LBUTTONUP() AFX_MOUSE_ENTRY(WM_LBUTTONUP, OnLButtonUp)
 #define ON_WM_LBUTTONDBLCLK() AFX_MOUSE_ENTRY(WM_LBUTTONDBLCLK, OnLButtonDblClk)
@@ -755,57 +803,165 @@ UINT GetDoubleClickTime();
 #define ON_WM_MBUTTONUP() AFX_MOUSE_ENTRY(WM_MBUTTONUP, OnMButtonUp)
 #define ON_WM_MOUSEMOVE() AFX_MOUSE_ENTRY(WM_MOUSEMOVE, OnMouseMove)
 #define ON_WM_MOUSEWHEEL() \
-  {WM_MOUSEWHEEL, 0, 0, 0, AfxSig_bwsp, AfxToPmsg(static_cast<BOOL (CWnd::*)(UINT, short, CPoint)>(&ThisClass::OnMouseWheel))},
-#define ON_WM_SETFOCUS() {WM_SETFOCUS, 0, 0, 0, AfxSig_vW, AfxToPmsg(static_cast<void (CWnd::*)(CWnd*)>(&ThisClass::OnSetFocus))},
-#define ON_WM_KILLFOCUS() {WM_KILLFOCUS, 0, 0, 0, AfxSig_vW, AfxToPmsg(static_cast<void (CWnd::*)(CWnd*)>(&ThisClass::OnKillFocus))},
+  {WM_MOUSEWHEEL,          \
+   0,                      \
+   0,                      \
+   0,                      \
+   AfxSig_bwsp,            \
+   AfxToPmsg(static_cast<BOOL (CWnd::*)(UINT, short, CPoint)>(&ThisClass::OnMouseWheel))},
+#define ON_WM_SETFOCUS() \
+  {WM_SETFOCUS, 0, 0, 0, AfxSig_vW, AfxToPmsg(static_cast<void (CWnd::*)(CWnd*)>(&ThisClass::OnSetFocus))},
+#define ON_WM_KILLFOCUS() \
+  {WM_KILLFOCUS, 0, 0, 0, AfxSig_vW, AfxToPmsg(static_cast<void (CWnd::*)(CWnd*)>(&ThisClass::OnKillFocus))},
 #define ON_WM_ACTIVATE() \
-  {WM_ACTIVATE, 0, 0, 0, AfxSig_vwWb, AfxToPmsg(static_cast<void (CWnd::*)(UINT, CWnd*, BOOL)>(&ThisClass::OnActivate))},
+  {WM_ACTIVATE, 0,       \
+   0,           0,       \
+   AfxSig_vwWb, AfxToPmsg(static_cast<void (CWnd::*)(UINT, CWnd*, BOOL)>(&ThisClass::OnActivate))},
 #define ON_WM_DRAWITEM() \
-  {WM_DRAWITEM, 0, 0, 0, AfxSig_vOWNER, AfxToPmsg(static_cast<void (CWnd::*)(int, LPDRAWITEMSTRUCT)>(&ThisClass::OnDrawItem))},
-#define ON_WM_MEASUREITEM()                   \
-  {WM_MEASUREITEM, 0, 0, 0, AfxSig_vMEASURE, \
+  {WM_DRAWITEM,          \
+   0,                    \
+   0,                    \
+   0,                    \
+   AfxSig_vOWNER,        \
+   AfxToPmsg(static_cast<void (CWnd::*)(int, LPDRAWITEMSTRUCT)>(&ThisClass::OnDrawItem))},
+#define ON_WM_MEASUREITEM() \
+  {WM_MEASUREITEM,          \
+   0,                       \
+   0,                       \
+   0,                       \
+   AfxSig_vMEASURE,         \
    AfxToPmsg(static_cast<void (CWnd::*)(int, LPMEASUREITEMSTRUCT)>(&ThisClass::OnMeasureItem))},
 #define ON_WM_SYSCOLORCHANGE() \
-  {WM_SYSCOLORCHANGE, 0, 0, 0, AfxSig_vv, AfxToPmsg(static_cast<void (CWnd::*)()>(&ThisClass::OnSysColorChange))},
+  {WM_SYSCOLORCHANGE,          \
+   0,                          \
+   0,                          \
+   0,                          \
+   AfxSig_vv,                  \
+   AfxToPmsg(static_cast<void (CWnd::*)()>(&ThisClass::OnSysColorChange))},
 #define ON_WM_SETTINGCHANGE() \
-  {WM_SETTINGCHANGE, 0, 0, 0, AfxSig_vws, AfxToPmsg(static_cast<void (CWnd::*)(UINT, LPCTSTR)>(&ThisClass::OnSettingChange))},
+  {WM_SETTINGCHANGE,          \
+   0,                         \
+   0,                         \
+   0,                         \
+   AfxSig_vws,                \
+   AfxToPmsg(static_cast<void (CWnd::*)(UINT, LPCTSTR)>(&ThisClass::OnSettingChange))},
 #define ON_WM_WININICHANGE() \
-  {WM_WININICHANGE, 0, 0, 0, AfxSig_vs, AfxToPmsg(static_cast<void (CWnd::*)(LPCTSTR)>(&ThisClass::OnWinIniChange))},
+  {WM_WININICHANGE,          \
+   0,                        \
+   0,                        \
+   0,                        \
+   AfxSig_vs,                \
+   AfxToPmsg(static_cast<void (CWnd::*)(LPCTSTR)>(&ThisClass::OnWinIniChange))},
 #define ON_WM_QUERYNEWPALETTE() \
-  {WM_QUERYNEWPALETTE, 0, 0, 0, AfxSig_bv, AfxToPmsg(static_cast<BOOL (CWnd::*)()>(&ThisClass::OnQueryNewPalette))},
+  {WM_QUERYNEWPALETTE,          \
+   0,                           \
+   0,                           \
+   0,                           \
+   AfxSig_bv,                   \
+   AfxToPmsg(static_cast<BOOL (CWnd::*)()>(&ThisClass::OnQueryNewPalette))},
 #define ON_WM_PALETTECHANGED() \
-  {WM_PALETTECHANGED, 0, 0, 0, AfxSig_vW, AfxToPmsg(static_cast<void (CWnd::*)(CWnd*)>(&ThisClass::OnPaletteChanged))},
+  {WM_PALETTECHANGED,          \
+   0,                          \
+   0,                          \
+   0,                          \
+   AfxSig_vW,                  \
+   AfxToPmsg(static_cast<void (CWnd::*)(CWnd*)>(&ThisClass::OnPaletteChanged))},
 #define ON_WM_MENUSELECT() \
-  {WM_MENUSELECT, 0, 0, 0, AfxSig_vwwh, AfxToPmsg(static_cast<void (CWnd::*)(UINT, UINT, HMENU)>(&ThisClass::OnMenuSelect))},
+  {WM_MENUSELECT,          \
+   0,                      \
+   0,                      \
+   0,                      \
+   AfxSig_vwwh,            \
+   AfxToPmsg(static_cast<void (CWnd::*)(UINT, UINT, HMENU)>(&ThisClass::OnMenuSelect))},
 #define ON_WM_ENTERIDLE() \
-  {WM_ENTERIDLE, 0, 0, 0, AfxSig_vwW, AfxToPmsg(static_cast<void (CWnd::*)(UINT, CWnd*)>(&ThisClass::OnEnterIdle))},
+  {WM_ENTERIDLE,          \
+   0,                     \
+   0,                     \
+   0,                     \
+   AfxSig_vwW,            \
+   AfxToPmsg(static_cast<void (CWnd::*)(UINT, CWnd*)>(&ThisClass::OnEnterIdle))},
 #define ON_WM_GETMINMAXINFO() \
-  {WM_GETMINMAXINFO, 0, 0, 0, AfxSig_vMINMAX, AfxToPmsg(static_cast<void (CWnd::*)(MINMAXINFO*)>(&ThisClass::OnGetMinMaxInfo))},
-#define ON_WM_INITMENUPOPUP()                  \
-  {WM_INITMENUPOPUP, 0, 0, 0, AfxSig_vMwb, \
+  {WM_GETMINMAXINFO,          \
+   0,                         \
+   0,                         \
+   0,                         \
+   AfxSig_vMINMAX,            \
+   AfxToPmsg(static_cast<void (CWnd::*)(MINMAXINFO*)>(&ThisClass::OnGetMinMaxInfo))},
+#define ON_WM_INITMENUPOPUP() \
+  {WM_INITMENUPOPUP,          \
+   0,                         \
+   0,                         \
+   0,                         \
+   AfxSig_vMwb,               \
    AfxToPmsg(static_cast<void (CWnd::*)(CMenu*, UINT, BOOL)>(&ThisClass::OnInitMenuPopup))},
 #define ON_WM_VSCROLL() \
-  {WM_VSCROLL, 0, 0, 0, AfxSig_vwwS, AfxToPmsg(static_cast<void (CWnd::*)(UINT, UINT, CScrollBar*)>(&ThisClass::OnVScroll))},
+  {WM_VSCROLL,  0,      \
+   0,           0,      \
+   AfxSig_vwwS, AfxToPmsg(static_cast<void (CWnd::*)(UINT, UINT, CScrollBar*)>(&ThisClass::OnVScroll))},
 #define ON_WM_HSCROLL() \
-  {WM_HSCROLL, 0, 0, 0, AfxSig_vwwS, AfxToPmsg(static_cast<void (CWnd::*)(UINT, UINT, CScrollBar*)>(&ThisClass::OnHScroll))},
+  {WM_HSCROLL,  0,      \
+   0,           0,      \
+   AfxSig_vwwS, AfxToPmsg(static_cast<void (CWnd::*)(UINT, UINT, CScrollBar*)>(&ThisClass::OnHScroll))},
 #define ON_WM_SETCURSOR() \
-  {WM_SETCURSOR, 0, 0, 0, AfxSig_bWww, AfxToPmsg(static_cast<BOOL (CWnd::*)(CWnd*, UINT, UINT)>(&ThisClass::OnSetCursor))},
+  {WM_SETCURSOR,          \
+   0,                     \
+   0,                     \
+   0,                     \
+   AfxSig_bWww,           \
+   AfxToPmsg(static_cast<BOOL (CWnd::*)(CWnd*, UINT, UINT)>(&ThisClass::OnSetCursor))},
 #define ON_WM_CTLCOLOR() \
-  {WM_CTLCOLOR, 0, 0, 0, AfxSig_hDWw, AfxToPmsg(static_cast<HBRUSH (CWnd::*)(CDC*, CWnd*, UINT)>(&ThisClass::OnCtlColor))},
+  {WM_CTLCOLOR, 0,       \
+   0,           0,       \
+   AfxSig_hDWw, AfxToPmsg(static_cast<HBRUSH (CWnd::*)(CDC*, CWnd*, UINT)>(&ThisClass::OnCtlColor))},
 #define ON_WM_SHOWWINDOW() \
-  {WM_SHOWWINDOW, 0, 0, 0, AfxSig_vbw, AfxToPmsg(static_cast<void (CWnd::*)(BOOL, UINT)>(&ThisClass::OnShowWindow))},
+  {WM_SHOWWINDOW,          \
+   0,                      \
+   0,                      \
+   0,                      \
+   AfxSig_vbw,             \
+   AfxToPmsg(static_cast<void (CWnd::*)(BOOL, UINT)>(&ThisClass::OnShowWindow))},
 #define ON_WM_CONTEXTMENU() \
-  {WM_CONTEXTMENU, 0, 0, 0, AfxSig_vWp, AfxToPmsg(static_cast<void (CWnd::*)(CWnd*, CPoint)>(&ThisClass::OnContextMenu))},
+  {WM_CONTEXTMENU,          \
+   0,                       \
+   0,                       \
+   0,                       \
+   AfxSig_vWp,              \
+   AfxToPmsg(static_cast<void (CWnd::*)(CWnd*, CPoint)>(&ThisClass::OnContextMenu))},
 #define ON_WM_SYSCOMMAND() \
-  {WM_SYSCOMMAND, 0, 0, 0, AfxSig_vwl, AfxToPmsg(static_cast<void (CWnd::*)(UINT, LPARAM)>(&ThisClass::OnSysCommand))},
-#define ON_WM_DROPFILES() {WM_DROPFILES, 0, 0, 0, AfxSig_vh, AfxToPmsg(static_cast<void (CWnd::*)(HDROP)>(&ThisClass::OnDropFiles))},
-#define ON_WM_CANCELMODE() {WM_CANCELMODE, 0, 0, 0, AfxSig_vv, AfxToPmsg(static_cast<void (CWnd::*)()>(&ThisClass::OnCancelMode))},
+  {WM_SYSCOMMAND,          \
+   0,                      \
+   0,                      \
+   0,                      \
+   AfxSig_vwl,             \
+   AfxToPmsg(static_cast<void (CWnd::*)(UINT, LPARAM)>(&ThisClass::OnSysCommand))},
+#define ON_WM_DROPFILES() \
+  {WM_DROPFILES, 0, 0, 0, AfxSig_vh, AfxToPmsg(static_cast<void (CWnd::*)(HDROP)>(&ThisClass::OnDropFiles))},
+#define ON_WM_CANCELMODE() \
+  {WM_CANCELMODE, 0, 0, 0, AfxSig_vv, AfxToPmsg(static_cast<void (CWnd::*)()>(&ThisClass::OnCancelMode))},
 #define ON_WM_WINDOWPOSCHANGED() \
-  {WM_WINDOWPOSCHANGED, 0, 0, 0, AfxSig_vPOS, AfxToPmsg(static_cast<void (CWnd::*)(WINDOWPOS*)>(&ThisClass::OnWindowPosChanged))},
+  {WM_WINDOWPOSCHANGED,          \
+   0,                            \
+   0,                            \
+   0,                            \
+   AfxSig_vPOS,                  \
+   AfxToPmsg(static_cast<void (CWnd::*)(WINDOWPOS*)>(&ThisClass::OnWindowPosChanged))},
 #define ON_WM_MOUSEACTIVATE() \
-  {WM_MOUSEACTIVATE, 0, 0, 0, AfxSig_iwWw, AfxToPmsg(static_cast<int (CWnd::*)(CWnd*, UINT, UINT)>(&ThisClass::OnMouseActivate))},
+  {WM_MOUSEACTIVATE,          \
+   0,                         \
+   0,                         \
+   0,                         \
+   AfxSig_iwWw,               \
+   AfxToPmsg(static_cast<int (CWnd::*)(CWnd*, UINT, UINT)>(&ThisClass::OnMouseActivate))},
 #define ON_WM_PARENTNOTIFY() \
-  {WM_PARENTNOTIFY, 0, 0, 0, AfxSig_vwl, AfxToPmsg(static_cast<void (CWnd::*)(UINT, LPARAM)>(&ThisClass::OnParentNotify))},
-#define ON_WM_ENABLE() {WM_ENABLE, 0, 0, 0, AfxSig_vb, AfxToPmsg(static_cast<void (CWnd::*)(BOOL)>(&ThisClass::OnEnable))},
-#define ON_WM_NCPAINT() {WM_NCPAINT, 0, 0, 0, AfxSig_vv, AfxToPmsg(static_cast<void (CWnd::*)()>(&ThisClass::OnNcPaint))},
-#define ON_WM_GETDLGCODE() {WM_GETDLGCODE, 0, 0, 0, AfxSig_wv, AfxToPmsg(static_cast<UINT (CWnd::*)()>(&ThisClass::OnGetDlgCode))},
+  {WM_PARENTNOTIFY,          \
+   0,                        \
+   0,                        \
+   0,                        \
+   AfxSig_vwl,               \
+   AfxToPmsg(static_cast<void (CWnd::*)(UINT, LPARAM)>(&ThisClass::OnParentNotify))},
+#define ON_WM_ENABLE() \
+  {WM_ENABLE, 0, 0, 0, AfxSig_vb, AfxToPmsg(static_cast<void (CWnd::*)(BOOL)>(&ThisClass::OnEnable))},
+#define ON_WM_NCPAINT() \
+  {WM_NCPAINT, 0, 0, 0, AfxSig_vv, AfxToPmsg(static_cast<void (CWnd::*)()>(&ThisClass::OnNcPaint))},
+#define ON_WM_GETDLGCODE() \
+  {WM_GETDLGCODE, 0, 0, 0, AfxSig_wv, AfxToPmsg(static_cast<UINT (CWnd::*)()>(&ThisClass::OnGetDlgCode))},

@@ -1,0 +1,364 @@
+// The news window's handlers of its queues' reports: each ends the head
+// task of the reporting queue, hands the result to the document, refreshes
+// the panes and the other windows, and runs the queue's next task.
+
+#include <cstdlib>
+#include <memory>
+
+#include "net/MemStream.h"
+#include "net/SortedStringList.h"
+#include "news/NewsDoc.h"
+#include "news/NewsGroupItem.h"
+#include "news/NewsMDIChildWnd.h"
+#include "news/NewsStrings.h"
+#include "platform/core/Map.h"
+#include "platform/core/MessageQueue.h"
+#include "platform/core/StringTable.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/WinApp.h"
+
+namespace {
+
+void* ReportData(LPARAM lParam) {
+  auto* pReport = reinterpret_cast<CNntpReport*>(lParam);
+  return pReport ? pReport->pData : nullptr;
+}
+
+// The name -> entry map of one group, as the group panes take it.
+void OneGroup(CMapStringToPtr& names, CGroupEntry* pEntry) {
+  if (pEntry) names.SetAt(pEntry->GetName(), pEntry);
+}
+
+}  // namespace
+
+CNewsTaskQueue* CNewsMDIChildWnd::ReportQueue(LPARAM lParam) const {
+  auto* pReport = reinterpret_cast<CNntpReport*>(lParam);
+  return pReport ? dynamic_cast<CNewsTaskQueue*>(pReport->pClient) : nullptr;
+}
+
+// Connection ----------------------------------------------------------------------------------
+
+LRESULT CNewsMDIChildWnd::OnNewsReady(WPARAM, LPARAM lParam) {
+  SetStatusId(IDS_NEWS_ONLINE);
+  CNewsTaskQueue* pQueue = ReportQueue(lParam);
+  if (pQueue && !pQueue->IsEmpty() && InPool(pQueue)) {
+    ClearStatus();
+    pQueue->RunHeadTask();
+  }
+  return 0;
+}
+
+LRESULT CNewsMDIChildWnd::OnConnectFailed(WPARAM, LPARAM) {
+  StopAllTasks();
+  SetStatusId(IDS_NEWS_CANNOT_CONNECT);
+  AfxMessageBox(IDS_NEWS_CANNOT_CONNECT, MB_OK);
+  return 0;
+}
+
+LRESULT CNewsMDIChildWnd::OnRefused(WPARAM, LPARAM) {
+  StopAllTasks();
+  SetStatusId(IDS_NEWS_CONNECTION_DENIED);
+  AfxMessageBox(IDS_NEWS_CONNECTION_DENIED_BOX, MB_OK);
+  return 0;
+}
+
+// Group lists ---------------------------------------------------------------------------------
+
+void CNewsMDIChildWnd::ReloadGroupList(BOOL bNewGroups, CSortedStringList* pList) {
+  CNewsDoc* pDoc = GetNewsDoc();
+  if (!pDoc) {
+    delete pList;
+    return;
+  }
+  StopAllWindowsTasks();
+  SetCurrentGroup(nullptr);
+  for (CNewsMDIChildWnd* pFrame : GetOtherWindows()) pFrame->SetCurrentGroup(nullptr);
+  CWaitCursor wait;
+  if (bNewGroups) {
+    SetStatusId(IDS_NEWS_COMPILING_NEW_GROUPS);
+    pDoc->MergeNewGroups(pList);
+    SetStatusId(IDS_NEWS_SAVING_NEW_GROUPS);
+    pDoc->SaveGroups();
+    SetStatusId(IDS_NEWS_LOADING_NEW_GROUPS);
+  } else {
+    SetStatusId(IDS_NEWS_COMPILING_GROUPS);
+    pDoc->WriteGroupList(pList);
+    SetStatusId(IDS_NEWS_SAVING_GROUPS);
+    pDoc->SaveGroups();
+    SetStatusId(IDS_NEWS_LOADING_GROUPS);
+  }
+  pDoc->LoadGroups();
+  if (m_pGroupView) m_pGroupView->ReloadGroups();
+  SetStatusId(IDS_NEWS_LOADING_GROUPS_DONE);
+  CNewsUpdate update;
+  update.nCode = CNewsUpdate::groupListReloaded;
+  UpdateOtherWindows(update);
+}
+
+LRESULT CNewsMDIChildWnd::OnListDone(WPARAM, LPARAM lParam) {
+  auto* pList = static_cast<CSortedStringList*>(ReportData(lParam));
+  DoneStatus();
+  CNewsTaskQueue* pQueue = ReportQueue(lParam);
+  if (pQueue) {
+    pQueue->RemoveHeadTask();
+    ShowProgress(pQueue);
+  }
+  // Every queue stops, the reporting one too: it is freed when this
+  // report has returned.
+  ReloadGroupList(FALSE, pList);
+  ClearListingFlags();
+  return 0;
+}
+
+LRESULT CNewsMDIChildWnd::OnNewGroupsDone(WPARAM, LPARAM lParam) {
+  auto* pList = static_cast<CSortedStringList*>(ReportData(lParam));
+  CNewsTaskQueue* pQueue = ReportQueue(lParam);
+  if (pQueue) {
+    pQueue->RemoveHeadTask();
+    ShowProgress(pQueue);
+  }
+  DoneStatus();
+  LRESULT nResult = 0;
+  if (pList && !pList->IsEmpty()) {
+    ReloadGroupList(TRUE, pList);
+  } else {
+    delete pList;
+    nResult = 1;
+  }
+  ClearListingFlags();
+  return nResult;
+}
+
+LRESULT CNewsMDIChildWnd::OnListFailed(WPARAM, LPARAM lParam) {
+  if (CNewsTaskQueue* pQueue = ReportQueue(lParam)) {
+    pQueue->RemoveHeadTask();
+    ShowProgress(pQueue);
+    if (InPool(pQueue)) pQueue->RunHeadTask();
+  }
+  ClearListingFlags();
+  return 0;
+}
+
+// Headers -------------------------------------------------------------------------------------
+
+LRESULT CNewsMDIChildWnd::OnGroupOk(WPARAM, LPARAM lParam) {
+  // "211 count first last name": the numbers after the code.
+  const char* p = static_cast<const char*>(ReportData(lParam));
+  DWORD numbers[3] = {};
+  if (p) {
+    while (*p && *p != ' ' && *p != '\t') ++p;
+    for (DWORD& n : numbers) {
+      while (*p == ' ' || *p == '\t') ++p;
+      if (*p < '0' || *p > '9') break;
+      char* pEnd = nullptr;
+      n = static_cast<DWORD>(std::strtoul(p, &pEnd, 10));
+      p = pEnd;
+    }
+  }
+  DWORD nCount = numbers[0], nFirst = numbers[1], nLast = numbers[2];
+  CNewsTaskQueue* pQueue = ReportQueue(lParam);
+  std::unique_ptr<CNewsTask> pTask = pQueue ? pQueue->RemoveHeadTask() : nullptr;
+  if (!pTask) return 0;
+  ShowProgress(pQueue);
+  CGroupEntry* pEntry = pTask->m_pGroupEntry;
+  if (!pEntry) {
+    if (InPool(pQueue)) pQueue->RunHeadTask();
+    return 0;
+  }
+  CNewsDoc* pDoc = GetNewsDoc();
+  BOOL bFetch = FALSE;
+  if (pTask->m_dwHeaderMode == CNewsTask::modeNewHeaders)
+    // May ask the user: other reports, even a stop, can come meanwhile.
+    bFetch = pDoc && pDoc->GetHeaderRange(pEntry, nCount, &nFirst, &nLast);
+  else
+    bFetch = nCount > 0 && nLast >= nFirst && nLast > 0;
+  if (IsGone()) {
+    pEntry->m_bTaskPending = 0;
+    return 0;
+  }
+  if (!bFetch) {
+    SetGroupStatus(IDS_NEWS_NO_UNREAD_IN_GROUP, pEntry);
+    pEntry->m_bTaskPending = 0;
+    if (InPool(pQueue)) pQueue->RunHeadTask();
+    return 0;
+  }
+  // The queue was stopped while the user was asked.
+  if (!InPool(pQueue)) {
+    pEntry->m_bTaskPending = 0;
+    AfxMessageBox(IDS_NEWS_TASK_TERMINATED, MB_OK);
+    return 0;
+  }
+  if (CNewsTask* pXover = pQueue->AddTask(CNewsTask::typeXover, TRUE)) {
+    pXover->m_dwFirst = nFirst;
+    pXover->m_dwLast = nLast;
+    pXover->m_pGroupEntry = pEntry;
+  } else {
+    pEntry->m_bTaskPending = 0;
+  }
+  if (m_pGroupView) m_pGroupView->RedrawGroup(pEntry);
+  CMapStringToPtr names;
+  OneGroup(names, pEntry);
+  CNewsUpdate update;
+  update.nCode = CNewsUpdate::groupsChanged;
+  update.pGroups = &names;
+  UpdateOtherWindows(update);
+  pQueue->RunHeadTask();
+  return 0;
+}
+
+void CNewsMDIChildWnd::EndGroupTask(CNewsTaskQueue* pQueue, UINT nStatusId) {
+  std::unique_ptr<CNewsTask> pTask = pQueue ? pQueue->RemoveHeadTask() : nullptr;
+  if (!pTask) return;
+  ShowProgress(pQueue);
+  if (CGroupEntry* pEntry = pTask->m_pGroupEntry) {
+    SetGroupStatus(nStatusId, pEntry);
+    pEntry->m_bTaskPending = 0;
+    if (m_pGroupView) m_pGroupView->RedrawGroup(pEntry);
+    CMapStringToPtr names;
+    OneGroup(names, pEntry);
+    CNewsUpdate update;
+    update.nCode = CNewsUpdate::groupsChanged;
+    update.pGroups = &names;
+    UpdateOtherWindows(update);
+  }
+  if (InPool(pQueue)) pQueue->RunHeadTask();
+}
+
+LRESULT CNewsMDIChildWnd::OnGroupFailed(WPARAM, LPARAM lParam) {
+  EndGroupTask(ReportQueue(lParam), IDS_NEWS_GROUP_NOT_RECOGNIZED);
+  return 0;
+}
+
+LRESULT CNewsMDIChildWnd::OnHeadersFailed(WPARAM, LPARAM lParam) {
+  EndGroupTask(ReportQueue(lParam), IDS_NEWS_HEADERS_NOT_RETRIEVED);
+  return 0;
+}
+
+LRESULT CNewsMDIChildWnd::OnFileDone(WPARAM, LPARAM lParam) {
+  const char* pszSpool = static_cast<const char*>(ReportData(lParam));
+  CNewsTaskQueue* pQueue = ReportQueue(lParam);
+  std::unique_ptr<CNewsTask> pTask = pQueue ? pQueue->RemoveHeadTask() : nullptr;
+  if (!pTask) return 0;
+  ShowProgress(pQueue);
+  CWaitCursor wait;
+  SetStatusId(IDS_NEWS_COMPILING_HEADERS);
+  CGroupEntry* pEntry = pTask->m_pGroupEntry;
+  CNewsDoc* pDoc = GetNewsDoc();
+  CMapStringToPtr names;
+  OneGroup(names, pEntry);
+  CNewsUpdate changed;
+  changed.nCode = CNewsUpdate::groupsChanged;
+  changed.pGroups = &names;
+  if (pEntry && pDoc && pszSpool && pDoc->MergeHeaderFile(pEntry, pszSpool)) {
+    SetStatusId(IDS_NEWS_COMPILING_HEADERS_DONE);
+    if (pEntry == m_pCurrentGroup) {
+      SetStatusId(IDS_NEWS_READING_HEADERS);
+      // The merge reloads a group that panes hold; one not read yet is
+      // read now.
+      CNewsGroupItem* pItem = pDoc->GetGroupItem(pEntry);
+      if (pItem && !pItem->IsLoaded()) pDoc->ReloadGroup(pEntry);
+      SetStatusId(IDS_NEWS_READING_HEADERS_DONE);
+      if (m_pHeaderView) m_pHeaderView->RebuildHeaders();
+    }
+    pEntry->m_bTaskPending = 0;
+    if (m_pGroupView) m_pGroupView->RedrawGroup(pEntry);
+    CNewsUpdate merged;
+    merged.nCode = CNewsUpdate::headersMerged;
+    merged.pEntry = pEntry;
+    UpdateOtherWindows(merged);
+    UpdateOtherWindows(changed);
+    SetGroupStatus(IDS_NEWS_HEADERS_RETRIEVED, pEntry);
+  } else {
+    SetStatusId(IDS_NEWS_COMPILING_HEADERS_FAILED);
+    if (pEntry) {
+      pEntry->m_bTaskPending = 0;
+      if (m_pGroupView) m_pGroupView->RedrawGroup(pEntry);
+      UpdateOtherWindows(changed);
+    }
+  }
+  if (InPool(pQueue)) pQueue->RunHeadTask();
+  return 0;
+}
+
+// Articles ------------------------------------------------------------------------------------
+
+LRESULT CNewsMDIChildWnd::OnGroupSelected(WPARAM, LPARAM lParam) {
+  CNewsTaskQueue* pQueue = ReportQueue(lParam);
+  std::unique_ptr<CNewsTask> pTask = pQueue ? pQueue->RemoveHeadTask() : nullptr;
+  if (InPool(pQueue)) pQueue->RunHeadTask();
+  return 0;
+}
+
+LRESULT CNewsMDIChildWnd::OnSelectFailed(WPARAM wParam, LPARAM lParam) {
+  // The articles behind it are asked by Message-ID, which needs no current
+  // group: they run all the same.
+  return OnGroupSelected(wParam, lParam);
+}
+
+LRESULT CNewsMDIChildWnd::OnArticleDone(WPARAM, LPARAM lParam) {
+  auto* pStream = static_cast<CMemStream*>(ReportData(lParam));
+  DoneStatus();
+  CNewsTaskQueue* pQueue = ReportQueue(lParam);
+  std::unique_ptr<CNewsTask> pTask = pQueue ? pQueue->RemoveHeadTask() : nullptr;
+  if (!pTask) return 0;
+  ShowProgress(pQueue);
+  CArticleRequest* pRequest = pTask->GetRequest();
+  CNewsDoc* pDoc = GetNewsDoc();
+  CWaitCursor wait;
+  if (pRequest) {
+    pRequest->m_bPending = 0;
+    CGroupEntry* pEntry = pRequest->m_pGroupEntry;
+    const DWORD nArticle = pRequest->m_dwArticleNumber;
+    if (pDoc && pDoc->StoreArticleBody(pEntry, nArticle, pStream)) {
+      if (pEntry == m_pCurrentGroup && m_pHeaderView) {
+        CArticleHeader* pSelected = m_pHeaderView->GetSelectedHeader();
+        if (pSelected && pSelected->m_nArticle == nArticle) {
+          const BOOL bText = pDoc->GetArticleText(pSelected, pEntry);
+          if (m_pArticleView) m_pArticleView->ShowArticleText(pEntry);
+          SetStatus("", 0);
+          if (bText && pSelected->TestFlag(HDR_HASBODY)) {
+            pSelected->SetFlag(HDR_READ);
+            m_pHeaderView->RedrawArticle(nArticle);
+          }
+        } else {
+          m_pHeaderView->RedrawArticle(nArticle);
+        }
+        if (pRequest->m_bShowWhenDone)
+          if (CArticleHeader* pHeader = pDoc->FindArticle(pEntry, nArticle))
+            m_pHeaderView->ResumeAttachment(pHeader);
+      }
+      CNewsUpdate update;
+      update.nCode = CNewsUpdate::articleArrived;
+      update.pEntry = pEntry;
+      update.nArticle = nArticle;
+      UpdateOtherWindows(update);
+    }
+  }
+  if (InPool(pQueue)) pQueue->RunHeadTask();
+  return 0;
+}
+
+LRESULT CNewsMDIChildWnd::OnArticleFailed(WPARAM, LPARAM lParam) {
+  ClearStatus();
+  CNewsTaskQueue* pQueue = ReportQueue(lParam);
+  std::unique_ptr<CNewsTask> pTask = pQueue ? pQueue->RemoveHeadTask() : nullptr;
+  if (!pTask) return 0;
+  ShowProgress(pQueue);
+  if (CArticleRequest* pRequest = pTask->GetRequest()) {
+    pRequest->m_bPending = 0;
+    CGroupEntry* pEntry = pRequest->m_pGroupEntry;
+    const DWORD nArticle = pRequest->m_dwArticleNumber;
+    // Also for a group no pane shows: its stored header must not stay
+    // "being retrieved" for ever.
+    if (CNewsDoc* pDoc = GetNewsDoc()) pDoc->MarkArticleFailed(pEntry, nArticle);
+    if (pEntry == m_pCurrentGroup && m_pHeaderView) m_pHeaderView->RedrawArticle(nArticle);
+    CArticleNumberSet numbers{nArticle};
+    CNewsUpdate update;
+    update.nCode = CNewsUpdate::headersChanged;
+    update.pEntry = pEntry;
+    update.pArticles = &numbers;
+    UpdateOtherWindows(update);
+  }
+  if (InPool(pQueue)) pQueue->RunHeadTask();
+  return 0;
+}

@@ -1,0 +1,470 @@
+// The news window's task engine: the task queue on its own, the choice of
+// a queue, and the window driven against a small stateful news server
+// (groups, overview, articles and faults) and against INN.
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "net/Dialer.h"
+#include "net/NetApi.h"
+#include "news/NewsGroupItem.h"
+#include "news/NewsMDIChildWnd.h"
+#include "news/NewsStrings.h"
+#include "platform/core/Home.h"
+#include "platform/net/WinsockTest.h"
+#include "platform/ui/MessageBoxScript.h"
+#include "shell/Globals.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/InnServer.h"
+#include "tests/support/Loopback.h"
+#include "tests/support/NewsFixtures.h"
+#include "tests/support/NntpReportWnd.h"
+#include "tests/support/Pump.h"
+#include "tests/support/ScriptedServer.h"
+#include "tests/support/WindowFixture.h"
+
+// A news window that records the updates the other windows send it.
+class CRecordingNewsFrame : public CNewsMDIChildWnd {
+  DECLARE_DYNCREATE(CRecordingNewsFrame)
+
+ public:
+  void ApplyUpdate(const CNewsUpdate& update) override {
+    codes.push_back(update.nCode);
+    CNewsMDIChildWnd::ApplyUpdate(update);
+  }
+  std::vector<int> codes;
+};
+IMPLEMENT_DYNCREATE(CRecordingNewsFrame, CNewsMDIChildWnd)
+
+namespace {
+
+using testsupport::ScriptedServer;
+
+// Queue ------------------------------------------------------------------------------------------
+
+TEST(NewsTaskQueueTest, UrgentHeadCountAndRelease) {
+  CNntpReportWnd owner;
+  CNewsTaskQueue queue(&owner, "MainThread");
+  EXPECT_EQ(queue.GetName(), "MainThread");
+  CGroupEntry group("wendaro.demo.general");
+  CNewsTask* pArticle = queue.AddTask(CNewsTask::typeArticle, FALSE);
+  auto pRequest = std::make_unique<CArticleRequest>();
+  pRequest->m_pGroupEntry = &group;
+  pRequest->m_dwArticleNumber = 7;
+  pRequest->m_bPending = 1;
+  pArticle->SetRequest(std::move(pRequest));
+  CNewsTask* pGroup = queue.AddTask(CNewsTask::typeGroup, FALSE);
+  pGroup->m_pGroupEntry = &group;
+  group.m_bTaskPending = 1;
+  // Never connected: nothing is sent, nothing is removed.
+  queue.RunHeadTask();
+  EXPECT_EQ(queue.GetLoad(), 2);
+  CNewsTask* pXover = queue.AddTask(CNewsTask::typeXover, TRUE);
+  EXPECT_EQ(queue.GetHeadTask(), pXover);
+  EXPECT_EQ(queue.GetTaskCount(), 3);
+
+  std::set<CGroupEntry*> groups;
+  CArticleNumberSet numbers;
+  queue.CollectPendingRequests(groups, numbers);
+  EXPECT_EQ(groups, std::set<CGroupEntry*>{&group});
+  EXPECT_EQ(numbers, CArticleNumberSet{7});
+  EXPECT_EQ(pArticle->GetRequest()->m_bPending, 0);
+  CMapStringToPtr names;
+  queue.CollectQueuedGroups(names);
+  EXPECT_EQ(names.GetCount(), 1);
+  EXPECT_EQ(group.m_bTaskPending, 0);
+
+  EXPECT_EQ(queue.RemoveHeadTask().get() != nullptr, true);
+  EXPECT_EQ(queue.GetTaskCount(), 3) << "the batch goes on";
+  queue.RemoveHeadTask();
+  queue.RemoveHeadTask();
+  EXPECT_TRUE(queue.IsEmpty());
+  EXPECT_EQ(queue.GetTaskCount(), 0) << "the next batch starts from 0 %";
+  EXPECT_EQ(queue.RemoveHeadTask(), nullptr);
+}
+
+// A small stateful news server --------------------------------------------------------------------
+
+struct NewsArticle {
+  DWORD number;
+  std::string id;
+  std::string subject;
+};
+
+struct NewsServerState {
+  std::string greeting = "200 news ready";
+  std::vector<std::string> list;
+  std::map<std::string, std::vector<NewsArticle>> groups;
+  // Message-IDs answered 430.
+  std::set<std::string> missing;
+  // GROUP answered 411 for these.
+  std::set<std::string> refused;
+  int sessions = 1;
+};
+
+// Serves nSessions connections one after the other until each peer quits
+// or closes.
+ScriptedServer::Step ServeNews(std::shared_ptr<NewsServerState> state) {
+  return [state](ScriptedServer::Session& s) {
+    for (int n = 0; n < state->sessions; ++n) {
+      if (!s.AcceptNext() || !s.SendRaw(state->greeting + "\r\n")) return false;
+      if (state->greeting.rfind("502", 0) == 0) {
+        s.CloseCurrent();
+        continue;
+      }
+      std::string current;
+      std::string line;
+      while (s.ReadLine(line)) {
+        std::string verb = line.substr(0, line.find(' '));
+        std::string arg = line.size() > verb.size() ? line.substr(verb.size() + 1) : "";
+        std::string out;
+        if (verb == "LIST") {
+          out = "215 list follows\r\n";
+          for (const std::string& name : state->list) out += name + " 10 1 y\r\n";
+          out += ".\r\n";
+        } else if (verb == "GROUP") {
+          auto it = state->groups.find(arg);
+          if (it == state->groups.end() || state->refused.count(arg)) {
+            out = "411 no such group\r\n";
+          } else {
+            current = arg;
+            const auto& arts = it->second;
+            out = "211 " + std::to_string(arts.size()) + " " +
+                  std::to_string(arts.empty() ? 0 : arts.front().number) + " " +
+                  std::to_string(arts.empty() ? 0 : arts.back().number) + " " + arg + "\r\n";
+          }
+        } else if (verb == "XOVER") {
+          out = "224 overview follows\r\n";
+          for (const NewsArticle& a : state->groups[current])
+            out += std::to_string(a.number) + "\t" + a.subject +
+                   "\tjo@example.net\tMon, 1 Jan 2024 10:00:00 +0000\t" + a.id + "\t\t100\t3\r\n";
+          out += ".\r\n";
+        } else if (verb == "ARTICLE") {
+          if (state->missing.count(arg)) {
+            out = "430 no such article\r\n";
+          } else {
+            out = "220 0 " + arg + "\r\nMessage-ID: " + arg + "\r\nSubject: s\r\n\r\nbody of " + arg +
+                  "\r\n.\r\n";
+          }
+        } else if (verb == "QUIT") {
+          s.SendRaw("205 bye\r\n");
+          break;
+        } else {
+          out = "500 what?\r\n";
+        }
+        if (!s.SendRaw(out)) break;
+      }
+      s.CloseCurrent();
+    }
+    return true;
+  };
+}
+
+// The server's script ended well; the client leaving without QUIT (its
+// queue stopped) is no failure.
+bool ServedWell(ScriptedServer& server) {
+  server.Finish();
+  for (const std::string& f : server.Failures())
+    if (f.find("no line came") == std::string::npos) return false;
+  return true;
+}
+
+// The window ----------------------------------------------------------------------------------
+
+class NewsWindowTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    home = tmp.Path() + "/";
+    g_ExeDir = home.c_str();
+    g_DataDir = home.c_str();
+    g_ProfileFile = (home + "pavlune.ini").c_str();
+    g_pNetApi = new CNetApi;
+    ASSERT_TRUE(g_pNetApi->LoadWinsock("wsock32.dll"));
+    g_NntpHost = "127.0.0.1";
+    boxes = std::make_unique<CMessageBoxScript>();
+    ASSERT_TRUE(main.Create(900, 600));
+    tmpl = main.AddTemplate(128, RUNTIME_CLASS(CNewsDoc), RUNTIME_CLASS(CRecordingNewsFrame),
+                            RUNTIME_CLASS(CNewsView));
+    testsupport::TestApp().m_pNewsTemplate = tmpl;
+    dialer = std::make_unique<CDialer>(nullptr);
+    testsupport::TestApp().m_pDialer = dialer.get();
+  }
+  void TearDown() override {
+    main.Destroy();
+    testsupport::TestApp().m_pDialer = nullptr;
+    dialer.reset();
+    boxes.reset();
+    EXPECT_EQ(WsOpenSocketCount(), 0);
+    delete g_pNetApi;
+    g_pNetApi = nullptr;
+    g_NntpHost.Empty();
+  }
+
+  CRecordingNewsFrame* Open() {
+    doc = dynamic_cast<CNewsDoc*>(tmpl->OpenDocumentFile(nullptr));
+    return doc ? testsupport::FrameOf<CRecordingNewsFrame>(doc) : nullptr;
+  }
+  // Another window on the same document.
+  CRecordingNewsFrame* OpenAnother() {
+    auto* pFrame = dynamic_cast<CRecordingNewsFrame*>(tmpl->CreateNewFrame(doc, nullptr));
+    if (pFrame) tmpl->InitialUpdateFrame(pFrame, doc);
+    return pFrame;
+  }
+  bool WaitIdle(CNewsMDIChildWnd* pFrame) {
+    return testsupport::PumpUntil(
+        [pFrame] { return pFrame->GetQueueCount() == 0 || pFrame->GetQueue(0)->IsEmpty(); }, 10000);
+  }
+  std::vector<UINT> BoxIds() const {
+    std::vector<UINT> ids;
+    for (const CShownMessageBox& box : boxes->Shown()) ids.push_back(box.nIDPrompt);
+    return ids;
+  }
+
+  testsupport::TempDir tmp;
+  std::string home;
+  testsupport::CTestMainWindow main;
+  CMultiDocTemplate* tmpl = nullptr;
+  CNewsDoc* doc = nullptr;
+  std::unique_ptr<CDialer> dialer;
+  std::unique_ptr<CMessageBoxScript> boxes;
+};
+
+TEST_F(NewsWindowTest, QueueChoice) {
+  // A server that never greets: every queue stays waiting (state 0), so the
+  // choice goes by load and head task.
+  ScriptedServer server;
+  g_NntpPort = server.Port();
+  CRecordingNewsFrame* w = Open();
+  ASSERT_NE(w, nullptr);
+  auto fill = [](CNewsTaskQueue* q, DWORD head, int n) {
+    for (int i = 0; i < n; ++i) q->AddTask(i == 0 ? head : CNewsTask::typeArticle, FALSE);
+  };
+  CNewsTaskQueue* q0 = w->GetTaskQueue();
+  ASSERT_NE(q0, nullptr);
+  EXPECT_EQ(w->GetTaskQueue(), q0) << "an empty queue is the least loaded";
+  fill(q0, CNewsTask::typeArticle, 2);
+  EXPECT_EQ(w->GetTaskQueue(), q0) << "an ARTICLE head: join it";
+  q0->RemoveHeadTask();
+  q0->RemoveHeadTask();
+  fill(q0, CNewsTask::typeXover, 2);
+  CNewsTaskQueue* q1 = w->GetTaskQueue();
+  EXPECT_NE(q1, q0) << "an XOVER head: a new queue";
+  EXPECT_EQ(w->GetQueueCount(), 2);
+  fill(q1, CNewsTask::typeNewGroups, 1);
+  EXPECT_EQ(w->GetQueueCount(), 2);
+  EXPECT_NE(w->GetTaskQueue(), q1) << "a NEWGROUPS head: a new queue";
+  EXPECT_EQ(w->GetQueueCount(), 3);
+  for (int i = 0; i < 5; ++i) {
+    CNewsTaskQueue* q = w->GetTaskQueue();
+    if (q->GetLoad() == 0) fill(q, CNewsTask::typeArticle, 5);
+  }
+  EXPECT_EQ(w->GetQueueCount(), 5) << "never a sixth";
+  for (int i = 0; i < 5; ++i)
+    fill(w->GetQueue(i), CNewsTask::typeArticle, 5 - w->GetQueue(i)->GetLoad() + (i == 3 ? 0 : 1));
+  EXPECT_EQ(w->GetTaskQueue(), w->GetQueue(3)) << "full pool: the least loaded";
+  EXPECT_EQ(w->GetQueueCount(), 5);
+
+  // No connection any more: the pool starts again.
+  testsupport::TestApp().m_pDialer = nullptr;
+  EXPECT_NE(w->GetTaskQueue(), nullptr);
+  EXPECT_EQ(w->GetQueueCount(), 1);
+  testsupport::TestApp().m_pDialer = dialer.get();
+  w->StopAllTasks();
+}
+
+TEST_F(NewsWindowTest, StopAndCloseGiveUpQueuedWork) {
+  ScriptedServer server;  // never greets: the tasks wait
+  g_NntpPort = server.Port();
+  CRecordingNewsFrame* w = Open();
+  ASSERT_NE(w, nullptr);
+  CGroupEntry* g = doc->AddGroup("alt.wait");
+  CNewsGroupItem* item = new CNewsGroupItem(doc, g);
+  item->m_nGroupId = 5;
+  doc->GetGroupMap().AddItem("alt.wait", item);
+  CArticleHeaderList headers;
+  CArticleHeaderRefs refs;
+  for (DWORD n : {1u, 2u}) {
+    auto h = std::make_unique<CArticleHeader>();
+    h->m_nArticle = n;
+    h->SetField(HDR_FIELD_MESSAGE_ID, "<" + std::to_string(n) + "@x>");
+    refs.push_back(h.get());
+    headers.push_back(std::move(h));
+  }
+  for (int round = 0; round < 2; ++round) {
+    w->DispatchGroupTasks({g}, CNewsTask::modeAllHeaders);
+    w->DispatchGroupTasks({g}, CNewsTask::modeAllHeaders);
+    int groupTasks = 0;
+    for (int i = 0; i < w->GetQueueCount(); ++i) groupTasks += w->GetQueue(i)->GetLoad();
+    EXPECT_EQ(groupTasks, 1) << "a queued group is not queued again";
+    EXPECT_EQ(g->m_bTaskPending, 1);
+    w->GetArticles(refs, g, FALSE);
+    EXPECT_TRUE(refs[0]->TestFlag(HDR_RETRIEVING));
+    if (round == 0) {
+      w->StopAllTasks();
+    } else {
+      w->SendMessage(WM_CLOSE);
+      testsupport::PumpFor(50);
+    }
+    EXPECT_EQ(g->m_bTaskPending, 0) << round;
+    if (round == 0) EXPECT_EQ(w->GetQueueCount(), 0);
+  }
+}
+
+TEST_F(NewsWindowTest, ConnectionFailuresStopAndTell) {
+  struct Case {
+    const char* name;
+    bool listen;
+    const char* greeting;
+    UINT box;
+  };
+  for (const Case& c : {Case{"refused connection", false, "", IDS_NEWS_CANNOT_CONNECT},
+                        Case{"502 greeting", true, "502 go away", IDS_NEWS_CONNECTION_DENIED_BOX}}) {
+    SCOPED_TRACE(c.name);
+    auto state = std::make_shared<NewsServerState>();
+    state->greeting = c.greeting;
+    std::unique_ptr<ScriptedServer> server;
+    if (c.listen) {
+      server = std::make_unique<ScriptedServer>();
+      server->Do(ServeNews(state));
+      server->Start();
+      g_NntpPort = server->Port();
+    } else {
+      g_NntpPort = testsupport::FreeLoopbackPort();
+    }
+    boxes.reset();
+    boxes = std::make_unique<CMessageBoxScript>();
+    CRecordingNewsFrame* w = doc ? testsupport::FrameOf<CRecordingNewsFrame>(doc) : Open();
+    ASSERT_NE(w, nullptr);
+    w->SendMessage(WM_COMMAND, ID_NEWS_GET_ALL_GROUPS);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return w->GetQueueCount() == 0; }, 10000));
+    // The socket layer may tell its own error first.
+    ASSERT_FALSE(boxes->Shown().empty());
+    EXPECT_EQ(BoxIds().back(), c.box);
+    EXPECT_EQ(w->GetQueueCount(), 0);
+    EXPECT_FALSE(doc->m_bListDownloadRunning) << "the listing can be asked again";
+    if (server) EXPECT_TRUE(ServedWell(*server)) << server->Report();
+  }
+}
+
+TEST_F(NewsWindowTest, ListingWritesTheGroupFiles) {
+  auto state = std::make_shared<NewsServerState>();
+  std::mt19937 random(7);
+  for (int i = 0; i < 20000; ++i)
+    state->list.push_back("g" + std::to_string(random()) + ".x" + std::to_string(i));
+  ScriptedServer server;
+  server.Do(ServeNews(state));
+  server.Start();
+  g_NntpPort = server.Port();
+  CRecordingNewsFrame* w = Open();
+  ASSERT_NE(w, nullptr);
+  CRecordingNewsFrame* other = OpenAnother();
+  ASSERT_NE(other, nullptr);
+  w->SendMessage(WM_COMMAND, ID_NEWS_GET_ALL_GROUPS);
+  EXPECT_TRUE(doc->m_bListDownloadRunning);
+  ASSERT_TRUE(testsupport::PumpUntil(
+      [&] { return doc->GetGroupCount() == 20000 && !doc->m_bListDownloadRunning; }, 20000));
+  // The listing's queue was stopped inside its own report and is gone.
+  EXPECT_EQ(w->GetQueueCount(), 0);
+  EXPECT_TRUE(std::filesystem::exists(home + "NEWS/NEWSGRPS.LST"));
+  EXPECT_TRUE(std::filesystem::exists(home + "NEWS/NG.LST"));
+  EXPECT_EQ(other->codes, std::vector<int>{CNewsUpdate::groupListReloaded});
+  EXPECT_TRUE(ServedWell(server)) << server.Report();
+  EXPECT_TRUE(boxes->Shown().empty());
+}
+
+// Groups, headers and articles with two windows on the document.
+void RunHeaderAndArticleRoad(NewsWindowTest& t, CRecordingNewsFrame* w, CRecordingNewsFrame* other,
+                             CGroupEntry* g, const std::string& missingId) {
+  w->DispatchGroupTasks({g}, CNewsTask::modeAllHeaders);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return g->m_bTaskPending == 0; }, 10000));
+  CNewsGroupItem* item = t.doc->GetGroupItem(g);
+  ASSERT_NE(item, nullptr);
+  EXPECT_TRUE(std::filesystem::exists(t.home + "NEWS/a" + std::to_string(item->m_nGroupId)));
+  for (int code : {CNewsUpdate::groupsChanged, CNewsUpdate::headersMerged})
+    EXPECT_NE(std::find(other->codes.begin(), other->codes.end(), code), other->codes.end()) << code;
+
+  // The other window shows the group: the articles arrive in its pane.
+  other->SetCurrentGroup(g);
+  t.doc->LoadGroupHeaders(g);
+  ASSERT_GE(item->m_headers.size(), 2u);
+  other->codes.clear();
+  CArticleHeaderRefs refs;
+  for (auto& h : item->m_headers) refs.push_back(h.get());
+  w->GetArticles(refs, g, FALSE);
+  ASSERT_TRUE(testsupport::PumpUntil(
+      [&] {
+        for (CArticleHeader* h : refs)
+          if (h->TestFlag(HDR_RETRIEVING)) return false;
+        return true;
+      },
+      10000));
+  for (CArticleHeader* h : refs) {
+    bool missing = std::string(h->GetFieldView(HDR_FIELD_MESSAGE_ID)) == missingId;
+    EXPECT_EQ(h->TestFlag(HDR_HASBODY) != 0, !missing) << h->m_nArticle;
+    EXPECT_EQ(h->TestFlag(HDR_EXPIRED) != 0, missing) << h->m_nArticle;
+  }
+  EXPECT_NE(std::find(other->codes.begin(), other->codes.end(), CNewsUpdate::articleArrived),
+            other->codes.end());
+  other->SetCurrentGroup(nullptr);
+}
+
+TEST_F(NewsWindowTest, HeadersAndArticlesReachEveryWindow) {
+  auto state = std::make_shared<NewsServerState>();
+  state->groups["alt.one"] = {{3, "<3@x>", "first"}, {4, "<4@x>", "second"}, {5, "<5@x>", "third"}};
+  state->missing = {"<4@x>"};
+  ScriptedServer server;
+  server.Do(ServeNews(state));
+  server.Start();
+  g_NntpPort = server.Port();
+  CRecordingNewsFrame* w = Open();
+  ASSERT_NE(w, nullptr);
+  CRecordingNewsFrame* other = OpenAnother();
+  ASSERT_NE(other, nullptr);
+  CGroupEntry* g = doc->AddGroup("alt.one");
+  RunHeaderAndArticleRoad(*this, w, other, g, "<4@x>");
+
+  // A refused group ends its task and the group can be asked again.
+  CGroupEntry* gone = doc->AddGroup("alt.gone");
+  w->DispatchGroupTasks({gone}, CNewsTask::modeNewHeaders);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return gone->m_bTaskPending == 0; }, 10000));
+  w->StopAllTasks();
+  EXPECT_TRUE(ServedWell(server)) << server.Report();
+}
+
+TEST_F(NewsWindowTest, AgainstInn) {
+  if (!testsupport::InnServer::Available()) GTEST_SKIP() << testsupport::InnServer::kMissing;
+  testsupport::TempDir innDir;
+  testsupport::InnServer inn(innDir.Path(), {"wendaro.demo.general"});
+  ASSERT_TRUE(inn.Up()) << inn.Log();
+  std::vector<std::string> articles = testsupport::NewsFixtureArticles();
+  std::vector<std::string> alt;
+  for (const std::string& a : articles)
+    if (a.find("Newsgroups: wendaro.demo.general") != std::string::npos) alt.push_back(a);
+  ASSERT_GE(alt.size(), 2u);
+  std::string error;
+  ASSERT_TRUE(testsupport::PostNewsArticles(inn.Port(), alt, error)) << error;
+  ASSERT_TRUE(testsupport::WaitUntil(
+      [&] { return testsupport::NewsGroupCount(inn.Port(), "wendaro.demo.general") >= 2; }, 10000));
+  g_NntpPort = inn.Port();
+  CRecordingNewsFrame* w = Open();
+  ASSERT_NE(w, nullptr);
+  CRecordingNewsFrame* other = OpenAnother();
+  ASSERT_NE(other, nullptr);
+  w->SendMessage(WM_COMMAND, ID_NEWS_GET_ALL_GROUPS);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return doc->GetGroupCount() > 0 && !doc->m_bListDownloadRunning; },
+                                     20000));
+  CGroupEntry* g = doc->FindGroup("wendaro.demo.general", nullptr);
+  ASSERT_NE(g, nullptr);
+  RunHeaderAndArticleRoad(*this, w, other, g, "");
+  w->StopAllTasks();
+}
+
+}  // namespace

@@ -1,6 +1,5 @@
 #pragma once
-// Stands in for the news windows not built yet: the reader's three panes,
-// posting (17) and outbox (18) classes open empty windows.
+// Stands in for the news windows not built yet: the reader's three panes.
 //
 // The panes already carry what the news window (news/NewsMDIChildWnd.h)
 // asks of them, doing nothing yet; the real panes keep these names.
@@ -66,9 +65,11 @@ class CNewsView : public CView {
   void ReloadArticle() {}
 };
 
-WENDARO_STANDIN_CLASS(CPostNewsDoc, CDocument)
-WENDARO_STANDIN_CLASS(CPostNewsMDIChildWnd, CQVMDIChildWnd)
-WENDARO_STANDIN_CLASS(CPostNewsView, CView)
-WENDARO_STANDIN_CLASS(COutboxDoc, CDocument)
-WENDARO_STANDIN_CLASS(COutboxMDIChildWnd, CQVMDIChildWnd)
-WENDARO_STANDIN_CLASS(COutboxView, CView)
+// The post and outbox windows are built; the application registers them
+// from here.
+#include "news/OutboxDoc.h"
+#include "news/OutboxMDIChildWnd.h"
+#include "news/OutboxView.h"
+#include "news/PostNewsDoc.h"
+#include "news/PostNewsMDIChildWnd.h"
+#include "news/PostNewsView.h"

@@ -310,6 +310,8 @@ TEST_F(NewsWindowTest, StopAndCloseGiveUpQueuedWork) {
     if (round == 0) {
       w->StopAllTasks();
     } else {
+      // Another window keeps the document (and its group entries).
+      ASSERT_NE(OpenAnother(), nullptr);
       w->SendMessage(WM_CLOSE);
       testsupport::PumpFor(50);
     }

@@ -237,6 +237,7 @@ TEST_F(PostingTest, FollowUpFillsSubjectReferencesAndQuote) {
   EXPECT_EQ(groups, "alt.test");
   EXPECT_EQ(subject, "Re: Hello");
   EXPECT_EQ(body, "In article <m@x>,\r\n\tAnn <a@x> wrote:\r\n\r\n>one\r\n>two\r\n\r\n ");
+  testsupport::SaveScreenshot(main, "post-window.png");
 
   // Send Later stores the item with its References and body.
   EXPECT_TRUE(OpenOutboxWindow() == nullptr);
@@ -277,6 +278,10 @@ TEST_F(PostingTest, BodyFileSignatureAndFieldChecks) {
   std::string text = bytes.substr(0, bytes.size() - signature.size());
   for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 2);
   EXPECT_EQ(text, longLine) << "a long paragraph goes as its display lines, nothing cut";
+  view->SetWindowText("saved\r\ntext");
+  ASSERT_TRUE(view->SavePosting(tmp.File("saved.txt").c_str()));
+  ASSERT_TRUE(ReadNewsFile(tmp.File("saved.txt").c_str(), bytes));
+  EXPECT_EQ(bytes, "saved\r\ntext");
   view->SetWindowText("");
   EXPECT_EQ(view->WriteBodyFile(path), CPostNewsView::BodyResult::Empty);
 
@@ -327,6 +332,8 @@ TEST_F(PostingTest, SendLaterJoinsTheOpenOutbox) {
   COutboxListCtrl& list = testsupport::ViewOf<COutboxView>(pDoc)->GetList();
   EXPECT_EQ(list.GetNodeCount(), 2);
   EXPECT_STREQ(list.GetTextAtIndex(1), "second");
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return testsupport::DocumentsOf(postTemplate).empty(); }));
+  testsupport::SaveScreenshot(main, "outbox-window.png");
   // Closing the outbox saves its list: the item sent later is still there.
   OutboxFrame()->SendMessage(WM_CLOSE);
   CObList read;
@@ -403,6 +410,26 @@ TEST_F(PostingTest, GaugeAndCancelItem) {
   EXPECT_EQ(Header(c, "Control"), "cancel <1@x>");
   EXPECT_EQ(Header(c, "Subject"), "ctlmsg <1@x>");
   EXPECT_EQ(Body(c), (std::vector<std::string>{""})) << "one empty line";
+}
+
+TEST_F(PostingTest, ItemSentDuringARunJoinsIt) {
+  auto state = std::make_shared<PostServerState>();
+  ScriptedServer server;  // one connection only
+  server.Do(ServePosts(state));
+  server.Start();
+  g_NntpPort = server.Port();
+  MakeItem("one", "1\n", 0);
+  MakeItem("two", "2\n", 0);
+  ASSERT_NE(OpenOutboxWindow(), nullptr);
+  CRecordingOutboxFrame* w = OutboxFrame();
+  w->PostMessage(WM_OUTBOX_POST_ITEM, 0);
+  w->PostMessage(WM_OUTBOX_POST_ITEM, 1);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return FindOutboxDoc() == nullptr; }, 10000));
+  ASSERT_TRUE(ServedWell(server));
+  std::vector<std::string> subjects;
+  for (const auto& a : state->articles) subjects.push_back(Header(a, "Subject"));
+  EXPECT_EQ(subjects, (std::vector<std::string>{"one", "two"}));
+  EXPECT_TRUE(boxes->Shown().empty()) << boxes->LastText();
 }
 
 TEST_F(PostingTest, RefusedArticleKeepsTheItemAndTheNextRunResumes) {

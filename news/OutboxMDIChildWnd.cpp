@@ -23,6 +23,19 @@ const UINT kIndicators[] = {ID_SEPARATOR, ID_SEPARATOR};
 
 }  // namespace
 
+BOOL CreateNewsGaugeBar(CFrameWnd* pFrame, CGaugeBar& bar) {
+  if (!bar.Create(pFrame, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, AFX_IDW_STATUS_BAR) ||
+      !bar.SetIndicators(kIndicators, static_cast<int>(std::size(kIndicators)))) {
+    TRACE("Failed to create status bar\n");
+    return FALSE;
+  }
+  UINT nID = 0, nStyle = 0;
+  int cx = 0;
+  bar.GetPaneInfo(1, nID, nStyle, cx);
+  bar.SetPaneInfo(1, nID, nStyle | SBPS_GAUGE, cx);
+  return TRUE;
+}
+
 LRESULT ShowNewsStatus(CGaugeBar& bar, int nPane, const char* pszText) {
   if (!pszText) return 1;
   if (bar.GetSafeHwnd() && nPane >= 0 && nPane < bar.GetCount()) {
@@ -70,15 +83,7 @@ COutboxMDIChildWnd* COutboxMDIChildWnd::FromDoc(CDocument* pDoc) {
 
 int COutboxMDIChildWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CQVMDIChildWnd::OnCreate(lpCreateStruct) == -1) return -1;
-  if (!m_wndStatusBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, AFX_IDW_STATUS_BAR) ||
-      !m_wndStatusBar.SetIndicators(kIndicators, static_cast<int>(std::size(kIndicators)))) {
-    TRACE("Failed to create status bar\n");
-    return -1;
-  }
-  UINT nID = 0, nStyle = 0;
-  int cx = 0;
-  m_wndStatusBar.GetPaneInfo(1, nID, nStyle, cx);
-  m_wndStatusBar.SetPaneInfo(1, nID, nStyle | SBPS_GAUGE, cx);
+  if (!CreateNewsGaugeBar(this, m_wndStatusBar)) return -1;
   if (!m_wndDlgBar.Create(this, IDD_OUTBOX_BAR, CBRS_TOP | CBRS_BORDER_BOTTOM | WS_VISIBLE, IDD_OUTBOX_BAR)) {
     TRACE("Failed to create DlgBar\n");
     return -1;

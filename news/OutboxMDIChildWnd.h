@@ -35,6 +35,9 @@ enum : UINT {
   ID_OUTBOX_EXIT = 33515,
 };
 
+// The status bar of the post and outbox windows: two panes, the second a
+// gauge. FALSE when it cannot be made.
+BOOL CreateNewsGaugeBar(CFrameWnd* pFrame, CGaugeBar& bar);
 // A status text for a window with a gauge bar: into the pane when the bar
 // has panes, else pane 0's text into the main window's status bar. 1 for
 // a null text, else 0.

@@ -24,12 +24,6 @@
 #include "platform/ui/WinApp.h"
 #include "shell/SuiteAppBase.h"
 
-namespace {
-
-const UINT kIndicators[] = {ID_SEPARATOR, ID_SEPARATOR};
-
-}  // namespace
-
 IMPLEMENT_DYNCREATE(CPostNewsMDIChildWnd, CQVMDIChildWnd)
 
 BEGIN_MESSAGE_MAP(CPostNewsMDIChildWnd, CQVMDIChildWnd)
@@ -54,15 +48,7 @@ CPostNewsMDIChildWnd::~CPostNewsMDIChildWnd() { DeleteOutboxItems(m_items); }
 
 int CPostNewsMDIChildWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CQVMDIChildWnd::OnCreate(lpCreateStruct) == -1) return -1;
-  if (!m_wndStatusBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, AFX_IDW_STATUS_BAR) ||
-      !m_wndStatusBar.SetIndicators(kIndicators, static_cast<int>(std::size(kIndicators)))) {
-    TRACE("Failed to create status bar\n");
-    return -1;
-  }
-  UINT nID = 0, nStyle = 0;
-  int cx = 0;
-  m_wndStatusBar.GetPaneInfo(1, nID, nStyle, cx);
-  m_wndStatusBar.SetPaneInfo(1, nID, nStyle | SBPS_GAUGE, cx);
+  if (!CreateNewsGaugeBar(this, m_wndStatusBar)) return -1;
   if (!m_wndDlgBar.Create(this, IDD_POST_BAR, CBRS_TOP | CBRS_BORDER_BOTTOM | WS_VISIBLE, IDD_POST_BAR) ||
       !m_editNewsgroups.SubclassDlgItem(IDC_POST_NEWSGROUPS, &m_wndDlgBar) ||
       !m_editSubject.SubclassDlgItem(IDC_POST_SUBJECT, &m_wndDlgBar) ||
@@ -252,6 +238,19 @@ void CPostNewsMDIChildWnd::CloseSent() {
   PostMessage(WM_CLOSE);
 }
 
+BOOL CPostNewsMDIChildWnd::StoreInOutboxList(CNewsOutBoxItem* pItem) {
+  // After whatever the list holds now (a damaged list has been set aside).
+  DeleteOutboxItems(m_items);
+  LoadOutboxList();
+  m_items.AddTail(pItem);
+  if (SaveOutboxList()) return TRUE;
+  m_items.RemoveTail();
+  delete pItem;
+  DiscardPreparedFiles();
+  AfxMessageBox(IDS_POST_CANNOT_COMPOSE, MB_OK | MB_ICONSTOP);
+  return FALSE;
+}
+
 void CPostNewsMDIChildWnd::OnSendNow() {
   if (!PrepareArticle()) return;
   CNewsOutBoxItem* pItem = CopyComposedItem();
@@ -260,27 +259,17 @@ void CPostNewsMDIChildWnd::OnSendNow() {
     return;
   }
   COutboxDoc* pOutbox = OpenOutboxWindow();
-  if (!pOutbox) {
-    // No list yet (or a damaged one, now set aside): the item starts one,
-    // after whatever a list written meanwhile holds.
-    DeleteOutboxItems(m_items);
-    LoadOutboxList();
-    m_items.AddTail(pItem);
-    if (!SaveOutboxList()) {
-      m_items.RemoveTail();
-      delete pItem;
-      DiscardPreparedFiles();
-      AfxMessageBox(IDS_POST_CANNOT_COMPOSE, MB_OK | MB_ICONSTOP);
-      return;
-    }
+  if (pOutbox) {
+    pOutbox->AddItem(pItem);
+  } else {
+    // No list yet: the item starts one, and the outbox opens on it.
+    if (!StoreInOutboxList(pItem)) return;
     pOutbox = OpenOutboxWindow();
     if (!pOutbox) {
       // The item is stored in the list; it stays there for a later Send.
       AfxMessageBox(IDS_POST_CANNOT_CREATE_OUTBOX_WINDOW, MB_OK | MB_ICONSTOP);
       return;
     }
-  } else {
-    pOutbox->AddItem(pItem);
   }
   if (COutboxMDIChildWnd* pFrame = COutboxMDIChildWnd::FromDoc(pOutbox))
     pFrame->PostMessage(WM_OUTBOX_POST_ITEM, static_cast<WPARAM>(pOutbox->GetItemCount() - 1), 0);
@@ -300,17 +289,7 @@ void CPostNewsMDIChildWnd::OnSendLater() {
     pOutbox->AddItem(pItem);
     const CString path = pOutbox->GetPathName().IsEmpty() ? GetOutboxListPath() : pOutbox->GetPathName();
     pOutbox->OnSaveDocument(path);
-    CloseSent();
-    return;
-  }
-  DeleteOutboxItems(m_items);
-  LoadOutboxList();
-  m_items.AddTail(pItem);
-  if (!SaveOutboxList()) {
-    m_items.RemoveTail();
-    delete pItem;
-    DiscardPreparedFiles();
-    AfxMessageBox(IDS_POST_CANNOT_COMPOSE, MB_OK | MB_ICONSTOP);
+  } else if (!StoreInOutboxList(pItem)) {
     return;
   }
   CloseSent();

@@ -98,6 +98,10 @@ class CPostNewsMDIChildWnd : public CQVMDIChildWnd {
   void DiscardPreparedFiles();
   // A copy of the composed item, or null when there is no memory.
   CNewsOutBoxItem* CopyComposedItem() const;
+  // Adds the item to OUTBOX.LST (the window's list owns it then); FALSE,
+  // the item and its files gone, after a message when the list cannot be
+  // written.
+  BOOL StoreInOutboxList(CNewsOutBoxItem* pItem);
   // Clears the close question and closes the window.
   void CloseSent();
 

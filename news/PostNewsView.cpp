@@ -10,6 +10,7 @@
 #include "news/NewsFiles.h"
 #include "news/NewsOutBoxItem.h"
 #include "news/PostNewsDoc.h"
+#include "news/PostNewsMDIChildWnd.h"
 #include "news/PostNewsStrings.h"
 #include "news/PostNewsText.h"
 #include "platform/core/Exceptions.h"
@@ -168,12 +169,8 @@ bool CPostNewsView::EditorHasFocus() const {
 
 CEdit* CPostNewsView::FocusedBarEdit() const {
   CWnd* pFocus = CWnd::GetFocus();
-  CFrameWnd* pFrame = GetParentFrame();
-  if (!pFocus || !pFrame || pFocus->m_hWnd == m_hWnd) return nullptr;
-  CWnd* pParent = pFocus->GetParent();
-  // A field of the header bar: its parent is a bar of this frame.
-  if (!pParent || pParent->GetParent() != pFrame) return nullptr;
-  return dynamic_cast<CEdit*>(pFocus);
+  auto* pFrame = dynamic_cast<CPostNewsMDIChildWnd*>(GetParentFrame());
+  return pFocus && pFrame ? pFrame->FindBarEdit(pFocus->m_hWnd) : nullptr;
 }
 
 void CPostNewsView::OnEditUndo() {

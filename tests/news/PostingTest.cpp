@@ -306,6 +306,17 @@ TEST_F(PostingTest, BodyFileSignatureAndFieldChecks) {
   EXPECT_EQ(w->GetComposedItem().m_strNewsgroups, "alt.test");
   EXPECT_EQ(w->GetComposedItem().m_strSubject, "Hi");
 
+  // The Edit menu acts on the header bar's field that has the focus.
+  main.Activate();
+  CWnd* pSubject = w->GetHeaderBar().GetDlgItem(IDC_POST_SUBJECT);
+  pSubject->SetFocus();
+  w->SendMessage(WM_COMMAND, ID_POST_SELECT_ALL);
+  int nStart = -1, nEnd = -1;
+  ASSERT_NE(w->FindBarEdit(pSubject->m_hWnd), nullptr);
+  w->FindBarEdit(pSubject->m_hWnd)->GetSel(nStart, nEnd);
+  EXPECT_EQ(nStart, 0);
+  EXPECT_EQ(nEnd, 4);
+
   // Closing asks, even with nothing typed; No keeps the window.
   boxes->Clear();
   boxes->AnswerId(IDS_POST_CANCEL_POSTING, IDNO);

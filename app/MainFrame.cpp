@@ -347,8 +347,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     TRACE0("Failed to create launch toolbar\n");
     return -1;
   }
+  // The buttons are made once the frame is shown (CSuiteApp::InitInstance):
+  // looking up their icons need not hold up the window.
   m_wndLaunchBar.InitApplications();
-  m_wndLaunchBar.RecalcButtons(FALSE);
   // The tips follow the saved option from the start, as the View menu shows it.
   if (pApp) g_ToolTipsEnabled = pApp->m_bToolTips;
   ShowControlBar(&m_wndLaunchBar, pApp ? pApp->m_bViewToolbar : TRUE, FALSE);

@@ -274,6 +274,8 @@ BOOL CSuiteApp::InitInstance() {
   m_pMainWnd = pFrame;
   GetPasswordArgument(m_lpCmdLine ? m_lpCmdLine : "", m_strLoginPassword);
   pFrame->ShowWindow(SW_SHOWMAXIMIZED);
+  // The launch bar's buttons and icons come in before the first paint.
+  pFrame->GetLaunchBar().RecalcButtons(FALSE);
   pFrame->UpdateWindow();
   pFrame->RememberMDIClient();
 

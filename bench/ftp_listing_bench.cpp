@@ -7,13 +7,14 @@
 //           lists of 512), beside a plain QTreeView over a
 //           QStandardItemModel holding the same row texts; both timed until
 //           the window has been laid out and painted.
-// Prints every round, then the first and the best round, with the fill
-// ratio Qt / ours (the target is at least 1.0).
+// Who fills first alternates round by round. Prints every round, then the
+// first and the best parse and pair, and for the fill, for each order, the
+// first, best and median round with the ratio ours / Qt (the target is at
+// most 1.0).
 //
 //   ftp_listing_bench [rounds]
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QStandardItemModel>
 #include <QTreeView>
 
@@ -30,6 +31,8 @@
 #include "platform/ui/WinApp.h"
 #include "platform/ui/Wnd.h"
 
+#include "bench/Rounds.h"
+
 namespace {
 
 constexpr int kUnixLines = 50000;
@@ -41,11 +44,7 @@ void Settle(QAbstractItemView* view) {
   view->viewport()->repaint();
 }
 
-double Ms(QElapsedTimer& t) {
-  double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
-  t.restart();
-  return ms;
-}
+double Ms(bench::Stopwatch& t) { return t.Ms(); }
 
 using Times = std::map<std::string, double>;
 
@@ -111,8 +110,7 @@ void QuadraticPairing(CFtpListingState& state) {
 Times ParseAndPair(const std::vector<std::string>& unix, const std::vector<CString>& rawLines,
                    const std::vector<CString>& names, CFtpListingState* pPaired) {
   Times t;
-  QElapsedTimer clock;
-  clock.start();
+  bench::Stopwatch clock;
   CFtpNodeData dir("/pub", "drwxr-xr-x", "0", "", "pub", TRUE);
   CFtpListingState state;
   std::vector<CFtpNodeData*> newEntries;
@@ -129,7 +127,7 @@ Times ParseAndPair(const std::vector<std::string>& unix, const std::vector<CStri
   CFtpListingState pairing;
   pairing.rawLines = rawLines;
   pairing.names = names;
-  clock.restart();
+  clock.Restart();
   FtpPairNonUnixListing(pairing);
   t["pair"] = Ms(clock);
   if (pPaired) *pPaired = pairing;
@@ -141,8 +139,7 @@ double FillOurs(CFtpNodeData& dir) {
   parent.CreateEx(0, nullptr, "list", WS_OVERLAPPEDWINDOW, 0, 0, 620, 420, nullptr, nullptr);
   parent.ShowWindow(SW_SHOW);
   QCoreApplication::processEvents();
-  QElapsedTimer clock;
-  clock.start();
+  bench::Stopwatch clock;
   CFtpFileListCtrl list;
   list.Create(parent.m_hWnd, 0, 0, 600, 400, WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 1, 1);
   list.InitControl();
@@ -159,8 +156,7 @@ double FillQt(const std::vector<QString>& rows) {
   parent.resize(620, 420);
   parent.show();
   QCoreApplication::processEvents();
-  QElapsedTimer clock;
-  clock.start();
+  bench::Stopwatch clock;
   auto* model = new QStandardItemModel(&parent);
   auto* view = new QTreeView(&parent);
   view->setGeometry(0, 0, 600, 400);
@@ -212,17 +208,15 @@ int main(int argc, char** argv) {
 
   CFtpListingState paired;
   Times first, best;
+  bench::Table table("ftp_listing_bench");
+  table.AddRow("fill", "QTreeView over a QStandardItemModel of the same row texts", "ms",
+               bench::Better::Lower, 1.0);
+  std::printf("%d rounds, who fills first alternating; %s\n", rounds, bench::ClockName());
   for (int r = 0; r < rounds; ++r) {
     Times t = ParseAndPair(unix, rawLines, names, r == 0 ? &paired : nullptr);
-    // Turn about, so that neither side always pays for what the other
-    // warmed up.
-    if (r % 2 == 0) {
-      t["fill ours"] = FillOurs(dir);
-      t["fill Qt"] = FillQt(qtRows);
-    } else {
-      t["fill Qt"] = FillQt(qtRows);
-      t["fill ours"] = FillOurs(dir);
-    }
+    bench::InOrder(
+        r, [&] { t["fill ours"] = FillOurs(dir); }, [&] { t["fill Qt"] = FillQt(qtRows); });
+    table.Add("fill", r, t["fill ours"], t["fill Qt"]);
     char label[32];
     std::snprintf(label, sizeof label, "round %d", r + 1);
     Print(label, t);
@@ -233,8 +227,7 @@ int main(int argc, char** argv) {
   CFtpListingState quadratic;
   quadratic.rawLines = rawLines;
   quadratic.names = names;
-  QElapsedTimer clock;
-  clock.start();
+  bench::Stopwatch clock;
   QuadraticPairing(quadratic);
   double quadraticMs = Ms(clock);
   bool same = quadratic.names == paired.names && quadratic.rawLines == paired.rawLines;
@@ -244,7 +237,6 @@ int main(int argc, char** argv) {
   Print("first", first);
   Print("best", best);
   std::printf("pair, quadratic form: %.1f ms (%s result)\n", quadraticMs, same ? "same" : "DIFFERENT");
-  std::printf("fill ratio Qt / ours: first %.2fx, best %.2fx (target >= 1.0x)\n",
-              first["fill Qt"] / first["fill ours"], best["fill Qt"] / best["fill ours"]);
+  table.Print();
   return same ? 0 : 1;
 }

@@ -1,9 +1,17 @@
 // Inline images on the 8-bit test screen: a 2 MB progressive JPEG and a
 // 4000 x 3000 GIF fed to CWebImage in 1 KB chunks (decoding, dithering to
-// the colour cube, the device bitmap's rows), beside libjpeg-turbo's own
-// quantising decode of the same JPEG (its two-pass quantiser given the cube
-// as an external colour map, whole input) and beside the same images fed
-// whole. Rounds are interleaved; the first round and the best are printed.
+// the colour cube, the device bitmap's rows) and fed whole.
+//
+// The JPEG's peer is libjpeg-turbo's own quantising decode of the same bytes
+// (its two-pass quantiser given the cube as an external colour map, whole
+// input): the very library our decoder calls, with the same settings. The
+// ratio therefore measures only our wrapper around it (the suspending
+// source, the rows into the device bitmap, the repaints), not a decoder of
+// our own. The GIF has no peer: our own LZW decoder, chunked beside whole.
+// Who goes first alternates round by round; for each order the first, best
+// and median round are printed.
+//
+//   html_image_bench [rounds] [chunked]
 
 #include <cstddef>
 #include <cstdio>
@@ -11,7 +19,6 @@
 #include <jpeglib.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -25,6 +32,8 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/ui/WinApp.h"
 #include "tests/html/ImageSamples.h"
+
+#include "bench/Rounds.h"
 
 namespace {
 
@@ -52,9 +61,7 @@ class CBenchHost : public CImageHost {
   long repaints = 0;
 };
 
-double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double Now() { return bench::Now(); }
 
 // Seconds to load the bytes into a new image in chunks of the size given.
 double LoadImage(CBenchHost& host, const std::string& bytes, const char* type, size_t chunk, bool* ok) {
@@ -119,14 +126,6 @@ std::string MakeGif() {
   return giftest::WriteGif(s);
 }
 
-struct Figure {
-  double first = 0, best = 1e30;
-  void Add(double t, bool firstRound) {
-    if (firstRound) first = t;
-    best = std::min(best, t);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -135,7 +134,7 @@ int main(int argc, char** argv) {
   static int s_argc = argc;
   AfxInitGuiApp(s_argc, argv);
   GdiSetScreenBitsPixel(8);
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 6;
   // A second argument "chunked" runs only the chunked loads (for profiling).
   const bool onlyChunked = argc > 2 && std::string(argv[2]) == "chunked";
 
@@ -147,36 +146,42 @@ int main(int argc, char** argv) {
 
   CBenchHost host;
   BYTE** cube = CreateCubeColormap();
-  Figure jpegChunked, jpegWhole, jpegAnchor, gifChunked, gifWhole;
+  const char* kPeer = "libjpeg-turbo's quantising decode (the library ours calls): our wrapper only";
+  bench::Table table("html_image_bench");
+  table.AddRow("JPEG whole", kPeer, "ms", bench::Better::Lower);
+  table.AddRow("JPEG 1 KB chunks", kPeer, "ms", bench::Better::Lower);
+  std::printf("%s\n", bench::ClockName());
   bool ok = true, each = true;
   for (int r = 0; r < rounds; ++r) {
-    const bool firstRound = r == 0;
-    if (!onlyChunked) jpegAnchor.Add(LibjpegQuantised(jpeg, cube), firstRound);
-    jpegChunked.Add(LoadImage(host, jpeg, "image/jpeg", 1024, &each), firstRound);
+    double anchor = 0, whole = 0, chunked = 0;
+    bench::InOrder(
+        r,
+        [&] {
+          chunked = LoadImage(host, jpeg, "image/jpeg", 1024, &each) * 1e3;
+          ok &= each;
+          if (!onlyChunked) whole = LoadImage(host, jpeg, "image/jpeg", jpeg.size(), &each) * 1e3;
+          ok &= each;
+        },
+        [&] {
+          if (!onlyChunked) anchor = LibjpegQuantised(jpeg, cube) * 1e3;
+        });
+    const double gifChunked = LoadImage(host, gif, "image/gif", 1024, &each) * 1e3;
     ok &= each;
-    if (!onlyChunked) jpegWhole.Add(LoadImage(host, jpeg, "image/jpeg", jpeg.size(), &each), firstRound);
+    double gifWhole = 0;
+    if (!onlyChunked) gifWhole = LoadImage(host, gif, "image/gif", gif.size(), &each) * 1e3;
     ok &= each;
-    gifChunked.Add(LoadImage(host, gif, "image/gif", 1024, &each), firstRound);
-    ok &= each;
-    if (!onlyChunked) gifWhole.Add(LoadImage(host, gif, "image/gif", gif.size(), &each), firstRound);
-    ok &= each;
+    std::printf(
+        "round %d (%s first): JPEG whole %.1f ms, 1 KB chunks %.1f ms, libjpeg-turbo %.1f ms; GIF whole %.1f "
+        "ms, 1 KB chunks %.1f ms\n",
+        r + 1, bench::OursFirst(r) ? "ours" : "libjpeg-turbo", whole, chunked, anchor, gifWhole, gifChunked);
+    if (!onlyChunked) {
+      table.Add("JPEG whole", r, whole, anchor);
+      table.Add("JPEG 1 KB chunks", r, chunked, anchor);
+    }
   }
   FreeCubeColormap(cube);
-
-  auto line = [](const char* name, const Figure& f) {
-    std::printf("  %-44s first %8.1f ms   best %8.1f ms\n", name, f.first * 1e3, f.best * 1e3);
-  };
-  std::printf("JPEG, decode and dither to the cube:\n");
-  line("libjpeg-turbo quantising decode, whole", jpegAnchor);
-  line("CWebImage, whole", jpegWhole);
-  line("CWebImage, 1 KB chunks", jpegChunked);
-  std::printf("  ratio libjpeg-turbo / ours (whole): %.2f   (1 KB chunks): %.2f\n",
-              jpegAnchor.best / jpegWhole.best, jpegAnchor.best / jpegChunked.best);
-  std::printf("  chunked / whole: %.2f\n", jpegChunked.best / jpegWhole.best);
-  std::printf("GIF, decode and dither to the cube:\n");
-  line("CWebImage, whole", gifWhole);
-  line("CWebImage, 1 KB chunks", gifChunked);
-  std::printf("  chunked / whole: %.2f\n", gifChunked.best / gifWhole.best);
+  std::printf("\nThe JPEG's peer is the library our decoder calls: the ratio is our wrapper's cost.\n");
+  table.Print();
   std::printf("repaints asked for: %ld\n", host.repaints);
   if (!ok) std::printf("AN IMAGE DID NOT DECODE\n");
   return ok ? 0 : 1;

@@ -11,7 +11,9 @@
 // then a first layout pass at 800 pixels and a relayout at 1200, with real
 // fonts. QTextDocument: setHtml, then its layout at 800 pixels (the document
 // size), then at 1200. libxml2: htmlReadMemory and freeing the tree. Rounds
-// interleave the three; the first round and the best are printed.
+// interleave the three, ours and the peers taking turns to go first; the
+// first round and the best are printed, and for each order the first, best
+// and median round.
 //
 //   html_layout_bench [megabytes] [rounds]   (defaults 10 and 3)
 //
@@ -33,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Rounds.h"
 #include "html/tools/DumpHost.h"
 #include "html/tools/PageShapes.h"
 
@@ -188,6 +191,15 @@ int main(int argc, char** argv) {
 #ifdef WENDARO_HAVE_LIBXML2
   xmlInitParser();
 #endif
+  bench::Table table("html_layout_bench");
+  for (const Input& input : inputs) {
+    const std::string name = input.name;
+    table.AddRow(name + ": parse + layout 800", "QTextDocument setHtml and layout", "s",
+                 bench::Better::Lower);
+    table.AddRow(name + ": relayout 1200", "QTextDocument relayout", "s", bench::Better::Lower);
+    table.AddRow(name + ": parse", "libxml2 tree (html_parse_bench has the pairs)", "s",
+                 bench::Better::Lower);
+  }
   for (const Input& input : inputs) {
     const double mb = static_cast<double>(input.bytes) / (1 << 20);
     std::printf("%s: %zu file%s, %.1f MB\n", input.name, input.documents.size(),
@@ -196,8 +208,12 @@ int main(int argc, char** argv) {
     double xmlFirst = 0, xmlBest = 1e30;
     size_t elements = 0;
     for (int round = 0; round < rounds; ++round) {
-      const Times ours = RunOurs(input.documents, &elements);
-      const Times qt = RunQt(input.documents);
+      // Who goes first alternates round by round.
+      Times ours, qt;
+      bench::InOrder(
+          round, [&] { ours = RunOurs(input.documents, &elements); }, [&] { qt = RunQt(input.documents); });
+      table.Add(std::string(input.name) + ": parse + layout 800", round, ours.parse + ours.layout, qt.layout);
+      table.Add(std::string(input.name) + ": relayout 1200", round, ours.relayout, qt.relayout);
       if (round == 0) {
         oursFirst = ours;
         qtFirst = qt;
@@ -206,6 +222,7 @@ int main(int argc, char** argv) {
       Best(qtBest, qt);
 #ifdef WENDARO_HAVE_LIBXML2
       const double xml = RunLibxml2(input.documents);
+      table.Add(std::string(input.name) + ": parse", round, ours.parse, xml);
       if (round == 0) xmlFirst = xml;
       xmlBest = std::min(xmlBest, xml);
 #endif
@@ -239,6 +256,7 @@ int main(int argc, char** argv) {
     (void)xmlBest;
 #endif
   }
+  table.Print();
 #ifdef WENDARO_HAVE_LIBXML2
   xmlCleanupParser();
 #else

@@ -1,196 +1,44 @@
-// HTML scanning and parsing throughput, side by side with libxml2's HTML
-// parser (htmlReadMemory) on the same bytes in the same run, and their ratio.
-//
+// HTML parsing throughput beside libxml2's HTML parser on the same bytes in
+// the same run, in two pairs that do like work, each labelled:
+//   real builder: our scanner, parser and document builder making the page's
+//     element list (the parse share of html_layout_bench), the list freed
+//     again; beside libxml2 building its document tree (htmlReadMemory) and
+//     freeing it.
+//   counting builder: our scanner and parser with a builder that counts the
+//     calls, gathers text and appends one list entry per element; beside
+//     libxml2's parser with SAX callbacks that only count (no tree).
 // Two inputs: every HTML file under /usr/share/doc, and a generated page of
 // about 50 MB that alternates text-heavy stretches (long paragraphs with
-// entities) and tag-heavy ones (tables, lists, forms, links). Ours runs the
-// scanner and the parser with a builder that counts the calls, gathers text
-// as the document builder does and appends one list entry per element to a
-// CElementArray; libxml2 builds and frees its document tree. Rounds alternate
-// between the two parsers; the first round and the best are printed.
+// entities) and tag-heavy ones (tables, lists, forms, links). Who goes first
+// alternates round by round; for each order the first, best and median
+// round are printed with the ratio of the rates (the target for the real
+// builder is at least 1.0 on both inputs).
 //
-//   html_parse_bench [megabytes] [rounds]   (defaults 50 and 5)
+//   html_parse_bench [megabytes] [rounds]   (defaults 50 and 6)
+
+#include <QApplication>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "html/BlockElements.h"
-#include "html/ElementArray.h"
-#include "html/EngineView.h"
-#include "html/HtmlLexer.h"
-#include "html/HtmlParser.h"
+#include "bench/Rounds.h"
+#include "html/tools/DumpHost.h"
 
 #ifdef WENDARO_HAVE_LIBXML2
-#include <libxml/HTMLparser.h>
-#include <libxml/parser.h>
+#include "bench/HtmlParsePeers.h"
 #endif
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point since) {
-  return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-// Hands a document in memory to the scanner.
-class CMemoryView : public CEngineView {
- public:
-  explicit CMemoryView(const std::string& bytes) : m_bytes(bytes) {}
-  int ReadParserInput(char* pBuffer, int nMaximum) override {
-    int n = std::min(nMaximum, static_cast<int>(m_bytes.size() - m_nPosition));
-    std::memcpy(pBuffer, m_bytes.data() + m_nPosition, static_cast<size_t>(n));
-    m_nPosition += static_cast<size_t>(n);
-    return n;
-  }
-  COLORREF GetTextColor() override { return 0; }
-  COLORREF GetLinkColor() override { return 0; }
-  COLORREF GetVisitedLinkColor() override { return 0; }
-
- private:
-  const std::string& m_bytes;
-  size_t m_nPosition = 0;
-};
-
-// Counts what the parser hands on; text is gathered into a buffer and every
-// element-making call appends an entry to the element list.
-class CCountingBuilder : public CHtmlParser {
- public:
-  size_t m_nCalls = 0;
-  size_t m_nAttributes = 0;
-  size_t m_nChars = 0;
-  CElementArray m_elements;
-
-  void BeginElement(WORD) override { Element(); }
-  void AddAttribute(WORD, CValueText) override { ++m_nAttributes; }
-  void AddChar(int nChar) override {
-    m_text.push_back(static_cast<char>(nChar));
-    ++m_nChars;
-  }
-  void AddTextAreaNewline() override { m_text += "\r\n"; }
-  void AddTextRun(CValueText text) override {
-    FlushText();
-    m_text.append(text.pText.get(), static_cast<size_t>(text.nLength));
-    FlushText();
-  }
-  void FlushText() override {
-    if (m_text.empty()) return;
-    m_elements.Add(&m_dummy);
-    m_text.clear();
-  }
-  void PushStyle(WORD) override { ++m_nCalls; }
-  void PopStyle(WORD) override { Element(); }
-  void EndBlock(WORD) override {
-    Element();
-    m_elements.Add(&m_dummy);
-  }
-  void SetBlankCollapsing(BOOL) override { ++m_nCalls; }
-  void OnBody() override { ++m_nCalls; }
-  void OnBase() override { ++m_nCalls; }
-  void OnArea() override { ++m_nCalls; }
-  void OnIsIndex() override { Made(); }
-  void OnTitleStart() override { ++m_nCalls; }
-  void AddTitleChar(int) override { ++m_nChars; }
-  void OnTitleEnd() override { ++m_nCalls; }
-  void OnHeading(WORD) override { Made(); }
-  void OnParagraph() override { Made(); }
-  void OnParagraphEnd() override { Made(); }
-  void OnDiv() override { Made(); }
-  void OnCenter() override { Made(); }
-  void OnNobr() override { ++m_nCalls; }
-  void OnNbsp() override { Made(); }
-  void OnPre() override { Made(); }
-  void OnAnchor() override { ++m_nCalls; }
-  void OnAnchorEnd() override { Element(); }
-  void OnDefList() override { Made(); }
-  void OnDt() override { Made(); }
-  void OnDd() override { Made(); }
-  void OnOrderedList() override { Made(); }
-  void OnUnorderedList() override { Made(); }
-  void OnListItem() override { Made(); }
-  void OnPhrase(WORD) override { Made(); }
-  void OnQuote() override { Made(); }
-  void OnQuoteEnd() override { Made(); }
-  void OnSub() override { Made(); }
-  void OnSup() override { Made(); }
-  void OnHorizontalRule() override { Made(); }
-  void OnBreak() override { Made(); }
-  void OnBlockquote() override { Made(); }
-  void OnAddress() override { Made(); }
-  void OnImage() override { Made(); }
-  void OnFig() override { Made(); }
-  void OnForm() override { Made(); }
-  void OnInput() override { Made(); }
-  void OnTextArea() override { Made(); }
-  void OnTextAreaEnd() override { Element(); }
-  void OnSelect() override { Made(); }
-  void OnSelectEnd() override { Element(); }
-  void OnOption() override { ++m_nCalls; }
-  void OnTable() override { Made(); }
-  void OnTableEnd() override { Made(); }
-  void OnCaption() override { ++m_nCalls; }
-  void OnCaptionEnd() override { ++m_nCalls; }
-  void OnTableRow() override { ++m_nCalls; }
-  void OnTableRowEnd() override { ++m_nCalls; }
-  void OnTableCell(WORD) override { ++m_nCalls; }
-  void OnMap() override { ++m_nCalls; }
-  void OnMapEnd() override { ++m_nCalls; }
-  void OnMath() override { Made(); }
-  void OnFont() override { ++m_nCalls; }
-  void OnBaseFont() override { ++m_nCalls; }
-
- private:
-  void Element() {
-    ++m_nCalls;
-    FlushText();
-  }
-  void Made() {
-    ++m_nCalls;
-    m_elements.Add(&m_dummy);
-  }
-
-  std::string m_text;
-  CParagraphElement m_dummy;
-};
-
-struct Totals {
-  size_t elements = 0;
-  size_t calls = 0;
-};
-
-Totals ParseOurs(const std::string& bytes) {
-  CMemoryView view(bytes);
-  CHtmlLexer lexer(&view);
-  CCountingBuilder builder;
-  lexer.SetBuilder(&builder);
-  builder.SetLexer(&lexer);
-  builder.Reset();
-  while (builder.Step()) {
-  }
-  return {static_cast<size_t>(builder.m_elements.GetSize()),
-          builder.m_nCalls + builder.m_nAttributes + builder.m_nChars};
-}
-
-#ifdef WENDARO_HAVE_LIBXML2
-size_t ParseLibxml2(const std::string& bytes) {
-  htmlDocPtr doc =
-      htmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), "bench.html", nullptr,
-                     HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
-  size_t ok = doc != nullptr;
-  xmlFreeDoc(doc);
-  return ok;
-}
-#endif
 
 std::vector<std::string> DocFiles(size_t* pBytes) {
   std::vector<std::string> files;
@@ -255,7 +103,7 @@ std::string GeneratePage(size_t target) {
 }
 
 struct Input {
-  const char* name;
+  std::string name;
   std::vector<std::string> documents;
   size_t bytes;
 };
@@ -264,7 +112,11 @@ struct Input {
 
 int main(int argc, char** argv) {
   size_t megabytes = argc > 1 ? static_cast<size_t>(std::atol(argv[1])) : 50;
-  int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+  int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 6;
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  int qtArgc = 1;
+  QApplication app(qtArgc, argv);
+  CDumpSettings settings(true);
 
   std::vector<Input> inputs;
   size_t docBytes = 0;
@@ -276,48 +128,76 @@ int main(int argc, char** argv) {
 
 #ifdef WENDARO_HAVE_LIBXML2
   xmlInitParser();
+  bench::Table table("html_parse_bench");
+  for (const Input& input : inputs) {
+    table.AddRow(input.name + ": real builder", "libxml2 building and freeing its tree", "MB/s",
+                 bench::Better::Higher, 1.0);
+    table.AddRow(input.name + ": counting builder", "libxml2 with counting SAX callbacks", "MB/s",
+                 bench::Better::Higher);
+  }
 #endif
+  std::printf("html_parse_bench: %d rounds, who goes first alternating; %s\n", rounds, bench::ClockName());
   for (const Input& input : inputs) {
     double mb = static_cast<double>(input.bytes) / (1 << 20);
-    std::printf("%s: %zu file%s, %.1f MB\n", input.name, input.documents.size(),
+    std::printf("%s: %zu file%s, %.1f MB\n", input.name.c_str(), input.documents.size(),
                 input.documents.size() == 1 ? "" : "s", mb);
-    double oursFirst = 0, oursBest = 1e30, theirsFirst = 0, theirsBest = 1e30;
-    Totals totals;
-    for (int round = 0; round < rounds; ++round) {
-      auto start = Clock::now();
-      totals = {};
-      for (const std::string& doc : input.documents) {
-        Totals t = ParseOurs(doc);
-        totals.elements += t.elements;
-        totals.calls += t.calls;
-      }
-      double ours = Seconds(start);
-      if (round == 0) oursFirst = ours;
-      oursBest = std::min(oursBest, ours);
+    // The documents are copied in before the clock; each round builds and
+    // frees every element list.
+    std::vector<std::unique_ptr<CDumpDocument>> built;
+    for (const std::string& doc : input.documents)
+      built.push_back(std::make_unique<CDumpDocument>(doc, CDumpOptions{}));
+    size_t elements = 0;
+    for (int r = 0; r < rounds; ++r) {
+      double ours = 0, theirs = 0, oursCounting = 0, theirsCounting = 0;
+      auto buildOurs = [&] {
+        bench::Stopwatch clock;
+        elements = 0;
+        for (auto& doc : built) {
+          doc->Build();
+          elements += static_cast<size_t>(doc->Elements().GetSize());
+          doc->View().Clear();
+        }
+        ours = clock.Seconds();
+      };
+      auto countOurs = [&] {
+        bench::Stopwatch clock;
+        for (const std::string& doc : input.documents) bench::CountOurs(doc);
+        oursCounting = clock.Seconds();
+      };
 #ifdef WENDARO_HAVE_LIBXML2
-      start = Clock::now();
-      size_t parsed = 0;
-      for (const std::string& doc : input.documents) parsed += ParseLibxml2(doc);
-      double theirs = Seconds(start);
-      if (round == 0) theirsFirst = theirs;
-      theirsBest = std::min(theirsBest, theirs);
-      if (parsed != input.documents.size()) std::printf("  libxml2 made no document for some inputs\n");
-#endif
-    }
-    std::printf(
-        "  wendaro scanner+parser: first %8.1f MB/s, best %8.1f MB/s  (%zu elements, %zu builder calls)\n",
-        mb / oursFirst, mb / oursBest, totals.elements, totals.calls);
-#ifdef WENDARO_HAVE_LIBXML2
-    std::printf("  libxml2 htmlReadMemory: first %8.1f MB/s, best %8.1f MB/s\n", mb / theirsFirst,
-                mb / theirsBest);
-    std::printf("  ratio (wendaro / libxml2): first %.2f, best %.2f\n", theirsFirst / oursFirst,
-                theirsBest / oursBest);
+      auto treeTheirs = [&] {
+        bench::Stopwatch clock;
+        size_t parsed = 0;
+        for (const std::string& doc : input.documents) parsed += bench::TreeLibxml2(doc);
+        theirs = clock.Seconds();
+        if (parsed != input.documents.size()) std::printf("  libxml2 made no document for some inputs\n");
+      };
+      auto countTheirs = [&] {
+        bench::Stopwatch clock;
+        for (const std::string& doc : input.documents) bench::CountLibxml2(doc);
+        theirsCounting = clock.Seconds();
+      };
+      bench::InOrder(r, buildOurs, treeTheirs);
+      bench::InOrder(r, countOurs, countTheirs);
+      table.Add(input.name + ": real builder", r, mb / ours, mb / theirs);
+      table.Add(input.name + ": counting builder", r, mb / oursCounting, mb / theirsCounting);
+      std::printf(
+          "  round %d (%s first): real builder %.1f MB/s (%zu elements), libxml2 tree %.1f MB/s; counting "
+          "%.1f "
+          "MB/s, libxml2 SAX %.1f MB/s\n",
+          r + 1, bench::OursFirst(r) ? "ours" : "libxml2", mb / ours, elements, mb / theirs,
+          mb / oursCounting, mb / theirsCounting);
 #else
-    (void)theirsFirst;
-    (void)theirsBest;
+      buildOurs();
+      countOurs();
+      std::printf("  round %d: real builder %.1f MB/s (%zu elements); counting %.1f MB/s\n", r + 1, mb / ours,
+                  elements, mb / oursCounting);
 #endif
+      std::fflush(stdout);
+    }
   }
 #ifdef WENDARO_HAVE_LIBXML2
+  table.Print();
   xmlCleanupParser();
 #else
   std::printf("libxml2 not found (libxml2-dev): no comparison\n");

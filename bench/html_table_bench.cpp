@@ -6,8 +6,10 @@
 // level). Ours builds the element list once, then lays it out at 800 pixels
 // and again at 1200, with real fonts. QTextDocument gets the same HTML once
 // (setHtml), then its layout at 800 pixels (the document size) and at 1200.
-// Rounds interleave the two; the first round and the best are printed, with
-// the ratio QTextDocument time / ours (above 1.0: ours is faster). Short
+// Who goes first alternates round by round; the first round and the best
+// are printed, with the ratio QTextDocument time / ours (above 1.0: ours is
+// faster), and for the big table, for each order, the first, best and
+// median round with the ratio ours / QTextDocument. Short
 // layouts are repeated for about 50 ms and reported per layout. For the
 // nested tables the time per level shows whether layout grows linearly with
 // the depth.
@@ -19,7 +21,6 @@
 #include <QString>
 #include <QTextDocument>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -27,13 +28,11 @@
 
 #include "html/tools/DumpHost.h"
 
+#include "bench/Rounds.h"
+
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point since) {
-  return std::chrono::duration<double>(Clock::now() - since).count();
-}
+double Seconds(double since) { return bench::Now() - since; }
 
 std::string BigTable(int rows, int columns) {
   std::string page = "<HTML><BODY><H1>Large table</H1>\n<TABLE BORDER=1 CELLPADDING=2>\n";
@@ -63,10 +62,10 @@ struct Times {
 // Layout repeated `repeat` times; the sums.
 Times RunOurs(CDumpDocument& document, int repeat) {
   Times t;
-  auto start = Clock::now();
+  double start = bench::Now();
   for (int i = 0; i < repeat; ++i) document.Layout(800);
   t.layout = Seconds(start);
-  start = Clock::now();
+  start = bench::Now();
   for (int i = 0; i < repeat; ++i) document.Layout(1200);
   t.relayout = Seconds(start);
   return t;
@@ -76,11 +75,11 @@ Times RunQt(QTextDocument& document, int repeat) {
   Times t;
   double layout = 0, relayout = 0;
   for (int i = 0; i < repeat; ++i) {
-    auto start = Clock::now();
+    double start = bench::Now();
     document.setTextWidth(800);
     (void)document.size();
     layout += Seconds(start);
-    start = Clock::now();
+    start = bench::Now();
     document.setTextWidth(1200);
     (void)document.size();
     relayout += Seconds(start);
@@ -106,7 +105,8 @@ Times PerLayout(Times t, int repeat) {
 
 // Times per layout, each engine repeated as often as it needs for a
 // readable time.
-Result Measure(const std::string& html, int rounds) {
+Result Measure(const std::string& html, int rounds, bench::Table* table = nullptr,
+               const std::string& name = {}) {
   CDumpDocument ours(html, CDumpOptions{});
   ours.Build();
   QTextDocument qt;
@@ -116,8 +116,14 @@ Result Measure(const std::string& html, int rounds) {
   const int qtRepeat = Repeats(qtOnce.layout + qtOnce.relayout);
   Result r;
   for (int round = 0; round < rounds; ++round) {
-    const Times o = PerLayout(RunOurs(ours, oursRepeat), oursRepeat);
-    const Times q = PerLayout(RunQt(qt, qtRepeat), qtRepeat);
+    Times o, q;
+    bench::InOrder(
+        round, [&] { o = PerLayout(RunOurs(ours, oursRepeat), oursRepeat); },
+        [&] { q = PerLayout(RunQt(qt, qtRepeat), qtRepeat); });
+    if (table) {
+      table->Add(name + ": layout 800", round, o.layout * 1e3, q.layout * 1e3);
+      table->Add(name + ": relayout 1200", round, o.relayout * 1e3, q.relayout * 1e3);
+    }
     if (round == 0) {
       r.oursFirst = o;
       r.qtFirst = q;
@@ -145,13 +151,17 @@ void Print(const char* name, const Result& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 6;
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   int qtArgc = 1;
   QApplication app(qtArgc, argv);
   CDumpSettings settings(true);
 
-  Print("2,000 x 10 table", Measure(BigTable(2000, 10), rounds));
+  std::printf("%d rounds, who goes first alternating; %s\n", rounds, bench::ClockName());
+  bench::Table table("html_table_bench");
+  for (const char* step : {"2,000 x 10 table: layout 800", "2,000 x 10 table: relayout 1200"})
+    table.AddRow(step, "QTextDocument on the same HTML", "ms", bench::Better::Lower);
+  Print("2,000 x 10 table", Measure(BigTable(2000, 10), rounds, &table, "2,000 x 10 table"));
 
   std::printf("\nnested tables: milliseconds per layout at 800 plus relayout at 1200\n");
   std::printf("  depth   wendaro best  per level  QTextDocument best  per level  ratio best  ratio first\n");
@@ -165,5 +175,6 @@ int main(int argc, char** argv) {
                 qt / depth, qt / ours, qtFirst / oursFirst);
     std::fflush(stdout);
   }
+  table.Print();
   return 0;
 }

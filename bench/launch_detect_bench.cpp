@@ -7,7 +7,9 @@
 //   find: find ROOT -name '.*' -prune -o ( -name A -o -name B ... ) -type f
 //         -print, the same search (hidden directories skipped, links not
 //         followed), its output to a file.
-// Prints every round, then the first and the best with the ratio ours/find.
+// Who goes first alternates round by round. Prints every round, then for
+// each order the first, best and median round with the ratio ours/find (on
+// the wall clock always: find is another process).
 //
 //   launch_detect_bench [rounds] [detection list]
 
@@ -26,6 +28,8 @@
 #include <vector>
 
 #include "controls/AppDetection.h"
+
+#include "bench/Rounds.h"
 
 extern char** environ;
 
@@ -114,7 +118,8 @@ int main(int argc, char** argv) {
   }
   for (const char* a : {")", "-type", "f", "-print"}) findArgs.push_back(a);
 
-  double firstOurs = 0, firstFind = 0, bestOurs = 1e9, bestFind = 1e9;
+  bench::Table table("launch_detect_bench");
+  table.AddRow("detection walk", "find(1) over the same tree", "s", bench::Better::Lower);
   for (int r = 0; r < nRounds; ++r) {
     CAppTreeScanner scanner(names, descriptions);
     long long nChecks = 0;
@@ -126,26 +131,30 @@ int main(int argc, char** argv) {
       return true;
     });
     CStringList found, foundDescriptions;
-    auto start = std::chrono::steady_clock::now();
-    scanner.Scan(root.c_str(), found, foundDescriptions);
-    double ours = Seconds(start);
-
-    start = std::chrono::steady_clock::now();
-    int rc = Run(findArgs, out.c_str());
-    double theirs = Seconds(start);
+    double ours = 0, theirs = 0;
+    int rc = 0;
+    bench::InOrder(
+        r,
+        [&] {
+          auto start = std::chrono::steady_clock::now();
+          scanner.Scan(root.c_str(), found, foundDescriptions);
+          ours = Seconds(start);
+        },
+        [&] {
+          auto start = std::chrono::steady_clock::now();
+          rc = Run(findArgs, out.c_str());
+          theirs = Seconds(start);
+        });
     long nFind = CountLines(out.c_str());
     std::printf(
-        "round %d: ours %.3f s (%ld directories, %d found)  find %.3f s (exit %d, %ld found)  ratio %.2f\n",
-        r + 1, ours, scanner.GetDirectoryCount(), found.GetCount(), theirs, rc, nFind, ours / theirs);
-    if (r == 0) {
-      firstOurs = ours;
-      firstFind = theirs;
-    }
-    bestOurs = std::min(bestOurs, ours);
-    bestFind = std::min(bestFind, theirs);
+        "round %d (%s first): ours %.3f s (%ld directories, %d found)  find %.3f s (exit %d, %ld found)  "
+        "ratio "
+        "%.2f\n",
+        r + 1, bench::OursFirst(r) ? "ours" : "find", ours, scanner.GetDirectoryCount(), found.GetCount(),
+        theirs, rc, nFind, ours / theirs);
+    table.Add("detection walk", r, ours, theirs);
   }
-  std::printf("first: ours %.3f s, find %.3f s, ratio %.2f\n", firstOurs, firstFind, firstOurs / firstFind);
-  std::printf("best:  ours %.3f s, find %.3f s, ratio %.2f\n", bestOurs, bestFind, bestOurs / bestFind);
+  table.Print();
   std::error_code ec;
   fs::remove_all(work, ec);
   return 0;

@@ -1,13 +1,13 @@
 // Opens and closes a mailbox whose Inbox and server folder hold 50,000
 // messages each, left on the server, after an account change (so the open
 // rebuilds every server reference), beside the mail store's plain load and
-// save of the same two folder files. Rounds alternate between the two; the
-// first round and the best are printed, with the ratio.
+// save of the same two folder files. Who goes first alternates round by
+// round; for each order the first, best and median round are printed, with
+// the ratio (the target is at most 1.5).
 //
 //   mail_doc_bench [messages] [rounds]
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,13 +27,9 @@
 #include "platform/ui/WinApp.h"
 #include "shell/Globals.h"
 
+#include "bench/Rounds.h"
+
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point since) {
-  return std::chrono::duration<double>(Clock::now() - since).count();
-}
 
 // A received message as the store keeps it: a dozen header lines, recipients
 // and a body in a message file.
@@ -86,7 +82,7 @@ void WriteFolder(const CString& file, int count, bool records) {
 
 // The anchor: the store loads and saves both folder files.
 double PlainLoadSave(const CString& db, const CString& inbox) {
-  auto t = Clock::now();
+  bench::Stopwatch t;
   int n = 0;
   bool ok = false;
   {
@@ -97,7 +93,7 @@ double PlainLoadSave(const CString& db, const CString& inbox) {
     n = server.GetMessageCount() + folder.GetMessageCount();
     ok = server.Save() && folder.Save();
   }
-  double sec = Seconds(t);
+  double sec = t.Seconds();
   if (!ok || n == 0) std::fprintf(stderr, "plain load and save failed\n");
   return sec;
 }
@@ -105,7 +101,7 @@ double PlainLoadSave(const CString& db, const CString& inbox) {
 // Ours: the mail window's document opens and closes the mailbox.
 double OpenClose(int count) {
   WritePrivateProfileString("TestBox", "NewDBFileUsed", "1", g_ProfileFile);
-  auto t = Clock::now();
+  bench::Stopwatch t;
   auto doc = std::make_unique<CGetMailDoc>();
   doc->m_bAutoDelete = FALSE;
   if (!doc->OnNewDocument()) {
@@ -119,7 +115,7 @@ double OpenClose(int count) {
   if (!first || first->GetFolderRefCount() != 1 || first->GetFolderRefName(0) != "Inbox")
     std::fprintf(stderr, "the references were not rebuilt\n");
   doc.reset();
-  double sec = Seconds(t);
+  double sec = t.Seconds();
   if (copies != count || records != count) std::fprintf(stderr, "%d copies, %d records\n", copies, records);
   return sec;
 }
@@ -131,7 +127,7 @@ int main(int argc, char** argv) {
   static int s_argc = 1;
   AfxInitGuiApp(s_argc, argv);
   int count = argc > 1 ? std::atoi(argv[1]) : 50000;
-  int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
+  int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 6;
 
   std::filesystem::path dir = std::filesystem::temp_directory_path() /
                               ("wendaro-doc-bench-" + std::to_string(std::random_device{}()));
@@ -172,21 +168,18 @@ int main(int argc, char** argv) {
   std::printf("%d messages in the server folder and in Inbox, %.1f MB and %.1f MB\n", count,
               std::filesystem::file_size(db.c_str()) / 1e6, std::filesystem::file_size(inbox.c_str()) / 1e6);
 
-  double firstPlain = 0, firstOurs = 0, bestPlain = 1e9, bestOurs = 1e9;
+  bench::Table table("mail_doc_bench");
+  table.AddRow("open + close", "the store's plain load and save of the same files", "s", bench::Better::Lower,
+               1.5);
+  std::printf("%d rounds, who goes first alternating; %s\n", rounds, bench::ClockName());
   for (int round = 0; round < rounds; ++round) {
-    double plain = PlainLoadSave(db, inbox);
-    double ours = OpenClose(count);
-    if (round == 0) {
-      firstPlain = plain;
-      firstOurs = ours;
-    }
-    bestPlain = std::min(bestPlain, plain);
-    bestOurs = std::min(bestOurs, ours);
+    double plain = 0, ours = 0;
+    bench::InOrder(
+        round, [&] { ours = OpenClose(count); }, [&] { plain = PlainLoadSave(db, inbox); });
+    table.Add("open + close", round, ours, plain);
+    table.PrintRound(round);
   }
-  std::printf("  store load + save   first %7.3f s  best %7.3f s\n", firstPlain, bestPlain);
-  std::printf("  open + close        first %7.3f s  best %7.3f s\n", firstOurs, bestOurs);
-  std::printf("  ratio               first %7.2fx    best %7.2fx  (target at most 1.5x)\n",
-              firstOurs / firstPlain, bestOurs / bestPlain);
+  table.Print();
   if (!boxes.Shown().empty())
     std::printf("  (a message was shown: %s)\n", boxes.Shown().front().strText.c_str());
   std::filesystem::remove_all(dir);

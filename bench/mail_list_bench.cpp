@@ -1,23 +1,32 @@
-// The mail reader's message list and message text pane beside plain Qt
-// views on the same data, in the same run, round by round:
+// The mail reader's message list and message text pane, and the compose
+// window's reply, beside plain Qt views on the same data, in the same run,
+// round by round, who goes first alternating:
 //   list: a folder of 50,000 messages, a tenth with two attachments shown
 //         as rows of their own: fill, page through every row (the slowest
 //         page and the mean), re-sort by Size (a column click), delete one
 //         message and refill; Qt: a QTreeView over a QStandardItemModel
-//         with the same rows, appended, paged, sorted by the size column,
-//         and cleared and refilled less one row.
-//   pane: a 2 MB body with 5,000 links displayed (headers, body, links
-//         marked), beside a QTextEdit given the same text plainly; then the
-//         link hit test per pointer move over the visible lines.
-// Each step is timed until the window has been laid out and painted.
-// Prints every round, then the first round and the best round with the
-// ratio ours / Qt (targets: fill and re-sort at most 2, a page under 16 ms,
-// display at most 3, a hit test under 1 ms).
+//         holding the same rows (both keep every row's texts), appended,
+//         paged, sorted by the size column, and cleared and refilled less
+//         one row.
+//   pane: a 2 MB body with 5,000 links displayed (headers bold, body, links
+//         marked), beside a read-only QTextEdit given the same bytes as
+//         plain text (QString::fromUtf8 and QTextDocument's own plain text
+//         load); then the link hit test per pointer move over the visible
+//         lines.
+//   reply: the compose window quoting that body in a reply (the caret at
+//         the end, after the quote, as the window leaves it), beside a
+//         QTextEdit given the same reply text with its caret moved to the
+//         end.
+// Each step is timed until the window has been laid out and painted. Prints
+// every round, then for each order the first, best and median round with
+// the ratio ours / Qt (targets: fill and re-sort at most 2, display at most
+// 1.5, the reply at most 2, a hit test under 1 ms; a page should take
+// under 16 ms on an idle machine).
 //
-//   mail_list_bench [rounds]
+//   mail_list_bench [rounds] [list|pane|reply|pane-qt|reply-qt]
+// (a part named runs only that side of it, once, for a profiler)
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QStandardItemModel>
@@ -39,6 +48,8 @@
 #include "mail/store/MailSettings.h"
 #include "mail/ui/MailHeaderView.h"
 #include "mail/ui/MailMsgView.h"
+#include "mail/ui/ReplyForwardInfo.h"
+#include "mail/ui/SendMailView.h"
 #include "platform/core/Profile.h"
 #include "platform/ui/Doc.h"
 #include "platform/ui/Frame.h"
@@ -47,7 +58,7 @@
 #include "shell/Globals.h"
 
 #include "bench/BenchHome.h"
-#include "bench/StepTable.h"
+#include "bench/Rounds.h"
 
 namespace {
 
@@ -66,13 +77,9 @@ void Settle(QWidget* w) {
   w->repaint();
 }
 
-double Ms(QElapsedTimer& t) {
-  double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
-  t.restart();
-  return ms;
-}
+double Ms(bench::Stopwatch& t) { return t.Ms(); }
 
-using Times = StepTimes;
+using Times = std::map<std::string, double>;  // milliseconds per step
 
 // The folder is written as a folder file and read back, as a mailbox is
 // opened.
@@ -139,13 +146,13 @@ std::vector<Row> RowsOf(CMailFolder& folder) {
 // and painted.
 void PageThrough(QAbstractItemView* view, Times& t) {
   QScrollBar* bar = view->verticalScrollBar();
-  QElapsedTimer clock;
+  bench::Stopwatch clock;
   double worst = 0, sum = 0;
   int pages = 0;
   bar->setValue(0);
   Settle(view);
   for (int v = 0;; v += bar->pageStep()) {
-    clock.start();
+    clock.Restart();
     bar->setValue(v);
     view->viewport()->repaint();
     double ms = Ms(clock);
@@ -184,8 +191,7 @@ Times ListOurs(CFolder& folder) {
   CMailListCtrl& list = pane->GetListCtrl();
   auto* view = dynamic_cast<QAbstractItemView*>(AfxWidgetFromHandle(list.m_hWnd));
   Settle(view);
-  QElapsedTimer clock;
-  clock.start();
+  bench::Stopwatch clock;
   list.Fill(&folder);
   Settle(view);
   t["fill"] = Ms(clock);
@@ -198,11 +204,11 @@ Times ListOurs(CFolder& folder) {
   nm.hdr.code = LVN_COLUMNCLICK;
   nm.iSubItem = 0;
   LRESULT result = 0;
-  clock.restart();
+  clock.Restart();
   list.OnListNotify(&nm.hdr, &result);
   Settle(view);
   t["re-sort by size"] = Ms(clock);
-  clock.restart();
+  clock.Restart();
   CMailMsg* victim = list.GetRowMessage(list.GetItemCount() / 2) ? list.GetRowMessage(list.GetItemCount() / 2)
                                                                  : list.GetRowMessage(0);
   folder.RemoveMessage(victim);
@@ -238,8 +244,7 @@ Times ListQt(const std::vector<Row>& rows) {
   pixmap.fill(Qt::darkYellow);
   QIcon icon(pixmap);
   Settle(&view);
-  QElapsedTimer clock;
-  clock.start();
+  bench::Stopwatch clock;
   QStandardItemModel model(0, 4);
   model.setHorizontalHeaderLabels({"Size", "Date", "Sender", "Subject"});
   model.setSortRole(Qt::UserRole);
@@ -249,11 +254,11 @@ Times ListQt(const std::vector<Row>& rows) {
   Settle(&view);
   t["fill"] = Ms(clock);
   PageThrough(&view, t);
-  clock.restart();
+  clock.Restart();
   model.sort(0);
   Settle(&view);
   t["re-sort by size"] = Ms(clock);
-  clock.restart();
+  clock.Restart();
   // A new model, as a refill starts from scratch.
   auto refilled = std::make_unique<QStandardItemModel>(0, 4);
   refilled->setHorizontalHeaderLabels({"Size", "Date", "Sender", "Subject"});
@@ -280,19 +285,25 @@ std::string BigBody() {
   return body;
 }
 
+// A text pane made, initialised and shown, before any clock starts.
+CView* MakeTextPane(CRuntimeClass* pViewClass, CFrameWnd** ppFrame, QWidget** ppWidget) {
+  CView* pane = MakePane(pViewClass, ppFrame);
+  pane->OnInitialUpdate();
+  *ppWidget = AfxWidgetFromHandle(pane->m_hWnd);
+  Settle(*ppWidget);
+  return pane;
+}
+
 Times PaneOurs(const std::string& body) {
   Times t;
   CFrameWnd* frame = nullptr;
-  auto* pane = static_cast<CMailMsgView*>(MakePane(RUNTIME_CLASS(CMailMsgView), &frame));
-  pane->OnInitialUpdate();
-  QWidget* widget = AfxWidgetFromHandle(pane->m_hWnd);
-  Settle(widget);
+  QWidget* widget = nullptr;
+  auto* pane = static_cast<CMailMsgView*>(MakeTextPane(RUNTIME_CLASS(CMailMsgView), &frame, &widget));
   CMailMsg msg;
   msg.headerLines.AddTail("From: Ann <ann@example.com>");
   msg.headerLines.AddTail("Subject: a long one");
   msg.SetBody(body.data(), static_cast<int>(body.size()));
-  QElapsedTimer clock;
-  clock.start();
+  bench::Stopwatch clock;
   pane->DisplayMessage(&msg);
   Settle(widget);
   t["display 2 MB"] = Ms(clock);
@@ -302,7 +313,7 @@ Times PaneOurs(const std::string& body) {
   CRect client;
   pane->GetClientRect(&client);
   int moves = 0, hits = 0;
-  clock.restart();
+  clock.Restart();
   for (int y = 2; y < client.bottom; y += 10) {
     for (int x = 10; x < 400; x += 60) {
       if (!pane->GetLinkAt(x, y).IsEmpty()) ++hits;
@@ -322,18 +333,18 @@ Times PaneQt(const std::string& body) {
   edit.resize(800, 560);
   edit.show();
   Settle(&edit);
-  QString text = QString::fromUtf8("From: Ann <ann@example.com>\r\nSubject: a long one\r\n\r\n") +
-                 QString::fromUtf8(body.data(), static_cast<qsizetype>(body.size()));
-  QElapsedTimer clock;
-  clock.start();
-  edit.setPlainText(text);
+  const std::string message = "From: Ann <ann@example.com>\r\nSubject: a long one\r\n\r\n" + body;
+  // The same bytes as ours gets, read as text inside the clock, as ours
+  // reads them.
+  bench::Stopwatch clock;
+  edit.setPlainText(QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size())));
   Settle(&edit);
   t["display 2 MB"] = Ms(clock);
   // Qt's own hit test: the cursor under the point and its character format.
   edit.verticalScrollBar()->setValue(edit.verticalScrollBar()->maximum() / 2);
   Settle(&edit);
   int moves = 0;
-  clock.restart();
+  clock.Restart();
   for (int y = 2; y < edit.viewport()->height(); y += 10) {
     for (int x = 10; x < 400; x += 60) {
       QTextCursor c = edit.cursorForPosition(QPoint(x, y));
@@ -345,6 +356,60 @@ Times PaneQt(const std::string& body) {
   return t;
 }
 
+// The reply text the compose window makes of a body, for Qt's side.
+std::string ReplyText(const std::string& body) {
+  std::string text = "On 01/02/98 10:00:00 you wrote:\r\n>\r\n";
+  size_t start = 0;
+  for (size_t i = body.find('\n'); i != std::string::npos; i = body.find('\n', start)) {
+    text += '>';
+    if (i == start || (i == start + 1 && body[start] == '\r'))
+      text += "\r\n";
+    else
+      text.append(body, start, i + 1 - start);
+    start = i + 1;
+  }
+  return text + ">\r\n\r\n";
+}
+
+Times ReplyOurs(const std::string& body) {
+  Times t;
+  CFrameWnd* frame = nullptr;
+  QWidget* widget = nullptr;
+  auto* pane = static_cast<CSendMailView*>(MakeTextPane(RUNTIME_CLASS(CSendMailView), &frame, &widget));
+  CMailMsg msg;
+  msg.date = "01/02/98 10:00:00";
+  msg.from = "Ann <ann@example.com>";
+  msg.fromAddress = "ann@example.com";
+  msg.subject = "a long one";
+  msg.SetBody(body.data(), static_cast<int>(body.size()));
+  CReplyForwardInfo info;
+  info.m_nIncludeOriginal = 1;
+  info.m_pSourceMsg = &msg;
+  bench::Stopwatch clock;
+  pane->QuoteReply(&info);
+  Settle(widget);
+  t["reply quoting 2 MB"] = Ms(clock);
+  if (pane->GetRichEditCtrl().GetTextLength() < static_cast<long>(body.size()))
+    std::fprintf(stderr, "ours: the reply does not quote the body\n");
+  frame->DestroyWindow();
+  return t;
+}
+
+Times ReplyQt(const std::string& body) {
+  Times t;
+  QTextEdit edit;
+  edit.resize(800, 560);
+  edit.show();
+  Settle(&edit);
+  std::string reply = ReplyText(body);
+  bench::Stopwatch clock;
+  edit.setPlainText(QString::fromUtf8(reply.data(), static_cast<qsizetype>(reply.size())));
+  edit.moveCursor(QTextCursor::End);
+  Settle(&edit);
+  t["reply quoting 2 MB"] = Ms(clock);
+  return t;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -352,11 +417,18 @@ int main(int argc, char** argv) {
   int rounds = 0;
   const std::string home = StartWindowBench(argc, argv, "mail_list_bench", rounds);
   if (home.empty()) return 1;
+  // Six rounds unless asked: three for each order.
+  if (argc <= 1) rounds = 6;
   GetMailSettings().Load();
   GetMailSettings().m_nExpandAttach = 1;
   std::string body = BigBody();
-  if (argc > 2 && std::string(argv[2]) == "pane") {
-    for (auto& [name, ms] : PaneOurs(body)) std::printf("%s %.2f ms\n", name.c_str(), ms);
+  const std::string part = argc > 2 ? argv[2] : "";
+  if (part == "pane" || part == "reply" || part == "pane-qt" || part == "reply-qt") {
+    Times t = part == "pane"      ? PaneOurs(body)
+              : part == "reply"   ? ReplyOurs(body)
+              : part == "pane-qt" ? PaneQt(body)
+                                  : ReplyQt(body);
+    for (auto& [name, ms] : t) std::printf("%s %.2f ms\n", name.c_str(), ms);
     return 0;
   }
   std::unique_ptr<CFolder> folder = MakeFolder(home);
@@ -364,34 +436,42 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "mail_list_bench: the folder could not be made\n");
     return 1;
   }
-  std::vector<Row> rows = RowsOf(*folder);
-  const char* steps[] = {
-      "fill",         "page (worst)",       "page (mean)", "re-sort by size", "delete one, refill",
-      "display 2 MB", "hit test (per move)"};
-  std::vector<Times> ours, qt;
-  std::printf(
-      "mail_list_bench: %d messages (%zu rows), a %zu-byte body; %d rounds, ours and Qt interleaved\n",
-      kMessages, rows.size(), body.size(), rounds);
-  // "list" or "pane" as a second argument runs only ours of that part, for
-  // a profiler.
-  if (argc > 2) {
-    Times t = ListOurs(*folder);
-    for (auto& [name, ms] : t) std::printf("%s %.2f ms\n", name.c_str(), ms);
+  if (part == "list") {
+    for (auto& [name, ms] : ListOurs(*folder)) std::printf("%s %.2f ms\n", name.c_str(), ms);
     return 0;
   }
+  std::vector<Row> rows = RowsOf(*folder);
+  const char* kModel = "QTreeView over a QStandardItemModel of the same rows";
+  const char* kText = "QTextEdit given the same text (QTextDocument)";
+  bench::Table table("mail_list_bench");
+  using bench::Better;
+  table.AddRow("fill", kModel, "ms", Better::Lower, 2.0);
+  table.AddRow("page (worst)", kModel, "ms", Better::Lower);
+  table.AddRow("page (mean)", kModel, "ms", Better::Lower);
+  table.AddRow("re-sort by size", kModel, "ms", Better::Lower, 2.0);
+  table.AddRow("delete one, refill", kModel, "ms", Better::Lower);
+  table.AddRow("display 2 MB", kText, "ms", Better::Lower, 1.5);
+  table.AddRow("hit test (per move)", "QTextEdit::cursorForPosition", "ms", Better::Lower, 0, 1);
+  table.AddRow("reply quoting 2 MB", "QTextEdit given the same reply, caret to the end", "ms", Better::Lower,
+               2.0);
+  std::printf(
+      "mail_list_bench: %d messages (%zu rows), a %zu-byte body; %d rounds, ours and Qt in turn, who goes "
+      "first "
+      "alternating; %s\n",
+      kMessages, rows.size(), body.size(), rounds, bench::ClockName());
   for (int r = 0; r < rounds; ++r) {
-    Times o = ListOurs(*folder), q = ListQt(rows);
-    Times po = PaneOurs(body), pq = PaneQt(body);
-    o.insert(po.begin(), po.end());
-    q.insert(pq.begin(), pq.end());
-    ours.push_back(o);
-    qt.push_back(q);
-    std::printf("round %d:", r + 1);
-    for (const char* s : steps) std::printf("  %s %.2f/%.2f", s, o[s], q[s]);
-    std::printf("  (ms, ours/Qt)\n");
-    std::fflush(stdout);
+    Times o, q;
+    auto add = [](Times& into, const Times& from) { into.insert(from.begin(), from.end()); };
+    bench::InOrder(
+        r, [&] { add(o, ListOurs(*folder)); }, [&] { add(q, ListQt(rows)); });
+    bench::InOrder(
+        r, [&] { add(o, PaneOurs(body)); }, [&] { add(q, PaneQt(body)); });
+    bench::InOrder(
+        r, [&] { add(o, ReplyOurs(body)); }, [&] { add(q, ReplyQt(body)); });
+    for (const auto& [name, ms] : o) table.Add(name, r, ms, q[name]);
+    table.PrintRound(r);
   }
-  PrintFirstAndBest(std::vector<const char*>(std::begin(steps), std::end(steps)), ours, qt, 2);
+  table.Print();
   std::error_code ec;
   std::filesystem::remove_all(home, ec);
   return 0;

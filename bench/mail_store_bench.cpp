@@ -1,10 +1,12 @@
 // Loads, sorts and saves mail folders of 10,000 and 50,000 messages and
-// prints the load rate beside a plain memcpy of the same bytes.
+// prints the load rate beside a plain memcpy of the same bytes (an anchor,
+// not a peer doing the same work). Load and copy take turns, who goes
+// first alternating round by round; for each order the first, best and
+// median round are printed.
 //
 //   mail_store_bench [messages...]
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,13 +20,11 @@
 #include "platform/core/Home.h"
 #include "shell/Globals.h"
 
+#include "bench/Rounds.h"
+
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point since) {
-  return std::chrono::duration<double>(Clock::now() - since).count();
-}
+double Seconds(double since) { return bench::Now() - since; }
 
 // A record as received mail leaves it: a dozen header lines, recipients, a
 // body in a message file for most and inline for short ones.
@@ -97,23 +97,36 @@ void Run(int count, const std::string& dir) {
   double mb = bytes.size() / 1e6;
 
   std::vector<char> copy(bytes.size());
-  auto t = Clock::now();
   const int kCopies = 20;
-  for (int i = 0; i < kCopies; ++i) {
-    std::memcpy(copy.data(), bytes.data(), bytes.size());
-    bytes[i] ^= copy[bytes.size() - 1 - i];  // keep the copies from being folded away
-  }
-  double memcpySec = Seconds(t) / kCopies;
-
-  // The best of three loads, each by a new folder object.
-  double loadSec = 1e9;
+  auto copyOnce = [&] {
+    double t = bench::Now();
+    for (int i = 0; i < kCopies; ++i) {
+      std::memcpy(copy.data(), bytes.data(), bytes.size());
+      bytes[i] ^= copy[bytes.size() - 1 - i];  // keep the copies from being folded away
+    }
+    return Seconds(t) / kCopies;
+  };
+  // Each load by a new folder object.
   int loaded = 0;
-  for (int i = 0; i < 3; ++i) {
+  auto loadOnce = [&] {
     CFolder probe("Bench", file.c_str());
-    t = Clock::now();
+    double t = bench::Now();
     loaded = probe.GetMessageCount();
-    loadSec = std::min(loadSec, Seconds(t));
+    return Seconds(t);
+  };
+  bench::Table table("mail_store_bench");
+  const std::string row = "load " + std::to_string(count);
+  table.AddRow(row, "memcpy of the same bytes (an anchor)", "s", bench::Better::Lower);
+  double loadSec = 1e9, memcpySec = 1e9;
+  for (int r = 0; r < 6; ++r) {
+    double load = 0, copied = 0;
+    bench::InOrder(
+        r, [&] { load = loadOnce(); }, [&] { copied = copyOnce(); });
+    table.Add(row, r, load, copied);
+    loadSec = std::min(loadSec, load);
+    memcpySec = std::min(memcpySec, copied);
   }
+  double t = 0;
   CFolder folder("Bench", file.c_str());
   folder.LoadIfNeeded();
 
@@ -122,17 +135,18 @@ void Run(int count, const std::string& dir) {
               loaded / loadSec);
   std::printf("  memcpy      %8.5f s  %8.1f MB/s  (load is %.0fx the copy)\n", memcpySec, mb / memcpySec,
               loadSec / memcpySec);
+  table.Print();
   const char* names[] = {"subject", "sender", "size", "date"};
   int columns[] = {0, 1, 3, 2};
   for (int k = 0; k < 4; ++k) {
-    t = Clock::now();
+    t = bench::Now();
     folder.SetSortColumn(columns[k]);
     std::printf("  sort %-7s %8.3f s\n", names[k], Seconds(t));
   }
-  t = Clock::now();
+  t = bench::Now();
   folder.AddMessage(MakeMessage(count + 1, rng));
   std::printf("  add one     %8.5f s\n", Seconds(t));
-  t = Clock::now();
+  t = bench::Now();
   bool saved = folder.Save();
   double saveSec = Seconds(t);
   std::printf("  save        %8.3f s  %8.1f MB/s%s\n", saveSec, mb / saveSec, saved ? "" : "  (FAILED)");

@@ -1,20 +1,23 @@
 // MIME parse throughput on a generated corpus of about 100 MB (plain and
 // quoted-printable text, multipart/alternative, nested multiparts, base64
 // and uuencoded attachments), side by side with GMime 3 parsing the same
-// files in the same run, and their ratio. The two take turns round by round
-// (which one goes first alternates), so that a change in the machine's load
-// touches both; every round is printed, the first (each parser's first use
-// in a fresh process, as a user's first fetch is) as well as the best, with
-// the page faults each parser caused.
+// files in the same run, and their ratio. Ours runs two ways: one parser
+// for the whole run, as a POP3 job uses it, and a new parser for each
+// message, as opening stored messages does. Each is paired with a run of
+// GMime of its own; who goes first alternates round by round, so that the
+// first round (each parser's first use in a fresh process, as a user's first
+// fetch is) and a change in the machine's load touch both sides alike. For
+// each order the first, best and median round are printed, with the page
+// faults each side caused.
 //
 // Ours does the whole filing: every message becomes a record of a server
 // folder with its body and decoded attachment files written and flushed (the
 // mailbox lies in /dev/shm when there is one, so the disk is not measured).
 // GMime builds each message's tree and decodes every leaf part's content into
 // a null stream. GMime comes from Debian's libgmime-3.0-dev; without it only
-// our figure is printed.
+// our figures are printed.
 //
-//   mime_bench [megabytes]   (default 100)
+//   mime_bench [megabytes] [rounds]   (defaults 100 and 8)
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -22,7 +25,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -38,6 +40,8 @@
 #include "platform/core/Home.h"
 #include "shell/Globals.h"
 
+#include "bench/Rounds.h"
+
 #ifdef WENDARO_HAVE_GMIME
 #include <gmime/gmime.h>
 #endif
@@ -45,11 +49,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point since) {
-  return std::chrono::duration<double>(Clock::now() - since).count();
-}
 
 long MinorFaults() {
   rusage usage{};
@@ -207,8 +206,10 @@ Corpus Generate(const std::string& dir, size_t target) {
   return corpus;
 }
 
+enum class Mode { OneParser, ParserPerMessage };
+
 // Our parser filing the whole corpus into a fresh mailbox.
-Run RunOurs(const Corpus& corpus, const std::string& mailbox) {
+Run RunOurs(const Corpus& corpus, const std::string& mailbox, Mode mode) {
   fs::remove_all(mailbox);
   fs::create_directories(mailbox + "/msg");
   fs::create_directories(mailbox + "/attachm");
@@ -216,13 +217,20 @@ Run RunOurs(const Corpus& corpus, const std::string& mailbox) {
   g_ScratchPath = (mailbox + "/scratch.tmp").c_str();
   g_ProfileFile = (mailbox + "/pavlune.ini").c_str();
   CPopServer folder;
-  CMimeParser parser(&folder);
   Run run;
   long faults = MinorFaults();
-  auto start = Clock::now();
-  for (const std::string& path : corpus.files)
-    run.done += parser.ParseMessage(path.c_str(), "") == CMimeParser::Result::Stored;
-  run.seconds = Seconds(start);
+  bench::Stopwatch clock;
+  if (mode == Mode::OneParser) {
+    CMimeParser parser(&folder);
+    for (const std::string& path : corpus.files)
+      run.done += parser.ParseMessage(path.c_str(), "") == CMimeParser::Result::Stored;
+  } else {
+    for (const std::string& path : corpus.files) {
+      CMimeParser parser(&folder);
+      run.done += parser.ParseMessage(path.c_str(), "") == CMimeParser::Result::Stored;
+    }
+  }
+  run.seconds = clock.Seconds();
   run.faults = MinorFaults() - faults;
   folder.FreeMessages();
   return run;
@@ -239,7 +247,7 @@ Run RunGmime(const Corpus& corpus) {
   GMimeStream* sink = g_mime_stream_null_new();
   Run run;
   long faults = MinorFaults();
-  auto start = Clock::now();
+  bench::Stopwatch clock;
   for (const std::string& path : corpus.files) {
     GMimeStream* stream = g_mime_stream_fs_open(path.c_str(), O_RDONLY, 0, nullptr);
     if (!stream) continue;
@@ -255,7 +263,7 @@ Run RunGmime(const Corpus& corpus) {
     g_object_unref(parser);
     g_object_unref(stream);
   }
-  run.seconds = Seconds(start);
+  run.seconds = clock.Seconds();
   run.faults = MinorFaults() - faults;
   g_object_unref(sink);
   return run;
@@ -266,11 +274,13 @@ Run RunGmime(const Corpus& corpus) {
 
 int main(int argc, char** argv) {
   size_t megabytes = argc > 1 ? static_cast<size_t>(std::atol(argv[1])) : 100;
+  const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 8;
   std::string root = TempRoot() + "/wendaro-mime-bench-" + std::to_string(::getpid());
   fs::create_directories(root + "/corpus");
   Corpus corpus = Generate(root + "/corpus", megabytes << 20);
   double mb = static_cast<double>(corpus.bytes) / (1 << 20);
-  std::printf("corpus: %zu messages, %.1f MB in %s\n", corpus.files.size(), mb, root.c_str());
+  std::printf("corpus: %zu messages, %.1f MB in %s; %d rounds, who goes first alternating; %s\n",
+              corpus.files.size(), mb, root.c_str(), rounds, bench::ClockName());
 
   // The corpus is read once before the rounds: the first round measures
   // each parser's own first use, not which of them read the new files first.
@@ -281,40 +291,47 @@ int main(int argc, char** argv) {
   }
   if (read != corpus.bytes) std::printf("the corpus reads back as %zu bytes\n", read);
 
-  const int kRounds = 3;
+  const struct {
+    Mode mode;
+    const char* name;
+  } modes[] = {{Mode::OneParser, "one parser for the run"}, {Mode::ParserPerMessage, "a parser per message"}};
 #ifdef WENDARO_HAVE_GMIME
   g_mime_init();
+  bench::Table table("mime_bench");
+  for (const auto& m : modes)
+    table.AddRow(m.name, "GMime 3 (tree and every part decoded)", "MB/s", bench::Better::Higher, 1.3);
 #endif
-  double bestOurs = 0, bestTheirs = 0, worstRatio = 1e30, firstRatio = 0;
-  for (int i = 0; i < kRounds; ++i) {
-    Run ours, theirs;
+  for (int r = 0; r < rounds; ++r) {
+    std::printf("round %d (%s first):\n", r + 1, bench::OursFirst(r) ? "ours" : "GMime");
+    // The two ways take turns too, every second round: a parser per
+    // message goes first in a fresh process, as opening a stored message
+    // does.
+    const bool perMessageFirst = (r / 2) % 2 == 0;
+    for (int k = 0; k < 2; ++k) {
+      const auto& m = modes[perMessageFirst ? 1 - k : k];
+      Run ours, theirs;
 #ifdef WENDARO_HAVE_GMIME
-    if (i % 2 == 1) theirs = RunGmime(corpus);
+      bench::InOrder(
+          r, [&] { ours = RunOurs(corpus, root + "/mailbox", m.mode); }, [&] { theirs = RunGmime(corpus); });
+#else
+      ours = RunOurs(corpus, root + "/mailbox", m.mode);
 #endif
-    ours = RunOurs(corpus, root + "/mailbox");
+      std::printf("  %-24s wendaro %7.1f MB/s (%zu of %zu filed, %ld page faults)", m.name, mb / ours.seconds,
+                  ours.done, corpus.files.size(), ours.faults);
 #ifdef WENDARO_HAVE_GMIME
-    if (i % 2 == 0) theirs = RunGmime(corpus);
+      std::printf("; GMime 3 %7.1f MB/s (%zu parsed, %ld page faults); ratio %.2f", mb / theirs.seconds,
+                  theirs.done, theirs.faults, theirs.seconds / ours.seconds);
+      table.Add(m.name, r, mb / ours.seconds, mb / theirs.seconds);
 #endif
-    bestOurs = std::max(bestOurs, mb / ours.seconds);
-    std::printf("round %d: wendaro CMimeParser %7.1f MB/s (%zu of %zu filed, %ld page faults)", i + 1,
-                mb / ours.seconds, ours.done, corpus.files.size(), ours.faults);
-#ifdef WENDARO_HAVE_GMIME
-    double ratio = theirs.seconds / ours.seconds;
-    bestTheirs = std::max(bestTheirs, mb / theirs.seconds);
-    worstRatio = std::min(worstRatio, ratio);
-    if (i == 0) firstRatio = ratio;
-    std::printf("; GMime 3 %7.1f MB/s (%zu parsed, %ld page faults); ratio %.2f", mb / theirs.seconds,
-                theirs.done, theirs.faults, ratio);
-#endif
-    std::printf("\n");
+      std::printf("\n");
+      std::fflush(stdout);
+    }
   }
-  std::printf("best of %d: wendaro %.1f MB/s", kRounds, bestOurs);
 #ifdef WENDARO_HAVE_GMIME
-  std::printf(", GMime %.1f MB/s\nratio (wendaro / GMime): first round %.2f, best %.2f, worst %.2f\n",
-              bestTheirs, firstRatio, bestOurs / bestTheirs, worstRatio);
+  table.Print();
   g_mime_shutdown();
 #else
-  std::printf("\nGMime 3 not found (libgmime-3.0-dev): no comparison\n");
+  std::printf("GMime 3 not found (libgmime-3.0-dev): no comparison\n");
 #endif
   fs::remove_all(root);
   return 0;

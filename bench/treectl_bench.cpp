@@ -1,20 +1,25 @@
 // The tree/list control and the model-backed list beside a plain QTreeView
-// over a model, on the same rows in the same run, round by round:
+// over a model, on the same rows in the same run, round by round, who goes
+// first alternating:
 //   tree: insert 100,000 nodes (blocks of 512, as the panes fill), select
 //         all, scroll to the end; Qt: QStandardItemModel, appendRows,
 //         selectAll, scrollToBottom.
 //   list: a report list of 50,000 rows in 4 columns filled, sorted by
-//         subject and scrolled to the end; ours is model-backed
-//         (LVS_OWNERDATA: the rows are the owner's array), Qt's a
-//         QStandardItemModel sorted by the model.
+//         subject and scrolled to the end. Ours is model-backed
+//         (LVS_OWNERDATA: the rows are the owner's array, filled before the
+//         clock starts, and sorted by the owner); so is the peer: a
+//         QTreeView over a QAbstractItemModel that serves the same array
+//         (sorted the same way, then the model reset). A second, labelled
+//         line gives Qt's QStandardItemModel building its 200,000 items
+//         inside the clock, as the list's earlier peer did.
 // Each step is timed until the window has been laid out and painted.
-// Prints every round, then the first round and the best round with the
-// ratio ours / Qt (the target is at most 1.2).
+// Prints every round, then for each order the first, best and median round
+// with the ratio ours / Qt (the target is at most 1.2).
 //
 //   treectl_bench [rounds]
 
+#include <QAbstractItemModel>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QStandardItemModel>
 #include <QTreeView>
@@ -32,7 +37,7 @@
 #include "platform/ui/WinApp.h"
 #include "platform/ui/Wnd.h"
 
-#include "bench/StepTable.h"
+#include "bench/Rounds.h"
 
 namespace {
 
@@ -47,13 +52,9 @@ void Settle(QAbstractItemView* view) {
   view->viewport()->repaint();
 }
 
-double Ms(QElapsedTimer& t) {
-  double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
-  t.restart();
-  return ms;
-}
+double Ms(bench::Stopwatch& t) { return t.Ms(); }
 
-using Times = StepTimes;
+using Times = std::map<std::string, double>;  // milliseconds per step
 
 std::vector<std::string> NodeTexts() {
   std::vector<std::string> texts;
@@ -68,8 +69,7 @@ Times TreeOurs(const std::vector<std::string>& texts) {
   parent.CreateEx(0, nullptr, "tree", WS_OVERLAPPEDWINDOW, 0, 0, 420, 320, nullptr, nullptr);
   parent.ShowWindow(SW_SHOW);
   QCoreApplication::processEvents();
-  QElapsedTimer clock;
-  clock.start();
+  bench::Stopwatch clock;
   HWND h = CreateTreeWindow(nullptr, parent.m_hWnd, 0, 0, 400, 300,
                             WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | PCTS_MULTISELECT, 0, 1);
   auto* view = dynamic_cast<QAbstractItemView*>(AfxWidgetFromHandle(h));
@@ -104,8 +104,7 @@ Times TreeQt(const std::vector<std::string>& texts) {
   parent.resize(420, 320);
   parent.show();
   QCoreApplication::processEvents();
-  QElapsedTimer clock;
-  clock.start();
+  bench::Stopwatch clock;
   auto* model = new QStandardItemModel(&parent);
   auto* view = new QTreeView(&parent);
   view->setGeometry(0, 0, 400, 300);
@@ -176,8 +175,7 @@ Times ListOurs(const std::vector<Message>& rows) {
   owner.CreateEx(0, nullptr, "list", WS_OVERLAPPEDWINDOW, 0, 0, 620, 320, nullptr, nullptr);
   owner.ShowWindow(SW_SHOW);
   QCoreApplication::processEvents();
-  QElapsedTimer clock;
-  clock.start();
+  bench::Stopwatch clock;
   CListCtrl list;
   list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS, CRect(0, 0, 600, 300),
               &owner, 1);
@@ -201,14 +199,77 @@ Times ListOurs(const std::vector<Message>& rows) {
   return t;
 }
 
+// A model serving the rows of an array, as the owner-data list does: the
+// same work for a view over it.
+class CMessageModel : public QAbstractItemModel {
+ public:
+  std::vector<Message> m_rows;
+  QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override {
+    return parent.isValid() || row < 0 || column < 0 || row >= rowCount() || column >= 4
+               ? QModelIndex()
+               : createIndex(row, column);
+  }
+  QModelIndex parent(const QModelIndex&) const override { return QModelIndex(); }
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+  }
+  int columnCount(const QModelIndex& = QModelIndex()) const override { return 4; }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role != Qt::DisplayRole || !index.isValid()) return QVariant();
+    const Message& m = m_rows[static_cast<size_t>(index.row())];
+    const std::string* cells[] = {&m.size, &m.date, &m.sender, &m.subject};
+    const std::string& cell = *cells[index.column()];
+    return QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()));
+  }
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    static const char* kHeadings[] = {"Size", "Date", "Sender", "Subject"};
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= 4)
+      return QVariant();
+    return QString::fromLatin1(kHeadings[section]);
+  }
+  void Sorted() {
+    beginResetModel();
+    std::stable_sort(m_rows.begin(), m_rows.end(),
+                     [](const Message& a, const Message& b) { return a.subject < b.subject; });
+    endResetModel();
+  }
+};
+
+Times ListModelQt(const std::vector<Message>& rows) {
+  Times t;
+  CMessageModel model;
+  model.m_rows = rows;
+  QWidget parent;
+  parent.resize(620, 320);
+  parent.show();
+  QCoreApplication::processEvents();
+  bench::Stopwatch clock;
+  auto* view = new QTreeView(&parent);
+  view->setGeometry(0, 0, 600, 300);
+  view->setRootIsDecorated(false);
+  view->setUniformRowHeights(true);
+  view->setModel(&model);
+  for (int c = 0; c < 4; ++c) view->setColumnWidth(c, 140);
+  view->show();
+  Settle(view);
+  t["list fill"] = Ms(clock);
+  model.Sorted();
+  Settle(view);
+  t["list sort"] = Ms(clock);
+  view->scrollToBottom();
+  Settle(view);
+  t["list scroll to end"] = Ms(clock);
+  delete view;
+  return t;
+}
+
 Times ListQt(const std::vector<Message>& rows) {
   Times t;
   QWidget parent;
   parent.resize(620, 320);
   parent.show();
   QCoreApplication::processEvents();
-  QElapsedTimer clock;
-  clock.start();
+  bench::Stopwatch clock;
   auto* model = new QStandardItemModel(0, 4, &parent);
   model->setHorizontalHeaderLabels({"Size", "Date", "Sender", "Subject"});
   auto* view = new QTreeView(&parent);
@@ -241,29 +302,40 @@ Times ListQt(const std::vector<Message>& rows) {
 
 int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 6;
   static int s_argc = 1;
   AfxInitGuiApp(s_argc, argv);
   PctRegisterClass();
   std::vector<std::string> texts = NodeTexts();
   std::vector<Message> rows = Messages();
-  const char* steps[] = {"tree insert", "tree select all", "tree scroll to end",
-                         "list fill",   "list sort",       "list scroll to end"};
-  std::vector<Times> ours, qt;
+  const char* kItems = "QTreeView over a QStandardItemModel";
+  const char* kModel = "QTreeView over a QAbstractItemModel serving the same array";
+  bench::Table table("treectl_bench");
+  using bench::Better;
+  for (const char* step : {"tree insert", "tree select all", "tree scroll to end"})
+    table.AddRow(step, kItems, "ms", Better::Lower, 1.2);
+  for (const char* step : {"list fill", "list sort", "list scroll to end"})
+    table.AddRow(step, kModel, "ms", Better::Lower, 1.2);
+  // Not like with like: the items are built inside the clock.
+  for (const char* step : {"list fill", "list sort", "list scroll to end"})
+    table.AddRow(std::string(step) + " (Qt building items)", kItems, "ms", Better::Lower);
   std::printf(
-      "treectl_bench: tree of %d nodes, list of %d rows; %d rounds, ours and Qt's QTreeView interleaved\n",
-      kNodes, kRows, rounds);
+      "treectl_bench: tree of %d nodes, list of %d rows; %d rounds, ours and Qt's QTreeView in turn, who "
+      "goes first "
+      "alternating; %s\n",
+      kNodes, kRows, rounds, bench::ClockName());
   for (int r = 0; r < rounds; ++r) {
-    Times o = TreeOurs(texts), q = TreeQt(texts);
-    Times lo = ListOurs(rows), lq = ListQt(rows);
-    o.insert(lo.begin(), lo.end());
-    q.insert(lq.begin(), lq.end());
-    ours.push_back(o);
-    qt.push_back(q);
-    std::printf("round %d:", r + 1);
-    for (const char* s : steps) std::printf("  %s %.1f/%.1f", s, o[s], q[s]);
-    std::printf("  (ms, ours/Qt)\n");
+    Times o, q, items;
+    auto add = [](Times& into, const Times& from) { into.insert(from.begin(), from.end()); };
+    bench::InOrder(
+        r, [&] { add(o, TreeOurs(texts)); }, [&] { add(q, TreeQt(texts)); });
+    bench::InOrder(
+        r, [&] { add(o, ListOurs(rows)); }, [&] { add(q, ListModelQt(rows)); });
+    items = ListQt(rows);
+    for (const auto& [name, ms] : o) table.Add(name, r, ms, q[name]);
+    for (const auto& [name, ms] : items) table.Add(name + " (Qt building items)", r, o[name], ms);
+    table.PrintRound(r);
   }
-  PrintFirstAndBest(std::vector<const char*>(std::begin(steps), std::end(steps)), ours, qt, 1);
+  table.Print();
   return 0;
 }

@@ -3,7 +3,8 @@
 // inserted and deleted lines, scrolling into the history), through the
 // Telnet window's engine as the client feeds it (4 KB chunks, a view that
 // takes every invalidation), side by side with libvterm's screen layer on the
-// same bytes in the same chunks, round by round, and their ratio. libvterm
+// same bytes in the same chunks, round by round (who goes first alternating),
+// and their ratio: for each order the first, best and median round. libvterm
 // comes from Debian's libvterm-dev; without it only our figure is printed.
 //
 // Then the Telnet command layer's pass over a chunk of IAC bytes (0xFF), at
@@ -23,6 +24,8 @@
 #include "telnet/TerminalDisplay.h"
 #include "telnet/VT100Terminal.h"
 
+#include "bench/Rounds.h"
+
 #ifdef WENDARO_HAVE_VTERM
 #include <vterm.h>
 #endif
@@ -35,8 +38,10 @@ double Seconds(Clock::time_point since) {
   return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
+double Now() { return bench::Now(); }
+
 constexpr size_t kChunk = 4096;
-constexpr int kRounds = 5;
+constexpr int kRounds = 6;
 
 // A live 24-row view that only counts what it is asked.
 class CountingDisplay : public CTerminalDisplay {
@@ -123,10 +128,10 @@ double RunOurs(const std::string& stream, long& checksum) {
   CountingDisplay view;
   CVT100Terminal term;
   term.m_pView = &view;
-  Clock::time_point start = Clock::now();
+  const double start = Now();
   for (size_t at = 0; at < stream.size(); at += kChunk)
     FeedTerminalChunk(term, stream.data() + at, std::min(kChunk, stream.size() - at));
-  double t = Seconds(start);
+  double t = Now() - start;
   checksum = view.invalidations + term.GetCursorRow() + term.GetLineChars(199)[0];
   return t;
 }
@@ -137,11 +142,11 @@ double RunVterm(const std::string& stream, long& checksum) {
   vterm_set_utf8(vt, 0);
   VTermScreen* screen = vterm_obtain_screen(vt);
   vterm_screen_reset(screen, 1);
-  Clock::time_point start = Clock::now();
+  const double start = Now();
   for (size_t at = 0; at < stream.size(); at += kChunk)
     vterm_input_write(vt, stream.data() + at, std::min(kChunk, stream.size() - at));
   vterm_screen_flush_damage(screen);
-  double t = Seconds(start);
+  double t = Now() - start;
   VTermScreenCell cell;
   vterm_screen_get_cell(screen, VTermPos{23, 0}, &cell);
   checksum = static_cast<long>(cell.chars[0]);
@@ -177,28 +182,31 @@ int main(int argc, char** argv) {
   std::string stream = Stream(mb << 20);
   double size = static_cast<double>(stream.size()) / (1 << 20);
   std::printf("stream: %.1f MB of VT100 output\n", size);
-  double oursBest = 1e9;
   long checksum = 0;
+  std::printf("%d rounds, who goes first alternating; %s\n", kRounds, bench::ClockName());
 #ifdef WENDARO_HAVE_VTERM
-  double theirsBest = 1e9;
+  bench::Table table("vt100_bench");
+  table.AddRow("VT100 stream", "libvterm's screen layer on the same chunks", "MB/s", bench::Better::Higher);
 #endif
-  for (int round = 1; round <= kRounds; ++round) {
-    double ours = RunOurs(stream, checksum);
-    oursBest = std::min(oursBest, ours);
-    std::printf("round %d: wendaro CVT100Terminal %8.1f MB/s", round, size / ours);
+  for (int round = 0; round < kRounds; ++round) {
+    double ours = 0;
 #ifdef WENDARO_HAVE_VTERM
     long vtChecksum = 0;
-    double theirs = RunVterm(stream, vtChecksum);
-    theirsBest = std::min(theirsBest, theirs);
-    std::printf("   libvterm %8.1f MB/s   ratio %.2fx", size / theirs, theirs / ours);
+    double theirs = 0;
+    bench::InOrder(
+        round, [&] { ours = RunOurs(stream, checksum); }, [&] { theirs = RunVterm(stream, vtChecksum); });
+    table.Add("VT100 stream", round, size / ours, size / theirs);
+    std::printf(
+        "round %d (%s first): wendaro CVT100Terminal %8.1f MB/s   libvterm %8.1f MB/s   ratio %.2fx\n",
+        round + 1, bench::OursFirst(round) ? "ours" : "libvterm", size / ours, size / theirs, theirs / ours);
+#else
+    ours = RunOurs(stream, checksum);
+    std::printf("round %d: wendaro CVT100Terminal %8.1f MB/s\n", round + 1, size / ours);
 #endif
-    std::printf("\n");
   }
-  std::printf("best of %d: wendaro CVT100Terminal %8.1f MB/s (checksum %ld)\n", kRounds, size / oursBest,
-              checksum);
+  std::printf("checksum %ld\n", checksum);
 #ifdef WENDARO_HAVE_VTERM
-  std::printf("best of %d: libvterm screen       %8.1f MB/s\n", kRounds, size / theirsBest);
-  std::printf("ratio (wendaro / libvterm): %.2fx\n", theirsBest / oursBest);
+  table.Print();
 #else
   std::printf("libvterm not found (libvterm-dev): no comparison\n");
 #endif

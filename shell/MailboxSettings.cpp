@@ -38,6 +38,7 @@ constexpr const char kFirstSection[] = "Mail";
 // The first run: the provider account's mailbox, with its files in the
 // program directory.
 void CreateFirstMailbox(const CString& strProviderFile) {
+  CProfileWriteBatch batch;
   g_MailboxName = kFirstMailbox;
   WriteIni(kAccounts, "Primary", g_MailboxName);
   WriteIni(kAccounts, "Current User", g_MailboxName);

@@ -455,7 +455,11 @@ void CWWWMDIChildWnd::RebuildBookmarksMenu() {
       continue;
     while (pPopup->GetMenuItemCount() > 2) pPopup->DeleteMenu(2, MF_BYPOSITION);
     // The bookmark list adds its entries (none while it is empty).
-    if (!g_WebSettings.m_bookmarks.IsEmpty()) pPopup->AppendMenu(MF_SEPARATOR);
+    if (!g_WebSettings.m_bookmarks.IsEmpty()) {
+      pPopup->AppendMenu(MF_SEPARATOR);
+      UINT nLastId = ID_WEB_FIRST_BOOKMARK;
+      g_WebSettings.m_bookmarks.AppendToMenu(pPopup, nLastId);
+    }
     return;
   }
 }

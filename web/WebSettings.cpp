@@ -19,6 +19,7 @@
 #include "platform/ui/WindowClass.h"
 #include "shell/Globals.h"
 #include "shell/ProviderConfig.h"
+#include "web/DdeServer.h"
 #include "web/WebStrings.h"
 
 CWebSettings g_WebSettings;
@@ -89,6 +90,7 @@ CWebSettings::~CWebSettings() {
 
 void CWebSettings::InstallWebHooks() {
   CWebHooks hooks;
+  hooks.isViewerType = [](const char* type) { return g_DdeServer.FindViewer(type) != nullptr; };
   hooks.lookupHelper = [this](const char* type, CWebHelperInfo* pInfo) {
     return m_helpers.GetHelperInfo(type, pInfo);
   };

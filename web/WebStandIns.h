@@ -1,22 +1,15 @@
 #pragma once
 // Stands in for the parts of the web browser not built yet, behind the names
 // the web view calls them by. None pretends to succeed:
-// - the web document (CWebDoc) holds nothing;
-// - the gopher client cannot connect, and the gopher search box answers
-//   Cancel;
-// - the browser's DDE server has no viewer registered and tells no progress
-//   program anything (each call answers FALSE);
 // - the "User Authentication" and "Viewer Setup" dialogs answer Cancel, and
 //   the "Association" dialog answers that no application was chosen;
 // - the download window starts no transfer: it says "Cannot save file." and
 //   drops the request;
-// - the view's listing pages (FTP directories) are not made: the session is
-//   closed with "Cannot execute command on FTP server.";
-// - the History, Find, Save, Document Source, bookmark, preferences and
-//   printing commands are not there: their menu items stay disabled, and the
-//   keys that reach them beep.
-// The bookmark list's stand-in is in StoreStandIns.h; the web settings and
-// the disk cache, history and helper stores are real (WebSettings.h).
+// - the History, Find, Save, Document Source, preferences and printing
+//   commands are not there: their menu items stay disabled, and the keys
+//   that reach them beep.
+// The web settings, the disk cache, history and helper stores, the bookmarks
+// (Bookmarks.h) and the DDE server (DdeServer.h) are real.
 
 #include <memory>
 
@@ -24,42 +17,14 @@
 #include "platform/core/String.h"
 #include "platform/ui/Doc.h"
 #include "shell/StandInClass.h"
+#include "web/DdeServer.h"
+#include "web/GopherClient.h"
+#include "web/GopherSearchDialog.h"
 #include "web/StoreStandIns.h"
+#include "web/WebDoc.h"
 #include "web/WebHelperTable.h"
 
 class CWnd;
-
-WENDARO_STANDIN_CLASS(CWebDoc, CDocument)
-
-// The gopher client of the browser: it cannot connect.
-class CGopherClient {
- public:
-  CGopherClient(CWnd* /*pOwner*/, CWnd* /*pStatusWindow*/) {}
-  BOOL Connect(const char* /*pszHost*/, int /*nPort*/) { return FALSE; }
-  CWebRequest request;
-};
-
-// The "Gopher Searchable Index" box: Cancel, with no words.
-class CGopherSearchDialog {
- public:
-  explicit CGopherSearchDialog(CWnd* /*pParent*/ = nullptr) {}
-  int DoModal();
-  CString m_strText;
-};
-
-class CDdeServer {
- public:
-  void Register() {}
-  // The viewer another program registered for a MIME type: none.
-  CWebAssociation* FindViewer(const char* /*pszType*/) { return nullptr; }
-};
-extern CDdeServer g_DdeServer;
-
-// The browser's DDE notifications. Each answers FALSE: no program is told.
-BOOL WWW_EndProgress(const char* pszServer, int nProgressId);
-BOOL WWW_QueryViewer(const char* pszServer, const char* pszUrl, const char* pszType, CString& saveFile);
-BOOL WWW_ViewDocFile(const char* pszServer, const char* pszFile, const char* pszUrl, const char* pszType,
-                     int nWindowId);
 
 // The "User Authentication" box: the caller sets the server and the
 // document, runs it and on IDOK reads the user name and password. The

@@ -78,8 +78,10 @@ ON_MESSAGE(WM_WEB_AUTH_REQUIRED, OnAuthRequired)
 ON_MESSAGE(WM_WEB_ASK_CREDENTIALS, OnAskCredentialsMsg)
 ON_MESSAGE(WM_WEB_SHOW_IMAGE, OnShowImage)
 ON_MESSAGE(WM_WEB_FTP_EVENT, OnFtpEvent)
-ON_MESSAGE(WM_WEB_GOPHER_FAILED, OnStopMsg)
-ON_MESSAGE(WM_WEB_GOPHER_DONE, OnStopMsg)
+ON_MESSAGE(WM_WEB_GOPHER_FAILED, OnGopherFailedMsg)
+ON_MESSAGE(WM_WEB_GOPHER_DONE, OnGopherDoneMsg)
+ON_MESSAGE(WM_WEB_FORM_SUBMIT, OnFormSubmit)
+ON_MESSAGE(WM_WEB_FORM_TAB, OnFormTab)
 ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
 ON_COMMAND(ID_WEB_STOP, OnStop)
 ON_UPDATE_COMMAND_UI(ID_WEB_STOP, OnUpdateStop)
@@ -104,8 +106,7 @@ ON_COMMAND(ID_WEB_DOCUMENT_SOURCE, OnNotBuilt)
 ON_UPDATE_COMMAND_UI(ID_WEB_DOCUMENT_SOURCE, OnUpdateNotBuilt)
 ON_COMMAND(ID_WEB_RELOAD, OnNotBuilt)
 ON_UPDATE_COMMAND_UI(ID_WEB_RELOAD, OnUpdateNotBuilt)
-ON_COMMAND(ID_WEB_ADD_TO_BOOKMARKS, OnNotBuilt)
-ON_UPDATE_COMMAND_UI(ID_WEB_ADD_TO_BOOKMARKS, OnUpdateNotBuilt)
+ON_COMMAND(ID_WEB_ADD_TO_BOOKMARKS, OnAddToBookmarks)
 ON_COMMAND(ID_WEB_OPEN_FILE, OnNotBuilt)
 ON_UPDATE_COMMAND_UI(ID_WEB_OPEN_FILE, OnUpdateNotBuilt)
 ON_COMMAND(ID_WEB_SAVE, OnNotBuilt)
@@ -114,8 +115,7 @@ ON_COMMAND(ID_WEB_PRINT, OnNotBuilt)
 ON_UPDATE_COMMAND_UI(ID_WEB_PRINT, OnUpdateNotBuilt)
 ON_COMMAND(ID_WEB_FIND, OnNotBuilt)
 ON_UPDATE_COMMAND_UI(ID_WEB_FIND, OnUpdateNotBuilt)
-ON_COMMAND(ID_WEB_GO_TO_BOOKMARKS, OnNotBuilt)
-ON_UPDATE_COMMAND_UI(ID_WEB_GO_TO_BOOKMARKS, OnUpdateNotBuilt)
+ON_COMMAND(ID_WEB_GO_TO_BOOKMARKS, OnGoToBookmarks)
 ON_COMMAND(ID_WEB_PREFERENCES, OnNotBuilt)
 ON_UPDATE_COMMAND_UI(ID_WEB_PREFERENCES, OnUpdateNotBuilt)
 ON_COMMAND(ID_WEB_PAGE_SETUP, OnNotBuilt)
@@ -166,6 +166,8 @@ BOOL CWebView::OnEraseBkgnd(CDC*) { return TRUE; }
 void CWebView::OnDestroy() {
   if (findDialog && findDialog->m_hWnd) findDialog->DestroyWindow();
   findDialog = nullptr;
+  // A DDE progress program's cancel must not reach a closed window.
+  g_DdeServer.ForgetWindow(this);
   CView::OnDestroy();
 }
 
@@ -744,12 +746,6 @@ void CWebView::RepaintView() {
   ++m_nImageEvents;
   if (m_hWnd) Invalidate(FALSE);
 }
-
-void CWebView::ImageLoadFinished(const CWebRequest&) { ++m_nImageEvents; }
-
-BOOL CWebView::LoadInlineImage(CImgElement*) { return FALSE; }
-
-BOOL CWebView::LoadInlineImage(CWebImage*, const char*, BOOL) { return FALSE; }
 
 BOOL CWebView::CompleteUrl(const char* pszUrl, CString& out) {
   CUrl url;

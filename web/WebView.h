@@ -30,6 +30,7 @@
 // Closing the window while a parse runs defers the view's deletion until the
 // parse has unwound and freed its scanner and builder.
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <vector>
@@ -57,7 +58,7 @@ class CWWWMDIChildWnd;
 class CWebView;
 class CWebConnection;
 struct CDiskCacheItem;
-struct CWebMarkItem;
+class CWebMarkItem;
 
 // Commands of the web window that the view carries out.
 #define ID_WEB_GO_FORWARD 32817
@@ -95,6 +96,9 @@ enum WebContextMenu {
   WEB_MENU_SELECTED_TEXT = 4
 };
 
+// Inline images loaded at once by one view; the others wait in its queue.
+inline constexpr int kMaxImageTransfers = 4;
+
 // Painting between the steps of a long parse happens at most this often.
 inline constexpr int kParsePumpIntervalMs = 20;
 
@@ -109,6 +113,12 @@ struct CLinkDropRecord {
   CString url;       // with its anchor
   CWnd* sourceView;  // the view the link was dragged from
   CWnd* target;
+};
+
+// An inline image waiting for one of the view's four transfers.
+struct CQueuedImage {
+  CWebRequest request;
+  CWebImage* image = nullptr;  // the view's (or its page record's)
 };
 
 // What a hit test of the links reports.
@@ -305,6 +315,33 @@ class CWebView : public CView, public CEngineView, public CImageHost {
   void RenewCacheEntry(const char* pszUrl) override;
   BOOL LookupCredentials(const char* pszKey, CString& out) override;
 
+  // Inline images, generated pages and forms (WebImages.cpp, WebGenerated.cpp,
+  // WebForms.cpp) -------------------------------------------------------------------
+
+  // The image of the URL for the element (either may be null): found, read
+  // from a local file (on a local page only), taken from the disk cache or
+  // fetched; flags 1 marks the page background. TRUE when the image is (being)
+  // provided.
+  BOOL LoadInlineImage(CWebImage* pImage, CImgElement* pElement, const char* pszUrl, int nFlags);
+  // With fewer than kMaxImageTransfers running, the oldest queued image starts.
+  void StartNextQueuedImage();
+  // Ends every image transfer and empties the queue.
+  void CancelImageLoads();
+  // The FTP session's step after an event of it; WM_WEB_FTP_EVENT.
+  void OnFtpSessionEvent(int nCode, LPARAM lValue);
+  // The generated pages; each TRUE when a page is on its way to be shown.
+  BOOL WriteFtpListing();
+  BOOL WriteGopherMenu();
+  BOOL WriteGopherText();
+  void OnGopherFailed();
+  void OnGopherDone();
+  // The last FORM element before the element in formElements (null: none);
+  // nStart the index after it (0 without one).
+  CHtmlElement* FindForm(CHtmlElement* pElement, int& nStart);
+  void SubmitForm(CHtmlElement* pForm, CHtmlElement* pSubmitting, int nStart);
+  void ResetForm(CHtmlElement* pForm, int nStart);
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
   // The element is painted again (with the next paint).
   void PaintElement(CHtmlElement* pElement);
   // The rows from document y nTop to nBottom are painted again with the
@@ -372,7 +409,7 @@ class CWebView : public CView, public CEngineView, public CImageHost {
   std::unique_ptr<CWebConnection> connection;
   // Running inline-image transfers (at most four) and waiting requests.
   std::vector<std::unique_ptr<CHttpClient>> imageClients;
-  std::vector<std::unique_ptr<CWebRequest>> imageQueue;
+  std::deque<CQueuedImage> imageQueue;
   std::unique_ptr<CDocumentInput> input;
   int stopRequested = 0;
   CAnchorRecord* pressedLink = nullptr;
@@ -427,6 +464,10 @@ class CWebView : public CView, public CEngineView, public CImageHost {
   afx_msg LRESULT OnAskCredentialsMsg(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnShowImage(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnFtpEvent(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGopherDoneMsg(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGopherFailedMsg(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFormSubmit(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFormTab(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
 
   // WM_WEB_LOAD_DONE: the transfer ended (pClient null: shown from the disk
@@ -520,6 +561,20 @@ class CWebView : public CView, public CEngineView, public CImageHost {
   void SubmitFromImageButton(CHtmlElement* pElement);
   void OnAddToBookmarks();
   void OnGoToBookmarks();
+
+  // A page made here (a listing, a gopher menu or text) for the request
+  // key: shown from memory, so it is shown with the disk cache off too.
+  struct GeneratedPage {
+    CString key;
+    CString data;
+    CString type;
+  };
+  std::unique_ptr<GeneratedPage> m_pGenerated;
+  // Hands the page to the view: into the disk cache when it is on, and
+  // WM_WEB_LOAD_FROM_CACHE posted.
+  BOOL ShowGeneratedPage(const CWebRequest& request, CString data, const char* pszType,
+                         const char* pszExtension);
+  BOOL TakeGeneratedPage();
 
   // Running maxima of the element bottoms (y + height) of the first laid-out
   // elements, for the paint's binary search; made again after a new layout,

@@ -1,11 +1,9 @@
 // The view's commands that this window carries out itself (Stop, Back,
-// Forward, the home page), its idle update, and what stands in for the parts
-// not built yet: the FTP listing pages, image buttons of forms and the
-// bookmarks.
+// Forward, the home page, the bookmark commands) and its idle update.
 
 #include "net/WebMessages.h"
 #include "platform/ui/MessageBox.h"
-#include "shell/FtpLinkSession.h"
+#include "web/BookmarksDlg.h"
 #include "web/WWWMDIChildWnd.h"
 #include "web/WebConnection.h"
 #include "web/WebSettings.h"
@@ -17,8 +15,12 @@ void CWebView::OnHomePage() {
   // The home page setting, as the web document keeps it parsed.
   if (g_WebSettings.m_strHomePage.IsEmpty()) return;
   CWebRequest request;
-  if (!ParseUrl(g_WebSettings.m_strHomePage, &request.url) || !request.url.scheme || !request.url.host ||
-      !request.url.path) {
+  if (const auto* pDoc = dynamic_cast<const CWebDoc*>(GetDocument())) {
+    request.url = pDoc->GetHomeUrl();
+  } else {
+    CWebDoc::ParseHomeUrl(g_WebSettings.m_strHomePage, request.url);
+  }
+  if (!request.url.scheme || !request.url.host || !request.url.path) {
     MessageBeep(MB_ICONHAND);
     return;
   }
@@ -39,38 +41,14 @@ LRESULT CWebView::OnIdleUpdateCmdUI(WPARAM, LPARAM) {
   return 0;
 }
 
-LRESULT CWebView::OnFtpEvent(WPARAM wParam, LPARAM lParam) {
-  if (!connection || !connection->GetFtpSession()) return 0;
-  switch (static_cast<int>(wParam)) {
-    case FTPLINK_LOGIN_FAILED:
-      AfxMessageBox(IDS_FTP_CANNOT_LOGIN, MB_OK | MB_ICONSTOP);
-      Stop();
-      break;
-    case FTPLINK_CLOSED:
-      AfxMessageBox(IDS_FTP_CONNECTION_LOST, MB_OK | MB_ICONSTOP);
-      Stop();
-      break;
-    case FTPLINK_PROGRESS: {
-      CString text;
-      text.Format("Bytes read: %lu", static_cast<unsigned long>(lParam));
-      ShowStatus(text);
-      break;
-    }
-    default:
-      // Directory listings are not shown yet: the session ends here.
-      AfxMessageBox(IDS_FTP_COMMAND_FAILED, MB_OK | MB_ICONSTOP);
-      Stop();
-      break;
-  }
-  return 0;
-}
-
 void CWebView::OnNotBuilt() { MessageBeep(MB_ICONHAND); }
 
 void CWebView::OnUpdateNotBuilt(CCmdUI* pCmdUI) { pCmdUI->Enable(FALSE); }
 
-void CWebView::SubmitFromImageButton(CHtmlElement*) { MessageBeep(MB_ICONHAND); }
+void CWebView::OnAddToBookmarks() {
+  CString url;
+  if (!current.GetUrlText(url)) return;
+  if (AddPageToBookmarks(url, title) && frame) frame->RebuildBookmarksMenu();
+}
 
-void CWebView::OnAddToBookmarks() { MessageBeep(MB_ICONHAND); }
-
-void CWebView::OnGoToBookmarks() { MessageBeep(MB_ICONHAND); }
+void CWebView::OnGoToBookmarks() { ShowBookmarksDialog(); }

@@ -363,17 +363,19 @@ void CWebView::GopherFetch(const CWebRequest& source) {
 // Stop ----------------------------------------------------------------------------------
 
 void CWebView::Stop() {
+  CString progressServer;
+  int nProgressId = 0;
   if (connection) {
     const CWebRequest* pRequest = connection->GetRequest();
     if (!pRequest && connection->GetFtpSession()) pRequest = &connection->GetFtpSession()->request;
-    if (pRequest && !pRequest->progressServer.IsEmpty())
-      WWW_EndProgress(pRequest->progressServer, pRequest->progressId);
+    if (pRequest) {
+      progressServer = pRequest->progressServer;
+      nProgressId = pRequest->progressId;
+    }
   }
   queued.Clear();
   stopRequested = 1;
-  // Inline images.
-  imageClients.clear();
-  imageQueue.clear();
+  CancelImageLoads();
   // A page that waited for a parse that has now stopped is not shown.
   m_pDeferredInput.reset();
   ReleaseConnection();
@@ -382,6 +384,9 @@ void CWebView::Stop() {
     while (PeekMessage(&msg, m_hWnd, WM_WEB_PARSE, WM_WEB_PARSE, PM_REMOVE | PM_NOYIELD)) {
     }
   }
+  // Told once the load has stopped: the notification waits in a nested
+  // loop, where a parse must already see that its input has ended.
+  if (!progressServer.IsEmpty()) WWW_EndProgress(progressServer, nProgressId);
 }
 
 void CWebView::ReleaseConnection() {

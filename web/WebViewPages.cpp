@@ -79,6 +79,8 @@ void CWebView::ResetDocument() {
 }
 
 void CWebView::DeleteElements() {
+  // No transfer may go on into an image that goes.
+  CancelImageLoads();
   CWebPageRecord* pRecord = ShownRecord();
   if (!pRecord) {
     for (int i = 0; i < elements.GetSize(); ++i) delete elements.GetAt(i);
@@ -120,6 +122,7 @@ void CWebView::MoveToPageCache() {
   if (elements.GetSize() == 0 || g_WebSettings.m_nMaximumMemoryPages <= 0 || current.IsEmpty() ||
       !KeyOf(current, key))
     return;
+  CancelImageLoads();
   auto it = pageCache.find(key);
   if (it != pageCache.end()) {
     // The page came from the cache: its record keeps it; images loaded since

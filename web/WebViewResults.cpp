@@ -117,9 +117,12 @@ void CWebView::OnLoadDone(CHttpClient* pClient) {
   }
   CString url;
   if (current.GetUrlText(url)) g_WebSettings.m_history.Visit(url);
-  if (pClient && !pClient->request.progressServer.IsEmpty())
-    WWW_EndProgress(pClient->request.progressServer, pClient->request.progressId);
+  const CString progressServer = pClient ? pClient->request.progressServer : CString();
+  const int nProgressId = pClient ? pClient->request.progressId : 0;
   ReleaseConnection();
+  // After the end of the input: the notification waits in a nested loop,
+  // where the page's parse must be able to finish.
+  if (!progressServer.IsEmpty()) WWW_EndProgress(progressServer, nProgressId);
 }
 
 LRESULT CWebView::OnConnected(WPARAM, LPARAM) {
@@ -179,6 +182,7 @@ LRESULT CWebView::OnLoadFromCacheMsg(WPARAM, LPARAM lParam) {
 }
 
 void CWebView::OnLoadFromCache() {
+  if (TakeGeneratedPage()) return;
   CString key;
   KeyOf(pending, key);
   CDiskCacheItem* pEntry = g_WebSettings.m_diskCache.Lookup(key);

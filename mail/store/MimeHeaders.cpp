@@ -12,7 +12,8 @@
 
 namespace {
 
-constexpr size_t kReadBlock = 256 * 1024;
+constexpr size_t kReadBlock = 64 * 1024;
+constexpr size_t kMinReadBlock = 4096;
 
 bool IsBlank(char ch) { return ch == ' ' || ch == '\t'; }
 bool IsAsciiAlnum(char ch) {
@@ -387,6 +388,12 @@ BOOL CMimeFileSource::Open(const char* path) {
     m_bFailed = true;
     return FALSE;
   }
+  try {
+    m_nLeft = m_file->GetLength();
+  } catch (CException* e) {
+    e->Delete();
+    m_nLeft = kReadBlock;
+  }
   return TRUE;
 }
 
@@ -399,8 +406,12 @@ bool CMimeFileSource::Fill() {
   if (m_pos > 0 && have > 0) std::memmove(m_buf->data.get(), m_buf->data.get() + m_pos, have);
   m_pos = 0;
   m_end = have;
-  if (m_buf->capacity < have + kReadBlock) {
-    size_t capacity = std::max(have + kReadBlock, 2 * m_buf->capacity);
+  // A block as large as what is left of the file, up to kReadBlock: a
+  // parser made for one short message gets a short block (its pages are
+  // new to the process each time).
+  const size_t block = std::clamp<size_t>(m_nLeft + 1, kMinReadBlock, kReadBlock);
+  if (m_buf->capacity < have + block) {
+    size_t capacity = std::max(have + block, 2 * m_buf->capacity);
     auto grown = std::make_unique_for_overwrite<char[]>(capacity);
     if (have > 0) std::memcpy(grown.get(), m_buf->data.get(), have);
     m_buf->data = std::move(grown);
@@ -415,6 +426,7 @@ bool CMimeFileSource::Fill() {
     n = 0;
   }
   m_end += n;
+  m_nLeft -= std::min<size_t>(m_nLeft, n);
   if (n == 0) m_bEof = true;
   return n > 0;
 }

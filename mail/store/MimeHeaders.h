@@ -74,6 +74,7 @@ class CMimeFileSource : public CMimeLineSource {
   CMimeReadBuffer* m_buf;
   size_t m_pos = 0;  // the unread bytes are [m_pos, m_end)
   size_t m_end = 0;
+  size_t m_nLeft = 0;  // what the file's length says is still to read
   bool m_bEof = false;
   bool m_bFailed = false;
 };

@@ -18,7 +18,7 @@ namespace {
 constexpr size_t kInlineBodyLimit = 4097;
 // Body text is assembled in memory up to this size, then in the scratch file.
 constexpr size_t kSpillSize = 4 << 20;
-constexpr size_t kWriteBlock = 256 * 1024;
+constexpr size_t kWriteBlock = 64 * 1024;
 // Deeper nesting of multiparts is taken as data.
 constexpr size_t kMaxNesting = 32;
 

@@ -23,25 +23,43 @@ namespace {
 constexpr UINT kHandCursor = 123;
 constexpr COLORREF kLinkColor = RGB(0, 0, 255);
 
-// The body as the pane holds it: every line break CR LF (a bare CR or LF
-// widened, its place recorded) and NUL bytes as blanks, so that pane
+// Appends the body as the pane holds it: every line break CR LF (a bare CR
+// or LF widened, its place recorded) and NUL bytes as blanks, so that pane
 // positions follow the bytes.
-CString PaneBody(const char* p, size_t len, std::vector<long>& widened) {
-  std::string out;
-  out.reserve(len + len / 32);
-  for (size_t i = 0; i < len; ++i) {
-    char c = p[i];
+void AppendPaneBody(std::string& out, const char* p, size_t len, std::vector<long>& widened) {
+  out.reserve(out.size() + len + len / 32);
+  size_t i = 0;
+  while (i < len) {
+    // A run of ordinary bytes goes at once.
+    size_t run = i;
+    while (run < len && p[run] != '\r' && p[run] != '\n' && p[run] != '\0') ++run;
+    out.append(p + i, run - i);
+    i = run;
+    if (i >= len) break;
+    const char c = p[i];
     if (c == '\r' && i + 1 < len && p[i + 1] == '\n') {
       out += "\r\n";
-      ++i;
-    } else if (c == '\r' || c == '\n') {
+      i += 2;
+      continue;
+    }
+    if (c == '\0') {
+      out += ' ';
+    } else {
       widened.push_back(static_cast<long>(i));
       out += "\r\n";
-    } else {
-      out += c ? c : ' ';
     }
+    ++i;
   }
-  return CString(out.data(), static_cast<int>(out.size()));
+}
+
+RICHTEXTRUN Run(LONG nStart, LONG nEnd, DWORD dwMask, DWORD dwEffects, COLORREF color = 0) {
+  RICHTEXTRUN run{};
+  run.chrg = CHARRANGE{nStart, nEnd};
+  run.cf.cbSize = sizeof run.cf;
+  run.cf.dwMask = dwMask;
+  run.cf.dwEffects = dwEffects;
+  run.cf.crTextColor = color;
+  return run;
 }
 
 }  // namespace
@@ -96,8 +114,9 @@ CHARFORMAT CMailMsgView::MessageFormat() const {
 void CMailMsgView::DisplayMessage(CMailMsg* pMsg) {
   CRichEditCtrl& ctrl = GetRichEditCtrl();
   ctrl.SetReadOnly(FALSE);
-  ctrl.SetSel(0, -1);
-  ctrl.ReplaceSel("");
+  // Emptied as a whole: selecting all of a long text first would make the
+  // control lay out the rest of it.
+  ctrl.SetWindowText("");
   m_pCurrentMsg = pMsg;
   m_links.clear();
   m_widenedBreaks.clear();
@@ -106,34 +125,24 @@ void CMailMsgView::DisplayMessage(CMailMsg* pMsg) {
   ctrl.SetDefaultCharFormat(cf);
   ctrl.HideSelection(TRUE, FALSE);
   if (pMsg) {
-    CHARFORMAT bold = cf;
-    bold.dwEffects |= CFE_BOLD;
-    ctrl.SetSelectionCharFormat(bold);
-    ctrl.ReplaceSel(SelectHeaderLines(pMsg->headerLines, m_nFullHeaders));
-    m_lBodyStart = ctrl.GetTextLength();
-    CHARFORMAT plain = cf;
-    plain.dwEffects &= ~CFE_BOLD;
-    ctrl.SetSel(m_lBodyStart, m_lBodyStart);
-    ctrl.SetSelectionCharFormat(plain);
+    // Headers, body and the formats of both go in as one text: the pane is
+    // laid out once, however long the body and however many links it has.
+    std::string text = SelectHeaderLines(pMsg->headerLines, m_nFullHeaders).str();
+    m_lBodyStart = static_cast<long>(text.size());
+    std::vector<RICHTEXTRUN> runs;
+    runs.push_back(Run(0, static_cast<LONG>(m_lBodyStart), CFM_BOLD, CFE_BOLD));
     if (pMsg->LoadBody() && pMsg->bodySize > 1 && pMsg->body) {
-      size_t len = static_cast<size_t>(pMsg->bodySize - 1);
-      CString text = PaneBody(pMsg->body.get(), len, m_widenedBreaks);
-      ctrl.ReplaceSel(text);
-      CHARFORMAT link{};
-      link.cbSize = sizeof link;
-      link.dwMask = CFM_UNDERLINE | CFM_COLOR;
-      link.dwEffects = CFE_UNDERLINE;
-      link.crTextColor = kLinkColor;
-      for (const CTextSpan& span : FindDisplayLinks(text.c_str(), static_cast<size_t>(text.GetLength()))) {
+      AppendPaneBody(text, pMsg->body.get(), static_cast<size_t>(pMsg->bodySize - 1), m_widenedBreaks);
+      const char* body = text.c_str() + m_lBodyStart;
+      for (const CTextSpan& span : FindDisplayLinks(body, text.size() - static_cast<size_t>(m_lBodyStart))) {
         long start = m_lBodyStart + static_cast<long>(span.start);
         long end = m_lBodyStart + static_cast<long>(span.end);
-        ctrl.SetSel(start, end);
-        ctrl.SetSelectionCharFormat(link);
+        runs.push_back(Run(static_cast<LONG>(start), static_cast<LONG>(end), CFM_UNDERLINE | CFM_COLOR,
+                           CFE_UNDERLINE, kLinkColor));
         m_links.push_back(CTextSpan{static_cast<size_t>(start), static_cast<size_t>(end)});
       }
-      std::sort(m_links.begin(), m_links.end(),
-                [](const CTextSpan& a, const CTextSpan& b) { return a.start < b.start; });
     }
+    ctrl.ReplaceSel(text.c_str(), runs.data(), static_cast<int>(runs.size()));
     pMsg->UnloadBody();
   }
   ctrl.SetSel(m_lBodyStart, m_lBodyStart);
@@ -144,8 +153,7 @@ void CMailMsgView::DisplayMessage(CMailMsg* pMsg) {
 void CMailMsgView::Clear() {
   CRichEditCtrl& ctrl = GetRichEditCtrl();
   ctrl.SetReadOnly(FALSE);
-  ctrl.SetSel(0, -1);
-  ctrl.ReplaceSel("");
+  ctrl.SetWindowText("");
   ctrl.SetReadOnly(TRUE);
   m_pCurrentMsg = nullptr;
   m_links.clear();
@@ -196,9 +204,9 @@ CString CMailMsgView::LinkOnLine(int nLine, int x) {
     CTextSpan span{};
     if (!FindLinkInLine(line, prefix, x, xOfChar, &span)) continue;
     CString link = line.Mid(static_cast<int>(span.start), static_cast<int>(span.end - span.start));
-    // A link the pane wrapped goes on at the start of the following lines.
-    int count = ctrl.GetLineCount();
-    for (int next = nLine + 1; next < count && span.end == static_cast<size_t>(line.GetLength()); ++next) {
+    // A link the pane wrapped goes on at the start of the following lines
+    // (asked for one by one: the count of all would lay out the whole text).
+    for (int next = nLine + 1; span.end == static_cast<size_t>(line.GetLength()); ++next) {
       long nextStart = ctrl.LineIndex(next);
       if (nextStart < 0 || !IsLinkPos(nextStart)) break;
       int nextLen = ctrl.LineLength(nextStart);
@@ -221,20 +229,17 @@ CString CMailMsgView::GetLinkAt(int x, int y) {
   CRichEditCtrl& ctrl = GetRichEditCtrl();
   CClientDC dc(this);
   int hg = dc.GetTextExtent("Hg").cy;
-  int count = ctrl.GetLineCount();
   CRect client;
   GetClientRect(&client);
-  for (int line = ctrl.GetFirstVisibleLine(); line < count; ++line) {
+  for (int line = ctrl.GetFirstVisibleLine();; ++line) {
     long start = ctrl.LineIndex(line);
     if (start < 0) break;
     int top = ctrl.GetCharPos(start).y;
     if (top > y || top > client.bottom) break;
     // A line reaches down to the next one's top; the last one "Hg" high.
     int bottom = top + hg;
-    if (line + 1 < count) {
-      long nextStart = ctrl.LineIndex(line + 1);
-      if (nextStart >= 0) bottom = std::max(bottom, static_cast<int>(ctrl.GetCharPos(nextStart).y));
-    }
+    long nextStart = ctrl.LineIndex(line + 1);
+    if (nextStart >= 0) bottom = std::max(bottom, static_cast<int>(ctrl.GetCharPos(nextStart).y));
     if (y < bottom) {
       CString link = LinkOnLine(line, x);
       if (link.IsEmpty() && IsLinkPos(start)) link = WrappedLinkAt(line, x);

@@ -66,18 +66,32 @@ CString SelectHeaderLines(const CStringList& lines, BOOL bFull) {
 std::vector<CTextSpan> FindDisplayLinks(const char* pText, size_t len) {
   std::vector<CTextSpan> links;
   if (!pText) return links;
-  for (const char* prefix : {"http://", "gopher://", "ftp://"}) {
-    size_t from = 0;
-    for (;;) {
-      size_t at = FindNoCase(pText, len, prefix, from);
-      if (at == std::string_view::npos) break;
+  // The names before "://", lower case. Two of the prefixes can never
+  // overlap, so links come in order of their colons.
+  static const char* const kNames[] = {"http", "gopher", "ftp"};
+  static const size_t kLengths[] = {4, 6, 3};
+  // Each prefix is searched on from where its last link ended, so one
+  // inside a link of another prefix is a link of its own.
+  size_t resume[3] = {0, 0, 0};
+  for (const char* colon = static_cast<const char*>(std::memchr(pText, ':', len)); colon;
+       colon = static_cast<const char*>(
+           std::memchr(colon + 1, ':', len - static_cast<size_t>(colon + 1 - pText)))) {
+    const size_t c = static_cast<size_t>(colon - pText);
+    if (len - c < 3 || colon[1] != '/' || colon[2] != '/') continue;
+    for (int k = 0; k < 3; ++k) {
+      const size_t n = kLengths[k];
+      if (c < n || c - n < resume[k]) continue;
+      const size_t at = c - n;
+      size_t i = 0;
+      while (i < n && Lower(pText[at + i]) == kNames[k][i]) ++i;
+      if (i < n) continue;
       size_t end = at;
       while (end < len && pText[end] != ' ' && pText[end] != '\t' && pText[end] != '\r' && pText[end] != '\n')
         ++end;
-      size_t next = end;
+      resume[k] = end;
       while (end > at && !IsAlnum(pText[end - 1])) --end;
       if (end > at) links.push_back(CTextSpan{at, end});
-      from = next > at ? next : at + 1;
+      break;
     }
   }
   return links;

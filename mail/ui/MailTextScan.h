@@ -24,10 +24,12 @@ struct CTextSpan {
   size_t end;
 };
 
-// The links of a body as they are marked: every "http://", then every
-// "gopher://", then every "ftp://" (in any case), each running to the
-// first blank, tab, CR, LF or the end, and then back over every trailing
-// character that is not a letter or a digit. Empty links are left out.
+// The links of a body as they are marked, in the order they start, found
+// in one pass: every "http://", "gopher://" and "ftp://" (in any case), each
+// running to the first blank, tab, CR, LF or the end, and then back over
+// every trailing character that is not a letter or a digit. A prefix inside
+// a link of the same prefix starts no link; inside one of another prefix
+// it does. Empty links are left out.
 std::vector<CTextSpan> FindDisplayLinks(const char* pText, size_t len);
 
 // The characters that end a link under the pointer.

@@ -79,11 +79,20 @@ CSendMailView::~CSendMailView() {
 
 void CSendMailView::OnDraw(CDC*) {}
 
-void CSendMailView::ApplyFormat(int nStyle, BOOL bSelection) {
+namespace {
+
+CHARFORMAT StyleFormat(int nStyle) {
   const CMailSettings& settings = GetMailSettings();
   CHARFORMAT cf{};
   cf.cbSize = sizeof cf;
   MakeCharFormat(settings.m_fonts[nStyle], settings.m_fontSizes[nStyle], settings.m_colors[nStyle], &cf);
+  return cf;
+}
+
+}  // namespace
+
+void CSendMailView::ApplyFormat(int nStyle, BOOL bSelection) {
+  CHARFORMAT cf = StyleFormat(nStyle);
   if (bSelection)
     GetRichEditCtrl().SetSelectionCharFormat(cf);
   else
@@ -156,31 +165,33 @@ void CSendMailView::QuoteReply(const CReplyForwardInfo* pInfo) {
 
   CString date = msg.date;
   date.TrimRight(' ');
-  InsertText(CString("On ") + date + " you wrote:\r\n");
-  long nStart = GetLineStart();
+  std::string text = "On " + date.str() + " you wrote:\r\n";
+  const size_t nQuoteStart = text.size();
   msg.LoadBody();
-  std::string quoted;
   try {
     // The quoted text can be larger than twice the body (an empty line of
     // one LF becomes three bytes), so it grows as it needs.
     const char* pBody = msg.body ? msg.body.get() : "";
     size_t nLength = msg.body ? strnlen(pBody, static_cast<size_t>(std::max<LONG>(msg.bodySize - 1, 0))) : 0;
-    quoted = QuoteBody(pBody, nLength);
+    std::string quoted = QuoteBody(pBody, nLength);
+    text.reserve(text.size() + quoted.size() + 8);
+    text += ">\r\n";
+    text += quoted;
+    text += ">\r\n\r\n";
   } catch (const std::bad_alloc&) {
     msg.UnloadBody();
     AfxMessageBox(IDS_SEND_QUOTE_TOO_LARGE);
     return;
   }
-  InsertText(">\r\n");
-  InsertText(quoted.c_str());
-  InsertText(">\r\n");
   msg.UnloadBody();
-  InsertText("\r\n");
-  // The block ends with the closing ">" line; the empty line after it, and
-  // what the user types there, keep the default format.
-  long nEnd = std::max(nStart, GetLineStart() - 2);
-  GetRichEditCtrl().SetSel(nStart, nEnd);
-  SetQuotedFormat();
+  // The attribution in the default format, the quoted block up to its
+  // closing ">" line in the quoted-text format, and the empty line after
+  // it, where the user writes, in the default format again: one insertion,
+  // laid out once however long the quote.
+  RICHTEXTRUN quotedRun{};
+  quotedRun.chrg = CHARRANGE{static_cast<LONG>(nQuoteStart), static_cast<LONG>(text.size() - 2)};
+  quotedRun.cf = StyleFormat(CMailSettings::styleQuotedText);
+  GetRichEditCtrl().ReplaceSel(text.c_str(), &quotedRun, 1);
   long nLength = GetRichEditCtrl().GetTextLength();
   GetRichEditCtrl().SetSel(nLength, nLength);
   ApplyFormat(CMailSettings::styleSendMessage, TRUE);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,8 +41,9 @@ struct FileStamp {
   timespec mtime{};
   timespec ctime{};
   bool operator==(const FileStamp& o) const {
-    return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
-           mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
+    return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size &&
+           mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec &&
+           ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
   }
 };
 
@@ -52,6 +54,9 @@ struct CacheEntry {
 
 std::mutex g_lock;
 std::map<std::string, CacheEntry> g_cache;
+// Open write batches, and the files changed while one is open.
+int g_nBatches = 0;
+std::set<std::string> g_batched;
 
 // The longest line read from a profile file.
 constexpr size_t kMaxProfileLine = 64 * 1024;
@@ -206,6 +211,10 @@ Doc& Load(const std::string& path) {
 bool Store(const std::string& path) {
   auto it = g_cache.find(path);
   if (it == g_cache.end()) return false;
+  if (g_nBatches > 0) {
+    g_batched.insert(path);
+    return true;
+  }
   if (!AfxPathIsAbsolute(path.c_str()) || !AfxWriteFileAtomic(path.c_str(), Serialize(it->second.doc))) {
     g_cache.erase(it);
     return false;
@@ -352,10 +361,14 @@ uint32_t ParseInt(const std::string& s) {
   for (; i < s.size(); ++i) {
     char c = s[i];
     unsigned d;
-    if (c >= '0' && c <= '9') d = static_cast<unsigned>(c - '0');
-    else if (c >= 'a' && c <= 'f') d = static_cast<unsigned>(c - 'a' + 10);
-    else if (c >= 'A' && c <= 'F') d = static_cast<unsigned>(c - 'A' + 10);
-    else break;
+    if (c >= '0' && c <= '9')
+      d = static_cast<unsigned>(c - '0');
+    else if (c >= 'a' && c <= 'f')
+      d = static_cast<unsigned>(c - 'a' + 10);
+    else if (c >= 'A' && c <= 'F')
+      d = static_cast<unsigned>(c - 'A' + 10);
+    else
+      break;
     if (d >= base) break;
     value = value * base + d;
   }
@@ -424,10 +437,12 @@ BOOL WritePrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpStri
     }
     return FALSE;
   }
-  if (!ValidSectionName(lpAppName) || (lpKeyName && !ValidKeyName(lpKeyName)) || (lpString && HasLineBreak(lpString)))
+  if (!ValidSectionName(lpAppName) || (lpKeyName && !ValidKeyName(lpKeyName)) ||
+      (lpString && HasLineBreak(lpString)))
     return FALSE;
   std::string path = ResolvePath(lpFileName);
-  if (!AfxPathIsAbsolute(lpFileName ? AfxPathFromStored(lpFileName).c_str() : "") && !AfxEnsureHomeDir()) return FALSE;
+  if (!AfxPathIsAbsolute(lpFileName ? AfxPathFromStored(lpFileName).c_str() : "") && !AfxEnsureHomeDir())
+    return FALSE;
   std::lock_guard<std::mutex> hold(g_lock);
   Doc& doc = Load(path);
   bool changed;
@@ -451,7 +466,8 @@ BOOL WritePrivateProfileSection(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFile
     body.push_back(ParseLine(p, true));
   }
   std::string path = ResolvePath(lpFileName);
-  if (!AfxPathIsAbsolute(AfxPathFromStored(lpFileName ? lpFileName : "")) && !AfxEnsureHomeDir()) return FALSE;
+  if (!AfxPathIsAbsolute(AfxPathFromStored(lpFileName ? lpFileName : "")) && !AfxEnsureHomeDir())
+    return FALSE;
   std::lock_guard<std::mutex> hold(g_lock);
   Doc& doc = Load(path);
   Section* s = FindSection(doc, lpAppName);
@@ -467,4 +483,27 @@ BOOL WritePrivateProfileSection(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFile
 void AfxFlushProfileCache() {
   std::lock_guard<std::mutex> hold(g_lock);
   g_cache.clear();
+}
+
+CProfileWriteBatch::CProfileWriteBatch() {
+  std::lock_guard<std::mutex> hold(g_lock);
+  ++g_nBatches;
+}
+
+CProfileWriteBatch::~CProfileWriteBatch() {
+  Commit();
+  std::lock_guard<std::mutex> hold(g_lock);
+  --g_nBatches;
+}
+
+BOOL CProfileWriteBatch::Commit() {
+  std::lock_guard<std::mutex> hold(g_lock);
+  if (g_nBatches > 1) return TRUE;
+  std::set<std::string> paths;
+  paths.swap(g_batched);
+  --g_nBatches;
+  bool ok = true;
+  for (const std::string& path : paths) ok = Store(path) && ok;
+  ++g_nBatches;
+  return ok;
 }

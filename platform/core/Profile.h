@@ -54,3 +54,18 @@ BOOL WritePrivateProfileSection(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFile
 
 // Forgets every cached file (tests; normal use never needs it).
 void AfxFlushProfileCache();
+
+// While one of these lives, profile writes change the files' contents as
+// reads see them, but each changed file is written once, when the outermost
+// one ends (or commits): a first start that sets a dozen keys writes its
+// INI file once, not a dozen times.
+class CProfileWriteBatch {
+ public:
+  CProfileWriteBatch();
+  ~CProfileWriteBatch();
+  CProfileWriteBatch(const CProfileWriteBatch&) = delete;
+  CProfileWriteBatch& operator=(const CProfileWriteBatch&) = delete;
+  // Writes what changed so far (when this is the outermost batch); FALSE
+  // when a file could not be written.
+  BOOL Commit();
+};

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QHash>
 
+#include <algorithm>
 #include <climits>
 
 #include <cstring>
@@ -66,11 +67,20 @@ bool RasterOp(DcImpl* dc, const QRect& rect, const QImage* src, QPoint srcOffset
     return src->pixel(x - rect.x() + srcOffset.x(), y - rect.y() + srcOffset.y());
   };
 
+  // Neither source, destination nor a patterned brush: every pixel gets the
+  // same colour (a window's background erased, a rectangle filled).
+  const bool uniform = !useS && !useD && pattern.isNull();
+  const uint32_t uniformColor = Rop3(code, useP ? solid : 0, 0, 0) | 0xFF000000;
+
   if (QImage* img = dc->Image()) {
     const QRegion area = dc->ClipRegion() & QRegion(rect & img->rect());
     for (const QRect& r : area) {
       for (int y = r.top(); y <= r.bottom(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(img->scanLine(y));
+        if (uniform) {
+          std::fill(row + r.left(), row + r.right() + 1, uniformColor);
+          continue;
+        }
         for (int x = r.left(); x <= r.right(); ++x) {
           const uint32_t p = useP ? patternAt(x, y) : 0, s = useS ? sourceAt(x, y) : 0, d = row[x];
           row[x] = (code == 0xCC ? s : Rop3(code, p, s, d)) | 0xFF000000;
@@ -99,6 +109,11 @@ bool RasterOp(DcImpl* dc, const QRect& rect, const QImage* src, QPoint srcOffset
   const QRect drawn = rect & dc->ClipRegion().boundingRect();
   if (drawn.isEmpty()) return true;
   QPainter& p = scope.P();
+  if (uniform) {
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(drawn, QColor::fromRgba(uniformColor));
+    return true;
+  }
   QImage out(drawn.size(), QImage::Format_RGB32);
   QPainter::CompositionMode mode = QPainter::CompositionMode_Source;
   int effective = code;

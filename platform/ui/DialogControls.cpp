@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/ui/DialogPrivate.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
+#include "platform/ui/DialogPrivate.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/ListCtrl.h"
@@ -39,8 +39,20 @@ int Utf8Length(const QString& text, qsizetype i) {
 
 QString AfxTextToQtLines(const char* psz) {
   QString s = AfxTextToQt(psz);
-  s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  // CR LF and a lone CR become '\n', in one pass in place.
+  QChar* out = s.data();
+  const QChar* in = out;
+  const QChar* end = in + s.size();
+  QChar* write = out;
+  for (; in < end; ++in) {
+    if (*in == QLatin1Char('\r')) {
+      *write++ = QLatin1Char('\n');
+      if (in + 1 < end && in[1] == QLatin1Char('\n')) ++in;
+    } else {
+      *write++ = *in;
+    }
+  }
+  s.truncate(write - out);
   return s;
 }
 
@@ -99,7 +111,8 @@ int AfxPosFromQt(const QString& text, int nIndex, bool bCrLf) {
   qsizetype n = std::min<qsizetype>(std::max(nIndex, 0), text.size());
   int pos = 0;
   qsizetype i = 0;
-  if (const std::vector<int>* marks = PosCache().For(text, bCrLf)) {
+  // Near the start a walk is cheaper than marking a long text.
+  if (const std::vector<int>* marks = n < CPosCache::kMinLength ? nullptr : PosCache().For(text, bCrLf)) {
     qsizetype k = n / CPosCache::kStep;
     pos = (*marks)[static_cast<size_t>(k)];
     i = k * CPosCache::kStep;
@@ -112,7 +125,7 @@ int AfxPosToQt(const QString& text, int nPos, bool bCrLf) {
   if (nPos < 0) return static_cast<int>(text.size());
   int pos = 0;
   qsizetype i = 0;
-  if (const std::vector<int>* marks = PosCache().For(text, bCrLf)) {
+  if (const std::vector<int>* marks = nPos < CPosCache::kMinLength ? nullptr : PosCache().For(text, bCrLf)) {
     // The last mark at or before nPos: no character before it ends past nPos.
     auto it = std::upper_bound(marks->begin(), marks->end(), nPos);
     size_t k = it == marks->begin() ? 0 : static_cast<size_t>(it - marks->begin()) - 1;
@@ -153,7 +166,8 @@ void AfxNotifyParent(HWND hCtrl, UINT nCode) {
   if (!pCtrl) return;
   HWND hParent = ::GetParent(hCtrl);
   if (!hParent) return;
-  ::SendMessage(hParent, WM_COMMAND, MAKEWPARAM(pCtrl->GetDlgCtrlID(), nCode), reinterpret_cast<LPARAM>(hCtrl));
+  ::SendMessage(hParent, WM_COMMAND, MAKEWPARAM(pCtrl->GetDlgCtrlID(), nCode),
+                reinterpret_cast<LPARAM>(hCtrl));
 }
 
 LRESULT AfxNotifyParentNM(HWND hCtrl, NMHDR* pHdr, UINT nCode) {
@@ -225,14 +239,15 @@ int AfxSortedInsertIndex(int nCount, const std::function<QString(int)>& fnText, 
   return lo;
 }
 
-int AfxFindListString(int nCount, const std::function<QString(int)>& fnText, int nStartAfter, const QString& s,
-                      bool bExact) {
+int AfxFindListString(int nCount, const std::function<QString(int)>& fnText, int nStartAfter,
+                      const QString& s, bool bExact) {
   if (nCount <= 0) return -1;
   int start = (nStartAfter < 0 || nStartAfter >= nCount) ? 0 : nStartAfter + 1;
   for (int k = 0; k < nCount; ++k) {
     int i = (start + k) % nCount;
     QString t = fnText(i);
-    bool match = bExact ? QString::compare(t, s, Qt::CaseInsensitive) == 0 : t.startsWith(s, Qt::CaseInsensitive);
+    bool match =
+        bExact ? QString::compare(t, s, Qt::CaseInsensitive) == 0 : t.startsWith(s, Qt::CaseInsensitive);
     if (match) return i;
   }
   return -1;
@@ -255,12 +270,14 @@ QStringList AfxDirectoryEntries(UINT nAttr, const QString& wildcard) {
   if (!exclusive || (nAttr & ~(DDL_EXCLUSIVE | DDL_DIRECTORY | DDL_DRIVES | DDL_POSTMSGS))) {
     QDir::Filters f = QDir::Files;
     if (nAttr & DDL_HIDDEN) f |= QDir::Hidden;
-    for (const QString& name : dir.entryList(QStringList(pattern), f, QDir::Name | QDir::IgnoreCase)) out << name;
+    for (const QString& name : dir.entryList(QStringList(pattern), f, QDir::Name | QDir::IgnoreCase))
+      out << name;
   }
   if (nAttr & DDL_DIRECTORY) {
     QDir::Filters f = QDir::Dirs | QDir::NoDot;
     if (nAttr & DDL_HIDDEN) f |= QDir::Hidden;
-    for (const QString& name : dir.entryList(QStringList(QStringLiteral("*")), f, QDir::Name | QDir::IgnoreCase))
+    for (const QString& name :
+         dir.entryList(QStringList(QStringLiteral("*")), f, QDir::Name | QDir::IgnoreCase))
       out << QLatin1Char('[') + name + QLatin1Char(']');
   }
   // One file system: its root stands for the only fixed drive.

@@ -2,9 +2,9 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QValidator>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QValidator>
 
 #include <algorithm>
 #include <climits>
@@ -26,7 +26,8 @@ QString AdjustCase(QString s, DWORD style) {
 // checked, as on the platform.
 class CEditValidator : public QValidator {
  public:
-  CEditValidator(QObject* parent, HWND hWnd, bool digits) : QValidator(parent), m_hWnd(hWnd), m_digits(digits) {}
+  CEditValidator(QObject* parent, HWND hWnd, bool digits)
+      : QValidator(parent), m_hWnd(hWnd), m_digits(digits) {}
   State validate(QString& input, int&) const override {
     if (m_digits) {
       for (QChar c : input)
@@ -114,7 +115,7 @@ class CLineEditWidget : public QLineEdit, public CEditAccess {
   bool Modified() const override { return isModified(); }
   void SetModifiedState(bool b) override { setModified(b); }
   int LineCount() const override { return 1; }
-  int LineStart(int) const override { return 0; }
+  int LineStart(int line) const override { return line == 0 ? 0 : -1; }
   int LineLength(int) const override { return static_cast<int>(text().size()); }
   int LineOf(int) const override { return 0; }
   QPoint CharPos(int index) const override {
@@ -123,7 +124,9 @@ class CLineEditWidget : public QLineEdit, public CEditAccess {
     int x = r.left() + 2 + fontMetrics().horizontalAdvance(displayText().left(index));
     return QPoint(x, r.top() + (r.height() - fontMetrics().height()) / 2);
   }
-  int CharAt(const QPoint& pt) const override { return const_cast<CLineEditWidget*>(this)->cursorPositionAt(pt); }
+  int CharAt(const QPoint& pt) const override {
+    return const_cast<CLineEditWidget*>(this)->cursorPositionAt(pt);
+  }
   int FirstVisibleLine() const override { return 0; }
   void ScrollLines(int, int) override {}
   void EnsureCaretVisible() override {}
@@ -218,17 +221,15 @@ LRESULT AfxEditProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL
       e->EmptyUndo();
       return 0;
     case EM_GETSEL: {
-      QString text = e->Text();
       int s, t;
       e->GetSelection(s, t);
-      DWORD start = static_cast<DWORD>(AfxPosFromQt(text, s, crlf));
-      DWORD end = static_cast<DWORD>(AfxPosFromQt(text, t, crlf));
+      DWORD start = static_cast<DWORD>(e->PosFromQt(s));
+      DWORD end = static_cast<DWORD>(e->PosFromQt(t));
       if (wParam) *reinterpret_cast<DWORD*>(wParam) = start;
       if (lParam) *reinterpret_cast<DWORD*>(lParam) = end;
       return static_cast<LRESULT>(MAKELONG(std::min<DWORD>(start, 0xFFFF), std::min<DWORD>(end, 0xFFFF)));
     }
     case EM_SETSEL: {
-      QString text = e->Text();
       int start = static_cast<int>(wParam), end = static_cast<int>(lParam);
       if (start == -1) {
         int s, t;
@@ -236,8 +237,8 @@ LRESULT AfxEditProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL
         e->SetSelection(t, t);
         return 0;
       }
-      int qs = AfxPosToQt(text, start, crlf);
-      int qe = AfxPosToQt(text, end, crlf);
+      int qs = e->PosToQt(start);
+      int qe = e->PosToQt(end);
       e->SetSelection(qs, qe);
       return 0;
     }
@@ -274,8 +275,9 @@ LRESULT AfxEditProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL
         e->GetSelection(s, t);
         line = e->LineOf(t);
       }
-      if (line >= e->LineCount()) return -1;
-      return AfxPosFromQt(text, e->LineStart(line), crlf);
+      const int start = e->LineStart(line);
+      if (start < 0) return -1;
+      return AfxPosFromQt(text, start, crlf);
     }
     case EM_LINELENGTH: {
       QString text = e->Text();
@@ -287,8 +289,8 @@ LRESULT AfxEditProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL
         int first = e->LineStart(e->LineOf(s));
         int last = e->LineStart(e->LineOf(t));
         int lastEnd = last + e->LineLength(last);
-        return AfxPosFromQt(text, s, crlf) - AfxPosFromQt(text, first, crlf) + AfxPosFromQt(text, lastEnd, crlf) -
-               AfxPosFromQt(text, t, crlf);
+        return AfxPosFromQt(text, s, crlf) - AfxPosFromQt(text, first, crlf) +
+               AfxPosFromQt(text, lastEnd, crlf) - AfxPosFromQt(text, t, crlf);
       }
       int q = AfxPosToQt(text, index, crlf);
       int start = e->LineStart(e->LineOf(q));
@@ -309,9 +311,9 @@ LRESULT AfxEditProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL
       WORD nMax;
       std::memcpy(&nMax, buf, sizeof nMax);
       int line = static_cast<int>(wParam);
-      if (line < 0 || line >= e->LineCount()) return 0;
+      const int start = e->LineStart(line);
+      if (start < 0) return 0;
       QString text = e->Text();
-      int start = e->LineStart(line);
       CString s = AfxTextFromQt(text.mid(start, e->LineLength(start)));
       int n = std::min<int>(nMax, s.GetLength());
       std::memcpy(buf, s.c_str(), n);
@@ -355,14 +357,16 @@ LRESULT AfxEditProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL
       return TRUE;
     }
     case EM_SETMARGINS:
-      e->SetMargins((wParam & EC_LEFTMARGIN) ? LOWORD(lParam) : 0, (wParam & EC_RIGHTMARGIN) ? HIWORD(lParam) : 0);
+      e->SetMargins((wParam & EC_LEFTMARGIN) ? LOWORD(lParam) : 0,
+                    (wParam & EC_RIGHTMARGIN) ? HIWORD(lParam) : 0);
       return 0;
     case EM_FMTLINES:
       return wParam;
     case WM_GETDLGCODE: {
       UINT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
       auto* msg = reinterpret_cast<const MSG*>(lParam);
-      if (crlf && (pWnd->GetStyle() & ES_WANTRETURN) && msg && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN)
+      if (crlf && (pWnd->GetStyle() & ES_WANTRETURN) && msg && msg->message == WM_KEYDOWN &&
+          msg->wParam == VK_RETURN)
         code |= DLGC_WANTMESSAGE;
       return code;
     }
@@ -431,8 +435,8 @@ void CEdit::ReplaceSel(LPCTSTR lpszNewText, BOOL bCanUndo) {
 }
 
 void CEdit::SetSel(DWORD dwSelection, BOOL bNoScroll) {
-  SetSel(static_cast<int>(static_cast<SHORT>(LOWORD(dwSelection))), static_cast<int>(static_cast<SHORT>(HIWORD(dwSelection))),
-         bNoScroll);
+  SetSel(static_cast<int>(static_cast<SHORT>(LOWORD(dwSelection))),
+         static_cast<int>(static_cast<SHORT>(HIWORD(dwSelection))), bNoScroll);
 }
 
 void CEdit::SetSel(int nStartChar, int nEndChar, BOOL bNoScroll) {

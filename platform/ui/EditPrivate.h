@@ -6,18 +6,18 @@
 #include <QAbstractTextDocumentLayout>
 #include <QFrame>
 #include <QPoint>
-#include <QTextEdit>
-#include <QTextLayout>
 #include <QScrollBar>
 #include <QString>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <climits>
-#include <vector>
 #include <type_traits>
+#include <vector>
 
 #include "platform/core/String.h"
 #include "platform/core/WinTypes.h"
@@ -32,6 +32,11 @@ class CEditAccess {
   virtual QString Text() const = 0;
   virtual void SetText(const QString& s) = 0;
   virtual bool IsMultiLine() const = 0;
+  // The platform's position of a Qt position and the other way round
+  // (AfxPosFromQt and AfxPosToQt over Text()); a multi-line edit reads a
+  // position near the start of a long text from its first lines only.
+  virtual int PosFromQt(int nIndex) const { return AfxPosFromQt(Text(), nIndex, IsMultiLine()); }
+  virtual int PosToQt(int nPos) const { return AfxPosToQt(Text(), nPos, IsMultiLine()); }
   virtual void GetSelection(int& start, int& end) const = 0;
   virtual void SetSelection(int start, int end) = 0;
   virtual void ReplaceSelection(const QString& s, bool canUndo) = 0;
@@ -93,21 +98,21 @@ class CTextEditWidget : public Base, public CEditAccess {
     this->setVerticalScrollBarPolicy((style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     this->setHorizontalScrollBarPolicy((style & WS_HSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     this->setTabChangesFocus(false);
-    QObject::connect(this->document(), &QTextDocument::contentsChange, this, [this](int pos, int removed, int added) {
-      // A change of format alone leaves the text as it was.
-      if (!m_nFormatting) m_bTextValid = false;
-      m_bRowsValid = false;
-      OnContentsChange(pos, removed, added);
-    });
-    QObject::connect(this->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-                     [this] { m_bRowsValid = false; });
+    QObject::connect(this->document(), &QTextDocument::contentsChange, this,
+                     [this](int pos, int removed, int added) {
+                       // A change of format alone leaves the text as it was.
+                       if (!m_nFormatting) m_bTextValid = false;
+                       m_bRowsValid = false;
+                       OnContentsChange(pos, removed, added);
+                     });
     QObject::connect(this, &Base::textChanged, this, [this] {
       if (m_nSetting) return;
       if (m_bRich && !(m_dwEventMask & 0x1)) return;
       AfxNotifyParent(m_hWnd, EN_UPDATE);
       AfxNotifyParent(m_hWnd, EN_CHANGE);
     });
-    QObject::connect(this->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { AfxNotifyParent(m_hWnd, EN_VSCROLL); });
+    QObject::connect(this->verticalScrollBar(), &QScrollBar::valueChanged, this,
+                     [this] { AfxNotifyParent(m_hWnd, EN_VSCROLL); });
   }
 
   QString Text() const override {
@@ -128,6 +133,14 @@ class CTextEditWidget : public Base, public CEditAccess {
     AfxNotifyParent(m_hWnd, EN_CHANGE);
   }
   bool IsMultiLine() const override { return true; }
+  int PosFromQt(int nIndex) const override {
+    if (m_bTextValid || nIndex < 0 || nIndex >= kNearStart) return AfxPosFromQt(Text(), nIndex, true);
+    return AfxPosFromQt(TextPrefix(nIndex), nIndex, true);
+  }
+  int PosToQt(int nPos) const override {
+    if (m_bTextValid || nPos < 0 || nPos >= kNearStart) return AfxPosToQt(Text(), nPos, true);
+    return AfxPosToQt(TextPrefix(nPos + 1), nPos, true);
+  }
   void GetSelection(int& start, int& end) const override {
     QTextCursor c = this->textCursor();
     start = c.selectionStart();
@@ -161,14 +174,18 @@ class CTextEditWidget : public Base, public CEditAccess {
   void SetReadOnlyState(bool b) override { this->setReadOnly(b); }
   bool Modified() const override { return this->document()->isModified(); }
   void SetModifiedState(bool b) override { this->document()->setModified(b); }
-  int LineCount() const override { return static_cast<int>(Rows().size()); }
+  int LineCount() const override {
+    RowsThrough(INT_MAX, INT_MAX);
+    return static_cast<int>(m_rows.size());
+  }
   int LineStart(int line) const override {
-    const std::vector<int>& rows = Rows();
-    return line >= 0 && line < static_cast<int>(rows.size()) ? rows[line] : -1;
+    if (line < 0) return -1;
+    RowsThrough(line, INT_MAX);
+    return line < static_cast<int>(m_rows.size()) ? m_rows[line] : -1;
   }
   int LineLength(int index) const override {
-    const std::vector<int>& rows = Rows();
     int row = RowOf(index);
+    const std::vector<int>& rows = m_rows;
     QTextBlock b = this->document()->findBlock(rows[row]);
     int blockEnd = b.isValid() ? b.position() + b.length() - 1 : rows[row];
     int end = row + 1 < static_cast<int>(rows.size()) && rows[row + 1] <= blockEnd ? rows[row + 1] : blockEnd;
@@ -195,7 +212,8 @@ class CTextEditWidget : public Base, public CEditAccess {
     } else {
       this->verticalScrollBar()->setValue(this->verticalScrollBar()->value() + dy);
     }
-    this->horizontalScrollBar()->setValue(this->horizontalScrollBar()->value() + dx * this->fontMetrics().averageCharWidth());
+    this->horizontalScrollBar()->setValue(this->horizontalScrollBar()->value() +
+                                          dx * this->fontMetrics().averageCharWidth());
   }
   void EnsureCaretVisible() override { this->ensureCursorVisible(); }
   void SetPasswordChar(char) override {}
@@ -205,18 +223,51 @@ class CTextEditWidget : public Base, public CEditAccess {
   QWidget* Widget() override { return this; }
 
  private:
+  static constexpr int kNearStart = 16384;
+  // The text from the start as Text() has it, at least n characters of it
+  // (all when it is shorter), taken from the first blocks.
+  QString TextPrefix(int n) const {
+    QString prefix;
+    const QTextBlock first = this->document()->begin();
+    for (QTextBlock b = first; b.isValid() && prefix.size() <= n; b = b.next()) {
+      if (b != first) prefix += QLatin1Char('\n');
+      prefix += b.text();
+    }
+    // As QTextDocument::toPlainText gives them.
+    for (QChar& c : prefix) {
+      if (c == QChar::LineSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1))
+        c = QLatin1Char('\n');
+      else if (c == QChar::Nbsp)
+        c = QLatin1Char(' ');
+    }
+    return prefix;
+  }
   bool Wraps() const { return this->lineWrapMode() != Base::NoWrap; }
-  // Where each row starts (Qt positions), built when the text, its layout
-  // or the width changed since it was last asked for.
-  const std::vector<int>& Rows() const {
-    int width = this->viewport()->width();
-    if (m_bRowsValid && width == m_nRowsWidth) return m_rows;
-    m_rows.clear();
+  // Where each row starts (Qt positions), found block by block only as far
+  // as a caller asks: a question about the first lines of a long text does
+  // not lay out the rest, which Qt lays out lazily. Found again from the
+  // start when the text, its formats, the width, the font or the wrapping
+  // changed; later layout steps leave the rows found so far as they are.
+  void RowsThrough(int line, int position) const {
+    const int width = this->viewport()->width();
+    const bool wraps = Wraps();
+    if (!m_bRowsValid || width != m_nRowsWidth || wraps != m_bRowsWrap ||
+        this->document()->defaultFont() != m_rowsFont) {
+      m_rows.clear();
+      m_rowsNext = this->document()->begin();
+      m_bRowsValid = true;
+      m_nRowsWidth = width;
+      m_bRowsWrap = wraps;
+      m_rowsFont = this->document()->defaultFont();
+    }
     QAbstractTextDocumentLayout* layout = this->document()->documentLayout();
-    for (QTextBlock b = this->document()->begin(); b.isValid(); b = b.next()) {
+    while (m_rowsNext.isValid() &&
+           (static_cast<int>(m_rows.size()) <= line || m_rowsNext.position() <= position)) {
+      const QTextBlock b = m_rowsNext;
+      m_rowsNext = b.next();
       QTextLayout* l = nullptr;
-      if (Wraps()) {
-        layout->blockBoundingRect(b);  // the layouts lay blocks out lazily
+      if (wraps) {
+        layout->blockBoundingRect(b);  // lays the text out as far as this block
         l = b.layout();
       }
       if (!l || l->lineCount() <= 1) {
@@ -226,21 +277,21 @@ class CTextEditWidget : public Base, public CEditAccess {
       for (int i = 0; i < l->lineCount(); ++i) m_rows.push_back(b.position() + l->lineAt(i).textStart());
     }
     if (m_rows.empty()) m_rows.push_back(0);
-    m_bRowsValid = true;
-    m_nRowsWidth = width;
-    return m_rows;
   }
   // The row that holds position index.
   int RowOf(int index) const {
-    const std::vector<int>& rows = Rows();
-    auto it = std::upper_bound(rows.begin(), rows.end(), index);
-    return std::max(0, static_cast<int>(it - rows.begin()) - 1);
+    RowsThrough(-1, index);
+    auto it = std::upper_bound(m_rows.begin(), m_rows.end(), index);
+    return std::max(0, static_cast<int>(it - m_rows.begin()) - 1);
   }
   mutable QString m_text;
   mutable bool m_bTextValid = false;
   mutable std::vector<int> m_rows;
+  mutable QTextBlock m_rowsNext;  // the first block whose rows are not in m_rows
   mutable bool m_bRowsValid = false;
   mutable int m_nRowsWidth = -1;
+  mutable bool m_bRowsWrap = false;
+  mutable QFont m_rowsFont;
 
  public:
   // Keeps the text within the limit: what was typed beyond it is dropped.
@@ -269,4 +320,3 @@ class CTextEditWidget : public Base, public CEditAccess {
   int m_nSetting = 0;
   bool m_bTrimming = false;
 };
-

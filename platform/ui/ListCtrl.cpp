@@ -40,11 +40,38 @@ class CListDelegate : public QStyledItemDelegate {
   CListViewWidget* m_owner;
 };
 
+// One row: its texts, parameter, image and state in plain members, read
+// and written through QTreeWidgetItem's virtual data calls. The base class
+// keeps a list of variants for each column and role; for a list of many
+// rows, allocating those cost more than the rows themselves.
+class CListItem : public QTreeWidgetItem {
+ public:
+  explicit CListItem(int nColumns) : QTreeWidgetItem(UserType) {
+    m_texts.reserve(static_cast<size_t>(nColumns));
+  }
+  QVariant data(int column, int role) const override;
+  void setData(int column, int role, const QVariant& value) override;
+
+ private:
+  std::vector<QString> m_texts;
+  qlonglong m_param = 0;
+  int m_image = 0;
+  UINT m_state = 0;
+  bool m_bParam = false;
+  bool m_bImage = false;
+};
+
 class CListViewWidget : public QTreeWidget {
  public:
   struct Column {
     int fmt;
   };
+
+  // Tells the views that a cell of an item changed.
+  void ItemChanged(QTreeWidgetItem* it, int column) {
+    const QModelIndex at = indexFromItem(it, column);
+    if (at.isValid()) emit model()->dataChanged(at, at);
+  }
 
   CListViewWidget(QWidget* parent, HWND hWnd, DWORD style)
       : QTreeWidget(parent), m_hWnd(hWnd), m_style(style) {
@@ -262,10 +289,66 @@ class CListViewWidget : public QTreeWidget {
   CListDelegate* m_delegate;
 };
 
+QVariant CListItem::data(int column, int role) const {
+  switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+      return column >= 0 && column < static_cast<int>(m_texts.size()) ? QVariant(m_texts[column])
+                                                                      : QVariant();
+    case kParamRole:
+      return column == 0 && m_bParam ? QVariant::fromValue<qlonglong>(m_param) : QVariant();
+    case kImageRole:
+      return column == 0 && m_bImage ? QVariant(m_image) : QVariant();
+    case kStateRole:
+      return column == 0 ? QVariant(m_state) : QVariant();
+    default:
+      return QTreeWidgetItem::data(column, role);
+  }
+}
+
+void CListItem::setData(int column, int role, const QVariant& value) {
+  if (column < 0) return;
+  switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole: {
+      QString text = value.toString();
+      if (column >= static_cast<int>(m_texts.size()))
+        m_texts.resize(static_cast<size_t>(column) + 1);
+      else if (m_texts[column] == text)
+        return;
+      m_texts[column] = std::move(text);
+      break;
+    }
+    case kParamRole:
+      if (column != 0) return;
+      m_param = value.toLongLong();
+      m_bParam = value.isValid();
+      break;
+    case kImageRole:
+      if (column != 0) return;
+      m_image = value.toInt();
+      m_bImage = value.isValid();
+      break;
+    case kStateRole:
+      if (column != 0) return;
+      m_state = value.toUInt();
+      break;
+    default:
+      QTreeWidgetItem::setData(column, role, value);
+      return;
+  }
+  if (QTreeWidget* tree = treeWidget()) static_cast<CListViewWidget*>(tree)->ItemChanged(this, column);
+}
+
 CListDelegate::CListDelegate(CListViewWidget* owner) : QStyledItemDelegate(owner), m_owner(owner) {}
 
 void CListDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
   QStyledItemDelegate::initStyleOption(option, index);
+  // A column's alignment is the column's, not each item's: an item holds
+  // only its texts, parameter, image and state.
+  const int c = index.column();
+  if (c >= 0 && c < static_cast<int>(m_owner->m_columns.size()))
+    option->displayAlignment = AlignmentOf(m_owner->m_columns[c].fmt);
   if (index.column() != 0) return;
   HIMAGELIST images =
       m_owner->m_images[LVSIL_SMALL] ? m_owner->m_images[LVSIL_SMALL] : m_owner->m_images[LVSIL_NORMAL];
@@ -282,17 +365,6 @@ QSize CListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIn
   QSize s = QStyledItemDelegate::sizeHint(option, index);
   if (m_owner->m_nRowHeight > 0) s.setHeight(m_owner->m_nRowHeight);
   return s;
-}
-
-Qt::Alignment AlignmentOf(int fmt) {
-  switch (fmt & 3) {
-    case LVCFMT_RIGHT:
-      return Qt::AlignRight | Qt::AlignVCenter;
-    case LVCFMT_CENTER:
-      return Qt::AlignHCenter | Qt::AlignVCenter;
-    default:
-      return Qt::AlignLeft | Qt::AlignVCenter;
-  }
 }
 
 int CopyText(const QString& s, LPSTR buf, int cch) {
@@ -347,12 +419,11 @@ int InsertItem(CListViewWidget* w, const LVITEM* p) {
       ++at;
     }
   }
-  auto* it = new QTreeWidgetItem;
-  it->setData(0, kStateRole, 0u);
-  it->setData(0, kParamRole, QVariant::fromValue<qlonglong>((p->mask & LVIF_PARAM) ? p->lParam : 0));
+  // No stored state reads as 0, no parameter as 0.
+  auto* it = new CListItem(std::max(1, w->columnCount()));
+  if ((p->mask & LVIF_PARAM) && p->lParam)
+    it->setData(0, kParamRole, QVariant::fromValue<qlonglong>(p->lParam));
   it->setData(0, kImageRole, (p->mask & LVIF_IMAGE) ? p->iImage : 0);
-  for (int c = 0; c < std::max(1, w->columnCount()); ++c)
-    it->setTextAlignment(c, AlignmentOf(c < static_cast<int>(w->m_columns.size()) ? w->m_columns[c].fmt : 0));
   it->setText(0, text);
   w->insertTopLevelItem(at, it);
   if (p->mask & LVIF_STATE) ApplyState(w, it, p->state, p->stateMask);
@@ -414,8 +485,6 @@ int InsertColumn(CListViewWidget* w, int nCol, const LVCOLUMN* p) {
       (p->mask & LVCF_WIDTH) && p->cx >= 0 ? p->cx : w->fontMetrics().horizontalAdvance(labels[at]) + 15;
   w->setColumnWidth(at, width);
   header->setTextAlignment(at, AlignmentOf(fmt));
-  for (int i = 0; i < w->Count(); ++i)
-    for (int c = 0; c <= count; ++c) w->Item(i)->setTextAlignment(c, AlignmentOf(w->m_columns[c].fmt));
   return at;
 }
 

@@ -68,17 +68,6 @@ bool Contains(const Intervals& v, int row) {
   return it != v.begin() && std::prev(it)->second >= row;
 }
 
-Qt::Alignment AlignmentOf(int fmt) {
-  switch (fmt & 3) {
-    case LVCFMT_RIGHT:
-      return Qt::AlignRight | Qt::AlignVCenter;
-    case LVCFMT_CENTER:
-      return Qt::AlignHCenter | Qt::AlignVCenter;
-    default:
-      return Qt::AlignLeft | Qt::AlignVCenter;
-  }
-}
-
 QString TextOf(LPCSTR psz) { return psz && psz != LPSTR_TEXTCALLBACK ? AfxTextToQt(psz) : QString(); }
 
 int CopyText(const QString& s, LPSTR buf, int cch) {

@@ -2,9 +2,23 @@
 // Inside the UI layer only: the model-backed list views (LVS_OWNERDATA),
 // whose rows the parent serves on demand (ListCtrl.h).
 
+#include <Qt>
+
 #include "platform/ui/ListCtrl.h"
 
 class QTreeView;
+
+// A column's LVCFMT_ alignment as Qt's.
+inline Qt::Alignment AlignmentOf(int fmt) {
+  switch (fmt & 3) {
+    case LVCFMT_RIGHT:
+      return Qt::AlignRight | Qt::AlignVCenter;
+    case LVCFMT_CENTER:
+      return Qt::AlignHCenter | Qt::AlignVCenter;
+    default:
+      return Qt::AlignLeft | Qt::AlignVCenter;
+  }
+}
 
 // Makes the widgets of a model-backed list being created.
 void AfxCreateOwnerDataList(CWnd* pWnd, const CREATESTRUCT& cs);

@@ -1,16 +1,17 @@
 #include "platform/ui/RichEditCtrl.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
-#include <QAbstractTextDocumentLayout>
 #include <QMimeData>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
-#include <QTimer>
 #include <QTextLayout>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -24,7 +25,8 @@ namespace {
 
 class CRichWidget : public CTextEditWidget<QTextEdit> {
  public:
-  CRichWidget(QWidget* parent, HWND hWnd, DWORD style) : CTextEditWidget<QTextEdit>(parent, hWnd, style, true) {
+  CRichWidget(QWidget* parent, HWND hWnd, DWORD style)
+      : CTextEditWidget<QTextEdit>(parent, hWnd, style, true) {
     setAcceptRichText(false);
     connect(this, &QTextEdit::selectionChanged, this, [this] { NotifySelection(); });
     connect(this, &QTextEdit::cursorPositionChanged, this, [this] { NotifySelection(); });
@@ -34,10 +36,9 @@ class CRichWidget : public CTextEditWidget<QTextEdit> {
     if (!(m_dwEventMask & ENM_SELCHANGE)) return;
     int s, e;
     GetSelection(s, e);
-    QString text = Text();
     SELCHANGE sc{};
-    sc.chrg.cpMin = AfxPosFromQt(text, s, true);
-    sc.chrg.cpMax = AfxPosFromQt(text, e, true);
+    sc.chrg.cpMin = PosFromQt(s);
+    sc.chrg.cpMax = PosFromQt(e);
     if (sc.chrg.cpMin == m_last.cpMin && sc.chrg.cpMax == m_last.cpMax) return;
     m_last = sc.chrg;
     sc.seltyp = s == e ? SEL_EMPTY : (e - s > 1 ? SEL_TEXT | SEL_MULTICHAR : SEL_TEXT);
@@ -45,6 +46,7 @@ class CRichWidget : public CTextEditWidget<QTextEdit> {
   }
 
   LRESULT FormatRange(BOOL bDisplay, FORMATRANGE* fr);
+  LRESULT ReplaceWithRuns(const REPLACESELRUNS& rs);
 
   // Character formats set on selections one after another are applied
   // together, as one change of the document, before the control does
@@ -155,10 +157,12 @@ QColor ToColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue
 
 // Face names of the platform's fonts and their metric-compatible stand-ins.
 QString FaceOf(const char* face) {
-  static const std::pair<const char*, const char*> subs[] = {
-      {"Arial", "Liberation Sans"},          {"MS Sans Serif", "Liberation Sans"},
-      {"Times New Roman", "Liberation Serif"}, {"Courier New", "Liberation Mono"},
-      {"Courier", "Liberation Mono"},        {"Fixedsys", "Liberation Mono"}};
+  static const std::pair<const char*, const char*> subs[] = {{"Arial", "Liberation Sans"},
+                                                             {"MS Sans Serif", "Liberation Sans"},
+                                                             {"Times New Roman", "Liberation Serif"},
+                                                             {"Courier New", "Liberation Mono"},
+                                                             {"Courier", "Liberation Mono"},
+                                                             {"Fixedsys", "Liberation Mono"}};
   for (const auto& s : subs)
     if (strcasecmp(face, s.first) == 0) return QString::fromLatin1(s.second);
   return AfxTextToQt(face);
@@ -200,6 +204,165 @@ void FromQt(const QTextCharFormat& f, const QFont& base, CHARFORMAT& cf) {
   QByteArray face = font.family().toUtf8();
   std::memset(cf.szFaceName, 0, sizeof cf.szFaceName);
   std::memcpy(cf.szFaceName, face.constData(), std::min<size_t>(face.size(), LF_FACESIZE - 1));
+}
+
+// The Qt index of byte offsets into a text as AfxTextToQtLines reads it:
+// a character for each byte of a text that is not UTF-8, for each sequence
+// of one that is (two for a sequence of four bytes; none for a leading
+// byte order mark), and one for a CR LF pair. One pass over the text for
+// all the offsets, whatever their order.
+class CByteIndex {
+ public:
+  CByteIndex(const char* p, std::vector<LONG> offsets) : m_offsets(std::move(offsets)) {
+    std::sort(m_offsets.begin(), m_offsets.end());
+    m_offsets.erase(std::unique(m_offsets.begin(), m_offsets.end()), m_offsets.end());
+    m_index.resize(m_offsets.size());
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    const size_t n = std::strlen(p);
+    unsigned char high = 0;
+    for (size_t i = 0; i < n; ++i) high |= u[i];
+    if (high < 0x80) {
+      // Plain ASCII: an offset loses one for each CR LF pair before it.
+      MapAscii(p, n);
+      return;
+    }
+    const bool utf8 = IsUtf8(u, n);
+    size_t i = utf8 && n >= 3 && u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF ? 3 : 0;
+    int q = 0;
+    size_t k = 0;
+    while (k < m_offsets.size() && i < n) {
+      size_t len = 1;
+      int chars = 1;
+      if (u[i] == '\r' && i + 1 < n && u[i + 1] == '\n') {
+        len = 2;
+      } else if (utf8 && u[i] >= 0xC0) {
+        len = u[i] >= 0xF0 ? 4 : u[i] >= 0xE0 ? 3 : 2;
+        if (len == 4) chars = 2;
+      }
+      // An offset inside a CR LF pair or a sequence falls on its character.
+      while (k < m_offsets.size() && m_offsets[k] < static_cast<LONG>(i + len)) m_index[k++] = q;
+      i += len;
+      q += chars;
+    }
+    while (k < m_offsets.size()) m_index[k++] = q;
+  }
+  int operator()(LONG offset) const {
+    auto it = std::lower_bound(m_offsets.begin(), m_offsets.end(), offset);
+    return it == m_offsets.end() ? 0 : m_index[static_cast<size_t>(it - m_offsets.begin())];
+  }
+
+ private:
+  // Plain ASCII: an offset loses one for each CR LF pair that starts
+  // before it (one that it splits included).
+  void MapAscii(const char* p, size_t n) {
+    int pairs = 0;
+    size_t from = 0;
+    for (size_t k = 0; k < m_offsets.size(); ++k) {
+      const size_t to = std::min(static_cast<size_t>(std::max<LONG>(m_offsets[k], 0)), n);
+      while (from < to) {
+        const auto* cr = static_cast<const char*>(std::memchr(p + from, '\r', to - from));
+        if (!cr) break;
+        const size_t at = static_cast<size_t>(cr - p);
+        if (at + 1 < n && p[at + 1] == '\n') ++pairs;
+        from = at + 1;
+      }
+      from = std::max(from, to);
+      m_index[k] = static_cast<int>(to) - pairs;
+    }
+  }
+
+  // Well-formed UTF-8 (no overlong forms, surrogates or code points past
+  // U+10FFFF), as Qt's decoder accepts it.
+  static bool IsUtf8(const unsigned char* p, size_t n) {
+    for (size_t i = 0; i < n;) {
+      const unsigned c = p[i];
+      if (c < 0x80) {
+        ++i;
+        continue;
+      }
+      const size_t len = c >= 0xC2 && c <= 0xDF   ? 2
+                         : c >= 0xE0 && c <= 0xEF ? 3
+                         : c >= 0xF0 && c <= 0xF4 ? 4
+                                                  : 0;
+      if (len == 0 || n - i < len) return false;
+      for (size_t k = 1; k < len; ++k)
+        if ((p[i + k] & 0xC0) != 0x80) return false;
+      const unsigned next = p[i + 1];
+      if ((c == 0xE0 && next < 0xA0) || (c == 0xED && next >= 0xA0) || (c == 0xF0 && next < 0x90) ||
+          (c == 0xF4 && next >= 0x90))
+        return false;
+      i += len;
+    }
+    return true;
+  }
+
+  std::vector<LONG> m_offsets;
+  std::vector<int> m_index;
+};
+
+// Into an empty document the text goes as a new text does, which Qt lays
+// out lazily beyond what is shown; elsewhere with one edit block, laid out
+// once. The formats follow in one edit block: a change of formats beyond
+// what is laid out so far is left to the lazy layout too.
+LRESULT CRichWidget::ReplaceWithRuns(const REPLACESELRUNS& rs) {
+  const QString text = AfxTextToQtLines(rs.lpszText);
+  QTextDocument* doc = document();
+  const QTextCursor caret = textCursor();
+  const QTextCharFormat insertion = caret.charFormat();
+  const bool undo = doc->isUndoRedoEnabled();
+  int start = 0;
+  if (doc->isEmpty()) {
+    const bool modified = doc->isModified();
+    setPlainText(text);  // in the caret's format, the caret at the start
+    doc->setModified(modified || !text.isEmpty());
+    doc->setUndoRedoEnabled(false);
+  } else {
+    if (!rs.bCanUndo) doc->setUndoRedoEnabled(false);
+    start = caret.selectionStart();
+    QTextCursor c(doc);
+    c.setPosition(caret.anchor());
+    c.setPosition(caret.position(), QTextCursor::KeepAnchor);
+    c.insertText(text, insertion);
+  }
+  std::vector<LONG> offsets;
+  offsets.reserve(static_cast<size_t>(rs.nRuns) * 2);
+  for (int i = 0; i < rs.nRuns; ++i) {
+    offsets.push_back(std::max<LONG>(0, rs.pRuns[i].chrg.cpMin));
+    offsets.push_back(rs.pRuns[i].chrg.cpMax);
+  }
+  const CByteIndex index(rs.lpszText, std::move(offsets));
+  ++m_nFormatting;
+  QTextCursor c(doc);
+  c.beginEditBlock();
+  // A run that overlaps none before it is given its whole format at once
+  // (the text's own merged with the run's, made once for a row of runs
+  // alike); one that overlaps is merged over what the earlier ones left.
+  const CHARFORMAT* last = nullptr;
+  QTextCharFormat runFormat, whole;
+  int covered = 0;
+  for (int i = 0; i < rs.nRuns; ++i) {
+    const RICHTEXTRUN& run = rs.pRuns[i];
+    const int s = index(std::max<LONG>(0, run.chrg.cpMin));
+    const int e = run.chrg.cpMax < 0 ? static_cast<int>(text.size()) : index(run.chrg.cpMax);
+    if (e <= s) continue;
+    if (!last || std::memcmp(last, &run.cf, sizeof run.cf) != 0) {
+      runFormat = ToQt(run.cf, palette());
+      whole = insertion;
+      whole.merge(runFormat);
+      last = &run.cf;
+    }
+    c.setPosition(start + s);
+    c.setPosition(start + e, QTextCursor::KeepAnchor);
+    if (s >= covered)
+      c.setCharFormat(whole);
+    else
+      c.mergeCharFormat(runFormat);
+    covered = std::max(covered, e);
+  }
+  c.endEditBlock();
+  --m_nFormatting;
+  doc->setUndoRedoEnabled(undo);
+  return 0;
 }
 
 LRESULT SetCharFormat(CRichWidget* w, WPARAM flags, const CHARFORMAT* cf) {
@@ -271,8 +434,9 @@ LRESULT StreamOut(CRichWidget* w, WPARAM format, EDITSTREAM* es) {
   LONG done = 0;
   while (done < out.GetLength()) {
     LONG wrote = 0;
-    es->dwError = es->pfnCallback(es->dwCookie, reinterpret_cast<LPBYTE>(const_cast<char*>(out.c_str())) + done,
-                                  out.GetLength() - done, &wrote);
+    es->dwError =
+        es->pfnCallback(es->dwCookie, reinterpret_cast<LPBYTE>(const_cast<char*>(out.c_str())) + done,
+                        out.GetLength() - done, &wrote);
     if (es->dwError || wrote <= 0) break;
     done += wrote;
   }
@@ -286,7 +450,8 @@ LONG FindText(CRichWidget* w, WPARAM flags, const CHARRANGE& range, LPCSTR what,
   int from = AfxPosToQt(text, range.cpMin, true);
   int to = range.cpMax < 0 ? static_cast<int>(text.size()) : AfxPosToQt(text, range.cpMax, true);
   Qt::CaseSensitivity cs = (flags & FR_MATCHCASE) ? Qt::CaseSensitive : Qt::CaseInsensitive;
-  for (int at = text.indexOf(needle, from, cs); at >= 0 && at + needle.size() <= to; at = text.indexOf(needle, at + 1, cs)) {
+  for (int at = text.indexOf(needle, from, cs); at >= 0 && at + needle.size() <= to;
+       at = text.indexOf(needle, at + 1, cs)) {
     if (flags & FR_WHOLEWORD) {
       bool before = at > 0 && text[at - 1].isLetterOrNumber();
       bool after = at + needle.size() < text.size() && text[at + needle.size()].isLetterOrNumber();
@@ -323,7 +488,7 @@ LRESULT RichProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL* p
       *pHandled = TRUE;
       int s, e;
       w->GetSelection(s, e);
-      return AfxPosFromQt(w->Text(), e, true);
+      return w->PosFromQt(e);
     }
     case EM_EXLIMITTEXT:
       w->SetLimit(static_cast<int>(lParam));
@@ -366,7 +531,9 @@ LRESULT RichProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL* p
       if (!pf) return FALSE;
       QTextBlockFormat bf;
       if (pf->dwMask & PFM_ALIGNMENT)
-        bf.setAlignment(pf->wAlignment == PFA_RIGHT ? Qt::AlignRight : pf->wAlignment == PFA_CENTER ? Qt::AlignHCenter : Qt::AlignLeft);
+        bf.setAlignment(pf->wAlignment == PFA_RIGHT    ? Qt::AlignRight
+                        : pf->wAlignment == PFA_CENTER ? Qt::AlignHCenter
+                                                       : Qt::AlignLeft);
       // Twips to pixels at the screen's 96 dots an inch.
       if (pf->dwMask & PFM_STARTINDENT) bf.setLeftMargin(pf->dxStartIndent / 15.0);
       if (pf->dwMask & PFM_RIGHTINDENT) bf.setRightMargin(pf->dxRightIndent / 15.0);
@@ -389,7 +556,8 @@ LRESULT RichProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL* p
     case EM_SETBKGNDCOLOR: {
       QPalette pal = w->palette();
       QColor old = pal.color(QPalette::Base);
-      pal.setColor(QPalette::Base, wParam ? QApplication::palette().color(QPalette::Base) : ToColor(static_cast<COLORREF>(lParam)));
+      pal.setColor(QPalette::Base, wParam ? QApplication::palette().color(QPalette::Base)
+                                          : ToColor(static_cast<COLORREF>(lParam)));
       w->setPalette(pal);
       return RGB(old.red(), old.green(), old.blue());
     }
@@ -467,6 +635,10 @@ LRESULT RichProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL* p
       const QMimeData* md = QApplication::clipboard()->mimeData();
       return md && md->hasText();
     }
+    case EM_REPLACESELRUNS: {
+      auto* rs = reinterpret_cast<const REPLACESELRUNS*>(lParam);
+      return rs && rs->lpszText ? w->ReplaceWithRuns(*rs) : 0;
+    }
     case EM_REDO:
       w->redo();
       return TRUE;
@@ -491,7 +663,8 @@ LRESULT RichProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL* p
 }
 
 void RichFactory(CWnd* pWnd, const CREATESTRUCT& cs) {
-  auto* w = new CRichWidget(AfxControlParentWidget(cs), pWnd->m_hWnd, static_cast<DWORD>(cs.style) | ES_MULTILINE);
+  auto* w =
+      new CRichWidget(AfxControlParentWidget(cs), pWnd->m_hWnd, static_cast<DWORD>(cs.style) | ES_MULTILINE);
   w->SetText(AfxTextToQtLines(cs.lpszName));
   AfxSetWindowWidgets(pWnd, w, w);
 }
@@ -524,7 +697,9 @@ CString CRichEditCtrl::GetSelText() const {
   CHARRANGE cr{0, 0};
   GetSel(cr);
   CString s;
-  int n = static_cast<int>(Send(EM_GETSELTEXT, 0, reinterpret_cast<LPARAM>(s.GetBuffer(std::max<LONG>(cr.cpMax - cr.cpMin, 0) * 2 + 8))));
+  int n = static_cast<int>(
+      Send(EM_GETSELTEXT, 0,
+           reinterpret_cast<LPARAM>(s.GetBuffer(std::max<LONG>(cr.cpMax - cr.cpMin, 0) * 2 + 8))));
   s.ReleaseBuffer(n);
   return s;
 }

@@ -38,6 +38,9 @@
 #define EM_FINDTEXTEX (WM_USER + 79)
 #define EM_REDO (WM_USER + 84)
 #define EM_CANREDO (WM_USER + 85)
+// This layer's own: the selection replaced by a text with formatted runs
+// (lParam a REPLACESELRUNS), in one change of the document.
+#define EM_REPLACESELRUNS (WM_USER + 240)
 
 // Character formats.
 #define CFM_BOLD 0x00000001
@@ -138,6 +141,20 @@ struct FINDTEXTEX {
   CHARRANGE chrgText;
 };
 
+// A range of an inserted text and the character format it takes, merged
+// over the format the text is inserted in.
+struct RICHTEXTRUN {
+  CHARRANGE chrg;  // byte offsets into the inserted text as given
+  CHARFORMAT cf;
+};
+
+struct REPLACESELRUNS {
+  LPCSTR lpszText;
+  const RICHTEXTRUN* pRuns;  // nRuns of them, applied in order; they may overlap
+  int nRuns;
+  BOOL bCanUndo;
+};
+
 #define FR_DOWN 0x00000001
 #define FR_WHOLEWORD 0x00000002
 #define FR_MATCHCASE 0x00000004
@@ -233,13 +250,24 @@ class CRichEditCtrl : public CWnd {
   void ReplaceSel(LPCTSTR lpszNewText, BOOL bCanUndo = FALSE) {
     Send(EM_REPLACESEL, bCanUndo, reinterpret_cast<LPARAM>(lpszNewText ? lpszNewText : ""));
   }
+  // Replaces the selection with a text whose runs carry character formats,
+  // as one change of the document: the text is laid out once however many
+  // runs it has, and into an empty control lazily beyond the lines shown,
+  // as a new text is. The caret ends after the text, but at its start when
+  // the control was empty; either way it is not scrolled into view.
+  void ReplaceSel(LPCTSTR lpszNewText, const RICHTEXTRUN* pRuns, int nRuns, BOOL bCanUndo = FALSE) {
+    REPLACESELRUNS rs{lpszNewText ? lpszNewText : "", pRuns, pRuns ? nRuns : 0, bCanUndo};
+    Send(EM_REPLACESELRUNS, 0, reinterpret_cast<LPARAM>(&rs));
+  }
   BOOL SetReadOnly(BOOL bReadOnly = TRUE) { return Send(EM_SETREADONLY, bReadOnly) != 0; }
   COLORREF SetBackgroundColor(BOOL bSysColor, COLORREF cr) {
     return static_cast<COLORREF>(Send(EM_SETBKGNDCOLOR, bSysColor, cr));
   }
   DWORD GetDefaultCharFormat(CHARFORMAT& cf) const;
   DWORD GetSelectionCharFormat(CHARFORMAT& cf) const;
-  BOOL SetDefaultCharFormat(CHARFORMAT& cf) { return Send(EM_SETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&cf)) != 0; }
+  BOOL SetDefaultCharFormat(CHARFORMAT& cf) {
+    return Send(EM_SETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&cf)) != 0;
+  }
   BOOL SetSelectionCharFormat(CHARFORMAT& cf) {
     return Send(EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf)) != 0;
   }
@@ -252,7 +280,9 @@ class CRichEditCtrl : public CWnd {
   DWORD SetEventMask(DWORD dwEventMask) { return static_cast<DWORD>(Send(EM_SETEVENTMASK, 0, dwEventMask)); }
   UINT GetOptions() const { return static_cast<UINT>(Send(EM_GETOPTIONS)); }
   void SetOptions(WORD wOp, DWORD dwFlags) { Send(EM_SETOPTIONS, wOp, dwFlags); }
-  long StreamIn(int nFormat, EDITSTREAM& es) { return static_cast<long>(Send(EM_STREAMIN, nFormat, reinterpret_cast<LPARAM>(&es))); }
+  long StreamIn(int nFormat, EDITSTREAM& es) {
+    return static_cast<long>(Send(EM_STREAMIN, nFormat, reinterpret_cast<LPARAM>(&es)));
+  }
   long StreamOut(int nFormat, EDITSTREAM& es) {
     return static_cast<long>(Send(EM_STREAMOUT, nFormat, reinterpret_cast<LPARAM>(&es)));
   }

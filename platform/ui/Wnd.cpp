@@ -85,7 +85,6 @@ void CWnd::operator delete(CWnd* p, std::destroying_delete_t) {
 BOOL CWnd::IsDeletePending() const { return m_pImpl && m_pImpl->m_bPendingDelete; }
 
 CMessageTarget* CWnd::GetMessageTarget() const { return m_pImpl.get(); }
-
 CWndHandlerScope::CWndHandlerScope(CWnd* pWnd) : CHandlerScope(pWnd->GetImpl()) {}
 
 void* CWnd::operator new(std::size_t n) { return ::operator new(n); }

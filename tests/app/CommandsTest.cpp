@@ -215,8 +215,8 @@ TEST_F(CommandsTest, EachInternetCommandOpensItsServiceWindow) {
   };
   const Row rows[] = {
       {ID_INTERNET_EMAIL, &CSuiteAppBase::m_pGetMailTemplate, 3, 1, 3},  // three panes, brought forward
-      {ID_INTERNET_NEWS, &CSuiteAppBase::m_pNewsTemplate, 1, 1, 2},      // a window on the document
-      {ID_INTERNET_FTP, &CSuiteAppBase::m_pFtpTemplate, 2, 2, 4},        // a document per window, two panes
+      {ID_INTERNET_NEWS, &CSuiteAppBase::m_pNewsTemplate, 3, 1, 6},  // three panes, a window on the document
+      {ID_INTERNET_FTP, &CSuiteAppBase::m_pFtpTemplate, 2, 2, 4},    // a document per window, two panes
       {ID_INTERNET_TELNET, &CSuiteAppBase::m_pTelnetTemplate, 1, 1, 2},
       {ID_INTERNET_WEB, &CSuiteAppBase::m_pWebTemplate, 1, 2, 2},  // a document per window
       {ID_INTERNET_IRC, &CSuiteAppBase::m_pIrcTemplate, 2, 1, 2},  // two panes; off line: nothing more
@@ -245,7 +245,7 @@ TEST_F(CommandsTest, WindowLimitsRefuseTheNextWindowWithTheirMessage) {
     UINT nMessage;
   };
   const Row rows[] = {
-      {ID_INTERNET_NEWS, &CSuiteAppBase::m_pNewsTemplate, 15, 1, 2084},
+      {ID_INTERNET_NEWS, &CSuiteAppBase::m_pNewsTemplate, 5, 3, 2084},  // 15 views
       {ID_INTERNET_FTP, &CSuiteAppBase::m_pFtpTemplate, 10, 2, 2084},
       {ID_INTERNET_WEB, &CSuiteAppBase::m_pWebTemplate, 10, 1, 2469},
   };
@@ -269,14 +269,14 @@ TEST_F(CommandsTest, WindowLimitsRefuseTheNextWindowWithTheirMessage) {
 
 TEST_F(CommandsTest, NewsCountsTheViewsOfItsDocument) {
   Start();
-  // 14 views already (as a window with panes has several): one more
-  // window opens and takes the count past the limit.
+  // The limit counts views, not windows: four windows of three panes
+  // leave room for one more, which brings the count to the limit.
   Send(ID_INTERNET_NEWS);
   CMultiDocTemplate* pTemplate = m_pApp->m_pNewsTemplate;
   POSITION pos = pTemplate->GetFirstDocPosition();
   CDocument* pDoc = pTemplate->GetNextDoc(pos);
-  for (int i = 1; i < 14; ++i) pTemplate->InitialUpdateFrame(pTemplate->CreateNewFrame(pDoc, nullptr), pDoc);
-  ASSERT_EQ(CountViews(pDoc), 14);
+  for (int i = 1; i < 4; ++i) pTemplate->InitialUpdateFrame(pTemplate->CreateNewFrame(pDoc, nullptr), pDoc);
+  ASSERT_EQ(CountViews(pDoc), 12);
   Send(ID_INTERNET_NEWS);
   EXPECT_EQ(CountViews(pDoc), 15);
   Send(ID_INTERNET_NEWS);

@@ -176,7 +176,9 @@ TEST_F(DemoTest, LogsInFetchesTheSampleMailAndStopsEverything) {
         "ok lines with full stops arrived as written", "ok the sample picture arrived as a 192 x 128 GIF",
         "ok the sample text file arrived", "ok Web shows http://127.0.0.1/ titled \"Wendaro demo provider\"",
         "ok the index came back from the page cache", "ok a typed address shows \"What is new\"",
-        "ok the ftp: link logged in to the FTP server", "ok the SMTP server answers", "ok the program ended"})
+        "ok the ftp: link shows pub/ (README.txt, hello.txt, Up one directory)",
+        "ok WWW_OpenURL of help.html through DDE shows \"Getting started\"", "ok the SMTP server answers",
+        "ok the program ended"})
     EXPECT_NE(report.find(found), std::string::npos) << found << "\n" << report;
   if (::access("/usr/sbin/ngircd", X_OK) == 0)
     EXPECT_NE(report.find("ok the IRC window joined #wendaro"), std::string::npos) << report;

@@ -8,9 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 #include <vector>
 
 #include "tests/support/Fixtures.h"
@@ -45,21 +43,10 @@ PyFtpd::PyFtpd(const std::string& root, const std::string& runDir, const std::st
     m_pid = -1;
     return;
   }
-  // Python starts slowly on a loaded machine: wait generously, but no longer
-  // than it takes.
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < deadline) {
+  m_bUp = WaitForServer(m_pid, [&] {
     m_nPort = std::atoi(ReadFileBytes(portFile).c_str());
-    if (m_nPort > 0 && LoopbackAccepts(m_nPort)) {
-      m_bUp = true;
-      return;
-    }
-    if (::waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
-      m_pid = -1;
-      return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+    return m_nPort;
+  });
 }
 
 PyFtpd::~PyFtpd() {

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -48,6 +49,20 @@ bool WaitUntil(const std::function<bool()>& done, int nMs) {
   for (int waited = 0; waited < nMs && !done(); waited += 20)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   return done();
+}
+
+bool WaitForServer(pid_t& nPid, const std::function<int()>& port) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    const int nPort = port();
+    if (nPort > 0 && LoopbackAccepts(nPort)) return true;
+    if (::waitpid(nPid, nullptr, WNOHANG) == nPid) {
+      nPid = -1;
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
 }
 
 }  // namespace testsupport

@@ -2,6 +2,8 @@
 // Loopback helpers for tests that start real servers: a free port to give
 // them, whether something listens there yet, and a bounded wait.
 
+#include <sys/types.h>
+
 #include <functional>
 
 namespace testsupport {
@@ -15,5 +17,11 @@ bool LoopbackAccepts(int nPort);
 
 // Polls done() every 20 ms for up to nMs milliseconds; its last answer.
 bool WaitUntil(const std::function<bool()>& done, int nMs);
+
+// Waits for a server process the test started to accept on the port that
+// port() names (0 while it is not known yet): generously, since Python
+// starts slowly on a loaded machine, but no longer than it takes. False when
+// it did not come up; when the process ended, nPid becomes -1.
+bool WaitForServer(pid_t& nPid, const std::function<int()>& port);
 
 }  // namespace testsupport

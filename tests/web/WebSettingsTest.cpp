@@ -22,6 +22,7 @@
 #include "shell/Globals.h"
 #include "shell/ProviderConfig.h"
 #include "tests/support/Fixtures.h"
+#include "web/DdeServer.h"
 #include "web/WebSettings.h"
 #include "web/WebStrings.h"
 
@@ -416,6 +417,19 @@ TEST_F(WebSettingsTest, TheViewsWindowClassIsRegisteredOnce) {
   CWebSettings other;  // the class exists already
   other.RegisterViewClass();
   EXPECT_EQ(other.m_bViewClassRegistered, 1);
+}
+
+// The network layer hears of the viewers other programs registered.
+TEST_F(WebSettingsTest, RegisteredViewersAreTheViewerTypesOfTheNetworkLayer) {
+  CWebSettings s;
+  s.Load();
+  CString reply;
+  g_DdeServer.OnRegisterViewer("Viewer,application/x-viewed,1", reply);
+  EXPECT_TRUE(WebIsViewerType("application/x-viewed"));
+  EXPECT_FALSE(WebIsViewerType("image/gif"));
+  g_DdeServer.Unregister();
+  EXPECT_FALSE(WebIsViewerType("application/x-viewed"));
+  s.Shutdown();
 }
 
 }  // namespace

@@ -33,17 +33,18 @@ TEST_F(WebViewEdgeTest, AnFtpAddressLogsInAtThePortItNames) {
       .SendLine("331 password please")
       .ExpectPrefix("pass ")
       .SendLine("230 logged in")
-      .ExpectClose();
+      .Expect("cwd /pub/")
+      .Close();
   ftp.Start();
   WebWindow w = Open();
   ASSERT_TRUE(w.view->NavigateTo(("ftp://127.0.0.1:" + std::to_string(ftp.Port()) + "/pub/").c_str()));
   ASSERT_NE(w.view->connection, nullptr);
   EXPECT_EQ(w.view->connection->GetKind(), CWebConnection::Ftp);
   EXPECT_EQ(w.frame->GetStatusBar().GetPaneText(0).str(), "Connecting...");
-  // Listings are not shown yet: the session says so and ends.
+  // The server goes away once the session asked for the directory.
   ASSERT_TRUE(Settle(w));
   EXPECT_TRUE(ftp.Finish()) << ftp.Report();
-  EXPECT_EQ(Messages(), std::vector<std::string>{"Cannot execute command on FTP server."});
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Connection lost."});
   EXPECT_EQ(UrlOf(w.view->pending), "ftp://127.0.0.1:" + std::to_string(ftp.Port()) + "/pub/");
   ShellServices().createFtpLinkSession = nullptr;
 }

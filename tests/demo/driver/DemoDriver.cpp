@@ -7,7 +7,7 @@
 // command (answering Open Mailbox with the mailbox's password), presses Get
 // New Messages and checks the sample mail arrived, reads the demo groups of
 // the news server through the news store, opens the web window and browses
-// the demo site (links, the page cache, a typed address, the ftp: link),
+// the demo site (links, the page cache, a typed address, the ftp: link's listing),
 // opens IRC, connects to the demo network and joins #wendaro, checks that
 // the other servers answer, and opens a Telnet window on the demo's Telnet
 // host from its host list; then it ends the program as the user would. One
@@ -21,6 +21,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <QProcess>
 
 // Before the drawing headers, which define IDOK alone.
 #include "platform/ui/MessageBox.h"
@@ -295,11 +297,30 @@ void BrowseTheDemoSite(CSuiteApp& app, CMessageBoxScript& boxes) {
   boxes.Clear();
   const bool clicked = ClickLink(pView, "ftp://127.0.0.1/pub/");
   const bool session = pView->connection && pView->connection->GetKind() == CWebConnection::Ftp;
-  // The session logs in; its listing is not shown by this program yet.
-  const bool ended = PumpUntil([&] { return !pView->connection; }, 30000);
-  Check(clicked && session && ended && boxes.LastText() == "Cannot execute command on FTP server.",
-        "the ftp: link logged in to the FTP server (" + boxes.LastText().str() + ")");
+  // The session logs in, lists pub/ and the window shows the listing.
+  const bool ended = PumpUntil([&] { return Settled(pView) && pView->pageComplete; }, 30000);
+  std::string text;
+  for (int i = 0; i < pView->elements.GetSize(); ++i) {
+    if (auto* pText = dynamic_cast<CTextElement*>(pView->elements.GetAt(i)))
+      text.append(pText->GetText(), static_cast<size_t>(pText->GetLength())) += '|';
+  }
+  const bool listed = text.find("README.txt") != std::string::npos &&
+                      text.find("hello.txt") != std::string::npos &&
+                      text.find("Up one directory") != std::string::npos;
+  Check(clicked && session && ended && listed && boxes.Shown().empty(),
+        "the ftp: link shows pub/ (README.txt, hello.txt, Up one directory)" +
+            (boxes.Shown().empty() ? std::string() : " (" + boxes.LastText().str() + ")"));
   boxes.Clear();
+
+  // Another program drives the window through DDE, as wendaro-dde does.
+  QProcess dde;
+  dde.start(WENDARO_DDE_PROGRAM,
+            {"--hex", "request", "NETSCAPE", "WWW_OpenURL", "http://127.0.0.1/help.html,,FFFFFFFF,0"});
+  const bool answered = PumpUntil([&] { return dde.state() == QProcess::NotRunning; }, 20000);
+  shown = answered && dde.exitCode() == 0 && PumpUntil([&] { return Settled(pView); }, 30000);
+  Check(shown && Title(pView) == "Getting started",
+        "WWW_OpenURL of help.html through DDE shows \"" + Title(pView) + "\" (" +
+            QString(dde.readAllStandardError()).trimmed().toStdString() + ")");
 }
 
 // IRC as the user tries it: the IRC command, Connect on the demo network

@@ -81,6 +81,50 @@ TEST_F(MailPanesTest, LinksAreMarkedAndBareLineFeedsKeepPositions) {
   EXPECT_FALSE(cf.dwEffects & CFE_UNDERLINE) << "the closing bracket is not part of the link";
 }
 
+// A long message (2 MB, 5,000 links all through it) goes in at once: every
+// link is marked, as one range (its ends underlined, the characters on
+// either side not), and Find reaches the last one in the pane.
+TEST_F(MailPanesTest, EveryLinkOfALongBodyIsMarkedAndFindReachesTheLast) {
+  std::string body;
+  std::vector<std::string> links;
+  std::vector<size_t> starts;
+  for (int line = 0; body.size() < 2u << 20; ++line) {
+    if (links.size() < 5000 && line % 6 == 0) {
+      links.push_back("http://www.example.com/path/" + std::to_string(links.size()) + "/page.html");
+      body += "See ";
+      starts.push_back(body.size());
+      body += links.back() + " for the details.\r\n";
+    } else {
+      body += "Plain text of the message, line " + std::to_string(line) + ", with nothing special in it.\r\n";
+    }
+  }
+  ASSERT_EQ(links.size(), 5000u);
+  AddMsg("a", "01/02/24 10:00:00", "ann", "long", body.c_str());
+  MakeFrame();
+  List().Fill(folder.get());
+  ASSERT_NE(frame->text->GetCurrentMessage(), nullptr);
+  CRichEditCtrl& ctrl = frame->text->GetRichEditCtrl();
+  auto underlined = [&](long pos) {
+    CHARFORMAT cf{};
+    cf.cbSize = sizeof cf;
+    ctrl.SetSel(pos, pos + 1);
+    ctrl.GetSelectionCharFormat(cf);
+    return (cf.dwEffects & CFE_UNDERLINE) != 0;
+  };
+  size_t marked = 0;
+  for (size_t i = 0; i < links.size(); ++i) {
+    long start = frame->text->BodyToPanePos(static_cast<long>(starts[i]));
+    long end = start + static_cast<long>(links[i].size());
+    if (underlined(start) && underlined(end - 1) && !underlined(start - 1) && !underlined(end)) ++marked;
+  }
+  EXPECT_EQ(marked, links.size());
+  CMsgSearch search;
+  search.bodyText = links.back().c_str();
+  List().FindFirst(search);
+  EXPECT_EQ(ctrl.GetSelText().str(), links.back());
+  EXPECT_TRUE(Messages().empty());
+}
+
 // The pane's link under a point: the middle of the character at pos.
 CString LinkAtPos(CMailMsgView* view, long pos) {
   CRichEditCtrl& ctrl = view->GetRichEditCtrl();

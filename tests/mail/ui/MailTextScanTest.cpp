@@ -58,9 +58,12 @@ TEST(MailTextScan, DisplayedLinkEnds) {
       {"See http://a.example/x.", {"http://a.example/x"}},
       {"<http://a.example/>", {"http://a.example"}},
       {"HTTP://A.example/p?q=1 and ftp://f.example/pub/", {"HTTP://A.example/p?q=1", "ftp://f.example/pub"}},
-      // Prefixes are marked in their order: http, then gopher, then ftp.
+      // Links come in the order they start, whatever their prefix; one
+      // prefix inside a link of another is a link of its own.
       {"ftp://f.example gopher://g.example http://h.example",
-       {"http://h.example", "gopher://g.example", "ftp://f.example"}},
+       {"ftp://f.example", "gopher://g.example", "http://h.example"}},
+      {"http://a.example/ftp://b.example/x http://c",
+       {"http://a.example/ftp://b.example/x", "ftp://b.example/x", "http://c"}},
       {"a http:// b", {"http"}},
       {"line\r\nhttp://x.example/a\r\nnext", {"http://x.example/a"}},
       {"no link here", {}},

@@ -218,6 +218,21 @@ TEST_F(Profile, RefusesLineBreakingWrites) {
   EXPECT_EQ(Contents(), "[A]\r\nk=v\r\n");
 }
 
+// Writes inside a batch are read back at once but reach the file when the
+// batch ends, all together.
+TEST_F(Profile, ABatchWritesTheFileOnceAtItsEnd) {
+  Given("[A]\r\nx=1\r\n");
+  {
+    CProfileWriteBatch batch;
+    EXPECT_TRUE(WritePrivateProfileString("A", "x", "2", "pavlune.ini"));
+    EXPECT_TRUE(WritePrivateProfileString("B", "y", "3", "pavlune.ini"));
+    EXPECT_EQ(Get("A", "x"), "2");
+    EXPECT_EQ(Get("B", "y"), "3");
+    EXPECT_EQ(Contents(), "[A]\r\nx=1\r\n");
+  }
+  EXPECT_EQ(Contents(), "[A]\r\nx=2\r\n\r\n[B]\r\ny=3\r\n");
+}
+
 TEST_F(Profile, SeesChangesMadeByOthers) {
   Given("[A]\nk=1\n");
   EXPECT_EQ(Get("A", "k"), "1");

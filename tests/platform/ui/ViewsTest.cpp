@@ -303,6 +303,85 @@ TEST(RichEditView, CharacterFormatsReadOnlyAndStreamingOutText) {
   EXPECT_FALSE(ctrl.CanUndo());
 }
 
+// A text with formatted runs goes in at once; run offsets are bytes of the
+// text as given, whether it is ASCII, UTF-8 or Windows-1252.
+TEST(RichEditView, RunsFormatTheirBytesOfTheInsertedText) {
+  struct Case {
+    const char* before;  // already in the control, the caret after it
+    const char* text;
+    LONG start, end;   // the run
+    const char* bold;  // the text it covers, as the control gives it back
+  } cases[] = {
+      {"", "ab\r\nxcdy\r\nef", 5, 7, "cd"},
+      {"", "ab\rxcdy\nef", 4, 6, "cd"},
+      {"", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80xz\r\nyz", 2, 5, "\xE2\x82\xAC"},
+      {"", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80xz\r\nyz", 9, 10, "x"},
+      {"", "caf\xE9 au lait", 5, 7, "au"},
+      {"head\r\n", "one two", 4, 7, "two"},
+  };
+  for (const Case& c : cases) {
+    ViewHost host(RUNTIME_CLASS(CRichEditView));
+    CRichEditCtrl& ctrl = host.View<CRichEditView>()->GetRichEditCtrl();
+    ctrl.ReplaceSel(c.before);
+    RICHTEXTRUN run{};
+    run.chrg = CHARRANGE{c.start, c.end};
+    run.cf.cbSize = sizeof run.cf;
+    run.cf.dwMask = CFM_BOLD;
+    run.cf.dwEffects = CFE_BOLD;
+    ctrl.ReplaceSel(c.text, &run, 1);
+    const std::string shown = TextOf(&ctrl).str();
+    const size_t at = shown.find(c.bold);
+    ASSERT_NE(at, std::string::npos) << c.text;
+    auto bold = [&](size_t from, size_t to) {
+      CHARFORMAT cf{};
+      cf.cbSize = sizeof cf;
+      ctrl.SetSel(static_cast<long>(from), static_cast<long>(to));
+      ctrl.GetSelectionCharFormat(cf);
+      return (cf.dwEffects & CFE_BOLD) != 0;
+    };
+    // The format asked for is the one before the selection's end: the
+    // first and last characters, and those on either side of the run.
+    auto charAt = [&](size_t i) {
+      const auto lead = static_cast<unsigned char>(shown[i]);
+      return i + (lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1);
+    };
+    const size_t end = at + std::strlen(c.bold);
+    EXPECT_TRUE(bold(at, charAt(at))) << c.text;
+    EXPECT_TRUE(bold(at, end)) << c.text;
+    if (at > 0) {
+      EXPECT_FALSE(bold(at - 1, at)) << c.text;
+    }
+    if (end < shown.size()) {
+      EXPECT_FALSE(bold(end, charAt(end))) << c.text;
+    }
+  }
+}
+
+// Overlapping runs: a later one merges over an earlier one.
+TEST(RichEditView, AnOverlappingRunMergesOverTheEarlierOne) {
+  ViewHost host(RUNTIME_CLASS(CRichEditView));
+  CRichEditCtrl& ctrl = host.View<CRichEditView>()->GetRichEditCtrl();
+  RICHTEXTRUN runs[2]{};
+  runs[0].chrg = CHARRANGE{1, 5};
+  runs[0].cf.dwMask = CFM_BOLD;
+  runs[0].cf.dwEffects = CFE_BOLD;
+  runs[1].chrg = CHARRANGE{3, 7};
+  runs[1].cf.dwMask = CFM_UNDERLINE;
+  runs[1].cf.dwEffects = CFE_UNDERLINE;
+  ctrl.ReplaceSel("abcdefgh", runs, 2);
+  auto effects = [&](long at) {
+    CHARFORMAT cf{};
+    cf.cbSize = sizeof cf;
+    ctrl.SetSel(at, at + 1);
+    ctrl.GetSelectionCharFormat(cf);
+    return cf.dwEffects & (CFE_BOLD | CFE_UNDERLINE);
+  };
+  const DWORD expected[] = {
+      0, CFE_BOLD, CFE_BOLD, CFE_BOLD | CFE_UNDERLINE, CFE_BOLD | CFE_UNDERLINE, CFE_UNDERLINE, CFE_UNDERLINE,
+      0};
+  for (long at = 0; at < 8; ++at) EXPECT_EQ(effects(at), expected[at]) << at;
+}
+
 // A view that takes clicks and the cursor itself, as a link pane does.
 class CClickView : public CRichEditView {
   DECLARE_DYNCREATE(CClickView)

@@ -1,0 +1,363 @@
+// The browser's generated pages and its inline images, beside a peer, in
+// one run.
+//
+// Listings: a 50,000-entry FTP directory (from the session's parsed reply,
+// an FTP link session that answers at once) and a 20,000-line gopher menu
+// (from a loopback gopher server), each from reply to painted page in a web
+// window; beside QTextBrowser showing the same generated HTML (written from
+// the same reply) in a window of the same size.
+//
+// Images: a page of 200 inline GIFs (WIDTH and HEIGHT given) from a loopback
+// HTTP server until the last is painted, with the disk cache off; beside
+// curl --parallel --parallel-max 4 fetching the same page and pictures.
+//
+// Rounds interleave ours and the peer's, alternating which goes first; the
+// closing table (bench/Rounds.h) gives the first, best and median of both
+// and of the ratio ours / peer (below 1.0: ours is faster) against the
+// targets: listings no slower than QTextBrowser, images within 1.5 times
+// curl's time.
+//
+//   web_listing_bench [rounds]   (default 5)
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QTextBrowser>
+#include <QUrl>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bench/LoopbackServer.h"
+#include "bench/Rounds.h"
+#include "net/NetApi.h"
+#include "net/WebMessages.h"
+#include "platform/core/MessageQueue.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/ui/Doc.h"
+#include "platform/ui/Frame.h"
+#include "platform/ui/MessageBoxScript.h"
+#include "shell/FtpLinkSession.h"
+#include "shell/Globals.h"
+#include "shell/Services.h"
+#include "shell/SuiteAppBase.h"
+#include "web/WWWMDIChildWnd.h"
+#include "web/WebListings.h"
+#include "web/WebSettings.h"
+#include "web/WebStandIns.h"
+#include "web/WebView.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 1000;
+constexpr int kHeight = 700;
+constexpr int kFtpEntries = 50000;
+constexpr int kGopherLines = 20000;
+constexpr int kImages = 200;
+
+std::vector<CFtpApiListEntry> FtpEntries() {
+  std::vector<CFtpApiListEntry> entries;
+  for (int i = 0; i < kFtpEntries; ++i) {
+    CFtpApiListEntry e;
+    e.m_nKind = i % 10 == 0 ? 0 : 1;
+    e.m_strName.Format("%s%05d%s", e.m_nKind ? "file" : "dir", i, e.m_nKind ? ".txt" : "");
+    e.m_strLine.Format("%s 1 ftp ftp %8d Jan  1  2026 %s", e.m_nKind ? "-rw-r--r--" : "drwxr-xr-x", i * 37,
+                       e.m_strName.c_str());
+    entries.push_back(e);
+  }
+  return entries;
+}
+
+std::string GopherMenu() {
+  std::string menu;
+  for (int i = 0; i < kGopherLines; ++i) {
+    const char type = "0119g"[i % 5];
+    menu += type + std::string("Item number ") + std::to_string(i) + "\t/item" + std::to_string(i) +
+            "\t127.0.0.1\t70\r\n";
+  }
+  return menu + ".\r\n";
+}
+
+// An FTP link session whose server answers at once with the listing.
+class CInstantFtpSession : public CFtpLinkSession {
+ public:
+  explicit CInstantFtpSession(const std::vector<CFtpApiListEntry>& entries) : m_entries(entries) {}
+  BOOL Open(CWnd* pOwner, UINT nMsg, const CString&, const CString&, const CString&, int) override {
+    m_pOwner = pOwner;
+    m_nMsg = nMsg;
+    return Post(FTPLINK_LOGGED_IN);
+  }
+  BOOL List(const CString&) override { return Post(FTPLINK_DONE); }
+  BOOL ChangeDir(const CString&, BOOL) override { return Post(FTPLINK_DONE); }
+  BOOL ChangeDirOnly(const CString&) override {
+    m_bDirectory = TRUE;
+    return Post(FTPLINK_DONE);
+  }
+  BOOL Retrieve(const CString&, const CString&, BOOL) override { return FALSE; }
+  void Reset() override {}
+  BOOL IsLoggedIn() const override { return TRUE; }
+  BOOL GetDirectoryOk() const override { return m_bDirectory; }
+  void SetDirectoryOk(BOOL bOk) override { m_bDirectory = bOk; }
+  int GetListingCount() const override { return static_cast<int>(m_entries.size()); }
+  const CFtpApiListEntry& GetListingEntry(int i) const override { return m_entries[size_t(i)]; }
+  const CString& GetLocalFile() const override { return m_file; }
+
+ private:
+  BOOL Post(int nCode) { return m_pOwner->PostMessage(m_nMsg, nCode, 0); }
+  const std::vector<CFtpApiListEntry>& m_entries;
+  CWnd* m_pOwner = nullptr;
+  UINT m_nMsg = 0;
+  BOOL m_bDirectory = FALSE;
+  CString m_file;
+};
+
+// A small GIF: 16 x 16, two colours, uncompressed LZW (clear code every
+// few pixels keeps every code at three bits).
+std::string SmallGif(int seed) {
+  std::string gif = "GIF89a";
+  gif += std::string("\x10\x00\x10\x00\x80\x00\x00", 7);
+  gif += std::string(1, char(seed & 0xFF)) + "\x00\x00" + "\xFF\xFF\xFF";
+  gif += std::string("\x2C\x00\x00\x00\x00\x10\x00\x10\x00\x00\x02", 11);
+  // Codes of three bits: clear (4), then pixels, a clear before the table grows.
+  std::vector<int> codes;
+  for (int i = 0; i < 256; ++i) {
+    if (i % 2 == 0) codes.push_back(4);
+    codes.push_back((i + seed) % 2);
+  }
+  codes.push_back(5);
+  std::string data;
+  unsigned bits = 0, nBits = 0;
+  for (int code : codes) {
+    bits |= unsigned(code) << nBits;
+    nBits += 3;
+    while (nBits >= 8) {
+      data += char(bits & 0xFF);
+      bits >>= 8;
+      nBits -= 8;
+    }
+  }
+  if (nBits) data += char(bits & 0xFF);
+  for (size_t i = 0; i < data.size(); i += 255) {
+    const std::string block = data.substr(i, 255);
+    gif += char(block.size());
+    gif += block;
+  }
+  gif += '\0';
+  gif += ';';
+  return gif;
+}
+
+// The peer gets the built-in pictures the pages name as they are, as the
+// web window does, rather than looking for files of those names.
+class PeerBrowser : public QTextBrowser {
+ public:
+  PeerBrowser() : m_icon(16, 16, QImage::Format_RGB32) { m_icon.fill(Qt::gray); }
+  QVariant loadResource(int type, const QUrl& name) override {
+    if (type == QTextDocument::ImageResource && name.toString().startsWith("$$$")) return m_icon;
+    return QTextBrowser::loadResource(type, name);
+  }
+
+ private:
+  QImage m_icon;
+};
+
+class BenchApp : public CSuiteAppBase {
+ public:
+  BenchApp() : CSuiteAppBase("Wendaro") {}
+};
+
+class OurWindow {
+ public:
+  OurWindow() {
+    m_pMain = new CMDIFrameWnd;
+    m_pMain->Create(nullptr, "Wendaro", WS_OVERLAPPEDWINDOW, CRect(0, 0, kWidth, kHeight + 150));
+    m_app.m_pMainWnd = m_pMain;
+    m_pMain->ShowWindow(SW_SHOW);
+    auto* pTemplate = new CMultiDocTemplate(9, RUNTIME_CLASS(CWebDoc), RUNTIME_CLASS(CWWWMDIChildWnd),
+                                            RUNTIME_CLASS(CWebView));
+    m_app.AddDocTemplate(pTemplate);
+    CDocument* pDoc = pTemplate->OpenDocumentFile(nullptr);
+    POSITION pos = pDoc->GetFirstViewPosition();
+    m_pView = static_cast<CWebView*>(pDoc->GetNextView(pos));
+    Settle(false);
+  }
+  ~OurWindow() { m_pMain->DestroyWindow(); }
+  void Settle(bool bImages) {
+    AfxRunNestedLoop([this, bImages] {
+      MSG msg;
+      return m_pView->input || m_pView->connection ||
+             (bImages && (!m_pView->imageClients.empty() || !m_pView->imageQueue.empty())) ||
+             PeekMessage(&msg, m_pView->m_hWnd, 0, 0, PM_NOREMOVE | PM_NOYIELD);
+    });
+  }
+  void Show(const std::string& url, bool bImages) {
+    m_pView->NavigateTo(url.c_str());
+    Settle(bImages);
+    m_pView->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  }
+  CWebView* View() const { return m_pView; }
+
+ private:
+  BenchApp m_app;
+  CMDIFrameWnd* m_pMain = nullptr;
+  CWebView* m_pView = nullptr;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int s_argc = 1;
+  AfxInitGuiApp(s_argc, argv);
+  CMessageBoxScript boxes;
+  const fs::path home = fs::temp_directory_path() / ("web_listing_bench." + std::to_string(getpid()));
+  fs::create_directories(home / "data");
+  g_ExeDir = (home.string() + "/").c_str();
+  g_DataDir = (home.string() + "/data/").c_str();
+  g_ProfileFile = (home.string() + "/pavlune.ini").c_str();
+  g_pNetApi = new CNetApi;
+  g_pNetApi->LoadWinsock("wsock32.dll");
+  SetEngineSettings(&g_WebSettings);
+  g_WebSettings.SetWebDataDirectory((home.string() + "/WWW").c_str());
+  g_WebSettings.GetDataDirectory();
+  g_WebSettings.m_nMaximumMemoryPages = 0;
+  g_WebSettings.m_bEnableDiskCache = 0;
+  CWebSettings::m_bBlankPage = 1;
+
+  const std::vector<CFtpApiListEntry> entries = FtpEntries();
+  ShellServices().createFtpLinkSession = [&entries] { return std::make_unique<CInstantFtpSession>(entries); };
+  const std::string menu = GopherMenu();
+  LoopbackServer gopher([&menu](const std::string&) { return menu; });
+
+  std::vector<std::string> gifs;
+  std::string page = "<title>Pictures</title>\n";
+  for (int i = 0; i < kImages; ++i) {
+    gifs.push_back(SmallGif(i));
+    page += "<img width=16 height=16 src=\"/g" + std::to_string(i) + ".gif\">\n";
+  }
+  LoopbackServer web([&](const std::string& request) {
+    const size_t space = request.find(' ', 4);
+    const std::string path =
+        request.size() > 4 && space != std::string::npos ? request.substr(4, space - 4) : "";
+    std::string body = page, type = "text/html";
+    if (path.rfind("/g", 0) == 0) {
+      body = gifs[size_t(std::atoi(path.c_str() + 2)) % gifs.size()];
+      type = "image/gif";
+    }
+    return "HTTP/1.0 200 OK\r\nContent-Type: " + type + "\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\n\r\n" + body;
+  });
+  const std::string base = "http://127.0.0.1:" + std::to_string(web.Port());
+  // The menu page as a local file too: the same page without the transfer.
+  const fs::path menuFile = home / "menu.html";
+  {
+    const CString html = MakeGopherMenuPage("127.0.0.1", "/1", menu.data(), menu.size());
+    FILE* f = std::fopen(menuFile.c_str(), "w");
+    std::fwrite(html.c_str(), 1, size_t(html.GetLength()), f);
+    std::fclose(f);
+  }
+  const fs::path urlList = home / "curl.txt";
+  {
+    std::string config = "url = \"" + base + "/pictures.html\"\noutput = \"/dev/null\"\n";
+    for (int i = 0; i < kImages; ++i)
+      config += "url = \"" + base + "/g" + std::to_string(i) + ".gif\"\noutput = \"/dev/null\"\n";
+    FILE* f = std::fopen(urlList.c_str(), "w");
+    std::fputs(config.c_str(), f);
+    std::fclose(f);
+  }
+  const bool bCurl = std::system("curl --version >/dev/null 2>&1") == 0;
+  const std::string curl =
+      "curl -s --no-progress-meter --parallel --parallel-max 4 -K '" + urlList.string() + "'";
+
+  std::printf("an FTP listing of %d entries, a gopher menu of %d lines, a page of %d GIFs\n", kFtpEntries,
+              kGopherLines, kImages);
+  bench::Table table("web_listing_bench");
+  table.AddRow("FTP listing", "QTextBrowser", "ms", bench::Better::Lower, 1.0);
+  table.AddRow("gopher menu", "QTextBrowser", "ms", bench::Better::Lower, 1.0);
+  table.AddRow("gopher menu file", "QTextBrowser", "ms", bench::Better::Lower);
+  table.AddRow("200 inline GIFs", "curl --parallel --parallel-max 4", "ms", bench::Better::Lower, 1.5);
+  std::printf("%d rounds, who goes first alternating; %s\n", rounds, bench::ClockName());
+  for (const char* name : {"blank1.html", "blank2.html"}) {
+    FILE* f = std::fopen((home / name).c_str(), "w");
+    std::fputs("<title>Blank</title>", f);
+    std::fclose(f);
+  }
+  int blankTurn = 0;
+  {
+    OurWindow ours;
+    PeerBrowser qt;
+    qt.resize(kWidth, kHeight);
+    qt.show();
+    auto qtShow = [&](const CString& html) {
+      qt.setHtml(QString::fromUtf8(html.c_str(), html.GetLength()));
+      qt.viewport()->repaint();
+      // The rest of its layout runs from the event loop: it is the peer's
+      // time, not the next step's.
+      qt.document()->size();
+      QCoreApplication::processEvents();
+    };
+    for (int round = 0; round < rounds; ++round) {
+      auto both = [&](const char* name, const std::function<void()>& ourFn,
+                      const std::function<void()>& peerFn) {
+        // The last page goes before the clock starts: each step times the
+        // page it shows, not the one it leaves.
+        ours.Show("file://localhost" + (home / (blankTurn++ % 2 ? "blank1.html" : "blank2.html")).string(),
+                  false);
+        qt.clear();
+        QCoreApplication::processEvents();
+        double oursMs = 0, peerMs = 0;
+        bench::InOrder(
+            round,
+            [&] {
+              bench::Stopwatch clock;
+              ourFn();
+              oursMs = clock.Ms();
+            },
+            [&] {
+              bench::Stopwatch clock;
+              peerFn();
+              peerMs = clock.Ms();
+            });
+        table.Add(name, round, oursMs, peerMs);
+      };
+      const std::string tag = "r" + std::to_string(round);
+      if (bCurl) {
+        both(
+            "200 inline GIFs", [&] { ours.Show(base + "/pictures.html?" + tag, true); },
+            [&] {
+              if (std::system(curl.c_str()) != 0) std::fprintf(stderr, "curl failed\n");
+            });
+      }
+      both(
+          "FTP listing", [&] { ours.Show("ftp://127.0.0.1/" + tag + "/", false); },
+          [&] {
+            qtShow(MakeFtpListingPage(("/" + tag + "/").c_str(), kFtpEntries,
+                                      [&](int i) -> const CFtpApiListEntry& { return entries[size_t(i)]; }));
+          });
+      both(
+          "gopher menu",
+          [&] { ours.Show("gopher://127.0.0.1:" + std::to_string(gopher.Port()) + "/1" + tag, false); },
+          [&] { qtShow(MakeGopherMenuPage("127.0.0.1", ("/1" + tag).c_str(), menu.data(), menu.size())); });
+      const fs::path roundFile = home / ("menu-" + tag + ".html");
+      fs::copy_file(menuFile, roundFile, fs::copy_options::overwrite_existing);
+      both(
+          "gopher menu file", [&] { ours.Show("file://localhost" + roundFile.string(), false); },
+          [&] { qtShow(MakeGopherMenuPage("127.0.0.1", ("/1" + tag).c_str(), menu.data(), menu.size())); });
+      table.PrintRound(round);
+    }
+  }
+  table.Print();
+  SetEngineSettings(nullptr);
+  ShellServices().createFtpLinkSession = nullptr;
+  delete g_pNetApi;
+  fs::remove_all(home);
+  return 0;
+}

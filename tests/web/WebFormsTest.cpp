@@ -1,0 +1,211 @@
+// Forms on pages from a scripted web site: what a submission sends (GET and
+// POST), which form Enter sends, Tab and Shift+Tab between the fields, and
+// radio groups across forms.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "html/FormElements.h"
+#include "html/ImgElement.h"
+#include "net/WebMessages.h"
+#include "platform/ui/Button.h"
+#include "tests/platform/imaging/GifWriter.h"
+#include "tests/support/Pump.h"
+#include "tests/web/WebWindowSupport.h"
+
+namespace webtest {
+namespace {
+
+using testsupport::WebReply;
+
+class WebFormsTest : public WebWindowTest {
+ protected:
+  void SetUp() override {
+    WebWindowTest::SetUp();
+    // Whatever a form asks for is a page.
+    m_site.Fallback([](const std::string&) {
+      return WebReply{"HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<title>Sent</title>sent"};
+    });
+  }
+  // The n-th INPUT field of the page (from 0) with its window.
+  static CInputElement* Field(const WebWindow& w, int n) {
+    for (CHtmlElement* pElement : w.view->formElements) {
+      auto* pInput = dynamic_cast<CInputElement*>(pElement);
+      if (pInput && n-- == 0) return pInput;
+    }
+    return nullptr;
+  }
+  static HWND Window(CInputElement* pField) {
+    return pField && pField->GetControl() ? pField->GetControl()->m_hWnd : nullptr;
+  }
+  // Enter in the text field.
+  bool Enter(const WebWindow& w, CInputElement* pField) {
+    w.view->SendMessage(WM_WEB_FORM_SUBMIT, 0, reinterpret_cast<LPARAM>(Window(pField)));
+    return Settle(w);
+  }
+  // A click on the button.
+  bool Press(const WebWindow& w, CInputElement* pButton) {
+    w.view->SendMessage(WM_COMMAND, MAKEWPARAM(pButton->controlId, BN_CLICKED),
+                        reinterpret_cast<LPARAM>(Window(pButton)));
+    return Settle(w);
+  }
+  // The last request the site received.
+  std::string LastRequest() const {
+    const std::vector<std::string> requests = m_site.Requests();
+    return requests.empty() ? std::string() : requests.back();
+  }
+};
+
+TEST_F(WebFormsTest, APostSendsItsFieldsEncodedAndNeverComesFromACache) {
+  m_site.Page("/form.html",
+              "<form method=post action=/post><input name=a value=1><input type=hidden name=b value=\"x y\">"
+              "<input type=submit name=go value=Go></form>");
+  m_site.Start();
+  WebWindow w = Open();
+  ASSERT_TRUE(Go(w, m_site.Url("/form.html")));
+  ASSERT_NE(Window(Field(w, 0)), nullptr);
+  ASSERT_TRUE(Enter(w, Field(w, 0)));
+  std::string sent = LastRequest();
+  EXPECT_EQ(sent.substr(0, 20), "POST /post HTTP/1.0\r") << sent;
+  EXPECT_NE(sent.find("Content-Type: application/x-www-form-urlencoded\r\n"), std::string::npos) << sent;
+  EXPECT_EQ(sent.substr(sent.size() - 9), "a=1&b=x+y") << "Enter sends no button";
+  EXPECT_EQ(w.view->title.str(), "Sent");
+
+  // The same data again from the same page: asked of the server again.
+  ASSERT_TRUE(Go(w, m_site.Url("/form.html")));
+  ASSERT_TRUE(Enter(w, Field(w, 0)));
+  EXPECT_EQ(m_site.Count("/post"), 2);
+
+  // The pressed button sends its own name and value.
+  ASSERT_TRUE(Go(w, m_site.Url("/form.html")));
+  ASSERT_TRUE(Press(w, Field(w, 2)));
+  sent = LastRequest();
+  EXPECT_EQ(sent.substr(sent.size() - 15), "a=1&b=x+y&go=Go") << sent;
+}
+
+TEST_F(WebFormsTest, AGetGoesToItsActionWithTheDataAsTheQuery) {
+  struct Case {
+    const char* form;
+    const char* expected;  // the request line's target
+  } const cases[] = {
+      // No ACTION: the page's own address.
+      {"<form><input type=hidden name=q value=v><input type=submit></form>", "/page0.html?q=v"},
+      // No fields: a lone "?".
+      {"<form action=/s><input type=submit></form>", "/s?"},
+      // The data replace the query the action has.
+      {"<form action=\"/s?a=1\"><input type=hidden name=q value=x><input type=submit></form>", "/s?q=x"},
+      {"<form action=/t method=get><input type=hidden name=q value=\"a&b\"><input type=submit></form>",
+       "/t?q=a%26b"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    m_site.Page("/page" + std::to_string(n++) + ".html", c.form);
+  }
+  m_site.Start();
+  WebWindow w = Open();
+  n = 0;
+  for (const Case& c : cases) {
+    ASSERT_TRUE(Go(w, m_site.Url("/page" + std::to_string(n++) + ".html")));
+    CInputElement* pButton = nullptr;
+    for (int i = 0; Field(w, i); ++i)
+      if (Field(w, i)->inputType == INPUT_SUBMIT) pButton = Field(w, i);
+    ASSERT_NE(Window(pButton), nullptr) << c.form;
+    ASSERT_TRUE(Press(w, pButton));
+    EXPECT_EQ(LastRequest().substr(0, LastRequest().find(' ', 4)), std::string("GET ") + c.expected)
+        << c.form;
+  }
+}
+
+TEST_F(WebFormsTest, AnImageButtonSendsItsFormAndWhereItWasClicked) {
+  m_site.Page("/image.html",
+              "<form action=/one><input name=a value=1></form>"
+              "<form action=/map><input type=hidden name=b value=2>"
+              "<input type=image name=go width=40 height=20 src=/b.gif></form>");
+  giftest::GifSpec spec;
+  spec.width = 40;
+  spec.height = 20;
+  spec.palette = {0xFFFFFF, 0};
+  spec.pixels.assign(40 * 20, 1);
+  m_site.Page("/b.gif", giftest::WriteGif(spec), "image/gif");
+  m_site.Start();
+  WebWindow w = Open();
+  ASSERT_TRUE(Go(w, m_site.Url("/image.html")));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return w.view->imageClients.empty(); }));
+  CImageInputElement* pButton = nullptr;
+  for (CHtmlElement* pLink : w.view->links)
+    if (auto* p = dynamic_cast<CImageInputElement*>(pLink)) pButton = p;
+  ASSERT_NE(pButton, nullptr);
+  const int left = pButton->GetX() + pButton->m_nHSpace + pButton->m_nBorder;
+  const int top = pButton->GetY() + pButton->m_nVSpace + pButton->m_nBorder - w.view->scrollY;
+  Click(*w.view, POINT{left + 10, top + 5});
+  ASSERT_TRUE(Settle(w));
+  EXPECT_EQ(LastRequest().substr(0, LastRequest().find(' ', 4)), "GET /map?b=2&go.x=10&go.y=5");
+}
+
+TEST_F(WebFormsTest, EnterSendsOnlyTheFormOfItsField) {
+  m_site.Page("/two.html",
+              "<form action=/one><input name=a value=1></form>"
+              "<form action=/two><input name=b value=2><input type=hidden name=c value=3></form>");
+  m_site.Start();
+  WebWindow w = Open();
+  ASSERT_TRUE(Go(w, m_site.Url("/two.html")));
+  ASSERT_TRUE(Enter(w, Field(w, 1)));
+  EXPECT_EQ(LastRequest().substr(0, 16), "GET /two?b=2&c=3") << LastRequest();
+}
+
+TEST_F(WebFormsTest, TabWrapsAndShiftTabOnALoneFieldBeeps) {
+  m_site.Page("/tab.html",
+              "<form><input name=a><input type=hidden name=h><input name=b><input name=c></form>"
+              "<form><input name=lone></form>");
+  m_site.Start();
+  WebWindow w = Open();
+  ASSERT_TRUE(Go(w, m_site.Url("/tab.html")));
+  CInputElement *a = Field(w, 0), *b = Field(w, 2), *c = Field(w, 3), *lone = Field(w, 4);
+  auto tab = [&](CInputElement* pFrom, bool bShift) {
+    return w.view->SendMessage(WM_WEB_FORM_TAB, bShift ? 1 : 0, reinterpret_cast<LPARAM>(Window(pFrom)));
+  };
+  // The fields of every form are one ring; the hidden field has no window.
+  EXPECT_EQ(tab(a, false), 0);
+  EXPECT_EQ(CWnd::GetFocus(), b->GetControl());
+  EXPECT_EQ(tab(lone, false), 0);
+  EXPECT_EQ(CWnd::GetFocus(), a->GetControl());
+  EXPECT_EQ(tab(a, true), 0);
+  EXPECT_EQ(CWnd::GetFocus(), lone->GetControl());
+  EXPECT_EQ(tab(c, true), 0);
+  EXPECT_EQ(CWnd::GetFocus(), b->GetControl());
+  EXPECT_TRUE(m_script->Beeps().empty());
+
+  // A window the view does not know beeps.
+  EXPECT_EQ(w.view->SendMessage(WM_WEB_FORM_TAB, 0, 0), 1);
+  EXPECT_EQ(m_script->Beeps().size(), 1u);
+}
+
+TEST_F(WebFormsTest, ALoneFieldKeepsTheFocusOnTabAndBeepsOnShiftTab) {
+  m_site.Page("/lone.html", "<form><input name=only></form>");
+  m_site.Start();
+  WebWindow w = Open();
+  ASSERT_TRUE(Go(w, m_site.Url("/lone.html")));
+  const LPARAM field = reinterpret_cast<LPARAM>(Window(Field(w, 0)));
+  EXPECT_EQ(w.view->SendMessage(WM_WEB_FORM_TAB, 0, field), 0);
+  EXPECT_EQ(CWnd::GetFocus(), Field(w, 0)->GetControl());
+  EXPECT_TRUE(m_script->Beeps().empty());
+  EXPECT_EQ(w.view->SendMessage(WM_WEB_FORM_TAB, 1, field), 1);
+  EXPECT_EQ(m_script->Beeps().size(), 1u);
+}
+
+TEST_F(WebFormsTest, RadiosOfOneNameInTwoFormsAreOneGroup) {
+  m_site.Page("/radio.html",
+              "<form><input type=radio name=r value=1><input type=radio name=s value=1></form>"
+              "<form><input type=radio name=r value=2></form>");
+  m_site.Start();
+  WebWindow w = Open();
+  ASSERT_TRUE(Go(w, m_site.Url("/radio.html")));
+  EXPECT_EQ(Field(w, 0)->firstOfGroup, 1);
+  EXPECT_EQ(Field(w, 1)->firstOfGroup, 1);
+  EXPECT_EQ(Field(w, 2)->firstOfGroup, 0);
+}
+
+}  // namespace
+}  // namespace webtest

@@ -1,0 +1,175 @@
+// Inline images of pages from a scripted web site: the four transfers and
+// the queue, one transfer per address, the disk cache's copy kept on a 304,
+// local files only for local pages, and credentials only for their server.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "html/WebImage.h"
+#include "tests/platform/imaging/GifWriter.h"
+#include "tests/support/Pump.h"
+#include "tests/web/WebWindowSupport.h"
+#include "web/WebSettings.h"
+
+namespace webtest {
+namespace {
+
+using testsupport::PumpUntil;
+using testsupport::WebReply;
+
+std::string Gif(int width, int height) {
+  giftest::GifSpec spec;
+  spec.width = width;
+  spec.height = height;
+  spec.palette = {0xFF0000, 0x0000FF};
+  spec.pixels.assign(size_t(width) * height, 1);
+  return giftest::WriteGif(spec);
+}
+
+std::string GifReply(const std::string& gif) {
+  return "HTTP/1.0 200 OK\r\nContent-Type: image/gif\r\nContent-Length: " + std::to_string(gif.size()) +
+         "\r\n\r\n" + gif;
+}
+
+class WebImagesTest : public WebWindowTest {
+ protected:
+  // Runs until no image transfer runs or waits, noting the most that ran.
+  bool SettleImages(const WebWindow& w, size_t* pnMostRunning = nullptr) {
+    return PumpUntil(
+        [&] {
+          if (pnMostRunning) *pnMostRunning = std::max(*pnMostRunning, w.view->imageClients.size());
+          return w.view->imageClients.empty() && w.view->imageQueue.empty();
+        },
+        10000);
+  }
+  static CWebImage* ImageOf(const WebWindow& w, const std::string& url) {
+    auto it = w.view->images.find(url.c_str());
+    return it == w.view->images.end() ? nullptr : it->second;
+  }
+};
+
+TEST_F(WebImagesTest, TenImagesShareFourTransfersAndTheLastEndsTheDocument) {
+  std::string page = "<title>Ten</title>";
+  for (int i = 0; i < 10; ++i) {
+    const std::string path = "/i" + std::to_string(i) + ".gif";
+    // Slow enough that the first four are still running when the others
+    // are asked for.
+    m_site.Reply(path, WebReply{GifReply(Gif(3 + i, 2)), 16, 10});
+    // With its size given, an image does not hold up the layout of the
+    // next until its own size is known.
+    page += "<img width=4 height=2 src=\"" + path + "\">";
+  }
+  m_site.Page("/ten.html", page);
+  m_site.Start();
+  WebWindow w = Open();
+  ASSERT_TRUE(Go(w, m_site.Url("/ten.html")));
+  size_t nMost = 0;
+  ASSERT_TRUE(SettleImages(w, &nMost));
+  EXPECT_EQ(nMost, size_t(kMaxImageTransfers));
+  for (int i = 0; i < 10; ++i) {
+    const std::string path = "/i" + std::to_string(i) + ".gif";
+    EXPECT_EQ(m_site.Count(path), 1) << path;
+    CWebImage* pImage = ImageOf(w, m_site.Url(path));
+    ASSERT_NE(pImage, nullptr) << path;
+    EXPECT_EQ(pImage->m_nWidth, 3 + i) << path;
+    EXPECT_FALSE(pImage->m_bLoadFailed) << path;
+  }
+  EXPECT_EQ(w.frame->GetStatusBar().GetPaneText(0).str(), "Document done");
+}
+
+TEST_F(WebImagesTest, OneAddressInTwoImagesIsFetchedOnce) {
+  m_site.Reply("/a.gif", GifReply(Gif(4, 4)));
+  m_site.Page("/two.html", "<img src=a.gif><p>text<img src=\"/a.gif\" width=8 height=8>");
+  m_site.Start();
+  WebWindow w = Open();
+  ASSERT_TRUE(Go(w, m_site.Url("/two.html")));
+  ASSERT_TRUE(SettleImages(w));
+  EXPECT_EQ(m_site.Count("/a.gif"), 1);
+  ASSERT_EQ(w.view->images.size(), 1u);
+  EXPECT_EQ(w.view->images.begin()->second->m_users.size(), 2u);
+}
+
+TEST_F(WebImagesTest, AnUnchangedPictureComesFromTheDiskCache) {
+  g_WebSettings.m_nModificationCheck = MODCHECK_ALWAYS;
+  const std::string gif = Gif(5, 3);
+  int nFetches = 0;
+  m_site.Page("/p.html", "<img src=/p.gif>");
+  m_site.Fallback([&](const std::string& request) {
+    if (request.rfind("GET /p.gif ", 0) != 0) return WebReply{"HTTP/1.0 404 Not Found\r\n\r\n"};
+    // The second time the browser has a copy and asks whether it changed.
+    if (++nFetches > 1) return WebReply{"HTTP/1.0 304 Not Modified\r\n\r\n"};
+    return WebReply{GifReply(gif)};
+  });
+  m_site.Start();
+  WebWindow w = Open();
+  ASSERT_TRUE(Go(w, m_site.Url("/p.html")));
+  ASSERT_TRUE(SettleImages(w));
+  ASSERT_NE(g_WebSettings.m_diskCache.Lookup(m_site.Url("/p.gif").c_str()), nullptr);
+
+  WebWindow second = Open();
+  ASSERT_TRUE(Go(second, m_site.Url("/p.html")));
+  ASSERT_TRUE(SettleImages(second));
+  std::string asked;
+  for (const std::string& request : m_site.Requests())
+    if (request.rfind("GET /p.gif ", 0) == 0) asked = request;
+  EXPECT_NE(asked.find("If-Modified-Since: "), std::string::npos) << asked;
+  EXPECT_EQ(nFetches, 2);
+  CWebImage* pImage = ImageOf(second, m_site.Url("/p.gif"));
+  ASSERT_NE(pImage, nullptr);
+  EXPECT_FALSE(pImage->m_bLoadFailed);
+  EXPECT_FALSE(pImage->m_bBroken);
+  EXPECT_EQ(pImage->m_nWidth, 5);
+}
+
+TEST_F(WebImagesTest, LocalPicturesAreShownOnLocalPagesOnly) {
+  const std::string picture = LocalPage("secret.gif", Gif(6, 6));
+  const std::string local = LocalPage("local.html", "<img src=\"" + picture + "\">");
+  m_site.Page("/remote.html", "<img src=\"" + picture + "\">");
+  m_site.Start();
+
+  WebWindow w = Open();
+  ASSERT_TRUE(Go(w, m_site.Url("/remote.html")));
+  ASSERT_TRUE(SettleImages(w));
+  CWebImage* pImage = ImageOf(w, picture);
+  EXPECT_TRUE(pImage == nullptr || pImage->m_nWidth == 0) << "a page from the network read a local file";
+
+  ASSERT_TRUE(Go(w, local));
+  ASSERT_TRUE(SettleImages(w));
+  pImage = ImageOf(w, picture);
+  ASSERT_NE(pImage, nullptr);
+  EXPECT_EQ(pImage->m_nWidth, 6);
+}
+
+TEST_F(WebImagesTest, ThePagesCredentialsGoOnlyToItsOwnServer) {
+  // The page's server asks for a login; the same realm name on another
+  // server must not get it.
+  testsupport::WebSite other;
+  other.Reply("/x.gif", GifReply(Gif(2, 2)));
+  other.Start();
+  m_site.Reply("/own.gif", GifReply(Gif(2, 2)));
+  m_site.Page("/page.html", "<img src=/own.gif><img src=\"" + other.Url("/x.gif") + "\">");
+  m_site.Start();
+  WebWindow w = Open();
+  CWebRequest request;
+  ASSERT_TRUE(ParseUrl(m_site.Url("/page.html").c_str(), &request.url));
+  request.realm = "Realm";
+  CString key;
+  request.GetCredentialsKey(key);
+  g_WebSettings.SetCredentials(CredentialSpace::Http, key, "dXNlcjpwdw==");
+  w.view->authRealm = "Realm";
+  ASSERT_TRUE(Go(w, m_site.Url("/page.html")));
+  ASSERT_TRUE(SettleImages(w));
+  for (const std::string& asked : m_site.Requests()) {
+    if (asked.rfind("GET /own.gif ", 0) == 0) {
+      EXPECT_NE(asked.find("Authorization: Basic dXNlcjpwdw=="), std::string::npos) << asked;
+    }
+  }
+  ASSERT_EQ(other.Requests().size(), 1u);
+  EXPECT_EQ(other.Requests()[0].find("Authorization"), std::string::npos) << other.Requests()[0];
+  g_WebSettings.RemoveCredentials(CredentialSpace::Http, key);
+}
+
+}  // namespace
+}  // namespace webtest

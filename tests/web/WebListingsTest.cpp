@@ -1,0 +1,273 @@
+// The pages the browser makes itself: FTP listings (written, and from a real
+// server), gopher menus and texts from a scripted server, with the disk
+// cache on and off, and what a hostile server can put into them.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ftp/FtpApiWnd.h"
+#include "html/TextElement.h"
+#include "shell/FtpLinkSession.h"
+#include "shell/Services.h"
+#include "tests/support/FtpServer.h"
+#include "tests/support/GopherServer.h"
+#include "tests/support/ScriptedServer.h"
+#include "tests/web/WebWindowSupport.h"
+#include "web/WebConnection.h"
+#include "web/WebListings.h"
+#include "web/WebSettings.h"
+
+namespace webtest {
+namespace {
+
+using testsupport::ScriptedServer;
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+std::string Listing(const std::string& dir, const std::vector<CFtpApiListEntry>& entries) {
+  return MakeFtpListingPage(dir.c_str(), static_cast<int>(entries.size()),
+                            [&](int i) -> const CFtpApiListEntry& { return entries[size_t(i)]; })
+      .str();
+}
+
+CFtpApiListEntry Entry(int nKind, const char* pszName) {
+  CFtpApiListEntry e;
+  e.m_nKind = nKind;
+  e.m_strName = pszName;
+  e.m_strLine =
+      CString(nKind == 0 ? "drwxr-xr-x 2 ftp ftp 4096 Jan 1 2026 " : "-rw-r--r-- 1 ftp ftp 12 Jan 1 2026 ") +
+      pszName;
+  return e;
+}
+
+TEST(WebListingPageTest, AListingSkipsTheDotsAndLinksUpExceptAtTheRoot) {
+  const std::vector<CFtpApiListEntry> entries = {Entry(0, "."), Entry(0, ".."), Entry(0, "docs"),
+                                                 Entry(1, "a.txt")};
+  const std::string pub = Listing("/pub/", entries);
+  EXPECT_TRUE(Contains(pub, "<Title>Listing of /pub/</Title>\n")) << pub;
+  EXPECT_TRUE(Contains(pub, "<b><A HREF=\"/\" $TYPE=\"3\"></b>Up one directory</A>\n")) << pub;
+  EXPECT_TRUE(Contains(pub,
+                       "<b><A HREF=\"/pub/docs\" $TYPE=\"3\"><IMG ALIGN=absbottom BORDER=0 HSPACE=3 "
+                       "SRC=\"$$$_WEB_DIR_$$$\">docs</A>"))
+      << pub;
+  EXPECT_TRUE(Contains(pub,
+                       "<A HREF=\"/pub/a.txt\" $TYPE=\"2\"><IMG HSPACE=3 ALIGN=absbottom BORDER=0 "
+                       "SRC=\"$$$_WEB_FILE_$$$\">a.txt</A>               </A>-rw-r--r--"))
+      << pub;
+  EXPECT_FALSE(Contains(pub, "/pub/.\"")) << pub;
+  EXPECT_FALSE(Contains(pub, "/pub/..\"")) << pub;
+  EXPECT_TRUE(Contains(Listing("/pub/docs", {}), "<b><A HREF=\"/pub\" $TYPE=\"3\">"));
+  EXPECT_FALSE(Contains(Listing("/", entries), "Up one directory"));
+}
+
+TEST(WebListingPageTest, GopherMenuLines) {
+  struct Case {
+    const char* line;
+    const char* expected;  // the item written, or null for none
+  } const cases[] = {
+      {"0About\t/about.txt\thost.example\t7070",
+       "<B><A HREF=\"gopher://host.example:7070/0/about.txt\" $TYPE=\"48\"><IMG ALIGN=absbottom HSPACE=4 "
+       "VSPACE=2 BORDER=0 SRC=\"$$$_WEB_FILE_$$$\">About</A></B>\n"},
+      {"1  Menu  \tm\th",
+       "<B><A HREF=\"gopher://h:70/1m\" $TYPE=\"49\"><IMG ALIGN=absbottom HSPACE=4 VSPACE=2 "
+       "BORDER=0 SRC=\"$$$_WEB_DIR_$$$\">Menu</A></B>\n"},
+      {"7Find\t/f\th\t0",
+       "HREF=\"gopher://h:70/7/f\" $TYPE=\"55\"><IMG ALIGN=absbottom HSPACE=4 VSPACE=2 "
+       "BORDER=0 SRC=\"$$$_WEB_SEARCH_$$$\">"},
+      {"gPicture\tp\th\t70", "SRC=\"$$$_WEB_IMAGE_$$$\">Picture<"},
+      {"sSound\tp\th\t70", "SRC=\"$$$_WEB_SOUND_$$$\">Sound<"},
+      {"9Binary\tp\th\t70", "SRC=\"$$$_WEB_BINARY_$$$\">Binary<"},
+      {"iJust text\t\terror.host\t1", nullptr},
+      {"3Error\t\terror.host\t1", nullptr},
+      {"0\t/empty\th\t70", nullptr},
+      // What the server names goes in as text and as an escaped link.
+      {"1<b>x</b>\tsel\"><i>#%\th\t70",
+       "HREF=\"gopher://h:70/1sel%22%3E%3Ci%3E%23%25\" $TYPE=\"49\"><IMG ALIGN=absbottom HSPACE=4 VSPACE=2 "
+       "BORDER=0 SRC=\"$$$_WEB_DIR_$$$\">&lt;b&gt;x&lt;/b&gt;</A></B>\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string reply = std::string(c.line) + "\r\n.\r\n";
+    const std::string page = MakeGopherMenuPage("h", "/1", reply.data(), reply.size()).str();
+    if (c.expected) {
+      EXPECT_TRUE(Contains(page, c.expected)) << c.line << "\n" << page;
+    } else {
+      EXPECT_FALSE(Contains(page, "<B><A")) << c.line << "\n" << page;
+    }
+  }
+  // Runs of line ends are one break; the lone "." ends the menu.
+  const std::string reply = "0A\ta\th\t1\n\n\r\n1B\tb\th\t1\r\n.\r\n0C\tc\th\t1\r\n";
+  const std::string page = MakeGopherMenuPage("h", "/", reply.data(), reply.size()).str();
+  EXPECT_TRUE(Contains(page, ">A</A>") && Contains(page, ">B</A>")) << page;
+  EXPECT_FALSE(Contains(page, ">C</A>")) << page;
+  EXPECT_TRUE(Contains(page,
+                       "<Title>Gopher Menu (h)</Title>\n<BODY BGCOLOR=#FFFFFF>\n<H3><FONT "
+                       "color=#0000FF>Gopher Menu (h)</FONT></H3>\n<h4><FONT color=#000000>(Directory: "
+                       "\"/\")</font></h4>\n<PRE>"))
+      << page;
+}
+
+class WebListingsTest : public WebWindowTest {
+ protected:
+  // The URL of the first link whose text is the given text, or "".
+  static std::string LinkUrl(const CWebView& view, const std::string& text) {
+    for (CHtmlElement* pLink : view.links) {
+      auto* pText = dynamic_cast<CTextElement*>(pLink);
+      if (pText && std::string(pText->GetText(), size_t(pText->GetLength())) == text && pLink->GetAnchor())
+        return pLink->GetAnchor()->m_strUrl.str();
+    }
+    return "";
+  }
+};
+
+TEST_F(WebListingsTest, AnFtpDirectoryFromARealServerIsAListingPage) {
+  namespace fs = std::filesystem;
+  if (!testsupport::PyFtpd::Available()) GTEST_SKIP() << testsupport::PyFtpd::kMissing;
+  fs::create_directories(m_home.File("root/pub"));
+  fs::create_directories(m_home.File("run"));
+  testsupport::WriteFileBytes(m_home.File("root/pub/README.txt"), "read me\n");
+  testsupport::WriteFileBytes(m_home.File("root/pub/hello.txt"), "hello\n");
+  testsupport::PyFtpd server(m_home.File("root"), m_home.File("run"), "joe", "secret");
+  ASSERT_TRUE(server.Up()) << server.Log();
+  ShellServices().createFtpLinkSession = [] { return std::make_unique<CFtpApiWnd>(); };
+  g_WebSettings.SetCredentials(CredentialSpace::Ftp, CWebSettings::FtpCredentialsKey("joe", "127.0.0.1"),
+                               "secret");
+  const std::string base = "ftp://joe@127.0.0.1:" + std::to_string(server.Port());
+
+  for (int enabled : {0, 1}) {
+    SCOPED_TRACE(enabled ? "disk cache on" : "disk cache off");
+    g_WebSettings.m_bEnableDiskCache = enabled;
+    WebWindow w = Open();
+    ASSERT_TRUE(Go(w, base + "/pub/")) << server.Log();
+    ASSERT_TRUE(Settle(w));
+    const std::string text = Text(*w.view);
+    EXPECT_TRUE(Contains(text, "Current directory is /pub/")) << text;
+    EXPECT_TRUE(Contains(text, "Up one directory")) << text;
+    EXPECT_TRUE(Contains(text, "README.txt")) << text;
+    EXPECT_TRUE(Contains(text, "hello.txt")) << text;
+    EXPECT_EQ(w.view->title.str(), "Listing of /pub/");
+    EXPECT_EQ(UrlOf(w.view->current), base + "/pub/");
+    EXPECT_EQ(g_WebSettings.m_diskCache.Find((base + "/pub/").c_str()) != nullptr, enabled == 1);
+
+    // Up to the root, which has no way up.
+    EXPECT_EQ(LinkUrl(*w.view, "Up one directory"), base + "/");
+    ASSERT_TRUE(Go(w, base + "/"));
+    EXPECT_TRUE(Contains(Text(*w.view), "pub")) << Text(*w.view);
+    EXPECT_FALSE(Contains(Text(*w.view), "Up one directory")) << Text(*w.view);
+    EXPECT_TRUE(Messages().empty());
+  }
+
+  // A file is not listed but handed to the download step; the listing stays.
+  g_WebSettings.m_bEnableDiskCache = 1;
+  WebWindow w = Open();
+  ASSERT_TRUE(Go(w, base + "/pub/"));
+  POINT point = LinkPoint(*w.view, "/pub/hello.txt");
+  ASSERT_GE(point.x, 0) << Text(*w.view);
+  Click(*w.view, point);
+  ASSERT_TRUE(Settle(w));
+  EXPECT_EQ(UrlOf(w.view->pending), base + "/pub/hello.txt");
+  EXPECT_EQ(w.view->pending.itemType, 2);
+  EXPECT_EQ(UrlOf(w.view->current), base + "/pub/");
+  EXPECT_EQ(w.view->connection, nullptr);
+  ShellServices().createFtpLinkSession = nullptr;
+}
+
+// A gopher server that answers one request with the reply.
+void ServeGopher(ScriptedServer& server, const std::string& selector, const std::string& reply) {
+  server.Expect(selector).Send(reply).Close();
+  server.Start();
+}
+
+TEST_F(WebListingsTest, AGopherMenuIsShownWithTheCacheOnAndOff) {
+  for (int enabled : {0, 1}) {
+    SCOPED_TRACE(enabled ? "disk cache on" : "disk cache off");
+    g_WebSettings.m_bEnableDiskCache = enabled;
+    ScriptedServer server;
+    ServeGopher(server, "",
+                "0Read <me>\t/r\"><b>x\tother.example\t70\r\n"
+                "iNot a link\t\terror.host\t1\r\n"
+                "1Sub menu\t/sub\tother.example\r\n.\r\n");
+    WebWindow w = Open();
+    const std::string url = "gopher://127.0.0.1:" + std::to_string(server.Port()) + "/1";
+    ASSERT_TRUE(Go(w, url));
+    EXPECT_TRUE(server.Finish()) << server.Report();
+    const std::string text = Text(*w.view);
+    EXPECT_TRUE(Contains(text, "Read <me>")) << text;
+    EXPECT_TRUE(Contains(text, "Sub menu")) << text;
+    EXPECT_FALSE(Contains(text, "Not a link")) << text;
+    // The selector comes back whole, and the hostile part is no markup.
+    EXPECT_EQ(LinkUrl(*w.view, "Read <me>"), "gopher://other.example:70/0/r\"><b>x");
+    EXPECT_EQ(LinkUrl(*w.view, "Sub menu"), "gopher://other.example:70/1/sub");
+    EXPECT_EQ(g_WebSettings.m_diskCache.Find(url.c_str()) != nullptr, enabled == 1);
+    EXPECT_TRUE(Messages().empty());
+  }
+}
+
+TEST_F(WebListingsTest, AMenuAndATextFromARealGopherServer) {
+  namespace fs = std::filesystem;
+  if (!testsupport::Pygopherd::Available()) GTEST_SKIP() << testsupport::Pygopherd::kMissing;
+  fs::create_directories(m_home.File("gopher/docs"));
+  fs::create_directories(m_home.File("gopherrun"));
+  testsupport::WriteFileBytes(m_home.File("gopher/hello.txt"), "Hello from the gopher hole.\n");
+  testsupport::Pygopherd server(m_home.File("gopher"), m_home.File("gopherrun"));
+  ASSERT_TRUE(server.Up()) << server.Log();
+  WebWindow w = Open();
+  const std::string root = "gopher://127.0.0.1:" + std::to_string(server.Port()) + "/1/";
+  ASSERT_TRUE(Go(w, root));
+  std::string text = Text(*w.view);
+  // pygopherd names a file without its extension.
+  EXPECT_TRUE(Contains(text, "hello")) << text << server.Log();
+  EXPECT_TRUE(Contains(text, "docs")) << text;
+  EXPECT_EQ(w.view->title.str(), "Gopher Menu (127.0.0.1)");
+  const std::string file = LinkUrl(*w.view, "hello");
+  ASSERT_EQ(file, "gopher://127.0.0.1:" + std::to_string(server.Port()) + "/0/hello.txt") << text;
+
+  POINT point = LinkPoint(*w.view, "/0/hello.txt");
+  ASSERT_GE(point.x, 0);
+  Click(*w.view, point);
+  ASSERT_TRUE(Settle(w));
+  EXPECT_EQ(Text(*w.view), "Hello from the gopher hole.");
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(WebListingsTest, AGopherTextLosesOnlyItsEndMark) {
+  struct Case {
+    const char* reply;
+    const char* shown;
+  } const cases[] = {
+      {"Line one\r\nLine two\r\n.\r\n", "Line one|Line two"},
+      // A server that closes without the end mark: nothing is cut.
+      {"No end mark", "No end mark"},
+  };
+  for (const Case& c : cases) {
+    ScriptedServer server;
+    ServeGopher(server, "t.txt", c.reply);
+    WebWindow w = Open();
+    ASSERT_TRUE(Go(w, "gopher://127.0.0.1:" + std::to_string(server.Port()) + "/0t.txt"));
+    EXPECT_TRUE(server.Finish()) << server.Report();
+    EXPECT_EQ(Text(*w.view), c.shown) << c.reply;
+    EXPECT_EQ(w.view->title.str(), "gopher://127.0.0.1:" + std::to_string(server.Port()) + "/0t.txt");
+  }
+}
+
+TEST_F(WebListingsTest, ASelectorWithLineBreaksIsNeverSent) {
+  ScriptedServer server;
+  // Nothing may connect: the wait for one ends the script, failed.
+  server.SetStepTimeout(300);
+  server.Accept().Close();
+  server.Start();
+  WebWindow w = Open();
+  ASSERT_TRUE(Go(w, "gopher://127.0.0.1:" + std::to_string(server.Port()) + "/0a%0D%0ADELE%20x"));
+  ASSERT_TRUE(Go(w, "gopher://127.0.0.1:" + std::to_string(server.Port()) + "/0b%0Aquit"));
+  server.Finish();
+  EXPECT_EQ(server.Received(), "");
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"Cannot connect to Gopher server.",
+                                                  "Cannot connect to Gopher server."}));
+}
+
+}  // namespace
+}  // namespace webtest

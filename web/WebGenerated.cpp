@@ -1,0 +1,198 @@
+// The pages the view makes itself: FTP directory listings, gopher menus and
+// gopher text files. Each goes into the disk cache (when it is on) under its
+// address and is then shown from memory, as a page from the disk cache is.
+
+#include "net/NetStrings.h"
+#include "net/WebMessages.h"
+#include "net/WebUtil.h"
+#include "platform/core/StringTable.h"
+#include "platform/ui/MessageBox.h"
+#include "shell/FtpLinkSession.h"
+#include "web/GopherClient.h"
+#include "web/WWWMDIChildWnd.h"
+#include "web/WebConnection.h"
+#include "web/WebListings.h"
+#include "web/WebSettings.h"
+#include "web/WebStandIns.h"
+#include "web/WebStrings.h"
+#include "web/WebView.h"
+
+namespace {
+
+// The steps of the view's FTP session.
+enum FtpStep { kFtpLoggingIn = 1, kFtpChangingDir = 2, kFtpListing = 3 };
+
+// The $TYPE of the links of a listing page.
+constexpr short kFtpItemFile = 2;
+constexpr short kFtpItemDirectory = 3;
+
+}  // namespace
+
+// Showing a generated page ---------------------------------------------------------
+
+BOOL CWebView::ShowGeneratedPage(const CWebRequest& request, CString data, const char* pszType,
+                                 const char* pszExtension) {
+  CString url, key;
+  if (!request.GetUrlText(url) || !KeyOf(pending, key)) return FALSE;
+  if (g_WebSettings.m_bEnableDiskCache == 1) {
+    auto pItem = std::make_unique<CDiskCacheItem>();
+    g_WebSettings.m_diskCache.NewFileName(pItem->file, pszExtension);
+    if (pItem->file.IsEmpty()) return FALSE;
+    pItem->lastUse = GetTimeNow();
+    pItem->size = static_cast<DWORD>(data.GetLength());
+    pItem->mimeType = pszType;
+    if (!g_WebSettings.m_diskCache.Add(std::move(pItem), url, data.c_str())) return FALSE;
+    if (CDiskCacheItem* pEntry = g_WebSettings.m_diskCache.Find(url)) pEntry->sessionCount = 1;
+  }
+  g_WebSettings.m_history.Visit(url);
+  m_pGenerated = std::make_unique<GeneratedPage>(GeneratedPage{key, std::move(data), pszType});
+  PostToSelf(WM_WEB_LOAD_FROM_CACHE);
+  return TRUE;
+}
+
+BOOL CWebView::TakeGeneratedPage() {
+  if (!m_pGenerated) return FALSE;
+  std::unique_ptr<GeneratedPage> pPage = std::move(m_pGenerated);
+  CString key;
+  if (!KeyOf(pending, key) || key != pPage->key) return FALSE;
+  input = std::make_unique<CDocumentInput>(pPage->data.c_str(), pPage->data.GetLength(), pPage->type);
+  StartNewPage();
+  OnLoadDone(nullptr);
+  OnParse();
+  return TRUE;
+}
+
+// FTP ---------------------------------------------------------------------------------
+
+LRESULT CWebView::OnFtpEvent(WPARAM wParam, LPARAM lParam) {
+  if (connection && connection->GetFtpSession()) OnFtpSessionEvent(static_cast<int>(wParam), lParam);
+  return 0;
+}
+
+void CWebView::OnFtpSessionEvent(int nCode, LPARAM lValue) {
+  CWebFtpSession& ftp = *connection->GetFtpSession();
+  CFtpLinkSession& session = *ftp.session;
+  const CString path = ftp.request.url.path ? ftp.request.url.path.Str() : CString();
+  switch (nCode) {
+    case FTPLINK_LOGGED_IN:
+      if (ftp.request.itemType == kFtpItemDirectory || ftp.request.itemType == kFtpItemFile) {
+        session.SetDirectoryOk(ftp.request.itemType == kFtpItemDirectory);
+        ftp.state = kFtpChangingDir;
+      } else {
+        ftp.state = kFtpLoggingIn;
+      }
+      [[fallthrough]];
+    case FTPLINK_DONE:
+      switch (ftp.state) {
+        case kFtpLoggingIn:
+          ShowStatus(AfxLoadString(IDS_NNTP_WAITING_FOR_RESPONSE));
+          if (path == "/") {
+            ftp.state = kFtpListing;
+            if (!session.List("")) OnFtpSessionEvent(FTPLINK_FAILED, 0);
+          } else {
+            ftp.state = kFtpChangingDir;
+            if (!session.ChangeDirOnly(path.IsEmpty() ? CString("/") : path))
+              OnFtpSessionEvent(FTPLINK_FAILED, 0);
+          }
+          break;
+        case kFtpChangingDir:
+          ShowStatus("Waiting for listing...");
+          if (session.GetDirectoryOk()) {
+            ftp.state = kFtpListing;
+            if (!session.ChangeDir(path.IsEmpty() ? CString("/") : path, TRUE))
+              OnFtpSessionEvent(FTPLINK_FAILED, 0);
+          } else {
+            auto pCopy = std::make_unique<CWebRequest>(ftp.request);
+            pCopy->targetView = this;
+            ShowStatus("");
+            Stop();
+            StartDownloadWindow(std::move(pCopy));
+          }
+          break;
+        case kFtpListing:
+          ShowStatus("Listing...Done.");
+          WriteFtpListing();
+          break;
+        default:
+          break;
+      }
+      break;
+    case FTPLINK_LOGIN_FAILED:
+      AfxMessageBox(IDS_FTP_CANNOT_LOGIN, MB_OK | MB_ICONSTOP);
+      Stop();
+      break;
+    case FTPLINK_FAILED:
+      AfxMessageBox(IDS_FTP_COMMAND_FAILED, MB_OK | MB_ICONSTOP);
+      Stop();
+      break;
+    case FTPLINK_CLOSED:
+      AfxMessageBox(IDS_FTP_CONNECTION_LOST, MB_OK | MB_ICONSTOP);
+      Stop();
+      break;
+    case FTPLINK_PROGRESS: {
+      CString text;
+      text.Format("Bytes read: %lu", static_cast<unsigned long>(lValue));
+      ShowStatus(text);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+BOOL CWebView::WriteFtpListing() {
+  if (!connection || !connection->GetFtpSession()) return FALSE;
+  CWebFtpSession& ftp = *connection->GetFtpSession();
+  const CFtpLinkSession& session = *ftp.session;
+  const CString directory = ftp.request.url.path ? ftp.request.url.path.Str() : CString("/");
+  CString page =
+      MakeFtpListingPage(directory, session.GetListingCount(),
+                         [&session](int i) -> const CFtpApiListEntry& { return session.GetListingEntry(i); });
+  return ShowGeneratedPage(ftp.request, std::move(page), "text/html", "htm");
+}
+
+// Gopher --------------------------------------------------------------------------------
+
+LRESULT CWebView::OnGopherDoneMsg(WPARAM, LPARAM lParam) {
+  if (connection && connection->GetGopherClient() == reinterpret_cast<CGopherClient*>(lParam)) OnGopherDone();
+  return 0;
+}
+
+LRESULT CWebView::OnGopherFailedMsg(WPARAM, LPARAM lParam) {
+  if (connection && connection->GetGopherClient() == reinterpret_cast<CGopherClient*>(lParam))
+    OnGopherFailed();
+  return 0;
+}
+
+void CWebView::OnGopherFailed() { Stop(); }
+
+void CWebView::OnGopherDone() {
+  const short type = connection->GetGopherClient()->request.itemType;
+  BOOL bWritten = FALSE;
+  if (type == '0') {
+    bWritten = WriteGopherText();
+  } else if (type == '1' || type == '7') {
+    bWritten = WriteGopherMenu();
+  }
+  // Nothing to show: the transfer ends here (the client goes once its
+  // notification has returned).
+  if (!bWritten) Stop();
+}
+
+BOOL CWebView::WriteGopherMenu() {
+  const CGopherClient& client = *connection->GetGopherClient();
+  const CWebRequest& request = client.request;
+  CString page = MakeGopherMenuPage(request.url.host, request.url.path, client.GetData(),
+                                    static_cast<size_t>(client.GetSize()));
+  return ShowGeneratedPage(request, std::move(page), "text/html", "htm");
+}
+
+BOOL CWebView::WriteGopherText() {
+  const CGopherClient& client = *connection->GetGopherClient();
+  const long nSize = client.GetSize();
+  if (nSize < 4) return FALSE;
+  // The end mark goes; a text whose server closed without one keeps all.
+  const long nText = CGopherClient::IsReplyComplete(client.GetData(), nSize) ? nSize - 3 : nSize;
+  return ShowGeneratedPage(client.request, CString(client.GetData(), static_cast<int>(nText)), "text/plain",
+                           "txt");
+}

@@ -1,0 +1,220 @@
+#include "web/WebListings.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "net/Url.h"
+#include "shell/FtpLinkSession.h"
+
+namespace {
+
+constexpr int kFtpNameColumn = 24;
+constexpr int kDefaultGopherPort = 70;
+
+void AppendText(CString& out, const CString& text) { AppendHtmlText(out, text.c_str(), text.GetLength()); }
+
+void AppendPercent(CString& out, unsigned char ch) {
+  static const char kHex[] = "0123456789ABCDEF";
+  out += '%';
+  out += kHex[ch >> 4];
+  out += kHex[ch & 15];
+}
+
+void AppendTypeAttribute(CString& out, int nType) {
+  CString text;
+  text.Format("\" $TYPE=\"%d\">", nType);
+  out += text;
+}
+
+// The name text of a listing line padded to the name column, as "%-24s"
+// pads it.
+void AppendPadded(CString& out, const CString& text) {
+  out += text;
+  for (int n = text.GetLength(); n < kFtpNameColumn; ++n) out += ' ';
+}
+
+// The next tab-separated field of [p, end): the field, and p after its tab.
+CString NextField(const char*& p, const char* end) {
+  const char* start = p;
+  while (p < end && *p != '\t') ++p;
+  CString field(start, int(p - start));
+  if (p < end) ++p;
+  return field;
+}
+
+void AppendGopherItem(CString& out, char type, const char* pLine, const char* pEnd) {
+  const char* pszIcon = GopherIconForType(type);
+  if (!pszIcon) return;
+  const char* p = pLine + 1;
+  CString display = NextField(p, pEnd);
+  const CString selector = NextField(p, pEnd);
+  CString host = NextField(p, pEnd);
+  const CString portText = NextField(p, pEnd);
+  if (display.IsEmpty()) return;
+  display.TrimLeft();
+  display.TrimRight();
+  host.TrimLeft();
+  host.TrimRight();
+  long nPort = std::strtol(portText.c_str(), nullptr, 10);
+  if (nPort <= 0) nPort = kDefaultGopherPort;
+
+  CString link = "gopher://";
+  AppendLinkText(link, host.c_str(), host.GetLength(), false);
+  CString port;
+  port.Format(":%ld/", nPort);
+  link += port;
+  link += type;
+  AppendLinkText(link, selector.c_str(), selector.GetLength(), true);
+
+  out += "<B><A HREF=\"";
+  out += link;
+  AppendTypeAttribute(out, static_cast<unsigned char>(type));
+  out += "<IMG ALIGN=absbottom HSPACE=4 VSPACE=2 BORDER=0 SRC=\"";
+  out += pszIcon;
+  out += "\">";
+  AppendText(out, display);
+  out += "</A></B>\n";
+}
+
+}  // namespace
+
+void AppendHtmlText(CString& out, const char* pszText, size_t nLength) {
+  for (size_t i = 0; i < nLength; ++i) {
+    switch (pszText[i]) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\0':
+        break;
+      default:
+        out += pszText[i];
+        break;
+    }
+  }
+}
+
+void AppendLinkText(CString& out, const char* pszText, size_t nLength, bool bPercent) {
+  for (size_t i = 0; i < nLength; ++i) {
+    const auto ch = static_cast<unsigned char>(pszText[i]);
+    const bool bEscape = ch == '"' || ch == '<' || ch == '>' || ch == 0 ||
+                         (bPercent && (ch == '%' || ch == '#' || ch <= ' ' || ch == 0x7F));
+    if (bEscape) {
+      AppendPercent(out, ch);
+    } else {
+      out += static_cast<char>(ch);
+    }
+  }
+}
+
+const char* GopherIconForType(char type) {
+  switch (type) {
+    case 'I':
+    case 'M':
+    case 'g':
+      return kWebImageImage;
+    case 's':
+      return kWebSoundImage;
+    case '0':
+      return kWebFileImage;
+    case '1':
+      return kWebDirImage;
+    case '4':
+    case '5':
+    case '6':
+    case '9':
+      return kWebBinaryImage;
+    case '7':
+      return kWebSearchImage;
+    default:
+      return nullptr;
+  }
+}
+
+CString MakeFtpListingPage(const CString& directory, int nEntries,
+                           const std::function<const CFtpApiListEntry&(int)>& entry) {
+  const CString dir = directory.IsEmpty() ? CString("/") : directory;
+  CString out;
+  out += "<Title>Listing of ";
+  AppendText(out, dir);
+  out += "</Title>\n<BODY BGCOLOR=#FFFFFF>\n<H2><FONT color=#0000FF>Current directory is ";
+  AppendText(out, dir);
+  out += "</FONT></H2>\n<PRE>";
+
+  const bool bSlash = dir.Right(1) == "/";
+  CString parent;
+  if (MergeRelativePath(bSlash ? dir : dir + "/", "..", parent) && !parent.IsEmpty() &&
+      parent.CompareNoCase(dir) != 0) {
+    if (parent.GetLength() > 1 && parent.Right(1) == "/") parent = parent.Left(parent.GetLength() - 1);
+    out += "<b><A HREF=\"";
+    AppendLinkText(out, parent.c_str(), parent.GetLength(), false);
+    AppendTypeAttribute(out, 3);
+    out += "</b>Up one directory</A>\n";
+  }
+
+  int nFirst = 0;
+  if (nEntries >= 2 && entry(0).m_strName == ".") {
+    nFirst = 1;
+    if (entry(1).m_strName == "..") nFirst = 2;
+  }
+  for (int i = nFirst; i < nEntries; ++i) {
+    const CFtpApiListEntry& e = entry(i);
+    const bool bFile = e.m_nKind != 0;
+    CString nameText;
+    AppendText(nameText, e.m_strName);
+    nameText += "</A>";
+    const CString link = bSlash ? dir + e.m_strName : dir + "/" + e.m_strName;
+    out += bFile ? "<A HREF=\"" : "<b><A HREF=\"";
+    AppendLinkText(out, link.c_str(), link.GetLength(), false);
+    AppendTypeAttribute(out, bFile ? 2 : 3);
+    out += bFile ? "<IMG HSPACE=3 ALIGN=absbottom BORDER=0 SRC=\""
+                 : "<IMG ALIGN=absbottom BORDER=0 HSPACE=3 SRC=\"";
+    out += bFile ? kWebFileImage : kWebDirImage;
+    out += "\">";
+    AppendPadded(out, nameText);
+    if (bFile) {
+      out += "</A>";
+      AppendText(out, e.m_strLine);
+      out += "\n";
+    } else {
+      AppendText(out, e.m_strLine);
+      out += "</A></b>\n";
+    }
+  }
+  out += "</PRE></BODY>\n";
+  return out;
+}
+
+CString MakeGopherMenuPage(const char* pszHost, const char* pszPath, const char* pData, size_t nSize) {
+  const CString host = pszHost ? pszHost : "";
+  CString out;
+  out += "<Title>Gopher Menu (";
+  AppendText(out, host);
+  out += ")</Title>\n<BODY BGCOLOR=#FFFFFF>\n<H3><FONT color=#0000FF>Gopher Menu (";
+  AppendText(out, host);
+  out += ")</FONT></H3>\n<h4><FONT color=#000000>(Directory: \"";
+  AppendText(out, CString(pszPath ? pszPath : ""));
+  out += "\")</font></h4>\n<PRE>";
+
+  const char* p = pData ? pData : "";
+  const char* const end = p + (pData ? nSize : 0);
+  while (p < end) {
+    // Runs of CR and LF count as one break.
+    while (p < end && (*p == '\r' || *p == '\n')) ++p;
+    const char* line = p;
+    while (p < end && *p != '\r' && *p != '\n') ++p;
+    if (p == line) break;
+    if (p - line == 1 && *line == '.') break;
+    AppendGopherItem(out, *line, line, p);
+  }
+  out += "</PRE></BODY>\n";
+  return out;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The pages the browser makes itself: an FTP directory listing and a gopher
+// menu as HTML. The view writes them into the disk cache (or shows them
+// straight from memory while the cache is off) and then shows them like any
+// fetched page.
+//
+// Everything taken from the server (names, listing lines, display texts,
+// selectors, hosts) is escaped before it goes into the page: text as HTML
+// text, links so that no quote or angle bracket can end the attribute they
+// stand in. A server can name its files anything; it cannot add markup.
+
+#include <functional>
+
+#include "platform/core/String.h"
+
+struct CFtpApiListEntry;
+
+// The built-in pictures generated pages show (CWebSettings::FindBuiltinImage).
+inline constexpr char kWebFileImage[] = "$$$_WEB_FILE_$$$";
+inline constexpr char kWebDirImage[] = "$$$_WEB_DIR_$$$";
+inline constexpr char kWebImageImage[] = "$$$_WEB_IMAGE_$$$";
+inline constexpr char kWebSoundImage[] = "$$$_WEB_SOUND_$$$";
+inline constexpr char kWebBinaryImage[] = "$$$_WEB_BINARY_$$$";
+inline constexpr char kWebSearchImage[] = "$$$_WEB_SEARCH_$$$";
+
+// & < > and " as character references.
+void AppendHtmlText(CString& out, const char* pszText, size_t nLength);
+// A link for an attribute value in double quotes: the quote and < > become
+// %XX. bPercent also escapes "%", "#", blanks and control bytes, for
+// addresses whose path is %XX-decoded when parsed (gopher's): the decoded
+// path is then the original, and "#" does not start an anchor.
+void AppendLinkText(CString& out, const char* pszText, size_t nLength, bool bPercent);
+
+// The listing page of the directory: a title and heading naming it, a link
+// up one directory (except at the root), then one line per entry (a
+// leading "." and ".." skipped), directories in bold. Each link carries the
+// $TYPE the view fetches it as: 2 a file, 3 a directory.
+CString MakeFtpListingPage(const CString& directory, int nEntries,
+                           const std::function<const CFtpApiListEntry&(int)>& entry);
+
+// The page of a gopher menu reply from host for the selector path: one
+// line per item of a known type, with its icon; a lone "." ends the menu.
+CString MakeGopherMenuPage(const char* pszHost, const char* pszPath, const char* pData, size_t nSize);
+
+// The icon key of a gopher item type; null for a type that is not shown.
+const char* GopherIconForType(char type);

@@ -21,6 +21,7 @@ class CGaugeBar : public CStatusBar {
   // 0..100; other values are ignored. A change repaints the first gauge
   // pane at once; the same value again repaints nothing.
   void SetPercent(int nPercent);
+  int GetPercent() const { return m_nPercent; }
   // As the framework's; a pane whose style has SBPS_GAUGE becomes
   // owner-drawn (DrawItem).
   void SetPaneInfo(int nIndex, UINT nID, UINT nStyle, int cxWidth);

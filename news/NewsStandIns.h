@@ -1,6 +1,6 @@
 #pragma once
-// Stands in for the news windows not built yet: the posting (17) and outbox
-// (18) classes open empty windows.
+// The news windows' classes, in one place for the application to register:
+// nothing stands in any more.
 
 #include "news/ArticleHeader.h"
 #include "news/NewsDoc.h"
@@ -15,9 +15,11 @@
 #include "news/NewsGroupView.h"
 #include "news/NewsView.h"
 
-WENDARO_STANDIN_CLASS(CPostNewsDoc, CDocument)
-WENDARO_STANDIN_CLASS(CPostNewsMDIChildWnd, CQVMDIChildWnd)
-WENDARO_STANDIN_CLASS(CPostNewsView, CView)
-WENDARO_STANDIN_CLASS(COutboxDoc, CDocument)
-WENDARO_STANDIN_CLASS(COutboxMDIChildWnd, CQVMDIChildWnd)
-WENDARO_STANDIN_CLASS(COutboxView, CView)
+// The post and outbox windows are built; the application registers them
+// from here.
+#include "news/OutboxDoc.h"
+#include "news/OutboxMDIChildWnd.h"
+#include "news/OutboxView.h"
+#include "news/PostNewsDoc.h"
+#include "news/PostNewsMDIChildWnd.h"
+#include "news/PostNewsView.h"

@@ -1,0 +1,160 @@
+#include "news/NewsOutBoxItem.h"
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "news/PostNewsStrings.h"
+#include "platform/core/Archive.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Home.h"
+#include "platform/core/StringTable.h"
+#include "platform/ui/MessageBox.h"
+#include "shell/Globals.h"
+
+IMPLEMENT_SERIAL(CNewsOutBoxItem, CObject, 0)
+
+namespace {
+
+// Accepted articles per item, by the item's first file (its names are
+// unique while it waits in the outbox).
+std::map<std::string, int>& AcceptedCounts() {
+  static std::map<std::string, int> counts;
+  return counts;
+}
+
+}  // namespace
+
+CNewsOutBoxItem::CNewsOutBoxItem(const CNewsOutBoxItem& other) : CObject() { CopyFrom(other); }
+
+void CNewsOutBoxItem::CopyFrom(const CNewsOutBoxItem& other) {
+  m_strNewsgroups = other.m_strNewsgroups;
+  m_strSubject = other.m_strSubject;
+  m_strUnused = other.m_strUnused;
+  m_strReferences = other.m_strReferences;
+  m_strBodyFile = other.m_strBodyFile;
+  m_strControl = other.m_strControl;
+  for (int i = 0; i < other.m_partFiles.GetSize(); ++i) m_partFiles.Add(other.m_partFiles[i]);
+}
+
+void CNewsOutBoxItem::Serialize(CArchive& ar) {
+  if (ar.IsStoring()) {
+    ar << AfxPathToStored(m_strBodyFile) << m_strSubject << m_strUnused << m_strReferences << m_strNewsgroups
+       << m_strControl;
+    CStringArray stored;
+    for (int i = 0; i < m_partFiles.GetSize(); ++i) stored.Add(AfxPathToStored(m_partFiles[i]));
+    stored.Serialize(ar);
+  } else {
+    ar >> m_strBodyFile >> m_strSubject >> m_strUnused >> m_strReferences >> m_strNewsgroups >> m_strControl;
+    m_partFiles.Serialize(ar);
+  }
+}
+
+int CNewsOutBoxItem::GetArticleCount() const {
+  const int nParts = static_cast<int>(m_partFiles.GetSize());
+  if (!m_strBodyFile.IsEmpty()) return nParts + 1;
+  return nParts > 0 ? nParts : 1;
+}
+
+CString CNewsOutBoxItem::GetArticleFile(int k) const {
+  const int nParts = static_cast<int>(m_partFiles.GetSize());
+  const bool bBody = !m_strBodyFile.IsEmpty();
+  if (bBody && k == 0) return m_strBodyFile;
+  const int nPart = bBody ? k : k + 1;  // 1-based
+  if (nPart < 1 || nPart > nParts) return CString();
+  return m_partFiles[nPart - 1];
+}
+
+CString CNewsOutBoxItem::GetSubjectSuffix(int k) const {
+  const int nParts = static_cast<int>(m_partFiles.GetSize());
+  if (nParts == 0) return CString();
+  const int nPart = m_strBodyFile.IsEmpty() ? k + 1 : k;
+  CString suffix;
+  suffix.Format(" [%d/%d]", nPart, nParts);
+  return suffix;
+}
+
+CString CNewsOutBoxItem::ResumeKey() const {
+  if (!m_strBodyFile.IsEmpty()) return m_strBodyFile;
+  return m_partFiles.GetSize() > 0 ? m_partFiles[0] : CString();
+}
+
+int CNewsOutBoxItem::GetAcceptedCount() const {
+  const CString key = ResumeKey();
+  if (key.IsEmpty()) return 0;
+  auto it = AcceptedCounts().find(key.str());
+  return it == AcceptedCounts().end() ? 0 : it->second;
+}
+
+void CNewsOutBoxItem::SetAcceptedCount(int nAccepted) const {
+  const CString key = ResumeKey();
+  if (key.IsEmpty()) return;
+  if (nAccepted <= 0)
+    AcceptedCounts().erase(key.str());
+  else
+    AcceptedCounts()[key.str()] = nAccepted;
+}
+
+// The list file ---------------------------------------------------------------------------------
+
+CString GetOutboxFolder() { return AfxPathJoin(g_DataDir, "NEWS/OUTBOX"); }
+
+CString GetOutboxListPath() { return AfxPathJoin(GetOutboxFolder(), "OUTBOX.LST"); }
+
+CString ResolveOutboxFile(const char* pszFolder, const CString& strStored) {
+  const std::string stored = strStored.str();
+  const size_t cut = stored.find_last_of("/\\");
+  const std::string name = cut == std::string::npos ? stored : stored.substr(cut + 1);
+  if (name.empty() || name == "." || name == "..") return CString();
+  return AfxPathJoin(pszFolder, name.c_str());
+}
+
+void ReadOutboxItems(CArchive& ar, CObList& items, const char* pszFolder) {
+  DWORD nCount = ar.ReadCount();
+  while (nCount-- > 0) {
+    auto* pItem = static_cast<CNewsOutBoxItem*>(ar.ReadObject(RUNTIME_CLASS(CNewsOutBoxItem)));
+    if (!pItem) continue;
+    if (!pItem->m_strBodyFile.IsEmpty())
+      pItem->m_strBodyFile = ResolveOutboxFile(pszFolder, AfxPathFromStored(pItem->m_strBodyFile));
+    for (int i = 0; i < pItem->m_partFiles.GetSize(); ++i)
+      pItem->m_partFiles[i] = ResolveOutboxFile(pszFolder, AfxPathFromStored(pItem->m_partFiles[i]));
+    items.AddTail(pItem);
+  }
+}
+
+void WriteOutboxItems(CArchive& ar, const CObList& items) {
+  ar.WriteCount(static_cast<DWORD>(items.GetCount()));
+  for (POSITION pos = items.GetHeadPosition(); pos;) ar.WriteObject(items.GetNext(pos));
+}
+
+NewsArchiveRead LoadOutboxList(const char* pszPath, CObList& items, const char* pszFolder) {
+  NewsArchiveRead result =
+      LoadNewsArchive(pszPath, 4096, [&](CArchive& ar) { ReadOutboxItems(ar, items, pszFolder); });
+  if (result == NewsArchiveRead::Damaged) {
+    CString aside = SetNewsFileAside(pszPath);
+    CString text;
+    text.Format(AfxLoadString(IDS_OUTBOX_LIST_DAMAGED).c_str(), aside.IsEmpty() ? pszPath : aside.c_str());
+    AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+  }
+  return result;
+}
+
+BOOL SaveOutboxList(const char* pszPath, const CObList& items) {
+  AfxCreateDirectory(AfxPathDirectory(pszPath));
+  return SaveNewsArchive(pszPath, [&](CArchive& ar) { WriteOutboxItems(ar, items); });
+}
+
+void DeleteOutboxItems(CObList& items) {
+  while (!items.IsEmpty()) delete static_cast<CNewsOutBoxItem*>(items.RemoveHead());
+}
+
+BOOL CheckPostingHeader(const char* pszName, const CString& strValue) {
+  for (char c : strValue.view())
+    if (c == '\r' || c == '\n' || c == '\0') {
+      CString text;
+      text.Format(AfxLoadString(IDS_POST_HEADER_LINE_BREAK).c_str(), pszName);
+      AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+      return FALSE;
+    }
+  return TRUE;
+}

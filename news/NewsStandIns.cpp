@@ -1,8 +1,0 @@
-#include "news/NewsStandIns.h"
-
-IMPLEMENT_DYNCREATE(CPostNewsDoc, CDocument)
-IMPLEMENT_DYNCREATE(CPostNewsMDIChildWnd, CQVMDIChildWnd)
-IMPLEMENT_DYNCREATE(CPostNewsView, CView)
-IMPLEMENT_DYNCREATE(COutboxDoc, CDocument)
-IMPLEMENT_DYNCREATE(COutboxMDIChildWnd, CQVMDIChildWnd)
-IMPLEMENT_DYNCREATE(COutboxView, CView)

@@ -1,0 +1,618 @@
+// The post window, the outbox window and the posting run, driven as the
+// news window and the user drive them, against a scripted news server and
+// against INN.
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "net/Dialer.h"
+#include "net/NetApi.h"
+#include "net/NetStrings.h"
+#include "news/NewsFiles.h"
+#include "news/NewsStrings.h"
+#include "news/NewsTask.h"
+#include "news/OutboxDoc.h"
+#include "news/OutboxMDIChildWnd.h"
+#include "news/OutboxView.h"
+#include "news/PostNewsDoc.h"
+#include "news/PostNewsMDIChildWnd.h"
+#include "news/PostNewsStrings.h"
+#include "news/PostNewsText.h"
+#include "news/PostNewsView.h"
+#include "news/UUCodec.h"
+#include "platform/core/Home.h"
+#include "platform/net/WinsockTest.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/MessageBoxScript.h"
+#include "shell/Globals.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/InnServer.h"
+#include "tests/support/Loopback.h"
+#include "tests/support/Pump.h"
+#include "tests/support/ScriptedServer.h"
+#include "tests/support/WindowFixture.h"
+
+// An outbox window that notes the gauge whenever an article starts.
+class CRecordingOutboxFrame : public COutboxMDIChildWnd {
+  DECLARE_DYNCREATE(CRecordingOutboxFrame)
+
+ public:
+  afx_msg LRESULT OnStatusRecord(WPARAM wParam, LPARAM lParam) {
+    const char* pszText = reinterpret_cast<const char*>(lParam);
+    if (pszText) {
+      statuses.push_back(pszText);
+      if (std::string(pszText).rfind("Posting message", 0) == 0 &&
+          std::string(pszText).find("Done") == std::string::npos)
+        gauges.push_back(GetStatusBar().GetPercent());
+    }
+    return OnNewsStatus(wParam, lParam);
+  }
+  std::vector<std::string> statuses;
+  std::vector<int> gauges;
+  DECLARE_MESSAGE_MAP()
+};
+IMPLEMENT_DYNCREATE(CRecordingOutboxFrame, COutboxMDIChildWnd)
+BEGIN_MESSAGE_MAP(CRecordingOutboxFrame, COutboxMDIChildWnd)
+ON_MESSAGE(WM_NEWS_STATUS, OnStatusRecord)
+END_MESSAGE_MAP()
+
+namespace {
+
+using testsupport::ScriptedServer;
+
+// A news server that takes postings: POST is answered with postReply, each
+// article with the next of articleReplies (then 240), and every article is
+// kept as it came (dot-stuffed lines, CR LF removed).
+struct PostServerState {
+  std::string greeting = "200 news ready";
+  std::string postReply = "340 send it";
+  std::vector<std::string> articleReplies;
+  std::mutex mutex;
+  std::vector<std::vector<std::string>> articles;
+  int sessions = 1;
+};
+
+ScriptedServer::Step ServePosts(std::shared_ptr<PostServerState> state) {
+  return [state](ScriptedServer::Session& s) {
+    size_t nReply = 0;
+    for (int n = 0; n < state->sessions; ++n) {
+      if (!s.AcceptNext() || !s.SendRaw(state->greeting + "\r\n")) return false;
+      std::string line;
+      while (s.ReadLine(line)) {
+        if (line == "QUIT") {
+          s.SendRaw("205 bye\r\n");
+          break;
+        }
+        if (line != "POST") {
+          s.SendRaw("500 what?\r\n");
+          continue;
+        }
+        s.SendRaw(state->postReply + "\r\n");
+        if (state->postReply.rfind("340", 0) != 0) continue;
+        std::vector<std::string> article;
+        while (s.ReadLine(line) && line != ".") article.push_back(line);
+        {
+          std::lock_guard<std::mutex> lock(state->mutex);
+          state->articles.push_back(article);
+        }
+        s.SendRaw((nReply < state->articleReplies.size() ? state->articleReplies[nReply++] : "240 ok") +
+                  "\r\n");
+      }
+      s.CloseCurrent();
+    }
+    return true;
+  };
+}
+
+// The script ended well; the client leaving without QUIT (its queue
+// deleted) is no failure.
+bool ServedWell(ScriptedServer& server) {
+  server.Finish();
+  for (const std::string& f : server.Failures())
+    if (f.find("no line came") == std::string::npos) return false;
+  return true;
+}
+
+class PostingTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    home = tmp.Path() + "/";
+    g_ExeDir = home.c_str();
+    g_DataDir = home.c_str();
+    g_ProfileFile = (home + "pavlune.ini").c_str();
+    g_pNetApi = new CNetApi;
+    ASSERT_TRUE(g_pNetApi->LoadWinsock("wsock32.dll"));
+    g_NntpHost = "127.0.0.1";
+    g_MailDomain = "example.net";
+    boxes = std::make_unique<CMessageBoxScript>();
+    ASSERT_TRUE(main.Create(900, 600));
+    postTemplate = main.AddTemplate(17, RUNTIME_CLASS(CPostNewsDoc), RUNTIME_CLASS(CPostNewsMDIChildWnd),
+                                    RUNTIME_CLASS(CPostNewsView));
+    outboxTemplate = main.AddTemplate(18, RUNTIME_CLASS(COutboxDoc), RUNTIME_CLASS(CRecordingOutboxFrame),
+                                      RUNTIME_CLASS(COutboxView));
+    testsupport::TestApp().m_pPostNewsTemplate = postTemplate;
+    testsupport::TestApp().m_pOutboxTemplate = outboxTemplate;
+    dialer = std::make_unique<CDialer>(nullptr);
+    dialer->m_strFullName = "Jane Doe";
+    testsupport::TestApp().m_pDialer = dialer.get();
+    testsupport::TestApp().m_strLoginName = "jdoe";
+    folder = home + "NEWS/OUTBOX";
+    ASSERT_TRUE(AfxCreateDirectory(folder.c_str()));
+  }
+  void TearDown() override {
+    main.Destroy();
+    testsupport::TestApp().m_pDialer = nullptr;
+    testsupport::TestApp().m_strLoginName.Empty();
+    dialer.reset();
+    boxes.reset();
+    EXPECT_EQ(WsOpenSocketCount(), 0);
+    delete g_pNetApi;
+    g_pNetApi = nullptr;
+    g_NntpHost.Empty();
+    g_MailDomain.Empty();
+  }
+
+  CPostNewsMDIChildWnd* OpenPost() {
+    CDocument* pDoc = postTemplate->OpenDocumentFile(nullptr);
+    return pDoc ? testsupport::FrameOf<CPostNewsMDIChildWnd>(pDoc) : nullptr;
+  }
+  CRecordingOutboxFrame* OutboxFrame() {
+    COutboxDoc* pDoc = FindOutboxDoc();
+    return pDoc ? testsupport::FrameOf<CRecordingOutboxFrame>(pDoc) : nullptr;
+  }
+  std::string WriteFile(const std::string& name, const std::string& bytes) {
+    const std::string path = folder + "/" + name;
+    EXPECT_TRUE(AfxWriteFileAtomic(path.c_str(), bytes));
+    return path;
+  }
+  // An item with a body and nParts part files, stored in OUTBOX.LST with
+  // those before it.
+  CNewsOutBoxItem* MakeItem(const std::string& subject, const std::string& body, int nParts) {
+    auto* pItem = new CNewsOutBoxItem;
+    pItem->m_strNewsgroups = "alt.test";
+    pItem->m_strSubject = subject.c_str();
+    if (!body.empty()) pItem->m_strBodyFile = WriteFile("PN" + subject, body).c_str();
+    for (int i = 1; i <= nParts; ++i)
+      pItem->m_partFiles.Add(
+          WriteFile("at" + subject + "." + std::to_string(i), "part " + std::to_string(i) + "\n").c_str());
+    stored.AddTail(pItem);
+    EXPECT_TRUE(SaveOutboxList(GetOutboxListPath(), stored));
+    return pItem;
+  }
+  std::vector<UINT> BoxIds() const {
+    std::vector<UINT> ids;
+    for (const CShownMessageBox& box : boxes->Shown()) ids.push_back(box.nIDPrompt);
+    return ids;
+  }
+  static std::string Header(const std::vector<std::string>& article, const std::string& name) {
+    for (const std::string& line : article) {
+      if (line.empty()) break;
+      if (line.rfind(name + ": ", 0) == 0) return line.substr(name.size() + 2);
+    }
+    return "<none>";
+  }
+  static std::vector<std::string> Body(const std::vector<std::string>& article) {
+    size_t i = 0;
+    while (i < article.size() && !article[i].empty()) ++i;
+    return std::vector<std::string>(article.begin() + static_cast<long>(std::min(i + 1, article.size())),
+                                    article.end());
+  }
+
+  testsupport::TempDir tmp;
+  std::string home;
+  std::string folder;
+  testsupport::CTestMainWindow main;
+  CMultiDocTemplate* postTemplate = nullptr;
+  CMultiDocTemplate* outboxTemplate = nullptr;
+  std::unique_ptr<CDialer> dialer;
+  std::unique_ptr<CMessageBoxScript> boxes;
+  CObList stored;  // what MakeItem wrote; owned
+  ~PostingTest() override { DeleteOutboxItems(stored); }
+};
+
+// The post window ----------------------------------------------------------------------------
+
+TEST_F(PostingTest, FollowUpFillsSubjectReferencesAndQuote) {
+  CPostNewsMDIChildWnd* w = OpenPost();
+  ASSERT_NE(w, nullptr);
+  w->SendMessage(WM_POST_SET_NEWSGROUPS, 0, reinterpret_cast<LPARAM>("alt.test"));
+  const std::string text = "Subject: Hello\r\n\r\none\r\ntwo\r\n";
+  FollowUpInfo info;
+  info.pszSubject = "Hello";
+  info.pszFrom = "Ann <a@x>";
+  info.pszMessageId = "<m@x>";
+  info.pszText = text.c_str();
+  info.nTextLength = static_cast<DWORD>(text.size());
+  info.pszReferences = "<r@x>";
+  EXPECT_EQ(w->SendMessage(WM_POST_FOLLOWUP, 0, reinterpret_cast<LPARAM>(&info)), 0);
+  CString subject, groups, body;
+  w->GetHeaderBar().GetDlgItemText(IDC_POST_SUBJECT, subject);
+  w->GetHeaderBar().GetDlgItemText(IDC_POST_NEWSGROUPS, groups);
+  w->GetView()->GetWindowText(body);
+  EXPECT_EQ(groups, "alt.test");
+  EXPECT_EQ(subject, "Re: Hello");
+  EXPECT_EQ(body, "In article <m@x>,\r\n\tAnn <a@x> wrote:\r\n\r\n>one\r\n>two\r\n\r\n ");
+  testsupport::SaveScreenshot(main, "post-window.png");
+
+  // Send Later stores the item with its References and body.
+  EXPECT_TRUE(OpenOutboxWindow() == nullptr);
+  w->SendMessage(WM_COMMAND, ID_POST_SEND_LATER);
+  CObList read;
+  ASSERT_EQ(LoadOutboxList(GetOutboxListPath(), read, folder.c_str()), NewsArchiveRead::Read);
+  ASSERT_EQ(read.GetCount(), 1);
+  auto* item = static_cast<CNewsOutBoxItem*>(read.GetHead());
+  EXPECT_EQ(item->m_strReferences, "<r@x> <m@x>");
+  EXPECT_EQ(item->m_strSubject, "Re: Hello");
+  std::string bytes;
+  ASSERT_TRUE(ReadNewsFile(item->m_strBodyFile, bytes));
+  EXPECT_EQ(bytes, "In article <m@x>,\r\n\tAnn <a@x> wrote:\r\n\r\n>one\r\n>two\r\n\r\n \r\n");
+  DeleteOutboxItems(read);
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return testsupport::DocumentsOf(postTemplate).empty(); }));
+  EXPECT_TRUE(boxes->Shown().empty()) << "a sent posting closes without asking";
+}
+
+TEST_F(PostingTest, BodyFileSignatureAndFieldChecks) {
+  ASSERT_TRUE(AfxWriteFileAtomic((home + "NEWS/QVSIGN").c_str(), std::string("-- \r\nJane")));
+  CPostNewsMDIChildWnd* w = OpenPost();
+  ASSERT_NE(w, nullptr);
+  CPostNewsView* view = w->GetView();
+  view->SetWindowText("abc");
+  CString path;
+  ASSERT_EQ(view->WriteBodyFile(path), CPostNewsView::BodyResult::Written);
+  std::string bytes;
+  ASSERT_TRUE(ReadNewsFile(path, bytes));
+  EXPECT_EQ(bytes, "abc\r\n");
+  view->GetPostDoc()->m_bIncludeSignature = 1;
+  const std::string longLine(3000, 'y');
+  view->SetWindowText(longLine.c_str());
+  ASSERT_EQ(view->WriteBodyFile(path), CPostNewsView::BodyResult::Written);
+  ASSERT_TRUE(ReadNewsFile(path, bytes));
+  const std::string signature = "\r\n\r\n\r\n-- \r\nJane";
+  ASSERT_GT(bytes.size(), signature.size());
+  EXPECT_EQ(bytes.substr(bytes.size() - signature.size()), signature);
+  std::string text = bytes.substr(0, bytes.size() - signature.size());
+  for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 2);
+  EXPECT_EQ(text, longLine) << "a long paragraph goes as its display lines, nothing cut";
+  view->SetWindowText("saved\r\ntext");
+  ASSERT_TRUE(view->SavePosting(tmp.File("saved.txt").c_str()));
+  ASSERT_TRUE(ReadNewsFile(tmp.File("saved.txt").c_str(), bytes));
+  EXPECT_EQ(bytes, "saved\r\ntext");
+  view->SetWindowText("");
+  EXPECT_EQ(view->WriteBodyFile(path), CPostNewsView::BodyResult::Empty);
+
+  // The fields: empty newsgroups, empty subject, a line break, then an
+  // empty article that the user does not want sent.
+  w->GetHeaderBar().SetDlgItemText(IDC_POST_NEWSGROUPS, "  ");
+  EXPECT_FALSE(w->PrepareArticle());
+  w->GetHeaderBar().SetDlgItemText(IDC_POST_NEWSGROUPS, " alt.test ");
+  w->GetHeaderBar().SetDlgItemText(IDC_POST_SUBJECT, "   ");
+  EXPECT_FALSE(w->PrepareArticle());
+  w->GetHeaderBar().SetDlgItemText(IDC_POST_SUBJECT, "Hi\nControl: cancel <x>");
+  EXPECT_FALSE(w->PrepareArticle());
+  w->GetHeaderBar().SetDlgItemText(IDC_POST_SUBJECT, "Hi  ");
+  boxes->AnswerId(IDS_POST_EMPTY_ARTICLE, IDNO);
+  EXPECT_FALSE(w->PrepareArticle());
+  ASSERT_EQ(boxes->Shown().size(), 4u);
+  EXPECT_EQ(boxes->Shown()[0].nIDPrompt, static_cast<UINT>(IDS_POST_EMPTY_NEWSGROUPS));
+  EXPECT_EQ(boxes->Shown()[1].nIDPrompt, static_cast<UINT>(IDS_POST_EMPTY_SUBJECT));
+  EXPECT_NE(boxes->Shown()[2].strText.Find("Subject"), -1);
+  boxes->AnswerId(IDS_POST_EMPTY_ARTICLE, IDYES);
+  EXPECT_TRUE(w->PrepareArticle());
+  EXPECT_EQ(w->GetComposedItem().m_strNewsgroups, "alt.test");
+  EXPECT_EQ(w->GetComposedItem().m_strSubject, "Hi");
+
+  // The Edit menu acts on the header bar's field that has the focus.
+  main.Activate();
+  CWnd* pSubject = w->GetHeaderBar().GetDlgItem(IDC_POST_SUBJECT);
+  pSubject->SetFocus();
+  w->SendMessage(WM_COMMAND, ID_POST_SELECT_ALL);
+  int nStart = -1, nEnd = -1;
+  ASSERT_NE(w->FindBarEdit(pSubject->m_hWnd), nullptr);
+  w->FindBarEdit(pSubject->m_hWnd)->GetSel(nStart, nEnd);
+  EXPECT_EQ(nStart, 0);
+  EXPECT_EQ(nEnd, 4);
+
+  // Closing asks, even with nothing typed; No keeps the window.
+  boxes->Clear();
+  boxes->AnswerId(IDS_POST_CANCEL_POSTING, IDNO);
+  w->SendMessage(WM_CLOSE);
+  EXPECT_EQ(testsupport::DocumentsOf(postTemplate).size(), 1u);
+  boxes->AnswerId(IDS_POST_CANCEL_POSTING, IDYES);
+  w->SendMessage(WM_COMMAND, ID_POST_CANCEL);
+  EXPECT_TRUE(testsupport::DocumentsOf(postTemplate).empty());
+  EXPECT_EQ(BoxIds(), (std::vector<UINT>{IDS_POST_CANCEL_POSTING, IDS_POST_CANCEL_POSTING}));
+}
+
+TEST_F(PostingTest, SendLaterJoinsTheOpenOutbox) {
+  MakeItem("first", "one\n", 0);
+  ASSERT_NE(OpenOutboxWindow(), nullptr);
+  CPostNewsMDIChildWnd* w = OpenPost();
+  ASSERT_NE(w, nullptr);
+  w->SendMessage(WM_POST_SET_NEWSGROUPS, 0, reinterpret_cast<LPARAM>("alt.test"));
+  w->GetHeaderBar().SetDlgItemText(IDC_POST_SUBJECT, "second");
+  w->GetView()->SetWindowText("two");
+  w->SendMessage(WM_COMMAND, ID_POST_SEND_LATER);
+  COutboxDoc* pDoc = FindOutboxDoc();
+  ASSERT_NE(pDoc, nullptr);
+  ASSERT_EQ(pDoc->GetItemCount(), 2);
+  COutboxListCtrl& list = testsupport::ViewOf<COutboxView>(pDoc)->GetList();
+  EXPECT_EQ(list.GetNodeCount(), 2);
+  EXPECT_STREQ(list.GetTextAtIndex(1), "second");
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return testsupport::DocumentsOf(postTemplate).empty(); }));
+  testsupport::SaveScreenshot(main, "outbox-window.png");
+  // Closing the outbox saves its list: the item sent later is still there.
+  OutboxFrame()->SendMessage(WM_CLOSE);
+  CObList read;
+  ASSERT_EQ(LoadOutboxList(GetOutboxListPath(), read, folder.c_str()), NewsArchiveRead::Read);
+  EXPECT_EQ(read.GetCount(), 2);
+  DeleteOutboxItems(read);
+}
+
+// The posting run -----------------------------------------------------------------------------
+
+TEST_F(PostingTest, ItemWithBodyAndThreePartsIsFourArticles) {
+  auto state = std::make_shared<PostServerState>();
+  ScriptedServer server;
+  server.Do(ServePosts(state));
+  server.Start();
+  g_NntpPort = server.Port();
+  CNewsOutBoxItem* item = MakeItem("S", "hello\n.dot line\n..two\n", 3);
+  item->m_strReferences = "<r@x>";
+  ASSERT_TRUE(SaveOutboxList(GetOutboxListPath(), stored));
+  ASSERT_NE(OpenOutboxWindow(), nullptr);
+  CRecordingOutboxFrame* w = OutboxFrame();
+  w->SendMessage(WM_COMMAND, ID_OUTBOX_SEND_ALL);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return FindOutboxDoc() == nullptr; }, 10000))
+      << "the outbox closes";
+  ASSERT_TRUE(ServedWell(server));
+  ASSERT_EQ(state->articles.size(), 4u);
+  const char* subjects[] = {"S [0/3]", "S [1/3]", "S [2/3]", "S [3/3]"};
+  for (size_t i = 0; i < 4; ++i) {
+    const auto& a = state->articles[i];
+    EXPECT_EQ(Header(a, "Subject"), subjects[i]);
+    EXPECT_EQ(Header(a, "From"), "Jane Doe <jdoe@example.net>");
+    EXPECT_EQ(Header(a, "Newsgroups"), "alt.test");
+    EXPECT_EQ(Header(a, "References"), "<r@x>");
+    EXPECT_EQ(Header(a, "Control"), "<none>");
+    EXPECT_EQ(Header(a, "X-Newsreader"), "Wendaro/4.0");
+    EXPECT_EQ(Header(a, "Date").size(), std::string("Mon, 02 Feb 1998 10:20:30 GMT").size());
+    EXPECT_EQ(a[0].rfind("From: ", 0), 0u) << "From first";
+  }
+  EXPECT_EQ(Body(state->articles[0]), (std::vector<std::string>{"hello", "..dot line", "...two"}));
+  EXPECT_EQ(Body(state->articles[2]), (std::vector<std::string>{"part 2"}));
+  CObList read;
+  ASSERT_EQ(LoadOutboxList(GetOutboxListPath(), read, folder.c_str()), NewsArchiveRead::Read);
+  EXPECT_EQ(read.GetCount(), 0) << "the posted item left the list";
+  EXPECT_FALSE(AfxFileExists((folder + "/PNS").c_str()));
+  EXPECT_FALSE(AfxFileExists((folder + "/atS.3").c_str()));
+  EXPECT_TRUE(boxes->Shown().empty());
+}
+
+TEST_F(PostingTest, GaugeAndCancelItem) {
+  auto state = std::make_shared<PostServerState>();
+  ScriptedServer server;
+  server.Do(ServePosts(state));
+  server.Start();
+  g_NntpPort = server.Port();
+  MakeItem("G", "body\n", 3);
+  CNewsOutBoxItem* cancel = MakeItem("ctlmsg <1@x>", "", 0);
+  cancel->m_strControl = "cancel <1@x>";
+  ASSERT_TRUE(SaveOutboxList(GetOutboxListPath(), stored));
+  ASSERT_NE(OpenOutboxWindow(), nullptr);
+  CRecordingOutboxFrame* w = OutboxFrame();
+  std::vector<int>* gauges = &w->gauges;
+  std::vector<int> seen;
+  w->SendMessage(WM_COMMAND, ID_OUTBOX_SEND_ALL);
+  ASSERT_TRUE(testsupport::PumpUntil(
+      [&] {
+        if (FindOutboxDoc()) seen = *gauges;
+        return FindOutboxDoc() == nullptr;
+      },
+      10000));
+  ASSERT_TRUE(ServedWell(server));
+  EXPECT_EQ(seen, (std::vector<int>{0, 25, 50, 75, 0}));
+  ASSERT_EQ(state->articles.size(), 5u);
+  const auto& c = state->articles[4];
+  EXPECT_EQ(Header(c, "Control"), "cancel <1@x>");
+  EXPECT_EQ(Header(c, "Subject"), "ctlmsg <1@x>");
+  EXPECT_EQ(Body(c), (std::vector<std::string>{""})) << "one empty line";
+}
+
+TEST_F(PostingTest, ItemSentDuringARunJoinsIt) {
+  auto state = std::make_shared<PostServerState>();
+  ScriptedServer server;  // one connection only
+  server.Do(ServePosts(state));
+  server.Start();
+  g_NntpPort = server.Port();
+  MakeItem("one", "1\n", 0);
+  MakeItem("two", "2\n", 0);
+  ASSERT_NE(OpenOutboxWindow(), nullptr);
+  CRecordingOutboxFrame* w = OutboxFrame();
+  w->PostMessage(WM_OUTBOX_POST_ITEM, 0);
+  w->PostMessage(WM_OUTBOX_POST_ITEM, 1);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return FindOutboxDoc() == nullptr; }, 10000));
+  ASSERT_TRUE(ServedWell(server));
+  std::vector<std::string> subjects;
+  for (const auto& a : state->articles) subjects.push_back(Header(a, "Subject"));
+  EXPECT_EQ(subjects, (std::vector<std::string>{"one", "two"}));
+  EXPECT_TRUE(boxes->Shown().empty()) << boxes->LastText();
+}
+
+TEST_F(PostingTest, RefusedArticleKeepsTheItemAndTheNextRunResumes) {
+  auto state = std::make_shared<PostServerState>();
+  state->articleReplies = {"240 ok", "441 posting failed"};
+  state->sessions = 2;
+  ScriptedServer server;
+  server.Do(ServePosts(state));
+  server.Start();
+  g_NntpPort = server.Port();
+  MakeItem("R", "body\n", 2);
+  ASSERT_NE(OpenOutboxWindow(), nullptr);
+  CRecordingOutboxFrame* w = OutboxFrame();
+  w->PostMessage(WM_OUTBOX_POST_ITEM, 99);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return !boxes->Shown().empty(); }, 10000));
+  EXPECT_EQ(BoxIds(), std::vector<UINT>{IDS_POSTING_FAILED});
+  EXPECT_FALSE(w->IsPosting());
+  EXPECT_EQ(FindOutboxDoc()->GetItemCount(), 1);
+  EXPECT_TRUE(AfxFileExists((folder + "/PNR").c_str()));
+  EXPECT_TRUE(AfxFileExists((folder + "/atR.2").c_str()));
+  // The next Send posts from the article the server refused.
+  w->SendMessage(WM_COMMAND, ID_OUTBOX_SEND);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return FindOutboxDoc() == nullptr; }, 10000));
+  ASSERT_TRUE(ServedWell(server));
+  std::vector<std::string> subjects;
+  for (const auto& a : state->articles) subjects.push_back(Header(a, "Subject"));
+  EXPECT_EQ(subjects, (std::vector<std::string>{"R [0/2]", "R [1/2]", "R [1/2]", "R [2/2]"}));
+}
+
+TEST_F(PostingTest, ServerAndConnectionFailures) {
+  struct Case {
+    const char* name;
+    bool listen;
+    const char* greeting;
+    const char* postReply;
+    UINT box;
+  };
+  for (const Case& c :
+       {Case{"POST refused", true, "200 ready", "440 no posting", IDS_NNTP_POSTING_NOT_ALLOWED},
+        Case{"connection refused", false, "", "", IDS_NEWS_CANNOT_CONNECT},
+        Case{"502 greeting", true, "502 go away", "", IDS_NEWS_CONNECTION_DENIED_BOX}}) {
+    SCOPED_TRACE(c.name);
+    boxes->Clear();
+    auto state = std::make_shared<PostServerState>();
+    state->greeting = c.greeting;
+    state->postReply = c.postReply;
+    std::unique_ptr<ScriptedServer> server;
+    if (c.listen) {
+      server = std::make_unique<ScriptedServer>();
+      server->Do(ServePosts(state));
+      server->Start();
+      g_NntpPort = server->Port();
+    } else {
+      g_NntpPort = testsupport::FreeLoopbackPort();
+    }
+    if (stored.IsEmpty()) MakeItem("F", "body\n", 0);
+    ASSERT_NE(OpenOutboxWindow(), nullptr);
+    OutboxFrame()->SendMessage(WM_COMMAND, ID_OUTBOX_SEND_ALL);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !OutboxFrame()->IsPosting(); }, 10000));
+    // The socket layer may tell its own error first.
+    ASSERT_FALSE(boxes->Shown().empty());
+    EXPECT_EQ(BoxIds().back(), c.box) << boxes->LastText();
+    EXPECT_EQ(FindOutboxDoc()->GetItemCount(), 1) << "nothing leaves the outbox";
+    if (server) EXPECT_TRUE(ServedWell(*server));
+  }
+  // No news server known: the run does not start.
+  boxes->Clear();
+  g_NntpHost.Empty();
+  OutboxFrame()->SendMessage(WM_COMMAND, ID_OUTBOX_SEND_ALL);
+  EXPECT_EQ(BoxIds(), std::vector<UINT>{IDS_POSTING_CANNOT_CONNECT});
+  // Send without a selection; Delete of the selected item.
+  boxes->Clear();
+  COutboxListCtrl& list = testsupport::ViewOf<COutboxView>(FindOutboxDoc())->GetList();
+  list.SelectAll(FALSE);
+  OutboxFrame()->SendMessage(WM_COMMAND, ID_OUTBOX_SEND);
+  EXPECT_EQ(BoxIds(), std::vector<UINT>{IDS_OUTBOX_SELECT_TO_POST});
+  list.SelectIndex(0, TRUE);
+  OutboxFrame()->SendMessage(WM_COMMAND, ID_OUTBOX_DELETE);
+  EXPECT_EQ(FindOutboxDoc()->GetItemCount(), 0);
+  EXPECT_EQ(list.GetNodeCount(), 0);
+  EXPECT_FALSE(AfxFileExists((folder + "/PNF").c_str()));
+}
+
+TEST_F(PostingTest, SendNowOpensTheOutboxAndPosts) {
+  auto state = std::make_shared<PostServerState>();
+  ScriptedServer server;
+  server.Do(ServePosts(state));
+  server.Start();
+  g_NntpPort = server.Port();
+  CPostNewsMDIChildWnd* w = OpenPost();
+  ASSERT_NE(w, nullptr);
+  w->SendMessage(WM_POST_SET_NEWSGROUPS, 0, reinterpret_cast<LPARAM>("alt.test"));
+  w->GetHeaderBar().SetDlgItemText(IDC_POST_SUBJECT, "now");
+  w->GetView()->SetWindowText("sent at once");
+  w->SendMessage(WM_COMMAND, ID_POST_SEND_NOW);
+  ASSERT_TRUE(testsupport::PumpUntil(
+      [&] { return state->articles.size() == 1 && FindOutboxDoc() == nullptr; }, 10000));
+  ASSERT_TRUE(ServedWell(server));
+  EXPECT_EQ(Header(state->articles[0], "Subject"), "now");
+  EXPECT_EQ(Body(state->articles[0]), std::vector<std::string>{"sent at once"});
+  EXPECT_TRUE(testsupport::DocumentsOf(postTemplate).empty());
+  EXPECT_TRUE(boxes->Shown().empty());
+}
+
+// INN --------------------------------------------------------------------------------------------
+
+TEST_F(PostingTest, PostsToInnAndTheAttachmentDecodes) {
+  if (!testsupport::InnServer::Available()) GTEST_SKIP() << testsupport::InnServer::kMissing;
+  testsupport::TempDir innDir;
+  testsupport::InnServer inn(innDir.Path(), {"alt.test"});
+  ASSERT_TRUE(inn.Up()) << inn.Log();
+  g_NntpPort = inn.Port();
+  // A binary file of three parts (lines per part 1000: a little over 2000
+  // lines of 45 bytes).
+  std::string binary;
+  for (int i = 0; i < 45 * 2100; ++i) binary += static_cast<char>((i * 7 + i / 45) & 0xFF);
+  const std::string source = tmp.File("picture.bin");
+  ASSERT_TRUE(AfxWriteFileAtomic(source.c_str(), binary));
+  CPostNewsMDIChildWnd* w = OpenPost();
+  ASSERT_NE(w, nullptr);
+  w->SendMessage(WM_POST_SET_NEWSGROUPS, 0, reinterpret_cast<LPARAM>("alt.test"));
+  w->GetHeaderBar().SetDlgItemText(IDC_POST_SUBJECT, "Picture");
+  w->GetHeaderBar().SetDlgItemText(IDC_POST_ATTACHMENT, source.c_str());
+  w->GetView()->SetWindowText("see the parts\r\n.a dot");
+  w->SendMessage(WM_COMMAND, ID_POST_SEND_NOW);
+  ASSERT_TRUE(testsupport::PumpUntil(
+      [&] { return FindOutboxDoc() == nullptr && testsupport::DocumentsOf(postTemplate).empty(); }, 20000));
+  EXPECT_TRUE(boxes->Shown().empty()) << boxes->LastText();
+
+  // Read them back with the test's own NNTP reader and decode the parts.
+  ScriptedServer reader;
+  std::vector<std::string> texts;
+  reader.Do([&](ScriptedServer::Session& s) {
+    if (!s.ConnectTo(inn.Port())) return false;
+    std::string line;
+    if (!s.ReadLine(line)) return false;
+    s.SendRaw("GROUP alt.test\r\n");
+    if (!s.ReadLine(line) || line.rfind("211 4 ", 0) != 0) {
+      s.Fail("GROUP: " + line);
+      return false;
+    }
+    for (int n = 1; n <= 4; ++n) {
+      s.SendRaw("ARTICLE " + std::to_string(n) + "\r\n");
+      if (!s.ReadLine(line) || line.rfind("220", 0) != 0) return false;
+      std::string text;
+      while (s.ReadLine(line) && line != ".")
+        text += (line.rfind("..", 0) == 0 ? line.substr(1) : line) + "\n";
+      texts.push_back(text);
+    }
+    s.SendRaw("QUIT\r\n");
+    return true;
+  });
+  reader.Start();
+  ASSERT_TRUE(reader.Finish(20000)) << inn.Log();
+  ASSERT_EQ(texts.size(), 4u);
+  EXPECT_NE(texts[0].find("Subject: Picture [0/3]\n"), std::string::npos);
+  EXPECT_NE(texts[0].find("\n\nsee the parts\n.a dot\n"), std::string::npos);
+  CStringArray files;
+  files.Add("");
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_NE(texts[static_cast<size_t>(i)].find("Subject: Picture [" + std::to_string(i) + "/3]\n"),
+              std::string::npos);
+    const std::string path = tmp.File("dl/part" + std::to_string(i));
+    AfxCreateDirectory(tmp.File("dl").c_str());
+    ASSERT_TRUE(AfxWriteFileAtomic(path.c_str(), texts[static_cast<size_t>(i)]));
+    files.Add(path.c_str());
+  }
+  CString decoded;
+  ASSERT_TRUE(UUDecodeParts(files, decoded));
+  std::string bytes;
+  ASSERT_TRUE(ReadNewsFile(decoded, bytes));
+  EXPECT_TRUE(bytes == binary) << "decoded " << bytes.size() << " bytes of " << binary.size();
+}
+
+}  // namespace

@@ -18,6 +18,8 @@
 #include "news/NewsText.h"
 #include "news/NewsView.h"
 #include "news/NewsViewStrings.h"
+#include "news/OutboxDoc.h"
+#include "news/PostNewsDoc.h"
 #include "platform/core/MessageQueue.h"
 #include "platform/core/StringTable.h"
 #include "platform/ui/MessageBox.h"
@@ -77,7 +79,7 @@ enum : UINT {
 
 }  // namespace
 
-CString QuoteArticleText(const char* pszText, size_t nLength) {
+CString QuoteArticleForMail(const char* pszText, size_t nLength) {
   std::string quoted;
   quoted.reserve(nLength + nLength / 16 + 4);
   quoted += '>';
@@ -346,22 +348,14 @@ void CNewsCommands::OnShowSubscribed() { ShowView(CNewsGroupView::modeSubscribed
 void CNewsCommands::OnShowAll() { ShowView(CNewsGroupView::modeAll); }
 
 CWnd* CNewsCommands::OpenOutboxWindow() const {
-  CSuiteAppBase* pApp = GetSuiteApp();
-  CNewsDoc* pDoc = Doc();
-  if (!pApp || !pApp->m_pOutboxTemplate || !pDoc) return nullptr;
   // An outbox without a list of postings has nothing to show.
   std::error_code error;
-  const CString list = pDoc->GetNewsPath("OUTBOX") + "/OUTBOX.LST";
-  if (std::filesystem::file_size(list.c_str(), error) == 0 || error) return nullptr;
-  POSITION pos = pApp->m_pOutboxTemplate->GetFirstDocPosition();
-  CDocument* pOutbox = pos ? pApp->m_pOutboxTemplate->GetNextDoc(pos) : nullptr;
-  if (!pOutbox) pOutbox = pApp->m_pOutboxTemplate->OpenDocumentFile(nullptr);
-  if (!pOutbox) return nullptr;
-  POSITION view = pOutbox->GetFirstViewPosition();
-  CView* pView = view ? pOutbox->GetNextView(view) : nullptr;
-  CFrameWnd* pFrame = pView ? pView->GetParentFrame() : nullptr;
-  if (pFrame) pFrame->ActivateFrame();
-  return pFrame;
+  if (std::filesystem::file_size(GetOutboxListPath().c_str(), error) == 0 || error) return nullptr;
+  COutboxDoc* pOutbox = ::OpenOutboxWindow();
+  if (!pOutbox || pOutbox->GetItemCount() == 0) return nullptr;
+  POSITION pos = pOutbox->GetFirstViewPosition();
+  CView* pView = pos ? pOutbox->GetNextView(pos) : nullptr;
+  return pView ? pView->GetParentFrame() : nullptr;
 }
 
 void CNewsCommands::OnOutbox() {
@@ -424,6 +418,9 @@ CWnd* CNewsCommands::NewPostWindow() const {
   if (!pApp || !pApp->m_pPostNewsTemplate) return nullptr;
   CDocument* pPost = pApp->m_pPostNewsTemplate->OpenDocumentFile(nullptr);
   if (!pPost) return nullptr;
+  // The signature goes under the posting as the news settings say.
+  if (auto* pPostDoc = dynamic_cast<CPostNewsDoc*>(pPost); pPostDoc && Doc())
+    pPostDoc->m_bIncludeSignature = Doc()->m_bIncludeSignature;
   POSITION pos = pPost->GetFirstViewPosition();
   CView* pView = pos ? pPost->GetNextView(pos) : nullptr;
   return pView ? pView->GetParentFrame() : nullptr;
@@ -459,7 +456,7 @@ void CNewsCommands::OnFollowup() {
   CWnd* pPost = NewPostWindow();
   if (!pPost) return;
   pPost->SendMessage(WM_POST_SET_NEWSGROUPS, 0, reinterpret_cast<LPARAM>(Group()->GetName()));
-  CNewsFollowupRecord record;
+  FollowUpInfo record;
   record.pszSubject = pHeader->GetField(HDR_FIELD_SUBJECT);
   record.pszFrom = pHeader->GetField(HDR_FIELD_FROM);
   record.pszMessageId = pHeader->GetField(HDR_FIELD_MESSAGE_ID);
@@ -486,7 +483,7 @@ void CNewsCommands::MailArticle(BOOL bReply) {
   const char* pszText = Doc()->GetArticleTextBuffer(Group());
   CString quoted;
   try {
-    quoted = QuoteArticleText(pszText ? pszText : "", pszText ? std::strlen(pszText) : 0);
+    quoted = QuoteArticleForMail(pszText ? pszText : "", pszText ? std::strlen(pszText) : 0);
   } catch (const std::bad_alloc&) {
     AfxMessageBox(IDS_NEWS_REPLY_NO_MEMORY, MB_OK | MB_ICONSTOP);
     return;

@@ -22,30 +22,12 @@ struct CGroupEntry;
 struct CComposeRequest;
 struct MSG;
 
-// The post window's messages (wParam 0; lParam a text, or the follow-up
-// record below, valid while the message is sent).
-#ifndef WM_POST_SET_NEWSGROUPS
-#define WM_POST_SET_NEWSGROUPS 0x4D9
-#define WM_POST_FOLLOWUP 0x4DA
-#define WM_POST_SET_SUBJECT 0x4DE
-#define WM_POST_SET_CONTROL 0x4DF
-#endif
-// The post window's Send Now, and the outbox window's send all.
-#define ID_POST_SEND_NOW 1041
-#define ID_OUTBOX_SEND_ALL 1046
-
-// What a follow-up hands the post window: the article's fields and text.
-struct CNewsFollowupRecord {
-  const char* pszSubject = nullptr;
-  const char* pszFrom = nullptr;
-  const char* pszMessageId = nullptr;
-  const char* pszText = nullptr;
-  DWORD nTextLength = 0;
-  const char* pszReferences = nullptr;
-};
+// The post and outbox windows' messages, commands and the follow-up record.
+#include "news/OutboxMDIChildWnd.h"
+#include "news/PostNewsMDIChildWnd.h"
 
 // Reply by Mail's quoting: ">" first, ">" after every CR LF, CR LF last.
-CString QuoteArticleText(const char* pszText, size_t nLength);
+CString QuoteArticleForMail(const char* pszText, size_t nLength);
 
 // The From value belongs to the account: its address is the login name, an
 // at sign and the mail domain (the domain in any case).

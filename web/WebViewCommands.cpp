@@ -324,6 +324,13 @@ void CWebView::ApplyPreferences(CWebPropertySheet& sheet) {
     WritePrivateProfileString(AfxLoadString(IDS_WEB_SECTION_START_SEARCH), "HomeModified", "1",
                               g_ProfileFile);
   }
+  if (home != s.m_strHomePage) {
+    // Every open web document keeps the home page parsed: give it the new one.
+    auto* pApp = static_cast<CSuiteAppBase*>(AfxGetApp());
+    CMultiDocTemplate* pTemplate = pApp ? pApp->m_pWebTemplate : nullptr;
+    for (POSITION pos = pTemplate ? pTemplate->GetFirstDocPosition() : nullptr; pos;)
+      if (auto* pWebDoc = dynamic_cast<CWebDoc*>(pTemplate->GetNextDoc(pos))) pWebDoc->SetHomeUrl(home);
+  }
   s.m_strHomePage = home;
   s.m_strSearchPage = WithScheme(start.m_strSearchPage);
   CWebSettings::m_bBlankPage = start.m_nStart == 1;

@@ -291,8 +291,8 @@ TEST(NewsAddressFinder, Cases) {
 // Commands ---------------------------------------------------------------------------------------
 
 TEST(NewsCommandText, QuotingAndAccountCheck) {
-  EXPECT_EQ(QuoteArticleText("a\r\nb\r\n", 6), ">a\r\n>b\r\n>\r\n");
-  EXPECT_EQ(QuoteArticleText("", 0), ">\r\n");
+  EXPECT_EQ(QuoteArticleForMail("a\r\nb\r\n", 6), ">a\r\n>b\r\n>\r\n");
+  EXPECT_EQ(QuoteArticleForMail("", 0), ">\r\n");
   EXPECT_TRUE(IsOwnArticle("Bob <bob@Isp.example>", "bob", "isp.example"));
   EXPECT_FALSE(IsOwnArticle("jimbob@isp.example", "bob", "isp.example"));
   EXPECT_FALSE(IsOwnArticle("bob@isp.example.evil", "bob", "isp.example"));

@@ -21,6 +21,7 @@
 #include "tests/web/WebWindowSupport.h"
 #include "web/StoreStandIns.h"
 #include "web/WebDialogs.h"
+#include "web/WebDoc.h"
 #include "web/WebPrefs.h"
 #include "web/WebPrint.h"
 #include "web/WebSettings.h"
@@ -184,6 +185,11 @@ TEST_F(WebCommandsTest, PreferencesAreTakenOverAfterOk) {
   EXPECT_EQ(g_WebSettings.m_strSearchPage, CString("http://127.0.0.1/search"));
   EXPECT_EQ(ReadProfile("StartSearch", "HomeModified"), "1");
   EXPECT_EQ(ReadProfile("Cache", "MaximumMemoryPages"), "5");
+  // The open window's Home Page goes to the new page.
+  const auto* pDoc = dynamic_cast<const CWebDoc*>(w.view->GetDocument());
+  ASSERT_NE(pDoc, nullptr);
+  ASSERT_NE(pDoc->GetHomeUrl().host, nullptr);
+  EXPECT_STREQ(pDoc->GetHomeUrl().host, "www.example.org");
 }
 
 TEST_F(WebCommandsTest, AMissingCacheDirectoryKeepsTheCachePage) {

@@ -22,6 +22,7 @@
 #include "platform/net/WinsockTest.h"
 #include "platform/ui/MessageBoxScript.h"
 #include "shell/Globals.h"
+#include "tests/news/NewsHomeTest.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/InnServer.h"
 #include "tests/support/Loopback.h"
@@ -168,44 +169,16 @@ ScriptedServer::Step ServeNews(std::shared_ptr<NewsServerState> state) {
   };
 }
 
-// The server's script ended well; the client leaving without QUIT (its
-// queue stopped) is no failure.
-bool ServedWell(ScriptedServer& server) {
-  server.Finish();
-  for (const std::string& f : server.Failures())
-    if (f.find("no line came") == std::string::npos) return false;
-  return true;
-}
-
 // The window ----------------------------------------------------------------------------------
 
-class NewsWindowTest : public ::testing::Test {
+class NewsWindowTest : public NewsHomeTest {
  public:
   void SetUp() override {
-    home = tmp.Path() + "/";
-    g_ExeDir = home.c_str();
-    g_DataDir = home.c_str();
-    g_ProfileFile = (home + "pavlune.ini").c_str();
-    g_pNetApi = new CNetApi;
-    ASSERT_TRUE(g_pNetApi->LoadWinsock("wsock32.dll"));
-    g_NntpHost = "127.0.0.1";
-    boxes = std::make_unique<CMessageBoxScript>();
-    ASSERT_TRUE(main.Create(900, 600));
+    NewsHomeTest::SetUp();
+    if (HasFatalFailure()) return;
     tmpl = main.AddTemplate(128, RUNTIME_CLASS(CNewsDoc), RUNTIME_CLASS(CRecordingNewsFrame),
                             RUNTIME_CLASS(CNewsView));
     testsupport::TestApp().m_pNewsTemplate = tmpl;
-    dialer = std::make_unique<CDialer>(nullptr);
-    testsupport::TestApp().m_pDialer = dialer.get();
-  }
-  void TearDown() override {
-    main.Destroy();
-    testsupport::TestApp().m_pDialer = nullptr;
-    dialer.reset();
-    boxes.reset();
-    EXPECT_EQ(WsOpenSocketCount(), 0);
-    delete g_pNetApi;
-    g_pNetApi = nullptr;
-    g_NntpHost.Empty();
   }
 
   CRecordingNewsFrame* Open() {
@@ -228,13 +201,8 @@ class NewsWindowTest : public ::testing::Test {
     return ids;
   }
 
-  testsupport::TempDir tmp;
-  std::string home;
-  testsupport::CTestMainWindow main;
   CMultiDocTemplate* tmpl = nullptr;
   CNewsDoc* doc = nullptr;
-  std::unique_ptr<CDialer> dialer;
-  std::unique_ptr<CMessageBoxScript> boxes;
 };
 
 TEST_F(NewsWindowTest, QueueChoice) {

@@ -30,6 +30,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageBoxScript.h"
 #include "shell/Globals.h"
+#include "tests/news/NewsHomeTest.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/InnServer.h"
 #include "tests/support/Loopback.h"
@@ -109,51 +110,26 @@ ScriptedServer::Step ServePosts(std::shared_ptr<PostServerState> state) {
   };
 }
 
-// The script ended well; the client leaving without QUIT (its queue
-// deleted) is no failure.
-bool ServedWell(ScriptedServer& server) {
-  server.Finish();
-  for (const std::string& f : server.Failures())
-    if (f.find("no line came") == std::string::npos) return false;
-  return true;
-}
-
-class PostingTest : public ::testing::Test {
+class PostingTest : public NewsHomeTest {
  public:
   void SetUp() override {
-    home = tmp.Path() + "/";
-    g_ExeDir = home.c_str();
-    g_DataDir = home.c_str();
-    g_ProfileFile = (home + "pavlune.ini").c_str();
-    g_pNetApi = new CNetApi;
-    ASSERT_TRUE(g_pNetApi->LoadWinsock("wsock32.dll"));
-    g_NntpHost = "127.0.0.1";
+    NewsHomeTest::SetUp();
+    if (HasFatalFailure()) return;
     g_MailDomain = "example.net";
-    boxes = std::make_unique<CMessageBoxScript>();
-    ASSERT_TRUE(main.Create(900, 600));
     postTemplate = main.AddTemplate(17, RUNTIME_CLASS(CPostNewsDoc), RUNTIME_CLASS(CPostNewsMDIChildWnd),
                                     RUNTIME_CLASS(CPostNewsView));
     outboxTemplate = main.AddTemplate(18, RUNTIME_CLASS(COutboxDoc), RUNTIME_CLASS(CRecordingOutboxFrame),
                                       RUNTIME_CLASS(COutboxView));
     testsupport::TestApp().m_pPostNewsTemplate = postTemplate;
     testsupport::TestApp().m_pOutboxTemplate = outboxTemplate;
-    dialer = std::make_unique<CDialer>(nullptr);
     dialer->m_strFullName = "Jane Doe";
-    testsupport::TestApp().m_pDialer = dialer.get();
     testsupport::TestApp().m_strLoginName = "jdoe";
     folder = home + "NEWS/OUTBOX";
     ASSERT_TRUE(AfxCreateDirectory(folder.c_str()));
   }
   void TearDown() override {
-    main.Destroy();
-    testsupport::TestApp().m_pDialer = nullptr;
+    NewsHomeTest::TearDown();
     testsupport::TestApp().m_strLoginName.Empty();
-    dialer.reset();
-    boxes.reset();
-    EXPECT_EQ(WsOpenSocketCount(), 0);
-    delete g_pNetApi;
-    g_pNetApi = nullptr;
-    g_NntpHost.Empty();
     g_MailDomain.Empty();
   }
 
@@ -203,14 +179,9 @@ class PostingTest : public ::testing::Test {
                                     article.end());
   }
 
-  testsupport::TempDir tmp;
-  std::string home;
   std::string folder;
-  testsupport::CTestMainWindow main;
   CMultiDocTemplate* postTemplate = nullptr;
   CMultiDocTemplate* outboxTemplate = nullptr;
-  std::unique_ptr<CDialer> dialer;
-  std::unique_ptr<CMessageBoxScript> boxes;
   CObList stored;  // what MakeItem wrote; owned
   ~PostingTest() override { DeleteOutboxItems(stored); }
 };

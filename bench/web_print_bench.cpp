@@ -15,8 +15,6 @@
 //
 //   web_print_bench [rounds]   (default 5)
 
-#include <unistd.h>
-
 #include <QApplication>
 #include <QFile>
 #include <QPageSize>
@@ -32,19 +30,10 @@
 #include <vector>
 
 #include "bench/Rounds.h"
-#include "net/NetApi.h"
-#include "platform/core/MessageQueue.h"
+#include "bench/WebBench.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Print.h"
-#include "platform/ui/Doc.h"
-#include "platform/ui/Frame.h"
 #include "platform/ui/MessageBoxScript.h"
-#include "shell/Globals.h"
-#include "shell/SuiteAppBase.h"
-#include "web/WWWMDIChildWnd.h"
-#include "web/WebSettings.h"
-#include "web/WebStandIns.h"
-#include "web/WebView.h"
 
 namespace {
 
@@ -104,48 +93,6 @@ std::string ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-class BenchApp : public CSuiteAppBase {
- public:
-  BenchApp() : CSuiteAppBase("Wendaro") {}
-};
-
-class OurWindow {
- public:
-  OurWindow() {
-    m_pMain = new CMDIFrameWnd;
-    m_pMain->Create(nullptr, "Wendaro", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1000, 850));
-    m_app.m_pMainWnd = m_pMain;
-    m_pMain->ShowWindow(SW_SHOW);
-    m_pTemplate = new CMultiDocTemplate(9, RUNTIME_CLASS(CWebDoc), RUNTIME_CLASS(CWWWMDIChildWnd),
-                                        RUNTIME_CLASS(CWebView));
-    m_app.AddDocTemplate(m_pTemplate);
-    CDocument* pDoc = m_pTemplate->OpenDocumentFile(nullptr);
-    POSITION pos = pDoc->GetFirstViewPosition();
-    m_pView = static_cast<CWebView*>(pDoc->GetNextView(pos));
-    Settle();
-  }
-  ~OurWindow() { m_pMain->DestroyWindow(); }
-
-  void Settle() {
-    AfxRunNestedLoop([this] {
-      MSG msg;
-      return m_pView->input || m_pView->connection ||
-             PeekMessage(&msg, m_pView->m_hWnd, 0, 0, PM_NOREMOVE | PM_NOYIELD);
-    });
-  }
-  void Open(const std::string& path) {
-    m_pView->NavigateTo(("file://localhost" + path).c_str());
-    Settle();
-  }
-  CWebView* View() const { return m_pView; }
-
- private:
-  BenchApp m_app;
-  CMDIFrameWnd* m_pMain = nullptr;
-  CMultiDocTemplate* m_pTemplate = nullptr;
-  CWebView* m_pView = nullptr;
-};
-
 void QtPrint(QTextDocument& doc, const std::string& pdf) {
   QPrinter printer(QPrinter::HighResolution);
   printer.setResolution(300);
@@ -155,7 +102,7 @@ void QtPrint(QTextDocument& doc, const std::string& pdf) {
   doc.print(&printer);
 }
 
-void OurPrint(OurWindow& ours, const std::string& pdf) {
+void OurPrint(CWebBenchWindow& ours, const std::string& pdf) {
   PrinterSettings settings;
   settings.outputFile = pdf.c_str();
   CPrintDialog::SetTestAnswer(IDOK, &settings);
@@ -182,18 +129,8 @@ int main(int argc, char** argv) {
   static int s_argc = 1;
   AfxInitGuiApp(s_argc, argv);
   CMessageBoxScript boxes;
-  const fs::path home = fs::temp_directory_path() / ("web_print_bench." + std::to_string(getpid()));
-  fs::create_directories(home / "data");
-  g_ExeDir = (home.string() + "/").c_str();
-  g_DataDir = (home.string() + "/data/").c_str();
-  g_ProfileFile = (home.string() + "/pavlune.ini").c_str();
-  g_pNetApi = new CNetApi;
-  g_pNetApi->LoadWinsock("wsock32.dll");
-  SetEngineSettings(&g_WebSettings);
-  g_WebSettings.SetWebDataDirectory((home.string() + "/WWW").c_str());
-  g_WebSettings.GetDataDirectory();
-  g_WebSettings.m_nMaximumMemoryPages = 0;
-  CWebSettings::m_bBlankPage = 1;
+  const CWebBenchHome benchHome("web_print_bench");
+  const fs::path& home = benchHome.Path();
 
   struct Input {
     std::string row, path;
@@ -212,11 +149,11 @@ int main(int argc, char** argv) {
   table.AddRow("find next through 10 MB", "QTextDocument::find", "ms", bench::Better::Lower);
 
   {
-    OurWindow ours;
+    CWebBenchWindow ours(1000, 700);
     for (const Input& in : prints) {
       QTextDocument doc;
       doc.setHtml(QString::fromUtf8(QByteArray::fromStdString(ReadFile(in.path))));
-      ours.Open(in.path);
+      ours.Navigate(in.path);
       const std::string ourPdf = (home / "ours.pdf").string(), qtPdf = (home / "qt.pdf").string();
       for (int round = 0; round < rounds; ++round) {
         double o = 0, q = 0;
@@ -242,7 +179,7 @@ int main(int argc, char** argv) {
 
     QTextDocument doc;
     doc.setHtml(QString::fromUtf8(QByteArray::fromStdString(ReadFile(findPath))));
-    ours.Open(findPath);
+    ours.Navigate(findPath);
     const char* row = "find next through 10 MB";
     for (int round = 0; round < rounds; ++round) {
       double o = 0, q = 0;
@@ -268,8 +205,5 @@ int main(int argc, char** argv) {
   }
   std::printf("clock: %s\n", bench::ClockName());
   table.Print();
-  SetEngineSettings(nullptr);
-  delete g_pNetApi;
-  fs::remove_all(home);
   return 0;
 }

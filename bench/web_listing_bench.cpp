@@ -35,6 +35,7 @@
 
 #include "bench/LoopbackServer.h"
 #include "bench/Rounds.h"
+#include "bench/WebBench.h"
 #include "net/NetApi.h"
 #include "net/WebMessages.h"
 #include "platform/core/MessageQueue.h"
@@ -168,46 +169,14 @@ class PeerBrowser : public QTextBrowser {
   QImage m_icon;
 };
 
-class BenchApp : public CSuiteAppBase {
+class OurWindow : public CWebBenchWindow {
  public:
-  BenchApp() : CSuiteAppBase("Wendaro") {}
-};
-
-class OurWindow {
- public:
-  OurWindow() {
-    m_pMain = new CMDIFrameWnd;
-    m_pMain->Create(nullptr, "Wendaro", WS_OVERLAPPEDWINDOW, CRect(0, 0, kWidth, kHeight + 150));
-    m_app.m_pMainWnd = m_pMain;
-    m_pMain->ShowWindow(SW_SHOW);
-    auto* pTemplate = new CMultiDocTemplate(9, RUNTIME_CLASS(CWebDoc), RUNTIME_CLASS(CWWWMDIChildWnd),
-                                            RUNTIME_CLASS(CWebView));
-    m_app.AddDocTemplate(pTemplate);
-    CDocument* pDoc = pTemplate->OpenDocumentFile(nullptr);
-    POSITION pos = pDoc->GetFirstViewPosition();
-    m_pView = static_cast<CWebView*>(pDoc->GetNextView(pos));
-    Settle(false);
-  }
-  ~OurWindow() { m_pMain->DestroyWindow(); }
-  void Settle(bool bImages) {
-    AfxRunNestedLoop([this, bImages] {
-      MSG msg;
-      return m_pView->input || m_pView->connection ||
-             (bImages && (!m_pView->imageClients.empty() || !m_pView->imageQueue.empty())) ||
-             PeekMessage(&msg, m_pView->m_hWnd, 0, 0, PM_NOREMOVE | PM_NOYIELD);
-    });
-  }
+  OurWindow() : CWebBenchWindow(kWidth, kHeight) {}
   void Show(const std::string& url, bool bImages) {
-    m_pView->NavigateTo(url.c_str());
+    View()->NavigateTo(url.c_str());
     Settle(bImages);
-    m_pView->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    View()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   }
-  CWebView* View() const { return m_pView; }
-
- private:
-  BenchApp m_app;
-  CMDIFrameWnd* m_pMain = nullptr;
-  CWebView* m_pView = nullptr;
 };
 
 }  // namespace
@@ -218,19 +187,9 @@ int main(int argc, char** argv) {
   static int s_argc = 1;
   AfxInitGuiApp(s_argc, argv);
   CMessageBoxScript boxes;
-  const fs::path home = fs::temp_directory_path() / ("web_listing_bench." + std::to_string(getpid()));
-  fs::create_directories(home / "data");
-  g_ExeDir = (home.string() + "/").c_str();
-  g_DataDir = (home.string() + "/data/").c_str();
-  g_ProfileFile = (home.string() + "/pavlune.ini").c_str();
-  g_pNetApi = new CNetApi;
-  g_pNetApi->LoadWinsock("wsock32.dll");
-  SetEngineSettings(&g_WebSettings);
-  g_WebSettings.SetWebDataDirectory((home.string() + "/WWW").c_str());
-  g_WebSettings.GetDataDirectory();
-  g_WebSettings.m_nMaximumMemoryPages = 0;
+  const CWebBenchHome benchHome("web_listing_bench");
+  const fs::path& home = benchHome.Path();
   g_WebSettings.m_bEnableDiskCache = 0;
-  CWebSettings::m_bBlankPage = 1;
 
   const std::vector<CFtpApiListEntry> entries = FtpEntries();
   ShellServices().createFtpLinkSession = [&entries] { return std::make_unique<CInstantFtpSession>(entries); };
@@ -355,9 +314,6 @@ int main(int argc, char** argv) {
     }
   }
   table.Print();
-  SetEngineSettings(nullptr);
   ShellServices().createFtpLinkSession = nullptr;
-  delete g_pNetApi;
-  fs::remove_all(home);
   return 0;
 }

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/WebBench.h"
 #include "net/NetApi.h"
 #include "platform/core/MessageQueue.h"
 #include "platform/core/Profile.h"
@@ -95,62 +96,27 @@ std::string LongPage() {
   return page;
 }
 
-class BenchApp : public CSuiteAppBase {
+// The web window, with the steps measured here.
+class OurWindow : public CWebBenchWindow {
  public:
-  BenchApp() : CSuiteAppBase("Wendaro") {}
-};
-
-// One web window, maximized in a main window of the bench's size.
-class OurWindow {
- public:
-  OurWindow() {
-    m_pMain = new CMDIFrameWnd;
-    m_pMain->Create(nullptr, "Wendaro", WS_OVERLAPPEDWINDOW, CRect(0, 0, kWidth, kHeight + 150));
-    m_app.m_pMainWnd = m_pMain;
-    m_pMain->ShowWindow(SW_SHOW);
-    m_pTemplate = new CMultiDocTemplate(9, RUNTIME_CLASS(CWebDoc), RUNTIME_CLASS(CWWWMDIChildWnd),
-                                        RUNTIME_CLASS(CWebView));
-    m_app.AddDocTemplate(m_pTemplate);
-    CDocument* pDoc = m_pTemplate->OpenDocumentFile(nullptr);
-    POSITION pos = pDoc->GetFirstViewPosition();
-    m_pView = static_cast<CWebView*>(pDoc->GetNextView(pos));
-    Settle();
-  }
-  ~OurWindow() { m_pMain->DestroyWindow(); }
-
-  // Until the view neither loads nor has a message of its own waiting.
-  void Settle() {
-    AfxRunNestedLoop([this] {
-      MSG msg;
-      return m_pView->input || m_pView->connection ||
-             PeekMessage(&msg, m_pView->m_hWnd, 0, 0, PM_NOREMOVE | PM_NOYIELD);
-    });
-  }
+  OurWindow() : CWebBenchWindow(kWidth, kHeight) {}
   // Opens the file and paints the window.
   void Open(const std::string& path) {
-    m_pView->NavigateTo(("file://localhost" + path).c_str());
-    Settle();
-    m_pView->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    Navigate(path);
+    View()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   }
   // One line step down, painted.
-  void Step() { m_pView->OnVScroll(SB_LINEDOWN, 0, nullptr); }
+  void Step() { View()->OnVScroll(SB_LINEDOWN, 0, nullptr); }
   void Bottom() {
-    m_pView->OnVScroll(SB_BOTTOM, 0, nullptr);
-    m_pView->OnVScroll(SB_LINEUP, 0, nullptr);
-    m_pView->OnVScroll(SB_LINEUP, 0, nullptr);
-    m_pView->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    View()->OnVScroll(SB_BOTTOM, 0, nullptr);
+    View()->OnVScroll(SB_LINEUP, 0, nullptr);
+    View()->OnVScroll(SB_LINEUP, 0, nullptr);
+    View()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   }
   void Top() {
-    m_pView->OnVScroll(SB_TOP, 0, nullptr);
-    m_pView->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    View()->OnVScroll(SB_TOP, 0, nullptr);
+    View()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   }
-  CWebView* View() const { return m_pView; }
-
- private:
-  BenchApp m_app;
-  CMDIFrameWnd* m_pMain = nullptr;
-  CMultiDocTemplate* m_pTemplate = nullptr;
-  CWebView* m_pView = nullptr;
 };
 
 class QtWindow {
@@ -210,18 +176,8 @@ int main(int argc, char** argv) {
   static int s_argc = 1;
   AfxInitGuiApp(s_argc, argv);
   CMessageBoxScript boxes;
-  const fs::path home = fs::temp_directory_path() / ("web_view_bench." + std::to_string(getpid()));
-  fs::create_directories(home / "data");
-  g_ExeDir = (home.string() + "/").c_str();
-  g_DataDir = (home.string() + "/data/").c_str();
-  g_ProfileFile = (home.string() + "/pavlune.ini").c_str();
-  g_pNetApi = new CNetApi;
-  g_pNetApi->LoadWinsock("wsock32.dll");
-  SetEngineSettings(&g_WebSettings);
-  g_WebSettings.SetWebDataDirectory((home.string() + "/WWW").c_str());
-  g_WebSettings.GetDataDirectory();
-  g_WebSettings.m_nMaximumMemoryPages = 0;
-  CWebSettings::m_bBlankPage = 1;
+  const CWebBenchHome benchHome("web_view_bench");
+  const fs::path& home = benchHome.Path();
 
   // WEB_VIEW_BENCH_NO_DOCS: the generated pages alone.
   const std::vector<std::string> docs =
@@ -292,8 +248,5 @@ int main(int argc, char** argv) {
                 std::sort(t.begin(), t.end());
                 return b[b.size() / 2] / t[t.size() / 2];
               }(bottom.ours, top.ours));
-  SetEngineSettings(nullptr);
-  delete g_pNetApi;
-  fs::remove_all(home);
   return 0;
 }

@@ -217,6 +217,9 @@ int DrawTextRun(DcImpl* dc, QPoint ref, UINT options, const QRect* box, const QS
                 int count) {
   const QFont font = CurrentFont(dc);
   const QFontMetrics fm = Metrics(dc, font);
+  // The cell is as tall as GetTextExtentPoint32 says, so text placed by its
+  // measured height stays where the caller put it (on a page's last line too).
+  const GDI_FIXED_FONT_METRICS* fixed = FixedFontMetrics();
   std::vector<int> positions;  // device x of each character from the start
   int width = 0;
   if (dx) {
@@ -224,22 +227,24 @@ int DrawTextRun(DcImpl* dc, QPoint ref, UINT options, const QRect* box, const QS
       positions.push_back(width);
       width += int(std::lround(dx[i] * dc->ScaleX()));
     }
-  } else if (const GDI_FIXED_FONT_METRICS* m = FixedFontMetrics()) {
-    width = m->nAdvance * count;
+  } else if (fixed) {
+    width = fixed->nAdvance * count;
   } else {
     width = fm.horizontalAdvance(s);
   }
+  const int ascent = fixed ? fixed->nAscent : fm.ascent();
+  const int descent = fixed ? fixed->nDescent : fm.descent();
   int x0 = ref.x();
   if ((dc->st.textAlign & TA_CENTER) == TA_CENTER)
     x0 -= width / 2;
   else if (dc->st.textAlign & TA_RIGHT)
     x0 -= width;
-  int baseline = ref.y() + fm.ascent();
+  int baseline = ref.y() + ascent;
   if ((dc->st.textAlign & TA_BASELINE) == TA_BASELINE)
     baseline = ref.y();
   else if (dc->st.textAlign & TA_BOTTOM)
-    baseline = ref.y() - fm.descent();
-  const QRect cell(x0, baseline - fm.ascent(), width, fm.ascent() + fm.descent());
+    baseline = ref.y() - descent;
+  const QRect cell(x0, baseline - ascent, width, ascent + descent);
 
   QRect touched = cell;
   if (box) touched |= *box;

@@ -291,6 +291,9 @@ TEST_F(WebPrintTest, PagesCarryTheHeaderAndBreakBetweenLines) {
   const std::string text = PdfText(pdf);
   ASSERT_FALSE(text.empty()) << pdf;
   EXPECT_NE(text.find("A title of exactly forty characters!!"), std::string::npos);
+  // Each page's footer: its number and the time of printing.
+  for (const char* footer : {"Page 1", "Page 2", "03-02-98", "01:05:09 PM"})
+    EXPECT_NE(text.find(footer), std::string::npos) << footer;
   // Every line is printed whole, once.
   for (int i : {0, 40, 80, 149}) {
     const std::string line = "Line number " + std::to_string(i) + " of the printed page.";

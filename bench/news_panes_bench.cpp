@@ -268,34 +268,26 @@ int main(int argc, char** argv) {
                      article->GetRichEditCtrl().GetTextLength());
     };
     auto peer = [&] {
-      {
+      // Filled, painted, scrolled to the end and painted.
+      auto fillAndScroll = [&](const std::vector<QString>& texts, const char* fill, const char* scroll) {
         QtList list(font);
         Settle(&list.view);
         bench::Stopwatch clock;
-        list.Fill(groupTexts, icon);
+        list.Fill(texts, icon);
         Settle(&list.view);
-        q["group pane fill"] = clock.Ms();
+        q[fill] = clock.Ms();
         list.view.scrollToBottom();
         Settle(&list.view);
-        q["group pane scroll"] = clock.Ms();
-      }
+        q[scroll] = clock.Ms();
+      };
+      fillAndScroll(groupTexts, "group pane fill", "group pane scroll");
       {
         bench::Stopwatch clock;
         const size_t threads = PlainThreads(source);
         q["header reload"] = clock.Ms();
         if (threads == 0) std::fprintf(stderr, "no threads\n");
       }
-      {
-        QtList list(font);
-        Settle(&list.view);
-        bench::Stopwatch clock;
-        list.Fill(headerTexts, icon);
-        Settle(&list.view);
-        q["header pane fill"] = clock.Ms();
-        list.view.scrollToBottom();
-        Settle(&list.view);
-        q["header pane scroll"] = clock.Ms();
-      }
+      fillAndScroll(headerTexts, "header pane fill", "header pane scroll");
       {
         QTextEdit edit;
         edit.setReadOnly(true);

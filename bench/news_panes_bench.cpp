@@ -146,6 +146,8 @@ int main(int argc, char** argv) {
   int rounds = 3;
   const std::string home = StartWindowBench(argc, argv, "news_panes_bench", rounds);
   if (home.empty()) return 1;
+  // The news files go under the program directory too.
+  g_DataDir = g_ExeDir;
   const DWORD nArticles = argc > 2 ? static_cast<DWORD>(std::atoi(argv[2])) : 200000;
   const int nGroups = argc > 3 ? std::atoi(argv[3]) : 150000;
   auto boxes = std::make_unique<CMessageBoxScript>();

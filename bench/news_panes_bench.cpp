@@ -185,7 +185,9 @@ int main(int argc, char** argv) {
     doc->AddGroup(name.c_str());
   }
   // The big group's header file, written once.
-  CGroupEntry* big = doc->AddGroup("alt.big");
+  // Named to sort in the middle: filling the group pane selects its caret
+  // row (the first, later the last), which must not load this group.
+  CGroupEntry* big = doc->AddGroup("comp.bench.h50.big");
   doc->ToggleSubscription(big);
   CNewsGroupItem* item = doc->GetGroupItem(big);
   if (item->m_nGroupId == 0) item->m_nGroupId = doc->NewGroupId();
@@ -197,7 +199,8 @@ int main(int argc, char** argv) {
   frame->SetCurrentGroup(big);
 
   // A 1 MB article, stored as the first article's body.
-  std::string text = "From: Poster <p@example.org>\r\nSubject: Topic number 1\r\nNewsgroups: alt.big\r\n\r\n";
+  std::string text =
+      "From: Poster <p@example.org>\r\nSubject: Topic number 1\r\nNewsgroups: comp.bench.h50.big\r\n\r\n";
   for (int n = 0; text.size() < 1024 * 1024; ++n)
     text += "Line " + std::to_string(n) +
             " of a long article, quoting > a few words and a link http://example.org/\r\n";
@@ -214,6 +217,9 @@ int main(int argc, char** argv) {
   // The rows ours shows, for the Qt lists (untimed).
   groups->ShowMode(CNewsGroupView::modeAll, TRUE);
   const std::vector<QString> groupTexts = Texts(groups);
+  // The window laid out and painted once, as the Qt views are before their
+  // clocks start.
+  Settle(WidgetOf(frame));
   headers->RebuildHeaders();
   const std::vector<QString> headerTexts = Texts(headers);
   QPixmap picture(16, 16);
@@ -249,6 +255,7 @@ int main(int argc, char** argv) {
       o["group pane scroll"] = clock.Ms();
       if (groups->GetTopIndex() < groups->GetNodeCount() - 60)
         std::fprintf(stderr, "groups did not scroll\n");
+      frame->SetCurrentGroup(big);
       Settle(headerWidget);
       clock.Restart();
       doc->ReloadGroup(big);
@@ -256,6 +263,8 @@ int main(int argc, char** argv) {
       headers->RebuildHeaders();
       Settle(headerWidget);
       o["header pane fill"] = clock.Ms();
+      if (headers->GetNodeCount() != static_cast<int>(headerTexts.size()))
+        std::fprintf(stderr, "the header pane shows %d rows\n", headers->GetNodeCount());
       headers->SetCaretIndex(headers->GetNodeCount() - 1);
       Settle(headerWidget);
       o["header pane scroll"] = clock.Ms();

@@ -1,0 +1,323 @@
+// The news window's panes beside plain Qt views holding the same rows, in
+// the same run, rounds interleaved and alternating who goes first:
+//
+//   group pane fill     150,000 groups shown in the group pane (all groups)
+//                       until painted; beside a QTreeView over a
+//                       QStandardItemModel filled with the same row texts
+//                       and pictures;
+//   group pane scroll   both scrolled to the last row and painted;
+//   header reload       a 200,000-article group's header file read back and
+//                       threaded, as a click on the group does; beside a
+//                       plain threading of the same headers;
+//   header pane fill    the header pane rebuilt to its first painted row;
+//                       beside the QTreeView filled with the same rows;
+//   header pane scroll  both scrolled to the last row and painted;
+//   article pane        a 1 MB article shown in the article pane; beside
+//                       QTextEdit::setPlainText of the same text.
+//
+// Prints every round, then each row's first, best and median rounds with the
+// ratio ours / Qt (below 1.0: ours is faster) and a RESULT line per row.
+//
+//   news_panes_bench [rounds] [articles] [groups]
+
+#include <QApplication>
+#include <QPixmap>
+#include <QStandardItemModel>
+#include <QTextEdit>
+#include <QTreeView>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/BenchHome.h"
+#include "bench/Rounds.h"
+#include "news/ArticleHeaderView.h"
+#include "news/NewsDoc.h"
+#include "news/NewsGroupItem.h"
+#include "news/NewsGroupView.h"
+#include "news/NewsMDIChildWnd.h"
+#include "news/NewsView.h"
+#include "platform/ui/Doc.h"
+#include "platform/ui/Frame.h"
+#include "platform/ui/MessageBoxScript.h"
+#include "platform/ui/WidgetBridge.h"
+#include "platform/ui/WinApp.h"
+#include "shell/Globals.h"
+#include "shell/SuiteAppBase.h"
+
+namespace {
+
+class CApp : public CSuiteAppBase {
+ public:
+  CApp() : CSuiteAppBase("Wendaro") {}
+};
+
+// Lets what was posted run, then paints w at once.
+void Settle(QWidget* w) {
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  if (w) w->repaint();
+}
+
+QWidget* WidgetOf(CWnd* pWnd) { return pWnd ? AfxWidgetFromHandle(pWnd->m_hWnd) : nullptr; }
+
+// Threads of up to eight articles: a start and replies that name it.
+CArticleHeaderList MakeHeaders(DWORD nCount) {
+  std::mt19937 rng(7);
+  CArticleHeaderList list;
+  list.reserve(nCount);
+  for (DWORD n = 1; n <= nCount; ++n) {
+    const DWORD root = n - ((n - 1) % 8);
+    auto h = std::make_unique<CArticleHeader>();
+    h->m_nArticle = n;
+    const std::string id = "<" + std::to_string(n) + "@bench.example>";
+    const std::string from = "Poster " + std::to_string(rng() % 5000) + " <p@example.org>";
+    const std::string subject =
+        (n == root ? "" : "Re: ") + std::string("Topic number ") + std::to_string(root);
+    const std::string lines = std::to_string(5 + rng() % 200);
+    const std::string refs = n == root ? "" : "<" + std::to_string(root) + "@bench.example>";
+    const std::string_view fields[HDR_FIELD_COUNT] = {id, from, subject, lines, refs, ""};
+    h->SetFields(fields);
+    list.push_back(std::move(h));
+  }
+  return list;
+}
+
+// A plain threading of the same headers: a map of ids, each reply hung under
+// the article its last reference names, roots in order.
+size_t PlainThreads(const CArticleHeaderList& headers) {
+  std::map<std::string, size_t> byId;
+  std::vector<std::vector<size_t>> children(headers.size());
+  std::vector<size_t> roots;
+  for (size_t i = 0; i < headers.size(); ++i)
+    byId.emplace(std::string(headers[i]->GetFieldView(HDR_FIELD_MESSAGE_ID)), i);
+  for (size_t i = 0; i < headers.size(); ++i) {
+    std::string refs(headers[i]->GetFieldView(HDR_FIELD_REFERENCES));
+    size_t at = refs.rfind('<');
+    auto it = at == std::string::npos ? byId.end() : byId.find(refs.substr(at));
+    if (it != byId.end())
+      children[it->second].push_back(i);
+    else
+      roots.push_back(i);
+  }
+  return roots.size();
+}
+
+// A QTreeView over a QStandardItemModel, as plain Qt shows a list.
+struct QtList {
+  QTreeView view;
+  QStandardItemModel model;
+  explicit QtList(const QFont& font) {
+    view.setHeaderHidden(true);
+    view.setRootIsDecorated(false);
+    view.setUniformRowHeights(true);
+    view.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view.setFont(font);
+    view.resize(400, 500);
+    view.setModel(&model);
+    view.show();
+  }
+  ~QtList() { model.removeRows(0, model.rowCount()); }
+  void Fill(const std::vector<QString>& texts, const QIcon& icon) {
+    QList<QStandardItem*> items;
+    items.reserve(static_cast<int>(texts.size()));
+    for (const QString& s : texts) items.append(new QStandardItem(icon, s));
+    model.invisibleRootItem()->appendRows(items);
+  }
+};
+
+std::vector<QString> Texts(CPCTreeView* pane) {
+  std::vector<QString> texts;
+  for (int i = 0; i < pane->GetNodeCount(); ++i)
+    texts.push_back(QString::fromLatin1(pane->GetTextAtIndex(i)));
+  return texts;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int rounds = 3;
+  const std::string home = StartWindowBench(argc, argv, "news_panes_bench", rounds);
+  if (home.empty()) return 1;
+  // The news files go under the program directory too.
+  g_DataDir = g_ExeDir;
+  const DWORD nArticles = argc > 2 ? static_cast<DWORD>(std::atoi(argv[2])) : 200000;
+  const int nGroups = argc > 3 ? std::atoi(argv[3]) : 150000;
+  auto boxes = std::make_unique<CMessageBoxScript>();
+  auto app = std::make_unique<CApp>();
+  app->m_strLoginName = "jdoe";
+  auto* pMain = new CMDIFrameWnd;
+  pMain->Create(nullptr, "Wendaro", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1000, 760));
+  app->m_pMainWnd = pMain;
+  pMain->ShowWindow(SW_SHOW);
+  app->m_pNewsTemplate = new CMultiDocTemplate(128, RUNTIME_CLASS(CNewsDoc), RUNTIME_CLASS(CNewsMDIChildWnd),
+                                               RUNTIME_CLASS(CNewsView));
+  app->AddDocTemplate(app->m_pNewsTemplate);
+  auto* doc = dynamic_cast<CNewsDoc*>(app->m_pNewsTemplate->OpenDocumentFile(nullptr));
+  CNewsMDIChildWnd* frame = nullptr;
+  if (doc) {
+    POSITION pos = doc->GetFirstViewPosition();
+    if (CView* pView = doc->GetNextView(pos))
+      frame = dynamic_cast<CNewsMDIChildWnd*>(pView->GetParentFrame());
+  }
+  if (!frame || !frame->GetGroupView() || !frame->GetHeaderView() || !frame->GetArticleView()) {
+    std::fprintf(stderr, "news_panes_bench: the news window did not open\n");
+    return 1;
+  }
+  frame->MDIMaximize();
+  CNewsGroupView* groups = frame->GetGroupView();
+  CArticleHeaderView* headers = frame->GetHeaderView();
+  CNewsView* article = frame->GetArticleView();
+  QWidget* groupWidget = WidgetOf(groups);
+  QWidget* headerWidget = WidgetOf(headers);
+  QWidget* articleWidget = WidgetOf(article);
+
+  // The groups, untimed.
+  for (int i = 0; i < nGroups; ++i) {
+    const std::string name = "comp.bench.h" + std::to_string(i % 97) + ".group" + std::to_string(100000 + i);
+    doc->AddGroup(name.c_str());
+  }
+  // The big group's header file, written once.
+  // Named to sort in the middle: filling the group pane selects its caret
+  // row (the first, later the last), which must not load this group.
+  CGroupEntry* big = doc->AddGroup("comp.bench.h50.big");
+  doc->ToggleSubscription(big);
+  CNewsGroupItem* item = doc->GetGroupItem(big);
+  if (item->m_nGroupId == 0) item->m_nGroupId = doc->NewGroupId();
+  const CArticleHeaderList source = MakeHeaders(nArticles);
+  if (!item->WriteHeaderFile(source, item->m_nGroupId)) {
+    std::fprintf(stderr, "news_panes_bench: the header file was not written\n");
+    return 1;
+  }
+  frame->SetCurrentGroup(big);
+
+  // A 1 MB article, stored as the first article's body.
+  std::string text =
+      "From: Poster <p@example.org>\r\nSubject: Topic number 1\r\nNewsgroups: comp.bench.h50.big\r\n\r\n";
+  for (int n = 0; text.size() < 1024 * 1024; ++n)
+    text += "Line " + std::to_string(n) +
+            " of a long article, quoting > a few words and a link http://example.org/\r\n";
+  std::ofstream(home + "/ARTICLE.TMP", std::ios::binary) << text;
+  doc->ReloadGroup(big);
+  // The mark goes to the header file too, so every reload keeps it.
+  const BOOL bStored = doc->StoreArticleBody(big, 1, nullptr) && item->MarkBodyStoredInFile(1);
+  if (!bStored || !doc->GetArticleText(doc->FindArticle(big, 1), big)) {
+    std::fprintf(stderr, "news_panes_bench: the article was not stored\n");
+    return 1;
+  }
+  const QString plain = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+
+  // The rows ours shows, for the Qt lists (untimed).
+  groups->ShowMode(CNewsGroupView::modeAll, TRUE);
+  const std::vector<QString> groupTexts = Texts(groups);
+  // The window laid out and painted once, as the Qt views are before their
+  // clocks start.
+  Settle(WidgetOf(frame));
+  headers->RebuildHeaders();
+  const std::vector<QString> headerTexts = Texts(headers);
+  QPixmap picture(16, 16);
+  picture.fill(Qt::darkGreen);
+  const QIcon icon(picture);
+  const QFont font = groupWidget->font();
+
+  bench::Table table("news_panes_bench");
+  table.AddRow("group pane fill", "QTreeView", "ms", bench::Better::Lower, 1.0);
+  table.AddRow("group pane scroll", "QTreeView", "ms", bench::Better::Lower, 1.0);
+  table.AddRow("header reload", "plain threading", "ms", bench::Better::Lower);
+  table.AddRow("header pane fill", "QTreeView", "ms", bench::Better::Lower, 1.0);
+  table.AddRow("header pane scroll", "QTreeView", "ms", bench::Better::Lower, 1.0);
+  table.AddRow("article pane 1 MB", "QTextEdit", "ms", bench::Better::Lower);
+  std::printf(
+      "news_panes_bench: %d groups, %u articles in %zu rows, %zu-byte article; %d rounds, interleaved (%s)\n",
+      static_cast<int>(groupTexts.size()), static_cast<unsigned>(nArticles), headerTexts.size(), text.size(),
+      rounds, bench::ClockName());
+
+  for (int r = 0; r < rounds; ++r) {
+    std::map<std::string, double> o, q;
+    auto ours = [&] {
+      groups->DeleteAllNodes();
+      headers->ClearHeaders();
+      article->ClearArticle();
+      Settle(groupWidget);
+      bench::Stopwatch clock;
+      groups->ShowMode(CNewsGroupView::modeAll, TRUE);
+      Settle(groupWidget);
+      o["group pane fill"] = clock.Ms();
+      groups->SetCaretIndex(groups->GetNodeCount() - 1);
+      Settle(groupWidget);
+      o["group pane scroll"] = clock.Ms();
+      if (groups->GetTopIndex() < groups->GetNodeCount() - 60)
+        std::fprintf(stderr, "groups did not scroll\n");
+      frame->SetCurrentGroup(big);
+      Settle(headerWidget);
+      clock.Restart();
+      doc->ReloadGroup(big);
+      o["header reload"] = clock.Ms();
+      headers->RebuildHeaders();
+      Settle(headerWidget);
+      o["header pane fill"] = clock.Ms();
+      if (headers->GetNodeCount() != static_cast<int>(headerTexts.size()))
+        std::fprintf(stderr, "the header pane shows %d rows\n", headers->GetNodeCount());
+      headers->SetCaretIndex(headers->GetNodeCount() - 1);
+      Settle(headerWidget);
+      o["header pane scroll"] = clock.Ms();
+      doc->GetArticleText(doc->FindArticle(big, 1), big);
+      Settle(articleWidget);
+      clock.Restart();
+      article->ShowArticleText(big);
+      Settle(articleWidget);
+      o["article pane 1 MB"] = clock.Ms();
+      if (article->GetRichEditCtrl().GetTextLength() < 1000000)
+        std::fprintf(stderr, "the article pane shows %ld characters\n",
+                     article->GetRichEditCtrl().GetTextLength());
+    };
+    auto peer = [&] {
+      // Filled, painted, scrolled to the end and painted.
+      auto fillAndScroll = [&](const std::vector<QString>& texts, const char* fill, const char* scroll) {
+        QtList list(font);
+        Settle(&list.view);
+        bench::Stopwatch clock;
+        list.Fill(texts, icon);
+        Settle(&list.view);
+        q[fill] = clock.Ms();
+        list.view.scrollToBottom();
+        Settle(&list.view);
+        q[scroll] = clock.Ms();
+      };
+      fillAndScroll(groupTexts, "group pane fill", "group pane scroll");
+      {
+        bench::Stopwatch clock;
+        const size_t threads = PlainThreads(source);
+        q["header reload"] = clock.Ms();
+        if (threads == 0) std::fprintf(stderr, "no threads\n");
+      }
+      fillAndScroll(headerTexts, "header pane fill", "header pane scroll");
+      {
+        QTextEdit edit;
+        edit.setReadOnly(true);
+        edit.resize(600, 400);
+        edit.show();
+        Settle(&edit);
+        bench::Stopwatch clock;
+        edit.setPlainText(plain);
+        Settle(&edit);
+        q["article pane 1 MB"] = clock.Ms();
+      }
+    };
+    bench::InOrder(r, ours, peer);
+    for (const auto& [name, ms] : o) table.Add(name, r, ms, q[name]);
+    table.PrintRound(r);
+  }
+  table.Print();
+  pMain->DestroyWindow();
+  std::error_code ec;
+  std::filesystem::remove_all(home, ec);
+  return 0;
+}

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <vector>
 
 #include "net/WebUtil.h"
 #include "news/ArticleHeaderView.h"
@@ -142,17 +143,6 @@ void CNewsView::ShowArticleText(CGroupEntry* pEntry) {
 
 void CNewsView::ReloadArticle() { ShowArticleText(CurrentGroup()); }
 
-void CNewsView::FormatRange(long nStart, long nEnd, DWORD dwMask, DWORD dwEffects, COLORREF cr) {
-  CRichEditCtrl& ctrl = GetRichEditCtrl();
-  ctrl.SetSel(nStart, nEnd);
-  CHARFORMAT cf{};
-  cf.cbSize = sizeof cf;
-  cf.dwMask = dwMask;
-  cf.dwEffects = dwEffects;
-  cf.crTextColor = cr;
-  ctrl.SetSelectionCharFormat(cf);
-}
-
 void CNewsView::Display(CGroupEntry* pEntry) {
   CNewsDoc* pDoc = GetNewsDoc();
   const char* pszText = pDoc && pEntry ? pDoc->GetArticleTextBuffer(pEntry) : nullptr;
@@ -163,13 +153,23 @@ void CNewsView::Display(CGroupEntry* pEntry) {
   SetRedraw(FALSE);
   ctrl.SetReadOnly(FALSE);
   ctrl.HideSelection(TRUE, FALSE);
-  ctrl.SetSel(0, -1);
-  ctrl.ReplaceSel(pszText);
-  // The control's own text: its positions are the ones to format.
-  CString text;
-  GetWindowText(text);
-  const char* p = text.c_str();
-  const long nLength = text.GetLength();
+  // Emptied first, so the new text is laid out lazily as a new text is.
+  ctrl.SetWindowText("");
+  // The formats go in with the text as one change: set one by one, each
+  // would lay the whole text out again.
+  std::vector<RICHTEXTRUN> runs;
+  auto format = [&runs](long nStart, long nEnd, DWORD dwMask, DWORD dwEffects, COLORREF cr) {
+    RICHTEXTRUN run{};
+    run.chrg.cpMin = nStart;
+    run.chrg.cpMax = nEnd;
+    run.cf.cbSize = sizeof run.cf;
+    run.cf.dwMask = dwMask;
+    run.cf.dwEffects = dwEffects;
+    run.cf.crTextColor = cr;
+    runs.push_back(run);
+  };
+  const char* p = pszText;
+  const long nLength = static_cast<long>(std::strlen(pszText));
   // Logical lines: [start, end) without their line break.
   auto lineEnd = [&](long nStart) {
     long n = nStart;
@@ -197,23 +197,24 @@ void CNewsView::Display(CGroupEntry* pEntry) {
     nHeaderLines = 0;
     nPos = 0;
   }
-  if (nHeaderEnd > 0) FormatRange(0, nHeaderEnd, CFM_BOLD, CFE_BOLD, 0);
+  if (nHeaderEnd > 0) format(0, nHeaderEnd, CFM_BOLD, CFE_BOLD, 0);
   const BOOL bQuotes = pDoc->m_bShowQuotedText && m_szReplyMarkers[0];
   const COLORREF crQuote = pDoc->m_colors[CNewsDoc::colorQuote];
   while (nPos < nLength) {
     const long nEnd = lineEnd(nPos);
     const int nScan = static_cast<int>(std::min<long>(nEnd - nPos, kMaxLineScan));
     if (bQuotes && nEnd > nPos && std::strchr(m_szReplyMarkers, p[nPos]))
-      FormatRange(nPos, nEnd, CFM_COLOR, 0, crQuote);
+      format(nPos, nEnd, CFM_COLOR, 0, crQuote);
     CNewsAddress found;
     for (int nFrom = 0; nFrom < nScan && FindWebAddress(p + nPos + nFrom, nScan - nFrom, &found);) {
-      FormatRange(nPos + nFrom + found.nStart, nPos + nFrom + found.nEnd + 1, CFM_UNDERLINE | CFM_COLOR,
-                  CFE_UNDERLINE, kAddressColor);
+      format(nPos + nFrom + found.nStart, nPos + nFrom + found.nEnd + 1, CFM_UNDERLINE | CFM_COLOR,
+             CFE_UNDERLINE, kAddressColor);
       nFrom += found.nEnd + 1;
     }
     nPos = nextLine(nEnd);
     if (nPos == nEnd) break;
   }
+  ctrl.ReplaceSel(pszText, runs.data(), static_cast<int>(runs.size()));
   ctrl.SetSel(0, 0);
   if (nHeaderLines > 0) ctrl.LineScroll(nHeaderLines);
   ctrl.SetReadOnly(TRUE);

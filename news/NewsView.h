@@ -71,8 +71,6 @@ class CNewsView : public CRichEditView {
   void CopyReplyMarkers();
   CHARFORMAT DefaultFormat() const;
   void Display(CGroupEntry* pEntry);
-  // Formats [nStart, nEnd) of the control.
-  void FormatRange(long nStart, long nEnd, DWORD dwMask, DWORD dwEffects, COLORREF cr);
   // The text of a line, at most kMaxLineScan characters.
   CString LineText(int nLine);
 

@@ -396,6 +396,42 @@ TEST_F(NewsPanesTest, CtrlRMarksFromAnyPaneAndTabCyclesThePanes) {
   EXPECT_EQ(frame->GetCommands().FocusPane(), Pane::paneArticle) << "Shift+Tab goes back";
 }
 
+// The article pane's formats: the header block bold, a quoted line in the
+// quote colour, an address underlined without the full stop after it.
+TEST_F(NewsPanesTest, TheArticlePaneFormatsHeadersQuotesAndAddresses) {
+  CGroupEntry* entry = ShowGroup({{1, "Threads"}});
+  doc->m_colors[CNewsDoc::colorQuote] = RGB(0, 128, 0);
+  const std::string text =
+      "From: Joe\r\nSubject: Threads\r\n\r\nJoe wrote:\r\n> quoted text\r\nSee http://example.org/page. "
+      "Bye\r\n";
+  ASSERT_TRUE(testsupport::WriteFileBytes(home + "ARTICLE.TMP", text));
+  ASSERT_TRUE(doc->StoreArticleBody(entry, 1, nullptr));
+  ASSERT_TRUE(doc->GetArticleText(Article(1), entry));
+  CNewsView* view = frame->GetArticleView();
+  view->ShowArticleText(entry);
+  CRichEditCtrl& ctrl = view->GetRichEditCtrl();
+  CString shown;
+  view->GetWindowText(shown);
+  const std::string all = shown.c_str();
+  auto formatAt = [&](const std::string& what, int nOffset = 0) {
+    const size_t at = all.find(what);
+    EXPECT_NE(at, std::string::npos) << what;
+    const long n = static_cast<long>(at) + nOffset;
+    ctrl.SetSel(n, n + 1);
+    CHARFORMAT cf{};
+    cf.cbSize = sizeof cf;
+    ctrl.GetSelectionCharFormat(cf);
+    return cf;
+  };
+  EXPECT_TRUE(formatAt("Subject").dwEffects & CFE_BOLD);
+  EXPECT_FALSE(formatAt("Joe wrote").dwEffects & CFE_BOLD);
+  EXPECT_EQ(formatAt("quoted").crTextColor, RGB(0, 128, 0));
+  EXPECT_TRUE(formatAt("http://").dwEffects & CFE_UNDERLINE);
+  EXPECT_TRUE(formatAt("page.", 3).dwEffects & CFE_UNDERLINE);
+  EXPECT_FALSE(formatAt("page.", 4).dwEffects & CFE_UNDERLINE) << "the full stop is no part of it";
+  EXPECT_FALSE(formatAt("Bye").dwEffects & CFE_UNDERLINE);
+}
+
 TEST_F(NewsPanesTest, Screenshot) {
   if (!std::getenv("WENDARO_SCREENSHOT_DIR")) GTEST_SKIP() << "WENDARO_SCREENSHOT_DIR is not set";
   doc->AddGroup("alt.other");

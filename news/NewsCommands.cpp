@@ -348,11 +348,18 @@ void CNewsCommands::OnShowSubscribed() { ShowView(CNewsGroupView::modeSubscribed
 void CNewsCommands::OnShowAll() { ShowView(CNewsGroupView::modeAll); }
 
 CWnd* CNewsCommands::OpenOutboxWindow() const {
-  // An outbox without a list of postings has nothing to show.
-  std::error_code error;
-  if (std::filesystem::file_size(GetOutboxListPath().c_str(), error) == 0 || error) return nullptr;
+  // An outbox without postings has nothing to show: no window is opened
+  // for an empty list.
+  if (COutboxDoc* pOpen = FindOutboxDoc(); pOpen && pOpen->GetItemCount() == 0) return nullptr;
+  if (!FindOutboxDoc()) {
+    CObList items;
+    const NewsArchiveRead read = LoadOutboxList(GetOutboxListPath(), items, GetOutboxFolder());
+    const bool bEmpty = items.IsEmpty();
+    DeleteOutboxItems(items);
+    if (read == NewsArchiveRead::Missing || (read == NewsArchiveRead::Read && bEmpty)) return nullptr;
+  }
   COutboxDoc* pOutbox = ::OpenOutboxWindow();
-  if (!pOutbox || pOutbox->GetItemCount() == 0) return nullptr;
+  if (!pOutbox) return nullptr;
   POSITION pos = pOutbox->GetFirstViewPosition();
   CView* pView = pos ? pOutbox->GetNextView(pos) : nullptr;
   return pView ? pView->GetParentFrame() : nullptr;

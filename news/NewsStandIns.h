@@ -8,7 +8,6 @@
 #include "platform/ui/Doc.h"
 #include "platform/ui/View.h"
 #include "shell/QVMDIChildWnd.h"
-#include "shell/StandInClass.h"
 
 // The reader's three panes.
 #include "news/ArticleHeaderView.h"

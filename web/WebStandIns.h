@@ -11,7 +11,6 @@
 #include "net/WebRequest.h"
 #include "platform/core/String.h"
 #include "platform/ui/Doc.h"
-#include "shell/StandInClass.h"
 #include "web/DdeServer.h"
 #include "web/GopherClient.h"
 #include "web/GopherSearchDialog.h"

@@ -145,17 +145,7 @@ bool ParseBmp(const BYTE* p, size_t n, BmpLayout* out) {
 
 // The file's picture as a packed DIB with a 40-byte header and bottom-up
 // rows.
-HDIB PackBmp(const BYTE* p, const BmpLayout& l) {
-  const size_t maskBytes = l.compression == BI_BITFIELDS ? kMaskBytes : 0;
-  const size_t total =
-      sizeof(BITMAPINFOHEADER) + maskBytes + l.entries * sizeof(RGBQUAD) + size_t(l.imageBytes);
-  HDIB hDIB = GlobalAlloc(GHND, total);
-  if (!hDIB) return nullptr;
-  BYTE* out = static_cast<BYTE*>(GlobalLock(hDIB));
-  if (!out) {
-    GlobalFree(hDIB);
-    return nullptr;
-  }
+BITMAPINFOHEADER PackedHeader(const BmpLayout& l) {
   BITMAPINFOHEADER bih{};
   bih.biSize = sizeof bih;
   bih.biWidth = LONG(l.width);
@@ -167,6 +157,25 @@ HDIB PackBmp(const BYTE* p, const BmpLayout& l) {
   bih.biXPelsPerMeter = l.xPelsPerMeter;
   bih.biYPelsPerMeter = l.yPelsPerMeter;
   bih.biClrUsed = l.entries;
+  return bih;
+}
+
+size_t PackedSize(const BmpLayout& l) {
+  const size_t maskBytes = l.compression == BI_BITFIELDS ? kMaskBytes : 0;
+  return sizeof(BITMAPINFOHEADER) + maskBytes + l.entries * sizeof(RGBQUAD) + size_t(l.imageBytes);
+}
+
+HDIB PackBmp(const BYTE* p, const BmpLayout& l) {
+  const size_t maskBytes = l.compression == BI_BITFIELDS ? kMaskBytes : 0;
+  const size_t total = PackedSize(l);
+  HDIB hDIB = GlobalAlloc(GHND, total);
+  if (!hDIB) return nullptr;
+  BYTE* out = static_cast<BYTE*>(GlobalLock(hDIB));
+  if (!out) {
+    GlobalFree(hDIB);
+    return nullptr;
+  }
+  const BITMAPINFOHEADER bih = PackedHeader(l);
   std::memcpy(out, &bih, sizeof bih);
   BYTE* at = out + sizeof bih;
   if (maskBytes) {
@@ -188,6 +197,26 @@ HDIB PackBmp(const BYTE* p, const BmpLayout& l) {
   }
   GlobalUnlock(hDIB);
   return hDIB;
+}
+
+// A file already laid out as a packed DIB after its file header: a 40-byte
+// header (and masks), a 4-byte colour table kept whole, the bottom-up rows
+// right after it.
+bool PacksInPlace(const BmpLayout& l) {
+  const size_t maskBytes = l.compression == BI_BITFIELDS ? kMaskBytes : 0;
+  return !l.topDown && l.entrySize == sizeof(RGBQUAD) &&
+         l.tableAt == kFileHeaderSize + sizeof(BITMAPINFOHEADER) + maskBytes &&
+         l.bitsAt == l.tableAt + l.entries * sizeof(RGBQUAD);
+}
+
+// Turns the file's bytes at p into the packed DIB at p, with the header
+// written as PackBmp writes it.
+void PackInPlace(BYTE* p, const BmpLayout& l) {
+  std::memmove(p, p + kFileHeaderSize, PackedSize(l));
+  const BITMAPINFOHEADER bih = PackedHeader(l);
+  std::memcpy(p, &bih, sizeof bih);
+  BYTE* table = p + (l.tableAt - kFileHeaderSize);
+  for (DWORD i = 0; i < l.entries; ++i) table[i * sizeof(RGBQUAD) + 3] = 0;
 }
 
 // A block from the image decoder, kept only when it holds a whole DIB.
@@ -312,16 +341,27 @@ HDIB ReadDibFile(CFile& file) {
   const uint64_t length = file.GetLength();
   const uint64_t position = file.GetPosition();
   if (length < position || length > kMaxFileBytes) return nullptr;
-  // Offsets in the headers count from the start of the file.
-  std::vector<BYTE> bytes(kFileHeaderSize + size_t(length - position));
-  std::memcpy(bytes.data(), fileHeader, kFileHeaderSize);
-  const UINT rest = UINT(bytes.size() - kFileHeaderSize);
-  if (rest && file.Read(bytes.data() + kFileHeaderSize, rest) != rest) return nullptr;
+  // Offsets in the headers count from the start of the file. The file is
+  // read into the block that keeps the picture: a plain bottom-up file (the
+  // logo, on every start) then needs no second copy.
+  const size_t size = kFileHeaderSize + size_t(length - position);
+  std::unique_ptr<void, HGLOBAL (*)(HGLOBAL)> block(GlobalAlloc(GMEM_MOVEABLE, size), GlobalFree);
+  BYTE* bytes = block ? static_cast<BYTE*>(GlobalLock(block.get())) : nullptr;
+  if (!bytes) return nullptr;
+  std::memcpy(bytes, fileHeader, kFileHeaderSize);
+  const UINT rest = UINT(size - kFileHeaderSize);
+  if (rest && file.Read(bytes + kFileHeaderSize, rest) != rest) return nullptr;
   BmpLayout layout;
-  if (!ParseBmp(bytes.data(), bytes.size(), &layout)) return nullptr;
+  if (!ParseBmp(bytes, size, &layout)) return nullptr;
   if (layout.compression == BI_RLE8 || layout.compression == BI_RLE4)
-    return CheckedDib(DecodeImage(bytes.data(), bytes.size(), ImageKind::Bmp));
-  return PackBmp(bytes.data(), layout);
+    return CheckedDib(DecodeImage(bytes, size, ImageKind::Bmp));
+  if (!PacksInPlace(layout)) return PackBmp(bytes, layout);
+  PackInPlace(bytes, layout);
+  GlobalUnlock(block.get());
+  HGLOBAL packed = GlobalReAlloc(block.get(), PackedSize(layout), GMEM_MOVEABLE);
+  if (!packed) return nullptr;
+  block.release();
+  return packed;
 }
 
 BOOL CreateDibPalette(HDIB hDIB, CPalette* pPal) {

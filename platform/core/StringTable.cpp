@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/core/String.h"
@@ -15,10 +16,11 @@
 namespace {
 
 // Undoes the C escapes of one text.
-std::string Unescape(const QByteArray& in) {
+std::string Unescape(std::string_view in) {
+  if (in.find('\\') == std::string_view::npos) return std::string(in);
   std::string out;
   out.reserve(in.size());
-  for (qsizetype i = 0; i < in.size(); ++i) {
+  for (size_t i = 0; i < in.size(); ++i) {
     char c = in[i];
     if (c != '\\' || i + 1 >= in.size()) {
       out += c;
@@ -75,16 +77,47 @@ std::string Unescape(const QByteArray& in) {
 
 using Table = std::unordered_map<UINT, std::string>;
 
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+// An id as the files write it: decimal, 0x hex or 0 octal, blanks around.
+bool ParseId(std::string_view s, UINT* pId) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  int base = 10;
+  if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+    base = 16;
+    s.remove_prefix(2);
+  } else if (s.size() > 1 && s[0] == '0') {
+    base = 8;
+    s.remove_prefix(1);
+  }
+  if (s.empty()) return false;
+  unsigned long long v = 0;
+  for (char c : s) {
+    int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : 99;
+    if (d >= base) return false;
+    v = v * base + d;
+    if (v > 0xFFFFFFFFull) return false;
+  }
+  *pId = static_cast<UINT>(v);
+  return true;
+}
+
+// Lines of "id<TAB>text"; '#' starts a comment line. Read in place: the
+// whole table is read at the first lookup, on every start.
 void ParseInto(const QByteArray& data, Table& table) {
-  for (QByteArray line : data.split('\n')) {
-    if (line.endsWith('\r')) line.chop(1);
-    if (line.isEmpty() || line.startsWith('#')) continue;
-    qsizetype tab = line.indexOf('\t');
-    if (tab <= 0) continue;
-    bool ok = false;
-    uint id = line.left(tab).trimmed().toUInt(&ok, 0);
-    if (!ok) continue;
-    table[id] = Unescape(line.mid(tab + 1));
+  std::string_view rest(data.constData(), static_cast<size_t>(data.size()));
+  while (!rest.empty()) {
+    size_t nl = rest.find('\n');
+    std::string_view line = rest.substr(0, nl);
+    rest.remove_prefix(nl == std::string_view::npos ? rest.size() : nl + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty() || line.front() == '#') continue;
+    size_t tab = line.find('\t');
+    if (tab == std::string_view::npos || tab == 0) continue;
+    UINT id = 0;
+    if (!ParseId(line.substr(0, tab), &id)) continue;
+    table[id] = Unescape(line.substr(tab + 1));
   }
 }
 
@@ -97,7 +130,10 @@ struct StringTable {
     if (loaded) return;
     loaded = true;
     QDir dir(QStringLiteral(":/strings"));
-    for (const QString& name : dir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name)) {
+    // Named by hand rather than by a wildcard filter, which would compile a
+    // pattern at start.
+    for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
+      if (!name.endsWith(QLatin1String(".txt"))) continue;
       QFile f(dir.filePath(name));
       if (f.open(QIODevice::ReadOnly)) ParseInto(f.readAll(), builtIn);
     }

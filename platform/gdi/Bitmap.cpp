@@ -738,7 +738,7 @@ BOOL CBitmap::LoadBitmap(LPCTSTR lpszResourceName) {
   QByteArray bytes;
   QImage img;
   for (const char* ext : {".bmp", ".png"})
-    if (AfxReadResource("bitmaps", lpszResourceName, ext, &bytes) && img.loadFromData(bytes)) break;
+    if (AfxReadResource("bitmaps", lpszResourceName, ext, &bytes) && AfxImageFromResource(bytes, ext + 1, &img)) break;
   if (img.isNull()) return FALSE;
   img = img.convertToFormat(QImage::Format_RGB32);
   HBITMAP h = NewBitmap(img.width(), img.height(), ScreenBitsPixel());

@@ -97,12 +97,12 @@ HRSRC FindResource(HINSTANCE, LPCSTR lpName, LPCSTR lpType) {
     } else {
       // Other header versions, or a gap before the bits: repack.
       QImage img;
-      if (!img.loadFromData(bytes)) return nullptr;
+      if (!AfxImageFromResource(bytes, "bmp", &img)) return nullptr;
       dib = PackDib(img);
     }
   } else if (AfxReadResource("bitmaps", lpName, ".png", &bytes)) {
     QImage img;
-    if (!img.loadFromData(bytes)) return nullptr;
+    if (!AfxImageFromResource(bytes, "png", &img)) return nullptr;
     dib = PackDib(img);
   } else {
     return nullptr;

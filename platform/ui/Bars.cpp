@@ -567,7 +567,7 @@ BOOL CToolBar::LoadBitmap(LPCTSTR lpszResourceName) {
     QImage strip;
     for (const char* ext : {".png", ".bmp"}) {
       QByteArray bytes;
-      if (AfxReadResource("bitmaps", lpszResourceName, ext, &bytes) && strip.loadFromData(bytes)) break;
+      if (AfxReadResource("bitmaps", lpszResourceName, ext, &bytes) && AfxImageFromResource(bytes, ext + 1, &strip)) break;
     }
     if (strip.isNull() || size.width() <= 0) return FALSE;
     for (int x = 0; x + size.width() <= strip.width(); x += size.width()) {

@@ -1,6 +1,8 @@
 #include "platform/ui/ResourceText.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImageReader>
 
 bool AfxReadResource(const char* folder, LPCSTR lpszName, const char* suffix, QByteArray* out) {
   QString name = ((reinterpret_cast<UINT_PTR>(lpszName) >> 16) == 0) ? QString::number(reinterpret_cast<UINT_PTR>(lpszName))
@@ -10,6 +12,17 @@ bool AfxReadResource(const char* folder, LPCSTR lpszName, const char* suffix, QB
   if (!f.open(QIODevice::ReadOnly)) return false;
   *out = f.readAll();
   return true;
+}
+
+bool AfxImageFromResource(const QByteArray& bytes, const char* format, QImage* out) {
+  QBuffer buffer;
+  buffer.setData(bytes);
+  if (buffer.open(QIODevice::ReadOnly)) {
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(false);
+    if (reader.read(out)) return true;
+  }
+  return out->loadFromData(bytes);
 }
 
 namespace {

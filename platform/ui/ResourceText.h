@@ -3,6 +3,7 @@
 // tables, toolbar lists) compiled in from resources/.
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -10,6 +11,11 @@
 
 // The bytes of :/<folder>/<id or name><suffix>; FALSE when it is missing.
 bool AfxReadResource(const char* folder, LPCSTR lpszName, const char* suffix, QByteArray* out);
+
+// The picture in a resource's bytes, read as the format its suffix names
+// ("bmp", "png"). Only bytes that are not of that format are guessed at,
+// which asks every image plugin.
+bool AfxImageFromResource(const QByteArray& bytes, const char* format, QImage* out);
 
 // One logical line of a resource file, split into tokens: quoted strings
 // (with C escapes, quotes removed, "\"" kept), words and numbers. Commas

@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QIconEngine>
+#include <QPointer>
+#include <QProxyStyle>
 
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +29,59 @@ HINSTANCE g_hResource = nullptr;
 char* Dup(const char* s) { return s ? strdup(s) : nullptr; }
 
 BOOL AppPreTranslate(MSG* pMsg) { return g_pApp && g_pApp->PreTranslateMessage(pMsg); }
+
+// The picture of a style's standard icon, read the first time it is drawn or
+// measured. Menu and tool bars make an extension button whatever their width,
+// and reading its picture loads the image plugins: a hidden button should not
+// cost the start that.
+class CDeferredStandardIcon : public QIconEngine {
+ public:
+  CDeferredStandardIcon(QStyle* pStyle, QStyle::StandardPixmap which) : m_pStyle(pStyle), m_which(which) {}
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+  }
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return Icon().pixmap(size, mode, state);
+  }
+  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
+    return Icon().pixmap(size, scale, mode, state);
+  }
+  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return Icon().actualSize(size, mode, state);
+  }
+  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+    return Icon().availableSizes(mode, state);
+  }
+  QIconEngine* clone() const override { return new CDeferredStandardIcon(*this); }
+  // The toolkit asks before laying a button out; the styles always have
+  // these two pictures.
+  bool isNull() override { return m_bRead && m_icon.isNull(); }
+
+ private:
+  const QIcon& Icon() {
+    if (!m_bRead) {
+      m_bRead = true;
+      if (m_pStyle) m_icon = m_pStyle->standardIcon(m_which);
+    }
+    return m_icon;
+  }
+
+  QPointer<QStyle> m_pStyle;
+  QStyle::StandardPixmap m_which;
+  QIcon m_icon;
+  bool m_bRead = false;
+};
+
+// The desktop's style, with the bars' extension pictures read when first shown.
+class CStartupStyle : public QProxyStyle {
+ public:
+  QIcon standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const override {
+    if (which == SP_ToolBarHorizontalExtensionButton || which == SP_ToolBarVerticalExtensionButton)
+      return QIcon(new CDeferredStandardIcon(baseStyle(), which));
+    return QProxyStyle::standardIcon(which, option, widget);
+  }
+};
 
 }  // namespace
 
@@ -465,7 +521,10 @@ void AfxInitGuiApp(int& argc, char** argv) {
     if (!dir.empty()) ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
   }
   new QApplication(argc, argv);
+  AfxInstallStartupStyle();
 }
+
+void AfxInstallStartupStyle() { QApplication::setStyle(new CStartupStyle); }
 
 int AfxWinMain(int argc, char** argv) {
   static int s_argc = argc;

@@ -232,3 +232,6 @@ int AfxWinMain(int argc, char** argv);
 // Creates the Qt application with widgets when none exists (tests, tools).
 // An unset XDG_RUNTIME_DIR is set to the private AfxGetRuntimeDir() first.
 void AfxInitGuiApp(int& argc, char** argv);
+// The desktop's style, with the menu and tool bars' extension pictures read
+// when first shown rather than when a bar is made (AfxInitGuiApp installs it).
+void AfxInstallStartupStyle();

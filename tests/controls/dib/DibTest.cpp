@@ -164,7 +164,25 @@ TEST(Dib, ReadsEveryHeaderVersionBitCountAndRowOrder) {
     GlobalUnlock(hDIB);
     EXPECT_EQ(FirstDifference(hDIB, c.spec), "");
     GlobalFree(hDIB);
+    // Bytes after the rows are not part of the picture.
+    hDIB = ReadBytes(BuildBmp(c.spec) + std::string(37, '\xAB'));
+    ASSERT_NE(hDIB, nullptr);
+    EXPECT_TRUE(DibIsValid(GlobalLock(hDIB), GlobalSize(hDIB)));
+    GlobalUnlock(hDIB);
+    EXPECT_EQ(FirstDifference(hDIB, c.spec), "");
+    GlobalFree(hDIB);
   }
+}
+
+TEST(Dib, ColourTableReservedBytesAreCleared) {
+  std::string bytes = BuildBmp(Indexed(8, 256));
+  for (size_t i = 0; i < 256; ++i) bytes[14 + 40 + 4 * i + 3] = '\x77';
+  HDIB hDIB = ReadBytes(bytes);
+  ASSERT_NE(hDIB, nullptr);
+  const auto* table = static_cast<const BYTE*>(GlobalLock(hDIB)) + 40;
+  for (size_t i = 0; i < 256; ++i) ASSERT_EQ(table[4 * i + 3], 0) << "entry " << i;
+  GlobalUnlock(hDIB);
+  GlobalFree(hDIB);
 }
 
 // Files whose headers lie about the data or are cut short.

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -110,4 +111,42 @@ TEST(StringTable, NoIdHasTwoTexts) {
     }
   }
   EXPECT_GT(nFiles, 10);
+}
+
+TEST(StringTable, LanguageFileLinesIdsAndEscapes) {
+  testsupport::TempDir dir;
+  const std::string path = dir.File("lang.txt");
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "# a comment\t1\n"
+           "9001\tplain\r\n"
+           " 0x2330 \thex\n"
+           "011\toctal nine\n"
+           "9003\ttab\\tnew\\nline \\\"q\\\" back\\\\slash \\x41\\101\n"
+           "987654 no tab\n"
+           "\tno id\n"
+           "9z\tnot a number\n"
+           "9005\t\n"
+           "9006\tlast, no line end";
+  }
+  ASSERT_TRUE(AfxLoadLanguageFile(path.c_str()));
+  const struct {
+    UINT id;
+    const char* text;
+  } cases[] = {
+      {9001, "plain"},
+      {0x2330, "hex"},
+      {9, "octal nine"},
+      {9003, "tab\tnew\nline \"q\" back\\slash AA"},
+      {9005, ""},
+      {9006, "last, no line end"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    const char* text = AfxLookupString(c.id);
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, c.text);
+  }
+  EXPECT_EQ(AfxLookupString(987654), nullptr);
+  AfxResetStringTable();
 }

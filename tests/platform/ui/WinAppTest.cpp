@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QBuffer>
+#include <QIcon>
+#include <QImage>
+#include <QProxyStyle>
+#include <QStyle>
+
 #include <cstdio>
 #include <string>
 
 #include "platform/ui/Frame.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/ResourceText.h"
 #include "platform/ui/WinApp.h"
 #include "tests/support/Fixtures.h"
 
@@ -182,3 +190,54 @@ TEST(ScrollBars, RangePagePositionAndTheClientArea) {
 }
 
 }  // namespace
+
+// The bars' extension pictures are read when first drawn, and are then the
+// desktop style's own.
+TEST(StartupStyle, ExtensionPicturesAreTheStylesOwnWhenDrawn) {
+  const QString before = QApplication::style()->name();
+  AfxInstallStartupStyle();
+  auto* proxy = qobject_cast<QProxyStyle*>(QApplication::style());
+  ASSERT_NE(proxy, nullptr);
+  QStyle* base = proxy->baseStyle();
+  auto picture = [](const QIcon& icon) { return icon.pixmap(QSize(16, 16)).toImage(); };
+  for (QStyle::StandardPixmap which :
+       {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton}) {
+    QIcon icon = proxy->standardIcon(which);
+    EXPECT_FALSE(icon.isNull());
+    EXPECT_FALSE(picture(icon).isNull());
+    EXPECT_EQ(picture(icon), picture(base->standardIcon(which)));
+  }
+  // Every other picture passes through.
+  EXPECT_EQ(picture(proxy->standardIcon(QStyle::SP_DialogOkButton)),
+            picture(base->standardIcon(QStyle::SP_DialogOkButton)));
+  QApplication::setStyle(before);
+}
+
+TEST(ResourceImage, TheSuffixFormatIsReadAndOtherBytesAreGuessed) {
+  QImage picture(5, 3, QImage::Format_RGB32);
+  picture.fill(QColor(10, 200, 30));
+  auto encode = [&](const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, format);
+    return bytes;
+  };
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    const char* format;
+    bool read;
+  } cases[] = {
+      {"a BMP named .bmp", encode("BMP"), "bmp", true},
+      {"a PNG named .png", encode("PNG"), "png", true},
+      {"a PNG named .bmp", encode("PNG"), "bmp", true},
+      {"not a picture", QByteArray("BM not really a bitmap"), "bmp", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QImage out;
+    EXPECT_EQ(AfxImageFromResource(c.bytes, c.format, &out), c.read);
+    if (c.read) EXPECT_EQ(out.convertToFormat(QImage::Format_RGB32), picture);
+  }
+}

@@ -2,6 +2,8 @@
 // runs dry the library returns "suspended" and the call is repeated, from
 // the same point, once more bytes have arrived.
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <chrono>
 #include <csetjmp>
@@ -14,6 +16,43 @@
 
 namespace imaging {
 namespace {
+
+// The library is opened the first time a JPEG picture is decoded: most
+// starts show none, and loading it would cost every start.
+#define WENDARO_JPEG_FUNCTIONS(X)                                                                      \
+  X(jpeg_std_error)                                                                                    \
+  X(jpeg_CreateDecompress) X(jpeg_save_markers) X(jpeg_destroy_decompress) X(jpeg_resync_to_restart)   \
+      X(jpeg_abort_decompress) X(jpeg_read_header) X(jpeg_has_multiple_scans) X(jpeg_start_decompress) \
+          X(jpeg_consume_input) X(jpeg_input_complete) X(jpeg_start_output) X(jpeg_finish_output)      \
+              X(jpeg_read_scanlines)
+
+struct JpegLibrary {
+#define WENDARO_JPEG_POINTER(name) decltype(&::name) name = nullptr;
+  WENDARO_JPEG_FUNCTIONS(WENDARO_JPEG_POINTER)
+#undef WENDARO_JPEG_POINTER
+};
+
+// The name the library is known by for the interface version compiled in.
+constexpr const char* kJpegLibraryName = JPEG_LIB_VERSION >= 80   ? "libjpeg.so.8"
+                                         : JPEG_LIB_VERSION >= 70 ? "libjpeg.so.7"
+                                                                  : "libjpeg.so.62";
+
+// The library's functions; null when it cannot be opened.
+const JpegLibrary* Jpeg() {
+  static const JpegLibrary* const library = []() -> const JpegLibrary* {
+    void* handle = dlopen(kJpegLibraryName, RTLD_NOW | RTLD_LOCAL);
+    if (!handle) return nullptr;
+    static JpegLibrary functions;
+    bool complete = true;
+#define WENDARO_JPEG_LOOKUP(name)                                                    \
+  functions.name = reinterpret_cast<decltype(functions.name)>(dlsym(handle, #name)); \
+  complete = complete && functions.name;
+    WENDARO_JPEG_FUNCTIONS(WENDARO_JPEG_LOOKUP)
+#undef WENDARO_JPEG_LOOKUP
+    return complete ? &functions : nullptr;
+  }();
+  return library;
+}
 
 struct ErrorManager {
   jpeg_error_mgr pub;
@@ -76,22 +115,22 @@ class CJpegDecoder : public CImageDecoder {
 const JOCTET CJpegDecoder::kEoi[2] = {0xFF, JPEG_EOI};
 
 CJpegDecoder::CJpegDecoder() {
-  m_cinfo.err = jpeg_std_error(&m_err.pub);
+  m_cinfo.err = Jpeg()->jpeg_std_error(&m_err.pub);
   m_err.pub.error_exit = ErrorExit;
   m_err.pub.output_message = QuietMessage;
-  jpeg_create_decompress(&m_cinfo);
+  Jpeg()->jpeg_CreateDecompress(&m_cinfo, JPEG_LIB_VERSION, sizeof m_cinfo);
   m_src.pub.init_source = InitSource;
   m_src.pub.fill_input_buffer = FillInputBuffer;
   m_src.pub.skip_input_data = SkipInputData;
-  m_src.pub.resync_to_restart = jpeg_resync_to_restart;
+  m_src.pub.resync_to_restart = Jpeg()->jpeg_resync_to_restart;
   m_src.pub.term_source = TermSource;
   m_src.self = this;
   m_cinfo.src = &m_src.pub;
   // Comments and application markers are not needed; keep none.
-  jpeg_save_markers(&m_cinfo, JPEG_COM, 0);
+  Jpeg()->jpeg_save_markers(&m_cinfo, JPEG_COM, 0);
 }
 
-CJpegDecoder::~CJpegDecoder() { jpeg_destroy_decompress(&m_cinfo); }
+CJpegDecoder::~CJpegDecoder() { Jpeg()->jpeg_destroy_decompress(&m_cinfo); }
 
 boolean CJpegDecoder::FillInputBuffer(j_decompress_ptr cinfo) {
   auto* src = reinterpret_cast<Source*>(cinfo->src);
@@ -143,7 +182,7 @@ CImageDecoder::Status CJpegDecoder::Decode(bool final) {
 
 bool CJpegDecoder::Step(Status* status) {
   if (setjmp(m_err.jump)) {
-    jpeg_abort_decompress(&m_cinfo);
+    Jpeg()->jpeg_abort_decompress(&m_cinfo);
     return false;
   }
   *status = Advance();
@@ -154,7 +193,7 @@ CImageDecoder::Status CJpegDecoder::Advance() {
   for (;;) {
     switch (m_state) {
       case State::Header: {
-        if (jpeg_read_header(&m_cinfo, TRUE) == JPEG_SUSPENDED) return Status::NeedMore;
+        if (Jpeg()->jpeg_read_header(&m_cinfo, TRUE) == JPEG_SUSPENDED) return Status::NeedMore;
         const int w = int(m_cinfo.image_width), h = int(m_cinfo.image_height);
         if (m_sizeOnly) {
           m_width = w;
@@ -182,13 +221,13 @@ CImageDecoder::Status CJpegDecoder::Advance() {
             table[i] = RGBQUAD{m_colormap[2][i], m_colormap[1][i], m_colormap[0][i], 0};
         }
         if (m_cmyk) m_cmykRow.resize(size_t(w) * 4);
-        m_cinfo.buffered_image = jpeg_has_multiple_scans(&m_cinfo);
+        m_cinfo.buffered_image = Jpeg()->jpeg_has_multiple_scans(&m_cinfo);
         m_pass = m_cinfo.buffered_image ? 0 : 1;
         m_state = State::Start;
         break;
       }
       case State::Start:
-        if (!jpeg_start_decompress(&m_cinfo)) return Status::NeedMore;
+        if (!Jpeg()->jpeg_start_decompress(&m_cinfo)) return Status::NeedMore;
         if (int(m_cinfo.output_width) != m_width || int(m_cinfo.output_height) != m_height)
           return Status::Broken;
         m_state = m_cinfo.buffered_image ? State::Scans : State::Rows;
@@ -201,16 +240,16 @@ CImageDecoder::Status CJpegDecoder::Advance() {
         if (m_ranDry && m_err.pub.num_warnings > m_warningsWhenDry) return Status::Broken;
         // The rows are all there; what follows (the end marker, padding,
         // garbage) does not matter.
-        jpeg_abort_decompress(&m_cinfo);
+        Jpeg()->jpeg_abort_decompress(&m_cinfo);
         m_state = State::Done;
         return Status::Done;
       case State::Scans: {
         // Take in what has arrived, then show the newest complete scan.
         int r;
         do {
-          r = jpeg_consume_input(&m_cinfo);
+          r = Jpeg()->jpeg_consume_input(&m_cinfo);
         } while (r != JPEG_SUSPENDED && r != JPEG_REACHED_EOI);
-        const bool complete = jpeg_input_complete(&m_cinfo);
+        const bool complete = Jpeg()->jpeg_input_complete(&m_cinfo);
         // Running dry before the end means scans are missing.
         if (complete && m_ranDry) return Status::Broken;
         const int scan = complete ? m_cinfo.input_scan_number : m_cinfo.input_scan_number - 1;
@@ -219,7 +258,7 @@ CImageDecoder::Status CJpegDecoder::Advance() {
             std::chrono::steady_clock::now() - m_lastShown < std::chrono::milliseconds(m_nScanInterval))
           return Status::NeedMore;
         m_lastShown = std::chrono::steady_clock::now();
-        if (!jpeg_start_output(&m_cinfo, scan)) return Status::NeedMore;
+        if (!Jpeg()->jpeg_start_output(&m_cinfo, scan)) return Status::NeedMore;
         m_shownScan = scan;
         m_finalPass = complete;
         m_currentRow = 0;
@@ -229,9 +268,9 @@ CImageDecoder::Status CJpegDecoder::Advance() {
       }
       case State::Pass:
         if (!ReadRows()) return Status::NeedMore;
-        if (!jpeg_finish_output(&m_cinfo)) return Status::NeedMore;
+        if (!Jpeg()->jpeg_finish_output(&m_cinfo)) return Status::NeedMore;
         if (m_finalPass) {
-          jpeg_abort_decompress(&m_cinfo);
+          Jpeg()->jpeg_abort_decompress(&m_cinfo);
           m_state = State::Done;
           return Status::Done;
         }
@@ -247,7 +286,7 @@ bool CJpegDecoder::ReadRows() {
   while (m_cinfo.output_scanline < m_cinfo.output_height) {
     BYTE* row = RowFromTop(int(m_cinfo.output_scanline));
     JSAMPROW target = m_cmyk ? m_cmykRow.data() : row;
-    if (jpeg_read_scanlines(&m_cinfo, &target, 1) != 1) return false;
+    if (Jpeg()->jpeg_read_scanlines(&m_cinfo, &target, 1) != 1) return false;
     if (m_cmyk) ConvertCmykRow(m_cmykRow.data(), row);
     m_currentRow = int(m_cinfo.output_scanline);
   }
@@ -273,6 +312,9 @@ void CJpegDecoder::ConvertCmykRow(const BYTE* cmyk, BYTE* bgr) const {
 
 }  // namespace
 
-std::unique_ptr<CImageDecoder> MakeJpegDecoder() { return std::make_unique<CJpegDecoder>(); }
+std::unique_ptr<CImageDecoder> MakeJpegDecoder() {
+  if (!Jpeg()) return nullptr;
+  return std::make_unique<CJpegDecoder>();
+}
 
 }  // namespace imaging

@@ -5,8 +5,9 @@
 #include <QImageReader>
 
 bool AfxReadResource(const char* folder, LPCSTR lpszName, const char* suffix, QByteArray* out) {
-  QString name = ((reinterpret_cast<UINT_PTR>(lpszName) >> 16) == 0) ? QString::number(reinterpret_cast<UINT_PTR>(lpszName))
-                                                : QString::fromUtf8(lpszName);
+  QString name = ((reinterpret_cast<UINT_PTR>(lpszName) >> 16) == 0)
+                     ? QString::number(reinterpret_cast<UINT_PTR>(lpszName))
+                     : QString::fromUtf8(lpszName);
   if (name.isEmpty() || name.contains('/') || name.contains("..")) return false;
   QFile f(QStringLiteral(":/%1/%2%3").arg(QString::fromUtf8(folder), name, QString::fromUtf8(suffix)));
   if (!f.open(QIODevice::ReadOnly)) return false;
@@ -91,7 +92,8 @@ QList<CResourceLine> AfxTokenizeResource(const QByteArray& text) {
 
 bool AfxResourceNumber(const QByteArray& token, UINT* pValue) {
   bool ok = false;
-  uint v = token.startsWith("0x") || token.startsWith("0X") ? token.mid(2).toUInt(&ok, 16) : token.toUInt(&ok, 10);
+  uint v =
+      token.startsWith("0x") || token.startsWith("0X") ? token.mid(2).toUInt(&ok, 16) : token.toUInt(&ok, 10);
   if (ok) *pValue = v;
   return ok;
 }

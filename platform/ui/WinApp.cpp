@@ -14,11 +14,11 @@
 #include "platform/core/Home.h"
 #include "platform/core/Profile.h"
 #include "platform/core/StringTable.h"
-#include "platform/ui/WidgetBridge.h"
 #include "platform/ui/Doc.h"
 #include "platform/ui/Frame.h"
-#include "platform/ui/View.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/View.h"
+#include "platform/ui/WidgetBridge.h"
 #include "platform/ui/WndClasses.h"
 
 namespace {
@@ -92,26 +92,37 @@ void CCommandLineInfo::ParseParam(const char* pszParam, BOOL bFlag, BOOL) {
   if (bFlag) {
     CString flag(pszParam);
     flag.MakeLower();
-    if (flag == "pt") m_nShellCommand = FilePrintTo;
-    else if (flag == "p") m_nShellCommand = FilePrint;
-    else if (flag == "dde") m_nShellCommand = FileDDE;
-    else if (flag == "embedding") m_bRunEmbedded = TRUE;
-    else if (flag == "automation") m_bRunAutomated = TRUE;
+    if (flag == "pt")
+      m_nShellCommand = FilePrintTo;
+    else if (flag == "p")
+      m_nShellCommand = FilePrint;
+    else if (flag == "dde")
+      m_nShellCommand = FileDDE;
+    else if (flag == "embedding")
+      m_bRunEmbedded = TRUE;
+    else if (flag == "automation")
+      m_bRunAutomated = TRUE;
     return;
   }
   if (m_strFileName.IsEmpty()) {
     m_strFileName = pszParam;
     if (m_nShellCommand == FileNew) m_nShellCommand = FileOpen;
   } else if (m_nShellCommand == FilePrintTo) {
-    if (m_strPrinterName.IsEmpty()) m_strPrinterName = pszParam;
-    else if (m_strDriverName.IsEmpty()) m_strDriverName = pszParam;
-    else if (m_strPortName.IsEmpty()) m_strPortName = pszParam;
+    if (m_strPrinterName.IsEmpty())
+      m_strPrinterName = pszParam;
+    else if (m_strDriverName.IsEmpty())
+      m_strDriverName = pszParam;
+    else if (m_strPortName.IsEmpty())
+      m_strPortName = pszParam;
   }
 }
 
 CRecentFileList::CRecentFileList(UINT nStart, LPCTSTR lpszSection, LPCTSTR lpszEntryFormat, int nSize,
                                  int nMaxDispLen)
-    : m_nSize(nSize), m_nStart(nStart), m_strSectionName(lpszSection), m_strEntryFormat(lpszEntryFormat),
+    : m_nSize(nSize),
+      m_nStart(nStart),
+      m_strSectionName(lpszSection),
+      m_strEntryFormat(lpszEntryFormat),
       m_nMaxDisplayLength(nMaxDispLen) {}
 
 void CRecentFileList::Add(LPCTSTR lpszPathName) {
@@ -148,7 +159,8 @@ void CRecentFileList::WriteList() {
   for (int i = 0; i < m_nSize; ++i) {
     CString entry;
     entry.Format(m_strEntryFormat.c_str(), i + 1);
-    app->WriteProfileString(m_strSectionName, entry, i < m_arrNames.GetSize() ? m_arrNames[i].c_str() : nullptr);
+    app->WriteProfileString(m_strSectionName, entry,
+                            i < m_arrNames.GetSize() ? m_arrNames[i].c_str() : nullptr);
   }
 }
 
@@ -393,13 +405,21 @@ int CWinApp::GetOpenDocumentCount() {
   return n;
 }
 
-HCURSOR CWinApp::LoadCursor(UINT nIDResource) const { return ::LoadCursor(m_hInstance, MAKEINTRESOURCE(nIDResource)); }
+HCURSOR CWinApp::LoadCursor(UINT nIDResource) const {
+  return ::LoadCursor(m_hInstance, MAKEINTRESOURCE(nIDResource));
+}
 
-HCURSOR CWinApp::LoadCursor(LPCTSTR lpszResourceName) const { return ::LoadCursor(m_hInstance, lpszResourceName); }
+HCURSOR CWinApp::LoadCursor(LPCTSTR lpszResourceName) const {
+  return ::LoadCursor(m_hInstance, lpszResourceName);
+}
 
-HCURSOR CWinApp::LoadStandardCursor(LPCTSTR lpszCursorName) const { return ::LoadCursor(nullptr, lpszCursorName); }
+HCURSOR CWinApp::LoadStandardCursor(LPCTSTR lpszCursorName) const {
+  return ::LoadCursor(nullptr, lpszCursorName);
+}
 
-HICON CWinApp::LoadIcon(UINT nIDResource) const { return ::LoadIcon(m_hInstance, MAKEINTRESOURCE(nIDResource)); }
+HICON CWinApp::LoadIcon(UINT nIDResource) const {
+  return ::LoadIcon(m_hInstance, MAKEINTRESOURCE(nIDResource));
+}
 
 HICON CWinApp::LoadIcon(LPCTSTR lpszResourceName) const { return ::LoadIcon(m_hInstance, lpszResourceName); }
 
@@ -438,8 +458,10 @@ BOOL CWinApp::OnOpenRecentFile(UINT nID) {
 }
 
 void CWinApp::OnUpdateRecentFileMenu(CCmdUI* pCmdUI) {
-  if (m_pRecentFileList) m_pRecentFileList->UpdateMenu(pCmdUI);
-  else pCmdUI->Enable(FALSE);
+  if (m_pRecentFileList)
+    m_pRecentFileList->UpdateMenu(pCmdUI);
+  else
+    pCmdUI->Enable(FALSE);
 }
 
 void CWinApp::OnAppExit() {
@@ -467,15 +489,19 @@ INT_PTR CWinApp::DoPrintDialog(CPrintDialog* pPD) {
 }
 
 void AfxSetDCDeviceHooks(const AFX_DCDEVICEHOOKS& hooks) { g_dcDeviceHooks = hooks; }
-HDC AfxHandleOfDC(CDC* pDC) { return pDC && g_dcDeviceHooks.pfnHandleOf ? g_dcDeviceHooks.pfnHandleOf(pDC) : nullptr; }
+HDC AfxHandleOfDC(CDC* pDC) {
+  return pDC && g_dcDeviceHooks.pfnHandleOf ? g_dcDeviceHooks.pfnHandleOf(pDC) : nullptr;
+}
 QPaintDevice* AfxPaintDeviceOfDC(HDC hDC, QPainter** ppPainter) {
   *ppPainter = nullptr;
   return g_dcDeviceHooks.pfnDeviceOf ? g_dcDeviceHooks.pfnDeviceOf(hDC, ppPainter) : nullptr;
 }
 
 void CWinApp::OnFilePrintSetup() {
-  if (g_pfnPrintSetup) g_pfnPrintSetup(m_pMainWnd);
-  else AfxTrace("Print setup needs the drawing library\n");
+  if (g_pfnPrintSetup)
+    g_pfnPrintSetup(m_pMainWnd);
+  else
+    AfxTrace("Print setup needs the drawing library\n");
 }
 
 void CWinApp::OnHelp() { WinHelp(0, 0); }
@@ -485,10 +511,10 @@ void CWinApp::OnHelpUsing() { WinHelp(0, 4); }
 void CWinApp::OnContextHelp() { WinHelp(0, 0); }
 
 BEGIN_MESSAGE_MAP(CWinApp, CWinThread)
-  ON_COMMAND_EX_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, OnOpenRecentFile)
-  ON_UPDATE_COMMAND_UI(ID_FILE_MRU_FILE1, OnUpdateRecentFileMenu)
-  ON_COMMAND(ID_APP_EXIT, OnAppExit)
-  ON_COMMAND(ID_FILE_PRINT_SETUP, OnFilePrintSetup)
+ON_COMMAND_EX_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, OnOpenRecentFile)
+ON_UPDATE_COMMAND_UI(ID_FILE_MRU_FILE1, OnUpdateRecentFileMenu)
+ON_COMMAND(ID_APP_EXIT, OnAppExit)
+ON_COMMAND(ID_FILE_PRINT_SETUP, OnFilePrintSetup)
 END_MESSAGE_MAP()
 
 CWinApp* AfxGetApp() { return g_pApp; }

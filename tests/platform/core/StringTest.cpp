@@ -134,12 +134,9 @@ TEST(StringTable, LanguageFileLinesIdsAndEscapes) {
     UINT id;
     const char* text;
   } cases[] = {
-      {9001, "plain"},
-      {0x2330, "hex"},
-      {9, "octal nine"},
-      {9003, "tab\tnew\nline \"q\" back\\slash AA"},
-      {9005, ""},
-      {9006, "last, no line end"},
+      {9001, "plain"},   {0x2330, "hex"},
+      {9, "octal nine"}, {9003, "tab\tnew\nline \"q\" back\\slash AA"},
+      {9005, ""},        {9006, "last, no line end"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);

@@ -22,7 +22,6 @@ class CDC;
 class CWnd;
 struct AFX_PAINTCONTEXT;
 class QPaintDevice;
-class QPrinter;
 class QWidget;
 
 namespace gdi {

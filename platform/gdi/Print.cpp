@@ -1,64 +1,79 @@
 // Printer device contexts over a PDF writer, and the print dialog.
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
-#include <QPageSetupDialog>
-#include <QPrintDialog>
-#include <QPrinter>
+#include <QPdfWriter>
 
 #include "platform/core/Home.h"
+#include "platform/core/StringTable.h"
 #include "platform/gdi/Dc.h"
 #include "platform/gdi/GdiPrivate.h"
+#include "platform/gdi/PrintDlgModule.h"
+#include "platform/ui/MessageBox.h"
+
+#define IDS_PRINTDLG_NOT_LOADED 150
 
 namespace gdi {
 namespace {
 
-class QtPrinterSurface : public PrinterSurface {
+// A PDF file of one copy: a copy count asks nothing of the file (Qt's own
+// PDF printer leaves it out too); it is the dialog's answer for the caller.
+class PdfPrinterSurface : public PrinterSurface {
  public:
-  explicit QtPrinterSurface(const PrinterSettings& s) : m_settings(s), m_printer(QPrinter::HighResolution) {
-    m_printer.setOutputFormat(QPrinter::PdfFormat);
-    m_printer.setResolution(s.resolution > 0 ? s.resolution : 300);
-    m_printer.setPageSize(QPageSize(s.paper == 1 ? QPageSize::Letter : QPageSize::A4));
-    m_printer.setPageOrientation(s.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    m_printer.setFullPage(true);
-    m_printer.setCopyCount(std::max(1, s.copies));
+  // The writer is made on the file, which is named and opened by StartDoc.
+  explicit PdfPrinterSurface(const PrinterSettings& s) : m_settings(s), m_writer(&m_file) {
+    m_writer.setResolution(s.resolution > 0 ? s.resolution : 300);
+    // The whole sheet is the page: no margins, its corner the origin.
+    QPageLayout layout(QPageSize(s.paper == 1 ? QPageSize::Letter : QPageSize::A4),
+                       s.landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
+    layout.setMode(QPageLayout::FullPageMode);
+    m_writer.setPageLayout(layout);
   }
-  QPaintDevice* Device() override { return &m_printer; }
+  QPaintDevice* Device() override { return &m_writer; }
   QPainter* Painter() override { return m_painter.isActive() ? &m_painter : nullptr; }
-  QRect PageRect() const override { return m_printer.pageLayout().fullRectPixels(m_printer.resolution()); }
+  QRect PageRect() const override { return m_writer.pageLayout().fullRectPixels(m_writer.resolution()); }
   QSize PaperSize() const override { return PageRect().size(); }
   QPoint PaperOffset() const override { return QPoint(0, 0); }
-  int Resolution() const override { return m_printer.resolution(); }
+  int Resolution() const override { return m_writer.resolution(); }
 
   bool Begin(const QString& file, const QString& title) {
-    m_file = file;
-    m_printer.setOutputFileName(file);
-    m_printer.setDocName(title);
+    m_file.setFileName(file);
+    m_writer.setTitle(title);
     m_pages = 0;
-    return m_painter.begin(&m_printer);
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    if (m_painter.begin(&m_writer)) return true;
+    Abort();
+    return false;
   }
-  bool NewPage() { return m_pages++ == 0 || m_printer.newPage(); }
-  bool End() { return m_painter.end(); }
+  bool NewPage() { return m_pages++ == 0 || m_writer.newPage(); }
+  // A file that could not be written whole is not left looking printed.
+  bool End() {
+    const bool painted = m_painter.end();
+    m_file.close();
+    if (painted && m_file.error() == QFileDevice::NoError) return true;
+    QFile::remove(m_file.fileName());
+    return false;
+  }
   void Abort() {
     if (m_painter.isActive()) m_painter.end();
-    QFile::remove(m_file);
+    m_file.close();
+    QFile::remove(m_file.fileName());
   }
   const PrinterSettings& Settings() const { return m_settings; }
 
  private:
   PrinterSettings m_settings;
-  QPrinter m_printer;
+  QFile m_file;  // before the writer, which writes to it
+  QPdfWriter m_writer;
   QPainter m_painter;
-  QString m_file;
   int m_pages = 0;
 };
 
-QtPrinterSurface* Surface(DcImpl* dc) {
-  return dc && dc->kind == DcKind::Printer ? static_cast<QtPrinterSurface*>(dc->printer.get()) : nullptr;
+PdfPrinterSurface* Surface(DcImpl* dc) {
+  return dc && dc->kind == DcKind::Printer ? static_cast<PdfPrinterSurface*>(dc->printer.get()) : nullptr;
 }
 
 // The output file of a document: the one asked for, else the settings', else
@@ -87,14 +102,14 @@ using namespace gdi;
 
 HDC CreatePrinterDC(const PrinterSettings& settings) {
   DcImpl* dc = NewDc(DcKind::Printer);
-  dc->printer = std::make_unique<QtPrinterSurface>(settings);
+  dc->printer = std::make_unique<PdfPrinterSurface>(settings);
   dc->logPixels = dc->printer->Resolution();
   return Handle(dc);
 }
 
 int StartDoc(HDC hdc, const DOCINFO* lpdi) {
   DcImpl* dc = Dc(hdc);
-  QtPrinterSurface* s = Surface(dc);
+  PdfPrinterSurface* s = Surface(dc);
   if (!s || dc->docStarted) return SP_ERROR;
   const QString title = lpdi && lpdi->lpszDocName ? QString::fromUtf8(lpdi->lpszDocName) : QString();
   if (!s->Begin(OutputFile(lpdi, s->Settings()), title)) return SP_ERROR;
@@ -105,7 +120,7 @@ int StartDoc(HDC hdc, const DOCINFO* lpdi) {
 
 int StartPage(HDC hdc) {
   DcImpl* dc = Dc(hdc);
-  QtPrinterSurface* s = Surface(dc);
+  PdfPrinterSurface* s = Surface(dc);
   if (!s || !dc->docStarted || dc->pageStarted) return SP_ERROR;
   if (!s->NewPage()) return SP_ERROR;
   dc->pageStarted = true;
@@ -124,7 +139,7 @@ int EndPage(HDC hdc) {
 
 int EndDoc(HDC hdc) {
   DcImpl* dc = Dc(hdc);
-  QtPrinterSurface* s = Surface(dc);
+  PdfPrinterSurface* s = Surface(dc);
   if (!s || !dc->docStarted) return SP_ERROR;
   dc->docStarted = dc->pageStarted = false;
   return s->End() ? 1 : SP_ERROR;
@@ -132,7 +147,7 @@ int EndDoc(HDC hdc) {
 
 int AbortDoc(HDC hdc) {
   DcImpl* dc = Dc(hdc);
-  QtPrinterSurface* s = Surface(dc);
+  PdfPrinterSurface* s = Surface(dc);
   if (!s || !dc->docStarted) return SP_ERROR;
   dc->docStarted = dc->pageStarted = false;
   s->Abort();
@@ -150,16 +165,28 @@ int SetAbortProc(HDC hdc, ABORTPROC proc) {
 
 namespace {
 
-void ApplySettings(const PrinterSettings& s, QPrinter* printer) {
-  printer->setPageOrientation(s.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-  printer->setPageSize(QPageSize(s.paper == 1 ? QPageSize::Letter : QPageSize::A4));
-  printer->setCopyCount(s.copies);
+WendaroPrintDlgSettings PlainSettings(const PrinterSettings& s) {
+  WendaroPrintDlgSettings plain{};
+  plain.paper = s.paper;
+  plain.landscape = s.landscape ? 1 : 0;
+  plain.copies = s.copies;
+  return plain;
 }
 
-void TakeSettings(const QPrinter& printer, PrinterSettings* s) {
-  s->landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
-  s->paper = printer.pageLayout().pageSize().id() == QPageSize::Letter ? 1 : 9;
-  s->copies = printer.copyCount();
+void TakeSettings(const WendaroPrintDlgSettings& plain, PrinterSettings* s) {
+  s->paper = plain.paper;
+  s->landscape = plain.landscape ? TRUE : FALSE;
+  s->copies = plain.copies;
+}
+
+// The dialogs' module, or nullptr after telling the user it is missing.
+const WendaroPrintDlgTable* DialogModule() {
+  CString why;
+  if (const WendaroPrintDlgTable* table = AfxPrintDlgModule(&why)) return table;
+  CString text;
+  AfxFormatString1(text, IDS_PRINTDLG_NOT_LOADED, why.c_str());
+  AfxMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION);
+  return nullptr;
 }
 
 INT_PTR g_testAnswer = -1;
@@ -211,30 +238,7 @@ INT_PTR CPrintDialog::DoModal() {
   } else if (m_bSetupOnly || (m_pd.Flags & PD_PRINTSETUP)) {
     result = RunPageSetup();
   } else {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    ApplySettings(m_settings, &printer);
-    QPrintDialog dialog(&printer, DialogParent(m_pParentWnd));
-    QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintToFile;
-    if (!(m_pd.Flags & PD_NOPAGENUMS)) options |= QAbstractPrintDialog::PrintPageRange;
-    if (!(m_pd.Flags & PD_NOSELECTION)) options |= QAbstractPrintDialog::PrintSelection;
-    options |= QAbstractPrintDialog::PrintShowPageSize;
-    dialog.setOptions(options);
-    if (!(m_pd.Flags & PD_NOPAGENUMS)) dialog.setMinMax(m_pd.nMinPage, m_pd.nMaxPage);
-    dialog.setWindowTitle(QObject::tr("Print"));
-    result = dialog.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
-    if (result == IDOK) {
-      TakeSettings(printer, &m_settings);
-      m_settings.outputFile = CString(printer.outputFileName().toStdString());
-      m_pd.Flags &= ~DWORD(PD_PAGENUMS | PD_SELECTION);
-      if (dialog.printRange() == QAbstractPrintDialog::PageRange) {
-        m_pd.Flags |= PD_PAGENUMS;
-        m_pd.nFromPage = WORD(dialog.fromPage());
-        m_pd.nToPage = WORD(dialog.toPage());
-      } else if (dialog.printRange() == QAbstractPrintDialog::Selection) {
-        m_pd.Flags |= PD_SELECTION;
-      }
-    }
+    result = RunPrint();
   }
   if (result == IDOK) {
     PrinterSettings& app = AfxGetPrinterSettings();
@@ -250,13 +254,34 @@ INT_PTR CPrintDialog::DoModal() {
   return result;
 }
 
+INT_PTR CPrintDialog::RunPrint() {
+  const WendaroPrintDlgTable* module = DialogModule();
+  if (!module) return IDCANCEL;
+  WendaroPrintDlgSettings settings = PlainSettings(m_settings);
+  WendaroPrintDlgPages pages{};
+  pages.offerPages = !(m_pd.Flags & PD_NOPAGENUMS);
+  pages.offerSelection = !(m_pd.Flags & PD_NOSELECTION);
+  pages.minPage = m_pd.nMinPage;
+  pages.maxPage = m_pd.nMaxPage;
+  if (!module->RunPrint(DialogParent(m_pParentWnd), &settings, &pages)) return IDCANCEL;
+  TakeSettings(settings, &m_settings);
+  m_settings.outputFile = CString(settings.outputFile);
+  m_pd.Flags &= ~DWORD(PD_PAGENUMS | PD_SELECTION);
+  if (pages.range == WENDARO_PRINT_PAGES) {
+    m_pd.Flags |= PD_PAGENUMS;
+    m_pd.nFromPage = WORD(pages.fromPage);
+    m_pd.nToPage = WORD(pages.toPage);
+  } else if (pages.range == WENDARO_PRINT_SELECTION) {
+    m_pd.Flags |= PD_SELECTION;
+  }
+  return IDOK;
+}
+
 INT_PTR CPrintDialog::RunPageSetup() {
-  QPrinter printer(QPrinter::HighResolution);
-  printer.setOutputFormat(QPrinter::PdfFormat);
-  ApplySettings(m_settings, &printer);
-  QPageSetupDialog dialog(&printer, DialogParent(m_pParentWnd));
-  dialog.setWindowTitle(QObject::tr("Print Setup"));
-  if (dialog.exec() != QDialog::Accepted) return IDCANCEL;
-  TakeSettings(printer, &m_settings);
+  const WendaroPrintDlgTable* module = DialogModule();
+  if (!module) return IDCANCEL;
+  WendaroPrintDlgSettings settings = PlainSettings(m_settings);
+  if (!module->RunPageSetup(DialogParent(m_pParentWnd), &settings)) return IDCANCEL;
+  TakeSettings(settings, &m_settings);
   return IDOK;
 }

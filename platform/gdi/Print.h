@@ -60,8 +60,9 @@ PrinterSettings& AfxGetPrinterSettings();
 
 // The print dialog (and, constructed with bPrintSetupOnly, the print setup
 // dialog), Qt's print and page setup dialogs behind the framework's
-// interface. Both start from the application's printer; IDOK makes the
-// choice (without the output file) the application's printer.
+// interface, from a module opened when one is first shown (when it cannot
+// be loaded, a message box says why and the dialog answers IDCANCEL). Both start from the application's
+// printer; IDOK makes the choice (without the output file) the application's printer.
 class CPrintDialog {
  public:
   explicit CPrintDialog(BOOL bPrintSetupOnly,
@@ -111,9 +112,9 @@ class CPrintDialog {
   static void SetTestAnswer(INT_PTR nResult, const PrinterSettings* settings = nullptr);
 
  private:
+  INT_PTR RunPrint();
   INT_PTR RunPageSetup();
   BOOL m_bSetupOnly;
   CWnd* m_pParentWnd;
   PrinterSettings m_settings;
 };
-

@@ -231,7 +231,8 @@ void CNewsMDIChildWnd::SetStatusId(UINT nId, int nPane) { SetStatus(AfxLoadStrin
 
 void CNewsMDIChildWnd::SetGroupStatus(UINT nId, CGroupEntry* pEntry) {
   CString text;
-  AfxFormatString1(text, nId, pEntry ? pEntry->GetName() : "");
+  // The texts name the group with %s.
+  text.Format(AfxLoadString(nId).c_str(), pEntry ? pEntry->GetName() : "");
   if (!m_pszText) {
     SetStatus(text);
     return;

@@ -406,6 +406,7 @@ TEST_F(NewsWindowTest, HeadersAndArticlesReachEveryWindow) {
   CGroupEntry* gone = doc->AddGroup("alt.gone");
   w->DispatchGroupTasks({gone}, CNewsTask::modeNewHeaders);
   ASSERT_TRUE(testsupport::PumpUntil([&] { return gone->m_bTaskPending == 0; }, 10000));
+  EXPECT_EQ(w->GetStatusBar().GetPaneText(0), "Server does not recognize group [alt.gone]");
   w->StopAllTasks();
   EXPECT_TRUE(ServedWell(server)) << server.Report();
 }

@@ -125,6 +125,25 @@ void DrawPair(CDC* pDC, int y, int left, int right, const CString& first, const 
   pDC->TextOut(x, y, second);
 }
 
+// Starts a layout of the view's elements on the printer, inside the
+// margins: clientHeight and scrollY give the band laid out (or painted).
+void BeginPrintLayout(CLayoutContext& context, CDC* pDC, CWebView* pView, CElementArray* pElements,
+                      const CWebPrintMargins& m, CWebPrintJob& job, int nClientHeight, int nScrollY,
+                      BOOL bRelayout) {
+  CLayoutStart start;
+  start.layoutWidth = m.right + LAYOUT_MARGIN;
+  start.scrollUnit = 0;
+  start.clientHeight = nClientHeight;
+  start.scrollY = nScrollY;
+  start.relayout = bRelayout;
+  start.elements = pElements;
+  context.Begin(pDC, pView, start);
+  context.left = m.left;
+  context.x = m.left;
+  context.printing = 1;
+  context.printJob = &job;
+}
+
 }  // namespace
 
 // Printing ----------------------------------------------------------------------------------
@@ -268,18 +287,7 @@ BOOL CWebView::PrintPages(CDC* pDC, const CWebPrintMargins& m, CWebPrintJob& job
 
   // The whole document is laid out on the printer first, nothing drawn.
   CLayoutContext context;
-  CLayoutStart start;
-  start.layoutWidth = m.right + LAYOUT_MARGIN;
-  start.scrollUnit = 0;
-  start.clientHeight = -1;
-  start.scrollY = INT_MIN / 2;
-  start.relayout = TRUE;
-  start.elements = &elements;
-  context.Begin(pDC, this, start);
-  context.left = m.left;
-  context.x = m.left;
-  context.printing = 1;
-  context.printJob = &job;
+  BeginPrintLayout(context, pDC, this, &elements, m, job, -1, INT_MIN / 2, TRUE);
   const int nCount = elements.GetSize();
   int nLaidOut = 0;
   for (; nLaidOut < nCount; ++nLaidOut) {
@@ -346,18 +354,7 @@ BOOL CWebView::PrintOnePage(CDC* pDC, const CWebPrintMargins& m, CWebPrintJob& j
   pDC->IntersectClipRect(m.left, 0, m.right, nBottom - nTop);
 
   CLayoutContext context;
-  CLayoutStart start;
-  start.layoutWidth = m.right + LAYOUT_MARGIN;
-  start.scrollUnit = 0;
-  start.clientHeight = nBottom - nTop;
-  start.scrollY = nTop;
-  start.relayout = FALSE;
-  start.elements = &elements;
-  context.Begin(pDC, this, start);
-  context.left = m.left;
-  context.x = m.left;
-  context.printing = 1;
-  context.printJob = &job;
+  BeginPrintLayout(context, pDC, this, &elements, m, job, nBottom - nTop, nTop, FALSE);
   for (int i = 0; i < nElements; ++i) {
     CHtmlElement* pElement = elements.GetAt(i);
     const int y = pElement->GetY();

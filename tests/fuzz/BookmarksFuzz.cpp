@@ -2,32 +2,17 @@
 // request (odd). A bookmark file that was read is written and read back: the
 // copy must hold the same tree. DDE items go through the topics that answer
 // from the item alone.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "tests/fuzz/FuzzFiles.h"
 #include "web/Bookmarks.h"
 #include "web/DdeServer.h"
 
 namespace {
-
-std::string Directory() {
-  struct stat st;
-  std::string pattern =
-      (::stat("/dev/shm", &st) == 0 ? "/dev/shm" : "/tmp") + std::string("/bookmarks-fuzz-XXXXXX");
-  const char* dir = mkdtemp(pattern.data());
-  if (!dir) std::abort();
-  static std::string made = dir;
-  std::atexit([] { std::filesystem::remove_all(made); });
-  return dir;
-}
 
 // The tree as text: titles, URLs and types, folders bracketed.
 std::string Shape(const CBookmarkList& list) {
@@ -43,13 +28,12 @@ std::string Shape(const CBookmarkList& list) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string dir = Directory();
   if (size < 1) return 0;
   const std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
   if (data[0] % 2 == 0) {
-    const std::string path = dir + "/DEFAULT.BMK";
+    const std::string path = FuzzScratchDir("bookmarks") + "DEFAULT.BMK";
     std::remove((path + ".bad").c_str());
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << rest;
+    FuzzWriteAll(path, data + 1, size - 1);
     CBookmarkList list;
     list.Load(path.c_str());
     if (list.IsEmpty()) return 0;

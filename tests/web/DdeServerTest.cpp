@@ -3,14 +3,13 @@
 // progress program that wendaro-dde plays from a script.
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 
 #include "platform/dde/DdeTest.h"
+#include "tests/platform/dde/DdeTool.h"
 #include "tests/support/Pump.h"
 #include "tests/web/WebWindowSupport.h"
 #include "web/DdeServer.h"
@@ -21,10 +20,7 @@ namespace {
 using webtest::WebWindow;
 using webtest::WebWindowTest;
 
-struct Result {
-  int code = -1;
-  std::string out, err;
-};
+using Result = ddetest::ToolResult;
 
 std::string HexId(DWORD id) {
   char buf[16];
@@ -42,10 +38,7 @@ class DdeServerTest : public WebWindowTest {
     ASSERT_TRUE(g_DdeServer.Register());
   }
   void TearDown() override {
-    if (m_serve.state() != QProcess::NotRunning) {
-      m_serve.kill();
-      m_serve.waitForFinished(5000);
-    }
+    m_serve.Stop();
     g_DdeServer.Unregister();
     DdeSetTestPeerUid(nullptr);
     testsupport::PumpFor(1);
@@ -58,11 +51,9 @@ class DdeServerTest : public WebWindowTest {
 
   // Runs the tool to its end while this program's loop serves it.
   Result Tool(const QStringList& args) {
-    QProcess p;
-    p.start(WENDARO_DDE_PROGRAM, args);
-    EXPECT_TRUE(testsupport::PumpUntil([&] { return p.state() == QProcess::NotRunning; }, 20000));
-    QString out = p.readAllStandardOutput();
-    return Result{p.exitCode(), out.trimmed().toStdString(), p.readAllStandardError().toStdString()};
+    Result r = ddetest::RunDdeTool(args);
+    r.out = QString::fromStdString(r.out).trimmed().toStdString();
+    return r;
   }
   Result Request(const char* pszTopic, const std::string& item, bool bHex = false) {
     QStringList args;
@@ -78,15 +69,9 @@ class DdeServerTest : public WebWindowTest {
 
   // Starts `serve name` with the script and waits until it serves.
   void Serve(const char* pszName, const std::string& script) {
-    std::string path = m_runtime.File("script");
-    std::ofstream(path) << script;
-    m_serve.start(WENDARO_DDE_PROGRAM, {"serve", pszName, QString::fromStdString(path)});
-    ASSERT_EQ(NextLine(), std::string("ready ") + pszName);
+    m_serve.Start(pszName, m_runtime.File("script"), script, 5000);
   }
-  std::string NextLine() {
-    if (!testsupport::PumpUntil([&] { return m_serve.canReadLine(); }, 5000)) return "(nothing)";
-    return m_serve.readLine().trimmed().toStdString();
-  }
+  std::string NextLine() { return m_serve.NextLine(5000); }
   // The served program's lines up to the one that begins with prefix.
   std::string LineStarting(const std::string& prefix) {
     std::string seen;
@@ -101,7 +86,7 @@ class DdeServerTest : public WebWindowTest {
 
   testsupport::TempDir m_runtime;
   std::string m_oldRuntime;
-  QProcess m_serve;
+  ddetest::DdeToolServer m_serve;
 };
 
 TEST_F(DdeServerTest, VersionAndTheListOfWindows) {

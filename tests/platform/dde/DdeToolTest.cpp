@@ -1,55 +1,33 @@
 // wendaro-dde, a second process, against the library in this one.
 #include <gtest/gtest.h>
 
-#include <QProcess>
-
-#include <fstream>
-
 #include "tests/platform/dde/DdeFixture.h"
+#include "tests/platform/dde/DdeTool.h"
 #include "tests/support/Pump.h"
 
 using namespace ddetest;
 
 namespace {
 
-struct Result {
-  int code = -1;
-  std::string out, err;
-};
+using Result = ToolResult;
 
 class DdeToolTest : public DdeTestBase {
  protected:
   void TearDown() override {
-    if (m_serve.state() != QProcess::NotRunning) {
-      m_serve.kill();
-      m_serve.waitForFinished(5000);
-    }
+    m_serve.Stop();
     DdeTestBase::TearDown();
   }
 
-  // Runs the tool to its end while this process's loop serves it.
-  Result Run(const QStringList& args) {
-    QProcess p;
-    p.start(WENDARO_DDE_PROGRAM, args);
-    EXPECT_TRUE(testsupport::PumpUntil([&] { return p.state() == QProcess::NotRunning; }, 20000));
-    return Result{p.exitCode(), p.readAllStandardOutput().toStdString(),
-                  p.readAllStandardError().toStdString()};
-  }
+  Result Run(const QStringList& args) { return RunDdeTool(args); }
 
   // Starts `serve name` with the script and waits until it serves.
   void Serve(const char* pszName, const std::string& script) {
-    std::string path = m_runtime.File("script");
-    std::ofstream(path) << script;
-    m_serve.start(WENDARO_DDE_PROGRAM, {"serve", pszName, QString::fromStdString(path)});
-    ASSERT_EQ(NextLine(), std::string("ready ") + pszName);
+    m_serve.Start(pszName, m_runtime.File("script"), script, 20000);
   }
 
-  std::string NextLine() {
-    if (!testsupport::PumpUntil([&] { return m_serve.canReadLine(); }, 20000)) return "(nothing)";
-    return m_serve.readLine().trimmed().toStdString();
-  }
+  std::string NextLine() { return m_serve.NextLine(20000); }
 
-  QProcess m_serve;
+  DdeToolServer m_serve;
 };
 
 HDDEDATA Flag(uintptr_t n) { return reinterpret_cast<HDDEDATA>(n); }

@@ -26,6 +26,7 @@
 #include <QTextEdit>
 #include <QTreeView>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -179,11 +180,14 @@ int main(int argc, char** argv) {
   QWidget* headerWidget = WidgetOf(headers);
   QWidget* articleWidget = WidgetOf(article);
 
-  // The groups, untimed.
-  for (int i = 0; i < nGroups; ++i) {
-    const std::string name = "comp.bench.h" + std::to_string(i % 97) + ".group" + std::to_string(100000 + i);
-    doc->AddGroup(name.c_str());
-  }
+  // The groups, untimed. Added in order, so that each lands at the end of
+  // the sorted array instead of moving the ones after it.
+  std::vector<std::string> names;
+  names.reserve(static_cast<size_t>(nGroups));
+  for (int i = 0; i < nGroups; ++i)
+    names.push_back("comp.bench.h" + std::to_string(i % 97) + ".group" + std::to_string(100000 + i));
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) doc->AddGroup(name.c_str());
   // The big group's header file, written once.
   // Named to sort in the middle: filling the group pane selects its caret
   // row (the first, later the last), which must not load this group.

@@ -596,6 +596,14 @@ void CArticleHeaderView::PreviousArticle() {
   ShowRow(node);
 }
 
+BOOL CArticleHeaderView::CaretIfUnread(PCTNODE node) {
+  CArticleHeader* pHeader = RowHeader(node);
+  if (!pHeader || pHeader->TestFlag(HDR_READ)) return FALSE;
+  MakeCaret(node);
+  ShowRow(node);
+  return TRUE;
+}
+
 BOOL CArticleHeaderView::NextUnread() {
   if (!m_hWnd) return FALSE;
   const int nCaret = GetCaretIndex();
@@ -607,11 +615,7 @@ BOOL CArticleHeaderView::NextUnread() {
       ExpandThread(node);
       continue;
     }
-    CArticleHeader* pHeader = RowHeader(node);
-    if (!pHeader || pHeader->TestFlag(HDR_READ)) continue;
-    MakeCaret(node);
-    ShowRow(node);
-    return TRUE;
+    if (CaretIfUnread(node)) return TRUE;
   }
   MessageBeep(MB_ICONASTERISK);
   return FALSE;
@@ -633,11 +637,7 @@ BOOL CArticleHeaderView::PreviousUnread() {
       }
       continue;
     }
-    CArticleHeader* pHeader = RowHeader(node);
-    if (!pHeader || pHeader->TestFlag(HDR_READ)) continue;
-    MakeCaret(node);
-    ShowRow(node);
-    return TRUE;
+    if (CaretIfUnread(node)) return TRUE;
   }
   MessageBeep(MB_ICONASTERISK);
   return FALSE;

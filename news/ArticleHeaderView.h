@@ -118,6 +118,8 @@ class CArticleHeaderView : public CPCTreeView {
   CGroupEntry* CurrentGroup() const;
   void SetFonts();
   void RefreshArticleRow(PCTNODE node);
+  // An unread article's row becomes the caret row, shown; FALSE for others.
+  BOOL CaretIfUnread(PCTNODE node);
   void RefreshThreadColor(PCTNODE node);
   void ShowRow(PCTNODE node);
   // The row becomes the caret and the only selected row.

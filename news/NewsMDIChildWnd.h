@@ -185,6 +185,10 @@ class CNewsMDIChildWnd : public CQVMDIChildWnd, public CNewsWindowLinks {
   // A group header failure: the GROUP or XOVER task ends, the group may be
   // asked again.
   void EndGroupTask(CNewsTaskQueue* pQueue, UINT nStatusId);
+  // The groups' rows changed: this window's group pane redraws them and
+  // the other windows are told.
+  void ShowGroupsChanged(const CMapStringToPtr& names);
+  void ShowGroupChanged(CGroupEntry* pEntry);
   // The steps after a new group list was written: every window stops and
   // forgets its group, the list is saved and loaded again.
   void ReloadGroupList(BOOL bNewGroups, CSortedStringList* pList);

@@ -114,11 +114,7 @@ void CNewsMDIChildWnd::DispatchGroupTasks(const std::vector<CGroupEntry*>& group
   }
   if (!names.IsEmpty()) {
     SetStatusId(IDS_NEWS_REFRESHING_GROUPS);
-    if (m_pGroupView) m_pGroupView->RedrawGroups(names);
-    CNewsUpdate update;
-    update.nCode = CNewsUpdate::groupsChanged;
-    update.pGroups = &names;
-    UpdateOtherWindows(update);
+    ShowGroupsChanged(names);
   }
   if (pLast) pQueue->RunHeadTask();
 }
@@ -196,13 +192,7 @@ void CNewsMDIChildWnd::ReleaseQueuedWork() {
     }
     CMapStringToPtr names;
     pQueue->CollectQueuedGroups(names);
-    if (!names.IsEmpty()) {
-      if (m_pGroupView) m_pGroupView->RedrawGroups(names);
-      CNewsUpdate update;
-      update.nCode = CNewsUpdate::groupsChanged;
-      update.pGroups = &names;
-      UpdateOtherWindows(update);
-    }
+    if (!names.IsEmpty()) ShowGroupsChanged(names);
   }
 }
 

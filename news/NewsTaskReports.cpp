@@ -24,9 +24,11 @@ void* ReportData(LPARAM lParam) {
   return pReport ? pReport->pData : nullptr;
 }
 
-// The name -> entry map of one group, as the group panes take it.
-void OneGroup(CMapStringToPtr& names, CGroupEntry* pEntry) {
-  if (pEntry) names.SetAt(pEntry->GetName(), pEntry);
+void TellGroupsChanged(CNewsMDIChildWnd& wnd, const CMapStringToPtr& names) {
+  CNewsUpdate update;
+  update.nCode = CNewsUpdate::groupsChanged;
+  update.pGroups = &names;
+  wnd.UpdateOtherWindows(update);
 }
 
 }  // namespace
@@ -195,15 +197,23 @@ LRESULT CNewsMDIChildWnd::OnGroupOk(WPARAM, LPARAM lParam) {
   } else {
     pEntry->m_bTaskPending = 0;
   }
-  if (m_pGroupView) m_pGroupView->RedrawGroup(pEntry);
-  CMapStringToPtr names;
-  OneGroup(names, pEntry);
-  CNewsUpdate update;
-  update.nCode = CNewsUpdate::groupsChanged;
-  update.pGroups = &names;
-  UpdateOtherWindows(update);
+  ShowGroupChanged(pEntry);
   pQueue->RunHeadTask();
   return 0;
+}
+
+void CNewsMDIChildWnd::ShowGroupsChanged(const CMapStringToPtr& names) {
+  if (m_pGroupView) m_pGroupView->RedrawGroups(names);
+  TellGroupsChanged(*this, names);
+}
+
+void CNewsMDIChildWnd::ShowGroupChanged(CGroupEntry* pEntry) {
+  if (!pEntry) return;
+  // One row: found by its entry, without a name lookup per row.
+  if (m_pGroupView) m_pGroupView->RedrawGroup(pEntry);
+  CMapStringToPtr names;
+  names.SetAt(pEntry->GetName(), pEntry);
+  TellGroupsChanged(*this, names);
 }
 
 void CNewsMDIChildWnd::EndGroupTask(CNewsTaskQueue* pQueue, UINT nStatusId) {
@@ -213,13 +223,7 @@ void CNewsMDIChildWnd::EndGroupTask(CNewsTaskQueue* pQueue, UINT nStatusId) {
   if (CGroupEntry* pEntry = pTask->m_pGroupEntry) {
     SetGroupStatus(nStatusId, pEntry);
     pEntry->m_bTaskPending = 0;
-    if (m_pGroupView) m_pGroupView->RedrawGroup(pEntry);
-    CMapStringToPtr names;
-    OneGroup(names, pEntry);
-    CNewsUpdate update;
-    update.nCode = CNewsUpdate::groupsChanged;
-    update.pGroups = &names;
-    UpdateOtherWindows(update);
+    ShowGroupChanged(pEntry);
   }
   if (InPool(pQueue)) pQueue->RunHeadTask();
 }
@@ -244,11 +248,6 @@ LRESULT CNewsMDIChildWnd::OnFileDone(WPARAM, LPARAM lParam) {
   SetStatusId(IDS_NEWS_COMPILING_HEADERS);
   CGroupEntry* pEntry = pTask->m_pGroupEntry;
   CNewsDoc* pDoc = GetNewsDoc();
-  CMapStringToPtr names;
-  OneGroup(names, pEntry);
-  CNewsUpdate changed;
-  changed.nCode = CNewsUpdate::groupsChanged;
-  changed.pGroups = &names;
   if (pEntry && pDoc && pszSpool && pDoc->MergeHeaderFile(pEntry, pszSpool)) {
     SetStatusId(IDS_NEWS_COMPILING_HEADERS_DONE);
     if (pEntry == m_pCurrentGroup) {
@@ -261,19 +260,17 @@ LRESULT CNewsMDIChildWnd::OnFileDone(WPARAM, LPARAM lParam) {
       if (m_pHeaderView) m_pHeaderView->RebuildHeaders();
     }
     pEntry->m_bTaskPending = 0;
-    if (m_pGroupView) m_pGroupView->RedrawGroup(pEntry);
     CNewsUpdate merged;
     merged.nCode = CNewsUpdate::headersMerged;
     merged.pEntry = pEntry;
     UpdateOtherWindows(merged);
-    UpdateOtherWindows(changed);
+    ShowGroupChanged(pEntry);
     SetGroupStatus(IDS_NEWS_HEADERS_RETRIEVED, pEntry);
   } else {
     SetStatusId(IDS_NEWS_COMPILING_HEADERS_FAILED);
     if (pEntry) {
       pEntry->m_bTaskPending = 0;
-      if (m_pGroupView) m_pGroupView->RedrawGroup(pEntry);
-      UpdateOtherWindows(changed);
+      ShowGroupChanged(pEntry);
     }
   }
   if (InPool(pQueue)) pQueue->RunHeadTask();

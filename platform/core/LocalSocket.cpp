@@ -10,8 +10,10 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -92,6 +94,16 @@ void CLocalConnection::TryConnect() {
     return;
   }
   Shut();
+}
+
+bool CLocalConnection::PeerCredentials(unsigned* pUid, int* pPid) const {
+  struct ucred cred {};
+  socklen_t len = sizeof cred;
+  if (m_fd < 0 || ::getsockopt(m_fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof cred)
+    return false;
+  *pUid = cred.uid;
+  if (pPid) *pPid = cred.pid;
+  return true;
 }
 
 void CLocalConnection::SetHandlers(std::function<void(const char*, size_t)> onData,
@@ -198,6 +210,22 @@ void CLocalConnection::Shut() {
   m_fd = -1;
   m_state = State::Closed;
   m_out.clear();
+}
+
+int AfxConnectLocalSocket(const std::string& path, int nTimeoutMs) {
+  sockaddr_un addr;
+  if (!MakeAddress(path, &addr)) return -1;
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(nTimeoutMs);
+  for (;;) {
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) return fd;
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN || std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ::close(fd);
+  return -1;
 }
 
 // ---- Listeners ------------------------------------------------------------

@@ -29,8 +29,9 @@ class CLocalConnection {
   CLocalConnection& operator=(const CLocalConnection&) = delete;
 
   State GetState() const { return m_state; }
-  // The descriptor, for the partner's credentials; -1 when closed.
-  int Fd() const { return m_fd; }
+  // The partner's user and process ids, as the system vouches for them;
+  // false when it cannot tell (or the connection is closed).
+  bool PeerCredentials(unsigned* pUid, int* pPid = nullptr) const;
 
   // Called from the event loop with the bytes that arrived, and once when
   // the partner has gone (after its last bytes). Either may destroy the
@@ -64,6 +65,11 @@ class CLocalConnection {
   // False once destroyed: notifications already under way look at it.
   std::shared_ptr<bool> m_alive;
 };
+
+// Connects to the socket at path for a caller that waits without the event
+// loop, trying a listener whose backlog is full again until nTimeoutMs have
+// passed. The connected descriptor (non-blocking, closed on exec), or -1.
+int AfxConnectLocalSocket(const std::string& path, int nTimeoutMs);
 
 class CLocalListener {
  public:

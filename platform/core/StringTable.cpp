@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <cctype>
+#include <charconv>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -92,17 +93,10 @@ bool ParseId(std::string_view s, UINT* pId) {
     s.remove_prefix(1);
   }
   if (s.empty()) return false;
-  unsigned long long v = 0;
-  for (char c : s) {
-    int d = (c >= '0' && c <= '9')   ? c - '0'
-            : (c >= 'a' && c <= 'f') ? c - 'a' + 10
-            : (c >= 'A' && c <= 'F') ? c - 'A' + 10
-                                     : 99;
-    if (d >= base) return false;
-    v = v * base + d;
-    if (v > 0xFFFFFFFFull) return false;
-  }
-  *pId = static_cast<UINT>(v);
+  UINT v = 0;
+  const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), v, base);
+  if (error != std::errc() || end != s.data() + s.size()) return false;
+  *pId = v;
   return true;
 }
 

@@ -10,7 +10,6 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -93,13 +92,12 @@ std::string FileBase(const std::string& folded) {
 
 // The partner's user id (through the test seam) and process id.
 bool PeerCredentials(const CLocalConnection& s, bool bServer, DWORD* pUid, DWORD* pPid) {
-  struct ucred cred {};
-  socklen_t len = sizeof cred;
-  if (::getsockopt(s.Fd(), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof cred) return false;
-  DWORD uid = cred.uid;
+  unsigned uid = 0;
+  int pid = 0;
+  if (!s.PeerCredentials(&uid, &pid)) return false;
   if (S().testPeerUid) uid = S().testPeerUid(bServer, uid);
   *pUid = uid;
-  if (pPid) *pPid = DWORD(cred.pid);
+  if (pPid) *pPid = DWORD(pid);
   return true;
 }
 

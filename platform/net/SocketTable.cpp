@@ -649,8 +649,8 @@ int TakeIPv4(addrinfo* result, std::vector<uint32_t>& addrs) {
 }
 
 // A lookup for StartLookup, on its own thread: the IPv4 addresses among all
-// the name has, without repeats; a name that is no host, or has no IPv4
-// address, is not found, any other failure worth trying again.
+// the name has, without repeats; a name that is no host is not found, one
+// with no IPv4 address has no data, any other failure is worth trying again.
 int ResolveAsync(const std::string& name, std::vector<uint32_t>& addrs) {
   if (name.empty()) return kHostNotFound;
   in_addr literal{};

@@ -11,14 +11,11 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstring>
 #include <deque>
 #include <map>
-#include <thread>
 
 #include "platform/core/Home.h"
 #include "platform/core/LocalSocket.h"
@@ -97,24 +94,10 @@ Parse Decode(const QByteArray& in, CInstanceRequest* pOut) {
   return Parse::Done;
 }
 
-// The user id of the process at the other end of a connected local socket;
-// false when the system cannot tell.
-bool PeerUid(int fd, uid_t* pUid) {
-  struct ucred cred {};
-  socklen_t len = sizeof cred;
-  if (::getsockopt(int(fd), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof cred) return false;
-  *pUid = cred.uid;
-  return true;
-}
-
 // Sends the request to the socket at path and waits for the answer, each
 // step within nTimeoutMs.
 bool SendAndWait(const std::string& path, const QByteArray& request, int nTimeoutMs) {
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  if (path.empty() || path.size() >= sizeof addr.sun_path) return false;
-  std::memcpy(addr.sun_path, path.data(), path.size());
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  int fd = AfxConnectLocalSocket(path, nTimeoutMs);
   if (fd < 0) return false;
   auto wait = [fd, nTimeoutMs](short events) {
     pollfd p{fd, events, 0};
@@ -123,18 +106,7 @@ bool SendAndWait(const std::string& path, const QByteArray& request, int nTimeou
     }
     return n > 0;
   };
-  // A listener with a full backlog is tried again until the time is up.
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(nTimeoutMs);
-  bool ok = false;
-  for (;;) {
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
-      ok = true;
-      break;
-    }
-    if (errno == EINTR) continue;
-    if (errno != EAGAIN || std::chrono::steady_clock::now() >= deadline) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  bool ok = true;
   qsizetype sent = 0;
   while (ok && sent < request.size()) {
     ssize_t n = ::send(fd, request.constData() + sent, size_t(request.size() - sent), MSG_NOSIGNAL);
@@ -249,8 +221,8 @@ void CSingleInstanceImpl::SetHandler(std::function<void(const CInstanceRequest&)
 }
 
 void CSingleInstanceImpl::OnNewConnection(std::unique_ptr<CLocalConnection> conn) {
-  uid_t uid = 0;
-  if (!PeerUid(conn->Fd(), &uid) || uid != ::getuid()) {
+  unsigned uid = 0;
+  if (!conn->PeerCredentials(&uid) || uid != ::getuid()) {
     TRACE("Request from another user refused\n");
     return;
   }

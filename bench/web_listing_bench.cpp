@@ -183,9 +183,7 @@ class OurWindow : public CWebBenchWindow {
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int s_argc = 1;
-  AfxInitGuiApp(s_argc, argv);
+  StartGuiApp(argv);
   CMessageBoxScript boxes;
   const CWebBenchHome benchHome("web_listing_bench");
   const fs::path& home = benchHome.Path();

@@ -270,20 +270,8 @@ int main(int argc, char** argv) {
                   false);
         qt.clear();
         QCoreApplication::processEvents();
-        double oursMs = 0, peerMs = 0;
-        bench::InOrder(
-            round,
-            [&] {
-              bench::Stopwatch clock;
-              ourFn();
-              oursMs = clock.Ms();
-            },
-            [&] {
-              bench::Stopwatch clock;
-              peerFn();
-              peerMs = clock.Ms();
-            });
-        table.Add(name, round, oursMs, peerMs);
+        const bench::RoundMs ms = bench::TimeInOrder(round, ourFn, peerFn);
+        table.Add(name, round, ms.ours, ms.peer);
       };
       const std::string tag = "r" + std::to_string(round);
       if (bCurl) {

@@ -175,21 +175,9 @@ int main(int argc, char** argv) {
     for (int round = 0; round < rounds; ++round) {
       auto both = [&](const char* name, const std::function<void()>& ourFn,
                       const std::function<void()>& qtFn) {
-        double o = 0, q = 0;
-        bench::InOrder(
-            round,
-            [&] {
-              bench::Stopwatch watch;
-              ourFn();
-              o = watch.Ms();
-            },
-            [&] {
-              bench::Stopwatch watch;
-              qtFn();
-              q = watch.Ms();
-            });
-        table.Add(name, round, o, q);
-        return o;
+        const bench::RoundMs ms = bench::TimeInOrder(round, ourFn, qtFn);
+        table.Add(name, round, ms.ours, ms.peer);
+        return ms.ours;
       };
       if (!docs.empty())
         both(

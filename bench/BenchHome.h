@@ -13,12 +13,18 @@
 #include "platform/ui/WinApp.h"
 #include "shell/Globals.h"
 
-// The program directory's path, empty when it could not be made.
-inline std::string StartWindowBench(int argc, char** argv, const char* pszName, int& nRounds) {
+// Qt's offscreen platform unless another one is chosen, and the application
+// (given none of the benchmark's arguments).
+inline void StartGuiApp(char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  nRounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
   static int s_argc = 1;
   AfxInitGuiApp(s_argc, argv);
+}
+
+// The program directory's path, empty when it could not be made.
+inline std::string StartWindowBench(int argc, char** argv, const char* pszName, int& nRounds) {
+  nRounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  StartGuiApp(argv);
   std::string home = std::string("/tmp/") + pszName + ".XXXXXX";
   if (!mkdtemp(home.data())) return std::string();
   setenv("WENDARO_HOME", home.c_str(), 1);

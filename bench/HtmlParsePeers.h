@@ -9,15 +9,14 @@
 #include <libxml/HTMLparser.h>
 #include <libxml/parser.h>
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "html/BlockElements.h"
 #include "html/ElementArray.h"
-#include "html/EngineView.h"
 #include "html/HtmlLexer.h"
 #include "html/HtmlParser.h"
+#include "tests/html/FakeView.h"
 
 namespace bench {
 
@@ -26,25 +25,6 @@ struct ParseCounts {
   size_t attributes = 0;  // attributes of those tags
   size_t elements = 0;    // entries of our element list (ours only)
   size_t calls = 0;       // builder calls or callbacks of any kind
-};
-
-// Hands a document in memory to the scanner.
-class CMemoryView : public CEngineView {
- public:
-  explicit CMemoryView(const std::string& bytes) : m_bytes(bytes) {}
-  int ReadParserInput(char* pBuffer, int nMaximum) override {
-    int n = std::min(nMaximum, static_cast<int>(m_bytes.size() - m_nPosition));
-    std::memcpy(pBuffer, m_bytes.data() + m_nPosition, static_cast<size_t>(n));
-    m_nPosition += static_cast<size_t>(n);
-    return n;
-  }
-  COLORREF GetTextColor() override { return 0; }
-  COLORREF GetLinkColor() override { return 0; }
-  COLORREF GetVisitedLinkColor() override { return 0; }
-
- private:
-  const std::string& m_bytes;
-  size_t m_nPosition = 0;
 };
 
 // Counts what the parser hands on; text is gathered into a buffer and every
@@ -151,7 +131,7 @@ class CCountingBuilder : public CHtmlParser {
 };
 
 inline ParseCounts CountOurs(const std::string& bytes) {
-  CMemoryView view(bytes);
+  CBorrowedView view(bytes);
   CHtmlLexer lexer(&view);
   CCountingBuilder builder;
   lexer.SetBuilder(&builder);

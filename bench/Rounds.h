@@ -78,6 +78,29 @@ void InOrder(int round, Ours&& ours, Peer&& peer) {
   }
 }
 
+// Milliseconds of each side of one round, timed in that round's order.
+struct RoundMs {
+  double ours = 0;
+  double peer = 0;
+};
+template <class Ours, class Peer>
+RoundMs TimeInOrder(int round, Ours&& ours, Peer&& peer) {
+  RoundMs ms;
+  InOrder(
+      round,
+      [&] {
+        Stopwatch watch;
+        ours();
+        ms.ours = watch.Ms();
+      },
+      [&] {
+        Stopwatch watch;
+        peer();
+        ms.peer = watch.Ms();
+      });
+  return ms;
+}
+
 enum class Better {
   Lower,   // a time: the ratio ours / peer should be at most the target
   Higher,  // a rate: the ratio ours / peer should be at least the target

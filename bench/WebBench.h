@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/BenchHome.h"
 #include "net/NetApi.h"
 #include "platform/core/MessageQueue.h"
 #include "platform/ui/Doc.h"

@@ -37,6 +37,7 @@
 #include "platform/ui/WinApp.h"
 #include "platform/ui/Wnd.h"
 
+#include "bench/BenchHome.h"
 #include "bench/Rounds.h"
 
 namespace {
@@ -301,10 +302,8 @@ Times ListQt(const std::vector<Message>& rows) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 6;
-  static int s_argc = 1;
-  AfxInitGuiApp(s_argc, argv);
+  StartGuiApp(argv);
   PctRegisterClass();
   std::vector<std::string> texts = NodeTexts();
   std::vector<Message> rows = Messages();

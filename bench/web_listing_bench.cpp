@@ -183,9 +183,7 @@ class OurWindow : public CWebBenchWindow {
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int s_argc = 1;
-  AfxInitGuiApp(s_argc, argv);
+  StartGuiApp(argv);
   CMessageBoxScript boxes;
   const CWebBenchHome benchHome("web_listing_bench");
   const fs::path& home = benchHome.Path();
@@ -272,20 +270,8 @@ int main(int argc, char** argv) {
                   false);
         qt.clear();
         QCoreApplication::processEvents();
-        double oursMs = 0, peerMs = 0;
-        bench::InOrder(
-            round,
-            [&] {
-              bench::Stopwatch clock;
-              ourFn();
-              oursMs = clock.Ms();
-            },
-            [&] {
-              bench::Stopwatch clock;
-              peerFn();
-              peerMs = clock.Ms();
-            });
-        table.Add(name, round, oursMs, peerMs);
+        const bench::RoundMs ms = bench::TimeInOrder(round, ourFn, peerFn);
+        table.Add(name, round, ms.ours, ms.peer);
       };
       const std::string tag = "r" + std::to_string(round);
       if (bCurl) {

@@ -125,9 +125,7 @@ int PdfPages(const std::string& pdf) {
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int s_argc = 1;
-  AfxInitGuiApp(s_argc, argv);
+  StartGuiApp(argv);
   CMessageBoxScript boxes;
   const CWebBenchHome benchHome("web_print_bench");
   const fs::path& home = benchHome.Path();
@@ -156,20 +154,9 @@ int main(int argc, char** argv) {
       ours.Navigate(in.path);
       const std::string ourPdf = (home / "ours.pdf").string(), qtPdf = (home / "qt.pdf").string();
       for (int round = 0; round < rounds; ++round) {
-        double o = 0, q = 0;
-        bench::InOrder(
-            round,
-            [&] {
-              bench::Stopwatch watch;
-              OurPrint(ours, ourPdf);
-              o = watch.Ms();
-            },
-            [&] {
-              bench::Stopwatch watch;
-              QtPrint(doc, qtPdf);
-              q = watch.Ms();
-            });
-        table.Add(in.row, round, o, q);
+        const bench::RoundMs ms = bench::TimeInOrder(
+            round, [&] { OurPrint(ours, ourPdf); }, [&] { QtPrint(doc, qtPdf); });
+        table.Add(in.row, round, ms.ours, ms.peer);
         table.PrintRound(round);
       }
       std::printf("%s: %s (%ju bytes), ours %d pages, QTextDocument %d pages\n", in.row.c_str(),
@@ -182,24 +169,14 @@ int main(int argc, char** argv) {
     ours.Navigate(findPath);
     const char* row = "find next through 10 MB";
     for (int round = 0; round < rounds; ++round) {
-      double o = 0, q = 0;
       int found = -1;
       bool qtFound = false;
-      bench::InOrder(
-          round,
-          [&] {
-            bench::Stopwatch watch;
-            found = ours.View()->FindNext(kNeedle, FALSE, TRUE);
-            o = watch.Ms();
-          },
-          [&] {
-            bench::Stopwatch watch;
-            qtFound = !doc.find(QString::fromLatin1(kNeedle)).isNull();
-            q = watch.Ms();
-          });
+      const bench::RoundMs ms = bench::TimeInOrder(
+          round, [&] { found = ours.View()->FindNext(kNeedle, FALSE, TRUE); },
+          [&] { qtFound = !doc.find(QString::fromLatin1(kNeedle)).isNull(); });
       if (found != 0 || !qtFound)
         std::printf("round %d: not found (ours %d, Qt %d)\n", round + 1, found, qtFound);
-      table.Add(row, round, o, q);
+      table.Add(row, round, ms.ours, ms.peer);
       table.PrintRound(round);
     }
   }

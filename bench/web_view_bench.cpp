@@ -6,8 +6,9 @@
 // Inputs: every HTML file under /usr/share/doc, and a generated page of about
 // 10 MB. Then a line step (one step down, painted) at the top and at the
 // bottom of a page of 100,000 elements in each. Rounds interleave ours and
-// Qt's, alternating which goes first; the first round, the best and the
-// median are printed, with the ratio ours / Qt (below 1.0: ours is faster).
+// Qt's, alternating which goes first; the closing table (bench/Rounds.h)
+// gives the first, best and median of both and of the ratio ours / Qt (below
+// 1.0: ours is faster).
 //
 //   web_view_bench [megabytes] [rounds]   (defaults 10 and 5)
 
@@ -16,17 +17,16 @@
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/Rounds.h"
 #include "bench/WebBench.h"
 #include "net/NetApi.h"
 #include "platform/core/MessageQueue.h"
@@ -45,12 +45,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::time_point since) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
-}
-
 constexpr int kWidth = 1000;
 constexpr int kHeight = 700;
 
@@ -150,31 +144,12 @@ class QtWindow {
   QTextBrowser m_browser;
 };
 
-struct Stats {
-  std::vector<double> ours, qt;
-};
-
-void Print(const char* name, const Stats& s) {
-  auto best = [](std::vector<double> v) { return *std::min_element(v.begin(), v.end()); };
-  auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-  };
-  std::printf(
-      "%-24s first %9.3f / %9.3f ms (%5.2f)  best %9.3f / %9.3f ms (%5.2f)  median %9.3f / %9.3f ms "
-      "(%5.2f)\n",
-      name, s.ours[0], s.qt[0], s.ours[0] / s.qt[0], best(s.ours), best(s.qt), best(s.ours) / best(s.qt),
-      median(s.ours), median(s.qt), median(s.ours) / median(s.qt));
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   const size_t megabytes = argc > 1 ? static_cast<size_t>(std::atol(argv[1])) : 10;
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int s_argc = 1;
-  AfxInitGuiApp(s_argc, argv);
+  StartGuiApp(argv);
   CMessageBoxScript boxes;
   const CWebBenchHome benchHome("web_view_bench");
   const fs::path& home = benchHome.Path();
@@ -189,27 +164,20 @@ int main(int argc, char** argv) {
               docs.size(), megabytes);
   std::printf("each line: ours / QTextBrowser (ratio ours / Qt)\n");
 
-  std::map<std::string, Stats> stats;
+  bench::Table table("web_view_bench");
+  for (const char* name : {"/usr/share/doc pages", "generated page", "long page", "line step at the top",
+                           "line step at the bottom"})
+    table.AddRow(name, "QTextBrowser", "ms", bench::Better::Lower);
+  std::vector<double> topSteps, bottomSteps;  // ours
   {
     OurWindow ours;
     QtWindow qt;
     for (int round = 0; round < rounds; ++round) {
-      const bool oursFirst = round % 2 == 0;
-      auto time = [](const std::function<void()>& fn) {
-        const auto start = Clock::now();
-        fn();
-        return Ms(start);
-      };
       auto both = [&](const char* name, const std::function<void()>& ourFn,
                       const std::function<void()>& qtFn) {
-        Stats& s = stats[name];
-        if (oursFirst) {
-          s.ours.push_back(time(ourFn));
-          s.qt.push_back(time(qtFn));
-        } else {
-          s.qt.push_back(time(qtFn));
-          s.ours.push_back(time(ourFn));
-        }
+        const bench::RoundMs ms = bench::TimeInOrder(round, ourFn, qtFn);
+        table.Add(name, round, ms.ours, ms.peer);
+        return ms.ours;
       };
       if (!docs.empty())
         both(
@@ -226,27 +194,25 @@ int main(int argc, char** argv) {
           "long page", [&] { ours.Open(longPage); }, [&] { qt.Open(longPage); });
       ours.Top();
       qt.Top();
-      both(
-          "line step at the top", [&] { ours.Step(); }, [&] { qt.Step(); });
+      topSteps.push_back(both(
+          "line step at the top", [&] { ours.Step(); }, [&] { qt.Step(); }));
       ours.Bottom();
       qt.Bottom();
-      both(
-          "line step at the bottom", [&] { ours.Step(); }, [&] { qt.Step(); });
+      bottomSteps.push_back(both(
+          "line step at the bottom", [&] { ours.Step(); }, [&] { qt.Step(); }));
       std::fprintf(stderr, "round %d done (%d elements)\n", round + 1, ours.View()->elements.GetSize());
+      table.PrintRound(round);
     }
   }
-  for (const char* name : {"/usr/share/doc pages", "generated page", "long page", "line step at the top",
-                           "line step at the bottom"})
-    if (!stats[name].ours.empty()) Print(name, stats[name]);
-  const Stats& top = stats["line step at the top"];
-  const Stats& bottom = stats["line step at the bottom"];
+  std::printf("clock: %s\n", bench::ClockName());
+  table.Print();
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
   std::printf("bottom step / top step, ours: best %.2f, median %.2f\n",
-              *std::min_element(bottom.ours.begin(), bottom.ours.end()) /
-                  *std::min_element(top.ours.begin(), top.ours.end()),
-              [](std::vector<double> b, std::vector<double> t) {
-                std::sort(b.begin(), b.end());
-                std::sort(t.begin(), t.end());
-                return b[b.size() / 2] / t[t.size() / 2];
-              }(bottom.ours, top.ours));
+              *std::min_element(bottomSteps.begin(), bottomSteps.end()) /
+                  *std::min_element(topSteps.begin(), topSteps.end()),
+              median(bottomSteps) / median(topSteps));
   return 0;
 }

@@ -25,35 +25,13 @@
 #include "html/Selection.h"
 #include "html/WebFont.h"
 #include "platform/core/GlobalMemory.h"
+#include "tests/html/FakeView.h"
 #include "tests/html/RecordingBuilder.h"
 
 namespace {
 
-class CChunkedView : public CEngineView {
- public:
-  CChunkedView(const std::string& bytes, const std::vector<int>& chunks) : m_bytes(bytes), m_chunks(chunks) {}
-
-  int ReadParserInput(char* pBuffer, int nMaximum) override {
-    int n = static_cast<int>(m_bytes.size()) - m_nPosition;
-    if (!m_chunks.empty()) n = std::min(n, m_chunks[m_nNext++ % m_chunks.size()]);
-    n = std::min(n, nMaximum);
-    std::memcpy(pBuffer, m_bytes.data() + m_nPosition, static_cast<size_t>(n));
-    m_nPosition += n;
-    return n;
-  }
-  COLORREF GetTextColor() override { return 0; }
-  COLORREF GetLinkColor() override { return 0; }
-  COLORREF GetVisitedLinkColor() override { return 0; }
-
- private:
-  const std::string& m_bytes;
-  const std::vector<int>& m_chunks;
-  int m_nPosition = 0;
-  size_t m_nNext = 0;
-};
-
 std::string Parse(const std::string& bytes, const std::vector<int>& chunks, bool bPlain) {
-  CChunkedView view(bytes, chunks);
+  CBorrowedView view(bytes, chunks);
   CHtmlLexer lexer(&view);
   CRecordingBuilder builder;
   lexer.SetBuilder(&builder);
@@ -100,9 +78,9 @@ class CFuzzSettings : public CEngineSettings {
   std::unique_ptr<CWebFont> m_fonts[256];
 };
 
-class CListView : public CChunkedView {
+class CListView : public CBorrowedView {
  public:
-  using CChunkedView::CChunkedView;
+  using CBorrowedView::CBorrowedView;
   ~CListView() override {
     for (int i = 0; i < m_elements.GetSize(); ++i) delete m_elements.GetAt(i);
   }

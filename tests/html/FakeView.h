@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "html/EngineView.h"
 
@@ -36,4 +37,30 @@ class CFakeView : public CEngineView {
   int m_nPosition = 0;
   int m_nFailAt = -1;
   int m_nLargestRequest = 0;
+};
+
+// Hands out a document it does not own (no copy for a fuzz input or a
+// benchmark's page), in the chunk sizes given, in turn; with none, as much as
+// the scanner asks for.
+class CBorrowedView : public CEngineView {
+ public:
+  explicit CBorrowedView(const std::string& bytes, std::vector<int> chunks = {})
+      : m_bytes(bytes), m_chunks(std::move(chunks)) {}
+
+  int ReadParserInput(char* pBuffer, int nMaximum) override {
+    size_t n = std::min(m_bytes.size() - m_nPosition, static_cast<size_t>(std::max(nMaximum, 0)));
+    if (!m_chunks.empty()) n = std::min(n, static_cast<size_t>(m_chunks[m_nNext++ % m_chunks.size()]));
+    std::memcpy(pBuffer, m_bytes.data() + m_nPosition, n);
+    m_nPosition += n;
+    return static_cast<int>(n);
+  }
+  COLORREF GetTextColor() override { return 0; }
+  COLORREF GetLinkColor() override { return 0; }
+  COLORREF GetVisitedLinkColor() override { return 0; }
+
+ private:
+  const std::string& m_bytes;
+  std::vector<int> m_chunks;
+  size_t m_nPosition = 0;
+  size_t m_nNext = 0;
 };

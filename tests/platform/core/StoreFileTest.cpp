@@ -60,14 +60,18 @@ TEST(StoreFile, ArchiveFilesAreWrittenWholeOrNotAtAll) {
   TempDir dir;
   const std::string path = dir.File("store");
   ASSERT_TRUE(AfxWriteArchiveFile(path.c_str(), [](CArchive& ar) { ar << DWORD{30001} << CString("abc"); }));
-  EXPECT_EQ(ReadFileBytes(path), std::string("\x31\x75\0\0\x03" "abc", 8));
+  EXPECT_EQ(ReadFileBytes(path), std::string("\x31\x75\0\0\x03"
+                                             "abc",
+                                             8));
 
   // A writer that fails half-way leaves the old file as it was.
   EXPECT_FALSE(AfxWriteArchiveFile(path.c_str(), [](CArchive& ar) {
     ar << DWORD{1};
     AfxThrowArchiveException(CArchiveException::generic);
   }));
-  EXPECT_EQ(ReadFileBytes(path), std::string("\x31\x75\0\0\x03" "abc", 8));
+  EXPECT_EQ(ReadFileBytes(path), std::string("\x31\x75\0\0\x03"
+                                             "abc",
+                                             8));
   EXPECT_EQ(AfxRemoveStaleTempFiles(dir.Path().c_str()), 0);
 
   struct Case {

@@ -33,10 +33,16 @@ int RenameNoReplace(const char* from, const char* to) {
   if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return errno;
   // A file system without the no-replace flag: a hard link fails on an
-  // existing name just as surely.
-  if (::link(from, to) != 0) return errno;
-  ::unlink(from);
-  return 0;
+  // existing name just as surely; without hard links (or for a directory),
+  // check, then rename.
+  if (::link(from, to) == 0) {
+    ::unlink(from);
+    return 0;
+  }
+  if (errno == EEXIST) return EEXIST;
+  struct stat st;
+  if (::lstat(to, &st) == 0) return EEXIST;
+  return ::rename(from, to) == 0 ? 0 : errno;
 }
 
 bool WriteAll(int fd, const std::string& bytes) {

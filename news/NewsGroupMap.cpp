@@ -62,7 +62,7 @@ std::unique_ptr<CNewsGroupItem> RecordAt(const std::string& bytes, size_t at, CS
   const DWORD id = DwordAt(bytes, p);
   const auto subscribed = static_cast<unsigned char>(bytes[p + 4]);
   if (id > kLastGroupId || subscribed > 1) return nullptr;
-  for (size_t i = p + 21; i < p + kRecordFields; ++i)
+  for (size_t i = p + 17; i < p + kRecordFields; ++i)
     if (bytes[i] != 0) return nullptr;
   auto pItem = std::make_unique<CNewsGroupItem>();
   pItem->m_nGroupId = id;

@@ -147,14 +147,17 @@ bool IsPostingFileName(const std::string& name) {
          std::all_of(name.begin() + 9, name.end(), isDigit);
 }
 
-std::vector<CString> FindOrphanedPostingFiles(const char* pszFolder, const CObList& items) {
+std::vector<CString> FindOrphanedPostingFiles(const char* pszFolder, const CObList& items,
+                                              const CNewsOutBoxItem* pPending) {
   std::set<std::string> listed;
-  for (POSITION pos = items.GetHeadPosition(); pos;) {
-    const auto* pItem = static_cast<const CNewsOutBoxItem*>(items.GetNext(pos));
-    listed.insert(AfxPathBaseName(pItem->m_strBodyFile).str());
-    for (int i = 0; i < pItem->m_partFiles.GetSize(); ++i)
-      listed.insert(AfxPathBaseName(pItem->m_partFiles[i]).str());
-  }
+  const auto list = [&](const CNewsOutBoxItem& item) {
+    listed.insert(AfxPathBaseName(item.m_strBodyFile).str());
+    for (int i = 0; i < item.m_partFiles.GetSize(); ++i)
+      listed.insert(AfxPathBaseName(item.m_partFiles[i]).str());
+  };
+  for (POSITION pos = items.GetHeadPosition(); pos;)
+    list(*static_cast<const CNewsOutBoxItem*>(items.GetNext(pos)));
+  if (pPending) list(*pPending);
   std::vector<std::string> names;
   std::error_code ec;
   for (std::filesystem::directory_iterator it(pszFolder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -167,7 +170,8 @@ std::vector<CString> FindOrphanedPostingFiles(const char* pszFolder, const CObLi
   return paths;
 }
 
-NewsArchiveRead LoadOutboxList(const char* pszPath, CObList& items, const char* pszFolder) {
+NewsArchiveRead LoadOutboxList(const char* pszPath, CObList& items, const char* pszFolder,
+                               const CNewsOutBoxItem* pPending) {
   NewsArchiveRead result =
       LoadNewsArchive(pszPath, 4096, [&](CArchive& ar) { ReadOutboxItems(ar, items, pszFolder); });
   if (result != NewsArchiveRead::Damaged) return result;
@@ -178,7 +182,7 @@ NewsArchiveRead LoadOutboxList(const char* pszPath, CObList& items, const char* 
   if (!aside.IsEmpty()) SaveOutboxList(pszPath, items);
   CString text;
   text.Format(AfxLoadString(IDS_OUTBOX_LIST_DAMAGED).c_str(), aside.IsEmpty() ? pszPath : aside.c_str());
-  const std::vector<CString> orphans = FindOrphanedPostingFiles(pszFolder, items);
+  const std::vector<CString> orphans = FindOrphanedPostingFiles(pszFolder, items, pPending);
   if (!orphans.empty()) {
     CString names;
     for (const CString& path : orphans) names += CString("\n") + path;

@@ -784,7 +784,8 @@ long long CNntpClient::MaxReplyLines() const {
 bool CNntpClient::IsLineInRange(std::string_view line) const {
   long long number = 0;
   size_t i = 0;
-  for (; i < line.size() && i < 19 && line[i] >= '0' && line[i] <= '9'; ++i) number = number * 10 + (line[i] - '0');
+  for (; i < line.size() && i < 19 && line[i] >= '0' && line[i] <= '9'; ++i)
+    number = number * 10 + (line[i] - '0');
   if (i == 0 || i >= line.size()) return false;
   const char after = line[i];
   if (after != '\t' && after != ' ' && after != '\r' && after != '\n') return false;

@@ -196,7 +196,7 @@ class CNntpClient : public CClient {
   CString m_strReplyLine;  // the one-line reply being reported
   CString m_strSpoolDir;
   long long m_nSpoolBytes = 0;
-  long long m_nReplyLines = 0;  // data lines of the reply being read
+  long long m_nReplyLines = 0;   // data lines of the reply being read
   bool m_bSpoolFailed = false;   // a write failed; the data is read to its end
   bool m_bDisconnected = false;  // a transport failure was handled
   bool m_bGoneReported = false;  // WM_NEWS_DISCONNECTED was sent

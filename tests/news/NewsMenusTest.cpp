@@ -56,12 +56,10 @@ struct MenuCase {
 };
 
 const MenuCase kMenus[] = {
-    {128,
-     "news",
-     {32911, 33487, 33489, 40000, 33515, 57635, 57637, 57634, 33476, 33429, 57636, 33422, 33423, 32913,
-      32891, 33472, 33463, 33417, 33440, 33431, 33465, 33469, 32839, 33447, 32885, 33450, 33452, 32887,
-      32921, 40010, 32869, 32915, 33456, 33437, 32867, 33419, 32918, 32916, 32917, 32919, 33492, 33430,
-      33433, 32907, 40001}},
+    {128, "news", {32911, 33487, 33489, 40000, 33515, 57635, 57637, 57634, 33476, 33429, 57636, 33422,
+                   33423, 32913, 32891, 33472, 33463, 33417, 33440, 33431, 33465, 33469, 32839, 33447,
+                   32885, 33450, 33452, 32887, 32921, 40010, 32869, 32915, 33456, 33437, 32867, 33419,
+                   32918, 32916, 32917, 32919, 33492, 33430, 33433, 32907, 40001}},
     {17,
      "post",
      {1016, 1041, 1042, 33480, 33515, 32909, 33484, 57643, 57635, 33476, 57634, 57637, 33429, 57636}},
@@ -93,8 +91,8 @@ TEST(NewsMenusTest, NewsPreferencesOpensFromTheMenu) {
   CMessageBoxScript boxes;
   testsupport::CTestMainWindow main;
   ASSERT_TRUE(main.Create(900, 600));
-  CMultiDocTemplate* tmpl =
-      main.AddTemplate(128, RUNTIME_CLASS(CNewsDoc), RUNTIME_CLASS(CNewsMDIChildWnd), RUNTIME_CLASS(CNewsView));
+  CMultiDocTemplate* tmpl = main.AddTemplate(128, RUNTIME_CLASS(CNewsDoc), RUNTIME_CLASS(CNewsMDIChildWnd),
+                                             RUNTIME_CLASS(CNewsView));
   testsupport::TestApp().m_pNewsTemplate = tmpl;
   auto* doc = dynamic_cast<CNewsDoc*>(tmpl->OpenDocumentFile(nullptr));
   ASSERT_NE(doc, nullptr);

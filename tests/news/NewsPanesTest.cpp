@@ -331,7 +331,8 @@ TEST_F(NewsPanesTest, MailQuotesTheSelectedArticleNotWhatThePaneShows) {
   CGroupEntry* entry = ShowGroup({{1, "One", "", 0, "Ann <ann@example.org>"}, {2, "Two"}});
   for (DWORD n : {1u, 2u}) {
     const std::string name = n == 1 ? "one" : "two";
-    ASSERT_TRUE(testsupport::WriteFileBytes(home + "ARTICLE.TMP", "Subject: " + name + "\r\n\r\nbody " + name + "\r\n"));
+    ASSERT_TRUE(testsupport::WriteFileBytes(home + "ARTICLE.TMP",
+                                            "Subject: " + name + "\r\n\r\nbody " + name + "\r\n"));
     ASSERT_TRUE(doc->StoreArticleBody(entry, n, nullptr));
   }
   struct Case {
@@ -387,18 +388,24 @@ TEST_F(NewsPanesTest, TheRowSelectedForTheUserShowsItsArticle) {
 // Subjects and authors in RFC 2047 encoded words read as the writer wrote
 // them, in the header pane and in the article's header block.
 TEST_F(NewsPanesTest, EncodedWordsAreShownDecoded) {
-  CGroupEntry* entry =
-      ShowGroup({{1, "=?UTF-8?Q?Gr=C3=BC=C3=9Fe?= aus =?ISO-8859-1?B?S/Zsbg==?=", "", 0,
-                  "=?ISO-8859-1?Q?J=FCrgen?= <j@example.org>"}});
+  CGroupEntry* entry = ShowGroup({{1, "=?UTF-8?Q?Gr=C3=BC=C3=9Fe?= aus =?ISO-8859-1?B?S/Zsbg==?=", "", 0,
+                                   "=?ISO-8859-1?Q?J=FCrgen?= <j@example.org>"}});
   ASSERT_EQ(Rows().size(), 1u);
-  EXPECT_NE(Rows()[0].find("Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln (J\xC3\xBCrgen)"), std::string::npos) << Rows()[0];
-  ASSERT_TRUE(testsupport::WriteFileBytes(home + "ARTICLE.TMP",
-                                          "Subject: =?UTF-8?Q?Gr=C3=BC=C3=9Fe?=\r\nX-Evil: =?UTF-8?Q?a=0D=0Ab?=\r\n"
-                                          "\r\nbody =?UTF-8?Q?stays?=\r\n"));
+  EXPECT_NE(Rows()[0].find("Gr\xC3\xBC\xC3\x9F"
+                           "e aus K\xC3\xB6ln (J\xC3\xBCrgen)"),
+            std::string::npos)
+      << Rows()[0];
+  ASSERT_TRUE(
+      testsupport::WriteFileBytes(home + "ARTICLE.TMP",
+                                  "Subject: =?UTF-8?Q?Gr=C3=BC=C3=9Fe?=\r\nX-Evil: =?UTF-8?Q?a=0D=0Ab?=\r\n"
+                                  "\r\nbody =?UTF-8?Q?stays?=\r\n"));
   ASSERT_TRUE(doc->StoreArticleBody(entry, 1, nullptr));
   ASSERT_TRUE(doc->GetArticleText(Article(1), entry));
   const std::string text(doc->GetArticleTextBuffer(entry), doc->GetArticleTextLength(entry));
-  EXPECT_NE(text.find("Subject: Gr\xC3\xBC\xC3\x9F" "e\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Subject: Gr\xC3\xBC\xC3\x9F"
+                      "e\r\n"),
+            std::string::npos)
+      << text;
   EXPECT_NE(text.find("X-Evil: a  b\r\n"), std::string::npos) << "no line break from a header" << text;
   EXPECT_NE(text.find("\r\n\r\nbody =?UTF-8?Q?stays?=\r\n"), std::string::npos) << "the body is as written";
 }

@@ -19,19 +19,19 @@
 #include "news/NewsGroupItem.h"
 #include "news/NewsMDIChildWnd.h"
 #include "news/NewsStrings.h"
-#include "platform/core/Home.h"
 #include "platform/core/DialogIds.h"
+#include "platform/core/Home.h"
 #include "platform/core/Profile.h"
 #include "platform/net/WinsockTest.h"
 #include "platform/ui/MessageBoxScript.h"
 #include "shell/Globals.h"
 #include "tests/news/NewsHomeTest.h"
+#include "tests/support/DialogScript.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/InnServer.h"
 #include "tests/support/Loopback.h"
 #include "tests/support/NewsFixtures.h"
 #include "tests/support/NntpReportWnd.h"
-#include "tests/support/DialogScript.h"
 #include "tests/support/Pump.h"
 #include "tests/support/QuietClock.h"
 #include "tests/support/ScriptedServer.h"
@@ -458,7 +458,8 @@ TEST_F(NewsWindowTest, TheHeaderRangeQuestionOutlivesTheReplyTimeout) {
 
   // The second fetch asks the server again.
   w->DispatchGroupTasks({g}, CNewsTask::modeNewHeaders);
-  ASSERT_TRUE(testsupport::PumpUntil([&] { return state->groupCommands == 2 && g->m_bTaskPending == 0; }, 20000))
+  ASSERT_TRUE(
+      testsupport::PumpUntil([&] { return state->groupCommands == 2 && g->m_bTaskPending == 0; }, 20000))
       << w->GetStatusBar().GetPaneText(0);
   EXPECT_EQ(w->GetStatusBar().GetPaneText(0), "Article Headers for [alt.big] retrieved");
   w->StopAllTasks();

@@ -184,7 +184,8 @@ TEST_F(NntpTest, AConnectionClosedInTheMiddleOfAListingIsReportedOnce) {
     ASSERT_GE(status.size(), 2u);
     EXPECT_EQ(status[status.size() - 2],
               bList ? "Downloading all newsgroups... Failed" : "Downloading new newsgroups... Failed");
-    EXPECT_EQ(status.back(), "The news server 127.0.0.1 closed the connection before its reply was complete.");
+    EXPECT_EQ(status.back(),
+              "The news server 127.0.0.1 closed the connection before its reply was complete.");
     EXPECT_EQ(client->m_nState, CNntpClient::fStateNotConnect);
     // A command on the lost connection fails at once instead of waiting;
     // the loss itself is told once.
@@ -277,7 +278,9 @@ TEST_F(NntpTest, XoverDataGoesToTheSpoolAsTheServerSentIt) {
   EXPECT_EQ(owner->Statuses(0).back(), "Bytes read: " + std::to_string(spool->text.size()));
 }
 
-std::string OverviewLine(long n) { return std::to_string(n) + "\ts" + std::to_string(n) + "\tjo\td\t<" + std::to_string(n) + "@x>\t\t1\t1\r\n"; }
+std::string OverviewLine(long n) {
+  return std::to_string(n) + "\ts" + std::to_string(n) + "\tjo\td\t<" + std::to_string(n) + "@x>\t\t1\t1\r\n";
+}
 
 // Only the lines of the range asked for reach the spool; a reply of far
 // more lines than the range holds is cut, with what was in range kept.
@@ -290,9 +293,10 @@ TEST_F(NntpTest, XoverKeepsTheRangeAskedForAndCutsAnEndlessReply) {
   };
   const Case cases[] = {
       {"lines outside the range",
-       OverviewLine(2) + OverviewLine(3) + OverviewLine(99) + "no number\tx\r\n" + OverviewLine(4) + "4x\tbad\r\n" +
-           OverviewLine(5) + ".\r\n",
-       "READY FILE_DONE DISCONNECTED", "XOVER\r\n" + OverviewLine(3) + OverviewLine(4) + OverviewLine(5) + ".\r\n"},
+       OverviewLine(2) + OverviewLine(3) + OverviewLine(99) + "no number\tx\r\n" + OverviewLine(4) +
+           "4x\tbad\r\n" + OverviewLine(5) + ".\r\n",
+       "READY FILE_DONE DISCONNECTED",
+       "XOVER\r\n" + OverviewLine(3) + OverviewLine(4) + OverviewLine(5) + ".\r\n"},
       {"endless reply", "", "READY FILE_DONE DISCONNECTED",
        "XOVER\r\n" + OverviewLine(3) + OverviewLine(4) + OverviewLine(5) + ".\r\n"},
   };
@@ -329,9 +333,10 @@ TEST_F(NntpTest, XoverKeepsTheRangeAskedForAndCutsAnEndlessReply) {
     EXPECT_EQ(Printable(owner->Last(WM_NEWS_FILE_DONE)->text), Printable(c.spool));
     if (c.reply.empty()) {
       EXPECT_LT(sent->load(), 2000) << "the client stopped reading";
-      EXPECT_EQ(owner->Statuses(0).back(),
-                "The news server 127.0.0.1 sent far more overview lines than the 3 asked for. The rest of its "
-                "reply was not read and the connection was closed.");
+      EXPECT_EQ(
+          owner->Statuses(0).back(),
+          "The news server 127.0.0.1 sent far more overview lines than the 3 asked for. The rest of its "
+          "reply was not read and the connection was closed.");
     }
     EXPECT_TRUE(SpoolFiles().empty());
     client.reset();
@@ -372,7 +377,8 @@ TEST_F(NntpTest, AnIdleConnectionOutlivesTheReplyTimeout) {
   ASSERT_TRUE(WaitFor(WM_NEWS_LIST_DONE)) << owner->Names();
   EXPECT_TRUE(server.Finish()) << server.Report();
   EXPECT_EQ(owner->Names(), "READY GROUP_OK FILE_DONE LIST_DONE");
-  for (const std::string& text : owner->Statuses(0)) EXPECT_EQ(text.find("did not answer"), std::string::npos);
+  for (const std::string& text : owner->Statuses(0))
+    EXPECT_EQ(text.find("did not answer"), std::string::npos);
   client.reset();
   g_ProfileFile = oldProfile;
 }
@@ -381,7 +387,11 @@ TEST_F(NntpTest, AnIdleConnectionOutlivesTheReplyTimeout) {
 // connection is reported gone and the status says what happened.
 TEST_F(NntpTest, AnArticleCutByTheServerSaysSo) {
   ScriptedServer server;
-  server.SendLine("200 ready").Expect("ARTICLE <1@x>").Send("220 0 <1@x>\r\nSubject: x\r\n").Delay(30).Close();
+  server.SendLine("200 ready")
+      .Expect("ARTICLE <1@x>")
+      .Send("220 0 <1@x>\r\nSubject: x\r\n")
+      .Delay(30)
+      .Close();
   owner->onReport = [&](UINT m) {
     if (m == WM_NEWS_READY) client->Article("<1@x>");
   };

@@ -277,8 +277,8 @@ namespace {
 TEST_F(SendTest, AReplyFromAnotherServiceIsSentBeforeAnyMailboxWasOpened) {
   struct Case {
     const char* name;
-    const char* to;        // the request's
-    const char* typedTo;   // what the user adds
+    const char* to;       // the request's
+    const char* typedTo;  // what the user adds
     const char* subject;
   };
   const Case cases[] = {

@@ -782,9 +782,10 @@ long long CNntpClient::MaxReplyLines() const {
 }
 
 bool CNntpClient::IsLineInRange(std::string_view line) const {
+  // At most 18 digits: more cannot be an article number, nor fit.
   long long number = 0;
   size_t i = 0;
-  for (; i < line.size() && i < 19 && line[i] >= '0' && line[i] <= '9'; ++i)
+  for (; i < line.size() && i < 18 && line[i] >= '0' && line[i] <= '9'; ++i)
     number = number * 10 + (line[i] - '0');
   if (i == 0 || i >= line.size()) return false;
   const char after = line[i];

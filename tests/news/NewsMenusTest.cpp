@@ -9,9 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "news/ArticleHeaderView.h"
 #include "news/NewsDoc.h"
+#include "news/NewsGroupItem.h"
+#include "news/NewsGroupView.h"
 #include "news/NewsMDIChildWnd.h"
 #include "news/NewsView.h"
+#include "news/PostNewsDoc.h"
+#include "news/PostNewsMDIChildWnd.h"
+#include "news/PostNewsView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MessageBoxScript.h"
@@ -116,6 +122,117 @@ TEST(NewsMenusTest, NewsPreferencesOpensFromTheMenu) {
   EXPECT_TRUE(dialogs.AllShown());
   EXPECT_EQ(title, "News Preferences");
   main.Destroy();
+}
+
+// The windows the news window's commands open, as the user sees them: the
+// post window over a maximized news window, and the two Find boxes.
+class NewsWindowsTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    home = tmp.Path() + "/";
+    g_ExeDir = home.c_str();
+    g_DataDir = home.c_str();
+    g_ProfileFile = (home + "pavlune.ini").c_str();
+    boxes = std::make_unique<CMessageBoxScript>();
+    ASSERT_TRUE(main.Create(900, 600));
+    tmpl = main.AddTemplate(128, RUNTIME_CLASS(CNewsDoc), RUNTIME_CLASS(CNewsMDIChildWnd),
+                            RUNTIME_CLASS(CNewsView));
+    testsupport::TestApp().m_pNewsTemplate = tmpl;
+    testsupport::TestApp().m_pPostNewsTemplate = main.AddTemplate(
+        17, RUNTIME_CLASS(CPostNewsDoc), RUNTIME_CLASS(CPostNewsMDIChildWnd), RUNTIME_CLASS(CPostNewsView));
+    doc = dynamic_cast<CNewsDoc*>(tmpl->OpenDocumentFile(nullptr));
+    ASSERT_NE(doc, nullptr);
+    frame = testsupport::FrameOf<CNewsMDIChildWnd>(doc);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return main.Get()->MDIGetActive() == frame; }, 10000));
+  }
+  void TearDown() override {
+    main.Destroy();
+    testsupport::TestApp().m_pPostNewsTemplate = nullptr;
+    boxes.reset();
+  }
+  // The window the user looks at: visible and not empty.
+  static bool Shown(CWnd* pWnd) {
+    if (!pWnd || !pWnd->m_hWnd || !pWnd->IsWindowVisible()) return false;
+    CRect rect;
+    pWnd->GetWindowRect(&rect);
+    return rect.Width() > 20 && rect.Height() > 20;
+  }
+  static CWnd* ActiveTitled(const char* pszTitle) {
+    CWnd* pWnd = CWnd::GetActiveWindow();
+    if (!pWnd) return nullptr;
+    CString text;
+    pWnd->GetWindowText(text);
+    return text == pszTitle ? pWnd : nullptr;
+  }
+
+  testsupport::TempDir tmp;
+  std::string home;
+  std::unique_ptr<CMessageBoxScript> boxes;
+  testsupport::CTestMainWindow main;
+  CMultiDocTemplate* tmpl = nullptr;
+  CNewsDoc* doc = nullptr;
+  CNewsMDIChildWnd* frame = nullptr;
+};
+
+TEST_F(NewsWindowsTest, PostNewArticleShowsThePostWindowOverTheMaximizedNewsWindow) {
+  CGroupEntry* entry = doc->AddGroup("alt.post");
+  frame->SetCurrentGroup(entry);
+  frame->MDIMaximize();
+  main.Get()->SendMessage(WM_COMMAND, 33447, 0);
+  CPostNewsMDIChildWnd* post = nullptr;
+  ASSERT_TRUE(testsupport::PumpUntil(
+      [&] {
+        post = dynamic_cast<CPostNewsMDIChildWnd*>(main.Get()->MDIGetActive());
+        return post && Shown(post) && Shown(post->GetView()) && Shown(&post->GetHeaderBar());
+      },
+      10000));
+  CString groups;
+  post->GetHeaderBar().GetDlgItemText(1032, groups);
+  EXPECT_EQ(groups, "alt.post");
+}
+
+TEST_F(NewsWindowsTest, FindShowsTheBoxOfTheFocusedPane) {
+  CGroupEntry* entry = doc->AddGroup("alt.find");
+  frame->GetGroupView()->ReloadGroups();
+  struct Case {
+    CWnd* pane;
+    const char* title;
+  };
+  for (const Case& c :
+       {Case{frame->GetGroupView(), "Find News Group"}, Case{frame->GetHeaderView(), "Find Topic"}}) {
+    SCOPED_TRACE(c.title);
+    if (c.pane == frame->GetHeaderView()) {
+      // A group with a header, shown in the header pane.
+      if (!doc->GetGroupItem(entry)) doc->ToggleSubscription(entry);
+      CNewsGroupItem* item = doc->GetGroupItem(entry);
+      if (item->m_nGroupId == 0) item->m_nGroupId = doc->NewGroupId();
+      CArticleHeaderList list;
+      auto h = std::make_unique<CArticleHeader>();
+      h->m_nArticle = 1;
+      const std::string_view fields[HDR_FIELD_COUNT] = {"<1@x>", "jo@x", "needle", "1", "", ""};
+      h->SetFields(fields);
+      list.push_back(std::move(h));
+      ASSERT_TRUE(item->WriteHeaderFile(list, item->m_nGroupId));
+      frame->SetCurrentGroup(entry);
+      doc->ReloadGroup(entry);
+      frame->GetHeaderView()->RebuildHeaders();
+    }
+    // The user clicks into the pane of the news window.
+    main.Get()->SetActiveWindow();
+    frame->MDIActivate();
+    c.pane->SetFocus();
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] {
+          if (CWnd::GetFocus() != c.pane) c.pane->SetFocus();
+          return CWnd::GetFocus() == c.pane;
+        },
+        10000));
+    main.Get()->SendMessage(WM_COMMAND, 57636, 0);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return Shown(ActiveTitled(c.title)); }, 10000));
+    ActiveTitled(c.title)->SendMessage(WM_CLOSE);
+    testsupport::PumpFor(50);
+  }
 }
 
 }  // namespace

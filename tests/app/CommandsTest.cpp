@@ -775,3 +775,37 @@ TEST_F(CommandsTest, HelpSaysWhenItCannotBeShown) {
 }
 
 }  // namespace
+
+namespace {
+
+// File > Exit with a posting not sent: the posting's question comes before
+// any window closes, so No keeps the whole session and Yes closes it all.
+TEST_F(CommandsTest, ExitAsksAnUnsentPostingBeforeAnyWindowCloses) {
+  Start();
+  m_script->AnswerId(2191, IDNO);  // no group list yet: not now
+  Send(ID_INTERNET_NEWS);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return Documents(m_pApp->m_pNewsTemplate) == 1; }, 10000));
+  ASSERT_NE(m_pApp->m_pPostNewsTemplate->OpenDocumentFile(nullptr), nullptr);
+  testsupport::PumpFor(50);
+  auto asked = [&] {
+    int n = 0;
+    for (UINT id : ShownIds()) n += id == 2175;
+    return n;
+  };
+  m_script->AnswerId(2175, IDNO);
+  Frame()->SendMessage(WM_CLOSE);
+  testsupport::PumpFor(300);
+  EXPECT_EQ(asked(), 1);
+  EXPECT_EQ(Documents(m_pApp->m_pNewsTemplate), 1) << "the news window stays";
+  EXPECT_EQ(Documents(m_pApp->m_pPostNewsTemplate), 1);
+  EXPECT_FALSE(m_pApp->m_bExitPending);
+
+  m_script->AnswerId(2175, IDYES);
+  Frame()->SendMessage(WM_CLOSE);
+  ASSERT_TRUE(testsupport::PumpUntil(
+      [&] { return Documents(m_pApp->m_pNewsTemplate) + Documents(m_pApp->m_pPostNewsTemplate) == 0; },
+      10000));
+  EXPECT_EQ(asked(), 2) << "asked once each time";
+}
+
+}  // namespace

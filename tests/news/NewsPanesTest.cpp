@@ -270,7 +270,9 @@ TEST(NewsAddressFinder, Cases) {
     const char* address;  // null: none
   } cases[] = {
       {"see http://example.org/page.", "http://example.org/page"},
-      {"(FTP://files.example.org/pub/)", "FTP://files.example.org/pub"},
+      {"(FTP://files.example.org/pub/)", "FTP://files.example.org/pub/"},
+      {"ftp://host/pub/.", "ftp://host/pub/"},
+      {"http:///", nullptr},
       {"Gopher://hole.example.org/1 rest", "Gopher://hole.example.org/1"},
       {"a/b then http://example.org", nullptr},
       {"mailto:jo@example.org", nullptr},
@@ -320,6 +322,92 @@ TEST_F(NewsPanesTest, ReplyQuotesTheArticleIntoTheComposeRequest) {
   EXPECT_EQ(seen[1], "Question");
   EXPECT_EQ(seen[2].substr(0, 1), ">");
   EXPECT_EQ(seen[3], std::to_string(seen[2].size()));
+}
+
+// Reply by Mail and Forward quote the selected article's own stored text,
+// whatever the article pane shows (another article, or nothing after the
+// group was left and taken up again).
+TEST_F(NewsPanesTest, MailQuotesTheSelectedArticleNotWhatThePaneShows) {
+  CGroupEntry* entry = ShowGroup({{1, "One", "", 0, "Ann <ann@example.org>"}, {2, "Two"}});
+  for (DWORD n : {1u, 2u}) {
+    const std::string name = n == 1 ? "one" : "two";
+    ASSERT_TRUE(testsupport::WriteFileBytes(home + "ARTICLE.TMP",
+                                            "Subject: " + name + "\r\n\r\nbody " + name + "\r\n"));
+    ASSERT_TRUE(doc->StoreArticleBody(entry, n, nullptr));
+  }
+  struct Case {
+    const char* name;
+    bool reply;
+  };
+  for (const Case& c : {Case{"reply by mail", true}, Case{"forward", false}}) {
+    SCOPED_TRACE(c.name);
+    // The pane shows article 2; then the group is left and taken up again.
+    ASSERT_TRUE(doc->GetArticleText(Article(2), entry));
+    frame->GetArticleView()->ShowArticleText(entry);
+    frame->SetCurrentGroup(nullptr);
+    frame->SetCurrentGroup(entry);
+    doc->ReloadGroup(entry);
+    headers->RebuildHeaders();
+    Select(headers, 0);
+    std::string body;
+    auto saved = ShellServices().openComposeWindow;
+    ShellServices().openComposeWindow = [&](const CComposeRequest* r) {
+      body = r->m_pszBody ? r->m_pszBody : "";
+      return TRUE;
+    };
+    if (c.reply)
+      frame->GetCommands().OnReplyByMail();
+    else
+      frame->GetCommands().OnForward();
+    ShellServices().openComposeWindow = saved;
+    EXPECT_NE(body.find(">body one"), std::string::npos) << body;
+    EXPECT_EQ(body.find("two"), std::string::npos) << body;
+    // The pane shows the article that was quoted.
+    CString shown;
+    frame->GetArticleView()->GetWindowText(shown);
+    EXPECT_NE(std::string(shown.c_str()).find("body one"), std::string::npos);
+  }
+}
+
+// A header pane that takes the focus with rows and no selection selects the
+// top row and shows its article, as a selection by the user does.
+TEST_F(NewsPanesTest, TheRowSelectedForTheUserShowsItsArticle) {
+  CGroupEntry* entry = ShowGroup({{1, "One"}});
+  ASSERT_TRUE(testsupport::WriteFileBytes(home + "ARTICLE.TMP", "Subject: One\r\n\r\nbody one\r\n"));
+  ASSERT_TRUE(doc->StoreArticleBody(entry, 1, nullptr));
+  frame->GetArticleView()->ClearArticle();
+  ASSERT_EQ(headers->GetFirstSelectedNode(), nullptr);
+  frame->MDIActivate();
+  headers->SetFocus();
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return headers->GetFirstSelectedNode() != nullptr; }, 10000));
+  CString shown;
+  frame->GetArticleView()->GetWindowText(shown);
+  EXPECT_NE(std::string(shown.c_str()).find("body one"), std::string::npos) << shown.c_str();
+}
+
+// Subjects and authors in RFC 2047 encoded words read as the writer wrote
+// them, in the header pane and in the article's header block.
+TEST_F(NewsPanesTest, EncodedWordsAreShownDecoded) {
+  CGroupEntry* entry = ShowGroup({{1, "=?UTF-8?Q?Gr=C3=BC=C3=9Fe?= aus =?ISO-8859-1?B?S/Zsbg==?=", "", 0,
+                                   "=?ISO-8859-1?Q?J=FCrgen?= <j@example.org>"}});
+  ASSERT_EQ(Rows().size(), 1u);
+  EXPECT_NE(Rows()[0].find("Gr\xC3\xBC\xC3\x9F"
+                           "e aus K\xC3\xB6ln (J\xC3\xBCrgen)"),
+            std::string::npos)
+      << Rows()[0];
+  ASSERT_TRUE(
+      testsupport::WriteFileBytes(home + "ARTICLE.TMP",
+                                  "Subject: =?UTF-8?Q?Gr=C3=BC=C3=9Fe?=\r\nX-Evil: =?UTF-8?Q?a=0D=0Ab?=\r\n"
+                                  "\r\nbody =?UTF-8?Q?stays?=\r\n"));
+  ASSERT_TRUE(doc->StoreArticleBody(entry, 1, nullptr));
+  ASSERT_TRUE(doc->GetArticleText(Article(1), entry));
+  const std::string text(doc->GetArticleTextBuffer(entry), doc->GetArticleTextLength(entry));
+  EXPECT_NE(text.find("Subject: Gr\xC3\xBC\xC3\x9F"
+                      "e\r\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("X-Evil: a  b\r\n"), std::string::npos) << "no line break from a header" << text;
+  EXPECT_NE(text.find("\r\n\r\nbody =?UTF-8?Q?stays?=\r\n"), std::string::npos) << "the body is as written";
 }
 
 TEST_F(NewsPanesTest, AForeignCancelIsRefusedBeforeAnyQuestion) {

@@ -1,9 +1,6 @@
 #include "news/NewsFiles.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,39 +11,26 @@
 #include "platform/core/Home.h"
 
 BOOL ReadNewsFile(const char* pszPath, std::string& bytes) {
-  int fd = ::open(pszPath, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return FALSE;
-  struct stat st {};
+  CFile file;
+  if (!file.Open(pszPath, CFile::modeRead | CFile::typeBinary | CFile::shareDenyNone)) return FALSE;
   std::string data;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-    data.reserve(static_cast<size_t>(st.st_size));
-  bool ok = true;
-  char buf[1 << 16];
-  for (;;) {
-    // Straight into the reserved room while it lasts.
-    size_t room = data.capacity() - data.size();
-    if (room >= sizeof buf) {
-      size_t old = data.size();
-      data.resize(data.capacity());
-      ssize_t n = ::read(fd, data.data() + old, room);
-      data.resize(old + (n > 0 ? static_cast<size_t>(n) : 0));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        ok = n == 0;
-        break;
-      }
-      continue;
+  try {
+    // Straight into a string the size of the file; one byte more to see the
+    // end in the same read, and more room when the file grew meanwhile.
+    data.resize(static_cast<size_t>(file.GetLength()) + 1);
+    size_t have = 0;
+    for (;;) {
+      if (have == data.size()) data.resize(data.size() + (size_t{1} << 16));
+      const UINT want = static_cast<UINT>(std::min<size_t>(data.size() - have, 1u << 30));
+      const UINT got = file.Read(data.data() + have, want);
+      have += got;
+      if (got < want) break;
     }
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = n == 0;
-      break;
-    }
-    data.append(buf, static_cast<size_t>(n));
+    data.resize(have);
+  } catch (CFileException* e) {
+    e->Delete();
+    return FALSE;
   }
-  ::close(fd);
-  if (!ok) return FALSE;
   bytes.swap(data);
   return TRUE;
 }

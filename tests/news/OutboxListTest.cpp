@@ -15,6 +15,7 @@
 #include "platform/core/File.h"
 #include "platform/core/Home.h"
 #include "platform/ui/MessageBoxScript.h"
+#include "tests/support/ArchiveBytes.h"
 #include "tests/support/Fixtures.h"
 
 namespace {
@@ -22,17 +23,7 @@ namespace {
 std::string Str(const std::string& s) { return std::string(1, static_cast<char>(s.size())) + s; }
 
 std::string Bytes(const CObList& items) {
-  CMemFile mem;
-  {
-    CArchive ar(&mem, CArchive::store);
-    WriteOutboxItems(ar, items);
-    ar.Close();
-  }
-  const DWORD n = mem.GetLength();
-  BYTE* p = mem.Detach();
-  std::string out(reinterpret_cast<char*>(p), n);
-  std::free(p);
-  return out;
+  return testsupport::ArchiveBytes([&](CArchive& ar) { WriteOutboxItems(ar, items); });
 }
 
 TEST(OutboxListTest, TwoItemsStoredByteForByte) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "html/HtmlElement.h"
@@ -59,19 +60,29 @@ TEST_F(LocalPageTest, AMissingFileSaysSo) {
 
 TEST_F(LocalPageTest, AnAnchorInTheAddressScrollsToItsName) {
   std::string body = "<title>Long</title>";
-  for (int i = 0; i < 200; ++i) body += "<p>line " + std::to_string(i) + "\n";
+  for (int i = 0; i < 200; ++i) {
+    if (i == 100) body += "<a name=\"middle\">half way</a>\n";
+    body += "<p>line " + std::to_string(i) + "\n";
+  }
   body += "<a name=\"far\">far away</a><p>end";
   const std::string url = LocalPage("long.html", body);
   WebWindow w = Open();
   ASSERT_TRUE(Go(w, url + "#far"));
-  int y = -1;
-  for (CHtmlElement* pLink : w.view->links)
-    if (pLink->GetAnchor() && pLink->GetAnchor()->m_strName == "far") y = pLink->GetY();
-  ASSERT_GT(y, 0);
-  EXPECT_EQ(w.view->scrollY, std::min(y, w.view->documentHeight - w.view->clientHeight + 1));
-  // Another anchor of the page shown scrolls without loading it again.
-  ASSERT_TRUE(Go(w, url + "#top"));
-  EXPECT_EQ(w.view->scrollY, w.view->scrollY);
+  // Where the view scrolls for an anchor: its top, or as far as the page goes.
+  auto placeOf = [&](const char* name) {
+    int y = -1;
+    for (CHtmlElement* pLink : w.view->links)
+      if (pLink->GetAnchor() && pLink->GetAnchor()->m_strName == name) y = pLink->GetY();
+    return y < 0 ? -1 : std::min(y, w.view->documentHeight - w.view->clientHeight + 1);
+  };
+  const int far = placeOf("far"), middle = placeOf("middle");
+  ASSERT_GT(far, 0);
+  ASSERT_GT(middle, 0);
+  ASSERT_LT(middle, far);
+  EXPECT_EQ(w.view->scrollY, far);
+  // Another anchor of the page shown scrolls there without loading it again.
+  ASSERT_TRUE(Go(w, url + "#middle"));
+  EXPECT_EQ(w.view->scrollY, middle);
   EXPECT_EQ(w.view->history.size(), 1u);
 }
 

@@ -471,7 +471,7 @@ class MdiFocusTest : public FrameTest {
     m_pBarred->m_hMenuShared = AfxLoadMenuFromText(kAlphaMenu);
     theApp.AddDocTemplate(m_pBarred);
     m_pFrame->SetActiveWindow();
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return ::GetActiveWindow() == m_pFrame->m_hWnd; }));
+    ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetActiveWindow() == m_pFrame->m_hWnd; }));
   }
   void TearDown() override {
     FrameTest::TearDown();
@@ -505,7 +505,7 @@ TEST_F(MdiFocusTest, ANewChildIsShownActiveAndFocusedWhateverTheActiveOnesState)
     CBarChild* pNew = Open();
     ASSERT_NE(pNew, nullptr);
     CView* pView = pNew->GetActiveView();
-    EXPECT_TRUE(testsupport::PumpUntil([&] { return ::GetFocus() == pView->m_hWnd; })) << c.nShow;
+    EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == pView->m_hWnd; })) << c.nShow;
     EXPECT_TRUE(Shown(pNew)) << c.nShow;
     EXPECT_TRUE(Shown(&pNew->m_wndBar)) << c.nShow;
     EXPECT_TRUE(Shown(pView)) << c.nShow;
@@ -524,12 +524,12 @@ TEST_F(MdiFocusTest, ClosingAChildReturnsToTheOneActiveBeforeIt) {
   m_pFrame->MDIActivate(kids[1]);
   m_pFrame->MDIActivate(kids[3]);
   CView* pView = kids[3]->GetActiveView();
-  ASSERT_TRUE(testsupport::PumpUntil([&] { return ::GetFocus() == pView->m_hWnd; }));
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == pView->m_hWnd; }));
   ASSERT_TRUE(AfxSimulateKey(pView->m_hWnd, VK_F4, MK_CONTROL, ""));
   ASSERT_TRUE(testsupport::PumpUntil([&] { return m_pFrame->MDIGetActive() != kids[3]; }));
   EXPECT_EQ(m_pFrame->MDIGetActive(), kids[1]);
   CView* pBack = kids[1]->GetActiveView();
-  EXPECT_TRUE(testsupport::PumpUntil([&] { return ::GetFocus() == pBack->m_hWnd; }));
+  EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == pBack->m_hWnd; }));
 }
 
 // A modal dialog whose OK opens a child: when it closes, the keyboard goes
@@ -557,13 +557,13 @@ TEST_F(MdiFocusTest, AWindowOpenedFromAModalDialogKeepsTheKeyboardWhenTheDialogC
   m_pFrame->MDIMaximize(pChannel);
   CWnd* pInput = pChannel->m_wndBar.GetDlgItem(1001);
   pInput->SetFocus();
-  ASSERT_TRUE(testsupport::PumpUntil([&] { return ::GetFocus() == pInput->m_hWnd; }));
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == pInput->m_hWnd; }));
   COpeningDialog dlg(m_pBarred);
   ASSERT_EQ(dlg.DoModal(), IDOK);
   ASSERT_NE(dlg.m_pDoc, nullptr);
   auto* pNew = dynamic_cast<CBarChild*>(FrameOf(dlg.m_pDoc));
   CView* pView = pNew->GetActiveView();
-  EXPECT_TRUE(testsupport::PumpUntil([&] { return ::GetFocus() == pView->m_hWnd; }));
+  EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == pView->m_hWnd; }));
   EXPECT_EQ(m_pFrame->MDIGetActive(), pNew);
   EXPECT_TRUE(pNew->IsZoomed());
   EXPECT_TRUE(Shown(pView));

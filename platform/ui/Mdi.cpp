@@ -1,6 +1,6 @@
 // The MDI frame, its client (a QMdiArea) and the MDI child frames.
-#include <QCloseEvent>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>

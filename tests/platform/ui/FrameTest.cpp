@@ -461,6 +461,23 @@ BEGIN_MESSAGE_MAP(CBarChild, CMDIChildWnd)
 ON_WM_CREATE()
 END_MESSAGE_MAP()
 
+// A bar with a drop-down list, whose list is a window of its own.
+class CListBarChild : public CMDIChildWnd {
+  DECLARE_DYNCREATE(CListBarChild)
+
+ public:
+  CDialogBar m_wndBar;
+  afx_msg int OnCreate(LPCREATESTRUCT lpcs) {
+    if (CMDIChildWnd::OnCreate(lpcs) == -1) return -1;
+    return m_wndBar.Create(this, "listbartest", CBRS_TOP | WS_VISIBLE, 500) ? 0 : -1;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+IMPLEMENT_DYNCREATE(CListBarChild, CMDIChildWnd)
+BEGIN_MESSAGE_MAP(CListBarChild, CMDIChildWnd)
+ON_WM_CREATE()
+END_MESSAGE_MAP()
+
 class MdiFocusTest : public FrameTest {
  protected:
   void SetUp() override {
@@ -571,6 +588,22 @@ TEST_F(MdiFocusTest, AWindowOpenedFromAModalDialogKeepsTheKeyboardWhenTheDialogC
   testsupport::PumpFor(50);
   EXPECT_EQ(::GetFocus(), pView->m_hWnd);
   EXPECT_EQ(m_pFrame->MDIGetActive(), pNew);
+}
+
+// Building a bar with a drop-down list leaves the main window active: the
+// keyboard reaches the new child's view and stays there.
+TEST_F(MdiFocusTest, ABarWithADropDownListLeavesTheKeyboardInTheNewWindow) {
+  auto* pListed = new CMultiDocTemplate(100, RUNTIME_CLASS(CTestDoc), RUNTIME_CLASS(CListBarChild),
+                                        RUNTIME_CLASS(CTestView));
+  theApp.AddDocTemplate(pListed);
+  CDocument* pDoc = pListed->OpenDocumentFile(nullptr);
+  ASSERT_NE(pDoc, nullptr);
+  CView* pView = FrameOf(pDoc)->GetActiveView();
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == pView->m_hWnd; }));
+  // Typing a moment later still goes there.
+  testsupport::PumpFor(100);
+  EXPECT_EQ(::GetActiveWindow(), m_pFrame->m_hWnd);
+  EXPECT_EQ(::GetFocus(), pView->m_hWnd);
 }
 
 }  // namespace

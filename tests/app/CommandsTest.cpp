@@ -49,6 +49,7 @@
 #include "tests/support/Fixtures.h"
 #include "tests/support/LaunchRecorder.h"
 #include "tests/support/Pump.h"
+#include "web/WebView.h"
 
 namespace {
 
@@ -431,6 +432,51 @@ TEST_F(CommandsTest, ConnectItemFollowsTheConnectionAndTheLoginDialog) {
   Send(ID_DISCONNECT);
   EXPECT_EQ(m_pApp->GetDialer(), nullptr);
   EXPECT_EQ(m_script->Shown().size(), 2u);
+}
+
+// The modeless windows come up where the user sees them when their
+// command runs: shown, active, not empty.
+TEST_F(CommandsTest, EachModelessWindowShowsWhenItsCommandRuns) {
+  Start();
+  // The web window's start page, so that its page commands are enabled.
+  std::filesystem::create_directories(m_home.File("WWW"));
+  ASSERT_TRUE(testsupport::WriteFileBytes(m_home.File("WWW/pavlune.htm"), "<html><body>Start</body></html>"));
+  auto toWebWindow = [this](UINT nID) {
+    return [this, nID] {
+      if (!Frame()->MDIGetActive()) {
+        Send(ID_INTERNET_WEB);
+        auto* pView = Frame()->MDIGetActive() ? dynamic_cast<CWebView*>(Frame()->MDIGetActive()->GetActiveView()) : nullptr;
+        ASSERT_NE(pView, nullptr);
+        ASSERT_TRUE(testsupport::PumpUntil([pView] { return pView->pageComplete != 0; }));
+      }
+      Frame()->MDIGetActive()->SendMessage(WM_COMMAND, nID, 0);
+    };
+  };
+  const struct {
+    const char* caption;
+    std::function<void()> command;
+  } rows[] = {
+      {"Wendaro Login", [this] { Send(ID_FILE_CONNECT); }},
+      {"Find Text in Current Document", toWebWindow(ID_WEB_FIND)},
+      {"Bookmarks", toWebWindow(ID_WEB_GO_TO_BOOKMARKS)},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.caption);
+    row.command();
+    CWnd* pWnd = nullptr;
+    EXPECT_TRUE(testsupport::PumpUntilWindow([&] {
+      pWnd = CWnd::GetActiveWindow();
+      CString caption;
+      if (pWnd) pWnd->GetWindowText(caption);
+      CRect rc;
+      if (pWnd) pWnd->GetWindowRect(&rc);
+      return caption == row.caption && pWnd->IsWindowVisible() && !rc.IsRectEmpty();
+    }));
+    if (pWnd && pWnd != Frame()) pWnd->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    Frame()->SetActiveWindow();
+    testsupport::PumpUntilWindow([&] { return CWnd::GetActiveWindow() == Frame(); });
+  }
+  EXPECT_TRUE(m_script->Shown().empty());
 }
 
 TEST(ProviderPagesTest, PageByCountryAndKey) {

@@ -18,6 +18,9 @@
 #include "news/NewsGroupView.h"
 #include "news/NewsMDIChildWnd.h"
 #include "news/NewsView.h"
+#include "news/PostNewsDoc.h"
+#include "news/PostNewsMDIChildWnd.h"
+#include "news/PostNewsView.h"
 #include "platform/core/Home.h"
 #include "platform/gdi/Print.h"
 #include "platform/ui/HeldKeys.h"
@@ -473,9 +476,9 @@ TEST_F(NewsPanesTest, CtrlRMarksFromAnyPaneAndTabCyclesThePanes) {
   EXPECT_FALSE(key('Q')) << "other keys pass on";
 
   using Pane = CNewsCommands::Pane;
+  main.Activate();
   frame->GetArticleView()->SetFocus();
-  if (frame->GetCommands().FocusPane() != Pane::paneArticle)
-    GTEST_SKIP() << "the platform gives no focus offscreen";
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return frame->GetCommands().FocusPane() == Pane::paneArticle; }));
   EXPECT_TRUE(key(VK_TAB));
   EXPECT_EQ(frame->GetCommands().FocusPane(), Pane::paneGroups) << "the article pane's Tab goes round";
   AfxHoldModifierKeys(MK_SHIFT);
@@ -611,4 +614,69 @@ TEST_F(NewsPanesTest, AgainstInnSubscribeReadAndAssembleThePicture) {
   delete g_pNetApi;
   g_pNetApi = nullptr;
   g_NntpHost.Empty();
+}
+
+// Windows opened from the news window --------------------------------------------------------
+
+namespace {
+
+bool Shown(CWnd* pWnd) {
+  CRect rc;
+  if (!pWnd || !pWnd->m_hWnd) return false;
+  pWnd->GetWindowRect(&rc);
+  return pWnd->IsWindowVisible() && !rc.IsRectEmpty();
+}
+
+}  // namespace
+
+// Find (Edit > Find..., Ctrl+F) opens the search of the pane that has the
+// keyboard, and the user sees it.
+TEST_F(NewsPanesTest, FindShowsTheSearchOfTheFocusedPane) {
+  ShowGroup(kThreads);
+  main.Activate();
+  frame->ActivateFrame();
+  const struct {
+    CWnd* pane;
+    const char* caption;
+  } cases[] = {{groups, "Find News Group"}, {headers, "Find Topic"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.caption);
+    c.pane->SetFocus();
+    ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == c.pane->m_hWnd; }));
+    frame->SendMessage(WM_COMMAND, ID_EDIT_FIND);
+    CWnd* pDlg = nullptr;
+    EXPECT_TRUE(testsupport::PumpUntilWindow([&] {
+      pDlg = CWnd::GetActiveWindow();
+      CString caption;
+      if (pDlg) pDlg->GetWindowText(caption);
+      return caption == c.caption && Shown(pDlg);
+    }));
+    if (pDlg) pDlg->SendMessage(WM_COMMAND, IDCANCEL);
+    main.Activate();
+  }
+}
+
+// Ctrl+N in the news window, which opens maximized, brings up the post
+// window maximized, laid out and active, with the keyboard in it.
+TEST_F(NewsPanesTest, CtrlNInTheMaximizedNewsWindowOpensAUsablePostWindow) {
+  CMultiDocTemplate* pPost =
+      main.AddTemplate(17, RUNTIME_CLASS(CPostNewsDoc), RUNTIME_CLASS(CPostNewsMDIChildWnd), RUNTIME_CLASS(CPostNewsView));
+  testsupport::TestApp().m_pPostNewsTemplate = pPost;
+  main.Activate();
+  frame->MDIMaximize();
+  groups->SetFocus();
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == groups->m_hWnd; }));
+  AfxSimulateKey(groups->m_hWnd, 'N', MK_CONTROL, "");
+  CPostNewsMDIChildWnd* pWindow = nullptr;
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] {
+    const std::vector<CDocument*> docs = testsupport::DocumentsOf(pPost);
+    pWindow = docs.empty() ? nullptr : testsupport::FrameOf<CPostNewsMDIChildWnd>(docs.front());
+    return pWindow != nullptr;
+  }));
+  EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return ::IsChild(pWindow->m_hWnd, ::GetFocus()) != FALSE; }));
+  EXPECT_EQ(main.Get()->MDIGetActive(), pWindow);
+  EXPECT_TRUE(pWindow->IsZoomed());
+  EXPECT_TRUE(Shown(&pWindow->GetHeaderBar()));
+  EXPECT_TRUE(Shown(pWindow->GetView()));
+  EXPECT_TRUE(Shown(&pWindow->GetStatusBar()));
 }

@@ -296,7 +296,7 @@ TEST_F(TelnetFrameTest, CommandsAreEnabledByTheConnectionTheSelectionAndTheFocus
   w.view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, ch / 2));
   w.view->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(4 * cw, ch / 2));
   w.view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(4 * cw, ch / 2));
-  ASSERT_EQ(::GetFocus(), w.view->m_hWnd);
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == w.view->m_hWnd; }));
   for (const Row& row : rows) EXPECT_EQ(Enabled(w.frame, row.nID), row.after) << "command " << row.nID;
 
   // In the host field the edit commands are the field's.

@@ -64,7 +64,8 @@ TEST_F(TelnetFrameTest, ALinksPortServesThatConnectionOnly) {
   ASSERT_EQ(WindowCount(), 1);
   TelnetWindow w = FirstWindow();
   ASSERT_TRUE(WaitConnected(w)) << w.Status();
-  EXPECT_EQ(linkHost.Connections(), 1);
+  // The connect completes before the host's thread has counted the accept.
+  EXPECT_TRUE(PumpUntil([&] { return linkHost.Connections() == 1; }, 10000)) << linkHost.Connections();
   EXPECT_EQ(Field(w), "bbs.example");
   EXPECT_EQ(w.Status(), "Telnet connected.");
   EXPECT_EQ(w.Terminal().m_nPort, 23) << "the link's port is not the window's";

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -161,4 +163,63 @@ TEST(RealFontRuns, LinkUnderlinesSpanTheirText) {
   dc.SelectObject(pOld);
   EXPECT_EQ(first, pLink->left);
   EXPECT_EQ(last, pLink->right - 1);
+}
+
+// One huge word is laid out and painted at a cost in proportion to its
+// length: four times the word takes about four times as long (a cost that
+// grows with the square of the length takes sixteen). The best of five
+// rounds each, so that a busy machine does not decide.
+TEST(RealFontRuns, AHugeWordCostsInProportionToItsLength) {
+  CDumpSettings settings(true);
+  CDC screen;
+  ASSERT_TRUE(screen.Attach(CreateScreenIC()));
+  CDC dc;
+  ASSERT_TRUE(dc.CreateCompatibleDC(&screen));
+  CBitmap bitmap;
+  ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&screen, 800, 60));
+  CBitmap* pOld = dc.SelectObject(&bitmap);
+  struct Case {
+    const char* what;
+    std::string letter;
+  };
+  const Case cases[] = {{"ASCII", "x"}, {"UTF-8", "\xC3\xA9"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool bDrawn = true;
+    auto seconds = [&](size_t nBytes) {
+      std::string word;
+      while (word.size() < nBytes) word += c.letter;
+      CDumpOptions options;
+      options.realFonts = true;
+      CDumpDocument document("<p>" + word + "</p><p>after", options);
+      document.Build();
+      double best = 1e9;
+      for (int i = 0; i < 5; ++i) {
+        dc.FillSolidRect(0, 0, 800, 60, 0xFFFFFF);
+        const auto start = std::chrono::steady_clock::now();
+        document.Layout(800);
+        document.Paint(&dc, 800, 0, 60);
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      }
+      // The word's start is drawn.
+      const CTextElement* pWord = nullptr;
+      for (int i = 0; i < document.Elements().GetSize() && !pWord; ++i)
+        pWord = dynamic_cast<CTextElement*>(document.Elements().GetAt(i));
+      if (!pWord || pWord->GetPieces().empty()) {
+        bDrawn = false;
+        return best;
+      }
+      const CTextPiece& piece = pWord->GetPieces().front();
+      bool bInk = false;
+      for (int x = piece.left; x < piece.left + 40 && !bInk; ++x)
+        for (int y = piece.top; y < piece.top + 16 && !bInk; ++y) bInk = (dc.GetPixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+      bDrawn = bDrawn && bInk;
+      return best;
+    };
+    const double small = seconds(1 << 20);
+    const double large = seconds(4 << 20);
+    EXPECT_TRUE(bDrawn);
+    EXPECT_LT(large / small, 8.0) << "1 MB: " << small << " s, 4 MB: " << large << " s";
+  }
+  dc.SelectObject(pOld);
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -166,9 +167,11 @@ TEST(RealFontRuns, LinkUnderlinesSpanTheirText) {
 }
 
 // One huge word is laid out and painted at a cost in proportion to its
-// length: four times the word takes about four times as long (a cost that
-// grows with the square of the length takes sixteen). The best of five
-// rounds each, so that a busy machine does not decide.
+// length. A word of 4 MB is set against four words of 1 MB each, so that
+// both pages hold the same bytes and a busy machine's caches treat them
+// alike: in proportion, the one word costs what the four do; a cost that
+// grows with the square of the length makes it four times as dear. The
+// best of seven rounds each, the two pages taking turns.
 TEST(RealFontRuns, AHugeWordCostsInProportionToItsLength) {
   CDumpSettings settings(true);
   CDC screen;
@@ -185,41 +188,44 @@ TEST(RealFontRuns, AHugeWordCostsInProportionToItsLength) {
   const Case cases[] = {{"ASCII", "x"}, {"UTF-8", "\xC3\xA9"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    bool bDrawn = true;
-    auto seconds = [&](size_t nBytes) {
-      std::string word;
-      while (word.size() < nBytes) word += c.letter;
+    auto word = [&](size_t nBytes) {
+      std::string text;
+      while (text.size() < nBytes) text += c.letter;
+      return text;
+    };
+    auto page = [&](const std::string& body) {
       CDumpOptions options;
       options.realFonts = true;
-      CDumpDocument document("<p>" + word + "</p><p>after", options);
-      document.Build();
-      double best = 1e9;
-      for (int i = 0; i < 5; ++i) {
-        dc.FillSolidRect(0, 0, 800, 60, 0xFFFFFF);
-        const auto start = std::chrono::steady_clock::now();
-        document.Layout(800);
-        document.Paint(&dc, 800, 0, 60);
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-      }
-      // The word's start is drawn.
-      const CTextElement* pWord = nullptr;
-      for (int i = 0; i < document.Elements().GetSize() && !pWord; ++i)
-        pWord = dynamic_cast<CTextElement*>(document.Elements().GetAt(i));
-      if (!pWord || pWord->GetPieces().empty()) {
-        bDrawn = false;
-        return best;
-      }
-      const CTextPiece& piece = pWord->GetPieces().front();
-      bool bInk = false;
-      for (int x = piece.left; x < piece.left + 40 && !bInk; ++x)
-        for (int y = piece.top; y < piece.top + 16 && !bInk; ++y) bInk = (dc.GetPixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
-      bDrawn = bDrawn && bInk;
-      return best;
+      auto pDocument = std::make_unique<CDumpDocument>("<p>" + body + "</p><p>after", options);
+      pDocument->Build();
+      return pDocument;
     };
-    const double small = seconds(1 << 20);
-    const double large = seconds(4 << 20);
-    EXPECT_TRUE(bDrawn);
-    EXPECT_LT(large / small, 8.0) << "1 MB: " << small << " s, 4 MB: " << large << " s";
+    auto seconds = [&](CDumpDocument& document) {
+      dc.FillSolidRect(0, 0, 800, 60, 0xFFFFFF);
+      const auto start = std::chrono::steady_clock::now();
+      document.Layout(800);
+      document.Paint(&dc, 800, 0, 60);
+      return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    const std::string one = word(1 << 20);
+    auto pFour = page(one + " " + one + " " + one + " " + one);
+    auto pHuge = page(word(4 << 20));
+    double four = 1e9, huge = 1e9;
+    for (int i = 0; i < 7; ++i) {
+      four = std::min(four, seconds(*pFour));
+      huge = std::min(huge, seconds(*pHuge));
+    }
+    // The word's start is drawn.
+    const CTextElement* pWord = nullptr;
+    for (int i = 0; i < pHuge->Elements().GetSize() && !pWord; ++i)
+      pWord = dynamic_cast<CTextElement*>(pHuge->Elements().GetAt(i));
+    ASSERT_TRUE(pWord && !pWord->GetPieces().empty());
+    const CTextPiece& piece = pWord->GetPieces().front();
+    bool bInk = false;
+    for (int x = piece.left; x < piece.left + 40 && !bInk; ++x)
+      for (int y = piece.top; y < piece.top + 16 && !bInk; ++y) bInk = (dc.GetPixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+    EXPECT_TRUE(bInk);
+    EXPECT_LT(huge / four, 2.5) << "four words of 1 MB: " << four << " s, one of 4 MB: " << huge << " s";
   }
   dc.SelectObject(pOld);
 }

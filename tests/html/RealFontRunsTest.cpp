@@ -223,7 +223,8 @@ TEST(RealFontRuns, AHugeWordCostsInProportionToItsLength) {
     const CTextPiece& piece = pWord->GetPieces().front();
     bool bInk = false;
     for (int x = piece.left; x < piece.left + 40 && !bInk; ++x)
-      for (int y = piece.top; y < piece.top + 16 && !bInk; ++y) bInk = (dc.GetPixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+      for (int y = piece.top; y < piece.top + 16 && !bInk; ++y)
+        bInk = (dc.GetPixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
     EXPECT_TRUE(bInk);
     EXPECT_LT(huge / four, 2.5) << "four words of 1 MB: " << four << " s, one of 4 MB: " << huge << " s";
   }

@@ -213,7 +213,8 @@ TEST_F(SaveFileDlgTest, AFileThatCannotBeWrittenIsNamedInTheBox) {
     m_script->Clear();
     // A file size limit fails writes past it as a full disk does (EFBIG
     // instead of ENOSPC), without the signal that would end the program.
-    struct sigaction ignore {}, old {};
+    struct sigaction ignore {};
+    struct sigaction old {};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGXFSZ, &ignore, &old);
     struct rlimit oldLimit {};

@@ -13,9 +13,9 @@
 
 #include "html/ImgElement.h"
 #include "html/WebImage.h"
+#include "platform/ui/WidgetBridge.h"
 #include "tests/html/ImageSamples.h"
 #include "tests/platform/imaging/GifWriter.h"
-#include "platform/ui/WidgetBridge.h"
 #include "tests/support/Pump.h"
 #include "tests/web/WebWindowSupport.h"
 #include "web/WebSettings.h"
@@ -217,7 +217,8 @@ TEST_F(WebImagesTest, ATableOfPicturesAlreadyLoadedAppears) {
     int nPictures;
     bool bLocal;
   };
-  const Case cases[] = {{"two from the cache", 2, false}, {"ten from the cache", 10, false}, {"two local", 2, true}};
+  const Case cases[] = {
+      {"two from the cache", 2, false}, {"ten from the cache", 10, false}, {"two local", 2, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testsupport::WebSite site;
@@ -227,7 +228,8 @@ TEST_F(WebImagesTest, ATableOfPicturesAlreadyLoadedAppears) {
       const std::string name = std::string(1, char('a' + i)) + (bJpeg ? ".jpg" : ".gif");
       std::string src = name;
       if (c.bLocal) {
-        const std::string bytes = bJpeg ? imagetest::WriteJpeg(7, 5, imagetest::TestRgb(7, 5), false) : Gif(6, 4);
+        const std::string bytes =
+            bJpeg ? imagetest::WriteJpeg(7, 5, imagetest::TestRgb(7, 5), false) : Gif(6, 4);
         src = LocalPage(name, bytes);
       } else {
         site.Reply("/" + name, bJpeg ? JpegReply(7, 5) : GifReply(Gif(6, 4)));
@@ -274,7 +276,8 @@ TEST_F(WebImagesTest, AFailedPictureIsDrawnWithoutAnotherRepaint) {
   CWebImage* pImage = ImageOf(w, m_site.Url("/gone.gif"));
   ASSERT_NE(pImage, nullptr);
   EXPECT_TRUE(pImage->m_bLoadFailed);
-  EXPECT_TRUE(PumpUntil([&] { return Shown(*w.view) != before; }, 5000)) << "the broken picture was never drawn";
+  EXPECT_TRUE(PumpUntil([&] { return Shown(*w.view) != before; }, 5000))
+      << "the broken picture was never drawn";
 }
 
 }  // namespace

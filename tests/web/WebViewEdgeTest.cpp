@@ -186,7 +186,8 @@ TEST_F(WebViewEdgeTest, AnEndlessPageIsCutAndSaysSo) {
     std::string line;
     while (session.ReadLine(line) && !line.empty()) {
     }
-    if (!session.SendRaw("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<title>Endless</title>")) return false;
+    if (!session.SendRaw("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<title>Endless</title>"))
+      return false;
     std::string block;
     while (block.size() < (1u << 20)) block += "<p>more and more words, never an end ";
     // Until the browser has had enough and closes (the failed send is

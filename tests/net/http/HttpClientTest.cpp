@@ -380,7 +380,12 @@ TEST_F(HttpClientTest, ReplyCutShortIsAFailureAndAnEmptyBodyIsDone) {
 TEST_F(HttpClientTest, AChunkedBodyIsDecoded) {
   const std::string chunked = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nTransfer-Encoding: chunked\r\n";
   const std::string body = "<p>" + std::string(300, 'x') + "</p>";
-  const std::string chunks = "5\r\n<p>xx\r\n" "12a;name=value\r\n" + body.substr(5, 0x12a) + "\r\n" "0\r\n\r\n";
+  const std::string chunks =
+      "5\r\n<p>xx\r\n"
+      "12a;name=value\r\n" +
+      body.substr(5, 0x12a) +
+      "\r\n"
+      "0\r\n\r\n";
   struct Case {
     const char* what;
     std::string reply;
@@ -393,15 +398,18 @@ TEST_F(HttpClientTest, AChunkedBodyIsDecoded) {
       {"at once", chunked + "\r\n" + chunks, 0, false, "CONNECTED DATA LOAD_DONE", body.substr(0, 0x12f)},
       {"a byte at a time, the server keeping the connection", chunked + "\r\n" + chunks, 1, true,
        "CONNECTED DATA LOAD_DONE", body.substr(0, 0x12f)},
-      {"with a length too, which the chunks overrule", chunked + "Content-Length: 3\r\n\r\n" + chunks, 7, false,
-       "CONNECTED DATA LOAD_DONE", body.substr(0, 0x12f)},
+      {"with a length too, which the chunks overrule", chunked + "Content-Length: 3\r\n\r\n" + chunks, 7,
+       false, "CONNECTED DATA LOAD_DONE", body.substr(0, 0x12f)},
       {"bare line feeds and a trailer", chunked + "\r\n3\nabc\n0\nExpires: 0\n\n", 0, false,
        "CONNECTED DATA LOAD_DONE", "abc"},
-      {"closed before the last chunk", chunked + "\r\n3\r\nabc\r\n", 0, false, "CONNECTED DATA CONNECT_FAILED",
-       "abc"},
-      {"a size that is no number", chunked + "\r\nzz\r\nabc\r\n0\r\n\r\n", 0, false, "CONNECTED CONNECT_FAILED", ""},
-      {"data longer than its size", chunked + "\r\n2\r\nabc\r\n0\r\n\r\n", 0, false, "CONNECTED CONNECT_FAILED", ""},
-      {"a size beyond any body", chunked + "\r\nffffffffffffffffff\r\nabc", 0, false, "CONNECTED CONNECT_FAILED", ""},
+      {"closed before the last chunk", chunked + "\r\n3\r\nabc\r\n", 0, false,
+       "CONNECTED DATA CONNECT_FAILED", "abc"},
+      {"a size that is no number", chunked + "\r\nzz\r\nabc\r\n0\r\n\r\n", 0, false,
+       "CONNECTED CONNECT_FAILED", ""},
+      {"data longer than its size", chunked + "\r\n2\r\nabc\r\n0\r\n\r\n", 0, false,
+       "CONNECTED CONNECT_FAILED", ""},
+      {"a size beyond any body", chunked + "\r\nffffffffffffffffff\r\nabc", 0, false,
+       "CONNECTED CONNECT_FAILED", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "html/HtmlElement.h"
+#include "platform/core/Home.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageBoxScript.h"
 #include "tests/support/Pump.h"
@@ -49,13 +50,21 @@ TEST_F(LocalPageTest, FilesShowByTheirKind) {
   EXPECT_EQ(w.frame->GetUrlBox().GetCount(), 4);
 }
 
-TEST_F(LocalPageTest, AMissingFileSaysSo) {
+// A missing file or a folder says it cannot be loaded, as the user typed it.
+TEST_F(LocalPageTest, AMissingFileOrAFolderSaysSo) {
+  AfxCreateDirectory(m_home.File("folder").c_str());
+  const std::string cases[] = {m_home.File("none.html"), m_home.File("none"), m_home.File("folder"),
+                               m_home.File("folder") + "/"};
   WebWindow w = Open();
-  const std::string url = "file://localhost" + m_home.File("none.html");
-  ASSERT_TRUE(Go(w, url));
-  ASSERT_EQ(Messages().size(), 1u);
-  EXPECT_EQ(Messages()[0], "Cannot load file:\n[" + m_home.File("none.html") + "]");
-  EXPECT_TRUE(w.view->current.IsEmpty());
+  for (const std::string& path : cases) {
+    SCOPED_TRACE(path);
+    m_script->Clear();
+    TypeAddress(w, "file://" + path);
+    ASSERT_TRUE(Settle(w));
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0], "Cannot load file:\n[" + path + "]");
+    EXPECT_TRUE(w.view->current.IsEmpty());
+  }
 }
 
 TEST_F(LocalPageTest, AnAnchorInTheAddressScrollsToItsName) {

@@ -5,10 +5,13 @@
 #   the include root ("platform/core/String.h", "net/Client.h"). QT links Qt
 #   components privately; only platform libraries may use it.
 #   DEPS are linked publicly (the library's headers use them), PRIVATE_DEPS
-#   privately (only its sources do). The library's folder and its links are
-#   recorded for wendaro_check_layers().
+#   privately (only its sources do). FORBID names folders whose headers the
+#   library may not include even though its links reach them (a store that
+#   links the shell's base but must not hold windows: FORBID platform/ui).
+#   The library's folder, its links and its forbidden folders are recorded
+#   for wendaro_check_layers().
 function(wendaro_library target)
-  cmake_parse_arguments(W "" "" "DEPS;PRIVATE_DEPS;QT;SOURCES" ${ARGN})
+  cmake_parse_arguments(W "" "" "DEPS;PRIVATE_DEPS;QT;SOURCES;FORBID" ${ARGN})
   if(W_SOURCES)
     set(srcs ${W_SOURCES})
   else()
@@ -29,6 +32,7 @@ function(wendaro_library target)
   set_property(GLOBAL APPEND PROPERTY WENDARO_LIBRARIES ${target})
   set_property(GLOBAL PROPERTY WENDARO_FOLDER_${target} ${folder})
   set_property(GLOBAL PROPERTY WENDARO_LINKS_${target} ${W_DEPS} ${W_PRIVATE_DEPS})
+  set_property(GLOBAL PROPERTY WENDARO_FORBID_${target} ${W_FORBID})
 endfunction()
 
 # The folders whose headers a library may include: its own and those of every
@@ -69,6 +73,10 @@ function(wendaro_check_layers)
   foreach(lib ${libs})
     get_property(folder GLOBAL PROPERTY WENDARO_FOLDER_${lib})
     _wendaro_reachable(${lib} allowed)
+    get_property(forbidden GLOBAL PROPERTY WENDARO_FORBID_${lib})
+    if(forbidden)
+      list(REMOVE_ITEM allowed ${forbidden})
+    endif()
     file(GLOB files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.h ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
     set(config ${CMAKE_BINARY_DIR}/layers/${lib}.cmake)
     file(WRITE ${config}.in "set(LIBRARY \"${lib}\")\nset(FOLDER \"${folder}\")\nset(ALL_FOLDERS \"${all_folders}\")\nset(ALLOWED \"${allowed}\")\n")

@@ -10,7 +10,7 @@
 
 #include "news/NewsDoc.h"
 #include "news/NewsGroupItem.h"
-#include "news/NewsStrings.h"
+#include "news/store/NewsStrings.h"
 #include "platform/core/StringTable.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiObject.h"

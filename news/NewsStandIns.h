@@ -2,9 +2,9 @@
 // The news windows' classes, in one place for the application to register:
 // nothing stands in any more.
 
-#include "news/ArticleHeader.h"
 #include "news/NewsDoc.h"
 #include "news/NewsTask.h"
+#include "news/store/ArticleHeader.h"
 #include "platform/ui/Doc.h"
 #include "platform/ui/View.h"
 #include "shell/QVMDIChildWnd.h"

@@ -10,7 +10,7 @@
 #include "news/NewsDoc.h"
 #include "news/NewsGroupItem.h"
 #include "news/NewsMDIChildWnd.h"
-#include "news/NewsStrings.h"
+#include "news/store/NewsStrings.h"
 #include "platform/core/Map.h"
 #include "platform/core/MessageQueue.h"
 #include "platform/core/StringTable.h"

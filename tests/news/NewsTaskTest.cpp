@@ -18,7 +18,7 @@
 #include "net/NetApi.h"
 #include "news/NewsGroupItem.h"
 #include "news/NewsMDIChildWnd.h"
-#include "news/NewsStrings.h"
+#include "news/store/NewsStrings.h"
 #include "platform/core/DialogIds.h"
 #include "platform/core/Home.h"
 #include "platform/core/Profile.h"

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "net/NetStrings.h"
+#include "news/ArticleHeaderView.h"
 #include "news/NewsDoc.h"
 #include "news/NewsGroupItem.h"
 #include "news/NewsMDIChildWnd.h"

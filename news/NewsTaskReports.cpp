@@ -7,9 +7,12 @@
 
 #include "net/MemStream.h"
 #include "net/SortedStringList.h"
+#include "news/ArticleHeaderView.h"
 #include "news/NewsDoc.h"
 #include "news/NewsGroupItem.h"
+#include "news/NewsGroupView.h"
 #include "news/NewsMDIChildWnd.h"
+#include "news/NewsView.h"
 #include "news/store/NewsStrings.h"
 #include "platform/core/Map.h"
 #include "platform/core/MessageQueue.h"

@@ -37,7 +37,7 @@
 #include <vector>
 
 #include "mail/store/Codec.h"
-#include "news/UUCodec.h"
+#include "news/store/UUCodec.h"
 #include "platform/ui/MessageBoxScript.h"
 
 #ifdef WENDARO_HAVE_GMIME

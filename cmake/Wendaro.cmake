@@ -1,17 +1,20 @@
 # Helpers shared by every folder.
 #
 # wendaro_library(<target> [DEPS <targets>...] [QT <components>...]
-#                  [TOOL_HEADERS <headers>...])
+#                  [TOOL_HEADERS <headers>...] [FORBID <folders>...])
 #   A static library of every .cpp in the calling folder. The repository root is
 #   the include root ("platform/core/String.h", "net/Client.h"). QT links Qt
 #   components privately; only platform libraries may use it.
 #   DEPS are linked publicly (the library's headers use them), PRIVATE_DEPS
 #   privately (only its sources do). TOOL_HEADERS names the headers of build
 #   tools (a scanner generator's base class) the folder may include in angle
-#   brackets besides the C++ standard library's. The library's folder, its
-#   links and those headers are recorded for wendaro_check_layers().
+#   brackets besides the C++ standard library's. FORBID names folders whose
+#   headers the library may not include even though its links reach them (a
+#   store that links the shell's base but must not hold windows: FORBID
+#   platform/ui). The library's folder, its links, those headers and its
+#   forbidden folders are recorded for wendaro_check_layers().
 function(wendaro_library target)
-  cmake_parse_arguments(W "" "" "DEPS;PRIVATE_DEPS;QT;SOURCES;TOOL_HEADERS" ${ARGN})
+  cmake_parse_arguments(W "" "" "DEPS;PRIVATE_DEPS;QT;SOURCES;TOOL_HEADERS;FORBID" ${ARGN})
   if(W_SOURCES)
     set(srcs ${W_SOURCES})
   else()
@@ -33,6 +36,7 @@ function(wendaro_library target)
   set_property(GLOBAL PROPERTY WENDARO_FOLDER_${target} ${folder})
   set_property(GLOBAL PROPERTY WENDARO_LINKS_${target} ${W_DEPS} ${W_PRIVATE_DEPS})
   set_property(GLOBAL PROPERTY WENDARO_TOOL_HEADERS_${target} ${W_TOOL_HEADERS})
+  set_property(GLOBAL PROPERTY WENDARO_FORBID_${target} ${W_FORBID})
 endfunction()
 
 # The folders whose headers a library may include: its own and those of every
@@ -77,6 +81,10 @@ function(wendaro_check_layers)
     get_property(folder GLOBAL PROPERTY WENDARO_FOLDER_${lib})
     _wendaro_reachable(${lib} allowed)
     get_property(tool_headers GLOBAL PROPERTY WENDARO_TOOL_HEADERS_${lib})
+    get_property(forbidden GLOBAL PROPERTY WENDARO_FORBID_${lib})
+    if(forbidden)
+      list(REMOVE_ITEM allowed ${forbidden})
+    endif()
     file(GLOB files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.h ${CMAKE_SOURCE_DIR}/${folder}/*.cpp
          ${CMAKE_SOURCE_DIR}/${folder}/*.l ${CMAKE_SOURCE_DIR}/${folder}/*.y)
     set(config ${CMAKE_BINARY_DIR}/layers/${lib}.cmake)

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "controls/PCTreeView.h"
-#include "news/ArticleHeader.h"
 #include "news/NewsTask.h"
+#include "news/store/ArticleHeader.h"
 #include "platform/gdi/GdiObject.h"
 
 class CNewsDoc;

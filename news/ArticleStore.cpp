@@ -7,12 +7,12 @@
 #include <new>
 #include <string>
 
-#include "news/GroupEntry.h"
 #include "news/NewsDialogs.h"
 #include "news/NewsDoc.h"
-#include "news/NewsFiles.h"
 #include "news/NewsGroupItem.h"
-#include "news/NewsStrings.h"
+#include "news/store/GroupEntry.h"
+#include "news/store/NewsFiles.h"
+#include "news/store/NewsStrings.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/File.h"

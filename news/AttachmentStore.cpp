@@ -11,9 +11,10 @@
 #include "net/WebUtil.h"
 #include "news/NewsDoc.h"
 #include "news/NewsGroupItem.h"
-#include "news/NewsStrings.h"
 #include "news/NewsText.h"
-#include "news/UUCodec.h"
+#include "news/StoreMessages.h"
+#include "news/store/NewsStrings.h"
+#include "news/store/UUCodec.h"
 #include "platform/core/Home.h"
 #include "platform/core/StringTable.h"
 #include "platform/gdi/CommonDialogs.h"
@@ -98,7 +99,7 @@ int CNewsGroupItem::DecodeSinglePart(CArticleHeader* pHeader, CArticleHeaderRefs
     return decodeNeedBodies;
   }
   CString decoded;
-  if (!UUDecodeParts(articles.Files(), decoded)) {
+  if (!UUDecodeParts(articles.Files(), decoded, AskReplaceExistingFile)) {
     AfxMessageBox(IDS_NEWS_NO_ATTACHMENT, MB_OK | MB_ICONSTOP);
     return decodeFailed;
   }
@@ -141,7 +142,7 @@ int CNewsGroupItem::DecodeMultiPart(CArticleHeader* pHeader, int nTotal, const C
     }
   }
   CString decoded;
-  if (!UUDecodeParts(articles.Files(), decoded)) {
+  if (!UUDecodeParts(articles.Files(), decoded, AskReplaceExistingFile)) {
     AfxMessageBox(IDS_NEWS_CANNOT_DECODE_ATTACHMENT, MB_OK | MB_ICONSTOP);
     return decodeFailed;
   }

@@ -20,6 +20,7 @@
 #include "news/NewsViewStrings.h"
 #include "news/OutboxDoc.h"
 #include "news/PostNewsDoc.h"
+#include "news/StoreMessages.h"
 #include "platform/core/MessageQueue.h"
 #include "platform/core/StringTable.h"
 #include "platform/ui/MessageBox.h"
@@ -353,7 +354,7 @@ CWnd* CNewsCommands::OpenOutboxWindow() const {
   if (COutboxDoc* pOpen = FindOutboxDoc(); pOpen && pOpen->GetItemCount() == 0) return nullptr;
   if (!FindOutboxDoc()) {
     CObList items;
-    const NewsArchiveRead read = LoadOutboxList(GetOutboxListPath(), items, GetOutboxFolder());
+    const NewsArchiveRead read = OpenOutboxList(GetOutboxListPath(), items, GetOutboxFolder());
     const bool bEmpty = items.IsEmpty();
     DeleteOutboxItems(items);
     if (read == NewsArchiveRead::Missing || bEmpty) return nullptr;

@@ -1,7 +1,7 @@
 #include "news/NewsDialogs.h"
 
-#include "news/NewsStrings.h"
 #include "news/NewsWindowLinks.h"
+#include "news/store/NewsStrings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DDX.h"
 #include "platform/ui/Edit.h"

@@ -6,11 +6,11 @@
 
 #include "net/MemStream.h"
 #include "news/NewsDialogs.h"
-#include "news/NewsFiles.h"
 #include "news/NewsGroupItem.h"
-#include "news/NewsStrings.h"
 #include "news/NewsText.h"
 #include "news/NewsWindowLinks.h"
+#include "news/store/NewsFiles.h"
+#include "news/store/NewsStrings.h"
 #include "platform/core/File.h"
 #include "platform/core/Home.h"
 #include "platform/core/MessageQueue.h"

@@ -20,9 +20,9 @@
 #include <string_view>
 #include <vector>
 
-#include "news/ArticleHeader.h"
-#include "news/GroupEntry.h"
 #include "news/NewsGroupMap.h"
+#include "news/store/ArticleHeader.h"
+#include "news/store/GroupEntry.h"
 #include "platform/core/String.h"
 #include "platform/gdi/GdiTypes.h"
 #include "platform/ui/Doc.h"

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "news/GroupEntry.h"
 #include "news/NewsDoc.h"
-#include "news/NewsFiles.h"
-#include "news/NewsStrings.h"
+#include "news/store/GroupEntry.h"
+#include "news/store/NewsFiles.h"
+#include "news/store/NewsStrings.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Home.h"

@@ -32,7 +32,7 @@
 #include <string_view>
 #include <vector>
 
-#include "news/ArticleHeader.h"
+#include "news/store/ArticleHeader.h"
 #include "platform/core/Collections.h"
 #include "platform/core/Object.h"
 #include "platform/core/String.h"

@@ -9,8 +9,8 @@
 
 #include "net/SortedStringList.h"
 #include "news/NewsDoc.h"
-#include "news/NewsFiles.h"
 #include "news/NewsGroupItem.h"
+#include "news/store/NewsFiles.h"
 #include "platform/core/Collections.h"
 #include "platform/core/File.h"
 #include "platform/core/Home.h"

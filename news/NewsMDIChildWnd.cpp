@@ -8,14 +8,18 @@
 #include <cstring>
 #include <new>
 
+#include "news/ArticleHeaderView.h"
 #include "news/NewsDoc.h"
 #include "news/NewsGroupItem.h"
-#include "news/NewsStrings.h"
+#include "news/NewsGroupView.h"
+#include "news/NewsView.h"
+#include "news/store/NewsStrings.h"
 #include "platform/core/StringTable.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/Window.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/View.h"
 #include "platform/ui/WinApp.h"
 #include "shell/ProfileValue.h"
 #include "shell/ServiceToolbar.h"

@@ -20,14 +20,17 @@
 #include "controls/GaugeBar.h"
 #include "controls/MinPaneSplitterWnd.h"
 #include "news/NewsCommands.h"
-#include "news/NewsStandIns.h"
 #include "news/NewsTask.h"
 #include "news/NewsWindowLinks.h"
+#include "news/store/ArticleHeader.h"
 #include "platform/ui/Bars.h"
 #include "shell/QVMDIChildWnd.h"
 
+class CArticleHeaderView;
 class CMapStringToPtr;
 class CNewsDoc;
+class CNewsGroupView;
+class CNewsView;
 struct CGroupEntry;
 
 // Window commands that queue or stop work.

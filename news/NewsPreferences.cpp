@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "controls/ColorSwatch.h"
-#include "news/NewsStrings.h"
+#include "news/store/NewsStrings.h"
 #include "platform/core/StringTable.h"
 #include "platform/gdi/CommonDialogs.h"
 #include "platform/gdi/Dc.h"

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "news/NewsDoc.h"
-#include "news/NewsFiles.h"
 #include "news/NewsGroupItem.h"
 #include "news/NewsPreferences.h"
-#include "news/NewsStrings.h"
 #include "news/NewsText.h"
+#include "news/store/NewsFiles.h"
+#include "news/store/NewsStrings.h"
 #include "platform/core/Home.h"
 #include "platform/core/Profile.h"
 #include "platform/core/StringTable.h"

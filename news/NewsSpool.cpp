@@ -9,12 +9,12 @@
 #include <string>
 #include <unordered_map>
 
-#include "news/GroupEntry.h"
 #include "news/NewsDoc.h"
-#include "news/NewsFiles.h"
 #include "news/NewsGroupItem.h"
 #include "news/NewsText.h"
-#include "news/SpoolReader.h"
+#include "news/store/GroupEntry.h"
+#include "news/store/NewsFiles.h"
+#include "news/store/SpoolReader.h"
 #include "platform/core/Exceptions.h"
 
 namespace {

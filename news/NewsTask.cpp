@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "news/GroupEntry.h"
-#include "news/NewsStrings.h"
+#include "news/store/GroupEntry.h"
+#include "news/store/NewsStrings.h"
 #include "platform/ui/MessageBox.h"
 
 CNewsTaskQueue::CNewsTaskQueue(CWnd* pOwner, const char* pszName) : CNntpClient(pOwner), m_strName(pszName) {}

@@ -6,10 +6,11 @@
 #include <memory>
 
 #include "net/NetStrings.h"
+#include "news/ArticleHeaderView.h"
 #include "news/NewsDoc.h"
 #include "news/NewsGroupItem.h"
 #include "news/NewsMDIChildWnd.h"
-#include "news/NewsStrings.h"
+#include "news/store/NewsStrings.h"
 #include "platform/core/Map.h"
 #include "platform/core/MessageQueue.h"
 #include "platform/ui/MessageBox.h"

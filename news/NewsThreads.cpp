@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "news/NewsGroupItem.h"
-#include "news/NewsStrings.h"
+#include "news/store/NewsStrings.h"
 #include "platform/ui/MessageBox.h"
 
 namespace {

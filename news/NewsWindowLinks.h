@@ -4,7 +4,7 @@
 // The news window's frame implements it and hands itself to the document and
 // to the dialogs it opens, so a test can stand in for the window.
 
-#include "news/ArticleHeader.h"
+#include "news/store/ArticleHeader.h"
 #include "platform/core/String.h"
 #include "platform/core/WinTypes.h"
 

@@ -1,8 +1,9 @@
 #include "news/OutboxDoc.h"
 
-#include "news/NewsFiles.h"
-#include "news/NewsOutBoxItem.h"
-#include "news/PostNewsStrings.h"
+#include "news/StoreMessages.h"
+#include "news/store/NewsFiles.h"
+#include "news/store/NewsOutBoxItem.h"
+#include "news/store/PostNewsStrings.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Home.h"
 #include "platform/core/StringTable.h"
@@ -37,7 +38,7 @@ BOOL COutboxDoc::OnOpenDocument(LPCTSTR lpszPathName) {
   m_strFolder = GetOutboxFolder();
   // A damaged list shows the items read before the damage (the list file
   // holds just those now).
-  if (LoadOutboxList(lpszPathName, m_items, m_strFolder) == NewsArchiveRead::Missing) {
+  if (OpenOutboxList(lpszPathName, m_items, m_strFolder) == NewsArchiveRead::Missing) {
     DeleteContents();
     return FALSE;
   }

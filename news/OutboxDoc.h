@@ -1,6 +1,6 @@
 #pragma once
 // COutboxDoc: the outbox window's document, the list of postings waiting
-// in OUTBOX.LST (news/NewsOutBoxItem.h). It owns its items; their files
+// in OUTBOX.LST (news/store/NewsOutBoxItem.h). It owns its items; their files
 // stay on disk until an item is posted or deleted. A modified list is
 // saved without asking when the window closes.
 

@@ -6,11 +6,11 @@
 #include <iterator>
 
 #include "net/NntpMessages.h"
-#include "news/NewsOutBoxItem.h"
 #include "news/NewsTask.h"
 #include "news/OutboxDoc.h"
 #include "news/OutboxView.h"
-#include "news/PostNewsStrings.h"
+#include "news/store/NewsOutBoxItem.h"
+#include "news/store/PostNewsStrings.h"
 #include "platform/ui/CmdTarget.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/View.h"

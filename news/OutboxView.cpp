@@ -4,9 +4,9 @@
 #include <cstring>
 #include <new>
 
-#include "news/NewsOutBoxItem.h"
 #include "news/OutboxDoc.h"
-#include "news/PostNewsStrings.h"
+#include "news/store/NewsOutBoxItem.h"
+#include "news/store/PostNewsStrings.h"
 #include "platform/gdi/Dc.h"
 #include "platform/gdi/Window.h"
 #include "platform/ui/MessageBox.h"

@@ -8,14 +8,15 @@
 #include <new>
 
 #include "net/NntpMessages.h"
-#include "news/NewsFiles.h"
 #include "news/OutboxDoc.h"
 #include "news/OutboxMDIChildWnd.h"
 #include "news/PostNewsDoc.h"
-#include "news/PostNewsStrings.h"
 #include "news/PostNewsText.h"
 #include "news/PostNewsView.h"
-#include "news/UUCodec.h"
+#include "news/StoreMessages.h"
+#include "news/store/NewsFiles.h"
+#include "news/store/PostNewsStrings.h"
+#include "news/store/UUCodec.h"
 #include "platform/core/StringTable.h"
 #include "platform/gdi/CommonDialogs.h"
 #include "platform/ui/CmdTarget.h"
@@ -147,9 +148,13 @@ void CPostNewsMDIChildWnd::OnAttachment() {
 BOOL CPostNewsMDIChildWnd::EncodeAttachment(CStringArray& partFiles, const char* pszPath) {
   auto* pDoc = dynamic_cast<CPostNewsDoc*>(GetActiveDocument());
   const CString folder = pDoc ? pDoc->m_strOutboxFolder : GetOutboxFolder();
-  return ::EncodeAttachment(partFiles, pszPath, folder, [this](const char* pszText) {
-    SendMessage(WM_NEWS_STATUS, 0, reinterpret_cast<LPARAM>(pszText));
-  });
+  NewsStoreResult result;
+  const BOOL bOk = ::EncodeAttachment(
+      partFiles, pszPath, folder,
+      [this](const char* pszText) { SendMessage(WM_NEWS_STATUS, 0, reinterpret_cast<LPARAM>(pszText)); },
+      &result);
+  if (!bOk) TellEncodeFailure(result);
+  return bOk;
 }
 
 void CPostNewsMDIChildWnd::DiscardPreparedFiles() {
@@ -224,7 +229,7 @@ CNewsOutBoxItem* CPostNewsMDIChildWnd::CopyComposedItem() const {
 NewsArchiveRead CPostNewsMDIChildWnd::LoadOutboxList(const CNewsOutBoxItem* pPending) {
   auto* pDoc = dynamic_cast<CPostNewsDoc*>(GetActiveDocument());
   const CString folder = pDoc ? pDoc->m_strOutboxFolder : GetOutboxFolder();
-  return ::LoadOutboxList(GetOutboxListPath(), m_items, folder, pPending);
+  return ::OpenOutboxList(GetOutboxListPath(), m_items, folder, pPending);
 }
 
 BOOL CPostNewsMDIChildWnd::SaveOutboxList() {

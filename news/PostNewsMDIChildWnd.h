@@ -6,7 +6,7 @@
 // outbox. The news window opens it and fills it with the messages below.
 
 #include "controls/GaugeBar.h"
-#include "news/NewsOutBoxItem.h"
+#include "news/store/NewsOutBoxItem.h"
 #include "platform/core/List.h"
 #include "platform/ui/Bars.h"
 #include "platform/ui/Edit.h"
@@ -61,7 +61,7 @@ class CPostNewsMDIChildWnd : public CQVMDIChildWnd {
   // Checks the fields and makes the composed item's files: TRUE when it is
   // ready to be stored.
   BOOL PrepareArticle();
-  // The attachment at pszPath into the item's part files (news/UUCodec.h).
+  // The attachment at pszPath into the item's part files (news/store/UUCodec.h).
   BOOL EncodeAttachment(CStringArray& partFiles, const char* pszPath);
   // OUTBOX.LST into the window's list (when it exists), and the list back.
   // pPending, when given, is the item about to join the list: its files are

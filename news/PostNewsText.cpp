@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "net/NntpClient.h"
-#include "news/NewsOutBoxItem.h"
+#include "news/store/NewsOutBoxItem.h"
 #include "platform/core/Home.h"
 
 namespace {

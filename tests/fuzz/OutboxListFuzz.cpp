@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "news/NewsOutBoxItem.h"
+#include "news/store/NewsOutBoxItem.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/File.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "news/UUCodec.h"
+#include "news/store/UUCodec.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageBoxScript.h"
 #include "tests/fuzz/FuzzFiles.h"

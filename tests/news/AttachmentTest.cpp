@@ -9,7 +9,7 @@
 
 #include "mail/store/Codec.h"
 #include "net/MemStream.h"
-#include "news/NewsStrings.h"
+#include "news/store/NewsStrings.h"
 #include "platform/gdi/CommonDialogs.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/Services.h"

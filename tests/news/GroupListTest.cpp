@@ -2,7 +2,7 @@
 // NEWGROUPS merges, searching, removing; NEWSGRPS.DAT, ids, subscriptions.
 
 #include "net/SortedStringList.h"
-#include "news/NewsStrings.h"
+#include "news/store/NewsStrings.h"
 #include "platform/core/Collections.h"
 #include "tests/news/NewsTestSupport.h"
 

@@ -14,6 +14,7 @@
 #include "net/NetApi.h"
 #include "news/ArticleHeaderView.h"
 #include "news/NewsCommands.h"
+#include "news/NewsDoc.h"
 #include "news/NewsGroupItem.h"
 #include "news/NewsGroupView.h"
 #include "news/NewsMDIChildWnd.h"

@@ -10,7 +10,7 @@
 
 #include "net/SortedStringList.h"
 #include "news/NewsPreferences.h"
-#include "news/NewsStrings.h"
+#include "news/store/NewsStrings.h"
 #include "platform/core/Profile.h"
 #include "platform/gdi/CommonDialogs.h"
 #include "platform/gdi/Gdi.h"

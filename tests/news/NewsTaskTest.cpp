@@ -16,9 +16,12 @@
 
 #include "net/Dialer.h"
 #include "net/NetApi.h"
+#include "news/NewsDoc.h"
 #include "news/NewsGroupItem.h"
 #include "news/NewsMDIChildWnd.h"
-#include "news/NewsStrings.h"
+#include "news/NewsView.h"
+#include "news/store/GroupEntry.h"
+#include "news/store/NewsStrings.h"
 #include "platform/core/DialogIds.h"
 #include "platform/core/Home.h"
 #include "platform/core/Profile.h"

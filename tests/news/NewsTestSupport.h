@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "news/ArticleHeader.h"
-#include "news/GroupEntry.h"
 #include "news/NewsDoc.h"
 #include "news/NewsGroupItem.h"
+#include "news/store/ArticleHeader.h"
+#include "news/store/GroupEntry.h"
 #include "platform/ui/MessageBoxScript.h"
 #include "tests/support/Fixtures.h"
 

@@ -7,10 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include "news/NewsFiles.h"
-#include "news/NewsOutBoxItem.h"
-#include "news/PostNewsStrings.h"
 #include "news/PostNewsText.h"
+#include "news/StoreMessages.h"
+#include "news/store/NewsFiles.h"
+#include "news/store/NewsOutBoxItem.h"
+#include "news/store/PostNewsStrings.h"
 #include "platform/core/Archive.h"
 #include "platform/core/File.h"
 #include "platform/core/Home.h"
@@ -111,7 +112,7 @@ TEST(OutboxListTest, DamagedListKeepsTheFirstItemAndNamesTheLostPosting) {
     ASSERT_TRUE(AfxWriteFileAtomic(path.c_str(), bytes));
     CMessageBoxScript boxes;
     CObList read;
-    EXPECT_EQ(LoadOutboxList(path.c_str(), read, dir.Path().c_str()), NewsArchiveRead::Damaged);
+    EXPECT_EQ(OpenOutboxList(path.c_str(), read, dir.Path().c_str()), NewsArchiveRead::Damaged);
     ASSERT_EQ(read.GetCount(), 1);
     EXPECT_EQ(static_cast<CNewsOutBoxItem*>(read.GetHead())->m_strSubject, CString("first"));
     DeleteOutboxItems(read);
@@ -128,7 +129,7 @@ TEST(OutboxListTest, DamagedListKeepsTheFirstItemAndNamesTheLostPosting) {
 
     // The list now holds the first item, read whole.
     CMessageBoxScript quiet;
-    EXPECT_EQ(LoadOutboxList(path.c_str(), read, dir.Path().c_str()), NewsArchiveRead::Read);
+    EXPECT_EQ(OpenOutboxList(path.c_str(), read, dir.Path().c_str()), NewsArchiveRead::Read);
     EXPECT_EQ(read.GetCount(), 1);
     DeleteOutboxItems(read);
     EXPECT_TRUE(quiet.Shown().empty());

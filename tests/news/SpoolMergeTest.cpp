@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "news/NewsDialogs.h"
-#include "news/NewsStrings.h"
-#include "news/SpoolReader.h"
+#include "news/store/NewsStrings.h"
+#include "news/store/SpoolReader.h"
 #include "platform/core/Time.h"
 #include "tests/news/NewsTestSupport.h"
 #include "tests/support/DialogScript.h"

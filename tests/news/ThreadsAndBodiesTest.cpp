@@ -2,8 +2,8 @@
 // changed in memory and in the file, and the kill list dialog.
 
 #include "net/MemStream.h"
-#include "news/NewsStrings.h"
 #include "news/NewsWindowLinks.h"
+#include "news/store/NewsStrings.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/ListBox.h"
 #include "tests/news/NewsTestSupport.h"

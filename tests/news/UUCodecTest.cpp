@@ -12,8 +12,9 @@
 #include <random>
 
 #include "mail/store/Codec.h"
-#include "news/NewsStrings.h"
-#include "news/UUCodec.h"
+#include "news/StoreMessages.h"
+#include "news/store/NewsStrings.h"
+#include "news/store/UUCodec.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/news/NewsTestSupport.h"
 
@@ -168,7 +169,11 @@ TEST_F(UUCodecTest, SplitsIntoPartsOfTheComputedSize) {
 
   ASSERT_TRUE(testsupport::WriteFileBytes(tmp.File("empty"), ""));
   CStringArray none;
-  EXPECT_EQ(SplitEncodedFile(tmp.File("empty").c_str(), 1000, none, outbox.c_str(), nullptr), 0);
+  NewsStoreResult result;
+  EXPECT_EQ(SplitEncodedFile(tmp.File("empty").c_str(), 1000, none, outbox.c_str(), nullptr, &result), 0);
+  EXPECT_EQ(result.status, NewsStoreStatus::EmptyFile);
+  EXPECT_TRUE(Shown().empty()) << "the store tells no one";
+  TellSplitFailure(result);
   EXPECT_EQ(Shown(), (std::vector<std::string>{"Cannot encode empty file."}));
 }
 
@@ -227,12 +232,20 @@ TEST_F(UUCodecTest, AttachmentsRoundTripThroughPartFiles) {
   EXPECT_TRUE(Shown().empty());
 
   CStringArray parts;
-  EXPECT_FALSE(EncodeAttachment(parts, "", outbox.c_str(), nullptr));
-  EXPECT_FALSE(EncodeAttachment(parts, tmp.File("missing").c_str(), outbox.c_str(), nullptr));
+  NewsStoreResult result;
+  EXPECT_FALSE(EncodeAttachment(parts, "", outbox.c_str(), nullptr, &result));
+  TellEncodeFailure(result);
+  EXPECT_FALSE(EncodeAttachment(parts, tmp.File("missing").c_str(), outbox.c_str(), nullptr, &result));
+  EXPECT_EQ(result.status, NewsStoreStatus::NotFound);
+  EXPECT_EQ(result.strFile, CString(tmp.File("missing").c_str()));
+  TellEncodeFailure(result);
   EXPECT_EQ(Shown(), (std::vector<std::string>{"Attachment file not found"}));
   boxes->Clear();
   ASSERT_TRUE(testsupport::WriteFileBytes(tmp.File("small"), "Cat"));
-  EXPECT_FALSE(EncodeAttachment(parts, tmp.File("small").c_str(), (home + "NEWS/NOOUTBOX").c_str(), nullptr));
+  EXPECT_FALSE(
+      EncodeAttachment(parts, tmp.File("small").c_str(), (home + "NEWS/NOOUTBOX").c_str(), nullptr, &result));
+  EXPECT_EQ(result.status, NewsStoreStatus::NoTempName);
+  TellEncodeFailure(result);
   EXPECT_EQ(Shown(), (std::vector<std::string>{"Cannot create a temporary file.",
                                                "Cannot create multi-part message."}));
   EXPECT_EQ(parts.GetSize(), 0);
@@ -383,8 +396,10 @@ TEST_F(UUCodecTest, BeginLinesCannotWriteOutsideTheFolder) {
 
   // Two long names that shorten alike: the second gets a name of its own.
   CString first, second;
-  ASSERT_TRUE(UUDecodeParts(Articles({"begin 644 holiday-photos-day1.jpg\r\n" + lines}), first));
-  ASSERT_TRUE(UUDecodeParts(Articles({"begin 644 holiday-photos-day2.jpg\r\n" + lines}), second));
+  ASSERT_TRUE(UUDecodeParts(Articles({"begin 644 holiday-photos-day1.jpg\r\n" + lines}), first,
+                            AskReplaceExistingFile));
+  ASSERT_TRUE(UUDecodeParts(Articles({"begin 644 holiday-photos-day2.jpg\r\n" + lines}), second,
+                            AskReplaceExistingFile));
   EXPECT_EQ(first.str(), attachments + "/holiday-.jpg");
   EXPECT_EQ(second.str(), attachments + "/holida~1.jpg");
   EXPECT_TRUE(Shown().empty()) << "no question where the name was made";
@@ -395,10 +410,10 @@ TEST_F(UUCodecTest, AnExistingFileIsReplacedOnlyWhenTheUserAgrees) {
   ASSERT_TRUE(testsupport::WriteFileBytes(attachments + "/a.txt", "mine"));
   CString decoded;
   boxes->AnswerId(IDS_NEWS_REPLACE_EXISTING_FILE, IDNO);
-  ASSERT_TRUE(UUDecodeParts(Articles({article}), decoded));
+  ASSERT_TRUE(UUDecodeParts(Articles({article}), decoded, AskReplaceExistingFile));
   EXPECT_EQ(testsupport::ReadFileBytes(attachments + "/a.txt"), "mine");
   boxes->AnswerId(IDS_NEWS_REPLACE_EXISTING_FILE, IDYES);
-  ASSERT_TRUE(UUDecodeParts(Articles({article}), decoded));
+  ASSERT_TRUE(UUDecodeParts(Articles({article}), decoded, AskReplaceExistingFile));
   EXPECT_EQ(testsupport::ReadFileBytes(attachments + "/a.txt"), "Cat");
   EXPECT_EQ(Shown(), (std::vector<std::string>{"Replace existing file?", "Replace existing file?"}));
 }

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "news/NewsFiles.h"
+#include "news/store/NewsFiles.h"
 #include "platform/core/Array.h"
 #include "platform/core/List.h"
 #include "platform/core/Object.h"
@@ -89,14 +89,23 @@ bool IsPostingFileName(const std::string& name);
 std::vector<CString> FindOrphanedPostingFiles(const char* pszFolder, const CObList& items,
                                               const CNewsOutBoxItem* pPending = nullptr);
 
+// What a damaged OUTBOX.LST left behind: where the damaged file is now (the
+// ".bad" file, or the list's own path when it could not be set aside) and
+// the posting files of the folder no longer on the list.
+struct COutboxListDamage {
+  CString strFile;
+  std::vector<CString> orphans;
+};
+
 // Reads OUTBOX.LST at pszPath into items. A damaged file is set aside as
 // "<path>.bad" (".bad1"... after an earlier one, never written over), the
 // items read before the damage stay in items and are written as the new
-// list, and the user is told, with the posting files of the folder that
-// are no longer on the list (but for those of pPending, an item about to
-// join it).
+// list, and *pDamage (when given) receives the damage to tell the user of,
+// with the posting files of the folder that are no longer on the list (but
+// for those of pPending, an item about to join it).
 NewsArchiveRead LoadOutboxList(const char* pszPath, CObList& items, const char* pszFolder,
-                               const CNewsOutBoxItem* pPending = nullptr);
+                               const CNewsOutBoxItem* pPending = nullptr,
+                               COutboxListDamage* pDamage = nullptr);
 // Replaces the file with the list in one step; the folder is made when it
 // is missing. FALSE, the old file untouched, on failure.
 BOOL SaveOutboxList(const char* pszPath, const CObList& items);
@@ -104,6 +113,6 @@ BOOL SaveOutboxList(const char* pszPath, const CObList& items);
 // Deletes the items of a list that owns them and empties it.
 void DeleteOutboxItems(CObList& items);
 
-// The header values a posting carries must stay on their line: FALSE, after
-// telling the user which line it is, when a value holds CR, LF or NUL.
-BOOL CheckPostingHeader(const char* pszName, const CString& strValue);
+// The header values a posting carries must stay on their line: FALSE when
+// a value holds CR, LF or NUL.
+BOOL HeaderValueStaysOnLine(const CString& strValue);

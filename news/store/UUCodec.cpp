@@ -1,4 +1,4 @@
-#include "news/UUCodec.h"
+#include "news/store/UUCodec.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,10 +9,9 @@
 #include <vector>
 
 #include "mail/store/Codec.h"
-#include "news/NewsStrings.h"
+#include "news/store/NewsStrings.h"
 #include "platform/core/Home.h"
 #include "platform/core/StringTable.h"
-#include "platform/ui/MessageBox.h"
 
 namespace {
 
@@ -493,12 +492,16 @@ class CPartFiles {
 }  // namespace
 
 int SplitEncodedFile(const char* pszWorkFile, int nLinesPerPart, CStringArray& partFiles,
-                     const char* pszOutboxDir, const NewsStatusFn& status) {
+                     const char* pszOutboxDir, const NewsStatusFn& status, NewsStoreResult* pResult) {
+  SetNewsStoreResult(pResult, NewsStoreStatus::Ok);
   FilePtr work(pszWorkFile ? std::fopen(pszWorkFile, "rb") : nullptr);
-  if (!work) return 0;
+  if (!work) {
+    SetNewsStoreResult(pResult, NewsStoreStatus::Failed, pszWorkFile);
+    return 0;
+  }
   const long long length = FileLength(work.get());
   if (length <= 0) {
-    AfxMessageBox(IDS_NEWS_CANNOT_ENCODE_EMPTY_FILE, MB_OK | MB_ICONSTOP);
+    SetNewsStoreResult(pResult, NewsStoreStatus::EmptyFile, pszWorkFile);
     return 0;
   }
   int nLineLength = 0;
@@ -509,13 +512,16 @@ int SplitEncodedFile(const char* pszWorkFile, int nLinesPerPart, CStringArray& p
     if (head.Next(line) && head.Next(line))
       nLineLength = static_cast<int>(std::min<size_t>(line.size(), 127));
   }
-  if (std::fseek(work.get(), 0, SEEK_SET) != 0) return 0;
+  if (std::fseek(work.get(), 0, SEEK_SET) != 0) {
+    SetNewsStoreResult(pResult, NewsStoreStatus::Failed, pszWorkFile);
+    return 0;
+  }
   const int per = SplitLinesPerPart(length, nLineLength, nLinesPerPart);
   ShowStatus(status, IDS_NEWS_SPLITTING_ATTACHMENT);
 
   CPartFiles parts(partFiles, per);
   if (!parts.Reserve(pszOutboxDir)) {
-    AfxMessageBox(IDS_NEWS_CANNOT_CREATE_TEMP_FILE, MB_OK | MB_ICONSTOP);
+    SetNewsStoreResult(pResult, NewsStoreStatus::NoTempName, pszOutboxDir);
     return 0;
   }
   CTextLineReader reader(work.get());
@@ -523,7 +529,7 @@ int SplitEncodedFile(const char* pszWorkFile, int nLinesPerPart, CStringArray& p
   bool ok = true;
   while (ok && reader.Next(line)) ok = parts.WriteLine(line);
   if (!ok || reader.Failed() || !parts.Finish()) {
-    AfxMessageBox(IDS_NEWS_CANNOT_CREATE_PART_FILE, MB_OK | MB_ICONSTOP);
+    SetNewsStoreResult(pResult, NewsStoreStatus::CannotWrite, pszOutboxDir);
     return 0;
   }
   ShowStatus(status, IDS_NEWS_DONE);
@@ -531,17 +537,21 @@ int SplitEncodedFile(const char* pszWorkFile, int nLinesPerPart, CStringArray& p
 }
 
 BOOL EncodeAttachment(CStringArray& partFiles, const char* pszPath, const char* pszOutboxDir,
-                      const NewsStatusFn& status) {
-  if (!pszPath || !*pszPath) return FALSE;
+                      const NewsStatusFn& status, NewsStoreResult* pResult) {
+  SetNewsStoreResult(pResult, NewsStoreStatus::Ok);
+  if (!pszPath || !*pszPath) {
+    SetNewsStoreResult(pResult, NewsStoreStatus::Failed);
+    return FALSE;
+  }
   FilePtr in(std::fopen(pszPath, "rb"));
   if (!in) {
-    AfxMessageBox(IDS_NEWS_ATTACHMENT_NOT_FOUND, MB_OK | MB_ICONEXCLAMATION);
+    SetNewsStoreResult(pResult, NewsStoreStatus::NotFound, pszPath);
     return FALSE;
   }
   ShowStatus(status, IDS_NEWS_ENCODING_ATTACHMENT);
   const long long length = FileLength(in.get());
   if (length < 0) {
-    AfxMessageBox(IDS_NEWS_CANNOT_CREATE_ATTACHMENT_FILES, MB_OK | MB_ICONSTOP);
+    SetNewsStoreResult(pResult, NewsStoreStatus::CannotRead, pszPath);
     return FALSE;
   }
   // The encoded text goes straight into the part files, cut where
@@ -555,8 +565,7 @@ BOOL EncodeAttachment(CStringArray& partFiles, const char* pszPath, const char* 
   ShowStatus(status, IDS_NEWS_SPLITTING_ATTACHMENT);
   CPartFiles parts(partFiles, SplitLinesPerPart(encodedLength, nSecondLine, 1000));
   if (!parts.Reserve(pszOutboxDir)) {
-    AfxMessageBox(IDS_NEWS_CANNOT_CREATE_TEMP_FILE, MB_OK | MB_ICONSTOP);
-    AfxMessageBox(IDS_NEWS_CANNOT_CREATE_MULTIPART, MB_OK | MB_ICONSTOP);
+    SetNewsStoreResult(pResult, NewsStoreStatus::NoTempName, pszOutboxDir);
     return FALSE;
   }
   // Written as text, as the splitter writes the parts: lines end in CR LF.
@@ -564,12 +573,11 @@ BOOL EncodeAttachment(CStringArray& partFiles, const char* pszPath, const char* 
                                    [&parts](std::string_view text) { return parts.Feed(text); });
   if (result == EncodeResult::Ok && !parts.Finish()) result = EncodeResult::WriteFailed;
   if (result == EncodeResult::ReadFailed) {
-    AfxMessageBox(IDS_NEWS_CANNOT_CREATE_ATTACHMENT_FILES, MB_OK | MB_ICONSTOP);
+    SetNewsStoreResult(pResult, NewsStoreStatus::CannotRead, pszPath);
     return FALSE;
   }
   if (result == EncodeResult::WriteFailed) {
-    AfxMessageBox(IDS_NEWS_CANNOT_CREATE_PART_FILE, MB_OK | MB_ICONSTOP);
-    AfxMessageBox(IDS_NEWS_CANNOT_CREATE_MULTIPART, MB_OK | MB_ICONSTOP);
+    SetNewsStoreResult(pResult, NewsStoreStatus::CannotWrite, pszOutboxDir);
     return FALSE;
   }
   ShowStatus(status, IDS_NEWS_DONE);
@@ -593,7 +601,7 @@ CString AttachmentFileName(const char* pszBeginName) {
   return CString(MakeSafeName(pszBeginName ? pszBeginName : "").name);
 }
 
-BOOL UUDecodeParts(const CStringArray& files, CString& strPath) {
+BOOL UUDecodeParts(const CStringArray& files, CString& strPath, const NewsAskFn& replaceExisting) {
   const int k = files.GetSize() - 1;
   if (k < 1) return FALSE;
   FilePtr first(std::fopen(files[1], "rb"));
@@ -617,8 +625,7 @@ BOOL UUDecodeParts(const CStringArray& files, CString& strPath) {
     std::string unique = UniqueName(folder, safe.name, files);
     if (unique.empty()) return FALSE;
     target = folder + unique;
-  } else if (AfxFileExists(target.c_str()) &&
-             AfxMessageBox(IDS_NEWS_REPLACE_EXISTING_FILE, MB_YESNO | MB_ICONQUESTION) != IDYES) {
+  } else if (AfxFileExists(target.c_str()) && !(replaceExisting && replaceExisting(target.c_str()))) {
     strPath = target.c_str();
     return TRUE;
   }

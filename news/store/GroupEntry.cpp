@@ -1,4 +1,4 @@
-#include "news/GroupEntry.h"
+#include "news/store/GroupEntry.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "news/SpoolReader.h"
+#include "news/store/SpoolReader.h"
 
 #include <cstring>
 

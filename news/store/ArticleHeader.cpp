@@ -1,4 +1,4 @@
-#include "news/ArticleHeader.h"
+#include "news/store/ArticleHeader.h"
 
 #include <algorithm>
 #include <cstring>

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "news/store/NewsStoreResult.h"
 #include "platform/core/Array.h"
 #include "platform/core/String.h"
 #include "platform/core/WinTypes.h"
@@ -25,6 +26,8 @@
 // Shows a text in the first pane of the window that encodes (the post
 // window's status bar); may be empty.
 using NewsStatusFn = std::function<void(const char* pszText)>;
+// Asks whether the file at pszPath may be replaced: true to replace it.
+using NewsAskFn = std::function<bool(const char* pszPath)>;
 
 // Encoding ----------------------------------------------------------------
 
@@ -41,20 +44,24 @@ int SplitLinesPerPart(long long nLength, int nLineLength, int nLinesPerPart);
 // Cuts the encoded work file into part files in the outbox folder, named
 // "at" and six characters of their own, "." and the part number (1, 2, ...),
 // and appends their full paths to partFiles in order. The number of parts
-// made; 0 on failure, after a message (an empty work file, a name or a part
-// file that cannot be made), with the part files made so far removed and
-// taken off the array.
+// made; 0 on failure, with the part files made so far removed and taken off
+// the array, and in *pResult (when given) what failed: EmptyFile for an
+// empty work file, NoTempName when no part name can be made, CannotWrite
+// when a part cannot be written, Failed when the work file cannot be read.
 int SplitEncodedFile(const char* pszWorkFile, int nLinesPerPart, CStringArray& partFiles,
-                     const char* pszOutboxDir, const NewsStatusFn& status);
+                     const char* pszOutboxDir, const NewsStatusFn& status,
+                     NewsStoreResult* pResult = nullptr);
 
 // Encodes the file at pszPath under its base name into part files of 1000
 // lines in the outbox folder, cut as SplitEncodedFile cuts the encoded text
 // (which goes straight into the parts; no work file is written), with the
-// status texts through status. FALSE for an empty path, and after a message
-// when the file cannot be read or a part cannot be written (no part file
-// stays then).
+// status texts through status. FALSE, with no part file left, on failure,
+// and in *pResult (when given) what failed: Failed for an empty path,
+// NotFound when the file cannot be opened, CannotRead when it cannot be read
+// whole, NoTempName when no part name can be made, CannotWrite when a part
+// cannot be written.
 BOOL EncodeAttachment(CStringArray& partFiles, const char* pszPath, const char* pszOutboxDir,
-                      const NewsStatusFn& status);
+                      const NewsStatusFn& status, NewsStoreResult* pResult = nullptr);
 
 // Decoding ----------------------------------------------------------------
 
@@ -73,13 +80,13 @@ BOOL IsUUEncodedLine(const char* pszLine);
 // files[k] are parts 1 to k (files[0] is not used). The output goes to the
 // folder of files[1], under the name of the first "begin <mode> <name>"
 // line of files[1] made safe by AttachmentFileName; an existing file of that
-// name is replaced only when the user agrees ("Replace existing file?";
-// No keeps it and counts as success). Where shortening made the name, a
+// name is replaced only when replaceExisting agrees (without it, or when it
+// declines, the file is kept and that counts as success). Where shortening made the name, a
 // name not yet taken is chosen instead of asking. TRUE, with strPath the
 // decoded file's full path, when a file was produced or kept; FALSE when
 // there is no begin line, a part cannot be read or the data is damaged
 // (nothing is left behind then).
-BOOL UUDecodeParts(const CStringArray& files, CString& strPath);
+BOOL UUDecodeParts(const CStringArray& files, CString& strPath, const NewsAskFn& replaceExisting = {});
 
 // The name a decoded attachment gets for the name of its begin line: the
 // text after the last '/' or '\', without leading dots and with control

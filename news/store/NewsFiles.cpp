@@ -1,4 +1,4 @@
-#include "news/NewsFiles.h"
+#include "news/store/NewsFiles.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "news/NewsOutBoxItem.h"
+#include "news/store/NewsOutBoxItem.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,12 +9,11 @@
 #include <system_error>
 #include <vector>
 
-#include "news/PostNewsStrings.h"
+#include "news/store/PostNewsStrings.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Home.h"
 #include "platform/core/StringTable.h"
-#include "platform/ui/MessageBox.h"
 #include "shell/Globals.h"
 
 IMPLEMENT_SERIAL(CNewsOutBoxItem, CObject, 0)
@@ -171,7 +170,7 @@ std::vector<CString> FindOrphanedPostingFiles(const char* pszFolder, const CObLi
 }
 
 NewsArchiveRead LoadOutboxList(const char* pszPath, CObList& items, const char* pszFolder,
-                               const CNewsOutBoxItem* pPending) {
+                               const CNewsOutBoxItem* pPending, COutboxListDamage* pDamage) {
   NewsArchiveRead result =
       LoadNewsArchive(pszPath, 4096, [&](CArchive& ar) { ReadOutboxItems(ar, items, pszFolder); });
   if (result != NewsArchiveRead::Damaged) return result;
@@ -180,19 +179,13 @@ NewsArchiveRead LoadOutboxList(const char* pszPath, CObList& items, const char* 
   // records were lost are still in the folder and are named.
   const CString aside = SetNewsFileAside(pszPath);
   if (!aside.IsEmpty()) SaveOutboxList(pszPath, items);
-  CString text;
-  text.Format(AfxLoadString(IDS_OUTBOX_LIST_DAMAGED).c_str(), aside.IsEmpty() ? pszPath : aside.c_str());
-  const std::vector<CString> orphans = FindOrphanedPostingFiles(pszFolder, items, pPending);
-  if (!orphans.empty()) {
-    CString names;
-    for (const CString& path : orphans) names += CString("\n") + path;
-    CString more;
-    more.Format(AfxLoadString(IDS_OUTBOX_ORPHANED_POSTINGS).c_str(), names.c_str());
-    text += CString("\n\n") + more;
-  }
+  std::vector<CString> orphans = FindOrphanedPostingFiles(pszFolder, items, pPending);
   TRACE("news: %s is damaged; %d items kept, %d posting files not on the list\n", pszPath,
         static_cast<int>(items.GetCount()), static_cast<int>(orphans.size()));
-  AfxShowMessageBox(nullptr, text, nullptr, MB_OK | MB_ICONSTOP, IDS_OUTBOX_LIST_DAMAGED);
+  if (pDamage) {
+    pDamage->strFile = aside.IsEmpty() ? CString(pszPath) : aside;
+    pDamage->orphans = std::move(orphans);
+  }
   return result;
 }
 
@@ -205,13 +198,8 @@ void DeleteOutboxItems(CObList& items) {
   while (!items.IsEmpty()) delete static_cast<CNewsOutBoxItem*>(items.RemoveHead());
 }
 
-BOOL CheckPostingHeader(const char* pszName, const CString& strValue) {
+BOOL HeaderValueStaysOnLine(const CString& strValue) {
   for (char c : strValue.view())
-    if (c == '\r' || c == '\n' || c == '\0') {
-      CString text;
-      text.Format(AfxLoadString(IDS_POST_HEADER_LINE_BREAK).c_str(), pszName);
-      AfxMessageBox(text, MB_OK | MB_ICONSTOP);
-      return FALSE;
-    }
+    if (c == '\r' || c == '\n' || c == '\0') return FALSE;
   return TRUE;
 }

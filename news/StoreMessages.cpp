@@ -1,0 +1,77 @@
+#include "news/StoreMessages.h"
+
+#include <vector>
+
+#include "news/store/NewsOutBoxItem.h"
+#include "news/store/NewsStoreResult.h"
+#include "news/store/NewsStrings.h"
+#include "news/store/PostNewsStrings.h"
+#include "platform/core/StringTable.h"
+#include "platform/ui/MessageBox.h"
+
+void TellSplitFailure(const NewsStoreResult& result) {
+  switch (result.status) {
+    case NewsStoreStatus::EmptyFile:
+      AfxMessageBox(IDS_NEWS_CANNOT_ENCODE_EMPTY_FILE, MB_OK | MB_ICONSTOP);
+      break;
+    case NewsStoreStatus::NoTempName:
+      AfxMessageBox(IDS_NEWS_CANNOT_CREATE_TEMP_FILE, MB_OK | MB_ICONSTOP);
+      break;
+    case NewsStoreStatus::CannotWrite:
+      AfxMessageBox(IDS_NEWS_CANNOT_CREATE_PART_FILE, MB_OK | MB_ICONSTOP);
+      break;
+    default:
+      break;
+  }
+}
+
+void TellEncodeFailure(const NewsStoreResult& result) {
+  switch (result.status) {
+    case NewsStoreStatus::NotFound:
+      AfxMessageBox(IDS_NEWS_ATTACHMENT_NOT_FOUND, MB_OK | MB_ICONEXCLAMATION);
+      break;
+    case NewsStoreStatus::CannotRead:
+      AfxMessageBox(IDS_NEWS_CANNOT_CREATE_ATTACHMENT_FILES, MB_OK | MB_ICONSTOP);
+      break;
+    case NewsStoreStatus::NoTempName:
+      AfxMessageBox(IDS_NEWS_CANNOT_CREATE_TEMP_FILE, MB_OK | MB_ICONSTOP);
+      AfxMessageBox(IDS_NEWS_CANNOT_CREATE_MULTIPART, MB_OK | MB_ICONSTOP);
+      break;
+    case NewsStoreStatus::CannotWrite:
+      AfxMessageBox(IDS_NEWS_CANNOT_CREATE_PART_FILE, MB_OK | MB_ICONSTOP);
+      AfxMessageBox(IDS_NEWS_CANNOT_CREATE_MULTIPART, MB_OK | MB_ICONSTOP);
+      break;
+    default:
+      break;
+  }
+}
+
+bool AskReplaceExistingFile(const char*) {
+  return AfxMessageBox(IDS_NEWS_REPLACE_EXISTING_FILE, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+NewsArchiveRead OpenOutboxList(const char* pszPath, CObList& items, const char* pszFolder,
+                               const CNewsOutBoxItem* pPending) {
+  COutboxListDamage damage;
+  const NewsArchiveRead result = LoadOutboxList(pszPath, items, pszFolder, pPending, &damage);
+  if (result != NewsArchiveRead::Damaged) return result;
+  CString text;
+  text.Format(AfxLoadString(IDS_OUTBOX_LIST_DAMAGED).c_str(), damage.strFile.c_str());
+  if (!damage.orphans.empty()) {
+    CString names;
+    for (const CString& path : damage.orphans) names += CString("\n") + path;
+    CString more;
+    more.Format(AfxLoadString(IDS_OUTBOX_ORPHANED_POSTINGS).c_str(), names.c_str());
+    text += CString("\n\n") + more;
+  }
+  AfxShowMessageBox(nullptr, text, nullptr, MB_OK | MB_ICONSTOP, IDS_OUTBOX_LIST_DAMAGED);
+  return result;
+}
+
+BOOL CheckPostingHeader(const char* pszName, const CString& strValue) {
+  if (HeaderValueStaysOnLine(strValue)) return TRUE;
+  CString text;
+  text.Format(AfxLoadString(IDS_POST_HEADER_LINE_BREAK).c_str(), pszName);
+  AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+  return FALSE;
+}

@@ -52,6 +52,7 @@ BOOL CIrcListDoc::OnNewDocument() {
 
 void CIrcListDoc::FillView(const CIrcListDlg& dlg) {
   m_nRows = 0;
+  m_nDropped = dlg.GetDroppedCount();
   POSITION pos = GetFirstViewPosition();
   auto* pView = pos ? dynamic_cast<CIrcListView*>(GetNextView(pos)) : nullptr;
   if (!pView) return;
@@ -59,6 +60,7 @@ void CIrcListDoc::FillView(const CIrcListDlg& dlg) {
   for (int i = 0; i < dlg.GetLineCount(); ++i) {
     if (!ctrl.AddLine(dlg.GetLine(i))) {
       AfxShowMessageBox(nullptr, AfxLoadString(IDS_IRC_LIST_FULL), nullptr, MB_OK, IDS_IRC_LIST_FULL);
+      m_nDropped += dlg.GetLineCount() - i;
       break;
     }
     ++m_nRows;

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "net/LineUtil.h"
 #include "platform/core/StringTable.h"
@@ -204,6 +205,92 @@ void IrcCleanText(char* text) {
     unsigned char c = static_cast<unsigned char>(*text);
     if (c < 0x20 || c == 0x7F) *text = ' ';
   }
+}
+
+namespace {
+
+bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// Skips up to nMax characters that pass the test; the position after them.
+template <typename Test>
+const char* SkipUpTo(const char* p, int nMax, Test test) {
+  for (int i = 0; i < nMax && test(*p); ++i) ++p;
+  return p;
+}
+
+// After a colour code: its foreground, and a background only after a
+// foreground ("\x03,5" keeps its comma).
+const char* SkipColour(const char* p, int nDigits, bool (*test)(char)) {
+  const char* after = SkipUpTo(p, nDigits, test);
+  if (after == p) return p;
+  if (after[0] == ',' && test(after[1])) after = SkipUpTo(after + 1, nDigits, test);
+  return after;
+}
+
+}  // namespace
+
+void IrcStripFormatting(char* text) {
+  if (!text) return;
+  char* out = text;
+  for (const char* p = text; *p;) {
+    switch (*p) {
+      case '\x02':  // bold
+      case '\x0F':  // plain again
+      case '\x11':  // fixed pitch
+      case '\x16':  // reverse
+      case '\x1D':  // italic
+      case '\x1E':  // struck out
+      case '\x1F':  // underlined
+        ++p;
+        break;
+      case '\x03':  // colour: up to two decimal digits, then ",bg"
+        p = SkipColour(p + 1, 2, IsDigit);
+        break;
+      case '\x04':  // colour as six hexadecimal digits
+        p = SkipColour(p + 1, 6, IsHexDigit);
+        break;
+      default:
+        *out++ = *p++;
+        break;
+    }
+  }
+  *out = '\0';
+}
+
+CString IrcStripFormatting(const CString& text) {
+  std::string copy = text.str();
+  IrcStripFormatting(copy.data());
+  return CString(copy.c_str());
+}
+
+CString IrcTitleText(const CString& text) {
+  const CString plain = IrcStripFormatting(text);
+  const std::string bytes = plain.str();
+  // Read as UTF-8 when it is; otherwise each byte is a character of its own,
+  // and 0x80-0x9F are then the C1 controls.
+  bool bUtf8 = true;
+  for (size_t i = 0; i < bytes.size() && bUtf8;) {
+    auto c = static_cast<unsigned char>(bytes[i]);
+    size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    if (n == 0 || i + n > bytes.size()) bUtf8 = false;
+    for (size_t k = 1; bUtf8 && k < n; ++k)
+      if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) bUtf8 = false;
+    i += n ? n : 1;
+  }
+  std::string out;
+  out.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    auto c = static_cast<unsigned char>(bytes[i]);
+    if (c < 0x20 || c == 0x7F || (!bUtf8 && c >= 0x80 && c <= 0x9F)) {
+      out += '?';
+    } else if (bUtf8 && c == 0xC2 && i + 1 < bytes.size() && static_cast<unsigned char>(bytes[i + 1]) <= 0x9F) {
+      out += '?';
+      ++i;
+    } else {
+      out += bytes[i];
+    }
+  }
+  return CString(out.c_str());
 }
 
 bool IrcWordInList(const char* list, const char* word) {

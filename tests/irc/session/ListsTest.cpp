@@ -100,7 +100,8 @@ TEST_F(IrcListTest, AChannelListIsCollectedSortedAndShown) {
   EXPECT_EQ(doc->m_pListWindow, pFrame);
   CString status;
   pFrame->GetStatusBar().GetPaneText(0, status);
-  EXPECT_EQ(status, "Number of entries: 8000");
+  // How many were dropped is said.
+  EXPECT_EQ(status, "Number of entries: 8000 (50 more not shown: the list is full)");
 }
 
 TEST_F(IrcListTest, TheListOrderAndTheHeaderLineByKind) {

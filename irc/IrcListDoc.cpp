@@ -2,6 +2,7 @@
 
 #include "irc/IrcDoc.h"
 #include "irc/IrcListDlg.h"
+#include "irc/IrcListMdiWnd.h"
 #include "irc/IrcListView.h"
 #include "irc/IrcStrings.h"
 #include "platform/core/StringTable.h"
@@ -46,6 +47,8 @@ BOOL CIrcListDoc::OnNewDocument() {
   m_nKind = dlg.GetKind();
   static const char* const kTitles[] = {"IRC Channel List", "IRC Nickname List", "IRC WHO Search Result"};
   SetTitle(kTitles[m_nKind >= 0 && m_nKind <= 2 ? m_nKind : 0]);
+  if (auto* pTemplate = dynamic_cast<CMultiDocTemplate*>(GetDocTemplate()))
+    CIrcListMdiWnd::AddChannelCommands(pTemplate->m_hMenuShared);
   FillView(dlg);
   return TRUE;
 }

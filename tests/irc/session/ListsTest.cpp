@@ -266,6 +266,13 @@ TEST_F(IrcListTest, TheListWindowsCommandsActOnTheServerWindow) {
   pFrame->SendMessage(WM_COMMAND, ID_IRC_LIST_WHO, 0);
   ASSERT_TRUE(PumpUntil([who] { return *who >= 0; }));
   EXPECT_EQ(*who, CListChannelsDlg::MODE_WHO);
+  // Every command of the list window is on its menu: the Channel Command
+  // items too, which the server window's menu does not carry.
+  for (UINT nID : {ID_IRC_INVITE, ID_IRC_KICK, ID_IRC_GIVE_OP, ID_IRC_TAKE_OP, ID_IRC_GIVE_VOICE,
+                   ID_IRC_TAKE_VOICE, ID_IRC_WHOIS, ID_IRC_NICK, ID_IRC_CLOSE_WINDOW}) {
+    EXPECT_NE(GetMenuState(listTemplate->m_hMenuShared, nID, MF_BYCOMMAND), 0xFFFFFFFFu) << nID;
+  }
+  EXPECT_EQ(GetMenuState(serverTemplate->m_hMenuShared, ID_IRC_INVITE, MF_BYCOMMAND), 0xFFFFFFFFu);
   // Close Window closes the list window, which the session then forgets.
   pFrame->SendMessage(WM_COMMAND, ID_IRC_CLOSE_WINDOW, 0);
   ASSERT_TRUE(PumpUntil([&] { return ListDoc() == nullptr; }));

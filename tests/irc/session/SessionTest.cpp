@@ -445,6 +445,10 @@ TEST_F(IrcSessionTest, ANickChangeReachesTheChannelAndTheConversation) {
   Feed({":robert!b@h PRIVMSG jdoe :still me"});
   EXPECT_TRUE(Contains(PaneText(pConversation), "(robert) still me")) << PaneText(pConversation);
   EXPECT_EQ(SlotWindow(3), nullptr);
+  // Our own new nick is said in the channel too.
+  Feed({":jdoe!j@h NICK jdoe2"});
+  EXPECT_TRUE(Contains(PaneText(pChannel), "jdoe has changed nickname to jdoe2")) << PaneText(pChannel);
+  EXPECT_EQ(doc->m_strNick, "jdoe2");
 }
 
 // What a server sends never steers the window title: ESC, BEL and a whole

@@ -233,6 +233,7 @@ TEST(IrcText, TitleTextReplacesControlCharacters) {
       {"\00304red\003 topic", "red topic"},
       {"caf\xc3\xa9 \xc2\x9b" "2J", "caf\xc3\xa9 ?2J"},  // UTF-8 C1 control
       {"latin\x9b" "2J \xe9", "latin?2J \xe9"},            // single-byte C1 control
+      {"\xe0\x9b\x80" "2J", "\xe0??2J"},  // not UTF-8 (overlong): single bytes
   };
   for (const auto& c : cases) EXPECT_STREQ(IrcTitleText(c.in).c_str(), c.out) << c.in;
 }

@@ -388,8 +388,8 @@ void CIRCDoc::GetChannelBans(const char* pszChannel, CStringList& bans) {
   for (;;) {
     char count[12] = {};
     buffer.assign(buffer.size(), '\0');
-    int nLength = m_pEngine ? m_pEngine->GetChanBans(pszChannel, buffer.data(), static_cast<int>(buffer.size()),
-                                                     count, "|")
+    int nLength = m_pEngine ? m_pEngine->GetChanBans(pszChannel, buffer.data(),
+                                                     static_cast<int>(buffer.size()), count, "|")
                             : 0;
     if (nLength + kLineSize < static_cast<int>(buffer.size()) || buffer.size() >= (1u << 24)) break;
     buffer.resize(buffer.size() * 2);

@@ -438,7 +438,8 @@ class CIrcEngine {
   void AddCtcpReply(const CString& nick, const char* pszName, const CString& text);
   void OnCtcpEcho(const CtcpRow& row, const CString& sender, const CString& target, const CString& args);
   void OnCtcpVersion(const CtcpRow& row, const CString& sender, const CString& target, const CString& args);
-  void OnCtcpClientInfo(const CtcpRow& row, const CString& sender, const CString& target, const CString& args);
+  void OnCtcpClientInfo(const CtcpRow& row, const CString& sender, const CString& target,
+                        const CString& args);
   void OnCtcpTime(const CtcpRow& row, const CString& sender, const CString& target, const CString& args);
   void OnCtcpAction(const CtcpRow& row, const CString& sender, const CString& target, const CString& args);
 

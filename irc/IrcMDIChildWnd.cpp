@@ -269,7 +269,8 @@ void CIRCMDIChildWnd::ShowYourNick() {
   if (!m_wndStatusBar.GetSafeHwnd() || !m_pSessionDoc) return;
   // The nick comes from the server: no control character of it reaches the
   // status line.
-  m_wndStatusBar.SetPaneText(1, AfxLoadString(IDS_IRC_YOUR_NICK) + IrcTitleText(m_pSessionDoc->m_strNick), TRUE);
+  m_wndStatusBar.SetPaneText(1, AfxLoadString(IDS_IRC_YOUR_NICK) + IrcTitleText(m_pSessionDoc->m_strNick),
+                             TRUE);
 }
 
 void CIRCMDIChildWnd::RefreshNicks() {
@@ -314,7 +315,9 @@ BOOL CIRCMDIChildWnd::IsChatCommandEnabled(UINT nID) const {
   }
 }
 
-void CIRCMDIChildWnd::OnUpdateChatCommand(CCmdUI* pCmdUI) { pCmdUI->Enable(IsChatCommandEnabled(pCmdUI->m_nID)); }
+void CIRCMDIChildWnd::OnUpdateChatCommand(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(IsChatCommandEnabled(pCmdUI->m_nID));
+}
 
 // Commands -----------------------------------------------------------------------
 
@@ -473,7 +476,8 @@ LRESULT CIrcMainWnd::OnIrcEvent(WPARAM wParam, LPARAM lParam) {
       if (m_pConnectDlg) {
         // A line the connection closed itself, for the reason it gave, is
         // not "lost".
-        if (wParam == IRC_EVENT_CLOSED && !m_bClosedWithReason) ShowLine(AfxLoadString(IDS_IRC_CONNECTION_LOST));
+        if (wParam == IRC_EVENT_CLOSED && !m_bClosedWithReason)
+          ShowLine(AfxLoadString(IDS_IRC_CONNECTION_LOST));
         m_bClosedWithReason = FALSE;
         if (pDoc) pDoc->ResetClient();
         m_pConnectDlg->SendMessage(WM_IRC_CONNECT_STEP, IRC_STEP_FAILED);

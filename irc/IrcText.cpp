@@ -314,7 +314,8 @@ CString IrcTitleText(const CString& text) {
     auto c = static_cast<unsigned char>(bytes[i]);
     if (c < 0x20 || c == 0x7F || (!bUtf8 && c >= 0x80 && c <= 0x9F)) {
       out += '?';
-    } else if (bUtf8 && c == 0xC2 && i + 1 < bytes.size() && static_cast<unsigned char>(bytes[i + 1]) <= 0x9F) {
+    } else if (bUtf8 && c == 0xC2 && i + 1 < bytes.size() &&
+               static_cast<unsigned char>(bytes[i + 1]) <= 0x9F) {
       out += '?';
       ++i;
     } else {

@@ -255,6 +255,12 @@ int CIRCDoc::JoinChannel(const char* pszChannel, const char* pszKey, int bAsk) {
 
 int CIRCDoc::OpenQuery(const char* pszNick, int t) {
   if (pszNick && *pszNick) {
+    // A conversation with the nick is open already: it is the one to type
+    // in, not a second window.
+    if (int s = FindWindowByName(pszNick); s > 0 && GetSlotKind(s) == IRC_WINDOW_QUERY && GetSlotWindow(s)) {
+      GetSlotWindow(s)->TakeKeyboard();
+      return 1;
+    }
     int f = FindFreeSlot();
     if (f < 0) {
       IrcTooManyWindows();

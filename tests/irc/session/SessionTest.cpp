@@ -12,6 +12,7 @@
 #include "irc/ListChannelsDlg.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
+#include "platform/ui/ListBox.h"
 #include "tests/irc/session/IrcSession.h"
 #include "tests/support/Pump.h"
 
@@ -230,6 +231,27 @@ TEST_F(IrcSessionTest, PrivateMessagesOpenConversationsUntilFourWindowsAreTaken)
   EXPECT_EQ(doc->m_pIncomingDlg->GetEntry(0).strName, "frank");
   EXPECT_EQ(doc->m_pIncomingDlg->GetEntry(0).strText, "(MSG from frank) anyone there?");
   EXPECT_EQ(doc->m_pIncomingDlg->GetEntry(0).nKind, CIncomingMsgDlg::KIND_MESSAGE);
+
+  // A window is free again; Reply opens frank's conversation, which takes
+  // the keyboard: what the user types next goes to frank.
+  SlotWindow(4)->SendMessage(WM_CLOSE);
+  ASSERT_TRUE(PumpUntil([&] { return !doc->IsSlotInUse(4); }));
+  auto* pList = static_cast<CListBox*>(doc->m_pIncomingDlg->GetDlgItem(IDC_IRC_INCOMING_LIST));
+  pList->SetCurSel(0);
+  doc->m_pIncomingDlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_IRC_INCOMING_REPLY, BN_CLICKED), 0);
+  ASSERT_EQ(doc->GetSlotName(4), "frank");
+  CIRCMDIChildWnd* pFrank = SlotWindow(4);
+  ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == pFrank->GetInputView()->m_hWnd; }, 5000));
+  HWND hFocus = ::GetFocus();
+  ::SetWindowText(hFocus, "yes, me");
+  AfxSimulateKey(hFocus, VK_RETURN, 0, "\r");
+  EXPECT_TRUE(WaitReceived(server, "PRIVMSG frank :yes, me")) << server.Report();
+  // Reply to someone whose conversation is open takes that window.
+  doc->m_pIncomingDlg->AddEntry("bob", "(MSG from bob) hi", CIncomingMsgDlg::KIND_MESSAGE);
+  pList->SetCurSel(1);
+  doc->m_pIncomingDlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_IRC_INCOMING_REPLY, BN_CLICKED), 0);
+  ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == SlotWindow(1)->GetInputView()->m_hWnd; }, 5000));
+  EXPECT_EQ(doc->GetOpenWindowCount(), 5);
 }
 
 TEST_F(IrcSessionTest, AnInvitationIsListedWithItsChannel) {

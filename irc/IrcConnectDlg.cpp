@@ -7,6 +7,7 @@
 #include "irc/IrcEvents.h"
 #include "irc/IrcMDIChildWnd.h"
 #include "irc/IrcStrings.h"
+#include "irc/IrcText.h"
 #include "net/Dialer.h"
 #include "net/Identd.h"
 #include "net/IrcClient.h"
@@ -502,7 +503,8 @@ void CIrcConnectDlg::NextServer() {
 }
 
 void CIrcConnectDlg::ShowStatus(const CString& text) {
-  SetWindowText(text);
+  // The host comes from the provider's list: the caption takes it plain.
+  SetWindowText(IrcTitleText(text));
   if (m_pServerFrame) m_pServerFrame->ShowLine(text);
 }
 

@@ -452,7 +452,7 @@ LRESULT CIrcMainWnd::OnIrcEvent(WPARAM wParam, LPARAM lParam) {
       ShowYourNick();
       if (pDoc && m_wndStatusBar.GetSafeHwnd()) {
         CString server;
-        server.Format("%s %d", pDoc->m_strServerHost.c_str(), pDoc->m_nPort);
+        server.Format("%s %d", IrcTitleText(pDoc->m_strServerHost).c_str(), pDoc->m_nPort);
         m_wndStatusBar.SetPaneText(2, server, TRUE);
       }
       if (m_pConnectDlg) m_pConnectDlg->SendMessage(WM_IRC_CONNECT_STEP, IRC_STEP_CONNECTED);

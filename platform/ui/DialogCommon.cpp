@@ -29,6 +29,7 @@ void AfxRegisterCommonControlClasses() {
 
 void AfxRunModalWindow(CWnd* pWnd, HWND hOwner, BOOL& bEnded, int& nResult) {
   QPointer<QWidget> ownerFocus;
+  HWND hActiveBefore = nullptr;
   if (!bEnded && pWnd->m_hWnd) {
     QWidget* w = AfxWidgetFromHandle(pWnd->m_hWnd);
     // The control the dialog's initialisation focused. Disabling the owner
@@ -42,6 +43,7 @@ void AfxRunModalWindow(CWnd* pWnd, HWND hOwner, BOOL& bEnded, int& nResult) {
     QWidget* pOwnerWidget = hOwner ? AfxWidgetFromHandle(hOwner) : nullptr;
     ownerFocus = QApplication::focusWidget();
     if (!pOwnerWidget || !ownerFocus || ownerFocus->window() != pOwnerWidget->window()) ownerFocus = nullptr;
+    hActiveBefore = AfxActiveMdiChildOf(hOwner);
     BOOL bOwnerEnabled = hOwner && ::IsWindowEnabled(hOwner);
     if (bOwnerEnabled) ::EnableWindow(hOwner, FALSE);
     if (w) {
@@ -63,8 +65,6 @@ void AfxRunModalWindow(CWnd* pWnd, HWND hOwner, BOOL& bEnded, int& nResult) {
   }
   if (hOwner && ::IsWindow(hOwner)) {
     ::SetActiveWindow(hOwner);
-    if (ownerFocus && ownerFocus->isVisible() && ownerFocus->isEnabled() &&
-        !QApplication::activeModalWidget())
-      ownerFocus->setFocus(Qt::ActiveWindowFocusReason);
+    AfxRestoreFocusAfterModal(ownerFocus, hOwner, hActiveBefore);
   }
 }

@@ -1,5 +1,6 @@
 // The MDI frame, its client (a QMdiArea) and the MDI child frames.
 #include <QCloseEvent>
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -41,13 +42,37 @@ std::vector<HWND> Children(HWND hWndClient) {
   return out;
 }
 
+// The platform's MDI client gives the keyboard to the child it activates:
+// to the control that asked for it before the child was shown, else to the
+// child frame, which passes it on to its view. A focus already on one of
+// the child's windows stays. Nothing happens while the child is hidden or
+// disabled with the frame (a modal dialog is up: its end comes back here).
+void FocusChild(HWND hWndChild) {
+  CWndImpl* impl = CWndImpl::FromHandle(hWndChild);
+  QMdiSubWindow* sub = SubOf(hWndChild);
+  if (!impl || !sub || !(impl->m_dwStyle & WS_VISIBLE) || !sub->isEnabled()) return;
+  HWND pending = impl->m_hWndFocusOnShow;
+  impl->m_hWndFocusOnShow = nullptr;
+  if (pending && IsWindow(pending) && ::IsChild(hWndChild, pending) && ::IsWindowVisible(pending) &&
+      ::IsWindowEnabled(pending)) {
+    ::SetFocus(pending);
+    return;
+  }
+  QWidget* focus = QApplication::focusWidget();
+  if (focus && focus != sub && focus != impl->Client() && sub->isAncestorOf(focus)) return;
+  ::SetFocus(hWndChild);
+}
+
 // Makes hWndNew the active child, telling both children (WM_MDIACTIVATE:
 // wParam the child losing activation, lParam the one gaining it).
 void DoActivate(HWND hWndClient, HWND hWndNew) {
   CWndImpl* impl = CWndImpl::FromHandle(hWndClient);
   if (!impl) return;
   HWND hWndOld = IsWindow(impl->m_hWndMdiActive) ? impl->m_hWndMdiActive : nullptr;
-  if (hWndOld == hWndNew) return;
+  if (hWndOld == hWndNew) {
+    if (hWndNew) FocusChild(hWndNew);
+    return;
+  }
   impl->m_hWndMdiActive = hWndNew;
   if (hWndOld) {
     ::SendMessage(hWndOld, WM_NCACTIVATE, FALSE, 0);
@@ -62,6 +87,7 @@ void DoActivate(HWND hWndClient, HWND hWndNew) {
       if (QMdiArea* area = sub->mdiArea(); area && area->activeSubWindow() != sub)
         area->setActiveSubWindow(sub);
     }
+    if (IsWindow(hWndNew)) FocusChild(hWndNew);
   }
 }
 
@@ -295,6 +321,39 @@ struct RegisterMdiClasses {
 } g_registerMdiClasses;
 
 }  // namespace
+
+HWND AfxHiddenMdiChildOf(QWidget* w) {
+  for (QWidget* p = w; p; p = p->parentWidget()) {
+    auto* sub = dynamic_cast<CMdiSubWindow*>(p);
+    if (!sub) continue;
+    CWndImpl* impl = CWndImpl::FromHandle(sub->m_hWnd);
+    return impl && !(impl->m_dwStyle & WS_VISIBLE) ? sub->m_hWnd : nullptr;
+  }
+  return nullptr;
+}
+
+HWND AfxActiveMdiChildOf(HWND hFrame) {
+  auto* pFrame = dynamic_cast<CMDIFrameWnd*>(CWnd::FromHandle(hFrame));
+  CMDIChildWnd* pChild = pFrame ? pFrame->MDIGetActive() : nullptr;
+  return pChild ? pChild->m_hWnd : nullptr;
+}
+
+void AfxRestoreFocusAfterModal(QWidget* w, HWND hOwner, HWND hActiveBefore) {
+  if (QApplication::activeModalWidget()) return;
+  HWND active = AfxActiveMdiChildOf(hOwner);
+  QMdiSubWindow* activeSub = active ? SubOf(active) : nullptr;
+  const bool inActive = w && activeSub && activeSub->isAncestorOf(w);
+  bool inOtherChild = false;
+  for (QWidget* p = w; p && !inActive && !inOtherChild; p = p->parentWidget())
+    inOtherChild = qobject_cast<QMdiSubWindow*>(p) != nullptr;
+  if (active && (active != hActiveBefore || inOtherChild)) {
+    FocusChild(active);
+  } else if (w && w->isVisible() && w->isEnabled()) {
+    w->setFocus(Qt::ActiveWindowFocusReason);
+  } else if (active) {
+    FocusChild(active);
+  }
+}
 
 // Frame widgets for the MDI frame come from the frame class.
 IMPLEMENT_DYNCREATE(CMDIFrameWnd, CFrameWnd)
@@ -631,11 +690,16 @@ BOOL CMDIChildWnd::DestroyWindow() {
   CWndImpl* clientImpl = CWndImpl::FromHandle(hClient);
   bool wasActive = clientImpl && clientImpl->m_hWndMdiActive == hWnd;
   if (wasActive) {
-    // The next child becomes active; with none left the frame's own menu
-    // comes back.
+    // The child active before this one becomes active again (the next in
+    // the platform's Z order); with none left the frame's own menu comes
+    // back.
     HWND next = nullptr;
-    for (HWND h : Children(hClient)) {
-      if (h != hWnd && !::IsIconic(h) && ::IsWindowVisible(h)) next = h;
+    if (QMdiArea* area = AreaOf(hClient)) {
+      const QList<QMdiSubWindow*> recent = area->subWindowList(QMdiArea::ActivationHistoryOrder);
+      for (auto it = recent.rbegin(); it != recent.rend() && !next; ++it) {
+        HWND h = ChildOfSub(*it);
+        if (h && h != hWnd && IsWindow(h) && !::IsIconic(h) && ::IsWindowVisible(h)) next = h;
+      }
     }
     if (next) {
       DoActivate(hClient, next);
@@ -657,10 +721,11 @@ void CMDIChildWnd::ActivateFrame(int nCmdShow) {
   if (nCmdShow == -1) {
     BOOL bMaximized = FALSE;
     CMDIChildWnd* pActive = pFrame ? pFrame->MDIGetActive(&bMaximized) : nullptr;
-    if (!IsWindowVisible() || IsIconic())
-      nCmdShow = (pActive && pActive != this && bMaximized) ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+    // Beside a maximized child a new one opens maximized too.
+    if (!IsWindowVisible() || IsIconic()) nCmdShow = (pActive && bMaximized) ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
   }
   if (nCmdShow != -1) ShowWindow(nCmdShow);
+  // Activating gives the child the keyboard, also when it was active already.
   MDIActivate();
 }
 

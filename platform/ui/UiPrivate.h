@@ -67,11 +67,27 @@ class CWndImpl : public CMessageTarget {
   RECT m_rcNormal{0, 0, 0, 0};  // restore position
   bool m_bInputDefault = false;
   CWnd* m_pPrevOwner = nullptr;
-  HWND m_hWndMdiActive = nullptr;  // an MDI client's active child  // the object a subclassing took the window from  // an input message reached DefWindowProc
+  HWND m_hWndMdiActive = nullptr;  // an MDI client's active child
+  HWND m_hWndFocusOnShow = nullptr;  // an MDI child not shown yet: the window that asked for the focus
   HICON m_hIconBig = nullptr;
   HICON m_hIconSmall = nullptr;
   HFONT m_hFont = nullptr;
 };
+
+// The MDI child (not yet shown) whose sub-window holds w, or null. The focus
+// asked for inside such a child waits until it is shown: given at once, the
+// toolkit would show and activate the sub-window by itself.
+HWND AfxHiddenMdiChildOf(QWidget* w);
+
+// The active MDI child of an MDI frame, or null.
+HWND AfxActiveMdiChildOf(HWND hFrame);
+
+// After a modal loop over hOwner: the keyboard goes to the window active
+// then. That is w, the owner's control that had it, unless another MDI child
+// became active meanwhile (the dialog opened a window) or w lies in a child
+// that is no longer the active one: then the active child takes it.
+// hActiveBefore is the owner's active MDI child when the loop began.
+void AfxRestoreFocusAfterModal(QWidget* w, HWND hOwner, HWND hActiveBefore);
 
 // The scroll code (SB_LINEUP...SB_THUMBTRACK) of a Qt scroll bar action, or
 // -1 for none.

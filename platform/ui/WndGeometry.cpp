@@ -210,7 +210,13 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
 }
 
 BOOL CWnd::IsWindowVisible() const {
-  if (QWidget* m = Movable(*m_pImpl)) return m->isVisible();
+  if (QWidget* m = Movable(*m_pImpl)) {
+    // The toolkit shows an MDI child's sub-window by itself when the focus
+    // enters it beside a maximized one; the window is shown only once it
+    // was asked to be.
+    if (m != m_pImpl->Outer() && !(m_pImpl->m_dwStyle & WS_VISIBLE)) return FALSE;
+    return m->isVisible();
+  }
   for (const CWnd* p = this; p; p = (p->GetStyle() & WS_CHILD) ? p->GetParent() : nullptr) {
     if (!(p->GetStyle() & WS_VISIBLE)) return FALSE;
   }
@@ -514,6 +520,10 @@ CWnd* CWnd::SetFocus() {
   CWnd* old = GetFocus();
   if (QWidget* c = m_pImpl->Client()) {
     if (c->focusPolicy() == Qt::NoFocus) c->setFocusPolicy(Qt::ClickFocus);
+    if (HWND hidden = AfxHiddenMdiChildOf(c)) {
+      CWndImpl::FromHandle(hidden)->m_hWndFocusOnShow = m_hWnd;
+      return old;
+    }
     c->setFocus(Qt::OtherFocusReason);
   }
   return old;

@@ -4,11 +4,13 @@
 #include <vector>
 
 #include "platform/ui/Bars.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/Doc.h"
 #include "platform/ui/Frame.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WinApp.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/Pump.h"
 
 // The menu bar's titles, "|"-separated (a test seam of the UI layer).
@@ -435,6 +437,140 @@ TEST_F(FrameTest, CtrlF6ActivatesTheNextChildAndCtrlF4ClosesTheActiveOne) {
   ASSERT_TRUE(testsupport::PumpUntil([&] { return m_pAlpha->GetFirstDocPosition() == nullptr; }, 2000));
   EXPECT_EQ(m_pFrame->MDIGetActive(), fb);
   EXPECT_NE(m_pBeta->GetFirstDocPosition(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A child with a bar of controls above its view, as the service windows
+// have; the bar's field 1001 stands for an input line.
+class CBarChild : public CMDIChildWnd {
+  DECLARE_DYNCREATE(CBarChild)
+
+ public:
+  CDialogBar m_wndBar;
+  afx_msg int OnCreate(LPCREATESTRUCT lpcs) {
+    if (CMDIChildWnd::OnCreate(lpcs) == -1) return -1;
+    return m_wndBar.Create(this, "bartest", CBRS_TOP | WS_VISIBLE, 500) ? 0 : -1;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+IMPLEMENT_DYNCREATE(CBarChild, CMDIChildWnd)
+BEGIN_MESSAGE_MAP(CBarChild, CMDIChildWnd)
+ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+class MdiFocusTest : public FrameTest {
+ protected:
+  void SetUp() override {
+    AfxSetDialogTemplateDir(testsupport::FixturePath("ui").c_str());
+    FrameTest::SetUp();
+    m_pBarred = new CMultiDocTemplate(100, RUNTIME_CLASS(CTestDoc), RUNTIME_CLASS(CBarChild),
+                                      RUNTIME_CLASS(CTestView));
+    m_pBarred->m_hMenuShared = AfxLoadMenuFromText(kAlphaMenu);
+    theApp.AddDocTemplate(m_pBarred);
+    m_pFrame->SetActiveWindow();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return ::GetActiveWindow() == m_pFrame->m_hWnd; }));
+  }
+  void TearDown() override {
+    FrameTest::TearDown();
+    AfxSetDialogTemplateDir(nullptr);
+  }
+  CBarChild* Open() {
+    CDocument* pDoc = m_pBarred->OpenDocumentFile(nullptr);
+    return pDoc ? dynamic_cast<CBarChild*>(FrameOf(pDoc)) : nullptr;
+  }
+  static bool Shown(CWnd* pWnd) {
+    CRect rc;
+    pWnd->GetWindowRect(&rc);
+    return pWnd->IsWindowVisible() && rc.Width() > 0 && rc.Height() > 0;
+  }
+  CMultiDocTemplate* m_pBarred = nullptr;
+};
+
+// Whatever state the active child is in, a new one comes up with its bar
+// and view laid out and shown, active, with the keyboard in its view;
+// beside a maximized child it opens maximized.
+TEST_F(MdiFocusTest, ANewChildIsShownActiveAndFocusedWhateverTheActiveOnesState) {
+  struct Case {
+    int nShow;
+    bool bZoomed;
+  } cases[] = {{SW_SHOWMAXIMIZED, true}, {SW_SHOWNORMAL, false}, {SW_MINIMIZE, false}};
+  for (const Case& c : cases) {
+    CBarChild* pFirst = Open();
+    ASSERT_NE(pFirst, nullptr);
+    pFirst->ShowWindow(c.nShow);
+    if (c.nShow != SW_MINIMIZE) pFirst->m_wndBar.GetDlgItem(1001)->SetFocus();
+    CBarChild* pNew = Open();
+    ASSERT_NE(pNew, nullptr);
+    CView* pView = pNew->GetActiveView();
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return ::GetFocus() == pView->m_hWnd; })) << c.nShow;
+    EXPECT_TRUE(Shown(pNew)) << c.nShow;
+    EXPECT_TRUE(Shown(&pNew->m_wndBar)) << c.nShow;
+    EXPECT_TRUE(Shown(pView)) << c.nShow;
+    EXPECT_EQ(pNew->IsZoomed() != FALSE, c.bZoomed) << c.nShow;
+    EXPECT_EQ(m_pFrame->MDIGetActive(), pNew) << c.nShow;
+    pNew->GetActiveDocument()->OnCloseDocument();
+    pFirst->GetActiveDocument()->OnCloseDocument();
+  }
+}
+
+// Closing the active child returns to the one the user came from, not to
+// the first or last opened.
+TEST_F(MdiFocusTest, ClosingAChildReturnsToTheOneActiveBeforeIt) {
+  std::vector<CBarChild*> kids;
+  for (int i = 0; i < 4; ++i) kids.push_back(Open());
+  m_pFrame->MDIActivate(kids[1]);
+  m_pFrame->MDIActivate(kids[3]);
+  CView* pView = kids[3]->GetActiveView();
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return ::GetFocus() == pView->m_hWnd; }));
+  ASSERT_TRUE(AfxSimulateKey(pView->m_hWnd, VK_F4, MK_CONTROL, ""));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return m_pFrame->MDIGetActive() != kids[3]; }));
+  EXPECT_EQ(m_pFrame->MDIGetActive(), kids[1]);
+  CView* pBack = kids[1]->GetActiveView();
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return ::GetFocus() == pBack->m_hWnd; }));
+}
+
+// A modal dialog whose OK opens a child: when it closes, the keyboard goes
+// to the new child, not back to the control of the maximized child behind
+// it that had it when the dialog opened.
+class COpeningDialog : public CDialog {
+ public:
+  explicit COpeningDialog(CMultiDocTemplate* pTemplate) : CDialog("formtest"), m_pTemplate(pTemplate) {}
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    PostMessage(WM_COMMAND, IDOK);
+    return TRUE;
+  }
+  void OnOK() override {
+    m_pDoc = m_pTemplate->OpenDocumentFile(nullptr);
+    EndDialog(IDOK);
+  }
+  CMultiDocTemplate* m_pTemplate;
+  CDocument* m_pDoc = nullptr;
+};
+
+TEST_F(MdiFocusTest, AWindowOpenedFromAModalDialogKeepsTheKeyboardWhenTheDialogCloses) {
+  CBarChild* pChannel = Open();
+  ASSERT_NE(pChannel, nullptr);
+  m_pFrame->MDIMaximize(pChannel);
+  CWnd* pInput = pChannel->m_wndBar.GetDlgItem(1001);
+  pInput->SetFocus();
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return ::GetFocus() == pInput->m_hWnd; }));
+  COpeningDialog dlg(m_pBarred);
+  ASSERT_EQ(dlg.DoModal(), IDOK);
+  ASSERT_NE(dlg.m_pDoc, nullptr);
+  auto* pNew = dynamic_cast<CBarChild*>(FrameOf(dlg.m_pDoc));
+  CView* pView = pNew->GetActiveView();
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return ::GetFocus() == pView->m_hWnd; }));
+  EXPECT_EQ(m_pFrame->MDIGetActive(), pNew);
+  EXPECT_TRUE(pNew->IsZoomed());
+  EXPECT_TRUE(Shown(pView));
+  // Typing goes to the new window: the keyboard stays there.
+  testsupport::PumpFor(50);
+  EXPECT_EQ(::GetFocus(), pView->m_hWnd);
+  EXPECT_EQ(m_pFrame->MDIGetActive(), pNew);
 }
 
 }  // namespace

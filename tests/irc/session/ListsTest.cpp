@@ -250,6 +250,30 @@ TEST_F(IrcListTest, ANicknameRowShowsItsNicknamesBeside) {
   EXPECT_EQ(nicks, (std::vector<std::string>{"amy", "bob", "zed"}));
 }
 
+// With the server window maximized, the list window opens maximized in
+// its place, active, with its list filling it and its rows in it.
+TEST_F(IrcListTest, AListWindowOpenedBesideAMaximizedOneShowsItsRows) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  ServerFrame()->MDIMaximize();
+  PumpFor(10);
+  ASSERT_TRUE(ServerFrame()->IsZoomed());
+  doc->OpenListDialog(1);
+  SendLines({"#a 1 x", "#b 2 y", "End of /LIST"});
+  auto* pFrame = testsupport::FrameOf<CIrcListMdiWnd>(ListDoc());
+  ASSERT_NE(pFrame, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return main.Get()->MDIGetActive() == pFrame; }, 5000));
+  PumpFor(20);
+  EXPECT_TRUE(pFrame->IsWindowVisible());
+  EXPECT_TRUE(pFrame->IsZoomed());
+  CRect client, list;
+  pFrame->GetClientRect(&client);
+  ListView()->GetListCtrl().GetClientRect(&list);
+  EXPECT_GT(list.Width(), client.Width() / 2);
+  EXPECT_GT(list.Height(), client.Height() / 2);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"#a 1 x", "#b 2 y"}));
+}
+
 TEST_F(IrcListTest, TheListWindowsCommandsActOnTheServerWindow) {
   ScriptedServer& server = NewServer();
   OpenRegistered(server);

@@ -181,6 +181,9 @@ TEST_F(IrcSessionTest, OurJoinOpensAChannelWindowWithItsMembers) {
   EXPECT_EQ(pWindow->GetInputView()->GetDocument()->GetTitle(), "#chat --- Talk here");
   EXPECT_EQ(pWindow->GetStatusBar().GetPaneText(1), "Your Nick: jdoe");
   EXPECT_EQ(doc->GetOpenWindowCount(), 2);
+  // The joined channel's window is the active one and takes what is typed.
+  EXPECT_EQ(main.Get()->MDIGetActive(), pWindow);
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return ::GetFocus() == pWindow->GetInputView()->m_hWnd; }, 5000));
 }
 
 // Two joins sent before the server answers each keep a window slot of their

@@ -21,6 +21,7 @@
 #include "platform/core/File.h"
 #include "platform/core/Home.h"
 #include "platform/core/Profile.h"
+#include "platform/core/StoreFile.h"
 #include "platform/core/StringTable.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/View.h"
@@ -784,17 +785,5 @@ void CIRCDoc::LoadSerial() {
 }
 
 void CIRCDoc::SaveSerial() {
-  CMemFile memory;
-  try {
-    CArchive ar(&memory, CArchive::store);
-    Serialize(ar);
-    ar.Close();
-  } catch (CException* e) {
-    e->Delete();
-    return;
-  }
-  DWORD nLength = memory.GetLength();
-  BYTE* pBytes = memory.Detach();
-  AfxWriteFileAtomic(m_strSerialPath, pBytes, static_cast<size_t>(nLength));
-  std::free(pBytes);
+  AfxWriteArchiveFile(m_strSerialPath, [this](CArchive& ar) { Serialize(ar); });
 }

@@ -13,6 +13,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/File.h"
 #include "platform/core/Home.h"
+#include "platform/core/StoreFile.h"
 
 IMPLEMENT_SERIAL(CCookieObject, CObject, 0)
 
@@ -164,30 +165,18 @@ BOOL CMapCookie::Load() {
   if (!m_map.IsEmpty()) return FALSE;
   CString path;
   GetFilePath(path);
-  if (!AfxFileExists(path)) return FALSE;
-  CFile file;
-  if (!file.Open(path, CFile::modeRead | CFile::typeBinary | CFile::shareDenyWrite)) {
+  std::vector<CCookieObject*> loading;
+  CLoadState state;
+  g_pLoading = &loading;
+  const AfxStoreRead result = AfxReadArchiveFile(path, [&](CArchive& ar) { ReadStore(ar, state); });
+  g_pLoading = nullptr;
+  if (result == AfxStoreRead::Missing) return FALSE;
+  if (result == AfxStoreRead::Unreadable) {
     TRACE("cookies: %s cannot be opened; it is left as it is\n", path.c_str());
     m_bUnreadable = TRUE;
     return FALSE;
   }
-  std::vector<CCookieObject*> loading;
-  CLoadState state;
-  g_pLoading = &loading;
-  BOOL whole = FALSE;
-  {
-    CArchive ar(&file, CArchive::load, 4096);
-    try {
-      ReadStore(ar, state);
-      ar.Close();
-      whole = TRUE;
-    } catch (CException* e) {
-      e->Delete();
-      ar.Abort();
-    }
-  }
-  g_pLoading = nullptr;
-  file.Abort();
+  const BOOL whole = result == AfxStoreRead::Whole;
   // Free what the store did not keep: lists dropped whole or half-read and
   // their cookies.
   for (CObList* pList : state.dropped) {
@@ -204,7 +193,6 @@ BOOL CMapCookie::Load() {
   for (CCookieObject* pCookie : loading)
     if (!kept.count(pCookie)) delete pCookie;
   if (whole) return TRUE;
-  TRACE("cookies: %s is damaged; it is kept as QVCOOKIE.bad\n", path.c_str());
   SetWebStoreAside(path);
   return FALSE;
 }
@@ -278,21 +266,9 @@ BOOL CMapCookie::Save() {
   CString path;
   GetFilePath(path);
   bool bNew = !AfxFileExists(path);
-  try {
-    CMemFile mem;
-    CArchive ar(&mem, CArchive::store);
-    WriteStore(ar);
-    ar.Close();
-    DWORD len = mem.GetLength();
-    BYTE* data = mem.Detach();
-    BOOL ok = AfxWriteFileAtomic(path, data, len);
-    std::free(data);
-    if (ok && bNew) AfxRestrictToOwner(path);
-    return ok;
-  } catch (CException* e) {
-    e->Delete();
-    return FALSE;
-  }
+  const BOOL ok = AfxWriteArchiveFile(path, [this](CArchive& ar) { WriteStore(ar); });
+  if (ok && bNew) AfxRestrictToOwner(path);
+  return ok;
 }
 
 void CMapCookie::WriteStore(CArchive& ar) const {

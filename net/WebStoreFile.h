@@ -20,8 +20,8 @@ enum class WebStoreRead {
 };
 
 // Reads the file at path with read, which may throw archive or file
-// exceptions. A damaged file is renamed to path + ".bad" (replacing an older
-// one), so the next start begins empty and the user keeps the bytes.
+// exceptions. A damaged file is set aside (SetWebStoreAside), so the next
+// start begins empty and the user keeps the bytes.
 WebStoreRead ReadWebStore(const CString& path, const std::function<void(CArchive&)>& read);
 // Writes what write stores into the archive as the new file at path. FALSE,
 // with the old file untouched, when an exception or the file system fails.
@@ -32,5 +32,6 @@ BOOL WriteWebStore(const CString& path, const std::function<void(CArchive&)>& wr
 // Objects of these files never refer to each other, so one held in place in
 // a store's index is read without an allocation of its own.
 void ReadWebStoreObject(CArchive& ar, CObject& object);
-// Renames path to path + ".bad", replacing an older one.
-void SetWebStoreAside(const CString& path);
+// Moves path to the first free of path + ".bad", ".bad1", ... (an earlier
+// one is never replaced); the name it got, empty when it stays.
+CString SetWebStoreAside(const CString& path);

@@ -1,6 +1,7 @@
 #include "net/WebUtil.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "net/WebHooks.h"
 #include "platform/core/Home.h"
 #include "platform/core/Launch.h"
+#include "platform/core/StoreFile.h"
 #include "platform/core/StringTable.h"
 #include "platform/core/Time.h"
 #include "platform/gdi/GdiObject.h"
@@ -380,32 +382,14 @@ DWORD ParseHttpDate(const char* pszText) {
 // Files and programs -----------------------------------------------------------
 
 BOOL ReadWholeFile(const char* pszPath, char** ppBuffer, long* pnSize) {
-  std::FILE* f = pszPath ? std::fopen(pszPath, "rb") : nullptr;
-  if (!f) return FALSE;
-  long size = -1;
-  if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
-  if (size <= 0 || std::fseek(f, 0, SEEK_SET) != 0) {
-    std::fclose(f);
-    return FALSE;
-  }
-  char* buffer = static_cast<char*>(std::malloc(static_cast<size_t>(size)));
-  if (!buffer) {
-    std::fclose(f);
-    return FALSE;
-  }
-  long done = 0;
-  while (done < size) {
-    size_t piece = static_cast<size_t>(std::min<long>(size - done, 32767));
-    if (std::fread(buffer + done, 1, piece, f) != piece) break;
-    done += static_cast<long>(piece);
-  }
-  std::fclose(f);
-  if (done < size) {
-    std::free(buffer);
-    return FALSE;
-  }
+  std::string data;
+  if (!AfxReadWholeFile(pszPath, data) || data.size() > static_cast<size_t>(LONG_MAX)) return FALSE;
+  // At least one byte, so an empty file still hands over a buffer to free.
+  char* buffer = static_cast<char*>(std::malloc(std::max<size_t>(data.size(), 1)));
+  if (!buffer) return FALSE;
+  std::memcpy(buffer, data.data(), data.size());
   *ppBuffer = buffer;
-  *pnSize = size;
+  *pnSize = static_cast<long>(data.size());
   return TRUE;
 }
 

@@ -78,8 +78,9 @@ DWORD ParseHttpDate(const char* pszText);
 // Files and programs -----------------------------------------------------------
 
 // Reads a whole file into a new buffer from the C heap (the caller frees it
-// with free()). FALSE when it cannot be opened or read, is empty, or no
-// memory is had; *ppBuffer and *pnSize are then untouched.
+// with free(); an empty file gives a buffer and size 0). FALSE when it
+// cannot be opened or read, or no memory is had; *ppBuffer and *pnSize are
+// then untouched.
 BOOL ReadWholeFile(const char* pszPath, char** ppBuffer, long* pnSize);
 // Replaces the file with these bytes: written beside it and renamed over it,
 // so a failure leaves the old file (or none) rather than half a file.

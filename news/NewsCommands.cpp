@@ -356,7 +356,7 @@ CWnd* CNewsCommands::OpenOutboxWindow() const {
     const NewsArchiveRead read = LoadOutboxList(GetOutboxListPath(), items, GetOutboxFolder());
     const bool bEmpty = items.IsEmpty();
     DeleteOutboxItems(items);
-    if (read == NewsArchiveRead::Missing || (read == NewsArchiveRead::Read && bEmpty)) return nullptr;
+    if (read == NewsArchiveRead::Missing || bEmpty) return nullptr;
   }
   COutboxDoc* pOutbox = ::OpenOutboxWindow();
   if (!pOutbox) return nullptr;

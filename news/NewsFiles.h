@@ -7,11 +7,13 @@
 #include "platform/core/String.h"
 #include "platform/core/WinTypes.h"
 
-// The whole file; FALSE (bytes untouched) when it cannot be read.
+// The whole file (AfxReadWholeFile: an empty file is no bytes); FALSE (bytes
+// untouched) when it cannot be read.
 BOOL ReadNewsFile(const char* pszPath, std::string& bytes);
-// Keeps a damaged file as "<path>.bad" (replacing an older one) so that the
-// next save cannot lose what it still holds. The name it got, or empty when
-// it could not be moved.
+// Moves a damaged file aside as "<path>.bad", or ".bad1", ".bad2"... when
+// an earlier one is kept (never replaced), so that the next save cannot
+// lose what it still holds. The name it got, or empty when it could not be
+// moved.
 CString SetNewsFileAside(const char* pszPath);
 // Deletes the file; TRUE when it is gone (also when it never was there).
 BOOL RemoveNewsFile(const char* pszPath);

@@ -217,8 +217,9 @@ int CNewsDoc::LoadGroups() {
   m_groupMap.FlushAll();
   SaveGroups();
   m_subscribed.clear();
-  m_groupMap.Load();
+  // A damaged file was set aside: what was read of it must be written.
   m_bGroupsModified = FALSE;
+  m_groupMap.Load();
   int nResult = LoadGroupList();
   if (nResult == kListOk) BuildSubscribedList();
   return nResult;

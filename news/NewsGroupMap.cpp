@@ -1,5 +1,8 @@
 #include "news/NewsGroupMap.h"
 
+#include <algorithm>
+#include <memory>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -11,12 +14,66 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/File.h"
 #include "platform/core/Home.h"
+#include "platform/core/StringTable.h"
 #include "platform/ui/MessageBox.h"
 
 namespace {
 
 constexpr UINT kReservedSize = 1024;
 constexpr const char kFileName[] = "NEWSGRPS.DAT";
+constexpr size_t kHeaderSize = 8 + kReservedSize;
+// The record's own fields: id, subscribed, first, last, count, reserved
+// DWORD and 32 reserved bytes.
+constexpr size_t kRecordFields = 49;
+constexpr DWORD kLastGroupId = 9999999;
+constexpr char kClassName[] = "CNewsGroupItem";
+
+DWORD DwordAt(const std::string& bytes, size_t at) {
+  return static_cast<DWORD>(static_cast<unsigned char>(bytes[at])) |
+         static_cast<DWORD>(static_cast<unsigned char>(bytes[at + 1])) << 8 |
+         static_cast<DWORD>(static_cast<unsigned char>(bytes[at + 2])) << 16 |
+         static_cast<DWORD>(static_cast<unsigned char>(bytes[at + 3])) << 24;
+}
+
+// One group record as the map's writer stores it, at bytes[at]: the name
+// (a one-byte length and up to 254 bytes of a group name), the class tag
+// (the class introduced by name, or its later tag 0x8001) and the 49 bytes
+// of fields with the reserved ones zero, as every writer leaves them. The
+// record and its length, or null when anything fails a check.
+std::unique_ptr<CNewsGroupItem> RecordAt(const std::string& bytes, size_t at, CString& name, size_t& length) {
+  const size_t n = bytes.size();
+  if (at >= n) return nullptr;
+  const size_t nameLength = static_cast<unsigned char>(bytes[at]);
+  if (nameLength == 0 || nameLength == 0xFF || at + 1 + nameLength > n) return nullptr;
+  for (size_t i = at + 1; i < at + 1 + nameLength; ++i) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (c <= 0x20 || c == 0x7F || c == 0xFF) return nullptr;
+  }
+  size_t p = at + 1 + nameLength;
+  static const std::string introduced =
+      std::string("\xFF\xFF\x00\x00", 4) + static_cast<char>(sizeof kClassName - 1) + '\0' + kClassName;
+  if (bytes.compare(p, 2, "\x01\x80", 2) == 0)
+    p += 2;
+  else if (bytes.compare(p, introduced.size(), introduced) == 0)
+    p += introduced.size();
+  else
+    return nullptr;
+  if (p + kRecordFields > n) return nullptr;
+  const DWORD id = DwordAt(bytes, p);
+  const auto subscribed = static_cast<unsigned char>(bytes[p + 4]);
+  if (id > kLastGroupId || subscribed > 1) return nullptr;
+  for (size_t i = p + 17; i < p + kRecordFields; ++i)
+    if (bytes[i] != 0) return nullptr;
+  auto pItem = std::make_unique<CNewsGroupItem>();
+  pItem->m_nGroupId = id;
+  pItem->m_bSubscribed = subscribed;
+  pItem->m_nFirstArticle = DwordAt(bytes, p + 5);
+  pItem->m_nLastArticle = DwordAt(bytes, p + 9);
+  pItem->m_nHeaderCount = DwordAt(bytes, p + 13);
+  name = CString(bytes.substr(at + 1, nameLength));
+  length = p + kRecordFields - at;
+  return pItem;
+}
 
 }  // namespace
 
@@ -67,13 +124,52 @@ BOOL CNewsGroupMap::Load() {
   if (result == NewsArchiveRead::Missing) {
     m_pDoc->SetLastGroupId(0);
   } else if (result == NewsArchiveRead::Damaged) {
-    // What could be read stays; the file is kept, so that the next save
-    // cannot lose the rest.
-    CString aside = SetNewsFileAside(path);
-    TRACE("news: %s is damaged; kept as %s\n", path.c_str(), aside.c_str());
-    AfxMessageBox(IDS_NEWS_GROUPS_FILE_DAMAGED, MB_OK | MB_ICONSTOP);
+    // What could be read stays, with every later record that is whole; the
+    // file is kept, so that nothing it still holds is lost.
+    std::string bytes;
+    const int nKept = ReadNewsFile(path, bytes) ? SalvageGroups(bytes) : GetCount();
+    const CString aside = SetNewsFileAside(path);
+    TRACE("news: %s is damaged; %d records kept; the file is kept as %s\n", path.c_str(), nKept,
+          aside.c_str());
+    m_pDoc->SetGroupsModified();
+    CString text;
+    text.Format(AfxLoadString(IDS_NEWS_GROUPS_FILE_DAMAGED).c_str(),
+                aside.IsEmpty() ? path.c_str() : aside.c_str());
+    AfxShowMessageBox(nullptr, text, nullptr, MB_OK | MB_ICONSTOP, IDS_NEWS_GROUPS_FILE_DAMAGED);
   }
   return TRUE;
+}
+
+int CNewsGroupMap::SalvageGroups(const std::string& bytes) {
+  // Only a file of this format: a damaged header gives nothing to go on.
+  if (bytes.size() < kHeaderSize || DwordAt(bytes, 0) != kMagic) return GetCount();
+  // The records the archive read before the damage are found again here,
+  // and one it took from damaged bytes is not.
+  RemoveAllItems();
+  std::unordered_set<DWORD> ids;
+  DWORD nHighest = DwordAt(bytes, 4);
+  int nFound = 0;
+  // A record that fails its checks is passed over byte by byte until the
+  // next one that passes them.
+  for (size_t at = kHeaderSize; at < bytes.size();) {
+    CString name;
+    size_t length = 0;
+    std::unique_ptr<CNewsGroupItem> pItem = RecordAt(bytes, at, name, length);
+    if (!pItem) {
+      ++at;
+      continue;
+    }
+    at += length;
+    // A name found before, or an id whose files another record owns.
+    if (FindItem(name) || (pItem->m_nGroupId != 0 && !ids.insert(pItem->m_nGroupId).second)) continue;
+    nHighest = std::max(nHighest, pItem->m_nGroupId);
+    pItem->SetDoc(m_pDoc);
+    SetAt(name, pItem.release());
+    ++nFound;
+  }
+  // Ids handed out before stay taken.
+  m_pDoc->SetLastGroupId(nHighest);
+  return nFound;
 }
 
 void CNewsGroupMap::SerializeGroups(CArchive& ar, CNewsDoc* pDoc) {
@@ -96,7 +192,13 @@ void CNewsGroupMap::SerializeGroups(CArchive& ar, CNewsDoc* pDoc) {
     CString name;
     ar >> name;
     CObject* p = ar.ReadObject(RUNTIME_CLASS(CNewsGroupItem));
-    if (!p) continue;
+    // The writer stores a record under a name, never a null: either is a
+    // sign of damaged bytes read as a record, and the rest would be lost
+    // without a word.
+    if (!p || name.IsEmpty()) {
+      delete p;
+      AfxThrowArchiveException(CArchiveException::badIndex);
+    }
     if (!seen.insert(p).second) AfxThrowArchiveException(CArchiveException::badIndex);
     if (FindItem(name)) {
       delete p;

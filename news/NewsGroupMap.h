@@ -9,6 +9,8 @@
 //
 // The records iterate in the order they were added.
 
+#include <string>
+
 #include "platform/core/Collections.h"
 #include "platform/core/String.h"
 
@@ -34,12 +36,23 @@ class CNewsGroupMap : public CMapStringToOb {
   // FALSE when it could not be written (the old file stays).
   BOOL Save();
   // Reads NEWSGRPS.DAT in place of the records; a missing file gives none
-  // and last id 0. A damaged file is set aside as NEWSGRPS.DAT.bad and
-  // reported; the records read before the damage stay. Always TRUE.
+  // and last id 0. A damaged file is set aside (NEWSGRPS.DAT.bad, or .bad1
+  // ... after an earlier one) and reported; the records read before the
+  // damage stay, and so does every later record found whole
+  // (SalvageGroups), so a group keeps its id and with it its files. The
+  // groups are then marked modified. Always TRUE.
   BOOL Load();
   // The records in the framework's map format; when loading, each record's
   // document is set. A name read twice keeps its first record.
   void SerializeGroups(CArchive& ar, CNewsDoc* pDoc);
+  // Reads the records of a damaged file's bytes anew: every record that
+  // passes the checks of a record as written (a group name, the class tag,
+  // the reserved bytes zero) is kept, and the next one is found past any
+  // bytes that fail them; a second record of a name, or of an id another
+  // record holds, is left out. Only with the file's magic in place (else
+  // the records read stay as they are). The last group id becomes at least
+  // the highest id found. The number of records.
+  int SalvageGroups(const std::string& bytes);
   // CNewsGroupItem::Flush on every record.
   void FlushAll();
   void RemoveAllItems();

@@ -1,8 +1,13 @@
 #include "news/NewsOutBoxItem.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <map>
+#include <set>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "news/PostNewsStrings.h"
 #include "platform/core/Archive.h"
@@ -127,15 +132,67 @@ void WriteOutboxItems(CArchive& ar, const CObList& items) {
   for (POSITION pos = items.GetHeadPosition(); pos;) ar.WriteObject(items.GetNext(pos));
 }
 
-NewsArchiveRead LoadOutboxList(const char* pszPath, CObList& items, const char* pszFolder) {
+bool IsPostingFileName(const std::string& name) {
+  const auto isHex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
+  const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  // A text body, "PN" and six hexadecimal digits.
+  if (name.size() == 8 && name.starts_with("PN") && std::all_of(name.begin() + 2, name.end(), isHex))
+    return true;
+  // A part of an attachment, "at", six letters or digits, "." and its number.
+  if (name.size() < 10 || !name.starts_with("at") || name[8] != '.') return false;
+  const auto isAlnum = [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  };
+  return std::all_of(name.begin() + 2, name.begin() + 8, isAlnum) &&
+         std::all_of(name.begin() + 9, name.end(), isDigit);
+}
+
+std::vector<CString> FindOrphanedPostingFiles(const char* pszFolder, const CObList& items,
+                                              const CNewsOutBoxItem* pPending) {
+  std::set<std::string> listed;
+  const auto list = [&](const CNewsOutBoxItem& item) {
+    listed.insert(AfxPathBaseName(item.m_strBodyFile).str());
+    for (int i = 0; i < item.m_partFiles.GetSize(); ++i)
+      listed.insert(AfxPathBaseName(item.m_partFiles[i]).str());
+  };
+  for (POSITION pos = items.GetHeadPosition(); pos;)
+    list(*static_cast<const CNewsOutBoxItem*>(items.GetNext(pos)));
+  if (pPending) list(*pPending);
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(pszFolder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (IsPostingFileName(name) && !listed.count(name) && it->is_regular_file(ec)) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  std::vector<CString> paths;
+  for (const std::string& name : names) paths.push_back(AfxPathJoin(pszFolder, name.c_str()));
+  return paths;
+}
+
+NewsArchiveRead LoadOutboxList(const char* pszPath, CObList& items, const char* pszFolder,
+                               const CNewsOutBoxItem* pPending) {
   NewsArchiveRead result =
       LoadNewsArchive(pszPath, 4096, [&](CArchive& ar) { ReadOutboxItems(ar, items, pszFolder); });
-  if (result == NewsArchiveRead::Damaged) {
-    CString aside = SetNewsFileAside(pszPath);
-    CString text;
-    text.Format(AfxLoadString(IDS_OUTBOX_LIST_DAMAGED).c_str(), aside.IsEmpty() ? pszPath : aside.c_str());
-    AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+  if (result != NewsArchiveRead::Damaged) return result;
+  // The damaged list is kept, and the items read before the damage become
+  // the list, so whoever reads it next finds them; the postings whose
+  // records were lost are still in the folder and are named.
+  const CString aside = SetNewsFileAside(pszPath);
+  if (!aside.IsEmpty()) SaveOutboxList(pszPath, items);
+  CString text;
+  text.Format(AfxLoadString(IDS_OUTBOX_LIST_DAMAGED).c_str(), aside.IsEmpty() ? pszPath : aside.c_str());
+  const std::vector<CString> orphans = FindOrphanedPostingFiles(pszFolder, items, pPending);
+  if (!orphans.empty()) {
+    CString names;
+    for (const CString& path : orphans) names += CString("\n") + path;
+    CString more;
+    more.Format(AfxLoadString(IDS_OUTBOX_ORPHANED_POSTINGS).c_str(), names.c_str());
+    text += CString("\n\n") + more;
   }
+  TRACE("news: %s is damaged; %d items kept, %d posting files not on the list\n", pszPath,
+        static_cast<int>(items.GetCount()), static_cast<int>(orphans.size()));
+  AfxShowMessageBox(nullptr, text, nullptr, MB_OK | MB_ICONSTOP, IDS_OUTBOX_LIST_DAMAGED);
   return result;
 }
 

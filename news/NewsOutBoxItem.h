@@ -15,6 +15,8 @@
 // never make the program post, or delete, a file elsewhere.
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "news/NewsFiles.h"
 #include "platform/core/Array.h"
@@ -78,10 +80,23 @@ void ReadOutboxItems(CArchive& ar, CObList& items, const char* pszFolder);
 // Writes the list in the format above.
 void WriteOutboxItems(CArchive& ar, const CObList& items);
 
+// Whether a file name is one of a posting's files: a text body ("PN" and
+// six hexadecimal digits) or an attachment part ("at", six letters or
+// digits, "." and a number).
+bool IsPostingFileName(const std::string& name);
+// The posting files in pszFolder that no item of the list (nor pPending,
+// when given) names, as paths, in name order.
+std::vector<CString> FindOrphanedPostingFiles(const char* pszFolder, const CObList& items,
+                                              const CNewsOutBoxItem* pPending = nullptr);
+
 // Reads OUTBOX.LST at pszPath into items. A damaged file is set aside as
-// "<path>.bad" and the user told (the items read before the damage stay
-// in items); it is never written over.
-NewsArchiveRead LoadOutboxList(const char* pszPath, CObList& items, const char* pszFolder);
+// "<path>.bad" (".bad1"... after an earlier one, never written over), the
+// items read before the damage stay in items and are written as the new
+// list, and the user is told, with the posting files of the folder that
+// are no longer on the list (but for those of pPending, an item about to
+// join it).
+NewsArchiveRead LoadOutboxList(const char* pszPath, CObList& items, const char* pszFolder,
+                               const CNewsOutBoxItem* pPending = nullptr);
 // Replaces the file with the list in one step; the folder is made when it
 // is missing. FALSE, the old file untouched, on failure.
 BOOL SaveOutboxList(const char* pszPath, const CObList& items);

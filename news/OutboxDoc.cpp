@@ -35,7 +35,9 @@ BOOL COutboxDoc::OnNewDocument() {
 BOOL COutboxDoc::OnOpenDocument(LPCTSTR lpszPathName) {
   DeleteContents();
   m_strFolder = GetOutboxFolder();
-  if (LoadOutboxList(lpszPathName, m_items, m_strFolder) != NewsArchiveRead::Read) {
+  // A damaged list shows the items read before the damage (the list file
+  // holds just those now).
+  if (LoadOutboxList(lpszPathName, m_items, m_strFolder) == NewsArchiveRead::Missing) {
     DeleteContents();
     return FALSE;
   }

@@ -23,8 +23,8 @@ class COutboxDoc : public CDocument {
   // A new, empty outbox: NEWS and NEWS/OUTBOX must exist ("Cannot find a
   // News directory.", "Cannot find the Outbox folder.").
   BOOL OnNewDocument() override;
-  // Reads the list; a damaged file is set aside and reported, and no
-  // window opens.
+  // Reads the list; a damaged file is set aside and reported, and the
+  // items read before the damage are shown.
   BOOL OnOpenDocument(LPCTSTR lpszPathName) override;
   BOOL OnSaveDocument(LPCTSTR lpszPathName) override;
   void DeleteContents() override;

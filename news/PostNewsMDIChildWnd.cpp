@@ -221,10 +221,10 @@ CNewsOutBoxItem* CPostNewsMDIChildWnd::CopyComposedItem() const {
   return new (std::nothrow) CNewsOutBoxItem(m_item);
 }
 
-NewsArchiveRead CPostNewsMDIChildWnd::LoadOutboxList() {
+NewsArchiveRead CPostNewsMDIChildWnd::LoadOutboxList(const CNewsOutBoxItem* pPending) {
   auto* pDoc = dynamic_cast<CPostNewsDoc*>(GetActiveDocument());
   const CString folder = pDoc ? pDoc->m_strOutboxFolder : GetOutboxFolder();
-  return ::LoadOutboxList(GetOutboxListPath(), m_items, folder);
+  return ::LoadOutboxList(GetOutboxListPath(), m_items, folder, pPending);
 }
 
 BOOL CPostNewsMDIChildWnd::SaveOutboxList() {
@@ -241,7 +241,7 @@ void CPostNewsMDIChildWnd::CloseSent() {
 BOOL CPostNewsMDIChildWnd::StoreInOutboxList(CNewsOutBoxItem* pItem) {
   // After whatever the list holds now (a damaged list has been set aside).
   DeleteOutboxItems(m_items);
-  LoadOutboxList();
+  LoadOutboxList(pItem);
   m_items.AddTail(pItem);
   if (SaveOutboxList()) return TRUE;
   m_items.RemoveTail();

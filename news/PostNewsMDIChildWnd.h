@@ -64,7 +64,9 @@ class CPostNewsMDIChildWnd : public CQVMDIChildWnd {
   // The attachment at pszPath into the item's part files (news/UUCodec.h).
   BOOL EncodeAttachment(CStringArray& partFiles, const char* pszPath);
   // OUTBOX.LST into the window's list (when it exists), and the list back.
-  NewsArchiveRead LoadOutboxList();
+  // pPending, when given, is the item about to join the list: its files are
+  // no posting lost from a damaged list.
+  NewsArchiveRead LoadOutboxList(const CNewsOutBoxItem* pPending = nullptr);
   BOOL SaveOutboxList();
 
   CPostNewsView* GetView() const;

@@ -6,6 +6,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/File.h"
 #include "platform/core/Home.h"
+#include "platform/core/StoreFile.h"
 #include "shell/Globals.h"
 #include "telnet/TelnetMDIChildWnd.h"
 
@@ -83,20 +84,7 @@ BOOL CHostComboBox::Load() {
 }
 
 BOOL CHostComboBox::Save() {
-  CMemFile mem;
-  try {
-    CArchive ar(&mem, CArchive::store, 4096);
-    Serialize(ar);
-    ar.Close();
-  } catch (CException* e) {
-    e->Delete();
-    return FALSE;
-  }
-  DWORD nLength = mem.GetLength();
-  BYTE* pBytes = mem.Detach();
-  BOOL bOk = AfxWriteFileAtomic(m_strHostFile, pBytes, nLength);
-  free(pBytes);
-  return bOk;
+  return AfxWriteArchiveFile(m_strHostFile, [this](CArchive& ar) { Serialize(ar); });
 }
 
 void CHostComboBox::Serialize(CArchive& ar) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <string>
+#include <unordered_set>
 
 #include "net/WebStoreFile.h"
 #include "net/WebUtil.h"
@@ -18,20 +20,14 @@ constexpr const char kIndexFile[] = "QVCACHE";
 // Room made in advance for the entries a file announces, at most.
 constexpr DWORD kReserveLimit = 1 << 20;
 
-// "QV", six hexadecimal digits, and nothing or "." and an extension: only
-// such files are ever deleted, whatever a damaged index names.
-bool IsCacheFileName(const CString& path) {
-  const CString name = AfxPathBaseName(path);
+// "QV", six hexadecimal digits, and nothing or "." and an extension.
+bool IsCacheFileName(const CString& name) {
   if (name.GetLength() < 8 || name[0] != 'Q' || name[1] != 'V') return false;
   for (int i = 2; i < 8; ++i) {
     const char ch = name[i];
     if (!((ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F'))) return false;
   }
   return name.GetLength() == 8 || name[8] == '.';
-}
-
-void DeleteCacheFile(const CString& path) {
-  if (IsCacheFileName(path)) std::remove(path);
 }
 
 // An extension that can stand in a file name as it is.
@@ -67,7 +63,9 @@ CString CMapDiskCache::GetFilePath() const { return AfxPathJoin(m_strDir, kIndex
 
 BOOL CMapDiskCache::Load() {
   if (!m_index.empty()) return FALSE;
-  const WebStoreRead result = ReadWebStore(GetFilePath(), [this](CArchive& ar) {
+  int nForeign = 0;
+  std::unordered_set<std::string> files;
+  const WebStoreRead result = ReadWebStore(GetFilePath(), [&](CArchive& ar) {
     DWORD magic = 0;
     ar >> magic;
     if (magic != kMagic) AfxThrowArchiveException(CArchiveException::badIndex);
@@ -80,12 +78,33 @@ BOOL CMapDiskCache::Load() {
       ar >> url;
       CDiskCacheItem item;
       ReadWebStoreObject(ar, item);
+      // The cache writes, replaces and deletes the file an entry names: one
+      // outside the cache folder is never taken in. Nor is a second entry
+      // for one file, whose body could be either URL's.
+      if (!IsOwnFile(item.file)) {
+        ++nForeign;
+        continue;
+      }
+      if (!files.insert(item.file.str()).second) continue;
       // A URL stored twice keeps its first entry. The total is what the
       // entries hold, whatever the file says.
       if (CDiskCacheItem* pEntry = Insert(std::move(url), item)) AddSize(pEntry->size);
     }
   });
   if (result == WebStoreRead::Unreadable) m_bUnreadable = TRUE;
+  if (nForeign > 0 && result == WebStoreRead::Whole) {
+    // Kept for the user to see, as a damaged index is; the next save
+    // writes the entries that stay.
+    const CString aside = SetWebStoreAside(GetFilePath());
+    TRACE(
+        "disk cache: %d entries of %s named files that are not the cache's; they are dropped and the index "
+        "is kept as %s\n",
+        nForeign, GetFilePath().c_str(), aside.c_str());
+    return FALSE;
+  }
+  if (nForeign > 0)
+    TRACE("disk cache: %d entries of %s named files that are not the cache's; they are dropped\n", nForeign,
+          GetFilePath().c_str());
   return result == WebStoreRead::Whole;
 }
 
@@ -146,7 +165,7 @@ BOOL CMapDiskCache::Add(std::unique_ptr<CDiskCacheItem> pItem, const char* pszUr
   if (!pItem || !pszUrl || (!pData && pItem->size > 0)) return FALSE;
   CDiskCacheItem* pEntry = Enter(std::move(pItem), pszUrl);
   if (!pEntry) return FALSE;
-  if (!WriteWholeFile(pData, static_cast<long>(pEntry->size), pEntry->file)) {
+  if (!IsOwnFile(pEntry->file) || !WriteWholeFile(pData, static_cast<long>(pEntry->size), pEntry->file)) {
     TRACE("disk cache: %s could not be written; its entry is dropped\n", pEntry->file.c_str());
     Drop(m_index.find(std::string_view(pszUrl)));
     return FALSE;
@@ -167,7 +186,7 @@ CDiskCacheItem* CMapDiskCache::Enter(std::unique_ptr<CDiskCacheItem> pItem, cons
     pEntry->lastUse = pItem->lastUse;
     Refile(*pEntry);
   } else {
-    if (pItem->file.IsEmpty()) return nullptr;
+    if (!IsOwnFile(pItem->file)) return nullptr;
     const long long nLimit = *m_pLimit;
     while (!m_order.empty() && static_cast<long long>(m_nTotalBytes) + pItem->size > nLimit)
       Drop(m_index.find(*m_order.begin()->second));
@@ -227,6 +246,20 @@ BOOL CMapDiskCache::FindUrlByFile(const char* pszFile, CString& url) const {
     }
   }
   return FALSE;
+}
+
+BOOL CMapDiskCache::IsOwnFile(const char* pszPath) const {
+  if (!pszPath || m_strDir.IsEmpty()) return FALSE;
+  // The name is a cache file's, and what comes before it is the cache
+  // folder exactly as the cache names it: no "..", no other folder.
+  return IsCacheFileName(AfxPathBaseName(pszPath)) &&
+                 AfxPathDirectory(pszPath) == AfxPathAddSeparator(m_strDir)
+             ? TRUE
+             : FALSE;
+}
+
+void CMapDiskCache::DeleteCacheFile(const CString& path) const {
+  if (IsOwnFile(path)) std::remove(path);
 }
 
 BOOL CMapDiskCache::IsFresh(const CDiskCacheItem& item) const {

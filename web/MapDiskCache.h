@@ -84,9 +84,12 @@ class CMapDiskCache {
   // Reads QVCACHE unless the index holds entries or there is no file. A
   // damaged file (wrong magic, a class other than CDiskCacheItem, a bad
   // tag, a short file) keeps the entries read before the damage and is set
-  // aside as QVCACHE.bad; a file that cannot be opened is left alone and
-  // never overwritten by Save. The total is the sum of the entries read.
-  // TRUE when the file was read whole.
+  // aside as QVCACHE.bad (.bad1, ... after an earlier one); a file that
+  // cannot be opened is left alone and never overwritten by Save. An entry
+  // whose file is not a cache file in the cache directory (IsOwnFile), or
+  // is another entry's, is dropped, and the file is set aside as for
+  // damage. The total is the sum of the entries read. TRUE when the file
+  // was read whole and every entry kept.
   BOOL Load();
   // Replaces QVCACHE when the directory exists and the index holds entries;
   // a failure keeps the old file. TRUE when it was written.
@@ -105,7 +108,8 @@ class CMapDiskCache {
   // Stores a fetched body of pItem->size bytes under url. pItem carries the
   // file (from NewFileName), the last use, the size and the MIME type. A URL
   // already stored keeps its entry and file and takes the new last use, size
-  // and type; a new one first evicts the least recently used entries until
+  // and type; a new one (whose file must be the cache's own, IsOwnFile)
+  // first evicts the least recently used entries until
   // the total fits the limit (a document over the limit alone is still
   // stored). When the file cannot be written the entry and its file are
   // removed and FALSE is returned. With ModificationCheck once per session
@@ -130,6 +134,10 @@ class CMapDiskCache {
   // The URL whose cache file has this name (full path, letter case not
   // counted). FALSE, url untouched, when none.
   BOOL FindUrlByFile(const char* pszFile, CString& url) const;
+  // Whether the path is one the cache may write, replace or delete: a cache
+  // file name (NewFileName) directly in the cache directory. The cache
+  // touches no other file, whatever an entry names.
+  BOOL IsOwnFile(const char* pszPath) const;
   // Whether a cached entry is shown without asking the server: it was
   // taken this session already, or ModificationCheck is never.
   BOOL IsFresh(const CDiskCacheItem& item) const;
@@ -150,6 +158,8 @@ class CMapDiskCache {
   // Enters url with the item's fields (the texts are taken) and files it in
   // the order of use; null when the URL has an entry.
   CDiskCacheItem* Insert(CString url, CDiskCacheItem& fields);
+  // Deletes the file when it is the cache's own (IsOwnFile).
+  void DeleteCacheFile(const CString& path) const;
   // Takes the entry out of the index and the order and deletes its file.
   void Drop(Index::iterator it);
   void Refile(CDiskCacheItem& item);

@@ -85,7 +85,8 @@ CSaveFileDlg::CSaveFileDlg(std::unique_ptr<CWebRequest> pRequest)
   m_pRequest->GetUrlText(m_strShownAddress);
   CMapDiskCache& cache = g_WebSettings.m_diskCache;
   m_pItem = std::make_unique<CDiskCacheItem>();
-  if (const CDiskCacheItem* pEntry = cache.Find(m_strAddress)) {
+  const CDiskCacheItem* pEntry = cache.Find(m_strAddress);
+  if (pEntry && cache.IsOwnFile(pEntry->file)) {
     // The document's cache file is written anew.
     m_pItem->file = pEntry->file;
   } else {

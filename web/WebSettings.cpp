@@ -418,7 +418,6 @@ BOOL CWebSettings::LoadVisitedLinks() {
   const WebStoreRead result = ReadWebStore(path, [&](CArchive& ar) { links.Serialize(ar); });
   if (result == WebStoreRead::Missing) return FALSE;
   if (result == WebStoreRead::Unreadable) {
-    TRACE("web settings: %s is set aside as %s.bad\n", path.c_str(), kVisitedLinksFile);
     SetWebStoreAside(path);
     return FALSE;
   }

@@ -9,6 +9,7 @@
 #include "platform/core/Archive.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/File.h"
+#include "platform/core/StoreFile.h"
 #include "platform/ui/MessageBox.h"
 
 IMPLEMENT_SERIAL(CCriteriaItem, CObject, 0)
@@ -156,7 +157,7 @@ BOOL CCriteriaList::LoadCriteria(const char* path) {
     ar.Abort();
     file.Abort();
     TRACE("criteria file %s is damaged; %d filters read\n", path, GetCriteriaCount());
-    CopyStoreFile(path, CString(path) + ".bad");
+    AfxSetFileAside(path, AfxAside::Copy);
     return FALSE;
   }
 }

@@ -10,6 +10,7 @@
 #include "platform/core/File.h"
 #include "platform/core/Home.h"
 #include "platform/core/Profile.h"
+#include "platform/core/StoreFile.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/Globals.h"
 #include "shell/MailboxSettings.h"
@@ -48,7 +49,7 @@ BOOL CDatabaseFileMapping::Load() {
     file.Abort();
     // Keep the damaged file: the save at the end would drop what follows
     // the damage.
-    CopyStoreFile(m_strPath, m_strPath + ".bad");
+    AfxSetFileAside(m_strPath, AfxAside::Copy);
     return FALSE;
   }
 }

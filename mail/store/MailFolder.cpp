@@ -16,6 +16,7 @@
 #include "mail/store/StoreFiles.h"
 #include "platform/core/File.h"
 #include "platform/core/Home.h"
+#include "platform/core/StoreFile.h"
 #include "platform/ui/CmdTarget.h"
 #include "platform/ui/MessageBox.h"
 
@@ -254,16 +255,7 @@ void CMailFolder::ReadFolderFile() {
 }
 
 BOOL CMailFolder::SetAsideDamagedFile(const CString& path) {
-  for (int n = 0; n < 1000; ++n) {
-    CString aside = path + ".bad";
-    if (n > 0) {
-      CString suffix;
-      suffix.Format("%d", n);
-      aside += suffix;
-    }
-    if (!StoreFileExists(aside)) return CopyStoreFile(path, aside);
-  }
-  return FALSE;
+  return AfxSetFileAside(path, AfxAside::Copy).IsEmpty() ? FALSE : TRUE;
 }
 
 BOOL CMailFolder::WriteFolderFile() {

@@ -11,6 +11,7 @@
 #include "platform/core/Archive.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/File.h"
+#include "platform/core/StoreFile.h"
 #include "platform/core/StringTable.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/Globals.h"
@@ -63,7 +64,7 @@ BOOL CMailFolderTree::Load(const char* path) {
     e->Delete();
     ar.Abort();
     file.Abort();
-    CopyStoreFile(path, CString(path) + ".bad");
+    AfxSetFileAside(path, AfxAside::Copy);
     return FALSE;
   }
 }

@@ -9,6 +9,7 @@
 #include "platform/core/File.h"
 #include "platform/core/Home.h"
 #include "platform/core/Profile.h"
+#include "platform/core/StoreFile.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/Globals.h"
 
@@ -77,43 +78,12 @@ CString NextAttachmFilePath(const char* name) {
 
 BOOL StoreFileExists(const char* path) { return path && *path && AfxFileExists(path); }
 
-BOOL ReadStoreFile(const char* path, std::string& bytes) {
-  CFile file;
-  if (!file.Open(path, CFile::modeRead | CFile::typeBinary | CFile::shareDenyNone)) return FALSE;
-  try {
-    std::string data;
-    char buf[65536];
-    for (;;) {
-      UINT got = file.Read(buf, sizeof buf);
-      if (got == 0) break;
-      data.append(buf, got);
-    }
-    file.Close();
-    bytes.swap(data);
-    return TRUE;
-  } catch (CFileException* e) {
-    e->Delete();
-    file.Abort();
-    return FALSE;
-  }
-}
+BOOL ReadStoreFile(const char* path, std::string& bytes) { return AfxReadWholeFile(path, bytes); }
 
 BOOL WriteStoreFile(const char* path, const std::string& bytes) { return AfxWriteFileAtomic(path, bytes); }
 
 BOOL SaveArchiveFile(const char* path, const std::function<void(CArchive&)>& serialize) {
-  try {
-    CMemFile mem;
-    CArchive ar(&mem, CArchive::store);
-    serialize(ar);
-    ar.Close();
-    DWORD len = mem.GetLength();
-    BYTE* data = mem.Detach();
-    std::string bytes(reinterpret_cast<const char*>(data), len);
-    std::free(data);
-    if (WriteStoreFile(path, bytes)) return TRUE;
-  } catch (CException* e) {
-    e->Delete();
-  }
+  if (AfxWriteArchiveFile(path, serialize)) return TRUE;
   AfxMessageBox(IDS_MAIL_CANNOT_WRITE_FOLDER);
   return FALSE;
 }

@@ -13,6 +13,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/File.h"
 #include "platform/core/Home.h"
+#include "platform/core/StoreFile.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/Globals.h"
 #include "shell/ProviderConfig.h"
@@ -38,19 +39,10 @@ std::string FoldName(const CString& name) {
   return s;
 }
 
-// Keeps a copy of a file that could not be read whole before it is replaced:
-// "<file>.bad", or the first of ".bad1", ".bad2"... that is free.
+// Keeps a copy of a file that could not be read whole before it is replaced
+// (never over an earlier copy).
 BOOL SetAsideDamagedFile(const CString& path) {
-  for (int n = 0; n < 1000; ++n) {
-    CString aside = path + ".bad";
-    if (n > 0) {
-      CString suffix;
-      suffix.Format("%d", n);
-      aside += suffix;
-    }
-    if (!StoreFileExists(aside)) return CopyStoreFile(path, aside);
-  }
-  return FALSE;
+  return AfxSetFileAside(path, AfxAside::Copy).IsEmpty() ? FALSE : TRUE;
 }
 
 void SetFileError(CFileException* pError, int nErrno, const char* pszPath) {
@@ -427,28 +419,13 @@ BOOL CAddrBook::Save(const char* pszPath, CFileException* pError) {
     SetFileError(pError, 0, pszPath);
     return FALSE;
   }
-  std::string bytes;
-  try {
-    CMemFile mem;
-    CArchive ar(&mem, CArchive::store, 4096);
-    Serialize(ar);
-    ar.Close();
-    DWORD nLength = mem.GetLength();
-    BYTE* pData = mem.Detach();
-    bytes.assign(reinterpret_cast<const char*>(pData), nLength);
-    std::free(pData);
-  } catch (CException* e) {
-    e->Delete();
-    SetFileError(pError, 0, pszPath);
-    return FALSE;
-  }
   // The file this book could not read whole is kept before it is replaced.
   if (m_bLoadLossy && StoreFileExists(pszPath) && !SetAsideDamagedFile(pszPath)) {
     SetFileError(pError, errno, pszPath);
     return FALSE;
   }
   errno = 0;
-  if (!AfxWriteFileAtomic(pszPath, bytes)) {
+  if (!AfxWriteArchiveFile(pszPath, [this](CArchive& ar) { Serialize(ar); })) {
     SetFileError(pError, errno, pszPath);
     return FALSE;
   }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/core/Home.h"
+#include "platform/core/StoreFile.h"
 
 namespace {
 
@@ -257,9 +258,8 @@ void OpenOrSetAside(const std::string& path, const std::function<void(QSettings&
   if (!StampOf(path).exists) return;
   QSettings s(QString::fromUtf8(path.c_str()), QSettings::IniFormat);
   if (s.status() != QSettings::NoError) {
-    std::string bad = path + ".bad";
+    const CString bad = AfxSetFileAside(path.c_str(), AfxAside::Move);
     TRACE("Registry file %s cannot be read; moved to %s\n", path.c_str(), bad.c_str());
-    ::rename(path.c_str(), bad.c_str());
     return;
   }
   read(s);

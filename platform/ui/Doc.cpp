@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "platform/core/Archive.h"
@@ -124,10 +125,18 @@ BOOL CDocument::OnOpenDocument(LPCTSTR lpszPathName) {
 }
 
 BOOL CDocument::OnSaveDocument(LPCTSTR lpszPathName) {
-  CString temp = CString(lpszPathName) + ".tmp";
+  // Written beside the old file and renamed over it in one step, so a
+  // failed save keeps the old one whole.
+  CAtomicFileWriter writer(lpszPathName);
   CFile file;
   CFileException fe;
-  if (!file.Open(temp, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive, &fe)) {
+  if (!writer.Open()) {
+    const int nErrno = errno;
+    CFileException error(CFileException::OsErrorToException(nErrno), nErrno, lpszPathName);
+    ReportSaveLoadException(lpszPathName, &error, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
+    return FALSE;
+  }
+  if (!file.Open(writer.GetTempPath(), CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive, &fe)) {
     ReportSaveLoadException(lpszPathName, &fe, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
     return FALSE;
   }
@@ -138,13 +147,11 @@ BOOL CDocument::OnSaveDocument(LPCTSTR lpszPathName) {
     file.Close();
   } catch (CException* e) {
     file.Abort();
-    std::remove(temp);
     ReportSaveLoadException(lpszPathName, e, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
     e->Delete();
     return FALSE;
   }
-  if (std::rename(temp, lpszPathName) != 0) {
-    std::remove(temp);
+  if (!writer.Commit()) {
     AfxMessageBox(Substitute(Prompt(AFX_IDP_FAILED_TO_SAVE_DOC, "Failed to save document."), lpszPathName),
                   MB_ICONEXCLAMATION);
     return FALSE;

@@ -214,6 +214,11 @@ TEST_F(GroupListTest, DamagedRecordsFileIsKeptAndReported) {
   ASSERT_EQ(boxes->Shown().size(), 1u);
   EXPECT_EQ(boxes->Shown()[0].nIDPrompt, IDS_NEWS_GROUPS_FILE_DAMAGED);
 
+  // What was read is written at the next save.
+  EXPECT_TRUE(doc->IsGroupsModified());
+  doc->SaveGroups();
+  EXPECT_TRUE(Exists("NEWSGRPS.DAT"));
+
   // Another magic: nothing is read.
   std::string other = good;
   other[0] = static_cast<char>(0xE1);  // 300001
@@ -221,6 +226,70 @@ TEST_F(GroupListTest, DamagedRecordsFileIsKeptAndReported) {
   ASSERT_EQ(doc->LoadGroups(), 0);
   EXPECT_EQ(doc->GetGroupMap().GetCount(), 0);
   EXPECT_FALSE(Exists("NEWSGRPS.DAT"));
+}
+
+// Garbage over the first record (its name and the class it introduces):
+// every later record is found again with its id, so its header file,
+// articles and kill list are its own again and its range is not fetched
+// afresh.
+TEST_F(GroupListTest, DamagedFirstRecordKeepsTheLaterGroupsAndTheirFiles) {
+  ASSERT_TRUE(doc->WriteGroupList(List({"a.first", "b.second", "c.third", "d.fourth"})));
+  ASSERT_EQ(doc->LoadGroups(), 0);
+  const struct {
+    const char* name;
+    DWORD id;
+    BYTE subscribed;
+    DWORD first, last;
+  } groups[] = {
+      {"a.first", 1, 1, 10, 20},
+      {"b.second", 2, 1, 100, 26000},
+      {"c.third", 3, 0, 7, 9},  // unsubscribed, kept for its kill list
+      {"d.fourth", 4, 1, 1, 2},
+  };
+  for (const auto& g : groups) {
+    CNewsGroupItem* item = Record(g.name, g.id);
+    item->m_bSubscribed = g.subscribed;
+    item->m_nFirstArticle = g.first;
+    item->m_nLastArticle = g.last;
+    Write("a" + std::to_string(g.id), "headers");
+  }
+  Write("a3.KIL", "kill list");
+  doc->SetLastGroupId(4);
+  doc->SetGroupsModified();
+  doc->SaveGroups();
+  std::string bytes = Read("NEWSGRPS.DAT");
+  const size_t first = bytes.find("a.first") - 1;
+  for (size_t i = 0; i < 32; ++i) bytes[first + i] = static_cast<char>(0xA5 ^ (i * 7));
+  Write("NEWSGRPS.DAT", bytes);
+
+  ASSERT_EQ(doc->LoadGroups(), 0);
+  EXPECT_EQ(doc->GetGroupMap().GetCount(), 3);
+  for (const auto& g : groups) {
+    SCOPED_TRACE(g.name);
+    CNewsGroupItem* item = doc->GetGroupItem(doc->FindGroup(g.name, nullptr));
+    if (g.id == 1) {
+      EXPECT_EQ(item, nullptr);
+      continue;
+    }
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->m_nGroupId, g.id);
+    EXPECT_EQ(item->m_bSubscribed, g.subscribed);
+    EXPECT_EQ(item->m_nFirstArticle, g.first);
+    EXPECT_EQ(item->m_nLastArticle, g.last);
+    EXPECT_TRUE(doc->CheckHeaderFile(item));
+  }
+  EXPECT_EQ(doc->GetSubscribedCount(), 2);
+  EXPECT_EQ(Read("NEWSGRPS.DAT.bad"), bytes);
+  ASSERT_EQ(boxes->Shown().size(), 1u);
+  EXPECT_EQ(boxes->Shown()[0].nIDPrompt, IDS_NEWS_GROUPS_FILE_DAMAGED);
+  EXPECT_NE(boxes->LastText().Find("NEWSGRPS.DAT.bad"), -1) << boxes->LastText();
+
+  // What was found is written at the next save and read whole after it.
+  doc->SaveGroups();
+  ASSERT_EQ(doc->LoadGroups(), 0);
+  EXPECT_EQ(doc->GetGroupMap().GetCount(), 3);
+  EXPECT_EQ(doc->GetLastGroupId(), 4u);
+  EXPECT_EQ(boxes->Shown().size(), 1u);
 }
 
 TEST_F(GroupListTest, CheckHeaderFile) {

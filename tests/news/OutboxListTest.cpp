@@ -91,12 +91,22 @@ TEST(OutboxListTest, LongSubjectsUseTheLongLength) {
   }
 }
 
-TEST(OutboxListTest, DamagedListIsSetAsideNeverOverwritten) {
+// Cut inside its second record: the damaged list is kept aside, the first
+// item stays on the list, and the second posting, whose text is still in
+// the folder, is named to the user. A second fault keeps the first copy.
+TEST(OutboxListTest, DamagedListKeepsTheFirstItemAndNamesTheLostPosting) {
   testsupport::TempDir dir;
   const std::string path = dir.File("OUTBOX.LST");
   CNewsOutBoxItem a, b;
   a.m_strSubject = "first";
+  a.m_strNewsgroups = "alt.test";
+  a.m_strBodyFile = dir.File("PN000001").c_str();
   b.m_strSubject = "second";
+  b.m_strNewsgroups = "alt.test";
+  b.m_strBodyFile = dir.File("PN000002").c_str();
+  b.m_partFiles.Add(dir.File("atQx3z9a.1").c_str());
+  for (const char* name : {"PN000001", "PN000002", "atQx3z9a.1", "notes.txt"})
+    ASSERT_TRUE(testsupport::WriteFileBytes(dir.File(name), "text"));
   CObList items;
   items.AddTail(&a);
   items.AddTail(&b);
@@ -104,18 +114,37 @@ TEST(OutboxListTest, DamagedListIsSetAsideNeverOverwritten) {
   std::string bytes;
   ASSERT_TRUE(ReadNewsFile(path.c_str(), bytes));
   bytes.resize(bytes.size() - 3);  // the second item cut short
-  ASSERT_TRUE(AfxWriteFileAtomic(path.c_str(), bytes));
 
-  CMessageBoxScript boxes;
-  CObList read;
-  EXPECT_EQ(LoadOutboxList(path.c_str(), read, dir.Path().c_str()), NewsArchiveRead::Damaged);
-  ASSERT_EQ(boxes.Shown().size(), 1u);
-  EXPECT_NE(boxes.LastText().Find("OUTBOX.LST.bad"), -1) << boxes.LastText();
-  EXPECT_FALSE(AfxFileExists(path.c_str()));
-  std::string aside;
-  ASSERT_TRUE(ReadNewsFile((path + ".bad").c_str(), aside));
-  EXPECT_EQ(aside, bytes) << "the damaged list is kept as it was";
-  DeleteOutboxItems(read);
+  for (const char* aside : {"OUTBOX.LST.bad", "OUTBOX.LST.bad1"}) {
+    SCOPED_TRACE(aside);
+    ASSERT_TRUE(AfxWriteFileAtomic(path.c_str(), bytes));
+    CMessageBoxScript boxes;
+    CObList read;
+    EXPECT_EQ(LoadOutboxList(path.c_str(), read, dir.Path().c_str()), NewsArchiveRead::Damaged);
+    ASSERT_EQ(read.GetCount(), 1);
+    EXPECT_EQ(static_cast<CNewsOutBoxItem*>(read.GetHead())->m_strSubject, CString("first"));
+    DeleteOutboxItems(read);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    const CString text = boxes.LastText();
+    EXPECT_NE(text.Find(aside), -1) << text;
+    EXPECT_NE(text.Find("PN000002"), -1) << text;
+    EXPECT_NE(text.Find("atQx3z9a.1"), -1) << text;
+    EXPECT_EQ(text.Find("PN000001"), -1) << text;
+    EXPECT_EQ(text.Find("notes.txt"), -1) << text;
+    std::string kept;
+    ASSERT_TRUE(ReadNewsFile(dir.File(aside).c_str(), kept));
+    EXPECT_EQ(kept, bytes) << "the damaged list is kept as it was";
+
+    // The list now holds the first item, read whole.
+    CMessageBoxScript quiet;
+    EXPECT_EQ(LoadOutboxList(path.c_str(), read, dir.Path().c_str()), NewsArchiveRead::Read);
+    EXPECT_EQ(read.GetCount(), 1);
+    DeleteOutboxItems(read);
+    EXPECT_TRUE(quiet.Shown().empty());
+  }
+  std::string first;
+  ASSERT_TRUE(ReadNewsFile(dir.File("OUTBOX.LST.bad").c_str(), first));
+  EXPECT_EQ(first, bytes);
 }
 
 TEST(OutboxListTest, StoredNamesStayInsideTheFolder) {

@@ -324,6 +324,57 @@ TEST_F(PostingTest, SendLaterJoinsTheOpenOutbox) {
   DeleteOutboxItems(read);
 }
 
+// A list cut inside its second item still opens, with the first item; the
+// second posting's text is named, and the damaged list is kept.
+TEST_F(PostingTest, ADamagedListOpensWithTheItemsBeforeTheDamage) {
+  // Subjects that give the files the names the post window gives them.
+  MakeItem("a00001", "one\n", 0);
+  MakeItem("a00002", "two\n", 1);
+  std::string bytes;
+  ASSERT_TRUE(ReadNewsFile(GetOutboxListPath(), bytes));
+  bytes.resize(bytes.size() - 3);
+  ASSERT_TRUE(AfxWriteFileAtomic(GetOutboxListPath(), bytes));
+  ASSERT_NE(OpenOutboxWindow(), nullptr);
+  COutboxDoc* pDoc = FindOutboxDoc();
+  ASSERT_NE(pDoc, nullptr);
+  ASSERT_EQ(pDoc->GetItemCount(), 1);
+  EXPECT_EQ(testsupport::ViewOf<COutboxView>(pDoc)->GetList().GetNodeCount(), 1);
+  EXPECT_EQ(BoxIds(), std::vector<UINT>{IDS_OUTBOX_LIST_DAMAGED});
+  EXPECT_NE(boxes->LastText().Find("PNa00002"), -1) << boxes->LastText();
+  EXPECT_NE(boxes->LastText().Find("ata00002.1"), -1) << boxes->LastText();
+  EXPECT_EQ(boxes->LastText().Find("PNa00001"), -1) << boxes->LastText();
+  EXPECT_NE(boxes->LastText().Find("OUTBOX.LST.bad"), -1) << boxes->LastText();
+  EXPECT_TRUE(AfxFileExists((folder + "/PNa00002").c_str()));
+  OutboxFrame()->SendMessage(WM_CLOSE);
+}
+
+// Send Later meets a damaged list: the items before the damage and the new
+// one make the list, and only the posting that was lost is named.
+TEST_F(PostingTest, SendLaterAfterADamagedListKeepsWhatItCould) {
+  MakeItem("a00001", "one\n", 0);
+  MakeItem("a00002", "two\n", 0);
+  std::string bytes;
+  ASSERT_TRUE(ReadNewsFile(GetOutboxListPath(), bytes));
+  bytes.resize(bytes.size() - 3);
+  ASSERT_TRUE(AfxWriteFileAtomic(GetOutboxListPath(), bytes));
+  CPostNewsMDIChildWnd* w = OpenPost();
+  ASSERT_NE(w, nullptr);
+  w->SendMessage(WM_POST_SET_NEWSGROUPS, 0, reinterpret_cast<LPARAM>("alt.test"));
+  w->GetHeaderBar().SetDlgItemText(IDC_POST_SUBJECT, "third");
+  w->GetView()->SetWindowText("three");
+  w->SendMessage(WM_COMMAND, ID_POST_SEND_LATER);
+  EXPECT_EQ(BoxIds(), std::vector<UINT>{IDS_OUTBOX_LIST_DAMAGED});
+  const CString text = boxes->LastText();
+  EXPECT_NE(text.Find("PNa00002"), -1) << text;
+  CObList read;
+  ASSERT_EQ(LoadOutboxList(GetOutboxListPath(), read, folder.c_str()), NewsArchiveRead::Read);
+  ASSERT_EQ(read.GetCount(), 2);
+  const auto* pNew = static_cast<CNewsOutBoxItem*>(read.GetTail());
+  EXPECT_EQ(pNew->m_strSubject, CString("third"));
+  EXPECT_EQ(text.Find(AfxPathBaseName(pNew->m_strBodyFile)), -1) << text;
+  DeleteOutboxItems(read);
+}
+
 // The posting run -----------------------------------------------------------------------------
 
 TEST_F(PostingTest, ItemWithBodyAndThreePartsIsFourArticles) {

@@ -213,14 +213,15 @@ TEST_F(WebSettingsTest, ADamagedOrUnreadableVisitedLinksFileIsSetAside) {
   EXPECT_EQ(ReadFileBytes(path + ".bad"), golden.substr(0, golden.size() - 5));
 
   // A file that cannot be opened (here a directory) is moved away too, and
-  // the list starts empty.
+  // the list starts empty; the file set aside first stays.
   CWebSettings other;
   other.GetDataDirectory();
   ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
   EXPECT_FALSE(other.LoadVisitedLinks());
   EXPECT_EQ(other.m_visitedLinks.GetSize(), 0);
   EXPECT_FALSE(AfxFileExists(path.c_str()));
-  EXPECT_TRUE(AfxDirectoryExists((path + ".bad").c_str()));
+  EXPECT_TRUE(AfxDirectoryExists((path + ".bad1").c_str()));
+  EXPECT_EQ(ReadFileBytes(path + ".bad"), golden.substr(0, golden.size() - 5));
 }
 
 TEST_F(WebSettingsTest, ShutdownSavesTheStoresInOrder) {

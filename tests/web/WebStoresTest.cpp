@@ -12,6 +12,7 @@
 #include "platform/core/Archive.h"
 #include "platform/core/File.h"
 #include "platform/core/Home.h"
+#include "platform/core/StoreFile.h"
 #include "platform/core/Time.h"
 #include "tests/support/Fixtures.h"
 #include "web/HistoryTable.h"
@@ -54,6 +55,18 @@ int CountCacheFiles(const std::string& dir) {
   return n;
 }
 
+// The fixture's index names its files in /var/cache/wendaro; the cache
+// takes only files of its own folder, so the names are placed in dir.
+std::string PlacedIn(std::string bytes, const std::string& dir) {
+  const std::string from = "/var/cache/wendaro/";
+  for (size_t at; (at = bytes.find(from)) != std::string::npos;) {
+    const size_t length = static_cast<unsigned char>(bytes[at - 1]);
+    const std::string path = dir + "/" + bytes.substr(at + from.size(), length - from.size());
+    bytes.replace(at - 1, length + 1, std::string(1, static_cast<char>(path.size())) + path);
+  }
+  return bytes;
+}
+
 // The disk cache -------------------------------------------------------------
 
 class DiskCacheTest : public testing::Test {
@@ -92,7 +105,7 @@ class DiskCacheTest : public testing::Test {
 };
 
 TEST_F(DiskCacheTest, TheIndexMatchesTheGoldenBytes) {
-  const std::string golden = ReadFileBytes(FixturePath("web/QVCACHE"));
+  const std::string golden = PlacedIn(ReadFileBytes(FixturePath("web/QVCACHE")), dir.Path());
   ASSERT_FALSE(golden.empty());
   ASSERT_TRUE(WriteFileBytes(dir.File("QVCACHE"), golden));
   ASSERT_TRUE(cache.Load());
@@ -101,7 +114,7 @@ TEST_F(DiskCacheTest, TheIndexMatchesTheGoldenBytes) {
   EXPECT_EQ(cache.GetNextFileNumber(), 0x2bu);
   const CDiskCacheItem* logo = cache.Find("http://www.tarvix.net/logo.gif");
   ASSERT_NE(logo, nullptr);
-  EXPECT_EQ(logo->file, "/var/cache/wendaro/QV00002b.gif");
+  EXPECT_EQ(logo->file, CString(dir.File("QV00002b.gif")));
   EXPECT_EQ(logo->lastUse, 900000100u);
   EXPECT_EQ(logo->size, 1000u);
   EXPECT_EQ(logo->mimeType, "image/gif");
@@ -290,7 +303,7 @@ TEST_F(DiskCacheTest, ClearDeletesOnlyCacheFiles) {
     auto item = std::make_unique<CDiskCacheItem>();
     item->file = precious.c_str();
     item->size = 4;
-    ASSERT_TRUE(planted.Add(std::move(item), "http://evil/", "keep"));
+    EXPECT_FALSE(planted.Add(std::move(item), "http://evil/", "keep")) << "not a file of the cache";
     planted.Remove("http://evil/");
   }
   EXPECT_EQ(ReadFileBytes(precious), "keep");
@@ -302,6 +315,60 @@ TEST_F(DiskCacheTest, ClearDeletesOnlyCacheFiles) {
   EXPECT_EQ(CountCacheFiles(dir.Path()), 0);
   EXPECT_FALSE(AfxFileExists(dir.File("QVCACHE").c_str()));
   EXPECT_EQ(ReadFileBytes(precious), "keep");
+}
+
+// A planted or edited index that names files elsewhere: the cache neither
+// replaces (a new fetch of the URL) nor deletes (eviction of a huge entry)
+// them; the entries are dropped when the index is read.
+TEST_F(DiskCacheTest, AnIndexNamingOtherFilesNeverTouchesThem) {
+  TempDir outside;
+  const std::string outsideName = std::filesystem::path(outside.Path()).filename().string();
+  struct Planted {
+    const char* url;
+    std::string file;
+    DWORD size;
+  } planted[] = {
+      {"http://h/overwrite", outside.File("notes.txt"), 10},
+      {"http://h/evict", outside.File("QV000001"), 0xFFFFFFF0u},
+      {"http://h/climb", dir.File("../" + outsideName + "/QV000002.htm"), 3},
+      {"http://h/not-a-cache-name", dir.File("precious.txt"), 4},
+      {"http://h/ok", dir.File("QV000009.htm"), 2},
+  };
+  for (const Planted& p : planted) ASSERT_TRUE(WriteFileBytes(p.file, "user's"));
+  // Each entry its own object: the archive would write one object twice as
+  // a reference.
+  std::vector<CDiskCacheItem> items(std::size(planted));
+  const BOOL bWritten = AfxWriteArchiveFile(dir.File("QVCACHE").c_str(), [&](CArchive& ar) {
+    ar << CMapDiskCache::kMagic << DWORD{9} << DWORD{0};
+    ar.WriteCount(static_cast<DWORD>(std::size(planted)));
+    for (size_t i = 0; i < std::size(planted); ++i) {
+      items[i].file = planted[i].file.c_str();
+      items[i].size = planted[i].size;
+      items[i].lastUse = 100;
+      items[i].mimeType = "text/html";
+      ar << CString(planted[i].url);
+      ar.WriteObject(&items[i]);
+    }
+  });
+  ASSERT_TRUE(bWritten);
+  const std::string index = ReadFileBytes(dir.File("QVCACHE"));
+
+  EXPECT_FALSE(cache.Load());
+  EXPECT_EQ(Listing(), "http://h/ok");
+  EXPECT_EQ(cache.GetTotalBytes(), 2u);
+  EXPECT_EQ(ReadFileBytes(dir.File("QVCACHE.bad")), index) << "said once, as for damage, the index kept";
+  for (const Planted& p : planted)
+    EXPECT_EQ(cache.IsOwnFile(p.file.c_str()), std::string(p.url) == "http://h/ok" ? TRUE : FALSE) << p.file;
+
+  // A new fetch of every planted URL, then one over the limit that evicts
+  // everything, then a purge.
+  for (const Planted& p : planted) EXPECT_TRUE(Put(p.url, 5, 200)) << p.url;
+  EXPECT_TRUE(Put("http://h/huge", 5000, 300));
+  EXPECT_EQ(Listing(), "http://h/huge");
+  cache.Clear();
+  for (const Planted& p : planted)
+    if (std::string(p.url) != "http://h/ok") EXPECT_EQ(ReadFileBytes(p.file), "user's") << p.file;
+  EXPECT_FALSE(AfxFileExists(dir.File("QV000009.htm").c_str())) << "the cache's own file goes with its entry";
 }
 
 TEST_F(DiskCacheTest, NothingToSaveOrNoDirectoryWritesNothing) {
@@ -616,7 +683,8 @@ TEST(WebStoreFiles, DamagedFilesKeepWhatWasReadAndAreSetAside) {
   TempDir dir;
   for (const auto& s : stores) {
     SCOPED_TRACE(s.store.file);
-    const std::string golden = ReadFileBytes(FixturePath(std::string("web/") + s.store.file));
+    const std::string golden =
+        PlacedIn(ReadFileBytes(FixturePath(std::string("web/") + s.store.file)), dir.Path());
     ASSERT_FALSE(golden.empty());
     std::string wrongClass = golden;
     wrongClass[wrongClass.find(s.store.className) + 1] ^= 0x20;

@@ -203,6 +203,8 @@ TEST_F(CookieTest, DamagedFilesKeepWhatWasReadAndAreSetAside) {
       {"a list met twice", backReference, "id=42@/a/b pref=x y@/"},
       {"a list in a list", listInList, "(none)"},
   };
+  // Each fault keeps its file beside the ones kept before.
+  int nFault = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(WriteFileBytes(File(), c.bytes));
@@ -211,9 +213,12 @@ TEST_F(CookieTest, DamagedFilesKeepWhatWasReadAndAreSetAside) {
     EXPECT_FALSE(damaged.Load());
     EXPECT_EQ(Listing(damaged, "example.com"), c.kept);
     EXPECT_EQ(Listing(damaged, "www.test.org"), "(none)");
-    EXPECT_EQ(ReadFileBytes(File() + ".bad"), c.bytes);
+    const std::string aside = File() + ".bad" + (nFault > 0 ? std::to_string(nFault) : "");
+    ++nFault;
+    EXPECT_EQ(ReadFileBytes(aside), c.bytes);
     EXPECT_EQ(ReadFileBytes(File()), "");
   }
+  EXPECT_EQ(ReadFileBytes(File() + ".bad"), cases[0].bytes);
 }
 
 TEST_F(CookieTest, AFileThatCannotBeReadIsNeverOverwritten) {

@@ -255,7 +255,10 @@ TEST(WebUtilTest, FilesAndHelpers) {
   ASSERT_TRUE(ReadWholeFile(text.c_str(), &buffer, &size));
   EXPECT_EQ(std::string(buffer, static_cast<size_t>(size)), content);
   std::free(buffer);
-  EXPECT_FALSE(ReadWholeFile(empty.c_str(), &buffer, &size));
+  ASSERT_TRUE(ReadWholeFile(empty.c_str(), &buffer, &size)) << "an empty file is read as no bytes";
+  EXPECT_EQ(size, 0);
+  std::free(buffer);
+  EXPECT_FALSE(ReadWholeFile(dir.File("missing").c_str(), &buffer, &size));
   std::string copy = dir.File("copy.txt");
   EXPECT_TRUE(CopyFileData(text.c_str(), copy.c_str()));
   EXPECT_EQ(testsupport::ReadFileBytes(copy), content);

@@ -19,6 +19,7 @@
 #include "platform/ui/MessageBox.h"
 #include "shell/Globals.h"
 #include "shell/ProfileValue.h"
+#include "shell/QVMDIChildWnd.h"
 #include "shell/RegistryKey.h"
 #include "shell/Services.h"
 #include "shell/ShellStrings.h"
@@ -262,6 +263,15 @@ BOOL CMainFrame::CloseAllChildren(CFrameWnd* pFrame) {
   for (CWnd* pChild = pClient->GetWindow(GW_CHILD); pChild; pChild = pChild->GetNextWindow(GW_HWNDNEXT))
     children.push_back(pChild->m_hWnd);
   if (children.empty()) return TRUE;
+  // Every window that would ask is asked first, so that a No leaves the
+  // session whole instead of half closed.
+  for (HWND hWnd : children) {
+    auto* pChild = dynamic_cast<CQVMDIChildWnd*>(CWnd::FromHandlePermanent(hWnd));
+    if (pChild && ::IsWindow(hWnd) && !pChild->QueryExit()) {
+      pMain->OnChildCloseRefused();
+      return FALSE;
+    }
+  }
   for (HWND hWnd : children) ::PostMessage(hWnd, WM_CLOSE, 0, 0);
   return FALSE;
 }

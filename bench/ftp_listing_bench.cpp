@@ -32,6 +32,7 @@
 #include "platform/ui/Wnd.h"
 
 #include "bench/Rounds.h"
+#include "tests/support/FtpReferencePairing.h"
 
 namespace {
 
@@ -76,35 +77,6 @@ void NonUnixListing(std::vector<CString>& lines, std::vector<CString>& names) {
     names.push_back((name + "\r\n").c_str());
   }
   std::reverse(names.begin(), names.end());
-}
-
-// Pairs as the exchange sorts and the line scan describe it.
-void QuadraticPairing(CFtpListingState& state) {
-  std::vector<CString> a, b;
-  for (const CString& l : state.rawLines) a.push_back(FtpStripLineEnd(l));
-  for (const CString& n : state.names) b.push_back(FtpStripLineEnd(n));
-  for (size_t i = 0; i < b.size(); ++i)
-    for (size_t j = i + 1; j < b.size(); ++j)
-      if (b[j].GetLength() > b[i].GetLength()) std::swap(b[i], b[j]);
-  std::vector<CString> lines{".."}, names{".."};
-  for (const CString& name : b) {
-    for (size_t i = 0; i < a.size(); ++i) {
-      if (a[i].Find(name) >= 0) {
-        lines.push_back(a[i]);
-        names.push_back(name);
-        a.erase(a.begin() + static_cast<long>(i));
-        break;
-      }
-    }
-  }
-  for (size_t i = 1; i < names.size(); ++i)
-    for (size_t j = i + 1; j < names.size(); ++j)
-      if (names[i].Compare(names[j]) > 0) {
-        std::swap(names[i], names[j]);
-        std::swap(lines[i], lines[j]);
-      }
-  state.rawLines = lines;
-  state.names = names;
 }
 
 Times ParseAndPair(const std::vector<std::string>& unix, const std::vector<CString>& rawLines,
@@ -228,7 +200,7 @@ int main(int argc, char** argv) {
   quadratic.rawLines = rawLines;
   quadratic.names = names;
   bench::Stopwatch clock;
-  QuadraticPairing(quadratic);
+  testsupport::FtpReferencePairing(quadratic);
   double quadraticMs = Ms(clock);
   bool same = quadratic.names == paired.names && quadratic.rawLines == paired.rawLines;
 

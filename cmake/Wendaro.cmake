@@ -1,14 +1,17 @@
 # Helpers shared by every folder.
 #
-# wendaro_library(<target> [DEPS <targets>...] [QT <components>...])
+# wendaro_library(<target> [DEPS <targets>...] [QT <components>...]
+#                  [TOOL_HEADERS <headers>...])
 #   A static library of every .cpp in the calling folder. The repository root is
 #   the include root ("platform/core/String.h", "net/Client.h"). QT links Qt
 #   components privately; only platform libraries may use it.
 #   DEPS are linked publicly (the library's headers use them), PRIVATE_DEPS
-#   privately (only its sources do). The library's folder and its links are
-#   recorded for wendaro_check_layers().
+#   privately (only its sources do). TOOL_HEADERS names the headers of build
+#   tools (a scanner generator's base class) the folder may include in angle
+#   brackets besides the C++ standard library's. The library's folder, its
+#   links and those headers are recorded for wendaro_check_layers().
 function(wendaro_library target)
-  cmake_parse_arguments(W "" "" "DEPS;PRIVATE_DEPS;QT;SOURCES" ${ARGN})
+  cmake_parse_arguments(W "" "" "DEPS;PRIVATE_DEPS;QT;SOURCES;TOOL_HEADERS" ${ARGN})
   if(W_SOURCES)
     set(srcs ${W_SOURCES})
   else()
@@ -29,6 +32,7 @@ function(wendaro_library target)
   set_property(GLOBAL APPEND PROPERTY WENDARO_LIBRARIES ${target})
   set_property(GLOBAL PROPERTY WENDARO_FOLDER_${target} ${folder})
   set_property(GLOBAL PROPERTY WENDARO_LINKS_${target} ${W_DEPS} ${W_PRIVATE_DEPS})
+  set_property(GLOBAL PROPERTY WENDARO_TOOL_HEADERS_${target} ${W_TOOL_HEADERS})
 endfunction()
 
 # The folders whose headers a library may include: its own and those of every
@@ -58,7 +62,10 @@ endfunction()
 #   checks that its folder's sources and headers include only headers of the
 #   folders it may reach (cmake/CheckIncludes.cmake), so an include that climbs
 #   a layer, or reaches into a service the library does not link, fails the
-#   build with the file and line.
+#   build with the file and line. Outside platform/ the same check allows no
+#   system or Qt header: only the C++ standard library's and the library's
+#   TOOL_HEADERS. Tests and benchmarks are not libraries and are not checked:
+#   their peers and scripted servers use sockets, processes and Qt directly.
 function(wendaro_check_layers)
   get_property(libs GLOBAL PROPERTY WENDARO_LIBRARIES)
   set(all_folders "")
@@ -69,9 +76,11 @@ function(wendaro_check_layers)
   foreach(lib ${libs})
     get_property(folder GLOBAL PROPERTY WENDARO_FOLDER_${lib})
     _wendaro_reachable(${lib} allowed)
-    file(GLOB files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.h ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+    get_property(tool_headers GLOBAL PROPERTY WENDARO_TOOL_HEADERS_${lib})
+    file(GLOB files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.h ${CMAKE_SOURCE_DIR}/${folder}/*.cpp
+         ${CMAKE_SOURCE_DIR}/${folder}/*.l ${CMAKE_SOURCE_DIR}/${folder}/*.y)
     set(config ${CMAKE_BINARY_DIR}/layers/${lib}.cmake)
-    file(WRITE ${config}.in "set(LIBRARY \"${lib}\")\nset(FOLDER \"${folder}\")\nset(ALL_FOLDERS \"${all_folders}\")\nset(ALLOWED \"${allowed}\")\n")
+    file(WRITE ${config}.in "set(LIBRARY \"${lib}\")\nset(FOLDER \"${folder}\")\nset(ALL_FOLDERS \"${all_folders}\")\nset(ALLOWED \"${allowed}\")\nset(TOOL_HEADERS \"${tool_headers}\")\n")
     configure_file(${config}.in ${config} COPYONLY)
     set(stamp ${CMAKE_BINARY_DIR}/layers/${lib}.stamp)
     add_custom_command(OUTPUT ${stamp}

@@ -286,6 +286,12 @@ int CImgElement::MeasureWidths(CLayoutContext* pContext, int* pnMinimum, int* pn
     return 1;
   }
   CWebImage* pImage = pView->FindImage(m_strSource);
+  if (!pImage && !pContext->printing && pView->LoadInlineImage(this)) {
+    // A picture from a local file or the disk cache is complete when the
+    // load returns: measure it now, as no later event will say so.
+    pImage = pView->FindImage(m_strSource);
+    if (!pImage) return -2;
+  }
   if (pImage && !pImage->m_bBroken && pImage->GetSize(&w, &h)) {
     if (m_nWidth == -1) m_nWidth = w;
     if (m_nHeight == -1) m_nHeight = h;
@@ -298,7 +304,6 @@ int CImgElement::MeasureWidths(CLayoutContext* pContext, int* pnMinimum, int* pn
     return 1;
   }
   if (!pImage) {
-    if (!pContext->printing && pView->LoadInlineImage(this)) return -2;
     // No image will come (a load that cannot start, or a printout): the
     // room Format gives it, so the table is not held up for ever.
     if (m_nAlignment == IMAGE_ALIGN_LEFT || m_nAlignment == IMAGE_ALIGN_RIGHT ||

@@ -20,6 +20,17 @@ namespace {
 
 constexpr COLORREF kPaletteRelative = 0x02000000;
 
+// A stretch of a run longer than this many bytes is measured by the sum of
+// its characters' advances even where the font would join some of them,
+// text the advances do not cover is measured in slices of this size, and it
+// is drawn only where the device context can show it: the drawing layer
+// lays a text out whole each time it draws or measures it, which grows
+// faster than the text, so one huge word would freeze the window.
+constexpr int kLongStretch = 4096;
+// Characters this far outside the clip box are drawn still, so that a glyph
+// that reaches beyond its advance is not cut.
+constexpr int kClipSlack = 64;
+
 COLORREF PaletteRelative(COLORREF color) { return (color & 0xFFFFFF) | kPaletteRelative; }
 
 CWebFont* FontForKey(CDC* pDC, DWORD dwKey) {
@@ -162,7 +173,18 @@ void CTextElement::Scan(CDC* pDC, CWebFont* pFont, CScan& scan, int nFirst, int 
       return;
     }
   }
-  scan.sum += pDC->GetTextExtent(p, nCount).cx;
+  if (nCount <= kLongStretch) {
+    scan.sum += pDC->GetTextExtent(p, nCount).cx;
+  } else {
+    // In slices that never split a character of UTF-8 text.
+    for (int i = 0; i < nCount;) {
+      int n = std::min(kLongStretch, nCount - i);
+      if (m_bUtf8)
+        while (n > 1 && i + n < nCount && (static_cast<unsigned char>(p[i + n]) & 0xC0) == 0x80) --n;
+      scan.sum += pDC->GetTextExtent(p + i, n).cx;
+      i += n;
+    }
+  }
   scan.exact = false;
 }
 
@@ -170,7 +192,7 @@ void CTextElement::Scan(CDC* pDC, CWebFont* pFont, CScan& scan, int nFirst, int 
 // drawn as UTF-8: it is measured whole.
 int CTextElement::DrawnWidth(CDC* pDC, const CScan& scan, int nFirst, int nCount) const {
   const char* p = m_pText.get() + nFirst;
-  if (!HasDC(pDC) || (scan.exact && (m_bUtf8 || !HasUtf8Sequence(p, nCount))))
+  if (!HasDC(pDC) || nCount > kLongStretch || (scan.exact && (m_bUtf8 || !HasUtf8Sequence(p, nCount))))
     return static_cast<int>(std::lround(scan.sum));
   return pDC->GetTextExtent(p, nCount).cx;
 }
@@ -376,27 +398,64 @@ void CTextElement::PaintPieces(CLayoutContext* pContext) {
   }
 }
 
+void CTextElement::DrawStretch(CDC* pDC, int x, int y, int nFirst, int nCount) const {
+  const char* p = m_pText.get();
+  CWebFont* pFont = nCount > kLongStretch ? FontForKey(pDC, m_dwFontKey) : nullptr;
+  const float* advances = pFont ? ByteAdvances(pDC, pFont) : nullptr;
+  RECT clip{};
+  if (!advances || pDC->GetClipBox(&clip) == ERROR) {
+    pDC->TextOut(x, y, p + nFirst, nCount);
+    return;
+  }
+  // The characters that can show: from the first that reaches the clip box
+  // to the first that starts beyond it.
+  const double left = clip.left - kClipSlack, right = clip.right + kClipSlack;
+  const int nEnd = nFirst + nCount;
+  double pos = x, startPos = 0;
+  int start = -1, i = nFirst;
+  while (i < nEnd && pos <= right) {
+    const auto ch = static_cast<unsigned char>(p[i]);
+    int nLength = 1;
+    double advance = 0;
+    if (ch < 0x80 || !m_bUtf8) {
+      advance = advances[ch];
+    } else if (const float* pAdvance = CharAdvance(pDC, pFont, DecodeUtf8(p + i, nEnd - i, nLength))) {
+      advance = *pAdvance;
+    } else {
+      pDC->TextOut(x, y, p + nFirst, nCount);
+      return;
+    }
+    if (start < 0 && pos + advance >= left) {
+      start = i;
+      startPos = pos;
+    }
+    pos += advance;
+    i += nLength;
+  }
+  if (start >= 0) pDC->TextOut(static_cast<int>(std::lround(startPos)), y, p + start, i - start);
+}
+
 void CTextElement::PaintPiece(CDC* pDC, int x, int y, int nFirst, int nCount) {
   const int nLast = nFirst + nCount - 1;
   const int selFirst = m_nSelStart, selLast = m_nSelStart + m_nSelLength - 1;
   if (m_nSelLength == 0 || selLast < nFirst || selFirst > nLast) {
-    pDC->TextOut(x, y, m_pText.get() + nFirst, nCount);
+    DrawStretch(pDC, x, y, nFirst, nCount);
     return;
   }
   const int from = std::max(nFirst, selFirst), to = std::min(nLast, selLast);
   if (from > nFirst) {
-    pDC->TextOut(x, y, m_pText.get() + nFirst, from - nFirst);
+    DrawStretch(pDC, x, y, nFirst, from - nFirst);
     x += Extent(pDC, nFirst, from - nFirst);
   }
   const int oldMode = pDC->SetBkMode(OPAQUE);
   const COLORREF oldBack = pDC->SetBkColor(GetSysColor(COLOR_HIGHLIGHT));
   const COLORREF oldText = pDC->SetTextColor(GetSysColor(COLOR_HIGHLIGHTTEXT));
-  pDC->TextOut(x, y, m_pText.get() + from, to - from + 1);
+  DrawStretch(pDC, x, y, from, to - from + 1);
   pDC->SetBkMode(oldMode);
   pDC->SetBkColor(oldBack);
   pDC->SetTextColor(oldText);
   x += Extent(pDC, from, to - from + 1);
-  if (to < nLast) pDC->TextOut(x, y, m_pText.get() + to + 1, nLast - to);
+  if (to < nLast) DrawStretch(pDC, x, y, to + 1, nLast - to);
 }
 
 void CTextElement::DrawLinkUnderline(CDC* pDC, CEngineView* pView, CAnchorRecord* pAnchor, int xFrom, int xTo,

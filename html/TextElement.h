@@ -65,6 +65,9 @@ class CTextElement : public CHtmlElement {
   // Draws nCount characters from nFirst at the window position, the
   // selected ones highlighted.
   void PaintPiece(CDC* pDC, int x, int y, int nFirst, int nCount);
+  // Draws nCount characters from nFirst at the window position; of a long
+  // stretch only those that can fall inside the clip box.
+  void DrawStretch(CDC* pDC, int x, int y, int nFirst, int nCount) const;
   // Underlines a link with a URL when links are underlined, in the link or
   // visited-link colour.
   void DrawLinkUnderline(CDC* pDC, CEngineView* pView, CAnchorRecord* pAnchor, int xFrom, int xTo, int y);

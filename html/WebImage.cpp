@@ -400,10 +400,12 @@ void CWebImage::LoadFailed(const CWebRequest& request, int /*nCode*/) {
   if (m_bBackground) {
     MarkBroken();
   } else {
-    // The view draws the broken-image icon in its place from now on.
+    // The view draws the broken-image icon in its place from now on, and
+    // at once where the picture already has its room.
     m_bLoadFailed = TRUE;
     m_pDecoder.reset();
     m_rawData = {};
+    RepaintAll();
   }
   Report(request);
 }

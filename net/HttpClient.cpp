@@ -229,14 +229,18 @@ void CHttpClient::HandleResponse() {
     if (TakeHead(bodyStart) == Outcome::Ended || headersPending) return;
   }
   size_t n = static_cast<size_t>(m_recvStream.GetPosition());
-  if (n > bodyStart) {
+  if (m_pChunks) {
+    if (TakeChunks(bodyStart, n) == Outcome::Ended) return;
+  } else if (n > bodyStart) {
     size_t nBody = n - bodyStart;
     // Bytes past Content-Length are no part of the body.
     if (m_bKnownLength) nBody = static_cast<size_t>(std::min<long long>(nBody, contentLength - received));
     if (nBody > 0 && TakeBody(m_recvStream.GetBuffer() + bodyStart, nBody) == Outcome::Ended) return;
   }
   m_recvStream.Empty();
-  if (m_bKnownLength && received >= contentLength && !closed) {
+  const bool bWhole = m_pChunks ? m_pChunks->GetState() == CChunkedDecoder::State::Done
+                                : m_bKnownLength && received >= contentLength;
+  if (bWhole && !closed) {
     // HTTP/1.0 has no next response on this connection: the body is whole.
     closed = 1;
     Close();
@@ -282,12 +286,19 @@ CHttpClient::Outcome CHttpClient::ActOnHead(const CHttpHead& head) {
     } else if (field.name.CompareNoCase("content-type") == 0) {
       contentType = MediaType(field.value);
       request.contentType = contentType;
+    } else if (field.name.CompareNoCase("transfer-encoding") == 0) {
+      if (IsChunkedEncoding(field.value)) m_pChunks = std::make_unique<CChunkedDecoder>();
     } else if (field.name.CompareNoCase("title") == 0) {
       title = field.value;
     } else if (field.name.CompareNoCase("set-cookie") == 0) {
       // A cut value would store a different cookie.
       if (!field.cut) StoreCookie(field.value);
     }
+  }
+  if (m_pChunks) {
+    // RFC 7230 §3.3.3: the chunks, not a Content-Length, end the body.
+    m_bKnownLength = false;
+    contentLength = 0;
   }
   if (status == 204) {
     ReportWebError(-2);
@@ -409,6 +420,7 @@ CHttpClient::Outcome CHttpClient::OpenSaveFile() {
   saveFile.reset();
   CString text;
   text.Format(IDS_HTTP_CANNOT_WRITE, request.saveFile.c_str());
+  saveFailed = 1;
   if (SendStatus(text)) ReportWebError(-2);
   return Outcome::Ended;
 }
@@ -434,6 +446,7 @@ CHttpClient::Outcome CHttpClient::TakeBody(const char* pData, size_t nCount) {
     saveFile.reset();
     CString error;
     error.Format(IDS_HTTP_CANNOT_WRITE, request.saveFile.c_str());
+    saveFailed = 1;
     if (SendStatus(error)) ReportWebError(-2);
     return Outcome::Ended;
   }
@@ -453,8 +466,25 @@ CHttpClient::Outcome CHttpClient::TakeBody(const char* pData, size_t nCount) {
   return Outcome::Going;
 }
 
+CHttpClient::Outcome CHttpClient::TakeChunks(size_t nFrom, size_t nTo) {
+  std::string body;
+  if (nTo > nFrom) m_pChunks->Feed(m_recvStream.GetBuffer() + nFrom, nTo - nFrom, body);
+  if (m_pChunks->GetState() == CChunkedDecoder::State::Bad) {
+    m_recvStream.Empty();
+    Close();
+    if (SendStatus(IDS_HTTP_BAD_CHUNKS)) ReportFailure();
+    return Outcome::Ended;
+  }
+  if (body.empty()) return Outcome::Going;
+  return TakeBody(body.data(), body.size());
+}
+
 void CHttpClient::FinishBody() {
   if (!SendProgress(0)) return;
+  if (m_pChunks && m_pChunks->GetState() != CChunkedDecoder::State::Done) {
+    if (SendStatus(IDS_HTTP_CUT_SHORT)) ReportFailure();
+    return;
+  }
   if (m_bKnownLength && received < contentLength) {
     if (SendStatus(IDS_HTTP_CUT_SHORT)) ReportFailure();
     return;
@@ -465,6 +495,7 @@ void CHttpClient::FinishBody() {
     if (!ok) {
       CString error;
       error.Format(IDS_HTTP_CANNOT_WRITE, request.saveFile.c_str());
+      saveFailed = 1;
       if (SendStatus(error)) ReportWebError(-2);
       return;
     }

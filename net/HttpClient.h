@@ -24,7 +24,9 @@
 // 2xx writes nothing there and is reported as an error. A redirect keeps the request's
 // credentials only when it stays on the same scheme, host and port, and
 // fails after kMaxRedirects. The response's type is its media type in lower
-// case, without parameters.
+// case, without parameters. A body sent in chunks (an HTTP/1.1 server or a
+// proxy) is decoded; it is whole at its last chunk, and a close before that
+// or chunks that cannot be read fail the transfer.
 //
 // The owner creates the client with new and deletes it, also from inside a
 // notification; the client then stops at once.
@@ -94,6 +96,9 @@ class CHttpClient : public CClient {
   CString title;
   CString realm;
   int status = 0;  // the reply's status; 0 without a status line
+  // The save file could not be opened or written (the transfer then ended
+  // with WM_WEB_ERROR): the fault is the disk's, not the server's.
+  int saveFailed = 0;
 
  private:
   enum class Outcome { Going, Ended };
@@ -106,6 +111,8 @@ class CHttpClient : public CClient {
   Outcome CheckContentType();
   Outcome OpenSaveFile();
   Outcome TakeBody(const char* pData, size_t nCount);
+  // The bytes of the receive stream from nFrom to nTo, decoded from chunks.
+  Outcome TakeChunks(size_t nFrom, size_t nTo);
   void FinishBody();
   void StoreCookie(const char* pszValue);
 
@@ -122,6 +129,8 @@ class CHttpClient : public CClient {
 
   bool m_bEnded = false;
   bool m_bKnownLength = false;
+  // The body comes in chunks (Transfer-Encoding: chunked).
+  std::unique_ptr<CChunkedDecoder> m_pChunks;
   bool m_bHandling = false;
   CHttpHeadReader m_headReader;
   std::vector<int> m_deferred;  // events that came while one was handled

@@ -1,6 +1,7 @@
 #include "net/HttpResponse.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -144,20 +145,137 @@ BOOL ParseContentLength(const char* pszValue, long long& nLength) {
   return TRUE;
 }
 
+// RFC 7235 §2.1, RFC 7617 §2: one header may carry several challenges, each
+// a scheme name and its comma-separated parameters; the realm is the value
+// of Basic's "realm" parameter, a token or a quoted string whose backslash
+// escapes stand for the character after them.
 BOOL ParseBasicChallenge(const char* pszValue, CString& realm) {
   if (!pszValue) return FALSE;
-  const char* p = pszValue;
-  while (IsBlank(*p)) ++p;
-  const char* word = p;
-  while (*p && !IsBlank(*p)) ++p;
-  if (CString(word, static_cast<int>(p - word)).CompareNoCase("basic") != 0) return FALSE;
-  while (IsBlank(*p)) ++p;
-  const char* eq = std::strchr(p, '=');
-  if (!eq) return FALSE;
-  ++eq;
-  while (IsBlank(*eq)) ++eq;
-  realm = eq;
+  const std::string s(pszValue);
+  const size_t n = s.size();
+  auto isTokenEnd = [](char c) { return IsBlank(c) || c == ',' || c == '=' || c == '"'; };
+  bool bInBasic = false, bFound = false, bHaveRealm = false;
+  std::string value;
+  size_t i = 0;
+  while (i < n) {
+    while (i < n && (IsBlank(s[i]) || s[i] == ',')) ++i;
+    const size_t nameStart = i;
+    while (i < n && !isTokenEnd(s[i])) ++i;
+    const std::string name = s.substr(nameStart, i - nameStart);
+    if (name.empty()) {
+      if (i < n) ++i;
+      continue;
+    }
+    while (i < n && IsBlank(s[i])) ++i;
+    if (i < n && s[i] == '=') {
+      ++i;
+      while (i < n && IsBlank(s[i])) ++i;
+      std::string text;
+      if (i < n && s[i] == '"') {
+        for (++i; i < n && s[i] != '"'; ++i) {
+          if (s[i] == '\\' && i + 1 < n) ++i;
+          text += s[i];
+        }
+        if (i < n) ++i;
+      } else {
+        while (i < n && !IsBlank(s[i]) && s[i] != ',') text += s[i++];
+      }
+      if (bInBasic && !bHaveRealm && CString(name.c_str()).CompareNoCase("realm") == 0) {
+        value = text;
+        bHaveRealm = true;
+      }
+      continue;
+    }
+    // A name without "=" starts the next challenge.
+    if (bInBasic) break;
+    bInBasic = CString(name.c_str()).CompareNoCase("basic") == 0;
+    bFound = bFound || bInBasic;
+  }
+  if (!bFound) return FALSE;
+  realm = CString(value);
   return TRUE;
+}
+
+namespace {
+
+// A size line or a trailer line longer than this is no chunked body.
+constexpr size_t kChunkLineMax = 4096;
+// Sizes are read in at most this many hexadecimal digits (2^60 bytes).
+constexpr size_t kChunkSizeDigits = 15;
+
+}  // namespace
+
+CChunkedDecoder::State CChunkedDecoder::Feed(const char* data, size_t n, std::string& out) {
+  size_t i = 0;
+  while (i < n && m_state == State::Going) {
+    if (m_part == Part::Data) {
+      const size_t nTake = static_cast<size_t>(std::min<unsigned long long>(m_nLeft, n - i));
+      out.append(data + i, nTake);
+      i += nTake;
+      m_nLeft -= nTake;
+      if (m_nLeft == 0) m_part = Part::DataEnd;
+      continue;
+    }
+    const char c = data[i++];
+    if (m_part == Part::DataEnd) {
+      // CR LF, or a bare LF, after the chunk's bytes.
+      if (c == '\r' && !m_bDataCr) {
+        m_bDataCr = true;
+      } else if (c == '\n') {
+        m_bDataCr = false;
+        m_part = Part::Size;
+      } else {
+        m_state = State::Bad;
+      }
+      continue;
+    }
+    if (c != '\n') {
+      if (m_line.size() >= kChunkLineMax) {
+        m_state = State::Bad;
+      } else {
+        m_line += c;
+      }
+      continue;
+    }
+    TakeLine();
+  }
+  return m_state;
+}
+
+void CChunkedDecoder::TakeLine() {
+  std::string line;
+  line.swap(m_line);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (m_part == Part::Trailer) {
+    if (line.empty()) m_state = State::Done;
+    return;
+  }
+  size_t i = 0;
+  while (i < line.size() && IsBlank(line[i])) ++i;
+  unsigned long long nSize = 0;
+  size_t nDigits = 0;
+  for (; i < line.size() && std::isxdigit(static_cast<unsigned char>(line[i])); ++i, ++nDigits) {
+    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(line[i])));
+    nSize = nSize * 16 + static_cast<unsigned>(c <= '9' ? c - '0' : c - 'a' + 10);
+  }
+  while (i < line.size() && IsBlank(line[i])) ++i;
+  if (nDigits == 0 || nDigits > kChunkSizeDigits || (i < line.size() && line[i] != ';')) {
+    m_state = State::Bad;
+    return;
+  }
+  m_nLeft = nSize;
+  m_part = nSize == 0 ? Part::Trailer : Part::Data;
+}
+
+bool IsChunkedEncoding(const char* pszValue) {
+  CString value(pszValue ? pszValue : "");
+  const int nComma = value.ReverseFind(',');
+  CString last = nComma >= 0 ? value.Mid(nComma + 1) : value;
+  last.Trim();
+  const int nSemi = last.Find(';');
+  if (nSemi >= 0) last = last.Left(nSemi);
+  last.Trim();
+  return last.CompareNoCase("chunked") == 0;
 }
 
 void HttpLocationText(const char* pszValue, CString& out) {

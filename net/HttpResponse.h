@@ -5,6 +5,7 @@
 // replies can be fed to it directly.
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "platform/core/String.h"
@@ -61,6 +62,34 @@ class CHttpHeadReader {
   size_t m_nScanned = 0;
 };
 
+// RFC 7230 §4.1: a body sent as chunks, each a hexadecimal size line (an
+// extension after ';' ignored), that many bytes and CR LF; a chunk of size 0
+// and the trailer lines up to an empty line end it. Bare LF line ends are
+// taken too. The bytes may be fed in pieces of any size.
+class CChunkedDecoder {
+ public:
+  enum class State { Going, Done, Bad };
+  // Appends the body bytes of data[0, n) to out. Bytes after the end of the
+  // body are ignored.
+  State Feed(const char* data, size_t n, std::string& out);
+  State GetState() const { return m_state; }
+
+ private:
+  enum class Part { Size, Data, DataEnd, Trailer };
+  // One line of the size or trailer part is complete in m_line.
+  void TakeLine();
+
+  State m_state = State::Going;
+  Part m_part = Part::Size;
+  unsigned long long m_nLeft = 0;
+  bool m_bDataCr = false;  // the CR after a chunk's bytes was read
+  std::string m_line;
+};
+
+// Whether a Transfer-Encoding value ends in "chunked" (the coding applied
+// last, RFC 7230 §3.3.3).
+bool IsChunkedEncoding(const char* pszValue);
+
 // The first field of that name (without regard to case), or null.
 const CHttpField* FindHttpField(const CHttpHead& head, const char* pszName);
 
@@ -68,9 +97,9 @@ const CHttpField* FindHttpField(const CHttpHead& head, const char* pszName);
 // FALSE for anything else or a number above 2^53.
 BOOL ParseContentLength(const char* pszValue, long long& nLength);
 
-// A WWW-Authenticate value of the Basic scheme: the text after the first
-// '=' (blanks skipped, quotes kept) is the realm. FALSE for other schemes
-// or a challenge without '='.
+// A WWW-Authenticate value that holds a Basic challenge: the value of its
+// realm parameter, unquoted (empty when it names none). FALSE when no
+// challenge of the value is Basic.
 BOOL ParseBasicChallenge(const char* pszValue, CString& realm);
 
 // A Location value: leading blanks dropped, cut at the first ';'.

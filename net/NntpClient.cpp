@@ -67,6 +67,10 @@ CNntpClient::~CNntpClient() {
 // Reporting -----------------------------------------------------------------
 
 void CNntpClient::Report(UINT nMessage, void* pData) {
+  // A reply that is complete ends the wait before the owner acts on it: the
+  // owner may ask the user something first, and an idle connection owes
+  // nothing however long that takes.
+  if (m_nState == fStateIdle || m_nState == fStateNotConnect) ReplyArrived();
   m_report.pClient = this;
   m_report.pData = pData;
   if (m_pOwner && m_pOwner->GetSafeHwnd())
@@ -87,6 +91,7 @@ BOOL CNntpClient::Connect(const CString& host, int port) {
   StatusId(IDS_NNTP_CONNECTING);
   SetRecvBufferSize(kRecvBufferSize);
   m_bDisconnected = false;
+  m_bGoneReported = false;
   ResetReceive();
   if (!CClient::Connect(host, port)) return FALSE;
   // The connection and the greeting are one wait.
@@ -130,6 +135,7 @@ bool CNntpClient::CommandAllowed(const CString& strArgument, int nState) {
 
 void CNntpClient::SendCommand(const char* pszVerb, const CString& strArgument, int nState) {
   m_bCollecting = FALSE;
+  m_nReplyLines = 0;
   ResetReceive();
   m_sendStream.Seek(0, CByteStream::seekBegin);
   m_sendStream << pszVerb;
@@ -270,8 +276,19 @@ LRESULT CNntpClient::OnClientEvent(int nEvent, LPARAM) {
       break;
     case CE_RECEIVE_ERROR:
     case CE_SEND_ERROR:
-    case CE_CLOSED:
       if (!m_bDisconnected) OnTransportFailure();
+      break;
+    case CE_CLOSED:
+      if (m_bDisconnected) break;
+      // A close while a reply was coming is said, with the server's name;
+      // one while the connection was idle is the server's own time limit.
+      if (m_nState != fStateIdle && m_nState != fStateNotConnect) {
+        CString text;
+        AfxFormatString1(text, IDS_NNTP_CLOSED_MID_REPLY, m_strHost);
+        OnTransportFailure(text);
+      } else {
+        OnTransportFailure();
+      }
       break;
     case CE_SEND_DONE:
       if (m_nState == fStateList) StatusId(IDS_NNTP_LISTING);
@@ -356,8 +373,10 @@ void CNntpClient::OnReceived() {
 }
 
 // A broken connection ends the command that was running; it is reported
-// once, and the client counts as not connected from then on.
-void CNntpClient::OnTransportFailure() {
+// once, and the client counts as not connected from then on. The reason,
+// when given, is the last status text; then the owner hears that the
+// connection is gone.
+void CNntpClient::OnTransportFailure(const CString& strReason) {
   const int nState = m_nState;
   m_bDisconnected = true;
   m_nState = fStateNotConnect;
@@ -395,15 +414,21 @@ void CNntpClient::OnTransportFailure() {
       }
       break;
   }
+  EndConnection(nState, strReason);
+}
+
+void CNntpClient::EndConnection(int nStateBefore, const CString& strReason) {
+  // The owner may have deleted the client inside a report.
+  if (IsDeletePending()) return;
+  if (!strReason.IsEmpty()) Status(strReason);
+  if (nStateBefore == fStateNotConnect || m_bGoneReported || IsDeletePending()) return;
+  m_bGoneReported = true;
+  Report(WM_NEWS_DISCONNECTED);
 }
 
 // The server cannot be followed: the connection goes as if it had broken,
 // and the reason is the last status text the window shows.
-void CNntpClient::FailWithStatus(const CString& strText) {
-  OnTransportFailure();
-  // The owner may have deleted the client inside a report.
-  if (!IsDeletePending()) Status(strText);
-}
+void CNntpClient::FailWithStatus(const CString& strText) { OnTransportFailure(strText); }
 
 // The receive stream --------------------------------------------------------
 
@@ -584,10 +609,11 @@ void CNntpClient::OnGroupReply() {
 }
 
 void CNntpClient::OnPostReply() {
-  CString line;
+  CString& line = m_strReplyLine;
   if (!TakeStatusLine(line)) return;
   ResetReceive();
   const int code = ReplyCode(line);
+  char* pszLine = const_cast<char*>(line.c_str());
   if (m_nState == fStatePost) {
     if (code == 340) {
       m_nState = fStatePostArticle;
@@ -597,12 +623,12 @@ void CNntpClient::OnPostReply() {
       Report(WM_NEWS_POST_GO);
     } else {
       m_nState = fStateIdle;
-      Report(WM_NEWS_POST_REFUSED);
+      Report(WM_NEWS_POST_REFUSED, pszLine);
     }
     return;
   }
   m_nState = fStateIdle;
-  Report(code == 240 ? WM_NEWS_POST_OK : WM_NEWS_POST_FAILED);
+  Report(code == 240 ? WM_NEWS_POST_OK : WM_NEWS_POST_FAILED, code == 240 ? nullptr : pszLine);
 }
 
 // Header data ---------------------------------------------------------------
@@ -715,8 +741,29 @@ void CNntpClient::NextArticle() {
 
 bool CNntpClient::SpoolLines() {
   bool bEnd = false;
-  size_t used = m_lines.Scan(RecvData(), RecvSize(), bEnd, [](std::string_view) {});
-  WriteSpool(RecvData(), used);
+  size_t used = 0;
+  if (m_nState == fStateXOVER || IsXhdrState(m_nState)) {
+    // Each line starts with its article number: lines outside the range
+    // asked for are dropped, and a reply far longer than the range allows
+    // is not read to its end.
+    bool bTooMany = false;
+    used = m_lines.Scan(RecvData(), RecvSize(), bEnd, [&](std::string_view line) {
+      if (bTooMany) return;
+      if (++m_nReplyLines > MaxReplyLines()) {
+        bTooMany = true;
+        return;
+      }
+      if (IsLineInRange(line)) WriteSpool(line.data(), line.size());
+    });
+    if (bTooMany) {
+      CutReply();
+      return false;
+    }
+    if (bEnd) WriteSpool(".\r\n", 3);
+  } else {
+    used = m_lines.Scan(RecvData(), RecvSize(), bEnd, [](std::string_view) {});
+    WriteSpool(RecvData(), used);
+  }
   CString text;
   text.Format(IDS_NNTP_BYTES_READ, static_cast<long>(m_nSpoolBytes));
   Status(text);
@@ -727,6 +774,45 @@ bool CNntpClient::SpoolLines() {
   }
   ConsumeReceived(used);
   return false;
+}
+
+long long CNntpClient::MaxReplyLines() const {
+  const long long span = m_nLast >= m_nFirst ? static_cast<long long>(m_nLast) - m_nFirst + 1 : 1;
+  return 2 * span + 1000;
+}
+
+bool CNntpClient::IsLineInRange(std::string_view line) const {
+  // At most 18 digits: more cannot be an article number, nor fit.
+  long long number = 0;
+  size_t i = 0;
+  for (; i < line.size() && i < 18 && line[i] >= '0' && line[i] <= '9'; ++i)
+    number = number * 10 + (line[i] - '0');
+  if (i == 0 || i >= line.size()) return false;
+  const char after = line[i];
+  if (after != '\t' && after != ' ' && after != '\r' && after != '\n') return false;
+  return number >= m_nFirst && number <= m_nLast;
+}
+
+// A reply far beyond the range asked for: the connection goes, and an
+// overview keeps the lines in range that came so far.
+void CNntpClient::CutReply() {
+  CString count;
+  count.Format("%lld", m_nLast >= m_nFirst ? static_cast<long long>(m_nLast) - m_nFirst + 1 : 0LL);
+  CString text;
+  AfxFormatString2(text, IDS_NNTP_TOO_MANY_LINES, m_strHost, count);
+  TRACE("nntp: more than %lld lines for a range of %s\n", MaxReplyLines(), count.c_str());
+  if (m_nState != fStateXOVER) {
+    FailWithStatus(text);
+    return;
+  }
+  m_bDisconnected = true;
+  m_bCollecting = FALSE;
+  ResetReceive();
+  Close();
+  WriteSpool(".\r\n", 3);
+  // Not idle: nothing more goes out on this connection.
+  FinishSpool(fStateNotConnect);
+  EndConnection(fStateXOVER, text);
 }
 
 bool CNntpClient::OpenHeaderFile(const char* pszTag) {
@@ -753,8 +839,8 @@ void CNntpClient::WriteSpool(const char* p, size_t n) {
 // The header data is complete: the spool goes to the owner, and is deleted
 // when the report returns. A spool that could not be written whole is not
 // handed over.
-void CNntpClient::FinishSpool() {
-  m_nState = fStateIdle;
+void CNntpClient::FinishSpool(int nNextState) {
+  m_nState = nNextState;
   m_bCollecting = FALSE;
   const CString path = m_strHeaderPath;
   std::FILE* file = m_pHeaderFile;

@@ -10,7 +10,11 @@
 // Header data for a range of articles is asked with XOVER; a server that
 // does not know XOVER (500) is asked with XHDR header by header, and one that
 // knows neither with HEAD article by article. The spool file is made
-// exclusively under a fresh name in the data directory.
+// exclusively under a fresh name in the data directory. Overview and XHDR
+// lines whose article number lies outside the range asked for are dropped
+// as they arrive; a reply of far more lines than the range holds is cut, the
+// connection closed and the reason shown (an overview keeps its lines in
+// range).
 //
 // Every line handed over is whole: group names, the GROUP reply, the lines
 // of the spool and of the article, and the lines of a body file being
@@ -18,7 +22,9 @@
 // a status text naming the server, as a broken connection does: the command
 // fails and nothing of it is kept. So does a server that stays silent for
 // the reply timeout (CClient) while a command waits; a reply that keeps
-// coming never times out.
+// coming never times out, and an idle connection is never timed at all. Once
+// the greeting was in, a connection that ends for any reason is reported
+// with WM_NEWS_DISCONNECTED after the failure of the command it ended.
 //
 // The news task queue derives from it and issues a command only while the
 // client is idle (m_nState == fStateIdle). Its owner creates it, keeps the
@@ -27,6 +33,7 @@
 // nothing more.
 
 #include <cstdio>
+#include <string_view>
 
 #include "net/Client.h"
 #include "net/MemStream.h"
@@ -149,7 +156,8 @@ class CNntpClient : public CClient {
   void StatusId(UINT nId, int nPane = 0);
 
   void OnReceived();
-  void OnTransportFailure();
+  void OnTransportFailure(const CString& strReason = CString());
+  void EndConnection(int nStateBefore, const CString& strReason);
   void FailWithStatus(const CString& strText);
   void OnGreeting();
   void OnListData();
@@ -170,7 +178,12 @@ class CNntpClient : public CClient {
   void NextHeader();
   void SendXhdr(int nState);
   void NextArticle();
-  void FinishSpool();
+  void FinishSpool(int nNextState = fStateIdle);
+  // XOVER and XHDR: the lines a range may take, and whether a line's
+  // article number lies in the range.
+  long long MaxReplyLines() const;
+  bool IsLineInRange(std::string_view line) const;
+  void CutReply();
   void FailSpool();
   void DiscardSpool();
 
@@ -183,6 +196,8 @@ class CNntpClient : public CClient {
   CString m_strReplyLine;  // the one-line reply being reported
   CString m_strSpoolDir;
   long long m_nSpoolBytes = 0;
+  long long m_nReplyLines = 0;   // data lines of the reply being read
   bool m_bSpoolFailed = false;   // a write failed; the data is read to its end
   bool m_bDisconnected = false;  // a transport failure was handled
+  bool m_bGoneReported = false;  // WM_NEWS_DISCONNECTED was sent
 };

@@ -51,12 +51,14 @@ struct CNntpReport {
 #define WM_NEWS_HEADERS_FAILED 0x4D4
 // POST was answered 340: write the article now (BeginArticle ... EndArticle).
 #define WM_NEWS_POST_GO 0x4D5
-// POST was not answered 340.
+// POST was not answered 340: data is the server's reply line without its
+// line end (const char*).
 #define WM_NEWS_POST_REFUSED 0x4D6
 // The article was answered 240.
 #define WM_NEWS_POST_OK 0x4D7
-// The article was answered otherwise, or the connection failed during the
-// exchange.
+// The article was answered otherwise (data: the reply line without its line
+// end, const char*), or the connection failed during the exchange (data
+// null).
 #define WM_NEWS_POST_FAILED 0x4D8
 // NEWGROUPS has finished: data is the CSortedStringList* of the new groups,
 // which the receiver now owns and deletes.
@@ -64,5 +66,11 @@ struct CNntpReport {
 // LIST or NEWGROUPS was not answered 215 or 231, or the connection failed
 // during it; the client has shown its failure text already.
 #define WM_NEWS_LIST_FAILED 0x4E0
+// The connection is gone (closed by the server, broken, timed out or given
+// up by the client) after the greeting: sent once, after the failure report
+// of the command that was running, if that command has one. The client sends
+// nothing more; the owner ends the queue and frees what its tasks held. No
+// data.
+#define WM_NEWS_DISCONNECTED 0x4CF
 // The group of SelectGroup is current (211, or it already was).
 #define WM_NEWS_GROUP_SELECTED 0x4E2

@@ -106,6 +106,15 @@ CString EncodeCredentials(const char* pszUser, const char* pszPassword) {
   return Base64Text(text.data(), text.size());
 }
 
+CString CredentialsUser(const char* pszCredentials) {
+  CBase64Decoder decoder;
+  std::string text;
+  decoder.DecodeLine(pszCredentials ? pszCredentials : "", text);
+  decoder.Finish(text);
+  const size_t colon = text.find(':');
+  return colon == std::string::npos ? CString() : CString(text.substr(0, colon));
+}
+
 BOOL SaveAsDialog(const char* pszUrlPath, CString& fileName, const char* pszDefaultExtension) {
   CString name, ext, filter = "All Files (*.*)|*.*||";
   if (pszUrlPath) {

@@ -87,6 +87,9 @@ class CWebRequest {
 CString Base64Text(const void* pData, size_t nCount);
 // The credentials text of a Basic authorization: base64 of user ":" password.
 CString EncodeCredentials(const char* pszUser, const char* pszPassword);
+// The user name of such a text: what comes before the first ':' of the
+// decoded bytes; empty when there is none.
+CString CredentialsUser(const char* pszCredentials);
 
 // Asks for the file to save the document at urlPath to: proposes the last
 // segment of the path (without a query) and a filter for its extension.

@@ -35,8 +35,14 @@ constexpr UINT kContextMenu = 178;
 constexpr DWORD kHeaderPaneStyle = 0x56332431;
 constexpr DWORD kTreeLinesBit = 0x2000;
 
+// Subjects and names are shown with their encoded words decoded.
 const char* SubjectOrStandIn(const CArticleHeader* pHeader, CString& storage) {
-  if (pHeader->GetFieldLength(HDR_FIELD_SUBJECT)) return pHeader->GetField(HDR_FIELD_SUBJECT);
+  if (pHeader->GetFieldLength(HDR_FIELD_SUBJECT)) {
+    const char* pszSubject = pHeader->GetField(HDR_FIELD_SUBJECT);
+    if (!std::strstr(pszSubject, "=?")) return pszSubject;
+    storage = DecodeHeaderText(pszSubject);
+    return storage;
+  }
   storage = AfxLoadString(pHeader->GetFieldLength(HDR_FIELD_FROM) ? IDS_NEWS_NO_SUBJECT_TEXT
                                                                   : IDS_NEWS_BOGUS_ARTICLE);
   return storage;
@@ -56,7 +62,7 @@ CString DisplayName(const CArticleHeader* pHeader) {
   if (!pszFrom) return CString();
   std::unique_ptr<char[]> buffer(new char[pHeader->GetFieldLength(HDR_FIELD_FROM) + 1]);
   ExtractDisplayName(pszFrom, buffer.get());
-  return CString(buffer.get());
+  return DecodeHeaderText(buffer.get());
 }
 
 // Lower case of ASCII letters, for the subject search.
@@ -75,6 +81,7 @@ ON_WM_CHAR()
 ON_WM_KEYDOWN()
 ON_WM_SETFOCUS()
 ON_WM_CONTEXTMENU()
+ON_WM_LBUTTONDOWN()
 END_MESSAGE_MAP()
 
 CArticleHeaderView::CArticleHeaderView() = default;
@@ -168,7 +175,7 @@ CString CArticleHeaderView::FormatChildText(const CArticleHeader* pHeader) {
   if (pHeader->GetFieldLength(HDR_FIELD_FROM))
     text += " " + DisplayName(pHeader);
   else if (pHeader->GetFieldLength(HDR_FIELD_SUBJECT))
-    text += pHeader->GetField(HDR_FIELD_SUBJECT);
+    text += DecodeHeaderText(pHeader->GetField(HDR_FIELD_SUBJECT));
   else
     text += AfxLoadString(IDS_NEWS_BOGUS_ARTICLE);
   return text;
@@ -183,9 +190,9 @@ CString CArticleHeaderView::FormatShortThreadText(const CArticleThread* pThread)
   else
     text = LinesText(pFirst) + " ";
   if (pFirst->GetFieldLength(HDR_FIELD_SUBJECT))
-    text += pFirst->GetField(HDR_FIELD_SUBJECT);
+    text += DecodeHeaderText(pFirst->GetField(HDR_FIELD_SUBJECT));
   else if (pFirst->GetFieldLength(HDR_FIELD_FROM))
-    text += pFirst->GetField(HDR_FIELD_FROM);
+    text += DecodeHeaderText(pFirst->GetField(HDR_FIELD_FROM));
   else
     text += AfxLoadString(IDS_NEWS_BOGUS_ARTICLE);
   return text;
@@ -370,7 +377,7 @@ CArticleHeader* CArticleHeaderView::TakeSelectedHeader() {
   if (pOld != this) SetFocus();
   // Taking the focus selects the topmost row when none is selected; a pane
   // that cannot take it (a hidden window) does the same here.
-  if (!GetFirstSelectedNode() && GetNodeCount() > 0) SelectCaretRow();
+  SelectRowForUser();
   CArticleHeader* pHeader = GetSelectedHeader();
   if (pOld && pOld != this && ::IsWindow(pOld->m_hWnd)) pOld->SetFocus();
   return pHeader;
@@ -390,11 +397,30 @@ void CArticleHeaderView::SelectCaretRow() {
   if (node) MakeCaret(node);
 }
 
+void CArticleHeaderView::SelectRowForUser() {
+  if (GetNodeCount() == 0 || GetFirstSelectedNode()) return;
+  SelectCaretRow();
+  // The row was chosen for the user: its article shows, as for a row the
+  // user selected.
+  if (PCTNODE node = GetSelectedNode()) ShowRow(node);
+}
+
 int CArticleHeaderView::OnNodeSelect() {
+  ++m_nSelectEvents;
   if (GetEventReason() == PCTR_ACTIVATE) return OnNodeActivate();
   if (GetNodeCount() == 0) return 0;
   if (PCTNODE node = GetEventNode()) ShowRow(node);
   return 0;
+}
+
+// A click on the row that is already the only selection changes nothing in
+// the control, but the user asks to see that article: it is shown again.
+void CArticleHeaderView::OnLButtonDown(UINT nFlags, CPoint point) {
+  const int nBefore = m_nSelectEvents;
+  CPCTreeView::OnLButtonDown(nFlags, point);
+  if (!m_hWnd || m_nSelectEvents != nBefore || (nFlags & (MK_CONTROL | MK_SHIFT))) return;
+  PCTNODE node = GetSelectedNode();
+  if (node && GetFirstSelectedNode() == node && GetNextSelectedNode(node) == nullptr) ShowRow(node);
 }
 
 void CArticleHeaderView::ShowRow(PCTNODE node) {
@@ -843,7 +869,7 @@ void CArticleHeaderView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
 void CArticleHeaderView::OnSetFocus(CWnd* pOldWnd) {
   CPCTreeView::OnSetFocus(pOldWnd);
   if (CNewsMDIChildWnd* pFrame = GetNewsFrame()) pFrame->SetStatusId(IDS_NEWS_PANE_HEADER, 2);
-  if (GetNodeCount() > 0 && !GetFirstSelectedNode()) SelectCaretRow();
+  SelectRowForUser();
 }
 
 void CArticleHeaderView::OnContextMenu(CWnd*, CPoint point) {

@@ -111,9 +111,15 @@ class CArticleHeaderView : public CPCTreeView {
   afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
   afx_msg void OnSetFocus(CWnd* pOldWnd);
   afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
   DECLARE_MESSAGE_MAP()
 
  private:
+  // With rows and none selected: the caret row is selected and its article
+  // shown (the pane takes the focus, or a command needs a header).
+  void SelectRowForUser();
+  // Selection notifications seen, to tell a click that changed nothing.
+  int m_nSelectEvents = 0;
   CNewsMDIChildWnd* GetNewsFrame() const;
   CGroupEntry* CurrentGroup() const;
   void SetFonts();

@@ -1,8 +1,6 @@
 // The group's article bodies (a<id>.art), the text the article pane shows,
 // and the kill list (a<id>.KIL).
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -40,10 +38,10 @@ bool WriteDword(std::FILE* f, DWORD v) {
 }
 
 long long Remaining(std::FILE* f) {
-  struct stat st {};
   long pos = std::ftell(f);
-  if (pos < 0 || ::fstat(fileno(f), &st) != 0) return 0;
-  return st.st_size > pos ? st.st_size - pos : 0;
+  long long size = AfxGetFileSize(f);
+  if (pos < 0 || size < 0) return 0;
+  return size > pos ? size - pos : 0;
 }
 
 // Reads the record's text (the file is at its length field): at most what

@@ -451,10 +451,7 @@ void CNewsCommands::OnFollowup() {
   }
   const char* pszText = nullptr;
   DWORD nLength = 0;
-  if (pHeader->TestFlag(HDR_HASBODY)) {
-    pszText = Doc()->GetArticleTextBuffer(Group());
-    nLength = Doc()->GetArticleTextLength(Group());
-  }
+  if (pHeader->TestFlag(HDR_HASBODY)) pszText = StoredArticleText(pHeader, &nLength);
   if (!pszText || !*pszText) {
     if (AfxMessageBox(IDS_NEWS_NO_BODY_FOLLOWUP, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
     pszText = "";
@@ -473,6 +470,17 @@ void CNewsCommands::OnFollowup() {
   pPost->SendMessage(WM_POST_FOLLOWUP, 0, reinterpret_cast<LPARAM>(&record));
 }
 
+// The header's own article, read from the store: the article pane may show
+// another one (or none, after a change of group). It shows this one now.
+const char* CNewsCommands::StoredArticleText(CArticleHeader* pHeader, DWORD* pLength) {
+  *pLength = 0;
+  CNewsDoc* pDoc = Doc();
+  if (!pDoc || !Group() || !pDoc->GetArticleText(pHeader, Group())) return nullptr;
+  if (CNewsView* pView = m_pFrame->GetArticleView()) pView->ShowArticleText(Group());
+  *pLength = pDoc->GetArticleTextLength(Group());
+  return pDoc->GetArticleTextBuffer(Group());
+}
+
 void CNewsCommands::MailArticle(BOOL bReply) {
   if (!Group()) {
     AfxMessageBox(IDS_NEWS_NO_GROUP_SELECTED, MB_OK | MB_ICONSTOP);
@@ -487,10 +495,13 @@ void CNewsCommands::MailArticle(BOOL bReply) {
     if (bReply) AfxMessageBox(IDS_NEWS_NO_MESSAGE_TEXT, MB_OK | MB_ICONSTOP);
     return;
   }
-  const char* pszText = Doc()->GetArticleTextBuffer(Group());
+  DWORD nLength = 0;
+  const char* pszText = StoredArticleText(pHeader, &nLength);
+  // The body went from the disk meanwhile (the store has said so).
+  if (!pszText) return;
   CString quoted;
   try {
-    quoted = QuoteArticleForMail(pszText ? pszText : "", pszText ? std::strlen(pszText) : 0);
+    quoted = QuoteArticleForMail(pszText, std::strlen(pszText));
   } catch (const std::bad_alloc&) {
     AfxMessageBox(IDS_NEWS_REPLY_NO_MEMORY, MB_OK | MB_ICONSTOP);
     return;

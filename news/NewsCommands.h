@@ -123,6 +123,7 @@ class CNewsCommands : public CCmdTarget {
   CWnd* OpenOutboxWindow() const;
   // Builds and sends a compose request; bReply: Reply by Mail.
   void MailArticle(BOOL bReply);
+  const char* StoredArticleText(CArticleHeader* pHeader, DWORD* pLength);
   void ShowView(int nMode);
 
   CNewsMDIChildWnd* m_pFrame;

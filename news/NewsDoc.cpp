@@ -9,6 +9,7 @@
 #include "news/NewsFiles.h"
 #include "news/NewsGroupItem.h"
 #include "news/NewsStrings.h"
+#include "news/NewsText.h"
 #include "news/NewsWindowLinks.h"
 #include "platform/core/File.h"
 #include "platform/core/Home.h"
@@ -395,7 +396,14 @@ BOOL CNewsDoc::StoreArticleBody(CGroupEntry* pEntry, DWORD nArticle, CMemStream*
 
 BOOL CNewsDoc::GetArticleText(CArticleHeader* pHeader, CGroupEntry* pEntry) {
   CNewsGroupItem* pItem = GetGroupItem(pEntry);
-  return pItem ? pItem->GetArticleText(pHeader) : FALSE;
+  if (!pItem || !pItem->GetArticleText(pHeader)) return FALSE;
+  // The header block is shown as the reader reads it: encoded words (a
+  // Subject or From in UTF-8) decoded.
+  std::string decoded;
+  if (const char* pszText = pItem->GetArticleTextBuffer();
+      pszText && DecodeArticleHeaders(std::string_view(pszText, pItem->GetArticleTextLength()), decoded))
+    pItem->ReplaceArticleText(decoded);
+  return TRUE;
 }
 
 const char* CNewsDoc::GetArticleTextBuffer(CGroupEntry* pEntry) const {

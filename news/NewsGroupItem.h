@@ -220,6 +220,9 @@ class CNewsGroupItem : public CObject {
   BOOL SaveAttachment(CArticleHeader* pHeader);
 
   const char* GetArticleTextBuffer() const { return m_pArticleText.get(); }
+  // The text built by GetArticleText replaced (the news document shows its
+  // headers decoded).
+  void ReplaceArticleText(std::string_view text) { SetArticleText(text); }
   // The bytes of the article text and its terminating NUL.
   DWORD GetArticleTextLength() const { return m_nArticleTextSize; }
 

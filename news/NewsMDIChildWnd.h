@@ -168,6 +168,7 @@ class CNewsMDIChildWnd : public CQVMDIChildWnd, public CNewsWindowLinks {
   afx_msg LRESULT OnSelectFailed(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnArticleDone(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnArticleFailed(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnDisconnected(WPARAM wParam, LPARAM lParam);
 
   afx_msg void OnGetAllGroups();
   afx_msg void OnGetNewGroups();
@@ -195,6 +196,11 @@ class CNewsMDIChildWnd : public CQVMDIChildWnd, public CNewsWindowLinks {
   void ClearListingFlags();
   // Gives up what the pool's tasks hold (the first step of stopping).
   void ReleaseQueuedWork();
+  // Gives up what one queue's tasks hold.
+  void ReleaseQueueWork(CNewsTaskQueue* pQueue);
+  // A queue whose connection is gone leaves the pool, giving up what its
+  // tasks hold; the next task makes a new one.
+  void EndQueue(CNewsTaskQueue* pQueue);
   // The window went (or is going) while a nested loop ran.
   BOOL IsGone() const { return !m_hWnd || IsDeletePending(); }
 

@@ -160,17 +160,43 @@ LRESULT COutboxMDIChildWnd::OnPostOk(WPARAM, LPARAM) {
   return 0;
 }
 
-LRESULT COutboxMDIChildWnd::OnPostRefused(WPARAM, LPARAM) {
+namespace {
+
+// The server's own words, when it gave any: a refusal for good (no such
+// group, a moderated group) is mended by the user, not by trying again.
+CString ServerReply(LPARAM lParam) {
+  auto* pReport = reinterpret_cast<CNntpReport*>(lParam);
+  const char* pszLine = pReport ? static_cast<const char*>(pReport->pData) : nullptr;
+  CString line = pszLine ? pszLine : "";
+  line.Trim();
+  return line;
+}
+
+void ShowRefusal(UINT nFallbackId, const CString& strReply) {
+  if (strReply.IsEmpty()) {
+    AfxMessageBox(nFallbackId, MB_OK | MB_ICONSTOP);
+    return;
+  }
+  CString text;
+  AfxFormatString1(text, IDS_POSTING_REFUSED_REPLY, strReply);
+  AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+}
+
+}  // namespace
+
+LRESULT COutboxMDIChildWnd::OnPostRefused(WPARAM, LPARAM lParam) {
+  const CString reply = ServerReply(lParam);
   DeleteQueue();
-  AfxMessageBox(IDS_NNTP_POSTING_NOT_ALLOWED, MB_OK | MB_ICONSTOP);
+  ShowRefusal(IDS_NNTP_POSTING_NOT_ALLOWED, reply);
   return 1;
 }
 
-LRESULT COutboxMDIChildWnd::OnPostFailed(WPARAM, LPARAM) {
+LRESULT COutboxMDIChildWnd::OnPostFailed(WPARAM, LPARAM lParam) {
+  const CString reply = ServerReply(lParam);
   DeleteQueue();
   SetGauge(0);
   SetStatus("");
-  AfxMessageBox(IDS_POSTING_FAILED, MB_OK | MB_ICONSTOP);
+  ShowRefusal(IDS_POSTING_FAILED, reply);
   return 1;
 }
 

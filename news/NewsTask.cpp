@@ -35,6 +35,12 @@ std::unique_ptr<CNewsTask> CNewsTaskQueue::RemoveHeadTask() {
   return pTask;
 }
 
+BOOL CNewsTaskQueue::HasTask(DWORD dwType) const {
+  for (const auto& pTask : m_tasks)
+    if (pTask->m_dwType == dwType) return TRUE;
+  return FALSE;
+}
+
 void CNewsTaskQueue::RunHeadTask() {
   CNewsTask* pTask = GetHeadTask();
   if (!pTask || m_nState != fStateIdle || IsAborted()) return;

@@ -94,6 +94,8 @@ class CNewsTaskQueue : public CNntpClient {
   // Tasks in the list now.
   int GetLoad() const { return static_cast<int>(m_tasks.size()); }
   BOOL IsEmpty() const { return m_tasks.empty(); }
+  // Some task of the type waits or runs.
+  BOOL HasTask(DWORD dwType) const;
   // The client's protocol state: 0 not connected (or waiting for the
   // greeting), 1 idle, anything else a command in progress.
   int GetState() const { return m_nState; }

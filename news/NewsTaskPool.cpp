@@ -175,25 +175,39 @@ int CNewsMDIChildWnd::GetArticles(const CArticleHeaderRefs& headers, CGroupEntry
 // Stopping ------------------------------------------------------------------------------------
 
 void CNewsMDIChildWnd::ReleaseQueuedWork() {
+  for (size_t i = 0; i < m_queues.size(); ++i) ReleaseQueueWork(m_queues[i]);
+}
+
+void CNewsMDIChildWnd::ReleaseQueueWork(CNewsTaskQueue* pQueue) {
   CNewsDoc* pDoc = GetNewsDoc();
-  for (size_t i = 0; i < m_queues.size(); ++i) {
-    CNewsTaskQueue* pQueue = m_queues[i];
-    std::set<CGroupEntry*> groups;
-    CArticleNumberSet numbers;
-    pQueue->CollectPendingRequests(groups, numbers);
-    if (pDoc)
-      for (CGroupEntry* pEntry : groups) pDoc->SetGroupFlags(pEntry, HDR_RETRIEVING, FALSE);
-    if (!numbers.empty()) {
-      if (m_pHeaderView) m_pHeaderView->RedrawArticles(numbers);
-      CNewsUpdate update;
-      update.nCode = CNewsUpdate::headersChanged;
-      update.pArticles = &numbers;
-      UpdateOtherWindows(update);
-    }
-    CMapStringToPtr names;
-    pQueue->CollectQueuedGroups(names);
-    if (!names.IsEmpty()) ShowGroupsChanged(names);
+  std::set<CGroupEntry*> groups;
+  CArticleNumberSet numbers;
+  pQueue->CollectPendingRequests(groups, numbers);
+  if (pDoc)
+    for (CGroupEntry* pEntry : groups) pDoc->SetGroupFlags(pEntry, HDR_RETRIEVING, FALSE);
+  if (!numbers.empty()) {
+    if (m_pHeaderView) m_pHeaderView->RedrawArticles(numbers);
+    CNewsUpdate update;
+    update.nCode = CNewsUpdate::headersChanged;
+    update.pArticles = &numbers;
+    UpdateOtherWindows(update);
   }
+  CMapStringToPtr names;
+  pQueue->CollectQueuedGroups(names);
+  if (!names.IsEmpty()) ShowGroupsChanged(names);
+}
+
+void CNewsMDIChildWnd::EndQueue(CNewsTaskQueue* pQueue) {
+  if (!InPool(pQueue) || s_bStopping) return;
+  ReleaseQueueWork(pQueue);
+  // A listing that was waiting in it will not come.
+  const BOOL bListing = pQueue->HasTask(CNewsTask::typeList) || pQueue->HasTask(CNewsTask::typeNewGroups);
+  m_queues.erase(std::find(m_queues.begin(), m_queues.end(), pQueue));
+  pQueue->Abort();
+  // A queue inside its own report is freed when the report returns.
+  delete pQueue;
+  if (bListing) ClearListingFlags();
+  if (m_hWnd && m_wndStatusBar.GetSafeHwnd()) m_wndStatusBar.SetPercent(0);
 }
 
 void CNewsMDIChildWnd::StopAllTasks() {

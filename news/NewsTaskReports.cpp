@@ -359,3 +359,10 @@ LRESULT CNewsMDIChildWnd::OnArticleFailed(WPARAM, LPARAM lParam) {
   if (InPool(pQueue)) pQueue->RunHeadTask();
   return 0;
 }
+
+// The connection went (closed, broken, timed out): the client has said why.
+// The queue goes with what it held; the next request opens a new one.
+LRESULT CNewsMDIChildWnd::OnDisconnected(WPARAM, LPARAM lParam) {
+  EndQueue(ReportQueue(lParam));
+  return 0;
+}

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "mail/store/MimeHeaders.h"
 #include "platform/core/MessageQueue.h"
 #include "platform/core/Time.h"
 #include "platform/ui/MessageBox.h"
@@ -187,8 +188,9 @@ BOOL OpenFileByAssociation(const char* pszPath) {
   CString command;
   int nKind = services.getFileKind ? services.getFileKind(path, command) : -1;
   if (nKind < 0) {
+    // The user has been told, once: the caller says nothing more.
     AfxMessageBox(IDS_CANNOT_DETERMINE_FILE_TYPE, MB_OK);
-    return FALSE;
+    return TRUE;
   }
   return services.openFile ? services.openFile(path, nKind, command) : FALSE;
 }
@@ -201,4 +203,40 @@ void WriteIniInt(const char* pszSection, const char* pszKey, int nValue) {
 
 void WriteIniString(const char* pszSection, const char* pszKey, const char* pszText) {
   WriteIni(pszSection, pszKey, pszText);
+}
+
+namespace {
+
+std::string DecodedWords(std::string_view value) {
+  std::string text = MimeDecodeEncodedWords(value);
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 && c != '\t') c = ' ';
+  return text;
+}
+
+}  // namespace
+
+CString DecodeHeaderText(const char* pszValue) {
+  if (!pszValue) return CString();
+  if (!std::strstr(pszValue, "=?")) return CString(pszValue);
+  return CString(DecodedWords(pszValue));
+}
+
+bool DecodeArticleHeaders(std::string_view text, std::string& out) {
+  size_t headerEnd = text.find("\r\n\r\n");
+  headerEnd = headerEnd == std::string_view::npos ? text.size() : headerEnd + 2;
+  const std::string_view block = text.substr(0, headerEnd);
+  if (block.find("=?") == std::string_view::npos) return false;
+  std::string result;
+  result.reserve(text.size());
+  for (size_t pos = 0; pos < block.size();) {
+    size_t end = block.find("\r\n", pos);
+    end = end == std::string_view::npos ? block.size() : end;
+    result += DecodedWords(block.substr(pos, end - pos));
+    if (end < block.size()) result += "\r\n";
+    pos = end + 2;
+  }
+  result.append(text.substr(headerEnd));
+  out = std::move(result);
+  return true;
 }

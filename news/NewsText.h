@@ -5,6 +5,10 @@
 // the profile writers of the news settings. (Colour settings are read with
 // ColorFromString, shell/ColorText.h.)
 
+#include <string>
+#include <string_view>
+
+#include "platform/core/String.h"
 #include "platform/core/WinTypes.h"
 
 // "Mon, 02 Feb 1998 10:20:30 GMT" of the current time, into a buffer of at
@@ -37,10 +41,19 @@ void ExtractDisplayName(const char* pszFrom, char* pszOut);
 
 // Opens a local file with the program or viewer its kind calls for
 // (ShellServices().getFileKind and openFile). Shows "Cannot determine file
-// type." when no kind is known. TRUE when the file was handed on.
+// type." when no kind is known. TRUE when the file was handed on, or when
+// the user was told why not; FALSE when opening failed unsaid.
 BOOL OpenFileByAssociation(const char* pszPath);
 
 // [pszSection] pszKey of the profile file: the number as "%d", or the text
 // as it is.
 void WriteIniInt(const char* pszSection, const char* pszKey, int nValue);
 void WriteIniString(const char* pszSection, const char* pszKey, const char* pszText);
+
+// A header value as it is shown: RFC 2047 encoded words decoded, and any
+// control character they carried shown as a blank.
+CString DecodeHeaderText(const char* pszValue);
+// An article's text with the encoded words of its header block (the lines
+// before the first empty line) decoded as above; false, out untouched, when
+// the block holds none.
+bool DecodeArticleHeaders(std::string_view text, std::string& out);

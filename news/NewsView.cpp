@@ -60,8 +60,12 @@ BOOL FindWebAddress(const char* pszText, int nLength, CNewsAddress* pFound) {
   int nEnd = nSlash + 2;
   while (nEnd < nLength && pszText[nEnd] && !IsBlank(pszText[nEnd])) ++nEnd;
   --nEnd;
-  while (nEnd > nSlash + 1 && !IsAlnum(pszText[nEnd])) --nEnd;
-  if (nEnd <= nSlash + 1) return FALSE;
+  // Trailing punctuation is the sentence's, but the slash that ends a
+  // directory's address is the address's own.
+  while (nEnd > nSlash + 1 && !IsAlnum(pszText[nEnd]) && pszText[nEnd] != '/') --nEnd;
+  bool bHost = false;
+  for (int i = nSlash + 2; i <= nEnd && !bHost; ++i) bHost = IsAlnum(pszText[i]);
+  if (!bHost) return FALSE;
   pFound->nStart = nScheme;
   pFound->nEnd = nEnd;
   return TRUE;

@@ -306,6 +306,13 @@ void CPostNewsMDIChildWnd::OnClose() {
   CQVMDIChildWnd::OnClose();
 }
 
+BOOL CPostNewsMDIChildWnd::QueryExit() {
+  if (!m_bConfirmClose) return TRUE;
+  if (AfxMessageBox(IDS_POST_CANCEL_POSTING, MB_YESNO | MB_ICONQUESTION) != IDYES) return FALSE;
+  m_bConfirmClose = FALSE;
+  return TRUE;
+}
+
 void CPostNewsMDIChildWnd::OnCancel() { SendMessage(WM_CLOSE); }
 
 void CPostNewsMDIChildWnd::OnExit() {

@@ -76,6 +76,9 @@ class CPostNewsMDIChildWnd : public CQVMDIChildWnd {
   CDialogBar& GetHeaderBar() { return m_wndDlgBar; }
   const CNewsOutBoxItem& GetComposedItem() const { return m_item; }
   BOOL IsConfirmClose() const { return m_bConfirmClose; }
+  // The program is about to exit: the posting's question comes before any
+  // window closes.
+  BOOL QueryExit() override;
 
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnClose();

@@ -49,7 +49,8 @@ CString QuoteArticleText(const char* pszText, size_t nLength, const char* pszMes
       out += "\r\n";
     }
   }
-  out += "\r\n ";
+  // An empty line between the quote and what the user writes.
+  out += "\r\n";
   return CString(std::move(out));
 }
 

@@ -113,8 +113,10 @@ def stop(p):
     p.line(11, 15, 20, 15, PAPER, 2)
 
 
-for name, draw in [("get", get_mail), ("compose", compose), ("reply", reply), ("forward", forward),
-                   ("send", send_outbox), ("filter", filters), ("save", save), ("delete", delete), ("stop", stop)]:
-    picture = Picture()
-    draw(picture)
-    picture.png("icons/mailbar-%s.png" % name)
+if __name__ == "__main__":
+    for name, draw in [("get", get_mail), ("compose", compose), ("reply", reply), ("forward", forward),
+                       ("send", send_outbox), ("filter", filters), ("save", save), ("delete", delete),
+                       ("stop", stop)]:
+        picture = Picture()
+        draw(picture)
+        picture.png("icons/mailbar-%s.png" % name)

@@ -34,6 +34,11 @@ class CQVMDIChildWnd : public CMDIChildWnd {
   // Sets or clears the tool-tip style of the window's toolbar from the
   // application's option. The base has nothing to do.
   virtual void ApplyToolTips();
+  // Asked of every service window before the program's exit closes any of
+  // them: a window with work the user would lose asks now, and FALSE keeps
+  // every window open. A TRUE answer stands: the window then closes without
+  // asking again. The base has nothing to ask.
+  virtual BOOL QueryExit() { return TRUE; }
 
   // The smallest window and pane a service window saves or takes from its
   // profile: a smaller one (a window cascaded or dragged down to its title

@@ -9,7 +9,7 @@ CDocumentInput::CDocumentInput(const char* pData, int nLength, const char* pszCo
 
 BOOL CDocumentInput::Append(const char* pData, int nLength) {
   if (!pData || nLength <= 0) return TRUE;
-  if (nLength > kMaxDocumentBytes - GetLength()) return FALSE;
+  if (nLength > s_nMaxBytes - GetLength()) return FALSE;
   try {
     data.insert(data.end(), pData, pData + nLength);
   } catch (const std::bad_alloc&) {

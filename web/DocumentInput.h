@@ -15,9 +15,12 @@ class CDocumentInput {
  public:
   CDocumentInput(const char* pData, int nLength, const char* pszContentType);
 
+  // The cap in force: kMaxDocumentBytes; tests of endless pages lower it.
+  static inline int s_nMaxBytes = kMaxDocumentBytes;
+
   // Appends a chunk; the block grows geometrically, so a page that trickles
   // in is not copied once per chunk. FALSE, nothing appended, when the page
-  // would pass kMaxDocumentBytes or no memory is had.
+  // would pass the cap or no memory is had.
   BOOL Append(const char* pData, int nLength);
 
   const char* GetData() const { return data.data(); }

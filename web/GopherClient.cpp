@@ -5,6 +5,7 @@
 #include "net/NetStrings.h"
 #include "net/WebMessages.h"
 #include "platform/core/StringTable.h"
+#include "web/WebStrings.h"
 
 namespace {
 constexpr int kRecvBuffer = 256 * 1024;
@@ -77,7 +78,10 @@ LRESULT CGopherClient::OnClientEvent(int nEvent, LPARAM) {
                  (request.itemType == '0' || request.itemType == '1' || request.itemType == '7')) {
         done = 1;
         Close();
-        Notify(WM_WEB_GOPHER_FAILED);
+        CString megabytes, cut;
+        megabytes.Format("%d", kMaxGopherReply >> 20);
+        AfxFormatString1(cut, IDS_GOPHER_REPLY_CUT, megabytes);
+        if (ShowStatus(cut)) Notify(WM_WEB_GOPHER_FAILED);
       }
       break;
     }
@@ -90,7 +94,7 @@ LRESULT CGopherClient::OnClientEvent(int nEvent, LPARAM) {
       break;
     case CE_RECEIVE_ERROR:
     case CE_SEND_ERROR:
-      if (!done) {
+      if (!done && ShowStatus(AfxLoadString(IDS_HTTP_CUT_SHORT))) {
         done = 1;
         Notify(WM_WEB_GOPHER_FAILED);
       }

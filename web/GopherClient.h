@@ -14,7 +14,7 @@
 // A selector comes from a link and is sent as one line: one holding CR or
 // LF (a link could otherwise send lines of its choosing to any host and
 // port) is refused by Connect. A menu or text larger than kMaxGopherReply
-// fails.
+// fails; that and a broken connection are named in the status text first.
 
 #include "net/Client.h"
 #include "net/WebRequest.h"

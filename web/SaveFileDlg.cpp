@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "net/HttpClient.h"
+#include "net/NetStrings.h"
 #include "net/Url.h"
 #include "net/WebMessages.h"
 #include "net/WebUtil.h"
@@ -211,6 +212,13 @@ void CSaveFileDlg::Fail(UINT nIDPrompt) {
   Close();
 }
 
+void CSaveFileDlg::FailWrite(const CString& path) {
+  CString text;
+  text.Format(IDS_HTTP_CANNOT_WRITE, path.c_str());
+  AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+  Close();
+}
+
 void CSaveFileDlg::Close() {
   if (m_hWnd) PostMessage(WM_CLOSE);
 }
@@ -296,6 +304,12 @@ LRESULT CSaveFileDlg::OnConnectFailed(WPARAM, LPARAM lParam) {
 
 LRESULT CSaveFileDlg::OnReadError(WPARAM, LPARAM lParam) {
   if (lParam && !IsCurrentHttpClient(lParam)) return 0;
+  // A full disk or a file that cannot be made is the disk's fault: the box
+  // names the file, as the status line does.
+  if (lParam && reinterpret_cast<const CHttpClient*>(lParam)->saveFailed) {
+    FailWrite(m_pRequest->saveFile);
+    return 0;
+  }
   Fail(IDS_DOWNLOAD_CANNOT_READ);
   return 0;
 }
@@ -454,8 +468,7 @@ LRESULT CSaveFileDlg::OnGopherDone(WPARAM, LPARAM) {
   const long nSize = pClient->GetSize();
   const CString target = GopherSaveName(m_pRequest->saveFile, m_pRequest->itemType, pData, nSize);
   if (!WriteWholeFile(pData, nSize, target)) {
-    MessageBeep(MB_ICONHAND);
-    Close();
+    FailWrite(target);
     return 0;
   }
   OpenWithViewers(target);

@@ -89,6 +89,8 @@ class CSaveFileDlg : public CDialog {
   // A failure before or during the transfer: the box, then the window
   // closes.
   void Fail(UINT nIDPrompt);
+  // "Cannot write to the file %s." for the file, then Close.
+  void FailWrite(const CString& path);
   // Posts WM_CLOSE to the window.
   void Close();
   // The transfer, the unfinished files and the cache item go.

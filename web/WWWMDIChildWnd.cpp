@@ -1,8 +1,10 @@
 #include "web/WWWMDIChildWnd.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "net/WebMessages.h"
 #include "platform/core/StringTable.h"
@@ -48,6 +50,22 @@ constexpr int kMaxTypedUrl = 2048;
 
 // The key of a pressed key, with the Control and Shift state it came with.
 BOOL Held(int nKey) { return GetKeyState(nKey) < 0; }
+
+// The typed text names its scheme: letters (then letters, digits, "+", "-"
+// or ".") and a ":" that does not start a port. "127.0.0.1:8080/x" and
+// "localhost:8080" are a host and port typed without one.
+BOOL HasScheme(const CString& text) {
+  const int nColon = text.Find(':');
+  if (nColon <= 0 || !std::isalpha(static_cast<unsigned char>(text[0]))) return FALSE;
+  for (int i = 1; i < nColon; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return FALSE;
+  }
+  int i = nColon + 1;
+  while (i < text.GetLength() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+  const BOOL bPort = i > nColon + 1 && (i == text.GetLength() || std::strchr("/?#", text[i]) != nullptr);
+  return !bPort;
+}
 
 // A bar the frame shows (also before the frame itself is shown).
 BOOL Shown(const CControlBar& bar) { return bar.m_hWnd && (bar.GetStyle() & WS_VISIBLE); }
@@ -151,7 +169,7 @@ BOOL CUrlComboBox::OnSelChange() {
 void CUrlComboBox::GoToUrl(const char* pszText) {
   CString text(pszText ? pszText : "");
   if (text.IsEmpty()) return;
-  if (text.Find(':') < 0) {
+  if (!HasScheme(text)) {
     CString scheme;
     SchemeForHost(text, scheme);
     text = scheme + "://" + text;

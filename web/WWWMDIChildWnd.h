@@ -50,7 +50,8 @@ class CStyleBar : public CToolBar {
 class CUrlComboBox : public CComboBox {
  public:
   BOOL PreTranslateMessage(MSG* pMsg) override;
-  // A text without ":" gets a scheme for its host; the address of the page
+  // A text without a scheme (no ":", or a host and port such as
+  // "127.0.0.1:8080/x") gets one for its host; the address of the page
   // shown (anchor included) only beeps; an address that does not parse
   // beeps and says "Invalid web address.".
   void GoToUrl(const char* pszText);

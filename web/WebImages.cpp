@@ -141,7 +141,7 @@ void CWebView::StartNextQueuedImage() {
 }
 
 void CWebView::ImageLoadFinished(const CWebRequest& request) {
-  ++m_nImageEvents;
+  NoteImageEvent();
   // The request is the client's own when a transfer reports its end.
   for (auto it = imageClients.begin(); it != imageClients.end(); ++it) {
     if (&(*it)->request == &request) {
@@ -152,7 +152,7 @@ void CWebView::ImageLoadFinished(const CWebRequest& request) {
   StartNextQueuedImage();
   if (imageClients.empty() && imageQueue.empty() && !connection && !m_bParseRunning && frame &&
       frame->m_hWnd) {
-    frame->RestoreStatusText("Document done");
+    frame->RestoreStatusText(m_bPageCut ? PageCutText() : CString("Document done"));
     frame->SetProgress(0, FALSE);
   }
 }

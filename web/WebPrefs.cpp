@@ -1,12 +1,11 @@
 #include "web/WebPrefs.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstring>
 
 #include "controls/ColorSwatch.h"
 #include "net/WebUtil.h"
+#include "platform/core/Home.h"
 #include "platform/gdi/CommonDialogs.h"
 #include "platform/gdi/Dc.h"
 #include "platform/gdi/Gdi.h"
@@ -25,11 +24,6 @@ namespace {
 
 // The font height of a point size on the screen, and back.
 int HeightOfPoints(int nPoints) { return -MulDiv(nPoints, g_WebSettings.GetScreenMetrics().logPixelsY, 72); }
-
-BOOL IsDirectory(const char* pszPath) {
-  struct stat st {};
-  return pszPath && *pszPath && ::stat(pszPath, &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 CComboBox* TypeBox(CWnd* pPage) { return static_cast<CComboBox*>(pPage->GetDlgItem(IDC_PREF_MIME_TYPE)); }
 
@@ -431,7 +425,7 @@ void CWebCachePropertyPage::OnEnable() { EnableFields(); }
 
 BOOL CWebCachePropertyPage::OnKillActive() {
   if (!CPropertyPage::OnKillActive()) return FALSE;
-  if (IsDirectory(m_strCacheDirectory)) return TRUE;
+  if (AfxDirectoryExists(m_strCacheDirectory)) return TRUE;
   AfxMessageBox(IDS_INVALID_CACHE_DIRECTORY, MB_OK | MB_ICONSTOP);
   if (auto* pEdit = static_cast<CEdit*>(GetDlgItem(IDC_PREF_CACHE_DIRECTORY))) {
     GotoDlgCtrl(pEdit);

@@ -221,6 +221,8 @@ class CWebSettings : public CEngineSettings {
   int GetSmallPointSize() const { return m_nSmallPointSize; }
   int GetScreenWidth() override;
   int GetScreenHeight() override;
+  BOOL GetUnderlinedLinks() override { return m_bUnderlinedLinks != 0; }
+  BOOL GetDocumentOverride() override { return m_bDocumentOverride != 0; }
   const CWebScreenMetrics& GetScreenMetrics();
   // The cached metrics of the normal screen font.
   int GetNormalAscent();  // line height less descent

@@ -451,6 +451,7 @@ void CWebView::PaintBand(CDC* pDC, int nTop, int nBottom) {
     }
   }
   if (bLaidOut) InvalidateBottoms();
+  if (bNotReady) m_bPaintWaiting = 1;
   EndLayoutContext(context, !bNotReady && !input);
 }
 
@@ -724,8 +725,18 @@ CWebImage* CWebView::FindImage(const char* pszUrl) {
 
 // Inline images ------------------------------------------------------------------------
 
-void CWebView::RepaintImageRows(CImgElement* pUser, CWebImage* pImage, int nFirstRow, int nLastRow, BOOL) {
+void CWebView::NoteImageEvent() {
   ++m_nImageEvents;
+  // A paint that stopped laying out at a picture without its size goes on
+  // when a picture moves: nothing else would paint the rest.
+  if (m_bPaintWaiting && !m_bParseRunning && m_hWnd) {
+    m_bPaintWaiting = 0;
+    Invalidate(FALSE);
+  }
+}
+
+void CWebView::RepaintImageRows(CImgElement* pUser, CWebImage* pImage, int nFirstRow, int nLastRow, BOOL) {
+  NoteImageEvent();
   if (!m_hWnd || !pUser || !pImage || pUser->GetX() == NOT_LAID_OUT || pImage->m_nHeight <= 0) return;
   const int top = pUser->GetY() - scrollY;
   if (top >= clientHeight || top + pUser->GetHeight() < 0) return;
@@ -741,12 +752,12 @@ void CWebView::RepaintImageRows(CImgElement* pUser, CWebImage* pImage, int nFirs
 }
 
 void CWebView::RepaintElement(CImgElement* pUser) {
-  ++m_nImageEvents;
+  NoteImageEvent();
   PaintElement(pUser);
 }
 
 void CWebView::RepaintView() {
-  ++m_nImageEvents;
+  NoteImageEvent();
   if (m_hWnd) Invalidate(FALSE);
 }
 

@@ -202,6 +202,10 @@ class CWebView : public CView, public CEngineView, public CImageHost {
   BOOL ShowCachedCopy(const CWebRequest& request);
   void GopherFetch(const CWebRequest& request);
   void JumpToAnchor(CUrl& url);
+  // A jump to an anchor of the page shown: scrolls there, and the page's
+  // address (current, the location bar, the page cache's key) takes the
+  // anchor, so a bookmark names the place jumped to.
+  void JumpWithinPage(CUrl& url);
   // Ends every transfer of the view (the page's and its images'), empties
   // `queued`, asks a running parse to end and drops waiting WM_WEB_PARSE.
   void Stop();
@@ -646,6 +650,16 @@ class CWebView : public CView, public CEngineView, public CImageHost {
   UINT_PTR m_nAutoScrollTimer = 0;
   // Events a parse that waits for an image's size wakes up on.
   unsigned m_nImageEvents = 0;
+  // The page passed kMaxDocumentBytes and was cut; the status line says so
+  // when the page is done.
+  int m_bPageCut = 0;
+  void CutPage(CDocumentInput& page);
+  static CString PageCutText();
+  // A paint stopped laying out at an element that was not ready.
+  int m_bPaintWaiting = 0;
+  // An image moved (rows, size, end): counted for a waiting parse, and a
+  // waiting paint is asked for again.
+  void NoteImageEvent();
   // A parse is on the stack.
   int m_bParseRunning = 0;
   DWORD m_dwLastPump = 0;

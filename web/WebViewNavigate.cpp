@@ -16,6 +16,7 @@
 #include "web/FtpLogin.h"
 #include "web/WWWMDIChildWnd.h"
 #include "web/WebConnection.h"
+#include "web/WebPageRecord.h"
 #include "web/WebSettings.h"
 #include "web/WebStandIns.h"
 #include "web/WebStrings.h"
@@ -62,12 +63,12 @@ void CWebView::Navigate(const CWebRequest& source, BOOL bForce, NavigateFrom fro
   CWebRequest request(source);
   CUrl& url = request.url;
   if (!url.scheme && !url.path && url.anchor) {
-    JumpToAnchor(url);
+    JumpWithinPage(url);
     return;
   }
   if (!bForce && url.Compare(current.url)) {
     if (url.anchor) {
-      JumpToAnchor(url);
+      JumpWithinPage(url);
       return;
     }
     if (elements.GetSize() > 0) {
@@ -225,6 +226,34 @@ void CWebView::JumpToAnchor(CUrl& url) {
     }
     if (bScrolled && bMarked) break;
   }
+}
+
+void CWebView::JumpWithinPage(CUrl& url) {
+  const CUrlText anchor = url.anchor;
+  JumpToAnchor(url);
+  CString oldKey, newKey;
+  const BOOL bOldKey = KeyOf(current, oldKey);
+  current.url.anchor = anchor;
+  if (!KeyOf(current, newKey) || (bOldKey && oldKey == newKey)) return;
+  // Back and Forward come to the page at the place it was left.
+  if (historyIndex >= 0 && historyIndex < static_cast<int>(history.size()) &&
+      history[historyIndex]->url.Compare(current.url))
+    history[historyIndex]->url.anchor = anchor;
+  // The page cache keeps the page shown under its address: the record goes
+  // with it, and an older copy under the new address is dropped so that the
+  // shown page is never taken for it.
+  std::unique_ptr<CWebPageRecord> pShown;
+  if (auto it = bOldKey ? pageCache.find(oldKey) : pageCache.end(); it != pageCache.end()) {
+    pShown = std::move(it->second);
+    pageCache.erase(it);
+  }
+  pageCache.erase(newKey);
+  if (pShown) {
+    pShown->request.url.anchor = anchor;
+    pageCache[newKey] = std::move(pShown);
+  }
+  CString text;
+  if (frame && frame->m_hWnd && current.GetUrlText(text)) frame->AddUrlToLocationBar(text);
 }
 
 // Fetchers ------------------------------------------------------------------------------

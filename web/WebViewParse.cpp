@@ -13,6 +13,7 @@
 #include "net/WebMessages.h"
 #include "net/WebUtil.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/Home.h"
 #include "platform/core/MessageQueue.h"
 #include "platform/core/StringTable.h"
 #include "platform/core/Time.h"
@@ -62,6 +63,13 @@ CString QuotedUrl(const char* pszUrl) {
     }
   }
   return out;
+}
+
+void CannotLoadBox(const char* pszPath) {
+  CString text = AfxLoadString(IDS_CANNOT_LOAD_FILE);
+  text += pszPath;
+  text += "]";
+  AfxMessageBox(text, MB_OK | MB_ICONSTOP);
 }
 
 }  // namespace
@@ -143,23 +151,22 @@ CWebView::ParseEnd CWebView::RunParse() {
       end = CheckParse(PumpDuringParse());
       if (end != ParseEnd::Done) break;
       // Each new element is laid out at once; one that cannot be yet (an
-      // image of unknown size) holds the parse until it can: once at once
-      // when an image moved during the attempt, else after the next image
-      // event.
+      // image of unknown size) holds the parse until it can. An attempt
+      // during which an image moved (one from the disk cache or a local
+      // file is complete before the attempt returns, and a table meets its
+      // pictures one attempt at a time) is made again at once; otherwise
+      // the next image event is awaited.
       const int nCount = elements.GetSize();
       const int nLineTop = context.y;
       int i = nFormatted;
-      BOOL bRetried = FALSE;
       while (i < nCount && end == ParseEnd::Done) {
         const unsigned nEvents = m_nImageEvents;
         context.elementIndex = i;
         if (elements.GetAt(i)->Format(&context)) {
           ++i;
-          bRetried = FALSE;
-        } else if (m_nImageEvents != nEvents && !bRetried) {
-          bRetried = TRUE;
+        } else if (m_nImageEvents != nEvents) {
+          end = CheckParse(PumpDuringParse());
         } else {
-          bRetried = FALSE;
           end = CheckParse(WaitForParseInput(TRUE));
         }
       }
@@ -337,6 +344,11 @@ LRESULT CWebView::OnOpenLocalFile(WPARAM, LPARAM) {
   }
   CString path;
   PercentDecode(pending.url.path ? pending.url.path.Str().c_str() : "", path);
+  if (AfxDirectoryExists(path) || !AfxFileExists(path)) {
+    // A folder, or nothing at all: no page and no program to open it.
+    CannotLoadBox(path);
+    return 0;
+  }
   CString type;
   const CString extension = ExtensionOf(path);
   if (extension.IsEmpty() || !MimeForExtension(extension, type) || type.IsEmpty()) {
@@ -363,10 +375,7 @@ LRESULT CWebView::OnOpenLocalFile(WPARAM, LPARAM) {
 void CWebView::LoadLocalPage(const char* pszPath, const char* pszContentType) {
   CString data;
   if (!ReadWholeFile(pszPath, data)) {
-    CString text = AfxLoadString(IDS_CANNOT_LOAD_FILE);
-    text += pszPath;
-    text += "]";
-    AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+    CannotLoadBox(pszPath);
     return;
   }
   input = std::make_unique<CDocumentInput>(data.c_str(), data.GetLength(), pszContentType);

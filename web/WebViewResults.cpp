@@ -8,6 +8,7 @@
 #include "net/WebHooks.h"
 #include "net/WebMessages.h"
 #include "net/WebUtil.h"
+#include "platform/core/StringTable.h"
 #include "platform/ui/MessageBox.h"
 #include "web/ReadWholeFile.h"
 #include "web/WWWMDIChildWnd.h"
@@ -50,6 +51,27 @@ std::unique_ptr<CWebRequest> CWebView::TakePostedRequest(LPARAM lParam) {
 
 // Data --------------------------------------------------------------------------------
 
+void CWebView::CutPage(CDocumentInput& page) {
+  // The page stops growing: the transfer ends, and the parse ends on what
+  // it has read; the bytes it has not read yet are let go, so that a server
+  // that never stops costs no more memory (a page still waiting for its
+  // parse keeps what came).
+  ReleaseConnection();
+  if (&page == input.get() && page.position < page.GetLength()) {
+    page.data.resize(static_cast<size_t>(page.position));
+    page.data.shrink_to_fit();
+  }
+  m_bPageCut = 1;
+  ShowStatus(PageCutText());
+}
+
+CString CWebView::PageCutText() {
+  CString megabytes, text;
+  megabytes.Format("%d", CDocumentInput::s_nMaxBytes >> 20);
+  AfxFormatString1(text, IDS_PAGE_CUT, megabytes);
+  return text;
+}
+
 LRESULT CWebView::OnData(WPARAM, LPARAM lParam) {
   const auto* pChunk = reinterpret_cast<const CWebDataChunk*>(lParam);
   if (!pChunk || !connection || connection->GetHttpClient() != pChunk->client) return 0;
@@ -58,8 +80,7 @@ LRESULT CWebView::OnData(WPARAM, LPARAM lParam) {
                                                                          : nullptr;
   if (pOpen) {
     if (pOpen->Append(pChunk->data, pChunk->count)) return 1;
-    // Too large: the page is what has come so far.
-    ReleaseConnection();
+    CutPage(*pOpen);
     return 0;
   }
   const CHttpClient* pClient = pChunk->client;
@@ -334,10 +355,13 @@ LRESULT CWebView::OnAskCredentials(std::unique_ptr<CWebRequest> pRequest) {
   // Credentials belong to the server and realm that asked for them.
   CString key;
   pRequest->GetCredentialsKey(key);
+  CString user;
   if (!pRequest->credentials.IsEmpty()) {
-    // The server refused the ones it was sent.
+    // The server refused the ones it was sent; the user name is asked for
+    // again as it was typed, most often only the password was wrong.
     const int nAnswer = AfxMessageBox(IDS_AUTH_TRY_AGAIN, MB_YESNO | MB_ICONQUESTION);
     g_WebSettings.RemoveCredentials(CredentialSpace::Http, key);
+    user = CredentialsUser(pRequest->credentials);
     pRequest->credentials.Empty();
     if (nAnswer != IDYES) return 1;
   }
@@ -348,6 +372,7 @@ LRESULT CWebView::OnAskCredentials(std::unique_ptr<CWebRequest> pRequest) {
     CUserAuthDialog dialog(this);
     dialog.m_strServer = pRequest->url.host.Str();
     dialog.m_strDocument = pRequest->realm;
+    dialog.m_strUser = user;
     if (dialog.DoModal() != IDOK) return 0;
     pRequest->credentials = EncodeCredentials(dialog.m_strUser, dialog.m_strPassword);
     g_WebSettings.SetCredentials(CredentialSpace::Http, key, pRequest->credentials);

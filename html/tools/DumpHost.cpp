@@ -1,11 +1,8 @@
 #include "html/tools/DumpHost.h"
 
-#include <cxxabi.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -24,6 +21,7 @@
 #include "html/WebFont.h"
 #include "net/Url.h"
 #include "platform/core/DibTypes.h"
+#include "platform/core/TypeName.h"
 #include "platform/gdi/Dc.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiObject.h"
@@ -293,14 +291,7 @@ bool CDumpDocument::WriteBitmap(const char* pszPath, int nWidth, int nHeight) {
 
 namespace {
 
-std::string ClassName(CHtmlElement* pElement) {
-  int status = 0;
-  const char* mangled = typeid(*pElement).name();
-  char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-  std::string name = status == 0 && demangled ? demangled : mangled;
-  std::free(demangled);
-  return name;
-}
+std::string ClassName(CHtmlElement* pElement) { return AfxTypeName(typeid(*pElement)); }
 
 void Append(std::string& out, const char* pszFormat, auto... args) {
   const int n = std::snprintf(nullptr, 0, pszFormat, args...);

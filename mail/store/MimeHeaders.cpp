@@ -346,6 +346,8 @@ void ApplyField(const Field& field, CMimeHeaders& h, Names& names) {
 
 }  // namespace
 
+std::string MimeDecodeEncodedWords(std::string_view text) { return DecodeEncodedWords(text); }
+
 // ---------------------------------------------------------------------------
 // Line sources
 

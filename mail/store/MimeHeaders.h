@@ -14,6 +14,12 @@
 
 class CFile;
 
+// A header value with its RFC 2047 encoded words decoded into the program's
+// text (UTF-8 from UTF-8, Latin-1 and Windows-1252; other charsets' bytes as
+// they came); blanks between two encoded words go. Also for the news
+// windows, whose headers carry the same words.
+std::string MimeDecodeEncodedWords(std::string_view text);
+
 // Lines without their line end (LF, or CR LF), handed out as views that
 // stay valid until the next call. A line longer than kMaxPiece comes in
 // pieces: complete is false for every piece but the last.

@@ -109,8 +109,13 @@ BOOL CGetMailDoc::OnNewDocument() {
 BOOL CGetMailDoc::CreateDirectories() {
   m_strMsgDir = g_MailboxDir + "msg";
   m_strAttachmDir = g_MailboxDir + "attachm";
-  const CString dirs[] = {g_ExeDir + "Mailbox", WithoutTrailingSeparator(g_MailboxDir), m_strMsgDir,
-                          m_strAttachmDir};
+  return MakeMailboxDirectories();
+}
+
+BOOL CGetMailDoc::MakeMailboxDirectories() {
+  if (g_MailboxDir.IsEmpty()) return FALSE;
+  const CString dirs[] = {g_ExeDir + "Mailbox", WithoutTrailingSeparator(g_MailboxDir), g_MailboxDir + "msg",
+                          g_MailboxDir + "attachm"};
   for (const CString& dir : dirs) {
     if (AfxDirectoryExists(dir) || AfxCreateDirectory(dir)) continue;
     CString text;

@@ -71,6 +71,10 @@ class CGetMailDoc : public CDocument, public CMailFilterDocument, public CServer
   // The "Mailbox", mailbox, msg and attachm directories; FALSE after "Cannot
   // create directory %1." for the first that cannot be made.
   BOOL CreateDirectories();
+  // The same directories of the mailbox named by g_MailboxDir, for a
+  // compose window that sends before any reader opened it; FALSE without a
+  // mailbox directory, or after the message above.
+  static BOOL MakeMailboxDirectories();
   // Reads mailfold.bin (the default tree when it is missing) and
   // criteria.bin, makes the folders, reads the server folder and, after an
   // account change, rebuilds the server references. FALSE when the tree

@@ -104,6 +104,17 @@ CMailMsg* CSendMailDoc::MakeKeptCopy(const CMailMsg& sent) {
   return pCopy.release();
 }
 
+BOOL CSendMailDoc::PrepareMailFolders() {
+  if (FindReaderFolders()) return TRUE;
+  if (g_MailboxDir.IsEmpty() || !CGetMailDoc::MakeMailboxDirectories()) {
+    AfxMessageBox(IDS_SEND_OPEN_MAILBOX_FIRST, MB_OK | MB_ICONSTOP);
+    return FALSE;
+  }
+  // The reader sets these when it opens the mailbox.
+  if (g_SendMailPath.IsEmpty()) g_SendMailPath = g_MailboxDir + "sendmail.tmp";
+  return TRUE;
+}
+
 BOOL CSendMailDoc::PrepareSendNow() {
   m_pSendFolder.reset();
   m_pSendFolder.reset(new (std::nothrow) CFolder);

@@ -34,6 +34,12 @@ class CSendMailDoc : public CDocument {
   BOOL OnNewDocument() override;
   BOOL SaveModified() override { return TRUE; }
 
+  // The mailbox's folders that sending writes to (the message spool, the
+  // message and attachment files, SentMsg and Outbox) are there: a compose
+  // window opened by another service (a reply from the news window) may
+  // come before the mail reader ever opened the mailbox. FALSE after saying
+  // what the user should do.
+  BOOL PrepareMailFolders();
   // A new send folder with a message built into it (without copies).
   BOOL PrepareSendNow();
   // A message built into the open reader's Outbox, with copies; 2272 when

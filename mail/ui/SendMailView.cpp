@@ -359,7 +359,8 @@ BOOL CSendMailView::CheckRecipients() {
 
 void CSendMailView::OnSendNow() {
   if (m_pSmtpClient || !m_pFrame || !m_pDoc) return;
-  if (!CheckRecipients() || !CollectFields() || !m_pDoc->PrepareSendNow()) return;
+  if (!CheckRecipients() || !m_pDoc->PrepareMailFolders() || !CollectFields() || !m_pDoc->PrepareSendNow())
+    return;
   SetFlags(1, 1);
   if (!StartSmtp()) SetFlags(0, 0);
 }
@@ -482,7 +483,7 @@ void CSendMailView::OnStop() {
 
 void CSendMailView::OnSendLater() {
   if (m_pSmtpClient || !m_pFrame || !m_pDoc) return;
-  if (!CheckRecipients()) return;
+  if (!CheckRecipients() || !m_pDoc->PrepareMailFolders()) return;
   if (m_pDoc->FindReaderFolders()) {
     CMailFolder* pOutbox = m_pDoc->m_pOutbox;
     if (pOutbox) pOutbox->LoadIfNeeded();

@@ -280,6 +280,12 @@ uint64_t AfxGetDiskFreeSpace(const char* pszPath) {
   return static_cast<uint64_t>(sv.f_bavail) * static_cast<uint64_t>(sv.f_frsize);
 }
 
+long long AfxGetFileSize(std::FILE* pFile) {
+  struct stat st;
+  if (!pFile || ::fstat(::fileno(pFile), &st) != 0) return -1;
+  return static_cast<long long>(st.st_size);
+}
+
 BOOL AfxWriteFileAtomic(const char* pszPath, const void* pData, size_t nLength, AfxFileMode mode) {
   CAtomicFileWriter w(pszPath, mode);
   return w.Open() && w.Write(pData, nLength) && w.Commit();

@@ -83,6 +83,10 @@ CString AfxGetModuleFileName();
 // 0 when it cannot be found out.
 uint64_t AfxGetDiskFreeSpace(const char* pszPath);
 
+// Bytes in the file an open stream reads or writes (what a write not yet
+// flushed adds is not counted); -1 when it cannot be told.
+long long AfxGetFileSize(std::FILE* pFile);
+
 // The permission bits a replaced file gets: KeepMode keeps those of the file
 // it replaces (a new file, or one that replaces a symbolic link, is the
 // owner's only: the program's files hold mail and settings); OwnerOnly makes

@@ -518,8 +518,11 @@ bool TemplateBuilder::Build(const XmlNode& top) {
   }
   for (const auto& fn : m_margins) fn();
   // Layouts skip hidden widgets: the children are marked shown (the top
-  // stays hidden, so nothing reaches the screen).
-  for (QWidget* w : m_top->findChildren<QWidget*>()) w->setVisible(true);
+  // stays hidden, so nothing reaches the screen). Popups (a combo box's
+  // list) are windows of their own: shown, they would take the activation
+  // from the application's window and, destroyed with the top, leave none.
+  for (QWidget* w : m_top->findChildren<QWidget*>())
+    if (!w->isWindow()) w->setVisible(true);
   QSize size = hasGeometry ? geometry.size() : QSize();
   if (hasLayout) size = hasGeometry ? size.expandedTo(m_top->minimumSizeHint()) : m_top->sizeHint();
   m_top->resize(size);

@@ -1,6 +1,6 @@
 // The MDI frame, its client (a QMdiArea) and the MDI child frames.
-#include <QCloseEvent>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -69,10 +69,7 @@ void DoActivate(HWND hWndClient, HWND hWndNew) {
   CWndImpl* impl = CWndImpl::FromHandle(hWndClient);
   if (!impl) return;
   HWND hWndOld = IsWindow(impl->m_hWndMdiActive) ? impl->m_hWndMdiActive : nullptr;
-  if (hWndOld == hWndNew) {
-    if (hWndNew) FocusChild(hWndNew);
-    return;
-  }
+  if (hWndOld == hWndNew) return;
   impl->m_hWndMdiActive = hWndNew;
   if (hWndOld) {
     ::SendMessage(hWndOld, WM_NCACTIVATE, FALSE, 0);
@@ -725,8 +722,9 @@ void CMDIChildWnd::ActivateFrame(int nCmdShow) {
     if (!IsWindowVisible() || IsIconic()) nCmdShow = (pActive && bMaximized) ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
   }
   if (nCmdShow != -1) ShowWindow(nCmdShow);
-  // Activating gives the child the keyboard, also when it was active already.
   MDIActivate();
+  // Brought forward while active already: it takes the keyboard all the same.
+  FocusChild(m_hWnd);
 }
 
 void CMDIChildWnd::OnUpdateFrameTitle(BOOL bAddToTitle) {

@@ -200,10 +200,11 @@ void CSingleInstanceImpl::Release() {
     delete m_pServer;
     m_pServer = nullptr;
   }
-  if (m_pContext) {
-    m_pContext->deleteLater();
-    m_pContext = nullptr;
-  }
+  // At once, not later: its pending timers (a stalled peer's time-out, a
+  // request not yet delivered) call into this object, which may be gone by
+  // the time a later deletion runs.
+  delete m_pContext;
+  m_pContext = nullptr;
   if (m_lockFd >= 0) {
     ::close(m_lockFd);
     m_lockFd = -1;

@@ -49,6 +49,7 @@
 #include "tests/support/Fixtures.h"
 #include "tests/support/LaunchRecorder.h"
 #include "tests/support/Pump.h"
+#include "web/WebView.h"
 
 namespace {
 
@@ -433,6 +434,51 @@ TEST_F(CommandsTest, ConnectItemFollowsTheConnectionAndTheLoginDialog) {
   EXPECT_EQ(m_script->Shown().size(), 2u);
 }
 
+// The modeless windows come up where the user sees them when their
+// command runs: shown, active, not empty.
+TEST_F(CommandsTest, EachModelessWindowShowsWhenItsCommandRuns) {
+  Start();
+  // The web window's start page, so that its page commands are enabled.
+  std::filesystem::create_directories(m_home.File("WWW"));
+  ASSERT_TRUE(testsupport::WriteFileBytes(m_home.File("WWW/pavlune.htm"), "<html><body>Start</body></html>"));
+  auto toWebWindow = [this](UINT nID) {
+    return [this, nID] {
+      if (!Frame()->MDIGetActive()) {
+        Send(ID_INTERNET_WEB);
+        auto* pView = Frame()->MDIGetActive() ? dynamic_cast<CWebView*>(Frame()->MDIGetActive()->GetActiveView()) : nullptr;
+        ASSERT_NE(pView, nullptr);
+        ASSERT_TRUE(testsupport::PumpUntil([pView] { return pView->pageComplete != 0; }));
+      }
+      Frame()->MDIGetActive()->SendMessage(WM_COMMAND, nID, 0);
+    };
+  };
+  const struct {
+    const char* caption;
+    std::function<void()> command;
+  } rows[] = {
+      {"Wendaro Login", [this] { Send(ID_FILE_CONNECT); }},
+      {"Find Text in Current Document", toWebWindow(ID_WEB_FIND)},
+      {"Bookmarks", toWebWindow(ID_WEB_GO_TO_BOOKMARKS)},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.caption);
+    row.command();
+    CWnd* pWnd = nullptr;
+    EXPECT_TRUE(testsupport::PumpUntilWindow([&] {
+      pWnd = CWnd::GetActiveWindow();
+      CString caption;
+      if (pWnd) pWnd->GetWindowText(caption);
+      CRect rc;
+      if (pWnd) pWnd->GetWindowRect(&rc);
+      return caption == row.caption && pWnd->IsWindowVisible() && !rc.IsRectEmpty();
+    }));
+    if (pWnd && pWnd != Frame()) pWnd->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    Frame()->SetActiveWindow();
+    testsupport::PumpUntilWindow([&] { return CWnd::GetActiveWindow() == Frame(); });
+  }
+  EXPECT_TRUE(m_script->Shown().empty());
+}
+
 TEST(ProviderPagesTest, PageByCountryAndKey) {
   testsupport::TempDir dir;
   const std::string file = dir.File("vizevoro.ved");
@@ -772,6 +818,40 @@ TEST_F(CommandsTest, HelpSaysWhenItCannotBeShown) {
   Send(ID_HELP_USING);
   EXPECT_EQ(ShownIds(), (std::vector<UINT>{IDS_HELP_NO_BROWSER, IDS_NO_HELP_INSTALLED}));
   EXPECT_STREQ(m_script->Shown()[1].strText, "The help pages of Wendaro are not installed.");
+}
+
+}  // namespace
+
+namespace {
+
+// File > Exit with a posting not sent: the posting's question comes before
+// any window closes, so No keeps the whole session and Yes closes it all.
+TEST_F(CommandsTest, ExitAsksAnUnsentPostingBeforeAnyWindowCloses) {
+  Start();
+  m_script->AnswerId(2191, IDNO);  // no group list yet: not now
+  Send(ID_INTERNET_NEWS);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return Documents(m_pApp->m_pNewsTemplate) == 1; }, 10000));
+  ASSERT_NE(m_pApp->m_pPostNewsTemplate->OpenDocumentFile(nullptr), nullptr);
+  testsupport::PumpFor(50);
+  auto asked = [&] {
+    int n = 0;
+    for (UINT id : ShownIds()) n += id == 2175;
+    return n;
+  };
+  m_script->AnswerId(2175, IDNO);
+  Frame()->SendMessage(WM_CLOSE);
+  testsupport::PumpFor(300);
+  EXPECT_EQ(asked(), 1);
+  EXPECT_EQ(Documents(m_pApp->m_pNewsTemplate), 1) << "the news window stays";
+  EXPECT_EQ(Documents(m_pApp->m_pPostNewsTemplate), 1);
+  EXPECT_FALSE(m_pApp->m_bExitPending);
+
+  m_script->AnswerId(2175, IDYES);
+  Frame()->SendMessage(WM_CLOSE);
+  ASSERT_TRUE(testsupport::PumpUntil(
+      [&] { return Documents(m_pApp->m_pNewsTemplate) + Documents(m_pApp->m_pPostNewsTemplate) == 0; },
+      10000));
+  EXPECT_EQ(asked(), 2) << "asked once each time";
 }
 
 }  // namespace

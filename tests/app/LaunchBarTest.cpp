@@ -417,7 +417,7 @@ TEST_F(LaunchBarTest, ScreenshotOfTheMainFrame) {
   // The E-Mail button's tip, once its delay has passed.
   CTooltipsButton* pButton = Bar().FindEntryByName("E-Mail")->m_pButton;
   pFrame->SetForegroundWindow();
-  testsupport::PumpUntil([&] { return CWnd::GetActiveWindow() == pFrame; });
+  testsupport::PumpUntilWindow([&] { return CWnd::GetActiveWindow() == pFrame; });
   pButton->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
   testsupport::PumpUntil([&] { return CToolTips::GetTheTip().IsWindowVisible(); }, 5000);
   ASSERT_TRUE(CToolTips::GetTheTip().IsWindowVisible());

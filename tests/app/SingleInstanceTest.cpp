@@ -94,6 +94,25 @@ TEST_F(SingleInstanceTest, RequestsBeforeTheHandlerAreKept) {
   EXPECT_TRUE(testsupport::PumpUntil([&] { return calls == 1; }));
 }
 
+// A request not yet handed over when the listener stops is dropped with it;
+// a later listener hears only what comes to it.
+TEST_F(SingleInstanceTest, ARequestPendingAtReleaseIsDropped) {
+  CSingleInstance first("test");
+  ASSERT_EQ(first.Acquire(), CSingleInstance::Claim::First);
+  CInstanceRequest before;
+  before.strSubject = "before";
+  EXPECT_TRUE(SendFromOutside(before));
+  std::vector<std::string> heard;
+  first.SetRequestHandler([&](const CInstanceRequest& r) { heard.push_back(r.strSubject.str()); });
+  first.Release();
+  ASSERT_EQ(first.Acquire(), CSingleInstance::Claim::First);
+  CInstanceRequest after;
+  after.strSubject = "after";
+  EXPECT_TRUE(SendFromOutside(after));
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return !heard.empty() && heard.back() == "after"; }));
+  EXPECT_EQ(heard, std::vector<std::string>{"after"});
+}
+
 TEST_F(SingleInstanceTest, NobodyListening) {
   CInstanceRequest raise;
   EXPECT_FALSE(CSingleInstance::SendRequest("test", raise, 500));

@@ -3,31 +3,22 @@
 // files, listed and changed into; files come back byte for byte.
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/ftp/FtpApiWndTestSupport.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/FtpServer.h"
 
 namespace ftpapitest {
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::FileSha256;
 using testsupport::PyFtpd;
 using testsupport::ReadFileBytes;
 using testsupport::WriteFileBytes;
-
-std::string Sha256(const std::string& path) {
-  std::string command = "sha256sum '" + path + "'";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return "";
-  char buf[128] = {};
-  size_t n = std::fread(buf, 1, 64, pipe);
-  ::pclose(pipe);
-  return std::string(buf, n);
-}
 
 TEST_F(FtpApiWndTest, ListsChangesDirectoryAndRetrievesFromARealServer) {
   if (!PyFtpd::Available()) GTEST_SKIP() << PyFtpd::kMissing;
@@ -63,8 +54,8 @@ TEST_F(FtpApiWndTest, ListsChangesDirectoryAndRetrievesFromARealServer) {
   const std::string local = dir.File("big.bin");
   ASSERT_TRUE(session->Retrieve("/pub/big.bin", local.c_str(), FALSE));
   ASSERT_EQ(WaitOutcome(), FTPLINK_DONE) << server.Log();
-  ASSERT_EQ(Sha256(local).size(), 64u);
-  EXPECT_EQ(Sha256(local), Sha256(dir.File("root/pub/big.bin")));
+  ASSERT_EQ(FileSha256(local).size(), 64u);
+  EXPECT_EQ(FileSha256(local), FileSha256(dir.File("root/pub/big.bin")));
   std::vector<long long> progress = owner->Values(FTPLINK_PROGRESS);
   ASSERT_FALSE(progress.empty());
   EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));

@@ -2,7 +2,6 @@
 // scripts/deps) on 127.0.0.1, active mode, driven as a user drives the window:
 // keys on the panes, the commands of its menu, dialogs answered.
 
-#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -20,6 +19,7 @@
 #include "shell/FileKind.h"
 #include "shell/ShellStrings.h"
 #include "tests/ftp/FtpWindowSupport.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/FtpServer.h"
 #include "tests/support/Pump.h"
 #include "tests/support/ScriptedServer.h"
@@ -28,22 +28,13 @@ namespace ftptest {
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::FileSha256;
 using testsupport::PumpUntil;
 using testsupport::PyFtpd;
 using testsupport::ReadFileBytes;
 using testsupport::WriteFileBytes;
 
 constexpr int kWaitMs = 20000;
-
-std::string Sha256(const std::string& path) {
-  std::string command = "sha256sum '" + path + "'";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return "";
-  char buf[128] = {};
-  size_t n = std::fread(buf, 1, 64, pipe);
-  ::pclose(pipe);
-  return std::string(buf, n);
-}
 
 std::string RandomBytes(size_t n, unsigned seed) {
   std::mt19937 random(seed);
@@ -153,10 +144,10 @@ TEST_F(FtpInteropTest, BrowseTransferAndChangeAUnixServer) {
   EXPECT_COMMANDS(mark, "type I", "retr /pub/a.bin", "type I", "retr /pub/b.txt", "type I", "retr /pub/c.dat",
                   "type A");
   for (const char* name : {"a.bin", "b.txt", "c.dat"})
-    EXPECT_EQ(Sha256(home.File(std::string("local/") + name)),
-              Sha256(home.File(std::string("root/pub/") + name)))
+    EXPECT_EQ(FileSha256(home.File(std::string("local/") + name)),
+              FileSha256(home.File(std::string("root/pub/") + name)))
         << name;
-  EXPECT_EQ(Sha256(home.File("local/a.bin")).size(), 64u);
+  EXPECT_EQ(FileSha256(home.File("local/a.bin")).size(), 64u);
 
   // View a text file: fetched into the program's "ftp" folder and opened as
   // text. A file with other bytes goes by the file opener's kinds; this one
@@ -179,7 +170,7 @@ TEST_F(FtpInteropTest, BrowseTransferAndChangeAUnixServer) {
       PumpUntil([&] { return !boxes.Shown().empty() && p->IsIdle() && p->m_bTypeAOnServer; }, kWaitMs));
   EXPECT_EQ(boxes.Shown().back().nIDPrompt, static_cast<UINT>(IDS_CANNOT_DETERMINE_FILE_TYPE));
   EXPECT_EQ(opened.size(), 1u);
-  EXPECT_EQ(Sha256(home.File("ftp/c.dat")), Sha256(home.File("root/pub/c.dat")));
+  EXPECT_EQ(FileSha256(home.File("ftp/c.dat")), FileSha256(home.File("root/pub/c.dat")));
 
   // Upload README.TXT: stored as /pub/readme.txt, then the listing again.
   mark = Commands().size();
@@ -188,7 +179,7 @@ TEST_F(FtpInteropTest, BrowseTransferAndChangeAUnixServer) {
   ASSERT_TRUE(PumpUntil([&] { return Idle(p) && RowOf(List(p), "readme.txt") >= 0; }, kWaitMs))
       << server->Log();
   EXPECT_COMMANDS(mark, "type I", "stor /pub/readme.txt", "type A", "list /pub");
-  EXPECT_EQ(Sha256(home.File("root/pub/readme.txt")), Sha256(home.File("local/README.TXT")));
+  EXPECT_EQ(FileSha256(home.File("root/pub/readme.txt")), FileSha256(home.File("local/README.TXT")));
 
   // Delete a.bin (Yes) and b.txt (No): only a.bin goes, then the listing.
   mark = Commands().size();
@@ -297,7 +288,7 @@ TEST_F(FtpInteropTest, ANonUnixServerIsListedByPairingListAndNlst) {
       kWaitMs))
       << server->Log();
   EXPECT_COMMANDS(mark, "cwd inner.txt", "type I", "retr inner.txt", "type A");
-  EXPECT_EQ(Sha256(home.File("local/inner.txt")), Sha256(home.File("root/pub/inner.txt")));
+  EXPECT_EQ(FileSha256(home.File("local/inner.txt")), FileSha256(home.File("root/pub/inner.txt")));
   EXPECT_EQ(p->GetStatusBar().GetPaneText(0).Find("ERROR"), -1);
 
   // Connecting again from a window with a session opens another window,

@@ -11,6 +11,7 @@
 #include "ftp/FtpLocalName.h"
 #include "ftp/FtpNodeData.h"
 #include "platform/ui/MessageBoxScript.h"
+#include "tests/support/FtpReferencePairing.h"
 
 namespace {
 
@@ -159,36 +160,6 @@ TEST(FtpPathChain, APathBecomesAChainOfDirectories) {
   }
 }
 
-// The pairing as the quadratic exchange sorts describe it, to hold the fast
-// one to.
-void ReferencePairing(CFtpListingState& state) {
-  std::vector<CString> a, b;
-  for (const CString& l : state.rawLines) a.push_back(FtpStripLineEnd(l));
-  for (const CString& n : state.names) b.push_back(FtpStripLineEnd(n));
-  for (size_t i = 0; i < b.size(); ++i)
-    for (size_t j = i + 1; j < b.size(); ++j)
-      if (b[j].GetLength() > b[i].GetLength()) std::swap(b[i], b[j]);
-  std::vector<CString> lines{".."}, names{".."};
-  for (const CString& name : b) {
-    for (size_t i = 0; i < a.size(); ++i) {
-      if (a[i].Find(name) >= 0) {
-        lines.push_back(a[i]);
-        names.push_back(name);
-        a.erase(a.begin() + static_cast<long>(i));
-        break;
-      }
-    }
-  }
-  for (size_t i = 1; i < names.size(); ++i)
-    for (size_t j = i + 1; j < names.size(); ++j)
-      if (names[i].Compare(names[j]) > 0) {
-        std::swap(names[i], names[j]);
-        std::swap(lines[i], lines[j]);
-      }
-  state.rawLines = lines;
-  state.names = names;
-}
-
 TEST(FtpNonUnixListing, LongerNamesChooseFirst) {
   CFtpListingState state;
   state.nMode = FTP_LISTING_NONUNIX;
@@ -243,7 +214,7 @@ TEST(FtpNonUnixListing, PairsAsTheExchangeSortsDo) {
   std::shuffle(state.names.begin(), state.names.end(), random);
   CFtpListingState reference = state;
   FtpPairNonUnixListing(state);
-  ReferencePairing(reference);
+  testsupport::FtpReferencePairing(reference);
   EXPECT_EQ(state.names, reference.names);
   EXPECT_EQ(state.rawLines, reference.rawLines);
 }

@@ -272,14 +272,14 @@ TEST_F(FtpWindowTest, TabMovesBetweenThePanes) {
   auto* p = dynamic_cast<CFtpMDIChildWnd*>(pDoc->GetNextView(pos)->GetParentFrame());
   ASSERT_NE(p, nullptr);
   AfxWidgetFromHandle(m_pMainFrame->m_hWnd)->activateWindow();
-  PumpUntil([&] { return ::GetActiveWindow() == m_pMainFrame->m_hWnd; }, 2000);
+  testsupport::PumpUntilWindow([&] { return ::GetActiveWindow() == m_pMainFrame->m_hWnd; });
   Tree(p).SetFocus();
   MSG tab{Tree(p).m_hWnd, WM_KEYDOWN, VK_TAB, 0, 0, {0, 0}};
   EXPECT_TRUE(p->PreTranslateMessage(&tab));
-  EXPECT_EQ(::GetFocus(), List(p).m_hWnd);
+  EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == List(p).m_hWnd; }));
   tab.hwnd = List(p).m_hWnd;
   EXPECT_TRUE(p->PreTranslateMessage(&tab));
-  EXPECT_EQ(::GetFocus(), Tree(p).m_hWnd);
+  EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == Tree(p).m_hWnd; }));
   EXPECT_EQ(p->GetStatusBar().GetPaneText(2), "Binary");
   p->SendMessage(WM_COMMAND, ID_FTP_ASCII, 0);
   EXPECT_EQ(p->GetStatusBar().GetPaneText(2), "ASCII");

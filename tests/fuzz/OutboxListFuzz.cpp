@@ -11,6 +11,7 @@
 #include "platform/core/Archive.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/File.h"
+#include "tests/support/ArchiveBytes.h"
 
 namespace {
 
@@ -45,15 +46,7 @@ bool Read(const std::string& bytes, CObList& items) {
 }
 
 std::string Write(const CObList& items) {
-  CMemFile mem;
-  CArchive ar(&mem, CArchive::store);
-  WriteOutboxItems(ar, items);
-  ar.Close();
-  const DWORD n = mem.GetLength();
-  BYTE* p = mem.Detach();
-  std::string out(reinterpret_cast<char*>(p), n);
-  std::free(p);
-  return out;
+  return testsupport::ArchiveBytes([&](CArchive& ar) { WriteOutboxItems(ar, items); });
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -161,4 +164,69 @@ TEST(RealFontRuns, LinkUnderlinesSpanTheirText) {
   dc.SelectObject(pOld);
   EXPECT_EQ(first, pLink->left);
   EXPECT_EQ(last, pLink->right - 1);
+}
+
+// One huge word is laid out and painted at a cost in proportion to its
+// length. A word of 4 MB is set against four words of 1 MB each, so that
+// both pages hold the same bytes and a busy machine's caches treat them
+// alike: in proportion, the one word costs what the four do; a cost that
+// grows with the square of the length makes it four times as dear. The
+// best of seven rounds each, the two pages taking turns.
+TEST(RealFontRuns, AHugeWordCostsInProportionToItsLength) {
+  CDumpSettings settings(true);
+  CDC screen;
+  ASSERT_TRUE(screen.Attach(CreateScreenIC()));
+  CDC dc;
+  ASSERT_TRUE(dc.CreateCompatibleDC(&screen));
+  CBitmap bitmap;
+  ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&screen, 800, 60));
+  CBitmap* pOld = dc.SelectObject(&bitmap);
+  struct Case {
+    const char* what;
+    std::string letter;
+  };
+  const Case cases[] = {{"ASCII", "x"}, {"UTF-8", "\xC3\xA9"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto word = [&](size_t nBytes) {
+      std::string text;
+      while (text.size() < nBytes) text += c.letter;
+      return text;
+    };
+    auto page = [&](const std::string& body) {
+      CDumpOptions options;
+      options.realFonts = true;
+      auto pDocument = std::make_unique<CDumpDocument>("<p>" + body + "</p><p>after", options);
+      pDocument->Build();
+      return pDocument;
+    };
+    auto seconds = [&](CDumpDocument& document) {
+      dc.FillSolidRect(0, 0, 800, 60, 0xFFFFFF);
+      const auto start = std::chrono::steady_clock::now();
+      document.Layout(800);
+      document.Paint(&dc, 800, 0, 60);
+      return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    const std::string one = word(1 << 20);
+    auto pFour = page(one + " " + one + " " + one + " " + one);
+    auto pHuge = page(word(4 << 20));
+    double four = 1e9, huge = 1e9;
+    for (int i = 0; i < 7; ++i) {
+      four = std::min(four, seconds(*pFour));
+      huge = std::min(huge, seconds(*pHuge));
+    }
+    // The word's start is drawn.
+    const CTextElement* pWord = nullptr;
+    for (int i = 0; i < pHuge->Elements().GetSize() && !pWord; ++i)
+      pWord = dynamic_cast<CTextElement*>(pHuge->Elements().GetAt(i));
+    ASSERT_TRUE(pWord && !pWord->GetPieces().empty());
+    const CTextPiece& piece = pWord->GetPieces().front();
+    bool bInk = false;
+    for (int x = piece.left; x < piece.left + 40 && !bInk; ++x)
+      for (int y = piece.top; y < piece.top + 16 && !bInk; ++y)
+        bInk = (dc.GetPixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+    EXPECT_TRUE(bInk);
+    EXPECT_LT(huge / four, 2.5) << "four words of 1 MB: " << four << " s, one of 4 MB: " << huge << " s";
+  }
+  dc.SelectObject(pOld);
 }

@@ -18,6 +18,9 @@
 #include "news/NewsGroupView.h"
 #include "news/NewsMDIChildWnd.h"
 #include "news/NewsView.h"
+#include "news/PostNewsDoc.h"
+#include "news/PostNewsMDIChildWnd.h"
+#include "news/PostNewsView.h"
 #include "platform/core/Home.h"
 #include "platform/gdi/Print.h"
 #include "platform/ui/HeldKeys.h"
@@ -270,7 +273,9 @@ TEST(NewsAddressFinder, Cases) {
     const char* address;  // null: none
   } cases[] = {
       {"see http://example.org/page.", "http://example.org/page"},
-      {"(FTP://files.example.org/pub/)", "FTP://files.example.org/pub"},
+      {"(FTP://files.example.org/pub/)", "FTP://files.example.org/pub/"},
+      {"ftp://host/pub/.", "ftp://host/pub/"},
+      {"http:///", nullptr},
       {"Gopher://hole.example.org/1 rest", "Gopher://hole.example.org/1"},
       {"a/b then http://example.org", nullptr},
       {"mailto:jo@example.org", nullptr},
@@ -320,6 +325,92 @@ TEST_F(NewsPanesTest, ReplyQuotesTheArticleIntoTheComposeRequest) {
   EXPECT_EQ(seen[1], "Question");
   EXPECT_EQ(seen[2].substr(0, 1), ">");
   EXPECT_EQ(seen[3], std::to_string(seen[2].size()));
+}
+
+// Reply by Mail and Forward quote the selected article's own stored text,
+// whatever the article pane shows (another article, or nothing after the
+// group was left and taken up again).
+TEST_F(NewsPanesTest, MailQuotesTheSelectedArticleNotWhatThePaneShows) {
+  CGroupEntry* entry = ShowGroup({{1, "One", "", 0, "Ann <ann@example.org>"}, {2, "Two"}});
+  for (DWORD n : {1u, 2u}) {
+    const std::string name = n == 1 ? "one" : "two";
+    ASSERT_TRUE(testsupport::WriteFileBytes(home + "ARTICLE.TMP",
+                                            "Subject: " + name + "\r\n\r\nbody " + name + "\r\n"));
+    ASSERT_TRUE(doc->StoreArticleBody(entry, n, nullptr));
+  }
+  struct Case {
+    const char* name;
+    bool reply;
+  };
+  for (const Case& c : {Case{"reply by mail", true}, Case{"forward", false}}) {
+    SCOPED_TRACE(c.name);
+    // The pane shows article 2; then the group is left and taken up again.
+    ASSERT_TRUE(doc->GetArticleText(Article(2), entry));
+    frame->GetArticleView()->ShowArticleText(entry);
+    frame->SetCurrentGroup(nullptr);
+    frame->SetCurrentGroup(entry);
+    doc->ReloadGroup(entry);
+    headers->RebuildHeaders();
+    Select(headers, 0);
+    std::string body;
+    auto saved = ShellServices().openComposeWindow;
+    ShellServices().openComposeWindow = [&](const CComposeRequest* r) {
+      body = r->m_pszBody ? r->m_pszBody : "";
+      return TRUE;
+    };
+    if (c.reply)
+      frame->GetCommands().OnReplyByMail();
+    else
+      frame->GetCommands().OnForward();
+    ShellServices().openComposeWindow = saved;
+    EXPECT_NE(body.find(">body one"), std::string::npos) << body;
+    EXPECT_EQ(body.find("two"), std::string::npos) << body;
+    // The pane shows the article that was quoted.
+    CString shown;
+    frame->GetArticleView()->GetWindowText(shown);
+    EXPECT_NE(std::string(shown.c_str()).find("body one"), std::string::npos);
+  }
+}
+
+// A header pane that takes the focus with rows and no selection selects the
+// top row and shows its article, as a selection by the user does.
+TEST_F(NewsPanesTest, TheRowSelectedForTheUserShowsItsArticle) {
+  CGroupEntry* entry = ShowGroup({{1, "One"}});
+  ASSERT_TRUE(testsupport::WriteFileBytes(home + "ARTICLE.TMP", "Subject: One\r\n\r\nbody one\r\n"));
+  ASSERT_TRUE(doc->StoreArticleBody(entry, 1, nullptr));
+  frame->GetArticleView()->ClearArticle();
+  ASSERT_EQ(headers->GetFirstSelectedNode(), nullptr);
+  frame->MDIActivate();
+  headers->SetFocus();
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return headers->GetFirstSelectedNode() != nullptr; }, 10000));
+  CString shown;
+  frame->GetArticleView()->GetWindowText(shown);
+  EXPECT_NE(std::string(shown.c_str()).find("body one"), std::string::npos) << shown.c_str();
+}
+
+// Subjects and authors in RFC 2047 encoded words read as the writer wrote
+// them, in the header pane and in the article's header block.
+TEST_F(NewsPanesTest, EncodedWordsAreShownDecoded) {
+  CGroupEntry* entry = ShowGroup({{1, "=?UTF-8?Q?Gr=C3=BC=C3=9Fe?= aus =?ISO-8859-1?B?S/Zsbg==?=", "", 0,
+                                   "=?ISO-8859-1?Q?J=FCrgen?= <j@example.org>"}});
+  ASSERT_EQ(Rows().size(), 1u);
+  EXPECT_NE(Rows()[0].find("Gr\xC3\xBC\xC3\x9F"
+                           "e aus K\xC3\xB6ln (J\xC3\xBCrgen)"),
+            std::string::npos)
+      << Rows()[0];
+  ASSERT_TRUE(
+      testsupport::WriteFileBytes(home + "ARTICLE.TMP",
+                                  "Subject: =?UTF-8?Q?Gr=C3=BC=C3=9Fe?=\r\nX-Evil: =?UTF-8?Q?a=0D=0Ab?=\r\n"
+                                  "\r\nbody =?UTF-8?Q?stays?=\r\n"));
+  ASSERT_TRUE(doc->StoreArticleBody(entry, 1, nullptr));
+  ASSERT_TRUE(doc->GetArticleText(Article(1), entry));
+  const std::string text(doc->GetArticleTextBuffer(entry), doc->GetArticleTextLength(entry));
+  EXPECT_NE(text.find("Subject: Gr\xC3\xBC\xC3\x9F"
+                      "e\r\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("X-Evil: a  b\r\n"), std::string::npos) << "no line break from a header" << text;
+  EXPECT_NE(text.find("\r\n\r\nbody =?UTF-8?Q?stays?=\r\n"), std::string::npos) << "the body is as written";
 }
 
 TEST_F(NewsPanesTest, AForeignCancelIsRefusedBeforeAnyQuestion) {
@@ -385,9 +476,9 @@ TEST_F(NewsPanesTest, CtrlRMarksFromAnyPaneAndTabCyclesThePanes) {
   EXPECT_FALSE(key('Q')) << "other keys pass on";
 
   using Pane = CNewsCommands::Pane;
+  main.Activate();
   frame->GetArticleView()->SetFocus();
-  if (frame->GetCommands().FocusPane() != Pane::paneArticle)
-    GTEST_SKIP() << "the platform gives no focus offscreen";
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return frame->GetCommands().FocusPane() == Pane::paneArticle; }));
   EXPECT_TRUE(key(VK_TAB));
   EXPECT_EQ(frame->GetCommands().FocusPane(), Pane::paneGroups) << "the article pane's Tab goes round";
   AfxHoldModifierKeys(MK_SHIFT);
@@ -523,4 +614,69 @@ TEST_F(NewsPanesTest, AgainstInnSubscribeReadAndAssembleThePicture) {
   delete g_pNetApi;
   g_pNetApi = nullptr;
   g_NntpHost.Empty();
+}
+
+// Windows opened from the news window --------------------------------------------------------
+
+namespace {
+
+bool Shown(CWnd* pWnd) {
+  CRect rc;
+  if (!pWnd || !pWnd->m_hWnd) return false;
+  pWnd->GetWindowRect(&rc);
+  return pWnd->IsWindowVisible() && !rc.IsRectEmpty();
+}
+
+}  // namespace
+
+// Find (Edit > Find..., Ctrl+F) opens the search of the pane that has the
+// keyboard, and the user sees it.
+TEST_F(NewsPanesTest, FindShowsTheSearchOfTheFocusedPane) {
+  ShowGroup(kThreads);
+  main.Activate();
+  frame->ActivateFrame();
+  const struct {
+    CWnd* pane;
+    const char* caption;
+  } cases[] = {{groups, "Find News Group"}, {headers, "Find Topic"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.caption);
+    c.pane->SetFocus();
+    ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == c.pane->m_hWnd; }));
+    frame->SendMessage(WM_COMMAND, ID_EDIT_FIND);
+    CWnd* pDlg = nullptr;
+    EXPECT_TRUE(testsupport::PumpUntilWindow([&] {
+      pDlg = CWnd::GetActiveWindow();
+      CString caption;
+      if (pDlg) pDlg->GetWindowText(caption);
+      return caption == c.caption && Shown(pDlg);
+    }));
+    if (pDlg) pDlg->SendMessage(WM_COMMAND, IDCANCEL);
+    main.Activate();
+  }
+}
+
+// Ctrl+N in the news window, which opens maximized, brings up the post
+// window maximized, laid out and active, with the keyboard in it.
+TEST_F(NewsPanesTest, CtrlNInTheMaximizedNewsWindowOpensAUsablePostWindow) {
+  CMultiDocTemplate* pPost =
+      main.AddTemplate(17, RUNTIME_CLASS(CPostNewsDoc), RUNTIME_CLASS(CPostNewsMDIChildWnd), RUNTIME_CLASS(CPostNewsView));
+  testsupport::TestApp().m_pPostNewsTemplate = pPost;
+  main.Activate();
+  frame->MDIMaximize();
+  groups->SetFocus();
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == groups->m_hWnd; }));
+  AfxSimulateKey(groups->m_hWnd, 'N', MK_CONTROL, "");
+  CPostNewsMDIChildWnd* pWindow = nullptr;
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] {
+    const std::vector<CDocument*> docs = testsupport::DocumentsOf(pPost);
+    pWindow = docs.empty() ? nullptr : testsupport::FrameOf<CPostNewsMDIChildWnd>(docs.front());
+    return pWindow != nullptr;
+  }));
+  EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return ::IsChild(pWindow->m_hWnd, ::GetFocus()) != FALSE; }));
+  EXPECT_EQ(main.Get()->MDIGetActive(), pWindow);
+  EXPECT_TRUE(pWindow->IsZoomed());
+  EXPECT_TRUE(Shown(&pWindow->GetHeaderBar()));
+  EXPECT_TRUE(Shown(pWindow->GetView()));
+  EXPECT_TRUE(Shown(&pWindow->GetStatusBar()));
 }

@@ -3,6 +3,7 @@
 // (groups, overview, articles and faults) and against INN.
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -18,17 +19,21 @@
 #include "news/NewsGroupItem.h"
 #include "news/NewsMDIChildWnd.h"
 #include "news/NewsStrings.h"
+#include "platform/core/DialogIds.h"
 #include "platform/core/Home.h"
+#include "platform/core/Profile.h"
 #include "platform/net/WinsockTest.h"
 #include "platform/ui/MessageBoxScript.h"
 #include "shell/Globals.h"
 #include "tests/news/NewsHomeTest.h"
+#include "tests/support/DialogScript.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/InnServer.h"
 #include "tests/support/Loopback.h"
 #include "tests/support/NewsFixtures.h"
 #include "tests/support/NntpReportWnd.h"
 #include "tests/support/Pump.h"
+#include "tests/support/QuietClock.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/WindowFixture.h"
 
@@ -108,7 +113,10 @@ struct NewsServerState {
   std::set<std::string> missing;
   // GROUP answered 411 for these.
   std::set<std::string> refused;
+  // The connection closes in the middle of these articles.
+  std::set<std::string> cut;
   int sessions = 1;
+  std::atomic<int> groupCommands{0};
 };
 
 // Serves nSessions connections one after the other until each peer quits
@@ -132,6 +140,7 @@ ScriptedServer::Step ServeNews(std::shared_ptr<NewsServerState> state) {
           for (const std::string& name : state->list) out += name + " 10 1 y\r\n";
           out += ".\r\n";
         } else if (verb == "GROUP") {
+          ++state->groupCommands;
           auto it = state->groups.find(arg);
           if (it == state->groups.end() || state->refused.count(arg)) {
             out = "411 no such group\r\n";
@@ -149,6 +158,10 @@ ScriptedServer::Step ServeNews(std::shared_ptr<NewsServerState> state) {
                    "\tjo@example.net\tMon, 1 Jan 2024 10:00:00 +0000\t" + a.id + "\t\t100\t3\r\n";
           out += ".\r\n";
         } else if (verb == "ARTICLE") {
+          if (state->cut.count(arg)) {
+            s.SendRaw("220 0 " + arg + "\r\nSubject: s\r\n");
+            break;
+          }
           if (state->missing.count(arg)) {
             out = "430 no such article\r\n";
           } else {
@@ -407,6 +420,92 @@ TEST_F(NewsWindowTest, HeadersAndArticlesReachEveryWindow) {
   w->DispatchGroupTasks({gone}, CNewsTask::modeNewHeaders);
   ASSERT_TRUE(testsupport::PumpUntil([&] { return gone->m_bTaskPending == 0; }, 10000));
   EXPECT_EQ(w->GetStatusBar().GetPaneText(0), "Server does not recognize group [alt.gone]");
+  w->StopAllTasks();
+  EXPECT_TRUE(ServedWell(server)) << server.Report();
+}
+
+// The Header Range question left open past the reply time-out: the headers
+// still come when it is answered, and the next fetch of the group goes out.
+TEST_F(NewsWindowTest, TheHeaderRangeQuestionOutlivesTheReplyTimeout) {
+  ASSERT_TRUE(WritePrivateProfileString("Winsock", "ReplyTimeout", "2", g_ProfileFile));
+  auto state = std::make_shared<NewsServerState>();
+  // More new articles than the prompt count (400): the question comes.
+  for (DWORD n = 1; n <= 450; ++n)
+    state->groups["alt.big"].push_back({n, "<" + std::to_string(n) + "@x>", "subject " + std::to_string(n)});
+  ScriptedServer server;
+  server.Do(ServeNews(state));
+  server.Start();
+  g_NntpPort = server.Port();
+  CRecordingNewsFrame* w = Open();
+  ASSERT_NE(w, nullptr);
+  CGroupEntry* g = doc->AddGroup("alt.big");
+  doc->ToggleSubscription(g);
+  auto clock = std::make_unique<testsupport::QuietClock>(2500);
+  testsupport::DialogScript dialogs;
+  dialogs.When("Header Range", [&](CDialog& dlg) {
+    // The user is away far longer than the time-out.
+    clock->Quiet();
+    testsupport::PumpFor(2500);
+    clock.reset();
+    testsupport::DialogScript::Click(dlg, IDOK);
+  });
+  w->DispatchGroupTasks({g}, CNewsTask::modeNewHeaders);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return dialogs.AllShown() && g->m_bTaskPending == 0; }, 20000));
+  CNewsGroupItem* item = doc->GetGroupItem(g);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->m_nHeaderCount, 400u) << w->GetStatusBar().GetPaneText(0);
+  EXPECT_EQ(w->GetStatusBar().GetPaneText(0), "Article Headers for [alt.big] retrieved");
+
+  // The second fetch asks the server again.
+  w->DispatchGroupTasks({g}, CNewsTask::modeNewHeaders);
+  ASSERT_TRUE(
+      testsupport::PumpUntil([&] { return state->groupCommands == 2 && g->m_bTaskPending == 0; }, 20000))
+      << w->GetStatusBar().GetPaneText(0);
+  EXPECT_EQ(w->GetStatusBar().GetPaneText(0), "Article Headers for [alt.big] retrieved");
+  w->StopAllTasks();
+  EXPECT_TRUE(ServedWell(server)) << server.Report();
+}
+
+// A server that closes in the middle of an article: no header stays marked
+// as being fetched, the status says what happened, and the next fetch opens
+// a new connection.
+TEST_F(NewsWindowTest, AnArticleCutByTheServerLeavesNoMarkAndSaysSo) {
+  auto state = std::make_shared<NewsServerState>();
+  state->groups["alt.one"] = {{3, "<3@x>", "first"}, {4, "<4@x>", "second"}, {5, "<5@x>", "third"}};
+  state->cut = {"<4@x>"};
+  state->sessions = 2;
+  ScriptedServer server;
+  server.Do(ServeNews(state));
+  server.Start();
+  g_NntpPort = server.Port();
+  CRecordingNewsFrame* w = Open();
+  ASSERT_NE(w, nullptr);
+  CGroupEntry* g = doc->AddGroup("alt.one");
+  w->DispatchGroupTasks({g}, CNewsTask::modeAllHeaders);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return g->m_bTaskPending == 0; }, 10000));
+  w->SetCurrentGroup(g);
+  doc->LoadGroupHeaders(g);
+  CNewsGroupItem* item = doc->GetGroupItem(g);
+  ASSERT_NE(item, nullptr);
+  ASSERT_EQ(item->m_headers.size(), 3u);
+  CArticleHeaderRefs refs;
+  for (auto& h : item->m_headers) refs.push_back(h.get());
+  auto anyRetrieving = [&] {
+    for (CArticleHeader* h : refs)
+      if (h->TestFlag(HDR_RETRIEVING)) return true;
+    return false;
+  };
+  w->GetArticles(refs, g, FALSE);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return !anyRetrieving() && w->GetQueueCount() == 0; }, 10000));
+  EXPECT_TRUE(refs[0]->TestFlag(HDR_HASBODY));
+  for (CArticleHeader* h : {refs[1], refs[2]}) {
+    EXPECT_FALSE(h->TestFlag(HDR_HASBODY | HDR_EXPIRED)) << h->m_nArticle << ": it may be asked again";
+  }
+  EXPECT_EQ(w->GetStatusBar().GetPaneText(0),
+            "The news server 127.0.0.1 closed the connection before its reply was complete.");
+
+  w->GetArticles({refs[2]}, g, FALSE);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return refs[2]->TestFlag(HDR_HASBODY) != 0; }, 10000));
   w->StopAllTasks();
   EXPECT_TRUE(ServedWell(server)) << server.Report();
 }

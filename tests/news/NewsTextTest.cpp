@@ -117,7 +117,8 @@ TEST(NewsTextTest, OpeningByKindReturnsTheOpenersAnswer) {
   EXPECT_TRUE(boxes.Shown().empty());
   kind = -1;
   openedPath.Empty();
-  EXPECT_FALSE(OpenFileByAssociation("/tmp/x.zzz"));
+  // Told once: the caller adds no box of its own.
+  EXPECT_TRUE(OpenFileByAssociation("/tmp/x.zzz"));
   ASSERT_EQ(boxes.Shown().size(), 1u);
   EXPECT_EQ(boxes.Shown()[0].strText, "Cannot determine file type.");
   EXPECT_TRUE(openedPath.IsEmpty());

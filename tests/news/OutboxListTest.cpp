@@ -15,6 +15,7 @@
 #include "platform/core/File.h"
 #include "platform/core/Home.h"
 #include "platform/ui/MessageBoxScript.h"
+#include "tests/support/ArchiveBytes.h"
 #include "tests/support/Fixtures.h"
 
 namespace {
@@ -22,17 +23,7 @@ namespace {
 std::string Str(const std::string& s) { return std::string(1, static_cast<char>(s.size())) + s; }
 
 std::string Bytes(const CObList& items) {
-  CMemFile mem;
-  {
-    CArchive ar(&mem, CArchive::store);
-    WriteOutboxItems(ar, items);
-    ar.Close();
-  }
-  const DWORD n = mem.GetLength();
-  BYTE* p = mem.Detach();
-  std::string out(reinterpret_cast<char*>(p), n);
-  std::free(p);
-  return out;
+  return testsupport::ArchiveBytes([&](CArchive& ar) { WriteOutboxItems(ar, items); });
 }
 
 TEST(OutboxListTest, TwoItemsStoredByteForByte) {
@@ -213,18 +204,18 @@ TEST(PostTextTest, FollowUpSubjectAndReferences) {
 TEST(PostTextTest, QuotingTheAnsweredArticle) {
   const std::string article = "Subject: s\r\nFrom: a\r\n\r\none\r\ntwo\r\n";
   EXPECT_EQ(QuoteArticleText(article.data(), article.size(), "<m@x>", "Ann <a@x>"),
-            "In article <m@x>,\r\n\tAnn <a@x> wrote:\r\n\r\n>one\r\n>two\r\n\r\n ");
+            "In article <m@x>,\r\n\tAnn <a@x> wrote:\r\n\r\n>one\r\n>two\r\n\r\n");
   EXPECT_EQ(QuoteArticleText(article.data(), article.size(), nullptr, nullptr),
-            "In article <>,\r\n\t<Unknown author> wrote:\r\n\r\n>one\r\n>two\r\n\r\n ");
+            "In article <>,\r\n\t<Unknown author> wrote:\r\n\r\n>one\r\n>two\r\n\r\n");
   const std::string lastOpen = "H: v\r\n\r\nkept\r\ncut";
   EXPECT_EQ(QuoteArticleText(lastOpen.data(), lastOpen.size(), "<m>", "a"),
-            "In article <m>,\r\n\ta wrote:\r\n\r\n>kept\r\n\r\n ");
+            "In article <m>,\r\n\ta wrote:\r\n\r\n>kept\r\n\r\n");
   const std::string noBody = "H: v\r\n";
   EXPECT_EQ(QuoteArticleText(noBody.data(), noBody.size(), "<m>", "a"),
-            "In article <m>,\r\n\ta wrote:\r\n\r\n\r\n ");
+            "In article <m>,\r\n\ta wrote:\r\n\r\n\r\n");
   const std::string longLine = "H: v\r\n\r\n" + std::string(5000, 'x') + "\r\n";
   EXPECT_EQ(QuoteArticleText(longLine.data(), longLine.size(), "<m>", "a").GetLength(),
-            static_cast<int>(std::string("In article <m>,\r\n\ta wrote:\r\n\r\n>").size() + 5000 + 5))
+            static_cast<int>(std::string("In article <m>,\r\n\ta wrote:\r\n\r\n>").size() + 5000 + 4))
       << "a long line is quoted whole";
   EXPECT_EQ(QuoteArticleText(nullptr, 5, "<m>", "a"), "");
   EXPECT_EQ(QuoteArticleText(article.data(), 0, "<m>", "a"), "");

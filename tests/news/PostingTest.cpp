@@ -207,7 +207,7 @@ TEST_F(PostingTest, FollowUpFillsSubjectReferencesAndQuote) {
   w->GetView()->GetWindowText(body);
   EXPECT_EQ(groups, "alt.test");
   EXPECT_EQ(subject, "Re: Hello");
-  EXPECT_EQ(body, "In article <m@x>,\r\n\tAnn <a@x> wrote:\r\n\r\n>one\r\n>two\r\n\r\n ");
+  EXPECT_EQ(body, "In article <m@x>,\r\n\tAnn <a@x> wrote:\r\n\r\n>one\r\n>two\r\n\r\n");
   testsupport::SaveScreenshot(main, "post-window.png");
 
   // Send Later stores the item with its References and body.
@@ -221,7 +221,7 @@ TEST_F(PostingTest, FollowUpFillsSubjectReferencesAndQuote) {
   EXPECT_EQ(item->m_strSubject, "Re: Hello");
   std::string bytes;
   ASSERT_TRUE(ReadNewsFile(item->m_strBodyFile, bytes));
-  EXPECT_EQ(bytes, "In article <m@x>,\r\n\tAnn <a@x> wrote:\r\n\r\n>one\r\n>two\r\n\r\n \r\n");
+  EXPECT_EQ(bytes, "In article <m@x>,\r\n\tAnn <a@x> wrote:\r\n\r\n>one\r\n>two\r\n\r\n\r\n");
   DeleteOutboxItems(read);
   EXPECT_TRUE(testsupport::PumpUntil([&] { return testsupport::DocumentsOf(postTemplate).empty(); }));
   EXPECT_TRUE(boxes->Shown().empty()) << "a sent posting closes without asking";
@@ -478,7 +478,11 @@ TEST_F(PostingTest, RefusedArticleKeepsTheItemAndTheNextRunResumes) {
   CRecordingOutboxFrame* w = OutboxFrame();
   w->PostMessage(WM_OUTBOX_POST_ITEM, 99);
   ASSERT_TRUE(testsupport::PumpUntil([&] { return !boxes->Shown().empty(); }, 10000));
-  EXPECT_EQ(BoxIds(), std::vector<UINT>{IDS_POSTING_FAILED});
+  // The server's own words, so that the user can mend the posting.
+  ASSERT_EQ(boxes->Shown().size(), 1u);
+  EXPECT_EQ(boxes->LastText(),
+            "The news server did not accept the posting. It answered:\n\n441 posting failed\n\nThe posting "
+            "stays in the Outbox: mend it and send it again.");
   EXPECT_FALSE(w->IsPosting());
   EXPECT_EQ(FindOutboxDoc()->GetItemCount(), 1);
   EXPECT_TRUE(AfxFileExists((folder + "/PNR").c_str()));
@@ -498,12 +502,11 @@ TEST_F(PostingTest, ServerAndConnectionFailures) {
     bool listen;
     const char* greeting;
     const char* postReply;
-    UINT box;
+    UINT box;  // 0: a text with the server's reply
   };
-  for (const Case& c :
-       {Case{"POST refused", true, "200 ready", "440 no posting", IDS_NNTP_POSTING_NOT_ALLOWED},
-        Case{"connection refused", false, "", "", IDS_NEWS_CANNOT_CONNECT},
-        Case{"502 greeting", true, "502 go away", "", IDS_NEWS_CONNECTION_DENIED_BOX}}) {
+  for (const Case& c : {Case{"POST refused", true, "200 ready", "440 no posting", 0},
+                        Case{"connection refused", false, "", "", IDS_NEWS_CANNOT_CONNECT},
+                        Case{"502 greeting", true, "502 go away", "", IDS_NEWS_CONNECTION_DENIED_BOX}}) {
     SCOPED_TRACE(c.name);
     boxes->Clear();
     auto state = std::make_shared<PostServerState>();
@@ -525,6 +528,9 @@ TEST_F(PostingTest, ServerAndConnectionFailures) {
     // The socket layer may tell its own error first.
     ASSERT_FALSE(boxes->Shown().empty());
     EXPECT_EQ(BoxIds().back(), c.box) << boxes->LastText();
+    if (!c.box) {
+      EXPECT_NE(boxes->LastText().str().find("answered:\n\n440 no posting\n"), std::string::npos);
+    }
     EXPECT_EQ(FindOutboxDoc()->GetItemCount(), 1) << "nothing leaves the outbox";
     if (server) EXPECT_TRUE(ServedWell(*server));
   }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "net/MemStream.h"
+#include "news/NewsFiles.h"
 #include "net/SortedStringList.h"
 #include "platform/core/Time.h"
 #include "tests/news/NewsTestSupport.h"
@@ -163,6 +164,25 @@ TEST_F(StoreFilesTest, KillFile) {
   // Both lists empty: no file.
   item->WriteKillFile(CStringArray(), CStringArray());
   EXPECT_FALSE(Exists("a2.KIL"));
+}
+
+TEST(NewsFilesTest, AWholeFileOrNothing) {
+  testsupport::TempDir dir;
+  std::string big(200001, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + i / 256);
+  ASSERT_TRUE(testsupport::WriteFileBytes(dir.File("big"), big));
+  ASSERT_TRUE(testsupport::WriteFileBytes(dir.File("empty"), ""));
+  struct Case {
+    const char* name;
+    bool ok;
+    std::string expected;
+  } cases[] = {{"big", true, big}, {"empty", true, std::string()}, {"missing", false, std::string()},
+               {"", false, std::string()}};  // the directory itself
+  for (const Case& c : cases) {
+    std::string bytes = "untouched";
+    EXPECT_EQ(ReadNewsFile(dir.File(c.name).c_str(), bytes), c.ok ? TRUE : FALSE) << c.name;
+    EXPECT_EQ(bytes, c.ok ? c.expected : std::string("untouched")) << c.name;
+  }
 }
 
 }  // namespace

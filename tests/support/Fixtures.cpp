@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/core/Digest.h"
+
 namespace testsupport {
 
 std::string FixturePath(const std::string& name) {
@@ -49,6 +51,16 @@ bool WriteFileBytes(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
+}
+
+std::string FileSha256(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::string();
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) return std::string();
+  const std::string bytes = ss.str();
+  return AfxSha256Hex(bytes.data(), bytes.size()).str();
 }
 
 TempDir::TempDir() {

@@ -15,6 +15,11 @@ std::string ReadFileBytes(const std::string& path);
 // Writes bytes to a file, replacing it; returns false on failure.
 bool WriteFileBytes(const std::string& path, const std::string& bytes);
 
+// The SHA-256 digest of a file's bytes as 64 lower-case hexadecimal digits,
+// to show that two files are the same without printing them; empty when the
+// file cannot be read (so two missing files never compare equal to a digest).
+std::string FileSha256(const std::string& path);
+
 // The files a mail store holds under mailDir ("msg/..." and "attachm/..."),
 // sorted; missing directories count as empty.
 std::vector<std::string> MailStoreFiles(const std::string& mailDir);

@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 namespace testsupport {
@@ -36,13 +38,41 @@ int FreeLoopbackPort() {
   return port;
 }
 
-bool LoopbackAccepts(int nPort) {
+int ConnectLoopback(int nPort, const std::string& strFrom, int nReceiveTimeoutSeconds, std::string* pError) {
+  auto fail = [&](int fd, const std::string& what) {
+    const int nError = errno;
+    if (pError) *pError = what + ": " + std::strerror(nError);
+    if (fd >= 0) ::close(fd);
+    errno = nError;
+    return -1;
+  };
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
+  if (fd < 0) return fail(fd, "cannot make a socket");
+  if (nReceiveTimeoutSeconds > 0) {
+    timeval timeout{nReceiveTimeoutSeconds, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  }
+  if (!strFrom.empty()) {
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    if (::inet_pton(AF_INET, strFrom.c_str(), &from.sin_addr) != 1) {
+      errno = EINVAL;
+      return fail(fd, "cannot bind to " + strFrom);
+    }
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0)
+      return fail(fd, "cannot bind to " + strFrom);
+  }
   sockaddr_in addr = LoopbackAddress(nPort);
-  bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+    return fail(fd, "connect to port " + std::to_string(nPort) + " failed");
+  return fd;
+}
+
+bool LoopbackAccepts(int nPort) {
+  int fd = ConnectLoopback(nPort);
+  if (fd < 0) return false;
   ::close(fd);
-  return ok;
+  return true;
 }
 
 bool WaitUntil(const std::function<bool()>& done, int nMs) {

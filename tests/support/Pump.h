@@ -5,9 +5,17 @@
 
 namespace testsupport {
 
+// How long a test waits for what the window system does in its own time
+// (activation, the keyboard focus, showing, painting). A loaded machine can
+// take seconds; a wait whose event comes returns at once.
+constexpr int kWindowWaitMs = 20000;
+
 // Handles messages and events until done() is true or nTimeoutMs have
 // passed; returns done().
 bool PumpUntil(const std::function<bool()>& done, int nTimeoutMs = 5000);
+
+// The same with the window system's bound.
+inline bool PumpUntilWindow(const std::function<bool()>& done) { return PumpUntil(done, kWindowWaitMs); }
 
 // Handles messages and events for nMs milliseconds.
 void PumpFor(int nMs);

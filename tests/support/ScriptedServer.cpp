@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "tests/support/Fixtures.h"
+#include "tests/support/Loopback.h"
 
 namespace testsupport {
 
@@ -79,24 +80,10 @@ bool ScriptedServer::Session::AcceptNext() {
 }
 
 bool ScriptedServer::Session::ConnectTo(int nPort, const std::string& strFrom) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd >= 0 && !strFrom.empty()) {
-    sockaddr_in from{};
-    from.sin_family = AF_INET;
-    if (::inet_pton(AF_INET, strFrom.c_str(), &from.sin_addr) != 1 ||
-        ::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) {
-      Fail("cannot bind to " + strFrom + ": " + std::strerror(errno));
-      ::close(fd);
-      return false;
-    }
-  }
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(nPort));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    Fail("connect to port " + std::to_string(nPort) + " failed: " + std::strerror(errno));
-    if (fd >= 0) ::close(fd);
+  std::string error;
+  int fd = ConnectLoopback(nPort, strFrom, 0, &error);
+  if (fd < 0) {
+    Fail(error);
     return false;
   }
   Adopt(fd);

@@ -112,7 +112,7 @@ void CTestMainWindow::Destroy() {
 void CTestMainWindow::Activate() {
   if (!m_pFrame) return;
   AfxWidgetFromHandle(m_pFrame->m_hWnd)->activateWindow();
-  PumpUntil([this] { return ::GetActiveWindow() == m_pFrame->m_hWnd; }, 2000);
+  testsupport::PumpUntilWindow([this] { return ::GetActiveWindow() == m_pFrame->m_hWnd; });
 }
 
 CView* FirstViewOf(CDocument* pDoc) {

@@ -64,7 +64,8 @@ TEST_F(TelnetFrameTest, ALinksPortServesThatConnectionOnly) {
   ASSERT_EQ(WindowCount(), 1);
   TelnetWindow w = FirstWindow();
   ASSERT_TRUE(WaitConnected(w)) << w.Status();
-  EXPECT_EQ(linkHost.Connections(), 1);
+  // The connect completes before the host's thread has counted the accept.
+  EXPECT_TRUE(PumpUntil([&] { return linkHost.Connections() == 1; }, 10000)) << linkHost.Connections();
   EXPECT_EQ(Field(w), "bbs.example");
   EXPECT_EQ(w.Status(), "Telnet connected.");
   EXPECT_EQ(w.Terminal().m_nPort, 23) << "the link's port is not the window's";
@@ -296,7 +297,7 @@ TEST_F(TelnetFrameTest, CommandsAreEnabledByTheConnectionTheSelectionAndTheFocus
   w.view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, ch / 2));
   w.view->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(4 * cw, ch / 2));
   w.view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(4 * cw, ch / 2));
-  ASSERT_EQ(::GetFocus(), w.view->m_hWnd);
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == w.view->m_hWnd; }));
   for (const Row& row : rows) EXPECT_EQ(Enabled(w.frame, row.nID), row.after) << "command " << row.nID;
 
   // In the host field the edit commands are the field's.

@@ -279,4 +279,45 @@ TEST_F(BookmarksDlgTest, ALinkDroppedFromAViewBecomesABookmarkAndABookmarkOpensI
   EXPECT_EQ(Windows().size(), 1u);
 }
 
+// A jump inside the page moves its address: the location bar, the address
+// a bookmark takes, and Back to it from another page still comes from
+// memory.
+TEST_F(BookmarksDlgTest, AJumpInsideThePageIsThePlaceABookmarkNames) {
+  std::string body = "<title>P</title><a href=\"#sec3\">three</a>";
+  for (int i = 0; i < 80; ++i) body += "<p>filler " + std::to_string(i);
+  body += "<p><a name=\"sec3\">Section three</a>";
+  m_site.Page("/p.html", body);
+  m_site.Page("/q.html", "<title>Q</title>q");
+  m_site.Start();
+  const std::string starts[] = {m_site.Url("/p.html"), m_site.Url("/p.html#sec1")};
+  for (const std::string& start : starts) {
+    SCOPED_TRACE(start);
+    List().RemoveAll();
+    WebWindow w = Open();
+    ASSERT_TRUE(Go(w, start));
+    const POINT at = LinkPoint(*w.view, "#sec3");
+    ASSERT_NE(at.x, -1);
+    Click(*w.view, at);
+    ASSERT_TRUE(Settle(w));
+    const std::string jumped = m_site.Url("/p.html#sec3");
+    EXPECT_GT(w.view->scrollY, 0);
+    EXPECT_EQ(UrlOf(w.view->current), jumped);
+    CString shown;
+    w.frame->GetUrlBox().GetWindowText(shown);
+    EXPECT_EQ(shown.str(), jumped);
+
+    w.frame->SendMessage(WM_COMMAND, ID_WEB_ADD_TO_BOOKMARKS);
+    ASSERT_EQ(List().GetCount(), 1);
+    EXPECT_EQ(List().GetAt(0)->m_strUrl.str(), jumped);
+
+    ASSERT_TRUE(Go(w, m_site.Url("/q.html")));
+    const int nFetched = m_site.Count("/p.html");
+    w.frame->SendMessage(WM_COMMAND, ID_WEB_GO_BACK);
+    ASSERT_TRUE(Settle(w));
+    EXPECT_EQ(w.view->title.str(), "P");
+    EXPECT_EQ(UrlOf(w.view->current), jumped);
+    EXPECT_EQ(m_site.Count("/p.html"), nFetched);
+  }
+}
+
 }  // namespace

@@ -106,6 +106,33 @@ TEST_F(GopherClientTest, ATextThatEndsWithTheCloseIsComplete) {
   EXPECT_EQ(owner.reply, "no end mark\r\n");
 }
 
+// A menu that never ends fails at the cap, and the status text says why.
+TEST_F(GopherClientTest, AReplyPastTheCapFailsAndSaysSo) {
+  ScriptedServer server;
+  server.Expect("").Do([](ScriptedServer::Session& session) {
+    std::string block;
+    while (block.size() < (1u << 20)) block += "iendless\t\terror.host\t1\r\n";
+    // Until the client has had enough and closes.
+    for (long sent = 0; sent <= 2L * kMaxGopherReply; sent += long(block.size()))
+      if (!session.SendRaw(block)) break;
+    return true;
+  });
+  server.SetStepTimeout(60000);
+  server.Start();
+  client = std::make_unique<CGopherClient>(&owner, nullptr);
+  client->request.url.path = "/";
+  client->request.itemType = '1';
+  ASSERT_TRUE(client->Connect("127.0.0.1", server.Port()));
+  // The send that finds the connection closed is recorded as the script's
+  // failure: the client is what is tested here.
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return !owner.reports.empty(); }, 60000));
+  server.Finish(60000);
+  EXPECT_EQ(owner.reports, std::vector<std::string>{"failed"});
+  EXPECT_GT(owner.reply.size(), size_t(kMaxGopherReply));
+  EXPECT_STREQ(client->statusText,
+               "The gopher reply was cut at 64 MB: the server sent more than a reply may hold.");
+}
+
 TEST_F(GopherClientTest, ARefusedConnectionFails) {
   client = std::make_unique<CGopherClient>(&owner, nullptr);
   client->request.url.path = "/1";

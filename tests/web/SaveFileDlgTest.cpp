@@ -3,8 +3,11 @@
 // 127.0.0.1, with what happens to the user's files when a download fails.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -188,6 +191,45 @@ TEST_F(SaveFileDlgTest, AFailedOrCancelledDownloadKeepsTheUsersFile) {
     std::vector<std::string> expected;
     if (*c.message) expected.push_back(c.message);
     EXPECT_EQ(Messages(), expected);
+  }
+}
+
+// A file that cannot be made, or a disk that fills up during the transfer,
+// is the disk's fault: the box names the file, not the server.
+TEST_F(SaveFileDlgTest, AFileThatCannotBeWrittenIsNamedInTheBox) {
+  m_site.Reply("/data.bin", WebReply{Reply("application/octet-stream", BinaryBody(400000)), 8192, 1});
+  m_site.Start();
+  struct Case {
+    const char* what;
+    std::string target;
+    rlim_t fileSizeLimit;  // RLIM_INFINITY: none
+  };
+  const Case cases[] = {
+      {"a folder that does not exist", m_home.File("no-such-folder/data.bin"), RLIM_INFINITY},
+      {"the disk fills up", m_home.File("data.bin"), 64 * 1024},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_script->Clear();
+    // A file size limit fails writes past it as a full disk does (EFBIG
+    // instead of ENOSPC), without the signal that would end the program.
+    struct sigaction ignore {};
+    struct sigaction old {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &old);
+    struct rlimit oldLimit {};
+    getrlimit(RLIMIT_FSIZE, &oldLimit);
+    struct rlimit limit = oldLimit;
+    limit.rlim_cur = std::min(c.fileSizeLimit, oldLimit.rlim_max);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const bool bStarted = StartDownloadWindow(Download(m_site.Url("/data.bin"), c.target));
+    const bool bEnded = bStarted && NoDownloads();
+    setrlimit(RLIMIT_FSIZE, &oldLimit);
+    sigaction(SIGXFSZ, &old, nullptr);
+    ASSERT_TRUE(bEnded);
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Cannot write to the file " + c.target + "."});
+    EXPECT_FALSE(std::filesystem::exists(c.target));
+    EXPECT_EQ(g_WebSettings.m_diskCache.Find(m_site.Url("/data.bin").c_str()), nullptr);
   }
 }
 

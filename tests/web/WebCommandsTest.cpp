@@ -211,6 +211,43 @@ TEST_F(WebCommandsTest, AMissingCacheDirectoryKeepsTheCachePage) {
   EXPECT_EQ(Messages()[0], "Invalid cache directory.");
 }
 
+// The colour page's check box, through the Preferences command: off, the
+// page is shown again in the user's colours; on, in its own.
+TEST_F(WebCommandsTest, DocumentColoursFollowTheOverrideChoice) {
+  m_site.Page("/c.html", "<title>C</title><body bgcolor=\"#102030\" text=\"#FFFF00\" link=\"#00FF00\">c");
+  m_site.Start();
+  WebWindow w = Open();
+  ASSERT_TRUE(Go(w, m_site.Url("/c.html")));
+  const COLORREF pageBackground = RGB(0x10, 0x20, 0x30);
+  ASSERT_EQ(w.view->backgroundColor, pageBackground);
+  ASSERT_NE(g_WebSettings.m_crBackground, pageBackground);
+  struct Case {
+    UINT nCheck;
+    COLORREF background, text, link;
+  };
+  const Case cases[] = {
+      {BST_UNCHECKED, g_WebSettings.m_crBackground, g_WebSettings.m_crText, g_WebSettings.m_crLink},
+      {BST_CHECKED, pageBackground, RGB(0xFF, 0xFF, 0), RGB(0, 0xFF, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nCheck);
+    testsupport::DialogScript dialogs;
+    dialogs.WhenSheet("World Wide Web Preferences", [&](CPropertySheet& sheet) {
+      ASSERT_TRUE(sheet.SetActivePage(4));
+      sheet.GetActivePage()->CheckDlgButton(IDC_PREF_DOCUMENT_OVERRIDE, c.nCheck);
+      sheet.GetDlgItem(IDOK)->SendMessage(BM_CLICK);
+    });
+    w.frame->SendMessage(WM_COMMAND, ID_WEB_PREFERENCES);
+    EXPECT_TRUE(dialogs.AllShown());
+    ASSERT_TRUE(Settle(w));
+    EXPECT_EQ(g_WebSettings.m_bDocumentOverride, c.nCheck == BST_CHECKED ? 1 : 0);
+    EXPECT_EQ(w.view->title.str(), "C");
+    EXPECT_EQ(w.view->backgroundColor, c.background);
+    EXPECT_EQ(w.view->textColor, c.text);
+    EXPECT_EQ(w.view->linkColor, c.link);
+  }
+}
+
 TEST(WebPrintText, TheFooterDateReadsTwelveHoursAndTwoYearDigits) {
   struct Case {
     int year, month, day, hour, minute, second;

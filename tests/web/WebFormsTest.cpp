@@ -168,13 +168,13 @@ TEST_F(WebFormsTest, TabWrapsAndShiftTabOnALoneFieldBeeps) {
   };
   // The fields of every form are one ring; the hidden field has no window.
   EXPECT_EQ(tab(a, false), 0);
-  EXPECT_EQ(CWnd::GetFocus(), b->GetControl());
+  EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return CWnd::GetFocus() == b->GetControl(); }));
   EXPECT_EQ(tab(lone, false), 0);
-  EXPECT_EQ(CWnd::GetFocus(), a->GetControl());
+  EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return CWnd::GetFocus() == a->GetControl(); }));
   EXPECT_EQ(tab(a, true), 0);
-  EXPECT_EQ(CWnd::GetFocus(), lone->GetControl());
+  EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return CWnd::GetFocus() == lone->GetControl(); }));
   EXPECT_EQ(tab(c, true), 0);
-  EXPECT_EQ(CWnd::GetFocus(), b->GetControl());
+  EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return CWnd::GetFocus() == b->GetControl(); }));
   EXPECT_TRUE(m_script->Beeps().empty());
 
   // A window the view does not know beeps.
@@ -189,7 +189,7 @@ TEST_F(WebFormsTest, ALoneFieldKeepsTheFocusOnTabAndBeepsOnShiftTab) {
   ASSERT_TRUE(Go(w, m_site.Url("/lone.html")));
   const LPARAM field = reinterpret_cast<LPARAM>(Window(Field(w, 0)));
   EXPECT_EQ(w.view->SendMessage(WM_WEB_FORM_TAB, 0, field), 0);
-  EXPECT_EQ(CWnd::GetFocus(), Field(w, 0)->GetControl());
+  EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return CWnd::GetFocus() == Field(w, 0)->GetControl(); }));
   EXPECT_TRUE(m_script->Beeps().empty());
   EXPECT_EQ(w.view->SendMessage(WM_WEB_FORM_TAB, 1, field), 1);
   EXPECT_EQ(m_script->Beeps().size(), 1u);

@@ -70,6 +70,28 @@ TEST_F(WebFrameTest, TypedAddressesGoWhereTheySay) {
   EXPECT_EQ(w.view->title.str(), "L");
 }
 
+// A host and port typed without a scheme name a server, whatever the page
+// shown: not a file beside a local page, nor a path on the current server.
+TEST_F(WebFrameTest, AHostAndPortTypedWithoutASchemeGoToThatServer) {
+  m_site.Page("/a.html", "<title>A</title>a");
+  m_site.Page("/b.html", "<title>B</title>b");
+  m_site.Start();
+  const std::string typed = "127.0.0.1:" + std::to_string(m_site.Port()) + "/a.html";
+  const std::string cases[] = {LocalPage("l.html", "<title>L</title>l"), m_site.Url("/b.html")};
+  for (const std::string& from : cases) {
+    SCOPED_TRACE(from);
+    WebWindow w = Open();
+    Type(*w.frame, from);
+    ASSERT_TRUE(Settle(w));
+    ASSERT_NE(w.view->title.str(), "A");
+    Type(*w.frame, typed);
+    ASSERT_TRUE(Settle(w));
+    EXPECT_EQ(w.view->title.str(), "A");
+    EXPECT_EQ(UrlOf(w.view->current), m_site.Url("/a.html"));
+    EXPECT_TRUE(Messages().empty());
+  }
+}
+
 TEST_F(WebFrameTest, APlacementOffTheWindowOpensAtItsCorner) {
   WriteProfile("WebWindow", "Maximized", "0");
   WriteProfile("WebWindow", "WindowRect", "-30 -20 400 300");

@@ -4,10 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QScreen>
+#include <QWidget>
+
 #include <algorithm>
 #include <string>
 
+#include "html/ImgElement.h"
 #include "html/WebImage.h"
+#include "platform/ui/WidgetBridge.h"
+#include "tests/html/ImageSamples.h"
 #include "tests/platform/imaging/GifWriter.h"
 #include "tests/support/Pump.h"
 #include "tests/web/WebWindowSupport.h"
@@ -31,6 +38,36 @@ std::string Gif(int width, int height) {
 std::string GifReply(const std::string& gif) {
   return "HTTP/1.0 200 OK\r\nContent-Type: image/gif\r\nContent-Length: " + std::to_string(gif.size()) +
          "\r\n\r\n" + gif;
+}
+
+std::string JpegReply(int width, int height) {
+  const std::string jpeg = imagetest::WriteJpeg(width, height, imagetest::TestRgb(width, height), false);
+  return "HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: " + std::to_string(jpeg.size()) +
+         "\r\n\r\n" + jpeg;
+}
+
+// Every picture of the page is laid out at its picture's size.
+void ExpectAllPlaced(const CWebView& view, int nPictures) {
+  int nPlaced = 0;
+  for (const auto& [url, pImage] : view.images) {
+    EXPECT_FALSE(pImage->m_bLoadFailed) << url.str();
+    for (const auto& [pUser, unused] : pImage->m_users) {
+      EXPECT_NE(pUser->GetX(), NOT_LAID_OUT) << url.str();
+      EXPECT_EQ(pUser->m_nWidth, pImage->m_nWidth) << url.str();
+      ++nPlaced;
+    }
+  }
+  EXPECT_EQ(nPlaced, nPictures);
+}
+
+// What the window shows, as last painted: read from the screen's copy of its
+// top-level window, never painted for the purpose.
+QImage Shown(const CWnd& wnd) {
+  QWidget* w = AfxWidgetFromHandle(wnd.m_hWnd);
+  QWidget* top = w ? w->window() : nullptr;
+  if (!top || !top->screen()) return {};
+  const QPoint at = w->mapTo(top, QPoint(0, 0));
+  return top->screen()->grabWindow(top->winId(), at.x(), at.y(), w->width(), w->height()).toImage();
 }
 
 class WebImagesTest : public WebWindowTest {
@@ -169,6 +206,78 @@ TEST_F(WebImagesTest, ThePagesCredentialsGoOnlyToItsOwnServer) {
   ASSERT_EQ(other.Requests().size(), 1u);
   EXPECT_EQ(other.Requests()[0].find("Authorization"), std::string::npos) << other.Requests()[0];
   g_WebSettings.RemoveCredentials(CredentialSpace::Http, key);
+}
+
+// Pictures already in the disk cache (the second page of a site) or in
+// local files are complete before the layout that asked for them returns; a
+// table that meets them one by one must still be laid out to its end.
+TEST_F(WebImagesTest, ATableOfPicturesAlreadyLoadedAppears) {
+  struct Case {
+    const char* name;
+    int nPictures;
+    bool bLocal;
+  };
+  const Case cases[] = {
+      {"two from the cache", 2, false}, {"ten from the cache", 10, false}, {"two local", 2, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::WebSite site;
+    std::string first = "<title>First</title>", table = "<title>Second</title><table><tr><td>";
+    for (int i = 0; i < c.nPictures; ++i) {
+      const bool bJpeg = i % 2 == 1;
+      const std::string name = std::string(1, char('a' + i)) + (bJpeg ? ".jpg" : ".gif");
+      std::string src = name;
+      if (c.bLocal) {
+        const std::string bytes =
+            bJpeg ? imagetest::WriteJpeg(7, 5, imagetest::TestRgb(7, 5), false) : Gif(6, 4);
+        src = LocalPage(name, bytes);
+      } else {
+        site.Reply("/" + name, bJpeg ? JpegReply(7, 5) : GifReply(Gif(6, 4)));
+      }
+      first += "<img src=\"" + src + "\">";
+      table += "<img src=\"" + src + "\">";
+    }
+    table += "</td></tr></table><p>END</p>";
+    site.Page("/first.html", first);
+    site.Page("/second.html", table);
+    site.Start();
+    const std::string second = c.bLocal ? LocalPage("second.html", table) : site.Url("/second.html");
+
+    WebWindow w = Open();
+    if (!c.bLocal) {
+      TypeAddress(w, site.Url("/first.html"));
+      ASSERT_TRUE(Settle(w));
+      ASSERT_TRUE(SettleImages(w));
+    }
+    TypeAddress(w, second);
+    ASSERT_TRUE(Settle(w, 5000)) << "the page never ended its parse";
+    EXPECT_EQ(w.view->title.str(), "Second");
+    EXPECT_NE(Text(*w.view).find("END"), std::string::npos) << Text(*w.view);
+    EXPECT_TRUE(w.view->pageComplete);
+    ExpectAllPlaced(*w.view, c.nPictures);
+  }
+}
+
+// A picture that fails after the page was laid out and painted is drawn as
+// broken at once, without anything else asking for a paint.
+TEST_F(WebImagesTest, AFailedPictureIsDrawnWithoutAnotherRepaint) {
+  // The refusal comes slowly, well after the page is shown.
+  m_site.Reply("/gone.gif", WebReply{"HTTP/1.0 404 Not Found\r\nContent-Type: text/html\r\n\r\nno", 4, 150});
+  m_site.Page("/p.html", "<title>P</title><img src=/gone.gif width=60 height=40><p>after");
+  m_site.Start();
+  WebWindow w = Open();
+  ASSERT_TRUE(Go(w, m_site.Url("/p.html")));
+  ASSERT_EQ(w.view->imageClients.size(), 1u) << "the picture failed before the test could look";
+  // What the page's load asked to be painted is painted now.
+  w.view->UpdateWindow();
+  const QImage before = Shown(*w.view);
+  ASSERT_FALSE(before.isNull());
+  ASSERT_TRUE(SettleImages(w));
+  CWebImage* pImage = ImageOf(w, m_site.Url("/gone.gif"));
+  ASSERT_NE(pImage, nullptr);
+  EXPECT_TRUE(pImage->m_bLoadFailed);
+  EXPECT_TRUE(PumpUntil([&] { return Shown(*w.view) != before; }, 5000))
+      << "the broken picture was never drawn";
 }
 
 }  // namespace

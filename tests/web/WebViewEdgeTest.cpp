@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -158,6 +160,57 @@ TEST_F(WebViewEdgeTest, TheInputGrowsByDoubling) {
   }
   EXPECT_EQ(input.GetLength(), 100000);
   EXPECT_LT(reallocations, 40u);
+}
+
+// Resident memory of this process in bytes.
+long long ResidentBytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::atoll(line.c_str() + 6) * 1024;
+  return 0;
+}
+
+// A page that never ends stops at the document cap (lowered here, so that
+// the test is quick): the transfer ends, the parse ends on what it had read
+// and lets the rest go, and the status line says the page was cut.
+TEST_F(WebViewEdgeTest, AnEndlessPageIsCutAndSaysSo) {
+  struct CapGuard {
+    CapGuard() { CDocumentInput::s_nMaxBytes = 8 << 20; }
+    ~CapGuard() { CDocumentInput::s_nMaxBytes = kMaxDocumentBytes; }
+  } cap;
+  ScriptedServer server;
+  server.SetStepTimeout(60000);
+  auto sent = std::make_shared<long long>(0);
+  server.Expect("GET /endless HTTP/1.0").Do([sent](ScriptedServer::Session& session) {
+    std::string line;
+    while (session.ReadLine(line) && !line.empty()) {
+    }
+    if (!session.SendRaw("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<title>Endless</title>"))
+      return false;
+    std::string block;
+    while (block.size() < (1u << 20)) block += "<p>more and more words, never an end ";
+    // Until the browser has had enough and closes (the failed send is
+    // recorded; the test looks at how much went).
+    while (*sent < 100LL * CDocumentInput::s_nMaxBytes && session.SendRaw(block))
+      *sent += static_cast<long long>(block.size());
+    return true;
+  });
+  server.Start();
+  WebWindow w = Open();
+  const long long before = ResidentBytes();
+  const std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/endless";
+  ASSERT_TRUE(w.view->NavigateTo(url.c_str()));
+  ASSERT_TRUE(Settle(w, 60000));
+  server.Finish(60000);
+  EXPECT_LT(*sent, 20LL * CDocumentInput::s_nMaxBytes) << "the browser never stopped reading";
+  EXPECT_EQ(w.view->title.str(), "Endless");
+  EXPECT_GT(w.view->elements.GetSize(), 0);
+  EXPECT_TRUE(w.view->pageComplete);
+  EXPECT_EQ(w.frame->GetStatusBar().GetPaneText(0).str(),
+            "The page was cut at 8 MB: the server sent more than a page may hold.");
+  EXPECT_LT(ResidentBytes() - before, 200LL << 20);
+  EXPECT_EQ(g_WebSettings.m_diskCache.Lookup(url.c_str()), nullptr) << "a cut page is no copy of the page";
 }
 
 }  // namespace

@@ -99,6 +99,23 @@ TEST_F(WebViewHttpTest, APostAnsweredWithARedirectFetchesTheNewPlaceWithGet) {
   EXPECT_TRUE(Messages().empty());
 }
 
+// A page sent in chunks (a server at fault, often a proxy) shows its text,
+// not the chunks' framing.
+TEST_F(WebViewHttpTest, AChunkedPageShowsItsTextOnly) {
+  m_site.Reply("/chunked.html",
+               WebReply{"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nTransfer-Encoding: chunked\r\n\r\n"
+                        "10\r\n<title>C</title>\r\n"
+                        "7;x=1\r\n<p>one \r\n"
+                        "3\r\ntwo\r\n0\r\n\r\n",
+                        5, 5});
+  m_site.Start();
+  WebWindow w = Open();
+  ASSERT_TRUE(Go(w, m_site.Url("/chunked.html")));
+  EXPECT_EQ(w.view->title.str(), "C");
+  EXPECT_EQ(Text(*w.view), "one two");
+  EXPECT_TRUE(w.view->pageComplete);
+}
+
 TEST_F(WebViewHttpTest, ARedirectLoopStops) {
   m_site.Reply("/loop", "HTTP/1.0 302 Found\r\nLocation: /loop\r\n\r\n");
   m_site.Start();
@@ -114,7 +131,9 @@ TEST_F(WebViewHttpTest, CredentialsGoOnlyToTheServerAndRealmThatAskedForThem) {
   m_site.Fallback([good](const std::string& request) {
     if (request.find("Authorization: Basic " + good + "\r\n") != std::string::npos)
       return WebReply{Ok("<title>Secret</title>inside")};
-    return WebReply{"HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"Demo\"\r\n\r\nno"};
+    // The realm is the parameter's value, whatever else the challenge says.
+    return WebReply{
+        "HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"Demo\", charset=\"UTF-8\"\r\n\r\nno"};
   });
   m_site.Start();
   testsupport::WebSite other;
@@ -124,7 +143,7 @@ TEST_F(WebViewHttpTest, CredentialsGoOnlyToTheServerAndRealmThatAskedForThem) {
   other.Start();
   CWebRequest asked;
   ASSERT_TRUE(ParseUrl(m_site.Url("/secret").c_str(), &asked.url));
-  asked.realm = "\"Demo\"";
+  asked.realm = "Demo";
   CString key;
   asked.GetCredentialsKey(key);
   g_WebSettings.SetCredentials(CredentialSpace::Http, key, good.c_str());
@@ -135,7 +154,7 @@ TEST_F(WebViewHttpTest, CredentialsGoOnlyToTheServerAndRealmThatAskedForThem) {
   EXPECT_EQ(w.view->title.str(), "Secret");
   EXPECT_EQ(m_site.Count("/secret"), 2);
   EXPECT_TRUE(Messages().empty());
-  EXPECT_EQ(w.view->authRealm.str(), "\"Demo\"");
+  EXPECT_EQ(w.view->authRealm.str(), "Demo");
 
   // The same realm on another server gets nothing (the question is
   // answered with Cancel).
@@ -149,10 +168,12 @@ TEST_F(WebViewHttpTest, CredentialsGoOnlyToTheServerAndRealmThatAskedForThem) {
   // Refused credentials: one question, and they are forgotten.
   g_WebSettings.SetCredentials(CredentialSpace::Http, key, EncodeCredentials("joe", "wrong"));
   m_script->AnswerId(IDS_AUTH_TRY_AGAIN, IDYES);
-  // The question is answered with the right ones, and the page is fetched
-  // again with them.
-  dialogs.When("User Authentication", [](CDialog& dlg) {
-    testsupport::DialogScript::SetText(dlg, IDC_AUTH_USER, "joe");
+  // The question keeps the user name that was refused, shows the realm, and
+  // is answered with the right password; the page is fetched again.
+  std::string askedUser, askedRealm;
+  dialogs.When("User Authentication", [&](CDialog& dlg) {
+    askedUser = testsupport::DialogScript::Text(dlg, IDC_AUTH_USER);
+    askedRealm = static_cast<CUserAuthDialog&>(dlg).m_strDocument.str();
     testsupport::DialogScript::SetText(dlg, IDC_AUTH_PASSWORD, "right");
     testsupport::DialogScript::Click(dlg, IDOK);
   });
@@ -162,6 +183,8 @@ TEST_F(WebViewHttpTest, CredentialsGoOnlyToTheServerAndRealmThatAskedForThem) {
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_EQ(Messages()[0], "Server does not recognize the user name or password. Try again?");
   EXPECT_EQ(w.view->title.str(), "Secret");
+  EXPECT_EQ(askedUser, "joe");
+  EXPECT_EQ(askedRealm, "Demo");
   CString stored;
   EXPECT_TRUE(g_WebSettings.LookupCredentials(CredentialSpace::Http, key, stored));
   EXPECT_EQ(stored.str(), good);

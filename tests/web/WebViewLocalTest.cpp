@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "html/HtmlElement.h"
+#include "platform/core/Home.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageBoxScript.h"
 #include "tests/support/Pump.h"
@@ -48,30 +50,48 @@ TEST_F(LocalPageTest, FilesShowByTheirKind) {
   EXPECT_EQ(w.frame->GetUrlBox().GetCount(), 4);
 }
 
-TEST_F(LocalPageTest, AMissingFileSaysSo) {
+// A missing file or a folder says it cannot be loaded, as the user typed it.
+TEST_F(LocalPageTest, AMissingFileOrAFolderSaysSo) {
+  AfxCreateDirectory(m_home.File("folder").c_str());
+  const std::string cases[] = {m_home.File("none.html"), m_home.File("none"), m_home.File("folder"),
+                               m_home.File("folder") + "/"};
   WebWindow w = Open();
-  const std::string url = "file://localhost" + m_home.File("none.html");
-  ASSERT_TRUE(Go(w, url));
-  ASSERT_EQ(Messages().size(), 1u);
-  EXPECT_EQ(Messages()[0], "Cannot load file:\n[" + m_home.File("none.html") + "]");
-  EXPECT_TRUE(w.view->current.IsEmpty());
+  for (const std::string& path : cases) {
+    SCOPED_TRACE(path);
+    m_script->Clear();
+    TypeAddress(w, "file://" + path);
+    ASSERT_TRUE(Settle(w));
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0], "Cannot load file:\n[" + path + "]");
+    EXPECT_TRUE(w.view->current.IsEmpty());
+  }
 }
 
 TEST_F(LocalPageTest, AnAnchorInTheAddressScrollsToItsName) {
   std::string body = "<title>Long</title>";
-  for (int i = 0; i < 200; ++i) body += "<p>line " + std::to_string(i) + "\n";
+  for (int i = 0; i < 200; ++i) {
+    if (i == 100) body += "<a name=\"middle\">half way</a>\n";
+    body += "<p>line " + std::to_string(i) + "\n";
+  }
   body += "<a name=\"far\">far away</a><p>end";
   const std::string url = LocalPage("long.html", body);
   WebWindow w = Open();
   ASSERT_TRUE(Go(w, url + "#far"));
-  int y = -1;
-  for (CHtmlElement* pLink : w.view->links)
-    if (pLink->GetAnchor() && pLink->GetAnchor()->m_strName == "far") y = pLink->GetY();
-  ASSERT_GT(y, 0);
-  EXPECT_EQ(w.view->scrollY, std::min(y, w.view->documentHeight - w.view->clientHeight + 1));
-  // Another anchor of the page shown scrolls without loading it again.
-  ASSERT_TRUE(Go(w, url + "#top"));
-  EXPECT_EQ(w.view->scrollY, w.view->scrollY);
+  // Where the view scrolls for an anchor: its top, or as far as the page goes.
+  auto placeOf = [&](const char* name) {
+    int y = -1;
+    for (CHtmlElement* pLink : w.view->links)
+      if (pLink->GetAnchor() && pLink->GetAnchor()->m_strName == name) y = pLink->GetY();
+    return y < 0 ? -1 : std::min(y, w.view->documentHeight - w.view->clientHeight + 1);
+  };
+  const int far = placeOf("far"), middle = placeOf("middle");
+  ASSERT_GT(far, 0);
+  ASSERT_GT(middle, 0);
+  ASSERT_LT(middle, far);
+  EXPECT_EQ(w.view->scrollY, far);
+  // Another anchor of the page shown scrolls there without loading it again.
+  ASSERT_TRUE(Go(w, url + "#middle"));
+  EXPECT_EQ(w.view->scrollY, middle);
   EXPECT_EQ(w.view->history.size(), 1u);
 }
 

@@ -119,6 +119,15 @@ bool WebWindowTest::Go(const WebWindow& w, const std::string& url) {
   return Settle(w);
 }
 
+void WebWindowTest::TypeAddress(const WebWindow& w, const std::string& text) {
+  CUrlComboBox& box = w.frame->GetUrlBox();
+  box.SetWindowText(text.c_str());
+  CWnd* pEdit = box.GetWindow(GW_CHILD);
+  ASSERT_NE(pEdit, nullptr);
+  pEdit->SetFocus();
+  AfxSimulateKey(pEdit->m_hWnd, VK_RETURN, 0, "\r");
+}
+
 bool WebWindowTest::Post(const WebWindow& w, const std::string& url, const std::string& data) {
   CWebRequest request;
   if (!ParseUrl(url.c_str(), &request.url)) return false;

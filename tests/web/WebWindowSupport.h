@@ -46,6 +46,9 @@ class WebWindowTest : public testing::Test {
   // Goes to the address (typed into nothing: CWebView::NavigateTo) and runs
   // until the view has settled.
   bool Go(const WebWindow& w, const std::string& url);
+  // Types the text into the window's address box and presses Enter, as a
+  // user does (the view is not waited for).
+  static void TypeAddress(const WebWindow& w, const std::string& text);
   // Posts the form data to the address as a form's submission does and runs
   // until the view has settled.
   bool Post(const WebWindow& w, const std::string& url, const std::string& data);

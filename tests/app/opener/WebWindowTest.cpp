@@ -94,13 +94,11 @@ TEST_F(WebWindowTest, UrlReusesTheFirstWindowUnlessANewOneIsAsked) {
   CFrameWnd* pFrame = pFirst->GetParentFrame();
   ASSERT_NE(pFrame, nullptr);
   pFrame->ShowWindow(SW_MINIMIZE);
-  testsupport::PumpFor(20);
-  ASSERT_TRUE(pFrame->IsIconic());
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return pFrame->IsIconic() != FALSE; }));
   OpenUrlInWebWindow(Url("/two").c_str(), FALSE);
-  testsupport::PumpFor(20);
+  EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return !pFrame->IsIconic(); }));
   EXPECT_EQ(WebWindows(), 1);
   EXPECT_EQ(Requested(pFirst), Url("/two"));
-  EXPECT_FALSE(pFrame->IsIconic());
 
   ASSERT_TRUE(ShellServices().openUrlInWebWindow);
   ShellServices().openUrlInWebWindow(Url("/three").c_str(), TRUE);

@@ -47,7 +47,7 @@ class TooltipsButtonTest : public testing::Test {
     ASSERT_TRUE(m_listener.CreateEx(0, nullptr, "", WS_OVERLAPPED, 0, 0, 0, 0, HWND_MESSAGE, nullptr));
     m_pA = MakeButton("Alpha", 11, CRect(10, 10, 50, 50), 1);
     m_pB = MakeButton("Beta", 22, CRect(60, 10, 100, 50), 2);
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return CWnd::GetActiveWindow() == &m_parent; }));
+    ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return CWnd::GetActiveWindow() == &m_parent; }));
   }
 
   void TearDown() override {

@@ -134,9 +134,7 @@ TEST_F(IrcSessionTest, TheDefaultNetworkIsTriedPortByPortThenAsks) {
                                                 "Connecting to 127.0.0.1, port 6671. Please wait...",
                                                 "Connecting to 127.0.0.1, port 6673. Please wait..."}));
   // No: the dialog is back, ready for another choice.
-  PumpFor(20);
-  ASSERT_NE(ConnectDlg(), nullptr);
-  EXPECT_TRUE(ConnectDlg()->IsWindowVisible());
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ConnectDlg() && ConnectDlg()->IsWindowVisible(); }));
   EXPECT_TRUE(ConnectDlg()->GetDlgItem(IDOK)->IsWindowEnabled());
 }
 
@@ -238,7 +236,7 @@ TEST_F(IrcSessionTest, ConnectRefusesWithoutWhatTheConnectionNeeds) {
     ASSERT_NE(OpenSession(), nullptr);
     ConnectDlg()->SetDlgItemText(IDC_IRC_NICK, c.nick);
     PressConnect();
-    PumpFor(20);
+    testsupport::PumpUntilWindow([&] { return !Boxes().empty(); });
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0], c.message);
     EXPECT_TRUE(ConnectDlg()->IsWindowVisible());

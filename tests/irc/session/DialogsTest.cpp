@@ -202,7 +202,8 @@ TEST_F(IrcDialogTest, IrcCommandSendsWhatItsKindNeedsAndRefusesTheRest) {
   WithDialog<CIrcCommandDlg>(pChannel, ID_IRC_GIVE_OP, [](CIrcCommandDlg& dlg) {
     dlg.SetDlgItemText(IDC_IRC_COMMAND_NICK, "bob amy");
     Click(dlg, IDOK);
-    EXPECT_EQ(CWnd::GetFocus(), dlg.GetDlgItem(IDC_IRC_COMMAND_NICK));
+    CWnd* pNick = dlg.GetDlgItem(IDC_IRC_COMMAND_NICK);
+    EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return CWnd::GetFocus() == pNick; }));
     Click(dlg, IDCANCEL);
   });
   EXPECT_EQ(Boxes(), std::vector<std::string>{"Multiple nicknames or channels not allowed."});
@@ -219,6 +220,41 @@ TEST_F(IrcDialogTest, IrcCommandSendsWhatItsKindNeedsAndRefusesTheRest) {
   ASSERT_EQ(boxes->Shown().size(), 2u);
   EXPECT_EQ(boxes->Shown()[0].strCaption, "Warning");
   EXPECT_FALSE(Contains(server.Received(), "MODE #c +o"));
+}
+
+// A private conversation opened from its dialog over a maximized channel
+// window comes up maximized and active with the keyboard in its input line:
+// what the user types goes to that person, never to the channel.
+TEST_F(IrcDialogTest, AConversationOpenedOverAMaximizedChannelTakesTheKeyboard) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  CIRCMDIChildWnd* pChannel = JoinAsOperator(server, "#c", "+tn");
+  ASSERT_NE(pChannel, nullptr);
+  pChannel->MDIMaximize();
+  pChannel->GetInputView()->SetFocus();
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == pChannel->GetInputView()->m_hWnd; }));
+  WithDialog<CIrcCommandDlg>(pChannel, ID_IRC_QUERY, [](CIrcCommandDlg& dlg) {
+    dlg.SetDlgItemText(IDC_IRC_COMMAND_NICK, "bob");
+    Click(dlg, IDOK);
+  });
+  CIRCMDIChildWnd* pTalk = nullptr;
+  EXPECT_TRUE(testsupport::PumpUntilWindow([&] {
+    pTalk = dynamic_cast<CIRCMDIChildWnd*>(main.Get()->MDIGetActive());
+    return pTalk && pTalk != pChannel && ::GetFocus() == pTalk->GetInputView()->m_hWnd;
+  }));
+  ASSERT_NE(pTalk, nullptr);
+  ASSERT_NE(pTalk, pChannel);
+  EXPECT_TRUE(pTalk->IsZoomed());
+  for (CWnd* pPane : {static_cast<CWnd*>(pTalk->GetInputView()), static_cast<CWnd*>(pTalk->GetDisplayView())}) {
+    CRect rc;
+    pPane->GetWindowRect(&rc);
+    EXPECT_TRUE(pPane->IsWindowVisible());
+    EXPECT_FALSE(rc.IsRectEmpty());
+  }
+  for (const char* key : {"h", "i"}) AfxSimulateKey(::GetFocus(), static_cast<UINT>(key[0] - 'a' + 'A'), 0, key);
+  AfxSimulateKey(::GetFocus(), VK_RETURN, 0, "\r");
+  EXPECT_TRUE(WaitReceived(server, "PRIVMSG bob :hi")) << server.Report();
+  EXPECT_FALSE(Contains(server.Received(), "PRIVMSG #c")) << server.Report();
 }
 
 TEST_F(IrcDialogTest, UserInformationAsksBeforeItChangesModes) {
@@ -251,7 +287,8 @@ TEST_F(IrcDialogTest, AwayPostsAMessageAndThenTakesTheMarkAway) {
   WithDialog<CAwayDlg>(ServerFrame(), ID_IRC_AWAY, [](CAwayDlg& dlg) {
     EXPECT_FALSE(dlg.IsAwaySet());
     EXPECT_EQ(Text(dlg, IDC_IRC_AWAY_MESSAGE), "I will be back soon");
-    EXPECT_EQ(CWnd::GetFocus(), dlg.GetDlgItem(IDC_IRC_AWAY_MESSAGE));
+    CWnd* pMessage = dlg.GetDlgItem(IDC_IRC_AWAY_MESSAGE);
+    EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return CWnd::GetFocus() == pMessage; }));
     dlg.SetDlgItemText(IDC_IRC_AWAY_MESSAGE, "");
     Click(dlg, IDOK);  // refused
     dlg.SetDlgItemText(IDC_IRC_AWAY_MESSAGE, "out to lunch");

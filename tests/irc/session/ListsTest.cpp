@@ -133,6 +133,34 @@ TEST_F(IrcListTest, TheListOrderAndTheHeaderLineByKind) {
   EXPECT_EQ(testsupport::DocumentsOf(listTemplate).size(), 1u);
 }
 
+// A list window that replaces a maximized one comes up maximized, laid out,
+// active and with the keyboard.
+TEST_F(IrcListTest, AListWindowReplacingAMaximizedOneIsShownActiveAndFocused) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  doc->OpenListDialog(1);
+  SendLines({"#a 1 :first", "End of /LIST"});
+  auto* pOld = testsupport::FrameOf<CIrcListMdiWnd>(ListDoc());
+  ASSERT_NE(pOld, nullptr);
+  pOld->MDIMaximize();
+  doc->OpenListDialog(1);
+  SendLines({"#b 2 :second", "End of /LIST"});
+  auto* pFrame = testsupport::FrameOf<CIrcListMdiWnd>(ListDoc());
+  ASSERT_NE(pFrame, nullptr);
+  CIrcListView* pView = ListView();
+  EXPECT_TRUE(testsupport::PumpUntilWindow([&] {
+    HWND hFocus = ::GetFocus();
+    return hFocus && (hFocus == pView->m_hWnd || ::IsChild(pView->m_hWnd, hFocus));
+  }));
+  EXPECT_EQ(main.Get()->MDIGetActive(), pFrame);
+  EXPECT_TRUE(pFrame->IsZoomed());
+  CRect rc;
+  pView->GetWindowRect(&rc);
+  EXPECT_TRUE(pView->IsWindowVisible());
+  EXPECT_FALSE(rc.IsRectEmpty());
+  EXPECT_TRUE(pFrame->GetStatusBar().IsWindowVisible());
+}
+
 TEST_F(IrcListTest, AnEmptyListOpensNoWindowAndSaysSo) {
   ScriptedServer& server = NewServer();
   OpenRegistered(server);
@@ -312,7 +340,8 @@ TEST_F(IrcListTest, ListChannelsAsksAndRefusesBeforeItSends) {
   // No to the question: the dialog stays, nothing goes out.
   boxes->AnswerText("Downloading may take a few minutes", IDNO);
   testsupport::WhenDialogUp<CListChannelsDlg>([this, done](CListChannelsDlg& dlg) {
-    EXPECT_EQ(CWnd::GetFocus(), dlg.GetDlgItem(IDC_IRC_LIST_CHANNEL));
+    CWnd* pChannel = dlg.GetDlgItem(IDC_IRC_LIST_CHANNEL);
+    EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return CWnd::GetFocus() == pChannel; }));
     testsupport::Click(dlg, IDOK);
     EXPECT_EQ(doc->m_pListDlg, nullptr);
     testsupport::Click(dlg, IDCANCEL);
@@ -329,7 +358,8 @@ TEST_F(IrcListTest, ListChannelsAsksAndRefusesBeforeItSends) {
     for (const char* text : {"*.*", "a b"}) {
       dlg.SetDlgItemText(IDC_IRC_LIST_MATCHING, text);
       testsupport::Click(dlg, IDOK);
-      EXPECT_EQ(CWnd::GetFocus(), dlg.GetDlgItem(IDC_IRC_LIST_MATCHING)) << text;
+      CWnd* pMatching = dlg.GetDlgItem(IDC_IRC_LIST_MATCHING);
+      EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return CWnd::GetFocus() == pMatching; })) << text;
     }
     testsupport::Click(dlg, IDCANCEL);
     *done = true;

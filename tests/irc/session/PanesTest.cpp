@@ -72,9 +72,8 @@ TEST_F(IrcSessionTest, TheOutputPaneHoldsNewLinesWhileTheUserReads) {
   pDisplay->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
   pDisplay->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
   pDisplay->SetFocus();
-  PumpFor(10);
+  EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == pDisplay->m_hWnd; }));
   ASSERT_TRUE(pDisplay->IsHeld());
-  EXPECT_EQ(::GetFocus(), pDisplay->m_hWnd);
   pWindow->ShowLine("first while held");
   pWindow->ShowLine("second while held");
   EXPECT_FALSE(Contains(PaneText(pWindow), "while held"));
@@ -100,8 +99,7 @@ TEST_F(IrcSessionTest, TheKeyboardStaysOnTheInputLine) {
   CIRCMDIChildWnd* pWindow = JoinChannel(server, "#chat");
   ASSERT_NE(pWindow, nullptr);
   pWindow->GetDisplayView()->SetFocus();
-  PumpFor(10);
-  EXPECT_EQ(::GetFocus(), pWindow->GetInputView()->m_hWnd);
+  EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == pWindow->GetInputView()->m_hWnd; }));
 }
 
 TEST_F(IrcSessionTest, TheInputLineTakesAtMost420Characters) {

@@ -84,7 +84,7 @@ TEST_F(IrcSessionTest, RegistersWithTheNickAndUserLinesAndShowsTheWelcome) {
   EXPECT_TRUE(Boxes().empty());
   // The Join a Channel dialog was cancelled: the keyboard is back on the
   // server window's input line.
-  EXPECT_EQ(::GetFocus(), ServerFrame()->GetInputView()->m_hWnd);
+  EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == ServerFrame()->GetInputView()->m_hWnd; }));
 }
 
 TEST_F(IrcSessionTest, AnEmptyNameRegistersAsUnknown) {

@@ -2,31 +2,22 @@
 // scripts/deps) on 127.0.0.1, active mode. Files go up and come back byte for
 // byte; directories are listed, made and removed; files deleted.
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/net/ftp/FtpTestSupport.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/FtpServer.h"
 
 namespace ftptest {
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::FileSha256;
 using testsupport::PyFtpd;
 using testsupport::ReadFileBytes;
 using testsupport::WriteFileBytes;
-
-std::string Sha256(const std::string& path) {
-  std::string command = "sha256sum '" + path + "'";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return "";
-  char buf[128] = {};
-  size_t n = std::fread(buf, 1, 64, pipe);
-  ::pclose(pipe);
-  return std::string(buf, n);
-}
 
 // The names of a listing's lines: the text after the last blank.
 std::vector<std::string> Names(CFtpDataClient* data) {
@@ -87,8 +78,8 @@ TEST_F(FtpInteropTest, FilesAndDirectoriesOnARealServer) {
   client->SetLocalFile(dir.File("local/big.bin").c_str());
   ASSERT_TRUE(RunData("stor /pub/new/big.bin", FTP_CMD_STOR)) << server.Log();
   EXPECT_EQ(client->GetReplyClass(), FTP_REPLY_OK) << client->GetReply().str();
-  ASSERT_EQ(Sha256(dir.File("local/big.bin")).size(), 64u);
-  EXPECT_EQ(Sha256(dir.File("root/pub/new/big.bin")), Sha256(dir.File("local/big.bin")));
+  ASSERT_EQ(FileSha256(dir.File("local/big.bin")).size(), 64u);
+  EXPECT_EQ(FileSha256(dir.File("root/pub/new/big.bin")), FileSha256(dir.File("local/big.bin")));
 
   ASSERT_TRUE(Run("cwd /pub/new", FTP_CMD_CWD));
   EXPECT_EQ(client->GetReplyClass(), FTP_REPLY_OK);
@@ -100,7 +91,7 @@ TEST_F(FtpInteropTest, FilesAndDirectoriesOnARealServer) {
   client->SetLocalFile(dir.File("local/back.bin").c_str());
   ASSERT_TRUE(RunData("retr big.bin", FTP_CMD_RETR)) << server.Log();
   EXPECT_EQ(client->GetReplyClass(), FTP_REPLY_OK) << client->GetReply().str();
-  EXPECT_EQ(Sha256(dir.File("local/back.bin")), Sha256(dir.File("local/big.bin")));
+  EXPECT_EQ(FileSha256(dir.File("local/back.bin")), FileSha256(dir.File("local/big.bin")));
   EXPECT_TRUE(ReadFileBytes(dir.File("local/back.bin")) == big);
 
   // A file that is not there: refused, and nothing is written here.

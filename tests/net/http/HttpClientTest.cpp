@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "net/HttpResponse.h"
 #include "net/Url.h"
 #include "net/WebRequest.h"
 #include "net/WebUtil.h"
@@ -287,11 +288,11 @@ TEST_F(HttpClientTest, ChallengeThenRetryWithCredentials) {
   auto client = MakeClient("/private/", server.Port());
   ASSERT_TRUE(Run(*client, server.Port()));
   EXPECT_EQ(owner.Reports(), "CONNECTED AUTH_REQUIRED");
-  EXPECT_EQ(client->realm, "\"Staff only\"");
-  EXPECT_EQ(client->request.realm, "\"Staff only\"");
+  EXPECT_EQ(client->realm, "Staff only");
+  EXPECT_EQ(client->request.realm, "Staff only");
   CString key;
   client->request.GetCredentialsKey(key);
-  EXPECT_EQ(key, CString(("http://127.0.0.1:" + std::to_string(server.Port()) + " \"Staff only\"").c_str()));
+  EXPECT_EQ(key, CString(("http://127.0.0.1:" + std::to_string(server.Port()) + " Staff only").c_str()));
   owner.messages.clear();
   owner.body.clear();
   auto retry = std::make_unique<CHttpClient>(&owner, &status);
@@ -303,6 +304,36 @@ TEST_F(HttpClientTest, ChallengeThenRetryWithCredentials) {
   EXPECT_NE(second->find("\r\nAuthorization: Basic am9lOnNlY3JldA==\r\n"), std::string::npos)
       << Printable(*second);
   EXPECT_TRUE(server.Finish()) << server.Report();
+}
+
+// The realm is the value of Basic's realm parameter: a parameter added to
+// the challenge, or another challenge beside it, does not change it.
+TEST(HttpChallengeTest, TheRealmIsTheParameterValue) {
+  struct Case {
+    const char* value;
+    bool basic;
+    const char* realm;
+  };
+  const Case cases[] = {
+      {"Basic realm=\"peers\"", true, "peers"},
+      {"Basic realm=\"peers\", charset=\"UTF-8\"", true, "peers"},
+      {"basic charset=\"UTF-8\",realm=peers", true, "peers"},
+      {"Basic realm=\"a \\\"quoted\\\" name, with comma\"", true, "a \"quoted\" name, with comma"},
+      {"Digest realm=\"d\", nonce=\"n\", Basic realm=\"b\"", true, "b"},
+      {"Basic realm=\"b\", Digest realm=\"d\"", true, "b"},
+      {"Newauth realm=\"apps\", type=1, title=\"Login\", Basic realm=\"simple\"", true, "simple"},
+      {"Basic", true, ""},
+      {"Digest realm=\"d\"", false, ""},
+      {"Bearer realm=basic", false, ""},
+      {"Basic realm=\"unterminated", true, "unterminated"},
+  };
+  for (const Case& c : cases) {
+    CString realm;
+    EXPECT_EQ(ParseBasicChallenge(c.value, realm) != FALSE, c.basic) << c.value;
+    if (c.basic) {
+      EXPECT_EQ(realm.str(), c.realm) << c.value;
+    }
+  }
 }
 
 TEST_F(HttpClientTest, ReplyCutShortIsAFailureAndAnEmptyBodyIsDone) {
@@ -338,6 +369,72 @@ TEST_F(HttpClientTest, ReplyCutShortIsAFailureAndAnEmptyBodyIsDone) {
     ASSERT_TRUE(Run(*client, server.Port()));
     EXPECT_EQ(owner.Reports(), c.reports);
     EXPECT_EQ(owner.body.size(), c.body);
+    client.reset();
+    EXPECT_TRUE(server.Finish()) << server.Report();
+  }
+}
+
+// A body in chunks is decoded, whatever the pieces it arrives in; the last
+// chunk ends it even while the server keeps the connection; framing that
+// cannot be read, or a close before the last chunk, fails the transfer.
+TEST_F(HttpClientTest, AChunkedBodyIsDecoded) {
+  const std::string chunked = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nTransfer-Encoding: chunked\r\n";
+  const std::string body = "<p>" + std::string(300, 'x') + "</p>";
+  const std::string chunks =
+      "5\r\n<p>xx\r\n"
+      "12a;name=value\r\n" +
+      body.substr(5, 0x12a) +
+      "\r\n"
+      "0\r\n\r\n";
+  struct Case {
+    const char* what;
+    std::string reply;
+    size_t piece;  // sent in pieces of this many bytes (0: at once)
+    bool keepOpen;
+    const char* reports;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"at once", chunked + "\r\n" + chunks, 0, false, "CONNECTED DATA LOAD_DONE", body.substr(0, 0x12f)},
+      {"a byte at a time, the server keeping the connection", chunked + "\r\n" + chunks, 1, true,
+       "CONNECTED DATA LOAD_DONE", body.substr(0, 0x12f)},
+      {"with a length too, which the chunks overrule", chunked + "Content-Length: 3\r\n\r\n" + chunks, 7,
+       false, "CONNECTED DATA LOAD_DONE", body.substr(0, 0x12f)},
+      {"bare line feeds and a trailer", chunked + "\r\n3\nabc\n0\nExpires: 0\n\n", 0, false,
+       "CONNECTED DATA LOAD_DONE", "abc"},
+      {"closed before the last chunk", chunked + "\r\n3\r\nabc\r\n", 0, false,
+       "CONNECTED DATA CONNECT_FAILED", "abc"},
+      {"a size that is no number", chunked + "\r\nzz\r\nabc\r\n0\r\n\r\n", 0, false,
+       "CONNECTED CONNECT_FAILED", ""},
+      {"data longer than its size", chunked + "\r\n2\r\nabc\r\n0\r\n\r\n", 0, false,
+       "CONNECTED CONNECT_FAILED", ""},
+      {"a size beyond any body", chunked + "\r\nffffffffffffffffff\r\nabc", 0, false,
+       "CONNECTED CONNECT_FAILED", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    owner.messages.clear();
+    owner.body.clear();
+    status.texts.clear();
+    ScriptedServer server;
+    auto request = std::make_shared<std::string>();
+    server.Do(ReadRequest(request));
+    if (c.piece)
+      server.Trickle(c.reply, c.piece, 0);
+    else
+      server.Send(c.reply);
+    if (c.keepOpen) server.ExpectClose();
+    server.Close();
+    server.Start();
+    auto client = MakeClient("/doc.html", server.Port());
+    ASSERT_TRUE(Run(*client, server.Port()));
+    EXPECT_EQ(owner.Reports(), c.reports);
+    EXPECT_EQ(owner.body, c.body);
+    if (std::string(c.reports).find("FAILED") != std::string::npos) {
+      ASSERT_FALSE(status.texts.empty());
+      EXPECT_NE(status.texts.back().find(c.body.empty() ? "damaged" : "closed before"), std::string::npos)
+          << status.texts.back();
+    }
     client.reset();
     EXPECT_TRUE(server.Finish()) << server.Report();
   }

@@ -345,6 +345,9 @@ TEST(WebRequestTest, CopiesClearsAndKeys) {
   a.GetCredentialsKey(text);
   EXPECT_EQ(text, "http://host:8080 \"Staff\"");
   EXPECT_EQ(EncodeCredentials("Aladdin", "open sesame"), "QWxhZGRpbjpvcGVuIHNlc2FtZQ==");
+  EXPECT_EQ(CredentialsUser("QWxhZGRpbjpvcGVuIHNlc2FtZQ=="), "Aladdin");
+  EXPECT_EQ(CredentialsUser(EncodeCredentials("", "pw")), "");
+  EXPECT_EQ(CredentialsUser("bm9jb2xvbg=="), "") << "no colon: no user name";
   EXPECT_EQ(Base64Text("a", 1), "YQ==");
   EXPECT_EQ(Base64Text("ab", 2), "YWI=");
 }

@@ -11,12 +11,14 @@
 #include "net/IrcClient.h"
 #include "net/NetApi.h"
 #include "tests/net/irc/IrcTestSupport.h"
+#include "tests/support/Loopback.h"
 #include "tests/support/Pump.h"
 #include "tests/support/ScriptedServer.h"
 
 namespace irctest {
 namespace {
 
+using testsupport::FreeLoopbackPort;
 using testsupport::Printable;
 using testsupport::PumpUntil;
 using testsupport::ScriptedServer;
@@ -65,7 +67,7 @@ class IdentdTest : public IrcTest {
  protected:
   void SetUp() override {
     IrcTest::SetUp();
-    identPort = FreePort();
+    identPort = FreeLoopbackPort();
     SetProfile("IRC", "IdentPort", std::to_string(identPort).c_str());
     SetProfile("User", "LoginName", "user1");
   }

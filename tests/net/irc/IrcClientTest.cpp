@@ -7,6 +7,7 @@
 
 #include "net/IrcClient.h"
 #include "tests/net/irc/IrcTestSupport.h"
+#include "tests/support/Loopback.h"
 #include "tests/support/Pump.h"
 #include "tests/support/QuietClock.h"
 #include "tests/support/ScriptedServer.h"
@@ -14,6 +15,7 @@
 namespace irctest {
 namespace {
 
+using testsupport::FreeLoopbackPort;
 using testsupport::Printable;
 using testsupport::PumpUntil;
 using testsupport::ScriptedServer;
@@ -164,7 +166,7 @@ TEST_F(IrcClientTest, FailuresAreReportedToTheWindow) {
   // A port nothing listens on.
   {
     Session s;
-    ASSERT_TRUE(s.client->Connect("127.0.0.1", FreePort()));
+    ASSERT_TRUE(s.client->Connect("127.0.0.1", FreeLoopbackPort()));
     ASSERT_TRUE(PumpUntil([&] { return !s.owner->events.empty(); }));
     EXPECT_EQ(s.owner->Codes(), "9");
     EXPECT_FALSE(s.client->IsConnected());

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "tests/support/Loopback.h"
+
 namespace irctest {
 
 namespace {
@@ -19,35 +21,9 @@ sockaddr_in Loopback(int port) {
   return addr;
 }
 
-int Connect(int port, const std::string& from) {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  timeval timeout{10, 0};
-  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-  sockaddr_in local{};
-  local.sin_family = AF_INET;
-  inet_pton(AF_INET, from.c_str(), &local.sin_addr);
-  sockaddr_in server = Loopback(port);
-  if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
-      connect(fd, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
+int Connect(int port, const std::string& from) { return testsupport::ConnectLoopback(port, from, 10); }
 
 }  // namespace
-
-int FreePort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr = Loopback(0);
-  socklen_t len = sizeof addr;
-  int port = 0;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-    port = ntohs(addr.sin_port);
-  close(fd);
-  return port;
-}
 
 std::future<std::string> AskAsync(int port, const std::string& query, const std::string& from) {
   return std::async(std::launch::async, [=] {

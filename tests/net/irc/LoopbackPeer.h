@@ -8,9 +8,6 @@
 
 namespace irctest {
 
-// A port on 127.0.0.1 that nothing listens on just now.
-int FreePort();
-
 // Connects from address from to 127.0.0.1:port, sends query and gives all
 // that came back until the peer closed ("<no connection>" when the connect
 // failed, "<timed out>" after 10 seconds of silence).

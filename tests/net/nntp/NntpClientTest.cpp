@@ -47,8 +47,8 @@ struct GreetingCase {
 
 TEST_F(NntpTest, GreetingsAreReportedOnce) {
   const GreetingCase cases[] = {
-      {"200 news.example ready, posting allowed", "READY", false},
-      {"201 news.example ready, no posting", "READY", true},
+      {"200 news.example ready, posting allowed", "READY DISCONNECTED", false},
+      {"201 news.example ready, no posting", "READY DISCONNECTED", true},
       {"502 You have no permission to talk", "REFUSED", false},
       {"400 Service temporarily unavailable", "CONNECT_FAILED", false},
   };
@@ -64,7 +64,8 @@ TEST_F(NntpTest, GreetingsAreReportedOnce) {
     ASSERT_TRUE(testsupport::PumpUntil([&] { return !owner->reports.empty(); }));
     EXPECT_TRUE(server.Finish());
     testsupport::PumpFor(100);
-    // The hang-up after a refusal is not a second report.
+    // The hang-up after a refusal is not a second report; after a welcome
+    // it ends the connection, which the owner hears.
     EXPECT_EQ(owner->Names(), c.reports);
     EXPECT_EQ(Messages().size(), c.noPostingBox ? 1u : 0u);
     if (c.noPostingBox) {
@@ -178,13 +179,18 @@ TEST_F(NntpTest, AConnectionClosedInTheMiddleOfAListingIsReportedOnce) {
     ASSERT_TRUE(WaitFor(WM_NEWS_LIST_FAILED));
     EXPECT_TRUE(server.Finish()) << server.Report();
     testsupport::PumpFor(150);
-    EXPECT_EQ(owner->Names(), "READY LIST_FAILED");
-    EXPECT_EQ(owner->Statuses(0).back(),
+    EXPECT_EQ(owner->Names(), "READY LIST_FAILED DISCONNECTED");
+    std::vector<std::string> status = owner->Statuses(0);
+    ASSERT_GE(status.size(), 2u);
+    EXPECT_EQ(status[status.size() - 2],
               bList ? "Downloading all newsgroups... Failed" : "Downloading new newsgroups... Failed");
+    EXPECT_EQ(status.back(),
+              "The news server 127.0.0.1 closed the connection before its reply was complete.");
     EXPECT_EQ(client->m_nState, CNntpClient::fStateNotConnect);
-    // A command on the lost connection fails at once instead of waiting.
+    // A command on the lost connection fails at once instead of waiting;
+    // the loss itself is told once.
     client->List();
-    EXPECT_EQ(owner->Names(), "READY LIST_FAILED LIST_FAILED");
+    EXPECT_EQ(owner->Names(), "READY LIST_FAILED DISCONNECTED LIST_FAILED");
     client.reset();
   }
 }
@@ -272,6 +278,132 @@ TEST_F(NntpTest, XoverDataGoesToTheSpoolAsTheServerSentIt) {
   EXPECT_EQ(owner->Statuses(0).back(), "Bytes read: " + std::to_string(spool->text.size()));
 }
 
+std::string OverviewLine(long n) {
+  return std::to_string(n) + "\ts" + std::to_string(n) + "\tjo\td\t<" + std::to_string(n) + "@x>\t\t1\t1\r\n";
+}
+
+// Only the lines of the range asked for reach the spool; a reply of far
+// more lines than the range holds is cut, with what was in range kept.
+TEST_F(NntpTest, XoverKeepsTheRangeAskedForAndCutsAnEndlessReply) {
+  struct Case {
+    const char* name;
+    std::string reply;  // after the status line; "" for an endless reply
+    const char* reports;
+    std::string spool;
+  };
+  const Case cases[] = {
+      {"lines outside the range",
+       OverviewLine(2) + OverviewLine(3) + OverviewLine(99) + "no number\tx\r\n" + OverviewLine(4) +
+           "4x\tbad\r\n" + OverviewLine(5) + ".\r\n",
+       "READY FILE_DONE DISCONNECTED",
+       "XOVER\r\n" + OverviewLine(3) + OverviewLine(4) + OverviewLine(5) + ".\r\n"},
+      {"endless reply", "", "READY FILE_DONE DISCONNECTED",
+       "XOVER\r\n" + OverviewLine(3) + OverviewLine(4) + OverviewLine(5) + ".\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    owner->reports.clear();
+    owner->statuses.clear();
+    ScriptedServer server;
+    server.SendLine("200 ready").Expect("XOVER 3-5").Send("224 follows\r\n");
+    auto sent = std::make_shared<std::atomic<long>>(0);
+    if (!c.reply.empty()) {
+      server.Send(c.reply);
+    } else {
+      server.Do([sent](ScriptedServer::Session& session) {
+        std::string block;
+        // The range first, then line after line out of it, without end.
+        for (long n = 3; n <= 5; ++n) block += OverviewLine(n);
+        for (long n = 6; n < 10000000 && session.SendRaw(block); ++n) {
+          *sent += 1;
+          block.clear();
+          for (int i = 0; i < 100; ++i) block += OverviewLine(n * 100 + i);
+        }
+        return true;
+      });
+    }
+    owner->onReport = [&](UINT m) {
+      if (m == WM_NEWS_READY) client->XOver(3, 5);
+    };
+    ASSERT_TRUE(Start(server));
+    ASSERT_TRUE(WaitFor(WM_NEWS_FILE_DONE, 1, 20000)) << owner->Names();
+    server.Finish(20000);
+    testsupport::PumpFor(50);
+    EXPECT_EQ(owner->Names(), c.reports);
+    EXPECT_EQ(Printable(owner->Last(WM_NEWS_FILE_DONE)->text), Printable(c.spool));
+    if (c.reply.empty()) {
+      EXPECT_LT(sent->load(), 2000) << "the client stopped reading";
+      EXPECT_EQ(
+          owner->Statuses(0).back(),
+          "The news server 127.0.0.1 sent far more overview lines than the 3 asked for. The rest of its "
+          "reply was not read and the connection was closed.");
+    }
+    EXPECT_TRUE(SpoolFiles().empty());
+    client.reset();
+  }
+}
+
+// The reply time-out runs only while a reply is awaited: not while the
+// owner acts on a complete reply (the Header Range question), nor while the
+// connection is idle.
+TEST_F(NntpTest, AnIdleConnectionOutlivesTheReplyTimeout) {
+  testsupport::TempDir profileDir;
+  CString oldProfile = g_ProfileFile;
+  g_ProfileFile = profileDir.File("pavlune.ini").c_str();
+  ASSERT_TRUE(WritePrivateProfileString("Winsock", "ReplyTimeout", "2", g_ProfileFile));
+  testsupport::QuietClock clock(2500);
+  ScriptedServer server;
+  server.SendLine("200 ready")
+      .Expect("GROUP alt.a")
+      .SendLine("211 2 1 2 alt.a")
+      .Expect("XOVER 1-2")
+      .Send("224 follows\r\n" + OverviewLine(1) + OverviewLine(2) + ".\r\n")
+      .Expect("LIST")
+      .Send("215 follows\r\nalt.a 2 1 y\r\n.\r\n");
+  owner->onReport = [&](UINT m) {
+    if (m == WM_NEWS_READY) client->Group("alt.a");
+    if (m == WM_NEWS_GROUP_OK) {
+      // The user takes his time over a question.
+      clock.Quiet();
+      testsupport::PumpFor(2500);
+      client->XOver(1, 2);
+    }
+  };
+  ASSERT_TRUE(Start(server));
+  ASSERT_TRUE(WaitFor(WM_NEWS_FILE_DONE)) << owner->Names();
+  // Idle, long past the time-out.
+  testsupport::PumpFor(2500);
+  client->List();
+  ASSERT_TRUE(WaitFor(WM_NEWS_LIST_DONE)) << owner->Names();
+  EXPECT_TRUE(server.Finish()) << server.Report();
+  EXPECT_EQ(owner->Names(), "READY GROUP_OK FILE_DONE LIST_DONE");
+  for (const std::string& text : owner->Statuses(0))
+    EXPECT_EQ(text.find("did not answer"), std::string::npos);
+  client.reset();
+  g_ProfileFile = oldProfile;
+}
+
+// A server that closes in the middle of an article: nothing is kept, the
+// connection is reported gone and the status says what happened.
+TEST_F(NntpTest, AnArticleCutByTheServerSaysSo) {
+  ScriptedServer server;
+  server.SendLine("200 ready")
+      .Expect("ARTICLE <1@x>")
+      .Send("220 0 <1@x>\r\nSubject: x\r\n")
+      .Delay(30)
+      .Close();
+  owner->onReport = [&](UINT m) {
+    if (m == WM_NEWS_READY) client->Article("<1@x>");
+  };
+  ASSERT_TRUE(Start(server));
+  ASSERT_TRUE(WaitFor(WM_NEWS_DISCONNECTED)) << owner->Names();
+  EXPECT_TRUE(server.Finish()) << server.Report();
+  EXPECT_EQ(owner->Names(), "READY DISCONNECTED");
+  EXPECT_EQ(owner->Statuses(0).back(),
+            "The news server 127.0.0.1 closed the connection before its reply was complete.");
+  EXPECT_EQ(client->GetArticleStream().GetPosition(), 0);
+}
+
 TEST_F(NntpTest, AServerWithoutXoverIsAskedHeaderByHeaderWithXhdr) {
   ScriptedServer server;
   server.SendLine("200 ready")
@@ -326,21 +458,27 @@ TEST_F(NntpTest, HeaderFailuresEndWithOneReportAndNoSpool) {
   struct Case {
     const char* name;
     std::function<void(ScriptedServer&)> serve;
+    const char* reports;
   };
   const Case cases[] = {
-      {"XOVER refused", [](ScriptedServer& s) { s.SendLine("412 No news group current selected"); }},
+      // The server hangs up when its script ends.
+      {"XOVER refused", [](ScriptedServer& s) { s.SendLine("412 No news group current selected"); },
+       "READY HEADERS_FAILED DISCONNECTED"},
       {"closed during XOVER",
        [](ScriptedServer& s) {
          s.Send("224 follows\r\n1\ta\tb\tc\t<1@x>\t\t1\t1\r\n2\tb").Delay(30).Close();
-       }},
+       },
+       "READY HEADERS_FAILED DISCONNECTED"},
       {"closed during XHDR",
        [](ScriptedServer& s) {
          s.SendLine("500 What?").Expect("XHDR Message-ID 1-2").Send("221 follows\r\n1 <1@x>\r\n").Close();
-       }},
+       },
+       "READY HEADERS_FAILED DISCONNECTED"},
       {"closed during HEAD",
        [](ScriptedServer& s) {
          s.SendLine("500 What?").Expect("XHDR Message-ID 1-2").SendLine("500 What?").Expect("HEAD 1").Close();
-       }},
+       },
+       "READY HEADERS_FAILED DISCONNECTED"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -355,7 +493,7 @@ TEST_F(NntpTest, HeaderFailuresEndWithOneReportAndNoSpool) {
     ASSERT_TRUE(WaitFor(WM_NEWS_HEADERS_FAILED)) << owner->Names();
     EXPECT_TRUE(server.Finish()) << server.Report();
     testsupport::PumpFor(100);
-    EXPECT_EQ(owner->Names(), "READY HEADERS_FAILED");
+    EXPECT_EQ(owner->Names(), c.reports);
     EXPECT_TRUE(SpoolFiles().empty());
     client.reset();
   }
@@ -486,9 +624,9 @@ void Issue(CNntpClient& client, const std::string& command) {
 
 const StuckCase kStuckCases[] = {
     {"", "", "CONNECT_FAILED"},
-    {"LIST", "215 follows\r\nalt.a 1 1 y\r\n", "READY LIST_FAILED"},
-    {"ARTICLE <1@x>", "", "READY"},
-    {"XOVER 1-5", "224 data follows\r\n1\tSubject\r\n", "READY HEADERS_FAILED"},
+    {"LIST", "215 follows\r\nalt.a 1 1 y\r\n", "READY LIST_FAILED DISCONNECTED"},
+    {"ARTICLE <1@x>", "", "READY DISCONNECTED"},
+    {"XOVER 1-5", "224 data follows\r\n1\tSubject\r\n", "READY HEADERS_FAILED DISCONNECTED"},
 };
 
 // A server that stops answering ends the command after the reply timeout
@@ -530,9 +668,9 @@ TEST_F(NntpTest, ASilentServerEndsTheCommandAfterTheReplyTimeout) {
 TEST_F(NntpTest, ALineOfAHundredMegabytesEndsTheConnection) {
   const StuckCase cases[] = {
       {"", "", "CONNECT_FAILED"},
-      {"LIST", "215 follows\r\nalt.a 1 1 y\r\n", "READY LIST_FAILED"},
-      {"ARTICLE <1@x>", "220 0 <1@x>\r\nSubject: x\r\n", "READY"},
-      {"XOVER 1-5", "224 data follows\r\n1\tSubject\r\n", "READY HEADERS_FAILED"},
+      {"LIST", "215 follows\r\nalt.a 1 1 y\r\n", "READY LIST_FAILED DISCONNECTED"},
+      {"ARTICLE <1@x>", "220 0 <1@x>\r\nSubject: x\r\n", "READY DISCONNECTED"},
+      {"XOVER 1-5", "224 data follows\r\n1\tSubject\r\n", "READY HEADERS_FAILED DISCONNECTED"},
   };
   for (const StuckCase& c : cases) {
     SCOPED_TRACE(c.command);
@@ -644,7 +782,14 @@ TEST_F(NntpTest, PostSendsTheArticleAndReportsEachAnswer) {
   ASSERT_TRUE(WaitFor(WM_NEWS_POST_FAILED, 2)) << owner->Names();
   EXPECT_TRUE(server.Finish()) << server.Report();
   testsupport::PumpFor(100);
-  EXPECT_EQ(owner->Names(), "READY POST_GO POST_OK POST_REFUSED POST_GO POST_FAILED POST_GO POST_FAILED");
+  EXPECT_EQ(owner->Names(),
+            "READY POST_GO POST_OK POST_REFUSED POST_GO POST_FAILED POST_GO POST_FAILED DISCONNECTED");
+  // A refusal carries the server's words, for the user to mend the posting;
+  // a broken connection has none.
+  std::vector<std::string> texts;
+  for (const Report& r : owner->reports)
+    if (r.message == WM_NEWS_POST_REFUSED || r.message == WM_NEWS_POST_FAILED) texts.push_back(r.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"440 Posting not permitted", "441 Posting failed", ""}));
   EXPECT_EQ(server.ReceivedOn(0), "POST\r\n" + article + "POST\r\nPOST\r\n" + article + "POST\r\n" + article);
 }
 

@@ -53,6 +53,8 @@ std::string MessageName(UINT nMessage) {
       return "LIST_FAILED";
     case WM_NEWS_GROUP_SELECTED:
       return "GROUP_SELECTED";
+    case WM_NEWS_DISCONNECTED:
+      return "DISCONNECTED";
     default:
       return "?" + std::to_string(nMessage);
   }
@@ -86,6 +88,11 @@ LRESULT COwnerWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NEWS_GROUP_OK:
     case WM_NEWS_SELECT_FAILED:
       r.text = static_cast<const char*>(pReport->pData);
+      break;
+    case WM_NEWS_POST_REFUSED:
+    case WM_NEWS_POST_FAILED:
+      // The server's reply line; none when the connection failed.
+      if (pReport->pData) r.text = static_cast<const char*>(pReport->pData);
       break;
     case WM_NEWS_FILE_DONE:
       r.path = static_cast<const char*>(pReport->pData);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -106,6 +107,20 @@ TEST(Home, PathHelpers) {
   EXPECT_TRUE(AfxGetModuleFileName().Find("test_platform_core") >= 0);
   EXPECT_GT(AfxGetDiskFreeSpace("/"), 0u);
   EXPECT_EQ(AfxGetDiskFreeSpace("/no/such/dir"), 0u);
+}
+
+TEST(Home, FileSizeOfAnOpenStream) {
+  TempDir dir;
+  WriteFileBytes(dir.File("five"), "12345");
+  std::FILE* f = std::fopen(dir.File("five").c_str(), "rb+");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(AfxGetFileSize(f), 5);
+  std::fseek(f, 0, SEEK_END);
+  std::fputs("678", f);
+  std::fflush(f);
+  EXPECT_EQ(AfxGetFileSize(f), 8) << "what was flushed counts";
+  std::fclose(f);
+  EXPECT_EQ(AfxGetFileSize(nullptr), -1);
 }
 
 TEST(Home, DefaultsCopiedWithoutOverwriting) {

@@ -461,6 +461,23 @@ BEGIN_MESSAGE_MAP(CBarChild, CMDIChildWnd)
 ON_WM_CREATE()
 END_MESSAGE_MAP()
 
+// A bar with a drop-down list, whose list is a window of its own.
+class CListBarChild : public CMDIChildWnd {
+  DECLARE_DYNCREATE(CListBarChild)
+
+ public:
+  CDialogBar m_wndBar;
+  afx_msg int OnCreate(LPCREATESTRUCT lpcs) {
+    if (CMDIChildWnd::OnCreate(lpcs) == -1) return -1;
+    return m_wndBar.Create(this, "listbartest", CBRS_TOP | WS_VISIBLE, 500) ? 0 : -1;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+IMPLEMENT_DYNCREATE(CListBarChild, CMDIChildWnd)
+BEGIN_MESSAGE_MAP(CListBarChild, CMDIChildWnd)
+ON_WM_CREATE()
+END_MESSAGE_MAP()
+
 class MdiFocusTest : public FrameTest {
  protected:
   void SetUp() override {
@@ -471,7 +488,7 @@ class MdiFocusTest : public FrameTest {
     m_pBarred->m_hMenuShared = AfxLoadMenuFromText(kAlphaMenu);
     theApp.AddDocTemplate(m_pBarred);
     m_pFrame->SetActiveWindow();
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return ::GetActiveWindow() == m_pFrame->m_hWnd; }));
+    ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetActiveWindow() == m_pFrame->m_hWnd; }));
   }
   void TearDown() override {
     FrameTest::TearDown();
@@ -505,7 +522,7 @@ TEST_F(MdiFocusTest, ANewChildIsShownActiveAndFocusedWhateverTheActiveOnesState)
     CBarChild* pNew = Open();
     ASSERT_NE(pNew, nullptr);
     CView* pView = pNew->GetActiveView();
-    EXPECT_TRUE(testsupport::PumpUntil([&] { return ::GetFocus() == pView->m_hWnd; })) << c.nShow;
+    EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == pView->m_hWnd; })) << c.nShow;
     EXPECT_TRUE(Shown(pNew)) << c.nShow;
     EXPECT_TRUE(Shown(&pNew->m_wndBar)) << c.nShow;
     EXPECT_TRUE(Shown(pView)) << c.nShow;
@@ -524,12 +541,12 @@ TEST_F(MdiFocusTest, ClosingAChildReturnsToTheOneActiveBeforeIt) {
   m_pFrame->MDIActivate(kids[1]);
   m_pFrame->MDIActivate(kids[3]);
   CView* pView = kids[3]->GetActiveView();
-  ASSERT_TRUE(testsupport::PumpUntil([&] { return ::GetFocus() == pView->m_hWnd; }));
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == pView->m_hWnd; }));
   ASSERT_TRUE(AfxSimulateKey(pView->m_hWnd, VK_F4, MK_CONTROL, ""));
   ASSERT_TRUE(testsupport::PumpUntil([&] { return m_pFrame->MDIGetActive() != kids[3]; }));
   EXPECT_EQ(m_pFrame->MDIGetActive(), kids[1]);
   CView* pBack = kids[1]->GetActiveView();
-  EXPECT_TRUE(testsupport::PumpUntil([&] { return ::GetFocus() == pBack->m_hWnd; }));
+  EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == pBack->m_hWnd; }));
 }
 
 // A modal dialog whose OK opens a child: when it closes, the keyboard goes
@@ -557,13 +574,13 @@ TEST_F(MdiFocusTest, AWindowOpenedFromAModalDialogKeepsTheKeyboardWhenTheDialogC
   m_pFrame->MDIMaximize(pChannel);
   CWnd* pInput = pChannel->m_wndBar.GetDlgItem(1001);
   pInput->SetFocus();
-  ASSERT_TRUE(testsupport::PumpUntil([&] { return ::GetFocus() == pInput->m_hWnd; }));
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == pInput->m_hWnd; }));
   COpeningDialog dlg(m_pBarred);
   ASSERT_EQ(dlg.DoModal(), IDOK);
   ASSERT_NE(dlg.m_pDoc, nullptr);
   auto* pNew = dynamic_cast<CBarChild*>(FrameOf(dlg.m_pDoc));
   CView* pView = pNew->GetActiveView();
-  EXPECT_TRUE(testsupport::PumpUntil([&] { return ::GetFocus() == pView->m_hWnd; }));
+  EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == pView->m_hWnd; }));
   EXPECT_EQ(m_pFrame->MDIGetActive(), pNew);
   EXPECT_TRUE(pNew->IsZoomed());
   EXPECT_TRUE(Shown(pView));
@@ -571,6 +588,22 @@ TEST_F(MdiFocusTest, AWindowOpenedFromAModalDialogKeepsTheKeyboardWhenTheDialogC
   testsupport::PumpFor(50);
   EXPECT_EQ(::GetFocus(), pView->m_hWnd);
   EXPECT_EQ(m_pFrame->MDIGetActive(), pNew);
+}
+
+// Building a bar with a drop-down list leaves the main window active: the
+// keyboard reaches the new child's view and stays there.
+TEST_F(MdiFocusTest, ABarWithADropDownListLeavesTheKeyboardInTheNewWindow) {
+  auto* pListed = new CMultiDocTemplate(100, RUNTIME_CLASS(CTestDoc), RUNTIME_CLASS(CListBarChild),
+                                        RUNTIME_CLASS(CTestView));
+  theApp.AddDocTemplate(pListed);
+  CDocument* pDoc = pListed->OpenDocumentFile(nullptr);
+  ASSERT_NE(pDoc, nullptr);
+  CView* pView = FrameOf(pDoc)->GetActiveView();
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == pView->m_hWnd; }));
+  // Typing a moment later still goes there.
+  testsupport::PumpFor(100);
+  EXPECT_EQ(::GetActiveWindow(), m_pFrame->m_hWnd);
+  EXPECT_EQ(::GetFocus(), pView->m_hWnd);
 }
 
 }  // namespace

@@ -146,12 +146,12 @@ TEST_F(ComposeTest, FirstFocusGoesToTheToFieldUntilAKeyIsPressed) {
   ActivateMain();
   CSendMailMDIChildWnd* pFrame = pView->GetFrame();
   pView->SetFocus();
-  EXPECT_EQ(::GetFocus(), pFrame->GetHeaderBar().m_editTo.m_hWnd);
+  EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == pFrame->GetHeaderBar().m_editTo.m_hWnd; }));
   MSG key{pFrame->GetHeaderBar().m_editTo.m_hWnd, WM_KEYDOWN, 'A', 0, 0, {0, 0}};
   pFrame->PreTranslateMessage(&key);
   EXPECT_EQ(pView->m_nFocusRedirect, 0);
   pView->SetFocus();
-  EXPECT_EQ(::GetFocus(), pView->m_hWnd);
+  EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == pView->m_hWnd; }));
 
   // Edit commands go to the focus: Select All in the body selects the text.
   pView->InsertText("Hello");
@@ -166,6 +166,30 @@ TEST_F(ComposeTest, FirstFocusGoesToTheToFieldUntilAKeyIsPressed) {
   int nFrom = -1, nTo = -1;
   pFrame->GetHeaderBar().m_editSubject.GetSel(nFrom, nTo);
   EXPECT_EQ(nTo - nFrom, 7);
+}
+
+// Opened (a reply by mail from the news window, a mailto: link) while the
+// active window is maximized, the compose window comes up maximized with
+// its header bar, text and status bar shown, active, and the keyboard in
+// its To field.
+TEST_F(ComposeTest, OpenedBesideAMaximizedWindowItIsLaidOutActiveAndFocused) {
+  ActivateMain();
+  CGetMailMDIChildWnd* pReader = OpenReader();
+  ASSERT_NE(pReader, nullptr);
+  pReader->MDIMaximize();
+  CSendMailView* pView = Open();
+  ASSERT_NE(nullptr, pView);
+  CSendMailMDIChildWnd* pFrame = pView->GetFrame();
+  EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == pFrame->GetHeaderBar().m_editTo.m_hWnd; }));
+  EXPECT_EQ(m_pMainFrame->MDIGetActive(), pFrame);
+  EXPECT_TRUE(pFrame->IsZoomed());
+  for (CWnd* pPart : {static_cast<CWnd*>(&pFrame->GetHeaderBar()), static_cast<CWnd*>(pView),
+                      static_cast<CWnd*>(&pFrame->GetStatusBar())}) {
+    CRect rc;
+    pPart->GetWindowRect(&rc);
+    EXPECT_TRUE(pPart->IsWindowVisible());
+    EXPECT_FALSE(rc.IsRectEmpty());
+  }
 }
 
 TEST_F(ComposeTest, OnlyOneComposeWindowOpens) {
@@ -315,7 +339,7 @@ TEST_F(ComposeTest, ForwardListsStoredAttachmentsUnderTheirNames) {
   // Tab leaves the list for the body.
   MSG tab{list.m_hWnd, WM_KEYDOWN, VK_TAB, 0, 0, {0, 0}};
   EXPECT_TRUE(pFrame->PreTranslateMessage(&tab));
-  EXPECT_EQ(::GetFocus(), pView->m_hWnd);
+  EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == pView->m_hWnd; }));
 
   std::unique_ptr<CMailMsg> msg = Build(pView, FALSE);
   ASSERT_NE(nullptr, msg);

@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -261,6 +262,80 @@ TEST_F(SendTest, SendLaterFailureKeepsTheWindow) {
     pView->GetFrame()->m_nLocked = 1;  // closes without asking
     ASSERT_TRUE(Close());
   }
+}
+
+}  // namespace
+}  // namespace composetest
+
+namespace composetest {
+namespace {
+
+// A compose window that another service opens (the news window's Reply by
+// Mail and Forward) before the mail reader ever made the mailbox's folders:
+// it makes them, sends, and files its copy; with no mailbox at all it says
+// what to do.
+TEST_F(SendTest, AReplyFromAnotherServiceIsSentBeforeAnyMailboxWasOpened) {
+  struct Case {
+    const char* name;
+    const char* to;       // the request's
+    const char* typedTo;  // what the user adds
+    const char* subject;
+  };
+  const Case cases[] = {
+      {"reply by mail", "jo@example.org", "", "Question"},
+      {"forward", "", "ann@example.org", "Question"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(mailDir);
+    g_SendMailPath.Empty();
+    const std::string rcpt = *c.to ? c.to : c.typedTo;
+    ScriptedServer server;
+    server.SendLine("220 hi").Expect("HELO client.example.net").SendLine("250 hello");
+    server.ExpectPrefix("MAIL FROM:").SendLine("250 Ok").Expect("RCPT TO:<" + rcpt + ">").SendLine("250 Ok");
+    server.Expect("DATA").SendLine("354 go ahead").Do([](ScriptedServer::Session& s) {
+      std::string line;
+      while (s.ReadLine(line))
+        if (line == ".") return true;
+      return false;
+    });
+    server.SendLine("250 queued").Expect("QUIT").SendLine("221 bye").Close();
+    server.Start();
+    testsupport::PortMapGuard guard(std::map<int, int>{{25, server.Port()}});
+    const std::string body = ">Path: x\r\n>Subject: Question\r\n>\r\n>the article\r\n>\r\n";
+    CComposeRequest request;
+    request.m_strTo = c.to;
+    request.m_strSubject = c.subject;
+    request.m_pszBody = body.c_str();
+    request.m_nBodyLength = static_cast<int>(body.size());
+    ASSERT_TRUE(OpenComposeWindow(&request));
+    CSendMailView* pView = CurrentView();
+    ASSERT_TRUE(pView);
+    GetMailSettings().m_nSaveSentMsg = 1;
+    if (*c.typedTo) pView->GetFrame()->SetToText(c.typedTo);
+    Command(pView, ID_SEND_NOW);
+    ASSERT_TRUE(WindowGone()) << Shown() << server.Report();
+    EXPECT_TRUE(server.Finish()) << server.Report();
+    EXPECT_NE(server.Received().find(">the article"), std::string::npos) << server.Report();
+    EXPECT_NE(Folder("SentMsg").find("Subject: Question"), std::string::npos);
+    EXPECT_EQ(Shown(), "");
+  }
+
+  // No mailbox to make: the user is told to set one up first.
+  const CString saved = g_MailboxDir;
+  g_MailboxDir.Empty();
+  g_SendMailPath.Empty();
+  CComposeRequest request;
+  request.m_strTo = "jo@example.org";
+  request.m_strSubject = "Question";
+  ASSERT_TRUE(OpenComposeWindow(&request));
+  CSendMailView* pView = CurrentView();
+  ASSERT_TRUE(pView);
+  Command(pView, ID_SEND_NOW);
+  EXPECT_NE(Shown().find("Open E-Mail once to set up your mailbox"), std::string::npos) << Shown();
+  EXPECT_FALSE(pView->m_pSmtpClient);
+  EXPECT_EQ(pView->GetFrame()->m_nLocked, 0);
+  g_MailboxDir = saved;
 }
 
 }  // namespace

@@ -142,7 +142,7 @@ TEST_F(DialogTest, ValidationRefusesABadValueAndKeepsTheFocusOnTheControl) {
       ASSERT_EQ(boxes.Shown().size(), 1u);
       EXPECT_STREQ(boxes.Shown()[0].strText, c.pszShown);
       EXPECT_TRUE(boxes.Shown()[0].bScripted);
-      EXPECT_EQ(::GetFocus(), hPort);
+      EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == hPort; }));
       EXPECT_TRUE(::IsWindow(d.m_hWnd));
     }
     // Too long a name fails before the port is looked at.
@@ -151,7 +151,7 @@ TEST_F(DialogTest, ValidationRefusesABadValueAndKeepsTheFocusOnTheControl) {
     d.SetDlgItemText(1001, "abcdefghijklmnopqrstu");
     d.Click(IDOK);
     EXPECT_EQ(boxes.LastText(), CString("Please enter no more than 20 characters."));
-    EXPECT_EQ(::GetFocus(), d.GetDlgItem(1001)->m_hWnd);
+    EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == d.GetDlgItem(1001)->m_hWnd; }));
     d.SetDlgItemText(1001, "ok");
     d.SetDlgItemText(1002, "119");
     boxes.Clear();
@@ -194,10 +194,10 @@ TEST_F(DialogTest, KeysMoveTheFocusAndPressTheDefaultAndCancelButtons) {
   std::vector<UINT> commands;
   dlg.m_script = [&](CScriptedDialog& d) {
     HWND hName = d.GetDlgItem(1001)->m_hWnd;
-    EXPECT_EQ(::GetFocus(), hName);
+    EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == hName; }));
     MSG tab{hName, WM_KEYDOWN, VK_TAB, 0, 0, {0, 0}};
     EXPECT_TRUE(d.IsDialogMessage(&tab));
-    EXPECT_EQ(::GetFocus(), d.GetDlgItem(1002)->m_hWnd);
+    EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == d.GetDlgItem(1002)->m_hWnd; }));
     EXPECT_EQ(LOWORD(d.GetDefID()), IDOK);
     d.SetDefID(IDCANCEL);
     EXPECT_EQ(d.GetDlgItem(IDOK)->SendMessage(WM_GETDLGCODE) & DLGC_DEFPUSHBUTTON, 0);
@@ -330,15 +330,15 @@ TEST_F(DialogTest, TheOwnersFocusComesBackWhenTheDialogEnds) {
   ASSERT_TRUE(owner.Create("ddx"));
   owner.ShowWindow(SW_SHOW);
   owner.SetActiveWindow();
-  ASSERT_TRUE(testsupport::PumpUntil([&] { return ::GetActiveWindow() == owner.m_hWnd; }));
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetActiveWindow() == owner.m_hWnd; }));
   owner.GetDlgItem(1002)->SetFocus();
-  ASSERT_EQ(::GetFocus(), owner.GetDlgItem(1002)->m_hWnd);
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == owner.GetDlgItem(1002)->m_hWnd; }));
   CScriptedDialog dlg("ddx");
   dlg.m_pParentWnd = &owner;
   dlg.m_script = [](CScriptedDialog& d) { d.Click(IDCANCEL); };
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
   // Once the owner is active again.
-  EXPECT_TRUE(testsupport::PumpUntil([&] { return ::GetFocus() == owner.GetDlgItem(1002)->m_hWnd; }, 2000));
+  EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == owner.GetDlgItem(1002)->m_hWnd; }));
   owner.DestroyWindow();
 }
 

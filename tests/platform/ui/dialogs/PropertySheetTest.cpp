@@ -10,6 +10,7 @@
 #include "platform/ui/MessageBoxScript.h"
 #include "platform/ui/PropertySheet.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/Pump.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ TEST_F(PropertySheetTest, InvalidPageStopsOkAndCancelResetsVisitedPages) {
     s.Click(IDOK);
     EXPECT_EQ(boxes.Shown().size(), 1u);
     EXPECT_TRUE(::IsWindow(s.m_hWnd));
-    EXPECT_EQ(::GetFocus(), p2.GetDlgItem(1101)->m_hWnd);
+    EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == p2.GetDlgItem(1101)->m_hWnd; }));
     s.Click(IDCANCEL);
   };
   EXPECT_EQ(sheet.DoModal(), IDCANCEL);

@@ -45,8 +45,21 @@ CIrcCommandDlg::CIrcCommandDlg(CWnd* pParent, CIRCDoc* pDoc, int t, int nKind)
 
 void RunIrcCommandDialog(CIRCMDIChildWnd* pFrame, int nKind) {
   if (!pFrame || !pFrame->GetSessionDoc() || !FindKind(nKind)) return;
-  CIrcCommandDlg dlg(pFrame, pFrame->GetSessionDoc(), pFrame->GetWindowSlot(), nKind);
-  dlg.DoModal();
+  CIRCDoc* pDoc = pFrame->GetSessionDoc();
+  CIrcCommandDlg dlg(pFrame, pDoc, pFrame->GetWindowSlot(), nKind);
+  if (dlg.DoModal() != IDOK) return;
+  // The dialog is gone and has given the keyboard back to the frame: only
+  // now may a conversation window open, or it would lose the keyboard to
+  // the frame behind it and the first line typed would go there.
+  dlg.Run();
+}
+
+void CIrcCommandDlg::Run() {
+  if (!m_pDoc) return;
+  if (m_nKind == IRC_COMMAND_QUERY)
+    m_pDoc->OpenQuery(m_strNick, 0);
+  else
+    m_pDoc->RunCommand(IrcBuildCommandLine(m_nKind, m_strNick, m_strChannel, m_strComment), m_nWindow);
 }
 
 void CIrcCommandDlg::SetupKind() {
@@ -134,9 +147,5 @@ BOOL CIrcCommandDlg::Validate() {
 
 void CIrcCommandDlg::OnOK() {
   if (!m_pDoc || !UpdateData(TRUE) || !Validate()) return;
-  if (m_nKind == IRC_COMMAND_QUERY)
-    m_pDoc->OpenQuery(m_strNick, 0);
-  else
-    m_pDoc->RunCommand(IrcBuildCommandLine(m_nKind, m_strNick, m_strChannel, m_strComment), m_nWindow);
   EndDialog(IDOK);
 }

@@ -30,6 +30,9 @@ class CIrcCommandDlg : public CDialog {
   void OnOK() override;
 
   int GetKind() const { return m_nKind; }
+  // What OK asked for, run once the dialog has ended: the conversation
+  // opened, or the command sent for the window.
+  void Run();
 
   CString m_strChannel;
   CString m_strNick;

@@ -7,6 +7,7 @@
 #include "irc/IrcEvents.h"
 #include "irc/IrcMDIChildWnd.h"
 #include "irc/IrcStrings.h"
+#include "irc/IrcText.h"
 #include "net/Dialer.h"
 #include "net/Identd.h"
 #include "net/IrcClient.h"
@@ -221,6 +222,9 @@ void CIrcConnectDlg::LoadNetworks() {
   SetWindowText(AfxLoadString(IDS_IRC_DOWNLOADING));
   if (CWnd* pOk = GetDlgItem(IDOK)) pOk->EnableWindow(FALSE);
   m_pFetch = std::make_unique<CProviderFileFetch>(this, FETCH_KIND_IRCNETS, WM_IRC_NETS_FETCHED);
+  // A provider without a network list of its own: the default networks
+  // serve, and the account service's refusal is no news for the user.
+  m_pFetch->m_bQuietRefusal = TRUE;
   if (!m_pFetch->Connect()) {
     m_pFetch.reset();
     BuildNetworkList(TRUE);
@@ -370,6 +374,9 @@ void CIrcConnectDlg::OnOK() {
   }
   m_strSelectedNetwork = m_networks[static_cast<size_t>(nIndex)].strLabel;
   m_pCurrentList = m_networks[static_cast<size_t>(nIndex)].pServers.get();
+  // Every Connect tries the network's servers from the first: after a
+  // refused nick the place in the list is not kept.
+  m_pCurrentServer = nullptr;
   if (m_strNick.IsEmpty()) {
     AfxMessageBox(IDS_IRC_ENTER_NICK, MB_OK | MB_ICONEXCLAMATION);
     if (CWnd* pNick = GetDlgItem(IDC_IRC_NICK)) pNick->SetFocus();
@@ -427,10 +434,14 @@ void CIrcConnectDlg::SaveSettings() {
   WriteIni(kSection, "othhost", "");
   if (!m_bOtherMode) return;
   m_strOtherHost = LineText(ComboText(this, IDC_IRC_HOST));
+  const CString port = LineText(ComboText(this, IDC_IRC_PORT));
   CComboBox* pHost = Combo(this, IDC_IRC_HOST);
-  if (pHost && pHost->FindStringExact(-1, m_strOtherHost) < 0) {
-    m_otherHosts.insert(m_otherHosts.begin(),
-                        OtherHost{m_strOtherHost, LineText(ComboText(this, IDC_IRC_PORT))});
+  // A host is kept once for each of its ports.
+  bool bKnown = false;
+  for (const OtherHost& known : m_otherHosts)
+    if (known.strHost.CompareNoCase(m_strOtherHost) == 0 && known.strPort == port) bKnown = true;
+  if (pHost && !bKnown) {
+    m_otherHosts.insert(m_otherHosts.begin(), OtherHost{m_strOtherHost, port});
     if (static_cast<int>(m_otherHosts.size()) > kMaxOtherHosts) m_otherHosts.resize(kMaxOtherHosts);
     pHost->ResetContent();
     for (size_t i = 0; i < m_otherHosts.size(); ++i) {
@@ -492,7 +503,8 @@ void CIrcConnectDlg::NextServer() {
 }
 
 void CIrcConnectDlg::ShowStatus(const CString& text) {
-  SetWindowText(text);
+  // The host comes from the provider's list: the caption takes it plain.
+  SetWindowText(IrcTitleText(text));
   if (m_pServerFrame) m_pServerFrame->ShowLine(text);
 }
 
@@ -524,7 +536,6 @@ void CIrcConnectDlg::OnConnected() {
 
 void CIrcConnectDlg::OnRegistered() {
   if (m_pServerFrame) m_pServerFrame->ForgetConnectDlg();
-  CIrcMainWnd::EnableChatMenu(TRUE);
   DestroyWindow();
 }
 

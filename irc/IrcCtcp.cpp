@@ -36,11 +36,11 @@ time_t Now() { return CTime::GetCurrentTime().GetTime(); }
 const CIrcEngine::CtcpRow CIrcEngine::s_ctcpTable[12] = {
     {"SED", "contains simple_encrypted_data", 2, nullptr},
     {"VERSION", "shows client type, version and environment", 1, &CIrcEngine::OnCtcpVersion},
-    {"CLIENTINFO", "gives information about available CTCP commands", 1, nullptr},
+    {"CLIENTINFO", "gives information about available CTCP commands", 1, &CIrcEngine::OnCtcpClientInfo},
     {"USERINFO", "returns user settable information", 1, nullptr},
     {"ERRMSG", "returns error messages", 1, &CIrcEngine::OnCtcpEcho},
     {"FINGER", "shows real name, login name and idle time of user", 1, nullptr},
-    {"TIME", "tells you the time on the user's host", 1, nullptr},
+    {"TIME", "tells you the time on the user's host", 1, &CIrcEngine::OnCtcpTime},
     {"ACTION", "contains action descriptions for atmosphere", 0, &CIrcEngine::OnCtcpAction},
     {"DCC", "requests a direct_client_connection", 2, nullptr},
     {"UTC", "substitutes the local timezone", 2, nullptr},
@@ -175,6 +175,23 @@ void CIrcEngine::OnCtcpVersion(const CtcpRow& row, const CString& sender, const 
   answer.Remove('\r');
   answer.Remove('\n');
   AddCtcpReply(sender, row.pszName, answer);
+}
+
+// The requests this client answers or understands, as CLIENTINFO lists
+// them: the rows with a handler.
+void CIrcEngine::OnCtcpClientInfo(const CtcpRow& row, const CString& sender, const CString&, const CString&) {
+  CString names;
+  for (const auto& other : s_ctcpTable) {
+    if (!other.handler) continue;
+    if (!names.IsEmpty()) names += ' ';
+    names += other.pszName;
+  }
+  AddCtcpReply(sender, row.pszName, names);
+}
+
+// The local time, in the platform's date text.
+void CIrcEngine::OnCtcpTime(const CtcpRow& row, const CString& sender, const CString&, const CString&) {
+  AddCtcpReply(sender, row.pszName, IrcDateText(Now()));
 }
 
 void CIrcEngine::OnCtcpAction(const CtcpRow&, const CString& sender, const CString& target,

@@ -231,6 +231,11 @@ BOOL CIRCDoc::HandleSessionStatus() {
       m_strNick = m_szMsgId;
       BroadcastText(m_szDisplay);
       return TRUE;
+    case IRCS_NICK:
+      // The server renamed someone: a conversation with them follows the
+      // new nick, whether or not anything is shown.
+      FollowRenamedPartners();
+      return FALSE;
     case IRCS_REGISTERED:
       m_bRegistered = TRUE;
       m_strConnectError.Empty();
@@ -238,6 +243,23 @@ BOOL CIRCDoc::HandleSessionStatus() {
       return FALSE;
     default:
       return FALSE;
+  }
+}
+
+void CIRCDoc::FollowRenamedPartners() {
+  if (!m_pEngine) return;
+  for (int t = 1; t < kSlots; ++t) {
+    Slot& slot = m_slots[t];
+    if (!slot.record.m_bPending || GetSlotKind(t) != IRC_WINDOW_QUERY) continue;
+    char nick[200] = {};
+    m_pEngine->GetWindowQueryNick(nick, t, sizeof nick);
+    if (!nick[0] || slot.record.m_strMessageId == nick) continue;
+    // The title keeps how the conversation began.
+    const CString with = AfxLoadString(IDS_IRC_PRIVATE_WITH);
+    const CString prefix = slot.strTitle.Find(with) == 0 ? with : AfxLoadString(IDS_IRC_PRIVATE_FROM);
+    slot.record.m_strMessageId = nick;
+    slot.strTitle = prefix + " " + nick;
+    NotifyWindow(t, IRC_EVENT_TITLE, IrcTitleText(slot.strTitle));
   }
 }
 
@@ -398,7 +420,8 @@ BOOL CIRCDoc::PrepareWindow(int t) {
     case IRCS_OWN_NICK:
       NotifyWindow(t, IRC_EVENT_YOUR_NICK);
       NotifyWindow(t, IRC_EVENT_NICKS);
-      return FALSE;
+      // Our new nick is said in every channel, as anyone else's is.
+      return TRUE;
     case IRCS_NICK:
     case IRCS_JOIN:
     case IRCS_PART:
@@ -431,7 +454,9 @@ BOOL CIRCDoc::PrepareWindow(int t) {
 CString CIRCDoc::GetTopicTitle() {
   char topic[1040] = {};
   m_pEngine->GetChanTopic(m_szMsgId, topic, sizeof topic);
-  CString title = CString(m_szMsgId) + " --- " + topic;
+  // Both come from the server: no control character of theirs reaches the
+  // title.
+  CString title = IrcTitleText(CString(m_szMsgId) + " --- " + topic);
   return title.Left(250);
 }
 
@@ -543,7 +568,7 @@ void CIRCDoc::OpenChannelWindow(int t, const CString& name, int nKind, const CSt
   CIrcWindowToOpen window;
   window.nSlot = t;
   window.strName = name;
-  window.strTitle = title;
+  window.strTitle = IrcTitleText(title);
   window.nKind = nKind;
   window.pSession = this;
   SetIrcWindowBeingOpened(&window);
@@ -569,7 +594,7 @@ void CIRCDoc::OnWindowClosing(int t) {
     if (GetSlotKind(t) == IRC_WINDOW_CHANNEL) {
       SendCommand("PART " + slot.record.m_strMessageId);
     } else if (GetSlotKind(t) == IRC_WINDOW_QUERY) {
-      if (slot.strTitle.Find(AfxLoadString(IDS_IRC_PRIVATE_WITH)) >= 0 && m_pEngine) {
+      if (slot.strTitle.Find(AfxLoadString(IDS_IRC_PRIVATE_WITH)) >= 0 && m_pEngine && IsConnected()) {
         // The conversation of this window ends in the engine.
         m_nCurrentWindow = t;
         ParseInput("/QUERY");
@@ -666,8 +691,18 @@ void CIRCDoc::ResetClient() {
   }
 }
 
+BOOL CIRCDoc::IsConnected() const { return m_pClient && m_pClient->IsConnected(); }
+
 void CIRCDoc::OnConnectionLost() {
   m_bRegistered = FALSE;
+  // Every window of the session says so; their members are gone with the
+  // engine's picture of the session, and typed lines are refused from now.
+  const CString lost = AfxLoadString(IDS_IRC_CONNECTION_LOST);
+  for (int t = 1; t < kSlots; ++t)
+    if (IsSlotInUse(t) && m_slots[t].pWindow && !IsSlotClosing(t)) AppendToWindow(t, lost);
+  if (m_pEngine) m_pEngine->ResetEngine();
+  for (int t = 1; t < kSlots; ++t)
+    if (IsSlotInUse(t) && m_slots[t].pWindow) m_slots[t].pWindow->RefreshNicks();
   for (Slot& slot : m_slots) slot.strPendingJoin.Empty();
   // A list that was being collected never ends now: its dialog goes and the
   // next session may ask for lists again.

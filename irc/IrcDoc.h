@@ -119,6 +119,8 @@ class CIRCDoc : public CDocument {
   void ShowNextMessageBox();
   int GetPendingMessageBoxes() const { return static_cast<int>(m_pendingBoxes.size()); }
   BOOL IsRegistered() const { return m_bRegistered; }
+  // The connection to the server stands.
+  BOOL IsConnected() const;
 
   // Typed input and commands (IrcDocInput.cpp) -------------------------------
 
@@ -184,8 +186,9 @@ class CIRCDoc : public CDocument {
   // Replaces a font from a LOGFONT (the preferences).
   void SetDisplayFont(const LOGFONT& lf);
   void SetInputFont(const LOGFONT& lf);
-  // The session loses its connection after the registration: the server
-  // window says so and the Chat commands grey.
+  // The session loses its connection after the registration: every window
+  // of the session says so, the channels' members go, typed lines are
+  // refused and the Chat commands grey.
   void OnConnectionLost();
 
   // The IRC List dialog of the current list session, the list-results
@@ -245,6 +248,9 @@ class CIRCDoc : public CDocument {
   void FixNoticePrefix();
   BOOL HandleSessionStatus();
   void BroadcastText(const char* pszText);
+  // Conversation slots take the new nick of their partner (the engine has
+  // renamed its window records).
+  void FollowRenamedPartners();
   void RouteDisplayText();
   BOOL FilterOutput();
   void RefreshChannelRecords();

@@ -3,6 +3,7 @@
 // questions the dialogs ask about channels and modes.
 
 #include <cstring>
+#include <vector>
 
 #include "irc/IrcDialogHelpers.h"
 #include "irc/IrcDialogs.h"
@@ -70,6 +71,12 @@ BOOL CIRCDoc::IsSessionVerb(const CString& verb) const {
 
 void CIRCDoc::RouteInputLine(const char* pszLine, char** ppWords, int nWords, int t) {
   const CString line = pszLine ? pszLine : "";
+  // Nothing typed may look sent when it cannot be.
+  if (!IsConnected()) {
+    CIRCMDIChildWnd* pWnd = GetSlotWindow(t) ? GetSlotWindow(t) : m_pServerFrame;
+    if (pWnd) pWnd->ShowLine("- " + AfxLoadString(IDS_IRC_NOT_CONNECTED));
+    return;
+  }
   if (line.IsEmpty() || line[0] != '/' || nWords <= 0 || !ppWords || !ppWords[0]) {
     RunCommand(line, t);
     return;
@@ -248,6 +255,12 @@ int CIRCDoc::JoinChannel(const char* pszChannel, const char* pszKey, int bAsk) {
 
 int CIRCDoc::OpenQuery(const char* pszNick, int t) {
   if (pszNick && *pszNick) {
+    // A conversation with the nick is open already: it is the one to type
+    // in, not a second window.
+    if (int s = FindWindowByName(pszNick); s > 0 && GetSlotKind(s) == IRC_WINDOW_QUERY && GetSlotWindow(s)) {
+      GetSlotWindow(s)->TakeKeyboard();
+      return 1;
+    }
     int f = FindFreeSlot();
     if (f < 0) {
       IrcTooManyWindows();
@@ -255,6 +268,10 @@ int CIRCDoc::OpenQuery(const char* pszNick, int t) {
     }
     m_nCurrentWindow = f;
     RunListCommand(CString("/QUERY ") + pszNick);
+    // The user asked for this conversation: its window takes the keyboard,
+    // so that the next line typed goes to the partner and nowhere else.
+    if (CIRCMDIChildWnd* pWnd = GetSlotWindow(FindWindowByName(pszNick)); pWnd && pWnd != m_pServerFrame)
+      pWnd->TakeKeyboard();
     return 1;
   }
   if (t > 0 && t < kSlots && IsSlotInUse(t) && GetSlotKind(t) == IRC_WINDOW_QUERY) {
@@ -266,9 +283,8 @@ int CIRCDoc::OpenQuery(const char* pszNick, int t) {
 }
 
 void CIRCDoc::SendKeepAlive() {
+  // A protocol line: nothing for the status line to show.
   const CString text = "PONG " + m_strLoginName + "@" + m_strHostName + " " + m_strServerHost;
-  if (m_pServerFrame)
-    m_pServerFrame->SendMessage(WM_IRC_STATUS_TEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
   SendCommand(text);
 }
 
@@ -371,10 +387,20 @@ void CIRCDoc::GetServerModes(CRectString& modes) {
 }
 
 void CIRCDoc::GetChannelBans(const char* pszChannel, CStringList& bans) {
-  char buffer[1024] = {};
-  char count[12] = {};
-  if (m_pEngine) m_pEngine->GetChanBans(pszChannel, buffer, sizeof buffer, count, "|");
-  CString rest = buffer;
+  // The engine stops before a mask that does not fit: the buffer grows until
+  // the room left could have taken any mask (none is longer than a server
+  // line), so every ban is listed.
+  std::vector<char> buffer(1024);
+  for (;;) {
+    char count[12] = {};
+    buffer.assign(buffer.size(), '\0');
+    int nLength = m_pEngine ? m_pEngine->GetChanBans(pszChannel, buffer.data(),
+                                                     static_cast<int>(buffer.size()), count, "|")
+                            : 0;
+    if (nLength + kLineSize < static_cast<int>(buffer.size()) || buffer.size() >= (1u << 24)) break;
+    buffer.resize(buffer.size() * 2);
+  }
+  CString rest = buffer.data();
   while (!rest.IsEmpty()) {
     int bar = rest.Find('|');
     CString part = bar < 0 ? rest : rest.Left(bar);

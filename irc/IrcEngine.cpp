@@ -242,6 +242,10 @@ int CIrcEngine::GetCmdToServer(char* pBuffer, int nSize) {
 }
 
 int CIrcEngine::GetDisplayText(char* pBuffer, int nSize) {
+  // The colour, bold and underline codes of other clients would show as
+  // boxes with their digits left in the words.
+  IrcStripFormatting(m_strDisplay.data());
+  m_strDisplay.resize(std::strlen(m_strDisplay.c_str()));
   int ok =
       CopyOut(pBuffer, m_strDisplay, nSize, "GetDisplayText() in ROVIZERO.DLL: buffer size (%d) overflow");
   int nLength = ok ? static_cast<int>(m_strDisplay.size()) : 0;
@@ -293,7 +297,10 @@ int CIrcEngine::GetTargetWindows(char* pBuffer, int nSize, const char* pszSepara
           break;
         }
     }
-    if (targets.empty())
+    // A nick change concerns every window that knows the nick: its
+    // conversations and the channels that list it. Anything else from a
+    // nick goes to its conversation when it has one.
+    if (targets.empty() || m_nStatus == IRCS_NICK)
       for (const auto& channel : m_channels)
         if (channel->nicks.Find(id)) add(channel->nWindow);
   }

@@ -392,6 +392,7 @@ class CIrcEngine {
   void OnServerQuit(const Params& p);
   void OnServerNick(const Params& p);
   void OnServerKick(const Params& p);
+  void OnServerKill(const Params& p);
   void OnServerInvite(const Params& p);
   void OnServerTopic(const Params& p);
   void OnServerMode(const Params& p);
@@ -437,6 +438,9 @@ class CIrcEngine {
   void AddCtcpReply(const CString& nick, const char* pszName, const CString& text);
   void OnCtcpEcho(const CtcpRow& row, const CString& sender, const CString& target, const CString& args);
   void OnCtcpVersion(const CtcpRow& row, const CString& sender, const CString& target, const CString& args);
+  void OnCtcpClientInfo(const CtcpRow& row, const CString& sender, const CString& target,
+                        const CString& args);
+  void OnCtcpTime(const CtcpRow& row, const CString& sender, const CString& target, const CString& args);
   void OnCtcpAction(const CtcpRow& row, const CString& sender, const CString& target, const CString& args);
 
   // Ignore and notify lists (IrcIgnore.cpp).

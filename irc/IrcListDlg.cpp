@@ -105,7 +105,9 @@ LRESULT CIrcListDlg::OnListLine(WPARAM, LPARAM lParam) {
 BOOL CIrcListDlg::StoreLine(const char* pszLine) {
   if (m_nLineCount >= kMaxLines) m_bTooMany = TRUE;
   if (m_bTooMany) {
-    // The rest of the list is dropped; it still ends at "End of /".
+    // The rest of the list is dropped (and counted); it still ends at
+    // "End of /".
+    ++m_nDropped;
     if (!m_bNoticeShown) {
       if (CWnd* pNotice = GetDlgItem(IDC_IRC_LIST_TOO_MANY)) pNotice->ShowWindow(SW_SHOW);
       m_bNoticeShown = TRUE;
@@ -127,6 +129,7 @@ BOOL CIrcListDlg::StoreLine(const char* pszLine) {
   if (m_blocks.empty() || m_nUsed + nLength + 1 > kBlockSize) {
     if (!NewBlock()) {
       m_bTooMany = TRUE;
+      ++m_nDropped;
       m_bNoticeShown = TRUE;
       ShowNotice(kOutOfMemory);
       return FALSE;

@@ -50,6 +50,8 @@ class CIrcListDlg : public CDialog {
   // The lines kept, in the order received and, once the list has ended, in
   // sorted order (until the dialog frees them).
   int GetLineCount() const { return m_nLineCount; }
+  // The lines dropped after the list was full (or memory ran out).
+  int GetDroppedCount() const { return m_nDropped; }
   const char* GetLine(int i) const { return m_pLines[static_cast<size_t>(i)]; }
   int GetBlockCount() const { return static_cast<int>(m_blocks.size()); }
   // The header line a channel list began with ("Channel Users Topic").
@@ -89,6 +91,7 @@ class CIrcListDlg : public CDialog {
   UINT_PTR m_nKeepAliveTimer = 0;
   UINT_PTR m_nBytesTimer = 0;
   BOOL m_bTooMany = FALSE;
+  int m_nDropped = 0;
   BOOL m_bFirstLine = TRUE;
   BOOL m_bNoticeShown = FALSE;
   CString m_strHeader;

@@ -2,6 +2,7 @@
 
 #include "irc/IrcDoc.h"
 #include "irc/IrcListDlg.h"
+#include "irc/IrcListMdiWnd.h"
 #include "irc/IrcListView.h"
 #include "irc/IrcStrings.h"
 #include "platform/core/StringTable.h"
@@ -46,12 +47,15 @@ BOOL CIrcListDoc::OnNewDocument() {
   m_nKind = dlg.GetKind();
   static const char* const kTitles[] = {"IRC Channel List", "IRC Nickname List", "IRC WHO Search Result"};
   SetTitle(kTitles[m_nKind >= 0 && m_nKind <= 2 ? m_nKind : 0]);
+  if (auto* pTemplate = dynamic_cast<CMultiDocTemplate*>(GetDocTemplate()))
+    CIrcListMdiWnd::AddChannelCommands(pTemplate->m_hMenuShared);
   FillView(dlg);
   return TRUE;
 }
 
 void CIrcListDoc::FillView(const CIrcListDlg& dlg) {
   m_nRows = 0;
+  m_nDropped = dlg.GetDroppedCount();
   POSITION pos = GetFirstViewPosition();
   auto* pView = pos ? dynamic_cast<CIrcListView*>(GetNextView(pos)) : nullptr;
   if (!pView) return;
@@ -59,6 +63,7 @@ void CIrcListDoc::FillView(const CIrcListDlg& dlg) {
   for (int i = 0; i < dlg.GetLineCount(); ++i) {
     if (!ctrl.AddLine(dlg.GetLine(i))) {
       AfxShowMessageBox(nullptr, AfxLoadString(IDS_IRC_LIST_FULL), nullptr, MB_OK, IDS_IRC_LIST_FULL);
+      m_nDropped += dlg.GetLineCount() - i;
       break;
     }
     ++m_nRows;

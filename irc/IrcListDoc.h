@@ -34,6 +34,8 @@ class CIrcListDoc : public CDocument {
   // The list's kind (CIrcListDlg::KIND_...) and the rows shown.
   int GetKind() const { return m_nKind; }
   int GetRowCount() const { return m_nRows; }
+  // The lines of the list that are not shown (the list was full).
+  int GetDroppedCount() const { return m_nDropped; }
 
  private:
   // A row per line of the dialog, until the list control refuses one.
@@ -43,6 +45,7 @@ class CIrcListDoc : public CDocument {
   CFrameWnd* m_pServerFrame = nullptr;
   int m_nKind = 0;
   int m_nRows = 0;
+  int m_nDropped = 0;
 };
 
 // pDoc while it is the running session (the template's document), else null:

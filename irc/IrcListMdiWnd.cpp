@@ -6,6 +6,7 @@
 #include "irc/IrcListDoc.h"
 #include "irc/IrcMDIChildWnd.h"
 #include "platform/ui/CmdTarget.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/WinApp.h"
 
 namespace {
@@ -76,6 +77,36 @@ int CIrcListMdiWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
       !m_wndStatusBar.SetIndicators(kIndicators, static_cast<int>(std::size(kIndicators))))
     return -1;
   return 0;
+}
+
+namespace {
+
+// The popup of hMenu (or of a popup in it) that holds the command.
+HMENU PopupHolding(HMENU hMenu, UINT nID) {
+  for (int i = 0; i < GetMenuItemCount(hMenu); ++i) {
+    if (HMENU hSub = GetSubMenu(hMenu, i)) {
+      if (HMENU hFound = PopupHolding(hSub, nID)) return hFound;
+    } else if (GetMenuItemID(hMenu, i) == nID) {
+      return hMenu;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void CIrcListMdiWnd::AddChannelCommands(HMENU hMenu) {
+  if (!hMenu || PopupHolding(hMenu, ID_IRC_INVITE)) return;
+  HMENU hChat = PopupHolding(hMenu, ID_IRC_JOIN);
+  CMenu source;
+  if (!hChat || !source.LoadMenu("ircchannelcommand") || source.GetMenuItemCount() < 1) return;
+  HMENU hCommands = GetSubMenu(source.m_hMenu, 0);
+  CString text;
+  source.GetMenuString(0, text, MF_BYPOSITION);
+  // The popup moves into the Chat menu, which owns it from now on.
+  source.RemoveMenu(0, MF_BYPOSITION);
+  ::AppendMenu(hChat, MF_SEPARATOR, 0, nullptr);
+  ::AppendMenu(hChat, MF_POPUP, reinterpret_cast<UINT_PTR>(hCommands), text);
 }
 
 void CIrcListMdiWnd::OnEditCommand(UINT) {}

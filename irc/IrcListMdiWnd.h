@@ -28,6 +28,10 @@ class CIrcListMdiWnd : public CQVMDIChildWnd {
   // The message pane's text while nothing else is shown there (the number
   // of entries), in place of the usual idle message.
   void SetIdleText(const char* pszText);
+  // The list window's menu is the server window's, whose Chat popup has no
+  // Channel Command items, though the list window runs them: they are added
+  // to the Chat popup of hMenu (once).
+  static void AddChannelCommands(HMENU hMenu);
   // Set by the view; GetSessionDoc is null once the session has gone.
   void SetSessionDoc(CIRCDoc* pDoc) { m_pSessionDoc = pDoc; }
   CIRCDoc* GetSessionDoc() const;

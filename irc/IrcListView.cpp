@@ -19,7 +19,8 @@ namespace {
 
 // The side box is as wide as a nickname.
 constexpr char kNickSample[] = "NNNNNNNNN";
-constexpr DWORD kListStyle = 0x50200000;     // child, visible, vertical scroll bar
+// Child, visible, both scroll bars: a nickname list's rows are long.
+constexpr DWORD kListStyle = 0x50300000;
 constexpr DWORD kSideBoxStyle = 0x50A10103;  // child, visible, border, scroll bar, tab stop,
                                              // no integral height, sorted, notify
 
@@ -138,6 +139,12 @@ void CIrcListView::OnInitialUpdate() {
   if (pFrame) {
     CString text;
     text.Format("Number of entries: %d", pDoc->GetRowCount());
+    // A list cut short says by how much.
+    if (pDoc->GetDroppedCount() > 0) {
+      CString dropped;
+      dropped.Format(" (%d more not shown: the list is full)", pDoc->GetDroppedCount());
+      text += dropped;
+    }
     pFrame->SetIdleText(text);
   }
 }

@@ -24,8 +24,6 @@
 
 namespace {
 
-// The Chat popup's place in the menu bar of a chat window.
-constexpr int kChatMenuPosition = 4;
 // The width of a nickname, as the panes and the status bar measure it.
 constexpr char kNickSample[] = "NNNNNNNNN";
 
@@ -57,12 +55,6 @@ int TextWidth(CWnd& wnd, const char* pszText) {
   int cx = dc.GetTextExtent(pszText, static_cast<int>(std::strlen(pszText))).cx;
   if (pOld) dc.SelectObject(pOld);
   return cx;
-}
-
-CMenu* ChatMenu() {
-  CWnd* pMain = AfxGetMainWnd();
-  CMenu* pBar = pMain ? pMain->GetMenu() : nullptr;
-  return pBar ? pBar->GetSubMenu(kChatMenuPosition) : nullptr;
 }
 
 }  // namespace
@@ -110,6 +102,9 @@ ON_COMMAND(ID_IRC_TAKE_VOICE, OnTakeVoice)
 ON_COMMAND(ID_IRC_PREFERENCES, OnPreferences)
 ON_COMMAND(ID_IRC_CLOSE_WINDOW, OnCloseWindow)
 ON_COMMAND(ID_IRC_EXIT, OnExitSuite)
+ON_UPDATE_COMMAND_UI_RANGE(ID_IRC_JOIN, ID_IRC_PREFERENCES, OnUpdateChatCommand)
+ON_UPDATE_COMMAND_UI_RANGE(ID_IRC_GIVE_VOICE, ID_IRC_GIVE_VOICE, OnUpdateChatCommand)
+ON_UPDATE_COMMAND_UI_RANGE(ID_IRC_WHOIS, ID_IRC_NICK, OnUpdateChatCommand)
 END_MESSAGE_MAP()
 
 CIRCMDIChildWnd::CIRCMDIChildWnd() = default;
@@ -160,7 +155,7 @@ BOOL CIRCMDIChildWnd::CreatePanes(CCreateContext* pContext, BOOL bNickPane) {
   GetClientRect(&client);
   const int cx = std::max(client.Width(), 1);
   const int cy = std::max(client.Height(), 1);
-  m_nNickWidth = TextWidth(*this, kNickSample);
+  m_nNickWidth = CIrcNickView::PaneWidth(*this);
   const CSize rowSize(cx, std::max(cy - m_nInputHeight, 0));
   if (!m_wndOuter.CreateStatic(this, 2, 1, WS_CHILD | WS_VISIBLE, AFX_IDW_PANE_FIRST)) {
     TRACE("Failed to create IRC list splitter\n");
@@ -263,9 +258,19 @@ void CIRCMDIChildWnd::ShowLine(const char* pszText) {
   m_pDisplayView->AddText(CString(pszText ? pszText : "") + "\r\n");
 }
 
+void CIRCMDIChildWnd::TakeKeyboard() {
+  if (!GetSafeHwnd()) return;
+  if (CWnd* pTop = GetTopLevelParent()) pTop->SetActiveWindow();
+  MDIActivate();
+  if (m_pInputView) m_pInputView->SetFocus();
+}
+
 void CIRCMDIChildWnd::ShowYourNick() {
   if (!m_wndStatusBar.GetSafeHwnd() || !m_pSessionDoc) return;
-  m_wndStatusBar.SetPaneText(1, AfxLoadString(IDS_IRC_YOUR_NICK) + m_pSessionDoc->m_strNick, TRUE);
+  // The nick comes from the server: no control character of it reaches the
+  // status line.
+  m_wndStatusBar.SetPaneText(1, AfxLoadString(IDS_IRC_YOUR_NICK) + IrcTitleText(m_pSessionDoc->m_strNick),
+                             TRUE);
 }
 
 void CIRCMDIChildWnd::RefreshNicks() {
@@ -297,12 +302,21 @@ void CIRCMDIChildWnd::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pD
   if (bActivate && m_pSessionDoc) m_pSessionDoc->SetActiveSlot(m_nWindowSlot);
 }
 
-void CIRCMDIChildWnd::EnableChatItems(int nFirst, int nLast, BOOL bEnable) {
-  CMenu* pChat = ChatMenu();
-  if (!pChat) return;
-  int nCount = static_cast<int>(pChat->GetMenuItemCount());
-  for (int i = std::max(nFirst, 0); i < std::min(nLast, nCount); ++i)
-    pChat->EnableMenuItem(static_cast<UINT>(i), MF_BYPOSITION | (bEnable ? MF_ENABLED : MF_GRAYED));
+// Each window asks its own session when a menu opens: the menus are shared
+// by all windows of a kind, so no window may leave an item greyed for the
+// others.
+BOOL CIRCMDIChildWnd::IsChatCommandEnabled(UINT nID) const {
+  switch (nID) {
+    case ID_IRC_CLOSE_WINDOW:
+    case ID_IRC_EXIT:
+      return TRUE;
+    default:
+      return m_pSessionDoc && m_pSessionDoc->IsRegistered();
+  }
+}
+
+void CIRCMDIChildWnd::OnUpdateChatCommand(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(IsChatCommandEnabled(pCmdUI->m_nID));
 }
 
 // Commands -----------------------------------------------------------------------
@@ -359,21 +373,11 @@ ON_WM_CLOSE()
 ON_MESSAGE(WM_IRC_EVENT, OnIrcEvent)
 ON_MESSAGE(WM_IRC_STATUS_TEXT, OnStatusText)
 ON_MESSAGE(WM_IRC_WHO_FILTER, OnWhoFilter)
-ON_UPDATE_COMMAND_UI(ID_IRC_JOIN, OnUpdateJoinChannel)
-ON_UPDATE_COMMAND_UI(ID_IRC_PREFERENCES, OnUpdateNeedsRegistration)
-ON_UPDATE_COMMAND_UI(ID_IRC_QUERY, OnUpdateNeedsRegistration)
-ON_UPDATE_COMMAND_UI(ID_IRC_USER_MODE, OnUpdateNeedsRegistration)
-ON_UPDATE_COMMAND_UI(ID_IRC_IGNORE, OnUpdateNeedsRegistration)
-ON_UPDATE_COMMAND_UI_RANGE(ID_IRC_LIST_CHANNELS, ID_IRC_LIST_WHO, OnUpdateNeedsRegistration)
-ON_UPDATE_COMMAND_UI(ID_IRC_NICK, OnUpdateNeedsRegistration)
-ON_UPDATE_COMMAND_UI(ID_IRC_AWAY, OnUpdateNeedsRegistration)
-ON_UPDATE_COMMAND_UI(ID_IRC_WHOIS, OnUpdateNeedsRegistration)
-ON_UPDATE_COMMAND_UI(ID_IRC_WHOWAS, OnUpdateNeedsRegistration)
 END_MESSAGE_MAP()
 
 CIrcMainWnd::CIrcMainWnd() = default;
 
-CIrcMainWnd::~CIrcMainWnd() { EnableChatMenu(TRUE); }
+CIrcMainWnd::~CIrcMainWnd() = default;
 
 int CIrcMainWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CIRCMDIChildWnd::OnCreate(lpCreateStruct) == -1) return -1;
@@ -397,12 +401,6 @@ BOOL CIrcMainWnd::LoadToolbar() {
 
 BOOL CIrcMainWnd::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) {
   return CreatePanes(pContext, FALSE);
-}
-
-void CIrcMainWnd::EnableChatMenu(BOOL bEnable) {
-  CMenu* pChat = ChatMenu();
-  if (!pChat) return;
-  EnableChatItems(0, static_cast<int>(pChat->GetMenuItemCount()) - 1, bEnable);
 }
 
 void CIrcMainWnd::SetSession(CIRCDoc* pDoc) {
@@ -440,11 +438,21 @@ LRESULT CIrcMainWnd::OnIrcEvent(WPARAM wParam, LPARAM lParam) {
       OpenConnectDialog();
       break;
     }
+    case IRC_EVENT_TEXT:
+      // While a connection is being set up, what the connection says (no
+      // registration in time, a read that failed) is the reason the
+      // IRC Connection dialog gives when the attempt fails.
+      if (m_pConnectDlg && pDoc && !pDoc->IsRegistered() && lParam) {
+        pDoc->m_strConnectError += CString(reinterpret_cast<const char*>(lParam)) + "\r\n";
+        m_bClosedWithReason = TRUE;
+        return 1;
+      }
+      break;
     case IRC_EVENT_CONNECTED:
       ShowYourNick();
       if (pDoc && m_wndStatusBar.GetSafeHwnd()) {
         CString server;
-        server.Format("%s %d", pDoc->m_strServerHost.c_str(), pDoc->m_nPort);
+        server.Format("%s %d", IrcTitleText(pDoc->m_strServerHost).c_str(), pDoc->m_nPort);
         m_wndStatusBar.SetPaneText(2, server, TRUE);
       }
       if (m_pConnectDlg) m_pConnectDlg->SendMessage(WM_IRC_CONNECT_STEP, IRC_STEP_CONNECTED);
@@ -466,7 +474,11 @@ LRESULT CIrcMainWnd::OnIrcEvent(WPARAM wParam, LPARAM lParam) {
     case IRC_EVENT_SEND_FAILED:
     case IRC_EVENT_CLOSED:
       if (m_pConnectDlg) {
-        if (wParam == IRC_EVENT_CLOSED) ShowLine(AfxLoadString(IDS_IRC_CONNECTION_LOST));
+        // A line the connection closed itself, for the reason it gave, is
+        // not "lost".
+        if (wParam == IRC_EVENT_CLOSED && !m_bClosedWithReason)
+          ShowLine(AfxLoadString(IDS_IRC_CONNECTION_LOST));
+        m_bClosedWithReason = FALSE;
         if (pDoc) pDoc->ResetClient();
         m_pConnectDlg->SendMessage(WM_IRC_CONNECT_STEP, IRC_STEP_FAILED);
       } else if (pDoc && pDoc->IsRegistered()) {
@@ -499,16 +511,6 @@ LRESULT CIrcMainWnd::OnStatusText(WPARAM, LPARAM lParam) {
 LRESULT CIrcMainWnd::OnWhoFilter(WPARAM, LPARAM lParam) {
   RunListChannelsDialog(this, 2, lParam ? reinterpret_cast<const char*>(lParam) : "");
   return 1;
-}
-
-void CIrcMainWnd::OnUpdateNeedsRegistration(CCmdUI* pCmdUI) {
-  pCmdUI->Enable(m_pSessionDoc && m_pSessionDoc->IsRegistered());
-}
-
-void CIrcMainWnd::OnUpdateJoinChannel(CCmdUI* pCmdUI) {
-  BOOL bRegistered = m_pSessionDoc && m_pSessionDoc->IsRegistered();
-  if (!bRegistered) EnableChatMenu(FALSE);
-  pCmdUI->Enable(bRegistered);
 }
 
 void CIrcMainWnd::OnSize(UINT nType, int cx, int cy) {
@@ -544,14 +546,11 @@ IMPLEMENT_DYNCREATE(CIrcChanWnd, CIRCMDIChildWnd)
 BEGIN_MESSAGE_MAP(CIrcChanWnd, CIRCMDIChildWnd)
 ON_WM_CREATE()
 ON_WM_SIZE()
-ON_UPDATE_COMMAND_UI(ID_IRC_CHANNEL_PROPERTIES, OnUpdateChannelProperties)
 END_MESSAGE_MAP()
 
 CIrcChanWnd::CIrcChanWnd() = default;
 
-CIrcChanWnd::~CIrcChanWnd() {
-  if (!m_bHasNickPane) EnableChannelMenu(TRUE);
-}
+CIrcChanWnd::~CIrcChanWnd() = default;
 
 int CIrcChanWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CIRCMDIChildWnd::OnCreate(lpCreateStruct) == -1) return -1;
@@ -580,14 +579,21 @@ void CIrcChanWnd::OnSize(UINT nType, int cx, int cy) {
   m_wndInner.RecalcLayout();
 }
 
-void CIrcChanWnd::EnableChannelMenu(BOOL bEnable) {
-  CMenu* pChat = ChatMenu();
-  if (!pChat) return;
-  int nCount = static_cast<int>(pChat->GetMenuItemCount());
-  EnableChatItems(nCount - 2, nCount, bEnable);
-}
-
-void CIrcChanWnd::OnUpdateChannelProperties(CCmdUI* pCmdUI) {
-  EnableChannelMenu(m_bHasNickPane);
-  pCmdUI->Enable(m_bHasNickPane);
+// Channel Properties and the Channel Command items need a channel: a
+// conversation window has none.
+BOOL CIrcChanWnd::IsChatCommandEnabled(UINT nID) const {
+  switch (nID) {
+    case ID_IRC_CHANNEL_PROPERTIES:
+    case ID_IRC_INVITE:
+    case ID_IRC_KICK:
+    case ID_IRC_GIVE_OP:
+    case ID_IRC_TAKE_OP:
+    case ID_IRC_GIVE_VOICE:
+    case ID_IRC_TAKE_VOICE:
+      if (!m_bHasNickPane) return FALSE;
+      break;
+    default:
+      break;
+  }
+  return CIRCMDIChildWnd::IsChatCommandEnabled(nID);
 }

@@ -108,6 +108,9 @@ class CIRCMDIChildWnd : public CQVMDIChildWnd {
   void RefreshNicks();
   // Appends a line to the message pane.
   void ShowLine(const char* pszText);
+  // The window becomes the active one of the main window, which becomes
+  // active itself, and its input line gets the keyboard.
+  void TakeKeyboard();
 
  protected:
   // The panes: display over input, and with a nick pane the display and the
@@ -117,9 +120,10 @@ class CIRCMDIChildWnd : public CQVMDIChildWnd {
   BOOL CreateStatusBar(int nPanes);
   void LayoutRows(int cy);
   void ShowYourNick();
-  // The Chat popup's items by position: all but the last nSkipLast (from the
-  // first), or the last nLast, enabled or greyed.
-  static void EnableChatItems(int nFirst, int nLast, BOOL bEnable);
+  // Whether a Chat command is offered now: while the session is
+  // registered (Close Window and Exit always).
+  virtual BOOL IsChatCommandEnabled(UINT nID) const;
+  afx_msg void OnUpdateChatCommand(CCmdUI* pCmdUI);
 
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnDestroy();
@@ -172,8 +176,6 @@ class CIrcMainWnd : public CIRCMDIChildWnd {
   ~CIrcMainWnd() override;
 
   BOOL LoadToolbar() override;
-  // Every Chat item but the last (Channel Command) enabled or greyed.
-  static void EnableChatMenu(BOOL bEnable);
 
   // The session document hands itself over when it starts.
   void SetSession(CIRCDoc* pDoc);
@@ -196,8 +198,6 @@ class CIrcMainWnd : public CIRCMDIChildWnd {
   afx_msg LRESULT OnIrcEvent(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnStatusText(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnWhoFilter(WPARAM wParam, LPARAM lParam);
-  afx_msg void OnUpdateNeedsRegistration(CCmdUI* pCmdUI);
-  afx_msg void OnUpdateJoinChannel(CCmdUI* pCmdUI);
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -205,6 +205,8 @@ class CIrcMainWnd : public CIRCMDIChildWnd {
 
   CIrcConnectDlg* m_pConnectDlg = nullptr;
   std::unique_ptr<CIdentd> m_pIdentd;
+  // The connection said why it is about to close (no registration in time).
+  BOOL m_bClosedWithReason = FALSE;
 };
 
 class CIrcChanWnd : public CIRCMDIChildWnd {
@@ -215,9 +217,6 @@ class CIrcChanWnd : public CIRCMDIChildWnd {
   ~CIrcChanWnd() override;
 
   BOOL LoadToolbar() override;
-  // The last two Chat items (Channel Properties, Channel Command) enabled or
-  // greyed.
-  static void EnableChannelMenu(BOOL bEnable);
   BOOL HasNickPane() const { return m_bHasNickPane; }
   CIrcChanDoc* m_pChanDoc = nullptr;
 
@@ -226,7 +225,7 @@ class CIrcChanWnd : public CIRCMDIChildWnd {
 
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnSize(UINT nType, int cx, int cy);
-  afx_msg void OnUpdateChannelProperties(CCmdUI* pCmdUI);
+  BOOL IsChatCommandEnabled(UINT nID) const override;
   DECLARE_MESSAGE_MAP()
 
  private:

@@ -140,6 +140,23 @@ bool CIrcEngine::OnNumericOwn(int nNumber, const Params& p) {
       OnTopicReply(p);
       SetStatus(IRCS_TOPIC);
       return true;
+    case 333: {
+      // RPL_TOPICWHOTIME: the channel, who set its topic, and when.
+      if (!p.Has(2) || IrcToLong(p[2]) <= 0) return false;
+      CString setter = p[1];
+      if (int bang = setter.Find('!'); bang > 0) setter = setter.Left(bang);
+      SetMsgId(p[0]);
+      ShowText("%s Topic for %s set by %s on %s", "***", p[0].c_str(), setter.c_str(),
+               IrcDateText(IrcToLong(p[2])).c_str());
+      return true;
+    }
+    case 265:
+    case 266:
+      // Local and global user counts: the counts come again in the text.
+      if (p.nTrailing < p.nBase) return false;
+      SetMsgId("0");
+      ShowText("%s %s", "***", p.words[static_cast<size_t>(p.nTrailing)].c_str());
+      return true;
     case 341:
       if (p.Has(1)) {
         ShowText("%s invites %s to %s", "***", p[0].c_str(), p[1].c_str());
@@ -318,7 +335,7 @@ void CIrcEngine::OnTopicReply(const Params& p) {
     const CString topic = p.Join(1);
     SetMsgId(p[0]);
     ShowText("%s %s's topic is: %s", "***", p[0].c_str(), topic.c_str());
-    if (Channel* channel = FindChannel(p[0], 0)) channel->strTopic = topic;
+    if (Channel* channel = FindChannel(p[0], 0)) channel->strTopic = IrcStripFormatting(topic);
     return;
   }
   SetMsgId(m_strSender);
@@ -334,27 +351,29 @@ void CIrcEngine::OnNoSuchChannel(const Params& p) {
   SetStatus(IRCS_ERROR);
 }
 
+// The server's own words ("Cannot join channel (+k)") say what ours say;
+// the channel and one reason are shown.
 void CIrcEngine::OnJoinFailure(int nNumber, const Params& p) {
   RemoveChannel(p[0], 0);
-  CString text = p.Join(0);
+  const char* pszReason = nullptr;
   switch (nNumber) {
     case 471:
-      text += " Channel is full.";
+      pszReason = "Channel is full.";
       break;
     case 473:
-      text += " Channel is invite-only.";
+      pszReason = "Channel is invite-only.";
       break;
     case 474:
-      text += " You are banned from this channel.";
+      pszReason = "You are banned from this channel.";
       break;
     case 475:
-      text += " Channel key is incorrect.";
+      pszReason = "Channel key is incorrect.";
       break;
     default:
-      text += " Channel mask is incorrect.";
+      pszReason = "Channel mask is incorrect.";
       break;
   }
-  ShowText("%s %s", "***", text.c_str());
+  ShowText("%s %s: %s", "***", p[0].c_str(), pszReason);
 }
 
 bool CIrcEngine::PassesListFilter(const CString& channel, int nUsers) const {
@@ -367,6 +386,7 @@ void CIrcEngine::OnListEntry(const Params& p) {
   if (!p.Has(0) || !p.Has(1)) return;
   if (!PassesListFilter(p[0], IrcToInt(p[1]))) return;
   std::string topic = p.Join(2).str();
+  IrcStripFormatting(topic.data());
   IrcCleanText(topic.data());
   const char* channel = p[0] == "*" ? "Private" : p[0].c_str();
   ShowText("*** %-20s %-5s  %s", channel, p[1].c_str(), topic.c_str());

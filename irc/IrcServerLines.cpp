@@ -82,6 +82,8 @@ void CIrcEngine::DispatchServerLine(const Params& split) {
     OnServerInvite(p);
   else if (verb == "MODE")
     OnServerMode(p);
+  else if (verb == "KILL")
+    OnServerKill(p);
   else if (verb == "ERROR" || verb == "ERROR:") {
     ShowNotice("%s", m_strLine.c_str());
     SetStatus(IRCS_ERROR);
@@ -174,7 +176,12 @@ void CIrcEngine::OnServerPart(const Params& p) {
   const CString channel = p[0];
   SetStatus(IRCS_PART);
   SetMsgId(channel);
-  if (SenderIgnored(IRC_IGNORE_CRAP) != 1) ShowNotice("%s has left %s", m_strSender.c_str(), channel.c_str());
+  if (SenderIgnored(IRC_IGNORE_CRAP) == 1) {
+  } else if (p.Has(1) && !p.Join(1).IsEmpty()) {
+    ShowNotice("%s has left %s (%s)", m_strSender.c_str(), channel.c_str(), p.Join(1).c_str());
+  } else {
+    ShowNotice("%s has left %s", m_strSender.c_str(), channel.c_str());
+  }
   if (IsOurNick(m_strSender))
     RemoveChannel(channel, 0);
   else
@@ -270,8 +277,10 @@ void CIrcEngine::OnNotice(const Params& p) {
   if (bChannel) {
     ShowText("%s(NOTICE from %s to %s)%s %s", "", m_strSender.c_str(), target.c_str(), "", plain.c_str());
   } else {
+    // Written as the deferred notice is, so that a notice never looks like
+    // a message typed to us.
     SetStatus(IRCS_PRIVATE);
-    ShowText("%s(%s)%s %s", "", m_strSender.c_str(), "", plain.c_str());
+    ShowText("-%s- %s", m_strSender.c_str(), plain.c_str());
   }
 }
 
@@ -326,17 +335,42 @@ void CIrcEngine::OnServerNick(const Params& p) {
     m_server.strNick = newNick.Left(63);
   }
   if (SenderIgnored(IRC_IGNORE_CRAP) != 1) {
-    for (const auto& channel : m_channels) {
-      if (channel->nServer == 0 && channel->nicks.Find(oldNick)) {
-        ShowNotice("%s has changed nickname to %s", oldNick.c_str(), newNick.c_str());
-        break;
-      }
+    // Said where the nick is known: a channel that lists it, or a
+    // conversation with it.
+    bool bKnown = false;
+    for (const auto& channel : m_channels)
+      if (channel->nServer == 0 && channel->nicks.Find(oldNick)) bKnown = true;
+    for (const Window& window : m_windows) {
+      CString partners = window.strQueryNick;
+      partners.Replace(',', ' ');
+      if (IrcWordInList(partners, oldNick)) bKnown = true;
     }
+    if (bKnown) ShowNotice("%s has changed nickname to %s", oldNick.c_str(), newNick.c_str());
   }
   RenameNick(oldNick, newNick, 0);
   RenameQueryNick(oldNick, newNick);
   SetMsgId(newNick);
   SetStatus(bOwn ? IRCS_OWN_NICK : IRCS_NICK);
+}
+
+// RFC 2812 3.7.1: the server ends our connection on an operator's word; the
+// reason says who and why. Another user killed leaves every channel.
+void CIrcEngine::OnServerKill(const Params& p) {
+  if (!p.Has(0)) return;
+  const CString victim = p[0];
+  const CString reason = p.Has(1) ? p.Join(1) : CString("?");
+  if (IsOurNick(victim)) {
+    SetMsgId("0");
+    ShowNotice("You have been killed by %s (%s)", m_strSender.c_str(), reason.c_str());
+    return;
+  }
+  m_strQuitChannels.Empty();
+  for (const auto& channel : m_channels)
+    if (channel->nServer == 0 && channel->nicks.Find(victim)) m_strQuitChannels += channel->strName + " ";
+  if (!m_strQuitChannels.IsEmpty())
+    ShowNotice("%s has been killed by %s (%s)", victim.c_str(), m_strSender.c_str(), reason.c_str());
+  RemoveNick(nullptr, victim, 0);
+  SetStatus(IRCS_QUIT);
 }
 
 void CIrcEngine::OnServerKick(const Params& p) {
@@ -385,7 +419,7 @@ void CIrcEngine::OnServerTopic(const Params& p) {
     const CString topic = p.Join(1);
     ShowNotice("The topic on %s has been changed to \"%s\" by %s", channel.c_str(), topic.c_str(),
                m_strSender.c_str());
-    if (Channel* record = FindChannel(channel, 0)) record->strTopic = topic;
+    if (Channel* record = FindChannel(channel, 0)) record->strTopic = IrcStripFormatting(topic);
     SetMsgId(channel);
   } else if (p.Has(0)) {
     ShowNotice("The topic has been changed to \"%s\" by %s", p[0].c_str(), m_strSender.c_str());

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "net/LineUtil.h"
 #include "platform/core/StringTable.h"
@@ -204,6 +205,124 @@ void IrcCleanText(char* text) {
     unsigned char c = static_cast<unsigned char>(*text);
     if (c < 0x20 || c == 0x7F) *text = ' ';
   }
+}
+
+namespace {
+
+bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// Skips up to nMax characters that pass the test; the position after them.
+template <typename Test>
+const char* SkipUpTo(const char* p, int nMax, Test test) {
+  for (int i = 0; i < nMax && test(*p); ++i) ++p;
+  return p;
+}
+
+// After a colour code: its foreground, and a background only after a
+// foreground ("\x03,5" keeps its comma).
+const char* SkipColour(const char* p, int nDigits, bool (*test)(char)) {
+  const char* after = SkipUpTo(p, nDigits, test);
+  if (after == p) return p;
+  if (after[0] == ',' && test(after[1])) after = SkipUpTo(after + 1, nDigits, test);
+  return after;
+}
+
+}  // namespace
+
+void IrcStripFormatting(char* text) {
+  if (!text) return;
+  char* out = text;
+  for (const char* p = text; *p;) {
+    switch (*p) {
+      case '\x02':  // bold
+      case '\x0F':  // plain again
+      case '\x11':  // fixed pitch
+      case '\x16':  // reverse
+      case '\x1D':  // italic
+      case '\x1E':  // struck out
+      case '\x1F':  // underlined
+        ++p;
+        break;
+      case '\x03':  // colour: up to two decimal digits, then ",bg"
+        p = SkipColour(p + 1, 2, IsDigit);
+        break;
+      case '\x04':  // colour as six hexadecimal digits
+        p = SkipColour(p + 1, 6, IsHexDigit);
+        break;
+      default:
+        *out++ = *p++;
+        break;
+    }
+  }
+  *out = '\0';
+}
+
+CString IrcStripFormatting(const CString& text) {
+  std::string copy = text.str();
+  IrcStripFormatting(copy.data());
+  return CString(copy.c_str());
+}
+
+namespace {
+
+// Whether the bytes are well-formed UTF-8 (RFC 3629 §4: no overlong forms,
+// no surrogates, nothing above U+10FFFF), as the windows' text decoder
+// requires before it reads a text as UTF-8.
+bool IsWellFormedUtf8(const std::string& bytes) {
+  for (size_t i = 0; i < bytes.size();) {
+    auto c = static_cast<unsigned char>(bytes[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t n = 0;
+    unsigned char lo = 0x80, hi = 0xBF;  // the second byte's range
+    if (c >= 0xC2 && c <= 0xDF) {
+      n = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      n = 3;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      n = 4;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
+    } else {
+      return false;
+    }
+    if (i + n > bytes.size()) return false;
+    auto second = static_cast<unsigned char>(bytes[i + 1]);
+    if (second < lo || second > hi) return false;
+    for (size_t k = 2; k < n; ++k)
+      if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return false;
+    i += n;
+  }
+  return true;
+}
+
+}  // namespace
+
+CString IrcTitleText(const CString& text) {
+  const CString plain = IrcStripFormatting(text);
+  const std::string bytes = plain.str();
+  // Read as UTF-8 when it is; otherwise each byte is a character of its own,
+  // and 0x80-0x9F are then the C1 controls.
+  const bool bUtf8 = IsWellFormedUtf8(bytes);
+  std::string out;
+  out.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    auto c = static_cast<unsigned char>(bytes[i]);
+    if (c < 0x20 || c == 0x7F || (!bUtf8 && c >= 0x80 && c <= 0x9F)) {
+      out += '?';
+    } else if (bUtf8 && c == 0xC2 && i + 1 < bytes.size() &&
+               static_cast<unsigned char>(bytes[i + 1]) <= 0x9F) {
+      out += '?';
+      ++i;
+    } else {
+      out += bytes[i];
+    }
+  }
+  return CString(out.c_str());
 }
 
 bool IrcWordInList(const char* list, const char* word) {

@@ -79,6 +79,17 @@ int WildcardMatch(const char* pattern, const char* text);
 void IrcStripChars(char* text, const char* set);
 // Replaces every control character (below 32, and DEL) by a blank, in place.
 void IrcCleanText(char* text);
+// Removes the formatting codes people put into their texts (bold 0x02,
+// colour 0x03 with its digits, hexadecimal colour 0x04, plain 0x0F, fixed
+// pitch 0x11, reverse 0x16, italic 0x1D, struck out 0x1E, underline 0x1F),
+// in place.
+void IrcStripFormatting(char* text);
+CString IrcStripFormatting(const CString& text);
+// Outside text made fit for a window title or a status line: formatting
+// codes removed, every other control character (C0, DEL, and C1 whether
+// written in UTF-8 or as single bytes) replaced by '?', so that nothing a
+// server sends can steer what shows the title.
+CString IrcTitleText(const CString& text);
 // Whether a blank-separated word of list equals word (ASCII case ignored).
 bool IrcWordInList(const char* list, const char* word);
 

@@ -338,9 +338,30 @@ END_MESSAGE_MAP()
 
 void CIrcNickView::OnDraw(CDC*) { GetDocument(); }
 
+int CIrcNickView::PaneWidth(CWnd& wnd) {
+  LOGFONT lf{};
+  lf.lfWeight = FW_BOLD;
+  CClientDC dc(&wnd);
+  lf.lfHeight = -MulDiv(8, dc.GetDeviceCaps(LOGPIXELSY), 72);
+  std::strcpy(lf.lfFaceName, "Courier New");
+  CFont font;
+  int cx = 0;
+  if (font.CreateFontIndirect(&lf)) {
+    CFont* pOld = dc.SelectObject(&font);
+    cx = dc.GetTextExtent("NNNNNNNNN", 9).cx;
+    dc.SelectObject(pOld);
+  }
+  // The picture (15) and its gap, the label's padding and the row's margin,
+  // the scroll bar, and the pane's border of one pixel each side.
+  constexpr int kPicture = 15 + 1, kPadding = 2 * 2 + 4, kBorder = 2;
+  return cx + kPicture + kPadding + GetSystemMetrics(SM_CXVSCROLL) + kBorder;
+}
+
 int CIrcNickView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CView::OnCreate(lpCreateStruct) == -1) return -1;
-  if (m_ctrl.Create(m_hWnd, 0, 0, 0, 0, 0x50200000, 0, 1)) {
+  // Child, visible, both scroll bars: servers allow nicks far longer than
+  // the pane is wide.
+  if (m_ctrl.Create(m_hWnd, 0, 0, 0, 0, 0x50300000, 0, 1)) {
     m_ctrl.InitControl();
     m_ctrl.CreateNodeList();
   }

@@ -163,6 +163,10 @@ class CIrcNickView : public CView {
   void OnDraw(CDC* pDC) override;
   // Fills the list from the engine's members of the window's channel.
   void RefreshNicks();
+  // The pane's width for a nickname of nine characters in the list's own
+  // font, with its picture and the vertical scroll bar (longer nicks scroll
+  // sideways), measured in pWnd's device context.
+  static int PaneWidth(CWnd& wnd);
   CIrcNickListCtrl& GetListCtrl() { return m_ctrl; }
 
  protected:

@@ -116,7 +116,10 @@ void CProviderClient::OnReply() {
     // A NUL ends the text shown; the platform's message boxes show plain
     // text only, so the service's words are never read as markup.
     CString text(std::string(m_strReply.c_str()));
-    AfxMessageBox(text, MB_OK);
+    if (m_bQuietRefusal)
+      TRACE("provider fetch refused: %s\n", text.c_str());
+    else
+      AfxMessageBox(text, MB_OK);
     Fail(0);
     return;
   }

@@ -76,6 +76,9 @@ class CProviderClient : public CClient {
 
   UINT m_nNotifyMsg = 0;
   int m_nFetchState = FETCH_GREETING;
+  // A refusal is not shown: the owner has a fallback the user loses nothing
+  // by (the IRC networks' defaults).
+  BOOL m_bQuietRefusal = FALSE;
   CWnd* m_pNotifyWnd = nullptr;
   CFieldString m_strReply;
 

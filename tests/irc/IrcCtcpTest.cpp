@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "irc/IrcText.h"
 #include "shell/Globals.h"
 #include "tests/irc/IrcHarness.h"
 
@@ -36,7 +37,15 @@ TEST(IrcCtcp, RequestsAndReplies) {
       {":bob!b@h NOTICE wendy :\001DCC SEND x\001",
        {"", "*** CTCP DCC reply from bob: SEND x", "0", 0, 0, "1"}},
       {":bob!b@h NOTICE wendy :\001VERSION Some client 1.0\001 and more",
-       {"", "(bob)  and more", "bob", 21, 0, "1"}},
+       {"", "-bob-  and more", "bob", 21, 0, "1"}},
+      // TIME is answered with the local time, CLIENTINFO with what is
+      // answered or understood.
+      {":bob!b@h PRIVMSG wendy :\001TIME\001",
+       {"NOTICE bob :\001TIME " + std::string(IrcDateText(irctest::kNow).c_str()) + "\001", "", "bob", 0, 0,
+        "1"}},
+      {":bob!b@h PRIVMSG wendy :\001CLIENTINFO\001",
+       {"NOTICE bob :\001CLIENTINFO VERSION CLIENTINFO ERRMSG TIME ACTION PING ECHO\001", "", "bob", 0, 0,
+        "1"}},
   };
   const CString oldVersion = g_ClientVersion;
   g_ClientVersion = "4.0.103";

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "irc/IrcText.h"
 #include "platform/ui/MessageBoxScript.h"
 #include "tests/irc/IrcHarness.h"
 
@@ -55,6 +56,10 @@ TEST(IrcServerLines, NamedMessages) {
       {":bob!b@h PRIVMSG #other :x", {"", "(MSG from bob to #other) x", "#other", 0, 0, "0"}},
       {":bob!b@h PRIVMSG #chat", {"", "", "", 0, 0, "1"}},
       {":bob!b@h PART #chat", {"", "*** bob has left #chat", "#chat", 9, 0, "1"}},
+      {":bob!b@h PART #chat :off to bed", {"", "*** bob has left #chat (off to bed)", "#chat", 9, 0, "1"}},
+      {":oper!o@h KILL wendy :flooding", {"", "*** You have been killed by oper (flooding)", "0", 0, 0, "1"}},
+      {":oper!o@h KILL carol :flooding",
+       {"", "*** carol has been killed by oper (flooding)", "", 11, 0, "1"}},
       {":dave!d@h QUIT :gone", {"", "", "", 11, 0, "0"}},
       {":bob!b@h QUIT :gone", {"", "*** bob has quit IRC (gone)", "", 11, 0, "1"}},
       {":bob!b@h QUIT", {"", "*** bob has quit IRC (?)", "", 11, 0, "1"}},
@@ -79,7 +84,10 @@ TEST(IrcServerLines, NamedMessages) {
       {":irc.example.net NOTICE wendy :Going down", {"", "*** Going down", "irc.example.net", 0, 0, "0"}},
       {":irc.example.net FOO bar",
        {"", "*** Unknown server message: :irc.example.net FOO bar", "", 0, 0, "1"}},
-      {":bob!b@h NOTICE wendy :hello", {"", "(bob) hello", "bob", 21, 0, "1"}},
+      {":bob!b@h NOTICE wendy :hello", {"", "-bob- hello", "bob", 21, 0, "1"}},
+      // Formatting codes of other clients never reach a pane.
+      {":bob!b@h PRIVMSG #chat :\00304,12red\003 \002bold\002 \037under\037\017 plain",
+       {"", "(bob) red bold under plain", "#chat", 0, 0, "1"}},
       {":bob!b@h NOTICE #chat :hello all", {"", "(NOTICE from bob to #chat) hello all", "#chat", 0, 0, "1"}},
       {":bob!b@h NOTICE wendy :\001PING 999990\001",
        {"", "*** CTCP PING reply from bob: 10 seconds", "0", 0, 0, "1"}},
@@ -97,6 +105,39 @@ TEST(IrcServerLines, OwnJoinAtVersionClassZeroAsksForTheNames) {
   EXPECT_EQ(out.cmd, "NAMES 42\r\nMODE 42\r\nMODE 42 +b");
   EXPECT_EQ(out.status, 25);
   EXPECT_EQ(out.id, "42");
+}
+
+// A nick change reaches every window that knows the nick: the conversation
+// with it and each channel that lists it; the conversation's record takes
+// the new nick, so the next message finds it.
+TEST(IrcServerLines, NickChangeReachesTheConversationAndTheChannels) {
+  Harness h;
+  h.OnChat();
+  h.JoinChannel("#two", 2, "bob");
+  h.JoinChannel("#three", 3, "dave");
+  h.engine.OpenQueryWindow(4, "bob");
+  const struct {
+    const char* line;
+    const char* show;
+    const char* to;
+  } cases[] = {
+      {":bob!b@h NICK robert", "*** bob has changed nickname to robert", "4|1|2"},
+      {":robert!b@h PRIVMSG wendy :still me", "(robert) still me", "4"},
+      // A partner who shares no channel: the conversation alone says it.
+      {":eve!e@h PRIVMSG wendy :hi", "(eve) hi", "0"},
+  };
+  for (const auto& c : cases) {
+    Out out = h.Server(c.line);
+    EXPECT_EQ(out.show, c.show) << c.line;
+    EXPECT_EQ(out.to, c.to) << c.line;
+  }
+  h.engine.OpenQueryWindow(5, "eve");
+  Out renamed = h.Server(":eve!e@h NICK eva");
+  EXPECT_EQ(renamed.show, "*** eve has changed nickname to eva");
+  EXPECT_EQ(renamed.to, "5");
+  char nick[32];
+  h.engine.GetWindowQueryNick(nick, 4, sizeof nick);
+  EXPECT_STREQ(nick, "robert");
 }
 
 TEST(IrcServerLines, QuitRoutesToEveryChannelTheQuitterShared) {
@@ -151,10 +192,18 @@ TEST(IrcNumerics, Replies) {
       {":irc.example.net 462 wendy :already registered", {"NICK wendy", "", "", 0, 0, "1"}},
       {":irc.example.net 433 wendy bob :Nickname already in use",
        {"", "*** bob: Nickname already in use", "", 0, 0, "1"}},
+      // A refused join: the channel and one reason.
       {":irc.example.net 475 wendy #locked :Cannot join channel (+k)",
-       {"", "*** #locked :Cannot join channel (+k) Channel key is incorrect.", "", 3, 0, "0"}},
+       {"", "*** #locked: Channel key is incorrect.", "", 3, 0, "0"}},
       {":irc.example.net 471 wendy #full :Cannot join channel (+l)",
-       {"", "*** #full :Cannot join channel (+l) Channel is full.", "", 3, 0, "0"}},
+       {"", "*** #full: Channel is full.", "", 3, 0, "0"}},
+      {":irc.example.net 333 wendy #chat bob!b@h 1000000",
+       {"", "*** Topic for #chat set by bob on " + std::string(IrcDateText(1000000).c_str()), "#chat", 0, 0,
+        "1"}},
+      {":irc.example.net 265 wendy 5 10 :Current local users 5, max 10",
+       {"", "*** Current local users 5, max 10", "0", 0, 0, "1"}},
+      {":irc.example.net 266 wendy :Current global users: 7  Max: 9",
+       {"", "*** Current global users: 7  Max: 9", "0", 0, 0, "1"}},
       {":irc.example.net 367 wendy #chat *!*@bad", {"", "*** #chat *!*@bad", "0", 0, 0, "1"}},
       {":irc.example.net 005 wendy CHANTYPES=# :are supported by this server",
        {"", "*** CHANTYPES=#: are supported by this server", "0", 0, 0, "1"}},

@@ -197,6 +197,48 @@ TEST(IrcText, StripCleanAndWordInList) {
   EXPECT_FALSE(IrcWordInList("alice bobby", "bob"));
 }
 
+TEST(IrcText, FormattingCodesAreRemoved) {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"\002bold\002 plain", "bold plain"},
+      {"\00304red\003 done", "red done"},
+      {"\0034,12on blue", "on blue"},
+      {"\00304,12on blue", "on blue"},
+      {"\0031234", "34"},  // two digits at most
+      {"\003,5 keeps the comma", ",5 keeps the comma"},
+      {"\00312,x", ",x"},  // no background without a digit
+      {"\004FF0000red\004 hex", "red hex"},
+      {"\037under\037 \026rev\026 \035it\035 \036st\036 \021mono\021\017", "under rev it st mono"},
+      {"a\tb\x1b[1m", "a\tb\x1b[1m"},  // other controls are not formatting
+  };
+  for (const auto& c : cases) {
+    std::string text = c.in;
+    IrcStripFormatting(text.data());
+    EXPECT_STREQ(text.c_str(), c.out) << c.in;
+  }
+}
+
+// Text from a server made fit for a window title: nothing of it can steer
+// what shows the title (an OSC sequence would retitle a terminal).
+TEST(IrcText, TitleTextReplacesControlCharacters) {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"#chat --- hello", "#chat --- hello"},
+      {"#chat --- \x1b]0;owned\x07 topic", "#chat --- ?]0;owned? topic"},
+      {"bell\x07 del\x7f \001ctcp\001", "bell? del? ?ctcp?"},
+      {"\00304red\003 topic", "red topic"},
+      // Octal escapes end after three digits: "\233" is the byte 0x9B.
+      {"caf\xc3\xa9 \302\2332J", "caf\xc3\xa9 ?2J"},  // UTF-8 C1 control
+      {"latin\2332J \xe9", "latin?2J \xe9"},          // single-byte C1 control
+      {"\340\233\2002J", "\340??2J"},                 // not UTF-8 (overlong): single bytes
+  };
+  for (const auto& c : cases) EXPECT_STREQ(IrcTitleText(c.in).c_str(), c.out) << c.in;
+}
+
 TEST(IrcText, TargetsNamesAndCheckSum) {
   EXPECT_TRUE(IrcIsValidTarget("bob"));
   for (const char* bad : {",x", ".x", ":x", "*"}) EXPECT_FALSE(IrcIsValidTarget(bad)) << bad;

@@ -4,12 +4,15 @@
 
 #include "irc/IrcNetworks.h"
 #include "irc/IrcStrings.h"
+#include "platform/core/Profile.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
+#include "shell/Globals.h"
 #include "tests/irc/session/IrcSession.h"
 #include "tests/support/AccountServer.h"
 #include "tests/support/Loopback.h"
 #include "tests/support/Pump.h"
+#include "tests/support/QuietClock.h"
 
 namespace ircsession {
 namespace {
@@ -115,12 +118,14 @@ TEST_F(IrcSessionTest, TheDefaultNetworkIsTriedPortByPortThenAsks) {
   SetProfile("DefaultHost", "127.0.0.1");
   ASSERT_NE(OpenSession(), nullptr);
   ASSERT_TRUE(PumpUntil([&] { return !ConnectDlg()->IsDownloading(); }, 10000));
-  ASSERT_EQ(Boxes().size(), 1u);  // the service's refusal
+  // The service's refusal ("-ERR No such file.") is no news: the defaults
+  // serve without a box.
+  EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
   EXPECT_EQ(Labels(*ConnectDlg()), (std::vector<std::string>{"TARVIX-EFnet", "TARVIX-Private", "Other"}));
   boxes->AnswerText("All Tarvix IRC servers are busy.", IDNO);
   PressConnect();
-  ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == 2u; }, 20000)) << PaneText(ServerFrame());
-  EXPECT_EQ(boxes->Shown()[1].strCaption, "Connect");
+  ASSERT_TRUE(PumpUntil([&] { return Boxes().size() == 1u; }, 20000)) << PaneText(ServerFrame());
+  EXPECT_EQ(boxes->Shown()[0].strCaption, "Connect");
   std::vector<std::string> attempts;
   for (const std::string& line : Lines(PaneText(ServerFrame())))
     if (line.rfind("Connecting to ", 0) == 0) attempts.push_back(line);
@@ -164,6 +169,45 @@ TEST_F(IrcSessionTest, AnOtherHostShowsWhatTheServerSaidAndIsKept) {
   EXPECT_EQ(Profile("host9"), "old8.test:6667");
   ASSERT_EQ(ConnectDlg()->GetOtherHosts().size(), 10u);
   EXPECT_TRUE(ConnectDlg()->IsWindowVisible());
+}
+
+// A server that never completes the registration: the box gives the reason
+// (no registration in time), not only "Connection failed", and the server
+// window does not call the closed line "lost".
+TEST_F(IrcSessionTest, ARegistrationThatNeverCompletesIsExplainedInTheBox) {
+  ASSERT_TRUE(WritePrivateProfileString("Winsock", "ReplyTimeout", "2", g_ProfileFile));
+  testsupport::QuietClock clock(2500);
+  ScriptedServer& server = NewServer();
+  server.ExpectPrefix("NICK ").ExpectPrefix("USER ").Do(clock.QuietStep()).ExpectClose();
+  server.Start();
+  WriteNetworks({6667});
+  ASSERT_NE(OpenSession(), nullptr);
+  ChooseNetwork(*ConnectDlg(), "Other");
+  ConnectDlg()->SetDlgItemText(IDC_IRC_HOST, "127.0.0.1");
+  ConnectDlg()->SetDlgItemText(IDC_IRC_PORT, std::to_string(server.Port()).c_str());
+  PressConnect();
+  ASSERT_TRUE(PumpUntil([&] { return !Boxes().empty(); }, 20000)) << server.Report();
+  EXPECT_TRUE(Contains(Boxes()[0], "did not complete the registration within 2 seconds")) << Boxes()[0];
+  EXPECT_TRUE(Contains(Boxes()[0], "Please change your connection settings and try again.")) << Boxes()[0];
+  EXPECT_TRUE(Contains(PaneText(ServerFrame()), "did not complete the registration"));
+  EXPECT_FALSE(Contains(PaneText(ServerFrame()), "Connection lost")) << PaneText(ServerFrame());
+}
+
+// "Other" keeps a host once for each port it was used with.
+TEST_F(IrcSessionTest, AnOtherHostIsKeptForEachOfItsPorts) {
+  SetProfile("count", "1");
+  SetProfile("host0", "127.0.0.1:6667");
+  WriteNetworks({6667});
+  ASSERT_NE(OpenSession(), nullptr);
+  ChooseNetwork(*ConnectDlg(), "Other");
+  ConnectDlg()->SetDlgItemText(IDC_IRC_HOST, "127.0.0.1");
+  ConnectDlg()->SetDlgItemText(IDC_IRC_PORT, "7000");
+  boxes->AnswerText("All Tarvix IRC servers are busy.", IDNO);
+  PressConnect();
+  EXPECT_EQ(Profile("count"), "2");
+  EXPECT_EQ(Profile("host0"), "127.0.0.1:7000");
+  EXPECT_EQ(Profile("host1"), "127.0.0.1:6667");
+  ConnectDlg()->SendMessage(WM_COMMAND, IDCANCEL, 0);
 }
 
 TEST_F(IrcSessionTest, ConnectRefusesWithoutWhatTheConnectionNeeds) {

@@ -426,6 +426,54 @@ TEST_F(IrcDialogTest, ChannelPropertiesSubmitsTheChangesAsTopicAndModeLines) {
   EXPECT_FALSE(Contains(server.Received(), "gone"));
 }
 
+// A channel with fifty bans of 33 characters: every one is listed, the
+// last too.
+TEST_F(IrcDialogTest, ChannelPropertiesListsEveryBan) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  CIRCMDIChildWnd* pChannel = JoinAsOperator(server, "#c", "+nt");
+  ASSERT_NE(pChannel, nullptr);
+  std::vector<std::string> masks;
+  for (int i = 0; i < 50; ++i) {
+    char mask[40];
+    std::snprintf(mask, sizeof mask, "*!*@host%02d.an-example-network.org", i);  // 33 characters
+    masks.push_back(mask);
+    Feed({std::string(":irc.test 367 jdoe #c ") + mask});
+  }
+  Feed({":irc.test 368 jdoe #c :End of Channel Ban List"});
+  ASSERT_EQ(masks.back().size(), 33u);
+  WithDialog<CChannelPropertiesDlg>(pChannel, ID_IRC_CHANNEL_PROPERTIES, [&](CChannelPropertiesDlg& dlg) {
+    EXPECT_EQ(ListRows(dlg, IDC_IRC_PROPS_BANS), masks);
+    Click(dlg, IDOK);
+  });
+}
+
+// Private Conversation from its dialog: the new window has the keyboard
+// once the dialog has gone, so the first line typed goes to the partner.
+TEST_F(IrcDialogTest, AConversationOpenedFromItsDialogTakesTheTypedLine) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  CIRCMDIChildWnd* pChannel = JoinChannel(server, "#test");
+  ASSERT_NE(pChannel, nullptr);
+  pChannel->TakeKeyboard();
+  ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == pChannel->GetInputView()->m_hWnd; }, 5000));
+  WithDialog<CIrcCommandDlg>(pChannel, ID_IRC_QUERY, [](CIrcCommandDlg& dlg) {
+    dlg.SetDlgItemText(IDC_IRC_COMMAND_NICK, "bob");
+    Click(dlg, IDOK);
+  });
+  ASSERT_TRUE(PumpUntil([&] { return doc->GetSlotName(2) == "bob"; })) << doc->GetSlotName(2).str();
+  CIRCMDIChildWnd* pConversation = SlotWindow(2);
+  ASSERT_NE(pConversation, nullptr);
+  // The user types where the keyboard is, as a user does.
+  ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == pConversation->GetInputView()->m_hWnd; }, 5000))
+      << "focus is not in the conversation's input line";
+  HWND hFocus = ::GetFocus();
+  ::SetWindowText(hFocus, "only for you");
+  AfxSimulateKey(hFocus, VK_RETURN, 0, "\r");
+  EXPECT_TRUE(WaitReceived(server, "PRIVMSG bob :only for you")) << server.Report();
+  EXPECT_FALSE(Contains(server.Received(), "PRIVMSG #test")) << server.Report();
+}
+
 TEST_F(IrcDialogTest, ANonOperatorSeesThePropertiesOnly) {
   ScriptedServer& server = NewServer();
   OpenRegistered(server);

@@ -100,7 +100,8 @@ TEST_F(IrcListTest, AChannelListIsCollectedSortedAndShown) {
   EXPECT_EQ(doc->m_pListWindow, pFrame);
   CString status;
   pFrame->GetStatusBar().GetPaneText(0, status);
-  EXPECT_EQ(status, "Number of entries: 8000");
+  // How many were dropped is said.
+  EXPECT_EQ(status, "Number of entries: 8000 (50 more not shown: the list is full)");
 }
 
 TEST_F(IrcListTest, TheListOrderAndTheHeaderLineByKind) {
@@ -277,6 +278,30 @@ TEST_F(IrcListTest, ANicknameRowShowsItsNicknamesBeside) {
   EXPECT_EQ(nicks, (std::vector<std::string>{"amy", "bob", "zed"}));
 }
 
+// With the server window maximized, the list window opens maximized in
+// its place, active, with its list filling it and its rows in it.
+TEST_F(IrcListTest, AListWindowOpenedBesideAMaximizedOneShowsItsRows) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  ServerFrame()->MDIMaximize();
+  PumpFor(10);
+  ASSERT_TRUE(ServerFrame()->IsZoomed());
+  doc->OpenListDialog(1);
+  SendLines({"#a 1 x", "#b 2 y", "End of /LIST"});
+  auto* pFrame = testsupport::FrameOf<CIrcListMdiWnd>(ListDoc());
+  ASSERT_NE(pFrame, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return main.Get()->MDIGetActive() == pFrame; }, 5000));
+  PumpFor(20);
+  EXPECT_TRUE(pFrame->IsWindowVisible());
+  EXPECT_TRUE(pFrame->IsZoomed());
+  CRect client, list;
+  pFrame->GetClientRect(&client);
+  ListView()->GetListCtrl().GetClientRect(&list);
+  EXPECT_GT(list.Width(), client.Width() / 2);
+  EXPECT_GT(list.Height(), client.Height() / 2);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"#a 1 x", "#b 2 y"}));
+}
+
 TEST_F(IrcListTest, TheListWindowsCommandsActOnTheServerWindow) {
   ScriptedServer& server = NewServer();
   OpenRegistered(server);
@@ -293,6 +318,13 @@ TEST_F(IrcListTest, TheListWindowsCommandsActOnTheServerWindow) {
   pFrame->SendMessage(WM_COMMAND, ID_IRC_LIST_WHO, 0);
   ASSERT_TRUE(PumpUntil([who] { return *who >= 0; }));
   EXPECT_EQ(*who, CListChannelsDlg::MODE_WHO);
+  // Every command of the list window is on its menu: the Channel Command
+  // items too, which the server window's menu does not carry.
+  for (UINT nID : {ID_IRC_INVITE, ID_IRC_KICK, ID_IRC_GIVE_OP, ID_IRC_TAKE_OP, ID_IRC_GIVE_VOICE,
+                   ID_IRC_TAKE_VOICE, ID_IRC_WHOIS, ID_IRC_NICK, ID_IRC_CLOSE_WINDOW}) {
+    EXPECT_NE(GetMenuState(listTemplate->m_hMenuShared, nID, MF_BYCOMMAND), 0xFFFFFFFFu) << nID;
+  }
+  EXPECT_EQ(GetMenuState(serverTemplate->m_hMenuShared, ID_IRC_INVITE, MF_BYCOMMAND), 0xFFFFFFFFu);
   // Close Window closes the list window, which the session then forgets.
   pFrame->SendMessage(WM_COMMAND, ID_IRC_CLOSE_WINDOW, 0);
   ASSERT_TRUE(PumpUntil([&] { return ListDoc() == nullptr; }));

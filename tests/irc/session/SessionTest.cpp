@@ -12,6 +12,7 @@
 #include "irc/ListChannelsDlg.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
+#include "platform/ui/ListBox.h"
 #include "tests/irc/session/IrcSession.h"
 #include "tests/support/Pump.h"
 
@@ -31,6 +32,31 @@ bool CommandEnabled(CWnd* pWnd, UINT nID) {
   probe.m_nID = nID;
   probe.DoUpdate(pWnd, FALSE);
   return probe.bEnabled;
+}
+
+// The popup of the menu bar (or of a popup in it) that holds the command.
+HMENU PopupHolding(HMENU hMenu, UINT nID) {
+  for (int i = 0; i < GetMenuItemCount(hMenu); ++i) {
+    if (HMENU hSub = GetSubMenu(hMenu, i)) {
+      if (HMENU hFound = PopupHolding(hSub, nID)) return hFound;
+    } else if (GetMenuItemID(hMenu, i) == nID) {
+      return hMenu;
+    }
+  }
+  return nullptr;
+}
+
+// Whether the menu item is offered, as the user finds it: the window is the
+// active one and the popup holding the item opens.
+bool MenuItemEnabled(CMDIFrameWnd* pMain, CIRCMDIChildWnd* pFrame, UINT nID) {
+  pFrame->MDIActivate();
+  testsupport::PumpFor(5);
+  HMENU hBar = ::GetMenu(pMain->m_hWnd);
+  HMENU hPopup = hBar ? PopupHolding(hBar, nID) : nullptr;
+  EXPECT_NE(hPopup, nullptr) << "no menu item " << nID;
+  if (!hPopup) return false;
+  pMain->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(hPopup), 0);
+  return (GetMenuState(hPopup, nID, MF_BYCOMMAND) & MF_GRAYED) == 0;
 }
 
 int CountPrefix(const std::string& text, const std::string& prefix) {
@@ -103,6 +129,8 @@ TEST_F(IrcSessionTest, ANickInUseBeforeRegistrationStopsTheTrialAndAsksForAnothe
   server.ExpectPrefix("NICK ")
       .ExpectPrefix("USER ")
       .SendLine(":irc.test 433 * jdoe :Nickname already in use")
+      .Accept()
+      .ExpectPrefix("NICK jdoe2")
       .WaitGate(gate);
   server.Start();
   ASSERT_NE(OpenSession(), nullptr);
@@ -121,6 +149,15 @@ TEST_F(IrcSessionTest, ANickInUseBeforeRegistrationStopsTheTrialAndAsksForAnothe
   EXPECT_FALSE(doc->IsRegistered());
   // Nothing of the attempt was shown in the server window.
   EXPECT_FALSE(Contains(PaneText(ServerFrame()), "already in use"));
+
+  // Another nick, Connect: the network's servers are tried from the first
+  // again.
+  ConnectDlg()->SetDlgItemText(IDC_IRC_NICK, "jdoe2");
+  PressConnect();
+  EXPECT_TRUE(WaitReceived(server, "NICK jdoe2")) << server.Report();
+  EXPECT_EQ(server.Connections(), 2);
+  EXPECT_EQ(second.Connections(), 0);
+  EXPECT_EQ(Boxes().size(), 1u);
 }
 
 TEST_F(IrcSessionTest, OurJoinOpensAChannelWindowWithItsMembers) {
@@ -144,6 +181,9 @@ TEST_F(IrcSessionTest, OurJoinOpensAChannelWindowWithItsMembers) {
   EXPECT_EQ(pWindow->GetInputView()->GetDocument()->GetTitle(), "#chat --- Talk here");
   EXPECT_EQ(pWindow->GetStatusBar().GetPaneText(1), "Your Nick: jdoe");
   EXPECT_EQ(doc->GetOpenWindowCount(), 2);
+  // The joined channel's window is the active one and takes what is typed.
+  EXPECT_EQ(main.Get()->MDIGetActive(), pWindow);
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return ::GetFocus() == pWindow->GetInputView()->m_hWnd; }, 5000));
 }
 
 // Two joins sent before the server answers each keep a window slot of their
@@ -194,6 +234,27 @@ TEST_F(IrcSessionTest, PrivateMessagesOpenConversationsUntilFourWindowsAreTaken)
   EXPECT_EQ(doc->m_pIncomingDlg->GetEntry(0).strName, "frank");
   EXPECT_EQ(doc->m_pIncomingDlg->GetEntry(0).strText, "(MSG from frank) anyone there?");
   EXPECT_EQ(doc->m_pIncomingDlg->GetEntry(0).nKind, CIncomingMsgDlg::KIND_MESSAGE);
+
+  // A window is free again; Reply opens frank's conversation, which takes
+  // the keyboard: what the user types next goes to frank.
+  SlotWindow(4)->SendMessage(WM_CLOSE);
+  ASSERT_TRUE(PumpUntil([&] { return !doc->IsSlotInUse(4); }));
+  auto* pList = static_cast<CListBox*>(doc->m_pIncomingDlg->GetDlgItem(IDC_IRC_INCOMING_LIST));
+  pList->SetCurSel(0);
+  doc->m_pIncomingDlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_IRC_INCOMING_REPLY, BN_CLICKED), 0);
+  ASSERT_EQ(doc->GetSlotName(4), "frank");
+  CIRCMDIChildWnd* pFrank = SlotWindow(4);
+  ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == pFrank->GetInputView()->m_hWnd; }, 5000));
+  HWND hFocus = ::GetFocus();
+  ::SetWindowText(hFocus, "yes, me");
+  AfxSimulateKey(hFocus, VK_RETURN, 0, "\r");
+  EXPECT_TRUE(WaitReceived(server, "PRIVMSG frank :yes, me")) << server.Report();
+  // Reply to someone whose conversation is open takes that window.
+  doc->m_pIncomingDlg->AddEntry("bob", "(MSG from bob) hi", CIncomingMsgDlg::KIND_MESSAGE);
+  pList->SetCurSel(1);
+  doc->m_pIncomingDlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_IRC_INCOMING_REPLY, BN_CLICKED), 0);
+  ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == SlotWindow(1)->GetInputView()->m_hWnd; }, 5000));
+  EXPECT_EQ(doc->GetOpenWindowCount(), 5);
 }
 
 TEST_F(IrcSessionTest, AnInvitationIsListedWithItsChannel) {
@@ -306,6 +367,129 @@ TEST_F(IrcSessionTest, EachPostedMessageBoxKeepsItsText) {
   EXPECT_TRUE(Contains(Boxes()[0], "#first")) << Boxes()[0];
   EXPECT_TRUE(Contains(Boxes()[1], "#second")) << Boxes()[1];
   EXPECT_EQ(doc->GetPendingMessageBoxes(), 0);
+}
+
+// After the line is lost, every window of the session says so, the
+// members are gone, and a typed line is refused instead of looking sent.
+TEST_F(IrcSessionTest, ALostLineIsSaidInEveryWindowAndTypedLinesAreRefused) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  CIRCMDIChildWnd* pChannel = JoinChannel(server, "#chat");
+  ASSERT_NE(pChannel, nullptr);
+  Feed({":irc.test 353 jdoe = #chat :@bob jdoe", ":irc.test 366 jdoe #chat :End of NAMES list.",
+        ":bob!b@h PRIVMSG jdoe :psst"});
+  CIRCMDIChildWnd* pConversation = SlotWindow(2);
+  ASSERT_NE(pConversation, nullptr);
+  ASSERT_EQ(pChannel->GetNickView()->GetListCtrl().GetRowTexts().GetSize(), 2);
+  gate->Open();
+  ASSERT_TRUE(PumpUntil([&] { return !doc->IsRegistered(); }));
+  for (CIRCMDIChildWnd* pWnd : {pChannel, pConversation})
+    EXPECT_TRUE(Contains(PaneText(pWnd), "Connection lost")) << PaneText(pWnd);
+  EXPECT_EQ(pChannel->GetNickView()->GetListCtrl().GetRowTexts().GetSize(), 0);
+  Type(pChannel, "anyone there?");
+  Type(pConversation, "/msg bob hello");
+  for (CIRCMDIChildWnd* pWnd : {pChannel, pConversation}) {
+    EXPECT_TRUE(Contains(PaneText(pWnd), "Not connected to the server: the line was not sent."))
+        << PaneText(pWnd);
+    EXPECT_FALSE(Contains(PaneText(pWnd), "> ")) << PaneText(pWnd);
+  }
+}
+
+// The Chat menu is asked per window when it opens: a session that lost
+// its line leaves nothing greyed for the windows of the next one.
+TEST_F(IrcSessionTest, TheChatMenuAfterALostSessionAndANewOne) {
+  ScriptedServer& first = NewServer();
+  OpenRegistered(first);
+  CIRCMDIChildWnd* pOld = JoinChannel(first, "#old");
+  ASSERT_NE(pOld, nullptr);
+  gate->Open();
+  ASSERT_TRUE(PumpUntil([&] { return !doc->IsRegistered(); }));
+  for (UINT nID : {ID_IRC_JOIN, ID_IRC_QUERY, ID_IRC_WHOIS, ID_IRC_CHANNEL_PROPERTIES, ID_IRC_KICK})
+    EXPECT_FALSE(MenuItemEnabled(main.Get(), pOld, nID)) << nID;
+  EXPECT_TRUE(MenuItemEnabled(main.Get(), pOld, ID_IRC_CLOSE_WINDOW));
+  ServerFrame()->SendMessage(WM_CLOSE);
+  PumpFor(20);
+  ASSERT_EQ(serverTemplate->GetFirstDocPosition(), nullptr);
+
+  gate = std::make_shared<testsupport::ScriptGate>();
+  ScriptedServer& second = NewServer();
+  OpenRegistered(second);
+  CIRCMDIChildWnd* pChannel = JoinChannel(second, "#new");
+  ASSERT_NE(pChannel, nullptr);
+  Feed({":bob!b@h PRIVMSG jdoe :psst"});
+  CIRCMDIChildWnd* pConversation = SlotWindow(2);
+  ASSERT_NE(pConversation, nullptr);
+  const struct {
+    CIRCMDIChildWnd* pFrame;
+    UINT nID;
+    bool bEnabled;
+  } cases[] = {
+      {ServerFrame(), ID_IRC_JOIN, true},
+      {ServerFrame(), ID_IRC_WHOIS, true},
+      {pChannel, ID_IRC_JOIN, true},
+      {pChannel, ID_IRC_USER_MODE, true},
+      {pChannel, ID_IRC_CHANNEL_PROPERTIES, true},
+      {pChannel, ID_IRC_KICK, true},
+      {pConversation, ID_IRC_QUERY, true},
+      {pConversation, ID_IRC_WHOWAS, true},
+      {pConversation, ID_IRC_CHANNEL_PROPERTIES, false},
+      {pConversation, ID_IRC_GIVE_OP, false},
+      {pChannel, ID_IRC_INVITE, true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(MenuItemEnabled(main.Get(), c.pFrame, c.nID), c.bEnabled)
+        << c.nID << " in slot " << c.pFrame->GetWindowSlot();
+}
+
+std::string TitleOf(CIRCMDIChildWnd* pFrame) {
+  return pFrame && pFrame->GetInputView() ? pFrame->GetInputView()->GetDocument()->GetTitle().str()
+                                          : std::string();
+}
+
+// bob, in #chat and in a conversation, becomes robert: both windows say
+// it, the members pane and the conversation follow, and his next message
+// finds the conversation.
+TEST_F(IrcSessionTest, ANickChangeReachesTheChannelAndTheConversation) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  CIRCMDIChildWnd* pChannel = JoinChannel(server, "#chat");
+  ASSERT_NE(pChannel, nullptr);
+  Feed({":irc.test 353 jdoe = #chat :@bob jdoe", ":irc.test 366 jdoe #chat :End of NAMES list.",
+        ":bob!b@h PRIVMSG jdoe :psst"});
+  CIRCMDIChildWnd* pConversation = SlotWindow(2);
+  ASSERT_NE(pConversation, nullptr);
+  Feed({":bob!b@h NICK robert"});
+  for (CIRCMDIChildWnd* pWnd : {pChannel, pConversation})
+    EXPECT_TRUE(Contains(PaneText(pWnd), "bob has changed nickname to robert")) << PaneText(pWnd);
+  const CStringArray& rows = pChannel->GetNickView()->GetListCtrl().GetRowTexts();
+  std::vector<std::string> nicks;
+  for (int i = 0; i < rows.GetSize(); ++i) nicks.push_back(rows[i].str());
+  EXPECT_EQ(nicks, (std::vector<std::string>{"jdoe", "@robert"}));
+  EXPECT_EQ(doc->GetSlotName(2), "robert");
+  EXPECT_EQ(TitleOf(pConversation), "Private messages from: robert");
+  Feed({":robert!b@h PRIVMSG jdoe :still me"});
+  EXPECT_TRUE(Contains(PaneText(pConversation), "(robert) still me")) << PaneText(pConversation);
+  EXPECT_EQ(SlotWindow(3), nullptr);
+  // Our own new nick is said in the channel too.
+  Feed({":jdoe!j@h NICK jdoe2"});
+  EXPECT_TRUE(Contains(PaneText(pChannel), "jdoe has changed nickname to jdoe2")) << PaneText(pChannel);
+  EXPECT_EQ(doc->m_strNick, "jdoe2");
+}
+
+// What a server sends never steers the window title: ESC, BEL and a whole
+// OSC sequence in a topic or a nick show as '?'.
+TEST_F(IrcSessionTest, ControlCharactersNeverReachAWindowTitle) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  CIRCMDIChildWnd* pChannel = JoinChannel(server, "#chat");
+  ASSERT_NE(pChannel, nullptr);
+  Feed({":irc.test 332 jdoe #chat :\x1b]0;owned\x07 news \x07\x1b[2J"});
+  EXPECT_EQ(TitleOf(pChannel), "#chat --- ?]0;owned? news ??[2J");
+  Feed({":bob!b@h TOPIC #chat :\002bold\002 \00304red"});
+  EXPECT_EQ(TitleOf(pChannel), "#chat --- bold red");
+  Feed({":ev\x1b]2;x\x07il!u@h PRIVMSG jdoe :hi"});
+  ASSERT_NE(SlotWindow(2), nullptr);
+  EXPECT_EQ(TitleOf(SlotWindow(2)), "Private messages from: ev?]2;x?il");
 }
 
 TEST_F(IrcSessionTest, AnErrorAndALostLineShowInTheServerWindow) {

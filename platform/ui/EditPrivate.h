@@ -350,6 +350,11 @@ class CTextEditWidget : public Base, public CEditAccess {
     c.removeSelectedText();
     m_bTrimming = false;
     AfxNotifyParent(m_hWnd, EN_MAXTEXT);
+    // Qt does not report a change made while it reports one (this cut, or
+    // one the parent made): what is known of the text is known no more.
+    m_bTextValid = false;
+    m_bRowsValid = false;
+    m_nLength = -1;
   }
 
   HWND m_hWnd;

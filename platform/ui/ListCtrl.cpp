@@ -743,10 +743,12 @@ LRESULT ListProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL* p
       taken.clear();
       for (auto& [it, state] : items) taken.append(it);
       w->addTopLevelItems(taken);
+      // Only what changed is stored again: each store looks the item's new
+      // row up, which after the move costs a walk over the rows.
       for (auto& [it, state] : items) {
         if ((state & kTrackedStates) || it->isSelected() || w->currentItem() == it)
           ApplyState(w, it, state, kTrackedStates);
-        w->StoreState(it, state);
+        if (w->StoredState(it) != state) w->StoreState(it, state);
       }
       w->m_bSyncing = false;
       return TRUE;

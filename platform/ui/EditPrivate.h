@@ -216,7 +216,9 @@ class CTextEditWidget : public Base, public CEditAccess {
       // A rich edit scrolls by pixels: bring the target line to the top.
       // Only the rows through the target are found: a scroll near the top
       // of a long text does not lay out the rest of it.
-      int first = FirstVisibleLine();
+      // At the top the first line is the first visible one: no hit test,
+      // which would lay the text out.
+      int first = this->verticalScrollBar()->value() == 0 ? 0 : FirstVisibleLine();
       int target = std::max(0, first + dy);
       RowsThrough(target, -1);
       target = std::min(target, std::max(0, static_cast<int>(m_rows.size()) - 1));

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -72,19 +73,35 @@ class CWebBenchWindow {
   CWebBenchWindow& operator=(const CWebBenchWindow&) = delete;
 
   // Until the view neither loads (nor, with bImages, fetches pictures) nor
-  // has a message of its own waiting.
-  void Settle(bool bImages = false) {
-    AfxRunNestedLoop([this, bImages] {
-      MSG msg;
-      return m_pView->input || m_pView->connection ||
-             (bImages && (!m_pView->imageClients.empty() || !m_pView->imageQueue.empty())) ||
-             PeekMessage(&msg, m_pView->m_hWnd, 0, 0, PM_NOREMOVE | PM_NOYIELD);
-    });
+  // has a message of its own waiting; or, given a limit in seconds, until
+  // that has passed: then the load is stopped and the answer is false.
+  bool Settle(bool bImages = false, double limitSeconds = 0) {
+    auto wait = [this, bImages, limitSeconds] {
+      const auto start = std::chrono::steady_clock::now();
+      bool bLate = false;
+      AfxRunNestedLoop([&] {
+        MSG msg;
+        const bool busy = m_pView->input || m_pView->connection ||
+                          (bImages && (!m_pView->imageClients.empty() || !m_pView->imageQueue.empty())) ||
+                          PeekMessage(&msg, m_pView->m_hWnd, 0, 0, PM_NOREMOVE | PM_NOYIELD);
+        if (busy && limitSeconds > 0 &&
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > limitSeconds)
+          bLate = true;
+        return busy && !bLate;
+      });
+      return !bLate;
+    };
+    if (wait()) return true;
+    // Too late: stopped, and what the stop leaves to do is waited for once.
+    m_pView->Stop();
+    wait();
+    return false;
   }
-  // Goes to a local file and waits until it is read and laid out.
-  void Navigate(const std::string& path) {
+  // Goes to a local file and waits until it is read and laid out (false when
+  // that took longer than the limit, if one is given).
+  bool Navigate(const std::string& path, double limitSeconds = 0) {
     m_pView->NavigateTo(("file://localhost" + path).c_str());
-    Settle();
+    return Settle(false, limitSeconds);
   }
   CWebView* View() const { return m_pView; }
 

@@ -11,9 +11,9 @@
 // then a first layout pass at 800 pixels and a relayout at 1200, with real
 // fonts. QTextDocument: setHtml, then its layout at 800 pixels (the document
 // size), then at 1200. libxml2: htmlReadMemory and freeing the tree. Rounds
-// interleave the three, ours and the peers taking turns to go first; the
-// first round and the best are printed, and for each order the first, best
-// and median round.
+// interleave the three, ours and the peers taking turns to go first (the
+// two peers swapping places every other round); the first round and the
+// best are printed, and for each order the first, best and median round.
 //
 //   html_layout_bench [megabytes] [rounds]   (defaults 10 and 3)
 //
@@ -195,8 +195,8 @@ int main(int argc, char** argv) {
   for (const Input& input : inputs) {
     const std::string name = input.name;
     table.AddRow(name + ": parse + layout 800", "QTextDocument setHtml and layout", "s",
-                 bench::Better::Lower);
-    table.AddRow(name + ": relayout 1200", "QTextDocument relayout", "s", bench::Better::Lower);
+                 bench::Better::Lower, 0.5);
+    table.AddRow(name + ": relayout 1200", "QTextDocument relayout", "s", bench::Better::Lower, 0.5);
     table.AddRow(name + ": parse", "libxml2 tree (html_parse_bench has the pairs)", "s",
                  bench::Better::Lower);
   }
@@ -208,10 +208,29 @@ int main(int argc, char** argv) {
     double xmlFirst = 0, xmlBest = 1e30;
     size_t elements = 0;
     for (int round = 0; round < rounds; ++round) {
-      // Who goes first alternates round by round.
+      // Ours goes before both peers in one round and after both in the
+      // next; the peers swap places every other round, so that libxml2 does
+      // not always run last.
       Times ours, qt;
+      double xml = 0;
+      auto runQt = [&] { qt = RunQt(input.documents); };
+      auto runXml = [&] {
+#ifdef WENDARO_HAVE_LIBXML2
+        xml = RunLibxml2(input.documents);
+#endif
+      };
+      const bool xmlBeforeQt = round % 4 == 1 || round % 4 == 2;
       bench::InOrder(
-          round, [&] { ours = RunOurs(input.documents, &elements); }, [&] { qt = RunQt(input.documents); });
+          round, [&] { ours = RunOurs(input.documents, &elements); },
+          [&] {
+            if (xmlBeforeQt) {
+              runXml();
+              runQt();
+            } else {
+              runQt();
+              runXml();
+            }
+          });
       table.Add(std::string(input.name) + ": parse + layout 800", round, ours.parse + ours.layout, qt.layout);
       table.Add(std::string(input.name) + ": relayout 1200", round, ours.relayout, qt.relayout);
       if (round == 0) {
@@ -221,10 +240,11 @@ int main(int argc, char** argv) {
       Best(oursBest, ours);
       Best(qtBest, qt);
 #ifdef WENDARO_HAVE_LIBXML2
-      const double xml = RunLibxml2(input.documents);
       table.Add(std::string(input.name) + ": parse", round, ours.parse, xml);
       if (round == 0) xmlFirst = xml;
       xmlBest = std::min(xmlBest, xml);
+#else
+      (void)xml;
 #endif
     }
     std::printf("  wendaro parse to elements:     first %7.1f MB/s, best %7.1f MB/s  (%zu elements)\n",

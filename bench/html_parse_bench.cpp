@@ -12,7 +12,7 @@
 // entities) and tag-heavy ones (tables, lists, forms, links). Who goes first
 // alternates round by round; for each order the first, best and median
 // round are printed with the ratio of the rates (the target for the real
-// builder is at least 1.0 on both inputs).
+// builder is at least 2.0 on both inputs).
 //
 //   html_parse_bench [megabytes] [rounds]   (defaults 50 and 6)
 
@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
   bench::Table table("html_parse_bench");
   for (const Input& input : inputs) {
     table.AddRow(input.name + ": real builder", "libxml2 building and freeing its tree", "MB/s",
-                 bench::Better::Higher, 1.0);
+                 bench::Better::Higher, 2.0);
     table.AddRow(input.name + ": counting builder", "libxml2 with counting SAX callbacks", "MB/s",
                  bench::Better::Higher);
   }

@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
   std::printf("%d rounds, who goes first alternating; %s\n", rounds, bench::ClockName());
   bench::Table table("html_table_bench");
   for (const char* step : {"2,000 x 10 table: layout 800", "2,000 x 10 table: relayout 1200"})
-    table.AddRow(step, "QTextDocument on the same HTML", "ms", bench::Better::Lower);
+    table.AddRow(step, "QTextDocument on the same HTML", "ms", bench::Better::Lower, 0.5);
   Print("2,000 x 10 table", Measure(BigTable(2000, 10), rounds, &table, "2,000 x 10 table"));
 
   std::printf("\nnested tables: milliseconds per layout at 800 plus relayout at 1200\n");

@@ -3,7 +3,8 @@
 //   names: a 2,000-member channel's NAMES reply (353 lines of 40 nicks,
 //          then 366) through the session document, the engine and the
 //          members pane to 2,000 rows; Qt: a QListView over a
-//          QStandardItemModel filled once with the same nicks and icons.
+//          QStandardItemModel filled once with the nicks parsed from the
+//          same lines, with the same icons.
 //          The members pane is filled again after every 353 line, as the
 //          list grows.
 //   output: 100,000 lines of channel talk into a channel window's output
@@ -11,7 +12,8 @@
 //          QPlainTextEdit with a block limit that keeps about as many.
 // Each step is timed until the window has been laid out and painted.
 // Prints every round, then the first, best and median rounds with the
-// ratio ours / Qt.
+// ratio ours / Qt (the target: no slower than Qt), and a RESULT line per
+// step.
 //
 //   irc_panes_bench [rounds]
 
@@ -45,6 +47,7 @@
 #include "shell/SuiteAppBase.h"
 
 #include "bench/IrcBench.h"
+#include "bench/Rounds.h"
 
 namespace {
 
@@ -128,7 +131,10 @@ Times NamesOurs(Session& s, const std::vector<std::string>& names) {
   return t;
 }
 
-Times NamesQt(const std::vector<std::string>& nicks, const QIcon& member, const QIcon& op) {
+// The same lines as ours gets, parsed plainly: the nicks after the " :" of
+// each 353 line, split at the spaces, an operator's '@' taken off; our own
+// nick as the JOIN before them adds it.
+Times NamesQt(const std::vector<std::string>& lines, const QIcon& member, const QIcon& op) {
   Times t;
   QListView view;
   view.resize(120, 600);
@@ -138,9 +144,23 @@ Times NamesQt(const std::vector<std::string>& nicks, const QIcon& member, const 
   BenchSettle(&view);
   QElapsedTimer timer;
   timer.start();
-  for (const std::string& nick : nicks) {
-    bool bOp = nick[0] == '@';
-    model.appendRow(new QStandardItem(bOp ? op : member, QString::fromLatin1(nick.c_str() + (bOp ? 1 : 0))));
+  model.appendRow(new QStandardItem(member, QStringLiteral("jdoe")));
+  for (const std::string& line : lines) {
+    const size_t code = line.find(' ');
+    if (code == std::string::npos || line.compare(code + 1, 4, "353 ") != 0) continue;
+    const size_t list = line.find(" :", code);
+    if (list == std::string::npos) continue;
+    for (size_t at = list + 2; at < line.size();) {
+      size_t end = line.find(' ', at);
+      if (end == std::string::npos) end = line.size();
+      if (end > at) {
+        const bool bOp = line[at] == '@';
+        const size_t from = at + (bOp ? 1 : 0);
+        model.appendRow(new QStandardItem(bOp ? op : member,
+                                          QString::fromLatin1(line.data() + from, static_cast<qsizetype>(end - from))));
+      }
+      at = end + 1;
+    }
   }
   BenchSettle(&view);
   t["names"] = BenchMs(timer);
@@ -191,13 +211,6 @@ int main(int argc, char** argv) {
   }
 
   const std::vector<std::string> names = NamesLines("#big");
-  std::vector<std::string> nicks;
-  for (int i = 0; i < kNicks; ++i) {
-    std::string nick = Nick(i);
-    if (i % 50 == 0) nick.insert(0, 1, '@');
-    nicks.push_back(nick);
-  }
-  nicks.push_back("jdoe");
   QPixmap face(14, 16), op(14, 16);
   face.fill(Qt::yellow);
   op.fill(Qt::darkYellow);
@@ -205,35 +218,32 @@ int main(int argc, char** argv) {
   const int nBlocks = CIRCEditView::kTextLimit / static_cast<int>(TalkLine(kLines / 2).size() + 2);
 
   const char* steps[] = {"names", "output 100,000 lines"};
+  bench::Table table("irc_panes_bench");
+  table.AddRow("names", "QListView over a QStandardItemModel", "ms", bench::Better::Lower, 1.0);
+  table.AddRow("output 100,000 lines", "QPlainTextEdit with a block limit", "ms", bench::Better::Lower, 1.0);
   std::vector<Times> ours, qt;
   std::printf("irc_panes_bench: %d members in %zu NAMES lines, %d output lines; %d rounds, interleaved\n",
               kNicks, names.size() - 1, kLines, rounds);
   for (int r = 0; r < rounds; ++r) {
     Times o, q;
-    auto runOurs = [&] {
-      Times a = NamesOurs(session, names), b = OutputOurs(session);
-      o.insert(a.begin(), a.end());
-      o.insert(b.begin(), b.end());
-    };
-    auto runQt = [&] {
-      Times a = NamesQt(nicks, QIcon(face), QIcon(op)), b = OutputQt(nBlocks);
-      q.insert(a.begin(), a.end());
-      q.insert(b.begin(), b.end());
-    };
-    if (r % 2 == 0) {
-      runOurs();
-      runQt();
-    } else {
-      runQt();
-      runOurs();
-    }
+    bench::InOrder(
+        r,
+        [&] {
+          Times a = NamesOurs(session, names), b = OutputOurs(session);
+          o.insert(a.begin(), a.end());
+          o.insert(b.begin(), b.end());
+        },
+        [&] {
+          Times a = NamesQt(names, QIcon(face), QIcon(op)), b = OutputQt(nBlocks);
+          q.insert(a.begin(), a.end());
+          q.insert(b.begin(), b.end());
+        });
     ours.push_back(o);
     qt.push_back(q);
-    std::printf("round %d (%s first):", r + 1, r % 2 == 0 ? "ours" : "Qt");
-    for (const char* s : steps) std::printf("  %s %.1f/%.1f", s, o[s], q[s]);
-    std::printf("  (ms, ours/Qt)\n");
-    std::fflush(stdout);
+    for (const char* step : steps) table.Add(step, r, o[step], q[step]);
+    table.PrintRound(r);
   }
   PrintBenchTable(std::vector<const char*>(std::begin(steps), std::end(steps)), ours, qt, "Qt", 1);
+  table.Print();
   return 0;
 }

@@ -19,9 +19,9 @@
 //         end.
 // Each step is timed until the window has been laid out and painted. Prints
 // every round, then for each order the first, best and median round with
-// the ratio ours / Qt (targets: fill and re-sort at most 2, display at most
-// 1.5, the reply at most 2, a hit test under 1 ms; a page should take
-// under 16 ms on an idle machine).
+// the ratio ours / Qt (targets: the list and the reply no slower than Qt,
+// display at most 1.5, a hit test under 1 ms; a page should take under
+// 16 ms on an idle machine).
 //
 //   mail_list_bench [rounds] [list|pane|reply|pane-qt|reply-qt]
 // (a part named runs only that side of it, once, for a profiler)
@@ -445,15 +445,15 @@ int main(int argc, char** argv) {
   const char* kText = "QTextEdit given the same text (QTextDocument)";
   bench::Table table("mail_list_bench");
   using bench::Better;
-  table.AddRow("fill", kModel, "ms", Better::Lower, 2.0);
-  table.AddRow("page (worst)", kModel, "ms", Better::Lower);
-  table.AddRow("page (mean)", kModel, "ms", Better::Lower);
-  table.AddRow("re-sort by size", kModel, "ms", Better::Lower, 2.0);
-  table.AddRow("delete one, refill", kModel, "ms", Better::Lower);
+  table.AddRow("fill", kModel, "ms", Better::Lower, 1.0);
+  table.AddRow("page (worst)", kModel, "ms", Better::Lower, 1.0);
+  table.AddRow("page (mean)", kModel, "ms", Better::Lower, 1.0);
+  table.AddRow("re-sort by size", kModel, "ms", Better::Lower, 1.0);
+  table.AddRow("delete one, refill", kModel, "ms", Better::Lower, 1.0);
   table.AddRow("display 2 MB", kText, "ms", Better::Lower, 1.5);
   table.AddRow("hit test (per move)", "QTextEdit::cursorForPosition", "ms", Better::Lower, 0, 1);
   table.AddRow("reply quoting 2 MB", "QTextEdit given the same reply, caret to the end", "ms", Better::Lower,
-               2.0);
+               1.0);
   std::printf(
       "mail_list_bench: %d messages (%zu rows), a %zu-byte body; %d rounds, ours and Qt in turn, who goes "
       "first "

@@ -116,7 +116,8 @@ void Run(int count, const std::string& dir) {
   };
   bench::Table table("mail_store_bench");
   const std::string row = "load " + std::to_string(count);
-  table.AddRow(row, "memcpy of the same bytes (an anchor)", "s", bench::Better::Lower);
+  // The target: a load at least a tenth of memcpy's rate.
+  table.AddRow(row, "memcpy of the same bytes (an anchor)", "s", bench::Better::Lower, 10.0);
   double loadSec = 1e9, memcpySec = 1e9;
   for (int r = 0; r < 6; ++r) {
     double load = 0, copied = 0;

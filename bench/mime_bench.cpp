@@ -299,7 +299,7 @@ int main(int argc, char** argv) {
   g_mime_init();
   bench::Table table("mime_bench");
   for (const auto& m : modes)
-    table.AddRow(m.name, "GMime 3 (tree and every part decoded)", "MB/s", bench::Better::Higher, 1.3);
+    table.AddRow(m.name, "GMime 3 (tree and every part decoded)", "MB/s", bench::Better::Higher, 1.5);
 #endif
   for (int r = 0; r < rounds; ++r) {
     std::printf("round %d (%s first):\n", r + 1, bench::OursFirst(r) ? "ours" : "GMime");

@@ -7,8 +7,8 @@
 //                       and pictures;
 //   group pane scroll   both scrolled to the last row and painted;
 //   header reload       a 200,000-article group's header file read back and
-//                       threaded, as a click on the group does; beside a
-//                       plain threading of the same headers;
+//                       threaded, as a click on the group does; beside the
+//                       same file read, parsed and threaded plainly;
 //   header pane fill    the header pane rebuilt to its first painted row;
 //                       beside the QTreeView filled with the same rows;
 //   header pane scroll  both scrolled to the last row and painted;
@@ -29,8 +29,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <random>
@@ -91,16 +93,51 @@ CArticleHeaderList MakeHeaders(DWORD nCount) {
   return list;
 }
 
-// A plain threading of the same headers: a map of ids, each reply hung under
-// the article its last reference names, roots in order.
-size_t PlainThreads(const CArticleHeaderList& headers) {
+// The peer of a reload, doing the same work plainly: the group's header file
+// read whole and its records parsed into strings (the layout the store
+// writes: a 12-byte file header, then per article its number, record
+// length, flags, attachment name and six fields, each with a 16-bit
+// length), then threaded: a map of ids, each reply hung under the article
+// its last reference names, roots in order. Answers the roots, 0 when the
+// file could not be read.
+size_t PlainReloadThreads(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.size() < 12) return 0;
+  auto word = [&](size_t at) {
+    return static_cast<size_t>(static_cast<unsigned char>(bytes[at]) |
+                               static_cast<unsigned char>(bytes[at + 1]) << 8);
+  };
+  struct Plain {
+    unsigned long article = 0;
+    std::string fields[HDR_FIELD_COUNT];
+  };
+  std::vector<Plain> headers;
+  headers.reserve(bytes.size() / 64);
+  constexpr size_t kPrefix = 4 + 2 + 4 + 13;
+  for (size_t pos = 12; pos + kPrefix <= bytes.size();) {
+    const size_t end = pos + 6 + word(pos + 4);
+    if (end > bytes.size()) break;
+    Plain h;
+    std::memcpy(&h.article, bytes.data() + pos, 4);
+    size_t at = pos + kPrefix;
+    for (std::string& field : h.fields) {
+      if (at + 2 > end) break;
+      const size_t len = word(at);
+      at += 2;
+      if (at + len > end) break;
+      field.assign(bytes, at, len);
+      at += len;
+    }
+    headers.push_back(std::move(h));
+    pos = end;
+  }
   std::map<std::string, size_t> byId;
   std::vector<std::vector<size_t>> children(headers.size());
   std::vector<size_t> roots;
-  for (size_t i = 0; i < headers.size(); ++i)
-    byId.emplace(std::string(headers[i]->GetFieldView(HDR_FIELD_MESSAGE_ID)), i);
+  for (size_t i = 0; i < headers.size(); ++i) byId.emplace(headers[i].fields[HDR_FIELD_MESSAGE_ID], i);
   for (size_t i = 0; i < headers.size(); ++i) {
-    std::string refs(headers[i]->GetFieldView(HDR_FIELD_REFERENCES));
+    const std::string& refs = headers[i].fields[HDR_FIELD_REFERENCES];
     size_t at = refs.rfind('<');
     auto it = at == std::string::npos ? byId.end() : byId.find(refs.substr(at));
     if (it != byId.end())
@@ -201,6 +238,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   frame->SetCurrentGroup(big);
+  const std::string headerPath = item->GetHeaderPath().str();
 
   // A 1 MB article, stored as the first article's body.
   std::string text =
@@ -234,10 +272,10 @@ int main(int argc, char** argv) {
   bench::Table table("news_panes_bench");
   table.AddRow("group pane fill", "QTreeView", "ms", bench::Better::Lower, 1.0);
   table.AddRow("group pane scroll", "QTreeView", "ms", bench::Better::Lower, 1.0);
-  table.AddRow("header reload", "plain threading", "ms", bench::Better::Lower);
+  table.AddRow("header reload", "plain read, parse and threading", "ms", bench::Better::Lower);
   table.AddRow("header pane fill", "QTreeView", "ms", bench::Better::Lower, 1.0);
   table.AddRow("header pane scroll", "QTreeView", "ms", bench::Better::Lower, 1.0);
-  table.AddRow("article pane 1 MB", "QTextEdit", "ms", bench::Better::Lower);
+  table.AddRow("article pane 1 MB", "QTextEdit", "ms", bench::Better::Lower, 1.0);
   std::printf(
       "news_panes_bench: %d groups, %u articles in %zu rows, %zu-byte article; %d rounds, interleaved (%s)\n",
       static_cast<int>(groupTexts.size()), static_cast<unsigned>(nArticles), headerTexts.size(), text.size(),
@@ -298,7 +336,7 @@ int main(int argc, char** argv) {
       fillAndScroll(groupTexts, "group pane fill", "group pane scroll");
       {
         bench::Stopwatch clock;
-        const size_t threads = PlainThreads(source);
+        const size_t threads = PlainReloadThreads(headerPath);
         q["header reload"] = clock.Ms();
         if (threads == 0) std::fprintf(stderr, "no threads\n");
       }

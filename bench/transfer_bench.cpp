@@ -12,9 +12,10 @@
 // Every transfer is timed from its command to its end (the login is not);
 // ours includes writing the file safely (fsync before the rename), Python's
 // does not. Each round runs every transfer both ways, alternating who goes
-// first; every copy is compared with the original. Prints each round, then
-// the first round, the best and the median, with the ratio ours / Python
-// (below 1.0: ours is faster).
+// first round by round; every copy is compared with the original. Prints
+// each round, then the first round, the best and the median, with the ratio
+// ours / Python (below 1.0: ours is faster; the target is at most 1.0), and
+// a RESULT line per transfer.
 //
 //   transfer_bench [MiB] [rounds] [transfer]   (default 200, 5, all three)
 //
@@ -36,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Rounds.h"
 #include "net/FtpClient.h"
 #include "net/HttpClient.h"
 #include "net/NetApi.h"
@@ -354,13 +356,23 @@ int main(int argc, char** argv) {
 
   std::printf("%zu MiB over loopback, %d rounds; seconds per transfer (ours / Python)\n", nMiB, nRounds);
   std::vector<Times> ours(static_cast<size_t>(nRounds)), python(static_cast<size_t>(nRounds));
+  // The target: no slower than Python, though ours also fsyncs what it
+  // writes (the reads that write nothing have no fsync on either side).
+  bench::Table table("transfer_bench");
+  for (const char* step : kSteps) {
+    const bool bWrites = std::string(step) != "http read";
+    table.AddRow(step,
+                 std::string(std::string(step).rfind("ftp", 0) == 0 ? "Python ftplib" : "Python urllib") +
+                     (bWrites ? " (ours also fsyncs)" : ""),
+                 "s", bench::Better::Lower, 1.0);
+  }
   for (int r = 0; r < nRounds; ++r) {
     std::printf("round %d:", r + 1);
     for (size_t i = 0; i < kSteps.size(); ++i) {
-      // Who goes first alternates by round and by step.
-      bool bOursFirst = (r + static_cast<int>(i)) % 2 == 0;
-      if (!RunStep(s, kSteps[i], bOursFirst, ours[static_cast<size_t>(r)], python[static_cast<size_t>(r)]))
+      // Who goes first alternates by round.
+      if (!RunStep(s, kSteps[i], bench::OursFirst(r), ours[static_cast<size_t>(r)], python[static_cast<size_t>(r)]))
         return 1;
+      table.Add(kSteps[i], r, ours[static_cast<size_t>(r)][kSteps[i]], python[static_cast<size_t>(r)][kSteps[i]]);
       std::printf("  %s %.3f / %.3f", kSteps[i], ours[static_cast<size_t>(r)][kSteps[i]],
                   python[static_cast<size_t>(r)][kSteps[i]]);
       std::fflush(stdout);
@@ -380,6 +392,7 @@ int main(int argc, char** argv) {
     std::printf("%-10s %9.3fs %9.3fs %6.2f   %9.3fs %9.3fs %6.2f   %9.3fs %9.3fs %6.2f\n", step, o[0], p[0],
                 o[0] / p[0], bo, bp, bo / bp, mo, mp, mo / mp);
   }
+  table.Print();
   delete g_pNetApi;
   g_pNetApi = nullptr;
   return 0;

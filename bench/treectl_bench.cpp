@@ -14,7 +14,7 @@
 //         inside the clock, as the list's earlier peer did.
 // Each step is timed until the window has been laid out and painted.
 // Prints every round, then for each order the first, best and median round
-// with the ratio ours / Qt (the target is at most 1.2).
+// with the ratio ours / Qt (the target is at most 1.0: no slower than Qt).
 //
 //   treectl_bench [rounds]
 
@@ -312,9 +312,9 @@ int main(int argc, char** argv) {
   bench::Table table("treectl_bench");
   using bench::Better;
   for (const char* step : {"tree insert", "tree select all", "tree scroll to end"})
-    table.AddRow(step, kItems, "ms", Better::Lower, 1.2);
+    table.AddRow(step, kItems, "ms", Better::Lower, 1.0);
   for (const char* step : {"list fill", "list sort", "list scroll to end"})
-    table.AddRow(step, kModel, "ms", Better::Lower, 1.2);
+    table.AddRow(step, kModel, "ms", Better::Lower, 1.0);
   // Not like with like: the items are built inside the clock.
   for (const char* step : {"list fill", "list sort", "list scroll to end"})
     table.AddRow(std::string(step) + " (Qt building items)", kItems, "ms", Better::Lower);

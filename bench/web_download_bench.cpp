@@ -8,7 +8,7 @@
 // `curl -s -o file URL` on the same address, timed from its start to its
 // exit. Rounds interleave the two, alternating who goes first; the figures
 // are megabytes a second, the ratio ours / curl (the target is at least
-// 0.8).
+// 1.0: no slower, though ours also fsyncs the file before it is done).
 //
 //   web_download_bench [megabytes] [rounds]   (defaults 200 and 5)
 
@@ -31,6 +31,7 @@
 #include "net/WebRequest.h"
 #include "platform/core/MessageQueue.h"
 #include "platform/core/Time.h"
+#include "platform/net/Winsock.h"
 #include "platform/ui/MessageBoxScript.h"
 #include "platform/ui/WinApp.h"
 #include "shell/Globals.h"
@@ -78,6 +79,29 @@ pid_t StartNginx(const fs::path& run, const fs::path& root, int port) {
   return Spawn({"/usr/sbin/nginx", "-q", "-p", run.string(), "-c", conf.string(), "-g", "daemon off;"});
 }
 
+// A port on 127.0.0.1 that no one listens on now, as the system hands out
+// (0 when none could be had). Another program could take it before nginx
+// does: the caller tries again with a new one.
+int FreePort() {
+  WSADATA data{};
+  if (wsock::WSAStartup(0x0101, &data) != 0) return 0;
+  const SOCKET s = wsock::socket(AF_INET, SOCK_STREAM, 0);
+  int port = 0;
+  if (s != INVALID_SOCKET) {
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.S_un.S_addr = wsock::htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    int len = sizeof addr;
+    if (wsock::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        wsock::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
+      port = wsock::ntohs(addr.sin_port);
+    wsock::closesocket(s);
+  }
+  wsock::WSACleanup();
+  return port;
+}
+
 bool Answers(int port) {
   return Run({"/usr/bin/curl", "-s", "-o", "/dev/null", "-r", "0-0",
               "http://127.0.0.1:" + std::to_string(port) + "/big.bin"}) == 0;
@@ -121,9 +145,11 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>((i * 131 + 7) & 0xFF);
     for (long i = 0; i < megabytes; ++i) big.write(block.data(), static_cast<std::streamsize>(block.size()));
   }
-  int port = 18480 + getpid() % 1000;
+  int port = 0;
   pid_t nginx = -1;
-  for (int tries = 0; tries < 20 && nginx < 0; ++tries, ++port) {
+  for (int tries = 0; tries < 20 && nginx < 0; ++tries) {
+    port = FreePort();
+    if (port == 0) continue;
     nginx = StartNginx(run, root, port);
     bool up = false;
     for (int i = 0; i < 100 && !up; ++i) {
@@ -139,14 +165,13 @@ int main(int argc, char** argv) {
     std::printf("nginx did not start\n");
     return 1;
   }
-  --port;
   const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/big.bin";
   std::printf("%ld MB from nginx on 127.0.0.1; figures in MB/s, ours / curl (%s)\n", megabytes,
               bench::ClockName());
 
   bench::Table table("web_download_bench");
   const std::string row = std::to_string(megabytes) + " MB saved";
-  table.AddRow(row, "curl", "MB/s", bench::Better::Higher, 0.8);
+  table.AddRow(row, "curl (ours also fsyncs the file)", "MB/s", bench::Better::Higher, 1.0);
   bool ok = true;
   for (int round = 0; round < rounds; ++round) {
     double ours = 0, peer = 0;

@@ -14,8 +14,8 @@
 // Rounds interleave ours and the peer's, alternating which goes first; the
 // closing table (bench/Rounds.h) gives the first, best and median of both
 // and of the ratio ours / peer (below 1.0: ours is faster) against the
-// targets: listings no slower than QTextBrowser, images within 1.5 times
-// curl's time.
+// targets: listings no slower than QTextBrowser, images no slower than
+// curl.
 //
 //   web_listing_bench [rounds]   (default 5)
 
@@ -239,8 +239,8 @@ int main(int argc, char** argv) {
   bench::Table table("web_listing_bench");
   table.AddRow("FTP listing", "QTextBrowser", "ms", bench::Better::Lower, 1.0);
   table.AddRow("gopher menu", "QTextBrowser", "ms", bench::Better::Lower, 1.0);
-  table.AddRow("gopher menu file", "QTextBrowser", "ms", bench::Better::Lower);
-  table.AddRow("200 inline GIFs", "curl --parallel --parallel-max 4", "ms", bench::Better::Lower, 1.5);
+  table.AddRow("gopher menu file", "QTextBrowser", "ms", bench::Better::Lower, 1.0);
+  table.AddRow("200 inline GIFs", "curl --parallel --parallel-max 4", "ms", bench::Better::Lower, 1.0);
   std::printf("%d rounds, who goes first alternating; %s\n", rounds, bench::ClockName());
   for (const char* name : {"blank1.html", "blank2.html"}) {
     FILE* f = std::fopen((home / name).c_str(), "w");

@@ -8,7 +8,9 @@
 // bottom of a page of 100,000 elements in each. Rounds interleave ours and
 // Qt's, alternating which goes first; the closing table (bench/Rounds.h)
 // gives the first, best and median of both and of the ratio ours / Qt (below
-// 1.0: ours is faster).
+// 1.0: ours is faster). A page that does not appear within the limit (30 s,
+// or WEB_VIEW_BENCH_PAGE_LIMIT seconds) is stopped, named and left out, and
+// the run goes on.
 //
 //   web_view_bench [megabytes] [rounds]   (defaults 10 and 5)
 
@@ -94,10 +96,22 @@ std::string LongPage() {
 class OurWindow : public CWebBenchWindow {
  public:
   OurWindow() : CWebBenchWindow(kWidth, kHeight) {}
-  // Opens the file and paints the window.
-  void Open(const std::string& path) {
-    Navigate(path);
+  // Opens the file and paints the window; false (after saying which) when
+  // the page did not appear within the limit, which stops its load.
+  bool Open(const std::string& path) {
+    const bool bShown = Navigate(path, PageLimitSeconds());
+    if (!bShown) std::printf("page not shown within %.0f s, stopped: %s\n", PageLimitSeconds(), path.c_str());
     View()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    return bShown;
+  }
+  // The limit for one page (WEB_VIEW_BENCH_PAGE_LIMIT seconds, 30 unless set).
+  static double PageLimitSeconds() {
+    static const double limit = [] {
+      const char* v = std::getenv("WEB_VIEW_BENCH_PAGE_LIMIT");
+      const double n = v ? std::atof(v) : 0;
+      return n > 0 ? n : 30.0;
+    }();
+    return limit;
   }
   // One line step down, painted.
   void Step() { View()->OnVScroll(SB_LINEDOWN, 0, nullptr); }
@@ -155,8 +169,7 @@ int main(int argc, char** argv) {
   const fs::path& home = benchHome.Path();
 
   // WEB_VIEW_BENCH_NO_DOCS: the generated pages alone.
-  const std::vector<std::string> docs =
-      std::getenv("WEB_VIEW_BENCH_NO_DOCS") ? std::vector<std::string>() : DocFiles();
+  std::vector<std::string> docs = std::getenv("WEB_VIEW_BENCH_NO_DOCS") ? std::vector<std::string>() : DocFiles();
   const std::string generated = (home / "generated.html").string(), longPage = (home / "long.html").string();
   std::ofstream(generated, std::ios::binary) << GeneratedPage(megabytes << 20);
   std::ofstream(longPage, std::ios::binary) << LongPage();
@@ -167,11 +180,18 @@ int main(int argc, char** argv) {
   bench::Table table("web_view_bench");
   for (const char* name : {"/usr/share/doc pages", "generated page", "long page", "line step at the top",
                            "line step at the bottom"})
-    table.AddRow(name, "QTextBrowser", "ms", bench::Better::Lower);
+    table.AddRow(name, "QTextBrowser", "ms", bench::Better::Lower, 1.0);
   std::vector<double> topSteps, bottomSteps;  // ours
   {
     OurWindow ours;
     QtWindow qt;
+    // Once untimed: a page that does not appear within the limit is named
+    // and left out of the rounds on both sides, so that the rest goes on.
+    const size_t nDocs = docs.size();
+    docs.erase(std::remove_if(docs.begin(), docs.end(), [&](const std::string& f) { return !ours.Open(f); }),
+               docs.end());
+    if (docs.size() != nDocs)
+      std::printf("%zu of %zu pages left out: not shown within the limit\n", nDocs - docs.size(), nDocs);
     for (int round = 0; round < rounds; ++round) {
       auto both = [&](const char* name, const std::function<void()>& ourFn,
                       const std::function<void()>& qtFn) {

@@ -1,6 +1,8 @@
 #include "html/Selection.h"
 
 #include <cctype>
+#include <cstring>
+#include <string_view>
 
 void CFindState::ResetMatch() {
   matched = 0;
@@ -13,6 +15,7 @@ char CFindState::Fold(char ch) const {
 }
 
 void CFindState::BuildTable() {
+  for (int b = 0; b < 256; ++b) m_fold[b] = static_cast<unsigned char>(Fold(static_cast<char>(b)));
   m_strFolded.Empty();
   for (int i = 0; i < pattern.GetLength(); ++i) m_strFolded += Fold(pattern[i]);
   const int n = m_strFolded.GetLength();
@@ -55,4 +58,54 @@ BOOL CFindState::Advance(char ch, int nScannedInRun) {
 void CFindState::SpanRun(CTextElement* pRun, int nScanned) {
   spanned.push_back(pRun);
   m_spannedScanned.push_back(nScanned);
+}
+
+int CFindState::FindIn(const char* p, int n) {
+  if (!m_bTableBuilt) BuildTable();
+  const int m = m_strFolded.GetLength();
+  if (m == 0 || n < m) return -1;
+  const std::string_view pat = m_strFolded.view();
+  if (matchCase) {
+    const size_t at = std::string_view(p, static_cast<size_t>(n)).find(pat);
+    return at == std::string_view::npos ? -1 : static_cast<int>(at);
+  }
+  auto matchesAt = [&](const char* q) {
+    for (int k = 1; k < m; ++k)
+      if (m_fold[static_cast<unsigned char>(q[k])] != static_cast<unsigned char>(pat[static_cast<size_t>(k)]))
+        return false;
+    return true;
+  };
+  // The bytes that fold to the pattern's first one: memchr finds each.
+  unsigned char first[2];
+  int nFirst = 0;
+  for (int b = 0; b < 256; ++b) {
+    if (m_fold[b] != static_cast<unsigned char>(pat[0])) continue;
+    if (nFirst == 2) {
+      nFirst = 3;
+      break;
+    }
+    first[nFirst++] = static_cast<unsigned char>(b);
+  }
+  const char* end = p + (n - m + 1);  // past the last place a match can start
+  if (nFirst > 2) {
+    for (const char* q = p; q < end; ++q)
+      if (m_fold[static_cast<unsigned char>(*q)] == static_cast<unsigned char>(pat[0]) && matchesAt(q))
+        return static_cast<int>(q - p);
+    return -1;
+  }
+  auto next = [end](const char* from, unsigned char b) {
+    return from < end ? static_cast<const char*>(std::memchr(from, b, static_cast<size_t>(end - from))) : nullptr;
+  };
+  const char* a = nFirst > 0 ? next(p, first[0]) : nullptr;
+  const char* b = nFirst > 1 ? next(p, first[1]) : nullptr;
+  while (a || b) {
+    const bool useA = a && (!b || a < b);
+    const char* q = useA ? a : b;
+    if (matchesAt(q)) return static_cast<int>(q - p);
+    if (useA)
+      a = next(q + 1, first[0]);
+    else
+      b = next(q + 1, first[1]);
+  }
+  return -1;
 }

@@ -50,6 +50,10 @@ class CFindState {
   // The current run's scanned characters join the partial match as it goes
   // on into the next run.
   void SpanRun(CTextElement* pRun, int nScanned);
+  // Where the first whole match starts in [p, p + n), searched in bulk with
+  // the pattern folded once; -1 when none lies wholly inside.
+  int FindIn(const char* p, int n);
+  int PatternLength() const { return pattern.GetLength(); }
 
   CString pattern;
   BOOL matchCase = FALSE;  // zero: compared after lower-casing
@@ -70,5 +74,6 @@ class CFindState {
   std::vector<int> m_failure;         // KMP failure function of the folded pattern
   std::vector<int> m_spannedScanned;  // characters scanned in each spanned run
   CString m_strFolded;
+  unsigned char m_fold[256] = {};  // each byte as Fold gives it
   BOOL m_bTableBuilt = FALSE;
 };

@@ -683,13 +683,24 @@ int CTextElement::FindText(CFindState* pFind) {
     start = std::min(pFind->foundEnd + 1, m_nLength);
     pFind->resumeElement = nullptr;
   }
-  for (int i = start; i < m_nLength; ++i) {
-    if (pFind->Advance(m_pText[i], i - start + 1)) {
-      pFind->foundEnd = i;
-      pFind->SpanRun(this, i - start + 1);
-      HighlightMatch(pFind);
-      return 1;
-    }
+  auto found = [&](int i) {
+    pFind->foundEnd = i;
+    pFind->SpanRun(this, i - start + 1);
+    HighlightMatch(pFind);
+    return 1;
+  };
+  int i = start;
+  // A match begun in an earlier run goes on character by character.
+  for (; i < m_nLength && pFind->matched > 0; ++i)
+    if (pFind->Advance(m_pText[i], i - start + 1)) return found(i);
+  if (i < m_nLength) {
+    // Nothing pending: the first whole match in the rest is found in bulk
+    // and stepped through from its start. Without one, only the last
+    // characters can begin a match that goes on into the next run.
+    const int at = pFind->FindIn(m_pText.get() + i, m_nLength - i);
+    const int from = at >= 0 ? i + at : std::max(i, m_nLength - (pFind->PatternLength() - 1));
+    for (int j = from; j < m_nLength; ++j)
+      if (pFind->Advance(m_pText[j], j - start + 1)) return found(j);
   }
   if (pFind->matched > 0)
     pFind->SpanRun(this, m_nLength - start);

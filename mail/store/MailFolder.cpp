@@ -118,9 +118,9 @@ CString DateSortText(const CString& date) {
 
 }  // namespace
 
-CMailFolder::CMailFolder() : messages(10) {}
+CMailFolder::CMailFolder() = default;
 
-CMailFolder::CMailFolder(const char* name_, const char* file_) : name(name_), file(file_), messages(10) {}
+CMailFolder::CMailFolder(const char* name_, const char* file_) : name(name_), file(file_) {}
 
 CMailFolder::~CMailFolder() { FreeMessages(); }
 
@@ -144,8 +144,26 @@ int CMailFolder::GetMessageCount() {
 }
 
 CMailMsg* CMailFolder::FindMessage(const char* id) const {
-  CObject* ob = nullptr;
-  return messages.Lookup(id, ob) ? static_cast<CMailMsg*>(ob) : nullptr;
+  auto it = messages.find(id ? std::string_view(id) : std::string_view());
+  return it == messages.end() ? nullptr : it->second.msg;
+}
+
+void CMailFolder::SetIdEntry(CMailMsg* pMsg) {
+  auto [it, added] = messages.try_emplace(pMsg->id.view(), IdEntry{pMsg, m_nNextIdOrder});
+  if (added) {
+    ++m_nNextIdOrder;
+    return;
+  }
+  // The key becomes the new record's id: the old record may go first.
+  auto node = messages.extract(it);
+  node.key() = pMsg->id.view();
+  node.mapped().msg = pMsg;
+  messages.insert(std::move(node));
+}
+
+void CMailFolder::RemoveIdEntry(CMailMsg* pMsg) {
+  auto it = messages.find(pMsg->id.view());
+  if (it != messages.end() && it->second.msg == pMsg) messages.erase(it);
 }
 
 // ---------------------------------------------------------------------------
@@ -163,7 +181,13 @@ BOOL CMailFolder::Load() {
 void CMailFolder::ReadFolderFile() {
   if (file.IsEmpty()) return;
   CFile in;
-  if (!in.Open(GetFolderFilePath(), CFile::modeRead | CFile::typeBinary | CFile::shareDenyNone)) return;
+  CFileException error;
+  if (!in.Open(GetFolderFilePath(), CFile::modeRead | CFile::typeBinary | CFile::shareDenyNone, &error)) {
+    // A new folder whose file is not written yet holds nothing to read: it
+    // counts as read, so adding messages does not try the file each time.
+    if (error.m_cause == CFileException::fileNotFound) loaded = 1;
+    return;
+  }
   // A large folder takes a while to read.
   CWaitCursor wait;
   FreeMessages();
@@ -230,7 +254,6 @@ void CMailFolder::ReadFolderFile() {
         continue;
       }
       CMailMsg* rec = msg.release();
-      messages.SetAt(rec->id, rec);
       entries.push_back({rec->GetSerial(), rec, MakeSortText(*rec, sortColumn)});
     }
   } catch (CFileException* e) {
@@ -241,6 +264,9 @@ void CMailFolder::ReadFolderFile() {
     lossy = true;
   }
   in.Abort();
+  // The ids stored in file order, with room for all of them at once.
+  messages.reserve(entries.size());
+  for (const SortEntry& e : entries) SetIdEntry(e.msg);
   SortEntries(entries);
   sortKeys = std::move(entries);
   UpdateCount();
@@ -337,7 +363,7 @@ BOOL CMailFolder::AddMessage(CMailMsg* pMsg) {
   if (pMsg == nullptr || pMsg->id.IsEmpty()) return FALSE;
   LoadIfNeeded();
   AddSortKey(pMsg);
-  messages.SetAt(pMsg->id, pMsg);
+  SetIdEntry(pMsg);
   UpdateCount();
   modified = 1;
   return TRUE;
@@ -347,7 +373,7 @@ BOOL CMailFolder::AddMessage(CMailMsg* pMsg) {
 // of the map.
 void CMailFolder::TakeOut(CMailMsg* pMsg) {
   RemoveSortKey(pMsg);
-  if (FindMessage(pMsg->id) == pMsg) messages.RemoveKey(pMsg->id);
+  RemoveIdEntry(pMsg);
 }
 
 void CMailFolder::RemoveMessage(CMailMsg* pMsg) {
@@ -364,7 +390,7 @@ BOOL CMailFolder::DeleteMessage(CMailMsg* pMsg) {
   RemoveSortKey(pMsg);
   if (pMsg->serverRef == 1)
     if (CServerMessageSink* sink = GetServerMessageSink()) sink->OnServerMessageDeleted(pMsg, this);
-  if (FindMessage(pMsg->id) == pMsg) messages.RemoveKey(pMsg->id);
+  RemoveIdEntry(pMsg);
   if (!pMsg->msgFile.IsEmpty()) DeleteStoreFile(pMsg->msgFile);
   pMsg->DeleteAttachments();
   delete pMsg;
@@ -384,7 +410,7 @@ void CMailFolder::DeleteAll() {
   LoadIfNeeded();
   std::vector<SortEntry> all;
   all.swap(sortKeys);
-  messages.RemoveAll();
+  messages.clear();
   CServerMessageSink* sink = GetServerMessageSink();
   for (SortEntry& e : all) {
     CMailMsg* msg = e.msg;
@@ -400,7 +426,7 @@ void CMailFolder::DeleteAll() {
 void CMailFolder::FreeMessages() {
   for (SortEntry& e : sortKeys) delete e.msg;
   sortKeys.clear();
-  messages.RemoveAll();
+  messages.clear();
   count = 0;
 }
 
@@ -588,15 +614,13 @@ void CMailFolder::SetSortColumn(int column) {
   sortColumn = column;
   // Entered again in the order of the id map, as if added one by one; a
   // record that shares its id with a later one follows.
+  std::vector<const IdEntry*> byOrder;
+  byOrder.reserve(messages.size());
+  for (const auto& [id, entry] : messages) byOrder.push_back(&entry);
+  std::sort(byOrder.begin(), byOrder.end(), [](const IdEntry* a, const IdEntry* b) { return a->order < b->order; });
   std::vector<SortEntry> entries;
   entries.reserve(sortKeys.size());
-  for (POSITION pos = messages.GetStartPosition(); pos;) {
-    CString id;
-    CObject* ob = nullptr;
-    messages.GetNextAssoc(pos, id, ob);
-    CMailMsg* msg = static_cast<CMailMsg*>(ob);
-    entries.push_back({msg->GetSerial(), msg, MakeSortText(*msg, sortColumn)});
-  }
+  for (const IdEntry* e : byOrder) entries.push_back({e->msg->GetSerial(), e->msg, MakeSortText(*e->msg, sortColumn)});
   for (const SortEntry& e : sortKeys)
     if (FindMessage(e.msg->id) != e.msg)
       entries.push_back({e.serial, e.msg, MakeSortText(*e.msg, sortColumn)});

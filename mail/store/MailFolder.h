@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Collections.h"
@@ -32,8 +34,8 @@ class CMailFolder : public CObject {
   ~CMailFolder() override;
 
   // Loading and saving. Load reads the folder file when it can be opened;
-  // a file that cannot be opened leaves the folder unloaded (the next
-  // operation tries again). Save writes the folder file and then purges the
+  // a missing file loads an empty folder; a file that cannot be opened
+  // otherwise leaves the folder unloaded (the next operation tries again). Save writes the folder file and then purges the
   // messages marked deleted; FALSE, after "Cannot write to mail folder.",
   // when the file could not be written (nothing is purged then).
   void LoadIfNeeded();
@@ -93,7 +95,6 @@ class CMailFolder : public CObject {
   int GetMessageCount();
   // The record stored under id, without loading; null when none.
   CMailMsg* FindMessage(const char* id) const;
-  CMapStringToOb& GetMessageMap() { return messages; }
 
   // The text a record sorts by under column (exposed for the tests).
   static CString MakeSortText(const CMailMsg& msg, int column);
@@ -108,7 +109,11 @@ class CMailFolder : public CObject {
   void ReadFolderFile();
   bool BelongsBefore(const CString& text, const CString& entryText) const;
   void SortEntries(std::vector<SortEntry>& entries) const;
-  void UpdateCount() { count = static_cast<int>(messages.GetCount()); }
+  void UpdateCount() { count = static_cast<int>(messages.size()); }
+  // Stores the record under its id; one already there under it keeps its
+  // place in the order of ids.
+  void SetIdEntry(CMailMsg* pMsg);
+  void RemoveIdEntry(CMailMsg* pMsg);
   void TakeOut(CMailMsg* pMsg);
   BOOL SetAsideDamagedFile(const CString& path);
 
@@ -116,7 +121,14 @@ class CMailFolder : public CObject {
   CString file;
   int count = 0;
   int sortColumn = 2;
-  CMapStringToOb messages;  // id -> CMailMsg*, owned through sortKeys
+  // id -> record, owned through sortKeys. The keys are the records' own
+  // ids (not copies); an entry's order is when its id was first stored.
+  struct IdEntry {
+    CMailMsg* msg;
+    uint64_t order;
+  };
+  std::unordered_map<std::string_view, IdEntry> messages;
+  uint64_t m_nNextIdOrder = 0;
   int modified = 0;
   int loaded = 0;
   std::vector<SortEntry> sortKeys;  // one per record, in display order; owns the records

@@ -1,7 +1,9 @@
 #include "mail/ui/MailListCtrl.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <unordered_map>
 
 #include "mail/store/Attachm.h"
 #include "mail/store/MailFolder.h"
@@ -449,7 +451,55 @@ void CMailListCtrl::OnColumnClick(int nColumn) {
   m_pFolder->SetSortColumn(key);
   if (m_pLinks) m_pLinks->SetSortColumn(key);
   m_nTracking = 0;
-  Fill(m_pFolder);
+  if (!ReorderRows()) Fill(m_pFolder);
+  m_nTracking = 1;
+}
+
+namespace {
+
+struct CRowOrder {
+  std::unordered_map<LPARAM, uint64_t> rank;
+  static int Compare(LPARAM a, LPARAM b, LPARAM data) {
+    const auto& rank = reinterpret_cast<const CRowOrder*>(data)->rank;
+    const uint64_t ra = rank.at(a), rb = rank.at(b);
+    return ra < rb ? -1 : ra > rb ? 1 : 0;
+  }
+};
+
+}  // namespace
+
+BOOL CMailListCtrl::ReorderRows() {
+  // The rows move to the folder's new order, attachment rows with their
+  // message; selection, focus, icons and the message shown stay.
+  CRowOrder order;
+  std::unordered_map<const CMailMsg*, uint64_t> place;
+  uint64_t n = 0;
+  for (int pos = m_pFolder->GetFirstMsgPos(); pos != -1;)
+    if (CMailMsg* pMsg = m_pFolder->GetNextMsg(pos)) place.emplace(pMsg, n++);
+  const int nRows = GetItemCount();
+  order.rank.reserve(static_cast<size_t>(nRows));
+  uint64_t messageRank = 0, attachment = 0;
+  int nMessages = 0;
+  for (int row = 0; row < nRows; ++row) {
+    const LPARAM data = static_cast<LPARAM>(GetItemData(row));
+    if (IsAttachmentRow(row)) {
+      if (row == 0) return FALSE;
+      order.rank.emplace(data, messageRank + ++attachment);
+      continue;
+    }
+    auto it = place.find(reinterpret_cast<const CMailMsg*>(data));
+    if (it == place.end()) return FALSE;
+    // Room below each message for its attachment rows.
+    messageRank = it->second << 16;
+    attachment = 0;
+    ++nMessages;
+    if (!order.rank.emplace(data, messageRank).second) return FALSE;
+  }
+  if (nMessages != static_cast<int>(place.size()) || static_cast<int>(order.rank.size()) != nRows) return FALSE;
+  if (!SortItems(&CRowOrder::Compare, reinterpret_cast<DWORD_PTR>(&order))) return FALSE;
+  const int nFocus = GetNextItem(-1, LVNI_FOCUSED);
+  if (nFocus >= 0) EnsureVisible(nFocus, FALSE);
+  return TRUE;
 }
 
 void CMailListCtrl::SendStatusText(int nPane, const char* pszText) {

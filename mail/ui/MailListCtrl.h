@@ -111,6 +111,9 @@ class CMailListCtrl : public CListCtrl {
   void OpenRow(int nRow);
   void OnDoubleClick(int nRow);
   void OnColumnClick(int nColumn);
+  // Puts the rows in the folder's order as they are; FALSE when they do not
+  // match the folder's messages (then the list is filled again).
+  BOOL ReorderRows();
   void OpenAttachment(CAttachm* pAttachm);
   COLORREF RowTextColor(int nRow) const;
   BOOL IsOverFolderTree(POINT ptScreen);

@@ -1,6 +1,7 @@
 #include "platform/treectl/TreeStore.h"
 
 #include <algorithm>
+#include <new>
 
 CTreeStore::~CTreeStore() { Clear(); }
 
@@ -26,30 +27,65 @@ int CTreeStore::InsertRow(PCTNODE parent, size_t k) {
   return RowOf(parent) + 1 + parent->descendants;
 }
 
+PCTNODE CTreeStore::NewNode() {
+  if (!m_freeNodes.empty()) {
+    PCTNODE n = m_freeNodes.back();
+    m_freeNodes.pop_back();
+    return n;
+  }
+  if (m_nBlockUsed == kNodeBlock) {
+    m_nodeBlocks.reserve(m_nodeBlocks.size() + 1);
+    m_nodeBlocks.push_back(std::make_unique<PCTNODE__[]>(kNodeBlock));
+    m_nBlockUsed = 0;
+  }
+  return &m_nodeBlocks.back()[m_nBlockUsed++];
+}
+
+void CTreeStore::FreeNode(PCTNODE n) {
+  // As a new node, but with the room of its text and children kept.
+  std::string text = std::move(n->text);
+  std::vector<PCTNODE__*> children = std::move(n->children);
+  text.clear();
+  children.clear();
+  *n = PCTNODE__{};
+  n->text = std::move(text);
+  n->children = std::move(children);
+  try {
+    m_freeNodes.push_back(n);
+  } catch (const std::bad_alloc&) {
+    // Not used again; its block still frees it.
+  }
+}
+
 CTreeStore::Prepared CTreeStore::Prepare(PCTNODE parent, const PCTNODELIST__::Entry* entries, int count) {
   Prepared p;
   p.parent = parent;
-  p.nodes.reserve(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    auto n = std::make_unique<PCTNODE__>();
-    const PCTNODELIST__::Entry& e = entries[i];
-    n->owner = this;
-    n->parent = parent;
-    n->data = e.data;
-    n->text = e.text;
-    n->image = e.image;
-    n->font = e.font;
-    n->color = e.color;
-    n->level = parent ? parent->level + 1 : 0;
-    p.nodes.push_back(std::move(n));
+  try {
+    p.nodes.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      PCTNODE n = NewNode();
+      p.nodes.push_back(n);
+      const PCTNODELIST__::Entry& e = entries[i];
+      n->owner = this;
+      n->parent = parent;
+      n->data = e.data;
+      n->text = e.text;
+      n->image = e.image;
+      n->font = e.font;
+      n->color = e.color;
+      n->level = parent ? parent->level + 1 : 0;
+    }
+    // Room grows geometrically, so that filling in blocks stays linear.
+    auto makeRoom = [count](std::vector<PCTNODE>& v) {
+      size_t need = v.size() + static_cast<size_t>(count);
+      if (need > v.capacity()) v.reserve(std::max(need, 2 * v.capacity()));
+    };
+    makeRoom(parent ? parent->children : m_roots);
+    makeRoom(m_rows);
+  } catch (...) {
+    for (PCTNODE n : p.nodes) FreeNode(n);
+    throw;
   }
-  // Room grows geometrically, so that filling in blocks stays linear.
-  auto makeRoom = [count](std::vector<PCTNODE>& v) {
-    size_t need = v.size() + static_cast<size_t>(count);
-    if (need > v.capacity()) v.reserve(std::max(need, 2 * v.capacity()));
-  };
-  makeRoom(parent ? parent->children : m_roots);
-  makeRoom(m_rows);
   return p;
 }
 
@@ -62,7 +98,7 @@ void CTreeStore::Commit(Prepared& prepared, size_t k, int row) noexcept {
   auto sibAt = sibs.insert(sibs.begin() + static_cast<std::ptrdiff_t>(k), prepared.nodes.size(), nullptr);
   auto rowAt = m_rows.insert(m_rows.begin() + row, prepared.nodes.size(), nullptr);
   for (int i = 0; i < count; ++i) {
-    PCTNODE n = prepared.nodes[static_cast<size_t>(i)].release();
+    PCTNODE n = prepared.nodes[static_cast<size_t>(i)];
     n->row = row + i;
     sibAt[i] = n;
     rowAt[i] = n;
@@ -95,18 +131,17 @@ void CTreeStore::Remove(PCTNODE node, bool withSelf, int first, int count) {
   auto end = begin + count;
   for (auto it = begin; it != end; ++it) {
     if ((*it)->selected) --m_nSelected;
-    (*it)->owner = nullptr;
-    delete *it;
+    FreeNode(*it);
   }
   m_rows.erase(begin, end);
   m_nValid = std::min(m_nValid, static_cast<size_t>(first));
 }
 
 void CTreeStore::Clear() {
-  for (PCTNODE n : m_rows) {
-    n->owner = nullptr;
-    delete n;
-  }
+  for (PCTNODE n : m_rows) n->owner = nullptr;
+  m_freeNodes.clear();
+  m_nodeBlocks.clear();
+  m_nBlockUsed = kNodeBlock;
   m_rows.clear();
   m_roots.clear();
   m_nValid = 0;

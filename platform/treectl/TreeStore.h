@@ -3,7 +3,7 @@
 // without any window. Rows are the nodes in depth-first order, kept in one
 // array; a node's cached row is trusted only when the array agrees, and
 // rows after a change are numbered again lazily, so that inserting or
-// deleting in blocks stays linear.
+// deleting in blocks stays linear. The store makes and frees its nodes.
 
 #include <memory>
 #include <string>
@@ -68,7 +68,7 @@ class CTreeStore {
   // that InsertRow gave, and cannot fail.
   struct Prepared {
     PCTNODE parent = nullptr;
-    std::vector<std::unique_ptr<PCTNODE__>> nodes;
+    std::vector<PCTNODE> nodes;  // the store's, not linked in yet
   };
   Prepared Prepare(PCTNODE parent, const PCTNODELIST__::Entry* entries, int count);
   void Commit(Prepared& prepared, size_t k, int row) noexcept;
@@ -90,6 +90,15 @@ class CTreeStore {
   PCTNODE NextSelectedFrom(int row) const;
 
  private:
+  // Nodes are made in blocks, not one by one: a node that goes returns to
+  // a free list (its text's room kept for the next); Clear frees the blocks.
+  PCTNODE NewNode();
+  void FreeNode(PCTNODE node);
+  static constexpr size_t kNodeBlock = 256;
+  std::vector<std::unique_ptr<PCTNODE__[]>> m_nodeBlocks;
+  size_t m_nBlockUsed = kNodeBlock;  // nodes handed out of the last block
+  std::vector<PCTNODE> m_freeNodes;
+
   std::vector<PCTNODE> m_roots;
   std::vector<PCTNODE> m_rows;
   size_t m_nValid = 0;  // rows below this have correct cached rows

@@ -185,8 +185,10 @@ LRESULT AfxEditProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL
       *pHandled = FALSE;  // the window keeps its text too
       return TRUE;
     }
-    case WM_GETTEXTLENGTH:
-      return AfxEditText(e).GetLength();
+    case WM_GETTEXTLENGTH: {
+      const int n = e->KnownTextLength();
+      return n >= 0 ? n : AfxEditText(e).GetLength();
+    }
     case WM_GETTEXT: {
       CString s = AfxEditText(e);
       int nMax = static_cast<int>(wParam);

@@ -37,6 +37,9 @@ class CEditAccess {
   // position near the start of a long text from its first lines only.
   virtual int PosFromQt(int nIndex) const { return AfxPosFromQt(Text(), nIndex, IsMultiLine()); }
   virtual int PosToQt(int nPos) const { return AfxPosToQt(Text(), nPos, IsMultiLine()); }
+  // The text's length as GetWindowTextLength answers it when known without
+  // converting the whole text, or -1.
+  virtual int KnownTextLength() const { return -1; }
   virtual void GetSelection(int& start, int& end) const = 0;
   virtual void SetSelection(int start, int end) = 0;
   virtual void ReplaceSelection(const QString& s, bool canUndo) = 0;
@@ -101,7 +104,10 @@ class CTextEditWidget : public Base, public CEditAccess {
     QObject::connect(this->document(), &QTextDocument::contentsChange, this,
                      [this](int pos, int removed, int added) {
                        // A change of format alone leaves the text as it was.
-                       if (!m_nFormatting) m_bTextValid = false;
+                       if (!m_nFormatting) {
+                         m_bTextValid = false;
+                         TrackLength(pos, removed, added);
+                       }
                        m_bRowsValid = false;
                        OnContentsChange(pos, removed, added);
                      });
@@ -138,8 +144,14 @@ class CTextEditWidget : public Base, public CEditAccess {
     return AfxPosFromQt(TextPrefix(nIndex), nIndex, true);
   }
   int PosToQt(int nPos) const override {
+    // At or past the end (where a pane appends): no walk over the text.
+    if (nPos >= 0 && m_nLength >= 0 && nPos >= m_nLength) return this->document()->characterCount() - 1;
     if (m_bTextValid || nPos < 0 || nPos >= kNearStart) return AfxPosToQt(Text(), nPos, true);
     return AfxPosToQt(TextPrefix(nPos + 1), nPos, true);
+  }
+  int KnownTextLength() const override {
+    if (m_nLength < 0) m_nLength = AfxTextFromQtLines(Text()).GetLength();
+    return m_nLength;
   }
   void GetSelection(int& start, int& end) const override {
     QTextCursor c = this->textCursor();
@@ -202,9 +214,15 @@ class CTextEditWidget : public Base, public CEditAccess {
   void ScrollLines(int dx, int dy) override {
     if constexpr (std::is_base_of_v<QTextEdit, Base>) {
       // A rich edit scrolls by pixels: bring the target line to the top.
-      int first = FirstVisibleLine();
-      int target = std::clamp(first + dy, 0, std::max(0, LineCount() - 1));
-      int pos = LineStart(target);
+      // Only the rows through the target are found: a scroll near the top
+      // of a long text does not lay out the rest of it.
+      // At the top the first line is the first visible one: no hit test,
+      // which would lay the text out.
+      int first = this->verticalScrollBar()->value() == 0 ? 0 : FirstVisibleLine();
+      int target = std::max(0, first + dy);
+      RowsThrough(target, -1);
+      target = std::min(target, std::max(0, static_cast<int>(m_rows.size()) - 1));
+      int pos = m_rows[static_cast<size_t>(target)];
       if (dy != 0 && pos >= 0) {
         QScrollBar* bar = this->verticalScrollBar();
         bar->setValue(bar->value() + CharPos(pos).y());
@@ -241,6 +259,32 @@ class CTextEditWidget : public Base, public CEditAccess {
         c = QLatin1Char(' ');
     }
     return prefix;
+  }
+  // Keeps the known length through a change that only added text (an
+  // append costs what it adds); any other change makes it unknown.
+  void TrackLength(int pos, int removed, int added) {
+    if (m_nLength < 0) return;
+    if (removed != 0 || added < 0) {
+      m_nLength = -1;
+      return;
+    }
+    const QTextDocument* doc = this->document();
+    const int end = std::min(pos + added, doc->characterCount() - 1);
+    long long n = m_nLength;
+    for (int i = pos; i < end; ++i) {
+      const char16_t c = doc->characterAt(i).unicode();
+      // As Text() and GetWindowText give them: breaks as CR LF, a no-break
+      // space as a space, the rest in UTF-8.
+      if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c == 0xFDD0 || c == 0xFDD1 || c == '\n')
+        n += 2;
+      else if (c == QChar::Nbsp || c < 0x80)
+        n += 1;
+      else if (c < 0x800 || QChar::isSurrogate(c))
+        n += 2;
+      else
+        n += 3;
+    }
+    m_nLength = n <= INT_MAX ? static_cast<int>(n) : -1;
   }
   bool Wraps() const { return this->lineWrapMode() != Base::NoWrap; }
   // Where each row starts (Qt positions), found block by block only as far
@@ -286,6 +330,7 @@ class CTextEditWidget : public Base, public CEditAccess {
   }
   mutable QString m_text;
   mutable bool m_bTextValid = false;
+  mutable int m_nLength = -1;  // KnownTextLength's answer, -1 until asked
   mutable std::vector<int> m_rows;
   mutable QTextBlock m_rowsNext;  // the first block whose rows are not in m_rows
   mutable bool m_bRowsValid = false;
@@ -297,8 +342,7 @@ class CTextEditWidget : public Base, public CEditAccess {
   // Keeps the text within the limit: what was typed beyond it is dropped.
   void OnContentsChange(int pos, int, int added) {
     if (added <= 0 || m_nLimit == INT_MAX || m_bTrimming) return;
-    QString text = this->toPlainText();
-    int over = AfxPosFromQt(text, static_cast<int>(text.size()), true) - m_nLimit;
+    int over = KnownTextLength() - m_nLimit;
     if (over <= 0) return;
     m_bTrimming = true;
     QTextCursor c(this->document());
@@ -308,6 +352,11 @@ class CTextEditWidget : public Base, public CEditAccess {
     c.removeSelectedText();
     m_bTrimming = false;
     AfxNotifyParent(m_hWnd, EN_MAXTEXT);
+    // Qt does not report a change made while it reports one (this cut, or
+    // one the parent made): what is known of the text is known no more.
+    m_bTextValid = false;
+    m_bRowsValid = false;
+    m_nLength = -1;
   }
 
   HWND m_hWnd;

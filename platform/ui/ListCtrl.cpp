@@ -729,20 +729,26 @@ LRESULT ListProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL* p
       if (!pfn) return FALSE;
       std::vector<std::pair<QTreeWidgetItem*, UINT>> items;
       w->m_bSyncing = true;
-      while (w->Count()) {
-        QTreeWidgetItem* it = w->Item(0);
-        items.emplace_back(nullptr, w->LiveState(it));
-        items.back().first = w->takeTopLevelItem(0);
-      }
+      const int n = w->Count();
+      items.reserve(static_cast<size_t>(n));
+      for (int i = 0; i < n; ++i) items.emplace_back(w->Item(i), w->LiveState(w->Item(i)));
+      // The rows go out and come back in one step each: the view hears of
+      // two changes, not two a row.
+      QList<QTreeWidgetItem*> taken = w->invisibleRootItem()->takeChildren();
       std::stable_sort(items.begin(), items.end(), [pfn, wParam](const auto& a, const auto& b) {
         return pfn(static_cast<LPARAM>(a.first->data(0, kParamRole).toLongLong()),
                    static_cast<LPARAM>(b.first->data(0, kParamRole).toLongLong()),
                    static_cast<LPARAM>(wParam)) < 0;
       });
+      taken.clear();
+      for (auto& [it, state] : items) taken.append(it);
+      w->addTopLevelItems(taken);
+      // Only what changed is stored again: each store looks the item's new
+      // row up, which after the move costs a walk over the rows.
       for (auto& [it, state] : items) {
-        w->addTopLevelItem(it);
-        ApplyState(w, it, state, kTrackedStates);
-        w->StoreState(it, state);
+        if ((state & kTrackedStates) || it->isSelected() || w->currentItem() == it)
+          ApplyState(w, it, state, kTrackedStates);
+        if (w->StoredState(it) != state) w->StoreState(it, state);
       }
       w->m_bSyncing = false;
       return TRUE;

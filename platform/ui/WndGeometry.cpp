@@ -51,6 +51,22 @@ void FillAvailableWhenMaximized(QWidget* w) {
   window->setGeometry(target);
 }
 
+// A top-level window not shown yet that is to appear maximized is given the
+// screen's free area before it is mapped, so that it appears at its final
+// size instead of growing later (without a window manager, after the grace
+// time). Its size before is kept as the size a restore gives back.
+void SizeBeforeMaximizedMap(QWidget* w) {
+  if (!w->isWindow() || w->isVisible() || (w->windowState() & Qt::WindowMaximized)) return;
+  QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect normal = w->geometry();
+  QRect target;
+  if (!AfxMaximizedGeometry(normal, normal, screen->availableGeometry(), &target)) return;
+  // The state first: the geometry it finds is the one a restore gives back.
+  w->setWindowState(w->windowState() | Qt::WindowMaximized);
+  w->setGeometry(target);
+}
+
 // The range is larger than a page.
 bool ScrollBarNeeded(const CWndScrollBar& sb) {
   if (sb.nMax <= sb.nMin) return false;
@@ -178,6 +194,7 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
         break;
       case SW_SHOWMAXIMIZED:
         AfxNoteNormalGeometry(impl);
+        SizeBeforeMaximizedMap(m);
         m->showMaximized();
         if (m->isWindow()) QTimer::singleShot(kMaximizeGraceMs, m, [m] { FillAvailableWhenMaximized(m); });
         break;

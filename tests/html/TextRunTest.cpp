@@ -74,6 +74,12 @@ TEST_F(TextRunTest, FindSelectsTheMatchAcrossRuns) {
       {"<P>Say Hello", "hello", false, "Say Hello[4,5]"},
       {"<P>Say Hello", "hello", true, ""},
       {"<P>Say Hello", "Hello", true, "Say Hello[4,5]"},
+      // The first whole match after candidates of either case.
+      {"<P>h H hE HeLlx HeLlO hello", "hello", false, "h H hE HeLlx HeLlO hello[13,5]"},
+      // A long run's last characters begin the match the next run ends.
+      {"<P>abxab abx<B>yz</B>", "abxyz", false, "abxab abx[6,3]yz[0,2]"},
+      {"<P>aBc cD<B>D</B>", "cDD", true, "aBc cD[4,2]D[0,1]"},
+      {"<P>ab<B>abab</B>c", "ababc", false, "abab[0,4]c[0,1]"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.page) + " / " + c.pattern);

@@ -524,6 +524,27 @@ TEST_F(NewsPanesTest, TheArticlePaneFormatsHeadersQuotesAndAddresses) {
   EXPECT_FALSE(formatAt("Bye").dwEffects & CFE_UNDERLINE);
 }
 
+// A long article opens scrolled past its header block: the first body line
+// is the pane's first visible line, however long the rest is.
+TEST_F(NewsPanesTest, TheArticlePaneOpensAtTheFirstBodyLine) {
+  CGroupEntry* entry = ShowGroup({{1, "Threads"}});
+  frame->MDIMaximize();
+  std::string text = "From: Joe\r\nSubject: Threads\r\nNewsgroups: alt.test\r\n\r\n";
+  for (int n = 0; n < 5000; ++n) text += "Body line " + std::to_string(n) + " of a long article\r\n";
+  ASSERT_TRUE(testsupport::WriteFileBytes(home + "ARTICLE.TMP", text));
+  ASSERT_TRUE(doc->StoreArticleBody(entry, 1, nullptr));
+  ASSERT_TRUE(doc->GetArticleText(Article(1), entry));
+  CNewsView* view = frame->GetArticleView();
+  CRichEditCtrl& ctrl = view->GetRichEditCtrl();
+  for (int pass = 0; pass < 2; ++pass) {  // a second showing starts from the top again
+    view->ShowArticleText(entry);
+    EXPECT_EQ(ctrl.GetFirstVisibleLine(), 3) << "pass " << pass;
+    char line[64] = {};
+    const int n = ctrl.GetLine(ctrl.GetFirstVisibleLine(), line, sizeof line - 1);
+    EXPECT_EQ(std::string(line, static_cast<size_t>(std::max(n, 0))), "") << "the empty line after the headers";
+  }
+}
+
 TEST_F(NewsPanesTest, Screenshot) {
   if (!std::getenv("WENDARO_SCREENSHOT_DIR")) GTEST_SKIP() << "WENDARO_SCREENSHOT_DIR is not set";
   doc->AddGroup("alt.other");

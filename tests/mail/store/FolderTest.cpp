@@ -300,6 +300,24 @@ TEST_F(MailStoreTest, ReadingAFolderFileShowsTheWaitCursorUntilItEnds) {
   EXPECT_EQ(nShown + 1, AfxGetWaitCursorShowCount());
 }
 
+// A new folder whose file is not written yet is read once, as empty: adding
+// messages does not look for the file again (a file that appears meanwhile
+// is not read over what was added).
+TEST_F(MailStoreTest, NewFolderWithoutItsFileIsReadOnce) {
+  CFolder folder("Fresh", g_MailboxDir + "Fresh");
+  EXPECT_FALSE(folder.IsLoaded());
+  folder.AddMessage(MakeMsg("m1", "", "", "01/01/98 00:00:00"));
+  EXPECT_TRUE(folder.IsLoaded());
+  WriteFileBytes(MailPath("Fresh"), "From ###@###\r\nX-QVMessage: 0,0,0,0,0,3,1,0,d,a,,0,stray,&|f,&|s,&|\r\n\r\n");
+  folder.AddMessage(MakeMsg("m2", "", "", "01/02/98 00:00:00"));
+  EXPECT_EQ("m2 m1 ", Order(folder));
+  EXPECT_EQ(2, folder.GetMessageCount());
+  // Written, the file holds what was added.
+  EXPECT_TRUE(folder.Save());
+  CFolder again("Fresh", g_MailboxDir + "Fresh");
+  EXPECT_EQ("m2 m1 ", Order(again));
+}
+
 TEST_F(MailStoreTest, UnreadFolderFileIsNotOverwritten) {
   // Something that exists at the folder's path but cannot be read as a file.
   AfxCreateDirectory(g_MailboxDir + "Inbox");

@@ -189,6 +189,48 @@ TEST_F(MailPanesTest, ColumnClickResortsUnlessItIsTheCurrentKey) {
   EXPECT_EQ(Cell(1, 0), "11");
 }
 
+// A re-sort moves the rows as they are: the selected message stays selected
+// and shown, attachment rows stay under their message, nothing else is
+// marked read.
+TEST_F(MailPanesTest, ResortKeepsTheSelectionAndTheAttachmentRows) {
+  GetMailSettings().m_nExpandAttach = 1;
+  CMailMsg* small = AddMsg("a", "01/02/24 10:00:00", "a", "small", "1");
+  CMailMsg* big = AddMsg("b", "03/04/24 10:00:00", "b", "big", "1234567890");
+  AddAttachment(big, "big.txt", 11);
+  CMailMsg* middle = AddMsg("c", "02/03/24 10:00:00", "c", "middle", "12345");
+  // The size sort reads the stored size texts.
+  small->sizeText = "0000002";
+  big->sizeText = "0000011";
+  middle->sizeText = "0000006";
+  MakeFrame();
+  List().Fill(folder.get());
+  ASSERT_EQ(RowTexts(List()), (Rows{"11|03/04/24 10:00:00|b|big", "11|big.txt||",
+                                    "6|02/03/24 10:00:00|c|middle", "2|01/02/24 10:00:00|a|small"}));
+  List().SelectRow(0, FALSE);
+  List().SelectRow(2, TRUE);
+  ASSERT_EQ(List().GetCurrentMessage(), middle);
+  EXPECT_EQ(small->read, 0);
+  NMLISTVIEW nm{};
+  nm.hdr.code = LVN_COLUMNCLICK;
+  nm.iSubItem = 0;  // Size: smallest first
+  LRESULT result = 0;
+  List().OnListNotify(&nm.hdr, &result);
+  EXPECT_EQ(RowTexts(List()), (Rows{"2|01/02/24 10:00:00|a|small", "6|02/03/24 10:00:00|c|middle",
+                                    "11|03/04/24 10:00:00|b|big", "11|big.txt||"}));
+  EXPECT_EQ(List().GetSelectedIndex(), 1);
+  EXPECT_EQ(List().GetNextItem(-1, LVNI_FOCUSED), 1);
+  EXPECT_EQ(List().GetRowMessage(1), middle);
+  EXPECT_EQ(List().GetCurrentMessage(), middle);
+  EXPECT_NE(PaneText().find("middle"), std::string::npos);
+  EXPECT_TRUE(List().IsAttachmentRow(3));
+  EXPECT_EQ(small->read, 0) << "the new first row is not opened";
+  EXPECT_EQ(List().m_nTracking, 1);
+  // Tracking is on again: a click on another row opens it.
+  List().SelectRow(1, FALSE);
+  List().SelectRow(2, TRUE);
+  EXPECT_EQ(List().GetCurrentMessage(), big);
+}
+
 TEST_F(MailPanesTest, OpeningARowMarksItReadAndShowsIt) {
   AddMsg("a", "03/04/24 10:00:00", "a", "first", "one");
   CMailMsg* second = AddMsg("b", "01/02/24 10:00:00", "b", "second", "two");

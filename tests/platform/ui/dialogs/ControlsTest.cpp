@@ -149,6 +149,43 @@ TEST_F(ControlsTest, EditPositionsCountBytesAndLineBreaks) {
   EXPECT_GT(m_dlg.CountCommands(2001, EN_CHANGE), 0u);
 }
 
+// Appending at the end, as an output pane does line by line: the length and
+// the end position stay right through breaks, UTF-8, a cut at the start and
+// an undone change.
+TEST_F(ControlsTest, EditAppendsAtTheEndKeepItsLength) {
+  CEdit* pEdit = static_cast<CEdit*>(m_dlg.GetDlgItem(2001));
+  m_dlg.SetDlgItemText(2001, "");
+  std::string expected;
+  auto append = [&](const char* piece) {
+    const int end = static_cast<int>(Send(2001, WM_GETTEXTLENGTH));
+    pEdit->SetSel(end, end, TRUE);
+    pEdit->ReplaceSel(piece, FALSE);
+  };
+  const char* pieces[] = {"plain line\r\n", "caf\xc3\xa9 \xe2\x82\xac\r\n", "\x03" "4colour\tand tab\r\n",
+                          "no break yet", " ... now\r\n", "\xf0\x9f\x98\x80 four bytes\r\n"};
+  for (const char* piece : pieces) {
+    append(piece);
+    expected += piece;
+    EXPECT_EQ(Send(2001, WM_GETTEXTLENGTH), static_cast<LRESULT>(expected.size())) << piece;
+    EXPECT_EQ(std::string(Text(2001).c_str()), expected) << piece;
+  }
+  // The oldest line cut away, then more appended.
+  pEdit->SetSel(0, 12, TRUE);
+  pEdit->ReplaceSel("", FALSE);
+  expected.erase(0, 12);
+  append("after the cut\r\n");
+  expected += "after the cut\r\n";
+  EXPECT_EQ(Send(2001, WM_GETTEXTLENGTH), static_cast<LRESULT>(expected.size()));
+  EXPECT_EQ(std::string(Text(2001).c_str()), expected);
+  // An undone insertion takes its bytes away again.
+  append("undone\r\n");
+  pEdit->SetSel(static_cast<int>(expected.size()), static_cast<int>(expected.size()) + 8, TRUE);
+  pEdit->ReplaceSel("", TRUE);
+  pEdit->Undo();
+  pEdit->Undo();
+  EXPECT_EQ(Send(2001, WM_GETTEXTLENGTH), static_cast<LRESULT>(Text(2001).GetLength()));
+}
+
 TEST_F(ControlsTest, PasswordBoxAndLimitOnlyStopTyping) {
   CEdit* pPass = static_cast<CEdit*>(m_dlg.GetDlgItem(2002));
   EXPECT_NE(pPass->GetStyle() & ES_PASSWORD, 0u);

@@ -57,6 +57,17 @@ int TextWidth(CWnd& wnd, const char* pszText) {
   return cx;
 }
 
+int TextHeight(CWnd& wnd) {
+  CClientDC dc(&wnd);
+  CFont* pOld = wnd.GetFont() ? dc.SelectObject(wnd.GetFont()) : nullptr;
+  int cy = dc.GetTextExtent("Hg", 2).cy;
+  if (pOld) dc.SelectObject(pOld);
+  return cy;
+}
+
+// What an edit pane adds to its text's height: border and margins.
+constexpr int kInputFrame = 12;
+
 }  // namespace
 
 // CIrcSplitterWnd -------------------------------------------------------------
@@ -191,27 +202,24 @@ BOOL CIRCMDIChildWnd::CreatePanes(CCreateContext* pContext, BOOL bNickPane) {
   }
   m_pInputView = dynamic_cast<CIRCCmdView*>(m_wndOuter.GetPane(1, 0));
   if (!m_pDisplayView || !m_pInputView) return FALSE;
-  m_wndOuter.SetRowInfo(0, rowSize.cy, 0);
-  m_wndOuter.SetRowInfo(1, m_nInputHeight, 0);
-  m_wndOuter.RecalcLayout();
+  LayoutRows(cy);
   // The keyboard goes to the input line.
   SetActiveView(m_pInputView, FALSE);
-
-  // The window opens in the middle of the main window's client area.
-  CRect frame;
-  GetWindowRect(&frame);
-  CRect area(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-  if (CWnd* pParent = GetParent()) pParent->GetClientRect(&area);
-  SetWindowPos(nullptr, std::max(0, (area.Width() - frame.Width()) / 2),
-               std::max(0, (area.Height() - frame.Height()) / 2), 0, 0,
-               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // The window keeps the place new windows get, each below and right of
+  // the one before: centred, every window would hide the previous one.
   m_bPanesCreated = TRUE;
   return TRUE;
 }
 
 void CIRCMDIChildWnd::LayoutRows(int cy) {
-  m_wndOuter.SetRowInfo(0, std::max(cy - m_nInputHeight, 0), 0);
-  m_wndOuter.SetRowInfo(1, std::min(cy, m_nInputHeight), 0);
+  // The input line's usual height, but no more than a third of a small
+  // window (a tiled one) so that the output keeps most of it; never less
+  // than a line of the input's font while the window has room for one.
+  int nLine = 0;
+  if (m_pInputView && m_pInputView->m_hWnd) nLine = TextHeight(*m_pInputView) + kInputFrame;
+  const int nInput = std::min(cy, std::min(m_nInputHeight, std::max(cy / 3, nLine)));
+  m_wndOuter.SetRowInfo(0, std::max(cy - nInput, 0), 0);
+  m_wndOuter.SetRowInfo(1, nInput, 0);
   m_wndOuter.RecalcLayout();
 }
 
@@ -242,6 +250,12 @@ LRESULT CIRCMDIChildWnd::OnIrcEvent(WPARAM wParam, LPARAM lParam) {
     case IRC_EVENT_FONTS:
       if (m_pDisplayView) m_pDisplayView->ApplyFont();
       if (m_pInputView) m_pInputView->ApplyFont();
+      // The input line's least height follows its font.
+      if (m_bPanesCreated && m_wndOuter.GetSafeHwnd()) {
+        CRect panes;
+        m_wndOuter.GetClientRect(&panes);
+        LayoutRows(panes.Height());
+      }
       break;
     case IRC_EVENT_TITLE:
       if (m_pInputView && m_pInputView->GetDocument()) m_pInputView->GetDocument()->SetTitle(pszText);

@@ -264,10 +264,13 @@ void CWebView::OnPrintCmd() {
       dc.EndDoc();
   }
   if (bDisableMain && pMain->m_hWnd) pMain->EnableWindow(TRUE);
+  // The view paints again before OnEndPrinting repaints it: every paint
+  // while the job ran was skipped (the elements held the printer's layout),
+  // and nothing keeps what the window showed before.
+  m_bPrinting = 0;
   OnEndPrinting(&dc, &info);
   if (status.m_hWnd) status.DestroyWindow();
   dc.Detach();
-  m_bPrinting = 0;
   if (!bStarted) AfxMessageBox(IDS_PRINT_CANNOT_START, MB_OK | MB_ICONEXCLAMATION);
   ReleaseHeldWork();
 }

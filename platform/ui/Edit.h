@@ -75,6 +75,8 @@
 class CEdit : public CWnd {
  public:
   CEdit() = default;
+  // The edit control that a view is (CEditView::GetEditCtrl).
+  explicit CEdit(CAliasTag tag) : CWnd(tag) {}
   BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
 
   BOOL CanUndo() const { return Send(EM_CANUNDO) != 0; }

@@ -6,6 +6,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QFrame>
 #include <QPoint>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QString>
 #include <QTextBlock>
@@ -173,6 +174,10 @@ class CTextEditWidget : public Base, public CEditAccess {
     c.insertText(s);
     c.endEditBlock();
     if (!canUndo) this->document()->setUndoRedoEnabled(true);
+    // The caret ends after the new text, scrolled into view, as the
+    // platform's edit does: an output pane follows what is added at its
+    // end. (A rich edit's long texts would be laid out whole to find it.)
+    if constexpr (!std::is_base_of_v<QTextEdit, Base>) this->setTextCursor(c);
   }
   bool CanUndo() const override { return this->document()->isUndoAvailable(); }
   void DoUndo() override { this->undo(); }
@@ -240,7 +245,25 @@ class CTextEditWidget : public Base, public CEditAccess {
   void SetMargins(int left, int right) override { this->setViewportMargins(left, 0, right, 0); }
   QWidget* Widget() override { return this; }
 
+ protected:
+  // A read-only pane that showed the end of its text (output that follows
+  // what is added) still shows it after a change of size, a Tile say.
+  void resizeEvent(QResizeEvent* e) override {
+    // The event is the viewport's: it already has its new size.
+    const bool bFollow = this->isReadOnly() && e->oldSize().height() > 0 && EndInView(e->oldSize().height());
+    Base::resizeEvent(e);
+    if (bFollow && !EndInView(this->viewport()->height()))
+      this->verticalScrollBar()->setValue(this->verticalScrollBar()->maximum());
+  }
+
  private:
+  bool EndInView(int nHeight) const {
+    QTextCursor end(this->document());
+    end.movePosition(QTextCursor::End);
+    const QRect r = this->cursorRect(end);
+    return r.top() >= 0 && r.bottom() <= nHeight;
+  }
+
   static constexpr int kNearStart = 16384;
   // The text from the start as Text() has it, at least n characters of it
   // (all when it is shorter), taken from the first blocks.

@@ -1,6 +1,6 @@
 #pragma once
 // CEditView: a view that is a multi-line edit control. GetEditCtrl returns
-// the view itself as a CEdit. It serves the standard edit commands (cut,
+// a CEdit that stands for the view's own window. It serves the standard edit commands (cut,
 // copy, paste, clear, undo, select all) with their update handlers, and
 // every change of the text marks the document modified, as the framework
 // does (a document that must not ask to be saved overrides SaveModified).
@@ -20,8 +20,11 @@ class CEditView : public CCtrlView {
 
   CEditView();
 
-  // The view's own window as an edit control (CEdit adds no data).
-  CEdit& GetEditCtrl() const { return *reinterpret_cast<CEdit*>(const_cast<CEditView*>(this)); }
+  // The view's own window as an edit control.
+  CEdit& GetEditCtrl() const {
+    AfxShareWindow(m_editCtrl, *this);
+    return m_editCtrl;
+  }
 
   // The length of the text in bytes (CR LF line breaks counting two).
   UINT GetBufferLength() const;
@@ -36,4 +39,7 @@ class CEditView : public CCtrlView {
   afx_msg BOOL OnEditChange();
 
   DECLARE_MESSAGE_MAP()
+
+ private:
+  mutable CEdit m_editCtrl{CAliasTag{}};
 };

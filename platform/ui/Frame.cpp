@@ -47,11 +47,12 @@ BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwSt
     if (!hMenu) AfxTrace("Frame menu resource not found; the frame has no menu\n");
   }
   m_strTitle = lpszWindowName ? lpszWindowName : "";
-  int cx = rect.right - rect.left;
-  int cy = rect.bottom - rect.top;
-  if (rect.left == CW_USEDEFAULT) {
-    cx = CW_USEDEFAULT;
-    cy = CW_USEDEFAULT;
+  // The default rectangle's left edge is CW_USEDEFAULT: no width to take.
+  int cx = CW_USEDEFAULT;
+  int cy = CW_USEDEFAULT;
+  if (rect.left != CW_USEDEFAULT) {
+    cx = rect.right - rect.left;
+    cy = rect.bottom - rect.top;
   }
   if (!CreateEx(dwExStyle, lpszClassName ? lpszClassName : "AfxFrameOrView", lpszWindowName, dwStyle, rect.left,
                 rect.top, cx, cy, pParentWnd ? pParentWnd->GetSafeHwnd() : nullptr, hMenu, pContext)) {

@@ -110,6 +110,14 @@ void Tile(HWND hWndClient, bool horizontal) {
   }
 }
 
+// How far each cascaded child lies below and right of the one before: a
+// title bar.
+int CascadeStep(const QMdiArea* area, const QWidget* sub) {
+  const QStyle* style = area->style();
+  return std::max(8, style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub) +
+                         style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub));
+}
+
 // The platform's cascade: the visible children that are not minimized, each
 // a title bar below and right of the one before, the active one last (on
 // top); each is as large as the client area less the offsets of the run, so
@@ -126,10 +134,7 @@ void Cascade(HWND hWndClient) {
   if (active && active->isVisible() && !active->isMinimized()) subs.push_back(active);
   if (subs.empty()) return;
   const QRect r = area->viewport()->rect();
-  const QStyle* style = area->style();
-  const int step =
-      std::max(8, style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, subs.back()) +
-                      style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, subs.back()));
+  const int step = CascadeStep(area, subs.back());
   const int n = static_cast<int>(subs.size());
   const int run = std::clamp(1 + r.height() / 3 / step, 1, n);
   const int width = std::max(r.width() - (run - 1) * step, std::min(r.width(), 200));
@@ -633,8 +638,10 @@ BOOL CMDIChildWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD d
     CRect client;
     ::GetClientRect(pParentWnd->m_hWndMDIClient, &client);
     int n = static_cast<int>(Children(pParentWnd->m_hWndMDIClient).size());
-    cs.x = (n % 8) * 24;
-    cs.y = (n % 8) * 24;
+    QMdiArea* area = AreaOf(pParentWnd->m_hWndMDIClient);
+    const int step = area ? CascadeStep(area, nullptr) : 24;
+    cs.x = (n % 8) * step;
+    cs.y = (n % 8) * step;
     cs.cx = std::max(200, client.Width() * 2 / 3);
     cs.cy = std::max(150, client.Height() * 2 / 3);
   }

@@ -675,7 +675,9 @@ namespace {
 HCURSOR g_hCursor = nullptr;
 
 HCURSOR ShapeCursor(Qt::CursorShape shape) {
-  static std::map<int, HCURSOR> cache;
+  // Shared for the life of the process, and never destroyed (a leak
+  // checker sees them held to the end).
+  static auto& cache = *new std::map<int, HCURSOR>;
   HCURSOR& h = cache[shape];
   if (!h) {
     h = new HICON__;
@@ -779,7 +781,8 @@ namespace {
 
 // The platform's own icons (IDI_*) are the style's message-box pictures.
 HICON SystemIcon(UINT_PTR id) {
-  static std::map<UINT_PTR, HICON> icons;
+  // Shared and never destroyed, as the other loaded icons.
+  static auto& icons = *new std::map<UINT_PTR, HICON>;
   if (auto it = icons.find(id); it != icons.end()) return it->second;
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
   QStyle::StandardPixmap sp;
@@ -818,8 +821,9 @@ HICON LoadIcon(HINSTANCE hInstance, LPCSTR lpIconName) {
   QString name = IS_INTRESOURCE(lpIconName) ? QString::number(reinterpret_cast<UINT_PTR>(lpIconName))
                                             : QString::fromUtf8(lpIconName);
   if (name.contains('/')) return nullptr;
-  // One handle per name: icons are shared and live as long as the process.
-  static std::map<QString, HICON> loaded;
+  // One handle per name: icons are shared and live as long as the process
+  // (never destroyed, so a leak checker sees them held to the end).
+  static auto& loaded = *new std::map<QString, HICON>;
   if (auto it = loaded.find(name); it != loaded.end()) return it->second;
   QIcon icon;
   QByteArray text;

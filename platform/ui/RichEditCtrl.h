@@ -214,6 +214,8 @@ struct SELCHANGE {
 class CRichEditCtrl : public CWnd {
  public:
   CRichEditCtrl() = default;
+  // The rich edit control that a view is (CRichEditView::GetRichEditCtrl).
+  explicit CRichEditCtrl(CAliasTag tag) : CWnd(tag) {}
   BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
 
   BOOL CanUndo() const { return Send(EM_CANUNDO) != 0; }

@@ -1,6 +1,7 @@
 #pragma once
 // CRichEditView: a view that is a rich edit control (window class
-// "RICHEDIT"). GetRichEditCtrl returns the view itself as a CRichEditCtrl.
+// "RICHEDIT"). GetRichEditCtrl returns a CRichEditCtrl that stands for the
+// view's own window.
 // It serves the standard edit commands with their update handlers, the
 // modeless Find dialog (Find, and Find Next as ID_EDIT_REPEAT), and keeps the print margins a derived
 // view sets. The text is never marked as a change of the document: the
@@ -23,9 +24,10 @@ class CRichEditView : public CCtrlView {
   CRichEditView();
   ~CRichEditView() override;
 
-  // The view's own window as a rich edit control (CRichEditCtrl adds no data).
+  // The view's own window as a rich edit control.
   CRichEditCtrl& GetRichEditCtrl() const {
-    return *reinterpret_cast<CRichEditCtrl*>(const_cast<CRichEditView*>(this));
+    AfxShareWindow(m_richEditCtrl, *this);
+    return m_richEditCtrl;
   }
 
   // The character format of the selection (its effects as far as they are
@@ -90,4 +92,5 @@ class CRichEditView : public CCtrlView {
   std::vector<long> m_aPageStart;  // where each printed page starts
   CHARFORMAT m_charformat{};
   PARAFORMAT m_paraformat{};
+  mutable CRichEditCtrl m_richEditCtrl{CAliasTag{}};
 };

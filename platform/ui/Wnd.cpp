@@ -55,9 +55,18 @@ void AfxWaitCursor(int nCode) {
 
 IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
 
-CWnd::CWnd() : m_pImpl(std::make_unique<CWndImpl>(this)) {}
+CWnd::CWnd() : m_pOwnImpl(std::make_unique<CWndImpl>(this)), m_pImpl(m_pOwnImpl.get()) {}
+
+CWnd::CWnd(CAliasTag) : m_pImpl(nullptr) {}
+
+void AfxShareWindow(CWnd& alias, const CWnd& window) {
+  ASSERT(!alias.m_pOwnImpl);
+  alias.m_pImpl = window.m_pImpl;
+  alias.m_hWnd = window.m_hWnd;
+}
 
 CWnd::~CWnd() {
+  if (!m_pOwnImpl) return;  // an alias: the window is another object's
   if (m_hWnd && !m_pImpl->m_bDestroying) DestroyWindow();
   if (m_hWnd) {
     AfxFreeWindowHandle(m_hWnd);
@@ -67,7 +76,7 @@ CWnd::~CWnd() {
 
 void CWnd::operator delete(CWnd* p, std::destroying_delete_t) {
   void* block = dynamic_cast<void*>(p);
-  CWndImpl* impl = p->m_pImpl.get();
+  CWndImpl* impl = p->m_pImpl;
   if (AfxIsHandling(impl)) {
     // Still on the stack: stop taking messages now, go away afterwards.
     impl->m_bPendingDelete = true;
@@ -84,7 +93,7 @@ void CWnd::operator delete(CWnd* p, std::destroying_delete_t) {
 
 BOOL CWnd::IsDeletePending() const { return m_pImpl && m_pImpl->m_bPendingDelete; }
 
-CMessageTarget* CWnd::GetMessageTarget() const { return m_pImpl.get(); }
+CMessageTarget* CWnd::GetMessageTarget() const { return m_pImpl; }
 CWndHandlerScope::CWndHandlerScope(CWnd* pWnd) : CHandlerScope(pWnd->GetImpl()) {}
 
 void* CWnd::operator new(std::size_t n) { return ::operator new(n); }
@@ -94,7 +103,7 @@ void CWnd::operator delete(void* p) { ::operator delete(p); }
 BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, int x,
                     int y, int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu, LPVOID lpParam) {
   ASSERT(!m_hWnd);
-  CHandlerScope scope(m_pImpl.get());
+  CHandlerScope scope(m_pImpl);
   CREATESTRUCT cs{lpParam,
                   nullptr,
                   nIDorHMenu,
@@ -172,7 +181,7 @@ BOOL CWnd::PreCreateWindow(CREATESTRUCT&) { return TRUE; }
 void CWnd::PostNcDestroy() {}
 
 BOOL CWnd::DestroyWindow() {
-  CWndImpl* impl = m_pImpl.get();
+  CWndImpl* impl = m_pImpl;
   if (!m_hWnd || impl->m_bDestroying) return FALSE;
   CHandlerScope scope(impl);
   impl->m_bDestroying = true;

@@ -607,7 +607,7 @@ class CWnd : public CCmdTarget {
   afx_msg void OnNcPaint();
   afx_msg UINT OnGetDlgCode();
 
-  CWndImpl* GetImpl() const { return m_pImpl.get(); }
+  CWndImpl* GetImpl() const { return m_pImpl; }
   // The window's message target, for a CHandlerScope around work that may
   // delete the window and must finish first.
   CMessageTarget* GetMessageTarget() const;
@@ -616,10 +616,21 @@ class CWnd : public CCmdTarget {
   static const AFX_MSGMAP* GetThisMessageMap();
   const AFX_MSGMAP* GetMessageMap() const override;
 
+  // A second object for a window that another object owns (a view that is
+  // a control, seen as that control): it shares the window's handle and
+  // state, receives none of its messages and never destroys it.
+  // AfxShareWindow points it at the window.
+  struct CAliasTag {};
+  explicit CWnd(CAliasTag);
+  friend void AfxShareWindow(CWnd& alias, const CWnd& window);
+
  private:
   friend class CWndImpl;
-  std::unique_ptr<CWndImpl> m_pImpl;
+  std::unique_ptr<CWndImpl> m_pOwnImpl;  // null in an alias
+  CWndImpl* m_pImpl;
 };
+
+void AfxShareWindow(CWnd& alias, const CWnd& window);
 
 // Counts as a running handler of the window for its lifetime (a
 // CHandlerScope for a CWnd): code outside the window's handlers that runs a

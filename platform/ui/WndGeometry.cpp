@@ -33,17 +33,28 @@ QWidget* Movable(const CWndImpl& impl) {
   return outer;
 }
 
-// How long a window manager gets to carry out a request to maximize.
+// How long a window manager gets to carry out a request to maximize, and
+// how often a window not yet on the screen is looked at again.
 constexpr int kMaximizeGraceMs = 200;
+constexpr int kMaximizeTries = 50;
 
 // Without a window manager (a bare X server) nothing carries out a request
 // to maximize, and the window would keep its size. A top-level window that
-// is still maximized after the grace time but smaller than the screen's
-// free area is given that area.
-void FillAvailableWhenMaximized(QWidget* w) {
+// is on the screen without a frame, still maximized after the grace time but
+// smaller than the screen's free area, is given that area. A window manager
+// maps a window only in its frame: one that framed it maximizes it too, and
+// moving it meanwhile would take its maximized state away.
+void FillAvailableWhenMaximized(QWidget* w, int nTries) {
   if (!w->isWindow() || !w->isVisible() || !(w->windowState() & Qt::WindowMaximized)) return;
   QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
   QWindow* window = w->windowHandle();
+  if (window && !window->isExposed()) {
+    // A busy window manager has not mapped it yet.
+    if (nTries > 1)
+      QTimer::singleShot(kMaximizeGraceMs, w, [w, nTries] { FillAvailableWhenMaximized(w, nTries - 1); });
+    return;
+  }
+  if (w->frameGeometry() != w->geometry()) return;
   QRect target;
   if (!screen || !window || !AfxMaximizedGeometry(w->frameGeometry(), w->geometry(), screen->availableGeometry(), &target))
     return;
@@ -196,7 +207,8 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
         AfxNoteNormalGeometry(impl);
         SizeBeforeMaximizedMap(m);
         m->showMaximized();
-        if (m->isWindow()) QTimer::singleShot(kMaximizeGraceMs, m, [m] { FillAvailableWhenMaximized(m); });
+        if (m->isWindow())
+          QTimer::singleShot(kMaximizeGraceMs, m, [m] { FillAvailableWhenMaximized(m, kMaximizeTries); });
         break;
       case SW_MINIMIZE:
       case SW_SHOWMINIMIZED:
@@ -292,9 +304,16 @@ BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int c
   cy = std::max(cy, 0);
   if (m) {
     QRect g = m->geometry();
-    if (!(nFlags & SWP_NOMOVE)) g.moveTo(x, y);
+    // A top-level window's rectangle is its frame's, as GetWindowRect gives
+    // it: the widget's own geometry lies inside the frame.
+    QMargins frame;
+    if (m->isWindow()) {
+      const QRect f = m->frameGeometry();
+      frame = QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+    }
+    if (!(nFlags & SWP_NOMOVE)) g.moveTo(x + frame.left(), y + frame.top());
     if (!(nFlags & SWP_NOSIZE)) {
-      g.setSize(QSize(cx, cy));
+      g.setSize(QSize(std::max(cx - frame.left() - frame.right(), 0), std::max(cy - frame.top() - frame.bottom(), 0)));
       AfxFitComboGeometry(m, g);
     }
     if (g != m->geometry()) {

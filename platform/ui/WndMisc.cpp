@@ -11,6 +11,7 @@ BOOL CWnd::SubclassWindow(HWND hWnd) {
   if (old == this) return FALSE;
   // The handle's state moves to this object; the old object keeps this
   // object's unused state and no handle.
+  std::swap(m_pOwnImpl, old->m_pOwnImpl);
   std::swap(m_pImpl, old->m_pImpl);
   m_pImpl->m_pWnd = this;
   old->m_pImpl->m_pWnd = old;
@@ -29,6 +30,7 @@ HWND CWnd::UnsubclassWindow() {
   CWnd* prev = m_pImpl->m_pPrevOwner;
   HWND h = m_hWnd;
   if (!h || !prev || prev->m_hWnd) return nullptr;
+  std::swap(m_pOwnImpl, prev->m_pOwnImpl);
   std::swap(m_pImpl, prev->m_pImpl);
   prev->m_pImpl->m_pWnd = prev;
   m_pImpl->m_pWnd = this;

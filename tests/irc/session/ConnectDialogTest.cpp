@@ -38,6 +38,8 @@ AccountServerConfig ProviderWithNetworks() {
   return config;
 }
 
+std::vector<LONG> Edges(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+
 void ChooseNetwork(CIrcConnectDlg& dlg, const char* pszLabel) {
   auto* pCombo = static_cast<CComboBox*>(dlg.GetDlgItem(IDC_IRC_NETWORK));
   ASSERT_NE(pCombo, nullptr);
@@ -208,6 +210,30 @@ TEST_F(IrcSessionTest, AnOtherHostIsKeptForEachOfItsPorts) {
   EXPECT_EQ(Profile("host0"), "127.0.0.1:7000");
   EXPECT_EQ(Profile("host1"), "127.0.0.1:6667");
   ConnectDlg()->SendMessage(WM_COMMAND, IDCANCEL, 0);
+}
+
+// Each switch folds or unfolds the "Other" part: the height changes, the
+// width and the place stay.
+TEST_F(IrcSessionTest, SwitchingToOtherAndBackKeepsTheDialogsWidthAndPlace) {
+  WriteNetworks({6667});
+  ASSERT_NE(OpenSession(), nullptr);
+  CIrcConnectDlg* dlg = ConnectDlg();
+  ASSERT_NE(dlg, nullptr);
+  ChooseNetwork(*dlg, "Test Net");
+  CRect folded;
+  dlg->GetWindowRect(&folded);
+  ChooseNetwork(*dlg, "Other");
+  CRect unfolded;
+  dlg->GetWindowRect(&unfolded);
+  EXPECT_GT(unfolded.Height(), folded.Height());
+  for (int i = 0; i < 20; ++i) {
+    const bool bOther = i % 2 == 0;
+    ChooseNetwork(*dlg, bOther ? "Test Net" : "Other");
+    CRect rect;
+    dlg->GetWindowRect(&rect);
+    const CRect& expected = bOther ? folded : unfolded;
+    EXPECT_EQ(Edges(rect), Edges(expected)) << "switch " << i;
+  }
 }
 
 TEST_F(IrcSessionTest, ConnectRefusesWithoutWhatTheConnectionNeeds) {

@@ -5,8 +5,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include <QAbstractScrollArea>
+#include <QScrollBar>
+
 #include "irc/IrcEngine.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/WidgetBridge.h"
+#include "platform/ui/WinApp.h"
 #include "platform/ui/Wnd.h"
 #include "tests/irc/session/IrcSession.h"
 #include "tests/support/Pump.h"
@@ -91,6 +96,78 @@ TEST_F(IrcSessionTest, TheOutputPaneHoldsNewLinesWhileTheUserReads) {
   for (int n = 0; n < 12; ++n) pWindow->ShowLine(Line(n).c_str());
   EXPECT_FALSE(pDisplay->IsHeld());
   EXPECT_TRUE(Contains(PaneText(pWindow), Line(11)));
+}
+
+// The output pane as the user sees it: the newest line in view and the
+// scroll bar's thumb at the end of its track.
+void ExpectNewestLineShown(CIRCMDIChildWnd* pWindow, const std::string& newest) {
+  CIRCDisplayView* pDisplay = pWindow->GetDisplayView();
+  auto* area = qobject_cast<QAbstractScrollArea*>(AfxWidgetFromHandle(pDisplay->m_hWnd));
+  ASSERT_NE(area, nullptr);
+  const QScrollBar* bar = area->verticalScrollBar();
+  EXPECT_GT(bar->maximum(), 0);
+  // At the end of its track (the empty row after the last line break may
+  // lie just below).
+  EXPECT_GE(bar->value(), bar->maximum() - 1);
+  CString text;
+  pDisplay->GetWindowText(text);
+  const int nAt = text.Find(newest.c_str());
+  ASSERT_GE(nAt, 0);
+  const CPoint at = pDisplay->GetEditCtrl().PosFromChar(static_cast<UINT>(nAt));
+  CRect client;
+  pDisplay->GetClientRect(&client);
+  EXPECT_TRUE(client.PtInRect(at)) << at.x << "," << at.y << " outside " << client.Height();
+}
+
+// Each window's panes: the output above, the larger; the input line below,
+// at least a line high.
+void ExpectRowsShared(CIRCMDIChildWnd* pWindow) {
+  CRect display, input;
+  pWindow->GetDisplayView()->GetWindowRect(&display);
+  pWindow->GetInputView()->GetWindowRect(&input);
+  EXPECT_GT(display.Height(), input.Height());
+  EXPECT_GE(input.Height(), 20);
+  EXPECT_LE(input.Height(), 110);
+}
+
+TEST_F(IrcSessionTest, NewWindowsStepDownAndTileKeepsTheNewestLinesInView) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  CIRCMDIChildWnd* pFirst = JoinChannel(server, "#first");
+  CIRCMDIChildWnd* pSecond = JoinChannel(server, "#second");
+  ASSERT_NE(pFirst, nullptr);
+  ASSERT_NE(pSecond, nullptr);
+  PumpFor(20);
+  // A new window lies below and right of the one before, as Cascade puts it.
+  CRect first, second;
+  pFirst->GetWindowRect(&first);
+  pSecond->GetWindowRect(&second);
+  EXPECT_GT(second.left, first.left);
+  EXPECT_GT(second.top, first.top);
+
+  std::vector<CIRCMDIChildWnd*> windows = {ServerFrame(), pFirst, pSecond};
+  for (int n = 0; n < 200; ++n)
+    for (CIRCMDIChildWnd* pWindow : windows) pWindow->ShowLine(Line(n).c_str());
+  PumpFor(20);
+  for (CIRCMDIChildWnd* pWindow : windows) {
+    SCOPED_TRACE("appended");
+    ExpectNewestLineShown(pWindow, Line(199));
+  }
+
+  // Window > Tile.
+  main.Get()->SendMessage(WM_COMMAND, ID_WINDOW_TILE_HORZ, 0);
+  PumpFor(50);
+  for (CIRCMDIChildWnd* pWindow : windows) {
+    SCOPED_TRACE("tiled");
+    ExpectRowsShared(pWindow);
+    ExpectNewestLineShown(pWindow, Line(199));
+  }
+  for (CIRCMDIChildWnd* pWindow : windows) pWindow->ShowLine(Line(200).c_str());
+  PumpFor(20);
+  for (CIRCMDIChildWnd* pWindow : windows) {
+    SCOPED_TRACE("appended after tiling");
+    ExpectNewestLineShown(pWindow, Line(200));
+  }
 }
 
 TEST_F(IrcSessionTest, TheKeyboardStaysOnTheInputLine) {

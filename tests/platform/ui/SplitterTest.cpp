@@ -40,9 +40,10 @@ TEST(Splitter, NestedSplitterFillsItsPaneAndFollowsRowAndColumnInfo) {
   ASSERT_TRUE(frame->Create(nullptr, "Reader", WS_OVERLAPPEDWINDOW, CRect(0, 0, 606, 406), nullptr, nullptr,
                             0, &context));
   frame->ShowWindow(SW_SHOW);
-  CRect client;
+  CRect client, window;
   frame->GetClientRect(&client);
-  frame->MoveWindow(0, 0, 606 + (606 - client.Width()), 406 + (406 - client.Height()));
+  frame->GetWindowRect(&window);
+  frame->MoveWindow(0, 0, window.Width() + (606 - client.Width()), window.Height() + (406 - client.Height()));
   frame->RecalcLayout();
   frame->GetClientRect(&client);
   ASSERT_EQ(client.Size(), CSize(606, 406));

@@ -580,6 +580,41 @@ TEST(RichEditView, WrappedParagraphsCountALinePerRowAndCharactersHavePlaces) {
   EXPECT_EQ(ctrl.GetFirstVisibleLine(), 2);
 }
 
+// An output pane: text added at the end of a read-only edit scrolls into
+// view, and stays in view when the pane gets smaller (a Tile).
+TEST(EditView, AReadOnlyPaneKeepsItsNewestLineInView) {
+  ViewHost host(RUNTIME_CLASS(CEditView));
+  auto* view = host.View<CEditView>();
+  CEdit& edit = view->GetEditCtrl();
+  edit.SetReadOnly(TRUE);
+  auto* area = qobject_cast<QAbstractScrollArea*>(AfxWidgetFromHandle(view->m_hWnd));
+  ASSERT_NE(area, nullptr);
+  auto newestShown = [&](const char* pszNewest) {
+    QApplication::processEvents();
+    CString text;
+    view->GetWindowText(text);
+    CPoint at = edit.PosFromChar(static_cast<UINT>(text.Find(pszNewest)));
+    CRect client;
+    view->GetClientRect(&client);
+    const QScrollBar* bar = area->verticalScrollBar();
+    // The thumb at the end of its track (the empty row after the last line
+    // break may lie just below).
+    return client.PtInRect(at) && bar->maximum() > 0 && bar->value() >= bar->maximum() - 1;
+  };
+  CString line;
+  for (int i = 0; i < 100; ++i) {
+    const int nEnd = view->GetWindowTextLength();
+    edit.SetSel(nEnd, nEnd, TRUE);
+    line.Format("line %d\r\n", i);
+    edit.ReplaceSel(line);
+  }
+  EXPECT_TRUE(newestShown("line 99"));
+  view->MoveWindow(0, 0, 400, 90);
+  EXPECT_TRUE(newestShown("line 99"));
+  view->MoveWindow(0, 0, 300, 200);
+  EXPECT_TRUE(newestShown("line 99"));
+}
+
 TEST(EditView, PositionsOfCharactersAndTheCharacterAtAPoint) {
   ViewHost host(RUNTIME_CLASS(CEditView));
   auto* view = host.View<CEditView>();

@@ -293,7 +293,8 @@ void CIrcNickListCtrl::CreateNodeList() {
 }
 
 void CIrcNickListCtrl::ReleaseNodeList() {
-  if (m_pNodeList && m_hWnd) FreeNodeList(m_pNodeList);
+  // The list is ours, also once the window is gone (at destruction).
+  if (m_pNodeList) ::FreeNodeList(nullptr, m_pNodeList);
   m_pNodeList = nullptr;
   m_nNodeListSize = 0;
 }

@@ -21,15 +21,22 @@
 #include "app/MainFrame.h"
 #include "app/SuiteApp.h"
 #include "controls/GraphicViewerDlg.h"
+#include "html/TextElement.h"
 #include "irc/IrcChanDoc.h"
 #include "irc/IrcDoc.h"
 #include "irc/IrcEvents.h"
 #include "irc/IrcListDlg.h"
 #include "mail/ui/MailUiStrings.h"
 #include "mail/ui/OpenMailboxDlg.h"
+#include "mail/ui/SendMailFrm.h"
+#include "mail/ui/SendMailView.h"
 #include "net/Dialer.h"
 #include "net/LoginSettings.h"
 #include "net/SettingsGeneric.h"
+#include "news/ArticleHeaderView.h"
+#include "news/NewsDoc.h"
+#include "news/NewsGroupItem.h"
+#include "news/NewsMDIChildWnd.h"
 #include "platform/core/Home.h"
 #include "platform/core/Profile.h"
 #include "platform/core/Registry.h"
@@ -49,6 +56,7 @@
 #include "tests/support/Fixtures.h"
 #include "tests/support/LaunchRecorder.h"
 #include "tests/support/Pump.h"
+#include "web/WebDialogs.h"
 #include "web/WebView.h"
 
 namespace {
@@ -445,7 +453,9 @@ TEST_F(CommandsTest, EachModelessWindowShowsWhenItsCommandRuns) {
     return [this, nID] {
       if (!Frame()->MDIGetActive()) {
         Send(ID_INTERNET_WEB);
-        auto* pView = Frame()->MDIGetActive() ? dynamic_cast<CWebView*>(Frame()->MDIGetActive()->GetActiveView()) : nullptr;
+        auto* pView = Frame()->MDIGetActive()
+                          ? dynamic_cast<CWebView*>(Frame()->MDIGetActive()->GetActiveView())
+                          : nullptr;
         ASSERT_NE(pView, nullptr);
         ASSERT_TRUE(testsupport::PumpUntil([pView] { return pView->pageComplete != 0; }));
       }
@@ -477,6 +487,157 @@ TEST_F(CommandsTest, EachModelessWindowShowsWhenItsCommandRuns) {
     testsupport::PumpUntilWindow([&] { return CWnd::GetActiveWindow() == Frame(); });
   }
   EXPECT_TRUE(m_script->Shown().empty());
+}
+
+// What the user looks at: visible and not empty.
+bool Shown(CWnd* pWnd) {
+  if (!pWnd || !pWnd->m_hWnd || !pWnd->IsWindowVisible()) return false;
+  CRect rc;
+  pWnd->GetWindowRect(&rc);
+  return !rc.IsRectEmpty();
+}
+
+CWnd* ActiveTitled(const char* pszTitle) {
+  CWnd* pWnd = CWnd::GetActiveWindow();
+  CString caption;
+  if (pWnd) pWnd->GetWindowText(caption);
+  return caption == pszTitle ? pWnd : nullptr;
+}
+
+// The web window opened by its command on this start page, once the page
+// is complete.
+CWebView* OpenWebWindow(CMainFrame* pFrame, const testsupport::TempDir& home, const std::string& page) {
+  std::filesystem::create_directories(home.File("WWW"));
+  if (!testsupport::WriteFileBytes(home.File("WWW/pavlune.htm"), page)) return nullptr;
+  pFrame->SendMessage(WM_COMMAND, ID_INTERNET_WEB, 0);
+  CMDIChildWnd* pChild = pFrame->MDIGetActive();
+  auto* pView = pChild ? dynamic_cast<CWebView*>(pChild->GetActiveView()) : nullptr;
+  if (!pView || !testsupport::PumpUntilWindow([pView] { return pView->pageComplete != 0; })) return nullptr;
+  return pView;
+}
+
+// The middle of the first piece of the first link whose address holds
+// the text.
+POINT LinkPoint(const CWebView& view, const std::string& part) {
+  for (CHtmlElement* pLink : view.links) {
+    CAnchorRecord* pAnchor = pLink->GetAnchor();
+    auto* pText = dynamic_cast<CTextElement*>(pLink);
+    if (!pAnchor || !pText || pText->GetPieces().empty()) continue;
+    if (pAnchor->m_strUrl.str().find(part) == std::string::npos) continue;
+    const CTextPiece& piece = pText->GetPieces().front();
+    return POINT{(piece.left + piece.right) / 2 - view.scrollX, piece.top + 4 - view.scrollY};
+  }
+  return POINT{-1, -1};
+}
+
+// The compose window opened over a maximized window: maximized itself, the
+// active child, its bars and text shown, the keyboard in it, addressed.
+void ExpectUsableComposeWindow(CMainFrame* pFrame, const char* pszTo) {
+  CSendMailMDIChildWnd* pCompose = nullptr;
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] {
+    pCompose = dynamic_cast<CSendMailMDIChildWnd*>(pFrame->MDIGetActive());
+    return pCompose && Shown(pCompose) && Shown(pCompose->GetView());
+  }));
+  EXPECT_TRUE(
+      testsupport::PumpUntilWindow([&] { return ::IsChild(pCompose->m_hWnd, ::GetFocus()) != FALSE; }));
+  EXPECT_TRUE(pCompose->IsZoomed());
+  for (CWnd* pPart : {static_cast<CWnd*>(&pCompose->GetHeaderBar()), static_cast<CWnd*>(pCompose->GetView()),
+                      static_cast<CWnd*>(&pCompose->GetStatusBar())})
+    EXPECT_TRUE(Shown(pPart));
+  CString to;
+  pCompose->GetHeaderBar().m_editTo.GetWindowText(to);
+  EXPECT_EQ(to, pszTo);
+}
+
+// Edit > Find... (sent to the main window) and the toolbar's Find (sent to
+// the web window) show the Find box with the keyboard in its text, and
+// Find Next marks the text in the page.
+TEST_F(CommandsTest, TheBrowsersFindBoxTakesTheKeyboardAndFindsTheText) {
+  Start();
+  CWebView* pView = OpenWebWindow(Frame(), m_home, "<html><body><p>a needle <p>two needle</body></html>");
+  ASSERT_NE(pView, nullptr);
+  const struct {
+    const char* route;
+    CWnd* target;
+    const char* typed;  // nothing: the box keeps the last search
+  } routes[] = {{"Edit menu", Frame(), "needle"}, {"toolbar", pView->GetParentFrame(), nullptr}};
+  for (const auto& route : routes) {
+    SCOPED_TRACE(route.route);
+    pView->ClearSelection();
+    route.target->SendMessage(WM_COMMAND, ID_WEB_FIND, 0);
+    CWnd* pBox = nullptr;
+    ASSERT_TRUE(testsupport::PumpUntilWindow([&] {
+      pBox = ActiveTitled("Find Text in Current Document");
+      return Shown(pBox);
+    }));
+    CWnd* pText = pBox->GetDlgItem(IDC_FIND_TEXT);
+    ASSERT_NE(pText, nullptr);
+    EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return CWnd::GetFocus() == pText; }));
+    if (route.typed) AfxSimulateKey(pText->m_hWnd, 'N', 0, route.typed);
+    CString text;
+    pText->GetWindowText(text);
+    EXPECT_EQ(text, "needle");
+    AfxSimulateKey(pText->m_hWnd, VK_RETURN, 0, "\r");
+    EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return pView->hasSelection != 0; }));
+    AfxSimulateKey(pText->m_hWnd, VK_ESCAPE, 0, "");
+    EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return pView->findDialog == nullptr; }));
+  }
+  EXPECT_TRUE(m_script->Shown().empty());
+}
+
+// A mailto: link clicked in a maximized web window opens a compose window
+// the user can write in.
+TEST_F(CommandsTest, AMailtoLinkInAMaximizedWebWindowOpensAUsableComposeWindow) {
+  Start();
+  CWebView* pView = OpenWebWindow(
+      Frame(), m_home,
+      "<html><title>Mail</title><body><a href=\"mailto:ann@example.org\">Ann</a></body></html>");
+  ASSERT_NE(pView, nullptr);
+  static_cast<CMDIChildWnd*>(pView->GetParentFrame())->MDIMaximize();
+  POINT at = LinkPoint(*pView, "mailto:");
+  ASSERT_GE(at.x, 0);
+  pView->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+  pView->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+  ExpectUsableComposeWindow(Frame(), "ann@example.org");
+  EXPECT_TRUE(m_script->Shown().empty());
+}
+
+// Reply by Mail from the maximized news window the same.
+TEST_F(CommandsTest, ReplyByMailFromAMaximizedNewsWindowOpensAUsableComposeWindow) {
+  Start();
+  m_script->AnswerId(2191, IDNO);  // no group list yet: not now
+  Send(ID_INTERNET_NEWS);
+  auto* pNews = dynamic_cast<CNewsMDIChildWnd*>(Frame()->MDIGetActive());
+  ASSERT_NE(pNews, nullptr);
+  auto* pDoc = dynamic_cast<CNewsDoc*>(pNews->GetActiveDocument());
+  ASSERT_NE(pDoc, nullptr);
+  // A subscribed group with one stored article, selected.
+  CGroupEntry* pEntry = pDoc->AddGroup("comp.reply");
+  if (!pDoc->GetGroupItem(pEntry)) pDoc->ToggleSubscription(pEntry);
+  CNewsGroupItem* pItem = pDoc->GetGroupItem(pEntry);
+  if (pItem->m_nGroupId == 0) pItem->m_nGroupId = pDoc->NewGroupId();
+  CArticleHeaderList list;
+  auto pHeader = std::make_unique<CArticleHeader>();
+  pHeader->m_nArticle = 1;
+  const std::string_view fields[HDR_FIELD_COUNT] = {"<1@test>", "Ann <ann@example.org>", "Question", "12", "",
+                                                    ""};
+  pHeader->SetFields(fields);
+  list.push_back(std::move(pHeader));
+  ASSERT_TRUE(pItem->WriteHeaderFile(list, pItem->m_nGroupId));
+  pNews->SetCurrentGroup(pEntry);
+  pDoc->ReloadGroup(pEntry);
+  CArticleHeaderView* pHeaders = pNews->GetHeaderView();
+  pHeaders->RebuildHeaders();
+  ASSERT_TRUE(testsupport::WriteFileBytes(AfxPathJoin(g_ExeDir, "ARTICLE.TMP").str(),
+                                          "Subject: Question\r\n\r\nWhy?\r\n"));
+  ASSERT_TRUE(pDoc->StoreArticleBody(pEntry, 1, nullptr));
+  pHeaders->SelectAll(FALSE);
+  pHeaders->SetCaretIndex(0);
+  pHeaders->SelectIndex(0, TRUE);
+  pNews->MDIMaximize();
+  Send(33450);  // Reply by Mail
+  ExpectUsableComposeWindow(Frame(), "ann@example.org");
+  for (UINT nID : ShownIds()) EXPECT_EQ(nID, 2191u);
 }
 
 TEST(ProviderPagesTest, PageByCountryAndKey) {

@@ -6,9 +6,12 @@
 #   components privately; only platform libraries may use it.
 #   DEPS are linked publicly (the library's headers use them), PRIVATE_DEPS
 #   privately (only its sources do). The library's folder and its links are
-#   recorded for wendaro_check_layers().
+#   recorded for wendaro_check_layers(). NO_INCLUDE names library folders
+#   whose headers the library's own files must not include even where its
+#   links reach them (a store that links the network layer still includes no
+#   window code of platform/ui).
 function(wendaro_library target)
-  cmake_parse_arguments(W "" "" "DEPS;PRIVATE_DEPS;QT;SOURCES" ${ARGN})
+  cmake_parse_arguments(W "" "" "DEPS;PRIVATE_DEPS;QT;SOURCES;NO_INCLUDE" ${ARGN})
   if(W_SOURCES)
     set(srcs ${W_SOURCES})
   else()
@@ -29,6 +32,7 @@ function(wendaro_library target)
   set_property(GLOBAL APPEND PROPERTY WENDARO_LIBRARIES ${target})
   set_property(GLOBAL PROPERTY WENDARO_FOLDER_${target} ${folder})
   set_property(GLOBAL PROPERTY WENDARO_LINKS_${target} ${W_DEPS} ${W_PRIVATE_DEPS})
+  set_property(GLOBAL PROPERTY WENDARO_NO_INCLUDE_${target} ${W_NO_INCLUDE})
 endfunction()
 
 # The folders whose headers a library may include: its own and those of every
@@ -69,6 +73,10 @@ function(wendaro_check_layers)
   foreach(lib ${libs})
     get_property(folder GLOBAL PROPERTY WENDARO_FOLDER_${lib})
     _wendaro_reachable(${lib} allowed)
+    get_property(barred GLOBAL PROPERTY WENDARO_NO_INCLUDE_${lib})
+    if(barred)
+      list(REMOVE_ITEM allowed ${barred})
+    endif()
     file(GLOB files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.h ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
     set(config ${CMAKE_BINARY_DIR}/layers/${lib}.cmake)
     file(WRITE ${config}.in "set(LIBRARY \"${lib}\")\nset(FOLDER \"${folder}\")\nset(ALL_FOLDERS \"${all_folders}\")\nset(ALLOWED \"${allowed}\")\n")

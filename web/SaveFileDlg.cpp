@@ -19,7 +19,7 @@
 #include "shell/Services.h"
 #include "web/DownloadStrings.h"
 #include "web/FtpLogin.h"
-#include "web/MapDiskCache.h"
+#include "web/store/MapDiskCache.h"
 #include "web/WebConnection.h"
 #include "web/WebSettings.h"
 #include "web/WebStandIns.h"

@@ -7,4 +7,4 @@
 #include "html/WebImage.h"
 #include "platform/core/String.h"
 #include "platform/gdi/GdiObject.h"
-#include "web/Bookmarks.h"
+#include "web/store/Bookmarks.h"

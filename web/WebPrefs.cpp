@@ -16,7 +16,7 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WinApp.h"
-#include "web/WebHelperTable.h"
+#include "web/store/WebHelperTable.h"
 #include "web/WebSettings.h"
 #include "web/WebStrings.h"
 #include "web/WebView.h"

@@ -48,10 +48,10 @@
 #include "platform/core/String.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/ui/Wnd.h"
-#include "web/HistoryTable.h"
-#include "web/MapDiskCache.h"
+#include "web/store/HistoryTable.h"
+#include "web/store/MapDiskCache.h"
 #include "web/StoreStandIns.h"
-#include "web/WebHelperTable.h"
+#include "web/store/WebHelperTable.h"
 
 class CBookmarksDlg;
 class CDC;

@@ -12,14 +12,14 @@
 #include "platform/core/String.h"
 #include "platform/ui/Doc.h"
 #include "web/DdeServer.h"
-#include "web/GopherClient.h"
+#include "net/GopherClient.h"
 #include "web/GopherSearchDialog.h"
 #include "web/SaveFileDlg.h"
 #include "web/StoreStandIns.h"
 #include "web/ViewerSetupDlg.h"
 #include "web/WebDialogs.h"
 #include "web/WebDoc.h"
-#include "web/WebHelperTable.h"
+#include "web/store/WebHelperTable.h"
 
 class CWnd;
 

@@ -8,7 +8,7 @@
 #include "platform/core/StringTable.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/FtpLinkSession.h"
-#include "web/GopherClient.h"
+#include "net/GopherClient.h"
 #include "web/WWWMDIChildWnd.h"
 #include "web/WebConnection.h"
 #include "web/WebListings.h"

@@ -1,4 +1,4 @@
-#include "web/HistoryTable.h"
+#include "web/store/HistoryTable.h"
 
 #include <algorithm>
 #include <cstdio>

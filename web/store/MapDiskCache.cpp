@@ -1,4 +1,4 @@
-#include "web/MapDiskCache.h"
+#include "web/store/MapDiskCache.h"
 
 #include <algorithm>
 #include <cstdio>

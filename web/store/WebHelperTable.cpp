@@ -1,4 +1,4 @@
-#include "web/WebHelperTable.h"
+#include "web/store/WebHelperTable.h"
 
 #include <iterator>
 #include <memory>

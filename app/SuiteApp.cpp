@@ -50,10 +50,11 @@
 #include "telnet/TelnetDoc.h"
 #include "telnet/TelnetMDIChildWnd.h"
 #include "telnet/TelnetView.h"
+#include "web/DdeServer.h"
 #include "web/DocSourceDialog.h"
-#include "web/WebSettings.h"
 #include "web/WWWMDIChildWnd.h"
-#include "web/WebStandIns.h"
+#include "web/WebDoc.h"
+#include "web/WebSettings.h"
 #include "web/WebView.h"
 #include "web/WebWindow.h"
 

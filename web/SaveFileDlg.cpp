@@ -7,9 +7,11 @@
 #include <system_error>
 #include <vector>
 
+#include "net/GopherClient.h"
 #include "net/HttpClient.h"
 #include "net/Url.h"
 #include "net/WebMessages.h"
+#include "net/WebRequest.h"
 #include "net/WebUtil.h"
 #include "platform/core/Home.h"
 #include "platform/core/Time.h"
@@ -17,13 +19,14 @@
 #include "platform/ui/WinApp.h"
 #include "shell/FileKind.h"
 #include "shell/Services.h"
+#include "web/DdeServer.h"
 #include "web/DownloadStrings.h"
 #include "web/FtpLogin.h"
-#include "web/store/MapDiskCache.h"
 #include "web/WebConnection.h"
 #include "web/WebSettings.h"
-#include "web/WebStandIns.h"
 #include "web/WebStrings.h"
+#include "web/store/MapDiskCache.h"
+#include "web/store/WebHelperTable.h"
 
 namespace {
 

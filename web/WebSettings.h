@@ -42,15 +42,17 @@
 #include <map>
 #include <memory>
 
+#include "html/Ditherer.h"
 #include "html/EngineSettings.h"
 #include "html/TagStyles.h"
+#include "html/WebImage.h"
 #include "platform/core/Collections.h"
 #include "platform/core/String.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/ui/Wnd.h"
+#include "web/store/Bookmarks.h"
 #include "web/store/HistoryTable.h"
 #include "web/store/MapDiskCache.h"
-#include "web/StoreStandIns.h"
 #include "web/store/WebHelperTable.h"
 
 class CBookmarksDlg;

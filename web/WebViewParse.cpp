@@ -11,13 +11,16 @@
 #include "html/LayoutContext.h"
 #include "net/WebHooks.h"
 #include "net/WebMessages.h"
+#include "net/WebRequest.h"
 #include "net/WebUtil.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/MessageQueue.h"
 #include "platform/core/StringTable.h"
 #include "platform/core/Time.h"
 #include "platform/gdi/Dc.h"
+#include "platform/gdi/GdiObject.h"
 #include "platform/gdi/Window.h"
+#include "platform/ui/Doc.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WinApp.h"
 #include "shell/FileKind.h"
@@ -26,9 +29,9 @@
 #include "web/ReadWholeFile.h"
 #include "web/WWWMDIChildWnd.h"
 #include "web/WebSettings.h"
-#include "web/WebStandIns.h"
 #include "web/WebStrings.h"
 #include "web/WebView.h"
+#include "web/store/WebHelperTable.h"
 
 namespace {
 

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "net/GopherClient.h"
+#include "net/HelperLaunch.h"
 #include "net/HttpClient.h"
+#include "net/HttpDate.h"
 #include "net/Url.h"
 #include "net/WebMessages.h"
 #include "net/WebRequest.h"
-#include "net/WebUtil.h"
+#include "net/WholeFile.h"
 #include "platform/core/Home.h"
 #include "platform/core/Time.h"
 #include "platform/ui/MessageBox.h"

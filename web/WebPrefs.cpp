@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "controls/ColorSwatch.h"
-#include "net/WebUtil.h"
+#include "net/MimeTypes.h"
 #include "platform/gdi/CommonDialogs.h"
 #include "platform/gdi/Dc.h"
 #include "platform/gdi/Gdi.h"
@@ -16,10 +16,10 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WinApp.h"
-#include "web/store/WebHelperTable.h"
 #include "web/WebSettings.h"
 #include "web/WebStrings.h"
 #include "web/WebView.h"
+#include "web/store/WebHelperTable.h"
 
 namespace {
 

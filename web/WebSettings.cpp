@@ -4,8 +4,8 @@
 
 #include "html/WebFont.h"
 #include "net/Cookies.h"
+#include "net/WebColors.h"
 #include "net/WebStoreFile.h"
-#include "net/WebUtil.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/File.h"

@@ -8,7 +8,7 @@
 #include "html/TextElement.h"
 #include "net/WebMessages.h"
 #include "net/WebRequest.h"
-#include "net/WebUtil.h"
+#include "net/WholeFile.h"
 #include "platform/core/Profile.h"
 #include "platform/core/StringTable.h"
 #include "platform/gdi/CommonDialogs.h"

@@ -3,10 +3,10 @@
 // address and is then shown from memory, as a page from the disk cache is.
 
 #include "net/GopherClient.h"
+#include "net/HttpDate.h"
 #include "net/NetStrings.h"
 #include "net/WebMessages.h"
 #include "net/WebRequest.h"
-#include "net/WebUtil.h"
 #include "platform/core/StringTable.h"
 #include "platform/ui/Doc.h"
 #include "platform/ui/MessageBox.h"

@@ -6,10 +6,10 @@
 
 #include "net/GopherClient.h"
 #include "net/HttpClient.h"
+#include "net/HttpDate.h"
 #include "net/NetStrings.h"
 #include "net/WebMessages.h"
 #include "net/WebRequest.h"
-#include "net/WebUtil.h"
 #include "platform/core/StringTable.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/FtpLinkSession.h"

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 
+#include "net/HelperLaunch.h"
 #include "net/HttpClient.h"
+#include "net/HttpDate.h"
+#include "net/MimeTypes.h"
 #include "net/WebHooks.h"
 #include "net/WebMessages.h"
 #include "net/WebRequest.h"
-#include "net/WebUtil.h"
+#include "net/WholeFile.h"
 #include "platform/ui/Doc.h"
 #include "platform/ui/MessageBox.h"
 #include "web/DdeServer.h"

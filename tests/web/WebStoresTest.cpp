@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "net/WebUtil.h"
 #include "platform/core/Archive.h"
 #include "platform/core/File.h"
 #include "platform/core/Home.h"

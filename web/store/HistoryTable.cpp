@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "net/HttpDate.h"
 #include "net/WebStoreFile.h"
-#include "net/WebUtil.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Home.h"

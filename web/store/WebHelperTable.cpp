@@ -3,8 +3,8 @@
 #include <iterator>
 #include <memory>
 
+#include "net/MimeTypes.h"
 #include "net/WebStoreFile.h"
-#include "net/WebUtil.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Home.h"

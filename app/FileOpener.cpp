@@ -13,8 +13,9 @@
 #include "shell/Services.h"
 #include "shell/ShellStrings.h"
 #include "web/ReadWholeFile.h"
+#include "web/WebDialogs.h"
 #include "web/WebSettings.h"
-#include "web/WebStandIns.h"
+#include "web/store/WebHelperTable.h"
 
 namespace {
 

@@ -59,10 +59,11 @@
 #include "telnet/TelnetDoc.h"
 #include "telnet/TelnetMDIChildWnd.h"
 #include "telnet/TelnetView.h"
+#include "web/DdeServer.h"
 #include "web/DocSourceDialog.h"
 #include "web/WWWMDIChildWnd.h"
+#include "web/WebDoc.h"
 #include "web/WebSettings.h"
-#include "web/WebStandIns.h"
 #include "web/WebView.h"
 #include "web/WebWindow.h"
 

@@ -17,8 +17,8 @@
 #include "shell/Globals.h"
 #include "shell/SuiteAppBase.h"
 #include "web/WWWMDIChildWnd.h"
+#include "web/WebDoc.h"
 #include "web/WebSettings.h"
-#include "web/WebStandIns.h"
 #include "web/WebView.h"
 
 class CWebBenchHome {

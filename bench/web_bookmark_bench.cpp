@@ -33,7 +33,8 @@
 #include "bench/Rounds.h"
 #include "platform/dde/Ddeml.h"
 #include "platform/ui/Menu.h"
-#include "web/Bookmarks.h"
+#include "web/WWWMDIChildWnd.h"
+#include "web/store/Bookmarks.h"
 #include "web/DdeServer.h"
 
 namespace {
@@ -66,7 +67,7 @@ double RebuildOurs(CMenu& popup, CBookmarkList& list) {
   while (popup.GetMenuItemCount() > 2) popup.DeleteMenu(2, MF_BYPOSITION);
   popup.AppendMenu(MF_SEPARATOR);
   UINT nLast = 50000;
-  list.AppendToMenu(&popup, nLast);
+  AppendBookmarksToMenu(list, &popup, nLast);
   return clock.Ms();
 }
 

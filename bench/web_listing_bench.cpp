@@ -50,7 +50,6 @@
 #include "web/WWWMDIChildWnd.h"
 #include "web/WebListings.h"
 #include "web/WebSettings.h"
-#include "web/WebStandIns.h"
 #include "web/WebView.h"
 
 namespace {

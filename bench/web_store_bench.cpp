@@ -46,8 +46,8 @@
 #include "platform/core/Archive.h"
 #include "platform/core/File.h"
 #include "platform/core/Time.h"
-#include "web/HistoryTable.h"
-#include "web/MapDiskCache.h"
+#include "web/store/HistoryTable.h"
+#include "web/store/MapDiskCache.h"
 
 namespace fs = std::filesystem;
 

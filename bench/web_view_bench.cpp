@@ -41,7 +41,6 @@
 #include "shell/SuiteAppBase.h"
 #include "web/WWWMDIChildWnd.h"
 #include "web/WebSettings.h"
-#include "web/WebStandIns.h"
 #include "web/WebView.h"
 
 namespace {

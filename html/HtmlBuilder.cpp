@@ -14,7 +14,7 @@
 #include "html/ImgElement.h"
 #include "html/PageCharset.h"
 #include "html/TextElement.h"
-#include "net/WebUtil.h"
+#include "net/WebColors.h"
 
 namespace {
 

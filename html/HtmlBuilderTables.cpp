@@ -12,7 +12,7 @@
 #include "html/ElementArray.h"
 #include "html/HtmlBuilder.h"
 #include "html/HtmlTable.h"
-#include "net/WebUtil.h"
+#include "net/WebColors.h"
 #include "platform/core/Exceptions.h"
 
 namespace {

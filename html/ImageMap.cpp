@@ -3,7 +3,7 @@
 #include <cctype>
 #include <climits>
 
-#include "net/WebUtil.h"
+#include "net/MapGeometry.h"
 #include "platform/gdi/GdiObject.h"
 
 int CAreaRecord::ParseShape(const char* pszShape) {

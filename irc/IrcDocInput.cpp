@@ -15,7 +15,7 @@
 #include "irc/IrcStrings.h"
 #include "irc/IrcText.h"
 #include "net/IrcClient.h"
-#include "net/WebUtil.h"
+#include "net/RectString.h"
 #include "platform/core/StringTable.h"
 #include "platform/ui/MessageBox.h"
 

@@ -4,7 +4,7 @@
 #include "irc/IrcDoc.h"
 #include "irc/IrcMDIChildWnd.h"
 #include "irc/IrcStrings.h"
-#include "net/WebUtil.h"
+#include "net/RectString.h"
 #include "platform/core/StringTable.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DDX.h"

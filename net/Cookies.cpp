@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "net/HttpDate.h"
 #include "net/WebStoreFile.h"
-#include "net/WebUtil.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/File.h"

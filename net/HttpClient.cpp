@@ -5,11 +5,11 @@
 #include <string>
 
 #include "net/Cookies.h"
+#include "net/MimeTypes.h"
 #include "net/NetStrings.h"
 #include "net/Url.h"
 #include "net/WebHooks.h"
 #include "net/WebMessages.h"
-#include "net/WebUtil.h"
 #include "platform/core/Home.h"
 #include "platform/core/StringTable.h"
 

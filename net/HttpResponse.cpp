@@ -6,7 +6,7 @@
 #include <string>
 
 #include "net/Cookies.h"
-#include "net/WebUtil.h"
+#include "net/HttpDate.h"
 
 namespace {
 

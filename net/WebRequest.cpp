@@ -3,7 +3,7 @@
 #include <string>
 
 #include "mail/store/Codec.h"
-#include "net/WebUtil.h"
+#include "net/MimeTypes.h"
 #include "platform/core/Digest.h"
 #include "platform/gdi/CommonDialogs.h"
 

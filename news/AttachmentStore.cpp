@@ -8,7 +8,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "net/WebUtil.h"
+#include "net/WholeFile.h"
 #include "news/NewsDoc.h"
 #include "news/NewsGroupItem.h"
 #include "news/NewsText.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "net/WebUtil.h"
+#include "net/WholeFile.h"
 #include "news/ArticleHeaderView.h"
 #include "news/NewsDoc.h"
 #include "news/NewsMDIChildWnd.h"

@@ -15,7 +15,7 @@
 #include "controls/NodeCtrl.h"
 #include "platform/core/String.h"
 #include "platform/ui/Dialog.h"
-#include "web/Bookmarks.h"
+#include "web/store/Bookmarks.h"
 
 #define IDD_BOOKMARKS 724
 #define IDD_BOOKMARK_ITEM 723

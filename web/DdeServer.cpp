@@ -12,10 +12,11 @@
 #include "platform/ui/Frame.h"
 #include "platform/ui/WinApp.h"
 #include "shell/SuiteAppBase.h"
+#include "web/SaveFileDlg.h"
 #include "web/WebSettings.h"
-#include "web/WebStandIns.h"
 #include "web/WebView.h"
 #include "web/WebWindow.h"
+#include "web/store/WebHelperTable.h"
 
 CDdeServer g_DdeServer;
 

@@ -18,7 +18,7 @@
 #include "platform/core/Map.h"
 #include "platform/core/String.h"
 #include "platform/dde/Ddeml.h"
-#include "web/WebHelperTable.h"
+#include "web/store/WebHelperTable.h"
 
 class CWebView;
 class CWebRequest;

@@ -1,8 +1,8 @@
 #include "web/FtpLogin.h"
 
 #include "shell/FtpLinkSession.h"
+#include "web/WebDialogs.h"
 #include "web/WebSettings.h"
-#include "web/WebStandIns.h"
 
 BOOL GetFtpLogin(CWnd* pParent, const CString& hostText, CString& host, CString& user, CString& password) {
   host = hostText;

@@ -7,24 +7,29 @@
 #include <system_error>
 #include <vector>
 
+#include "net/GopherClient.h"
+#include "net/HelperLaunch.h"
 #include "net/HttpClient.h"
+#include "net/HttpDate.h"
 #include "net/NetStrings.h"
 #include "net/Url.h"
 #include "net/WebMessages.h"
-#include "net/WebUtil.h"
+#include "net/WebRequest.h"
+#include "net/WholeFile.h"
 #include "platform/core/Home.h"
 #include "platform/core/Time.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WinApp.h"
 #include "shell/FileKind.h"
 #include "shell/Services.h"
+#include "web/DdeServer.h"
 #include "web/DownloadStrings.h"
 #include "web/FtpLogin.h"
-#include "web/MapDiskCache.h"
 #include "web/WebConnection.h"
 #include "web/WebSettings.h"
-#include "web/WebStandIns.h"
 #include "web/WebStrings.h"
+#include "web/store/MapDiskCache.h"
+#include "web/store/WebHelperTable.h"
 
 namespace {
 

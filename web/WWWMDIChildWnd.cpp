@@ -20,6 +20,7 @@
 #include "web/WebSettings.h"
 #include "web/WebStrings.h"
 #include "web/WebView.h"
+#include "web/store/Bookmarks.h"
 
 namespace {
 
@@ -467,6 +468,34 @@ void CWWWMDIChildWnd::FocusUrlBox() {
 
 // The Bookmarks menu -------------------------------------------------------------------------
 
+namespace {
+constexpr const char kMoreBookmarks[] = "&More Bookmarks...";
+}  // namespace
+
+void AppendBookmarksToMenu(CBookmarkList& list, CMenu* pMenu, UINT& nLastId) {
+  // An entry left out of this build must not answer to an id that now
+  // names another bookmark.
+  list.ClearCommandIds();
+  int nShown = 0;
+  for (int i = 0; i < list.GetCount(); ++i) {
+    CWebMarkItem* pItem = list.GetAt(i);
+    if (nShown == kBookmarksPerMenuLevel) {
+      pMenu->AppendMenu(MF_STRING, ID_WEB_GO_TO_BOOKMARKS, kMoreBookmarks);
+      break;
+    }
+    ++nShown;
+    if (pItem->IsFolder()) {
+      CMenu popup;
+      if (!popup.CreatePopupMenu()) continue;
+      AppendBookmarksToMenu(pItem->m_children, &popup, nLastId);
+      pMenu->AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(popup.Detach()), pItem->m_strTitle);
+    } else {
+      pItem->m_nCommandId = ++nLastId;
+      pMenu->AppendMenu(MF_STRING, pItem->m_nCommandId, pItem->GetShownText());
+    }
+  }
+}
+
 void CWWWMDIChildWnd::RebuildBookmarksMenu() {
   CWnd* pMain = AfxGetMainWnd();
   CMenu* pMenu = pMain ? pMain->GetMenu() : nullptr;
@@ -480,7 +509,7 @@ void CWWWMDIChildWnd::RebuildBookmarksMenu() {
     if (!g_WebSettings.m_bookmarks.IsEmpty()) {
       pPopup->AppendMenu(MF_SEPARATOR);
       UINT nLastId = ID_WEB_FIRST_BOOKMARK;
-      g_WebSettings.m_bookmarks.AppendToMenu(pPopup, nLastId);
+      AppendBookmarksToMenu(g_WebSettings.m_bookmarks, pPopup, nLastId);
     }
     return;
   }

@@ -15,7 +15,10 @@
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Static.h"
 #include "shell/QVMDIChildWnd.h"
+#include "web/WebCommands.h"
 
+class CBookmarkList;
+class CMenu;
 class CWWWMDIChildWnd;
 class CWebView;
 
@@ -29,14 +32,11 @@ class CWebView;
 #define ID_WEB_TOOLBAR 59392
 #define ID_WEB_STATUS_BAR 59393
 
-// Commands of the frame.
-#define ID_WEB_CLOSE_WINDOW 33316
-#define ID_WEB_EXIT 32899
-#define ID_WEB_EDIT_COPY 57634
-#define ID_WEB_EDIT_CUT 57635
-#define ID_WEB_EDIT_PASTE 57637
-#define ID_WEB_EDIT_UNDO 57643
-#define ID_WEB_EDIT_SELECT_ALL 33429
+// The Bookmarks menu's entries: the bookmarks appended to the menu, folders
+// as popups filled the same way, numbered from nLastId + 1 (nLastId
+// advances); each level shows 15 entries and then "&More Bookmarks...".
+// Entries left out lose the id of an earlier build.
+void AppendBookmarksToMenu(CBookmarkList& list, CMenu* pMenu, UINT& nLastId);
 
 // The toolbar: as wide as the frame less the activity indicator.
 class CStyleBar : public CToolBar {

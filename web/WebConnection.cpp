@@ -1,8 +1,9 @@
 #include "web/WebConnection.h"
 
+#include "net/GopherClient.h"
 #include "net/HttpClient.h"
+#include "net/WebRequest.h"
 #include "shell/Services.h"
-#include "web/WebStandIns.h"
 
 CWebFtpSession::CWebFtpSession(std::unique_ptr<CFtpLinkSession> pSession) : session(std::move(pSession)) {}
 

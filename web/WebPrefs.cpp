@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "controls/ColorSwatch.h"
-#include "net/WebUtil.h"
+#include "net/MimeTypes.h"
 #include "platform/core/Home.h"
 #include "platform/gdi/CommonDialogs.h"
 #include "platform/gdi/Dc.h"
@@ -15,10 +15,10 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WinApp.h"
-#include "web/WebHelperTable.h"
 #include "web/WebSettings.h"
 #include "web/WebStrings.h"
 #include "web/WebView.h"
+#include "web/store/WebHelperTable.h"
 
 namespace {
 

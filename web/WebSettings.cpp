@@ -4,8 +4,8 @@
 
 #include "html/WebFont.h"
 #include "net/Cookies.h"
+#include "net/WebColors.h"
 #include "net/WebStoreFile.h"
-#include "net/WebUtil.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/File.h"
@@ -21,6 +21,7 @@
 #include "shell/ProviderConfig.h"
 #include "web/DdeServer.h"
 #include "web/WebStrings.h"
+#include "web/store/VisitedLinks.h"
 
 CWebSettings g_WebSettings;
 int CWebSettings::m_bBlankPage = 0;
@@ -412,32 +413,11 @@ void CWebSettings::WriteCache() {
 
 CString CWebSettings::VisitedLinksPath() const { return AfxPathJoin(m_strDataDir, kVisitedLinksFile); }
 
-BOOL CWebSettings::LoadVisitedLinks() {
-  const CString path = VisitedLinksPath();
-  CStringArray links;
-  const WebStoreRead result = ReadWebStore(path, [&](CArchive& ar) { links.Serialize(ar); });
-  if (result == WebStoreRead::Missing) return FALSE;
-  if (result == WebStoreRead::Unreadable) {
-    SetWebStoreAside(path);
-    return FALSE;
-  }
-  // What was read before any damage stays, newest last, at most the limit.
-  const int extra = links.GetSize() - kMaxVisitedLinks;
-  if (extra > 0) links.RemoveAt(0, extra);
-  m_visitedLinks.RemoveAll();
-  for (int i = 0; i < links.GetSize(); ++i) m_visitedLinks.Add(links[i]);
-  return result == WebStoreRead::Whole;
-}
+BOOL CWebSettings::LoadVisitedLinks() { return ::LoadVisitedLinks(VisitedLinksPath(), m_visitedLinks); }
 
-BOOL CWebSettings::SaveVisitedLinks() {
-  if (m_visitedLinks.GetSize() == 0) return FALSE;
-  return WriteWebStore(VisitedLinksPath(), [this](CArchive& ar) { m_visitedLinks.Serialize(ar); });
-}
+BOOL CWebSettings::SaveVisitedLinks() { return ::SaveVisitedLinks(VisitedLinksPath(), m_visitedLinks); }
 
-void CWebSettings::AddVisitedLink(const char* pszUrl) {
-  if (m_visitedLinks.GetSize() >= kMaxVisitedLinks) m_visitedLinks.RemoveAt(0);
-  m_visitedLinks.Add(pszUrl ? pszUrl : "");
-}
+void CWebSettings::AddVisitedLink(const char* pszUrl) { ::AddVisitedLink(m_visitedLinks, pszUrl); }
 
 void CWebSettings::LoadBookmarks() {
   if (m_bookmarks.IsEmpty()) m_bookmarks.Load(AfxPathJoin(m_strDataDir, kBookmarksFile));

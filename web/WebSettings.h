@@ -34,24 +34,26 @@
 // A value that is missing keeps the field's current value; longer texts are
 // cut to their field's size.
 //
-// QVVLinks in the web data directory holds the visited links: the
-// framework's archive of an array of texts (a count, then each URL as an
-// archived text), at most 100, oldest first.
+// QVVLinks in the web data directory holds the visited links
+// (web/store/VisitedLinks.h).
 
 #include <functional>
 #include <map>
 #include <memory>
 
+#include "html/Ditherer.h"
 #include "html/EngineSettings.h"
 #include "html/TagStyles.h"
+#include "html/WebImage.h"
 #include "platform/core/Collections.h"
 #include "platform/core/String.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/ui/Wnd.h"
-#include "web/HistoryTable.h"
-#include "web/MapDiskCache.h"
-#include "web/StoreStandIns.h"
-#include "web/WebHelperTable.h"
+#include "web/store/Bookmarks.h"
+#include "web/store/HistoryTable.h"
+#include "web/store/MapDiskCache.h"
+#include "web/store/VisitedLinks.h"
+#include "web/store/WebHelperTable.h"
 
 class CBookmarksDlg;
 class CDC;
@@ -114,7 +116,7 @@ struct CWebScreenMetrics {
 class CWebSettings : public CEngineSettings {
  public:
   // The visited-link list's limit.
-  static constexpr int kMaxVisitedLinks = 100;
+  static constexpr int kMaxVisitedLinks = kVisitedLinksLimit;
   // The point-size table's entries (HTML size indexes 0-8).
   static constexpr int kPointSizeCount = 9;
 
@@ -163,12 +165,8 @@ class CWebSettings : public CEngineSettings {
   void WriteFonts();
   void WriteColors();
 
-  // Visited links. Loading reads QVVLinks when it exists: a file that
-  // cannot be opened, or breaks off, is set aside as QVVLinks.bad (what was
-  // read before the damage stays). Saving replaces the file in one step and
-  // only when the list holds links; a failure leaves the old file. Adding
-  // drops the oldest link when the list is full; the same URL may stand in
-  // the list more than once.
+  // Visited links: QVVLinks in the web data directory, read, written and
+  // added to as web/store/VisitedLinks.h says.
   BOOL LoadVisitedLinks();
   BOOL SaveVisitedLinks();
   void AddVisitedLink(const char* pszUrl);

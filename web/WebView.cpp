@@ -8,22 +8,25 @@
 #include <algorithm>
 #include <climits>
 
+#include "html/Ditherer.h"
 #include "html/FormElements.h"
 #include "html/HtmlElement.h"
 #include "html/ImgElement.h"
 #include "html/LayoutContext.h"
 #include "html/WebImage.h"
 #include "net/HttpClient.h"
+#include "net/HttpDate.h"
 #include "net/WebMessages.h"
-#include "net/WebUtil.h"
 #include "platform/gdi/Dc.h"
+#include "platform/gdi/GdiObject.h"
 #include "platform/gdi/Window.h"
 #include "platform/ui/Frame.h"
 #include "platform/ui/ScrollBar.h"
+#include "web/DdeServer.h"
 #include "web/WWWMDIChildWnd.h"
 #include "web/WebConnection.h"
 #include "web/WebSettings.h"
-#include "web/WebStandIns.h"
+#include "web/store/Bookmarks.h"
 
 namespace {
 

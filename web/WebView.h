@@ -46,6 +46,7 @@
 #include "platform/gdi/GdiObject.h"
 #include "platform/ui/View.h"
 #include "web/DocumentInput.h"
+#include "web/WebCommands.h"
 #include "web/WebPageRecord.h"
 
 class CHtmlBuilder;
@@ -62,32 +63,6 @@ struct CWebPrintJob;
 struct CWebPrintMargins;
 struct CDiskCacheItem;
 class CWebMarkItem;
-
-// Commands of the web window that the view carries out.
-#define ID_WEB_GO_FORWARD 32817
-#define ID_WEB_HOME_PAGE 32818
-#define ID_WEB_HISTORY 32819
-#define ID_WEB_SEARCH_PAGE 32924
-#define ID_WEB_SAVE_IMAGE 32928
-#define ID_WEB_ADD_LOCATION_TO_BOOKMARKS 32930
-#define ID_WEB_TEXT_ONLY 32946
-#define ID_WEB_TEXT_AND_GRAPHICS 32947
-#define ID_WEB_DOCUMENT_SOURCE 33301
-#define ID_WEB_RELOAD 33302
-#define ID_WEB_ADD_TO_BOOKMARKS 33303
-#define ID_WEB_OPEN_FILE 33304
-#define ID_WEB_SAVE 33306
-#define ID_WEB_PRINT 33307
-#define ID_WEB_FIND 33308
-#define ID_WEB_GO_TO_BOOKMARKS 33309
-#define ID_WEB_GO_BACK 33312
-#define ID_WEB_PREFERENCES 33314
-#define ID_WEB_STOP 33315
-#define ID_WEB_PAGE_SETUP 33400
-#define ID_WEB_OPEN_LOCATION 33506
-#define ID_WEB_OPEN_LOCATION_NEW_WINDOW 33510
-// Bookmark entries of the Bookmarks menu take the ids above this one.
-#define ID_WEB_FIRST_BOOKMARK 50000
 
 // The context menu (resource 194) and its submenus.
 #define IDR_WEB_CONTEXT_MENU 194
@@ -359,7 +334,7 @@ class CWebView : public CView, public CEngineView, public CImageHost {
   void RenewCacheEntry(const char* pszUrl) override;
   BOOL LookupCredentials(const char* pszKey, CString& out) override;
 
-  // Inline images, generated pages and forms (WebImages.cpp, WebGenerated.cpp,
+  // Inline images, generated pages and forms (WebImages.cpp, WebViewListingPages.cpp,
   // WebForms.cpp) -------------------------------------------------------------------
 
   // The image of the URL for the element (either may be null): found, read

@@ -4,23 +4,28 @@
 
 #include <cctype>
 
+#include "net/GopherClient.h"
 #include "net/HttpClient.h"
+#include "net/HttpDate.h"
 #include "net/NetStrings.h"
 #include "net/WebMessages.h"
-#include "net/WebUtil.h"
+#include "net/WebRequest.h"
 #include "platform/core/StringTable.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/FtpLinkSession.h"
 #include "shell/Services.h"
 #include "shell/ShellStrings.h"
+#include "web/DdeServer.h"
 #include "web/FtpLogin.h"
+#include "web/GopherSearchDialog.h"
+#include "web/SaveFileDlg.h"
 #include "web/WWWMDIChildWnd.h"
 #include "web/WebConnection.h"
 #include "web/WebPageRecord.h"
 #include "web/WebSettings.h"
-#include "web/WebStandIns.h"
 #include "web/WebStrings.h"
 #include "web/WebView.h"
+#include "web/store/Bookmarks.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "html/HtmlElement.h"
 #include "html/WebImage.h"
-#include "net/WebUtil.h"
+#include "net/HttpDate.h"
 #include "platform/ui/Doc.h"
 #include "platform/ui/MessageBox.h"
 #include "web/WWWMDIChildWnd.h"

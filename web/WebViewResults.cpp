@@ -4,19 +4,28 @@
 
 #include <algorithm>
 
+#include "net/HelperLaunch.h"
 #include "net/HttpClient.h"
+#include "net/HttpDate.h"
+#include "net/MimeTypes.h"
 #include "net/WebHooks.h"
 #include "net/WebMessages.h"
-#include "net/WebUtil.h"
+#include "net/WebRequest.h"
+#include "net/WholeFile.h"
 #include "platform/core/StringTable.h"
+#include "platform/ui/Doc.h"
 #include "platform/ui/MessageBox.h"
+#include "web/DdeServer.h"
 #include "web/ReadWholeFile.h"
+#include "web/SaveFileDlg.h"
+#include "web/ViewerSetupDlg.h"
 #include "web/WWWMDIChildWnd.h"
 #include "web/WebConnection.h"
+#include "web/WebDialogs.h"
 #include "web/WebSettings.h"
-#include "web/WebStandIns.h"
 #include "web/WebStrings.h"
 #include "web/WebView.h"
+#include "web/store/WebHelperTable.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "tests/fuzz/FuzzFiles.h"
-#include "web/Bookmarks.h"
+#include "web/store/Bookmarks.h"
 #include "web/DdeServer.h"
 
 namespace {

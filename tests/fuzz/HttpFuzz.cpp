@@ -10,9 +10,9 @@
 #include <string>
 
 #include "net/Cookies.h"
+#include "net/HttpDate.h"
 #include "net/HttpResponse.h"
 #include "net/Url.h"
-#include "net/WebUtil.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <fstream>
 #include <string>
 
-#include "web/HistoryTable.h"
-#include "web/MapDiskCache.h"
-#include "web/WebHelperTable.h"
+#include "web/store/HistoryTable.h"
+#include "web/store/MapDiskCache.h"
+#include "web/store/WebHelperTable.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "html/ImgElement.h"
 #include "html/WebImage.h"
 #include "net/HttpClient.h"
-#include "net/WebUtil.h"
+#include "net/MimeTypes.h"
 #include "platform/gdi/Dc.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/imaging/ImageDecoder.h"

@@ -9,8 +9,9 @@
 #include "platform/core/Home.h"
 #include "platform/ui/Menu.h"
 #include "tests/support/Fixtures.h"
-#include "web/Bookmarks.h"
-#include "web/WebView.h"
+#include "web/WWWMDIChildWnd.h"
+#include "web/WebCommands.h"
+#include "web/store/Bookmarks.h"
 
 namespace {
 
@@ -153,7 +154,7 @@ TEST_F(BookmarkStoreTest, EachMenuLevelShowsFifteenAndMore) {
   CMenu menu;
   ASSERT_TRUE(menu.CreatePopupMenu());
   UINT nLast = ID_WEB_FIRST_BOOKMARK;
-  list.AppendToMenu(&menu, nLast);
+  AppendBookmarksToMenu(list, &menu, nLast);
 
   ASSERT_EQ(menu.GetMenuItemCount(), 16u);
   EXPECT_EQ(menu.GetMenuItemID(15), UINT(ID_WEB_GO_TO_BOOKMARKS));
@@ -186,7 +187,7 @@ TEST_F(BookmarkStoreTest, EntriesLeftOutForgetTheirOldIds) {
   CMenu first;
   ASSERT_TRUE(first.CreatePopupMenu());
   UINT nLast = ID_WEB_FIRST_BOOKMARK;
-  list.AppendToMenu(&first, nLast);
+  AppendBookmarksToMenu(list, &first, nLast);
   ASSERT_EQ(s->m_nCommandId, 50020u);
 
   list.Detach(p);
@@ -195,7 +196,7 @@ TEST_F(BookmarkStoreTest, EntriesLeftOutForgetTheirOldIds) {
   CMenu second;
   ASSERT_TRUE(second.CreatePopupMenu());
   nLast = ID_WEB_FIRST_BOOKMARK;
-  list.AppendToMenu(&second, nLast);
+  AppendBookmarksToMenu(list, &second, nLast);
   EXPECT_EQ(s->m_nCommandId, 0u);
   ASSERT_NE(list.FindByCommandId(50020), nullptr);
   EXPECT_EQ(list.FindByCommandId(50020)->m_strTitle, "later");

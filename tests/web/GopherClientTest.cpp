@@ -14,7 +14,7 @@
 #include "tests/support/Loopback.h"
 #include "tests/support/Pump.h"
 #include "tests/support/ScriptedServer.h"
-#include "web/GopherClient.h"
+#include "net/GopherClient.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "net/WebMessages.h"
 #include "platform/gdi/Print.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/Doc.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageBoxScript.h"
@@ -25,13 +26,13 @@
 #include "tests/support/DialogScript.h"
 #include "tests/support/Pump.h"
 #include "tests/web/WebWindowSupport.h"
-#include "web/StoreStandIns.h"
 #include "web/WebDialogs.h"
 #include "web/WebDoc.h"
 #include "web/WebPrefs.h"
 #include "web/WebPrint.h"
 #include "web/WebSettings.h"
 #include "web/WebStrings.h"
+#include "web/store/Bookmarks.h"
 
 namespace webtest {
 namespace {

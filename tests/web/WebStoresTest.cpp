@@ -8,16 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "net/WebUtil.h"
 #include "platform/core/Archive.h"
 #include "platform/core/File.h"
 #include "platform/core/Home.h"
 #include "platform/core/StoreFile.h"
 #include "platform/core/Time.h"
 #include "tests/support/Fixtures.h"
-#include "web/HistoryTable.h"
-#include "web/MapDiskCache.h"
-#include "web/WebHelperTable.h"
+#include "web/store/HistoryTable.h"
+#include "web/store/MapDiskCache.h"
+#include "web/store/WebHelperTable.h"
 
 using testsupport::FixturePath;
 using testsupport::Printable;

@@ -9,11 +9,12 @@
 #include "platform/core/MessageQueue.h"
 #include "platform/core/Profile.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/ui/Doc.h"
 #include "shell/Globals.h"
 #include "tests/support/Pump.h"
 #include "web/WebConnection.h"
+#include "web/WebDoc.h"
 #include "web/WebSettings.h"
-#include "web/WebStandIns.h"
 
 namespace webtest {
 

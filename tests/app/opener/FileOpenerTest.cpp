@@ -25,7 +25,7 @@
 #include "tests/support/LaunchRecorder.h"
 #include "tests/support/Pump.h"
 #include "web/WebSettings.h"
-#include "web/WebStandIns.h"
+#include "web/store/WebHelperTable.h"
 
 using testsupport::TempDir;
 using testsupport::WriteFileBytes;

@@ -7,10 +7,11 @@
 #include <thread>
 #include <vector>
 
+#include "net/HttpDate.h"
 #include "net/HttpResponse.h"
+#include "net/MimeTypes.h"
 #include "net/Url.h"
 #include "net/WebRequest.h"
-#include "net/WebUtil.h"
 #include "platform/core/Profile.h"
 #include "platform/core/Time.h"
 #include "shell/Globals.h"

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "net/HttpDate.h"
 #include "net/Url.h"
-#include "net/WebUtil.h"
 #include "tests/net/http/HttpTest.h"
 #include "tests/net/http/PythonHttpServer.h"
 

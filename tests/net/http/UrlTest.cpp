@@ -4,10 +4,15 @@
 #include <cstring>
 #include <string>
 
+#include "net/HelperLaunch.h"
+#include "net/HttpDate.h"
+#include "net/MapGeometry.h"
+#include "net/MimeTypes.h"
 #include "net/Url.h"
+#include "net/WebColors.h"
 #include "net/WebHooks.h"
 #include "net/WebRequest.h"
-#include "net/WebUtil.h"
+#include "net/WholeFile.h"
 #include "platform/gdi/CommonDialogs.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/ui/MessageBoxScript.h"

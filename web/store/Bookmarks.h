@@ -21,7 +21,6 @@
 #include "platform/core/String.h"
 
 class CArchive;
-class CMenu;
 class CWebMarkItem;
 
 // The first menu command id of the Bookmarks menu's entries, less one.
@@ -70,11 +69,8 @@ class CBookmarkList {
   CWebMarkItem* FindByCommandId(UINT nID) const;
   // The URL and title of that bookmark; FALSE when there is none.
   BOOL FindMenuEntry(UINT nID, CString& url, CString& title) const;
-  // Appends the entries to the menu, folders as popups filled the same way,
-  // bookmarks numbered from nLastId + 1 (nLastId advances); each level shows
-  // 15 entries and then "&More Bookmarks...". Entries left out lose the id
-  // of an earlier build.
-  void AppendToMenu(CMenu* pMenu, UINT& nLastId);
+  // Forgets every entry's menu command id, depth first (before a menu build).
+  void ClearCommandIds();
 
   // The list in the file's form: 3001, the count, the entries. Reading
   // gives every entry pParent and throws an archive error on a wrong magic,
@@ -83,8 +79,6 @@ class CBookmarkList {
   void ReadEntries(CArchive& ar, CWebMarkItem* pParent);
 
  private:
-  void ClearCommandIds();
-
   std::vector<std::unique_ptr<CWebMarkItem>> m_items;
   CString m_strPath;
   BOOL m_bChanged = FALSE;

@@ -1,4 +1,4 @@
-#include "web/MapDiskCache.h"
+#include "web/store/MapDiskCache.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,8 +6,9 @@
 #include <string>
 #include <unordered_set>
 
+#include "net/HttpDate.h"
 #include "net/WebStoreFile.h"
-#include "net/WebUtil.h"
+#include "net/WholeFile.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Home.h"

@@ -1,10 +1,10 @@
-#include "web/WebHelperTable.h"
+#include "web/store/WebHelperTable.h"
 
 #include <iterator>
 #include <memory>
 
+#include "net/MimeTypes.h"
 #include "net/WebStoreFile.h"
-#include "net/WebUtil.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Home.h"

@@ -1,10 +1,10 @@
-#include "web/HistoryTable.h"
+#include "web/store/HistoryTable.h"
 
 #include <algorithm>
 #include <cstdio>
 
+#include "net/HttpDate.h"
 #include "net/WebStoreFile.h"
-#include "net/WebUtil.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Home.h"

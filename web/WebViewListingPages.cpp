@@ -2,18 +2,20 @@
 // gopher text files. Each goes into the disk cache (when it is on) under its
 // address and is then shown from memory, as a page from the disk cache is.
 
+#include "net/GopherClient.h"
+#include "net/HttpDate.h"
 #include "net/NetStrings.h"
 #include "net/WebMessages.h"
-#include "net/WebUtil.h"
+#include "net/WebRequest.h"
 #include "platform/core/StringTable.h"
+#include "platform/ui/Doc.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/FtpLinkSession.h"
-#include "web/GopherClient.h"
+#include "web/SaveFileDlg.h"
 #include "web/WWWMDIChildWnd.h"
 #include "web/WebConnection.h"
 #include "web/WebListings.h"
 #include "web/WebSettings.h"
-#include "web/WebStandIns.h"
 #include "web/WebStrings.h"
 #include "web/WebView.h"
 

@@ -1,4 +1,4 @@
-#include "web/GopherClient.h"
+#include "net/GopherClient.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "web/Bookmarks.h"
+#include "web/store/Bookmarks.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,8 +7,6 @@
 #include "platform/core/Archive.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/File.h"
-#include "platform/ui/Menu.h"
-#include "web/WebView.h"
 
 IMPLEMENT_SERIAL(CWebMarkItem, CObject, 0)
 
@@ -31,8 +29,6 @@ class CDepthGuard {
   CDepthGuard(const CDepthGuard&) = delete;
   CDepthGuard& operator=(const CDepthGuard&) = delete;
 };
-
-constexpr const char kMoreBookmarks[] = "&More Bookmarks...";
 
 }  // namespace
 
@@ -153,28 +149,5 @@ void CBookmarkList::ClearCommandIds() {
   for (const auto& pItem : m_items) {
     pItem->m_nCommandId = 0;
     pItem->m_children.ClearCommandIds();
-  }
-}
-
-void CBookmarkList::AppendToMenu(CMenu* pMenu, UINT& nLastId) {
-  // An entry left out of this build must not answer to an id that now
-  // names another bookmark.
-  ClearCommandIds();
-  int nShown = 0;
-  for (const auto& pItem : m_items) {
-    if (nShown == kBookmarksPerMenuLevel) {
-      pMenu->AppendMenu(MF_STRING, ID_WEB_GO_TO_BOOKMARKS, kMoreBookmarks);
-      break;
-    }
-    ++nShown;
-    if (pItem->IsFolder()) {
-      CMenu popup;
-      if (!popup.CreatePopupMenu()) continue;
-      pItem->m_children.AppendToMenu(&popup, nLastId);
-      pMenu->AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(popup.Detach()), pItem->m_strTitle);
-    } else {
-      pItem->m_nCommandId = ++nLastId;
-      pMenu->AppendMenu(MF_STRING, pItem->m_nCommandId, pItem->GetShownText());
-    }
   }
 }

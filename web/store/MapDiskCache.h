@@ -23,7 +23,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/String.h"
 #include "platform/core/WinTypes.h"
-#include "web/UrlIndex.h"
+#include "web/store/UrlIndex.h"
 
 class CArchive;
 

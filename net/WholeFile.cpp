@@ -1,0 +1,63 @@
+#include "net/WholeFile.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <system_error>
+
+#include "net/HttpDate.h"
+#include "platform/core/StoreFile.h"
+
+BOOL ReadWholeFile(const char* pszPath, char** ppBuffer, long* pnSize) {
+  std::string data;
+  if (!AfxReadWholeFile(pszPath, data) || data.size() > static_cast<size_t>(LONG_MAX)) return FALSE;
+  // At least one byte, so an empty file still hands over a buffer to free.
+  char* buffer = static_cast<char*>(std::malloc(std::max<size_t>(data.size(), 1)));
+  if (!buffer) return FALSE;
+  std::memcpy(buffer, data.data(), data.size());
+  *ppBuffer = buffer;
+  *pnSize = static_cast<long>(data.size());
+  return TRUE;
+}
+
+BOOL WriteWholeFile(const void* pData, long nSize, const char* pszPath) {
+  if (!pszPath || nSize < 0 || (nSize > 0 && !pData)) return FALSE;
+  return AfxWriteFileAtomic(pszPath, pData, static_cast<size_t>(nSize));
+}
+
+BOOL CopyFileData(const char* pszSource, const char* pszTarget) {
+  if (!pszSource || !pszTarget) return FALSE;
+  // The library copies inside the kernel where it can: a downloaded file of
+  // hundreds of megabytes goes into the disk cache without passing through
+  // this process.
+  std::error_code error;
+  std::filesystem::copy_file(pszSource, pszTarget, std::filesystem::copy_options::overwrite_existing, error);
+  return error ? FALSE : TRUE;
+}
+
+BOOL IsTextFile(const char* pszPath) {
+  std::FILE* f = pszPath ? std::fopen(pszPath, "rb") : nullptr;
+  if (!f) return FALSE;
+  long size = -1;
+  if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+  if (size < 0) {
+    std::fclose(f);
+    return FALSE;
+  }
+  long range = std::min<long>(size, 32767);
+  long samples = std::min<long>(size, 200);
+  std::minstd_rand random(static_cast<unsigned>(GetTimeNow()));
+  BOOL text = TRUE;
+  for (long i = 0; i < samples && text; ++i) {
+    long at = static_cast<long>(random() % static_cast<unsigned long>(range));
+    int ch = std::fseek(f, at, SEEK_SET) == 0 ? std::fgetc(f) : EOF;
+    if (ch == EOF || !((ch >= 32 && ch <= 126) || ch == '\r' || ch == '\n')) text = FALSE;
+  }
+  std::fclose(f);
+  return text;
+}

@@ -5,7 +5,6 @@
 #include "net/NetStrings.h"
 #include "net/WebMessages.h"
 #include "platform/core/StringTable.h"
-#include "web/WebStrings.h"
 
 namespace {
 constexpr int kRecvBuffer = 256 * 1024;

@@ -139,4 +139,7 @@ enum : UINT {
   IDS_IRC_CANNOT_READ = 2432,
   IDS_IRC_CANNOT_SEND = 2433,
   IDS_IRC_NO_REGISTRATION = 23590,
+
+  // The gopher client (its text is in resources/strings/web.txt).
+  IDS_GOPHER_REPLY_CUT = 2791,
 };

@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 
 #include "net/MemStream.h"
-#include "news/NewsFiles.h"
+#include "news/store/NewsFiles.h"
 #include "net/SortedStringList.h"
 #include "platform/core/Time.h"
 #include "tests/news/NewsTestSupport.h"

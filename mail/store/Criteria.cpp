@@ -10,7 +10,6 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/File.h"
 #include "platform/core/StoreFile.h"
-#include "platform/ui/MessageBox.h"
 
 IMPLEMENT_SERIAL(CCriteriaItem, CObject, 0)
 IMPLEMENT_SERIAL(CCriteria, CObject, 0)

@@ -8,13 +8,13 @@
 #include <cstdlib>
 
 #include "mail/store/DatabaseFileMapping.h"
-#include "mail/store/FilterListDlg.h"
-#include "mail/store/FolderSetupDlg.h"
 #include "mail/store/MailFolder.h"
 #include "mail/store/MailMsg.h"
 #include "mail/store/MailSettings.h"
 #include "mail/ui/AddrBookDlg.h"
+#include "mail/ui/FilterListDlg.h"
 #include "mail/ui/FindMailDlg.h"
+#include "mail/ui/FolderSetupDlg.h"
 #include "mail/ui/GetMailDoc.h"
 #include "mail/ui/MailDropView.h"
 #include "mail/ui/MailHeaderView.h"

@@ -5,7 +5,7 @@
 // bar, fetches new mail when Inbox is activated, clears a folder's new-mail
 // mark when it is opened, and takes messages dropped from the message list.
 
-#include "mail/store/FolderTreeCtrl.h"
+#include "mail/ui/FolderTreeCtrl.h"
 
 class CGetMailDoc;
 class CMailDropView;

@@ -1,13 +1,13 @@
-#include "mail/store/FilterListDlg.h"
+#include "mail/ui/FilterListDlg.h"
 
 #include <algorithm>
 
 #include "mail/store/Criteria.h"
-#include "mail/store/FilterCriteriaDlg.h"
 #include "mail/store/FilterRule.h"
 #include "mail/store/MailStrings.h"
 #include "mail/store/MailWindows.h"
 #include "mail/store/MailboxPaths.h"
+#include "mail/ui/FilterCriteriaDlg.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/StringTable.h"
 #include "platform/gdi/Dc.h"

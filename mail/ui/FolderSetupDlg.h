@@ -12,8 +12,8 @@
 
 #include <vector>
 
-#include "mail/store/FolderTreeCtrl.h"
 #include "mail/store/MailFolderTree.h"
+#include "mail/ui/FolderTreeCtrl.h"
 #include "platform/core/Collections.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Dialog.h"

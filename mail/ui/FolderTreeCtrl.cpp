@@ -1,4 +1,4 @@
-#include "mail/store/FolderTreeCtrl.h"
+#include "mail/ui/FolderTreeCtrl.h"
 
 #include "mail/store/FolderName.h"
 #include "mail/store/MailFolderTree.h"

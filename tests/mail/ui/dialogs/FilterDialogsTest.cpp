@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "mail/store/FilterCriteriaDlg.h"
-#include "mail/store/FilterListDlg.h"
 #include "mail/store/FilterRule.h"
 #include "mail/store/FolderName.h"
 #include "mail/store/StoreFiles.h"
-#include "tests/mail/store/dialogs/DialogsTest.h"
+#include "mail/ui/FilterCriteriaDlg.h"
+#include "mail/ui/FilterListDlg.h"
+#include "tests/mail/ui/dialogs/DialogsTest.h"
 
 using testsupport::FixturePath;
 using testsupport::Printable;

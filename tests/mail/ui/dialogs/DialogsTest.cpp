@@ -1,4 +1,4 @@
-#include "tests/mail/store/dialogs/DialogsTest.h"
+#include "tests/mail/ui/dialogs/DialogsTest.h"
 
 #include <cstdlib>
 #include <deque>

@@ -1,4 +1,4 @@
-#include "mail/store/FolderSetupDlg.h"
+#include "mail/ui/FolderSetupDlg.h"
 
 #include <map>
 #include <string>

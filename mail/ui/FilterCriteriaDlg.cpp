@@ -1,4 +1,4 @@
-#include "mail/store/FilterCriteriaDlg.h"
+#include "mail/ui/FilterCriteriaDlg.h"
 
 #include <vector>
 

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "mail/store/FolderName.h"
-#include "mail/store/FolderSetupDlg.h"
-#include "mail/store/FolderTreeCtrl.h"
 #include "mail/store/StoreFiles.h"
-#include "tests/mail/store/dialogs/DialogsTest.h"
+#include "mail/ui/FolderSetupDlg.h"
+#include "mail/ui/FolderTreeCtrl.h"
+#include "tests/mail/ui/dialogs/DialogsTest.h"
 
 using testsupport::ReadFileBytes;
 using testsupport::WriteFileBytes;

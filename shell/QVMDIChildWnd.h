@@ -9,15 +9,11 @@
 // save the user cancelled), so that a pending exit of the program ends.
 
 #include "platform/ui/Frame.h"
+#include "shell/ToolbarChangedMessage.h"
 
 class CCmdUI;
 class CComboBox;
 class CEdit;
-
-// Sent to the frame of every view when the toolbar options change: wParam
-// TRUE when the button size or bitmaps changed (reload the toolbar), FALSE
-// when only the tool-tip option changed.
-#define WM_TOOLBAR_CHANGED 0x0465
 
 class CQVMDIChildWnd : public CMDIChildWnd {
   DECLARE_DYNCREATE(CQVMDIChildWnd)

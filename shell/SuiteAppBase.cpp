@@ -2,10 +2,11 @@
 
 #include "platform/core/MessageQueue.h"
 #include "platform/ui/Doc.h"
+#include "platform/ui/Frame.h"
 #include "platform/ui/View.h"
 #include "shell/MailboxSettings.h"
 #include "shell/ProviderConfig.h"
-#include "shell/QVMDIChildWnd.h"
+#include "shell/ToolbarChangedMessage.h"
 
 CSuiteAppBase::CSuiteAppBase(const char* pszAppName) : CWinApp(pszAppName) {}
 

@@ -7,7 +7,7 @@
 #include "platform/core/String.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiObject.h"
-#include "platform/gdi/Print.h"
+#include "platform/gdi/PrintJob.h"
 
 class CDC {
  public:

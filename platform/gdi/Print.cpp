@@ -1,5 +1,7 @@
 // Printer device contexts over a PDF writer, and the print dialog.
 
+#include "platform/gdi/Print.h"
+
 #include <QDir>
 #include <QFile>
 #include <QPageLayout>
@@ -12,6 +14,7 @@
 #include "platform/gdi/Dc.h"
 #include "platform/gdi/GdiPrivate.h"
 #include "platform/gdi/PrintDlgModule.h"
+#include "platform/gdi/PrintJob.h"
 #include "platform/ui/MessageBox.h"
 
 #define IDS_PRINTDLG_NOT_LOADED 150

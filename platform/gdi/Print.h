@@ -11,20 +11,11 @@
 #include "platform/core/DialogIds.h"
 #include "platform/core/String.h"
 #include "platform/gdi/GdiTypes.h"
+#include "platform/gdi/PrintJob.h"
 #include "platform/ui/PrintInfo.h"
 
 class CWnd;
 class CDC;
-
-// Results are > 0 on success, SP_ERROR (or another SP_ code) on failure.
-int StartDoc(HDC hdc, const DOCINFO* lpdi);
-int StartPage(HDC hdc);
-// Also calls the abort procedure; SP_APPABORT when it returns FALSE.
-int EndPage(HDC hdc);
-int EndDoc(HDC hdc);
-// Drops the document; a partly written file is removed.
-int AbortDoc(HDC hdc);
-int SetAbortProc(HDC hdc, ABORTPROC proc);
 
 // Settings of a printer device context: paper, orientation, copies, output.
 struct PrinterSettings {

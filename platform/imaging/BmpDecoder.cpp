@@ -7,6 +7,7 @@
 
 #include "platform/core/DibTypes.h"
 #include "platform/imaging/Decoders.h"
+#include "platform/imaging/ImageDecoder.h"
 
 namespace imaging {
 namespace {

@@ -13,6 +13,7 @@
 #include <jpeglib.h>
 
 #include "platform/imaging/Decoders.h"
+#include "platform/imaging/ImageDecoder.h"
 
 namespace imaging {
 namespace {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/imaging/Decoders.h"
+#include "platform/imaging/ImageDecoder.h"
 
 namespace imaging {
 namespace {

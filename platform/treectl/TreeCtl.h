@@ -27,32 +27,7 @@
 
 #include "platform/core/WinTypes.h"
 #include "platform/gdi/GdiTypes.h"
-
-struct PCTNODE__;
-typedef PCTNODE__* PCTNODE;
-struct PCTNODELIST__;
-typedef PCTNODELIST__* PCTNODELIST;
-
-#define PCTREE_CLASS "PCTREE"
-
-// Control styles (the low word of the window style). Without
-// PCTS_MULTISELECT one node at most is selected.
-#define PCTS_MULTISELECT 0x0400
-// Other bits of the low word are the control's own and have no effect here;
-// a caller that wants the tree lines some styles ask for with 0x2000 calls
-// SetTreeMode instead.
-
-// Notification codes.
-#define PCTN_SELECT 1184     // the user changed the selection or the caret
-#define PCTN_ACTIVATE 1194   // double click or Enter on a node
-#define PCTN_RCLICK 1214     // right button on a node (after selecting it)
-#define PCTN_BEGINDRAG 1224  // the left button was pressed on a node and moved
-
-// Event reasons (GetEventReason).
-#define PCTR_NONE 0      // a call of the program, or HitTest
-#define PCTR_MOUSE 1     // a button press
-#define PCTR_KEYBOARD 2  // a key
-#define PCTR_ACTIVATE 3  // a double click or Enter: counts as activation
+#include "platform/treectl/TreeCtlTypes.h"
 
 // SetDisplayOption: the colour of node texts that have none of their own
 // (CLR_DEFAULT: the window text colour).
@@ -61,15 +36,6 @@ typedef PCTNODELIST__* PCTNODELIST;
 // GetLayoutMetric: the indent of each level, and of the top level.
 #define PCTLM_INDENT 0
 #define PCTLM_ROOTINDENT 1
-
-// The notification function: code, the event row and the event reason, the
-// user value given with it. Its result goes back to the control, which
-// needs none of them.
-typedef int (*PCTNOTIFYPROC)(HWND hWnd, int nCode, int nRow, int nReason, void* pUser);
-// The display function: runs before a node is drawn, so that its owner can
-// set the node's text and image just in time (SetNodeText, SetNodeImage...;
-// inserting and deleting nodes is refused meanwhile). Returns 0.
-typedef int (*PCTDISPLAYPROC)(HWND hWnd, PCTNODE node, int nUnused, void* pUser);
 
 // Registers the window class; every call below does it too. Safe to repeat.
 void PctRegisterClass();

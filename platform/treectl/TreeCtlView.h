@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "platform/core/MessageQueue.h"
+#include "platform/core/WinTypes.h"
+#include "platform/treectl/TreeCtlTypes.h"
 #include "platform/treectl/TreeStore.h"
 
 class CWnd;

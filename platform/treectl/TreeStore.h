@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/treectl/TreeCtl.h"
+#include "platform/core/WinTypes.h"
+#include "platform/treectl/TreeCtlTypes.h"
 
 // No colour of its own (CLR_DEFAULT).
 constexpr COLORREF kPctDefaultColor = 0xFF000000;

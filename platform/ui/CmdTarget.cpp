@@ -1,7 +1,6 @@
 #include "platform/ui/CmdTarget.h"
 
 #include "platform/ui/Menu.h"
-#include "platform/ui/Wnd.h"
 #include "platform/ui/UiPrivate.h"
 
 IMPLEMENT_DYNAMIC(CCmdTarget, CObject)

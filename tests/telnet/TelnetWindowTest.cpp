@@ -2,6 +2,7 @@
 // status texts, disconnecting; and against inetutils-telnetd.
 #include <gtest/gtest.h>
 
+#include "platform/core/DialogIds.h"
 #include "platform/net/WinsockTest.h"
 #include "platform/ui/MessageBoxScript.h"
 #include "tests/support/Pump.h"

@@ -382,7 +382,7 @@ BOOL CNewsDoc::StoreArticleBody(CGroupEntry* pEntry, DWORD nArticle, CMemStream*
     ok = before >= 0 && std::fwrite(head, 1, 8, f) == 8 &&
          std::fwrite(text.data(), 1, text.size(), f) == text.size();
     if (std::fflush(f) != 0) ok = false;
-    if (!ok && before >= 0) (void)!::ftruncate(fileno(f), before);
+    if (!ok && before >= 0) AfxTruncateFile(f, before);
     std::fclose(f);
   }
   if (!ok) {

@@ -6,15 +6,18 @@
 
 #include "net/MemStream.h"
 #include "news/NewsDialogs.h"
-#include "news/NewsGroupItem.h"
+#include "news/store/NewsGroupItem.h"
 #include "news/NewsText.h"
 #include "news/NewsWindowLinks.h"
+#include "news/StoreMessages.h"
 #include "news/store/NewsFiles.h"
+#include "news/store/NewsStoreResult.h"
 #include "news/store/NewsStrings.h"
 #include "platform/core/File.h"
 #include "platform/core/Home.h"
 #include "platform/core/MessageQueue.h"
 #include "platform/core/StringTable.h"
+#include "platform/gdi/CommonDialogs.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/Globals.h"
 
@@ -28,7 +31,7 @@ constexpr int kPumpLimit = 256;
 }  // namespace
 
 CNewsDoc::CNewsDoc() {
-  m_groupMap.SetDoc(this);
+  m_groupMap.SetStore(this);
   SetNewsDir(g_DataDir + "NEWS");
 }
 
@@ -38,8 +41,6 @@ CNewsDoc::~CNewsDoc() {
   m_groupMap.RemoveAllItems();
   FreeGroupList();
 }
-
-CString CNewsDoc::GetNewsPath(const char* pszName) const { return AfxPathJoin(m_strNewsDir, pszName); }
 
 CNewsGroupItem* CNewsDoc::NewRecord(CGroupEntry* pEntry) {
   return new (std::nothrow) CNewsGroupItem(this, pEntry);
@@ -76,23 +77,6 @@ int CNewsDoc::ToggleSubscription(CGroupEntry* pEntry) {
   }
   SetGroupsModified();
   return nResult;
-}
-
-DWORD CNewsDoc::NewGroupId() {
-  DWORD nId = m_nLastGroupId + 1;
-  if (nId > kMaxGroupId) nId = 1;
-  for (; nId <= kMaxGroupId; ++nId) {
-    // An id is free only when no file of it is left: a kill list that
-    // outlived its group must not pass to a new one.
-    CString name;
-    name.Format("a%lu", static_cast<unsigned long>(nId));
-    CString path = GetNewsPath(name);
-    if (!AfxFileExists(path) && !AfxFileExists(path + ".art") && !AfxFileExists(path + ".KIL")) {
-      m_nLastGroupId = nId;
-      return nId;
-    }
-  }
-  return 0;
 }
 
 BOOL CNewsDoc::CheckHeaderFile(CNewsGroupItem* pItem) {
@@ -203,7 +187,10 @@ void CNewsDoc::MarkGroupsRead(const std::vector<CGroupEntry*>& entries) {
         pItem->SetModified(TRUE);
       } else {
         CArticleHeaderList temp;
-        if (pItem->LoadHeaders(&temp) && !temp.empty()) {
+        NewsStoreNotes notes;
+        const BOOL bRead = pItem->LoadHeaders(&temp, &notes);
+        TellGroupNotes(notes);
+        if (bRead && !temp.empty()) {
           CNewsGroupItem::MarkAllRead(temp);
           pItem->WriteHeaderFile(temp, pItem->m_nGroupId);
         }
@@ -219,7 +206,11 @@ void CNewsDoc::MarkGroupsRead(const std::vector<CGroupEntry*>& entries) {
 }
 
 void CNewsDoc::SetGroupFlags(CGroupEntry* pEntry, DWORD dwMask, BOOL bSet) {
-  if (CNewsGroupItem* pItem = GetGroupItem(pEntry)) pItem->SetFlags(dwMask, bSet);
+  CNewsGroupItem* pItem = GetGroupItem(pEntry);
+  if (!pItem) return;
+  NewsStoreNotes notes;
+  pItem->SetFlags(dwMask, bSet, &notes);
+  TellGroupNotes(notes);
 }
 
 void CNewsDoc::RetrieveMarked(CNewsWindowLinks* pWindow, CGroupEntry* pEntry) {
@@ -235,7 +226,10 @@ void CNewsDoc::RetrieveMarked(CNewsWindowLinks* pWindow, CGroupEntry* pEntry) {
     return;
   }
   CArticleHeaderList temp;
-  if (!pItem->LoadHeaders(&temp)) return;
+  NewsStoreNotes notes;
+  const BOOL bRead = pItem->LoadHeaders(&temp, &notes);
+  TellGroupNotes(notes);
+  if (!bRead) return;
   if (CNewsGroupItem::CollectMarked(temp, out)) {
     if (pWindow) pWindow->GetArticles(out, pEntry, FALSE);
     // HDR_RETRIEVING is kept in the file while the requests run.
@@ -304,7 +298,10 @@ BOOL CNewsDoc::MergeHeaderFile(CGroupEntry* pEntry, const char* pszSpoolPath) {
   if (bNew && !(pItem = NewRecord(pEntry))) return FALSE;
   SetGroupsModified();
   if (pItem->m_nGroupId == 0) pItem->m_nGroupId = NewGroupId();
-  if (pItem->m_nGroupId == 0 || !pItem->MergeSpool(pszSpoolPath)) {
+  NewsStoreNotes notes;
+  const BOOL bMerged = pItem->m_nGroupId != 0 && pItem->MergeSpool(pszSpoolPath, &notes);
+  TellGroupNotes(notes);
+  if (!bMerged) {
     if (bNew) delete pItem;
     return FALSE;
   }
@@ -324,14 +321,19 @@ void CNewsDoc::ReloadGroup(CGroupEntry* pEntry) {
   CNewsGroupItem* pItem = GetGroupItem(pEntry);
   if (!pItem) return;
   pItem->FreeAll();
-  pItem->LoadHeaders(nullptr);
-  pItem->BuildThreads();
+  NewsStoreNotes notes;
+  pItem->LoadHeaders(nullptr, &notes);
+  pItem->BuildThreads(&notes);
   pItem->SetModified(FALSE);
+  TellGroupNotes(notes);
 }
 
 void CNewsDoc::LoadGroupHeaders(CGroupEntry* pEntry) {
   CNewsGroupItem* pItem = GetGroupItem(pEntry);
-  if (pItem && pItem->LoadHeaders(nullptr)) pItem->BuildThreads();
+  if (!pItem) return;
+  NewsStoreNotes notes;
+  if (pItem->LoadHeaders(nullptr, &notes)) pItem->BuildThreads(&notes);
+  TellGroupNotes(notes);
 }
 
 int CNewsDoc::GetThreadCount(CGroupEntry* pEntry) const {
@@ -396,7 +398,11 @@ BOOL CNewsDoc::StoreArticleBody(CGroupEntry* pEntry, DWORD nArticle, CMemStream*
 
 BOOL CNewsDoc::GetArticleText(CArticleHeader* pHeader, CGroupEntry* pEntry) {
   CNewsGroupItem* pItem = GetGroupItem(pEntry);
-  if (!pItem || !pItem->GetArticleText(pHeader)) return FALSE;
+  if (!pItem) return FALSE;
+  NewsStoreNotes notes;
+  const BOOL bStored = pItem->GetArticleText(pHeader, &notes);
+  TellGroupNotes(notes);
+  if (!bStored) return FALSE;
   // The header block is shown as the reader reads it: encoded words (a
   // Subject or From in UTF-8) decoded.
   std::string decoded;
@@ -431,10 +437,68 @@ void CNewsDoc::EditKillFile(CGroupEntry* pEntry) {
     AfxMessageBox(IDS_NEWS_CANNOT_CREATE_FILTER_FILE, MB_OK | MB_ICONSTOP);
     return;
   }
-  if (pItem->EditKillFile()) {
+  auto edit = [&]() -> BOOL {
+    CStringArray subjects, authors;
+    if (pItem->m_nGroupId != 0) {
+      NewsStoreNotes notes;
+      pItem->ReadKillFile(subjects, authors, &notes);
+      TellGroupNotes(notes);
+    } else if ((pItem->m_nGroupId = NewGroupId()) == 0) {
+      AfxMessageBox(IDS_NEWS_CANNOT_CREATE_FILTER_FILE, MB_OK | MB_ICONSTOP);
+      return FALSE;
+    }
+    CKillFileDlg dlg(subjects, authors, pEntry->GetName());
+    if (dlg.DoModal() != IDOK) return FALSE;
+    if (!pItem->WriteKillFile(dlg.m_subjects, dlg.m_authors))
+      AfxMessageBox(IDS_NEWS_CANNOT_SAVE_FILTER_FILE, MB_OK | MB_ICONSTOP);
+    return TRUE;
+  };
+  if (edit()) {
     if (bNew) m_groupMap.AddItem(pEntry->GetName(), pItem);
     SetGroupsModified();
   } else if (bNew) {
     delete pItem;
   }
+}
+
+// Attachments ---------------------------------------------------------------------
+
+int CNewsDoc::DecodeAttachment(CGroupEntry* pEntry, CArticleHeader* pHeader, CArticleHeaderRefs& out) {
+  CNewsGroupItem* pItem = GetGroupItem(pEntry);
+  if (!pItem) return CNewsGroupItem::decodeFailed;
+  NewsStoreNotes notes;
+  CString file;
+  const int nResult = pItem->DecodeAttachment(pHeader, out, AskReplaceExistingFile, &notes, &file);
+  TellGroupNotes(notes);
+  if ((nResult == CNewsGroupItem::decodeOpened || nResult == CNewsGroupItem::decodeOpenedEarlier) &&
+      !OpenFileByAssociation(file))
+    AfxMessageBox(IDS_NEWS_CANNOT_OPEN_ATTACHMENT, MB_OK);
+  return nResult;
+}
+
+BOOL CNewsDoc::SaveAttachment(CGroupEntry* pEntry, CArticleHeader* pHeader) {
+  CNewsGroupItem* pItem = GetGroupItem(pEntry);
+  if (!pItem || !pHeader || !pHeader->TestFlag(HDR_ATTACHMENT)) return FALSE;
+  NewsStoreNotes notes;
+  CString source;
+  if (!pItem->FindAttachment(pHeader, source, &notes)) {
+    TellGroupNotes(notes);
+    return FALSE;
+  }
+  const CString name = pHeader->GetAttachmentName();
+  const int dot = name.ReverseFind('.');
+  const CString ext = dot >= 0 ? name.Mid(dot + 1) : CString();
+  // One file type, shown as "File Type  (*.gif)".
+  const CString pattern = ext.IsEmpty() ? CString("*") : "*." + ext;
+  CString filter;
+  filter.Format("%s  (*.%s)|%s||", AfxLoadString(IDS_NEWS_FILE_TYPE).c_str(), ext.c_str(), pattern.c_str());
+  CFileDialog dlg(FALSE, ext.IsEmpty() ? nullptr : ext.c_str(), name,
+                  OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_NOCHANGEDIR, filter);
+  const CString title = AfxLoadString(IDS_NEWS_SAVE_ATTACHMENT);
+  dlg.m_ofn.lpstrTitle = title;
+  dlg.m_ofn.lpstrInitialDir = m_strAttachmentDir;
+  if (dlg.DoModal() != IDOK) return FALSE;
+  if (pItem->CopyAttachment(pHeader, dlg.GetPathName())) return TRUE;
+  AfxMessageBox(IDS_NEWS_CANNOT_SAVE_ATTACHMENT, MB_OK | MB_ICONSTOP);
+  return FALSE;
 }

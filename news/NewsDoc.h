@@ -8,21 +8,25 @@
 //   NG.LST        a copy of NEWSGRPS.LST made after each good write, kept
 //                 read-only between writes; a missing or damaged list is
 //                 restored from it.
-//   NEWSGRPS.DAT  the group records (news/NewsGroupMap.h), and per group its
-//                 header, article and kill files (news/NewsGroupItem.h).
+//   NEWSGRPS.DAT  the group records (news/store/NewsGroupMap.h), and per
+//                 group its header, article and kill files
+//                 (news/store/NewsGroupItem.h).
 //
 // The all-groups list is kept sorted by the bytes of the names; its entries'
 // addresses identify the groups for the windows, tasks and records. The
 // operations are called by the news windows on the program's one thread;
-// those that show a dialog or pump messages say so.
+// those that show a dialog or pump messages say so. What the records need of
+// it is its store base (news/store/NewsStore.h); where a store step fails,
+// the document tells the user (news/StoreMessages.h).
 
 #include <memory>
 #include <string_view>
 #include <vector>
 
-#include "news/NewsGroupMap.h"
 #include "news/store/ArticleHeader.h"
 #include "news/store/GroupEntry.h"
+#include "news/store/NewsGroupMap.h"
+#include "news/store/NewsStore.h"
 #include "platform/core/String.h"
 #include "platform/gdi/GdiTypes.h"
 #include "platform/ui/Doc.h"
@@ -48,7 +52,7 @@ struct CNewsFont {
   friend bool operator==(const CNewsFont&, const CNewsFont&) = default;
 };
 
-class CNewsDoc : public CDocument {
+class CNewsDoc : public CDocument, public CNewsStore {
   DECLARE_DYNCREATE(CNewsDoc)
 
  public:
@@ -65,20 +69,12 @@ class CNewsDoc : public CDocument {
 
   static constexpr DWORD kListMagic = 300000;
   static constexpr int kListTimeSize = 18;
-  static constexpr DWORD kMaxGroupId = 9999999;
 
   // LoadGroupList results.
   enum : int { kListOk = 0, kListMissing = -1, kListNoMemory = -2, kListDamaged = -3 };
 
   CNewsDoc();
   ~CNewsDoc() override;
-
-  const CString& GetNewsDir() const { return m_strNewsDir; }
-  // A file of the news directory.
-  CString GetNewsPath(const char* pszName) const;
-  // Points the store (and the default attachment folder, ATTACHM in it) at
-  // another directory (tests); the stores are not read.
-  void SetNewsDir(const CString& strDir);
 
   // Document ----------------------------------------------------------------
 
@@ -125,10 +121,14 @@ class CNewsDoc : public CDocument {
   // Attachments -------------------------------------------------------------
 
   // Decodes the attachment of the header (CNewsGroupItem::DecodeAttachment),
-  // -1 when the group has no record.
+  // asking before a file of its name is replaced, telling what went wrong
+  // and opening the decoded file by its kind; -1 when the group has no
+  // record.
   int DecodeAttachment(CGroupEntry* pEntry, CArticleHeader* pHeader, CArticleHeaderRefs& out);
-  // Copies the decoded attachment to a place the user picks; FALSE without
-  // a record.
+  // Copies the decoded attachment to a place the user picks in the save
+  // dialog. FALSE without a record or an attachment, when the file is gone
+  // (said, and the header's attachment forgotten), on Cancel, or when the
+  // copy failed (said).
   BOOL SaveAttachment(CGroupEntry* pEntry, CArticleHeader* pHeader);
 
   // All-groups list ---------------------------------------------------------
@@ -176,11 +176,6 @@ class CNewsDoc : public CDocument {
   CNewsGroupMap& GetGroupMap() { return m_groupMap; }
   // Subscribes or unsubscribes; the new subscribed flag, or 0.
   int ToggleSubscription(CGroupEntry* pEntry);
-  // The next free group id (none of a<id>, a<id>.art and a<id>.KIL exists),
-  // or 0 when none is free.
-  DWORD NewGroupId();
-  DWORD GetLastGroupId() const { return m_nLastGroupId; }
-  void SetLastGroupId(DWORD nId) { m_nLastGroupId = nId; }
   // The record has an id and a<id> exists (else its header count becomes 0).
   BOOL CheckHeaderFile(CNewsGroupItem* pItem);
   void InsertSubscribed(CNewsGroupItem* pItem);
@@ -193,8 +188,6 @@ class CNewsDoc : public CDocument {
   void BuildSubscribedList();
   // Writes NEWSGRPS.DAT when the records changed.
   void SaveGroups();
-  void SetGroupsModified(BOOL bModified = TRUE) { m_bGroupsModified = bModified; }
-  BOOL IsGroupsModified() const { return m_bGroupsModified; }
 
   // Headers -----------------------------------------------------------------
 
@@ -241,11 +234,12 @@ class CNewsDoc : public CDocument {
   const char* GetArticleTextBuffer(CGroupEntry* pEntry) const;
   DWORD GetArticleTextLength(CGroupEntry* pEntry) const;
   void DeleteArticles(CGroupEntry* pEntry, const CArticleNumberMap& articles);
-  // Shows the group's kill list dialog.
+  // Shows the group's kill list dialog (making the group's record and id
+  // when it has none); OK saves the lists.
   void EditKillFile(CGroupEntry* pEntry);
 
-  // Settings ([News] keys; the defaults until read). The panes and the post
-  // window read them directly.
+  // Settings ([News] keys; the defaults until read; those the store acts on
+  // are its own). The panes and the post window read them directly.
   BOOL m_bExpandThreads = FALSE;
   BOOL m_bShowQuotedText = TRUE;
   BOOL m_bShowSubscribedGroups = FALSE;
@@ -255,12 +249,8 @@ class CNewsDoc : public CDocument {
   CNewsFont m_fontHeaders;
   CNewsFont m_fontBody;
   int m_nBodyFontPoints = 100;  // tenths of a point
-  int m_nMaintenanceType = 2;   // 0 all, 1 without body, 2 older than days, else none
-  int m_nMaintenanceDays = 14;
   int m_nHeaderPromptType = 1;  // 0 always ask, 1 above the count, 2 never
   int m_nHeaderPromptCount = 400;
-  BOOL m_bMarkHeadersRead = TRUE;
-  CString m_strAttachmentDir;  // decoded attachments
   BOOL m_bIncludeSignature = FALSE;
   CString m_strSignature;  // the bytes of QVSIGN
 
@@ -288,10 +278,7 @@ class CNewsDoc : public CDocument {
   std::vector<std::unique_ptr<CGroupEntry>> m_groups;
   CNewsGroupMap m_groupMap;
   BOOL m_bListModified = FALSE;
-  BOOL m_bGroupsModified = FALSE;
   BOOL m_bRestoring = FALSE;
-  CString m_strNewsDir;
-  DWORD m_nLastGroupId = 0;
   char m_szListTime[kListTimeSize] = {};
   // Subscribed records in name order; not owned.
   std::vector<CNewsGroupItem*> m_subscribed;

@@ -9,7 +9,8 @@
 
 #include "net/SortedStringList.h"
 #include "news/NewsDoc.h"
-#include "news/NewsGroupItem.h"
+#include "news/StoreMessages.h"
+#include "news/store/NewsGroupItem.h"
 #include "news/store/NewsFiles.h"
 #include "platform/core/Collections.h"
 #include "platform/core/File.h"
@@ -219,7 +220,9 @@ int CNewsDoc::LoadGroups() {
   m_subscribed.clear();
   // A damaged file was set aside: what was read of it must be written.
   m_bGroupsModified = FALSE;
-  m_groupMap.Load();
+  NewsStoreResult loaded;
+  m_groupMap.Load(&loaded);
+  if (!loaded.Ok()) TellGroupNotes({loaded});
   int nResult = LoadGroupList();
   if (nResult == kListOk) BuildSubscribedList();
   return nResult;

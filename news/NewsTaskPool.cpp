@@ -8,7 +8,7 @@
 #include "net/NetStrings.h"
 #include "news/ArticleHeaderView.h"
 #include "news/NewsDoc.h"
-#include "news/NewsGroupItem.h"
+#include "news/store/NewsGroupItem.h"
 #include "news/NewsMDIChildWnd.h"
 #include "news/store/NewsStrings.h"
 #include "platform/core/Map.h"

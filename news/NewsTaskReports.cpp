@@ -9,7 +9,7 @@
 #include "net/SortedStringList.h"
 #include "news/ArticleHeaderView.h"
 #include "news/NewsDoc.h"
-#include "news/NewsGroupItem.h"
+#include "news/store/NewsGroupItem.h"
 #include "news/NewsGroupView.h"
 #include "news/NewsMDIChildWnd.h"
 #include "news/NewsView.h"

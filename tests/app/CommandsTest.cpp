@@ -35,7 +35,7 @@
 #include "net/SettingsGeneric.h"
 #include "news/ArticleHeaderView.h"
 #include "news/NewsDoc.h"
-#include "news/NewsGroupItem.h"
+#include "news/store/NewsGroupItem.h"
 #include "news/NewsMDIChildWnd.h"
 #include "platform/core/Home.h"
 #include "platform/core/Profile.h"

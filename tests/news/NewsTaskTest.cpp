@@ -17,7 +17,7 @@
 #include "net/Dialer.h"
 #include "net/NetApi.h"
 #include "news/NewsDoc.h"
-#include "news/NewsGroupItem.h"
+#include "news/store/NewsGroupItem.h"
 #include "news/NewsMDIChildWnd.h"
 #include "news/NewsView.h"
 #include "news/store/GroupEntry.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "news/NewsDoc.h"
-#include "news/NewsGroupItem.h"
+#include "news/store/NewsGroupItem.h"
 #include "news/store/ArticleHeader.h"
 #include "news/store/GroupEntry.h"
 #include "platform/ui/MessageBoxScript.h"

@@ -6,11 +6,11 @@
 
 #include "net/MemStream.h"
 #include "news/NewsDialogs.h"
-#include "news/store/NewsGroupItem.h"
 #include "news/NewsText.h"
 #include "news/NewsWindowLinks.h"
 #include "news/StoreMessages.h"
 #include "news/store/NewsFiles.h"
+#include "news/store/NewsGroupItem.h"
 #include "news/store/NewsStoreResult.h"
 #include "news/store/NewsStrings.h"
 #include "platform/core/File.h"
@@ -30,123 +30,19 @@ constexpr int kPumpLimit = 256;
 
 }  // namespace
 
-CNewsDoc::CNewsDoc() {
-  m_groupMap.SetStore(this);
-  SetNewsDir(g_DataDir + "NEWS");
-}
+CNewsDoc::CNewsDoc() { SetNewsDir(g_DataDir + "NEWS"); }
 
-CNewsDoc::~CNewsDoc() {
-  m_pAlive.reset();
-  m_subscribed.clear();
-  m_groupMap.RemoveAllItems();
-  FreeGroupList();
-}
+CNewsDoc::~CNewsDoc() { m_pAlive.reset(); }
 
-CNewsGroupItem* CNewsDoc::NewRecord(CGroupEntry* pEntry) {
-  return new (std::nothrow) CNewsGroupItem(this, pEntry);
-}
+// All-groups list and group records -------------------------------------------------
 
-// Group records -------------------------------------------------------------------
-
-CNewsGroupItem* CNewsDoc::GetGroupItem(const CGroupEntry* pEntry) const {
-  return pEntry ? m_groupMap.FindItem(pEntry->GetName()) : nullptr;
-}
-
-int CNewsDoc::ToggleSubscription(CGroupEntry* pEntry) {
-  if (!pEntry) return 0;
-  CNewsGroupItem* pItem = GetGroupItem(pEntry);
-  if (!pItem) {
-    pItem = NewRecord(pEntry);
-    if (!pItem) return 0;
-    pItem->m_bSubscribed = 1;
-    m_groupMap.AddItem(pEntry->GetName(), pItem);
-    InsertSubscribed(pItem);
-    SetGroupsModified();
-    return 1;
-  }
-  pItem->m_bSubscribed = pItem->m_bSubscribed ? 0 : 1;
-  if (pItem->m_bSubscribed)
-    InsertSubscribed(pItem);
-  else
-    RemoveSubscribed(pItem);
-  int nResult = pItem->m_bSubscribed;
-  if (pItem->IsEmpty()) {
-    RemoveSubscribed(pItem);
-    m_groupMap.DeleteItem(pEntry->GetName());
-    nResult = 0;
-  }
-  SetGroupsModified();
+int CNewsDoc::LoadGroups() {
+  NewsStoreResult loaded;
+  ReadGroupRecords(&loaded);
+  if (!loaded.Ok()) TellGroupNotes({loaded});
+  int nResult = LoadGroupList();
+  if (nResult == kListOk) BuildSubscribedList();
   return nResult;
-}
-
-BOOL CNewsDoc::CheckHeaderFile(CNewsGroupItem* pItem) {
-  if (!pItem || pItem->m_nGroupId == 0) return FALSE;
-  if (AfxFileExists(pItem->GetHeaderPath())) return TRUE;
-  pItem->m_nHeaderCount = 0;
-  SetGroupsModified();
-  return FALSE;
-}
-
-namespace {
-
-std::string_view EntryName(const CNewsGroupItem* pItem) {
-  return pItem->GetEntry() ? pItem->GetEntry()->GetNameView() : std::string_view();
-}
-
-}  // namespace
-
-void CNewsDoc::InsertSubscribed(CNewsGroupItem* pItem) {
-  if (std::find(m_subscribed.begin(), m_subscribed.end(), pItem) != m_subscribed.end()) return;
-  std::string_view name = EntryName(pItem);
-  size_t i = m_subscribed.size();
-  while (i > 0 && !(EntryName(m_subscribed[i - 1]) < name)) --i;
-  m_subscribed.insert(m_subscribed.begin() + static_cast<std::ptrdiff_t>(i), pItem);
-}
-
-void CNewsDoc::RemoveSubscribed(CNewsGroupItem* pItem) {
-  auto it = std::find(m_subscribed.begin(), m_subscribed.end(), pItem);
-  if (it != m_subscribed.end()) m_subscribed.erase(it);
-}
-
-CGroupEntry* CNewsDoc::FindSubscribed(const char* pszName, int* pIndex) const {
-  for (size_t i = 0; i < m_subscribed.size(); ++i) {
-    if (EntryName(m_subscribed[i]) == std::string_view(pszName ? pszName : "")) {
-      if (pIndex) *pIndex = static_cast<int>(i);
-      return m_subscribed[i]->GetEntry();
-    }
-  }
-  if (pIndex) *pIndex = static_cast<int>(m_subscribed.size());
-  return nullptr;
-}
-
-void CNewsDoc::GetSubscribedEntries(std::vector<CGroupEntry*>& entries) const {
-  for (POSITION pos = m_groupMap.GetStartPosition(); pos;) {
-    CString name;
-    CObject* p = nullptr;
-    m_groupMap.GetNextAssoc(pos, name, p);
-    auto* pItem = static_cast<CNewsGroupItem*>(p);
-    if (pItem->m_bSubscribed && pItem->GetEntry()) entries.push_back(pItem->GetEntry());
-  }
-}
-
-void CNewsDoc::BuildSubscribedList() {
-  m_subscribed.clear();
-  for (POSITION pos = m_groupMap.GetStartPosition(); pos;) {
-    CString name;
-    CObject* p = nullptr;
-    m_groupMap.GetNextAssoc(pos, name, p);
-    auto* pItem = static_cast<CNewsGroupItem*>(p);
-    if (pItem->m_bSubscribed) m_subscribed.push_back(pItem);
-  }
-  std::stable_sort(
-      m_subscribed.begin(), m_subscribed.end(),
-      [](const CNewsGroupItem* a, const CNewsGroupItem* b) { return EntryName(a) < EntryName(b); });
-}
-
-void CNewsDoc::SaveGroups() {
-  if (!m_bGroupsModified) return;
-  // A failed write keeps the flag, so the next save tries again.
-  if (m_groupMap.Save()) m_bGroupsModified = FALSE;
 }
 
 // Headers -------------------------------------------------------------------------

@@ -50,7 +50,8 @@ bool ReadDword(std::FILE* f, DWORD& v) {
 
 }  // namespace
 
-CNewsGroupItem::CNewsGroupItem(CNewsStore* pStore, CGroupEntry* pEntry) : m_pStore(pStore), m_pEntry(pEntry) {}
+CNewsGroupItem::CNewsGroupItem(CNewsStore* pStore, CGroupEntry* pEntry)
+    : m_pStore(pStore), m_pEntry(pEntry) {}
 
 CNewsGroupItem::~CNewsGroupItem() { FreeAll(); }
 
@@ -173,7 +174,8 @@ BOOL CNewsGroupItem::ReadHeaders(std::string_view bytes, DWORD nCount, CArticleH
   return TRUE;
 }
 
-CNewsGroupItem::ReadResult CNewsGroupItem::ReadHeaderFile(CArticleHeaderList& headers, NewsStoreNotes* pNotes) {
+CNewsGroupItem::ReadResult CNewsGroupItem::ReadHeaderFile(CArticleHeaderList& headers,
+                                                          NewsStoreNotes* pNotes) {
   headers.clear();
   const CString path = GetHeaderPath();
   std::FILE* f = m_nGroupId == 0 || path.IsEmpty() ? nullptr : std::fopen(path, "rb");

@@ -16,14 +16,14 @@ enum class NewsStoreStatus {
   NotFound,     // the file could not be opened
   CannotRead,   // the file could not be read whole
   // The group records' files.
-  GroupsDamaged,     // NEWSGRPS.DAT: strFile is where it was set aside (or its path)
-  HeadersDamaged,    // a group's header file, set aside as strFile
-  KillListDamaged,   // a group's kill list, set aside
-  BodyMissing,       // a body its header says is stored is not in the article file
-  BodyCutShort,      // the article file ends inside the body
-  BodyNotInStore,    // the body of an attachment's part is not in the article file
-  BodyUnreadable,    // that body's record could not be read
-  NoMemory,          // the threads could not all be made
+  GroupsDamaged,    // NEWSGRPS.DAT: strFile is where it was set aside (or its path)
+  HeadersDamaged,   // a group's header file, set aside as strFile
+  KillListDamaged,  // a group's kill list, set aside
+  BodyMissing,      // a body its header says is stored is not in the article file
+  BodyCutShort,     // the article file ends inside the body
+  BodyNotInStore,   // the body of an attachment's part is not in the article file
+  BodyUnreadable,   // that body's record could not be read
+  NoMemory,         // the threads could not all be made
   // Decoding a group's attachments.
   NoAttachmentFolder,  // the attachment folder cannot be made
   NoSubject,           // the header has no subject to find the parts by

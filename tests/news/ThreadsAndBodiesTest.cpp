@@ -179,7 +179,8 @@ TEST_F(ThreadsAndBodiesTest, RecordsNoteWhatTheyMeet) {
          item.FreeAll();
          Write("a1", "damaged");
          Write("a1.KIL", "\x05\x00");
-         EXPECT_TRUE(item.MergeSpool(Spool("XOVER\r\n3\tNew\tjo\td\t<3@x>\t\t10\t2\r\n.\r\n").c_str(), &notes));
+         EXPECT_TRUE(
+             item.MergeSpool(Spool("XOVER\r\n3\tNew\tjo\td\t<3@x>\t\t10\t2\r\n.\r\n").c_str(), &notes));
        },
        {NewsStoreStatus::HeadersDamaged, NewsStoreStatus::KillListDamaged}},
   };
@@ -211,8 +212,9 @@ TEST_F(ThreadsAndBodiesTest, RecordsNoteWhatTheyMeet) {
   item->FreeAll();
   Write("a1", "damaged");
   doc->ReloadGroup(Group("alt.test"));
-  EXPECT_EQ(Shown(), std::vector<std::string>{"The article headers of [alt.test] are damaged. They are kept as "
-                                              "a1.bad and will be downloaded again."});
+  EXPECT_EQ(Shown(),
+            std::vector<std::string>{"The article headers of [alt.test] are damaged. They are kept as "
+                                     "a1.bad and will be downloaded again."});
   EXPECT_TRUE(item->m_headers.empty());
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // CNewsGroupItem: the news store's record of one group for which it holds
 // anything (a subscription, downloaded headers, stored bodies, a kill list).
-// The records live in the document's CNewsGroupMap and are saved in
+// The records live in the store's CNewsGroupMap and are saved in
 // NEWSGRPS.DAT; a record's numeric id names the group's files in the news
 // directory of its store (news/store/NewsStore.h):
 //

@@ -1,4 +1,4 @@
-// The news document's life cycle and its settings: [News] in the profile
+// Members of CNewsDoc: its life cycle and its settings: [News] in the profile
 // file and the signature file QVSIGN in the news directory, and the News
 // Preferences command that edits them.
 

@@ -34,7 +34,7 @@
 
 #include "net/SortedStringList.h"
 #include "news/NewsDoc.h"
-#include "news/NewsGroupItem.h"
+#include "news/store/NewsGroupItem.h"
 #include "platform/core/Home.h"
 #include "platform/ui/MessageBoxScript.h"
 #include "platform/ui/WinApp.h"

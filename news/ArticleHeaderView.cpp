@@ -11,12 +11,12 @@
 #include <string>
 
 #include "news/NewsDoc.h"
-#include "news/NewsGroupItem.h"
 #include "news/NewsGroupView.h"
 #include "news/NewsMDIChildWnd.h"
 #include "news/NewsText.h"
 #include "news/NewsView.h"
 #include "news/NewsViewStrings.h"
+#include "news/store/NewsGroupItem.h"
 #include "news/store/NewsStrings.h"
 #include "platform/core/StringTable.h"
 #include "platform/ui/Menu.h"

@@ -6,15 +6,18 @@
 
 #include "net/MemStream.h"
 #include "news/NewsDialogs.h"
-#include "news/NewsGroupItem.h"
 #include "news/NewsText.h"
 #include "news/NewsWindowLinks.h"
+#include "news/StoreMessages.h"
 #include "news/store/NewsFiles.h"
+#include "news/store/NewsGroupItem.h"
+#include "news/store/NewsStoreResult.h"
 #include "news/store/NewsStrings.h"
 #include "platform/core/File.h"
 #include "platform/core/Home.h"
 #include "platform/core/MessageQueue.h"
 #include "platform/core/StringTable.h"
+#include "platform/gdi/CommonDialogs.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/Globals.h"
 
@@ -27,142 +30,19 @@ constexpr int kPumpLimit = 256;
 
 }  // namespace
 
-CNewsDoc::CNewsDoc() {
-  m_groupMap.SetDoc(this);
-  SetNewsDir(g_DataDir + "NEWS");
-}
+CNewsDoc::CNewsDoc() { SetNewsDir(g_DataDir + "NEWS"); }
 
-CNewsDoc::~CNewsDoc() {
-  m_pAlive.reset();
-  m_subscribed.clear();
-  m_groupMap.RemoveAllItems();
-  FreeGroupList();
-}
+CNewsDoc::~CNewsDoc() { m_pAlive.reset(); }
 
-CString CNewsDoc::GetNewsPath(const char* pszName) const { return AfxPathJoin(m_strNewsDir, pszName); }
+// All-groups list and group records -------------------------------------------------
 
-CNewsGroupItem* CNewsDoc::NewRecord(CGroupEntry* pEntry) {
-  return new (std::nothrow) CNewsGroupItem(this, pEntry);
-}
-
-// Group records -------------------------------------------------------------------
-
-CNewsGroupItem* CNewsDoc::GetGroupItem(const CGroupEntry* pEntry) const {
-  return pEntry ? m_groupMap.FindItem(pEntry->GetName()) : nullptr;
-}
-
-int CNewsDoc::ToggleSubscription(CGroupEntry* pEntry) {
-  if (!pEntry) return 0;
-  CNewsGroupItem* pItem = GetGroupItem(pEntry);
-  if (!pItem) {
-    pItem = NewRecord(pEntry);
-    if (!pItem) return 0;
-    pItem->m_bSubscribed = 1;
-    m_groupMap.AddItem(pEntry->GetName(), pItem);
-    InsertSubscribed(pItem);
-    SetGroupsModified();
-    return 1;
-  }
-  pItem->m_bSubscribed = pItem->m_bSubscribed ? 0 : 1;
-  if (pItem->m_bSubscribed)
-    InsertSubscribed(pItem);
-  else
-    RemoveSubscribed(pItem);
-  int nResult = pItem->m_bSubscribed;
-  if (pItem->IsEmpty()) {
-    RemoveSubscribed(pItem);
-    m_groupMap.DeleteItem(pEntry->GetName());
-    nResult = 0;
-  }
-  SetGroupsModified();
+int CNewsDoc::LoadGroups() {
+  NewsStoreResult loaded;
+  ReadGroupRecords(&loaded);
+  if (!loaded.Ok()) TellGroupNotes({loaded});
+  int nResult = LoadGroupList();
+  if (nResult == kListOk) BuildSubscribedList();
   return nResult;
-}
-
-DWORD CNewsDoc::NewGroupId() {
-  DWORD nId = m_nLastGroupId + 1;
-  if (nId > kMaxGroupId) nId = 1;
-  for (; nId <= kMaxGroupId; ++nId) {
-    // An id is free only when no file of it is left: a kill list that
-    // outlived its group must not pass to a new one.
-    CString name;
-    name.Format("a%lu", static_cast<unsigned long>(nId));
-    CString path = GetNewsPath(name);
-    if (!AfxFileExists(path) && !AfxFileExists(path + ".art") && !AfxFileExists(path + ".KIL")) {
-      m_nLastGroupId = nId;
-      return nId;
-    }
-  }
-  return 0;
-}
-
-BOOL CNewsDoc::CheckHeaderFile(CNewsGroupItem* pItem) {
-  if (!pItem || pItem->m_nGroupId == 0) return FALSE;
-  if (AfxFileExists(pItem->GetHeaderPath())) return TRUE;
-  pItem->m_nHeaderCount = 0;
-  SetGroupsModified();
-  return FALSE;
-}
-
-namespace {
-
-std::string_view EntryName(const CNewsGroupItem* pItem) {
-  return pItem->GetEntry() ? pItem->GetEntry()->GetNameView() : std::string_view();
-}
-
-}  // namespace
-
-void CNewsDoc::InsertSubscribed(CNewsGroupItem* pItem) {
-  if (std::find(m_subscribed.begin(), m_subscribed.end(), pItem) != m_subscribed.end()) return;
-  std::string_view name = EntryName(pItem);
-  size_t i = m_subscribed.size();
-  while (i > 0 && !(EntryName(m_subscribed[i - 1]) < name)) --i;
-  m_subscribed.insert(m_subscribed.begin() + static_cast<std::ptrdiff_t>(i), pItem);
-}
-
-void CNewsDoc::RemoveSubscribed(CNewsGroupItem* pItem) {
-  auto it = std::find(m_subscribed.begin(), m_subscribed.end(), pItem);
-  if (it != m_subscribed.end()) m_subscribed.erase(it);
-}
-
-CGroupEntry* CNewsDoc::FindSubscribed(const char* pszName, int* pIndex) const {
-  for (size_t i = 0; i < m_subscribed.size(); ++i) {
-    if (EntryName(m_subscribed[i]) == std::string_view(pszName ? pszName : "")) {
-      if (pIndex) *pIndex = static_cast<int>(i);
-      return m_subscribed[i]->GetEntry();
-    }
-  }
-  if (pIndex) *pIndex = static_cast<int>(m_subscribed.size());
-  return nullptr;
-}
-
-void CNewsDoc::GetSubscribedEntries(std::vector<CGroupEntry*>& entries) const {
-  for (POSITION pos = m_groupMap.GetStartPosition(); pos;) {
-    CString name;
-    CObject* p = nullptr;
-    m_groupMap.GetNextAssoc(pos, name, p);
-    auto* pItem = static_cast<CNewsGroupItem*>(p);
-    if (pItem->m_bSubscribed && pItem->GetEntry()) entries.push_back(pItem->GetEntry());
-  }
-}
-
-void CNewsDoc::BuildSubscribedList() {
-  m_subscribed.clear();
-  for (POSITION pos = m_groupMap.GetStartPosition(); pos;) {
-    CString name;
-    CObject* p = nullptr;
-    m_groupMap.GetNextAssoc(pos, name, p);
-    auto* pItem = static_cast<CNewsGroupItem*>(p);
-    if (pItem->m_bSubscribed) m_subscribed.push_back(pItem);
-  }
-  std::stable_sort(
-      m_subscribed.begin(), m_subscribed.end(),
-      [](const CNewsGroupItem* a, const CNewsGroupItem* b) { return EntryName(a) < EntryName(b); });
-}
-
-void CNewsDoc::SaveGroups() {
-  if (!m_bGroupsModified) return;
-  // A failed write keeps the flag, so the next save tries again.
-  if (m_groupMap.Save()) m_bGroupsModified = FALSE;
 }
 
 // Headers -------------------------------------------------------------------------
@@ -203,7 +83,10 @@ void CNewsDoc::MarkGroupsRead(const std::vector<CGroupEntry*>& entries) {
         pItem->SetModified(TRUE);
       } else {
         CArticleHeaderList temp;
-        if (pItem->LoadHeaders(&temp) && !temp.empty()) {
+        NewsStoreNotes notes;
+        const BOOL bRead = pItem->LoadHeaders(&temp, &notes);
+        TellGroupNotes(notes);
+        if (bRead && !temp.empty()) {
           CNewsGroupItem::MarkAllRead(temp);
           pItem->WriteHeaderFile(temp, pItem->m_nGroupId);
         }
@@ -219,7 +102,11 @@ void CNewsDoc::MarkGroupsRead(const std::vector<CGroupEntry*>& entries) {
 }
 
 void CNewsDoc::SetGroupFlags(CGroupEntry* pEntry, DWORD dwMask, BOOL bSet) {
-  if (CNewsGroupItem* pItem = GetGroupItem(pEntry)) pItem->SetFlags(dwMask, bSet);
+  CNewsGroupItem* pItem = GetGroupItem(pEntry);
+  if (!pItem) return;
+  NewsStoreNotes notes;
+  pItem->SetFlags(dwMask, bSet, &notes);
+  TellGroupNotes(notes);
 }
 
 void CNewsDoc::RetrieveMarked(CNewsWindowLinks* pWindow, CGroupEntry* pEntry) {
@@ -235,7 +122,10 @@ void CNewsDoc::RetrieveMarked(CNewsWindowLinks* pWindow, CGroupEntry* pEntry) {
     return;
   }
   CArticleHeaderList temp;
-  if (!pItem->LoadHeaders(&temp)) return;
+  NewsStoreNotes notes;
+  const BOOL bRead = pItem->LoadHeaders(&temp, &notes);
+  TellGroupNotes(notes);
+  if (!bRead) return;
   if (CNewsGroupItem::CollectMarked(temp, out)) {
     if (pWindow) pWindow->GetArticles(out, pEntry, FALSE);
     // HDR_RETRIEVING is kept in the file while the requests run.
@@ -304,7 +194,10 @@ BOOL CNewsDoc::MergeHeaderFile(CGroupEntry* pEntry, const char* pszSpoolPath) {
   if (bNew && !(pItem = NewRecord(pEntry))) return FALSE;
   SetGroupsModified();
   if (pItem->m_nGroupId == 0) pItem->m_nGroupId = NewGroupId();
-  if (pItem->m_nGroupId == 0 || !pItem->MergeSpool(pszSpoolPath)) {
+  NewsStoreNotes notes;
+  const BOOL bMerged = pItem->m_nGroupId != 0 && pItem->MergeSpool(pszSpoolPath, &notes);
+  TellGroupNotes(notes);
+  if (!bMerged) {
     if (bNew) delete pItem;
     return FALSE;
   }
@@ -324,14 +217,19 @@ void CNewsDoc::ReloadGroup(CGroupEntry* pEntry) {
   CNewsGroupItem* pItem = GetGroupItem(pEntry);
   if (!pItem) return;
   pItem->FreeAll();
-  pItem->LoadHeaders(nullptr);
-  pItem->BuildThreads();
+  NewsStoreNotes notes;
+  pItem->LoadHeaders(nullptr, &notes);
+  pItem->BuildThreads(&notes);
   pItem->SetModified(FALSE);
+  TellGroupNotes(notes);
 }
 
 void CNewsDoc::LoadGroupHeaders(CGroupEntry* pEntry) {
   CNewsGroupItem* pItem = GetGroupItem(pEntry);
-  if (pItem && pItem->LoadHeaders(nullptr)) pItem->BuildThreads();
+  if (!pItem) return;
+  NewsStoreNotes notes;
+  if (pItem->LoadHeaders(nullptr, &notes)) pItem->BuildThreads(&notes);
+  TellGroupNotes(notes);
 }
 
 int CNewsDoc::GetThreadCount(CGroupEntry* pEntry) const {
@@ -382,7 +280,7 @@ BOOL CNewsDoc::StoreArticleBody(CGroupEntry* pEntry, DWORD nArticle, CMemStream*
     ok = before >= 0 && std::fwrite(head, 1, 8, f) == 8 &&
          std::fwrite(text.data(), 1, text.size(), f) == text.size();
     if (std::fflush(f) != 0) ok = false;
-    if (!ok && before >= 0) (void)!::ftruncate(fileno(f), before);
+    if (!ok && before >= 0) AfxTruncateFile(f, before);
     std::fclose(f);
   }
   if (!ok) {
@@ -396,7 +294,11 @@ BOOL CNewsDoc::StoreArticleBody(CGroupEntry* pEntry, DWORD nArticle, CMemStream*
 
 BOOL CNewsDoc::GetArticleText(CArticleHeader* pHeader, CGroupEntry* pEntry) {
   CNewsGroupItem* pItem = GetGroupItem(pEntry);
-  if (!pItem || !pItem->GetArticleText(pHeader)) return FALSE;
+  if (!pItem) return FALSE;
+  NewsStoreNotes notes;
+  const BOOL bStored = pItem->GetArticleText(pHeader, &notes);
+  TellGroupNotes(notes);
+  if (!bStored) return FALSE;
   // The header block is shown as the reader reads it: encoded words (a
   // Subject or From in UTF-8) decoded.
   std::string decoded;
@@ -431,10 +333,68 @@ void CNewsDoc::EditKillFile(CGroupEntry* pEntry) {
     AfxMessageBox(IDS_NEWS_CANNOT_CREATE_FILTER_FILE, MB_OK | MB_ICONSTOP);
     return;
   }
-  if (pItem->EditKillFile()) {
+  auto edit = [&]() -> BOOL {
+    CStringArray subjects, authors;
+    if (pItem->m_nGroupId != 0) {
+      NewsStoreNotes notes;
+      pItem->ReadKillFile(subjects, authors, &notes);
+      TellGroupNotes(notes);
+    } else if ((pItem->m_nGroupId = NewGroupId()) == 0) {
+      AfxMessageBox(IDS_NEWS_CANNOT_CREATE_FILTER_FILE, MB_OK | MB_ICONSTOP);
+      return FALSE;
+    }
+    CKillFileDlg dlg(subjects, authors, pEntry->GetName());
+    if (dlg.DoModal() != IDOK) return FALSE;
+    if (!pItem->WriteKillFile(dlg.m_subjects, dlg.m_authors))
+      AfxMessageBox(IDS_NEWS_CANNOT_SAVE_FILTER_FILE, MB_OK | MB_ICONSTOP);
+    return TRUE;
+  };
+  if (edit()) {
     if (bNew) m_groupMap.AddItem(pEntry->GetName(), pItem);
     SetGroupsModified();
   } else if (bNew) {
     delete pItem;
   }
+}
+
+// Attachments ---------------------------------------------------------------------
+
+int CNewsDoc::DecodeAttachment(CGroupEntry* pEntry, CArticleHeader* pHeader, CArticleHeaderRefs& out) {
+  CNewsGroupItem* pItem = GetGroupItem(pEntry);
+  if (!pItem) return CNewsGroupItem::decodeFailed;
+  NewsStoreNotes notes;
+  CString file;
+  const int nResult = pItem->DecodeAttachment(pHeader, out, AskReplaceExistingFile, &notes, &file);
+  TellGroupNotes(notes);
+  if ((nResult == CNewsGroupItem::decodeOpened || nResult == CNewsGroupItem::decodeOpenedEarlier) &&
+      !OpenFileByAssociation(file))
+    AfxMessageBox(IDS_NEWS_CANNOT_OPEN_ATTACHMENT, MB_OK);
+  return nResult;
+}
+
+BOOL CNewsDoc::SaveAttachment(CGroupEntry* pEntry, CArticleHeader* pHeader) {
+  CNewsGroupItem* pItem = GetGroupItem(pEntry);
+  if (!pItem || !pHeader || !pHeader->TestFlag(HDR_ATTACHMENT)) return FALSE;
+  NewsStoreNotes notes;
+  CString source;
+  if (!pItem->FindAttachment(pHeader, source, &notes)) {
+    TellGroupNotes(notes);
+    return FALSE;
+  }
+  const CString name = pHeader->GetAttachmentName();
+  const int dot = name.ReverseFind('.');
+  const CString ext = dot >= 0 ? name.Mid(dot + 1) : CString();
+  // One file type, shown as "File Type  (*.gif)".
+  const CString pattern = ext.IsEmpty() ? CString("*") : "*." + ext;
+  CString filter;
+  filter.Format("%s  (*.%s)|%s||", AfxLoadString(IDS_NEWS_FILE_TYPE).c_str(), ext.c_str(), pattern.c_str());
+  CFileDialog dlg(FALSE, ext.IsEmpty() ? nullptr : ext.c_str(), name,
+                  OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_NOCHANGEDIR, filter);
+  const CString title = AfxLoadString(IDS_NEWS_SAVE_ATTACHMENT);
+  dlg.m_ofn.lpstrTitle = title;
+  dlg.m_ofn.lpstrInitialDir = m_strAttachmentDir;
+  if (dlg.DoModal() != IDOK) return FALSE;
+  if (pItem->CopyAttachment(pHeader, dlg.GetPathName())) return TRUE;
+  AfxMessageBox(IDS_NEWS_CANNOT_SAVE_ATTACHMENT, MB_OK | MB_ICONSTOP);
+  return FALSE;
 }

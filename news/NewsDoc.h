@@ -1,38 +1,28 @@
 #pragma once
 // CNewsDoc: the one document behind every news window. It owns the news
 // store under the news directory (the data directory followed by "NEWS"):
+// the group list, the group records and their files are its store base
+// (news/store/NewsGroupStore.h), which tells the user nothing; where a store
+// step fails or finds damage, the document says it (news/StoreMessages.h).
+// It also holds the [News] settings and the News Preferences command.
 //
-//   NEWSGRPS.LST  every group the server offers: DWORD 300000, DWORD count,
-//                 the list time "YYMMDD HHMMSS GMT" and a NUL (18 bytes),
-//                 1024 zero bytes, then per group a WORD length and the name.
-//   NG.LST        a copy of NEWSGRPS.LST made after each good write, kept
-//                 read-only between writes; a missing or damaged list is
-//                 restored from it.
-//   NEWSGRPS.DAT  the group records (news/NewsGroupMap.h), and per group its
-//                 header, article and kill files (news/NewsGroupItem.h).
-//
-// The all-groups list is kept sorted by the bytes of the names; its entries'
-// addresses identify the groups for the windows, tasks and records. The
-// operations are called by the news windows on the program's one thread;
-// those that show a dialog or pump messages say so.
+// The operations are called by the news windows on the program's one
+// thread; those that show a dialog or pump messages say so.
 
 #include <memory>
-#include <string_view>
 #include <vector>
 
-#include "news/NewsGroupMap.h"
 #include "news/store/ArticleHeader.h"
 #include "news/store/GroupEntry.h"
+#include "news/store/NewsGroupStore.h"
 #include "platform/core/String.h"
 #include "platform/gdi/GdiTypes.h"
 #include "platform/ui/Doc.h"
 
-class CMapStringToPtr;
 class CNewsPropertySheet;
 class CMemStream;
 class CNewsGroupItem;
 class CNewsWindowLinks;
-class CSortedStringList;
 
 // The command of the News Preferences sheet.
 #define ID_NEWS_PREFERENCES 40001
@@ -48,7 +38,7 @@ struct CNewsFont {
   friend bool operator==(const CNewsFont&, const CNewsFont&) = default;
 };
 
-class CNewsDoc : public CDocument {
+class CNewsDoc : public CDocument, public CNewsGroupStore {
   DECLARE_DYNCREATE(CNewsDoc)
 
  public:
@@ -63,22 +53,8 @@ class CNewsDoc : public CDocument {
     hintGroupFont = 11,
   };
 
-  static constexpr DWORD kListMagic = 300000;
-  static constexpr int kListTimeSize = 18;
-  static constexpr DWORD kMaxGroupId = 9999999;
-
-  // LoadGroupList results.
-  enum : int { kListOk = 0, kListMissing = -1, kListNoMemory = -2, kListDamaged = -3 };
-
   CNewsDoc();
   ~CNewsDoc() override;
-
-  const CString& GetNewsDir() const { return m_strNewsDir; }
-  // A file of the news directory.
-  CString GetNewsPath(const char* pszName) const;
-  // Points the store (and the default attachment folder, ATTACHM in it) at
-  // another directory (tests); the stores are not read.
-  void SetNewsDir(const CString& strDir);
 
   // Document ----------------------------------------------------------------
 
@@ -125,76 +101,22 @@ class CNewsDoc : public CDocument {
   // Attachments -------------------------------------------------------------
 
   // Decodes the attachment of the header (CNewsGroupItem::DecodeAttachment),
-  // -1 when the group has no record.
+  // asking before a file of its name is replaced, telling what went wrong
+  // and opening the decoded file by its kind; -1 when the group has no
+  // record.
   int DecodeAttachment(CGroupEntry* pEntry, CArticleHeader* pHeader, CArticleHeaderRefs& out);
-  // Copies the decoded attachment to a place the user picks; FALSE without
-  // a record.
+  // Copies the decoded attachment to a place the user picks in the save
+  // dialog. FALSE without a record or an attachment, when the file is gone
+  // (said, and the header's attachment forgotten), on Cancel, or when the
+  // copy failed (said).
   BOOL SaveAttachment(CGroupEntry* pEntry, CArticleHeader* pHeader);
 
-  // All-groups list ---------------------------------------------------------
+  // All-groups list and group records (the store's, news/store/NewsGroupStore.h)
 
-  // Reads NEWSGRPS.DAT, then NEWSGRPS.LST; when the list was read, rebuilds
-  // the subscribed list. The result of LoadGroupList.
+  // Reads NEWSGRPS.DAT (telling the user when it was damaged), then
+  // NEWSGRPS.LST; when the list was read, rebuilds the subscribed list. The
+  // result of LoadGroupList.
   int LoadGroups();
-  // Replaces the all-groups list with NEWSGRPS.LST's, linking each group
-  // record to its entry and dropping the records of groups no longer listed
-  // (their files stay). A missing list is restored from NG.LST; a damaged
-  // one is set aside as NEWSGRPS.LST.bad and restored once per good save.
-  int LoadGroupList();
-  int RestoreGroupList();
-  // Writes the list and its stored time to NEWSGRPS.LST, then NG.LST.
-  // FALSE when the list could not be written.
-  BOOL SaveGroupList();
-  // Writes a server listing with the current time (pList is freed, also on
-  // failure). Names are written once each.
-  BOOL WriteGroupList(CSortedStringList* pList);
-  // "YYMMDD HHMMSS GMT" of the current time into a buffer of 18 bytes.
-  static void FormatListTime(char* pszBuffer);
-  // Adds a NEWGROUPS listing to the list file (pNew is freed; names already
-  // listed are not written twice). FALSE when it held no names. The caller
-  // reloads with LoadGroups.
-  BOOL MergeNewGroups(CSortedStringList* pNew);
-  // The entry of the name, or null; *pIndex receives its position or the
-  // position it would take. A binary search.
-  CGroupEntry* FindGroup(const char* pszName, int* pIndex) const;
-  // The entry of the name, added in its place when missing (the list then
-  // needs saving). Null for an empty name or one longer than 65535 bytes.
-  CGroupEntry* AddGroup(const char* pszName);
-  // Removes the groups whose names are keys of the map, with their records
-  // and files.
-  void RemoveGroups(const CMapStringToPtr& names);
-  void FreeGroupList();
-  int GetGroupCount() const { return static_cast<int>(m_groups.size()); }
-  CGroupEntry* GetGroupAt(int nIndex) const { return m_groups[static_cast<size_t>(nIndex)].get(); }
-  const char* GetListTime() const { return m_szListTime; }
-  void SetListModified(BOOL bModified = TRUE) { m_bListModified = bModified; }
-  BOOL IsListModified() const { return m_bListModified; }
-
-  // Group records -----------------------------------------------------------
-
-  CNewsGroupItem* GetGroupItem(const CGroupEntry* pEntry) const;
-  CNewsGroupMap& GetGroupMap() { return m_groupMap; }
-  // Subscribes or unsubscribes; the new subscribed flag, or 0.
-  int ToggleSubscription(CGroupEntry* pEntry);
-  // The next free group id (none of a<id>, a<id>.art and a<id>.KIL exists),
-  // or 0 when none is free.
-  DWORD NewGroupId();
-  DWORD GetLastGroupId() const { return m_nLastGroupId; }
-  void SetLastGroupId(DWORD nId) { m_nLastGroupId = nId; }
-  // The record has an id and a<id> exists (else its header count becomes 0).
-  BOOL CheckHeaderFile(CNewsGroupItem* pItem);
-  void InsertSubscribed(CNewsGroupItem* pItem);
-  void RemoveSubscribed(CNewsGroupItem* pItem);
-  CGroupEntry* FindSubscribed(const char* pszName, int* pIndex) const;
-  int GetSubscribedCount() const { return static_cast<int>(m_subscribed.size()); }
-  CNewsGroupItem* GetSubscribedAt(int nIndex) const { return m_subscribed[static_cast<size_t>(nIndex)]; }
-  // Appends the entry of every subscribed record, in the map's order.
-  void GetSubscribedEntries(std::vector<CGroupEntry*>& entries) const;
-  void BuildSubscribedList();
-  // Writes NEWSGRPS.DAT when the records changed.
-  void SaveGroups();
-  void SetGroupsModified(BOOL bModified = TRUE) { m_bGroupsModified = bModified; }
-  BOOL IsGroupsModified() const { return m_bGroupsModified; }
 
   // Headers -----------------------------------------------------------------
 
@@ -241,11 +163,12 @@ class CNewsDoc : public CDocument {
   const char* GetArticleTextBuffer(CGroupEntry* pEntry) const;
   DWORD GetArticleTextLength(CGroupEntry* pEntry) const;
   void DeleteArticles(CGroupEntry* pEntry, const CArticleNumberMap& articles);
-  // Shows the group's kill list dialog.
+  // Shows the group's kill list dialog (making the group's record and id
+  // when it has none); OK saves the lists.
   void EditKillFile(CGroupEntry* pEntry);
 
-  // Settings ([News] keys; the defaults until read). The panes and the post
-  // window read them directly.
+  // Settings ([News] keys; the defaults until read; those the store acts on
+  // are its own). The panes and the post window read them directly.
   BOOL m_bExpandThreads = FALSE;
   BOOL m_bShowQuotedText = TRUE;
   BOOL m_bShowSubscribedGroups = FALSE;
@@ -255,12 +178,8 @@ class CNewsDoc : public CDocument {
   CNewsFont m_fontHeaders;
   CNewsFont m_fontBody;
   int m_nBodyFontPoints = 100;  // tenths of a point
-  int m_nMaintenanceType = 2;   // 0 all, 1 without body, 2 older than days, else none
-  int m_nMaintenanceDays = 14;
   int m_nHeaderPromptType = 1;  // 0 always ask, 1 above the count, 2 never
   int m_nHeaderPromptCount = 400;
-  BOOL m_bMarkHeadersRead = TRUE;
-  CString m_strAttachmentDir;  // decoded attachments
   BOOL m_bIncludeSignature = FALSE;
   CString m_strSignature;  // the bytes of QVSIGN
 
@@ -277,24 +196,6 @@ class CNewsDoc : public CDocument {
   void ReadFont(const char* pszPrefix, CNewsFont& font, int nDefaultPoints, int nPixelsPerInch);
   void WriteFont(const char* pszPrefix, const CNewsFont& font);
 
-  // The list file's bytes for the names, with the given time.
-  template <typename Names>
-  static std::string ListFileBytes(const Names& names, const char* pszTime);
-  // Writes NEWSGRPS.LST and NG.LST; FALSE when the list could not be written.
-  BOOL WriteListFiles(const std::string& bytes);
-  int ParseGroupList(std::string_view bytes);
-  CNewsGroupItem* NewRecord(CGroupEntry* pEntry);
-
-  std::vector<std::unique_ptr<CGroupEntry>> m_groups;
-  CNewsGroupMap m_groupMap;
-  BOOL m_bListModified = FALSE;
-  BOOL m_bGroupsModified = FALSE;
-  BOOL m_bRestoring = FALSE;
-  CString m_strNewsDir;
-  DWORD m_nLastGroupId = 0;
-  char m_szListTime[kListTimeSize] = {};
-  // Subscribed records in name order; not owned.
-  std::vector<CNewsGroupItem*> m_subscribed;
   // Lives as long as the document, so code that pumps messages can tell
   // whether the document went meanwhile.
   std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);

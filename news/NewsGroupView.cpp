@@ -8,10 +8,10 @@
 
 #include "news/ArticleHeaderView.h"
 #include "news/NewsDoc.h"
-#include "news/NewsGroupItem.h"
 #include "news/NewsMDIChildWnd.h"
 #include "news/NewsView.h"
 #include "news/NewsViewStrings.h"
+#include "news/store/NewsGroupItem.h"
 #include "news/store/NewsStrings.h"
 #include "platform/core/Map.h"
 #include "platform/core/StringTable.h"

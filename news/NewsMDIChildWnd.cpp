@@ -10,9 +10,9 @@
 
 #include "news/ArticleHeaderView.h"
 #include "news/NewsDoc.h"
-#include "news/NewsGroupItem.h"
 #include "news/NewsGroupView.h"
 #include "news/NewsView.h"
+#include "news/store/NewsGroupItem.h"
 #include "news/store/NewsStrings.h"
 #include "platform/core/StringTable.h"
 #include "platform/gdi/Gdi.h"

@@ -1,6 +1,5 @@
 #pragma once
 // Small text helpers of the news windows: the Date line of a posting, the
-// dates of article headers and the day count that expires old headers, the
 // address and the name in a From value, opening a decoded attachment, and
 // the profile writers of the news settings. (Colour settings are read with
 // ColorFromString, shell/ColorText.h.)
@@ -14,21 +13,6 @@
 // "Mon, 02 Feb 1998 10:20:30 GMT" of the current time, into a buffer of at
 // least 32 bytes.
 void FormatRfc822Date(char* pszOut);
-
-// The date of a Date header value in any of the layouts servers write:
-// "Tue, 03 Feb 1998 12:00:00 GMT", "3 Feb 1998 12:00 GMT" and
-// "Wed Jan 07 12:00:00 1998". Two-digit years are those of RFC 5322 §4.3:
-// 00-49 are 2000-2049, 50-99 are 1950-1999; a three-digit year adds 1900.
-// Returns the day (1-31), and fills year, month (1-12) and day; 0, the
-// outputs untouched, when the value holds no whole date.
-int ParseArticleDate(const char* pszValue, int& nYear, int& nMonth, int& nDay);
-
-// Today's date in local time.
-void GetToday(int& nYear, int& nMonth, int& nDay);
-
-// Days from the second date to the first (negative when the first is
-// earlier), in the Gregorian calendar.
-long DaysBetween(int nYear1, int nMonth1, int nDay1, int nYear2, int nMonth2, int nDay2);
 
 // The mail address of a From value: "jd" of "Jane Doe <jd>" and of
 // "jd (Jane Doe)"; the whole value when it has neither form. pszOut holds at

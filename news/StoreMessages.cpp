@@ -6,6 +6,7 @@
 #include "news/store/NewsStoreResult.h"
 #include "news/store/NewsStrings.h"
 #include "news/store/PostNewsStrings.h"
+#include "platform/core/Home.h"
 #include "platform/core/StringTable.h"
 #include "platform/ui/MessageBox.h"
 
@@ -74,4 +75,71 @@ BOOL CheckPostingHeader(const char* pszName, const CString& strValue) {
   text.Format(AfxLoadString(IDS_POST_HEADER_LINE_BREAK).c_str(), pszName);
   AfxMessageBox(text, MB_OK | MB_ICONSTOP);
   return FALSE;
+}
+
+namespace {
+
+void TellGroupNote(const NewsStoreResult& note) {
+  switch (note.status) {
+    case NewsStoreStatus::GroupsDamaged: {
+      CString text;
+      text.Format(AfxLoadString(IDS_NEWS_GROUPS_FILE_DAMAGED).c_str(), note.strFile.c_str());
+      AfxShowMessageBox(nullptr, text, nullptr, MB_OK | MB_ICONSTOP, IDS_NEWS_GROUPS_FILE_DAMAGED);
+      break;
+    }
+    case NewsStoreStatus::HeadersDamaged: {
+      CString text;
+      text.Format(AfxLoadString(IDS_NEWS_HEADER_FILE_DAMAGED), note.strName.c_str(),
+                  AfxPathBaseName(note.strFile).c_str());
+      AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+      break;
+    }
+    case NewsStoreStatus::KillListDamaged:
+      AfxMessageBox(IDS_NEWS_CANNOT_READ_FILTER_FILE, MB_OK | MB_ICONSTOP);
+      break;
+    case NewsStoreStatus::BodyMissing:
+      AfxMessageBox(IDS_NEWS_ARTICLE_NOT_ON_DISK, MB_OK);
+      break;
+    case NewsStoreStatus::BodyCutShort:
+      AfxMessageBox(IDS_NEWS_INCOMPLETE_ARTICLE, MB_OK);
+      break;
+    case NewsStoreStatus::BodyNotInStore:
+      AfxMessageBox(IDS_NEWS_CANNOT_FIND_ARTICLE, MB_OK | MB_ICONSTOP);
+      break;
+    case NewsStoreStatus::BodyUnreadable:
+      AfxMessageBox(IDS_NEWS_CANNOT_RETRIEVE_ARTICLE, MB_OK | MB_ICONSTOP);
+      break;
+    case NewsStoreStatus::NoMemory:
+      AfxMessageBox(IDS_NEWS_CANNOT_CREATE_THREADS, MB_OK | MB_ICONSTOP);
+      break;
+    case NewsStoreStatus::NoAttachmentFolder:
+      AfxMessageBox(IDS_NEWS_CANNOT_CREATE_ATTACHMENT_DIR, MB_OK | MB_ICONSTOP);
+      break;
+    case NewsStoreStatus::NoSubject:
+      AfxMessageBox(IDS_NEWS_NO_SUBJECT, MB_OK | MB_ICONSTOP);
+      break;
+    case NewsStoreStatus::NoTempName:
+      AfxMessageBox(IDS_NEWS_TEMP_NAME_FAILED, MB_OK);
+      break;
+    case NewsStoreStatus::NoAttachment:
+      AfxMessageBox(IDS_NEWS_NO_ATTACHMENT, MB_OK | MB_ICONSTOP);
+      break;
+    case NewsStoreStatus::PartsMissing:
+      AfxMessageBox(IDS_NEWS_CANNOT_FIND_ALL_PARTS, MB_OK | MB_ICONSTOP);
+      break;
+    case NewsStoreStatus::CannotDecode:
+      AfxMessageBox(IDS_NEWS_CANNOT_DECODE_ATTACHMENT, MB_OK | MB_ICONSTOP);
+      break;
+    case NewsStoreStatus::AttachmentGone:
+      AfxMessageBox(IDS_NEWS_CANNOT_FIND_ATTACHMENT, MB_OK | MB_ICONSTOP);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void TellGroupNotes(const NewsStoreNotes& notes) {
+  for (const NewsStoreResult& note : notes) TellGroupNote(note);
 }

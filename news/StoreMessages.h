@@ -4,12 +4,12 @@
 // (news/store/NewsStoreResult.h), these decide what the user sees.
 
 #include "news/store/NewsFiles.h"
+#include "news/store/NewsStoreResult.h"
 #include "platform/core/List.h"
 #include "platform/core/String.h"
 #include "platform/core/WinTypes.h"
 
 class CNewsOutBoxItem;
-struct NewsStoreResult;
 
 // After SplitEncodedFile failed: "Cannot encode empty file.", "Cannot
 // create a temporary file." or the part file's message; nothing for a work
@@ -32,3 +32,9 @@ NewsArchiveRead OpenOutboxList(const char* pszPath, CObList& items, const char* 
 // The header values a posting carries must stay on their line: FALSE, after
 // telling the user which line it is, when a value holds CR, LF or NUL.
 BOOL CheckPostingHeader(const char* pszName, const CString& strValue);
+
+// What a call on the group records met, each in its own box in the order
+// met: damaged files set aside (NEWSGRPS.DAT, a group's headers, its kill
+// list), bodies not on disk or cut short, threads that ran out of memory,
+// and the steps of decoding an attachment.
+void TellGroupNotes(const NewsStoreNotes& notes);

@@ -286,6 +286,11 @@ long long AfxGetFileSize(std::FILE* pFile) {
   return static_cast<long long>(st.st_size);
 }
 
+BOOL AfxTruncateFile(std::FILE* pFile, long long nSize) {
+  if (!pFile || nSize < 0) return FALSE;
+  return ::ftruncate(::fileno(pFile), static_cast<off_t>(nSize)) == 0 ? TRUE : FALSE;
+}
+
 BOOL AfxWriteFileAtomic(const char* pszPath, const void* pData, size_t nLength, AfxFileMode mode) {
   CAtomicFileWriter w(pszPath, mode);
   return w.Open() && w.Write(pData, nLength) && w.Commit();

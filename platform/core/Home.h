@@ -86,6 +86,10 @@ uint64_t AfxGetDiskFreeSpace(const char* pszPath);
 // Bytes in the file an open stream reads or writes (what a write not yet
 // flushed adds is not counted); -1 when it cannot be told.
 long long AfxGetFileSize(std::FILE* pFile);
+// Cuts the file an open stream writes back to nSize bytes (flush the stream
+// first): an append that failed halfway leaves no partial record. FALSE
+// when it could not be cut.
+BOOL AfxTruncateFile(std::FILE* pFile, long long nSize);
 
 // The permission bits a replaced file gets: KeepMode keeps those of the file
 // it replaces (a new file, or one that replaces a symbolic link, is the

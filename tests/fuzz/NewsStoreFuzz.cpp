@@ -12,7 +12,7 @@
 
 #include "net/MemStream.h"
 #include "news/NewsDoc.h"
-#include "news/NewsGroupItem.h"
+#include "news/store/NewsGroupItem.h"
 #include "platform/core/Home.h"
 #include "platform/ui/MessageBoxScript.h"
 #include "shell/Globals.h"

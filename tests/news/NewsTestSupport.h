@@ -8,9 +8,9 @@
 #include <string>
 
 #include "news/NewsDoc.h"
-#include "news/NewsGroupItem.h"
 #include "news/store/ArticleHeader.h"
 #include "news/store/GroupEntry.h"
+#include "news/store/NewsGroupItem.h"
 #include "platform/ui/MessageBoxScript.h"
 #include "tests/support/Fixtures.h"
 

@@ -2,6 +2,7 @@
 // opening a file by its kind, and the profile writers.
 
 #include "news/NewsText.h"
+#include "news/store/ArticleDate.h"
 #include "platform/core/Profile.h"
 #include "platform/core/Time.h"
 #include "shell/Globals.h"

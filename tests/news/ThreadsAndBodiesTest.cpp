@@ -1,9 +1,14 @@
 // Threading, the article text, bodies deleted from the article file, flags
 // changed in memory and in the file, and the kill list dialog.
 
+#include <functional>
+
 #include "net/MemStream.h"
 #include "news/NewsWindowLinks.h"
+#include "news/store/NewsFiles.h"
+#include "news/store/NewsStoreResult.h"
 #include "news/store/NewsStrings.h"
+#include "platform/core/Home.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/ListBox.h"
 #include "tests/news/NewsTestSupport.h"
@@ -117,11 +122,11 @@ TEST_F(ThreadsAndBodiesTest, ArticleTextOfStoredAndMissingBodies) {
 
   // A body the file no longer holds: said once, then offered for download.
   other->m_dwFlags = HDR_HASBODY;
-  EXPECT_FALSE(item->GetArticleText(other));
+  EXPECT_FALSE(doc->GetArticleText(other, Group("alt.test")));
   EXPECT_EQ(Shown(), std::vector<std::string>{"Article not available on disk."});
   EXPECT_FALSE(other->TestFlag(HDR_HASBODY));
   EXPECT_TRUE(item->IsModified());
-  EXPECT_FALSE(item->GetArticleText(other));
+  EXPECT_FALSE(doc->GetArticleText(other, Group("alt.test")));
   EXPECT_EQ(Shown().size(), 1u);
   EXPECT_FALSE(item->ExtractArticle(other, extracted.c_str()));
 }
@@ -131,9 +136,86 @@ TEST_F(ThreadsAndBodiesTest, CutShortArticleFile) {
   Store(1, "Subject: A\r\n\r\nbody\r\n.\r\n");
   std::string art = Read("a1.art");
   Write("a1.art", art.substr(0, art.size() - 6));
-  EXPECT_TRUE(item->GetArticleText(item->m_headers[0].get()));
+  EXPECT_TRUE(doc->GetArticleText(item->m_headers[0].get(), Group("alt.test")));
   EXPECT_EQ(Shown(), std::vector<std::string>{"Incomplete article on disk."});
   EXPECT_STREQ(item->GetArticleTextBuffer(), "Subject: A\r\n\r\nbod");
+}
+
+// The records tell nothing themselves: each call notes what it met, in the
+// order met, and the document says it.
+TEST_F(ThreadsAndBodiesTest, RecordsNoteWhatTheyMeet) {
+  struct Case {
+    const char* what;
+    std::function<void(CNewsGroupItem&, NewsStoreNotes&)> call;
+    std::vector<NewsStoreStatus> notes;
+  } cases[] = {
+      {"a body the file does not hold",
+       [](CNewsGroupItem& item, NewsStoreNotes& notes) {
+         item.m_headers[1]->m_dwFlags = HDR_HASBODY;
+         EXPECT_FALSE(item.GetArticleText(item.m_headers[1].get(), &notes));
+       },
+       {NewsStoreStatus::BodyMissing}},
+      {"a body cut short",
+       [this](CNewsGroupItem& item, NewsStoreNotes& notes) {
+         const std::string art = Read("a1.art");
+         Write("a1.art", art.substr(0, art.size() - 6));
+         EXPECT_TRUE(item.GetArticleText(item.m_headers[0].get(), &notes));
+       },
+       {NewsStoreStatus::BodyCutShort}},
+      {"a part's body the file does not hold",
+       [this](CNewsGroupItem& item, NewsStoreNotes& notes) {
+         item.m_headers[1]->m_dwFlags = HDR_HASBODY;
+         EXPECT_FALSE(item.ExtractArticle(item.m_headers[1].get(), tmp.File("x").c_str(), &notes));
+       },
+       {NewsStoreStatus::BodyNotInStore}},
+      {"a stored body read whole",
+       [this](CNewsGroupItem& item, NewsStoreNotes& notes) {
+         EXPECT_TRUE(item.GetArticleText(item.m_headers[0].get(), &notes));
+         EXPECT_TRUE(item.ExtractArticle(item.m_headers[0].get(), tmp.File("x").c_str(), &notes));
+       },
+       {}},
+      {"damaged headers, then a damaged kill list, in one merge",
+       [this](CNewsGroupItem& item, NewsStoreNotes& notes) {
+         item.FreeAll();
+         Write("a1", "damaged");
+         Write("a1.KIL", "\x05\x00");
+         EXPECT_TRUE(
+             item.MergeSpool(Spool("XOVER\r\n3\tNew\tjo\td\t<3@x>\t\t10\t2\r\n.\r\n").c_str(), &notes));
+       },
+       {NewsStoreStatus::HeadersDamaged, NewsStoreStatus::KillListDamaged}},
+  };
+  for (const Case& c : cases) {
+    CNewsGroupItem* item = Loaded(Headers({{1, "Stored"}, {2, "Other"}}));
+    Store(1, "Subject: Stored\r\n\r\nbody\r\n.\r\n");
+    NewsStoreNotes notes;
+    c.call(*item, notes);
+    std::vector<NewsStoreStatus> statuses;
+    for (const NewsStoreResult& note : notes) statuses.push_back(note.status);
+    EXPECT_EQ(statuses, c.notes) << c.what;
+    EXPECT_TRUE(Shown().empty()) << c.what;
+    if (!notes.empty() && notes[0].status == NewsStoreStatus::HeadersDamaged) {
+      EXPECT_EQ(notes[0].strName, "alt.test");
+      EXPECT_EQ(AfxPathBaseName(notes[0].strFile), "a1.bad");
+      EXPECT_EQ(Read("a1.bad"), "damaged");
+    }
+    boxes->Clear();
+    item->FreeAll();
+    RemoveNewsFile(NewsFile("a1.bad").c_str());
+    RemoveNewsFile(NewsFile("a1.KIL.bad").c_str());
+    RemoveNewsFile(NewsFile("a1.KIL").c_str());
+    RemoveNewsFile(NewsFile("a1.art").c_str());
+    Group("alt.test")->m_nUseCount = 0;
+  }
+
+  // The document says a damaged header file when it reads the group.
+  CNewsGroupItem* item = Loaded(Headers({{1, "Stored"}}));
+  item->FreeAll();
+  Write("a1", "damaged");
+  doc->ReloadGroup(Group("alt.test"));
+  EXPECT_EQ(Shown(),
+            std::vector<std::string>{"The article headers of [alt.test] are damaged. They are kept as "
+                                     "a1.bad and will be downloaded again."});
+  EXPECT_TRUE(item->m_headers.empty());
 }
 
 TEST_F(ThreadsAndBodiesTest, DeletingArticles) {

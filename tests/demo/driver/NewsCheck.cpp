@@ -8,7 +8,7 @@
 #include "net/NntpClient.h"
 #include "net/SortedStringList.h"
 #include "news/NewsDoc.h"
-#include "news/NewsGroupItem.h"
+#include "news/store/NewsGroupItem.h"
 #include "platform/core/Home.h"
 #include "platform/ui/Wnd.h"
 #include "shell/Globals.h"

@@ -119,8 +119,13 @@ TEST(Home, FileSizeOfAnOpenStream) {
   std::fputs("678", f);
   std::fflush(f);
   EXPECT_EQ(AfxGetFileSize(f), 8) << "what was flushed counts";
+  EXPECT_TRUE(AfxTruncateFile(f, 5));
+  EXPECT_EQ(AfxGetFileSize(f), 5) << "cut back";
+  EXPECT_FALSE(AfxTruncateFile(f, -1));
   std::fclose(f);
+  EXPECT_EQ(ReadFileBytes(dir.File("five")), "12345");
   EXPECT_EQ(AfxGetFileSize(nullptr), -1);
+  EXPECT_FALSE(AfxTruncateFile(nullptr, 0));
 }
 
 TEST(Home, DefaultsCopiedWithoutOverwriting) {

@@ -5,9 +5,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "news/NewsGroupItem.h"
-#include "news/store/NewsStrings.h"
-#include "platform/ui/MessageBox.h"
+#include "news/store/NewsGroupItem.h"
 
 namespace {
 
@@ -20,7 +18,7 @@ std::string_view FirstReference(const CArticleHeader& h) {
 
 }  // namespace
 
-void CNewsGroupItem::BuildThreads() {
+void CNewsGroupItem::BuildThreads(NewsStoreNotes* pNotes) {
   FreeThreads();
   try {
     // The keys are views of the headers' own texts, which outlive the maps.
@@ -74,6 +72,6 @@ void CNewsGroupItem::BuildThreads() {
     m_threads.shrink_to_fit();
   } catch (const std::bad_alloc&) {
     // The threads made so far stay.
-    AfxMessageBox(IDS_NEWS_CANNOT_CREATE_THREADS, MB_OK | MB_ICONSTOP);
+    AddNewsStoreNote(pNotes, NewsStoreStatus::NoMemory);
   }
 }

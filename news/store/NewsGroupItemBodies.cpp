@@ -7,17 +7,13 @@
 #include <new>
 #include <string>
 
-#include "news/NewsDialogs.h"
-#include "news/NewsDoc.h"
-#include "news/NewsGroupItem.h"
 #include "news/store/GroupEntry.h"
 #include "news/store/NewsFiles.h"
-#include "news/store/NewsStrings.h"
+#include "news/store/NewsGroupItem.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/File.h"
 #include "platform/core/Home.h"
-#include "platform/ui/MessageBox.h"
 
 namespace {
 
@@ -102,7 +98,7 @@ BOOL CNewsGroupItem::FindArticleInStore(DWORD nArticle, std::FILE* pFile) {
   }
 }
 
-BOOL CNewsGroupItem::GetArticleText(CArticleHeader* pHeader) {
+BOOL CNewsGroupItem::GetArticleText(CArticleHeader* pHeader, NewsStoreNotes* pNotes) {
   if (!pHeader) return FALSE;
   if (pHeader->TestFlag(HDR_HASBODY)) {
     std::FILE* f = std::fopen(GetArticlePath(), "rb");
@@ -114,12 +110,12 @@ BOOL CNewsGroupItem::GetArticleText(CArticleHeader* pHeader) {
     bool bFound = f && FindArticleInStore(pHeader->m_nArticle, f) && ReadRecordText(f, stored, bComplete);
     if (f) std::fclose(f);
     if (!bFound) {
-      AfxMessageBox(IDS_NEWS_ARTICLE_NOT_ON_DISK, MB_OK);
+      AddNewsStoreNote(pNotes, NewsStoreStatus::BodyMissing, GetArticlePath());
       pHeader->ClearFlag(HDR_HASBODY);
       m_bModified = TRUE;
       return FALSE;
     }
-    if (!bComplete) AfxMessageBox(IDS_NEWS_INCOMPLETE_ARTICLE, MB_OK);
+    if (!bComplete) AddNewsStoreNote(pNotes, NewsStoreStatus::BodyCutShort, GetArticlePath());
     try {
       SetArticleText(Unstuffed(stored));
     } catch (const std::bad_alloc&) {
@@ -152,13 +148,13 @@ BOOL CNewsGroupItem::GetArticleText(CArticleHeader* pHeader) {
   return FALSE;
 }
 
-BOOL CNewsGroupItem::ExtractArticle(CArticleHeader* pHeader, const char* pszPath) {
+BOOL CNewsGroupItem::ExtractArticle(CArticleHeader* pHeader, const char* pszPath, NewsStoreNotes* pNotes) {
   if (!pHeader || !pHeader->TestFlag(HDR_HASBODY)) return FALSE;
   std::FILE* f = std::fopen(GetArticlePath(), "rb");
   if (!f) return FALSE;
   if (!FindArticleInStore(pHeader->m_nArticle, f)) {
     std::fclose(f);
-    AfxMessageBox(IDS_NEWS_CANNOT_FIND_ARTICLE, MB_OK | MB_ICONSTOP);
+    AddNewsStoreNote(pNotes, NewsStoreStatus::BodyNotInStore, GetArticlePath());
     return FALSE;
   }
   std::string stored;
@@ -166,7 +162,7 @@ BOOL CNewsGroupItem::ExtractArticle(CArticleHeader* pHeader, const char* pszPath
   bool bRead = ReadRecordText(f, stored, bComplete);
   std::fclose(f);
   if (!bRead) {
-    AfxMessageBox(IDS_NEWS_CANNOT_RETRIEVE_ARTICLE, MB_OK | MB_ICONSTOP);
+    AddNewsStoreNote(pNotes, NewsStoreStatus::BodyUnreadable, GetArticlePath());
     return FALSE;
   }
   if (!bComplete) return FALSE;
@@ -179,7 +175,7 @@ BOOL CNewsGroupItem::ExtractArticle(CArticleHeader* pHeader, const char* pszPath
 }
 
 void CNewsGroupItem::RemoveArticleBodies(const CArticleNumberMap& articles) {
-  if (m_nGroupId == 0 || !m_pDoc) return;
+  if (m_nGroupId == 0 || !m_pStore) return;
   const CString path = GetArticlePath();
   std::FILE* in = std::fopen(path, "rb");
   if (!in) return;
@@ -251,8 +247,8 @@ void CNewsGroupItem::DeleteArticles(const CArticleNumberMap& articles) {
   m_bModified = TRUE;
 }
 
-void CNewsGroupItem::ReadKillFile(CStringArray& subjects, CStringArray& authors) {
-  if (m_nGroupId == 0 || !m_pDoc) return;
+void CNewsGroupItem::ReadKillFile(CStringArray& subjects, CStringArray& authors, NewsStoreNotes* pNotes) {
+  if (m_nGroupId == 0 || !m_pStore) return;
   const CString path = GetKillPath();
   NewsArchiveRead result = LoadNewsArchive(path, 4096, [&](CArchive& ar) {
     subjects.Serialize(ar);
@@ -261,36 +257,20 @@ void CNewsGroupItem::ReadKillFile(CStringArray& subjects, CStringArray& authors)
   if (result != NewsArchiveRead::Damaged) return;
   subjects.RemoveAll();
   // Kept, so that saving the list again cannot lose what it still holds.
-  TRACE("news: %s is damaged; kept as %s\n", path.c_str(), SetNewsFileAside(path).c_str());
-  AfxMessageBox(IDS_NEWS_CANNOT_READ_FILTER_FILE, MB_OK | MB_ICONSTOP);
+  const CString aside = SetNewsFileAside(path);
+  TRACE("news: %s is damaged; kept as %s\n", path.c_str(), aside.c_str());
+  AddNewsStoreNote(pNotes, NewsStoreStatus::KillListDamaged, aside, m_pEntry ? m_pEntry->GetName() : "");
 }
 
-void CNewsGroupItem::WriteKillFile(const CStringArray& subjects, const CStringArray& authors) {
-  if (!m_pDoc) return;
+BOOL CNewsGroupItem::WriteKillFile(const CStringArray& subjects, const CStringArray& authors) {
+  if (!m_pStore) return TRUE;
   const CString path = GetKillPath();
   if (subjects.GetSize() == 0 && authors.GetSize() == 0) {
     RemoveNewsFile(path);
-    return;
+    return TRUE;
   }
-  BOOL bOk = SaveNewsArchive(path, [&](CArchive& ar) {
+  return SaveNewsArchive(path, [&](CArchive& ar) {
     const_cast<CStringArray&>(subjects).Serialize(ar);
     const_cast<CStringArray&>(authors).Serialize(ar);
   });
-  if (!bOk) AfxMessageBox(IDS_NEWS_CANNOT_SAVE_FILTER_FILE, MB_OK | MB_ICONSTOP);
-}
-
-BOOL CNewsGroupItem::EditKillFile() {
-  CStringArray subjects, authors;
-  if (m_nGroupId != 0) {
-    ReadKillFile(subjects, authors);
-  } else {
-    if (!m_pDoc || (m_nGroupId = m_pDoc->NewGroupId()) == 0) {
-      AfxMessageBox(IDS_NEWS_CANNOT_CREATE_FILTER_FILE, MB_OK | MB_ICONSTOP);
-      return FALSE;
-    }
-  }
-  CKillFileDlg dlg(subjects, authors, m_pEntry ? m_pEntry->GetName() : "");
-  if (dlg.DoModal() != IDOK) return FALSE;
-  WriteKillFile(dlg.m_subjects, dlg.m_authors);
-  return TRUE;
 }

@@ -1,4 +1,4 @@
-// The news document's life cycle and its settings: [News] in the profile
+// Members of CNewsDoc: its life cycle and its settings: [News] in the profile
 // file and the signature file QVSIGN in the news directory, and the News
 // Preferences command that edits them.
 
@@ -6,7 +6,6 @@
 #include <string>
 
 #include "news/NewsDoc.h"
-#include "news/NewsGroupItem.h"
 #include "news/NewsPreferences.h"
 #include "news/NewsText.h"
 #include "news/store/NewsFiles.h"
@@ -29,7 +28,6 @@ namespace {
 
 constexpr const char* kSection = "News";
 constexpr const char* kSignatureFile = "QVSIGN";
-constexpr const char* kAttachmentFolder = "ATTACHM";
 
 // The [News] key of each colour, in the document's order.
 constexpr const char* kColorKeys[CNewsDoc::colorCount] = {"BodyColor", "QuoteColor", "HeaderReadColor",
@@ -71,11 +69,6 @@ void CNewsFont::ToLogFont(LOGFONT& lf) const {
   lf.lfCharSet = ANSI_CHARSET;
   CString face = strFace.Left(LF_FACESIZE - 1);
   std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", face.c_str());
-}
-
-void CNewsDoc::SetNewsDir(const CString& strDir) {
-  m_strNewsDir = strDir;
-  m_strAttachmentDir = AfxPathJoin(m_strNewsDir, kAttachmentFolder);
 }
 
 // Document --------------------------------------------------------------------------
@@ -157,7 +150,7 @@ void CNewsDoc::ReadSettings() {
   m_nHeaderPromptType = ReadInt("HeaderPromptType", 1);
   m_nHeaderPromptCount = ReadInt("HeaderPromptCount", 400);
   m_bMarkHeadersRead = ReadInt("MarkHeadersRead", 1);
-  m_strAttachmentDir = ReadIni(kSection, "AttachmentDir", AfxPathJoin(m_strNewsDir, kAttachmentFolder), 259);
+  m_strAttachmentDir = ReadIni(kSection, "AttachmentDir", GetDefaultAttachmentDir(), 259);
 
   std::string bytes;
   m_strSignature.Empty();

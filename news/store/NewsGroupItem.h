@@ -1,9 +1,9 @@
 #pragma once
 // CNewsGroupItem: the news store's record of one group for which it holds
 // anything (a subscription, downloaded headers, stored bodies, a kill list).
-// The records live in the document's CNewsGroupMap and are saved in
+// The records live in the store's CNewsGroupMap and are saved in
 // NEWSGRPS.DAT; a record's numeric id names the group's files in the news
-// directory:
+// directory of its store (news/store/NewsStore.h):
 //
 //   a<id>      the headers: DWORD 300001, DWORD first and last article, then
 //              per header its DWORD number, WORD record length (the bytes
@@ -25,6 +25,13 @@
 // While a pane shows the group (its entry's use count is above 0) the record
 // holds the headers and their threads in memory; they go back to a<id> when
 // the record is flushed.
+//
+// A record tells the user nothing: a call that meets a damaged file or a
+// body that is not there adds a note to pNotes (when given), and the window
+// that made the call tells the user (news/StoreMessages.h). The members
+// are defined by what they serve: NewsGroupItem.cpp (the record and its
+// header file), NewsGroupItemSpool.cpp, NewsGroupItemThreads.cpp,
+// NewsGroupItemBodies.cpp and NewsGroupItemAttachments.cpp.
 
 #include <cstdio>
 #include <memory>
@@ -33,12 +40,14 @@
 #include <vector>
 
 #include "news/store/ArticleHeader.h"
+#include "news/store/NewsStoreResult.h"
+#include "news/store/UUCodec.h"
 #include "platform/core/Collections.h"
 #include "platform/core/Object.h"
 #include "platform/core/String.h"
 
 class CArchive;
-class CNewsDoc;
+class CNewsStore;
 class CSpoolReader;
 struct CGroupEntry;
 
@@ -49,7 +58,7 @@ class CNewsGroupItem : public CObject {
   static constexpr DWORD kHeaderFileMagic = 300001;
 
   CNewsGroupItem() = default;
-  CNewsGroupItem(CNewsDoc* pDoc, CGroupEntry* pEntry);
+  CNewsGroupItem(CNewsStore* pStore, CGroupEntry* pEntry);
   ~CNewsGroupItem() override;
 
   // DWORD id, BYTE subscribed, DWORD first, last and header count, DWORD 0,
@@ -57,9 +66,9 @@ class CNewsGroupItem : public CObject {
   void Serialize(CArchive& ar) override;
 
   void SetEntry(CGroupEntry* pEntry) { m_pEntry = pEntry; }
-  void SetDoc(CNewsDoc* pDoc) { m_pDoc = pDoc; }
+  void SetStore(CNewsStore* pStore) { m_pStore = pStore; }
   CGroupEntry* GetEntry() const { return m_pEntry; }
-  CNewsDoc* GetDoc() const { return m_pDoc; }
+  CNewsStore* GetStore() const { return m_pStore; }
   void SetModified(BOOL bModified) { m_bModified = bModified; }
   BOOL IsModified() const { return m_bModified; }
   // No id, not subscribed, no articles: the record says nothing.
@@ -67,7 +76,7 @@ class CNewsGroupItem : public CObject {
   // A pane shows the group: its headers are in memory.
   BOOL IsLoaded() const;
 
-  // The group's files in the news directory (empty without a document).
+  // The group's files in the news directory (empty without a store).
   CString GetHeaderPath() const { return FilePath(""); }
   CString GetArticlePath() const { return FilePath(".art"); }
   CString GetKillPath() const { return FilePath(".KIL"); }
@@ -84,8 +93,9 @@ class CNewsGroupItem : public CObject {
   enum class ReadResult { Ok, Missing, Damaged };
   // Reads the header-count records of a<id> into headers (emptied first).
   // A file that cannot be opened is Missing; a short or damaged one is
-  // Damaged, set aside as a<id>.bad, and reads as no headers.
-  ReadResult ReadHeaderFile(CArticleHeaderList& headers);
+  // Damaged, set aside as a<id>.bad (a HeadersDamaged note), and reads as
+  // no headers.
+  ReadResult ReadHeaderFile(CArticleHeaderList& headers, NewsStoreNotes* pNotes = nullptr);
   // Parses header file bytes; FALSE (headers empty) when they are short or
   // damaged. nCount records are expected.
   static BOOL ReadHeaders(std::string_view bytes, DWORD nCount, CArticleHeaderList& headers);
@@ -98,8 +108,8 @@ class CNewsGroupItem : public CObject {
   // Reads a<id> into pHeaders, or into the record's own headers when null
   // (FALSE when they are in memory already; the header count is corrected to
   // what was read). FALSE for id 0 or a file that cannot be opened (the
-  // header count is then 0).
-  BOOL LoadHeaders(CArticleHeaderList* pHeaders);
+  // header count is then 0). A damaged file reads as none (TRUE), noted.
+  BOOL LoadHeaders(CArticleHeaderList* pHeaders, NewsStoreNotes* pNotes = nullptr);
   // Positions the open header file just after the record's article number
   // (at its length field); FALSE when there is no such record.
   static BOOL FindRecordInFile(DWORD nArticle, std::FILE* pFile);
@@ -118,7 +128,7 @@ class CNewsGroupItem : public CObject {
   CArticleHeader* FindArticle(DWORD nArticle) const;
   // Sets (bSet) or clears the flags on every header of the group, in memory
   // when it is loaded, else in its file.
-  void SetFlags(DWORD dwMask, BOOL bSet);
+  void SetFlags(DWORD dwMask, BOOL bSet, NewsStoreNotes* pNotes = nullptr);
   static int SetFlagsInArray(CArticleHeaderList& headers, DWORD dwMask, BOOL bSet);
   static int MarkAllRead(CArticleHeaderList& headers);
   // Appends the headers to request (marked, not expired, not already being
@@ -138,8 +148,9 @@ class CNewsGroupItem : public CObject {
   // first) into a<id>: maintenance on the stored headers, the parse, the
   // merge by article number, the kill list. FALSE when the spool cannot be
   // read or a<id> cannot be written; the store is then as it was. The spool
-  // is deleted after a good merge.
-  BOOL MergeSpool(const char* pszSpoolPath);
+  // is deleted after a good merge. A damaged header file or kill list is
+  // noted (and read as empty).
+  BOOL MergeSpool(const char* pszSpoolPath, NewsStoreNotes* pNotes = nullptr);
   // The three spool layouts; each appends the headers it reads to result
   // in ascending article order. A line that cannot be read is skipped and
   // counted in m_nBadSpoolLines.
@@ -161,30 +172,36 @@ class CNewsGroupItem : public CObject {
 
   // Threading -------------------------------------------------------------
 
-  // Rebuilds the threads from the headers in memory.
-  void BuildThreads();
+  // Rebuilds the threads from the headers in memory. When memory runs out
+  // the threads made so far stay (a NoMemory note).
+  void BuildThreads(NewsStoreNotes* pNotes = nullptr);
 
   // Bodies and kill list --------------------------------------------------
 
   // Builds the article text buffer: the stored body without its dot-stuffing
   // and final "." line (TRUE), or a placeholder with the subject and lines
-  // (FALSE).
-  BOOL GetArticleText(CArticleHeader* pHeader);
+  // (FALSE). A body the article file no longer holds loses HDR_HASBODY
+  // (BodyMissing); one the file cuts short is shown as far as it goes
+  // (BodyCutShort).
+  BOOL GetArticleText(CArticleHeader* pHeader, NewsStoreNotes* pNotes = nullptr);
   // Positions the open article file at the record's length field.
   static BOOL FindArticleInStore(DWORD nArticle, std::FILE* pFile);
   // Writes the stored article to pszPath as it was written (dot-stuffing
-  // undone, without the final "." line).
-  BOOL ExtractArticle(CArticleHeader* pHeader, const char* pszPath);
+  // undone, without the final "." line). FALSE without a stored body; a
+  // body the article file does not hold (BodyNotInStore) or whose record
+  // cannot be read (BodyUnreadable) is noted.
+  BOOL ExtractArticle(CArticleHeader* pHeader, const char* pszPath, NewsStoreNotes* pNotes = nullptr);
   // Rewrites a<id>.art without the articles of the map; their headers lose
   // HDR_HASBODY once the new file is in place.
   void RemoveArticleBodies(const CArticleNumberMap& articles);
   // Deletes the articles from the threads, the article file and the headers
   // in memory.
   void DeleteArticles(const CArticleNumberMap& articles);
-  void ReadKillFile(CStringArray& subjects, CStringArray& authors);
-  void WriteKillFile(const CStringArray& subjects, const CStringArray& authors);
-  // The kill list dialog; TRUE when it was closed with OK (and saved).
-  BOOL EditKillFile();
+  // A damaged kill list is set aside and read as empty (KillListDamaged).
+  void ReadKillFile(CStringArray& subjects, CStringArray& authors, NewsStoreNotes* pNotes = nullptr);
+  // Replaces a<id>.KIL, or deletes it when both lists are empty. FALSE when
+  // it could not be written (the old file stays).
+  BOOL WriteKillFile(const CStringArray& subjects, const CStringArray& authors);
 
   // Attachments -----------------------------------------------------------
   //
@@ -192,32 +209,35 @@ class CNewsGroupItem : public CObject {
   // articles whose subjects number the parts ("i/n", "i of n"). Decoding
   // gathers the stored bodies of all parts, decodes them into the attachment
   // folder (the document's AttachmentDir), records the file's name in the
-  // headers (HDR_ATTACHMENT), drops the bodies from the article file and
-  // opens the file by its kind; later the header opens the file directly.
+  // headers (HDR_ATTACHMENT) and drops the bodies from the article file; the
+  // window then opens the file by its kind, and later the header opens the
+  // file directly.
 
   // DecodeAttachment results, on which the header pane acts.
   enum : int {
-    decodeOpened = 3,         // decoded and opened; out: the headers whose state changed
+    decodeOpened = 3,         // decoded (the window opens it); out: the headers whose state changed
     decodeNeedBodies = 2,     // a part's body is not stored: fetch out's bodies, then try again
-    decodeOpenedEarlier = 0,  // decoded before; its file was opened
-    decodeFailed = -1,        // a message was shown
+    decodeOpenedEarlier = 0,  // decoded before; its file is there to open
+    decodeFailed = -1,        // the notes say why
     decodeFileGone = -2,      // decoded before but the file is gone; out's flags were reset
   };
-  int DecodeAttachment(CArticleHeader* pHeader, CArticleHeaderRefs& out);
+  // askReplace is asked before a decoded file replaces one of its name.
+  // For decodeOpened and decodeOpenedEarlier *pFile is the file to open.
+  int DecodeAttachment(CArticleHeader* pHeader, CArticleHeaderRefs& out, const NewsAskFn& askReplace,
+                       NewsStoreNotes* pNotes, CString* pFile);
   // Puts the headers in memory near pHeader (within three times the total
   // either side) whose subjects begin with the prefix and number a part of
   // at most nTotal into parts[part] (a later one replaces an earlier one).
   // FALSE when pHeader is not in memory.
   BOOL FindParts(std::vector<CArticleHeader*>& parts, CArticleHeader* pHeader, int nTotal,
                  const CString& prefix);
-  // Opens the decoded file by its kind. FALSE, after "Cannot find
-  // attachment." and with the header's attachment flag and name reset, when
-  // the file is gone.
-  BOOL OpenAttachment(CArticleHeader* pHeader);
-  // Copies the decoded file to a place the user picks in the save dialog.
-  // FALSE when the header has no attachment, the file is gone (as
-  // OpenAttachment), the user cancelled or the copy failed.
-  BOOL SaveAttachment(CArticleHeader* pHeader);
+  // The decoded file of the header, in strPath. FALSE, noted
+  // (AttachmentGone) and with the header's attachment flag and name reset,
+  // when the file is gone.
+  BOOL FindAttachment(CArticleHeader* pHeader, CString& strPath, NewsStoreNotes* pNotes = nullptr);
+  // Copies the decoded file to pszTarget (a file onto itself stays as it
+  // is). FALSE when it could not be copied.
+  BOOL CopyAttachment(CArticleHeader* pHeader, const char* pszTarget);
 
   const char* GetArticleTextBuffer() const { return m_pArticleText.get(); }
   // The text built by GetArticleText replaced (the news document shows its
@@ -247,11 +267,14 @@ class CNewsGroupItem : public CObject {
   CString AttachmentPath(const CArticleHeader* pHeader) const;
   // The decoded file of the header is gone: its flag and name are reset.
   void ForgetAttachment(CArticleHeader* pHeader);
-  int DecodeSinglePart(CArticleHeader* pHeader, CArticleHeaderRefs& out);
-  int DecodeMultiPart(CArticleHeader* pHeader, int nTotal, const CString& prefix, CArticleHeaderRefs& out);
-  // The decode is done: the parts marked and named, their bodies dropped,
-  // the article text rebuilt and the file opened.
-  void FinishDecode(CArticleHeader* pHeader, const CArticleHeaderRefs& parts, const CString& strDecoded);
+  int DecodeSinglePart(CArticleHeader* pHeader, CArticleHeaderRefs& out, const NewsAskFn& askReplace,
+                       NewsStoreNotes* pNotes, CString* pFile);
+  int DecodeMultiPart(CArticleHeader* pHeader, int nTotal, const CString& prefix, CArticleHeaderRefs& out,
+                      const NewsAskFn& askReplace, NewsStoreNotes* pNotes, CString* pFile);
+  // The decode is done: the parts marked and named, their bodies dropped
+  // and the article text rebuilt.
+  void FinishDecode(CArticleHeader* pHeader, const CArticleHeaderRefs& parts, const CString& strDecoded,
+                    NewsStoreNotes* pNotes);
   // The header file's pieces in order (its 12 bytes, then each record);
   // sets first, last and header count. Needs at least one header.
   template <typename Emit>
@@ -261,7 +284,7 @@ class CNewsGroupItem : public CObject {
   BOOL ChangeFlagsInFile(DWORD nArticle, Change change);
   void SetArticleText(std::string_view text);
 
-  CNewsDoc* m_pDoc = nullptr;
+  CNewsStore* m_pStore = nullptr;
   CGroupEntry* m_pEntry = nullptr;
   BOOL m_bModified = FALSE;
   std::unique_ptr<char[]> m_pArticleText;

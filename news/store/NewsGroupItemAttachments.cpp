@@ -1,6 +1,7 @@
 // Binary attachments of a group's articles: decoding the stored bodies of
-// the parts into the attachment folder, opening the decoded file, and saving
-// a copy of it elsewhere.
+// the parts into the attachment folder, finding the decoded file again, and
+// copying it elsewhere. Opening it and asking where to save it are the
+// window's.
 
 #include <algorithm>
 #include <cstdio>
@@ -9,16 +10,10 @@
 #include <system_error>
 
 #include "net/WholeFile.h"
-#include "news/NewsDoc.h"
-#include "news/NewsGroupItem.h"
-#include "news/NewsText.h"
-#include "news/StoreMessages.h"
-#include "news/store/NewsStrings.h"
+#include "news/store/NewsGroupItem.h"
+#include "news/store/NewsStore.h"
 #include "news/store/UUCodec.h"
 #include "platform/core/Home.h"
-#include "platform/core/StringTable.h"
-#include "platform/gdi/CommonDialogs.h"
-#include "platform/ui/MessageBox.h"
 
 namespace {
 
@@ -54,7 +49,7 @@ bool IsRegularFile(const CString& path) { return AfxFileExists(path) && !AfxDire
 }  // namespace
 
 CString CNewsGroupItem::AttachmentPath(const CArticleHeader* pHeader) const {
-  return AfxPathJoin(m_pDoc ? m_pDoc->m_strAttachmentDir : CString(), pHeader->GetAttachmentName());
+  return AfxPathJoin(m_pStore ? m_pStore->m_strAttachmentDir : CString(), pHeader->GetAttachmentName());
 }
 
 void CNewsGroupItem::ForgetAttachment(CArticleHeader* pHeader) {
@@ -63,53 +58,61 @@ void CNewsGroupItem::ForgetAttachment(CArticleHeader* pHeader) {
   m_bModified = TRUE;
 }
 
-int CNewsGroupItem::DecodeAttachment(CArticleHeader* pHeader, CArticleHeaderRefs& out) {
-  if (!pHeader || !m_pDoc) return decodeFailed;
-  const CString& dir = m_pDoc->m_strAttachmentDir;
+int CNewsGroupItem::DecodeAttachment(CArticleHeader* pHeader, CArticleHeaderRefs& out,
+                                     const NewsAskFn& askReplace, NewsStoreNotes* pNotes, CString* pFile) {
+  if (!pHeader || !m_pStore) return decodeFailed;
+  const CString& dir = m_pStore->m_strAttachmentDir;
   if (!AfxDirectoryExists(dir) && !AfxCreateDirectory(dir)) {
-    AfxMessageBox(IDS_NEWS_CANNOT_CREATE_ATTACHMENT_DIR, MB_OK | MB_ICONSTOP);
+    AddNewsStoreNote(pNotes, NewsStoreStatus::NoAttachmentFolder, dir);
     return decodeFailed;
   }
   if (pHeader->TestFlag(HDR_ATTACHMENT)) {
-    if (OpenAttachment(pHeader)) return decodeOpenedEarlier;
+    CString path;
+    if (FindAttachment(pHeader, path, pNotes)) {
+      if (pFile) *pFile = path;
+      return decodeOpenedEarlier;
+    }
     out.push_back(pHeader);
     return decodeFileGone;
   }
   const char* pszSubject = pHeader->GetField(HDR_FIELD_SUBJECT);
   if (!pszSubject) {
-    AfxMessageBox(IDS_NEWS_NO_SUBJECT, MB_OK | MB_ICONSTOP);
+    AddNewsStoreNote(pNotes, NewsStoreStatus::NoSubject);
     return decodeFailed;
   }
   int nPart = 0, nTotal = 0;
   CString prefix;
   if (!ParsePartNumbers(pszSubject, nPart, nTotal, &prefix) || (nPart == 0 && nTotal == 0) ||
       (nPart == 1 && nTotal == 1))
-    return DecodeSinglePart(pHeader, out);
-  return DecodeMultiPart(pHeader, nTotal, prefix, out);
+    return DecodeSinglePart(pHeader, out, askReplace, pNotes, pFile);
+  return DecodeMultiPart(pHeader, nTotal, prefix, out, askReplace, pNotes, pFile);
 }
 
-int CNewsGroupItem::DecodeSinglePart(CArticleHeader* pHeader, CArticleHeaderRefs& out) {
-  CPartArticles articles(m_pDoc->m_strAttachmentDir);
+int CNewsGroupItem::DecodeSinglePart(CArticleHeader* pHeader, CArticleHeaderRefs& out,
+                                     const NewsAskFn& askReplace, NewsStoreNotes* pNotes, CString* pFile) {
+  CPartArticles articles(m_pStore->m_strAttachmentDir);
   if (!articles.Add()) {
-    AfxMessageBox(IDS_NEWS_TEMP_NAME_FAILED, MB_OK);
+    AddNewsStoreNote(pNotes, NewsStoreStatus::NoTempName, m_pStore->m_strAttachmentDir);
     return decodeFailed;
   }
-  if (!ExtractArticle(pHeader, articles.Last())) {
+  if (!ExtractArticle(pHeader, articles.Last(), pNotes)) {
     out.push_back(pHeader);
     return decodeNeedBodies;
   }
   CString decoded;
-  if (!UUDecodeParts(articles.Files(), decoded, AskReplaceExistingFile)) {
-    AfxMessageBox(IDS_NEWS_NO_ATTACHMENT, MB_OK | MB_ICONSTOP);
+  if (!UUDecodeParts(articles.Files(), decoded, askReplace)) {
+    AddNewsStoreNote(pNotes, NewsStoreStatus::NoAttachment);
     return decodeFailed;
   }
   out.push_back(pHeader);
-  FinishDecode(pHeader, {pHeader}, decoded);
+  FinishDecode(pHeader, {pHeader}, decoded, pNotes);
+  if (pFile) *pFile = decoded;
   return decodeOpened;
 }
 
 int CNewsGroupItem::DecodeMultiPart(CArticleHeader* pHeader, int nTotal, const CString& prefix,
-                                    CArticleHeaderRefs& out) {
+                                    CArticleHeaderRefs& out, const NewsAskFn& askReplace,
+                                    NewsStoreNotes* pNotes, CString* pFile) {
   // A subject may claim up to 99,999,999 parts; no more can be found than
   // the group has headers.
   std::vector<CArticleHeader*> parts;
@@ -118,41 +121,46 @@ int CNewsGroupItem::DecodeMultiPart(CArticleHeader* pHeader, int nTotal, const C
     FindParts(parts, pHeader, nTotal, prefix);
   }
   if (parts.empty() || std::find(parts.begin() + 1, parts.end(), nullptr) != parts.end()) {
-    AfxMessageBox(IDS_NEWS_CANNOT_FIND_ALL_PARTS, MB_OK | MB_ICONSTOP);
+    AddNewsStoreNote(pNotes, NewsStoreStatus::PartsMissing);
     return decodeFailed;
   }
   const CArticleHeaderRefs found(parts.begin() + 1, parts.end());
   if (std::all_of(found.begin(), found.end(),
                   [](CArticleHeader* h) { return h->TestFlag(HDR_ATTACHMENT); })) {
-    if (OpenAttachment(pHeader)) return decodeOpenedEarlier;
+    CString path;
+    if (FindAttachment(pHeader, path, pNotes)) {
+      if (pFile) *pFile = path;
+      return decodeOpenedEarlier;
+    }
     for (CArticleHeader* h : found) ForgetAttachment(h);
     out.insert(out.end(), found.begin(), found.end());
     return decodeFileGone;
   }
 
-  CPartArticles articles(m_pDoc->m_strAttachmentDir);
+  CPartArticles articles(m_pStore->m_strAttachmentDir);
   for (CArticleHeader* h : found) {
     if (!articles.Add()) {
-      AfxMessageBox(IDS_NEWS_TEMP_NAME_FAILED, MB_OK);
+      AddNewsStoreNote(pNotes, NewsStoreStatus::NoTempName, m_pStore->m_strAttachmentDir);
       return decodeFailed;
     }
-    if (!ExtractArticle(h, articles.Last())) {
+    if (!ExtractArticle(h, articles.Last(), pNotes)) {
       out.insert(out.end(), found.begin(), found.end());
       return decodeNeedBodies;
     }
   }
   CString decoded;
-  if (!UUDecodeParts(articles.Files(), decoded, AskReplaceExistingFile)) {
-    AfxMessageBox(IDS_NEWS_CANNOT_DECODE_ATTACHMENT, MB_OK | MB_ICONSTOP);
+  if (!UUDecodeParts(articles.Files(), decoded, askReplace)) {
+    AddNewsStoreNote(pNotes, NewsStoreStatus::CannotDecode);
     return decodeFailed;
   }
-  FinishDecode(pHeader, found, decoded);
+  FinishDecode(pHeader, found, decoded, pNotes);
   out.insert(out.end(), found.begin(), found.end());
+  if (pFile) *pFile = decoded;
   return decodeOpened;
 }
 
 void CNewsGroupItem::FinishDecode(CArticleHeader* pHeader, const CArticleHeaderRefs& parts,
-                                  const CString& strDecoded) {
+                                  const CString& strDecoded, NewsStoreNotes* pNotes) {
   const CString name = AfxPathBaseName(strDecoded);
   CArticleNumberMap bodies;
   for (CArticleHeader* h : parts) {
@@ -163,8 +171,7 @@ void CNewsGroupItem::FinishDecode(CArticleHeader* pHeader, const CArticleHeaderR
   }
   RemoveArticleBodies(bodies);
   m_bModified = TRUE;
-  GetArticleText(pHeader);
-  if (!OpenFileByAssociation(strDecoded)) AfxMessageBox(IDS_NEWS_CANNOT_OPEN_ATTACHMENT, MB_OK);
+  GetArticleText(pHeader, pNotes);
 }
 
 BOOL CNewsGroupItem::FindParts(std::vector<CArticleHeader*>& parts, CArticleHeader* pHeader, int nTotal,
@@ -188,56 +195,22 @@ BOOL CNewsGroupItem::FindParts(std::vector<CArticleHeader*>& parts, CArticleHead
   return TRUE;
 }
 
-BOOL CNewsGroupItem::OpenAttachment(CArticleHeader* pHeader) {
+BOOL CNewsGroupItem::FindAttachment(CArticleHeader* pHeader, CString& strPath, NewsStoreNotes* pNotes) {
   if (!pHeader) return FALSE;
-  const CString path = AttachmentPath(pHeader);
-  if (!*pHeader->GetAttachmentName() || !IsRegularFile(path)) {
-    AfxMessageBox(IDS_NEWS_CANNOT_FIND_ATTACHMENT, MB_OK | MB_ICONSTOP);
+  strPath = AttachmentPath(pHeader);
+  if (!*pHeader->GetAttachmentName() || !IsRegularFile(strPath)) {
+    AddNewsStoreNote(pNotes, NewsStoreStatus::AttachmentGone, strPath);
     ForgetAttachment(pHeader);
     return FALSE;
   }
-  if (!OpenFileByAssociation(path)) AfxMessageBox(IDS_NEWS_CANNOT_OPEN_ATTACHMENT, MB_OK);
   return TRUE;
 }
 
-BOOL CNewsGroupItem::SaveAttachment(CArticleHeader* pHeader) {
-  if (!pHeader || !pHeader->TestFlag(HDR_ATTACHMENT)) return FALSE;
-  const CString name = pHeader->GetAttachmentName();
+BOOL CNewsGroupItem::CopyAttachment(CArticleHeader* pHeader, const char* pszTarget) {
+  if (!pHeader || !pszTarget) return FALSE;
   const CString source = AttachmentPath(pHeader);
-  const int dot = name.ReverseFind('.');
-  const CString ext = dot >= 0 ? name.Mid(dot + 1) : CString();
-  if (name.IsEmpty() || !IsRegularFile(source)) {
-    AfxMessageBox(IDS_NEWS_CANNOT_FIND_ATTACHMENT, MB_OK | MB_ICONSTOP);
-    ForgetAttachment(pHeader);
-    return FALSE;
-  }
-  // One file type, shown as "File Type  (*.gif)".
-  const CString pattern = ext.IsEmpty() ? CString("*") : "*." + ext;
-  CString filter;
-  filter.Format("%s  (*.%s)|%s||", AfxLoadString(IDS_NEWS_FILE_TYPE).c_str(), ext.c_str(), pattern.c_str());
-  CFileDialog dlg(FALSE, ext.IsEmpty() ? nullptr : ext.c_str(), name,
-                  OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_NOCHANGEDIR, filter);
-  const CString title = AfxLoadString(IDS_NEWS_SAVE_ATTACHMENT);
-  dlg.m_ofn.lpstrTitle = title;
-  dlg.m_ofn.lpstrInitialDir = m_pDoc->m_strAttachmentDir;
-  if (dlg.DoModal() != IDOK) return FALSE;
-  const CString target = dlg.GetPathName();
   // Copying the file onto itself would empty it.
   std::error_code ec;
-  if (std::filesystem::equivalent(source.str(), target.str(), ec)) return TRUE;
-  if (CopyFileData(source, target)) return TRUE;
-  AfxMessageBox(IDS_NEWS_CANNOT_SAVE_ATTACHMENT, MB_OK | MB_ICONSTOP);
-  return FALSE;
-}
-
-// The document's entries -----------------------------------------------------------
-
-int CNewsDoc::DecodeAttachment(CGroupEntry* pEntry, CArticleHeader* pHeader, CArticleHeaderRefs& out) {
-  CNewsGroupItem* pItem = GetGroupItem(pEntry);
-  return pItem ? pItem->DecodeAttachment(pHeader, out) : CNewsGroupItem::decodeFailed;
-}
-
-BOOL CNewsDoc::SaveAttachment(CGroupEntry* pEntry, CArticleHeader* pHeader) {
-  CNewsGroupItem* pItem = GetGroupItem(pEntry);
-  return pItem ? pItem->SaveAttachment(pHeader) : FALSE;
+  if (std::filesystem::equivalent(source.str(), std::string(pszTarget), ec)) return TRUE;
+  return CopyFileData(source, pszTarget);
 }

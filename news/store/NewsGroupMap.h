@@ -11,11 +11,12 @@
 
 #include <string>
 
+#include "news/store/NewsStoreResult.h"
 #include "platform/core/Collections.h"
 #include "platform/core/String.h"
 
 class CArchive;
-class CNewsDoc;
+class CNewsStore;
 class CNewsGroupItem;
 
 class CNewsGroupMap : public CMapStringToOb {
@@ -25,14 +26,15 @@ class CNewsGroupMap : public CMapStringToOb {
   CNewsGroupMap() = default;
   ~CNewsGroupMap() override;
 
-  void SetDoc(CNewsDoc* pDoc) { m_pDoc = pDoc; }
+  // The store whose news directory holds the file and the records' files.
+  void SetStore(CNewsStore* pStore) { m_pStore = pStore; }
   CNewsGroupItem* FindItem(const char* pszName) const;
   // Stores the record under the name (the map owns it from now on).
   void AddItem(const char* pszName, CNewsGroupItem* pItem);
   // Removes and deletes the record of the name.
   void DeleteItem(const char* pszName);
 
-  // Replaces NEWSGRPS.DAT with the records and the document's last group id.
+  // Replaces NEWSGRPS.DAT with the records and the store's last group id.
   // FALSE when it could not be written (the old file stays).
   BOOL Save();
   // Reads NEWSGRPS.DAT in place of the records; a missing file gives none
@@ -40,11 +42,13 @@ class CNewsGroupMap : public CMapStringToOb {
   // ... after an earlier one) and reported; the records read before the
   // damage stay, and so does every later record found whole
   // (SalvageGroups), so a group keeps its id and with it its files. The
-  // groups are then marked modified. Always TRUE.
-  BOOL Load();
+  // groups are then marked modified, and *pResult says GroupsDamaged with
+  // where the file was set aside (its own path when it could not be).
+  // Always TRUE.
+  BOOL Load(NewsStoreResult* pResult = nullptr);
   // The records in the framework's map format; when loading, each record's
-  // document is set. A name read twice keeps its first record.
-  void SerializeGroups(CArchive& ar, CNewsDoc* pDoc);
+  // store is set. A name read twice keeps its first record.
+  void SerializeGroups(CArchive& ar, CNewsStore* pStore);
   // Reads the records of a damaged file's bytes anew: every record that
   // passes the checks of a record as written (a group name, the class tag,
   // the reserved bytes zero) is kept, and the next one is found past any
@@ -62,5 +66,5 @@ class CNewsGroupMap : public CMapStringToOb {
  private:
   CString GetPath() const;
 
-  CNewsDoc* m_pDoc = nullptr;
+  CNewsStore* m_pStore = nullptr;
 };

@@ -9,11 +9,11 @@
 #include <string>
 #include <unordered_map>
 
-#include "news/NewsDoc.h"
-#include "news/NewsGroupItem.h"
-#include "news/NewsText.h"
+#include "news/store/ArticleDate.h"
 #include "news/store/GroupEntry.h"
 #include "news/store/NewsFiles.h"
+#include "news/store/NewsGroupItem.h"
+#include "news/store/NewsStore.h"
 #include "news/store/SpoolReader.h"
 #include "platform/core/Exceptions.h"
 
@@ -245,8 +245,8 @@ void CNewsGroupItem::ParseHeadSpool(CArticleHeaderList& result, CSpoolReader& sp
 }
 
 void CNewsGroupItem::ExpireHeaders(CArticleHeaderList& stored) {
-  if (!m_pDoc) return;
-  switch (m_pDoc->m_nMaintenanceType) {
+  if (!m_pStore) return;
+  switch (m_pStore->m_nMaintenanceType) {
     case 0:
       // The article file goes once the new headers are written; headers a
       // pane shows stay until the group is reloaded.
@@ -261,7 +261,7 @@ void CNewsGroupItem::ExpireHeaders(CArticleHeaderList& stored) {
     case 2: {
       int ty = 0, tm = 0, td = 0;
       GetToday(ty, tm, td);
-      const long days = m_pDoc->m_nMaintenanceDays;
+      const long days = m_pStore->m_nMaintenanceDays;
       std::erase_if(stored, [&](const std::unique_ptr<CArticleHeader>& h) {
         int y = 0, m = 0, d = 0;
         // A header whose date cannot be read is kept, as one without a date.
@@ -344,13 +344,13 @@ void CNewsGroupItem::ApplyKillFile(CArticleHeaderList& headers, const CStringArr
   });
 }
 
-BOOL CNewsGroupItem::MergeSpool(const char* pszSpoolPath) {
+BOOL CNewsGroupItem::MergeSpool(const char* pszSpoolPath, NewsStoreNotes* pNotes) {
   m_nBadSpoolLines = 0;
   m_bDropArticleFile = false;
   // Flag changes made in memory reach the file first.
   if (m_bModified) Flush();
   CArticleHeaderList stored;
-  if (ReadHeaderFile(stored) == ReadResult::Ok) ExpireHeaders(stored);
+  if (ReadHeaderFile(stored, pNotes) == ReadResult::Ok) ExpireHeaders(stored);
 
   std::FILE* f = std::fopen(pszSpoolPath, "rb");
   if (!f) return FALSE;
@@ -379,11 +379,11 @@ BOOL CNewsGroupItem::MergeSpool(const char* pszSpoolPath) {
   if (m_nBadSpoolLines > 0)
     TRACE("news: %d lines of the %s spool could not be read\n", m_nBadSpoolLines, std::string(tag).c_str());
 
-  if (!parsed.empty() && m_pDoc && m_pDoc->m_bMarkHeadersRead) MarkAllRead(stored);
+  if (!parsed.empty() && m_pStore && m_pStore->m_bMarkHeadersRead) MarkAllRead(stored);
   CArticleHeaderList result;
   MergeHeaders(parsed, stored, result);
   CStringArray subjects, authors;
-  ReadKillFile(subjects, authors);
+  ReadKillFile(subjects, authors, pNotes);
   if (subjects.GetSize() > 0 || authors.GetSize() > 0) ApplyKillFile(result, subjects, authors);
   if (!WriteHeaderFile(result, m_nGroupId)) return FALSE;
   if (m_bDropArticleFile) RemoveNewsFile(GetArticlePath());

@@ -1,5 +1,7 @@
-// The all-groups list of the news document and its files NEWSGRPS.LST and
-// NG.LST.
+// The news store's groups: the all-groups list and its files NEWSGRPS.LST
+// and NG.LST, and the group records with the subscribed list.
+
+#include "news/store/NewsGroupStore.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,9 +10,8 @@
 #include <string>
 
 #include "net/SortedStringList.h"
-#include "news/NewsDoc.h"
-#include "news/NewsGroupItem.h"
 #include "news/store/NewsFiles.h"
+#include "news/store/NewsGroupItem.h"
 #include "platform/core/Collections.h"
 #include "platform/core/File.h"
 #include "platform/core/Home.h"
@@ -21,7 +22,7 @@ namespace {
 constexpr const char kListFile[] = "NEWSGRPS.LST";
 constexpr const char kBackupFile[] = "NG.LST";
 constexpr size_t kReservedSize = 1024;
-constexpr size_t kListHeaderSize = 8 + CNewsDoc::kListTimeSize + kReservedSize;
+constexpr size_t kListHeaderSize = 8 + CNewsGroupStore::kListTimeSize + kReservedSize;
 constexpr size_t kMaxName = 0xFFFF;
 
 void PutDword(std::string& out, DWORD v) {
@@ -46,10 +47,18 @@ bool CopyWholeFile(const CString& from, const CString& to) {
 
 }  // namespace
 
+CNewsGroupStore::CNewsGroupStore() { m_groupMap.SetStore(this); }
+
+CNewsGroupStore::~CNewsGroupStore() {
+  m_subscribed.clear();
+  m_groupMap.RemoveAllItems();
+  FreeGroupList();
+}
+
 // Names go in as they come, in order, each once; a name the format cannot
 // hold (empty, or longer than a WORD counts) is left out.
 template <typename Names>
-std::string CNewsDoc::ListFileBytes(const Names& names, const char* pszTime) {
+std::string CNewsGroupStore::ListFileBytes(const Names& names, const char* pszTime) {
   std::string bytes(kListHeaderSize, '\0');
   DWORD count = 0;
   std::string_view previous;
@@ -72,7 +81,7 @@ std::string CNewsDoc::ListFileBytes(const Names& names, const char* pszTime) {
   return bytes;
 }
 
-void CNewsDoc::FormatListTime(char* pszBuffer) {
+void CNewsGroupStore::FormatListTime(char* pszBuffer) {
   std::time_t now = static_cast<std::time_t>(CTime::GetCurrentTime().GetTime());
   std::tm t{};
   gmtime_r(&now, &t);
@@ -83,7 +92,7 @@ void CNewsDoc::FormatListTime(char* pszBuffer) {
   pszBuffer[kListTimeSize - 1] = '\0';
 }
 
-BOOL CNewsDoc::WriteListFiles(const std::string& bytes) {
+BOOL CNewsGroupStore::WriteListFiles(const std::string& bytes) {
   if (!AfxWriteFileAtomic(GetNewsPath(kListFile), bytes)) return FALSE;
   const CString backup = GetNewsPath(kBackupFile);
   BOOL bExisted = AfxFileExists(backup);
@@ -97,13 +106,13 @@ BOOL CNewsDoc::WriteListFiles(const std::string& bytes) {
   return TRUE;
 }
 
-BOOL CNewsDoc::SaveGroupList() {
+BOOL CNewsGroupStore::SaveGroupList() {
   char time[kListTimeSize];
   std::copy(std::begin(m_szListTime), std::end(m_szListTime), time);
   return WriteListFiles(ListFileBytes(m_groups, time));
 }
 
-BOOL CNewsDoc::WriteGroupList(CSortedStringList* pList) {
+BOOL CNewsGroupStore::WriteGroupList(CSortedStringList* pList) {
   std::unique_ptr<CSortedStringList> list(pList);
   if (!list) return FALSE;
   char time[kListTimeSize];
@@ -115,7 +124,7 @@ BOOL CNewsDoc::WriteGroupList(CSortedStringList* pList) {
   }
 }
 
-BOOL CNewsDoc::MergeNewGroups(CSortedStringList* pNew) {
+BOOL CNewsGroupStore::MergeNewGroups(CSortedStringList* pNew) {
   std::unique_ptr<CSortedStringList> newGroups(pNew);
   if (!newGroups || newGroups->IsEmpty()) return FALSE;
   // Both lists are sorted: one pass, a name in both written once.
@@ -135,7 +144,7 @@ BOOL CNewsDoc::MergeNewGroups(CSortedStringList* pNew) {
   return TRUE;
 }
 
-int CNewsDoc::ParseGroupList(std::string_view bytes) {
+int CNewsGroupStore::ParseGroupList(std::string_view bytes) {
   if (bytes.size() < kListHeaderSize || GetDword(bytes.data()) != kListMagic) return kListDamaged;
   const DWORD count = GetDword(bytes.data() + 4);
   char time[kListTimeSize];
@@ -179,7 +188,7 @@ int CNewsDoc::ParseGroupList(std::string_view bytes) {
   return kListOk;
 }
 
-int CNewsDoc::LoadGroupList() {
+int CNewsGroupStore::LoadGroupList() {
   const CString path = GetNewsPath(kListFile);
   const CString backup = GetNewsPath(kBackupFile);
   if (!AfxFileExists(path)) {
@@ -202,7 +211,7 @@ int CNewsDoc::LoadGroupList() {
   return RestoreGroupList();
 }
 
-int CNewsDoc::RestoreGroupList() {
+int CNewsGroupStore::RestoreGroupList() {
   m_bRestoring = TRUE;
   const CString path = GetNewsPath(kListFile);
   const CString backup = GetNewsPath(kBackupFile);
@@ -211,7 +220,7 @@ int CNewsDoc::RestoreGroupList() {
   return LoadGroupList();
 }
 
-int CNewsDoc::LoadGroups() {
+void CNewsGroupStore::ReadGroupRecords(NewsStoreResult* pResult) {
   // The records are read again: what their headers in memory hold must
   // reach the files first.
   m_groupMap.FlushAll();
@@ -219,13 +228,10 @@ int CNewsDoc::LoadGroups() {
   m_subscribed.clear();
   // A damaged file was set aside: what was read of it must be written.
   m_bGroupsModified = FALSE;
-  m_groupMap.Load();
-  int nResult = LoadGroupList();
-  if (nResult == kListOk) BuildSubscribedList();
-  return nResult;
+  m_groupMap.Load(pResult);
 }
 
-CGroupEntry* CNewsDoc::FindGroup(const char* pszName, int* pIndex) const {
+CGroupEntry* CNewsGroupStore::FindGroup(const char* pszName, int* pIndex) const {
   std::string_view name(pszName ? pszName : "");
   auto it = std::lower_bound(
       m_groups.begin(), m_groups.end(), name,
@@ -234,7 +240,7 @@ CGroupEntry* CNewsDoc::FindGroup(const char* pszName, int* pIndex) const {
   return it != m_groups.end() && (*it)->GetNameView() == name ? it->get() : nullptr;
 }
 
-CGroupEntry* CNewsDoc::AddGroup(const char* pszName) {
+CGroupEntry* CNewsGroupStore::AddGroup(const char* pszName) {
   std::string_view name(pszName ? pszName : "");
   if (name.empty() || name.size() > kMaxName) return nullptr;
   int nIndex = 0;
@@ -244,7 +250,7 @@ CGroupEntry* CNewsDoc::AddGroup(const char* pszName) {
   return it->get();
 }
 
-void CNewsDoc::RemoveGroups(const CMapStringToPtr& names) {
+void CNewsGroupStore::RemoveGroups(const CMapStringToPtr& names) {
   const int nKeys = names.GetCount();
   int nRemoved = 0;
   for (size_t i = m_groups.size(); i-- > 0 && nRemoved < nKeys;) {
@@ -267,7 +273,7 @@ void CNewsDoc::RemoveGroups(const CMapStringToPtr& names) {
   SetListModified();
 }
 
-void CNewsDoc::FreeGroupList() {
+void CNewsGroupStore::FreeGroupList() {
   for (POSITION pos = m_groupMap.GetStartPosition(); pos;) {
     CString name;
     CObject* p = nullptr;
@@ -275,4 +281,111 @@ void CNewsDoc::FreeGroupList() {
     static_cast<CNewsGroupItem*>(p)->SetEntry(nullptr);
   }
   m_groups.clear();
+}
+
+// Group records -------------------------------------------------------------------
+
+CNewsGroupItem* CNewsGroupStore::NewRecord(CGroupEntry* pEntry) {
+  return new (std::nothrow) CNewsGroupItem(this, pEntry);
+}
+
+CNewsGroupItem* CNewsGroupStore::GetGroupItem(const CGroupEntry* pEntry) const {
+  return pEntry ? m_groupMap.FindItem(pEntry->GetName()) : nullptr;
+}
+
+int CNewsGroupStore::ToggleSubscription(CGroupEntry* pEntry) {
+  if (!pEntry) return 0;
+  CNewsGroupItem* pItem = GetGroupItem(pEntry);
+  if (!pItem) {
+    pItem = NewRecord(pEntry);
+    if (!pItem) return 0;
+    pItem->m_bSubscribed = 1;
+    m_groupMap.AddItem(pEntry->GetName(), pItem);
+    InsertSubscribed(pItem);
+    SetGroupsModified();
+    return 1;
+  }
+  pItem->m_bSubscribed = pItem->m_bSubscribed ? 0 : 1;
+  if (pItem->m_bSubscribed)
+    InsertSubscribed(pItem);
+  else
+    RemoveSubscribed(pItem);
+  int nResult = pItem->m_bSubscribed;
+  if (pItem->IsEmpty()) {
+    RemoveSubscribed(pItem);
+    m_groupMap.DeleteItem(pEntry->GetName());
+    nResult = 0;
+  }
+  SetGroupsModified();
+  return nResult;
+}
+
+BOOL CNewsGroupStore::CheckHeaderFile(CNewsGroupItem* pItem) {
+  if (!pItem || pItem->m_nGroupId == 0) return FALSE;
+  if (AfxFileExists(pItem->GetHeaderPath())) return TRUE;
+  pItem->m_nHeaderCount = 0;
+  SetGroupsModified();
+  return FALSE;
+}
+
+namespace {
+
+std::string_view EntryName(const CNewsGroupItem* pItem) {
+  return pItem->GetEntry() ? pItem->GetEntry()->GetNameView() : std::string_view();
+}
+
+}  // namespace
+
+void CNewsGroupStore::InsertSubscribed(CNewsGroupItem* pItem) {
+  if (std::find(m_subscribed.begin(), m_subscribed.end(), pItem) != m_subscribed.end()) return;
+  std::string_view name = EntryName(pItem);
+  size_t i = m_subscribed.size();
+  while (i > 0 && !(EntryName(m_subscribed[i - 1]) < name)) --i;
+  m_subscribed.insert(m_subscribed.begin() + static_cast<std::ptrdiff_t>(i), pItem);
+}
+
+void CNewsGroupStore::RemoveSubscribed(CNewsGroupItem* pItem) {
+  auto it = std::find(m_subscribed.begin(), m_subscribed.end(), pItem);
+  if (it != m_subscribed.end()) m_subscribed.erase(it);
+}
+
+CGroupEntry* CNewsGroupStore::FindSubscribed(const char* pszName, int* pIndex) const {
+  for (size_t i = 0; i < m_subscribed.size(); ++i) {
+    if (EntryName(m_subscribed[i]) == std::string_view(pszName ? pszName : "")) {
+      if (pIndex) *pIndex = static_cast<int>(i);
+      return m_subscribed[i]->GetEntry();
+    }
+  }
+  if (pIndex) *pIndex = static_cast<int>(m_subscribed.size());
+  return nullptr;
+}
+
+void CNewsGroupStore::GetSubscribedEntries(std::vector<CGroupEntry*>& entries) const {
+  for (POSITION pos = m_groupMap.GetStartPosition(); pos;) {
+    CString name;
+    CObject* p = nullptr;
+    m_groupMap.GetNextAssoc(pos, name, p);
+    auto* pItem = static_cast<CNewsGroupItem*>(p);
+    if (pItem->m_bSubscribed && pItem->GetEntry()) entries.push_back(pItem->GetEntry());
+  }
+}
+
+void CNewsGroupStore::BuildSubscribedList() {
+  m_subscribed.clear();
+  for (POSITION pos = m_groupMap.GetStartPosition(); pos;) {
+    CString name;
+    CObject* p = nullptr;
+    m_groupMap.GetNextAssoc(pos, name, p);
+    auto* pItem = static_cast<CNewsGroupItem*>(p);
+    if (pItem->m_bSubscribed) m_subscribed.push_back(pItem);
+  }
+  std::stable_sort(
+      m_subscribed.begin(), m_subscribed.end(),
+      [](const CNewsGroupItem* a, const CNewsGroupItem* b) { return EntryName(a) < EntryName(b); });
+}
+
+void CNewsGroupStore::SaveGroups() {
+  if (!m_bGroupsModified) return;
+  // A failed write keeps the flag, so the next save tries again.
+  if (m_groupMap.Save()) m_bGroupsModified = FALSE;
 }

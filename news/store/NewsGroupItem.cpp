@@ -1,18 +1,15 @@
-#include "news/NewsGroupItem.h"
+#include "news/store/NewsGroupItem.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "news/NewsDoc.h"
 #include "news/store/GroupEntry.h"
 #include "news/store/NewsFiles.h"
-#include "news/store/NewsStrings.h"
+#include "news/store/NewsStore.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Home.h"
-#include "platform/core/StringTable.h"
-#include "platform/ui/MessageBox.h"
 
 IMPLEMENT_SERIAL(CNewsGroupItem, CObject, 0)
 
@@ -53,7 +50,8 @@ bool ReadDword(std::FILE* f, DWORD& v) {
 
 }  // namespace
 
-CNewsGroupItem::CNewsGroupItem(CNewsDoc* pDoc, CGroupEntry* pEntry) : m_pDoc(pDoc), m_pEntry(pEntry) {}
+CNewsGroupItem::CNewsGroupItem(CNewsStore* pStore, CGroupEntry* pEntry)
+    : m_pStore(pStore), m_pEntry(pEntry) {}
 
 CNewsGroupItem::~CNewsGroupItem() { FreeAll(); }
 
@@ -75,10 +73,10 @@ BOOL CNewsGroupItem::IsEmpty() const {
 BOOL CNewsGroupItem::IsLoaded() const { return m_pEntry && m_pEntry->m_nUseCount != 0; }
 
 CString CNewsGroupItem::FilePath(const char* pszSuffix) const {
-  if (!m_pDoc) return CString();
+  if (!m_pStore) return CString();
   CString name;
   name.Format("a%lu%s", static_cast<unsigned long>(m_nGroupId), pszSuffix);
-  return m_pDoc->GetNewsPath(name);
+  return m_pStore->GetNewsPath(name);
 }
 
 void CNewsGroupItem::Flush() {
@@ -87,9 +85,9 @@ void CNewsGroupItem::Flush() {
   // last headers were deleted in memory loses its file as well.
   if (m_headers.empty() && !m_bHeadersLoaded) return;
   if (m_nGroupId == 0) {
-    if (m_headers.empty() || !m_pDoc) return;
-    m_nGroupId = m_pDoc->NewGroupId();
-    m_pDoc->SetGroupsModified();
+    if (m_headers.empty() || !m_pStore) return;
+    m_nGroupId = m_pStore->NewGroupId();
+    m_pStore->SetGroupsModified();
     if (m_nGroupId == 0) return;
   }
   if (WriteHeaderFile(m_headers, m_nGroupId)) m_bModified = FALSE;
@@ -97,7 +95,7 @@ void CNewsGroupItem::Flush() {
 
 void CNewsGroupItem::DeleteFiles() {
   FreeAll();
-  if (m_nGroupId == 0 || !m_pDoc) return;
+  if (m_nGroupId == 0 || !m_pStore) return;
   RemoveNewsFile(GetHeaderPath());
   RemoveNewsFile(GetArticlePath());
 }
@@ -176,7 +174,8 @@ BOOL CNewsGroupItem::ReadHeaders(std::string_view bytes, DWORD nCount, CArticleH
   return TRUE;
 }
 
-CNewsGroupItem::ReadResult CNewsGroupItem::ReadHeaderFile(CArticleHeaderList& headers) {
+CNewsGroupItem::ReadResult CNewsGroupItem::ReadHeaderFile(CArticleHeaderList& headers,
+                                                          NewsStoreNotes* pNotes) {
   headers.clear();
   const CString path = GetHeaderPath();
   std::FILE* f = m_nGroupId == 0 || path.IsEmpty() ? nullptr : std::fopen(path, "rb");
@@ -209,12 +208,8 @@ CNewsGroupItem::ReadResult CNewsGroupItem::ReadHeaderFile(CArticleHeaderList& he
   CArticleHeaderList().swap(headers);
   CString aside = SetNewsFileAside(path);
   TRACE("news: %s is damaged; kept as %s\n", path.c_str(), aside.c_str());
-  if (!aside.IsEmpty()) {
-    CString text;
-    text.Format(AfxLoadString(IDS_NEWS_HEADER_FILE_DAMAGED), m_pEntry ? m_pEntry->GetName() : "",
-                AfxPathBaseName(aside).c_str());
-    AfxMessageBox(text, MB_OK | MB_ICONSTOP);
-  }
+  if (!aside.IsEmpty())
+    AddNewsStoreNote(pNotes, NewsStoreStatus::HeadersDamaged, aside, m_pEntry ? m_pEntry->GetName() : "");
   return ReadResult::Damaged;
 }
 
@@ -251,10 +246,10 @@ void CNewsGroupItem::WriteHeaders(const CArticleHeaderList& headers, std::string
 }
 
 BOOL CNewsGroupItem::WriteHeaderFile(const CArticleHeaderList& headers, DWORD nId) {
-  if (!m_pDoc) return FALSE;
+  if (!m_pStore) return FALSE;
   CString name;
   name.Format("a%lu", static_cast<unsigned long>(nId));
-  CString path = m_pDoc->GetNewsPath(name);
+  CString path = m_pStore->GetNewsPath(name);
   if (headers.empty()) {
     m_nFirstArticle = m_nLastArticle = m_nHeaderCount = 0;
     return RemoveNewsFile(path);
@@ -282,10 +277,10 @@ BOOL CNewsGroupItem::WriteHeaderFile(const CArticleHeaderList& headers, DWORD nI
   return FALSE;
 }
 
-BOOL CNewsGroupItem::LoadHeaders(CArticleHeaderList* pHeaders) {
+BOOL CNewsGroupItem::LoadHeaders(CArticleHeaderList* pHeaders, NewsStoreNotes* pNotes) {
   if (m_nGroupId == 0 || (!pHeaders && !m_headers.empty())) return FALSE;
   CArticleHeaderList& target = pHeaders ? *pHeaders : m_headers;
-  if (ReadHeaderFile(target) == ReadResult::Missing) {
+  if (ReadHeaderFile(target, pNotes) == ReadResult::Missing) {
     m_nHeaderCount = 0;
     return FALSE;
   }
@@ -293,7 +288,7 @@ BOOL CNewsGroupItem::LoadHeaders(CArticleHeaderList* pHeaders) {
   m_bHeadersLoaded = true;
   if (m_headers.size() != m_nHeaderCount) {
     m_nHeaderCount = static_cast<DWORD>(m_headers.size());
-    if (m_pDoc) m_pDoc->SetGroupsModified();
+    if (m_pStore) m_pStore->SetGroupsModified();
   }
   return TRUE;
 }
@@ -312,7 +307,7 @@ BOOL CNewsGroupItem::FindRecordInFile(DWORD nArticle, std::FILE* pFile) {
 
 template <typename Change>
 BOOL CNewsGroupItem::ChangeFlagsInFile(DWORD nArticle, Change change) {
-  if (m_nGroupId == 0 || !m_pDoc) return FALSE;
+  if (m_nGroupId == 0 || !m_pStore) return FALSE;
   std::FILE* f = std::fopen(GetHeaderPath(), "r+b");
   if (!f) return FALSE;
   BOOL bResult = FALSE;
@@ -413,14 +408,14 @@ int CNewsGroupItem::MarkAllRead(CArticleHeaderList& headers) {
   return SetFlagsInArray(headers, HDR_READ, TRUE);
 }
 
-void CNewsGroupItem::SetFlags(DWORD dwMask, BOOL bSet) {
+void CNewsGroupItem::SetFlags(DWORD dwMask, BOOL bSet, NewsStoreNotes* pNotes) {
   if (IsLoaded()) {
     SetFlagsInArray(m_headers, dwMask, bSet);
     m_bModified = TRUE;
     return;
   }
   CArticleHeaderList temp;
-  if (LoadHeaders(&temp) && !temp.empty()) {
+  if (LoadHeaders(&temp, pNotes) && !temp.empty()) {
     SetFlagsInArray(temp, dwMask, bSet);
     WriteHeaderFile(temp, m_nGroupId);
   }

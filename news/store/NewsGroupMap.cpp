@@ -1,4 +1,4 @@
-#include "news/NewsGroupMap.h"
+#include "news/store/NewsGroupMap.h"
 
 #include <algorithm>
 #include <memory>
@@ -6,16 +6,13 @@
 #include <unordered_set>
 #include <vector>
 
-#include "news/NewsDoc.h"
-#include "news/NewsGroupItem.h"
 #include "news/store/NewsFiles.h"
-#include "news/store/NewsStrings.h"
+#include "news/store/NewsGroupItem.h"
+#include "news/store/NewsStore.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/File.h"
 #include "platform/core/Home.h"
-#include "platform/core/StringTable.h"
-#include "platform/ui/MessageBox.h"
 
 namespace {
 
@@ -79,7 +76,7 @@ std::unique_ptr<CNewsGroupItem> RecordAt(const std::string& bytes, size_t at, CS
 
 CNewsGroupMap::~CNewsGroupMap() { RemoveAllItems(); }
 
-CString CNewsGroupMap::GetPath() const { return m_pDoc ? m_pDoc->GetNewsPath(kFileName) : CString(); }
+CString CNewsGroupMap::GetPath() const { return m_pStore ? m_pStore->GetNewsPath(kFileName) : CString(); }
 
 CNewsGroupItem* CNewsGroupMap::FindItem(const char* pszName) const {
   CObject* p = nullptr;
@@ -96,20 +93,20 @@ void CNewsGroupMap::DeleteItem(const char* pszName) {
 }
 
 BOOL CNewsGroupMap::Save() {
-  if (!m_pDoc) return FALSE;
+  if (!m_pStore) return FALSE;
   BOOL bOk = SaveNewsArchive(GetPath(), [this](CArchive& ar) {
-    ar << kMagic << m_pDoc->GetLastGroupId();
+    ar << kMagic << m_pStore->GetLastGroupId();
     static const BYTE zeros[kReservedSize] = {};
     ar.Write(zeros, kReservedSize);
-    SerializeGroups(ar, m_pDoc);
+    SerializeGroups(ar, m_pStore);
   });
   if (!bOk) TRACE("news: cannot write %s\n", GetPath().c_str());
   return bOk;
 }
 
-BOOL CNewsGroupMap::Load() {
+BOOL CNewsGroupMap::Load(NewsStoreResult* pResult) {
   RemoveAllItems();
-  if (!m_pDoc) return TRUE;
+  if (!m_pStore) return TRUE;
   const CString path = GetPath();
   NewsArchiveRead result = LoadNewsArchive(path, 4096, [this](CArchive& ar) {
     DWORD magic = 0, last = 0;
@@ -118,11 +115,11 @@ BOOL CNewsGroupMap::Load() {
     if (ar.Read(reserved, kReservedSize) != kReservedSize)
       AfxThrowArchiveException(CArchiveException::endOfFile);
     if (magic != kMagic) AfxThrowArchiveException(CArchiveException::generic);
-    m_pDoc->SetLastGroupId(last);
-    SerializeGroups(ar, m_pDoc);
+    m_pStore->SetLastGroupId(last);
+    SerializeGroups(ar, m_pStore);
   });
   if (result == NewsArchiveRead::Missing) {
-    m_pDoc->SetLastGroupId(0);
+    m_pStore->SetLastGroupId(0);
   } else if (result == NewsArchiveRead::Damaged) {
     // What could be read stays, with every later record that is whole; the
     // file is kept, so that nothing it still holds is lost.
@@ -131,11 +128,8 @@ BOOL CNewsGroupMap::Load() {
     const CString aside = SetNewsFileAside(path);
     TRACE("news: %s is damaged; %d records kept; the file is kept as %s\n", path.c_str(), nKept,
           aside.c_str());
-    m_pDoc->SetGroupsModified();
-    CString text;
-    text.Format(AfxLoadString(IDS_NEWS_GROUPS_FILE_DAMAGED).c_str(),
-                aside.IsEmpty() ? path.c_str() : aside.c_str());
-    AfxShowMessageBox(nullptr, text, nullptr, MB_OK | MB_ICONSTOP, IDS_NEWS_GROUPS_FILE_DAMAGED);
+    m_pStore->SetGroupsModified();
+    SetNewsStoreResult(pResult, NewsStoreStatus::GroupsDamaged, aside.IsEmpty() ? path : aside);
   }
   return TRUE;
 }
@@ -163,16 +157,16 @@ int CNewsGroupMap::SalvageGroups(const std::string& bytes) {
     // A name found before, or an id whose files another record owns.
     if (FindItem(name) || (pItem->m_nGroupId != 0 && !ids.insert(pItem->m_nGroupId).second)) continue;
     nHighest = std::max(nHighest, pItem->m_nGroupId);
-    pItem->SetDoc(m_pDoc);
+    pItem->SetStore(m_pStore);
     SetAt(name, pItem.release());
     ++nFound;
   }
   // Ids handed out before stay taken.
-  m_pDoc->SetLastGroupId(nHighest);
+  m_pStore->SetLastGroupId(nHighest);
   return nFound;
 }
 
-void CNewsGroupMap::SerializeGroups(CArchive& ar, CNewsDoc* pDoc) {
+void CNewsGroupMap::SerializeGroups(CArchive& ar, CNewsStore* pStore) {
   if (ar.IsStoring()) {
     ar.WriteCount(static_cast<DWORD>(GetCount()));
     for (POSITION pos = GetStartPosition(); pos;) {
@@ -205,7 +199,7 @@ void CNewsGroupMap::SerializeGroups(CArchive& ar, CNewsDoc* pDoc) {
       continue;
     }
     auto* pItem = static_cast<CNewsGroupItem*>(p);
-    pItem->SetDoc(pDoc);
+    pItem->SetStore(pStore);
     SetAt(name, pItem);
   }
 }

@@ -1,0 +1,119 @@
+#pragma once
+// CNewsGroupStore: the news store's groups, the base of the news document.
+// Beside what the records need (news/store/NewsStore.h) it holds
+//
+//   NEWSGRPS.LST  every group the server offers: DWORD 300000, DWORD count,
+//                 the list time "YYMMDD HHMMSS GMT" and a NUL (18 bytes),
+//                 1024 zero bytes, then per group a WORD length and the name.
+//   NG.LST        a copy of NEWSGRPS.LST made after each good write, kept
+//                 read-only between writes; a missing or damaged list is
+//                 restored from it.
+//   NEWSGRPS.DAT  the group records (news/store/NewsGroupMap.h), and per
+//                 group its header, article and kill files
+//                 (news/store/NewsGroupItem.h).
+//
+// The all-groups list is kept sorted by the bytes of the names; its entries'
+// addresses identify the groups for the windows, tasks and records. The
+// subscribed list holds the subscribed records in name order.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "news/store/GroupEntry.h"
+#include "news/store/NewsGroupMap.h"
+#include "news/store/NewsStore.h"
+#include "news/store/NewsStoreResult.h"
+#include "platform/core/String.h"
+
+class CMapStringToPtr;
+class CNewsGroupItem;
+class CSortedStringList;
+
+class CNewsGroupStore : public CNewsStore {
+ public:
+  static constexpr DWORD kListMagic = 300000;
+  static constexpr int kListTimeSize = 18;
+
+  CNewsGroupStore();
+  ~CNewsGroupStore() override;
+
+  // All-groups list ---------------------------------------------------------
+
+  // Writes back what the records' headers in memory hold, then reads
+  // NEWSGRPS.DAT anew (*pResult says when it was damaged, see
+  // CNewsGroupMap::Load). The subscribed list is empty until rebuilt.
+  void ReadGroupRecords(NewsStoreResult* pResult);
+  // LoadGroupList results.
+  enum : int { kListOk = 0, kListMissing = -1, kListNoMemory = -2, kListDamaged = -3 };
+  // Replaces the all-groups list with NEWSGRPS.LST's, linking each group
+  // record to its entry and dropping the records of groups no longer listed
+  // (their files stay). A missing list is restored from NG.LST; a damaged
+  // one is set aside as NEWSGRPS.LST.bad and restored once per good save.
+  int LoadGroupList();
+  int RestoreGroupList();
+  // Writes the list and its stored time to NEWSGRPS.LST, then NG.LST.
+  // FALSE when the list could not be written.
+  BOOL SaveGroupList();
+  // Writes a server listing with the current time (pList is freed, also on
+  // failure). Names are written once each.
+  BOOL WriteGroupList(CSortedStringList* pList);
+  // "YYMMDD HHMMSS GMT" of the current time into a buffer of 18 bytes.
+  static void FormatListTime(char* pszBuffer);
+  // Adds a NEWGROUPS listing to the list file (pNew is freed; names already
+  // listed are not written twice). FALSE when it held no names. The caller
+  // reloads the groups.
+  BOOL MergeNewGroups(CSortedStringList* pNew);
+  // The entry of the name, or null; *pIndex receives its position or the
+  // position it would take. A binary search.
+  CGroupEntry* FindGroup(const char* pszName, int* pIndex) const;
+  // The entry of the name, added in its place when missing (the list then
+  // needs saving). Null for an empty name or one longer than 65535 bytes.
+  CGroupEntry* AddGroup(const char* pszName);
+  // Removes the groups whose names are keys of the map, with their records
+  // and files.
+  void RemoveGroups(const CMapStringToPtr& names);
+  void FreeGroupList();
+  int GetGroupCount() const { return static_cast<int>(m_groups.size()); }
+  CGroupEntry* GetGroupAt(int nIndex) const { return m_groups[static_cast<size_t>(nIndex)].get(); }
+  const char* GetListTime() const { return m_szListTime; }
+  void SetListModified(BOOL bModified = TRUE) { m_bListModified = bModified; }
+  BOOL IsListModified() const { return m_bListModified; }
+
+  // Group records -----------------------------------------------------------
+
+  CNewsGroupItem* GetGroupItem(const CGroupEntry* pEntry) const;
+  CNewsGroupMap& GetGroupMap() { return m_groupMap; }
+  // Subscribes or unsubscribes; the new subscribed flag, or 0.
+  int ToggleSubscription(CGroupEntry* pEntry);
+  // The record has an id and a<id> exists (else its header count becomes 0).
+  BOOL CheckHeaderFile(CNewsGroupItem* pItem);
+  void InsertSubscribed(CNewsGroupItem* pItem);
+  void RemoveSubscribed(CNewsGroupItem* pItem);
+  CGroupEntry* FindSubscribed(const char* pszName, int* pIndex) const;
+  int GetSubscribedCount() const { return static_cast<int>(m_subscribed.size()); }
+  CNewsGroupItem* GetSubscribedAt(int nIndex) const { return m_subscribed[static_cast<size_t>(nIndex)]; }
+  // Appends the entry of every subscribed record, in the map's order.
+  void GetSubscribedEntries(std::vector<CGroupEntry*>& entries) const;
+  void BuildSubscribedList();
+  // Writes NEWSGRPS.DAT when the records changed.
+  void SaveGroups();
+
+ protected:
+  // The list file's bytes for the names, with the given time.
+  template <typename Names>
+  static std::string ListFileBytes(const Names& names, const char* pszTime);
+  // Writes NEWSGRPS.LST and NG.LST; FALSE when the list could not be written.
+  BOOL WriteListFiles(const std::string& bytes);
+  int ParseGroupList(std::string_view bytes);
+  CNewsGroupItem* NewRecord(CGroupEntry* pEntry);
+
+  std::vector<std::unique_ptr<CGroupEntry>> m_groups;
+  CNewsGroupMap m_groupMap;
+  BOOL m_bListModified = FALSE;
+  BOOL m_bRestoring = FALSE;
+  char m_szListTime[kListTimeSize] = {};
+  // Subscribed records in name order; not owned.
+  std::vector<CNewsGroupItem*> m_subscribed;
+};

@@ -115,6 +115,8 @@ CIRCDoc* GetIrcSession() {
   return pos ? dynamic_cast<CIRCDoc*>(pTemplate->GetNextDoc(pos)) : nullptr;
 }
 
+CIRCDoc* IrcLiveSession(CIRCDoc* pDoc) { return pDoc && pDoc == GetIrcSession() ? pDoc : nullptr; }
+
 // The framework --------------------------------------------------------------
 
 BOOL CIRCDoc::OnNewDocument() {

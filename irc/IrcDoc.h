@@ -305,3 +305,7 @@ class CIRCDoc : public CDocument {
 // The session document of the running program: the first document of the
 // server-window template, or null.
 CIRCDoc* GetIrcSession();
+
+// pDoc while it is the running session, else null: a list window may outlive
+// the session it came from.
+CIRCDoc* IrcLiveSession(CIRCDoc* pDoc);

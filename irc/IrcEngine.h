@@ -321,9 +321,12 @@ class CIrcEngine {
     unsigned nFlags;  // 1: may not be abbreviated
   };
   struct CtcpRow;
+  struct NumericRow;
   static const CommandRow s_commands[104];
   static const CtcpRow s_ctcpTable[12];
   static const CtcpRow* FindCtcp(const CString& name);
+  static const NumericRow s_numerics[];
+  static const NumericRow* FindNumeric(int nNumber);
 
   // Outputs (IrcEngine.cpp).
   void SendToServer(const char* pszFormat, ...) __attribute__((format(printf, 2, 3)));
@@ -397,14 +400,46 @@ class CIrcEngine {
   void OnServerTopic(const Params& p);
   void OnServerMode(const Params& p);
 
-  // Numeric replies (IrcNumerics.cpp).
+  // Numeric replies (IrcNumerics.cpp): a number without a row is shown by
+  // ShowGenericReply.
   void OnNumeric(int nNumber, const Params& p);
-  bool OnNumericOwn(int nNumber, const Params& p);
+  void ShowGenericReply(const Params& p);
+  void OnWelcome(const Params& p);
+  void OnYourHost(const Params& p);
+  void OnPlainReply(const Params& p);
+  void OnEndOfReplies(const Params& p);
+  void OnUserModeReply(const Params& p);
+  void OnStatsUptime(const Params& p);
+  void OnCountReply(const Params& p);
+  void OnUserCounts(const Params& p);
+  void OnUserhostReply(const Params& p);
+  void OnEndOfWho(const Params& p);
+  void OnListStart(const Params& p);
+  void OnListEnd(const Params& p);
+  void OnCreationTime(const Params& p);
+  void OnTopicWhoTime(const Params& p);
+  void OnInvitingReply(const Params& p);
+  void OnVersionReply(const Params& p);
+  void OnLinksReply(const Params& p);
+  void OnEndOfNames(const Params& p);
+  void OnBanListEntry(const Params& p);
+  void OnEndOfBanList(const Params& p);
+  void OnEndOfWhowas(const Params& p);
+  void OnMotdLine(const Params& p);
+  void OnYoureOper(const Params& p);
+  void OnMyPortIs(const Params& p);
+  void OnNoLongerOper(const Params& p);
+  void OnUnknownCommand(const Params& p);
+  void OnNickInUse(const Params& p);
+  void OnNotRegistered(const Params& p);
+  void OnAlreadyRegistered(const Params& p);
+  void OnRefused(const Params& p);
+  void OnPasswordIncorrect(const Params& p);
   void IdentifyServer(const CString& text);
   void OnChannelModeReply(const Params& p);
   void OnTopicReply(const Params& p);
   void OnNoSuchChannel(const Params& p);
-  void OnJoinFailure(int nNumber, const Params& p);
+  void OnJoinFailure(const Params& p);
   void OnListEntry(const Params& p);
   void OnWhoReply(const Params& p);
   bool PassesListFilter(const CString& channel, int nUsers) const;

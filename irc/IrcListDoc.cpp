@@ -13,8 +13,6 @@
 
 IMPLEMENT_DYNCREATE(CIrcListDoc, CDocument)
 
-CIRCDoc* IrcLiveSession(CIRCDoc* pDoc) { return pDoc && pDoc == GetIrcSession() ? pDoc : nullptr; }
-
 CIrcListDoc::CIrcListDoc() = default;
 
 CIrcListDoc::~CIrcListDoc() {

@@ -47,7 +47,3 @@ class CIrcListDoc : public CDocument {
   int m_nRows = 0;
   int m_nDropped = 0;
 };
-
-// pDoc while it is the running session (the template's document), else null:
-// the list window may outlive the session it came from.
-CIRCDoc* IrcLiveSession(CIRCDoc* pDoc);

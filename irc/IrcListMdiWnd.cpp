@@ -3,7 +3,6 @@
 #include <iterator>
 
 #include "irc/IrcDoc.h"
-#include "irc/IrcListDoc.h"
 #include "irc/IrcMDIChildWnd.h"
 #include "platform/ui/CmdTarget.h"
 #include "platform/ui/Menu.h"

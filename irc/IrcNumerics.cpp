@@ -11,268 +11,304 @@ namespace {
 // End-of-list replies are shown.
 constexpr bool kShowEndOfMsgs = true;
 
+// A row's status that leaves the handler's own.
+constexpr int kOwnStatus = -1;
+
 bool StartsWith(const CString& text, const char* pszPrefix) {
   return std::strncmp(text, pszPrefix, std::strlen(pszPrefix)) == 0;
 }
 
 }  // namespace
 
+// A number with its own handling. After the handler the row's message id
+// and status are set, when it gives them. A handler that finds its reply
+// incomplete shows it as any other number's (ShowGenericReply); its row
+// gives neither.
+struct CIrcEngine::NumericRow {
+  int nNumber;
+  void (CIrcEngine::*handler)(const Params& p);
+  const char* pszMsgId;  // null: the handler's own
+  int nStatus;           // kOwnStatus: the handler's own
+};
+
+// Ascending by number.
+const CIrcEngine::NumericRow CIrcEngine::s_numerics[] = {
+    {1, &CIrcEngine::OnWelcome, nullptr, IRCS_REGISTERED},
+    {2, &CIrcEngine::OnYourHost, nullptr, kOwnStatus},
+    {4, &CIrcEngine::OnPlainReply, nullptr, kOwnStatus},
+    {219, &CIrcEngine::OnEndOfReplies, nullptr, kOwnStatus},
+    {221, &CIrcEngine::OnUserModeReply, nullptr, kOwnStatus},
+    {232, &CIrcEngine::OnEndOfReplies, nullptr, kOwnStatus},
+    {242, &CIrcEngine::OnStatsUptime, nullptr, kOwnStatus},
+    {252, &CIrcEngine::OnCountReply, nullptr, kOwnStatus},
+    {253, &CIrcEngine::OnCountReply, nullptr, kOwnStatus},
+    {254, &CIrcEngine::OnCountReply, nullptr, kOwnStatus},
+    {265, &CIrcEngine::OnUserCounts, nullptr, kOwnStatus},
+    {266, &CIrcEngine::OnUserCounts, nullptr, kOwnStatus},
+    {301, &CIrcEngine::OnAwayReply, nullptr, kOwnStatus},
+    {302, &CIrcEngine::OnUserhostReply, nullptr, kOwnStatus},
+    {303, &CIrcEngine::OnIsonReply, nullptr, kOwnStatus},
+    {311, &CIrcEngine::OnWhoisUser, "0", IRCS_WHOIS},
+    {312, &CIrcEngine::OnWhoisServer, "0", IRCS_WHOIS},
+    {313, &CIrcEngine::OnWhoisOperator, "0", IRCS_WHOIS},
+    {314, &CIrcEngine::OnWhowasUser, "0", IRCS_WHOWAS},
+    {315, &CIrcEngine::OnEndOfWho, "-3", kOwnStatus},
+    {316, &CIrcEngine::OnWhoisChanOp, "0", IRCS_WHOIS},
+    {317, &CIrcEngine::OnWhoisIdle, "0", IRCS_WHOIS},
+    {318, &CIrcEngine::OnWhoisEnd, "0", IRCS_WHOIS_END},
+    {319, &CIrcEngine::OnWhoisChannels, "0", IRCS_WHOIS},
+    {321, &CIrcEngine::OnListStart, "-1", kOwnStatus},
+    {322, &CIrcEngine::OnListEntry, "-1", kOwnStatus},
+    {323, &CIrcEngine::OnListEnd, "-1", kOwnStatus},
+    {324, &CIrcEngine::OnChannelModeReply, nullptr, kOwnStatus},
+    {329, &CIrcEngine::OnCreationTime, nullptr, kOwnStatus},
+    {332, &CIrcEngine::OnTopicReply, nullptr, IRCS_TOPIC},
+    {333, &CIrcEngine::OnTopicWhoTime, nullptr, kOwnStatus},
+    {341, &CIrcEngine::OnInvitingReply, nullptr, kOwnStatus},
+    {351, &CIrcEngine::OnVersionReply, nullptr, kOwnStatus},
+    {352, &CIrcEngine::OnWhoReply, nullptr, kOwnStatus},
+    {353, &CIrcEngine::OnNamesReply, nullptr, kOwnStatus},
+    {364, &CIrcEngine::OnLinksReply, nullptr, kOwnStatus},
+    {365, &CIrcEngine::OnEndOfReplies, nullptr, kOwnStatus},
+    {366, &CIrcEngine::OnEndOfNames, nullptr, kOwnStatus},
+    {367, &CIrcEngine::OnBanListEntry, nullptr, kOwnStatus},
+    {368, &CIrcEngine::OnEndOfBanList, nullptr, kOwnStatus},
+    {369, &CIrcEngine::OnEndOfWhowas, "0", IRCS_WHOWAS},
+    {372, &CIrcEngine::OnMotdLine, nullptr, kOwnStatus},
+    {374, &CIrcEngine::OnEndOfReplies, nullptr, kOwnStatus},
+    {375, &CIrcEngine::OnMotdLine, nullptr, kOwnStatus},
+    {376, &CIrcEngine::OnMotdLine, nullptr, kOwnStatus},
+    {381, &CIrcEngine::OnYoureOper, nullptr, kOwnStatus},
+    {384, &CIrcEngine::OnMyPortIs, nullptr, kOwnStatus},
+    {385, &CIrcEngine::OnNoLongerOper, nullptr, kOwnStatus},
+    {394, &CIrcEngine::OnEndOfReplies, nullptr, kOwnStatus},
+    {401, &CIrcEngine::OnNoSuchNick, nullptr, kOwnStatus},
+    {403, &CIrcEngine::OnNoSuchChannel, nullptr, kOwnStatus},
+    {421, &CIrcEngine::OnUnknownCommand, nullptr, IRCS_ERROR},
+    {432, &CIrcEngine::OnPlainReply, nullptr, IRCS_ERROR},
+    {433, &CIrcEngine::OnNickInUse, nullptr, kOwnStatus},
+    {451, &CIrcEngine::OnNotRegistered, nullptr, IRCS_ERROR},
+    {462, &CIrcEngine::OnAlreadyRegistered, nullptr, kOwnStatus},
+    {463, &CIrcEngine::OnRefused, nullptr, IRCS_ERROR},
+    {464, &CIrcEngine::OnPasswordIncorrect, nullptr, IRCS_ERROR},
+    {465, &CIrcEngine::OnRefused, nullptr, IRCS_ERROR},
+    {471, &CIrcEngine::OnJoinFailure, nullptr, IRCS_ERROR},
+    {473, &CIrcEngine::OnJoinFailure, nullptr, IRCS_ERROR},
+    {474, &CIrcEngine::OnJoinFailure, nullptr, IRCS_ERROR},
+    {475, &CIrcEngine::OnJoinFailure, nullptr, IRCS_ERROR},
+    {476, &CIrcEngine::OnJoinFailure, nullptr, IRCS_ERROR},
+};
+
+const CIrcEngine::NumericRow* CIrcEngine::FindNumeric(int nNumber) {
+  for (const auto& row : s_numerics)
+    if (row.nNumber == nNumber) return &row;
+  return nullptr;
+}
+
 void CIrcEngine::OnNumeric(int nNumber, const Params& split) {
   Params p = split;
   p.nBase = 2;  // after the verb and our own nick
   if (!p.Has(0)) return;
-  if (OnNumericOwn(nNumber, p)) return;
+  const NumericRow* row = FindNumeric(nNumber);
+  if (!row) {
+    ShowGenericReply(p);
+    return;
+  }
+  (this->*row->handler)(p);
+  if (row->pszMsgId) SetMsgId(row->pszMsgId);
+  if (row->nStatus != kOwnStatus) SetStatus(row->nStatus);
+}
+
+void CIrcEngine::ShowGenericReply(const Params& p) {
   SetMsgId("0");
   ShowReply(p, 0);
 }
 
-// The replies with their own handling; false for the generic display.
-bool CIrcEngine::OnNumericOwn(int nNumber, const Params& p) {
+// The rows' handlers ------------------------------------------------------------
+
+void CIrcEngine::OnWelcome(const Params& p) {
+  m_server.bRegistered = true;
+  ShowReply(p, 0);
+}
+
+void CIrcEngine::OnYourHost(const Params& p) {
+  IdentifyServer("*** " + p.Join(0));
+  ShowReply(p, 0);
+}
+
+void CIrcEngine::OnPlainReply(const Params& p) { ShowReply(p, 0); }
+
+void CIrcEngine::OnEndOfReplies(const Params& p) {
+  if (!kShowEndOfMsgs) return;
+  SetMsgId("0");
+  ShowReply(p, 0);
+}
+
+void CIrcEngine::OnUserModeReply(const Params& p) {
+  ShowText("%s Your user mode is \"%s\"", "***", p[0].c_str());
+}
+
+void CIrcEngine::OnStatsUptime(const Params& p) {
   const CString text = p.Join(0);
-  switch (nNumber) {
-    case 1:
-      m_server.bRegistered = true;
-      ShowReply(p, 0);
-      SetStatus(IRCS_REGISTERED);
-      return true;
-    case 2:
-      IdentifyServer("*** " + text);
-      ShowReply(p, 0);
-      return true;
-    case 4:
-      ShowReply(p, 0);
-      return true;
-    case 302:
-      ShowReply(p, 0);
-      if (Head() && Head()->nKind == QUERY_USERHOST) PopHead();
-      return true;
-    case 432:
-      ShowReply(p, 0);
-      SetStatus(IRCS_ERROR);
-      return true;
-    case 252:
-    case 253:
-    case 254: {
-      CString count = text;
-      count.Remove(':');
-      ShowNotice("There are %s", count.c_str());
-      return true;
-    }
-    case 219:
-    case 232:
-    case 365:
-    case 374:
-    case 394:
-      if (kShowEndOfMsgs) {
-        SetMsgId("0");
-        ShowReply(p, 0);
-      }
-      return true;
-    case 221:
-      ShowText("%s Your user mode is \"%s\"", "***", p[0].c_str());
-      return true;
-    case 242: {
-      const CString name = ServerName();
-      if (m_strSender.Left(name.GetLength()).CompareNoCase(name) == 0)
-        ShowText("%s %s", "***", text.c_str());
-      else
-        ShowText("%s %s from (%s)", "***", text.c_str(), m_strSender.c_str());
-      return true;
-    }
-    case 301:
-      OnAwayReply(p);
-      return true;
-    case 303:
-      OnIsonReply(p);
-      return true;
-    case 311:
-    case 312:
-    case 313:
-    case 316:
-    case 317:
-    case 319:
-      if (nNumber == 311) OnWhoisUser(p);
-      if (nNumber == 312) OnWhoisServer(p);
-      if (nNumber == 313) OnWhoisOperator(p);
-      if (nNumber == 316) OnWhoisChanOp(p);
-      if (nNumber == 317) OnWhoisIdle(p);
-      if (nNumber == 319) OnWhoisChannels(p);
-      SetMsgId("0");
-      SetStatus(IRCS_WHOIS);
-      return true;
-    case 314:
-      OnWhowasUser(p);
-      SetMsgId("0");
-      SetStatus(IRCS_WHOWAS);
-      return true;
-    case 318:
-      OnWhoisEnd(p);
-      SetMsgId("0");
-      SetStatus(IRCS_WHOIS_END);
-      return true;
-    case 315:
-      SetMsgId("-3");
-      ShowText("End of /WHO");
-      return true;
-    case 321:
-      SetMsgId("-1");
-      ShowText("*** %-20s%-5s  %s", "Channel", "Users", "Topic");
-      return true;
-    case 322:
-      SetMsgId("-1");
-      OnListEntry(p);
-      return true;
-    case 323:
-      SetMsgId("-1");
-      ShowText("End of /LIST");
-      return true;
-    case 324:
-      OnChannelModeReply(p);
-      return true;
-    case 329:
-      // RPL_CREATIONTIME: the channel and the time it was made, in seconds
-      // since 1970.
-      if (!p.Has(1) || IrcToLong(p[1]) <= 0) return false;
-      SetMsgId(p[0]);
-      ShowText("%s Channel %s was created %s", "***", p[0].c_str(), IrcDateText(IrcToLong(p[1])).c_str());
-      return true;
-    case 332:
-      OnTopicReply(p);
-      SetStatus(IRCS_TOPIC);
-      return true;
-    case 333: {
-      // RPL_TOPICWHOTIME: the channel, who set its topic, and when.
-      if (!p.Has(2) || IrcToLong(p[2]) <= 0) return false;
-      CString setter = p[1];
-      if (int bang = setter.Find('!'); bang > 0) setter = setter.Left(bang);
-      SetMsgId(p[0]);
-      ShowText("%s Topic for %s set by %s on %s", "***", p[0].c_str(), setter.c_str(),
-               IrcDateText(IrcToLong(p[2])).c_str());
-      return true;
-    }
-    case 265:
-    case 266:
-      // Local and global user counts: the counts come again in the text.
-      if (p.nTrailing < p.nBase) return false;
-      SetMsgId("0");
-      ShowText("%s %s", "***", p.words[static_cast<size_t>(p.nTrailing)].c_str());
-      return true;
-    case 341:
-      if (p.Has(1)) {
-        ShowText("%s invites %s to %s", "***", p[0].c_str(), p[1].c_str());
-        SetMsgId(p[1]);
-      }
-      return true;
-    case 351:
-      if (p.Has(2))
-        ShowText("%s Server %s: %s %s", "***", p[1].c_str(), p[0].c_str(), p.Join(2).c_str());
-      else
-        ShowText("%s Server %s: %s", "***", p.Join(1).c_str(), p[0].c_str());
-      return true;
-    case 352:
-      OnWhoReply(p);
-      return true;
-    case 353:
-      OnNamesReply(p);
-      return true;
-    case 364:
-      if (p.Has(2))
-        ShowText("%s %-20s %-20s %s", "***", p[0].c_str(), p[1].c_str(), p.Join(2).c_str());
-      else
-        ShowText("%s %-20s %s", "***", p[0].c_str(), p.Join(1).c_str());
-      return true;
-    case 366:
-      if (!m_strPendingNames.IsEmpty() && m_strPendingNames.CompareNoCase(p[0]) == 0) {
-        m_strCompletedNames = m_strPendingNames;
-        m_strPendingNames.Empty();
-        ++m_nCompletedNames;
-        SetStatus(IRCS_NAMES_DONE);
-      } else {
-        SetMsgId("-2");
-        ShowText("End of /NAMES");
-      }
-      return true;
-    case 367:
-      if (!m_bBanRequest) return false;
-      AddBans(p[0], p[1], 0);
-      return true;
-    case 368:
-      if (!m_bBanRequest) return false;
-      m_bBanRequest = false;
-      return true;
-    case 369:
-      if (kShowEndOfMsgs) ShowNotice("End of /WHOWAS");
-      SetMsgId("0");
-      SetStatus(IRCS_WHOWAS);
-      return true;
-    case 372:
-    case 375:
-    case 376:
-      ShowText("%s %s", "***", text.c_str());
-      return true;
-    case 381:
-      m_server.bOper = true;
-      m_server.nModes |= 8 | 4;
-      ShowReply(p, 0);
-      return true;
-    case 384:
-      ShowText("%s %s %s", "***", text.c_str(), OurNick().c_str());
-      return true;
-    case 385:
-      m_server.bOper = false;
-      ShowReply(p, 0);
-      return true;
-    case 401:
-      OnNoSuchNick(p);
-      return true;
-    case 403:
-      OnNoSuchChannel(p);
-      return true;
-    case 421:
-      if (StartsWith(text, "ISON") || StartsWith(text, "USERHOST"))
-        OnUnsupportedQuery(text);
-      else
-        ShowReply(p, 0);
-      SetStatus(IRCS_ERROR);
-      return true;
-    case 433:
-      ShowReply(p, 0);
-      if (!m_server.bRegistered) {
-        SetStatus(IRCS_ERROR);
-        m_nLastNumeric = 433;
-      }
-      return true;
-    case 451:
-      ShowNotice("Your registration with the server is not complete. Please try again");
-      SetStatus(IRCS_ERROR);
-      return true;
-    case 462:
-      SendToServer("NICK %s", OurNick().c_str());
-      return true;
-    case 463:
-    case 465:
-      RemoveServerChannels(0);
-      m_server.bRegistered = false;
-      m_server.bOper = false;
-      ShowReply(p, 0);
-      SetStatus(IRCS_ERROR);
-      return true;
-    case 464:
-      ShowNotice("Password incorrect");
-      SetStatus(IRCS_ERROR);
-      return true;
-    case 471:
-    case 473:
-    case 474:
-    case 475:
-    case 476:
-      OnJoinFailure(nNumber, p);
-      SetStatus(IRCS_ERROR);
-      return true;
-    default:
-      return false;
+  const CString name = ServerName();
+  if (m_strSender.Left(name.GetLength()).CompareNoCase(name) == 0)
+    ShowText("%s %s", "***", text.c_str());
+  else
+    ShowText("%s %s from (%s)", "***", text.c_str(), m_strSender.c_str());
+}
+
+void CIrcEngine::OnCountReply(const Params& p) {
+  CString count = p.Join(0);
+  count.Remove(':');
+  ShowNotice("There are %s", count.c_str());
+}
+
+// Local and global user counts: the counts come again in the text.
+void CIrcEngine::OnUserCounts(const Params& p) {
+  if (p.nTrailing < p.nBase) {
+    ShowGenericReply(p);
+    return;
+  }
+  SetMsgId("0");
+  ShowText("%s %s", "***", p.words[static_cast<size_t>(p.nTrailing)].c_str());
+}
+
+void CIrcEngine::OnUserhostReply(const Params& p) {
+  ShowReply(p, 0);
+  if (Head() && Head()->nKind == QUERY_USERHOST) PopHead();
+}
+
+void CIrcEngine::OnEndOfWho(const Params&) { ShowText("End of /WHO"); }
+
+void CIrcEngine::OnListStart(const Params&) { ShowText("*** %-20s%-5s  %s", "Channel", "Users", "Topic"); }
+
+void CIrcEngine::OnListEnd(const Params&) { ShowText("End of /LIST"); }
+
+// RPL_CREATIONTIME: the channel and the time it was made, in seconds since
+// 1970.
+void CIrcEngine::OnCreationTime(const Params& p) {
+  if (!p.Has(1) || IrcToLong(p[1]) <= 0) {
+    ShowGenericReply(p);
+    return;
+  }
+  SetMsgId(p[0]);
+  ShowText("%s Channel %s was created %s", "***", p[0].c_str(), IrcDateText(IrcToLong(p[1])).c_str());
+}
+
+// RPL_TOPICWHOTIME: the channel, who set its topic, and when.
+void CIrcEngine::OnTopicWhoTime(const Params& p) {
+  if (!p.Has(2) || IrcToLong(p[2]) <= 0) {
+    ShowGenericReply(p);
+    return;
+  }
+  CString setter = p[1];
+  if (int bang = setter.Find('!'); bang > 0) setter = setter.Left(bang);
+  SetMsgId(p[0]);
+  ShowText("%s Topic for %s set by %s on %s", "***", p[0].c_str(), setter.c_str(),
+           IrcDateText(IrcToLong(p[2])).c_str());
+}
+
+void CIrcEngine::OnInvitingReply(const Params& p) {
+  if (!p.Has(1)) return;
+  ShowText("%s invites %s to %s", "***", p[0].c_str(), p[1].c_str());
+  SetMsgId(p[1]);
+}
+
+void CIrcEngine::OnVersionReply(const Params& p) {
+  if (p.Has(2))
+    ShowText("%s Server %s: %s %s", "***", p[1].c_str(), p[0].c_str(), p.Join(2).c_str());
+  else
+    ShowText("%s Server %s: %s", "***", p.Join(1).c_str(), p[0].c_str());
+}
+
+void CIrcEngine::OnLinksReply(const Params& p) {
+  if (p.Has(2))
+    ShowText("%s %-20s %-20s %s", "***", p[0].c_str(), p[1].c_str(), p.Join(2).c_str());
+  else
+    ShowText("%s %-20s %s", "***", p[0].c_str(), p.Join(1).c_str());
+}
+
+void CIrcEngine::OnEndOfNames(const Params& p) {
+  if (!m_strPendingNames.IsEmpty() && m_strPendingNames.CompareNoCase(p[0]) == 0) {
+    m_strCompletedNames = m_strPendingNames;
+    m_strPendingNames.Empty();
+    ++m_nCompletedNames;
+    SetStatus(IRCS_NAMES_DONE);
+  } else {
+    SetMsgId("-2");
+    ShowText("End of /NAMES");
   }
 }
+
+void CIrcEngine::OnBanListEntry(const Params& p) {
+  if (!m_bBanRequest) {
+    ShowGenericReply(p);
+    return;
+  }
+  AddBans(p[0], p[1], 0);
+}
+
+void CIrcEngine::OnEndOfBanList(const Params& p) {
+  if (!m_bBanRequest) {
+    ShowGenericReply(p);
+    return;
+  }
+  m_bBanRequest = false;
+}
+
+void CIrcEngine::OnEndOfWhowas(const Params&) {
+  if (kShowEndOfMsgs) ShowNotice("End of /WHOWAS");
+}
+
+void CIrcEngine::OnMotdLine(const Params& p) { ShowText("%s %s", "***", p.Join(0).c_str()); }
+
+void CIrcEngine::OnYoureOper(const Params& p) {
+  m_server.bOper = true;
+  m_server.nModes |= 8 | 4;
+  ShowReply(p, 0);
+}
+
+void CIrcEngine::OnMyPortIs(const Params& p) {
+  ShowText("%s %s %s", "***", p.Join(0).c_str(), OurNick().c_str());
+}
+
+void CIrcEngine::OnNoLongerOper(const Params& p) {
+  m_server.bOper = false;
+  ShowReply(p, 0);
+}
+
+void CIrcEngine::OnUnknownCommand(const Params& p) {
+  const CString text = p.Join(0);
+  if (StartsWith(text, "ISON") || StartsWith(text, "USERHOST"))
+    OnUnsupportedQuery(text);
+  else
+    ShowReply(p, 0);
+}
+
+void CIrcEngine::OnNickInUse(const Params& p) {
+  ShowReply(p, 0);
+  if (!m_server.bRegistered) {
+    SetStatus(IRCS_ERROR);
+    m_nLastNumeric = 433;
+  }
+}
+
+void CIrcEngine::OnNotRegistered(const Params&) {
+  ShowNotice("Your registration with the server is not complete. Please try again");
+}
+
+void CIrcEngine::OnAlreadyRegistered(const Params&) { SendToServer("NICK %s", OurNick().c_str()); }
+
+// Refused by the server (no permission for this host, or banned from it):
+// its channels are gone with it.
+void CIrcEngine::OnRefused(const Params& p) {
+  RemoveServerChannels(0);
+  m_server.bRegistered = false;
+  m_server.bOper = false;
+  ShowReply(p, 0);
+}
+
+void CIrcEngine::OnPasswordIncorrect(const Params&) { ShowNotice("Password incorrect"); }
 
 void CIrcEngine::IdentifyServer(const CString& text) {
   static const char kHost[] = "*** Your host is ";
@@ -353,10 +389,11 @@ void CIrcEngine::OnNoSuchChannel(const Params& p) {
 
 // The server's own words ("Cannot join channel (+k)") say what ours say;
 // the channel and one reason are shown.
-void CIrcEngine::OnJoinFailure(int nNumber, const Params& p) {
+void CIrcEngine::OnJoinFailure(const Params& p) {
   RemoveChannel(p[0], 0);
   const char* pszReason = nullptr;
-  switch (nNumber) {
+  // The verb is the reply's number.
+  switch (IrcToInt(p.words[0])) {
     case 471:
       pszReason = "Channel is full.";
       break;

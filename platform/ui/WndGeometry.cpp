@@ -232,6 +232,16 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
         break;
     }
     if (QWidget* outer = impl.Outer(); outer && outer != m) outer->setVisible(nCmdShow != SW_HIDE);
+    // These commands activate a top-level window, also one that was visible
+    // already: left to the window manager, a new window may stay without the
+    // keyboard. A tip, a disabled window and one behind a modal dialog are
+    // not activated.
+    const bool activates = nCmdShow == SW_SHOW || nCmdShow == SW_SHOWNORMAL || nCmdShow == SW_RESTORE ||
+                           nCmdShow == SW_SHOWMAXIMIZED || nCmdShow == SW_SHOWDEFAULT;
+    QWidget* modal = QApplication::activeModalWidget();
+    if (activates && m->isWindow() && m->isEnabled() && (!modal || modal == m) &&
+        m->windowType() != Qt::ToolTip && m->windowType() != Qt::Popup)
+      m->activateWindow();
     AfxSendSizeIfChanged(impl);
   }
   if (wasVisible != ((impl.m_dwStyle & WS_VISIBLE) != 0)) ::SendMessage(m_hWnd, WM_SHOWWINDOW, nCmdShow != SW_HIDE, 0);

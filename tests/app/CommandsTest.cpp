@@ -23,15 +23,19 @@
 #include "controls/GraphicViewerDlg.h"
 #include "html/TextElement.h"
 #include "irc/IrcChanDoc.h"
+#include "irc/IrcConnectDlg.h"
 #include "irc/IrcDoc.h"
 #include "irc/IrcEvents.h"
 #include "irc/IrcListDlg.h"
+#include "irc/IrcMDIChildWnd.h"
+#include "irc/IrcNetworks.h"
 #include "mail/ui/MailUiStrings.h"
 #include "mail/ui/OpenMailboxDlg.h"
 #include "mail/ui/SendMailFrm.h"
 #include "mail/ui/SendMailView.h"
 #include "net/Dialer.h"
 #include "net/LoginSettings.h"
+#include "net/NetApi.h"
 #include "net/SettingsGeneric.h"
 #include "news/ArticleHeaderView.h"
 #include "news/NewsDoc.h"
@@ -55,7 +59,9 @@
 #include "tests/support/DialogScript.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/LaunchRecorder.h"
+#include "tests/support/Loopback.h"
 #include "tests/support/Pump.h"
+#include "tests/support/ScriptedServer.h"
 #include "web/WebDialogs.h"
 #include "web/WebView.h"
 
@@ -313,6 +319,55 @@ TEST_F(CommandsTest, IrcBringsItsWindowForwardOnlyWhileConnected) {
   Send(ID_INTERNET_IRC);
   EXPECT_EQ(Frame()->MDIGetActive(), pIrcFrame);
   EXPECT_EQ(Views(pIrc), 2);
+}
+
+// The subscriber opens IRC and presses Enter: the IRC Connection dialog
+// has the keyboard, so Enter connects without a click into it first.
+TEST_F(CommandsTest, IrcOpensWithItsConnectionDialogTakingEnter) {
+  Start();
+  auto gate = std::make_shared<testsupport::ScriptGate>();
+  testsupport::ScriptedServer server;
+  server.ExpectPrefix("NICK jdoe")
+      .ExpectPrefix("USER jdoe dialup-17.tarvix.net 127.0.0.1 :John Doe")
+      .WaitGate(gate);
+  server.Start();
+  CStringArray blocks;
+  blocks.Add(CString(("127.0.0.1 " + std::to_string(server.Port())).c_str()));
+  ASSERT_TRUE(IrcWriteNetworks(g_ExeDir + "ircnets", g_ClientVersion, "Test Net,test", blocks));
+  // Port 113 needs privileges.
+  WritePrivateProfileString("IRC", "IdentPort", std::to_string(testsupport::FreeLoopbackPort()).c_str(),
+                            g_ProfileFile);
+  if (!g_pNetApi) g_pNetApi = new CNetApi;
+  ASSERT_TRUE(g_pNetApi->LoadWinsock("wsock32.dll"));
+  auto pDialer = std::make_unique<CDialer>(Frame());
+  pDialer->m_strHostName = "dialup-17.tarvix.net";
+  pDialer->m_strFullName = "John Doe";
+  m_pApp->SetDialer(std::move(pDialer));
+  m_pApp->m_strLoginName = "jdoe";
+
+  Send(ID_INTERNET_IRC);
+  CIRCDoc* pDoc = GetIrcSession();
+  ASSERT_NE(pDoc, nullptr);
+  CIrcMainWnd* pServer = pDoc->GetServerFrame();
+  ASSERT_NE(pServer, nullptr);
+  CIrcConnectDlg* pDlg = pServer->GetConnectDlg();
+  ASSERT_NE(pDlg, nullptr);
+  // The name is filled in, so the keyboard goes to the nickname.
+  HWND hNick = pDlg->GetDlgItem(IDC_IRC_NICK)->m_hWnd;
+  EXPECT_TRUE(testsupport::PumpUntilWindow([&] {
+    return CWnd::GetActiveWindow() == pDlg && ::GetFocus() == hNick;
+  })) << "active: "
+      << CWnd::GetActiveWindow() << ", the dialog: " << pDlg << ", focus on control "
+      << ::GetDlgCtrlID(::GetFocus());
+  EXPECT_TRUE(pDlg->IsWindowVisible());
+  EXPECT_EQ(Frame()->MDIGetActive(), pServer);
+  EXPECT_EQ(static_cast<CComboBox*>(pDlg->GetDlgItem(IDC_IRC_NETWORK))->GetCurSel(), 0);
+
+  AfxSimulateKey(::GetFocus(), VK_RETURN, 0, "\r");
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return server.Lines().size() == 2; }, 10000)) << server.Report();
+  gate->Open();
+  EXPECT_TRUE(server.Finish()) << server.Report();
+  EXPECT_TRUE(m_script->Shown().empty()) << m_script->LastText();
 }
 
 TEST_F(CommandsTest, EmailAsksForTheMailboxWhereTheProfileSaysSo) {

@@ -343,3 +343,24 @@ TEST_F(DialogTest, TheOwnersFocusComesBackWhenTheDialogEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+// Showing a top-level window activates it, also one that was visible
+// already behind another: the window manager alone may leave it without
+// the keyboard.
+TEST_F(DialogTest, ShowingAModelessDialogActivatesIt) {
+  CDialog first("ddx"), second("ddx");
+  ASSERT_TRUE(first.Create("ddx"));
+  ASSERT_TRUE(second.Create("ddx"));
+  first.ShowWindow(SW_SHOW);
+  EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetActiveWindow() == first.m_hWnd; }));
+  second.ShowWindow(SW_SHOW);
+  EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetActiveWindow() == second.m_hWnd; }));
+  first.ShowWindow(SW_SHOW);
+  EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetActiveWindow() == first.m_hWnd; }));
+  first.DestroyWindow();
+  second.DestroyWindow();
+}
+
+}  // namespace

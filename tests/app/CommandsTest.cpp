@@ -687,6 +687,7 @@ TEST_F(CommandsTest, TheWebWindowsIndicatorRestsAfterTheLoadAndLeavesTheAddressB
          pWeb->MDIRestore();
          pWeb->SetWindowPos(nullptr, 10, 10, 420, 300, SWP_NOZORDER | SWP_NOACTIVATE);
        }},
+      {"without the toolbar", [&] { pWeb->SendMessage(WM_COMMAND, ID_WEB_TOOLBAR, 0); }},
   };
   for (const auto& state : states) {
     SCOPED_TRACE(state.state);
@@ -701,8 +702,9 @@ TEST_F(CommandsTest, TheWebWindowsIndicatorRestsAfterTheLoadAndLeavesTheAddressB
     EXPECT_EQ(button.right, client.right) << "the indicator stands in the top-right corner";
     EXPECT_LE(box.right, button.left) << "the address box runs under the indicator";
     EXPECT_LE(screenRect(pWeb->GetLocationBar()).right, button.left);
-    EXPECT_LE(screenRect(pWeb->GetToolBar()).right, button.left);
+    if (pWeb->GetToolBar().IsWindowVisible()) EXPECT_LE(screenRect(pWeb->GetToolBar()).right, button.left);
   }
+  EXPECT_FALSE(pWeb->GetToolBar().IsWindowVisible());
 }
 
 // Reply by Mail from the maximized news window the same.

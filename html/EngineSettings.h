@@ -1,7 +1,7 @@
 #pragma once
 // CEngineSettings: what the HTML engine asks of the browser's settings. The
 // engine never makes fonts itself: every element carries a font key
-// (HtmlElement.h) and the settings turn keys into fonts and metrics, say how
+// (StyleValues.h) and the settings turn keys into fonts and metrics, say how
 // each inline style tag changes the builder's current style, and know the
 // screen that pixel sizes in documents were written for. The web settings
 // implement it and install themselves with SetEngineSettings; tests install
@@ -10,7 +10,7 @@
 // Without installed settings the engine gets no fonts (null) and zero
 // metrics, and no tag has a style.
 
-#include "html/HtmlElement.h"
+#include "html/StyleValues.h"
 #include "platform/core/WinTypes.h"
 
 class CDC;

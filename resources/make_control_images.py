@@ -28,20 +28,23 @@ FRAMES = 32
 DOTS = 8
 
 def spinner(size):
-    """Eight dots round a circle; the bright head moves a 32nd of a turn a frame."""
+    """Eight dots round a circle. Frame 0, where the indicator rests, has
+    every dot pale and no head, so that a stopped indicator does not look
+    as if it still turned; in frames 1 to 31 the bright head moves a 31st
+    of a turn a frame."""
     centre = (size - 1) / 2
     ring = size * 0.34
     dot = max(1.6, size * 0.11)
     def index(x, y):
         frame, fx = divmod(x, size)
-        head = 2 * math.pi * frame / FRAMES
+        head = 2 * math.pi * (frame - 1) / (FRAMES - 1) if frame else 0
         best = 0
         for k in range(DOTS):
             angle = head - 2 * math.pi * k / DOTS
             dx = fx - (centre + ring * math.sin(angle))
             dy = y - (centre - ring * math.cos(angle))
             if dx * dx + dy * dy <= dot * dot:
-                best = k + 1
+                best = k + 1 if frame else DOTS
                 break
         return best
     return index

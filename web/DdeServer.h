@@ -144,3 +144,5 @@ BOOL WWW_EndProgress(const char* pszServer, int nProgressId);
 int SplitDdeItem(const CString& item, CString* pFields, int nMaxFields);
 // A field read as a C conversion in base 16 would (blanks, an optional 0x).
 DWORD ParseDdeHex(const CString& field);
+// A number as the four bytes of a reply or a poke, low byte first.
+CString DdeNumberBytes(DWORD n);

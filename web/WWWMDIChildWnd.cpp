@@ -377,6 +377,22 @@ void CWWWMDIChildWnd::StopAnimation() {
   if (m_animationButton.m_hWnd) m_animationButton.StopAnimation();
 }
 
+void CWWWMDIChildWnd::RecalcLayout(BOOL bNotify) {
+  CQVMDIChildWnd::RecalcLayout(bNotify);
+  // The framework lays a top bar over the frame's whole width, under the
+  // indicator; each bar keeps the width it asks for.
+  for (CControlBar* pBar :
+       {static_cast<CControlBar*>(&m_wndToolBar), static_cast<CControlBar*>(&m_wndLocationBar)}) {
+    if (!Shown(*pBar)) continue;
+    CRect rect;
+    pBar->GetWindowRect(&rect);
+    const int cx = pBar->CalcFixedLayout(TRUE, TRUE).cx;
+    if (cx != rect.Width())
+      pBar->SetWindowPos(nullptr, 0, 0, cx, rect.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  PlaceAnimation();
+}
+
 void CWWWMDIChildWnd::OnSize(UINT nType, int cx, int cy) {
   CQVMDIChildWnd::OnSize(nType, cx, cy);
   PlaceAnimation();

@@ -115,6 +115,10 @@ class CWWWMDIChildWnd : public CQVMDIChildWnd {
 
   BOOL LoadToolbar() override;
   void ApplyToolTips() override;
+  // The framework's layout, then the toolbar and the location bar end where
+  // the indicator begins (their CalcFixedLayout widths) and the indicator
+  // takes its corner.
+  void RecalcLayout(BOOL bNotify = TRUE) override;
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   void ActivateFrame(int nCmdShow = -1) override;
   void GetMessageString(UINT nID, CString& rMessage) const override;

@@ -42,8 +42,10 @@
 #include "news/NewsMDIChildWnd.h"
 #include "news/store/NewsGroupItem.h"
 #include "platform/core/Home.h"
+#include "platform/core/MessageQueue.h"
 #include "platform/core/Profile.h"
 #include "platform/core/Registry.h"
+#include "platform/core/Time.h"
 #include "platform/gdi/CommonDialogs.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Dialog.h"
@@ -56,12 +58,15 @@
 #include "shell/ProviderConfig.h"
 #include "shell/Services.h"
 #include "shell/ShellStrings.h"
+#include "tests/platform/imaging/GifWriter.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/LaunchRecorder.h"
 #include "tests/support/Loopback.h"
 #include "tests/support/Pump.h"
 #include "tests/support/ScriptedServer.h"
+#include "tests/support/WebSite.h"
+#include "web/WWWMDIChildWnd.h"
 #include "web/WebDialogs.h"
 #include "web/WebView.h"
 
@@ -655,6 +660,105 @@ TEST_F(CommandsTest, AMailtoLinkInAMaximizedWebWindowOpensAUsableComposeWindow) 
   pView->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
   ExpectUsableComposeWindow(Frame(), "ann@example.org");
   EXPECT_TRUE(m_script->Shown().empty());
+}
+
+// Runs the program's own message loop, with its idle time, until done()
+// or the window system's bound.
+bool RunProgramLoopUntil(CWinApp& app, std::function<bool()> done) {
+  static std::function<bool()> s_done;
+  static DWORD s_deadline = 0;
+  s_done = std::move(done);
+  s_deadline = GetTickCount() + testsupport::kWindowWaitMs;
+  const UINT_PTR idTimer = ::SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
+    if (s_done() || static_cast<LONG>(GetTickCount() - s_deadline) > 0) PostQuitMessage(0);
+  });
+  AfxSetIdleHandler([&app](LONG lCount) { return app.OnIdle(lCount); });
+  AfxRunMessageLoop();
+  AfxSetIdleHandler(nullptr);
+  ::KillTimer(nullptr, idTimer);
+  const bool bDone = s_done();
+  s_done = nullptr;
+  return bDone;
+}
+
+// The web window opened from the main window, once its page has loaded:
+// the activity indicator rests, and the address box ends where the
+// indicator begins, also maximized and after a resize.
+TEST_F(CommandsTest, TheWebWindowsIndicatorRestsAfterTheLoadAndLeavesTheAddressBoxRoom) {
+  Start();
+  CWebView* pView = OpenWebWindow(Frame(), m_home, "<html><title>Rest</title><body><p>Loaded.</body></html>");
+  ASSERT_NE(pView, nullptr);
+  auto* pWeb = dynamic_cast<CWWWMDIChildWnd*>(pView->GetParentFrame());
+  ASSERT_NE(pWeb, nullptr);
+  CQVAnimationButton& indicator = pWeb->GetAnimationButton();
+  auto rests = [&] { return RunProgramLoopUntil(*m_pApp, [&] { return !indicator.IsAnimating(); }); };
+  EXPECT_TRUE(rests()) << "the indicator still turns after the home page";
+  // A page with pictures from a server on this machine, one missing, its
+  // address typed into the box; the line is up (the network library loaded
+  // as the login loads it; the program's end frees it).
+  g_pNetApi = new CNetApi;
+  ASSERT_TRUE(g_pNetApi->LoadWinsock("wsock32.dll"));
+  m_pApp->SetDialer(std::make_unique<CDialer>(Frame()));
+  testsupport::WebSite site;
+  giftest::GifSpec spec{4, 3, {0x000000, 0xFFFFFF}, std::vector<uint8_t>(12, 1)};
+  const std::string gif = giftest::WriteGif(spec);
+  site.Reply("/p.html", testsupport::WebReply{"HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n"
+                                              "<title>Pictures</title><p><img src=\"/a.gif\"> "
+                                              "<img src=\"/b.gif\"> <img src=\"/gone.gif\"> text",
+                                              16, 20});
+  for (const char* path : {"/a.gif", "/b.gif"})
+    site.Reply(path, testsupport::WebReply{"HTTP/1.0 200 OK\r\nContent-Type: image/gif\r\nContent-Length: " +
+                                               std::to_string(gif.size()) + "\r\n\r\n" + gif,
+                                           8, 20});
+  site.Start();
+  CUrlComboBox& address = pWeb->GetUrlBox();
+  address.SetWindowText(site.Url("/p.html").c_str());
+  CWnd* pEdit = address.GetWindow(GW_CHILD);
+  ASSERT_NE(pEdit, nullptr);
+  pEdit->SetFocus();
+  AfxSimulateKey(pEdit->m_hWnd, VK_RETURN, 0, "\r");
+  bool bTurned = false;
+  ASSERT_TRUE(RunProgramLoopUntil(*m_pApp, [&] {
+    bTurned |= indicator.IsAnimating() != 0;
+    return pView->title == "Pictures" && pView->pageComplete && site.Count("/gone.gif") == 1;
+  }));
+  EXPECT_TRUE(bTurned) << "the indicator turned while the page loaded";
+  EXPECT_TRUE(rests()) << "the indicator still turns after the page with pictures";
+  EXPECT_EQ(indicator.GetCurrentFrame(), 0) << "the resting frame";
+  auto screenRect = [](CWnd& wnd) {
+    CRect rect;
+    wnd.GetWindowRect(&rect);
+    return rect;
+  };
+  const struct {
+    const char* state;
+    std::function<void()> make;
+  } states[] = {
+      {"as opened", [] {}},
+      {"maximized", [&] { pWeb->MDIMaximize(); }},
+      {"restored and resized",
+       [&] {
+         pWeb->MDIRestore();
+         pWeb->SetWindowPos(nullptr, 10, 10, 420, 300, SWP_NOZORDER | SWP_NOACTIVATE);
+       }},
+      {"without the toolbar", [&] { pWeb->SendMessage(WM_COMMAND, ID_WEB_TOOLBAR, 0); }},
+  };
+  for (const auto& state : states) {
+    SCOPED_TRACE(state.state);
+    state.make();
+    const CRect box = screenRect(pWeb->GetUrlBox());
+    const CRect button = screenRect(indicator);
+    CRect client;
+    pWeb->GetClientRect(&client);
+    pWeb->ClientToScreen(&client);
+    EXPECT_GT(box.Width(), 0);
+    EXPECT_GT(button.Width(), 0);
+    EXPECT_EQ(button.right, client.right) << "the indicator stands in the top-right corner";
+    EXPECT_LE(box.right, button.left) << "the address box runs under the indicator";
+    EXPECT_LE(screenRect(pWeb->GetLocationBar()).right, button.left);
+    if (pWeb->GetToolBar().IsWindowVisible()) EXPECT_LE(screenRect(pWeb->GetToolBar()).right, button.left);
+  }
+  EXPECT_FALSE(pWeb->GetToolBar().IsWindowVisible());
 }
 
 // Reply by Mail from the maximized news window the same.

@@ -15,8 +15,10 @@
 #include "shell/Services.h"
 #include "tests/support/FtpServer.h"
 #include "tests/support/GopherServer.h"
+#include "tests/support/Pump.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/web/WebWindowSupport.h"
+#include "web/SaveFileDlg.h"
 #include "web/WebConnection.h"
 #include "web/WebListings.h"
 #include "web/WebSettings.h"
@@ -176,6 +178,8 @@ TEST_F(WebListingsTest, AnFtpDirectoryFromARealServerIsAListingPage) {
   EXPECT_EQ(w.view->pending.itemType, 2);
   EXPECT_EQ(UrlOf(w.view->current), base + "/pub/");
   EXPECT_EQ(w.view->connection, nullptr);
+  // The cancelled download's window closes, and its object with it.
+  EXPECT_TRUE(testsupport::PumpUntilWindow([] { return CSaveFileDlg::GetOpenWindows().empty(); }));
   ShellServices().createFtpLinkSession = nullptr;
 }
 

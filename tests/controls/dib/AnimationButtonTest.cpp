@@ -3,6 +3,7 @@
 #include <QImage>
 
 #include <cstdlib>
+#include <set>
 #include <string>
 
 #include "controls/QVAnimationButton.h"
@@ -158,6 +159,32 @@ TEST_F(AnimationButtonTest, FrameLargerThanTheButtonIsShrunk) {
   // the frame's colour.
   EXPECT_EQ(shot.pixel(2, 5), qRgb(128, 128, 128));
   EXPECT_EQ(shot.pixel(5, 5), FrameColour(2));
+}
+
+// The colours inside the button's sunken border other than its face.
+std::set<QRgb> FrameColours(const QImage& shot) {
+  std::set<QRgb> colours;
+  for (int y = 2; y < shot.height() - 2; ++y)
+    for (int x = 2; x < shot.width() - 2; ++x)
+      if (shot.pixel(x, y) != qRgb(128, 128, 128)) colours.insert(shot.pixel(x, y));
+  return colours;
+}
+
+// A stopped indicator shows a still ring, every dot in one colour; a
+// turning one shows a bright head and a fading tail.
+TEST_F(AnimationButtonTest, TheShippedStripsRestOnAStillRing) {
+  for (UINT id : {223u, 225u}) {
+    SCOPED_TRACE(id);
+    ASSERT_TRUE(m_button.LoadFrames(id, 32, 400, 0));
+    const CSize frame = m_button.GetFrameSize();
+    m_button.SetButtonSize(frame.cx + 10, frame.cy + 10);
+    m_button.StartAnimation();
+    for (int i = 0; i < 5; ++i) m_button.SendMessage(WM_TIMER, 1);
+    EXPECT_GT(FrameColours(Grab("turning-" + std::to_string(id))).size(), 1u);
+    m_button.StopAnimation();
+    ASSERT_EQ(m_button.GetCurrentFrame(), 0);
+    EXPECT_EQ(FrameColours(Grab("resting-" + std::to_string(id))).size(), 1u);
+  }
 }
 
 TEST_F(AnimationButtonTest, ShippedStrips) {

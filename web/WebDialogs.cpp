@@ -129,6 +129,7 @@ void CUserAuthDialog::OnOK() {
 
 BEGIN_MESSAGE_MAP(CFindTextDialog, CDialog)
 ON_EN_CHANGE(IDC_FIND_TEXT, OnTextChange)
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CFindTextDialog::CFindTextDialog(const CString& text, CWebView* pView)
@@ -168,6 +169,15 @@ void CFindTextDialog::OnCancel() {
   if (m_pView && m_pView->m_hWnd) m_pView->SendMessage(WM_WEB_FIND_NEXT, 0, reinterpret_cast<LPARAM>(this));
   m_pView = nullptr;
   DestroyWindow();
+}
+
+void CFindTextDialog::OnDestroy() {
+  if (m_pView && m_pView->m_hWnd) {
+    m_bDone = 1;
+    m_pView->SendMessage(WM_WEB_FIND_NEXT, 0, reinterpret_cast<LPARAM>(this));
+  }
+  m_pView = nullptr;
+  CDialog::OnDestroy();
 }
 
 void CFindTextDialog::PostNcDestroy() { delete this; }

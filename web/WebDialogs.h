@@ -119,6 +119,8 @@ class CFindTextDialog : public CDialog {
   void OnCancel() override;
   void PostNcDestroy() override;
   afx_msg void OnTextChange();
+  // Destroyed with its view rather than by Done: the view forgets it too.
+  afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
  private:

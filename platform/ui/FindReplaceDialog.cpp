@@ -4,6 +4,10 @@
 
 #include "platform/ui/Button.h"
 
+BEGIN_MESSAGE_MAP(CFindReplaceDialog, CDialog)
+ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
 CFindReplaceDialog::CFindReplaceDialog() : CDialog("findtext") {
   std::memset(&m_fr, 0, sizeof m_fr);
   m_fr.lStructSize = sizeof m_fr;
@@ -75,6 +79,11 @@ void CFindReplaceDialog::OnOK() {
 void CFindReplaceDialog::OnCancel() {
   Notify(FR_DIALOGTERM);
   DestroyWindow();
+}
+
+void CFindReplaceDialog::OnDestroy() {
+  if (!IsTerminating()) Notify(FR_DIALOGTERM);
+  CDialog::OnDestroy();
 }
 
 void CFindReplaceDialog::PostNcDestroy() { delete this; }

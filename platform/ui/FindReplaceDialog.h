@@ -72,6 +72,10 @@ class CFindReplaceDialog : public CDialog {
   // Cancel or the close box: tells the owner, then goes.
   void OnCancel() override;
   void PostNcDestroy() override;
+  // Destroyed any other way (with its owner): the owner is told all the same,
+  // so it never keeps a pointer to a dialog that is gone.
+  afx_msg void OnDestroy();
+  DECLARE_MESSAGE_MAP()
 
  private:
   void Notify(DWORD dwFlags);

@@ -13,6 +13,22 @@
 
 namespace {
 
+// The top-level windows the window or any of its descendants own are
+// destroyed before it, as the platform does. Lists are copied and every
+// handle looked up again: a window that goes may take others with it.
+void DestroyOwnedWindows(HWND hWnd) {
+  CWndImpl* impl = CWndImpl::FromHandle(hWnd);
+  if (!impl) return;
+  const std::vector<HWND> owned = impl->m_owned;
+  const std::vector<HWND> children = impl->m_children;
+  for (HWND h : owned) {
+    CWndImpl* pOwned = CWndImpl::FromHandle(h);
+    if (!pOwned || pOwned->m_hWndOwnedBy != hWnd || (pOwned->m_dwStyle & WS_CHILD)) continue;
+    if (pOwned->m_pWnd->m_hWnd == h) pOwned->m_pWnd->DestroyWindow();
+  }
+  for (HWND child : children) DestroyOwnedWindows(child);
+}
+
 void InstallPreTranslateHook() {
   static bool installed = false;
   if (installed) return;
@@ -144,6 +160,13 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
     impl.m_hWndOwner = parent;
   }
   m_hWnd = AfxAllocWindowHandle(&impl);
+  impl.m_hWndOwnedBy = nullptr;
+  CWndImpl* ownerImpl =
+      impl.m_hWndOwner && !(impl.m_dwStyle & WS_CHILD) ? CWndImpl::FromHandle(impl.m_hWndOwner) : nullptr;
+  if (ownerImpl) {
+    ownerImpl->m_owned.push_back(m_hWnd);
+    impl.m_hWndOwnedBy = impl.m_hWndOwner;
+  }
   if (CWndImpl* parentImpl = impl.m_hWndParent ? CWndImpl::FromHandle(impl.m_hWndParent) : nullptr) {
     parentImpl->m_children.push_back(m_hWnd);
   }
@@ -186,6 +209,7 @@ BOOL CWnd::DestroyWindow() {
   CHandlerScope scope(impl);
   impl->m_bDestroying = true;
   HWND hWnd = m_hWnd;
+  DestroyOwnedWindows(hWnd);
   ::SendMessage(hWnd, WM_DESTROY, 0, 0);
   std::vector<HWND> children = impl->m_children;
   for (HWND child : children) {
@@ -195,6 +219,11 @@ BOOL CWnd::DestroyWindow() {
   if (CWndImpl* parentImpl = impl->m_hWndParent ? CWndImpl::FromHandle(impl->m_hWndParent) : nullptr) {
     std::erase(parentImpl->m_children, hWnd);
   }
+  if (CWndImpl* ownerImpl = impl->m_hWndOwnedBy ? CWndImpl::FromHandle(impl->m_hWndOwnedBy) : nullptr) {
+    std::erase(ownerImpl->m_owned, hWnd);
+  }
+  impl->m_hWndOwnedBy = nullptr;
+  impl->m_owned.clear();
   impl->ReleaseWidgets();
   ::SendMessage(hWnd, WM_NCDESTROY, 0, 0);
   if (m_hWnd) {

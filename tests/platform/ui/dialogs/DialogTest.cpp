@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
@@ -231,6 +233,62 @@ TEST_F(DialogTest, SelfDeletingModelessDialogIsGoneAfterClose) {
   EXPECT_FALSE(::IsWindow(hWnd));
   EXPECT_FALSE(::IsWindow(hEdit));
   EXPECT_EQ(g_nAlive, 0);
+}
+
+// Modeless dialogs over an owner, and the order windows go in.
+std::vector<std::string> g_gone;
+
+class CLoggedDialog : public CDialog {
+ public:
+  explicit CLoggedDialog(std::string name) : CDialog("ddx"), m_name(std::move(name)) {}
+  ~CLoggedDialog() override { g_gone.push_back(m_name + " deleted"); }
+
+ protected:
+  afx_msg void OnDestroy() {
+    g_gone.push_back(m_name + " destroyed");
+    CDialog::OnDestroy();
+  }
+  std::string m_name;
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CLoggedDialog, CDialog)
+ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+class COwnedDialog : public CLoggedDialog {
+ public:
+  using CLoggedDialog::CLoggedDialog;
+  void PostNcDestroy() override { delete this; }
+  void OnCancel() override { DestroyWindow(); }
+};
+
+TEST_F(DialogTest, AnOwnerTakesItsModelessDialogsWithItOnce) {
+  g_gone.clear();
+  {
+    CLoggedDialog owner("owner");
+    ASSERT_TRUE(owner.Create("ddx"));
+    auto* pFirst = new COwnedDialog("first");
+    ASSERT_TRUE(pFirst->Create("ddx", &owner));
+    // One made over the owner's control, as a window is made over a view.
+    auto* pSecond = new COwnedDialog("second");
+    ASSERT_TRUE(pSecond->Create("ddx", owner.GetDlgItem(1001)));
+    auto* pClosed = new COwnedDialog("closed");
+    ASSERT_TRUE(pClosed->Create("ddx", &owner));
+    const HWND hFirst = pFirst->m_hWnd;
+    const HWND hSecond = pSecond->m_hWnd;
+    // Closed by the user before its owner: the owner does not touch it again.
+    ::SendMessage(pClosed->m_hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(g_gone, (std::vector<std::string>{"closed destroyed", "closed deleted"}));
+    g_gone.clear();
+    owner.DestroyWindow();
+    EXPECT_EQ(g_gone, (std::vector<std::string>{"first destroyed", "first deleted", "second destroyed",
+                                                "second deleted", "owner destroyed"}));
+    EXPECT_FALSE(::IsWindow(hFirst));
+    EXPECT_FALSE(::IsWindow(hSecond));
+    g_gone.clear();
+  }
+  EXPECT_EQ(g_gone, std::vector<std::string>{"owner deleted"});
 }
 
 TEST_F(DialogTest, DialogEndedWhileInitialisingIsNeverShown) {

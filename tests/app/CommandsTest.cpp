@@ -37,6 +37,7 @@
 #include "net/LoginSettings.h"
 #include "net/NetApi.h"
 #include "net/SettingsGeneric.h"
+#include "net/WebHooks.h"
 #include "news/ArticleHeaderView.h"
 #include "news/NewsDoc.h"
 #include "news/NewsMDIChildWnd.h"
@@ -67,7 +68,9 @@
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/WebSite.h"
 #include "web/WWWMDIChildWnd.h"
+#include "web/SaveFileDlg.h"
 #include "web/WebDialogs.h"
+#include "web/WebSettings.h"
 #include "web/WebView.h"
 
 namespace {
@@ -1143,6 +1146,32 @@ TEST_F(CommandsTest, HelpSaysWhenItCannotBeShown) {
 }  // namespace
 
 namespace {
+
+// File > Exit while a file the web window asked for still arrives: its
+// download window goes with the program, the unfinished file with it.
+TEST_F(CommandsTest, ExitEndsADownloadStillUnderWay) {
+  Start();
+  testsupport::WebSite site;
+  const std::string body(400000, 'x');
+  site.Reply("/big.bin", testsupport::WebReply{"HTTP/1.0 200 OK\r\nContent-Type: application/x-big\r\n"
+                                               "Content-Length: 400000\r\n\r\n" + body, 4096, 100});
+  site.Start();
+  g_WebSettings.m_helpers.SetAssociation("application/x-big", HELPER_SAVE_TO_DISK, "big", "");
+  const std::string target = m_home.File("big.bin");
+  CFileDialog::SetTestAnswer(IDOK, {CString(target.c_str())});
+  CWebView* pView = OpenWebWindow(Frame(), m_home, "<html><body>Start</body></html>");
+  ASSERT_NE(pView, nullptr);
+  // The line is up (the program's end frees the network library).
+  g_pNetApi = new CNetApi;
+  ASSERT_TRUE(g_pNetApi->LoadWinsock("wsock32.dll"));
+  m_pApp->SetDialer(std::make_unique<CDialer>(Frame()));
+  ASSERT_TRUE(pView->NavigateTo(site.Url("/big.bin").c_str()));
+  ASSERT_TRUE(testsupport::PumpUntilWindow([] { return !CSaveFileDlg::GetOpenWindows().empty(); }));
+  Frame()->SendMessage(WM_CLOSE);
+  EXPECT_TRUE(testsupport::PumpUntilWindow([] { return CSaveFileDlg::GetOpenWindows().empty(); }));
+  EXPECT_FALSE(std::filesystem::exists(target));
+  g_WebSettings.m_helpers.Remove("application/x-big");
+}
 
 // File > Exit with a posting not sent: the posting's question comes before
 // any window closes, so No keeps the whole session and Yes closes it all.

@@ -132,7 +132,8 @@ int ShowQtBox(const CShownMessageBox& box) {
   // the platform does; left to the window manager, it may end nowhere.
   const HWND hOwner = OwnerWindow(box.hWndOwner);
   QPointer<QWidget> ownerFocus = QApplication::focusWidget();
-  if (!hOwner || !ownerFocus || ownerFocus->window() != AfxWidgetFromHandle(hOwner)->window()) ownerFocus = nullptr;
+  if (!hOwner || !ownerFocus || ownerFocus->window() != AfxWidgetFromHandle(hOwner)->window())
+    ownerFocus = nullptr;
   const HWND hActiveBefore = AfxActiveMdiChildOf(hOwner);
   mb.show();
   if (box.bOnScreen) ClickWhenUp(mb, buttons, box.nResult);

@@ -25,10 +25,10 @@
 struct CShownMessageBox {
   CString strText;
   CString strCaption;
-  UINT nType = 0;       // MB_* as shown (after AfxMessageBox added its icon)
-  UINT nIDPrompt = 0;   // string id, 0 when the caller passed a text
+  UINT nType = 0;      // MB_* as shown (after AfxMessageBox added its icon)
+  UINT nIDPrompt = 0;  // string id, 0 when the caller passed a text
   HWND hWndOwner = nullptr;
-  int nResult = 0;      // the answer returned
+  int nResult = 0;  // the answer returned
   BOOL bScripted = FALSE;
   BOOL bOnScreen = FALSE;  // shown on screen and answered there
 };

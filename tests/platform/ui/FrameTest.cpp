@@ -702,9 +702,8 @@ TEST_F(MdiFocusTest, AChildThatAsksAsItOpensHasTheKeyboardOnceAnswered) {
         CMDIChildWnd* pChild = FrameOf(pDoc);
         CView* pView = pChild->GetActiveView();
         ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return g_nAsked == 1; }));
-        EXPECT_TRUE(testsupport::PumpUntilWindow([&] {
-          return ::GetActiveWindow() == m_pFrame->m_hWnd && ::GetFocus() == pView->m_hWnd;
-        }));
+        EXPECT_TRUE(testsupport::PumpUntilWindow(
+            [&] { return ::GetActiveWindow() == m_pFrame->m_hWnd && ::GetFocus() == pView->m_hWnd; }));
         EXPECT_EQ(m_pFrame->MDIGetActive(), pChild);
         EXPECT_TRUE(Shown(pView));
         pDoc->OnCloseDocument();

@@ -715,6 +715,20 @@ TEST_F(MdiFocusTest, AChildThatAsksAsItOpensHasTheKeyboardOnceAnswered) {
   }
 }
 
+// Work that disables the main window for a while (a long list being
+// filled) leaves the keyboard where it was.
+TEST_F(MdiFocusTest, DisablingTheMainWindowForAWhileKeepsTheKeyboardWhereItWas) {
+  CBarChild* pChild = Open();
+  ASSERT_NE(pChild, nullptr);
+  CView* pView = pChild->GetActiveView();
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == pView->m_hWnd; }));
+  m_pFrame->EnableWindow(FALSE);
+  m_pFrame->EnableWindow(TRUE);
+  EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == pView->m_hWnd; }));
+  testsupport::PumpFor(50);
+  EXPECT_EQ(::GetFocus(), pView->m_hWnd);
+}
+
 // Building a bar with a drop-down list leaves the main window active: the
 // keyboard reaches the new child's view and stays there.
 TEST_F(MdiFocusTest, ABarWithADropDownListLeavesTheKeyboardInTheNewWindow) {

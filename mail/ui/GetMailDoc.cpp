@@ -10,10 +10,12 @@
 #include "mail/store/MailFolderTree.h"
 #include "mail/store/MailMsg.h"
 #include "mail/store/MailSettings.h"
+#include "mail/store/MailStoreResult.h"
 #include "mail/store/ServerRefs.h"
 #include "mail/store/StoreFiles.h"
 #include "mail/ui/GetMailMDIChildWnd.h"
 #include "mail/ui/MailUiStrings.h"
+#include "mail/ui/StoreMessages.h"
 #include "net/Dialer.h"
 #include "net/MailMessages.h"
 #include "net/NetHooks.h"
@@ -130,7 +132,10 @@ BOOL CGetMailDoc::OpenMailbox() {
   CString path = MailFoldPath();
   BOOL existed = StoreFileExists(path);
   m_pTree = std::make_unique<CMailFolderTree>();
-  if (!m_pTree->Load(path)) {
+  MailStoreResult loaded;
+  BOOL bLoaded = m_pTree->Load(path, &loaded);
+  TellMailStoreResult(loaded);
+  if (!bLoaded) {
     // A missing file that could not be made has been reported already.
     if (existed) {
       CString text;
@@ -244,7 +249,9 @@ void CGetMailDoc::CloseMailbox() {
   // When it cannot be read, the folders are checked against the tree of the
   // open and the damaged file is not replaced.
   CMailFolderTree fresh;
-  BOOL bFresh = fresh.LoadIfExists(path);
+  MailStoreResult freshResult;
+  BOOL bFresh = fresh.LoadIfExists(path, &freshResult);
+  TellMailStoreResult(freshResult);
   const CMailFolderTree* pReference = bFresh ? &fresh : m_pTree.get();
   for (const auto& folder : m_folders) {
     if (!bFresh) break;

@@ -15,6 +15,7 @@
 #include "mail/ui/GetMailMDIChildWnd.h"
 #include "mail/ui/MailHeaderView.h"
 #include "mail/ui/MailUiStrings.h"
+#include "mail/ui/StoreMessages.h"
 #include "net/MailMessages.h"
 #include "net/NetHooks.h"
 #include "net/NetStrings.h"
@@ -294,7 +295,7 @@ void CMailDropView::FilterNewMail(CPopServer* pServer) {
   // The messages have left the server and are in their folders now.
   if (settings.m_nAfterDownload == 0) {
     pServer->DeleteAll();
-    pServer->Save();
+    SaveMailFolder(*pServer);
   }
 }
 
@@ -463,7 +464,7 @@ void CMailDropView::FileSentMessages() {
       pMsg->UnloadBody();
       if (pSentMsg->AddMessage(pMsg.get())) pMsg.release();
     }
-    pSentMsg->Save();
+    SaveMailFolder(*pSentMsg);
   } else {
     // Not kept: the sent messages' files go with them.
     for (auto& pMsg : sent) {
@@ -471,7 +472,7 @@ void CMailDropView::FileSentMessages() {
       pMsg->DeleteAttachments();
     }
   }
-  if (CFolder* pOutbox = pDoc->GetOutbox()) pOutbox->Save();
+  if (CFolder* pOutbox = pDoc->GetOutbox()) SaveMailFolder(*pOutbox);
 }
 
 void CMailDropView::EndSmtpJob() {

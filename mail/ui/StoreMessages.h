@@ -5,8 +5,16 @@
 // no window called directly reach through mail/store/MailWindows.h; it is
 // installed when the program starts.
 
+#include "platform/core/WinTypes.h"
+
+class CMailFolder;
 struct MailStoreResult;
 
 // The result's message in a box, its %1 filled with the result's argument;
 // nothing when the result holds nothing to tell.
 void TellMailStoreResult(const MailStoreResult& result);
+
+// CMailFolder::Save and WriteFolderFile, telling the user when the folder
+// file cannot be written.
+BOOL SaveMailFolder(CMailFolder& folder);
+BOOL WriteMailFolder(CMailFolder& folder);

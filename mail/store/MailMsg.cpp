@@ -11,6 +11,7 @@
 
 #include "mail/store/Attachm.h"
 #include "mail/store/FolderName.h"
+#include "mail/store/MailStoreResult.h"
 #include "mail/store/MailStrings.h"
 #include "mail/store/MailWindows.h"
 #include "mail/store/RecordFormat.h"
@@ -434,7 +435,11 @@ CMailMsg* CMailMsg::Clone() const {
     CString key;
     CObject* ob = nullptr;
     attachments.GetNextAssoc(pos, key, ob);
-    if (CAttachm* att = static_cast<CAttachm*>(ob)->Clone()) copy->attachments.SetAt(key, att);
+    // A copy without one of its attachments is still made; each missing one
+    // is told as it fails.
+    MailStoreResult attached;
+    if (CAttachm* att = static_cast<CAttachm*>(ob)->Clone(attached)) copy->attachments.SetAt(key, att);
+    StoreTellWindows(attached);
   }
   copy->mime = mime;
   copy->multipart = multipart;

@@ -419,6 +419,33 @@ TEST_F(MailStoreTest, CloneHasFilesOfItsOwn) {
   delete msg;
 }
 
+// An attachment whose file is gone cannot be copied: the attachment says so,
+// and a message copy is made without it after the windows were told.
+TEST_F(MailStoreTest, AttachmentThatCannotBeCopiedIsHandedBack) {
+  CAttachm* att = new CAttachm;
+  att->name = "gone.gif";
+  att->ownName = 1;
+  att->CreateFile();
+  att->size = 6;
+  MailStoreResult result;
+  EXPECT_EQ(nullptr, att->Clone(result));
+  EXPECT_EQ(MailStoreStatus::CannotWrite, result.status);
+  EXPECT_EQ(IDS_MAIL_CANNOT_COPY_ATTACHMENT, result.nStringId);
+
+  CMailMsg* msg = MakeMsg("c2", "subject");
+  msg->SetAttachment(att);
+  g_told.clear();
+  StoreResultTeller previous = SetStoreResultTeller(&RecordTold);
+  std::unique_ptr<CMailMsg> copy(msg->Clone());
+  SetStoreResultTeller(previous);
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(nullptr, copy->FindAttachment("gone.gif"));
+  ASSERT_EQ(1u, g_told.size());
+  EXPECT_EQ(IDS_MAIL_CANNOT_COPY_ATTACHMENT, g_told[0].nStringId);
+  EXPECT_TRUE(Shown().empty());
+  delete msg;
+}
+
 TEST_F(MailStoreTest, ExportMessagesWritesSeparatorsBetweenMessages) {
   static std::string chosen;
   chosen = home + "export.txt";

@@ -158,7 +158,9 @@ BOOL CGetMailDoc::OpenMailbox() {
   if (!CreateFolders()) return FALSE;
   // The filters' folders are known now: one that would fill Outbox or a
   // folder that is gone is turned off, and the user told.
-  TurnOffUnusableFilters(*this);
+  MailStoreResult turnedOff;
+  TurnOffUnusableFilters(*this, turnedOff);
+  TellMailStoreResult(turnedOff);
   SetServerMessageSink(this);
   SetMailFilterDocument(this);
   if (m_pPopServer) {

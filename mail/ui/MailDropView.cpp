@@ -8,6 +8,7 @@
 #include "mail/store/MailFolder.h"
 #include "mail/store/MailMsg.h"
 #include "mail/store/MailSettings.h"
+#include "mail/store/MailStoreResult.h"
 #include "mail/store/PopRequest.h"
 #include "mail/store/StoreFiles.h"
 #include "mail/ui/CopyMailDlg.h"
@@ -290,7 +291,9 @@ void CMailDropView::FilterNewMail(CPopServer* pServer) {
   {
     CMailFilter filter(pServer);
     filter.SetDeletedFromServer(settings.m_nAfterDownload == 0);
-    filter.Run();
+    MailStoreResult filtered;
+    filter.Run(filtered);
+    TellMailStoreResult(filtered);
   }
   // The messages have left the server and are in their folders now.
   if (settings.m_nAfterDownload == 0) {

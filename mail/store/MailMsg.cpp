@@ -18,7 +18,6 @@
 #include "mail/store/StoreFiles.h"
 #include "platform/core/File.h"
 #include "platform/core/Home.h"
-#include "platform/ui/MessageBox.h"
 #include "shell/Globals.h"
 
 IMPLEMENT_SERIAL(CMailMsg, CObject, 0)
@@ -393,9 +392,16 @@ void CMailMsg::UpdateSizeText() {
 }
 
 CMailMsg* CMailMsg::Clone() const {
+  MailStoreResult result;
+  CMailMsg* copy = Clone(result);
+  StoreTellWindows(result);
+  return copy;
+}
+
+CMailMsg* CMailMsg::Clone(MailStoreResult& result) const {
   std::unique_ptr<CMailMsg> copy(new (std::nothrow) CMailMsg);
   if (!copy) {
-    AfxMessageBox(IDS_MAIL_CANNOT_COPY_MESSAGE);
+    SetMailStoreResult(&result, MailStoreStatus::OutOfMemory, IDS_MAIL_CANNOT_COPY_MESSAGE);
     return nullptr;
   }
   copy->partName = partName;
@@ -414,7 +420,7 @@ CMailMsg* CMailMsg::Clone() const {
     if (body) {
       copy->body.reset(new (std::nothrow) char[bodySize]);
       if (!copy->body) {
-        AfxMessageBox(IDS_MAIL_CANNOT_COPY_MESSAGE);
+        SetMailStoreResult(&result, MailStoreStatus::OutOfMemory, IDS_MAIL_CANNOT_COPY_MESSAGE);
         return nullptr;
       }
       std::memcpy(copy->body.get(), body.get(), bodySize);
@@ -425,7 +431,7 @@ CMailMsg* CMailMsg::Clone() const {
     copy->bodySize = 0;
   } else if (!copy->SetMsgFileName() || !CopyStoreFile(msgFile, copy->msgFile)) {
     // Without its body file the copy would show nothing; it is not made.
-    AfxMessageBox(IDS_MAIL_CANNOT_COPY_MESSAGE);
+    SetMailStoreResult(&result, MailStoreStatus::CannotWrite, IDS_MAIL_CANNOT_COPY_MESSAGE);
     return nullptr;
   }
   copy->headerLines.AddTail(const_cast<CStringList*>(&headerLines));

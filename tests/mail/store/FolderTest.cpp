@@ -1,5 +1,6 @@
 // Mail folders: display order, moving and copying, deleting, saving.
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -416,6 +417,28 @@ TEST_F(MailStoreTest, CloneHasFilesOfItsOwn) {
   EXPECT_TRUE(copy->HasFolderRef("INBOX"));
   ASSERT_TRUE(copy->LoadBody());
   EXPECT_STREQ("the body", copy->body.get());
+  delete msg;
+}
+
+// A message copy that cannot be made hands back why, in memory or on disk;
+// the original keeps its file.
+TEST_F(MailStoreTest, MessageCopyThatCannotBeMadeIsHandedBack) {
+  CMailMsg* msg = MakeMsg("c3", "subject");
+  msg->msgFile = (home + "body-elsewhere").c_str();
+  WriteFileBytes(home + "body-elsewhere", "the body");
+  msg->bodySize = 9;
+  // No message directory to copy the body into.
+  std::filesystem::remove_all(home + "mail/msg");
+  MailStoreResult result;
+  EXPECT_EQ(nullptr, msg->Clone(result));
+  EXPECT_EQ(MailStoreStatus::CannotWrite, result.status);
+  EXPECT_EQ(IDS_MAIL_CANNOT_COPY_MESSAGE, result.nStringId);
+  EXPECT_EQ("the body", ReadFileBytes(home + "body-elsewhere"));
+  // Asked without a result (a folder copying messages), the windows are told.
+  EXPECT_EQ(nullptr, msg->Clone());
+  ASSERT_EQ(1u, Told().size());
+  EXPECT_EQ(IDS_MAIL_CANNOT_COPY_MESSAGE, Told()[0].nStringId);
+  EXPECT_TRUE(Shown().empty());
   delete msg;
 }
 

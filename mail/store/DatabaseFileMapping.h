@@ -11,6 +11,8 @@
 #include "platform/core/Object.h"
 #include "platform/core/String.h"
 
+struct MailStoreResult;
+
 struct CDatabaseEntry {
   CString filePath;  // full path of the inbox database file
   CString popServer;
@@ -31,11 +33,14 @@ class CDatabaseFileMapping : public CObject {
 
   // Load is TRUE when the file is missing (empty table) or was read whole.
   // A damaged file keeps the entries read before the damage and is copied
-  // aside (".bad") so the next save does not lose the rest.
+  // aside (".bad") so the next save does not lose the rest. A file that
+  // exists but cannot be opened is FALSE with "Cannot write to mail folder."
+  // and the file in result; the form without a result (the constructors')
+  // tells the mail windows through StoreTellWindows.
   BOOL Load();
+  BOOL Load(MailStoreResult& result);
   // Writes the table in one step; FALSE after "Cannot write to mail folder."
-  // A file that exists but could not be opened is reported by Load and not
-  // overwritten (FALSE).
+  // A file that exists but could not be opened is not overwritten (FALSE).
   BOOL Save();
   void Serialize(CArchive& ar) override;
 

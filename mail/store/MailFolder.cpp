@@ -300,11 +300,11 @@ BOOL CMailFolder::WriteFolderFile(MailStoreResult& result) {
     // The file exists but was never read: writing would replace messages
     // this object does not hold.
     if (sortKeys.empty()) return TRUE;
-    SetMailStoreResult(&result, MailStoreStatus::CannotWrite, IDS_MAIL_CANNOT_WRITE_FOLDER);
+    SetMailStoreResult(&result, MailStoreStatus::CannotWrite, IDS_MAIL_CANNOT_WRITE_FOLDER, path);
     return FALSE;
   }
   if (m_bLoadLossy && StoreFileExists(path) && !SetAsideDamagedFile(path)) {
-    SetMailStoreResult(&result, MailStoreStatus::CannotWrite, IDS_MAIL_CANNOT_WRITE_FOLDER);
+    SetMailStoreResult(&result, MailStoreStatus::CannotWrite, IDS_MAIL_CANNOT_WRITE_FOLDER, path);
     return FALSE;
   }
   CAtomicFileWriter writer(path);
@@ -323,7 +323,7 @@ BOOL CMailFolder::WriteFolderFile(MailStoreResult& result) {
   if (ok) ok = writer.Write(chunk.data(), chunk.size()) && writer.Commit();
   if (!ok) {
     writer.Abort();
-    SetMailStoreResult(&result, MailStoreStatus::CannotWrite, IDS_MAIL_CANNOT_WRITE_FOLDER);
+    SetMailStoreResult(&result, MailStoreStatus::CannotWrite, IDS_MAIL_CANNOT_WRITE_FOLDER, path);
     return FALSE;
   }
   m_bLoadLossy = false;

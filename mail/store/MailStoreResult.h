@@ -22,7 +22,8 @@ enum class MailStoreStatus {
 struct MailStoreResult {
   MailStoreStatus status = MailStoreStatus::Ok;
   UINT nStringId = 0;  // what the user is told; 0 when nothing
-  CString strArg;      // the text the message names (its %1); may be empty
+  CString strArg;      // what failed (a file, folder or filter names); the
+                       // message's %1 when it has one; may be empty
 
   bool Ok() const { return status == MailStoreStatus::Ok; }
 };

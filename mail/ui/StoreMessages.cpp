@@ -16,7 +16,9 @@ namespace {
 
 void TellMailStoreResult(const MailStoreResult& result) {
   if (result.nStringId == 0) return;
-  if (result.strArg.IsEmpty()) {
+  // Most messages name nothing: they are shown by their id, as scripts
+  // answer them.
+  if (AfxLoadString(result.nStringId).Find("%1") < 0) {
     AfxMessageBox(result.nStringId);
     return;
   }

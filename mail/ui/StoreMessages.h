@@ -10,8 +10,8 @@
 class CMailFolder;
 struct MailStoreResult;
 
-// The result's message in a box, its %1 filled with the result's argument;
-// nothing when the result holds nothing to tell.
+// The result's message in a box, its %1 (when it has one) filled with the
+// result's argument; nothing when the result holds nothing to tell.
 void TellMailStoreResult(const MailStoreResult& result);
 
 // CMailFolder::Save and WriteFolderFile, telling the user when the folder

@@ -320,3 +320,25 @@ TEST_F(MailStoreTest, DamagedDatabaseKeepsCompleteEntries) {
   CDatabaseFileMapping reread(path.c_str());
   EXPECT_EQ(1, reread.GetCount());
 }
+
+// A table that exists but cannot be opened is told once, with its path, and
+// never written over.
+TEST_F(MailStoreTest, UnopenableDatabaseIsToldAndKept) {
+  std::string path = home + "database.bin";
+  AfxCreateDirectory(path.c_str());
+  WriteFileBytes(path + "/keep", "x");
+  {
+    CDatabaseFileMapping mapping(path.c_str());
+    ASSERT_EQ(1u, Told().size());
+    EXPECT_EQ(MailStoreStatus::CannotWrite, Told()[0].status);
+    EXPECT_EQ(IDS_MAIL_CANNOT_WRITE_FOLDER, Told()[0].nStringId);
+    EXPECT_EQ(CString(path.c_str()), Told()[0].strArg);
+    MailStoreResult result;
+    EXPECT_FALSE(mapping.Load(result));
+    EXPECT_EQ(IDS_MAIL_CANNOT_WRITE_FOLDER, result.nStringId);
+    EXPECT_FALSE(mapping.Save());
+  }
+  EXPECT_EQ(1u, Told().size());
+  EXPECT_EQ("x", ReadFileBytes(path + "/keep"));
+  EXPECT_TRUE(Shown().empty());
+}

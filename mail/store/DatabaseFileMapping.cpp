@@ -63,8 +63,15 @@ BOOL CDatabaseFileMapping::Load(MailStoreResult& result) {
 }
 
 BOOL CDatabaseFileMapping::Save() {
+  MailStoreResult result;
+  BOOL bSaved = Save(result);
+  StoreTellWindows(result);
+  return bSaved;
+}
+
+BOOL CDatabaseFileMapping::Save(MailStoreResult& result) {
   if (m_bUnreadable) return FALSE;
-  return SaveArchiveFile(m_strPath, [this](CArchive& ar) { Serialize(ar); });
+  return SaveArchiveFile(m_strPath, [this](CArchive& ar) { Serialize(ar); }, result);
 }
 
 void CDatabaseFileMapping::Serialize(CArchive& ar) {

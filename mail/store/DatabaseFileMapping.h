@@ -41,7 +41,10 @@ class CDatabaseFileMapping : public CObject {
   BOOL Load(MailStoreResult& result);
   // Writes the table in one step; FALSE after "Cannot write to mail folder."
   // A file that exists but could not be opened is not overwritten (FALSE).
+  // The form without a result (the destructor's) tells the mail windows
+  // through StoreTellWindows.
   BOOL Save();
+  BOOL Save(MailStoreResult& result);
   void Serialize(CArchive& ar) override;
 
   // The file path of the entry matching all three (ignoring case), or "".

@@ -70,8 +70,11 @@ BOOL CMailFolderTree::Load(const char* path, MailStoreResult* pResult) {
   }
 }
 
-BOOL CMailFolderTree::Save(const char* path) {
-  return SaveArchiveFile(path, [this](CArchive& ar) { Serialize(ar); });
+BOOL CMailFolderTree::Save(const char* path, MailStoreResult* pResult) {
+  MailStoreResult result;
+  BOOL bSaved = SaveArchiveFile(path, [this](CArchive& ar) { Serialize(ar); }, result);
+  if (pResult && !result.Ok()) *pResult = result;
+  return bSaved;
 }
 
 void CMailFolderTree::Serialize(CArchive& ar) {
@@ -189,7 +192,7 @@ BOOL CMailFolderTree::CreateDefault(const char* path, MailStoreResult* pResult) 
         DeleteStoreFile(oldSaved);
     }
   }
-  return Save(path);
+  return Save(path, pResult);
 }
 
 CFolderName* CMailFolderTree::FindFolder(const char* name) const {

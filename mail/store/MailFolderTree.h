@@ -27,8 +27,9 @@ class CMailFolderTree {
   BOOL Load(const char* path, MailStoreResult* pResult = nullptr);
   // FALSE when no file exists; else as Load.
   BOOL LoadIfExists(const char* path, MailStoreResult* pResult = nullptr);
-  // Writes the file in one step; FALSE after "Cannot write to mail folder."
-  BOOL Save(const char* path);
+  // Writes the file in one step; FALSE, with "Cannot write to mail folder."
+  // in *pResult, when it cannot.
+  BOOL Save(const char* path, MailStoreResult* pResult = nullptr);
   void Serialize(CArchive& ar);
   // The default tree (the "DB" server node, Inbox, Outbox, SentMsg, Trash
   // and an old SavedMsg), saved at path. FALSE, with what failed in

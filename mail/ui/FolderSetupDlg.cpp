@@ -251,7 +251,10 @@ void CFolderSetupDlg::RenameDocumentFolders(CMailFilterDocument* pDoc) {
 void CFolderSetupDlg::OnOK() {
   if (m_bChanged) {
     std::vector<CPendingRename> moved = MoveRenamedFiles();
-    if (m_tree.Save(GetMailFoldPath())) {
+    MailStoreResult saved;
+    BOOL bSaved = m_tree.Save(GetMailFoldPath(), &saved);
+    TellMailStoreResult(saved);
+    if (bSaved) {
       RenameDocumentFolders(GetMailFilterDocument());
       // Failures are left alone: the folder is gone from the tree.
       for (INT_PTR i = 0; i < m_filesToDelete.GetSize(); ++i)

@@ -271,7 +271,11 @@ void CGetMailDoc::CloseMailbox() {
       if ((folder->IsModified() && bInTree) || folder->GetName() == kDatabaseTag) SaveMailFolder(*folder);
     }
   }
-  if (bFresh) fresh.Save(path);
+  if (bFresh) {
+    MailStoreResult saved;
+    fresh.Save(path, &saved);
+    TellMailStoreResult(saved);
+  }
   FreeMailbox();
   EndWaitCursor();
 }
@@ -358,7 +362,12 @@ void CGetMailDoc::Serialize(CArchive& ar) { m_criteria.Serialize(ar); }
 
 BOOL CGetMailDoc::LoadCriteria(const char* path) { return m_criteria.LoadCriteria(path); }
 
-BOOL CGetMailDoc::SaveCriteria(const char* path) { return m_criteria.SaveCriteria(path); }
+BOOL CGetMailDoc::SaveCriteria(const char* path) {
+  MailStoreResult result;
+  BOOL bSaved = m_criteria.SaveCriteria(path, result);
+  TellMailStoreResult(result);
+  return bSaved;
+}
 
 void CGetMailDoc::AddCriteria(CCriteria* pCriteria) { m_criteria.AddCriteria(pCriteria); }
 

@@ -79,7 +79,10 @@ class FakeDoc : public CMailFilterDocument {
   CCriteria* GetCriteriaAt(int i) override { return criteria.GetCriteriaAt(i); }
   void RemoveAllCriteria() override { criteria.RemoveAllCriteria(); }
   void AddCriteria(CCriteria* pCriteria) override { criteria.AddCriteria(pCriteria); }
-  BOOL SaveCriteria(const char* path) override { return criteria.SaveCriteria(path); }
+  BOOL SaveCriteria(const char* path) override {
+    MailStoreResult result;
+    return criteria.SaveCriteria(path, result);
+  }
   CMailFolder* FindFolder(const char* name) override {
     for (auto& f : folders)
       if (f->GetName().CompareNoCase(name) == 0) return f.get();

@@ -80,7 +80,8 @@ class FilterDialogsTest : public MailDialogsTest {
     junk->SetItemCount(1);
     junk->GetItemAt(0)->SetValue("viagra");
     doc.criteria.AddCriteria(junk);
-    ASSERT_TRUE(doc.criteria.SaveCriteria(CriteriaPath().c_str()));
+    MailStoreResult result;
+    ASSERT_TRUE(doc.criteria.SaveCriteria(CriteriaPath().c_str(), result));
   }
 
   std::string CriteriaPath() const { return home + "criteria.bin"; }

@@ -39,7 +39,8 @@ class CDatabaseFileMapping : public CObject {
   // tells the mail windows through StoreTellWindows.
   BOOL Load();
   BOOL Load(MailStoreResult& result);
-  // Writes the table in one step; FALSE after "Cannot write to mail folder."
+  // Writes the table in one step; FALSE, with "Cannot write to mail folder."
+  // and the file in result, when it cannot.
   // A file that exists but could not be opened is not overwritten (FALSE).
   // The form without a result (the destructor's) tells the mail windows
   // through StoreTellWindows.

@@ -82,7 +82,8 @@ class CMailFilterDocument {
   // The filter list dialog replaces the filters when it is confirmed:
   // RemoveAllCriteria deletes every filter, AddCriteria appends one and
   // takes ownership (null is ignored), SaveCriteria writes criteria.bin at
-  // path (FALSE, after "Cannot write to mail folder.", when it cannot).
+  // path (FALSE, after telling the user "Cannot write to mail folder.", when
+  // it cannot).
   virtual void RemoveAllCriteria() = 0;
   virtual void AddCriteria(CCriteria* pCriteria) = 0;
   virtual BOOL SaveCriteria(const char* path) = 0;

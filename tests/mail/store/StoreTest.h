@@ -32,10 +32,17 @@ class MailStoreTest : public ::testing::Test {
     AfxCreateDirectory(g_MailboxDir + "attachm");
     m_script = std::make_unique<CMessageBoxScript>();
     Told().clear();
-    m_pfnTeller = SetStoreResultTeller([](const MailStoreResult& result) { Told().push_back(result); });
+    // Recorded, and passed on to the mail windows' teller where a test links
+    // it, so that their boxes show as in the program.
+    m_pfnTeller = SetStoreResultTeller([](const MailStoreResult& result) {
+      Told().push_back(result);
+      if (Forward()) Forward()(result);
+    });
+    Forward() = m_pfnTeller;
   }
   void TearDown() override {
     SetStoreResultTeller(m_pfnTeller);
+    Forward() = nullptr;
     m_script.reset();
     SetServerMessageSink(nullptr);
     SetStoreSavePathHook(nullptr);
@@ -69,6 +76,10 @@ class MailStoreTest : public ::testing::Test {
   static std::vector<MailStoreResult>& Told() {
     static std::vector<MailStoreResult> told;
     return told;
+  }
+  static StoreResultTeller& Forward() {
+    static StoreResultTeller forward = nullptr;
+    return forward;
   }
 
   std::string home;

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <new>
 
+#include "mail/store/MailStoreResult.h"
 #include "mail/store/MailStrings.h"
 #include "mail/store/MailWindows.h"
 #include "mail/store/StoreFiles.h"
-#include "platform/ui/MessageBox.h"
 
 IMPLEMENT_SERIAL(CAttachm, CObject, 0)
 
@@ -58,10 +58,10 @@ void CAttachm::CreateFile() {
   }
 }
 
-CAttachm* CAttachm::Clone() const {
+CAttachm* CAttachm::Clone(MailStoreResult& result) const {
   std::unique_ptr<CAttachm> copy(new (std::nothrow) CAttachm);
   if (!copy) {
-    AfxMessageBox(IDS_MAIL_CANNOT_COPY_ATTACHMENT);
+    SetMailStoreResult(&result, MailStoreStatus::OutOfMemory, IDS_MAIL_CANNOT_COPY_ATTACHMENT);
     return nullptr;
   }
   copy->name = name;
@@ -73,7 +73,7 @@ CAttachm* CAttachm::Clone() const {
     copy->ownName = 1;
     copy->CreateFile();
     if (copy->file.IsEmpty() || !CopyStoreFile(file, copy->file)) {
-      AfxMessageBox(IDS_MAIL_CANNOT_COPY_ATTACHMENT);
+      SetMailStoreResult(&result, MailStoreStatus::CannotWrite, IDS_MAIL_CANNOT_COPY_ATTACHMENT);
       return nullptr;
     }
   }
@@ -81,7 +81,7 @@ CAttachm* CAttachm::Clone() const {
     copy->data.reset(new (std::nothrow) char[size > 0 ? size : 1]);
     if (!copy->data) {
       DeleteStoreFile(copy->file);
-      AfxMessageBox(IDS_MAIL_CANNOT_COPY_ATTACHMENT);
+      SetMailStoreResult(&result, MailStoreStatus::OutOfMemory, IDS_MAIL_CANNOT_COPY_ATTACHMENT);
       return nullptr;
     }
     if (size > 0) std::memcpy(copy->data.get(), data.get(), size);

@@ -8,6 +8,8 @@
 #include "platform/core/Object.h"
 #include "platform/core/String.h"
 
+struct MailStoreResult;
+
 class CAttachm : public CObject {
   DECLARE_SERIAL(CAttachm)
 
@@ -23,8 +25,8 @@ class CAttachm : public CObject {
   // file := the next numbered attachment file; numberedName := 0.
   void AllocateFileName();
   // A copy with a file of its own (the source file is copied to it); null,
-  // after "Cannot copy attachment.", when it cannot be made.
-  CAttachm* Clone() const;
+  // with "Cannot copy attachment." in result, when it cannot be made.
+  CAttachm* Clone(MailStoreResult& result) const;
 
   CString name;
   WORD attachmentPart = 0;

@@ -161,6 +161,6 @@ BOOL CCriteriaList::LoadCriteria(const char* path) {
   }
 }
 
-BOOL CCriteriaList::SaveCriteria(const char* path) {
-  return SaveArchiveFile(path, [this](CArchive& ar) { Serialize(ar); });
+BOOL CCriteriaList::SaveCriteria(const char* path, MailStoreResult& result) {
+  return SaveArchiveFile(path, [this](CArchive& ar) { Serialize(ar); }, result);
 }

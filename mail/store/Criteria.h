@@ -19,6 +19,7 @@
 #include "platform/core/String.h"
 
 class CArchive;
+struct MailStoreResult;
 
 // Field codes, operators, combinations and actions as stored.
 enum : int {
@@ -137,9 +138,9 @@ class CCriteriaList {
   // rest of it. No message.
   BOOL LoadCriteria(const char* path);
   // Writes criteria.bin in one step (temporary file and rename). FALSE,
-  // after "Cannot write to mail folder.", when it cannot be written; the old
-  // file then stays whole.
-  BOOL SaveCriteria(const char* path);
+  // with "Cannot write to mail folder." in result, when it cannot be
+  // written; the old file then stays whole.
+  BOOL SaveCriteria(const char* path, MailStoreResult& result);
 
  private:
   CObList m_list;  // CCriteria*, owned

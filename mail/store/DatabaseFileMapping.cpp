@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "mail/store/MailStoreResult.h"
 #include "mail/store/MailStrings.h"
+#include "mail/store/MailWindows.h"
 #include "mail/store/StoreFiles.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Exceptions.h"
@@ -11,7 +13,6 @@
 #include "platform/core/Home.h"
 #include "platform/core/Profile.h"
 #include "platform/core/StoreFile.h"
-#include "platform/ui/MessageBox.h"
 #include "shell/Globals.h"
 #include "shell/MailboxSettings.h"
 #include "shell/ProfileValue.h"
@@ -29,12 +30,19 @@ CString CDatabaseFileMapping::GetDefaultPath() {
 }
 
 BOOL CDatabaseFileMapping::Load() {
+  MailStoreResult result;
+  BOOL bLoaded = Load(result);
+  StoreTellWindows(result);
+  return bLoaded;
+}
+
+BOOL CDatabaseFileMapping::Load(MailStoreResult& result) {
   if (!StoreFileExists(m_strPath)) return TRUE;
   CFile file;
   if (!file.Open(m_strPath, CFile::modeRead | CFile::typeBinary | CFile::shareDenyWrite)) {
     // An unreadable table is reported and never overwritten by this object.
     m_bUnreadable = true;
-    AfxMessageBox(IDS_MAIL_CANNOT_WRITE_FOLDER);
+    SetMailStoreResult(&result, MailStoreStatus::CannotWrite, IDS_MAIL_CANNOT_WRITE_FOLDER, m_strPath);
     return FALSE;
   }
   CArchive ar(&file, CArchive::load);
@@ -55,8 +63,15 @@ BOOL CDatabaseFileMapping::Load() {
 }
 
 BOOL CDatabaseFileMapping::Save() {
+  MailStoreResult result;
+  BOOL bSaved = Save(result);
+  StoreTellWindows(result);
+  return bSaved;
+}
+
+BOOL CDatabaseFileMapping::Save(MailStoreResult& result) {
   if (m_bUnreadable) return FALSE;
-  return SaveArchiveFile(m_strPath, [this](CArchive& ar) { Serialize(ar); });
+  return SaveArchiveFile(m_strPath, [this](CArchive& ar) { Serialize(ar); }, result);
 }
 
 void CDatabaseFileMapping::Serialize(CArchive& ar) {

@@ -11,6 +11,8 @@
 #include "platform/core/Object.h"
 #include "platform/core/String.h"
 
+struct MailStoreResult;
+
 struct CDatabaseEntry {
   CString filePath;  // full path of the inbox database file
   CString popServer;
@@ -31,12 +33,19 @@ class CDatabaseFileMapping : public CObject {
 
   // Load is TRUE when the file is missing (empty table) or was read whole.
   // A damaged file keeps the entries read before the damage and is copied
-  // aside (".bad") so the next save does not lose the rest.
+  // aside (".bad") so the next save does not lose the rest. A file that
+  // exists but cannot be opened is FALSE with "Cannot write to mail folder."
+  // and the file in result; the form without a result (the constructors')
+  // tells the mail windows through StoreTellWindows.
   BOOL Load();
-  // Writes the table in one step; FALSE after "Cannot write to mail folder."
-  // A file that exists but could not be opened is reported by Load and not
-  // overwritten (FALSE).
+  BOOL Load(MailStoreResult& result);
+  // Writes the table in one step; FALSE, with "Cannot write to mail folder."
+  // and the file in result, when it cannot.
+  // A file that exists but could not be opened is not overwritten (FALSE).
+  // The form without a result (the destructor's) tells the mail windows
+  // through StoreTellWindows.
   BOOL Save();
+  BOOL Save(MailStoreResult& result);
   void Serialize(CArchive& ar) override;
 
   // The file path of the entry matching all three (ignoring case), or "".

@@ -5,10 +5,10 @@
 #include "mail/store/MailFolder.h"
 #include "mail/store/MailFolderTree.h"
 #include "mail/store/MailMsg.h"
+#include "mail/store/MailStoreResult.h"
 #include "mail/store/MailStrings.h"
 #include "mail/store/MailWindows.h"
 #include "platform/core/StringTable.h"
-#include "platform/ui/MessageBox.h"
 
 namespace {
 
@@ -50,12 +50,19 @@ CMailFilter::CMailFilter(CPopServer* pInbox)
       m_pPane(m_pDoc ? m_pDoc->GetFolderPane() : nullptr) {}
 
 int CMailFilter::Run() {
+  MailStoreResult result;
+  int ran = Run(result);
+  StoreTellWindows(result);
+  return ran;
+}
+
+int CMailFilter::Run(MailStoreResult& result) {
   if (!m_pDoc || !m_pInbox) return 0;
   // With no filter defined every new message goes to Inbox: the same pass.
   int refresh = FilterNewMessages();
   SaveModifiedFolders();
   if (refresh && m_pPane) m_pPane->FillAndSelect(GetSelectedFolderName());
-  ReportMissingFolders();
+  ReportMissingFolders(result);
   return 1;
 }
 
@@ -97,9 +104,13 @@ CString CMailFilter::FindTargetFolder(CMailMsg* pMsg) {
       }
       case CRITERIA_ACTION_BLOCK:
         return CString();
-      default:
-        AfxMessageBox(IDS_MAIL_FILTER_ERROR, MB_OK);
+      default: {
+        // Told at once: the pass goes on with the next message.
+        MailStoreResult result;
+        SetMailStoreResult(&result, MailStoreStatus::BadFilter, IDS_MAIL_FILTER_ERROR);
+        StoreTellWindows(result);
         return kInbox;
+      }
     }
   }
   return kInbox;
@@ -243,7 +254,7 @@ CMailFolder* CMailFilter::FindUserFolder(const CString& name) const {
   return CanReceive(folder) ? folder : nullptr;
 }
 
-int TurnOffUnusableFilters(CMailFilterDocument& doc) {
+int TurnOffUnusableFilters(CMailFilterDocument& doc, MailStoreResult& result) {
   CString names;
   int count = 0;
   for (int i = 0; i < doc.GetCriteriaCount(); ++i) {
@@ -262,9 +273,7 @@ int TurnOffUnusableFilters(CMailFilterDocument& doc) {
   }
   if (count == 0) return 0;
   if (count > 10) names += ", ...";
-  CString text;
-  AfxFormatString1(text, IDS_MAIL_FILTER_TURNED_OFF, names);
-  AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+  SetMailStoreResult(&result, MailStoreStatus::BadFilter, IDS_MAIL_FILTER_TURNED_OFF, names);
   return count;
 }
 
@@ -279,15 +288,13 @@ void CMailFilter::NoteMissingFolder(const CString& name) {
   m_missingFolders.push_back(name);
 }
 
-void CMailFilter::ReportMissingFolders() {
+void CMailFilter::ReportMissingFolders(MailStoreResult& result) {
   if (m_missingFolders.empty()) return;
   CString names;
   for (const CString& name : m_missingFolders) {
     if (!names.IsEmpty()) names += ", ";
     names += "\"" + name + "\"";
   }
-  CString text;
-  AfxFormatString1(text, IDS_MAIL_FILTER_FOLDER_MISSING, names);
-  AfxMessageBox(text, MB_OK);
+  SetMailStoreResult(&result, MailStoreStatus::BadFilter, IDS_MAIL_FILTER_FOLDER_MISSING, names);
   m_missingFolders.clear();
 }

@@ -27,14 +27,15 @@ class CMailFolderPane;
 class CMailMsg;
 class CPopServer;
 class CStringList;
+struct MailStoreResult;
 
 // Checks the filters the document has loaded: an enabled filter that moves
 // messages into Outbox (whose messages Send All would mail out) or into a
 // folder the document has no user folder of is turned off, and one message
-// box names every such filter with its folder. The change lasts until the
-// filters are saved; the user picks another folder in the filter dialog.
-// Returns the number turned off.
-int TurnOffUnusableFilters(CMailFilterDocument& doc);
+// message, handed back in result, names every such filter with its folder.
+// The change lasts until the filters are saved; the user picks another folder
+// in the filter dialog. Returns the number turned off.
+int TurnOffUnusableFilters(CMailFilterDocument& doc, MailStoreResult& result);
 
 class CMailFilter {
  public:
@@ -49,8 +50,12 @@ class CMailFilter {
   // The whole pass: distributes the new messages, saves the folders that
   // changed and, when some message went to a folder other than the selected
   // one, has the folder pane rebuild its tree so that the new-mail marks
-  // show. 1; 0 when there is no document or inbox to work on.
+  // show. 1; 0 when there is no document or inbox to work on. Filters
+  // that moved messages to a folder that is gone are named in result at the
+  // end of the pass; the form without it tells the mail windows through
+  // StoreTellWindows. A faulty filter is told there as each message meets it.
   int Run();
+  int Run(MailStoreResult& result);
   // Nonzero when some message went to a folder other than the one selected
   // in the folder pane.
   int FilterNewMessages();
@@ -89,7 +94,7 @@ class CMailFilter {
   CMailFolder* FindUserFolder(const CString& name) const;
   CString GetSelectedFolderName() const;
   void NoteMissingFolder(const CString& name);
-  void ReportMissingFolders();
+  void ReportMissingFolders(MailStoreResult& result);
 
   CMailFilterDocument* m_pDoc;
   CPopServer* m_pInbox;

@@ -10,6 +10,7 @@
 #include "mail/store/Attachm.h"
 #include "mail/store/FolderName.h"
 #include "mail/store/MailMsg.h"
+#include "mail/store/MailStoreResult.h"
 #include "mail/store/MailStrings.h"
 #include "mail/store/MailWindows.h"
 #include "mail/store/RecordFormat.h"
@@ -18,7 +19,6 @@
 #include "platform/core/Home.h"
 #include "platform/core/StoreFile.h"
 #include "platform/ui/CmdTarget.h"
-#include "platform/ui/MessageBox.h"
 
 IMPLEMENT_DYNCREATE(CMailFolder, CObject)
 IMPLEMENT_DYNCREATE(CFolder, CMailFolder)
@@ -174,11 +174,13 @@ void CMailFolder::LoadIfNeeded() {
 }
 
 BOOL CMailFolder::Load() {
-  ReadFolderFile();
+  MailStoreResult result;
+  ReadFolderFile(result);
+  StoreTellWindows(result);
   return TRUE;
 }
 
-void CMailFolder::ReadFolderFile() {
+void CMailFolder::ReadFolderFile(MailStoreResult& result) {
   if (file.IsEmpty()) return;
   CFile in;
   CFileException error;
@@ -200,7 +202,7 @@ void CMailFolder::ReadFolderFile() {
       if (!recordformat::IsMarkerLine(line)) continue;
       std::unique_ptr<CMailMsg> msg(new (std::nothrow) CMailMsg);
       if (!msg) {
-        AfxMessageBox(IDS_MAIL_OUT_OF_MEMORY);
+        SetMailStoreResult(&result, MailStoreStatus::OutOfMemory, IDS_MAIL_OUT_OF_MEMORY);
         lossy = true;
         break;
       }
@@ -236,7 +238,7 @@ void CMailFolder::ReadFolderFile() {
         size_t want = std::min<uint64_t>(static_cast<uint64_t>(msg->bodySize - 1), reader.Remaining());
         std::unique_ptr<char[]> block(new (std::nothrow) char[want + 1]);
         if (!block) {
-          AfxMessageBox(IDS_MAIL_OUT_OF_MEMORY);
+          SetMailStoreResult(&result, MailStoreStatus::OutOfMemory, IDS_MAIL_OUT_OF_MEMORY);
           lossy = true;
           break;
         }
@@ -260,7 +262,7 @@ void CMailFolder::ReadFolderFile() {
     e->Delete();
     lossy = true;
   } catch (std::bad_alloc&) {
-    AfxMessageBox(IDS_MAIL_OUT_OF_MEMORY);
+    SetMailStoreResult(&result, MailStoreStatus::OutOfMemory, IDS_MAIL_OUT_OF_MEMORY);
     lossy = true;
   }
   in.Abort();
@@ -285,17 +287,24 @@ BOOL CMailFolder::SetAsideDamagedFile(const CString& path) {
 }
 
 BOOL CMailFolder::WriteFolderFile() {
+  MailStoreResult result;
+  BOOL bWritten = WriteFolderFile(result);
+  StoreTellWindows(result);
+  return bWritten;
+}
+
+BOOL CMailFolder::WriteFolderFile(MailStoreResult& result) {
   CString path = GetFolderFilePath();
   if (path.IsEmpty()) return FALSE;
   if (!loaded && StoreFileExists(path)) {
     // The file exists but was never read: writing would replace messages
     // this object does not hold.
     if (sortKeys.empty()) return TRUE;
-    AfxMessageBox(IDS_MAIL_CANNOT_WRITE_FOLDER);
+    SetMailStoreResult(&result, MailStoreStatus::CannotWrite, IDS_MAIL_CANNOT_WRITE_FOLDER, path);
     return FALSE;
   }
   if (m_bLoadLossy && StoreFileExists(path) && !SetAsideDamagedFile(path)) {
-    AfxMessageBox(IDS_MAIL_CANNOT_WRITE_FOLDER);
+    SetMailStoreResult(&result, MailStoreStatus::CannotWrite, IDS_MAIL_CANNOT_WRITE_FOLDER, path);
     return FALSE;
   }
   CAtomicFileWriter writer(path);
@@ -314,7 +323,7 @@ BOOL CMailFolder::WriteFolderFile() {
   if (ok) ok = writer.Write(chunk.data(), chunk.size()) && writer.Commit();
   if (!ok) {
     writer.Abort();
-    AfxMessageBox(IDS_MAIL_CANNOT_WRITE_FOLDER);
+    SetMailStoreResult(&result, MailStoreStatus::CannotWrite, IDS_MAIL_CANNOT_WRITE_FOLDER, path);
     return FALSE;
   }
   m_bLoadLossy = false;
@@ -324,7 +333,14 @@ BOOL CMailFolder::WriteFolderFile() {
 }
 
 BOOL CMailFolder::Save() {
-  if (!WriteFolderFile()) return FALSE;
+  MailStoreResult result;
+  BOOL bSaved = Save(result);
+  StoreTellWindows(result);
+  return bSaved;
+}
+
+BOOL CMailFolder::Save(MailStoreResult& result) {
+  if (!WriteFolderFile(result)) return FALSE;
   Purge();
   return TRUE;
 }
@@ -664,6 +680,13 @@ void AttachmentSaveNames(const CString& name, CString& defaultName, CString& ext
   ext = last > 0 ? name.Mid(last + 1, 3) : CString();
 }
 
+// Told at once: the next save dialog may follow.
+void TellCannotOpen() {
+  MailStoreResult result;
+  SetMailStoreResult(&result, MailStoreStatus::CannotOpen, IDS_MAIL_CANNOT_OPEN_FILE);
+  StoreTellWindows(result);
+}
+
 }  // namespace
 
 void CMailFolder::ExportMessages(const CObArray& items, int saveMessages) {
@@ -701,8 +724,8 @@ void CMailFolder::ExportMessages(const CObArray& items, int saveMessages) {
       request.title = "Save Attachment As";
       CString dest;
       if (!StoreAskSavePath(request, dest)) continue;
-      if (!CopyStoreFile(att->file, dest)) AfxMessageBox(IDS_MAIL_CANNOT_OPEN_FILE);
+      if (!CopyStoreFile(att->file, dest)) TellCannotOpen();
     }
   }
-  if (textOpen && !WriteStoreFile(textPath, text)) AfxMessageBox(IDS_MAIL_CANNOT_OPEN_FILE);
+  if (textOpen && !WriteStoreFile(textPath, text)) TellCannotOpen();
 }

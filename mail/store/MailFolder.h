@@ -23,6 +23,7 @@ class CMailMsg;
 class CMessageListView;
 class CPopServerName;
 class CWnd;
+struct MailStoreResult;
 
 class CMailFolder : public CObject {
   DECLARE_DYNCREATE(CMailFolder)
@@ -35,13 +36,18 @@ class CMailFolder : public CObject {
 
   // Loading and saving. Load reads the folder file when it can be opened;
   // a missing file loads an empty folder; a file that cannot be opened
-  // otherwise leaves the folder unloaded (the next operation tries again). Save writes the folder file and then purges the
-  // messages marked deleted; FALSE, after "Cannot write to mail folder.",
-  // when the file could not be written (nothing is purged then).
+  // otherwise leaves the folder unloaded (the next operation tries again).
+  // Save writes the folder file and then purges the messages marked deleted;
+  // FALSE when the file could not be written (nothing is purged then). The
+  // forms with a result hand back what the user is to be told ("Cannot write
+  // to mail folder.", or out of memory while reading); the others tell the
+  // mail windows through StoreTellWindows (MailWindows.h).
   void LoadIfNeeded();
   BOOL Load();
   BOOL Save();
+  BOOL Save(MailStoreResult& result);
   BOOL WriteFolderFile();
+  BOOL WriteFolderFile(MailStoreResult& result);
   void Purge();
   BOOL IsModified() const { return modified; }
   void SetModified(int n) { modified = n; }
@@ -83,7 +89,9 @@ class CMailFolder : public CObject {
 
   void LoadAllBodies();
   // items holds CMailMsg or CAttachm objects; saveMessages 1 writes the
-  // messages to one text file, 0 saves the attachments' files.
+  // messages to one text file, 0 saves the attachments' files. A file that
+  // cannot be written is told through StoreTellWindows as it happens, between
+  // the save dialogs.
   void ExportMessages(const CObArray& items, int saveMessages);
 
   const CString& GetName() const { return name; }
@@ -106,7 +114,7 @@ class CMailFolder : public CObject {
     CString text;
   };
 
-  void ReadFolderFile();
+  void ReadFolderFile(MailStoreResult& result);
   bool BelongsBefore(const CString& text, const CString& entryText) const;
   void SortEntries(std::vector<SortEntry>& entries) const;
   void UpdateCount() { count = static_cast<int>(messages.size()); }

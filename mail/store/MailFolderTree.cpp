@@ -13,7 +13,6 @@
 #include "platform/core/File.h"
 #include "platform/core/StoreFile.h"
 #include "platform/core/StringTable.h"
-#include "platform/ui/MessageBox.h"
 #include "shell/Globals.h"
 #include "shell/SuiteAppBase.h"
 
@@ -45,20 +44,22 @@ void CMailFolderTree::RemoveAll() {
   folders.RemoveAll();
 }
 
-BOOL CMailFolderTree::LoadIfExists(const char* path) {
+BOOL CMailFolderTree::LoadIfExists(const char* path, MailStoreResult* pResult) {
   if (!StoreFileExists(path)) return FALSE;
-  return Load(path);
+  return Load(path, pResult);
 }
 
-BOOL CMailFolderTree::Load(const char* path) {
-  if (!StoreFileExists(path) && !CreateDefault(path)) return FALSE;
+BOOL CMailFolderTree::Load(const char* path, MailStoreResult* pResult) {
+  if (!StoreFileExists(path) && !CreateDefault(path, pResult)) return FALSE;
   CFile file;
   if (!file.Open(path, CFile::modeRead | CFile::typeBinary | CFile::shareDenyWrite)) return FALSE;
   CArchive ar(&file, CArchive::load);
+  m_readResult = MailStoreResult();
   try {
     Serialize(ar);
     ar.Close();
     file.Close();
+    if (pResult && !m_readResult.Ok()) *pResult = m_readResult;
     return TRUE;
   } catch (CException* e) {
     e->Delete();
@@ -69,8 +70,11 @@ BOOL CMailFolderTree::Load(const char* path) {
   }
 }
 
-BOOL CMailFolderTree::Save(const char* path) {
-  return SaveArchiveFile(path, [this](CArchive& ar) { Serialize(ar); });
+BOOL CMailFolderTree::Save(const char* path, MailStoreResult* pResult) {
+  MailStoreResult result;
+  BOOL bSaved = SaveArchiveFile(path, [this](CArchive& ar) { Serialize(ar); }, result);
+  if (pResult && !result.Ok()) *pResult = result;
+  return bSaved;
 }
 
 void CMailFolderTree::Serialize(CArchive& ar) {
@@ -93,7 +97,7 @@ void CMailFolderTree::Serialize(CArchive& ar) {
   for (WORD i = 0; i < n; ++i) {
     CPopServerName* server = new (std::nothrow) CPopServerName;
     if (!server) {
-      AfxMessageBox(IDS_MAIL_CANNOT_CREATE_POPSERVER);
+      SetMailStoreResult(&m_readResult, MailStoreStatus::OutOfMemory, IDS_MAIL_CANNOT_CREATE_POPSERVER);
       return;
     }
     try {
@@ -108,7 +112,7 @@ void CMailFolderTree::Serialize(CArchive& ar) {
       CFolderName* inbox = new (std::nothrow) CFolderName("Inbox", server->file, 0);
       if (!inbox) {
         delete server;
-        AfxMessageBox(IDS_MAIL_CANNOT_CREATE_FOLDER_NAME);
+        SetMailStoreResult(&m_readResult, MailStoreStatus::OutOfMemory, IDS_MAIL_CANNOT_CREATE_FOLDER_NAME);
         return;
       }
       folders.AddTail(inbox);
@@ -123,7 +127,7 @@ void CMailFolderTree::Serialize(CArchive& ar) {
   for (WORD i = 0; i < m; ++i) {
     CFolderName* folder = new (std::nothrow) CFolderName;
     if (!folder) {
-      AfxMessageBox(IDS_MAIL_CANNOT_CREATE_FOLDER_NAME);
+      SetMailStoreResult(&m_readResult, MailStoreStatus::OutOfMemory, IDS_MAIL_CANNOT_CREATE_FOLDER_NAME);
       return;
     }
     try {
@@ -141,7 +145,7 @@ void CMailFolderTree::Serialize(CArchive& ar) {
   }
 }
 
-BOOL CMailFolderTree::CreateDefault(const char* path) {
+BOOL CMailFolderTree::CreateDefault(const char* path, MailStoreResult* pResult) {
   RemoveAll();
   CString inbox;
   {
@@ -151,7 +155,7 @@ BOOL CMailFolderTree::CreateDefault(const char* path) {
   CPopServerName* server =
       new (std::nothrow) CPopServerName(DialupUserName(), "", g_PopHost, 110, "DB", inbox);
   if (!server) {
-    AfxMessageBox(IDS_MAIL_CANNOT_CREATE_DATABASE);
+    SetMailStoreResult(pResult, MailStoreStatus::OutOfMemory, IDS_MAIL_CANNOT_CREATE_DATABASE);
     return FALSE;
   }
   servers.AddTail(server);
@@ -170,7 +174,7 @@ BOOL CMailFolderTree::CreateDefault(const char* path) {
   for (const Default& d : kDefaults) {
     CFolderName* folder = new (std::nothrow) CFolderName(AfxLoadString(d.nameId), g_MailboxDir + d.file, 0);
     if (!folder) {
-      AfxMessageBox(d.errorId);
+      SetMailStoreResult(pResult, MailStoreStatus::OutOfMemory, d.errorId);
       return FALSE;
     }
     folders.AddTail(folder);
@@ -188,7 +192,7 @@ BOOL CMailFolderTree::CreateDefault(const char* path) {
         DeleteStoreFile(oldSaved);
     }
   }
-  return Save(path);
+  return Save(path, pResult);
 }
 
 CFolderName* CMailFolderTree::FindFolder(const char* name) const {
@@ -199,20 +203,20 @@ CFolderName* CMailFolderTree::FindFolder(const char* name) const {
   return nullptr;
 }
 
-BOOL CMailFolderTree::AddFolder(const char* name, const char* file) {
+BOOL CMailFolderTree::AddFolder(const char* name, const char* file, MailStoreResult* pResult) {
   CFolderName* folder = new (std::nothrow) CFolderName(name, file, 0);
   if (!folder) {
-    AfxMessageBox(IDS_MAIL_CANNOT_CREATE_FOLDER_NAME);
+    SetMailStoreResult(pResult, MailStoreStatus::OutOfMemory, IDS_MAIL_CANNOT_CREATE_FOLDER_NAME);
     return FALSE;
   }
   folders.AddTail(folder);
   return TRUE;
 }
 
-BOOL CMailFolderTree::RemoveFolder(CFolderName* pNode) {
+BOOL CMailFolderTree::RemoveFolder(CFolderName* pNode, MailStoreResult* pResult) {
   POSITION pos = folders.Find(pNode);
   if (pos == nullptr) {
-    AfxMessageBox(IDS_MAIL_FOLDER_NAME_NOT_FOUND);
+    SetMailStoreResult(pResult, MailStoreStatus::NotFound, IDS_MAIL_FOLDER_NAME_NOT_FOUND);
     return FALSE;
   }
   folders.RemoveAt(pos);
@@ -221,9 +225,9 @@ BOOL CMailFolderTree::RemoveFolder(CFolderName* pNode) {
 }
 
 BOOL CMailFolderTree::RenameFolder(CFolderName* pNode, const char* newName, const char* oldFile,
-                                   const char* newFile) {
+                                   const char* newFile, MailStoreResult* pResult) {
   if (folders.Find(pNode) == nullptr) {
-    AfxMessageBox(IDS_MAIL_FOLDER_NAME_NOT_FOUND);
+    SetMailStoreResult(pResult, MailStoreStatus::NotFound, IDS_MAIL_FOLDER_NAME_NOT_FOUND);
     return FALSE;
   }
   CString oldPath = FolderFilePath(oldFile);
@@ -232,13 +236,13 @@ BOOL CMailFolderTree::RenameFolder(CFolderName* pNode, const char* newName, cons
     // The messages move with the name; a file already at the new path is
     // never replaced.
     if (StoreFileExists(newPath) || !CopyStoreFile(oldPath, newPath)) {
-      AfxMessageBox(IDS_MAIL_CANNOT_WRITE_FOLDER);
+      SetMailStoreResult(pResult, MailStoreStatus::CannotWrite, IDS_MAIL_CANNOT_WRITE_FOLDER);
       return FALSE;
     }
     DeleteStoreFile(oldPath);
   }
   RemoveFolder(pNode);
-  return AddFolder(newName, newFile);
+  return AddFolder(newName, newFile, pResult);
 }
 
 CString CMailFolderTree::MakeFolderFileName(const char* folderName) const {

@@ -4,6 +4,7 @@
 // two items per folder node, then one text line per folder node with its
 // new-mail mark ("%d\r\n"). No header or class tags.
 
+#include "mail/store/MailStoreResult.h"
 #include "platform/core/Collections.h"
 #include "platform/core/String.h"
 
@@ -21,25 +22,36 @@ class CMailFolderTree {
   // Reads the file, writing the default tree first when there is none.
   // FALSE when the default cannot be made, the file cannot be read or it is
   // damaged (the tree keeps the nodes read; the damaged file is copied aside
-  // as ".bad").
-  BOOL Load(const char* path);
+  // as ".bad"). A node that could not be made ends the reading with TRUE and
+  // the nodes before it. What the user is to be told goes to *pResult.
+  BOOL Load(const char* path, MailStoreResult* pResult = nullptr);
   // FALSE when no file exists; else as Load.
-  BOOL LoadIfExists(const char* path);
-  // Writes the file in one step; FALSE after "Cannot write to mail folder."
-  BOOL Save(const char* path);
+  BOOL LoadIfExists(const char* path, MailStoreResult* pResult = nullptr);
+  // Writes the file in one step; FALSE, with "Cannot write to mail folder."
+  // in *pResult, when it cannot.
+  BOOL Save(const char* path, MailStoreResult* pResult = nullptr);
   void Serialize(CArchive& ar);
   // The default tree (the "DB" server node, Inbox, Outbox, SentMsg, Trash
-  // and an old SavedMsg), saved at path.
-  BOOL CreateDefault(const char* path);
+  // and an old SavedMsg), saved at path. FALSE, with what failed in
+  // *pResult, when a node cannot be made.
+  BOOL CreateDefault(const char* path, MailStoreResult* pResult = nullptr);
   void RemoveAll();
 
   BOOL FolderExists(const char* name) const { return FindFolder(name) != nullptr; }
   CFolderName* FindFolder(const char* name) const;
-  BOOL AddFolder(const char* name, const char* file);
-  BOOL RemoveFolder(CFolderName* pNode);
-  BOOL RenameFolder(CFolderName* pNode, const char* newName, const char* oldFile, const char* newFile);
+  // FALSE, with what failed in *pResult, when the node cannot be made, is
+  // not in the tree, or the folder file cannot be moved to its new name.
+  BOOL AddFolder(const char* name, const char* file, MailStoreResult* pResult = nullptr);
+  BOOL RemoveFolder(CFolderName* pNode, MailStoreResult* pResult = nullptr);
+  BOOL RenameFolder(CFolderName* pNode, const char* newName, const char* oldFile, const char* newFile,
+                    MailStoreResult* pResult = nullptr);
   CString MakeFolderFileName(const char* folderName) const;
 
   CObList servers;  // CPopServerName*, owned
   CObList folders;  // CFolderName*, owned
+
+ private:
+  // What the last reading of the file could not make (Serialize has no
+  // result of its own).
+  MailStoreResult m_readResult;
 };

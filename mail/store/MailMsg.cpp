@@ -11,13 +11,13 @@
 
 #include "mail/store/Attachm.h"
 #include "mail/store/FolderName.h"
+#include "mail/store/MailStoreResult.h"
 #include "mail/store/MailStrings.h"
 #include "mail/store/MailWindows.h"
 #include "mail/store/RecordFormat.h"
 #include "mail/store/StoreFiles.h"
 #include "platform/core/File.h"
 #include "platform/core/Home.h"
-#include "platform/ui/MessageBox.h"
 #include "shell/Globals.h"
 
 IMPLEMENT_SERIAL(CMailMsg, CObject, 0)
@@ -392,9 +392,16 @@ void CMailMsg::UpdateSizeText() {
 }
 
 CMailMsg* CMailMsg::Clone() const {
+  MailStoreResult result;
+  CMailMsg* copy = Clone(result);
+  StoreTellWindows(result);
+  return copy;
+}
+
+CMailMsg* CMailMsg::Clone(MailStoreResult& result) const {
   std::unique_ptr<CMailMsg> copy(new (std::nothrow) CMailMsg);
   if (!copy) {
-    AfxMessageBox(IDS_MAIL_CANNOT_COPY_MESSAGE);
+    SetMailStoreResult(&result, MailStoreStatus::OutOfMemory, IDS_MAIL_CANNOT_COPY_MESSAGE);
     return nullptr;
   }
   copy->partName = partName;
@@ -413,7 +420,7 @@ CMailMsg* CMailMsg::Clone() const {
     if (body) {
       copy->body.reset(new (std::nothrow) char[bodySize]);
       if (!copy->body) {
-        AfxMessageBox(IDS_MAIL_CANNOT_COPY_MESSAGE);
+        SetMailStoreResult(&result, MailStoreStatus::OutOfMemory, IDS_MAIL_CANNOT_COPY_MESSAGE);
         return nullptr;
       }
       std::memcpy(copy->body.get(), body.get(), bodySize);
@@ -424,7 +431,7 @@ CMailMsg* CMailMsg::Clone() const {
     copy->bodySize = 0;
   } else if (!copy->SetMsgFileName() || !CopyStoreFile(msgFile, copy->msgFile)) {
     // Without its body file the copy would show nothing; it is not made.
-    AfxMessageBox(IDS_MAIL_CANNOT_COPY_MESSAGE);
+    SetMailStoreResult(&result, MailStoreStatus::CannotWrite, IDS_MAIL_CANNOT_COPY_MESSAGE);
     return nullptr;
   }
   copy->headerLines.AddTail(const_cast<CStringList*>(&headerLines));
@@ -434,7 +441,11 @@ CMailMsg* CMailMsg::Clone() const {
     CString key;
     CObject* ob = nullptr;
     attachments.GetNextAssoc(pos, key, ob);
-    if (CAttachm* att = static_cast<CAttachm*>(ob)->Clone()) copy->attachments.SetAt(key, att);
+    // A copy without one of its attachments is still made; each missing one
+    // is told as it fails.
+    MailStoreResult attached;
+    if (CAttachm* att = static_cast<CAttachm*>(ob)->Clone(attached)) copy->attachments.SetAt(key, att);
+    StoreTellWindows(attached);
   }
   copy->mime = mime;
   copy->multipart = multipart;

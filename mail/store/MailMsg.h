@@ -14,6 +14,7 @@
 
 class CAttachm;
 class CFile;
+struct MailStoreResult;
 
 // A search of messages (the filter engine, the Find command).
 struct CMsgSearch {
@@ -69,10 +70,12 @@ class CMailMsg : public CObject {
 
   void UpdateSizeText();
 
-  // A copy with message and attachment files of its own; null after
-  // "Cannot copy mail message." when it cannot be made. An attachment that
-  // cannot be copied is left out of the copy.
+  // A copy with message and attachment files of its own; null, with "Cannot
+  // copy mail message." in result, when it cannot be made; the form without a
+  // result tells the mail windows through StoreTellWindows. An attachment
+  // that cannot be copied is left out of the copy and told there as it fails.
   CMailMsg* Clone() const;
+  CMailMsg* Clone(MailStoreResult& result) const;
 
   // Appends the record to the SentMsg or Outbox folder file of the mailbox
   // (the folder name contains "SentMsg" or "Outbox"). FALSE when nothing was

@@ -1,5 +1,6 @@
 #include "mail/store/MailWindows.h"
 
+#include "mail/store/MailStoreResult.h"
 #include "platform/gdi/CommonDialogs.h"
 #include "platform/ui/WinApp.h"
 
@@ -8,6 +9,7 @@ namespace {
 CServerMessageSink* g_pServerMessageSink = nullptr;
 CMailFilterDocument* g_pMailFilterDocument = nullptr;
 StoreSavePathHook g_pfnSavePath = nullptr;
+StoreResultTeller g_pfnTeller = nullptr;
 
 }  // namespace
 
@@ -32,5 +34,15 @@ BOOL StoreAskSavePath(const CSaveAsRequest& request, CString& path) {
 StoreSavePathHook SetStoreSavePathHook(StoreSavePathHook pfn) {
   StoreSavePathHook old = g_pfnSavePath;
   g_pfnSavePath = pfn;
+  return old;
+}
+
+void StoreTellWindows(const MailStoreResult& result) {
+  if (g_pfnTeller && result.nStringId != 0) g_pfnTeller(result);
+}
+
+StoreResultTeller SetStoreResultTeller(StoreResultTeller pfn) {
+  StoreResultTeller old = g_pfnTeller;
+  g_pfnTeller = pfn;
   return old;
 }

@@ -3,8 +3,9 @@
 // it reaches them only through what is declared here: the open mail document
 // registers itself as the server-message sink and as the filter engine's
 // document, the folder pane passes itself as a message-list view and serves
-// the filter engine through the document, and the save dialog is asked
-// through one function (message boxes are the platform's AfxMessageBox).
+// the filter engine through the document, the save dialog is asked through
+// one function, and what a store step the windows did not call themselves
+// has to tell the user goes up through one teller.
 //
 // With no document registered the store tells nobody and the filter engine
 // does nothing.
@@ -20,6 +21,7 @@ class CMailMsg;
 class CMailFolder;
 class CPopServer;
 class CStringList;
+struct MailStoreResult;
 
 // The mail document's bookkeeping of messages that are still on a POP server
 // (records with serverRef set): it keeps the database record's folder
@@ -80,7 +82,8 @@ class CMailFilterDocument {
   // The filter list dialog replaces the filters when it is confirmed:
   // RemoveAllCriteria deletes every filter, AddCriteria appends one and
   // takes ownership (null is ignored), SaveCriteria writes criteria.bin at
-  // path (FALSE, after "Cannot write to mail folder.", when it cannot).
+  // path (FALSE, after telling the user "Cannot write to mail folder.", when
+  // it cannot).
   virtual void RemoveAllCriteria() = 0;
   virtual void AddCriteria(CCriteria* pCriteria) = 0;
   virtual BOOL SaveCriteria(const char* path) = 0;
@@ -116,3 +119,14 @@ BOOL StoreAskSavePath(const CSaveAsRequest& request, CString& path);
 // restores the dialog.
 typedef BOOL (*StoreSavePathHook)(const CSaveAsRequest& request, CString& path);
 StoreSavePathHook SetStoreSavePathHook(StoreSavePathHook pfn);
+
+// What a store step has to tell the user when no window called it directly
+// (a folder read on first use, a save asked for by the network layer or the
+// filter engine): handed to the teller the mail windows install
+// (mail/ui/StoreMessages.h), at the moment it happens. Nothing without a
+// teller or when the result holds nothing to tell.
+typedef void (*StoreResultTeller)(const MailStoreResult& result);
+void StoreTellWindows(const MailStoreResult& result);
+// Installs the teller; returns the previous one (tests put theirs in place
+// and restore it).
+StoreResultTeller SetStoreResultTeller(StoreResultTeller pfn);

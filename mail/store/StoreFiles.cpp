@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "mail/store/MailStoreResult.h"
 #include "mail/store/MailStrings.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Exceptions.h"
@@ -10,7 +11,6 @@
 #include "platform/core/Home.h"
 #include "platform/core/Profile.h"
 #include "platform/core/StoreFile.h"
-#include "platform/ui/MessageBox.h"
 #include "shell/Globals.h"
 
 namespace {
@@ -82,9 +82,9 @@ BOOL ReadStoreFile(const char* path, std::string& bytes) { return AfxReadWholeFi
 
 BOOL WriteStoreFile(const char* path, const std::string& bytes) { return AfxWriteFileAtomic(path, bytes); }
 
-BOOL SaveArchiveFile(const char* path, const std::function<void(CArchive&)>& serialize) {
+BOOL SaveArchiveFile(const char* path, const std::function<void(CArchive&)>& serialize, MailStoreResult& result) {
   if (AfxWriteArchiveFile(path, serialize)) return TRUE;
-  AfxMessageBox(IDS_MAIL_CANNOT_WRITE_FOLDER);
+  SetMailStoreResult(&result, MailStoreStatus::CannotWrite, IDS_MAIL_CANNOT_WRITE_FOLDER, path);
   return FALSE;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/core/WinTypes.h"
 
 class CArchive;
+struct MailStoreResult;
 
 // The store's subdirectories, with a trailing '/'.
 CString GetMsgDir();
@@ -49,6 +50,6 @@ BOOL DeleteStoreFile(const char* path);
 BOOL StoreFileExists(const char* path);
 
 // Stores what serialize writes into an archive as the file's new contents in
-// one step. A failed archive or write shows "Cannot write to mail folder."
-// and returns FALSE, leaving the old file.
-BOOL SaveArchiveFile(const char* path, const std::function<void(CArchive&)>& serialize);
+// one step. A failed archive or write is FALSE, with "Cannot write to mail
+// folder." and the path in result, and leaves the old file.
+BOOL SaveArchiveFile(const char* path, const std::function<void(CArchive&)>& serialize, MailStoreResult& result);

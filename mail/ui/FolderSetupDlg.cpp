@@ -7,8 +7,10 @@
 #include "mail/store/MailFolder.h"
 #include "mail/store/MailStrings.h"
 #include "mail/store/MailWindows.h"
+#include "mail/store/MailStoreResult.h"
 #include "mail/store/MailboxPaths.h"
 #include "mail/store/StoreFiles.h"
+#include "mail/ui/StoreMessages.h"
 #include "platform/core/StringTable.h"
 #include "platform/ui/DDX.h"
 #include "shell/Globals.h"
@@ -89,7 +91,9 @@ BOOL CFolderSetupDlg::OnInitDialog() {
   m_treeCtrl.AttachDlgItem(this, IDC_FOLDER_TREE);
   // A damaged file has been set aside by the tree; what could be read is
   // shown.
-  m_tree.Load(GetMailFoldPath());
+  MailStoreResult result;
+  m_tree.Load(GetMailFoldPath(), &result);
+  TellMailStoreResult(result);
   m_treeCtrl.FillFolders(&m_tree);
   DisableChangeButtons();
   return TRUE;
@@ -116,7 +120,9 @@ void CFolderSetupDlg::OnAdd() {
     AfxMessageBox(IDS_MAIL_FOLDER_EXISTS, MB_OK);
     return;
   }
-  m_tree.AddFolder(dlg.m_strName, file);
+  MailStoreResult result;
+  m_tree.AddFolder(dlg.m_strName, file, &result);
+  TellMailStoreResult(result);
   Refresh();
   DisableChangeButtons();
 }
@@ -128,7 +134,10 @@ void CFolderSetupDlg::OnDelete() {
   question.Format(AfxLoadString(IDS_MAIL_DELETE_FOLDER), pFolder->name.c_str());
   if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
   CString file = pFolder->file;
-  if (m_tree.RemoveFolder(pFolder)) {
+  MailStoreResult result;
+  BOOL bRemoved = m_tree.RemoveFolder(pFolder, &result);
+  TellMailStoreResult(result);
+  if (bRemoved) {
     // The file goes on OK, after the renames have moved theirs.
     m_filesToDelete.Add(file);
     Refresh();
@@ -158,7 +167,9 @@ void CFolderSetupDlg::OnModify() {
     DisableChangeButtons();
     return;
   }
-  BOOL bDone = m_tree.RemoveFolder(pFolder) && m_tree.AddFolder(rename.newName, rename.newFile);
+  MailStoreResult result;
+  BOOL bDone = m_tree.RemoveFolder(pFolder, &result) && m_tree.AddFolder(rename.newName, rename.newFile, &result);
+  TellMailStoreResult(result);
   if (bDone) {
     m_renames.push_back(rename);
     // A deleted folder's file at the new path is gone already, or the check
@@ -240,7 +251,10 @@ void CFolderSetupDlg::RenameDocumentFolders(CMailFilterDocument* pDoc) {
 void CFolderSetupDlg::OnOK() {
   if (m_bChanged) {
     std::vector<CPendingRename> moved = MoveRenamedFiles();
-    if (m_tree.Save(GetMailFoldPath())) {
+    MailStoreResult saved;
+    BOOL bSaved = m_tree.Save(GetMailFoldPath(), &saved);
+    TellMailStoreResult(saved);
+    if (bSaved) {
       RenameDocumentFolders(GetMailFilterDocument());
       // Failures are left alone: the folder is gone from the tree.
       for (INT_PTR i = 0; i < m_filesToDelete.GetSize(); ++i)

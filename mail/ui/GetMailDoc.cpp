@@ -10,10 +10,12 @@
 #include "mail/store/MailFolderTree.h"
 #include "mail/store/MailMsg.h"
 #include "mail/store/MailSettings.h"
+#include "mail/store/MailStoreResult.h"
 #include "mail/store/ServerRefs.h"
 #include "mail/store/StoreFiles.h"
 #include "mail/ui/GetMailMDIChildWnd.h"
 #include "mail/ui/MailUiStrings.h"
+#include "mail/ui/StoreMessages.h"
 #include "net/Dialer.h"
 #include "net/MailMessages.h"
 #include "net/NetHooks.h"
@@ -130,7 +132,10 @@ BOOL CGetMailDoc::OpenMailbox() {
   CString path = MailFoldPath();
   BOOL existed = StoreFileExists(path);
   m_pTree = std::make_unique<CMailFolderTree>();
-  if (!m_pTree->Load(path)) {
+  MailStoreResult loaded;
+  BOOL bLoaded = m_pTree->Load(path, &loaded);
+  TellMailStoreResult(loaded);
+  if (!bLoaded) {
     // A missing file that could not be made has been reported already.
     if (existed) {
       CString text;
@@ -153,7 +158,9 @@ BOOL CGetMailDoc::OpenMailbox() {
   if (!CreateFolders()) return FALSE;
   // The filters' folders are known now: one that would fill Outbox or a
   // folder that is gone is turned off, and the user told.
-  TurnOffUnusableFilters(*this);
+  MailStoreResult turnedOff;
+  TurnOffUnusableFilters(*this, turnedOff);
+  TellMailStoreResult(turnedOff);
   SetServerMessageSink(this);
   SetMailFilterDocument(this);
   if (m_pPopServer) {
@@ -244,7 +251,9 @@ void CGetMailDoc::CloseMailbox() {
   // When it cannot be read, the folders are checked against the tree of the
   // open and the damaged file is not replaced.
   CMailFolderTree fresh;
-  BOOL bFresh = fresh.LoadIfExists(path);
+  MailStoreResult freshResult;
+  BOOL bFresh = fresh.LoadIfExists(path, &freshResult);
+  TellMailStoreResult(freshResult);
   const CMailFolderTree* pReference = bFresh ? &fresh : m_pTree.get();
   for (const auto& folder : m_folders) {
     if (!bFresh) break;
@@ -259,10 +268,14 @@ void CGetMailDoc::CloseMailbox() {
     for (const auto& folder : m_folders) {
       if (IsServerFolder(folder.get()) != (pass == 1)) continue;
       BOOL bInTree = pReference && pReference->FindFolder(folder->GetName()) != nullptr;
-      if ((folder->IsModified() && bInTree) || folder->GetName() == kDatabaseTag) folder->Save();
+      if ((folder->IsModified() && bInTree) || folder->GetName() == kDatabaseTag) SaveMailFolder(*folder);
     }
   }
-  if (bFresh) fresh.Save(path);
+  if (bFresh) {
+    MailStoreResult saved;
+    fresh.Save(path, &saved);
+    TellMailStoreResult(saved);
+  }
   FreeMailbox();
   EndWaitCursor();
 }
@@ -349,7 +362,12 @@ void CGetMailDoc::Serialize(CArchive& ar) { m_criteria.Serialize(ar); }
 
 BOOL CGetMailDoc::LoadCriteria(const char* path) { return m_criteria.LoadCriteria(path); }
 
-BOOL CGetMailDoc::SaveCriteria(const char* path) { return m_criteria.SaveCriteria(path); }
+BOOL CGetMailDoc::SaveCriteria(const char* path) {
+  MailStoreResult result;
+  BOOL bSaved = m_criteria.SaveCriteria(path, result);
+  TellMailStoreResult(result);
+  return bSaved;
+}
 
 void CGetMailDoc::AddCriteria(CCriteria* pCriteria) { m_criteria.AddCriteria(pCriteria); }
 

@@ -8,6 +8,7 @@
 #include "mail/store/MailFolder.h"
 #include "mail/store/MailMsg.h"
 #include "mail/store/MailSettings.h"
+#include "mail/store/MailStoreResult.h"
 #include "mail/store/PopRequest.h"
 #include "mail/store/StoreFiles.h"
 #include "mail/ui/CopyMailDlg.h"
@@ -15,6 +16,7 @@
 #include "mail/ui/GetMailMDIChildWnd.h"
 #include "mail/ui/MailHeaderView.h"
 #include "mail/ui/MailUiStrings.h"
+#include "mail/ui/StoreMessages.h"
 #include "net/MailMessages.h"
 #include "net/NetHooks.h"
 #include "net/NetStrings.h"
@@ -289,12 +291,14 @@ void CMailDropView::FilterNewMail(CPopServer* pServer) {
   {
     CMailFilter filter(pServer);
     filter.SetDeletedFromServer(settings.m_nAfterDownload == 0);
-    filter.Run();
+    MailStoreResult filtered;
+    filter.Run(filtered);
+    TellMailStoreResult(filtered);
   }
   // The messages have left the server and are in their folders now.
   if (settings.m_nAfterDownload == 0) {
     pServer->DeleteAll();
-    pServer->Save();
+    SaveMailFolder(*pServer);
   }
 }
 
@@ -463,7 +467,7 @@ void CMailDropView::FileSentMessages() {
       pMsg->UnloadBody();
       if (pSentMsg->AddMessage(pMsg.get())) pMsg.release();
     }
-    pSentMsg->Save();
+    SaveMailFolder(*pSentMsg);
   } else {
     // Not kept: the sent messages' files go with them.
     for (auto& pMsg : sent) {
@@ -471,7 +475,7 @@ void CMailDropView::FileSentMessages() {
       pMsg->DeleteAttachments();
     }
   }
-  if (CFolder* pOutbox = pDoc->GetOutbox()) pOutbox->Save();
+  if (CFolder* pOutbox = pDoc->GetOutbox()) SaveMailFolder(*pOutbox);
 }
 
 void CMailDropView::EndSmtpJob() {

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "mail/store/FolderName.h"
+#include "mail/store/MailStoreResult.h"
+#include "mail/ui/StoreMessages.h"
 #include "net/Dialer.h"
 #include "net/NetHooks.h"
 #include "platform/core/Profile.h"
@@ -92,7 +94,10 @@ CMailCheckClient::~CMailCheckClient() {
 }
 
 BOOL CMailCheckClient::Setup(CWnd* pNotifyWnd) {
-  if (!m_tree.LoadIfExists(MailFoldPath()) || m_tree.servers.IsEmpty()) return FALSE;
+  MailStoreResult result;
+  BOOL bLoaded = m_tree.LoadIfExists(MailFoldPath(), &result);
+  TellMailStoreResult(result);
+  if (!bLoaded || m_tree.servers.IsEmpty()) return FALSE;
   auto* pEntry = static_cast<CPopServerName*>(m_tree.servers.GetHead());
   if (UsesProviderServer()) {
     m_strHost = g_PopHost;

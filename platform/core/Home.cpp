@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/WriteAll.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -73,19 +75,6 @@ bool FsyncPath(const std::string& path, int flags) {
   bool ok = ::fsync(fd) == 0 || errno == EINVAL;  // EINVAL: a file that cannot be synced
   ::close(fd);
   return ok;
-}
-
-bool WriteAll(int fd, const char* p, size_t n) {
-  while (n > 0) {
-    ssize_t w = ::write(fd, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-  return true;
 }
 
 }  // namespace
@@ -420,7 +409,7 @@ BOOL CAtomicFileWriter::Open() {
 
 BOOL CAtomicFileWriter::Write(const void* pData, size_t nLength) {
   if (m_fd < 0 || m_bFailed) return FALSE;
-  if (!WriteAll(m_fd, static_cast<const char*>(pData), nLength)) m_bFailed = true;
+  if (!AfxWriteAll(m_fd, pData, nLength)) m_bFailed = true;
   m_nWritten += static_cast<long long>(nLength);
   // A large file starts on its way to the disk while it is still being
   // written, so the fsync of Commit has only the last part left to wait for.

@@ -11,6 +11,7 @@
 #include "platform/core/Archive.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/File.h"
+#include "platform/core/WriteAll.h"
 
 namespace {
 
@@ -45,28 +46,13 @@ int RenameNoReplace(const char* from, const char* to) {
   return ::rename(from, to) == 0 ? 0 : errno;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-  const char* p = bytes.data();
-  size_t n = bytes.size();
-  while (n > 0) {
-    ssize_t w = ::write(fd, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-  return true;
-}
-
 // A copy of the bytes under a temporary name beside the aside names (the
 // name a crash leaves for AfxRemoveStaleTempFiles); empty on failure.
 CString WriteTempCopy(const char* pszPath, const std::string& bytes) {
   std::string tmpl = std::string(pszPath) + ".bad.tmp-XXXXXX";
   int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
   if (fd < 0) return CString();
-  bool ok = WriteAll(fd, bytes) && (::fsync(fd) == 0 || errno == EINVAL);
+  bool ok = AfxWriteAll(fd, bytes.data(), bytes.size()) && (::fsync(fd) == 0 || errno == EINVAL);
   if (::close(fd) != 0) ok = false;
   if (!ok) {
     ::unlink(tmpl.c_str());

@@ -57,7 +57,12 @@ void AfxRunModalWindow(CWnd* pWnd, HWND hOwner, BOOL& bEnded, int& nResult) {
     if (focus && w && focus->window() == w && focus->isEnabled()) focus->setFocus(Qt::OtherFocusReason);
     BOOL bQuit = !AfxRunNestedLoop([&] { return !bEnded && pWnd->m_hWnd != nullptr; });
     if (bQuit && !bEnded) nResult = IDCANCEL;
-    if (bOwnerEnabled && ::IsWindow(hOwner)) ::EnableWindow(hOwner, TRUE);
+    if (bOwnerEnabled && ::IsWindow(hOwner)) {
+      // The keyboard goes back below, where the dialog's end leaves it (a
+      // window it opened may take it), not to where it was before.
+      if (CWndImpl* pOwnerImpl = CWndImpl::FromHandle(hOwner)) pOwnerImpl->m_focusWhileDisabled = nullptr;
+      ::EnableWindow(hOwner, TRUE);
+    }
   }
   if (pWnd->m_hWnd) {
     pWnd->ShowWindow(SW_HIDE);

@@ -2,13 +2,16 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 #include "platform/core/MessageQueue.h"
 #include "platform/core/StringTable.h"
 #include "platform/ui/DialogPrivate.h"
 #include "platform/ui/MessageBoxScript.h"
 #include "platform/ui/WinApp.h"
+#include "platform/ui/Wnd.h"
 
 namespace {
 
@@ -78,6 +81,32 @@ CString AppName() {
   return name && *name ? CString(name) : CString("Wendaro");
 }
 
+// Test seam: the user clicks the button of nID once the box is up.
+void ClickWhenUp(QMessageBox& mb, const std::vector<ButtonSpec>& buttons, int nID) {
+  QMessageBox::StandardButton which = QMessageBox::NoButton;
+  for (const ButtonSpec& b : buttons) {
+    if (b.nID == nID) which = b.button;
+  }
+  auto* timer = new QTimer(&mb);
+  QObject::connect(timer, &QTimer::timeout, &mb, [&mb, timer, which] {
+    if (!mb.isVisible()) return;
+    timer->stop();
+    if (QAbstractButton* button = mb.button(which)) {
+      button->click();
+    } else {
+      mb.reject();
+    }
+  });
+  timer->start(10);
+}
+
+// The window a box stands over: its owner's top-level window, else the
+// window that was active when it opened; null when none was.
+HWND OwnerWindow(HWND hWnd) {
+  QWidget* w = hWnd ? AfxWidgetFromHandle(hWnd) : QApplication::activeWindow();
+  return w ? AfxHandleFromWidget(w->window()) : nullptr;
+}
+
 int ShowQtBox(const CShownMessageBox& box) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
     // No widgets in this process: nobody could answer.
@@ -98,9 +127,22 @@ int ShowQtBox(const CShownMessageBox& box) {
     if (b.nID == nDefault) mb.setDefaultButton(button);
   }
   mb.setWindowModality(Qt::ApplicationModal);
+  // When the box closes its owner is active again and the keyboard goes back
+  // where it was, or to the view of an MDI child that came up meanwhile, as
+  // the platform does; left to the window manager, it may end nowhere.
+  const HWND hOwner = OwnerWindow(box.hWndOwner);
+  QPointer<QWidget> ownerFocus = QApplication::focusWidget();
+  if (!hOwner || !ownerFocus || ownerFocus->window() != AfxWidgetFromHandle(hOwner)->window())
+    ownerFocus = nullptr;
+  const HWND hActiveBefore = AfxActiveMdiChildOf(hOwner);
   mb.show();
+  if (box.bOnScreen) ClickWhenUp(mb, buttons, box.nResult);
   // A quit request ends the box as its Cancel would and stays pending.
   if (!AfxRunNestedLoop([&mb] { return mb.isVisible(); })) return EscapeResult(box.nType);
+  if (hOwner && ::IsWindow(hOwner)) {
+    ::SetActiveWindow(hOwner);
+    AfxRestoreFocusAfterModal(ownerFocus, hOwner, hActiveBefore);
+  }
   QAbstractButton* clicked = mb.clickedButton();
   for (const ButtonSpec& b : buttons) {
     if (clicked && mb.standardButton(clicked) == b.button) return b.nID;
@@ -123,6 +165,10 @@ void CMessageBoxScript::AnswerId(UINT nIDPrompt, int nResult) {
   m_answers.push_back({Match::Id, nIDPrompt, CString(), nResult});
 }
 
+void CMessageBoxScript::AnswerIdOnScreen(UINT nIDPrompt, int nResult) {
+  m_answers.push_back({Match::Id, nIDPrompt, CString(), nResult, true});
+}
+
 void CMessageBoxScript::AnswerText(LPCTSTR lpszPart, int nResult) {
   m_answers.push_back({Match::Text, 0, CString(lpszPart), nResult});
 }
@@ -140,12 +186,14 @@ CMessageBoxScript* CMessageBoxScript::Active() { return g_pScript; }
 int CMessageBoxScript::Take(CShownMessageBox& box, int nDefault) {
   box.nResult = nDefault;
   box.bScripted = FALSE;
+  box.bOnScreen = FALSE;
   for (auto it = m_answers.begin(); it != m_answers.end(); ++it) {
     bool match = it->match == Match::Any || (it->match == Match::Id && box.nIDPrompt != 0 && it->nID == box.nIDPrompt) ||
                  (it->match == Match::Text && box.strText.Find(it->strPart) >= 0);
     if (!match) continue;
     box.nResult = it->nResult;
     box.bScripted = TRUE;
+    box.bOnScreen = it->bOnScreen;
     m_answers.erase(it);
     break;
   }
@@ -161,7 +209,10 @@ int AfxShowMessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType, 
   box.nType = uType;
   box.nIDPrompt = nIDPrompt;
   box.hWndOwner = hWnd;
-  if (CMessageBoxScript* script = CMessageBoxScript::Active()) return script->Take(box, DefaultResult(uType));
+  if (CMessageBoxScript* script = CMessageBoxScript::Active()) {
+    const int nResult = script->Take(box, DefaultResult(uType));
+    if (!box.bOnScreen) return nResult;
+  }
   return ShowQtBox(box);
 }
 

@@ -12,7 +12,9 @@
 // Answers are used once each, in the order they were added; the first one
 // that matches the box answers it. A box that no answer matches is answered
 // with its default button and recorded with bScripted FALSE. Scripts nest:
-// the newest one answers.
+// the newest one answers. An answer given with AnswerIdOnScreen shows its
+// box as the user sees it and clicks the answer once the box is up, for
+// tests of what the box does to the windows around it.
 
 #include <functional>
 #include <vector>
@@ -23,11 +25,12 @@
 struct CShownMessageBox {
   CString strText;
   CString strCaption;
-  UINT nType = 0;       // MB_* as shown (after AfxMessageBox added its icon)
-  UINT nIDPrompt = 0;   // string id, 0 when the caller passed a text
+  UINT nType = 0;      // MB_* as shown (after AfxMessageBox added its icon)
+  UINT nIDPrompt = 0;  // string id, 0 when the caller passed a text
   HWND hWndOwner = nullptr;
-  int nResult = 0;      // the answer returned
+  int nResult = 0;  // the answer returned
   BOOL bScripted = FALSE;
+  BOOL bOnScreen = FALSE;  // shown on screen and answered there
 };
 
 class CMessageBoxScript {
@@ -41,6 +44,8 @@ class CMessageBoxScript {
   void Answer(int nResult);
   // The next box whose text came from string nIDPrompt.
   void AnswerId(UINT nIDPrompt, int nResult);
+  // The same, with the box shown on screen and its nResult button clicked.
+  void AnswerIdOnScreen(UINT nIDPrompt, int nResult);
   // The next box whose text contains lpszPart.
   void AnswerText(LPCTSTR lpszPart, int nResult);
   // Called for every box before it is answered, for tests that act while a
@@ -68,6 +73,7 @@ class CMessageBoxScript {
     UINT nID;
     CString strPart;
     int nResult;
+    bool bOnScreen = false;
   };
   std::vector<ScriptedAnswer> m_answers;
   std::vector<CShownMessageBox> m_shown;

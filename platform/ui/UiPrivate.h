@@ -73,6 +73,7 @@ class CWndImpl : public CMessageTarget {
   CWnd* m_pPrevOwner = nullptr;
   HWND m_hWndMdiActive = nullptr;  // an MDI client's active child
   HWND m_hWndFocusOnShow = nullptr;  // an MDI child not shown yet: the window that asked for the focus
+  QPointer<QWidget> m_focusWhileDisabled;  // a disabled top-level window: the control that had the keyboard
   HICON m_hIconBig = nullptr;
   HICON m_hIconSmall = nullptr;
   HFONT m_hFont = nullptr;

@@ -12,6 +12,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/ui/HeldKeys.h"
 #include "platform/ui/WidgetBridge.h"
@@ -268,6 +269,12 @@ BOOL CWnd::EnableWindow(BOOL bEnable) {
   if (bEnable) impl.m_dwStyle &= ~WS_DISABLED;
   else impl.m_dwStyle |= WS_DISABLED;
   if (QWidget* outer = impl.Outer()) {
+    // The platform leaves the keyboard on a control of a window disabled for
+    // a while (a long list being filled); Qt takes it away. It comes back
+    // when the window is enabled, unless it went elsewhere meanwhile; at the
+    // end of a modal loop the loop gives it back itself.
+    if (!bEnable && outer->isWindow() && outer->focusWidget())
+      impl.m_focusWhileDisabled = outer->focusWidget();
     outer->setEnabled(bEnable);
     // Qt disables a widget's windows with it; the platform disables only
     // child windows, so owned windows (a modal dialog over its disabled
@@ -279,6 +286,11 @@ BOOL CWnd::EnableWindow(BOOL bEnable) {
         CWnd* pOwned = h ? CWnd::FromHandle(h) : nullptr;
         if (pOwned && pOwned->IsWindowEnabled()) w->setEnabled(true);
       }
+    } else if (QPointer<QWidget> focus = std::exchange(impl.m_focusWhileDisabled, nullptr)) {
+      QWidget* now = QApplication::focusWidget();
+      if (!QApplication::activeModalWidget() && !outer->focusWidget() && (!now || now->window() == outer) &&
+          focus->window() == outer && focus->isVisible() && focus->isEnabled())
+        focus->setFocus(Qt::OtherFocusReason);
     }
   }
   if (wasDisabled == !bEnable) return wasDisabled;

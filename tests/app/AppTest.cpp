@@ -61,6 +61,20 @@ void WhenWarningShows(std::function<void(CIdleWarningDlg&)> action) {
   g_nWarningTimer = SetTimer(nullptr, 0, 10, WarningTimer);
 }
 
+// A hidden window that notes the marker posted to it.
+class CMarkerWnd : public CWnd {
+ public:
+  static constexpr UINT WM_MARK = WM_USER + 1;
+  CMarkerWnd() { CreateEx(0, nullptr, "marker", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, HWND_MESSAGE, nullptr); }
+  ~CMarkerWnd() override { DestroyWindow(); }
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message != WM_MARK) return CWnd::WindowProc(message, wParam, lParam);
+    m_bMarked = true;
+    return 0;
+  }
+  bool m_bMarked = false;
+};
+
 // A started program in a fresh home and runtime directory, with message
 // boxes answered by a script.
 class AppTest : public testing::Test {
@@ -100,15 +114,34 @@ class AppTest : public testing::Test {
     }
   }
 
-  // Runs queued messages and then the idle handler, as the main loop does,
-  // until nothing more happens.
-  void Settle() {
-    for (int i = 0; i < 5; ++i) {
-      testsupport::PumpFor(20);
-      if (!m_pApp->m_pMainWnd) return;
-      m_pApp->OnIdle(0);
-    }
-    testsupport::PumpFor(20);
+  // Runs queued messages and the idle handler, as the main loop does, until
+  // done() holds once the idle handler has seen the state it tells of (a
+  // bound generous for a loaded machine); what the handler queued then has
+  // been handled too.
+  bool SettleUntil(const std::function<bool()>& done) {
+    const bool bDone = testsupport::PumpUntilWindow([&] {
+      if (m_pApp->m_pMainWnd) m_pApp->OnIdle(0);
+      return done();
+    });
+    Drain();
+    return bDone;
+  }
+
+  // One call of the idle handler and the messages it queued: for a test
+  // that needs the handler to have looked and left things as they were.
+  void IdleOnce() {
+    if (m_pApp->m_pMainWnd) m_pApp->OnIdle(0);
+    Drain();
+  }
+
+  // Handles every message queued so far: posted messages are handled in
+  // order, so once a marker posted now has come, all before it have. Once
+  // the main window is gone the loop only passes the quit request on.
+  void Drain() {
+    if (!m_pApp->m_pMainWnd) return;
+    CMarkerWnd marker;
+    marker.PostMessage(CMarkerWnd::WM_MARK);
+    EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return marker.m_bMarked; }));
   }
 
   CMainFrame* Frame() const { return m_pApp->GetMainFrame(); }
@@ -316,7 +349,7 @@ TEST_F(AppTest, FileExitClosesTheWindowsThenTheFrame) {
   ASSERT_EQ(ChildCount(), 3);
   Frame()->SendMessage(WM_COMMAND, ID_APP_EXIT, 0);
   EXPECT_TRUE(m_pApp->m_bExitPending);
-  Settle();
+  ASSERT_TRUE(SettleUntil([&] { return m_pApp->m_pMainWnd == nullptr; }));
   EXPECT_EQ(m_pApp->m_pMainWnd, nullptr);
   EXPECT_TRUE(AfxIsQuitPending());
   // Off line: no question.
@@ -329,12 +362,12 @@ TEST_F(AppTest, ExitWhileConnectedAsksOnce) {
   m_pApp->SetDialer(std::make_unique<CDialer>(Frame()));
   m_script->AnswerId(2529, IDNO);
   Frame()->SendMessage(WM_COMMAND, ID_APP_EXIT, 0);
-  Settle();
+  ASSERT_TRUE(SettleUntil([&] { return m_script->PendingAnswers() == 0; }));
   EXPECT_FALSE(m_pApp->m_bExitPending);
   EXPECT_EQ(ChildCount(), 1);
   m_script->AnswerId(2529, IDYES);
   Frame()->SendMessage(WM_COMMAND, ID_APP_EXIT, 0);
-  Settle();
+  ASSERT_TRUE(SettleUntil([&] { return m_pApp->m_pMainWnd == nullptr; }));
   EXPECT_EQ(m_pApp->m_pMainWnd, nullptr);
   ASSERT_EQ(m_script->Shown().size(), 2u);
   EXPECT_EQ(m_script->Shown()[1].nIDPrompt, 2529u);
@@ -347,7 +380,7 @@ TEST_F(AppTest, RefusedPasswordClosesEveryWindowNormally) {
   pDoc->SetModifiedFlag(TRUE);
   m_script->AnswerText("Save changes", IDNO);
   m_pApp->m_bExitNow = TRUE;
-  Settle();
+  ASSERT_TRUE(SettleUntil([&] { return m_pApp->m_pMainWnd == nullptr; }));
   EXPECT_EQ(m_pApp->m_pMainWnd, nullptr);
   // The modified document was asked about; there was no exit question.
   ASSERT_EQ(m_script->Shown().size(), 1u);
@@ -362,11 +395,12 @@ TEST_F(AppTest, ExpiredAccountClosesFiveMinutesLater) {
   m_pApp->m_bAccountExpired = TRUE;
   m_pApp->m_dwExpiredTick = 1000;
   g_fakeTick = 1000 + 300000;
-  Settle();
+  IdleOnce();
+  EXPECT_FALSE(m_pApp->m_bExitPending) << "no exit begun yet";
   EXPECT_NE(m_pApp->m_pMainWnd, nullptr);
   EXPECT_EQ(ChildCount(), 1);
   g_fakeTick = 1000 + 300001;
-  Settle();
+  ASSERT_TRUE(SettleUntil([&] { return m_pApp->m_pMainWnd == nullptr; }));
   EXPECT_EQ(m_pApp->m_pMainWnd, nullptr);
 }
 
@@ -377,7 +411,7 @@ TEST_F(AppTest, RefusedCloseEndsThePendingExit) {
   pDoc->SetModifiedFlag(TRUE);
   m_script->AnswerText("Save changes", IDCANCEL);
   Frame()->SendMessage(WM_COMMAND, ID_APP_EXIT, 0);
-  Settle();
+  ASSERT_TRUE(SettleUntil([&] { return m_script->PendingAnswers() == 0 && ChildCount() == 1; }));
   ASSERT_NE(m_pApp->m_pMainWnd, nullptr);
   EXPECT_FALSE(m_pApp->m_bExitPending);
   EXPECT_EQ(ChildCount(), 1);
@@ -385,7 +419,7 @@ TEST_F(AppTest, RefusedCloseEndsThePendingExit) {
   pDoc->SetModifiedFlag(FALSE);
   CWnd* pClient = CWnd::FromHandle(Frame()->m_hWndMDIClient);
   pClient->GetWindow(GW_CHILD)->SendMessage(WM_CLOSE);
-  Settle();
+  ASSERT_TRUE(SettleUntil([&] { return ChildCount() == 0; }));
   EXPECT_NE(m_pApp->m_pMainWnd, nullptr);
   EXPECT_EQ(ChildCount(), 0);
 }
@@ -604,11 +638,11 @@ TEST_F(AppTest, LostLineDisconnectsAtIdleTime) {
   g_pNetApi->m_bRasInUse = 1;
   g_pNetApi->RasGetConnectStatusA = [](HRASCONN, LPRASCONNSTATUSA) -> DWORD { return 0; };
   SetMainStatusIcon(IDB_ONLINE, 2);
-  Settle();
+  IdleOnce();
   EXPECT_NE(m_pApp->GetDialer(), nullptr);
   // The dial-up connection has gone.
   g_pNetApi->RasGetConnectStatusA = [](HRASCONN, LPRASCONNSTATUSA) -> DWORD { return ERROR_INVALID_HANDLE; };
-  Settle();
+  ASSERT_TRUE(SettleUntil([&] { return m_pApp->GetDialer() == nullptr; }));
   EXPECT_EQ(m_pApp->GetDialer(), nullptr);
   EXPECT_NE(Frame()->GetStatusBar().GetPaneBitmap(2), nullptr);
   EXPECT_NE(m_pApp->m_pMainWnd, nullptr);

@@ -802,6 +802,34 @@ TEST_F(CommandsTest, ReplyByMailFromAMaximizedNewsWindowOpensAUsableComposeWindo
   for (UINT nID : ShownIds()) EXPECT_EQ(nID, 2191u);
 }
 
+// The news window asks whether to fetch the group list as it opens; once
+// the user has answered the box, the keyboard is in the window, so its keys
+// work without a click.
+TEST_F(CommandsTest, TheNewsWindowHasTheKeyboardOnceItsListingQuestionIsAnswered) {
+  Start();
+  Frame()->SetActiveWindow();
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return CWnd::GetActiveWindow() == Frame(); }));
+  m_script->AnswerIdOnScreen(2191, IDNO);
+  Send(ID_INTERNET_NEWS);
+  CNewsMDIChildWnd* pNews = nullptr;
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] {
+    pNews = dynamic_cast<CNewsMDIChildWnd*>(Frame()->MDIGetActive());
+    return pNews && Shown(pNews) && m_script->PendingAnswers() == 0;
+  }));
+  HWND hFocus = nullptr;
+  EXPECT_TRUE(testsupport::PumpUntilWindow([&] {
+    hFocus = ::GetFocus();
+    CView* pView = pNews->GetActiveView();
+    return CWnd::GetActiveWindow() == Frame() && Frame()->MDIGetActive() == pNews && pView &&
+           (hFocus == pView->m_hWnd || ::IsChild(pView->m_hWnd, hFocus));
+  })) << (hFocus == nullptr ? "no window has the keyboard" : "the keyboard is elsewhere");
+  ASSERT_NE(hFocus, nullptr);
+  ASSERT_TRUE(AfxSimulateKey(hFocus, 'N', MK_CONTROL, ""));
+  EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return Documents(m_pApp->m_pPostNewsTemplate) == 1; }));
+  EXPECT_EQ(ShownIds(), std::vector<UINT>{2191});
+  EXPECT_TRUE(m_script->Shown()[0].bOnScreen);
+}
+
 TEST(ProviderPagesTest, PageByCountryAndKey) {
   testsupport::TempDir dir;
   const std::string file = dir.File("vizevoro.ved");

@@ -17,8 +17,10 @@
 #include "net/Dialer.h"
 #include "net/NetApi.h"
 #include "news/NewsDoc.h"
+#include "news/NewsGroupView.h"
 #include "news/NewsMDIChildWnd.h"
 #include "news/NewsView.h"
+#include "news/NewsViewStrings.h"
 #include "news/store/GroupEntry.h"
 #include "news/store/NewsGroupItem.h"
 #include "news/store/NewsStrings.h"
@@ -365,6 +367,38 @@ TEST_F(NewsWindowTest, ListingWritesTheGroupFiles) {
   EXPECT_TRUE(ServedWell(server)) << server.Report();
   // The group panes, shown without a list, asked whether to fetch one.
   for (UINT nId : BoxIds()) EXPECT_EQ(nId, 2191u);
+}
+
+// Opened without a group list, the news window asks whether to get one; the
+// user says Yes on the box, the list comes and fills the group pane, and the
+// keyboard is in that pane all along: Ctrl+F opens the group search.
+TEST_F(NewsWindowTest, AfterYesToTheListingQuestionTheKeysReachTheGroupPane) {
+  auto state = std::make_shared<NewsServerState>();
+  for (int i = 0; i < 30; ++i) state->list.push_back("alt.group" + std::to_string(i));
+  ScriptedServer server;
+  server.Do(ServeNews(state));
+  server.Start();
+  g_NntpPort = server.Port();
+  main.Activate();
+  boxes->AnswerIdOnScreen(IDS_NEWS_NO_GROUP_LISTING, IDYES);
+  CRecordingNewsFrame* w = Open();
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(testsupport::PumpUntilWindow(
+      [&] { return doc->GetGroupCount() == 30 && !doc->m_bListDownloadRunning && w->GetQueueCount() == 0; }));
+  CWnd* pGroups = w->GetGroupView();
+  EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == pGroups->m_hWnd; }));
+  // The key goes where the keyboard is.
+  ASSERT_TRUE(AfxSimulateKey(::GetFocus(), 'F', MK_CONTROL, ""));
+  CWnd* pFind = nullptr;
+  EXPECT_TRUE(testsupport::PumpUntilWindow([&] {
+    pFind = CWnd::GetActiveWindow();
+    CString caption;
+    if (pFind) pFind->GetWindowText(caption);
+    return caption == "Find News Group" && pFind->IsWindowVisible();
+  }));
+  if (pFind && pFind != main.Get()) pFind->SendMessage(WM_COMMAND, IDCANCEL);
+  EXPECT_EQ(BoxIds(), std::vector<UINT>{IDS_NEWS_NO_GROUP_LISTING});
+  EXPECT_TRUE(ServedWell(server)) << server.Report();
 }
 
 // Groups, headers and articles with two windows on the document.

@@ -1,11 +1,16 @@
 // Mail folders: display order, moving and copying, deleting, saving.
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "mail/store/Attachm.h"
 #include "mail/store/MailFolder.h"
 #include "mail/store/MailMsg.h"
+#include "mail/store/MailStoreResult.h"
+#include "mail/store/MailStrings.h"
+#include "mail/store/MailWindows.h"
 #include "mail/store/ServerRefs.h"
 #include "mail/store/StoreFiles.h"
 #include "platform/ui/CmdTarget.h"
@@ -262,10 +267,47 @@ TEST_F(MailStoreTest, FailedWriteIsReportedAndPurgesNothing) {
   folder.AddMessage(MakeMsg("b"));
   Ids ids{"a"};
   folder.SetDeletedFlags(ids, 1);
-  EXPECT_FALSE(folder.Save());
-  EXPECT_EQ(std::vector<std::string>{"Cannot write to mail folder."}, Shown());
+  MailStoreResult result;
+  EXPECT_FALSE(folder.Save(result));
+  EXPECT_EQ(MailStoreStatus::CannotWrite, result.status);
+  EXPECT_EQ(IDS_MAIL_CANNOT_WRITE_FOLDER, result.nStringId);
+  EXPECT_TRUE(Shown().empty());
   EXPECT_NE(nullptr, folder.FindMessage("a"));
   EXPECT_EQ(2, folder.GetMessageCount());
+}
+
+static std::vector<MailStoreResult> g_told;
+static void RecordTold(const MailStoreResult& result) { g_told.push_back(result); }
+
+// A save nobody asked for a result of (the network layer's, the filter
+// engine's) goes up to the mail windows' teller once, as it fails; a folder
+// that cannot be written keeps its messages and its file.
+TEST_F(MailStoreTest, FolderWritesThatFailTellTheWindowsOnce) {
+  AfxCreateDirectory(g_MailboxDir + "Unread");
+  WriteFileBytes(MailPath("Unread/keep"), "x");
+  struct Case {
+    const char* what;
+    const char* file;
+    std::function<BOOL(CFolder&)> step;
+  } cases[] = {
+      {"save to a missing directory", "missing-dir/Inbox", [](CFolder& f) { return f.Save(); }},
+      {"write to a missing directory", "missing-dir/Inbox", [](CFolder& f) { return f.WriteFolderFile(); }},
+      {"write over a file never read", "Unread", [](CFolder& f) { return f.WriteFolderFile(); }},
+  };
+  for (const Case& c : cases) {
+    g_told.clear();
+    StoreResultTeller previous = SetStoreResultTeller(&RecordTold);
+    CFolder folder("Inbox", g_MailboxDir + c.file);
+    folder.AddMessage(MakeMsg("a"));
+    EXPECT_FALSE(c.step(folder)) << c.what;
+    SetStoreResultTeller(previous);
+    ASSERT_EQ(1u, g_told.size()) << c.what;
+    EXPECT_EQ(MailStoreStatus::CannotWrite, g_told[0].status) << c.what;
+    EXPECT_EQ(IDS_MAIL_CANNOT_WRITE_FOLDER, g_told[0].nStringId) << c.what;
+    EXPECT_NE(nullptr, folder.FindMessage("a")) << c.what;
+  }
+  EXPECT_EQ("x", ReadFileBytes(MailPath("Unread/keep")));
+  EXPECT_TRUE(Shown().empty());
 }
 
 TEST_F(MailStoreTest, LoadThatDroppedRecordsKeepsTheFileAside) {
@@ -326,8 +368,11 @@ TEST_F(MailStoreTest, UnreadFolderFileIsNotOverwritten) {
   EXPECT_EQ(0, folder.GetMessageCount());
   EXPECT_FALSE(folder.IsLoaded());
   folder.AddMessage(MakeMsg("b"));
-  EXPECT_FALSE(folder.WriteFolderFile());
-  EXPECT_EQ(std::vector<std::string>{"Cannot write to mail folder."}, Shown());
+  MailStoreResult result;
+  EXPECT_FALSE(folder.WriteFolderFile(result));
+  EXPECT_EQ(MailStoreStatus::CannotWrite, result.status);
+  EXPECT_EQ(IDS_MAIL_CANNOT_WRITE_FOLDER, result.nStringId);
+  EXPECT_TRUE(Shown().empty());
   EXPECT_EQ("x", ReadFileBytes(MailPath("Inbox/keep")));
 }
 
@@ -372,6 +417,55 @@ TEST_F(MailStoreTest, CloneHasFilesOfItsOwn) {
   EXPECT_TRUE(copy->HasFolderRef("INBOX"));
   ASSERT_TRUE(copy->LoadBody());
   EXPECT_STREQ("the body", copy->body.get());
+  delete msg;
+}
+
+// A message copy that cannot be made hands back why, in memory or on disk;
+// the original keeps its file.
+TEST_F(MailStoreTest, MessageCopyThatCannotBeMadeIsHandedBack) {
+  CMailMsg* msg = MakeMsg("c3", "subject");
+  msg->msgFile = (home + "body-elsewhere").c_str();
+  WriteFileBytes(home + "body-elsewhere", "the body");
+  msg->bodySize = 9;
+  // No message directory to copy the body into.
+  std::filesystem::remove_all(home + "mail/msg");
+  MailStoreResult result;
+  EXPECT_EQ(nullptr, msg->Clone(result));
+  EXPECT_EQ(MailStoreStatus::CannotWrite, result.status);
+  EXPECT_EQ(IDS_MAIL_CANNOT_COPY_MESSAGE, result.nStringId);
+  EXPECT_EQ("the body", ReadFileBytes(home + "body-elsewhere"));
+  // Asked without a result (a folder copying messages), the windows are told.
+  EXPECT_EQ(nullptr, msg->Clone());
+  ASSERT_EQ(1u, Told().size());
+  EXPECT_EQ(IDS_MAIL_CANNOT_COPY_MESSAGE, Told()[0].nStringId);
+  EXPECT_TRUE(Shown().empty());
+  delete msg;
+}
+
+// An attachment whose file is gone cannot be copied: the attachment says so,
+// and a message copy is made without it after the windows were told.
+TEST_F(MailStoreTest, AttachmentThatCannotBeCopiedIsHandedBack) {
+  CAttachm* att = new CAttachm;
+  att->name = "gone.gif";
+  att->ownName = 1;
+  att->CreateFile();
+  att->size = 6;
+  MailStoreResult result;
+  EXPECT_EQ(nullptr, att->Clone(result));
+  EXPECT_EQ(MailStoreStatus::CannotWrite, result.status);
+  EXPECT_EQ(IDS_MAIL_CANNOT_COPY_ATTACHMENT, result.nStringId);
+
+  CMailMsg* msg = MakeMsg("c2", "subject");
+  msg->SetAttachment(att);
+  g_told.clear();
+  StoreResultTeller previous = SetStoreResultTeller(&RecordTold);
+  std::unique_ptr<CMailMsg> copy(msg->Clone());
+  SetStoreResultTeller(previous);
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(nullptr, copy->FindAttachment("gone.gif"));
+  ASSERT_EQ(1u, g_told.size());
+  EXPECT_EQ(IDS_MAIL_CANNOT_COPY_ATTACHMENT, g_told[0].nStringId);
+  EXPECT_TRUE(Shown().empty());
   delete msg;
 }
 

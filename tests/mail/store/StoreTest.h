@@ -1,6 +1,7 @@
 #pragma once
 // A mailbox in a temporary program directory, with the store's messages
-// recorded instead of shown.
+// recorded instead of shown: what the store tells the mail windows is kept
+// in Told(), message boxes in Shown().
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "mail/store/MailMsg.h"
+#include "mail/store/MailStoreResult.h"
 #include "mail/store/MailWindows.h"
 #include "platform/core/Home.h"
 #include "platform/ui/MessageBoxScript.h"
@@ -29,8 +31,18 @@ class MailStoreTest : public ::testing::Test {
     AfxCreateDirectory(g_MailboxDir + "msg");
     AfxCreateDirectory(g_MailboxDir + "attachm");
     m_script = std::make_unique<CMessageBoxScript>();
+    Told().clear();
+    // Recorded, and passed on to the mail windows' teller where a test links
+    // it, so that their boxes show as in the program.
+    m_pfnTeller = SetStoreResultTeller([](const MailStoreResult& result) {
+      Told().push_back(result);
+      if (Forward()) Forward()(result);
+    });
+    Forward() = m_pfnTeller;
   }
   void TearDown() override {
+    SetStoreResultTeller(m_pfnTeller);
+    Forward() = nullptr;
     m_script.reset();
     SetServerMessageSink(nullptr);
     SetStoreSavePathHook(nullptr);
@@ -60,9 +72,20 @@ class MailStoreTest : public ::testing::Test {
     return out;
   }
 
+  // What the store told the mail windows so far.
+  static std::vector<MailStoreResult>& Told() {
+    static std::vector<MailStoreResult> told;
+    return told;
+  }
+  static StoreResultTeller& Forward() {
+    static StoreResultTeller forward = nullptr;
+    return forward;
+  }
+
   std::string home;
 
  private:
+  StoreResultTeller m_pfnTeller = nullptr;
   testsupport::TempDir m_tmp;
   std::unique_ptr<CMessageBoxScript> m_script;
 };

@@ -1,10 +1,13 @@
 // The folder tree in mailfold.bin and the database mapping in database.bin.
 
+#include <functional>
 #include <string>
 
 #include "mail/store/DatabaseFileMapping.h"
 #include "mail/store/FolderName.h"
 #include "mail/store/MailFolderTree.h"
+#include "mail/store/MailStoreResult.h"
+#include "mail/store/MailStrings.h"
 #include "mail/store/StoreFiles.h"
 #include "platform/core/Profile.h"
 #include "tests/mail/store/StoreTest.h"
@@ -162,8 +165,53 @@ TEST_F(MailStoreTest, RenameMovesTheFileAndTheNode) {
   EXPECT_EQ(0, FolderAt(tree, 1)->newMail);
   EXPECT_EQ("messages", ReadFileBytes(MailPath("New")));
   CFolderName stray("Stray", "", 0);
-  EXPECT_FALSE(tree.RemoveFolder(&stray));
-  EXPECT_EQ(std::vector<std::string>{"Folder name not found."}, Shown());
+  MailStoreResult result;
+  EXPECT_FALSE(tree.RemoveFolder(&stray, &result));
+  EXPECT_EQ(MailStoreStatus::NotFound, result.status);
+  EXPECT_EQ(IDS_MAIL_FOLDER_NAME_NOT_FOUND, result.nStringId);
+  // The store tells the user nothing itself.
+  EXPECT_TRUE(Shown().empty());
+}
+
+// Each failing step hands back what the window is to say, and leaves the tree
+// and the files as they were.
+TEST_F(MailStoreTest, TreeStepsHandBackWhatFailed) {
+  CFolderName stray("Stray", "", 0);
+  struct Case {
+    const char* what;
+    std::function<BOOL(CMailFolderTree&, MailStoreResult&)> step;
+    MailStoreStatus status;
+    UINT nStringId;
+  } cases[] = {
+      {"remove a node not in the tree",
+       [&](CMailFolderTree& t, MailStoreResult& r) { return t.RemoveFolder(&stray, &r); },
+       MailStoreStatus::NotFound, IDS_MAIL_FOLDER_NAME_NOT_FOUND},
+      {"rename a node not in the tree",
+       [&](CMailFolderTree& t, MailStoreResult& r) {
+         return t.RenameFolder(&stray, "New", g_MailboxDir + "Old", g_MailboxDir + "New", &r);
+       },
+       MailStoreStatus::NotFound, IDS_MAIL_FOLDER_NAME_NOT_FOUND},
+      {"rename onto a file that exists",
+       [&](CMailFolderTree& t, MailStoreResult& r) {
+         return t.RenameFolder(FolderAt(t, 0), "Taken", g_MailboxDir + "Old", g_MailboxDir + "Taken", &r);
+       },
+       MailStoreStatus::CannotWrite, IDS_MAIL_CANNOT_WRITE_FOLDER},
+  };
+  for (const Case& c : cases) {
+    WriteFileBytes(MailPath("Old"), "old messages");
+    WriteFileBytes(MailPath("Taken"), "other messages");
+    CMailFolderTree tree;
+    tree.AddFolder("Old", g_MailboxDir + "Old");
+    MailStoreResult result;
+    EXPECT_FALSE(c.step(tree, result)) << c.what;
+    EXPECT_EQ(c.status, result.status) << c.what;
+    EXPECT_EQ(c.nStringId, result.nStringId) << c.what;
+    EXPECT_EQ(1, tree.folders.GetCount()) << c.what;
+    EXPECT_EQ("Old", FolderAt(tree, 0)->name) << c.what;
+    EXPECT_EQ("old messages", ReadFileBytes(MailPath("Old"))) << c.what;
+    EXPECT_EQ("other messages", ReadFileBytes(MailPath("Taken"))) << c.what;
+  }
+  EXPECT_TRUE(Shown().empty());
 }
 
 TEST_F(MailStoreTest, DatabaseGoldenBytes) {
@@ -271,4 +319,26 @@ TEST_F(MailStoreTest, DamagedDatabaseKeepsCompleteEntries) {
   EXPECT_EQ(damaged, ReadFileBytes(path + ".bad"));
   CDatabaseFileMapping reread(path.c_str());
   EXPECT_EQ(1, reread.GetCount());
+}
+
+// A table that exists but cannot be opened is told once, with its path, and
+// never written over.
+TEST_F(MailStoreTest, UnopenableDatabaseIsToldAndKept) {
+  std::string path = home + "database.bin";
+  AfxCreateDirectory(path.c_str());
+  WriteFileBytes(path + "/keep", "x");
+  {
+    CDatabaseFileMapping mapping(path.c_str());
+    ASSERT_EQ(1u, Told().size());
+    EXPECT_EQ(MailStoreStatus::CannotWrite, Told()[0].status);
+    EXPECT_EQ(IDS_MAIL_CANNOT_WRITE_FOLDER, Told()[0].nStringId);
+    EXPECT_EQ(CString(path.c_str()), Told()[0].strArg);
+    MailStoreResult result;
+    EXPECT_FALSE(mapping.Load(result));
+    EXPECT_EQ(IDS_MAIL_CANNOT_WRITE_FOLDER, result.nStringId);
+    EXPECT_FALSE(mapping.Save());
+  }
+  EXPECT_EQ(1u, Told().size());
+  EXPECT_EQ("x", ReadFileBytes(path + "/keep"));
+  EXPECT_TRUE(Shown().empty());
 }

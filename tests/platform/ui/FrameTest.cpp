@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
 #include <string>
 #include <vector>
 
@@ -8,6 +13,7 @@
 #include "platform/ui/Doc.h"
 #include "platform/ui/Frame.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WinApp.h"
 #include "tests/support/Fixtures.h"
@@ -588,6 +594,139 @@ TEST_F(MdiFocusTest, AWindowOpenedFromAModalDialogKeepsTheKeyboardWhenTheDialogC
   testsupport::PumpFor(50);
   EXPECT_EQ(::GetFocus(), pView->m_hWnd);
   EXPECT_EQ(m_pFrame->MDIGetActive(), pNew);
+}
+
+// A child that asks the user something while it comes up: a message box or
+// a modal dialog, while its frame is made (hidden), while its view is first
+// updated (hidden), or just after it was shown active.
+enum class AskWith { box, dialog };
+enum class AskWhen { frameCreated, viewUpdated, afterShowing };
+AskWith g_askWith = AskWith::box;
+AskWhen g_askWhen = AskWhen::frameCreated;
+int g_nAsked = 0;
+constexpr UINT WM_ASK_NOW = WM_USER + 77;
+
+// The dialog ends itself as soon as its loop runs, as the user's OK would.
+class CAnsweredDialog : public CDialog {
+ public:
+  CAnsweredDialog() : CDialog("formtest") {}
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    PostMessage(WM_COMMAND, IDOK);
+    return TRUE;
+  }
+};
+
+// Clicks the default button of the next message box once it is on screen.
+void ClickTheNextBox() {
+  auto* timer = new QTimer;
+  QObject::connect(timer, &QTimer::timeout, timer, [timer] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible() || !box->defaultButton()) return;
+    timer->stop();
+    timer->deleteLater();
+    box->defaultButton()->click();
+  });
+  timer->start(10);
+}
+
+void Ask(AskWhen when) {
+  if (when != g_askWhen) return;
+  ++g_nAsked;
+  if (g_askWith == AskWith::dialog) {
+    CAnsweredDialog dlg;
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    return;
+  }
+  ClickTheNextBox();
+  EXPECT_EQ(AfxMessageBox("Do you want to get the list now?", MB_YESNO | MB_ICONQUESTION), IDYES);
+}
+
+class CAskingView : public CTestView {
+  DECLARE_DYNCREATE(CAskingView)
+
+ public:
+  void OnInitialUpdate() override {
+    CTestView::OnInitialUpdate();
+    Ask(AskWhen::viewUpdated);
+  }
+};
+IMPLEMENT_DYNCREATE(CAskingView, CTestView)
+
+class CAskingChild : public CMDIChildWnd {
+  DECLARE_DYNCREATE(CAskingChild)
+
+ public:
+  afx_msg int OnCreate(LPCREATESTRUCT lpcs) {
+    if (CMDIChildWnd::OnCreate(lpcs) == -1) return -1;
+    Ask(AskWhen::frameCreated);
+    return 0;
+  }
+  void ActivateFrame(int nCmdShow) override {
+    CMDIChildWnd::ActivateFrame(nCmdShow);
+    PostMessage(WM_ASK_NOW);
+  }
+  afx_msg LRESULT OnAskNow(WPARAM, LPARAM) {
+    Ask(AskWhen::afterShowing);
+    return 0;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+IMPLEMENT_DYNCREATE(CAskingChild, CMDIChildWnd)
+BEGIN_MESSAGE_MAP(CAskingChild, CMDIChildWnd)
+ON_WM_CREATE()
+ON_MESSAGE(WM_ASK_NOW, OnAskNow)
+END_MESSAGE_MAP()
+
+// Whenever a new child asks its question, once the user has answered, the
+// main window is active again and the keyboard is in the child's view,
+// with or without another child open behind it.
+TEST_F(MdiFocusTest, AChildThatAsksAsItOpensHasTheKeyboardOnceAnswered) {
+  auto* pAsking = new CMultiDocTemplate(100, RUNTIME_CLASS(CTestDoc), RUNTIME_CLASS(CAskingChild),
+                                        RUNTIME_CLASS(CAskingView));
+  theApp.AddDocTemplate(pAsking);
+  const char* kWith[] = {"message box", "modal dialog"};
+  const char* kWhen[] = {"frame created", "view updated", "after showing"};
+  for (AskWith with : {AskWith::box, AskWith::dialog}) {
+    for (AskWhen when : {AskWhen::frameCreated, AskWhen::viewUpdated, AskWhen::afterShowing}) {
+      for (bool bOtherOpen : {false, true}) {
+        SCOPED_TRACE(std::string(kWith[static_cast<int>(with)]) + ", " + kWhen[static_cast<int>(when)] +
+                     (bOtherOpen ? ", another child open" : ""));
+        CBarChild* pOther = bOtherOpen ? Open() : nullptr;
+        if (pOther) pOther->m_wndBar.GetDlgItem(1001)->SetFocus();
+        g_askWith = with;
+        g_askWhen = when;
+        g_nAsked = 0;
+        CDocument* pDoc = pAsking->OpenDocumentFile(nullptr);
+        ASSERT_NE(pDoc, nullptr);
+        CMDIChildWnd* pChild = FrameOf(pDoc);
+        CView* pView = pChild->GetActiveView();
+        ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return g_nAsked == 1; }));
+        EXPECT_TRUE(testsupport::PumpUntilWindow(
+            [&] { return ::GetActiveWindow() == m_pFrame->m_hWnd && ::GetFocus() == pView->m_hWnd; }));
+        EXPECT_EQ(m_pFrame->MDIGetActive(), pChild);
+        EXPECT_TRUE(Shown(pView));
+        pDoc->OnCloseDocument();
+        if (pOther) pOther->GetActiveDocument()->OnCloseDocument();
+        m_pFrame->SetActiveWindow();
+        ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetActiveWindow() == m_pFrame->m_hWnd; }));
+      }
+    }
+  }
+}
+
+// Work that disables the main window for a while (a long list being
+// filled) leaves the keyboard where it was.
+TEST_F(MdiFocusTest, DisablingTheMainWindowForAWhileKeepsTheKeyboardWhereItWas) {
+  CBarChild* pChild = Open();
+  ASSERT_NE(pChild, nullptr);
+  CView* pView = pChild->GetActiveView();
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == pView->m_hWnd; }));
+  m_pFrame->EnableWindow(FALSE);
+  m_pFrame->EnableWindow(TRUE);
+  EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == pView->m_hWnd; }));
+  testsupport::PumpFor(50);
+  EXPECT_EQ(::GetFocus(), pView->m_hWnd);
 }
 
 // Building a bar with a drop-down list leaves the main window active: the

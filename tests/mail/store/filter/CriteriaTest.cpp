@@ -1,9 +1,13 @@
 // Filter rules and their file, criteria.bin.
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "mail/store/Criteria.h"
+#include "mail/store/DatabaseFileMapping.h"
+#include "mail/store/MailFolderTree.h"
+#include "mail/store/MailStoreResult.h"
 #include "mail/store/MailStrings.h"
 #include "platform/core/Archive.h"
 #include "platform/core/File.h"
@@ -82,7 +86,8 @@ TEST_F(MailStoreTest, CriteriaFileGoldenBytes) {
   CCriteriaList list;
   FillGolden(list);
   std::string path = home + "criteria.bin";
-  ASSERT_TRUE(list.SaveCriteria(path.c_str()));
+  MailStoreResult saved;
+  ASSERT_TRUE(list.SaveCriteria(path.c_str(), saved));
   EXPECT_EQ(Printable(ReadFileBytes(FixturePath("mail/criteria.bin"))), Printable(ReadFileBytes(path)));
 
   // Read back over filters already held: they are replaced, not added to.
@@ -91,7 +96,7 @@ TEST_F(MailStoreTest, CriteriaFileGoldenBytes) {
   ASSERT_TRUE(back.LoadCriteria(FixturePath("mail/criteria.bin").c_str()));
   EXPECT_EQ(kGoldenText, Describe(back));
   std::string again = home + "again.bin";
-  ASSERT_TRUE(back.SaveCriteria(again.c_str()));
+  ASSERT_TRUE(back.SaveCriteria(again.c_str(), saved));
   EXPECT_EQ(ReadFileBytes(path), ReadFileBytes(again));
   EXPECT_TRUE(Shown().empty());
 }
@@ -99,7 +104,8 @@ TEST_F(MailStoreTest, CriteriaFileGoldenBytes) {
 TEST_F(MailStoreTest, CriteriaEmptyFileAndMissingFile) {
   CCriteriaList list;
   std::string path = home + "criteria.bin";
-  ASSERT_TRUE(list.SaveCriteria(path.c_str()));
+  MailStoreResult saved;
+  ASSERT_TRUE(list.SaveCriteria(path.c_str(), saved));
   EXPECT_EQ(std::string(4, '\0'), ReadFileBytes(path));
   EXPECT_TRUE(list.LoadCriteria(path.c_str()));
   EXPECT_EQ(0, list.GetCriteriaCount());
@@ -148,11 +154,48 @@ TEST_F(MailStoreTest, CriteriaDamagedFileKeepsWhatWasReadAndIsSetAside) {
   EXPECT_EQ(0, list.GetCriteriaCount());
 }
 
-TEST_F(MailStoreTest, CriteriaSaveFailureKeepsOldFileAndTellsUser) {
-  CCriteriaList list;
-  FillGolden(list);
-  std::string path = home + "nodir/criteria.bin";
-  EXPECT_FALSE(list.SaveCriteria(path.c_str()));
-  ASSERT_EQ(1u, Shown().size());
-  EXPECT_EQ("Cannot write to mail folder.", Shown()[0]);
+// Each store file written whole in one step hands back the same failure, with
+// its path, when it cannot be written; what was there stays.
+TEST_F(MailStoreTest, ArchiveFilesThatCannotBeWrittenHandBackWhatFailed) {
+  AfxCreateDirectory((home + "taken").c_str());
+  WriteFileBytes(home + "taken/keep", "x");
+  struct Case {
+    const char* what;
+    std::string path;
+    std::function<BOOL(const char*, MailStoreResult&)> save;
+  } cases[] = {
+      {"filters into a missing folder", home + "nodir/criteria.bin",
+       [](const char* path, MailStoreResult& r) {
+         CCriteriaList list;
+         FillGolden(list);
+         return list.SaveCriteria(path, r);
+       }},
+      {"filters over a directory", home + "taken",
+       [](const char* path, MailStoreResult& r) {
+         CCriteriaList list;
+         FillGolden(list);
+         return list.SaveCriteria(path, r);
+       }},
+      {"folder tree into a missing folder", home + "nodir/mailfold.bin",
+       [](const char* path, MailStoreResult& r) {
+         CMailFolderTree tree;
+         tree.AddFolder("Letters", "Letters");
+         return tree.Save(path, &r);
+       }},
+      {"database mapping into a missing folder", home + "nodir/database.bin",
+       [](const char* path, MailStoreResult& r) {
+         CDatabaseFileMapping mapping(path);
+         mapping.Add("p", "s", "l", "/x/DB0001");
+         return mapping.Save(r);
+       }},
+  };
+  for (const Case& c : cases) {
+    MailStoreResult result;
+    EXPECT_FALSE(c.save(c.path.c_str(), result)) << c.what;
+    EXPECT_EQ(MailStoreStatus::CannotWrite, result.status) << c.what;
+    EXPECT_EQ(IDS_MAIL_CANNOT_WRITE_FOLDER, result.nStringId) << c.what;
+    EXPECT_EQ(CString(c.path.c_str()), result.strArg) << c.what;
+  }
+  EXPECT_EQ("x", ReadFileBytes(home + "taken/keep"));
+  EXPECT_TRUE(Shown().empty());
 }

@@ -79,7 +79,10 @@ class FakeDoc : public CMailFilterDocument {
   CCriteria* GetCriteriaAt(int i) override { return criteria.GetCriteriaAt(i); }
   void RemoveAllCriteria() override { criteria.RemoveAllCriteria(); }
   void AddCriteria(CCriteria* pCriteria) override { criteria.AddCriteria(pCriteria); }
-  BOOL SaveCriteria(const char* path) override { return criteria.SaveCriteria(path); }
+  BOOL SaveCriteria(const char* path) override {
+    MailStoreResult result;
+    return criteria.SaveCriteria(path, result);
+  }
   CMailFolder* FindFolder(const char* name) override {
     for (auto& f : folders)
       if (f->GetName().CompareNoCase(name) == 0) return f.get();
@@ -215,6 +218,7 @@ TEST_F(MailFilterTest, RulesTimesMessages) {
       EXPECT_EQ(c.expected[i], filter.FindTargetFolder(msgs[i]).str()) << c.what << ", message m" << i + 1;
   }
   EXPECT_TRUE(Shown().empty());
+  EXPECT_TRUE(Told().empty());
 }
 
 TEST_F(MailFilterTest, FaultyActionGoesToInboxAfterOneBox) {
@@ -223,8 +227,10 @@ TEST_F(MailFilterTest, FaultyActionGoesToInboxAfterOneBox) {
   SetRules({faulty, {"Lists", OR, {{"hello", SUBJECT, HAS}}}});
   CMailFilter filter(inbox);
   EXPECT_EQ("Inbox", filter.FindTargetFolder(msg));
-  ASSERT_EQ(1u, Shown().size());
-  EXPECT_EQ("One of your message filters contain an error. Please replace them and try again.", Shown()[0]);
+  ASSERT_EQ(1u, Told().size());
+  EXPECT_EQ(MailStoreStatus::BadFilter, Told()[0].status);
+  EXPECT_EQ(IDS_MAIL_FILTER_ERROR, Told()[0].nStringId);
+  EXPECT_TRUE(Shown().empty());
 }
 
 // A pass: new messages go to their folders, blocked ones to one deletion
@@ -277,6 +283,7 @@ TEST_F(MailFilterTest, RunDistributesBlocksOnceAndSaves) {
   EXPECT_EQ("m1", Ids("Work"));
   EXPECT_EQ("m3", Ids("Inbox"));
   EXPECT_TRUE(Shown().empty());
+  EXPECT_TRUE(Told().empty());
 }
 
 // Without filters only new messages go to Inbox: mail the user deleted or
@@ -343,11 +350,14 @@ TEST_F(MailFilterTest, MissingTargetFolderFallsBackToInbox) {
   AddNew("m2", "project", "a@b", "01/02/98 00:00:00", {}, {}, "x");
   SetRules({{"Projects", AND, {{"project", SUBJECT, HAS}}}});
   CMailFilter filter(inbox);
-  filter.Run();
+  MailStoreResult result;
+  filter.Run(result);
   EXPECT_EQ("m2 m1", Ids("Inbox"));
   EXPECT_EQ("Inbox", inbox->FindMessage("m1")->filteredTo);
-  ASSERT_EQ(1u, Shown().size());
-  EXPECT_NE(std::string::npos, Shown()[0].find("\"Projects\"")) << Shown()[0];
+  EXPECT_EQ(IDS_MAIL_FILTER_FOLDER_MISSING, result.nStringId);
+  EXPECT_EQ("\"Projects\"", result.strArg);
+  EXPECT_TRUE(Told().empty());
+  EXPECT_TRUE(Shown().empty());
 
   // Without an Inbox either, the message stays new for a later pass.
   doc.folders.erase(doc.folders.begin() + 1);
@@ -384,16 +394,22 @@ TEST_F(MailFilterTest, FiltersIntoOutboxOrAMissingFolderAreTurnedOff) {
     criteria->SetName(c.name);
     doc.criteria.AddCriteria(criteria);
   }
-  EXPECT_EQ(5, TurnOffUnusableFilters(doc));
+  MailStoreResult result;
+  EXPECT_EQ(5, TurnOffUnusableFilters(doc, result));
   for (int i = 0; i < static_cast<int>(std::size(cases)); ++i)
     EXPECT_EQ(cases[i].after, doc.criteria.GetCriteriaAt(i)->IsEnabled()) << cases[i].name;
-  ASSERT_EQ(1u, Shown().size());
+  EXPECT_EQ(MailStoreStatus::BadFilter, result.status);
+  EXPECT_EQ(IDS_MAIL_FILTER_TURNED_OFF, result.nStringId);
+  const std::string names = result.strArg.str();
   for (const char* named : {"\"To outbox\" (\"Outbox\")", "\"To OUTBOX\" (\"OUTBOX\")",
                             "\"To gone\" (\"Gone\")", "\"To nothing\" (\"\")", "\"To database\" (\"DB\")"})
-    EXPECT_NE(std::string::npos, Shown()[0].find(named)) << named << " in " << Shown()[0];
+    EXPECT_NE(std::string::npos, names.find(named)) << named << " in " << names;
   for (const char* unnamed : {"To work", "Blocking", "Already off"})
-    EXPECT_EQ(std::string::npos, Shown()[0].find(unnamed)) << unnamed;
-  EXPECT_EQ(0, TurnOffUnusableFilters(doc)) << "nothing more to turn off";
+    EXPECT_EQ(std::string::npos, names.find(unnamed)) << unnamed;
+  EXPECT_TRUE(Shown().empty());
+  MailStoreResult again;
+  EXPECT_EQ(0, TurnOffUnusableFilters(doc, again)) << "nothing more to turn off";
+  EXPECT_TRUE(again.Ok());
 
   // A pass with such a filter on: Inbox, never Outbox.
   SetRules({{"Outbox", AND, {{"x", SUBJECT, HAS}}}});

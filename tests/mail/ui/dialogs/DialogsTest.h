@@ -14,7 +14,9 @@
 #include "mail/store/Criteria.h"
 #include "mail/store/MailFolder.h"
 #include "mail/store/MailFolderTree.h"
+#include "mail/store/MailStoreResult.h"
 #include "mail/store/MailWindows.h"
+#include "mail/ui/StoreMessages.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/MessageBoxScript.h"
 #include "tests/mail/store/StoreTest.h"
@@ -30,7 +32,11 @@ class FakeDoc : public CMailFilterDocument {
   void AddCriteria(CCriteria* pCriteria) override { criteria.AddCriteria(pCriteria); }
   BOOL SaveCriteria(const char* path) override {
     ++saves;
-    return criteria.SaveCriteria(path);
+    // As the mail document does: the user is told when it fails.
+    MailStoreResult result;
+    BOOL bSaved = criteria.SaveCriteria(path, result);
+    TellMailStoreResult(result);
+    return bSaved;
   }
   CMailFolder* FindFolder(const char* name) override;
   void GetFolders(std::vector<CMailFolder*>& out) override;

@@ -6,6 +6,7 @@
 
 #include "mail/store/FilterRule.h"
 #include "mail/store/FolderName.h"
+#include "mail/store/MailStrings.h"
 #include "mail/store/StoreFiles.h"
 #include "mail/ui/FilterCriteriaDlg.h"
 #include "mail/ui/FilterListDlg.h"
@@ -80,7 +81,8 @@ class FilterDialogsTest : public MailDialogsTest {
     junk->SetItemCount(1);
     junk->GetItemAt(0)->SetValue("viagra");
     doc.criteria.AddCriteria(junk);
-    ASSERT_TRUE(doc.criteria.SaveCriteria(CriteriaPath().c_str()));
+    MailStoreResult result;
+    ASSERT_TRUE(doc.criteria.SaveCriteria(CriteriaPath().c_str(), result));
   }
 
   std::string CriteriaPath() const { return home + "criteria.bin"; }
@@ -347,6 +349,30 @@ TEST_F(FilterDialogsTest, AnUnwritableCriteriaFileKeepsTheNewFiltersInTheDocumen
   ASSERT_EQ(doc.criteria.GetCriteriaCount(), 2);
   EXPECT_EQ(doc.criteria.GetCriteriaAt(1)->GetName().str(), "Later");
   EXPECT_TRUE(std::filesystem::is_directory(CriteriaPath()));
+}
+
+// What the store tells the mail windows from below them (a folder save the
+// filter engine or the network layer asked for) shows as the box the store
+// used to show: by its id, or with the names it carries.
+TEST_F(FilterDialogsTest, WhatTheStoreTellsShowsAsItsBox) {
+  const struct {
+    UINT nStringId;
+    const char* arg;
+    const char* shown;
+  } cases[] = {
+      {IDS_MAIL_CANNOT_WRITE_FOLDER, "/x/Inbox", "Cannot write to mail folder."},
+      {IDS_MAIL_FILTER_FOLDER_MISSING, "\"Projects\"",
+       "The folder(s) \"Projects\" named in your message filters could not be found. The messages for them were "
+       "put in Inbox."},
+      {0, "", nullptr},
+  };
+  for (const auto& c : cases) {
+    boxes->Clear();
+    MailStoreResult result;
+    if (c.nStringId) SetMailStoreResult(&result, MailStoreStatus::CannotWrite, c.nStringId, c.arg);
+    StoreTellWindows(result);
+    EXPECT_EQ(Shown(), c.shown ? Names{c.shown} : Names{}) << c.nStringId;
+  }
 }
 
 TEST_F(FilterDialogsTest, AStoredFilterOpensAsItWasSaved) {

@@ -1,0 +1,42 @@
+#include "mail/ui/StoreMessages.h"
+
+#include "mail/store/MailFolder.h"
+#include "mail/store/MailStoreResult.h"
+#include "mail/store/MailStrings.h"
+#include "mail/store/MailWindows.h"
+#include "platform/core/StringTable.h"
+#include "platform/ui/MessageBox.h"
+
+namespace {
+
+// The store's steps reach the user through here from the start.
+[[maybe_unused]] const StoreResultTeller s_previousTeller = SetStoreResultTeller(&TellMailStoreResult);
+
+}  // namespace
+
+void TellMailStoreResult(const MailStoreResult& result) {
+  if (result.nStringId == 0) return;
+  // Most messages name nothing: they are shown by their id, as scripts
+  // answer them.
+  if (AfxLoadString(result.nStringId).Find("%1") < 0) {
+    AfxMessageBox(result.nStringId);
+    return;
+  }
+  CString text;
+  AfxFormatString1(text, result.nStringId, result.strArg);
+  AfxMessageBox(text, result.nStringId == IDS_MAIL_FILTER_TURNED_OFF ? MB_OK | MB_ICONEXCLAMATION : MB_OK);
+}
+
+BOOL SaveMailFolder(CMailFolder& folder) {
+  MailStoreResult result;
+  BOOL bSaved = folder.Save(result);
+  TellMailStoreResult(result);
+  return bSaved;
+}
+
+BOOL WriteMailFolder(CMailFolder& folder) {
+  MailStoreResult result;
+  BOOL bWritten = folder.WriteFolderFile(result);
+  TellMailStoreResult(result);
+  return bWritten;
+}

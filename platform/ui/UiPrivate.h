@@ -52,8 +52,9 @@ class CWndImpl : public CMessageTarget {
   HWND m_hWndParent = nullptr;   // parent of a child window
   HWND m_hWndOwner = nullptr;    // owner of a top-level window
   std::vector<HWND> m_children;  // creation order
-  // The top-level windows made with this one as their owner, which go
-  // first when it is destroyed (SetOwner changes only where messages go).
+  // The top-level windows made with this one, or a child of it, as their
+  // owner; they go first when it is destroyed (SetOwner changes only where
+  // messages go).
   std::vector<HWND> m_owned;
   HWND m_hWndOwnedBy = nullptr;  // the window whose m_owned lists this one
   RECT m_rect{0, 0, 0, 0};       // for windows without a widget

@@ -13,20 +13,18 @@
 
 namespace {
 
-// The top-level windows the window or any of its descendants own are
-// destroyed before it, as the platform does. Lists are copied and every
-// handle looked up again: a window that goes may take others with it.
+// The windows a top-level window owns are destroyed before it, as the
+// platform does. The list is copied and every handle looked up again: a
+// window that goes may take others with it.
 void DestroyOwnedWindows(HWND hWnd) {
   CWndImpl* impl = CWndImpl::FromHandle(hWnd);
   if (!impl) return;
   const std::vector<HWND> owned = impl->m_owned;
-  const std::vector<HWND> children = impl->m_children;
   for (HWND h : owned) {
     CWndImpl* pOwned = CWndImpl::FromHandle(h);
     if (!pOwned || pOwned->m_hWndOwnedBy != hWnd || (pOwned->m_dwStyle & WS_CHILD)) continue;
     if (pOwned->m_pWnd->m_hWnd == h) pOwned->m_pWnd->DestroyWindow();
   }
-  for (HWND child : children) DestroyOwnedWindows(child);
 }
 
 void InstallPreTranslateHook() {
@@ -161,11 +159,18 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
   }
   m_hWnd = AfxAllocWindowHandle(&impl);
   impl.m_hWndOwnedBy = nullptr;
-  CWndImpl* ownerImpl =
-      impl.m_hWndOwner && !(impl.m_dwStyle & WS_CHILD) ? CWndImpl::FromHandle(impl.m_hWndOwner) : nullptr;
+  // A window made with a child window as its owner is owned by that child's
+  // top-level window, as the platform does: a download started from a web
+  // window outlives that window and goes with the program's main window.
+  HWND hOwnedBy = impl.m_dwStyle & WS_CHILD ? nullptr : impl.m_hWndOwner;
+  CWndImpl* ownerImpl = hOwnedBy ? CWndImpl::FromHandle(hOwnedBy) : nullptr;
+  while (ownerImpl && (ownerImpl->m_dwStyle & WS_CHILD) && ownerImpl->m_hWndParent) {
+    hOwnedBy = ownerImpl->m_hWndParent;
+    ownerImpl = CWndImpl::FromHandle(hOwnedBy);
+  }
   if (ownerImpl) {
     ownerImpl->m_owned.push_back(m_hWnd);
-    impl.m_hWndOwnedBy = impl.m_hWndOwner;
+    impl.m_hWndOwnedBy = hOwnedBy;
   }
   if (CWndImpl* parentImpl = impl.m_hWndParent ? CWndImpl::FromHandle(impl.m_hWndParent) : nullptr) {
     parentImpl->m_children.push_back(m_hWnd);

@@ -1195,8 +1195,9 @@ TEST_F(CommandsTest, ExitEndsADownloadStillUnderWay) {
   m_pApp->SetDialer(std::make_unique<CDialer>(Frame()));
   ASSERT_TRUE(pView->NavigateTo(site.Url("/big.bin").c_str()));
   ASSERT_TRUE(testsupport::PumpUntilWindow([] { return !CSaveFileDlg::GetOpenWindows().empty(); }));
+  // The main window closes once its children are gone, from the idle time.
   Frame()->SendMessage(WM_CLOSE);
-  EXPECT_TRUE(testsupport::PumpUntilWindow([] { return CSaveFileDlg::GetOpenWindows().empty(); }));
+  EXPECT_TRUE(RunProgramLoopUntil(*m_pApp, [] { return CSaveFileDlg::GetOpenWindows().empty(); }));
   EXPECT_FALSE(std::filesystem::exists(target));
   g_WebSettings.m_helpers.Remove("application/x-big");
 }

@@ -195,10 +195,11 @@ TEST_F(SaveFileDlgTest, AFailedOrCancelledDownloadKeepsTheUsersFile) {
 }
 
 // A download still under way when the user closes the web window it was
-// started from goes with that window: its window and object, the unfinished
-// file and the cache name it took.
-TEST_F(SaveFileDlgTest, ClosingTheWebWindowEndsItsDownload) {
-  m_site.Reply("/big.bin", WebReply{Reply("application/x-big", BinaryBody(400000)), 4096, 100});
+// started from carries on: its window belongs to the main window, and the
+// file arrives whole.
+TEST_F(SaveFileDlgTest, ADownloadOutlivesTheWebWindowItStartedFrom) {
+  const std::string body = BinaryBody(200000);
+  m_site.Reply("/big.bin", WebReply{Reply("application/x-big", body), 4096, 20});
   m_site.Start();
   g_WebSettings.m_helpers.SetAssociation("application/x-big", HELPER_SAVE_TO_DISK, "big", "");
   const std::string target = m_home.File("big.bin");
@@ -206,18 +207,11 @@ TEST_F(SaveFileDlgTest, ClosingTheWebWindowEndsItsDownload) {
   WebWindow w = Open();
   ASSERT_TRUE(Go(w, m_site.Url("/big.bin")));
   ASSERT_EQ(CSaveFileDlg::GetOpenWindows().size(), 1u);
-  EXPECT_TRUE(CSaveFileDlg::GetOpenWindows().front()->IsWindowVisible());
-  ASSERT_TRUE(PumpUntil([&] {
-    auto parts = FilesStartingWith(m_home.Path(), "big.bin.tmp");
-    return !parts.empty() && std::filesystem::file_size(m_home.File(parts.front())) > 0;
-  }));
   w.frame->SendMessage(WM_CLOSE);
-  EXPECT_TRUE(testsupport::PumpUntilWindow([] { return CSaveFileDlg::GetOpenWindows().empty(); }));
   EXPECT_TRUE(Windows().empty());
-  EXPECT_FALSE(std::filesystem::exists(target));
+  EXPECT_TRUE(testsupport::PumpUntilWindow([] { return CSaveFileDlg::GetOpenWindows().empty(); }));
+  EXPECT_TRUE(ReadFileBytes(target) == body);
   EXPECT_TRUE(FilesStartingWith(m_home.Path(), "big.bin.tmp").empty());
-  EXPECT_EQ(g_WebSettings.m_diskCache.Find(m_site.Url("/big.bin").c_str()), nullptr);
-  EXPECT_TRUE(FilesStartingWith(CacheDir(), "QV").empty());
   EXPECT_TRUE(Messages().empty());
   g_WebSettings.m_helpers.Remove("application/x-big");
 }

@@ -138,6 +138,12 @@ void CIRCMDIChildWnd::OnDestroy() {
   // Destroyed without its document closing: the session forgets the window.
   if (m_pSessionDoc && m_nWindowSlot > 0 && m_pSessionDoc->GetSlotWindow(m_nWindowSlot) == this)
     m_pSessionDoc->ForgetSlotWindow(m_nWindowSlot);
+  // The panes go after this; a size or text arriving meanwhile (another
+  // window shown as this one closes) must not reach them.
+  m_bPanesCreated = FALSE;
+  m_pDisplayView = nullptr;
+  m_pNickView = nullptr;
+  m_pInputView = nullptr;
   CQVMDIChildWnd::OnDestroy();
 }
 

@@ -28,8 +28,7 @@ void AfxRegisterCommonControlClasses() {
 }
 
 void AfxRunModalWindow(CWnd* pWnd, HWND hOwner, BOOL& bEnded, int& nResult) {
-  QPointer<QWidget> ownerFocus;
-  HWND hActiveBefore = nullptr;
+  AfxModalFocus ownerFocus;
   if (!bEnded && pWnd->m_hWnd) {
     QWidget* w = AfxWidgetFromHandle(pWnd->m_hWnd);
     // The control the dialog's initialisation focused. Disabling the owner
@@ -40,10 +39,7 @@ void AfxRunModalWindow(CWnd* pWnd, HWND hOwner, BOOL& bEnded, int& nResult) {
     // The owner's control that had the keyboard gets it back when the
     // dialog ends, as the platform does when it activates the owner again:
     // disabling the owner takes it away.
-    QWidget* pOwnerWidget = hOwner ? AfxWidgetFromHandle(hOwner) : nullptr;
-    ownerFocus = QApplication::focusWidget();
-    if (!pOwnerWidget || !ownerFocus || ownerFocus->window() != pOwnerWidget->window()) ownerFocus = nullptr;
-    hActiveBefore = AfxActiveMdiChildOf(hOwner);
+    ownerFocus = AfxNoteFocusBeforeModal(hOwner);
     BOOL bOwnerEnabled = hOwner && ::IsWindowEnabled(hOwner);
     if (bOwnerEnabled) ::EnableWindow(hOwner, FALSE);
     if (w) {
@@ -68,8 +64,5 @@ void AfxRunModalWindow(CWnd* pWnd, HWND hOwner, BOOL& bEnded, int& nResult) {
     pWnd->ShowWindow(SW_HIDE);
     pWnd->DestroyWindow();
   }
-  if (hOwner && ::IsWindow(hOwner)) {
-    ::SetActiveWindow(hOwner);
-    AfxRestoreFocusAfterModal(ownerFocus, hOwner, hActiveBefore);
-  }
+  AfxReturnFocusAfterModal(hOwner, ownerFocus);
 }

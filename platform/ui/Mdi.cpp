@@ -357,6 +357,21 @@ void AfxRestoreFocusAfterModal(QWidget* w, HWND hOwner, HWND hActiveBefore) {
   }
 }
 
+AfxModalFocus AfxNoteFocusBeforeModal(HWND hOwner) {
+  AfxModalFocus note;
+  QWidget* pOwner = hOwner ? AfxWidgetFromHandle(hOwner) : nullptr;
+  QWidget* focus = QApplication::focusWidget();
+  if (pOwner && focus && focus->window() == pOwner->window()) note.focus = focus;
+  note.hActiveBefore = AfxActiveMdiChildOf(hOwner);
+  return note;
+}
+
+void AfxReturnFocusAfterModal(HWND hOwner, const AfxModalFocus& note) {
+  if (!hOwner || !::IsWindow(hOwner)) return;
+  ::SetActiveWindow(hOwner);
+  AfxRestoreFocusAfterModal(note.focus, hOwner, note.hActiveBefore);
+}
+
 // Frame widgets for the MDI frame come from the frame class.
 IMPLEMENT_DYNCREATE(CMDIFrameWnd, CFrameWnd)
 IMPLEMENT_DYNCREATE(CMDIChildWnd, CFrameWnd)

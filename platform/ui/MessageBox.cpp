@@ -131,18 +131,12 @@ int ShowQtBox(const CShownMessageBox& box) {
   // where it was, or to the view of an MDI child that came up meanwhile, as
   // the platform does; left to the window manager, it may end nowhere.
   const HWND hOwner = OwnerWindow(box.hWndOwner);
-  QPointer<QWidget> ownerFocus = QApplication::focusWidget();
-  if (!hOwner || !ownerFocus || ownerFocus->window() != AfxWidgetFromHandle(hOwner)->window())
-    ownerFocus = nullptr;
-  const HWND hActiveBefore = AfxActiveMdiChildOf(hOwner);
+  const AfxModalFocus ownerFocus = AfxNoteFocusBeforeModal(hOwner);
   mb.show();
   if (box.bOnScreen) ClickWhenUp(mb, buttons, box.nResult);
   // A quit request ends the box as its Cancel would and stays pending.
   if (!AfxRunNestedLoop([&mb] { return mb.isVisible(); })) return EscapeResult(box.nType);
-  if (hOwner && ::IsWindow(hOwner)) {
-    ::SetActiveWindow(hOwner);
-    AfxRestoreFocusAfterModal(ownerFocus, hOwner, hActiveBefore);
-  }
+  AfxReturnFocusAfterModal(hOwner, ownerFocus);
   QAbstractButton* clicked = mb.clickedButton();
   for (const ButtonSpec& b : buttons) {
     if (clicked && mb.standardButton(clicked) == b.button) return b.nID;

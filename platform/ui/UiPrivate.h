@@ -95,6 +95,19 @@ HWND AfxActiveMdiChildOf(HWND hFrame);
 // hActiveBefore is the owner's active MDI child when the loop began.
 void AfxRestoreFocusAfterModal(QWidget* w, HWND hOwner, HWND hActiveBefore);
 
+// Where the keyboard is as a modal loop over hOwner begins: the owner's
+// control that has it (none when it is outside the owner's window) and the
+// owner's active MDI child.
+struct AfxModalFocus {
+  QPointer<QWidget> focus;
+  HWND hActiveBefore = nullptr;
+};
+AfxModalFocus AfxNoteFocusBeforeModal(HWND hOwner);
+// When the loop has ended: the owner is active again and the keyboard goes
+// back as AfxRestoreFocusAfterModal says; left to the window manager, it may
+// end nowhere.
+void AfxReturnFocusAfterModal(HWND hOwner, const AfxModalFocus& note);
+
 // The scroll code (SB_LINEUP...SB_THUMBTRACK) of a Qt scroll bar action, or
 // -1 for none.
 int AfxScrollCodeFromAction(int action);

@@ -303,7 +303,7 @@ void CPostNewsMDIChildWnd::OnSendLater() {
 // Closing ---------------------------------------------------------------------------------------
 
 void CPostNewsMDIChildWnd::OnClose() {
-  if (m_bConfirmClose && AfxMessageBox(IDS_POST_CANCEL_POSTING, MB_YESNO | MB_ICONQUESTION) != IDYES) {
+  if (!QueryExit()) {
     if (CSuiteAppBase* pApp = GetSuiteApp()) pApp->OnChildCloseRefused();
     return;
   }

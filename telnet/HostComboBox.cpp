@@ -68,19 +68,7 @@ BOOL CHostComboBox::Load() {
   ResetContent();
   SetWindowText("");
   m_strCurrent.Empty();
-  CFileStatus status;
-  if (!CFile::GetStatus(m_strHostFile, status)) return FALSE;
-  CFile file;
-  if (!file.Open(m_strHostFile, CFile::modeRead | CFile::shareDenyWrite)) return FALSE;
-  BOOL bOk = TRUE;
-  try {
-    CArchive ar(&file, CArchive::load, 4096);
-    Serialize(ar);
-  } catch (CException* e) {
-    e->Delete();
-    bOk = FALSE;
-  }
-  return bOk;
+  return AfxReadArchiveFile(m_strHostFile, [this](CArchive& ar) { Serialize(ar); }) == AfxStoreRead::Whole;
 }
 
 BOOL CHostComboBox::Save() {

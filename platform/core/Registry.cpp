@@ -258,8 +258,9 @@ void OpenOrSetAside(const std::string& path, const std::function<void(QSettings&
   if (!StampOf(path).exists) return;
   QSettings s(QString::fromUtf8(path.c_str()), QSettings::IniFormat);
   if (s.status() != QSettings::NoError) {
-    const CString bad = AfxSetFileAside(path.c_str(), AfxAside::Move);
-    TRACE("Registry file %s cannot be read; moved to %s\n", path.c_str(), bad.c_str());
+    // The set-aside says where the file went, or that it could not.
+    TRACE("Registry file %s cannot be read\n", path.c_str());
+    AfxSetFileAside(path.c_str(), AfxAside::Move);
     return;
   }
   read(s);

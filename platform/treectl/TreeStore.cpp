@@ -34,7 +34,6 @@ PCTNODE CTreeStore::NewNode() {
     return n;
   }
   if (m_nBlockUsed == kNodeBlock) {
-    m_nodeBlocks.reserve(m_nodeBlocks.size() + 1);
     m_nodeBlocks.push_back(std::make_unique<PCTNODE__[]>(kNodeBlock));
     m_nBlockUsed = 0;
   }
@@ -138,7 +137,6 @@ void CTreeStore::Remove(PCTNODE node, bool withSelf, int first, int count) {
 }
 
 void CTreeStore::Clear() {
-  for (PCTNODE n : m_rows) n->owner = nullptr;
   m_freeNodes.clear();
   m_nodeBlocks.clear();
   m_nBlockUsed = kNodeBlock;

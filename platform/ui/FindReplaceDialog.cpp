@@ -76,10 +76,7 @@ void CFindReplaceDialog::OnOK() {
   Notify(FR_FINDNEXT);
 }
 
-void CFindReplaceDialog::OnCancel() {
-  Notify(FR_DIALOGTERM);
-  DestroyWindow();
-}
+void CFindReplaceDialog::OnCancel() { DestroyWindow(); }
 
 void CFindReplaceDialog::OnDestroy() {
   if (!IsTerminating()) Notify(FR_DIALOGTERM);

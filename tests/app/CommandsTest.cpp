@@ -67,6 +67,7 @@
 #include "tests/support/Pump.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/WebSite.h"
+#include "tests/support/WindowFixture.h"
 #include "web/WWWMDIChildWnd.h"
 #include "web/SaveFileDlg.h"
 #include "web/WebDialogs.h"
@@ -553,12 +554,7 @@ TEST_F(CommandsTest, EachModelessWindowShowsWhenItsCommandRuns) {
 }
 
 // What the user looks at: visible and not empty.
-bool Shown(CWnd* pWnd) {
-  if (!pWnd || !pWnd->m_hWnd || !pWnd->IsWindowVisible()) return false;
-  CRect rc;
-  pWnd->GetWindowRect(&rc);
-  return !rc.IsRectEmpty();
-}
+using testsupport::Shown;
 
 CWnd* ActiveTitled(const char* pszTitle) {
   CWnd* pWnd = CWnd::GetActiveWindow();

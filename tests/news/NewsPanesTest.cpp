@@ -642,12 +642,7 @@ TEST_F(NewsPanesTest, AgainstInnSubscribeReadAndAssembleThePicture) {
 
 namespace {
 
-bool Shown(CWnd* pWnd) {
-  CRect rc;
-  if (!pWnd || !pWnd->m_hWnd) return false;
-  pWnd->GetWindowRect(&rc);
-  return pWnd->IsWindowVisible() && !rc.IsRectEmpty();
-}
+using testsupport::Shown;
 
 }  // namespace
 

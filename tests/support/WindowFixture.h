@@ -106,6 +106,13 @@ T* FrameOf(CDocument* pDoc) {
   CView* pView = FirstViewOf(pDoc);
   return pView ? dynamic_cast<T*>(pView->GetParentFrame()) : nullptr;
 }
+// The window is visible and has a size on screen.
+inline bool Shown(CWnd* pWnd) {
+  if (!pWnd || !pWnd->m_hWnd || !pWnd->IsWindowVisible()) return false;
+  CRect rc;
+  pWnd->GetWindowRect(&rc);
+  return !rc.IsRectEmpty();
+}
 // The documents of a template, in order.
 std::vector<CDocument*> DocumentsOf(CMultiDocTemplate* pTemplate);
 

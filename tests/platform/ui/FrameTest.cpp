@@ -18,6 +18,7 @@
 #include "platform/ui/WinApp.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Pump.h"
+#include "tests/support/WindowFixture.h"
 
 // The menu bar's titles, "|"-separated (a test seam of the UI layer).
 CString AfxDumpMenuBar(HWND hWnd);
@@ -504,11 +505,7 @@ class MdiFocusTest : public FrameTest {
     CDocument* pDoc = m_pBarred->OpenDocumentFile(nullptr);
     return pDoc ? dynamic_cast<CBarChild*>(FrameOf(pDoc)) : nullptr;
   }
-  static bool Shown(CWnd* pWnd) {
-    CRect rc;
-    pWnd->GetWindowRect(&rc);
-    return pWnd->IsWindowVisible() && rc.Width() > 0 && rc.Height() > 0;
-  }
+  static bool Shown(CWnd* pWnd) { return testsupport::Shown(pWnd); }
   CMultiDocTemplate* m_pBarred = nullptr;
 };
 

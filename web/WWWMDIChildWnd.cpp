@@ -201,7 +201,6 @@ IMPLEMENT_DYNCREATE(CWWWMDIChildWnd, CQVMDIChildWnd)
 BEGIN_MESSAGE_MAP(CWWWMDIChildWnd, CQVMDIChildWnd)
 ON_WM_CREATE()
 ON_WM_CLOSE()
-ON_WM_SIZE()
 ON_WM_ERASEBKGND()
 ON_WM_QUERYNEWPALETTE()
 ON_WM_PALETTECHANGED()
@@ -378,23 +377,8 @@ void CWWWMDIChildWnd::StopAnimation() {
 }
 
 void CWWWMDIChildWnd::RecalcLayout(BOOL bNotify) {
+  // The bars end where the indicator begins (they ask for that width).
   CQVMDIChildWnd::RecalcLayout(bNotify);
-  // The framework lays a top bar over the frame's whole width, under the
-  // indicator; each bar keeps the width it asks for.
-  for (CControlBar* pBar :
-       {static_cast<CControlBar*>(&m_wndToolBar), static_cast<CControlBar*>(&m_wndLocationBar)}) {
-    if (!Shown(*pBar)) continue;
-    CRect rect;
-    pBar->GetWindowRect(&rect);
-    const int cx = pBar->CalcFixedLayout(TRUE, TRUE).cx;
-    if (cx != rect.Width())
-      pBar->SetWindowPos(nullptr, 0, 0, cx, rect.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
-  PlaceAnimation();
-}
-
-void CWWWMDIChildWnd::OnSize(UINT nType, int cx, int cy) {
-  CQVMDIChildWnd::OnSize(nType, cx, cy);
   PlaceAnimation();
 }
 
@@ -552,7 +536,6 @@ void CWWWMDIChildWnd::OnToggleToolbar() {
   ShowControlBar(&m_wndToolBar, !Shown(m_wndToolBar), FALSE);
   LoadAnimation();
   RecalcLayout();
-  PlaceAnimation();
 }
 
 void CWWWMDIChildWnd::OnUpdateToolbar(CCmdUI* pCmdUI) { pCmdUI->SetCheck(Shown(m_wndToolBar)); }

@@ -113,6 +113,10 @@ LRESULT CControlBar::OnSizeParent(WPARAM, LPARAM lParam) {
   CRect r = layout->rect;
   BOOL horz = (m_dwStyle & CBRS_ORIENT_HORZ) != 0 || !(m_dwStyle & CBRS_ALIGN_ANY);
   CSize size = CalcFixedLayout(layout->bStretch, horz);
+  // A top or bottom bar takes the width it asks for, at most the room left
+  // (a bar may leave the frame's end to a window of its own).
+  if ((m_dwStyle & (CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM)) && size.cx > 0)
+    r.right = r.left + std::min<int>(size.cx, r.Width());
   if (m_dwStyle & CBRS_ALIGN_TOP) {
     r.bottom = r.top + size.cy;
     layout->rect.top += size.cy;

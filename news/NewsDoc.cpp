@@ -304,7 +304,7 @@ BOOL CNewsDoc::GetArticleText(CArticleHeader* pHeader, CGroupEntry* pEntry) {
   std::string decoded;
   if (const char* pszText = pItem->GetArticleTextBuffer();
       pszText && DecodeArticleHeaders(std::string_view(pszText, pItem->GetArticleTextLength()), decoded))
-    pItem->ReplaceArticleText(decoded);
+    pItem->SetArticleText(decoded);
   return TRUE;
 }
 

@@ -2,10 +2,10 @@
 
 #include <vector>
 
+#include "news/PostNewsStrings.h"
 #include "news/store/NewsOutBoxItem.h"
 #include "news/store/NewsStoreResult.h"
 #include "news/store/NewsStrings.h"
-#include "news/store/PostNewsStrings.h"
 #include "platform/core/Home.h"
 #include "platform/core/StringTable.h"
 #include "platform/ui/MessageBox.h"

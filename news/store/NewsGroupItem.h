@@ -41,7 +41,6 @@
 
 #include "news/store/ArticleHeader.h"
 #include "news/store/NewsStoreResult.h"
-#include "news/store/UUCodec.h"
 #include "platform/core/Collections.h"
 #include "platform/core/Object.h"
 #include "platform/core/String.h"

@@ -10,22 +10,6 @@
 #include "platform/core/StringTable.h"
 #include "platform/ui/MessageBox.h"
 
-void TellSplitFailure(const NewsStoreResult& result) {
-  switch (result.status) {
-    case NewsStoreStatus::EmptyFile:
-      AfxMessageBox(IDS_NEWS_CANNOT_ENCODE_EMPTY_FILE, MB_OK | MB_ICONSTOP);
-      break;
-    case NewsStoreStatus::NoTempName:
-      AfxMessageBox(IDS_NEWS_CANNOT_CREATE_TEMP_FILE, MB_OK | MB_ICONSTOP);
-      break;
-    case NewsStoreStatus::CannotWrite:
-      AfxMessageBox(IDS_NEWS_CANNOT_CREATE_PART_FILE, MB_OK | MB_ICONSTOP);
-      break;
-    default:
-      break;
-  }
-}
-
 void TellEncodeFailure(const NewsStoreResult& result) {
   switch (result.status) {
     case NewsStoreStatus::NotFound:

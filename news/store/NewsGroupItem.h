@@ -182,6 +182,11 @@ class CNewsGroupItem : public CObject {
   // (BodyMissing); one the file cuts short is shown as far as it goes
   // (BodyCutShort).
   BOOL GetArticleText(CArticleHeader* pHeader, NewsStoreNotes* pNotes = nullptr);
+  // Marks the body stored and appends its record (number, length, the text)
+  // to a<id>.art. Failed when the header is missing or its body was stored
+  // before; CannotWrite, with the file as it was and the mark undone, when
+  // the record could not be written whole.
+  NewsStoreStatus AppendArticleBody(DWORD nArticle, std::string_view text);
   // Positions the open article file at the record's length field.
   static BOOL FindArticleInStore(DWORD nArticle, std::FILE* pFile);
   // Writes the stored article to pszPath as it was written (dot-stuffing

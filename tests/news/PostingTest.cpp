@@ -17,6 +17,7 @@
 #include "news/NewsMDIChildWnd.h"
 #include "news/NewsTask.h"
 #include "news/NewsView.h"
+#include "news/NewsViewStrings.h"
 #include "news/OutboxDoc.h"
 #include "news/OutboxMDIChildWnd.h"
 #include "news/OutboxView.h"
@@ -382,6 +383,23 @@ TEST_F(PostingTest, OutboxCommandReportsADamagedListOnce) {
   EXPECT_EQ(pDoc->GetItemCount(), 1);
   EXPECT_TRUE(AfxFileExists(GetOutboxListPath())) << "the damaged list stays where it was";
   OutboxFrame()->SendMessage(WM_CLOSE);
+}
+
+// A list without postings opens no outbox: the user is told there is none.
+TEST_F(PostingTest, OutboxCommandOnAnEmptyListLeavesNoOutboxOpen) {
+  CObList none;
+  ASSERT_TRUE(SaveOutboxList(GetOutboxListPath(), none));
+  CMultiDocTemplate* newsTemplate = main.AddTemplate(
+      128, RUNTIME_CLASS(CNewsDoc), RUNTIME_CLASS(CNewsMDIChildWnd), RUNTIME_CLASS(CNewsView));
+  CDocument* pNews = newsTemplate->OpenDocumentFile(nullptr);
+  ASSERT_NE(pNews, nullptr);
+  CNewsMDIChildWnd* pNewsFrame = testsupport::FrameOf<CNewsMDIChildWnd>(pNews);
+  ASSERT_NE(pNewsFrame, nullptr);
+  boxes->Clear();
+  pNewsFrame->SendMessage(WM_COMMAND, 32913);  // Outbox
+  EXPECT_EQ(BoxIds(), std::vector<UINT>{IDS_NEWS_NO_OUTBOX_MESSAGES});
+  EXPECT_EQ(FindOutboxDoc(), nullptr);
+  EXPECT_TRUE(testsupport::DocumentsOf(outboxTemplate).empty());
 }
 
 // Send Later meets a damaged list: the items before the damage and the new

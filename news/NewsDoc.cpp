@@ -258,36 +258,9 @@ BOOL CNewsDoc::StoreArticleBody(CGroupEntry* pEntry, DWORD nArticle, CMemStream*
     if (!ReadNewsFile(tmpPath, fileText)) return FALSE;
     text = fileText;
   }
-  if (text.size() > 0xFFFFFFFFu) return FALSE;
-  const BOOL bLoaded = pItem->IsLoaded();
-  if (!(bLoaded ? pItem->MarkBodyStored(nArticle) : pItem->MarkBodyStoredInFile(nArticle))) return FALSE;
-
-  // Appended whole or not at all: a record cut short would hide every
-  // record after it.
-  const CString path = pItem->GetArticlePath();
-  std::FILE* f = std::fopen(path, "ab");
-  bool ok = f != nullptr;
-  long before = 0;
-  if (ok) {
-    std::fseek(f, 0, SEEK_END);
-    before = std::ftell(f);
-    unsigned char head[8];
-    DWORD length = static_cast<DWORD>(text.size());
-    for (int i = 0; i < 4; ++i) {
-      head[i] = static_cast<unsigned char>(nArticle >> (8 * i));
-      head[4 + i] = static_cast<unsigned char>(length >> (8 * i));
-    }
-    ok = before >= 0 && std::fwrite(head, 1, 8, f) == 8 &&
-         std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    if (std::fflush(f) != 0) ok = false;
-    if (!ok && before >= 0) AfxTruncateFile(f, before);
-    std::fclose(f);
-  }
-  if (!ok) {
-    pItem->UnmarkBodyStored(nArticle);
-    AfxMessageBox(IDS_NEWS_ARTICLE_FILE_FULL, MB_OK | MB_ICONSTOP);
-    return FALSE;
-  }
+  const NewsStoreStatus status = pItem->AppendArticleBody(nArticle, text);
+  if (status == NewsStoreStatus::CannotWrite) AfxMessageBox(IDS_NEWS_ARTICLE_FILE_FULL, MB_OK | MB_ICONSTOP);
+  if (status != NewsStoreStatus::Ok) return FALSE;
   if (!pStream) std::remove(tmpPath);
   return TRUE;
 }
@@ -304,7 +277,7 @@ BOOL CNewsDoc::GetArticleText(CArticleHeader* pHeader, CGroupEntry* pEntry) {
   std::string decoded;
   if (const char* pszText = pItem->GetArticleTextBuffer();
       pszText && DecodeArticleHeaders(std::string_view(pszText, pItem->GetArticleTextLength()), decoded))
-    pItem->ReplaceArticleText(decoded);
+    pItem->SetArticleText(decoded);
   return TRUE;
 }
 

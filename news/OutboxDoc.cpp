@@ -1,9 +1,9 @@
 #include "news/OutboxDoc.h"
 
+#include "news/PostNewsStrings.h"
 #include "news/StoreMessages.h"
 #include "news/store/NewsFiles.h"
 #include "news/store/NewsOutBoxItem.h"
-#include "news/store/PostNewsStrings.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Home.h"
 #include "platform/core/StringTable.h"

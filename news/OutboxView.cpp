@@ -5,8 +5,8 @@
 #include <new>
 
 #include "news/OutboxDoc.h"
+#include "news/PostNewsStrings.h"
 #include "news/store/NewsOutBoxItem.h"
-#include "news/store/PostNewsStrings.h"
 #include "platform/gdi/Dc.h"
 #include "platform/gdi/Window.h"
 #include "platform/ui/MessageBox.h"

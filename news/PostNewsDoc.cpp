@@ -1,7 +1,7 @@
 #include "news/PostNewsDoc.h"
 
+#include "news/PostNewsStrings.h"
 #include "news/store/NewsOutBoxItem.h"
-#include "news/store/PostNewsStrings.h"
 #include "platform/core/Home.h"
 #include "platform/core/StringTable.h"
 #include "platform/ui/MessageBox.h"

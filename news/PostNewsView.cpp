@@ -9,10 +9,10 @@
 
 #include "news/PostNewsDoc.h"
 #include "news/PostNewsMDIChildWnd.h"
+#include "news/PostNewsStrings.h"
 #include "news/PostNewsText.h"
 #include "news/store/NewsFiles.h"
 #include "news/store/NewsOutBoxItem.h"
-#include "news/store/PostNewsStrings.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/File.h"
 #include "platform/core/Home.h"

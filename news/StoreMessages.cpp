@@ -2,29 +2,13 @@
 
 #include <vector>
 
+#include "news/PostNewsStrings.h"
 #include "news/store/NewsOutBoxItem.h"
 #include "news/store/NewsStoreResult.h"
 #include "news/store/NewsStrings.h"
-#include "news/store/PostNewsStrings.h"
 #include "platform/core/Home.h"
 #include "platform/core/StringTable.h"
 #include "platform/ui/MessageBox.h"
-
-void TellSplitFailure(const NewsStoreResult& result) {
-  switch (result.status) {
-    case NewsStoreStatus::EmptyFile:
-      AfxMessageBox(IDS_NEWS_CANNOT_ENCODE_EMPTY_FILE, MB_OK | MB_ICONSTOP);
-      break;
-    case NewsStoreStatus::NoTempName:
-      AfxMessageBox(IDS_NEWS_CANNOT_CREATE_TEMP_FILE, MB_OK | MB_ICONSTOP);
-      break;
-    case NewsStoreStatus::CannotWrite:
-      AfxMessageBox(IDS_NEWS_CANNOT_CREATE_PART_FILE, MB_OK | MB_ICONSTOP);
-      break;
-    default:
-      break;
-  }
-}
 
 void TellEncodeFailure(const NewsStoreResult& result) {
   switch (result.status) {

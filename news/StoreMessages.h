@@ -11,11 +11,6 @@
 
 class CNewsOutBoxItem;
 
-// After SplitEncodedFile failed: "Cannot encode empty file.", "Cannot
-// create a temporary file." or the part file's message; nothing for a work
-// file that could not be read.
-void TellSplitFailure(const NewsStoreResult& result);
-
 // After EncodeAttachment failed: the attachment that is not found, that
 // cannot be read, or the part files that cannot be made (then also "Cannot
 // create multi-part message."); nothing for an empty path.

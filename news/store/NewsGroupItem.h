@@ -41,7 +41,6 @@
 
 #include "news/store/ArticleHeader.h"
 #include "news/store/NewsStoreResult.h"
-#include "news/store/UUCodec.h"
 #include "platform/core/Collections.h"
 #include "platform/core/Object.h"
 #include "platform/core/String.h"
@@ -68,7 +67,6 @@ class CNewsGroupItem : public CObject {
   void SetEntry(CGroupEntry* pEntry) { m_pEntry = pEntry; }
   void SetStore(CNewsStore* pStore) { m_pStore = pStore; }
   CGroupEntry* GetEntry() const { return m_pEntry; }
-  CNewsStore* GetStore() const { return m_pStore; }
   void SetModified(BOOL bModified) { m_bModified = bModified; }
   BOOL IsModified() const { return m_bModified; }
   // No id, not subscribed, no articles: the record says nothing.
@@ -160,7 +158,7 @@ class CNewsGroupItem : public CObject {
   // The field of an XHDR block's name line ("MESSAGE-ID" ... "DATE"), 6 for
   // anything else.
   static int GetFieldIndex(std::string_view line);
-  // Article maintenance by the document's MaintenanceType.
+  // Article maintenance by the store's MaintenanceType.
   void ExpireHeaders(CArticleHeaderList& stored);
   // Moves the new and stored headers into result by article number; where
   // both hold an article the stored header (with its flags) stays.
@@ -184,6 +182,11 @@ class CNewsGroupItem : public CObject {
   // (BodyMissing); one the file cuts short is shown as far as it goes
   // (BodyCutShort).
   BOOL GetArticleText(CArticleHeader* pHeader, NewsStoreNotes* pNotes = nullptr);
+  // Marks the body stored and appends its record (number, length, the text)
+  // to a<id>.art. Failed when the header is missing or its body was stored
+  // before; CannotWrite, with the file as it was and the mark undone, when
+  // the record could not be written whole.
+  NewsStoreStatus AppendArticleBody(DWORD nArticle, std::string_view text);
   // Positions the open article file at the record's length field.
   static BOOL FindArticleInStore(DWORD nArticle, std::FILE* pFile);
   // Writes the stored article to pszPath as it was written (dot-stuffing
@@ -208,7 +211,7 @@ class CNewsGroupItem : public CObject {
   // A binary attachment comes uuencoded in the article, or in several
   // articles whose subjects number the parts ("i/n", "i of n"). Decoding
   // gathers the stored bodies of all parts, decodes them into the attachment
-  // folder (the document's AttachmentDir), records the file's name in the
+  // folder (the store's AttachmentDir), records the file's name in the
   // headers (HDR_ATTACHMENT) and drops the bodies from the article file; the
   // window then opens the file by its kind, and later the header opens the
   // file directly.
@@ -240,9 +243,9 @@ class CNewsGroupItem : public CObject {
   BOOL CopyAttachment(CArticleHeader* pHeader, const char* pszTarget);
 
   const char* GetArticleTextBuffer() const { return m_pArticleText.get(); }
-  // The text built by GetArticleText replaced (the news document shows its
-  // headers decoded).
-  void ReplaceArticleText(std::string_view text) { SetArticleText(text); }
+  // Replaces the article text buffer (the news document shows the text
+  // built by GetArticleText with its headers decoded).
+  void SetArticleText(std::string_view text);
   // The bytes of the article text and its terminating NUL.
   DWORD GetArticleTextLength() const { return m_nArticleTextSize; }
 
@@ -282,7 +285,6 @@ class CNewsGroupItem : public CObject {
   // In-place flag change of one record; nResult of the change function.
   template <typename Change>
   BOOL ChangeFlagsInFile(DWORD nArticle, Change change);
-  void SetArticleText(std::string_view text);
 
   CNewsStore* m_pStore = nullptr;
   CGroupEntry* m_pEntry = nullptr;

@@ -98,6 +98,31 @@ BOOL CNewsGroupItem::FindArticleInStore(DWORD nArticle, std::FILE* pFile) {
   }
 }
 
+NewsStoreStatus CNewsGroupItem::AppendArticleBody(DWORD nArticle, std::string_view text) {
+  if (m_nGroupId == 0 || text.size() > 0xFFFFFFFFu) return NewsStoreStatus::Failed;
+  if (!(IsLoaded() ? MarkBodyStored(nArticle) : MarkBodyStoredInFile(nArticle)))
+    return NewsStoreStatus::Failed;
+
+  // Appended whole or not at all: a record cut short would hide every
+  // record after it.
+  std::FILE* f = std::fopen(GetArticlePath(), "ab");
+  bool ok = f != nullptr;
+  if (ok) {
+    std::fseek(f, 0, SEEK_END);
+    const long before = std::ftell(f);
+    ok = before >= 0 && WriteDword(f, nArticle) && WriteDword(f, static_cast<DWORD>(text.size())) &&
+         std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (std::fflush(f) != 0) ok = false;
+    if (!ok && before >= 0) AfxTruncateFile(f, before);
+    std::fclose(f);
+  }
+  if (!ok) {
+    UnmarkBodyStored(nArticle);
+    return NewsStoreStatus::CannotWrite;
+  }
+  return NewsStoreStatus::Ok;
+}
+
 BOOL CNewsGroupItem::GetArticleText(CArticleHeader* pHeader, NewsStoreNotes* pNotes) {
   if (!pHeader) return FALSE;
   if (pHeader->TestFlag(HDR_HASBODY)) {

@@ -22,7 +22,6 @@ constexpr size_t kHeaderSize = 8 + kReservedSize;
 // The record's own fields: id, subscribed, first, last, count, reserved
 // DWORD and 32 reserved bytes.
 constexpr size_t kRecordFields = 49;
-constexpr DWORD kLastGroupId = 9999999;
 constexpr char kClassName[] = "CNewsGroupItem";
 
 DWORD DwordAt(const std::string& bytes, size_t at) {
@@ -58,7 +57,7 @@ std::unique_ptr<CNewsGroupItem> RecordAt(const std::string& bytes, size_t at, CS
   if (p + kRecordFields > n) return nullptr;
   const DWORD id = DwordAt(bytes, p);
   const auto subscribed = static_cast<unsigned char>(bytes[p + 4]);
-  if (id > kLastGroupId || subscribed > 1) return nullptr;
+  if (id > CNewsStore::kMaxGroupId || subscribed > 1) return nullptr;
   for (size_t i = p + 17; i < p + kRecordFields; ++i)
     if (bytes[i] != 0) return nullptr;
   auto pItem = std::make_unique<CNewsGroupItem>();

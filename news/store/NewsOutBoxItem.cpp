@@ -9,11 +9,9 @@
 #include <system_error>
 #include <vector>
 
-#include "news/store/PostNewsStrings.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Home.h"
-#include "platform/core/StringTable.h"
 #include "shell/Globals.h"
 
 IMPLEMENT_SERIAL(CNewsOutBoxItem, CObject, 0)

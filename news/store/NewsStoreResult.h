@@ -3,6 +3,7 @@
 // the file concerned. The store tells the user nothing; the window that
 // called it decides what to say (news/StoreMessages.h).
 
+#include <functional>
 #include <vector>
 
 #include "platform/core/String.h"
@@ -32,6 +33,9 @@ enum class NewsStoreStatus {
   CannotDecode,        // the parts did not decode
   AttachmentGone,      // the decoded file is no longer there
 };
+
+// Asks whether the file at pszPath may be replaced: true to replace it.
+using NewsAskFn = std::function<bool(const char* pszPath)>;
 
 struct NewsStoreResult {
   NewsStoreStatus status = NewsStoreStatus::Ok;

@@ -26,8 +26,6 @@
 // Shows a text in the first pane of the window that encodes (the post
 // window's status bar); may be empty.
 using NewsStatusFn = std::function<void(const char* pszText)>;
-// Asks whether the file at pszPath may be replaced: true to replace it.
-using NewsAskFn = std::function<bool(const char* pszPath)>;
 
 // Encoding ----------------------------------------------------------------
 

@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "news/PostNewsStrings.h"
 #include "news/PostNewsText.h"
 #include "news/StoreMessages.h"
 #include "news/store/NewsFiles.h"
 #include "news/store/NewsOutBoxItem.h"
-#include "news/store/PostNewsStrings.h"
 #include "platform/core/Archive.h"
 #include "platform/core/File.h"
 #include "platform/core/Home.h"

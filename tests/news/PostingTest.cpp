@@ -13,17 +13,21 @@
 #include "net/Dialer.h"
 #include "net/NetApi.h"
 #include "net/NetStrings.h"
+#include "news/NewsDoc.h"
+#include "news/NewsMDIChildWnd.h"
 #include "news/NewsTask.h"
+#include "news/NewsView.h"
+#include "news/NewsViewStrings.h"
 #include "news/OutboxDoc.h"
 #include "news/OutboxMDIChildWnd.h"
 #include "news/OutboxView.h"
 #include "news/PostNewsDoc.h"
 #include "news/PostNewsMDIChildWnd.h"
+#include "news/PostNewsStrings.h"
 #include "news/PostNewsText.h"
 #include "news/PostNewsView.h"
 #include "news/store/NewsFiles.h"
 #include "news/store/NewsStrings.h"
-#include "news/store/PostNewsStrings.h"
 #include "news/store/UUCodec.h"
 #include "platform/core/Home.h"
 #include "platform/net/WinsockTest.h"
@@ -346,6 +350,56 @@ TEST_F(PostingTest, ADamagedListOpensWithTheItemsBeforeTheDamage) {
   EXPECT_NE(boxes->LastText().Find("OUTBOX.LST.bad"), -1) << boxes->LastText();
   EXPECT_TRUE(AfxFileExists((folder + "/PNa00002").c_str()));
   OutboxFrame()->SendMessage(WM_CLOSE);
+}
+
+// Outbox on the news window reads the list once: a damaged list that cannot
+// be set aside is reported once, and the window shows what was read.
+TEST_F(PostingTest, OutboxCommandReportsADamagedListOnce) {
+  MakeItem("a00001", "one\n", 0);
+  MakeItem("a00002", "two\n", 1);
+  std::string bytes;
+  ASSERT_TRUE(ReadNewsFile(GetOutboxListPath(), bytes));
+  bytes.resize(bytes.size() - 3);
+  ASSERT_TRUE(AfxWriteFileAtomic(GetOutboxListPath(), bytes));
+  // Every name the damaged list could be set aside as is taken.
+  const std::string list = GetOutboxListPath().str();
+  for (int n = 0; n < 10000; ++n) {
+    const std::string aside = list + ".bad" + (n ? std::to_string(n) : std::string());
+    std::FILE* f = std::fopen(aside.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << aside;
+    std::fclose(f);
+  }
+  CMultiDocTemplate* newsTemplate = main.AddTemplate(
+      128, RUNTIME_CLASS(CNewsDoc), RUNTIME_CLASS(CNewsMDIChildWnd), RUNTIME_CLASS(CNewsView));
+  CDocument* pNews = newsTemplate->OpenDocumentFile(nullptr);
+  ASSERT_NE(pNews, nullptr);
+  CNewsMDIChildWnd* pNewsFrame = testsupport::FrameOf<CNewsMDIChildWnd>(pNews);
+  ASSERT_NE(pNewsFrame, nullptr);
+  boxes->Clear();
+  pNewsFrame->SendMessage(WM_COMMAND, 32913);  // Outbox
+  EXPECT_EQ(BoxIds(), std::vector<UINT>{IDS_OUTBOX_LIST_DAMAGED});
+  COutboxDoc* pDoc = FindOutboxDoc();
+  ASSERT_NE(pDoc, nullptr);
+  EXPECT_EQ(pDoc->GetItemCount(), 1);
+  EXPECT_TRUE(AfxFileExists(GetOutboxListPath())) << "the damaged list stays where it was";
+  OutboxFrame()->SendMessage(WM_CLOSE);
+}
+
+// A list without postings opens no outbox: the user is told there is none.
+TEST_F(PostingTest, OutboxCommandOnAnEmptyListLeavesNoOutboxOpen) {
+  CObList none;
+  ASSERT_TRUE(SaveOutboxList(GetOutboxListPath(), none));
+  CMultiDocTemplate* newsTemplate = main.AddTemplate(
+      128, RUNTIME_CLASS(CNewsDoc), RUNTIME_CLASS(CNewsMDIChildWnd), RUNTIME_CLASS(CNewsView));
+  CDocument* pNews = newsTemplate->OpenDocumentFile(nullptr);
+  ASSERT_NE(pNews, nullptr);
+  CNewsMDIChildWnd* pNewsFrame = testsupport::FrameOf<CNewsMDIChildWnd>(pNews);
+  ASSERT_NE(pNewsFrame, nullptr);
+  boxes->Clear();
+  pNewsFrame->SendMessage(WM_COMMAND, 32913);  // Outbox
+  EXPECT_EQ(BoxIds(), std::vector<UINT>{IDS_NEWS_NO_OUTBOX_MESSAGES});
+  EXPECT_EQ(FindOutboxDoc(), nullptr);
+  EXPECT_TRUE(testsupport::DocumentsOf(outboxTemplate).empty());
 }
 
 // Send Later meets a damaged list: the items before the damage and the new

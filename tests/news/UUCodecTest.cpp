@@ -172,9 +172,8 @@ TEST_F(UUCodecTest, SplitsIntoPartsOfTheComputedSize) {
   NewsStoreResult result;
   EXPECT_EQ(SplitEncodedFile(tmp.File("empty").c_str(), 1000, none, outbox.c_str(), nullptr, &result), 0);
   EXPECT_EQ(result.status, NewsStoreStatus::EmptyFile);
+  EXPECT_EQ(none.GetSize(), 0);
   EXPECT_TRUE(Shown().empty()) << "the store tells no one";
-  TellSplitFailure(result);
-  EXPECT_EQ(Shown(), (std::vector<std::string>{"Cannot encode empty file."}));
 }
 
 TEST_F(UUCodecTest, EncodingCutsThePartsAsTheSplitterCutsTheEncodedText) {

@@ -351,16 +351,16 @@ void CNewsCommands::OnShowAll() { ShowView(CNewsGroupView::modeAll); }
 CWnd* CNewsCommands::OpenOutboxWindow() const {
   // An outbox without postings has nothing to show: no window is opened
   // for an empty list.
-  // The list is read once, by the document the window opens; one that
-  // holds none closes again.
-  COutboxDoc* pOpen = FindOutboxDoc();
-  if (pOpen && pOpen->GetItemCount() == 0) return nullptr;
+  if (COutboxDoc* pOpen = FindOutboxDoc(); pOpen && pOpen->GetItemCount() == 0) return nullptr;
+  if (!FindOutboxDoc()) {
+    CObList items;
+    const NewsArchiveRead read = OpenOutboxList(GetOutboxListPath(), items, GetOutboxFolder());
+    const bool bEmpty = items.IsEmpty();
+    DeleteOutboxItems(items);
+    if (read == NewsArchiveRead::Missing || bEmpty) return nullptr;
+  }
   COutboxDoc* pOutbox = ::OpenOutboxWindow();
   if (!pOutbox) return nullptr;
-  if (!pOpen && pOutbox->GetItemCount() == 0) {
-    pOutbox->OnCloseDocument();
-    return nullptr;
-  }
   POSITION pos = pOutbox->GetFirstViewPosition();
   CView* pView = pos ? pOutbox->GetNextView(pos) : nullptr;
   return pView ? pView->GetParentFrame() : nullptr;

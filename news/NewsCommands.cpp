@@ -21,6 +21,7 @@
 #include "news/PostNewsDoc.h"
 #include "news/StoreMessages.h"
 #include "news/store/NewsGroupItem.h"
+#include "news/store/NewsOutBoxItem.h"
 #include "platform/core/MessageQueue.h"
 #include "platform/core/StringTable.h"
 #include "platform/ui/MessageBox.h"
@@ -354,9 +355,14 @@ CWnd* CNewsCommands::OpenOutboxWindow() const {
   if (COutboxDoc* pOpen = FindOutboxDoc(); pOpen && pOpen->GetItemCount() == 0) return nullptr;
   if (!FindOutboxDoc()) {
     CObList items;
-    const NewsArchiveRead read = OpenOutboxList(GetOutboxListPath(), items, GetOutboxFolder());
+    COutboxListDamage damage;
+    const CString path = GetOutboxListPath();
+    const NewsArchiveRead read = LoadOutboxList(path, items, GetOutboxFolder(), nullptr, &damage);
     const bool bEmpty = items.IsEmpty();
     DeleteOutboxItems(items);
+    // Damage is told once: here, unless the list stayed where it was and
+    // the window's own read below meets it again.
+    if (read == NewsArchiveRead::Damaged && (damage.strFile != path || bEmpty)) TellOutboxListDamage(damage);
     if (read == NewsArchiveRead::Missing || bEmpty) return nullptr;
   }
   COutboxDoc* pOutbox = ::OpenOutboxWindow();

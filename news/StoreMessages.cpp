@@ -39,7 +39,11 @@ NewsArchiveRead OpenOutboxList(const char* pszPath, CObList& items, const char* 
                                const CNewsOutBoxItem* pPending) {
   COutboxListDamage damage;
   const NewsArchiveRead result = LoadOutboxList(pszPath, items, pszFolder, pPending, &damage);
-  if (result != NewsArchiveRead::Damaged) return result;
+  if (result == NewsArchiveRead::Damaged) TellOutboxListDamage(damage);
+  return result;
+}
+
+void TellOutboxListDamage(const COutboxListDamage& damage) {
   CString text;
   text.Format(AfxLoadString(IDS_OUTBOX_LIST_DAMAGED).c_str(), damage.strFile.c_str());
   if (!damage.orphans.empty()) {
@@ -50,7 +54,6 @@ NewsArchiveRead OpenOutboxList(const char* pszPath, CObList& items, const char* 
     text += CString("\n\n") + more;
   }
   AfxShowMessageBox(nullptr, text, nullptr, MB_OK | MB_ICONSTOP, IDS_OUTBOX_LIST_DAMAGED);
-  return result;
 }
 
 BOOL CheckPostingHeader(const char* pszName, const CString& strValue) {

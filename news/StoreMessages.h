@@ -19,8 +19,11 @@ void TellEncodeFailure(const NewsStoreResult& result);
 // "Replace existing file?": true when the user says Yes.
 bool AskReplaceExistingFile(const char* pszPath);
 
-// LoadOutboxList, telling the user when the list was damaged: where the
-// damaged file was set aside and the postings no longer on the list.
+// Tells the user of a damaged outbox list: where the damaged file was set
+// aside and the postings no longer on the list.
+struct COutboxListDamage;
+void TellOutboxListDamage(const COutboxListDamage& damage);
+// LoadOutboxList, telling the user when the list was damaged.
 NewsArchiveRead OpenOutboxList(const char* pszPath, CObList& items, const char* pszFolder,
                                const CNewsOutBoxItem* pPending = nullptr);
 

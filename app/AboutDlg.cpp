@@ -1,10 +1,10 @@
 #include "app/AboutDlg.h"
 
+#include "net/WholeFile.h"
 #include "platform/core/StringTable.h"
 #include "platform/ui/Button.h"
 #include "shell/Globals.h"
 #include "shell/ShellStrings.h"
-#include "web/ReadWholeFile.h"
 
 BEGIN_MESSAGE_MAP(CAboutDlg, CDialog)
 ON_BN_CLICKED(IDC_ABOUT_PRODINFO, OnProductInfo)

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "controls/GraphicViewerDlg.h"
+#include "net/WholeFile.h"
 #include "platform/core/Desktop.h"
 #include "platform/core/Launch.h"
 #include "platform/core/StringTable.h"
@@ -12,7 +13,6 @@
 #include "shell/ExternalBrowser.h"
 #include "shell/Services.h"
 #include "shell/ShellStrings.h"
-#include "web/ReadWholeFile.h"
 #include "web/WebDialogs.h"
 #include "web/WebSettings.h"
 #include "web/store/WebHelperTable.h"

@@ -31,10 +31,10 @@
 #include "net/WebRequest.h"
 #include "platform/core/MessageQueue.h"
 #include "platform/core/Time.h"
-#include "platform/net/Winsock.h"
 #include "platform/ui/MessageBoxScript.h"
 #include "platform/ui/WinApp.h"
 #include "shell/Globals.h"
+#include "tests/support/Loopback.h"
 #include "web/SaveFileDlg.h"
 #include "web/WebSettings.h"
 
@@ -77,29 +77,6 @@ pid_t StartNginx(const fs::path& run, const fs::path& root, int port) {
                       << "  types { application/octet-stream bin; }\n"
                       << "  server { listen 127.0.0.1:" << port << "; root " << root.string() << "; }\n}\n";
   return Spawn({"/usr/sbin/nginx", "-q", "-p", run.string(), "-c", conf.string(), "-g", "daemon off;"});
-}
-
-// A port on 127.0.0.1 that no one listens on now, as the system hands out
-// (0 when none could be had). Another program could take it before nginx
-// does: the caller tries again with a new one.
-int FreePort() {
-  WSADATA data{};
-  if (wsock::WSAStartup(0x0101, &data) != 0) return 0;
-  const SOCKET s = wsock::socket(AF_INET, SOCK_STREAM, 0);
-  int port = 0;
-  if (s != INVALID_SOCKET) {
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.S_un.S_addr = wsock::htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    int len = sizeof addr;
-    if (wsock::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-        wsock::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-      port = wsock::ntohs(addr.sin_port);
-    wsock::closesocket(s);
-  }
-  wsock::WSACleanup();
-  return port;
 }
 
 bool Answers(int port) {
@@ -148,7 +125,7 @@ int main(int argc, char** argv) {
   int port = 0;
   pid_t nginx = -1;
   for (int tries = 0; tries < 20 && nginx < 0; ++tries) {
-    port = FreePort();
+    port = testsupport::FreeLoopbackPort();
     if (port == 0) continue;
     nginx = StartNginx(run, root, port);
     bool up = false;

@@ -25,6 +25,17 @@ void CFindState::BuildTable() {
     if (m_strFolded[i] == m_strFolded[k]) ++k;
     m_failure[static_cast<size_t>(i)] = k;
   }
+  m_nFirst = 0;
+  if (n > 0) {
+    for (int b = 0; b < 256; ++b) {
+      if (m_fold[b] != static_cast<unsigned char>(m_strFolded[0])) continue;
+      if (m_nFirst == 2) {
+        m_nFirst = 3;
+        break;
+      }
+      m_first[m_nFirst++] = static_cast<unsigned char>(b);
+    }
+  }
   m_bTableBuilt = TRUE;
 }
 
@@ -76,16 +87,8 @@ int CFindState::FindIn(const char* p, int n) {
     return true;
   };
   // The bytes that fold to the pattern's first one: memchr finds each.
-  unsigned char first[2];
-  int nFirst = 0;
-  for (int b = 0; b < 256; ++b) {
-    if (m_fold[b] != static_cast<unsigned char>(pat[0])) continue;
-    if (nFirst == 2) {
-      nFirst = 3;
-      break;
-    }
-    first[nFirst++] = static_cast<unsigned char>(b);
-  }
+  const unsigned char* first = m_first;
+  const int nFirst = m_nFirst;
   const char* end = p + (n - m + 1);  // past the last place a match can start
   if (nFirst > 2) {
     for (const char* q = p; q < end; ++q)

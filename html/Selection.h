@@ -75,5 +75,9 @@ class CFindState {
   std::vector<int> m_spannedScanned;  // characters scanned in each spanned run
   CString m_strFolded;
   unsigned char m_fold[256] = {};  // each byte as Fold gives it
+  // The bytes that fold to the pattern's first one; 3 when there are more
+  // than two (FindIn then tests each byte instead of using memchr).
+  unsigned char m_first[2] = {};
+  int m_nFirst = 0;
   BOOL m_bTableBuilt = FALSE;
 };

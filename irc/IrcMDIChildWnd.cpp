@@ -49,20 +49,12 @@ constexpr int kCloseWindowImage = 6;
 
 constexpr UINT kIndicators[] = {ID_SEPARATOR, ID_SEPARATOR, ID_SEPARATOR};
 
-int TextWidth(CWnd& wnd, const char* pszText) {
+CSize TextExtent(CWnd& wnd, const char* pszText) {
   CClientDC dc(&wnd);
   CFont* pOld = wnd.GetFont() ? dc.SelectObject(wnd.GetFont()) : nullptr;
-  int cx = dc.GetTextExtent(pszText, static_cast<int>(std::strlen(pszText))).cx;
+  CSize size = dc.GetTextExtent(pszText, static_cast<int>(std::strlen(pszText)));
   if (pOld) dc.SelectObject(pOld);
-  return cx;
-}
-
-int TextHeight(CWnd& wnd) {
-  CClientDC dc(&wnd);
-  CFont* pOld = wnd.GetFont() ? dc.SelectObject(wnd.GetFont()) : nullptr;
-  int cy = dc.GetTextExtent("Hg", 2).cy;
-  if (pOld) dc.SelectObject(pOld);
-  return cy;
+  return size;
 }
 
 // What an edit pane adds to its text's height: border and margins.
@@ -157,10 +149,10 @@ BOOL CIRCMDIChildWnd::CreateStatusBar(int nPanes) {
   int cx = 0;
   m_wndStatusBar.GetPaneInfo(1, nID, nStyle, cx);
   m_wndStatusBar.SetPaneInfo(1, nID, nStyle,
-                             TextWidth(m_wndStatusBar, AfxLoadString(IDS_IRC_YOUR_NICK) + kNickSample));
+                             TextExtent(m_wndStatusBar, AfxLoadString(IDS_IRC_YOUR_NICK) + kNickSample).cx);
   if (nPanes > 2) {
     m_wndStatusBar.GetPaneInfo(2, nID, nStyle, cx);
-    m_wndStatusBar.SetPaneInfo(2, nID, nStyle, TextWidth(m_wndStatusBar, "irc.server.name.here  65535"));
+    m_wndStatusBar.SetPaneInfo(2, nID, nStyle, TextExtent(m_wndStatusBar, "irc.server.name.here  65535").cx);
   }
   return TRUE;
 }
@@ -222,7 +214,7 @@ void CIRCMDIChildWnd::LayoutRows(int cy) {
   // window (a tiled one) so that the output keeps most of it; never less
   // than a line of the input's font while the window has room for one.
   int nLine = 0;
-  if (m_pInputView && m_pInputView->m_hWnd) nLine = TextHeight(*m_pInputView) + kInputFrame;
+  if (m_pInputView && m_pInputView->m_hWnd) nLine = TextExtent(*m_pInputView, "Hg").cy + kInputFrame;
   const int nInput = std::min(cy, std::min(m_nInputHeight, std::max(cy / 3, nLine)));
   m_wndOuter.SetRowInfo(0, std::max(cy - nInput, 0), 0);
   m_wndOuter.SetRowInfo(1, nInput, 0);

@@ -13,7 +13,6 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/File.h"
 #include "platform/core/Home.h"
-#include "platform/core/StoreFile.h"
 
 IMPLEMENT_SERIAL(CCookieObject, CObject, 0)
 
@@ -168,15 +167,13 @@ BOOL CMapCookie::Load() {
   std::vector<CCookieObject*> loading;
   CLoadState state;
   g_pLoading = &loading;
-  const AfxStoreRead result = AfxReadArchiveFile(path, [&](CArchive& ar) { ReadStore(ar, state); });
+  const WebStoreRead result = ReadWebStore(path, [&](CArchive& ar) { ReadStore(ar, state); });
   g_pLoading = nullptr;
-  if (result == AfxStoreRead::Missing) return FALSE;
-  if (result == AfxStoreRead::Unreadable) {
-    TRACE("cookies: %s cannot be opened; it is left as it is\n", path.c_str());
+  if (result == WebStoreRead::Missing) return FALSE;
+  if (result == WebStoreRead::Unreadable) {
     m_bUnreadable = TRUE;
     return FALSE;
   }
-  const BOOL whole = result == AfxStoreRead::Whole;
   // Free what the store did not keep: lists dropped whole or half-read and
   // their cookies.
   for (CObList* pList : state.dropped) {
@@ -192,9 +189,7 @@ BOOL CMapCookie::Load() {
   }
   for (CCookieObject* pCookie : loading)
     if (!kept.count(pCookie)) delete pCookie;
-  if (whole) return TRUE;
-  SetWebStoreAside(path);
-  return FALSE;
+  return result == WebStoreRead::Whole;
 }
 
 void CMapCookie::ReadStore(CArchive& ar, CLoadState& state) {
@@ -266,7 +261,7 @@ BOOL CMapCookie::Save() {
   CString path;
   GetFilePath(path);
   bool bNew = !AfxFileExists(path);
-  const BOOL ok = AfxWriteArchiveFile(path, [this](CArchive& ar) { WriteStore(ar); });
+  const BOOL ok = WriteWebStore(path, [this](CArchive& ar) { WriteStore(ar); });
   if (ok && bNew) AfxRestrictToOwner(path);
   return ok;
 }

@@ -417,12 +417,16 @@ CHttpClient::Outcome CHttpClient::OpenSaveFile() {
   if (request.saveFile.IsEmpty()) return Outcome::Going;
   saveFile = std::make_unique<CAtomicFileWriter>(request.saveFile);
   if (saveFile->Open()) return Outcome::Going;
+  FailSaveFile();
+  return Outcome::Ended;
+}
+
+void CHttpClient::FailSaveFile() {
   saveFile.reset();
   CString text;
   text.Format(IDS_HTTP_CANNOT_WRITE, request.saveFile.c_str());
   saveFailed = 1;
   if (SendStatus(text)) ReportWebError(-2);
-  return Outcome::Ended;
 }
 
 CHttpClient::Outcome CHttpClient::TakeBody(const char* pData, size_t nCount) {
@@ -443,11 +447,7 @@ CHttpClient::Outcome CHttpClient::TakeBody(const char* pData, size_t nCount) {
   if (percent >= 0 && !SendProgress(percent)) return Outcome::Ended;
   if (saveFile) {
     if (saveFile->Write(pData, nCount)) return Outcome::Going;
-    saveFile.reset();
-    CString error;
-    error.Format(IDS_HTTP_CANNOT_WRITE, request.saveFile.c_str());
-    saveFailed = 1;
-    if (SendStatus(error)) ReportWebError(-2);
+    FailSaveFile();
     return Outcome::Ended;
   }
   if (receiver) {
@@ -493,10 +493,7 @@ void CHttpClient::FinishBody() {
     BOOL ok = saveFile->Commit();
     saveFile.reset();
     if (!ok) {
-      CString error;
-      error.Format(IDS_HTTP_CANNOT_WRITE, request.saveFile.c_str());
-      saveFailed = 1;
-      if (SendStatus(error)) ReportWebError(-2);
+      FailSaveFile();
       return;
     }
   }

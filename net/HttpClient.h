@@ -110,6 +110,8 @@ class CHttpClient : public CClient {
   Outcome Redirect(const char* pszLocation);
   Outcome CheckContentType();
   Outcome OpenSaveFile();
+  // Drops the save file and tells the owner it cannot be written.
+  void FailSaveFile();
   Outcome TakeBody(const char* pData, size_t nCount);
   // The bytes of the receive stream from nFrom to nTo, decoded from chunks.
   Outcome TakeChunks(size_t nFrom, size_t nTo);

@@ -307,7 +307,7 @@ LRESULT CNntpClient::OnClientEvent(int nEvent, LPARAM) {
       if (!m_bDisconnected) OnTransportFailure();
       break;
     case CE_TIMED_OUT:
-      if (!m_bDisconnected) FailWithStatus(FormatNoReplyText(IDS_NNTP_NO_REPLY));
+      if (!m_bDisconnected) OnTransportFailure(FormatNoReplyText(IDS_NNTP_NO_REPLY));
       break;
     default:
       break;
@@ -365,7 +365,7 @@ void CNntpClient::OnReceived() {
     TRACE("nntp: a line of more than %zu bytes\n", kMaxLine);
     CString text;
     AfxFormatString2(text, IDS_NNTP_LINE_TOO_LONG, m_strHost, std::to_string(kMaxLine).c_str());
-    FailWithStatus(text);
+    OnTransportFailure(text);
     return;
   }
   // The command has its whole reply: the server owes nothing until the next.
@@ -425,10 +425,6 @@ void CNntpClient::EndConnection(int nStateBefore, const CString& strReason) {
   m_bGoneReported = true;
   Report(WM_NEWS_DISCONNECTED);
 }
-
-// The server cannot be followed: the connection goes as if it had broken,
-// and the reason is the last status text the window shows.
-void CNntpClient::FailWithStatus(const CString& strText) { OnTransportFailure(strText); }
 
 // The receive stream --------------------------------------------------------
 
@@ -802,7 +798,7 @@ void CNntpClient::CutReply() {
   AfxFormatString2(text, IDS_NNTP_TOO_MANY_LINES, m_strHost, count);
   TRACE("nntp: more than %lld lines for a range of %s\n", MaxReplyLines(), count.c_str());
   if (m_nState != fStateXOVER) {
-    FailWithStatus(text);
+    OnTransportFailure(text);
     return;
   }
   m_bDisconnected = true;

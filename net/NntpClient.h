@@ -158,7 +158,6 @@ class CNntpClient : public CClient {
   void OnReceived();
   void OnTransportFailure(const CString& strReason = CString());
   void EndConnection(int nStateBefore, const CString& strReason);
-  void FailWithStatus(const CString& strText);
   void OnGreeting();
   void OnListData();
   void OnArticleData();

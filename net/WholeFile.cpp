@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "net/HttpDate.h"
 #include "platform/core/StoreFile.h"
@@ -22,6 +23,13 @@ BOOL ReadWholeFile(const char* pszPath, char** ppBuffer, long* pnSize) {
   std::memcpy(buffer, data.data(), data.size());
   *ppBuffer = buffer;
   *pnSize = static_cast<long>(data.size());
+  return TRUE;
+}
+
+BOOL ReadWholeFile(const char* pszPath, CString& strData) {
+  std::string data;
+  if (!AfxReadWholeFile(pszPath, data)) return FALSE;
+  strData = CString(std::move(data));
   return TRUE;
 }
 

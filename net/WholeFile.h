@@ -2,6 +2,7 @@
 // Whole files: reading, writing in one step, copying, and telling text from
 // binary.
 
+#include "platform/core/String.h"
 #include "platform/core/WinTypes.h"
 
 // Reads a whole file into a new buffer from the C heap (the caller frees it
@@ -9,6 +10,11 @@
 // cannot be opened or read, or no memory is had; *ppBuffer and *pnSize are
 // then untouched.
 BOOL ReadWholeFile(const char* pszPath, char** ppBuffer, long* pnSize);
+// The file's bytes in strData (which may hold NUL bytes; an empty file is
+// an empty text), as the browser's text windows show files. FALSE, strData
+// untouched, when the file cannot be opened or read, or is too large to be
+// held.
+BOOL ReadWholeFile(const char* pszPath, CString& strData);
 // Replaces the file with these bytes: written beside it and renamed over it,
 // so a failure leaves the old file (or none) rather than half a file.
 BOOL WriteWholeFile(const void* pData, long nSize, const char* pszPath);

@@ -115,8 +115,6 @@ struct CWebScreenMetrics {
 
 class CWebSettings : public CEngineSettings {
  public:
-  // The visited-link list's limit.
-  static constexpr int kMaxVisitedLinks = kVisitedLinksLimit;
   // The point-size table's entries (HTML size indexes 0-8).
   static constexpr int kPointSizeCount = 9;
 

@@ -29,7 +29,6 @@
 #include "shell/FileKind.h"
 #include "shell/Services.h"
 #include "shell/ShellStrings.h"
-#include "web/ReadWholeFile.h"
 #include "web/WWWMDIChildWnd.h"
 #include "web/WebSettings.h"
 #include "web/WebStrings.h"

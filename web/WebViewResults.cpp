@@ -16,7 +16,6 @@
 #include "platform/ui/Doc.h"
 #include "platform/ui/MessageBox.h"
 #include "web/DdeServer.h"
-#include "web/ReadWholeFile.h"
 #include "web/SaveFileDlg.h"
 #include "web/ViewerSetupDlg.h"
 #include "web/WWWMDIChildWnd.h"

@@ -4,9 +4,6 @@
 #include <time.h>
 
 #include <QImage>
-#include <QPixmap>
-#include <QScreen>
-#include <QWidget>
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +19,6 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageBoxScript.h"
-#include "platform/ui/WidgetBridge.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/Pump.h"
 #include "tests/web/WebWindowSupport.h"
@@ -358,16 +354,6 @@ TEST_F(WebPrintTest, ATitleTallerThanTheTopMarginDropsTheHeader) {
   EXPECT_EQ(text.find("Header title"), std::string::npos);
 }
 
-// What the screen shows of a window: the window system's copy, not a fresh
-// paint.
-QImage Shown(HWND hWnd) {
-  QWidget* w = AfxClientWidgetFromHandle(hWnd);
-  if (!w || !w->window()->screen()) return QImage();
-  QWidget* top = w->window();
-  const QPoint at = w->mapTo(top, QPoint(0, 0));
-  return top->screen()->grabWindow(top->winId(), at.x(), at.y(), w->width(), w->height()).toImage();
-}
-
 int WhitePixels(const QImage& image) {
   int n = 0;
   for (int y = 0; y < image.height(); ++y)
@@ -381,11 +367,11 @@ TEST_F(WebPrintTest, ThePageIsShownAgainWhenThePrintEnds) {
   WebWindow w = Open();
   ASSERT_TRUE(Go(w, LocalPage("w.html", "<title>White</title><body bgcolor=#ffffff><p>some text")));
   testsupport::PumpFor(50);
-  const QImage before = Shown(w.view->m_hWnd);
+  const QImage before = ShownOnScreen(w.view->m_hWnd);
   ASSERT_GT(WhitePixels(before), before.width() * before.height() / 2) << "the page is not shown at all";
   w.view->OnPrintCmd();
   testsupport::PumpFor(50);
-  const QImage after = Shown(w.view->m_hWnd);
+  const QImage after = ShownOnScreen(w.view->m_hWnd);
   EXPECT_GT(WhitePixels(after), after.width() * after.height() / 2);
 }
 

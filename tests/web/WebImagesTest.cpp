@@ -5,15 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QScreen>
-#include <QWidget>
 
 #include <algorithm>
 #include <string>
 
 #include "html/ImgElement.h"
 #include "html/WebImage.h"
-#include "platform/ui/WidgetBridge.h"
 #include "tests/html/ImageSamples.h"
 #include "tests/platform/imaging/GifWriter.h"
 #include "tests/support/Pump.h"
@@ -58,16 +55,6 @@ void ExpectAllPlaced(const CWebView& view, int nPictures) {
     }
   }
   EXPECT_EQ(nPlaced, nPictures);
-}
-
-// What the window shows, as last painted: read from the screen's copy of its
-// top-level window, never painted for the purpose.
-QImage Shown(const CWnd& wnd) {
-  QWidget* w = AfxWidgetFromHandle(wnd.m_hWnd);
-  QWidget* top = w ? w->window() : nullptr;
-  if (!top || !top->screen()) return {};
-  const QPoint at = w->mapTo(top, QPoint(0, 0));
-  return top->screen()->grabWindow(top->winId(), at.x(), at.y(), w->width(), w->height()).toImage();
 }
 
 class WebImagesTest : public WebWindowTest {
@@ -270,13 +257,13 @@ TEST_F(WebImagesTest, AFailedPictureIsDrawnWithoutAnotherRepaint) {
   ASSERT_EQ(w.view->imageClients.size(), 1u) << "the picture failed before the test could look";
   // What the page's load asked to be painted is painted now.
   w.view->UpdateWindow();
-  const QImage before = Shown(*w.view);
+  const QImage before = ShownOnScreen(w.view->m_hWnd);
   ASSERT_FALSE(before.isNull());
   ASSERT_TRUE(SettleImages(w));
   CWebImage* pImage = ImageOf(w, m_site.Url("/gone.gif"));
   ASSERT_NE(pImage, nullptr);
   EXPECT_TRUE(pImage->m_bLoadFailed);
-  EXPECT_TRUE(PumpUntil([&] { return Shown(*w.view) != before; }, 5000))
+  EXPECT_TRUE(PumpUntil([&] { return ShownOnScreen(w.view->m_hWnd) != before; }, 5000))
       << "the broken picture was never drawn";
 }
 

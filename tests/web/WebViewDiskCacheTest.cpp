@@ -13,11 +13,11 @@
 #include "html/HtmlElement.h"
 #include "net/WebRequest.h"
 
+#include "net/WholeFile.h"
 #include "platform/core/Home.h"
 #include "tests/net/http/PythonHttpServer.h"
 #include "tests/support/Pump.h"
 #include "tests/web/WebWindowSupport.h"
-#include "web/ReadWholeFile.h"
 #include "web/WebSettings.h"
 
 namespace webtest {

@@ -1,5 +1,9 @@
 #include "tests/web/WebWindowSupport.h"
 
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+
 #include <algorithm>
 
 #include "html/TextElement.h"
@@ -10,6 +14,7 @@
 #include "platform/core/Profile.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/ui/Doc.h"
+#include "platform/ui/WidgetBridge.h"
 #include "shell/Globals.h"
 #include "tests/support/Pump.h"
 #include "web/WebConnection.h"
@@ -194,6 +199,14 @@ std::vector<std::string> WebWindowTest::CachedKeys(const CWebView& view) {
   for (const auto& [key, pRecord] : view.pageCache) keys.push_back(key.str());
   std::sort(keys.begin(), keys.end());
   return keys;
+}
+
+QImage ShownOnScreen(HWND hWnd) {
+  QWidget* w = AfxClientWidgetFromHandle(hWnd);
+  QWidget* top = w ? w->window() : nullptr;
+  if (!top || !top->screen()) return QImage();
+  const QPoint at = w->mapTo(top, QPoint(0, 0));
+  return top->screen()->grabWindow(top->winId(), at.x(), at.y(), w->width(), w->height()).toImage();
 }
 
 }  // namespace webtest

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,5 +80,10 @@ class WebWindowTest : public testing::Test {
  private:
   CString m_oldExeDir, m_oldDataDir, m_oldProfile;
 };
+
+// What the screen shows of a window's client area, as last painted: the
+// window system's copy of its top-level window, never painted for the
+// purpose (null when the window is not on a screen).
+QImage ShownOnScreen(HWND hWnd);
 
 }  // namespace webtest

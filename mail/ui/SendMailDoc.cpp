@@ -110,10 +110,12 @@ CMailMsg* CSendMailDoc::MakeKeptCopy(const CMailMsg& sent) {
 
 BOOL CSendMailDoc::PrepareMailFolders() {
   if (FindReaderFolders()) return TRUE;
-  if (g_MailboxDir.IsEmpty() || !CGetMailDoc::MakeMailboxDirectories()) {
+  if (g_MailboxDir.IsEmpty()) {
     AfxMessageBox(IDS_SEND_OPEN_MAILBOX_FIRST, MB_OK | MB_ICONSTOP);
     return FALSE;
   }
+  // A directory that cannot be made has been reported already.
+  if (!CGetMailDoc::MakeMailboxDirectories()) return FALSE;
   // The reader sets these when it opens the mailbox.
   if (g_SendMailPath.IsEmpty()) g_SendMailPath = g_MailboxDir + "sendmail.tmp";
   return TRUE;

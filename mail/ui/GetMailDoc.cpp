@@ -268,7 +268,7 @@ void CGetMailDoc::CloseMailbox() {
     for (const auto& folder : m_folders) {
       if (IsServerFolder(folder.get()) != (pass == 1)) continue;
       BOOL bInTree = pReference && pReference->FindFolder(folder->GetName()) != nullptr;
-      if ((folder->IsModified() && bInTree) || folder->GetName() == kDatabaseTag) SaveMailFolder(*folder);
+      if ((folder->IsModified() && bInTree) || folder->GetName() == kDatabaseTag) folder->Save();
     }
   }
   if (bFresh) {

@@ -7,7 +7,6 @@
 #include "mail/store/Attachm.h"
 #include "mail/store/MailFolder.h"
 #include "mail/store/MailMsg.h"
-#include "mail/store/MailStoreResult.h"
 #include "mail/store/MailSettings.h"
 #include "mail/store/MailStrings.h"
 #include "mail/store/StoreFiles.h"
@@ -16,7 +15,6 @@
 #include "mail/ui/MailUiStrings.h"
 #include "mail/ui/SendMailFrm.h"
 #include "mail/ui/SendMailView.h"
-#include "mail/ui/StoreMessages.h"
 #include "platform/core/File.h"
 #include "platform/core/Home.h"
 #include "platform/core/StringTable.h"
@@ -90,9 +88,7 @@ CWnd* CSendMailDoc::FindReaderFrame() const {
 CMailMsg* CSendMailDoc::MakeKeptCopy(const CMailMsg& sent) {
   // Clone gives the attachments files of their own; a body the user's files
   // never held stays in memory up to the size a kept message allows.
-  MailStoreResult result;
-  std::unique_ptr<CMailMsg> pCopy(sent.Clone(result));
-  TellMailStoreResult(result);
+  std::unique_ptr<CMailMsg> pCopy(sent.Clone());
   if (!pCopy) return nullptr;
   if (pCopy->msgFile.IsEmpty() && pCopy->body && pCopy->bodySize - 1 > kMaxKeptBody) {
     std::string text(pCopy->body.get(), static_cast<size_t>(pCopy->bodySize - 1));

@@ -1,6 +1,5 @@
 #include "mail/ui/StoreMessages.h"
 
-#include "mail/store/MailFolder.h"
 #include "mail/store/MailStoreResult.h"
 #include "mail/store/MailStrings.h"
 #include "mail/store/MailWindows.h"
@@ -25,18 +24,4 @@ void TellMailStoreResult(const MailStoreResult& result) {
   CString text;
   AfxFormatString1(text, result.nStringId, result.strArg);
   AfxMessageBox(text, result.nStringId == IDS_MAIL_FILTER_TURNED_OFF ? MB_OK | MB_ICONEXCLAMATION : MB_OK);
-}
-
-BOOL SaveMailFolder(CMailFolder& folder) {
-  MailStoreResult result;
-  BOOL bSaved = folder.Save(result);
-  TellMailStoreResult(result);
-  return bSaved;
-}
-
-BOOL WriteMailFolder(CMailFolder& folder) {
-  MailStoreResult result;
-  BOOL bWritten = folder.WriteFolderFile(result);
-  TellMailStoreResult(result);
-  return bWritten;
 }

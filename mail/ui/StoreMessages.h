@@ -7,14 +7,8 @@
 
 #include "platform/core/WinTypes.h"
 
-class CMailFolder;
 struct MailStoreResult;
 
 // The result's message in a box, its %1 (when it has one) filled with the
 // result's argument; nothing when the result holds nothing to tell.
 void TellMailStoreResult(const MailStoreResult& result);
-
-// CMailFolder::Save and WriteFolderFile, telling the user when the folder
-// file cannot be written.
-BOOL SaveMailFolder(CMailFolder& folder);
-BOOL WriteMailFolder(CMailFolder& folder);

@@ -6,13 +6,6 @@
 #include "platform/core/StringTable.h"
 #include "platform/ui/MessageBox.h"
 
-namespace {
-
-// The store's steps reach the user through here from the start.
-[[maybe_unused]] const StoreResultTeller s_previousTeller = SetStoreResultTeller(&TellMailStoreResult);
-
-}  // namespace
-
 void TellMailStoreResult(const MailStoreResult& result) {
   if (result.nStringId == 0) return;
   // Most messages name nothing: they are shown by their id, as scripts
@@ -25,3 +18,5 @@ void TellMailStoreResult(const MailStoreResult& result) {
   AfxFormatString1(text, result.nStringId, result.strArg);
   AfxMessageBox(text, result.nStringId == IDS_MAIL_FILTER_TURNED_OFF ? MB_OK | MB_ICONEXCLAMATION : MB_OK);
 }
+
+void InstallStoreResultTeller() { SetStoreResultTeller(&TellMailStoreResult); }

@@ -9,8 +9,6 @@
 #include "mail/store/MailStrings.h"
 #include "mail/store/StoreFiles.h"
 #include "platform/core/Archive.h"
-#include "platform/core/Exceptions.h"
-#include "platform/core/File.h"
 #include "platform/core/StoreFile.h"
 #include "platform/core/StringTable.h"
 #include "shell/Globals.h"
@@ -51,23 +49,19 @@ BOOL CMailFolderTree::LoadIfExists(const char* path, MailStoreResult& result) {
 
 BOOL CMailFolderTree::Load(const char* path, MailStoreResult& result) {
   if (!StoreFileExists(path) && !CreateDefault(path, result)) return FALSE;
-  CFile file;
-  if (!file.Open(path, CFile::modeRead | CFile::typeBinary | CFile::shareDenyWrite)) return FALSE;
-  CArchive ar(&file, CArchive::load);
   m_readResult = MailStoreResult();
-  try {
-    Serialize(ar);
-    ar.Close();
-    file.Close();
-    if (!m_readResult.Ok()) result = m_readResult;
-    return TRUE;
-  } catch (CException* e) {
-    e->Delete();
-    ar.Abort();
-    file.Abort();
-    AfxSetFileAside(path, AfxAside::Copy);
-    return FALSE;
+  switch (AfxReadArchiveFile(path, [this](CArchive& ar) { Serialize(ar); })) {
+    case AfxStoreRead::Whole:
+      if (!m_readResult.Ok()) result = m_readResult;
+      return TRUE;
+    case AfxStoreRead::Damaged:
+      AfxSetFileAside(path, AfxAside::Copy);
+      return FALSE;
+    case AfxStoreRead::Missing:
+    case AfxStoreRead::Unreadable:
+      break;
   }
+  return FALSE;
 }
 
 BOOL CMailFolderTree::Save(const char* path, MailStoreResult& result) {

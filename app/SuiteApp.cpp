@@ -27,6 +27,7 @@
 #include "mail/ui/SendMailDoc.h"
 #include "mail/ui/SendMailFrm.h"
 #include "mail/ui/SendMailView.h"
+#include "mail/ui/StoreMessages.h"
 #include "net/Dialer.h"
 #include "net/LoginSettings.h"
 #include "net/NetApi.h"
@@ -254,6 +255,7 @@ BOOL CSuiteApp::InitInstance() {
   Enable3dControls();
   InstallNetHooks();
   InstallServices();
+  InstallStoreResultTeller();
 
   CString providerFile = g_ExeDir + g_ProviderFileName;
   CString country = ReadProviderCountry(providerFile, 128);

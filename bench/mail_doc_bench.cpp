@@ -161,7 +161,8 @@ int main(int argc, char** argv) {
       CString file = g_MailboxDir + lower;
       tree.folders.AddTail(new CFolderName(name, file, 0));
     }
-    tree.Save(g_MailboxDir + "mailfold.bin");
+    MailStoreResult result;
+    tree.Save(g_MailboxDir + "mailfold.bin", result);
   }
   WriteFolder(db, count, true);
   WriteFolder(inbox, count, false);

@@ -8,7 +8,6 @@
 #include "mail/store/StoreFiles.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Exceptions.h"
-#include "platform/core/File.h"
 #include "platform/core/StoreFile.h"
 
 IMPLEMENT_SERIAL(CCriteriaItem, CObject, 0)
@@ -143,22 +142,18 @@ void CCriteriaList::Serialize(CArchive& ar) {
 
 BOOL CCriteriaList::LoadCriteria(const char* path) {
   if (!StoreFileExists(path)) return FALSE;
-  CFile file;
-  if (!file.Open(path, CFile::modeRead | CFile::typeBinary | CFile::shareDenyWrite)) return FALSE;
-  CArchive ar(&file, CArchive::load, 0x7FFF);
-  try {
-    Serialize(ar);
-    ar.Close();
-    file.Close();
-    return TRUE;
-  } catch (CException* e) {
-    e->Delete();
-    ar.Abort();
-    file.Abort();
-    TRACE("criteria file %s is damaged; %d filters read\n", path, GetCriteriaCount());
-    AfxSetFileAside(path, AfxAside::Copy);
-    return FALSE;
+  switch (AfxReadArchiveFile(path, [this](CArchive& ar) { Serialize(ar); }, 0x7FFF)) {
+    case AfxStoreRead::Whole:
+      return TRUE;
+    case AfxStoreRead::Damaged:
+      TRACE("criteria file %s is damaged; %d filters read\n", path, GetCriteriaCount());
+      AfxSetFileAside(path, AfxAside::Copy);
+      return FALSE;
+    case AfxStoreRead::Missing:
+    case AfxStoreRead::Unreadable:
+      break;
   }
+  return FALSE;
 }
 
 BOOL CCriteriaList::SaveCriteria(const char* path, MailStoreResult& result) {

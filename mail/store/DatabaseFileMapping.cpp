@@ -8,8 +8,6 @@
 #include "mail/store/MailWindows.h"
 #include "mail/store/StoreFiles.h"
 #include "platform/core/Archive.h"
-#include "platform/core/Exceptions.h"
-#include "platform/core/File.h"
 #include "platform/core/Home.h"
 #include "platform/core/Profile.h"
 #include "platform/core/StoreFile.h"
@@ -38,28 +36,22 @@ BOOL CDatabaseFileMapping::Load() {
 
 BOOL CDatabaseFileMapping::Load(MailStoreResult& result) {
   if (!StoreFileExists(m_strPath)) return TRUE;
-  CFile file;
-  if (!file.Open(m_strPath, CFile::modeRead | CFile::typeBinary | CFile::shareDenyWrite)) {
-    // An unreadable table is reported and never overwritten by this object.
-    m_bUnreadable = true;
-    SetMailStoreResult(&result, MailStoreStatus::CannotWrite, IDS_MAIL_CANNOT_WRITE_FOLDER, m_strPath);
-    return FALSE;
+  switch (AfxReadArchiveFile(m_strPath, [this](CArchive& ar) { Serialize(ar); })) {
+    case AfxStoreRead::Whole:
+      return TRUE;
+    case AfxStoreRead::Damaged:
+      // Keep the damaged file: the save at the end would drop what follows
+      // the damage.
+      AfxSetFileAside(m_strPath, AfxAside::Copy);
+      return FALSE;
+    case AfxStoreRead::Missing:  // gone since it was seen
+    case AfxStoreRead::Unreadable:
+      break;
   }
-  CArchive ar(&file, CArchive::load);
-  try {
-    Serialize(ar);
-    ar.Close();
-    file.Close();
-    return TRUE;
-  } catch (CException* e) {
-    e->Delete();
-    ar.Abort();
-    file.Abort();
-    // Keep the damaged file: the save at the end would drop what follows
-    // the damage.
-    AfxSetFileAside(m_strPath, AfxAside::Copy);
-    return FALSE;
-  }
+  // An unreadable table is reported and never overwritten by this object.
+  m_bUnreadable = true;
+  SetMailStoreResult(&result, MailStoreStatus::CannotWrite, IDS_MAIL_CANNOT_WRITE_FOLDER, m_strPath);
+  return FALSE;
 }
 
 BOOL CDatabaseFileMapping::Save() {

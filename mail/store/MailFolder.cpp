@@ -282,10 +282,6 @@ void CMailFolder::ReadFolderFile(MailStoreResult& result) {
     modified = 1;
 }
 
-BOOL CMailFolder::SetAsideDamagedFile(const CString& path) {
-  return AfxSetFileAside(path, AfxAside::Copy).IsEmpty() ? FALSE : TRUE;
-}
-
 BOOL CMailFolder::WriteFolderFile() {
   MailStoreResult result;
   BOOL bWritten = WriteFolderFile(result);
@@ -303,7 +299,7 @@ BOOL CMailFolder::WriteFolderFile(MailStoreResult& result) {
     SetMailStoreResult(&result, MailStoreStatus::CannotWrite, IDS_MAIL_CANNOT_WRITE_FOLDER, path);
     return FALSE;
   }
-  if (m_bLoadLossy && StoreFileExists(path) && !SetAsideDamagedFile(path)) {
+  if (m_bLoadLossy && StoreFileExists(path) && AfxSetFileAside(path, AfxAside::Copy).IsEmpty()) {
     SetMailStoreResult(&result, MailStoreStatus::CannotWrite, IDS_MAIL_CANNOT_WRITE_FOLDER, path);
     return FALSE;
   }

@@ -123,7 +123,6 @@ class CMailFolder : public CObject {
   void SetIdEntry(CMailMsg* pMsg);
   void RemoveIdEntry(CMailMsg* pMsg);
   void TakeOut(CMailMsg* pMsg);
-  BOOL SetAsideDamagedFile(const CString& path);
 
   CString name;
   CString file;

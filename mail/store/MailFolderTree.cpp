@@ -9,8 +9,6 @@
 #include "mail/store/MailStrings.h"
 #include "mail/store/StoreFiles.h"
 #include "platform/core/Archive.h"
-#include "platform/core/Exceptions.h"
-#include "platform/core/File.h"
 #include "platform/core/StoreFile.h"
 #include "platform/core/StringTable.h"
 #include "shell/Globals.h"
@@ -44,36 +42,32 @@ void CMailFolderTree::RemoveAll() {
   folders.RemoveAll();
 }
 
-BOOL CMailFolderTree::LoadIfExists(const char* path, MailStoreResult* pResult) {
+BOOL CMailFolderTree::LoadIfExists(const char* path, MailStoreResult& result) {
   if (!StoreFileExists(path)) return FALSE;
-  return Load(path, pResult);
+  return Load(path, result);
 }
 
-BOOL CMailFolderTree::Load(const char* path, MailStoreResult* pResult) {
-  if (!StoreFileExists(path) && !CreateDefault(path, pResult)) return FALSE;
-  CFile file;
-  if (!file.Open(path, CFile::modeRead | CFile::typeBinary | CFile::shareDenyWrite)) return FALSE;
-  CArchive ar(&file, CArchive::load);
+BOOL CMailFolderTree::Load(const char* path, MailStoreResult& result) {
+  if (!StoreFileExists(path) && !CreateDefault(path, result)) return FALSE;
   m_readResult = MailStoreResult();
-  try {
-    Serialize(ar);
-    ar.Close();
-    file.Close();
-    if (pResult && !m_readResult.Ok()) *pResult = m_readResult;
-    return TRUE;
-  } catch (CException* e) {
-    e->Delete();
-    ar.Abort();
-    file.Abort();
-    AfxSetFileAside(path, AfxAside::Copy);
-    return FALSE;
+  switch (AfxReadArchiveFile(path, [this](CArchive& ar) { Serialize(ar); })) {
+    case AfxStoreRead::Whole:
+      if (!m_readResult.Ok()) result = m_readResult;
+      return TRUE;
+    case AfxStoreRead::Damaged:
+      AfxSetFileAside(path, AfxAside::Copy);
+      return FALSE;
+    case AfxStoreRead::Missing:
+    case AfxStoreRead::Unreadable:
+      break;
   }
+  return FALSE;
 }
 
-BOOL CMailFolderTree::Save(const char* path, MailStoreResult* pResult) {
-  MailStoreResult result;
-  BOOL bSaved = SaveArchiveFile(path, [this](CArchive& ar) { Serialize(ar); }, result);
-  if (pResult && !result.Ok()) *pResult = result;
+BOOL CMailFolderTree::Save(const char* path, MailStoreResult& result) {
+  MailStoreResult saved;
+  BOOL bSaved = SaveArchiveFile(path, [this](CArchive& ar) { Serialize(ar); }, saved);
+  if (!saved.Ok()) result = saved;
   return bSaved;
 }
 
@@ -145,7 +139,7 @@ void CMailFolderTree::Serialize(CArchive& ar) {
   }
 }
 
-BOOL CMailFolderTree::CreateDefault(const char* path, MailStoreResult* pResult) {
+BOOL CMailFolderTree::CreateDefault(const char* path, MailStoreResult& result) {
   RemoveAll();
   CString inbox;
   {
@@ -155,7 +149,7 @@ BOOL CMailFolderTree::CreateDefault(const char* path, MailStoreResult* pResult) 
   CPopServerName* server =
       new (std::nothrow) CPopServerName(DialupUserName(), "", g_PopHost, 110, "DB", inbox);
   if (!server) {
-    SetMailStoreResult(pResult, MailStoreStatus::OutOfMemory, IDS_MAIL_CANNOT_CREATE_DATABASE);
+    SetMailStoreResult(&result, MailStoreStatus::OutOfMemory, IDS_MAIL_CANNOT_CREATE_DATABASE);
     return FALSE;
   }
   servers.AddTail(server);
@@ -174,7 +168,7 @@ BOOL CMailFolderTree::CreateDefault(const char* path, MailStoreResult* pResult) 
   for (const Default& d : kDefaults) {
     CFolderName* folder = new (std::nothrow) CFolderName(AfxLoadString(d.nameId), g_MailboxDir + d.file, 0);
     if (!folder) {
-      SetMailStoreResult(pResult, MailStoreStatus::OutOfMemory, d.errorId);
+      SetMailStoreResult(&result, MailStoreStatus::OutOfMemory, d.errorId);
       return FALSE;
     }
     folders.AddTail(folder);
@@ -192,7 +186,7 @@ BOOL CMailFolderTree::CreateDefault(const char* path, MailStoreResult* pResult) 
         DeleteStoreFile(oldSaved);
     }
   }
-  return Save(path, pResult);
+  return Save(path, result);
 }
 
 CFolderName* CMailFolderTree::FindFolder(const char* name) const {
@@ -203,20 +197,20 @@ CFolderName* CMailFolderTree::FindFolder(const char* name) const {
   return nullptr;
 }
 
-BOOL CMailFolderTree::AddFolder(const char* name, const char* file, MailStoreResult* pResult) {
+BOOL CMailFolderTree::AddFolder(const char* name, const char* file, MailStoreResult& result) {
   CFolderName* folder = new (std::nothrow) CFolderName(name, file, 0);
   if (!folder) {
-    SetMailStoreResult(pResult, MailStoreStatus::OutOfMemory, IDS_MAIL_CANNOT_CREATE_FOLDER_NAME);
+    SetMailStoreResult(&result, MailStoreStatus::OutOfMemory, IDS_MAIL_CANNOT_CREATE_FOLDER_NAME);
     return FALSE;
   }
   folders.AddTail(folder);
   return TRUE;
 }
 
-BOOL CMailFolderTree::RemoveFolder(CFolderName* pNode, MailStoreResult* pResult) {
+BOOL CMailFolderTree::RemoveFolder(CFolderName* pNode, MailStoreResult& result) {
   POSITION pos = folders.Find(pNode);
   if (pos == nullptr) {
-    SetMailStoreResult(pResult, MailStoreStatus::NotFound, IDS_MAIL_FOLDER_NAME_NOT_FOUND);
+    SetMailStoreResult(&result, MailStoreStatus::NotFound, IDS_MAIL_FOLDER_NAME_NOT_FOUND);
     return FALSE;
   }
   folders.RemoveAt(pos);
@@ -225,9 +219,9 @@ BOOL CMailFolderTree::RemoveFolder(CFolderName* pNode, MailStoreResult* pResult)
 }
 
 BOOL CMailFolderTree::RenameFolder(CFolderName* pNode, const char* newName, const char* oldFile,
-                                   const char* newFile, MailStoreResult* pResult) {
+                                   const char* newFile, MailStoreResult& result) {
   if (folders.Find(pNode) == nullptr) {
-    SetMailStoreResult(pResult, MailStoreStatus::NotFound, IDS_MAIL_FOLDER_NAME_NOT_FOUND);
+    SetMailStoreResult(&result, MailStoreStatus::NotFound, IDS_MAIL_FOLDER_NAME_NOT_FOUND);
     return FALSE;
   }
   CString oldPath = FolderFilePath(oldFile);
@@ -236,13 +230,13 @@ BOOL CMailFolderTree::RenameFolder(CFolderName* pNode, const char* newName, cons
     // The messages move with the name; a file already at the new path is
     // never replaced.
     if (StoreFileExists(newPath) || !CopyStoreFile(oldPath, newPath)) {
-      SetMailStoreResult(pResult, MailStoreStatus::CannotWrite, IDS_MAIL_CANNOT_WRITE_FOLDER);
+      SetMailStoreResult(&result, MailStoreStatus::CannotWrite, IDS_MAIL_CANNOT_WRITE_FOLDER);
       return FALSE;
     }
     DeleteStoreFile(oldPath);
   }
-  RemoveFolder(pNode);
-  return AddFolder(newName, newFile, pResult);
+  RemoveFolder(pNode, result);
+  return AddFolder(newName, newFile, result);
 }
 
 CString CMailFolderTree::MakeFolderFileName(const char* folderName) const {

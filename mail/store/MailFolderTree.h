@@ -23,28 +23,28 @@ class CMailFolderTree {
   // FALSE when the default cannot be made, the file cannot be read or it is
   // damaged (the tree keeps the nodes read; the damaged file is copied aside
   // as ".bad"). A node that could not be made ends the reading with TRUE and
-  // the nodes before it. What the user is to be told goes to *pResult.
-  BOOL Load(const char* path, MailStoreResult* pResult = nullptr);
+  // the nodes before it. What the user is to be told goes to result.
+  BOOL Load(const char* path, MailStoreResult& result);
   // FALSE when no file exists; else as Load.
-  BOOL LoadIfExists(const char* path, MailStoreResult* pResult = nullptr);
+  BOOL LoadIfExists(const char* path, MailStoreResult& result);
   // Writes the file in one step; FALSE, with "Cannot write to mail folder."
-  // in *pResult, when it cannot.
-  BOOL Save(const char* path, MailStoreResult* pResult = nullptr);
+  // in result, when it cannot.
+  BOOL Save(const char* path, MailStoreResult& result);
   void Serialize(CArchive& ar);
   // The default tree (the "DB" server node, Inbox, Outbox, SentMsg, Trash
   // and an old SavedMsg), saved at path. FALSE, with what failed in
-  // *pResult, when a node cannot be made.
-  BOOL CreateDefault(const char* path, MailStoreResult* pResult = nullptr);
+  // result, when a node cannot be made.
+  BOOL CreateDefault(const char* path, MailStoreResult& result);
   void RemoveAll();
 
   BOOL FolderExists(const char* name) const { return FindFolder(name) != nullptr; }
   CFolderName* FindFolder(const char* name) const;
-  // FALSE, with what failed in *pResult, when the node cannot be made, is
+  // FALSE, with what failed in result, when the node cannot be made, is
   // not in the tree, or the folder file cannot be moved to its new name.
-  BOOL AddFolder(const char* name, const char* file, MailStoreResult* pResult = nullptr);
-  BOOL RemoveFolder(CFolderName* pNode, MailStoreResult* pResult = nullptr);
+  BOOL AddFolder(const char* name, const char* file, MailStoreResult& result);
+  BOOL RemoveFolder(CFolderName* pNode, MailStoreResult& result);
   BOOL RenameFolder(CFolderName* pNode, const char* newName, const char* oldFile, const char* newFile,
-                    MailStoreResult* pResult = nullptr);
+                    MailStoreResult& result);
   CString MakeFolderFileName(const char* folderName) const;
 
   CObList servers;  // CPopServerName*, owned

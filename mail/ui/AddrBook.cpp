@@ -39,12 +39,6 @@ std::string FoldName(const CString& name) {
   return s;
 }
 
-// Keeps a copy of a file that could not be read whole before it is replaced
-// (never over an earlier copy).
-BOOL SetAsideDamagedFile(const CString& path) {
-  return AfxSetFileAside(path, AfxAside::Copy).IsEmpty() ? FALSE : TRUE;
-}
-
 void SetFileError(CFileException* pError, int nErrno, const char* pszPath) {
   if (!pError) return;
   pError->m_cause = nErrno ? CFileException::OsErrorToException(nErrno) : CFileException::generic;
@@ -419,8 +413,9 @@ BOOL CAddrBook::Save(const char* pszPath, CFileException* pError) {
     SetFileError(pError, 0, pszPath);
     return FALSE;
   }
-  // The file this book could not read whole is kept before it is replaced.
-  if (m_bLoadLossy && StoreFileExists(pszPath) && !SetAsideDamagedFile(pszPath)) {
+  // The file this book could not read whole is kept before it is replaced
+  // (never over an earlier copy).
+  if (m_bLoadLossy && StoreFileExists(pszPath) && AfxSetFileAside(pszPath, AfxAside::Copy).IsEmpty()) {
     SetFileError(pError, errno, pszPath);
     return FALSE;
   }

@@ -92,7 +92,7 @@ BOOL CFolderSetupDlg::OnInitDialog() {
   // A damaged file has been set aside by the tree; what could be read is
   // shown.
   MailStoreResult result;
-  m_tree.Load(GetMailFoldPath(), &result);
+  m_tree.Load(GetMailFoldPath(), result);
   TellMailStoreResult(result);
   m_treeCtrl.FillFolders(&m_tree);
   DisableChangeButtons();
@@ -121,7 +121,7 @@ void CFolderSetupDlg::OnAdd() {
     return;
   }
   MailStoreResult result;
-  m_tree.AddFolder(dlg.m_strName, file, &result);
+  m_tree.AddFolder(dlg.m_strName, file, result);
   TellMailStoreResult(result);
   Refresh();
   DisableChangeButtons();
@@ -135,7 +135,7 @@ void CFolderSetupDlg::OnDelete() {
   if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
   CString file = pFolder->file;
   MailStoreResult result;
-  BOOL bRemoved = m_tree.RemoveFolder(pFolder, &result);
+  BOOL bRemoved = m_tree.RemoveFolder(pFolder, result);
   TellMailStoreResult(result);
   if (bRemoved) {
     // The file goes on OK, after the renames have moved theirs.
@@ -168,7 +168,7 @@ void CFolderSetupDlg::OnModify() {
     return;
   }
   MailStoreResult result;
-  BOOL bDone = m_tree.RemoveFolder(pFolder, &result) && m_tree.AddFolder(rename.newName, rename.newFile, &result);
+  BOOL bDone = m_tree.RemoveFolder(pFolder, result) && m_tree.AddFolder(rename.newName, rename.newFile, result);
   TellMailStoreResult(result);
   if (bDone) {
     m_renames.push_back(rename);
@@ -252,7 +252,7 @@ void CFolderSetupDlg::OnOK() {
   if (m_bChanged) {
     std::vector<CPendingRename> moved = MoveRenamedFiles();
     MailStoreResult saved;
-    BOOL bSaved = m_tree.Save(GetMailFoldPath(), &saved);
+    BOOL bSaved = m_tree.Save(GetMailFoldPath(), saved);
     TellMailStoreResult(saved);
     if (bSaved) {
       RenameDocumentFolders(GetMailFilterDocument());

@@ -133,7 +133,7 @@ BOOL CGetMailDoc::OpenMailbox() {
   BOOL existed = StoreFileExists(path);
   m_pTree = std::make_unique<CMailFolderTree>();
   MailStoreResult loaded;
-  BOOL bLoaded = m_pTree->Load(path, &loaded);
+  BOOL bLoaded = m_pTree->Load(path, loaded);
   TellMailStoreResult(loaded);
   if (!bLoaded) {
     // A missing file that could not be made has been reported already.
@@ -252,7 +252,7 @@ void CGetMailDoc::CloseMailbox() {
   // open and the damaged file is not replaced.
   CMailFolderTree fresh;
   MailStoreResult freshResult;
-  BOOL bFresh = fresh.LoadIfExists(path, &freshResult);
+  BOOL bFresh = fresh.LoadIfExists(path, freshResult);
   TellMailStoreResult(freshResult);
   const CMailFolderTree* pReference = bFresh ? &fresh : m_pTree.get();
   for (const auto& folder : m_folders) {
@@ -268,12 +268,12 @@ void CGetMailDoc::CloseMailbox() {
     for (const auto& folder : m_folders) {
       if (IsServerFolder(folder.get()) != (pass == 1)) continue;
       BOOL bInTree = pReference && pReference->FindFolder(folder->GetName()) != nullptr;
-      if ((folder->IsModified() && bInTree) || folder->GetName() == kDatabaseTag) SaveMailFolder(*folder);
+      if ((folder->IsModified() && bInTree) || folder->GetName() == kDatabaseTag) folder->Save();
     }
   }
   if (bFresh) {
     MailStoreResult saved;
-    fresh.Save(path, &saved);
+    fresh.Save(path, saved);
     TellMailStoreResult(saved);
   }
   FreeMailbox();

@@ -8,7 +8,6 @@
 #include "mail/store/MailFolder.h"
 #include "mail/store/MailMsg.h"
 #include "mail/store/MailSettings.h"
-#include "mail/store/MailStoreResult.h"
 #include "mail/store/PopRequest.h"
 #include "mail/store/StoreFiles.h"
 #include "mail/ui/CopyMailDlg.h"
@@ -16,7 +15,6 @@
 #include "mail/ui/GetMailMDIChildWnd.h"
 #include "mail/ui/MailHeaderView.h"
 #include "mail/ui/MailUiStrings.h"
-#include "mail/ui/StoreMessages.h"
 #include "net/MailMessages.h"
 #include "net/NetHooks.h"
 #include "net/NetStrings.h"
@@ -291,14 +289,12 @@ void CMailDropView::FilterNewMail(CPopServer* pServer) {
   {
     CMailFilter filter(pServer);
     filter.SetDeletedFromServer(settings.m_nAfterDownload == 0);
-    MailStoreResult filtered;
-    filter.Run(filtered);
-    TellMailStoreResult(filtered);
+    filter.Run();
   }
   // The messages have left the server and are in their folders now.
   if (settings.m_nAfterDownload == 0) {
     pServer->DeleteAll();
-    SaveMailFolder(*pServer);
+    pServer->Save();
   }
 }
 
@@ -467,7 +463,7 @@ void CMailDropView::FileSentMessages() {
       pMsg->UnloadBody();
       if (pSentMsg->AddMessage(pMsg.get())) pMsg.release();
     }
-    SaveMailFolder(*pSentMsg);
+    pSentMsg->Save();
   } else {
     // Not kept: the sent messages' files go with them.
     for (auto& pMsg : sent) {
@@ -475,7 +471,7 @@ void CMailDropView::FileSentMessages() {
       pMsg->DeleteAttachments();
     }
   }
-  if (CFolder* pOutbox = pDoc->GetOutbox()) SaveMailFolder(*pOutbox);
+  if (CFolder* pOutbox = pDoc->GetOutbox()) pOutbox->Save();
 }
 
 void CMailDropView::EndSmtpJob() {

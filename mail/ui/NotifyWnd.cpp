@@ -95,7 +95,7 @@ CMailCheckClient::~CMailCheckClient() {
 
 BOOL CMailCheckClient::Setup(CWnd* pNotifyWnd) {
   MailStoreResult result;
-  BOOL bLoaded = m_tree.LoadIfExists(MailFoldPath(), &result);
+  BOOL bLoaded = m_tree.LoadIfExists(MailFoldPath(), result);
   TellMailStoreResult(result);
   if (!bLoaded || m_tree.servers.IsEmpty()) return FALSE;
   auto* pEntry = static_cast<CPopServerName*>(m_tree.servers.GetHead());

@@ -7,7 +7,6 @@
 #include "mail/store/Attachm.h"
 #include "mail/store/MailFolder.h"
 #include "mail/store/MailMsg.h"
-#include "mail/store/MailStoreResult.h"
 #include "mail/store/MailSettings.h"
 #include "mail/store/MailStrings.h"
 #include "mail/store/StoreFiles.h"
@@ -16,7 +15,6 @@
 #include "mail/ui/MailUiStrings.h"
 #include "mail/ui/SendMailFrm.h"
 #include "mail/ui/SendMailView.h"
-#include "mail/ui/StoreMessages.h"
 #include "platform/core/File.h"
 #include "platform/core/Home.h"
 #include "platform/core/StringTable.h"
@@ -90,9 +88,7 @@ CWnd* CSendMailDoc::FindReaderFrame() const {
 CMailMsg* CSendMailDoc::MakeKeptCopy(const CMailMsg& sent) {
   // Clone gives the attachments files of their own; a body the user's files
   // never held stays in memory up to the size a kept message allows.
-  MailStoreResult result;
-  std::unique_ptr<CMailMsg> pCopy(sent.Clone(result));
-  TellMailStoreResult(result);
+  std::unique_ptr<CMailMsg> pCopy(sent.Clone());
   if (!pCopy) return nullptr;
   if (pCopy->msgFile.IsEmpty() && pCopy->body && pCopy->bodySize - 1 > kMaxKeptBody) {
     std::string text(pCopy->body.get(), static_cast<size_t>(pCopy->bodySize - 1));
@@ -110,10 +106,12 @@ CMailMsg* CSendMailDoc::MakeKeptCopy(const CMailMsg& sent) {
 
 BOOL CSendMailDoc::PrepareMailFolders() {
   if (FindReaderFolders()) return TRUE;
-  if (g_MailboxDir.IsEmpty() || !CGetMailDoc::MakeMailboxDirectories()) {
+  if (g_MailboxDir.IsEmpty()) {
     AfxMessageBox(IDS_SEND_OPEN_MAILBOX_FIRST, MB_OK | MB_ICONSTOP);
     return FALSE;
   }
+  // A directory that cannot be made has been reported already.
+  if (!CGetMailDoc::MakeMailboxDirectories()) return FALSE;
   // The reader sets these when it opens the mailbox.
   if (g_SendMailPath.IsEmpty()) g_SendMailPath = g_MailboxDir + "sendmail.tmp";
   return TRUE;

@@ -26,7 +26,6 @@
 #include "mail/ui/ReplyForwardInfo.h"
 #include "mail/ui/SendMailDoc.h"
 #include "mail/ui/SendMailFrm.h"
-#include "mail/ui/StoreMessages.h"
 #include "net/MailMessages.h"
 #include "net/NetHooks.h"
 #include "net/SmtpClient.h"
@@ -427,7 +426,7 @@ void CSendMailView::FileSentCopies() {
     }
   }
   if (m_pDoc->m_pSentMsg) {
-    SaveMailFolder(*m_pDoc->m_pSentMsg);
+    m_pDoc->m_pSentMsg->Save();
     if (pReaderFrame) pReaderFrame->PostMessage(WM_MAIL_SENTMSGCHANGED, 2, 0);
   }
 }
@@ -489,7 +488,7 @@ void CSendMailView::OnSendLater() {
     CMailFolder* pOutbox = m_pDoc->m_pOutbox;
     if (pOutbox) pOutbox->LoadIfNeeded();
     if (!CollectFields() || !m_pDoc->PrepareSendLater()) return;
-    if (!WriteMailFolder(*pOutbox)) {
+    if (!pOutbox->WriteFolderFile()) {
       // Nothing half-stored: the message leaves the Outbox again.
       CMailMsg* pMsg = m_pDoc->m_pOutgoing;
       pOutbox->RemoveMessage(pMsg);

@@ -1,18 +1,10 @@
 #include "mail/ui/StoreMessages.h"
 
-#include "mail/store/MailFolder.h"
 #include "mail/store/MailStoreResult.h"
 #include "mail/store/MailStrings.h"
 #include "mail/store/MailWindows.h"
 #include "platform/core/StringTable.h"
 #include "platform/ui/MessageBox.h"
-
-namespace {
-
-// The store's steps reach the user through here from the start.
-[[maybe_unused]] const StoreResultTeller s_previousTeller = SetStoreResultTeller(&TellMailStoreResult);
-
-}  // namespace
 
 void TellMailStoreResult(const MailStoreResult& result) {
   if (result.nStringId == 0) return;
@@ -27,16 +19,4 @@ void TellMailStoreResult(const MailStoreResult& result) {
   AfxMessageBox(text, result.nStringId == IDS_MAIL_FILTER_TURNED_OFF ? MB_OK | MB_ICONEXCLAMATION : MB_OK);
 }
 
-BOOL SaveMailFolder(CMailFolder& folder) {
-  MailStoreResult result;
-  BOOL bSaved = folder.Save(result);
-  TellMailStoreResult(result);
-  return bSaved;
-}
-
-BOOL WriteMailFolder(CMailFolder& folder) {
-  MailStoreResult result;
-  BOOL bWritten = folder.WriteFolderFile(result);
-  TellMailStoreResult(result);
-  return bWritten;
-}
+void InstallStoreResultTeller() { SetStoreResultTeller(&TellMailStoreResult); }

@@ -43,8 +43,9 @@ std::string FolderRoundTrip(const std::string& path) {
 
 std::string TreeRoundTrip(const std::string& path) {
   CMailFolderTree tree;
-  tree.LoadIfExists(path.c_str());
-  if (!tree.Save(path.c_str())) return "<not written>";
+  MailStoreResult result;
+  tree.LoadIfExists(path.c_str(), result);
+  if (!tree.Save(path.c_str(), result)) return "<not written>";
   return FuzzReadAll(path);
 }
 

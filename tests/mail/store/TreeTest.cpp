@@ -60,11 +60,12 @@ TEST_F(MailStoreTest, FolderTreeGoldenBytes) {
   tree.folders.AddTail(new CFolderName("Inbox", "/srv/wendaro/mail/Inbox", 0));
   tree.folders.AddTail(new CFolderName("Letters", "/srv/wendaro/mail/Letters", 1));
   std::string path = home + "mailfold.bin";
-  ASSERT_TRUE(tree.Save(path.c_str()));
+  MailStoreResult treeResult;
+  ASSERT_TRUE(tree.Save(path.c_str(), treeResult));
   EXPECT_EQ(Printable(ReadFileBytes(FixturePath("mail/mailfold.bin"))), Printable(ReadFileBytes(path)));
 
   CMailFolderTree back;
-  ASSERT_TRUE(back.Load(FixturePath("mail/mailfold.bin").c_str()));
+  ASSERT_TRUE(back.Load(FixturePath("mail/mailfold.bin").c_str(), treeResult));
   ASSERT_EQ(2, back.servers.GetCount());
   ASSERT_EQ(2, back.folders.GetCount());
   EXPECT_EQ("", ServerAt(back, 0)->password);
@@ -79,7 +80,8 @@ TEST_F(MailStoreTest, FolderTreeGoldenBytes) {
 TEST_F(MailStoreTest, MissingTreeGetsTheDefault) {
   std::string path = home + "mailfold.bin";
   CMailFolderTree tree;
-  ASSERT_TRUE(tree.Load(path.c_str()));
+  MailStoreResult treeResult;
+  ASSERT_TRUE(tree.Load(path.c_str(), treeResult));
   std::string mail = home + "mail/";
   std::string expected = Word(1) + Str("") + Str("") + Str("pop.example.net") + Word(110) + Str("DB") +
                          Str(Stored(home + "DB0000")) + Word(4);
@@ -99,7 +101,8 @@ TEST_F(MailStoreTest, MissingTreeGetsTheDefault) {
 TEST_F(MailStoreTest, DefaultTreeTakesInAnOldSavedMsgFile) {
   WriteFileBytes(home + "SavedMsg", "old saved messages");
   CMailFolderTree tree;
-  ASSERT_TRUE(tree.Load((home + "mailfold.bin").c_str()));
+  MailStoreResult treeResult;
+  ASSERT_TRUE(tree.Load((home + "mailfold.bin").c_str(), treeResult));
   ASSERT_EQ(5, tree.folders.GetCount());
   EXPECT_EQ("SavedMsg", FolderAt(tree, 4)->name);
   EXPECT_EQ(g_MailboxDir + "savedmsg", FolderAt(tree, 4)->file);
@@ -114,7 +117,8 @@ TEST_F(MailStoreTest, OldInboxServerNodeIsMigrated) {
   std::string path = home + "mailfold.bin";
   WriteFileBytes(path, file);
   CMailFolderTree tree;
-  ASSERT_TRUE(tree.Load(path.c_str()));
+  MailStoreResult treeResult;
+  ASSERT_TRUE(tree.Load(path.c_str(), treeResult));
   ASSERT_EQ(2, tree.folders.GetCount());
   EXPECT_EQ("Inbox", FolderAt(tree, 0)->name);
   EXPECT_EQ("/old/inbox", FolderAt(tree, 0)->file);
@@ -130,12 +134,13 @@ TEST_F(MailStoreTest, ShortAndDamagedTrees) {
   std::string noMarks = Word(0) + Word(1) + Str("Inbox") + Str("\\x\\Inbox");
   WriteFileBytes(path, noMarks);
   CMailFolderTree tree;
-  ASSERT_TRUE(tree.Load(path.c_str()));
+  MailStoreResult treeResult;
+  ASSERT_TRUE(tree.Load(path.c_str(), treeResult));
   EXPECT_EQ(0, FolderAt(tree, 0)->newMail);
 
   std::string damaged = Word(0) + Word(2) + Str("Inbox") + Str("\\x\\Inbox") + "\x09Let";
   WriteFileBytes(path, damaged);
-  EXPECT_FALSE(tree.Load(path.c_str()));
+  EXPECT_FALSE(tree.Load(path.c_str(), treeResult));
   EXPECT_EQ(1, tree.folders.GetCount());
   EXPECT_EQ(damaged, ReadFileBytes(path + ".bad"));
 }
@@ -155,18 +160,19 @@ TEST_F(MailStoreTest, FolderFileNames) {
 
 TEST_F(MailStoreTest, RenameMovesTheFileAndTheNode) {
   CMailFolderTree tree;
-  tree.AddFolder("Old", g_MailboxDir + "Old");
-  tree.AddFolder("Other", g_MailboxDir + "Other");
+  MailStoreResult treeResult;
+  tree.AddFolder("Old", g_MailboxDir + "Old", treeResult);
+  tree.AddFolder("Other", g_MailboxDir + "Other", treeResult);
   FolderAt(tree, 0)->newMail = 1;
   WriteFileBytes(MailPath("Old"), "messages");
-  ASSERT_TRUE(tree.RenameFolder(FolderAt(tree, 0), "New", g_MailboxDir + "Old", g_MailboxDir + "New"));
+  ASSERT_TRUE(tree.RenameFolder(FolderAt(tree, 0), "New", g_MailboxDir + "Old", g_MailboxDir + "New", treeResult));
   EXPECT_EQ("Other", FolderAt(tree, 0)->name);
   EXPECT_EQ("New", FolderAt(tree, 1)->name);
   EXPECT_EQ(0, FolderAt(tree, 1)->newMail);
   EXPECT_EQ("messages", ReadFileBytes(MailPath("New")));
   CFolderName stray("Stray", "", 0);
   MailStoreResult result;
-  EXPECT_FALSE(tree.RemoveFolder(&stray, &result));
+  EXPECT_FALSE(tree.RemoveFolder(&stray, result));
   EXPECT_EQ(MailStoreStatus::NotFound, result.status);
   EXPECT_EQ(IDS_MAIL_FOLDER_NAME_NOT_FOUND, result.nStringId);
   // The store tells the user nothing itself.
@@ -184,16 +190,16 @@ TEST_F(MailStoreTest, TreeStepsHandBackWhatFailed) {
     UINT nStringId;
   } cases[] = {
       {"remove a node not in the tree",
-       [&](CMailFolderTree& t, MailStoreResult& r) { return t.RemoveFolder(&stray, &r); },
+       [&](CMailFolderTree& t, MailStoreResult& r) { return t.RemoveFolder(&stray, r); },
        MailStoreStatus::NotFound, IDS_MAIL_FOLDER_NAME_NOT_FOUND},
       {"rename a node not in the tree",
        [&](CMailFolderTree& t, MailStoreResult& r) {
-         return t.RenameFolder(&stray, "New", g_MailboxDir + "Old", g_MailboxDir + "New", &r);
+         return t.RenameFolder(&stray, "New", g_MailboxDir + "Old", g_MailboxDir + "New", r);
        },
        MailStoreStatus::NotFound, IDS_MAIL_FOLDER_NAME_NOT_FOUND},
       {"rename onto a file that exists",
        [&](CMailFolderTree& t, MailStoreResult& r) {
-         return t.RenameFolder(FolderAt(t, 0), "Taken", g_MailboxDir + "Old", g_MailboxDir + "Taken", &r);
+         return t.RenameFolder(FolderAt(t, 0), "Taken", g_MailboxDir + "Old", g_MailboxDir + "Taken", r);
        },
        MailStoreStatus::CannotWrite, IDS_MAIL_CANNOT_WRITE_FOLDER},
   };
@@ -201,8 +207,8 @@ TEST_F(MailStoreTest, TreeStepsHandBackWhatFailed) {
     WriteFileBytes(MailPath("Old"), "old messages");
     WriteFileBytes(MailPath("Taken"), "other messages");
     CMailFolderTree tree;
-    tree.AddFolder("Old", g_MailboxDir + "Old");
     MailStoreResult result;
+    tree.AddFolder("Old", g_MailboxDir + "Old", result);
     EXPECT_FALSE(c.step(tree, result)) << c.what;
     EXPECT_EQ(c.status, result.status) << c.what;
     EXPECT_EQ(c.nStringId, result.nStringId) << c.what;

@@ -126,7 +126,8 @@ void MailDocTest::WriteTree(const std::vector<ServerNode>& servers, const std::v
     tree.servers.AddTail(new CPopServerName("joe", "", "127.0.0.1", static_cast<WORD>(s.port), s.tag,
                                             (mailDir + "server-" + s.tag).c_str()));
   for (const char* name : folders) tree.folders.AddTail(new CFolderName(name, FolderFile(name).c_str(), 0));
-  ASSERT_TRUE(tree.Save((mailDir + "mailfold.bin").c_str()));
+  MailStoreResult result;
+  ASSERT_TRUE(tree.Save((mailDir + "mailfold.bin").c_str(), result));
 }
 
 void MailDocTest::WriteStandardTree(const std::vector<const char*>& more) {

@@ -97,7 +97,8 @@ TEST_F(OpenCloseTest, CloseWritesModifiedFoldersStillInTheTreeWithTheirNewMailMa
   EXPECT_EQ((std::vector<std::string>{"in-1"}), IdsOnDisk(FolderFile("Inbox")));
   EXPECT_FALSE(StoreFileExists(FolderFile("Work").c_str())) << "a folder gone from the tree is not written";
   CMailFolderTree saved;
-  ASSERT_TRUE(saved.LoadIfExists((mailDir + "mailfold.bin").c_str()));
+  MailStoreResult result;
+  ASSERT_TRUE(saved.LoadIfExists((mailDir + "mailfold.bin").c_str(), result));
   EXPECT_EQ(nullptr, saved.FindFolder("Work"));
   ASSERT_NE(nullptr, saved.FindFolder("Inbox"));
   EXPECT_EQ(1, saved.FindFolder("Inbox")->newMail);

@@ -35,7 +35,8 @@ class DialupApp : public CSuiteAppBase {
 
 CString DefaultServerUser(const testsupport::TempDir& dir) {
   CMailFolderTree tree;
-  EXPECT_TRUE(tree.CreateDefault(CString(dir.File("mailfold.bin"))));
+  MailStoreResult result;
+  EXPECT_TRUE(tree.CreateDefault(CString(dir.File("mailfold.bin")), result));
   if (tree.servers.IsEmpty()) return "<none>";
   return static_cast<CPopServerName*>(tree.servers.GetHead())->user;
 }

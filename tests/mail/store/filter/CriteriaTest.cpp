@@ -179,8 +179,8 @@ TEST_F(MailStoreTest, ArchiveFilesThatCannotBeWrittenHandBackWhatFailed) {
       {"folder tree into a missing folder", home + "nodir/mailfold.bin",
        [](const char* path, MailStoreResult& r) {
          CMailFolderTree tree;
-         tree.AddFolder("Letters", "Letters");
-         return tree.Save(path, &r);
+         tree.AddFolder("Letters", "Letters", r);
+         return tree.Save(path, r);
        }},
       {"database mapping into a missing folder", home + "nodir/database.bin",
        [](const char* path, MailStoreResult& r) {

@@ -114,9 +114,10 @@ class MailFilterTest : public MailStoreTest {
     auto db = std::make_unique<CPopServer>(node);
     inbox = db.get();
     doc.folders.push_back(std::move(db));
+    MailStoreResult result;
     for (const char* name : {"Inbox", "Work", "Lists", "Trash"}) {
       doc.folders.push_back(std::make_unique<CFolder>(name, g_MailboxDir + name));
-      doc.tree.AddFolder(name, g_MailboxDir + name);
+      doc.tree.AddFolder(name, g_MailboxDir + name, result);
     }
     doc.pane.selected = Folder("Inbox");
     SetMailFilterDocument(&doc);

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -336,6 +337,25 @@ TEST_F(SendTest, AReplyFromAnotherServiceIsSentBeforeAnyMailboxWasOpened) {
   EXPECT_FALSE(pView->m_pSmtpClient);
   EXPECT_EQ(pView->GetFrame()->m_nLocked, 0);
   g_MailboxDir = saved;
+  pView->GetFrame()->m_nLocked = 1;  // closes without asking
+  ASSERT_TRUE(Close());
+
+  // A mailbox directory that cannot be made is told once, by its own box.
+  script.reset();
+  script = std::make_unique<CMessageBoxScript>();
+  std::filesystem::remove_all(mailDir);
+  const std::string blocked = mailDir.substr(0, mailDir.size() - 1);
+  std::ofstream(blocked) << "not a directory";
+  ASSERT_TRUE(OpenComposeWindow(&request));
+  pView = CurrentView();
+  ASSERT_TRUE(pView);
+  Command(pView, ID_SEND_NOW);
+  EXPECT_EQ(Shown(), "Cannot create directory " + blocked + ".|");
+  EXPECT_FALSE(pView->m_pSmtpClient);
+  EXPECT_EQ(pView->GetFrame()->m_nLocked, 0);
+  pView->GetFrame()->m_nLocked = 1;
+  ASSERT_TRUE(Close());
+  std::filesystem::remove(blocked);
 }
 
 }  // namespace

@@ -30,11 +30,12 @@ class FolderDialogsTest : public MailDialogsTest {
     // The default tree, two folders of the user's with messages in their
     // files, and the open document's folders.
     CMailFolderTree tree;
-    ASSERT_TRUE(tree.Load(TreePath().c_str()));
-    ASSERT_TRUE(tree.AddFolder("Work", MailPath("Work").c_str()));
-    ASSERT_TRUE(tree.AddFolder("Personal", MailPath("Personal").c_str()));
+    MailStoreResult result;
+    ASSERT_TRUE(tree.Load(TreePath().c_str(), result));
+    ASSERT_TRUE(tree.AddFolder("Work", MailPath("Work").c_str(), result));
+    ASSERT_TRUE(tree.AddFolder("Personal", MailPath("Personal").c_str(), result));
     tree.FindFolder("Work")->newMail = 1;
-    ASSERT_TRUE(tree.Save(TreePath().c_str()));
+    ASSERT_TRUE(tree.Save(TreePath().c_str(), result));
     ASSERT_TRUE(WriteFileBytes(MailPath("Work"), "work messages"));
     ASSERT_TRUE(WriteFileBytes(MailPath("Personal"), "personal messages"));
     for (const char* name : {"Inbox", "Outbox", "SentMsg", "Trash", "Work", "Personal"}) AddDocFolder(name);
@@ -44,7 +45,8 @@ class FolderDialogsTest : public MailDialogsTest {
 
   static Names TreeFolders(const std::string& path) {
     CMailFolderTree tree;
-    EXPECT_TRUE(tree.LoadIfExists(path.c_str()));
+    MailStoreResult result;
+    EXPECT_TRUE(tree.LoadIfExists(path.c_str(), result));
     Names names;
     for (POSITION pos = tree.folders.GetHeadPosition(); pos;) {
       auto* node = static_cast<CFolderName*>(tree.folders.GetNext(pos));
@@ -266,7 +268,8 @@ TEST_F(FolderDialogsTest, RowsShowTheFoldersWithPicturesByKindAndMark) {
   // Folder nodes only, in the tree's order, each carrying its node; the top
   // row is selected.
   CMailFolderTree tree;
-  ASSERT_TRUE(tree.LoadIfExists(TreePath().c_str()));
+  MailStoreResult result;
+  ASSERT_TRUE(tree.LoadIfExists(TreePath().c_str(), result));
   ASSERT_EQ(tree.servers.GetCount(), 1);
   ctrl.FillFolders(&tree);
   EXPECT_EQ(Rows(ctrl), (Names{"Inbox", "Outbox", "SentMsg", "Trash", "Work", "Personal"}));

@@ -4,7 +4,6 @@
 #include <climits>
 
 #include "net/MapGeometry.h"
-#include "platform/gdi/GdiObject.h"
 
 int CAreaRecord::ParseShape(const char* pszShape) {
   if (!pszShape) return AREA_RECT;
@@ -43,14 +42,9 @@ BOOL CAreaRecord::Contains(int x, int y) const {
   switch (m_nShape) {
     case AREA_CIRCLE:
       return c.size() >= 3 && PointInCircle(x, y, c[0], c[1], c[2]);
-    case AREA_POLYGON: {
-      if (c.size() < 6) return FALSE;
-      std::vector<POINT> points;
-      for (size_t i = 0; i + 1 < c.size(); i += 2) points.push_back(POINT{c[i], c[i + 1]});
-      CRgn region;
-      if (!region.CreatePolygonRgn(points.data(), static_cast<int>(points.size()), ALTERNATE)) return FALSE;
-      return region.PtInRegion(x, y);
-    }
+    case AREA_POLYGON:
+      // An odd last value is left out.
+      return c.size() >= 6 && PointInPolygon(x, y, c.data(), c.size() / 2);
     default:
       return c.size() >= 4 && c[0] <= x && x < c[2] && c[1] <= y && y < c[3];
   }

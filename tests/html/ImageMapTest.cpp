@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "html/ImageMap.h"
+#include "platform/gdi/GdiObject.h"
 
 namespace {
 
@@ -69,6 +72,89 @@ TEST(ImageMap, AreaTests) {
   for (const Case& c : cases)
     EXPECT_EQ(bool(Area(c.shape, c.coords, "u")->Contains(c.x, c.y)), c.hit)
         << c.shape << " " << c.coords << " at " << c.x << "," << c.y;
+}
+
+// Whether a region made from the area's points (filled alternately)
+// contains the point: the test the polygon areas made before.
+bool RegionContains(const CAreaRecord& area, int x, int y) {
+  std::vector<POINT> points;
+  for (size_t i = 0; i + 1 < area.m_coords.size(); i += 2)
+    points.push_back(POINT{area.m_coords[i], area.m_coords[i + 1]});
+  CRgn region;
+  return region.CreatePolygonRgn(points.data(), static_cast<int>(points.size()), ALTERNATE) &&
+         region.PtInRegion(x, y);
+}
+
+// A star drawn in one stroke (its middle is outside when filled
+// alternately) and a zigzag band whose slopes round both ways.
+constexpr const char kStar[] = "50,0,79,90,2,35,97,35,21,90";
+constexpr const char kZigzag[] = "0,0,10,30,20,0,30,30,40,0,50,30,60,0,60,45,45,38,30,45,15,38,0,45";
+
+TEST(ImageMap, PolygonsAnswerAsTheirRegions) {
+  struct Case {
+    const char* coords;
+    int x, y;
+    bool hit;
+  } cases[] = {
+      {kStar, 50, 10, true},     // the upper point
+      {kStar, 50, 50, false},    // the middle
+      {kStar, 10, 36, true},     // the left point, on its upper edge
+      {kStar, 10, 34, false},    // just above it
+      {kStar, 96, 35, true},     // the right point's corner row
+      {kStar, 97, 35, false},    // its right end is not
+      {kStar, 50, 0, false},     // a tip alone fills no pixel
+      {kStar, 78, 88, true},     // the lower right point
+      {kStar, 79, 90, false},    // its tip
+      {kZigzag, 5, 5, false},    // above the band's upper edge, which falls to 30 at 10
+      {kZigzag, 10, 29, false},  // just above the first notch's bottom
+      {kZigzag, 10, 30, true},   // the notch's bottom is the band's edge
+      {kZigzag, 20, 3, true},    // under a peak
+      {kZigzag, 20, 40, true},  {kZigzag, 45, 39, false},  // below the lower edge, which rises to 38 at 45
+      {kZigzag, 45, 37, true},  {kZigzag, 30, 45, false},  // the bottom corner
+      {kZigzag, 59, 44, true},  {kZigzag, 60, 40, false},  // the right edge is outside
+      {kZigzag, -1, 40, false},
+  };
+  for (const Case& c : cases) {
+    auto pArea = Area("poly", c.coords, "u");
+    EXPECT_EQ(bool(pArea->Contains(c.x, c.y)), c.hit) << c.coords << " at " << c.x << "," << c.y;
+    EXPECT_EQ(RegionContains(*pArea, c.x, c.y), c.hit)
+        << "region: " << c.coords << " at " << c.x << "," << c.y;
+  }
+
+  // Every point around both, and around polygons of random corners, edges
+  // and crossings included.
+  std::vector<std::string> polygons{kStar, kZigzag, "0,0,7,3,2,11", "5,0,0,13,13,13,13,6,3,6,9,1"};
+  std::mt19937 random(87);
+  for (int n = 0; n < 12; ++n) {
+    std::string coords;
+    for (int i = 0, nPoints = 3 + n % 6; i < nPoints * 2; ++i)
+      coords += std::to_string(static_cast<int>(random() % 41) - 5) + ",";
+    polygons.push_back(coords);
+  }
+  for (const std::string& coords : polygons) {
+    auto pArea = Area("poly", coords.c_str(), "u");
+    int nDiffer = 0;
+    for (int y = -8; y <= 100; ++y)
+      for (int x = -8; x <= 100; ++x)
+        if (bool(pArea->Contains(x, y)) != RegionContains(*pArea, x, y) && ++nDiffer <= 3)
+          ADD_FAILURE() << coords << " at " << x << "," << y << ": region " << RegionContains(*pArea, x, y);
+    EXPECT_EQ(nDiffer, 0) << coords;
+  }
+}
+
+// A hostile map: 200 corners whose edges span the whole coordinate range.
+// The answer takes no more than a walk over the corners.
+TEST(ImageMap, AHugePolygonIsAnsweredFromItsEdges) {
+  std::string coords;
+  for (int i = 0; i < 200; ++i)
+    coords += std::string(i % 2 ? "32767," : "-32767,") + std::to_string(i * 300 - 30000) + ",";
+  auto pArea = Area("poly", coords.c_str(), "u");
+  ASSERT_EQ(pArea->m_coords.size(), 400u);
+  int nHits = 0;
+  for (int y = 0; y < 600; y += 7)
+    for (int x = 0; x < 800; x += 7) nHits += pArea->Contains(x, y) ? 1 : 0;
+  EXPECT_GT(nHits, 0);
+  EXPECT_LT(nHits, 115 * 86);
 }
 
 TEST(ImageMap, LookupAndFirstAreaWins) {

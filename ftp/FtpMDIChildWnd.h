@@ -190,6 +190,7 @@ class CFtpMDIChildWnd : public CQVMDIChildWnd, public CFtpClientOwner {
  private:
   void OnLoggedIn();
   void OnCommandComplete();
+  void OnDataPortRefused();
   void OnDirectoryChanged();
   void CreateClient();
   void ClearJob();

@@ -189,6 +189,9 @@ LRESULT CFtpMDIChildWnd::OnFtpStatus(WPARAM wParam, LPARAM) {
       ResetSession();
       ShowStatusId(IDS_FTP_LOGIN_REFUSED);
       break;
+    case FTP_STATUS_DATA_PORT_FAILED:
+      OnDataPortRefused();
+      break;
     case FTP_STATUS_COMPLETE:
       OnCommandComplete();
       break;
@@ -228,6 +231,21 @@ void CFtpMDIChildWnd::OnLoggedIn() {
     return;
   }
   ChangeDir();
+}
+
+// The listing or transfer never started: the job ends and the window is
+// free again, its directory as it was. A server that takes passive mode only
+// refuses every PORT, so the user is told why.
+void CFtpMDIChildWnd::OnDataPortRefused() {
+  m_bBusy = FALSE;
+  ClearJob();
+  m_bTransferPending = FALSE;
+  m_nPendingTransfer = 0;
+  UpdateProgress(0);
+  CString text;
+  AfxFormatString1(text, IDS_FTP_DATA_PORT_REFUSED, m_pClient ? m_pClient->GetReply() : CString());
+  SetStatusText(text, 0);
+  if (IsClientConnected()) RestoreTypeA();
 }
 
 void CFtpMDIChildWnd::OnCommandComplete() {

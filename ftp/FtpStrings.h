@@ -40,6 +40,7 @@ enum : UINT {
   IDS_FTP_CLOSE_DURING_UPLOAD = 23311,
   IDS_FTP_CLOSE_DURING_DOWNLOAD = 23312,
   IDS_FTP_UPLOAD_PARTIAL = 23313,
+  IDS_FTP_DATA_PORT_REFUSED = 23314,
 };
 
 // Commands of the FTP window (menu 7 and its toolbar).

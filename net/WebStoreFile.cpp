@@ -5,7 +5,7 @@
 #include "platform/core/File.h"
 #include "platform/core/StoreFile.h"
 
-WebStoreRead ReadWebStore(const CString& path, const std::function<void(CArchive&)>& read) {
+WebStoreRead ReadWebStore(const CString& path, const std::function<void(CArchive&)>& read, CString* pAside) {
   switch (AfxReadArchiveFile(path, read, 4096)) {
     case AfxStoreRead::Missing:
       return WebStoreRead::Missing;
@@ -17,7 +17,8 @@ WebStoreRead ReadWebStore(const CString& path, const std::function<void(CArchive
     case AfxStoreRead::Damaged:
       break;
   }
-  SetWebStoreAside(path);
+  const CString aside = SetWebStoreAside(path);
+  if (pAside) *pAside = aside;
   return WebStoreRead::Damaged;
 }
 

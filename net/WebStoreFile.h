@@ -21,8 +21,10 @@ enum class WebStoreRead {
 
 // Reads the file at path with read, which may throw archive or file
 // exceptions. A damaged file is set aside (SetWebStoreAside), so the next
-// start begins empty and the user keeps the bytes.
-WebStoreRead ReadWebStore(const CString& path, const std::function<void(CArchive&)>& read);
+// start begins empty and the user keeps the bytes; pAside, when given, gets
+// the name it was set aside under.
+WebStoreRead ReadWebStore(const CString& path, const std::function<void(CArchive&)>& read,
+                          CString* pAside = nullptr);
 // Writes what write stores into the archive as the new file at path. FALSE,
 // with the old file untouched, when an exception or the file system fails.
 BOOL WriteWebStore(const CString& path, const std::function<void(CArchive&)>& write);

@@ -33,7 +33,10 @@ class CImageClient final : public CHttpClient, private CHttpImageReceiver {
   void OnError(CHttpClient* pClient, int nCode) override { m_pImage->LoadFailed(pClient->request, nCode); }
   void OnRedirect(CHttpClient* pClient) override { m_pImage->Redirect(pClient); }
   // The picture the disk cache holds is still the server's.
-  void OnNotModified(CHttpClient* pClient) override { m_pImage->LoadFromCache(pClient->request); }
+  void OnNotModified(CHttpClient* pClient) override {
+    g_WebSettings.m_diskCache.Touch(m_pImage->m_strUrl);
+    m_pImage->LoadFromCache(pClient->request);
+  }
   void OnAuthRequired(CHttpClient* pClient) override { m_pImage->Authenticate(pClient); }
 
   CWebImage* m_pImage;
@@ -120,7 +123,7 @@ BOOL CWebView::LoadInlineImage(CWebImage* pImage, CImgElement* pElement, const c
   pClient->request = request;
   if (pEntry) {
     pClient->ifModifiedSince = 1;
-    FormatHttpDate(static_cast<time_t>(pEntry->lastUse), pClient->ifModifiedSinceDate);
+    FormatHttpDate(static_cast<time_t>(pEntry->confirmed), pClient->ifModifiedSinceDate);
   }
   CHttpClient* pRaw = pClient.get();
   imageClients.push_back(std::move(pClient));

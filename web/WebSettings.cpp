@@ -1,6 +1,7 @@
 #include "web/WebSettings.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "html/WebFont.h"
 #include "net/Cookies.h"
@@ -164,6 +165,20 @@ void CWebSettings::LoadViewStores() {
   m_history.Load(m_nHistoryExpiryType, m_nHistoryExpiryDays);
   GetCookieStore().Load();
   if (!m_bViewClassRegistered) RegisterViewClass();
+  TellSetAsideStores();
+}
+
+void CWebSettings::TellSetAsideStores() {
+  const std::pair<UINT, CString> asides[] = {
+      {IDS_DISK_CACHE_INDEX_DAMAGED, m_diskCache.TakeSetAside()},
+      {IDS_HISTORY_FILE_DAMAGED, m_history.TakeSetAside()},
+  };
+  for (const auto& [nId, aside] : asides) {
+    if (aside.IsEmpty()) continue;
+    CString text;
+    text.Format(AfxLoadString(nId).c_str(), aside.c_str());
+    AfxShowMessageBox(nullptr, text, nullptr, MB_OK | MB_ICONEXCLAMATION, nId);
+  }
 }
 
 void CWebSettings::Shutdown(const std::function<void(WebShutdownStep)>& onStep) {

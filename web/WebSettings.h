@@ -141,6 +141,9 @@ class CWebSettings : public CEngineSettings {
   // index, the history and the cookies (each only once, and only while its
   // store is empty); registers the view's window class.
   void LoadViewStores();
+  // Tells the user, once each, of a disk cache index or history that its
+  // last load set aside as damaged.
+  void TellSetAsideStores();
 
   // Forms and creates the web data directory: [Directories] Data's
   // directory + "WWW" unless set; when it cannot be made, "Cannot create WWW

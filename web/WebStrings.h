@@ -8,6 +8,10 @@ enum : UINT {
   IDS_CANNOT_CREATE_WWW_DIR = 2205,
   IDS_TOO_MANY_BROWSERS = 2469,
 
+  // The web stores' damaged files, set aside.
+  IDS_DISK_CACHE_INDEX_DAMAGED = 23430,
+  IDS_HISTORY_FILE_DAMAGED = 23431,
+
   // The web view and its window.
   IDS_INVALID_WEB_ADDRESS = 2347,
   IDS_CANNOT_CONNECT_FTP = 2353,

@@ -804,7 +804,7 @@ void CWebView::MarkCacheEntryChecked(const char* pszUrl) {
         g_WebSettings.m_nModificationCheck == MODCHECK_ONCE_PER_SESSION ? pItem->sessionCount + 1 : 0;
 }
 
-void CWebView::RenewCacheEntry(const char* pszUrl) { g_WebSettings.m_diskCache.Touch(pszUrl); }
+void CWebView::RenewCacheEntry(const char* pszUrl) { g_WebSettings.m_diskCache.NoteUse(pszUrl); }
 
 BOOL CWebView::LookupCredentials(const char* pszKey, CString& out) {
   return g_WebSettings.LookupCredentials(CredentialSpace::Http, pszKey, out);

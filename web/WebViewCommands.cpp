@@ -371,6 +371,7 @@ void CWebView::ApplyPreferences(CWebPropertySheet& sheet) {
     s.m_diskCache.SetDirectory(s.m_strCacheDirectory);
     s.m_diskCache.RemoveAll();
     s.m_diskCache.Load();
+    s.TellSetAsideStores();
   }
   s.m_bEnableDiskCache = cache.m_bEnableDiskCache;
   s.m_nDiskCacheSize = cache.m_nDiskCacheSize;

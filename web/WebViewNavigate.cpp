@@ -289,7 +289,7 @@ void CWebView::StartHttp(const CWebRequest& request, const CDiskCacheItem* pEntr
   pClient->request = request;
   if (pEntry) {
     pClient->ifModifiedSince = 1;
-    FormatHttpDate(static_cast<time_t>(pEntry->lastUse), pClient->ifModifiedSinceDate);
+    FormatHttpDate(static_cast<time_t>(pEntry->confirmed), pClient->ifModifiedSinceDate);
   }
   inputComplete = 0;
   const int nPort = request.url.port ? request.url.port : DefaultPortOfScheme(request.url.scheme);

@@ -130,7 +130,7 @@ void CWebView::OnLoadDone(CHttpClient* pClient) {
   }
   if (g_WebSettings.m_bEnableDiskCache == 1 && KeyOf(current, key)) {
     if (!pClient || pClient->headerless) {
-      g_WebSettings.m_diskCache.Touch(key);
+      g_WebSettings.m_diskCache.NoteUse(key);
     } else if (input) {
       auto pItem = std::make_unique<CDiskCacheItem>();
       CString extension;
@@ -199,13 +199,15 @@ LRESULT CWebView::OnShowCachedPage(WPARAM, LPARAM) {
 }
 
 LRESULT CWebView::OnLoadFromCacheMsg(WPARAM, LPARAM lParam) {
+  auto* pClient = reinterpret_cast<CHttpClient*>(lParam);
+  if (pClient && (!connection || connection->GetHttpClient() != pClient)) return 0;
+  CString key;
+  if (pClient && KeyOf(pending, key)) g_WebSettings.m_diskCache.Touch(key);
   if (m_bParseRunning) {
     // After the stopped parse has unwound; the transfer is over either way.
     PostToSelf(WM_WEB_LOAD_FROM_CACHE);
     return 0;
   }
-  auto* pClient = reinterpret_cast<CHttpClient*>(lParam);
-  if (pClient && (!connection || connection->GetHttpClient() != pClient)) return 0;
   OnLoadFromCache();
   return 0;
 }

@@ -7,10 +7,13 @@
 #include <QImage>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 
 #include "html/ImgElement.h"
 #include "html/WebImage.h"
+#include "net/HttpDate.h"
+#include "platform/core/Time.h"
 #include "tests/html/ImageSamples.h"
 #include "tests/platform/imaging/GifWriter.h"
 #include "tests/support/Pump.h"
@@ -145,6 +148,83 @@ TEST_F(WebImagesTest, AnUnchangedPictureComesFromTheDiskCache) {
   EXPECT_FALSE(pImage->m_bLoadFailed);
   EXPECT_FALSE(pImage->m_bBroken);
   EXPECT_EQ(pImage->m_nWidth, 5);
+}
+
+// The server's picture changes after the browser fetched it; the page is
+// shown again from the disk cache (once per session, without asking), then
+// reloaded: the picture is asked about since it was fetched, not since it
+// was last shown, and comes anew.
+TEST_F(WebImagesTest, APictureChangedSinceItWasFetchedComesAnewOnReload) {
+  constexpr time_t kFetched = 900000000;
+  constexpr time_t kChanged = kFetched + 100;
+  std::atomic<time_t> now{kFetched};
+  AfxSetTimeSource([&] { return now.load(); });
+  struct RealClock {
+    ~RealClock() { AfxSetTimeSource({}); }
+  } realClock;
+  const std::string oldGif = Gif(5, 3), newGif = Gif(7, 3);
+  m_site.Page("/p.html", "<title>P</title><img src=/p.gif>");
+  m_site.Page("/other.html", "<title>Other</title>other");
+  m_site.Fallback([&](const std::string& request) {
+    if (request.rfind("GET /p.gif ", 0) != 0) return WebReply{"HTTP/1.0 404 Not Found\r\n\r\n"};
+    const size_t at = request.find("\r\nIf-Modified-Since: ");
+    if (at != std::string::npos) {
+      const std::string date = request.substr(at + 21, request.find("\r\n", at + 2) - at - 21);
+      if (ParseHttpDate(date.c_str()) >= kChanged) return WebReply{"HTTP/1.0 304 Not Modified\r\n\r\n"};
+    }
+    return WebReply{GifReply(now.load() >= kChanged ? newGif : oldGif)};
+  });
+  m_site.Start();
+  auto asked = [&] {
+    std::string date;
+    for (const std::string& request : m_site.Requests())
+      if (request.rfind("GET /p.gif ", 0) == 0) {
+        const size_t at = request.find("\r\nIf-Modified-Since: ");
+        date =
+            at == std::string::npos ? "-" : request.substr(at + 21, request.find("\r\n", at + 2) - at - 21);
+      }
+    return date;
+  };
+
+  WebWindow w = Open();
+  ASSERT_TRUE(Go(w, m_site.Url("/p.html")));
+  ASSERT_TRUE(SettleImages(w));
+  ASSERT_EQ(ImageOf(w, m_site.Url("/p.gif"))->m_nWidth, 5);
+
+  now = kChanged + 100;
+  ASSERT_TRUE(Go(w, m_site.Url("/other.html")));
+  w.view->PurgePageCache();
+  ASSERT_TRUE(Go(w, m_site.Url("/p.html")));
+  ASSERT_TRUE(SettleImages(w));
+  EXPECT_EQ(m_site.Count("/p.gif"), 1) << "shown from the disk without asking";
+  EXPECT_EQ(ImageOf(w, m_site.Url("/p.gif"))->m_nWidth, 5);
+  EXPECT_EQ(m_site.Count("/p.html"), 1);
+  const CDiskCacheItem* pPage = g_WebSettings.m_diskCache.Find(m_site.Url("/p.html").c_str());
+  ASSERT_NE(pPage, nullptr);
+  EXPECT_EQ(pPage->confirmed, static_cast<DWORD>(kFetched)) << "the page's showing asks nothing either";
+
+  now = kChanged + 200;
+  w.view->OnReload();
+  ASSERT_TRUE(Settle(w));
+  ASSERT_TRUE(SettleImages(w));
+  CString fetched;
+  FormatHttpDate(kFetched, fetched);
+  EXPECT_EQ(asked(), fetched.str());
+  EXPECT_EQ(m_site.Count("/p.gif"), 2);
+  ASSERT_NE(ImageOf(w, m_site.Url("/p.gif")), nullptr);
+  EXPECT_EQ(ImageOf(w, m_site.Url("/p.gif"))->m_nWidth, 7);
+
+  // The new copy is asked about from its own fetch on; the server's
+  // confirmation renews that time.
+  now = kChanged + 300;
+  w.view->OnReload();
+  ASSERT_TRUE(Settle(w));
+  ASSERT_TRUE(SettleImages(w));
+  FormatHttpDate(kChanged + 200, fetched);
+  EXPECT_EQ(asked(), fetched.str());
+  EXPECT_EQ(ImageOf(w, m_site.Url("/p.gif"))->m_nWidth, 7);
+  EXPECT_EQ(g_WebSettings.m_diskCache.Find(m_site.Url("/p.gif").c_str())->confirmed,
+            static_cast<DWORD>(kChanged + 300));
 }
 
 TEST_F(WebImagesTest, LocalPicturesAreShownOnLocalPagesOnly) {

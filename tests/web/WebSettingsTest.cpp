@@ -164,6 +164,33 @@ TEST_F(WebSettingsTest, AWwwDirectoryThatCannotBeMadeFallsBackToTheProgramDirect
   EXPECT_STREQ(s.GetWebDataDirectory(), m_dir.Path().c_str());
 }
 
+// A damaged cache index and history are set aside and told once each, as
+// the first web window loads them; the cache files nothing names go.
+TEST_F(WebSettingsTest, DamagedCacheIndexAndHistoryAreToldOnce) {
+  WriteProfile("[Cache]\r\nCacheDirectory=" + m_dir.File("cache") + "\r\n");
+  ASSERT_TRUE(AfxCreateDirectory(m_dir.File("cache").c_str()));
+  CWebSettings s;
+  s.Load();
+  for (const char* name : {"QVCACHE", "QV000001.htm", "QV000002.gif", "notes.txt"})
+    ASSERT_TRUE(WriteFileBytes(m_dir.File("cache/") + name, "damaged"));
+  ASSERT_TRUE(WriteFileBytes(WebDir() + "/QVHIST", "damaged"));
+  CMessageBoxScript script;
+  s.LoadViewStores();
+  ASSERT_EQ(script.Shown().size(), 2u);
+  EXPECT_EQ(script.Shown()[0].nIDPrompt, static_cast<UINT>(IDS_DISK_CACHE_INDEX_DAMAGED));
+  EXPECT_NE(script.Shown()[0].strText.Find((m_dir.File("cache/QVCACHE.bad") + ".").c_str()), -1)
+      << script.Shown()[0].strText.str();
+  EXPECT_EQ(script.Shown()[1].nIDPrompt, static_cast<UINT>(IDS_HISTORY_FILE_DAMAGED));
+  EXPECT_NE(script.Shown()[1].strText.Find((WebDir() + "/QVHIST.bad.").c_str()), -1)
+      << script.Shown()[1].strText.str();
+  EXPECT_FALSE(AfxFileExists(m_dir.File("cache/QV000001.htm").c_str()));
+  EXPECT_FALSE(AfxFileExists(m_dir.File("cache/QV000002.gif").c_str()));
+  EXPECT_TRUE(AfxFileExists(m_dir.File("cache/notes.txt").c_str()));
+  s.TellSetAsideStores();
+  EXPECT_EQ(script.Shown().size(), 2u) << "told once";
+  s.Shutdown();
+}
+
 TEST_F(WebSettingsTest, TheHundredAndFirstVisitedLinkPushesOutTheFirst) {
   CWebSettings s;
   for (int i = 0; i <= 100; ++i) s.AddVisitedLink(CString("http://h/") + Text(i));

@@ -370,6 +370,105 @@ TEST_F(DiskCacheTest, AnIndexNamingOtherFilesNeverTouchesThem) {
   EXPECT_FALSE(AfxFileExists(dir.File("QV000009.htm").c_str())) << "the cache's own file goes with its entry";
 }
 
+// Two entries naming one file: the second is dropped, whatever URL it
+// has, since the body could be either's. Names that share a file number but
+// differ in extension or letter case are different files.
+TEST_F(DiskCacheTest, EachFileServesOneEntry) {
+  const struct {
+    const char* url;
+    const char* file;
+  } entries[] = {
+      {"http://h/a", "QV000009.htm"}, {"http://h/b", "QV000009.htm"}, {"http://h/c", "QV000009.gif"},
+      {"http://h/d", "QV00000a.htm"}, {"http://h/e", "QV00000A.htm"}, {"http://h/a", "QV000010.htm"},
+      {"http://h/f", "QV000010.htm"}, {"http://h/g", "QV00000a.htm"},
+  };
+  std::vector<CDiskCacheItem> items(std::size(entries));
+  ASSERT_TRUE(AfxWriteArchiveFile(dir.File("QVCACHE").c_str(), [&](CArchive& ar) {
+    ar << CMapDiskCache::kMagic << DWORD{0x10} << DWORD{0};
+    ar.WriteCount(static_cast<DWORD>(std::size(entries)));
+    for (size_t i = 0; i < std::size(entries); ++i) {
+      items[i].file = dir.File(entries[i].file).c_str();
+      items[i].size = 1;
+      ar << CString(entries[i].url);
+      ar.WriteObject(&items[i]);
+    }
+  }));
+  EXPECT_TRUE(cache.Load());
+  // The second entry for http://h/a is dropped as a URL stored twice; its
+  // file then serves no other URL either.
+  EXPECT_EQ(Listing(), "http://h/a http://h/c http://h/d http://h/e");
+  EXPECT_EQ(cache.GetTotalBytes(), 4u);
+}
+
+// An index cut inside its second entry: the first entry and its file stay;
+// the second entry's file and a file no entry named go, as cache files,
+// while other files, folders and what lies below them stay.
+TEST_F(DiskCacheTest, ASetAsideIndexTakesTheFilesNoEntryNamesWithIt) {
+  const std::string golden = PlacedIn(ReadFileBytes(FixturePath("web/QVCACHE")), dir.Path());
+  ASSERT_TRUE(WriteFileBytes(dir.File("QVCACHE"), golden.substr(0, golden.size() - 3)));
+  const std::string first = dir.File("QV00002a.htm");
+  ASSERT_NE(golden.find(first), std::string::npos);
+  const struct {
+    std::string file;
+    bool kept;
+  } files[] = {
+      {first, true},
+      {dir.File("QV00002b.gif"), false},  // the second entry's
+      {dir.File("QV0000ff"), false},      // named by no entry
+      {dir.File("QV0000FE.html"), false},
+      {dir.File("notes.txt"), true},
+      {dir.File("QVCACHE.old"), true},
+      {dir.File("QV00010"), true},  // five digits: not a cache file's name
+      {dir.File("QV000100/QV000101.htm"), true},
+  };
+  std::filesystem::create_directory(dir.File("QV000100"));
+  for (const auto& f : files) ASSERT_TRUE(WriteFileBytes(f.file, "body"));
+
+  EXPECT_FALSE(cache.Load());
+  EXPECT_EQ(Listing(), "http://www.tarvix.net/");
+  for (const auto& f : files) EXPECT_EQ(AfxFileExists(f.file.c_str()), f.kept ? TRUE : FALSE) << f.file;
+  EXPECT_TRUE(AfxDirectoryExists(dir.File("QV000100").c_str()));
+  EXPECT_EQ(cache.TakeSetAside(), CString(dir.File("QVCACHE.bad").c_str()));
+  EXPECT_EQ(cache.TakeSetAside(), "") << "told once";
+
+  // A whole index sets nothing aside and removes nothing.
+  ASSERT_TRUE(cache.Save());
+  ASSERT_TRUE(WriteFileBytes(dir.File("QV0000fd"), "body"));
+  cache.RemoveAll();
+  EXPECT_TRUE(cache.Load());
+  EXPECT_TRUE(AfxFileExists(dir.File("QV0000fd").c_str()));
+  EXPECT_EQ(cache.TakeSetAside(), "");
+}
+
+// A conditional request asks about the copy the server gave or confirmed
+// last; showing the copy without asking moves only its place in the order
+// of use, which a saved index does not keep.
+TEST_F(DiskCacheTest, OnlyTheServerRenewsTheTimeACopyIsAskedAbout) {
+  ASSERT_TRUE(Put("a", 10, 100));
+  ASSERT_TRUE(Put("b", 10, 200));
+  EXPECT_EQ(cache.Find("a")->confirmed, 100u) << "fetched at its first use";
+  now = 300;
+  cache.NoteUse("a");
+  EXPECT_EQ(cache.Find("a")->confirmed, 100u);
+  EXPECT_EQ(cache.Find("a")->lastUse, 300u);
+  EXPECT_EQ(Listing(), "b a");
+  now = 400;
+  cache.Touch("b");
+  EXPECT_EQ(cache.Find("b")->confirmed, 400u);
+  EXPECT_EQ(Listing(), "a b");
+
+  ASSERT_TRUE(cache.Save());
+  CMapDiskCache loaded;
+  loaded.SetDirectory(dir.Path().c_str());
+  ASSERT_TRUE(loaded.Load());
+  EXPECT_EQ(loaded.Find("a")->confirmed, 100u);
+  EXPECT_EQ(loaded.Find("a")->lastUse, 100u);
+  EXPECT_EQ(loaded.Find("b")->confirmed, 400u);
+  CString url;
+  ASSERT_NE(loaded.FindOldest(url), nullptr);
+  EXPECT_EQ(url, "a");
+}
+
 TEST_F(DiskCacheTest, NothingToSaveOrNoDirectoryWritesNothing) {
   ASSERT_TRUE(WriteFileBytes(dir.File("QVCACHE"), "keep"));
   EXPECT_FALSE(cache.Save()) << "an empty index";

@@ -39,7 +39,8 @@ void CHistoryTable::RemoveAll() {
 
 BOOL CHistoryTable::Load(int nExpiryType, int nExpiryDays) {
   if (!m_index.empty()) return FALSE;
-  const WebStoreRead result = ReadWebStore(GetFilePath(), [this](CArchive& ar) { ReadTable(ar); });
+  const WebStoreRead result = ReadWebStore(
+      GetFilePath(), [this](CArchive& ar) { ReadTable(ar); }, &m_strSetAside);
   if (result == WebStoreRead::Unreadable) m_bUnreadable = TRUE;
   if (result != WebStoreRead::Whole) return FALSE;
   if (nExpiryType != 0) Expire(nExpiryDays);
@@ -82,6 +83,12 @@ void CHistoryTable::WriteTable(CArchive& ar) const {
 void CHistoryTable::Clear() {
   RemoveAll();
   std::remove(GetFilePath());
+}
+
+CString CHistoryTable::TakeSetAside() {
+  CString aside = std::move(m_strSetAside);
+  m_strSetAside.Empty();
+  return aside;
 }
 
 WORD CHistoryTable::Visit(const char* pszUrl) {

@@ -59,6 +59,9 @@ class CHistoryTable {
   // cannot be opened is left alone and never overwritten by Save. TRUE when
   // the file was read whole.
   BOOL Load(int nExpiryType, int nExpiryDays);
+  // The name a damaged file was set aside under by a Load, once: it is
+  // empty afterwards (and when nothing was set aside).
+  CString TakeSetAside();
   // Replaces QVHIST when the table holds entries; a failure keeps the old
   // file. TRUE when it was written.
   BOOL Save();
@@ -95,5 +98,6 @@ class CHistoryTable {
   CHistoryItem* m_pFirst = nullptr;
   CHistoryItem* m_pLast = nullptr;
   CString m_strDir;
+  CString m_strSetAside;
   BOOL m_bUnreadable = FALSE;
 };

@@ -1,10 +1,15 @@
 #include "web/store/MapDiskCache.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <deque>
+#include <filesystem>
 #include <limits>
-#include <string>
+#include <memory>
+#include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "net/HttpDate.h"
 #include "net/WebStoreFile.h"
@@ -22,14 +27,63 @@ constexpr const char kIndexFile[] = "QVCACHE";
 constexpr DWORD kReserveLimit = 1 << 20;
 
 // "QV", six hexadecimal digits, and nothing or "." and an extension.
-bool IsCacheFileName(const CString& name) {
-  if (name.GetLength() < 8 || name[0] != 'Q' || name[1] != 'V') return false;
-  for (int i = 2; i < 8; ++i) {
+bool IsCacheFileName(std::string_view name) {
+  if (name.size() < 8 || name[0] != 'Q' || name[1] != 'V') return false;
+  for (size_t i = 2; i < 8; ++i) {
     const char ch = name[i];
     if (!((ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F'))) return false;
   }
-  return name.GetLength() == 8 || name[8] == '.';
+  return name.size() == 8 || name[8] == '.';
 }
+
+// The name after the last '/'.
+std::string_view BaseName(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// The cache file names taken while an index is read. A bit per file number
+// answers at once for a name whose number no name had before; only when two
+// names share a number are the names themselves compared (a set of them is
+// made then), so a large index costs no set of its names. The names must
+// outlive the set.
+class CTakenNames {
+ public:
+  CTakenNames() : m_bits((CMapDiskCache::kFileNumberEnd >> 6) + 1) {}
+  void Reserve(size_t n) { m_names.reserve(n); }
+  // name is a cache file name (IsCacheFileName).
+  bool Contains(std::string_view name) {
+    const DWORD n = Number(name);
+    if (!(m_bits[n >> 6] & (uint64_t{1} << (n & 63)))) return false;
+    if (!m_pExact) {
+      m_pExact = std::make_unique<std::unordered_set<std::string_view>>(m_names.begin(), m_names.end());
+      m_names = {};
+    }
+    return m_pExact->count(name) != 0;
+  }
+  void Add(std::string_view name) {
+    const DWORD n = Number(name);
+    m_bits[n >> 6] |= uint64_t{1} << (n & 63);
+    if (m_pExact)
+      m_pExact->insert(name);
+    else
+      m_names.push_back(name);
+  }
+
+ private:
+  static DWORD Number(std::string_view name) {
+    DWORD n = 0;
+    for (size_t i = 2; i < 8; ++i) {
+      const char ch = name[i];
+      n = n << 4 | static_cast<DWORD>(ch <= '9' ? ch - '0' : (ch | 0x20) - 'a' + 10);
+    }
+    return n;
+  }
+
+  std::vector<uint64_t> m_bits;
+  std::vector<std::string_view> m_names;
+  std::unique_ptr<std::unordered_set<std::string_view>> m_pExact;
+};
 
 // An extension that can stand in a file name as it is.
 bool IsPlainExtension(const char* psz) {
@@ -43,9 +97,9 @@ bool IsPlainExtension(const char* psz) {
 
 void CDiskCacheItem::Serialize(CArchive& ar) {
   if (ar.IsStoring())
-    ar << file << lastUse << size << mimeType;
+    ar << file << confirmed << size << mimeType;
   else
-    ar >> file >> lastUse >> size >> mimeType;
+    ar >> file >> confirmed >> size >> mimeType;
 }
 
 CMapDiskCache::CMapDiskCache() = default;
@@ -58,15 +112,30 @@ void CMapDiskCache::BindSettings(const int& nEnabled, const int& nLimitBytes, co
   m_pModificationCheck = &nModificationCheck;
 }
 
+void CMapDiskCache::SetDirectory(const char* pszDir) {
+  m_strDir = pszDir ? pszDir : "";
+  m_strDirPrefix = m_strDir.IsEmpty() ? CString() : AfxPathAddSeparator(m_strDir);
+}
+
 CString CMapDiskCache::GetFilePath() const { return AfxPathJoin(m_strDir, kIndexFile); }
+
+CString CMapDiskCache::TakeSetAside() {
+  CString aside = std::move(m_strSetAside);
+  m_strSetAside.Empty();
+  return aside;
+}
 
 // The file ----------------------------------------------------------------------
 
 BOOL CMapDiskCache::Load() {
   if (!m_index.empty()) return FALSE;
   int nForeign = 0;
-  std::unordered_set<std::string> files;
-  const WebStoreRead result = ReadWebStore(GetFilePath(), [&](CArchive& ar) {
+  // The names of the files taken (every one is in the cache folder), held
+  // by the entries, or by the names of entries dropped as a URL's second.
+  CTakenNames files;
+  std::deque<CString> droppedFiles;
+  CString aside;
+  const auto read = [&](CArchive& ar) {
     DWORD magic = 0;
     ar >> magic;
     if (magic != kMagic) AfxThrowArchiveException(CArchiveException::badIndex);
@@ -74,11 +143,13 @@ BOOL CMapDiskCache::Load() {
     ar >> m_nNextFileNumber >> dwTotal;
     DWORD nCount = ar.ReadCount();
     m_index.reserve(std::min<DWORD>(nCount, kReserveLimit));
+    files.Reserve(std::min<DWORD>(nCount, kReserveLimit));
     while (nCount-- > 0) {
       CString url;
       ar >> url;
       CDiskCacheItem item;
       ReadWebStoreObject(ar, item);
+      item.lastUse = item.confirmed;
       // The cache writes, replaces and deletes the file an entry names: one
       // outside the cache folder is never taken in. Nor is a second entry
       // for one file, whose body could be either URL's.
@@ -86,27 +157,56 @@ BOOL CMapDiskCache::Load() {
         ++nForeign;
         continue;
       }
-      if (!files.insert(item.file.str()).second) continue;
+      if (files.Contains(BaseName(item.file.view()))) continue;
       // A URL stored twice keeps its first entry. The total is what the
       // entries hold, whatever the file says.
-      if (CDiskCacheItem* pEntry = Insert(std::move(url), item)) AddSize(pEntry->size);
+      if (CDiskCacheItem* pEntry = Insert(std::move(url), item)) {
+        AddSize(pEntry->size);
+        files.Add(BaseName(pEntry->file.view()));
+      } else {
+        files.Add(BaseName(droppedFiles.emplace_back(std::move(item.file)).view()));
+      }
     }
-  });
+  };
+  const WebStoreRead result = ReadWebStore(GetFilePath(), read, &aside);
   if (result == WebStoreRead::Unreadable) m_bUnreadable = TRUE;
   if (nForeign > 0 && result == WebStoreRead::Whole) {
     // Kept for the user to see, as a damaged index is; the next save
     // writes the entries that stay.
-    const CString aside = SetWebStoreAside(GetFilePath());
+    aside = SetWebStoreAside(GetFilePath());
     TRACE(
         "disk cache: %d entries of %s named files that are not the cache's; they are dropped and the index "
         "is kept as %s\n",
         nForeign, GetFilePath().c_str(), aside.c_str());
-    return FALSE;
-  }
-  if (nForeign > 0)
+  } else if (nForeign > 0) {
     TRACE("disk cache: %d entries of %s named files that are not the cache's; they are dropped\n", nForeign,
           GetFilePath().c_str());
-  return result == WebStoreRead::Whole;
+  }
+  if (result == WebStoreRead::Damaged || nForeign > 0) {
+    // The files of the entries lost with the index: nothing names them, so
+    // nothing would ever evict them or count their bytes.
+    RemoveUnnamedFiles();
+    if (!aside.IsEmpty()) m_strSetAside = aside;
+  }
+  return result == WebStoreRead::Whole && nForeign == 0;
+}
+
+void CMapDiskCache::RemoveUnnamedFiles() const {
+  std::unordered_set<std::string_view> named;
+  named.reserve(m_index.size());
+  for (const auto& [url, item] : m_index) named.insert(BaseName(item.file.view()));
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  int nRemoved = 0;
+  for (fs::directory_iterator it(m_strDir.str(), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    std::error_code statError;
+    if (!IsCacheFileName(name) || named.count(name) || it->is_directory(statError)) continue;
+    const CString path = AfxPathJoin(m_strDir, name.c_str());
+    if (IsOwnFile(path) && std::remove(path) == 0) ++nRemoved;
+  }
+  if (nRemoved > 0)
+    TRACE("disk cache: %d files of %s no entry named were removed\n", nRemoved, m_strDir.c_str());
 }
 
 BOOL CMapDiskCache::Save() {
@@ -185,12 +285,14 @@ CDiskCacheItem* CMapDiskCache::Enter(std::unique_ptr<CDiskCacheItem> pItem, cons
     pEntry->size = pItem->size;
     pEntry->mimeType = pItem->mimeType;
     pEntry->lastUse = pItem->lastUse;
+    pEntry->confirmed = pItem->lastUse;
     Refile(*pEntry);
   } else {
     if (!IsOwnFile(pItem->file)) return nullptr;
     const long long nLimit = *m_pLimit;
     while (!m_order.empty() && static_cast<long long>(m_nTotalBytes) + pItem->size > nLimit)
       Drop(m_index.find(*m_order.begin()->second));
+    pItem->confirmed = pItem->lastUse;
     pEntry = Insert(CString(pszUrl), *pItem);
   }
   AddSize(pEntry->size);
@@ -219,6 +321,14 @@ CDiskCacheItem* CMapDiskCache::Find(const char* pszUrl) const {
 }
 
 void CMapDiskCache::Touch(const char* pszUrl) {
+  if (CDiskCacheItem* pItem = Find(pszUrl)) {
+    pItem->confirmed = GetTimeNow();
+    pItem->lastUse = pItem->confirmed;
+    Refile(*pItem);
+  }
+}
+
+void CMapDiskCache::NoteUse(const char* pszUrl) {
   if (CDiskCacheItem* pItem = Find(pszUrl)) {
     pItem->lastUse = GetTimeNow();
     Refile(*pItem);
@@ -250,13 +360,14 @@ BOOL CMapDiskCache::FindUrlByFile(const char* pszFile, CString& url) const {
 }
 
 BOOL CMapDiskCache::IsOwnFile(const char* pszPath) const {
-  if (!pszPath || m_strDir.IsEmpty()) return FALSE;
-  // The name is a cache file's, and what comes before it is the cache
-  // folder exactly as the cache names it: no "..", no other folder.
-  return IsCacheFileName(AfxPathBaseName(pszPath)) &&
-                 AfxPathDirectory(pszPath) == AfxPathAddSeparator(m_strDir)
-             ? TRUE
-             : FALSE;
+  if (!pszPath || m_strDirPrefix.IsEmpty()) return FALSE;
+  // What comes before the name is the cache folder exactly as the cache
+  // names it (no "..", no other folder), and the name is a cache file's.
+  const std::string_view path(pszPath);
+  const std::string_view dir = m_strDirPrefix.view();
+  if (path.size() <= dir.size() || path.compare(0, dir.size(), dir) != 0) return FALSE;
+  const std::string_view name = path.substr(dir.size());
+  return name.find('/') == std::string_view::npos && IsCacheFileName(name) ? TRUE : FALSE;
 }
 
 void CMapDiskCache::DeleteCacheFile(const CString& path) const {
@@ -279,6 +390,7 @@ CDiskCacheItem* CMapDiskCache::Insert(CString url, CDiskCacheItem& fields) {
   CDiskCacheItem& item = it->second;
   item.file = std::move(fields.file);
   item.lastUse = fields.lastUse;
+  item.confirmed = fields.confirmed;
   item.size = fields.size;
   item.mimeType = std::move(fields.mimeType);
   item.sessionCount = fields.sessionCount;

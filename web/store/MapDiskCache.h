@@ -1,16 +1,25 @@
 #pragma once
 // The disk cache: the bodies of documents and inline images fetched over
 // the network, one file per URL in the cache directory, and the index file
-// QVCACHE there that maps each URL to its file, size, MIME type and time of
-// last use. The cache is bounded in bytes: adding a document evicts the
-// least recently used ones until it fits.
+// QVCACHE there that maps each URL to its file, size, MIME type and the time
+// the copy was fetched or last confirmed by the server. The cache is bounded
+// in bytes: adding a document evicts the least recently used ones until it
+// fits.
 //
 // QVCACHE, in the framework's archive encoding (net/WebStoreFile.h):
 //   DWORD 30001, DWORD next file number, DWORD total bytes, then a map of
-//   URL text to CDiskCacheItem (full path of the file, DWORD last use in
-//   seconds since 1970, DWORD size, MIME type text)
+//   URL text to CDiskCacheItem (full path of the file, DWORD time the copy
+//   was fetched or last confirmed, in seconds since 1970, DWORD size, MIME
+//   type text)
 // Cache files are named "QV", the file number as six lower-case hexadecimal
 // digits, and "." and an extension when one is given (QV00002a.gif).
+//
+// A conditional request asks whether the document changed since it was
+// fetched or confirmed, never since it was last shown: showing a copy
+// without asking the server proves nothing about it. Within a session the
+// entries are evicted by their last use; a loaded index starts them at the
+// stored time, so across sessions a copy shown often but never checked
+// (ModificationCheck "Never") ranks by when it was fetched or confirmed.
 //
 // The keys are the web view's key texts (CWebRequest::GetKeyText), which
 // hold a POST's form data only as its digest.
@@ -42,9 +51,10 @@ class CDiskCacheItem : public CObject {
   CDiskCacheItem() = default;
   void Serialize(CArchive& ar) override;
 
-  CString file;       // full path of the cache file
-  DWORD lastUse = 0;  // seconds since 1970
-  DWORD size = 0;     // bytes
+  CString file;         // full path of the cache file
+  DWORD lastUse = 0;    // seconds since 1970; orders eviction, not stored
+  DWORD confirmed = 0;  // when the server gave or confirmed this copy; stored
+  DWORD size = 0;       // bytes
   CString mimeType;
   // Times the document was taken this session without asking the server;
   // not stored.
@@ -76,7 +86,7 @@ class CMapDiskCache {
   // 5,000 KB, once per session).
   void BindSettings(const int& nEnabled, const int& nLimitBytes, const int& nModificationCheck);
 
-  void SetDirectory(const char* pszDir) { m_strDir = pszDir ? pszDir : ""; }
+  void SetDirectory(const char* pszDir);
   const CString& GetDirectory() const { return m_strDir; }
   // The directory, "/" and QVCACHE.
   CString GetFilePath() const;
@@ -88,9 +98,14 @@ class CMapDiskCache {
   // cannot be opened is left alone and never overwritten by Save. An entry
   // whose file is not a cache file in the cache directory (IsOwnFile), or
   // is another entry's, is dropped, and the file is set aside as for
-  // damage. The total is the sum of the entries read. TRUE when the file
-  // was read whole and every entry kept.
+  // damage. After damage or a dropped entry, the cache files directly in
+  // the cache directory that no kept entry names are deleted. The total is
+  // the sum of the entries read. TRUE when the file was read whole and
+  // every entry kept.
   BOOL Load();
+  // The name a damaged index was set aside under by the last Load, once:
+  // it is empty afterwards (and when nothing was set aside).
+  CString TakeSetAside();
   // Replaces QVCACHE when the directory exists and the index holds entries;
   // a failure keeps the old file. TRUE when it was written.
   BOOL Save();
@@ -106,14 +121,14 @@ class CMapDiskCache {
   // number is taken.
   void NewFileName(CString& name, const char* pszExtension);
   // Stores a fetched body of pItem->size bytes under url. pItem carries the
-  // file (from NewFileName), the last use, the size and the MIME type. A URL
-  // already stored keeps its entry and file and takes the new last use, size
-  // and type; a new one (whose file must be the cache's own, IsOwnFile)
-  // first evicts the least recently used entries until
-  // the total fits the limit (a document over the limit alone is still
-  // stored). When the file cannot be written the entry and its file are
-  // removed and FALSE is returned. With ModificationCheck once per session
-  // the entry's session count is raised, otherwise set to 0.
+  // file (from NewFileName), the last use (also taken as the time the copy
+  // was fetched), the size and the MIME type. A URL already stored keeps its
+  // entry and file and takes the new times, size and type; a new one (whose
+  // file must be the cache's own, IsOwnFile) first evicts the least recently
+  // used entries until the total fits the limit (a document over the limit
+  // alone is still stored). When the file cannot be written the entry and
+  // its file are removed and FALSE is returned. With ModificationCheck once
+  // per session the entry's session count is raised, otherwise set to 0.
   BOOL Add(std::unique_ptr<CDiskCacheItem> pItem, const char* pszUrl, const void* pData);
   // Enters a document already written to a cache file: as Add, without
   // writing (a URL already stored keeps its entry and file, which the caller
@@ -124,8 +139,12 @@ class CMapDiskCache {
   CDiskCacheItem* Lookup(const char* pszUrl);
   // The entry of url whether the cache is on or not, without a file check.
   CDiskCacheItem* Find(const char* pszUrl) const;
-  // The document was confirmed unchanged: its last use becomes now.
+  // The server confirmed the copy unchanged (304): its confirmed time and
+  // its last use become now.
   void Touch(const char* pszUrl);
+  // The copy was shown without asking the server: its last use becomes now,
+  // its confirmed time stays.
+  void NoteUse(const char* pszUrl);
   // Deletes the entry and its file.
   void Remove(const char* pszUrl);
   // The least recently used entry (among equal times the first that entered
@@ -160,6 +179,8 @@ class CMapDiskCache {
   CDiskCacheItem* Insert(CString url, CDiskCacheItem& fields);
   // Deletes the file when it is the cache's own (IsOwnFile).
   void DeleteCacheFile(const CString& path) const;
+  // Deletes the cache files of the directory that no entry names.
+  void RemoveUnnamedFiles() const;
   // Takes the entry out of the index and the order and deletes its file.
   void Drop(Index::iterator it);
   void Refile(CDiskCacheItem& item);
@@ -175,6 +196,9 @@ class CMapDiskCache {
   DWORD m_nNextFileNumber = 0;
   DWORD m_nTotalBytes = 0;
   CString m_strDir;
+  // The directory with one trailing '/', as IsOwnFile compares it.
+  CString m_strDirPrefix;
+  CString m_strSetAside;
   BOOL m_bUnreadable = FALSE;
 
   int m_nOwnEnabled = 1;

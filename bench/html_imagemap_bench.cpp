@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "html/ImageMap.h"
-#include "platform/gdi/GdiObject.h"
+#include "tests/html/RegionHitTest.h"
 
 #include "bench/Rounds.h"
 
@@ -53,15 +53,6 @@ std::vector<POINT> MousePath(int nMoves) {
     path.push_back(POINT{x, x * (kHeight - 1) / (kWidth - 1)});
   }
   return path;
-}
-
-bool RegionContains(const CAreaRecord& area, int x, int y) {
-  std::vector<POINT> points;
-  for (size_t i = 0; i + 1 < area.m_coords.size(); i += 2)
-    points.push_back(POINT{area.m_coords[i], area.m_coords[i + 1]});
-  CRgn region;
-  return region.CreatePolygonRgn(points.data(), static_cast<int>(points.size()), ALTERNATE) &&
-         region.PtInRegion(x, y);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "html/ImageMap.h"
-#include "platform/gdi/GdiObject.h"
+#include "tests/html/RegionHitTest.h"
 
 namespace {
 
@@ -72,17 +72,6 @@ TEST(ImageMap, AreaTests) {
   for (const Case& c : cases)
     EXPECT_EQ(bool(Area(c.shape, c.coords, "u")->Contains(c.x, c.y)), c.hit)
         << c.shape << " " << c.coords << " at " << c.x << "," << c.y;
-}
-
-// Whether a region made from the area's points (filled alternately)
-// contains the point: the test the polygon areas made before.
-bool RegionContains(const CAreaRecord& area, int x, int y) {
-  std::vector<POINT> points;
-  for (size_t i = 0; i + 1 < area.m_coords.size(); i += 2)
-    points.push_back(POINT{area.m_coords[i], area.m_coords[i + 1]});
-  CRgn region;
-  return region.CreatePolygonRgn(points.data(), static_cast<int>(points.size()), ALTERNATE) &&
-         region.PtInRegion(x, y);
 }
 
 // A star drawn in one stroke (its middle is outside when filled

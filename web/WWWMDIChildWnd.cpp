@@ -418,8 +418,9 @@ void CWWWMDIChildWnd::ShowStatusText(const char* pszText, int nPane) {
   }
   if (*pszText || !m_strSavedStatus.IsEmpty()) {
     // Painted with the next paint, not at once: a page brings a status text
-    // with every piece of it.
-    m_wndStatusBar.SetPaneText(nPane, pszText, FALSE);
+    // with every piece of it. The pane is marked for that paint, or a text
+    // that comes last (why a load went wrong) would never be seen.
+    m_wndStatusBar.SetPaneText(nPane, pszText, TRUE);
     m_strSavedStatus = pszText;
   }
 }

@@ -433,6 +433,13 @@ TEST_F(WebViewHttpTest, ACutPageShowsWhatCameAndTheStatusLineSaysItIsIncomplete)
     CHtmlElement* pLast = w.view->elements.GetAt(w.view->elements.GetSize() - 1);
     EXPECT_NE(pLast->GetY(), NOT_LAID_OUT) << "the last words are laid out";
     EXPECT_EQ(StatusLine(w), c.status);
+    // On the screen too: the bar painted anew shows nothing else.
+    CGaugeBar& bar = w.frame->GetStatusBar();
+    testsupport::PumpFor(50);
+    const QImage shown = ShownOnScreen(bar.m_hWnd);
+    bar.Invalidate();
+    bar.UpdateWindow();
+    EXPECT_TRUE(shown == ShownOnScreen(bar.m_hWnd)) << "the status line was never painted";
     w.frame->SendMessage(WM_SETMESSAGESTRING, AFX_IDS_IDLEMESSAGE);
     EXPECT_EQ(StatusLine(w), c.status) << "after a toolbar prompt";
     EXPECT_EQ(g_WebSettings.m_diskCache.Lookup(KeyOf(w.view->current).c_str()), nullptr);

@@ -640,6 +640,9 @@ class CWebView : public CView, public CEngineView, public CImageHost {
   static CString PageCutText();
   // What the status line says once the page and its images are in.
   CString LoadDoneText() const;
+  // Keeps the text as m_strLoadFault and shows it (an empty one only
+  // clears what is held).
+  void HoldLoadFault(const CString& text);
   // The page the running transfer fills: the one waiting for the last parse
   // to unwind, else the input being parsed (not one of a stopped parse);
   // null before the first data.

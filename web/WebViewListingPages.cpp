@@ -170,7 +170,7 @@ void CWebView::OnGopherFailed() {
   const CGopherClient* pClient = connection ? connection->GetGopherClient() : nullptr;
   const CString fault = pClient ? CString(pClient->statusText) : CString();
   Stop();
-  m_strLoadFault = fault;
+  HoldLoadFault(fault);
 }
 
 void CWebView::OnGopherDone() {

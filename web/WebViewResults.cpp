@@ -69,8 +69,7 @@ void CWebView::CutPage(CDocumentInput& page) {
     page.data.resize(static_cast<size_t>(page.position));
     page.data.shrink_to_fit();
   }
-  m_strLoadFault = PageCutText();
-  ShowStatus(m_strLoadFault);
+  HoldLoadFault(PageCutText());
 }
 
 CString CWebView::PageCutText() {
@@ -80,7 +79,9 @@ CString CWebView::PageCutText() {
   return text;
 }
 
-CString CWebView::LoadDoneText() const { return m_strLoadFault.IsEmpty() ? CString("Document done") : m_strLoadFault; }
+CString CWebView::LoadDoneText() const {
+  return m_strLoadFault.IsEmpty() ? CString("Document done") : m_strLoadFault;
+}
 
 CDocumentInput* CWebView::OpenPage() const {
   if (m_pDeferredInput) return m_pDeferredInput.get();
@@ -169,7 +170,12 @@ LRESULT CWebView::OnConnectFailed(WPARAM, LPARAM lParam) {
   const CString fault = pClient ? CString(pClient->line) : CString();
   if (!pClient || !OpenPage()) {
     Stop();
-  } else if (m_pDeferredInput) {
+    HoldLoadFault(fault);
+    return 0;
+  }
+  // Held before the transfer ends: the end may let the load finish.
+  HoldLoadFault(fault);
+  if (m_pDeferredInput) {
     // Not current yet: shown once the last parse has ended.
     ReleaseConnection();
   } else {
@@ -177,8 +183,13 @@ LRESULT CWebView::OnConnectFailed(WPARAM, LPARAM lParam) {
     // for the disk cache.
     FinishTransfer(pClient);
   }
-  m_strLoadFault = fault;
   return 0;
+}
+
+void CWebView::HoldLoadFault(const CString& text) {
+  m_strLoadFault = text;
+  // Said again: the end of the load may have cleared the line meanwhile.
+  if (!text.IsEmpty()) ShowStatus(text);
 }
 
 LRESULT CWebView::OnWebError(WPARAM, LPARAM lParam) {
@@ -187,7 +198,7 @@ LRESULT CWebView::OnWebError(WPARAM, LPARAM lParam) {
   const BOOL bLoop = pClient && pClient->request.redirectCount >= kMaxRedirects;
   const CString fault = bLoop ? CString(pClient->line) : CString();
   Stop();
-  m_strLoadFault = fault;
+  HoldLoadFault(fault);
   return 0;
 }
 

@@ -402,7 +402,8 @@ TEST_F(WebViewHttpTest, ACutPageShowsWhatCameAndTheStatusLineSaysItIsIncomplete)
   const std::string page = "<title>Cut</title><h1>Heading</h1><p>" + paragraph;
   const std::string kCutShort = "The connection closed before the whole document arrived.";
   const std::string kDamaged = "The server's reply is damaged: its chunks cannot be read.";
-  const std::string chunked = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nTransfer-Encoding: chunked\r\n\r\n";
+  const std::string chunked =
+      "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nTransfer-Encoding: chunked\r\n\r\n";
   const struct {
     const char* what;
     const char* path;
@@ -413,8 +414,8 @@ TEST_F(WebViewHttpTest, ACutPageShowsWhatCameAndTheStatusLineSaysItIsIncomplete)
        "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(page.size() + 100) +
            "\r\n\r\n" + page,
        kCutShort},
-      {"a chunked reply cut inside a chunk", "/inside.html", chunked + HexSize(page.size() + 100) + "\r\n" + page,
-       kCutShort},
+      {"a chunked reply cut inside a chunk", "/inside.html",
+       chunked + HexSize(page.size() + 100) + "\r\n" + page, kCutShort},
       {"chunks that cannot be read after the page", "/damaged.html",
        chunked + HexSize(page.size()) + "\r\n" + page + "\r\nzz\r\nmore\r\n0\r\n\r\n", kDamaged},
   };

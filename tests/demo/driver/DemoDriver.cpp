@@ -354,8 +354,9 @@ void BrowseTheDemoSite(CSuiteApp& app, CMessageBoxScript& boxes) {
     boxes.Clear();
     pMail->SendMessage(WM_COMMAND, ID_MAIL_FORWARD_SETUP, 0);
     shown = PumpUntil([&] { return Settled(pView) && Title(pView) == "Mail forwarding"; }, 30000);
-    Check(shown && boxes.Shown().empty(), "Forward Mail Setup shows \"" + Title(pView) + "\"" +
-                                              (boxes.Shown().empty() ? "" : " (" + boxes.LastText().str() + ")"));
+    Check(shown && boxes.Shown().empty(),
+          "Forward Mail Setup shows \"" + Title(pView) + "\"" +
+              (boxes.Shown().empty() ? "" : " (" + boxes.LastText().str() + ")"));
   }
 }
 

@@ -410,8 +410,8 @@ TEST_F(HttpClientTest, AChunkedBodyIsDecoded) {
        "CONNECTED CONNECT_FAILED", ""},
       {"data longer than its size", chunked + "\r\n2\r\nabc\r\n0\r\n\r\n", 0, false,
        "CONNECTED DATA CONNECT_FAILED", "ab"},
-      {"a good chunk, then one that is no number", chunked + "\r\n3\r\nabc\r\nzz\r\nabc\r\n0\r\n\r\n", 0, false,
-       "CONNECTED DATA CONNECT_FAILED", "abc"},
+      {"a good chunk, then one that is no number", chunked + "\r\n3\r\nabc\r\nzz\r\nabc\r\n0\r\n\r\n", 0,
+       false, "CONNECTED DATA CONNECT_FAILED", "abc"},
       {"a size beyond any body", chunked + "\r\nffffffffffffffffff\r\nabc", 0, false,
        "CONNECTED CONNECT_FAILED", ""},
   };

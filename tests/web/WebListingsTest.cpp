@@ -195,13 +195,7 @@ void ServeGopher(ScriptedServer& server, const std::string& selector, const std:
 // ended and the activity indicator rests, the status line still says so.
 TEST_F(WebListingsTest, AGopherReplyCutAtTheCapStaysSaidOnTheStatusLine) {
   ScriptedServer server;
-  server.Expect("").Do([](ScriptedServer::Session& session) {
-    std::string block;
-    while (block.size() < (1u << 20)) block += "iendless\t\terror.host\t1\r\n";
-    for (long sent = 0; sent <= 2L * kMaxGopherReply; sent += long(block.size()))
-      if (!session.SendRaw(block)) break;
-    return true;
-  });
+  server.Expect("").Do(testsupport::EndlessGopherMenu(2LL * kMaxGopherReply));
   server.SetStepTimeout(60000);
   server.Start();
   WebWindow w = Open();

@@ -143,7 +143,7 @@ void CHttpClient::Dispatch(int nEvent) {
     case CE_SEND_ERROR:
       // A reset by the peer is how some servers end a reply; the close that
       // follows finishes the transfer.
-      if (m_nLastError != WSAECONNRESET) ReportFailure();
+      if (m_nLastError != WSAECONNRESET && SendStatus(IDS_HTTP_CUT_SHORT)) ReportFailure();
       break;
     case CE_SEND_DONE:
       SendStatus(IDS_HTTP_WAITING);
@@ -469,14 +469,15 @@ CHttpClient::Outcome CHttpClient::TakeBody(const char* pData, size_t nCount) {
 CHttpClient::Outcome CHttpClient::TakeChunks(size_t nFrom, size_t nTo) {
   std::string body;
   if (nTo > nFrom) m_pChunks->Feed(m_recvStream.GetBuffer() + nFrom, nTo - nFrom, body);
+  // The chunks read before a damaged one are the body as far as it goes.
+  if (!body.empty() && TakeBody(body.data(), body.size()) == Outcome::Ended) return Outcome::Ended;
   if (m_pChunks->GetState() == CChunkedDecoder::State::Bad) {
     m_recvStream.Empty();
     Close();
     if (SendStatus(IDS_HTTP_BAD_CHUNKS)) ReportFailure();
     return Outcome::Ended;
   }
-  if (body.empty()) return Outcome::Going;
-  return TakeBody(body.data(), body.size());
+  return Outcome::Going;
 }
 
 void CHttpClient::FinishBody() {

@@ -288,6 +288,32 @@ void PercentDecode(const char* pszText, CString& out) {
   out = CString(decoded);
 }
 
+void SplitMailtoAddress(const char* pszText, CString& to, CString& subject) {
+  const std::string text(pszText ? pszText : "");
+  const size_t query = text.find('?');
+  PercentDecode(text.substr(0, query).c_str(), to);
+  subject.Empty();
+  bool bSubject = false;
+  size_t start = query == std::string::npos ? text.size() : query + 1;
+  while (start < text.size()) {
+    size_t end = text.find('&', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string field = text.substr(start, end - start);
+    start = end + 1;
+    const size_t equals = field.find('=');
+    if (equals == std::string::npos) continue;
+    const CString name(field.substr(0, equals));
+    CString value;
+    PercentDecode(field.substr(equals + 1).c_str(), value);
+    if (name.CompareNoCase("to") == 0 && !value.IsEmpty()) {
+      to = to.IsEmpty() ? value : to + "," + value;
+    } else if (name.CompareNoCase("subject") == 0 && !bSubject) {
+      subject = value;
+      bSubject = true;
+    }
+  }
+}
+
 void UrlEncode(const char* pszText, CString& result) {
   static const char kHex[] = "0123456789abcdef";
   std::string out;

@@ -110,6 +110,13 @@ BOOL MergeRelativePath(const char* pszBase, const char* pszRelative, CString& re
 // %XX decoding: a "%" with two hexadecimal digits becomes that byte; a "%"
 // before anything else is dropped and what follows is copied.
 void PercentDecode(const char* pszText, CString& out);
+// A mailto: address (the host part ParseUrl gives it) as RFC 6068 §2
+// reads it: the recipients are the text before "?" and the values of "to"
+// fields of the query, joined by ","; the subject is the first "subject"
+// field's value (empty without one). Field names are matched without regard
+// to case, other fields are ignored, and every part is percent-decoded ("+"
+// stays "+").
+void SplitMailtoAddress(const char* pszText, CString& to, CString& subject);
 // application/x-www-form-urlencoded: letters and digits stay, a blank is
 // "+", the bytes % = & + ? : # / ; and every control and 8-bit byte become
 // %xx (lower case); the rest stays.

@@ -14,6 +14,7 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/WinApp.h"
 #include "shell/ProfileValue.h"
 #include "shell/ServiceToolbar.h"
 #include "shell/SuiteAppBase.h"
@@ -169,6 +170,8 @@ BOOL CUrlComboBox::OnSelChange() {
 
 void CUrlComboBox::GoToUrl(const char* pszText) {
   CString text(pszText ? pszText : "");
+  // Blanks around a typed or pasted address belong to no part of it.
+  text.Trim();
   if (text.IsEmpty()) return;
   if (!HasScheme(text)) {
     CString scheme;
@@ -415,8 +418,9 @@ void CWWWMDIChildWnd::ShowStatusText(const char* pszText, int nPane) {
   }
   if (*pszText || !m_strSavedStatus.IsEmpty()) {
     // Painted with the next paint, not at once: a page brings a status text
-    // with every piece of it.
-    m_wndStatusBar.SetPaneText(nPane, pszText, FALSE);
+    // with every piece of it. The pane is marked for that paint, or a text
+    // that comes last (why a load went wrong) would never be seen.
+    m_wndStatusBar.SetPaneText(nPane, pszText, TRUE);
     m_strSavedStatus = pszText;
   }
 }
@@ -519,6 +523,12 @@ void CWWWMDIChildWnd::GetMessageString(UINT nID, CString& rMessage) const {
   CString url, title;
   if (nID > ID_WEB_FIRST_BOOKMARK && g_WebSettings.m_bookmarks.FindMenuEntry(nID, url, title)) {
     rMessage = title;
+    return;
+  }
+  if (nID == AFX_IDS_IDLEMESSAGE && !m_strSavedStatus.IsEmpty()) {
+    // After a prompt the pane shows the status text again, not "Ready": a
+    // load that went wrong stays said.
+    rMessage = m_strSavedStatus;
     return;
   }
   CQVMDIChildWnd::GetMessageString(nID, rMessage);

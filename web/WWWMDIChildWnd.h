@@ -50,10 +50,10 @@ class CStyleBar : public CToolBar {
 class CUrlComboBox : public CComboBox {
  public:
   BOOL PreTranslateMessage(MSG* pMsg) override;
-  // A text without a scheme (no ":", or a host and port such as
-  // "127.0.0.1:8080/x") gets one for its host; the address of the page
-  // shown (anchor included) only beeps; an address that does not parse
-  // beeps and says "Invalid web address.".
+  // Blanks around the text go first. A text without a scheme (no ":", or
+  // a host and port such as "127.0.0.1:8080/x") gets one for its host; the
+  // address of the page shown (anchor included) only beeps; an address
+  // that does not parse beeps and says "Invalid web address.".
   void GoToUrl(const char* pszText);
   CWWWMDIChildWnd* m_pFrame = nullptr;
   class CWebBar* m_pBar = nullptr;
@@ -121,6 +121,8 @@ class CWWWMDIChildWnd : public CQVMDIChildWnd {
   void RecalcLayout(BOOL bNotify = TRUE) override;
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   void ActivateFrame(int nCmdShow = -1) override;
+  // A bookmark entry's title; the idle message is the saved status while
+  // there is one.
   void GetMessageString(UINT nID, CString& rMessage) const override;
   // The room the indicator takes at the right of the bars.
   int GetAnimationWidth() const;

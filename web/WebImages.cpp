@@ -157,7 +157,7 @@ void CWebView::ImageLoadFinished(const CWebRequest& request) {
   StartNextQueuedImage();
   if (imageClients.empty() && imageQueue.empty() && !connection && !m_bParseRunning && frame &&
       frame->m_hWnd) {
-    frame->RestoreStatusText(m_bPageCut ? PageCutText() : CString("Document done"));
+    frame->RestoreStatusText(LoadDoneText());
     frame->SetProgress(0, FALSE);
   }
 }

@@ -469,6 +469,12 @@ class CWebView : public CView, public CEngineView, public CImageHost {
   afx_msg LRESULT OnData(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnLoadDoneMsg(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnStopMsg(WPARAM wParam, LPARAM lParam);
+  // WM_WEB_CONNECT_FAILED: the transfer failed or broke off. What came of
+  // the page is shown to its end; the client's text on why stays on the
+  // status line.
+  afx_msg LRESULT OnConnectFailed(WPARAM wParam, LPARAM lParam);
+  // WM_WEB_ERROR: Stop; a redirect loop stays said on the status line.
+  afx_msg LRESULT OnWebError(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnConnected(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnRedirect(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnLoadFromCacheMsg(WPARAM wParam, LPARAM lParam);
@@ -625,11 +631,26 @@ class CWebView : public CView, public CEngineView, public CImageHost {
   UINT_PTR m_nAutoScrollTimer = 0;
   // Events a parse that waits for an image's size wakes up on.
   unsigned m_nImageEvents = 0;
-  // The page passed kMaxDocumentBytes and was cut; the status line says so
-  // when the page is done.
-  int m_bPageCut = 0;
+  // Why the last load went wrong (the page cut at kMaxDocumentBytes, cut
+  // short, damaged, a silent or unreachable server); empty when it did not.
+  // The status line shows it once the load has ended, in place of the empty
+  // or "Document done" text, until the next load (Stop forgets it).
+  CString m_strLoadFault;
   void CutPage(CDocumentInput& page);
   static CString PageCutText();
+  // What the status line says once the page and its images are in.
+  CString LoadDoneText() const;
+  // Keeps the text as m_strLoadFault and shows it (an empty one only
+  // clears what is held).
+  void HoldLoadFault(const CString& text);
+  // The page the running transfer fills: the one waiting for the last parse
+  // to unwind, else the input being parsed (not one of a stopped parse);
+  // null before the first data.
+  CDocumentInput* OpenPage() const;
+  // The end of a page transfer, whole or not: the visit recorded, the
+  // connection released (the parse then reads to the end of what came) and
+  // a DDE progress program told.
+  void FinishTransfer(const CHttpClient* pClient);
   // A paint stopped laying out at an element that was not ready.
   int m_bPaintWaiting = 0;
   // An image moved (rows, size, end): counted for a waiting parse, and a

@@ -53,7 +53,8 @@ LRESULT CWebView::OnIdleUpdateCmdUI(WPARAM, LPARAM) {
     frame->StartAnimation();
   } else if (animation.IsAnimating()) {
     frame->StopAnimation();
-    frame->ShowStatusText("", 0);
+    // A load that went wrong stays said.
+    frame->ShowStatusText(m_strLoadFault, 0);
   }
   return 0;
 }

@@ -166,7 +166,12 @@ LRESULT CWebView::OnGopherFailedMsg(WPARAM, LPARAM lParam) {
   return 0;
 }
 
-void CWebView::OnGopherFailed() { Stop(); }
+void CWebView::OnGopherFailed() {
+  const CGopherClient* pClient = connection ? connection->GetGopherClient() : nullptr;
+  const CString fault = pClient ? CString(pClient->statusText) : CString();
+  Stop();
+  HoldLoadFault(fault);
+}
 
 void CWebView::OnGopherDone() {
   const short type = connection->GetGopherClient()->request.itemType;

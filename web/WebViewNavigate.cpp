@@ -8,6 +8,7 @@
 #include "net/HttpClient.h"
 #include "net/HttpDate.h"
 #include "net/NetStrings.h"
+#include "net/Url.h"
 #include "net/WebMessages.h"
 #include "net/WebRequest.h"
 #include "platform/core/StringTable.h"
@@ -90,12 +91,12 @@ void CWebView::Navigate(const CWebRequest& source, BOOL bForce, NavigateFrom fro
     pending.noCache = 0;
     HttpFetch(request);
   } else if (SchemeIs(url, "mailto")) {
-    if (!url.host || url.host.Str().IsEmpty()) {
+    CComposeRequest compose;
+    if (url.host) SplitMailtoAddress(url.host, compose.m_strTo, compose.m_strSubject);
+    if (compose.m_strTo.IsEmpty()) {
       ErrorBeep();
       return;
     }
-    CComposeRequest compose;
-    compose.m_strTo = url.host.Str();
     const auto& open = ShellServices().openComposeWindow;
     if (!open || !open(&compose)) AfxMessageBox(IDS_ONE_SEND_MAIL_WINDOW, MB_OK);
   } else if (SchemeIs(url, "file") && url.host && url.host.Str().CompareNoCase("localhost") == 0) {
@@ -399,6 +400,7 @@ void CWebView::Stop() {
   }
   queued.Clear();
   stopRequested = 1;
+  m_strLoadFault.Empty();
   CancelImageLoads();
   // A page that waited for a parse that has now stopped is not shown.
   m_pDeferredInput.reset();

@@ -273,7 +273,6 @@ void CWebView::Refresh() {
 // A new page takes the window: the old one goes, the request is committed and the
 // title and the history list follow.
 void CWebView::StartNewPage() {
-  m_bPageCut = 0;
   ResetDocument();
   DropStaleRecord();
   CommitPendingRequest();

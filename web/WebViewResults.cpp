@@ -69,8 +69,7 @@ void CWebView::CutPage(CDocumentInput& page) {
     page.data.resize(static_cast<size_t>(page.position));
     page.data.shrink_to_fit();
   }
-  m_bPageCut = 1;
-  ShowStatus(PageCutText());
+  HoldLoadFault(PageCutText());
 }
 
 CString CWebView::PageCutText() {
@@ -80,13 +79,19 @@ CString CWebView::PageCutText() {
   return text;
 }
 
+CString CWebView::LoadDoneText() const {
+  return m_strLoadFault.IsEmpty() ? CString("Document done") : m_strLoadFault;
+}
+
+CDocumentInput* CWebView::OpenPage() const {
+  if (m_pDeferredInput) return m_pDeferredInput.get();
+  return input && !(m_bParseRunning && stopRequested) ? input.get() : nullptr;
+}
+
 LRESULT CWebView::OnData(WPARAM, LPARAM lParam) {
   const auto* pChunk = reinterpret_cast<const CWebDataChunk*>(lParam);
   if (!pChunk || !connection || connection->GetHttpClient() != pChunk->client) return 0;
-  CDocumentInput* pOpen = m_pDeferredInput                               ? m_pDeferredInput.get()
-                          : input && !(m_bParseRunning && stopRequested) ? input.get()
-                                                                         : nullptr;
-  if (pOpen) {
+  if (CDocumentInput* pOpen = OpenPage()) {
     if (pOpen->Append(pChunk->data, pChunk->count)) return 1;
     CutPage(*pOpen);
     return 0;
@@ -144,6 +149,10 @@ void CWebView::OnLoadDone(CHttpClient* pClient) {
       }
     }
   }
+  FinishTransfer(pClient);
+}
+
+void CWebView::FinishTransfer(const CHttpClient* pClient) {
   CString url;
   if (current.GetUrlText(url)) g_WebSettings.m_history.Visit(url);
   const CString progressServer = pClient ? pClient->request.progressServer : CString();
@@ -152,6 +161,45 @@ void CWebView::OnLoadDone(CHttpClient* pClient) {
   // After the end of the input: the notification waits in a nested loop,
   // where the page's parse must be able to finish.
   if (!progressServer.IsEmpty()) WWW_EndProgress(progressServer, nProgressId);
+}
+
+LRESULT CWebView::OnConnectFailed(WPARAM, LPARAM lParam) {
+  auto* pClient = reinterpret_cast<CHttpClient*>(lParam);
+  if (pClient && (!connection || connection->GetHttpClient() != pClient)) return 0;
+  // The client's last status text says why; it goes with the client.
+  const CString fault = pClient ? CString(pClient->line) : CString();
+  if (!pClient || !OpenPage()) {
+    Stop();
+    HoldLoadFault(fault);
+    return 0;
+  }
+  // Held before the transfer ends: the end may let the load finish.
+  HoldLoadFault(fault);
+  if (m_pDeferredInput) {
+    // Not current yet: shown once the last parse has ended.
+    ReleaseConnection();
+  } else {
+    // What came is the page as far as it goes; it is no copy of the page
+    // for the disk cache.
+    FinishTransfer(pClient);
+  }
+  return 0;
+}
+
+void CWebView::HoldLoadFault(const CString& text) {
+  m_strLoadFault = text;
+  // Said again: the end of the load may have cleared the line meanwhile.
+  if (!text.IsEmpty()) ShowStatus(text);
+}
+
+LRESULT CWebView::OnWebError(WPARAM, LPARAM lParam) {
+  auto* pClient = reinterpret_cast<CHttpClient*>(lParam);
+  if (pClient && (!connection || connection->GetHttpClient() != pClient)) return 0;
+  const BOOL bLoop = pClient && pClient->request.redirectCount >= kMaxRedirects;
+  const CString fault = bLoop ? CString(pClient->line) : CString();
+  Stop();
+  HoldLoadFault(fault);
+  return 0;
 }
 
 LRESULT CWebView::OnConnected(WPARAM, LPARAM) {

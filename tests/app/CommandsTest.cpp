@@ -661,6 +661,28 @@ TEST_F(CommandsTest, AMailtoLinkInAMaximizedWebWindowOpensAUsableComposeWindow) 
   EXPECT_TRUE(m_script->Shown().empty());
 }
 
+// A mailto: link with a query: To holds the address alone, the subject of
+// the query fills Subject.
+TEST_F(CommandsTest, AMailtoLinkWithAQueryAddressesTheMessageAndFillsItsSubject) {
+  Start();
+  CWebView* pView = OpenWebWindow(
+      Frame(), m_home,
+      "<html><title>Mail</title><body><a href=\"mailto:other%40example.com?subject=Hello%20there\">Other</a>"
+      "</body></html>");
+  ASSERT_NE(pView, nullptr);
+  POINT at = LinkPoint(*pView, "mailto:");
+  ASSERT_GE(at.x, 0);
+  pView->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+  pView->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+  ExpectUsableComposeWindow(Frame(), "other@example.com");
+  auto* pCompose = dynamic_cast<CSendMailMDIChildWnd*>(Frame()->MDIGetActive());
+  ASSERT_NE(pCompose, nullptr);
+  CString subject;
+  pCompose->GetHeaderBar().m_editSubject.GetWindowText(subject);
+  EXPECT_EQ(subject, "Hello there");
+  EXPECT_TRUE(m_script->Shown().empty());
+}
+
 // Runs the program's own message loop, with its idle time, until done()
 // or the window system's bound.
 bool RunProgramLoopUntil(CWinApp& app, std::function<bool()> done) {

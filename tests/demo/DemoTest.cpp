@@ -179,7 +179,8 @@ TEST_F(DemoTest, LogsInFetchesTheSampleMailAndStopsEverything) {
         "ok Back shows \"Wendaro demo provider\"", "ok Forward shows \"What is new\"",
         "ok the ftp: link shows pub/ (README.txt, hello.txt, Up one directory)",
         "ok hello.txt came from the FTP server through the Save File window",
-        "ok WWW_OpenURL of help.html through DDE shows \"Getting started\"", "ok the SMTP server answers",
+        "ok WWW_OpenURL of help.html through DDE shows \"Getting started\"",
+        "ok Forward Mail Setup shows \"Mail forwarding\"", "ok the SMTP server answers",
         "ok the program ended"})
     EXPECT_NE(report.find(found), std::string::npos) << found << "\n" << report;
   if (::access("/usr/sbin/ngircd", X_OK) == 0)

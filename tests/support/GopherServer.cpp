@@ -82,4 +82,14 @@ Pygopherd::~Pygopherd() {
 
 std::string Pygopherd::Log() const { return ReadFileBytes(m_runDir + "/gopherd.log"); }
 
+ScriptedServer::Step EndlessGopherMenu(long long nBytes) {
+  return [nBytes](ScriptedServer::Session& session) {
+    std::string block;
+    while (block.size() < (1u << 20)) block += "iendless\t\terror.host\t1\r\n";
+    for (long long sent = 0; sent <= nBytes; sent += static_cast<long long>(block.size()))
+      if (!session.SendRaw(block)) break;
+    return true;
+  };
+}
+
 }  // namespace testsupport

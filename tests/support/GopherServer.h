@@ -13,7 +13,14 @@
 
 #include <string>
 
+#include "tests/support/ScriptedServer.h"
+
 namespace testsupport {
+
+// A scripted gopher server's answer that never ends: menu lines in blocks of
+// 1 MB until nBytes have gone or the client has closed (the failed send is
+// not the script's failure).
+ScriptedServer::Step EndlessGopherMenu(long long nBytes);
 
 class Pygopherd {
  public:

@@ -11,6 +11,7 @@
 #include "net/WebMessages.h"
 #include "platform/ui/MessageBoxScript.h"
 #include "platform/ui/Wnd.h"
+#include "tests/support/GopherServer.h"
 #include "tests/support/Loopback.h"
 #include "tests/support/Pump.h"
 #include "tests/support/ScriptedServer.h"
@@ -109,14 +110,8 @@ TEST_F(GopherClientTest, ATextThatEndsWithTheCloseIsComplete) {
 // A menu that never ends fails at the cap, and the status text says why.
 TEST_F(GopherClientTest, AReplyPastTheCapFailsAndSaysSo) {
   ScriptedServer server;
-  server.Expect("").Do([](ScriptedServer::Session& session) {
-    std::string block;
-    while (block.size() < (1u << 20)) block += "iendless\t\terror.host\t1\r\n";
-    // Until the client has had enough and closes.
-    for (long sent = 0; sent <= 2L * kMaxGopherReply; sent += long(block.size()))
-      if (!session.SendRaw(block)) break;
-    return true;
-  });
+  // Until the client has had enough and closes.
+  server.Expect("").Do(testsupport::EndlessGopherMenu(2LL * kMaxGopherReply));
   server.SetStepTimeout(60000);
   server.Start();
   client = std::make_unique<CGopherClient>(&owner, nullptr);

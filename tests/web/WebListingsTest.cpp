@@ -10,7 +10,9 @@
 
 #include "ftp/FtpApiWnd.h"
 #include "html/TextElement.h"
+#include "net/GopherClient.h"
 #include "platform/gdi/CommonDialogs.h"
+#include "platform/ui/WinApp.h"
 #include "shell/FtpLinkSession.h"
 #include "shell/Services.h"
 #include "tests/support/FtpServer.h"
@@ -187,6 +189,28 @@ TEST_F(WebListingsTest, AnFtpDirectoryFromARealServerIsAListingPage) {
 void ServeGopher(ScriptedServer& server, const std::string& selector, const std::string& reply) {
   server.Expect(selector).Send(reply).Close();
   server.Start();
+}
+
+// A gopher menu that never ends is cut at the reply cap; once the load has
+// ended and the activity indicator rests, the status line still says so.
+TEST_F(WebListingsTest, AGopherReplyCutAtTheCapStaysSaidOnTheStatusLine) {
+  ScriptedServer server;
+  server.Expect("").Do(testsupport::EndlessGopherMenu(2LL * kMaxGopherReply));
+  server.SetStepTimeout(60000);
+  server.Start();
+  WebWindow w = Open();
+  ASSERT_TRUE(w.view->NavigateTo(("gopher://127.0.0.1:" + std::to_string(server.Port()) + "/1").c_str()));
+  // The program's idle time turns the indicator while the view is busy and
+  // rests it after.
+  AfxGetApp()->OnIdle(0);
+  ASSERT_TRUE(w.frame->GetAnimationButton().IsAnimating());
+  ASSERT_TRUE(Settle(w, 60000));
+  server.Finish(60000);
+  AfxGetApp()->OnIdle(0);
+  EXPECT_FALSE(w.frame->GetAnimationButton().IsAnimating());
+  EXPECT_EQ(w.frame->GetStatusBar().GetPaneText(0).str(),
+            "The gopher reply was cut at 64 MB: the server sent more than a reply may hold.");
+  EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(WebListingsTest, AGopherMenuIsShownWithTheCacheOnAndOff) {

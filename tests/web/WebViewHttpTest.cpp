@@ -4,16 +4,22 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
+
+#include "html/HtmlElement.h"
 
 #include "net/WebRequest.h"
 #include "platform/core/MessageQueue.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageBoxScript.h"
+#include "platform/ui/WinApp.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/Pump.h"
+#include "tests/support/QuietClock.h"
+#include "tests/support/ScriptedServer.h"
 #include "tests/web/WebWindowSupport.h"
 #include "web/WebConnection.h"
 #include "web/WebDialogs.h"
@@ -356,6 +362,150 @@ TEST_F(WebViewHttpTest, PagesComeBackFromMemoryWithoutARequest) {
   ASSERT_TRUE(Settle(w));
   EXPECT_EQ(m_site.Count("/a.html"), 2);
   EXPECT_EQ(w.view->title.str(), "A");
+}
+
+// Runs the loop with the program's idle time, which turns the activity
+// indicator while the view is busy, until the view has settled and the
+// indicator, having turned, rests again.
+bool SettleAsTheProgramDoes(const WebWindow& w, int nTimeoutMs = 20000) {
+  CQVAnimationButton& indicator = w.frame->GetAnimationButton();
+  CWebView* view = w.view;
+  bool bTurned = false;
+  return PumpUntil(
+      [&] {
+        AfxGetApp()->OnIdle(0);
+        bTurned = bTurned || indicator.IsAnimating();
+        MSG msg;
+        return bTurned && !indicator.IsAnimating() && !view->input && !view->connection &&
+               !PeekMessage(&msg, view->m_hWnd, 0, 0, PM_NOREMOVE | PM_NOYIELD);
+      },
+      nTimeoutMs);
+}
+
+std::string StatusLine(const WebWindow& w) { return w.frame->GetStatusBar().GetPaneText(0).str(); }
+
+std::string HexSize(size_t n) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%zx", n);
+  return text;
+}
+
+// A page cut in the middle of its transfer, its address typed into a
+// maximized window: what came of it is laid out to its last word, and once
+// the load has ended and the indicator rests the status line says why the
+// page is incomplete, also after a toolbar prompt; the next load takes the
+// message away. A cut page is no copy of the page for the disk cache.
+TEST_F(WebViewHttpTest, ACutPageShowsWhatCameAndTheStatusLineSaysItIsIncomplete) {
+  std::string paragraph;
+  while (paragraph.size() < 700) paragraph += "words that came ";
+  paragraph += "lastword";
+  const std::string page = "<title>Cut</title><h1>Heading</h1><p>" + paragraph;
+  const std::string kCutShort = "The connection closed before the whole document arrived.";
+  const std::string kDamaged = "The server's reply is damaged: its chunks cannot be read.";
+  const std::string chunked =
+      "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nTransfer-Encoding: chunked\r\n\r\n";
+  const struct {
+    const char* what;
+    const char* path;
+    std::string reply;
+    std::string status;
+  } cases[] = {
+      {"a reply short of its Content-Length", "/short.html",
+       "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(page.size() + 100) +
+           "\r\n\r\n" + page,
+       kCutShort},
+      {"a chunked reply cut inside a chunk", "/inside.html",
+       chunked + HexSize(page.size() + 100) + "\r\n" + page, kCutShort},
+      {"chunks that cannot be read after the page", "/damaged.html",
+       chunked + HexSize(page.size()) + "\r\n" + page + "\r\nzz\r\nmore\r\n0\r\n\r\n", kDamaged},
+  };
+  for (const auto& c : cases) m_site.Reply(c.path, c.reply);
+  m_site.Page("/whole.html", "<title>Whole</title>whole");
+  m_site.Start();
+  WebWindow w = Open();
+  ASSERT_TRUE(w.frame->IsZoomed());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TypeAddress(w, m_site.Url(c.path));
+    ASSERT_TRUE(SettleAsTheProgramDoes(w));
+    EXPECT_EQ(w.view->title.str(), "Cut");
+    EXPECT_EQ(Text(*w.view), "Heading|" + paragraph);
+    ASSERT_GT(w.view->elements.GetSize(), 0);
+    CHtmlElement* pLast = w.view->elements.GetAt(w.view->elements.GetSize() - 1);
+    EXPECT_NE(pLast->GetY(), NOT_LAID_OUT) << "the last words are laid out";
+    EXPECT_EQ(StatusLine(w), c.status);
+    // On the screen too: the bar painted anew shows nothing else.
+    CGaugeBar& bar = w.frame->GetStatusBar();
+    testsupport::PumpFor(50);
+    const QImage shown = ShownOnScreen(bar.m_hWnd);
+    bar.Invalidate();
+    bar.UpdateWindow();
+    EXPECT_TRUE(shown == ShownOnScreen(bar.m_hWnd)) << "the status line was never painted";
+    w.frame->SendMessage(WM_SETMESSAGESTRING, AFX_IDS_IDLEMESSAGE);
+    EXPECT_EQ(StatusLine(w), c.status) << "after a toolbar prompt";
+    EXPECT_EQ(g_WebSettings.m_diskCache.Lookup(KeyOf(w.view->current).c_str()), nullptr);
+    EXPECT_TRUE(Messages().empty());
+    // Shown from memory after the first case: no transfer turns the
+    // indicator.
+    TypeAddress(w, m_site.Url("/whole.html"));
+    ASSERT_TRUE(Settle(w));
+    AfxGetApp()->OnIdle(0);
+    EXPECT_EQ(w.view->title.str(), "Whole");
+    EXPECT_EQ(StatusLine(w), "");
+  }
+}
+
+// A server that takes the request and stays silent: once the reply timeout
+// has passed and the indicator rests, the status line says so.
+TEST_F(WebViewHttpTest, ASilentServerIsToldOnTheStatusLine) {
+  WriteProfile("Winsock", "ReplyTimeout", "5");
+  testsupport::QuietClock clock(5000);
+  testsupport::ScriptedServer server;
+  server.ExpectPrefix("GET /silent.html ")
+      .Do([](testsupport::ScriptedServer::Session& session) {
+        std::string line;
+        while (session.ReadLine(line) && !line.empty()) {
+        }
+        return true;
+      })
+      .Do(clock.QuietStep())
+      .ExpectClose();
+  server.Start();
+  WebWindow w = Open();
+  TypeAddress(w, "127.0.0.1:" + std::to_string(server.Port()) + "/silent.html");
+  ASSERT_TRUE(SettleAsTheProgramDoes(w, 30000));
+  EXPECT_TRUE(server.Finish()) << server.Report();
+  EXPECT_EQ(StatusLine(w), "The web server 127.0.0.1 did not answer within 5 seconds.");
+  EXPECT_TRUE(w.view->current.IsEmpty());
+  EXPECT_TRUE(Messages().empty());
+}
+
+// Blanks around a typed or pasted address are no part of it.
+TEST_F(WebViewHttpTest, BlanksAroundATypedAddressAreDropped) {
+  m_site.Page("/b1.html", "<title>B1</title>b1");
+  m_site.Page("/b2.html", "<title>B2</title>b2");
+  m_site.Page("/b3.html", "<title>B3</title>b3");
+  m_site.Start();
+  const std::string host = "127.0.0.1:" + std::to_string(m_site.Port());
+  const struct {
+    std::string typed;
+    const char* path;
+    const char* title;
+  } cases[] = {
+      {"  " + m_site.Url("/b1.html"), "/b1.html", "B1"},
+      {m_site.Url("/b2.html") + "   ", "/b2.html", "B2"},
+      {" \t" + host + "/b3.html \t", "/b3.html", "B3"},
+  };
+  WebWindow w = Open();
+  for (const auto& c : cases) {
+    SCOPED_TRACE("[" + c.typed + "]");
+    TypeAddress(w, c.typed);
+    ASSERT_TRUE(Settle(w));
+    EXPECT_EQ(w.view->title.str(), c.title);
+    const std::string line = std::string("GET ") + c.path + " HTTP/1.0\r\n";
+    EXPECT_EQ(m_site.Requests().back().substr(0, line.size()), line);
+    EXPECT_TRUE(Messages().empty());
+  }
 }
 
 }  // namespace

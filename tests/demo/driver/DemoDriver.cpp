@@ -7,7 +7,8 @@
 // command (answering Open Mailbox with the mailbox's password), presses Get
 // New Messages and checks the sample mail arrived, reads the demo groups of
 // the news server through the news store, opens the web window and browses
-// the demo site (links, the page cache, a typed address, the ftp: link's listing),
+// the demo site (links, the page cache, a typed address, the ftp: link's listing,
+// the mail window's Forward Mail Setup),
 // opens IRC, connects to the demo network and joins #wendaro, checks that
 // the other servers answer, and opens a Telnet window on the demo's Telnet
 // host from its host list; then it ends the program as the user would. One
@@ -346,6 +347,17 @@ void BrowseTheDemoSite(CSuiteApp& app, CMessageBoxScript& boxes) {
   Check(shown && Title(pView) == "Getting started",
         "WWW_OpenURL of help.html through DDE shows \"" + Title(pView) + "\" (" +
             QString(dde.readAllStandardError()).trimmed().toStdString() + ")");
+
+  // The mail window's Settings > Forward Mail Setup: the provider's mailbox
+  // page, which the demo site serves.
+  if (CGetMailMDIChildWnd* pMail = MailFrame(MailDocument(app))) {
+    boxes.Clear();
+    pMail->SendMessage(WM_COMMAND, ID_MAIL_FORWARD_SETUP, 0);
+    shown = PumpUntil([&] { return Settled(pView) && Title(pView) == "Mail forwarding"; }, 30000);
+    Check(shown && boxes.Shown().empty(),
+          "Forward Mail Setup shows \"" + Title(pView) + "\"" +
+              (boxes.Shown().empty() ? "" : " (" + boxes.LastText().str() + ")"));
+  }
 }
 
 // IRC as the user tries it: the IRC command, Connect on the demo network

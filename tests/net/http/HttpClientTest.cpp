@@ -377,7 +377,8 @@ TEST_F(HttpClientTest, ReplyCutShortIsAFailureAndAnEmptyBodyIsDone) {
 
 // A body in chunks is decoded, whatever the pieces it arrives in; the last
 // chunk ends it even while the server keeps the connection; framing that
-// cannot be read, or a close before the last chunk, fails the transfer.
+// cannot be read, or a close before the last chunk, fails the transfer; the
+// chunks read before the fault are handed on.
 TEST_F(HttpClientTest, AChunkedBodyIsDecoded) {
   const std::string chunked = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nTransfer-Encoding: chunked\r\n";
   const std::string body = "<p>" + std::string(300, 'x') + "</p>";
@@ -408,7 +409,9 @@ TEST_F(HttpClientTest, AChunkedBodyIsDecoded) {
       {"a size that is no number", chunked + "\r\nzz\r\nabc\r\n0\r\n\r\n", 0, false,
        "CONNECTED CONNECT_FAILED", ""},
       {"data longer than its size", chunked + "\r\n2\r\nabc\r\n0\r\n\r\n", 0, false,
-       "CONNECTED CONNECT_FAILED", ""},
+       "CONNECTED DATA CONNECT_FAILED", "ab"},
+      {"a good chunk, then one that is no number", chunked + "\r\n3\r\nabc\r\nzz\r\nabc\r\n0\r\n\r\n", 0,
+       false, "CONNECTED DATA CONNECT_FAILED", "abc"},
       {"a size beyond any body", chunked + "\r\nffffffffffffffffff\r\nabc", 0, false,
        "CONNECTED CONNECT_FAILED", ""},
   };
@@ -433,7 +436,8 @@ TEST_F(HttpClientTest, AChunkedBodyIsDecoded) {
     EXPECT_EQ(owner.body, c.body);
     if (std::string(c.reports).find("FAILED") != std::string::npos) {
       ASSERT_FALSE(status.texts.empty());
-      EXPECT_NE(status.texts.back().find(c.body.empty() ? "damaged" : "closed before"), std::string::npos)
+      const bool bDamaged = std::string(c.what).find("last chunk") == std::string::npos;
+      EXPECT_NE(status.texts.back().find(bDamaged ? "damaged" : "closed before"), std::string::npos)
           << status.texts.back();
     }
     client.reset();

@@ -161,6 +161,31 @@ TEST(UrlTest, TextHelpers) {
   EXPECT_EQ(out, "http");
 }
 
+// The address of a mailto: link and its query: To takes the recipients
+// alone, Subject the subject field, both decoded.
+TEST(UrlTest, MailtoAddressAndQuery) {
+  struct Case {
+    const char* in;  // the host part ParseUrl gives a mailto: URL
+    const char* to;
+    const char* subject;
+  } cases[] = {
+      {"other@example.com", "other@example.com", ""},
+      {"other@example.com?subject=Hello%20there", "other@example.com", "Hello there"},
+      {"other%40example.com?Subject=a+b&body=text", "other@example.com", "a+b"},
+      {"a@x.org,b@y.org?cc=c@z.org&subject=one&subject=two", "a@x.org,b@y.org", "one"},
+      {"?to=joe@example.org&to=ann@example.org", "joe@example.org,ann@example.org", ""},
+      {"joe@example.org?to=ann%40example.org&subject=", "joe@example.org,ann@example.org", ""},
+      {"?subject=alone", "", "alone"},
+      {"joe@example.org?", "joe@example.org", ""},
+  };
+  for (const Case& c : cases) {
+    CString to = "old", subject = "old";
+    SplitMailtoAddress(c.in, to, subject);
+    EXPECT_EQ(to, c.to) << c.in;
+    EXPECT_EQ(subject, c.subject) << c.in;
+  }
+}
+
 TEST(WebUtilTest, Colours) {
   struct Case {
     const char* text;

@@ -175,6 +175,16 @@ SITE = {
 <p><a href="index.html">Back</a></p>
 </body></html>
 """,
+    # The provider's mailbox page, which the mail window's Forward Mail Setup
+    # opens (MBox in the provider configuration).
+    "mailbox.html": """<html><head><title>Mail forwarding</title></head><body>
+<h2>Mail forwarding</h2>
+<p>At a provider this page sends the mail of your mailbox on to another
+address. The demo keeps the mail of jdoe@demo.wendaro.test on its own POP3
+server: there is nothing to set here.</p>
+<p><a href="index.html">Back</a></p>
+</body></html>
+""",
 }
 
 # The program the demo's Telnet host runs for each connection: a menu, with
@@ -725,7 +735,8 @@ class Demo:
             os.chmod(path, mode)
 
         write("vizevoro.ved",
-              "[Location]\nCountry=us\n[us]\nAuthHost=127.0.0.1\nFullName=Wendaro Demo Provider\n"
+              "[Location]\nCountry=us\nMBox=http://127.0.0.1/mailbox.html\n"
+              "[us]\nAuthHost=127.0.0.1\nFullName=Wendaro Demo Provider\n"
               "SMTP_Server=127.0.0.1\nPOPD_Server=127.0.0.1\nNNTP_Server=127.0.0.1\n"
               "Domain=%s\nHomePage=http://127.0.0.1/\nSearchPage=http://127.0.0.1/help.html\n"
               "motd=http://127.0.0.1/news.html\nuserinfo=http://127.0.0.1/help.html\n" % DOMAIN)

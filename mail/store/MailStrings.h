@@ -45,6 +45,7 @@ enum : unsigned {
   IDS_MAIL_DELETE_FOLDER = 2612,
   IDS_FILTER_UNTITLED = 2613,
   IDS_MAIL_FILTER_TURNED_OFF = 2614,
+  IDS_MAIL_FOLDER_DAMAGED = 2615,
 
   // Profile keys of the mail settings, which a language file may translate
   // like any other text.

@@ -1,8 +1,6 @@
 #include "mail/store/MailWindows.h"
 
 #include "mail/store/MailStoreResult.h"
-#include "platform/gdi/CommonDialogs.h"
-#include "platform/ui/WinApp.h"
 
 namespace {
 
@@ -20,15 +18,7 @@ void SetMailFilterDocument(CMailFilterDocument* pDoc) { g_pMailFilterDocument = 
 CMailFilterDocument* GetMailFilterDocument() { return g_pMailFilterDocument; }
 
 BOOL StoreAskSavePath(const CSaveAsRequest& request, CString& path) {
-  if (g_pfnSavePath) return g_pfnSavePath(request, path);
-  CFileDialog dlg(FALSE, request.defaultExt.IsEmpty() ? nullptr : request.defaultExt.c_str(),
-                  request.defaultName.IsEmpty() ? nullptr : request.defaultName.c_str(),
-                  OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                  request.filter.IsEmpty() ? nullptr : request.filter.c_str(), AfxGetMainWnd());
-  if (!request.title.IsEmpty()) dlg.m_ofn.lpstrTitle = request.title.c_str();
-  if (dlg.DoModal() != IDOK) return FALSE;
-  path = dlg.GetPathName();
-  return TRUE;
+  return g_pfnSavePath ? g_pfnSavePath(request, path) : FALSE;
 }
 
 StoreSavePathHook SetStoreSavePathHook(StoreSavePathHook pfn) {

@@ -4,7 +4,9 @@
 #include "mail/store/MailStrings.h"
 #include "mail/store/MailWindows.h"
 #include "platform/core/StringTable.h"
+#include "platform/gdi/CommonDialogs.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/WinApp.h"
 
 void TellMailStoreResult(const MailStoreResult& result) {
   if (result.nStringId == 0) return;
@@ -20,3 +22,16 @@ void TellMailStoreResult(const MailStoreResult& result) {
 }
 
 void InstallStoreResultTeller() { SetStoreResultTeller(&TellMailStoreResult); }
+
+BOOL AskStoreSavePath(const CSaveAsRequest& request, CString& path) {
+  CFileDialog dlg(FALSE, request.defaultExt.IsEmpty() ? nullptr : request.defaultExt.c_str(),
+                  request.defaultName.IsEmpty() ? nullptr : request.defaultName.c_str(),
+                  OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                  request.filter.IsEmpty() ? nullptr : request.filter.c_str(), AfxGetMainWnd());
+  if (!request.title.IsEmpty()) dlg.m_ofn.lpstrTitle = request.title.c_str();
+  if (dlg.DoModal() != IDOK) return FALSE;
+  path = dlg.GetPathName();
+  return TRUE;
+}
+
+void InstallStoreSaveDialog() { SetStoreSavePathHook(&AskStoreSavePath); }

@@ -17,6 +17,7 @@
 #include "app/LoginDlg.h"
 #include "app/MainFrame.h"
 #include "app/SuiteApp.h"
+#include "mail/store/MailWindows.h"
 #include "mail/ui/NotifyWnd.h"
 #include "mail/ui/SendMailFrm.h"
 #include "mail/ui/SendMailView.h"
@@ -27,6 +28,7 @@
 #include "platform/core/Profile.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Time.h"
+#include "platform/gdi/CommonDialogs.h"
 #include "platform/gdi/Dc.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Dialog.h"
@@ -242,6 +244,19 @@ TEST_F(AppTest, StartRemovesWhatAnInterruptedSaveLeft) {
   ASSERT_TRUE(Start());
   EXPECT_FALSE(AfxFileExists(stale.c_str()));
   EXPECT_TRUE(AfxFileExists(m_home.File("mail/Inbox").c_str()));
+}
+
+// The mail store asks the windows for a save path through what the program
+// installs as it starts: the save file dialog.
+TEST_F(AppTest, StartInstallsTheMailStoresSaveDialog) {
+  SetStoreSavePathHook(nullptr);
+  CString path;
+  EXPECT_FALSE(StoreAskSavePath(CSaveAsRequest{}, path)) << "no dialog before the start";
+  ASSERT_TRUE(Start());
+  const std::string chosen = m_home.File("saved.txt");
+  CFileDialog::SetTestAnswer(IDOK, {CString(chosen.c_str())});
+  EXPECT_TRUE(StoreAskSavePath(CSaveAsRequest{"", "", "Text Files (*.*)|*.*||", "Save Messages As"}, path));
+  EXPECT_EQ(path, chosen.c_str());
 }
 
 TEST_F(AppTest, SettingsAndVersionComeFromTheProfile) {

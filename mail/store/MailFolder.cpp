@@ -334,13 +334,13 @@ void CMailFolder::ReadFolderFile(MailStoreResult& result) {
   sortKeys = std::move(entries);
   UpdateCount();
   loaded = 1;
-  // A complete load is written back at the next save (records read without
-  // database lines got their defaults). One that lost records is not marked,
-  // and its file is kept aside before it is first rewritten.
-  if (lossy)
-    m_bLoadLossy = true;
-  else
-    modified = 1;
+  // A load is written back at the next save: records read without database
+  // lines got their defaults, and what was read of a damaged file mends it
+  // (the user told once), with the file kept aside before it is first
+  // rewritten. One that ran out of memory holds less than its file and is
+  // not marked; it too keeps the file aside before a rewrite.
+  if (lossy) m_bLoadLossy = true;
+  if (result.status != MailStoreStatus::OutOfMemory) modified = 1;
 }
 
 BOOL CMailFolder::WriteFolderFile() {

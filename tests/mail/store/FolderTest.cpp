@@ -318,7 +318,8 @@ TEST_F(MailStoreTest, LoadThatDroppedRecordsKeepsTheFileAside) {
   WriteFileBytes(MailPath("Inbox"), file);
   CFolder folder("Inbox", g_MailboxDir + "Inbox");
   EXPECT_EQ(1, folder.GetMessageCount());
-  EXPECT_FALSE(folder.IsModified());
+  // What was read mends the file at the next save, after it is kept aside.
+  EXPECT_TRUE(folder.IsModified());
   folder.AddMessage(MakeMsg("new"));
   ASSERT_TRUE(folder.Save());
   EXPECT_EQ(file, ReadFileBytes(MailPath("Inbox.bad")));

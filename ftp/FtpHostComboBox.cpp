@@ -10,8 +10,6 @@
 #include "platform/core/File.h"
 #include "platform/core/Home.h"
 #include "platform/core/StoreFile.h"
-#include "platform/core/StringTable.h"
-#include "platform/ui/MessageBox.h"
 #include "shell/Globals.h"
 #include "shell/RecordSalvage.h"
 
@@ -121,12 +119,8 @@ void CFtpHostComboBox::SalvageHostList() {
       AddEntry(GetCount(), entry.m_strHost, entry.m_bAnonymous, entry.m_strUser, password);
     }
   }
-  const CString aside = AfxSetFileAside(m_strFilePath, AfxAside::Copy);
-  m_bKeepDamagedFile = aside.IsEmpty();
-  if (!m_bKeepDamagedFile) SaveHostList();
-  CString text;
-  text.Format(AfxLoadString(IDS_FTP_HOSTS_DAMAGED), (m_bKeepDamagedFile ? m_strFilePath : aside).c_str());
-  AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+  m_bKeepDamagedFile =
+      !SetDamagedListAside(m_strFilePath, IDS_FTP_HOSTS_DAMAGED, [this] { return SaveHostList(); });
 }
 
 void CFtpHostComboBox::AddEntry(int nIndex, const CString& strHost, BOOL bAnonymous, const CString& strUser,

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/core/StoreFile.h"
+#include "platform/core/StringTable.h"
+#include "platform/ui/MessageBox.h"
+
 std::vector<size_t> SalvageRecordRun(size_t nBegin, size_t nEnd, const RecordAtFn& recordAt) {
   if (nBegin > nEnd) return {};
   // reachesEnd[i]: from offset nBegin + i, record after record ends exactly
@@ -53,6 +57,15 @@ BOOL ArchivedStringAt(const std::string& bytes, size_t nEnd, size_t& nPos, CStri
   text = CString(bytes.data() + at, static_cast<int>(n));
   nPos = at + n;
   return TRUE;
+}
+
+BOOL SetDamagedListAside(const CString& strPath, UINT nIDPrompt, const std::function<BOOL()>& save) {
+  const CString aside = AfxSetFileAside(strPath, AfxAside::Copy);
+  if (!aside.IsEmpty()) save();
+  CString text;
+  text.Format(AfxLoadString(nIDPrompt), (aside.IsEmpty() ? strPath : aside).c_str());
+  AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+  return aside.IsEmpty() ? FALSE : TRUE;
 }
 
 BOOL LooksLikeHostName(const CString& text) {

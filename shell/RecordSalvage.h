@@ -25,6 +25,13 @@ std::vector<size_t> SalvageRecordRun(size_t nBegin, size_t nEnd, const RecordAtF
 // nPos moved past it. FALSE when it runs past nEnd or is a wide string.
 BOOL ArchivedStringAt(const std::string& bytes, size_t nEnd, size_t& nPos, CString& text);
 
+// Keeps a damaged list file aside (".bad", ".bad1", ...), has save write
+// what was read of it in its place when it was kept, and tells the user
+// where it is kept: string nIDPrompt, its %s the copy (the file itself when
+// no copy could be made). FALSE when no copy could be made; the file must
+// then stay as it is.
+BOOL SetDamagedListAside(const CString& strPath, UINT nIDPrompt, const std::function<BOOL()>& save);
+
 // A host name as a user types it: 1 to 254 bytes, no blank or control
 // character.
 BOOL LooksLikeHostName(const CString& text);

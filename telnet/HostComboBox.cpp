@@ -7,8 +7,6 @@
 #include "platform/core/File.h"
 #include "platform/core/Home.h"
 #include "platform/core/StoreFile.h"
-#include "platform/core/StringTable.h"
-#include "platform/ui/MessageBox.h"
 #include "shell/Globals.h"
 #include "shell/RecordSalvage.h"
 #include "telnet/TelnetMDIChildWnd.h"
@@ -90,12 +88,8 @@ BOOL CHostComboBox::Load() {
       AddString(host);
     }
   }
-  const CString aside = AfxSetFileAside(m_strHostFile, AfxAside::Copy);
-  m_bKeepDamagedFile = aside.IsEmpty();
-  if (!m_bKeepDamagedFile) Save();
-  CString text;
-  text.Format(AfxLoadString(IDS_TELNET_HOSTS_DAMAGED), (m_bKeepDamagedFile ? m_strHostFile : aside).c_str());
-  AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+  m_bKeepDamagedFile =
+      !SetDamagedListAside(m_strHostFile, IDS_TELNET_HOSTS_DAMAGED, [this] { return Save(); });
   return FALSE;
 }
 

@@ -18,7 +18,6 @@
 #include "platform/core/File.h"
 #include "platform/core/Home.h"
 #include "platform/core/StoreFile.h"
-#include "platform/ui/CmdTarget.h"
 
 IMPLEMENT_DYNCREATE(CMailFolder, CObject)
 IMPLEMENT_DYNCREATE(CFolder, CMailFolder)
@@ -229,7 +228,7 @@ void CMailFolder::ReadFolderFile(MailStoreResult& result) {
     return;
   }
   // A large folder takes a while to read.
-  CWaitCursor wait;
+  CStoreWait wait;
   FreeMessages();
   bool lossy = false;
   bool damaged = false;  // records dropped or cut: lossy, and the user is told

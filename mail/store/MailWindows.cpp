@@ -7,6 +7,7 @@ namespace {
 CServerMessageSink* g_pServerMessageSink = nullptr;
 CMailFilterDocument* g_pMailFilterDocument = nullptr;
 StoreSavePathHook g_pfnSavePath = nullptr;
+StoreWaitHook g_pfnWait = nullptr;
 StoreResultTeller g_pfnTeller = nullptr;
 
 }  // namespace
@@ -25,6 +26,22 @@ StoreSavePathHook SetStoreSavePathHook(StoreSavePathHook pfn) {
   StoreSavePathHook old = g_pfnSavePath;
   g_pfnSavePath = pfn;
   return old;
+}
+
+StoreWaitHook SetStoreWaitHook(StoreWaitHook pfn) {
+  StoreWaitHook old = g_pfnWait;
+  g_pfnWait = pfn;
+  return old;
+}
+
+// The hook that showed the cursor takes it away, even when another was
+// installed meanwhile.
+CStoreWait::CStoreWait() : m_pfn(g_pfnWait) {
+  if (m_pfn) m_pfn(TRUE);
+}
+
+CStoreWait::~CStoreWait() {
+  if (m_pfn) m_pfn(FALSE);
 }
 
 void StoreTellWindows(const MailStoreResult& result) {

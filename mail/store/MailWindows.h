@@ -117,10 +117,27 @@ struct CSaveAsRequest {
 // untouched.
 BOOL StoreAskSavePath(const CSaveAsRequest& request, CString& path);
 
-// Installs the save dialog; returns the previous one (tests put theirs in
-// place and restore it).
+// Installs the save dialog (the mail windows' as the program starts);
+// returns the previous one (tests put theirs in place and restore it).
 typedef BOOL (*StoreSavePathHook)(const CSaveAsRequest& request, CString& path);
 StoreSavePathHook SetStoreSavePathHook(StoreSavePathHook pfn);
+
+// The wait cursor while a long store step runs (a folder read): shown
+// through the hook the mail windows install, for as long as a CStoreWait
+// lives; nothing without a hook.
+typedef void (*StoreWaitHook)(BOOL bBegin);
+// Installs the hook; returns the previous one.
+StoreWaitHook SetStoreWaitHook(StoreWaitHook pfn);
+class CStoreWait {
+ public:
+  CStoreWait();
+  ~CStoreWait();
+  CStoreWait(const CStoreWait&) = delete;
+  CStoreWait& operator=(const CStoreWait&) = delete;
+
+ private:
+  StoreWaitHook m_pfn;
+};
 
 // What a store step has to tell the user when no window called it directly
 // (a folder read on first use, a save asked for by the network layer or the

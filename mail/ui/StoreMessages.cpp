@@ -1,10 +1,14 @@
 #include "mail/ui/StoreMessages.h"
 
+#include <memory>
+#include <vector>
+
 #include "mail/store/MailStoreResult.h"
 #include "mail/store/MailStrings.h"
 #include "mail/store/MailWindows.h"
 #include "platform/core/StringTable.h"
 #include "platform/gdi/CommonDialogs.h"
+#include "platform/ui/CmdTarget.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WinApp.h"
 
@@ -34,4 +38,16 @@ BOOL AskStoreSavePath(const CSaveAsRequest& request, CString& path) {
   return TRUE;
 }
 
-void InstallStoreSaveDialog() { SetStoreSavePathHook(&AskStoreSavePath); }
+void ShowStoreWait(BOOL bBegin) {
+  // Begun and ended in pairs, innermost first.
+  static std::vector<std::unique_ptr<CWaitCursor>> s_waits;
+  if (bBegin)
+    s_waits.push_back(std::make_unique<CWaitCursor>());
+  else if (!s_waits.empty())
+    s_waits.pop_back();
+}
+
+void InstallStoreWindowHooks() {
+  SetStoreSavePathHook(&AskStoreSavePath);
+  SetStoreWaitHook(&ShowStoreWait);
+}

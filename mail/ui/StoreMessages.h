@@ -23,6 +23,8 @@ void InstallStoreResultTeller();
 // default name, extension and filter, and the overwrite prompt). FALSE when
 // cancelled.
 BOOL AskStoreSavePath(const CSaveAsRequest& request, CString& path);
-// Makes AskStoreSavePath the store's save dialog; called as the program
-// starts, with InstallStoreResultTeller.
-void InstallStoreSaveDialog();
+// The wait cursor the store shows while a long step runs (CStoreWait).
+void ShowStoreWait(BOOL bBegin);
+// Makes AskStoreSavePath the store's save dialog and ShowStoreWait its wait
+// cursor; called as the program starts, with InstallStoreResultTeller.
+void InstallStoreWindowHooks();

@@ -1,5 +1,6 @@
-// The program installs the store's teller and save dialog as it starts; the
-// mail window tests start without the program, so they install them here.
+// The program installs the store's teller, save dialog and wait cursor as it
+// starts; the mail window tests start without the program, so they install
+// them here.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ class StoreTellerEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
     InstallStoreResultTeller();
-    InstallStoreSaveDialog();
+    InstallStoreWindowHooks();
   }
 };
 

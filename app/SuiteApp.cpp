@@ -256,6 +256,7 @@ BOOL CSuiteApp::InitInstance() {
   InstallNetHooks();
   InstallServices();
   InstallStoreResultTeller();
+  InstallStoreWindowHooks();
 
   CString providerFile = g_ExeDir + g_ProviderFileName;
   CString country = ReadProviderCountry(providerFile, 128);

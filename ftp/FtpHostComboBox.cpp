@@ -1,13 +1,17 @@
 #include "ftp/FtpHostComboBox.h"
 
 #include <algorithm>
+#include <string>
 
 #include "ftp/FtpConnectDlg.h"
+#include "ftp/FtpStrings.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/File.h"
 #include "platform/core/Home.h"
+#include "platform/core/StoreFile.h"
 #include "shell/Globals.h"
+#include "shell/RecordSalvage.h"
 
 // The combo box class of the platform has no run-time class record of its
 // own: the box records its window base.
@@ -75,12 +79,64 @@ BOOL CFtpHostComboBox::LoadHostList() {
     e->Delete();
     bOk = FALSE;
   }
-  // What was read before any damage is kept; the first host is offered.
+  if (!bOk) SalvageHostList();
   if (GetCount() > 0) SetCurSel(0);
   return bOk;
 }
 
+// Every host that is whole stays, those after the damage too; the list they
+// make replaces the damaged file at once, which is kept aside first.
+void CFtpHostComboBox::SalvageHostList() {
+  DeleteAllEntries();
+  ResetContent();
+  std::string bytes;
+  const size_t nHeader = 1 + sizeof(kFtpHostFileVersion) - 1 + 2;
+  if (AfxReadWholeFile(m_strFilePath, bytes) && bytes.size() >= nHeader &&
+      bytes.compare(1, sizeof(kFtpHostFileVersion) - 1, kFtpHostFileVersion) == 0) {
+    const size_t nEnd = bytes.size();
+    // One host at nPos: its name, the anonymous byte, user and password.
+    auto readHost = [&bytes, nEnd](size_t& nPos, CFtpHostEntry& entry, CString& password) {
+      if (!ArchivedStringAt(bytes, nEnd, nPos, entry.m_strHost) || !LooksLikeHostName(entry.m_strHost) ||
+          nPos >= nEnd || static_cast<unsigned char>(bytes[nPos]) > 1)
+        return false;
+      entry.m_bAnonymous = bytes[nPos++] != 0;
+      if (!ArchivedStringAt(bytes, nEnd, nPos, entry.m_strUser) ||
+          !ArchivedStringAt(bytes, nEnd, nPos, password))
+        return false;
+      for (char c : entry.m_strUser.view())
+        if (static_cast<unsigned char>(c) < 0x20) return false;
+      return true;
+    };
+    for (size_t nPos : SalvageRecordRun(nHeader, nEnd, [&readHost](size_t nAt) -> size_t {
+           size_t nNext = nAt;
+           CFtpHostEntry entry;
+           CString password;
+           return readHost(nNext, entry, password) ? nNext - nAt : 0;
+         })) {
+      CFtpHostEntry entry;
+      CString password;
+      readHost(nPos, entry, password);
+      AddEntry(GetCount(), entry.m_strHost, entry.m_bAnonymous, entry.m_strUser, password);
+    }
+  }
+  m_bKeepDamagedFile =
+      !SetDamagedListAside(m_strFilePath, IDS_FTP_HOSTS_DAMAGED, [this] { return SaveHostList(); });
+}
+
+void CFtpHostComboBox::AddEntry(int nIndex, const CString& strHost, BOOL bAnonymous, const CString& strUser,
+                                const CString& strStoredPassword) {
+  CFtpHostEntry* pEntry = NewEntry();
+  pEntry->m_strHost = strHost;
+  pEntry->m_bAnonymous = bAnonymous;
+  pEntry->m_strUser = strUser;
+  pEntry->m_strPassword = strStoredPassword.IsEmpty() ? CString() : FtpUnscramblePassword(strStoredPassword);
+  int nInserted = InsertString(nIndex, strHost);
+  if (nInserted >= 0) SetItemDataPtr(nInserted, pEntry);
+}
+
 BOOL CFtpHostComboBox::SaveHostList() {
+  // A damaged file that could not be kept aside is not replaced.
+  if (m_bKeepDamagedFile) return FALSE;
   CAtomicFileWriter writer(m_strFilePath);
   if (!writer.Open()) return FALSE;
   CFile file;
@@ -127,14 +183,11 @@ void CFtpHostComboBox::Serialize(CArchive& ar) {
     CString host, user, password;
     BYTE anonymous = 0;
     ar >> host >> anonymous >> user >> password;
-    CFtpHostEntry* pEntry = NewEntry();
-    pEntry->m_strHost = host;
-    pEntry->m_bAnonymous = anonymous != 0;
-    pEntry->m_strUser = user;
-    pEntry->m_strPassword = password.IsEmpty() ? CString() : FtpUnscramblePassword(password);
-    int nIndex = InsertString(i, host);
-    if (nIndex >= 0) SetItemDataPtr(nIndex, pEntry);
+    AddEntry(i, host, anonymous != 0, user, password);
   }
+  // Bytes after the last host mean the count or a length is damaged.
+  BYTE extra = 0;
+  if (ar.Read(&extra, 1) != 0) AfxThrowArchiveException(CArchiveException::generic);
 }
 
 void CFtpHostComboBox::AddHost(const CString& strHost, BOOL bAnonymous, const CString& strUser,

@@ -37,7 +37,8 @@ class CFtpHostComboBox : public CComboBox {
   ~CFtpHostComboBox() override;
 
   // Empties the list and reads the file; FALSE when it is missing or
-  // damaged (the hosts read before the damage stay).
+  // damaged. A damaged file is kept aside (ftp.hst.bad, .bad1, ...) and
+  // replaced by every host that could be read, and the user told which.
   BOOL LoadHostList();
   // Writes the file in one step; FALSE when it cannot be written (the list
   // stays in memory only).
@@ -60,7 +61,13 @@ class CFtpHostComboBox : public CComboBox {
  private:
   void DeleteEntry(int nIndex);
   CFtpHostEntry* NewEntry();
+  // A new item at nIndex; a stored password is unscrambled.
+  void AddEntry(int nIndex, const CString& strHost, BOOL bAnonymous, const CString& strUser,
+                const CString& strStoredPassword);
+  void SalvageHostList();
   CString m_strFilePath;
+  // A damaged ftp.hst could not be kept aside: it is not replaced.
+  BOOL m_bKeepDamagedFile = FALSE;
   // The entries the items carry.
   std::vector<std::unique_ptr<CFtpHostEntry>> m_entries;
 };

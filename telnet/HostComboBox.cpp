@@ -8,7 +8,9 @@
 #include "platform/core/Home.h"
 #include "platform/core/StoreFile.h"
 #include "shell/Globals.h"
+#include "shell/RecordSalvage.h"
 #include "telnet/TelnetMDIChildWnd.h"
+#include "telnet/TelnetStrings.h"
 
 CHostComboBox::CHostComboBox() : m_strHostFile(g_ExeDir + "telnet.hst") {}
 
@@ -68,10 +70,32 @@ BOOL CHostComboBox::Load() {
   ResetContent();
   SetWindowText("");
   m_strCurrent.Empty();
-  return AfxReadArchiveFile(m_strHostFile, [this](CArchive& ar) { Serialize(ar); }) == AfxStoreRead::Whole;
+  AfxStoreRead read = AfxReadArchiveFile(m_strHostFile, [this](CArchive& ar) { Serialize(ar); });
+  if (read != AfxStoreRead::Damaged) return read == AfxStoreRead::Whole;
+  // Every host that is whole stays, those after the damage too; the list
+  // they make replaces the damaged file at once, which is kept aside first.
+  ResetContent();
+  std::string bytes;
+  if (AfxReadWholeFile(m_strHostFile, bytes) && bytes.size() >= 2) {
+    for (size_t nPos : SalvageRecordRun(2, bytes.size(), [&bytes](size_t nAt) -> size_t {
+           size_t nNext = nAt;
+           CString host;
+           return ArchivedStringAt(bytes, bytes.size(), nNext, host) && LooksLikeHostName(host) ? nNext - nAt
+                                                                                                : 0;
+         })) {
+      CString host;
+      ArchivedStringAt(bytes, bytes.size(), nPos, host);
+      AddString(host);
+    }
+  }
+  m_bKeepDamagedFile =
+      !SetDamagedListAside(m_strHostFile, IDS_TELNET_HOSTS_DAMAGED, [this] { return Save(); });
+  return FALSE;
 }
 
 BOOL CHostComboBox::Save() {
+  // A damaged file that could not be kept aside is not replaced.
+  if (m_bKeepDamagedFile) return FALSE;
   return AfxWriteArchiveFile(m_strHostFile, [this](CArchive& ar) { Serialize(ar); });
 }
 
@@ -93,6 +117,9 @@ void CHostComboBox::Serialize(CArchive& ar) {
     ar >> host;
     AddString(host);
   }
+  // Bytes after the last host mean the count or a length is damaged.
+  BYTE extra = 0;
+  if (ar.Read(&extra, 1) != 0) AfxThrowArchiveException(CArchiveException::generic);
   if (nCount != 0) {
     SetCurSel(0);
     GetLBText(0, m_strCurrent);

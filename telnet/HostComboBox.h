@@ -36,8 +36,9 @@ class CHostComboBox : public CComboBox {
   BOOL PreTranslateMessage(MSG* pMsg) override;
 
   // Empties the list and the text, then reads telnet.hst; the first entry
-  // becomes the text. FALSE when the file is missing or unreadable (what was
-  // read before the fault stays).
+  // becomes the text. FALSE when the file is missing, unreadable or
+  // damaged. A damaged file is kept aside (telnet.hst.bad, .bad1, ...) and
+  // replaced by every host that could be read, and the user told which.
   BOOL Load();
   // Writes the list to telnet.hst; FALSE when that failed (the user has not
   // been told; the old file stays).
@@ -54,5 +55,7 @@ class CHostComboBox : public CComboBox {
   CTelnetMDIChildWnd* m_pOwner = nullptr;  // the frame that connects; not owned
 
  private:
+  // A damaged telnet.hst could not be kept aside: it is not replaced.
+  BOOL m_bKeepDamagedFile = FALSE;
   BOOL OnEnter();
 };

@@ -15,7 +15,8 @@ enum : UINT {
   IDS_TELNET_ALREADY_CONNECTED = 2438,  // %s: the host
   IDS_TELNET_CLOSE_CURRENT = 2439,      // %s: the connected host
   IDS_TELNET_HOST_LABEL = 2440,
-  IDS_TELNET_BAD_PORT = 2441,  // %s: the text entered
+  IDS_TELNET_BAD_PORT = 2441,       // %s: the text entered
+  IDS_TELNET_HOSTS_DAMAGED = 2442,  // %s: where the damaged list is kept
   IDS_TELNET_TITLE = 2502,
 
   // The clipboard.

@@ -4,7 +4,9 @@
 #include <memory>
 #include <string>
 
+#include "mail/store/MailStoreResult.h"
 #include "mail/store/MailStrings.h"
+#include "mail/store/MailWindows.h"
 #include "mail/store/StoreFiles.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Exceptions.h"
@@ -141,14 +143,28 @@ void CCriteriaList::Serialize(CArchive& ar) {
 }
 
 BOOL CCriteriaList::LoadCriteria(const char* path) {
+  MailStoreResult result;
+  BOOL bLoaded = LoadCriteria(path, result);
+  StoreTellWindows(result);
+  return bLoaded;
+}
+
+BOOL CCriteriaList::LoadCriteria(const char* path, MailStoreResult& result) {
   if (!StoreFileExists(path)) return FALSE;
   switch (AfxReadArchiveFile(path, [this](CArchive& ar) { Serialize(ar); }, 0x7FFF)) {
     case AfxStoreRead::Whole:
       return TRUE;
-    case AfxStoreRead::Damaged:
+    case AfxStoreRead::Damaged: {
       TRACE("criteria file %s is damaged; %d filters read\n", path, GetCriteriaCount());
-      AfxSetFileAside(path, AfxAside::Copy);
+      // The filters read replace the damaged file once it is kept, so that
+      // it is reported once.
+      const CString aside = AfxSetFileAside(path, AfxAside::Copy);
+      MailStoreResult saved;
+      if (!aside.IsEmpty()) SaveCriteria(path, saved);
+      SetMailStoreResult(&result, MailStoreStatus::Damaged, IDS_MAIL_FILTERS_DAMAGED,
+                         aside.IsEmpty() ? CString(path) : aside);
       return FALSE;
+    }
     case AfxStoreRead::Missing:
     case AfxStoreRead::Unreadable:
       break;

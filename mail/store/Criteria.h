@@ -133,10 +133,12 @@ class CCriteriaList {
   void Serialize(CArchive& ar);
 
   // Reads criteria.bin. FALSE when the file does not exist, cannot be read,
-  // or is damaged: then the filters read before the damage stay and the file
-  // is copied aside as ".bad" first, so that a later save cannot lose the
-  // rest of it. No message.
+  // or is damaged: then the filters read before the damage stay, the file is
+  // copied aside (".bad", ".bad1", ...) and replaced by the filters read, and
+  // result names the copy. The first form hands what to tell to the mail
+  // windows (MailWindows.h).
   BOOL LoadCriteria(const char* path);
+  BOOL LoadCriteria(const char* path, MailStoreResult& result);
   // Writes criteria.bin in one step (temporary file and rename). FALSE,
   // with "Cannot write to mail folder." in result, when it cannot be
   // written; the old file then stays whole.

@@ -18,7 +18,6 @@
 #include "platform/core/File.h"
 #include "platform/core/Home.h"
 #include "platform/core/StoreFile.h"
-#include "platform/ui/CmdTarget.h"
 
 IMPLEMENT_DYNCREATE(CMailFolder, CObject)
 IMPLEMENT_DYNCREATE(CFolder, CMailFolder)
@@ -68,6 +67,29 @@ class CFolderFileReader {
   // Bytes not read yet.
   uint64_t Remaining() const { return m_remaining; }
 
+  // The next n bytes without taking them; fewer at the end of the file. Valid
+  // until the next call.
+  std::string_view Peek(size_t n) {
+    while (m_buf.size() - m_pos < n && Fill()) {
+    }
+    return std::string_view(m_buf).substr(m_pos, n);
+  }
+
+  // How many bytes come before the next line that starts with prefix (the
+  // next byte starts a line); all that remain when no line does.
+  size_t OffsetOfLineStarting(std::string_view prefix) {
+    size_t lineStart = 0;
+    for (;;) {
+      std::string_view ahead = Peek(lineStart + prefix.size());
+      if (ahead.size() < lineStart + prefix.size()) return m_buf.size() - m_pos;
+      if (ahead.substr(lineStart) == prefix) return lineStart;
+      size_t lf;
+      while ((lf = m_buf.find('\n', m_pos + lineStart)) == std::string::npos)
+        if (!Fill()) return m_buf.size() - m_pos;
+      lineStart = lf + 1 - m_pos;
+    }
+  }
+
  private:
   void Consume(size_t n) {
     m_pos += n;
@@ -93,6 +115,21 @@ class CFolderFileReader {
   size_t m_scan = 0;
   uint64_t m_remaining;
 };
+
+// Whether a body of size bytes ends its record: behind it come at most a few
+// line ends and then the next record's marker or the end of the file. A
+// damaged size makes the body run into the next record or stop short of its
+// end.
+bool BodyEndsItsRecord(CFolderFileReader& reader, uint64_t size) {
+  constexpr size_t kLineEnds = 16;
+  if (size > reader.Remaining()) return false;
+  size_t want = static_cast<size_t>(size) + kLineEnds + recordformat::kMarker.size();
+  std::string_view ahead = reader.Peek(want);
+  size_t at = static_cast<size_t>(size);
+  while (at < ahead.size() && at < size + kLineEnds && (ahead[at] == '\r' || ahead[at] == '\n')) ++at;
+  if (at == ahead.size()) return ahead.size() < want;
+  return recordformat::IsMarkerLine(ahead.substr(at));
+}
 
 bool IsDigits(const CString& s, int first, int n) {
   if (s.GetLength() < first + n) return false;
@@ -191,9 +228,10 @@ void CMailFolder::ReadFolderFile(MailStoreResult& result) {
     return;
   }
   // A large folder takes a while to read.
-  CWaitCursor wait;
+  CStoreWait wait;
   FreeMessages();
   bool lossy = false;
+  bool damaged = false;  // records dropped or cut: lossy, and the user is told
   std::vector<SortEntry> entries;
   try {
     CFolderFileReader reader(in);
@@ -233,26 +271,43 @@ void CMailFolder::ReadFolderFile(MailStoreResult& result) {
             break;
         }
       }
-      if (msg->bodySize > 1 && msg->msgFile.IsEmpty()) {
-        // A damaged size never reads more than the file holds.
-        size_t want = std::min<uint64_t>(static_cast<uint64_t>(msg->bodySize - 1), reader.Remaining());
-        std::unique_ptr<char[]> block(new (std::nothrow) char[want + 1]);
-        if (!block) {
-          SetMailStoreResult(&result, MailStoreStatus::OutOfMemory, IDS_MAIL_OUT_OF_MEMORY);
-          lossy = true;
-          break;
+      if (msg->msgFile.IsEmpty()) {
+        uint64_t size = msg->bodySize > 1 ? static_cast<uint64_t>(msg->bodySize - 1) : 0;
+        size_t want = static_cast<size_t>(size);
+        bool sizeDamaged = !BodyEndsItsRecord(reader, size);
+        if (sizeDamaged) {
+          // The body ends where the next record begins, whatever its size
+          // said; the line end that closes the record is not part of it.
+          want = reader.OffsetOfLineStarting(recordformat::kMarker);
+          damaged = true;
         }
-        size_t got = reader.ReadBytes(block.get(), want);
-        block[got] = '\0';
-        msg->body = std::move(block);
-        msg->bodySize = static_cast<LONG>(got + 1);
+        if (want == 0) {
+          if (sizeDamaged) msg->bodySize = 0;
+        } else {
+          std::unique_ptr<char[]> block(new (std::nothrow) char[want + 1]);
+          if (!block) {
+            SetMailStoreResult(&result, MailStoreStatus::OutOfMemory, IDS_MAIL_OUT_OF_MEMORY);
+            lossy = true;
+            break;
+          }
+          size_t got = reader.ReadBytes(block.get(), want);
+          if (sizeDamaged && got > 0 && block[got - 1] == '\n') --got;
+          if (sizeDamaged && got > 0 && block[got - 1] == '\r') --got;
+          block[got] = '\0';
+          if (got > 0) {
+            msg->body = std::move(block);
+            msg->bodySize = static_cast<LONG>(got + 1);
+          } else {
+            msg->bodySize = 0;
+          }
+        }
       }
       if (!hasDatabaseLine) {
         msg->SetDefaultFolderRefs();
         msg->MakeIdFromHeaders();
       }
       if (msg->id.IsEmpty()) {
-        lossy = true;
+        damaged = true;
         continue;
       }
       CMailMsg* rec = msg.release();
@@ -260,12 +315,17 @@ void CMailFolder::ReadFolderFile(MailStoreResult& result) {
     }
   } catch (CFileException* e) {
     e->Delete();
-    lossy = true;
+    damaged = true;
   } catch (std::bad_alloc&) {
     SetMailStoreResult(&result, MailStoreStatus::OutOfMemory, IDS_MAIL_OUT_OF_MEMORY);
     lossy = true;
   }
   in.Abort();
+  if (damaged) {
+    lossy = true;
+    if (result.Ok())
+      SetMailStoreResult(&result, MailStoreStatus::Damaged, IDS_MAIL_FOLDER_DAMAGED, GetFolderFilePath());
+  }
   // The ids stored in file order, with room for all of them at once.
   messages.reserve(entries.size());
   for (const SortEntry& e : entries) SetIdEntry(e.msg);
@@ -273,13 +333,13 @@ void CMailFolder::ReadFolderFile(MailStoreResult& result) {
   sortKeys = std::move(entries);
   UpdateCount();
   loaded = 1;
-  // A complete load is written back at the next save (records read without
-  // database lines got their defaults). One that lost records is not marked,
-  // and its file is kept aside before it is first rewritten.
-  if (lossy)
-    m_bLoadLossy = true;
-  else
-    modified = 1;
+  // A load is written back at the next save: records read without database
+  // lines got their defaults, and what was read of a damaged file mends it
+  // (the user told once), with the file kept aside before it is first
+  // rewritten. One that ran out of memory holds less than its file and is
+  // not marked; it too keeps the file aside before a rewrite.
+  if (lossy) m_bLoadLossy = true;
+  if (result.status != MailStoreStatus::OutOfMemory) modified = 1;
 }
 
 BOOL CMailFolder::WriteFolderFile() {

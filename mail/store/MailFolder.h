@@ -139,8 +139,9 @@ class CMailFolder : public CObject {
   int modified = 0;
   int loaded = 0;
   std::vector<SortEntry> sortKeys;  // one per record, in display order; owns the records
-  // The last load dropped records (a record without an id, lack of memory):
-  // the file is copied aside before it is first rewritten.
+  // The last load dropped or mended records (a record without an id, a
+  // damaged body size, lack of memory): the file is copied aside before it
+  // is first rewritten.
   bool m_bLoadLossy = false;
 };
 

@@ -42,21 +42,25 @@ void CMailFolderTree::RemoveAll() {
   folders.RemoveAll();
 }
 
-BOOL CMailFolderTree::LoadIfExists(const char* path, MailStoreResult& result) {
+BOOL CMailFolderTree::LoadIfExists(const char* path, MailStoreResult& result, BOOL bKeepDamaged) {
   if (!StoreFileExists(path)) return FALSE;
-  return Load(path, result);
+  return Load(path, result, bKeepDamaged);
 }
 
-BOOL CMailFolderTree::Load(const char* path, MailStoreResult& result) {
+BOOL CMailFolderTree::Load(const char* path, MailStoreResult& result, BOOL bKeepDamaged) {
   if (!StoreFileExists(path) && !CreateDefault(path, result)) return FALSE;
   m_readResult = MailStoreResult();
   switch (AfxReadArchiveFile(path, [this](CArchive& ar) { Serialize(ar); })) {
     case AfxStoreRead::Whole:
       if (!m_readResult.Ok()) result = m_readResult;
       return TRUE;
-    case AfxStoreRead::Damaged:
-      AfxSetFileAside(path, AfxAside::Copy);
+    case AfxStoreRead::Damaged: {
+      if (!bKeepDamaged) return FALSE;
+      const CString aside = AfxSetFileAside(path, AfxAside::Copy);
+      SetMailStoreResult(&result, MailStoreStatus::Damaged, IDS_MAIL_FOLDER_LIST_DAMAGED,
+                         aside.IsEmpty() ? CString(path) : aside);
       return FALSE;
+    }
     case AfxStoreRead::Missing:
     case AfxStoreRead::Unreadable:
       break;

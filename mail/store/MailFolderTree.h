@@ -21,12 +21,14 @@ class CMailFolderTree {
 
   // Reads the file, writing the default tree first when there is none.
   // FALSE when the default cannot be made, the file cannot be read or it is
-  // damaged (the tree keeps the nodes read; the damaged file is copied aside
-  // as ".bad"). A node that could not be made ends the reading with TRUE and
-  // the nodes before it. What the user is to be told goes to result.
-  BOOL Load(const char* path, MailStoreResult& result);
+  // damaged (the tree keeps the nodes read). A damaged file is copied aside
+  // (".bad", ".bad1", ...) and result names the copy, unless bKeepDamaged is
+  // FALSE (a read that leaves the damage to the opening of the mailbox to
+  // report: the new-mail check, the read again at the close). A node that could not be made ends the reading
+  // with TRUE and the nodes before it. What the user is to be told goes to result.
+  BOOL Load(const char* path, MailStoreResult& result, BOOL bKeepDamaged = TRUE);
   // FALSE when no file exists; else as Load.
-  BOOL LoadIfExists(const char* path, MailStoreResult& result);
+  BOOL LoadIfExists(const char* path, MailStoreResult& result, BOOL bKeepDamaged = TRUE);
   // Writes the file in one step; FALSE, with "Cannot write to mail folder."
   // in result, when it cannot.
   BOOL Save(const char* path, MailStoreResult& result);

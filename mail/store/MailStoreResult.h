@@ -17,6 +17,8 @@ enum class MailStoreStatus {
   CannotWrite,  // a store file could not be written whole or moved
   CannotOpen,   // a file the user chose could not be written
   BadFilter,    // a filter is damaged, turned off or names a missing folder
+  Damaged,      // a store file was damaged: what could be read is kept, and
+                // the file is kept aside (now, or before it is replaced)
 };
 
 struct MailStoreResult {

@@ -45,6 +45,9 @@ enum : unsigned {
   IDS_MAIL_DELETE_FOLDER = 2612,
   IDS_FILTER_UNTITLED = 2613,
   IDS_MAIL_FILTER_TURNED_OFF = 2614,
+  IDS_MAIL_FOLDER_DAMAGED = 2615,
+  IDS_MAIL_FOLDER_LIST_DAMAGED = 2616,
+  IDS_MAIL_FILTERS_DAMAGED = 2617,
 
   // Profile keys of the mail settings, which a language file may translate
   // like any other text.

@@ -1,14 +1,13 @@
 #include "mail/store/MailWindows.h"
 
 #include "mail/store/MailStoreResult.h"
-#include "platform/gdi/CommonDialogs.h"
-#include "platform/ui/WinApp.h"
 
 namespace {
 
 CServerMessageSink* g_pServerMessageSink = nullptr;
 CMailFilterDocument* g_pMailFilterDocument = nullptr;
 StoreSavePathHook g_pfnSavePath = nullptr;
+StoreWaitHook g_pfnWait = nullptr;
 StoreResultTeller g_pfnTeller = nullptr;
 
 }  // namespace
@@ -20,21 +19,29 @@ void SetMailFilterDocument(CMailFilterDocument* pDoc) { g_pMailFilterDocument = 
 CMailFilterDocument* GetMailFilterDocument() { return g_pMailFilterDocument; }
 
 BOOL StoreAskSavePath(const CSaveAsRequest& request, CString& path) {
-  if (g_pfnSavePath) return g_pfnSavePath(request, path);
-  CFileDialog dlg(FALSE, request.defaultExt.IsEmpty() ? nullptr : request.defaultExt.c_str(),
-                  request.defaultName.IsEmpty() ? nullptr : request.defaultName.c_str(),
-                  OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                  request.filter.IsEmpty() ? nullptr : request.filter.c_str(), AfxGetMainWnd());
-  if (!request.title.IsEmpty()) dlg.m_ofn.lpstrTitle = request.title.c_str();
-  if (dlg.DoModal() != IDOK) return FALSE;
-  path = dlg.GetPathName();
-  return TRUE;
+  return g_pfnSavePath ? g_pfnSavePath(request, path) : FALSE;
 }
 
 StoreSavePathHook SetStoreSavePathHook(StoreSavePathHook pfn) {
   StoreSavePathHook old = g_pfnSavePath;
   g_pfnSavePath = pfn;
   return old;
+}
+
+StoreWaitHook SetStoreWaitHook(StoreWaitHook pfn) {
+  StoreWaitHook old = g_pfnWait;
+  g_pfnWait = pfn;
+  return old;
+}
+
+// The hook that showed the cursor takes it away, even when another was
+// installed meanwhile.
+CStoreWait::CStoreWait() : m_pfn(g_pfnWait) {
+  if (m_pfn) m_pfn(TRUE);
+}
+
+CStoreWait::~CStoreWait() {
+  if (m_pfn) m_pfn(FALSE);
 }
 
 void StoreTellWindows(const MailStoreResult& result) {

@@ -4,8 +4,8 @@
 // registers itself as the server-message sink and as the filter engine's
 // document, the folder pane passes itself as a message-list view and serves
 // the filter engine through the document, the save dialog is asked through
-// one function, and what a store step the windows did not call themselves
-// has to tell the user goes up through one teller.
+// one function the windows install, and what a store step the windows did
+// not call themselves has to tell the user goes up through one teller.
 //
 // With no document registered the store tells nobody and the filter engine
 // does nothing.
@@ -111,14 +111,33 @@ struct CSaveAsRequest {
   CString filter;       // "Text Files (*.*)|*.*||"
   CString title;
 };
-// Asks the user for a file to save to, in the save file dialog (overwrite
-// prompt included). FALSE when cancelled; then path is untouched.
+// Asks the user for a file to save to, through the save dialog the mail
+// windows install (mail/ui/StoreMessages.h; overwrite prompt included).
+// FALSE when cancelled or when no dialog is installed; then path is
+// untouched.
 BOOL StoreAskSavePath(const CSaveAsRequest& request, CString& path);
 
-// Test seam: replaces the save dialog; returns the previous hook, null
-// restores the dialog.
+// Installs the save dialog (the mail windows' as the program starts);
+// returns the previous one (tests put theirs in place and restore it).
 typedef BOOL (*StoreSavePathHook)(const CSaveAsRequest& request, CString& path);
 StoreSavePathHook SetStoreSavePathHook(StoreSavePathHook pfn);
+
+// The wait cursor while a long store step runs (a folder read): shown
+// through the hook the mail windows install, for as long as a CStoreWait
+// lives; nothing without a hook.
+typedef void (*StoreWaitHook)(BOOL bBegin);
+// Installs the hook; returns the previous one.
+StoreWaitHook SetStoreWaitHook(StoreWaitHook pfn);
+class CStoreWait {
+ public:
+  CStoreWait();
+  ~CStoreWait();
+  CStoreWait(const CStoreWait&) = delete;
+  CStoreWait& operator=(const CStoreWait&) = delete;
+
+ private:
+  StoreWaitHook m_pfn;
+};
 
 // What a store step has to tell the user when no window called it directly
 // (a folder read on first use, a save asked for by the network layer or the

@@ -14,6 +14,7 @@
 #include "platform/core/File.h"
 #include "platform/core/Home.h"
 #include "platform/core/StoreFile.h"
+#include "platform/core/StringTable.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/Globals.h"
 #include "shell/ProviderConfig.h"
@@ -414,10 +415,16 @@ BOOL CAddrBook::Save(const char* pszPath, CFileException* pError) {
     return FALSE;
   }
   // The file this book could not read whole is kept before it is replaced
-  // (never over an earlier copy).
-  if (m_bLoadLossy && StoreFileExists(pszPath) && AfxSetFileAside(pszPath, AfxAside::Copy).IsEmpty()) {
-    SetFileError(pError, errno, pszPath);
-    return FALSE;
+  // (never over an earlier copy), and the user told where.
+  if (m_bLoadLossy && StoreFileExists(pszPath)) {
+    const CString aside = AfxSetFileAside(pszPath, AfxAside::Copy);
+    if (aside.IsEmpty()) {
+      SetFileError(pError, errno, pszPath);
+      return FALSE;
+    }
+    CString text;
+    AfxFormatString1(text, IDS_ADDR_BOOK_DAMAGED, aside);
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
   }
   errno = 0;
   if (!AfxWriteArchiveFile(pszPath, [this](CArchive& ar) { Serialize(ar); })) {

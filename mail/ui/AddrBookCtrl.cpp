@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "mail/store/MailSettings.h"
 #include "mail/ui/AddrBook.h"
 #include "mail/ui/AddrBookDlg.h"
 #include "mail/ui/AddrGroupDlg.h"
+#include "mail/ui/MailSettings.h"
 #include "mail/ui/MailUiStrings.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiObject.h"

@@ -2,7 +2,7 @@
 
 #include "mail/store/FolderName.h"
 #include "mail/store/MailFolderTree.h"
-#include "mail/store/MailSettings.h"
+#include "mail/ui/MailSettings.h"
 #include "platform/core/Exceptions.h"
 
 IMPLEMENT_DYNAMIC(CFolderTreeCtrl, CNodeCtrl)

@@ -9,11 +9,11 @@
 #include "mail/store/MailFolder.h"
 #include "mail/store/MailFolderTree.h"
 #include "mail/store/MailMsg.h"
-#include "mail/store/MailSettings.h"
 #include "mail/store/MailStoreResult.h"
 #include "mail/store/ServerRefs.h"
 #include "mail/store/StoreFiles.h"
 #include "mail/ui/GetMailMDIChildWnd.h"
+#include "mail/ui/MailSettings.h"
 #include "mail/ui/MailUiStrings.h"
 #include "mail/ui/StoreMessages.h"
 #include "net/Dialer.h"
@@ -136,8 +136,9 @@ BOOL CGetMailDoc::OpenMailbox() {
   BOOL bLoaded = m_pTree->Load(path, loaded);
   TellMailStoreResult(loaded);
   if (!bLoaded) {
-    // A missing file that could not be made has been reported already.
-    if (existed) {
+    // A missing file that could not be made, or a damaged one, has been
+    // reported already.
+    if (existed && loaded.Ok()) {
       CString text;
       AfxFormatString1(text, IDS_MAIL_CANNOT_READ_FOLDER_LIST, path);
       AfxMessageBox(text, MB_OK | MB_ICONSTOP);
@@ -249,10 +250,11 @@ void CGetMailDoc::CloseMailbox() {
   }
   // The folder setup dialog may have changed mailfold.bin since the open.
   // When it cannot be read, the folders are checked against the tree of the
-  // open and the damaged file is not replaced.
+  // open and the damaged file is not replaced; a damaged one is reported
+  // (and kept aside) where it is opened, not here again.
   CMailFolderTree fresh;
   MailStoreResult freshResult;
-  BOOL bFresh = fresh.LoadIfExists(path, freshResult);
+  BOOL bFresh = fresh.LoadIfExists(path, freshResult, FALSE);
   TellMailStoreResult(freshResult);
   const CMailFolderTree* pReference = bFresh ? &fresh : m_pTree.get();
   for (const auto& folder : m_folders) {
@@ -360,7 +362,12 @@ NewMailStart CGetMailDoc::StartNewMail(CMailFolderPane* pPane, BOOL bRestart) {
 
 void CGetMailDoc::Serialize(CArchive& ar) { m_criteria.Serialize(ar); }
 
-BOOL CGetMailDoc::LoadCriteria(const char* path) { return m_criteria.LoadCriteria(path); }
+BOOL CGetMailDoc::LoadCriteria(const char* path) {
+  MailStoreResult result;
+  BOOL bLoaded = m_criteria.LoadCriteria(path, result);
+  TellMailStoreResult(result);
+  return bLoaded;
+}
 
 BOOL CGetMailDoc::SaveCriteria(const char* path) {
   MailStoreResult result;

@@ -4,7 +4,7 @@
 // Set Default. The colours are in CMailSettings' order (folder tree, read
 // and unread message rows, message text, compose text, quoted text).
 
-#include "mail/store/MailSettings.h"
+#include "mail/ui/MailSettings.h"
 #include "platform/core/Geometry.h"
 #include "platform/ui/PropertyPage.h"
 

@@ -5,8 +5,8 @@
 // (1113 is hidden): it is carried through unchanged. Button 1117 edits the
 // read-message font and reads "Message &Header".
 
-#include "mail/store/MailSettings.h"
 #include "mail/ui/MailColorPage.h"
+#include "mail/ui/MailSettings.h"
 #include "platform/ui/PropertyPage.h"
 
 #define IDD_MAIL_FONTS_PAGE 204

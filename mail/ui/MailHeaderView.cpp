@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "mail/store/MailSettings.h"
+#include "mail/ui/MailSettings.h"
 #include "mail/ui/MailUiStrings.h"
 #include "net/MailMessages.h"
 #include "platform/core/StringTable.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "mail/store/MailMsg.h"
-#include "mail/store/MailSettings.h"
 #include "mail/ui/CharFormat.h"
+#include "mail/ui/MailSettings.h"
 #include "mail/ui/MailUiStrings.h"
 #include "net/MailMessages.h"
 #include "platform/core/StringTable.h"

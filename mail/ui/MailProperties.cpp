@@ -1,8 +1,8 @@
 #include "mail/ui/MailProperties.h"
 
-#include "mail/store/MailSettings.h"
 #include "mail/ui/GetMailDoc.h"
 #include "mail/ui/GetMailMDIChildWnd.h"
+#include "mail/ui/MailSettings.h"
 #include "mail/ui/Mailboxes.h"
 
 BEGIN_MESSAGE_MAP(CMailProperties, CPropertySheet)

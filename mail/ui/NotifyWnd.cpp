@@ -95,7 +95,8 @@ CMailCheckClient::~CMailCheckClient() {
 
 BOOL CMailCheckClient::Setup(CWnd* pNotifyWnd) {
   MailStoreResult result;
-  BOOL bLoaded = m_tree.LoadIfExists(MailFoldPath(), result);
+  // A damaged list is the mail window's to report as it opens.
+  BOOL bLoaded = m_tree.LoadIfExists(MailFoldPath(), result, FALSE);
   TellMailStoreResult(result);
   if (!bLoaded || m_tree.servers.IsEmpty()) return FALSE;
   auto* pEntry = static_cast<CPopServerName*>(m_tree.servers.GetHead());

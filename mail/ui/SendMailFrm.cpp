@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <iterator>
 
-#include "mail/store/MailSettings.h"
 #include "mail/ui/AddrBookDlg.h"
 #include "mail/ui/ComposeText.h"
+#include "mail/ui/MailSettings.h"
 #include "mail/ui/MailUiStrings.h"
 #include "mail/ui/RecipientsDlg.h"
 #include "mail/ui/SendMailView.h"

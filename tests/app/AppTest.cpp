@@ -17,6 +17,7 @@
 #include "app/LoginDlg.h"
 #include "app/MainFrame.h"
 #include "app/SuiteApp.h"
+#include "mail/store/MailWindows.h"
 #include "mail/ui/NotifyWnd.h"
 #include "mail/ui/SendMailFrm.h"
 #include "mail/ui/SendMailView.h"
@@ -27,8 +28,10 @@
 #include "platform/core/Profile.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Time.h"
+#include "platform/gdi/CommonDialogs.h"
 #include "platform/gdi/Dc.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CmdTarget.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/MessageBoxScript.h"
 #include "platform/ui/SingleInstance.h"
@@ -242,6 +245,28 @@ TEST_F(AppTest, StartRemovesWhatAnInterruptedSaveLeft) {
   ASSERT_TRUE(Start());
   EXPECT_FALSE(AfxFileExists(stale.c_str()));
   EXPECT_TRUE(AfxFileExists(m_home.File("mail/Inbox").c_str()));
+}
+
+// The mail store asks the windows for a save path and shows the wait cursor
+// through what the program installs as it starts: the save file dialog and
+// the wait cursor.
+TEST_F(AppTest, StartInstallsTheMailStoresSaveDialogAndWaitCursor) {
+  SetStoreSavePathHook(nullptr);
+  SetStoreWaitHook(nullptr);
+  CString path;
+  EXPECT_FALSE(StoreAskSavePath(CSaveAsRequest{}, path)) << "no dialog before the start";
+  ASSERT_TRUE(Start());
+  const int nShown = AfxGetWaitCursorShowCount();
+  {
+    CStoreWait wait;
+    EXPECT_EQ(AfxGetWaitCursorDepth(), 1);
+  }
+  EXPECT_EQ(AfxGetWaitCursorDepth(), 0);
+  EXPECT_EQ(AfxGetWaitCursorShowCount(), nShown + 1);
+  const std::string chosen = m_home.File("saved.txt");
+  CFileDialog::SetTestAnswer(IDOK, {CString(chosen.c_str())});
+  EXPECT_TRUE(StoreAskSavePath(CSaveAsRequest{"", "", "Text Files (*.*)|*.*||", "Save Messages As"}, path));
+  EXPECT_EQ(path, chosen.c_str());
 }
 
 TEST_F(AppTest, SettingsAndVersionComeFromTheProfile) {

@@ -16,6 +16,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/MessageBoxScript.h"
 #include "shell/Globals.h"
 #include "shell/ProfileValue.h"
 #include "tests/ftp/FtpWindowSupport.h"
@@ -88,6 +89,51 @@ TEST_F(FtpHostListTest, TwentyHostsNewestFirstWithoutPasswords) {
   EXPECT_EQ(reread.GetEntry(19)->m_strHost, "host02.example");
 }
 
+// Five hosts, the third one's name length damaged: every whole host stays
+// with its details, the damaged file is kept aside and replaced by what was
+// read, and the user is told which file, once.
+TEST_F(FtpHostListTest, ADamagedHostKeepsTheOthers) {
+  for (int i = 5; i >= 1; --i) {
+    CString host, user;
+    host.Format("host%02d.example", i);
+    user.Format("user%02d", i);
+    m_pBox->AddHost(host, i % 2, user, "");
+  }
+  const std::string whole = ReadFileBytes(HostFile());
+  // The version and count, then 24 bytes a host.
+  const size_t nThird = 11 + 2 * 24;
+  ASSERT_EQ(whole.size(), 11u + 5 * 24);
+  ASSERT_EQ(whole[nThird], 14);
+  CMessageBoxScript boxes;
+  for (char length : {char(60), char(200), char(30)}) {
+    SCOPED_TRACE(int(static_cast<unsigned char>(length)));
+    std::string damaged = whole;
+    damaged[nThird] = length;
+    ASSERT_TRUE(WriteFileBytes(HostFile(), damaged));
+    fs::remove(HostFile() + ".bad");
+    boxes.Clear();
+    EXPECT_FALSE(m_pBox->LoadHostList());
+    std::vector<std::string> kept;
+    for (int i = 0; i < m_pBox->GetCount(); ++i) kept.push_back(m_pBox->GetEntry(i)->m_strHost.str());
+    EXPECT_EQ(kept, (std::vector<std::string>{"host01.example", "host02.example", "host04.example",
+                                              "host05.example"}));
+    EXPECT_EQ(m_pBox->GetEntry(2)->m_strUser, "user04");
+    EXPECT_FALSE(m_pBox->GetEntry(2)->m_bAnonymous);
+    EXPECT_TRUE(m_pBox->GetEntry(3)->m_bAnonymous);
+    EXPECT_EQ(ReadFileBytes(HostFile() + ".bad"), damaged);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_NE(boxes.Shown()[0].strText.Find(CString(HostFile() + ".bad")), -1)
+        << boxes.Shown()[0].strText.str();
+    // What was read replaced the damaged file: read again, nothing is said.
+    std::string rewritten = whole.substr(0, 9) + std::string("\x04\x00", 2) + whole.substr(11, 2 * 24) +
+                            whole.substr(11 + 3 * 24);
+    EXPECT_EQ(ReadFileBytes(HostFile()), rewritten);
+    EXPECT_TRUE(m_pBox->LoadHostList());
+    EXPECT_EQ(m_pBox->GetCount(), 4);
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+  }
+}
+
 TEST_F(FtpHostListTest, OtherFilesReadAsFarAsTheyGo) {
   // A password field from another writer is unscrambled.
   ASSERT_TRUE(WriteFileBytes(HostFile(), ReadFileBytes(FixturePath("ftp/password.hst"))));
@@ -102,11 +148,14 @@ TEST_F(FtpHostListTest, OtherFilesReadAsFarAsTheyGo) {
   EXPECT_TRUE(m_pBox->LoadHostList());
   EXPECT_EQ(m_pBox->GetCount(), 0);
 
-  // Cut in the middle of the third host: two hosts stay.
+  // Cut in the middle of the third host: two hosts stay, and the user is
+  // told.
+  CMessageBoxScript boxes;
   std::string cut = ReadFileBytes(FixturePath("ftp/hosts20.hst")).substr(0, 11 + 2 * 24 + 5);
   ASSERT_TRUE(WriteFileBytes(HostFile(), cut));
   EXPECT_FALSE(m_pBox->LoadHostList());
   EXPECT_EQ(m_pBox->GetCount(), 2);
+  EXPECT_EQ(boxes.Shown().size(), 1u);
 
   fs::remove(HostFile());
   EXPECT_FALSE(m_pBox->LoadHostList());

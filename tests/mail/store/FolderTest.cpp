@@ -13,7 +13,6 @@
 #include "mail/store/MailWindows.h"
 #include "mail/store/ServerRefs.h"
 #include "mail/store/StoreFiles.h"
-#include "platform/ui/CmdTarget.h"
 #include "tests/mail/store/StoreTest.h"
 
 using testsupport::ReadFileBytes;
@@ -318,7 +317,8 @@ TEST_F(MailStoreTest, LoadThatDroppedRecordsKeepsTheFileAside) {
   WriteFileBytes(MailPath("Inbox"), file);
   CFolder folder("Inbox", g_MailboxDir + "Inbox");
   EXPECT_EQ(1, folder.GetMessageCount());
-  EXPECT_FALSE(folder.IsModified());
+  // What was read mends the file at the next save, after it is kept aside.
+  EXPECT_TRUE(folder.IsModified());
   folder.AddMessage(MakeMsg("new"));
   ASSERT_TRUE(folder.Save());
   EXPECT_EQ(file, ReadFileBytes(MailPath("Inbox.bad")));
@@ -327,19 +327,23 @@ TEST_F(MailStoreTest, LoadThatDroppedRecordsKeepsTheFileAside) {
   EXPECT_TRUE(reloaded.IsModified());
 }
 
+// The wait cursor is the mail windows' (they install it): the store asks
+// for it around a read.
 TEST_F(MailStoreTest, ReadingAFolderFileShowsTheWaitCursorUntilItEnds) {
   WriteFileBytes(MailPath("Inbox"),
                  "From ###@###\r\nX-QVMessage: 0,0,0,0,0,3,1,0,d,a,,0,good,&|f,&|s,&|\r\n\r\n\r\n"
                  "From ###@###\r\nX-QVMessage: 0,0,0,0,0,3,1,0,d,a,,0,cut");
-  int nShown = AfxGetWaitCursorShowCount();
+  static std::string s_waits;
+  s_waits.clear();
+  StoreWaitHook previous = SetStoreWaitHook([](BOOL bBegin) { s_waits += bBegin ? "shown " : "gone "; });
   CFolder folder("Inbox", g_MailboxDir + "Inbox");
   EXPECT_EQ(1, folder.GetMessageCount());
-  EXPECT_EQ(nShown + 1, AfxGetWaitCursorShowCount());
-  EXPECT_EQ(0, AfxGetWaitCursorDepth());
+  EXPECT_EQ("shown gone ", s_waits);
   // A folder without a file reads nothing and shows nothing.
   CFolder empty("Drafts", g_MailboxDir + "Drafts");
   EXPECT_EQ(0, empty.GetMessageCount());
-  EXPECT_EQ(nShown + 1, AfxGetWaitCursorShowCount());
+  EXPECT_EQ("shown gone ", s_waits);
+  SetStoreWaitHook(previous);
 }
 
 // A new folder whose file is not written yet is read once, as empty: adding

@@ -1,12 +1,14 @@
 // The message record: its folder-file form, reading it back, and the files
 // it names.
 
+#include <filesystem>
 #include <string>
 
 #include "mail/store/Attachm.h"
 #include "mail/store/FolderName.h"
 #include "mail/store/MailFolder.h"
 #include "mail/store/MailMsg.h"
+#include "mail/store/MailStrings.h"
 #include "mail/store/MimeParser.h"
 #include "mail/store/RecordFormat.h"
 #include "mail/store/StoreFiles.h"
@@ -278,6 +280,69 @@ TEST_F(MailStoreTest, DamagedBodySizeReadsNoMoreThanTheFile) {
   ASSERT_NE(nullptr, msg);
   EXPECT_EQ(6, msg->bodySize);
   EXPECT_STREQ("short", msg->body.get());
+}
+
+namespace {
+
+// A record as the store writes it, its inline body's size given by size
+// (the body's own when negative).
+std::string InlineRecord(const std::string& id, const std::string& body, long size = -1) {
+  CString line;
+  line.Format("X-QVMessage: %ld,0,0,0,0,3,1,0,d,a,,0000000,%s,&|f,&|s,&|\r\n",
+              size < 0 ? static_cast<long>(body.size() + 1) : size, id.c_str());
+  return "From ###@###\r\n" + line.str() + "X-QVDatabase: 0,1,Inbox,0,Inbox,\r\n\r\n" + body + "\r\n";
+}
+
+}  // namespace
+
+// A body size that runs over the next record's marker, or stops short of
+// it, is damage: the body ends where the next record begins, the user is
+// told once which folder, and the file is kept aside before it is written
+// again. A body that holds the marker text under its right size is no damage.
+TEST_F(MailStoreTest, DamagedBodySizeEndsAtTheNextRecord) {
+  const std::string plain = "second body\r\nwith two lines";
+  const std::string quoting = "second body\r\nFrom ###@### quoted in the text";
+  struct Case {
+    const char* what;
+    const std::string& second;
+    long size;  // of the second body; -1 its own
+    bool damaged;
+  } cases[] = {
+      {"runs over the file", plain, 999999, true},
+      {"runs into the third record", plain, static_cast<long>(plain.size()) + 20, true},
+      {"stops short", plain, 5, true},
+      {"right, holding the marker", quoting, -1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(g_MailboxDir.str());
+    AfxCreateDirectory(g_MailboxDir + "msg");
+    Told().clear();
+    const std::string whole =
+        InlineRecord("m1", "first body") + InlineRecord("m2", c.second) + InlineRecord("m3", "third body");
+    const std::string file = InlineRecord("m1", "first body") + InlineRecord("m2", c.second, c.size) +
+                             InlineRecord("m3", "third body");
+    WriteFileBytes(MailPath("Inbox"), file);
+    CFolder folder("Inbox", g_MailboxDir + "Inbox");
+    ASSERT_EQ(3, folder.GetMessageCount());
+    for (auto [id, body] : {std::pair{"m1", "first body"}, {"m2", c.second.c_str()}, {"m3", "third body"}}) {
+      CMailMsg* msg = folder.FindMessage(id);
+      ASSERT_NE(nullptr, msg) << id;
+      ASSERT_TRUE(msg->body) << id;
+      EXPECT_STREQ(body, msg->body.get()) << id;
+    }
+    ASSERT_EQ(c.damaged ? 1u : 0u, Told().size());
+    if (c.damaged) {
+      EXPECT_EQ(MailStoreStatus::Damaged, Told()[0].status);
+      EXPECT_EQ(IDS_MAIL_FOLDER_DAMAGED, Told()[0].nStringId);
+      EXPECT_EQ(g_MailboxDir + "Inbox", Told()[0].strArg);
+    }
+    ASSERT_TRUE(folder.Save());
+    EXPECT_EQ(whole, ReadFileBytes(MailPath("Inbox")));
+    EXPECT_EQ(c.damaged ? file : "", ReadFileBytes(MailPath("Inbox.bad")));
+    EXPECT_EQ(c.damaged ? 1u : 0u, Told().size());
+  }
+  EXPECT_TRUE(Shown().empty());
 }
 
 TEST_F(MailStoreTest, CountersWrapAndSkipFilesInUse) {

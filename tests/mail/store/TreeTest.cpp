@@ -140,9 +140,17 @@ TEST_F(MailStoreTest, ShortAndDamagedTrees) {
 
   std::string damaged = Word(0) + Word(2) + Str("Inbox") + Str("\\x\\Inbox") + "\x09Let";
   WriteFileBytes(path, damaged);
+  // A check in the background leaves the file to the window that reports it.
+  MailStoreResult quiet;
+  EXPECT_FALSE(tree.LoadIfExists(path.c_str(), quiet, FALSE));
+  EXPECT_TRUE(quiet.Ok());
+  EXPECT_FALSE(AfxFileExists((path + ".bad").c_str()));
   EXPECT_FALSE(tree.Load(path.c_str(), treeResult));
   EXPECT_EQ(1, tree.folders.GetCount());
   EXPECT_EQ(damaged, ReadFileBytes(path + ".bad"));
+  EXPECT_EQ(MailStoreStatus::Damaged, treeResult.status);
+  EXPECT_EQ(IDS_MAIL_FOLDER_LIST_DAMAGED, treeResult.nStringId);
+  EXPECT_EQ(path + ".bad", treeResult.strArg.str());
 }
 
 TEST_F(MailStoreTest, FolderFileNames) {

@@ -7,7 +7,7 @@
 #include "mail/store/DatabaseFileMapping.h"
 #include "mail/store/FolderName.h"
 #include "mail/store/MailFolderTree.h"
-#include "mail/store/MailSettings.h"
+#include "mail/ui/MailSettings.h"
 #include "net/MailMessages.h"
 #include "net/NetHooks.h"
 #include "net/PopStore.h"

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "mail/store/Attachm.h"
-#include "mail/store/MailSettings.h"
+#include "mail/ui/MailSettings.h"
 #include "platform/core/Profile.h"
 #include "shell/Globals.h"
 #include "shell/Services.h"

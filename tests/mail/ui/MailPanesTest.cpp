@@ -1,7 +1,7 @@
 #include "tests/mail/ui/MailPanesTest.h"
 
 #include "mail/store/Attachm.h"
-#include "mail/store/MailSettings.h"
+#include "mail/ui/MailSettings.h"
 #include "net/MailMessages.h"
 #include "platform/core/Home.h"
 #include "platform/core/Profile.h"

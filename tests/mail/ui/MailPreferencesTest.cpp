@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "mail/store/MailSettings.h"
 #include "mail/store/StoreFiles.h"
 #include "mail/ui/MailProperties.h"
+#include "mail/ui/MailSettings.h"
 #include "mail/ui/MailUiStrings.h"
 #include "mail/ui/NotifyWnd.h"
 #include "platform/core/StringTable.h"

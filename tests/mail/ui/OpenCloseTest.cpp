@@ -120,8 +120,12 @@ TEST_F(OpenCloseTest, ADamagedFolderListFailsTheOpenAndIsKept) {
   const std::string damaged("\x03\x00\x01", 3);
   ASSERT_TRUE(testsupport::WriteFileBytes(mailDir + "mailfold.bin", damaged));
   EXPECT_EQ(nullptr, Open());
-  EXPECT_EQ((std::vector<std::string>{"Cannot read the mailbox's folder list " + mailDir + "mailfold.bin."}),
-            Shown());
+  // One box, naming where the damaged list is kept.
+  EXPECT_EQ(
+      (std::vector<std::string>{"The mailbox's folder list is damaged and cannot be read. The damaged file "
+                                "is kept as " +
+                                mailDir + "mailfold.bin.bad."}),
+      Shown());
   EXPECT_EQ(damaged, ReadFileBytes(mailDir + "mailfold.bin")) << "the failed document's close replaced it";
   EXPECT_EQ(damaged, ReadFileBytes(mailDir + "mailfold.bin.bad"));
 }

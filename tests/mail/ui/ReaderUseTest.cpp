@@ -10,7 +10,7 @@
 
 #include "mail/store/Attachm.h"
 #include "mail/store/MailMsg.h"
-#include "mail/store/MailSettings.h"
+#include "mail/ui/MailSettings.h"
 #include "mail/ui/MailUiStrings.h"
 #include "mail/ui/ReplyDlg.h"
 #include "mail/ui/SendMailFrm.h"

@@ -1,5 +1,6 @@
-// The program installs the store's teller as it starts; the mail window tests
-// start without the program, so they install it here.
+// The program installs the store's teller, save dialog and wait cursor as it
+// starts; the mail window tests start without the program, so they install
+// them here.
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,10 @@ namespace {
 
 class StoreTellerEnvironment : public ::testing::Environment {
  public:
-  void SetUp() override { InstallStoreResultTeller(); }
+  void SetUp() override {
+    InstallStoreResultTeller();
+    InstallStoreWindowHooks();
+  }
 };
 
 [[maybe_unused]] ::testing::Environment* const s_env =

@@ -147,6 +147,17 @@ TEST_F(MailStoreTest, CriteriaDamagedFileKeepsWhatWasReadAndIsSetAside) {
   EXPECT_EQ("Spam", list.GetCriteriaAt(0)->GetName());
   EXPECT_EQ(cut, ReadFileBytes(path + ".bad"));
   EXPECT_TRUE(Shown().empty());
+  // The mail windows are told where it is kept, and the filters read took
+  // its place: read again, it is whole and nothing more is told.
+  ASSERT_EQ(1u, Told().size());
+  EXPECT_EQ(MailStoreStatus::Damaged, Told()[0].status);
+  EXPECT_EQ(IDS_MAIL_FILTERS_DAMAGED, Told()[0].nStringId);
+  EXPECT_EQ(path + ".bad", Told()[0].strArg.str());
+  CCriteriaList again;
+  EXPECT_TRUE(again.LoadCriteria(path.c_str()));
+  ASSERT_EQ(1, again.GetCriteriaCount());
+  EXPECT_EQ("Spam", again.GetCriteriaAt(0)->GetName());
+  EXPECT_EQ(1u, Told().size());
 
   // A count far beyond what the file holds ends at its end.
   ASSERT_TRUE(WriteFileBytes(path, std::string("\xff\xff\xff\xff", 4)));

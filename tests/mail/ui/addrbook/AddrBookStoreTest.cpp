@@ -221,9 +221,16 @@ TEST_F(AddrBookStoreTest, SavingOverADamagedFileKeepsItAside) {
   EXPECT_FALSE(book.Load(BookPath().c_str()));
   ASSERT_TRUE(book.Save(BookPath().c_str()));
   EXPECT_EQ(testsupport::ReadFileBytes(BookPath() + ".bad"), damaged);
+  // The user is told where it is kept, once.
+  const std::string told =
+      "The address book was damaged. Every entry that could be read is kept, and the "
+      "damaged file is kept as " +
+      BookPath() + ".bad.\n";
+  EXPECT_EQ(Boxes(), told);
   // Once saved whole, the next save replaces the file only.
   ASSERT_TRUE(book.Save(BookPath().c_str()));
   EXPECT_TRUE(testsupport::ReadFileBytes(BookPath() + ".bad1").empty());
+  EXPECT_EQ(Boxes(), told);
   CAddrBook again;
   EXPECT_TRUE(again.Load(BookPath().c_str()));
   EXPECT_EQ(Dump(again), "A{B,p@x}\nPat <p@x>\nQuinn <q@x>\nRobin <r@x>\n");

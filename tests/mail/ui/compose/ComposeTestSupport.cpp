@@ -1,10 +1,10 @@
 #include "tests/mail/ui/compose/ComposeTestSupport.h"
 
 #include "mail/store/MailMsg.h"
-#include "mail/store/MailSettings.h"
 #include "mail/ui/ComposeText.h"
 #include "mail/ui/GetMailMDIChildWnd.h"
 #include "mail/ui/MailMsgView.h"
+#include "mail/ui/MailSettings.h"
 #include "platform/core/Home.h"
 #include "platform/core/Profile.h"
 #include "platform/core/Time.h"

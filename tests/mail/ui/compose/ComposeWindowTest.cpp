@@ -11,9 +11,9 @@
 
 #include "mail/store/Attachm.h"
 #include "mail/store/MailMsg.h"
-#include "mail/store/MailSettings.h"
 #include "mail/store/MimeComposer.h"
 #include "mail/ui/GetMailMDIChildWnd.h"
+#include "mail/ui/MailSettings.h"
 #include "mail/ui/ReplyForwardInfo.h"
 #include "net/MailMessages.h"
 #include "platform/core/Collections.h"

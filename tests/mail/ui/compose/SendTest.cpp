@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "mail/store/MailSettings.h"
 #include "mail/ui/ComposeText.h"
+#include "mail/ui/MailSettings.h"
 #include "net/NetApi.h"
 #include "net/SmtpClient.h"
 #include "platform/core/Profile.h"

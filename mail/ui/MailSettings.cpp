@@ -1,4 +1,4 @@
-#include "mail/store/MailSettings.h"
+#include "mail/ui/MailSettings.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "mail/store/MailSettings.h"
+#include "mail/ui/MailSettings.h"
 #include "platform/core/Profile.h"
 #include "shell/Globals.h"
 #include "shell/ProfileValue.h"

@@ -173,6 +173,10 @@ void IrcSessionTest::OpenRegisteredAt(int nPort, int nTimeoutMs) {
   ASSERT_TRUE(PumpUntil([&] { return doc->IsRegistered() && !ConnectDlg(); }, nTimeoutMs))
       << PaneText(ServerFrame());
   ASSERT_TRUE(PumpUntil([cancelled] { return *cancelled; })) << "the Join a Channel dialog";
+  // The server's version reply (002) decides how the engine names channels
+  // and which verb joins one; it may come in a later read than the welcome.
+  ASSERT_TRUE(PumpUntil([&] { return Contains(PaneText(ServerFrame()), "running version"); }, nTimeoutMs))
+      << "the version reply: " << PaneText(ServerFrame());
   PumpFor(10);
 }
 

@@ -2,8 +2,12 @@
 // holds new text back while the user reads, the input line hands over what
 // was typed, and the members pane shows the engine's list.
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
 
 #include <QAbstractScrollArea>
 #include <QScrollBar>
@@ -96,6 +100,88 @@ TEST_F(IrcSessionTest, TheOutputPaneHoldsNewLinesWhileTheUserReads) {
   for (int n = 0; n < 12; ++n) pWindow->ShowLine(Line(n).c_str());
   EXPECT_FALSE(pDisplay->IsHeld());
   EXPECT_TRUE(Contains(PaneText(pWindow), Line(11)));
+}
+
+// The pane's scroll bar as the user meets it.
+QScrollBar* PaneBar(CIRCDisplayView* pDisplay) {
+  auto* area = qobject_cast<QAbstractScrollArea*>(AfxWidgetFromHandle(pDisplay->m_hWnd));
+  return area ? area->verticalScrollBar() : nullptr;
+}
+
+// A click into the output pane, on the text or on its scroll bar's arrow,
+// holds new lines while the user reads. Any way the keyboard leaves the pane
+// ends the hold: here a dialog, which hands the keyboard back to the input
+// line. What is typed while the pane has the keyboard goes to the input line.
+TEST_F(IrcSessionTest, TheHoldEndsWhereverTheKeyboardGoesAndTypingReachesTheInputLine) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  CIRCMDIChildWnd* pWindow = JoinChannel(server, "#chat");
+  ASSERT_NE(pWindow, nullptr);
+  pWindow->MDIMaximize();
+  CIRCDisplayView* pDisplay = pWindow->GetDisplayView();
+  CIRCCmdView* pInput = pWindow->GetInputView();
+  for (int n = 0; n < 80; ++n) pWindow->ShowLine(Line(n).c_str());
+  PumpFor(20);
+  QScrollBar* bar = PaneBar(pDisplay);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(bar->isVisible());
+  struct Route {
+    const char* name;
+    std::function<void()> click;
+  };
+  const Route routes[] = {
+      {"a click on the text",
+       [&] {
+         AfxSimulateClick(pDisplay->m_hWnd, POINT{20, 10});
+       }},
+      {"a click on the scroll bar's up arrow",
+       [&] {
+         const QPoint arrow = bar->mapTo(AfxWidgetFromHandle(pDisplay->m_hWnd), QPoint(bar->width() / 2, 3));
+         AfxSimulateClick(pDisplay->m_hWnd, POINT{arrow.x(), arrow.y()});
+       }},
+  };
+  int nLine = 0;
+  for (const Route& route : routes) {
+    SCOPED_TRACE(route.name);
+    ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == pInput->m_hWnd; }));
+    route.click();
+    EXPECT_EQ(::GetFocus(), pDisplay->m_hWnd);
+    EXPECT_TRUE(pDisplay->IsHeld());
+    const std::string reading = "while reading " + std::to_string(++nLine);
+    Feed({":bob!b@h PRIVMSG #chat :" + reading});
+    EXPECT_FALSE(Contains(PaneText(pWindow), reading));
+
+    // Chat > Channel Properties, closed again.
+    auto closed = std::make_shared<bool>(false);
+    testsupport::WhenDialogShows([closed](CWnd& dlg) {
+      testsupport::Click(dlg, IDCANCEL);
+      *closed = true;
+      return true;
+    });
+    pWindow->SendMessage(WM_COMMAND, ID_IRC_CHANNEL_PROPERTIES, 0);
+    ASSERT_TRUE(testsupport::PumpUntil([closed] { return *closed; }));
+    EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == pInput->m_hWnd; }));
+    EXPECT_FALSE(pDisplay->IsHeld());
+    const std::string after = "after the dialog " + std::to_string(nLine);
+    Feed({":bob!b@h PRIVMSG #chat :" + after});
+    EXPECT_TRUE(Contains(PaneText(pWindow), reading));
+    EXPECT_TRUE(Contains(PaneText(pWindow), after));
+
+    // The pane has the keyboard again; the user types a line and Enter.
+    route.click();
+    ASSERT_EQ(::GetFocus(), pDisplay->m_hWnd);
+    const std::string typed = "typed " + std::to_string(nLine);
+    for (char c : typed) {
+      const UINT vk = c == ' ' ? VK_SPACE : static_cast<UINT>(std::toupper(static_cast<unsigned char>(c)));
+      AfxSimulateKey(::GetFocus(), vk, 0, std::string(1, c).c_str());
+    }
+    AfxSimulateKey(::GetFocus(), VK_RETURN, 0, "\r");
+    EXPECT_EQ(::GetFocus(), pInput->m_hWnd);
+    EXPECT_TRUE(WaitReceived(server, "PRIVMSG #chat :" + typed)) << server.Report();
+    EXPECT_TRUE(Contains(PaneText(pWindow), typed));
+    EXPECT_EQ(pInput->GetWindowTextLength(), 0);
+    EXPECT_FALSE(pDisplay->IsHeld());
+  }
 }
 
 // The output pane as the user sees it: the newest line in view and the

@@ -256,10 +256,10 @@ TEST_F(IrcSessionTest, NewWindowsStepDownAndTileKeepsTheNewestLinesInView) {
   }
 }
 
-// A pane whose few lines all fit shows them from the first, its scroll bar
-// at the top, after Tile as before; once they outgrow it, the newest line
-// is in view and the bar at its end.
-TEST_F(IrcSessionTest, APaneWithFewLinesShowsThemAllAfterTile) {
+// A pane whose few lines all fitted keeps its first line in view when Tile
+// makes it smaller, its scroll bar at the top; a pane that showed the end of
+// a longer text still shows its newest line. Lines added later are followed.
+TEST_F(IrcSessionTest, APaneWhoseLinesAllFittedKeepsItsFirstLineAfterTile) {
   ScriptedServer& server = NewServer();
   OpenRegistered(server);
   CIRCMDIChildWnd* pFirst = JoinChannel(server, "#first");
@@ -268,17 +268,20 @@ TEST_F(IrcSessionTest, APaneWithFewLinesShowsThemAllAfterTile) {
   ASSERT_NE(pSecond, nullptr);
   CIRCDisplayView* pDisplay = pFirst->GetDisplayView();
   pDisplay->SetWindowText("");
-  for (int n = 0; n < 3; ++n) pFirst->ShowLine(Line(n).c_str());
+  for (int n = 0; n < 10; ++n) pFirst->ShowLine(Line(n).c_str());
   for (int n = 0; n < 200; ++n) pSecond->ShowLine(Line(n).c_str());
-  main.Get()->SendMessage(WM_COMMAND, ID_WINDOW_TILE_HORZ, 0);
-  PumpFor(50);
+  PumpFor(20);
   const QScrollBar* bar = PaneBar(pDisplay);
   ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(bar->maximum(), 0) << "the lines fit before Tile";
+  main.Get()->SendMessage(WM_COMMAND, ID_WINDOW_TILE_HORZ, 0);
+  PumpFor(50);
+  EXPECT_GT(bar->maximum(), 0) << "the lines no longer fit";
   EXPECT_EQ(bar->value(), 0);
   EXPECT_EQ(pDisplay->GetEditCtrl().GetFirstVisibleLine(), 0);
   ExpectNewestLineShown(pSecond, Line(199));
 
-  for (int n = 3; n < 120; ++n) pFirst->ShowLine(Line(n).c_str());
+  for (int n = 10; n < 120; ++n) pFirst->ShowLine(Line(n).c_str());
   PumpFor(20);
   ExpectNewestLineShown(pFirst, Line(119));
   EXPECT_GT(pDisplay->GetEditCtrl().GetFirstVisibleLine(), 0);

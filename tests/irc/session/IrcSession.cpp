@@ -191,6 +191,17 @@ CIRCMDIChildWnd* IrcSessionTest::JoinChannel(testsupport::ScriptedServer& server
   return t > 0 ? SlotWindow(t) : nullptr;
 }
 
+void IrcSessionTest::OpenWithChannels(const std::vector<std::string>& channels,
+                                      std::vector<CIRCMDIChildWnd*>* pWindows) {
+  testsupport::ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  for (const std::string& channel : channels) {
+    CIRCMDIChildWnd* pWindow = JoinChannel(server, channel);
+    ASSERT_NE(pWindow, nullptr) << channel;
+    pWindows->push_back(pWindow);
+  }
+}
+
 void IrcSessionTest::Feed(const std::vector<std::string>& lines) {
   std::string block;
   for (const std::string& line : lines) block += line + "\r\n";

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QAbstractScrollArea>
 #include <QScrollBar>
@@ -217,12 +218,10 @@ void ExpectRowsShared(CIRCMDIChildWnd* pWindow) {
 }
 
 TEST_F(IrcSessionTest, NewWindowsStepDownAndTileKeepsTheNewestLinesInView) {
-  ScriptedServer& server = NewServer();
-  OpenRegistered(server);
-  CIRCMDIChildWnd* pFirst = JoinChannel(server, "#first");
-  CIRCMDIChildWnd* pSecond = JoinChannel(server, "#second");
-  ASSERT_NE(pFirst, nullptr);
-  ASSERT_NE(pSecond, nullptr);
+  std::vector<CIRCMDIChildWnd*> channels;
+  ASSERT_NO_FATAL_FAILURE(OpenWithChannels({"#first", "#second"}, &channels));
+  CIRCMDIChildWnd* pFirst = channels[0];
+  CIRCMDIChildWnd* pSecond = channels[1];
   PumpFor(20);
   // A new window lies below and right of the one before, as Cascade puts it.
   CRect first, second;
@@ -260,12 +259,10 @@ TEST_F(IrcSessionTest, NewWindowsStepDownAndTileKeepsTheNewestLinesInView) {
 // makes it smaller, its scroll bar at the top; a pane that showed the end of
 // a longer text still shows its newest line. Lines added later are followed.
 TEST_F(IrcSessionTest, APaneWhoseLinesAllFittedKeepsItsFirstLineAfterTile) {
-  ScriptedServer& server = NewServer();
-  OpenRegistered(server);
-  CIRCMDIChildWnd* pFirst = JoinChannel(server, "#first");
-  CIRCMDIChildWnd* pSecond = JoinChannel(server, "#second");
-  ASSERT_NE(pFirst, nullptr);
-  ASSERT_NE(pSecond, nullptr);
+  std::vector<CIRCMDIChildWnd*> channels;
+  ASSERT_NO_FATAL_FAILURE(OpenWithChannels({"#first", "#second"}, &channels));
+  CIRCMDIChildWnd* pFirst = channels[0];
+  CIRCMDIChildWnd* pSecond = channels[1];
   CIRCDisplayView* pDisplay = pFirst->GetDisplayView();
   pDisplay->SetWindowText("");
   for (int n = 0; n < 10; ++n) pFirst->ShowLine(Line(n).c_str());

@@ -169,6 +169,7 @@ ON_WM_LBUTTONDOWN()
 ON_WM_SETFOCUS()
 ON_WM_KILLFOCUS()
 ON_WM_VSCROLL()
+ON_WM_CHAR()
 END_MESSAGE_MAP()
 
 BOOL CIRCDisplayView::PreCreateWindow(CREATESTRUCT& cs) {
@@ -204,9 +205,31 @@ int CIRCDisplayView::AddText(const char* pszText) {
   return 1;
 }
 
+CIRCCmdView* CIRCDisplayView::InputView() const {
+  CIRCMDIChildWnd* pFrame =
+      m_pParentFrame ? m_pParentFrame : dynamic_cast<CIRCMDIChildWnd*>(GetParentFrame());
+  return pFrame ? pFrame->GetInputView() : nullptr;
+}
+
+void CIRCDisplayView::ReleaseHeldText() {
+  m_bHeld = FALSE;
+  if (!m_strPending.IsEmpty()) {
+    CString pending = m_strPending;
+    m_strPending.Empty();
+    AddText(pending);
+  }
+}
+
+void CIRCDisplayView::EndHoldUnlessFocused() {
+  // Only the pane's losing the keyboard ends a hold: one begun without the
+  // keyboard would never end.
+  if (m_bHeld && ::GetFocus() != m_hWnd) ReleaseHeldText();
+}
+
 void CIRCDisplayView::OnLButtonDown(UINT, CPoint) {
   m_bHeld = TRUE;
   Default();
+  EndHoldUnlessFocused();
 }
 
 void CIRCDisplayView::OnSetFocus(CWnd*) {
@@ -226,30 +249,38 @@ void CIRCDisplayView::OnSetFocus(CWnd*) {
     return;
   }
   // The keyboard belongs to the input line.
-  CIRCMDIChildWnd* pFrame =
-      m_pParentFrame ? m_pParentFrame : dynamic_cast<CIRCMDIChildWnd*>(GetParentFrame());
-  if (pFrame && pFrame->GetInputView())
-    pFrame->GetInputView()->SetFocus();
+  if (CIRCCmdView* pInput = InputView())
+    pInput->SetFocus();
   else
     Default();
 }
 
 void CIRCDisplayView::OnKillFocus(CWnd*) {
   Default();
-  m_bHeld = FALSE;
-  if (!m_strPending.IsEmpty()) {
-    CString pending = m_strPending;
-    m_strPending.Empty();
-    AddText(pending);
-  }
+  ReleaseHeldText();
 }
 
 void CIRCDisplayView::OnVScroll(UINT, UINT, CScrollBar*) {
   if (!m_bHeld) {
     m_bHeld = TRUE;
     SetFocus();
+    EndHoldUnlessFocused();
   }
   Default();
+}
+
+void CIRCDisplayView::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  // The pane is read-only: what the user types while it has the keyboard
+  // is meant for the input line, which takes the keyboard (ending the hold)
+  // and the character. Control characters (a copy's) stay here.
+  CIRCCmdView* pInput = InputView();
+  const bool bTyping = nChar >= 0x20 || nChar == '\r' || nChar == '\b';
+  if (!pInput || !bTyping) {
+    Default();
+    return;
+  }
+  pInput->SetFocus();
+  pInput->SendMessage(WM_CHAR, nChar, MAKELPARAM(nRepCnt, nFlags));
 }
 
 // CIrcNickListCtrl ------------------------------------------------------------------

@@ -90,7 +90,8 @@ class CIRCCmdView : public CIRCEditView {
 
 // The output pane. While the user reads (a click into it, or scrolling), new
 // text is held back, up to a little more than 512 characters; it appears
-// when the pane loses the focus or the held text grows beyond that.
+// when the pane loses the focus or the held text grows beyond that. What is
+// typed while the pane has the focus goes to the input line.
 class CIRCDisplayView : public CIRCEditView {
   DECLARE_DYNCREATE(CIRCDisplayView)
 
@@ -112,9 +113,16 @@ class CIRCDisplayView : public CIRCEditView {
   afx_msg void OnSetFocus(CWnd* pOldWnd);
   afx_msg void OnKillFocus(CWnd* pNewWnd);
   afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+  afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
   DECLARE_MESSAGE_MAP()
 
  private:
+  // The frame's input line, or null.
+  CIRCCmdView* InputView() const;
+  // Ends the hold: the held text is appended.
+  void ReleaseHeldText();
+  void EndHoldUnlessFocused();
+
   BOOL m_bHeld = FALSE;
   BOOL m_bAcceptFirstFocus = FALSE;
   CString m_strPending;

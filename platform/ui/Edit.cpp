@@ -9,9 +9,12 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <string>
 
 #include "platform/ui/DialogPrivate.h"
 #include "platform/ui/EditPrivate.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/WndClasses.h"
 
 namespace {
 
@@ -169,6 +172,51 @@ void EditFactory(CWnd* pWnd, const CREATESTRUCT& cs) {
     w = e;
   }
   AfxSetWindowWidgets(pWnd, w, w);
+}
+
+// How many bytes the UTF-8 character that starts with lead has; 1 for a
+// byte that starts none.
+size_t Utf8Length(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 1;
+}
+
+// A character a program sends the edit (not one typed into it) is typed as
+// the keyboard's would be. It comes a byte at a time: the bytes of one UTF-8
+// character are gathered first.
+void TypeSentChar(CWnd* pWnd, CEditAccess* e, unsigned char ch) {
+  static HWND s_hWndPartial = nullptr;
+  static std::string s_partial;
+  if (s_hWndPartial != pWnd->m_hWnd) s_partial.clear();
+  s_hWndPartial = pWnd->m_hWnd;
+  if (pWnd->GetStyle() & ES_READONLY) {
+    MessageBeep(0);
+    return;
+  }
+  QString text;
+  if (ch >= 0x80) {
+    s_partial += static_cast<char>(ch);
+    const bool continues = s_partial.size() == 1 || (ch & 0xC0) == 0x80;
+    if (continues && s_partial.size() < Utf8Length(static_cast<unsigned char>(s_partial[0]))) return;
+    text = AfxUiText(s_partial.c_str(), static_cast<int>(s_partial.size()));
+    s_partial.clear();
+  } else {
+    s_partial.clear();
+    if (ch == '\b') {
+      int start, end;
+      e->GetSelection(start, end);
+      if (start == end && start > 0) e->SetSelection(start - 1, end);
+    } else if (ch == '\r' && e->IsMultiLine()) {
+      text = QStringLiteral("\n");
+    } else if (ch >= 0x20 || (ch == '\t' && e->IsMultiLine())) {
+      text = QChar(ch);
+    } else {
+      return;
+    }
+  }
+  e->ReplaceSelection(text, true);
 }
 
 }  // namespace
@@ -372,6 +420,22 @@ LRESULT AfxEditProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL
         code |= DLGC_WANTMESSAGE;
       return code;
     }
+    case WM_CHAR:
+      // Characters typed into the edit are its widget's to handle.
+      if (AfxTypingWindow() == pWnd->m_hWnd) {
+        *pHandled = FALSE;
+        return 0;
+      }
+      TypeSentChar(pWnd, e, static_cast<unsigned char>(wParam));
+      return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      // A press takes the keyboard, even where the window's focus message
+      // handed it on when the click gave it (the press's own handling
+      // still runs).
+      if (::GetFocus() != pWnd->m_hWnd) pWnd->SetFocus();
+      *pHandled = FALSE;
+      return 0;
     case WM_SETFOCUS:
       AfxNotifyParent(pWnd->m_hWnd, EN_SETFOCUS);
       *pHandled = FALSE;

@@ -246,11 +246,13 @@ class CTextEditWidget : public Base, public CEditAccess {
   QWidget* Widget() override { return this; }
 
  protected:
-  // A read-only pane that showed the end of its text (output that follows
-  // what is added) still shows it after a change of size, a Tile say.
+  // A read-only pane scrolled to the end of its text (output that follows
+  // what is added) still shows it after a change of size, a Tile say. One
+  // whose whole text fitted keeps its start in view instead.
   void resizeEvent(QResizeEvent* e) override {
     // The event is the viewport's: it already has its new size.
-    const bool bFollow = this->isReadOnly() && e->oldSize().height() > 0 && EndInView(e->oldSize().height());
+    const bool bFollow = this->isReadOnly() && e->oldSize().height() > 0 &&
+                         this->verticalScrollBar()->value() > 0 && EndInView(e->oldSize().height());
     Base::resizeEvent(e);
     if (bFollow && !EndInView(this->viewport()->height()))
       this->verticalScrollBar()->setValue(this->verticalScrollBar()->maximum());

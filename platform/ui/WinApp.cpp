@@ -4,8 +4,10 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QIconEngine>
+#include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QStyleOptionSlider>
 
 #include <cstdlib>
 #include <cstring>
@@ -73,13 +75,45 @@ class CDeferredStandardIcon : public QIconEngine {
   bool m_bRead = false;
 };
 
-// The desktop's style, with the bars' extension pictures read when first shown.
+// The desktop's style, with the bars' extension pictures read when first
+// shown, and scroll bar thumbs that stand out from their tracks.
 class CStartupStyle : public QProxyStyle {
  public:
   QIcon standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const override {
     if (which == SP_ToolBarHorizontalExtensionButton || which == SP_ToolBarVerticalExtensionButton)
       return QIcon(new CDeferredStandardIcon(baseStyle(), which));
     return QProxyStyle::standardIcon(which, option, widget);
+  }
+  void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                          const QWidget* widget) const override {
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+    if (control == CC_ScrollBar && LightThumbs()) DrawThumb(option, painter, widget);
+  }
+
+ private:
+  // The toolkit's own style (what the program gets without a desktop theme)
+  // draws a thumb lighter than its track: beside a white text pane the
+  // track reads as the thumb, and the bar seems to run backwards.
+  bool LightThumbs() const {
+    return baseStyle()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0;
+  }
+
+  // The thumb as a raised block, darker than its track.
+  void DrawThumb(const QStyleOptionComplex* option, QPainter* painter, const QWidget* widget) const {
+    const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+    if (!bar || bar->minimum == bar->maximum || !(bar->state & State_Enabled)) return;
+    const QRect thumb = subControlRect(CC_ScrollBar, bar, SC_ScrollBarSlider, widget);
+    if (thumb.width() < 3 || thumb.height() < 3) return;
+    const bool pressed = (bar->activeSubControls & SC_ScrollBarSlider) && (bar->state & State_Sunken);
+    const QPalette& palette = bar->palette;
+    painter->save();
+    painter->setPen(palette.color(QPalette::Dark));
+    painter->setBrush(palette.color(QPalette::Button).darker(pressed ? 135 : 118));
+    painter->drawRect(thumb.adjusted(0, 0, -1, -1));
+    painter->setPen(palette.color(QPalette::Light));
+    painter->drawLine(thumb.left() + 1, thumb.top() + 1, thumb.right() - 1, thumb.top() + 1);
+    painter->drawLine(thumb.left() + 1, thumb.top() + 1, thumb.left() + 1, thumb.bottom() - 1);
+    painter->restore();
   }
 };
 

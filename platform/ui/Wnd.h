@@ -129,6 +129,7 @@ typedef CREATESTRUCT* LPCREATESTRUCT;
 #define MK_SHIFT 0x0004
 #define MK_CONTROL 0x0008
 #define MK_MBUTTON 0x0010
+#define MK_ALT 0x0020
 
 // Scroll bars and scroll codes.
 #define SB_HORZ 0
@@ -727,9 +728,15 @@ SHORT GetAsyncKeyState(int vKey);
 // Test seam: a key pressed and released on hWnd as the keyboard delivers it
 // (the pre-translate walk, WM_KEYDOWN, WM_CHAR for each byte of pszText,
 // WM_KEYUP), with Shift and Control (MK_SHIFT, MK_CONTROL in nModifiers)
-// held as far as GetKeyState can tell. FALSE when hWnd has no widget or the
-// key is not one it knows (letters, digits, F keys, arrows, editing keys).
+// held as far as GetKeyState can tell, and Alt (MK_ALT). FALSE when hWnd
+// has no widget or the key is not one it knows (letters, digits, F keys,
+// arrows, editing keys).
 BOOL AfxSimulateKey(HWND hWnd, UINT nVirtKey, UINT nModifiers, LPCSTR pszText);
+// Test seam: a left click at pt (client coordinates) of hWnd as the mouse
+// delivers it: the part of the window there takes the keyboard as a click
+// gives it, then the press and the release arrive. FALSE when hWnd has no
+// widget.
+BOOL AfxSimulateClick(HWND hWnd, POINT pt);
 // Test seam: the desktop's colours or theme change as far as the program can
 // tell: the application palette changes, so every top-level window gets
 // WM_SYSCOLORCHANGE and WM_SETTINGCHANGE (WM_WININICHANGE), which frames

@@ -7,11 +7,16 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QPointer>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <map>
 #include <string>
+#include <utility>
+
+#include "platform/ui/MessageBox.h"
 
 namespace {
 
@@ -45,6 +50,26 @@ HWND HwndOf(const QObject* o) { return reinterpret_cast<HWND>(o->property(kHwndP
 
 BOOL (*g_pfnAppPreTranslate)(MSG*) = nullptr;
 QWidget* g_cursorTarget = nullptr;
+HWND g_hWndTyping = nullptr;
+
+// Qt gives a click's keyboard focus before it delivers the press; a window
+// hears of the click first (WM_MOUSEACTIVATE: a view that steers its first
+// focus elsewhere stops doing so) and of the focus after. The focus message
+// of a click waits here until the press has been seen.
+HWND g_hWndClickFocus = nullptr;
+
+void SendClickFocus() {
+  HWND hWnd = std::exchange(g_hWndClickFocus, nullptr);
+  if (hWnd && IsWindow(hWnd)) ::SendMessage(hWnd, WM_SETFOCUS, 0, 0);
+}
+
+void HoldClickFocus(HWND hWnd) {
+  SendClickFocus();
+  g_hWndClickFocus = hWnd;
+  // A focus that no press of ours follows (a wheel's, a press on a part
+  // without a window) arrives once the toolkit has handled its event.
+  QTimer::singleShot(0, [] { SendClickFocus(); });
+}
 
 UINT KeyFlags(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) {
   UINT flags = 0;
@@ -131,12 +156,16 @@ bool WndEventFilter::OnMouse(HWND hWnd, QObject* obj, QMouseEvent* e) {
   if (!message) return false;
   if (type != QEvent::MouseButtonRelease) {
     MSG msg{hWnd, message, flags, PointParam(pos), 0, POINT{pos.x(), pos.y()}};
-    if (AfxPreTranslateInput(&msg)) return true;
+    if (AfxPreTranslateInput(&msg)) {
+      SendClickFocus();
+      return true;
+    }
     if (type == QEvent::MouseButtonPress) {
       CWnd* top = CWnd::FromHandle(hWnd);
       top = top ? top->GetTopLevelParent() : nullptr;
       ::SendMessage(hWnd, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top ? top->m_hWnd : nullptr),
                     MAKELPARAM(HTCLIENT, message));
+      SendClickFocus();
       if (!IsWindow(hWnd)) return true;
       g_cursorTarget = qobject_cast<QWidget*>(obj);
       ::SendMessage(hWnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hWnd), MAKELPARAM(HTCLIENT, message));
@@ -195,6 +224,18 @@ class InputModifiersScope {
   int m_nPrevious;
 };
 
+// The window that a key event's characters are delivered to, meanwhile.
+class TypingScope {
+ public:
+  explicit TypingScope(HWND hWnd) : m_hWndPrevious(std::exchange(g_hWndTyping, hWnd)) {}
+  ~TypingScope() { g_hWndTyping = m_hWndPrevious; }
+  TypingScope(const TypingScope&) = delete;
+  TypingScope& operator=(const TypingScope&) = delete;
+
+ private:
+  HWND m_hWndPrevious;
+};
+
 bool WndEventFilter::OnKey(HWND hWnd, QObject* obj, QKeyEvent* e) {
   InputModifiersScope modifiers(e->modifiers());
   bool alt = (e->modifiers() & Qt::AltModifier) != 0;
@@ -218,6 +259,7 @@ bool WndEventFilter::OnKey(HWND hWnd, QObject* obj, QKeyEvent* e) {
   }
   CString text = AfxUiTextBack(e->text());
   if (vk == VK_BACK) text = CString('\b');
+  TypingScope typing(hWnd);
   for (int i = 0; i < text.GetLength(); ++i) {
     auto ch = static_cast<BYTE>(text[i]);
     if (ch == 0x7F) continue;
@@ -228,6 +270,12 @@ bool WndEventFilter::OnKey(HWND hWnd, QObject* obj, QKeyEvent* e) {
     }
     if (!IsWindow(hWnd)) return true;
     took = SendInput(hWnd, msg.message, ch, lParam) || took;
+  }
+  // Alt with a character that no menu, mnemonic or window answered: the
+  // desktop's answer is a beep, never the character typed into a control.
+  if (alt && !(e->modifiers() & Qt::ControlModifier) && !text.IsEmpty() && !took) {
+    MessageBeep(0);
+    return true;
   }
   return took || plain;
 }
@@ -259,10 +307,16 @@ bool WndEventFilter::eventFilter(QObject* obj, QEvent* ev) {
       if (!isClient) return false;
       return OnKey(hWnd, obj, static_cast<QKeyEvent*>(ev));
     case QEvent::FocusIn:
-      if (isClient) ::SendMessage(hWnd, WM_SETFOCUS, 0, 0);
+      if (!isClient) return false;
+      if (static_cast<QFocusEvent*>(ev)->reason() == Qt::MouseFocusReason)
+        HoldClickFocus(hWnd);
+      else
+        ::SendMessage(hWnd, WM_SETFOCUS, 0, 0);
       return false;
     case QEvent::FocusOut:
-      if (isClient) ::SendMessage(hWnd, WM_KILLFOCUS, 0, 0);
+      if (!isClient) return false;
+      if (g_hWndClickFocus == hWnd) SendClickFocus();
+      ::SendMessage(hWnd, WM_KILLFOCUS, 0, 0);
       return false;
     case QEvent::ContextMenu: {
       if (!isClient) return false;
@@ -531,6 +585,8 @@ void AfxForwardMouseFrom(QWidget* w, HWND hWnd, Qt::CursorShape classCursor, boo
 
 QWidget* AfxCursorTarget() { return g_cursorTarget; }
 
+HWND AfxTypingWindow() { return g_hWndTyping; }
+
 void AfxSetAppPreTranslate(BOOL (*pfn)(MSG*)) { g_pfnAppPreTranslate = pfn; }
 
 int AfxInputModifiers() { return g_nInputModifiers; }
@@ -571,11 +627,42 @@ BOOL AfxSimulateKey(HWND hWnd, UINT nVirtKey, UINT nModifiers, LPCSTR pszText) {
   Qt::KeyboardModifiers mods;
   if (nModifiers & MK_SHIFT) mods |= Qt::ShiftModifier;
   if (nModifiers & MK_CONTROL) mods |= Qt::ControlModifier;
+  if (nModifiers & MK_ALT) mods |= Qt::AltModifier;
   QPointer<QWidget> guard(target);
   QKeyEvent press(QEvent::KeyPress, key, mods, AfxUiText(pszText ? pszText : ""));
   QCoreApplication::sendEvent(target, &press);
   if (!guard) return TRUE;
   QKeyEvent release(QEvent::KeyRelease, key, mods);
+  QCoreApplication::sendEvent(target, &release);
+  return TRUE;
+}
+
+BOOL AfxSimulateClick(HWND hWnd, POINT pt) {
+  CWndImpl* impl = CWndImpl::FromHandle(hWnd);
+  QWidget* client = impl ? impl->Client() : nullptr;
+  if (!client) return FALSE;
+  const QPoint at(pt.x, pt.y);
+  QWidget* target = client->childAt(at);
+  if (!target) target = client;
+  const QPoint local = target->mapFrom(client, at);
+  // As the toolkit does before it delivers a press: the nearest widget
+  // that takes the keyboard on a click takes it.
+  for (QWidget* w = target; w; w = w->parentWidget()) {
+    const QWidget* f = w->focusProxy() ? w->focusProxy() : w;
+    if (w->isEnabled() && (f->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus) {
+      w->setFocus(Qt::MouseFocusReason);
+      break;
+    }
+    if (w->isWindow()) break;
+  }
+  QPointer<QWidget> guard(target);
+  const QPointF global = target->mapToGlobal(QPointF(local));
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(local), global, Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &press);
+  if (!guard) return TRUE;
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(local), global, Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
   QCoreApplication::sendEvent(target, &release);
   return TRUE;
 }

@@ -93,6 +93,11 @@ bool AfxMaximizedGeometry(const QRect& frame, const QRect& inner, const QRect& a
 // The widget whose cursor ::SetCursor sets while WM_SETCURSOR runs.
 QWidget* AfxCursorTarget();
 
+// The window whose typed characters (WM_CHAR from a key event) are being
+// delivered now, or null: a control leaves those to its widget, and types
+// itself only the characters sent to it by a program.
+HWND AfxTypingWindow();
+
 // Makes the mouse buttons and moves over w (a scroll area's viewport
 // inside window hWnd) arrive as the window's mouse messages, with
 // WM_SETCURSOR first; classCursor is the shape the window's default

@@ -173,6 +173,10 @@ void IrcSessionTest::OpenRegisteredAt(int nPort, int nTimeoutMs) {
   ASSERT_TRUE(PumpUntil([&] { return doc->IsRegistered() && !ConnectDlg(); }, nTimeoutMs))
       << PaneText(ServerFrame());
   ASSERT_TRUE(PumpUntil([cancelled] { return *cancelled; })) << "the Join a Channel dialog";
+  // The server's version reply (002) decides how the engine names channels
+  // and which verb joins one; it may come in a later read than the welcome.
+  ASSERT_TRUE(PumpUntil([&] { return Contains(PaneText(ServerFrame()), "running version"); }, nTimeoutMs))
+      << "the version reply: " << PaneText(ServerFrame());
   PumpFor(10);
 }
 
@@ -185,6 +189,17 @@ CIRCMDIChildWnd* IrcSessionTest::JoinChannel(testsupport::ScriptedServer& server
   for (int slot = 1; slot < CIRCDoc::kSlots && t < 0; ++slot)
     if (doc->GetSlotName(slot) == channel.c_str()) t = slot;
   return t > 0 ? SlotWindow(t) : nullptr;
+}
+
+void IrcSessionTest::OpenWithChannels(const std::vector<std::string>& channels,
+                                      std::vector<CIRCMDIChildWnd*>* pWindows) {
+  testsupport::ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  for (const std::string& channel : channels) {
+    CIRCMDIChildWnd* pWindow = JoinChannel(server, channel);
+    ASSERT_NE(pWindow, nullptr) << channel;
+    pWindows->push_back(pWindow);
+  }
 }
 
 void IrcSessionTest::Feed(const std::vector<std::string>& lines) {

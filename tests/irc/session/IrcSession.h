@@ -57,6 +57,10 @@ class IrcSessionTest : public testing::Test {
   // Types "/join" for the channel in the server window and answers it as
   // the server would; the channel's window, or null.
   CIRCMDIChildWnd* JoinChannel(testsupport::ScriptedServer& server, const std::string& channel);
+  // Opens the session on a new scripted server and joins each channel; their
+  // windows, in order, in *pWindows (a window that did not come is a fatal
+  // failure).
+  void OpenWithChannels(const std::vector<std::string>& channels, std::vector<CIRCMDIChildWnd*>* pWindows);
   // Server lines (CR LF added to each) handed to the session as the
   // connection hands over a received block.
   void Feed(const std::vector<std::string>& lines);

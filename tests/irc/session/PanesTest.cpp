@@ -2,8 +2,13 @@
 // holds new text back while the user reads, the input line hands over what
 // was typed, and the members pane shows the engine's list.
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include <QAbstractScrollArea>
 #include <QScrollBar>
@@ -98,6 +103,88 @@ TEST_F(IrcSessionTest, TheOutputPaneHoldsNewLinesWhileTheUserReads) {
   EXPECT_TRUE(Contains(PaneText(pWindow), Line(11)));
 }
 
+// The pane's scroll bar as the user meets it.
+QScrollBar* PaneBar(CIRCDisplayView* pDisplay) {
+  auto* area = qobject_cast<QAbstractScrollArea*>(AfxWidgetFromHandle(pDisplay->m_hWnd));
+  return area ? area->verticalScrollBar() : nullptr;
+}
+
+// A click into the output pane, on the text or on its scroll bar's arrow,
+// holds new lines while the user reads. Any way the keyboard leaves the pane
+// ends the hold: here a dialog, which hands the keyboard back to the input
+// line. What is typed while the pane has the keyboard goes to the input line.
+TEST_F(IrcSessionTest, TheHoldEndsWhereverTheKeyboardGoesAndTypingReachesTheInputLine) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  CIRCMDIChildWnd* pWindow = JoinChannel(server, "#chat");
+  ASSERT_NE(pWindow, nullptr);
+  pWindow->MDIMaximize();
+  CIRCDisplayView* pDisplay = pWindow->GetDisplayView();
+  CIRCCmdView* pInput = pWindow->GetInputView();
+  for (int n = 0; n < 80; ++n) pWindow->ShowLine(Line(n).c_str());
+  PumpFor(20);
+  QScrollBar* bar = PaneBar(pDisplay);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(bar->isVisible());
+  struct Route {
+    const char* name;
+    std::function<void()> click;
+  };
+  const Route routes[] = {
+      {"a click on the text",
+       [&] {
+         AfxSimulateClick(pDisplay->m_hWnd, POINT{20, 10});
+       }},
+      {"a click on the scroll bar's up arrow",
+       [&] {
+         const QPoint arrow = bar->mapTo(AfxWidgetFromHandle(pDisplay->m_hWnd), QPoint(bar->width() / 2, 3));
+         AfxSimulateClick(pDisplay->m_hWnd, POINT{arrow.x(), arrow.y()});
+       }},
+  };
+  int nLine = 0;
+  for (const Route& route : routes) {
+    SCOPED_TRACE(route.name);
+    ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == pInput->m_hWnd; }));
+    route.click();
+    EXPECT_EQ(::GetFocus(), pDisplay->m_hWnd);
+    EXPECT_TRUE(pDisplay->IsHeld());
+    const std::string reading = "while reading " + std::to_string(++nLine);
+    Feed({":bob!b@h PRIVMSG #chat :" + reading});
+    EXPECT_FALSE(Contains(PaneText(pWindow), reading));
+
+    // Chat > Channel Properties, closed again.
+    auto closed = std::make_shared<bool>(false);
+    testsupport::WhenDialogShows([closed](CWnd& dlg) {
+      testsupport::Click(dlg, IDCANCEL);
+      *closed = true;
+      return true;
+    });
+    pWindow->SendMessage(WM_COMMAND, ID_IRC_CHANNEL_PROPERTIES, 0);
+    ASSERT_TRUE(testsupport::PumpUntil([closed] { return *closed; }));
+    EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == pInput->m_hWnd; }));
+    EXPECT_FALSE(pDisplay->IsHeld());
+    const std::string after = "after the dialog " + std::to_string(nLine);
+    Feed({":bob!b@h PRIVMSG #chat :" + after});
+    EXPECT_TRUE(Contains(PaneText(pWindow), reading));
+    EXPECT_TRUE(Contains(PaneText(pWindow), after));
+
+    // The pane has the keyboard again; the user types a line and Enter.
+    route.click();
+    ASSERT_EQ(::GetFocus(), pDisplay->m_hWnd);
+    const std::string typed = "typed " + std::to_string(nLine);
+    for (char c : typed) {
+      const UINT vk = c == ' ' ? VK_SPACE : static_cast<UINT>(std::toupper(static_cast<unsigned char>(c)));
+      AfxSimulateKey(::GetFocus(), vk, 0, std::string(1, c).c_str());
+    }
+    AfxSimulateKey(::GetFocus(), VK_RETURN, 0, "\r");
+    EXPECT_EQ(::GetFocus(), pInput->m_hWnd);
+    EXPECT_TRUE(WaitReceived(server, "PRIVMSG #chat :" + typed)) << server.Report();
+    EXPECT_TRUE(Contains(PaneText(pWindow), typed));
+    EXPECT_EQ(pInput->GetWindowTextLength(), 0);
+    EXPECT_FALSE(pDisplay->IsHeld());
+  }
+}
+
 // The output pane as the user sees it: the newest line in view and the
 // scroll bar's thumb at the end of its track.
 void ExpectNewestLineShown(CIRCMDIChildWnd* pWindow, const std::string& newest) {
@@ -131,12 +218,10 @@ void ExpectRowsShared(CIRCMDIChildWnd* pWindow) {
 }
 
 TEST_F(IrcSessionTest, NewWindowsStepDownAndTileKeepsTheNewestLinesInView) {
-  ScriptedServer& server = NewServer();
-  OpenRegistered(server);
-  CIRCMDIChildWnd* pFirst = JoinChannel(server, "#first");
-  CIRCMDIChildWnd* pSecond = JoinChannel(server, "#second");
-  ASSERT_NE(pFirst, nullptr);
-  ASSERT_NE(pSecond, nullptr);
+  std::vector<CIRCMDIChildWnd*> channels;
+  ASSERT_NO_FATAL_FAILURE(OpenWithChannels({"#first", "#second"}, &channels));
+  CIRCMDIChildWnd* pFirst = channels[0];
+  CIRCMDIChildWnd* pSecond = channels[1];
   PumpFor(20);
   // A new window lies below and right of the one before, as Cascade puts it.
   CRect first, second;
@@ -168,6 +253,35 @@ TEST_F(IrcSessionTest, NewWindowsStepDownAndTileKeepsTheNewestLinesInView) {
     SCOPED_TRACE("appended after tiling");
     ExpectNewestLineShown(pWindow, Line(200));
   }
+}
+
+// A pane whose few lines all fitted keeps its first line in view when Tile
+// makes it smaller, its scroll bar at the top; a pane that showed the end of
+// a longer text still shows its newest line. Lines added later are followed.
+TEST_F(IrcSessionTest, APaneWhoseLinesAllFittedKeepsItsFirstLineAfterTile) {
+  std::vector<CIRCMDIChildWnd*> channels;
+  ASSERT_NO_FATAL_FAILURE(OpenWithChannels({"#first", "#second"}, &channels));
+  CIRCMDIChildWnd* pFirst = channels[0];
+  CIRCMDIChildWnd* pSecond = channels[1];
+  CIRCDisplayView* pDisplay = pFirst->GetDisplayView();
+  pDisplay->SetWindowText("");
+  for (int n = 0; n < 10; ++n) pFirst->ShowLine(Line(n).c_str());
+  for (int n = 0; n < 200; ++n) pSecond->ShowLine(Line(n).c_str());
+  PumpFor(20);
+  const QScrollBar* bar = PaneBar(pDisplay);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(bar->maximum(), 0) << "the lines fit before Tile";
+  main.Get()->SendMessage(WM_COMMAND, ID_WINDOW_TILE_HORZ, 0);
+  PumpFor(50);
+  EXPECT_GT(bar->maximum(), 0) << "the lines no longer fit";
+  EXPECT_EQ(bar->value(), 0);
+  EXPECT_EQ(pDisplay->GetEditCtrl().GetFirstVisibleLine(), 0);
+  ExpectNewestLineShown(pSecond, Line(199));
+
+  for (int n = 10; n < 120; ++n) pFirst->ShowLine(Line(n).c_str());
+  PumpFor(20);
+  ExpectNewestLineShown(pFirst, Line(119));
+  EXPECT_GT(pDisplay->GetEditCtrl().GetFirstVisibleLine(), 0);
 }
 
 TEST_F(IrcSessionTest, TheKeyboardStaysOnTheInputLine) {

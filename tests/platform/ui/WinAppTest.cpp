@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QProxyStyle>
+#include <QScrollBar>
 #include <QStyle>
 
 #include <cstdio>
@@ -190,6 +191,38 @@ TEST(ScrollBars, RangePagePositionAndTheClientArea) {
 }
 
 }  // namespace
+
+// A scroll bar's thumb is the darkest part of the bar, so that it reads as
+// the thumb beside a white text pane; it sits where the value puts it.
+TEST(StartupStyle, AScrollBarsThumbStandsOutFromItsTrack) {
+  const QString before = QApplication::style()->name();
+  AfxInstallStartupStyle();
+  auto* proxy = qobject_cast<QProxyStyle*>(QApplication::style());
+  ASSERT_NE(proxy, nullptr);
+  if (proxy->baseStyle()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0) {
+    QApplication::setStyle(before);
+    GTEST_SKIP() << "the desktop's style draws its own thumbs";
+  }
+  struct Case {
+    int value;
+    bool thumbLow;
+  };
+  for (const Case& c : {Case{0, false}, Case{90, true}}) {
+    QScrollBar bar(Qt::Vertical);
+    bar.setRange(0, 90);
+    bar.setPageStep(30);
+    bar.setValue(c.value);
+    bar.resize(16, 240);
+    const QImage picture = bar.grab().toImage();
+    // Points near the two ends of the track: the thumb covers one of them.
+    const int upper = qGray(picture.pixel(8, 40)), lower = qGray(picture.pixel(8, 200));
+    if (c.thumbLow)
+      EXPECT_LT(lower, upper) << "value " << c.value;
+    else
+      EXPECT_LT(upper, lower) << "value " << c.value;
+  }
+  QApplication::setStyle(before);
+}
 
 // The bars' extension pictures are read when first drawn, and are then the
 // desktop style's own.

@@ -2,10 +2,12 @@
 // for a request or a reply, the outgoing message it builds, its attachment
 // list, its body and signature, and closing it.
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -166,6 +168,49 @@ TEST_F(ComposeTest, FirstFocusGoesToTheToFieldUntilAKeyIsPressed) {
   int nFrom = -1, nTo = -1;
   pFrame->GetHeaderBar().m_editSubject.GetSel(nFrom, nTo);
   EXPECT_EQ(nTo - nFrom, 7);
+}
+
+// The first click into the body of a new window takes the keyboard there,
+// whichever way the window was opened: what is typed next is the body's,
+// and the To field keeps what it had.
+TEST_F(ComposeTest, AClickIntoTheBodyOfANewWindowTakesTheKeyboard) {
+  struct Route {
+    const char* name;
+    const char* to;
+    std::function<void()> open;
+  };
+  CGetMailMDIChildWnd* pReader = nullptr;
+  CComposeRequest mailto;
+  mailto.m_strTo = "ann@example.org";
+  const Route routes[] = {
+      {"Message > Compose in the mail window", "",
+       [&] { pReader->SendMessage(WM_COMMAND, ID_MAIL_COMPOSE, 0); }},
+      {"a mailto: link", "ann@example.org", [&] { OpenComposeWindow(&mailto); }},
+  };
+  for (const Route& route : routes) {
+    SCOPED_TRACE(route.name);
+    ActivateMain();
+    pReader = OpenReader();
+    ASSERT_NE(pReader, nullptr);
+    route.open();
+    CSendMailView* pView = CurrentView();
+    ASSERT_NE(nullptr, pView);
+    CSendMailMDIChildWnd* pFrame = pView->GetFrame();
+    CWnd& to = pFrame->GetHeaderBar().m_editTo;
+    ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == to.m_hWnd; }));
+
+    ASSERT_TRUE(AfxSimulateClick(pView->m_hWnd, POINT{60, 40}));
+    EXPECT_EQ(::GetFocus(), pView->m_hWnd);
+    for (char c : std::string("Hi")) {
+      const std::string text(1, c);
+      AfxSimulateKey(::GetFocus(), static_cast<UINT>(std::toupper(c)), c == 'H' ? MK_SHIFT : 0, text.c_str());
+    }
+    EXPECT_EQ(EditorText(pView), "Hi");
+    EXPECT_EQ(FieldText(to), route.to);
+    ASSERT_TRUE(Close());
+    pReader->SendMessage(WM_CLOSE);
+    testsupport::PumpFor(10);
+  }
 }
 
 // Opened (a reply by mail from the news window, a mailto: link) while the

@@ -24,6 +24,7 @@
 #include "platform/ui/ImageList.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/ListCtrl.h"
+#include "platform/ui/MessageBoxScript.h"
 #include "platform/ui/ProgressCtrl.h"
 #include "platform/ui/RichEditCtrl.h"
 #include "platform/ui/ScrollBar.h"
@@ -197,6 +198,23 @@ TEST_F(ControlsTest, PasswordBoxAndLimitOnlyStopTyping) {
   EXPECT_EQ(pPass->GetLimitText(), 5u);
   pPass->SetPasswordChar(0);
   EXPECT_EQ(pPass->GetStyle() & ES_PASSWORD, 0u);
+}
+
+// Alt with a letter that nothing answers types nothing into a text control
+// (a beep at most); the letter alone still types.
+TEST_F(ControlsTest, AnUnansweredAltLetterTypesNothing) {
+  CMessageBoxScript script;
+  for (int nID : {2001, 2010, 2013}) {
+    m_dlg.SetDlgItemText(nID, "Ann");
+    ASSERT_TRUE(AfxSimulateKey(Item(nID), 'Q', MK_ALT, "q"));
+    EXPECT_EQ(Text(nID), CString("Ann")) << nID;
+    ASSERT_TRUE(AfxSimulateKey(Item(nID), 'Z', MK_ALT | MK_SHIFT, "Z"));
+    EXPECT_EQ(Text(nID), CString("Ann")) << nID;
+    Send(nID, EM_SETSEL, 3, 3);
+    ASSERT_TRUE(AfxSimulateKey(Item(nID), 'E', 0, "e"));
+    EXPECT_EQ(Text(nID), CString("Anne")) << nID;
+  }
+  EXPECT_EQ(script.Beeps().size(), 6u);
 }
 
 TEST_F(ControlsTest, ListBoxSortsFindsAndSelects) {

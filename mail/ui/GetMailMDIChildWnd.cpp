@@ -428,12 +428,8 @@ void CGetMailMDIChildWnd::OnSort(UINT nID) {
   for (int column = 0; column < 4; ++column) {
     if (kSortIds[column] != nID) continue;
     m_nSortColumn = column;
-    CMailFolder* pFolder = SelectedFolder();
-    if (pFolder && pFolder->GetSortColumn() != column) {
-      pFolder->SetSortColumn(column);
-      m_pDropView->GetTree().ShowFolder(pFolder);
-      m_pDropView->GetTree().SetFocus();
-    }
+    // The same re-sort as a click on the column's header.
+    if (CMailListCtrl* pList = GetList()) pList->SortBy(column);
   }
 }
 

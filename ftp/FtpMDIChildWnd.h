@@ -108,6 +108,7 @@ class CFtpMDIChildWnd : public CQVMDIChildWnd, public CFtpClientOwner {
   void ApplyToolTips() override;
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   void ActivateFrame(int nCmdShow = -1) override;
+  void KeepPanesUsable() override;
   BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
 

@@ -167,6 +167,11 @@ void CGetMailMDIChildWnd::ActivateFrame(int nCmdShow) {
   CQVMDIChildWnd::ActivateFrame(nCmdShow);
 }
 
+void CGetMailMDIChildWnd::KeepPanesUsable() {
+  KeepSplitUsable(m_wndOuter);
+  KeepSplitUsable(m_wndInner);
+}
+
 int CGetMailMDIChildWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CQVMDIChildWnd::OnCreate(lpCreateStruct) == -1) return -1;
   if (!m_wndToolBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY,

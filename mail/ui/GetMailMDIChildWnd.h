@@ -103,6 +103,7 @@ class CGetMailMDIChildWnd : public CQVMDIChildWnd, public CMailReaderLinks {
   void ApplyToolTips() override;
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   void ActivateFrame(int nCmdShow = -1) override;
+  void KeepPanesUsable() override;
   BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
 

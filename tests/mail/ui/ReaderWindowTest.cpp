@@ -44,16 +44,16 @@ struct PlacementCase {
   const char* size;
   const char* maximize;
   bool placed;
-  int cx = 400;
-  int cy = 300;
+  int cx = 600;
+  int cy = 400;
 };
 
 TEST_F(ReaderTest, PlacementFollowsTheStoredRectangle) {
   const PlacementCase cases[] = {
-      {"10 20 410 320", "0", true},
+      {"10 20 610 420", "0", true},
       {"0 0 60 300", "0", false},
-      {"10 20 410 320", "1", false},
-      {"10 20 410", "0", false},
+      {"10 20 610 420", "1", false},
+      {"10 20 610", "0", false},
       {"", "0", false},
       // Smaller than a usable window: it grows to one.
       {"10 20 110 120", "0", true, CQVMDIChildWnd::kMinSavedWidth, CQVMDIChildWnd::kMinSavedHeight},

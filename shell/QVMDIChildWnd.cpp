@@ -144,8 +144,18 @@ void CQVMDIChildWnd::ApplySavedWindowRect(CREATESTRUCT& cs, const char* pszSize)
   if (!pszSize || std::sscanf(pszSize, "%d %d %d %d", &left, &top, &right, &bottom) != 4 ||
       right - left <= 80 || bottom - top <= 80)
     return;
-  cs.x = left - 2 * ::GetSystemMetrics(SM_CXBORDER);
-  cs.y = top - (GetSuiteApp() ? GetSuiteApp()->GetLaunchBarHeight() : 0);
+  // Into the MDI client's coordinates: it lies below the launch bar, or
+  // beside it when the bar is docked on a side.
+  CSuiteAppBase* pApp = GetSuiteApp();
+  const int nBarWidth = pApp ? pApp->GetLaunchBarWidth() : 0;
+  const int nBarHeight = pApp ? pApp->GetLaunchBarHeight() : 0;
+  if (nBarWidth >= nBarHeight) {
+    cs.x = left - 2 * ::GetSystemMetrics(SM_CXBORDER);
+    cs.y = top - nBarHeight;
+  } else {
+    cs.x = left - nBarWidth;
+    cs.y = top - 2 * ::GetSystemMetrics(SM_CYBORDER);
+  }
   cs.cx = std::max(right - left, kMinSavedWidth);
   cs.cy = std::max(bottom - top, kMinSavedHeight);
   // Saved in another arrangement (a larger main window, another screen):

@@ -55,10 +55,11 @@ class CQVMDIChildWnd : public CMDIChildWnd {
 
   // Places a window about to be made where it was saved: size holds
   // "left top right bottom" in the main window's client coordinates, as the
-  // window wrote it on closing. Left alone when the text is not four numbers
-  // or either side is 80 pixels or less. A side below the smallest saved
-  // size grows to it, and the window is moved and, if need be, shrunk into
-  // the MDI client area (cs.hwndParent), so that all of it can be seen.
+  // window wrote it on closing, and is shifted past the launch bar into the
+  // MDI client's. Left alone when the text is not four numbers or either
+  // side is 80 pixels or less. A side below the smallest saved size grows
+  // to it, and the window is moved and, if need be, shrunk into the MDI
+  // client area (cs.hwndParent), so that all of it can be seen.
   static void ApplySavedWindowRect(CREATESTRUCT& cs, const char* pszSize);
   // The same for a window whose profile section keeps its rectangle under
   // pszSizeKey and, under pszMaximizeKey, 1 when it was closed maximized

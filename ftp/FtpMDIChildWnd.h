@@ -108,7 +108,6 @@ class CFtpMDIChildWnd : public CQVMDIChildWnd, public CFtpClientOwner {
   void ApplyToolTips() override;
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   void ActivateFrame(int nCmdShow = -1) override;
-  void KeepPanesUsable() override;
   BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
 
@@ -147,6 +146,7 @@ class CFtpMDIChildWnd : public CQVMDIChildWnd, public CFtpClientOwner {
   BOOL m_bRetrievalRefused = FALSE;
 
  protected:
+  void KeepPanesUsable() override;
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnClose();

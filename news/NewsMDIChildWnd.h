@@ -147,10 +147,10 @@ class CNewsMDIChildWnd : public CQVMDIChildWnd, public CNewsWindowLinks {
   void ApplyToolTips() override;
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   void ActivateFrame(int nCmdShow = -1) override;
-  void KeepPanesUsable() override;
   BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
 
  protected:
+  void KeepPanesUsable() override;
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnClose();
   afx_msg void OnDestroy();

@@ -93,8 +93,9 @@ class CQVMDIChildWnd : public CMDIChildWnd {
   DECLARE_MESSAGE_MAP()
 
  protected:
-  // Called once, when the window is first shown: a window with splitters
-  // gives each of them KeepSplitUsable. The base has none.
+  // Called when the window is first shown and whenever it is maximized: a
+  // window with splitters gives each of them KeepSplitUsable. The base has
+  // none.
   virtual void KeepPanesUsable() {}
 
  private:

@@ -103,7 +103,6 @@ class CGetMailMDIChildWnd : public CQVMDIChildWnd, public CMailReaderLinks {
   void ApplyToolTips() override;
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   void ActivateFrame(int nCmdShow = -1) override;
-  void KeepPanesUsable() override;
   BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
 
@@ -126,6 +125,7 @@ class CGetMailMDIChildWnd : public CQVMDIChildWnd, public CMailReaderLinks {
   void OnFindDialogGone() override { m_pFindDlg = nullptr; }
 
  protected:
+  void KeepPanesUsable() override;
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnClose();

@@ -120,6 +120,8 @@ void CFtpMDIChildWnd::ActivateFrame(int nCmdShow) {
   CQVMDIChildWnd::ActivateFrame(nCmdShow);
 }
 
+void CFtpMDIChildWnd::KeepPanesUsable() { KeepSplitUsable(m_wndSplitter); }
+
 int CFtpMDIChildWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CQVMDIChildWnd::OnCreate(lpCreateStruct) == -1) return -1;
   if (!m_wndToolBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY,

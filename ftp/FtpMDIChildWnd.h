@@ -146,6 +146,7 @@ class CFtpMDIChildWnd : public CQVMDIChildWnd, public CFtpClientOwner {
   BOOL m_bRetrievalRefused = FALSE;
 
  protected:
+  void KeepPanesUsable() override;
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnClose();

@@ -171,11 +171,33 @@ void CIrcConnectDlg::LoadSettings() {
     if (host.strHost.IsEmpty()) continue;
     m_otherHosts.push_back(host);
   }
-  if (pHost)
-    for (size_t i = 0; i < m_otherHosts.size(); ++i) {
-      int nRow = pHost->AddString(m_otherHosts[i].strHost);
-      if (nRow >= 0) pHost->SetItemData(nRow, i);
-    }
+  FillHostCombo();
+}
+
+CString CIrcConnectDlg::OtherHostRowText(size_t i) const {
+  const OtherHost& host = m_otherHosts[i];
+  for (size_t k = 0; k < m_otherHosts.size(); ++k)
+    if (k != i && m_otherHosts[k].strHost.CompareNoCase(host.strHost) == 0)
+      return host.strHost + ":" + host.strPort;
+  return host.strHost;
+}
+
+void CIrcConnectDlg::FillHostCombo() {
+  CComboBox* pHost = Combo(this, IDC_IRC_HOST);
+  if (!pHost) return;
+  pHost->ResetContent();
+  for (size_t i = 0; i < m_otherHosts.size(); ++i) {
+    int nRow = pHost->AddString(OtherHostRowText(i));
+    if (nRow >= 0) pHost->SetItemData(nRow, i);
+  }
+}
+
+CString CIrcConnectDlg::HostFieldHost() {
+  const CString text = LineText(ComboText(this, IDC_IRC_HOST));
+  // A kept row that shows its port stands for its host.
+  for (size_t i = 0; i < m_otherHosts.size(); ++i)
+    if (OtherHostRowText(i) == text) return m_otherHosts[i].strHost;
+  return text;
 }
 
 void CIrcConnectDlg::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized) {
@@ -312,7 +334,12 @@ void CIrcConnectDlg::OnHostChanged() {
 void CIrcConnectDlg::SelectOtherHost() {
   CComboBox* pHost = Combo(this, IDC_IRC_HOST);
   if (!pHost || pHost->GetCount() == 0) return;
-  int nRow = m_strOtherHost.IsEmpty() ? 0 : pHost->FindStringExact(-1, m_strOtherHost);
+  // The rows run newest first: a host's first row is the port used last.
+  int nRow = m_strOtherHost.IsEmpty() ? 0 : -1;
+  for (int row = 0; nRow < 0 && row < pHost->GetCount(); ++row) {
+    auto i = static_cast<size_t>(pHost->GetItemData(row));
+    if (i < m_otherHosts.size() && m_otherHosts[i].strHost.CompareNoCase(m_strOtherHost) == 0) nRow = row;
+  }
   if (nRow < 0) return;
   pHost->SetCurSel(nRow);
   auto i = static_cast<size_t>(pHost->GetItemData(nRow));
@@ -397,7 +424,7 @@ void CIrcConnectDlg::OnOK() {
   if (m_pServerFrame && !m_pServerFrame->GetIdentServer()) RecreateIdentServer();
 
   if (m_bOtherMode) {
-    CString host = ComboText(this, IDC_IRC_HOST);
+    CString host = HostFieldHost();
     CString port = ComboText(this, IDC_IRC_PORT);
     if (host.IsEmpty()) {
       AfxMessageBox(IDS_IRC_ENTER_HOST, MB_OK | MB_ICONINFORMATION);
@@ -433,22 +460,21 @@ void CIrcConnectDlg::SaveSettings() {
   WriteIni(kSection, "qvnick", LineText(m_strNick));
   WriteIni(kSection, "othhost", "");
   if (!m_bOtherMode) return;
-  m_strOtherHost = LineText(ComboText(this, IDC_IRC_HOST));
+  m_strOtherHost = HostFieldHost();
   const CString port = LineText(ComboText(this, IDC_IRC_PORT));
   CComboBox* pHost = Combo(this, IDC_IRC_HOST);
-  // A host is kept once for each of its ports.
-  bool bKnown = false;
-  for (const OtherHost& known : m_otherHosts)
-    if (known.strHost.CompareNoCase(m_strOtherHost) == 0 && known.strPort == port) bKnown = true;
-  if (pHost && !bKnown) {
+  // A host is kept once for each of its ports, newest first: the one used
+  // now moves to the front, so that it is chosen next time.
+  auto known = std::find_if(m_otherHosts.begin(), m_otherHosts.end(), [&](const OtherHost& h) {
+    return h.strHost.CompareNoCase(m_strOtherHost) == 0 && h.strPort == port;
+  });
+  const bool bFirst = known != m_otherHosts.end() && known == m_otherHosts.begin();
+  if (pHost && !bFirst) {
+    if (known != m_otherHosts.end()) m_otherHosts.erase(known);
     m_otherHosts.insert(m_otherHosts.begin(), OtherHost{m_strOtherHost, port});
     if (static_cast<int>(m_otherHosts.size()) > kMaxOtherHosts) m_otherHosts.resize(kMaxOtherHosts);
-    pHost->ResetContent();
-    for (size_t i = 0; i < m_otherHosts.size(); ++i) {
-      int nRow = pHost->AddString(m_otherHosts[i].strHost);
-      if (nRow >= 0) pHost->SetItemData(nRow, i);
-    }
-    pHost->SetWindowText(m_strOtherHost);
+    FillHostCombo();
+    pHost->SetCurSel(0);
     CString value;
     value.Format("%d", static_cast<int>(m_otherHosts.size()));
     WriteIni(kSection, "count", value);

@@ -98,7 +98,14 @@ class CIrcConnectDlg : public CDialog {
   // Selects network nIndex in the combo and takes it as the choice.
   void SelectNetwork(int nIndex);
   void ShowOtherPart(BOOL bShow);
+  // Selects the row of the Other host chosen last, on the port used last.
   void SelectOtherHost();
+  // A kept host's row: the host, and its port when the host is kept with
+  // several.
+  CString OtherHostRowText(size_t i) const;
+  void FillHostCombo();
+  // The host that the host field names: a row's host, else the text typed.
+  CString HostFieldHost();
   void EndDownload();
   void NextServer();
   void ConnectTo(int nPort, const CString& host);

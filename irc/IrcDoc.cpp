@@ -416,7 +416,11 @@ BOOL CIRCDoc::PrepareWindow(int t) {
     NotifyWindow(0, IRC_EVENT_YOUR_NICK);
     return FALSE;
   }
-  if (GetSlotKind(t) != IRC_WINDOW_CHANNEL) return TRUE;
+  if (GetSlotKind(t) != IRC_WINDOW_CHANNEL) {
+    // A conversation's status line names our nick as well.
+    if (m_nStatus == IRCS_OWN_NICK) NotifyWindow(t, IRC_EVENT_YOUR_NICK);
+    return TRUE;
+  }
   const BOOL bShowModes = !m_bNoChoMsg || m_bInputIsCommand;
   switch (m_nStatus) {
     case IRCS_OWN_NICK:

@@ -162,6 +162,11 @@ void CNewsMDIChildWnd::ActivateFrame(int nCmdShow) {
   if (m_pGroupView) m_pGroupView->PostMessage(WM_NEWS_GROUP_VIEW_NOTIFY, 0, 0);
 }
 
+void CNewsMDIChildWnd::KeepPanesUsable() {
+  KeepSplitUsable(m_wndOuter);
+  KeepSplitUsable(m_wndInner);
+}
+
 BOOL CNewsMDIChildWnd::LoadToolbar() {
   return LoadServiceToolbar(m_wndToolBar,
                             {kLargeColourBitmap, kLargeGreyBitmap, kSmallColourBitmap, kSmallGreyBitmap},

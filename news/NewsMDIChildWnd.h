@@ -150,6 +150,7 @@ class CNewsMDIChildWnd : public CQVMDIChildWnd, public CNewsWindowLinks {
   BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
 
  protected:
+  void KeepPanesUsable() override;
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnClose();
   afx_msg void OnDestroy();

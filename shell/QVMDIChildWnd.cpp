@@ -8,6 +8,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/Splitter.h"
 #include "shell/ProfileValue.h"
 #include "shell/SuiteAppBase.h"
 
@@ -17,6 +18,7 @@ BEGIN_MESSAGE_MAP(CQVMDIChildWnd, CMDIChildWnd)
 ON_WM_MDIACTIVATE()
 ON_WM_ENTERIDLE()
 ON_WM_CLOSE()
+ON_WM_SIZE()
 ON_MESSAGE(WM_TOOLBAR_CHANGED, OnToolbarChanged)
 END_MESSAGE_MAP()
 
@@ -25,6 +27,20 @@ CQVMDIChildWnd::CQVMDIChildWnd() = default;
 CQVMDIChildWnd::~CQVMDIChildWnd() = default;
 
 BOOL CQVMDIChildWnd::PreTranslateMessage(MSG*) { return FALSE; }
+
+void CQVMDIChildWnd::ActivateFrame(int nCmdShow) {
+  CMDIChildWnd::ActivateFrame(nCmdShow);
+  // Laid out for the size it is shown at (maximized, or as it was saved).
+  if (m_bPanesKeptUsable || !m_hWnd) return;
+  m_bPanesKeptUsable = TRUE;
+  KeepPanesUsable();
+}
+
+void CQVMDIChildWnd::OnSize(UINT nType, int cx, int cy) {
+  CMDIChildWnd::OnSize(nType, cx, cy);
+  // The panes saved in a small window would stay slivers in a large one.
+  if (nType == SIZE_MAXIMIZED && m_bPanesKeptUsable) KeepPanesUsable();
+}
 
 BOOL CQVMDIChildWnd::LoadToolbar() { return FALSE; }
 
@@ -128,10 +144,28 @@ void CQVMDIChildWnd::ApplySavedWindowRect(CREATESTRUCT& cs, const char* pszSize)
   if (!pszSize || std::sscanf(pszSize, "%d %d %d %d", &left, &top, &right, &bottom) != 4 ||
       right - left <= 80 || bottom - top <= 80)
     return;
-  cs.x = left - 2 * ::GetSystemMetrics(SM_CXBORDER);
-  cs.y = top - (GetSuiteApp() ? GetSuiteApp()->GetLaunchBarHeight() : 0);
+  // Into the MDI client's coordinates: it lies below the launch bar, or
+  // beside it when the bar is docked on a side.
+  CSuiteAppBase* pApp = GetSuiteApp();
+  const int nBarWidth = pApp ? pApp->GetLaunchBarWidth() : 0;
+  const int nBarHeight = pApp ? pApp->GetLaunchBarHeight() : 0;
+  if (nBarWidth >= nBarHeight) {
+    cs.x = left - 2 * ::GetSystemMetrics(SM_CXBORDER);
+    cs.y = top - nBarHeight;
+  } else {
+    cs.x = left - nBarWidth;
+    cs.y = top - 2 * ::GetSystemMetrics(SM_CYBORDER);
+  }
   cs.cx = std::max(right - left, kMinSavedWidth);
   cs.cy = std::max(bottom - top, kMinSavedHeight);
+  // Saved in another arrangement (a larger main window, another screen):
+  // all of it inside the MDI client, which otherwise scrolls.
+  CRect client;
+  if (!cs.hwndParent || !::GetClientRect(cs.hwndParent, &client) || client.IsRectEmpty()) return;
+  cs.cx = std::min<int>(cs.cx, client.Width());
+  cs.cy = std::min<int>(cs.cy, client.Height());
+  cs.x = std::clamp<int>(cs.x, 0, client.Width() - cs.cx);
+  cs.y = std::clamp<int>(cs.y, 0, client.Height() - cs.cy);
 }
 
 void CQVMDIChildWnd::SaveWindowPlacement(const char* pszSection, const char* pszSizeKey,
@@ -156,4 +190,37 @@ void CQVMDIChildWnd::WritePaneSize(const char* pszSection, const char* pszKey, i
   CString text;
   text.Format("%d", std::max(nSize, kMinSavedPane));
   WriteIni(pszSection, pszKey, text);
+}
+
+namespace {
+
+// The size of the first of two panes that share extent pixels: what it has,
+// but each of the two at least its share.
+int FitFirstPane(int nFirst, int nExtent) {
+  if (nExtent <= 0) return nFirst;
+  const int nShare = std::min(nExtent / 2, std::max(CQVMDIChildWnd::kMinPaneShare, nExtent / 5));
+  return std::clamp(nFirst, nShare, nExtent - nShare);
+}
+
+}  // namespace
+
+void CQVMDIChildWnd::KeepSplitUsable(CSplitterWnd& splitter) {
+  if (!splitter.GetSafeHwnd()) return;
+  CRect client;
+  splitter.GetClientRect(&client);
+  int cur = 0, min = 0;
+  if (splitter.GetRowCount() == 2 && splitter.GetColumnCount() == 1) {
+    splitter.GetRowInfo(0, cur, min);
+    const int fitted = FitFirstPane(cur, client.Height() - splitter.m_cySplitter);
+    if (fitted == cur) return;
+    splitter.SetRowInfo(0, fitted, min);
+  } else if (splitter.GetRowCount() == 1 && splitter.GetColumnCount() == 2) {
+    splitter.GetColumnInfo(0, cur, min);
+    const int fitted = FitFirstPane(cur, client.Width() - splitter.m_cxSplitter);
+    if (fitted == cur) return;
+    splitter.SetColumnInfo(0, fitted, min);
+  } else {
+    return;
+  }
+  splitter.RecalcLayout();
 }

@@ -14,6 +14,7 @@
 class CCmdUI;
 class CComboBox;
 class CEdit;
+class CSplitterWnd;
 
 class CQVMDIChildWnd : public CMDIChildWnd {
   DECLARE_DYNCREATE(CQVMDIChildWnd)
@@ -23,6 +24,10 @@ class CQVMDIChildWnd : public CMDIChildWnd {
   ~CQVMDIChildWnd() override;
 
   BOOL PreTranslateMessage(MSG* pMsg) override;
+  // The base's activation; the first time, the panes get their usable
+  // share of the window as it is now shown (KeepPanesUsable), and again
+  // whenever it is maximized.
+  void ActivateFrame(int nCmdShow = -1) override;
 
   // (Re)loads the window's toolbar for the application's button size and
   // colour options; TRUE when done. The base has no toolbar: FALSE.
@@ -37,17 +42,24 @@ class CQVMDIChildWnd : public CMDIChildWnd {
   virtual BOOL QueryExit() { return TRUE; }
 
   // The smallest window and pane a service window saves or takes from its
-  // profile: a smaller one (a window cascaded or dragged down to its title
-  // bar, a pane squeezed shut) is no use to open with, so it is never
-  // written, and one read from a damaged profile is healed.
-  static constexpr int kMinSavedWidth = 200;
-  static constexpr int kMinSavedHeight = 150;
+  // profile: a smaller one (a strip that Tile made, a window cascaded or
+  // dragged down to its title bar, a pane squeezed shut) is no use to open
+  // with, so it is never written, and one read from a damaged profile is
+  // healed.
+  static constexpr int kMinSavedWidth = 480;
+  static constexpr int kMinSavedHeight = 360;
   static constexpr int kMinSavedPane = 60;
+  // What each pane of a two-pane split gets when its window opens: a fifth
+  // of the split, at least this many pixels, at most half.
+  static constexpr int kMinPaneShare = 100;
 
   // Places a window about to be made where it was saved: size holds
-  // "left top right bottom" as the window wrote it on closing. Left alone
-  // when the text is not four numbers or either side is 80 pixels or less;
-  // a side below the smallest saved size grows to it.
+  // "left top right bottom" in the main window's client coordinates, as the
+  // window wrote it on closing, and is shifted past the launch bar into the
+  // MDI client's. Left alone when the text is not four numbers or either
+  // side is 80 pixels or less. A side below the smallest saved size grows
+  // to it, and the window is moved and, if need be, shrunk into the MDI
+  // client area (cs.hwndParent), so that all of it can be seen.
   static void ApplySavedWindowRect(CREATESTRUCT& cs, const char* pszSize);
   // The same for a window whose profile section keeps its rectangle under
   // pszSizeKey and, under pszMaximizeKey, 1 when it was closed maximized
@@ -65,13 +77,29 @@ class CQVMDIChildWnd : public CMDIChildWnd {
   static int ReadPaneSize(const char* pszSection, const char* pszKey, int nDefault);
   // Writes a pane's width or height, at least the smallest saved pane.
   static void WritePaneSize(const char* pszSection, const char* pszKey, int nSize);
+  // In a splitter of two rows (or two columns) as it is laid out now, moves
+  // the bar between them so that each gets at least its share of the split
+  // (kMinPaneShare); pixel sizes saved in another window size, a strip that
+  // Tile made, leave one pane a sliver otherwise. Anything else is left
+  // alone.
+  static void KeepSplitUsable(CSplitterWnd& splitter);
 
   afx_msg LRESULT OnToolbarChanged(WPARAM wParam, LPARAM lParam);
   afx_msg void OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd);
   afx_msg void OnEnterIdle(UINT nWhy, CWnd* pWho);
   afx_msg void OnClose();
+  afx_msg void OnSize(UINT nType, int cx, int cy);
 
   DECLARE_MESSAGE_MAP()
+
+ protected:
+  // Called when the window is first shown and whenever it is maximized: a
+  // window with splitters gives each of them KeepSplitUsable. The base has
+  // none.
+  virtual void KeepPanesUsable() {}
+
+ private:
+  BOOL m_bPanesKeptUsable = FALSE;
 };
 
 // Edit-menu helpers for the edit field of a service window's combo box (the

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -237,28 +236,8 @@ CWebView* CWWWMDIChildWnd::GetWebView() const {
 // Placement ---------------------------------------------------------------------------------
 
 BOOL CWWWMDIChildWnd::PreCreateWindow(CREATESTRUCT& cs) {
-  if (std::atoi(ReadIni(kSection, kMaximizedKey, "1")) != 1) {
-    int left = 0, top = 0, right = 100, bottom = 100;
-    std::sscanf(ReadIni(kSection, kRectKey, "0 0 100 100").c_str(), "%d %d %d %d", &left, &top, &right,
-                &bottom);
-    int x = left, y = top;
-    // The rectangle was kept in the main window's client coordinates; the
-    // MDI client sits below or beside the launch bar.
-    CSuiteAppBase* pApp = GetSuiteApp();
-    const int nBarWidth = pApp ? pApp->GetLaunchBarWidth() : 0;
-    const int nBarHeight = pApp ? pApp->GetLaunchBarHeight() : 0;
-    if (nBarWidth > nBarHeight) {
-      y -= nBarHeight;
-      x -= 2 * GetSystemMetrics(SM_CXBORDER);
-    } else {
-      y -= 2 * GetSystemMetrics(SM_CYBORDER);
-      x -= nBarWidth;
-    }
-    cs.x = std::max(0, x);
-    cs.y = std::max(0, y);
-    cs.cx = std::max(0, right - left);
-    cs.cy = std::max(0, bottom - top);
-  }
+  if (std::atoi(ReadIni(kSection, kMaximizedKey, "1")) != 1)
+    ApplySavedWindowRect(cs, ReadIni(kSection, kRectKey, "0 0 100 100"));
   return CQVMDIChildWnd::PreCreateWindow(cs);
 }
 
@@ -273,13 +252,7 @@ void CWWWMDIChildWnd::OnClose() {
     pView->HoldClose();
     return;
   }
-  CRect rect;
-  GetWindowRect(&rect);
-  if (CWnd* pMain = AfxGetMainWnd()) pMain->ScreenToClient(&rect);
-  CString text;
-  text.Format("%d %d %d %d", rect.left, rect.top, rect.right, rect.bottom);
-  WriteIni(kSection, kRectKey, text);
-  WriteIni(kSection, kMaximizedKey, IsZoomed() || IsIconic() ? "1" : "0");
+  SaveWindowPlacement(kSection, kRectKey, kMaximizedKey);
   if (CWebView* pView = GetWebView()) pView->Stop();
   CQVMDIChildWnd::OnClose();
 }

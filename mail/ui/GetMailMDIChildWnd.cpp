@@ -167,6 +167,11 @@ void CGetMailMDIChildWnd::ActivateFrame(int nCmdShow) {
   CQVMDIChildWnd::ActivateFrame(nCmdShow);
 }
 
+void CGetMailMDIChildWnd::KeepPanesUsable() {
+  KeepSplitUsable(m_wndOuter);
+  KeepSplitUsable(m_wndInner);
+}
+
 int CGetMailMDIChildWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CQVMDIChildWnd::OnCreate(lpCreateStruct) == -1) return -1;
   if (!m_wndToolBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY,
@@ -428,12 +433,8 @@ void CGetMailMDIChildWnd::OnSort(UINT nID) {
   for (int column = 0; column < 4; ++column) {
     if (kSortIds[column] != nID) continue;
     m_nSortColumn = column;
-    CMailFolder* pFolder = SelectedFolder();
-    if (pFolder && pFolder->GetSortColumn() != column) {
-      pFolder->SetSortColumn(column);
-      m_pDropView->GetTree().ShowFolder(pFolder);
-      m_pDropView->GetTree().SetFocus();
-    }
+    // The same re-sort as a click on the column's header.
+    if (CMailListCtrl* pList = GetList()) pList->SortBy(column);
   }
 }
 

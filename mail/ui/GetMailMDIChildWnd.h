@@ -125,6 +125,7 @@ class CGetMailMDIChildWnd : public CQVMDIChildWnd, public CMailReaderLinks {
   void OnFindDialogGone() override { m_pFindDlg = nullptr; }
 
  protected:
+  void KeepPanesUsable() override;
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnClose();

@@ -445,11 +445,13 @@ void CMailListCtrl::OnDoubleClick(int nRow) {
 }
 
 void CMailListCtrl::OnColumnClick(int nColumn) {
-  if (nColumn < 0 || nColumn >= columnCount || !m_pFolder) return;
-  int key = ColumnSortKey(nColumn);
-  if (m_pFolder->GetSortColumn() == key) return;
-  m_pFolder->SetSortColumn(key);
-  if (m_pLinks) m_pLinks->SetSortColumn(key);
+  if (nColumn >= 0 && nColumn < columnCount) SortBy(ColumnSortKey(nColumn));
+}
+
+void CMailListCtrl::SortBy(int nKey) {
+  if (!m_pFolder || m_pFolder->GetSortColumn() == nKey) return;
+  m_pFolder->SetSortColumn(nKey);
+  if (m_pLinks) m_pLinks->SetSortColumn(nKey);
   m_nTracking = 0;
   if (!ReorderRows()) Fill(m_pFolder);
   m_nTracking = 1;

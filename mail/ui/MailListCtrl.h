@@ -52,6 +52,11 @@ class CMailListCtrl : public CListCtrl {
 
   // Refills the rows from the folder (which the caller keeps).
   void Fill(CMailFolder* pFolder);
+  // Sorts the shown folder by nKey (0 subject, 1 sender, 2 date, 3 size)
+  // unless it is sorted so already, and moves the rows to the new order as
+  // they are: the selection, the message shown, the keyboard and every
+  // read mark stay. The frame's sort column follows.
+  void SortBy(int nKey);
   // Releases and rebuilds the fonts and the image list from the settings.
   void RebuildLooks();
 

@@ -29,6 +29,10 @@
 #include "irc/IrcListDlg.h"
 #include "irc/IrcMDIChildWnd.h"
 #include "irc/IrcNetworks.h"
+#include "mail/ui/GetMailMDIChildWnd.h"
+#include "mail/ui/MailDropView.h"
+#include "mail/ui/MailHeaderView.h"
+#include "mail/ui/MailMsgView.h"
 #include "mail/ui/MailUiStrings.h"
 #include "mail/ui/OpenMailboxDlg.h"
 #include "mail/ui/SendMailFrm.h"
@@ -464,6 +468,72 @@ TEST_F(CommandsTest, EmailRestoresTheMinimizedMailWindow) {
   EXPECT_EQ(Frame()->MDIGetActive(), pMail);
   EXPECT_NE(pTelnet, pMail);
   EXPECT_EQ(Documents(m_pApp->m_pGetMailTemplate), 1);
+}
+
+// Window > Tile makes strips of the windows; the mail window closed as a
+// strip opens again whole inside the main window, its panes usable, also
+// after the program was started again and once it is maximized.
+TEST_F(CommandsTest, AMailWindowClosedAsATiledStripOpensUsable) {
+  auto mailFrame = [this]() -> CGetMailMDIChildWnd* {
+    POSITION pos = m_pApp->m_pGetMailTemplate->GetFirstDocPosition();
+    CDocument* pDoc = pos ? m_pApp->m_pGetMailTemplate->GetNextDoc(pos) : nullptr;
+    pos = pDoc ? pDoc->GetFirstViewPosition() : nullptr;
+    return pos ? dynamic_cast<CGetMailMDIChildWnd*>(pDoc->GetNextView(pos)->GetParentFrame()) : nullptr;
+  };
+  auto expectUsable = [this](CGetMailMDIChildWnd* pMail, const char* when) {
+    SCOPED_TRACE(when);
+    ASSERT_NE(pMail, nullptr);
+    testsupport::PumpFor(20);
+    CRect client, frame;
+    ::GetClientRect(Frame()->m_hWndMDIClient, &client);
+    pMail->GetWindowRect(&frame);
+    ::ScreenToClient(Frame()->m_hWndMDIClient, reinterpret_cast<POINT*>(&frame.left));
+    ::ScreenToClient(Frame()->m_hWndMDIClient, reinterpret_cast<POINT*>(&frame.right));
+    EXPECT_TRUE(pMail->IsWindowVisible());
+    EXPECT_GE(frame.left, client.left);
+    EXPECT_GE(frame.top, client.top);
+    EXPECT_LE(frame.right, client.right);
+    EXPECT_LE(frame.bottom, client.bottom);
+    EXPECT_GE(frame.Height(), std::min<int>(CQVMDIChildWnd::kMinSavedHeight, client.Height()));
+    const struct {
+      const char* name;
+      CWnd* pPane;
+    } panes[] = {
+        {"folders", pMail->GetDropView()}, {"list", pMail->GetHeaderView()}, {"text", pMail->GetMsgView()}};
+    for (const auto& pane : panes) {
+      CRect rect;
+      pane.pPane->GetWindowRect(&rect);
+      EXPECT_GE(rect.Height(), CQVMDIChildWnd::kMinPaneShare) << pane.name;
+      EXPECT_GE(rect.Width(), CQVMDIChildWnd::kMinPaneShare) << pane.name;
+    }
+  };
+  Start();
+  WritePrivateProfileString("ZO3Duvod", "Verify", "0", g_ProfileFile);
+  Send(ID_INTERNET_EMAIL);
+  for (int i = 0; i < 3; ++i) Send(ID_INTERNET_WEB);
+  mailFrame()->MDIActivate();
+  Send(ID_WINDOW_TILE_HORZ);
+  testsupport::PumpFor(20);
+  CRect strip;
+  mailFrame()->GetWindowRect(&strip);
+  CRect client;
+  ::GetClientRect(Frame()->m_hWndMDIClient, &client);
+  ASSERT_LE(strip.Height(), client.Height() / 4 + 1);
+  mailFrame()->SendMessage(WM_COMMAND, ID_MAIL_CLOSE_WINDOW);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return mailFrame() == nullptr; }, 5000));
+  Send(ID_INTERNET_EMAIL);
+  expectUsable(mailFrame(), "opened again");
+  Stop();
+  Start();
+  Send(ID_INTERNET_EMAIL);
+  expectUsable(mailFrame(), "after a restart");
+  mailFrame()->MDIMaximize();
+  expectUsable(mailFrame(), "maximized");
+  // Maximized, the list keeps a fifth of the panes' height at least.
+  CRect list, text;
+  mailFrame()->GetHeaderView()->GetWindowRect(&list);
+  mailFrame()->GetMsgView()->GetWindowRect(&text);
+  EXPECT_GE(list.Height(), (list.Height() + text.Height()) / 5);
 }
 
 TEST_F(CommandsTest, ConnectItemFollowsTheConnectionAndTheLoginDialog) {

@@ -350,13 +350,13 @@ TEST_F(FtpWindowTest, ClosingKeepsTheGeometryInTheProfile) {
   auto* p = dynamic_cast<CFtpMDIChildWnd*>(pDoc->GetNextView(pos)->GetParentFrame());
   ASSERT_NE(p, nullptr);
   p->MDIRestore();
-  p->MoveWindow(20, 30, 420, 330);
+  p->MoveWindow(20, 30, 620, 430);
   testsupport::PumpFor(50);
   p->SendMessage(WM_CLOSE);
   int left = 0, top = 0, right = 0, bottom = 0;
   ASSERT_EQ(std::sscanf(ReadIni("FTP", "FTPWindowSize"), "%d %d %d %d", &left, &top, &right, &bottom), 4);
-  EXPECT_EQ(right - left, 420);
-  EXPECT_EQ(bottom - top, 330);
+  EXPECT_EQ(right - left, 620);
+  EXPECT_EQ(bottom - top, 430);
   EXPECT_EQ(ReadIni("FTP", "MaximizeWindow"), "0");
   EXPECT_GT(std::atoi(ReadIni("FTP", "FTPTreeWidth")), 0);
   EXPECT_GT(std::atoi(ReadIni("FTP", "FTPTreeHeight")), 0);

@@ -48,6 +48,7 @@ void CTestSuiteApp::Reset() {
   m_nCloseRefused = 0;
   onChildActivated = nullptr;
   closeHook.clear();
+  launchBar = {};
   for (int i = 0; i < 3; ++i) {
     statusText[i].clear();
     statusBitmap[i] = 0;

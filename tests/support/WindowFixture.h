@@ -46,6 +46,9 @@ class CTestSuiteApp : public CSuiteAppBase {
   void SetStatusPaneBitmap(UINT nIDBitmap, int nPane) override {
     if (nPane >= 0 && nPane < 3) statusBitmap[nPane] = nIDBitmap;
   }
+  // The launch bar's size as a test sets it: none by default.
+  int GetLaunchBarWidth() override { return launchBar.cx; }
+  int GetLaunchBarHeight() override { return launchBar.cy; }
 
   // Puts back what the tests set, for the next test.
   void Reset();
@@ -57,6 +60,7 @@ class CTestSuiteApp : public CSuiteAppBase {
   std::vector<BOOL> closeHook;
   std::string statusText[3];
   UINT statusBitmap[3] = {};
+  SIZE launchBar = {};
 };
 
 // The test program's application object, made by the first call (before any

@@ -94,15 +94,15 @@ TEST_F(WebFrameTest, AHostAndPortTypedWithoutASchemeGoToThatServer) {
 
 TEST_F(WebFrameTest, APlacementOffTheWindowOpensAtItsCorner) {
   WriteProfile("WebWindow", "Maximized", "0");
-  WriteProfile("WebWindow", "WindowRect", "-30 -20 400 300");
+  WriteProfile("WebWindow", "WindowRect", "-30 -20 570 400");
   WebWindow w = Open();
   ASSERT_FALSE(w.frame->IsZoomed());
   CRect rect;
   w.frame->GetWindowRect(&rect);
   w.frame->GetParent()->ScreenToClient(&rect);
   EXPECT_EQ(rect.TopLeft(), CPoint(0, 0));
-  EXPECT_EQ(rect.Width(), 430);
-  EXPECT_EQ(rect.Height(), 320);
+  EXPECT_EQ(rect.Width(), 600);
+  EXPECT_EQ(rect.Height(), 420);
   // Closed while minimized, the next one opens maximized.
   w.frame->ShowWindow(SW_MINIMIZE);
   w.frame->SendMessage(WM_CLOSE);

@@ -212,6 +212,60 @@ TEST_F(IrcSessionTest, AnOtherHostIsKeptForEachOfItsPorts) {
   ConnectDlg()->SendMessage(WM_COMMAND, IDCANCEL, 0);
 }
 
+// A host kept with several ports shows its port in each of its rows, and
+// the dialog opens again on the port used last.
+TEST_F(IrcSessionTest, OtherHostRowsShowTheirPortsAndTheLastUsedIsChosen) {
+  ScriptedServer& server = NewServer();
+  server.ExpectPrefix("NICK ").ExpectClose();
+  server.Start();
+  const std::string port = std::to_string(server.Port());
+  SetProfile("count", "3");
+  SetProfile("host0", "127.0.0.1:1");
+  SetProfile("host1", ("127.0.0.1:" + port).c_str());
+  SetProfile("host2", "chat.test:6667");
+  SetProfile("othhost", "127.0.0.1");
+  WriteNetworks({6667});
+  const struct {
+    std::vector<std::string> rows;
+    std::string port;  // of the row chosen as the dialog opens
+  } openings[] = {{{"127.0.0.1:1", "127.0.0.1:" + port, "chat.test"}, "1"},
+                  {{"127.0.0.1:" + port, "127.0.0.1:1", "chat.test"}, port}};
+  for (const auto& opening : openings) {
+    ASSERT_NE(OpenSession(), nullptr);
+    ChooseNetwork(*ConnectDlg(), "Other");
+    auto* pHost = static_cast<CComboBox*>(ConnectDlg()->GetDlgItem(IDC_IRC_HOST));
+    std::vector<std::string> rows;
+    for (int i = 0; i < pHost->GetCount(); ++i) {
+      CString text;
+      pHost->GetLBText(i, text);
+      rows.push_back(text.str());
+    }
+    EXPECT_EQ(rows, opening.rows);
+    EXPECT_EQ(pHost->GetCurSel(), 0);
+    CString shownPort;
+    ConnectDlg()->GetDlgItemText(IDC_IRC_PORT, shownPort);
+    EXPECT_EQ(shownPort.str(), opening.port);
+    if (&opening != &openings[0]) break;
+    // The user picks the other port of 127.0.0.1 and connects: the host
+    // without its port, on the port of the row.
+    pHost->SetCurSel(1);
+    ConnectDlg()->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_IRC_HOST, CBN_SELCHANGE),
+                              reinterpret_cast<LPARAM>(pHost->m_hWnd));
+    PressConnect();
+    EXPECT_TRUE(WaitReceived(server, "NICK ")) << server.Report();
+    EXPECT_EQ(Profile("othhost"), "127.0.0.1");
+    EXPECT_EQ(Profile("count"), "3");
+    EXPECT_EQ(Profile("host0"), "127.0.0.1:" + port);
+    EXPECT_EQ(Profile("host1"), "127.0.0.1:1");
+    // Cancel stops the attempt, a second Cancel ends the session.
+    ConnectDlg()->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    PumpFor(20);
+    if (ConnectDlg()) ConnectDlg()->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(PumpUntil([&] { return serverTemplate->GetFirstDocPosition() == nullptr; }));
+    doc = nullptr;
+  }
+}
+
 // Each switch folds or unfolds the "Other" part: the height changes, the
 // width and the place stay.
 TEST_F(IrcSessionTest, SwitchingToOtherAndBackKeepsTheDialogsWidthAndPlace) {

@@ -186,6 +186,29 @@ TEST_F(IrcSessionTest, OurJoinOpensAChannelWindowWithItsMembers) {
   EXPECT_TRUE(testsupport::PumpUntil([&] { return ::GetFocus() == pWindow->GetInputView()->m_hWnd; }, 5000));
 }
 
+// Our new nick reaches the status line of every window: the server window,
+// a channel and a conversation.
+TEST_F(IrcSessionTest, OurNewNickIsShownInEveryWindow) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  Type(ServerFrame(), "/join #chat");
+  ASSERT_TRUE(WaitReceived(server, "JOIN #chat")) << server.Report();
+  Feed({":jdoe!j@h JOIN :#chat", ":irc.test 353 jdoe = #chat :jdoe bob", ":bob!u@h PRIVMSG jdoe :hello"});
+  ASSERT_EQ(doc->GetSlotKind(1), IRC_WINDOW_CHANNEL);
+  ASSERT_EQ(doc->GetSlotKind(2), IRC_WINDOW_QUERY);
+  Type(ServerFrame(), "/nick jdoe2");
+  ASSERT_TRUE(WaitReceived(server, "NICK jdoe2")) << server.Report();
+  Feed({":jdoe!j@h NICK :jdoe2"});
+  const struct {
+    const char* name;
+    CIRCMDIChildWnd* pWindow;
+  } windows[] = {{"server", ServerFrame()}, {"channel", SlotWindow(1)}, {"conversation", SlotWindow(2)}};
+  for (const auto& w : windows) {
+    ASSERT_NE(w.pWindow, nullptr) << w.name;
+    EXPECT_EQ(w.pWindow->GetStatusBar().GetPaneText(1), "Your Nick: jdoe2") << w.name;
+  }
+}
+
 // Two joins sent before the server answers each keep a window slot of their
 // own, whichever answer comes first.
 TEST_F(IrcSessionTest, TwoPendingJoinsGetTwoWindows) {

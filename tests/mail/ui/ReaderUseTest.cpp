@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,81 @@ TEST_F(ReaderTest, PaneSizesHealAndAreNeverSavedBelowAUsableSize) {
       4, std::sscanf(Ini("Mail", "ReadMailWindowSize").c_str(), "%d %d %d %d", &left, &top, &right, &bottom));
   EXPECT_GE(right - left, CQVMDIChildWnd::kMinSavedWidth);
   EXPECT_GE(bottom - top, CQVMDIChildWnd::kMinSavedHeight);
+}
+
+// Sorting from View > Sort By and from a column header is one re-sort: the
+// rows move, the selected message stays selected and shown, the keyboard
+// stays in the list and no other message is marked read.
+TEST_F(ReaderTest, SortingKeepsTheSelectionTheKeyboardAndTheReadMarks) {
+  struct Case {
+    const char* route;
+    UINT nCommand;      // a Sort By item, or
+    int nHeaderColumn;  // a click on this column's header
+    std::vector<std::string> subjects;
+  };
+  const Case cases[] = {
+      {"menu, by subject", ID_MAIL_SORT_SUBJECT, -1, {"Apples", "Figures", "Lunch"}},
+      {"menu, by date", ID_MAIL_SORT_DATE, -1, {"Lunch", "Apples", "Figures"}},
+      {"header, by subject", 0, 3, {"Apples", "Figures", "Lunch"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.route);
+    WriteStandardTree();
+    // Unread, one a month; the same sender.
+    std::vector<CMailMsg*> msgs = {Received("f@x", "Figures"), Received("a@x", "Apples"),
+                                   Received("l@x", "Lunch")};
+    for (size_t i = 0; i < msgs.size(); ++i) {
+      msgs[i]->date.Format("%02d/02/98 10:00:00", static_cast<int>(i) + 1);
+      msgs[i]->read = 0;
+    }
+    WriteFolder(FolderFile("Inbox"), msgs);
+    ASSERT_NE(nullptr, OpenReader());
+    SelectFolder("Inbox");
+    // Sorted by sender first, so that every route changes the order.
+    List().SortBy(1);
+    const int nFigures = List().FindRow(List().GetFolder()->FindMessage("f@x"));
+    ASSERT_GE(nFigures, 0);
+    List().ClearSelection();
+    List().SelectRow(nFigures, TRUE);
+    CMailMsg* shown = List().GetCurrentMessage();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->subject.str(), "Figures");
+    List().SetFocus();
+    const HWND hFocus = ::GetFocus();
+    auto readMarks = [this] {
+      std::map<std::string, int> marks;
+      for (int row = 0; row < List().GetItemCount(); ++row)
+        marks[List().GetRowMessage(row)->id.str()] = List().GetRowMessage(row)->read;
+      return marks;
+    };
+    const std::map<std::string, int> marksBefore = readMarks();
+    ASSERT_EQ(marksBefore.at("a@x"), 0);
+    if (c.nCommand) {
+      m_pFrame->SendMessage(WM_COMMAND, c.nCommand);
+    } else {
+      NMLISTVIEW nm{};
+      nm.hdr.hwndFrom = List().m_hWnd;
+      nm.hdr.idFrom = static_cast<UINT_PTR>(List().GetDlgCtrlID());
+      nm.hdr.code = LVN_COLUMNCLICK;
+      nm.iItem = -1;
+      nm.iSubItem = c.nHeaderColumn;
+      m_pFrame->GetHeaderView()->SendMessage(WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
+    }
+    testsupport::PumpFor(20);
+    std::vector<std::string> subjects;
+    for (int row = 0; row < List().GetItemCount(); ++row)
+      subjects.push_back(List().GetRowMessage(row)->subject.str());
+    EXPECT_EQ(subjects, c.subjects);
+    EXPECT_EQ(List().GetCurrentMessage(), shown);
+    const int nSelected = List().GetSelectedIndex();
+    ASSERT_GE(nSelected, 0);
+    EXPECT_EQ(List().GetRowMessage(nSelected), shown);
+    EXPECT_EQ(readMarks(), marksBefore);
+    EXPECT_EQ(::GetFocus(), hFocus);
+    m_pFrame->SendMessage(WM_CLOSE);
+    testsupport::PumpFor(20);
+    m_pFrame = nullptr;
+  }
 }
 
 // Window > Cascade leaves the reader a usable window with its panes.

@@ -35,44 +35,51 @@
 
 using readertest::Probe;
 using readertest::ReaderTest;
+using readertest::TestApp;
 
 namespace {
 
 // Placement: PreCreateWindow reads [Mail] and moves the frame only for a
-// stored rectangle wider and taller than 80 pixels, unless maximized.
+// stored rectangle wider and taller than 80 pixels, unless maximized; the
+// rectangle is shifted past the launch bar, above or beside the windows.
 struct PlacementCase {
   const char* size;
   const char* maximize;
   bool placed;
-  int cx = 400;
-  int cy = 300;
+  int cx = 600;
+  int cy = 400;
+  SIZE launchBar = {};
 };
 
 TEST_F(ReaderTest, PlacementFollowsTheStoredRectangle) {
   const PlacementCase cases[] = {
-      {"10 20 410 320", "0", true},
+      {"10 20 610 420", "0", true},
       {"0 0 60 300", "0", false},
-      {"10 20 410 320", "1", false},
-      {"10 20 410", "0", false},
+      {"10 20 610 420", "1", false},
+      {"10 20 610", "0", false},
       {"", "0", false},
       // Smaller than a usable window: it grows to one.
       {"10 20 110 120", "0", true, CQVMDIChildWnd::kMinSavedWidth, CQVMDIChildWnd::kMinSavedHeight},
+      {"10 50 610 450", "0", true, 600, 400, {400, 30}},  // a bar along the top
+      {"70 20 670 420", "0", true, 600, 400, {60, 500}},  // a bar on the left
   };
   for (const PlacementCase& c : cases) {
+    TestApp().launchBar = c.launchBar;
     SetIni("Mail", "ReadMailWindowSize", c.size);
     SetIni("Mail", "MaximizeReadmailWin", c.maximize);
     CGetMailMDIChildWnd frame;
     CREATESTRUCT cs{};
     cs.x = cs.y = cs.cx = cs.cy = 7777;
     frame.PreCreateWindow(cs);
-    if (c.placed) {
-      EXPECT_EQ(10 - 2 * ::GetSystemMetrics(SM_CXBORDER), cs.x) << c.size;
-      EXPECT_EQ(20, cs.y) << c.size;
-      EXPECT_EQ(c.cx, cs.cx) << c.size;
-      EXPECT_EQ(c.cy, cs.cy) << c.size;
-    } else {
+    if (!c.placed) {
       EXPECT_EQ(7777, cs.cx) << c.size << " maximize " << c.maximize;
+      continue;
     }
+    const bool bSideBar = c.launchBar.cx < c.launchBar.cy;
+    EXPECT_EQ(bSideBar ? 10 : 10 - 2 * ::GetSystemMetrics(SM_CXBORDER), cs.x) << c.size;
+    EXPECT_EQ(bSideBar ? 20 - 2 * ::GetSystemMetrics(SM_CYBORDER) : 20, cs.y) << c.size;
+    EXPECT_EQ(c.cx, cs.cx) << c.size;
+    EXPECT_EQ(c.cy, cs.cy) << c.size;
   }
 }
 

@@ -532,11 +532,14 @@ TEST_F(PostingTest, RefusedArticleKeepsTheItemAndTheNextRunResumes) {
   CRecordingOutboxFrame* w = OutboxFrame();
   w->PostMessage(WM_OUTBOX_POST_ITEM, 99);
   ASSERT_TRUE(testsupport::PumpUntil([&] { return !boxes->Shown().empty(); }, 10000));
-  // The server's own words, so that the user can mend the posting.
+  // The server's own words, and what the Outbox lets the user do about
+  // them.
   ASSERT_EQ(boxes->Shown().size(), 1u);
   EXPECT_EQ(boxes->LastText(),
             "The news server did not accept the posting. It answered:\n\n441 posting failed\n\nThe posting "
-            "stays in the Outbox: mend it and send it again.");
+            "stays in the Outbox, and any posting after it was not sent. If the server will not take it, "
+            "select it in the Outbox and choose Delete; to send the others, select each in turn and choose "
+            "Send.");
   EXPECT_FALSE(w->IsPosting());
   EXPECT_EQ(FindOutboxDoc()->GetItemCount(), 1);
   EXPECT_TRUE(AfxFileExists((folder + "/PNR").c_str()));

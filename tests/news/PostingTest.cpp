@@ -553,6 +553,49 @@ TEST_F(PostingTest, RefusedArticleKeepsTheItemAndTheNextRunResumes) {
   EXPECT_EQ(subjects, (std::vector<std::string>{"R [0/2]", "R [1/2]", "R [1/2]", "R [2/2]"}));
 }
 
+// A posting the server refuses stops the run, and the postings behind it
+// wait; the box's advice holds: Send takes the others one by one, and
+// Delete takes the refused one.
+TEST_F(PostingTest, AfterARefusalTheOthersGoOneByOneAndTheRefusedOneIsDeleted) {
+  auto state = std::make_shared<PostServerState>();
+  state->articleReplies = {"441 no such newsgroup"};
+  state->sessions = 2;
+  ScriptedServer server;
+  server.Do(ServePosts(state));
+  server.Start();
+  g_NntpPort = server.Port();
+  MakeItem("refused", "1\n", 0);
+  MakeItem("waiting", "2\n", 0);
+  auto posted = [&] {
+    std::lock_guard<std::mutex> lock(state->mutex);
+    return state->articles.size();
+  };
+  ASSERT_NE(OpenOutboxWindow(), nullptr);
+  OutboxFrame()->SendMessage(WM_COMMAND, ID_OUTBOX_SEND_ALL);
+  ASSERT_TRUE(
+      testsupport::PumpUntil([&] { return !boxes->Shown().empty() && !OutboxFrame()->IsPosting(); }, 10000));
+  EXPECT_NE(boxes->LastText().Find("choose Delete"), -1) << boxes->LastText();
+  EXPECT_EQ(posted(), 1u) << "the run stops at the refusal";
+  ASSERT_EQ(FindOutboxDoc()->GetItemCount(), 2);
+
+  COutboxListCtrl& list = testsupport::ViewOf<COutboxView>(FindOutboxDoc())->GetList();
+  list.SelectAll(FALSE);
+  list.SelectIndex(1, TRUE);
+  OutboxFrame()->SendMessage(WM_COMMAND, ID_OUTBOX_SEND);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return posted() == 2 && !OutboxFrame(); }, 10000));
+
+  ASSERT_NE(OpenOutboxWindow(), nullptr);
+  ASSERT_EQ(FindOutboxDoc()->GetItemCount(), 1);
+  COutboxListCtrl& left = testsupport::ViewOf<COutboxView>(FindOutboxDoc())->GetList();
+  left.SelectIndex(0, TRUE);
+  OutboxFrame()->SendMessage(WM_COMMAND, ID_OUTBOX_DELETE);
+  EXPECT_EQ(FindOutboxDoc()->GetItemCount(), 0);
+  EXPECT_FALSE(AfxFileExists((folder + "/PNrefused").c_str()));
+  EXPECT_EQ(boxes->Shown().size(), 1u) << boxes->LastText();
+  ASSERT_TRUE(ServedWell(server));
+  EXPECT_EQ(Header(state->articles[1], "Subject"), "waiting");
+}
+
 TEST_F(PostingTest, ServerAndConnectionFailures) {
   struct Case {
     const char* name;

@@ -25,6 +25,8 @@ class CNewsStore;
 class CNewsGroupMap : public CMapStringToOb {
  public:
   static constexpr DWORD kMagic = 300000;
+  // Records read under damaged names, by those names.
+  using DamagedNames = std::vector<std::pair<CString, std::unique_ptr<CNewsGroupItem>>>;
 
   // A byte a group name can hold (RFC 3977 §9.8: no controls, no space);
   // a stored name with any other byte is damaged.
@@ -60,8 +62,8 @@ class CNewsGroupMap : public CMapStringToOb {
   BOOL Load(NewsStoreResult* pResult = nullptr);
   // The records of the last Load whose names were damaged, by those names;
   // they are not in the map. The caller owns them from now on.
-  std::vector<std::pair<CString, std::unique_ptr<CNewsGroupItem>>> TakeDamagedNames() {
-    std::vector<std::pair<CString, std::unique_ptr<CNewsGroupItem>>> out;
+  DamagedNames TakeDamagedNames() {
+    DamagedNames out;
     out.swap(m_damagedNames);
     return out;
   }
@@ -86,5 +88,5 @@ class CNewsGroupMap : public CMapStringToOb {
   CString GetPath() const;
 
   CNewsStore* m_pStore = nullptr;
-  std::vector<std::pair<CString, std::unique_ptr<CNewsGroupItem>>> m_damagedNames;
+  DamagedNames m_damagedNames;
 };

@@ -153,6 +153,8 @@ BOOL CNewsDoc::GetHeaderRange(CGroupEntry* pEntry, DWORD nCount, DWORD* pFirst, 
       m_nHeaderPromptCount > 0 ? static_cast<unsigned>(m_nHeaderPromptCount) : 0;
   unsigned long long start = first;
   if (CNewsGroupItem* pItem = GetGroupItem(pEntry)) {
+    // Headers deleted by hand are fetched again, not taken as stored.
+    if (pItem->m_nLastArticle != 0) CheckHeaderFile(pItem);
     // The newest count articles: last - count + 1 up to last.
     if (count < span) start = last - count + 1;
     start = std::max<unsigned long long>(start, static_cast<unsigned long long>(pItem->m_nLastArticle) + 1);

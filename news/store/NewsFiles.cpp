@@ -7,7 +7,7 @@
 
 BOOL ReadNewsFile(const char* pszPath, std::string& bytes) { return AfxReadWholeFile(pszPath, bytes); }
 
-CString SetNewsFileAside(const char* pszPath) { return AfxSetFileAside(pszPath, AfxAside::Move); }
+CString SetNewsFileAside(const char* pszPath, AfxAside how) { return AfxSetFileAside(pszPath, how); }
 
 BOOL RemoveNewsFile(const char* pszPath) {
   return std::remove(pszPath) == 0 || errno == ENOENT ? TRUE : FALSE;

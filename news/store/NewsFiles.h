@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/core/StoreFile.h"
 #include "platform/core/String.h"
 #include "platform/core/WinTypes.h"
 
@@ -12,9 +13,9 @@
 BOOL ReadNewsFile(const char* pszPath, std::string& bytes);
 // Moves a damaged file aside as "<path>.bad", or ".bad1", ".bad2"... when
 // an earlier one is kept (never replaced), so that the next save cannot
-// lose what it still holds. The name it got, or empty when it could not be
-// moved.
-CString SetNewsFileAside(const char* pszPath);
+// lose what it still holds; with AfxAside::Copy a copy goes aside and the
+// file stays. The name it got, or empty when it could not be kept.
+CString SetNewsFileAside(const char* pszPath, AfxAside how = AfxAside::Move);
 // Deletes the file; TRUE when it is gone (also when it never was there).
 BOOL RemoveNewsFile(const char* pszPath);
 

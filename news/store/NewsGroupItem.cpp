@@ -206,6 +206,7 @@ CNewsGroupItem::ReadResult CNewsGroupItem::ReadHeaderFile(CArticleHeaderList& he
   std::fclose(f);
   if (!bDamaged) return ReadResult::Ok;
   CArticleHeaderList().swap(headers);
+  ForgetHeaderRange();
   CString aside = SetNewsFileAside(path);
   TRACE("news: %s is damaged; kept as %s\n", path.c_str(), aside.c_str());
   if (!aside.IsEmpty())
@@ -281,7 +282,7 @@ BOOL CNewsGroupItem::LoadHeaders(CArticleHeaderList* pHeaders, NewsStoreNotes* p
   if (m_nGroupId == 0 || (!pHeaders && !m_headers.empty())) return FALSE;
   CArticleHeaderList& target = pHeaders ? *pHeaders : m_headers;
   if (ReadHeaderFile(target, pNotes) == ReadResult::Missing) {
-    m_nHeaderCount = 0;
+    ForgetHeaderRange();
     return FALSE;
   }
   if (pHeaders) return TRUE;
@@ -291,6 +292,12 @@ BOOL CNewsGroupItem::LoadHeaders(CArticleHeaderList* pHeaders, NewsStoreNotes* p
     if (m_pStore) m_pStore->SetGroupsModified();
   }
   return TRUE;
+}
+
+void CNewsGroupItem::ForgetHeaderRange() {
+  if (m_nFirstArticle == 0 && m_nLastArticle == 0 && m_nHeaderCount == 0) return;
+  m_nFirstArticle = m_nLastArticle = m_nHeaderCount = 0;
+  if (m_pStore) m_pStore->SetGroupsModified();
 }
 
 BOOL CNewsGroupItem::FindRecordInFile(DWORD nArticle, std::FILE* pFile) {

@@ -92,7 +92,8 @@ class CNewsGroupItem : public CObject {
   // Reads the header-count records of a<id> into headers (emptied first).
   // A file that cannot be opened is Missing; a short or damaged one is
   // Damaged, set aside as a<id>.bad (a HeadersDamaged note), and reads as
-  // no headers.
+  // no headers: the record's first, last and header count are then 0, so
+  // the next fetch of new headers asks for the server's articles again.
   ReadResult ReadHeaderFile(CArticleHeaderList& headers, NewsStoreNotes* pNotes = nullptr);
   // Parses header file bytes; FALSE (headers empty) when they are short or
   // damaged. nCount records are expected.
@@ -105,9 +106,14 @@ class CNewsGroupItem : public CObject {
   BOOL WriteHeaderFile(const CArticleHeaderList& headers, DWORD nId);
   // Reads a<id> into pHeaders, or into the record's own headers when null
   // (FALSE when they are in memory already; the header count is corrected to
-  // what was read). FALSE for id 0 or a file that cannot be opened (the
-  // header count is then 0). A damaged file reads as none (TRUE), noted.
+  // what was read). FALSE for id 0 or a file that cannot be opened (first,
+  // last and header count are then 0, as for a damaged file). A damaged
+  // file reads as none (TRUE), noted.
   BOOL LoadHeaders(CArticleHeaderList* pHeaders, NewsStoreNotes* pNotes = nullptr);
+  // The header file is gone: first, last and header count go with it, so
+  // the next fetch of new headers starts afresh (the groups are marked
+  // modified when they change).
+  void ForgetHeaderRange();
   // Positions the open header file just after the record's article number
   // (at its length field); FALSE when there is no such record.
   static BOOL FindRecordInFile(DWORD nArticle, std::FILE* pFile);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -31,6 +32,10 @@ DWORD DwordAt(const std::string& bytes, size_t at) {
          static_cast<DWORD>(static_cast<unsigned char>(bytes[at + 3])) << 24;
 }
 
+bool IsGroupName(std::string_view name) {
+  return !name.empty() && std::all_of(name.begin(), name.end(), CNewsGroupMap::IsGroupNameByte);
+}
+
 // One group record as the map's writer stores it, at bytes[at]: the name
 // (a one-byte length and up to 254 bytes of a group name), the class tag
 // (the class introduced by name, or its later tag 0x8001) and the 49 bytes
@@ -40,11 +45,9 @@ std::unique_ptr<CNewsGroupItem> RecordAt(const std::string& bytes, size_t at, CS
   const size_t n = bytes.size();
   if (at >= n) return nullptr;
   const size_t nameLength = static_cast<unsigned char>(bytes[at]);
-  if (nameLength == 0 || nameLength == 0xFF || at + 1 + nameLength > n) return nullptr;
-  for (size_t i = at + 1; i < at + 1 + nameLength; ++i) {
-    const auto c = static_cast<unsigned char>(bytes[i]);
-    if (c <= 0x20 || c == 0x7F || c == 0xFF) return nullptr;
-  }
+  if (nameLength == 0xFF || at + 1 + nameLength > n ||
+      !IsGroupName(std::string_view(bytes).substr(at + 1, nameLength)))
+    return nullptr;
   size_t p = at + 1 + nameLength;
   static const std::string introduced =
       std::string("\xFF\xFF\x00\x00", 4) + static_cast<char>(sizeof kClassName - 1) + '\0' + kClassName;
@@ -105,6 +108,7 @@ BOOL CNewsGroupMap::Save() {
 
 BOOL CNewsGroupMap::Load(NewsStoreResult* pResult) {
   RemoveAllItems();
+  m_damagedNames.clear();
   if (!m_pStore) return TRUE;
   const CString path = GetPath();
   NewsArchiveRead result = LoadNewsArchive(path, 4096, [this](CArchive& ar) {
@@ -119,17 +123,27 @@ BOOL CNewsGroupMap::Load(NewsStoreResult* pResult) {
   });
   if (result == NewsArchiveRead::Missing) {
     m_pStore->SetLastGroupId(0);
-  } else if (result == NewsArchiveRead::Damaged) {
-    // What could be read stays, with every later record that is whole; the
-    // file is kept, so that nothing it still holds is lost.
-    std::string bytes;
-    const int nKept = ReadNewsFile(path, bytes) ? SalvageGroups(bytes) : GetCount();
-    const CString aside = SetNewsFileAside(path);
-    TRACE("news: %s is damaged; %d records kept; the file is kept as %s\n", path.c_str(), nKept,
-          aside.c_str());
-    m_pStore->SetGroupsModified();
-    SetNewsStoreResult(pResult, NewsStoreStatus::GroupsDamaged, aside.IsEmpty() ? path : aside);
+    return TRUE;
   }
+  if (result == NewsArchiveRead::Read && m_damagedNames.empty()) return TRUE;
+  // What could be read stays, with every later record that is whole.
+  int nKept = GetCount();
+  std::string bytes;
+  if (result == NewsArchiveRead::Damaged && ReadNewsFile(path, bytes)) nKept = SalvageGroups(bytes);
+  // A copy of the damaged file goes aside first; then what survived takes
+  // its place in one step, so a crash from now on finds the survivors, and
+  // never no file. With nothing kept the file itself goes aside.
+  CString aside;
+  bool bWritten = false;
+  if (nKept > 0) {
+    aside = SetNewsFileAside(path, AfxAside::Copy);
+    bWritten = !aside.IsEmpty() && Save();
+  } else {
+    aside = SetNewsFileAside(path);
+  }
+  TRACE("news: %s is damaged; %d records kept; the file is kept as %s\n", path.c_str(), nKept, aside.c_str());
+  if (!bWritten) m_pStore->SetGroupsModified();
+  SetNewsStoreResult(pResult, NewsStoreStatus::GroupsDamaged, aside.IsEmpty() ? path : aside);
   return TRUE;
 }
 
@@ -193,12 +207,17 @@ void CNewsGroupMap::SerializeGroups(CArchive& ar, CNewsStore* pStore) {
       AfxThrowArchiveException(CArchiveException::badIndex);
     }
     if (!seen.insert(p).second) AfxThrowArchiveException(CArchiveException::badIndex);
+    auto* pItem = static_cast<CNewsGroupItem*>(p);
+    pItem->SetStore(pStore);
+    if (!IsGroupName(name.str())) {
+      // The rest reads on; this record waits for the list to name it.
+      m_damagedNames.emplace_back(name, std::unique_ptr<CNewsGroupItem>(pItem));
+      continue;
+    }
     if (FindItem(name)) {
       delete p;
       continue;
     }
-    auto* pItem = static_cast<CNewsGroupItem*>(p);
-    pItem->SetStore(pStore);
     SetAt(name, pItem);
   }
 }

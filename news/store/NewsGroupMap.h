@@ -9,19 +9,31 @@
 //
 // The records iterate in the order they were added.
 
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "news/store/NewsGroupItem.h"
 #include "news/store/NewsStoreResult.h"
 #include "platform/core/Collections.h"
 #include "platform/core/String.h"
 
 class CArchive;
 class CNewsStore;
-class CNewsGroupItem;
 
 class CNewsGroupMap : public CMapStringToOb {
  public:
   static constexpr DWORD kMagic = 300000;
+  // Records read under damaged names, by those names.
+  using DamagedNames = std::vector<std::pair<CString, std::unique_ptr<CNewsGroupItem>>>;
+
+  // A byte a group name can hold (RFC 3977 §9.8: no controls, no space);
+  // a stored name with any other byte is damaged.
+  static bool IsGroupNameByte(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b > 0x20 && b != 0x7F && b != 0xFF;
+  }
 
   CNewsGroupMap() = default;
   ~CNewsGroupMap() override;
@@ -38,14 +50,23 @@ class CNewsGroupMap : public CMapStringToOb {
   // FALSE when it could not be written (the old file stays).
   BOOL Save();
   // Reads NEWSGRPS.DAT in place of the records; a missing file gives none
-  // and last id 0. A damaged file is set aside (NEWSGRPS.DAT.bad, or .bad1
-  // ... after an earlier one) and reported; the records read before the
-  // damage stay, and so does every later record found whole
-  // (SalvageGroups), so a group keeps its id and with it its files. The
-  // groups are then marked modified, and *pResult says GroupsDamaged with
-  // where the file was set aside (its own path when it could not be).
-  // Always TRUE.
+  // and last id 0. A damaged file (also one whose records read whole but a
+  // name holds bytes no group name holds) is reported, and a copy is set
+  // aside (NEWSGRPS.DAT.bad, or .bad1 ... after an earlier one); the
+  // records read before the damage stay, and so does every later record
+  // found whole (SalvageGroups), so a group keeps its id and with it its
+  // files. What was kept replaces the file at once; when that write fails,
+  // or nothing was kept (the file itself then goes aside), the groups are
+  // marked modified. *pResult says GroupsDamaged with where the file was
+  // set aside (its own path when it could not be). Always TRUE.
   BOOL Load(NewsStoreResult* pResult = nullptr);
+  // The records of the last Load whose names were damaged, by those names;
+  // they are not in the map. The caller owns them from now on.
+  DamagedNames TakeDamagedNames() {
+    DamagedNames out;
+    out.swap(m_damagedNames);
+    return out;
+  }
   // The records in the framework's map format; when loading, each record's
   // store is set. A name read twice keeps its first record.
   void SerializeGroups(CArchive& ar, CNewsStore* pStore);
@@ -67,4 +88,5 @@ class CNewsGroupMap : public CMapStringToOb {
   CString GetPath() const;
 
   CNewsStore* m_pStore = nullptr;
+  DamagedNames m_damagedNames;
 };

@@ -177,15 +177,66 @@ int CNewsGroupStore::ParseGroupList(std::string_view bytes) {
   FreeGroupList();
   m_groups.swap(groups);
   std::copy(std::begin(time), std::end(time), m_szListTime);
+  const BOOL bRecovered = RecoverDamagedNames();
   for (const auto& entry : m_groups)
     if (CNewsGroupItem* pItem = m_groupMap.FindItem(entry->GetName())) pItem->SetEntry(entry.get());
   // The groups the server no longer lists lose their records (their files
   // stay).
-  if (m_groupMap.DropUnlinked()) {
+  if (m_groupMap.DropUnlinked() || bRecovered) {
     SetGroupsModified();
     BuildSubscribedList();
   }
+  // A group given back its name is written at once, as the survivors of
+  // the damage were.
+  if (bRecovered) SaveGroups();
   return kListOk;
+}
+
+CGroupEntry* CNewsGroupStore::MatchDamagedName(std::string_view name) const {
+  const auto intact = CNewsGroupMap::IsGroupNameByte;
+  const size_t nPrefix =
+      static_cast<size_t>(std::find_if_not(name.begin(), name.end(), intact) - name.begin());
+  const std::string_view prefix = name.substr(0, nPrefix);
+  auto it = std::lower_bound(
+      m_groups.begin(), m_groups.end(), prefix,
+      [](const std::unique_ptr<CGroupEntry>& e, std::string_view p) { return e->GetNameView() < p; });
+  CGroupEntry* pMatch = nullptr;
+  for (; it != m_groups.end() && (*it)->GetNameView().substr(0, nPrefix) == prefix; ++it) {
+    std::string_view listed = (*it)->GetNameView();
+    if (listed.size() != name.size()) continue;
+    bool bFits = true;
+    for (size_t i = nPrefix; i < name.size() && bFits; ++i) bFits = !intact(name[i]) || name[i] == listed[i];
+    if (!bFits) continue;
+    if (pMatch) return nullptr;
+    pMatch = it->get();
+  }
+  return pMatch;
+}
+
+BOOL CNewsGroupStore::RecoverDamagedNames() {
+  BOOL bAny = FALSE;
+  for (auto& [name, pItem] : m_groupMap.TakeDamagedNames()) {
+    CGroupEntry* pEntry = MatchDamagedName(name.str());
+    if (!pEntry || m_groupMap.FindItem(pEntry->GetName()) || pItem->m_nGroupId == 0) continue;
+    std::string bytes;
+    CArticleHeaderList headers;
+    if (!ReadNewsFile(pItem->GetHeaderPath(), bytes) ||
+        !CNewsGroupItem::ReadHeaders(bytes, pItem->m_nHeaderCount, headers))
+      continue;
+    // Two records never share an id: the files would be both groups'.
+    bool bIdTaken = false;
+    for (POSITION pos = m_groupMap.GetStartPosition(); pos && !bIdTaken;) {
+      CString other;
+      CObject* p = nullptr;
+      m_groupMap.GetNextAssoc(pos, other, p);
+      bIdTaken = static_cast<CNewsGroupItem*>(p)->m_nGroupId == pItem->m_nGroupId;
+    }
+    if (bIdTaken) continue;
+    TRACE("news: the group record named %s is kept as %s\n", name.c_str(), pEntry->GetName());
+    m_groupMap.AddItem(pEntry->GetName(), pItem.release());
+    bAny = TRUE;
+  }
+  return bAny;
 }
 
 int CNewsGroupStore::LoadGroupList() {
@@ -323,7 +374,7 @@ int CNewsGroupStore::ToggleSubscription(CGroupEntry* pEntry) {
 BOOL CNewsGroupStore::CheckHeaderFile(CNewsGroupItem* pItem) {
   if (!pItem || pItem->m_nGroupId == 0) return FALSE;
   if (AfxFileExists(pItem->GetHeaderPath())) return TRUE;
-  pItem->m_nHeaderCount = 0;
+  pItem->ForgetHeaderRange();
   SetGroupsModified();
   return FALSE;
 }

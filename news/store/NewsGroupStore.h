@@ -107,6 +107,15 @@ class CNewsGroupStore : public CNewsStore {
   // Writes NEWSGRPS.LST and NG.LST; FALSE when the list could not be written.
   BOOL WriteListFiles(const std::string& bytes);
   int ParseGroupList(std::string_view bytes);
+  // Gives the records the load found under damaged names (see
+  // CNewsGroupMap::Load) back their groups: a record whose header file reads
+  // whole is kept under the one listed name that agrees with its name at
+  // every byte a name can hold and has no record yet; the others are
+  // deleted (their files stay, as for a group the list no longer names).
+  // TRUE when any was kept.
+  BOOL RecoverDamagedNames();
+  // The one listed group the damaged name can stand for, or null.
+  CGroupEntry* MatchDamagedName(std::string_view name) const;
   CNewsGroupItem* NewRecord(CGroupEntry* pEntry);
 
   std::vector<std::unique_ptr<CGroupEntry>> m_groups;

@@ -1,6 +1,9 @@
 // The all-groups list and the group records: NEWSGRPS.LST with its backup,
 // NEWGROUPS merges, searching, removing; NEWSGRPS.DAT, ids, subscriptions.
 
+#include <cstdio>
+#include <cstring>
+
 #include "net/SortedStringList.h"
 #include "news/store/NewsStrings.h"
 #include "platform/core/Collections.h"
@@ -206,18 +209,31 @@ TEST_F(GroupListTest, DamagedRecordsFileIsKeptAndReported) {
   doc->SaveGroups();
   const std::string good = Read("NEWSGRPS.DAT");
 
-  // Cut inside the second record: the first stays.
+  // Cut inside the second record: the first stays, and is on disk by the
+  // time the user is told.
+  std::string atBox;
+  boxes->OnShow([&](const CShownMessageBox&) { atBox = Read("NEWSGRPS.DAT"); });
   Write("NEWSGRPS.DAT", good.substr(0, good.size() - 10));
   ASSERT_EQ(doc->LoadGroups(), 0);
   EXPECT_EQ(doc->GetGroupMap().GetCount(), 1);
   EXPECT_EQ(Read("NEWSGRPS.DAT.bad"), good.substr(0, good.size() - 10));
   ASSERT_EQ(boxes->Shown().size(), 1u);
   EXPECT_EQ(boxes->Shown()[0].nIDPrompt, IDS_NEWS_GROUPS_FILE_DAMAGED);
+  EXPECT_FALSE(doc->IsGroupsModified());
+  EXPECT_EQ(Read("NEWSGRPS.DAT"), atBox);
 
-  // What was read is written at the next save.
-  EXPECT_TRUE(doc->IsGroupsModified());
-  doc->SaveGroups();
-  EXPECT_TRUE(Exists("NEWSGRPS.DAT"));
+  // The program killed then: the next start reads the survivor whole.
+  {
+    CNewsDoc next;
+    ASSERT_EQ(next.LoadGroups(), 0);
+    ASSERT_EQ(next.GetGroupMap().GetCount(), 1);
+    CNewsGroupItem* item = next.GetGroupMap().FindItem("a");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->m_nGroupId, 1u);
+    EXPECT_EQ(next.GetSubscribedCount(), 1);
+    EXPECT_EQ(boxes->Shown().size(), 1u);
+  }
+  boxes->OnShow(nullptr);
 
   // Another magic: nothing is read.
   std::string other = good;
@@ -292,11 +308,79 @@ TEST_F(GroupListTest, DamagedFirstRecordKeepsTheLaterGroupsAndTheirFiles) {
   EXPECT_EQ(boxes->Shown().size(), 1u);
 }
 
+// A record whose name holds bytes no group name holds is damage: the file
+// is kept aside and the user told once. The record is kept under the one
+// listed name it can stand for when its header file still reads; else it
+// goes (its files stay), as a group the list no longer names does.
+TEST_F(GroupListTest, ADamagedGroupNameIsToldAndTheGroupKeptWhereItsHeadersRead) {
+  struct Case {
+    const char* why;
+    std::vector<const char*> list;
+    const char* name;     // as the record was written
+    const char* damaged;  // as it is read
+    bool headers;         // a<1> holds headers
+    const char* kept;     // the name it is kept under, or null
+  } cases[] = {
+      {"one listed name fits", {"a.first", "c.third"}, "a.first", "a.f\x01rst", true, "a.first"},
+      {"no header file", {"a.first", "c.third"}, "a.first", "a.f\x01rst", false, nullptr},
+      {"two listed names fit", {"alt.x1", "alt.x2", "c.third"}, "alt.x1", "alt.x\x7F", true, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    for (const char* f : {"NEWSGRPS.DAT", "NEWSGRPS.DAT.bad", "a1", "a2"}) std::remove(NewsFile(f).c_str());
+    doc = std::make_unique<CNewsDoc>();
+    boxes->Clear();
+    CSortedStringList* list = new CSortedStringList;
+    for (const char* n : c.list) list->Insert(n);
+    ASSERT_TRUE(doc->WriteGroupList(list));
+    ASSERT_EQ(doc->LoadGroups(), 0);
+    CNewsGroupItem* item = Record(c.name, 1);
+    item->m_bSubscribed = 1;
+    if (c.headers) ASSERT_TRUE(item->WriteHeaderFile(Headers({{7, "seven"}, {9, "nine"}}), 1));
+    Record("c.third", 2)->m_bSubscribed = 1;
+    doc->SetLastGroupId(2);
+    doc->SetGroupsModified();
+    doc->SaveGroups();
+    std::string bytes = Read("NEWSGRPS.DAT");
+    const size_t at = bytes.find(c.name);
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, std::strlen(c.damaged), c.damaged);
+    Write("NEWSGRPS.DAT", bytes);
+
+    ASSERT_EQ(doc->LoadGroups(), 0);
+    ASSERT_EQ(boxes->Shown().size(), 1u);
+    EXPECT_EQ(boxes->Shown()[0].nIDPrompt, IDS_NEWS_GROUPS_FILE_DAMAGED);
+    EXPECT_EQ(Read("NEWSGRPS.DAT.bad"), bytes);
+    EXPECT_NE(doc->GetGroupMap().FindItem("c.third"), nullptr);
+    EXPECT_EQ(doc->GetGroupMap().GetCount(), c.kept ? 2 : 1);
+    EXPECT_EQ(doc->GetSubscribedCount(), c.kept ? 2 : 1);
+    if (c.kept) {
+      CNewsGroupItem* kept = doc->GetGroupMap().FindItem(c.kept);
+      ASSERT_NE(kept, nullptr);
+      EXPECT_EQ(kept->m_nGroupId, 1u);
+      EXPECT_EQ(kept->m_nLastArticle, 9u) << "its range stays: nothing is fetched again";
+    }
+    EXPECT_EQ(Exists("a1"), c.headers) << "the files stay";
+
+    // The next start, even after a kill, reads the same groups without a
+    // word.
+    CNewsDoc next;
+    ASSERT_EQ(next.LoadGroups(), 0);
+    EXPECT_EQ(next.GetGroupMap().GetCount(), c.kept ? 2 : 1);
+    EXPECT_EQ(boxes->Shown().size(), 1u);
+  }
+}
+
 TEST_F(GroupListTest, CheckHeaderFile) {
   CNewsGroupItem* item = Record("a", 3);
   item->m_nHeaderCount = 5;
+  item->m_nFirstArticle = 10;
+  item->m_nLastArticle = 20;
   EXPECT_FALSE(doc->CheckHeaderFile(item));
   EXPECT_EQ(item->m_nHeaderCount, 0u);
+  // Headers deleted by hand: the next fetch of new headers starts afresh.
+  EXPECT_EQ(item->m_nLastArticle, 0u);
+  EXPECT_EQ(item->m_nFirstArticle, 0u);
   EXPECT_TRUE(doc->IsGroupsModified());
   Write("a3", "x");
   EXPECT_TRUE(doc->CheckHeaderFile(item));

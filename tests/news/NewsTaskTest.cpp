@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -16,6 +17,7 @@
 
 #include "net/Dialer.h"
 #include "net/NetApi.h"
+#include "news/ArticleHeaderView.h"
 #include "news/NewsDoc.h"
 #include "news/NewsGroupView.h"
 #include "news/NewsMDIChildWnd.h"
@@ -122,6 +124,7 @@ struct NewsServerState {
   std::set<std::string> cut;
   int sessions = 1;
   std::atomic<int> groupCommands{0};
+  std::atomic<int> xoverCommands{0};
 };
 
 // Serves nSessions connections one after the other until each peer quits
@@ -157,6 +160,7 @@ ScriptedServer::Step ServeNews(std::shared_ptr<NewsServerState> state) {
                   std::to_string(arts.empty() ? 0 : arts.back().number) + " " + arg + "\r\n";
           }
         } else if (verb == "XOVER") {
+          ++state->xoverCommands;
           out = "224 overview follows\r\n";
           for (const NewsArticle& a : state->groups[current])
             out += std::to_string(a.number) + "\t" + a.subject +
@@ -499,6 +503,72 @@ TEST_F(NewsWindowTest, TheHeaderRangeQuestionOutlivesTheReplyTimeout) {
       testsupport::PumpUntil([&] { return state->groupCommands == 2 && g->m_bTaskPending == 0; }, 20000))
       << w->GetStatusBar().GetPaneText(0);
   EXPECT_EQ(w->GetStatusBar().GetPaneText(0), "Article Headers for [alt.big] retrieved");
+  w->StopAllTasks();
+  EXPECT_TRUE(ServedWell(server)) << server.Report();
+}
+
+// A group whose header file was cut or deleted: opening it (a click on its
+// row) says when the headers were damaged, and the normal Get New Headers
+// (a double click on the row) asks the server for them again.
+TEST_F(NewsWindowTest, LostHeadersComeAgainWithGetNewHeaders) {
+  auto state = std::make_shared<NewsServerState>();
+  for (const char* name : {"alt.cut", "alt.deleted"})
+    state->groups[name] = {{3, "<3@x>", "first"}, {4, "<4@x>", "second"}, {5, "<5@x>", "third"}};
+  ScriptedServer server;
+  server.Do(ServeNews(state));
+  server.Start();
+  g_NntpPort = server.Port();
+  CRecordingNewsFrame* w = Open();
+  ASSERT_NE(w, nullptr);
+  CNewsGroupView* groups = w->GetGroupView();
+  ASSERT_NE(groups, nullptr);
+  const struct {
+    const char* name;
+    bool cut;
+  } cases[] = {{"alt.cut", true}, {"alt.deleted", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int xovers = state->xoverCommands;
+    CGroupEntry* g = doc->AddGroup(c.name);
+    doc->ToggleSubscription(g);
+    w->DispatchGroupTasks({g}, CNewsTask::modeNewHeaders);
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] { return state->xoverCommands == xovers + 1 && g->m_bTaskPending == 0; }, 10000));
+    CNewsGroupItem* item = doc->GetGroupItem(g);
+    ASSERT_NE(item, nullptr);
+    ASSERT_EQ(item->m_nHeaderCount, 3u);
+    const std::string path = home + "NEWS/a" + std::to_string(item->m_nGroupId);
+    if (c.cut)
+      ASSERT_TRUE(testsupport::WriteFileBytes(path, testsupport::ReadFileBytes(path).substr(0, 40)));
+    else
+      ASSERT_EQ(std::remove(path.c_str()), 0);
+
+    groups->ShowMode(CNewsGroupView::modeAll, TRUE);
+    const int row = groups->SelectGroupRow(g);
+    ASSERT_GE(row, 0);
+    groups->SelectAll(FALSE);
+    boxes->Clear();
+    ASSERT_TRUE(testsupport::ClickTreeRow(*groups, row));
+    EXPECT_EQ(w->GetCurrentGroup(), g);
+    if (c.cut) {
+      ASSERT_EQ(boxes->Shown().size(), 1u);
+      EXPECT_NE(boxes->LastText().Find("will be downloaded again"), -1) << boxes->LastText();
+    } else {
+      EXPECT_TRUE(boxes->Shown().empty()) << boxes->LastText();
+    }
+    EXPECT_EQ(w->GetHeaderView()->GetNodeCount(), 0);
+
+    ASSERT_TRUE(testsupport::ClickTreeRow(*groups, row, true));
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] { return state->xoverCommands == xovers + 2 && g->m_bTaskPending == 0; }, 10000))
+        << w->GetStatusBar().GetPaneText(0);
+    EXPECT_EQ(w->GetStatusBar().GetPaneText(0).str(),
+              "Article Headers for [" + std::string(c.name) + "] retrieved");
+    EXPECT_EQ(item->m_nHeaderCount, 3u);
+    EXPECT_EQ(w->GetHeaderView()->GetNodeCount(), 3) << "the pane shows them";
+    for (const CShownMessageBox& box : boxes->Shown())
+      EXPECT_EQ(box.strText.Find("No unread articles"), -1) << box.strText;
+  }
   w->StopAllTasks();
   EXPECT_TRUE(ServedWell(server)) << server.Report();
 }

@@ -532,11 +532,14 @@ TEST_F(PostingTest, RefusedArticleKeepsTheItemAndTheNextRunResumes) {
   CRecordingOutboxFrame* w = OutboxFrame();
   w->PostMessage(WM_OUTBOX_POST_ITEM, 99);
   ASSERT_TRUE(testsupport::PumpUntil([&] { return !boxes->Shown().empty(); }, 10000));
-  // The server's own words, so that the user can mend the posting.
+  // The server's own words, and what the Outbox lets the user do about
+  // them.
   ASSERT_EQ(boxes->Shown().size(), 1u);
   EXPECT_EQ(boxes->LastText(),
             "The news server did not accept the posting. It answered:\n\n441 posting failed\n\nThe posting "
-            "stays in the Outbox: mend it and send it again.");
+            "stays in the Outbox, and any posting after it was not sent. If the server will not take it, "
+            "select it in the Outbox and choose Delete; to send the others, select each in turn and choose "
+            "Send.");
   EXPECT_FALSE(w->IsPosting());
   EXPECT_EQ(FindOutboxDoc()->GetItemCount(), 1);
   EXPECT_TRUE(AfxFileExists((folder + "/PNR").c_str()));
@@ -548,6 +551,49 @@ TEST_F(PostingTest, RefusedArticleKeepsTheItemAndTheNextRunResumes) {
   std::vector<std::string> subjects;
   for (const auto& a : state->articles) subjects.push_back(Header(a, "Subject"));
   EXPECT_EQ(subjects, (std::vector<std::string>{"R [0/2]", "R [1/2]", "R [1/2]", "R [2/2]"}));
+}
+
+// A posting the server refuses stops the run, and the postings behind it
+// wait; the box's advice holds: Send takes the others one by one, and
+// Delete takes the refused one.
+TEST_F(PostingTest, AfterARefusalTheOthersGoOneByOneAndTheRefusedOneIsDeleted) {
+  auto state = std::make_shared<PostServerState>();
+  state->articleReplies = {"441 no such newsgroup"};
+  state->sessions = 2;
+  ScriptedServer server;
+  server.Do(ServePosts(state));
+  server.Start();
+  g_NntpPort = server.Port();
+  MakeItem("refused", "1\n", 0);
+  MakeItem("waiting", "2\n", 0);
+  auto posted = [&] {
+    std::lock_guard<std::mutex> lock(state->mutex);
+    return state->articles.size();
+  };
+  ASSERT_NE(OpenOutboxWindow(), nullptr);
+  OutboxFrame()->SendMessage(WM_COMMAND, ID_OUTBOX_SEND_ALL);
+  ASSERT_TRUE(
+      testsupport::PumpUntil([&] { return !boxes->Shown().empty() && !OutboxFrame()->IsPosting(); }, 10000));
+  EXPECT_NE(boxes->LastText().Find("choose Delete"), -1) << boxes->LastText();
+  EXPECT_EQ(posted(), 1u) << "the run stops at the refusal";
+  ASSERT_EQ(FindOutboxDoc()->GetItemCount(), 2);
+
+  COutboxListCtrl& list = testsupport::ViewOf<COutboxView>(FindOutboxDoc())->GetList();
+  list.SelectAll(FALSE);
+  list.SelectIndex(1, TRUE);
+  OutboxFrame()->SendMessage(WM_COMMAND, ID_OUTBOX_SEND);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return posted() == 2 && !OutboxFrame(); }, 10000));
+
+  ASSERT_NE(OpenOutboxWindow(), nullptr);
+  ASSERT_EQ(FindOutboxDoc()->GetItemCount(), 1);
+  COutboxListCtrl& left = testsupport::ViewOf<COutboxView>(FindOutboxDoc())->GetList();
+  left.SelectIndex(0, TRUE);
+  OutboxFrame()->SendMessage(WM_COMMAND, ID_OUTBOX_DELETE);
+  EXPECT_EQ(FindOutboxDoc()->GetItemCount(), 0);
+  EXPECT_FALSE(AfxFileExists((folder + "/PNrefused").c_str()));
+  EXPECT_EQ(boxes->Shown().size(), 1u) << boxes->LastText();
+  ASSERT_TRUE(ServedWell(server));
+  EXPECT_EQ(Header(state->articles[1], "Subject"), "waiting");
 }
 
 TEST_F(PostingTest, ServerAndConnectionFailures) {

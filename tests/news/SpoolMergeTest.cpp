@@ -1,6 +1,7 @@
 // Header download: the three spool layouts, the merge by article number,
 // maintenance, the kill list, and the range asked of the server.
 
+#include <cstdio>
 #include <filesystem>
 
 #include "news/NewsDialogs.h"
@@ -295,7 +296,10 @@ TEST_F(SpoolMergeTest, HeaderRange) {
     NewsStoreTest::TearDown();
     NewsStoreTest::SetUp();
     CGroupEntry* entry = Group("alt.test");
-    if (c.recordLast >= 0) Record("alt.test", 1)->m_nLastArticle = static_cast<DWORD>(c.recordLast);
+    if (c.recordLast >= 0) {
+      Record("alt.test", 1)->m_nLastArticle = static_cast<DWORD>(c.recordLast);
+      Write("a1", "headers");
+    }
     doc->m_nHeaderPromptType = c.promptType;
     doc->m_nHeaderPromptCount = c.promptCount;
     testsupport::DialogScript dialogs;
@@ -324,6 +328,7 @@ TEST_F(SpoolMergeTest, HeaderRange) {
 TEST_F(SpoolMergeTest, NoUnreadArticlesIsSaidOnlyWhenAlwaysAsking) {
   CGroupEntry* entry = Group("alt.test");
   Record("alt.test", 1)->m_nLastArticle = 100;
+  Write("a1", "headers");
   for (int type : {0, 1, 2}) {
     boxes->Clear();
     doc->m_nHeaderPromptType = type;
@@ -333,6 +338,12 @@ TEST_F(SpoolMergeTest, NoUnreadArticlesIsSaidOnlyWhenAlwaysAsking) {
                                  : std::vector<std::string>{})
         << type;
   }
+  // Its headers deleted by hand: the articles are fetched again.
+  std::remove(NewsFile("a1").c_str());
+  DWORD first = 1, last = 100;
+  EXPECT_TRUE(doc->GetHeaderRange(entry, 100, &first, &last));
+  EXPECT_EQ(first, 1u);
+  EXPECT_EQ(last, 100u);
 }
 
 }  // namespace

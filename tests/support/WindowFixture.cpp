@@ -2,10 +2,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMouseEvent>
 #include <QTimer>
+#include <QTreeView>
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 #include "platform/gdi/CommonDialogs.h"
 #include "platform/ui/Button.h"
@@ -137,6 +140,27 @@ void Click(CWnd& dialog, int nID) {
   CWnd* pButton = dialog.GetDlgItem(nID);
   dialog.SendMessage(WM_COMMAND, MAKEWPARAM(nID, BN_CLICKED),
                      reinterpret_cast<LPARAM>(pButton ? pButton->m_hWnd : nullptr));
+}
+
+bool ClickTreeRow(CWnd& tree, int nRow, bool bDouble) {
+  QWidget* w = AfxWidgetFromHandle(tree.m_hWnd);
+  auto* view = dynamic_cast<QTreeView*>(w);
+  if (!view && w) view = w->findChild<QTreeView*>();
+  if (!view || nRow < 0 || nRow >= view->model()->rowCount()) return false;
+  view->doItemsLayout();
+  view->scrollTo(view->model()->index(nRow, 0));
+  const QRect r = view->visualRect(view->model()->index(nRow, 0));
+  const QPoint at(r.left() + 8, r.center().y());
+  QWidget* vp = view->viewport();
+  std::vector<QEvent::Type> types = {QEvent::MouseButtonPress, QEvent::MouseButtonRelease};
+  if (bDouble) types.insert(types.end(), {QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease});
+  for (QEvent::Type type : types) {
+    const bool down = type != QEvent::MouseButtonRelease;
+    QMouseEvent e(type, at, vp->mapToGlobal(at), Qt::LeftButton, down ? Qt::LeftButton : Qt::NoButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(vp, &e);
+  }
+  return true;
 }
 
 void WhenDialogShows(std::function<bool(CWnd& dialog)> action) {

@@ -127,6 +127,11 @@ void PressKey(CWnd& wnd, UINT nKey);
 // A dialog's button pressed, as a click sends it (WM_COMMAND, BN_CLICKED).
 void Click(CWnd& dialog, int nID);
 
+// The left button clicked, or double-clicked, on a row of a tree/list
+// control (a CNodeCtrl or a CPCTreeView), as the mouse sends it. FALSE when
+// the window is no such control or has no such row.
+bool ClickTreeRow(CWnd& tree, int nRow, bool bDouble = false);
+
 // Acts on the next dialog that is up (shown and active, or the modal one), as
 // the user would: from the message loop that the code showing it runs. The
 // action returns false for a dialog it does not wait for, and is asked again

@@ -102,7 +102,7 @@ TEST_F(TelnetFrameTest, TheConnectedHostEnteredAgainIsOnlyReported) {
   EXPECT_EQ(script->Shown()[0].strText.str(), "127.0.0.1 is already connected");
   EXPECT_EQ(w.frame->GetClient(), pClient);
   EXPECT_TRUE(w.Connected());
-  EXPECT_EQ(host.Connections(), 1);
+  EXPECT_TRUE(PumpUntil([&] { return host.Connections() == 1; }, 10000)) << host.Connections();
 
   // No to the question keeps the connection.
   script->AnswerText("Do you want to close current connection to 127.0.0.1?", IDNO);
@@ -123,7 +123,7 @@ TEST_F(TelnetFrameTest, AHostWithAPortConnectsThereAndABadPortIsRefused) {
   const std::string text = "shell.example:" + std::to_string(host.Port());
   w.EnterHost(text);
   ASSERT_TRUE(WaitConnected(w)) << w.Status();
-  EXPECT_EQ(host.Connections(), 1);
+  EXPECT_TRUE(PumpUntil([&] { return host.Connections() == 1; }, 10000)) << host.Connections();
   EXPECT_EQ(std::string(w.frame->GetClient()->GetHost().c_str()), "shell.example");
   EXPECT_EQ(w.frame->GetClient()->GetPort(), host.Port());
   EXPECT_EQ(w.Terminal().m_nPort, 23) << "the window's port stays";
@@ -168,7 +168,8 @@ TEST_F(TelnetFrameTest, EnterConnectsToWhatWasTypedNotToTheHistory) {
   EXPECT_EQ(Field(w), "host1");
   AfxSimulateKey(w.ComboEdit(), VK_RETURN, 0, "\r");
   ASSERT_TRUE(WaitConnected(w)) << w.Status();
-  EXPECT_EQ(plain.Connections(), 1);
+  // The connect completes before the host's thread has counted the accept.
+  EXPECT_TRUE(PumpUntil([&] { return plain.Connections() == 1; }, 10000)) << plain.Connections();
   EXPECT_EQ(other.Connections(), 0);
   EXPECT_EQ(w.frame->GetClient()->GetPort(), 23);
 }

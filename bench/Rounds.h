@@ -94,7 +94,9 @@ inline double ClockSeconds(clockid_t id) {
 inline double ChildrenSeconds() {
   rusage usage{};
   getrusage(RUSAGE_CHILDREN, &usage);
-  auto seconds = [](const timeval& tv) { return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) / 1e6; };
+  auto seconds = [](const timeval& tv) {
+    return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) / 1e6;
+  };
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
@@ -207,7 +209,8 @@ class Table {
   void Print() const {
     for (const Row& r : m_rows) {
       if (r.rounds.empty()) continue;
-      std::printf("\n%s (%s, %s; peer: %s", r.name.c_str(), r.unit.c_str(), ClockName(r.timing), r.peer.c_str());
+      std::printf("\n%s (%s, %s; peer: %s", r.name.c_str(), r.unit.c_str(), ClockName(r.timing),
+                  r.peer.c_str());
       if (r.target > 0) std::printf("; target ours/peer %s", Goal(r).c_str());
       if (r.oursLimit > 0) std::printf("; target %s", Goal(r).c_str());
       std::printf(")\n");
@@ -229,9 +232,9 @@ class Table {
     for (const Row& r : m_rows) {
       if (r.rounds.empty()) continue;
       const Summary s = Summarize(r, r.rounds, Ratio);
-      std::printf("RESULT|%s|%s|%s|%.2f|%.2f|%.2f|%s|%s|%s\n", m_bench.c_str(), r.name.c_str(), r.peer.c_str(),
-                  s.first, s.best, s.median, Goal(r).c_str(), HasGoal(r) ? (Met(r) ? "yes" : "no") : "-",
-                  ClockLabel(r.timing));
+      std::printf("RESULT|%s|%s|%s|%.2f|%.2f|%.2f|%s|%s|%s\n", m_bench.c_str(), r.name.c_str(),
+                  r.peer.c_str(), s.first, s.best, s.median, Goal(r).c_str(),
+                  HasGoal(r) ? (Met(r) ? "yes" : "no") : "-", ClockLabel(r.timing));
     }
     std::fflush(stdout);
   }

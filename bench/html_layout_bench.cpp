@@ -192,8 +192,8 @@ int main(int argc, char** argv) {
   bench::Table table("html_layout_bench");
   for (const Input& input : inputs) {
     const std::string name = input.name;
-    table.AddRow(name + ": parse + layout 800", "QTextDocument setHtml and layout", "s",
-                 bench::Better::Lower, 0.5);
+    table.AddRow(name + ": parse + layout 800", "QTextDocument setHtml and layout", "s", bench::Better::Lower,
+                 0.5);
     table.AddRow(name + ": relayout 1200", "QTextDocument relayout", "s", bench::Better::Lower, 0.5);
     table.AddRow(name + ": parse", "libxml2 tree (html_parse_bench has the pairs)", "s",
                  bench::Better::Lower);

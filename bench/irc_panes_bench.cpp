@@ -156,8 +156,8 @@ Times NamesQt(const std::vector<std::string>& lines, const QIcon& member, const 
       if (end > at) {
         const bool bOp = line[at] == '@';
         const size_t from = at + (bOp ? 1 : 0);
-        model.appendRow(new QStandardItem(bOp ? op : member,
-                                          QString::fromLatin1(line.data() + from, static_cast<qsizetype>(end - from))));
+        model.appendRow(new QStandardItem(
+            bOp ? op : member, QString::fromLatin1(line.data() + from, static_cast<qsizetype>(end - from))));
       }
       at = end + 1;
     }
@@ -219,8 +219,9 @@ int main(int argc, char** argv) {
   bench::Table table("irc_panes_bench");
   table.AddRow("names", "QListView over a QStandardItemModel", "ms", bench::Better::Lower, 1.0);
   table.AddRow("output 100,000 lines", "QPlainTextEdit with a block limit", "ms", bench::Better::Lower, 1.0);
-  std::printf("irc_panes_bench: %d members in %zu NAMES lines, %d output lines; %d rounds, interleaved (%s)\n",
-              kNicks, names.size() - 1, kLines, rounds, bench::ClockName());
+  std::printf(
+      "irc_panes_bench: %d members in %zu NAMES lines, %d output lines; %d rounds, interleaved (%s)\n",
+      kNicks, names.size() - 1, kLines, rounds, bench::ClockName());
   for (int r = 0; r < rounds; ++r) {
     Times o, q;
     bench::InOrder(

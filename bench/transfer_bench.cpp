@@ -371,9 +371,11 @@ int main(int argc, char** argv) {
     std::printf("round %d:", r + 1);
     for (size_t i = 0; i < kSteps.size(); ++i) {
       // Who goes first alternates by round.
-      if (!RunStep(s, kSteps[i], bench::OursFirst(r), ours[static_cast<size_t>(r)], python[static_cast<size_t>(r)]))
+      if (!RunStep(s, kSteps[i], bench::OursFirst(r), ours[static_cast<size_t>(r)],
+                   python[static_cast<size_t>(r)]))
         return 1;
-      table.Add(kSteps[i], r, ours[static_cast<size_t>(r)][kSteps[i]], python[static_cast<size_t>(r)][kSteps[i]]);
+      table.Add(kSteps[i], r, ours[static_cast<size_t>(r)][kSteps[i]],
+                python[static_cast<size_t>(r)][kSteps[i]]);
       std::printf("  %s %.3f / %.3f", kSteps[i], ours[static_cast<size_t>(r)][kSteps[i]],
                   python[static_cast<size_t>(r)][kSteps[i]]);
       std::fflush(stdout);

@@ -248,8 +248,10 @@ int main(int argc, char** argv) {
   const Contenders steps[] = {
       {{[&] { return OursEncode(p); }, [&] { return GmimeEncode(p); }, [&] { return MailEncode(p); }}},
       {{[&] { return OursEncodeSplit(p); }, [&] { return GmimeEncode(p); }, [&] { return MailEncode(p); }}},
-      {{[&] { return OursDecode(single, p); }, [&] { return GmimeDecode(p); }, [&] { return MailDecode(p); }}},
-      {{[&] { return OursDecode(p.parts, p); }, [&] { return GmimeDecode(p); }, [&] { return MailDecode(p); }}},
+      {{[&] { return OursDecode(single, p); }, [&] { return GmimeDecode(p); },
+        [&] { return MailDecode(p); }}},
+      {{[&] { return OursDecode(p.parts, p); }, [&] { return GmimeDecode(p); },
+        [&] { return MailDecode(p); }}},
   };
 
   bench::Table table("uu_bench");
@@ -258,7 +260,8 @@ int main(int argc, char** argv) {
     table.AddRow(step, std::string("GMime 3's ") + (step[0] == 'e' ? "uuencode" : "uudecode") + " step", "ms",
                  bench::Better::Lower);
 #endif
-    table.AddRow(std::string(step) + " (mail codec)", "the mail store's uu codec", "ms", bench::Better::Lower);
+    table.AddRow(std::string(step) + " (mail codec)", "the mail store's uu codec", "ms",
+                 bench::Better::Lower);
   }
   std::printf("uu_bench: %zu MB, %d parts, %d rounds, ours first and last by turns (%s)\n", megabytes,
               parts.GetSize(), rounds, bench::ClockName());
@@ -281,7 +284,8 @@ int main(int argc, char** argv) {
         for (int c : {gmimeFirst ? kGmime : kMail, gmimeFirst ? kMail : kGmime})
           if (c != kGmime || kHaveGmime) run(c);
       };
-      bench::InOrder(r, [&] { run(kOurs); }, peers);
+      bench::InOrder(
+          r, [&] { run(kOurs); }, peers);
       if (kHaveGmime) table.Add(kSteps[i], r, ms[kOurs], ms[kGmime]);
       table.Add(std::string(kSteps[i]) + " (mail codec)", r, ms[kOurs], ms[kMail]);
     }

@@ -179,7 +179,8 @@ int main(int argc, char** argv) {
   std::printf("%d rounds, who goes first alternating; %s\n", kRounds, bench::ClockName());
 #ifdef WENDARO_HAVE_VTERM
   bench::Table table("vt100_bench");
-  table.AddRow("VT100 stream", "libvterm's screen layer on the same chunks", "MB/s", bench::Better::Higher, 5.0);
+  table.AddRow("VT100 stream", "libvterm's screen layer on the same chunks", "MB/s", bench::Better::Higher,
+               5.0);
 #endif
   for (int round = 0; round < kRounds; ++round) {
     double ours = 0;

@@ -175,7 +175,8 @@ int main(int argc, char** argv) {
   const fs::path& home = benchHome.Path();
 
   // WEB_VIEW_BENCH_NO_DOCS: the generated pages alone.
-  std::vector<std::string> docs = std::getenv("WEB_VIEW_BENCH_NO_DOCS") ? std::vector<std::string>() : DocFiles();
+  std::vector<std::string> docs =
+      std::getenv("WEB_VIEW_BENCH_NO_DOCS") ? std::vector<std::string>() : DocFiles();
   const std::string generated = (home / "generated.html").string(), longPage = (home / "long.html").string();
   std::ofstream(generated, std::ios::binary) << GeneratedPage(megabytes << 20);
   std::ofstream(longPage, std::ios::binary) << LongPage();

@@ -54,34 +54,27 @@ enum class Timing {
   ProgramCpu,
 };
 
-inline const char* ClockName(Timing timing = Timing::InThread) {
+// A clock's name, and its short name in RESULT rows.
+struct ClockNames {
+  const char* name;
+  const char* label;
+};
+inline ClockNames ClockOf(Timing timing) {
+  const ClockNames wall{"wall clock", "wall"};
   switch (timing) {
     case Timing::InThread:
-      return CpuClock() ? "thread processor time" : "wall clock";
+      return CpuClock() ? ClockNames{"thread processor time", "cpu thread"} : wall;
     case Timing::WithChildren:
-      return CpuClock() ? "processor time of the process and its children" : "wall clock";
+      return CpuClock() ? ClockNames{"processor time of the process and its children", "cpu process+children"}
+                        : wall;
     case Timing::Wall:
-      return "wall clock";
+      return wall;
     case Timing::ProgramCpu:
-      return "the program's own processor time";
+      return {"the program's own processor time", "cpu program"};
   }
-  return "";
+  return wall;
 }
-
-// The short name of a clock in RESULT rows.
-inline const char* ClockLabel(Timing timing) {
-  switch (timing) {
-    case Timing::InThread:
-      return CpuClock() ? "cpu thread" : "wall";
-    case Timing::WithChildren:
-      return CpuClock() ? "cpu process+children" : "wall";
-    case Timing::Wall:
-      return "wall";
-    case Timing::ProgramCpu:
-      return "cpu program";
-  }
-  return "";
-}
+inline const char* ClockName(Timing timing = Timing::InThread) { return ClockOf(timing).name; }
 
 inline double ClockSeconds(clockid_t id) {
   timespec ts{};
@@ -234,7 +227,7 @@ class Table {
       const Summary s = Summarize(r, r.rounds, Ratio);
       std::printf("RESULT|%s|%s|%s|%.2f|%.2f|%.2f|%s|%s|%s\n", m_bench.c_str(), r.name.c_str(),
                   r.peer.c_str(), s.first, s.best, s.median, Goal(r).c_str(),
-                  HasGoal(r) ? (Met(r) ? "yes" : "no") : "-", ClockLabel(r.timing));
+                  HasGoal(r) ? (Met(r) ? "yes" : "no") : "-", ClockOf(r.timing).label);
     }
     std::fflush(stdout);
   }

@@ -2,8 +2,11 @@
 // The start of a benchmark with windows: Qt's offscreen platform unless
 // another one is chosen, the application, the number of rounds from the
 // first argument, and a program directory of its own under /tmp, which the
-// benchmark removes when it ends.
+// benchmark removes when it ends; and the settling of a window before and
+// after a timed step.
 
+#include <QCoreApplication>
+#include <QWidget>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -30,4 +33,11 @@ inline std::string StartWindowBench(int argc, char** argv, const char* pszName, 
   setenv("WENDARO_HOME", home.c_str(), 1);
   InitProgramPaths();
   return home;
+}
+
+// Lets what was posted run, then paints w at once.
+inline void BenchSettle(QWidget* w) {
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  if (w) w->repaint();
 }

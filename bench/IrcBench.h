@@ -1,19 +1,11 @@
 #pragma once
 // What the chat benchmarks share: a chat session in a main window without a
-// server (no ident server, no network list to fetch, no message boxes), the
-// timing helpers, and the closing table of first, best and median rounds.
+// server (no ident server, no network list to fetch, no message boxes).
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QWidget>
-
-#include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "irc/IrcChanDoc.h"
 #include "irc/IrcDoc.h"
@@ -34,49 +26,6 @@
 #include "bench/BenchHome.h"
 
 using BenchTimes = std::map<std::string, double>;  // milliseconds per step
-
-// Lets what was posted run, then paints w at once.
-inline void BenchSettle(QWidget* w) {
-  QCoreApplication::processEvents();
-  QCoreApplication::processEvents();
-  if (w) w->repaint();
-}
-
-// The milliseconds since the timer's start, which starts it over.
-inline double BenchMs(QElapsedTimer& t) {
-  double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
-  t.restart();
-  return ms;
-}
-
-// Each step's first, best and median round, ours beside the peer's, with
-// the ratio ours / peer (below 1.0: ours is faster).
-inline void PrintBenchTable(const std::vector<const char*>& steps, const std::vector<BenchTimes>& ours,
-                            const std::vector<BenchTimes>& peer, const std::string& peerName, int decimals) {
-  if (ours.empty() || peer.size() < ours.size()) return;
-  auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-  };
-  int width = 4;
-  for (const char* s : steps) width = std::max(width, static_cast<int>(std::string(s).size()));
-  const std::string first = peerName + " first", best = peerName + " best", mid = peerName + " median";
-  std::printf("\n%-*s %11s %11s %6s  %11s %11s %6s  %11s %11s %6s\n", width, "step", "ours first",
-              first.c_str(), "ratio", "ours best", best.c_str(), "ratio", "ours median", mid.c_str(),
-              "ratio");
-  for (const char* s : steps) {
-    std::vector<double> o, q;
-    for (size_t r = 0; r < ours.size(); ++r) {
-      o.push_back(ours[r].at(s));
-      q.push_back(peer[r].at(s));
-    }
-    double bo = *std::min_element(o.begin(), o.end()), bq = *std::min_element(q.begin(), q.end());
-    double mo = median(o), mq = median(q);
-    std::printf("%-*s %8.*f ms %8.*f ms %6.2f  %8.*f ms %8.*f ms %6.2f  %8.*f ms %8.*f ms %6.2f\n", width, s,
-                decimals, o[0], decimals, q[0], o[0] / q[0], decimals, bo, decimals, bq, bo / bq, decimals,
-                mo, decimals, mq, mo / mq);
-  }
-}
 
 // The application of a chat benchmark: the session, channel and list
 // templates over a shown main window, and the program directory, which goes

@@ -10,9 +10,11 @@
 // ours / peer; then the same over all rounds, the worst round, and whether
 // every round met the row's target. Last comes one line per row starting
 // "RESULT|", which scripts/bench gathers into its table:
-//   RESULT|bench|row|peer|first|best|median|target|met
-// (first, best and median of the ratio ours / peer over all rounds).
+//   RESULT|bench|row|peer|first|best|median|target|met|clock
+// (first, best and median of the ratio ours / peer over all rounds; the
+// clock the row's figures were read from).
 
+#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
@@ -36,30 +38,84 @@ inline bool CpuClock() {
   return cpu;
 }
 
-inline const char* ClockName() { return CpuClock() ? "thread processor time" : "wall clock"; }
+// What a row's figures are read from.
+enum class Timing {
+  // Both sides run in this thread: the chosen clock (the wall clock, or the
+  // thread's processor time).
+  InThread,
+  // A side runs another program: the thread's processor time would take it
+  // as free, so with WENDARO_BENCH_CLOCK=cpu both sides are read from the
+  // processor time of this process (all its threads) and of the programs it
+  // ran and waited for meanwhile; else the wall clock.
+  WithChildren,
+  // The wall clock whatever is chosen.
+  Wall,
+  // The processor time each program started reports of itself.
+  ProgramCpu,
+};
 
-// Seconds on the chosen clock from an arbitrary start.
-inline double Now() {
+// A clock's name, and its short name in RESULT rows.
+struct ClockNames {
+  const char* name;
+  const char* label;
+};
+inline ClockNames ClockOf(Timing timing) {
+  const ClockNames wall{"wall clock", "wall"};
+  switch (timing) {
+    case Timing::InThread:
+      return CpuClock() ? ClockNames{"thread processor time", "cpu thread"} : wall;
+    case Timing::WithChildren:
+      return CpuClock() ? ClockNames{"processor time of the process and its children", "cpu process+children"}
+                        : wall;
+    case Timing::Wall:
+      return wall;
+    case Timing::ProgramCpu:
+      return {"the program's own processor time", "cpu program"};
+  }
+  return wall;
+}
+inline const char* ClockName(Timing timing = Timing::InThread) { return ClockOf(timing).name; }
+
+inline double ClockSeconds(clockid_t id) {
   timespec ts{};
-  clock_gettime(CpuClock() ? CLOCK_THREAD_CPUTIME_ID : CLOCK_MONOTONIC, &ts);
+  clock_gettime(id, &ts);
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+// The processor time (user and system) of the children that have ended and
+// been waited for, and of theirs.
+inline double ChildrenSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  auto seconds = [](const timeval& tv) {
+    return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) / 1e6;
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Seconds on the row's clock from an arbitrary start.
+inline double Now(Timing timing = Timing::InThread) {
+  if (timing == Timing::Wall || !CpuClock()) return ClockSeconds(CLOCK_MONOTONIC);
+  if (timing == Timing::WithChildren) return ClockSeconds(CLOCK_PROCESS_CPUTIME_ID) + ChildrenSeconds();
+  return ClockSeconds(CLOCK_THREAD_CPUTIME_ID);
 }
 
 // Times steps one after another: each Ms() or Seconds() is the time since
 // the last one (or the start).
 class Stopwatch {
  public:
-  Stopwatch() : m_start(Now()) {}
+  explicit Stopwatch(Timing timing = Timing::InThread) : m_timing(timing), m_start(Now(timing)) {}
   double Seconds() {
-    const double now = Now();
+    const double now = Now(m_timing);
     const double s = now - m_start;
     m_start = now;
     return s;
   }
   double Ms() { return Seconds() * 1000; }
-  void Restart() { m_start = Now(); }
+  void Restart() { m_start = Now(m_timing); }
 
  private:
+  Timing m_timing;
   double m_start;
 };
 
@@ -84,17 +140,17 @@ struct RoundMs {
   double peer = 0;
 };
 template <class Ours, class Peer>
-RoundMs TimeInOrder(int round, Ours&& ours, Peer&& peer) {
+RoundMs TimeInOrder(int round, Ours&& ours, Peer&& peer, Timing timing = Timing::InThread) {
   RoundMs ms;
   InOrder(
       round,
       [&] {
-        Stopwatch watch;
+        Stopwatch watch(timing);
         ours();
         ms.ours = watch.Ms();
       },
       [&] {
-        Stopwatch watch;
+        Stopwatch watch(timing);
         peer();
         ms.peer = watch.Ms();
       });
@@ -113,10 +169,10 @@ class Table {
   // A row: what is measured, the peer beside it, the unit of both figures,
   // and the target for the ratio ours / peer (0: none); or instead a limit
   // our own figure must keep to in every round (at most it for a time, at
-  // least it for a rate).
+  // least it for a rate); and the clock both figures are read from.
   void AddRow(const std::string& name, const std::string& peer, const char* unit, Better better,
-              double target = 0, double oursLimit = 0) {
-    m_rows.push_back(Row{name, peer, unit, better, target, oursLimit, {}});
+              double target = 0, double oursLimit = 0, Timing timing = Timing::InThread) {
+    m_rows.push_back(Row{name, peer, unit, better, target, oursLimit, timing, {}});
   }
 
   // Both figures of one row in round `round` (0-based, in order).
@@ -146,7 +202,8 @@ class Table {
   void Print() const {
     for (const Row& r : m_rows) {
       if (r.rounds.empty()) continue;
-      std::printf("\n%s (%s; peer: %s", r.name.c_str(), r.unit.c_str(), r.peer.c_str());
+      std::printf("\n%s (%s, %s; peer: %s", r.name.c_str(), r.unit.c_str(), ClockName(r.timing),
+                  r.peer.c_str());
       if (r.target > 0) std::printf("; target ours/peer %s", Goal(r).c_str());
       if (r.oursLimit > 0) std::printf("; target %s", Goal(r).c_str());
       std::printf(")\n");
@@ -168,8 +225,9 @@ class Table {
     for (const Row& r : m_rows) {
       if (r.rounds.empty()) continue;
       const Summary s = Summarize(r, r.rounds, Ratio);
-      std::printf("RESULT|%s|%s|%s|%.2f|%.2f|%.2f|%s|%s\n", m_bench.c_str(), r.name.c_str(), r.peer.c_str(),
-                  s.first, s.best, s.median, Goal(r).c_str(), HasGoal(r) ? (Met(r) ? "yes" : "no") : "-");
+      std::printf("RESULT|%s|%s|%s|%.2f|%.2f|%.2f|%s|%s|%s\n", m_bench.c_str(), r.name.c_str(),
+                  r.peer.c_str(), s.first, s.best, s.median, Goal(r).c_str(),
+                  HasGoal(r) ? (Met(r) ? "yes" : "no") : "-", ClockOf(r.timing).label);
     }
     std::fflush(stdout);
   }
@@ -185,6 +243,7 @@ class Table {
     Better better;
     double target;
     double oursLimit;
+    Timing timing;
     std::vector<Round> rounds;
   };
   struct Summary {

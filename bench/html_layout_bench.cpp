@@ -13,7 +13,8 @@
 // size), then at 1200. libxml2: htmlReadMemory and freeing the tree. Rounds
 // interleave the three, ours and the peers taking turns to go first (the
 // two peers swapping places every other round); the first round and the
-// best are printed, and for each order the first, best and median round.
+// best are printed, and for each order the first, best and median round, on
+// the clock bench/Rounds.h chooses.
 //
 //   html_layout_bench [megabytes] [rounds]   (defaults 10 and 3)
 //
@@ -25,7 +26,6 @@
 #include <QString>
 #include <QTextDocument>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -47,11 +47,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point since) {
-  return std::chrono::duration<double>(Clock::now() - since).count();
-}
+// Seconds on the clock bench/Rounds.h chooses.
+double Seconds(double since) { return bench::Now() - since; }
 
 std::vector<std::string> DocFiles(size_t* pBytes) {
   std::vector<std::string> files;
@@ -115,13 +113,13 @@ Times RunOurs(const std::vector<std::string>& documents, size_t* pElements) {
   *pElements = 0;
   for (const std::string& bytes : documents) {
     CDumpDocument document(bytes, CDumpOptions{});
-    auto start = Clock::now();
+    auto start = bench::Now();
     document.Build();
     t.parse += Seconds(start);
-    start = Clock::now();
+    start = bench::Now();
     document.Layout(800);
     t.layout += Seconds(start);
-    start = Clock::now();
+    start = bench::Now();
     document.Layout(1200);
     t.relayout += Seconds(start);
     *pElements += static_cast<size_t>(document.Elements().GetSize());
@@ -133,12 +131,12 @@ Times RunQt(const std::vector<std::string>& documents) {
   Times t;
   for (const std::string& bytes : documents) {
     QTextDocument document;
-    auto start = Clock::now();
+    auto start = bench::Now();
     document.setHtml(QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())));
     document.setTextWidth(800);
     (void)document.size();
     t.layout += Seconds(start);
-    start = Clock::now();
+    start = bench::Now();
     document.setTextWidth(1200);
     (void)document.size();
     t.relayout += Seconds(start);
@@ -148,7 +146,7 @@ Times RunQt(const std::vector<std::string>& documents) {
 
 #ifdef WENDARO_HAVE_LIBXML2
 double RunLibxml2(const std::vector<std::string>& documents) {
-  auto start = Clock::now();
+  auto start = bench::Now();
   for (const std::string& bytes : documents) {
     htmlDocPtr doc =
         htmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), "bench.html", nullptr,
@@ -194,8 +192,8 @@ int main(int argc, char** argv) {
   bench::Table table("html_layout_bench");
   for (const Input& input : inputs) {
     const std::string name = input.name;
-    table.AddRow(name + ": parse + layout 800", "QTextDocument setHtml and layout", "s",
-                 bench::Better::Lower, 0.5);
+    table.AddRow(name + ": parse + layout 800", "QTextDocument setHtml and layout", "s", bench::Better::Lower,
+                 0.5);
     table.AddRow(name + ": relayout 1200", "QTextDocument relayout", "s", bench::Better::Lower, 0.5);
     table.AddRow(name + ": parse", "libxml2 tree (html_parse_bench has the pairs)", "s",
                  bench::Better::Lower);

@@ -10,13 +10,13 @@
 //            tree/list control; peer: a QTreeView over a QStandardItemModel
 //            filled with the same 8,000 lines and icons, row by row, until
 //            laid out and painted.
-// Prints every round, then the first, best and median rounds with the
-// ratio ours / peer.
+// Timed on the clock bench/Rounds.h chooses. Prints every round, then the
+// first, best and median rounds with the ratio ours / peer, and a RESULT
+// line per step.
 //
 //   irc_list_bench [rounds]
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPixmap>
 #include <QStandardItemModel>
 #include <QTreeView>
@@ -45,6 +45,7 @@
 #include "shell/SuiteAppBase.h"
 
 #include "bench/IrcBench.h"
+#include "bench/Rounds.h"
 
 namespace {
 
@@ -76,22 +77,21 @@ Times Ours(CIRCDoc& doc, const std::vector<std::string>& lines) {
   CIrcListDlg* pDlg = doc.m_pListDlg;
   if (!pDlg) return t;
   BenchSettle(WidgetOf(pDlg));
-  QElapsedTimer timer;
-  timer.start();
+  bench::Stopwatch clock;
   for (const std::string& line : lines)
     pDlg->SendMessage(WM_IRC_LIST_LINE, 0, reinterpret_cast<LPARAM>(line.c_str()));
-  t["collect"] = BenchMs(timer);
+  t["collect"] = clock.Ms();
   // The dialog's own order over a copy of its table.
   std::vector<const char*> table;
   for (int i = 0; i < pDlg->GetLineCount(); ++i) table.push_back(pDlg->GetLine(i));
-  timer.restart();
+  clock.Restart();
   std::sort(table.begin(), table.end(),
             [](const char* a, const char* b) { return CIrcListDlg::CompareLines(a, b) < 0; });
-  t["sort"] = BenchMs(timer);
+  t["sort"] = clock.Ms();
   pDlg->SendMessage(WM_IRC_LIST_LINE, 0, reinterpret_cast<LPARAM>("End of /LIST"));
   CWnd* pFrame = doc.m_pListWindow;
   BenchSettle(WidgetOf(pFrame));
-  t["fill"] = BenchMs(timer);
+  t["fill"] = clock.Ms();
   auto* pView =
       pFrame ? dynamic_cast<CIrcListView*>(static_cast<CFrameWnd*>(pFrame)->GetActiveView()) : nullptr;
   if (!pView) {
@@ -115,18 +115,17 @@ Times Peer(const std::vector<std::string>& lines, const QIcon& page) {
   QStandardItemModel model;
   view.setModel(&model);
   BenchSettle(&view);
-  QElapsedTimer timer;
-  timer.start();
+  bench::Stopwatch clock;
   std::vector<std::string> kept;
   for (const std::string& line : lines)
     if (kept.size() < static_cast<size_t>(CIrcListDlg::kMaxLines)) kept.push_back(line);
-  t["collect"] = BenchMs(timer);
+  t["collect"] = clock.Ms();
   std::sort(kept.begin(), kept.end());
-  t["sort"] = BenchMs(timer);
+  t["sort"] = clock.Ms();
   for (const std::string& line : kept)
     model.appendRow(new QStandardItem(page, QString::fromLatin1(line.c_str())));
   BenchSettle(&view);
-  t["fill"] = BenchMs(timer);
+  t["fill"] = clock.Ms();
   return t;
 }
 
@@ -149,30 +148,23 @@ int main(int argc, char** argv) {
   page.fill(Qt::yellow);
   const QIcon icon(page);
 
-  const char* steps[] = {"collect", "sort", "fill"};
-  std::vector<Times> ours, peer;
-  std::printf("irc_list_bench: %d LIST lines, %d kept; %d rounds, interleaved\n", kLines,
-              CIrcListDlg::kMaxLines, rounds);
+  bench::Table table("irc_list_bench");
+  table.AddRow("collect", "std::vector<std::string>", "ms", bench::Better::Lower);
+  table.AddRow("sort", "std::sort", "ms", bench::Better::Lower);
+  table.AddRow("fill", "QTreeView over a QStandardItemModel", "ms", bench::Better::Lower);
+  std::printf("irc_list_bench: %d LIST lines, %d kept; %d rounds, interleaved (%s)\n", kLines,
+              CIrcListDlg::kMaxLines, rounds, bench::ClockName());
   for (int r = 0; r < rounds; ++r) {
     Times o, q;
-    if (r % 2 == 0) {
-      o = Ours(*pDoc, lines);
-      q = Peer(lines, icon);
-    } else {
-      q = Peer(lines, icon);
-      o = Ours(*pDoc, lines);
-    }
+    bench::InOrder(
+        r, [&] { o = Ours(*pDoc, lines); }, [&] { q = Peer(lines, icon); });
     if (o.size() != 3) {
       std::fprintf(stderr, "irc_list_bench: no list dialog\n");
       return 1;
     }
-    ours.push_back(o);
-    peer.push_back(q);
-    std::printf("round %d (%s first):", r + 1, r % 2 == 0 ? "ours" : "peer");
-    for (const char* s : steps) std::printf("  %s %.2f/%.2f", s, o[s], q[s]);
-    std::printf("  (ms, ours/peer)\n");
-    std::fflush(stdout);
+    for (const char* step : {"collect", "sort", "fill"}) table.Add(step, r, o[step], q[step]);
+    table.PrintRound(r);
   }
-  PrintBenchTable(std::vector<const char*>(std::begin(steps), std::end(steps)), ours, peer, "peer", 2);
+  table.Print();
   return 0;
 }

@@ -10,15 +10,14 @@
 //   output: 100,000 lines of channel talk into a channel window's output
 //          pane, which keeps its newest 30,720 characters; Qt: a
 //          QPlainTextEdit with a block limit that keeps about as many.
-// Each step is timed until the window has been laid out and painted.
-// Prints every round, then the first, best and median rounds with the
-// ratio ours / Qt (the target: no slower than Qt), and a RESULT line per
-// step.
+// Each step is timed until the window has been laid out and painted, on
+// the clock bench/Rounds.h chooses. Prints every round, then the first,
+// best and median rounds with the ratio ours / Qt (the target: no slower
+// than Qt), and a RESULT line per step.
 //
 //   irc_panes_bench [rounds]
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QListView>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -92,8 +91,8 @@ struct Session {
   CIRCMDIChildWnd* channel = nullptr;
 };
 
-// A registered session with #big open in slot 1, without a server: the
-// lines are handed to the document as the connection would.
+// A registered session with #big open, without a server: the lines are
+// handed to the document as the connection would.
 Session OpenSession(CSuiteAppBase& app) {
   Session s;
   s.doc = dynamic_cast<CIRCDoc*>(app.m_pIrcTemplate->OpenDocumentFile(nullptr));
@@ -102,13 +101,16 @@ Session OpenSession(CSuiteAppBase& app) {
   s.doc->GetEngine()->SetConnectParams("irc.bench", 6667, "jdoe", "bench.host", "jdoe");
   Feed(*s.doc, {":irc.bench 001 jdoe :Welcome",
                 ":irc.bench 002 jdoe :Your host is irc.bench, running version bench-1"});
-  // No Join a Channel dialog: the channel is joined by a typed line.
+  // The Join a Channel dialog that registration offers is not answered.
   MSG msg;
   while (PeekMessage(&msg, s.doc->GetServerFrame()->m_hWnd, WM_IRC_EVENT, WM_IRC_EVENT, PM_REMOVE)) {
   }
-  s.doc->GetServerFrame()->SendMessage(WM_IRC_EVENT, IRC_EVENT_INPUT, reinterpret_cast<LPARAM>("/join #big"));
+  // Joined as the session joins a channel named in a list or an invitation:
+  // a slot is kept for it, and the window opens as the server's JOIN comes.
+  s.doc->JoinChannel("#big", "", 0);
+  const int t = s.doc->FindPendingJoin("#big");
   Feed(*s.doc, {":jdoe!j@h JOIN :#big"});
-  s.channel = s.doc->GetSlotWindow(1);
+  s.channel = t > 0 ? s.doc->GetSlotWindow(t) : nullptr;
   return s;
 }
 
@@ -121,11 +123,10 @@ Times NamesOurs(Session& s, const std::vector<std::string>& names) {
   // Our own join again: the engine starts the member list over.
   Feed(*s.doc, {":jdoe!j@h JOIN :#big"});
   BenchSettle(widget);
-  QElapsedTimer timer;
-  timer.start();
+  bench::Stopwatch clock;
   Feed(*s.doc, names);
   BenchSettle(widget);
-  t["names"] = BenchMs(timer);
+  t["names"] = clock.Ms();
   if (list.GetNodeCount() != kNicks + 1) std::fprintf(stderr, "names: %d rows\n", list.GetNodeCount());
 
   return t;
@@ -142,8 +143,7 @@ Times NamesQt(const std::vector<std::string>& lines, const QIcon& member, const 
   QStandardItemModel model;
   view.setModel(&model);
   BenchSettle(&view);
-  QElapsedTimer timer;
-  timer.start();
+  bench::Stopwatch clock;
   model.appendRow(new QStandardItem(member, QStringLiteral("jdoe")));
   for (const std::string& line : lines) {
     const size_t code = line.find(' ');
@@ -156,14 +156,14 @@ Times NamesQt(const std::vector<std::string>& lines, const QIcon& member, const 
       if (end > at) {
         const bool bOp = line[at] == '@';
         const size_t from = at + (bOp ? 1 : 0);
-        model.appendRow(new QStandardItem(bOp ? op : member,
-                                          QString::fromLatin1(line.data() + from, static_cast<qsizetype>(end - from))));
+        model.appendRow(new QStandardItem(
+            bOp ? op : member, QString::fromLatin1(line.data() + from, static_cast<qsizetype>(end - from))));
       }
       at = end + 1;
     }
   }
   BenchSettle(&view);
-  t["names"] = BenchMs(timer);
+  t["names"] = clock.Ms();
   return t;
 }
 
@@ -173,11 +173,10 @@ Times OutputOurs(Session& s) {
   pDisplay->SetWindowText("");
   QWidget* widget = WidgetOf(pDisplay);
   BenchSettle(widget);
-  QElapsedTimer timer;
-  timer.start();
+  bench::Stopwatch clock;
   for (int n = 0; n < kLines; ++n) s.channel->ShowLine(TalkLine(n).c_str());
   BenchSettle(widget);
-  t["output 100,000 lines"] = BenchMs(timer);
+  t["output 100,000 lines"] = clock.Ms();
   return t;
 }
 
@@ -189,11 +188,10 @@ Times OutputQt(int nBlocks) {
   edit.resize(600, 400);
   edit.show();
   BenchSettle(&edit);
-  QElapsedTimer timer;
-  timer.start();
+  bench::Stopwatch clock;
   for (int n = 0; n < kLines; ++n) edit.appendPlainText(QString::fromLatin1(TalkLine(n).c_str()));
   BenchSettle(&edit);
-  t["output 100,000 lines"] = BenchMs(timer);
+  t["output 100,000 lines"] = clock.Ms();
   return t;
 }
 
@@ -221,9 +219,9 @@ int main(int argc, char** argv) {
   bench::Table table("irc_panes_bench");
   table.AddRow("names", "QListView over a QStandardItemModel", "ms", bench::Better::Lower, 1.0);
   table.AddRow("output 100,000 lines", "QPlainTextEdit with a block limit", "ms", bench::Better::Lower, 1.0);
-  std::vector<Times> ours, qt;
-  std::printf("irc_panes_bench: %d members in %zu NAMES lines, %d output lines; %d rounds, interleaved\n",
-              kNicks, names.size() - 1, kLines, rounds);
+  std::printf(
+      "irc_panes_bench: %d members in %zu NAMES lines, %d output lines; %d rounds, interleaved (%s)\n",
+      kNicks, names.size() - 1, kLines, rounds, bench::ClockName());
   for (int r = 0; r < rounds; ++r) {
     Times o, q;
     bench::InOrder(
@@ -238,12 +236,9 @@ int main(int argc, char** argv) {
           q.insert(a.begin(), a.end());
           q.insert(b.begin(), b.end());
         });
-    ours.push_back(o);
-    qt.push_back(q);
     for (const char* step : steps) table.Add(step, r, o[step], q[step]);
     table.PrintRound(r);
   }
-  PrintBenchTable(std::vector<const char*>(std::begin(steps), std::end(steps)), ours, qt, "Qt", 1);
   table.Print();
   return 0;
 }

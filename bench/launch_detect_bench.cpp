@@ -8,8 +8,10 @@
 //         -print, the same search (hidden directories skipped, links not
 //         followed), its output to a file.
 // Who goes first alternates round by round. Prints every round, then for
-// each order the first, best and median round with the ratio ours/find (on
-// the wall clock always: find is another process).
+// each order the first, best and median round with the ratio ours/find.
+// find is another program: with WENDARO_BENCH_CLOCK=cpu both sides are read
+// from the processor time of this process and its children (find's own),
+// else from the wall clock.
 //
 //   launch_detect_bench [rounds] [detection list]
 
@@ -118,8 +120,10 @@ int main(int argc, char** argv) {
   }
   for (const char* a : {")", "-type", "f", "-print"}) findArgs.push_back(a);
 
+  constexpr bench::Timing kTiming = bench::Timing::WithChildren;
+  std::printf("%d rounds, who goes first alternating; %s\n", nRounds, bench::ClockName(kTiming));
   bench::Table table("launch_detect_bench");
-  table.AddRow("detection walk", "find(1) over the same tree", "s", bench::Better::Lower);
+  table.AddRow("detection walk", "find(1) over the same tree", "s", bench::Better::Lower, 0, 0, kTiming);
   for (int r = 0; r < nRounds; ++r) {
     CAppTreeScanner scanner(names, descriptions);
     long long nChecks = 0;
@@ -136,14 +140,14 @@ int main(int argc, char** argv) {
     bench::InOrder(
         r,
         [&] {
-          auto start = std::chrono::steady_clock::now();
+          bench::Stopwatch watch(kTiming);
           scanner.Scan(root.c_str(), found, foundDescriptions);
-          ours = Seconds(start);
+          ours = watch.Seconds();
         },
         [&] {
-          auto start = std::chrono::steady_clock::now();
+          bench::Stopwatch watch(kTiming);
           rc = Run(findArgs, out.c_str());
-          theirs = Seconds(start);
+          theirs = watch.Seconds();
         });
     long nFind = CountLines(out.c_str());
     std::printf(

@@ -27,16 +27,18 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "bench/BenchHome.h"
@@ -62,13 +64,6 @@ class CApp : public CSuiteAppBase {
   CApp() : CSuiteAppBase("Wendaro") {}
 };
 
-// Lets what was posted run, then paints w at once.
-void Settle(QWidget* w) {
-  QCoreApplication::processEvents();
-  QCoreApplication::processEvents();
-  if (w) w->repaint();
-}
-
 QWidget* WidgetOf(CWnd* pWnd) { return pWnd ? AfxWidgetFromHandle(pWnd->m_hWnd) : nullptr; }
 
 // Threads of up to eight articles: a start and replies that name it.
@@ -93,24 +88,25 @@ CArticleHeaderList MakeHeaders(DWORD nCount) {
   return list;
 }
 
-// The peer of a reload, doing the same work plainly: the group's header file
-// read whole and its records parsed into strings (the layout the store
-// writes: a 12-byte file header, then per article its number, record
-// length, flags, attachment name and six fields, each with a 16-bit
-// length), then threaded: a map of ids, each reply hung under the article
-// its last reference names, roots in order. Answers the roots, 0 when the
-// file could not be read.
+// The peer of a reload, doing the same work plainly and efficiently: the
+// group's header file read whole in one read and its records parsed in place
+// (the layout the store writes: a 12-byte file header, then per article its
+// number, record length, flags, attachment name and six fields, each with a
+// 16-bit length; the fields kept as views of the file's bytes), then
+// threaded: a hash of ids, each reply hung under the article its last
+// reference names, roots in order. Answers the roots, 0 when the file could
+// not be read.
 size_t PlainReloadThreads(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.size() < 12) return 0;
-  auto word = [&](size_t at) {
-    return static_cast<size_t>(static_cast<unsigned char>(bytes[at]) |
-                               static_cast<unsigned char>(bytes[at + 1]) << 8);
-  };
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return 0;
+  std::string bytes(static_cast<size_t>(in.tellg()), '\0');
+  in.seekg(0);
+  if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())) || bytes.size() < 12) return 0;
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  auto word = [data](size_t at) { return static_cast<size_t>(data[at] | data[at + 1] << 8); };
   struct Plain {
-    unsigned long article = 0;
-    std::string fields[HDR_FIELD_COUNT];
+    uint32_t article = 0;
+    std::string_view fields[HDR_FIELD_COUNT];
   };
   std::vector<Plain> headers;
   headers.reserve(bytes.size() / 64);
@@ -118,28 +114,28 @@ size_t PlainReloadThreads(const std::string& path) {
   for (size_t pos = 12; pos + kPrefix <= bytes.size();) {
     const size_t end = pos + 6 + word(pos + 4);
     if (end > bytes.size()) break;
-    Plain h;
-    std::memcpy(&h.article, bytes.data() + pos, 4);
+    Plain& h = headers.emplace_back();
+    std::memcpy(&h.article, data + pos, 4);
     size_t at = pos + kPrefix;
-    for (std::string& field : h.fields) {
+    for (std::string_view& field : h.fields) {
       if (at + 2 > end) break;
       const size_t len = word(at);
       at += 2;
       if (at + len > end) break;
-      field.assign(bytes, at, len);
+      field = std::string_view(bytes.data() + at, len);
       at += len;
     }
-    headers.push_back(std::move(h));
     pos = end;
   }
-  std::map<std::string, size_t> byId;
+  std::unordered_map<std::string_view, size_t> byId;
+  byId.reserve(headers.size());
+  for (size_t i = 0; i < headers.size(); ++i) byId.emplace(headers[i].fields[HDR_FIELD_MESSAGE_ID], i);
   std::vector<std::vector<size_t>> children(headers.size());
   std::vector<size_t> roots;
-  for (size_t i = 0; i < headers.size(); ++i) byId.emplace(headers[i].fields[HDR_FIELD_MESSAGE_ID], i);
   for (size_t i = 0; i < headers.size(); ++i) {
-    const std::string& refs = headers[i].fields[HDR_FIELD_REFERENCES];
-    size_t at = refs.rfind('<');
-    auto it = at == std::string::npos ? byId.end() : byId.find(refs.substr(at));
+    const std::string_view refs = headers[i].fields[HDR_FIELD_REFERENCES];
+    const size_t at = refs.rfind('<');
+    auto it = at == std::string_view::npos ? byId.end() : byId.find(refs.substr(at));
     if (it != byId.end())
       children[it->second].push_back(i);
     else
@@ -261,7 +257,7 @@ int main(int argc, char** argv) {
   const std::vector<QString> groupTexts = Texts(groups);
   // The window laid out and painted once, as the Qt views are before their
   // clocks start.
-  Settle(WidgetOf(frame));
+  BenchSettle(WidgetOf(frame));
   headers->RebuildHeaders();
   const std::vector<QString> headerTexts = Texts(headers);
   QPixmap picture(16, 16);
@@ -287,34 +283,34 @@ int main(int argc, char** argv) {
       groups->DeleteAllNodes();
       headers->ClearHeaders();
       article->ClearArticle();
-      Settle(groupWidget);
+      BenchSettle(groupWidget);
       bench::Stopwatch clock;
       groups->ShowMode(CNewsGroupView::modeAll, TRUE);
-      Settle(groupWidget);
+      BenchSettle(groupWidget);
       o["group pane fill"] = clock.Ms();
       groups->SetCaretIndex(groups->GetNodeCount() - 1);
-      Settle(groupWidget);
+      BenchSettle(groupWidget);
       o["group pane scroll"] = clock.Ms();
       if (groups->GetTopIndex() < groups->GetNodeCount() - 60)
         std::fprintf(stderr, "groups did not scroll\n");
       frame->SetCurrentGroup(big);
-      Settle(headerWidget);
+      BenchSettle(headerWidget);
       clock.Restart();
       doc->ReloadGroup(big);
       o["header reload"] = clock.Ms();
       headers->RebuildHeaders();
-      Settle(headerWidget);
+      BenchSettle(headerWidget);
       o["header pane fill"] = clock.Ms();
       if (headers->GetNodeCount() != static_cast<int>(headerTexts.size()))
         std::fprintf(stderr, "the header pane shows %d rows\n", headers->GetNodeCount());
       headers->SetCaretIndex(headers->GetNodeCount() - 1);
-      Settle(headerWidget);
+      BenchSettle(headerWidget);
       o["header pane scroll"] = clock.Ms();
       doc->GetArticleText(doc->FindArticle(big, 1), big);
-      Settle(articleWidget);
+      BenchSettle(articleWidget);
       clock.Restart();
       article->ShowArticleText(big);
-      Settle(articleWidget);
+      BenchSettle(articleWidget);
       o["article pane 1 MB"] = clock.Ms();
       if (article->GetRichEditCtrl().GetTextLength() < 1000000)
         std::fprintf(stderr, "the article pane shows %ld characters\n",
@@ -324,13 +320,13 @@ int main(int argc, char** argv) {
       // Filled, painted, scrolled to the end and painted.
       auto fillAndScroll = [&](const std::vector<QString>& texts, const char* fill, const char* scroll) {
         QtList list(font);
-        Settle(&list.view);
+        BenchSettle(&list.view);
         bench::Stopwatch clock;
         list.Fill(texts, icon);
-        Settle(&list.view);
+        BenchSettle(&list.view);
         q[fill] = clock.Ms();
         list.view.scrollToBottom();
-        Settle(&list.view);
+        BenchSettle(&list.view);
         q[scroll] = clock.Ms();
       };
       fillAndScroll(groupTexts, "group pane fill", "group pane scroll");
@@ -346,10 +342,10 @@ int main(int argc, char** argv) {
         edit.setReadOnly(true);
         edit.resize(600, 400);
         edit.show();
-        Settle(&edit);
+        BenchSettle(&edit);
         bench::Stopwatch clock;
         edit.setPlainText(plain);
-        Settle(&edit);
+        BenchSettle(&edit);
         q["article pane 1 MB"] = clock.Ms();
       }
     };

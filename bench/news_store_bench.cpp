@@ -12,14 +12,14 @@
 //           one transaction, reading them in order and looking each up by its
 //           index.
 //
-// Both sides write to the same disk and flush as they commit. Printed: each
-// step's first round and best round (and the median), and the ratio ours /
-// peer (below 1.0: ours is faster).
+// Both sides write to the same disk and flush as they commit. Timed on the
+// clock bench/Rounds.h chooses. Printed: every round, then each step's
+// first, best and median round with the ratio ours / peer (below 1.0: ours
+// is faster), and a RESULT line per step.
 //
 //   news_store_bench [headers] [rounds]
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -32,6 +32,7 @@
 #include <sqlite3.h>
 #endif
 
+#include "bench/Rounds.h"
 #include "net/SortedStringList.h"
 #include "news/NewsDoc.h"
 #include "news/store/NewsGroupItem.h"
@@ -41,12 +42,6 @@
 #include "shell/Globals.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::time_point since) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
-}
 
 // One article as the overview has it.
 struct Row {
@@ -108,23 +103,23 @@ void OursRound(CNewsDoc& doc, const std::string& storedFile, const std::string& 
   const std::string spool = dir + "/spool";
   WriteFile(spool, spoolBytes);
 
-  auto t = Clock::now();
+  bench::Stopwatch t;
   if (!doc.MergeHeaderFile(entry, spool.c_str())) std::fprintf(stderr, "the merge failed\n");
-  s.ours["merge"] = Ms(t);
+  s.ours["merge"] = t.Ms();
 
-  t = Clock::now();
+  t.Restart();
   item->FreeAll();
   item->LoadHeaders(nullptr);
-  s.ours["reload"] = Ms(t);
+  s.ours["reload"] = t.Ms();
   if (item->m_headers.size() != expected)
     std::fprintf(stderr, "%zu headers reloaded\n", item->m_headers.size());
 
-  t = Clock::now();
+  t.Restart();
   item->BuildThreads();
-  s.ours["thread"] = Ms(t);
+  s.ours["thread"] = t.Ms();
   if (item->m_threads.size() != expected / 8) std::fprintf(stderr, "%zu threads\n", item->m_threads.size());
 
-  t = Clock::now();
+  t.Restart();
   auto* list = new CSortedStringList;
   for (const std::string& n : names) list->Insert(n);
   doc.WriteGroupList(list);
@@ -132,7 +127,7 @@ void OursRound(CNewsDoc& doc, const std::string& storedFile, const std::string& 
   size_t found = 0;
   for (const std::string& n : names) found += doc.FindGroup(n.c_str(), nullptr) != nullptr;
   doc.AddGroup("zz.new.group");
-  s.ours["groups"] = Ms(t);
+  s.ours["groups"] = t.Ms();
   if (found != names.size()) std::fprintf(stderr, "%zu groups found\n", found);
 }
 
@@ -205,7 +200,7 @@ void SqliteRound(const std::string& dir, const std::vector<Row>& rows, const std
       db,
       "CREATE TABLE headers (number INTEGER PRIMARY KEY, flags INTEGER, subject TEXT, sender TEXT, date TEXT,"
       " id TEXT, refs TEXT, lines TEXT)");
-  auto t = Clock::now();
+  bench::Stopwatch t;
   Exec(db, "BEGIN");
   sqlite3_stmt* insert = nullptr;
   sqlite3_prepare_v2(db, "INSERT INTO headers VALUES (?, ?, ?, ?, ?, ?, ?, ?)", -1, &insert, nullptr);
@@ -223,9 +218,9 @@ void SqliteRound(const std::string& dir, const std::vector<Row>& rows, const std
   }
   sqlite3_finalize(insert);
   Exec(db, "COMMIT");
-  s.peer["merge"] = Ms(t);
+  s.peer["merge"] = t.Ms();
 
-  t = Clock::now();
+  t.Restart();
   std::vector<Row> back;
   back.reserve(rows.size());
   sqlite3_stmt* select = nullptr;
@@ -239,10 +234,10 @@ void SqliteRound(const std::string& dir, const std::vector<Row>& rows, const std
     back.push_back({static_cast<DWORD>(sqlite3_column_int64(select, 0)), text(1), text(2), text(3), text(4),
                     text(5), text(6)});
   sqlite3_finalize(select);
-  s.peer["reload"] = Ms(t);
+  s.peer["reload"] = t.Ms();
   if (back.size() != rows.size()) std::fprintf(stderr, "sqlite read %zu rows\n", back.size());
 
-  t = Clock::now();
+  t.Restart();
   Exec(db, "CREATE TABLE groups (name TEXT PRIMARY KEY) WITHOUT ROWID");
   Exec(db, "BEGIN");
   sqlite3_prepare_v2(db, "INSERT OR IGNORE INTO groups VALUES (?)", -1, &insert, nullptr);
@@ -268,17 +263,12 @@ void SqliteRound(const std::string& dir, const std::vector<Row>& rows, const std
   }
   sqlite3_finalize(select);
   Exec(db, "INSERT INTO groups VALUES ('zz.new.group')");
-  s.peer["groups"] = Ms(t);
+  s.peer["groups"] = t.Ms();
   if (found != names.size()) std::fprintf(stderr, "sqlite found %zu groups\n", found);
   sqlite3_close(db);
 }
 
 #endif
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 }  // namespace
 
@@ -343,49 +333,32 @@ int main(int argc, char** argv) {
     peerHeaders.push_back(std::move(h));
   }
 
-  std::vector<Steps> results;
+  bench::Table table("news_store_bench");
+  table.AddRow("merge", "SQLite", "ms", bench::Better::Lower);
+  table.AddRow("reload", "SQLite", "ms", bench::Better::Lower);
+  table.AddRow("thread", "plain threading", "ms", bench::Better::Lower);
+  table.AddRow("groups", "SQLite", "ms", bench::Better::Lower);
+  std::printf("%d rounds, who goes first alternating; %s\n", rounds, bench::ClockName());
   for (int round = 0; round < rounds; ++round) {
     Steps s;
     CNewsDoc doc;
     doc.m_nMaintenanceType = 3;
     auto ours = [&] { OursRound(doc, storedFile, spool, names, dir, s, 2 * count); };
     auto peers = [&] {
-      auto t = Clock::now();
+      bench::Stopwatch t;
       size_t threads = PlainThreads(peerHeaders);
-      s.peer["thread"] = Ms(t);
+      s.peer["thread"] = t.Ms();
       if (threads != 2 * count / 8) std::fprintf(stderr, "plain threading made %zu threads\n", threads);
 #ifdef WENDARO_HAVE_SQLITE
       SqliteRound(dir, rows, names, s);
 #endif
     };
-    if (round % 2 == 0) {
-      ours();
-      peers();
-    } else {
-      peers();
-      ours();
-    }
-    results.push_back(s);
-    std::printf("round %d:", round + 1);
+    bench::InOrder(round, ours, peers);
     for (const char* step : kSteps)
-      std::printf("  %s %.0f/%.0f ms", step, s.ours[step], s.peer.count(step) ? s.peer[step] : 0.0);
-    std::printf("\n");
+      if (s.peer.count(step)) table.Add(step, round, s.ours[step], s.peer[step]);
+    table.PrintRound(round);
   }
-
-  std::printf("\n%-8s %-22s %10s %10s %10s %10s %8s %8s\n", "step", "peer", "ours 1st", "peer 1st",
-              "ours best", "peer best", "1st", "best");
-  for (const char* step : kSteps) {
-    if (!results[0].peer.count(step)) continue;
-    std::vector<double> o, p;
-    for (Steps& s : results) {
-      o.push_back(s.ours[step]);
-      p.push_back(s.peer[step]);
-    }
-    const char* peer = std::string(step) == "thread" ? "plain threading" : "SQLite";
-    double bo = *std::min_element(o.begin(), o.end()), bp = *std::min_element(p.begin(), p.end());
-    std::printf("%-8s %-22s %7.1f ms %7.1f ms %7.1f ms %7.1f ms %8.2f %8.2f   (median %.1f / %.1f ms)\n",
-                step, peer, o[0], p[0], bo, bp, o[0] / p[0], bo / bp, Median(o), Median(p));
-  }
+  table.Print();
   if (!boxes.Shown().empty())
     std::printf("(a message was shown: %s)\n", boxes.Shown().front().strText.c_str());
   std::filesystem::remove_all(dir);

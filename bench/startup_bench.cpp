@@ -234,8 +234,9 @@ int main(int argc, char** argv) {
   bench::Table table("startup_bench");
   const char* kRow = "start-up, exec to main window";
   const char* kCpuRow = "processor time to main window";
-  table.AddRow(kRow, "a minimal Qt MDI program", "ms", bench::Better::Lower, 1.2);
-  table.AddRow(kCpuRow, "a minimal Qt MDI program", "ms", bench::Better::Lower);
+  table.AddRow(kRow, "a minimal Qt MDI program", "ms", bench::Better::Lower, 1.2, 0, bench::Timing::Wall);
+  table.AddRow(kCpuRow, "a minimal Qt MDI program", "ms", bench::Better::Lower, 0, 0,
+               bench::Timing::ProgramCpu);
   std::vector<double> ours, peer;
   bool ok = true;
   for (int r = 0; r < pairs; ++r) {

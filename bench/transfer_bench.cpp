@@ -9,7 +9,8 @@
 //              urllib with shutil.copyfileobj;
 //   http read: the same body read and dropped, by the client's receiver
 //              interface and by urllib: the clients alone, without the disk.
-// Every transfer is timed from its command to its end (the login is not);
+// Every transfer is timed from its command to its end (the login is not),
+// on the wall clock always (Python times its own side);
 // ours includes writing the file safely (fsync before the rename), Python's
 // does not. Each round runs every transfer both ways, alternating who goes
 // first round by round; every copy is compared with the original. Prints
@@ -364,15 +365,17 @@ int main(int argc, char** argv) {
     table.AddRow(step,
                  std::string(std::string(step).rfind("ftp", 0) == 0 ? "Python ftplib" : "Python urllib") +
                      (bWrites ? " (ours also fsyncs)" : ""),
-                 "s", bench::Better::Lower, 1.0);
+                 "s", bench::Better::Lower, 1.0, 0, bench::Timing::Wall);
   }
   for (int r = 0; r < nRounds; ++r) {
     std::printf("round %d:", r + 1);
     for (size_t i = 0; i < kSteps.size(); ++i) {
       // Who goes first alternates by round.
-      if (!RunStep(s, kSteps[i], bench::OursFirst(r), ours[static_cast<size_t>(r)], python[static_cast<size_t>(r)]))
+      if (!RunStep(s, kSteps[i], bench::OursFirst(r), ours[static_cast<size_t>(r)],
+                   python[static_cast<size_t>(r)]))
         return 1;
-      table.Add(kSteps[i], r, ours[static_cast<size_t>(r)][kSteps[i]], python[static_cast<size_t>(r)][kSteps[i]]);
+      table.Add(kSteps[i], r, ours[static_cast<size_t>(r)][kSteps[i]],
+                python[static_cast<size_t>(r)][kSteps[i]]);
       std::printf("  %s %.3f / %.3f", kSteps[i], ours[static_cast<size_t>(r)][kSteps[i]],
                   python[static_cast<size_t>(r)][kSteps[i]]);
       std::fflush(stdout);

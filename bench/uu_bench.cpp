@@ -1,10 +1,11 @@
 // Uuencoded attachments of news postings: encoding a 50 MB file and cutting
 // it into part files, and decoding it back, beside GMime 3's uuencode and
 // uudecode steps and the mail store's uu codec on the same bytes in the same
-// run. Each round runs every contender on every step, and who goes first
-// turns round by round; the first round (a fresh process, as a user's first
-// posting is), the best and the median are printed with the ratio to GMime
-// (below 1.0: ours is faster).
+// run. Each round runs every contender on every step: ours before both peers
+// in one round and after both in the next, the peers swapping places every
+// other round. Timed on the clock bench/Rounds.h chooses; its table gives
+// the first round (a fresh process, as a user's first posting is), the best
+// and the median with the ratio ours / peer (below 1.0: ours is faster).
 //
 //   encode        the file to its encoded text, file to file: ours
 //                 (UUEncodeFile), GMime's uuencode step, the mail encoder
@@ -24,18 +25,16 @@
 //   uu_bench [megabytes] [rounds]   (default 50 and 7)
 
 #include <algorithm>
-#include <array>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/Rounds.h"
 #include "mail/store/Codec.h"
 #include "news/store/UUCodec.h"
 #include "platform/ui/MessageBoxScript.h"
@@ -47,7 +46,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 constexpr size_t kChunk = 45 * 4096;
 
@@ -175,6 +173,11 @@ bool GmimeDecode(const Paths& p) {
   }
   return true;
 }
+constexpr bool kHaveGmime = true;
+#else
+constexpr bool kHaveGmime = false;
+bool GmimeEncode(const Paths&) { return false; }
+bool GmimeDecode(const Paths&) { return false; }
 #endif
 
 // Rounds ----------------------------------------------------------------------------
@@ -184,35 +187,6 @@ const char* const kNames[kContenders] = {"ours", "GMime", "mail codec"};
 const char* const kSteps[] = {"encode", "encode+split", "decode", "decode parts"};
 
 using Step = std::function<bool()>;
-// Seconds per step and contender, one entry a round.
-using Times = std::map<std::string, std::array<std::vector<double>, kContenders>>;
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
-void PrintTable(const Times& times, double megabytes) {
-  std::printf("\n%-13s %-11s %10s %10s %10s %9s %9s\n", "step", "", "first", "best", "median", "MB/s best",
-              "vs GMime");
-  for (const char* step : kSteps) {
-    const auto& row = times.at(step);
-    for (int c = 0; c < kContenders; ++c) {
-      const std::vector<double>& t = row[c];
-      if (t.empty()) continue;
-      const double best = *std::min_element(t.begin(), t.end());
-      char ratio[64] = "";
-      if (c != kGmime && !row[kGmime].empty()) {
-        const std::vector<double>& g = row[kGmime];
-        std::snprintf(ratio, sizeof ratio, "%.2f / %.2f / %.2f", t[0] / g[0],
-                      best / *std::min_element(g.begin(), g.end()), Median(t) / Median(g));
-      }
-      std::printf("%-13s %-11s %8.1f ms %8.1f ms %8.1f ms %9.1f %s\n", c == 0 ? step : "", kNames[c],
-                  t[0] * 1000, best * 1000, Median(t) * 1000, megabytes / best, ratio);
-    }
-  }
-  std::printf("(vs GMime: first / best / median, time over GMime's time)\n");
-}
 
 }  // namespace
 
@@ -268,45 +242,56 @@ int main(int argc, char** argv) {
   single.Add(CString());
   single.Add(p.single.c_str());
 
-  std::map<std::string, Step> steps[kContenders];
-  steps[kOurs]["encode"] = [&] { return OursEncode(p); };
-  steps[kOurs]["encode+split"] = [&] { return OursEncodeSplit(p); };
-  steps[kOurs]["decode"] = [&] { return OursDecode(single, p); };
-  steps[kOurs]["decode parts"] = [&] { return OursDecode(p.parts, p); };
-  steps[kMail]["encode"] = steps[kMail]["encode+split"] = [&] { return MailEncode(p); };
-  steps[kMail]["decode"] = steps[kMail]["decode parts"] = [&] { return MailDecode(p); };
-#ifdef WENDARO_HAVE_GMIME
-  steps[kGmime]["encode"] = steps[kGmime]["encode+split"] = [&] { return GmimeEncode(p); };
-  steps[kGmime]["decode"] = steps[kGmime]["decode parts"] = [&] { return GmimeDecode(p); };
-#endif
+  struct Contenders {
+    Step step[kContenders];
+  };
+  const Contenders steps[] = {
+      {{[&] { return OursEncode(p); }, [&] { return GmimeEncode(p); }, [&] { return MailEncode(p); }}},
+      {{[&] { return OursEncodeSplit(p); }, [&] { return GmimeEncode(p); }, [&] { return MailEncode(p); }}},
+      {{[&] { return OursDecode(single, p); }, [&] { return GmimeDecode(p); },
+        [&] { return MailDecode(p); }}},
+      {{[&] { return OursDecode(p.parts, p); }, [&] { return GmimeDecode(p); },
+        [&] { return MailDecode(p); }}},
+  };
 
-  std::printf("uu_bench: %zu MB, %d parts, %d rounds, who goes first turning round by round\n", megabytes,
-              parts.GetSize(), rounds);
+  bench::Table table("uu_bench");
+  for (const char* step : kSteps) {
+#ifdef WENDARO_HAVE_GMIME
+    table.AddRow(step, std::string("GMime 3's ") + (step[0] == 'e' ? "uuencode" : "uudecode") + " step", "ms",
+                 bench::Better::Lower);
+#endif
+    table.AddRow(std::string(step) + " (mail codec)", "the mail store's uu codec", "ms",
+                 bench::Better::Lower);
+  }
+  std::printf("uu_bench: %zu MB, %d parts, %d rounds, ours first and last by turns (%s)\n", megabytes,
+              parts.GetSize(), rounds, bench::ClockName());
   const std::string expected = ReadAll(p.input);
-  Times times;
   for (int r = 0; r < rounds; ++r) {
-    std::printf("round %d:", r + 1);
-    for (const char* step : kSteps) {
-      for (int k = 0; k < kContenders; ++k) {
-        const int c = (r + k) % kContenders;
-        auto it = steps[c].find(step);
-        if (it == steps[c].end()) continue;
-        const auto start = Clock::now();
-        const bool ok = it->second();
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        if (!ok) std::printf(" [%s %s failed]", kNames[c], step);
-        times[step][c].push_back(seconds);
+    for (size_t i = 0; i < std::size(kSteps); ++i) {
+      double ms[kContenders] = {};
+      auto run = [&](int c) {
+        bench::Stopwatch clock;
+        const bool ok = steps[i].step[c]();
+        ms[c] = clock.Ms();
+        if (!ok) std::printf(" [%s %s failed]", kNames[c], kSteps[i]);
         // Every decoded file must be the attachment (checked once, untimed).
-        if (r == 0 && std::string(step).starts_with("decode") && ReadAll(p.output) != expected)
+        if (r == 0 && std::string(kSteps[i]).starts_with("decode") && ReadAll(p.output) != expected)
           std::printf(" [%s decoded other bytes]", kNames[c]);
         std::remove(p.output.c_str());
-      }
-      std::printf(" %s", step);
-      std::fflush(stdout);
+      };
+      auto peers = [&] {
+        const bool gmimeFirst = r % 4 == 0 || r % 4 == 3;
+        for (int c : {gmimeFirst ? kGmime : kMail, gmimeFirst ? kMail : kGmime})
+          if (c != kGmime || kHaveGmime) run(c);
+      };
+      bench::InOrder(
+          r, [&] { run(kOurs); }, peers);
+      if (kHaveGmime) table.Add(kSteps[i], r, ms[kOurs], ms[kGmime]);
+      table.Add(std::string(kSteps[i]) + " (mail codec)", r, ms[kOurs], ms[kMail]);
     }
-    std::printf("\n");
+    table.PrintRound(r);
   }
-  PrintTable(times, static_cast<double>(megabytes));
+  table.Print();
   fs::remove_all(p.dir, ec);
   return 0;
 }

@@ -13,7 +13,6 @@
 //   vt100_bench [megabytes]   (default 50)
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -31,12 +30,6 @@
 #endif
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point since) {
-  return std::chrono::duration<double>(Clock::now() - since).count();
-}
 
 double Now() { return bench::Now(); }
 
@@ -162,14 +155,14 @@ double IacPass(size_t n) {
   int reps = static_cast<int>(std::max<size_t>(1, (64u << 20) / n));
   double best = 1e9;
   for (int round = 0; round < 5; ++round) {
-    Clock::time_point start = Clock::now();
+    const double start = Now();
     for (int i = 0; i < reps; ++i) {
       CTelnetProtocol protocol;
       data.clear();
       replies.clear();
       protocol.Receive(reinterpret_cast<const BYTE*>(chunk.data()), static_cast<int>(n), data, replies);
     }
-    best = std::min(best, Seconds(start) / reps);
+    best = std::min(best, (Now() - start) / reps);
     if (data.size() != n / 2) std::abort();
   }
   return best * 1e9 / static_cast<double>(n);
@@ -186,7 +179,8 @@ int main(int argc, char** argv) {
   std::printf("%d rounds, who goes first alternating; %s\n", kRounds, bench::ClockName());
 #ifdef WENDARO_HAVE_VTERM
   bench::Table table("vt100_bench");
-  table.AddRow("VT100 stream", "libvterm's screen layer on the same chunks", "MB/s", bench::Better::Higher, 5.0);
+  table.AddRow("VT100 stream", "libvterm's screen layer on the same chunks", "MB/s", bench::Better::Higher,
+               5.0);
 #endif
   for (int round = 0; round < kRounds; ++round) {
     double ours = 0;

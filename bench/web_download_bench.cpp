@@ -8,7 +8,10 @@
 // `curl -s -o file URL` on the same address, timed from its start to its
 // exit. Rounds interleave the two, alternating who goes first; the figures
 // are megabytes a second, the ratio ours / curl (the target is at least
-// 1.0: no slower, though ours also fsyncs the file before it is done).
+// 1.0: no slower, though ours also fsyncs the file before it is done). curl
+// is another program: with WENDARO_BENCH_CLOCK=cpu both sides are read from
+// the processor time of this process and its children (curl's own), else
+// from the wall clock; nginx's time is on neither side.
 //
 //   web_download_bench [megabytes] [rounds]   (defaults 200 and 5)
 
@@ -143,12 +146,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/big.bin";
+  constexpr bench::Timing kTiming = bench::Timing::WithChildren;
   std::printf("%ld MB from nginx on 127.0.0.1; figures in MB/s, ours / curl (%s)\n", megabytes,
-              bench::ClockName());
+              bench::ClockName(kTiming));
 
   bench::Table table("web_download_bench");
   const std::string row = std::to_string(megabytes) + " MB saved";
-  table.AddRow(row, "curl (ours also fsyncs the file)", "MB/s", bench::Better::Higher, 1.0);
+  table.AddRow(row, "curl (ours also fsyncs the file)", "MB/s", bench::Better::Higher, 1.0, 0, kTiming);
   bool ok = true;
   for (int round = 0; round < rounds; ++round) {
     double ours = 0, peer = 0;
@@ -160,13 +164,13 @@ int main(int argc, char** argv) {
           ParseUrl(url.c_str(), &pRequest->url);
           pRequest->saveFile = ourFile.string().c_str();
           pRequest->flags = WEBREQ_SAVE;
-          bench::Stopwatch watch;
+          bench::Stopwatch watch(kTiming);
           if (!StartDownloadWindow(std::move(pRequest))) ok = false;
           WaitForDownloads();
           ours = static_cast<double>(megabytes) / watch.Seconds();
         },
         [&] {
-          bench::Stopwatch watch;
+          bench::Stopwatch watch(kTiming);
           if (Run({"/usr/bin/curl", "-s", "-o", peerFile.string(), url}) != 0) ok = false;
           peer = static_cast<double>(megabytes) / watch.Seconds();
         });

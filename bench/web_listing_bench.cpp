@@ -15,7 +15,10 @@
 // closing table (bench/Rounds.h) gives the first, best and median of both
 // and of the ratio ours / peer (below 1.0: ours is faster) against the
 // targets: listings no slower than QTextBrowser, images no slower than
-// curl.
+// curl. curl is another program: with WENDARO_BENCH_CLOCK=cpu the images row
+// reads both sides from the processor time of this process (the loopback
+// server's thread included) and its children (the shell and curl), else
+// from the wall clock.
 //
 //   web_listing_bench [rounds]   (default 5)
 
@@ -239,8 +242,10 @@ int main(int argc, char** argv) {
   table.AddRow("FTP listing", "QTextBrowser", "ms", bench::Better::Lower, 1.0);
   table.AddRow("gopher menu", "QTextBrowser", "ms", bench::Better::Lower, 1.0);
   table.AddRow("gopher menu file", "QTextBrowser", "ms", bench::Better::Lower, 1.0);
-  table.AddRow("200 inline GIFs", "curl --parallel --parallel-max 4", "ms", bench::Better::Lower, 1.0);
-  std::printf("%d rounds, who goes first alternating; %s\n", rounds, bench::ClockName());
+  table.AddRow("200 inline GIFs", "curl --parallel --parallel-max 4", "ms", bench::Better::Lower, 1.0, 0,
+               bench::Timing::WithChildren);
+  std::printf("%d rounds, who goes first alternating; %s (the pictures: %s)\n", rounds, bench::ClockName(),
+              bench::ClockName(bench::Timing::WithChildren));
   for (const char* name : {"blank1.html", "blank2.html"}) {
     FILE* f = std::fopen((home / name).c_str(), "w");
     std::fputs("<title>Blank</title>", f);
@@ -262,14 +267,14 @@ int main(int argc, char** argv) {
     };
     for (int round = 0; round < rounds; ++round) {
       auto both = [&](const char* name, const std::function<void()>& ourFn,
-                      const std::function<void()>& peerFn) {
+                      const std::function<void()>& peerFn, bench::Timing timing = bench::Timing::InThread) {
         // The last page goes before the clock starts: each step times the
         // page it shows, not the one it leaves.
         ours.Show("file://localhost" + (home / (blankTurn++ % 2 ? "blank1.html" : "blank2.html")).string(),
                   false);
         qt.clear();
         QCoreApplication::processEvents();
-        const bench::RoundMs ms = bench::TimeInOrder(round, ourFn, peerFn);
+        const bench::RoundMs ms = bench::TimeInOrder(round, ourFn, peerFn, timing);
         table.Add(name, round, ms.ours, ms.peer);
       };
       const std::string tag = "r" + std::to_string(round);
@@ -278,7 +283,8 @@ int main(int argc, char** argv) {
             "200 inline GIFs", [&] { ours.Show(base + "/pictures.html?" + tag, true); },
             [&] {
               if (std::system(curl.c_str()) != 0) std::fprintf(stderr, "curl failed\n");
-            });
+            },
+            bench::Timing::WithChildren);
       }
       both(
           "FTP listing", [&] { ours.Show("ftp://127.0.0.1/" + tag + "/", false); },

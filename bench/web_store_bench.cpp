@@ -1,8 +1,9 @@
 // The disk cache index (QVCACHE) and the history (QVHIST) with 100,000
 // entries each, beside SQLite doing the same work on one table indexed by
 // time, in the same run. The two take turns round by round (which goes
-// first alternates); every round is printed, then each step's first round,
-// best and median with the ratio ours / SQLite (below 1.0: ours is faster).
+// first alternates), timed on the clock bench/Rounds.h chooses; every round
+// is printed, then each step's first, best and median round with the ratio
+// ours / SQLite (below 1.0: ours is faster) and a RESULT line per step.
 //
 // The steps, for ours and for SQLite:
 //   load       read the whole store: ours parses its file into the index;
@@ -28,7 +29,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -43,6 +43,7 @@
 #include <sqlite3.h>
 #endif
 
+#include "bench/Rounds.h"
 #include "platform/core/Archive.h"
 #include "platform/core/File.h"
 #include "platform/core/Time.h"
@@ -53,7 +54,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using StepTimes = std::map<std::string, double>;  // milliseconds per step
 
 constexpr int kEntries = 100000;
@@ -62,9 +62,7 @@ constexpr time_t kNow = 1500000000;
 constexpr DWORD kHistorySpacing = 864;  // seconds: 100 entries a day
 constexpr int kExpiryDays = 500;        // keeps the newer 50,000
 
-double Milliseconds(Clock::time_point since) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
-}
+double Milliseconds(double since) { return (bench::Now() - since) * 1000; }
 
 std::string TempRoot() {
   struct stat st;
@@ -157,18 +155,18 @@ StepTimes RunOursCache(const Data& d) {
   CMapDiskCache cache;
   cache.BindSettings(nEnabled, nLimit, nCheck);
   cache.SetDirectory(d.cacheDir.c_str());
-  auto start = Clock::now();
+  auto start = bench::Now();
   cache.Load();
   t["cache load"] = Milliseconds(start);
   if (cache.GetCount() != kEntries) std::printf("ours: %d entries loaded\n", cache.GetCount());
 
-  start = Clock::now();
+  start = bench::Now();
   int found = 0;
   for (int i : d.lookupOrder) found += cache.Lookup(d.urls[i].c_str()) != nullptr;
   t["cache lookups"] = Milliseconds(start);
   if (found != kEntries) std::printf("ours: %d found\n", found);
 
-  start = Clock::now();
+  start = bench::Now();
   cache.Save();
   t["cache save"] = Milliseconds(start);
 
@@ -179,7 +177,7 @@ StepTimes RunOursCache(const Data& d) {
     cache.NewFileName(item->file, "htm");
     item->lastUse = static_cast<DWORD>(kNow);
     item->size = 0;
-    start = Clock::now();
+    start = bench::Now();
     cache.Add(std::move(item), "http://new.example.com/", "");
     t[evict == 5000 ? "cache evict 5k" : "cache evict 50k"] = Milliseconds(start);
     if (before + 1 - cache.GetCount() != evict)
@@ -193,21 +191,21 @@ StepTimes RunOursHistory(const Data& d, const std::string& root) {
   StepTimes t;
   CHistoryTable history;
   history.SetDirectory(root.c_str());
-  auto start = Clock::now();
+  auto start = bench::Now();
   history.Load(0, 0);
   t["history load"] = Milliseconds(start);
 
-  start = Clock::now();
+  start = bench::Now();
   int found = 0;
   for (int i : d.lookupOrder) found += history.Lookup(d.urls[i].c_str()) != nullptr;
   t["history lookups"] = Milliseconds(start);
   if (found != kEntries) std::printf("ours: %d visited\n", found);
 
-  start = Clock::now();
+  start = bench::Now();
   history.Save();
   t["history save"] = Milliseconds(start);
 
-  start = Clock::now();
+  start = bench::Now();
   history.Expire(kExpiryDays);
   t["history expire 50k"] = Milliseconds(start);
   if (history.GetCount() != kEntries / 2) std::printf("ours: %d left after expiry\n", history.GetCount());
@@ -320,7 +318,7 @@ void PrepareSqlite(const Data& d, const std::string& path) {
 StepTimes RunSqliteCache(const Data& d, const std::string& path) {
   StepTimes t;
   // Load: open the store and read every row, as ours reads its file.
-  auto start = Clock::now();
+  auto start = bench::Now();
   sqlite3* db = Open(path);
   std::vector<Row> rows;
   rows.reserve(kEntries);
@@ -341,7 +339,7 @@ StepTimes RunSqliteCache(const Data& d, const std::string& path) {
   }
   t["cache load"] = Milliseconds(start);
 
-  start = Clock::now();
+  start = bench::Now();
   int found = 0;
   {
     sqlite3_stmt* find = Prepare(db, "SELECT file, lastuse, size, mime FROM cache WHERE url = ?");
@@ -358,7 +356,7 @@ StepTimes RunSqliteCache(const Data& d, const std::string& path) {
   t["cache lookups"] = Milliseconds(start);
   if (found != kEntries) std::printf("sqlite: %d found\n", found);
 
-  start = Clock::now();
+  start = bench::Now();
   WriteCacheRows(db, rows);
   t["cache save"] = Milliseconds(start);
 
@@ -367,7 +365,7 @@ StepTimes RunSqliteCache(const Data& d, const std::string& path) {
   int count = kEntries;
   for (int evict : {5000, 50000}) {
     const DWORD limit = static_cast<DWORD>(count - evict) * kEntrySize;
-    start = Clock::now();
+    start = bench::Now();
     Exec(db, "BEGIN");
     sqlite3_stmt* oldest = Prepare(db, "SELECT rowid, file, size FROM cache ORDER BY lastuse, rowid");
     sqlite3_stmt* remove = Prepare(db, "DELETE FROM cache WHERE rowid = ?");
@@ -400,7 +398,7 @@ StepTimes RunSqliteCache(const Data& d, const std::string& path) {
 
 StepTimes RunSqliteHistory(const Data& d, const std::string& path) {
   StepTimes t;
-  auto start = Clock::now();
+  auto start = bench::Now();
   sqlite3* db = Open(path);
   std::vector<Row> rows;
   rows.reserve(kEntries);
@@ -417,7 +415,7 @@ StepTimes RunSqliteHistory(const Data& d, const std::string& path) {
   }
   t["history load"] = Milliseconds(start);
 
-  start = Clock::now();
+  start = bench::Now();
   int found = 0;
   {
     sqlite3_stmt* find = Prepare(db, "SELECT count, time FROM history WHERE url = ?");
@@ -431,11 +429,11 @@ StepTimes RunSqliteHistory(const Data& d, const std::string& path) {
   t["history lookups"] = Milliseconds(start);
   if (found != kEntries) std::printf("sqlite: %d visited\n", found);
 
-  start = Clock::now();
+  start = bench::Now();
   WriteHistoryRows(db, rows);
   t["history save"] = Milliseconds(start);
 
-  start = Clock::now();
+  start = bench::Now();
   char sql[128];
   std::snprintf(sql, sizeof sql, "DELETE FROM history WHERE time < %lld",
                 static_cast<long long>(kNow) - static_cast<long long>(kExpiryDays) * 86400);
@@ -452,32 +450,10 @@ const std::vector<const char*> kSteps = {"cache load",      "cache lookups",   "
                                          "cache evict 5k",  "cache evict 50k", "history load",
                                          "history lookups", "history save",    "history expire 50k"};
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
 void PrintRound(int round, const char* who, const StepTimes& t) {
   std::printf("round %d %-7s", round, who);
   for (const char* s : kSteps) std::printf(" %s %.1f;", s, t.at(s));
   std::printf("\n");
-}
-
-void PrintTable(const std::vector<StepTimes>& ours, const std::vector<StepTimes>& theirs) {
-  const bool peer = !theirs.empty();
-  std::printf("\n%-19s %10s %10s %6s  %10s %10s %6s  %10s %10s %6s\n", "step (ms)", "ours 1st", "SQLite 1st",
-              "ratio", "ours best", "SQLite", "ratio", "ours med", "SQLite", "ratio");
-  for (const char* s : kSteps) {
-    std::vector<double> a, b;
-    for (const StepTimes& t : ours) a.push_back(t.at(s));
-    for (const StepTimes& t : theirs) b.push_back(t.at(s));
-    const double firstA = a[0], bestA = *std::min_element(a.begin(), a.end()), medA = Median(a);
-    const double firstB = peer ? b[0] : 0, bestB = peer ? *std::min_element(b.begin(), b.end()) : 0,
-                 medB = peer ? Median(b) : 0;
-    auto ratio = [&](double x, double y) { return peer && y > 0 ? x / y : 0.0; };
-    std::printf("%-19s %10.2f %10.2f %6.2f  %10.2f %10.2f %6.2f  %10.2f %10.2f %6.2f\n", s, firstA, firstB,
-                ratio(firstA, firstB), bestA, bestB, ratio(bestA, bestB), medA, medB, ratio(medA, medB));
-  }
 }
 
 }  // namespace
@@ -497,7 +473,9 @@ int main(int argc, char** argv) {
   PrepareSqlite(d, dbPath + ".prepared");
 #endif
 
-  std::vector<StepTimes> ours, theirs;
+  bench::Table table("web_store_bench");
+  for (const char* step : kSteps) table.AddRow(step, "SQLite", "ms", bench::Better::Lower);
+  std::printf("who goes first alternating; %s\n", bench::ClockName());
   for (int round = 0; round < rounds; ++round) {
     StepTimes mine, peer;
     auto runOurs = [&] {
@@ -512,18 +490,15 @@ int main(int argc, char** argv) {
       peer = RunSqliteCache(d, dbPath);
       for (auto& [k, v] : RunSqliteHistory(d, dbPath)) peer[k] = v;
     };
-    if (round % 2) runPeer();
-    runOurs();
-    if (round % 2 == 0) runPeer();
-    theirs.push_back(peer);
+    bench::InOrder(round, runOurs, runPeer);
+    for (const char* step : kSteps) table.Add(step, round, mine.at(step), peer.at(step));
 #else
     runOurs();
 #endif
-    ours.push_back(mine);
     PrintRound(round + 1, "ours", mine);
     if (!peer.empty()) PrintRound(round + 1, "SQLite", peer);
   }
-  PrintTable(ours, theirs);
+  table.Print();
 #ifndef WENDARO_HAVE_SQLITE3
   std::printf("SQLite not found (libsqlite3-dev): no comparison\n");
 #endif

@@ -2,7 +2,8 @@
 //
 // Open to painted: ours goes to the page as a file: address in a web window
 // (read, parsed, laid out as it arrives) and paints the window; Qt reads the
-// same file, sets it into a QTextBrowser of the same size and paints it.
+// same file, sets it into a QTextBrowser of the same size, finishes its
+// layout and paints it.
 // Inputs: every HTML file under /usr/share/doc, and a generated page of about
 // 10 MB. Then a line step (one step down, painted) at the top and at the
 // bottom of a page of 100,000 elements in each. Rounds interleave ours and
@@ -137,6 +138,12 @@ class QtWindow {
     file.open(QIODevice::ReadOnly);
     const QByteArray bytes = file.readAll();
     m_browser.setHtml(QString::fromUtf8(bytes));
+    // Qt lays out the rest of the page from the event loop, after the first
+    // paint: that is the peer's time too, not the next step's. The size
+    // finishes the layout; the events left (scroll bars) run before the
+    // paint.
+    (void)m_browser.document()->size();
+    QCoreApplication::processEvents();
     m_browser.viewport()->repaint();
   }
   void Step() {
@@ -168,7 +175,8 @@ int main(int argc, char** argv) {
   const fs::path& home = benchHome.Path();
 
   // WEB_VIEW_BENCH_NO_DOCS: the generated pages alone.
-  std::vector<std::string> docs = std::getenv("WEB_VIEW_BENCH_NO_DOCS") ? std::vector<std::string>() : DocFiles();
+  std::vector<std::string> docs =
+      std::getenv("WEB_VIEW_BENCH_NO_DOCS") ? std::vector<std::string>() : DocFiles();
   const std::string generated = (home / "generated.html").string(), longPage = (home / "long.html").string();
   std::ofstream(generated, std::ios::binary) << GeneratedPage(megabytes << 20);
   std::ofstream(longPage, std::ios::binary) << LongPage();

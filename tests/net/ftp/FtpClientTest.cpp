@@ -251,10 +251,11 @@ TEST_F(FtpTest, AListingWithoutEndIsCutOffAndDropped) {
   ScriptedServer data;
   ConnectData(data, list);
   // The final reply goes first; the client hangs up part way through, which
-  // ends this script with a failed send.
+  // ends this script with a failed send. The offer runs far past the 32 MB
+  // cap, so the socket buffers cannot take the rest before the hang-up.
   data.OpenGate(list.done).Do([](ScriptedServer::Session& s) {
     const std::string block(1 << 20, 'x');
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < 256; ++i)
       if (!s.SendRaw(block)) return false;
     return true;
   });

@@ -430,6 +430,7 @@ void AfxSetWindowWidgets(CWnd* pWnd, QWidget* outer, QWidget* client) {
   impl.m_outer = outer;
   impl.m_client = client ? client : outer;
   QVariant h = QVariant::fromValue(reinterpret_cast<quintptr>(pWnd->m_hWnd));
+  AfxInstallMnemonicFilter();
   for (QWidget* w : {impl.Outer(), impl.Client()}) {
     w->setProperty(kHwndProperty, h);
     w->installEventFilter(Filter());

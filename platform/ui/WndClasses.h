@@ -12,6 +12,10 @@
 // TRUE when the process runs a QApplication (widgets can exist).
 bool AfxHaveWidgets();
 
+// Lets the controls of the MDI child that has the keyboard answer their
+// mnemonics before the frame's menu bar and bars do (Mnemonics.cpp).
+void AfxInstallMnemonicFilter();
+
 // Makes the widgets of a window being created, by its class name.
 void AfxCreateWindowWidgets(CWnd* pWnd, const CREATESTRUCT& cs);
 

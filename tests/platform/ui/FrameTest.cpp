@@ -743,3 +743,101 @@ TEST_F(MdiFocusTest, ABarWithADropDownListLeavesTheKeyboardInTheNewWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// A child whose bar's controls have mnemonics; it notes the buttons pressed.
+class CMnemonicChild : public CMDIChildWnd {
+  DECLARE_DYNCREATE(CMnemonicChild)
+
+ public:
+  CDialogBar m_wndBar;
+  std::vector<UINT> m_pressed;
+  afx_msg int OnCreate(LPCREATESTRUCT lpcs) {
+    if (CMDIChildWnd::OnCreate(lpcs) == -1) return -1;
+    return m_wndBar.Create(this, "mnemonicbar", CBRS_TOP | WS_VISIBLE, 500) ? 0 : -1;
+  }
+  afx_msg void OnButton(UINT nID) { m_pressed.push_back(nID); }
+  DECLARE_MESSAGE_MAP()
+};
+IMPLEMENT_DYNCREATE(CMnemonicChild, CMDIChildWnd)
+BEGIN_MESSAGE_MAP(CMnemonicChild, CMDIChildWnd)
+ON_WM_CREATE()
+ON_COMMAND_RANGE(1101, 1107, OnButton)
+END_MESSAGE_MAP()
+
+// The frame's menu answers T and F too.
+const char kToolsMenu[] =
+    "POPUP \"&File\"\n"
+    "  MENUITEM \"&Close\", 57602\n"
+    "END\n"
+    "POPUP \"&Tools\"\n"
+    "  MENUITEM \"&Options\", 40001\n"
+    "END\n";
+
+// Alt with a letter in an MDI child: a mnemonic of the active child's own
+// controls is theirs although the frame's menu answers the letter too (a
+// button's presses it, a label's moves the keyboard to the field after it);
+// another child's, a hidden or a disabled control's is nobody's; one that
+// only the menu answers opens the menu.
+TEST_F(MdiFocusTest, AltWithALetterActsWithinTheActiveChild) {
+  auto* pTemplate = new CMultiDocTemplate(100, RUNTIME_CLASS(CTestDoc), RUNTIME_CLASS(CMnemonicChild),
+                                          RUNTIME_CLASS(CTestView));
+  pTemplate->m_hMenuShared = AfxLoadMenuFromText(kToolsMenu);
+  theApp.AddDocTemplate(pTemplate);
+  auto* pOther = dynamic_cast<CMnemonicChild*>(FrameOf(pTemplate->OpenDocumentFile(nullptr)));
+  auto* pChild = dynamic_cast<CMnemonicChild*>(FrameOf(pTemplate->OpenDocumentFile(nullptr)));
+  ASSERT_NE(pOther, nullptr);
+  ASSERT_NE(pChild, nullptr);
+  ASSERT_EQ(m_pFrame->MDIGetActive(), pChild);
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return AfxDumpMenuBar(m_pFrame->m_hWnd) == "&File|&Tools"; }));
+  CDialogBar& bar = pChild->m_wndBar;
+  bar.GetDlgItem(1104)->ShowWindow(SW_HIDE);
+  bar.GetDlgItem(1105)->EnableWindow(FALSE);
+  CView* pView = pChild->GetActiveView();
+
+  struct Case {
+    UINT nKey;
+    std::vector<UINT> pressed;
+    UINT nFocus;  // the control that has the keyboard after, 0 the view
+  };
+  const Case cases[] = {
+      {'T', {1101}, 0}, {'N', {}, 1103}, {'H', {}, 0}, {'O', {}, 0}, {'D', {}, 1106},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(1, static_cast<char>(c.nKey)));
+    pView->SetFocus();
+    ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == pView->m_hWnd; }));
+    const std::string text(1, static_cast<char>(c.nKey - 'A' + 'a'));
+    ASSERT_TRUE(AfxSimulateKey(pView->m_hWnd, c.nKey, MK_ALT, text.c_str()));
+    testsupport::PumpFor(250);
+    EXPECT_EQ(pChild->m_pressed, c.pressed);
+    EXPECT_EQ(::GetFocus(), c.nFocus ? bar.GetDlgItem(static_cast<int>(c.nFocus))->m_hWnd : pView->m_hWnd);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    pChild->m_pressed.clear();
+  }
+  EXPECT_TRUE(pOther->m_pressed.empty());
+
+  // Two controls with the letter take the keyboard in turn, unpressed.
+  ASSERT_TRUE(AfxSimulateKey(::GetFocus(), 'D', MK_ALT, "d"));
+  testsupport::PumpFor(250);
+  EXPECT_EQ(::GetFocus(), bar.GetDlgItem(1107)->m_hWnd);
+  EXPECT_TRUE(pChild->m_pressed.empty());
+
+  // The other child, once active, answers for itself.
+  m_pFrame->MDIActivate(pOther);
+  CView* pOtherView = pOther->GetActiveView();
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == pOtherView->m_hWnd; }));
+  ASSERT_TRUE(AfxSimulateKey(pOtherView->m_hWnd, 'T', MK_ALT, "t"));
+  testsupport::PumpFor(250);
+  EXPECT_EQ(pOther->m_pressed, std::vector<UINT>{1101});
+  EXPECT_TRUE(pChild->m_pressed.empty());
+
+  // A letter that only the menu answers opens it.
+  ASSERT_TRUE(AfxSimulateKey(pOtherView->m_hWnd, 'F', MK_ALT, "f"));
+  QWidget* pPopup = QApplication::activePopupWidget();
+  EXPECT_NE(pPopup, nullptr);
+  if (pPopup) pPopup->close();
+}
+
+}  // namespace

@@ -15,6 +15,7 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/ListBox.h"
+#include "platform/ui/Wnd.h"
 #include "tests/mail/ui/addrbook/AddrBookTestSupport.h"
 #include "tests/support/Pump.h"
 
@@ -516,6 +517,22 @@ TEST_F(RecipientsDlgTest, CancelGivesNothingBack) {
   });
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
   EXPECT_EQ(dlg.m_strTo.str(), "a@x");
+}
+
+// In the modal dialog, Alt+T presses "=> To:" for the selected entry.
+TEST_F(RecipientsDlgTest, TheToButtonsLetterAddsTheSelection) {
+  CRecipientsDlg dlg;
+  dlg.m_strTo = "a@x";
+  WhenDialogShows<CRecipientsDlg>([](CRecipientsDlg& shown) {
+    CRecipientsCtrl& tree = shown.GetTree();
+    SelectRows(tree, {RowOf(tree, "Bob")});
+    shown.OnTreeSelect(tree.GetNodeAtIndex(RowOf(tree, "Bob")));
+    AfxSimulateKey(::GetFocus(), 'T', MK_ALT, "t");
+    testsupport::PumpUntil([&] { return shown.GetList(CRecipientsDlg::listTo).GetCount() == 2; }, 2000);
+    shown.PostMessage(WM_COMMAND, IDOK);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(dlg.m_strTo.str(), "bob@y.com, a@x");
 }
 
 TEST_F(RecipientsDlgTest, TheAddressBookButtonShowsTheBookAsSaved) {

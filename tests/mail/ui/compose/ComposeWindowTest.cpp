@@ -16,6 +16,7 @@
 #include "mail/store/MimeComposer.h"
 #include "mail/ui/GetMailMDIChildWnd.h"
 #include "mail/ui/MailSettings.h"
+#include "mail/ui/RecipientsDlg.h"
 #include "mail/ui/ReplyForwardInfo.h"
 #include "net/MailMessages.h"
 #include "platform/core/Collections.h"
@@ -34,6 +35,9 @@ using composetest::TestApp;
 using testsupport::Printable;
 using testsupport::ReadFileBytes;
 using testsupport::WriteFileBytes;
+
+// The menu bar's titles, "|"-separated (a test seam of the UI layer).
+CString AfxDumpMenuBar(HWND hWnd);
 
 namespace {
 
@@ -572,3 +576,48 @@ TEST_F(ComposeTest, InsertAndSaveAsTextFiles) {
 }
 
 }  // namespace
+
+// Alt with the To or Cc button's letter opens the Recipients List from
+// anywhere in the window, although the frame's menu answers T too
+// ("Se&ttings"), as a click on the button does.
+TEST_F(ComposeTest, AltWithTheToOrCcButtonsLetterOpensTheRecipientsList) {
+  ActivateMain();
+  CGetMailMDIChildWnd* pReader = OpenReader();
+  ASSERT_NE(pReader, nullptr);
+  pReader->SendMessage(WM_COMMAND, ID_MAIL_COMPOSE, 0);
+  CSendMailView* pView = CurrentView();
+  ASSERT_NE(nullptr, pView);
+  CSendMailMDIChildWnd* pFrame = pView->GetFrame();
+  CWnd& to = pFrame->GetHeaderBar().m_editTo;
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == to.m_hWnd; }));
+  ASSERT_TRUE(testsupport::PumpUntilWindow(
+      [&] { return AfxDumpMenuBar(m_pMainFrame->m_hWnd).Find("Se&ttings") >= 0; }));
+  // The bar takes its letters once laid out.
+  testsupport::PumpFor(50);
+  struct Case {
+    const char* from;
+    HWND hWnd;
+    UINT nKey;
+  };
+  const Case cases[] = {{"To", to.m_hWnd, 'T'}, {"the body", pView->m_hWnd, 'T'}, {"To", to.m_hWnd, 'C'}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " " + static_cast<char>(c.nKey));
+    // The body takes the keyboard from a click (a new window's first focus
+    // goes to To).
+    if (c.hWnd == pView->m_hWnd)
+      ASSERT_TRUE(AfxSimulateClick(c.hWnd, POINT{60, 40}));
+    else
+      ::SetFocus(c.hWnd);
+    ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == c.hWnd; }));
+    bool bShown = false;
+    testsupport::WhenDialogUp<CRecipientsDlg>([&](CRecipientsDlg& dlg) {
+      bShown = testsupport::Shown(&dlg);
+      dlg.EndDialog(IDCANCEL);
+    });
+    const std::string text(1, static_cast<char>(c.nKey - 'A' + 'a'));
+    ASSERT_TRUE(AfxSimulateKey(c.hWnd, c.nKey, MK_ALT, text.c_str()));
+    EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return bShown; }));
+    EXPECT_EQ(FieldText(to), "");
+  }
+  EXPECT_EQ(EditorText(pView), "");
+}

@@ -39,11 +39,16 @@ BOOL CDatabaseFileMapping::Load(MailStoreResult& result) {
   switch (AfxReadArchiveFile(m_strPath, [this](CArchive& ar) { Serialize(ar); })) {
     case AfxStoreRead::Whole:
       return TRUE;
-    case AfxStoreRead::Damaged:
-      // Keep the damaged file: the save at the end would drop what follows
-      // the damage.
-      AfxSetFileAside(m_strPath, AfxAside::Copy);
+    case AfxStoreRead::Damaged: {
+      // Keep the damaged file, then let what was read replace it at once, so
+      // that it is reported once, whichever short-lived mapping read it first.
+      const CString aside = AfxSetFileAside(m_strPath, AfxAside::Copy);
+      MailStoreResult saved;
+      if (!aside.IsEmpty()) Save(saved);
+      SetMailStoreResult(&result, MailStoreStatus::Damaged, IDS_MAIL_DATABASE_DAMAGED,
+                         aside.IsEmpty() ? m_strPath : aside);
       return FALSE;
+    }
     case AfxStoreRead::Missing:  // gone since it was seen
     case AfxStoreRead::Unreadable:
       break;

@@ -32,8 +32,9 @@ class CDatabaseFileMapping : public CObject {
   static CString GetDefaultPath();
 
   // Load is TRUE when the file is missing (empty table) or was read whole.
-  // A damaged file keeps the entries read before the damage and is copied
-  // aside (".bad") so the next save does not lose the rest. A file that
+  // A damaged file keeps the entries read before the damage: it is copied
+  // aside (".bad", ".bad1", ...), replaced at once by what was read, and
+  // told (Damaged, the copy's name in result). A file that
   // exists but cannot be opened is FALSE with "Cannot write to mail folder."
   // and the file in result; the form without a result (the constructors')
   // tells the mail windows through StoreTellWindows.

@@ -48,6 +48,7 @@ enum : unsigned {
   IDS_MAIL_FOLDER_DAMAGED = 2615,
   IDS_MAIL_FOLDER_LIST_DAMAGED = 2616,
   IDS_MAIL_FILTERS_DAMAGED = 2617,
+  IDS_MAIL_DATABASE_DAMAGED = 2618,
 
   // Profile keys of the mail settings, which a language file may translate
   // like any other text.

@@ -329,10 +329,19 @@ TEST_F(MailStoreTest, DamagedDatabaseKeepsCompleteEntries) {
   {
     CDatabaseFileMapping mapping(path.c_str());
     EXPECT_EQ(1, mapping.GetCount());
+    // What was read is on disk already, before the mapping is done with.
+    CDatabaseFileMapping meanwhile(path.c_str());
+    EXPECT_EQ(1, meanwhile.GetCount());
   }
   EXPECT_EQ(damaged, ReadFileBytes(path + ".bad"));
+  ASSERT_EQ(1u, Told().size()) << "told once, by the mapping that found the damage";
+  EXPECT_EQ(MailStoreStatus::Damaged, Told()[0].status);
+  EXPECT_EQ(IDS_MAIL_DATABASE_DAMAGED, Told()[0].nStringId);
+  EXPECT_EQ(CString((path + ".bad").c_str()), Told()[0].strArg);
   CDatabaseFileMapping reread(path.c_str());
   EXPECT_EQ(1, reread.GetCount());
+  EXPECT_EQ(1u, Told().size());
+  EXPECT_FALSE(StoreFileExists((path + ".bad1").c_str()));
 }
 
 // A table that exists but cannot be opened is told once, with its path, and

@@ -418,6 +418,7 @@ class CWebView : public CView, public CEngineView, public CImageHost {
   int selectionBand[4] = {};  // anchor x, y and current x, y (document)
   int hasSelection = 0;
   int pageComplete = 0;
+  int pageCut = 0;  // the complete page's load failed or was cut (m_strLoadFault)
   CBrush backgroundBrush;
   CBrush textBrush;
   CPen backgroundPen;

@@ -50,9 +50,12 @@ void CWebView::LayOutAnew() {
 
 void CWebView::ResetDocument() {
   if (pageComplete) {
-    MoveToPageCache();
+    // A page cut short is not kept among the last pages as if it were whole:
+    // shown again, it is asked for again and says again what went wrong.
+    if (!pageCut) MoveToPageCache();
     pageComplete = 0;
   }
+  pageCut = 0;
   title.Empty();
   backgroundUrl.Empty();
   backgroundColor = g_WebSettings.m_crBackground;

@@ -265,6 +265,7 @@ void CWebView::FinishParse(ParseEnd end, int) {
       JumpToAnchor(url);
     }
     pageComplete = 1;
+    pageCut = m_strLoadFault.IsEmpty() ? 0 : 1;
     // The page takes the keyboard from a window outside it (the URL box
     // after an address was typed), not from its own form fields.
     CWnd* pFocus = GetFocus();

@@ -394,7 +394,8 @@ std::string HexSize(size_t n) {
 // maximized window: what came of it is laid out to its last word, and once
 // the load has ended and the indicator rests the status line says why the
 // page is incomplete, also after a toolbar prompt; the next load takes the
-// message away. A cut page is no copy of the page for the disk cache.
+// message away. A cut page is no copy of the page for the disk cache, nor
+// for the last pages kept in memory.
 TEST_F(WebViewHttpTest, ACutPageShowsWhatCameAndTheStatusLineSaysItIsIncomplete) {
   std::string paragraph;
   while (paragraph.size() < 700) paragraph += "words that came ";
@@ -452,6 +453,12 @@ TEST_F(WebViewHttpTest, ACutPageShowsWhatCameAndTheStatusLineSaysItIsIncomplete)
     AfxGetApp()->OnIdle(0);
     EXPECT_EQ(w.view->title.str(), "Whole");
     EXPECT_EQ(StatusLine(w), "");
+    // Not kept among the last pages as if it were whole: it is asked for
+    // again, and the status line says again why it is incomplete.
+    TypeAddress(w, m_site.Url(c.path));
+    ASSERT_TRUE(SettleAsTheProgramDoes(w));
+    EXPECT_EQ(m_site.Count(c.path), 2);
+    EXPECT_EQ(StatusLine(w), c.status);
   }
 }
 

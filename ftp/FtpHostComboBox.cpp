@@ -7,8 +7,6 @@
 #include "ftp/FtpStrings.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Exceptions.h"
-#include "platform/core/File.h"
-#include "platform/core/Home.h"
 #include "platform/core/StoreFile.h"
 #include "shell/Globals.h"
 #include "shell/RecordSalvage.h"
@@ -67,21 +65,10 @@ int CFtpHostComboBox::DeleteAllEntries() {
 BOOL CFtpHostComboBox::LoadHostList() {
   DeleteAllEntries();
   ResetContent();
-  CFile file;
-  if (!file.Open(m_strFilePath, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary)) return FALSE;
-  BOOL bOk = TRUE;
-  CArchive ar(&file, CArchive::load, 4096);
-  try {
-    Serialize(ar);
-    ar.Close();
-  } catch (CException* e) {
-    ar.Abort();
-    e->Delete();
-    bOk = FALSE;
-  }
-  if (!bOk) SalvageHostList();
+  const AfxStoreRead read = AfxReadArchiveFile(m_strFilePath, [this](CArchive& ar) { Serialize(ar); });
+  if (read == AfxStoreRead::Damaged) SalvageHostList();
   if (GetCount() > 0) SetCurSel(0);
-  return bOk;
+  return read == AfxStoreRead::Whole;
 }
 
 // Every host that is whole stays, those after the damage too; the list they
@@ -137,22 +124,7 @@ void CFtpHostComboBox::AddEntry(int nIndex, const CString& strHost, BOOL bAnonym
 BOOL CFtpHostComboBox::SaveHostList() {
   // A damaged file that could not be kept aside is not replaced.
   if (m_bKeepDamagedFile) return FALSE;
-  CAtomicFileWriter writer(m_strFilePath);
-  if (!writer.Open()) return FALSE;
-  CFile file;
-  if (!file.Open(writer.GetTempPath(), CFile::modeWrite | CFile::modeCreate | CFile::typeBinary))
-    return FALSE;
-  CArchive ar(&file, CArchive::store, 4096);
-  try {
-    Serialize(ar);
-    ar.Close();
-    file.Close();
-  } catch (CException* e) {
-    ar.Abort();
-    e->Delete();
-    return FALSE;
-  }
-  return writer.Commit();
+  return AfxWriteArchiveFile(m_strFilePath, [this](CArchive& ar) { Serialize(ar); });
 }
 
 void CFtpHostComboBox::Serialize(CArchive& ar) {

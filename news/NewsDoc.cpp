@@ -39,8 +39,10 @@ CNewsDoc::~CNewsDoc() { m_pAlive.reset(); }
 int CNewsDoc::LoadGroups() {
   NewsStoreResult loaded;
   ReadGroupRecords(&loaded);
-  if (!loaded.Ok()) TellGroupNotes({loaded});
   int nResult = LoadGroupList();
+  // Told once the list has named the records a damaged file holds under
+  // damaged names, and the file holds them again.
+  if (!loaded.Ok()) TellGroupNotes({loaded});
   if (nResult == kListOk) BuildSubscribedList();
   return nResult;
 }

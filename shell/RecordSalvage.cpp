@@ -1,8 +1,10 @@
 #include "shell/RecordSalvage.h"
 
 #include <algorithm>
-#include <cstdint>
 
+#include "platform/core/Archive.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/File.h"
 #include "platform/core/StoreFile.h"
 #include "platform/core/StringTable.h"
 #include "platform/ui/MessageBox.h"
@@ -37,39 +39,40 @@ std::vector<size_t> SalvageRecordRun(size_t nBegin, size_t nEnd, const RecordAtF
 
 BOOL ArchivedStringAt(const std::string& bytes, size_t nEnd, size_t& nPos, CString& text) {
   nEnd = std::min(nEnd, bytes.size());
-  size_t at = nPos;
-  auto take = [&](size_t n, uint32_t& value) {
-    if (nEnd - at < n) return false;
-    value = 0;
-    for (size_t k = 0; k < n; ++k)
-      value |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + k])) << (8 * k);
-    at += n;
-    return true;
-  };
-  if (at >= nEnd) return FALSE;
-  uint32_t n = 0;
-  if (!take(1, n)) return FALSE;
-  if (n == 0xFF) {
-    if (!take(2, n) || n == 0xFFFE) return FALSE;
-    if (n == 0xFFFF && !take(4, n)) return FALSE;
+  if (nPos >= nEnd) return FALSE;
+  // The length prefix as the archive reads it; its longest form is 7 bytes,
+  // and the file offered the archive ends there.
+  const size_t nAvail = nEnd - nPos;
+  CMemFile prefix(reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data() + nPos)),
+                  static_cast<UINT>(std::min<size_t>(nAvail, 7)));
+  UINT nLength = 0;
+  size_t nPrefix = 0;
+  try {
+    CArchive ar(&prefix, CArchive::load);
+    nLength = AfxReadStringLength(ar);
+    ar.Close();
+    nPrefix = prefix.GetPosition();
+  } catch (CException* e) {
+    e->Delete();
+    return FALSE;
   }
-  if (nEnd - at < n) return FALSE;
-  text = CString(bytes.data() + at, static_cast<int>(n));
-  nPos = at + n;
+  // The wide-string escape is not what these lists hold.
+  if (nLength == static_cast<UINT>(-1) || nAvail - nPrefix < nLength) return FALSE;
+  text = CString(bytes.data() + nPos + nPrefix, static_cast<int>(nLength));
+  nPos += nPrefix + nLength;
   return TRUE;
 }
 
 BOOL SetDamagedListAside(const CString& strPath, UINT nIDPrompt, const std::function<BOOL()>& save) {
-  const CString aside = AfxSetFileAside(strPath, AfxAside::Copy);
-  if (!aside.IsEmpty()) save();
+  const AfxMendedFile mended = AfxMendDamagedFile(strPath, save);
   CString text;
-  text.Format(AfxLoadString(nIDPrompt), (aside.IsEmpty() ? strPath : aside).c_str());
+  text.Format(AfxLoadString(nIDPrompt), mended.Named(strPath).c_str());
   AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
-  return aside.IsEmpty() ? FALSE : TRUE;
+  return mended.strAside.IsEmpty() ? FALSE : TRUE;
 }
 
 BOOL LooksLikeHostName(const CString& text) {
-  if (text.IsEmpty() || text.GetLength() > 254) return FALSE;
+  if (text.IsEmpty()) return FALSE;
   for (char c : text.view()) {
     auto u = static_cast<unsigned char>(c);
     if (u <= 0x20 || u == 0x7F) return FALSE;

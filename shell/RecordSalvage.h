@@ -21,8 +21,9 @@ typedef std::function<size_t(size_t nPos)> RecordAtFn;
 // still looks right, else left out.
 std::vector<size_t> SalvageRecordRun(size_t nBegin, size_t nEnd, const RecordAtFn& recordAt);
 
-// An archived string (the archive's length prefix, then its bytes) at nPos,
-// nPos moved past it. FALSE when it runs past nEnd or is a wide string.
+// An archived string (the archive's length prefix, read as the archive reads
+// it, then its bytes) at nPos, nPos moved past it. FALSE when it runs past
+// nEnd or is a wide string.
 BOOL ArchivedStringAt(const std::string& bytes, size_t nEnd, size_t& nPos, CString& text);
 
 // Keeps a damaged list file aside (".bad", ".bad1", ...), has save write
@@ -32,6 +33,6 @@ BOOL ArchivedStringAt(const std::string& bytes, size_t nEnd, size_t& nPos, CStri
 // then stay as it is.
 BOOL SetDamagedListAside(const CString& strPath, UINT nIDPrompt, const std::function<BOOL()>& save);
 
-// A host name as a user types it: 1 to 254 bytes, no blank or control
-// character.
+// A host name as a user types it: not empty, no blank or control
+// character. The list keeps what was typed, however long.
 BOOL LooksLikeHostName(const CString& text);

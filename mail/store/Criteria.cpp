@@ -158,11 +158,9 @@ BOOL CCriteriaList::LoadCriteria(const char* path, MailStoreResult& result) {
       TRACE("criteria file %s is damaged; %d filters read\n", path, GetCriteriaCount());
       // The filters read replace the damaged file once it is kept, so that
       // it is reported once.
-      const CString aside = AfxSetFileAside(path, AfxAside::Copy);
       MailStoreResult saved;
-      if (!aside.IsEmpty()) SaveCriteria(path, saved);
-      SetMailStoreResult(&result, MailStoreStatus::Damaged, IDS_MAIL_FILTERS_DAMAGED,
-                         aside.IsEmpty() ? CString(path) : aside);
+      const AfxMendedFile mended = AfxMendDamagedFile(path, [&] { return SaveCriteria(path, saved); });
+      SetMailStoreResult(&result, MailStoreStatus::Damaged, IDS_MAIL_FILTERS_DAMAGED, mended.Named(path));
       return FALSE;
     }
     case AfxStoreRead::Missing:

@@ -42,11 +42,10 @@ BOOL CDatabaseFileMapping::Load(MailStoreResult& result) {
     case AfxStoreRead::Damaged: {
       // Keep the damaged file, then let what was read replace it at once, so
       // that it is reported once, whichever short-lived mapping read it first.
-      const CString aside = AfxSetFileAside(m_strPath, AfxAside::Copy);
       MailStoreResult saved;
-      if (!aside.IsEmpty()) Save(saved);
+      const AfxMendedFile mended = AfxMendDamagedFile(m_strPath, [&] { return Save(saved); });
       SetMailStoreResult(&result, MailStoreStatus::Damaged, IDS_MAIL_DATABASE_DAMAGED,
-                         aside.IsEmpty() ? m_strPath : aside);
+                         mended.Named(m_strPath));
       return FALSE;
     }
     case AfxStoreRead::Missing:  // gone since it was seen

@@ -334,12 +334,22 @@ void CMailFolder::ReadFolderFile(MailStoreResult& result) {
   UpdateCount();
   loaded = 1;
   // A load is written back at the next save: records read without database
-  // lines got their defaults, and what was read of a damaged file mends it
-  // (the user told once), with the file kept aside before it is first
-  // rewritten. One that ran out of memory holds less than its file and is
-  // not marked; it too keeps the file aside before a rewrite.
+  // lines got their defaults. One that ran out of memory holds less than its
+  // file and is not marked; it keeps the file aside before a rewrite.
   if (lossy) m_bLoadLossy = true;
   if (result.status != MailStoreStatus::OutOfMemory) modified = 1;
+  if (damaged && result.status == MailStoreStatus::Damaged) {
+    // The damaged file goes aside now and what was read takes its place, so
+    // the user is told which copy keeps it, and once. Without a copy the
+    // file stays, and the next save tries again.
+    const CString path = GetFolderFilePath();
+    MailStoreResult written;
+    const AfxMendedFile mended = AfxMendDamagedFile(path, [&] {
+      m_bLoadLossy = false;
+      return WriteFolderFile(written);
+    });
+    result.strArg2 = mended.Named(path);
+  }
 }
 
 BOOL CMailFolder::WriteFolderFile() {

@@ -114,6 +114,10 @@ class CMailFolder : public CObject {
     CString text;
   };
 
+  // A damaged file (records without an id, a body size that runs over the
+  // next record, a read error) is copied aside at once and replaced by what
+  // was read; result says Damaged with the file and the copy (the file
+  // itself when no copy could be made).
   void ReadFolderFile(MailStoreResult& result);
   bool BelongsBefore(const CString& text, const CString& entryText) const;
   void SortEntries(std::vector<SortEntry>& entries) const;
@@ -139,9 +143,9 @@ class CMailFolder : public CObject {
   int modified = 0;
   int loaded = 0;
   std::vector<SortEntry> sortKeys;  // one per record, in display order; owns the records
-  // The last load dropped or mended records (a record without an id, a
-  // damaged body size, lack of memory): the file is copied aside before it
-  // is first rewritten.
+  // The last load holds less than the file (lack of memory), or its damaged
+  // file could not be copied aside: the file is copied aside before it is
+  // first rewritten.
   bool m_bLoadLossy = false;
 };
 

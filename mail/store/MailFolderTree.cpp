@@ -1,12 +1,19 @@
 #include "mail/store/MailFolderTree.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <new>
+#include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "mail/store/DatabaseFileMapping.h"
 #include "mail/store/FolderName.h"
 #include "mail/store/MailStrings.h"
+#include "mail/store/RecordFormat.h"
 #include "mail/store/StoreFiles.h"
 #include "platform/core/Archive.h"
 #include "platform/core/StoreFile.h"
@@ -27,6 +34,58 @@ CString DialupUserName() {
 CString FolderFilePath(const CString& file) {
   if (file.Find(".bin") < 0) return file;
   return file.Left(file.ReverseFind('.'));
+}
+
+// The folders every mailbox has, with their files under g_MailboxDir.
+struct DefaultFolder {
+  UINT nameId;
+  const char* file;
+  UINT errorId;
+};
+constexpr DefaultFolder kDefaultFolders[] = {
+    {IDS_MAIL_FOLDER_INBOX, "Inbox", IDS_MAIL_CANNOT_CREATE_INBOX},
+    {IDS_MAIL_FOLDER_OUTBOX, "Outbox", IDS_MAIL_CANNOT_CREATE_OUTBOX},
+    {IDS_MAIL_FOLDER_SENTMSG, "SentMsg", IDS_MAIL_CANNOT_CREATE_SENTMSG},
+    {IDS_MAIL_FOLDER_TRASH, "Trash", IDS_MAIL_CANNOT_CREATE_TRASH},
+};
+constexpr char kSavedMsgFile[] = "savedmsg";
+
+// The mailbox's own server node: its inbox database, on the POP server the
+// provider named.
+CPopServerName* NewDefaultServer() {
+  CDatabaseFileMapping mapping;
+  const CString inbox = mapping.GetInboxFile();
+  return new (std::nothrow) CPopServerName(DialupUserName(), "", g_PopHost, 110, "DB", inbox);
+}
+
+bool HasControlByte(const CString& text) {
+  for (char c : text.view())
+    if (static_cast<unsigned char>(c) < 0x20) return true;
+  return false;
+}
+
+// A name MakeFolderFileName gives a folder file: up to 8 bytes, or 8, a
+// dot and one more; never a copy kept aside (".bad", ".bad1", ...), an
+// inbox database ("DB" and digits) or a hidden file.
+bool IsFolderFileName(std::string_view name) {
+  if (name.empty() || name.front() == '.') return false;
+  if (name.size() > 8 && !(name.size() == 10 && name[8] == '.')) return false;
+  if (name.find_first_of(" /\\") != std::string_view::npos) return false;
+  const size_t bad = name.rfind(".bad");
+  if (bad != std::string_view::npos && std::all_of(name.begin() + static_cast<std::ptrdiff_t>(bad) + 4,
+                                                   name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
+  if (name.size() > 2 && name.substr(0, 2) == "DB" &&
+      std::all_of(name.begin() + 2, name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
+  return true;
+}
+
+// The file holds mail: it starts with a record's marker line.
+bool HoldsMail(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string head(recordformat::kMarker.size(), '\0');
+  return in.read(head.data(), static_cast<std::streamsize>(head.size())) && head == recordformat::kMarker;
 }
 
 }  // namespace
@@ -56,10 +115,14 @@ BOOL CMailFolderTree::Load(const char* path, MailStoreResult& result, BOOL bKeep
       return TRUE;
     case AfxStoreRead::Damaged: {
       if (!bKeepDamaged) return FALSE;
-      const CString aside = AfxSetFileAside(path, AfxAside::Copy);
-      SetMailStoreResult(&result, MailStoreStatus::Damaged, IDS_MAIL_FOLDER_LIST_DAMAGED,
-                         aside.IsEmpty() ? CString(path) : aside);
-      return FALSE;
+      // The mailbox opens with what could be read and the folders the list
+      // lost; the mended list replaces the damaged one at once, so it is
+      // told once.
+      MendDamaged();
+      MailStoreResult saved;
+      const AfxMendedFile mended = AfxMendDamagedFile(path, [&] { return Save(path, saved); });
+      SetMailStoreResult(&result, MailStoreStatus::Damaged, IDS_MAIL_FOLDER_LIST_DAMAGED, mended.Named(path));
+      return TRUE;
     }
     case AfxStoreRead::Missing:
     case AfxStoreRead::Unreadable:
@@ -145,31 +208,14 @@ void CMailFolderTree::Serialize(CArchive& ar) {
 
 BOOL CMailFolderTree::CreateDefault(const char* path, MailStoreResult& result) {
   RemoveAll();
-  CString inbox;
-  {
-    CDatabaseFileMapping mapping;
-    inbox = mapping.GetInboxFile();
-  }
-  CPopServerName* server =
-      new (std::nothrow) CPopServerName(DialupUserName(), "", g_PopHost, 110, "DB", inbox);
+  CPopServerName* server = NewDefaultServer();
   if (!server) {
     SetMailStoreResult(&result, MailStoreStatus::OutOfMemory, IDS_MAIL_CANNOT_CREATE_DATABASE);
     return FALSE;
   }
   servers.AddTail(server);
 
-  struct Default {
-    UINT nameId;
-    const char* file;
-    UINT errorId;
-  };
-  static const Default kDefaults[] = {
-      {IDS_MAIL_FOLDER_INBOX, "Inbox", IDS_MAIL_CANNOT_CREATE_INBOX},
-      {IDS_MAIL_FOLDER_OUTBOX, "Outbox", IDS_MAIL_CANNOT_CREATE_OUTBOX},
-      {IDS_MAIL_FOLDER_SENTMSG, "SentMsg", IDS_MAIL_CANNOT_CREATE_SENTMSG},
-      {IDS_MAIL_FOLDER_TRASH, "Trash", IDS_MAIL_CANNOT_CREATE_TRASH},
-  };
-  for (const Default& d : kDefaults) {
+  for (const DefaultFolder& d : kDefaultFolders) {
     CFolderName* folder = new (std::nothrow) CFolderName(AfxLoadString(d.nameId), g_MailboxDir + d.file, 0);
     if (!folder) {
       SetMailStoreResult(&result, MailStoreStatus::OutOfMemory, d.errorId);
@@ -180,7 +226,7 @@ BOOL CMailFolderTree::CreateDefault(const char* path, MailStoreResult& result) {
 
   CString oldSaved = g_DataDir + "SavedMsg";
   if (StoreFileExists(oldSaved)) {
-    CString newSaved = g_MailboxDir + "savedmsg";
+    CString newSaved = g_MailboxDir + kSavedMsgFile;
     if (CFolderName* folder =
             new (std::nothrow) CFolderName(AfxLoadString(IDS_MAIL_FOLDER_SAVEDMSG), newSaved, 0)) {
       folders.AddTail(folder);
@@ -191,6 +237,65 @@ BOOL CMailFolderTree::CreateDefault(const char* path, MailStoreResult& result) {
     }
   }
   return Save(path, result);
+}
+
+void CMailFolderTree::MendDamaged() {
+  // A node read from damaged bytes runs into its neighbours' length bytes.
+  for (POSITION pos = folders.GetHeadPosition(); pos;) {
+    POSITION at = pos;
+    auto* folder = static_cast<CFolderName*>(folders.GetNext(pos));
+    if (folder->name.IsEmpty() || folder->file.IsEmpty() || HasControlByte(folder->name) ||
+        HasControlByte(folder->file)) {
+      folders.RemoveAt(at);
+      delete folder;
+    }
+  }
+  bool bDatabase = false;
+  std::set<std::string> named;  // folder file names the tree holds
+  for (POSITION pos = servers.GetHeadPosition(); pos;) {
+    auto* server = static_cast<CPopServerName*>(servers.GetNext(pos));
+    bDatabase = bDatabase || server->tag.CompareNoCase("DB") == 0;
+    named.insert(StoredBaseName(FolderFilePath(server->file)).str());
+  }
+  for (POSITION pos = folders.GetHeadPosition(); pos;)
+    named.insert(StoredBaseName(FolderFilePath(static_cast<CFolderName*>(folders.GetNext(pos))->file)).str());
+  if (!bDatabase)
+    if (CPopServerName* server = NewDefaultServer()) servers.AddTail(server);
+  // The folder files that hold mail and that no node names.
+  std::vector<std::string> found;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(g_MailboxDir.str(), ec), end; !ec && it != end;
+       it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    std::error_code kindError;
+    if (IsFolderFileName(name) && !named.count(name) && it->is_regular_file(kindError) &&
+        HoldsMail(it->path().string()))
+      found.push_back(std::move(name));
+  }
+  std::sort(found.begin(), found.end());
+  auto add = [this, &named](const CString& name, const std::string& file) {
+    if (FindFolder(name) || named.count(file)) return;
+    if (CFolderName* folder = new (std::nothrow) CFolderName(name, g_MailboxDir + file.c_str(), 0)) {
+      folders.AddTail(folder);
+      named.insert(file);
+    }
+  };
+  // The folders every mailbox has, on their files in whatever letter case
+  // they are found; then the others, under the names their files were made
+  // from.
+  for (const DefaultFolder& d : kDefaultFolders) {
+    auto it = std::find_if(found.begin(), found.end(), [&d](const std::string& file) {
+      return CString(file.c_str()).CompareNoCase(d.file) == 0;
+    });
+    add(AfxLoadString(d.nameId), it == found.end() ? std::string(d.file) : *it);
+  }
+  for (const std::string& file : found) {
+    CString name(file.c_str());
+    if (name.CompareNoCase(kSavedMsgFile) == 0) name = AfxLoadString(IDS_MAIL_FOLDER_SAVEDMSG);
+    if (!named.count(file))
+      TRACE("mailfold.bin: the folder file %s is given back as %s\n", file.c_str(), name.c_str());
+    add(name, file);
+  }
 }
 
 CFolderName* CMailFolderTree::FindFolder(const char* name) const {

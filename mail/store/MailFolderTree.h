@@ -20,12 +20,15 @@ class CMailFolderTree {
   CMailFolderTree& operator=(const CMailFolderTree&) = delete;
 
   // Reads the file, writing the default tree first when there is none.
-  // FALSE when the default cannot be made, the file cannot be read or it is
-  // damaged (the tree keeps the nodes read). A damaged file is copied aside
-  // (".bad", ".bad1", ...) and result names the copy, unless bKeepDamaged is
-  // FALSE (a read that leaves the damage to the opening of the mailbox to
-  // report: the new-mail check, the read again at the close). A node that could not be made ends the reading
-  // with TRUE and the nodes before it. What the user is to be told goes to result.
+  // FALSE when the default cannot be made or the file cannot be read. A
+  // damaged file is mended (MendDamaged), copied aside (".bad", ".bad1",
+  // ...) and replaced at once by the mended tree; result says Damaged and
+  // names the copy. With bKeepDamaged FALSE (a read that leaves the damage
+  // to the opening of the mailbox to report: the new-mail check, the read
+  // again at the close) a damaged file is FALSE and left as it is, the tree
+  // holding the nodes read. A node that could not be made ends the reading
+  // with TRUE and the nodes before it. What the user is to be told goes to
+  // result.
   BOOL Load(const char* path, MailStoreResult& result, BOOL bKeepDamaged = TRUE);
   // FALSE when no file exists; else as Load.
   BOOL LoadIfExists(const char* path, MailStoreResult& result, BOOL bKeepDamaged = TRUE);
@@ -38,6 +41,12 @@ class CMailFolderTree {
   // result, when a node cannot be made.
   BOOL CreateDefault(const char* path, MailStoreResult& result);
   void RemoveAll();
+  // After a damaged read: the nodes read whole stay (not a folder node
+  // whose name or file is empty or holds control bytes, as damaged bytes
+  // read as one do); the mailbox's "DB" server node, the standard folders
+  // and every folder file in g_MailboxDir that holds mail and that no node
+  // names come back, a file under the name it was made from.
+  void MendDamaged();
 
   BOOL FolderExists(const char* name) const { return FindFolder(name) != nullptr; }
   CFolderName* FindFolder(const char* name) const;

@@ -26,6 +26,8 @@ struct MailStoreResult {
   UINT nStringId = 0;  // what the user is told; 0 when nothing
   CString strArg;      // what failed (a file, folder or filter names); the
                        // message's %1 when it has one; may be empty
+  CString strArg2;     // the message's %2 when it has one (where a damaged
+                       // file is kept, beside the file in strArg)
 
   bool Ok() const { return status == MailStoreStatus::Ok; }
 };
@@ -37,4 +39,5 @@ inline void SetMailStoreResult(MailStoreResult* pResult, MailStoreStatus status,
   pResult->status = status;
   pResult->nStringId = nStringId;
   pResult->strArg = pszArg ? pszArg : "";
+  pResult->strArg2.Empty();
 }

@@ -136,8 +136,7 @@ BOOL CGetMailDoc::OpenMailbox() {
   BOOL bLoaded = m_pTree->Load(path, loaded);
   TellMailStoreResult(loaded);
   if (!bLoaded) {
-    // A missing file that could not be made, or a damaged one, has been
-    // reported already.
+    // A missing file that could not be made has been reported already.
     if (existed && loaded.Ok()) {
       CString text;
       AfxFormatString1(text, IDS_MAIL_CANNOT_READ_FOLDER_LIST, path);

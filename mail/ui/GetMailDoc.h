@@ -77,7 +77,8 @@ class CGetMailDoc : public CDocument, public CMailFilterDocument, public CServer
   static BOOL MakeMailboxDirectories();
   // Reads mailfold.bin (the default tree when it is missing) and
   // criteria.bin, makes the folders, reads the server folder and, after an
-  // account change, rebuilds the server references. FALSE when the tree
+  // account change, rebuilds the server references. A damaged tree opens
+  // mended (CMailFolderTree::Load), the user told once. FALSE when the tree
   // cannot be read or a folder cannot be made.
   BOOL OpenMailbox();
   BOOL CreateFolders();

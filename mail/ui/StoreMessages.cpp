@@ -21,7 +21,10 @@ void TellMailStoreResult(const MailStoreResult& result) {
     return;
   }
   CString text;
-  AfxFormatString1(text, result.nStringId, result.strArg);
+  if (AfxLoadString(result.nStringId).Find("%2") >= 0)
+    AfxFormatString2(text, result.nStringId, result.strArg, result.strArg2);
+  else
+    AfxFormatString1(text, result.nStringId, result.strArg);
   AfxMessageBox(text, result.nStringId == IDS_MAIL_FILTER_TURNED_OFF ? MB_OK | MB_ICONEXCLAMATION : MB_OK);
 }
 

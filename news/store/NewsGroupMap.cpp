@@ -132,12 +132,18 @@ BOOL CNewsGroupMap::Load(NewsStoreResult* pResult) {
   if (result == NewsArchiveRead::Damaged && ReadNewsFile(path, bytes)) nKept = SalvageGroups(bytes);
   // A copy of the damaged file goes aside first; then what survived takes
   // its place in one step, so a crash from now on finds the survivors, and
-  // never no file. With nothing kept the file itself goes aside.
+  // never no file. Records read under damaged names are not in the map yet:
+  // the file is written once the group list has named them
+  // (CNewsGroupStore::RecoverDamagedNames), or it would lose them while the
+  // user is told. With nothing kept the file itself goes aside.
   CString aside;
   bool bWritten = false;
-  if (nKept > 0) {
+  if (!m_damagedNames.empty()) {
     aside = SetNewsFileAside(path, AfxAside::Copy);
-    bWritten = !aside.IsEmpty() && Save();
+  } else if (nKept > 0) {
+    const AfxMendedFile mended = AfxMendDamagedFile(path, [this] { return Save(); });
+    aside = mended.strAside;
+    bWritten = mended.bWritten;
   } else {
     aside = SetNewsFileAside(path);
   }

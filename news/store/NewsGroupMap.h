@@ -55,13 +55,16 @@ class CNewsGroupMap : public CMapStringToOb {
   // aside (NEWSGRPS.DAT.bad, or .bad1 ... after an earlier one); the
   // records read before the damage stay, and so does every later record
   // found whole (SalvageGroups), so a group keeps its id and with it its
-  // files. What was kept replaces the file at once; when that write fails,
-  // or nothing was kept (the file itself then goes aside), the groups are
+  // files. What was kept replaces the file at once, unless records wait
+  // under damaged names (TakeDamagedNames): the file is then written when
+  // they have been matched to the list. When the write waits or fails, or
+  // nothing was kept (the file itself then goes aside), the groups are
   // marked modified. *pResult says GroupsDamaged with where the file was
   // set aside (its own path when it could not be). Always TRUE.
   BOOL Load(NewsStoreResult* pResult = nullptr);
   // The records of the last Load whose names were damaged, by those names;
   // they are not in the map. The caller owns them from now on.
+  bool HasDamagedNames() const { return !m_damagedNames.empty(); }
   DamagedNames TakeDamagedNames() {
     DamagedNames out;
     out.swap(m_damagedNames);

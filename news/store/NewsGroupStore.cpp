@@ -177,6 +177,7 @@ int CNewsGroupStore::ParseGroupList(std::string_view bytes) {
   FreeGroupList();
   m_groups.swap(groups);
   std::copy(std::begin(time), std::end(time), m_szListTime);
+  const bool bDamagedNames = m_groupMap.HasDamagedNames();
   const BOOL bRecovered = RecoverDamagedNames();
   for (const auto& entry : m_groups)
     if (CNewsGroupItem* pItem = m_groupMap.FindItem(entry->GetName())) pItem->SetEntry(entry.get());
@@ -186,9 +187,9 @@ int CNewsGroupStore::ParseGroupList(std::string_view bytes) {
     SetGroupsModified();
     BuildSubscribedList();
   }
-  // A group given back its name is written at once, as the survivors of
-  // the damage were.
-  if (bRecovered) SaveGroups();
+  // The records of a file with damaged names are written once those are
+  // matched, all at once, before the user is told of the damage.
+  if (bDamagedNames) SaveGroups();
   return kListOk;
 }
 

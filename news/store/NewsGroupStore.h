@@ -49,8 +49,10 @@ class CNewsGroupStore : public CNewsStore {
   enum : int { kListOk = 0, kListMissing = -1, kListNoMemory = -2, kListDamaged = -3 };
   // Replaces the all-groups list with NEWSGRPS.LST's, linking each group
   // record to its entry and dropping the records of groups no longer listed
-  // (their files stay). A missing list is restored from NG.LST; a damaged
-  // one is set aside as NEWSGRPS.LST.bad and restored once per good save.
+  // (their files stay). Records ReadGroupRecords found under damaged names
+  // are matched to the list first, and the records then written. A missing
+  // list is restored from NG.LST; a damaged one is set aside as
+  // NEWSGRPS.LST.bad and restored once per good save.
   int LoadGroupList();
   int RestoreGroupList();
   // Writes the list and its stored time to NEWSGRPS.LST, then NG.LST.

@@ -173,3 +173,10 @@ CString AfxSetFileAside(const char* pszPath, AfxAside how) {
   TRACE("%s is damaged and could not be kept aside\n", pszPath);
   return CString();
 }
+
+AfxMendedFile AfxMendDamagedFile(const char* pszPath, const std::function<BOOL()>& write) {
+  AfxMendedFile mended;
+  mended.strAside = AfxSetFileAside(pszPath, AfxAside::Copy);
+  if (!mended.strAside.IsEmpty()) mended.bWritten = write() ? TRUE : FALSE;
+  return mended;
+}

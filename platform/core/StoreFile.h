@@ -46,3 +46,19 @@ enum class AfxAside { Move, Copy };
 // replaced. The full path it was kept as, for the caller to name to the
 // user; empty when it could not be kept (the file then stays where it is).
 CString AfxSetFileAside(const char* pszPath, AfxAside how = AfxAside::Move);
+
+// What AfxMendDamagedFile did.
+struct AfxMendedFile {
+  CString strAside;       // where the copy was kept; empty when none could be
+  BOOL bWritten = FALSE;  // what was read of the file replaced it
+  // What the user is told the damaged file is kept as: the copy, or the
+  // file itself when no copy could be made.
+  CString Named(const char* pszPath) const { return strAside.IsEmpty() ? CString(pszPath) : strAside; }
+};
+
+// The step of a store that keeps what it could read of a damaged file: a
+// copy goes aside (AfxSetFileAside), then write puts what was read in the
+// file's place, so the damage is met once and a crash from then on finds
+// what was read. Without a copy write is not called and the file stays as it
+// is. Telling the user is the caller's.
+AfxMendedFile AfxMendDamagedFile(const char* pszPath, const std::function<BOOL()>& write);

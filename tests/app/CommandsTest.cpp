@@ -29,7 +29,10 @@
 #include "irc/IrcListDlg.h"
 #include "irc/IrcMDIChildWnd.h"
 #include "irc/IrcNetworks.h"
+#include "mail/store/FolderName.h"
+#include "mail/store/MailFolderTree.h"
 #include "mail/ui/GetMailMDIChildWnd.h"
+#include "mail/ui/MailDropTree.h"
 #include "mail/ui/MailDropView.h"
 #include "mail/ui/MailHeaderView.h"
 #include "mail/ui/MailMsgView.h"
@@ -468,6 +471,59 @@ TEST_F(CommandsTest, EmailRestoresTheMinimizedMailWindow) {
   EXPECT_EQ(Frame()->MDIGetActive(), pMail);
   EXPECT_NE(pTelnet, pMail);
   EXPECT_EQ(Documents(m_pApp->m_pGetMailTemplate), 1);
+}
+
+// mailfold.bin cut inside its third folder: E-Mail opens the mail window
+// all the same, with the folders read before the cut, the standard ones and
+// those whose files hold mail, and says so once; the mended list is on disk.
+TEST_F(CommandsTest, EmailOpensTheMailboxOfACutFolderList) {
+  Start();
+  WritePrivateProfileString("ZO3Duvod", "Verify", "0", g_ProfileFile);
+  const std::string dir = g_MailboxDir.str();
+  std::filesystem::create_directories(dir);
+  const std::string listPath = m_pApp->m_strMailFoldFile.str();
+  {
+    CMailFolderTree tree;
+    tree.servers.AddTail(new CPopServerName("jdoe", "", "127.0.0.1", 110, "DB", (dir + "DB0000").c_str()));
+    for (const char* name : {"Inbox", "Outbox", "SentMsg", "Trash", "Club", "Letters"})
+      tree.folders.AddTail(new CFolderName(name, (dir + name).c_str(), 0));
+    MailStoreResult result;
+    ASSERT_TRUE(tree.Save(listPath.c_str(), result));
+  }
+  const std::string whole = testsupport::ReadFileBytes(listPath);
+  const std::string cut = whole.substr(0, whole.find("SentMsg") + 3);
+  ASSERT_TRUE(testsupport::WriteFileBytes(listPath, cut));
+  for (const char* folder : {"Inbox", "Club", "Letters"}) {
+    const std::string record = "From ###@###\r\nX-QVMessage: 5,0,0,0,0,3,1,0,d,a,,0000000," +
+                               std::string(folder) +
+                               "-1,&|f,&|s,&|\r\nX-QVDatabase: 0,1,Inbox,0,Inbox,\r\n\r\nbody\r\n";
+    ASSERT_TRUE(testsupport::WriteFileBytes(dir + folder, record));
+  }
+  // Neither a signature nor a copy kept aside is a folder.
+  ASSERT_TRUE(testsupport::WriteFileBytes(dir + "sigfile", "J. Doe\r\n"));
+  ASSERT_TRUE(testsupport::WriteFileBytes(dir + "Club.bad", testsupport::ReadFileBytes(dir + "Club")));
+
+  Send(ID_INTERNET_EMAIL);
+  auto* pMail = dynamic_cast<CGetMailMDIChildWnd*>(Frame()->MDIGetActive());
+  ASSERT_NE(pMail, nullptr);
+  EXPECT_TRUE(pMail->IsWindowVisible());
+  CMailDropTree& tree = pMail->GetDropView()->GetTree();
+  std::vector<std::string> shown;
+  for (int i = 0; i < tree.GetNodeCount(); ++i) shown.push_back(tree.GetTextAtIndex(i));
+  EXPECT_EQ(shown, (std::vector<std::string>{"Inbox", "Outbox", "SentMsg", "Trash", "Club", "Letters"}));
+  tree.SelectIndex(4);
+  EXPECT_EQ(pMail->GetHeaderView()->GetListCtrl().GetItemCount(), 1) << "Club's message is there";
+  ASSERT_EQ(m_script->Shown().size(), 1u);
+  EXPECT_EQ(m_script->Shown()[0].strText.str(),
+            "The mailbox's folder list is damaged. The folders it still names and those whose files were "
+            "found are kept, and the damaged file is kept as " +
+                listPath + ".bad.");
+  EXPECT_EQ(testsupport::ReadFileBytes(listPath + ".bad"), cut);
+  CMailFolderTree mended;
+  MailStoreResult result;
+  ASSERT_TRUE(mended.LoadIfExists(listPath.c_str(), result, FALSE)) << "the mended list is written whole";
+  EXPECT_EQ(mended.folders.GetCount(), 6);
+  EXPECT_TRUE(mended.FolderExists("Letters"));
 }
 
 // Window > Tile makes strips of the windows; the mail window closed as a

@@ -134,6 +134,29 @@ TEST_F(FtpHostListTest, ADamagedHostKeepsTheOthers) {
   }
 }
 
+// A host typed with a name of 300 bytes is stored with the escaped length
+// (0xFF and a WORD): after a damaged host it is kept like any other.
+TEST_F(FtpHostListTest, ALongHostAfterTheDamageIsKept) {
+  const std::string longHost = std::string(296, 'l') + ".net";
+  for (const char* host : {"last.example", longHost.c_str(), "damaged.example", "first.example"})
+    m_pBox->AddHost(host, FALSE, "user", "");
+  std::string damaged = ReadFileBytes(HostFile());
+  const size_t nAt = damaged.find("damaged.example") - 1;
+  ASSERT_EQ(damaged.find(std::string("\xFF\x2C\x01", 3) + longHost), nAt + 1 + 15 + 1 + 5 + 1);
+  damaged[nAt] = 40;
+  ASSERT_TRUE(WriteFileBytes(HostFile(), damaged));
+  CMessageBoxScript boxes;
+  EXPECT_FALSE(m_pBox->LoadHostList());
+  std::vector<std::string> kept;
+  for (int i = 0; i < m_pBox->GetCount(); ++i) kept.push_back(m_pBox->GetEntry(i)->m_strHost.str());
+  EXPECT_EQ(kept, (std::vector<std::string>{"first.example", longHost, "last.example"}));
+  EXPECT_EQ(boxes.Shown().size(), 1u);
+  // And it is written back in the same form.
+  EXPECT_TRUE(m_pBox->LoadHostList());
+  EXPECT_EQ(m_pBox->GetCount(), 3);
+  EXPECT_NE(ReadFileBytes(HostFile()).find(std::string("\xFF\x2C\x01", 3) + longHost), std::string::npos);
+}
+
 TEST_F(FtpHostListTest, OtherFilesReadAsFarAsTheyGo) {
   // A password field from another writer is unscrambled.
   ASSERT_TRUE(WriteFileBytes(HostFile(), ReadFileBytes(FixturePath("ftp/password.hst"))));

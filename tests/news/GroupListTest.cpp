@@ -347,7 +347,19 @@ TEST_F(GroupListTest, ADamagedGroupNameIsToldAndTheGroupKeptWhereItsHeadersRead)
     bytes.replace(at, std::strlen(c.damaged), c.damaged);
     Write("NEWSGRPS.DAT", bytes);
 
+    // The program killed while the box is up: the next start finds the
+    // group kept, with its subscription.
+    int nAtBox = -1, nSubscribedAtBox = -1;
+    boxes->OnShow([&](const CShownMessageBox&) {
+      CNewsDoc fresh;
+      fresh.LoadGroups();
+      nAtBox = fresh.GetGroupMap().GetCount();
+      nSubscribedAtBox = fresh.GetSubscribedCount();
+    });
     ASSERT_EQ(doc->LoadGroups(), 0);
+    boxes->OnShow(nullptr);
+    EXPECT_EQ(nAtBox, c.kept ? 2 : 1);
+    EXPECT_EQ(nSubscribedAtBox, c.kept ? 2 : 1);
     ASSERT_EQ(boxes->Shown().size(), 1u);
     EXPECT_EQ(boxes->Shown()[0].nIDPrompt, IDS_NEWS_GROUPS_FILE_DAMAGED);
     EXPECT_EQ(Read("NEWSGRPS.DAT.bad"), bytes);

@@ -145,8 +145,11 @@ TEST_F(MailStoreTest, ShortAndDamagedTrees) {
   EXPECT_FALSE(tree.LoadIfExists(path.c_str(), quiet, FALSE));
   EXPECT_TRUE(quiet.Ok());
   EXPECT_FALSE(AfxFileExists((path + ".bad").c_str()));
-  EXPECT_FALSE(tree.Load(path.c_str(), treeResult));
-  EXPECT_EQ(1, tree.folders.GetCount());
+  // Opened, the node read whole stays and the standard folders come back.
+  EXPECT_TRUE(tree.Load(path.c_str(), treeResult));
+  ASSERT_EQ(4, tree.folders.GetCount());
+  EXPECT_EQ("/x/Inbox", FolderAt(tree, 0)->file);
+  EXPECT_EQ("Trash", FolderAt(tree, 3)->name);
   EXPECT_EQ(damaged, ReadFileBytes(path + ".bad"));
   EXPECT_EQ(MailStoreStatus::Damaged, treeResult.status);
   EXPECT_EQ(IDS_MAIL_FOLDER_LIST_DAMAGED, treeResult.nStringId);

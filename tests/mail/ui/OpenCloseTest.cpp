@@ -116,18 +116,26 @@ TEST_F(OpenCloseTest, WithMailfoldGoneCloseWritesNothing) {
   EXPECT_FALSE(StoreFileExists((mailDir + "mailfold.bin").c_str()));
 }
 
-TEST_F(OpenCloseTest, ADamagedFolderListFailsTheOpenAndIsKept) {
+TEST_F(OpenCloseTest, ADamagedFolderListOpensMendedAndIsKept) {
   const std::string damaged("\x03\x00\x01", 3);
   ASSERT_TRUE(testsupport::WriteFileBytes(mailDir + "mailfold.bin", damaged));
-  EXPECT_EQ(nullptr, Open());
+  auto doc = Open();
+  ASSERT_NE(nullptr, doc);
   // One box, naming where the damaged list is kept.
-  EXPECT_EQ(
-      (std::vector<std::string>{"The mailbox's folder list is damaged and cannot be read. The damaged file "
-                                "is kept as " +
-                                mailDir + "mailfold.bin.bad."}),
-      Shown());
-  EXPECT_EQ(damaged, ReadFileBytes(mailDir + "mailfold.bin")) << "the failed document's close replaced it";
+  const std::string told =
+      "The mailbox's folder list is damaged. The folders it still names and those whose files were found are "
+      "kept, and the damaged file is kept as " +
+      mailDir + "mailfold.bin.bad.";
+  EXPECT_EQ(std::vector<std::string>{told}, Shown());
+  EXPECT_NE(nullptr, doc->GetPopServer());
+  EXPECT_NE(nullptr, doc->GetTrash());
   EXPECT_EQ(damaged, ReadFileBytes(mailDir + "mailfold.bin.bad"));
+  doc.reset();
+  // The mended list replaced it: read again, nothing is said.
+  ClearShown();
+  ASSERT_NE(nullptr, Open());
+  EXPECT_TRUE(Shown().empty());
+  EXPECT_FALSE(StoreFileExists((mailDir + "mailfold.bin.bad1").c_str()));
 }
 
 TEST_F(OpenCloseTest, CriteriaRoundTrip) {

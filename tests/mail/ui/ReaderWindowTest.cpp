@@ -138,6 +138,41 @@ TEST_F(ReaderTest, OpeningAMarkedFolderClearsItsMark) {
   EXPECT_EQ("Club", Pane().GetSelectedFolder()->GetName().str());
 }
 
+// A folder whose first body size runs over the next record: the box that
+// tells of it names the copy the damaged file is kept as, past one kept
+// before; the mended folder is told of no more.
+TEST_F(ReaderTest, ADamagedFolderIsToldWithTheCopyItIsKeptAs) {
+  WriteStandardTree({"Club"});
+  auto record = [](const char* id, long size) {
+    CString line;
+    line.Format("X-QVMessage: %ld,0,0,0,0,3,1,0,d,a,,0000000,%s,&|f,&|s,&|\r\n", size, id);
+    return "From ###@###\r\n" + line.str() + "X-QVDatabase: 0,1,Club,0,Club,\r\n\r\nbody\r\n";
+  };
+  const std::string damaged = record("c1", 999999) + record("c2", 5);
+  const std::string club = FolderFile("Club");
+  ASSERT_TRUE(testsupport::WriteFileBytes(club, damaged));
+  ASSERT_TRUE(testsupport::WriteFileBytes(club + ".bad", "kept before"));
+  ASSERT_NE(nullptr, OpenReader());
+  ClearShown();
+  SelectFolder("Club");
+  EXPECT_EQ(2, List().GetItemCount());
+  EXPECT_EQ((std::vector<std::string>{"The mail folder file " + club +
+                                      " is damaged. Every message that could be read is kept, and the "
+                                      "damaged file is kept as " +
+                                      club + ".bad1."}),
+            Shown());
+  EXPECT_EQ(damaged, testsupport::ReadFileBytes(club + ".bad1"));
+  EXPECT_EQ("kept before", testsupport::ReadFileBytes(club + ".bad"));
+  m_pFrame->SendMessage(WM_CLOSE);
+  m_pFrame = nullptr;
+  ASSERT_TRUE(testsupport::PumpUntil([this] { return m_pTemplate->GetFirstDocPosition() == nullptr; }));
+  ClearShown();
+  ASSERT_NE(nullptr, OpenReader());
+  SelectFolder("Club");
+  EXPECT_EQ(2, List().GetItemCount());
+  EXPECT_TRUE(Shown().empty());
+}
+
 TEST_F(ReaderTest, MenuStatesFollowTheSelection) {
   WriteStandardTree();
   WriteFolder(FolderFile("Inbox"), {maildoctest::MakeMsg("a@x"), maildoctest::MakeMsg("b@x")});

@@ -96,3 +96,33 @@ TEST(StoreFile, ArchiveFilesAreWrittenWholeOrNotAtAll) {
   EXPECT_EQ(magic, 30001u);
   EXPECT_EQ(text, CString("abc"));
 }
+
+// A damaged store is copied aside before what was read replaces it; with no
+// copy the file stays as it is.
+TEST(StoreFile, MendingKeepsTheDamagedFileBeforeWritingWhatWasRead) {
+  TempDir dir;
+  const std::string path = dir.File("STORE.DAT");
+  ASSERT_TRUE(WriteFileBytes(path + ".bad", "kept before"));
+  ASSERT_TRUE(WriteFileBytes(path, "damaged"));
+  std::string asideWhenWritten;
+  AfxMendedFile mended = AfxMendDamagedFile(path.c_str(), [&] {
+    asideWhenWritten = ReadFileBytes(path + ".bad1");
+    return WriteFileBytes(path, "what was read") ? TRUE : FALSE;
+  });
+  EXPECT_EQ(mended.strAside, CString(path + ".bad1"));
+  EXPECT_EQ(mended.Named(path.c_str()), CString(path + ".bad1"));
+  EXPECT_TRUE(mended.bWritten);
+  EXPECT_EQ(asideWhenWritten, "damaged");
+  EXPECT_EQ(ReadFileBytes(path), "what was read");
+  EXPECT_EQ(ReadFileBytes(path + ".bad"), "kept before");
+
+  bool bCalled = false;
+  const std::string missing = dir.File("missing");
+  mended = AfxMendDamagedFile(missing.c_str(), [&] {
+    bCalled = true;
+    return TRUE;
+  });
+  EXPECT_FALSE(bCalled);
+  EXPECT_FALSE(mended.bWritten);
+  EXPECT_EQ(mended.Named(missing.c_str()), CString(missing));
+}

@@ -23,6 +23,9 @@
 #include "news/NewsMDIChildWnd.h"
 #include "news/NewsView.h"
 #include "news/NewsViewStrings.h"
+#include "news/PostNewsDoc.h"
+#include "news/PostNewsMDIChildWnd.h"
+#include "news/PostNewsView.h"
 #include "news/store/GroupEntry.h"
 #include "news/store/NewsGroupItem.h"
 #include "news/store/NewsStrings.h"
@@ -537,17 +540,18 @@ TEST_F(NewsWindowTest, LostHeadersComeAgainWithGetNewHeaders) {
     CNewsGroupItem* item = doc->GetGroupItem(g);
     ASSERT_NE(item, nullptr);
     ASSERT_EQ(item->m_nHeaderCount, 3u);
+    // The window lets the group go, as when another one is selected.
+    w->SetCurrentGroup(nullptr);
     const std::string path = home + "NEWS/a" + std::to_string(item->m_nGroupId);
     if (c.cut)
       ASSERT_TRUE(testsupport::WriteFileBytes(path, testsupport::ReadFileBytes(path).substr(0, 40)));
     else
       ASSERT_EQ(std::remove(path.c_str()), 0);
 
+    boxes->Clear();
     groups->ShowMode(CNewsGroupView::modeAll, TRUE);
     const int row = groups->SelectGroupRow(g);
     ASSERT_GE(row, 0);
-    groups->SelectAll(FALSE);
-    boxes->Clear();
     ASSERT_TRUE(testsupport::ClickTreeRow(*groups, row));
     EXPECT_EQ(w->GetCurrentGroup(), g);
     if (c.cut) {
@@ -643,6 +647,111 @@ TEST_F(NewsWindowTest, AgainstInn) {
   ASSERT_NE(g, nullptr);
   RunHeaderAndArticleRoad(*this, w, other, g, "");
   w->StopAllTasks();
+}
+
+// The news window over sessions of the store, as a user meets it: opened,
+// used, closed with its document (which writes the store) and opened again;
+// the post window can open.
+class NewsWindowSessionTest : public NewsWindowTest {
+ public:
+  void SetUp() override {
+    NewsWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    testsupport::TestApp().m_pPostNewsTemplate = main.AddTemplate(
+        17, RUNTIME_CLASS(CPostNewsDoc), RUNTIME_CLASS(CPostNewsMDIChildWnd), RUNTIME_CLASS(CPostNewsView));
+  }
+  void TearDown() override {
+    testsupport::TestApp().m_pPostNewsTemplate = nullptr;
+    NewsWindowTest::TearDown();
+  }
+  // Opens the news window; null unless its group pane comes to show nRows
+  // groups.
+  CRecordingNewsFrame* OpenShowing(int nRows) {
+    CRecordingNewsFrame* w = Open();
+    if (!w || !testsupport::PumpUntil(
+                  [&] {
+                    return w->GetGroupView()->GetNodeCount() == nRows && !doc->m_bListDownloadRunning &&
+                           w->GetQueueCount() == 0;
+                  },
+                  10000))
+      return nullptr;
+    return w;
+  }
+  bool Close(CNewsMDIChildWnd* w) {
+    w->SendMessage(WM_CLOSE);
+    return testsupport::PumpUntil([&] { return tmpl->GetFirstDocPosition() == nullptr; }, 10000);
+  }
+  std::string Status(CNewsMDIChildWnd* w) { return w->GetStatusBar().GetPaneText(0).str(); }
+};
+
+// The group highlighted when the news window opens is its current group:
+// its headers are in the header pane without a click, a double click on it
+// fetches into that pane, Post New Article names it, and a damaged header
+// file of it is set aside and its headers fetched again.
+TEST_F(NewsWindowSessionTest, TheGroupHighlightedAtOpeningIsTheCurrentOne) {
+  auto state = std::make_shared<NewsServerState>();
+  state->list = {"alt.first", "alt.second"};
+  state->groups["alt.first"] = {{3, "<3@x>", "first"}, {4, "<4@x>", "second"}, {5, "<5@x>", "third"}};
+  state->groups["alt.second"] = {{8, "<8@x>", "other"}};
+  state->sessions = 3;
+  ScriptedServer server;
+  server.Do(ServeNews(state));
+  server.Start();
+  g_NntpPort = server.Port();
+
+  // The first start fetches the list; the first group is highlighted.
+  boxes->AnswerId(IDS_NEWS_NO_GROUP_LISTING, IDYES);
+  CRecordingNewsFrame* w = OpenShowing(2);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->GetCurrentGroup(), w->GetGroupView()->GetSelectedEntry());
+  ASSERT_TRUE(testsupport::ClickTreeRow(*w->GetGroupView(), 0, true));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return w->GetHeaderView()->GetNodeCount() == 3; }, 10000))
+      << Status(w);
+  ASSERT_TRUE(Close(w));
+
+  const struct {
+    const char* why;
+    bool damaged;
+  } cases[] = {{"intact headers", false}, {"a damaged header file", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::string path = home + "NEWS/a1";
+    const std::string cut = testsupport::ReadFileBytes(path).substr(0, 40);
+    if (c.damaged) ASSERT_TRUE(testsupport::WriteFileBytes(path, cut));
+    boxes->Clear();
+    const int xovers = state->xoverCommands;
+    w = OpenShowing(2);
+    ASSERT_NE(w, nullptr);
+    CGroupEntry* first = w->GetGroupView()->GetSelectedEntry();
+    ASSERT_NE(first, nullptr);
+    EXPECT_STREQ(first->GetName(), "alt.first");
+    EXPECT_EQ(w->GetCurrentGroup(), first);
+    if (!c.damaged) {
+      EXPECT_EQ(w->GetHeaderView()->GetNodeCount(), 3);
+      EXPECT_TRUE(boxes->Shown().empty()) << boxes->LastText();
+      main.Get()->SendMessage(WM_COMMAND, 33447, 0);
+      CPostNewsMDIChildWnd* post = nullptr;
+      ASSERT_TRUE(testsupport::PumpUntil(
+          [&] { return (post = dynamic_cast<CPostNewsMDIChildWnd*>(main.Get()->MDIGetActive())) != nullptr; },
+          10000));
+      CString groups;
+      post->GetHeaderBar().GetDlgItemText(IDC_POST_NEWSGROUPS, groups);
+      EXPECT_EQ(groups, "alt.first");
+    } else {
+      ASSERT_EQ(boxes->Shown().size(), 1u);
+      EXPECT_NE(boxes->LastText().Find("will be downloaded again"), -1) << boxes->LastText();
+      EXPECT_EQ(testsupport::ReadFileBytes(path + ".bad"), cut);
+      EXPECT_EQ(w->GetHeaderView()->GetNodeCount(), 0);
+      ASSERT_TRUE(testsupport::ClickTreeRow(*w->GetGroupView(), 0, true));
+      ASSERT_TRUE(testsupport::PumpUntil(
+          [&] { return state->xoverCommands == xovers + 1 && first->m_bTaskPending == 0; }, 10000))
+          << Status(w);
+      EXPECT_EQ(Status(w), "Article Headers for [alt.first] retrieved");
+      EXPECT_EQ(w->GetHeaderView()->GetNodeCount(), 3);
+    }
+    ASSERT_TRUE(Close(w));
+  }
+  EXPECT_TRUE(ServedWell(server)) << server.Report();
 }
 
 }  // namespace

@@ -754,4 +754,63 @@ TEST_F(NewsWindowSessionTest, TheGroupHighlightedAtOpeningIsTheCurrentOne) {
   EXPECT_TRUE(ServedWell(server)) << server.Report();
 }
 
+// Headers the user selected and deleted are not fetched again: not at the
+// next double click on the group, and not after the window and its document
+// were closed and opened again. The server is asked for no overview or
+// headers after the first fetch.
+TEST_F(NewsWindowSessionTest, HeadersTheUserDeletedAreNotFetchedAgainAfterAReopen) {
+  auto state = std::make_shared<NewsServerState>();
+  state->list = {"alt.one"};
+  state->groups["alt.one"] = {{3, "<3@x>", "first"}, {4, "<4@x>", "second"}, {5, "<5@x>", "third"}};
+  // The listing, then one connection for each opening of the window.
+  state->sessions = 3;
+  ScriptedServer server;
+  server.Do(ServeNews(state));
+  server.Start();
+  g_NntpPort = server.Port();
+  boxes->AnswerId(IDS_NEWS_NO_GROUP_LISTING, IDYES);
+  CRecordingNewsFrame* w = OpenShowing(1);
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(testsupport::ClickTreeRow(*w->GetGroupView(), 0, true));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return w->GetHeaderView()->GetNodeCount() == 3; }, 10000))
+      << Status(w);
+
+  // Select All and Delete in the header pane.
+  CArticleHeaderView* headers = w->GetHeaderView();
+  headers->SetFocus();
+  main.Get()->SendMessage(WM_COMMAND, 33429, 0);
+  boxes->Clear();
+  boxes->AnswerId(IDS_NEWS_CONFIRM_DELETE_ARTICLES, IDYES);
+  ASSERT_TRUE(AfxSimulateKey(headers->m_hWnd, VK_DELETE, 0, ""));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return headers->GetNodeCount() == 0; }, 10000));
+  ASSERT_EQ(boxes->Shown().size(), 1u);
+  EXPECT_EQ(boxes->Shown()[0].nIDPrompt, static_cast<UINT>(IDS_NEWS_CONFIRM_DELETE_ARTICLES));
+
+  for (int session = 0; session < 2; ++session) {
+    SCOPED_TRACE(session == 0 ? "same session" : "opened again");
+    if (session == 1) {
+      ASSERT_TRUE(Close(w));
+      w = OpenShowing(1);
+      ASSERT_NE(w, nullptr);
+    }
+    CGroupEntry* g = doc->FindGroup("alt.one", nullptr);
+    ASSERT_NE(g, nullptr);
+    const int asked = state->groupCommands;
+    ASSERT_TRUE(testsupport::ClickTreeRow(*w->GetGroupView(), 0, true));
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] { return state->groupCommands == asked + 1 && g->m_bTaskPending == 0; }, 10000))
+        << Status(w);
+    EXPECT_EQ(Status(w), "No unread articles in [alt.one]");
+    EXPECT_EQ(w->GetHeaderView()->GetNodeCount(), 0);
+  }
+  w->StopAllTasks();
+  EXPECT_TRUE(ServedWell(server)) << server.Report();
+  int fetches = 0;
+  for (const char* verb : {"XOVER", "XHDR", "HEAD"})
+    for (size_t at = server.Received().find(verb); at != std::string::npos;
+         at = server.Received().find(verb, at + 1))
+      ++fetches;
+  EXPECT_EQ(fetches, 1) << server.Received();
+}
+
 }  // namespace

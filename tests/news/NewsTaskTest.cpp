@@ -677,11 +677,27 @@ class NewsWindowSessionTest : public NewsWindowTest {
       return nullptr;
     return w;
   }
+  // The first start against a server in that state: the listing comes
+  // (Yes to the question), and a double click on the first group fetches
+  // its headers into the header pane (nHeaders rows). The window, or null.
+  CRecordingNewsFrame* FirstStart(std::shared_ptr<NewsServerState> state, int nRows, int nHeaders) {
+    server.Do(ServeNews(state));
+    server.Start();
+    g_NntpPort = server.Port();
+    boxes->AnswerId(IDS_NEWS_NO_GROUP_LISTING, IDYES);
+    CRecordingNewsFrame* w = OpenShowing(nRows);
+    if (!w || !testsupport::ClickTreeRow(*w->GetGroupView(), 0, true) ||
+        !testsupport::PumpUntil([&] { return w->GetHeaderView()->GetNodeCount() == nHeaders; }, 10000))
+      return nullptr;
+    return w;
+  }
   bool Close(CNewsMDIChildWnd* w) {
     w->SendMessage(WM_CLOSE);
     return testsupport::PumpUntil([&] { return tmpl->GetFirstDocPosition() == nullptr; }, 10000);
   }
   std::string Status(CNewsMDIChildWnd* w) { return w->GetStatusBar().GetPaneText(0).str(); }
+
+  ScriptedServer server;
 };
 
 // The group highlighted when the news window opens is its current group:
@@ -694,19 +710,11 @@ TEST_F(NewsWindowSessionTest, TheGroupHighlightedAtOpeningIsTheCurrentOne) {
   state->groups["alt.first"] = {{3, "<3@x>", "first"}, {4, "<4@x>", "second"}, {5, "<5@x>", "third"}};
   state->groups["alt.second"] = {{8, "<8@x>", "other"}};
   state->sessions = 3;
-  ScriptedServer server;
-  server.Do(ServeNews(state));
-  server.Start();
-  g_NntpPort = server.Port();
-
-  // The first start fetches the list; the first group is highlighted.
-  boxes->AnswerId(IDS_NEWS_NO_GROUP_LISTING, IDYES);
-  CRecordingNewsFrame* w = OpenShowing(2);
-  ASSERT_NE(w, nullptr);
+  // The first start: the double click on the highlighted group fills the
+  // header pane.
+  CRecordingNewsFrame* w = FirstStart(state, 2, 3);
+  ASSERT_NE(w, nullptr) << server.Report();
   EXPECT_EQ(w->GetCurrentGroup(), w->GetGroupView()->GetSelectedEntry());
-  ASSERT_TRUE(testsupport::ClickTreeRow(*w->GetGroupView(), 0, true));
-  ASSERT_TRUE(testsupport::PumpUntil([&] { return w->GetHeaderView()->GetNodeCount() == 3; }, 10000))
-      << Status(w);
   ASSERT_TRUE(Close(w));
 
   const struct {
@@ -764,16 +772,8 @@ TEST_F(NewsWindowSessionTest, HeadersTheUserDeletedAreNotFetchedAgainAfterAReope
   state->groups["alt.one"] = {{3, "<3@x>", "first"}, {4, "<4@x>", "second"}, {5, "<5@x>", "third"}};
   // The listing, then one connection for each opening of the window.
   state->sessions = 3;
-  ScriptedServer server;
-  server.Do(ServeNews(state));
-  server.Start();
-  g_NntpPort = server.Port();
-  boxes->AnswerId(IDS_NEWS_NO_GROUP_LISTING, IDYES);
-  CRecordingNewsFrame* w = OpenShowing(1);
-  ASSERT_NE(w, nullptr);
-  ASSERT_TRUE(testsupport::ClickTreeRow(*w->GetGroupView(), 0, true));
-  ASSERT_TRUE(testsupport::PumpUntil([&] { return w->GetHeaderView()->GetNodeCount() == 3; }, 10000))
-      << Status(w);
+  CRecordingNewsFrame* w = FirstStart(state, 1, 3);
+  ASSERT_NE(w, nullptr) << server.Report();
 
   // Select All and Delete in the header pane.
   CArticleHeaderView* headers = w->GetHeaderView();

@@ -285,7 +285,9 @@ BOOL CNewsGroupItem::WriteHeaderFile(const CArticleHeaderList& headers, DWORD nI
 }
 
 BOOL CNewsGroupItem::LoadHeaders(CArticleHeaderList* pHeaders, NewsStoreNotes* pNotes) {
-  if (m_nGroupId == 0 || (!pHeaders && !m_headers.empty())) return FALSE;
+  // Headers read before stay, even when every one was deleted since: the
+  // file still holds them until the record is flushed.
+  if (m_nGroupId == 0 || (!pHeaders && (m_bHeadersLoaded || !m_headers.empty()))) return FALSE;
   CArticleHeaderList& target = pHeaders ? *pHeaders : m_headers;
   if (ReadHeaderFile(target, pNotes) == ReadResult::Missing) {
     ForgetHeaderRange();

@@ -109,10 +109,10 @@ class CNewsGroupItem : public CObject {
   // stays).
   BOOL WriteHeaderFile(const CArticleHeaderList& headers, DWORD nId);
   // Reads a<id> into pHeaders, or into the record's own headers when null
-  // (FALSE when they are in memory already; the header count is corrected to
-  // what was read). FALSE for id 0 or a file that cannot be opened (first,
-  // last and header count are then 0, as for a damaged file). A damaged
-  // file reads as none (TRUE), noted.
+  // (FALSE when they are in memory already, also when every one was deleted
+  // since; the header count is corrected to what was read). FALSE for id 0
+  // or a file that cannot be opened (first, last and header count are then
+  // 0, as for a damaged file). A damaged file reads as none (TRUE), noted.
   BOOL LoadHeaders(CArticleHeaderList* pHeaders, NewsStoreNotes* pNotes = nullptr);
   // The header file is gone: first, last and header count go with it, so
   // the next fetch of new headers starts afresh (the groups are marked

@@ -786,9 +786,17 @@ TEST_F(NewsWindowSessionTest, HeadersTheUserDeletedAreNotFetchedAgainAfterAReope
   ASSERT_EQ(boxes->Shown().size(), 1u);
   EXPECT_EQ(boxes->Shown()[0].nIDPrompt, static_cast<UINT>(IDS_NEWS_CONFIRM_DELETE_ARTICLES));
 
+  // Another window opened on the document shows none of them either, and
+  // sees the group's row drawn again, no longer queued, when there is
+  // nothing to fetch.
+  CRecordingNewsFrame* other = OpenAnother();
+  ASSERT_NE(other, nullptr);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return other->GetCurrentGroup() != nullptr; }, 10000));
+  EXPECT_EQ(other->GetHeaderView()->GetNodeCount(), 0);
   for (int session = 0; session < 2; ++session) {
     SCOPED_TRACE(session == 0 ? "same session" : "opened again");
     if (session == 1) {
+      other->SendMessage(WM_CLOSE);
       ASSERT_TRUE(Close(w));
       w = OpenShowing(1);
       ASSERT_NE(w, nullptr);
@@ -796,12 +804,16 @@ TEST_F(NewsWindowSessionTest, HeadersTheUserDeletedAreNotFetchedAgainAfterAReope
     CGroupEntry* g = doc->FindGroup("alt.one", nullptr);
     ASSERT_NE(g, nullptr);
     const int asked = state->groupCommands;
+    other->codes.clear();
     ASSERT_TRUE(testsupport::ClickTreeRow(*w->GetGroupView(), 0, true));
     ASSERT_TRUE(testsupport::PumpUntil(
         [&] { return state->groupCommands == asked + 1 && g->m_bTaskPending == 0; }, 10000))
         << Status(w);
     EXPECT_EQ(Status(w), "No unread articles in [alt.one]");
     EXPECT_EQ(w->GetHeaderView()->GetNodeCount(), 0);
+    // Told when the group was queued and again when it was not.
+    if (session == 0)
+      EXPECT_EQ(std::count(other->codes.begin(), other->codes.end(), CNewsUpdate::groupsChanged), 2);
   }
   w->StopAllTasks();
   EXPECT_TRUE(ServedWell(server)) << server.Report();

@@ -269,9 +269,14 @@ void CNewsGroupView::SelectCaretRow() {
   if (GetNodeCount() == 0) return;
   int nRow = GetCaretIndex();
   if (nRow < 0) nRow = std::max(0, GetTopIndex());
+  if (PCTNODE node = GetNodeAtIndex(nRow)) MakeCurrentRow(node);
+}
+
+void CNewsGroupView::MakeCurrentRow(PCTNODE node) {
   SelectAll(FALSE);
-  SetCaretIndex(nRow);
-  SelectIndex(nRow, TRUE);
+  SetCaretNode(node);
+  SelectNode(node, TRUE);
+  SelectRow(node);
 }
 
 // Selection and activation ------------------------------------------------------------
@@ -362,19 +367,10 @@ void CNewsGroupView::ToggleSelectedSubscriptions() {
     if (pFrame && pEntry == pFrame->GetCurrentGroup()) pFrame->SetCurrentGroup(nullptr);
     DeleteNode(node);
   }
-  PCTNODE selected = GetSelectedNode();
-  if (selected) {
-    SelectAll(FALSE);
-    SelectNode(selected, TRUE);
-    SetCaretNode(selected);
-  }
-  if (pFrame) {
-    CGroupEntry* pEntry = selected ? static_cast<CGroupEntry*>(GetNodeData(selected)) : nullptr;
-    if (pEntry)
-      SelectRow(selected);
-    else
-      pFrame->SetCurrentGroup(nullptr);
-  }
+  if (PCTNODE selected = GetSelectedNode())
+    MakeCurrentRow(selected);
+  else if (pFrame)
+    pFrame->SetCurrentGroup(nullptr);
 }
 
 void CNewsGroupView::DeleteSelectedGroups() {
@@ -418,17 +414,13 @@ BOOL CNewsGroupView::FindGroup(const CString& strText, BOOL bSubscribe, BOOL bNe
     PCTNODE node = GetNodeAtIndex(i);
     auto* pEntry = static_cast<CGroupEntry*>(GetNodeData(node));
     if (!pEntry || !std::strstr(pEntry->GetName(), strText)) continue;
-    SelectNode(node, TRUE);
-    SetCaretNode(node);
+    MakeCurrentRow(node);
     SetTopIndex(i);
     CNewsGroupItem* pItem = m_pDoc ? m_pDoc->GetGroupItem(pEntry) : nullptr;
     if (bSubscribe && !(pItem && pItem->m_bSubscribed)) ToggleSelectedSubscriptions();
     return TRUE;
   }
-  if (nCount > 0) {
-    int nCaret = GetCaretIndex();
-    if (nCaret >= 0) SelectIndex(nCaret, TRUE);
-  }
+  if (PCTNODE caret = nCount > 0 ? GetNodeAtIndex(GetCaretIndex()) : nullptr) MakeCurrentRow(caret);
   if (bNext) AfxMessageBox(IDS_NEWS_NO_MORE_GROUPS);
   return FALSE;
 }
@@ -437,9 +429,7 @@ int CNewsGroupView::SelectGroupRow(CGroupEntry* pEntry) {
   for (int i = 0, n = GetNodeCount(); i < n; ++i) {
     PCTNODE node = GetNodeAtIndex(i);
     if (GetNodeData(node) != pEntry) continue;
-    SelectAll(FALSE);
-    SelectNode(node, TRUE);
-    SetCaretNode(node);
+    MakeCurrentRow(node);
     SetTopIndex(i);
     return i;
   }

@@ -72,7 +72,8 @@ class CNewsGroupView : public CPCTreeView {
   BOOL FindGroup(const CString& strText, BOOL bSubscribe, BOOL bNext);
   void MarkSelectedGroupsRead();
   void EditSelectedKillFile();
-  // Selects the group's row (nothing when it has none); its index.
+  // Selects the group's row and makes it current (nothing when it has
+  // none); its index.
   int SelectGroupRow(CGroupEntry* pEntry);
   // Adds one row for a group new to the list it shows, at its place.
   void InsertGroupRow(CGroupEntry* pEntry);
@@ -102,8 +103,13 @@ class CNewsGroupView : public CPCTreeView {
   void RefreshRow(PCTNODE node);
   // The selection handling of a row: the group becomes current.
   void SelectRow(PCTNODE node);
-  // The caret row (or the topmost visible one) becomes the only selection.
+  // The caret row (or the topmost visible one) becomes the only selection
+  // and its group the current one.
   void SelectCaretRow();
+  // The row becomes the caret and the only selection, and its group the
+  // window's current group: the control reports only the user's selections,
+  // and the highlighted group must be the one the panes act on.
+  void MakeCurrentRow(PCTNODE node);
 
   CBitmap m_bitmaps[imgCount];
   int m_nImages[imgCount] = {};

@@ -312,8 +312,9 @@ void CNewsMDIChildWnd::ApplyUpdate(const CNewsUpdate& update) {
   switch (update.nCode) {
     case CNewsUpdate::groupListReloaded:
     case CNewsUpdate::groupsAdded:
-      if (m_pHeaderView) m_pHeaderView->ClearHeaders();
-      if (m_pArticleView) m_pArticleView->ClearArticle();
+      // The panes empty with the group rows; the reloaded pane's highlighted
+      // row then gives the group they show.
+      SetCurrentGroup(nullptr);
       if (m_pGroupView) m_pGroupView->ReloadGroups();
       break;
     case CNewsUpdate::groupsDeleted:

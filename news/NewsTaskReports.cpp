@@ -184,6 +184,8 @@ LRESULT CNewsMDIChildWnd::OnGroupOk(WPARAM, LPARAM lParam) {
   if (!bFetch) {
     SetGroupStatus(IDS_NEWS_NO_UNREAD_IN_GROUP, pEntry);
     pEntry->m_bTaskPending = 0;
+    // The row shows the group queued until it is drawn again.
+    ShowGroupChanged(pEntry);
     if (InPool(pQueue)) pQueue->RunHeadTask();
     return 0;
   }

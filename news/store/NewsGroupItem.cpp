@@ -82,7 +82,7 @@ CString CNewsGroupItem::FilePath(const char* pszSuffix) const {
 void CNewsGroupItem::Flush() {
   if (!m_bModified) return;
   // A record whose headers were never read holds nothing to write; one whose
-  // last headers were deleted in memory loses its file as well.
+  // last headers were deleted in memory keeps a file of none.
   if (m_headers.empty() && !m_bHeadersLoaded) return;
   if (m_nGroupId == 0) {
     if (m_headers.empty() || !m_pStore) return;
@@ -216,8 +216,11 @@ CNewsGroupItem::ReadResult CNewsGroupItem::ReadHeaderFile(CArticleHeaderList& he
 
 template <typename Emit>
 void CNewsGroupItem::EmitHeaders(const CArticleHeaderList& headers, Emit emit) {
-  m_nFirstArticle = headers.front()->m_nArticle;
-  m_nLastArticle = headers.back()->m_nArticle;
+  // Without headers the record keeps the range they came from.
+  if (!headers.empty()) {
+    m_nFirstArticle = headers.front()->m_nArticle;
+    m_nLastArticle = headers.back()->m_nArticle;
+  }
   m_nHeaderCount = static_cast<DWORD>(headers.size());
   std::string out;
   out.reserve(kFileHeaderSize);
@@ -251,8 +254,11 @@ BOOL CNewsGroupItem::WriteHeaderFile(const CArticleHeaderList& headers, DWORD nI
   CString name;
   name.Format("a%lu", static_cast<unsigned long>(nId));
   CString path = m_pStore->GetNewsPath(name);
-  if (headers.empty()) {
-    m_nFirstArticle = m_nLastArticle = m_nHeaderCount = 0;
+  // A group whose headers were all deleted keeps its range in a file of no
+  // records, so the articles are not fetched again as new, and a missing
+  // file still means lost headers. Only a group with no range has no file.
+  if (headers.empty() && m_nFirstArticle == 0 && m_nLastArticle == 0) {
+    m_nHeaderCount = 0;
     return RemoveNewsFile(path);
   }
   const DWORD first = m_nFirstArticle, last = m_nLastArticle, count = m_nHeaderCount;
@@ -279,7 +285,9 @@ BOOL CNewsGroupItem::WriteHeaderFile(const CArticleHeaderList& headers, DWORD nI
 }
 
 BOOL CNewsGroupItem::LoadHeaders(CArticleHeaderList* pHeaders, NewsStoreNotes* pNotes) {
-  if (m_nGroupId == 0 || (!pHeaders && !m_headers.empty())) return FALSE;
+  // Headers read before stay, even when every one was deleted since: the
+  // file still holds them until the record is flushed.
+  if (m_nGroupId == 0 || (!pHeaders && (m_bHeadersLoaded || !m_headers.empty()))) return FALSE;
   CArticleHeaderList& target = pHeaders ? *pHeaders : m_headers;
   if (ReadHeaderFile(target, pNotes) == ReadResult::Missing) {
     ForgetHeaderRange();

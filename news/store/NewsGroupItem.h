@@ -9,7 +9,9 @@
 //              per header its DWORD number, WORD record length (the bytes
 //              that follow it), DWORD flags, 13 bytes of attachment name and
 //              the six fields, each a WORD length and its bytes. The file
-//              holds no count: the record's header count says how many.
+//              holds no count: the record's header count says how many. A
+//              group whose headers were all deleted keeps a file of no
+//              records, its first and last the range they came from.
 //   a<id>.art  the bodies, appended as they arrive: DWORD number, DWORD
 //              length, the article as the server sent it (dot-stuffed lines,
 //              through the final ".\r\n").
@@ -100,15 +102,17 @@ class CNewsGroupItem : public CObject {
   static BOOL ReadHeaders(std::string_view bytes, DWORD nCount, CArticleHeaderList& headers);
   // The file's bytes for the headers; sets first, last and header count.
   void WriteHeaders(const CArticleHeaderList& headers, std::string& bytes);
-  // Replaces a<nId> with the headers, or deletes it when there are none
-  // (first, last and header count are then 0). FALSE when it could not be
-  // written (the old file stays).
+  // Replaces a<nId> with the headers. Without headers the record keeps its
+  // first and last article (the header count is 0) and the file holds no
+  // records, so deleted articles are not fetched again; a record with no
+  // range loses the file. FALSE when it could not be written (the old file
+  // stays).
   BOOL WriteHeaderFile(const CArticleHeaderList& headers, DWORD nId);
   // Reads a<id> into pHeaders, or into the record's own headers when null
-  // (FALSE when they are in memory already; the header count is corrected to
-  // what was read). FALSE for id 0 or a file that cannot be opened (first,
-  // last and header count are then 0, as for a damaged file). A damaged
-  // file reads as none (TRUE), noted.
+  // (FALSE when they are in memory already, also when every one was deleted
+  // since; the header count is corrected to what was read). FALSE for id 0
+  // or a file that cannot be opened (first, last and header count are then
+  // 0, as for a damaged file). A damaged file reads as none (TRUE), noted.
   BOOL LoadHeaders(CArticleHeaderList* pHeaders, NewsStoreNotes* pNotes = nullptr);
   // The header file is gone: first, last and header count go with it, so
   // the next fetch of new headers starts afresh (the groups are marked

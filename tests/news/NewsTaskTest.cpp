@@ -23,6 +23,9 @@
 #include "news/NewsMDIChildWnd.h"
 #include "news/NewsView.h"
 #include "news/NewsViewStrings.h"
+#include "news/PostNewsDoc.h"
+#include "news/PostNewsMDIChildWnd.h"
+#include "news/PostNewsView.h"
 #include "news/store/GroupEntry.h"
 #include "news/store/NewsGroupItem.h"
 #include "news/store/NewsStrings.h"
@@ -537,17 +540,18 @@ TEST_F(NewsWindowTest, LostHeadersComeAgainWithGetNewHeaders) {
     CNewsGroupItem* item = doc->GetGroupItem(g);
     ASSERT_NE(item, nullptr);
     ASSERT_EQ(item->m_nHeaderCount, 3u);
+    // The window lets the group go, as when another one is selected.
+    w->SetCurrentGroup(nullptr);
     const std::string path = home + "NEWS/a" + std::to_string(item->m_nGroupId);
     if (c.cut)
       ASSERT_TRUE(testsupport::WriteFileBytes(path, testsupport::ReadFileBytes(path).substr(0, 40)));
     else
       ASSERT_EQ(std::remove(path.c_str()), 0);
 
+    boxes->Clear();
     groups->ShowMode(CNewsGroupView::modeAll, TRUE);
     const int row = groups->SelectGroupRow(g);
     ASSERT_GE(row, 0);
-    groups->SelectAll(FALSE);
-    boxes->Clear();
     ASSERT_TRUE(testsupport::ClickTreeRow(*groups, row));
     EXPECT_EQ(w->GetCurrentGroup(), g);
     if (c.cut) {
@@ -643,6 +647,182 @@ TEST_F(NewsWindowTest, AgainstInn) {
   ASSERT_NE(g, nullptr);
   RunHeaderAndArticleRoad(*this, w, other, g, "");
   w->StopAllTasks();
+}
+
+// The news window over sessions of the store, as a user meets it: opened,
+// used, closed with its document (which writes the store) and opened again;
+// the post window can open.
+class NewsWindowSessionTest : public NewsWindowTest {
+ public:
+  void SetUp() override {
+    NewsWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    testsupport::TestApp().m_pPostNewsTemplate = main.AddTemplate(
+        17, RUNTIME_CLASS(CPostNewsDoc), RUNTIME_CLASS(CPostNewsMDIChildWnd), RUNTIME_CLASS(CPostNewsView));
+  }
+  void TearDown() override {
+    testsupport::TestApp().m_pPostNewsTemplate = nullptr;
+    NewsWindowTest::TearDown();
+  }
+  // Opens the news window; null unless its group pane comes to show nRows
+  // groups.
+  CRecordingNewsFrame* OpenShowing(int nRows) {
+    CRecordingNewsFrame* w = Open();
+    if (!w || !testsupport::PumpUntil(
+                  [&] {
+                    return w->GetGroupView()->GetNodeCount() == nRows && !doc->m_bListDownloadRunning &&
+                           w->GetQueueCount() == 0;
+                  },
+                  10000))
+      return nullptr;
+    return w;
+  }
+  // The first start against a server in that state: the listing comes
+  // (Yes to the question), and a double click on the first group fetches
+  // its headers into the header pane (nHeaders rows). The window, or null.
+  CRecordingNewsFrame* FirstStart(std::shared_ptr<NewsServerState> state, int nRows, int nHeaders) {
+    server.Do(ServeNews(state));
+    server.Start();
+    g_NntpPort = server.Port();
+    boxes->AnswerId(IDS_NEWS_NO_GROUP_LISTING, IDYES);
+    CRecordingNewsFrame* w = OpenShowing(nRows);
+    if (!w || !testsupport::ClickTreeRow(*w->GetGroupView(), 0, true) ||
+        !testsupport::PumpUntil([&] { return w->GetHeaderView()->GetNodeCount() == nHeaders; }, 10000))
+      return nullptr;
+    return w;
+  }
+  bool Close(CNewsMDIChildWnd* w) {
+    w->SendMessage(WM_CLOSE);
+    return testsupport::PumpUntil([&] { return tmpl->GetFirstDocPosition() == nullptr; }, 10000);
+  }
+  std::string Status(CNewsMDIChildWnd* w) { return w->GetStatusBar().GetPaneText(0).str(); }
+
+  ScriptedServer server;
+};
+
+// The group highlighted when the news window opens is its current group:
+// its headers are in the header pane without a click, a double click on it
+// fetches into that pane, Post New Article names it, and a damaged header
+// file of it is set aside and its headers fetched again.
+TEST_F(NewsWindowSessionTest, TheGroupHighlightedAtOpeningIsTheCurrentOne) {
+  auto state = std::make_shared<NewsServerState>();
+  state->list = {"alt.first", "alt.second"};
+  state->groups["alt.first"] = {{3, "<3@x>", "first"}, {4, "<4@x>", "second"}, {5, "<5@x>", "third"}};
+  state->groups["alt.second"] = {{8, "<8@x>", "other"}};
+  state->sessions = 3;
+  // The first start: the double click on the highlighted group fills the
+  // header pane.
+  CRecordingNewsFrame* w = FirstStart(state, 2, 3);
+  ASSERT_NE(w, nullptr) << server.Report();
+  EXPECT_EQ(w->GetCurrentGroup(), w->GetGroupView()->GetSelectedEntry());
+  ASSERT_TRUE(Close(w));
+
+  const struct {
+    const char* why;
+    bool damaged;
+  } cases[] = {{"intact headers", false}, {"a damaged header file", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::string path = home + "NEWS/a1";
+    const std::string cut = testsupport::ReadFileBytes(path).substr(0, 40);
+    if (c.damaged) ASSERT_TRUE(testsupport::WriteFileBytes(path, cut));
+    boxes->Clear();
+    const int xovers = state->xoverCommands;
+    w = OpenShowing(2);
+    ASSERT_NE(w, nullptr);
+    CGroupEntry* first = w->GetGroupView()->GetSelectedEntry();
+    ASSERT_NE(first, nullptr);
+    EXPECT_STREQ(first->GetName(), "alt.first");
+    EXPECT_EQ(w->GetCurrentGroup(), first);
+    if (!c.damaged) {
+      EXPECT_EQ(w->GetHeaderView()->GetNodeCount(), 3);
+      EXPECT_TRUE(boxes->Shown().empty()) << boxes->LastText();
+      main.Get()->SendMessage(WM_COMMAND, 33447, 0);
+      CPostNewsMDIChildWnd* post = nullptr;
+      ASSERT_TRUE(testsupport::PumpUntil(
+          [&] { return (post = dynamic_cast<CPostNewsMDIChildWnd*>(main.Get()->MDIGetActive())) != nullptr; },
+          10000));
+      CString groups;
+      post->GetHeaderBar().GetDlgItemText(IDC_POST_NEWSGROUPS, groups);
+      EXPECT_EQ(groups, "alt.first");
+    } else {
+      ASSERT_EQ(boxes->Shown().size(), 1u);
+      EXPECT_NE(boxes->LastText().Find("will be downloaded again"), -1) << boxes->LastText();
+      EXPECT_EQ(testsupport::ReadFileBytes(path + ".bad"), cut);
+      EXPECT_EQ(w->GetHeaderView()->GetNodeCount(), 0);
+      ASSERT_TRUE(testsupport::ClickTreeRow(*w->GetGroupView(), 0, true));
+      ASSERT_TRUE(testsupport::PumpUntil(
+          [&] { return state->xoverCommands == xovers + 1 && first->m_bTaskPending == 0; }, 10000))
+          << Status(w);
+      EXPECT_EQ(Status(w), "Article Headers for [alt.first] retrieved");
+      EXPECT_EQ(w->GetHeaderView()->GetNodeCount(), 3);
+    }
+    ASSERT_TRUE(Close(w));
+  }
+  EXPECT_TRUE(ServedWell(server)) << server.Report();
+}
+
+// Headers the user selected and deleted are not fetched again: not at the
+// next double click on the group, and not after the window and its document
+// were closed and opened again. The server is asked for no overview or
+// headers after the first fetch.
+TEST_F(NewsWindowSessionTest, HeadersTheUserDeletedAreNotFetchedAgainAfterAReopen) {
+  auto state = std::make_shared<NewsServerState>();
+  state->list = {"alt.one"};
+  state->groups["alt.one"] = {{3, "<3@x>", "first"}, {4, "<4@x>", "second"}, {5, "<5@x>", "third"}};
+  // The listing, then one connection for each opening of the window.
+  state->sessions = 3;
+  CRecordingNewsFrame* w = FirstStart(state, 1, 3);
+  ASSERT_NE(w, nullptr) << server.Report();
+
+  // Select All and Delete in the header pane.
+  CArticleHeaderView* headers = w->GetHeaderView();
+  headers->SetFocus();
+  main.Get()->SendMessage(WM_COMMAND, 33429, 0);
+  boxes->Clear();
+  boxes->AnswerId(IDS_NEWS_CONFIRM_DELETE_ARTICLES, IDYES);
+  ASSERT_TRUE(AfxSimulateKey(headers->m_hWnd, VK_DELETE, 0, ""));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return headers->GetNodeCount() == 0; }, 10000));
+  ASSERT_EQ(boxes->Shown().size(), 1u);
+  EXPECT_EQ(boxes->Shown()[0].nIDPrompt, static_cast<UINT>(IDS_NEWS_CONFIRM_DELETE_ARTICLES));
+
+  // Another window opened on the document shows none of them either, and
+  // sees the group's row drawn again, no longer queued, when there is
+  // nothing to fetch.
+  CRecordingNewsFrame* other = OpenAnother();
+  ASSERT_NE(other, nullptr);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return other->GetCurrentGroup() != nullptr; }, 10000));
+  EXPECT_EQ(other->GetHeaderView()->GetNodeCount(), 0);
+  for (int session = 0; session < 2; ++session) {
+    SCOPED_TRACE(session == 0 ? "same session" : "opened again");
+    if (session == 1) {
+      other->SendMessage(WM_CLOSE);
+      ASSERT_TRUE(Close(w));
+      w = OpenShowing(1);
+      ASSERT_NE(w, nullptr);
+    }
+    CGroupEntry* g = doc->FindGroup("alt.one", nullptr);
+    ASSERT_NE(g, nullptr);
+    const int asked = state->groupCommands;
+    other->codes.clear();
+    ASSERT_TRUE(testsupport::ClickTreeRow(*w->GetGroupView(), 0, true));
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] { return state->groupCommands == asked + 1 && g->m_bTaskPending == 0; }, 10000))
+        << Status(w);
+    EXPECT_EQ(Status(w), "No unread articles in [alt.one]");
+    EXPECT_EQ(w->GetHeaderView()->GetNodeCount(), 0);
+    // Told when the group was queued and again when it was not.
+    if (session == 0)
+      EXPECT_EQ(std::count(other->codes.begin(), other->codes.end(), CNewsUpdate::groupsChanged), 2);
+  }
+  w->StopAllTasks();
+  EXPECT_TRUE(ServedWell(server)) << server.Report();
+  int fetches = 0;
+  for (const char* verb : {"XOVER", "XHDR", "HEAD"})
+    for (size_t at = server.Received().find(verb); at != std::string::npos;
+         at = server.Received().find(verb, at + 1))
+      ++fetches;
+  EXPECT_EQ(fetches, 1) << server.Received();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "net/SortedStringList.h"
 #include "news/NewsDialogs.h"
 #include "news/store/NewsStrings.h"
 #include "news/store/SpoolReader.h"
@@ -344,6 +345,76 @@ TEST_F(SpoolMergeTest, NoUnreadArticlesIsSaidOnlyWhenAlwaysAsking) {
   EXPECT_TRUE(doc->GetHeaderRange(entry, 100, &first, &last));
   EXPECT_EQ(first, 1u);
   EXPECT_EQ(last, 100u);
+}
+
+// Headers the user deleted stay deleted across a start: the group keeps its
+// range in a header file of no records, and the next fetch asks only for
+// newer articles. A header file the range needs and that is gone still
+// counts as lost; a store written before (an emptied group had neither file
+// nor range) reads as it did.
+TEST_F(SpoolMergeTest, AGroupWhoseHeadersWereAllDeletedKeepsItsRange) {
+  struct Case {
+    const char* why;
+    bool keepRange;   // emptied by the user (else as the earlier store left it)
+    bool fileLost;    // a1 is gone before the next start
+    DWORD wantFirst;  // of the next fetch for a GROUP reply of 3-6
+    const char* headers;
+  } cases[] = {
+      {"emptied", true, false, 6, "6"},
+      {"emptied, then its header file lost", true, true, 3, "3 4 5 6"},
+      {"emptied in an earlier store", false, true, 3, "3 4 5 6"},
+  };
+  auto overviews = [](DWORD first, DWORD last) {
+    std::string spool = "XOVER\r\n";
+    for (DWORD n = first; n <= last; ++n) spool += Overview(n, "s" + std::to_string(n));
+    return spool + ".\r\n";
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    NewsStoreTest::TearDown();
+    std::filesystem::remove_all(home + "NEWS");
+    NewsStoreTest::SetUp();
+    auto* list = new CSortedStringList;
+    list->Insert("alt.test");
+    ASSERT_TRUE(doc->WriteGroupList(list));
+    ASSERT_EQ(doc->LoadGroups(), 0);
+    doc->m_nMaintenanceType = 3;
+    CGroupEntry* entry = doc->FindGroup("alt.test", nullptr);
+    ASSERT_TRUE(doc->MergeHeaderFile(entry, Spool(overviews(3, 5)).c_str()));
+    CNewsGroupItem* item = doc->GetGroupItem(entry);
+    ASSERT_NE(item, nullptr);
+    if (c.keepRange) {
+      // The header pane: every header selected and deleted, then another
+      // group selected.
+      ++entry->m_nUseCount;
+      doc->LoadGroupHeaders(entry);
+      CArticleNumberMap all;
+      for (auto& h : item->m_headers) all[h->m_nArticle] = h.get();
+      doc->DeleteArticles(entry, all);
+      doc->ReleaseGroup(entry);
+      EXPECT_EQ(Read("a1"), std::string("\xE1\x93\x04\x00\x03\x00\x00\x00\x05\x00\x00\x00", 12));
+    } else {
+      ASSERT_EQ(std::remove(NewsFile("a1").c_str()), 0);
+      item->m_nFirstArticle = item->m_nLastArticle = item->m_nHeaderCount = 0;
+      doc->SetGroupsModified();
+    }
+    ASSERT_TRUE(doc->SaveModified());
+    if (c.fileLost) std::remove(NewsFile("a1").c_str());
+
+    CNewsDoc next;
+    ASSERT_EQ(next.LoadGroups(), 0);
+    CGroupEntry* again = next.FindGroup("alt.test", nullptr);
+    ASSERT_NE(again, nullptr);
+    DWORD first = 3, last = 6;
+    ASSERT_TRUE(next.GetHeaderRange(again, 4, &first, &last));
+    EXPECT_EQ(first, c.wantFirst);
+    EXPECT_EQ(last, 6u);
+    ASSERT_TRUE(next.MergeHeaderFile(again, Spool(overviews(first, last)).c_str()));
+    CArticleHeaderList headers;
+    ASSERT_TRUE(next.GetGroupItem(again)->LoadHeaders(&headers));
+    EXPECT_EQ(Numbers(headers), c.headers);
+    EXPECT_TRUE(Shown().empty()) << Shown()[0];
+  }
 }
 
 }  // namespace

@@ -240,7 +240,7 @@ TEST_F(ThreadsAndBodiesTest, DeletingArticles) {
   EXPECT_EQ(Numbers(headers), "2:32 4");
 
   // Deleting every stored article leaves no article file; deleting every
-  // header leaves no header file.
+  // header leaves a header file of no records that keeps the range.
   ++Group("alt.test")->m_nUseCount;
   doc->LoadGroupHeaders(Group("alt.test"));
   CArticleNumberMap rest;
@@ -248,7 +248,10 @@ TEST_F(ThreadsAndBodiesTest, DeletingArticles) {
   doc->DeleteArticles(Group("alt.test"), rest);
   EXPECT_FALSE(Exists("a1.art"));
   doc->ReleaseGroup(Group("alt.test"));
-  EXPECT_FALSE(Exists("a1"));
+  EXPECT_EQ(Read("a1"), std::string("\xE1\x93\x04\x00\x02\x00\x00\x00\x04\x00\x00\x00", 12));
+  EXPECT_EQ(item->m_nFirstArticle, 2u);
+  EXPECT_EQ(item->m_nLastArticle, 4u);
+  EXPECT_EQ(item->m_nHeaderCount, 0u);
 }
 
 TEST_F(ThreadsAndBodiesTest, ArticleFileThatCannotBeRewrittenStays) {

@@ -216,10 +216,12 @@ CNewsGroupItem::ReadResult CNewsGroupItem::ReadHeaderFile(CArticleHeaderList& he
 
 template <typename Emit>
 void CNewsGroupItem::EmitHeaders(const CArticleHeaderList& headers, Emit emit) {
-  // Without headers the record keeps the range they came from.
+  // Without headers the record keeps the range they came from, and headers
+  // deleted from the newest end leave its last article where it was: they
+  // were fetched, and are not fetched again as new.
   if (!headers.empty()) {
     m_nFirstArticle = headers.front()->m_nArticle;
-    m_nLastArticle = headers.back()->m_nArticle;
+    m_nLastArticle = std::max(m_nLastArticle, headers.back()->m_nArticle);
   }
   m_nHeaderCount = static_cast<DWORD>(headers.size());
   std::string out;

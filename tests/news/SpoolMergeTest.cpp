@@ -355,14 +355,16 @@ TEST_F(SpoolMergeTest, NoUnreadArticlesIsSaidOnlyWhenAlwaysAsking) {
 TEST_F(SpoolMergeTest, AGroupWhoseHeadersWereAllDeletedKeepsItsRange) {
   struct Case {
     const char* why;
-    bool keepRange;   // emptied by the user (else as the earlier store left it)
+    bool keepRange;   // deleted by the user (else emptied as the earlier store left it)
+    DWORD deleteFrom; // the user deletes the headers from this article on
     bool fileLost;    // a1 is gone before the next start
     DWORD wantFirst;  // of the next fetch for a GROUP reply of 3-6
     const char* headers;
   } cases[] = {
-      {"emptied", true, false, 6, "6"},
-      {"emptied, then its header file lost", true, true, 3, "3 4 5 6"},
-      {"emptied in an earlier store", false, true, 3, "3 4 5 6"},
+      {"emptied", true, 3, false, 6, "6"},
+      {"the newest deleted", true, 5, false, 6, "3:8 4:8 6"},
+      {"emptied, then its header file lost", true, 3, true, 3, "3 4 5 6"},
+      {"emptied in an earlier store", false, 3, true, 3, "3 4 5 6"},
   };
   auto overviews = [](DWORD first, DWORD last) {
     std::string spool = "XOVER\r\n";
@@ -384,15 +386,17 @@ TEST_F(SpoolMergeTest, AGroupWhoseHeadersWereAllDeletedKeepsItsRange) {
     CNewsGroupItem* item = doc->GetGroupItem(entry);
     ASSERT_NE(item, nullptr);
     if (c.keepRange) {
-      // The header pane: every header selected and deleted, then another
+      // The header pane: the headers selected and deleted, then another
       // group selected.
       ++entry->m_nUseCount;
       doc->LoadGroupHeaders(entry);
-      CArticleNumberMap all;
-      for (auto& h : item->m_headers) all[h->m_nArticle] = h.get();
-      doc->DeleteArticles(entry, all);
+      CArticleNumberMap chosen;
+      for (auto& h : item->m_headers)
+        if (h->m_nArticle >= c.deleteFrom) chosen[h->m_nArticle] = h.get();
+      doc->DeleteArticles(entry, chosen);
       doc->ReleaseGroup(entry);
-      EXPECT_EQ(Read("a1"), std::string("\xE1\x93\x04\x00\x03\x00\x00\x00\x05\x00\x00\x00", 12));
+      if (c.deleteFrom == 3)
+        EXPECT_EQ(Read("a1"), std::string("\xE1\x93\x04\x00\x03\x00\x00\x00\x05\x00\x00\x00", 12));
     } else {
       ASSERT_EQ(std::remove(NewsFile("a1").c_str()), 0);
       item->m_nFirstArticle = item->m_nLastArticle = item->m_nHeaderCount = 0;
@@ -403,6 +407,7 @@ TEST_F(SpoolMergeTest, AGroupWhoseHeadersWereAllDeletedKeepsItsRange) {
 
     CNewsDoc next;
     ASSERT_EQ(next.LoadGroups(), 0);
+    next.m_nMaintenanceType = 3;  // the stored headers stay through the merge
     CGroupEntry* again = next.FindGroup("alt.test", nullptr);
     ASSERT_NE(again, nullptr);
     DWORD first = 3, last = 6;

@@ -6,12 +6,19 @@
 // after a timed step.
 
 #include <QCoreApplication>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextLayout>
 #include <QWidget>
 #include <QtGlobal>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <utility>
 
 #include "platform/ui/WinApp.h"
 #include "shell/Globals.h"
@@ -35,9 +42,57 @@ inline std::string StartWindowBench(int argc, char** argv, const char* pszName, 
   return home;
 }
 
+// Removes a directory and all it holds when it goes out of scope, so that a
+// benchmark leaves nothing behind whichever way main() returns.
+class CBenchDirRemover {
+ public:
+  explicit CBenchDirRemover(std::string dir) : m_dir(std::move(dir)) {}
+  ~CBenchDirRemover() {
+    std::error_code ec;
+    if (!m_dir.empty()) std::filesystem::remove_all(m_dir, ec);
+  }
+  CBenchDirRemover(const CBenchDirRemover&) = delete;
+  CBenchDirRemover& operator=(const CBenchDirRemover&) = delete;
+
+ private:
+  std::string m_dir;
+};
+
 // Lets what was posted run, then paints w at once.
 inline void BenchSettle(QWidget* w) {
   QCoreApplication::processEvents();
   QCoreApplication::processEvents();
   if (w) w->repaint();
+}
+
+// The document of a rich text pane (a QTextEdit, or a widget holding one),
+// or null.
+inline QTextDocument* BenchTextDocument(QWidget* w) {
+  if (!w) return nullptr;
+  auto* edit = qobject_cast<QTextEdit*>(w);
+  if (!edit) edit = w->findChild<QTextEdit*>();
+  return edit ? edit->document() : nullptr;
+}
+
+// A text pane settled as BenchSettle does, with its whole text laid out
+// first. A large new text is laid out only as far as the first paint needs;
+// Qt lays out the rest from the event loop in steps, which would otherwise
+// fall after the clock stopped, into whatever runs next, or be dropped with
+// the widget. The document's size finishes the layout.
+inline void BenchSettleText(QWidget* w) {
+  QCoreApplication::processEvents();
+  if (QTextDocument* doc = BenchTextDocument(w)) (void)doc->size();
+  QCoreApplication::processEvents();
+  if (w) w->repaint();
+}
+
+// The blocks of a text pane's document that are not laid out yet: 0 once
+// its layout is finished.
+inline int BenchBlocksNotLaidOut(QWidget* w) {
+  QTextDocument* doc = BenchTextDocument(w);
+  if (!doc) return 0;
+  int n = 0;
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+    if (!b.layout() || b.layout()->lineCount() == 0) ++n;
+  return n;
 }

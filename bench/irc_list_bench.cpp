@@ -12,7 +12,8 @@
 //            laid out and painted.
 // Timed on the clock bench/Rounds.h chooses. Prints every round, then the
 // first, best and median rounds with the ratio ours / peer, and a RESULT
-// line per step.
+// line per step. The fill has the target of the other list rows: no slower
+// than the QTreeView (a ratio of at most 1.0) in every round.
 //
 //   irc_list_bench [rounds]
 
@@ -151,7 +152,7 @@ int main(int argc, char** argv) {
   bench::Table table("irc_list_bench");
   table.AddRow("collect", "std::vector<std::string>", "ms", bench::Better::Lower);
   table.AddRow("sort", "std::sort", "ms", bench::Better::Lower);
-  table.AddRow("fill", "QTreeView over a QStandardItemModel", "ms", bench::Better::Lower);
+  table.AddRow("fill", "QTreeView over a QStandardItemModel", "ms", bench::Better::Lower, 1.0);
   std::printf("irc_list_bench: %d LIST lines, %d kept; %d rounds, interleaved (%s)\n", kLines,
               CIrcListDlg::kMaxLines, rounds, bench::ClockName());
   for (int r = 0; r < rounds; ++r) {

@@ -9,10 +9,10 @@
 //         paged, sorted by the size column, and cleared and refilled less
 //         one row.
 //   pane: a 2 MB body with 5,000 links displayed (headers bold, body, links
-//         marked), beside a read-only QTextEdit given the same bytes as
-//         plain text (QString::fromUtf8 and QTextDocument's own plain text
-//         load); then the link hit test per pointer move over the visible
-//         lines.
+//         marked) and laid out whole, beside a read-only QTextEdit given the
+//         same bytes as plain text (QString::fromUtf8 and QTextDocument's
+//         own plain text load), laid out whole too; then the link hit test
+//         per pointer move over the visible lines.
 //   reply: the compose window quoting that body in a reply (the caret at
 //         the end, after the quote, as the window leaves it), beside a
 //         QTextEdit given the same reply text with its caret moved to the
@@ -36,7 +36,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -78,6 +77,12 @@ void Settle(QWidget* w) {
 }
 
 double Ms(bench::Stopwatch& t) { return t.Ms(); }
+
+// Says so when a text pane's clock stopped before its text was laid out.
+void CheckLaidOut(const char* what, QWidget* pane) {
+  if (const int n = BenchBlocksNotLaidOut(pane))
+    std::fprintf(stderr, "%s: %d lines not laid out when the clock stopped\n", what, n);
+}
 
 using Times = std::map<std::string, double>;  // milliseconds per step
 
@@ -305,8 +310,9 @@ Times PaneOurs(const std::string& body) {
   msg.SetBody(body.data(), static_cast<int>(body.size()));
   bench::Stopwatch clock;
   pane->DisplayMessage(&msg);
-  Settle(widget);
+  BenchSettleText(widget);
   t["display 2 MB"] = Ms(clock);
+  CheckLaidOut("ours: display", widget);
   // Half way down, then the pointer over every tenth pixel row.
   pane->GetRichEditCtrl().LineScroll(pane->GetRichEditCtrl().GetLineCount() / 2);
   Settle(widget);
@@ -338,8 +344,9 @@ Times PaneQt(const std::string& body) {
   // reads them.
   bench::Stopwatch clock;
   edit.setPlainText(QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size())));
-  Settle(&edit);
+  BenchSettleText(&edit);
   t["display 2 MB"] = Ms(clock);
+  CheckLaidOut("Qt: display", &edit);
   // Qt's own hit test: the cursor under the point and its character format.
   edit.verticalScrollBar()->setValue(edit.verticalScrollBar()->maximum() / 2);
   Settle(&edit);
@@ -389,6 +396,7 @@ Times ReplyOurs(const std::string& body) {
   pane->QuoteReply(&info);
   Settle(widget);
   t["reply quoting 2 MB"] = Ms(clock);
+  CheckLaidOut("ours: reply", widget);
   if (pane->GetRichEditCtrl().GetTextLength() < static_cast<long>(body.size()))
     std::fprintf(stderr, "ours: the reply does not quote the body\n");
   frame->DestroyWindow();
@@ -407,6 +415,7 @@ Times ReplyQt(const std::string& body) {
   edit.moveCursor(QTextCursor::End);
   Settle(&edit);
   t["reply quoting 2 MB"] = Ms(clock);
+  CheckLaidOut("Qt: reply", &edit);
   return t;
 }
 
@@ -417,6 +426,8 @@ int main(int argc, char** argv) {
   int rounds = 0;
   const std::string home = StartWindowBench(argc, argv, "mail_list_bench", rounds);
   if (home.empty()) return 1;
+  // Gone however the run ends, a part run's and a failed one's too.
+  const CBenchDirRemover removeHome(home);
   // Six rounds unless asked: three for each order.
   if (argc <= 1) rounds = 6;
   GetMailSettings().Load();
@@ -472,7 +483,5 @@ int main(int argc, char** argv) {
     table.PrintRound(r);
   }
   table.Print();
-  std::error_code ec;
-  std::filesystem::remove_all(home, ec);
   return 0;
 }

@@ -12,8 +12,11 @@
 //   header pane fill    the header pane rebuilt to its first painted row;
 //                       beside the QTreeView filled with the same rows;
 //   header pane scroll  both scrolled to the last row and painted;
-//   article pane        a 1 MB article shown in the article pane; beside
-//                       QTextEdit::setPlainText of the same text.
+//   article pane        a 1 MB article shown in the article pane until
+//                       its whole text is laid out and painted; beside
+//                       QTextEdit::setPlainText of the same text in a
+//                       QTextEdit of the pane's size and body font, laid
+//                       out whole and painted too.
 //
 // Prints every round, then each row's first, best and median rounds with the
 // ratio ours / Qt (below 1.0: ours is faster) and a RESULT line per row.
@@ -23,6 +26,8 @@
 #include <QApplication>
 #include <QPixmap>
 #include <QStandardItemModel>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTreeView>
 
@@ -31,7 +36,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -167,6 +171,12 @@ struct QtList {
   }
 };
 
+// Says so when a text pane's clock stopped before its text was laid out.
+void CheckLaidOut(const char* side, QWidget* pane) {
+  if (const int n = BenchBlocksNotLaidOut(pane))
+    std::fprintf(stderr, "%s: %d lines of the article not laid out when the clock stopped\n", side, n);
+}
+
 std::vector<QString> Texts(CPCTreeView* pane) {
   std::vector<QString> texts;
   for (int i = 0; i < pane->GetNodeCount(); ++i)
@@ -180,6 +190,7 @@ int main(int argc, char** argv) {
   int rounds = 3;
   const std::string home = StartWindowBench(argc, argv, "news_panes_bench", rounds);
   if (home.empty()) return 1;
+  const CBenchDirRemover removeHome(home);
   // The news files go under the program directory too.
   g_DataDir = g_ExeDir;
   const DWORD nArticles = argc > 2 ? static_cast<DWORD>(std::atoi(argv[2])) : 200000;
@@ -264,6 +275,17 @@ int main(int argc, char** argv) {
   picture.fill(Qt::darkGreen);
   const QIcon icon(picture);
   const QFont font = groupWidget->font();
+  // Qt's article pane gets the size of ours and the font ours shows the
+  // body in, so that both lay out the same lines.
+  article->ShowArticleText(big);
+  BenchSettleText(articleWidget);
+  QFont articleFont = articleWidget->font();
+  if (QTextDocument* shown = BenchTextDocument(articleWidget)) {
+    const QTextBlock middle = shown->findBlockByNumber(shown->blockCount() / 2);
+    if (!middle.begin().atEnd()) articleFont = middle.begin().fragment().charFormat().font();
+  }
+  const QSize articleSize = articleWidget->size();
+  article->ClearArticle();
 
   bench::Table table("news_panes_bench");
   table.AddRow("group pane fill", "QTreeView", "ms", bench::Better::Lower, 1.0);
@@ -276,6 +298,9 @@ int main(int argc, char** argv) {
       "news_panes_bench: %d groups, %u articles in %zu rows, %zu-byte article; %d rounds, interleaved (%s)\n",
       static_cast<int>(groupTexts.size()), static_cast<unsigned>(nArticles), headerTexts.size(), text.size(),
       rounds, bench::ClockName());
+  std::printf("article panes: %dx%d, %s %g pt, the whole text laid out inside the clock\n",
+              articleSize.width(), articleSize.height(), qPrintable(articleFont.family()),
+              articleFont.pointSizeF());
 
   for (int r = 0; r < rounds; ++r) {
     std::map<std::string, double> o, q;
@@ -310,8 +335,9 @@ int main(int argc, char** argv) {
       BenchSettle(articleWidget);
       clock.Restart();
       article->ShowArticleText(big);
-      BenchSettle(articleWidget);
+      BenchSettleText(articleWidget);
       o["article pane 1 MB"] = clock.Ms();
+      CheckLaidOut("ours", articleWidget);
       if (article->GetRichEditCtrl().GetTextLength() < 1000000)
         std::fprintf(stderr, "the article pane shows %ld characters\n",
                      article->GetRichEditCtrl().GetTextLength());
@@ -340,13 +366,15 @@ int main(int argc, char** argv) {
       {
         QTextEdit edit;
         edit.setReadOnly(true);
-        edit.resize(600, 400);
+        edit.setFont(articleFont);
+        edit.resize(articleSize);
         edit.show();
         BenchSettle(&edit);
         bench::Stopwatch clock;
         edit.setPlainText(plain);
-        BenchSettle(&edit);
+        BenchSettleText(&edit);
         q["article pane 1 MB"] = clock.Ms();
+        CheckLaidOut("QTextEdit", &edit);
       }
     };
     bench::InOrder(r, ours, peer);
@@ -355,7 +383,5 @@ int main(int argc, char** argv) {
   }
   table.Print();
   pMain->DestroyWindow();
-  std::error_code ec;
-  std::filesystem::remove_all(home, ec);
   return 0;
 }

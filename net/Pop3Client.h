@@ -12,8 +12,9 @@
 // ends with exactly one final report (its done or failed message, posted to
 // the job's window with the request in lParam), also when the connection
 // cannot be made or is lost, or the server stops answering (the socket
-// client's reply timeout). A message whose header block is too large to scan
-// is left on the server, and the job goes on with the others.
+// client's reply timeout); a failed job keeps why (GetFailure). A message
+// whose header block is too large to scan is left on the server, and the job
+// goes on with the others.
 //
 // The client reaches the store only through CPop3Store, which the store
 // implements; it owns the request and the store link. Its owner creates it,
@@ -92,6 +93,19 @@ class CPop3Client : public CClient {
     stUidl = 9,
   };
 
+  // Why a job failed, for its window to tell the user; the first cause
+  // counts.
+  enum class Failure {
+    None,
+    CannotConnect,     // the connection could not be made
+    LoginRefused,      // USER or PASS refused (the server's text kept)
+    ServerError,       // another command refused (the server's text kept)
+    NoReply,           // no answer within the reply timeout
+    ConnectionClosed,  // the server closed the connection before the end
+    ReplyTooLarge,     // a reply ran past what the client takes
+    BadReply,          // a reply that is not POP3
+    CannotStore,       // the spool file or the folder could not be written
+  };
   CPop3Client();
   ~CPop3Client() override;
 
@@ -111,6 +125,10 @@ class CPop3Client : public CClient {
   void SetQuitTimeout(int nMs) { m_nQuitTimeoutMs = nMs; }
   CPopRequest* GetRequest() const { return m_pRequest.get(); }
   int GetJob() const { return m_nJob; }
+  CString GetServerName() const { return m_strServer; }
+  Failure GetFailure() const { return m_failure; }
+  // The status line of the refusal (LoginRefused, ServerError), as sent.
+  const CString& GetServerText() const { return m_strServerText; }
 
  protected:
   afx_msg void OnTimer(UINT_PTR nIDEvent);
@@ -155,8 +173,11 @@ class CPop3Client : public CClient {
   void StartDelete();
   void DeleteNext();
   void Quit(int nOk);
+  // Keeps the first cause, then Quit(0).
+  void Fail(Failure failure);
+  // The refusal of a command: its status line kept, then Fail.
+  void Refused(Failure failure);
   void Report(bool bOk);
-
   void Status(const CString& text);
   void StatusId(UINT nId);
   void Percent(int64_t nDone, int64_t nTotal);
@@ -199,6 +220,8 @@ class CPop3Client : public CClient {
   bool m_bProgressShown = false;
   DWORD m_dwLastProgress = 0;
   bool m_bMessageStarted = true;
+  Failure m_failure = Failure::None;
+  CString m_strServerText;
 
   bool m_bSuccess = true;
   bool m_bQuitting = false;

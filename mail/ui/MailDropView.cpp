@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "mail/store/MailFilter.h"
@@ -52,6 +53,52 @@ constexpr UINT kTreeId = 100;
 constexpr UINT kNoMailBitmap = 215;
 
 bool IsServer(const CMailFolder* pFolder) { return pFolder && pFolder->IsKindOf(RUNTIME_CLASS(CPopServer)); }
+
+// A server's reply as a message box shows it: control characters as blanks,
+// and not more than a line or two.
+CString ShownReply(const CString& reply) {
+  constexpr int kMaxShown = 200;
+  CString text = reply.Left(kMaxShown);
+  for (int i = 0; i < text.GetLength(); ++i)
+    if (static_cast<unsigned char>(text[i]) < 0x20 || text[i] == 0x7F) text.SetAt(i, ' ');
+  return text;
+}
+
+// What the user is told when a fetch fails: the cause, and only a refused
+// login speaks of the username and password.
+CString FetchFailureText(const CPop3Client& client) {
+  using Failure = CPop3Client::Failure;
+  CString server = client.GetServerName();
+  CString text;
+  switch (client.GetFailure()) {
+    case Failure::LoginRefused:
+      return AfxLoadString(IDS_MAIL_READ_FAILED);
+    case Failure::NoReply:
+      AfxFormatString2(text, IDS_MAIL_READ_NO_REPLY, server,
+                       std::to_string(CClient::GetReplyTimeout() / 1000).c_str());
+      return text;
+    case Failure::ConnectionClosed:
+      AfxFormatString1(text, IDS_MAIL_READ_CLOSED, server);
+      return text;
+    case Failure::ServerError:
+      AfxFormatString2(text, IDS_MAIL_READ_REFUSED, server, ShownReply(client.GetServerText()));
+      return text;
+    case Failure::ReplyTooLarge:
+      AfxFormatString1(text, IDS_MAIL_READ_TOO_LARGE, server);
+      return text;
+    case Failure::BadReply:
+      AfxFormatString1(text, IDS_MAIL_READ_BAD_REPLY, server);
+      return text;
+    case Failure::CannotConnect:
+      AfxFormatString1(text, IDS_MAIL_READ_CANNOT_CONNECT, server);
+      return text;
+    case Failure::CannotStore:
+      return AfxLoadString(IDS_MAIL_READ_CANNOT_STORE);
+    case Failure::None:
+      break;
+  }
+  return AfxLoadString(IDS_MAIL_READ_FAILED_PLAIN);
+}
 
 }  // namespace
 
@@ -330,7 +377,9 @@ LRESULT CMailDropView::OnNewMailFailed(WPARAM, LPARAM lParam) {
   CPopServer* pServer = ServerOfRequest(lParam);
   if (!pServer) return 0;
   // A failed connection reports here whatever the job was.
-  int nJob = GetPopClient(pServer)->GetJob();
+  const CPop3Client& client = *GetPopClient(pServer);
+  int nJob = client.GetJob();
+  CString text = FetchFailureText(client);
   ClosePopClient(pServer);
   if (nJob == CPop3Client::jobNewMail) {
     // What arrived before the failure is filed as on success, so that it
@@ -341,7 +390,7 @@ LRESULT CMailDropView::OnNewMailFailed(WPARAM, LPARAM lParam) {
     pServer->ClearServerDeleteMarks();
   }
   ShowStatus(IDS_MAIL_NEW_MAIL_FAILED);
-  AfxMessageBox(IDS_MAIL_READ_FAILED, MB_OK | MB_ICONEXCLAMATION);
+  AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
   ClearBusyWhenIdle();
   m_nNewMessages = 0;
   m_bStopping = FALSE;

@@ -1,0 +1,113 @@
+// What the reader tells when Get New Messages fails or leaves messages on
+// the server, against scripted POP3 servers on the loopback interface.
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "mail/store/MailFolder.h"
+#include "mail/ui/GetMailDoc.h"
+#include "net/NetHooks.h"
+#include "platform/core/Time.h"
+#include "tests/mail/ui/ReaderTest.h"
+#include "tests/support/Pump.h"
+#include "tests/support/ScriptedServer.h"
+
+using testsupport::ScriptedServer;
+
+namespace {
+
+class ReaderFetchTest : public readertest::ReaderTest {
+ protected:
+  void SetUp() override {
+    ReaderTest::SetUp();
+    CNetAppHooks hooks;
+    hooks.ensureConnected = [] { return TRUE; };
+    SetNetAppHooks(hooks);
+    SetIni("TestBox", "PopServer", "127.0.0.1");
+  }
+
+  // Get New Messages from the menu; true once the reader is idle again.
+  bool GetNewMail(const ScriptedServer& server) {
+    WriteTree({{"DB", server.Port()}}, {"Inbox", "Outbox", "SentMsg", "Trash"});
+    if (!OpenReader()) return false;
+    m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_GET_NEW);
+    return testsupport::PumpUntil([&] { return !m_pFrame->IsBusy() && !Pane().HasClient(); }, 30000);
+  }
+
+  static void ServeLogin(ScriptedServer& server) {
+    server.SendLine("+OK POP3 ready")
+        .Expect("USER joe")
+        .SendLine("+OK")
+        .Expect("PASS secret")
+        .SendLine("+OK");
+  }
+};
+
+// Each failure names its cause; only a refused login speaks of the username
+// and password.
+TEST_F(ReaderFetchTest, AFailedFetchSaysWhy) {
+  struct Case {
+    const char* name;
+    std::function<void(ScriptedServer&)> script;
+    const char* box;
+  };
+  const Case cases[] = {
+      {"no greeting", [](ScriptedServer& s) { s.Accept().ExpectClose(); },
+       "Read mail failed.\nThe mail server 127.0.0.1 did not answer within 60 seconds."},
+      {"closed after USER",
+       [](ScriptedServer& s) { s.SendLine("+OK POP3 ready").Expect("USER joe").Close(); },
+       "Read mail failed.\nThe mail server 127.0.0.1 closed the connection."},
+      {"-ERR to PASS",
+       [](ScriptedServer& s) {
+         s.SendLine("+OK POP3 ready").Expect("USER joe").SendLine("+OK").Expect("PASS secret");
+         s.SendLine("-ERR [AUTH] Authentication failed.").Expect("QUIT").SendLine("+OK").Close();
+       },
+       "Read mail failed.\nCheck your username and password."},
+      {"mailbox in use",
+       [](ScriptedServer& s) {
+         s.SendLine("+OK POP3 ready").Expect("USER joe").SendLine("+OK").Expect("PASS secret");
+         s.SendLine("-ERR [IN-USE] Mailbox is locked\x01 by another session.")
+             .Expect("QUIT")
+             .SendLine("+OK")
+             .Close();
+       },
+       "Read mail failed.\nThe mail server 127.0.0.1 answered: -ERR [IN-USE] Mailbox is locked  by another "
+       "session."},
+      {"a reply over the cap after the login",
+       [](ScriptedServer& s) {
+         ServeLogin(s);
+         s.Expect("LIST")
+             .Send("+OK " + std::string(5000, 'x') + "\r\n")
+             .Expect("QUIT")
+             .SendLine("+OK")
+             .Close();
+       },
+       "Read mail failed.\nA reply of the mail server 127.0.0.1 was larger than the program takes."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The silent server's minute passes a hundred times fast.
+    auto start = std::chrono::steady_clock::now();
+    AfxTickCountSource old = AfxSetTickCountSource([start] {
+      auto ms =
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+      return static_cast<DWORD>(1000 + 100 * ms.count());
+    });
+    ScriptedServer server;
+    c.script(server);
+    server.Start();
+    bool idle = GetNewMail(server);
+    AfxSetTickCountSource(old);
+    ASSERT_TRUE(idle);
+    EXPECT_TRUE(server.Finish()) << server.Report();
+    EXPECT_EQ("Getting new mail... Failed", StatusText(0));
+    EXPECT_EQ(std::vector<std::string>{c.box}, Shown());
+    ClearShown();
+    m_pFrame->SendMessage(WM_CLOSE);
+    testsupport::PumpFor(20);
+    m_pFrame = nullptr;
+  }
+}
+
+}  // namespace

@@ -29,6 +29,9 @@ constexpr DWORD kProgressIntervalMs = 250;
 // Sizes from LIST are taken up to this (a petabyte), so that sums of them
 // cannot overflow.
 constexpr int64_t kMaxSize = int64_t{1} << 50;
+// A message may arrive larger than listed (a server that counted bare line
+// ends), but not by more than its size again and this.
+constexpr int64_t kListSlack = int64_t{1} << 20;
 
 int64_t SaturatedSum(int64_t a, int64_t b) { return a > INT64_MAX - b ? INT64_MAX : a + b; }
 
@@ -405,6 +408,16 @@ void CPop3Client::ScanHeaders(const std::vector<std::string>& lines, const CStri
   else
     choose = m_nJob == jobDelete && IdChosen(id);
   if (!choose) return;
+  // Too large to fetch: it stays on the server. Deleting it is still
+  // allowed: that is how a user gets rid of it.
+  if (m_nJob != jobDelete && msg.size > s_nMaxMessage) {
+    m_tooLarge.push_back({msg.number, msg.size, 0});
+    CString number, text;
+    number.Format("%d", msg.number);
+    AfxFormatString1(text, IDS_POP_TOO_LARGE, number);
+    Status(text);
+    return;
+  }
   m_chosen.push_back({msg.number, msg.size, key, fallbackKey});
   m_nSelectedBytes = SaturatedSum(m_nSelectedBytes, msg.size);
 }
@@ -463,7 +476,18 @@ void CPop3Client::OnRetrData(size_t nBytes) {
     m_bProgressShown = false;
   }
   if (m_reply.HaveStatus() && !m_reply.IsPositive()) return;
-  if (!m_data.empty()) {
+  m_nBytesRead += static_cast<int64_t>(nBytes);
+  if (!m_bDropping && m_nBytesRead > RetrLimit()) DropMessage();
+  if (m_bDropping) {
+    m_data.clear();
+    if (m_nBytesRead - RetrLimit() > s_nMaxMessage) {
+      // It does not end: only hanging up stops it.
+      Close();
+      if (m_failure == Failure::None) m_failure = Failure::ReplyTooLarge;
+      m_bSuccess = false;
+      return Report(false);
+    }
+  } else if (!m_data.empty()) {
     try {
       m_spool.Write(m_data.data(), static_cast<UINT>(m_data.size()));
     } catch (CException* e) {
@@ -473,8 +497,25 @@ void CPop3Client::OnRetrData(size_t nBytes) {
     }
     m_data.clear();
   }
-  m_nBytesRead += static_cast<int64_t>(nBytes);
   if (!m_reply.IsDone() && nBytes > 0) RetrProgress();
+}
+
+int64_t CPop3Client::RetrLimit() const {
+  int64_t listed = m_chosen[m_nIndex].size;
+  return std::min(s_nMaxMessage, SaturatedSum(SaturatedSum(listed, listed), kListSlack));
+}
+
+void CPop3Client::DropMessage() {
+  m_bDropping = true;
+  DiscardSpool();
+  const Chosen& chosen = m_chosen[m_nIndex];
+  m_tooLarge.push_back({chosen.number, chosen.size, RetrLimit()});
+  CString number, text;
+  number.Format("%d", chosen.number);
+  AfxFormatString1(text, IDS_POP_TOO_LARGE, number);
+  Status(text);
+  TRACE("pop3: message %s passed %lld bytes; it stays on the server\n", number.c_str(),
+        static_cast<long long>(RetrLimit()));
 }
 
 void CPop3Client::RetrProgress() {
@@ -495,6 +536,11 @@ void CPop3Client::OnRetrDone() {
   if (!m_reply.IsPositive()) {
     DiscardSpool();
     return Refused(Failure::ServerError);
+  }
+  if (m_bDropping) {
+    // Not stored, so never deleted.
+    m_bDropping = false;
+    return RetrieveNext();
   }
   try {
     m_spool.Close();

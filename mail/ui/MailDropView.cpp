@@ -100,6 +100,23 @@ CString FetchFailureText(const CPop3Client& client) {
   return AfxLoadString(IDS_MAIL_READ_FAILED_PLAIN);
 }
 
+// One line per message the client left on the server for its size.
+CString LeftOnServerText(const CPop3Client& client) {
+  CString lines;
+  for (const CPop3Client::TooLarge& msg : client.GetTooLarge()) {
+    CString line;
+    std::string number = std::to_string(msg.number);
+    if (msg.passed == 0 || msg.passed >= CPop3Client::s_nMaxMessage)
+      AfxFormatString2(line, IDS_MAIL_MESSAGE_TOO_LARGE, number.c_str(),
+                       std::to_string(CPop3Client::s_nMaxMessage >> 20).c_str());
+    else
+      AfxFormatString2(line, IDS_MAIL_MESSAGE_GREW, number.c_str(), std::to_string(msg.listed).c_str());
+    if (!lines.IsEmpty()) lines += "\n";
+    lines += line;
+  }
+  return lines;
+}
+
 }  // namespace
 
 CMailDropView::CMailDropView() { m_wndTree.SetPane(this); }
@@ -313,6 +330,7 @@ void CMailDropView::GetNewMail() {
   CGetMailDoc* pDoc = GetMailDoc();
   if (!pDoc || GetRunningPopClient()) return;
   m_bStopping = FALSE;
+  m_strLeftOnServer.Empty();
   ShowStatus(IDS_MAIL_GETTING_NEW_MAIL);
   switch (pDoc->StartNewMail(this, TRUE)) {
     case NewMailStart::Started:
@@ -348,6 +366,7 @@ void CMailDropView::FilterNewMail(CPopServer* pServer) {
 LRESULT CMailDropView::OnNewMailDone(WPARAM, LPARAM lParam) {
   CPopServer* pServer = ServerOfRequest(lParam);
   if (!pServer) return 0;
+  NoteLeftOnServer(*GetPopClient(pServer));
   ClosePopClient(pServer);
   FilterNewMail(pServer);
   CGetMailDoc* pDoc = GetMailDoc();
@@ -371,6 +390,21 @@ void CMailDropView::EndNewMail(BOOL bFailed) {
     ShowStatus(IDS_MAIL_NEW_MAIL_FAILED);
   else
     ShowStatus(m_nNewMessages ? IDS_MAIL_NEW_MAIL_DONE : IDS_MAIL_NO_NEW_MESSAGES);
+  TellLeftOnServer();
+}
+
+void CMailDropView::NoteLeftOnServer(const CPop3Client& client) {
+  CString lines = LeftOnServerText(client);
+  if (lines.IsEmpty()) return;
+  if (!m_strLeftOnServer.IsEmpty()) m_strLeftOnServer += "\n";
+  m_strLeftOnServer += lines;
+}
+
+void CMailDropView::TellLeftOnServer() {
+  if (m_strLeftOnServer.IsEmpty()) return;
+  CString text = m_strLeftOnServer;
+  m_strLeftOnServer.Empty();
+  AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
 }
 
 LRESULT CMailDropView::OnNewMailFailed(WPARAM, LPARAM lParam) {
@@ -380,6 +414,7 @@ LRESULT CMailDropView::OnNewMailFailed(WPARAM, LPARAM lParam) {
   const CPop3Client& client = *GetPopClient(pServer);
   int nJob = client.GetJob();
   CString text = FetchFailureText(client);
+  NoteLeftOnServer(client);
   ClosePopClient(pServer);
   if (nJob == CPop3Client::jobNewMail) {
     // What arrived before the failure is filed as on success, so that it
@@ -390,6 +425,8 @@ LRESULT CMailDropView::OnNewMailFailed(WPARAM, LPARAM lParam) {
     pServer->ClearServerDeleteMarks();
   }
   ShowStatus(IDS_MAIL_NEW_MAIL_FAILED);
+  if (!m_strLeftOnServer.IsEmpty()) text += "\n\n" + m_strLeftOnServer;
+  m_strLeftOnServer.Empty();
   AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
   ClearBusyWhenIdle();
   m_nNewMessages = 0;
@@ -414,7 +451,9 @@ LRESULT CMailDropView::OnSelectedDone(WPARAM, LPARAM lParam) {
     m_wndTree.SetFocus();
   }
   ShowStatus(IDS_MAIL_SELECTED_DONE);
+  NoteLeftOnServer(*GetPopClient(pServer));
   ClosePopClient(pServer);
+  TellLeftOnServer();
   return 0;
 }
 
@@ -422,7 +461,9 @@ LRESULT CMailDropView::OnSelectedFailed(WPARAM, LPARAM lParam) {
   CPopServer* pServer = ServerOfRequest(lParam);
   if (!pServer) return 0;
   ShowStatus(IDS_MAIL_SELECTED_FAILED);
+  NoteLeftOnServer(*GetPopClient(pServer));
   ClosePopClient(pServer);
+  TellLeftOnServer();
   return 0;
 }
 

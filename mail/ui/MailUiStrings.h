@@ -53,6 +53,10 @@ enum : UINT {
   IDS_MAIL_READ_CANNOT_CONNECT = 23875,
   IDS_MAIL_READ_CANNOT_STORE = 23876,
   IDS_MAIL_READ_FAILED_PLAIN = 23877,
+  // A message left on the server for its size: its number, listed size and
+  // the bound it passed.
+  IDS_MAIL_MESSAGE_TOO_LARGE = 23878,
+  IDS_MAIL_MESSAGE_GREW = 23879,
   // The note after the part of a long body the message pane shows.
   IDS_MAIL_BODY_NOT_ALL_SHOWN = 23880,
   IDS_MAIL_NO_SMTP_CLIENT = 2097,

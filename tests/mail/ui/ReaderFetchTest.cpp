@@ -110,4 +110,36 @@ TEST_F(ReaderFetchTest, AFailedFetchSaysWhy) {
   }
 }
 
+// A message the server listed at 1,000 bytes sends megabytes: it is not
+// kept, the server is never asked to delete it, the message after it is
+// fetched as usual, and the user is told.
+TEST_F(ReaderFetchTest, AMessageFarLargerThanListedStaysOnTheServerAndTheUserIsTold) {
+  std::string big = "From: Jane <jane@example.org>\r\nSubject: big\r\nMessage-ID: <big@example.org>\r\n\r\n";
+  while (big.size() < (3u << 20)) big += "A line of a message far larger than the server said it was.\r\n";
+  std::string small =
+      "From: Jane <jane@example.org>\r\nSubject: small\r\nMessage-ID: <small@example.org>\r\n\r\nHi\r\n";
+  auto headers = [](const std::string& text) { return text.substr(0, text.find("\r\n\r\n") + 2); };
+  SetIni("TestBox", "AfterDownload", "0");
+  ScriptedServer server;
+  ServeLogin(server);
+  server.Expect("LIST").Send("+OK\r\n1 1000\r\n2 " + std::to_string(small.size()) + "\r\n.\r\n");
+  server.Expect("UIDL").Send("+OK\r\n1 uid-big\r\n2 uid-small\r\n.\r\n");
+  server.Expect("TOP 1 0").Send("+OK\r\n" + headers(big) + "\r\n.\r\n");
+  server.Expect("TOP 2 0").Send("+OK\r\n" + headers(small) + "\r\n.\r\n");
+  server.Expect("RETR 1").Send("+OK\r\n" + big + ".\r\n");
+  server.Expect("RETR 2").Send("+OK\r\n" + small + ".\r\n");
+  server.Expect("DELE 2").SendLine("+OK");
+  server.Expect("QUIT").SendLine("+OK bye").Close();
+  server.Start();
+  ASSERT_TRUE(GetNewMail(server));
+  EXPECT_TRUE(server.Finish()) << server.Report();
+  EXPECT_EQ("Getting new mail... Done", StatusText(0));
+  EXPECT_EQ(
+      std::vector<std::string>{"Message 1 on the server arrived far larger than the 1000 bytes the server "
+                               "listed. It was not kept and stays on the server."},
+      Shown());
+  EXPECT_NE(nullptr, Doc()->GetInbox()->FindMessage("small@example.org"));
+  EXPECT_EQ(nullptr, Doc()->GetInbox()->FindMessage("big@example.org"));
+}
+
 }  // namespace

@@ -671,6 +671,9 @@ void CPop3Client::Report(bool bOk) {
   m_bReported = true;
   ReplyArrived();
   if (m_bQuitting && GetSafeHwnd()) KillTimer(kQuitTimer);
+  // A job that ended without QUIT (a lost or cut connection) leaves no gauge
+  // standing either.
+  if (!m_bQuitting) Percent(0, 0);
   StatusId(bOk ? IDS_POP_SUCCESSFUL : IDS_POP_FAILED);
   if (m_nSkipped > 0) {
     CString count, text;

@@ -596,6 +596,8 @@ TEST_F(Pop3ClientTest, AMessageThatNeverEndsIsCutOffWithNothingDeleted) {
   EXPECT_NE(nullptr, folder->FindMessage("a@example.org"));
   EXPECT_EQ(nullptr, folder->FindMessage("b@example.org"));
   EXPECT_EQ("", testsupport::ReadFileBytes(home + "mail/readmail.tmp"));
+  ASSERT_FALSE(window->progress.empty());
+  EXPECT_EQ(0, window->progress.back()) << "the gauge is back at 0";
 }
 
 }  // namespace

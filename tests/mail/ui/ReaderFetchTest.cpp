@@ -1,16 +1,16 @@
 // What the reader tells when Get New Messages fails or leaves messages on
 // the server, against scripted POP3 servers on the loopback interface.
 
-#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "mail/store/MailFolder.h"
 #include "mail/ui/GetMailDoc.h"
 #include "net/NetHooks.h"
-#include "platform/core/Time.h"
 #include "tests/mail/ui/ReaderTest.h"
 #include "tests/support/Pump.h"
+#include "tests/support/QuietClock.h"
 #include "tests/support/ScriptedServer.h"
 
 using testsupport::ScriptedServer;
@@ -27,11 +27,14 @@ class ReaderFetchTest : public readertest::ReaderTest {
     SetIni("TestBox", "PopServer", "127.0.0.1");
   }
 
-  // Get New Messages from the menu; true once the reader is idle again.
-  bool GetNewMail(const ScriptedServer& server) {
+  // Get New Messages from the menu of a reader opened on the server.
+  bool StartGetNewMail(const ScriptedServer& server) {
     WriteTree({{"DB", server.Port()}}, {"Inbox", "Outbox", "SentMsg", "Trash"});
     if (!OpenReader()) return false;
     m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_GET_NEW);
+    return true;
+  }
+  bool WaitIdle() {
     return testsupport::PumpUntil([&] { return !m_pFrame->IsBusy() && !Pane().HasClient(); }, 30000);
   }
 
@@ -49,23 +52,28 @@ class ReaderFetchTest : public readertest::ReaderTest {
 TEST_F(ReaderFetchTest, AFailedFetchSaysWhy) {
   struct Case {
     const char* name;
-    std::function<void(ScriptedServer&)> script;
+    std::function<void(ScriptedServer&, testsupport::QuietClock&)> script;
     const char* box;
   };
   const Case cases[] = {
-      {"no greeting", [](ScriptedServer& s) { s.Accept().ExpectClose(); },
+      {"no greeting",
+       [](ScriptedServer& s, testsupport::QuietClock& clock) {
+         s.Accept().Do(clock.QuietStep()).ExpectClose();
+       },
        "Read mail failed.\nThe mail server 127.0.0.1 did not answer within 60 seconds."},
       {"closed after USER",
-       [](ScriptedServer& s) { s.SendLine("+OK POP3 ready").Expect("USER joe").Close(); },
+       [](ScriptedServer& s, testsupport::QuietClock&) {
+         s.SendLine("+OK POP3 ready").Expect("USER joe").Close();
+       },
        "Read mail failed.\nThe mail server 127.0.0.1 closed the connection."},
       {"-ERR to PASS",
-       [](ScriptedServer& s) {
+       [](ScriptedServer& s, testsupport::QuietClock&) {
          s.SendLine("+OK POP3 ready").Expect("USER joe").SendLine("+OK").Expect("PASS secret");
          s.SendLine("-ERR [AUTH] Authentication failed.").Expect("QUIT").SendLine("+OK").Close();
        },
        "Read mail failed.\nCheck your username and password."},
       {"mailbox in use",
-       [](ScriptedServer& s) {
+       [](ScriptedServer& s, testsupport::QuietClock&) {
          s.SendLine("+OK POP3 ready").Expect("USER joe").SendLine("+OK").Expect("PASS secret");
          s.SendLine("-ERR [IN-USE] Mailbox is locked\x01 by another session.")
              .Expect("QUIT")
@@ -75,7 +83,7 @@ TEST_F(ReaderFetchTest, AFailedFetchSaysWhy) {
        "Read mail failed.\nThe mail server 127.0.0.1 answered: -ERR [IN-USE] Mailbox is locked  by another "
        "session."},
       {"a reply over the cap after the login",
-       [](ScriptedServer& s) {
+       [](ScriptedServer& s, testsupport::QuietClock&) {
          ServeLogin(s);
          s.Expect("LIST")
              .Send("+OK " + std::string(5000, 'x') + "\r\n")
@@ -87,25 +95,21 @@ TEST_F(ReaderFetchTest, AFailedFetchSaysWhy) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    // The silent server's minute passes a hundred times fast.
-    auto start = std::chrono::steady_clock::now();
-    AfxTickCountSource old = AfxSetTickCountSource([start] {
-      auto ms =
-          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-      return static_cast<DWORD>(1000 + 100 * ms.count());
-    });
+    // The clock stands still until a silent server's minute passes at once:
+    // no other case can time out on a busy machine.
+    testsupport::QuietClock clock(61000);
     ScriptedServer server;
-    c.script(server);
+    c.script(server, clock);
     server.Start();
-    bool idle = GetNewMail(server);
-    AfxSetTickCountSource(old);
-    ASSERT_TRUE(idle);
+    ASSERT_TRUE(StartGetNewMail(server));
+    ASSERT_TRUE(WaitIdle());
     EXPECT_TRUE(server.Finish()) << server.Report();
     EXPECT_EQ("Getting new mail... Failed", StatusText(0));
     EXPECT_EQ(std::vector<std::string>{c.box}, Shown());
     ClearShown();
+    HWND frame = m_pFrame->GetSafeHwnd();
     m_pFrame->SendMessage(WM_CLOSE);
-    testsupport::PumpFor(20);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !::IsWindow(frame); }));
     m_pFrame = nullptr;
   }
 }
@@ -131,7 +135,8 @@ TEST_F(ReaderFetchTest, AMessageFarLargerThanListedStaysOnTheServerAndTheUserIsT
   server.Expect("DELE 2").SendLine("+OK");
   server.Expect("QUIT").SendLine("+OK bye").Close();
   server.Start();
-  ASSERT_TRUE(GetNewMail(server));
+  ASSERT_TRUE(StartGetNewMail(server));
+  ASSERT_TRUE(WaitIdle());
   EXPECT_TRUE(server.Finish()) << server.Report();
   EXPECT_EQ("Getting new mail... Done", StatusText(0));
   EXPECT_EQ(

@@ -29,6 +29,9 @@ constexpr DWORD kProgressIntervalMs = 250;
 // Sizes from LIST are taken up to this (a petabyte), so that sums of them
 // cannot overflow.
 constexpr int64_t kMaxSize = int64_t{1} << 50;
+// A message may arrive larger than listed (a server that counted bare line
+// ends), but not by more than its size again and this.
+constexpr int64_t kListSlack = int64_t{1} << 20;
 
 int64_t SaturatedSum(int64_t a, int64_t b) { return a > INT64_MAX - b ? INT64_MAX : a + b; }
 
@@ -58,6 +61,14 @@ bool ParseNumbered(const std::string& line, int& number, std::string& rest) {
   rest = end;
   while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.pop_back();
   return true;
+}
+
+// RFC 3206 codes of a refused USER or PASS that are not about the login:
+// the mailbox is in use, or the server has a problem of its own.
+bool RefusedForAnotherReason(const std::string& status) {
+  for (const char* code : {"[IN-USE]", "[SYS/", "[LOGIN-DELAY]"})
+    if (status.find(code) != std::string::npos) return true;
+  return false;
 }
 
 uint64_t Fnv1a(const std::vector<std::string>& lines) {
@@ -139,6 +150,7 @@ LRESULT CPop3Client::OnClientEvent(int nEvent, LPARAM) {
       break;
     case CE_CONNECT_FAILED:
       StatusId(IDS_POP_CANNOT_CONNECT);
+      if (m_failure == Failure::None) m_failure = Failure::CannotConnect;
       m_bSuccess = false;
       Report(false);
       break;
@@ -163,6 +175,7 @@ void CPop3Client::OnConnectionLost() {
   bool bAfterQuit = m_nState == stQuit;
   DiscardSpool();
   Close();
+  if (!bAfterQuit && m_failure == Failure::None) m_failure = Failure::ConnectionClosed;
   if (m_pWindow && !bAfterQuit) m_pWindow->SendMessage(WM_MAIL_CONNLOST, 0, 0);
   // After QUIT the work is done; deletions are only sure with the reply.
   Report(bAfterQuit && m_bSuccess && !(m_nJob == jobDelete && m_bDeleSent));
@@ -173,6 +186,7 @@ void CPop3Client::OnTimedOut() {
   bool bAfterQuit = m_nState == stQuit;
   DiscardSpool();
   Close();
+  if (!bAfterQuit && m_failure == Failure::None) m_failure = Failure::NoReply;
   CString text;
   AfxFormatString1(text, IDS_NET_NO_REPLY, std::to_string(GetReplyTimeout() / 1000).c_str());
   Status(text);
@@ -197,10 +211,7 @@ void CPop3Client::OnData() {
       // A header block too large to scan: the message is left on the server
       // and the rest of the reply is read and dropped. Any other reply that
       // large cannot be worked with.
-      if (m_nState != stTop) {
-        Quit(0);
-        return;
-      }
+      if (m_nState != stTop) return Fail(Failure::ReplyTooLarge);
       m_bTopTooLarge = true;
       m_data.clear();
     }
@@ -213,21 +224,19 @@ void CPop3Client::OnData() {
 }
 
 void CPop3Client::OnReply() {
-  if (m_reply.IsMalformed() && m_nState != stGreeting) {
-    Quit(0);
-    return;
-  }
+  if (m_reply.IsMalformed() && m_nState != stGreeting)
+    return Fail(m_reply.IsTooLong() ? Failure::ReplyTooLarge : Failure::BadReply);
   switch (m_nState) {
     case stGreeting:
       OnGreeting();
       break;
     case stUser:
-      if (!m_reply.IsPositive()) return Quit(0);
+      if (!m_reply.IsPositive()) return Refused(Failure::LoginRefused);
       SendCommand("PASS " + m_strPassword + "\r\n", stPass, CPop3Reply::Kind::SingleLine);
       break;
     case stPass:
       StatusId(IDS_POP_GETTING_MESSAGES);
-      if (!m_reply.IsPositive()) return Quit(0);
+      if (!m_reply.IsPositive()) return Refused(Failure::LoginRefused);
       SendCommand("LIST\r\n", stList, CPop3Reply::Kind::MultiLine);
       break;
     case stList:
@@ -273,7 +282,7 @@ void CPop3Client::SendCommand(const CString& command, int nState, CPop3Reply::Ki
 // Listing and header scan
 
 void CPop3Client::OnList() {
-  if (!m_reply.IsPositive()) return Quit(0);
+  if (!m_reply.IsPositive()) return Refused(Failure::ServerError);
   m_list.clear();
   int64_t total = 0;
   for (const std::string& line : SplitLines(m_data)) {
@@ -343,7 +352,7 @@ void CPop3Client::OnTop() {
     text.Format("Getting headers for message %d of %d", position + 1, count);
     Status(text);
   }
-  if (!m_reply.IsPositive()) return Quit(0);
+  if (!m_reply.IsPositive()) return Refused(Failure::ServerError);
   if (m_bTopTooLarge) {
     ++m_nSkipped;
     CString number, text;
@@ -399,6 +408,16 @@ void CPop3Client::ScanHeaders(const std::vector<std::string>& lines, const CStri
   else
     choose = m_nJob == jobDelete && IdChosen(id);
   if (!choose) return;
+  // Too large to fetch: it stays on the server. Deleting it is still
+  // allowed: that is how a user gets rid of it.
+  if (m_nJob != jobDelete && msg.size > s_nMaxMessage) {
+    m_tooLarge.push_back({msg.number, msg.size, 0});
+    CString number, text;
+    number.Format("%d", msg.number);
+    AfxFormatString1(text, IDS_POP_TOO_LARGE, number);
+    Status(text);
+    return;
+  }
   m_chosen.push_back({msg.number, msg.size, key, fallbackKey});
   m_nSelectedBytes = SaturatedSum(m_nSelectedBytes, msg.size);
 }
@@ -438,7 +457,7 @@ void CPop3Client::StartRetrieve() {
 }
 
 void CPop3Client::SendRetr() {
-  if (!OpenSpool()) return Quit(0);
+  if (!OpenSpool()) return Fail(Failure::CannotStore);
   m_bMessageStarted = true;
   CString command;
   command.Format("RETR %d\r\n", m_chosen[m_nIndex].number);
@@ -457,18 +476,46 @@ void CPop3Client::OnRetrData(size_t nBytes) {
     m_bProgressShown = false;
   }
   if (m_reply.HaveStatus() && !m_reply.IsPositive()) return;
-  if (!m_data.empty()) {
+  m_nBytesRead += static_cast<int64_t>(nBytes);
+  if (!m_bDropping && m_nBytesRead > RetrLimit()) DropMessage();
+  if (m_bDropping) {
+    m_data.clear();
+    if (m_nBytesRead - RetrLimit() > s_nMaxMessage) {
+      // It does not end: only hanging up stops it.
+      Close();
+      if (m_failure == Failure::None) m_failure = Failure::ReplyTooLarge;
+      m_bSuccess = false;
+      return Report(false);
+    }
+  } else if (!m_data.empty()) {
     try {
       m_spool.Write(m_data.data(), static_cast<UINT>(m_data.size()));
     } catch (CException* e) {
       e->Delete();
       m_data.clear();
-      return Quit(0);
+      return Fail(Failure::CannotStore);
     }
     m_data.clear();
   }
-  m_nBytesRead += static_cast<int64_t>(nBytes);
   if (!m_reply.IsDone() && nBytes > 0) RetrProgress();
+}
+
+int64_t CPop3Client::RetrLimit() const {
+  int64_t listed = m_chosen[m_nIndex].size;
+  return std::min(s_nMaxMessage, SaturatedSum(SaturatedSum(listed, listed), kListSlack));
+}
+
+void CPop3Client::DropMessage() {
+  m_bDropping = true;
+  DiscardSpool();
+  const Chosen& chosen = m_chosen[m_nIndex];
+  m_tooLarge.push_back({chosen.number, chosen.size, RetrLimit()});
+  CString number, text;
+  number.Format("%d", chosen.number);
+  AfxFormatString1(text, IDS_POP_TOO_LARGE, number);
+  Status(text);
+  TRACE("pop3: message %s passed %lld bytes; it stays on the server\n", number.c_str(),
+        static_cast<long long>(RetrLimit()));
 }
 
 void CPop3Client::RetrProgress() {
@@ -488,14 +535,19 @@ void CPop3Client::RetrProgress() {
 void CPop3Client::OnRetrDone() {
   if (!m_reply.IsPositive()) {
     DiscardSpool();
-    return Quit(0);
+    return Refused(Failure::ServerError);
+  }
+  if (m_bDropping) {
+    // Not stored, so never deleted.
+    m_bDropping = false;
+    return RetrieveNext();
   }
   try {
     m_spool.Close();
   } catch (CException* e) {
     e->Delete();
     DiscardSpool();
-    return Quit(0);
+    return Fail(Failure::CannotStore);
   }
   m_bSpoolOpen = false;
   Chosen& chosen = m_chosen[m_nIndex];
@@ -531,7 +583,7 @@ void CPop3Client::RetrieveNext() {
 }
 
 void CPop3Client::AfterRetrieve() {
-  if (m_bLeaveOnServer) return Quit(m_bStoreFailed ? 0 : 1);
+  if (m_bLeaveOnServer) return m_bStoreFailed ? Fail(Failure::CannotStore) : Quit(1);
   StartDelete();
 }
 
@@ -544,11 +596,11 @@ void CPop3Client::StartDelete() {
     if (m_nJob == jobDelete || m_chosen[i].onDisk) m_deletions.push_back(i);
   if (m_deletions.empty()) {
     StatusId(IDS_POP_NO_MESSAGES_TO_DELETE);
-    return Quit(m_bStoreFailed ? 0 : 1);
+    return m_bStoreFailed ? Fail(Failure::CannotStore) : Quit(1);
   }
   // The messages leave the server only once the folder that now holds them
   // is on disk.
-  if (m_nJob != jobDelete && !m_store->Commit()) return Quit(0);
+  if (m_nJob != jobDelete && !m_store->Commit()) return Fail(Failure::CannotStore);
   m_nIndex = 0;
   CString command;
   command.Format("DELE %d\r\n", m_chosen[m_deletions[0]].number);
@@ -564,6 +616,7 @@ void CPop3Client::OnDele() {
   if (m_reply.IsPositive()) {
     if (g_nMsgRetrievedUndeleted > 0) --g_nMsgRetrievedUndeleted;
   } else {
+    if (!m_bDeleteFailed) m_strServerText = m_reply.Status().c_str();
     m_bDeleteFailed = true;
   }
   DeleteNext();
@@ -571,8 +624,9 @@ void CPop3Client::OnDele() {
 
 void CPop3Client::DeleteNext() {
   if (++m_nIndex >= m_deletions.size()) {
-    bool ok = !m_bStoreFailed && !(m_nJob == jobDelete && m_bDeleteFailed);
-    return Quit(ok ? 1 : 0);
+    if (m_bStoreFailed) return Fail(Failure::CannotStore);
+    if (m_nJob == jobDelete && m_bDeleteFailed) return Fail(Failure::ServerError);
+    return Quit(1);
   }
   CString command;
   command.Format("DELE %d\r\n", m_chosen[m_deletions[m_nIndex]].number);
@@ -592,6 +646,20 @@ void CPop3Client::Quit(int nOk) {
   SendCommand("QUIT\r\n", stQuit, CPop3Reply::Kind::SingleLine);
 }
 
+void CPop3Client::Fail(Failure failure) {
+  if (m_failure == Failure::None) m_failure = failure;
+  Quit(0);
+}
+
+void CPop3Client::Refused(Failure failure) {
+  if (m_failure == Failure::None) {
+    m_strServerText = m_reply.Status().c_str();
+    bool bLogin = failure == Failure::LoginRefused;
+    m_failure = bLogin && RefusedForAnotherReason(m_reply.Status()) ? Failure::ServerError : failure;
+  }
+  Quit(0);
+}
+
 void CPop3Client::OnQuitReply() {
   // RFC 1939 §6: the deletions are made when QUIT is answered +OK.
   bool ok = m_bSuccess && (m_reply.IsPositive() || !(m_nJob == jobDelete && m_bDeleSent));
@@ -603,6 +671,9 @@ void CPop3Client::Report(bool bOk) {
   m_bReported = true;
   ReplyArrived();
   if (m_bQuitting && GetSafeHwnd()) KillTimer(kQuitTimer);
+  // A job that ended without QUIT (a lost or cut connection) leaves no gauge
+  // standing either.
+  if (!m_bQuitting) Percent(0, 0);
   StatusId(bOk ? IDS_POP_SUCCESSFUL : IDS_POP_FAILED);
   if (m_nSkipped > 0) {
     CString count, text;

@@ -12,8 +12,18 @@
 // ends with exactly one final report (its done or failed message, posted to
 // the job's window with the request in lParam), also when the connection
 // cannot be made or is lost, or the server stops answering (the socket
-// client's reply timeout). A message whose header block is too large to scan
-// is left on the server, and the job goes on with the others.
+// client's reply timeout); a failed job keeps why (GetFailure). A message
+// whose header block is too large to scan is left on the server, and the job
+// goes on with the others.
+//
+// A retrieval is bounded: a message listed larger than kMaxPop3Message is
+// not asked for, and one that arrives larger than that, or far larger than
+// listed (more than twice its LIST size and a megabyte), is not stored. Its
+// spool file goes at once and the rest of it is read and dropped, so the job
+// goes on with the others; a server that goes on sending past another
+// kMaxPop3Message is cut off, which leaves every message on the server
+// (RFC 1939 §6: no QUIT, no deletion). Such messages stay on the server and
+// are listed for the window to tell (GetTooLarge).
 //
 // The client reaches the store only through CPop3Store, which the store
 // implements; it owns the request and the store link. Its owner creates it,
@@ -32,6 +42,9 @@
 #include "platform/core/File.h"
 
 class CMailMsg;
+
+// The largest message a POP3 job retrieves.
+inline constexpr int64_t kMaxPop3Message = int64_t{256} << 20;
 
 // What the POP3 client needs of the server folder it fetches for.
 class CPop3Store {
@@ -92,6 +105,29 @@ class CPop3Client : public CClient {
     stUidl = 9,
   };
 
+  // Why a job failed, for its window to tell the user; the first cause
+  // counts.
+  enum class Failure {
+    None,
+    CannotConnect,     // the connection could not be made
+    LoginRefused,      // USER or PASS refused (the server's text kept)
+    ServerError,       // another command refused (the server's text kept)
+    NoReply,           // no answer within the reply timeout
+    ConnectionClosed,  // the server closed the connection before the end
+    ReplyTooLarge,     // a reply ran past what the client takes
+    BadReply,          // a reply that is not POP3
+    CannotStore,       // the spool file or the folder could not be written
+  };
+  // A message left on the server for its size.
+  struct TooLarge {
+    int number;
+    int64_t listed;  // its LIST size
+    int64_t passed;  // the bound it passed as it arrived; 0 when it was not asked for
+  };
+
+  // The bound in force: kMaxPop3Message; tests of endless messages lower it.
+  static inline int64_t s_nMaxMessage = kMaxPop3Message;
+
   CPop3Client();
   ~CPop3Client() override;
 
@@ -111,6 +147,11 @@ class CPop3Client : public CClient {
   void SetQuitTimeout(int nMs) { m_nQuitTimeoutMs = nMs; }
   CPopRequest* GetRequest() const { return m_pRequest.get(); }
   int GetJob() const { return m_nJob; }
+  CString GetServerName() const { return m_strServer; }
+  Failure GetFailure() const { return m_failure; }
+  // The status line of the refusal (LoginRefused, ServerError), as sent.
+  const CString& GetServerText() const { return m_strServerText; }
+  const std::vector<TooLarge>& GetTooLarge() const { return m_tooLarge; }
 
  protected:
   afx_msg void OnTimer(UINT_PTR nIDEvent);
@@ -155,7 +196,16 @@ class CPop3Client : public CClient {
   void StartDelete();
   void DeleteNext();
   void Quit(int nOk);
+  // Keeps the first cause, then Quit(0).
+  void Fail(Failure failure);
+  // The refusal of a command: its status line kept, then Fail.
+  void Refused(Failure failure);
   void Report(bool bOk);
+  // The most of message m_chosen[m_nIndex] that is taken.
+  int64_t RetrLimit() const;
+  // The message in hand has passed its limit: its spool goes and the rest of
+  // it is dropped.
+  void DropMessage();
 
   void Status(const CString& text);
   void StatusId(UINT nId);
@@ -199,6 +249,11 @@ class CPop3Client : public CClient {
   bool m_bProgressShown = false;
   DWORD m_dwLastProgress = 0;
   bool m_bMessageStarted = true;
+  // The message in hand is over its limit: the rest of its reply is dropped.
+  bool m_bDropping = false;
+  std::vector<TooLarge> m_tooLarge;
+  Failure m_failure = Failure::None;
+  CString m_strServerText;
 
   bool m_bSuccess = true;
   bool m_bQuitting = false;

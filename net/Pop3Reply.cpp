@@ -5,7 +5,7 @@
 void CPop3Reply::Start(Kind kind) {
   m_kind = kind;
   m_status.clear();
-  m_bHaveStatus = m_bPositive = m_bDone = m_bMalformed = false;
+  m_bHaveStatus = m_bPositive = m_bDone = m_bMalformed = m_bTooLong = false;
   m_at = At::LineStart;
 }
 
@@ -21,7 +21,7 @@ size_t CPop3Reply::FeedStatus(const char* p, size_t n) {
   size_t take = lf ? static_cast<const char*>(lf) - p + 1 : n;
   m_status.append(p, take);
   if (m_status.size() > kMaxStatus) {
-    m_bMalformed = true;
+    m_bMalformed = m_bTooLong = true;
     m_bDone = true;
     return take;
   }

@@ -29,6 +29,8 @@ class CPop3Reply {
   bool IsDone() const { return m_bDone; }
   // The status line was too long or not a reply at all.
   bool IsMalformed() const { return m_bMalformed; }
+  // The status line ran past kMaxStatus.
+  bool IsTooLong() const { return m_bTooLong; }
 
  private:
   size_t FeedStatus(const char* p, size_t n);
@@ -40,6 +42,7 @@ class CPop3Reply {
   bool m_bPositive = false;
   bool m_bDone = false;
   bool m_bMalformed = false;
+  bool m_bTooLong = false;
   // Data state: at the start of a line; after a '.' that starts one; after
   // ".\r" at the start of one.
   enum class At { LineStart, MidLine, Dot, DotCr } m_at = At::LineStart;

@@ -1,5 +1,6 @@
 #include "mail/store/MailMsg.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -325,6 +326,37 @@ BOOL CMailMsg::LoadBody() {
 
 void CMailMsg::UnloadBody() {
   if (!msgFile.IsEmpty()) body.reset();
+}
+
+BOOL CMailMsg::ReadBodyHead(size_t nMax, std::string& head, int64_t& nTotal) const {
+  head.clear();
+  nTotal = 0;
+  if (body || msgFile.IsEmpty()) {
+    if (body && bodySize > 1) {
+      nTotal = bodySize - 1;
+      head.assign(body.get(), std::min(nMax, static_cast<size_t>(nTotal)));
+    }
+    return TRUE;
+  }
+  CFile file;
+  if (!file.Open(msgFile, CFile::modeRead | CFile::typeBinary)) return FALSE;
+  try {
+    nTotal = file.GetLength();
+    head.resize(std::min(nMax, static_cast<size_t>(nTotal)));
+    size_t got = 0;
+    while (got < head.size()) {
+      UINT n = file.Read(head.data() + got, static_cast<UINT>(head.size() - got));
+      if (n == 0) break;
+      got += n;
+    }
+    head.resize(got);
+  } catch (CException* e) {
+    e->Delete();
+    head.clear();
+    nTotal = 0;
+    return FALSE;
+  }
+  return TRUE;
 }
 
 BOOL CMailMsg::MakeBodyCopy() {

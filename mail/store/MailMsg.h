@@ -58,6 +58,10 @@ class CMailMsg : public CObject {
   // there is no message file; a file that cannot be read sets bodySize 0.
   BOOL LoadBody();
   void UnloadBody();
+  // The first nMax bytes of the body (all of it when shorter) into head and
+  // the whole body's length into nTotal, reading no more of a message file
+  // than that. FALSE, both empty, when the message file cannot be read.
+  BOOL ReadBodyHead(size_t nMax, std::string& head, int64_t& nTotal) const;
   BOOL MakeBodyCopy();
   void FreeBodyCopy();
   // Replaces the in-memory body with len bytes (bodySize := len + 1).

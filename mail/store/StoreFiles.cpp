@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "mail/store/MailStoreResult.h"
 #include "mail/store/MailStrings.h"
@@ -16,6 +17,8 @@
 namespace {
 
 const char kMailSection[] = "Mail";
+// CopyStoreFile reads and writes this much at a time.
+constexpr size_t kCopyPiece = size_t{1} << 20;
 
 // Advances the counter [Mail] key (modulo nModulus) until the path it names
 // is free, writes the number used back and returns the path.
@@ -89,8 +92,26 @@ BOOL SaveArchiveFile(const char* path, const std::function<void(CArchive&)>& ser
 }
 
 BOOL CopyStoreFile(const char* src, const char* dest) {
-  std::string bytes;
-  return ReadStoreFile(src, bytes) && WriteStoreFile(dest, bytes);
+  // In pieces: a message file may hold hundreds of megabytes, which read
+  // whole would cost as much memory and stall the window while it is filled.
+  CFile in;
+  if (!in.Open(src, CFile::modeRead | CFile::typeBinary)) return FALSE;
+  CAtomicFileWriter out(dest);
+  if (!out.Open()) return FALSE;
+  std::vector<char> piece(kCopyPiece);
+  try {
+    while (UINT n = in.Read(piece.data(), static_cast<UINT>(piece.size()))) {
+      if (!out.Write(piece.data(), n)) {
+        out.Abort();
+        return FALSE;
+      }
+    }
+  } catch (CException* e) {
+    e->Delete();
+    out.Abort();
+    return FALSE;
+  }
+  return out.Commit();
 }
 
 BOOL DeleteStoreFile(const char* path) {

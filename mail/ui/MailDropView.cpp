@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "mail/store/MailFilter.h"
@@ -52,6 +53,69 @@ constexpr UINT kTreeId = 100;
 constexpr UINT kNoMailBitmap = 215;
 
 bool IsServer(const CMailFolder* pFolder) { return pFolder && pFolder->IsKindOf(RUNTIME_CLASS(CPopServer)); }
+
+// A server's reply as a message box shows it: control characters as blanks,
+// and not more than a line or two.
+CString ShownReply(const CString& reply) {
+  constexpr int kMaxShown = 200;
+  CString text = reply.Left(kMaxShown);
+  for (int i = 0; i < text.GetLength(); ++i)
+    if (static_cast<unsigned char>(text[i]) < 0x20 || text[i] == 0x7F) text.SetAt(i, ' ');
+  return text;
+}
+
+// What the user is told when a fetch fails: the cause, and only a refused
+// login speaks of the username and password.
+CString FetchFailureText(const CPop3Client& client) {
+  using Failure = CPop3Client::Failure;
+  CString server = client.GetServerName();
+  CString text;
+  switch (client.GetFailure()) {
+    case Failure::LoginRefused:
+      return AfxLoadString(IDS_MAIL_READ_FAILED);
+    case Failure::NoReply:
+      AfxFormatString2(text, IDS_MAIL_READ_NO_REPLY, server,
+                       std::to_string(CClient::GetReplyTimeout() / 1000).c_str());
+      return text;
+    case Failure::ConnectionClosed:
+      AfxFormatString1(text, IDS_MAIL_READ_CLOSED, server);
+      return text;
+    case Failure::ServerError:
+      AfxFormatString2(text, IDS_MAIL_READ_REFUSED, server, ShownReply(client.GetServerText()));
+      return text;
+    case Failure::ReplyTooLarge:
+      AfxFormatString1(text, IDS_MAIL_READ_TOO_LARGE, server);
+      return text;
+    case Failure::BadReply:
+      AfxFormatString1(text, IDS_MAIL_READ_BAD_REPLY, server);
+      return text;
+    case Failure::CannotConnect:
+      AfxFormatString1(text, IDS_MAIL_READ_CANNOT_CONNECT, server);
+      return text;
+    case Failure::CannotStore:
+      return AfxLoadString(IDS_MAIL_READ_CANNOT_STORE);
+    case Failure::None:
+      break;
+  }
+  return AfxLoadString(IDS_MAIL_READ_FAILED_PLAIN);
+}
+
+// One line per message the client left on the server for its size.
+CString LeftOnServerText(const CPop3Client& client) {
+  CString lines;
+  for (const CPop3Client::TooLarge& msg : client.GetTooLarge()) {
+    CString line;
+    std::string number = std::to_string(msg.number);
+    if (msg.passed == 0 || msg.passed >= CPop3Client::s_nMaxMessage)
+      AfxFormatString2(line, IDS_MAIL_MESSAGE_TOO_LARGE, number.c_str(),
+                       std::to_string(CPop3Client::s_nMaxMessage >> 20).c_str());
+    else
+      AfxFormatString2(line, IDS_MAIL_MESSAGE_GREW, number.c_str(), std::to_string(msg.listed).c_str());
+    if (!lines.IsEmpty()) lines += "\n";
+    lines += line;
+  }
+  return lines;
+}
 
 }  // namespace
 
@@ -266,6 +330,7 @@ void CMailDropView::GetNewMail() {
   CGetMailDoc* pDoc = GetMailDoc();
   if (!pDoc || GetRunningPopClient()) return;
   m_bStopping = FALSE;
+  m_strLeftOnServer.Empty();
   ShowStatus(IDS_MAIL_GETTING_NEW_MAIL);
   switch (pDoc->StartNewMail(this, TRUE)) {
     case NewMailStart::Started:
@@ -301,6 +366,7 @@ void CMailDropView::FilterNewMail(CPopServer* pServer) {
 LRESULT CMailDropView::OnNewMailDone(WPARAM, LPARAM lParam) {
   CPopServer* pServer = ServerOfRequest(lParam);
   if (!pServer) return 0;
+  NoteLeftOnServer(*GetPopClient(pServer));
   ClosePopClient(pServer);
   FilterNewMail(pServer);
   CGetMailDoc* pDoc = GetMailDoc();
@@ -324,13 +390,31 @@ void CMailDropView::EndNewMail(BOOL bFailed) {
     ShowStatus(IDS_MAIL_NEW_MAIL_FAILED);
   else
     ShowStatus(m_nNewMessages ? IDS_MAIL_NEW_MAIL_DONE : IDS_MAIL_NO_NEW_MESSAGES);
+  TellLeftOnServer();
+}
+
+void CMailDropView::NoteLeftOnServer(const CPop3Client& client) {
+  CString lines = LeftOnServerText(client);
+  if (lines.IsEmpty()) return;
+  if (!m_strLeftOnServer.IsEmpty()) m_strLeftOnServer += "\n";
+  m_strLeftOnServer += lines;
+}
+
+void CMailDropView::TellLeftOnServer() {
+  if (m_strLeftOnServer.IsEmpty()) return;
+  CString text = m_strLeftOnServer;
+  m_strLeftOnServer.Empty();
+  AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
 }
 
 LRESULT CMailDropView::OnNewMailFailed(WPARAM, LPARAM lParam) {
   CPopServer* pServer = ServerOfRequest(lParam);
   if (!pServer) return 0;
   // A failed connection reports here whatever the job was.
-  int nJob = GetPopClient(pServer)->GetJob();
+  const CPop3Client& client = *GetPopClient(pServer);
+  int nJob = client.GetJob();
+  CString text = FetchFailureText(client);
+  NoteLeftOnServer(client);
   ClosePopClient(pServer);
   if (nJob == CPop3Client::jobNewMail) {
     // What arrived before the failure is filed as on success, so that it
@@ -341,7 +425,9 @@ LRESULT CMailDropView::OnNewMailFailed(WPARAM, LPARAM lParam) {
     pServer->ClearServerDeleteMarks();
   }
   ShowStatus(IDS_MAIL_NEW_MAIL_FAILED);
-  AfxMessageBox(IDS_MAIL_READ_FAILED, MB_OK | MB_ICONEXCLAMATION);
+  if (!m_strLeftOnServer.IsEmpty()) text += "\n\n" + m_strLeftOnServer;
+  m_strLeftOnServer.Empty();
+  AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
   ClearBusyWhenIdle();
   m_nNewMessages = 0;
   m_bStopping = FALSE;
@@ -365,7 +451,9 @@ LRESULT CMailDropView::OnSelectedDone(WPARAM, LPARAM lParam) {
     m_wndTree.SetFocus();
   }
   ShowStatus(IDS_MAIL_SELECTED_DONE);
+  NoteLeftOnServer(*GetPopClient(pServer));
   ClosePopClient(pServer);
+  TellLeftOnServer();
   return 0;
 }
 
@@ -373,7 +461,9 @@ LRESULT CMailDropView::OnSelectedFailed(WPARAM, LPARAM lParam) {
   CPopServer* pServer = ServerOfRequest(lParam);
   if (!pServer) return 0;
   ShowStatus(IDS_MAIL_SELECTED_FAILED);
+  NoteLeftOnServer(*GetPopClient(pServer));
   ClosePopClient(pServer);
+  TellLeftOnServer();
   return 0;
 }
 

@@ -111,6 +111,10 @@ class CMailDropView : public CView, public CMailFolderPane, public CMessageListV
   // empties it.
   void FilterNewMail(CPopServer* pServer);
   void EndNewMail(BOOL bFailed);
+  // Keeps the messages the client left on the server for their size, to
+  // tell once the fetch is over (TellLeftOnServer).
+  void NoteLeftOnServer(const CPop3Client& client);
+  void TellLeftOnServer();
   // Files what the SMTP client sent and writes the Outbox and SentMsg.
   void FileSentMessages();
   void EndSmtpJob();
@@ -131,4 +135,6 @@ class CMailDropView : public CView, public CMailFolderPane, public CMessageListV
   CMailFolder* m_pFindFolder = nullptr;
   // The user stopped the new-mail walk: no further server folder starts.
   BOOL m_bStopping = FALSE;
+  // The lines of NoteLeftOnServer not yet told.
+  CString m_strLeftOnServer;
 };

@@ -22,6 +22,21 @@ namespace {
 
 constexpr UINT kHandCursor = 123;
 constexpr COLORREF kLinkColor = RGB(0, 0, 255);
+// The most of a body the pane shows: laying a text out costs time and memory
+// with its length (about a second for this much), and it is more than
+// anyone reads in a pane.
+constexpr size_t kMaxShownBody = size_t{4} << 20;
+
+// Where a head of a longer body is cut: after its last line end when there
+// is one in its second half, else before a UTF-8 sequence it would split.
+size_t ShownLength(const std::string& head) {
+  size_t lf = head.rfind('\n');
+  if (lf != std::string::npos && lf + 1 > head.size() / 2) return lf + 1;
+  size_t end = head.size();
+  for (int k = 0; k < 3 && end > 0 && (static_cast<unsigned char>(head[end - 1]) & 0xC0) == 0x80; ++k) --end;
+  if (end > 0 && static_cast<unsigned char>(head[end - 1]) >= 0xC0) --end;
+  return end > 0 ? end : head.size();
+}
 
 // Appends the body as the pane holds it: every line break CR LF (a bare CR
 // or LF widened, its place recorded) and NUL bytes as blanks, so that pane
@@ -121,6 +136,7 @@ void CMailMsgView::DisplayMessage(CMailMsg* pMsg) {
   m_links.clear();
   m_widenedBreaks.clear();
   m_lBodyStart = 0;
+  m_nShownBytes = -1;
   CHARFORMAT cf = MessageFormat();
   ctrl.SetDefaultCharFormat(cf);
   ctrl.HideSelection(TRUE, FALSE);
@@ -131,23 +147,39 @@ void CMailMsgView::DisplayMessage(CMailMsg* pMsg) {
     m_lBodyStart = static_cast<long>(text.size());
     std::vector<RICHTEXTRUN> runs;
     runs.push_back(Run(0, static_cast<LONG>(m_lBodyStart), CFM_BOLD, CFE_BOLD));
-    if (pMsg->LoadBody() && pMsg->bodySize > 1 && pMsg->body) {
-      AppendPaneBody(text, pMsg->body.get(), static_cast<size_t>(pMsg->bodySize - 1), m_widenedBreaks);
-      const char* body = text.c_str() + m_lBodyStart;
-      for (const CTextSpan& span : FindDisplayLinks(body, text.size() - static_cast<size_t>(m_lBodyStart))) {
-        long start = m_lBodyStart + static_cast<long>(span.start);
-        long end = m_lBodyStart + static_cast<long>(span.end);
-        runs.push_back(Run(static_cast<LONG>(start), static_cast<LONG>(end), CFM_UNDERLINE | CFM_COLOR,
-                           CFE_UNDERLINE, kLinkColor));
-        m_links.push_back(CTextSpan{static_cast<size_t>(start), static_cast<size_t>(end)});
-      }
-    }
+    AppendBody(*pMsg, text, runs);
     ctrl.ReplaceSel(text.c_str(), runs.data(), static_cast<int>(runs.size()));
-    pMsg->UnloadBody();
   }
   ctrl.SetSel(m_lBodyStart, m_lBodyStart);
   ctrl.SetReadOnly(TRUE);
   ctrl.HideSelection(FALSE, FALSE);
+}
+
+void CMailMsgView::AppendBody(const CMailMsg& msg, std::string& text, std::vector<RICHTEXTRUN>& runs) {
+  // Only the head of a long body is read and shown, with a note.
+  std::string head;
+  int64_t total = 0;
+  if (!msg.ReadBodyHead(kMaxShownBody, head, total) || total <= 0) return;
+  size_t shown = static_cast<size_t>(total) > head.size() ? ShownLength(head) : head.size();
+  AppendPaneBody(text, head.data(), shown, m_widenedBreaks);
+  const char* body = text.c_str() + m_lBodyStart;
+  for (const CTextSpan& span : FindDisplayLinks(body, text.size() - static_cast<size_t>(m_lBodyStart))) {
+    long start = m_lBodyStart + static_cast<long>(span.start);
+    long end = m_lBodyStart + static_cast<long>(span.end);
+    runs.push_back(Run(static_cast<LONG>(start), static_cast<LONG>(end), CFM_UNDERLINE | CFM_COLOR,
+                       CFE_UNDERLINE, kLinkColor));
+    m_links.push_back(CTextSpan{static_cast<size_t>(start), static_cast<size_t>(end)});
+  }
+  if (shown == static_cast<size_t>(total)) return;
+  m_nShownBytes = static_cast<long>(shown);
+  CString note;
+  AfxFormatString2(note, IDS_MAIL_BODY_NOT_ALL_SHOWN, std::to_string(shown).c_str(),
+                   std::to_string(total).c_str());
+  text += "\r\n\r\n";
+  runs.push_back(Run(static_cast<LONG>(text.size()), static_cast<LONG>(text.size() + note.GetLength()),
+                     CFM_BOLD, CFE_BOLD));
+  text += note.str();
+  m_lPaneEnd = static_cast<long>(text.size());
 }
 
 void CMailMsgView::Clear() {
@@ -159,6 +191,7 @@ void CMailMsgView::Clear() {
   m_links.clear();
   m_widenedBreaks.clear();
   m_lBodyStart = 0;
+  m_nShownBytes = -1;
 }
 
 void CMailMsgView::CollapseSelection() {
@@ -170,6 +203,8 @@ void CMailMsgView::CollapseSelection() {
 void CMailMsgView::SetSelection(long nStart, long nEnd) { GetRichEditCtrl().SetSel(nStart, nEnd); }
 
 long CMailMsgView::BodyToPanePos(long nOffset) const {
+  // Text past the part shown: the end of the pane, where the note is.
+  if (m_nShownBytes >= 0 && nOffset > m_nShownBytes) return m_lPaneEnd;
   auto widened = std::lower_bound(m_widenedBreaks.begin(), m_widenedBreaks.end(), nOffset);
   return m_lBodyStart + nOffset + static_cast<long>(widened - m_widenedBreaks.begin());
 }

@@ -2,11 +2,13 @@
 // CMailMsgView: the mail reader's bottom pane, a read-only rich edit that
 // shows one message: its header lines in bold (the short selection, or all
 // of them), then the body as plain text with its web addresses marked as
-// links (underlined, blue). A click on a link opens it in the chosen
-// browser; the pointer is a hand over a link. The frame's Copy, Select All
-// and Print Message reach the view's base; the message list's Find selects
-// found text here.
+// links (underlined, blue). Of a long body only the first few megabytes are
+// read and shown, followed by a note; Save Message Text keeps the whole. A
+// click on a link opens it in the chosen browser; the pointer is a hand over
+// a link. The frame's Copy, Select All and Print Message reach the view's
+// base; the message list's Find selects found text here.
 
+#include <string>
 #include <vector>
 
 #include "mail/ui/MailTextScan.h"
@@ -35,7 +37,8 @@ class CMailMsgView : public CRichEditView {
 
   CMailMsg* GetCurrentMessage() const { return m_pCurrentMsg; }
   // Where the shown message's body starts, and the pane position of a byte
-  // offset into that message's body as stored.
+  // offset into that message's body as stored (the end of the pane for one
+  // past the part shown).
   long GetBodyStart() const { return m_lBodyStart; }
   long BodyToPanePos(long nOffset) const;
 
@@ -54,6 +57,9 @@ class CMailMsgView : public CRichEditView {
 
  private:
   CHARFORMAT MessageFormat() const;
+  // Appends the body as the pane shows it, with its links' formats, and
+  // the note when only its head is shown.
+  void AppendBody(const CMailMsg& msg, std::string& text, std::vector<RICHTEXTRUN>& runs);
   // TRUE when pane position lies inside a marked link.
   bool IsLinkPos(long nPos) const;
   CString LinkOnLine(int nLine, int x);
@@ -67,4 +73,8 @@ class CMailMsgView : public CRichEditView {
   // Positions in the body as stored where a bare line feed became CR LF:
   // each shifts later body offsets by one.
   std::vector<long> m_widenedBreaks;
+  // The bytes of a long body shown, before the note that the rest is not;
+  // -1 when the whole body is shown.
+  long m_nShownBytes = -1;
+  long m_lPaneEnd = 0;
 };

@@ -44,6 +44,21 @@ enum : UINT {
   IDS_MAIL_NO_REPLY_INFO = 2091,
   IDS_MAIL_NO_ORIGINAL = 2092,
   IDS_MAIL_READ_FAILED = 2095,
+  // Why a fetch failed (the mail server, then the seconds or its reply).
+  IDS_MAIL_READ_NO_REPLY = 23870,
+  IDS_MAIL_READ_CLOSED = 23871,
+  IDS_MAIL_READ_REFUSED = 23872,
+  IDS_MAIL_READ_TOO_LARGE = 23873,
+  IDS_MAIL_READ_BAD_REPLY = 23874,
+  IDS_MAIL_READ_CANNOT_CONNECT = 23875,
+  IDS_MAIL_READ_CANNOT_STORE = 23876,
+  IDS_MAIL_READ_FAILED_PLAIN = 23877,
+  // A message left on the server for its size: its number, listed size and
+  // the bound it passed.
+  IDS_MAIL_MESSAGE_TOO_LARGE = 23878,
+  IDS_MAIL_MESSAGE_GREW = 23879,
+  // The note after the part of a long body the message pane shows.
+  IDS_MAIL_BODY_NOT_ALL_SHOWN = 23880,
   IDS_MAIL_NO_SMTP_CLIENT = 2097,
   IDS_MAIL_CANNOT_CONNECT_SMTP = 2098,
   IDS_MAIL_FOLDER_NOT_FOUND = 2104,

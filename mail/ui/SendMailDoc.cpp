@@ -31,6 +31,30 @@ constexpr int kMaxSubject = 199;
 // A kept message's body above this goes to a message file of its own.
 constexpr LONG kMaxKeptBody = 4096;
 
+// RFC 5322 §2.1.1: a header line should not pass 78 characters.
+constexpr int kFoldAt = 78;
+
+// One header field naming every address (RFC 5322 §3.6.3 allows one To and
+// one Cc field), the addresses separated by commas and folded before one
+// that would carry the line past kFoldAt; each folded line is a header line
+// of its own, as received mail keeps them. An address longer than a line
+// stays whole on its line.
+void AddAddressField(CStringList& headerLines, const char* name, const CStringList& addresses) {
+  CString line;
+  for (POSITION pos = addresses.GetHeadPosition(); pos;) {
+    const CString& address = addresses.GetNext(pos);
+    if (line.IsEmpty()) {
+      line = CString(name) + address;
+    } else if (line.GetLength() + 2 + address.GetLength() > kFoldAt) {
+      headerLines.AddTail(line + ",");
+      line = " " + address;
+    } else {
+      line += ", " + address;
+    }
+  }
+  if (!line.IsEmpty()) headerLines.AddTail(line);
+}
+
 // The domain of the ids: the one learned at login, else the sender
 // address's own, so that an id is never "<...@>".
 CString IdDomain(const CString& email) {
@@ -177,20 +201,21 @@ BOOL CSendMailDoc::BuildHeaders() {
   // would start a header of its own.
   for (POSITION pos = m_toLines.GetHeadPosition(); pos;) {
     CString line = CleanHeaderField(m_toLines.GetNext(pos));
-    if (line.Left(4) != "To: ") continue;
-    msg.headerLines.AddTail(line);
-    msg.toList.AddTail(line.Mid(4));
+    if (line.Left(4) == "To: ") msg.toList.AddTail(line.Mid(4));
   }
+  CStringList cc(10);
   for (POSITION pos = m_ccLines.GetHeadPosition(); pos;) {
     CString line = CleanHeaderField(m_ccLines.GetNext(pos));
     if (line.Left(4) == "Cc: ") {
-      msg.headerLines.AddTail(line);
+      cc.AddTail(line.Mid(4));
       msg.ccList.AddTail(line.Mid(4));
     } else if (line.Left(5) == "Bcc: ") {
       // Delivered, but named in no header line.
       msg.ccList.AddTail(line.Mid(5));
     }
   }
+  AddAddressField(msg.headerLines, "To: ", msg.toList);
+  AddAddressField(msg.headerLines, "Cc: ", cc);
 
   // The store keeps its own date form; the wire gets RFC 5322's, with the
   // zone.

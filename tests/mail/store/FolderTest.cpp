@@ -424,6 +424,21 @@ TEST_F(MailStoreTest, CloneHasFilesOfItsOwn) {
   delete msg;
 }
 
+// A message file of several megabytes, copied a piece at a time, is copied
+// byte for byte, its last short piece included.
+TEST_F(MailStoreTest, CloneCopiesALongMessageFileWhole) {
+  CMailMsg* msg = MakeMsg("c4", "subject");
+  ASSERT_TRUE(msg->SetMsgFileName());
+  std::string body;
+  for (int i = 0; body.size() < (5u << 19) + 7; ++i) body += "line " + std::to_string(i) + "\r\n";
+  WriteFileBytes(msg->msgFile.str(), body);
+  msg->bodySize = static_cast<LONG>(body.size() + 1);
+  std::unique_ptr<CMailMsg> copy(msg->Clone());
+  ASSERT_TRUE(copy);
+  EXPECT_TRUE(ReadFileBytes(copy->msgFile.str()) == body);
+  delete msg;
+}
+
 // A message copy that cannot be made hands back why, in memory or on disk;
 // the original keeps its file.
 TEST_F(MailStoreTest, MessageCopyThatCannotBeMadeIsHandedBack) {

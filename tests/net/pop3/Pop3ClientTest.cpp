@@ -515,4 +515,89 @@ TEST_F(Pop3ClientTest, SilentOrDrippingServerTimesOut) {
   EXPECT_TRUE(server.Lines().empty()) << "the greeting never came whole";
 }
 
+// A message listed past the bound is not asked for; one that arrives far
+// larger than listed is dropped as it passes twice its size and a megabyte
+// (its spool never larger) and read to its end. Both stay on the server and
+// the job goes on with the others.
+TEST_F(Pop3ClientTest, MessagesTooLargeToFetchStayOnTheServer) {
+  ServerMessage listedHuge{"uid-1", MakeMessage("huge@example.org", "Huge"), 1};
+  ServerMessage grows{"uid-2", MakeMessage("grows@example.org", "Grows"), 2};
+  ServerMessage small{"uid-3", MakeMessage("small@example.org", "Small"), 3};
+  std::string filler = "Filler line of a message that is far larger than the server said.\r\n";
+  while (grows.text.size() < (8u << 20)) grows.text += filler;
+  const int64_t limit = 2 * 1000 + (1 << 20);
+  ScriptedServer server;
+  ServeLogin(server);
+  server.Expect("LIST").Send("+OK\r\n1 300000000\r\n2 1000\r\n3 " + std::to_string(small.text.size()) +
+                             "\r\n.\r\n");
+  server.Expect("UIDL").Send("+OK\r\n1 uid-1\r\n2 uid-2\r\n3 uid-3\r\n.\r\n");
+  ServeTops(server, {listedHuge, grows, small});
+  std::vector<int64_t> spoolSizes;
+  auto spoolSize = [&](ScriptedServer::Session&) {
+    std::error_code ec;
+    auto size = std::filesystem::file_size(home + "mail/readmail.tmp", ec);
+    spoolSizes.push_back(ec ? 0 : static_cast<int64_t>(size));
+    return true;
+  };
+  std::string reply = "+OK\r\n" + MultiLine(grows.text);
+  server.Expect("RETR 2");
+  for (size_t at = 0; at < reply.size(); at += 1 << 20) server.Send(reply.substr(at, 1 << 20)).Do(spoolSize);
+  ServeRetr(server, small);
+  ServeDele(server, 3);
+  ServeQuit(server);
+  server.Start();
+  ASSERT_TRUE(RunJob(CPop3Client::jobNewMail, server));
+  ASSERT_TRUE(server.Finish()) << server.Report();
+  EXPECT_EQ((std::vector<std::string>{"USER joe", "PASS secret", "LIST", "UIDL", "TOP 1 0", "TOP 2 0",
+                                      "TOP 3 0", "RETR 2", "RETR 3", "DELE 3", "QUIT"}),
+            server.Lines());
+  EXPECT_EQ((std::vector<UINT>{WM_POP_NEWMAIL_DONE}), window->Finals());
+  for (int64_t size : spoolSizes) EXPECT_LE(size, limit);
+  EXPECT_EQ(nullptr, folder->FindMessage("huge@example.org"));
+  EXPECT_EQ(nullptr, folder->FindMessage("grows@example.org"));
+  EXPECT_NE(nullptr, folder->FindMessage("small@example.org"));
+  EXPECT_TRUE(StoreFiles().empty()) << ::testing::PrintToString(StoreFiles());
+  for (const char* text : {"Message 1 stays on the server: it is too large to fetch.",
+                           "Message 2 stays on the server: it is too large to fetch."})
+    EXPECT_NE(window->statuses.end(), std::find(window->statuses.begin(), window->statuses.end(), text))
+        << text;
+}
+
+// A message that does not end is cut off once another bound's worth has been
+// dropped: without QUIT the server deletes nothing (RFC 1939 §6), and the
+// message stored before it stays in the folder.
+TEST_F(Pop3ClientTest, AMessageThatNeverEndsIsCutOffWithNothingDeleted) {
+  int64_t old = CPop3Client::s_nMaxMessage;
+  CPop3Client::s_nMaxMessage = 2 << 20;
+  auto msgs = TwoMessages();
+  ScriptedServer server;
+  ServeLogin(server);
+  ServeListing(server, msgs);
+  ServeTops(server, msgs);
+  ServeRetr(server, msgs[0]);
+  size_t sent = 0;
+  server.Expect("RETR 2").Do([&](ScriptedServer::Session& session) {
+    std::string chunk = "+OK\r\n";
+    while (chunk.size() < (64u << 10)) chunk += "Never ending line of the message.\r\n";
+    // Until the client hangs up; far past the bound without it.
+    while (sent < (64u << 20) && session.SendRaw(chunk)) sent += chunk.size();
+    return true;
+  });
+  server.Start();
+  bool ran = RunJob(CPop3Client::jobNewMail, server);
+  CPop3Client::s_nMaxMessage = old;
+  ASSERT_TRUE(ran);
+  EXPECT_FALSE(server.Finish()) << "the client hung up in the middle of the reply";
+  EXPECT_LT(sent, 32u << 20);
+  EXPECT_EQ((std::vector<std::string>{"USER joe", "PASS secret", "LIST", "UIDL", "TOP 1 0", "TOP 2 0",
+                                      "RETR 1", "RETR 2"}),
+            server.Lines());
+  EXPECT_EQ((std::vector<UINT>{WM_POP_NEWMAIL_FAILED}), window->Finals());
+  EXPECT_NE(nullptr, folder->FindMessage("a@example.org"));
+  EXPECT_EQ(nullptr, folder->FindMessage("b@example.org"));
+  EXPECT_EQ("", testsupport::ReadFileBytes(home + "mail/readmail.tmp"));
+  ASSERT_FALSE(window->progress.empty());
+  EXPECT_EQ(0, window->progress.back()) << "the gauge is back at 0";
+}
+
 }  // namespace

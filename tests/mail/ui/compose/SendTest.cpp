@@ -358,5 +358,55 @@ TEST_F(SendTest, AReplyFromAnotherServiceIsSentBeforeAnyMailboxWasOpened) {
   std::filesystem::remove(blocked);
 }
 
+// Two To and two Cc recipients and a Bcc: the message has one To field and
+// one Cc field (RFC 5322 §3.6.3), the addresses comma-separated and folded
+// before a line would pass 78 characters; the Bcc is in no header line, on
+// the wire or in the copy kept in SentMsg; every recipient is sent to.
+TEST_F(SendTest, RecipientsGoInOneToFieldAndOneCcField) {
+  if (!HaveAiosmtpd()) GTEST_SKIP() << "python3-aiosmtpd is not installed (scripts/deps installs it)";
+  testsupport::TempDir spoolDir;
+  SmtpSink sink(spoolDir.Path());
+  ASSERT_GT(sink.Port(), 0);
+  testsupport::PortMapGuard guard(std::map<int, int>{{25, sink.Port()}});
+  CSendMailView* pView =
+      Compose("Annabelle Longname-Example <annabelle.longname@example.org>, bob@example.org",
+              "dora@example.org", "Hi\r\n");
+  ASSERT_TRUE(pView);
+  pView->GetFrame()->SetCcText("carl@example.org; Erin <erin@example.org>");
+  Command(pView, ID_SEND_NOW);
+  ASSERT_TRUE(WindowGone()) << Shown();
+  // The header lines of a message text, and of the copy in the folder file
+  // (its own record lines left out).
+  auto headerLines = [](const std::string& text) {
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
+      size_t end = text.find("\r\n", at);
+      if (end == std::string::npos || end == at) break;
+      if (text.compare(at, 4, "X-QV") != 0) lines.push_back(text.substr(at, end - at));
+      at = end + 2;
+    }
+    return lines;
+  };
+  std::string sent = Folder("SentMsg");
+  for (const std::string& text : {sink.Data(1), sent.substr(sent.find("\r\nFrom: ") + 2)}) {
+    std::vector<std::string> lines = headerLines(text);
+    std::string fields;
+    for (const std::string& line : lines) {
+      EXPECT_LE(line.size(), 78u) << line;
+      EXPECT_EQ(line.find("dora"), std::string::npos) << line;
+      fields += (line[0] == ' ' ? "" : "|") + line;
+    }
+    EXPECT_NE(
+        fields.find("|To: Annabelle Longname-Example <annabelle.longname@example.org>, bob@example.org|"),
+        std::string::npos)
+        << fields;
+    EXPECT_NE(fields.find("|Cc: carl@example.org, Erin <erin@example.org>|"), std::string::npos) << fields;
+    EXPECT_EQ(fields.find("|To: ", fields.find("|To: ") + 1), std::string::npos) << fields;
+    EXPECT_EQ(fields.find("|Cc: ", fields.find("|Cc: ") + 1), std::string::npos) << fields;
+  }
+  for (const char* to : {"annabelle.longname@", "bob@", "carl@", "erin@", "dora@"})
+    EXPECT_NE(sink.Envelope(1).find(std::string("RCPT TO:<") + to), std::string::npos) << to;
+}
+
 }  // namespace
 }  // namespace composetest

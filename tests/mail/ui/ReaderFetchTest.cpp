@@ -1,0 +1,150 @@
+// What the reader tells when Get New Messages fails or leaves messages on
+// the server, against scripted POP3 servers on the loopback interface.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "mail/store/MailFolder.h"
+#include "mail/ui/GetMailDoc.h"
+#include "net/NetHooks.h"
+#include "tests/mail/ui/ReaderTest.h"
+#include "tests/support/Pump.h"
+#include "tests/support/QuietClock.h"
+#include "tests/support/ScriptedServer.h"
+
+using testsupport::ScriptedServer;
+
+namespace {
+
+class ReaderFetchTest : public readertest::ReaderTest {
+ protected:
+  void SetUp() override {
+    ReaderTest::SetUp();
+    CNetAppHooks hooks;
+    hooks.ensureConnected = [] { return TRUE; };
+    SetNetAppHooks(hooks);
+    SetIni("TestBox", "PopServer", "127.0.0.1");
+  }
+
+  // Get New Messages from the menu of a reader opened on the server.
+  bool StartGetNewMail(const ScriptedServer& server) {
+    WriteTree({{"DB", server.Port()}}, {"Inbox", "Outbox", "SentMsg", "Trash"});
+    if (!OpenReader()) return false;
+    m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_GET_NEW);
+    return true;
+  }
+  bool WaitIdle() {
+    return testsupport::PumpUntil([&] { return !m_pFrame->IsBusy() && !Pane().HasClient(); }, 30000);
+  }
+
+  static void ServeLogin(ScriptedServer& server) {
+    server.SendLine("+OK POP3 ready")
+        .Expect("USER joe")
+        .SendLine("+OK")
+        .Expect("PASS secret")
+        .SendLine("+OK");
+  }
+};
+
+// Each failure names its cause; only a refused login speaks of the username
+// and password.
+TEST_F(ReaderFetchTest, AFailedFetchSaysWhy) {
+  struct Case {
+    const char* name;
+    std::function<void(ScriptedServer&, testsupport::QuietClock&)> script;
+    const char* box;
+  };
+  const Case cases[] = {
+      {"no greeting",
+       [](ScriptedServer& s, testsupport::QuietClock& clock) {
+         s.Accept().Do(clock.QuietStep()).ExpectClose();
+       },
+       "Read mail failed.\nThe mail server 127.0.0.1 did not answer within 60 seconds."},
+      {"closed after USER",
+       [](ScriptedServer& s, testsupport::QuietClock&) {
+         s.SendLine("+OK POP3 ready").Expect("USER joe").Close();
+       },
+       "Read mail failed.\nThe mail server 127.0.0.1 closed the connection."},
+      {"-ERR to PASS",
+       [](ScriptedServer& s, testsupport::QuietClock&) {
+         s.SendLine("+OK POP3 ready").Expect("USER joe").SendLine("+OK").Expect("PASS secret");
+         s.SendLine("-ERR [AUTH] Authentication failed.").Expect("QUIT").SendLine("+OK").Close();
+       },
+       "Read mail failed.\nCheck your username and password."},
+      {"mailbox in use",
+       [](ScriptedServer& s, testsupport::QuietClock&) {
+         s.SendLine("+OK POP3 ready").Expect("USER joe").SendLine("+OK").Expect("PASS secret");
+         s.SendLine("-ERR [IN-USE] Mailbox is locked\x01 by another session.")
+             .Expect("QUIT")
+             .SendLine("+OK")
+             .Close();
+       },
+       "Read mail failed.\nThe mail server 127.0.0.1 answered: -ERR [IN-USE] Mailbox is locked  by another "
+       "session."},
+      {"a reply over the cap after the login",
+       [](ScriptedServer& s, testsupport::QuietClock&) {
+         ServeLogin(s);
+         s.Expect("LIST")
+             .Send("+OK " + std::string(5000, 'x') + "\r\n")
+             .Expect("QUIT")
+             .SendLine("+OK")
+             .Close();
+       },
+       "Read mail failed.\nA reply of the mail server 127.0.0.1 was larger than the program takes."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The clock stands still until a silent server's minute passes at once:
+    // no other case can time out on a busy machine.
+    testsupport::QuietClock clock(61000);
+    ScriptedServer server;
+    c.script(server, clock);
+    server.Start();
+    ASSERT_TRUE(StartGetNewMail(server));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_TRUE(server.Finish()) << server.Report();
+    EXPECT_EQ("Getting new mail... Failed", StatusText(0));
+    EXPECT_EQ(std::vector<std::string>{c.box}, Shown());
+    ClearShown();
+    HWND frame = m_pFrame->GetSafeHwnd();
+    m_pFrame->SendMessage(WM_CLOSE);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !::IsWindow(frame); }));
+    m_pFrame = nullptr;
+  }
+}
+
+// A message the server listed at 1,000 bytes sends megabytes: it is not
+// kept, the server is never asked to delete it, the message after it is
+// fetched as usual, and the user is told.
+TEST_F(ReaderFetchTest, AMessageFarLargerThanListedStaysOnTheServerAndTheUserIsTold) {
+  std::string big = "From: Jane <jane@example.org>\r\nSubject: big\r\nMessage-ID: <big@example.org>\r\n\r\n";
+  while (big.size() < (3u << 20)) big += "A line of a message far larger than the server said it was.\r\n";
+  std::string small =
+      "From: Jane <jane@example.org>\r\nSubject: small\r\nMessage-ID: <small@example.org>\r\n\r\nHi\r\n";
+  auto headers = [](const std::string& text) { return text.substr(0, text.find("\r\n\r\n") + 2); };
+  SetIni("TestBox", "AfterDownload", "0");
+  ScriptedServer server;
+  ServeLogin(server);
+  server.Expect("LIST").Send("+OK\r\n1 1000\r\n2 " + std::to_string(small.size()) + "\r\n.\r\n");
+  server.Expect("UIDL").Send("+OK\r\n1 uid-big\r\n2 uid-small\r\n.\r\n");
+  server.Expect("TOP 1 0").Send("+OK\r\n" + headers(big) + "\r\n.\r\n");
+  server.Expect("TOP 2 0").Send("+OK\r\n" + headers(small) + "\r\n.\r\n");
+  server.Expect("RETR 1").Send("+OK\r\n" + big + ".\r\n");
+  server.Expect("RETR 2").Send("+OK\r\n" + small + ".\r\n");
+  server.Expect("DELE 2").SendLine("+OK");
+  server.Expect("QUIT").SendLine("+OK bye").Close();
+  server.Start();
+  ASSERT_TRUE(StartGetNewMail(server));
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_TRUE(server.Finish()) << server.Report();
+  EXPECT_EQ("Getting new mail... Done", StatusText(0));
+  EXPECT_EQ(
+      std::vector<std::string>{"Message 1 on the server arrived far larger than the 1000 bytes the server "
+                               "listed. It was not kept and stays on the server."},
+      Shown());
+  EXPECT_NE(nullptr, Doc()->GetInbox()->FindMessage("small@example.org"));
+  EXPECT_EQ(nullptr, Doc()->GetInbox()->FindMessage("big@example.org"));
+}
+
+}  // namespace

@@ -77,7 +77,8 @@ class CSuiteAppBase : public CWinApp {
   // visible, else 0.
   virtual int GetLaunchBarWidth() { return 0; }
   virtual int GetLaunchBarHeight() { return 0; }
-  // Activates and restores the existing compose window, or opens a new one.
+  // Activates the existing compose window (restored when it was minimized;
+  // a maximized layout stays maximized), or opens a new one.
   virtual void ActivateSendMailWindow() {}
   // Removes (FALSE) or installs (TRUE) the main frame's close procedure,
   // which asks every service window to close before the frame goes. A

@@ -1320,4 +1320,69 @@ TEST_F(CommandsTest, ExitAsksAnUnsentPostingBeforeAnyWindowCloses) {
   EXPECT_EQ(asked(), 2) << "asked once each time";
 }
 
+// Whether the child is the active one, maximized and filling the MDI
+// client.
+testing::AssertionResult ActiveAndMaximized(CMainFrame* pFrame, CMDIChildWnd* pChild) {
+  BOOL bMaximized = FALSE;
+  if (pFrame->MDIGetActive(&bMaximized) != pChild) return testing::AssertionFailure() << "not the active window";
+  if (!bMaximized || !pChild->IsZoomed()) return testing::AssertionFailure() << "not maximized";
+  CRect client, rect;
+  ::GetClientRect(pFrame->m_hWndMDIClient, &client);
+  pChild->GetWindowRect(&rect);
+  ::ScreenToClient(pFrame->m_hWndMDIClient, reinterpret_cast<POINT*>(&rect.left));
+  ::ScreenToClient(pFrame->m_hWndMDIClient, reinterpret_cast<POINT*>(&rect.right));
+  if (rect != client)
+    return testing::AssertionFailure() << "at " << rect.left << "," << rect.top << " " << rect.Width() << "x"
+                                       << rect.Height() << " in a client of " << client.Width() << "x"
+                                       << client.Height();
+  return testing::AssertionSuccess();
+}
+
+// A maximized layout stays maximized: E-Mail brings the mail window forward,
+// Compose brings the open compose window forward, and View > Large Buttons,
+// on and off, resizes the maximized window with the main window's client.
+TEST_F(CommandsTest, AMaximizedLayoutStaysMaximized) {
+  Start();
+  WritePrivateProfileString("ZO3Duvod", "Verify", "0", g_ProfileFile);
+  m_script->AnswerId(2191, IDNO);  // no group list yet: not now
+  Send(ID_INTERNET_EMAIL);
+  CMDIChildWnd* pMail = Frame()->MDIGetActive();
+  Send(ID_INTERNET_NEWS);
+  CMDIChildWnd* pNews = Frame()->MDIGetActive();
+  ASSERT_NE(pNews, pMail);
+  pNews->MDIMaximize();
+  ASSERT_TRUE(ActiveAndMaximized(Frame(), pNews));
+
+  Send(ID_INTERNET_EMAIL);
+  EXPECT_TRUE(ActiveAndMaximized(Frame(), pMail));
+
+  pMail->SendMessage(WM_COMMAND, ID_MAIL_COMPOSE);
+  CMDIChildWnd* pCompose = nullptr;
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] {
+    pCompose = dynamic_cast<CSendMailMDIChildWnd*>(Frame()->MDIGetActive());
+    return pCompose != nullptr;
+  }));
+  pMail->MDIActivate();
+  ASSERT_TRUE(ActiveAndMaximized(Frame(), pMail));
+  pMail->SendMessage(WM_COMMAND, ID_MAIL_COMPOSE);
+  EXPECT_TRUE(ActiveAndMaximized(Frame(), pCompose));
+
+  for (CMDIChildWnd* pChild : {pCompose, pMail, pNews}) {
+    pChild->MDIActivate();
+    for (const char* size : {"large", "small"}) {
+      SCOPED_TRACE(size);
+      CRect before;
+      ::GetClientRect(Frame()->m_hWndMDIClient, &before);
+      Send(ID_VIEW_LARGE_BUTTONS);
+      ASSERT_TRUE(testsupport::PumpUntilWindow([&] {
+        CRect now;
+        ::GetClientRect(Frame()->m_hWndMDIClient, &now);
+        return now.Height() != before.Height();
+      }));
+      EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return bool(ActiveAndMaximized(Frame(), pChild)); }))
+          << ActiveAndMaximized(Frame(), pChild).message();
+    }
+  }
+}
+
 }  // namespace

@@ -852,16 +852,11 @@ TEST_F(CommandsTest, TheWebWindowsIndicatorRestsAfterTheLoadAndLeavesTheAddressB
   EXPECT_FALSE(pWeb->GetToolBar().IsWindowVisible());
 }
 
-// Reply by Mail from the maximized news window the same.
-TEST_F(CommandsTest, ReplyByMailFromAMaximizedNewsWindowOpensAUsableComposeWindow) {
-  Start();
-  m_script->AnswerId(2191, IDNO);  // no group list yet: not now
-  Send(ID_INTERNET_NEWS);
-  auto* pNews = dynamic_cast<CNewsMDIChildWnd*>(Frame()->MDIGetActive());
-  ASSERT_NE(pNews, nullptr);
+// Gives the news window a subscribed group with one stored article from
+// Ann, selected.
+void SelectStoredArticle(CNewsMDIChildWnd* pNews) {
   auto* pDoc = dynamic_cast<CNewsDoc*>(pNews->GetActiveDocument());
   ASSERT_NE(pDoc, nullptr);
-  // A subscribed group with one stored article, selected.
   CGroupEntry* pEntry = pDoc->AddGroup("comp.reply");
   if (!pDoc->GetGroupItem(pEntry)) pDoc->ToggleSubscription(pEntry);
   CNewsGroupItem* pItem = pDoc->GetGroupItem(pEntry);
@@ -884,6 +879,16 @@ TEST_F(CommandsTest, ReplyByMailFromAMaximizedNewsWindowOpensAUsableComposeWindo
   pHeaders->SelectAll(FALSE);
   pHeaders->SetCaretIndex(0);
   pHeaders->SelectIndex(0, TRUE);
+}
+
+// Reply by Mail from the maximized news window the same.
+TEST_F(CommandsTest, ReplyByMailFromAMaximizedNewsWindowOpensAUsableComposeWindow) {
+  Start();
+  m_script->AnswerId(2191, IDNO);  // no group list yet: not now
+  Send(ID_INTERNET_NEWS);
+  auto* pNews = dynamic_cast<CNewsMDIChildWnd*>(Frame()->MDIGetActive());
+  ASSERT_NE(pNews, nullptr);
+  ASSERT_NO_FATAL_FAILURE(SelectStoredArticle(pNews));
   pNews->MDIMaximize();
   Send(33450);  // Reply by Mail
   ExpectUsableComposeWindow(Frame(), "ann@example.org");
@@ -1383,6 +1388,38 @@ TEST_F(CommandsTest, AMaximizedLayoutStaysMaximized) {
           << ActiveAndMaximized(Frame(), pChild).message();
     }
   }
+}
+
+// Reply by Mail and Forward in News while a compose window is open say so,
+// as the mail window does, and bring that window forward, still maximized.
+TEST_F(CommandsTest, NewsMailCommandsBringTheOpenComposeWindowForward) {
+  Start();
+  WritePrivateProfileString("ZO3Duvod", "Verify", "0", g_ProfileFile);
+  m_script->AnswerId(2191, IDNO);  // no group list yet: not now
+  Send(ID_INTERNET_EMAIL);
+  Frame()->MDIGetActive()->SendMessage(WM_COMMAND, ID_MAIL_COMPOSE);
+  CMDIChildWnd* pCompose = nullptr;
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] {
+    pCompose = dynamic_cast<CSendMailMDIChildWnd*>(Frame()->MDIGetActive());
+    return pCompose != nullptr;
+  }));
+  pCompose->MDIMaximize();
+  Send(ID_INTERNET_NEWS);
+  auto* pNews = dynamic_cast<CNewsMDIChildWnd*>(Frame()->MDIGetActive());
+  ASSERT_NE(pNews, nullptr);
+  ASSERT_NO_FATAL_FAILURE(SelectStoredArticle(pNews));
+  for (UINT nCommand : {33450u, 33452u}) {  // Reply by Mail, Forward Article
+    SCOPED_TRACE(nCommand);
+    pNews->MDIActivate();
+    ASSERT_TRUE(ActiveAndMaximized(Frame(), pNews));
+    const size_t nShown = m_script->Shown().size();
+    pNews->SendMessage(WM_COMMAND, nCommand);
+    ASSERT_EQ(m_script->Shown().size(), nShown + 1);
+    EXPECT_EQ(m_script->Shown().back().nIDPrompt, static_cast<UINT>(IDS_ONE_SEND_MAIL_WINDOW));
+    EXPECT_TRUE(ActiveAndMaximized(Frame(), pCompose));
+    EXPECT_EQ(Documents(m_pApp->m_pSendMailTemplate), 1);
+  }
+  EXPECT_TRUE(m_script->Beeps().empty());
 }
 
 }  // namespace

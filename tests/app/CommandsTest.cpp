@@ -1329,7 +1329,8 @@ TEST_F(CommandsTest, ExitAsksAnUnsentPostingBeforeAnyWindowCloses) {
 // client.
 testing::AssertionResult ActiveAndMaximized(CMainFrame* pFrame, CMDIChildWnd* pChild) {
   BOOL bMaximized = FALSE;
-  if (pFrame->MDIGetActive(&bMaximized) != pChild) return testing::AssertionFailure() << "not the active window";
+  if (pFrame->MDIGetActive(&bMaximized) != pChild)
+    return testing::AssertionFailure() << "not the active window";
   if (!bMaximized || !pChild->IsZoomed()) return testing::AssertionFailure() << "not maximized";
   CRect client, rect;
   ::GetClientRect(pFrame->m_hWndMDIClient, &client);
@@ -1337,9 +1338,9 @@ testing::AssertionResult ActiveAndMaximized(CMainFrame* pFrame, CMDIChildWnd* pC
   ::ScreenToClient(pFrame->m_hWndMDIClient, reinterpret_cast<POINT*>(&rect.left));
   ::ScreenToClient(pFrame->m_hWndMDIClient, reinterpret_cast<POINT*>(&rect.right));
   if (rect != client)
-    return testing::AssertionFailure() << "at " << rect.left << "," << rect.top << " " << rect.Width() << "x"
-                                       << rect.Height() << " in a client of " << client.Width() << "x"
-                                       << client.Height();
+    return testing::AssertionFailure()
+           << "at " << rect.left << "," << rect.top << " " << rect.Width() << "x" << rect.Height()
+           << " in a client of " << client.Width() << "x" << client.Height();
   return testing::AssertionSuccess();
 }
 

@@ -262,7 +262,8 @@ TEST_F(WebFormsTest, APagesAmpersandIsShownAndTheMenusKeepTheirLetters) {
     UINT nKey;
     HWND hFrom;
     const char* menu;
-  } keys[] = {{'B', hName, "&Bookmarks"}, {'E', hName, "&Edit"}, {'F', hLocation, "&File"}, {'F', hName, "&File"}};
+  } keys[] = {
+      {'B', hName, "&Bookmarks"}, {'E', hName, "&Edit"}, {'F', hLocation, "&File"}, {'F', hName, "&File"}};
   for (const auto& k : keys) {
     SCOPED_TRACE(k.menu);
     ::SetFocus(k.hFrom);

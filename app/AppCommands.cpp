@@ -133,10 +133,8 @@ void CSuiteApp::OnInternetEmail() {
   auto bringForward = [this] {
     CDocument* pDoc = FirstDocument(m_pGetMailTemplate);
     if (!pDoc) return false;
-    if (CFrameWnd* pFrame = FirstFrame(pDoc)) {
-      pFrame->ActivateFrame();
-      pFrame->ShowWindow(SW_RESTORE);
-    }
+    // Activating restores a minimized window; a maximized layout stays.
+    if (CFrameWnd* pFrame = FirstFrame(pDoc)) pFrame->ActivateFrame();
     return true;
   };
   if (bringForward()) return;

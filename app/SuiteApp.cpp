@@ -76,8 +76,9 @@ constexpr const char kInstanceKey[] = "Software\\Tarvix\\Wendaro";
 // The main frame's resource: menu, icon, accelerators and title.
 constexpr UINT kMainFrameResource = 2;
 
-// Brings the frame of the template's first document to the front, or opens
-// a new document when there is none.
+// Brings the frame of the template's first document to the front (restored
+// when it was minimized; a maximized layout stays), or opens a new document
+// when there is none.
 void ActivateOrOpen(CMultiDocTemplate* pTemplate) {
   if (!pTemplate) return;
   POSITION pos = pTemplate->GetFirstDocPosition();
@@ -88,10 +89,7 @@ void ActivateOrOpen(CMultiDocTemplate* pTemplate) {
   CDocument* pDoc = pTemplate->GetNextDoc(pos);
   POSITION posView = pDoc->GetFirstViewPosition();
   if (!posView) return;
-  if (CFrameWnd* pFrame = pDoc->GetNextView(posView)->GetParentFrame()) {
-    pFrame->ActivateFrame();
-    pFrame->ShowWindow(SW_RESTORE);
-  }
+  if (CFrameWnd* pFrame = pDoc->GetNextView(posView)->GetParentFrame()) pFrame->ActivateFrame();
 }
 
 CString IntText(int n) {

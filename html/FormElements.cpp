@@ -297,9 +297,14 @@ BOOL CInputElement::CreateControl(CWnd* pParent, CWebFont* pFont) {
       cy = metrics.lineHeight;
     }
     auto pButton = std::make_unique<CFormButton>();
-    const char* pszCaption =
-        (inputType == INPUT_SUBMIT || inputType == INPUT_RESET) ? initialValue.c_str() : "";
-    if (!pButton->Create(pszCaption, dwStyle, CreationRect(cx, cy), pParent, static_cast<UINT>(nId)))
+    // A button marks its mnemonic with '&'; a page's '&' is text, and the
+    // window's menus keep their letters, so it is doubled.
+    CString caption;
+    if (inputType == INPUT_SUBMIT || inputType == INPUT_RESET) {
+      caption = initialValue;
+      caption.Replace("&", "&&");
+    }
+    if (!pButton->Create(caption, dwStyle, CreationRect(cx, cy), pParent, static_cast<UINT>(nId)))
       return FALSE;
     SetFieldFont(pButton.get(), pFont);
     // The state now: CHECKED at first, what the window showed when the page

@@ -489,6 +489,9 @@ const char* CNewsCommands::StoredArticleText(CArticleHeader* pHeader, DWORD* pLe
 }
 
 void CNewsCommands::MailArticle(BOOL bReply) {
+  // One compose window at a time: the open one comes forward, as from the
+  // mail window.
+  if (CSuiteAppBase* pApp = GetSuiteApp(); pApp && pApp->ShowOpenComposeWindow()) return;
   if (!Group()) {
     AfxMessageBox(IDS_NEWS_NO_GROUP_SELECTED, MB_OK | MB_ICONSTOP);
     return;

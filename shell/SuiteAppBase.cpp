@@ -3,9 +3,11 @@
 #include "platform/core/MessageQueue.h"
 #include "platform/ui/Doc.h"
 #include "platform/ui/Frame.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/View.h"
 #include "shell/MailboxSettings.h"
 #include "shell/ProviderConfig.h"
+#include "shell/ShellStrings.h"
 #include "shell/ToolbarChangedMessage.h"
 
 CSuiteAppBase::CSuiteAppBase(const char* pszAppName) : CWinApp(pszAppName) {}
@@ -48,6 +50,13 @@ void CSuiteAppBase::BroadcastToolbarChange(BOOL bReload) {
       }
     }
   }
+}
+
+BOOL CSuiteAppBase::ShowOpenComposeWindow() {
+  if (!m_pSendMailTemplate || !m_pSendMailTemplate->GetFirstDocPosition()) return FALSE;
+  AfxMessageBox(IDS_ONE_SEND_MAIL_WINDOW, MB_OK | MB_ICONINFORMATION);
+  ActivateSendMailWindow();
+  return TRUE;
 }
 
 BOOL CSuiteAppBase::LoadMailboxSettings() {

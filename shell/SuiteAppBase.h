@@ -77,8 +77,13 @@ class CSuiteAppBase : public CWinApp {
   // visible, else 0.
   virtual int GetLaunchBarWidth() { return 0; }
   virtual int GetLaunchBarHeight() { return 0; }
-  // Activates and restores the existing compose window, or opens a new one.
+  // Activates the existing compose window (restored when it was minimized;
+  // a maximized layout stays maximized), or opens a new one.
   virtual void ActivateSendMailWindow() {}
+  // When a compose window is open: tells the user that only one may be
+  // ("You may only open one "Send Mail" window at a time", an OK box) and
+  // then brings it forward; TRUE. FALSE, with nothing shown, when none is.
+  BOOL ShowOpenComposeWindow();
   // Removes (FALSE) or installs (TRUE) the main frame's close procedure,
   // which asks every service window to close before the frame goes. A
   // service window removes it while it runs a print job, whose modal dialogs

@@ -39,7 +39,6 @@
 #include "shell/ProfileValue.h"
 #include "shell/ServiceToolbar.h"
 #include "shell/Services.h"
-#include "shell/ShellStrings.h"
 #include "shell/SuiteAppBase.h"
 
 IMPLEMENT_DYNCREATE(CGetMailMDIChildWnd, CQVMDIChildWnd)
@@ -491,10 +490,7 @@ void CGetMailMDIChildWnd::BuildReplyInfo(int nMode) {
 
 BOOL CGetMailMDIChildWnd::ComposeWindowOpen() {
   CSuiteAppBase* pApp = GetSuiteApp();
-  if (!pApp || !pApp->m_pSendMailTemplate || !pApp->m_pSendMailTemplate->GetFirstDocPosition()) return FALSE;
-  AfxMessageBox(IDS_ONE_SEND_MAIL_WINDOW, MB_OK | MB_ICONINFORMATION);
-  pApp->ActivateSendMailWindow();
-  return TRUE;
+  return pApp && pApp->ShowOpenComposeWindow();
 }
 
 void CGetMailMDIChildWnd::OnReply() {

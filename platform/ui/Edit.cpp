@@ -11,9 +11,9 @@
 #include <cstring>
 #include <string>
 
+#include "platform/ui/Beep.h"
 #include "platform/ui/DialogPrivate.h"
 #include "platform/ui/EditPrivate.h"
-#include "platform/ui/MessageBox.h"
 #include "platform/ui/WndClasses.h"
 
 namespace {

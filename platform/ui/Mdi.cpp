@@ -234,6 +234,20 @@ LRESULT MdiClientProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam, BO
   }
 }
 
+// An MDI child's frame: the close button asks the window.
+class CMdiSubWindow : public QMdiSubWindow {
+ public:
+  HWND m_hWnd = nullptr;
+  // Maximized while the MDI client resizes it (see CMdiArea::resizeEvent).
+  bool m_bResizedMaximized = false;
+
+ protected:
+  void closeEvent(QCloseEvent* e) override {
+    e->ignore();
+    if (IsWindow(m_hWnd)) ::SendMessage(m_hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+  }
+};
+
 // The MDI client's widget. Its background is the window's to paint when
 // the window handles WM_ERASEBKGND.
 class CMdiArea : public QMdiArea {
@@ -250,7 +264,20 @@ class CMdiArea : public QMdiArea {
 
  protected:
   void resizeEvent(QResizeEvent* e) override {
+    // The toolkit fits a maximized child to the new size by resizing it,
+    // which clears its maximized state until the child's contents are laid
+    // out; the WM_SIZE sent meanwhile must still say maximized, or a window
+    // that lays itself out again on a restore un-maximizes itself.
+    std::vector<QPointer<CMdiSubWindow>> maximized;
+    for (QMdiSubWindow* s : subWindowList()) {
+      auto* sub = dynamic_cast<CMdiSubWindow*>(s);
+      if (!sub || !sub->isMaximized()) continue;
+      sub->m_bResizedMaximized = true;
+      maximized.emplace_back(sub);
+    }
     QMdiArea::resizeEvent(e);
+    for (const QPointer<CMdiSubWindow>& sub : maximized)
+      if (sub) sub->m_bResizedMaximized = false;
     ArrangeIcons(this);
   }
   bool viewportEvent(QEvent* e) override {
@@ -269,18 +296,6 @@ void MdiClientFactory(CWnd* pWnd, const CREATESTRUCT& cs) {
   area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   AfxSetWindowWidgets(pWnd, area, area);
 }
-
-// An MDI child's frame: the close button asks the window.
-class CMdiSubWindow : public QMdiSubWindow {
- public:
-  HWND m_hWnd = nullptr;
-
- protected:
-  void closeEvent(QCloseEvent* e) override {
-    e->ignore();
-    if (IsWindow(m_hWnd)) ::SendMessage(m_hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-  }
-};
 
 void MdiChildFactory(CWnd* pWnd, const CREATESTRUCT& cs) {
   QMdiArea* area = AreaOf(cs.hwndParent);
@@ -332,6 +347,12 @@ HWND AfxHiddenMdiChildOf(QWidget* w) {
     return impl && !(impl->m_dwStyle & WS_VISIBLE) ? sub->m_hWnd : nullptr;
   }
   return nullptr;
+}
+
+bool AfxIsMaximized(const QWidget* m) {
+  if (!m) return false;
+  auto* sub = dynamic_cast<const CMdiSubWindow*>(m);
+  return m->isMaximized() || (sub && sub->m_bResizedMaximized);
 }
 
 HWND AfxActiveMdiChildOf(HWND hFrame) {

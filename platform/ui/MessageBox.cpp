@@ -241,12 +241,3 @@ int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT) {
   if (!text) TRACE("AfxMessageBox: no string %u\n", nIDPrompt);
   return AfxShowMessageBox(nullptr, text ? text : "", nullptr, WithDefaultIcon(nType), nIDPrompt);
 }
-
-BOOL MessageBeep(UINT uType) {
-  if (CMessageBoxScript* script = CMessageBoxScript::Active()) {
-    script->RecordBeep(uType);
-    return TRUE;
-  }
-  if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::beep();
-  return TRUE;
-}

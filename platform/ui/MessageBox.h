@@ -1,7 +1,8 @@
 #pragma once
-// Message boxes and the beep. Texts are shown as plain text, never rich
-// text. A box runs a nested loop; a quit request seen while it is open
-// closes it (as its Cancel or No would) and stays pending for the outer loop.
+// Message boxes (and, through Beep.h, the beep their types sound). Texts
+// are shown as plain text, never rich text. A box runs a nested loop; a quit
+// request seen while it is open closes it (as its Cancel or No would) and
+// stays pending for the outer loop.
 //
 // AfxMessageBox titles the box with the application's name (Qt's
 // application display name, which the application object sets) and, when the
@@ -12,6 +13,7 @@
 
 #include "platform/core/DialogIds.h"
 #include "platform/core/WinTypes.h"
+#include "platform/ui/Beep.h"
 
 // Button sets.
 #define MB_OK 0x00000000L
@@ -65,7 +67,3 @@ int MessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType);
 // for MessageBox, a null caption meaning the application's name. The string
 // id lets tests script the answer by id.
 int AfxShowMessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType, UINT nIDPrompt);
-
-// Plays the sound of a box type (0xFFFFFFFF: the simple beep). Every call is
-// recorded by an active script.
-BOOL MessageBeep(UINT uType);

@@ -85,6 +85,11 @@ class CWndImpl : public CMessageTarget {
 // toolkit would show and activate the sub-window by itself.
 HWND AfxHiddenMdiChildOf(QWidget* w);
 
+// Whether the window's movable widget (a top-level window or an MDI child's
+// sub-window) is maximized; also while the MDI client fits a maximized
+// child to a new size, when the toolkit's own state says otherwise.
+bool AfxIsMaximized(const QWidget* m);
+
 // The active MDI child of an MDI frame, or null.
 HWND AfxActiveMdiChildOf(HWND hFrame);
 

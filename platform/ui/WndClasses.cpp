@@ -16,7 +16,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/Beep.h"
 
 namespace {
 

@@ -181,7 +181,7 @@ void AfxSendSizeIfChanged(CWndImpl& impl) {
   impl.m_lastSize = size;
   UINT type = SIZE_RESTORED;
   if (QWidget* m = Movable(impl)) {
-    if (m->isMaximized()) type = SIZE_MAXIMIZED;
+    if (AfxIsMaximized(m)) type = SIZE_MAXIMIZED;
     else if (m->isMinimized()) type = SIZE_MINIMIZED;
   }
   ::SendMessage(impl.m_pWnd->m_hWnd, WM_SIZE, type, MAKELPARAM(static_cast<WORD>(size.cx), static_cast<WORD>(size.cy)));
@@ -189,7 +189,7 @@ void AfxSendSizeIfChanged(CWndImpl& impl) {
 
 void AfxNoteNormalGeometry(CWndImpl& impl) {
   QWidget* m = Movable(impl);
-  if (!m || m->isMaximized() || m->isMinimized()) return;
+  if (!m || AfxIsMaximized(m) || m->isMinimized()) return;
   impl.m_rcNormal = ToRect(m->geometry());
 }
 
@@ -219,7 +219,7 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
         break;
       case SW_RESTORE:
       case SW_SHOWNORMAL:
-        if (m->isMaximized() || m->isMinimized()) m->showNormal();
+        if (AfxIsMaximized(m) || m->isMinimized()) m->showNormal();
         else m->show();
         break;
       case SW_SHOWNA:
@@ -305,10 +305,7 @@ BOOL CWnd::IsIconic() const {
   return m && m->isMinimized();
 }
 
-BOOL CWnd::IsZoomed() const {
-  QWidget* m = Movable(*m_pImpl);
-  return m && m->isMaximized();
-}
+BOOL CWnd::IsZoomed() const { return AfxIsMaximized(Movable(*m_pImpl)); }
 
 void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL) {
   SetWindowPos(nullptr, x, y, nWidth, nHeight, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -339,7 +336,7 @@ BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int c
       AfxFitComboGeometry(m, g);
     }
     if (g != m->geometry()) {
-      if (m->isMaximized() && !(nFlags & SWP_NOSIZE)) m->showNormal();
+      if (AfxIsMaximized(m) && !(nFlags & SWP_NOSIZE)) m->showNormal();
       m->setGeometry(g);
     }
     if (!(nFlags & SWP_NOZORDER)) {
@@ -432,10 +429,10 @@ BOOL CWnd::GetWindowPlacement(WINDOWPLACEMENT* lpwndpl) const {
     lpwndpl->rcNormalPosition = impl.m_rect;
     return TRUE;
   }
-  if (m->isMaximized()) lpwndpl->showCmd = SW_SHOWMAXIMIZED;
+  if (AfxIsMaximized(m)) lpwndpl->showCmd = SW_SHOWMAXIMIZED;
   else if (m->isMinimized()) lpwndpl->showCmd = SW_SHOWMINIMIZED;
   else lpwndpl->showCmd = m->isHidden() ? SW_HIDE : SW_SHOWNORMAL;
-  bool normal = !m->isMaximized() && !m->isMinimized();
+  bool normal = !AfxIsMaximized(m) && !m->isMinimized();
   lpwndpl->rcNormalPosition = normal || IsRectEmpty(&impl.m_rcNormal) ? ToRect(m->geometry()) : impl.m_rcNormal;
   return TRUE;
 }
@@ -444,7 +441,7 @@ BOOL CWnd::SetWindowPlacement(const WINDOWPLACEMENT* lpwndpl) {
   CWndImpl& impl = *m_pImpl;
   const RECT& r = lpwndpl->rcNormalPosition;
   if (QWidget* m = Movable(impl)) {
-    if (m->isMaximized() || m->isMinimized()) m->showNormal();
+    if (AfxIsMaximized(m) || m->isMinimized()) m->showNormal();
     m->setGeometry(ToQRect(r));
     impl.m_rcNormal = r;
   } else {

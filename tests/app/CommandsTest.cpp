@@ -908,16 +908,11 @@ TEST_F(CommandsTest, TheWebWindowsIndicatorRestsAfterTheLoadAndLeavesTheAddressB
   EXPECT_FALSE(pWeb->GetToolBar().IsWindowVisible());
 }
 
-// Reply by Mail from the maximized news window the same.
-TEST_F(CommandsTest, ReplyByMailFromAMaximizedNewsWindowOpensAUsableComposeWindow) {
-  Start();
-  m_script->AnswerId(2191, IDNO);  // no group list yet: not now
-  Send(ID_INTERNET_NEWS);
-  auto* pNews = dynamic_cast<CNewsMDIChildWnd*>(Frame()->MDIGetActive());
-  ASSERT_NE(pNews, nullptr);
+// Gives the news window a subscribed group with one stored article from
+// Ann, selected.
+void SelectStoredArticle(CNewsMDIChildWnd* pNews) {
   auto* pDoc = dynamic_cast<CNewsDoc*>(pNews->GetActiveDocument());
   ASSERT_NE(pDoc, nullptr);
-  // A subscribed group with one stored article, selected.
   CGroupEntry* pEntry = pDoc->AddGroup("comp.reply");
   if (!pDoc->GetGroupItem(pEntry)) pDoc->ToggleSubscription(pEntry);
   CNewsGroupItem* pItem = pDoc->GetGroupItem(pEntry);
@@ -940,6 +935,16 @@ TEST_F(CommandsTest, ReplyByMailFromAMaximizedNewsWindowOpensAUsableComposeWindo
   pHeaders->SelectAll(FALSE);
   pHeaders->SetCaretIndex(0);
   pHeaders->SelectIndex(0, TRUE);
+}
+
+// Reply by Mail from the maximized news window the same.
+TEST_F(CommandsTest, ReplyByMailFromAMaximizedNewsWindowOpensAUsableComposeWindow) {
+  Start();
+  m_script->AnswerId(2191, IDNO);  // no group list yet: not now
+  Send(ID_INTERNET_NEWS);
+  auto* pNews = dynamic_cast<CNewsMDIChildWnd*>(Frame()->MDIGetActive());
+  ASSERT_NE(pNews, nullptr);
+  ASSERT_NO_FATAL_FAILURE(SelectStoredArticle(pNews));
   pNews->MDIMaximize();
   Send(33450);  // Reply by Mail
   ExpectUsableComposeWindow(Frame(), "ann@example.org");
@@ -1374,6 +1379,104 @@ TEST_F(CommandsTest, ExitAsksAnUnsentPostingBeforeAnyWindowCloses) {
       [&] { return Documents(m_pApp->m_pNewsTemplate) + Documents(m_pApp->m_pPostNewsTemplate) == 0; },
       10000));
   EXPECT_EQ(asked(), 2) << "asked once each time";
+}
+
+// Whether the child is the active one, maximized and filling the MDI
+// client.
+testing::AssertionResult ActiveAndMaximized(CMainFrame* pFrame, CMDIChildWnd* pChild) {
+  BOOL bMaximized = FALSE;
+  if (pFrame->MDIGetActive(&bMaximized) != pChild)
+    return testing::AssertionFailure() << "not the active window";
+  if (!bMaximized || !pChild->IsZoomed()) return testing::AssertionFailure() << "not maximized";
+  CRect client, rect;
+  ::GetClientRect(pFrame->m_hWndMDIClient, &client);
+  pChild->GetWindowRect(&rect);
+  ::ScreenToClient(pFrame->m_hWndMDIClient, reinterpret_cast<POINT*>(&rect.left));
+  ::ScreenToClient(pFrame->m_hWndMDIClient, reinterpret_cast<POINT*>(&rect.right));
+  if (rect != client)
+    return testing::AssertionFailure()
+           << "at " << rect.left << "," << rect.top << " " << rect.Width() << "x" << rect.Height()
+           << " in a client of " << client.Width() << "x" << client.Height();
+  return testing::AssertionSuccess();
+}
+
+// A maximized layout stays maximized: E-Mail brings the mail window forward,
+// Compose brings the open compose window forward, and View > Large Buttons,
+// on and off, resizes the maximized window with the main window's client.
+TEST_F(CommandsTest, AMaximizedLayoutStaysMaximized) {
+  Start();
+  WritePrivateProfileString("ZO3Duvod", "Verify", "0", g_ProfileFile);
+  m_script->AnswerId(2191, IDNO);  // no group list yet: not now
+  Send(ID_INTERNET_EMAIL);
+  CMDIChildWnd* pMail = Frame()->MDIGetActive();
+  Send(ID_INTERNET_NEWS);
+  CMDIChildWnd* pNews = Frame()->MDIGetActive();
+  ASSERT_NE(pNews, pMail);
+  pNews->MDIMaximize();
+  ASSERT_TRUE(ActiveAndMaximized(Frame(), pNews));
+
+  Send(ID_INTERNET_EMAIL);
+  EXPECT_TRUE(ActiveAndMaximized(Frame(), pMail));
+
+  pMail->SendMessage(WM_COMMAND, ID_MAIL_COMPOSE);
+  CMDIChildWnd* pCompose = nullptr;
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] {
+    pCompose = dynamic_cast<CSendMailMDIChildWnd*>(Frame()->MDIGetActive());
+    return pCompose != nullptr;
+  }));
+  pMail->MDIActivate();
+  ASSERT_TRUE(ActiveAndMaximized(Frame(), pMail));
+  pMail->SendMessage(WM_COMMAND, ID_MAIL_COMPOSE);
+  EXPECT_TRUE(ActiveAndMaximized(Frame(), pCompose));
+
+  for (CMDIChildWnd* pChild : {pCompose, pMail, pNews}) {
+    pChild->MDIActivate();
+    for (const char* size : {"large", "small"}) {
+      SCOPED_TRACE(size);
+      CRect before;
+      ::GetClientRect(Frame()->m_hWndMDIClient, &before);
+      Send(ID_VIEW_LARGE_BUTTONS);
+      ASSERT_TRUE(testsupport::PumpUntilWindow([&] {
+        CRect now;
+        ::GetClientRect(Frame()->m_hWndMDIClient, &now);
+        return now.Height() != before.Height();
+      }));
+      EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return bool(ActiveAndMaximized(Frame(), pChild)); }))
+          << ActiveAndMaximized(Frame(), pChild).message();
+    }
+  }
+}
+
+// Reply by Mail and Forward in News while a compose window is open say so,
+// as the mail window does, and bring that window forward, still maximized.
+TEST_F(CommandsTest, NewsMailCommandsBringTheOpenComposeWindowForward) {
+  Start();
+  WritePrivateProfileString("ZO3Duvod", "Verify", "0", g_ProfileFile);
+  m_script->AnswerId(2191, IDNO);  // no group list yet: not now
+  Send(ID_INTERNET_EMAIL);
+  Frame()->MDIGetActive()->SendMessage(WM_COMMAND, ID_MAIL_COMPOSE);
+  CMDIChildWnd* pCompose = nullptr;
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] {
+    pCompose = dynamic_cast<CSendMailMDIChildWnd*>(Frame()->MDIGetActive());
+    return pCompose != nullptr;
+  }));
+  pCompose->MDIMaximize();
+  Send(ID_INTERNET_NEWS);
+  auto* pNews = dynamic_cast<CNewsMDIChildWnd*>(Frame()->MDIGetActive());
+  ASSERT_NE(pNews, nullptr);
+  ASSERT_NO_FATAL_FAILURE(SelectStoredArticle(pNews));
+  for (UINT nCommand : {33450u, 33452u}) {  // Reply by Mail, Forward Article
+    SCOPED_TRACE(nCommand);
+    pNews->MDIActivate();
+    ASSERT_TRUE(ActiveAndMaximized(Frame(), pNews));
+    const size_t nShown = m_script->Shown().size();
+    pNews->SendMessage(WM_COMMAND, nCommand);
+    ASSERT_EQ(m_script->Shown().size(), nShown + 1);
+    EXPECT_EQ(m_script->Shown().back().nIDPrompt, static_cast<UINT>(IDS_ONE_SEND_MAIL_WINDOW));
+    EXPECT_TRUE(ActiveAndMaximized(Frame(), pCompose));
+    EXPECT_EQ(Documents(m_pApp->m_pSendMailTemplate), 1);
+  }
+  EXPECT_TRUE(m_script->Beeps().empty());
 }
 
 }  // namespace

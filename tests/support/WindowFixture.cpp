@@ -39,10 +39,7 @@ void CTestSuiteApp::ActivateSendMailWindow() {
     m_pSendMailTemplate->OpenDocumentFile(nullptr);
     return;
   }
-  if (CFrameWnd* pFrame = FrameOf<CFrameWnd>(m_pSendMailTemplate->GetNextDoc(pos))) {
-    pFrame->ActivateFrame();
-    pFrame->ShowWindow(SW_RESTORE);
-  }
+  if (CFrameWnd* pFrame = FrameOf<CFrameWnd>(m_pSendMailTemplate->GetNextDoc(pos))) pFrame->ActivateFrame();
 }
 
 void CTestSuiteApp::Reset() {

@@ -35,8 +35,8 @@ class CTestSuiteApp : public CSuiteAppBase {
     if (onChildActivated) onChildActivated();
   }
   void OnChildCloseRefused() override { ++m_nCloseRefused; }
-  // Activates and restores the compose window, or opens one, as the program
-  // does.
+  // Activates the compose window (restored when minimized), or opens one,
+  // as the program does.
   void ActivateSendMailWindow() override;
   void SetCloseHook(BOOL bInstall) override { closeHook.push_back(bInstall); }
   // The main status bar's panes 0 to 2, as the program last set them.

@@ -1,8 +1,12 @@
 // Forms on pages from a scripted web site: what a submission sends (GET and
-// POST), which form Enter sends, Tab and Shift+Tab between the fields, and
-// radio groups across forms.
+// POST), which form Enter sends, Tab and Shift+Tab between the fields, radio
+// groups across forms, and button captions whose '&' is only text.
 
 #include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMenu>
 
 #include <string>
 #include <vector>
@@ -11,6 +15,7 @@
 #include "html/ImgElement.h"
 #include "net/WebMessages.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/WidgetBridge.h"
 #include "tests/platform/imaging/GifWriter.h"
 #include "tests/support/Pump.h"
 #include "tests/web/WebWindowSupport.h"
@@ -205,6 +210,76 @@ TEST_F(WebFormsTest, RadiosOfOneNameInTwoFormsAreOneGroup) {
   EXPECT_EQ(Field(w, 0)->firstOfGroup, 1);
   EXPECT_EQ(Field(w, 1)->firstOfGroup, 1);
   EXPECT_EQ(Field(w, 2)->firstOfGroup, 0);
+}
+
+// A button's caption as the toolkit draws it: "&&" is one '&', a lone '&'
+// underlines the letter after it.
+std::string Drawn(const QString& caption) {
+  QString out;
+  for (qsizetype i = 0; i < caption.size(); ++i) {
+    if (caption[i] == QLatin1Char('&') && i + 1 < caption.size()) ++i;
+    out += caption[i];
+  }
+  return out.toStdString();
+}
+
+TEST_F(WebFormsTest, APagesAmpersandIsShownAndTheMenusKeepTheirLetters) {
+  m_site.Page("/amp.html",
+              "<form action=/sent><input name=who><input type=submit value=\"Book Bed&amp;Breakfast\">"
+              "<input type=reset value=\"Clear&amp;Edit\"><input type=submit value=\"&amp;File\">"
+              "<input type=submit value=\"Fish &amp; Chips\"></form>");
+  m_site.Start();
+  WebWindow w = Open();
+  ASSERT_TRUE(Go(w, m_site.Url("/amp.html")));
+
+  const struct {
+    int nField;
+    const char* shown;
+  } captions[] = {{1, "Book Bed&Breakfast"}, {2, "Clear&Edit"}, {3, "&File"}, {4, "Fish & Chips"}};
+  for (const auto& c : captions) {
+    auto* pButton = qobject_cast<QAbstractButton*>(AfxWidgetFromHandle(Window(Field(w, c.nField))));
+    ASSERT_NE(pButton, nullptr) << c.shown;
+    EXPECT_EQ(Drawn(pButton->text()), c.shown);
+    EXPECT_TRUE(QKeySequence::mnemonic(pButton->text()).isEmpty()) << c.shown;
+  }
+
+  HWND hName = Window(Field(w, 0));
+  ::SetFocus(hName);
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == hName; }));
+  for (const char* key : {"j", "a", "n", "e"})
+    AfxSimulateKey(hName, static_cast<UINT>(key[0] - 'a' + 'A'), 0, key);
+  auto typed = [&] {
+    CString text;
+    Field(w, 0)->GetControl()->GetWindowText(text);
+    return text.str();
+  };
+  ASSERT_EQ(typed(), "jane");
+  HWND hLocation = w.frame->GetUrlBox().m_hWnd;
+
+  // Alt with a page button's letter opens the window's menu, from the form
+  // or from the Location box; the form is neither sent nor reset.
+  const struct {
+    UINT nKey;
+    HWND hFrom;
+    const char* menu;
+  } keys[] = {
+      {'B', hName, "&Bookmarks"}, {'E', hName, "&Edit"}, {'F', hLocation, "&File"}, {'F', hName, "&File"}};
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.menu);
+    ::SetFocus(k.hFrom);
+    ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == k.hFrom; }));
+    const std::string text(1, static_cast<char>(k.nKey - 'A' + 'a'));
+    ASSERT_TRUE(AfxSimulateKey(k.hFrom, k.nKey, MK_ALT, text.c_str()));
+    auto* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(pMenu, nullptr);
+    EXPECT_EQ(pMenu->title().toStdString(), k.menu);
+    pMenu->close();
+    // The offscreen screen gives the activation back to no window.
+    m_main.Activate();
+    testsupport::PumpFor(250);
+    EXPECT_EQ(m_site.Requests().size(), 1u) << m_site.Requests().back();
+    EXPECT_EQ(typed(), "jane");
+  }
 }
 
 }  // namespace

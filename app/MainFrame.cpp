@@ -505,9 +505,12 @@ LRESULT CMainFrame::OnAuthFailed(WPARAM, LPARAM) {
 
 namespace {
 
-BOOL OpenCompose(const CComposeRequest& request) {
+// A compose window already open is said so and brought forward, as the
+// mail window's own Compose does.
+void OpenCompose(const CComposeRequest& request, CSuiteApp* pApp) {
   const CShellServices& services = ShellServices();
-  return services.openComposeWindow && services.openComposeWindow(&request);
+  if (services.openComposeWindow && services.openComposeWindow(&request)) return;
+  if (!pApp || !pApp->ShowOpenComposeWindow()) AfxMessageBox(IDS_ONE_SEND_MAIL_WINDOW, MB_OK);
 }
 
 }  // namespace
@@ -520,7 +523,7 @@ void CMainFrame::OpenMailRequest(const CString& strAddress, const CString& strSu
   CComposeRequest request;
   request.m_strTo = strAddress;
   request.m_strSubject = strSubject;
-  if (!OpenCompose(request)) AfxMessageBox(IDS_ONE_SEND_MAIL_WINDOW, MB_OK);
+  OpenCompose(request, pApp);
 }
 
 LRESULT CMainFrame::OnExternalMailto(WPARAM, LPARAM) {
@@ -544,7 +547,7 @@ LRESULT CMainFrame::OnExternalMailto(WPARAM, LPARAM) {
   CComposeRequest request;
   request.m_strTo = address;
   request.m_strSubject = subject;
-  if (!OpenCompose(request)) AfxMessageBox(IDS_ONE_SEND_MAIL_WINDOW, MB_OK);
+  OpenCompose(request, pApp);
   return 0;
 }
 

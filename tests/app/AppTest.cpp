@@ -584,6 +584,11 @@ TEST_F(AppTest, MailtoRequestOfAnotherProgram) {
   RegCloseKey(hKey);
   ASSERT_EQ(m_script->Shown().size(), 1u);
   EXPECT_EQ(m_script->Shown()[0].nIDPrompt, 2085u);
+  // ... and the open compose window comes forward, not the mail window.
+  CMDIChildWnd* pActive = Frame()->MDIGetActive();
+  ASSERT_NE(pActive, nullptr);
+  POSITION pos = m_pApp->m_pSendMailTemplate->GetFirstDocPosition();
+  EXPECT_EQ(pActive->GetActiveDocument(), m_pApp->m_pSendMailTemplate->GetNextDoc(pos));
 }
 
 TEST_F(AppTest, IdleWarningDialogAnswerIsActedOn) {

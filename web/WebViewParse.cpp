@@ -48,7 +48,8 @@ CString ExtensionOf(const CString& path) {
 }
 
 // A URL as an attribute value in double quotes: the bytes that would end the
-// value or the tag are written %XX, as the URL means the same then.
+// value or the tag are written %XX, as the URL means the same then, and "&"
+// as "&amp;", which the page reads back as "&".
 CString QuotedUrl(const char* pszUrl) {
   CString out;
   for (const char* p = pszUrl; *p; ++p) {
@@ -61,6 +62,9 @@ CString QuotedUrl(const char* pszUrl) {
         break;
       case '>':
         out += "%3E";
+        break;
+      case '&':
+        out += "&amp;";
         break;
       default:
         out += *p;

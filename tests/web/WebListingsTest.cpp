@@ -219,7 +219,7 @@ TEST_F(WebListingsTest, AGopherMenuIsShownWithTheCacheOnAndOff) {
     g_WebSettings.m_bEnableDiskCache = enabled;
     ScriptedServer server;
     ServeGopher(server, "",
-                "0Read <me>\t/r\"><b>x\tother.example\t70\r\n"
+                "0Read <me>\t/r\"><b>x&amp;\tother.example\t70\r\n"
                 "iNot a link\t\terror.host\t1\r\n"
                 "1Sub menu\t/sub\tother.example\r\n.\r\n");
     WebWindow w = Open();
@@ -231,7 +231,7 @@ TEST_F(WebListingsTest, AGopherMenuIsShownWithTheCacheOnAndOff) {
     EXPECT_TRUE(Contains(text, "Sub menu")) << text;
     EXPECT_FALSE(Contains(text, "Not a link")) << text;
     // The selector comes back whole, and the hostile part is no markup.
-    EXPECT_EQ(LinkUrl(*w.view, "Read <me>"), "gopher://other.example:70/0/r\"><b>x");
+    EXPECT_EQ(LinkUrl(*w.view, "Read <me>"), "gopher://other.example:70/0/r\"><b>x&amp;");
     EXPECT_EQ(LinkUrl(*w.view, "Sub menu"), "gopher://other.example:70/1/sub");
     EXPECT_EQ(g_WebSettings.m_diskCache.Find(url.c_str()) != nullptr, enabled == 1);
     EXPECT_TRUE(Messages().empty());

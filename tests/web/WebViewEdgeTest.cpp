@@ -55,7 +55,7 @@ TEST_F(WebViewEdgeTest, AnFtpAddressLogsInAtThePortItNames) {
 
 TEST_F(WebViewEdgeTest, AnImageAddressCannotWriteIntoTheImagePage) {
   WebWindow w = Open();
-  const std::string url = "http://127.0.0.1/a\"><b>bold</b><img src=\"x.gif";
+  const std::string url = "http://127.0.0.1/a\"><b>bold</b><img src=\"x.gif?q&amp;";
   ASSERT_TRUE(ParseUrl(url.c_str(), &w.view->pending.url));
   w.view->pending.contentType = "image/gif";
   w.view->ShowImagePage(url.c_str());
@@ -64,8 +64,8 @@ TEST_F(WebViewEdgeTest, AnImageAddressCannotWriteIntoTheImagePage) {
   for (int i = 0; i < w.view->elements.GetSize(); ++i) {
     if (auto* pImage = dynamic_cast<CImgElement*>(w.view->elements.GetAt(i))) {
       ++images;
-      EXPECT_EQ(pImage->m_strSource.str(), "http://127.0.0.1/a%22%3E%3Cb%3Ebold%3C/b%3E%3Cimg src=%22x.gif")
-          << "the quotes and brackets of the address are escaped";
+      EXPECT_EQ(pImage->m_strSource.str(), "http://127.0.0.1/a%22%3E%3Cb%3Ebold%3C/b%3E%3Cimg src=%22x.gif?q&amp;")
+          << "the quotes, brackets and ampersands of the address are escaped";
     }
   }
   EXPECT_EQ(images, 1);

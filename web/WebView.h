@@ -637,6 +637,10 @@ class CWebView : public CView, public CEngineView, public CImageHost {
   // The status line shows it once the load has ended, in place of the empty
   // or "Document done" text, until the next load (Stop forgets it).
   CString m_strLoadFault;
+  // What came of the page shown when its load went wrong (pageCut): no disk
+  // cache entry holds it, so Save and Document Source take it from here.
+  // Null for a whole page; the next page lets it go.
+  std::unique_ptr<CDocumentInput> m_pCutPage;
   void CutPage(CDocumentInput& page);
   static CString PageCutText();
   // What the status line says once the page and its images are in.

@@ -261,7 +261,7 @@ BOOL CWebView::WaitForParseInput(BOOL bElementNotReady) {
 }
 
 void CWebView::FinishParse(ParseEnd end, int) {
-  input.reset();
+  std::unique_ptr<CDocumentInput> pRead = std::move(input);
   ApplyWidthChange();
   if (end == ParseEnd::Done) {
     if (current.url.anchor) {
@@ -270,6 +270,7 @@ void CWebView::FinishParse(ParseEnd end, int) {
     }
     pageComplete = 1;
     pageCut = m_strLoadFault.IsEmpty() ? 0 : 1;
+    if (pageCut) m_pCutPage = std::move(pRead);
     // The page takes the keyboard from a window outside it (the URL box
     // after an address was typed), not from its own form fields.
     CWnd* pFocus = GetFocus();
@@ -279,6 +280,7 @@ void CWebView::FinishParse(ParseEnd end, int) {
       if (pOwner != this) SetFocus();
     }
   }
+  pRead.reset();
   if (m_pDeferredInput) {
     BeginPage(std::move(m_pDeferredInput));
     return;

@@ -329,7 +329,7 @@ class CWebView : public CView, public CEngineView, public CImageHost {
   BOOL LookupCacheEntry(const char* pszUrl, CImageCacheEntry& out) override;
   void RemoveCacheEntry(const char* pszUrl) override;
   void StoreCacheEntry(const char* pszUrl, const void* pData, long nSize, const char* pszExtension,
-                       const char* pszMimeType) override;
+                       const char* pszMimeType, DWORD dwServerTime) override;
   void MarkCacheEntryChecked(const char* pszUrl) override;
   void RenewCacheEntry(const char* pszUrl) override;
   BOOL LookupCredentials(const char* pszKey, CString& out) override;

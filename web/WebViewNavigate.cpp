@@ -288,9 +288,11 @@ void CWebView::StartHttp(const CWebRequest& request, const CDiskCacheItem* pEntr
   connection = std::make_unique<CWebConnection>(CWebConnection::Http, this, reinterpret_cast<CWnd*>(frame));
   CHttpClient* pClient = connection->GetHttpClient();
   pClient->request = request;
-  if (pEntry) {
+  // Asked about on the server's own time for the copy; without one it is
+  // asked for whole.
+  if (pEntry && pEntry->serverTime) {
     pClient->ifModifiedSince = 1;
-    FormatHttpDate(static_cast<time_t>(pEntry->confirmed), pClient->ifModifiedSinceDate);
+    FormatHttpDate(static_cast<time_t>(pEntry->serverTime), pClient->ifModifiedSinceDate);
   }
   inputComplete = 0;
   const int nPort = request.url.port ? request.url.port : DefaultPortOfScheme(request.url.scheme);

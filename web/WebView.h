@@ -348,6 +348,9 @@ class CWebView : public CView, public CEngineView, public CImageHost {
   void CancelImageLoads();
   // The FTP session's step after an event of it; WM_WEB_FTP_EVENT.
   void OnFtpSessionEvent(int nCode, LPARAM lValue);
+  // The FTP session failed: the box with the string nBoxText, then the load
+  // stops and the status line keeps why (the reason, else the box's text).
+  void FtpSessionFailed(UINT nBoxText, const CString& reason);
   // The generated pages; each TRUE when a page is on its way to be shown.
   BOOL WriteFtpListing();
   BOOL WriteGopherMenu();

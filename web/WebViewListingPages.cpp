@@ -90,11 +90,11 @@ void CWebView::OnFtpSessionEvent(int nCode, LPARAM lValue) {
           ShowStatus(AfxLoadString(IDS_NNTP_WAITING_FOR_RESPONSE));
           if (path == "/") {
             ftp.state = kFtpListing;
-            if (!session.List("")) OnFtpSessionEvent(FTPLINK_FAILED, 0);
+            if (!session.List("")) FtpSessionFailed(IDS_FTP_COMMAND_FAILED, CString());
           } else {
             ftp.state = kFtpChangingDir;
             if (!session.ChangeDirOnly(path.IsEmpty() ? CString("/") : path))
-              OnFtpSessionEvent(FTPLINK_FAILED, 0);
+              FtpSessionFailed(IDS_FTP_COMMAND_FAILED, CString());
           }
           break;
         case kFtpChangingDir:
@@ -102,7 +102,7 @@ void CWebView::OnFtpSessionEvent(int nCode, LPARAM lValue) {
           if (session.GetDirectoryOk()) {
             ftp.state = kFtpListing;
             if (!session.ChangeDir(path.IsEmpty() ? CString("/") : path, TRUE))
-              OnFtpSessionEvent(FTPLINK_FAILED, 0);
+              FtpSessionFailed(IDS_FTP_COMMAND_FAILED, CString());
           } else {
             auto pCopy = std::make_unique<CWebRequest>(ftp.request);
             pCopy->targetView = this;
@@ -120,16 +120,13 @@ void CWebView::OnFtpSessionEvent(int nCode, LPARAM lValue) {
       }
       break;
     case FTPLINK_LOGIN_FAILED:
-      AfxMessageBox(IDS_FTP_CANNOT_LOGIN, MB_OK | MB_ICONSTOP);
-      Stop();
+      FtpSessionFailed(IDS_FTP_CANNOT_LOGIN, CString());
       break;
     case FTPLINK_FAILED:
-      AfxMessageBox(IDS_FTP_COMMAND_FAILED, MB_OK | MB_ICONSTOP);
-      Stop();
+      FtpSessionFailed(IDS_FTP_COMMAND_FAILED, session.GetFailureText());
       break;
     case FTPLINK_CLOSED:
-      AfxMessageBox(IDS_FTP_CONNECTION_LOST, MB_OK | MB_ICONSTOP);
-      Stop();
+      FtpSessionFailed(IDS_FTP_CONNECTION_LOST, CString());
       break;
     case FTPLINK_PROGRESS: {
       CString text;
@@ -140,6 +137,13 @@ void CWebView::OnFtpSessionEvent(int nCode, LPARAM lValue) {
     default:
       break;
   }
+}
+
+void CWebView::FtpSessionFailed(UINT nBoxText, const CString& reason) {
+  AfxMessageBox(nBoxText, MB_OK | MB_ICONSTOP);
+  Stop();
+  // The status line would otherwise keep the step the session was at.
+  HoldLoadFault(reason.IsEmpty() ? AfxLoadString(nBoxText) : reason);
 }
 
 BOOL CWebView::WriteFtpListing() {

@@ -353,8 +353,11 @@ class CWebView : public CView, public CEngineView, public CImageHost {
   void FtpSessionFailed(UINT nBoxText, const CString& reason);
   // The generated pages; each TRUE when a page is on its way to be shown.
   BOOL WriteFtpListing();
-  BOOL WriteGopherMenu();
-  BOOL WriteGopherText();
+  // The gopher reply as a page (a menu or a text; FALSE for another type);
+  // fault: why the reply is incomplete, empty when it is whole.
+  BOOL WriteGopherReply(const CString& fault);
+  BOOL WriteGopherMenu(const CString& fault);
+  BOOL WriteGopherText(const CString& fault);
   void OnGopherFailed();
   void OnGopherDone();
   // The last FORM element before the element in formElements (null: none);
@@ -606,12 +609,14 @@ class CWebView : public CView, public CEngineView, public CImageHost {
     CString key;
     CString data;
     CString type;
+    CString fault;  // why the reply it was made of is incomplete; empty when whole
   };
   std::unique_ptr<GeneratedPage> m_pGenerated;
-  // Hands the page to the view: into the disk cache when it is on, and
-  // WM_WEB_LOAD_FROM_CACHE posted.
+  // Hands the page to the view: into the disk cache when it is on (unless
+  // it is made of a reply cut short: fault says why, and the page shows it
+  // as a page cut short does), and WM_WEB_LOAD_FROM_CACHE posted.
   BOOL ShowGeneratedPage(const CWebRequest& request, CString data, const char* pszType,
-                         const char* pszExtension);
+                         const char* pszExtension, const CString& fault = CString());
   BOOL TakeGeneratedPage();
 
   // Running maxima of the element bottoms (y + height) of the first laid-out

@@ -33,10 +33,11 @@ constexpr short kFtpItemDirectory = 3;
 // Showing a generated page ---------------------------------------------------------
 
 BOOL CWebView::ShowGeneratedPage(const CWebRequest& request, CString data, const char* pszType,
-                                 const char* pszExtension) {
+                                 const char* pszExtension, const CString& fault) {
   CString url, key;
   if (!request.GetUrlText(url) || !KeyOf(pending, key)) return FALSE;
-  if (g_WebSettings.m_bEnableDiskCache == 1) {
+  // What came of a reply cut short is no copy of the item.
+  if (g_WebSettings.m_bEnableDiskCache == 1 && fault.IsEmpty()) {
     auto pItem = std::make_unique<CDiskCacheItem>();
     g_WebSettings.m_diskCache.NewFileName(pItem->file, pszExtension);
     if (pItem->file.IsEmpty()) return FALSE;
@@ -47,7 +48,7 @@ BOOL CWebView::ShowGeneratedPage(const CWebRequest& request, CString data, const
     if (CDiskCacheItem* pEntry = g_WebSettings.m_diskCache.Find(url)) pEntry->sessionCount = 1;
   }
   g_WebSettings.m_history.Visit(url);
-  m_pGenerated = std::make_unique<GeneratedPage>(GeneratedPage{key, std::move(data), pszType});
+  m_pGenerated = std::make_unique<GeneratedPage>(GeneratedPage{key, std::move(data), pszType, fault});
   PostToSelf(WM_WEB_LOAD_FROM_CACHE);
   return TRUE;
 }
@@ -59,6 +60,7 @@ BOOL CWebView::TakeGeneratedPage() {
   if (!KeyOf(pending, key) || key != pPage->key) return FALSE;
   input = std::make_unique<CDocumentInput>(pPage->data.c_str(), pPage->data.GetLength(), pPage->type);
   StartNewPage();
+  if (!pPage->fault.IsEmpty()) HoldLoadFault(pPage->fault);
   OnLoadDone(nullptr);
   OnParse();
   return TRUE;
@@ -173,37 +175,43 @@ LRESULT CWebView::OnGopherFailedMsg(WPARAM, LPARAM lParam) {
 void CWebView::OnGopherFailed() {
   const CGopherClient* pClient = connection ? connection->GetGopherClient() : nullptr;
   const CString fault = pClient ? CString(pClient->statusText) : CString();
+  // What came of a menu or text cut short is shown, as a page cut short is.
+  if (pClient && pClient->GetSize() > 0 && WriteGopherReply(fault)) return;
   Stop();
   HoldLoadFault(fault);
 }
 
 void CWebView::OnGopherDone() {
-  const short type = connection->GetGopherClient()->request.itemType;
-  BOOL bWritten = FALSE;
-  if (type == '0') {
-    bWritten = WriteGopherText();
-  } else if (type == '1' || type == '7') {
-    bWritten = WriteGopherMenu();
-  }
   // Nothing to show: the transfer ends here (the client goes once its
   // notification has returned).
-  if (!bWritten) Stop();
+  if (!WriteGopherReply(CString())) Stop();
 }
 
-BOOL CWebView::WriteGopherMenu() {
+BOOL CWebView::WriteGopherReply(const CString& fault) {
+  const short type = connection->GetGopherClient()->request.itemType;
+  if (type == '0') return WriteGopherText(fault);
+  if (type == '1' || type == '7') return WriteGopherMenu(fault);
+  return FALSE;
+}
+
+BOOL CWebView::WriteGopherMenu(const CString& fault) {
   const CGopherClient& client = *connection->GetGopherClient();
   const CWebRequest& request = client.request;
-  CString page = MakeGopherMenuPage(request.url.host, request.url.path, client.GetData(),
-                                    static_cast<size_t>(client.GetSize()));
-  return ShowGeneratedPage(request, std::move(page), "text/html", "htm");
+  size_t nSize = static_cast<size_t>(client.GetSize());
+  // The unfinished last line of a menu cut short could name a wrong
+  // selector, host or port: only whole lines are shown.
+  if (!fault.IsEmpty())
+    while (nSize > 0 && client.GetData()[nSize - 1] != '\n' && client.GetData()[nSize - 1] != '\r') --nSize;
+  CString page = MakeGopherMenuPage(request.url.host, request.url.path, client.GetData(), nSize);
+  return ShowGeneratedPage(request, std::move(page), "text/html", "htm", fault);
 }
 
-BOOL CWebView::WriteGopherText() {
+BOOL CWebView::WriteGopherText(const CString& fault) {
   const CGopherClient& client = *connection->GetGopherClient();
   const long nSize = client.GetSize();
   if (nSize < 4) return FALSE;
   // The end mark goes; a text whose server closed without one keeps all.
   const long nText = CGopherClient::IsReplyComplete(client.GetData(), nSize) ? nSize - 3 : nSize;
   return ShowGeneratedPage(client.request, CString(client.GetData(), static_cast<int>(nText)), "text/plain",
-                           "txt");
+                           "txt", fault);
 }

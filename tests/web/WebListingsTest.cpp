@@ -210,6 +210,27 @@ TEST_F(WebListingsTest, AGopherReplyCutAtTheCapStaysSaidOnTheStatusLine) {
   EXPECT_FALSE(w.frame->GetAnimationButton().IsAnimating());
   EXPECT_EQ(w.frame->GetStatusBar().GetPaneText(0).str(),
             "The gopher reply was cut at 64 MB: the server sent more than a reply may hold.");
+  EXPECT_EQ(w.view->title.str(), "Gopher Menu (127.0.0.1)") << "what came is shown";
+  EXPECT_TRUE(Messages().empty());
+}
+
+// A menu whose server closes in the middle of a line was cut: its whole
+// lines are shown, the status line says it is incomplete, and it is no
+// copy of the menu for the disk cache.
+TEST_F(WebListingsTest, AGopherMenuCutInsideALineShowsItsWholeLinesAndSaysSo) {
+  ScriptedServer server;
+  ServeGopher(server, "", "0First\t/a\th\t70\r\n1Second\t/b\th\t70\r\n0Third\t/c\th\t7");
+  WebWindow w = Open();
+  const std::string url = "gopher://127.0.0.1:" + std::to_string(server.Port()) + "/1";
+  ASSERT_TRUE(Go(w, url));
+  EXPECT_TRUE(server.Finish()) << server.Report();
+  const std::string text = Text(*w.view);
+  EXPECT_TRUE(Contains(text, "First") && Contains(text, "Second")) << text;
+  EXPECT_FALSE(Contains(text, "Third")) << text;
+  AfxGetApp()->OnIdle(0);
+  EXPECT_EQ(w.frame->GetStatusBar().GetPaneText(0).str(),
+            "The connection closed before the whole document arrived.");
+  EXPECT_EQ(g_WebSettings.m_diskCache.Find(url.c_str()), nullptr);
   EXPECT_TRUE(Messages().empty());
 }
 

@@ -91,12 +91,19 @@ void CWebView::Navigate(const CWebRequest& source, BOOL bForce, NavigateFrom fro
     pending.noCache = 0;
     HttpFetch(request);
   } else if (SchemeIs(url, "mailto")) {
-    CComposeRequest compose;
-    if (url.host) SplitMailtoAddress(url.host, compose.m_strTo, compose.m_strSubject);
-    if (compose.m_strTo.IsEmpty()) {
+    CMailtoFields fields;
+    if (url.host) SplitMailtoAddress(url.host, fields);
+    if (fields.to.IsEmpty()) {
       ErrorBeep();
       return;
     }
+    CComposeRequest compose;
+    compose.m_strTo = fields.to;
+    compose.m_strCc = fields.cc;
+    compose.m_strSubject = fields.subject;
+    compose.m_pszBody = fields.body.c_str();
+    compose.m_nBodyLength = fields.body.GetLength() + 1;
+    compose.m_bodyFormat = ComposeBody::Plain;
     const auto& open = ShellServices().openComposeWindow;
     if (!open || !open(&compose)) AfxMessageBox(IDS_ONE_SEND_MAIL_WINDOW, MB_OK);
   } else if (SchemeIs(url, "file") && url.host && url.host.Str().CompareNoCase("localhost") == 0) {

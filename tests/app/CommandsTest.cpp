@@ -753,6 +753,36 @@ TEST_F(CommandsTest, AMailtoLinkWithAQueryAddressesTheMessageAndFillsItsSubject)
   EXPECT_TRUE(m_script->Shown().empty());
 }
 
+// A mailto: link with copy recipients and a body (RFC 6068), its fields
+// parted by "&amp;" as pages write them: Cc, Subject and the body are
+// filled, the body as typed text; a line break sent in a header field stays
+// out of it.
+TEST_F(CommandsTest, AMailtoLinkFillsCcAndTheBodyToo) {
+  Start();
+  CWebView* pView = OpenWebWindow(
+      Frame(), m_home,
+      "<html><title>Mail</title><body><a href=\"mailto:ann@example.org?cc=bob@example.org&amp;subject=Lunch"
+      "&amp;body=See%20you%0D%0Aat%20noon&amp;cc=eve@example.org%0D%0ABcc:%20spy@example.org\">Ann</a>"
+      "</body></html>");
+  ASSERT_NE(pView, nullptr);
+  POINT at = LinkPoint(*pView, "mailto:");
+  ASSERT_GE(at.x, 0);
+  pView->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+  pView->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+  ExpectUsableComposeWindow(Frame(), "ann@example.org");
+  auto* pCompose = dynamic_cast<CSendMailMDIChildWnd*>(Frame()->MDIGetActive());
+  ASSERT_NE(pCompose, nullptr);
+  CString cc, subject, body;
+  pCompose->GetHeaderBar().m_editCc.GetWindowText(cc);
+  pCompose->GetHeaderBar().m_editSubject.GetWindowText(subject);
+  pCompose->GetView()->GetWindowText(body);
+  EXPECT_EQ(cc.str().rfind("bob@example.org,eve@example.org", 0), 0u) << cc.str();
+  EXPECT_EQ(cc.FindOneOf("\r\n"), -1) << cc.str();
+  EXPECT_EQ(subject, "Lunch");
+  EXPECT_EQ(body.str(), "See you\r\nat noon");
+  EXPECT_TRUE(m_script->Shown().empty());
+}
+
 // Runs the program's own message loop, with its idle time, until done()
 // or the window system's bound.
 bool RunProgramLoopUntil(CWinApp& app, std::function<bool()> done) {

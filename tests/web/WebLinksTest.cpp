@@ -31,12 +31,8 @@ class WebLinksTest : public WebWindowTest {
 };
 
 TEST_F(WebLinksTest, AmpersandsWrittenAsReferencesAreSentAsAmpersands) {
-  giftest::GifSpec spec;
-  spec.width = 40;
-  spec.height = 20;
-  spec.palette = {0xFFFFFF, 0};
-  spec.pixels.assign(40 * 20, 1);
-  const std::string gif = giftest::WriteGif(spec);
+  const std::string gif =
+      giftest::WriteGif(giftest::GifSpec{40, 20, {0xFFFFFF, 0}, std::vector<uint8_t>(40 * 20, 1)});
   m_site.Page(
       "/menu.html",
       "<title>Menu</title><a href=\"/dish?main=fish&amp;side=chips\">Dish</a>"

@@ -30,16 +30,20 @@ namespace {
 using testsupport::ScriptedServer;
 using WebViewEdgeTest = WebWindowTest;
 
-TEST_F(WebViewEdgeTest, AnFtpAddressLogsInAtThePortItNames) {
-  ShellServices().createFtpLinkSession = [] { return std::make_unique<CFtpApiWnd>(); };
-  ScriptedServer ftp;
-  ftp.SendLine("220 ready")
+// An FTP server's side of an anonymous login and the first look at /pub/.
+ScriptedServer& LoginAndAskForPub(ScriptedServer& ftp) {
+  return ftp.SendLine("220 ready")
       .Expect("user anonymous")
       .SendLine("331 password please")
       .ExpectPrefix("pass ")
       .SendLine("230 logged in")
-      .Expect("cwd /pub/")
-      .Close();
+      .Expect("cwd /pub/");
+}
+
+TEST_F(WebViewEdgeTest, AnFtpAddressLogsInAtThePortItNames) {
+  ShellServices().createFtpLinkSession = [] { return std::make_unique<CFtpApiWnd>(); };
+  ScriptedServer ftp;
+  LoginAndAskForPub(ftp).Close();
   ftp.Start();
   WebWindow w = Open();
   ASSERT_TRUE(w.view->NavigateTo(("ftp://127.0.0.1:" + std::to_string(ftp.Port()) + "/pub/").c_str()));
@@ -78,12 +82,7 @@ TEST_F(WebViewEdgeTest, AnFtpServerRefusingTheListingIsToldOnTheStatusLine) {
     SCOPED_TRACE(c.what);
     m_script->Clear();
     ScriptedServer ftp;
-    ftp.SendLine("220 ready")
-        .Expect("user anonymous")
-        .SendLine("331 password please")
-        .ExpectPrefix("pass ")
-        .SendLine("230 logged in")
-        .Expect("cwd /pub/")
+    LoginAndAskForPub(ftp)
         .SendLine("250 ok")
         .Expect("cwd /pub/")
         .SendLine("250 ok")

@@ -52,7 +52,7 @@ class CBenchHost : public CImageHost {
   CPalette* GetPalette() override { return nullptr; }
   BOOL LookupCacheEntry(const char*, CImageCacheEntry&) override { return FALSE; }
   void RemoveCacheEntry(const char*) override {}
-  void StoreCacheEntry(const char*, const void*, long, const char*, const char*) override {}
+  void StoreCacheEntry(const char*, const void*, long, const char*, const char*, DWORD) override {}
   void MarkCacheEntryChecked(const char*) override {}
   void RenewCacheEntry(const char*) override {}
   BOOL LookupCredentials(const char*, CString&) override { return FALSE; }

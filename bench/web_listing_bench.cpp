@@ -111,6 +111,7 @@ class CInstantFtpSession : public CFtpLinkSession {
   int GetListingCount() const override { return static_cast<int>(m_entries.size()); }
   const CFtpApiListEntry& GetListingEntry(int i) const override { return m_entries[size_t(i)]; }
   const CString& GetLocalFile() const override { return m_file; }
+  CString GetFailureText() const override { return CString(); }
 
  private:
   BOOL Post(int nCode) { return m_pOwner->PostMessage(m_nMsg, nCode, 0); }

@@ -130,7 +130,7 @@ void PrepareOurs(const Data& d, const std::string& root) {
     for (int i : byUse) {
       CDiskCacheItem& item = items[i];
       item.file = d.files[i].c_str();
-      item.confirmed = d.lastUse[i];
+      item.serverTime = d.lastUse[i];
       item.size = kEntrySize;
       item.mimeType = i % 4 ? "text/html" : "image/gif";
       ar << CString(d.urls[i].c_str());
@@ -175,7 +175,7 @@ StepTimes RunOursCache(const Data& d) {
     nLimit = static_cast<int>(static_cast<DWORD>(before - evict) * kEntrySize);
     auto item = std::make_unique<CDiskCacheItem>();
     cache.NewFileName(item->file, "htm");
-    item->lastUse = item->confirmed = static_cast<DWORD>(kNow);
+    item->lastUse = item->serverTime = static_cast<DWORD>(kNow);
     item->size = 0;
     start = bench::Now();
     cache.Add(std::move(item), "http://new.example.com/", "");

@@ -3,10 +3,13 @@
 #include <cstdio>
 #include <new>
 
+#include "ftp/FtpStrings.h"
 #include "net/FtpApiClient.h"
 #include "net/FtpApiDataClient.h"
+#include "net/FtpMessages.h"
 #include "platform/core/Home.h"
 #include "platform/core/MessageQueue.h"
+#include "platform/core/StringTable.h"
 
 namespace {
 
@@ -184,6 +187,16 @@ void CFtpApiWnd::DeleteClient() {
 }
 
 void CFtpApiWnd::DeleteListing() { m_listing.clear(); }
+
+CString CFtpApiWnd::GetFailureText() const {
+  if (!m_pClient || m_pClient->GetRefusal().IsEmpty()) return CString();
+  // A server that takes passive mode only refuses every PORT: that is said
+  // plainly, as the FTP window says it.
+  if (m_pClient->GetRefusedKind() != FTP_CMD_PORT) return m_pClient->GetRefusal();
+  CString text;
+  AfxFormatString1(text, IDS_FTP_DATA_PORT_REFUSED, m_pClient->GetRefusal());
+  return text;
+}
 
 void CFtpApiWnd::DropLocalFile() {
   if (!m_strOwnTempFile.IsEmpty()) {

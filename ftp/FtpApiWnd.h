@@ -61,6 +61,7 @@ class CFtpApiWnd : public CWnd, public CFtpLinkSession {
   int GetListingCount() const override { return static_cast<int>(m_listing.size()); }
   const CFtpApiListEntry& GetListingEntry(int nIndex) const override { return *m_listing.at(nIndex); }
   const CString& GetLocalFile() const override { return m_strLocalFile; }
+  CString GetFailureText() const override;
 
   CFtpApiClient* GetClient() const { return m_pClient; }
   int GetOperation() const { return m_nOperation; }

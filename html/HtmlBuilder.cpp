@@ -201,6 +201,15 @@ void CHtmlBuilder::BeginElement(WORD) {
 
 void CHtmlBuilder::AddAttribute(WORD nCode, CValueText value) {
   try {
+    // A value means what its character references stand for, addresses
+    // too: HTML writes the "&" of "a?x=1&y=2" as "&amp;".
+    if (value.pText && std::strchr(value.pText.get(), '&')) {
+      CString decoded;
+      DecodeAttributeText(value.pText.get(), decoded);
+      value.nLength = decoded.GetLength();
+      value.pText = std::make_unique<char[]>(static_cast<size_t>(value.nLength) + 1);
+      std::memcpy(value.pText.get(), decoded.c_str(), static_cast<size_t>(value.nLength) + 1);
+    }
     m_attributes.push_back(CPendingAttribute{nCode, std::move(value)});
   } catch (const std::bad_alloc&) {
     // The attribute is dropped.

@@ -199,7 +199,8 @@ class CHtmlBuilder : public CHtmlParser {
   // exception passed on.
   void AddElement(CHtmlElement* pElement);
   // The value of the attribute with the code given last, or null (also for
-  // a flag: see HasAttribute).
+  // a flag: see HasAttribute). Every value is kept with its character
+  // references replaced (DecodeAttributeText), addresses included.
   const char* FindAttribute(WORD nCode) const;
   BOOL HasAttribute(WORD nCode) const;
   // The pending attributes, in the order given.

@@ -200,7 +200,7 @@ void CHtmlBuilder::SetImageSource(CImgElement* pImage, const CString& strSource)
 
 void CHtmlBuilder::ApplyImageAttributes(CImgElement* pImage) {
   if (const char* psz = FindAttribute(ATTR_ALIGN)) pImage->m_nAlignment = ImageAlignment(psz);
-  if (const char* psz = FindAttribute(ATTR_ALT)) DecodeAttributeText(psz, pImage->m_strAlt);
+  if (const char* psz = FindAttribute(ATTR_ALT)) pImage->m_strAlt = psz;
   if (HasAttribute(ATTR_BORDER)) {
     const char* psz = FindAttribute(ATTR_BORDER);
     pImage->m_nBorder = psz ? Number(psz, 0, kMaxPixels) : 1;
@@ -334,7 +334,7 @@ void CHtmlBuilder::OnInput() {
   }
   if (const char* psz = FindAttribute(ATTR_NAME)) pInput->fieldName = psz;
   if (const char* psz = FindAttribute(ATTR_VALUE)) {
-    DecodeAttributeText(psz, pInput->currentValue);
+    pInput->currentValue = psz;
     pInput->initialValue = pInput->currentValue;
   }
   if (const char* psz = FindAttribute(ATTR_SIZE)) pInput->fieldSize = Number(psz);
@@ -410,7 +410,7 @@ void CHtmlBuilder::OnOption() {
   auto pOption = std::make_unique<CSelectOption>();
   if (HasAttribute(ATTR_SELECTED)) pOption->selected = pOption->current = 1;
   if (const char* psz = FindAttribute(ATTR_VALUE)) {
-    DecodeAttributeText(psz, pOption->value);
+    pOption->value = psz;
     pOption->hasValue = 1;
   }
   m_attributes.clear();

@@ -53,9 +53,10 @@ class CImageHost {
   virtual BOOL LookupCacheEntry(const char* pszUrl, CImageCacheEntry& out) = 0;
   virtual void RemoveCacheEntry(const char* pszUrl) = 0;
   // Stores the bytes as a new entry: a new cache file with the extension,
-  // last use now, the length and the MIME type.
+  // last use now, the length, the MIME type and the server's time for the
+  // picture (CWebRequest::serverTime).
   virtual void StoreCacheEntry(const char* pszUrl, const void* pData, long nSize, const char* pszExtension,
-                               const char* pszMimeType) = 0;
+                               const char* pszMimeType, DWORD dwServerTime) = 0;
   // The entry's file was read whole: its session counter follows the
   // modification-check preference (0 when the preference is set, else one
   // more).

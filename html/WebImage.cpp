@@ -349,7 +349,7 @@ void CWebImage::Complete(const CWebRequest& request, BOOL bFromCache) {
     ImageKindToMime(m_nKind, mime);
     const char* pszExtension = ImageKindToExtension(m_nKind);
     m_pOwner->StoreCacheEntry(m_strUrl, m_rawData.data(), long(m_rawData.size()),
-                              pszExtension ? pszExtension : "", mime);
+                              pszExtension ? pszExtension : "", mime, request.serverTime);
   } else if (m_pOwner) {
     m_pOwner->RenewCacheEntry(m_strUrl);
   }

@@ -215,7 +215,7 @@ void CFtpApiClient::OnReply(int nResult) {
       break;
     case stPort:
       if (nResult != FTP_REPLY_OK) {
-        FailCommand(false);
+        Refused();
         break;
       }
       m_nState = stCommand;
@@ -238,7 +238,7 @@ void CFtpApiClient::OnCommandReply(int nResult) {
   // Only a positive completion completes; 3yz asks for more than this client
   // sends, and 4yz, 5yz or an unusable reply refuse.
   if (nResult != FTP_REPLY_OK) {
-    FailCommand(false);
+    Refused();
     return;
   }
   if (m_nCurrentKind == FTP_CMD_TYPE) {
@@ -247,6 +247,15 @@ void CFtpApiClient::OnCommandReply(int nResult) {
   }
   m_nState = stIdle;
   if (!FtpIsDataCommand(m_nCurrentKind) || m_bDataDone) Complete(FTPLINK_DONE);
+}
+
+void CFtpApiClient::Refused() {
+  // A line without a code left the last reply's text as it was.
+  if (m_nReplyCode != 0) {
+    m_strRefusal = m_strReply;
+    m_nRefusedKind = m_nCurrentKind;
+  }
+  FailCommand(false);
 }
 
 void CFtpApiClient::FailCommand(bool bReplyOwed) {
@@ -262,6 +271,8 @@ void CFtpApiClient::FailCommand(bool bReplyOwed) {
 
 void CFtpApiClient::SendCommand(const CString& strText, int nKind, BOOL bAscii) {
   m_bOutcomeReported = false;
+  m_strRefusal.Empty();
+  m_nRefusedKind = 0;
   m_bTypeSent = FALSE;
   // A path taken from a page must not bring commands of its own.
   if (HoldsLineBreak(strText)) {

@@ -89,6 +89,11 @@ class CFtpApiClient : public CClient {
   CFtpApiDataClient* GetDataClient() const { return m_pDataClient; }
   // The last line of the last reply, without its line end.
   const CString& GetReplyText() const { return m_strReply; }
+  // The reply that refused the last command given (its last line), and the
+  // kind of command it refused: FTP_CMD_PORT when the data port was
+  // refused. Empty (kind 0) when that command did not fail by a refusal.
+  const CString& GetRefusal() const { return m_strRefusal; }
+  int GetRefusedKind() const { return m_nRefusedKind; }
   int GetState() const { return m_nState; }
   int GetCurrentKind() const { return m_nCurrentKind; }
   BOOL IsTypeSent() const { return m_bTypeSent; }
@@ -125,11 +130,16 @@ class CFtpApiClient : public CClient {
   // The running command failed; bReplyOwed: its final reply has not come
   // yet and is to be skipped when it does.
   void FailCommand(bool bReplyOwed);
+  // The server refused the running command (or its data port) with the
+  // reply just read.
+  void Refused();
   // Reports the running command's outcome, once.
   void Complete(int nCode);
   void Report(int nCode, LPARAM lParam = 0);
 
   CString m_strReply;
+  CString m_strRefusal;
+  int m_nRefusedKind = 0;
   CFtpApiDataClient* m_pDataClient = nullptr;  // owned
   HWND m_hNotifyWnd = nullptr;
   UINT m_nNotifyMsg;

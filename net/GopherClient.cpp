@@ -47,6 +47,13 @@ BOOL CGopherClient::IsReplyComplete(const char* pData, long nSize) {
   return nSize >= 4 && std::memcmp(pData + nSize - 4, "\n.\r\n", 4) == 0;
 }
 
+BOOL CGopherClient::IsMenuCut() const {
+  const int type = request.itemType;
+  if (type != '1' && type != '7') return FALSE;
+  const long nSize = GetSize();
+  return nSize > 0 && GetData()[nSize - 1] != '\n' && GetData()[nSize - 1] != '\r';
+}
+
 BOOL CGopherClient::EndsWithDot() const {
   const int type = request.itemType;
   if (type != '0' && type != '1' && type != '7') return FALSE;
@@ -88,7 +95,11 @@ LRESULT CGopherClient::OnClientEvent(int nEvent, LPARAM) {
       if (!done) {
         done = 1;
         ReplyArrived();
-        Notify(WM_WEB_GOPHER_DONE);
+        if (!IsMenuCut()) {
+          Notify(WM_WEB_GOPHER_DONE);
+        } else if (ShowStatus(AfxLoadString(IDS_HTTP_CUT_SHORT))) {
+          Notify(WM_WEB_GOPHER_FAILED);
+        }
       }
       break;
     case CE_RECEIVE_ERROR:

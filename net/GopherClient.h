@@ -9,7 +9,10 @@
 //
 // A menu (type 1), a search (7) and a text file (0) end with a line that
 // is a lone "."; any other item ends when the server closes. A close
-// before that "." line also counts as the end: the reply is what came.
+// before that "." line also counts as the end: the reply is what came;
+// but a menu whose last line the close left unfinished was cut, and fails
+// (its status text says so) as a broken connection does. A failed reply
+// keeps what came for the owner to read.
 //
 // A selector comes from a link and is sent as one line: one holding CR or
 // LF (a link could otherwise send lines of its choosing to any host and
@@ -60,4 +63,6 @@ class CGopherClient : public CClient {
   bool ShowStatus(const char* pszText);
   bool Notify(UINT message);
   BOOL EndsWithDot() const;
+  // A menu or search reply whose last line is unfinished.
+  BOOL IsMenuCut() const;
 };

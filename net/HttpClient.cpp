@@ -5,6 +5,7 @@
 #include <string>
 
 #include "net/Cookies.h"
+#include "net/HttpDate.h"
 #include "net/MimeTypes.h"
 #include "net/NetStrings.h"
 #include "net/Url.h"
@@ -263,6 +264,7 @@ CHttpClient::Outcome CHttpClient::TakeHead(size_t& nBodyStart) {
     case HttpHeadResult::Headerless:
       contentType = "text/html";
       headerless = 1;
+      request.serverTime = 0;
       nBodyStart = 0;
       break;
     case HttpHeadResult::Complete:
@@ -276,6 +278,7 @@ CHttpClient::Outcome CHttpClient::TakeHead(size_t& nBodyStart) {
 }
 
 CHttpClient::Outcome CHttpClient::ActOnHead(const CHttpHead& head) {
+  DWORD dwLastModified = 0, dwDate = 0;
   for (const CHttpField& field : head.fields) {
     if (field.name.CompareNoCase("content-length") == 0) {
       long long n;
@@ -290,11 +293,18 @@ CHttpClient::Outcome CHttpClient::ActOnHead(const CHttpHead& head) {
       if (IsChunkedEncoding(field.value)) m_pChunks = std::make_unique<CChunkedDecoder>();
     } else if (field.name.CompareNoCase("title") == 0) {
       title = field.value;
+    } else if (field.name.CompareNoCase("last-modified") == 0 && !field.cut) {
+      dwLastModified = ParseHttpDate(field.value);
+    } else if (field.name.CompareNoCase("date") == 0 && !field.cut) {
+      dwDate = ParseHttpDate(field.value);
     } else if (field.name.CompareNoCase("set-cookie") == 0) {
       // A cut value would store a different cookie.
       if (!field.cut) StoreCookie(field.value);
     }
   }
+  // The copy is dated by the server's clock, never by this machine's, which
+  // may be ahead. A 304's Date says nothing about the copy kept.
+  request.serverTime = dwLastModified ? dwLastModified : (status == 304 ? 0 : dwDate);
   if (m_pChunks) {
     // RFC 7230 §3.3.3: the chunks, not a Content-Length, end the body.
     m_bKnownLength = false;

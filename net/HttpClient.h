@@ -24,10 +24,12 @@
 // 2xx writes nothing there and is reported as an error. A redirect keeps the request's
 // credentials only when it stays on the same scheme, host and port, and
 // fails after kMaxRedirects. The response's type is its media type in lower
-// case, without parameters. A body sent in chunks (an HTTP/1.1 server or a
-// proxy) is decoded; it is whole at its last chunk, and a close before that
-// or chunks that cannot be read fail the transfer (the chunks read before
-// are handed on first). Every failure sends a status text saying why.
+// case, without parameters; the request's serverTime is the server's own
+// time for the body (CWebRequest). A body sent in chunks (an HTTP/1.1
+// server or a proxy) is decoded; it is whole at its last chunk, and a close
+// before that or chunks that cannot be read fail the transfer (the chunks
+// read before are handed on first). Every failure sends a status text
+// saying why.
 //
 // The owner creates the client with new and deletes it, also from inside a
 // notification; the client then stops at once.

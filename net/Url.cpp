@@ -288,12 +288,12 @@ void PercentDecode(const char* pszText, CString& out) {
   out = CString(decoded);
 }
 
-void SplitMailtoAddress(const char* pszText, CString& to, CString& subject) {
+void SplitMailtoAddress(const char* pszText, CMailtoFields& fields) {
   const std::string text(pszText ? pszText : "");
   const size_t query = text.find('?');
-  PercentDecode(text.substr(0, query).c_str(), to);
-  subject.Empty();
-  bool bSubject = false;
+  fields = CMailtoFields();
+  PercentDecode(text.substr(0, query).c_str(), fields.to);
+  bool bSubject = false, bBody = false;
   size_t start = query == std::string::npos ? text.size() : query + 1;
   while (start < text.size()) {
     size_t end = text.find('&', start);
@@ -306,10 +306,15 @@ void SplitMailtoAddress(const char* pszText, CString& to, CString& subject) {
     CString value;
     PercentDecode(field.substr(equals + 1).c_str(), value);
     if (name.CompareNoCase("to") == 0 && !value.IsEmpty()) {
-      to = to.IsEmpty() ? value : to + "," + value;
+      fields.to = fields.to.IsEmpty() ? value : fields.to + "," + value;
+    } else if (name.CompareNoCase("cc") == 0 && !value.IsEmpty()) {
+      fields.cc = fields.cc.IsEmpty() ? value : fields.cc + "," + value;
     } else if (name.CompareNoCase("subject") == 0 && !bSubject) {
-      subject = value;
+      fields.subject = value;
       bSubject = true;
+    } else if (name.CompareNoCase("body") == 0 && !bBody) {
+      fields.body = value;
+      bBody = true;
     }
   }
 }

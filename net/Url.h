@@ -110,13 +110,21 @@ BOOL MergeRelativePath(const char* pszBase, const char* pszRelative, CString& re
 // %XX decoding: a "%" with two hexadecimal digits becomes that byte; a "%"
 // before anything else is dropped and what follows is copied.
 void PercentDecode(const char* pszText, CString& out);
+// The fields of a mailto: address that a compose window takes.
+struct CMailtoFields {
+  CString to;
+  CString cc;
+  CString subject;
+  CString body;
+};
 // A mailto: address (the host part ParseUrl gives it) as RFC 6068 §2
 // reads it: the recipients are the text before "?" and the values of "to"
-// fields of the query, joined by ","; the subject is the first "subject"
-// field's value (empty without one). Field names are matched without regard
-// to case, other fields are ignored, and every part is percent-decoded ("+"
-// stays "+").
-void SplitMailtoAddress(const char* pszText, CString& to, CString& subject);
+// fields of the query, joined by ","; the copy recipients are the values of
+// "cc" fields, joined the same way; the subject and the body are the first
+// "subject" and "body" field's values (empty without one). Field names are
+// matched without regard to case, other fields are ignored, and every part
+// is percent-decoded ("+" stays "+"; a body's line breaks come as %0D%0A).
+void SplitMailtoAddress(const char* pszText, CMailtoFields& fields);
 // application/x-www-form-urlencoded: letters and digits stay, a blank is
 // "+", the bytes % = & + ? : # / ; and every control and 8-bit byte become
 // %xx (lower case); the rest stays.

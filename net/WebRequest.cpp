@@ -19,6 +19,7 @@ void CWebRequest::Clear() {
   url.Free();
   url.Clear();
   contentType.Empty();
+  serverTime = 0;
   extensions.RemoveAll();
   saveFile.Empty();
   helperPath.Empty();
@@ -40,6 +41,7 @@ void CWebRequest::Clear() {
 void CWebRequest::Assign(const CWebRequest& other) {
   url = other.url;
   contentType = other.contentType;
+  serverTime = other.serverTime;
   extensions.Copy(other.extensions);
   saveFile = other.saveFile;
   helperPath = other.helperPath;

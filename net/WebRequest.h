@@ -1,11 +1,11 @@
 #pragma once
 // CWebRequest: one page load or download from the moment it is asked for
 // until its transfer ends: the address, how to ask for it (method, form
-// data, referrer, credentials), what came back (the content type), where
-// the body goes (the view, a file, a helper application) and which windows
-// take part. The web view keeps several, every history entry is one, and
-// the HTTP client embeds one. Copies are deep; it is never written to a
-// file.
+// data, referrer, credentials), what came back (the content type and the
+// server's time for it), where the body goes (the view, a file, a helper
+// application) and which windows take part. The web view keeps several,
+// every history entry is one, and the HTTP client embeds one. Copies are
+// deep; it is never written to a file.
 //
 // Credentials belong to one server: GetCredentialsKey names the scheme,
 // host, port and realm they are stored under, and the HTTP client drops
@@ -62,6 +62,10 @@ class CWebRequest {
 
   CUrl url;
   CString contentType;            // MIME type of the response
+  // The server's own time for the body of the response, in seconds since
+  // 1970: its Last-Modified, else its Date (for a 304, its Last-Modified
+  // only); 0 when it gave none. A conditional request sends it back.
+  DWORD serverTime = 0;
   CStringArray extensions;        // of the helper application chosen for it
   CString saveFile;               // when set, the body is written there
   CString helperPath;             // the application that opens the saved file

@@ -81,6 +81,11 @@ class CFtpLinkSession {
   // operation or reset.
   virtual int GetListingCount() const = 0;
   virtual const CFtpApiListEntry& GetListingEntry(int nIndex) const = 0;
+  // Why the last operation failed, in words for the user, when the server
+  // refused it: a refused data connection (PORT) is named as such, any
+  // other refusal is the server's reply line. Empty when it failed on this
+  // side, or did not fail.
+  virtual CString GetFailureText() const = 0;
   // The file the last retrieval wrote. A temporary file the session made
   // itself lives until the next ChangeDir, Retrieve or Reset (or the
   // session's end), which remove it: the owner copies or moves it away

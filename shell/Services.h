@@ -35,9 +35,11 @@ struct CHelperApp {
 
 struct CShellServices {
   // Opens a compose ("Send Mail") window filled from the request (which may
-  // be null: an empty window). FALSE when it refused (a compose window is open
-  // or being opened) or failed; it shows no message, each caller reacts as it
-  // must. Offered by the mail windows.
+  // be null: an empty window): its To, Cc and Subject fields, cleaned of
+  // line breaks and control characters, and its body in the format the
+  // request names (shell/ComposeRequest.h). FALSE when it refused (a compose
+  // window is open or being opened) or failed; it shows no message, each
+  // caller reacts as it must. Offered by the mail windows.
   std::function<BOOL(const CComposeRequest* pRequest)> openComposeWindow;
 
   // Shows a URL in the program's own web window: the first one (restored

@@ -345,6 +345,7 @@ LRESULT CSaveFileDlg::OnLoadDone(WPARAM, LPARAM lParam) {
                         ? std::numeric_limits<DWORD>::max()
                         : static_cast<DWORD>(pClient->received);
     m_pItem->mimeType = type;
+    m_pItem->serverTime = pClient->request.serverTime;
     EnterInCache(saved);
   }
   if (!m_strShownAddress.IsEmpty()) g_WebSettings.m_history.Visit(m_strShownAddress);

@@ -34,7 +34,7 @@ class CImageClient final : public CHttpClient, private CHttpImageReceiver {
   void OnRedirect(CHttpClient* pClient) override { m_pImage->Redirect(pClient); }
   // The picture the disk cache holds is still the server's.
   void OnNotModified(CHttpClient* pClient) override {
-    g_WebSettings.m_diskCache.Touch(m_pImage->m_strUrl);
+    g_WebSettings.m_diskCache.Touch(m_pImage->m_strUrl, pClient->request.serverTime);
     m_pImage->LoadFromCache(pClient->request);
   }
   void OnAuthRequired(CHttpClient* pClient) override { m_pImage->Authenticate(pClient); }
@@ -121,9 +121,9 @@ BOOL CWebView::LoadInlineImage(CWebImage* pImage, CImgElement* pElement, const c
   }
   auto pClient = std::make_unique<CImageClient>(this, reinterpret_cast<CWnd*>(frame), pImage);
   pClient->request = request;
-  if (pEntry) {
+  if (pEntry && pEntry->serverTime) {
     pClient->ifModifiedSince = 1;
-    FormatHttpDate(static_cast<time_t>(pEntry->confirmed), pClient->ifModifiedSinceDate);
+    FormatHttpDate(static_cast<time_t>(pEntry->serverTime), pClient->ifModifiedSinceDate);
   }
   CHttpClient* pRaw = pClient.get();
   imageClients.push_back(std::move(pClient));

@@ -109,6 +109,9 @@ void AppendLinkText(CString& out, const char* pszText, size_t nLength, bool bPer
                          (bPercent && (ch == '%' || ch == '#' || ch <= ' ' || ch == 0x7F));
     if (bEscape) {
       AppendPercent(out, ch);
+    } else if (ch == '&') {
+      // The page reads "&" as the start of a character reference.
+      out += "&amp;";
     } else {
       out += static_cast<char>(ch);
     }

@@ -26,7 +26,7 @@ inline constexpr char kWebSearchImage[] = "$$$_WEB_SEARCH_$$$";
 // & < > and " as character references.
 void AppendHtmlText(CString& out, const char* pszText, size_t nLength);
 // A link for an attribute value in double quotes: the quote and < > become
-// %XX. bPercent also escapes "%", "#", blanks and control bytes, for
+// %XX, "&" becomes "&amp;". bPercent also escapes "%", "#", blanks and control bytes, for
 // addresses whose path is %XX-decoded when parsed (gopher's): the decoded
 // path is then the original, and "#" does not start an anchor.
 void AppendLinkText(CString& out, const char* pszText, size_t nLength, bool bPercent);

@@ -25,6 +25,7 @@ enum : UINT {
   IDS_CANNOT_SAVE_FILE = 2517,
   IDS_INCOMPLETE_WEB_ADDRESS = 2518,
   IDS_PAGE_CUT = 2790,
+  IDS_SAVED_PAGE_INCOMPLETE = 2792,
 
   // The view's commands, the web dialogs, the preferences and printing.
   IDS_WEB_OPEN_FILE_FILTER = 211,

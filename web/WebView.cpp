@@ -787,12 +787,13 @@ BOOL CWebView::LookupCacheEntry(const char* pszUrl, CImageCacheEntry& out) {
 void CWebView::RemoveCacheEntry(const char* pszUrl) { g_WebSettings.m_diskCache.Remove(pszUrl); }
 
 void CWebView::StoreCacheEntry(const char* pszUrl, const void* pData, long nSize, const char* pszExtension,
-                               const char* pszMimeType) {
+                               const char* pszMimeType, DWORD dwServerTime) {
   if (!g_WebSettings.m_bEnableDiskCache || nSize < 0) return;
   auto pItem = std::make_unique<CDiskCacheItem>();
   g_WebSettings.m_diskCache.NewFileName(pItem->file, pszExtension);
   if (pItem->file.IsEmpty()) return;
   pItem->lastUse = GetTimeNow();
+  pItem->serverTime = dwServerTime;
   pItem->size = static_cast<DWORD>(nSize);
   pItem->mimeType = pszMimeType;
   g_WebSettings.m_diskCache.Add(std::move(pItem), pszUrl, pData);

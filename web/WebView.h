@@ -329,7 +329,7 @@ class CWebView : public CView, public CEngineView, public CImageHost {
   BOOL LookupCacheEntry(const char* pszUrl, CImageCacheEntry& out) override;
   void RemoveCacheEntry(const char* pszUrl) override;
   void StoreCacheEntry(const char* pszUrl, const void* pData, long nSize, const char* pszExtension,
-                       const char* pszMimeType) override;
+                       const char* pszMimeType, DWORD dwServerTime) override;
   void MarkCacheEntryChecked(const char* pszUrl) override;
   void RenewCacheEntry(const char* pszUrl) override;
   BOOL LookupCredentials(const char* pszKey, CString& out) override;
@@ -348,10 +348,16 @@ class CWebView : public CView, public CEngineView, public CImageHost {
   void CancelImageLoads();
   // The FTP session's step after an event of it; WM_WEB_FTP_EVENT.
   void OnFtpSessionEvent(int nCode, LPARAM lValue);
+  // The FTP session failed: the box with the string nBoxText, then the load
+  // stops and the status line keeps why (the reason, else the box's text).
+  void FtpSessionFailed(UINT nBoxText, const CString& reason);
   // The generated pages; each TRUE when a page is on its way to be shown.
   BOOL WriteFtpListing();
-  BOOL WriteGopherMenu();
-  BOOL WriteGopherText();
+  // The gopher reply as a page (a menu or a text; FALSE for another type);
+  // fault: why the reply is incomplete, empty when it is whole.
+  BOOL WriteGopherReply(const CString& fault);
+  BOOL WriteGopherMenu(const CString& fault);
+  BOOL WriteGopherText(const CString& fault);
   void OnGopherFailed();
   void OnGopherDone();
   // The last FORM element before the element in formElements (null: none);
@@ -603,12 +609,14 @@ class CWebView : public CView, public CEngineView, public CImageHost {
     CString key;
     CString data;
     CString type;
+    CString fault;  // why the reply it was made of is incomplete; empty when whole
   };
   std::unique_ptr<GeneratedPage> m_pGenerated;
-  // Hands the page to the view: into the disk cache when it is on, and
-  // WM_WEB_LOAD_FROM_CACHE posted.
+  // Hands the page to the view: into the disk cache when it is on (unless
+  // it is made of a reply cut short: fault says why, and the page shows it
+  // as a page cut short does), and WM_WEB_LOAD_FROM_CACHE posted.
   BOOL ShowGeneratedPage(const CWebRequest& request, CString data, const char* pszType,
-                         const char* pszExtension);
+                         const char* pszExtension, const CString& fault = CString());
   BOOL TakeGeneratedPage();
 
   // Running maxima of the element bottoms (y + height) of the first laid-out
@@ -637,6 +645,10 @@ class CWebView : public CView, public CEngineView, public CImageHost {
   // The status line shows it once the load has ended, in place of the empty
   // or "Document done" text, until the next load (Stop forgets it).
   CString m_strLoadFault;
+  // What came of the page shown when its load went wrong (pageCut): no disk
+  // cache entry holds it, so Save and Document Source take it from here.
+  // Null for a whole page; the next page lets it go.
+  std::unique_ptr<CDocumentInput> m_pCutPage;
   void CutPage(CDocumentInput& page);
   static CString PageCutText();
   // What the status line says once the page and its images are in.

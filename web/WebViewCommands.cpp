@@ -2,8 +2,6 @@
 // save, source, find, text only, preferences, the bookmark commands and the
 // context menu's, and the idle update.
 
-#include <cstring>
-
 #include "html/ImgElement.h"
 #include "html/TextElement.h"
 #include "net/WebMessages.h"
@@ -186,6 +184,16 @@ void CWebView::OnSave() {
   }
   CString name, key;
   if (!SaveAsDialog(current.url.path, name, "html")) return;
+  if (m_pCutPage) {
+    // What came is all there is of the page: it is saved, and said to be
+    // incomplete.
+    if (!WriteWholeFile(m_pCutPage->GetData(), m_pCutPage->GetLength(), WithExtension(name))) {
+      AfxMessageBox(IDS_CANNOT_SAVE_FILE, MB_OK | MB_ICONSTOP);
+      return;
+    }
+    AfxMessageBox(IDS_SAVED_PAGE_INCOMPLETE, MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
   KeyOf(current, key);
   CopyTo(SourceFileOf(current.url, key), WithExtension(name));
 }
@@ -193,19 +201,20 @@ void CWebView::OnSave() {
 void CWebView::OnUpdateSave(CCmdUI* pCmdUI) { pCmdUI->Enable(!stopRequested && !IsLoading()); }
 
 void CWebView::OnDocumentSource() {
-  CString key;
-  KeyOf(current, key);
-  const CString file = stopRequested ? CString() : SourceFileOf(current.url, key);
-  char* pBytes = nullptr;
-  long nSize = 0;
-  if (file.IsEmpty() || !ReadWholeFile(file, &pBytes, &nSize)) {
-    MessageBeep(MB_ICONHAND);
-    return;
+  CString source;
+  if (m_pCutPage && !stopRequested) {
+    source = CString(m_pCutPage->GetData(), m_pCutPage->GetLength());
+  } else {
+    CString key;
+    KeyOf(current, key);
+    const CString file = stopRequested ? CString() : SourceFileOf(current.url, key);
+    if (file.IsEmpty() || !ReadWholeFile(file, source)) {
+      MessageBeep(MB_ICONHAND);
+      return;
+    }
   }
   // Text stops at its first NUL.
-  const CString text(pBytes, static_cast<int>(strnlen(pBytes, static_cast<size_t>(nSize))));
-  free(pBytes);
-  new CDocSourceDialog(text);
+  new CDocSourceDialog(CString(source.c_str()));
 }
 
 void CWebView::OnFind() {

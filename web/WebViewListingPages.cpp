@@ -33,10 +33,11 @@ constexpr short kFtpItemDirectory = 3;
 // Showing a generated page ---------------------------------------------------------
 
 BOOL CWebView::ShowGeneratedPage(const CWebRequest& request, CString data, const char* pszType,
-                                 const char* pszExtension) {
+                                 const char* pszExtension, const CString& fault) {
   CString url, key;
   if (!request.GetUrlText(url) || !KeyOf(pending, key)) return FALSE;
-  if (g_WebSettings.m_bEnableDiskCache == 1) {
+  // What came of a reply cut short is no copy of the item.
+  if (g_WebSettings.m_bEnableDiskCache == 1 && fault.IsEmpty()) {
     auto pItem = std::make_unique<CDiskCacheItem>();
     g_WebSettings.m_diskCache.NewFileName(pItem->file, pszExtension);
     if (pItem->file.IsEmpty()) return FALSE;
@@ -47,7 +48,7 @@ BOOL CWebView::ShowGeneratedPage(const CWebRequest& request, CString data, const
     if (CDiskCacheItem* pEntry = g_WebSettings.m_diskCache.Find(url)) pEntry->sessionCount = 1;
   }
   g_WebSettings.m_history.Visit(url);
-  m_pGenerated = std::make_unique<GeneratedPage>(GeneratedPage{key, std::move(data), pszType});
+  m_pGenerated = std::make_unique<GeneratedPage>(GeneratedPage{key, std::move(data), pszType, fault});
   PostToSelf(WM_WEB_LOAD_FROM_CACHE);
   return TRUE;
 }
@@ -59,6 +60,7 @@ BOOL CWebView::TakeGeneratedPage() {
   if (!KeyOf(pending, key) || key != pPage->key) return FALSE;
   input = std::make_unique<CDocumentInput>(pPage->data.c_str(), pPage->data.GetLength(), pPage->type);
   StartNewPage();
+  if (!pPage->fault.IsEmpty()) HoldLoadFault(pPage->fault);
   OnLoadDone(nullptr);
   OnParse();
   return TRUE;
@@ -90,11 +92,11 @@ void CWebView::OnFtpSessionEvent(int nCode, LPARAM lValue) {
           ShowStatus(AfxLoadString(IDS_NNTP_WAITING_FOR_RESPONSE));
           if (path == "/") {
             ftp.state = kFtpListing;
-            if (!session.List("")) OnFtpSessionEvent(FTPLINK_FAILED, 0);
+            if (!session.List("")) FtpSessionFailed(IDS_FTP_COMMAND_FAILED, CString());
           } else {
             ftp.state = kFtpChangingDir;
             if (!session.ChangeDirOnly(path.IsEmpty() ? CString("/") : path))
-              OnFtpSessionEvent(FTPLINK_FAILED, 0);
+              FtpSessionFailed(IDS_FTP_COMMAND_FAILED, CString());
           }
           break;
         case kFtpChangingDir:
@@ -102,7 +104,7 @@ void CWebView::OnFtpSessionEvent(int nCode, LPARAM lValue) {
           if (session.GetDirectoryOk()) {
             ftp.state = kFtpListing;
             if (!session.ChangeDir(path.IsEmpty() ? CString("/") : path, TRUE))
-              OnFtpSessionEvent(FTPLINK_FAILED, 0);
+              FtpSessionFailed(IDS_FTP_COMMAND_FAILED, CString());
           } else {
             auto pCopy = std::make_unique<CWebRequest>(ftp.request);
             pCopy->targetView = this;
@@ -120,16 +122,13 @@ void CWebView::OnFtpSessionEvent(int nCode, LPARAM lValue) {
       }
       break;
     case FTPLINK_LOGIN_FAILED:
-      AfxMessageBox(IDS_FTP_CANNOT_LOGIN, MB_OK | MB_ICONSTOP);
-      Stop();
+      FtpSessionFailed(IDS_FTP_CANNOT_LOGIN, CString());
       break;
     case FTPLINK_FAILED:
-      AfxMessageBox(IDS_FTP_COMMAND_FAILED, MB_OK | MB_ICONSTOP);
-      Stop();
+      FtpSessionFailed(IDS_FTP_COMMAND_FAILED, session.GetFailureText());
       break;
     case FTPLINK_CLOSED:
-      AfxMessageBox(IDS_FTP_CONNECTION_LOST, MB_OK | MB_ICONSTOP);
-      Stop();
+      FtpSessionFailed(IDS_FTP_CONNECTION_LOST, CString());
       break;
     case FTPLINK_PROGRESS: {
       CString text;
@@ -140,6 +139,13 @@ void CWebView::OnFtpSessionEvent(int nCode, LPARAM lValue) {
     default:
       break;
   }
+}
+
+void CWebView::FtpSessionFailed(UINT nBoxText, const CString& reason) {
+  AfxMessageBox(nBoxText, MB_OK | MB_ICONSTOP);
+  Stop();
+  // The status line would otherwise keep the step the session was at.
+  HoldLoadFault(reason.IsEmpty() ? AfxLoadString(nBoxText) : reason);
 }
 
 BOOL CWebView::WriteFtpListing() {
@@ -169,37 +175,43 @@ LRESULT CWebView::OnGopherFailedMsg(WPARAM, LPARAM lParam) {
 void CWebView::OnGopherFailed() {
   const CGopherClient* pClient = connection ? connection->GetGopherClient() : nullptr;
   const CString fault = pClient ? CString(pClient->statusText) : CString();
+  // What came of a menu or text cut short is shown, as a page cut short is.
+  if (pClient && pClient->GetSize() > 0 && WriteGopherReply(fault)) return;
   Stop();
   HoldLoadFault(fault);
 }
 
 void CWebView::OnGopherDone() {
-  const short type = connection->GetGopherClient()->request.itemType;
-  BOOL bWritten = FALSE;
-  if (type == '0') {
-    bWritten = WriteGopherText();
-  } else if (type == '1' || type == '7') {
-    bWritten = WriteGopherMenu();
-  }
   // Nothing to show: the transfer ends here (the client goes once its
   // notification has returned).
-  if (!bWritten) Stop();
+  if (!WriteGopherReply(CString())) Stop();
 }
 
-BOOL CWebView::WriteGopherMenu() {
+BOOL CWebView::WriteGopherReply(const CString& fault) {
+  const short type = connection->GetGopherClient()->request.itemType;
+  if (type == '0') return WriteGopherText(fault);
+  if (type == '1' || type == '7') return WriteGopherMenu(fault);
+  return FALSE;
+}
+
+BOOL CWebView::WriteGopherMenu(const CString& fault) {
   const CGopherClient& client = *connection->GetGopherClient();
   const CWebRequest& request = client.request;
-  CString page = MakeGopherMenuPage(request.url.host, request.url.path, client.GetData(),
-                                    static_cast<size_t>(client.GetSize()));
-  return ShowGeneratedPage(request, std::move(page), "text/html", "htm");
+  size_t nSize = static_cast<size_t>(client.GetSize());
+  // The unfinished last line of a menu cut short could name a wrong
+  // selector, host or port: only whole lines are shown.
+  if (!fault.IsEmpty())
+    while (nSize > 0 && client.GetData()[nSize - 1] != '\n' && client.GetData()[nSize - 1] != '\r') --nSize;
+  CString page = MakeGopherMenuPage(request.url.host, request.url.path, client.GetData(), nSize);
+  return ShowGeneratedPage(request, std::move(page), "text/html", "htm", fault);
 }
 
-BOOL CWebView::WriteGopherText() {
+BOOL CWebView::WriteGopherText(const CString& fault) {
   const CGopherClient& client = *connection->GetGopherClient();
   const long nSize = client.GetSize();
   if (nSize < 4) return FALSE;
   // The end mark goes; a text whose server closed without one keeps all.
   const long nText = CGopherClient::IsReplyComplete(client.GetData(), nSize) ? nSize - 3 : nSize;
   return ShowGeneratedPage(client.request, CString(client.GetData(), static_cast<int>(nText)), "text/plain",
-                           "txt");
+                           "txt", fault);
 }

@@ -91,12 +91,19 @@ void CWebView::Navigate(const CWebRequest& source, BOOL bForce, NavigateFrom fro
     pending.noCache = 0;
     HttpFetch(request);
   } else if (SchemeIs(url, "mailto")) {
-    CComposeRequest compose;
-    if (url.host) SplitMailtoAddress(url.host, compose.m_strTo, compose.m_strSubject);
-    if (compose.m_strTo.IsEmpty()) {
+    CMailtoFields fields;
+    if (url.host) SplitMailtoAddress(url.host, fields);
+    if (fields.to.IsEmpty()) {
       ErrorBeep();
       return;
     }
+    CComposeRequest compose;
+    compose.m_strTo = fields.to;
+    compose.m_strCc = fields.cc;
+    compose.m_strSubject = fields.subject;
+    compose.m_pszBody = fields.body.c_str();
+    compose.m_nBodyLength = fields.body.GetLength() + 1;
+    compose.m_bodyFormat = ComposeBody::Plain;
     const auto& open = ShellServices().openComposeWindow;
     if (!open || !open(&compose)) AfxMessageBox(IDS_ONE_SEND_MAIL_WINDOW, MB_OK);
   } else if (SchemeIs(url, "file") && url.host && url.host.Str().CompareNoCase("localhost") == 0) {
@@ -288,9 +295,11 @@ void CWebView::StartHttp(const CWebRequest& request, const CDiskCacheItem* pEntr
   connection = std::make_unique<CWebConnection>(CWebConnection::Http, this, reinterpret_cast<CWnd*>(frame));
   CHttpClient* pClient = connection->GetHttpClient();
   pClient->request = request;
-  if (pEntry) {
+  // Asked about on the server's own time for the copy; without one it is
+  // asked for whole.
+  if (pEntry && pEntry->serverTime) {
     pClient->ifModifiedSince = 1;
-    FormatHttpDate(static_cast<time_t>(pEntry->confirmed), pClient->ifModifiedSinceDate);
+    FormatHttpDate(static_cast<time_t>(pEntry->serverTime), pClient->ifModifiedSinceDate);
   }
   inputComplete = 0;
   const int nPort = request.url.port ? request.url.port : DefaultPortOfScheme(request.url.scheme);

@@ -56,6 +56,7 @@ void CWebView::ResetDocument() {
     pageComplete = 0;
   }
   pageCut = 0;
+  m_pCutPage.reset();
   title.Empty();
   backgroundUrl.Empty();
   backgroundColor = g_WebSettings.m_crBackground;

@@ -48,7 +48,8 @@ CString ExtensionOf(const CString& path) {
 }
 
 // A URL as an attribute value in double quotes: the bytes that would end the
-// value or the tag are written %XX, as the URL means the same then.
+// value or the tag are written %XX, as the URL means the same then, and "&"
+// as "&amp;", which the page reads back as "&".
 CString QuotedUrl(const char* pszUrl) {
   CString out;
   for (const char* p = pszUrl; *p; ++p) {
@@ -61,6 +62,9 @@ CString QuotedUrl(const char* pszUrl) {
         break;
       case '>':
         out += "%3E";
+        break;
+      case '&':
+        out += "&amp;";
         break;
       default:
         out += *p;
@@ -257,7 +261,7 @@ BOOL CWebView::WaitForParseInput(BOOL bElementNotReady) {
 }
 
 void CWebView::FinishParse(ParseEnd end, int) {
-  input.reset();
+  std::unique_ptr<CDocumentInput> pRead = std::move(input);
   ApplyWidthChange();
   if (end == ParseEnd::Done) {
     if (current.url.anchor) {
@@ -266,6 +270,7 @@ void CWebView::FinishParse(ParseEnd end, int) {
     }
     pageComplete = 1;
     pageCut = m_strLoadFault.IsEmpty() ? 0 : 1;
+    if (pageCut) m_pCutPage = std::move(pRead);
     // The page takes the keyboard from a window outside it (the URL box
     // after an address was typed), not from its own form fields.
     CWnd* pFocus = GetFocus();
@@ -275,6 +280,7 @@ void CWebView::FinishParse(ParseEnd end, int) {
       if (pOwner != this) SetFocus();
     }
   }
+  pRead.reset();
   if (m_pDeferredInput) {
     BeginPage(std::move(m_pDeferredInput));
     return;

@@ -143,6 +143,7 @@ void CWebView::OnLoadDone(CHttpClient* pClient) {
       g_WebSettings.m_diskCache.NewFileName(pItem->file, extension);
       if (!pItem->file.IsEmpty()) {
         pItem->lastUse = GetTimeNow();
+        pItem->serverTime = pClient->request.serverTime;
         pItem->size = static_cast<DWORD>(input->GetLength());
         pItem->mimeType = input->contentType;
         g_WebSettings.m_diskCache.Add(std::move(pItem), key, input->GetData());
@@ -250,7 +251,7 @@ LRESULT CWebView::OnLoadFromCacheMsg(WPARAM, LPARAM lParam) {
   auto* pClient = reinterpret_cast<CHttpClient*>(lParam);
   if (pClient && (!connection || connection->GetHttpClient() != pClient)) return 0;
   CString key;
-  if (pClient && KeyOf(pending, key)) g_WebSettings.m_diskCache.Touch(key);
+  if (pClient && KeyOf(pending, key)) g_WebSettings.m_diskCache.Touch(key, pClient->request.serverTime);
   if (m_bParseRunning) {
     // After the stopped parse has unwound; the transfer is over either way.
     PostToSelf(WM_WEB_LOAD_FROM_CACHE);

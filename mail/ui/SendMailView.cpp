@@ -128,10 +128,11 @@ void CSendMailView::FillFromRequest(const CComposeRequest* pRequest) {
     // A mailto link or another program fills these: nothing of theirs may
     // break a header line.
     m_pFrame->SetToText(CleanHeaderField(pRequest->m_strTo));
+    if (!pRequest->m_strCc.IsEmpty()) m_pFrame->SetCcText(CleanHeaderField(pRequest->m_strCc));
     m_pFrame->SetSubjectText(CleanHeaderField(pRequest->m_strSubject));
   }
   if (pRequest->m_nBodyLength > 1 && pRequest->m_pszBody) {
-    ApplyFormat(CMailSettings::styleQuotedText, TRUE);
+    if (pRequest->m_bodyFormat == ComposeBody::Quoted) ApplyFormat(CMailSettings::styleQuotedText, TRUE);
     InsertText(pRequest->m_pszBody);
   }
 }

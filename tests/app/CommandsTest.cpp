@@ -789,23 +789,54 @@ TEST_F(CommandsTest, AMailtoLinkInAMaximizedWebWindowOpensAUsableComposeWindow) 
 
 // A mailto: link with a query: To holds the address alone, the subject of
 // the query fills Subject.
-TEST_F(CommandsTest, AMailtoLinkWithAQueryAddressesTheMessageAndFillsItsSubject) {
-  Start();
-  CWebView* pView = OpenWebWindow(
-      Frame(), m_home,
-      "<html><title>Mail</title><body><a href=\"mailto:other%40example.com?subject=Hello%20there\">Other</a>"
-      "</body></html>");
-  ASSERT_NE(pView, nullptr);
-  POINT at = LinkPoint(*pView, "mailto:");
-  ASSERT_GE(at.x, 0);
+// A click on the mailto: link of a web window opened on the page; the
+// compose window it opens (usable and addressed to pszTo), or null.
+CSendMailMDIChildWnd* ClickMailtoLink(CMainFrame* pFrame, const testsupport::TempDir& home,
+                                      const char* pszPage, const char* pszTo) {
+  CWebView* pView = OpenWebWindow(pFrame, home, pszPage);
+  const POINT at = pView ? LinkPoint(*pView, "mailto:") : POINT{-1, -1};
+  if (at.x < 0) return nullptr;
   pView->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
   pView->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
-  ExpectUsableComposeWindow(Frame(), "other@example.com");
-  auto* pCompose = dynamic_cast<CSendMailMDIChildWnd*>(Frame()->MDIGetActive());
+  ExpectUsableComposeWindow(pFrame, pszTo);
+  return dynamic_cast<CSendMailMDIChildWnd*>(pFrame->MDIGetActive());
+}
+
+TEST_F(CommandsTest, AMailtoLinkWithAQueryAddressesTheMessageAndFillsItsSubject) {
+  Start();
+  CSendMailMDIChildWnd* pCompose = ClickMailtoLink(
+      Frame(), m_home,
+      "<html><title>Mail</title><body><a href=\"mailto:other%40example.com?subject=Hello%20there\">Other</a>"
+      "</body></html>",
+      "other@example.com");
   ASSERT_NE(pCompose, nullptr);
   CString subject;
   pCompose->GetHeaderBar().m_editSubject.GetWindowText(subject);
   EXPECT_EQ(subject, "Hello there");
+  EXPECT_TRUE(m_script->Shown().empty());
+}
+
+// A mailto: link with copy recipients and a body (RFC 6068), its fields
+// parted by "&amp;" as pages write them: Cc, Subject and the body are
+// filled, the body as typed text; a line break sent in a header field stays
+// out of it.
+TEST_F(CommandsTest, AMailtoLinkFillsCcAndTheBodyToo) {
+  Start();
+  CSendMailMDIChildWnd* pCompose = ClickMailtoLink(
+      Frame(), m_home,
+      "<html><title>Mail</title><body><a href=\"mailto:ann@example.org?cc=bob@example.org&amp;subject=Lunch"
+      "&amp;body=See%20you%0D%0Aat%20noon&amp;cc=eve@example.org%0D%0ABcc:%20spy@example.org\">Ann</a>"
+      "</body></html>",
+      "ann@example.org");
+  ASSERT_NE(pCompose, nullptr);
+  CString cc, subject, body;
+  pCompose->GetHeaderBar().m_editCc.GetWindowText(cc);
+  pCompose->GetHeaderBar().m_editSubject.GetWindowText(subject);
+  pCompose->GetView()->GetWindowText(body);
+  EXPECT_EQ(cc.str().rfind("bob@example.org,eve@example.org", 0), 0u) << cc.str();
+  EXPECT_EQ(cc.FindOneOf("\r\n"), -1) << cc.str();
+  EXPECT_EQ(subject, "Lunch");
+  EXPECT_EQ(body.str(), "See you\r\nat noon");
   EXPECT_TRUE(m_script->Shown().empty());
 }
 

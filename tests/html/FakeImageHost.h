@@ -52,7 +52,7 @@ class CFakeImageHost : public CImageHost {
     calls.push_back({"uncache", 0, 0, pszUrl});
   }
   void StoreCacheEntry(const char* pszUrl, const void*, long nSize, const char* pszExtension,
-                       const char* pszMime) override {
+                       const char* pszMime, DWORD) override {
     calls.push_back({"store", int(nSize), 0, std::string(pszUrl) + " " + pszExtension + " " + pszMime});
   }
   void MarkCacheEntryChecked(const char* pszUrl) override { calls.push_back({"checked", 0, 0, pszUrl}); }

@@ -69,7 +69,7 @@ std::string WebSite::Url(const std::string& path) const {
 }
 
 void WebSite::Page(const std::string& path, const std::string& body, const std::string& type) {
-  Reply(path, "HTTP/1.0 200 OK\r\nContent-Type: " + type +
+  Reply(path, "HTTP/1.0 200 OK\r\nContent-Type: " + type + "\r\nLast-Modified: " + kPageTime +
                   "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
 }
 

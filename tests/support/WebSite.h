@@ -40,7 +40,11 @@ class WebSite {
   // "http://127.0.0.1:<port>" + path.
   std::string Url(const std::string& path) const;
 
-  // A 200 reply with the type and body, and its Content-Length.
+  // The Last-Modified of every Page: the server's time for it, which a
+  // conditional request sends back.
+  static constexpr const char* kPageTime = "Thu, 01 Jan 2026 00:00:00 GMT";
+  // A 200 reply with the type and body, the Last-Modified and the
+  // Content-Length.
   void Page(const std::string& path, const std::string& body, const std::string& type = "text/html");
   void Reply(const std::string& path, const std::string& bytes);
   void Reply(const std::string& path, WebReply reply);

@@ -22,6 +22,8 @@
 #include "tests/support/DialogScript.h"
 #include "tests/support/Pump.h"
 #include "tests/web/WebWindowSupport.h"
+#include "web/DocSourceDialog.h"
+#include "web/WebCommands.h"
 #include "web/WebDialogs.h"
 #include "web/WebDoc.h"
 #include "web/WebPrefs.h"
@@ -112,6 +114,40 @@ TEST_F(WebCommandsTest, SavingAStoppedPageIsRefusedAndAWholeOneIsCopied) {
   CFileDialog::SetTestAnswer(-1);
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_EQ(Messages()[0], "Cannot save partial page.");
+}
+
+// A page the server cut short is in no disk cache entry: File > Save writes
+// what came and says the page is incomplete; View > Document Source shows
+// what came.
+TEST_F(WebCommandsTest, ACutPageIsSavedAndShownAsFarAsItCame) {
+  const std::string page = "<title>Cut</title><p>the words that came";
+  m_site.Reply("/cut.html", "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                                std::to_string(page.size() + 50) + "\r\n\r\n" + page);
+  m_site.Start();
+  WebWindow w = Open();
+  TypeAddress(w, m_site.Url("/cut.html"));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return w.view->pageComplete && !w.view->connection; }));
+  ASSERT_EQ(w.view->title.str(), "Cut");
+
+  CFileDialog::SetTestAnswer(IDOK, {CString(m_home.File("cut").c_str())});
+  w.frame->SendMessage(WM_COMMAND, ID_WEB_SAVE);
+  CFileDialog::SetTestAnswer(-1);
+  EXPECT_EQ(testsupport::ReadFileBytes(m_home.File("cut.html")), page);
+  EXPECT_EQ(Messages(),
+            std::vector<std::string>{"The page is incomplete: only the part that arrived was saved."});
+
+  w.frame->SendMessage(WM_COMMAND, ID_WEB_DOCUMENT_SOURCE);
+  CWnd* pSource = nullptr;
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] {
+    pSource = CWnd::GetActiveWindow();
+    CString caption;
+    if (pSource) pSource->GetWindowText(caption);
+    return caption == "Current Document Source" && pSource->IsWindowVisible();
+  }));
+  CString shown;
+  pSource->GetDlgItem(IDC_DOC_SOURCE_TEXT)->GetWindowText(shown);
+  EXPECT_EQ(shown.str(), page);
+  pSource->SendMessage(WM_COMMAND, IDOK);
 }
 
 TEST_F(WebCommandsTest, HistoryListsNewestFirstAndClearKeepsTheNewest) {

@@ -36,7 +36,8 @@ std::string Gif(int width, int height) {
 }
 
 std::string GifReply(const std::string& gif) {
-  return "HTTP/1.0 200 OK\r\nContent-Type: image/gif\r\nContent-Length: " + std::to_string(gif.size()) +
+  return "HTTP/1.0 200 OK\r\nContent-Type: image/gif\r\nLast-Modified: " +
+         std::string(testsupport::WebSite::kPageTime) + "\r\nContent-Length: " + std::to_string(gif.size()) +
          "\r\n\r\n" + gif;
 }
 
@@ -150,48 +151,70 @@ TEST_F(WebImagesTest, AnUnchangedPictureComesFromTheDiskCache) {
   EXPECT_EQ(pImage->m_nWidth, 5);
 }
 
-// The server's picture changes after the browser fetched it; the page is
+// The server's picture changes after the browser fetched it, while this
+// machine's clock runs ten minutes ahead of the server's. The server answers
+// 304 when the date it is sent is not before its file's time. The page is
 // shown again from the disk cache (once per session, without asking), then
-// reloaded: the picture is asked about since it was fetched, not since it
-// was last shown, and comes anew.
+// reloaded: the picture is asked about on the server's time for the copy,
+// its Last-Modified, and comes anew; the next Reload is answered 304.
 TEST_F(WebImagesTest, APictureChangedSinceItWasFetchedComesAnewOnReload) {
-  constexpr time_t kFetched = 900000000;
-  constexpr time_t kChanged = kFetched + 100;
-  std::atomic<time_t> now{kFetched};
+  constexpr time_t kServerStart = 900000000;
+  constexpr time_t kAhead = 600;
+  constexpr time_t kPageTime = kServerStart - 5000;
+  std::atomic<time_t> serverNow{kServerStart}, pictureTime{kServerStart - 3000};
+  std::atomic<time_t> now{kServerStart + kAhead};
+  std::atomic<int> notModified{0};
   AfxSetTimeSource([&] { return now.load(); });
   struct RealClock {
     ~RealClock() { AfxSetTimeSource({}); }
   } realClock;
+  auto date = [](time_t t) {
+    CString text;
+    FormatHttpDate(t, text);
+    return text.str();
+  };
   const std::string oldGif = Gif(5, 3), newGif = Gif(7, 3);
-  m_site.Page("/p.html", "<title>P</title><img src=/p.gif>");
+  const std::string page = "<title>P</title><img src=/p.gif>";
+  m_site.Reply("/p.html", "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nLast-Modified: " + date(kPageTime) +
+                              "\r\nContent-Length: " + std::to_string(page.size()) + "\r\n\r\n" + page);
   m_site.Page("/other.html", "<title>Other</title>other");
   m_site.Fallback([&](const std::string& request) {
     if (request.rfind("GET /p.gif ", 0) != 0) return WebReply{"HTTP/1.0 404 Not Found\r\n\r\n"};
+    const std::string head = "Date: " + date(serverNow) + "\r\nLast-Modified: " + date(pictureTime) + "\r\n";
     const size_t at = request.find("\r\nIf-Modified-Since: ");
     if (at != std::string::npos) {
-      const std::string date = request.substr(at + 21, request.find("\r\n", at + 2) - at - 21);
-      if (ParseHttpDate(date.c_str()) >= kChanged) return WebReply{"HTTP/1.0 304 Not Modified\r\n\r\n"};
+      const std::string sent = request.substr(at + 21, request.find("\r\n", at + 2) - at - 21);
+      if (static_cast<time_t>(ParseHttpDate(sent.c_str())) >= pictureTime) {
+        ++notModified;
+        return WebReply{"HTTP/1.0 304 Not Modified\r\n" + head + "\r\n"};
+      }
     }
-    return WebReply{GifReply(now.load() >= kChanged ? newGif : oldGif)};
+    const std::string& gif = serverNow >= kServerStart + 100 ? newGif : oldGif;
+    return WebReply{"HTTP/1.0 200 OK\r\nContent-Type: image/gif\r\n" + head +
+                    "Content-Length: " + std::to_string(gif.size()) + "\r\n\r\n" + gif};
   });
   m_site.Start();
   auto asked = [&] {
-    std::string date;
+    std::string sent;
     for (const std::string& request : m_site.Requests())
       if (request.rfind("GET /p.gif ", 0) == 0) {
         const size_t at = request.find("\r\nIf-Modified-Since: ");
-        date =
+        sent =
             at == std::string::npos ? "-" : request.substr(at + 21, request.find("\r\n", at + 2) - at - 21);
       }
-    return date;
+    return sent;
   };
 
   WebWindow w = Open();
   ASSERT_TRUE(Go(w, m_site.Url("/p.html")));
   ASSERT_TRUE(SettleImages(w));
   ASSERT_EQ(ImageOf(w, m_site.Url("/p.gif"))->m_nWidth, 5);
+  const time_t firstTime = pictureTime;
 
-  now = kChanged + 100;
+  // The picture changes on the server, a little later by its clock.
+  serverNow = kServerStart + 100;
+  pictureTime = kServerStart + 100;
+  now = kServerStart + 100 + kAhead;
   ASSERT_TRUE(Go(w, m_site.Url("/other.html")));
   w.view->PurgePageCache();
   ASSERT_TRUE(Go(w, m_site.Url("/p.html")));
@@ -201,30 +224,32 @@ TEST_F(WebImagesTest, APictureChangedSinceItWasFetchedComesAnewOnReload) {
   EXPECT_EQ(m_site.Count("/p.html"), 1);
   const CDiskCacheItem* pPage = g_WebSettings.m_diskCache.Find(m_site.Url("/p.html").c_str());
   ASSERT_NE(pPage, nullptr);
-  EXPECT_EQ(pPage->confirmed, static_cast<DWORD>(kFetched)) << "the page's showing asks nothing either";
+  EXPECT_EQ(pPage->serverTime, static_cast<DWORD>(kPageTime)) << "the page's showing asks nothing either";
 
-  now = kChanged + 200;
+  serverNow = kServerStart + 200;
+  now = kServerStart + 200 + kAhead;
   w.view->OnReload();
   ASSERT_TRUE(Settle(w));
   ASSERT_TRUE(SettleImages(w));
-  CString fetched;
-  FormatHttpDate(kFetched, fetched);
-  EXPECT_EQ(asked(), fetched.str());
+  EXPECT_EQ(asked(), date(firstTime));
   EXPECT_EQ(m_site.Count("/p.gif"), 2);
+  EXPECT_EQ(notModified, 0);
   ASSERT_NE(ImageOf(w, m_site.Url("/p.gif")), nullptr);
   EXPECT_EQ(ImageOf(w, m_site.Url("/p.gif"))->m_nWidth, 7);
 
-  // The new copy is asked about from its own fetch on; the server's
-  // confirmation renews that time.
-  now = kChanged + 300;
+  // The new copy is asked about on its own Last-Modified, and the server
+  // confirms it.
+  serverNow = kServerStart + 300;
+  now = kServerStart + 300 + kAhead;
   w.view->OnReload();
   ASSERT_TRUE(Settle(w));
   ASSERT_TRUE(SettleImages(w));
-  FormatHttpDate(kChanged + 200, fetched);
-  EXPECT_EQ(asked(), fetched.str());
+  EXPECT_EQ(asked(), date(kServerStart + 100));
+  EXPECT_EQ(m_site.Count("/p.gif"), 3);
+  EXPECT_EQ(notModified, 1);
   EXPECT_EQ(ImageOf(w, m_site.Url("/p.gif"))->m_nWidth, 7);
-  EXPECT_EQ(g_WebSettings.m_diskCache.Find(m_site.Url("/p.gif").c_str())->confirmed,
-            static_cast<DWORD>(kChanged + 300));
+  EXPECT_EQ(g_WebSettings.m_diskCache.Find(m_site.Url("/p.gif").c_str())->serverTime,
+            static_cast<DWORD>(kServerStart + 100));
 }
 
 TEST_F(WebImagesTest, LocalPicturesAreShownOnLocalPagesOnly) {

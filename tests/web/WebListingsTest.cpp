@@ -210,6 +210,27 @@ TEST_F(WebListingsTest, AGopherReplyCutAtTheCapStaysSaidOnTheStatusLine) {
   EXPECT_FALSE(w.frame->GetAnimationButton().IsAnimating());
   EXPECT_EQ(w.frame->GetStatusBar().GetPaneText(0).str(),
             "The gopher reply was cut at 64 MB: the server sent more than a reply may hold.");
+  EXPECT_EQ(w.view->title.str(), "Gopher Menu (127.0.0.1)") << "what came is shown";
+  EXPECT_TRUE(Messages().empty());
+}
+
+// A menu whose server closes in the middle of a line was cut: its whole
+// lines are shown, the status line says it is incomplete, and it is no
+// copy of the menu for the disk cache.
+TEST_F(WebListingsTest, AGopherMenuCutInsideALineShowsItsWholeLinesAndSaysSo) {
+  ScriptedServer server;
+  ServeGopher(server, "", "0First\t/a\th\t70\r\n1Second\t/b\th\t70\r\n0Third\t/c\th\t7");
+  WebWindow w = Open();
+  const std::string url = "gopher://127.0.0.1:" + std::to_string(server.Port()) + "/1";
+  ASSERT_TRUE(Go(w, url));
+  EXPECT_TRUE(server.Finish()) << server.Report();
+  const std::string text = Text(*w.view);
+  EXPECT_TRUE(Contains(text, "First") && Contains(text, "Second")) << text;
+  EXPECT_FALSE(Contains(text, "Third")) << text;
+  AfxGetApp()->OnIdle(0);
+  EXPECT_EQ(w.frame->GetStatusBar().GetPaneText(0).str(),
+            "The connection closed before the whole document arrived.");
+  EXPECT_EQ(g_WebSettings.m_diskCache.Find(url.c_str()), nullptr);
   EXPECT_TRUE(Messages().empty());
 }
 
@@ -219,7 +240,7 @@ TEST_F(WebListingsTest, AGopherMenuIsShownWithTheCacheOnAndOff) {
     g_WebSettings.m_bEnableDiskCache = enabled;
     ScriptedServer server;
     ServeGopher(server, "",
-                "0Read <me>\t/r\"><b>x\tother.example\t70\r\n"
+                "0Read <me>\t/r\"><b>x&amp;\tother.example\t70\r\n"
                 "iNot a link\t\terror.host\t1\r\n"
                 "1Sub menu\t/sub\tother.example\r\n.\r\n");
     WebWindow w = Open();
@@ -231,7 +252,7 @@ TEST_F(WebListingsTest, AGopherMenuIsShownWithTheCacheOnAndOff) {
     EXPECT_TRUE(Contains(text, "Sub menu")) << text;
     EXPECT_FALSE(Contains(text, "Not a link")) << text;
     // The selector comes back whole, and the hostile part is no markup.
-    EXPECT_EQ(LinkUrl(*w.view, "Read <me>"), "gopher://other.example:70/0/r\"><b>x");
+    EXPECT_EQ(LinkUrl(*w.view, "Read <me>"), "gopher://other.example:70/0/r\"><b>x&amp;");
     EXPECT_EQ(LinkUrl(*w.view, "Sub menu"), "gopher://other.example:70/1/sub");
     EXPECT_EQ(g_WebSettings.m_diskCache.Find(url.c_str()) != nullptr, enabled == 1);
     EXPECT_TRUE(Messages().empty());

@@ -114,7 +114,7 @@ TEST_F(DiskCacheTest, TheIndexMatchesTheGoldenBytes) {
   const CDiskCacheItem* logo = cache.Find("http://www.tarvix.net/logo.gif");
   ASSERT_NE(logo, nullptr);
   EXPECT_EQ(logo->file, CString(dir.File("QV00002b.gif")));
-  EXPECT_EQ(logo->lastUse, 900000100u);
+  EXPECT_EQ(logo->serverTime, 900000100u);
   EXPECT_EQ(logo->size, 1000u);
   EXPECT_EQ(logo->mimeType, "image/gif");
   EXPECT_EQ(logo->sessionCount, 0);
@@ -199,7 +199,7 @@ TEST_F(DiskCacheTest, TouchingAndCheckingMoveAnEntryInTheOrderOfUse) {
   ASSERT_NE(cache.FindOldest(url), nullptr);
   EXPECT_EQ(url, "a");
   now = 300;
-  cache.Touch("a");
+  cache.Touch("a", 0);
   EXPECT_EQ(cache.Find("a")->lastUse, 300u);
   ASSERT_NE(cache.FindOldest(url), nullptr);
   EXPECT_EQ(url, "b");
@@ -440,33 +440,47 @@ TEST_F(DiskCacheTest, ASetAsideIndexTakesTheFilesNoEntryNamesWithIt) {
   EXPECT_EQ(cache.TakeSetAside(), "");
 }
 
-// A conditional request asks about the copy the server gave or confirmed
-// last; showing the copy without asking moves only its place in the order
-// of use, which a saved index does not keep.
+// A conditional request asks about the copy on the server's own time for
+// it, whatever this machine's clock says; showing the copy without asking
+// moves only its place in the order of use, and a confirmation keeps the
+// time unless it gives one. A saved index keeps the times and the order.
 TEST_F(DiskCacheTest, OnlyTheServerRenewsTheTimeACopyIsAskedAbout) {
-  ASSERT_TRUE(Put("a", 10, 100));
-  ASSERT_TRUE(Put("b", 10, 200));
-  EXPECT_EQ(cache.Find("a")->confirmed, 100u) << "fetched at its first use";
+  const auto put = [&](const char* url, DWORD lastUse, DWORD serverTime) {
+    auto item = std::make_unique<CDiskCacheItem>();
+    cache.NewFileName(item->file, "htm");
+    item->lastUse = lastUse;
+    item->serverTime = serverTime;
+    item->size = 4;
+    return cache.Add(std::move(item), url, "body");
+  };
+  ASSERT_TRUE(put("a", 100, 40));
+  ASSERT_TRUE(put("b", 200, 0));
+  EXPECT_EQ(cache.Find("a")->serverTime, 40u) << "the server's time, not the fetch's";
   now = 300;
   cache.NoteUse("a");
-  EXPECT_EQ(cache.Find("a")->confirmed, 100u);
+  EXPECT_EQ(cache.Find("a")->serverTime, 40u);
   EXPECT_EQ(cache.Find("a")->lastUse, 300u);
   EXPECT_EQ(Listing(), "b a");
   now = 400;
-  cache.Touch("b");
-  EXPECT_EQ(cache.Find("b")->confirmed, 400u);
+  cache.Touch("b", 50);
+  EXPECT_EQ(cache.Find("b")->serverTime, 50u);
   EXPECT_EQ(Listing(), "a b");
+  now = 500;
+  cache.Touch("a", 0);
+  EXPECT_EQ(cache.Find("a")->serverTime, 40u) << "a confirmation without a time keeps the copy's";
+  EXPECT_EQ(Listing(), "b a");
+  ASSERT_TRUE(put("b", 600, 0));
+  EXPECT_EQ(cache.Find("b")->serverTime, 0u) << "a copy fetched again takes its new time, or none";
 
   ASSERT_TRUE(cache.Save());
   CMapDiskCache loaded;
   loaded.SetDirectory(dir.Path().c_str());
   ASSERT_TRUE(loaded.Load());
-  EXPECT_EQ(loaded.Find("a")->confirmed, 100u);
-  EXPECT_EQ(loaded.Find("a")->lastUse, 100u);
-  EXPECT_EQ(loaded.Find("b")->confirmed, 400u);
+  EXPECT_EQ(loaded.Find("a")->serverTime, 40u);
+  EXPECT_EQ(loaded.Find("b")->serverTime, 0u);
   CString url;
   ASSERT_NE(loaded.FindOldest(url), nullptr);
-  EXPECT_EQ(url, "a");
+  EXPECT_EQ(url, "a") << "the saved order of use";
 }
 
 TEST_F(DiskCacheTest, NothingToSaveOrNoDirectoryWritesNothing) {

@@ -14,6 +14,7 @@
 #include "html/WebImage.h"
 #include "net/WebMessages.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/WinApp.h"
 #include "shell/Services.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/Pump.h"
@@ -29,16 +30,20 @@ namespace {
 using testsupport::ScriptedServer;
 using WebViewEdgeTest = WebWindowTest;
 
-TEST_F(WebViewEdgeTest, AnFtpAddressLogsInAtThePortItNames) {
-  ShellServices().createFtpLinkSession = [] { return std::make_unique<CFtpApiWnd>(); };
-  ScriptedServer ftp;
-  ftp.SendLine("220 ready")
+// An FTP server's side of an anonymous login and the first look at /pub/.
+ScriptedServer& LoginAndAskForPub(ScriptedServer& ftp) {
+  return ftp.SendLine("220 ready")
       .Expect("user anonymous")
       .SendLine("331 password please")
       .ExpectPrefix("pass ")
       .SendLine("230 logged in")
-      .Expect("cwd /pub/")
-      .Close();
+      .Expect("cwd /pub/");
+}
+
+TEST_F(WebViewEdgeTest, AnFtpAddressLogsInAtThePortItNames) {
+  ShellServices().createFtpLinkSession = [] { return std::make_unique<CFtpApiWnd>(); };
+  ScriptedServer ftp;
+  LoginAndAskForPub(ftp).Close();
   ftp.Start();
   WebWindow w = Open();
   ASSERT_TRUE(w.view->NavigateTo(("ftp://127.0.0.1:" + std::to_string(ftp.Port()) + "/pub/").c_str()));
@@ -53,9 +58,55 @@ TEST_F(WebViewEdgeTest, AnFtpAddressLogsInAtThePortItNames) {
   ShellServices().createFtpLinkSession = nullptr;
 }
 
+// The server refuses the listing: a server that offers passive mode only
+// refuses its PORT, another the LIST itself. The box says a command failed,
+// and once it is gone the status line says why instead of the step the
+// session was at.
+TEST_F(WebViewEdgeTest, AnFtpServerRefusingTheListingIsToldOnTheStatusLine) {
+  ShellServices().createFtpLinkSession = [] { return std::make_unique<CFtpApiWnd>(); };
+  const std::string kPortRefusal = "500 Active mode is not offered here; use PASV";
+  const std::string kListRefusal = "550 /pub/: Permission denied";
+  const struct {
+    const char* what;
+    std::string port;  // the reply to PORT
+    std::string list;  // the reply to LIST, when it is sent
+    std::string status;
+  } cases[] = {
+      {"PORT refused", kPortRefusal, "",
+       "The server refused the data connection; this program transfers in active mode (PORT) only. Its "
+       "reply: " +
+           kPortRefusal},
+      {"LIST refused", "200 PORT command successful", kListRefusal, kListRefusal},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_script->Clear();
+    ScriptedServer ftp;
+    LoginAndAskForPub(ftp)
+        .SendLine("250 ok")
+        .Expect("cwd /pub/")
+        .SendLine("250 ok")
+        .Expect("type A")
+        .SendLine("200 Type set to A")
+        .ExpectPrefix("port ")
+        .SendLine(c.port);
+    if (!c.list.empty()) ftp.Expect("list").SendLine(c.list);
+    ftp.ExpectClose();
+    ftp.Start();
+    WebWindow w = Open();
+    ASSERT_TRUE(w.view->NavigateTo(("ftp://127.0.0.1:" + std::to_string(ftp.Port()) + "/pub/").c_str()));
+    ASSERT_TRUE(Settle(w));
+    EXPECT_TRUE(ftp.Finish()) << ftp.Report();
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Cannot execute command on FTP server."});
+    AfxGetApp()->OnIdle(0);
+    EXPECT_EQ(w.frame->GetStatusBar().GetPaneText(0).str(), c.status);
+  }
+  ShellServices().createFtpLinkSession = nullptr;
+}
+
 TEST_F(WebViewEdgeTest, AnImageAddressCannotWriteIntoTheImagePage) {
   WebWindow w = Open();
-  const std::string url = "http://127.0.0.1/a\"><b>bold</b><img src=\"x.gif";
+  const std::string url = "http://127.0.0.1/a\"><b>bold</b><img src=\"x.gif?q&amp;";
   ASSERT_TRUE(ParseUrl(url.c_str(), &w.view->pending.url));
   w.view->pending.contentType = "image/gif";
   w.view->ShowImagePage(url.c_str());
@@ -64,8 +115,9 @@ TEST_F(WebViewEdgeTest, AnImageAddressCannotWriteIntoTheImagePage) {
   for (int i = 0; i < w.view->elements.GetSize(); ++i) {
     if (auto* pImage = dynamic_cast<CImgElement*>(w.view->elements.GetAt(i))) {
       ++images;
-      EXPECT_EQ(pImage->m_strSource.str(), "http://127.0.0.1/a%22%3E%3Cb%3Ebold%3C/b%3E%3Cimg src=%22x.gif")
-          << "the quotes and brackets of the address are escaped";
+      EXPECT_EQ(pImage->m_strSource.str(),
+                "http://127.0.0.1/a%22%3E%3Cb%3Ebold%3C/b%3E%3Cimg src=%22x.gif?q&amp;")
+          << "the quotes, brackets and ampersands of the address are escaped";
     }
   }
   EXPECT_EQ(images, 1);

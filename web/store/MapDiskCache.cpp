@@ -97,9 +97,9 @@ bool IsPlainExtension(const char* psz) {
 
 void CDiskCacheItem::Serialize(CArchive& ar) {
   if (ar.IsStoring())
-    ar << file << confirmed << size << mimeType;
+    ar << file << serverTime << size << mimeType;
   else
-    ar >> file >> confirmed >> size >> mimeType;
+    ar >> file >> serverTime >> size >> mimeType;
 }
 
 CMapDiskCache::CMapDiskCache() = default;
@@ -149,7 +149,8 @@ BOOL CMapDiskCache::Load() {
       ar >> url;
       CDiskCacheItem item;
       ReadWebStoreObject(ar, item);
-      item.lastUse = item.confirmed;
+      // Used before anything of this session, in the order saved.
+      item.lastUse = 0;
       // The cache writes, replaces and deletes the file an entry names: one
       // outside the cache folder is never taken in. Nor is a second entry
       // for one file, whose body could be either URL's.
@@ -285,14 +286,13 @@ CDiskCacheItem* CMapDiskCache::Enter(std::unique_ptr<CDiskCacheItem> pItem, cons
     pEntry->size = pItem->size;
     pEntry->mimeType = pItem->mimeType;
     pEntry->lastUse = pItem->lastUse;
-    pEntry->confirmed = pItem->lastUse;
+    pEntry->serverTime = pItem->serverTime;
     Refile(*pEntry);
   } else {
     if (!IsOwnFile(pItem->file)) return nullptr;
     const long long nLimit = *m_pLimit;
     while (!m_order.empty() && static_cast<long long>(m_nTotalBytes) + pItem->size > nLimit)
       Drop(m_index.find(*m_order.begin()->second));
-    pItem->confirmed = pItem->lastUse;
     pEntry = Insert(CString(pszUrl), *pItem);
   }
   AddSize(pEntry->size);
@@ -320,10 +320,10 @@ CDiskCacheItem* CMapDiskCache::Find(const char* pszUrl) const {
   return it == m_index.end() ? nullptr : const_cast<CDiskCacheItem*>(&it->second);
 }
 
-void CMapDiskCache::Touch(const char* pszUrl) {
+void CMapDiskCache::Touch(const char* pszUrl, DWORD dwServerTime) {
   if (CDiskCacheItem* pItem = Find(pszUrl)) {
-    pItem->confirmed = GetTimeNow();
-    pItem->lastUse = pItem->confirmed;
+    if (dwServerTime) pItem->serverTime = dwServerTime;
+    pItem->lastUse = GetTimeNow();
     Refile(*pItem);
   }
 }
@@ -390,7 +390,7 @@ CDiskCacheItem* CMapDiskCache::Insert(CString url, CDiskCacheItem& fields) {
   CDiskCacheItem& item = it->second;
   item.file = std::move(fields.file);
   item.lastUse = fields.lastUse;
-  item.confirmed = fields.confirmed;
+  item.serverTime = fields.serverTime;
   item.size = fields.size;
   item.mimeType = std::move(fields.mimeType);
   item.sessionCount = fields.sessionCount;

@@ -1,25 +1,25 @@
 #pragma once
 // The disk cache: the bodies of documents and inline images fetched over
 // the network, one file per URL in the cache directory, and the index file
-// QVCACHE there that maps each URL to its file, size, MIME type and the time
-// the copy was fetched or last confirmed by the server. The cache is bounded
-// in bytes: adding a document evicts the least recently used ones until it
-// fits.
+// QVCACHE there that maps each URL to its file, size, MIME type and the
+// server's own time for the copy. The cache is bounded in bytes: adding a
+// document evicts the least recently used ones until it fits.
 //
 // QVCACHE, in the framework's archive encoding (net/WebStoreFile.h):
 //   DWORD 30001, DWORD next file number, DWORD total bytes, then a map of
-//   URL text to CDiskCacheItem (full path of the file, DWORD time the copy
-//   was fetched or last confirmed, in seconds since 1970, DWORD size, MIME
-//   type text)
+//   URL text to CDiskCacheItem (full path of the file, DWORD server time of
+//   the copy in seconds since 1970, DWORD size, MIME type text), written in
+//   the order of use, least recent first
 // Cache files are named "QV", the file number as six lower-case hexadecimal
 // digits, and "." and an extension when one is given (QV00002a.gif).
 //
-// A conditional request asks whether the document changed since it was
-// fetched or confirmed, never since it was last shown: showing a copy
-// without asking the server proves nothing about it. Within a session the
-// entries are evicted by their last use; a loaded index starts them at the
-// stored time, so across sessions a copy shown often but never checked
-// (ModificationCheck "Never") ranks by when it was fetched or confirmed.
+// A conditional request asks whether the document changed since the time
+// the server gave the copy (its Last-Modified, else its Date), on the
+// server's clock: this machine's clock may be ahead or behind, and showing a
+// copy without asking the server proves nothing about it. A copy without a
+// server time (0) is asked for whole. Within a session the entries are
+// evicted by their last use; a loaded index keeps the order of use it was
+// saved in, before every use of the new session.
 //
 // The keys are the web view's key texts (CWebRequest::GetKeyText), which
 // hold a POST's form data only as its digest.
@@ -52,8 +52,8 @@ class CDiskCacheItem : public CObject {
   void Serialize(CArchive& ar) override;
 
   CString file;         // full path of the cache file
-  DWORD lastUse = 0;    // seconds since 1970; orders eviction, not stored
-  DWORD confirmed = 0;  // when the server gave or confirmed this copy; stored
+  DWORD lastUse = 0;     // seconds since 1970; orders eviction, not stored
+  DWORD serverTime = 0;  // the server's time for this copy (see above); 0: none
   DWORD size = 0;       // bytes
   CString mimeType;
   // Times the document was taken this session without asking the server;
@@ -121,9 +121,9 @@ class CMapDiskCache {
   // number is taken.
   void NewFileName(CString& name, const char* pszExtension);
   // Stores a fetched body of pItem->size bytes under url. pItem carries the
-  // file (from NewFileName), the last use (also taken as the time the copy
-  // was fetched), the size and the MIME type. A URL already stored keeps its
-  // entry and file and takes the new times, size and type; a new one (whose
+  // file (from NewFileName), the last use, the server time, the size and
+  // the MIME type. A URL already stored keeps its entry and file and takes
+  // the new times, size and type; a new one (whose
   // file must be the cache's own, IsOwnFile) first evicts the least recently
   // used entries until the total fits the limit (a document over the limit
   // alone is still stored). When the file cannot be written the entry and
@@ -139,11 +139,11 @@ class CMapDiskCache {
   CDiskCacheItem* Lookup(const char* pszUrl);
   // The entry of url whether the cache is on or not, without a file check.
   CDiskCacheItem* Find(const char* pszUrl) const;
-  // The server confirmed the copy unchanged (304): its confirmed time and
-  // its last use become now.
-  void Touch(const char* pszUrl);
+  // The server confirmed the copy unchanged (304): its last use becomes now,
+  // and its server time the one the confirmation gave (0 keeps it).
+  void Touch(const char* pszUrl, DWORD dwServerTime);
   // The copy was shown without asking the server: its last use becomes now,
-  // its confirmed time stays.
+  // its server time stays.
   void NoteUse(const char* pszUrl);
   // Deletes the entry and its file.
   void Remove(const char* pszUrl);

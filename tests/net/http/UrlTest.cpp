@@ -168,21 +168,28 @@ TEST(UrlTest, MailtoAddressAndQuery) {
     const char* in;  // the host part ParseUrl gives a mailto: URL
     const char* to;
     const char* subject;
+    const char* cc;
+    const char* body;
   } cases[] = {
-      {"other@example.com", "other@example.com", ""},
-      {"other@example.com?subject=Hello%20there", "other@example.com", "Hello there"},
-      {"other%40example.com?Subject=a+b&body=text", "other@example.com", "a+b"},
-      {"a@x.org,b@y.org?cc=c@z.org&subject=one&subject=two", "a@x.org,b@y.org", "one"},
-      {"?to=joe@example.org&to=ann@example.org", "joe@example.org,ann@example.org", ""},
-      {"joe@example.org?to=ann%40example.org&subject=", "joe@example.org,ann@example.org", ""},
-      {"?subject=alone", "", "alone"},
-      {"joe@example.org?", "joe@example.org", ""},
+      {"other@example.com", "other@example.com", "", "", ""},
+      {"other@example.com?subject=Hello%20there", "other@example.com", "Hello there", "", ""},
+      {"other%40example.com?Subject=a+b&body=text", "other@example.com", "a+b", "", "text"},
+      {"a@x.org,b@y.org?cc=c@z.org&subject=one&subject=two", "a@x.org,b@y.org", "one", "c@z.org", ""},
+      {"?to=joe@example.org&to=ann@example.org", "joe@example.org,ann@example.org", "", "", ""},
+      {"joe@example.org?to=ann%40example.org&subject=", "joe@example.org,ann@example.org", "", "", ""},
+      {"?subject=alone", "", "alone", "", ""},
+      {"joe@example.org?", "joe@example.org", "", "", ""},
+      {"joe@example.org?CC=ann%40example.org&cc=&cc=bob@example.org&Body=Line%201%0D%0ALine%202&body=x",
+       "joe@example.org", "", "ann@example.org,bob@example.org", "Line 1\r\nLine 2"},
   };
   for (const Case& c : cases) {
-    CString to = "old", subject = "old";
-    SplitMailtoAddress(c.in, to, subject);
-    EXPECT_EQ(to, c.to) << c.in;
-    EXPECT_EQ(subject, c.subject) << c.in;
+    CMailtoFields fields;
+    fields.to = fields.cc = fields.subject = fields.body = "old";
+    SplitMailtoAddress(c.in, fields);
+    EXPECT_EQ(fields.to, c.to) << c.in;
+    EXPECT_EQ(fields.subject, c.subject) << c.in;
+    EXPECT_EQ(fields.cc, c.cc) << c.in;
+    EXPECT_EQ(fields.body, c.body) << c.in;
   }
 }
 

@@ -123,13 +123,19 @@ TEST_F(ComposeTest, RequestBodyIsInsertedOnlyWhenLongerThanATerminator) {
     int length;
     const char* body;
     std::string text;
+    ComposeBody format = ComposeBody::Quoted;
   };
-  const Case cases[] = {{1, "", ""}, {2, "x", "x"}, {0, nullptr, ""}, {12, ">quoted\r\n>b", ">quoted\r\n>b"}};
+  const Case cases[] = {{1, "", ""},
+                        {2, "x", "x"},
+                        {0, nullptr, ""},
+                        {12, ">quoted\r\n>b", ">quoted\r\n>b"},
+                        {6, "typed", "typed", ComposeBody::Plain}};
   for (const Case& c : cases) {
     CComposeRequest request;
     request.m_strTo = "a@x, b@y c@z";
     request.m_nBodyLength = c.length;
     request.m_pszBody = c.body;
+    request.m_bodyFormat = c.format;
     CSendMailView* pView = Open(&request);
     ASSERT_NE(nullptr, pView);
     EXPECT_EQ(FieldText(pView->GetFrame()->GetHeaderBar().m_editTo), "a@x, b@y c@z");
@@ -139,7 +145,7 @@ TEST_F(ComposeTest, RequestBodyIsInsertedOnlyWhenLongerThanATerminator) {
       CHARFORMAT cf{};
       cf.cbSize = sizeof cf;
       pView->GetRichEditCtrl().GetSelectionCharFormat(cf);
-      EXPECT_EQ(cf.crTextColor, RGB(0, 0, 255)) << c.length;
+      EXPECT_EQ(cf.crTextColor, c.format == ComposeBody::Quoted ? RGB(0, 0, 255) : RGB(0, 0, 0)) << c.length;
     }
     EXPECT_FALSE(TestApp().m_bOpeningCompose);
     ASSERT_TRUE(Close());

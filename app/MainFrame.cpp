@@ -505,12 +505,9 @@ LRESULT CMainFrame::OnAuthFailed(WPARAM, LPARAM) {
 
 namespace {
 
-// A compose window already open is said so and brought forward, as the
-// mail window's own Compose does.
-void OpenCompose(const CComposeRequest& request, CSuiteApp* pApp) {
+void OpenCompose(const CComposeRequest& request) {
   const CShellServices& services = ShellServices();
-  if (services.openComposeWindow && services.openComposeWindow(&request)) return;
-  if (!pApp || !pApp->ShowOpenComposeWindow()) AfxMessageBox(IDS_ONE_SEND_MAIL_WINDOW, MB_OK);
+  if (!services.openComposeWindow || !services.openComposeWindow(&request)) TellComposeWindowRefused();
 }
 
 }  // namespace
@@ -523,7 +520,7 @@ void CMainFrame::OpenMailRequest(const CString& strAddress, const CString& strSu
   CComposeRequest request;
   request.m_strTo = strAddress;
   request.m_strSubject = strSubject;
-  OpenCompose(request, pApp);
+  OpenCompose(request);
 }
 
 LRESULT CMainFrame::OnExternalMailto(WPARAM, LPARAM) {
@@ -547,7 +544,7 @@ LRESULT CMainFrame::OnExternalMailto(WPARAM, LPARAM) {
   CComposeRequest request;
   request.m_strTo = address;
   request.m_strSubject = subject;
-  OpenCompose(request, pApp);
+  OpenCompose(request);
   return 0;
 }
 

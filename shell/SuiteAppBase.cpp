@@ -16,6 +16,11 @@ CSuiteAppBase::~CSuiteAppBase() = default;
 
 CSuiteAppBase* GetSuiteApp() { return dynamic_cast<CSuiteAppBase*>(AfxGetApp()); }
 
+void TellComposeWindowRefused() {
+  CSuiteAppBase* pApp = GetSuiteApp();
+  if (!pApp || !pApp->ShowOpenComposeWindow()) AfxMessageBox(IDS_ONE_SEND_MAIL_WINDOW, MB_OK);
+}
+
 void SetStatusText(const char* pszText, int nPane) {
   if (CSuiteAppBase* pApp = GetSuiteApp()) pApp->SetStatusPaneText(pszText, nPane);
 }

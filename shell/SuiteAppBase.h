@@ -157,6 +157,11 @@ class CSuiteAppBase : public CWinApp {
 // The application object, or null.
 CSuiteAppBase* GetSuiteApp();
 
+// After the compose window refused a request: says that only one may be
+// open and brings the open one forward (ShowOpenComposeWindow); with none
+// open yet (one being opened) it only says so.
+void TellComposeWindowRefused();
+
 // Pane nPane of the main frame's status bar: 0 messages, 1 new mail,
 // 2 connection.
 void SetStatusText(const char* pszText, int nPane);

@@ -16,6 +16,7 @@
 #include "shell/FtpLinkSession.h"
 #include "shell/Services.h"
 #include "shell/ShellStrings.h"
+#include "shell/SuiteAppBase.h"
 #include "web/DdeServer.h"
 #include "web/FtpLogin.h"
 #include "web/GopherSearchDialog.h"
@@ -105,7 +106,7 @@ void CWebView::Navigate(const CWebRequest& source, BOOL bForce, NavigateFrom fro
     compose.m_nBodyLength = fields.body.GetLength() + 1;
     compose.m_bodyFormat = ComposeBody::Plain;
     const auto& open = ShellServices().openComposeWindow;
-    if (!open || !open(&compose)) AfxMessageBox(IDS_ONE_SEND_MAIL_WINDOW, MB_OK);
+    if (!open || !open(&compose)) TellComposeWindowRefused();
   } else if (SchemeIs(url, "file") && url.host && url.host.Str().CompareNoCase("localhost") == 0) {
     if (!url.path) return;
     // A page from the network must not open files of this machine.

@@ -350,12 +350,17 @@ void CIRCDoc::RouteToWindow(int t) {
   }
   if (!IsSlotInUse(t)) {
     const CString id = m_szMsgId;
-    if (m_nStatus == IRCS_QUERY_BEGIN)
-      OpenChannelWindow(t, id, IRC_WINDOW_QUERY, AfxLoadString(IDS_IRC_PRIVATE_WITH) + " " + id);
-    else if (m_nStatus == IRCS_JOINED)
-      OpenChannelWindow(t, id, IRC_WINDOW_CHANNEL, id);
-    else
+    if (m_nStatus == IRCS_QUERY_BEGIN) {
+      OpenChannelWindow(t, id, IRC_WINDOW_QUERY, AfxLoadString(IDS_IRC_PRIVATE_WITH) + " " + id,
+                        IrcOpening::Activated);
+    } else if (m_nStatus == IRCS_JOINED) {
+      // A channel the user asked for takes the keyboard; one the server put
+      // us in leaves it where the user is typing.
+      OpenChannelWindow(t, id, IRC_WINDOW_CHANNEL, id,
+                        FindPendingJoin(id) > 0 ? IrcOpening::Activated : IrcOpening::Quietly);
+    } else {
       return;
+    }
   }
   DeliverText(m_szDisplay, t);
 }
@@ -378,7 +383,9 @@ void CIRCDoc::RoutePrivateMessage() {
       return;
     }
     m_pEngine->OpenQueryWindow(f, sender);
-    OpenChannelWindow(f, sender, IRC_WINDOW_QUERY, AfxLoadString(IDS_IRC_PRIVATE_FROM) + " " + sender);
+    // The rest of a line being typed elsewhere must not go to the sender.
+    OpenChannelWindow(f, sender, IRC_WINDOW_QUERY, AfxLoadString(IDS_IRC_PRIVATE_FROM) + " " + sender,
+                      IrcOpening::Quietly);
     s = f;
   }
   DeliverText(m_szDisplay, s);
@@ -560,7 +567,8 @@ int CIRCDoc::FindWindowByName(const char* pszName) const {
   return 0;
 }
 
-void CIRCDoc::OpenChannelWindow(int t, const CString& name, int nKind, const CString& title) {
+void CIRCDoc::OpenChannelWindow(int t, const CString& name, int nKind, const CString& title,
+                                IrcOpening eOpening) {
   if (t < 1 || t >= kSlots) return;
   Slot& slot = m_slots[t];
   slot.record.m_bPending = 1;
@@ -577,6 +585,7 @@ void CIRCDoc::OpenChannelWindow(int t, const CString& name, int nKind, const CSt
   window.strTitle = IrcTitleText(title);
   window.nKind = nKind;
   window.pSession = this;
+  window.eOpening = eOpening;
   SetIrcWindowBeingOpened(&window);
   CSuiteAppBase* pApp = GetSuiteApp();
   CMultiDocTemplate* pTemplate = pApp ? pApp->m_pIrcChanTemplate : nullptr;

@@ -30,6 +30,7 @@
 #include "platform/ui/Doc.h"
 
 class CIncomingMsgDlg;
+enum class IrcOpening;
 class CIrcClient;
 class CIrcEngine;
 class CIrcListDlg;
@@ -265,7 +266,7 @@ class CIRCDoc : public CDocument {
   void AppendToWindow(int t, const char* pszText);
   int FindFreeSlot() const;
   int FindWindowByName(const char* pszName) const;
-  void OpenChannelWindow(int t, const CString& name, int nKind, const CString& title);
+  void OpenChannelWindow(int t, const CString& name, int nKind, const CString& title, IrcOpening eOpening);
   void FreeWindowSlot(int t);
   void CloseWindowSlot(int t);
   void ReleaseFailedJoins();

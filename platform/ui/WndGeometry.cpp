@@ -200,6 +200,11 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
   else impl.m_dwStyle |= WS_VISIBLE;
   QWidget* m = Movable(impl);
   if (m) {
+    // The toolkit makes a hidden MDI child it shows the active one
+    // (maximized beside a maximized one); a disabled one it leaves as it is.
+    const bool bQuietChild = (nCmdShow == SW_SHOWNA || nCmdShow == SW_SHOWNOACTIVATE) && m != impl.Outer() &&
+                             !m->isVisible() && m->isEnabled();
+    if (bQuietChild) m->setEnabled(false);
     switch (nCmdShow) {
       case SW_HIDE:
         m->hide();
@@ -233,6 +238,7 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
         break;
     }
     if (QWidget* outer = impl.Outer(); outer && outer != m) outer->setVisible(nCmdShow != SW_HIDE);
+    if (bQuietChild) m->setEnabled(true);
     // These commands activate a top-level window, also one that was visible
     // already: left to the window manager, a new window may stay without the
     // keyboard. A tip, a disabled window and one behind a modal dialog are

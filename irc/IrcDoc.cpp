@@ -404,6 +404,9 @@ void CIRCDoc::FormatBoardMessage(const CString& sender) {
 }
 
 void CIRCDoc::ShowIncomingMessage(const char* pszText, const char* pszWho, int nKind) {
+  // The server window keeps what the box lists: the box may be closed, or
+  // full, before the user has read it.
+  AppendToWindow(0, pszText);
   if (!m_pIncomingDlg) {
     auto* pDlg = new CIncomingMsgDlg(this);
     if (!pDlg->Create(m_pServerFrame)) {

@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QStyle>
 #include <QScreen>
 #include <QScrollBar>
@@ -24,6 +25,53 @@ HWND g_hWndCapture = nullptr;
 
 QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
 RECT ToRect(const QRect& r) { return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+
+// A top-level window shown without activation that the window system
+// activates all the same (the offscreen platform, a window manager that
+// focuses every new window) hands the activation back to the window that had
+// it. The user's own click or key in the new window comes first and ends the
+// watch, as does hiding it.
+class CActivationKeeper : public QObject {
+ public:
+  CActivationKeeper(QWidget* pShown, QWidget* pBefore)
+      : QObject(pShown), m_pShown(pShown), m_pBefore(pBefore) {
+    qApp->installEventFilter(this);
+    // The window system answers a new window within moments; the user's
+    // later click needs no watch.
+    QTimer::singleShot(kWatchMs, this, [this] { Done(); });
+  }
+
+ protected:
+  bool eventFilter(QObject* obj, QEvent* e) override {
+    auto* w = qobject_cast<QWidget*>(obj);
+    if (!w || w->window() != m_pShown) return false;
+    switch (e->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::NonClientAreaMouseButtonPress:
+      case QEvent::KeyPress:
+      case QEvent::Hide:
+        if (w == m_pShown || e->type() != QEvent::Hide) Done();
+        break;
+      case QEvent::WindowActivate:
+        if (w != m_pShown) break;
+        if (m_pBefore && m_pBefore->isVisible() && m_pBefore->isEnabled()) m_pBefore->activateWindow();
+        Done();
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  void Done() {
+    qApp->removeEventFilter(this);
+    deleteLater();
+  }
+  static constexpr int kWatchMs = 10000;
+  QWidget* m_pShown;
+  QPointer<QWidget> m_pBefore;
+};
 
 // The widget that is moved and shown for a window: an MDI child's
 // sub-window, otherwise its outer widget.
@@ -228,11 +276,14 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
         else m->show();
         break;
       case SW_SHOWNA:
-      case SW_SHOWNOACTIVATE:
+      case SW_SHOWNOACTIVATE: {
+        QWidget* pActive = QApplication::activeWindow();
+        if (m->isWindow() && !m->isVisible() && pActive && pActive != m) new CActivationKeeper(m, pActive);
         m->setAttribute(Qt::WA_ShowWithoutActivating, true);
         m->show();
         m->setAttribute(Qt::WA_ShowWithoutActivating, false);
         break;
+      }
       default:
         m->show();
         break;

@@ -73,5 +73,42 @@ TEST_F(IrcSessionTest, AWindowTheServerOpensLeavesTheTypedLineInTheChannel) {
   }
 }
 
+// With every window taken, a message and an invitation come to the
+// Incoming Message(s) box while the user types in a channel: the box comes
+// up without the keyboard, so the typed keys and the Enter stay in the
+// channel; the server window keeps both texts, also once the box is closed.
+TEST_F(IrcSessionTest, TheIncomingMessagesBoxLeavesTheKeysWhereTheyAreTyped) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  CIRCMDIChildWnd* pChannel = JoinChannel(server, "#chat");
+  ASSERT_NE(pChannel, nullptr);
+  Feed({":bob!b@h PRIVMSG jdoe :one", ":carol!c@h PRIVMSG jdoe :two", ":dave!d@h PRIVMSG jdoe :three"});
+  ASSERT_EQ(doc->GetOpenWindowCount(), 5);
+  pChannel->MDIMaximize();
+  pChannel->MDIActivate();
+  CIRCCmdView* pInput = pChannel->GetInputView();
+  ASSERT_TRUE(PumpUntilWindow([&] { return ::GetFocus() == pInput->m_hWnd; }));
+  TypeKeys("still ");
+  Feed({":frank!f@h PRIVMSG jdoe :anyone there?"});
+  CIncomingMsgDlg* pBox = doc->m_pIncomingDlg;
+  ASSERT_NE(pBox, nullptr);
+  EXPECT_TRUE(testsupport::Shown(pBox));
+  testsupport::PumpFor(20);
+  TypeKeys("typing");
+  Feed({":bob!u@h INVITE jdoe :#secret"});
+  testsupport::PumpFor(20);
+  AfxSimulateKey(::GetFocus(), VK_RETURN, 0, "\r");
+  EXPECT_TRUE(WaitReceived(server, "PRIVMSG #chat :still typing")) << server.Report();
+  EXPECT_EQ(::GetFocus(), pInput->m_hWnd);
+  ASSERT_EQ(doc->m_pIncomingDlg, pBox);
+  EXPECT_EQ(pBox->GetEntryCount(), 2);
+  const std::string texts[] = {"(MSG from frank) anyone there?", "bob invites you to #secret"};
+  for (const std::string& text : texts) EXPECT_TRUE(Contains(PaneText(ServerFrame()), text)) << text;
+  // Closed, the box is gone; what it held is still in the server window.
+  testsupport::Click(*pBox, IDOK);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return doc->m_pIncomingDlg == nullptr; }));
+  for (const std::string& text : texts) EXPECT_TRUE(Contains(PaneText(ServerFrame()), text)) << text;
+}
+
 }  // namespace
 }  // namespace ircsession

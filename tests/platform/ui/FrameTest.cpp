@@ -590,6 +590,31 @@ TEST_F(MdiFocusTest, AChildShownWithoutActivationLeavesTheKeyboardWhereItIs) {
   }
 }
 
+// A modeless window shown without activation (a notice that comes while the
+// user types) leaves the main window active and the keys where they are
+// typed, also where the window system activates every new window.
+TEST_F(MdiFocusTest, AWindowShownWithoutActivationLeavesTheKeysWhereTheyAreTyped) {
+  CBarChild* pTyping = Open();
+  ASSERT_NE(pTyping, nullptr);
+  CWnd* pField = pTyping->m_wndBar.GetDlgItem(1001);
+  pField->SetFocus();
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == pField->m_hWnd; }));
+  AfxSimulateKey(pField->m_hWnd, 'H', 0, "h");
+  auto* pNotice = new CDialog;
+  ASSERT_TRUE(pNotice->Create("formtest", m_pFrame));
+  pNotice->ShowWindow(SW_SHOWNOACTIVATE);
+  testsupport::PumpFor(50);
+  EXPECT_TRUE(Shown(pNotice));
+  EXPECT_EQ(::GetActiveWindow(), m_pFrame->m_hWnd);
+  ASSERT_EQ(::GetFocus(), pField->m_hWnd);
+  AfxSimulateKey(::GetFocus(), 'I', 0, "i");
+  CString typed;
+  pField->GetWindowText(typed);
+  EXPECT_EQ(typed, "hi");
+  pNotice->DestroyWindow();
+  delete pNotice;
+}
+
 // Closing the active child returns to the one the user came from, not to
 // the first or last opened.
 TEST_F(MdiFocusTest, ClosingAChildReturnsToTheOneActiveBeforeIt) {

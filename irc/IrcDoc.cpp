@@ -313,8 +313,11 @@ BOOL CIRCDoc::FilterOutput() {
       // A server ERROR: the server window says it (nobody reads the text
       // collected for a connection dialog that is gone).
       AppendToWindow(0, SkipHyphens(m_szDisplay));
+    } else if (ReleaseFailedJoins()) {
+      // A refused join is said where the user can read it later, not in a
+      // box that would take the keys typed meanwhile.
+      AppendToWindow(0, m_szDisplay);
     } else {
-      ReleaseFailedJoins();
       PostMessageBox(m_szDisplay);
     }
     return TRUE;
@@ -639,6 +642,7 @@ void CIRCDoc::FreeWindowSlot(int t) {
   slot.pWindow = nullptr;
   slot.strTitle.Empty();
   if (m_pEngine) m_pEngine->FreeWindow(t);
+  if (m_nCurrentWindow == t) m_nCurrentWindow = 0;
   if (bWasInUse) --m_nOpenWindows;
 }
 
@@ -648,18 +652,21 @@ void CIRCDoc::CloseWindowSlot(int t) {
   if (CIRCMDIChildWnd* pWnd = m_slots[t].pWindow) pWnd->PostMessage(WM_CLOSE);
 }
 
-void CIRCDoc::ReleaseFailedJoins() {
+BOOL CIRCDoc::ReleaseFailedJoins() {
   // A refused join names its channel first: "- #chan ...", "- #chan: ...".
   CString rest = SkipHyphens(m_szDisplay);
   CString channel = IrcTakeWord(rest);
   channel.TrimRight(':');
-  if (channel.IsEmpty()) return;
+  if (channel.IsEmpty()) return FALSE;
+  BOOL bReleased = FALSE;
   for (int t = 1; t < kSlots; ++t) {
     Slot& slot = m_slots[t];
     if (slot.strPendingJoin.IsEmpty() || slot.strPendingJoin.CompareNoCase(channel) != 0) continue;
     slot.strPendingJoin.Empty();
+    bReleased = TRUE;
     if (!slot.record.m_bPending && m_pEngine) m_pEngine->FreeWindow(t);
   }
+  return bReleased;
 }
 
 // Sending, ending, restarting -----------------------------------------------

@@ -255,6 +255,55 @@ TEST_F(IrcSessionTest, NewWindowsStepDownAndTileKeepsTheNewestLinesInView) {
   }
 }
 
+// Tile can leave a pane room for less than two lines: the newest line is in
+// view all the same, not only the empty row after its line break, and so
+// is the next one.
+TEST_F(IrcSessionTest, AfterTileALowPaneAtItsEndShowsItsNewestLine) {
+  std::vector<CIRCMDIChildWnd*> channels;
+  ASSERT_NO_FATAL_FAILURE(OpenWithChannels({"#a", "#b", "#c", "#d"}, &channels));
+  std::vector<CIRCMDIChildWnd*> windows = {ServerFrame()};
+  windows.insert(windows.end(), channels.begin(), channels.end());
+  for (int n = 0; n < 60; ++n)
+    for (CIRCMDIChildWnd* pWindow : windows) pWindow->ShowLine(Line(n).c_str());
+  CIRCDisplayView* pDisplay = channels[0]->GetDisplayView();
+  const int nRow = AfxWidgetFromHandle(pDisplay->m_hWnd)->fontMetrics().lineSpacing();
+  // The main window shrinks until Tile leaves the panes less than two
+  // lines (but a line) high.
+  bool bLow = false;
+  for (int cy = 760; cy > 300 && !bLow; cy -= 20) {
+    main.Get()->MoveWindow(0, 0, 1000, cy);
+    main.Get()->SendMessage(WM_COMMAND, ID_WINDOW_TILE_HORZ, 0);
+    PumpFor(20);
+    CRect client;
+    pDisplay->GetClientRect(&client);
+    bLow = client.Height() > nRow && client.Height() < 2 * nRow;
+  }
+  ASSERT_TRUE(bLow) << "no size left the panes between one and two lines";
+  // The line whole within the pane.
+  auto expectShown = [nRow](CIRCMDIChildWnd* pWindow, const std::string& newest) {
+    CIRCDisplayView* pPane = pWindow->GetDisplayView();
+    CString text;
+    pPane->GetWindowText(text);
+    const int nAt = text.Find(newest.c_str());
+    ASSERT_GE(nAt, 0);
+    const CPoint at = pPane->GetEditCtrl().PosFromChar(static_cast<UINT>(nAt));
+    CRect client;
+    pPane->GetClientRect(&client);
+    EXPECT_GE(at.y, 0);
+    EXPECT_LE(at.y + nRow, client.bottom) << "row at " << at.y << " in a pane " << client.Height() << " high";
+  };
+  for (CIRCMDIChildWnd* pWindow : windows) {
+    SCOPED_TRACE("tiled");
+    expectShown(pWindow, Line(59));
+  }
+  for (CIRCMDIChildWnd* pWindow : windows) pWindow->ShowLine(Line(60).c_str());
+  PumpFor(20);
+  for (CIRCMDIChildWnd* pWindow : windows) {
+    SCOPED_TRACE("appended after tiling");
+    expectShown(pWindow, Line(60));
+  }
+}
+
 // A pane whose few lines all fitted keeps its first line in view when Tile
 // makes it smaller, its scroll bar at the top; a pane that showed the end of
 // a longer text still shows its newest line. Lines added later are followed.

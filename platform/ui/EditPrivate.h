@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <climits>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/core/String.h"
@@ -119,8 +120,15 @@ class CTextEditWidget : public Base, public CEditAccess {
       AfxNotifyParent(m_hWnd, EN_UPDATE);
       AfxNotifyParent(m_hWnd, EN_CHANGE);
     });
-    QObject::connect(this->verticalScrollBar(), &QScrollBar::valueChanged, this,
-                     [this] { AfxNotifyParent(m_hWnd, EN_VSCROLL); });
+    // The user's scrolling (the scroll bar, the wheel) is told to the parent
+    // once the view has moved, as the platform's edit tells it; the edit's
+    // own moves (an append, a change of size) are not.
+    QScrollBar* vbar = this->verticalScrollBar();
+    QObject::connect(vbar, &QAbstractSlider::actionTriggered, this,
+                     [this, vbar](int) { m_bUserScroll = vbar->sliderPosition() != vbar->value(); });
+    QObject::connect(vbar, &QScrollBar::valueChanged, this, [this] {
+      if (std::exchange(m_bUserScroll, false)) AfxNotifyParent(m_hWnd, EN_VSCROLL);
+    });
   }
 
   QString Text() const override {
@@ -297,7 +305,7 @@ class CTextEditWidget : public Base, public CEditAccess {
   // The bar's end leaves the empty row after the last line break in view,
   // in a low pane the only row shown (or none): the view puts the newest
   // line just above that row, as an append leaves it, or at the top when
-  // there is room for one line only. The parent hears of the move.
+  // there is room for one line only.
   void ShowNewestLine() {
     QScrollBar* bar = this->verticalScrollBar();
     const NewestLine n = FindNewestLine();
@@ -432,4 +440,6 @@ class CTextEditWidget : public Base, public CEditAccess {
   int m_nLimit = INT_MAX;
   int m_nSetting = 0;
   bool m_bTrimming = false;
+  // The user's action on the vertical bar is moving the view.
+  bool m_bUserScroll = false;
 };

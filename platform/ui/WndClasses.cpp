@@ -668,6 +668,28 @@ BOOL AfxSimulateClick(HWND hWnd, POINT pt) {
   return TRUE;
 }
 
+BOOL AfxSimulateWheel(HWND hWnd, POINT pt, int nDelta) {
+  CWndImpl* impl = CWndImpl::FromHandle(hWnd);
+  QWidget* client = impl ? impl->Client() : nullptr;
+  if (!client) return FALSE;
+  const QPoint at(pt.x, pt.y);
+  QWidget* target = client->childAt(at);
+  if (!target) target = client;
+  for (QWidget* w = target; w; w = w->parentWidget()) {
+    const QWidget* f = w->focusProxy() ? w->focusProxy() : w;
+    if (w->isEnabled() && (f->focusPolicy() & Qt::WheelFocus) == Qt::WheelFocus) {
+      w->setFocus(Qt::MouseFocusReason);
+      break;
+    }
+    if (w->isWindow()) break;
+  }
+  const QPointF local = target->mapFrom(client, at);
+  QWheelEvent wheel(local, target->mapToGlobal(local), QPoint(), QPoint(0, nDelta), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(target, &wheel);
+  return TRUE;
+}
+
 BOOL AfxPreTranslateInput(MSG* pMsg) {
   for (HWND h = pMsg->hwnd; h;) {
     CWndImpl* impl = CWndImpl::FromHandle(h);

@@ -1,6 +1,7 @@
 // The window members that act on widgets: showing, placement, painting,
 // focus, capture and the window scroll bars; and the platform's functions on
 // handles.
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCursor>
 #include <QMdiArea>
@@ -662,8 +663,23 @@ int CWnd::SetScrollPos(int nBar, int nPos, BOOL) {
   return old;
 }
 
+namespace {
+
+// The scroll bar a control keeps itself (an edit, a list), when the window
+// has none of the platform's; null otherwise.
+QScrollBar* OwnScrollBar(const CWndImpl& impl, int nBar) {
+  if (impl.m_scroll[nBar].bar) return nullptr;
+  auto* area = qobject_cast<QAbstractScrollArea*>(impl.Client());
+  if (!area) return nullptr;
+  return nBar == SB_VERT ? area->verticalScrollBar() : area->horizontalScrollBar();
+}
+
+}  // namespace
+
 int CWnd::GetScrollPos(int nBar) const {
-  return (nBar == SB_HORZ || nBar == SB_VERT) ? m_pImpl->m_scroll[nBar].nPos : 0;
+  if (nBar != SB_HORZ && nBar != SB_VERT) return 0;
+  if (const QScrollBar* own = OwnScrollBar(*m_pImpl, nBar)) return own->value();
+  return m_pImpl->m_scroll[nBar].nPos;
 }
 
 void CWnd::SetScrollRange(int nBar, int nMinPos, int nMaxPos, BOOL) {
@@ -677,6 +693,11 @@ void CWnd::SetScrollRange(int nBar, int nMinPos, int nMaxPos, BOOL) {
 
 void CWnd::GetScrollRange(int nBar, int* lpMinPos, int* lpMaxPos) const {
   if (nBar != SB_HORZ && nBar != SB_VERT) return;
+  if (const QScrollBar* own = OwnScrollBar(*m_pImpl, nBar)) {
+    *lpMinPos = own->minimum();
+    *lpMaxPos = own->maximum() + std::max(own->pageStep(), 1) - 1;
+    return;
+  }
   *lpMinPos = m_pImpl->m_scroll[nBar].nMin;
   *lpMaxPos = m_pImpl->m_scroll[nBar].nMax;
 }
@@ -699,8 +720,18 @@ BOOL CWnd::SetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, BOOL) {
 
 BOOL CWnd::GetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, UINT nMask) const {
   if (nBar != SB_HORZ && nBar != SB_VERT) return FALSE;
-  const CWndScrollBar& sb = m_pImpl->m_scroll[nBar];
   lpScrollInfo->fMask = nMask;
+  if (const QScrollBar* own = OwnScrollBar(*m_pImpl, nBar)) {
+    // A page of the control's own bar is what one view shows.
+    const int nPage = std::max(own->pageStep(), 1);
+    lpScrollInfo->nMin = own->minimum();
+    lpScrollInfo->nMax = own->maximum() + nPage - 1;
+    lpScrollInfo->nPage = static_cast<UINT>(nPage);
+    lpScrollInfo->nPos = own->value();
+    lpScrollInfo->nTrackPos = own->sliderPosition();
+    return TRUE;
+  }
+  const CWndScrollBar& sb = m_pImpl->m_scroll[nBar];
   lpScrollInfo->nMin = sb.nMin;
   lpScrollInfo->nMax = sb.nMax;
   lpScrollInfo->nPage = sb.nPage;
@@ -711,6 +742,7 @@ BOOL CWnd::GetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, UINT nMask) const 
 
 int CWnd::GetScrollLimit(int nBar) const {
   if (nBar != SB_HORZ && nBar != SB_VERT) return 0;
+  if (const QScrollBar* own = OwnScrollBar(*m_pImpl, nBar)) return own->maximum();
   const CWndScrollBar& sb = m_pImpl->m_scroll[nBar];
   return std::max(sb.nMin, sb.nMax - std::max(static_cast<int>(sb.nPage) - 1, 0));
 }

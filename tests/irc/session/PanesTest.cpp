@@ -185,6 +185,58 @@ TEST_F(IrcSessionTest, TheHoldEndsWhereverTheKeyboardGoesAndTypingReachesTheInpu
   }
 }
 
+// Scrolling back to older lines holds new ones; back at the end, by the
+// route the user went up or another, they come, and so do the next ones.
+// The wheel leaves the keyboard on the input line.
+TEST_F(IrcSessionTest, ScrollingBackToTheEndShowsTheHeldLinesAndTheNextOnes) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  CIRCMDIChildWnd* pWindow = JoinChannel(server, "#chat");
+  ASSERT_NE(pWindow, nullptr);
+  pWindow->MDIMaximize();
+  CIRCDisplayView* pDisplay = pWindow->GetDisplayView();
+  CIRCCmdView* pInput = pWindow->GetInputView();
+  for (int n = 0; n < 80; ++n) pWindow->ShowLine(Line(n).c_str());
+  PumpFor(20);
+  CRect client;
+  pDisplay->GetClientRect(&client);
+  const POINT middle{client.Width() / 2, client.Height() / 2};
+  auto wheel = [&](int nDelta) { AfxSimulateWheel(pDisplay->m_hWnd, middle, nDelta); };
+  auto keys = [&](UINT vk) {
+    for (int i = 0; i < 4; ++i) AfxSimulateKey(pDisplay->m_hWnd, vk, 0, "");
+  };
+  const struct {
+    const char* name;
+    bool bClickFirst;  // the keys move the view of a pane clicked into
+    std::function<void()> up, down;
+  } routes[] = {
+      {"the wheel", false, [&] { wheel(360); }, [&] { wheel(-2400); }},
+      {"the keys", true, [&] { keys(VK_PRIOR); }, [&] { keys(VK_NEXT); }},
+      {"the wheel up, the keys down", true, [&] { wheel(360); }, [&] { keys(VK_NEXT); }},
+  };
+  int n = 0;
+  for (const auto& route : routes) {
+    SCOPED_TRACE(route.name);
+    pInput->SetFocus();
+    ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == pInput->m_hWnd; }));
+    ASSERT_FALSE(pDisplay->IsHeld());
+    if (route.bClickFirst) AfxSimulateClick(pDisplay->m_hWnd, POINT{20, 10});
+    HWND hKeyboard = ::GetFocus();
+    route.up();
+    EXPECT_EQ(::GetFocus(), hKeyboard);
+    const std::string held = "held " + std::to_string(++n);
+    Feed({":bob!b@h PRIVMSG #chat :" + held});
+    EXPECT_FALSE(Contains(PaneText(pWindow), held));
+    route.down();
+    EXPECT_EQ(::GetFocus(), hKeyboard);
+    EXPECT_TRUE(Contains(PaneText(pWindow), held));
+    const std::string next = "next " + std::to_string(n);
+    Feed({":bob!b@h PRIVMSG #chat :" + next});
+    EXPECT_TRUE(Contains(PaneText(pWindow), next));
+    EXPECT_FALSE(pDisplay->IsHeld());
+  }
+}
+
 // The output pane as the user sees it: the newest line in view and the
 // scroll bar's thumb at the end of its track.
 void ExpectNewestLineShown(CIRCMDIChildWnd* pWindow, const std::string& newest) {

@@ -197,7 +197,7 @@ TEST_F(IrcSessionTest, ScrollingBackToTheEndShowsTheHeldLinesAndTheNextOnes) {
   CIRCDisplayView* pDisplay = pWindow->GetDisplayView();
   CIRCCmdView* pInput = pWindow->GetInputView();
   for (int n = 0; n < 80; ++n) pWindow->ShowLine(Line(n).c_str());
-  PumpFor(20);
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return PaneBar(pDisplay)->maximum() > 0; }));
   CRect client;
   pDisplay->GetClientRect(&client);
   const POINT middle{client.Width() / 2, client.Height() / 2};
@@ -320,12 +320,11 @@ TEST_F(IrcSessionTest, AfterTileALowPaneAtItsEndShowsItsNewestLine) {
   CIRCDisplayView* pDisplay = channels[0]->GetDisplayView();
   const int nRow = AfxWidgetFromHandle(pDisplay->m_hWnd)->fontMetrics().lineSpacing();
   // The main window shrinks until Tile leaves the panes less than two
-  // lines (but a line) high.
+  // lines (but a line) high. Tile lays the windows out at once.
   bool bLow = false;
   for (int cy = 760; cy > 300 && !bLow; cy -= 20) {
     main.Get()->MoveWindow(0, 0, 1000, cy);
     main.Get()->SendMessage(WM_COMMAND, ID_WINDOW_TILE_HORZ, 0);
-    PumpFor(20);
     CRect client;
     pDisplay->GetClientRect(&client);
     bLow = client.Height() > nRow && client.Height() < 2 * nRow;
@@ -349,7 +348,6 @@ TEST_F(IrcSessionTest, AfterTileALowPaneAtItsEndShowsItsNewestLine) {
     expectShown(pWindow, Line(59));
   }
   for (CIRCMDIChildWnd* pWindow : windows) pWindow->ShowLine(Line(60).c_str());
-  PumpFor(20);
   for (CIRCMDIChildWnd* pWindow : windows) {
     SCOPED_TRACE("appended after tiling");
     expectShown(pWindow, Line(60));

@@ -19,7 +19,9 @@ CIncomingMsgDlg::~CIncomingMsgDlg() {
 
 BOOL CIncomingMsgDlg::Create(CWnd* pParent) {
   if (!CDialog::Create(IDD_IRC_INCOMING, pParent)) return FALSE;
-  ShowWindow(SW_SHOW);
+  // It comes while the user may be typing: the keys stay where they are
+  // typed (an Enter here would close the box).
+  ShowWindow(SW_SHOWNOACTIVATE);
   return TRUE;
 }
 

@@ -2,8 +2,9 @@
 // CIncomingMsgDlg: "Incoming Message(s)" (template 295), the modeless list of
 // invitations and private messages that found no window of their own. The
 // session document makes it on first use and keeps it until the user closes
-// it; it deletes itself when destroyed and the session forgets it. "Join"
-// joins an invitation's channel, "Reply" begins a conversation with a
+// it; it deletes itself when destroyed and the session forgets it (the
+// server window shows every text it lists, so nothing is lost with it).
+// "Join" joins an invitation's channel, "Reply" begins a conversation with a
 // message's sender (so does a double click); the row stays listed.
 
 #include <memory>
@@ -35,7 +36,7 @@ class CIncomingMsgDlg : public CDialog {
   explicit CIncomingMsgDlg(CIRCDoc* pDoc);
   ~CIncomingMsgDlg() override;
 
-  // Makes the window over pParent and shows it.
+  // Makes the window over pParent and shows it without taking the keyboard.
   BOOL Create(CWnd* pParent);
   // Lists one more entry (its text as the row); dropped beyond kMaxEntries.
   void AddEntry(const char* pszName, const char* pszText, int nKind);

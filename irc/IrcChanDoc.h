@@ -18,6 +18,11 @@ class CIRCDoc;
 class CIrcChanWnd;
 class CIrcMainWnd;
 
+// How a new window comes up: active with the keyboard (the user asked for
+// it), or beside the window the user is typing in, which keeps the keyboard
+// (the server's traffic opened it).
+enum class IrcOpening { Activated, Quietly };
+
 // The window that the session document is opening.
 struct CIrcWindowToOpen {
   int nSlot = 0;
@@ -25,6 +30,7 @@ struct CIrcWindowToOpen {
   CString strTitle;  // the window's title
   int nKind = 0;     // IRC_WINDOW_QUERY or IRC_WINDOW_CHANNEL
   CIRCDoc* pSession = nullptr;
+  IrcOpening eOpening = IrcOpening::Activated;
 };
 
 // Null while no window is being opened.

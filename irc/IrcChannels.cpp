@@ -78,16 +78,30 @@ CIrcEngine::Channel* CIrcEngine::CreateChannel(const CString& name, int nServer)
         [](const CString& key, const auto& other) { return key.CompareNoCase(other->strName) < 0; });
     m_channels.insert(at, std::move(record));
   }
-  // The window that asked for the channel shows it; without one, the window
-  // the user typed in last.
+  // The window that asked for the channel shows it. A channel no window
+  // asked for (the server put us in it) goes to the window the user typed in
+  // last only when that is a channel window showing nothing yet (a join the
+  // engine could not wait for); otherwise it gets a free window of its own,
+  // so that what the user types where they were typing still goes there.
+  // Only with no window free does the current window take it.
   int nWindow = m_nCurWindow;
   if (!IsShown(name, false)) {
     auto waiting = std::find_if(m_windows.begin(), m_windows.end(), [&](const Window& window) {
       return window.strWaiting.CompareNoCase(name) == 0;
     });
+    const Window& current = CurrentWindow();
+    const bool bCurrentEmpty =
+        m_nCurWindow > 0 && current.strChannel.IsEmpty() && current.strQueryNick.IsEmpty();
+    auto free = std::find_if(m_windows.begin() + 1, m_windows.end(), [](const Window& window) {
+      return !window.bInUse && window.strWaiting.IsEmpty() && window.strQueryNick.IsEmpty();
+    });
     if (waiting != m_windows.end()) {
       SetCurrentChannel(*waiting, name);
       nWindow = waiting->nIndex;
+    } else if (!bCurrentEmpty && free != m_windows.end()) {
+      free->bInUse = true;
+      SetCurrentChannel(*free, name);
+      nWindow = free->nIndex;
     } else {
       SetCurrentChannel(CurrentWindow(), name);
     }

@@ -313,8 +313,11 @@ BOOL CIRCDoc::FilterOutput() {
       // A server ERROR: the server window says it (nobody reads the text
       // collected for a connection dialog that is gone).
       AppendToWindow(0, SkipHyphens(m_szDisplay));
+    } else if (ReleaseFailedJoins()) {
+      // A refused join is said where the user can read it later, not in a
+      // box that would take the keys typed meanwhile.
+      AppendToWindow(0, m_szDisplay);
     } else {
-      ReleaseFailedJoins();
       PostMessageBox(m_szDisplay);
     }
     return TRUE;
@@ -350,12 +353,17 @@ void CIRCDoc::RouteToWindow(int t) {
   }
   if (!IsSlotInUse(t)) {
     const CString id = m_szMsgId;
-    if (m_nStatus == IRCS_QUERY_BEGIN)
-      OpenChannelWindow(t, id, IRC_WINDOW_QUERY, AfxLoadString(IDS_IRC_PRIVATE_WITH) + " " + id);
-    else if (m_nStatus == IRCS_JOINED)
-      OpenChannelWindow(t, id, IRC_WINDOW_CHANNEL, id);
-    else
+    if (m_nStatus == IRCS_QUERY_BEGIN) {
+      OpenChannelWindow(t, id, IRC_WINDOW_QUERY, AfxLoadString(IDS_IRC_PRIVATE_WITH) + " " + id,
+                        IrcOpening::Activated);
+    } else if (m_nStatus == IRCS_JOINED) {
+      // A channel the user asked for takes the keyboard; one the server put
+      // us in leaves it where the user is typing.
+      OpenChannelWindow(t, id, IRC_WINDOW_CHANNEL, id,
+                        FindPendingJoin(id) > 0 ? IrcOpening::Activated : IrcOpening::Quietly);
+    } else {
       return;
+    }
   }
   DeliverText(m_szDisplay, t);
 }
@@ -378,7 +386,9 @@ void CIRCDoc::RoutePrivateMessage() {
       return;
     }
     m_pEngine->OpenQueryWindow(f, sender);
-    OpenChannelWindow(f, sender, IRC_WINDOW_QUERY, AfxLoadString(IDS_IRC_PRIVATE_FROM) + " " + sender);
+    // The rest of a line being typed elsewhere must not go to the sender.
+    OpenChannelWindow(f, sender, IRC_WINDOW_QUERY, AfxLoadString(IDS_IRC_PRIVATE_FROM) + " " + sender,
+                      IrcOpening::Quietly);
     s = f;
   }
   DeliverText(m_szDisplay, s);
@@ -397,6 +407,9 @@ void CIRCDoc::FormatBoardMessage(const CString& sender) {
 }
 
 void CIRCDoc::ShowIncomingMessage(const char* pszText, const char* pszWho, int nKind) {
+  // The server window keeps what the box lists: the box may be closed, or
+  // full, before the user has read it.
+  AppendToWindow(0, pszText);
   if (!m_pIncomingDlg) {
     auto* pDlg = new CIncomingMsgDlg(this);
     if (!pDlg->Create(m_pServerFrame)) {
@@ -560,7 +573,8 @@ int CIRCDoc::FindWindowByName(const char* pszName) const {
   return 0;
 }
 
-void CIRCDoc::OpenChannelWindow(int t, const CString& name, int nKind, const CString& title) {
+void CIRCDoc::OpenChannelWindow(int t, const CString& name, int nKind, const CString& title,
+                                IrcOpening eOpening) {
   if (t < 1 || t >= kSlots) return;
   Slot& slot = m_slots[t];
   slot.record.m_bPending = 1;
@@ -577,6 +591,7 @@ void CIRCDoc::OpenChannelWindow(int t, const CString& name, int nKind, const CSt
   window.strTitle = IrcTitleText(title);
   window.nKind = nKind;
   window.pSession = this;
+  window.eOpening = eOpening;
   SetIrcWindowBeingOpened(&window);
   CSuiteAppBase* pApp = GetSuiteApp();
   CMultiDocTemplate* pTemplate = pApp ? pApp->m_pIrcChanTemplate : nullptr;
@@ -627,6 +642,7 @@ void CIRCDoc::FreeWindowSlot(int t) {
   slot.pWindow = nullptr;
   slot.strTitle.Empty();
   if (m_pEngine) m_pEngine->FreeWindow(t);
+  if (m_nCurrentWindow == t) m_nCurrentWindow = 0;
   if (bWasInUse) --m_nOpenWindows;
 }
 
@@ -636,18 +652,21 @@ void CIRCDoc::CloseWindowSlot(int t) {
   if (CIRCMDIChildWnd* pWnd = m_slots[t].pWindow) pWnd->PostMessage(WM_CLOSE);
 }
 
-void CIRCDoc::ReleaseFailedJoins() {
+BOOL CIRCDoc::ReleaseFailedJoins() {
   // A refused join names its channel first: "- #chan ...", "- #chan: ...".
   CString rest = SkipHyphens(m_szDisplay);
   CString channel = IrcTakeWord(rest);
   channel.TrimRight(':');
-  if (channel.IsEmpty()) return;
+  if (channel.IsEmpty()) return FALSE;
+  BOOL bReleased = FALSE;
   for (int t = 1; t < kSlots; ++t) {
     Slot& slot = m_slots[t];
     if (slot.strPendingJoin.IsEmpty() || slot.strPendingJoin.CompareNoCase(channel) != 0) continue;
     slot.strPendingJoin.Empty();
+    bReleased = TRUE;
     if (!slot.record.m_bPending && m_pEngine) m_pEngine->FreeWindow(t);
   }
+  return bReleased;
 }
 
 // Sending, ending, restarting -----------------------------------------------

@@ -30,6 +30,7 @@
 #include "platform/ui/Doc.h"
 
 class CIncomingMsgDlg;
+enum class IrcOpening;
 class CIrcClient;
 class CIrcEngine;
 class CIrcListDlg;
@@ -134,8 +135,13 @@ class CIRCDoc : public CDocument {
   // Runs LIST, NAMES or WHO lines whose output goes to a list dialog.
   void RunListCommand(const char* pszText);
   // Joins a channel in a free window slot (bAsk: the Join a Channel dialog
-  // asks first). 1 when the join went out, 0 when no slot is free.
+  // asks first). 1 when the join went out, 0 when no slot is free. The
+  // window the user was in stays the current one.
   int JoinChannel(const char* pszChannel, const char* pszKey, int bAsk);
+  // Whether the name can be joined as one channel: it begins with a channel
+  // sign of the server we are on and holds no blank, comma or control
+  // character.
+  BOOL IsJoinableChannel(const char* pszName) const;
   // Begins a conversation with the nick in a free slot (0 when none); an
   // empty nick ends window t's conversation.
   int OpenQuery(const char* pszNick, int t);
@@ -265,10 +271,12 @@ class CIRCDoc : public CDocument {
   void AppendToWindow(int t, const char* pszText);
   int FindFreeSlot() const;
   int FindWindowByName(const char* pszName) const;
-  void OpenChannelWindow(int t, const CString& name, int nKind, const CString& title);
+  void OpenChannelWindow(int t, const CString& name, int nKind, const CString& title, IrcOpening eOpening);
   void FreeWindowSlot(int t);
   void CloseWindowSlot(int t);
-  void ReleaseFailedJoins();
+  // A refused join gives its slot back; FALSE when the line refuses no join
+  // the session waits for.
+  BOOL ReleaseFailedJoins();
   void CreateClient();
   void LoadSettings();
   void SaveSettings();

@@ -71,6 +71,7 @@ BOOL CIRCDoc::IsSessionVerb(const CString& verb) const {
 
 void CIRCDoc::RouteInputLine(const char* pszLine, char** ppWords, int nWords, int t) {
   const CString line = pszLine ? pszLine : "";
+  m_nCurrentWindow = t;
   // Nothing typed may look sent when it cannot be.
   if (!IsConnected()) {
     CIRCMDIChildWnd* pWnd = GetSlotWindow(t) ? GetSlotWindow(t) : m_pServerFrame;
@@ -246,11 +247,30 @@ int CIRCDoc::JoinChannel(const char* pszChannel, const char* pszKey, int bAsk) {
     IrcTooManyWindows();
     return 0;
   }
+  // The join runs in the slot its window will take; afterwards the window
+  // the user was in is current again, so that a refusal (a syntax error, say)
+  // and the replies to the next command are shown there, not dropped for a
+  // slot without a window.
+  const int nBack = IsSlotInUse(m_nCurrentWindow) ? m_nCurrentWindow : 0;
   RunCommand(command, f);
   // The slot is kept for the channel until the server answers, so that a
   // second join meanwhile gets a window of its own.
   if (m_pEngine && m_pEngine->GetLastNumeric() == 1 && !IsSlotInUse(f)) m_slots[f].strPendingJoin = channel;
+  m_nCurrentWindow = nBack;
+  if (m_pEngine) m_pEngine->SetCurrentWindow(nBack);
   return 1;
+}
+
+BOOL CIRCDoc::IsJoinableChannel(const char* pszName) const {
+  if (!pszName || !*pszName) return FALSE;
+  // RFC 2812 §1.3: a blank or a comma would split the name (they separate
+  // parameters and list items) and ^G is not allowed; no other control
+  // character belongs in a name typed to join either.
+  for (const char* p = pszName; *p; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c < 0x20 || c == 0x7F || c == ' ' || c == ',') return FALSE;
+  }
+  return m_pEngine ? m_pEngine->IsChannel(pszName) : IsChannelName(pszName, 3);
 }
 
 int CIRCDoc::OpenQuery(const char* pszNick, int t) {

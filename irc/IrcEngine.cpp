@@ -332,6 +332,13 @@ void CIrcEngine::FreeWindow(int nWindow) {
   Window& window = m_windows[static_cast<size_t>(nWindow)];
   window = Window();
   window.nIndex = nWindow;
+  // Replies meant for the window the user typed in must not go to a window
+  // that is gone.
+  if (m_nCurWindow == nWindow) m_nCurWindow = 0;
+}
+
+void CIrcEngine::SetCurrentWindow(int nWindow) {
+  m_nCurWindow = nWindow >= 0 && nWindow < static_cast<int>(m_windows.size()) ? nWindow : 0;
 }
 
 int CIrcEngine::GetChannelRecords(IRC_CHANNEL_RECORD* const* ppRecords, int nMax, int nServer) {

@@ -178,7 +178,8 @@ class CIrcEngine {
   int GetTargetWindows(char* pBuffer, int nSize, const char* pszSeparator);
   // Slot 8: the channel of the latest invitation to us (empty when none).
   int GetInvitedChannel(char* pBuffer, int nSize);
-  // Slot 9: releases window record nWindow (0-9; others are ignored).
+  // Slot 9: releases window record nWindow (0-9; others are ignored). When it
+  // was the current window, the server window (0) becomes current.
   void FreeWindow(int nWindow);
   // Slot 10: fills records[0..nMax-1] with the channels of server nServer (-1
   // means 0) in list order; returns the number filled.
@@ -221,6 +222,12 @@ class CIrcEngine {
   // Sets the last-numeric word to 0 (the connection dialog, after it handled
   // a refused nick).
   void ClearLastNumeric() { m_nLastNumeric = 0; }
+  // Makes window nWindow (0-9; others count as 0) the one the user typed in
+  // last, where replies without a window of their own go.
+  void SetCurrentWindow(int nWindow);
+  // Whether the name is a channel name on the server we are on (its version
+  // decides the signs a channel name begins with).
+  bool IsChannel(const char* pszName) const;
   // The members of a channel we are on (server 0), or null; valid until the
   // next ParseServerLine or ParseUserLine.
   const CIrcNickList* GetChanNickList(const char* pszChannel) const;
@@ -349,7 +356,6 @@ class CIrcEngine {
   CString OurNick() const;
   CString ServerName() const;
   bool IsOurNick(const char* pszNick) const;
-  bool IsChannel(const char* pszName) const;
   Window& CurrentWindow() { return m_windows[static_cast<size_t>(m_nCurWindow)]; }
   void ClearOutputs();
 

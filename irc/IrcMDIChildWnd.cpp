@@ -574,6 +574,13 @@ BOOL CIrcChanWnd::LoadToolbar() {
                             static_cast<int>(std::size(kChannelButtons)));
 }
 
+void CIrcChanWnd::ActivateFrame(int nCmdShow) {
+  CIrcWindowToOpen* pWindow = IrcWindowBeingOpened();
+  if (nCmdShow == -1 && pWindow && pWindow->eOpening == IrcOpening::Quietly && !IsWindowVisible())
+    nCmdShow = SW_SHOWNOACTIVATE;
+  CIRCMDIChildWnd::ActivateFrame(nCmdShow);
+}
+
 BOOL CIrcChanWnd::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) {
   // A private conversation has no members pane.
   CIrcWindowToOpen* pWindow = IrcWindowBeingOpened();

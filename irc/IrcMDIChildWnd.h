@@ -217,6 +217,8 @@ class CIrcChanWnd : public CIRCMDIChildWnd {
   ~CIrcChanWnd() override;
 
   BOOL LoadToolbar() override;
+  // A window opened quietly comes up without taking the keyboard.
+  void ActivateFrame(int nCmdShow = -1) override;
   BOOL HasNickPane() const { return m_bHasNickPane; }
   CIrcChanDoc* m_pChanDoc = nullptr;
 

@@ -93,13 +93,13 @@ int CIRCEditView::AddText(const char* pszText) {
   const char* pszAdd = pszText ? pszText : "";
   const int nIncoming = static_cast<int>(std::strlen(pszAdd));
   int nEnd = m_nKnownLength >= 0 ? m_nKnownLength : GetWindowTextLength();
+  m_bAdding = TRUE;
   // The pane keeps the newest lines: the oldest go to make room.
   if (nEnd + nIncoming > kTextLimit) {
     DropOldestLines(nEnd, nIncoming);
     nEnd = GetWindowTextLength();
   }
   CEdit& edit = GetEditCtrl();
-  m_bAdding = TRUE;
   edit.SetSel(nEnd, nEnd, TRUE);
   edit.ReplaceSel(pszAdd, FALSE);
   m_bAdding = FALSE;
@@ -170,6 +170,8 @@ ON_WM_SETFOCUS()
 ON_WM_KILLFOCUS()
 ON_WM_VSCROLL()
 ON_WM_CHAR()
+ON_WM_KEYDOWN()
+ON_CONTROL_REFLECT_EX(EN_VSCROLL, OnScrolled)
 END_MESSAGE_MAP()
 
 BOOL CIRCDisplayView::PreCreateWindow(CREATESTRUCT& cs) {
@@ -196,12 +198,7 @@ void CIRCDisplayView::ApplyFont() {
 int CIRCDisplayView::AddText(const char* pszText) {
   if (!m_bHeld) return CIRCEditView::AddText(pszText);
   m_strPending += pszText ? pszText : "";
-  if (m_strPending.GetLength() > kHoldLimit) {
-    CString pending = m_strPending;
-    m_strPending.Empty();
-    m_bHeld = FALSE;
-    CIRCEditView::AddText(pending);
-  }
+  if (m_strPending.GetLength() > kHoldLimit) ReleaseHeldText();
   return 1;
 }
 
@@ -211,8 +208,15 @@ CIRCCmdView* CIRCDisplayView::InputView() const {
   return pFrame ? pFrame->GetInputView() : nullptr;
 }
 
+void CIRCDisplayView::Hold() {
+  if (m_bHeld) return;
+  m_bHeld = TRUE;
+  m_bLeftEnd = !IsAtEnd();
+}
+
 void CIRCDisplayView::ReleaseHeldText() {
   m_bHeld = FALSE;
+  m_bLeftEnd = FALSE;
   if (!m_strPending.IsEmpty()) {
     CString pending = m_strPending;
     m_strPending.Empty();
@@ -226,17 +230,26 @@ void CIRCDisplayView::EndHoldUnlessFocused() {
   if (m_bHeld && ::GetFocus() != m_hWnd) ReleaseHeldText();
 }
 
+BOOL CIRCDisplayView::IsAtEnd() {
+  // The view goes no further down: the edit's scroll bar is at its end.
+  SCROLLINFO si{};
+  si.cbSize = sizeof si;
+  if (!GetScrollInfo(SB_VERT, &si, SIF_ALL)) return TRUE;
+  return si.nPos >= si.nMax - static_cast<int>(std::max<UINT>(si.nPage, 1)) + 1;
+}
+
 void CIRCDisplayView::OnLButtonDown(UINT, CPoint) {
-  m_bHeld = TRUE;
+  Hold();
   Default();
   EndHoldUnlessFocused();
 }
 
 void CIRCDisplayView::OnSetFocus(CWnd*) {
-  if (m_bHeld) {
+  if (m_bHeld || m_bScrollFocus) {
     Default();
-    // The hold starts with nothing kept back.
-    if (!m_strPending.IsEmpty()) {
+    // A hold that starts here starts with nothing kept back; the lines held
+    // while the view is away from the end wait until it is back.
+    if (!m_strPending.IsEmpty() && IsAtEnd()) {
       CString pending = m_strPending;
       m_strPending.Empty();
       CIRCEditView::AddText(pending);
@@ -261,12 +274,39 @@ void CIRCDisplayView::OnKillFocus(CWnd*) {
 }
 
 void CIRCDisplayView::OnVScroll(UINT, UINT, CScrollBar*) {
-  if (!m_bHeld) {
-    m_bHeld = TRUE;
+  // The scroll bar's clicks are clicks into the pane: it takes the keyboard.
+  // New text waits once the view has left the end (NoteViewMoved).
+  if (::GetFocus() != m_hWnd) {
+    m_bScrollFocus = TRUE;
     SetFocus();
-    EndHoldUnlessFocused();
+    m_bScrollFocus = FALSE;
   }
   Default();
+}
+
+BOOL CIRCDisplayView::OnScrolled() {
+  // The pane's own appends move the view too; they hold nothing.
+  if (!IsAdding()) NoteViewMoved();
+  return FALSE;
+}
+
+void CIRCDisplayView::OnKeyDown(UINT, UINT, UINT) {
+  // The keys that move the view (the pages, the arrows) move it without a
+  // notice of the edit's: the view is looked at once they are done.
+  Default();
+  if (GetSafeHwnd()) NoteViewMoved();
+}
+
+void CIRCDisplayView::NoteViewMoved() {
+  if (!IsAtEnd()) {
+    // Older lines are being read (the wheel, the keys, the bar): new ones
+    // wait, wherever the keyboard is.
+    Hold();
+    m_bLeftEnd = TRUE;
+  } else if (m_bHeld && (m_bLeftEnd || ::GetFocus() != m_hWnd)) {
+    // Back at the end, by whatever route: what was held comes.
+    ReleaseHeldText();
+  }
 }
 
 void CIRCDisplayView::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {

@@ -55,6 +55,9 @@ class CIRCEditView : public CEditView {
   // Replaces the pane's font by a copy of font.
   void ApplyFontFrom(CFont& font);
 
+  // AddText is at work: the view moves with what it appends.
+  BOOL IsAdding() const { return m_bAdding; }
+
   CIRCMDIChildWnd* m_pParentFrame = nullptr;
   CFont m_font;
 
@@ -90,8 +93,11 @@ class CIRCCmdView : public CIRCEditView {
 
 // The output pane. While the user reads (a click into it, or scrolling), new
 // text is held back, up to a little more than 512 characters; it appears
-// when the pane loses the focus or the held text grows beyond that. What is
-// typed while the pane has the focus goes to the input line.
+// when the pane loses the focus, when the view is back at the end of the
+// text after it was scrolled away, or when the held text grows beyond that.
+// A click or the scroll bar gives the pane the keyboard; the wheel leaves it
+// where it is. What is typed while the pane has the focus goes to the input
+// line.
 class CIRCDisplayView : public CIRCEditView {
   DECLARE_DYNCREATE(CIRCDisplayView)
 
@@ -114,16 +120,30 @@ class CIRCDisplayView : public CIRCEditView {
   afx_msg void OnKillFocus(CWnd* pNewWnd);
   afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
   afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+  // EN_VSCROLL: the view moved (the wheel, the scroll bar).
+  afx_msg BOOL OnScrolled();
+  afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
   DECLARE_MESSAGE_MAP()
 
  private:
   // The frame's input line, or null.
   CIRCCmdView* InputView() const;
+  // Starts a hold (new text waits).
+  void Hold();
   // Ends the hold: the held text is appended.
   void ReleaseHeldText();
   void EndHoldUnlessFocused();
+  // The newest line is whole in view.
+  BOOL IsAtEnd();
+  // The view moved: away from the end it holds new text, back at the end
+  // the held text comes.
+  void NoteViewMoved();
 
   BOOL m_bHeld = FALSE;
+  // The view left the end of the text during this hold.
+  BOOL m_bLeftEnd = FALSE;
+  // The scroll bar gives the pane the keyboard.
+  BOOL m_bScrollFocus = FALSE;
   BOOL m_bAcceptFirstFocus = FALSE;
   CString m_strPending;
 };

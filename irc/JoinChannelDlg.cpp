@@ -49,6 +49,16 @@ void CJoinChannelDlg::OnOK() {
     if (CWnd* pChannel = GetDlgItem(IDC_IRC_JOIN_CHANNEL)) pChannel->SetFocus();
     return;
   }
+  // What is not a channel name would go out as a JOIN of anything (a line
+  // meant for another window, typed before the dialog came up).
+  if (m_pDoc && !m_pDoc->IsJoinableChannel(m_strChannel)) {
+    AfxMessageBox(IDS_IRC_NOT_A_CHANNEL, MB_OK | MB_ICONEXCLAMATION);
+    if (CWnd* pChannel = GetDlgItem(IDC_IRC_JOIN_CHANNEL)) {
+      pChannel->SetFocus();
+      pChannel->SendMessage(EM_SETSEL, 0, -1);
+    }
+    return;
+  }
   if (m_pDoc) {
     m_pDoc->ClearJoinRequest();
     // The blank goes in also without a password.

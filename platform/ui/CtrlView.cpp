@@ -66,6 +66,10 @@ int CCtrlView::OnCreate(LPCREATESTRUCT lpcs) {
         auto* view = dynamic_cast<CCtrlView*>(CWnd::FromHandle(hWnd));
         int code = AfxScrollCodeFromAction(action);
         if (!view || code < 0 || view->m_bScrollFromBar) return;
+        // A move without the thumb held is the wheel's: the platform's
+        // controls scroll by the wheel without a scroll message (an edit
+        // tells its parent with EN_VSCROLL).
+        if (action == QAbstractSlider::SliderMove && !bar->isSliderDown()) return;
         view->m_bScrollFromBar = TRUE;
         ::SendMessage(hWnd, message, MAKEWPARAM(code, static_cast<WORD>(bar->sliderPosition())), 0);
         if (IsWindow(hWnd)) view->m_bScrollFromBar = FALSE;

@@ -14,10 +14,12 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextLayout>
+#include <QtMath>
 
 #include <algorithm>
 #include <climits>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/core/String.h"
@@ -118,8 +120,15 @@ class CTextEditWidget : public Base, public CEditAccess {
       AfxNotifyParent(m_hWnd, EN_UPDATE);
       AfxNotifyParent(m_hWnd, EN_CHANGE);
     });
-    QObject::connect(this->verticalScrollBar(), &QScrollBar::valueChanged, this,
-                     [this] { AfxNotifyParent(m_hWnd, EN_VSCROLL); });
+    // The user's scrolling (the scroll bar, the wheel) is told to the parent
+    // once the view has moved, as the platform's edit tells it; the edit's
+    // own moves (an append, a change of size) are not.
+    QScrollBar* vbar = this->verticalScrollBar();
+    QObject::connect(vbar, &QAbstractSlider::actionTriggered, this,
+                     [this, vbar](int) { m_bUserScroll = vbar->sliderPosition() != vbar->value(); });
+    QObject::connect(vbar, &QScrollBar::valueChanged, this, [this] {
+      if (std::exchange(m_bUserScroll, false)) AfxNotifyParent(m_hWnd, EN_VSCROLL);
+    });
   }
 
   QString Text() const override {
@@ -177,7 +186,12 @@ class CTextEditWidget : public Base, public CEditAccess {
     // The caret ends after the new text, scrolled into view, as the
     // platform's edit does: an output pane follows what is added at its
     // end. (A rich edit's long texts would be laid out whole to find it.)
-    if constexpr (!std::is_base_of_v<QTextEdit, Base>) this->setTextCursor(c);
+    // When the caret's row after a final line break is all a low pane has
+    // room for, the pane shows the newest line instead.
+    if constexpr (!std::is_base_of_v<QTextEdit, Base>) {
+      this->setTextCursor(c);
+      if (this->isReadOnly() && c.atEnd() && !NewestLineInView(this->viewport()->height())) ShowNewestLine();
+    }
   }
   bool CanUndo() const override { return this->document()->isUndoAvailable(); }
   void DoUndo() override { this->undo(); }
@@ -246,24 +260,57 @@ class CTextEditWidget : public Base, public CEditAccess {
   QWidget* Widget() override { return this; }
 
  protected:
-  // A read-only pane scrolled to the end of its text (output that follows
-  // what is added) still shows it after a change of size, a Tile say. One
-  // whose whole text fitted keeps its start in view instead.
+  // A read-only pane whose newest line is in view (output that follows what
+  // is added) still shows it after a change of size, a Tile say, at the
+  // pane's foot. One whose whole text fitted keeps its start in view instead.
   void resizeEvent(QResizeEvent* e) override {
     // The event is the viewport's: it already has its new size.
-    const bool bFollow = this->isReadOnly() && e->oldSize().height() > 0 &&
-                         this->verticalScrollBar()->value() > 0 && EndInView(e->oldSize().height());
+    const QScrollBar* bar = this->verticalScrollBar();
+    const bool bFollow = this->isReadOnly() && e->oldSize().height() > 0 && bar->value() > 0 &&
+                         (bar->value() == bar->maximum() || NewestLineInView(e->oldSize().height()));
     Base::resizeEvent(e);
-    if (bFollow && !EndInView(this->viewport()->height()))
-      this->verticalScrollBar()->setValue(this->verticalScrollBar()->maximum());
+    if (bFollow && !NewestLineInView(this->viewport()->height())) ShowNewestLine();
   }
 
  private:
-  bool EndInView(int nHeight) const {
-    QTextCursor end(this->document());
-    end.movePosition(QTextCursor::End);
-    const QRect r = this->cursorRect(end);
-    return r.top() >= 0 && r.bottom() <= nHeight;
+  // The newest line of text: the last row of the last block that holds
+  // text (not the empty row a final line break leaves), as the line number
+  // the vertical bar counts in, its height and a cursor on it.
+  struct NewestLine {
+    int nLine = 0;
+    int nHeight = 1;
+    QTextCursor cursor;
+  };
+  NewestLine FindNewestLine() const {
+    QTextBlock b = this->document()->lastBlock();
+    if (b.length() <= 1 && b.previous().isValid()) b = b.previous();
+    NewestLine n;
+    const QTextLayout* l = b.layout();
+    const int nLines = l && l->lineCount() > 0 ? l->lineCount() : 1;
+    n.nLine = b.firstLineNumber() + nLines - 1;
+    n.nHeight = l && l->lineCount() > 0 ? std::max(1, qCeil(l->lineAt(0).height()))
+                                        : std::max(1, this->fontMetrics().lineSpacing());
+    n.cursor = QTextCursor(b);
+    n.cursor.movePosition(QTextCursor::EndOfBlock);
+    return n;
+  }
+  bool NewestLineInView(int nHeight) const {
+    const NewestLine n = FindNewestLine();
+    // The bar's end in a pane lower than a line lies past the text, where
+    // no row has a place.
+    if (this->verticalScrollBar()->value() > n.nLine) return false;
+    const QRect r = this->cursorRect(n.cursor);
+    return r.top() >= 0 && r.bottom() < nHeight;
+  }
+  // The bar's end leaves the empty row after the last line break in view,
+  // in a low pane the only row shown (or none): the view puts the newest
+  // line just above that row, as an append leaves it, or at the top when
+  // there is room for one line only.
+  void ShowNewestLine() {
+    QScrollBar* bar = this->verticalScrollBar();
+    const NewestLine n = FindNewestLine();
+    const int nFit = std::max(1, this->viewport()->height() / n.nHeight);
+    bar->setValue(std::clamp(std::min(n.nLine, n.nLine - nFit + 2), 0, bar->maximum()));
   }
 
   static constexpr int kNearStart = 16384;
@@ -393,4 +440,6 @@ class CTextEditWidget : public Base, public CEditAccess {
   int m_nLimit = INT_MAX;
   int m_nSetting = 0;
   bool m_bTrimming = false;
+  // The user's action on the vertical bar is moving the view.
+  bool m_bUserScroll = false;
 };

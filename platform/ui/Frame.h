@@ -222,6 +222,9 @@ class CMDIChildWnd : public CFrameWnd {
   BOOL DestroyWindow() override;
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
+  // -1: shown (maximized beside a maximized active child) and made the
+  // active child with the keyboard. SW_SHOWNOACTIVATE or SW_SHOWNA: shown
+  // without either, the active child keeps both.
   void ActivateFrame(int nCmdShow = -1) override;
   void OnUpdateFrameTitle(BOOL bAddToTitle) override;
   CFrameWnd* GetActiveFrame() override;

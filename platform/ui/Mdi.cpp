@@ -757,6 +757,12 @@ BOOL CMDIChildWnd::DestroyWindow() {
 BOOL CMDIChildWnd::PreTranslateMessage(MSG* pMsg) { return CFrameWnd::PreTranslateMessage(pMsg); }
 
 void CMDIChildWnd::ActivateFrame(int nCmdShow) {
+  // Shown without activation: the active child keeps the keyboard and its
+  // state (maximized or not); the new one keeps its own place and size.
+  if (nCmdShow == SW_SHOWNOACTIVATE || nCmdShow == SW_SHOWNA) {
+    ShowWindow(nCmdShow);
+    return;
+  }
   CMDIFrameWnd* pFrame = GetMDIFrame();
   if (nCmdShow == -1) {
     BOOL bMaximized = FALSE;

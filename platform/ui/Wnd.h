@@ -737,6 +737,11 @@ BOOL AfxSimulateKey(HWND hWnd, UINT nVirtKey, UINT nModifiers, LPCSTR pszText);
 // gives it, then the press and the release arrive. FALSE when hWnd has no
 // widget.
 BOOL AfxSimulateClick(HWND hWnd, POINT pt);
+// Test seam: the mouse wheel turned by nDelta (120 a notch, positive away
+// from the user) with the pointer at pt (client coordinates) of hWnd, as the
+// wheel delivers it: a part that takes the keyboard on a wheel takes it,
+// then the part there gets the turn. FALSE when hWnd has no widget.
+BOOL AfxSimulateWheel(HWND hWnd, POINT pt, int nDelta);
 // Test seam: the desktop's colours or theme change as far as the program can
 // tell: the application palette changes, so every top-level window gets
 // WM_SYSCOLORCHANGE and WM_SETTINGCHANGE (WM_WININICHANGE), which frames

@@ -638,24 +638,37 @@ BOOL AfxSimulateKey(HWND hWnd, UINT nVirtKey, UINT nModifiers, LPCSTR pszText) {
   return TRUE;
 }
 
-BOOL AfxSimulateClick(HWND hWnd, POINT pt) {
+namespace {
+
+// The part of hWnd at pt (client coordinates) that the pointer reaches, in
+// *pLocal that part's coordinates, after the nearest widget that takes the
+// keyboard on such input (policy: a click's or a wheel's) took it, as the
+// toolkit does before it delivers the input; null when hWnd has no widget.
+QWidget* PointerTarget(HWND hWnd, POINT pt, Qt::FocusPolicy policy, QPoint* pLocal) {
   CWndImpl* impl = CWndImpl::FromHandle(hWnd);
   QWidget* client = impl ? impl->Client() : nullptr;
-  if (!client) return FALSE;
+  if (!client) return nullptr;
   const QPoint at(pt.x, pt.y);
   QWidget* target = client->childAt(at);
   if (!target) target = client;
-  const QPoint local = target->mapFrom(client, at);
-  // As the toolkit does before it delivers a press: the nearest widget
-  // that takes the keyboard on a click takes it.
+  *pLocal = target->mapFrom(client, at);
   for (QWidget* w = target; w; w = w->parentWidget()) {
     const QWidget* f = w->focusProxy() ? w->focusProxy() : w;
-    if (w->isEnabled() && (f->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus) {
+    if (w->isEnabled() && (f->focusPolicy() & policy) == policy) {
       w->setFocus(Qt::MouseFocusReason);
       break;
     }
     if (w->isWindow()) break;
   }
+  return target;
+}
+
+}  // namespace
+
+BOOL AfxSimulateClick(HWND hWnd, POINT pt) {
+  QPoint local;
+  QWidget* target = PointerTarget(hWnd, pt, Qt::ClickFocus, &local);
+  if (!target) return FALSE;
   QPointer<QWidget> guard(target);
   const QPointF global = target->mapToGlobal(QPointF(local));
   QMouseEvent press(QEvent::MouseButtonPress, QPointF(local), global, Qt::LeftButton, Qt::LeftButton,
@@ -665,6 +678,16 @@ BOOL AfxSimulateClick(HWND hWnd, POINT pt) {
   QMouseEvent release(QEvent::MouseButtonRelease, QPointF(local), global, Qt::LeftButton, Qt::NoButton,
                       Qt::NoModifier);
   QCoreApplication::sendEvent(target, &release);
+  return TRUE;
+}
+
+BOOL AfxSimulateWheel(HWND hWnd, POINT pt, int nDelta) {
+  QPoint local;
+  QWidget* target = PointerTarget(hWnd, pt, Qt::WheelFocus, &local);
+  if (!target) return FALSE;
+  QWheelEvent wheel(QPointF(local), target->mapToGlobal(QPointF(local)), QPoint(), QPoint(0, nDelta),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(target, &wheel);
   return TRUE;
 }
 

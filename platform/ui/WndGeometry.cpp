@@ -1,10 +1,12 @@
 // The window members that act on widgets: showing, placement, painting,
 // focus, capture and the window scroll bars; and the platform's functions on
 // handles.
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCursor>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QStyle>
 #include <QScreen>
 #include <QScrollBar>
@@ -24,6 +26,53 @@ HWND g_hWndCapture = nullptr;
 
 QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
 RECT ToRect(const QRect& r) { return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+
+// A top-level window shown without activation that the window system
+// activates all the same (the offscreen platform, a window manager that
+// focuses every new window) hands the activation back to the window that had
+// it. The user's own click or key in the new window comes first and ends the
+// watch, as does hiding it.
+class CActivationKeeper : public QObject {
+ public:
+  CActivationKeeper(QWidget* pShown, QWidget* pBefore)
+      : QObject(pShown), m_pShown(pShown), m_pBefore(pBefore) {
+    qApp->installEventFilter(this);
+    // The window system answers a new window within moments; the user's
+    // later click needs no watch.
+    QTimer::singleShot(kWatchMs, this, [this] { Done(); });
+  }
+
+ protected:
+  bool eventFilter(QObject* obj, QEvent* e) override {
+    auto* w = qobject_cast<QWidget*>(obj);
+    if (!w || w->window() != m_pShown) return false;
+    switch (e->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::NonClientAreaMouseButtonPress:
+      case QEvent::KeyPress:
+      case QEvent::Hide:
+        if (w == m_pShown || e->type() != QEvent::Hide) Done();
+        break;
+      case QEvent::WindowActivate:
+        if (w != m_pShown) break;
+        if (m_pBefore && m_pBefore->isVisible() && m_pBefore->isEnabled()) m_pBefore->activateWindow();
+        Done();
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  void Done() {
+    qApp->removeEventFilter(this);
+    deleteLater();
+  }
+  static constexpr int kWatchMs = 10000;
+  QWidget* m_pShown;
+  QPointer<QWidget> m_pBefore;
+};
 
 // The widget that is moved and shown for a window: an MDI child's
 // sub-window, otherwise its outer widget.
@@ -200,6 +249,11 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
   else impl.m_dwStyle |= WS_VISIBLE;
   QWidget* m = Movable(impl);
   if (m) {
+    // The toolkit makes a hidden MDI child it shows the active one
+    // (maximized beside a maximized one); a disabled one it leaves as it is.
+    const bool bQuietChild = (nCmdShow == SW_SHOWNA || nCmdShow == SW_SHOWNOACTIVATE) && m != impl.Outer() &&
+                             !m->isVisible() && m->isEnabled();
+    if (bQuietChild) m->setEnabled(false);
     switch (nCmdShow) {
       case SW_HIDE:
         m->hide();
@@ -223,16 +277,20 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
         else m->show();
         break;
       case SW_SHOWNA:
-      case SW_SHOWNOACTIVATE:
+      case SW_SHOWNOACTIVATE: {
+        QWidget* pActive = QApplication::activeWindow();
+        if (m->isWindow() && !m->isVisible() && pActive && pActive != m) new CActivationKeeper(m, pActive);
         m->setAttribute(Qt::WA_ShowWithoutActivating, true);
         m->show();
         m->setAttribute(Qt::WA_ShowWithoutActivating, false);
         break;
+      }
       default:
         m->show();
         break;
     }
     if (QWidget* outer = impl.Outer(); outer && outer != m) outer->setVisible(nCmdShow != SW_HIDE);
+    if (bQuietChild) m->setEnabled(true);
     // These commands activate a top-level window, also one that was visible
     // already: left to the window manager, a new window may stay without the
     // keyboard. A tip, a disabled window and one behind a modal dialog are
@@ -602,8 +660,23 @@ int CWnd::SetScrollPos(int nBar, int nPos, BOOL) {
   return old;
 }
 
+namespace {
+
+// The scroll bar a control keeps itself (an edit, a list), when the window
+// has none of the platform's; null otherwise.
+QScrollBar* OwnScrollBar(const CWndImpl& impl, int nBar) {
+  if (impl.m_scroll[nBar].bar) return nullptr;
+  auto* area = qobject_cast<QAbstractScrollArea*>(impl.Client());
+  if (!area) return nullptr;
+  return nBar == SB_VERT ? area->verticalScrollBar() : area->horizontalScrollBar();
+}
+
+}  // namespace
+
 int CWnd::GetScrollPos(int nBar) const {
-  return (nBar == SB_HORZ || nBar == SB_VERT) ? m_pImpl->m_scroll[nBar].nPos : 0;
+  if (nBar != SB_HORZ && nBar != SB_VERT) return 0;
+  if (const QScrollBar* own = OwnScrollBar(*m_pImpl, nBar)) return own->value();
+  return m_pImpl->m_scroll[nBar].nPos;
 }
 
 void CWnd::SetScrollRange(int nBar, int nMinPos, int nMaxPos, BOOL) {
@@ -617,6 +690,11 @@ void CWnd::SetScrollRange(int nBar, int nMinPos, int nMaxPos, BOOL) {
 
 void CWnd::GetScrollRange(int nBar, int* lpMinPos, int* lpMaxPos) const {
   if (nBar != SB_HORZ && nBar != SB_VERT) return;
+  if (const QScrollBar* own = OwnScrollBar(*m_pImpl, nBar)) {
+    *lpMinPos = own->minimum();
+    *lpMaxPos = own->maximum() + std::max(own->pageStep(), 1) - 1;
+    return;
+  }
   *lpMinPos = m_pImpl->m_scroll[nBar].nMin;
   *lpMaxPos = m_pImpl->m_scroll[nBar].nMax;
 }
@@ -639,8 +717,18 @@ BOOL CWnd::SetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, BOOL) {
 
 BOOL CWnd::GetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, UINT nMask) const {
   if (nBar != SB_HORZ && nBar != SB_VERT) return FALSE;
-  const CWndScrollBar& sb = m_pImpl->m_scroll[nBar];
   lpScrollInfo->fMask = nMask;
+  if (const QScrollBar* own = OwnScrollBar(*m_pImpl, nBar)) {
+    // A page of the control's own bar is what one view shows.
+    const int nPage = std::max(own->pageStep(), 1);
+    lpScrollInfo->nMin = own->minimum();
+    lpScrollInfo->nMax = own->maximum() + nPage - 1;
+    lpScrollInfo->nPage = static_cast<UINT>(nPage);
+    lpScrollInfo->nPos = own->value();
+    lpScrollInfo->nTrackPos = own->sliderPosition();
+    return TRUE;
+  }
+  const CWndScrollBar& sb = m_pImpl->m_scroll[nBar];
   lpScrollInfo->nMin = sb.nMin;
   lpScrollInfo->nMax = sb.nMax;
   lpScrollInfo->nPage = sb.nPage;
@@ -651,6 +739,7 @@ BOOL CWnd::GetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, UINT nMask) const 
 
 int CWnd::GetScrollLimit(int nBar) const {
   if (nBar != SB_HORZ && nBar != SB_VERT) return 0;
+  if (const QScrollBar* own = OwnScrollBar(*m_pImpl, nBar)) return own->maximum();
   const CWndScrollBar& sb = m_pImpl->m_scroll[nBar];
   return std::max(sb.nMin, sb.nMax - std::max(static_cast<int>(sb.nPage) - 1, 0));
 }

@@ -40,8 +40,9 @@ TEST(IrcServerLines, NamedMessages) {
   const ServerRow rows[] = {
       {"PING :irc.example.net", {"PONG :irc.example.net", "", "", 0, 0, "1"}},
       {"PING irc.example.net", {"PONG :irc.example.net", "", "", 0, 0, "1"}},
+      // Not asked for: a window of its own; window 1 keeps #chat.
       {":wendy!~wendy@localhost JOIN #new",
-       {"MODE #new\r\nMODE #new +b", "*** wendy has joined #new", "#new", 25, 0, "1"}},
+       {"MODE #new\r\nMODE #new +b", "*** wendy has joined #new", "#new", 25, 0, "2"}},
       {":dave!d@h JOIN :#chat", {"", "*** dave has joined #chat", "#chat", 8, 0, "1"}},
       {":dave!d@h JOIN 0", {"", "", "", 8, 0, "0"}},
       {"ERROR :Closing Link: wendy[localhost] (Quit)",

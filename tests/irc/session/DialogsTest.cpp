@@ -324,6 +324,85 @@ TEST_F(IrcDialogTest, JoinAChannelKeepsTheBlankWithoutAPassword) {
   EXPECT_TRUE(WaitReceived(server, "JOIN #x")) << server.Report();
 }
 
+// What is not a channel name is refused in the dialog, which stays open
+// with the name selected; nothing is sent. The line a user was typing when
+// the dialog came up is the case in point.
+TEST_F(IrcDialogTest, JoinAChannelRefusesWhatIsNotAChannelName) {
+  const std::string kNotAChannel =
+      "That is not a channel name. A channel name begins with a channel sign such as # and has no blanks, "
+      "commas or control characters.";
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  const char* names[] = {"/msg alice early line three", "chat", "#two words", "#one,#two", "#bell\a"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    boxes->Clear();
+    WithDialog<CJoinChannelDlg>(ServerFrame(), ID_IRC_JOIN, [name](CJoinChannelDlg& dlg) {
+      dlg.SetDlgItemText(IDC_IRC_JOIN_CHANNEL, name);
+      Click(dlg, IDOK);
+      EXPECT_TRUE(testsupport::Shown(&dlg));
+      auto* pChannel = static_cast<CEdit*>(dlg.GetDlgItem(IDC_IRC_JOIN_CHANNEL));
+      EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return CWnd::GetFocus() == pChannel; }));
+      int nStart = -1, nEnd = -1;
+      pChannel->GetSel(nStart, nEnd);
+      EXPECT_EQ(nStart, 0);
+      EXPECT_EQ(nEnd, pChannel->GetWindowTextLength());
+      Click(dlg, IDCANCEL);
+    });
+    EXPECT_EQ(Boxes(), std::vector<std::string>{kNotAChannel});
+  }
+  WithDialog<CJoinChannelDlg>(ServerFrame(), ID_IRC_JOIN, [](CJoinChannelDlg& dlg) {
+    dlg.SetDlgItemText(IDC_IRC_JOIN_CHANNEL, "&local");
+    Click(dlg, IDOK);
+  });
+  ASSERT_TRUE(WaitReceived(server, "JOIN &local")) << server.Report();
+  std::vector<std::string> joins;
+  for (const std::string& line : Lines(server.Received()))
+    if (line.rfind("JOIN", 0) == 0) joins.push_back(line);
+  EXPECT_EQ(joins, std::vector<std::string>{"JOIN &local"});
+}
+
+// A join the server refuses is said in the server window (no box that
+// would take the keys typed meanwhile), and the replies to the next command
+// are shown too.
+TEST_F(IrcDialogTest, ARefusedJoinAndTheNextRepliesAreShownInTheServerWindow) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  const struct {
+    const char* channel;
+    std::string reply;
+    const char* shown;
+  } rows[] = {
+      {"#full", ":irc.test 471 jdoe #full :Cannot join channel (+l)", "#full: Channel is full."},
+      {"#closed", ":irc.test 473 jdoe #closed :Cannot join channel (+i)", "#closed: Channel is invite-only."},
+      {"#locked", ":irc.test 475 jdoe #locked :Cannot join channel (+k)",
+       "#locked: Channel key is incorrect."},
+      {"#gone", ":irc.test 403 jdoe #gone :No such channel", "#gone: No such channel"},
+      {"#odd", ":irc.test 461 jdoe JOIN :Syntax error", "JOIN: Syntax error"},
+  };
+  int n = 0;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.channel);
+    WithDialog<CJoinChannelDlg>(ServerFrame(), ID_IRC_JOIN, [&](CJoinChannelDlg& dlg) {
+      dlg.SetDlgItemText(IDC_IRC_JOIN_CHANNEL, r.channel);
+      Click(dlg, IDOK);
+    });
+    ASSERT_TRUE(WaitReceived(server, std::string("JOIN ") + r.channel)) << server.Report();
+    Feed({r.reply});
+    EXPECT_TRUE(Contains(PaneText(ServerFrame()), r.shown)) << PaneText(ServerFrame());
+    const std::string nick = "nobody" + std::to_string(++n);
+    Type(ServerFrame(), "/whois " + nick);
+    ASSERT_TRUE(WaitReceived(server, "WHOIS " + nick)) << server.Report();
+    Feed({":irc.test 401 jdoe " + nick + " :No such nick or channel name",
+          ":irc.test 318 jdoe " + nick + " :End of WHOIS list"});
+    EXPECT_TRUE(Contains(PaneText(ServerFrame()), nick + ": No such nick or channel name"));
+    EXPECT_TRUE(Contains(PaneText(ServerFrame()), nick + ": End of WHOIS list"));
+  }
+  PumpFor(20);
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_EQ(doc->GetOpenWindowCount(), 1);
+}
+
 TEST_F(IrcDialogTest, IgnoreAddsChangesAndRemovesThroughTheEngine) {
   ScriptedServer& server = NewServer();
   OpenRegistered(server);

@@ -185,6 +185,58 @@ TEST_F(IrcSessionTest, TheHoldEndsWhereverTheKeyboardGoesAndTypingReachesTheInpu
   }
 }
 
+// Scrolling back to older lines holds new ones; back at the end, by the
+// route the user went up or another, they come, and so do the next ones.
+// The wheel leaves the keyboard on the input line.
+TEST_F(IrcSessionTest, ScrollingBackToTheEndShowsTheHeldLinesAndTheNextOnes) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  CIRCMDIChildWnd* pWindow = JoinChannel(server, "#chat");
+  ASSERT_NE(pWindow, nullptr);
+  pWindow->MDIMaximize();
+  CIRCDisplayView* pDisplay = pWindow->GetDisplayView();
+  CIRCCmdView* pInput = pWindow->GetInputView();
+  for (int n = 0; n < 80; ++n) pWindow->ShowLine(Line(n).c_str());
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return PaneBar(pDisplay)->maximum() > 0; }));
+  CRect client;
+  pDisplay->GetClientRect(&client);
+  const POINT middle{client.Width() / 2, client.Height() / 2};
+  auto wheel = [&](int nDelta) { AfxSimulateWheel(pDisplay->m_hWnd, middle, nDelta); };
+  auto keys = [&](UINT vk) {
+    for (int i = 0; i < 4; ++i) AfxSimulateKey(pDisplay->m_hWnd, vk, 0, "");
+  };
+  const struct {
+    const char* name;
+    bool bClickFirst;  // the keys move the view of a pane clicked into
+    std::function<void()> up, down;
+  } routes[] = {
+      {"the wheel", false, [&] { wheel(360); }, [&] { wheel(-2400); }},
+      {"the keys", true, [&] { keys(VK_PRIOR); }, [&] { keys(VK_NEXT); }},
+      {"the wheel up, the keys down", true, [&] { wheel(360); }, [&] { keys(VK_NEXT); }},
+  };
+  int n = 0;
+  for (const auto& route : routes) {
+    SCOPED_TRACE(route.name);
+    pInput->SetFocus();
+    ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == pInput->m_hWnd; }));
+    ASSERT_FALSE(pDisplay->IsHeld());
+    if (route.bClickFirst) AfxSimulateClick(pDisplay->m_hWnd, POINT{20, 10});
+    HWND hKeyboard = ::GetFocus();
+    route.up();
+    EXPECT_EQ(::GetFocus(), hKeyboard);
+    const std::string held = "held " + std::to_string(++n);
+    Feed({":bob!b@h PRIVMSG #chat :" + held});
+    EXPECT_FALSE(Contains(PaneText(pWindow), held));
+    route.down();
+    EXPECT_EQ(::GetFocus(), hKeyboard);
+    EXPECT_TRUE(Contains(PaneText(pWindow), held));
+    const std::string next = "next " + std::to_string(n);
+    Feed({":bob!b@h PRIVMSG #chat :" + next});
+    EXPECT_TRUE(Contains(PaneText(pWindow), next));
+    EXPECT_FALSE(pDisplay->IsHeld());
+  }
+}
+
 // The output pane as the user sees it: the newest line in view and the
 // scroll bar's thumb at the end of its track.
 void ExpectNewestLineShown(CIRCMDIChildWnd* pWindow, const std::string& newest) {
@@ -252,6 +304,53 @@ TEST_F(IrcSessionTest, NewWindowsStepDownAndTileKeepsTheNewestLinesInView) {
   for (CIRCMDIChildWnd* pWindow : windows) {
     SCOPED_TRACE("appended after tiling");
     ExpectNewestLineShown(pWindow, Line(200));
+  }
+}
+
+// Tile can leave a pane room for less than two lines: the newest line is in
+// view all the same, not only the empty row after its line break, and so
+// is the next one.
+TEST_F(IrcSessionTest, AfterTileALowPaneAtItsEndShowsItsNewestLine) {
+  std::vector<CIRCMDIChildWnd*> channels;
+  ASSERT_NO_FATAL_FAILURE(OpenWithChannels({"#a", "#b", "#c", "#d"}, &channels));
+  std::vector<CIRCMDIChildWnd*> windows = {ServerFrame()};
+  windows.insert(windows.end(), channels.begin(), channels.end());
+  for (int n = 0; n < 60; ++n)
+    for (CIRCMDIChildWnd* pWindow : windows) pWindow->ShowLine(Line(n).c_str());
+  CIRCDisplayView* pDisplay = channels[0]->GetDisplayView();
+  const int nRow = AfxWidgetFromHandle(pDisplay->m_hWnd)->fontMetrics().lineSpacing();
+  // The main window shrinks until Tile leaves the panes less than two
+  // lines (but a line) high. Tile lays the windows out at once.
+  bool bLow = false;
+  for (int cy = 760; cy > 300 && !bLow; cy -= 20) {
+    main.Get()->MoveWindow(0, 0, 1000, cy);
+    main.Get()->SendMessage(WM_COMMAND, ID_WINDOW_TILE_HORZ, 0);
+    CRect client;
+    pDisplay->GetClientRect(&client);
+    bLow = client.Height() > nRow && client.Height() < 2 * nRow;
+  }
+  ASSERT_TRUE(bLow) << "no size left the panes between one and two lines";
+  // The line whole within the pane.
+  auto expectShown = [nRow](CIRCMDIChildWnd* pWindow, const std::string& newest) {
+    CIRCDisplayView* pPane = pWindow->GetDisplayView();
+    CString text;
+    pPane->GetWindowText(text);
+    const int nAt = text.Find(newest.c_str());
+    ASSERT_GE(nAt, 0);
+    const CPoint at = pPane->GetEditCtrl().PosFromChar(static_cast<UINT>(nAt));
+    CRect client;
+    pPane->GetClientRect(&client);
+    EXPECT_GE(at.y, 0);
+    EXPECT_LE(at.y + nRow, client.bottom) << "row at " << at.y << " in a pane " << client.Height() << " high";
+  };
+  for (CIRCMDIChildWnd* pWindow : windows) {
+    SCOPED_TRACE("tiled");
+    expectShown(pWindow, Line(59));
+  }
+  for (CIRCMDIChildWnd* pWindow : windows) pWindow->ShowLine(Line(60).c_str());
+  for (CIRCMDIChildWnd* pWindow : windows) {
+    SCOPED_TRACE("appended after tiling");
+    expectShown(pWindow, Line(60));
   }
 }
 

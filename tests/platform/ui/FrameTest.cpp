@@ -536,6 +536,85 @@ TEST_F(MdiFocusTest, ANewChildIsShownActiveAndFocusedWhateverTheActiveOnesState)
   }
 }
 
+// A child that a service opens by itself (a message arrived) is shown
+// without activation: the active child keeps the keyboard and what is typed,
+// whatever its state; the new one is there, behind it, for the user to pick.
+bool g_bOpenQuietly = false;
+
+class CQuietChild : public CBarChild {
+  DECLARE_DYNCREATE(CQuietChild)
+
+ public:
+  void ActivateFrame(int nCmdShow) override {
+    CBarChild::ActivateFrame(g_bOpenQuietly && nCmdShow == -1 ? SW_SHOWNOACTIVATE : nCmdShow);
+  }
+};
+IMPLEMENT_DYNCREATE(CQuietChild, CBarChild)
+
+TEST_F(MdiFocusTest, AChildShownWithoutActivationLeavesTheKeyboardWhereItIs) {
+  auto* pQuiet = new CMultiDocTemplate(100, RUNTIME_CLASS(CTestDoc), RUNTIME_CLASS(CQuietChild),
+                                       RUNTIME_CLASS(CTestView));
+  pQuiet->m_hMenuShared = AfxLoadMenuFromText(kBetaMenu);
+  theApp.AddDocTemplate(pQuiet);
+  for (int nShow : {SW_SHOWMAXIMIZED, SW_SHOWNORMAL}) {
+    SCOPED_TRACE(nShow);
+    CBarChild* pTyping = Open();
+    ASSERT_NE(pTyping, nullptr);
+    pTyping->ShowWindow(nShow);
+    CWnd* pField = pTyping->m_wndBar.GetDlgItem(1001);
+    pField->SetFocus();
+    ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == pField->m_hWnd; }));
+    AfxSimulateKey(pField->m_hWnd, 'H', 0, "h");
+    g_bOpenQuietly = true;
+    CDocument* pDoc = pQuiet->OpenDocumentFile(nullptr);
+    g_bOpenQuietly = false;
+    ASSERT_NE(pDoc, nullptr);
+    CMDIChildWnd* pNew = FrameOf(pDoc);
+    testsupport::PumpFor(50);
+    EXPECT_TRUE(Shown(pNew));
+    EXPECT_TRUE(Shown(pNew->GetActiveView()));
+    EXPECT_EQ(m_pFrame->MDIGetActive(), pTyping);
+    EXPECT_EQ(pTyping->IsZoomed() != FALSE, nShow == SW_SHOWMAXIMIZED);
+    EXPECT_EQ(AfxDumpMenuBar(m_pFrame->m_hWnd), "&File|&Alpha|&Window");
+    ASSERT_EQ(::GetFocus(), pField->m_hWnd);
+    AfxSimulateKey(::GetFocus(), 'I', 0, "i");
+    CString typed;
+    pField->GetWindowText(typed);
+    EXPECT_EQ(typed, "hi");
+    // Picked from the Window menu it becomes the active one.
+    m_pFrame->MDIActivate(pNew);
+    EXPECT_EQ(m_pFrame->MDIGetActive(), pNew);
+    EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == pNew->GetActiveView()->m_hWnd; }));
+    pDoc->OnCloseDocument();
+    pTyping->GetActiveDocument()->OnCloseDocument();
+  }
+}
+
+// A modeless window shown without activation (a notice that comes while the
+// user types) leaves the main window active and the keys where they are
+// typed, also where the window system activates every new window.
+TEST_F(MdiFocusTest, AWindowShownWithoutActivationLeavesTheKeysWhereTheyAreTyped) {
+  CBarChild* pTyping = Open();
+  ASSERT_NE(pTyping, nullptr);
+  CWnd* pField = pTyping->m_wndBar.GetDlgItem(1001);
+  pField->SetFocus();
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == pField->m_hWnd; }));
+  AfxSimulateKey(pField->m_hWnd, 'H', 0, "h");
+  auto* pNotice = new CDialog;
+  ASSERT_TRUE(pNotice->Create("formtest", m_pFrame));
+  pNotice->ShowWindow(SW_SHOWNOACTIVATE);
+  testsupport::PumpFor(50);
+  EXPECT_TRUE(Shown(pNotice));
+  EXPECT_EQ(::GetActiveWindow(), m_pFrame->m_hWnd);
+  ASSERT_EQ(::GetFocus(), pField->m_hWnd);
+  AfxSimulateKey(::GetFocus(), 'I', 0, "i");
+  CString typed;
+  pField->GetWindowText(typed);
+  EXPECT_EQ(typed, "hi");
+  pNotice->DestroyWindow();
+  delete pNotice;
+}
+
 // Closing the active child returns to the one the user came from, not to
 // the first or last opened.
 TEST_F(MdiFocusTest, ClosingAChildReturnsToTheOneActiveBeforeIt) {

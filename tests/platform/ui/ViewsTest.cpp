@@ -191,6 +191,58 @@ TEST(EditView, ScrollingByTheUserAndByMessageReachesTheView) {
   EXPECT_EQ(bar->value(), bar->maximum());
 }
 
+// The wheel scrolls an edit view without a scroll message, as the
+// platform's edit does; the parent hears of it through EN_VSCROLL once the
+// view has moved, and the edit's own scroll bar answers GetScrollInfo. An
+// append that moves the view is no user's scrolling.
+class CWheelNoteView : public CScrollNoteView {
+  DECLARE_DYNCREATE(CWheelNoteView)
+
+ public:
+  std::vector<int> m_scrolled;  // the view's position at each EN_VSCROLL
+  afx_msg BOOL OnScrolled() {
+    m_scrolled.push_back(GetScrollPos(SB_VERT));
+    return FALSE;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+IMPLEMENT_DYNCREATE(CWheelNoteView, CScrollNoteView)
+BEGIN_MESSAGE_MAP(CWheelNoteView, CScrollNoteView)
+ON_CONTROL_REFLECT_EX(EN_VSCROLL, OnScrolled)
+END_MESSAGE_MAP()
+
+TEST(EditView, TheWheelScrollsWithoutAScrollMessageAndTheParentHearsOfIt) {
+  ViewHost host(RUNTIME_CLASS(CWheelNoteView));
+  auto* view = host.View<CWheelNoteView>();
+  CString text;
+  for (int i = 0; i < 200; ++i) text += "a line of output\r\n";
+  view->SetWindowText(text);
+  QApplication::processEvents();
+  QScrollBar* bar =
+      qobject_cast<QAbstractScrollArea*>(AfxWidgetFromHandle(view->m_hWnd))->verticalScrollBar();
+  bar->setValue(bar->maximum());
+  view->m_scrolled.clear();
+  AfxSimulateWheel(view->m_hWnd, POINT{50, 50}, 120);
+  EXPECT_TRUE(view->m_codes.empty());
+  ASSERT_EQ(view->m_scrolled.size(), 1u);
+  EXPECT_EQ(view->m_scrolled[0], bar->value());
+  EXPECT_LT(bar->value(), bar->maximum());
+  SCROLLINFO si{};
+  si.cbSize = sizeof si;
+  ASSERT_TRUE(view->GetScrollInfo(SB_VERT, &si, SIF_ALL));
+  EXPECT_EQ(si.nPos, bar->value());
+  EXPECT_EQ(si.nMax - static_cast<int>(si.nPage) + 1, bar->maximum());
+  EXPECT_EQ(view->GetScrollLimit(SB_VERT), bar->maximum());
+  // The program's own append moves the view, unheard.
+  CEdit& edit = view->GetEditCtrl();
+  const int nEnd = view->GetWindowTextLength();
+  const int nBefore = bar->value();
+  edit.SetSel(nEnd, nEnd);
+  edit.ReplaceSel("one more\r\n");
+  EXPECT_GT(bar->value(), nBefore);
+  EXPECT_EQ(view->m_scrolled.size(), 1u);
+}
+
 struct FindCase {
   const char* what;
   BOOL bCase;

@@ -103,8 +103,7 @@ TEST_F(IrcSessionTest, TheNetworkListIsFetchedUnlessAValidOneIsThere) {
     EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
     // Closing the server window deletes the list: the next session fetches.
     ServerFrame()->SendMessage(WM_CLOSE);
-    PumpFor(10);
-    EXPECT_EQ(serverTemplate->GetFirstDocPosition(), nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return serverTemplate->GetFirstDocPosition() == nullptr; }));
     doc = nullptr;
     EXPECT_TRUE(testsupport::ReadFileBytes(home.File("ircnets")).empty());
     provider.Stop();

@@ -437,7 +437,7 @@ TEST_F(WebViewHttpTest, ACutPageShowsWhatCameAndTheStatusLineSaysItIsIncomplete)
     EXPECT_EQ(StatusLine(w), c.status);
     // On the screen too: the bar painted anew shows nothing else.
     CGaugeBar& bar = w.frame->GetStatusBar();
-    testsupport::PumpFor(50);
+    testsupport::PumpUntilWindow([&] { return ShownOnScreen(bar.m_hWnd) == PaintedNow(bar.m_hWnd); });
     const QImage shown = ShownOnScreen(bar.m_hWnd);
     bar.Invalidate();
     bar.UpdateWindow();

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "tests/net/nntp/NntpTestSupport.h"
 #include "tests/support/Pump.h"
 #include "tests/support/QuietClock.h"
+#include "tests/support/ThreadClock.h"
 
 namespace nntptest {
 namespace {
@@ -815,12 +815,13 @@ TEST(NntpSortedList, AHundredThousandShuffledGroupsAreNotQuadratic) {
   std::vector<std::string> names;
   for (int i = 0; i < 100000; ++i) names.push_back("alt.group." + std::to_string(i));
   std::shuffle(names.begin(), names.end(), std::mt19937(7));
-  auto start = std::chrono::steady_clock::now();
+  const double start = testsupport::ThreadSeconds();
   CSortedStringList list;
   for (const std::string& name : names) list.Insert(name);
   EXPECT_EQ(list.GetAt(0), "alt.group.0");
-  // A quadratic insert takes minutes here; a generous bound for a busy machine.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  // A quadratic insert takes minutes here; a generous bound for a slow build,
+  // on the thread's own clock.
+  EXPECT_LT(testsupport::ThreadSeconds() - start, 10.0);
 }
 
 TEST(NntpLines, GroupNamesOfListLines) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/core/MessageQueue.h"
 #include "platform/dde/DdeTest.h"
 #include "tests/platform/dde/DdeTool.h"
 #include "tests/support/Pump.h"
@@ -41,7 +42,7 @@ class DdeServerTest : public WebWindowTest {
     m_serve.Stop();
     g_DdeServer.Unregister();
     DdeSetTestPeerUid(nullptr);
-    testsupport::PumpFor(1);
+    AfxPumpWaitingMessages();
     if (m_oldRuntime.empty())
       unsetenv("XDG_RUNTIME_DIR");
     else

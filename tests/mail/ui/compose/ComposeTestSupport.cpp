@@ -90,7 +90,7 @@ bool ComposeTest::Close() {
   CSendMailView* pView = CurrentView();
   if (!pView) return true;
   pView->GetFrame()->SendMessage(WM_CLOSE);
-  return testsupport::PumpUntil([this] { return CurrentView() == nullptr; }, 300);
+  return testsupport::PumpUntil([this] { return CurrentView() == nullptr; });
 }
 
 std::string ComposeTest::Shown() const {

@@ -288,7 +288,7 @@ TEST_F(ComposeTest, ClosingAsksOnlyWithTextAndNeverWhileExiting) {
     TestApp().m_bExitPending = c.exiting;
     script->Clear();
     script->Answer(c.answer);
-    EXPECT_EQ(Close(), c.closed);
+    EXPECT_EQ(Close(c.closed ? testsupport::kDefaultWaitMs : 300), c.closed);
     EXPECT_EQ(Shown(), c.asked ? "Are you sure you want to cancel this message?|" : "");
     TestApp().m_bExitPending = FALSE;
     if (!c.closed) {

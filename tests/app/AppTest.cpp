@@ -213,11 +213,9 @@ TEST_F(AppTest, FirstStartWritesTheProfileAndShowsTheFrame) {
   EXPECT_EQ(m_pApp->m_bViewStatusbar, 1);
   EXPECT_TRUE(AfxFileExists(g_ExeDir + "qvlogo.bmp"));
   // The login is offered; the user declines it.
-  testsupport::PumpFor(20);
-  ASSERT_NE(m_pApp->m_pLoginDlg, nullptr);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return m_pApp->m_pLoginDlg != nullptr; }));
   m_pApp->m_pLoginDlg->SendMessage(WM_COMMAND, IDCANCEL, 0);
-  testsupport::PumpFor(20);
-  EXPECT_EQ(m_pApp->m_pLoginDlg, nullptr);
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return m_pApp->m_pLoginDlg == nullptr; }));
   EXPECT_TRUE(m_script->Shown().empty());
 
   Stop();
@@ -451,9 +449,8 @@ TEST_F(AppTest, RefusedCloseEndsThePendingExit) {
 
 TEST_F(AppTest, EnsureConnectedPassesTheQuitOn) {
   ASSERT_TRUE(Start());
-  testsupport::PumpFor(20);
   // The login is declined: no connection.
-  ASSERT_NE(m_pApp->m_pLoginDlg, nullptr);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return m_pApp->m_pLoginDlg != nullptr; }));
   m_pApp->m_pLoginDlg->PostMessage(WM_COMMAND, IDCANCEL, 0);
   EXPECT_FALSE(m_pApp->EnsureConnected());
   EXPECT_FALSE(AfxIsQuitPending());
@@ -532,7 +529,7 @@ TEST_F(AppTest, ProviderTextsOpenCascaded) {
   ASSERT_TRUE(Start());
   NetShowProviderText("Message from Tarvix...", "A notice.\r\n");
   NetShowProviderText("Message from Tarvix...", "The message of the day.\r\n");
-  testsupport::PumpFor(50);
+  testsupport::PumpUntilWindow([&] { return ProviderTextWindows().size() == 2; });
   std::vector<HWND> windows = ProviderTextWindows();
   ASSERT_EQ(windows.size(), 2u);
   CRect first, second;
@@ -542,9 +539,9 @@ TEST_F(AppTest, ProviderTextsOpenCascaded) {
   EXPECT_GT(second.top, first.top);
   // Closing the first leaves the second; a third cascades from the second.
   ::SendMessage(windows[0], WM_COMMAND, IDOK, 0);
-  testsupport::PumpFor(50);
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ProviderTextWindows().size() == 1; }));
   NetShowProviderText("Message from Tarvix...", "Another.\r\n");
-  testsupport::PumpFor(50);
+  testsupport::PumpUntilWindow([&] { return ProviderTextWindows().size() == 2; });
   windows = ProviderTextWindows();
   ASSERT_EQ(windows.size(), 2u);
   CRect third;
@@ -647,7 +644,10 @@ TEST_F(AppTest, LineDroppedDuringTheIdleWarningEndsIt) {
 
 TEST_F(AppTest, IdleDisconnectOffersToReconnect) {
   ASSERT_TRUE(Start());
-  testsupport::PumpFor(20);
+  // The login offered at start-up is declined.
+  ASSERT_NE(m_pApp->m_pLoginDlg, nullptr);
+  m_pApp->m_pLoginDlg->SendMessage(WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return m_pApp->m_pLoginDlg == nullptr; }));
   WritePrivateProfileString("SLIP Driver", "IdleTimeout", "15", g_ProfileFile);
   m_pApp->SetDialer(std::make_unique<CDialer>(Frame()));
   m_script->AnswerId(61287, IDYES);
@@ -686,7 +686,7 @@ TEST_F(AppTest, RequestsFromOutsideAreLimited) {
   quit.nKind = CInstanceRequest::PostToMain;
   quit.nMessage = WM_CLOSE;
   m_pApp->OnInstanceRequest(quit);
-  testsupport::PumpFor(20);
+  testsupport::PumpFor(20);  // the main window would close within it
   EXPECT_NE(m_pApp->m_pMainWnd, nullptr);
   EXPECT_FALSE(m_pApp->m_bExitPending);
   HKEY hKey = nullptr;

@@ -156,9 +156,9 @@ class CommandsTest : public testing::Test {
     m_pApp = std::make_unique<CSuiteApp>();
     m_pApp->m_lpCmdLine = strdup("");
     ASSERT_TRUE(m_pApp->InitInstance());
-    testsupport::PumpFor(20);
+    AfxPumpWaitingMessages();  // what the start queued
     if (m_pApp->m_pLoginDlg) m_pApp->m_pLoginDlg->SendMessage(WM_COMMAND, IDCANCEL, 0);
-    testsupport::PumpFor(20);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return m_pApp->m_pLoginDlg == nullptr; }));
     ShellServices().openUrlInWebWindow = [this](const CString& url, BOOL bNewWindow) {
       m_webWindowUrls.push_back(url.str() + (bNewWindow ? " (new)" : ""));
       return TRUE;
@@ -536,21 +536,20 @@ TEST_F(CommandsTest, AMailWindowClosedAsATiledStripOpensUsable) {
     pos = pDoc ? pDoc->GetFirstViewPosition() : nullptr;
     return pos ? dynamic_cast<CGetMailMDIChildWnd*>(pDoc->GetNextView(pos)->GetParentFrame()) : nullptr;
   };
-  auto expectUsable = [this](CGetMailMDIChildWnd* pMail, const char* when) {
-    SCOPED_TRACE(when);
-    ASSERT_NE(pMail, nullptr);
-    testsupport::PumpFor(20);
+  auto usable = [this](CGetMailMDIChildWnd* pMail) -> testing::AssertionResult {
     CRect client, frame;
     ::GetClientRect(Frame()->m_hWndMDIClient, &client);
     pMail->GetWindowRect(&frame);
     ::ScreenToClient(Frame()->m_hWndMDIClient, reinterpret_cast<POINT*>(&frame.left));
     ::ScreenToClient(Frame()->m_hWndMDIClient, reinterpret_cast<POINT*>(&frame.right));
-    EXPECT_TRUE(pMail->IsWindowVisible());
-    EXPECT_GE(frame.left, client.left);
-    EXPECT_GE(frame.top, client.top);
-    EXPECT_LE(frame.right, client.right);
-    EXPECT_LE(frame.bottom, client.bottom);
-    EXPECT_GE(frame.Height(), std::min<int>(CQVMDIChildWnd::kMinSavedHeight, client.Height()));
+    if (!pMail->IsWindowVisible()) return testing::AssertionFailure() << "not visible";
+    if (frame.left < client.left || frame.top < client.top || frame.right > client.right ||
+        frame.bottom > client.bottom)
+      return testing::AssertionFailure()
+             << "at " << frame.left << "," << frame.top << " - " << frame.right << "," << frame.bottom
+             << " outside " << client.right << "x" << client.bottom;
+    if (frame.Height() < std::min<int>(CQVMDIChildWnd::kMinSavedHeight, client.Height()))
+      return testing::AssertionFailure() << frame.Height() << " high";
     const struct {
       const char* name;
       CWnd* pPane;
@@ -559,9 +558,17 @@ TEST_F(CommandsTest, AMailWindowClosedAsATiledStripOpensUsable) {
     for (const auto& pane : panes) {
       CRect rect;
       pane.pPane->GetWindowRect(&rect);
-      EXPECT_GE(rect.Height(), CQVMDIChildWnd::kMinPaneShare) << pane.name;
-      EXPECT_GE(rect.Width(), CQVMDIChildWnd::kMinPaneShare) << pane.name;
+      if (rect.Height() < CQVMDIChildWnd::kMinPaneShare || rect.Width() < CQVMDIChildWnd::kMinPaneShare)
+        return testing::AssertionFailure() << pane.name << " " << rect.Width() << "x" << rect.Height();
     }
+    return testing::AssertionSuccess();
+  };
+  // Placed and laid out in the window system's own time.
+  auto expectUsable = [&](CGetMailMDIChildWnd* pMail, const char* when) {
+    SCOPED_TRACE(when);
+    ASSERT_NE(pMail, nullptr);
+    testsupport::PumpUntilWindow([&] { return bool(usable(pMail)); });
+    EXPECT_TRUE(usable(pMail));
   };
   Start();
   WritePrivateProfileString("ZO3Duvod", "Verify", "0", g_ProfileFile);
@@ -569,11 +576,12 @@ TEST_F(CommandsTest, AMailWindowClosedAsATiledStripOpensUsable) {
   for (int i = 0; i < 3; ++i) Send(ID_INTERNET_WEB);
   mailFrame()->MDIActivate();
   Send(ID_WINDOW_TILE_HORZ);
-  testsupport::PumpFor(20);
-  CRect strip;
-  mailFrame()->GetWindowRect(&strip);
-  CRect client;
-  ::GetClientRect(Frame()->m_hWndMDIClient, &client);
+  CRect strip, client;
+  testsupport::PumpUntilWindow([&] {
+    mailFrame()->GetWindowRect(&strip);
+    ::GetClientRect(Frame()->m_hWndMDIClient, &client);
+    return strip.Height() <= client.Height() / 4 + 1;
+  });
   ASSERT_LE(strip.Height(), client.Height() / 4 + 1);
   mailFrame()->SendMessage(WM_COMMAND, ID_MAIL_CLOSE_WINDOW);
   ASSERT_TRUE(testsupport::PumpUntil([&] { return mailFrame() == nullptr; }, 5000));
@@ -606,8 +614,7 @@ TEST_F(CommandsTest, ConnectItemFollowsTheConnectionAndTheLoginDialog) {
   Send(ID_FILE_CONNECT);
   EXPECT_EQ(m_pApp->m_pLoginDlg, pLogin);
   pLogin->SendMessage(WM_COMMAND, IDCANCEL, 0);
-  testsupport::PumpFor(20);
-  ASSERT_EQ(m_pApp->m_pLoginDlg, nullptr);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return m_pApp->m_pLoginDlg == nullptr; }));
 
   m_pApp->SetDialer(std::make_unique<CDialer>(Frame()));
   state = Update(ID_FILE_CONNECT);
@@ -1124,9 +1131,8 @@ TEST_F(CommandsTest, FileOpenSendsEachKindToItsOpener) {
   CFileDialog::SetTestAnswer(IDOK, {CString(picture.c_str())}, 2);
   Send(ID_FILE_OPEN);
   CGraphicViewerDlg* pViewer = nullptr;
-  EXPECT_TRUE(testsupport::PumpUntil(
-      [&] { return (pViewer = dynamic_cast<CGraphicViewerDlg*>(CWnd::GetActiveWindow())) != nullptr; },
-      3000));
+  EXPECT_TRUE(testsupport::PumpUntilWindow(
+      [&] { return (pViewer = dynamic_cast<CGraphicViewerDlg*>(CWnd::GetActiveWindow())) != nullptr; }));
   if (pViewer) pViewer->DestroyWindow();
   EXPECT_TRUE(m_script->Shown().empty());
   // No kind: said so, and not remembered.
@@ -1390,7 +1396,7 @@ TEST_F(CommandsTest, ExitAsksAnUnsentPostingBeforeAnyWindowCloses) {
   Send(ID_INTERNET_NEWS);
   ASSERT_TRUE(testsupport::PumpUntil([&] { return Documents(m_pApp->m_pNewsTemplate) == 1; }, 10000));
   ASSERT_NE(m_pApp->m_pPostNewsTemplate->OpenDocumentFile(nullptr), nullptr);
-  testsupport::PumpFor(50);
+  AfxPumpWaitingMessages();  // what the opening queued
   auto asked = [&] {
     int n = 0;
     for (UINT id : ShownIds()) n += id == 2175;
@@ -1398,7 +1404,8 @@ TEST_F(CommandsTest, ExitAsksAnUnsentPostingBeforeAnyWindowCloses) {
   };
   m_script->AnswerId(2175, IDNO);
   Frame()->SendMessage(WM_CLOSE);
-  testsupport::PumpFor(300);
+  testsupport::PumpUntil([&] { return asked() > 0; });
+  testsupport::PumpFor(300);  // no window closes within it
   EXPECT_EQ(asked(), 1);
   EXPECT_EQ(Documents(m_pApp->m_pNewsTemplate), 1) << "the news window stays";
   EXPECT_EQ(Documents(m_pApp->m_pPostNewsTemplate), 1);

@@ -15,6 +15,7 @@
 #include "controls/AddAppDlg.h"
 #include "controls/TooltipsButton.h"
 #include "platform/core/Home.h"
+#include "platform/core/MessageQueue.h"
 #include "platform/core/Profile.h"
 #include "platform/core/Registry.h"
 #include "platform/ui/Menu.h"
@@ -92,9 +93,9 @@ class LaunchBarTest : public testing::Test {
     m_pApp->m_lpCmdLine = strdup("");
     ASSERT_TRUE(m_pApp->InitInstance());
     // The login is not what these tests are about.
-    testsupport::PumpFor(20);
+    AfxPumpWaitingMessages();  // what the start queued
     if (m_pApp->m_pLoginDlg) m_pApp->m_pLoginDlg->SendMessage(WM_COMMAND, IDCANCEL, 0);
-    testsupport::PumpFor(20);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return m_pApp->m_pLoginDlg == nullptr; }));
   }
 
   void Stop() {
@@ -380,7 +381,7 @@ TEST_F(LaunchBarTest, AppletButtonsAndMenuItemsSendTheirCommands) {
   pNews->SendMessage(BM_CLICK);
   m_pApp->GetMainFrame()->SendMessage(WM_COMMAND, 57199, 0);
   m_pApp->GetMainFrame()->SendMessage(WM_COMMAND, ID_LAUNCH_APP_FIRST, 0);
-  testsupport::PumpFor(20);
+  testsupport::PumpUntil([&] { return g_commands.size() >= 3; });
   EXPECT_EQ(g_commands, (std::vector<UINT>{ID_INTERNET_NEWS, ID_INTERNET_TELNET, ID_MESSAGE_OF_THE_DAY}));
 }
 
@@ -406,7 +407,7 @@ TEST_F(LaunchBarTest, ScreenshotOfTheMainFrame) {
   Start();
   CMainFrame* pFrame = m_pApp->GetMainFrame();
   pFrame->MoveWindow(0, 0, 640, 300);
-  testsupport::PumpFor(100);
+  testsupport::PumpUntilWindow([&] { return pFrame->GetLaunchBarHeight() == 38 + 6; });
   EXPECT_EQ(pFrame->GetLaunchBarHeight(), 38 + 6) << "large buttons and the bar's borders";
   const char* keep = std::getenv("WENDARO_SHOT_DIR");
   std::string path = m_home.File("frame.png");

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,7 +112,7 @@ class LoginDlgTest : public testing::Test {
     app = std::make_unique<TestApp>();
     app->m_lpCmdLine = strdup(pszCmdLine);
     if (!app->InitInstance()) return nullptr;
-    PumpFor(20);
+    PumpUntil([&] { return app->m_pLoginDlg != nullptr; });
     return app->m_pLoginDlg;
   }
 
@@ -124,13 +125,22 @@ class LoginDlgTest : public testing::Test {
     }
   }
 
-  // Runs queued messages and the idle handler, as the main loop does.
+  // Runs queued messages and the idle handler, as the main loop does: for a
+  // test that checks that nothing happens.
   void Settle() {
     for (int i = 0; i < 5 && app->m_pMainWnd; ++i) {
       PumpFor(20);
       if (app->m_pMainWnd) app->OnIdle(0);
     }
     PumpFor(20);
+  }
+
+  // The same until done() holds.
+  bool SettleUntil(const std::function<bool()>& done) {
+    return PumpUntil([&] {
+      if (app->m_pMainWnd) app->OnIdle(0);
+      return done();
+    });
   }
 
   // Types the user name and password and presses Connect.
@@ -149,11 +159,11 @@ class LoginDlgTest : public testing::Test {
   }
 
   // Waits until the exchange is over at the service's end and the program
-  // has handled what followed.
-  void WaitForLogin() {
-    ASSERT_TRUE(PumpUntil([&] { return server->ConnectionsDone() > 0; }, 8000))
+  // has handled what followed: done() holds.
+  void WaitForLogin(const std::function<bool()>& done) {
+    ASSERT_TRUE(PumpUntil([&] { return server->ConnectionsDone() > 0; }))
         << testing::PrintToString(server->Transcript(true));
-    Settle();
+    SettleUntil(done);
   }
 
   std::string Ini(const char* section, const char* key) const {
@@ -254,7 +264,10 @@ TEST_F(LoginDlgTest, ConnectRunsTheWholeRoad) {
   WritePrivateProfileString("ZO3Duvod", "Verify", "0", g_ProfileFile);
   // The phone-book entry's user name (us,ppp,jdoe) wins over the typed one.
   Connect(pDlg, "typed", "secret", true);
-  WaitForLogin();
+  WaitForLogin([&] {
+    return app->m_pLoginDlg == nullptr && bundles.size() == 2 &&
+           app->m_pGetMailTemplate->GetFirstDocPosition() != nullptr;
+  });
 
   EXPECT_EQ(app->m_pLoginDlg, nullptr) << "the dialog closed itself";
   ASSERT_NE(app->GetDialer(), nullptr) << "the connection stays";
@@ -301,7 +314,7 @@ TEST_F(LoginDlgTest, ClearedSaveBoxForgetsThePassword) {
   CLoginDlg* pDlg = Start();
   ASSERT_NE(pDlg, nullptr);
   Connect(pDlg, "jdoe", "secret", false);
-  WaitForLogin();
+  WaitForLogin([&] { return app->m_pLoginDlg == nullptr; });
   EXPECT_FALSE(AfxFileExists(home.File("qvpswd").c_str()));
   EXPECT_EQ(Ini("User", "Password"), "0");
   EXPECT_EQ(g_PopHost, "pop.tarvix.test");
@@ -315,7 +328,7 @@ TEST_F(LoginDlgTest, RefusedPasswordEndsTheProgramAtTheNextIdleTime) {
   CLoginDlg* pDlg = Start();
   ASSERT_NE(pDlg, nullptr);
   Connect(pDlg, "jdoe", "secret", false);
-  WaitForLogin();
+  WaitForLogin([&] { return app->m_pMainWnd == nullptr; });
   EXPECT_TRUE(app->m_bExitNow);
   EXPECT_EQ(Messages(), std::vector<std::string>{" Invalid username or password.\r\n"});
   EXPECT_EQ(app->m_pMainWnd, nullptr) << "the main window is gone";
@@ -330,7 +343,7 @@ TEST_F(LoginDlgTest, ExpiredAccountOpensTheAccountPageAndEndsFiveMinutesLater) {
   CLoginDlg* pDlg = Start();
   ASSERT_NE(pDlg, nullptr);
   Connect(pDlg, "jdoe", "secret", false);
-  WaitForLogin();
+  WaitForLogin([&] { return app->accountPages >= 1; });
   EXPECT_TRUE(app->m_bAccountExpired);
   EXPECT_EQ(app->m_dwExpiredTick, 1000u);
   EXPECT_GE(app->accountPages, 1);
@@ -338,7 +351,7 @@ TEST_F(LoginDlgTest, ExpiredAccountOpensTheAccountPageAndEndsFiveMinutesLater) {
   Settle();
   ASSERT_NE(app->m_pMainWnd, nullptr) << "not yet";
   g_fakeTick = 1000 + 300001;
-  Settle();
+  SettleUntil([&] { return app->m_pMainWnd == nullptr; });
   EXPECT_EQ(app->m_pMainWnd, nullptr);
 }
 
@@ -354,8 +367,8 @@ TEST_F(LoginDlgTest, FailedDialLeavesAUsableDialog) {
   CString text;
   pDlg->GetDlgItemText(IDOK, text);
   EXPECT_EQ(text, "&Stop");
-  ASSERT_TRUE(PumpUntil([&] { return pDlg->m_nState == 0; }, 8000));
-  PumpFor(50);
+  ASSERT_TRUE(PumpUntil([&] { return pDlg->m_nState == 0; }));
+  PumpUntil([&] { return !script->Shown().empty(); });
   EXPECT_EQ(app->m_pLoginDlg, pDlg);
   EXPECT_EQ(app->GetDialer(), nullptr);
   ASSERT_EQ(script->Shown().size(), 1u);
@@ -374,8 +387,8 @@ TEST_F(LoginDlgTest, LineDroppedWhileLoggingInLeavesAUsableDialog) {
   CLoginDlg* pDlg = Start();
   ASSERT_NE(pDlg, nullptr);
   Connect(pDlg, "jdoe", "secret", true);
-  ASSERT_TRUE(PumpUntil([&] { return pDlg->m_nState == 0; }, 8000));
-  PumpFor(50);
+  ASSERT_TRUE(PumpUntil([&] { return pDlg->m_nState == 0; }));
+  PumpUntil([&] { return !script->Shown().empty(); });
   ASSERT_EQ(script->Shown().size(), 1u);
   EXPECT_EQ(script->Shown()[0].nType & MB_ICONMASK, static_cast<UINT>(MB_ICONSTOP));
   EXPECT_FALSE(script->Shown()[0].strText.IsEmpty());
@@ -389,7 +402,7 @@ TEST_F(LoginDlgTest, LineDroppedWhileLoggingInLeavesAUsableDialog) {
 
   Write("rasphone.pbk", "[Tarvix]\r\nUserName=jdoe\r\n");
   pDlg->SendMessage(WM_COMMAND, IDOK, 0);
-  WaitForLogin();
+  WaitForLogin([&] { return app->m_pLoginDlg == nullptr; });
   EXPECT_EQ(app->m_pLoginDlg, nullptr);
   EXPECT_NE(app->GetDialer(), nullptr);
   EXPECT_TRUE(ServiceSaw("PASS secret"));
@@ -414,7 +427,10 @@ TEST_F(LoginDlgTest, StopWhileDiallingHangsUp) {
   EXPECT_FALSE(CDialer::IsRasConnectionOpen());
   pDlg->PostMessage(WM_RAS_DIAL_EVENT, RASCS_Connected, 0);
   pDlg->PostMessage(WM_DIAL_CONNECTED, 0, 0);
-  PumpFor(100);
+  PumpUntil([&] {
+    MSG msg;
+    return !PeekMessage(&msg, pDlg->m_hWnd, 0, 0, PM_NOREMOVE | PM_NOYIELD);
+  });
   EXPECT_EQ(app->m_pLoginDlg, pDlg);
   pDlg->GetWindowText(text);
   EXPECT_EQ(text, "Wendaro Login");
@@ -431,13 +447,15 @@ TEST_F(LoginDlgTest, DroppedAccountServiceLeavesTheProgramConnectedAndTold) {
   CLoginDlg* pDlg = Start();
   ASSERT_NE(pDlg, nullptr);
   Connect(pDlg, "jdoe", "secret", false);
-  WaitForLogin();
+  const CString told =
+      "The connection to the Tarvix account service was lost. Wendaro uses the servers it knew before.";
+  WaitForLogin([&] {
+    return app->m_pLoginDlg == nullptr && app->GetMainFrame()->GetStatusBar().GetStoredText(0) == told;
+  });
   EXPECT_EQ(app->m_pLoginDlg, nullptr);
   EXPECT_NE(app->GetDialer(), nullptr);
   EXPECT_EQ(g_PopHost, "pop.configured");
-  EXPECT_EQ(
-      app->GetMainFrame()->GetStatusBar().GetStoredText(0),
-      "The connection to the Tarvix account service was lost. Wendaro uses the servers it knew before.");
+  EXPECT_EQ(app->GetMainFrame()->GetStatusBar().GetStoredText(0), told);
   EXPECT_EQ(bundles.size(), 1u) << "nothing learned, nothing handed over again";
 }
 
@@ -471,8 +489,7 @@ TEST_F(LoginDlgTest, OfflineClosesWithoutConnecting) {
   CLoginDlg* pDlg = Start();
   ASSERT_NE(pDlg, nullptr);
   pDlg->SendMessage(WM_COMMAND, IDCANCEL, 0);
-  PumpFor(20);
-  EXPECT_EQ(app->m_pLoginDlg, nullptr);
+  EXPECT_TRUE(PumpUntil([&] { return app->m_pLoginDlg == nullptr; }));
   EXPECT_EQ(app->GetDialer(), nullptr);
 }
 

@@ -167,7 +167,7 @@ TEST_F(SingleInstanceTest, MalformedRequestsAreDropped) {
     t.join();
     EXPECT_EQ(answered, 0) << testsupport::Printable(bytes);
   }
-  testsupport::PumpFor(50);
+  testsupport::PumpFor(50);  // a request would be handled within it
   EXPECT_EQ(calls, 0);
   // The listener still serves good requests.
   EXPECT_TRUE(SendFromOutside(CInstanceRequest()));
@@ -207,7 +207,7 @@ TEST_F(SingleInstanceTest, AnotherUserIsNotHeard) {
   chmod(m_runtime.Path().c_str(), 0700);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  testsupport::PumpFor(50);
+  testsupport::PumpFor(50);  // a request would be handled within it
   EXPECT_EQ(calls, 0);
 }
 

@@ -123,7 +123,7 @@ TEST_F(FtpApiWndTest, ChangeDirListsADirectoryAndRetrievesAFile) {
   // A file: the refused cwd is no failure, and the owner hears once.
   ASSERT_TRUE(session->ChangeDir("/pub/read me.txt", TRUE));
   ASSERT_EQ(WaitOutcome(), FTPLINK_DONE) << control.Report() << data.Report();
-  testsupport::PumpFor(100);
+  testsupport::PumpFor(100);  // nothing more comes
   EXPECT_EQ(owner->Codes(), "0 2");
   EXPECT_FALSE(session->GetDirectoryOk());
   EXPECT_EQ(ReadFileBytes(session->GetLocalFile().str()), "Hello\r\n");
@@ -132,7 +132,7 @@ TEST_F(FtpApiWndTest, ChangeDirListsADirectoryAndRetrievesAFile) {
   // A directory: its listing. The temporary file of the last retrieval goes.
   ASSERT_TRUE(session->ChangeDir("/pub", FALSE));
   ASSERT_EQ(WaitOutcome(), FTPLINK_DONE) << control.Report() << data.Report();
-  testsupport::PumpFor(100);
+  testsupport::PumpFor(100);  // nothing more comes
   EXPECT_EQ(owner->Codes(), "0 2 2");
   EXPECT_TRUE(session->GetDirectoryOk());
   EXPECT_EQ(Names(), (std::vector<std::string>{"docs", "notes.txt"}));
@@ -186,7 +186,7 @@ TEST_F(FtpApiWndTest, OnlyAPositiveCompletionIsSuccess) {
     ASSERT_EQ(WaitOutcome(), FTPLINK_DONE) << c.path << ": " << control.Report();
     EXPECT_EQ(session->GetDirectoryOk(), c.bDirOk) << c.path;
   }
-  testsupport::PumpFor(100);
+  testsupport::PumpFor(100);  // nothing more comes
   EXPECT_EQ(owner->Codes(), "0 3 2 2 2 2 2 2 2");
   session.reset();
   EXPECT_TRUE(control.Finish()) << control.Report();
@@ -284,7 +284,7 @@ TEST_F(FtpApiWndTest, LineBreaksFromAnAddressAreRefusedBeforeAnythingIsSent) {
            {"joe\r\nDELE x", "secret"}, {"joe", "secret\nx"}, {CString("joe\0x", 5), "secret"}}) {
     EXPECT_FALSE(session->Open(owner.get(), kNotifyMsg, "127.0.0.1", user, password, unused.Port()));
   }
-  testsupport::PumpFor(100);
+  testsupport::PumpFor(100);  // no connection comes
   EXPECT_EQ(unused.Connections(), 0);
 
   ScriptedServer control;
@@ -348,7 +348,7 @@ TEST_F(FtpApiWndTest, FailuresOnThisSideAreReportedAndTheSessionGoesOn) {
   ASSERT_TRUE(session->List(""));
   ASSERT_EQ(WaitOutcome(), FTPLINK_DONE) << control.Report() << data.Report();
   EXPECT_EQ(Names(), std::vector<std::string>{"a.bin"});
-  testsupport::PumpFor(100);
+  testsupport::PumpFor(100);  // nothing more comes
   EXPECT_EQ(owner->Codes(), "0 3 3 2");
   session.reset();
   EXPECT_TRUE(control.Finish()) << control.Report();

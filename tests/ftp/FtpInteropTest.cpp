@@ -216,7 +216,7 @@ TEST_F(FtpInteropTest, BrowseTransferAndChangeAUnixServer) {
 
   if (const char* dir = std::getenv("WENDARO_SCREENSHOT_DIR")) {
     p->MDIMaximize();
-    testsupport::PumpFor(200);
+    testsupport::PumpUntilWindow([&] { return p->IsZoomed(); });
     AfxWidgetFromHandle(m_pMainFrame->m_hWnd)->grab().save(QString(dir) + "/ftp-window.png");
   }
   for (const CShownMessageBox& box : boxes.Shown()) EXPECT_TRUE(box.bScripted) << box.strText.str();
@@ -406,7 +406,7 @@ TEST_F(FtpInteropTest, Utf8NamesKeepTheirColumns) {
   }
   if (const char* dir = std::getenv("WENDARO_SCREENSHOT_DIR")) {
     p->MDIMaximize();
-    testsupport::PumpFor(200);
+    testsupport::PumpUntilWindow([&] { return p->IsZoomed(); });
     AfxWidgetFromHandle(m_pMainFrame->m_hWnd)->grab().save(QString(dir) + "/ftp-utf8-names.png");
   }
 }

@@ -374,7 +374,11 @@ TEST_F(FtpWindowTest, ClosingKeepsTheGeometryInTheProfile) {
   ASSERT_NE(p, nullptr);
   p->MDIRestore();
   p->MoveWindow(20, 30, 620, 430);
-  testsupport::PumpFor(50);
+  testsupport::PumpUntilWindow([&] {
+    CRect rect;
+    p->GetWindowRect(&rect);
+    return rect.Width() == 620 && rect.Height() == 430;
+  });
   p->SendMessage(WM_CLOSE);
   int left = 0, top = 0, right = 0, bottom = 0;
   ASSERT_EQ(std::sscanf(ReadIni("FTP", "FTPWindowSize"), "%d %d %d %d", &left, &top, &right, &bottom), 4);

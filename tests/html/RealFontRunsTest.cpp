@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +22,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiObject.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/ThreadClock.h"
 
 namespace {
 
@@ -171,7 +171,8 @@ TEST(RealFontRuns, LinkUnderlinesSpanTheirText) {
 // both pages hold the same bytes and a busy machine's caches treat them
 // alike: in proportion, the one word costs what the four do; a cost that
 // grows with the square of the length makes it four times as dear. The
-// best of seven rounds each, the two pages taking turns.
+// best of seven rounds each, the two pages taking turns, on the thread's own
+// clock.
 TEST(RealFontRuns, AHugeWordCostsInProportionToItsLength) {
   CDumpSettings settings(true);
   CDC screen;
@@ -202,10 +203,10 @@ TEST(RealFontRuns, AHugeWordCostsInProportionToItsLength) {
     };
     auto seconds = [&](CDumpDocument& document) {
       dc.FillSolidRect(0, 0, 800, 60, 0xFFFFFF);
-      const auto start = std::chrono::steady_clock::now();
+      const double start = testsupport::ThreadSeconds();
       document.Layout(800);
       document.Paint(&dc, 800, 0, 60);
-      return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      return testsupport::ThreadSeconds() - start;
     };
     const std::string one = word(1 << 20);
     auto pFour = page(one + " " + one + " " + one + " " + one);

@@ -31,7 +31,7 @@ TEST_F(ClientTest, DataThenCloseGivesEveryReceiveThenOneClose) {
   RecordingClient client;
   ASSERT_TRUE(client.Connect("127.0.0.1", server.Port()));
   ASSERT_TRUE(PumpUntil([&] { return client.Count(CE_CLOSED) > 0; }));
-  PumpFor(50);
+  PumpFor(50);  // nothing comes after the close
   EXPECT_EQ(client.Received(), payload);
   EXPECT_EQ(client.events.front().event, CE_CONNECTED);
   EXPECT_EQ(client.events.back().event, CE_CLOSED);
@@ -60,7 +60,7 @@ TEST_F(ClientTest, AMessageGoesOutInChunksOfAtMost64KThenOneSendDone) {
   };
   ASSERT_TRUE(client.Connect("127.0.0.1", server.Port()));
   ASSERT_TRUE(PumpUntil([&] { return client.Count(CE_SEND_DONE) > 0; }));
-  PumpFor(30);
+  PumpFor(30);  // nothing comes after it
   ASSERT_GE(client.events.size(), 4u) << client.Events();
   EXPECT_EQ(client.events.front().event, CE_CONNECTED);
   EXPECT_EQ(client.events.back().event, CE_SEND_DONE);
@@ -107,7 +107,7 @@ TEST_F(ClientTest, ARefusedPortShowsTheWinsockErrorText) {
   RecordingClient client;
   ASSERT_TRUE(client.Connect("127.0.0.1", port));
   ASSERT_TRUE(PumpUntil([&] { return client.Count(CE_CONNECT_FAILED) > 0; }));
-  PumpFor(30);
+  PumpFor(30);  // nothing comes after it
   EXPECT_EQ(client.Events(), "CONNECT_FAILED");
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_EQ(Messages()[0], "WinSock error 10061: Connection refused.");
@@ -161,7 +161,7 @@ TEST_F(ClientTest, ALookupOfAListedHostIsRetriedSixTimes) {
     ASSERT_TRUE(client.Connect(c.host, server.Port()));
     int done = c.connects ? CE_RECEIVED : CE_CONNECT_FAILED;
     ASSERT_TRUE(PumpUntil([&] { return client.Count(done) > 0; })) << c.host;
-    PumpFor(30);
+    PumpFor(30);  // no further lookup comes
     EXPECT_EQ(lookups, c.expectLookups) << c.host;
     if (c.connects) {
       EXPECT_TRUE(Messages().empty());
@@ -284,7 +284,7 @@ TEST_F(ClientTest, AClientDeletedInsideItsOwnHandlerGoesAfterwards) {
   ASSERT_TRUE(client->Connect("127.0.0.1", server.Port()));
   ASSERT_TRUE(PumpUntil([&] { return deleted; }));
   int seenAtDelete = seen;
-  PumpFor(100);
+  PumpFor(100);  // nothing reaches the deleted client
   EXPECT_EQ(seen, seenAtDelete);
   EXPECT_EQ(WsOpenSocketCount(), 0);
   server.Finish();
@@ -346,7 +346,7 @@ TEST_F(ClientTest, TrickledBytesArriveInOrderAndAResetEndsTheConnection) {
   RecordingClient client;
   ASSERT_TRUE(client.Connect("127.0.0.1", server.Port()));
   ASSERT_TRUE(PumpUntil([&] { return client.Count(CE_CLOSED) + client.Count(CE_RECEIVE_ERROR) > 0; }));
-  PumpFor(30);
+  PumpFor(30);  // and only one end
   EXPECT_EQ(client.Received().substr(0, 19), "+OK slow greeting\r\n");
   EXPECT_GT(client.Count(CE_RECEIVED), 1);
   EXPECT_EQ(client.Count(CE_CLOSED) + client.Count(CE_RECEIVE_ERROR), 1) << client.Events();

@@ -112,7 +112,7 @@ TEST_F(DialerTest, StatesOfAGoodAFailingAndADroppedConnection) {
     dialer->Dial("jdoe", "secret");
     size_t want = std::count(c.seen, c.seen + std::strlen(c.seen), ' ') + 1;
     EXPECT_TRUE(PumpUntil([&] { return owner.seen.size() >= want; })) << c.entry;
-    PumpFor(50);
+    PumpFor(50);  // nothing more comes
     EXPECT_EQ(owner.Seen(), c.seen) << c.entry;
     EXPECT_EQ(CDialer::IsRasConnectionOpen(), c.openAfter) << c.entry;
     EXPECT_EQ(g_pNetApi->m_strRasEntry, "Provider");

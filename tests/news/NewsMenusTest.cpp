@@ -230,8 +230,9 @@ TEST_F(NewsWindowsTest, FindShowsTheBoxOfTheFocusedPane) {
         10000));
     main.Get()->SendMessage(WM_COMMAND, 57636, 0);
     ASSERT_TRUE(testsupport::PumpUntil([&] { return Shown(ActiveTitled(c.title)); }, 10000));
+    const HWND hShown = ActiveTitled(c.title)->m_hWnd;
     ActiveTitled(c.title)->SendMessage(WM_CLOSE);
-    testsupport::PumpFor(50);
+    testsupport::PumpUntil([&] { return !::IsWindow(hShown); });
   }
 }
 

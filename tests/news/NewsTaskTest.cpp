@@ -306,7 +306,7 @@ TEST_F(NewsWindowTest, StopAndCloseGiveUpQueuedWork) {
       // Another window keeps the document (and its group entries).
       ASSERT_NE(OpenAnother(), nullptr);
       w->SendMessage(WM_CLOSE);
-      testsupport::PumpFor(50);
+      testsupport::PumpUntil([&] { return g->m_bTaskPending == 0; });
     }
     EXPECT_EQ(g->m_bTaskPending, 0) << round;
     if (round == 0) EXPECT_EQ(w->GetQueueCount(), 0);
@@ -489,7 +489,7 @@ TEST_F(NewsWindowTest, TheHeaderRangeQuestionOutlivesTheReplyTimeout) {
   dialogs.When("Header Range", [&](CDialog& dlg) {
     // The user is away far longer than the time-out.
     clock->Quiet();
-    testsupport::PumpFor(2500);
+    testsupport::PumpFor(2500);  // the connection stays
     clock.reset();
     testsupport::DialogScript::Click(dlg, IDOK);
   });

@@ -10,9 +10,14 @@ namespace testsupport {
 // take seconds; a wait whose event comes returns at once.
 constexpr int kWindowWaitMs = 20000;
 
+// How long a test waits for a server, a peer or its own posted messages by
+// default: long enough for the sanitizer build on a loaded machine; only a
+// failing test waits it out.
+constexpr int kDefaultWaitMs = 20000;
+
 // Handles messages and events until done() is true or nTimeoutMs have
 // passed; returns done().
-bool PumpUntil(const std::function<bool()>& done, int nTimeoutMs = 5000);
+bool PumpUntil(const std::function<bool()>& done, int nTimeoutMs = kDefaultWaitMs);
 
 // The same with the window system's bound.
 inline bool PumpUntilWindow(const std::function<bool()>& done) { return PumpUntil(done, kWindowWaitMs); }

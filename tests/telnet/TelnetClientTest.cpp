@@ -56,7 +56,7 @@ TEST_F(TelnetClientTest, ARefusedConnectionIsReported) {
   TelnetSession session;
   session.Connect("127.0.0.1", port);
   ASSERT_TRUE(PumpUntil([&] { return session.owner.statuses.size() >= 2; }));
-  PumpFor(50);
+  PumpFor(50);  // nothing more comes
   EXPECT_EQ(session.owner.statuses,
             (std::vector<std::string>{"Connecting to server...", "Telnet connection failed.\n"}));
   EXPECT_TRUE(session.owner.states.empty());

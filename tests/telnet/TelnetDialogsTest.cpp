@@ -55,7 +55,7 @@ TEST_F(TelnetDialogsTest, TheChooserGivesAColourOnlyAfterAClick) {
   ClickAt(dlg, dlg.SwatchRect(10).CenterPoint());
   EXPECT_EQ(dlg.m_nSelected, 10);
   ClickAt(dlg, dlg.SwatchRect(3).CenterPoint());
-  PumpFor(30);
+  PumpUntil([&] { return dlg.m_nSelected == 3; });
   EXPECT_EQ(dlg.m_nSelected, 3);
   Screenshot(dlg, "telnet-chooser.png");
   Click(dlg, IDOK);
@@ -72,7 +72,7 @@ TEST_F(TelnetDialogsTest, PreferencesShowAndCheckTheirFields) {
   dlg.m_bAutoWrap = FALSE;
   ASSERT_TRUE(dlg.Create(IDD_TELNET_PREFS, m_pMain));
   dlg.ShowWindow(SW_SHOW);
-  PumpFor(30);
+  testsupport::PumpUntilWindow([&] { return dlg.IsWindowVisible() != FALSE; });
   EXPECT_EQ(Text(dlg, 1029), "2323");
   EXPECT_EQ(dlg.IsDlgButtonChecked(1103), 0u);
   EXPECT_EQ(dlg.m_sampleText.m_crColor, RGB(0, 255, 0));

@@ -113,7 +113,7 @@ TEST_F(TelnetViewTest, KeysReachTheHostAsBytes) {
     w.Key(row.vk, row.mods, row.text);
     EXPECT_EQ(Printable(Arrived(nBefore, row.bytes.size())), Printable(row.bytes)) << row.what;
   }
-  PumpFor(50);
+  PumpFor(50);  // nothing more arrives
   EXPECT_EQ(Printable(m_host.Received()),
             Printable("a\r\t\x7f\x7f\x03\x16\x1a\x1b\x1b\x7f\x1b[A\x1b[D\x1bOA\x1bOC\x1bOB\xe9?"))
       << "each key sends its bytes once";
@@ -295,7 +295,7 @@ TEST_F(TelnetViewTest, CellsArePaintedByTheirRendition) {
                                  "7mreverse" CSI "0m " CSI "4munderline" CSI "0m plain\r\n";
     FeedTerminalChunk(term, more.data(), more.size());
     w.frame->MDIMaximize();
-    PumpFor(100);
+    testsupport::PumpUntilWindow([&] { return w.frame->IsZoomed() != FALSE; });
     AfxSaveWindowImage(m_pMain->m_hWnd, (std::string(dir) + "/telnet-screen.png").c_str());
   }
 }
@@ -322,9 +322,14 @@ TEST_F(TelnetViewTest, TheFontFillsTheWindowButAWindowTooLowShowsFewerRows) {
   ASSERT_GT(nChosen, 0);
   for (CSize frame : {CSize(700, 560), CSize(980, 700)}) {
     w.frame->MoveWindow(0, 0, frame.cx, frame.cy);
-    PumpFor(20);
     CRect client;
-    w.view->GetClientRect(&client);
+    // The font is fitted once the view has its new size.
+    testsupport::PumpUntilWindow([&] {
+      w.view->GetClientRect(&client);
+      const int cw = w.Terminal().m_nCharWidth, ch = w.Terminal().m_nCharHeight;
+      return 24 * ch <= client.Height() && client.Height() - 24 * ch < 2 * 24 &&
+             std::abs(client.Width() - 80 * cw) <= 80;
+    });
     const int cw = w.Terminal().m_nCharWidth, ch = w.Terminal().m_nCharHeight;
     ASSERT_GE(client.Height(), 24 * nChosen) << "the frame is high enough";
     EXPECT_EQ(w.view->GetVisibleRows(), 24);
@@ -341,9 +346,11 @@ TEST_F(TelnetViewTest, TheFontFillsTheWindowButAWindowTooLowShowsFewerRows) {
   ASSERT_TRUE(PumpUntil([&] { return m_host.Received().size() >= 12; }, 5000)) << m_host.Report();
   FeedTerminalChunk(w.Terminal(), "first\r\nsecond\r\n$ ", 17);
   w.frame->MoveWindow(0, 0, 520, 300);
-  PumpFor(20);
   CRect client;
-  w.view->GetClientRect(&client);
+  testsupport::PumpUntilWindow([&] {
+    w.view->GetClientRect(&client);
+    return client.Height() / nChosen < 24 && w.view->GetVisibleRows() == client.Height() / nChosen;
+  });
   const int nRows = client.Height() / nChosen;
   ASSERT_LT(nRows, 24);
   EXPECT_EQ(w.Terminal().m_nCharHeight, nChosen) << "the font keeps its height";
@@ -363,7 +370,10 @@ TEST_F(TelnetViewTest, WithoutFittingTheViewShowsAsManyRowsAsFit) {
   CRect client;
   w.view->GetClientRect(&client);
   w.frame->MDIMaximize();
-  PumpFor(50);
+  testsupport::PumpUntilWindow([&] {
+    w.view->GetClientRect(&client);
+    return w.view->GetVisibleRows() == client.Height() / w.Terminal().m_nCharHeight;
+  });
   w.view->GetClientRect(&client);
   int nRows = client.Height() / w.Terminal().m_nCharHeight;
   ASSERT_GT(nRows, 24) << "the main window is tall enough";

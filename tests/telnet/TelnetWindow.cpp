@@ -1,5 +1,6 @@
 #include "tests/telnet/TelnetWindow.h"
 
+#include "platform/core/MessageQueue.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Doc.h"
 #include "shell/Globals.h"
@@ -77,7 +78,7 @@ TelnetWindow TelnetWindowTest::FirstWindow() const {
 TelnetWindow TelnetWindowTest::Open() {
   TelnetWindow w = WindowOf(m_pTemplate->OpenDocumentFile(nullptr));
   EXPECT_NE(w.frame, nullptr);
-  testsupport::PumpFor(10);
+  AfxPumpWaitingMessages();  // what the opening queued
   return w;
 }
 

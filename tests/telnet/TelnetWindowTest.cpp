@@ -97,7 +97,7 @@ TEST_F(TelnetFrameTest, TheConnectedHostEnteredAgainIsOnlyReported) {
   ASSERT_TRUE(WaitConnected(w)) << w.Status();
   CTelnetClient* pClient = w.frame->GetClient();
   w.EnterHost("127.0.0.1");
-  PumpFor(50);
+  PumpUntil([&] { return !script->Shown().empty(); });
   ASSERT_EQ(script->Shown().size(), 1u);
   EXPECT_EQ(script->Shown()[0].strText.str(), "127.0.0.1 is already connected");
   EXPECT_EQ(w.frame->GetClient(), pClient);
@@ -107,7 +107,7 @@ TEST_F(TelnetFrameTest, TheConnectedHostEnteredAgainIsOnlyReported) {
   // No to the question keeps the connection.
   script->AnswerText("Do you want to close current connection to 127.0.0.1?", IDNO);
   w.EnterHost("other.example");
-  PumpFor(50);
+  PumpUntil([&] { return script->Shown().size() >= 2; });
   EXPECT_EQ(w.frame->GetClient(), pClient);
   EXPECT_EQ(script->Shown().size(), 2u);
 }
@@ -140,7 +140,7 @@ TEST_F(TelnetFrameTest, AHostWithAPortConnectsThereAndABadPortIsRefused) {
                           "shell.example:-5", "shell.example:123456"}) {
     size_t nShown = script->Shown().size();
     w.EnterHost(bad);
-    PumpFor(20);
+    PumpUntil([&] { return script->Shown().size() > nShown; });
     ASSERT_EQ(script->Shown().size(), nShown + 1) << bad;
     EXPECT_EQ(script->Shown().back().strText.str(),
               std::string("The port in \"") + bad + "\" must be a number from 1 to 65535.");

@@ -67,8 +67,8 @@ class BookmarksDlgTest : public WebWindowTest {
     Tree().SelectNode(node, TRUE);
   }
   // The middle of the entry's row, found by hit testing down a column of
-  // text.
-  static LPARAM RowPoint(const CWebMarkItem* p) {
+  // text; -1 while it has no row on the screen.
+  static int RowY(const CWebMarkItem* p) {
     CBookmarkTree& tree = Tree();
     RECT rc{};
     tree.GetClientRect(&rc);
@@ -78,8 +78,12 @@ class BookmarksDlgTest : public WebWindowTest {
         if (yFirst < 0) yFirst = y;
         yLast = y;
       }
-    if (yFirst < 0) ADD_FAILURE() << "no row for " << p->GetShownText().str();
-    return MAKELPARAM(60, (yFirst + yLast) / 2);
+    return (yFirst + yLast) / 2;
+  }
+  static LPARAM RowPoint(const CWebMarkItem* p) {
+    const int y = RowY(p);
+    if (y < 0) ADD_FAILURE() << "no row for " << p->GetShownText().str();
+    return MAKELPARAM(60, y);
   }
   static void Activate(const CWebMarkItem* p) {
     CBookmarkTree& tree = Tree();
@@ -250,7 +254,7 @@ TEST_F(BookmarksDlgTest, AFolderCannotBeDroppedOnItselfOrInsideItself) {
   // With the mouse: the bookmark dropped on the closed inner folder goes
   // after it; the outer folder dropped inside itself stays.
   GetBookmarksDialog()->ShowWindow(SW_SHOW);
-  testsupport::PumpFor(10);
+  testsupport::PumpUntilWindow([&] { return RowY(leaf) >= 0 && RowY(inner) >= 0 && RowY(outer) >= 0; });
   Drag(leaf, inner);
   EXPECT_EQ(Titles(List()), "Outer[Inner[]|Leaf]");
   Drag(outer, leaf);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/core/MessageQueue.h"
 #include "platform/dde/DdeTest.h"
 #include "tests/platform/dde/DdeTool.h"
 #include "tests/support/Pump.h"
@@ -41,7 +42,7 @@ class DdeServerTest : public WebWindowTest {
     m_serve.Stop();
     g_DdeServer.Unregister();
     DdeSetTestPeerUid(nullptr);
-    testsupport::PumpFor(1);
+    AfxPumpWaitingMessages();
     if (m_oldRuntime.empty())
       unsetenv("XDG_RUNTIME_DIR");
     else
@@ -238,8 +239,7 @@ TEST_F(DdeServerTest, CancelProgressReachesOnlyALiveWindow) {
   EXPECT_EQ(g_DdeServer.GetProgressWindow(9), w.view->m_hWnd);
   EXPECT_EQ(Tool({"poke", "NETSCAPE", "WWW_CancelProgress", "9", "x"}).code, 0);
   w.frame->SendMessage(WM_CLOSE);
-  testsupport::PumpFor(10);
-  ASSERT_TRUE(Windows().empty());
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return Windows().empty(); }));
   EXPECT_FALSE(g_DdeServer.HasProgress(9));
   EXPECT_EQ(Tool({"poke", "NETSCAPE", "WWW_CancelProgress", "9", "x"}).code, 0);
 }
@@ -257,7 +257,7 @@ TEST_F(DdeServerTest, ASilentPartnerTimesOutWhileWindowsStayAlive) {
 TEST_F(DdeServerTest, AnotherUsersProgramIsNotHeard) {
   DdeSetTestPeerUid([](bool bServer, DWORD uid) { return bServer ? uid + 1 : uid; });
   EXPECT_NE(Request("WWW_OpenURL", LocalPage("x.html", "x") + ",,0,0").code, 0);
-  testsupport::PumpFor(10);
+  testsupport::PumpFor(10);  // no window opens within it
   EXPECT_TRUE(Windows().empty());
 }
 

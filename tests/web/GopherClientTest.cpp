@@ -61,8 +61,8 @@ class GopherClientTest : public testing::Test {
     const char* pszType = pszPath[0] && pszPath[1] ? pszPath + 1 : "1";
     client->request.itemType = static_cast<short>(*pszType);
     ASSERT_TRUE(client->Connect("127.0.0.1", server.Port()));
-    EXPECT_TRUE(testsupport::PumpUntil([&] { return server.Finished(); }));
-    testsupport::PumpFor(50);
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return server.Finished() && !owner.reports.empty(); }));
+    testsupport::PumpFor(50);  // a second report would come within it
     EXPECT_TRUE(server.Finish()) << server.Report();
   }
 

@@ -402,11 +402,14 @@ int WhitePixels(const QImage& image) {
 TEST_F(WebPrintTest, ThePageIsShownAgainWhenThePrintEnds) {
   WebWindow w = Open();
   ASSERT_TRUE(Go(w, LocalPage("w.html", "<title>White</title><body bgcolor=#ffffff><p>some text")));
-  testsupport::PumpFor(50);
+  auto mostlyWhite = [](const QImage& image) {
+    return WhitePixels(image) > image.width() * image.height() / 2;
+  };
+  testsupport::PumpUntilWindow([&] { return mostlyWhite(ShownOnScreen(w.view->m_hWnd)); });
   const QImage before = ShownOnScreen(w.view->m_hWnd);
   ASSERT_GT(WhitePixels(before), before.width() * before.height() / 2) << "the page is not shown at all";
   w.view->OnPrintCmd();
-  testsupport::PumpFor(50);
+  testsupport::PumpUntilWindow([&] { return mostlyWhite(ShownOnScreen(w.view->m_hWnd)); });
   const QImage after = ShownOnScreen(w.view->m_hWnd);
   EXPECT_GT(WhitePixels(after), after.width() * after.height() / 2);
 }

@@ -106,7 +106,7 @@ TEST_F(WebFrameTest, APlacementOffTheWindowOpensAtItsCorner) {
   // Closed while minimized, the next one opens maximized.
   w.frame->ShowWindow(SW_MINIMIZE);
   w.frame->SendMessage(WM_CLOSE);
-  testsupport::PumpFor(10);
+  testsupport::PumpUntil([&] { return Windows().empty(); });
   EXPECT_EQ(ReadProfile("WebWindow", "Maximized"), "1");
 }
 

@@ -46,7 +46,7 @@ class WebViewDiskCacheTest : public WebWindowTest {
   }
   void Close(const WebWindow& w) {
     w.frame->SendMessage(WM_CLOSE);
-    testsupport::PumpFor(10);
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return Windows().empty(); }));
   }
   // The page's link to the address ending with suffix is drawn as visited.
   static bool Visited(const CWebView& view, const std::string& suffix) {

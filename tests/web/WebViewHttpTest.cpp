@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
+#include <atomic>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "html/HtmlElement.h"
@@ -20,6 +22,7 @@
 #include "tests/support/Pump.h"
 #include "tests/support/QuietClock.h"
 #include "tests/support/ScriptedServer.h"
+#include "tests/support/ThreadClock.h"
 #include "tests/web/WebWindowSupport.h"
 #include "web/WebConnection.h"
 #include "web/WebDialogs.h"
@@ -30,6 +33,7 @@ namespace webtest {
 namespace {
 
 using testsupport::PumpUntil;
+using testsupport::ThreadSeconds;
 using testsupport::WebReply;
 
 // A page of n paragraphs.
@@ -47,9 +51,9 @@ std::string Ok(const std::string& body) {
 // while a parse waits for bytes) until it answers true.
 class WhileRunning {
  public:
-  explicit WhileRunning(std::function<bool()> act) {
+  explicit WhileRunning(std::function<bool()> act, UINT nEveryMs = 5) {
     s_act = std::move(act);
-    m_timer = SetTimer(nullptr, 0, 5, &Tick);
+    m_timer = SetTimer(nullptr, 0, nEveryMs, &Tick);
   }
   ~WhileRunning() {
     KillTimer(nullptr, m_timer);
@@ -64,12 +68,6 @@ class WhileRunning {
   static inline std::function<bool()> s_act;
   UINT_PTR m_timer = 0;
 };
-
-double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
 
 double WallSeconds() {
   timespec t{};
@@ -315,16 +313,65 @@ TEST_F(WebViewHttpTest, AQuitDuringTheParseEndsItAndStaysForTheMainLoop) {
   w.view->Stop();
 }
 
+// Between the pieces of a page the window waits without running: a second
+// in which nothing comes costs this thread little of its own processor time
+// (its timers, the turning indicator), measured from inside the loop the
+// parse waits in. What handling the pieces costs is left to the benchmarks:
+// a slower build (the sanitizers) or a busy machine makes that dearer, not
+// waiting. Waiting took 1 to 2 % of the second in the usual build and 3 to
+// 8 % under the sanitizers on a busy machine; a loop that ran while waiting
+// takes most of it, and still a good share on a busy machine.
 TEST_F(WebViewHttpTest, APageThatTricklesInCostsAlmostNoProcessorTime) {
-  // About 2 KB a second for two seconds.
-  TricklePage("/slow.html", 100, 128, 62);
-  m_site.Start();
+  const std::string reply = Ok(Paragraphs(100));
+  const size_t half = reply.find("<p>Paragraph number 50 ");
+  auto sent = std::make_shared<std::atomic<bool>>(false);
+  auto gate = std::make_shared<testsupport::ScriptGate>();
+  testsupport::ScriptedServer server;
+  server.ExpectPrefix("GET /slow.html ")
+      .Do([](testsupport::ScriptedServer::Session& session) {
+        std::string line;
+        while (session.ReadLine(line) && !line.empty()) {
+        }
+        return true;
+      })
+      .Trickle(reply.substr(0, half), 128, 20)
+      .Do([sent](testsupport::ScriptedServer::Session&) { return *sent = true; })
+      .WaitGate(gate)
+      .Send(reply.substr(half))
+      .Close();
+  server.SetStepTimeout(60000);
+  server.Start();
   WebWindow w = Open();
-  const double cpu = ThreadSeconds(), wall = WallSeconds();
-  ASSERT_TRUE(Go(w, m_site.Url("/slow.html")));
-  const double cpuUsed = ThreadSeconds() - cpu, wallUsed = WallSeconds() - wall;
+  ASSERT_TRUE(
+      w.view->NavigateTo(("http://127.0.0.1:" + std::to_string(server.Port()) + "/slow.html").c_str()));
+  // Measured from a slow timer of its own: a busy test clock would be
+  // counted too.
+  const double deadline = WallSeconds() + 30;
+  double cpuStart = -1, wallStart = 0, cpuUsed = -1, wallUsed = 0;
+  {
+    WhileRunning measure(
+        [&] {
+          if (WallSeconds() > deadline) return true;
+          if (cpuStart < 0) {
+            if (!*sent || Text(*w.view).find("Paragraph number 48 ") == std::string::npos) return false;
+            cpuStart = ThreadSeconds();
+            wallStart = WallSeconds();
+            return false;
+          }
+          if (WallSeconds() - wallStart < 1.0) return false;  // nothing comes
+          cpuUsed = ThreadSeconds() - cpuStart;
+          wallUsed = WallSeconds() - wallStart;
+          gate->Open();
+          return true;
+        },
+        50);
+    AfxRunNestedLoop([] { return !WhileRunning::Done(); });
+  }
+  ASSERT_GE(cpuUsed, 0) << "the first half never showed: " << Text(*w.view);
+  ASSERT_TRUE(Settle(w));
   EXPECT_TRUE(w.view->pageComplete);
-  EXPECT_GT(wallUsed, 1.0);
+  EXPECT_NE(Text(*w.view).find("Paragraph number 99 "), std::string::npos);
+  EXPECT_TRUE(server.Finish()) << server.Report();
   EXPECT_LT(cpuUsed, 0.25 * wallUsed) << cpuUsed << " s of processor time in " << wallUsed << " s";
 }
 
@@ -437,7 +484,7 @@ TEST_F(WebViewHttpTest, ACutPageShowsWhatCameAndTheStatusLineSaysItIsIncomplete)
     EXPECT_EQ(StatusLine(w), c.status);
     // On the screen too: the bar painted anew shows nothing else.
     CGaugeBar& bar = w.frame->GetStatusBar();
-    testsupport::PumpFor(50);
+    testsupport::PumpUntilWindow([&] { return ShownOnScreen(bar.m_hWnd) == PaintedNow(bar.m_hWnd); });
     const QImage shown = ShownOnScreen(bar.m_hWnd);
     bar.Invalidate();
     bar.UpdateWindow();

@@ -103,7 +103,8 @@ void WebWindowTest::WriteProfile(const char* pszSection, const char* pszKey, con
 WebWindow WebWindowTest::Open() {
   WebWindow w;
   w.view = testsupport::ViewOf<CWebView>(m_pTemplate->OpenDocumentFile(nullptr));
-  testsupport::PumpFor(10);
+  // What the opening queued (the frame's layout gives the view its size).
+  AfxPumpWaitingMessages();
   w.frame = w.view ? dynamic_cast<CWWWMDIChildWnd*>(w.view->GetParentFrame()) : nullptr;
   EXPECT_NE(w.frame, nullptr);
   return w;
@@ -207,6 +208,11 @@ QImage ShownOnScreen(HWND hWnd) {
   if (!top || !top->screen()) return QImage();
   const QPoint at = w->mapTo(top, QPoint(0, 0));
   return top->screen()->grabWindow(top->winId(), at.x(), at.y(), w->width(), w->height()).toImage();
+}
+
+QImage PaintedNow(HWND hWnd) {
+  QWidget* w = AfxClientWidgetFromHandle(hWnd);
+  return w ? w->grab().toImage().convertToFormat(QImage::Format_RGB32) : QImage();
 }
 
 }  // namespace webtest

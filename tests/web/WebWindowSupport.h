@@ -85,5 +85,9 @@ class WebWindowTest : public testing::Test {
 // window system's copy of its top-level window, never painted for the
 // purpose (null when the window is not on a screen).
 QImage ShownOnScreen(HWND hWnd);
+// What the window's client area paints now, drawn aside: the screen is left
+// as it is, so ShownOnScreen equals it once the window's last change is
+// painted.
+QImage PaintedNow(HWND hWnd);
 
 }  // namespace webtest

@@ -340,8 +340,8 @@ TEST_F(FileOpenerTest, SoundsArePlayedAndPicturesViewed) {
   EXPECT_FALSE(CFileOpener().OpenFile(m_dir.File("absent.bmp").c_str(), FILEKIND_BMP, ""));
   ASSERT_TRUE(CFileOpener().OpenFile(bmp.c_str(), FILEKIND_BMP, ""));
   CGraphicViewerDlg* pViewer = nullptr;
-  testsupport::PumpUntil(
-      [&] { return (pViewer = dynamic_cast<CGraphicViewerDlg*>(CWnd::GetActiveWindow())); }, 3000);
+  testsupport::PumpUntilWindow(
+      [&] { return (pViewer = dynamic_cast<CGraphicViewerDlg*>(CWnd::GetActiveWindow())) != nullptr; });
   EXPECT_NE(pViewer, nullptr);
   if (pViewer) {
     EXPECT_TRUE(pViewer->IsImageReady());

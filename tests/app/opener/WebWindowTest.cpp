@@ -9,6 +9,7 @@
 #include "app/LoginDlg.h"
 #include "app/MainFrame.h"
 #include "app/SuiteApp.h"
+#include "platform/core/MessageQueue.h"
 #include "platform/core/Registry.h"
 #include "platform/ui/Doc.h"
 #include "platform/ui/Frame.h"
@@ -18,8 +19,8 @@
 #include "shell/Services.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Pump.h"
-#include "web/WebStrings.h"
 #include "web/WebSettings.h"
+#include "web/WebStrings.h"
 #include "web/WebView.h"
 #include "web/WebWindow.h"
 
@@ -44,9 +45,9 @@ class WebWindowTest : public testing::Test {
     m_pApp = std::make_unique<CSuiteApp>();
     m_pApp->m_lpCmdLine = strdup("");
     ASSERT_TRUE(m_pApp->InitInstance());
-    testsupport::PumpFor(20);
+    AfxPumpWaitingMessages();  // what the start queued
     if (m_pApp->m_pLoginDlg) m_pApp->m_pLoginDlg->SendMessage(WM_COMMAND, IDCANCEL, 0);
-    testsupport::PumpFor(20);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return m_pApp->m_pLoginDlg == nullptr; }));
     m_script->Clear();
   }
   void TearDown() override {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "controls/QVAnimationButton.h"
+#include "platform/core/MessageQueue.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/ui/WidgetBridge.h"
 #include "tests/support/Fixtures.h"
@@ -41,7 +42,7 @@ class AnimationButtonTest : public ::testing::Test {
   void TearDown() override { m_parent.DestroyWindow(); }
 
   QImage Grab(const std::string& name) {
-    testsupport::PumpFor(20);
+    AfxPumpWaitingMessages();
     const std::string path = m_dir.File(name + ".png");
     EXPECT_TRUE(AfxGrabWindow(m_button.m_hWnd, path.c_str()));
     if (const char* keep = std::getenv("WENDARO_SHOT_DIR"))
@@ -91,7 +92,7 @@ TEST_F(AnimationButtonTest, FramesRunAndWrap) {
     testsupport::PumpFor(100);
   }
   m_button.StopAnimation();  // not running: no repaint
-  testsupport::PumpFor(100);
+  testsupport::PumpFor(100);  // within which one would come
   EXPECT_EQ(m_button.m_nDraws, draws);
 
   m_button.StartAnimation();

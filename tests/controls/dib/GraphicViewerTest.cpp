@@ -12,6 +12,7 @@
 #include <string>
 
 #include "controls/GraphicViewerDlg.h"
+#include "platform/core/MessageQueue.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/imaging/ImageDecoder.h"
 #include "platform/ui/WidgetBridge.h"
@@ -89,7 +90,7 @@ class ViewerTest : public ::testing::Test {
   }
   // The window's picture; kept in $WENDARO_SHOT_DIR when that is set.
   QImage Grab(CWnd* pWnd, const std::string& name) {
-    testsupport::PumpFor(20);
+    AfxPumpWaitingMessages();
     const std::string path = m_dir.File(name + ".png");
     EXPECT_TRUE(AfxGrabWindow(pWnd->m_hWnd, path.c_str()));
     if (const char* keep = std::getenv("WENDARO_SHOT_DIR"))
@@ -158,8 +159,11 @@ TEST_F(ViewerTest, LargePictureScrolls) {
   CGraphicViewerDlg* pDlg = CGraphicViewerDlg::OpenFile(path.c_str(), 'b');
   ASSERT_NE(pDlg, nullptr);
   pDlg->SetWindowPos(nullptr, 0, 0, 200, 150, SWP_NOMOVE | SWP_NOZORDER);
-  testsupport::PumpFor(20);
   CRect rc;
+  testsupport::PumpUntilWindow([&] {
+    pDlg->GetClientRect(&rc);
+    return rc.Width() < 320 && rc.Height() < 240 && (pDlg->GetStyle() & WS_HSCROLL) != 0;
+  });
   pDlg->GetClientRect(&rc);
   ASSERT_LT(rc.Width(), 320);
   ASSERT_LT(rc.Height(), 240);
@@ -194,7 +198,7 @@ TEST_F(ViewerTest, LargePictureScrolls) {
   EXPECT_EQ(pDlg->GetOrigin(), CPoint(-excessX, 0));
   // A new size returns to the top-left corner.
   pDlg->SetWindowPos(nullptr, 0, 0, 220, 160, SWP_NOMOVE | SWP_NOZORDER);
-  testsupport::PumpFor(20);
+  testsupport::PumpUntilWindow([&] { return pDlg->GetOrigin() == CPoint(0, 0); });
   EXPECT_EQ(pDlg->GetOrigin(), CPoint(0, 0));
   EXPECT_EQ(pDlg->GetScrollPos(SB_HORZ), 0);
   pDlg->GetClientRect(&rc);
@@ -203,7 +207,7 @@ TEST_F(ViewerTest, LargePictureScrolls) {
 
   // Grown beyond the picture: no scroll bars.
   pDlg->SetWindowPos(nullptr, 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER);
-  testsupport::PumpFor(20);
+  testsupport::PumpUntilWindow([&] { return (pDlg->GetStyle() & (WS_HSCROLL | WS_VSCROLL)) == 0; });
   EXPECT_EQ(pDlg->GetStyle() & (WS_HSCROLL | WS_VSCROLL), 0u);
   Close(pDlg);
 }

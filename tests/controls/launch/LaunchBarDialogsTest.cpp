@@ -574,7 +574,7 @@ TEST_F(LaunchDialogsTest, Screenshots) {
   for (const char* name : {"Message Of The Day", "E-Mail", "News", "Firefox Web Browser"}) Add(name);
   auto save = [&](CWnd& wnd, const char* pszName) {
     wnd.ShowWindow(SW_SHOW);
-    testsupport::PumpFor(50);
+    testsupport::PumpUntilWindow([&] { return wnd.IsWindowVisible() != FALSE; });
     EXPECT_TRUE(AfxSaveWindowImage(wnd.m_hWnd, (std::string(pszDir) + "/" + pszName + ".png").c_str()));
   };
   CToolbarConfigDlg config(&m_bar, FALSE, nullptr);

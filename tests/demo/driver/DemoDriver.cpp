@@ -146,14 +146,18 @@ void FetchSampleMail(CSuiteApp& app) {
   if (!pFrame) return;
   pFrame->SendMessage(WM_COMMAND, ID_MAIL_GET_NEW, 0);
   bool ended = PumpUntil([&] { return !pFrame->IsBusy(); }, 60000);
-  PumpFor(20);
   Check(ended, "Get New Messages ended");
   CFolder* pInbox = pDoc->GetInbox();
   std::string all;
   int count = 0;
-  if (pInbox)
-    for (int pos = pInbox->GetFirstMsgPos(); pos >= 0; ++count)
-      all += "[" + pInbox->GetNextMsg(pos)->subject.str() + "]";
+  PumpUntil([&] {
+    all.clear();
+    count = 0;
+    if (pInbox)
+      for (int pos = pInbox->GetFirstMsgPos(); pos >= 0; ++count)
+        all += "[" + pInbox->GetNextMsg(pos)->subject.str() + "]";
+    return count == 4;
+  });
   Check(count == 4, "four sample messages arrived in Inbox: " + all);
   CMailMsg* dots = pInbox ? pInbox->FindMessage("demo-2@demo.wendaro.test") : nullptr;
   std::string body = dots && dots->LoadBody() && dots->body
@@ -191,13 +195,17 @@ std::string TerminalText(const CVT100Terminal& term) {
 // Enter connects to it, the menu answers a choice, and q ends the session.
 void TryTelnet(CSuiteApp& app) {
   app.m_pMainWnd->SendMessage(WM_COMMAND, ID_INTERNET_TELNET, 0);
-  PumpFor(100);
   CDocTemplate* pTemplate = app.m_pTelnetTemplate;
-  POSITION pos = pTemplate ? pTemplate->GetFirstDocPosition() : nullptr;
-  CDocument* pDoc = pos ? pTemplate->GetNextDoc(pos) : nullptr;
-  POSITION viewPos = pDoc ? pDoc->GetFirstViewPosition() : nullptr;
-  auto* pView = viewPos ? dynamic_cast<CTelnetView*>(pDoc->GetNextView(viewPos)) : nullptr;
-  CTelnetMDIChildWnd* pFrame = pView ? pView->GetTelnetFrame() : nullptr;
+  CTelnetView* pView = nullptr;
+  CTelnetMDIChildWnd* pFrame = nullptr;
+  PumpUntil([&] {
+    POSITION pos = pTemplate ? pTemplate->GetFirstDocPosition() : nullptr;
+    CDocument* pDoc = pos ? pTemplate->GetNextDoc(pos) : nullptr;
+    POSITION viewPos = pDoc ? pDoc->GetFirstViewPosition() : nullptr;
+    pView = viewPos ? dynamic_cast<CTelnetView*>(pDoc->GetNextView(viewPos)) : nullptr;
+    pFrame = pView ? pView->GetTelnetFrame() : nullptr;
+    return pFrame != nullptr;
+  });
   Check(pFrame != nullptr, "the Telnet window opened");
   if (!pFrame) return;
   CHostComboBox& combo = pFrame->GetHostCombo();
@@ -222,7 +230,7 @@ void TryTelnet(CSuiteApp& app) {
   Check(PumpUntil([&] { return !pFrame->HasConnectedClient(); }, 20000) && shows("Goodbye."),
         "the Telnet host said goodbye and closed the connection");
   pFrame->SendMessage(WM_CLOSE);
-  PumpFor(50);
+  PumpUntil([&] { return pTemplate->GetFirstDocPosition() == nullptr; });
 }
 
 // The view has neither a transfer nor a parse nor a message of its own
@@ -424,7 +432,8 @@ int main(int argc, char** argv) {
   }
   bool loggedIn = PumpUntil([&] { return app->m_pLoginDlg == nullptr && g_MailDomain == kDomain; }, 60000);
   Check(loggedIn, "logged in (mail domain " + g_MailDomain.str() + ")");
-  // The message of the day and the farewell follow the domain.
+  // The message of the day and the farewell follow the domain: neither
+  // brings a box within this moment.
   PumpFor(1500);
   Check(app->GetDialer() && app->GetDialer()->m_strFullName == "John Doe",
         "the account service greeted John Doe");

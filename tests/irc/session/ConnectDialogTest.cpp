@@ -40,10 +40,13 @@ AccountServerConfig ProviderWithNetworks() {
 
 std::vector<LONG> Edges(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 
+// Waits for the network to be offered: without a valid list the dialog
+// fills it only when the fetch from the provider has ended.
 void ChooseNetwork(CIrcConnectDlg& dlg, const char* pszLabel) {
   auto* pCombo = static_cast<CComboBox*>(dlg.GetDlgItem(IDC_IRC_NETWORK));
   ASSERT_NE(pCombo, nullptr);
-  int nIndex = pCombo->FindStringExact(-1, pszLabel);
+  int nIndex = -1;
+  PumpUntil([&] { return (nIndex = pCombo->FindStringExact(-1, pszLabel)) >= 0; }, 10000);
   ASSERT_GE(nIndex, 0) << pszLabel;
   pCombo->SetCurSel(nIndex);
   dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_IRC_NETWORK, CBN_SELCHANGE),
@@ -100,8 +103,7 @@ TEST_F(IrcSessionTest, TheNetworkListIsFetchedUnlessAValidOneIsThere) {
     EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
     // Closing the server window deletes the list: the next session fetches.
     ServerFrame()->SendMessage(WM_CLOSE);
-    PumpFor(10);
-    EXPECT_EQ(serverTemplate->GetFirstDocPosition(), nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return serverTemplate->GetFirstDocPosition() == nullptr; }));
     doc = nullptr;
     EXPECT_TRUE(testsupport::ReadFileBytes(home.File("ircnets")).empty());
     provider.Stop();
@@ -259,8 +261,8 @@ TEST_F(IrcSessionTest, OtherHostRowsShowTheirPortsAndTheLastUsedIsChosen) {
     EXPECT_EQ(Profile("host1"), "127.0.0.1:1");
     // Cancel stops the attempt, a second Cancel ends the session.
     ConnectDlg()->SendMessage(WM_COMMAND, IDCANCEL, 0);
-    PumpFor(20);
-    if (ConnectDlg()) ConnectDlg()->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(PumpUntil([&] { return ConnectDlg() && ConnectDlg()->GetDlgItem(IDOK)->IsWindowEnabled(); }));
+    ConnectDlg()->SendMessage(WM_COMMAND, IDCANCEL, 0);
     ASSERT_TRUE(PumpUntil([&] { return serverTemplate->GetFirstDocPosition() == nullptr; }));
     doc = nullptr;
   }

@@ -74,6 +74,8 @@ class IrcDialogTest : public IrcSessionTest {
     });
     pFrame->SendMessage(WM_COMMAND, nCommand, 0);
     ASSERT_TRUE(PumpUntil([done] { return *done; })) << "no dialog for command " << nCommand;
+    // A moment for what the dialog's end posts: the checks that a box or a
+    // line did not come see it.
     PumpFor(5);
   }
   // Joins the channel as its operator, with bob in it.

@@ -111,7 +111,10 @@ void IrcSessionTest::SetProfile(const char* pszKey, const char* pszValue) {
 CIRCDoc* IrcSessionTest::OpenSession() {
   doc = dynamic_cast<CIRCDoc*>(serverTemplate->OpenDocumentFile(nullptr));
   EXPECT_NE(doc, nullptr);
-  PumpFor(10);
+  if (doc) {
+    EXPECT_TRUE(
+        testsupport::PumpUntilWindow([&] { return ConnectDlg() && ConnectDlg()->IsWindowVisible(); }));
+  }
   return doc;
 }
 
@@ -177,7 +180,6 @@ void IrcSessionTest::OpenRegisteredAt(int nPort, int nTimeoutMs) {
   // and which verb joins one; it may come in a later read than the welcome.
   ASSERT_TRUE(PumpUntil([&] { return Contains(PaneText(ServerFrame()), "running version"); }, nTimeoutMs))
       << "the version reply: " << PaneText(ServerFrame());
-  PumpFor(10);
 }
 
 CIRCMDIChildWnd* IrcSessionTest::JoinChannel(testsupport::ScriptedServer& server,

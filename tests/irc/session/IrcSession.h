@@ -25,6 +25,7 @@
 #include "platform/ui/MessageBoxScript.h"
 #include "shell/SuiteAppBase.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/Pump.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/WindowFixture.h"
 
@@ -73,7 +74,8 @@ class IrcSessionTest : public testing::Test {
   // The texts of the message boxes shown so far.
   std::vector<std::string> Boxes() const;
   // Waits until the server received a line that starts with prefix.
-  bool WaitReceived(testsupport::ScriptedServer& server, const std::string& prefix, int nTimeoutMs = 5000);
+  bool WaitReceived(testsupport::ScriptedServer& server, const std::string& prefix,
+                    int nTimeoutMs = testsupport::kDefaultWaitMs);
   // A scripted server that lives until the test has ended (after the gate
   // has opened).
   testsupport::ScriptedServer& NewServer();

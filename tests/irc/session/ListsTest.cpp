@@ -198,8 +198,7 @@ TEST_F(IrcListTest, CancelEndsTheCollectionAndTheNextListMayStart) {
   ASSERT_NE(doc->m_pListDlg, nullptr);
   // The user's way out: Esc or Cancel.
   testsupport::Click(*doc->m_pListDlg, IDCANCEL);
-  PumpFor(10);
-  EXPECT_EQ(doc->m_pListDlg, nullptr);
+  EXPECT_TRUE(PumpUntil([&] { return doc->m_pListDlg == nullptr; }));
   EXPECT_FALSE(doc->m_bListBound);
   EXPECT_EQ(ListDoc(), nullptr);
   // The rest of that list shows in the server window.
@@ -284,19 +283,22 @@ TEST_F(IrcListTest, AListWindowOpenedBesideAMaximizedOneShowsItsRows) {
   ScriptedServer& server = NewServer();
   OpenRegistered(server);
   ServerFrame()->MDIMaximize();
-  PumpFor(10);
-  ASSERT_TRUE(ServerFrame()->IsZoomed());
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ServerFrame()->IsZoomed(); }));
   doc->OpenListDialog(1);
   SendLines({"#a 1 x", "#b 2 y", "End of /LIST"});
   auto* pFrame = testsupport::FrameOf<CIrcListMdiWnd>(ListDoc());
   ASSERT_NE(pFrame, nullptr);
   ASSERT_TRUE(PumpUntil([&] { return main.Get()->MDIGetActive() == pFrame; }, 5000));
-  PumpFor(20);
+  CRect client, list;
+  auto laidOut = [&] {
+    pFrame->GetClientRect(&client);
+    ListView()->GetListCtrl().GetClientRect(&list);
+    return pFrame->IsWindowVisible() && pFrame->IsZoomed() && list.Width() > client.Width() / 2 &&
+           list.Height() > client.Height() / 2;
+  };
+  testsupport::PumpUntilWindow(laidOut);
   EXPECT_TRUE(pFrame->IsWindowVisible());
   EXPECT_TRUE(pFrame->IsZoomed());
-  CRect client, list;
-  pFrame->GetClientRect(&client);
-  ListView()->GetListCtrl().GetClientRect(&list);
   EXPECT_GT(list.Width(), client.Width() / 2);
   EXPECT_GT(list.Height(), client.Height() / 2);
   EXPECT_EQ(Rows(), (std::vector<std::string>{"#a 1 x", "#b 2 y"}));
@@ -382,7 +384,7 @@ TEST_F(IrcListTest, ListChannelsAsksAndRefusesBeforeItSends) {
   });
   ServerFrame()->SendMessage(WM_COMMAND, ID_IRC_LIST_NICKS, 0);
   ASSERT_TRUE(PumpUntil([done] { return *done; }));
-  PumpFor(10);
+  PumpUntil([&] { return Boxes().size() >= 2; });
   ASSERT_EQ(Boxes().size(), 2u);
   EXPECT_EQ(
       Boxes()[1],

@@ -58,7 +58,7 @@ class IrcNgircdListTest : public IrcSessionTest {
     if (const char* pszDir = std::getenv("WENDARO_SCREENSHOT_DIR")) {
       CWnd* pFrame = ListView()->GetParentFrame();
       static_cast<CMDIChildWnd*>(pFrame)->MDIActivate();
-      PumpFor(50);
+      testsupport::PumpUntilWindow([&] { return main.Get()->MDIGetActive() == pFrame; });
       EXPECT_TRUE(AfxSaveWindowImage(main.GetSafeHwnd(),
                                      (std::string(pszDir) + "/irc-list-" + pszKind + ".png").c_str()));
     }
@@ -128,7 +128,13 @@ TEST_F(IrcNgircdListTest, ChannelPropertiesReachAnotherUser) {
   bob.m_client.SendLine("JOIN #props");
   ASSERT_TRUE(PumpUntil([&] { return bob.Has(" 366 bob #props "); })) << bob.Transcript();
   // The engine has learned the channel's modes from the join.
-  PumpFor(200);
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        CIrcChannelState state;
+        doc->GetModeOther("#props", state);
+        return state.bOp != 0;
+      },
+      10000));
 
   testsupport::WhenDialogUp<CChannelPropertiesDlg>([](CChannelPropertiesDlg& dlg) {
     EXPECT_TRUE(dlg.GetDlgItem(IDC_IRC_PROPS_CHANGE)->IsWindowEnabled());

@@ -71,7 +71,7 @@ TEST_F(IrcSessionTest, ChatsWithAnotherUserOnNgircd) {
 
   if (const char* pszDir = std::getenv("WENDARO_SCREENSHOT_DIR")) {
     pChannel->MDIActivate();
-    PumpFor(50);
+    testsupport::PumpUntilWindow([&] { return main.Get()->MDIGetActive() == pChannel; });
     EXPECT_TRUE(AfxSaveWindowImage(pChannel->m_hWnd, (std::string(pszDir) + "/irc-channel.png").c_str()));
   }
 

@@ -89,8 +89,7 @@ TEST_F(IrcSessionTest, TheOutputPaneHoldsNewLinesWhileTheUserReads) {
   EXPECT_FALSE(Contains(PaneText(pWindow), "while held"));
   // The focus leaves: the held lines appear, in order.
   pWindow->GetInputView()->SetFocus();
-  PumpFor(10);
-  EXPECT_FALSE(pDisplay->IsHeld());
+  EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return !pDisplay->IsHeld(); }));
   std::string text = PaneText(pWindow);
   size_t first = text.find("first while held"), second = text.find("second while held");
   ASSERT_NE(first, std::string::npos) << text;
@@ -122,10 +121,9 @@ TEST_F(IrcSessionTest, TheHoldEndsWhereverTheKeyboardGoesAndTypingReachesTheInpu
   CIRCDisplayView* pDisplay = pWindow->GetDisplayView();
   CIRCCmdView* pInput = pWindow->GetInputView();
   for (int n = 0; n < 80; ++n) pWindow->ShowLine(Line(n).c_str());
-  PumpFor(20);
   QScrollBar* bar = PaneBar(pDisplay);
   ASSERT_NE(bar, nullptr);
-  ASSERT_TRUE(bar->isVisible());
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return bar->isVisible(); }));
   struct Route {
     const char* name;
     std::function<void()> click;
@@ -237,33 +235,51 @@ TEST_F(IrcSessionTest, ScrollingBackToTheEndShowsTheHeldLinesAndTheNextOnes) {
   }
 }
 
-// The output pane as the user sees it: the newest line in view and the
-// scroll bar's thumb at the end of its track.
-void ExpectNewestLineShown(CIRCMDIChildWnd* pWindow, const std::string& newest) {
-  CIRCDisplayView* pDisplay = pWindow->GetDisplayView();
-  auto* area = qobject_cast<QAbstractScrollArea*>(AfxWidgetFromHandle(pDisplay->m_hWnd));
-  ASSERT_NE(area, nullptr);
-  const QScrollBar* bar = area->verticalScrollBar();
-  EXPECT_GT(bar->maximum(), 0);
-  // At the end of its track (the empty row after the last line break may
-  // lie just below).
-  EXPECT_GE(bar->value(), bar->maximum() - 1);
+testing::AssertionResult LineInView(CIRCDisplayView* pDisplay, const std::string& line) {
   CString text;
   pDisplay->GetWindowText(text);
-  const int nAt = text.Find(newest.c_str());
-  ASSERT_GE(nAt, 0);
+  const int nAt = text.Find(line.c_str());
+  if (nAt < 0) return testing::AssertionFailure() << line << " not in the pane";
   const CPoint at = pDisplay->GetEditCtrl().PosFromChar(static_cast<UINT>(nAt));
   CRect client;
   pDisplay->GetClientRect(&client);
-  EXPECT_TRUE(client.PtInRect(at)) << at.x << "," << at.y << " outside " << client.Height();
+  if (!client.PtInRect(at))
+    return testing::AssertionFailure() << at.x << "," << at.y << " outside " << client.Height();
+  return testing::AssertionSuccess();
+}
+
+// The output pane as the user sees it: the newest line in view and the
+// scroll bar's thumb at the end of its track.
+testing::AssertionResult NewestLineShown(CIRCMDIChildWnd* pWindow, const std::string& newest) {
+  CIRCDisplayView* pDisplay = pWindow->GetDisplayView();
+  auto* area = qobject_cast<QAbstractScrollArea*>(AfxWidgetFromHandle(pDisplay->m_hWnd));
+  if (!area) return testing::AssertionFailure() << "no scroll area";
+  const QScrollBar* bar = area->verticalScrollBar();
+  if (bar->maximum() <= 0) return testing::AssertionFailure() << "the scroll bar has no range";
+  // At the end of its track (the empty row after the last line break may
+  // lie just below).
+  if (bar->value() < bar->maximum() - 1)
+    return testing::AssertionFailure() << "the thumb at " << bar->value() << " of " << bar->maximum();
+  return LineInView(pDisplay, newest);
+}
+
+// The pane is laid out in its own time after lines come or its window is
+// sized.
+void ExpectNewestLineShown(CIRCMDIChildWnd* pWindow, const std::string& newest) {
+  testsupport::PumpUntilWindow([&] { return bool(NewestLineShown(pWindow, newest)); });
+  EXPECT_TRUE(NewestLineShown(pWindow, newest));
 }
 
 // Each window's panes: the output above, the larger; the input line below,
 // at least a line high.
 void ExpectRowsShared(CIRCMDIChildWnd* pWindow) {
   CRect display, input;
-  pWindow->GetDisplayView()->GetWindowRect(&display);
-  pWindow->GetInputView()->GetWindowRect(&input);
+  auto shared = [&] {
+    pWindow->GetDisplayView()->GetWindowRect(&display);
+    pWindow->GetInputView()->GetWindowRect(&input);
+    return display.Height() > input.Height() && input.Height() >= 20 && input.Height() <= 110;
+  };
+  testsupport::PumpUntilWindow(shared);
   EXPECT_GT(display.Height(), input.Height());
   EXPECT_GE(input.Height(), 20);
   EXPECT_LE(input.Height(), 110);
@@ -274,18 +290,19 @@ TEST_F(IrcSessionTest, NewWindowsStepDownAndTileKeepsTheNewestLinesInView) {
   ASSERT_NO_FATAL_FAILURE(OpenWithChannels({"#first", "#second"}, &channels));
   CIRCMDIChildWnd* pFirst = channels[0];
   CIRCMDIChildWnd* pSecond = channels[1];
-  PumpFor(20);
   // A new window lies below and right of the one before, as Cascade puts it.
   CRect first, second;
-  pFirst->GetWindowRect(&first);
-  pSecond->GetWindowRect(&second);
+  testsupport::PumpUntilWindow([&] {
+    pFirst->GetWindowRect(&first);
+    pSecond->GetWindowRect(&second);
+    return second.left > first.left && second.top > first.top;
+  });
   EXPECT_GT(second.left, first.left);
   EXPECT_GT(second.top, first.top);
 
   std::vector<CIRCMDIChildWnd*> windows = {ServerFrame(), pFirst, pSecond};
   for (int n = 0; n < 200; ++n)
     for (CIRCMDIChildWnd* pWindow : windows) pWindow->ShowLine(Line(n).c_str());
-  PumpFor(20);
   for (CIRCMDIChildWnd* pWindow : windows) {
     SCOPED_TRACE("appended");
     ExpectNewestLineShown(pWindow, Line(199));
@@ -293,14 +310,12 @@ TEST_F(IrcSessionTest, NewWindowsStepDownAndTileKeepsTheNewestLinesInView) {
 
   // Window > Tile.
   main.Get()->SendMessage(WM_COMMAND, ID_WINDOW_TILE_HORZ, 0);
-  PumpFor(50);
   for (CIRCMDIChildWnd* pWindow : windows) {
     SCOPED_TRACE("tiled");
     ExpectRowsShared(pWindow);
     ExpectNewestLineShown(pWindow, Line(199));
   }
   for (CIRCMDIChildWnd* pWindow : windows) pWindow->ShowLine(Line(200).c_str());
-  PumpFor(20);
   for (CIRCMDIChildWnd* pWindow : windows) {
     SCOPED_TRACE("appended after tiling");
     ExpectNewestLineShown(pWindow, Line(200));
@@ -366,19 +381,17 @@ TEST_F(IrcSessionTest, APaneWhoseLinesAllFittedKeepsItsFirstLineAfterTile) {
   pDisplay->SetWindowText("");
   for (int n = 0; n < 10; ++n) pFirst->ShowLine(Line(n).c_str());
   for (int n = 0; n < 200; ++n) pSecond->ShowLine(Line(n).c_str());
-  PumpFor(20);
   const QScrollBar* bar = PaneBar(pDisplay);
   ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return bool(LineInView(pDisplay, Line(9))); }));
   ASSERT_EQ(bar->maximum(), 0) << "the lines fit before Tile";
   main.Get()->SendMessage(WM_COMMAND, ID_WINDOW_TILE_HORZ, 0);
-  PumpFor(50);
-  EXPECT_GT(bar->maximum(), 0) << "the lines no longer fit";
+  EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return bar->maximum() > 0; })) << "the lines no longer fit";
   EXPECT_EQ(bar->value(), 0);
   EXPECT_EQ(pDisplay->GetEditCtrl().GetFirstVisibleLine(), 0);
   ExpectNewestLineShown(pSecond, Line(199));
 
   for (int n = 10; n < 120; ++n) pFirst->ShowLine(Line(n).c_str());
-  PumpFor(20);
   ExpectNewestLineShown(pFirst, Line(119));
   EXPECT_GT(pDisplay->GetEditCtrl().GetFirstVisibleLine(), 0);
 }

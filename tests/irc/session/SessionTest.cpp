@@ -50,7 +50,7 @@ HMENU PopupHolding(HMENU hMenu, UINT nID) {
 // active one and the popup holding the item opens.
 bool MenuItemEnabled(CMDIFrameWnd* pMain, CIRCMDIChildWnd* pFrame, UINT nID) {
   pFrame->MDIActivate();
-  testsupport::PumpFor(5);
+  testsupport::PumpUntilWindow([&] { return pMain->MDIGetActive() == pFrame; });
   HMENU hBar = ::GetMenu(pMain->m_hWnd);
   HMENU hPopup = hBar ? PopupHolding(hBar, nID) : nullptr;
   EXPECT_NE(hPopup, nullptr) << "no menu item " << nID;
@@ -136,6 +136,7 @@ TEST_F(IrcSessionTest, ANickInUseBeforeRegistrationStopsTheTrialAndAsksForAnothe
   ASSERT_NE(OpenSession(), nullptr);
   PressConnect();
   ASSERT_TRUE(PumpUntil([&] { return !Boxes().empty(); }, 10000)) << server.Report();
+  // A moment in which a second box or a trial of the next server would come.
   PumpFor(100);
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_TRUE(Contains(Boxes()[0], "Nickname already in use")) << Boxes()[0];
@@ -307,7 +308,7 @@ TEST_F(IrcSessionTest, ATypedPartClosesTheWindowWithOnePart) {
   ASSERT_TRUE(WaitReceived(server, "PART #chat")) << server.Report();
   ASSERT_TRUE(PumpUntil([&] { return SlotWindow(1) == nullptr && !doc->IsSlotInUse(1); }));
   Feed({":jdoe!j@h PART #chat"});
-  PumpFor(200);
+  PumpFor(200);  // a second PART would be sent within it
   EXPECT_EQ(CountPrefix(server.Received(), "PART"), 1) << server.Report();
 
   // Closing the window parts once too.
@@ -316,8 +317,9 @@ TEST_F(IrcSessionTest, ATypedPartClosesTheWindowWithOnePart) {
   ASSERT_NE(SlotWindow(1), nullptr);
   SlotWindow(1)->SendMessage(WM_COMMAND, ID_IRC_CLOSE_WINDOW, 0);
   ASSERT_TRUE(WaitReceived(server, "PART #two")) << server.Report();
-  PumpFor(200);
+  PumpFor(200);  // a second PART would be sent within it
   EXPECT_EQ(CountPrefix(server.Received(), "PART"), 2) << server.Report();
+  PumpUntil([&] { return doc->GetOpenWindowCount() == 1; });
   EXPECT_EQ(doc->GetOpenWindowCount(), 1);
 }
 
@@ -345,7 +347,7 @@ TEST_F(IrcSessionTest, QuitAsksOnlyOutsideTheServerWindow) {
   Type(SlotWindow(1), "/quit");
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0], "Do you really want to quit IRC?");
-  PumpFor(200);
+  PumpFor(200);  // QUIT would be sent within it
   EXPECT_EQ(CountPrefix(server.Received(), "QUIT"), 0);
   EXPECT_NE(ServerFrame(), nullptr);
 
@@ -431,8 +433,7 @@ TEST_F(IrcSessionTest, TheChatMenuAfterALostSessionAndANewOne) {
     EXPECT_FALSE(MenuItemEnabled(main.Get(), pOld, nID)) << nID;
   EXPECT_TRUE(MenuItemEnabled(main.Get(), pOld, ID_IRC_CLOSE_WINDOW));
   ServerFrame()->SendMessage(WM_CLOSE);
-  PumpFor(20);
-  ASSERT_EQ(serverTemplate->GetFirstDocPosition(), nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return serverTemplate->GetFirstDocPosition() == nullptr; }));
 
   gate = std::make_shared<testsupport::ScriptGate>();
   ScriptedServer& second = NewServer();
@@ -536,8 +537,7 @@ TEST_F(IrcSessionTest, ClosingTheSessionKeepsTheSerialAndTheSettings) {
   EXPECT_EQ(doc->m_dwSerial, 7u);
   doc->m_bUseMsgBd = TRUE;
   ServerFrame()->SendMessage(WM_CLOSE);
-  PumpFor(20);
-  EXPECT_EQ(serverTemplate->GetFirstDocPosition(), nullptr);
+  EXPECT_TRUE(PumpUntil([&] { return serverTemplate->GetFirstDocPosition() == nullptr; }));
   doc = nullptr;
   EXPECT_EQ(testsupport::ReadFileBytes(home.File("serial.irc")), std::string("\x07\x00\x00\x00", 4));
   EXPECT_EQ(Profile("UseMsgBd"), "1");

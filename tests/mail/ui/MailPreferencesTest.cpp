@@ -360,7 +360,7 @@ TEST_F(MailPreferencesTest, OkRestartsARunningNotifier) {
 
   RunPreferences([](CMailProperties& sheet) { sheet.SendMessage(WM_COMMAND, IDCANCEL); });
   EXPECT_NE(nullptr, CNotifyWnd::GetRunning()) << "Cancel leaves the notifier alone";
-  testsupport::PumpFor(50);
+  testsupport::PumpFor(50);  // no new check comes
   EXPECT_EQ(1, server.Connections());
 
   RunPreferences([](CMailProperties& sheet) { sheet.SendMessage(WM_COMMAND, IDOK); });

@@ -103,7 +103,7 @@ TEST_F(ReaderJobsTest, NewMailFromTwoServerFoldersReachesInbox) {
     int kept = Doc()->FindFolder("DB")->GetMessageCount() + Doc()->FindFolder("Club")->GetMessageCount();
     EXPECT_EQ(deleteAfter ? 0 : 3, kept);
     m_pFrame->SendMessage(WM_CLOSE);
-    testsupport::PumpFor(20);
+    testsupport::PumpUntil([&] { return m_pTemplate->GetFirstDocPosition() == nullptr; });
     m_pFrame = nullptr;
     for (const char* id : {"one@example.org", "two@example.org", "three@example.org"}) {
       std::vector<std::string> ids = IdsOf("Inbox");
@@ -150,7 +150,7 @@ TEST_F(ReaderJobsTest, StopWhileConnectingEndsTheJobAtOnce) {
   EXPECT_EQ(nullptr, GetPopClient(Doc()->GetPopServer()));
   EXPECT_EQ(0, m_pFrame->IsBusy());
   EXPECT_EQ("Getting mail... Stopped", StatusText(0));
-  testsupport::PumpFor(100);
+  testsupport::PumpFor(100);  // no box comes
   EXPECT_TRUE(Shown().empty()) << ::testing::PrintToString(Shown());
 }
 
@@ -267,7 +267,7 @@ TEST_F(ReaderJobsTest, NewMailFromDovecotAndAScriptedServer) {
     EXPECT_EQ(kMessages + 1, Doc()->GetInbox()->GetMessageCount());
     EXPECT_EQ(deleteAfter ? 0 : kMessages, dovecot.OnServer());
     m_pFrame->SendMessage(WM_CLOSE);
-    testsupport::PumpFor(20);
+    testsupport::PumpUntil([&] { return m_pTemplate->GetFirstDocPosition() == nullptr; });
     m_pFrame = nullptr;
     EXPECT_EQ(static_cast<size_t>(kMessages + 1), IdsOf("Inbox").size());
     std::remove(FolderFile("Inbox").c_str());

@@ -41,7 +41,7 @@ void ReaderTest::TearDown() {
 
 CGetMailMDIChildWnd* ReaderTest::OpenReader() {
   m_pFrame = testsupport::FrameOf<CGetMailMDIChildWnd>(m_pTemplate->OpenDocumentFile(nullptr));
-  testsupport::PumpFor(10);
+  AfxPumpWaitingMessages();  // what the opening queued
   return m_pFrame;
 }
 

@@ -17,6 +17,7 @@
 #include "mail/ui/SendMailFrm.h"
 #include "mail/ui/SendMailView.h"
 #include "platform/core/Home.h"
+#include "platform/core/MessageQueue.h"
 #include "platform/gdi/CommonDialogs.h"
 #include "platform/ui/Button.h"
 #include "shell/QVMDIChildWnd.h"
@@ -102,7 +103,7 @@ TEST_F(ReaderTest, ReplyAndForwardOpenTheComposeWindowFilled) {
     TestApp().m_bExitPending = TRUE;
     pView->GetFrame()->SendMessage(WM_CLOSE);
     TestApp().m_bExitPending = FALSE;
-    ASSERT_TRUE(testsupport::PumpUntil([] { return ComposeView() == nullptr; }, 2000));
+    ASSERT_TRUE(testsupport::PumpUntil([] { return ComposeView() == nullptr; }));
   }
 }
 
@@ -150,10 +151,14 @@ TEST_F(ReaderTest, TheSubjectColumnTakesTheRestOfTheLaidOutList) {
   for (bool bMaximized : {false, true}) {
     SCOPED_TRACE(bMaximized ? "maximized" : "as opened");
     if (bMaximized) m_pFrame->MDIMaximize();
-    testsupport::PumpFor(50);
     CRect rect, client;
-    List().GetWindowRect(&rect);
-    List().GetClientRect(&client);
+    // The columns follow the list's size in their own time.
+    testsupport::PumpUntilWindow([&] {
+      List().GetWindowRect(&rect);
+      List().GetClientRect(&client);
+      return (!bMaximized || m_pFrame->IsZoomed()) && List().GetColumnWidth(0) == rect.Width() / 4 &&
+             List().GetColumnWidth(3) == client.Width() - 3 * (rect.Width() / 4);
+    });
     int used = 0;
     for (int c = 0; c < 3; ++c) {
       EXPECT_EQ(List().GetColumnWidth(c), rect.Width() / 4) << "column " << c;
@@ -181,10 +186,10 @@ TEST_F(ReaderTest, PaneSizesHealAndAreNeverSavedBelowAUsableSize) {
   EXPECT_GE(pane.Height(), client.Height() / 4);
   // Squeezed to a title bar, as a cascade once did.
   m_pFrame->SetWindowPos(nullptr, 0, 0, 120, 28, SWP_NOMOVE | SWP_NOZORDER);
-  testsupport::PumpFor(20);
+  AfxPumpWaitingMessages();  // what the squeeze queued
   m_pFrame->SendMessage(WM_CLOSE);
   m_pFrame = nullptr;
-  testsupport::PumpFor(20);
+  testsupport::PumpUntil([&] { return m_pTemplate->GetFirstDocPosition() == nullptr; });
   for (const char* key : {"FolderViewWidth", "FolderViewHeight"})
     EXPECT_GE(std::atoi(Ini("Mail", key).c_str()), CQVMDIChildWnd::kMinSavedPane) << key;
   int left = 0, top = 0, right = 0, bottom = 0;
@@ -252,10 +257,13 @@ TEST_F(ReaderTest, SortingKeepsTheSelectionTheKeyboardAndTheReadMarks) {
       nm.iSubItem = c.nHeaderColumn;
       m_pFrame->GetHeaderView()->SendMessage(WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
     }
-    testsupport::PumpFor(20);
     std::vector<std::string> subjects;
-    for (int row = 0; row < List().GetItemCount(); ++row)
-      subjects.push_back(List().GetRowMessage(row)->subject.str());
+    testsupport::PumpUntil([&] {
+      subjects.clear();
+      for (int row = 0; row < List().GetItemCount(); ++row)
+        subjects.push_back(List().GetRowMessage(row)->subject.str());
+      return subjects == c.subjects;
+    });
     EXPECT_EQ(subjects, c.subjects);
     EXPECT_EQ(List().GetCurrentMessage(), shown);
     const int nSelected = List().GetSelectedIndex();
@@ -264,7 +272,7 @@ TEST_F(ReaderTest, SortingKeepsTheSelectionTheKeyboardAndTheReadMarks) {
     EXPECT_EQ(readMarks(), marksBefore);
     EXPECT_EQ(::GetFocus(), hFocus);
     m_pFrame->SendMessage(WM_CLOSE);
-    testsupport::PumpFor(20);
+    testsupport::PumpUntil([&] { return m_pTemplate->GetFirstDocPosition() == nullptr; });
     m_pFrame = nullptr;
   }
 }
@@ -279,10 +287,12 @@ TEST_F(ReaderTest, CascadeLeavesTheReaderUsable) {
   ASSERT_TRUE(testsupport::PumpUntil([] { return ComposeView() != nullptr; }, 5000));
   m_pFrame->MDIActivate();
   m_pMainFrame->MDICascade();
-  testsupport::PumpFor(50);
   CRect client, frame, pane;
-  ::GetClientRect(m_pMainFrame->m_hWndMDIClient, &client);
-  m_pFrame->GetWindowRect(&frame);
+  testsupport::PumpUntilWindow([&] {
+    ::GetClientRect(m_pMainFrame->m_hWndMDIClient, &client);
+    m_pFrame->GetWindowRect(&frame);
+    return frame.Width() >= client.Width() * 2 / 3 && frame.Height() >= client.Height() * 2 / 3;
+  });
   EXPECT_GE(frame.Width(), client.Width() * 2 / 3);
   EXPECT_GE(frame.Height(), client.Height() * 2 / 3);
   Pane().GetWindowRect(&pane);

@@ -18,6 +18,7 @@
 #include "mail/ui/MailSettings.h"
 #include "mail/ui/MailUiStrings.h"
 #include "mail/ui/ReplyDlg.h"
+#include "platform/core/MessageQueue.h"
 #include "platform/core/Profile.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Window.h"
@@ -88,7 +89,7 @@ TEST_F(ReaderTest, ClosingStoresPlacementAndPaneSizes) {
   ASSERT_NE(nullptr, OpenReader());
   m_pFrame->ShowWindow(SW_MINIMIZE);
   m_pFrame->SendMessage(WM_CLOSE);
-  testsupport::PumpFor(20);
+  testsupport::PumpUntil([&] { return m_pTemplate->GetFirstDocPosition() == nullptr; });
   m_pFrame = nullptr;
   EXPECT_EQ("1", Ini("Mail", "MaximizeReadmailWin"));
   EXPECT_NE("<missing>", Ini("Mail", "FolderViewWidth"));
@@ -123,7 +124,7 @@ TEST_F(ReaderTest, StatusBarCountsTheShownFolder) {
     EXPECT_EQ(c.expected, StatusText(0)) << c.count;
     EXPECT_EQ(c.count, List().GetItemCount());
     m_pFrame->SendMessage(WM_CLOSE);
-    testsupport::PumpFor(20);
+    testsupport::PumpUntil([&] { return m_pTemplate->GetFirstDocPosition() == nullptr; });
     m_pFrame = nullptr;
   }
 }
@@ -335,7 +336,7 @@ TEST_F(ReaderTest, DropsAreRefusedOnSourceOutboxAndSentMsg) {
   WriteFolder(FolderFile("Inbox"), {maildoctest::MakeMsg("a@x"), maildoctest::MakeMsg("b@x")});
   ASSERT_NE(nullptr, OpenReader());
   m_pFrame->MoveWindow(0, 0, 900, 600);
-  testsupport::PumpFor(20);
+  AfxPumpWaitingMessages();  // what the move queued: the panes' layout
   SelectFolder("Inbox");
   CMailDropTree& tree = Pane().GetTree();
   struct Case {
@@ -370,7 +371,7 @@ TEST_F(ReaderTest, DraggingFromTheListMovesAndCtrlCopies) {
   WriteFolder(FolderFile("Inbox"), {maildoctest::MakeMsg("a@x"), maildoctest::MakeMsg("b@x")});
   ASSERT_NE(nullptr, OpenReader());
   m_pFrame->MoveWindow(0, 0, 900, 600);
-  testsupport::PumpFor(20);
+  AfxPumpWaitingMessages();  // what the move queued: the panes' layout
   SelectFolder("Inbox");
   CMailDropTree& tree = Pane().GetTree();
   auto drag = [&](const char* id, const char* target, UINT modifiers) {
@@ -452,7 +453,7 @@ TEST_F(ReaderTest, FindAndReplyOpenFromTheReader) {
   EXPECT_EQ(found, List().GetCurrentMessage());
   if (const char* dir = std::getenv("WENDARO_SCREENSHOT_DIR")) {
     m_pFrame->MDIMaximize();
-    testsupport::PumpFor(300);
+    testsupport::PumpUntilWindow([&] { return m_pFrame->IsZoomed() != FALSE; });
     AfxGrabWindow(m_pMainFrame->m_hWnd, (std::string(dir) + "/reader-find.png").c_str());
   }
   dlg->SendMessage(WM_COMMAND, IDCANCEL);
@@ -481,7 +482,7 @@ TEST_F(ReaderTest, FindAndReplyOpenFromTheReader) {
   HWND left = m_pFrame->GetFindDialog()->m_hWnd;
   m_pFrame->SendMessage(WM_CLOSE);
   m_pFrame = nullptr;
-  testsupport::PumpFor(20);
+  testsupport::PumpUntil([&] { return !::IsWindow(left); });
   EXPECT_FALSE(::IsWindow(left));
 }
 
@@ -494,7 +495,7 @@ TEST_F(ReaderTest, ADesktopChangeKeepsTheUsersColours) {
   settings.m_colors[CMailSettings::styleMessageText] = RGB(1, 2, 3);
   ASSERT_EQ("<missing>", Ini("TestBox", "HighContrast"));
   AfxSimulateDesktopChange();
-  testsupport::PumpFor(20);
+  testsupport::PumpUntil([&] { return Ini("TestBox", "HighContrast") == "0"; });
   EXPECT_EQ("0", Ini("TestBox", "HighContrast")) << "the reader heard of the change";
   EXPECT_EQ(RGB(1, 2, 3), settings.m_colors[CMailSettings::styleMessageText]);
   EXPECT_EQ(RGB(1, 2, 3), ColorFromString(Ini("TestBox", "MessageTextColor").c_str()));

@@ -115,7 +115,7 @@ TEST_F(FtpTest, ASessionGoesOutAsTheTranscriptSays) {
   client->DoCommand("Quit", 0);
   ASSERT_TRUE(WaitStatus(FTP_STATUS_CLOSED));
   EXPECT_EQ(owner->texts.back(), "FTP session is closed...");
-  testsupport::PumpFor(100);  // the server's 221 and its hang-up
+  testsupport::PumpFor(100);  // the server's 221 and its hang-up are no loss
   EXPECT_EQ(owner->Count(FTP_STATUS_CONNECTION_LOST), 0);
   client.reset();
   EXPECT_TRUE(control.Finish()) << control.Report();
@@ -566,7 +566,8 @@ TEST_F(FtpTest, ASilentServerEndsTheSessionAfterTheReplyTimeout) {
         client->DoCommand("retr big.bin", FTP_CMD_RETR);
     }
     ASSERT_TRUE(WaitStatus(FTP_STATUS_CONNECTION_LOST)) << owner->Statuses();
-    testsupport::PumpFor(50);
+    testsupport::PumpUntil([&] { return !Messages().empty(); });
+    testsupport::PumpFor(50);  // nothing more comes
     EXPECT_EQ(Messages(),
               std::vector<std::string>{
                   "The FTP server 127.0.0.1 did not answer within 3 seconds. The connection was closed."});

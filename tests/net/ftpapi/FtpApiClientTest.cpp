@@ -148,7 +148,7 @@ TEST_F(FtpApiClientTest, ARetrievalIsWrittenInTwoBlocksWithRisingProgress) {
   client->SetLocalFile(target.c_str());
   client->SendCommand("retr big.bin", FTP_CMD_RETR, FALSE);
   ASSERT_TRUE(WaitFor(FTPLINK_DONE)) << control.Report() << data.Report();
-  testsupport::PumpFor(100);
+  testsupport::PumpFor(100);  // nothing more comes
   EXPECT_EQ(recorder->Codes(), "0 2");
   EXPECT_TRUE(ReadFileBytes(target) == file) << "the file differs";
 
@@ -224,7 +224,8 @@ TEST_F(FtpApiClientTest, ASilentServerEndsTheConnectionAfterTheReplyTimeout) {
       client->SendCommand("list", FTP_CMD_LIST, TRUE);
     }
     ASSERT_TRUE(WaitFor(FTPLINK_CLOSED)) << control.Report();
-    testsupport::PumpFor(50);
+    testsupport::PumpUntil([&] { return !Messages().empty(); });
+    testsupport::PumpFor(50);  // nothing more comes
     EXPECT_EQ(recorder->Codes(), c.codes);
     EXPECT_EQ(Messages(),
               std::vector<std::string>{

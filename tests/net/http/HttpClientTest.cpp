@@ -686,7 +686,8 @@ TEST_F(HttpClientTest, AnImageReceiverGetsCallsInsteadOfMessages) {
     client->receiver = &receiver;
     ASSERT_TRUE(client->Connect("127.0.0.1", server.Port()));
     ASSERT_TRUE(PumpUntil([&] { return !receiver.calls.empty(); }, 20000));
-    PumpFor(30);
+    PumpUntil([&] { return !c.lastText || (!status.texts.empty() && status.texts.back() == c.lastText); });
+    PumpFor(30);  // no second call comes
     EXPECT_EQ(receiver.calls, c.calls);
     EXPECT_EQ(receiver.body, c.body);
     EXPECT_EQ(owner.Reports(), "CONNECTED");
@@ -785,7 +786,7 @@ TEST_F(HttpClientTest, RefusedConnectionIsReportedOnce) {
   ASSERT_TRUE(Run(*client, port));
   EXPECT_EQ(owner.Reports(), "CONNECT_FAILED");
   EXPECT_EQ(status.texts.back(), "Cannot connect to server.");
-  PumpFor(100);
+  PumpFor(100);  // nor a second report
   EXPECT_EQ(owner.Count(WM_WEB_CONNECT_FAILED), 1);
 }
 

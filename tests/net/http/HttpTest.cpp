@@ -126,7 +126,7 @@ bool HttpTest::Ended() const {
 bool HttpTest::Run(CHttpClient& client, int port, int nTimeoutMs) {
   if (!client.Connect("127.0.0.1", port)) return false;
   bool ended = testsupport::PumpUntil([&] { return Ended(); }, nTimeoutMs);
-  // Anything that would follow the final report arrives now.
+  // Anything that would follow the final report arrives now: nothing should.
   testsupport::PumpFor(30);
   return ended;
 }

@@ -42,7 +42,7 @@ PythonHttpServer::PythonHttpServer(const std::string& dir, const std::string& lo
     m_pid = -1;
     return;
   }
-  for (int i = 0; i < 500 && !testsupport::LoopbackAccepts(m_port); ++i)
+  for (int i = 0; i < 1000 && !testsupport::LoopbackAccepts(m_port); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   m_bUp = testsupport::LoopbackAccepts(m_port);
 }

@@ -206,7 +206,7 @@ TEST_F(IrcClientTest, DeletedFromItsOwnReports) {
   ASSERT_TRUE(Connect(s, server));
   ASSERT_TRUE(PumpUntil([&] { return !s.client; }));
   EXPECT_TRUE(server.Finish()) << server.Report();
-  testsupport::PumpFor(100);
+  testsupport::PumpFor(100);  // nothing more comes
   EXPECT_EQ(s.blocks.size(), 1u);
   EXPECT_EQ(s.lines, (std::vector<std::string>{"ERROR :Closing link", "PING :later"}));
   EXPECT_EQ(s.owner->Codes(), "7");
@@ -268,7 +268,7 @@ TEST_F(IrcClientTest, OnlyARegistrationThatNeverCompletesTimesOut) {
   Session s;
   ASSERT_TRUE(Connect(s, server));
   ASSERT_TRUE(PumpUntil([&] { return s.client->IsRegistered() && clock.IsQuiet(); }));
-  testsupport::PumpFor(1500);
+  testsupport::PumpFor(1500);  // long past the time-out: the connection stays
   EXPECT_EQ(s.owner->Codes(), "7");
   EXPECT_TRUE(s.client->SendLine("QUIT :bye"));
   ASSERT_TRUE(PumpUntil([&] { return s.owner->Count(IRC_EVENT_CLOSED) == 1; })) << server.Report();

@@ -98,7 +98,7 @@ void LoginTest::RunLogin(const testsupport::AccountServerConfig& config) {
   ASSERT_TRUE(client->Connect());
   ASSERT_TRUE(testsupport::PumpUntil([&] { return !owner->reports.empty() || app.destroyed > 0; }))
       << "no report; the service saw: " << testing::PrintToString(server->Transcript(true));
-  testsupport::PumpFor(60);
+  testsupport::PumpFor(60);  // a second report would come within it
 }
 
 std::string LoginTest::Reports() const {

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "tests/net/nntp/NntpTestSupport.h"
 #include "tests/support/Pump.h"
 #include "tests/support/QuietClock.h"
+#include "tests/support/ThreadClock.h"
 
 namespace nntptest {
 namespace {
@@ -63,7 +63,8 @@ TEST_F(NntpTest, GreetingsAreReportedOnce) {
     ASSERT_TRUE(Start(server));
     ASSERT_TRUE(testsupport::PumpUntil([&] { return !owner->reports.empty(); }));
     EXPECT_TRUE(server.Finish());
-    testsupport::PumpFor(100);
+    testsupport::PumpUntil([&] { return owner->Names() == c.reports; });
+    testsupport::PumpFor(100);  // nothing more comes
     // The hang-up after a refusal is not a second report; after a welcome
     // it ends the connection, which the owner hears.
     EXPECT_EQ(owner->Names(), c.reports);
@@ -91,7 +92,7 @@ TEST_F(NntpTest, AConnectionThatCannotBeMadeIsReportedOnce) {
   client = std::make_unique<CNntpClient>(owner.get());
   ASSERT_TRUE(client->Connect("127.0.0.1", 119));
   ASSERT_TRUE(WaitFor(WM_NEWS_CONNECT_FAILED));
-  testsupport::PumpFor(100);
+  testsupport::PumpFor(100);  // nothing more comes
   EXPECT_EQ(owner->Names(), "CONNECT_FAILED");
   EXPECT_EQ(owner->Statuses(0).back(), "Cannot establish a connection.  Please try again later.");
 }
@@ -178,7 +179,8 @@ TEST_F(NntpTest, AConnectionClosedInTheMiddleOfAListingIsReportedOnce) {
     ASSERT_TRUE(Start(server));
     ASSERT_TRUE(WaitFor(WM_NEWS_LIST_FAILED));
     EXPECT_TRUE(server.Finish()) << server.Report();
-    testsupport::PumpFor(150);
+    WaitFor(WM_NEWS_DISCONNECTED);
+    testsupport::PumpFor(150);  // nothing more comes
     EXPECT_EQ(owner->Names(), "READY LIST_FAILED DISCONNECTED");
     std::vector<std::string> status = owner->Statuses(0);
     ASSERT_GE(status.size(), 2u);
@@ -328,7 +330,8 @@ TEST_F(NntpTest, XoverKeepsTheRangeAskedForAndCutsAnEndlessReply) {
     ASSERT_TRUE(Start(server));
     ASSERT_TRUE(WaitFor(WM_NEWS_FILE_DONE, 1, 20000)) << owner->Names();
     server.Finish(20000);
-    testsupport::PumpFor(50);
+    testsupport::PumpUntil([&] { return owner->Names() == c.reports; });
+    testsupport::PumpFor(50);  // nothing more comes
     EXPECT_EQ(owner->Names(), c.reports);
     EXPECT_EQ(Printable(owner->Last(WM_NEWS_FILE_DONE)->text), Printable(c.spool));
     if (c.reply.empty()) {
@@ -365,13 +368,13 @@ TEST_F(NntpTest, AnIdleConnectionOutlivesTheReplyTimeout) {
     if (m == WM_NEWS_GROUP_OK) {
       // The user takes his time over a question.
       clock.Quiet();
-      testsupport::PumpFor(2500);
+      testsupport::PumpFor(2500);  // the connection stays
       client->XOver(1, 2);
     }
   };
   ASSERT_TRUE(Start(server));
   ASSERT_TRUE(WaitFor(WM_NEWS_FILE_DONE)) << owner->Names();
-  // Idle, long past the time-out.
+  // Idle, long past the time-out: the connection stays.
   testsupport::PumpFor(2500);
   client->List();
   ASSERT_TRUE(WaitFor(WM_NEWS_LIST_DONE)) << owner->Names();
@@ -492,7 +495,8 @@ TEST_F(NntpTest, HeaderFailuresEndWithOneReportAndNoSpool) {
     ASSERT_TRUE(Start(server));
     ASSERT_TRUE(WaitFor(WM_NEWS_HEADERS_FAILED)) << owner->Names();
     EXPECT_TRUE(server.Finish()) << server.Report();
-    testsupport::PumpFor(100);
+    testsupport::PumpUntil([&] { return owner->Names() == c.reports; });
+    testsupport::PumpFor(100);  // nothing more comes
     EXPECT_EQ(owner->Names(), c.reports);
     EXPECT_TRUE(SpoolFiles().empty());
     client.reset();
@@ -534,7 +538,7 @@ TEST_F(NntpTest, AbortDeliversWhatXoverHadCollectedInWholeLines) {
   EXPECT_EQ(owner->Last(WM_NEWS_FILE_DONE)->text, "XOVER\r\n1\ta\tb\tc\t<1@x>\t\t1\t1\r\n.\r\n");
   // Nothing more is sent or reported.
   client->List();
-  testsupport::PumpFor(100);
+  testsupport::PumpFor(100);  // within which it would be
   EXPECT_EQ(owner->Names(), "READY FILE_DONE");
   client.reset();
   EXPECT_TRUE(server.Finish()) << server.Report();
@@ -652,7 +656,8 @@ TEST_F(NntpTest, ASilentServerEndsTheCommandAfterTheReplyTimeout) {
     ASSERT_TRUE(Start(server));
     ASSERT_TRUE(testsupport::PumpUntil([&] { return ShowsStatus(*owner, "did not answer"); }));
     EXPECT_TRUE(server.Finish()) << server.Report();
-    testsupport::PumpFor(50);
+    testsupport::PumpUntil([&] { return owner->Names() == c.reports; });
+    testsupport::PumpFor(50);  // nothing more comes
     EXPECT_EQ(owner->Names(), c.reports);
     EXPECT_EQ(owner->Statuses(0).back(),
               "The news server 127.0.0.1 did not answer within 2 seconds. The connection was closed.");
@@ -695,7 +700,8 @@ TEST_F(NntpTest, ALineOfAHundredMegabytesEndsTheConnection) {
     ASSERT_TRUE(testsupport::PumpUntil([&] { return ShowsStatus(*owner, "longer than"); }, 20000))
         << owner->Names();
     server.Finish(20000);
-    testsupport::PumpFor(50);
+    testsupport::PumpUntil([&] { return owner->Names() == c.reports; });
+    testsupport::PumpFor(50);  // nothing more comes
     EXPECT_LT(sent->load(), size_t{20} << 20) << "the client stopped reading";
     EXPECT_EQ(owner->Statuses(0).back(),
               "The news server 127.0.0.1 sent a line longer than 1048576 bytes. The connection was closed.");
@@ -781,7 +787,8 @@ TEST_F(NntpTest, PostSendsTheArticleAndReportsEachAnswer) {
   ASSERT_TRUE(Start(server));
   ASSERT_TRUE(WaitFor(WM_NEWS_POST_FAILED, 2)) << owner->Names();
   EXPECT_TRUE(server.Finish()) << server.Report();
-  testsupport::PumpFor(100);
+  WaitFor(WM_NEWS_DISCONNECTED);
+  testsupport::PumpFor(100);  // nothing more comes
   EXPECT_EQ(owner->Names(),
             "READY POST_GO POST_OK POST_REFUSED POST_GO POST_FAILED POST_GO POST_FAILED DISCONNECTED");
   // A refusal carries the server's words, for the user to mend the posting;
@@ -815,12 +822,13 @@ TEST(NntpSortedList, AHundredThousandShuffledGroupsAreNotQuadratic) {
   std::vector<std::string> names;
   for (int i = 0; i < 100000; ++i) names.push_back("alt.group." + std::to_string(i));
   std::shuffle(names.begin(), names.end(), std::mt19937(7));
-  auto start = std::chrono::steady_clock::now();
+  const double start = testsupport::ThreadSeconds();
   CSortedStringList list;
   for (const std::string& name : names) list.Insert(name);
   EXPECT_EQ(list.GetAt(0), "alt.group.0");
-  // A quadratic insert takes minutes here; a generous bound for a busy machine.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  // A quadratic insert takes minutes here; a generous bound for a slow build,
+  // on the thread's own clock.
+  EXPECT_LT(testsupport::ThreadSeconds() - start, 10.0);
 }
 
 TEST(NntpLines, GroupNamesOfListLines) {

@@ -483,7 +483,7 @@ TEST_F(Pop3ClientTest, SilentOrDrippingServerTimesOut) {
     CStringList none;
     ASSERT_TRUE(StartPopSession(folder.get(), window.get(), CPop3Client::jobNewMail, &none));
     ASSERT_TRUE(testsupport::PumpUntil([&] { return server.Lines().size() == 1; }));
-    testsupport::PumpFor(1200);
+    testsupport::PumpFor(1200);  // no time has passed
     EXPECT_FALSE(window->Ended());
     now += 61000;
     EXPECT_TRUE(testsupport::PumpUntil([&] { return window->Ended(); }));

@@ -276,7 +276,7 @@ TEST_F(AccessNumberDlgTest, InterruptedDownloadKeepsTheOldList) {
   Run([&](ScriptedAccessDlg& dlg) {
     dlg.Click(IDC_ACCESS_DOWNLOAD);
     ASSERT_TRUE(PumpUntil([&] { return !Messages().empty(); }, 10000));
-    PumpFor(50);
+    PumpUntil([&] { return dlg.Enabled(IDC_ACCESS_DOWNLOAD); });
     EXPECT_EQ(dlg.Items().size(), 3u);
     EXPECT_TRUE(dlg.Enabled(IDC_ACCESS_DOWNLOAD)) << "another try is possible";
     dlg.Click(IDCANCEL);
@@ -296,7 +296,7 @@ TEST_F(AccessNumberDlgTest, CancelDuringADownloadDropsIt) {
     dlg.Click(IDCANCEL);
   });
   EXPECT_EQ(result, IDCANCEL);
-  PumpFor(50);
+  PumpFor(50);  // no box comes
   EXPECT_TRUE(Messages().empty());
   EXPECT_EQ(Read("phone.lst"), kPhoneList);
   EXPECT_TRUE(PumpUntil([&] { return server->ConnectionsDone() == 1; }, 10000)) << "the line was closed";

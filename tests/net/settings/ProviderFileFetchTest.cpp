@@ -183,7 +183,7 @@ TEST_F(FetchTest, NoServiceIsReportedAsAFailure) {
   fetch = std::make_unique<CProviderFileFetch>(notify.get(), FETCH_KIND_PHONE_LIST, WM_FETCH_PHONE_LIST_DONE);
   if (!fetch->Connect()) return;  // refused at once: the caller deletes it
   ASSERT_TRUE(PumpUntil([&] { return !notify->received.empty(); }, 10000));
-  PumpFor(50);
+  PumpFor(50);  // no second completion comes
   EXPECT_EQ(Completions(), "401:1");
   EXPECT_EQ(Messages().size(), 1u);
 }

@@ -131,8 +131,8 @@ class SmtpTest : public ::testing::Test {
     server.Start();
     client = std::make_unique<CSmtpClient>(new CPopRequest{&outbox, &view, nullptr});
     if (!client->Connect()) return false;
-    bool ended = testsupport::PumpUntil([&] { return Ended(); }, 10000);
-    testsupport::PumpFor(20);
+    bool ended = testsupport::PumpUntil([&] { return Ended(); });
+    testsupport::PumpFor(20);  // nothing follows the final report
     return ended;
   }
   bool Ended() const { return view.Count(WM_SMTP_SEND_DONE) + view.Count(WM_SMTP_SEND_FAILED) > 0; }

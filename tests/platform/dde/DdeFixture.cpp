@@ -1,5 +1,6 @@
 #include "tests/platform/dde/DdeFixture.h"
 
+#include "platform/core/MessageQueue.h"
 #include "tests/support/Pump.h"
 
 namespace ddetest {
@@ -54,7 +55,7 @@ void DdeTestBase::TearDown() {
   DdeSetTestPeerUid(nullptr);
   DdeSetTestConnectTimeout(5000);
   // Sockets closed above are deleted from the loop.
-  testsupport::PumpFor(1);
+  AfxPumpWaitingMessages();
   if (m_oldRuntime.empty())
     unsetenv("XDG_RUNTIME_DIR");
   else

@@ -120,7 +120,7 @@ TEST_F(Ras, CommandStatesGoodFailingAndDropped) {
     HRASCONN h = Dial("Provider");
     size_t want = std::count(c.events, c.events + std::strlen(c.events), ' ') + 1;
     EXPECT_TRUE(PumpUntil([&] { return g_events.size() >= want; })) << c.command;
-    PumpFor(50);
+    PumpFor(50);  // no further state comes within it
     EXPECT_EQ(Events(), c.events) << c.command;
     EXPECT_EQ(Status(h) == 0, c.stillOpen) << c.command;
     EXPECT_TRUE(HangUpAndWait(h)) << c.command;
@@ -137,7 +137,7 @@ TEST_F(Ras, HangUpEndsAStubbornCommand) {
   EXPECT_TRUE(HangUpAndWait(h));
   AfxSetTickCountSource(real);
   EXPECT_GE(now, 1500u);
-  PumpFor(50);
+  PumpFor(50);  // no state comes after the hang-up
   EXPECT_EQ(Events(), "2 5 2000");
 }
 

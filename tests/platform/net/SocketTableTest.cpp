@@ -113,12 +113,12 @@ TEST_F(SocketTable, ReadIsRaisedAgainWhileDataRemainsThenOneClose) {
   };
   SOCKET s = ConnectTo(server.Port());
   ASSERT_TRUE(PumpUntil([&] { return rec.Count(FD_CLOSE) > 0; }));
-  PumpFor(50);
+  PumpFor(50);  // no note would come after the close
   EXPECT_EQ(got, "hello");
   EXPECT_EQ(rec.Events(), "CONNECT WRITE READ READ READ CLOSE");
   char buf[4];
   EXPECT_EQ(wsock::recv(s, buf, sizeof buf, 0), 0);
-  PumpFor(30);
+  PumpFor(30);  // nor a second close
   EXPECT_EQ(rec.Count(FD_CLOSE), 1);
   EXPECT_TRUE(server.Finish()) << server.Report();
   EXPECT_EQ(wsock::closesocket(s), 0);
@@ -130,7 +130,7 @@ TEST_F(SocketTable, ReadWithoutRecvIsNotRaisedAgain) {
   server.Start();
   SOCKET s = ConnectTo(server.Port());
   ASSERT_TRUE(PumpUntil([&] { return rec.Count(FD_READ) > 0; }));
-  PumpFor(150);
+  PumpFor(150);  // "two" arrives within it, unannounced
   EXPECT_EQ(rec.Count(FD_READ), 1);
   char buf[16];
   EXPECT_GT(wsock::recv(s, buf, sizeof buf, 0), 0);
@@ -146,7 +146,7 @@ TEST_F(SocketTable, RefusedConnectCarriesItsError) {
   }
   SOCKET s = ConnectTo(port);
   ASSERT_TRUE(PumpUntil([&] { return !rec.notes.empty(); }));
-  PumpFor(30);
+  PumpFor(30);  // and nothing after it
   EXPECT_EQ(rec.Events(), "CONNECT(10061)");
   wsock::closesocket(s);
 }
@@ -166,7 +166,7 @@ TEST_F(SocketTable, WriteComesOnlyAfterAWouldBlock) {
     ASSERT_LT(total, 1L << 30);
   }
   EXPECT_EQ(wsock::WSAGetLastError(), WSAEWOULDBLOCK);
-  PumpFor(50);
+  PumpFor(50);  // no write note while the server reads nothing
   EXPECT_EQ(rec.Count(FD_WRITE), 1);
   gate->Open();  // the server starts reading
   ASSERT_TRUE(PumpUntil([&] { return rec.Count(FD_WRITE) == 2; }));
@@ -248,7 +248,7 @@ TEST_F(SocketTable, LookupErrorsAndCancelling) {
   HANDLE cancelled = wsock::WSAAsyncGetHostByName(rec.Hwnd(), kLookupMsg, "other.test", buf, sizeof buf);
   EXPECT_EQ(wsock::WSACancelAsyncRequest(cancelled), 0);
   ASSERT_TRUE(PumpUntil([&] { return !rec.lookups.empty(); }));
-  PumpFor(30);
+  PumpFor(30);  // the cancelled one is never answered
   ASSERT_EQ(rec.lookups.size(), 1u);
   EXPECT_EQ(rec.lookups[0].error, WSAHOST_NOT_FOUND);
   EXPECT_EQ(asked, 1);

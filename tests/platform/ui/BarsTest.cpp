@@ -145,7 +145,7 @@ TEST_F(BarsTest, MovingOverAMenuItemShowsItsPromptUntilTheMenuCloses) {
   QMenu* file = bar->actions().value(0) ? bar->actions()[0]->menu() : nullptr;
   ASSERT_NE(file, nullptr);
   file->popup(QPoint(0, 0));
-  testsupport::PumpFor(50);
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return file->isVisible(); }));
   ASSERT_FALSE(file->actions().isEmpty());
   QAction* go = file->actions()[0];
   CStatusBar& status = frame->m_wndStatusBar;
@@ -155,7 +155,7 @@ TEST_F(BarsTest, MovingOverAMenuItemShowsItsPromptUntilTheMenuCloses) {
   go->hover();
   EXPECT_EQ(status.GetPaneText(0), "Start the transfer");
   file->hide();
-  testsupport::PumpFor(50);
+  testsupport::PumpUntil([&] { return status.GetPaneText(0) == "Ready"; });
   EXPECT_EQ(status.GetPaneText(0), "Ready");
   frame->DestroyWindow();
 }

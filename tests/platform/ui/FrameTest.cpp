@@ -438,10 +438,10 @@ TEST_F(FrameTest, CtrlF6ActivatesTheNextChildAndCtrlF4ClosesTheActiveOne) {
   EXPECT_EQ(m_pFrame->MDIGetActive(), fa);
   // F4 alone is not the key.
   ASSERT_TRUE(AfxSimulateKey(view(fa), VK_F4, 0, ""));
-  testsupport::PumpFor(20);
+  testsupport::PumpFor(20);  // nothing closes within it
   EXPECT_EQ(m_pFrame->MDIGetActive(), fa);
   ASSERT_TRUE(AfxSimulateKey(view(fa), VK_F4, MK_CONTROL, ""));
-  ASSERT_TRUE(testsupport::PumpUntil([&] { return m_pAlpha->GetFirstDocPosition() == nullptr; }, 2000));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return m_pAlpha->GetFirstDocPosition() == nullptr; }));
   EXPECT_EQ(m_pFrame->MDIGetActive(), fb);
   EXPECT_NE(m_pBeta->GetFirstDocPosition(), nullptr);
 }
@@ -889,9 +889,13 @@ TEST_F(MdiFocusTest, AltWithALetterActsWithinTheActiveChild) {
     ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == pView->m_hWnd; }));
     const std::string text(1, static_cast<char>(c.nKey - 'A' + 'a'));
     ASSERT_TRUE(AfxSimulateKey(pView->m_hWnd, c.nKey, MK_ALT, text.c_str()));
-    testsupport::PumpFor(250);
+    const HWND hFocus = c.nFocus ? bar.GetDlgItem(static_cast<int>(c.nFocus))->m_hWnd : pView->m_hWnd;
+    if (c.pressed.empty() && !c.nFocus)
+      testsupport::PumpFor(250);  // nothing happens: a button's press, drawn first, would end within it
+    else
+      testsupport::PumpUntilWindow([&] { return pChild->m_pressed == c.pressed && ::GetFocus() == hFocus; });
     EXPECT_EQ(pChild->m_pressed, c.pressed);
-    EXPECT_EQ(::GetFocus(), c.nFocus ? bar.GetDlgItem(static_cast<int>(c.nFocus))->m_hWnd : pView->m_hWnd);
+    EXPECT_EQ(::GetFocus(), hFocus);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     pChild->m_pressed.clear();
   }
@@ -899,8 +903,7 @@ TEST_F(MdiFocusTest, AltWithALetterActsWithinTheActiveChild) {
 
   // Two controls with the letter take the keyboard in turn, unpressed.
   ASSERT_TRUE(AfxSimulateKey(::GetFocus(), 'D', MK_ALT, "d"));
-  testsupport::PumpFor(250);
-  EXPECT_EQ(::GetFocus(), bar.GetDlgItem(1107)->m_hWnd);
+  EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == bar.GetDlgItem(1107)->m_hWnd; }));
   EXPECT_TRUE(pChild->m_pressed.empty());
 
   // The other child, once active, answers for itself.
@@ -908,7 +911,7 @@ TEST_F(MdiFocusTest, AltWithALetterActsWithinTheActiveChild) {
   CView* pOtherView = pOther->GetActiveView();
   ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == pOtherView->m_hWnd; }));
   ASSERT_TRUE(AfxSimulateKey(pOtherView->m_hWnd, 'T', MK_ALT, "t"));
-  testsupport::PumpFor(250);
+  testsupport::PumpUntilWindow([&] { return !pOther->m_pressed.empty(); });
   EXPECT_EQ(pOther->m_pressed, std::vector<UINT>{1101});
   EXPECT_TRUE(pChild->m_pressed.empty());
 

@@ -528,7 +528,7 @@ TEST_F(RecipientsDlgTest, TheToButtonsLetterAddsTheSelection) {
     SelectRows(tree, {RowOf(tree, "Bob")});
     shown.OnTreeSelect(tree.GetNodeAtIndex(RowOf(tree, "Bob")));
     AfxSimulateKey(::GetFocus(), 'T', MK_ALT, "t");
-    testsupport::PumpUntil([&] { return shown.GetList(CRecipientsDlg::listTo).GetCount() == 2; }, 2000);
+    testsupport::PumpUntilWindow([&] { return shown.GetList(CRecipientsDlg::listTo).GetCount() == 2; });
     shown.PostMessage(WM_COMMAND, IDOK);
   });
   EXPECT_EQ(dlg.DoModal(), IDOK);

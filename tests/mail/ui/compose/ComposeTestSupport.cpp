@@ -86,11 +86,11 @@ std::unique_ptr<CMailMsg> ComposeTest::Build(CSendMailView* pView, BOOL bKeepCop
   return std::unique_ptr<CMailMsg>(pDoc->m_pOutgoing);
 }
 
-bool ComposeTest::Close() {
+bool ComposeTest::Close(int nWaitMs) {
   CSendMailView* pView = CurrentView();
   if (!pView) return true;
   pView->GetFrame()->SendMessage(WM_CLOSE);
-  return testsupport::PumpUntil([this] { return CurrentView() == nullptr; }, 300);
+  return testsupport::PumpUntil([this] { return CurrentView() == nullptr; }, nWaitMs);
 }
 
 std::string ComposeTest::Shown() const {

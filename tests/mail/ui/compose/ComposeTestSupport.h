@@ -15,6 +15,7 @@
 #include "platform/ui/Frame.h"
 #include "platform/ui/MessageBoxScript.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/Pump.h"
 #include "tests/support/WindowFixture.h"
 
 class CGetMailMDIChildWnd;
@@ -42,8 +43,9 @@ class ComposeTest : public ::testing::Test {
   static std::string EditorText(CSendMailView* pView);
   // Builds the outgoing message without a folder; owned by the caller.
   std::unique_ptr<CMailMsg> Build(CSendMailView* pView, BOOL bKeepCopies);
-  // Closes the compose window as the user does; TRUE when it went.
-  bool Close();
+  // Closes the compose window as the user does; TRUE when it went within
+  // nWaitMs (a test that expects it to stay gives the moment it looks).
+  bool Close(int nWaitMs = testsupport::kDefaultWaitMs);
   std::string Shown() const;
 
   std::string home;

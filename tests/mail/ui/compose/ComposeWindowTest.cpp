@@ -218,8 +218,9 @@ TEST_F(ComposeTest, AClickIntoTheBodyOfANewWindowTakesTheKeyboard) {
     EXPECT_EQ(EditorText(pView), "Hi");
     EXPECT_EQ(FieldText(to), route.to);
     ASSERT_TRUE(Close());
+    const HWND hReader = pReader->m_hWnd;
     pReader->SendMessage(WM_CLOSE);
-    testsupport::PumpFor(10);
+    testsupport::PumpUntil([&] { return !::IsWindow(hReader); });
   }
 }
 
@@ -293,7 +294,7 @@ TEST_F(ComposeTest, ClosingAsksOnlyWithTextAndNeverWhileExiting) {
     TestApp().m_bExitPending = c.exiting;
     script->Clear();
     script->Answer(c.answer);
-    EXPECT_EQ(Close(), c.closed);
+    EXPECT_EQ(Close(c.closed ? testsupport::kDefaultWaitMs : 300), c.closed);
     EXPECT_EQ(Shown(), c.asked ? "Are you sure you want to cancel this message?|" : "");
     TestApp().m_bExitPending = FALSE;
     if (!c.closed) {
@@ -505,7 +506,7 @@ TEST_F(ComposeTest, ReplyFromTheReaderQuotesTheMessage) {
   pView->InsertText("Thanks, Ann.");
   if (const char* dir = std::getenv("WENDARO_SCREENSHOT_DIR")) {
     pFrame->MDIMaximize();
-    testsupport::PumpFor(200);
+    testsupport::PumpUntilWindow([&] { return pFrame->IsZoomed() != FALSE; });
     AfxGrabWindow(m_pMainFrame->m_hWnd, (std::string(dir) + "/compose-reply.png").c_str());
   }
 }
@@ -598,8 +599,16 @@ TEST_F(ComposeTest, AltWithTheToOrCcButtonsLetterOpensTheRecipientsList) {
   ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == to.m_hWnd; }));
   ASSERT_TRUE(testsupport::PumpUntilWindow(
       [&] { return AfxDumpMenuBar(m_pMainFrame->m_hWnd).Find("Se&ttings") >= 0; }));
-  // The bar takes its letters once laid out.
-  testsupport::PumpFor(50);
+  // The bar takes its letters once its buttons are shown.
+  auto shown = [&](const char* pszText) {
+    for (CWnd* p = pFrame->GetHeaderBar().GetWindow(GW_CHILD); p; p = p->GetWindow(GW_HWNDNEXT)) {
+      CString text;
+      p->GetWindowText(text);
+      if (text == pszText) return p->IsWindowVisible() != FALSE;
+    }
+    return false;
+  };
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return shown("&To:") && shown("&Cc:"); }));
   struct Case {
     const char* from;
     HWND hWnd;

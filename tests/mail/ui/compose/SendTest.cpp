@@ -188,7 +188,7 @@ TEST_F(SendTest, StopBeforeConnectingDeletesTheClientAtOnce) {
   EXPECT_EQ(Status(pView), "Sending mail... Stopped");
   EXPECT_EQ(pView->GetFrame()->m_nLocked, 0);
   EXPECT_EQ(pView->GetFrame()->m_nSending, 0);
-  testsupport::PumpFor(200);
+  testsupport::PumpFor(200);  // the window stays
   EXPECT_EQ(CurrentView(), pView);
   EXPECT_EQ(Folder("SentMsg"), "");
 }
@@ -205,7 +205,7 @@ TEST_F(SendTest, ConnectionDroppedInDataKeepsTheWindowAndIgnoresTheLateReport) {
   Command(pView, ID_SEND_NOW);
   ASSERT_TRUE(testsupport::PumpUntil([&] { return !pView->m_pSmtpClient && !pView->m_pLostClient; }, 10000))
       << Status(pView) << server.Report();
-  testsupport::PumpFor(100);
+  testsupport::PumpFor(100);  // nothing comes after the lost client's report
   EXPECT_EQ(pView->GetFrame()->m_nLocked, 0);
   EXPECT_EQ(pView->GetFrame()->m_nSending, 0);
   // The lost client's own failure report came after "Connection lost." and
@@ -255,7 +255,7 @@ TEST_F(SendTest, SendLaterFailureKeepsTheWindow) {
       pView->GetFrame()->AddAttachment((home + "gone.txt").c_str());
     c.breakIt(mailDir);
     Command(pView, ID_SEND_LATER);
-    testsupport::PumpFor(200);
+    testsupport::PumpUntil([&] { return Shown() == c.shown; });
     EXPECT_EQ(Shown(), c.shown);
     EXPECT_EQ(CurrentView(), pView);
     EXPECT_EQ(pView->GetFrame()->m_nLocked, 0);

@@ -276,7 +276,7 @@ TEST_F(WebFormsTest, APagesAmpersandIsShownAndTheMenusKeepTheirLetters) {
     pMenu->close();
     // The offscreen screen gives the activation back to no window.
     m_main.Activate();
-    testsupport::PumpFor(250);
+    testsupport::PumpFor(250);  // a request or a reset would come within it
     EXPECT_EQ(m_site.Requests().size(), 1u) << m_site.Requests().back();
     EXPECT_EQ(typed(), "jane");
   }

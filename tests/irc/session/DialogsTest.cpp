@@ -400,7 +400,7 @@ TEST_F(IrcDialogTest, ARefusedJoinAndTheNextRepliesAreShownInTheServerWindow) {
     EXPECT_TRUE(Contains(PaneText(ServerFrame()), nick + ": No such nick or channel name"));
     EXPECT_TRUE(Contains(PaneText(ServerFrame()), nick + ": End of WHOIS list"));
   }
-  PumpFor(20);
+  PumpFor(20);  // a box would come within it
   EXPECT_TRUE(Boxes().empty());
   EXPECT_EQ(doc->GetOpenWindowCount(), 1);
 }

@@ -60,7 +60,7 @@ TEST_F(IrcSessionTest, AWindowTheServerOpensLeavesTheTypedLineInTheChannel) {
     for (int t = 1; t < CIRCDoc::kSlots; ++t)
       if (doc->GetSlotName(t) == c.name.c_str()) pNew = SlotWindow(t);
     ASSERT_NE(pNew, nullptr);
-    testsupport::PumpFor(20);
+    testsupport::PumpFor(20);  // the user goes on typing a moment later
     TypeKeys("and the rest");
     AfxSimulateKey(::GetFocus(), VK_RETURN, 0, "\r");
     EXPECT_TRUE(WaitReceived(server, "PRIVMSG #chat :" + half + "and the rest")) << server.Report();
@@ -93,10 +93,10 @@ TEST_F(IrcSessionTest, TheIncomingMessagesBoxLeavesTheKeysWhereTheyAreTyped) {
   CIncomingMsgDlg* pBox = doc->m_pIncomingDlg;
   ASSERT_NE(pBox, nullptr);
   EXPECT_TRUE(testsupport::Shown(pBox));
-  testsupport::PumpFor(20);
+  testsupport::PumpFor(20);  // the user goes on typing a moment later
   TypeKeys("typing");
   Feed({":bob!u@h INVITE jdoe :#secret"});
-  testsupport::PumpFor(20);
+  testsupport::PumpFor(20);  // and presses Enter a moment later
   AfxSimulateKey(::GetFocus(), VK_RETURN, 0, "\r");
   EXPECT_TRUE(WaitReceived(server, "PRIVMSG #chat :still typing")) << server.Report();
   EXPECT_EQ(::GetFocus(), pInput->m_hWnd);

@@ -570,9 +570,7 @@ TEST_F(MdiFocusTest, AChildShownWithoutActivationLeavesTheKeyboardWhereItIs) {
     g_bOpenQuietly = false;
     ASSERT_NE(pDoc, nullptr);
     CMDIChildWnd* pNew = FrameOf(pDoc);
-    testsupport::PumpFor(50);
-    EXPECT_TRUE(Shown(pNew));
-    EXPECT_TRUE(Shown(pNew->GetActiveView()));
+    EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return Shown(pNew) && Shown(pNew->GetActiveView()); }));
     EXPECT_EQ(m_pFrame->MDIGetActive(), pTyping);
     EXPECT_EQ(pTyping->IsZoomed() != FALSE, nShow == SW_SHOWMAXIMIZED);
     EXPECT_EQ(AfxDumpMenuBar(m_pFrame->m_hWnd), "&File|&Alpha|&Window");
@@ -603,8 +601,8 @@ TEST_F(MdiFocusTest, AWindowShownWithoutActivationLeavesTheKeysWhereTheyAreTyped
   auto* pNotice = new CDialog;
   ASSERT_TRUE(pNotice->Create("formtest", m_pFrame));
   pNotice->ShowWindow(SW_SHOWNOACTIVATE);
-  testsupport::PumpFor(50);
-  EXPECT_TRUE(Shown(pNotice));
+  EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return Shown(pNotice); }));
+  testsupport::PumpFor(50);  // the window system would activate it within it
   EXPECT_EQ(::GetActiveWindow(), m_pFrame->m_hWnd);
   ASSERT_EQ(::GetFocus(), pField->m_hWnd);
   AfxSimulateKey(::GetFocus(), 'I', 0, "i");

@@ -17,16 +17,8 @@ using testsupport::ScriptedServer;
 
 namespace {
 
-class ReaderFetchTest : public readertest::ReaderTest {
+class ReaderFetchTest : public readertest::ReaderOnlineTest {
  protected:
-  void SetUp() override {
-    ReaderTest::SetUp();
-    CNetAppHooks hooks;
-    hooks.ensureConnected = [] { return TRUE; };
-    SetNetAppHooks(hooks);
-    SetIni("TestBox", "PopServer", "127.0.0.1");
-  }
-
   // Get New Messages from the menu of a reader opened on the server.
   bool StartGetNewMail(const ScriptedServer& server) {
     WriteTree({{"DB", server.Port()}}, {"Inbox", "Outbox", "SentMsg", "Trash"});

@@ -29,16 +29,8 @@ using testsupport::ScriptedServer;
 
 namespace {
 
-class ReaderJobsTest : public readertest::ReaderTest {
+class ReaderJobsTest : public readertest::ReaderOnlineTest {
  protected:
-  void SetUp() override {
-    ReaderTest::SetUp();
-    CNetAppHooks hooks;
-    hooks.ensureConnected = [] { return TRUE; };
-    SetNetAppHooks(hooks);
-    SetIni("TestBox", "PopServer", "127.0.0.1");
-  }
-
   // Logs in and lists the messages; one message per id, retrieved, then
   // deleted when the messages leave the server.
   static void ServeMessages(ScriptedServer& server, const std::vector<std::string>& ids, bool deleteAfter) {

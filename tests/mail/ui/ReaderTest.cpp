@@ -5,6 +5,7 @@
 #include "mail/ui/SendMailFrm.h"
 #include "mail/ui/SendMailView.h"
 #include "net/NetApi.h"
+#include "net/NetHooks.h"
 #include "platform/core/MessageQueue.h"
 #include "shell/Globals.h"
 #include "tests/support/Pump.h"
@@ -59,6 +60,14 @@ void ReaderTest::SelectFolder(const char* name) {
       return;
     }
   ADD_FAILURE() << "no folder " << name;
+}
+
+void ReaderOnlineTest::SetUp() {
+  ReaderTest::SetUp();
+  CNetAppHooks hooks;
+  hooks.ensureConnected = [] { return TRUE; };
+  SetNetAppHooks(hooks);
+  SetIni("TestBox", "PopServer", "127.0.0.1");
 }
 
 }  // namespace readertest

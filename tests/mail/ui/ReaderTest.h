@@ -57,4 +57,11 @@ class ReaderTest : public maildoctest::MailDocTest {
   CGetMailMDIChildWnd* m_pFrame = nullptr;
 };
 
+// The reader of the mailbox "TestBox", whose POP server is on 127.0.0.1,
+// with the network taken as up.
+class ReaderOnlineTest : public ReaderTest {
+ protected:
+  void SetUp() override;
+};
+
 }  // namespace readertest

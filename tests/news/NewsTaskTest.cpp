@@ -796,7 +796,9 @@ TEST_F(NewsWindowSessionTest, HeadersTheUserDeletedAreNotFetchedAgainAfterAReope
   for (int session = 0; session < 2; ++session) {
     SCOPED_TRACE(session == 0 ? "same session" : "opened again");
     if (session == 1) {
+      // The closed window is gone: nothing of it is read again.
       other->SendMessage(WM_CLOSE);
+      other = nullptr;
       ASSERT_TRUE(Close(w));
       w = OpenShowing(1);
       ASSERT_NE(w, nullptr);
@@ -804,7 +806,7 @@ TEST_F(NewsWindowSessionTest, HeadersTheUserDeletedAreNotFetchedAgainAfterAReope
     CGroupEntry* g = doc->FindGroup("alt.one", nullptr);
     ASSERT_NE(g, nullptr);
     const int asked = state->groupCommands;
-    other->codes.clear();
+    if (other) other->codes.clear();
     ASSERT_TRUE(testsupport::ClickTreeRow(*w->GetGroupView(), 0, true));
     ASSERT_TRUE(testsupport::PumpUntil(
         [&] { return state->groupCommands == asked + 1 && g->m_bTaskPending == 0; }, 10000))
@@ -812,8 +814,7 @@ TEST_F(NewsWindowSessionTest, HeadersTheUserDeletedAreNotFetchedAgainAfterAReope
     EXPECT_EQ(Status(w), "No unread articles in [alt.one]");
     EXPECT_EQ(w->GetHeaderView()->GetNodeCount(), 0);
     // Told when the group was queued and again when it was not.
-    if (session == 0)
-      EXPECT_EQ(std::count(other->codes.begin(), other->codes.end(), CNewsUpdate::groupsChanged), 2);
+    if (other) EXPECT_EQ(std::count(other->codes.begin(), other->codes.end(), CNewsUpdate::groupsChanged), 2);
   }
   w->StopAllTasks();
   EXPECT_TRUE(ServedWell(server)) << server.Report();

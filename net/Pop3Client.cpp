@@ -410,14 +410,7 @@ void CPop3Client::ScanHeaders(const std::vector<std::string>& lines, const CStri
   if (!choose) return;
   // Too large to fetch: it stays on the server. Deleting it is still
   // allowed: that is how a user gets rid of it.
-  if (m_nJob != jobDelete && msg.size > s_nMaxMessage) {
-    m_tooLarge.push_back({msg.number, msg.size, 0});
-    CString number, text;
-    number.Format("%d", msg.number);
-    AfxFormatString1(text, IDS_POP_TOO_LARGE, number);
-    Status(text);
-    return;
-  }
+  if (m_nJob != jobDelete && msg.size > s_nMaxMessage) return NoteTooLarge({msg.number, msg.size, 0});
   m_chosen.push_back({msg.number, msg.size, key, fallbackKey});
   m_nSelectedBytes = SaturatedSum(m_nSelectedBytes, msg.size);
 }
@@ -509,13 +502,17 @@ void CPop3Client::DropMessage() {
   m_bDropping = true;
   DiscardSpool();
   const Chosen& chosen = m_chosen[m_nIndex];
-  m_tooLarge.push_back({chosen.number, chosen.size, RetrLimit()});
+  NoteTooLarge({chosen.number, chosen.size, RetrLimit()});
+  TRACE("pop3: message %d passed %lld bytes; it stays on the server\n", chosen.number,
+        static_cast<long long>(RetrLimit()));
+}
+
+void CPop3Client::NoteTooLarge(const TooLarge& msg) {
+  m_tooLarge.push_back(msg);
   CString number, text;
-  number.Format("%d", chosen.number);
+  number.Format("%d", msg.number);
   AfxFormatString1(text, IDS_POP_TOO_LARGE, number);
   Status(text);
-  TRACE("pop3: message %s passed %lld bytes; it stays on the server\n", number.c_str(),
-        static_cast<long long>(RetrLimit()));
 }
 
 void CPop3Client::RetrProgress() {

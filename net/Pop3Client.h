@@ -206,6 +206,9 @@ class CPop3Client : public CClient {
   // The message in hand has passed its limit: its spool goes and the rest of
   // it is dropped.
   void DropMessage();
+  // The message stays on the server for its size: listed for the window,
+  // and said on the status line.
+  void NoteTooLarge(const TooLarge& msg);
 
   void Status(const CString& text);
   void StatusId(UINT nId);

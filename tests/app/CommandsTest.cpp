@@ -941,7 +941,9 @@ TEST_F(CommandsTest, TheWebWindowsIndicatorRestsAfterTheLoadAndLeavesTheAddressB
     EXPECT_EQ(button.right, client.right) << "the indicator stands in the top-right corner";
     EXPECT_LE(box.right, button.left) << "the address box runs under the indicator";
     EXPECT_LE(screenRect(pWeb->GetLocationBar()).right, button.left);
-    if (pWeb->GetToolBar().IsWindowVisible()) EXPECT_LE(screenRect(pWeb->GetToolBar()).right, button.left);
+    if (pWeb->GetToolBar().IsWindowVisible()) {
+      EXPECT_LE(screenRect(pWeb->GetToolBar()).right, button.left);
+    }
   }
   EXPECT_FALSE(pWeb->GetToolBar().IsWindowVisible());
 }

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include "irc/IrcEngine.h"
 #include "platform/ui/Edit.h"
@@ -283,6 +285,54 @@ void ExpectRowsShared(CIRCMDIChildWnd* pWindow) {
   EXPECT_GT(display.Height(), input.Height());
   EXPECT_GE(input.Height(), 20);
   EXPECT_LE(input.Height(), 110);
+}
+
+// One notch of the wheel with the pointer over the pane, as the toolkit
+// delivers it: to the widget under the pointer, the pane's viewport.
+void WheelNotch(CIRCDisplayView* pDisplay, int nDirection) {
+  auto* area = qobject_cast<QAbstractScrollArea*>(AfxWidgetFromHandle(pDisplay->m_hWnd));
+  ASSERT_NE(area, nullptr);
+  QWidget* viewport = area->viewport();
+  const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+  QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120 * nDirection), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(viewport, &wheel);
+}
+
+// The user's route: the keyboard in the input line of a maximized channel,
+// the wheel three notches up, a line comes (held), three notches down
+// while more lines come: the view is back where the appends left it, a
+// row short of the scroll bar's end, and the held lines and the next one
+// show.
+TEST_F(IrcSessionTest, TheWheelBackDownNotchByNotchShowsTheHeldLines) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  CIRCMDIChildWnd* pWindow = JoinChannel(server, "#chat");
+  ASSERT_NE(pWindow, nullptr);
+  pWindow->MDIMaximize();
+  CIRCDisplayView* pDisplay = pWindow->GetDisplayView();
+  CIRCCmdView* pInput = pWindow->GetInputView();
+  for (int n = 0; n < 150; ++n) Feed({":bob!b@h PRIVMSG #chat :" + Line(n)});
+  QScrollBar* bar = PaneBar(pDisplay);
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return bar->maximum() > 0; }));
+  pInput->SetFocus();
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == pInput->m_hWnd; }));
+  const int nEnd = bar->value();
+  for (int i = 0; i < 3; ++i) WheelNotch(pDisplay, 1);
+  ASSERT_LT(bar->value(), nEnd);
+  Feed({":bob!b@h PRIVMSG #chat :held one"});
+  EXPECT_FALSE(Contains(PaneText(pWindow), "held one"));
+  for (int i = 0; i < 3; ++i) {
+    Feed({":bob!b@h PRIVMSG #chat :between " + std::to_string(i)});
+    WheelNotch(pDisplay, -1);
+  }
+  EXPECT_EQ(::GetFocus(), pInput->m_hWnd);
+  for (const char* line : {"held one", "between 0", "between 1", "between 2"})
+    EXPECT_TRUE(Contains(PaneText(pWindow), line)) << line;
+  Feed({":bob!b@h PRIVMSG #chat :the next one"});
+  EXPECT_TRUE(Contains(PaneText(pWindow), "the next one"));
+  EXPECT_FALSE(pDisplay->IsHeld());
+  ExpectNewestLineShown(pWindow, "the next one");
 }
 
 TEST_F(IrcSessionTest, NewWindowsStepDownAndTileKeepsTheNewestLinesInView) {

@@ -372,6 +372,31 @@ TEST_F(IrcSessionTest, NewWindowsStepDownAndTileKeepsTheNewestLinesInView) {
   }
 }
 
+// Tile from a maximized layout first restores the windows, then lays them
+// side by side: two changes of size in a row, from the whole main window
+// down to a strip. Each pane that showed its newest line still shows it,
+// the one that was in front and those behind it.
+TEST_F(IrcSessionTest, TileFromAMaximizedLayoutKeepsTheNewestLinesInView) {
+  std::vector<CIRCMDIChildWnd*> channels;
+  ASSERT_NO_FATAL_FAILURE(OpenWithChannels({"#first", "#second"}, &channels));
+  std::vector<CIRCMDIChildWnd*> windows = {ServerFrame(), channels[0], channels[1]};
+  channels[1]->MDIMaximize();
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return channels[1]->IsZoomed() != FALSE; }));
+  for (int n = 0; n < 62; ++n)
+    for (CIRCMDIChildWnd* pWindow : windows) pWindow->ShowLine(Line(n).c_str());
+  for (CIRCMDIChildWnd* pWindow : windows) {
+    // Each window in front once, as the user reads them.
+    pWindow->MDIActivate();
+    ExpectNewestLineShown(pWindow, Line(61));
+  }
+  main.Get()->SendMessage(WM_COMMAND, ID_WINDOW_TILE_HORZ, 0);
+  for (CIRCMDIChildWnd* pWindow : windows) {
+    SCOPED_TRACE(pWindow == ServerFrame() ? "the server window" : "a channel window");
+    EXPECT_FALSE(pWindow->IsZoomed());
+    ExpectNewestLineShown(pWindow, Line(61));
+  }
+}
+
 // Tile can leave a pane room for less than two lines: the newest line is in
 // view all the same, not only the empty row after its line break, and so
 // is the next one.

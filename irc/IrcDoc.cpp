@@ -84,6 +84,21 @@ const char* SkipHyphens(const char* psz) {
   return psz;
 }
 
+// Each CR LF separated line of the text with "[channel] " before it.
+CString NameChannelOnLines(const CString& text, const CString& channel) {
+  const CString prefix = "[" + channel + "] ";
+  CString named;
+  int start = 0;
+  for (;;) {
+    const int crlf = text.Find("\r\n", start);
+    named += prefix + (crlf < 0 ? text.Mid(start) : text.Mid(start, crlf - start));
+    if (crlf < 0) break;
+    named += "\r\n";
+    start = crlf + 2;
+  }
+  return named;
+}
+
 }  // namespace
 
 IMPLEMENT_DYNCREATE(CIRCDoc, CDocument)
@@ -347,8 +362,13 @@ void CIRCDoc::RouteToWindow(int t) {
     return;
   }
   if (t < 1 || t >= kSlots) {
+    // A channel without a window of ours (every window was in use when the
+    // server put us in it) shows in the server window: each line names it,
+    // or its members' lines would read like private messages.
+    const CString text = m_pEngine->IsChannel(m_szMsgId) ? NameChannelOnLines(m_szDisplay, m_szMsgId)
+                                                         : CString(m_szDisplay);
     if (m_pServerFrame)
-      m_pServerFrame->SendMessage(WM_IRC_EVENT, IRC_EVENT_TEXT, reinterpret_cast<LPARAM>(m_szDisplay));
+      m_pServerFrame->SendMessage(WM_IRC_EVENT, IRC_EVENT_TEXT, reinterpret_cast<LPARAM>(text.c_str()));
     return;
   }
   if (!IsSlotInUse(t)) {

@@ -91,12 +91,16 @@ void CIRCDoc::RouteInputLine(const char* pszLine, char** ppWords, int nWords, in
     verb.ReleaseBuffer();
   }
   // What is said to the window's channel needs the channel: a plain line or
-  // an action in a window whose channel was taken from us would go nowhere
-  // or somewhere else.
+  // an action in a window whose channel was taken from us, or in the server
+  // window, which has none, would go nowhere or somewhere else.
   if (IsSlotLeft(t) && (!bSlash || verb == "ME")) {
     CString why;
     why.Format(AfxLoadString(IDS_IRC_LEFT_CHANNEL), GetSlotName(t).c_str());
     RefuseLine(t, why);
+    return;
+  }
+  if (t == 0 && !bSlash) {
+    RefuseLine(t, AfxLoadString(IDS_IRC_NO_RECEIVER));
     return;
   }
   if (!bWords) {

@@ -138,6 +138,51 @@ TEST_F(IrcSessionTest, TheIncomingMessagesBoxLeavesTheKeysWhereTheyAreTyped) {
   for (const std::string& text : texts) EXPECT_TRUE(Contains(PaneText(ServerFrame()), text)) << text;
 }
 
+// A plain line typed in the server window, which has no channel or
+// conversation, is not sent: the window says why.
+TEST_F(IrcSessionTest, ALineTypedInTheServerWindowSaysWhyItIsNotSent) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  CIRCCmdView* pInput = ServerFrame()->GetInputView();
+  pInput->SetFocus();
+  ASSERT_TRUE(PumpUntilWindow([&] { return ::GetFocus() == pInput->m_hWnd; }));
+  PressKeys("hello all\r");
+  EXPECT_TRUE(
+      Contains(PaneText(ServerFrame()), "- This window has no channel or conversation: the line was not sent."))
+      << PaneText(ServerFrame());
+  // What the server window sends next marks the end of what went before.
+  Type(ServerFrame(), "/away back soon");
+  ASSERT_TRUE(WaitReceived(server, "AWAY :back soon")) << server.Report();
+  EXPECT_FALSE(Contains(server.Received(), "hello all")) << server.Report();
+}
+
+// With every window in use the server puts us in a channel: its lines show
+// in the server window, each naming the channel, so that its members' lines
+// do not read like private messages.
+TEST_F(IrcSessionTest, AChannelWithoutAWindowNamesItselfOnEachLine) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  ASSERT_NE(JoinChannel(server, "#chat"), nullptr);
+  Feed({":bob!b@h PRIVMSG jdoe :one", ":carol!c@h PRIVMSG jdoe :two", ":dave!d@h PRIVMSG jdoe :three"});
+  ASSERT_EQ(doc->GetOpenWindowCount(), 5);
+  Feed({":jdoe!j@h JOIN :#forced"});
+  EXPECT_EQ(SlotNamed(doc, "#forced"), 0);
+  const struct {
+    const char* line;
+    const char* shown;
+  } cases[] = {
+      {":alice!a@h JOIN :#forced", "[#forced] - alice has joined #forced"},
+      {":alice!a@h PRIVMSG #forced :hello there", "[#forced] (alice) hello there"},
+      {":alice!a@h PRIVMSG #forced :\x01" "ACTION waves\x01", "[#forced] >>> alice waves"},
+      {":alice!a@h TOPIC #forced :new topic", "[#forced] - The topic on #forced has been changed"},
+  };
+  for (const auto& c : cases) {
+    Feed({c.line});
+    EXPECT_TRUE(Contains(PaneText(ServerFrame()), c.shown)) << c.line << "\n" << PaneText(ServerFrame());
+  }
+  EXPECT_FALSE(Contains(PaneText(ServerFrame()), "\r\n(alice)")) << PaneText(ServerFrame());
+}
+
 // A channel taken from us while the user types in it.
 struct TakenOut {
   const char* what;

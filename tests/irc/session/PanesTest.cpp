@@ -116,10 +116,8 @@ QScrollBar* PaneBar(CIRCDisplayView* pDisplay) {
 // line. What is typed while the pane has the keyboard goes to the input line.
 TEST_F(IrcSessionTest, TheHoldEndsWhereverTheKeyboardGoesAndTypingReachesTheInputLine) {
   ScriptedServer& server = NewServer();
-  OpenRegistered(server);
-  CIRCMDIChildWnd* pWindow = JoinChannel(server, "#chat");
+  CIRCMDIChildWnd* pWindow = OpenMaximizedChannel(server, "#chat");
   ASSERT_NE(pWindow, nullptr);
-  pWindow->MDIMaximize();
   CIRCDisplayView* pDisplay = pWindow->GetDisplayView();
   CIRCCmdView* pInput = pWindow->GetInputView();
   for (int n = 0; n < 80; ++n) pWindow->ShowLine(Line(n).c_str());
@@ -190,10 +188,8 @@ TEST_F(IrcSessionTest, TheHoldEndsWhereverTheKeyboardGoesAndTypingReachesTheInpu
 // The wheel leaves the keyboard on the input line.
 TEST_F(IrcSessionTest, ScrollingBackToTheEndShowsTheHeldLinesAndTheNextOnes) {
   ScriptedServer& server = NewServer();
-  OpenRegistered(server);
-  CIRCMDIChildWnd* pWindow = JoinChannel(server, "#chat");
+  CIRCMDIChildWnd* pWindow = OpenMaximizedChannel(server, "#chat");
   ASSERT_NE(pWindow, nullptr);
-  pWindow->MDIMaximize();
   CIRCDisplayView* pDisplay = pWindow->GetDisplayView();
   CIRCCmdView* pInput = pWindow->GetInputView();
   for (int n = 0; n < 80; ++n) pWindow->ShowLine(Line(n).c_str());
@@ -306,10 +302,8 @@ void WheelNotch(CIRCDisplayView* pDisplay, int nDirection) {
 // show.
 TEST_F(IrcSessionTest, TheWheelBackDownNotchByNotchShowsTheHeldLines) {
   ScriptedServer& server = NewServer();
-  OpenRegistered(server);
-  CIRCMDIChildWnd* pWindow = JoinChannel(server, "#chat");
+  CIRCMDIChildWnd* pWindow = OpenMaximizedChannel(server, "#chat");
   ASSERT_NE(pWindow, nullptr);
-  pWindow->MDIMaximize();
   CIRCDisplayView* pDisplay = pWindow->GetDisplayView();
   CIRCCmdView* pInput = pWindow->GetInputView();
   for (int n = 0; n < 150; ++n) Feed({":bob!b@h PRIVMSG #chat :" + Line(n)});

@@ -84,6 +84,21 @@ const char* SkipHyphens(const char* psz) {
   return psz;
 }
 
+// Each CR LF separated line of the text with "[channel] " before it.
+CString NameChannelOnLines(const CString& text, const CString& channel) {
+  const CString prefix = "[" + channel + "] ";
+  CString named;
+  int start = 0;
+  for (;;) {
+    const int crlf = text.Find("\r\n", start);
+    named += prefix + (crlf < 0 ? text.Mid(start) : text.Mid(start, crlf - start));
+    if (crlf < 0) break;
+    named += "\r\n";
+    start = crlf + 2;
+  }
+  return named;
+}
+
 }  // namespace
 
 IMPLEMENT_DYNCREATE(CIRCDoc, CDocument)
@@ -347,8 +362,13 @@ void CIRCDoc::RouteToWindow(int t) {
     return;
   }
   if (t < 1 || t >= kSlots) {
+    // A channel without a window of ours (every window was in use when the
+    // server put us in it) shows in the server window: each line names it,
+    // or its members' lines would read like private messages.
+    const CString text = m_pEngine->IsChannel(m_szMsgId) ? NameChannelOnLines(m_szDisplay, m_szMsgId)
+                                                         : CString(m_szDisplay);
     if (m_pServerFrame)
-      m_pServerFrame->SendMessage(WM_IRC_EVENT, IRC_EVENT_TEXT, reinterpret_cast<LPARAM>(m_szDisplay));
+      m_pServerFrame->SendMessage(WM_IRC_EVENT, IRC_EVENT_TEXT, reinterpret_cast<LPARAM>(text.c_str()));
     return;
   }
   if (!IsSlotInUse(t)) {
@@ -463,7 +483,9 @@ BOOL CIRCDoc::PrepareWindow(int t) {
       NotifyWindow(t, IRC_EVENT_NICKS);
       return bShowModes;
     case IRCS_KICKED:
-      PostMessageBox(m_szDisplay);
+      // Said in the window, not in a box that would take the keys the user
+      // is typing; the members are gone with the channel.
+      NotifyWindow(t, IRC_EVENT_NICKS);
       return TRUE;
     default:
       return TRUE;
@@ -499,17 +521,33 @@ void CIRCDoc::DeliverText(const char* pszText, int t) {
   }
   if (!PrepareWindow(t)) return;
   if (std::strcmp(pszText, kDummy) != 0) AppendToWindow(t, pszText);
-  // A window whose channel or conversation the engine no longer knows closes
-  // itself, after the line that says so has been shown in it.
+  // Does the engine still know the window's channel or conversation? Asked
+  // after the line that says so has been shown in it.
   if (t < 1 || t >= kSlots) return;
-  const CString& name = m_slots[t].record.m_strMessageId;
+  Slot& slot = m_slots[t];
   for (const auto& record : m_channelRecords) {
     if (!record->pszName) break;
-    if (name == record->pszName) return;
+    if (slot.record.m_strMessageId == record->pszName) {
+      // Joined again in the window it was taken from us in.
+      if (slot.bLeft) slot.strPendingJoin.Empty();
+      slot.bLeft = FALSE;
+      return;
+    }
   }
   char nick[200] = {};
   m_pEngine->GetWindowQueryNick(nick, t, sizeof nick);
-  if (!nick[0]) CloseWindowSlot(t);
+  if (!nick[0]) OnSlotTargetGone(t);
+}
+
+void CIRCDoc::OnSlotTargetGone(int t) {
+  if (GetSlotKind(t) != IRC_WINDOW_CHANNEL) {
+    CloseWindowSlot(t);
+    return;
+  }
+  // The user may be typing in it: closed, it would hand the keyboard and
+  // the rest of the line to another window. It stays, with what happened
+  // said in it, until the user closes it or joins again.
+  m_slots[t].bLeft = TRUE;
 }
 
 void CIRCDoc::AppendToWindow(int t, const char* pszText) {
@@ -532,6 +570,14 @@ int CIRCDoc::GetSlotKind(int t) const {
 }
 
 BOOL CIRCDoc::IsSlotClosing(int t) const { return t >= 0 && t < kSlots && m_slots[t].record.m_bShowWhenDone; }
+
+BOOL CIRCDoc::IsSlotLeft(int t) const { return t >= 1 && t < kSlots && IsSlotInUse(t) && m_slots[t].bLeft; }
+
+int CIRCDoc::FindLeftSlot(const char* pszChannel) const {
+  for (int t = 1; t < kSlots; ++t)
+    if (IsSlotLeft(t) && m_slots[t].record.m_strMessageId.CompareNoCase(pszChannel) == 0) return t;
+  return -1;
+}
 
 CIRCMDIChildWnd* CIRCDoc::GetSlotWindow(int t) const {
   return t >= 0 && t < kSlots ? m_slots[t].pWindow : nullptr;
@@ -613,7 +659,8 @@ void CIRCDoc::OnWindowClosing(int t) {
   Slot& slot = m_slots[t];
   if (slot.record.m_bPending && !slot.record.m_bShowWhenDone) {
     if (GetSlotKind(t) == IRC_WINDOW_CHANNEL) {
-      SendCommand("PART " + slot.record.m_strMessageId);
+      // A channel taken from us is not ours to part.
+      if (!slot.bLeft) SendCommand("PART " + slot.record.m_strMessageId);
     } else if (GetSlotKind(t) == IRC_WINDOW_QUERY) {
       if (slot.strTitle.Find(AfxLoadString(IDS_IRC_PRIVATE_WITH)) >= 0 && m_pEngine && IsConnected()) {
         // The conversation of this window ends in the engine.
@@ -641,6 +688,7 @@ void CIRCDoc::FreeWindowSlot(int t) {
   slot.record.m_bShowWhenDone = 0;
   slot.pWindow = nullptr;
   slot.strTitle.Empty();
+  slot.bLeft = FALSE;
   if (m_pEngine) m_pEngine->FreeWindow(t);
   if (m_nCurrentWindow == t) m_nCurrentWindow = 0;
   if (bWasInUse) --m_nOpenWindows;

@@ -10,8 +10,10 @@
 // here: the engine turns it into a command to send, a text to show, a
 // routing key (the message id) and a status code; the document sends the
 // command first, then decides from the status and the engine's target list
-// which windows show the text, opens and closes channel and conversation
-// windows, and hands list output to the bound list dialog.
+// which windows show the text, opens channel and conversation windows, and
+// hands list output to the bound list dialog. A channel window whose channel
+// is taken from us (a kick, a part the user did not ask for) stays, says so
+// and refuses typed lines until the user closes it or joins again.
 //
 // One session at a time in practice. The document has no file and asks
 // nothing on close; it keeps "serial.irc" in the program directory and the
@@ -95,8 +97,8 @@ class CIRCDoc : public CDocument {
   // is parsed. Returns 1.
   int OnReceiveData(const char* pszBlock);
   // A channel or conversation window closes (its document calls this): a
-  // channel not closed by the program is parted, a conversation begun with
-  // /QUERY is ended; the slot is freed in any case.
+  // channel not closed by the program and not left already is parted, a
+  // conversation begun with /QUERY is ended; the slot is freed in any case.
   void OnWindowClosing(int t);
   // Ends the connection (QUIT unless the user already quit) and closes every
   // window of the session but the server window. Returns 1.
@@ -134,9 +136,10 @@ class CIRCDoc : public CDocument {
   void RunCommand(const char* pszText, int t);
   // Runs LIST, NAMES or WHO lines whose output goes to a list dialog.
   void RunListCommand(const char* pszText);
-  // Joins a channel in a free window slot (bAsk: the Join a Channel dialog
-  // asks first). 1 when the join went out, 0 when no slot is free. The
-  // window the user was in stays the current one.
+  // Joins a channel in a free window slot, or in the window the channel was
+  // taken from us in (bAsk: the Join a Channel dialog asks first). 1 when
+  // the join went out, 0 when no slot is free. The window the user was in
+  // stays the current one.
   int JoinChannel(const char* pszChannel, const char* pszKey, int bAsk);
   // Whether the name can be joined as one channel: it begins with a channel
   // sign of the server we are on and holds no blank, comma or control
@@ -172,6 +175,9 @@ class CIRCDoc : public CDocument {
   CString GetSlotName(int t) const;
   int GetSlotKind(int t) const;
   BOOL IsSlotClosing(int t) const;
+  // Slot t's channel was taken from us (a kick, a part by the server): its
+  // window stays until the user closes it or joins the channel again.
+  BOOL IsSlotLeft(int t) const;
   // The window of slot t (slot 0: the server window), or null.
   CIRCMDIChildWnd* GetSlotWindow(int t) const;
   // A new channel window links itself into its slot.
@@ -246,6 +252,8 @@ class CIRCDoc : public CDocument {
     // The channel of a join sent from this slot and not yet answered: the
     // slot is kept for it.
     CString strPendingJoin;
+    // The channel is no longer ours (IsSlotLeft).
+    BOOL bLeft = FALSE;
   };
 
   // The engine's four results of the current line.
@@ -274,6 +282,11 @@ class CIRCDoc : public CDocument {
   void OpenChannelWindow(int t, const CString& name, int nKind, const CString& title, IrcOpening eOpening);
   void FreeWindowSlot(int t);
   void CloseWindowSlot(int t);
+  // The engine no longer knows slot t's channel or conversation: a channel
+  // window stays, marked left; a conversation window closes.
+  void OnSlotTargetGone(int t);
+  // The left channel window named pszChannel, or -1.
+  int FindLeftSlot(const char* pszChannel) const;
   // A refused join gives its slot back; FALSE when the line refuses no join
   // the session waits for.
   BOOL ReleaseFailedJoins();
@@ -283,6 +296,8 @@ class CIRCDoc : public CDocument {
   void LoadSerial();
   void SaveSerial();
   // Typed input (IrcDocInput.cpp).
+  // A typed line is not sent: window t says why.
+  void RefuseLine(int t, const CString& why);
   BOOL IsSessionVerb(const CString& verb) const;
   int ParseJoinArguments(const char* pszLine, CString& channel, CString& key);
   void RunLines(const char* pszText, int t, BOOL bRouteLikeServer);

@@ -63,6 +63,11 @@ CString BarField(const CString& text, int n, bool bRest = false) {
 
 // Typed lines --------------------------------------------------------------
 
+void CIRCDoc::RefuseLine(int t, const CString& why) {
+  CIRCMDIChildWnd* pWnd = GetSlotWindow(t) ? GetSlotWindow(t) : m_pServerFrame;
+  if (pWnd) pWnd->ShowLine("- " + why);
+}
+
 BOOL CIRCDoc::IsSessionVerb(const CString& verb) const {
   for (const char* known : kSessionVerbs)
     if (verb == known) return TRUE;
@@ -74,18 +79,35 @@ void CIRCDoc::RouteInputLine(const char* pszLine, char** ppWords, int nWords, in
   m_nCurrentWindow = t;
   // Nothing typed may look sent when it cannot be.
   if (!IsConnected()) {
-    CIRCMDIChildWnd* pWnd = GetSlotWindow(t) ? GetSlotWindow(t) : m_pServerFrame;
-    if (pWnd) pWnd->ShowLine("- " + AfxLoadString(IDS_IRC_NOT_CONNECTED));
+    RefuseLine(t, AfxLoadString(IDS_IRC_NOT_CONNECTED));
     return;
   }
-  if (line.IsEmpty() || line[0] != '/' || nWords <= 0 || !ppWords || !ppWords[0]) {
+  const BOOL bSlash = !line.IsEmpty() && line[0] == '/';
+  const BOOL bWords = bSlash && nWords > 0 && ppWords && ppWords[0];
+  CString verb;
+  if (bWords) {
+    verb = ppWords[0] + 1;
+    IrcUpperCase(verb.GetBuffer());
+    verb.ReleaseBuffer();
+  }
+  // What is said to the window's channel needs the channel: a plain line or
+  // an action in a window whose channel was taken from us, or in the server
+  // window, which has none, would go nowhere or somewhere else.
+  if (IsSlotLeft(t) && (!bSlash || verb == "ME")) {
+    CString why;
+    why.Format(AfxLoadString(IDS_IRC_LEFT_CHANNEL), GetSlotName(t).c_str());
+    RefuseLine(t, why);
+    return;
+  }
+  if (t == 0 && !bSlash) {
+    RefuseLine(t, AfxLoadString(IDS_IRC_NO_RECEIVER));
+    return;
+  }
+  if (!bWords) {
     RunCommand(line, t);
     return;
   }
   const CString typed = ppWords[0] + 1;
-  CString verb = typed;
-  IrcUpperCase(verb.GetBuffer());
-  verb.ReleaseBuffer();
   if (!IsSessionVerb(verb)) {
     NotifyWindow(t, IRC_EVENT_TEXT, "-" + AfxLoadString(IDS_IRC_UNKNOWN_COMMAND) + typed);
     return;
@@ -98,13 +120,14 @@ void CIRCDoc::RouteInputLine(const char* pszLine, char** ppWords, int nWords, in
   if (verb == "PART") {
     CString channel = WordAt(TrimmedRight(line), 1).Left(419);
     if (channel.IsEmpty()) channel = GetSlotName(t);
-    RunCommand("/" + verb + " " + channel, t);
-    // The window goes with its channel; its close must not part again. The
-    // server window has no channel of its own and stays.
-    if (t > 0 && t < kSlots && !channel.IsEmpty() && channel.CompareNoCase(GetSlotName(t)) == 0) {
-      m_slots[t].record.m_bShowWhenDone = 1;
-      if (CIRCMDIChildWnd* pWnd = m_slots[t].pWindow) pWnd->PostMessage(WM_CLOSE);
-    }
+    // The window named goes with it: the one typed in, or the channel's
+    // window wherever the PART was typed. Its close must not part again. A
+    // channel taken from us already is not parted again (the server would
+    // refuse it in a box): its window just closes. The server window has no
+    // channel of its own and stays.
+    const int s = channel.IsEmpty() ? 0 : FindWindowByName(channel);
+    if (!IsSlotLeft(s)) RunCommand("/" + verb + " " + channel, t);
+    if (s > 0 && (s == t || GetSlotKind(s) == IRC_WINDOW_CHANNEL)) CloseWindowSlot(s);
     return;
   }
   if (verb == "QUERY") {
@@ -242,7 +265,9 @@ int CIRCDoc::JoinChannel(const char* pszChannel, const char* pszKey, int bAsk) {
     command = "/JOIN " + channel + " " + CString(pszKey ? pszKey : "");
   }
   m_strLastRequestedChannel = channel;
-  int f = FindFreeSlot();
+  // A channel taken from us comes back in the window it was taken from.
+  int f = FindLeftSlot(channel);
+  if (f < 0) f = FindFreeSlot();
   if (f < 0) {
     IrcTooManyWindows();
     return 0;
@@ -254,8 +279,10 @@ int CIRCDoc::JoinChannel(const char* pszChannel, const char* pszKey, int bAsk) {
   const int nBack = IsSlotInUse(m_nCurrentWindow) ? m_nCurrentWindow : 0;
   RunCommand(command, f);
   // The slot is kept for the channel until the server answers, so that a
-  // second join meanwhile gets a window of its own.
-  if (m_pEngine && m_pEngine->GetLastNumeric() == 1 && !IsSlotInUse(f)) m_slots[f].strPendingJoin = channel;
+  // second join meanwhile gets a window of its own and a refusal is said in
+  // the server window.
+  if (m_pEngine && m_pEngine->GetLastNumeric() == 1 && (!IsSlotInUse(f) || IsSlotLeft(f)))
+    m_slots[f].strPendingJoin = channel;
   m_nCurrentWindow = nBack;
   if (m_pEngine) m_pEngine->SetCurrentWindow(nBack);
   return 1;

@@ -23,6 +23,8 @@ enum : UINT {
   IDS_IRC_CONNECTION_LOST = 61345,
   IDS_IRC_YOUR_NICK = 61346,  // "Your Nick: "
   IDS_IRC_NOT_CONNECTED = 61360,
+  IDS_IRC_LEFT_CHANNEL = 61362,  // %s the channel
+  IDS_IRC_NO_RECEIVER = 61363,
 
   // The IRC Connection dialog.
   IDS_IRC_CONNECTION = 2396,

@@ -235,7 +235,22 @@ BOOL CIRCDisplayView::IsAtEnd() {
   SCROLLINFO si{};
   si.cbSize = sizeof si;
   if (!GetScrollInfo(SB_VERT, &si, SIF_ALL)) return TRUE;
-  return si.nPos >= si.nMax - static_cast<int>(std::max<UINT>(si.nPage, 1)) + 1;
+  if (si.nPos >= si.nMax - static_cast<int>(std::max<UINT>(si.nPage, 1)) + 1) return TRUE;
+  // Or the view is where an append leaves it, which may be a row short of
+  // the bar's end (and where the wheel brings it back): the newest line
+  // whole in view and the empty row its line break begins below it, unless
+  // the pane has no room for both.
+  CEdit& edit = GetEditCtrl();
+  const int nLast = edit.GetLineCount() - 1;
+  const int nLastStart = edit.LineIndex(nLast);
+  if (nLast < 1 || nLastStart < 0 || edit.LineLength(nLastStart) != 0) return FALSE;
+  const CPoint top = edit.PosFromChar(static_cast<UINT>(edit.LineIndex(nLast - 1)));
+  const CPoint foot = edit.PosFromChar(static_cast<UINT>(nLastStart));
+  const int nRow = foot.y - top.y;
+  CRect client;
+  GetClientRect(&client);
+  if (nRow <= 0 || top.y < 0 || foot.y > client.bottom) return FALSE;
+  return foot.y + nRow <= client.bottom || client.Height() < 2 * nRow;
 }
 
 void CIRCDisplayView::OnLButtonDown(UINT, CPoint) {

@@ -133,7 +133,8 @@ class CIRCDisplayView : public CIRCEditView {
   // Ends the hold: the held text is appended.
   void ReleaseHeldText();
   void EndHoldUnlessFocused();
-  // The newest line is whole in view.
+  // The view is at the end of the text: the scroll bar at its end, or the
+  // view where an append leaves it (the newest line whole in view).
   BOOL IsAtEnd();
   // The view moved: away from the end it holds new text, back at the end
   // the held text comes.

@@ -264,12 +264,17 @@ class CTextEditWidget : public Base, public CEditAccess {
   // is added) still shows it after a change of size, a Tile say, at the
   // pane's foot. One whose whole text fitted keeps its start in view instead.
   void resizeEvent(QResizeEvent* e) override {
-    // The event is the viewport's: it already has its new size.
+    // The event is the viewport's: it already has its new size. A pane
+    // sized while hidden (behind a maximized window, which Tile restores
+    // before it lays the windows out) hears of it only when shown, without
+    // the size it had: the height it was last laid out at stands for it.
+    const int nOld = e->oldSize().height() > 0 ? e->oldSize().height() : m_nLaidOutHeight;
     const QScrollBar* bar = this->verticalScrollBar();
-    const bool bFollow = this->isReadOnly() && e->oldSize().height() > 0 && bar->value() > 0 &&
-                         (bar->value() == bar->maximum() || NewestLineInView(e->oldSize().height()));
+    const bool bFollow = this->isReadOnly() && nOld > 0 && bar->value() > 0 &&
+                         (bar->value() == bar->maximum() || NewestLineInView(nOld));
     Base::resizeEvent(e);
-    if (bFollow && !NewestLineInView(this->viewport()->height())) ShowNewestLine();
+    m_nLaidOutHeight = this->viewport()->height();
+    if (bFollow && !NewestLineInView(m_nLaidOutHeight)) ShowNewestLine();
   }
 
  private:
@@ -409,6 +414,8 @@ class CTextEditWidget : public Base, public CEditAccess {
   mutable int m_nRowsWidth = -1;
   mutable bool m_bRowsWrap = false;
   mutable QFont m_rowsFont;
+  // The viewport's height at the last change of size, 0 before the first.
+  int m_nLaidOutHeight = 0;
 
  public:
   // Keeps the text within the limit: what was typed beyond it is dropped.

@@ -193,6 +193,15 @@ CIRCMDIChildWnd* IrcSessionTest::JoinChannel(testsupport::ScriptedServer& server
   return t > 0 ? SlotWindow(t) : nullptr;
 }
 
+CIRCMDIChildWnd* IrcSessionTest::OpenMaximizedChannel(testsupport::ScriptedServer& server,
+                                                     const std::string& channel) {
+  OpenRegistered(server);
+  if (!doc || !doc->IsRegistered()) return nullptr;
+  CIRCMDIChildWnd* pWindow = JoinChannel(server, channel);
+  if (pWindow) pWindow->MDIMaximize();
+  return pWindow;
+}
+
 void IrcSessionTest::OpenWithChannels(const std::vector<std::string>& channels,
                                       std::vector<CIRCMDIChildWnd*>* pWindows) {
   testsupport::ScriptedServer& server = NewServer();

@@ -58,6 +58,9 @@ class IrcSessionTest : public testing::Test {
   // Types "/join" for the channel in the server window and answers it as
   // the server would; the channel's window, or null.
   CIRCMDIChildWnd* JoinChannel(testsupport::ScriptedServer& server, const std::string& channel);
+  // Opens the session on the scripted server and joins the channel in a
+  // maximized window; the window, or null.
+  CIRCMDIChildWnd* OpenMaximizedChannel(testsupport::ScriptedServer& server, const std::string& channel);
   // Opens the session on a new scripted server and joins each channel; their
   // windows, in order, in *pWindows (a window that did not come is a fatal
   // failure).

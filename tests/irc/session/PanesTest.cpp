@@ -11,7 +11,9 @@
 #include <vector>
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include "irc/IrcEngine.h"
 #include "platform/ui/Edit.h"
@@ -114,10 +116,8 @@ QScrollBar* PaneBar(CIRCDisplayView* pDisplay) {
 // line. What is typed while the pane has the keyboard goes to the input line.
 TEST_F(IrcSessionTest, TheHoldEndsWhereverTheKeyboardGoesAndTypingReachesTheInputLine) {
   ScriptedServer& server = NewServer();
-  OpenRegistered(server);
-  CIRCMDIChildWnd* pWindow = JoinChannel(server, "#chat");
+  CIRCMDIChildWnd* pWindow = OpenMaximizedChannel(server, "#chat");
   ASSERT_NE(pWindow, nullptr);
-  pWindow->MDIMaximize();
   CIRCDisplayView* pDisplay = pWindow->GetDisplayView();
   CIRCCmdView* pInput = pWindow->GetInputView();
   for (int n = 0; n < 80; ++n) pWindow->ShowLine(Line(n).c_str());
@@ -188,10 +188,8 @@ TEST_F(IrcSessionTest, TheHoldEndsWhereverTheKeyboardGoesAndTypingReachesTheInpu
 // The wheel leaves the keyboard on the input line.
 TEST_F(IrcSessionTest, ScrollingBackToTheEndShowsTheHeldLinesAndTheNextOnes) {
   ScriptedServer& server = NewServer();
-  OpenRegistered(server);
-  CIRCMDIChildWnd* pWindow = JoinChannel(server, "#chat");
+  CIRCMDIChildWnd* pWindow = OpenMaximizedChannel(server, "#chat");
   ASSERT_NE(pWindow, nullptr);
-  pWindow->MDIMaximize();
   CIRCDisplayView* pDisplay = pWindow->GetDisplayView();
   CIRCCmdView* pInput = pWindow->GetInputView();
   for (int n = 0; n < 80; ++n) pWindow->ShowLine(Line(n).c_str());
@@ -285,6 +283,52 @@ void ExpectRowsShared(CIRCMDIChildWnd* pWindow) {
   EXPECT_LE(input.Height(), 110);
 }
 
+// One notch of the wheel with the pointer over the pane, as the toolkit
+// delivers it: to the widget under the pointer, the pane's viewport.
+void WheelNotch(CIRCDisplayView* pDisplay, int nDirection) {
+  auto* area = qobject_cast<QAbstractScrollArea*>(AfxWidgetFromHandle(pDisplay->m_hWnd));
+  ASSERT_NE(area, nullptr);
+  QWidget* viewport = area->viewport();
+  const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+  QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120 * nDirection), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(viewport, &wheel);
+}
+
+// The user's route: the keyboard in the input line of a maximized channel,
+// the wheel three notches up, a line comes (held), three notches down
+// while more lines come: the view is back where the appends left it, a
+// row short of the scroll bar's end, and the held lines and the next one
+// show.
+TEST_F(IrcSessionTest, TheWheelBackDownNotchByNotchShowsTheHeldLines) {
+  ScriptedServer& server = NewServer();
+  CIRCMDIChildWnd* pWindow = OpenMaximizedChannel(server, "#chat");
+  ASSERT_NE(pWindow, nullptr);
+  CIRCDisplayView* pDisplay = pWindow->GetDisplayView();
+  CIRCCmdView* pInput = pWindow->GetInputView();
+  for (int n = 0; n < 150; ++n) Feed({":bob!b@h PRIVMSG #chat :" + Line(n)});
+  QScrollBar* bar = PaneBar(pDisplay);
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return bar->maximum() > 0; }));
+  pInput->SetFocus();
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == pInput->m_hWnd; }));
+  const int nEnd = bar->value();
+  for (int i = 0; i < 3; ++i) WheelNotch(pDisplay, 1);
+  ASSERT_LT(bar->value(), nEnd);
+  Feed({":bob!b@h PRIVMSG #chat :held one"});
+  EXPECT_FALSE(Contains(PaneText(pWindow), "held one"));
+  for (int i = 0; i < 3; ++i) {
+    Feed({":bob!b@h PRIVMSG #chat :between " + std::to_string(i)});
+    WheelNotch(pDisplay, -1);
+  }
+  EXPECT_EQ(::GetFocus(), pInput->m_hWnd);
+  for (const char* line : {"held one", "between 0", "between 1", "between 2"})
+    EXPECT_TRUE(Contains(PaneText(pWindow), line)) << line;
+  Feed({":bob!b@h PRIVMSG #chat :the next one"});
+  EXPECT_TRUE(Contains(PaneText(pWindow), "the next one"));
+  EXPECT_FALSE(pDisplay->IsHeld());
+  ExpectNewestLineShown(pWindow, "the next one");
+}
+
 TEST_F(IrcSessionTest, NewWindowsStepDownAndTileKeepsTheNewestLinesInView) {
   std::vector<CIRCMDIChildWnd*> channels;
   ASSERT_NO_FATAL_FAILURE(OpenWithChannels({"#first", "#second"}, &channels));
@@ -319,6 +363,31 @@ TEST_F(IrcSessionTest, NewWindowsStepDownAndTileKeepsTheNewestLinesInView) {
   for (CIRCMDIChildWnd* pWindow : windows) {
     SCOPED_TRACE("appended after tiling");
     ExpectNewestLineShown(pWindow, Line(200));
+  }
+}
+
+// Tile from a maximized layout first restores the windows, then lays them
+// side by side: two changes of size in a row, from the whole main window
+// down to a strip. Each pane that showed its newest line still shows it,
+// the one that was in front and those behind it.
+TEST_F(IrcSessionTest, TileFromAMaximizedLayoutKeepsTheNewestLinesInView) {
+  std::vector<CIRCMDIChildWnd*> channels;
+  ASSERT_NO_FATAL_FAILURE(OpenWithChannels({"#first", "#second"}, &channels));
+  std::vector<CIRCMDIChildWnd*> windows = {ServerFrame(), channels[0], channels[1]};
+  channels[1]->MDIMaximize();
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return channels[1]->IsZoomed() != FALSE; }));
+  for (int n = 0; n < 62; ++n)
+    for (CIRCMDIChildWnd* pWindow : windows) pWindow->ShowLine(Line(n).c_str());
+  for (CIRCMDIChildWnd* pWindow : windows) {
+    // Each window in front once, as the user reads them.
+    pWindow->MDIActivate();
+    ExpectNewestLineShown(pWindow, Line(61));
+  }
+  main.Get()->SendMessage(WM_COMMAND, ID_WINDOW_TILE_HORZ, 0);
+  for (CIRCMDIChildWnd* pWindow : windows) {
+    SCOPED_TRACE(pWindow == ServerFrame() ? "the server window" : "a channel window");
+    EXPECT_FALSE(pWindow->IsZoomed());
+    ExpectNewestLineShown(pWindow, Line(61));
   }
 }
 

@@ -323,18 +323,59 @@ TEST_F(IrcSessionTest, ATypedPartClosesTheWindowWithOnePart) {
   EXPECT_EQ(doc->GetOpenWindowCount(), 1);
 }
 
-// The server tells us we left (a kick): the window closes after showing it.
-TEST_F(IrcSessionTest, AKickClosesTheWindowAfterShowingIt) {
+// The server tells us we left (a kick): the window stays, says it in its
+// pane without a box, and shows no members; closed by the user, it sends no
+// PART for a channel that is no longer ours.
+TEST_F(IrcSessionTest, AKickLeavesTheWindowWhichClosesWithoutAPart) {
   ScriptedServer& server = NewServer();
   OpenRegistered(server);
   Type(ServerFrame(), "/join #chat");
   Feed({":jdoe!j@h JOIN :#chat"});
   CIRCMDIChildWnd* pWindow = SlotWindow(1);
   ASSERT_NE(pWindow, nullptr);
+  ASSERT_EQ(pWindow->GetNickView()->GetListCtrl().GetRowTexts().GetSize(), 1);
   Feed({":op!o@h KICK #chat jdoe :out"});
-  EXPECT_TRUE(doc->IsSlotClosing(1));
-  ASSERT_TRUE(PumpUntil([&] { return SlotWindow(1) == nullptr; }));
+  PumpFor(20);  // a close or a box would be posted
+  ASSERT_EQ(SlotWindow(1), pWindow);
+  EXPECT_FALSE(doc->IsSlotClosing(1));
+  EXPECT_TRUE(Contains(PaneText(pWindow), "You have been kicked off #chat by op: out")) << PaneText(pWindow);
+  EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+  EXPECT_EQ(pWindow->GetNickView()->GetListCtrl().GetRowTexts().GetSize(), 0);
+  pWindow->SendMessage(WM_COMMAND, ID_IRC_CLOSE_WINDOW, 0);
+  ASSERT_TRUE(PumpUntil([&] { return SlotWindow(1) == nullptr && !doc->IsSlotInUse(1); }));
+  // What the server window sends next marks the end of what went before.
+  Type(ServerFrame(), "/away back soon");
+  ASSERT_TRUE(WaitReceived(server, "AWAY :back soon")) << server.Report();
   EXPECT_EQ(CountPrefix(server.Received(), "PART"), 0) << server.Report();
+}
+
+// A channel taken from us comes back in its window when the user joins it
+// again from there, and its lines go out again; taken once more, a typed
+// PART closes the window without parting.
+TEST_F(IrcSessionTest, AChannelTakenFromUsComesBackInItsWindow) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  CIRCMDIChildWnd* pWindow = JoinChannel(server, "#chat");
+  ASSERT_NE(pWindow, nullptr);
+  const int t = pWindow->GetWindowSlot();
+  Feed({":jdoe!j@h PART #chat :closed by services"});
+  ASSERT_TRUE(Contains(PaneText(pWindow), "jdoe has left #chat (closed by services)")) << PaneText(pWindow);
+  Type(pWindow, "/join #chat");
+  ASSERT_TRUE(PumpUntil([&] { return CountPrefix(server.Received(), "JOIN #chat") == 2; })) << server.Report();
+  Feed({":jdoe!j@h JOIN :#chat"});
+  EXPECT_EQ(SlotWindow(t), pWindow);
+  EXPECT_EQ(doc->GetOpenWindowCount(), 2);
+  Type(pWindow, "back again");
+  EXPECT_TRUE(WaitReceived(server, "PRIVMSG #chat :back again")) << server.Report();
+
+  Feed({":op!o@h KICK #chat jdoe :again"});
+  ASSERT_EQ(SlotWindow(t), pWindow);
+  Type(pWindow, "/part");
+  ASSERT_TRUE(PumpUntil([&] { return SlotWindow(t) == nullptr && !doc->IsSlotInUse(t); }));
+  Type(ServerFrame(), "/away back soon");
+  ASSERT_TRUE(WaitReceived(server, "AWAY :back soon")) << server.Report();
+  EXPECT_EQ(CountPrefix(server.Received(), "PART"), 0) << server.Report();
+  EXPECT_TRUE(Boxes().empty()) << Boxes().front();
 }
 
 TEST_F(IrcSessionTest, QuitAsksOnlyOutsideTheServerWindow) {

@@ -1,9 +1,14 @@
-// What arrives while the user types: a window the server's traffic opens
-// and the Incoming Message(s) box leave the keyboard in the window the user
-// is typing in, so the whole line goes where it was typed.
+// What arrives while the user types: a window the server's traffic opens,
+// the Incoming Message(s) box, a channel taken from us leave the keyboard
+// in the window the user is typing in, so the whole line goes where it was
+// typed or nowhere, and a line that goes nowhere says so.
 
 #include <cctype>
 #include <string>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
 
 #include "irc/IncomingMsgDlg.h"
 #include "tests/irc/session/IrcSession.h"
@@ -21,6 +26,29 @@ void TypeKeys(const std::string& text) {
     const UINT vk = c == ' ' ? VK_SPACE : static_cast<UINT>(std::toupper(static_cast<unsigned char>(c)));
     AfxSimulateKey(::GetFocus(), vk, 0, std::string(1, c).c_str());
   }
+}
+
+// Keys pressed on the keyboard: the toolkit's key events to the widget that
+// has the keyboard, a press and a release for each character, Enter for a
+// CR.
+void PressKeys(const std::string& text) {
+  for (char c : text) {
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr) << "no widget has the keyboard";
+    const int key = c == '\r' ? Qt::Key_Return : c == ' ' ? Qt::Key_Space : std::toupper(static_cast<unsigned char>(c));
+    const QString typed = QString(QChar(c));
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, typed);
+    QApplication::sendEvent(focus, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, typed);
+    if (QWidget* still = QApplication::focusWidget()) QApplication::sendEvent(still, &release);
+  }
+}
+
+// The slot of the window named name, or 0.
+int SlotNamed(CIRCDoc* pDoc, const char* pszName) {
+  for (int t = 1; t < CIRCDoc::kSlots; ++t)
+    if (pDoc->GetSlotName(t) == pszName) return t;
+  return 0;
 }
 
 // Half a line typed in the channel, something arrives, the rest typed and
@@ -109,6 +137,116 @@ TEST_F(IrcSessionTest, TheIncomingMessagesBoxLeavesTheKeysWhereTheyAreTyped) {
   ASSERT_TRUE(testsupport::PumpUntil([&] { return doc->m_pIncomingDlg == nullptr; }));
   for (const std::string& text : texts) EXPECT_TRUE(Contains(PaneText(ServerFrame()), text)) << text;
 }
+
+// A plain line typed in the server window, which has no channel or
+// conversation, is not sent: the window says why.
+TEST_F(IrcSessionTest, ALineTypedInTheServerWindowSaysWhyItIsNotSent) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  CIRCCmdView* pInput = ServerFrame()->GetInputView();
+  pInput->SetFocus();
+  ASSERT_TRUE(PumpUntilWindow([&] { return ::GetFocus() == pInput->m_hWnd; }));
+  PressKeys("hello all\r");
+  EXPECT_TRUE(
+      Contains(PaneText(ServerFrame()), "- This window has no channel or conversation: the line was not sent."))
+      << PaneText(ServerFrame());
+  // What the server window sends next marks the end of what went before.
+  Type(ServerFrame(), "/away back soon");
+  ASSERT_TRUE(WaitReceived(server, "AWAY :back soon")) << server.Report();
+  EXPECT_FALSE(Contains(server.Received(), "hello all")) << server.Report();
+}
+
+// With every window in use the server puts us in a channel: its lines show
+// in the server window, each naming the channel, so that its members' lines
+// do not read like private messages.
+TEST_F(IrcSessionTest, AChannelWithoutAWindowNamesItselfOnEachLine) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  ASSERT_NE(JoinChannel(server, "#chat"), nullptr);
+  Feed({":bob!b@h PRIVMSG jdoe :one", ":carol!c@h PRIVMSG jdoe :two", ":dave!d@h PRIVMSG jdoe :three"});
+  ASSERT_EQ(doc->GetOpenWindowCount(), 5);
+  Feed({":jdoe!j@h JOIN :#forced"});
+  EXPECT_EQ(SlotNamed(doc, "#forced"), 0);
+  const struct {
+    const char* line;
+    const char* shown;
+  } cases[] = {
+      {":alice!a@h JOIN :#forced", "[#forced] - alice has joined #forced"},
+      {":alice!a@h PRIVMSG #forced :hello there", "[#forced] (alice) hello there"},
+      {":alice!a@h PRIVMSG #forced :\x01" "ACTION waves\x01", "[#forced] >>> alice waves"},
+      {":alice!a@h TOPIC #forced :new topic", "[#forced] - The topic on #forced has been changed"},
+  };
+  for (const auto& c : cases) {
+    Feed({c.line});
+    EXPECT_TRUE(Contains(PaneText(ServerFrame()), c.shown)) << c.line << "\n" << PaneText(ServerFrame());
+  }
+  EXPECT_FALSE(Contains(PaneText(ServerFrame()), "\r\n(alice)")) << PaneText(ServerFrame());
+}
+
+// A channel taken from us while the user types in it.
+struct TakenOut {
+  const char* what;
+  const char* line;  // what the server sends
+  const char* said;  // what the channel's window shows
+};
+
+void PrintTo(const TakenOut& c, std::ostream* os) { *os << c.what; }
+
+class TakenOutOfAChannelTest : public IrcSessionTest, public testing::WithParamInterface<TakenOut> {};
+
+// Taken out of a maximized channel (a kick, a part by the server) while a
+// line is half typed in it, with a conversation open beside it: the window
+// stays in front with the typed text and the keyboard and says what
+// happened, and no box comes; the rest of the line and Enter send nothing,
+// the window says why, and the conversation gets nothing.
+TEST_P(TakenOutOfAChannelTest, TheWindowStaysAndTheLineGoesNowhere) {
+  const TakenOut& c = GetParam();
+  SCOPED_TRACE(c.what);
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  CIRCMDIChildWnd* pChannel = JoinChannel(server, "#test");
+  ASSERT_NE(pChannel, nullptr);
+  const int t = SlotNamed(doc, "#test");
+  Feed({":bob!b@h PRIVMSG jdoe :are you there?"});
+  CIRCMDIChildWnd* pConversation = SlotWindow(SlotNamed(doc, "bob"));
+  ASSERT_NE(pConversation, nullptr);
+  pChannel->MDIMaximize();
+  pChannel->MDIActivate();
+  CIRCCmdView* pInput = pChannel->GetInputView();
+  ASSERT_TRUE(PumpUntilWindow([&] { return ::GetFocus() == pInput->m_hWnd; }));
+  PressKeys("typing in test ");
+  Feed({c.line});
+  testsupport::PumpFor(20);  // the user goes on typing a moment later
+  const bool bStayed = SlotWindow(t) == pChannel;
+  EXPECT_TRUE(bStayed) << "the window closed";
+  if (bStayed) {
+    CString typed;
+    pInput->GetWindowText(typed);
+    EXPECT_EQ(typed, "typing in test ");
+  }
+  PressKeys("after kick\r");
+  EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+  EXPECT_FALSE(Contains(PaneText(pConversation), "after kick"));
+  // What the server window sends next marks the end of what went before.
+  Type(ServerFrame(), "/away back soon");
+  ASSERT_TRUE(WaitReceived(server, "AWAY :back soon")) << server.Report();
+  EXPECT_FALSE(Contains(server.Received(), "after kick")) << server.Report();
+  ASSERT_EQ(SlotWindow(t), pChannel) << "the window closed";
+  EXPECT_EQ(main.Get()->MDIGetActive(), pChannel);
+  EXPECT_TRUE(pChannel->IsZoomed());
+  EXPECT_EQ(::GetFocus(), pInput->m_hWnd);
+  const std::string pane = PaneText(pChannel);
+  EXPECT_TRUE(Contains(pane, c.said)) << pane;
+  EXPECT_TRUE(Contains(pane, "- You are no longer in #test: the line was not sent.")) << pane;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Irc, TakenOutOfAChannelTest,
+    testing::Values(TakenOut{"a kick", ":alice!a@h KICK #test jdoe :behave",
+                             "You have been kicked off #test by alice: behave"},
+                    TakenOut{"a part by the server", ":jdoe!j@h PART #test :channel closed",
+                             "jdoe has left #test (channel closed)"}),
+    [](const testing::TestParamInfo<TakenOut>& info) { return info.index == 0 ? "Kick" : "ServerPart"; });
 
 }  // namespace
 }  // namespace ircsession

@@ -92,12 +92,10 @@ void CWebView::Navigate(const CWebRequest& source, BOOL bForce, NavigateFrom fro
     pending.noCache = 0;
     HttpFetch(request);
   } else if (SchemeIs(url, "mailto")) {
+    // A link without an address (RFC 6068 allows one) still gives its
+    // fields; the user addresses the message.
     CMailtoFields fields;
     if (url.host) SplitMailtoAddress(url.host, fields);
-    if (fields.to.IsEmpty()) {
-      ErrorBeep();
-      return;
-    }
     CComposeRequest compose;
     compose.m_strTo = fields.to;
     compose.m_strCc = fields.cc;

@@ -164,7 +164,9 @@ std::string ShownSource() {
   if (!bShown) return "<no window>";
   CString shown;
   pSource->GetDlgItem(IDC_DOC_SOURCE_TEXT)->GetWindowText(shown);
+  const HWND hSource = pSource->m_hWnd;
   pSource->SendMessage(WM_COMMAND, IDOK);
+  if (!testsupport::PumpUntilWindow([hSource] { return !::IsWindow(hSource); })) return "<the window stays>";
   return shown.str();
 }
 

@@ -158,9 +158,12 @@ BOOL ParseUrl(const char* pszText, CUrl* pUrl) {
     if (EqualNoCase(pUrl->scheme, "mailto")) {
       // RFC 6068: everything after the colon is the address and its fields.
       std::string address = s.substr(rest);
-      // Older bookmark files hold "mailto://address/": it reads as the address.
-      if (address.size() > 3 && address.compare(0, 2, "//") == 0 && address.back() == '/')
-        address = address.substr(2, address.size() - 3);
+      // "mailto://address" (the news reader's addresses are written so) and
+      // "mailto://address/" (older bookmark files) read as the address.
+      if (address.compare(0, 2, "//") == 0) {
+        address.erase(0, 2);
+        if (!address.empty() && address.back() == '/') address.pop_back();
+      }
       pUrl->path = "/";
       pUrl->host = address.c_str();
       return TRUE;

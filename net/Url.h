@@ -96,8 +96,8 @@ int DefaultPortOfScheme(const char* pszScheme);
 // for a scheme with nothing or a "." after its colon, a "//" without a host,
 // or a port above 65535 (the URL may then hold the parts found so far).
 // For mailto: the whole text after the colon is the address (the host),
-// "/" and "#" included; a "//" before it goes when a "/" ends it, and that
-// "/" too.
+// "/" and "#" included; a "//" before it goes, and with it one "/" at its
+// end.
 BOOL ParseUrl(const char* pszText, CUrl* pUrl);
 
 // A scheme for an address typed without one: "ftp" for a host beginning

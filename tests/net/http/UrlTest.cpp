@@ -43,8 +43,10 @@ TEST(UrlTest, ParsingTable) {
       {"http://host/#top", true, "scheme=http host=host path=/ anchor=top port=80 default=80"},
       {"page.html#", true, "scheme=- host=- path=page.html anchor=- port=0 default=0"},
       {"mailto:user", true, "scheme=mailto host=user path=/ anchor=- port=0 default=0"},
-      // The form older bookmark files hold.
+      // The forms older bookmark files and the news reader's addresses have.
       {"mailto://joe@example.org/", true,
+       "scheme=mailto host=joe@example.org path=/ anchor=- port=0 default=0"},
+      {"mailto://joe@example.org", true,
        "scheme=mailto host=joe@example.org path=/ anchor=- port=0 default=0"},
       {"news:comp.lang", true, "scheme=news host=- path=comp.lang anchor=- port=0 default=0"},
       {"C:\\dir\\a.htm", true, "scheme=C host=- path=\\dir\\a.htm anchor=- port=0 default=0"},

@@ -18,6 +18,8 @@ char Lower(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A'
 
 bool EqualNoCase(const char* a, const char* b) { return CString(a).CompareNoCase(b) == 0; }
 
+bool IsMailto(const CUrl& url) { return url.scheme && EqualNoCase(url.scheme, "mailto"); }
+
 // Both absent, or both present and equal.
 bool SameText(const CUrlText& a, const CUrlText& b, bool bNoCase) {
   if (a.IsSet() != b.IsSet()) return false;
@@ -89,6 +91,13 @@ void CUrl::Set(const char* pszScheme, const char* pszHost, const char* pszPath, 
 
 void CUrl::GetText(CString& out) const {
   out = scheme.Str();
+  if (IsMailto(*this)) {
+    // RFC 6068: the address follows the colon; it has no host part, and a
+    // "/" in it is text.
+    out += ':';
+    out += host.Str();
+    return;
+  }
   out += "://";
   out += host.Str();
   if (port != defaultPort) {
@@ -146,6 +155,19 @@ BOOL ParseUrl(const char* pszText, CUrl* pUrl) {
     pUrl->scheme = s.substr(0, colon).c_str();
     size_t rest = colon + 1;
     if (rest == s.size() || s[rest] == '.') return FALSE;
+    if (EqualNoCase(pUrl->scheme, "mailto")) {
+      // RFC 6068: everything after the colon is the address and its fields.
+      std::string address = s.substr(rest);
+      // "mailto://address" (the news reader's addresses are written so) and
+      // "mailto://address/" (older bookmark files) read as the address.
+      if (address.compare(0, 2, "//") == 0) {
+        address.erase(0, 2);
+        if (!address.empty() && address.back() == '/') address.pop_back();
+      }
+      pUrl->path = "/";
+      pUrl->host = address.c_str();
+      return TRUE;
+    }
     if (s.compare(rest, 2, "//") == 0) {
       size_t start = rest + 2;
       size_t slash = s.find('/', start);
@@ -160,10 +182,6 @@ BOOL ParseUrl(const char* pszText, CUrl* pUrl) {
       }
       pos = slash + 1;
       bHost = true;
-    } else if (EqualNoCase(pUrl->scheme, "mailto")) {
-      pUrl->path = "/";
-      pUrl->host = s.substr(rest).c_str();
-      return TRUE;
     } else {
       pos = rest;
     }

@@ -63,7 +63,8 @@ class CUrl {
            const char* pszExtra);
 
   // scheme "://" host [":" port when it differs from the default port]
-  // ["/" when the path does not begin with one] path.
+  // ["/" when the path does not begin with one] path; a mailto: URL is
+  // "mailto:" and its address (RFC 6068).
   void GetText(CString& out) const;
   CString GetText() const {
     CString s;
@@ -94,6 +95,9 @@ int DefaultPortOfScheme(const char* pszScheme);
 // Parses text into *pUrl (freed and cleared first). TRUE on success; FALSE
 // for a scheme with nothing or a "." after its colon, a "//" without a host,
 // or a port above 65535 (the URL may then hold the parts found so far).
+// For mailto: the whole text after the colon is the address (the host),
+// "/" and "#" included; a "//" before it goes, and with it one "/" at its
+// end.
 BOOL ParseUrl(const char* pszText, CUrl* pUrl);
 
 // A scheme for an address typed without one: "ftp" for a host beginning

@@ -75,7 +75,19 @@ BOOL CWebRequest::GetUrlText(CString& out) const {
 
 BOOL CWebRequest::GetKeyText(CString& out, int nSize) const {
   if (!GetUrlText(out)) return FALSE;
-  if (url.extra.IsEmpty()) return TRUE;
+  AppendFormKey(out, nSize);
+  return TRUE;
+}
+
+BOOL CWebRequest::GetDocumentKeyText(CString& out, int nSize) const {
+  if (!GetUrlText(out)) return FALSE;
+  url.GetText(out);  // the same address, without the anchor
+  AppendFormKey(out, nSize);
+  return TRUE;
+}
+
+void CWebRequest::AppendFormKey(CString& out, int nSize) const {
+  if (url.extra.IsEmpty()) return;
   // The key goes into the disk cache's index and the history: form data
   // (a password, say) is kept there only as its digest.
   CString extra = " POST " + AfxSha256Hex(url.extra.c_str(), static_cast<size_t>(url.extra.GetLength()));
@@ -85,7 +97,6 @@ BOOL CWebRequest::GetKeyText(CString& out, int nSize) const {
   } else {
     out += extra;
   }
-  return TRUE;
 }
 
 void CWebRequest::GetCredentialsKey(CString& out) const {

@@ -54,6 +54,9 @@ class CWebRequest {
   // that the whole fits nSize bytes with its terminator. FALSE when
   // GetUrlText fails.
   BOOL GetKeyText(CString& out, int nSize) const;
+  // The key of the disk cache: GetKeyText without the anchor, so that one
+  // copy of a document serves every place in it that is shown.
+  BOOL GetDocumentKeyText(CString& out, int nSize) const;
   // The key under which credentials for this request's server and realm are
   // kept: "scheme://host:port realm" (scheme and host in lower case).
   // Credentials stored under a realm alone would be sent to any server that
@@ -85,6 +88,10 @@ class CWebRequest {
   short itemType = 666;           // gopher item type; 666 unknown
   int noCache = 0;                // 1: do not take it from a cache
   int redirectCount = 0;          // redirects followed to reach this address
+
+ private:
+  // The form data's part of a key (see GetKeyText) after the address.
+  void AppendFormKey(CString& out, int nSize) const;
 };
 
 // Standard base64 (RFC 4648) of the bytes, without line breaks.

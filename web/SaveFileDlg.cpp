@@ -87,7 +87,7 @@ END_MESSAGE_MAP()
 CSaveFileDlg::CSaveFileDlg(std::unique_ptr<CWebRequest> pRequest)
     : CDialog(IDD_SAVE_FILE), m_pRequest(std::move(pRequest)) {
   if (!m_pRequest) m_pRequest = std::make_unique<CWebRequest>();
-  m_pRequest->GetKeyText(m_strAddress, 2048);
+  m_pRequest->GetDocumentKeyText(m_strAddress, 2048);
   m_pRequest->GetUrlText(m_strShownAddress);
   CMapDiskCache& cache = g_WebSettings.m_diskCache;
   m_pItem = std::make_unique<CDiskCacheItem>();

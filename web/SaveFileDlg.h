@@ -108,7 +108,7 @@ class CSaveFileDlg : public CDialog {
   BOOL IsCurrentHttpClient(LPARAM lParam) const;
 
   std::unique_ptr<CWebRequest> m_pRequest;
-  // The cache key: the request's key text.
+  // The cache key: the request's document key text.
   CString m_strAddress;
   CString m_strShownAddress;  // the URL, without any form data
   CString m_strStatus;

@@ -559,6 +559,9 @@ class CWebView : public CView, public CEngineView, public CImageHost {
   // The key text of a request (GetKeyText into 2048 bytes); FALSE without
   // one.
   static BOOL KeyOf(const CWebRequest& request, CString& key);
+  // The disk cache's key of a request (GetDocumentKeyText into 2048 bytes):
+  // the same for every anchor of a page. FALSE without one.
+  static BOOL DocumentKeyOf(const CWebRequest& request, CString& key);
   // The page cache's record of the page shown, or null.
   CWebPageRecord* ShownRecord();
   // Gives the shown page's record's contents to the view and deletes the

@@ -79,7 +79,8 @@ CString LocalPathOf(const CUrl& url) {
 }
 
 // The file a page or image was shown from: its local file, or its disk
-// cache entry's file (looked up by its key text); empty when there is none.
+// cache entry's file (looked up by its document key, or an image's address);
+// empty when there is none.
 CString SourceFileOf(const CUrl& url, const CString& key) {
   if (IsFileUrl(url)) return LocalPathOf(url);
   const CDiskCacheItem* pEntry = g_WebSettings.m_diskCache.Find(key);
@@ -143,13 +144,14 @@ void CWebView::ClearVisitedPages() {
 }
 
 void CWebView::OnReload() {
-  CString key;
+  CString key, document;
   if (IsLoading() || !KeyOf(current, key)) return;
   scrollPositions.erase(key);
   scrollY = 0;
   pageComplete = 0;
   RemoveFromPageCache(key);
-  if (g_WebSettings.m_bEnableDiskCache) g_WebSettings.m_diskCache.Remove(key);
+  if (g_WebSettings.m_bEnableDiskCache && DocumentKeyOf(current, document))
+    g_WebSettings.m_diskCache.Remove(document);
   // The page's images are asked for again.
   for (const auto& [url, pImage] : images)
     if (CDiskCacheItem* pEntry = g_WebSettings.m_diskCache.Find(url)) pEntry->sessionCount = 0;
@@ -194,7 +196,7 @@ void CWebView::OnSave() {
     AfxMessageBox(IDS_SAVED_PAGE_INCOMPLETE, MB_OK | MB_ICONEXCLAMATION);
     return;
   }
-  KeyOf(current, key);
+  DocumentKeyOf(current, key);
   CopyTo(SourceFileOf(current.url, key), WithExtension(name));
 }
 
@@ -206,7 +208,7 @@ void CWebView::OnDocumentSource() {
     source = CString(m_pCutPage->GetData(), m_pCutPage->GetLength());
   } else {
     CString key;
-    KeyOf(current, key);
+    DocumentKeyOf(current, key);
     const CString file = stopRequested ? CString() : SourceFileOf(current.url, key);
     if (file.IsEmpty() || !ReadWholeFile(file, source)) {
       MessageBeep(MB_ICONHAND);

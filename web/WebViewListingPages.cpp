@@ -34,8 +34,8 @@ constexpr short kFtpItemDirectory = 3;
 
 BOOL CWebView::ShowGeneratedPage(const CWebRequest& request, CString data, const char* pszType,
                                  const char* pszExtension, const CString& fault) {
-  CString url, key;
-  if (!request.GetUrlText(url) || !KeyOf(pending, key)) return FALSE;
+  CString url, key, document;
+  if (!request.GetUrlText(url) || !KeyOf(pending, key) || !DocumentKeyOf(request, document)) return FALSE;
   // What came of a reply cut short is no copy of the item.
   if (g_WebSettings.m_bEnableDiskCache == 1 && fault.IsEmpty()) {
     auto pItem = std::make_unique<CDiskCacheItem>();
@@ -44,8 +44,8 @@ BOOL CWebView::ShowGeneratedPage(const CWebRequest& request, CString data, const
     pItem->lastUse = GetTimeNow();
     pItem->size = static_cast<DWORD>(data.GetLength());
     pItem->mimeType = pszType;
-    if (!g_WebSettings.m_diskCache.Add(std::move(pItem), url, data.c_str())) return FALSE;
-    if (CDiskCacheItem* pEntry = g_WebSettings.m_diskCache.Find(url)) pEntry->sessionCount = 1;
+    if (!g_WebSettings.m_diskCache.Add(std::move(pItem), document, data.c_str())) return FALSE;
+    if (CDiskCacheItem* pEntry = g_WebSettings.m_diskCache.Find(document)) pEntry->sessionCount = 1;
   }
   g_WebSettings.m_history.Visit(url);
   m_pGenerated = std::make_unique<GeneratedPage>(GeneratedPage{key, std::move(data), pszType, fault});

@@ -45,6 +45,10 @@ BOOL CWebView::KeyOf(const CWebRequest& request, CString& key) {
   return request.GetKeyText(key, sizeof g_WebSettings.m_szTextBuffer);
 }
 
+BOOL CWebView::DocumentKeyOf(const CWebRequest& request, CString& key) {
+  return request.GetDocumentKeyText(key, sizeof g_WebSettings.m_szTextBuffer);
+}
+
 void CWebView::PostToSelf(UINT message, LPARAM lParam) {
   if (m_hWnd) PostMessage(message, 0, lParam);
 }
@@ -92,12 +96,10 @@ void CWebView::Navigate(const CWebRequest& source, BOOL bForce, NavigateFrom fro
     pending.noCache = 0;
     HttpFetch(request);
   } else if (SchemeIs(url, "mailto")) {
+    // A link without an address (RFC 6068 allows one) still gives its
+    // fields; the user addresses the message.
     CMailtoFields fields;
     if (url.host) SplitMailtoAddress(url.host, fields);
-    if (fields.to.IsEmpty()) {
-      ErrorBeep();
-      return;
-    }
     CComposeRequest compose;
     compose.m_strTo = fields.to;
     compose.m_strCc = fields.cc;
@@ -244,6 +246,9 @@ void CWebView::JumpToAnchor(CUrl& url) {
 
 void CWebView::JumpWithinPage(CUrl& url) {
   const CUrlText anchor = url.anchor;
+  // A whole page stays whole: the Stop that came before the jump (a typed
+  // address gives one) stopped nothing of it.
+  if (pageComplete) stopRequested = 0;
   JumpToAnchor(url);
   CString oldKey, newKey;
   const BOOL bOldKey = KeyOf(current, oldKey);
@@ -278,13 +283,14 @@ void CWebView::HttpFetch(const CWebRequest& request) {
     return;
   }
   Stop();
-  CString key;
+  CString key, document;
   KeyOf(request, key);
   if (!request.noCache && pageCache.count(key)) {
     PostToSelf(WM_WEB_SHOW_CACHED_PAGE);
     return;
   }
-  CDiskCacheItem* pEntry = request.noCache ? nullptr : g_WebSettings.m_diskCache.Lookup(key);
+  DocumentKeyOf(request, document);
+  CDiskCacheItem* pEntry = request.noCache ? nullptr : g_WebSettings.m_diskCache.Lookup(document);
   if (pEntry && g_WebSettings.m_diskCache.IsFresh(*pEntry)) {
     PostToSelf(WM_WEB_LOAD_FROM_CACHE);
     return;
@@ -310,18 +316,19 @@ void CWebView::StartHttp(const CWebRequest& request, const CDiskCacheItem* pEntr
 // An FTP or gopher page held in memory or on disk is shown from there; a disk copy
 // that must be fetched again is dropped. Returns TRUE when a copy is on its way.
 BOOL CWebView::ShowCachedCopy(const CWebRequest& request) {
-  CString key;
+  CString key, document;
   KeyOf(request, key);
   if (pageCache.count(key)) {
     PostToSelf(WM_WEB_SHOW_CACHED_PAGE);
     return TRUE;
   }
-  if (CDiskCacheItem* pEntry = g_WebSettings.m_diskCache.Lookup(key)) {
+  DocumentKeyOf(request, document);
+  if (CDiskCacheItem* pEntry = g_WebSettings.m_diskCache.Lookup(document)) {
     if (g_WebSettings.m_diskCache.IsFresh(*pEntry)) {
       PostToSelf(WM_WEB_LOAD_FROM_CACHE);
       return TRUE;
     }
-    g_WebSettings.m_diskCache.Remove(key);
+    g_WebSettings.m_diskCache.Remove(document);
   }
   return FALSE;
 }

@@ -133,7 +133,7 @@ void CWebView::OnLoadDone(CHttpClient* pClient) {
     ReleaseConnection();
     return;
   }
-  if (g_WebSettings.m_bEnableDiskCache == 1 && KeyOf(current, key)) {
+  if (g_WebSettings.m_bEnableDiskCache == 1 && DocumentKeyOf(current, key)) {
     if (!pClient || pClient->headerless) {
       g_WebSettings.m_diskCache.NoteUse(key);
     } else if (input) {
@@ -251,7 +251,8 @@ LRESULT CWebView::OnLoadFromCacheMsg(WPARAM, LPARAM lParam) {
   auto* pClient = reinterpret_cast<CHttpClient*>(lParam);
   if (pClient && (!connection || connection->GetHttpClient() != pClient)) return 0;
   CString key;
-  if (pClient && KeyOf(pending, key)) g_WebSettings.m_diskCache.Touch(key, pClient->request.serverTime);
+  if (pClient && DocumentKeyOf(pending, key))
+    g_WebSettings.m_diskCache.Touch(key, pClient->request.serverTime);
   if (m_bParseRunning) {
     // After the stopped parse has unwound; the transfer is over either way.
     PostToSelf(WM_WEB_LOAD_FROM_CACHE);
@@ -263,9 +264,10 @@ LRESULT CWebView::OnLoadFromCacheMsg(WPARAM, LPARAM lParam) {
 
 void CWebView::OnLoadFromCache() {
   if (TakeGeneratedPage()) return;
-  CString key;
+  CString key, document;
   KeyOf(pending, key);
-  CDiskCacheItem* pEntry = g_WebSettings.m_diskCache.Lookup(key);
+  DocumentKeyOf(pending, document);
+  CDiskCacheItem* pEntry = g_WebSettings.m_diskCache.Lookup(document);
   if (!pEntry) {
     const CWebRequest request(pending);
     Navigate(request, FALSE);
@@ -284,7 +286,7 @@ void CWebView::OnLoadFromCache() {
       if (!pAssociation || pAssociation->action != HELPER_INVOKE_APPLICATION ||
           pAssociation->helperPath.IsEmpty()) {
         // The transfer then reports the type as unknown.
-        g_WebSettings.m_diskCache.Remove(key);
+        g_WebSettings.m_diskCache.Remove(document);
         const CWebRequest request(pending);
         Navigate(request, FALSE);
         return;
@@ -299,7 +301,7 @@ void CWebView::OnLoadFromCache() {
   if (IsTextType(type)) {
     CString data;
     if (!ReadWholeFile(file, data)) {
-      g_WebSettings.m_diskCache.Remove(key);
+      g_WebSettings.m_diskCache.Remove(document);
       const CWebRequest request(pending);
       Navigate(request, FALSE);
       return;

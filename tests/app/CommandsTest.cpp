@@ -797,10 +797,12 @@ TEST_F(CommandsTest, AMailtoLinkInAMaximizedWebWindowOpensAUsableComposeWindow) 
 // A mailto: link with a query: To holds the address alone, the subject of
 // the query fills Subject.
 // A click on the mailto: link of a web window opened on the page; the
-// compose window it opens (usable and addressed to pszTo), or null.
+// compose window it opens (usable and addressed to pszTo), or null. The web
+// view goes to *ppView when asked for.
 CSendMailMDIChildWnd* ClickMailtoLink(CMainFrame* pFrame, const testsupport::TempDir& home,
-                                      const char* pszPage, const char* pszTo) {
+                                      const char* pszPage, const char* pszTo, CWebView** ppView = nullptr) {
   CWebView* pView = OpenWebWindow(pFrame, home, pszPage);
+  if (ppView) *ppView = pView;
   const POINT at = pView ? LinkPoint(*pView, "mailto:") : POINT{-1, -1};
   if (at.x < 0) return nullptr;
   pView->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
@@ -846,6 +848,68 @@ TEST_F(CommandsTest, AMailtoLinkFillsCcAndTheBodyToo) {
   EXPECT_EQ(body.str(), "See you\r\nat noon");
   EXPECT_TRUE(m_script->Shown().empty());
 }
+
+// A mailto: link as a page writes it, and what its click gives: the
+// address the status line shows and the compose window's fields.
+struct MailtoLinkCase {
+  const char* name;
+  const char* href;  // the attribute's text
+  const char* shown;
+  const char* to;
+  const char* cc;
+  const char* subject;
+  const char* body;
+};
+void PrintTo(const MailtoLinkCase& c, std::ostream* os) { *os << c.href; }
+
+const MailtoLinkCase kMailtoLinks[] = {
+    {"SlashInTheSubject", "mailto:ann@example.org?subject=A/B%20test&amp;cc=cy@example.org",
+     "mailto:ann@example.org?subject=A/B%20test&cc=cy@example.org", "ann@example.org", "cy@example.org",
+     "A/B test", ""},
+    {"AddressInTheBody",
+     "mailto:ann@example.org?body=see%20http://127.0.0.1/page.html%20today&amp;cc=cy@example.org",
+     "mailto:ann@example.org?body=see%20http://127.0.0.1/page.html%20today&cc=cy@example.org",
+     "ann@example.org", "cy@example.org", "", "see http://127.0.0.1/page.html today"},
+    {"EndTagsInSubjectAndBody",
+     "mailto:ann@example.org?subject=a%3C/b%3E&amp;body=x%3C/b%3Ey&amp;cc=cy@example.org",
+     "mailto:ann@example.org?subject=a%3C/b%3E&body=x%3C/b%3Ey&cc=cy@example.org", "ann@example.org",
+     "cy@example.org", "a</b>", "x</b>y"},
+    {"SlashInTheAddress", "mailto:sales/east@example.org?cc=cy@example.org",
+     "mailto:sales/east@example.org?cc=cy@example.org", "sales/east@example.org", "cy@example.org", "", ""},
+    {"NoAddress", "mailto:?body=only%20a%20body", "mailto:?body=only%20a%20body", "", "", "", "only a body"},
+};
+
+// Each link clicked in a program of its own: the status line shows the
+// address as written, and the compose window holds To, Cc, Subject and the
+// body as the link gives them; a link without an address opens the window
+// too.
+class MailtoLinkTest : public CommandsTest, public testing::WithParamInterface<MailtoLinkCase> {};
+
+TEST_P(MailtoLinkTest, TheComposeWindowHoldsTheFieldsAsWritten) {
+  const MailtoLinkCase& c = GetParam();
+  Start();
+  const std::string page =
+      std::string("<html><title>Mail</title><body><a href=\"") + c.href + "\">Write</a></body></html>";
+  CWebView* pView = nullptr;
+  CSendMailMDIChildWnd* pCompose = ClickMailtoLink(Frame(), m_home, page.c_str(), c.to, &pView);
+  ASSERT_NE(pView, nullptr);
+  std::string shown;
+  for (CHtmlElement* pLink : pView->links)
+    if (CAnchorRecord* pAnchor = pLink->GetAnchor()) shown = pAnchor->m_strUrl.str();
+  EXPECT_EQ(shown, c.shown);
+  ASSERT_NE(pCompose, nullptr);
+  CString cc, subject, body;
+  pCompose->GetHeaderBar().m_editCc.GetWindowText(cc);
+  pCompose->GetHeaderBar().m_editSubject.GetWindowText(subject);
+  pCompose->GetView()->GetWindowText(body);
+  EXPECT_EQ(cc, c.cc);
+  EXPECT_EQ(subject, c.subject);
+  EXPECT_EQ(body, c.body);
+  EXPECT_TRUE(m_script->Shown().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, MailtoLinkTest, testing::ValuesIn(kMailtoLinks),
+                         [](const testing::TestParamInfo<MailtoLinkCase>& info) { return info.param.name; });
 
 // Runs the program's own message loop, with its idle time, until done()
 // or the window system's bound.

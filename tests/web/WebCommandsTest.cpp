@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -148,6 +149,94 @@ TEST_F(WebCommandsTest, ACutPageIsSavedAndShownAsFarAsItCame) {
   pSource->GetDlgItem(IDC_DOC_SOURCE_TEXT)->GetWindowText(shown);
   EXPECT_EQ(shown.str(), page);
   pSource->SendMessage(WM_COMMAND, IDOK);
+}
+
+// The text of the Document Source window the command opened, which is then
+// closed; "<no window>" when none came.
+std::string ShownSource() {
+  CWnd* pSource = nullptr;
+  const bool bShown = testsupport::PumpUntilWindow([&] {
+    pSource = CWnd::GetActiveWindow();
+    CString caption;
+    if (pSource) pSource->GetWindowText(caption);
+    return caption == "Current Document Source" && pSource->IsWindowVisible();
+  });
+  if (!bShown) return "<no window>";
+  CString shown;
+  pSource->GetDlgItem(IDC_DOC_SOURCE_TEXT)->GetWindowText(shown);
+  const HWND hSource = pSource->m_hWnd;
+  pSource->SendMessage(WM_COMMAND, IDOK);
+  if (!testsupport::PumpUntilWindow([hSource] { return !::IsWindow(hSource); })) return "<the window stays>";
+  return shown.str();
+}
+
+// A page shown at one of its anchors is the page: File > Save writes it and
+// Document Source shows it, whichever way the anchor was reached.
+TEST_F(WebCommandsTest, SaveAndSourceTakeThePageAtAnyOfItsAnchors) {
+  const std::string page =
+      "<title>P</title><a href=\"#two\">to two</a><p>one<p><a name=\"two\">two</a> <a href=\"o.html\">on</a>";
+  m_site.Page("/p.html", page);
+  m_site.Page("/o.html", "<title>O</title><a href=\"p.html#one\">back at one</a>");
+  m_site.Start();
+  const std::string address = m_site.Url("/p.html");
+  struct Route {
+    const char* what;
+    std::function<void(const WebWindow&)> go;
+  };
+  auto click = [](const WebWindow& w, const char* suffix) {
+    const POINT at = LinkPoint(*w.view, suffix);
+    ASSERT_GE(at.x, 0) << suffix;
+    Click(*w.view, at);
+  };
+  const Route routes[] = {
+      {"an in-page link",
+       [&](const WebWindow& w) {
+         ASSERT_TRUE(Go(w, address));
+         click(w, "#two");
+       }},
+      {"a link to another anchor of a page reached at one",
+       [&](const WebWindow& w) {
+         ASSERT_TRUE(Go(w, m_site.Url("/o.html")));
+         click(w, "#one");
+         ASSERT_TRUE(Settle(w));
+         click(w, "#two");
+       }},
+      {"Back to a page left at an anchor",
+       [&](const WebWindow& w) {
+         ASSERT_TRUE(Go(w, address));
+         click(w, "#two");
+         click(w, "o.html");
+         ASSERT_TRUE(Settle(w));
+         w.frame->SendMessage(WM_COMMAND, ID_WEB_GO_BACK);
+         ASSERT_TRUE(Settle(w));
+       }},
+      {"the address typed with a new anchor",
+       [&](const WebWindow& w) {
+         ASSERT_TRUE(Go(w, address));
+         TypeAddress(w, address + "#two");
+       }},
+  };
+  int nCase = 0;
+  for (const Route& route : routes) {
+    SCOPED_TRACE(route.what);
+    // Each route in a window of its own, over empty stores.
+    ForgetWebStores();
+    WebWindow w = Open();
+    route.go(w);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return UrlOf(w.view->current) == address + "#two"; }))
+        << UrlOf(w.view->current);
+    ASSERT_TRUE(Settle(w));
+
+    const std::string name = m_home.File("saved" + std::to_string(++nCase));
+    CFileDialog::SetTestAnswer(IDOK, {CString(name.c_str())});
+    w.frame->SendMessage(WM_COMMAND, ID_WEB_SAVE);
+    CFileDialog::SetTestAnswer(-1);
+    EXPECT_EQ(testsupport::ReadFileBytes(name + ".html"), page);
+    w.frame->SendMessage(WM_COMMAND, ID_WEB_DOCUMENT_SOURCE);
+    EXPECT_EQ(ShownSource(), page);
+    EXPECT_TRUE(Messages().empty());
+    w.frame->SendMessage(WM_CLOSE);
+  }
 }
 
 TEST_F(WebCommandsTest, HistoryListsNewestFirstAndClearKeepsTheNewest) {

@@ -105,6 +105,7 @@ TEST_F(HttpClientTest, EveryRequestNamesItsServerInAHostHeader) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.address);
+    Fresh();
     ScriptedServer server;
     auto request = Answer(server, "HTTP/1.0 200 OK\r\n\r\nok");
     server.Start();

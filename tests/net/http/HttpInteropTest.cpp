@@ -31,10 +31,6 @@ class HttpInteropTest : public HttpTest {
     server = std::make_unique<PythonHttpServer>(site);
     return server->Up();
   }
-  void Fresh() {
-    owner.messages.clear();
-    owner.body.clear();
-  }
 
   std::string site;
   std::unique_ptr<PythonHttpServer> server;

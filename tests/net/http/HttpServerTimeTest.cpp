@@ -35,6 +35,7 @@ TEST_F(HttpServerTimeTest, TheBodyIsDatedByTheServersClock) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    Fresh();
     ScriptedServer server;
     auto request = std::make_shared<std::string>();
     server.Do(ReadRequest(request)).Send(c.head + "Content-Type: text/html\r\n\r\nbody").Close();

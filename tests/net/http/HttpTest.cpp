@@ -52,6 +52,14 @@ LRESULT CWebRecorder::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return message == WM_WEB_DATA ? 1 : 0;
 }
 
+void CWebRecorder::Clear() {
+  texts.clear();
+  progress.clear();
+  body.clear();
+  chunks = 0;
+  messages.clear();
+}
+
 int CWebRecorder::Count(UINT message) const {
   int n = 0;
   for (UINT m : messages) n += m == message;
@@ -124,11 +132,21 @@ bool HttpTest::Ended() const {
 }
 
 bool HttpTest::Run(CHttpClient& client, int port, int nTimeoutMs) {
+  // A final report left from before would end the wait at once.
+  if (Ended()) {
+    ADD_FAILURE() << "the recorder holds an earlier exchange's end: " << owner.Reports();
+    return false;
+  }
   if (!client.Connect("127.0.0.1", port)) return false;
   bool ended = testsupport::PumpUntil([&] { return Ended(); }, nTimeoutMs);
   // Anything that would follow the final report arrives now: nothing should.
   testsupport::PumpFor(30);
   return ended;
+}
+
+void HttpTest::Fresh() {
+  owner.Clear();
+  status.Clear();
 }
 
 std::vector<std::string> HttpTest::Boxes() const {

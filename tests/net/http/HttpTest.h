@@ -31,6 +31,8 @@ class CWebRecorder : public CWnd {
   }
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
+  // Forgets every message recorded.
+  void Clear();
   int Count(UINT message) const;
   // The message names in order, status texts and progress left out.
   std::string Reports() const;
@@ -59,8 +61,11 @@ class HttpTest : public ::testing::Test {
   // scripted server when it begins with "/").
   std::unique_ptr<CHttpClient> MakeClient(const std::string& address, int port);
   // Connects to 127.0.0.1:port and runs until the client sent its final
-  // report; false when none came.
+  // report; false when none came, or when the recorder already held one
+  // (each exchange starts from a Fresh recorder).
   bool Run(CHttpClient& client, int port, int nTimeoutMs = 20000);
+  // Empties both recorders, as each case of a table starts.
+  void Fresh();
   bool Ended() const;
   std::vector<std::string> Boxes() const;
 

@@ -43,6 +43,11 @@ TEST(UrlTest, ParsingTable) {
       {"http://host/#top", true, "scheme=http host=host path=/ anchor=top port=80 default=80"},
       {"page.html#", true, "scheme=- host=- path=page.html anchor=- port=0 default=0"},
       {"mailto:user", true, "scheme=mailto host=user path=/ anchor=- port=0 default=0"},
+      // The forms older bookmark files and the news reader's addresses have.
+      {"mailto://joe@example.org/", true,
+       "scheme=mailto host=joe@example.org path=/ anchor=- port=0 default=0"},
+      {"mailto://joe@example.org", true,
+       "scheme=mailto host=joe@example.org path=/ anchor=- port=0 default=0"},
       {"news:comp.lang", true, "scheme=news host=- path=comp.lang anchor=- port=0 default=0"},
       {"C:\\dir\\a.htm", true, "scheme=C host=- path=\\dir\\a.htm anchor=- port=0 default=0"},
       {"a.b:c", true, "scheme=- host=- path=a.b:c anchor=- port=0 default=0"},
@@ -83,8 +88,12 @@ TEST(UrlTest, PrintingAndComparing) {
   EXPECT_EQ(text, "HTTP://Host/Page#x");
   b.extra = "q=1";
   EXPECT_FALSE(a.Compare(b));
-  ASSERT_TRUE(ParseUrl("mailto:joe@example.org", &a));
-  EXPECT_EQ(a.GetText(), "mailto://joe@example.org/");
+  // A mailto: URL prints as it was written, so that a link reads back whole.
+  for (const char* mailto : {"mailto:joe@example.org", "mailto:a@b?subject=A/B%20test&cc=c@d",
+                             "mailto:?body=see%20http://h/p.html%20today"}) {
+    ASSERT_TRUE(ParseUrl(mailto, &a)) << mailto;
+    EXPECT_EQ(a.GetText(), mailto);
+  }
   a.Set("ftp", "h", "pub", nullptr, 0, nullptr);
   EXPECT_EQ(a.GetText(), "ftp://h/pub");
   EXPECT_EQ(a.port, 21);

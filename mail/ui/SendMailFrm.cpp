@@ -185,6 +185,34 @@ BOOL CSendMailMDIChildWnd::HasText() const {
   return m_pView && m_pView->m_hWnd && m_pView->GetRichEditCtrl().GetTextLength() > 0;
 }
 
+bool CSendMailMDIChildWnd::WouldDiscard() const {
+  return (m_nSending == 1 || m_nLocked == 0) && HasText();
+}
+
+CSendMailMDIChildWnd::DiscardAnswer CSendMailMDIChildWnd::AskDiscard() {
+  g_bAsking = true;
+  g_bClosedWhileAsking = false;
+  int nAnswer = AfxMessageBox(IDS_SEND_CANCEL_MESSAGE, MB_YESNO | MB_ICONQUESTION);
+  g_bAsking = false;
+  if (g_bClosedWhileAsking) {
+    g_bClosedWhileAsking = false;
+    return DiscardAnswer::Gone;
+  }
+  return nAnswer == IDYES ? DiscardAnswer::Discard : DiscardAnswer::Keep;
+}
+
+BOOL CSendMailMDIChildWnd::QueryExit() {
+  // The user answers the question that is up before the program may end.
+  if (g_bAsking) return FALSE;
+  m_bDiscardAgreedForExit = FALSE;
+  if (!WouldDiscard()) return TRUE;
+  DiscardAnswer answer = AskDiscard();
+  if (answer == DiscardAnswer::Keep) return FALSE;
+  // Gone: closed from elsewhere meanwhile, nothing of it is left to touch.
+  if (answer == DiscardAnswer::Discard) m_bDiscardAgreedForExit = TRUE;
+  return TRUE;
+}
+
 void CSendMailMDIChildWnd::OnClose() {
   if (g_bAsking) {
     // Closed from elsewhere while the question is up: the window goes, and
@@ -194,21 +222,20 @@ void CSendMailMDIChildWnd::OnClose() {
     return;
   }
   SaveWindowPlacement(kSection, "SendMailWindowSize", "MaximizeSendmailWin");
-
+  // The exit under way has asked already (QueryExit). A window it did not
+  // ask (one opened meanwhile), or one whose answer an exit refused by
+  // another window made void, asks now: no exit discards a message unasked.
   CSuiteAppBase* pApp = GetSuiteApp();
-  BOOL bExiting = pApp && pApp->m_bExitPending;
-  if ((m_nSending == 1 || m_nLocked == 0) && HasText() && !bExiting) {
-    g_bAsking = true;
-    g_bClosedWhileAsking = false;
-    int nAnswer = AfxMessageBox(IDS_SEND_CANCEL_MESSAGE, MB_YESNO | MB_ICONQUESTION);
-    g_bAsking = false;
-    if (g_bClosedWhileAsking) {
-      g_bClosedWhileAsking = false;
-      return;
-    }
-    if (nAnswer != IDYES) {
-      if (pApp) pApp->OnChildCloseRefused();
-      return;
+  bool bAgreed = m_bDiscardAgreedForExit && pApp && pApp->m_bExitPending;
+  if (!bAgreed && WouldDiscard()) {
+    switch (AskDiscard()) {
+      case DiscardAnswer::Gone:
+        return;
+      case DiscardAnswer::Keep:
+        if (pApp) pApp->OnChildCloseRefused();
+        return;
+      case DiscardAnswer::Discard:
+        break;
     }
   }
   CQVMDIChildWnd::OnClose();

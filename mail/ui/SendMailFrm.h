@@ -92,6 +92,10 @@ class CSendMailMDIChildWnd : public CQVMDIChildWnd {
   void AddAttachment(const CString& path);
   // Any of the fields or the body holds text.
   BOOL HasText() const;
+  // The program's exit asks first, as closing the window does, when the
+  // window holds a message that closing would discard; No keeps the
+  // program. Also FALSE while the window's own question is up.
+  BOOL QueryExit() override;
 
   void SetView(CSendMailView* pView) { m_pView = pView; }
   CSendMailView* GetView() const { return m_pView; }
@@ -137,7 +141,17 @@ class CSendMailMDIChildWnd : public CQVMDIChildWnd {
   CEdit* FocusedField();
   void SendToFocus(UINT message);
   void RemoveSelectedAttachment();
+  // Closing would discard a message: text not yet handed over, or a send
+  // still running.
+  bool WouldDiscard() const;
+  enum class DiscardAnswer { Discard, Keep, Gone };
+  // Asks "Are you sure you want to cancel this message?". Gone: the window
+  // was closed from elsewhere meanwhile, and this object with it.
+  DiscardAnswer AskDiscard();
 
+  // The user agreed to discard the message when the exit under way asked:
+  // the exit's close asks no more.
+  BOOL m_bDiscardAgreedForExit = FALSE;
   CString m_strBcc;
   CSendMailView* m_pView = nullptr;
   CSMailDialogBar m_wndHeaderBar;

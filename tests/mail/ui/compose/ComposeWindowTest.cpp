@@ -356,7 +356,10 @@ TEST_F(ComposeTest, OnlyOneComposeWindowOpens) {
   EXPECT_EQ(Shown(), "") << "the caller tells the user";
 }
 
-TEST_F(ComposeTest, ClosingAsksOnlyWithTextAndNeverWhileExiting) {
+// Closing asks before it discards a message, once: an exit that asked
+// (QueryExit) and was told Yes closes the window without asking again; a
+// window the exit did not ask asks as it closes.
+TEST_F(ComposeTest, ClosingAsksOnlyWithTextAndOnlyOnce) {
   struct Case {
     const char* name;
     const char* subject;
@@ -364,18 +367,20 @@ TEST_F(ComposeTest, ClosingAsksOnlyWithTextAndNeverWhileExiting) {
     int locked;
     int sending;
     BOOL exiting;
+    bool exitAsked;  // the exit's QueryExit ran first, answered Yes
     int answer;
     bool asked;
     bool closed;
   };
   const Case cases[] = {
-      {"empty window", "", "", 0, 0, FALSE, IDNO, false, true},
-      {"a subject, kept", "x", "", 0, 0, FALSE, IDNO, true, false},
-      {"a subject, discarded", "x", "", 0, 0, FALSE, IDYES, true, true},
-      {"body only", "", "Hi", 0, 0, FALSE, IDNO, true, false},
-      {"program exiting", "x", "Hi", 0, 0, TRUE, IDNO, false, true},
-      {"handed over", "x", "Hi", 1, 0, FALSE, IDNO, false, true},
-      {"sending", "x", "Hi", 1, 1, FALSE, IDNO, true, false},
+      {"empty window", "", "", 0, 0, FALSE, false, IDNO, false, true},
+      {"a subject, kept", "x", "", 0, 0, FALSE, false, IDNO, true, false},
+      {"a subject, discarded", "x", "", 0, 0, FALSE, false, IDYES, true, true},
+      {"body only", "", "Hi", 0, 0, FALSE, false, IDNO, true, false},
+      {"program exiting, asked by the exit", "x", "Hi", 0, 0, TRUE, true, IDYES, true, true},
+      {"program exiting, not asked by the exit", "x", "Hi", 0, 0, TRUE, false, IDNO, true, false},
+      {"handed over", "x", "Hi", 1, 0, FALSE, false, IDNO, false, true},
+      {"sending", "x", "Hi", 1, 1, FALSE, false, IDNO, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -388,6 +393,9 @@ TEST_F(ComposeTest, ClosingAsksOnlyWithTextAndNeverWhileExiting) {
     TestApp().m_bExitPending = c.exiting;
     script->Clear();
     script->Answer(c.answer);
+    if (c.exitAsked) {
+      EXPECT_TRUE(pView->GetFrame()->QueryExit());
+    }
     EXPECT_EQ(Close(c.closed ? testsupport::kDefaultWaitMs : 300), c.closed);
     EXPECT_EQ(Shown(), c.asked ? "Are you sure you want to cancel this message?|" : "");
     TestApp().m_bExitPending = FALSE;

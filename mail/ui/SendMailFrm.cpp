@@ -8,10 +8,12 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "mail/ui/AddrBook.h"
 #include "mail/ui/AddrBookDlg.h"
 #include "mail/ui/ComposeText.h"
 #include "mail/ui/MailSettings.h"
 #include "mail/ui/MailUiStrings.h"
+#include "mail/ui/RecipientNames.h"
 #include "mail/ui/RecipientsDlg.h"
 #include "mail/ui/SendMailView.h"
 #include "net/MailMessages.h"
@@ -50,11 +52,11 @@ UINT g_nLastSizeType = SIZE_RESTORED;
 bool g_bAsking = false;
 bool g_bClosedWhileAsking = false;
 
-CString WindowText(const CWnd& wnd, int nMax) {
+CString WindowText(const CWnd& wnd, int nMax = -1) {
   if (!wnd.m_hWnd) return CString();
   CString text;
   wnd.GetWindowText(text);
-  return text.Left(nMax);
+  return nMax < 0 ? text : text.Left(nMax);
 }
 
 }  // namespace
@@ -299,18 +301,30 @@ CString CSendMailMDIChildWnd::GetCcText() const {
   return WindowText(m_wndHeaderBar.m_editCc, kMaxRecipients);
 }
 
-void CSendMailMDIChildWnd::CollectRecipients() {
+void CSendMailMDIChildWnd::CollectRecipients(CStringList* pUnknown) {
   // The fields are read as they are: neither the split nor the send
   // changes what the user typed.
+  const CRecipientNames names = CRecipientNames::FromFile(GetAddrBookPath());
   m_toLines.RemoveAll();
-  CString to;
-  if (m_wndHeaderBar.m_editTo.m_hWnd) m_wndHeaderBar.m_editTo.GetWindowText(to);
-  SplitRecipients(to, "To: ", m_toLines);
+  SplitRecipients(WindowText(m_wndHeaderBar.m_editTo), "To: ", m_toLines, &names, pUnknown);
   m_ccLines.RemoveAll();
-  CString cc;
-  if (m_wndHeaderBar.m_editCc.m_hWnd) m_wndHeaderBar.m_editCc.GetWindowText(cc);
-  SplitRecipients(cc, "Cc: ", m_ccLines);
-  SplitRecipients(m_strBcc, "Bcc: ", m_ccLines);
+  SplitRecipients(WindowText(m_wndHeaderBar.m_editCc), "Cc: ", m_ccLines, &names, pUnknown);
+  SplitRecipients(m_strBcc, "Bcc: ", m_ccLines, &names, pUnknown);
+}
+
+void CSendMailMDIChildWnd::ShowRecipient(const CString& recipient) {
+  CEdit* pField = &m_wndHeaderBar.m_editTo;
+  int nAt = -1;
+  for (CEdit* pEdit : {&m_wndHeaderBar.m_editTo, &m_wndHeaderBar.m_editCc}) {
+    nAt = WindowText(*pEdit).Find(recipient);
+    if (nAt >= 0) {
+      pField = pEdit;
+      break;
+    }
+  }
+  if (!pField->m_hWnd) return;
+  pField->SetFocus();
+  if (nAt >= 0) pField->SetSel(nAt, nAt + recipient.GetLength());
 }
 
 void CSendMailMDIChildWnd::CollectAttachments() {

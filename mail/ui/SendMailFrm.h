@@ -73,8 +73,13 @@ class CSendMailMDIChildWnd : public CQVMDIChildWnd {
   // Pane 0 the text, pane 1 the gauge (through WM_MAIL_STATUSTEXT).
   virtual void SetStatusText(const char* pszText, int nPane);
 
-  // The recipient lines from the To and Cc fields and the Bcc text.
-  void CollectRecipients();
+  // The recipient lines from the To and Cc fields and the Bcc text; the
+  // address book's names and groups become their addresses. Recipients that
+  // are neither an address nor such a name go to *pUnknown too, when given.
+  void CollectRecipients(CStringList* pUnknown = nullptr);
+  // Puts the keyboard in the To or Cc field that holds recipient, with it
+  // selected; the To field when neither does.
+  void ShowRecipient(const CString& recipient);
   // The attachment list's paths, in the list's order.
   void CollectAttachments();
 

@@ -14,13 +14,13 @@ struct Piece {
   std::string text;
   bool structured = false;
 
-  void Flush(CStringList& out) {
-    if (structured) {
-      size_t first = text.find_first_not_of(" \t\r\n");
-      if (first != std::string::npos) {
-        size_t last = text.find_last_not_of(" \t\r\n");
-        out.AddTail(CString(text.substr(first, last - first + 1)));
-      }
+  void Flush(CStringList& out, const std::function<bool(const CString&)>& keepWhole) {
+    size_t first = text.find_first_not_of(" \t\r\n");
+    CString trimmed;
+    if (first != std::string::npos)
+      trimmed = CString(text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1));
+    if (structured || (keepWhole && !trimmed.IsEmpty() && keepWhole(trimmed))) {
+      if (!trimmed.IsEmpty()) out.AddTail(trimmed);
     } else {
       std::string word;
       for (char ch : text + ' ') {
@@ -39,7 +39,8 @@ struct Piece {
 
 }  // namespace
 
-void SplitAddressList(const CString& text, CStringList& out) {
+void SplitAddressList(const CString& text, CStringList& out,
+                      const std::function<bool(const CString&)>& keepWhole) {
   const std::string& s = text.str();
   Piece piece;
   bool inQuote = false;
@@ -75,12 +76,12 @@ void SplitAddressList(const CString& text, CStringList& out) {
     } else if (ch == '>' && angle > 0) {
       --angle;
     } else if ((ch == ',' || ch == ';') && angle == 0) {
-      piece.Flush(out);
+      piece.Flush(out, keepWhole);
       continue;
     }
     piece.text += ch;
   }
-  piece.Flush(out);
+  piece.Flush(out, keepWhole);
 }
 
 CString CleanHeaderField(const CString& text) {

@@ -12,12 +12,17 @@
 //
 // CMimeParser::SplitAddresses reduces a list to bare addresses instead.
 
+#include <functional>
+
 #include "platform/core/String.h"
 
 class CStringList;
 
-// Appends the recipient texts of text to out, in order.
-void SplitAddressList(const CString& text, CStringList& out);
+// Appends the recipient texts of text to out, in order. A piece of bare
+// words that keepWhole accepts (a name the caller knows, "Ann Example")
+// stays one recipient.
+void SplitAddressList(const CString& text, CStringList& out,
+                      const std::function<bool(const CString&)>& keepWhole = nullptr);
 
 // A field's text made fit for one header line: CR, LF, NUL and the other
 // control characters are dropped, a tab becomes a blank. Texts from outside

@@ -2,11 +2,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <set>
 
 #include "mail/store/AddressList.h"
 #include "mail/store/MailMsg.h"
 #include "mail/store/MimeParser.h"
+#include "mail/ui/RecipientNames.h"
 #include "platform/core/Collections.h"
 #include "platform/core/Launch.h"
 #include "platform/core/Time.h"
@@ -45,13 +47,26 @@ void AppendAddresses(const CStringList& list, std::set<std::string>& taken, CStr
 
 }  // namespace
 
-void SplitRecipients(const CString& text, const char* prefix, CStringList& out) {
+void SplitRecipients(const CString& text, const char* prefix, CStringList& out, const CRecipientNames* pNames,
+                     CStringList* pUnknown) {
   CStringList recipients;
-  SplitAddressList(text, recipients);
+  std::function<bool(const CString&)> isName;
+  if (pNames) isName = [pNames](const CString& piece) { return pNames->Knows(piece); };
+  SplitAddressList(text, recipients, isName);
   for (POSITION pos = recipients.GetHeadPosition(); pos;) {
     CString recipient = CleanHeaderField(recipients.GetNext(pos));
     recipient.TrimLeft().TrimRight();
-    if (!recipient.IsEmpty()) out.AddTail(CString(prefix) + recipient);
+    if (recipient.IsEmpty()) continue;
+    CStringList addresses;
+    if (recipient.Find('@') >= 0 || !pNames || !pNames->Resolve(recipient, addresses)) {
+      if (pNames && pUnknown && recipient.Find('@') < 0) pUnknown->AddTail(recipient);
+      out.AddTail(CString(prefix) + recipient);
+      continue;
+    }
+    for (POSITION p = addresses.GetHeadPosition(); p;) {
+      CString line = CString(prefix) + CleanHeaderField(addresses.GetNext(p));
+      if (!out.Find(line)) out.AddTail(line);
+    }
   }
 }
 

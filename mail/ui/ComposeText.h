@@ -8,13 +8,18 @@
 #include "platform/core/String.h"
 
 class CMailMsg;
+class CRecipientNames;
 class CStringList;
 class CTime;
 
 // The recipients of a field's text (an address list: "John Smith <j@x>" is
 // one recipient, empties are skipped), each cleaned for a header line and
-// appended to out as prefix + recipient.
-void SplitRecipients(const CString& text, const char* prefix, CStringList& out);
+// appended to out as prefix + recipient. With names, a recipient without
+// "@" that they know (a name of several words too) is replaced by the
+// addresses it stands for, each once in out; one they do not know is also
+// appended, as typed, to *pUnknown when given.
+void SplitRecipients(const CString& text, const char* prefix, CStringList& out,
+                     const CRecipientNames* pNames = nullptr, CStringList* pUnknown = nullptr);
 
 // "Re: " in front unless the subject begins "Re:" (any case); "Fwd: " in
 // front unless it begins "Fwd:".

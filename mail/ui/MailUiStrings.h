@@ -127,6 +127,9 @@ enum : UINT {
   IDS_SEND_CANNOT_CREATE_ATTACHMENT = 2275,
   IDS_SEND_CANCEL_MESSAGE = 2277,
   IDS_SEND_NO_DESTINATION = 2280,
+  // The recipients that are no address nor a name of the address book, one
+  // a line: send anyway (Yes) or go back (No).
+  IDS_SEND_UNKNOWN_RECIPIENTS = 23851,
   IDS_SEND_SUCCESSFUL = 2281,
   IDS_SEND_FAILED = 2282,
   IDS_RECIPIENTS_CANNOT_CREATE = 2283,

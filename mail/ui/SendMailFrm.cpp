@@ -8,10 +8,12 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "mail/ui/AddrBook.h"
 #include "mail/ui/AddrBookDlg.h"
 #include "mail/ui/ComposeText.h"
 #include "mail/ui/MailSettings.h"
 #include "mail/ui/MailUiStrings.h"
+#include "mail/ui/RecipientNames.h"
 #include "mail/ui/RecipientsDlg.h"
 #include "mail/ui/SendMailView.h"
 #include "net/MailMessages.h"
@@ -50,11 +52,11 @@ UINT g_nLastSizeType = SIZE_RESTORED;
 bool g_bAsking = false;
 bool g_bClosedWhileAsking = false;
 
-CString WindowText(const CWnd& wnd, int nMax) {
+CString WindowText(const CWnd& wnd, int nMax = -1) {
   if (!wnd.m_hWnd) return CString();
   CString text;
   wnd.GetWindowText(text);
-  return text.Left(nMax);
+  return nMax < 0 ? text : text.Left(nMax);
 }
 
 }  // namespace
@@ -185,6 +187,34 @@ BOOL CSendMailMDIChildWnd::HasText() const {
   return m_pView && m_pView->m_hWnd && m_pView->GetRichEditCtrl().GetTextLength() > 0;
 }
 
+bool CSendMailMDIChildWnd::WouldDiscard() const {
+  return (m_nSending == 1 || m_nLocked == 0) && HasText();
+}
+
+CSendMailMDIChildWnd::DiscardAnswer CSendMailMDIChildWnd::AskDiscard() {
+  g_bAsking = true;
+  g_bClosedWhileAsking = false;
+  int nAnswer = AfxMessageBox(IDS_SEND_CANCEL_MESSAGE, MB_YESNO | MB_ICONQUESTION);
+  g_bAsking = false;
+  if (g_bClosedWhileAsking) {
+    g_bClosedWhileAsking = false;
+    return DiscardAnswer::Gone;
+  }
+  return nAnswer == IDYES ? DiscardAnswer::Discard : DiscardAnswer::Keep;
+}
+
+BOOL CSendMailMDIChildWnd::QueryExit() {
+  // The user answers the question that is up before the program may end.
+  if (g_bAsking) return FALSE;
+  m_bDiscardAgreedForExit = FALSE;
+  if (!WouldDiscard()) return TRUE;
+  DiscardAnswer answer = AskDiscard();
+  if (answer == DiscardAnswer::Keep) return FALSE;
+  // Gone: closed from elsewhere meanwhile, nothing of it is left to touch.
+  if (answer == DiscardAnswer::Discard) m_bDiscardAgreedForExit = TRUE;
+  return TRUE;
+}
+
 void CSendMailMDIChildWnd::OnClose() {
   if (g_bAsking) {
     // Closed from elsewhere while the question is up: the window goes, and
@@ -194,21 +224,20 @@ void CSendMailMDIChildWnd::OnClose() {
     return;
   }
   SaveWindowPlacement(kSection, "SendMailWindowSize", "MaximizeSendmailWin");
-
+  // The exit under way has asked already (QueryExit). A window it did not
+  // ask (one opened meanwhile), or one whose answer an exit refused by
+  // another window made void, asks now: no exit discards a message unasked.
   CSuiteAppBase* pApp = GetSuiteApp();
-  BOOL bExiting = pApp && pApp->m_bExitPending;
-  if ((m_nSending == 1 || m_nLocked == 0) && HasText() && !bExiting) {
-    g_bAsking = true;
-    g_bClosedWhileAsking = false;
-    int nAnswer = AfxMessageBox(IDS_SEND_CANCEL_MESSAGE, MB_YESNO | MB_ICONQUESTION);
-    g_bAsking = false;
-    if (g_bClosedWhileAsking) {
-      g_bClosedWhileAsking = false;
-      return;
-    }
-    if (nAnswer != IDYES) {
-      if (pApp) pApp->OnChildCloseRefused();
-      return;
+  bool bAgreed = m_bDiscardAgreedForExit && pApp && pApp->m_bExitPending;
+  if (!bAgreed && WouldDiscard()) {
+    switch (AskDiscard()) {
+      case DiscardAnswer::Gone:
+        return;
+      case DiscardAnswer::Keep:
+        if (pApp) pApp->OnChildCloseRefused();
+        return;
+      case DiscardAnswer::Discard:
+        break;
     }
   }
   CQVMDIChildWnd::OnClose();
@@ -272,18 +301,30 @@ CString CSendMailMDIChildWnd::GetCcText() const {
   return WindowText(m_wndHeaderBar.m_editCc, kMaxRecipients);
 }
 
-void CSendMailMDIChildWnd::CollectRecipients() {
+void CSendMailMDIChildWnd::CollectRecipients(CStringList* pUnknown) {
   // The fields are read as they are: neither the split nor the send
   // changes what the user typed.
+  const CRecipientNames names = CRecipientNames::FromFile(GetAddrBookPath());
   m_toLines.RemoveAll();
-  CString to;
-  if (m_wndHeaderBar.m_editTo.m_hWnd) m_wndHeaderBar.m_editTo.GetWindowText(to);
-  SplitRecipients(to, "To: ", m_toLines);
+  SplitRecipients(WindowText(m_wndHeaderBar.m_editTo), "To: ", m_toLines, &names, pUnknown);
   m_ccLines.RemoveAll();
-  CString cc;
-  if (m_wndHeaderBar.m_editCc.m_hWnd) m_wndHeaderBar.m_editCc.GetWindowText(cc);
-  SplitRecipients(cc, "Cc: ", m_ccLines);
-  SplitRecipients(m_strBcc, "Bcc: ", m_ccLines);
+  SplitRecipients(WindowText(m_wndHeaderBar.m_editCc), "Cc: ", m_ccLines, &names, pUnknown);
+  SplitRecipients(m_strBcc, "Bcc: ", m_ccLines, &names, pUnknown);
+}
+
+void CSendMailMDIChildWnd::ShowRecipient(const CString& recipient) {
+  CEdit* pField = &m_wndHeaderBar.m_editTo;
+  int nAt = -1;
+  for (CEdit* pEdit : {&m_wndHeaderBar.m_editTo, &m_wndHeaderBar.m_editCc}) {
+    nAt = WindowText(*pEdit).Find(recipient);
+    if (nAt >= 0) {
+      pField = pEdit;
+      break;
+    }
+  }
+  if (!pField->m_hWnd) return;
+  pField->SetFocus();
+  if (nAt >= 0) pField->SetSel(nAt, nAt + recipient.GetLength());
 }
 
 void CSendMailMDIChildWnd::CollectAttachments() {

@@ -73,8 +73,13 @@ class CSendMailMDIChildWnd : public CQVMDIChildWnd {
   // Pane 0 the text, pane 1 the gauge (through WM_MAIL_STATUSTEXT).
   virtual void SetStatusText(const char* pszText, int nPane);
 
-  // The recipient lines from the To and Cc fields and the Bcc text.
-  void CollectRecipients();
+  // The recipient lines from the To and Cc fields and the Bcc text; the
+  // address book's names and groups become their addresses. Recipients that
+  // are neither an address nor such a name go to *pUnknown too, when given.
+  void CollectRecipients(CStringList* pUnknown = nullptr);
+  // Puts the keyboard in the To or Cc field that holds recipient, with it
+  // selected; the To field when neither does.
+  void ShowRecipient(const CString& recipient);
   // The attachment list's paths, in the list's order.
   void CollectAttachments();
 
@@ -92,6 +97,10 @@ class CSendMailMDIChildWnd : public CQVMDIChildWnd {
   void AddAttachment(const CString& path);
   // Any of the fields or the body holds text.
   BOOL HasText() const;
+  // The program's exit asks first, as closing the window does, when the
+  // window holds a message that closing would discard; No keeps the
+  // program. Also FALSE while the window's own question is up.
+  BOOL QueryExit() override;
 
   void SetView(CSendMailView* pView) { m_pView = pView; }
   CSendMailView* GetView() const { return m_pView; }
@@ -137,7 +146,17 @@ class CSendMailMDIChildWnd : public CQVMDIChildWnd {
   CEdit* FocusedField();
   void SendToFocus(UINT message);
   void RemoveSelectedAttachment();
+  // Closing would discard a message: text not yet handed over, or a send
+  // still running.
+  bool WouldDiscard() const;
+  enum class DiscardAnswer { Discard, Keep, Gone };
+  // Asks "Are you sure you want to cancel this message?". Gone: the window
+  // was closed from elsewhere meanwhile, and this object with it.
+  DiscardAnswer AskDiscard();
 
+  // The user agreed to discard the message when the exit under way asked:
+  // the exit's close asks no more.
+  BOOL m_bDiscardAgreedForExit = FALSE;
   CString m_strBcc;
   CSendMailView* m_pView = nullptr;
   CSMailDialogBar m_wndHeaderBar;

@@ -351,10 +351,26 @@ void CSendMailView::SetFlags(int nLocked, int nSending) {
 }
 
 BOOL CSendMailView::CheckRecipients() {
-  if (m_pFrame && (!m_pFrame->GetToText().IsEmpty() || !m_pFrame->GetCcText().IsEmpty() ||
-                   !m_pFrame->GetBccText().IsEmpty()))
+  CStringList unknown;
+  if (m_pFrame) m_pFrame->CollectRecipients(&unknown);
+  if (!m_pFrame || (m_pFrame->m_toLines.IsEmpty() && m_pFrame->m_ccLines.IsEmpty())) {
+    AfxMessageBox(IDS_SEND_NO_DESTINATION);
+    return FALSE;
+  }
+  if (unknown.IsEmpty()) return TRUE;
+  // A word typed into the wrong field would otherwise go to the server as
+  // a recipient of its own.
+  CString list;
+  for (POSITION pos = unknown.GetHeadPosition(); pos;) {
+    if (!list.IsEmpty()) list += "\n";
+    list += unknown.GetNext(pos);
+  }
+  CString text;
+  AfxFormatString1(text, IDS_SEND_UNKNOWN_RECIPIENTS, list);
+  if (AfxShowMessageBox(m_pFrame->m_hWnd, text, nullptr, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
+                        IDS_SEND_UNKNOWN_RECIPIENTS) == IDYES)
     return TRUE;
-  AfxMessageBox(IDS_SEND_NO_DESTINATION);
+  m_pFrame->ShowRecipient(unknown.GetHead());
   return FALSE;
 }
 

@@ -58,7 +58,9 @@ class CSendMailView : public CRichEditView {
   // The frame's recipient lines and attachment paths into the document.
   BOOL CollectFields();
   // FALSE, after "Please enter destination address.", when To, Cc and Bcc
-  // are all empty.
+  // name no recipient. FALSE too when some recipient is neither an address
+  // nor a name or group of the address book and the user, told which, goes
+  // back to them (the keyboard then in the field that holds the first).
   BOOL CheckRecipients();
   // Creates and connects the SMTP client for the send folder; FALSE (the
   // client gone) when the send could not start.

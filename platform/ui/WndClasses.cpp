@@ -308,11 +308,17 @@ bool WndEventFilter::eventFilter(QObject* obj, QEvent* ev) {
       return OnKey(hWnd, obj, static_cast<QKeyEvent*>(ev));
     case QEvent::FocusIn:
       if (!isClient) return false;
-      if (static_cast<QFocusEvent*>(ev)->reason() == Qt::MouseFocusReason)
+      if (static_cast<QFocusEvent*>(ev)->reason() == Qt::MouseFocusReason) {
         HoldClickFocus(hWnd);
-      else
+        return false;
+      } else {
+        QPointer<QWidget> widget(qobject_cast<QWidget*>(obj));
         ::SendMessage(hWnd, WM_SETFOCUS, 0, 0);
-      return false;
+        // A window that passed the focus on while hearing of it has had its
+        // focus-out already: its own focus-in would come after it and
+        // draw a caret where no key goes.
+        return !widget || !widget->hasFocus();
+      }
     case QEvent::FocusOut:
       if (!isClient) return false;
       if (g_hWndClickFocus == hWnd) SendClickFocus();

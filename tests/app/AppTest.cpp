@@ -13,11 +13,14 @@
 #include <string>
 #include <vector>
 
+#include <QWidget>
+
 #include "app/IdleWarningDlg.h"
 #include "app/LoginDlg.h"
 #include "app/MainFrame.h"
 #include "app/SuiteApp.h"
 #include "mail/store/MailWindows.h"
+#include "mail/ui/MailUiStrings.h"
 #include "mail/ui/NotifyWnd.h"
 #include "mail/ui/SendMailFrm.h"
 #include "mail/ui/SendMailView.h"
@@ -35,8 +38,10 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/MessageBoxScript.h"
 #include "platform/ui/SingleInstance.h"
+#include "platform/ui/WidgetBridge.h"
 #include "platform/ui/WinApp.h"
 #include "shell/Globals.h"
+#include "shell/ShellStrings.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Pump.h"
 #include "web/WebSettings.h"
@@ -287,26 +292,94 @@ TEST_F(AppTest, PasswordOnTheCommandLine) {
   EXPECT_STREQ(m_pApp->m_strLoginPassword, "secret word");
 }
 
-TEST_F(AppTest, MailtoOnTheCommandLineOpensComposeWithoutLogin) {
-  // A mailbox that is opened without asking for it.
-  std::string ini = m_home.File("pavlune.ini");
+// A mailbox in home's profile that is opened without asking for it.
+void WriteOneMailbox(const testsupport::TempDir& home) {
+  std::string ini = home.File("pavlune.ini");
   WritePrivateProfileString("ZO3Duvod", "Primary", "My Mailbox", ini.c_str());
   WritePrivateProfileString("ZO3Duvod", "Current User", "My Mailbox", ini.c_str());
   WritePrivateProfileString("ZO3Duvod", "Verify", "0", ini.c_str());
   WritePrivateProfileString("ZO3Duvod", "BoxCount", "1", ini.c_str());
   WritePrivateProfileString("Mailbox", "My Mailbox", "Mail", ini.c_str());
   WritePrivateProfileString("Mail", "Type", "0", ini.c_str());
+}
+
+// The compose window's view, or null.
+CSendMailView* ComposeView(CSuiteApp& app) {
+  POSITION pos = app.m_pSendMailTemplate->GetFirstDocPosition();
+  CDocument* pDoc = pos ? app.m_pSendMailTemplate->GetNextDoc(pos) : nullptr;
+  POSITION posView = pDoc ? pDoc->GetFirstViewPosition() : nullptr;
+  return posView ? dynamic_cast<CSendMailView*>(pDoc->GetNextView(posView)) : nullptr;
+}
+
+TEST_F(AppTest, MailtoOnTheCommandLineOpensComposeWithoutLogin) {
+  WriteOneMailbox(m_home);
   ASSERT_TRUE(Start("/M Some.One@Example.org"));
   EXPECT_EQ(m_pApp->m_pLoginDlg, nullptr);
-  POSITION pos = m_pApp->m_pSendMailTemplate->GetFirstDocPosition();
-  ASSERT_NE(pos, nullptr);
-  CDocument* pDoc = m_pApp->m_pSendMailTemplate->GetNextDoc(pos);
-  POSITION posView = pDoc->GetFirstViewPosition();
-  auto* pView = dynamic_cast<CSendMailView*>(pDoc->GetNextView(posView));
+  CSendMailView* pView = ComposeView(*m_pApp);
   ASSERT_NE(pView, nullptr);
   ASSERT_NE(pView->GetFrame(), nullptr);
   EXPECT_STREQ(pView->GetFrame()->GetToText(), "Some.One@Example.org");
   EXPECT_NE(m_pApp->m_pGetMailTemplate->GetFirstDocPosition(), nullptr);
+}
+
+// A message typed into a compose window is never thrown away unasked by
+// the program's end, whichever way it is asked to end: the compose
+// window's question comes before any window closes; No keeps the program,
+// the window and its text; Yes ends the program.
+TEST_F(AppTest, EveryWayOutAsksBeforeAnUnsentMessageGoes) {
+  struct Route {
+    const char* name;
+    bool loggedIn;
+    std::function<void(CSuiteApp&)> exit;
+  };
+  auto fileExit = [](CSuiteApp& app) { app.GetMainFrame()->SendMessage(WM_COMMAND, ID_APP_EXIT, 0); };
+  const Route routes[] = {
+      {"File > Exit Wendaro, off line", false, fileExit},
+      {"File > Exit Wendaro, logged in", true, fileExit},
+      {"the main window closed by its close box or another program", false,
+       [](CSuiteApp& app) { AfxWidgetFromHandle(app.GetMainFrame()->m_hWnd)->close(); }},
+      {"the compose window's own Exit", false,
+       [](CSuiteApp& app) { ComposeView(app)->GetFrame()->SendMessage(WM_COMMAND, ID_SEND_EXIT, 0); }},
+      {"the login server ending the program", false, [](CSuiteApp&) { NetDestroyMainWindow(); }},
+  };
+  for (const Route& route : routes) {
+    SCOPED_TRACE(route.name);
+    testsupport::TempDir home;
+    setenv("WENDARO_HOME", home.Path().c_str(), 1);
+    AfxReloadRegistry();
+    m_script->Clear();
+    WriteOneMailbox(home);
+    ASSERT_TRUE(Start("/M bob@example.org"));
+    CSendMailView* pView = ComposeView(*m_pApp);
+    ASSERT_NE(pView, nullptr);
+    pView->InsertText("Dear Bob,");
+    if (route.loggedIn) m_pApp->SetDialer(std::make_unique<CDialer>(Frame()));
+    auto asked = [&] {
+      int n = 0;
+      for (const CShownMessageBox& box : m_script->Shown()) n += box.nIDPrompt == IDS_SEND_CANCEL_MESSAGE;
+      return n;
+    };
+
+    const int nWindows = ChildCount();
+    if (route.loggedIn) m_script->AnswerId(IDS_CONFIRM_EXIT, IDYES);
+    m_script->AnswerId(IDS_SEND_CANCEL_MESSAGE, IDNO);
+    route.exit(*m_pApp);
+    ASSERT_TRUE(SettleUntil([&] { return asked() == 1; }));
+    ASSERT_NE(m_pApp->m_pMainWnd, nullptr);
+    EXPECT_FALSE(m_pApp->m_bExitPending);
+    EXPECT_EQ(ChildCount(), nWindows) << "no window closed";
+    ASSERT_EQ(ComposeView(*m_pApp), pView);
+    CString text;
+    pView->GetWindowText(text);
+    EXPECT_STREQ(text, "Dear Bob,");
+
+    if (route.loggedIn) m_script->AnswerId(IDS_CONFIRM_EXIT, IDYES);
+    m_script->AnswerId(IDS_SEND_CANCEL_MESSAGE, IDYES);
+    route.exit(*m_pApp);
+    EXPECT_TRUE(SettleUntil([&] { return m_pApp->m_pMainWnd == nullptr; }));
+    EXPECT_EQ(asked(), 2);
+    Stop();
+  }
 }
 
 // The program under test, next to this test program in the build tree.

@@ -11,6 +11,11 @@
 #include <memory>
 #include <string>
 
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QTextEdit>
+
 #include "mail/store/Attachm.h"
 #include "mail/store/MailMsg.h"
 #include "mail/store/MimeComposer.h"
@@ -224,6 +229,95 @@ TEST_F(ComposeTest, AClickIntoTheBodyOfANewWindowTakesTheKeyboard) {
   }
 }
 
+// Whether the editor draws a caret: what it shows with its caret and
+// without one differ.
+bool DrawsCaret(CSendMailView* pView) {
+  auto* pEdit = qobject_cast<QTextEdit*>(AfxClientWidgetFromHandle(pView->m_hWnd));
+  if (!pEdit) return false;
+  const int nWidth = pEdit->cursorWidth();
+  const QImage shown = pEdit->viewport()->grab().toImage();
+  pEdit->setCursorWidth(0);
+  const QImage without = pEdit->viewport()->grab().toImage();
+  pEdit->setCursorWidth(nWidth);
+  return shown != without;
+}
+
+// Keys as the keyboard delivers them: to the widget that has the focus.
+void TypeAtFocus(const std::string& text) {
+  for (char c : text) {
+    QWidget* pFocus = QApplication::focusWidget();
+    ASSERT_NE(pFocus, nullptr);
+    const int nKey = std::toupper(static_cast<unsigned char>(c));
+    QKeyEvent press(QEvent::KeyPress, nKey, Qt::NoModifier, QString(QChar(c)));
+    QApplication::sendEvent(pFocus, &press);
+    QKeyEvent release(QEvent::KeyRelease, nKey, Qt::NoModifier, QString(QChar(c)));
+    QApplication::sendEvent(pFocus, &release);
+  }
+}
+
+// A compose window that opens with a body shows one caret, and what is
+// typed at once lands there: in To for a mailto: link with a body and for
+// a forward, in the body for a reply.
+TEST_F(ComposeTest, KeysTypedAtOnceLandWhereTheOneCaretIs) {
+  const int nFlashTime = QApplication::cursorFlashTime();
+  QApplication::setCursorFlashTime(0);  // a caret that does not blink
+  CMailMsg source;
+  source.fromAddress = "ann@example.test";
+  source.subject = "Plans";
+  source.headerLines.AddTail("From: ann@example.test\r\n");
+  const char* body = "See you.\r\n";
+  source.SetBody(body, static_cast<int>(std::strlen(body)));
+  CComposeRequest mailto;
+  mailto.m_strTo = "ann@example.test";
+  mailto.m_pszBody = "Dear Ann,\r\n";
+  mailto.m_nBodyLength = static_cast<int>(std::strlen(mailto.m_pszBody)) + 1;
+  struct Case {
+    const char* name;
+    int replyMode;  // with a mail reader window, else a mailto: link
+    bool inBody;
+    const char* to;
+  };
+  const Case cases[] = {
+      {"a mailto: link with a body", -1, false, "ann@example.test typed-next"},
+      {"Reply", replyModeReply, true, "ann@example.test"},
+      {"Forward", replyModeForward, false, " typed-next"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ActivateMain();
+    CGetMailMDIChildWnd* pReader = nullptr;
+    if (c.replyMode >= 0) {
+      pReader = OpenReader();
+      ASSERT_NE(pReader, nullptr);
+      auto info = std::make_unique<CReplyForwardInfo>();
+      info->m_nIncludeOriginal = 1;
+      info->m_pSourceMsg = &source;
+      pReader->SetReply(c.replyMode, std::move(info));
+      TestApp().ActivateSendMailWindow();
+    } else {
+      OpenComposeWindow(&mailto);
+    }
+    CSendMailView* pView = CurrentView();
+    ASSERT_NE(nullptr, pView);
+    CSendMailMDIChildWnd* pFrame = pView->GetFrame();
+    const HWND hWanted = c.inBody ? pView->m_hWnd : pFrame->GetHeaderBar().m_editTo.m_hWnd;
+    ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == hWanted; }));
+    AfxPumpWaitingMessages();
+    const std::string before = EditorText(pView);
+    EXPECT_EQ(DrawsCaret(pView), c.inBody);
+    TypeAtFocus(" typed-next");
+    EXPECT_EQ(pFrame->GetToText().str(), c.to);
+    EXPECT_EQ(EditorText(pView) != before, c.inBody) << EditorText(pView);
+    ASSERT_TRUE(Close());
+    if (pReader) {
+      const HWND hReader = pReader->m_hWnd;
+      pReader->SendMessage(WM_CLOSE);
+      testsupport::PumpUntil([&] { return !::IsWindow(hReader); });
+    }
+  }
+  QApplication::setCursorFlashTime(nFlashTime);
+}
+
 // Opened (a reply by mail from the news window, a mailto: link) while the
 // active window is maximized, the compose window comes up maximized with
 // its header bar, text and status bar shown, active, and the keyboard in
@@ -262,7 +356,10 @@ TEST_F(ComposeTest, OnlyOneComposeWindowOpens) {
   EXPECT_EQ(Shown(), "") << "the caller tells the user";
 }
 
-TEST_F(ComposeTest, ClosingAsksOnlyWithTextAndNeverWhileExiting) {
+// Closing asks before it discards a message, once: an exit that asked
+// (QueryExit) and was told Yes closes the window without asking again; a
+// window the exit did not ask asks as it closes.
+TEST_F(ComposeTest, ClosingAsksOnlyWithTextAndOnlyOnce) {
   struct Case {
     const char* name;
     const char* subject;
@@ -270,18 +367,20 @@ TEST_F(ComposeTest, ClosingAsksOnlyWithTextAndNeverWhileExiting) {
     int locked;
     int sending;
     BOOL exiting;
+    bool exitAsked;  // the exit's QueryExit ran first, answered Yes
     int answer;
     bool asked;
     bool closed;
   };
   const Case cases[] = {
-      {"empty window", "", "", 0, 0, FALSE, IDNO, false, true},
-      {"a subject, kept", "x", "", 0, 0, FALSE, IDNO, true, false},
-      {"a subject, discarded", "x", "", 0, 0, FALSE, IDYES, true, true},
-      {"body only", "", "Hi", 0, 0, FALSE, IDNO, true, false},
-      {"program exiting", "x", "Hi", 0, 0, TRUE, IDNO, false, true},
-      {"handed over", "x", "Hi", 1, 0, FALSE, IDNO, false, true},
-      {"sending", "x", "Hi", 1, 1, FALSE, IDNO, true, false},
+      {"empty window", "", "", 0, 0, FALSE, false, IDNO, false, true},
+      {"a subject, kept", "x", "", 0, 0, FALSE, false, IDNO, true, false},
+      {"a subject, discarded", "x", "", 0, 0, FALSE, false, IDYES, true, true},
+      {"body only", "", "Hi", 0, 0, FALSE, false, IDNO, true, false},
+      {"program exiting, asked by the exit", "x", "Hi", 0, 0, TRUE, true, IDYES, true, true},
+      {"program exiting, not asked by the exit", "x", "Hi", 0, 0, TRUE, false, IDNO, true, false},
+      {"handed over", "x", "Hi", 1, 0, FALSE, false, IDNO, false, true},
+      {"sending", "x", "Hi", 1, 1, FALSE, false, IDNO, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -294,6 +393,9 @@ TEST_F(ComposeTest, ClosingAsksOnlyWithTextAndNeverWhileExiting) {
     TestApp().m_bExitPending = c.exiting;
     script->Clear();
     script->Answer(c.answer);
+    if (c.exitAsked) {
+      EXPECT_TRUE(pView->GetFrame()->QueryExit());
+    }
     EXPECT_EQ(Close(c.closed ? testsupport::kDefaultWaitMs : 300), c.closed);
     EXPECT_EQ(Shown(), c.asked ? "Are you sure you want to cancel this message?|" : "");
     TestApp().m_bExitPending = FALSE;

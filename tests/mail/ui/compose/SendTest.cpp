@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,11 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "mail/ui/AddrBook.h"
 #include "mail/ui/ComposeText.h"
+#include "mail/ui/MailUiStrings.h"
 #include "mail/ui/MailSettings.h"
 #include "net/NetApi.h"
 #include "net/SmtpClient.h"
 #include "platform/core/Profile.h"
+#include "platform/ui/MessageBox.h"
 #include "shell/Globals.h"
 #include "tests/mail/ui/compose/ComposeTestSupport.h"
 #include "tests/support/Pump.h"
@@ -356,6 +360,119 @@ TEST_F(SendTest, AReplyFromAnotherServiceIsSentBeforeAnyMailboxWasOpened) {
   pView->GetFrame()->m_nLocked = 1;
   ASSERT_TRUE(Close());
   std::filesystem::remove(blocked);
+}
+
+// An SMTP server that takes one message to any recipients.
+void ServeOneMessage(ScriptedServer& server) {
+  server.SendLine("220 hi").ExpectPrefix("HELO").SendLine("250 hello");
+  server.ExpectPrefix("MAIL FROM:").SendLine("250 Ok").Do([](ScriptedServer::Session& s) {
+    std::string line;
+    while (s.ReadLine(line) && line.rfind("RCPT TO:", 0) == 0)
+      if (!s.SendRaw("250 Ok\r\n")) return false;
+    if (line != "DATA" || !s.SendRaw("354 go ahead\r\n")) return false;
+    while (s.ReadLine(line))
+      if (line == ".") return s.SendRaw("250 queued\r\n");
+    return false;
+  });
+  server.Expect("QUIT").SendLine("221 bye").Close();
+}
+
+// The addresses of the RCPT commands a server received, each followed by
+// "|".
+std::string RcptAddresses(const std::string& received) {
+  std::string out;
+  for (size_t at = received.find("RCPT TO:<"); at != std::string::npos;
+       at = received.find("RCPT TO:<", at + 1)) {
+    size_t start = at + 9;
+    out += received.substr(start, received.find('>', start) - start) + "|";
+  }
+  return out;
+}
+
+// Words that are no address go out as recipients only when the user, told
+// which, says so; the address book's names and groups go out as their
+// addresses without a question.
+TEST_F(SendTest, RecipientsThatAreNoAddressAreNamedBeforeAnythingIsSent) {
+  {
+    CAddrBook book;
+    book.AddEntry(new CAddrEntry("Ann Example", "ann@example.test", ""));
+    book.AddEntry(new CAddrEntry("Bob", "bob@example.test", ""));
+    book.AddEntry(new CAddrEntry("Jo Doe", "jdoe", "a user of our own server"));
+    auto* pGroup = new CAliasEntry(&book);
+    pGroup->m_strAddress = "Team";
+    pGroup->m_members.AddTail("ann@example.test");
+    pGroup->m_members.AddTail("bob@example.test");
+    book.AddEntry(pGroup);
+    ASSERT_TRUE(book.Save(GetAddrBookPath()));
+  }
+  struct Case {
+    const char* name;
+    const char* to;
+    const char* cc;
+    UINT command;
+    int answer;         // to the question, when it comes
+    const char* asked;  // the recipients it names, one a line; "" when none
+    const char* sent;   // the RCPT addresses, or null: nothing sent or stored
+  };
+  const Case cases[] = {
+      {"words typed into Cc", "ann@example.test", "kb subject", ID_SEND_NOW, IDNO, "kb\nsubject", nullptr},
+      {"words typed into Cc, sent anyway", "ann@example.test", "kb subject", ID_SEND_NOW, IDYES,
+       "kb\nsubject", "ann@example.test|kb|subject|"},
+      {"a word typed after the address", "ann@example.test typed-next", "", ID_SEND_NOW, IDNO, "typed-next",
+       nullptr},
+      {"a bare domain", "example.test", "", ID_SEND_NOW, IDNO, "example.test", nullptr},
+      {"a word typed into Cc, Send Later", "ann@example.test", "kb", ID_SEND_LATER, IDNO, "kb", nullptr},
+      {"an address-book name, any case", "ann  EXAMPLE", "", ID_SEND_NOW, IDNO, "", "ann@example.test|"},
+      {"an address-book group", "team", "", ID_SEND_NOW, IDNO, "", "ann@example.test|bob@example.test|"},
+      {"an address of the book without @", "jdoe", "", ID_SEND_NOW, IDNO, "", "jdoe|"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ActivateMain();
+    ScriptedServer server;
+    if (c.sent) ServeOneMessage(server);
+    server.Start();
+    testsupport::PortMapGuard guard(std::map<int, int>{{25, server.Port()}});
+    CSendMailView* pView = Compose(c.to, "", "Hi\r\n");
+    ASSERT_TRUE(pView);
+    CSendMailMDIChildWnd* pFrame = pView->GetFrame();
+    pFrame->SetCcText(c.cc);
+    script->Clear();
+    script->Answer(c.answer);
+    Command(pView, c.command);
+    const std::string question = *c.asked ? std::string("\n\n") + c.asked + "\n\n" : "";
+    if (*c.asked) {
+      ASSERT_EQ(script->Shown().size(), 1u) << Shown();
+      EXPECT_EQ(script->Shown()[0].nIDPrompt, IDS_SEND_UNKNOWN_RECIPIENTS);
+      EXPECT_NE(Shown().find(question), std::string::npos) << Shown();
+    }
+    if (c.sent) {
+      ASSERT_TRUE(WindowGone()) << Shown();
+      EXPECT_TRUE(server.Finish()) << server.Report();
+      EXPECT_EQ(RcptAddresses(server.Received()), c.sent);
+      if (!*c.asked) {
+        EXPECT_EQ(Shown(), "");
+      }
+      continue;
+    }
+    // Back to the message: nothing sent or stored, the keyboard on the
+    // first word named.
+    EXPECT_EQ(CurrentView(), pView);
+    EXPECT_FALSE(pView->m_pSmtpClient);
+    EXPECT_EQ(pFrame->m_nLocked, 0);
+    EXPECT_EQ(Folder("Outbox"), "");
+    CEdit& field = *c.cc ? pFrame->GetHeaderBar().m_editCc : pFrame->GetHeaderBar().m_editTo;
+    EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == field.m_hWnd; }));
+    int nStart = 0, nEnd = 0;
+    field.GetSel(nStart, nEnd);
+    CString text;
+    field.GetWindowText(text);
+    const std::string first(c.asked, std::strcspn(c.asked, "\n"));
+    EXPECT_EQ(text.Mid(nStart, nEnd - nStart).str(), first);
+    pFrame->m_nLocked = 1;  // closes without asking
+    ASSERT_TRUE(Close());
+    EXPECT_EQ(server.Connections(), 0);
+  }
 }
 
 // Two To and two Cc recipients and a Bcc: the message has one To field and

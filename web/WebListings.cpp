@@ -27,10 +27,11 @@ void AppendTypeAttribute(CString& out, int nType) {
 }
 
 // The name text of a listing line padded to the name column, as "%-24s"
-// pads it.
-void AppendPadded(CString& out, const CString& text) {
+// pads it; the column counts the characters shown (nShown), not their
+// character references.
+void AppendPadded(CString& out, const CString& text, int nShown) {
   out += text;
-  for (int n = text.GetLength(); n < kFtpNameColumn; ++n) out += ' ';
+  for (int n = nShown; n < kFtpNameColumn; ++n) out += ' ';
 }
 
 // The next tab-separated field of [p, end): the field, and p after its tab.
@@ -158,7 +159,7 @@ CString MakeFtpListingPage(const CString& directory, int nEntries,
       parent.CompareNoCase(dir) != 0) {
     if (parent.GetLength() > 1 && parent.Right(1) == "/") parent = parent.Left(parent.GetLength() - 1);
     out += "<b><A HREF=\"";
-    AppendLinkText(out, parent.c_str(), parent.GetLength(), false);
+    AppendLinkText(out, parent.c_str(), parent.GetLength(), true);
     AppendTypeAttribute(out, 3);
     out += "</b>Up one directory</A>\n";
   }
@@ -176,13 +177,13 @@ CString MakeFtpListingPage(const CString& directory, int nEntries,
     nameText += "</A>";
     const CString link = bSlash ? dir + e.m_strName : dir + "/" + e.m_strName;
     out += bFile ? "<A HREF=\"" : "<b><A HREF=\"";
-    AppendLinkText(out, link.c_str(), link.GetLength(), false);
+    AppendLinkText(out, link.c_str(), link.GetLength(), true);
     AppendTypeAttribute(out, bFile ? 2 : 3);
     out += bFile ? "<IMG HSPACE=3 ALIGN=absbottom BORDER=0 SRC=\""
                  : "<IMG ALIGN=absbottom BORDER=0 HSPACE=3 SRC=\"";
     out += bFile ? kWebFileImage : kWebDirImage;
     out += "\">";
-    AppendPadded(out, nameText);
+    AppendPadded(out, nameText, e.m_strName.GetLength() + 4);
     if (bFile) {
       out += "</A>";
       AppendText(out, e.m_strLine);

@@ -26,12 +26,14 @@ inline constexpr char kWebSearchImage[] = "$$$_WEB_SEARCH_$$$";
 // & < > and " as character references.
 void AppendHtmlText(CString& out, const char* pszText, size_t nLength);
 // A link for an attribute value in double quotes: the quote and < > become
-// %XX, "&" becomes "&amp;". bPercent also escapes "%", "#", blanks and control bytes, for
-// addresses whose path is %XX-decoded when parsed (gopher's): the decoded
-// path is then the original, and "#" does not start an anchor.
+// %XX, "&" becomes "&amp;". bPercent also escapes "%", "#", blanks and
+// control bytes, for addresses whose path is %XX-decoded once before it is
+// asked for (gopher's and ftp's): the decoded path is then the original, and
+// "#" does not start an anchor.
 void AppendLinkText(CString& out, const char* pszText, size_t nLength, bool bPercent);
 
-// The listing page of the directory: a title and heading naming it, a link
+// The listing page of the directory (as the server names it, decoded): a
+// title and heading naming it, a link
 // up one directory (except at the root), then one line per entry (a
 // leading "." and ".." skipped), directories in bold. Each link carries the
 // $TYPE the view fetches it as: 2 a file, 3 a directory.

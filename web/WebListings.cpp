@@ -1,5 +1,6 @@
 #include "web/WebListings.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -43,15 +44,27 @@ CString NextField(const char*& p, const char* end) {
   return field;
 }
 
+// A menu line the page shows: a known type and a display text.
+bool IsShownGopherItem(const char* pLine, const char* pEnd) {
+  return pEnd - pLine > 1 && GopherIconForType(*pLine) && pLine[1] != '\t';
+}
+
+// Says, at the end of a page's list, how many items it leaves out.
+void AppendLeftOut(CString& out, long long nLeftOut) {
+  if (nLeftOut <= 0) return;
+  CString text;
+  text.Format("\n<I>%lld more items are not listed here.</I>\n", nLeftOut);
+  out += text;
+}
+
 void AppendGopherItem(CString& out, char type, const char* pLine, const char* pEnd) {
+  if (!IsShownGopherItem(pLine, pEnd)) return;
   const char* pszIcon = GopherIconForType(type);
-  if (!pszIcon) return;
   const char* p = pLine + 1;
   CString display = NextField(p, pEnd);
   const CString selector = NextField(p, pEnd);
   CString host = NextField(p, pEnd);
   const CString portText = NextField(p, pEnd);
-  if (display.IsEmpty()) return;
   display.TrimLeft();
   display.TrimRight();
   host.TrimLeft();
@@ -169,7 +182,8 @@ CString MakeFtpListingPage(const CString& directory, int nEntries,
     nFirst = 1;
     if (entry(1).m_strName == "..") nFirst = 2;
   }
-  for (int i = nFirst; i < nEntries; ++i) {
+  const int nLast = std::min(nEntries, nFirst + kMostListedItems);
+  for (int i = nFirst; i < nLast; ++i) {
     const CFtpApiListEntry& e = entry(i);
     const bool bFile = e.m_nKind != 0;
     CString nameText;
@@ -193,6 +207,7 @@ CString MakeFtpListingPage(const CString& directory, int nEntries,
       out += "</A></b>\n";
     }
   }
+  AppendLeftOut(out, nEntries - nLast);
   out += "</PRE></BODY>\n";
   return out;
 }
@@ -210,6 +225,8 @@ CString MakeGopherMenuPage(const char* pszHost, const char* pszPath, const char*
 
   const char* p = pData ? pData : "";
   const char* const end = p + (pData ? nSize : 0);
+  int nShown = 0;
+  long long nLeftOut = 0;
   while (p < end) {
     // Runs of CR and LF count as one break.
     while (p < end && (*p == '\r' || *p == '\n')) ++p;
@@ -217,8 +234,15 @@ CString MakeGopherMenuPage(const char* pszHost, const char* pszPath, const char*
     while (p < end && *p != '\r' && *p != '\n') ++p;
     if (p == line) break;
     if (p - line == 1 && *line == '.') break;
+    if (!IsShownGopherItem(line, p)) continue;
+    if (nShown == kMostListedItems) {
+      ++nLeftOut;
+      continue;
+    }
     AppendGopherItem(out, *line, line, p);
+    ++nShown;
   }
+  AppendLeftOut(out, nLeftOut);
   out += "</PRE></BODY>\n";
   return out;
 }

@@ -243,6 +243,20 @@ TEST_F(WebListingsTest, EachNameOfAnFtpListingIsAskedForAsTheServerWroteIt) {
   ShellServices().openFile = nullptr;
 }
 
+// A directory of more entries than a page lists shows the first ones and
+// says how many more there are.
+TEST(WebListingPageTest, AListingOfTooManyEntriesListsTheFirstAndSaysHowManyMore) {
+  std::vector<CFtpApiListEntry> entries = {Entry(0, "."), Entry(0, "..")};
+  for (int i = 0; i < kMostListedItems + 7; ++i)
+    entries.push_back(Entry(1, ("f" + std::to_string(i)).c_str()));
+  const std::string page = Listing("/pub/", entries);
+  const std::string last = "f" + std::to_string(kMostListedItems - 1);
+  EXPECT_TRUE(Contains(page, "/pub/" + last + "\"")) << page.substr(page.size() - 300);
+  EXPECT_FALSE(Contains(page, "/pub/f" + std::to_string(kMostListedItems) + "\""));
+  EXPECT_TRUE(Contains(page, " " + last + "\n\n<I>7 more items are not listed here.</I>\n</PRE>"))
+      << page.substr(page.size() - 300);
+}
+
 // The details of a listing stand in one column whatever the names hold: the
 // padding counts the characters shown, not their character references.
 TEST(WebListingPageTest, TheDetailsStandInOneColumnWhateverTheNamesHold) {
@@ -320,6 +334,28 @@ TEST_F(WebListingsTest, AGopherMenuCutInsideALineShowsItsWholeLinesAndSaysSo) {
   EXPECT_EQ(w.frame->GetStatusBar().GetPaneText(0).str(),
             "The connection closed before the whole document arrived.");
   EXPECT_EQ(g_WebSettings.m_diskCache.Find(url.c_str()), nullptr);
+  EXPECT_TRUE(Messages().empty());
+}
+
+// A menu of more items than a page lists shows the first ones and says how
+// many more there are; lines the page never shows are not counted.
+TEST_F(WebListingsTest, AGopherMenuOfTooManyItemsListsTheFirstAndSaysHowManyMore) {
+  std::string menu;
+  for (int i = 0; i < kMostListedItems + 1234; ++i) {
+    menu += "0Item " + std::to_string(i) + "\t/" + std::to_string(i) + "\t127.0.0.1\t70\r\n";
+    if (i % 2) menu += "iJust text\t\terror.host\t1\r\n";
+  }
+  ScriptedServer server;
+  ServeGopher(server, "", menu + ".\r\n");
+  WebWindow w = Open();
+  ASSERT_TRUE(Go(w, "gopher://127.0.0.1:" + std::to_string(server.Port()) + "/1"));
+  EXPECT_TRUE(server.Finish()) << server.Report();
+  const std::string last = "Item " + std::to_string(kMostListedItems - 1);
+  EXPECT_GE(TextPoint(*w.view, last).x, 0);
+  EXPECT_LT(TextPoint(*w.view, "Item " + std::to_string(kMostListedItems)).x, 0);
+  const std::string text = Text(*w.view);
+  EXPECT_TRUE(Contains(text, last + "|1234 more items are not listed here."))
+      << text.substr(text.size() - 200);
   EXPECT_TRUE(Messages().empty());
 }
 

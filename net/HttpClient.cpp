@@ -27,12 +27,13 @@ bool IsTokenChar(char ch) {
 }
 
 // A request-line or header text that cannot end the line it stands in:
-// blanks, control and 8-bit bytes of an address become %XX.
+// blanks, control and 8-bit bytes of an address become %XX, and so do the
+// quote and angle brackets, which RFC 3986 leaves out of a URI.
 CString EncodeAddress(const char* psz) {
   static const char kHex[] = "0123456789ABCDEF";
   CString out;
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(psz ? psz : ""); *p; ++p) {
-    if (*p <= 0x20 || *p >= 0x7F) {
+    if (*p <= 0x20 || *p >= 0x7F || *p == '"' || *p == '<' || *p == '>') {
       out += '%';
       out += kHex[*p >> 4];
       out += kHex[*p & 15];

@@ -45,6 +45,24 @@ bool TakeHostAndPort(const std::string& text, CUrl* pUrl) {
   return true;
 }
 
+// A gopher path holds its selector decoded (ParseUrl decodes it). What the
+// address text reads specially goes back as %XX, so that the text parses to
+// the same selector: a "%" would be decoded again, a "#" would start an
+// anchor, and blanks at the ends would be trimmed from a link.
+void AppendEscapedPath(CString& out, const CString& path) {
+  static const char kHex[] = "0123456789ABCDEF";
+  for (int i = 0; i < path.GetLength(); ++i) {
+    const auto ch = static_cast<unsigned char>(path[i]);
+    if (ch == '%' || ch == '#' || ch <= ' ' || ch == 0x7F) {
+      out += '%';
+      out += kHex[ch >> 4];
+      out += kHex[ch & 15];
+    } else {
+      out += static_cast<char>(ch);
+    }
+  }
+}
+
 }  // namespace
 
 // CUrl ----------------------------------------------------------------------
@@ -106,7 +124,10 @@ void CUrl::GetText(CString& out) const {
     out += number;
   }
   if (path.Str()[0] != '/') out += '/';
-  out += path.Str();
+  if (EqualNoCase(scheme.Str(), "gopher"))
+    AppendEscapedPath(out, path.Str());
+  else
+    out += path.Str();
 }
 
 void CUrl::GetTextWithAnchor(CString& out) const {
@@ -304,6 +325,12 @@ void PercentDecode(const char* pszText, CString& out) {
     i += 2;
   }
   out = CString(decoded);
+}
+
+CString DecodedPath(const CUrl& url) {
+  CString decoded;
+  PercentDecode(url.path ? url.path.Str().c_str() : "", decoded);
+  return decoded;
 }
 
 void SplitMailtoAddress(const char* pszText, CMailtoFields& fields) {

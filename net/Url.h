@@ -64,7 +64,9 @@ class CUrl {
 
   // scheme "://" host [":" port when it differs from the default port]
   // ["/" when the path does not begin with one] path; a mailto: URL is
-  // "mailto:" and its address (RFC 6068).
+  // "mailto:" and its address (RFC 6068). A gopher path (which ParseUrl
+  // decodes) has "%", "#", blanks and control bytes as %XX, so that the text
+  // parses back to the same selector.
   void GetText(CString& out) const;
   CString GetText() const {
     CString s;
@@ -114,6 +116,9 @@ BOOL MergeRelativePath(const char* pszBase, const char* pszRelative, CString& re
 // %XX decoding: a "%" with two hexadecimal digits becomes that byte; a "%"
 // before anything else is dropped and what follows is copied.
 void PercentDecode(const char* pszText, CString& out);
+// The path of the URL %XX-decoded once: the name an ftp: address asks the
+// server for (its path is kept as written, as an http: one is).
+CString DecodedPath(const CUrl& url);
 // The fields of a mailto: address that a compose window takes.
 struct CMailtoFields {
   CString to;

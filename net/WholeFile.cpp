@@ -33,6 +33,21 @@ BOOL ReadWholeFile(const char* pszPath, CString& strData) {
   return TRUE;
 }
 
+BOOL ReadFileHead(const char* pszPath, size_t nMost, CString& strHead, size_t* pnWhole) {
+  std::FILE* f = pszPath ? std::fopen(pszPath, "rb") : nullptr;
+  if (!f) return FALSE;
+  std::error_code error;
+  const auto whole = std::filesystem::file_size(pszPath, error);
+  std::string head(error ? 0 : std::min<size_t>(whole, nMost), '\0');
+  const size_t nRead = head.empty() ? 0 : std::fread(head.data(), 1, head.size(), f);
+  const bool bFailed = error || nRead != head.size();
+  std::fclose(f);
+  if (bFailed) return FALSE;
+  strHead = CString(std::move(head));
+  *pnWhole = static_cast<size_t>(whole);
+  return TRUE;
+}
+
 BOOL WriteWholeFile(const void* pData, long nSize, const char* pszPath) {
   if (!pszPath || nSize < 0 || (nSize > 0 && !pData)) return FALSE;
   return AfxWriteFileAtomic(pszPath, pData, static_cast<size_t>(nSize));

@@ -15,6 +15,10 @@ BOOL ReadWholeFile(const char* pszPath, char** ppBuffer, long* pnSize);
 // untouched, when the file cannot be opened or read, or is too large to be
 // held.
 BOOL ReadWholeFile(const char* pszPath, CString& strData);
+// At most nMost bytes from the start of the file in strHead, and the size of
+// the whole file in *pnWhole: a page far too large to show is not read
+// whole. FALSE, both untouched, when the file cannot be opened or read.
+BOOL ReadFileHead(const char* pszPath, size_t nMost, CString& strHead, size_t* pnWhole);
 // Replaces the file with these bytes: written beside it and renamed over it,
 // so a failure leaves the old file (or none) rather than half a file.
 BOOL WriteWholeFile(const void* pData, long nSize, const char* pszPath);

@@ -1,9 +1,38 @@
 #include "web/DocSourceDialog.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "platform/ui/RichEditCtrl.h"
 #include "platform/ui/WinApp.h"
+
+CString DocSourceHead(const char* pData, size_t nLength, size_t* pnShown) {
+  const size_t nMost = pData ? std::min(nLength, kDocSourceMostBytes) : 0;
+  const auto* pNul = nMost ? static_cast<const char*>(std::memchr(pData, 0, nMost)) : nullptr;
+  const size_t nShown = pNul ? size_t(pNul - pData) : nMost;
+  std::string out;
+  out.reserve(nShown + nShown / kDocSourceLongestLine * 2);
+  size_t lineStart = 0, blankEnd = 0;
+  for (size_t i = 0; i < nShown; ++i) {
+    const char ch = pData[i];
+    if (ch == '\n' || ch == '\r') {
+      out.append(pData + lineStart, i + 1 - lineStart);
+      lineStart = i + 1;
+      continue;
+    }
+    if (ch == ' ' || ch == '\t') blankEnd = i + 1;
+    if (i + 1 - lineStart >= kDocSourceLongestLine) {
+      const size_t end = blankEnd > lineStart ? blankEnd : i + 1;
+      out.append(pData + lineStart, end - lineStart);
+      out += "\r\n";
+      lineStart = end;
+    }
+  }
+  out.append(pData + lineStart, nShown - lineStart);
+  *pnShown = nShown;
+  return CString(std::move(out));
+}
 
 BEGIN_MESSAGE_MAP(CDocSourceDialog, CDialog)
 ON_WM_SIZE()

@@ -5,11 +5,27 @@
 // its constructor and deletes itself when closed; the caller may retitle
 // it with SetWindowText. The text is plain text, never markup.
 
+#include <cstddef>
+
 #include "platform/core/String.h"
 #include "platform/ui/Dialog.h"
 
 #define IDD_DOC_SOURCE 208
 #define IDC_DOC_SOURCE_TEXT 1142
+
+// What the window lays out at once. A rich edit takes seconds over a text of
+// many megabytes, and over a line with no break point its time grows with the
+// square of the line's length: a caller shows at most kDocSourceMostBytes of
+// a text, and no line longer than kDocSourceLongestLine.
+inline constexpr size_t kDocSourceMostBytes = size_t(1) << 20;
+inline constexpr size_t kDocSourceLongestLine = 1024;
+
+// The head of a text of nLength bytes as the window shows it: up to its
+// first NUL and at most kDocSourceMostBytes, a line longer than
+// kDocSourceLongestLine going on on the next line (broken after its last
+// blank, or at the limit when it has none). *pnShown gets the count of the
+// text's bytes that are shown.
+CString DocSourceHead(const char* pData, size_t nLength, size_t* pnShown);
 
 class CDocSourceDialog : public CDialog {
  public:

@@ -178,7 +178,7 @@ BOOL CSaveFileDlg::StartFtp() {
   CString host, user, password;
   CString name;
   if (!GetFtpLogin(this, m_pRequest->url.host.Str(), host, user, password) ||
-      !SaveAsDialog(m_pRequest->url.path, name, nullptr)) {
+      !SaveAsDialog(DecodedPath(m_pRequest->url), name, nullptr)) {
     Close();
     return FALSE;
   }
@@ -399,7 +399,7 @@ LRESULT CSaveFileDlg::OnFtpEvent(WPARAM wParam, LPARAM lParam) {
   switch (static_cast<int>(wParam)) {
     case FTPLINK_LOGGED_IN:
       if (!m_pFtpFile ||
-          !pSession->session->Retrieve(m_pRequest->url.path.Str(), m_pFtpFile->GetTempPath(), FALSE))
+          !pSession->session->Retrieve(DecodedPath(m_pRequest->url), m_pFtpFile->GetTempPath(), FALSE))
         Fail(IDS_FTP_COMMAND_FAILED);
       break;
     case FTPLINK_LOGIN_FAILED:

@@ -447,6 +447,13 @@ void CWWWMDIChildWnd::FocusUrlBox() {
 
 namespace {
 constexpr const char kMoreBookmarks[] = "&More Bookmarks...";
+
+// A menu would take an "&" of a title as the mark of the letter after it.
+CString MenuTextOf(const CString& title) {
+  CString text = title;
+  text.Replace("&", "&&");
+  return text;
+}
 }  // namespace
 
 void AppendBookmarksToMenu(CBookmarkList& list, CMenu* pMenu, UINT& nLastId) {
@@ -465,10 +472,10 @@ void AppendBookmarksToMenu(CBookmarkList& list, CMenu* pMenu, UINT& nLastId) {
       CMenu popup;
       if (!popup.CreatePopupMenu()) continue;
       AppendBookmarksToMenu(pItem->m_children, &popup, nLastId);
-      pMenu->AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(popup.Detach()), pItem->m_strTitle);
+      pMenu->AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(popup.Detach()), MenuTextOf(pItem->m_strTitle));
     } else {
       pItem->m_nCommandId = ++nLastId;
-      pMenu->AppendMenu(MF_STRING, pItem->m_nCommandId, pItem->GetShownText());
+      pMenu->AppendMenu(MF_STRING, pItem->m_nCommandId, MenuTextOf(pItem->GetShownText()));
     }
   }
 }

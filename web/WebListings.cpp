@@ -1,5 +1,6 @@
 #include "web/WebListings.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -27,10 +28,11 @@ void AppendTypeAttribute(CString& out, int nType) {
 }
 
 // The name text of a listing line padded to the name column, as "%-24s"
-// pads it.
-void AppendPadded(CString& out, const CString& text) {
+// pads it; the column counts the characters shown (nShown), not their
+// character references.
+void AppendPadded(CString& out, const CString& text, int nShown) {
   out += text;
-  for (int n = text.GetLength(); n < kFtpNameColumn; ++n) out += ' ';
+  for (int n = nShown; n < kFtpNameColumn; ++n) out += ' ';
 }
 
 // The next tab-separated field of [p, end): the field, and p after its tab.
@@ -42,15 +44,27 @@ CString NextField(const char*& p, const char* end) {
   return field;
 }
 
+// A menu line the page shows: a known type and a display text.
+bool IsShownGopherItem(const char* pLine, const char* pEnd) {
+  return pEnd - pLine > 1 && GopherIconForType(*pLine) && pLine[1] != '\t';
+}
+
+// Says, at the end of a page's list, how many items it leaves out.
+void AppendLeftOut(CString& out, long long nLeftOut) {
+  if (nLeftOut <= 0) return;
+  CString text;
+  text.Format("\n<I>%lld more items are not listed here.</I>\n", nLeftOut);
+  out += text;
+}
+
 void AppendGopherItem(CString& out, char type, const char* pLine, const char* pEnd) {
+  if (!IsShownGopherItem(pLine, pEnd)) return;
   const char* pszIcon = GopherIconForType(type);
-  if (!pszIcon) return;
   const char* p = pLine + 1;
   CString display = NextField(p, pEnd);
   const CString selector = NextField(p, pEnd);
   CString host = NextField(p, pEnd);
   const CString portText = NextField(p, pEnd);
-  if (display.IsEmpty()) return;
   display.TrimLeft();
   display.TrimRight();
   host.TrimLeft();
@@ -158,7 +172,7 @@ CString MakeFtpListingPage(const CString& directory, int nEntries,
       parent.CompareNoCase(dir) != 0) {
     if (parent.GetLength() > 1 && parent.Right(1) == "/") parent = parent.Left(parent.GetLength() - 1);
     out += "<b><A HREF=\"";
-    AppendLinkText(out, parent.c_str(), parent.GetLength(), false);
+    AppendLinkText(out, parent.c_str(), parent.GetLength(), true);
     AppendTypeAttribute(out, 3);
     out += "</b>Up one directory</A>\n";
   }
@@ -168,7 +182,8 @@ CString MakeFtpListingPage(const CString& directory, int nEntries,
     nFirst = 1;
     if (entry(1).m_strName == "..") nFirst = 2;
   }
-  for (int i = nFirst; i < nEntries; ++i) {
+  const int nLast = std::min(nEntries, nFirst + kMostListedItems);
+  for (int i = nFirst; i < nLast; ++i) {
     const CFtpApiListEntry& e = entry(i);
     const bool bFile = e.m_nKind != 0;
     CString nameText;
@@ -176,13 +191,13 @@ CString MakeFtpListingPage(const CString& directory, int nEntries,
     nameText += "</A>";
     const CString link = bSlash ? dir + e.m_strName : dir + "/" + e.m_strName;
     out += bFile ? "<A HREF=\"" : "<b><A HREF=\"";
-    AppendLinkText(out, link.c_str(), link.GetLength(), false);
+    AppendLinkText(out, link.c_str(), link.GetLength(), true);
     AppendTypeAttribute(out, bFile ? 2 : 3);
     out += bFile ? "<IMG HSPACE=3 ALIGN=absbottom BORDER=0 SRC=\""
                  : "<IMG ALIGN=absbottom BORDER=0 HSPACE=3 SRC=\"";
     out += bFile ? kWebFileImage : kWebDirImage;
     out += "\">";
-    AppendPadded(out, nameText);
+    AppendPadded(out, nameText, e.m_strName.GetLength() + 4);
     if (bFile) {
       out += "</A>";
       AppendText(out, e.m_strLine);
@@ -192,6 +207,7 @@ CString MakeFtpListingPage(const CString& directory, int nEntries,
       out += "</A></b>\n";
     }
   }
+  AppendLeftOut(out, nEntries - nLast);
   out += "</PRE></BODY>\n";
   return out;
 }
@@ -209,6 +225,8 @@ CString MakeGopherMenuPage(const char* pszHost, const char* pszPath, const char*
 
   const char* p = pData ? pData : "";
   const char* const end = p + (pData ? nSize : 0);
+  int nShown = 0;
+  long long nLeftOut = 0;
   while (p < end) {
     // Runs of CR and LF count as one break.
     while (p < end && (*p == '\r' || *p == '\n')) ++p;
@@ -216,8 +234,15 @@ CString MakeGopherMenuPage(const char* pszHost, const char* pszPath, const char*
     while (p < end && *p != '\r' && *p != '\n') ++p;
     if (p == line) break;
     if (p - line == 1 && *line == '.') break;
+    if (!IsShownGopherItem(line, p)) continue;
+    if (nShown == kMostListedItems) {
+      ++nLeftOut;
+      continue;
+    }
     AppendGopherItem(out, *line, line, p);
+    ++nShown;
   }
+  AppendLeftOut(out, nLeftOut);
   out += "</PRE></BODY>\n";
   return out;
 }

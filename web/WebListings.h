@@ -23,23 +23,31 @@ inline constexpr char kWebSoundImage[] = "$$$_WEB_SOUND_$$$";
 inline constexpr char kWebBinaryImage[] = "$$$_WEB_BINARY_$$$";
 inline constexpr char kWebSearchImage[] = "$$$_WEB_SEARCH_$$$";
 
+// The most items a generated page lists: a page of hundreds of thousands
+// of links would take the view seconds and a great deal of memory. The page
+// ends by saying how many more there are.
+inline constexpr int kMostListedItems = 5000;
+
 // & < > and " as character references.
 void AppendHtmlText(CString& out, const char* pszText, size_t nLength);
 // A link for an attribute value in double quotes: the quote and < > become
-// %XX, "&" becomes "&amp;". bPercent also escapes "%", "#", blanks and control bytes, for
-// addresses whose path is %XX-decoded when parsed (gopher's): the decoded
-// path is then the original, and "#" does not start an anchor.
+// %XX, "&" becomes "&amp;". bPercent also escapes "%", "#", blanks and
+// control bytes, for addresses whose path is %XX-decoded once before it is
+// asked for (gopher's and ftp's): the decoded path is then the original, and
+// "#" does not start an anchor.
 void AppendLinkText(CString& out, const char* pszText, size_t nLength, bool bPercent);
 
-// The listing page of the directory: a title and heading naming it, a link
-// up one directory (except at the root), then one line per entry (a
-// leading "." and ".." skipped), directories in bold. Each link carries the
-// $TYPE the view fetches it as: 2 a file, 3 a directory.
+// The listing page of the directory (as the server names it, decoded): a
+// title and heading naming it, a link up one directory (except at the root),
+// then one line per entry (a leading "." and ".." skipped; at most
+// kMostListedItems), directories in bold. Each link carries the $TYPE the
+// view fetches it as: 2 a file, 3 a directory.
 CString MakeFtpListingPage(const CString& directory, int nEntries,
                            const std::function<const CFtpApiListEntry&(int)>& entry);
 
 // The page of a gopher menu reply from host for the selector path: one
-// line per item of a known type, with its icon; a lone "." ends the menu.
+// line per item of a known type, with its icon (at most kMostListedItems);
+// a lone "." ends the menu.
 CString MakeGopherMenuPage(const char* pszHost, const char* pszPath, const char* pData, size_t nSize);
 
 // The icon key of a gopher item type; null for a type that is not shown.

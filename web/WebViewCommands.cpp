@@ -2,6 +2,9 @@
 // save, source, find, text only, preferences, the bookmark commands and the
 // context menu's, and the idle update.
 
+#include <algorithm>
+#include <string>
+
 #include "html/ImgElement.h"
 #include "html/TextElement.h"
 #include "net/WebMessages.h"
@@ -76,6 +79,13 @@ CString LocalPathOf(const CUrl& url) {
   CString path;
   PercentDecode(url.path ? url.path.Str().c_str() : "", path);
   return path;
+}
+
+// 15728640 as "15,728,640".
+CString GroupedCount(size_t n) {
+  std::string digits = std::to_string(n);
+  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, 1, ',');
+  return CString(std::move(digits));
 }
 
 // The file a page or image was shown from: its local file, or its disk
@@ -203,20 +213,33 @@ void CWebView::OnSave() {
 void CWebView::OnUpdateSave(CCmdUI* pCmdUI) { pCmdUI->Enable(!stopRequested && !IsLoading()); }
 
 void CWebView::OnDocumentSource() {
-  CString source;
+  // Only a head of a large page is read and shown: the window answers at
+  // once whatever the page's size, and File > Save keeps the whole.
+  CString head;
+  const char* pData = nullptr;
+  size_t nWhole = 0;
   if (m_pCutPage && !stopRequested) {
-    source = CString(m_pCutPage->GetData(), m_pCutPage->GetLength());
+    pData = m_pCutPage->GetData();
+    nWhole = static_cast<size_t>(m_pCutPage->GetLength());
   } else {
     CString key;
     DocumentKeyOf(current, key);
     const CString file = stopRequested ? CString() : SourceFileOf(current.url, key);
-    if (file.IsEmpty() || !ReadWholeFile(file, source)) {
+    if (file.IsEmpty() || !ReadFileHead(file, kDocSourceMostBytes, head, &nWhole)) {
       MessageBeep(MB_ICONHAND);
       return;
     }
+    pData = head.c_str();
   }
+  size_t nShown = 0;
   // Text stops at its first NUL.
-  new CDocSourceDialog(CString(source.c_str()));
+  CString text = DocSourceHead(pData, std::min(nWhole, kDocSourceMostBytes), &nShown);
+  if (nShown < nWhole) {
+    CString note;
+    AfxFormatString1(note, IDS_SOURCE_NOT_SHOWN, GroupedCount(nWhole - nShown));
+    text += "\r\n\r\n" + note;
+  }
+  new CDocSourceDialog(text);
 }
 
 void CWebView::OnFind() {

@@ -5,6 +5,7 @@
 #include "net/GopherClient.h"
 #include "net/HttpDate.h"
 #include "net/NetStrings.h"
+#include "net/Url.h"
 #include "net/WebMessages.h"
 #include "net/WebRequest.h"
 #include "platform/core/StringTable.h"
@@ -76,7 +77,8 @@ LRESULT CWebView::OnFtpEvent(WPARAM wParam, LPARAM lParam) {
 void CWebView::OnFtpSessionEvent(int nCode, LPARAM lValue) {
   CWebFtpSession& ftp = *connection->GetFtpSession();
   CFtpLinkSession& session = *ftp.session;
-  const CString path = ftp.request.url.path ? ftp.request.url.path.Str() : CString();
+  // The address keeps the path as written; the server is asked for it decoded.
+  const CString path = DecodedPath(ftp.request.url);
   switch (nCode) {
     case FTPLINK_LOGGED_IN:
       if (ftp.request.itemType == kFtpItemDirectory || ftp.request.itemType == kFtpItemFile) {
@@ -152,7 +154,7 @@ BOOL CWebView::WriteFtpListing() {
   if (!connection || !connection->GetFtpSession()) return FALSE;
   CWebFtpSession& ftp = *connection->GetFtpSession();
   const CFtpLinkSession& session = *ftp.session;
-  const CString directory = ftp.request.url.path ? ftp.request.url.path.Str() : CString("/");
+  const CString directory = ftp.request.url.path ? DecodedPath(ftp.request.url) : CString("/");
   CString page =
       MakeFtpListingPage(directory, session.GetListingCount(),
                          [&session](int i) -> const CFtpApiListEntry& { return session.GetListingEntry(i); });

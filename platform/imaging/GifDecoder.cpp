@@ -55,7 +55,10 @@ class CGifDecoder : public CImageDecoder {
   int m_extLabel = 0;
   bool m_firstExtBlock = false;
 
-  // The frame inside the canvas, which is the screen grown to hold it.
+  // The frame on the canvas. The canvas is the logical screen, grown to the
+  // frame's size when the screen is smaller; the frame's offset never grows
+  // it (a frame placed far off would cost work for pixels the file never
+  // has), and the part of the frame beyond the canvas is dropped.
   int m_left = 0, m_top = 0, m_frameWidth = 0, m_frameHeight = 0;
   int m_canvasWidth = 0, m_canvasHeight = 0;
   int m_x = 0, m_y = 0;
@@ -158,10 +161,10 @@ CImageDecoder::Status CGifDecoder::Decode(bool) {
         m_localColors = (p[8] & 0x80) ? 2 << (p[8] & 7) : 0;
         m_interlaced = (p[8] & 0x40) != 0;
         // The picture's size is known here, for the size query as for the
-        // decode: the screen, grown to hold the frame.
+        // decode.
         if (m_frameWidth == 0 || m_frameHeight == 0) return Status::Broken;
-        m_canvasWidth = std::max(m_screenWidth, m_left + m_frameWidth);
-        m_canvasHeight = std::max(m_screenHeight, m_top + m_frameHeight);
+        m_canvasWidth = std::max(m_screenWidth, m_frameWidth);
+        m_canvasHeight = std::max(m_screenHeight, m_frameHeight);
         if (size_t(m_canvasWidth) * size_t(m_canvasHeight) > kMaxImagePixels) return Status::Broken;
         if (m_sizeOnly) {
           m_width = m_canvasWidth;
@@ -241,7 +244,7 @@ CImageDecoder::Status CGifDecoder::StartImage() {
   m_oldCode = -1;
   m_x = m_y = 0;
   m_pass = 1;
-  m_currentRow = m_top;
+  m_currentRow = std::min(m_top, m_height);
   return Status::NeedMore;
 }
 
@@ -305,7 +308,7 @@ bool CGifDecoder::LzwCode(int code) {
 
 void CGifDecoder::EmitPixel(BYTE index) {
   if (m_rowsDone) return;
-  RowFromTop(m_top + m_y)[m_left + m_x] = index;
+  if (m_top + m_y < m_height && m_left + m_x < m_width) RowFromTop(m_top + m_y)[m_left + m_x] = index;
   if (++m_x == m_frameWidth) {
     m_x = 0;
     NextRow();
@@ -315,7 +318,7 @@ void CGifDecoder::EmitPixel(BYTE index) {
 void CGifDecoder::NextRow() {
   if (!m_interlaced) {
     if (++m_y >= m_frameHeight) m_rowsDone = true;
-    m_currentRow = m_top + m_y;
+    m_currentRow = std::min(m_top + m_y, m_height);
     return;
   }
   static const int kStart[5] = {0, 0, 4, 2, 1};
@@ -330,7 +333,7 @@ void CGifDecoder::NextRow() {
     ++m_pass;
     m_y = kStart[m_pass];
   }
-  m_currentRow = m_top + m_y;
+  m_currentRow = std::min(m_top + m_y, m_height);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "platform/imaging/ImageDecoder.h"
 #include "tests/html/FakeImageHost.h"
 #include "tests/html/ImageSamples.h"
+#include "tests/support/ThreadClock.h"
 
 using namespace imagetest;
 using Call = CFakeImageHost::Call;
@@ -197,6 +198,39 @@ TEST_F(PaletteScreen, TransparentGifUsesIndex217) {
     EXPECT_EQ(RGB(table[217].rgbRed, table[217].rgbGreen, table[217].rgbBlue), RGB(0x09, 0x1B, 0x2D));
     EXPECT_NE(l.image.GetMask(), nullptr);
   }
+}
+
+// A GIF whose 12x9 frame lies far outside its 12x9 screen (left 64512) is
+// a picture of the screen: fed a byte at a time and dithered, it costs what
+// the same picture with its frame on the screen costs, not the work of a
+// canvas reaching the frame.
+TEST_F(PaletteScreen, AFrameFarOffItsScreenCostsNoMoreThanTheScreen) {
+  giftest::GifSpec spec = NoisyGif(12, 9, false);
+  spec.palette.resize(4);
+  for (uint8_t& pixel : spec.pixels) pixel &= 3;
+  const std::string onScreen = giftest::WriteGif(spec);
+  // The frame's left edge follows the screen (7 bytes), the table (12) and
+  // the image separator.
+  std::string farOff = onScreen;
+  ASSERT_EQ(farOff[25], char(0x2C));
+  farOff[26] = char(64512 & 0xFF);
+  farOff[27] = char(64512 >> 8);
+  auto load = [](const std::string& gif, int* pWidth) {
+    const double start = testsupport::ThreadSeconds();
+    Loader l("http://h/far.gif", "image/gif");
+    l.host.palette = true;
+    l.Feed(gif, 1);
+    l.Complete();
+    EXPECT_FALSE(l.image.m_bBroken);
+    *pWidth = l.image.GetDib() ? l.image.GetDib()->biWidth : 0;
+    return testsupport::ThreadSeconds() - start;
+  };
+  int nWidth = 0;
+  const double onScreenSeconds = load(onScreen, &nWidth);
+  EXPECT_EQ(nWidth, 12);
+  const double farOffSeconds = load(farOff, &nWidth);
+  EXPECT_EQ(nWidth, 12);
+  EXPECT_LT(farOffSeconds, 10 * onScreenSeconds + 0.05) << onScreenSeconds;
 }
 
 // A JPEG in chunks on the palette screen ends with exactly the indices

@@ -174,6 +174,47 @@ TEST_F(BookmarkStoreTest, EachMenuLevelShowsFifteenAndMore) {
   EXPECT_EQ(nLast, 50000u + 15 + 14);
 }
 
+// A menu text draws "&&" as "&" and takes a lone "&" as the mark of the
+// letter after it.
+std::string DrawnMenuText(const CString& text) {
+  std::string drawn;
+  for (int i = 0; i < text.GetLength(); ++i) {
+    if (text[i] == '&' && i + 1 < text.GetLength()) ++i;
+    drawn += text[i];
+  }
+  return drawn;
+}
+
+// Titles (and addresses shown for want of one) with "&" show as written, as
+// the Window menu shows window titles.
+TEST_F(BookmarkStoreTest, TheMenuShowsTitlesWithAnAmpersandAsWritten) {
+  struct Case {
+    WORD type;
+    const char* url;
+    const char* title;
+    const char* shown;
+  } const cases[] = {
+      {CWebMarkItem::kBookmark, "http://q/", "QA: Bed & Breakfast", "QA: Bed & Breakfast"},
+      {CWebMarkItem::kBookmark, "http://r/", "R&&D &Home", "R&&D &Home"},
+      {CWebMarkItem::kBookmark, "http://h/?a=1&b=2", "", "http://h/?a=1&b=2"},
+      {CWebMarkItem::kFolder, "", "Q&A", "Q&A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    CBookmarkList list;
+    CWebMarkItem* pItem = AddTo(list, c.type, c.url, c.title);
+    if (c.type == CWebMarkItem::kFolder)
+      AddTo(pItem->m_children, CWebMarkItem::kBookmark, "http://in/", "In", pItem);
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    UINT nLast = ID_WEB_FIRST_BOOKMARK;
+    AppendBookmarksToMenu(list, &menu, nLast);
+    CString text;
+    ASSERT_GT(menu.GetMenuString(0, text, MF_BYPOSITION), 0);
+    EXPECT_EQ(DrawnMenuText(text), c.shown) << text.str();
+  }
+}
+
 // An entry the menu no longer shows must not answer to the id it had: here
 // a bookmark pushed out of its folder had 50020, which the new build gives
 // to a later bookmark.

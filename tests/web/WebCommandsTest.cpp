@@ -22,6 +22,7 @@
 #include "platform/ui/MessageBoxScript.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/Pump.h"
+#include "tests/support/ThreadClock.h"
 #include "tests/web/WebWindowSupport.h"
 #include "web/DocSourceDialog.h"
 #include "web/WebCommands.h"
@@ -37,6 +38,13 @@ namespace webtest {
 namespace {
 
 using WebCommandsTest = WebWindowTest;
+
+// 7340032 as "7,340,032".
+std::string GroupedCount(size_t n) {
+  std::string digits = std::to_string(n);
+  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, 1, ',');
+  return digits;
+}
 
 TEST_F(WebCommandsTest, BackAndForwardFollowTheMoves) {
   WebWindow w = Open();
@@ -236,6 +244,56 @@ TEST_F(WebCommandsTest, SaveAndSourceTakeThePageAtAnyOfItsAnchors) {
     EXPECT_EQ(ShownSource(), page);
     EXPECT_TRUE(Messages().empty());
     w.frame->SendMessage(WM_CLOSE);
+  }
+}
+
+// View > Document Source of a page far larger than the window can lay out
+// at once, whole or cut short, shows the page's first megabyte and says how
+// much is left out, in about the time a page of one megabyte takes. The page
+// begins with one word of 256 KB, the hardest text for the window.
+TEST_F(WebCommandsTest, DocumentSourceOfAVeryLargePageShowsItsHeadAndSaysWhatIsLeftOut) {
+  std::string lines;
+  while (lines.size() < kDocSourceMostBytes - 80) lines += std::string(79, 'x') + "\n";
+  std::string page = std::string(256 << 10, 'w') + "\n";
+  while (page.size() < (8u << 20)) page += lines;
+  m_site.Reply("/mb.txt", "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n" + lines);
+  m_site.Reply("/whole.txt", "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n" + page);
+  m_site.Reply("/cut.txt", "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
+                               std::to_string(page.size() + 50) + "\r\n\r\n" + page);
+  m_site.Start();
+  // The source window of the page at the address: its text and the
+  // processor time its command took.
+  auto source = [&](const std::string& path, std::string& shown) {
+    WebWindow w = Open();
+    TypeAddress(w, m_site.Url(path));
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return w.view->pageComplete && !w.view->connection; }, 60000))
+        << path;
+    const double start = testsupport::ThreadSeconds();
+    w.frame->SendMessage(WM_COMMAND, ID_WEB_DOCUMENT_SOURCE);
+    const double seconds = testsupport::ThreadSeconds() - start;
+    // The control gives its line breaks as CR LF.
+    shown = ShownSource();
+    std::erase(shown, '\r');
+    w.frame->SendMessage(WM_CLOSE);
+    return seconds;
+  };
+  std::string shown;
+  const double megabyte = source("/mb.txt", shown);
+  EXPECT_EQ(shown, lines) << "nothing is left out of a page of one megabyte";
+  const std::string note = "[" + GroupedCount(page.size() - kDocSourceMostBytes) +
+                           " more bytes of the page are not shown here. File > Save keeps the whole page.]";
+  for (const char* path : {"/whole.txt", "/cut.txt"}) {
+    SCOPED_TRACE(path);
+    const double seconds = source(path, shown);
+    EXPECT_LT(seconds, 4 * megabyte + 0.1) << "a page of one megabyte: " << megabyte << " s";
+    ASSERT_GT(shown.size(), note.size());
+    EXPECT_EQ(shown.substr(shown.size() - note.size()), note);
+    // The page's first megabyte, its long line broken for the window.
+    std::string head = shown.substr(0, shown.size() - note.size() - 2),
+                expected = page.substr(0, kDocSourceMostBytes);
+    std::erase(head, '\n');
+    std::erase(expected, '\n');
+    EXPECT_EQ(head, expected);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "net/GopherClient.h"
 #include "platform/gdi/CommonDialogs.h"
 #include "platform/ui/WinApp.h"
+#include "shell/FileKind.h"
 #include "shell/FtpLinkSession.h"
 #include "shell/Services.h"
 #include "tests/support/FtpServer.h"
@@ -127,6 +128,19 @@ class WebListingsTest : public WebWindowTest {
     }
     return "";
   }
+  // The window point in the middle of the first link whose text is the
+  // given text; (-1, -1) when there is none.
+  static POINT TextPoint(const CWebView& view, const std::string& text) {
+    for (CHtmlElement* pLink : view.links) {
+      auto* pText = dynamic_cast<CTextElement*>(pLink);
+      if (!pText || !pLink->GetAnchor() || pText->GetPieces().empty() ||
+          std::string(pText->GetText(), size_t(pText->GetLength())) != text)
+        continue;
+      const CTextPiece& piece = pText->GetPieces().front();
+      return POINT{(piece.left + piece.right) / 2 - view.scrollX, piece.top + 4 - view.scrollY};
+    }
+    return POINT{-1, -1};
+  }
 };
 
 TEST_F(WebListingsTest, AnFtpDirectoryFromARealServerIsAListingPage) {
@@ -185,6 +199,95 @@ TEST_F(WebListingsTest, AnFtpDirectoryFromARealServerIsAListingPage) {
   ShellServices().createFtpLinkSession = nullptr;
 }
 
+// Every name a listing shows is asked for as the server wrote it: the
+// listing's links escape what an address reads specially, and the request
+// decodes them once. Each file holds its own name, so the file saved says
+// which one the server was asked for.
+TEST_F(WebListingsTest, EachNameOfAnFtpListingIsAskedForAsTheServerWroteIt) {
+  namespace fs = std::filesystem;
+  if (!testsupport::PyFtpd::Available()) GTEST_SKIP() << testsupport::PyFtpd::kMissing;
+  const char* const names[] = {"50%off.txt", "100%25.txt",  "p%41.txt",     "h#t.txt",        "q\"x\".txt",
+                               "a<b>.txt",   "x&amp;y.txt", "c&copy=1.txt", "two  blanks.txt"};
+  fs::create_directories(m_home.File("root/pub"));
+  fs::create_directories(m_home.File("run"));
+  for (const char* name : names) testsupport::WriteFileBytes(m_home.File("root/pub/") + name, name);
+  testsupport::PyFtpd server(m_home.File("root"), m_home.File("run"), "joe", "secret");
+  ASSERT_TRUE(server.Up()) << server.Log();
+  ShellServices().createFtpLinkSession = [] { return std::make_unique<CFtpApiWnd>(); };
+  g_WebSettings.SetCredentials(CredentialSpace::Ftp, CWebSettings::FtpCredentialsKey("joe", "127.0.0.1"),
+                               "secret");
+  // The file saved is opened as text, here by no program.
+  ShellServices().getFileKind = [](const CString&, CString&) { return static_cast<int>(FILEKIND_TEXT); };
+  ShellServices().openFile = [](const CString&, int, const CString&) { return TRUE; };
+  const std::string base = "ftp://joe@127.0.0.1:" + std::to_string(server.Port());
+  for (size_t i = 0; i < std::size(names); ++i) {
+    const std::string name = names[i];
+    SCOPED_TRACE(name);
+    WebWindow w = Open();
+    ASSERT_TRUE(Go(w, base + "/pub/")) << server.Log();
+    const POINT point = TextPoint(*w.view, name);
+    ASSERT_GE(point.x, 0) << Text(*w.view);
+    const std::string saved = m_home.File("saved" + std::to_string(i) + ".txt");
+    CFileDialog::SetTestAnswer(IDOK, {CString(saved.c_str())});
+    Click(*w.view, point);
+    EXPECT_TRUE(testsupport::PumpUntilWindow([&] {
+      return CSaveFileDlg::GetOpenWindows().empty() && fs::exists(saved);
+    })) << server.Log();
+    CFileDialog::SetTestAnswer(-1);
+    EXPECT_EQ(testsupport::ReadFileBytes(saved), name) << server.Log();
+    EXPECT_TRUE(Messages().empty()) << Messages().front();
+    w.frame->SendMessage(WM_CLOSE);
+  }
+  ShellServices().createFtpLinkSession = nullptr;
+  ShellServices().getFileKind = nullptr;
+  ShellServices().openFile = nullptr;
+}
+
+// A directory of more entries than a page lists shows the first ones and
+// says how many more there are.
+TEST(WebListingPageTest, AListingOfTooManyEntriesListsTheFirstAndSaysHowManyMore) {
+  std::vector<CFtpApiListEntry> entries = {Entry(0, "."), Entry(0, "..")};
+  for (int i = 0; i < kMostListedItems + 7; ++i)
+    entries.push_back(Entry(1, ("f" + std::to_string(i)).c_str()));
+  const std::string page = Listing("/pub/", entries);
+  const std::string last = "f" + std::to_string(kMostListedItems - 1);
+  EXPECT_TRUE(Contains(page, "/pub/" + last + "\"")) << page.substr(page.size() - 300);
+  EXPECT_FALSE(Contains(page, "/pub/f" + std::to_string(kMostListedItems) + "\""));
+  EXPECT_TRUE(Contains(page, " " + last + "\n\n<I>7 more items are not listed here.</I>\n</PRE>"))
+      << page.substr(page.size() - 300);
+}
+
+// The details of a listing stand in one column whatever the names hold: the
+// padding counts the characters shown, not their character references.
+TEST(WebListingPageTest, TheDetailsStandInOneColumnWhateverTheNamesHold) {
+  const std::vector<CFtpApiListEntry> entries = {Entry(1, "plain.txt"), Entry(1, "a&b.txt"),
+                                                 Entry(1, "<q\">.txt"), Entry(0, "R&D")};
+  const std::string page = Listing("/pub/", entries);
+  // The page as shown: tags dropped, character references read.
+  std::string shown;
+  for (size_t i = 0; i < page.size(); ++i) {
+    if (page[i] == '<') {
+      i = page.find('>', i);
+      continue;
+    }
+    if (page[i] == '&') {
+      const size_t semi = page.find(';', i);
+      const std::string ref = page.substr(i, semi - i + 1);
+      shown += ref == "&amp;" ? '&' : ref == "&lt;" ? '<' : ref == "&gt;" ? '>' : '"';
+      i = semi;
+      continue;
+    }
+    shown += page[i];
+  }
+  for (const CFtpApiListEntry& e : entries) {
+    const size_t at = shown.find(e.m_strName.str() + " ");
+    ASSERT_NE(at, std::string::npos) << shown;
+    const size_t lineStart = shown.rfind('\n', at) + 1;
+    EXPECT_EQ(shown.find(e.m_nKind ? "-rw" : "drw", at) - lineStart, 20u) << e.m_strName.str() << "\n"
+                                                                          << shown;
+  }
+}
+
 // A gopher server that answers one request with the reply.
 void ServeGopher(ScriptedServer& server, const std::string& selector, const std::string& reply) {
   server.Expect(selector).Send(reply).Close();
@@ -231,6 +334,28 @@ TEST_F(WebListingsTest, AGopherMenuCutInsideALineShowsItsWholeLinesAndSaysSo) {
   EXPECT_EQ(w.frame->GetStatusBar().GetPaneText(0).str(),
             "The connection closed before the whole document arrived.");
   EXPECT_EQ(g_WebSettings.m_diskCache.Find(url.c_str()), nullptr);
+  EXPECT_TRUE(Messages().empty());
+}
+
+// A menu of more items than a page lists shows the first ones and says how
+// many more there are; lines the page never shows are not counted.
+TEST_F(WebListingsTest, AGopherMenuOfTooManyItemsListsTheFirstAndSaysHowManyMore) {
+  std::string menu;
+  for (int i = 0; i < kMostListedItems + 1234; ++i) {
+    menu += "0Item " + std::to_string(i) + "\t/" + std::to_string(i) + "\t127.0.0.1\t70\r\n";
+    if (i % 2) menu += "iJust text\t\terror.host\t1\r\n";
+  }
+  ScriptedServer server;
+  ServeGopher(server, "", menu + ".\r\n");
+  WebWindow w = Open();
+  ASSERT_TRUE(Go(w, "gopher://127.0.0.1:" + std::to_string(server.Port()) + "/1"));
+  EXPECT_TRUE(server.Finish()) << server.Report();
+  const std::string last = "Item " + std::to_string(kMostListedItems - 1);
+  EXPECT_GE(TextPoint(*w.view, last).x, 0);
+  EXPECT_LT(TextPoint(*w.view, "Item " + std::to_string(kMostListedItems)).x, 0);
+  const std::string text = Text(*w.view);
+  EXPECT_TRUE(Contains(text, last + "|1234 more items are not listed here."))
+      << text.substr(text.size() - 200);
   EXPECT_TRUE(Messages().empty());
 }
 
@@ -319,6 +444,35 @@ TEST_F(WebListingsTest, ASelectorWithLineBreaksIsNeverSent) {
   EXPECT_EQ(server.Received(), "");
   EXPECT_EQ(Messages(), (std::vector<std::string>{"Cannot connect to Gopher server.",
                                                   "Cannot connect to Gopher server."}));
+}
+
+// Every selector a menu shows is asked for as the server wrote it: the
+// menu's links escape what an address reads specially, and the request
+// decodes them once.
+TEST_F(WebListingsTest, EachSelectorOfAGopherMenuIsAskedForAsTheServerWroteIt) {
+  const char* const selectors[] = {"/sel/50%off.txt", "/sel/100%25.txt", "/p%41.txt",
+                                   "/sel/h#t.txt",    "/q\"x\".txt",     "/a<b>.txt",
+                                   "/x&amp;y.txt",    "/c&copy=1.txt",   "/two  blanks.txt"};
+  for (const char* selector : selectors) {
+    SCOPED_TRACE(selector);
+    ScriptedServer server;
+    const std::string port = std::to_string(server.Port());
+    server.Expect("")
+        .Send(std::string("0The file\t") + selector + "\t127.0.0.1\t" + port + "\r\n.\r\n")
+        .Close();
+    server.Expect(selector).Send("Asked for as written.\r\n.\r\n").Close();
+    server.Start();
+    WebWindow w = Open();
+    ASSERT_TRUE(Go(w, "gopher://127.0.0.1:" + port + "/1"));
+    const POINT point = TextPoint(*w.view, "The file");
+    ASSERT_GE(point.x, 0) << Text(*w.view);
+    Click(*w.view, point);
+    ASSERT_TRUE(Settle(w));
+    EXPECT_TRUE(server.Finish()) << server.Report();
+    EXPECT_EQ(Text(*w.view), "Asked for as written.");
+    EXPECT_TRUE(Messages().empty());
+    w.frame->SendMessage(WM_CLOSE);
+  }
 }
 
 }  // namespace

@@ -90,6 +90,33 @@ TEST_F(HttpClientTest, FormDataWithGetAndAnAddressWithBlanksSendNoBodyAndOneRequ
                                            kAccept + "User-Agent: Wendaro/4.0\r\n\r\n"));
 }
 
+// The request line carries no quote or angle bracket, which RFC 3986 leaves
+// out of a URI: they go as %XX, as blanks do; what the address already
+// escapes, and the characters a query uses, go as written.
+TEST_F(HttpClientTest, TheRequestLineEscapesQuotesAndAngleBrackets) {
+  struct Case {
+    const char* path;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"/e?q=a<b", "GET /e?q=a%3Cb HTTP/1.0"},
+      {"/e?q=a>b&r=\"c\"", "GET /e?q=a%3Eb&r=%22c%22 HTTP/1.0"},
+      {"/<p>/x.html", "GET /%3Cp%3E/x.html HTTP/1.0"},
+      {"/a%20b%3C?x=1&copy=2;y=%25", "GET /a%20b%3C?x=1&copy=2;y=%25 HTTP/1.0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    owner.messages.clear();
+    ScriptedServer server;
+    auto request = Answer(server, "HTTP/1.0 200 OK\r\n\r\nok");
+    server.Start();
+    auto client = MakeClient(c.path, server.Port());
+    ASSERT_TRUE(Run(*client, server.Port()));
+    EXPECT_TRUE(server.Finish()) << server.Report();
+    EXPECT_EQ(request->substr(0, request->find("\r\n")), c.line);
+  }
+}
+
 // Servers that hold several sites on one address tell them apart by Host:
 // the name of the address asked for, with its port unless it is 80.
 TEST_F(HttpClientTest, EveryRequestNamesItsServerInAHostHeader) {

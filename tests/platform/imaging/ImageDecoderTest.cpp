@@ -331,8 +331,9 @@ TEST(ImageDecoder, DecodeImageGivesAPackedDibBlock) {
 }
 
 // The size query and the decode read a GIF's screen and first frame alike: a
-// frame outside the screen grows the picture for both, and a picture above
-// the decoder's pixel limit has no size either.
+// frame larger than the screen grows the picture for both, a frame placed
+// outside the screen does not, and a picture above the decoder's pixel limit
+// has no size either.
 TEST(ImageDecoder, GifSizeQueryAndDecodeAgree) {
   // A screen, a frame at (left, top) of width x height, and LZW data of a
   // clear and an end code only.
@@ -360,7 +361,10 @@ TEST(ImageDecoder, GifSizeQueryAndDecodeAgree) {
     int width, height;  // 0: refused
   } cases[] = {
       {"the frame inside the screen", gif(4, 9, 0, 0, 4, 9), 4, 9},
-      {"a frame far below the screen (27 bytes)", gif(4, 9, 8, 47104, 4, 9), 12, 47113},
+      {"a frame far below the screen (27 bytes)", gif(4, 9, 8, 47104, 4, 9), 4, 9},
+      {"a frame far right of the screen", gif(12, 9, 64512, 0, 12, 9), 12, 9},
+      {"a frame larger than the screen", gif(4, 9, 0, 0, 6, 11), 6, 11},
+      {"a frame larger than a screen of nothing", gif(0, 0, 2, 3, 4, 9), 4, 9},
       {"a frame past the pixel limit", gif(4, 4, 0, 0, 65535, 2000), 0, 0},
       {"a screen past the pixel limit", gif(65535, 65535, 0, 0, 1, 1), 0, 0},
   };

@@ -172,11 +172,14 @@ LRESULT CNewsMDIChildWnd::OnGroupOk(WPARAM, LPARAM lParam) {
   }
   CNewsDoc* pDoc = GetNewsDoc();
   BOOL bFetch = FALSE;
-  if (pTask->m_dwHeaderMode == CNewsTask::modeNewHeaders)
+  if (pTask->m_dwHeaderMode == CNewsTask::modeNewHeaders) {
     // May ask the user: other reports, even a stop, can come meanwhile.
     bFetch = pDoc && pDoc->GetHeaderRange(pEntry, nCount, &nFirst, &nLast);
-  else
+  } else {
+    // The merge must know whether the server numbered the group down.
+    if (pDoc) pDoc->NoteServerLast(pEntry, nLast);
     bFetch = nCount > 0 && nLast >= nFirst && nLast > 0;
+  }
   if (IsGone()) {
     pEntry->m_bTaskPending = 0;
     return 0;

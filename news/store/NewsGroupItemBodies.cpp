@@ -199,18 +199,18 @@ BOOL CNewsGroupItem::ExtractArticle(CArticleHeader* pHeader, const char* pszPath
   return ok ? TRUE : FALSE;
 }
 
-void CNewsGroupItem::RemoveArticleBodies(const CArticleNumberMap& articles) {
-  if (m_nGroupId == 0 || !m_pStore) return;
+template <typename Drop>
+BOOL CNewsGroupItem::RewriteArticleFile(Drop drop) {
+  if (m_nGroupId == 0 || !m_pStore) return FALSE;
   const CString path = GetArticlePath();
   std::FILE* in = std::fopen(path, "rb");
-  if (!in) return;
+  if (!in) return !AfxFileExists(path);
   CAtomicFileWriter writer(path);
   std::FILE* out = writer.Open() ? std::fopen(writer.GetTempPath(), "wb") : nullptr;
   if (!out) {
     std::fclose(in);
-    return;
+    return FALSE;
   }
-  CArticleHeaderRefs removed;
   bool ok = true;
   char buffer[kCopyPiece];
   for (;;) {
@@ -220,13 +220,11 @@ void CNewsGroupItem::RemoveArticleBodies(const CArticleNumberMap& articles) {
       ok = false;
       break;
     }
-    auto it = articles.find(number);
-    if (it != articles.end()) {
+    if (drop(number)) {
       if (std::fseek(in, static_cast<long>(length), SEEK_CUR) != 0) {
         ok = false;
         break;
       }
-      if (it->second) removed.push_back(it->second);
       continue;
     }
     if (!WriteDword(out, number) || !WriteDword(out, length)) {
@@ -245,15 +243,27 @@ void CNewsGroupItem::RemoveArticleBodies(const CArticleNumberMap& articles) {
   if (std::fclose(out) != 0) ok = false;
   // A rewrite that could not read or write everything leaves the file as it
   // was.
-  if (!ok) return;
-  if (size > 0) {
-    if (!writer.Commit()) return;
-  } else {
-    writer.Abort();
-    if (!RemoveNewsFile(path)) return;
-  }
+  if (!ok) return FALSE;
+  if (size > 0) return writer.Commit() ? TRUE : FALSE;
+  writer.Abort();
+  return RemoveNewsFile(path) ? TRUE : FALSE;
+}
+
+void CNewsGroupItem::RemoveArticleBodies(const CArticleNumberMap& articles) {
+  CArticleHeaderRefs removed;
+  const BOOL bDone = RewriteArticleFile([&](DWORD number) {
+    auto it = articles.find(number);
+    if (it == articles.end()) return false;
+    if (it->second) removed.push_back(it->second);
+    return true;
+  });
+  if (!bDone) return;
   for (CArticleHeader* h : removed) h->ClearFlag(HDR_HASBODY);
   if (!removed.empty()) m_bModified = TRUE;
+}
+
+BOOL CNewsGroupItem::KeepArticleBodies(const CArticleNumberSet& kept) {
+  return RewriteArticleFile([&](DWORD number) { return kept.count(number) == 0; });
 }
 
 void CNewsGroupItem::DeleteArticles(const CArticleNumberMap& articles) {

@@ -380,6 +380,11 @@ BOOL CNewsGroupStore::CheckHeaderFile(CNewsGroupItem* pItem) {
   return FALSE;
 }
 
+BOOL CNewsGroupStore::NoteServerLast(const CGroupEntry* pEntry, DWORD nLast) {
+  CNewsGroupItem* pItem = GetGroupItem(pEntry);
+  return pItem && pItem->NoteServerLast(nLast);
+}
+
 namespace {
 
 std::string_view EntryName(const CNewsGroupItem* pItem) {

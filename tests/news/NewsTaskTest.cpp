@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <set>
 #include <string>
@@ -128,6 +129,18 @@ struct NewsServerState {
   int sessions = 1;
   std::atomic<int> groupCommands{0};
   std::atomic<int> xoverCommands{0};
+  // The groups change while the server runs, and the ranges XOVER asked
+  // for are read while it runs: both under the lock.
+  std::mutex lock;
+  std::vector<std::string> xoverRanges;
+  void SetGroup(const std::string& name, std::vector<NewsArticle> articles) {
+    std::lock_guard<std::mutex> hold(lock);
+    groups[name] = std::move(articles);
+  }
+  std::vector<std::string> XoverRanges() {
+    std::lock_guard<std::mutex> hold(lock);
+    return xoverRanges;
+  }
 };
 
 // Serves nSessions connections one after the other until each peer quits
@@ -151,6 +164,7 @@ ScriptedServer::Step ServeNews(std::shared_ptr<NewsServerState> state) {
           for (const std::string& name : state->list) out += name + " 10 1 y\r\n";
           out += ".\r\n";
         } else if (verb == "GROUP") {
+          std::lock_guard<std::mutex> hold(state->lock);
           ++state->groupCommands;
           auto it = state->groups.find(arg);
           if (it == state->groups.end() || state->refused.count(arg)) {
@@ -163,6 +177,8 @@ ScriptedServer::Step ServeNews(std::shared_ptr<NewsServerState> state) {
                   std::to_string(arts.empty() ? 0 : arts.back().number) + " " + arg + "\r\n";
           }
         } else if (verb == "XOVER") {
+          std::lock_guard<std::mutex> hold(state->lock);
+          state->xoverRanges.push_back(arg);
           ++state->xoverCommands;
           out = "224 overview follows\r\n";
           for (const NewsArticle& a : state->groups[current])
@@ -681,9 +697,13 @@ class NewsWindowSessionTest : public NewsWindowTest {
   // (Yes to the question), and a double click on the first group fetches
   // its headers into the header pane (nHeaders rows). The window, or null.
   CRecordingNewsFrame* FirstStart(std::shared_ptr<NewsServerState> state, int nRows, int nHeaders) {
-    server.Do(ServeNews(state));
-    server.Start();
-    g_NntpPort = server.Port();
+    return FirstStartOn(server, std::move(state), nRows, nHeaders);
+  }
+  CRecordingNewsFrame* FirstStartOn(ScriptedServer& on, std::shared_ptr<NewsServerState> state, int nRows,
+                                    int nHeaders) {
+    on.Do(ServeNews(state));
+    on.Start();
+    g_NntpPort = on.Port();
     boxes->AnswerId(IDS_NEWS_NO_GROUP_LISTING, IDYES);
     CRecordingNewsFrame* w = OpenShowing(nRows);
     if (!w || !testsupport::ClickTreeRow(*w->GetGroupView(), 0, true) ||
@@ -824,6 +844,92 @@ TEST_F(NewsWindowSessionTest, HeadersTheUserDeletedAreNotFetchedAgainAfterAReope
          at = server.Received().find(verb, at + 1))
       ++fetches;
   EXPECT_EQ(fetches, 1) << server.Received();
+}
+
+// A server that numbers a group down (the group made again, its spool
+// rebuilt) has new articles below the range the group's record went to:
+// they are offered and fetched into the header pane, and so is the next one
+// after them. The group emptied in the header pane (its range kept), with
+// its headers kept, or emptied and then fetched with Get All Headers.
+TEST_F(NewsWindowSessionTest, ArticlesAreOfferedAgainAfterTheServerNumbersTheGroupDown) {
+  auto articles = [](DWORD last, const std::string& what) {
+    std::vector<NewsArticle> out;
+    for (DWORD n = 1; n <= last; ++n)
+      out.push_back({n, "<" + what + std::to_string(n) + "@x>", what + " " + std::to_string(n)});
+    return out;
+  };
+  // Get New Headers and Get All Headers in Selected Groups.
+  constexpr UINT kNewHeaders = 32891, kAllHeaders = 33463;
+  const struct {
+    const char* why;
+    bool emptied;
+    UINT fetch;  // the command that fetches after the reset
+  } cases[] = {
+      {"emptied", true, kNewHeaders},
+      {"headers kept", false, kNewHeaders},
+      {"emptied, then Get All Headers", true, kAllHeaders},
+  };
+  // The server's articles are dated long ago: the stored ones stay through
+  // each merge.
+  ASSERT_TRUE(WritePrivateProfileString("News", "MaintenanceType", "3", g_ProfileFile));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::filesystem::remove_all(home + "NEWS");
+    boxes->Clear();
+    auto state = std::make_shared<NewsServerState>();
+    state->list = {"alt.one"};
+    state->groups["alt.one"] = articles(11, "old");
+    state->sessions = 2;
+    ScriptedServer news;
+    [&] {
+      CRecordingNewsFrame* w = FirstStartOn(news, state, 1, 11);
+      ASSERT_NE(w, nullptr) << news.Report();
+      CArticleHeaderView* headers = w->GetHeaderView();
+      if (c.emptied) {
+        headers->SetFocus();
+        main.Get()->SendMessage(WM_COMMAND, 33429, 0);
+        boxes->AnswerId(IDS_NEWS_CONFIRM_DELETE_ARTICLES, IDYES);
+        ASSERT_TRUE(AfxSimulateKey(headers->m_hWnd, VK_DELETE, 0, ""));
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return headers->GetNodeCount() == 0; }, 10000));
+      }
+      CGroupEntry* g = doc->FindGroup("alt.one", nullptr);
+      ASSERT_NE(g, nullptr);
+      // Each fetch: the group's row selected, the command sent to the window;
+      // what XOVER asked for and the rows of the header pane.
+      auto fetch = [&](UINT command, int rows) {
+        const int asked = state->groupCommands;
+        w->GetGroupView()->SetFocus();
+        main.Get()->SendMessage(WM_COMMAND, command, 0);
+        return testsupport::PumpUntil(
+            [&] {
+              return state->groupCommands == asked + 1 && g->m_bTaskPending == 0 &&
+                     headers->GetNodeCount() == rows;
+            },
+            10000);
+      };
+      state->SetGroup("alt.one", articles(3, "new"));
+      ASSERT_TRUE(fetch(c.fetch, 3)) << Status(w) << ", " << headers->GetNodeCount() << " rows";
+      EXPECT_EQ(state->XoverRanges().back(), "1-3");
+      EXPECT_EQ(std::string(headers->GetTextAtIndex(0)).find("new 1") != std::string::npos, true)
+          << headers->GetTextAtIndex(0);
+
+      state->SetGroup("alt.one", articles(4, "new"));
+      ASSERT_TRUE(fetch(kNewHeaders, 4)) << Status(w) << ", " << headers->GetNodeCount() << " rows";
+      EXPECT_EQ(state->XoverRanges().back(), "4-4");
+      EXPECT_EQ(Status(w), "Article Headers for [alt.one] retrieved");
+      for (const CShownMessageBox& box : boxes->Shown())
+        EXPECT_EQ(box.strText.Find("No unread articles"), -1) << box.strText;
+    }();
+    // Closed with its document, which writes the store: the next case
+    // starts from none.
+    if (tmpl->GetFirstDocPosition()) {
+      CRecordingNewsFrame* w = testsupport::FrameOf<CRecordingNewsFrame>(doc);
+      ASSERT_NE(w, nullptr);
+      w->StopAllTasks();
+      ASSERT_TRUE(Close(w));
+    }
+    EXPECT_TRUE(ServedWell(news)) << news.Report();
+  }
 }
 
 }  // namespace

@@ -422,5 +422,55 @@ TEST_F(SpoolMergeTest, AGroupWhoseHeadersWereAllDeletedKeepsItsRange) {
   }
 }
 
+// A server that numbers a group down (the group made again, its spool
+// rebuilt): the fetch takes the server's list. An article it still has
+// under its number keeps its header and stored body; the old numbering's
+// others go with their bodies, so a new article of such a number shows its
+// own body, never the old one.
+TEST_F(SpoolMergeTest, AfterTheServerNumbersTheGroupDownItsListReplacesTheStoredOne) {
+  auto* list = new CSortedStringList;
+  list->Insert("alt.test");
+  ASSERT_TRUE(doc->WriteGroupList(list));
+  ASSERT_EQ(doc->LoadGroups(), 0);
+  doc->m_nMaintenanceType = 3;
+  CGroupEntry* entry = doc->FindGroup("alt.test", nullptr);
+  std::string spool = "XOVER\r\n";
+  for (DWORD n = 1; n <= 11; ++n) spool += Overview(n, "old " + std::to_string(n));
+  ASSERT_TRUE(doc->MergeHeaderFile(entry, Spool(spool + ".\r\n").c_str()));
+  CNewsGroupItem* item = doc->GetGroupItem(entry);
+  ASSERT_NE(item, nullptr);
+  for (DWORD n : {1u, 2u})
+    ASSERT_EQ(item->AppendArticleBody(n, "Subject: old " + std::to_string(n) + "\r\n\r\nold body\r\n.\r\n"),
+              NewsStoreStatus::Ok);
+
+  // The server now holds 1 (the same article) and a new 2.
+  DWORD first = 1, last = 2;
+  ASSERT_TRUE(doc->GetHeaderRange(entry, 2, &first, &last));
+  EXPECT_EQ(first, 1u);
+  EXPECT_EQ(last, 2u);
+  ASSERT_TRUE(doc->MergeHeaderFile(
+      entry,
+      Spool("XOVER\r\n" + Overview(1, "old 1") + Overview(2, "new 2", "", "<new2@test>") + ".\r\n").c_str()));
+  EXPECT_EQ(item->m_nLastArticle, 2u);
+  CArticleHeaderList headers;
+  ASSERT_TRUE(item->LoadHeaders(&headers));
+  ASSERT_EQ(headers.size(), 2u);
+  EXPECT_TRUE(headers[0]->TestFlag(HDR_HASBODY));
+  EXPECT_EQ(headers[1]->m_dwFlags, 0u) << "a new article";
+  EXPECT_EQ(Fields(*headers[1]).find("new 2") != std::string::npos, true) << Fields(*headers[1]);
+  ASSERT_TRUE(item->GetArticleText(headers[0].get()));
+  EXPECT_NE(std::string(item->GetArticleTextBuffer()).find("old body"), std::string::npos);
+  ASSERT_EQ(item->AppendArticleBody(2, "Subject: new 2\r\n\r\nnew body\r\n.\r\n"), NewsStoreStatus::Ok);
+  headers[1]->SetFlag(HDR_HASBODY);
+  ASSERT_TRUE(item->GetArticleText(headers[1].get()));
+  EXPECT_NE(std::string(item->GetArticleTextBuffer()).find("new body"), std::string::npos)
+      << item->GetArticleTextBuffer();
+
+  // Numbers that go up again are fetched from the last one on.
+  first = 1, last = 3;
+  ASSERT_TRUE(doc->GetHeaderRange(entry, 3, &first, &last));
+  EXPECT_EQ(first, 3u);
+}
+
 }  // namespace
 }  // namespace newstest

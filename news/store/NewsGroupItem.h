@@ -57,13 +57,18 @@ class CNewsGroupItem : public CObject {
 
  public:
   static constexpr DWORD kHeaderFileMagic = 300001;
+  // The reserved DWORD of a record held under a damaged name, which no list
+  // or stored article has named yet (news/store/NewsGroupMap.h); 0 for every
+  // other record.
+  static constexpr DWORD kHeldMark = 1;
 
   CNewsGroupItem() = default;
   CNewsGroupItem(CNewsStore* pStore, CGroupEntry* pEntry);
   ~CNewsGroupItem() override;
 
-  // DWORD id, BYTE subscribed, DWORD first, last and header count, DWORD 0,
-  // 32 zero bytes (49 bytes).
+  // DWORD id, BYTE subscribed, DWORD first, last and header count, DWORD 0
+  // (kHeldMark for a record held under a damaged name), 32 zero bytes (49
+  // bytes).
   void Serialize(CArchive& ar) override;
 
   void SetEntry(CGroupEntry* pEntry) { m_pEntry = pEntry; }
@@ -230,6 +235,12 @@ class CNewsGroupItem : public CObject {
   // Deletes the articles from the threads, the article file and the headers
   // in memory.
   void DeleteArticles(const CArticleNumberMap& articles);
+  // The groups the stored articles belong to: those the Xref line of every
+  // stored article names with that article's own number (RFC 5536 §3.2.14),
+  // or, when none has an Xref line, those the Newsgroups line of every one
+  // names. Read from the header blocks of the first articles; empty without
+  // stored articles.
+  std::vector<std::string> GroupNamesInArticles() const;
   // A damaged kill list is set aside and read as empty (KillListDamaged).
   void ReadKillFile(CStringArray& subjects, CStringArray& authors, NewsStoreNotes* pNotes = nullptr);
   // Replaces a<id>.KIL, or deletes it when both lists are empty. FALSE when

@@ -18,6 +18,7 @@
 
 #include "net/Dialer.h"
 #include "net/NetApi.h"
+#include "net/SortedStringList.h"
 #include "news/ArticleHeaderView.h"
 #include "news/NewsDoc.h"
 #include "news/NewsGroupView.h"
@@ -844,6 +845,87 @@ TEST_F(NewsWindowSessionTest, HeadersTheUserDeletedAreNotFetchedAgainAfterAReope
          at = server.Received().find(verb, at + 1))
       ++fetches;
   EXPECT_EQ(fetches, 1) << server.Received();
+}
+
+// NEWSGRPS.DAT with a damaged name byte and the group list lost with its
+// copy (NEWSGRPS.LST and NG.LST), as a crash in the news folder can leave
+// them: the damage is told, the user says Yes to fetching the list, and the
+// group comes back subscribed with its id, headers and read marks once the
+// server's list names it; the store keeps it so after a restart.
+TEST_F(NewsWindowSessionTest, AGroupUnderADamagedNameComesBackWhenTheListIsFetched) {
+  ASSERT_TRUE(std::filesystem::create_directories(home + "NEWS"));
+  {
+    CNewsDoc store;
+    auto* list = new CSortedStringList;
+    for (const char* name : {"alt.first", "alt.second"}) list->Insert(name);
+    ASSERT_TRUE(store.WriteGroupList(list));
+    ASSERT_EQ(store.LoadGroups(), 0);
+    for (DWORD id : {1u, 2u}) {
+      const char* name = id == 1 ? "alt.first" : "alt.second";
+      auto* item = new CNewsGroupItem(&store, store.FindGroup(name, nullptr));
+      item->m_nGroupId = id;
+      item->m_bSubscribed = 1;
+      store.GetGroupMap().AddItem(name, item);
+    }
+    CArticleHeaderList headers;
+    for (DWORD n : {7u, 9u}) {
+      auto h = std::make_unique<CArticleHeader>();
+      h->m_nArticle = n;
+      h->m_dwFlags = n == 7 ? HDR_READ : 0;
+      const std::string id = "<" + std::to_string(n) + "@x>", subject = "article " + std::to_string(n);
+      const std::string_view fields[HDR_FIELD_COUNT] = {id, "jo@example.net", subject, "3", "", ""};
+      h->SetFields(fields);
+      headers.push_back(std::move(h));
+    }
+    ASSERT_TRUE(store.GetGroupMap().FindItem("alt.first")->WriteHeaderFile(headers, 1));
+    store.SetLastGroupId(2);
+    store.SetGroupsModified();
+    store.SaveGroups();
+  }
+  for (const char* lost : {"NEWSGRPS.LST", "NG.LST"})
+    ASSERT_TRUE(std::filesystem::remove(home + "NEWS/" + lost));
+  std::string bytes = testsupport::ReadFileBytes(home + "NEWS/NEWSGRPS.DAT");
+  const size_t at = bytes.find("alt.first");
+  ASSERT_NE(at, std::string::npos);
+  bytes[at + 5] = '\x01';
+  ASSERT_TRUE(testsupport::WriteFileBytes(home + "NEWS/NEWSGRPS.DAT", bytes));
+
+  auto state = std::make_shared<NewsServerState>();
+  state->list = {"alt.first", "alt.second"};
+  server.Do(ServeNews(state));
+  server.Start();
+  g_NntpPort = server.Port();
+  boxes->AnswerId(IDS_NEWS_NO_GROUP_LISTING, IDYES);
+  CRecordingNewsFrame* w = OpenShowing(2);
+  ASSERT_NE(w, nullptr) << server.Report();
+  EXPECT_EQ(BoxIds(), (std::vector<UINT>{IDS_NEWS_GROUPS_FILE_DAMAGED, IDS_NEWS_NO_GROUP_LISTING}));
+  CGroupEntry* first = doc->FindGroup("alt.first", nullptr);
+  ASSERT_NE(first, nullptr);
+  CNewsGroupItem* item = doc->GetGroupItem(first);
+  ASSERT_NE(item, nullptr) << "the group has its record";
+  EXPECT_EQ(item->m_nGroupId, 1u);
+  EXPECT_EQ(item->m_bSubscribed, 1);
+  // Its row shows it subscribed with its headers; a click shows them.
+  CNewsGroupView* groups = w->GetGroupView();
+  EXPECT_EQ(CNewsGroupView::FormatRowText(doc, first), "   2 alt.first");
+  EXPECT_EQ(groups->GetRowImage(first), groups->GetImageIndex(CNewsGroupView::imgSubscribedHeaders));
+  const int row = groups->SelectGroupRow(first);
+  ASSERT_GE(row, 0);
+  ASSERT_TRUE(testsupport::ClickTreeRow(*groups, row));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return w->GetHeaderView()->GetNodeCount() == 2; }, 10000));
+  CArticleHeader* read = doc->FindArticle(first, 7);
+  ASSERT_NE(read, nullptr);
+  EXPECT_TRUE(read->TestFlag(HDR_READ));
+  ASSERT_TRUE(Close(w));
+
+  CNewsDoc next;
+  ASSERT_EQ(next.LoadGroups(), 0);
+  CNewsGroupItem* kept = next.GetGroupMap().FindItem("alt.first");
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->m_nGroupId, 1u);
+  EXPECT_EQ(next.GetSubscribedCount(), 2);
+  EXPECT_EQ(boxes->Shown().size(), 2u) << "nothing more to tell";
+  EXPECT_TRUE(ServedWell(server)) << server.Report();
 }
 
 // A server that numbers a group down (the group made again, its spool

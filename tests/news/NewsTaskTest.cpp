@@ -928,6 +928,100 @@ TEST_F(NewsWindowSessionTest, AGroupUnderADamagedNameComesBackWhenTheListIsFetch
   EXPECT_TRUE(ServedWell(server)) << server.Report();
 }
 
+// A news window reading a group keeps it, with its header row and article,
+// when the group list is shown again: after a subscription or a Get All
+// Groups Listing in another window, a listing in the window itself, and
+// View > Subscribed Groups there while the group is subscribed. The first
+// row is not the group being read.
+TEST_F(NewsWindowSessionTest, TheGroupBeingReadStaysWhenTheGroupListIsShownAgain) {
+  // Subscribe (the group pane's selection), View > Subscribed Groups.
+  constexpr UINT kSubscribe = 32869, kShowSubscribed = 33422;
+  enum class Where { Other, Itself };
+  const struct {
+    const char* why;
+    UINT command;
+    Where where;
+    int sessions;     // the listing, the fetch, and a second listing
+    bool subscribed;  // alt.empty and alt.read subscribed before
+  } cases[] = {
+      {"a subscription in another window", kSubscribe, Where::Other, 2, false},
+      {"Get All Groups Listing in another window", ID_NEWS_GET_ALL_GROUPS, Where::Other, 3, false},
+      {"Get All Groups Listing in the window", ID_NEWS_GET_ALL_GROUPS, Where::Itself, 3, false},
+      {"View > Subscribed Groups in the window", kShowSubscribed, Where::Itself, 2, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::filesystem::remove_all(home + "NEWS");
+    boxes->Clear();
+    auto state = std::make_shared<NewsServerState>();
+    state->list = {"alt.empty", "alt.read", "junk"};
+    state->groups["alt.read"] = {{3, "<3@x>", "first"}, {4, "<4@x>", "second"}, {5, "<5@x>", "third"}};
+    state->sessions = c.sessions;
+    ScriptedServer news;
+    news.Do(ServeNews(state));
+    news.Start();
+    g_NntpPort = news.Port();
+    boxes->AnswerId(IDS_NEWS_NO_GROUP_LISTING, IDYES);
+    [&] {
+      CRecordingNewsFrame* w = OpenShowing(3);
+      ASSERT_NE(w, nullptr) << news.Report();
+      // The headers of the second group fetched, the connection given up.
+      ASSERT_TRUE(testsupport::ClickTreeRow(*w->GetGroupView(), 1, true));
+      ASSERT_TRUE(testsupport::PumpUntil([&] { return w->GetHeaderView()->GetNodeCount() == 3; }, 10000))
+          << Status(w);
+      w->StopAllTasks();
+      if (c.subscribed)
+        for (const char* name : {"alt.empty", "alt.read"})
+          doc->ToggleSubscription(doc->FindGroup(name, nullptr));
+      // The reader: the group's row clicked, then its second header.
+      CRecordingNewsFrame* reader = OpenAnother();
+      ASSERT_NE(reader, nullptr);
+      ASSERT_TRUE(testsupport::PumpUntil([&] { return reader->GetGroupView()->GetNodeCount() == 3; }, 10000));
+      ASSERT_TRUE(testsupport::ClickTreeRow(*reader->GetGroupView(), 1));
+      ASSERT_TRUE(
+          testsupport::PumpUntil([&] { return reader->GetHeaderView()->GetNodeCount() == 3; }, 10000));
+      ASSERT_TRUE(testsupport::ClickTreeRow(*reader->GetHeaderView(), 1));
+      CArticleHeader* read = reader->GetHeaderView()->GetSelectedHeader();
+      ASSERT_NE(read, nullptr);
+      const DWORD nRead = read->m_nArticle;
+      CString shown;
+      reader->GetArticleView()->GetWindowText(shown);
+      ASSERT_FALSE(shown.IsEmpty());
+
+      CRecordingNewsFrame* acting = c.where == Where::Other ? w : reader;
+      if (c.command == kSubscribe) ASSERT_TRUE(testsupport::ClickTreeRow(*w->GetGroupView(), 2));
+      reader->codes.clear();
+      acting->SendMessage(WM_COMMAND, c.command, 0);
+      ASSERT_TRUE(testsupport::PumpUntil(
+          [&] { return !doc->m_bListDownloadRunning && acting->GetQueueCount() == 0; }, 10000));
+      if (c.where == Where::Other) EXPECT_FALSE(reader->codes.empty());
+
+      CGroupEntry* current = reader->GetCurrentGroup();
+      ASSERT_NE(current, nullptr);
+      EXPECT_STREQ(current->GetName(), "alt.read");
+      EXPECT_EQ(reader->GetGroupView()->GetSelectedEntry(), current);
+      EXPECT_EQ(reader->GetHeaderView()->GetNodeCount(), 3);
+      CArticleHeader* selected = reader->GetHeaderView()->GetSelectedHeader();
+      ASSERT_NE(selected, nullptr);
+      EXPECT_EQ(selected->m_nArticle, nRead);
+      CString after;
+      reader->GetArticleView()->GetWindowText(after);
+      EXPECT_EQ(after, shown);
+    }();
+    if (tmpl->GetFirstDocPosition()) {
+      CRecordingNewsFrame* w = testsupport::FrameOf<CRecordingNewsFrame>(doc);
+      ASSERT_NE(w, nullptr);
+      for (CNewsMDIChildWnd* other : w->GetOtherWindows()) {
+        other->StopAllTasks();
+        other->SendMessage(WM_CLOSE);
+      }
+      w->StopAllTasks();
+      ASSERT_TRUE(Close(w));
+    }
+    EXPECT_TRUE(ServedWell(news)) << news.Report();
+  }
+}
+
 // A server that numbers a group down (the group made again, its spool
 // rebuilt) has new articles below the range the group's record went to:
 // they are offered and fetched into the header pane, and so is the next one

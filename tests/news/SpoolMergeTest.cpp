@@ -23,6 +23,17 @@ std::string Overview(DWORD n, const std::string& subject, const std::string& ref
          (id.empty() ? "<" + std::to_string(n) + "@test>" : id) + "\t" + refs + "\t1234\t17\tXref: x\r\n";
 }
 
+// "alt.test", the one group of the list the store reads, with article
+// maintenance off (the stored headers stay through each merge); null when
+// the list could not be written or read.
+CGroupEntry* ListedGroup(CNewsDoc& store) {
+  auto* list = new CSortedStringList;
+  list->Insert("alt.test");
+  if (!store.WriteGroupList(list) || store.LoadGroups() != 0) return nullptr;
+  store.m_nMaintenanceType = 3;
+  return store.FindGroup("alt.test", nullptr);
+}
+
 // Parses a spool's lines after its tag with the group's parser.
 CArticleHeaderList Parse(CNewsGroupItem& item, const std::string& path) {
   CArticleHeaderList out;
@@ -376,12 +387,8 @@ TEST_F(SpoolMergeTest, AGroupWhoseHeadersWereAllDeletedKeepsItsRange) {
     NewsStoreTest::TearDown();
     std::filesystem::remove_all(home + "NEWS");
     NewsStoreTest::SetUp();
-    auto* list = new CSortedStringList;
-    list->Insert("alt.test");
-    ASSERT_TRUE(doc->WriteGroupList(list));
-    ASSERT_EQ(doc->LoadGroups(), 0);
-    doc->m_nMaintenanceType = 3;
-    CGroupEntry* entry = doc->FindGroup("alt.test", nullptr);
+    CGroupEntry* entry = ListedGroup(*doc);
+    ASSERT_NE(entry, nullptr);
     ASSERT_TRUE(doc->MergeHeaderFile(entry, Spool(overviews(3, 5)).c_str()));
     CNewsGroupItem* item = doc->GetGroupItem(entry);
     ASSERT_NE(item, nullptr);
@@ -428,12 +435,8 @@ TEST_F(SpoolMergeTest, AGroupWhoseHeadersWereAllDeletedKeepsItsRange) {
 // others go with their bodies, so a new article of such a number shows its
 // own body, never the old one.
 TEST_F(SpoolMergeTest, AfterTheServerNumbersTheGroupDownItsListReplacesTheStoredOne) {
-  auto* list = new CSortedStringList;
-  list->Insert("alt.test");
-  ASSERT_TRUE(doc->WriteGroupList(list));
-  ASSERT_EQ(doc->LoadGroups(), 0);
-  doc->m_nMaintenanceType = 3;
-  CGroupEntry* entry = doc->FindGroup("alt.test", nullptr);
+  CGroupEntry* entry = ListedGroup(*doc);
+  ASSERT_NE(entry, nullptr);
   std::string spool = "XOVER\r\n";
   for (DWORD n = 1; n <= 11; ++n) spool += Overview(n, "old " + std::to_string(n));
   ASSERT_TRUE(doc->MergeHeaderFile(entry, Spool(spool + ".\r\n").c_str()));

@@ -12,7 +12,9 @@
 // "RESULT|", which scripts/bench gathers into its table:
 //   RESULT|bench|row|peer|first|best|median|target|met|clock
 // (first, best and median of the ratio ours / peer over all rounds; the
-// clock the row's figures were read from).
+// clock the row's figures were read from). A row refused before any clock
+// started, because one side lacked what it was to show, has no figures:
+//   RESULT|bench|row: not timed, why|peer|-|-|-|target|no|clock
 
 #include <sys/resource.h>
 #include <time.h>
@@ -172,7 +174,19 @@ class Table {
   // least it for a rate); and the clock both figures are read from.
   void AddRow(const std::string& name, const std::string& peer, const char* unit, Better better,
               double target = 0, double oursLimit = 0, Timing timing = Timing::InThread) {
-    m_rows.push_back(Row{name, peer, unit, better, target, oursLimit, timing, {}});
+    m_rows.push_back(Row{name, peer, unit, better, target, oursLimit, timing, {}, {}});
+  }
+
+  // The row is not timed: what one side was to show is missing, as why
+  // says. Its closing lines and its RESULT line say so instead of figures.
+  void Refuse(const std::string& name, const std::string& why) {
+    for (Row& r : m_rows)
+      if (r.name == name) r.refused = why;
+  }
+  bool Refused(const std::string& name) const {
+    for (const Row& r : m_rows)
+      if (r.name == name) return !r.refused.empty();
+    return false;
   }
 
   // Both figures of one row in round `round` (0-based, in order).
@@ -192,15 +206,20 @@ class Table {
     std::fflush(stdout);
   }
 
-  // Whether every row with a goal met it in every round.
+  // Whether every row with a goal met it in every round (a row not timed
+  // did not).
   bool AllMet() const {
     for (const Row& r : m_rows)
-      if (HasGoal(r) && !r.rounds.empty() && !Met(r)) return false;
+      if (HasGoal(r) && (!r.refused.empty() || (!r.rounds.empty() && !Met(r)))) return false;
     return true;
   }
 
   void Print() const {
     for (const Row& r : m_rows) {
+      if (!r.refused.empty()) {
+        std::printf("\n%s (peer: %s): not timed: %s\n", r.name.c_str(), r.peer.c_str(), r.refused.c_str());
+        continue;
+      }
       if (r.rounds.empty()) continue;
       std::printf("\n%s (%s, %s; peer: %s", r.name.c_str(), r.unit.c_str(), ClockName(r.timing),
                   r.peer.c_str());
@@ -223,6 +242,11 @@ class Table {
     }
     std::printf("\n");
     for (const Row& r : m_rows) {
+      if (!r.refused.empty()) {
+        std::printf("RESULT|%s|%s: not timed, %s|%s|-|-|-|%s|no|%s\n", m_bench.c_str(), r.name.c_str(),
+                    r.refused.c_str(), r.peer.c_str(), Goal(r).c_str(), ClockOf(r.timing).label);
+        continue;
+      }
       if (r.rounds.empty()) continue;
       const Summary s = Summarize(r, r.rounds, Ratio);
       std::printf("RESULT|%s|%s|%s|%.2f|%.2f|%.2f|%s|%s|%s\n", m_bench.c_str(), r.name.c_str(),
@@ -245,6 +269,8 @@ class Table {
     double oursLimit;
     Timing timing;
     std::vector<Round> rounds;
+    // Why the row is not timed; empty when it is.
+    std::string refused;
   };
   struct Summary {
     double first = 0, best = 0, median = 0, worst = 0;

@@ -18,12 +18,18 @@
 //                       QTextEdit of the pane's size and body font, laid
 //                       out whole and painted too.
 //
+// Before any clock starts, the set-up checks that both sides got what they
+// are to show (the rows, the article's characters, the font ours shows it
+// in) and says on stderr what they got; a row whose input is missing is not
+// timed, and its closing lines and RESULT line say what is missing.
+//
 // Prints every round, then each row's first, best and median rounds with the
 // ratio ours / Qt (below 1.0: ours is faster) and a RESULT line per row.
 //
 //   news_panes_bench [rounds] [articles] [groups]
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QPixmap>
 #include <QStandardItemModel>
 #include <QTextBlock>
@@ -232,9 +238,9 @@ int main(int argc, char** argv) {
     names.push_back("comp.bench.h" + std::to_string(i % 97) + ".group" + std::to_string(100000 + i));
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) doc->AddGroup(name.c_str());
-  // The big group's header file, written once.
-  // Named to sort in the middle: filling the group pane selects its caret
-  // row (the first, later the last), which must not load this group.
+  // The big group's header file, written once. Named to sort in the middle:
+  // filling the group pane makes its first row current, which must not be
+  // this group.
   CGroupEntry* big = doc->AddGroup("comp.bench.h50.big");
   doc->ToggleSubscription(big);
   CNewsGroupItem* item = doc->GetGroupItem(big);
@@ -244,8 +250,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "news_panes_bench: the header file was not written\n");
     return 1;
   }
-  frame->SetCurrentGroup(big);
   const std::string headerPath = item->GetHeaderPath().str();
+
+  // The rows ours shows, for the Qt lists (untimed): the group pane filled
+  // first, as it makes its first row current; then the big group made
+  // current, read and threaded.
+  groups->ShowMode(CNewsGroupView::modeAll, TRUE);
+  const std::vector<QString> groupTexts = Texts(groups);
+  frame->SetCurrentGroup(big);
+  doc->ReloadGroup(big);
 
   // A 1 MB article, stored as the first article's body.
   std::string text =
@@ -254,7 +267,6 @@ int main(int argc, char** argv) {
     text += "Line " + std::to_string(n) +
             " of a long article, quoting > a few words and a link http://example.org/\r\n";
   std::ofstream(home + "/ARTICLE.TMP", std::ios::binary) << text;
-  doc->ReloadGroup(big);
   // The mark goes to the header file too, so every reload keeps it.
   const BOOL bStored = doc->StoreArticleBody(big, 1, nullptr) && item->MarkBodyStoredInFile(1);
   if (!bStored || !doc->GetArticleText(doc->FindArticle(big, 1), big)) {
@@ -263,9 +275,6 @@ int main(int argc, char** argv) {
   }
   const QString plain = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 
-  // The rows ours shows, for the Qt lists (untimed).
-  groups->ShowMode(CNewsGroupView::modeAll, TRUE);
-  const std::vector<QString> groupTexts = Texts(groups);
   // The window laid out and painted once, as the Qt views are before their
   // clocks start.
   BenchSettle(WidgetOf(frame));
@@ -279,13 +288,51 @@ int main(int argc, char** argv) {
   // body in, so that both lay out the same lines.
   article->ShowArticleText(big);
   BenchSettleText(articleWidget);
+  const long shownChars = article->GetRichEditCtrl().GetTextLength();
   QFont articleFont = articleWidget->font();
+  bool bFontShown = false;
   if (QTextDocument* shown = BenchTextDocument(articleWidget)) {
     const QTextBlock middle = shown->findBlockByNumber(shown->blockCount() / 2);
-    if (!middle.begin().atEnd()) articleFont = middle.begin().fragment().charFormat().font();
+    if (!middle.begin().atEnd()) {
+      articleFont = middle.begin().fragment().charFormat().font();
+      bFontShown = true;
+    }
   }
   const QSize articleSize = articleWidget->size();
   article->ClearArticle();
+
+  // Both sides must get what they are to show: a row whose input is
+  // missing on either side is not timed, and says what is missing.
+  std::map<std::string, std::string> missing;
+  const size_t nThreads = static_cast<size_t>(std::max(0, doc->GetThreadCount(big)));
+  if (groupTexts.size() != static_cast<size_t>(nGroups) + 1) {
+    const std::string why = "the group pane shows " + std::to_string(groupTexts.size()) + " of " +
+                            std::to_string(nGroups + 1) + " groups";
+    missing["group pane fill"] = missing["group pane scroll"] = why;
+  }
+  if (item->m_headers.size() != nArticles || PlainReloadThreads(headerPath) == 0)
+    missing["header reload"] = "the group holds " + std::to_string(item->m_headers.size()) + " of " +
+                               std::to_string(nArticles) + " articles";
+  if (nThreads == 0 || headerTexts.size() != nThreads) {
+    const std::string why = "the header pane shows " + std::to_string(headerTexts.size()) + " rows of " +
+                            std::to_string(nThreads) + " threads";
+    missing["header pane fill"] = missing["header pane scroll"] = why;
+  }
+  // The peer takes the font from the text ours shows: without it, it would
+  // lay out in the application's default font instead.
+  if (shownChars < static_cast<long>(text.size() / 2) || !bFontShown)
+    missing["article pane 1 MB"] = "the article pane shows " + std::to_string(shownChars) +
+                                   " characters of " + std::to_string(text.size()) +
+                                   " bytes, so QTextEdit gets no font of it";
+  std::fprintf(
+      stderr,
+      "fed: group panes %zu rows each (ours, QTreeView); header panes %zu rows each from %zu articles "
+      "(ours, QTreeView); article panes %ld characters (ours) and %zu bytes (QTextEdit), both in %s "
+      "%d px\n",
+      groupTexts.size(), headerTexts.size(), item->m_headers.size(), shownChars, text.size(),
+      qPrintable(QFontInfo(articleFont).family()), QFontInfo(articleFont).pixelSize());
+  for (const auto& [row, why] : missing)
+    std::fprintf(stderr, "not timed: %s: %s\n", row.c_str(), why.c_str());
 
   bench::Table table("news_panes_bench");
   table.AddRow("group pane fill", "QTreeView", "ms", bench::Better::Lower, 1.0);
@@ -294,6 +341,11 @@ int main(int argc, char** argv) {
   table.AddRow("header pane fill", "QTreeView", "ms", bench::Better::Lower, 1.0);
   table.AddRow("header pane scroll", "QTreeView", "ms", bench::Better::Lower, 1.0);
   table.AddRow("article pane 1 MB", "QTextEdit", "ms", bench::Better::Lower, 1.0);
+  for (const auto& [row, why] : missing) table.Refuse(row, why);
+  const bool bGroups = !table.Refused("group pane fill");
+  const bool bReload = !table.Refused("header reload");
+  const bool bHeaders = !table.Refused("header pane fill");
+  const bool bArticle = !table.Refused("article pane 1 MB");
   std::printf(
       "news_panes_bench: %d groups, %u articles in %zu rows, %zu-byte article; %d rounds, interleaved (%s)\n",
       static_cast<int>(groupTexts.size()), static_cast<unsigned>(nArticles), headerTexts.size(), text.size(),
@@ -305,42 +357,53 @@ int main(int argc, char** argv) {
   for (int r = 0; r < rounds; ++r) {
     std::map<std::string, double> o, q;
     auto ours = [&] {
-      groups->DeleteAllNodes();
-      headers->ClearHeaders();
-      article->ClearArticle();
-      BenchSettle(groupWidget);
-      bench::Stopwatch clock;
-      groups->ShowMode(CNewsGroupView::modeAll, TRUE);
-      BenchSettle(groupWidget);
-      o["group pane fill"] = clock.Ms();
-      groups->SetCaretIndex(groups->GetNodeCount() - 1);
-      BenchSettle(groupWidget);
-      o["group pane scroll"] = clock.Ms();
-      if (groups->GetTopIndex() < groups->GetNodeCount() - 60)
-        std::fprintf(stderr, "groups did not scroll\n");
+      if (bGroups) {
+        // No group current: the fill makes its first row current, as at
+        // the window's opening.
+        frame->SetCurrentGroup(nullptr);
+        groups->DeleteAllNodes();
+        headers->ClearHeaders();
+        article->ClearArticle();
+        BenchSettle(groupWidget);
+        bench::Stopwatch clock;
+        groups->ShowMode(CNewsGroupView::modeAll, TRUE);
+        BenchSettle(groupWidget);
+        o["group pane fill"] = clock.Ms();
+        groups->SetCaretIndex(groups->GetNodeCount() - 1);
+        BenchSettle(groupWidget);
+        o["group pane scroll"] = clock.Ms();
+        if (groups->GetTopIndex() < groups->GetNodeCount() - 60)
+          std::fprintf(stderr, "groups did not scroll\n");
+      }
       frame->SetCurrentGroup(big);
+      headers->ClearHeaders();
       BenchSettle(headerWidget);
-      clock.Restart();
+      bench::Stopwatch clock;
       doc->ReloadGroup(big);
       o["header reload"] = clock.Ms();
-      headers->RebuildHeaders();
-      BenchSettle(headerWidget);
-      o["header pane fill"] = clock.Ms();
-      if (headers->GetNodeCount() != static_cast<int>(headerTexts.size()))
-        std::fprintf(stderr, "the header pane shows %d rows\n", headers->GetNodeCount());
-      headers->SetCaretIndex(headers->GetNodeCount() - 1);
-      BenchSettle(headerWidget);
-      o["header pane scroll"] = clock.Ms();
-      doc->GetArticleText(doc->FindArticle(big, 1), big);
-      BenchSettle(articleWidget);
-      clock.Restart();
-      article->ShowArticleText(big);
-      BenchSettleText(articleWidget);
-      o["article pane 1 MB"] = clock.Ms();
-      CheckLaidOut("ours", articleWidget);
-      if (article->GetRichEditCtrl().GetTextLength() < 1000000)
-        std::fprintf(stderr, "the article pane shows %ld characters\n",
-                     article->GetRichEditCtrl().GetTextLength());
+      if (bHeaders) {
+        headers->RebuildHeaders();
+        BenchSettle(headerWidget);
+        o["header pane fill"] = clock.Ms();
+        if (headers->GetNodeCount() != static_cast<int>(headerTexts.size()))
+          std::fprintf(stderr, "the header pane shows %d rows\n", headers->GetNodeCount());
+        headers->SetCaretIndex(headers->GetNodeCount() - 1);
+        BenchSettle(headerWidget);
+        o["header pane scroll"] = clock.Ms();
+      }
+      if (bArticle) {
+        doc->GetArticleText(doc->FindArticle(big, 1), big);
+        article->ClearArticle();
+        BenchSettle(articleWidget);
+        clock.Restart();
+        article->ShowArticleText(big);
+        BenchSettleText(articleWidget);
+        o["article pane 1 MB"] = clock.Ms();
+        CheckLaidOut("ours", articleWidget);
+        if (article->GetRichEditCtrl().GetTextLength() < shownChars)
+          std::fprintf(stderr, "the article pane shows %ld characters\n",
+                       article->GetRichEditCtrl().GetTextLength());
+      }
     };
     auto peer = [&] {
       // Filled, painted, scrolled to the end and painted.
@@ -355,15 +418,15 @@ int main(int argc, char** argv) {
         BenchSettle(&list.view);
         q[scroll] = clock.Ms();
       };
-      fillAndScroll(groupTexts, "group pane fill", "group pane scroll");
-      {
+      if (bGroups) fillAndScroll(groupTexts, "group pane fill", "group pane scroll");
+      if (bReload) {
         bench::Stopwatch clock;
         const size_t threads = PlainReloadThreads(headerPath);
         q["header reload"] = clock.Ms();
         if (threads == 0) std::fprintf(stderr, "no threads\n");
       }
-      fillAndScroll(headerTexts, "header pane fill", "header pane scroll");
-      {
+      if (bHeaders) fillAndScroll(headerTexts, "header pane fill", "header pane scroll");
+      if (bArticle) {
         QTextEdit edit;
         edit.setReadOnly(true);
         edit.setFont(articleFont);
@@ -378,7 +441,8 @@ int main(int argc, char** argv) {
       }
     };
     bench::InOrder(r, ours, peer);
-    for (const auto& [name, ms] : o) table.Add(name, r, ms, q[name]);
+    for (const auto& [name, ms] : o)
+      if (!table.Refused(name)) table.Add(name, r, ms, q[name]);
     table.PrintRound(r);
   }
   table.Print();

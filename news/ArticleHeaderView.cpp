@@ -371,6 +371,35 @@ CArticleHeader* CArticleHeaderView::GetSelectedHeader() {
   return node ? RowHeader(node) : nullptr;
 }
 
+BOOL CArticleHeaderView::SelectArticle(DWORD nArticle) {
+  if (!m_hWnd) return FALSE;
+  auto rowOf = [&]() -> PCTNODE {
+    for (int i = 0, n = GetNodeCount(); i < n; ++i) {
+      PCTNODE node = GetNodeAtIndex(i);
+      const CArticleHeader* pHeader = RowHeader(node);
+      if (pHeader && pHeader->m_nArticle == nArticle) return node;
+    }
+    return nullptr;
+  };
+  PCTNODE node = rowOf();
+  // A child of a closed thread has a row once the thread is open.
+  for (int i = 0, n = GetRootCount(); !node && i < n; ++i) {
+    PCTNODE root = GetRootNode(i);
+    if (!IsThreadRow(root) || GetFirstChildNode(root)) continue;
+    auto* pThread = static_cast<CArticleThread*>(static_cast<CArticleItem*>(GetNodeData(root)));
+    for (int m = 0; m < pThread->GetArticleCount(); ++m) {
+      if (pThread->GetArticle(m)->m_nArticle != nArticle) continue;
+      ExpandThread(root);
+      node = rowOf();
+      break;
+    }
+  }
+  if (!node) return FALSE;
+  MakeCaret(node);
+  ShowRow(node);
+  return TRUE;
+}
+
 CArticleHeader* CArticleHeaderView::TakeSelectedHeader() {
   if (!m_hWnd) return nullptr;
   CWnd* pOld = CWnd::GetFocus();

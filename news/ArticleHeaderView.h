@@ -51,6 +51,10 @@ class CArticleHeaderView : public CPCTreeView {
   void RedrawSelected();
   void RedrawAll();
 
+  // Makes the article's row the caret and only selection (its thread
+  // expanded when it is a child) and shows its article; FALSE when no row
+  // holds it.
+  BOOL SelectArticle(DWORD nArticle);
   // The header of the selected row (null for none or a thread of several),
   // without touching the focus.
   CArticleHeader* GetSelectedHeader();

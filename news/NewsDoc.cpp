@@ -154,9 +154,13 @@ BOOL CNewsDoc::GetHeaderRange(CGroupEntry* pEntry, DWORD nCount, DWORD* pFirst, 
   const unsigned long long promptCount =
       m_nHeaderPromptCount > 0 ? static_cast<unsigned>(m_nHeaderPromptCount) : 0;
   unsigned long long start = first;
-  if (CNewsGroupItem* pItem = GetGroupItem(pEntry)) {
-    // Headers deleted by hand are fetched again, not taken as stored.
-    if (pItem->m_nLastArticle != 0) CheckHeaderFile(pItem);
+  CNewsGroupItem* pItem = GetGroupItem(pEntry);
+  // Headers deleted by hand are fetched again, not taken as stored.
+  if (pItem && pItem->m_nLastArticle != 0) CheckHeaderFile(pItem);
+  // A server that numbers the group below what was fetched made it anew:
+  // what it has is offered as for a group never fetched.
+  if (pItem && pItem->NoteServerLast(*pLast)) pItem = nullptr;
+  if (pItem) {
     // The newest count articles: last - count + 1 up to last.
     if (count < span) start = last - count + 1;
     start = std::max<unsigned long long>(start, static_cast<unsigned long long>(pItem->m_nLastArticle) + 1);

@@ -138,7 +138,9 @@ class CNewsDoc : public CDocument, public CNewsGroupStore {
 
   // Narrows [*pFirst, *pLast] of a GROUP reply with nCount articles to the
   // range to download, asking with the Header Range dialog when the
-  // settings say so. FALSE: download nothing.
+  // settings say so. FALSE: download nothing. A server whose last article
+  // is below the group record's offers its articles as a group never
+  // fetched does (NoteServerLast).
   BOOL GetHeaderRange(CGroupEntry* pEntry, DWORD nCount, DWORD* pFirst, DWORD* pLast);
   // Merges a header spool into the group's store (creating its record). A
   // group that panes show gets the merged headers in memory, rethreaded:

@@ -256,7 +256,13 @@ int CNewsGroupView::ShowMode(int nMode, BOOL bForce) {
     if (pMain) pMain->EnableWindow(TRUE);
     if (pFrame) pFrame->SetStatusId(IDS_NEWS_DONE);
   }
-  if (!GetFirstSelectedNode()) SelectCaretRow();
+  // The group being read stays current while the pane lists it.
+  CGroupEntry* pKeep = pFrame ? pFrame->GetGroupToKeep() : nullptr;
+  const int nKeep = pKeep ? FindGroupRow(pKeep) : -1;
+  if (nKeep >= 0)
+    MakeCurrentRow(GetNodeAtIndex(nKeep));
+  else
+    SelectCaretRow();
   return 1;
 }
 
@@ -425,15 +431,27 @@ BOOL CNewsGroupView::FindGroup(const CString& strText, BOOL bSubscribe, BOOL bNe
   return FALSE;
 }
 
-int CNewsGroupView::SelectGroupRow(CGroupEntry* pEntry) {
-  for (int i = 0, n = GetNodeCount(); i < n; ++i) {
-    PCTNODE node = GetNodeAtIndex(i);
-    if (GetNodeData(node) != pEntry) continue;
-    MakeCurrentRow(node);
-    SetTopIndex(i);
-    return i;
-  }
+int CNewsGroupView::FindGroupRow(const CGroupEntry* pEntry) {
+  if (!pEntry || !m_hWnd) return -1;
+  // The rows follow the list they show: the group's place there is its row.
+  int nIndex = -1;
+  if (m_pDoc && m_nMode == modeSubscribed)
+    m_pDoc->FindSubscribed(pEntry->GetName(), &nIndex);
+  else if (m_pDoc)
+    m_pDoc->FindGroup(pEntry->GetName(), &nIndex);
+  const int nCount = GetNodeCount();
+  if (nIndex >= 0 && nIndex < nCount && GetNodeData(GetNodeAtIndex(nIndex)) == pEntry) return nIndex;
+  for (int i = 0; i < nCount; ++i)
+    if (GetNodeData(GetNodeAtIndex(i)) == pEntry) return i;
   return -1;
+}
+
+int CNewsGroupView::SelectGroupRow(CGroupEntry* pEntry) {
+  const int nRow = FindGroupRow(pEntry);
+  if (nRow < 0) return -1;
+  MakeCurrentRow(GetNodeAtIndex(nRow));
+  SetTopIndex(nRow);
+  return nRow;
 }
 
 void CNewsGroupView::InsertGroupRow(CGroupEntry* pEntry) {

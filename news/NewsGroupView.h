@@ -43,7 +43,9 @@ class CNewsGroupView : public CPCTreeView {
   int GetMode() const { return m_nMode; }
   // Shows the groups of the mode (subscribed mode without subscriptions
   // shows all groups); unless bForce, nothing when the mode is shown
-  // already.
+  // already. The group the window keeps (CNewsMDIChildWnd::GetGroupToKeep)
+  // stays current with its row selected when the mode lists it; else the
+  // first row becomes current.
   int ShowMode(int nMode, BOOL bForce);
   // Shows the groups again in the current mode.
   void ReloadGroups() { ShowMode(m_nMode, TRUE); }
@@ -75,6 +77,8 @@ class CNewsGroupView : public CPCTreeView {
   // Selects the group's row and makes it current (nothing when it has
   // none); its index.
   int SelectGroupRow(CGroupEntry* pEntry);
+  // The group's row, or -1.
+  int FindGroupRow(const CGroupEntry* pEntry);
   // Adds one row for a group new to the list it shows, at its place.
   void InsertGroupRow(CGroupEntry* pEntry);
   // The groups of the mode exist (Select All and Find are enabled).

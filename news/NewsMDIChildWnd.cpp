@@ -284,6 +284,29 @@ BOOL CNewsMDIChildWnd::SetCurrentGroup(CGroupEntry* pEntry) {
   return TRUE;
 }
 
+CGroupEntry* CNewsMDIChildWnd::GetGroupToKeep() const {
+  if (m_pCurrentGroup || m_strKeptGroup.IsEmpty()) return m_pCurrentGroup;
+  CNewsDoc* pDoc = GetNewsDoc();
+  return pDoc ? pDoc->FindGroup(m_strKeptGroup, nullptr) : nullptr;
+}
+
+void CNewsMDIChildWnd::LeaveGroupForReload() {
+  if (!m_pCurrentGroup) return;
+  m_strKeptGroup = m_pCurrentGroup->GetName();
+  CArticleHeader* pSelected = m_pHeaderView ? m_pHeaderView->GetSelectedHeader() : nullptr;
+  m_nKeptArticle = pSelected ? pSelected->m_nArticle : 0;
+  SetCurrentGroup(nullptr);
+}
+
+void CNewsMDIChildWnd::ResumeReading() {
+  const CString group = m_strKeptGroup;
+  const DWORD nArticle = m_nKeptArticle;
+  m_strKeptGroup.Empty();
+  m_nKeptArticle = 0;
+  if (m_pCurrentGroup && nArticle != 0 && group == m_pCurrentGroup->GetName() && m_pHeaderView)
+    m_pHeaderView->SelectArticle(nArticle);
+}
+
 void CNewsMDIChildWnd::ShowSelectedArticle() {
   if (m_pArticleView) m_pArticleView->ReloadArticle();
   SetStatus("", 0);
@@ -311,10 +334,15 @@ void CNewsMDIChildWnd::ApplyUpdate(const CNewsUpdate& update) {
   const BOOL bCurrent = update.pEntry && update.pEntry == m_pCurrentGroup;
   switch (update.nCode) {
     case CNewsUpdate::groupListReloaded:
+      // The group being read stays current when the new list holds it, its
+      // article selected again; else the pane's first row.
+      LeaveGroupForReload();
+      if (m_pGroupView) m_pGroupView->ReloadGroups();
+      ResumeReading();
+      break;
     case CNewsUpdate::groupsAdded:
-      // The panes empty with the group rows; the reloaded pane's highlighted
-      // row then gives the group they show.
-      SetCurrentGroup(nullptr);
+      // The entries stay: the group being read stays current, with its
+      // header pane, while the pane still lists it.
       if (m_pGroupView) m_pGroupView->ReloadGroups();
       break;
     case CNewsUpdate::groupsDeleted:

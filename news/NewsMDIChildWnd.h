@@ -112,6 +112,16 @@ class CNewsMDIChildWnd : public CQVMDIChildWnd, public CNewsWindowLinks {
   CGroupEntry* GetCurrentGroup() const { return m_pCurrentGroup; }
   // Makes the group the one the header pane shows; FALSE when it was.
   BOOL SetCurrentGroup(CGroupEntry* pEntry);
+  // The group the group pane keeps current when it shows its rows again:
+  // the current one, or during a reload of the group list the entry of the
+  // group being read before it (null when the new list lacks it).
+  CGroupEntry* GetGroupToKeep() const;
+  // Before a reload of the group list frees the entries: the group being
+  // read and its selected article are remembered by name and number, and
+  // the window lets the group go. After it, ResumeReading selects that
+  // article again when the group pane made the group current again.
+  void LeaveGroupForReload();
+  void ResumeReading();
   // The article pane shows the selected header's article again.
   void ShowSelectedArticle();
   // Applies the update in every other news window of the document.
@@ -195,7 +205,8 @@ class CNewsMDIChildWnd : public CQVMDIChildWnd, public CNewsWindowLinks {
   void ShowGroupsChanged(const CMapStringToPtr& names);
   void ShowGroupChanged(CGroupEntry* pEntry);
   // The steps after a new group list was written: every window stops and
-  // forgets its group, the list is saved and loaded again.
+  // lets its group go, the list is saved and loaded again, and each window
+  // takes the group it was reading again when the new list holds it.
   void ReloadGroupList(BOOL bNewGroups, CSortedStringList* pList);
   void ClearListingFlags();
   // Gives up what the pool's tasks hold (the first step of stopping).
@@ -216,6 +227,10 @@ class CNewsMDIChildWnd : public CQVMDIChildWnd, public CNewsWindowLinks {
   CNewsView* m_pArticleView = nullptr;
   CNewsGroupView* m_pGroupView = nullptr;
   CGroupEntry* m_pCurrentGroup = nullptr;
+  // The group being read while a reload of the group list runs, and its
+  // selected article (0 for none).
+  CString m_strKeptGroup;
+  DWORD m_nKeptArticle = 0;
   BOOL m_bListDownloadRunning = FALSE;
   CWnd* m_pGroupFindDlg = nullptr;
   CWnd* m_pHeaderFindDlg = nullptr;

@@ -22,13 +22,11 @@
 
 #include "net/ArticleRequest.h"
 #include "net/NntpClient.h"
+#include "news/store/ArticleHeader.h"
 #include "platform/core/Collections.h"
 #include "platform/core/String.h"
 
 struct CGroupEntry;
-
-// The article numbers a change touches.
-using CArticleNumberSet = std::set<DWORD>;
 
 class CNewsTask {
  public:

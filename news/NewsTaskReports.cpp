@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "net/MemStream.h"
 #include "net/SortedStringList.h"
@@ -76,8 +77,15 @@ void CNewsMDIChildWnd::ReloadGroupList(BOOL bNewGroups, CSortedStringList* pList
     return;
   }
   StopAllWindowsTasks();
-  SetCurrentGroup(nullptr);
-  for (CNewsMDIChildWnd* pFrame : GetOtherWindows()) pFrame->SetCurrentGroup(nullptr);
+  // The reload frees the entries: every window lets its group go and its
+  // group pane the rows that hold them (a paint meanwhile would read them),
+  // and takes them again from the new list.
+  std::vector<CNewsMDIChildWnd*> windows = GetOtherWindows();
+  windows.push_back(this);
+  for (CNewsMDIChildWnd* pFrame : windows) {
+    pFrame->LeaveGroupForReload();
+    if (pFrame->m_pGroupView && pFrame->m_pGroupView->m_hWnd) pFrame->m_pGroupView->DeleteAllNodes();
+  }
   CWaitCursor wait;
   if (bNewGroups) {
     SetStatusId(IDS_NEWS_COMPILING_NEW_GROUPS);
@@ -94,6 +102,7 @@ void CNewsMDIChildWnd::ReloadGroupList(BOOL bNewGroups, CSortedStringList* pList
   }
   pDoc->LoadGroups();
   if (m_pGroupView) m_pGroupView->ReloadGroups();
+  ResumeReading();
   SetStatusId(IDS_NEWS_LOADING_GROUPS_DONE);
   CNewsUpdate update;
   update.nCode = CNewsUpdate::groupListReloaded;
@@ -172,11 +181,14 @@ LRESULT CNewsMDIChildWnd::OnGroupOk(WPARAM, LPARAM lParam) {
   }
   CNewsDoc* pDoc = GetNewsDoc();
   BOOL bFetch = FALSE;
-  if (pTask->m_dwHeaderMode == CNewsTask::modeNewHeaders)
+  if (pTask->m_dwHeaderMode == CNewsTask::modeNewHeaders) {
     // May ask the user: other reports, even a stop, can come meanwhile.
     bFetch = pDoc && pDoc->GetHeaderRange(pEntry, nCount, &nFirst, &nLast);
-  else
+  } else {
+    // The merge must know whether the server numbered the group down.
+    if (pDoc) pDoc->NoteServerLast(pEntry, nLast);
     bFetch = nCount > 0 && nLast >= nFirst && nLast > 0;
+  }
   if (IsGone()) {
     pEntry->m_bTaskPending = 0;
     return 0;

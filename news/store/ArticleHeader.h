@@ -8,6 +8,7 @@
 // headers.
 
 #include <memory>
+#include <set>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -106,6 +107,8 @@ using CArticleHeaderList = std::vector<std::unique_ptr<CArticleHeader>>;
 using CArticleHeaderRefs = std::vector<CArticleHeader*>;
 // Headers by article number, for deleting articles.
 using CArticleNumberMap = std::unordered_map<DWORD, CArticleHeader*>;
+// The article numbers a change touches.
+using CArticleNumberSet = std::set<DWORD>;
 
 class CArticleThread : public CArticleItem {
  public:

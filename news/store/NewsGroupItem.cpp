@@ -218,7 +218,8 @@ template <typename Emit>
 void CNewsGroupItem::EmitHeaders(const CArticleHeaderList& headers, Emit emit) {
   // Without headers the record keeps the range they came from, and headers
   // deleted from the newest end leave its last article where it was: they
-  // were fetched, and are not fetched again as new.
+  // were fetched, and are not fetched again as new. (A merge after the
+  // server numbered the group down sets the range first.)
   if (!headers.empty()) {
     m_nFirstArticle = headers.front()->m_nArticle;
     m_nLastArticle = std::max(m_nLastArticle, headers.back()->m_nArticle);
@@ -302,6 +303,11 @@ BOOL CNewsGroupItem::LoadHeaders(CArticleHeaderList* pHeaders, NewsStoreNotes* p
     if (m_pStore) m_pStore->SetGroupsModified();
   }
   return TRUE;
+}
+
+BOOL CNewsGroupItem::NoteServerLast(DWORD nServerLast) {
+  m_bNumberedDown = nServerLast < m_nLastArticle;
+  return m_bNumberedDown ? TRUE : FALSE;
 }
 
 void CNewsGroupItem::ForgetHeaderRange() {

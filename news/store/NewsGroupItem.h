@@ -57,13 +57,18 @@ class CNewsGroupItem : public CObject {
 
  public:
   static constexpr DWORD kHeaderFileMagic = 300001;
+  // The reserved DWORD of a record held under a damaged name, which no list
+  // or stored article has named yet (news/store/NewsGroupMap.h); 0 for every
+  // other record.
+  static constexpr DWORD kHeldMark = 1;
 
   CNewsGroupItem() = default;
   CNewsGroupItem(CNewsStore* pStore, CGroupEntry* pEntry);
   ~CNewsGroupItem() override;
 
-  // DWORD id, BYTE subscribed, DWORD first, last and header count, DWORD 0,
-  // 32 zero bytes (49 bytes).
+  // DWORD id, BYTE subscribed, DWORD first, last and header count, DWORD 0
+  // (kHeldMark for a record held under a damaged name), 32 zero bytes (49
+  // bytes).
   void Serialize(CArchive& ar) override;
 
   void SetEntry(CGroupEntry* pEntry) { m_pEntry = pEntry; }
@@ -152,6 +157,15 @@ class CNewsGroupItem : public CObject {
 
   // Header download -------------------------------------------------------
 
+  // The server's last article, as its GROUP reply gives it. Below the
+  // record's last article the server numbers the group anew (the group was
+  // made again, or its spool rebuilt): the stored range no longer holds, so
+  // the articles the server has are new as for a group never fetched, and
+  // the next merge takes the server's list and the last article it fetched.
+  // At or above it the range holds again. TRUE when numbered down.
+  BOOL NoteServerLast(DWORD nServerLast);
+  BOOL IsNumberedDown() const { return m_bNumberedDown; }
+
   // Merges a spool file of the NNTP client ("XOVER", "XHDR" or "HEAD"
   // first) into a<id>: maintenance on the stored headers, the parse, the
   // merge by article number, the kill list. FALSE when the spool cannot be
@@ -174,6 +188,13 @@ class CNewsGroupItem : public CObject {
   // both hold an article the stored header (with its flags) stays.
   static void MergeHeaders(CArticleHeaderList& newHeaders, CArticleHeaderList& stored,
                            CArticleHeaderList& result);
+  // The merge after the server numbered the group down: result is the new
+  // headers, each replaced by the stored header of the same number and
+  // Message-ID (the same article, with its flags); the other stored headers
+  // are of the old numbering and go. The numbers whose stored bodies still
+  // belong to a header of result go to kept.
+  static void MergeRenumbered(CArticleHeaderList& newHeaders, CArticleHeaderList& stored,
+                              CArticleHeaderList& result, CArticleNumberSet& kept);
   // Deletes the headers whose Subject contains a subject string or whose
   // From contains an author string.
   void ApplyKillFile(CArticleHeaderList& headers, const CStringArray& subjects, const CStringArray& authors);
@@ -207,9 +228,19 @@ class CNewsGroupItem : public CObject {
   // Rewrites a<id>.art without the articles of the map; their headers lose
   // HDR_HASBODY once the new file is in place.
   void RemoveArticleBodies(const CArticleNumberMap& articles);
+  // Rewrites a<id>.art with only the bodies of the numbers in kept (without
+  // any, the file goes). FALSE when it could not be rewritten (it stays as
+  // it was).
+  BOOL KeepArticleBodies(const CArticleNumberSet& kept);
   // Deletes the articles from the threads, the article file and the headers
   // in memory.
   void DeleteArticles(const CArticleNumberMap& articles);
+  // The groups the stored articles belong to: those the Xref line of every
+  // stored article names with that article's own number (RFC 5536 §3.2.14),
+  // or, when none has an Xref line, those the Newsgroups line of every one
+  // names. Read from the header blocks of the first articles; empty without
+  // stored articles.
+  std::vector<std::string> GroupNamesInArticles() const;
   // A damaged kill list is set aside and read as empty (KillListDamaged).
   void ReadKillFile(CStringArray& subjects, CStringArray& authors, NewsStoreNotes* pNotes = nullptr);
   // Replaces a<id>.KIL, or deletes it when both lists are empty. FALSE when
@@ -292,6 +323,10 @@ class CNewsGroupItem : public CObject {
   // sets first, last and header count. Needs at least one header.
   template <typename Emit>
   void EmitHeaders(const CArticleHeaderList& headers, Emit emit);
+  // Rewrites a<id>.art without the bodies drop(number) asks to leave out;
+  // FALSE when it could not read or write it all (it stays as it was).
+  template <typename Drop>
+  BOOL RewriteArticleFile(Drop drop);
   // In-place flag change of one record; nResult of the change function.
   template <typename Change>
   BOOL ChangeFlagsInFile(DWORD nArticle, Change change);
@@ -307,4 +342,7 @@ class CNewsGroupItem : public CObject {
   // Maintenance dropped every stored header: the article file goes too once
   // the merged headers are written.
   bool m_bDropArticleFile = false;
+  // The server's last article was below the record's last at its latest
+  // GROUP reply (NoteServerLast).
+  bool m_bNumberedDown = false;
 };

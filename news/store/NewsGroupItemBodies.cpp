@@ -1,11 +1,16 @@
 // The group's article bodies (a<id>.art), the text the article pane shows,
 // and the kill list (a<id>.KIL).
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "news/store/GroupEntry.h"
 #include "news/store/NewsFiles.h"
@@ -199,18 +204,18 @@ BOOL CNewsGroupItem::ExtractArticle(CArticleHeader* pHeader, const char* pszPath
   return ok ? TRUE : FALSE;
 }
 
-void CNewsGroupItem::RemoveArticleBodies(const CArticleNumberMap& articles) {
-  if (m_nGroupId == 0 || !m_pStore) return;
+template <typename Drop>
+BOOL CNewsGroupItem::RewriteArticleFile(Drop drop) {
+  if (m_nGroupId == 0 || !m_pStore) return FALSE;
   const CString path = GetArticlePath();
   std::FILE* in = std::fopen(path, "rb");
-  if (!in) return;
+  if (!in) return !AfxFileExists(path);
   CAtomicFileWriter writer(path);
   std::FILE* out = writer.Open() ? std::fopen(writer.GetTempPath(), "wb") : nullptr;
   if (!out) {
     std::fclose(in);
-    return;
+    return FALSE;
   }
-  CArticleHeaderRefs removed;
   bool ok = true;
   char buffer[kCopyPiece];
   for (;;) {
@@ -220,13 +225,11 @@ void CNewsGroupItem::RemoveArticleBodies(const CArticleNumberMap& articles) {
       ok = false;
       break;
     }
-    auto it = articles.find(number);
-    if (it != articles.end()) {
+    if (drop(number)) {
       if (std::fseek(in, static_cast<long>(length), SEEK_CUR) != 0) {
         ok = false;
         break;
       }
-      if (it->second) removed.push_back(it->second);
       continue;
     }
     if (!WriteDword(out, number) || !WriteDword(out, length)) {
@@ -245,15 +248,27 @@ void CNewsGroupItem::RemoveArticleBodies(const CArticleNumberMap& articles) {
   if (std::fclose(out) != 0) ok = false;
   // A rewrite that could not read or write everything leaves the file as it
   // was.
-  if (!ok) return;
-  if (size > 0) {
-    if (!writer.Commit()) return;
-  } else {
-    writer.Abort();
-    if (!RemoveNewsFile(path)) return;
-  }
+  if (!ok) return FALSE;
+  if (size > 0) return writer.Commit() ? TRUE : FALSE;
+  writer.Abort();
+  return RemoveNewsFile(path) ? TRUE : FALSE;
+}
+
+void CNewsGroupItem::RemoveArticleBodies(const CArticleNumberMap& articles) {
+  CArticleHeaderRefs removed;
+  const BOOL bDone = RewriteArticleFile([&](DWORD number) {
+    auto it = articles.find(number);
+    if (it == articles.end()) return false;
+    if (it->second) removed.push_back(it->second);
+    return true;
+  });
+  if (!bDone) return;
   for (CArticleHeader* h : removed) h->ClearFlag(HDR_HASBODY);
   if (!removed.empty()) m_bModified = TRUE;
+}
+
+BOOL CNewsGroupItem::KeepArticleBodies(const CArticleNumberSet& kept) {
+  return RewriteArticleFile([&](DWORD number) { return kept.count(number) == 0; });
 }
 
 void CNewsGroupItem::DeleteArticles(const CArticleNumberMap& articles) {
@@ -270,6 +285,98 @@ void CNewsGroupItem::DeleteArticles(const CArticleNumberMap& articles) {
   std::erase_if(m_headers, [&](const std::unique_ptr<CArticleHeader>& h) { return held(h.get()); });
   m_nHeaderCount = static_cast<DWORD>(m_headers.size());
   m_bModified = TRUE;
+}
+
+namespace {
+
+// Articles and header bytes GroupNamesInArticles reads at most.
+constexpr int kNamingArticles = 100;
+constexpr size_t kNamingHeaderBytes = 16 * 1024;
+
+bool StartsNoCase(std::string_view line, std::string_view prefix) {
+  if (line.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(line[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
+      return false;
+  return true;
+}
+
+// The words of a header value, split at blanks and at the separator.
+std::vector<std::string_view> Words(std::string_view value, char separator) {
+  std::vector<std::string_view> words;
+  size_t pos = 0;
+  while (pos < value.size()) {
+    while (pos < value.size() && (value[pos] == ' ' || value[pos] == '\t' || value[pos] == separator)) ++pos;
+    size_t end = pos;
+    while (end < value.size() && value[end] != ' ' && value[end] != '\t' && value[end] != separator) ++end;
+    if (end > pos) words.push_back(value.substr(pos, end - pos));
+    pos = end;
+  }
+  return words;
+}
+
+// What one article's header block says of its groups: the Xref names with
+// its number (bXref set when it has an Xref line), and its Newsgroups.
+void ArticleGroups(std::string_view text, DWORD nArticle, std::set<std::string>& xref, bool& bXref,
+                   std::set<std::string>& newsgroups) {
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty()) break;
+    if (StartsNoCase(line, "Xref:")) {
+      bXref = true;
+      std::vector<std::string_view> words = Words(line.substr(5), ' ');
+      // The first word names the server.
+      for (size_t i = 1; i < words.size(); ++i) {
+        const size_t colon = words[i].rfind(':');
+        if (colon == std::string_view::npos || colon == 0) continue;
+        if (words[i].substr(colon + 1) == std::to_string(nArticle)) xref.emplace(words[i].substr(0, colon));
+      }
+    } else if (StartsNoCase(line, "Newsgroups:")) {
+      for (std::string_view group : Words(line.substr(11), ',')) newsgroups.emplace(group);
+    }
+  }
+}
+
+void KeepCommon(std::set<std::string>& names, const std::set<std::string>& more, bool bFirst) {
+  if (bFirst) {
+    names = more;
+    return;
+  }
+  std::erase_if(names, [&](const std::string& n) { return more.count(n) == 0; });
+}
+
+}  // namespace
+
+std::vector<std::string> CNewsGroupItem::GroupNamesInArticles() const {
+  std::vector<std::string> out;
+  if (m_nGroupId == 0 || !m_pStore) return out;
+  std::FILE* f = std::fopen(GetArticlePath(), "rb");
+  if (!f) return out;
+  std::set<std::string> byXref, byNewsgroups;
+  bool bAnyXref = false;
+  std::string text;
+  for (int n = 0; n < kNamingArticles; ++n) {
+    DWORD number = 0, length = 0;
+    if (!ReadDword(f, number) || !ReadDword(f, length) || length > Remaining(f)) break;
+    text.resize(std::min<size_t>(length, kNamingHeaderBytes));
+    if (std::fread(text.data(), 1, text.size(), f) != text.size()) break;
+    if (std::fseek(f, static_cast<long>(length - text.size()), SEEK_CUR) != 0) break;
+    std::set<std::string> xref, newsgroups;
+    bool bXref = false;
+    ArticleGroups(text, number, xref, bXref, newsgroups);
+    KeepCommon(byXref, xref, n == 0);
+    KeepCommon(byNewsgroups, newsgroups, n == 0);
+    bAnyXref = bAnyXref || bXref;
+  }
+  std::fclose(f);
+  const std::set<std::string>& names = bAnyXref ? byXref : byNewsgroups;
+  out.assign(names.begin(), names.end());
+  return out;
 }
 
 void CNewsGroupItem::ReadKillFile(CStringArray& subjects, CStringArray& authors, NewsStoreNotes* pNotes) {

@@ -325,6 +325,27 @@ void CNewsGroupItem::MergeHeaders(CArticleHeaderList& newHeaders, CArticleHeader
   stored.clear();
 }
 
+void CNewsGroupItem::MergeRenumbered(CArticleHeaderList& newHeaders, CArticleHeaderList& stored,
+                                     CArticleHeaderList& result, CArticleNumberSet& kept) {
+  result.clear();
+  SortByArticle(stored);
+  SortByArticle(newHeaders);
+  result.reserve(newHeaders.size());
+  size_t s = 0;
+  for (auto& h : newHeaders) {
+    while (s < stored.size() && stored[s]->m_nArticle < h->m_nArticle) ++s;
+    if (s < stored.size() && stored[s]->m_nArticle == h->m_nArticle &&
+        stored[s]->GetFieldView(HDR_FIELD_MESSAGE_ID) == h->GetFieldView(HDR_FIELD_MESSAGE_ID)) {
+      if (stored[s]->TestFlag(HDR_HASBODY)) kept.insert(h->m_nArticle);
+      result.push_back(std::move(stored[s++]));
+    } else {
+      result.push_back(std::move(h));
+    }
+  }
+  newHeaders.clear();
+  stored.clear();
+}
+
 void CNewsGroupItem::ApplyKillFile(CArticleHeaderList& headers, const CStringArray& subjects,
                                    const CStringArray& authors) {
   if (m_nGroupId == 0) return;
@@ -381,13 +402,36 @@ BOOL CNewsGroupItem::MergeSpool(const char* pszSpoolPath, NewsStoreNotes* pNotes
 
   if (!parsed.empty() && m_pStore && m_pStore->m_bMarkHeadersRead) MarkAllRead(stored);
   CArticleHeaderList result;
-  MergeHeaders(parsed, stored, result);
+  // After the server numbered the group down, the fetch gives the range:
+  // its last article is where the next fetch of new headers starts, also
+  // when the kill list leaves none of them.
+  const bool bRenumbered = m_bNumberedDown && !parsed.empty();
+  const DWORD nFirstBefore = m_nFirstArticle, nLastBefore = m_nLastArticle;
+  CArticleNumberSet keptBodies;
+  if (bRenumbered) {
+    MergeRenumbered(parsed, stored, result, keptBodies);
+    m_nFirstArticle = result.front()->m_nArticle;
+    m_nLastArticle = result.back()->m_nArticle;
+  } else {
+    MergeHeaders(parsed, stored, result);
+  }
   CStringArray subjects, authors;
   ReadKillFile(subjects, authors, pNotes);
   if (subjects.GetSize() > 0 || authors.GetSize() > 0) ApplyKillFile(result, subjects, authors);
-  if (!WriteHeaderFile(result, m_nGroupId)) return FALSE;
-  if (m_bDropArticleFile) RemoveNewsFile(GetArticlePath());
+  if (!WriteHeaderFile(result, m_nGroupId)) {
+    m_nFirstArticle = nFirstBefore;
+    m_nLastArticle = nLastBefore;
+    return FALSE;
+  }
+  if (m_bDropArticleFile) {
+    RemoveNewsFile(GetArticlePath());
+  } else if (bRenumbered && !KeepArticleBodies(keptBodies)) {
+    // The old numbering's bodies stay: one could be taken for a new article
+    // of its number.
+    TRACE("news: the old articles of %s could not be removed\n", GetArticlePath().c_str());
+  }
   m_bDropArticleFile = false;
+  if (bRenumbered) m_bNumberedDown = false;
   std::remove(pszSpoolPath);
   return TRUE;
 }

@@ -36,32 +36,29 @@ bool IsGroupName(std::string_view name) {
   return !name.empty() && std::all_of(name.begin(), name.end(), CNewsGroupMap::IsGroupNameByte);
 }
 
-// One group record as the map's writer stores it, at bytes[at]: the name
-// (a one-byte length and up to 254 bytes of a group name), the class tag
-// (the class introduced by name, or its later tag 0x8001) and the 49 bytes
-// of fields with the reserved ones zero, as every writer leaves them. The
-// record and its length, or null when anything fails a check.
-std::unique_ptr<CNewsGroupItem> RecordAt(const std::string& bytes, size_t at, CString& name, size_t& length) {
-  const size_t n = bytes.size();
-  if (at >= n) return nullptr;
-  const size_t nameLength = static_cast<unsigned char>(bytes[at]);
-  if (nameLength == 0xFF || at + 1 + nameLength > n ||
-      !IsGroupName(std::string_view(bytes).substr(at + 1, nameLength)))
-    return nullptr;
-  size_t p = at + 1 + nameLength;
+constexpr size_t npos = std::string::npos;
+
+// The class tag at bytes[p] (the class introduced by name, or its later tag
+// 0x8001): the position after it, or npos.
+size_t AfterClassTag(const std::string& bytes, size_t p) {
   static const std::string introduced =
       std::string("\xFF\xFF\x00\x00", 4) + static_cast<char>(sizeof kClassName - 1) + '\0' + kClassName;
-  if (bytes.compare(p, 2, "\x01\x80", 2) == 0)
-    p += 2;
-  else if (bytes.compare(p, introduced.size(), introduced) == 0)
-    p += introduced.size();
-  else
-    return nullptr;
-  if (p + kRecordFields > n) return nullptr;
+  if (bytes.compare(p, 2, "\x01\x80", 2) == 0) return p + 2;
+  if (bytes.compare(p, introduced.size(), introduced) == 0) return p + introduced.size();
+  return npos;
+}
+
+// The 49 bytes of a record's fields at bytes[p] as every writer leaves
+// them: an id the store can give, subscribed 0 or 1, the reserved bytes
+// zero (the held mark allowed with bHeld). Null when a check fails.
+std::unique_ptr<CNewsGroupItem> FieldsAt(const std::string& bytes, size_t p, bool bHeld) {
+  if (p + kRecordFields > bytes.size()) return nullptr;
   const DWORD id = DwordAt(bytes, p);
   const auto subscribed = static_cast<unsigned char>(bytes[p + 4]);
   if (id > CNewsStore::kMaxGroupId || subscribed > 1) return nullptr;
-  for (size_t i = p + 17; i < p + kRecordFields; ++i)
+  const DWORD reserved = DwordAt(bytes, p + 17);
+  if (reserved != 0 && !(bHeld && reserved == CNewsGroupItem::kHeldMark)) return nullptr;
+  for (size_t i = p + 21; i < p + kRecordFields; ++i)
     if (bytes[i] != 0) return nullptr;
   auto pItem = std::make_unique<CNewsGroupItem>();
   pItem->m_nGroupId = id;
@@ -69,6 +66,25 @@ std::unique_ptr<CNewsGroupItem> RecordAt(const std::string& bytes, size_t at, CS
   pItem->m_nFirstArticle = DwordAt(bytes, p + 5);
   pItem->m_nLastArticle = DwordAt(bytes, p + 9);
   pItem->m_nHeaderCount = DwordAt(bytes, p + 13);
+  pItem->m_nReserved = reserved;
+  return pItem;
+}
+
+// One group record as the map's writer stores it, at bytes[at]: the name
+// (a one-byte length and up to 254 bytes of a group name), the class tag
+// and the fields. The record and its length, or null when anything fails a
+// check.
+std::unique_ptr<CNewsGroupItem> RecordAt(const std::string& bytes, size_t at, CString& name, size_t& length) {
+  const size_t n = bytes.size();
+  if (at >= n) return nullptr;
+  const size_t nameLength = static_cast<unsigned char>(bytes[at]);
+  if (nameLength == 0xFF || at + 1 + nameLength > n ||
+      !IsGroupName(std::string_view(bytes).substr(at + 1, nameLength)))
+    return nullptr;
+  const size_t p = AfterClassTag(bytes, at + 1 + nameLength);
+  if (p == npos) return nullptr;
+  auto pItem = FieldsAt(bytes, p, false);
+  if (!pItem) return nullptr;
   name = CString(bytes.substr(at + 1, nameLength));
   length = p + kRecordFields - at;
   return pItem;
@@ -92,6 +108,13 @@ void CNewsGroupMap::DeleteItem(const char* pszName) {
   if (!pItem) return;
   RemoveKey(pszName);
   delete pItem;
+}
+
+bool CNewsGroupMap::HoldDamagedName(const CString& name, std::unique_ptr<CNewsGroupItem> pItem) {
+  const bool bNew = pItem->m_nReserved != CNewsGroupItem::kHeldMark;
+  pItem->m_nReserved = CNewsGroupItem::kHeldMark;
+  m_damagedNames.emplace_back(name, std::move(pItem));
+  return bNew;
 }
 
 BOOL CNewsGroupMap::Save() {
@@ -125,7 +148,11 @@ BOOL CNewsGroupMap::Load(NewsStoreResult* pResult) {
     m_pStore->SetLastGroupId(0);
     return TRUE;
   }
-  if (result == NewsArchiveRead::Read && m_damagedNames.empty()) return TRUE;
+  // Records held under damaged names before are no new damage.
+  if (result == NewsArchiveRead::Read &&
+      std::all_of(m_damagedNames.begin(), m_damagedNames.end(),
+                  [](const auto& held) { return held.second->m_nReserved == CNewsGroupItem::kHeldMark; }))
+    return TRUE;
   // What could be read stays, with every later record that is whole.
   int nKept = GetCount();
   std::string bytes;
@@ -133,9 +160,9 @@ BOOL CNewsGroupMap::Load(NewsStoreResult* pResult) {
   // A copy of the damaged file goes aside first; then what survived takes
   // its place in one step, so a crash from now on finds the survivors, and
   // never no file. Records read under damaged names are not in the map yet:
-  // the file is written once the group list has named them
-  // (CNewsGroupStore::RecoverDamagedNames), or it would lose them while the
-  // user is told. With nothing kept the file itself goes aside.
+  // the file is written once the store has tried to name them
+  // (CNewsGroupStore::RecoverDamagedNames), before the user is told. With
+  // nothing kept the file itself goes aside.
   CString aside;
   bool bWritten = false;
   if (!m_damagedNames.empty()) {
@@ -162,23 +189,48 @@ int CNewsGroupMap::SalvageGroups(const std::string& bytes) {
   std::unordered_set<DWORD> ids;
   DWORD nHighest = DwordAt(bytes, 4);
   int nFound = 0;
+  auto keep = [&](const CString& name, std::unique_ptr<CNewsGroupItem> pItem) {
+    // A name found before, or an id whose files another record owns.
+    const bool bNamed = IsGroupName(name.str());
+    if ((bNamed && FindItem(name)) || (pItem->m_nGroupId != 0 && !ids.insert(pItem->m_nGroupId).second)) return;
+    nHighest = std::max(nHighest, pItem->m_nGroupId);
+    pItem->SetStore(m_pStore);
+    if (bNamed) {
+      pItem->m_nReserved = 0;
+      SetAt(name, pItem.release());
+    } else {
+      m_damagedNames.emplace_back(name, std::move(pItem));
+    }
+    ++nFound;
+  };
+  // Where the next record's name begins (its length byte): after the map's
+  // count, a WORD (or 0xFFFF and a DWORD).
+  size_t nameAt = kHeaderSize + 2;
+  if (bytes.compare(kHeaderSize, 2, "\xFF\xFF", 2) == 0) nameAt += 4;
   // A record that fails its checks is passed over byte by byte until the
   // next one that passes them.
   for (size_t at = kHeaderSize; at < bytes.size();) {
     CString name;
     size_t length = 0;
-    std::unique_ptr<CNewsGroupItem> pItem = RecordAt(bytes, at, name, length);
-    if (!pItem) {
+    if (std::unique_ptr<CNewsGroupItem> pItem = RecordAt(bytes, at, name, length)) {
+      at += length;
+      nameAt = at;
+      keep(name, std::move(pItem));
+      continue;
+    }
+    // A record whose name is damaged is found by its tag and fields; its
+    // name is what lies between the record before it and the tag.
+    const size_t fields = at > nameAt + 1 ? AfterClassTag(bytes, at) : npos;
+    std::unique_ptr<CNewsGroupItem> pFound = fields != npos ? FieldsAt(bytes, fields, true) : nullptr;
+    if (!pFound) {
       ++at;
       continue;
     }
-    at += length;
-    // A name found before, or an id whose files another record owns.
-    if (FindItem(name) || (pItem->m_nGroupId != 0 && !ids.insert(pItem->m_nGroupId).second)) continue;
-    nHighest = std::max(nHighest, pItem->m_nGroupId);
-    pItem->SetStore(m_pStore);
-    SetAt(name, pItem.release());
-    ++nFound;
+    const size_t nameLength = std::min<size_t>(at - nameAt - 1, 0xFE);
+    name = CString(std::string_view(bytes).substr(at - nameLength, nameLength));
+    at = fields + kRecordFields;
+    nameAt = at;
+    keep(name, std::move(pFound));
   }
   // Ids handed out before stay taken.
   m_pStore->SetLastGroupId(nHighest);
@@ -187,13 +239,17 @@ int CNewsGroupMap::SalvageGroups(const std::string& bytes) {
 
 void CNewsGroupMap::SerializeGroups(CArchive& ar, CNewsStore* pStore) {
   if (ar.IsStoring()) {
-    ar.WriteCount(static_cast<DWORD>(GetCount()));
+    ar.WriteCount(static_cast<DWORD>(GetCount() + m_damagedNames.size()));
     for (POSITION pos = GetStartPosition(); pos;) {
       CString name;
       CObject* p = nullptr;
       GetNextAssoc(pos, name, p);
       ar << name;
       ar.WriteObject(p);
+    }
+    for (const auto& [name, pItem] : m_damagedNames) {
+      ar << name;
+      ar.WriteObject(pItem.get());
     }
     return;
   }
@@ -224,6 +280,7 @@ void CNewsGroupMap::SerializeGroups(CArchive& ar, CNewsStore* pStore) {
       delete p;
       continue;
     }
+    pItem->m_nReserved = 0;
     SetAt(name, pItem);
   }
 }
@@ -245,6 +302,7 @@ void CNewsGroupMap::RemoveAllItems() {
     delete p;
   }
   RemoveAll();
+  m_damagedNames.clear();
 }
 
 BOOL CNewsGroupMap::DropUnlinked() {

@@ -7,7 +7,13 @@
 //   name (an archive string) and the record as an archive object (class tag
 //   of CNewsGroupItem, schema 0, its 49 bytes).
 //
-// The records iterate in the order they were added.
+// The records iterate in the order they were added. Beside them the map
+// holds the records read under damaged names, which are not in the map
+// until a group list or their own stored articles name them
+// (CNewsGroupStore::RecoverDamagedNames): each keeps its id, so its files
+// stay its own, and is written after the map's records under its damaged
+// name, marked held (CNewsGroupItem::kHeldMark), so that no save loses it
+// and a later load reads it again without taking it for new damage.
 
 #include <memory>
 #include <string>
@@ -46,43 +52,53 @@ class CNewsGroupMap : public CMapStringToOb {
   // Removes and deletes the record of the name.
   void DeleteItem(const char* pszName);
 
-  // Replaces NEWSGRPS.DAT with the records and the store's last group id.
+  // Replaces NEWSGRPS.DAT with the records (the held ones after them) and
+  // the store's last group id.
   // FALSE when it could not be written (the old file stays).
   BOOL Save();
   // Reads NEWSGRPS.DAT in place of the records; a missing file gives none
   // and last id 0. A damaged file (also one whose records read whole but a
-  // name holds bytes no group name holds) is reported, and a copy is set
-  // aside (NEWSGRPS.DAT.bad, or .bad1 ... after an earlier one); the
-  // records read before the damage stay, and so does every later record
-  // found whole (SalvageGroups), so a group keeps its id and with it its
-  // files. What was kept replaces the file at once, unless records wait
-  // under damaged names (TakeDamagedNames): the file is then written when
-  // they have been matched to the list. When the write waits or fails, or
-  // nothing was kept (the file itself then goes aside), the groups are
-  // marked modified. *pResult says GroupsDamaged with where the file was
-  // set aside (its own path when it could not be). Always TRUE.
+  // name holds bytes no group name holds, unless every such record is one
+  // held before) is reported, and a copy is set aside (NEWSGRPS.DAT.bad, or
+  // .bad1 ... after an earlier one); the records read before the damage
+  // stay, and so does every later record found whole (SalvageGroups), so a
+  // group keeps its id and with it its files. What was kept replaces the
+  // file at once, unless records wait under damaged names
+  // (TakeDamagedNames): the file is then written when the store has tried
+  // to name them. When the write waits or fails, or nothing was kept (the
+  // file itself then goes aside), the groups are marked modified. *pResult
+  // says GroupsDamaged with where the file was set aside (its own path when
+  // it could not be). Always TRUE.
   BOOL Load(NewsStoreResult* pResult = nullptr);
-  // The records of the last Load whose names were damaged, by those names;
-  // they are not in the map. The caller owns them from now on.
+  // The records read under damaged names, by those names; they are not in
+  // the map. TakeDamagedNames hands them to the caller, which gives back
+  // with HoldDamagedName each one it could not name.
   bool HasDamagedNames() const { return !m_damagedNames.empty(); }
   DamagedNames TakeDamagedNames() {
     DamagedNames out;
     out.swap(m_damagedNames);
     return out;
   }
+  // Holds the record under its damaged name, marked held; TRUE when it was
+  // not marked before (the file must then be written).
+  bool HoldDamagedName(const CString& name, std::unique_ptr<CNewsGroupItem> pItem);
   // The records in the framework's map format; when loading, each record's
   // store is set. A name read twice keeps its first record.
   void SerializeGroups(CArchive& ar, CNewsStore* pStore);
   // Reads the records of a damaged file's bytes anew: every record that
   // passes the checks of a record as written (a group name, the class tag,
   // the reserved bytes zero) is kept, and the next one is found past any
-  // bytes that fail them; a second record of a name, or of an id another
-  // record holds, is left out. Only with the file's magic in place (else
-  // the records read stay as they are). The last group id becomes at least
-  // the highest id found. The number of records.
+  // bytes that fail them; a record whose class tag and fields pass but
+  // whose name does not (its length byte too, perhaps) is held under the
+  // bytes between the record before it and its tag. A second record of a
+  // name, or of an id another record holds, is left out. Only with the
+  // file's magic in place (else the records read stay as they are). The
+  // last group id becomes at least the highest id found. The number of
+  // records kept, the held ones too.
   int SalvageGroups(const std::string& bytes);
   // CNewsGroupItem::Flush on every record.
   void FlushAll();
+  // Deletes every record, the held ones too.
   void RemoveAllItems();
   // Deletes every record that no group entry links; TRUE when any was.
   BOOL DropUnlinked();

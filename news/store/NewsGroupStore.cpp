@@ -193,6 +193,13 @@ int CNewsGroupStore::ParseGroupList(std::string_view bytes) {
   return kListOk;
 }
 
+bool CNewsGroupStore::FitsDamagedName(std::string_view damaged, std::string_view listed) {
+  if (listed.size() != damaged.size()) return false;
+  for (size_t i = 0; i < damaged.size(); ++i)
+    if (CNewsGroupMap::IsGroupNameByte(damaged[i]) && damaged[i] != listed[i]) return false;
+  return true;
+}
+
 CGroupEntry* CNewsGroupStore::MatchDamagedName(std::string_view name) const {
   const auto intact = CNewsGroupMap::IsGroupNameByte;
   const size_t nPrefix =
@@ -203,44 +210,70 @@ CGroupEntry* CNewsGroupStore::MatchDamagedName(std::string_view name) const {
       [](const std::unique_ptr<CGroupEntry>& e, std::string_view p) { return e->GetNameView() < p; });
   CGroupEntry* pMatch = nullptr;
   for (; it != m_groups.end() && (*it)->GetNameView().substr(0, nPrefix) == prefix; ++it) {
-    std::string_view listed = (*it)->GetNameView();
-    if (listed.size() != name.size()) continue;
-    bool bFits = true;
-    for (size_t i = nPrefix; i < name.size() && bFits; ++i) bFits = !intact(name[i]) || name[i] == listed[i];
-    if (!bFits) continue;
+    if (!FitsDamagedName(name, (*it)->GetNameView())) continue;
     if (pMatch) return nullptr;
     pMatch = it->get();
   }
   return pMatch;
 }
 
+CString CNewsGroupStore::NameFromArticles(std::string_view damaged, const CNewsGroupItem& item) const {
+  std::vector<std::string> names = item.GroupNamesInArticles();
+  std::erase_if(names, [&](const std::string& n) {
+    const bool bUsable = std::all_of(n.begin(), n.end(), CNewsGroupMap::IsGroupNameByte) && !n.empty() &&
+                         n.size() <= kMaxName;
+    return !bUsable || (!m_groups.empty() && !FindGroup(n.c_str(), nullptr));
+  });
+  if (names.size() > 1)
+    std::erase_if(names, [&](const std::string& n) { return !FitsDamagedName(damaged, n); });
+  return names.size() == 1 ? CString(names.front()) : CString();
+}
+
 BOOL CNewsGroupStore::RecoverDamagedNames() {
   BOOL bAny = FALSE;
   for (auto& [name, pItem] : m_groupMap.TakeDamagedNames()) {
-    CGroupEntry* pEntry = MatchDamagedName(name.str());
-    if (!pEntry || m_groupMap.FindItem(pEntry->GetName()) || pItem->m_nGroupId == 0) continue;
-    std::string bytes;
-    CArticleHeaderList headers;
-    if (!ReadNewsFile(pItem->GetHeaderPath(), bytes) ||
-        !CNewsGroupItem::ReadHeaders(bytes, pItem->m_nHeaderCount, headers))
-      continue;
+    CString target;
+    if (CGroupEntry* pEntry = pItem->m_nGroupId != 0 ? MatchDamagedName(name.str()) : nullptr) {
+      std::string bytes;
+      CArticleHeaderList headers;
+      if (ReadNewsFile(pItem->GetHeaderPath(), bytes) &&
+          CNewsGroupItem::ReadHeaders(bytes, pItem->m_nHeaderCount, headers))
+        target = pEntry->GetName();
+    }
+    if (target.IsEmpty() && pItem->m_nGroupId != 0) target = NameFromArticles(name.str(), *pItem);
     // Two records never share an id: the files would be both groups'.
-    bool bIdTaken = false;
-    for (POSITION pos = m_groupMap.GetStartPosition(); pos && !bIdTaken;) {
+    bool bTaken = target.IsEmpty() || m_groupMap.FindItem(target) != nullptr;
+    for (POSITION pos = m_groupMap.GetStartPosition(); pos && !bTaken;) {
       CString other;
       CObject* p = nullptr;
       m_groupMap.GetNextAssoc(pos, other, p);
-      bIdTaken = static_cast<CNewsGroupItem*>(p)->m_nGroupId == pItem->m_nGroupId;
+      bTaken = static_cast<CNewsGroupItem*>(p)->m_nGroupId == pItem->m_nGroupId;
     }
-    if (bIdTaken) continue;
-    TRACE("news: the group record named %s is kept as %s\n", name.c_str(), pEntry->GetName());
-    m_groupMap.AddItem(pEntry->GetName(), pItem.release());
+    if (bTaken) {
+      // Kept aside, with its id, until a list or its articles name it.
+      if (m_groupMap.HoldDamagedName(name, std::move(pItem))) SetGroupsModified();
+      continue;
+    }
+    TRACE("news: the group record named %s is kept as %s\n", name.c_str(), target.c_str());
+    pItem->m_nReserved = 0;
+    m_groupMap.AddItem(target, pItem.release());
     bAny = TRUE;
   }
   return bAny;
 }
 
 int CNewsGroupStore::LoadGroupList() {
+  const int nResult = ReadListFile();
+  // Without a list the held records can still be named by their articles;
+  // either way the file holds them, marked, before the user is told.
+  if (nResult != kListOk && m_groupMap.HasDamagedNames()) {
+    if (RecoverDamagedNames()) SetGroupsModified();
+    SaveGroups();
+  }
+  return nResult;
+}
+
+int CNewsGroupStore::ReadListFile() {
   const CString path = GetNewsPath(kListFile);
   const CString backup = GetNewsPath(kBackupFile);
   if (!AfxFileExists(path)) {
@@ -269,7 +302,7 @@ int CNewsGroupStore::RestoreGroupList() {
   const CString backup = GetNewsPath(kBackupFile);
   if (!AfxFileExists(backup) || !CopyWholeFile(backup, path)) return kListDamaged;
   AfxSetFileReadOnly(path, FALSE);
-  return LoadGroupList();
+  return ReadListFile();
 }
 
 void CNewsGroupStore::ReadGroupRecords(NewsStoreResult* pResult) {
@@ -378,6 +411,11 @@ BOOL CNewsGroupStore::CheckHeaderFile(CNewsGroupItem* pItem) {
   pItem->ForgetHeaderRange();
   SetGroupsModified();
   return FALSE;
+}
+
+BOOL CNewsGroupStore::NoteServerLast(const CGroupEntry* pEntry, DWORD nLast) {
+  CNewsGroupItem* pItem = GetGroupItem(pEntry);
+  return pItem && pItem->NoteServerLast(nLast);
 }
 
 namespace {

@@ -50,8 +50,9 @@ class CNewsGroupStore : public CNewsStore {
   // Replaces the all-groups list with NEWSGRPS.LST's, linking each group
   // record to its entry and dropping the records of groups no longer listed
   // (their files stay). Records ReadGroupRecords found under damaged names
-  // are matched to the list first, and the records then written. A missing
-  // list is restored from NG.LST; a damaged one is set aside as
+  // are named first (RecoverDamagedNames: by the list, or without one by
+  // their stored articles), and the records then written. A missing list
+  // is restored from NG.LST; a damaged one is set aside as
   // NEWSGRPS.LST.bad and restored once per good save.
   int LoadGroupList();
   int RestoreGroupList();
@@ -91,6 +92,10 @@ class CNewsGroupStore : public CNewsStore {
   int ToggleSubscription(CGroupEntry* pEntry);
   // The record has an id and a<id> exists (else its header count becomes 0).
   BOOL CheckHeaderFile(CNewsGroupItem* pItem);
+  // The server's last article of the group, from its GROUP reply: TRUE when
+  // it is below the record's last, the group numbered anew
+  // (CNewsGroupItem::NoteServerLast). FALSE without a record.
+  BOOL NoteServerLast(const CGroupEntry* pEntry, DWORD nLast);
   void InsertSubscribed(CNewsGroupItem* pItem);
   void RemoveSubscribed(CNewsGroupItem* pItem);
   CGroupEntry* FindSubscribed(const char* pszName, int* pIndex) const;
@@ -109,15 +114,26 @@ class CNewsGroupStore : public CNewsStore {
   // Writes NEWSGRPS.LST and NG.LST; FALSE when the list could not be written.
   BOOL WriteListFiles(const std::string& bytes);
   int ParseGroupList(std::string_view bytes);
-  // Gives the records the load found under damaged names (see
-  // CNewsGroupMap::Load) back their groups: a record whose header file reads
-  // whole is kept under the one listed name that agrees with its name at
-  // every byte a name can hold and has no record yet; the others are
-  // deleted (their files stay, as for a group the list no longer names).
-  // TRUE when any was kept.
+  // NEWSGRPS.LST read and parsed (LoadGroupList without naming the held
+  // records when there is no list).
+  int ReadListFile();
+  // Gives the records held under damaged names (see CNewsGroupMap::Load)
+  // back their groups. A record is kept under the one listed name that
+  // agrees with its name at every byte a name can hold and whose header file
+  // reads whole; else under the one group its stored articles name
+  // (CNewsGroupItem::GroupNamesInArticles), a listed one when there is a
+  // list, and among several the one that agrees with its name. The group
+  // must have no record yet and the id be no other record's. The others
+  // stay held, never dropped: their ids and files stay theirs. TRUE when any
+  // was kept.
   BOOL RecoverDamagedNames();
   // The one listed group the damaged name can stand for, or null.
   CGroupEntry* MatchDamagedName(std::string_view name) const;
+  // The listed name agrees with the damaged one at every byte a name can
+  // hold.
+  static bool FitsDamagedName(std::string_view damaged, std::string_view listed);
+  // The name the record's stored articles give it, or empty.
+  CString NameFromArticles(std::string_view damaged, const CNewsGroupItem& item) const;
   CNewsGroupItem* NewRecord(CGroupEntry* pEntry);
 
   std::vector<std::unique_ptr<CGroupEntry>> m_groups;

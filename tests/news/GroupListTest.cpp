@@ -383,6 +383,95 @@ TEST_F(GroupListTest, ADamagedGroupNameIsToldAndTheGroupKeptWhereItsHeadersRead)
   }
 }
 
+// Garbage over the name of the only subscribed group, with the list there
+// and no listed name it can stand for: its stored articles name it (the
+// Xref line of each gives the group with the article's own number), and
+// the group is subscribed again with its id, headers and read marks, in the
+// file while the user is told. A record nothing names is kept aside with
+// its id, in the file at every save, and read again without a word.
+TEST_F(GroupListTest, AGroupWhoseNameGarbageCoversIsNamedByItsArticlesOrKeptAside) {
+  const std::string name = "comp.lang.example.discussion";
+  const std::string garbage("\x8e\x13\xf7\x02Zq\xa1\x00\x9b\xcc" "1\x7f\xe4\x05\xd2k", 16);
+  struct Case {
+    const char* why;
+    int from;       // where the garbage starts, from the name's first byte
+    bool articles;  // a1.art holds an article of the group
+  } cases[] = {
+      {"garbage inside the name", 5, true},
+      {"garbage over the name's length too", -1, true},
+      {"nothing names it", 5, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    [&] {
+      for (const char* f : {"NEWSGRPS.DAT", "NEWSGRPS.DAT.bad", "a1", "a1.art", "a2"})
+        std::remove(NewsFile(f).c_str());
+      doc = std::make_unique<CNewsDoc>();
+      boxes->Clear();
+      ASSERT_TRUE(doc->WriteGroupList(List({"alt.other", name.c_str()})));
+      ASSERT_EQ(doc->LoadGroups(), 0);
+      CNewsGroupItem* item = Record(name.c_str(), 1);
+      item->m_bSubscribed = 1;
+      ASSERT_TRUE(
+          item->WriteHeaderFile(Headers({{5, "five", "", "", "", HDR_READ | HDR_HASBODY}, {7, "seven"}}), 1));
+      if (c.articles) {
+        const std::string text = "Path: news.example.org!not-for-mail\r\nNewsgroups: " + name +
+                                 ",alt.other\r\nSubject: five\r\nXref: news.example.org alt.other:9 " + name +
+                                 ":5\r\n\r\nThe body.\r\n.\r\n";
+        std::string record = std::string("\x05\0\0\0", 4);
+        for (int i = 0; i < 4; ++i) record.push_back(static_cast<char>(text.size() >> (8 * i)));
+        Write("a1.art", record + text);
+      }
+      Record("alt.other", 2);
+      doc->SetLastGroupId(2);
+      doc->SetGroupsModified();
+      doc->SaveGroups();
+      std::string bytes = Read("NEWSGRPS.DAT");
+      const size_t at = bytes.find(name);
+      ASSERT_NE(at, std::string::npos);
+      bytes.replace(at + c.from, garbage.size(), garbage);
+      Write("NEWSGRPS.DAT", bytes);
+
+      // What the file holds while the box is up, as a start after a kill
+      // would find it.
+      int nSubscribedAtBox = -1;
+      bool bHeldAtBox = false;
+      boxes->OnShow([&](const CShownMessageBox&) {
+        CNewsDoc fresh;
+        fresh.LoadGroups();
+        nSubscribedAtBox = fresh.GetSubscribedCount();
+        bHeldAtBox = fresh.GetGroupMap().HasDamagedNames();
+      });
+      ASSERT_EQ(doc->LoadGroups(), 0);
+      boxes->OnShow(nullptr);
+      ASSERT_EQ(boxes->Shown().size(), 1u);
+      EXPECT_EQ(boxes->Shown()[0].nIDPrompt, IDS_NEWS_GROUPS_FILE_DAMAGED);
+      EXPECT_EQ(nSubscribedAtBox, c.articles ? 1 : 0);
+      EXPECT_EQ(bHeldAtBox, !c.articles);
+
+      CNewsDoc next;
+      ASSERT_EQ(next.LoadGroups(), 0);
+      EXPECT_EQ(boxes->Shown().size(), 1u) << "told once";
+      CNewsGroupItem* kept = next.GetGroupMap().FindItem(name.c_str());
+      if (!c.articles) {
+        EXPECT_EQ(kept, nullptr);
+        EXPECT_TRUE(next.GetGroupMap().HasDamagedNames()) << "kept aside";
+        EXPECT_GT(next.NewGroupId(), 2u) << "its id stays taken";
+        EXPECT_TRUE(Exists("a1"));
+        return;
+      }
+      ASSERT_NE(kept, nullptr);
+      EXPECT_EQ(kept->m_nGroupId, 1u);
+      EXPECT_EQ(kept->m_bSubscribed, 1);
+      EXPECT_EQ(next.GetSubscribedCount(), 1);
+      EXPECT_FALSE(next.GetGroupMap().HasDamagedNames());
+      CArticleHeaderList headers;
+      ASSERT_TRUE(kept->LoadHeaders(&headers));
+      EXPECT_EQ(Numbers(headers), "5:40 7");
+    }();
+  }
+}
+
 TEST_F(GroupListTest, CheckHeaderFile) {
   CNewsGroupItem* item = Record("a", 3);
   item->m_nHeaderCount = 5;

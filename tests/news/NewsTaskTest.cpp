@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <set>
 #include <string>
@@ -17,6 +18,7 @@
 
 #include "net/Dialer.h"
 #include "net/NetApi.h"
+#include "net/SortedStringList.h"
 #include "news/ArticleHeaderView.h"
 #include "news/NewsDoc.h"
 #include "news/NewsGroupView.h"
@@ -128,6 +130,18 @@ struct NewsServerState {
   int sessions = 1;
   std::atomic<int> groupCommands{0};
   std::atomic<int> xoverCommands{0};
+  // The groups change while the server runs, and the ranges XOVER asked
+  // for are read while it runs: both under the lock.
+  std::mutex lock;
+  std::vector<std::string> xoverRanges;
+  void SetGroup(const std::string& name, std::vector<NewsArticle> articles) {
+    std::lock_guard<std::mutex> hold(lock);
+    groups[name] = std::move(articles);
+  }
+  std::vector<std::string> XoverRanges() {
+    std::lock_guard<std::mutex> hold(lock);
+    return xoverRanges;
+  }
 };
 
 // Serves nSessions connections one after the other until each peer quits
@@ -151,6 +165,7 @@ ScriptedServer::Step ServeNews(std::shared_ptr<NewsServerState> state) {
           for (const std::string& name : state->list) out += name + " 10 1 y\r\n";
           out += ".\r\n";
         } else if (verb == "GROUP") {
+          std::lock_guard<std::mutex> hold(state->lock);
           ++state->groupCommands;
           auto it = state->groups.find(arg);
           if (it == state->groups.end() || state->refused.count(arg)) {
@@ -163,6 +178,8 @@ ScriptedServer::Step ServeNews(std::shared_ptr<NewsServerState> state) {
                   std::to_string(arts.empty() ? 0 : arts.back().number) + " " + arg + "\r\n";
           }
         } else if (verb == "XOVER") {
+          std::lock_guard<std::mutex> hold(state->lock);
+          state->xoverRanges.push_back(arg);
           ++state->xoverCommands;
           out = "224 overview follows\r\n";
           for (const NewsArticle& a : state->groups[current])
@@ -681,9 +698,13 @@ class NewsWindowSessionTest : public NewsWindowTest {
   // (Yes to the question), and a double click on the first group fetches
   // its headers into the header pane (nHeaders rows). The window, or null.
   CRecordingNewsFrame* FirstStart(std::shared_ptr<NewsServerState> state, int nRows, int nHeaders) {
-    server.Do(ServeNews(state));
-    server.Start();
-    g_NntpPort = server.Port();
+    return FirstStartOn(server, std::move(state), nRows, nHeaders);
+  }
+  CRecordingNewsFrame* FirstStartOn(ScriptedServer& on, std::shared_ptr<NewsServerState> state, int nRows,
+                                    int nHeaders) {
+    on.Do(ServeNews(state));
+    on.Start();
+    g_NntpPort = on.Port();
     boxes->AnswerId(IDS_NEWS_NO_GROUP_LISTING, IDYES);
     CRecordingNewsFrame* w = OpenShowing(nRows);
     if (!w || !testsupport::ClickTreeRow(*w->GetGroupView(), 0, true) ||
@@ -824,6 +845,267 @@ TEST_F(NewsWindowSessionTest, HeadersTheUserDeletedAreNotFetchedAgainAfterAReope
          at = server.Received().find(verb, at + 1))
       ++fetches;
   EXPECT_EQ(fetches, 1) << server.Received();
+}
+
+// NEWSGRPS.DAT with a damaged name byte and the group list lost with its
+// copy (NEWSGRPS.LST and NG.LST), as a crash in the news folder can leave
+// them: the damage is told, the user says Yes to fetching the list, and the
+// group comes back subscribed with its id, headers and read marks once the
+// server's list names it; the store keeps it so after a restart.
+TEST_F(NewsWindowSessionTest, AGroupUnderADamagedNameComesBackWhenTheListIsFetched) {
+  ASSERT_TRUE(std::filesystem::create_directories(home + "NEWS"));
+  {
+    CNewsDoc store;
+    auto* list = new CSortedStringList;
+    for (const char* name : {"alt.first", "alt.second"}) list->Insert(name);
+    ASSERT_TRUE(store.WriteGroupList(list));
+    ASSERT_EQ(store.LoadGroups(), 0);
+    for (DWORD id : {1u, 2u}) {
+      const char* name = id == 1 ? "alt.first" : "alt.second";
+      auto* item = new CNewsGroupItem(&store, store.FindGroup(name, nullptr));
+      item->m_nGroupId = id;
+      item->m_bSubscribed = 1;
+      store.GetGroupMap().AddItem(name, item);
+    }
+    CArticleHeaderList headers;
+    for (DWORD n : {7u, 9u}) {
+      auto h = std::make_unique<CArticleHeader>();
+      h->m_nArticle = n;
+      h->m_dwFlags = n == 7 ? HDR_READ : 0;
+      const std::string id = "<" + std::to_string(n) + "@x>", subject = "article " + std::to_string(n);
+      const std::string_view fields[HDR_FIELD_COUNT] = {id, "jo@example.net", subject, "3", "", ""};
+      h->SetFields(fields);
+      headers.push_back(std::move(h));
+    }
+    ASSERT_TRUE(store.GetGroupMap().FindItem("alt.first")->WriteHeaderFile(headers, 1));
+    store.SetLastGroupId(2);
+    store.SetGroupsModified();
+    store.SaveGroups();
+  }
+  for (const char* lost : {"NEWSGRPS.LST", "NG.LST"})
+    ASSERT_TRUE(std::filesystem::remove(home + "NEWS/" + lost));
+  std::string bytes = testsupport::ReadFileBytes(home + "NEWS/NEWSGRPS.DAT");
+  const size_t at = bytes.find("alt.first");
+  ASSERT_NE(at, std::string::npos);
+  bytes[at + 5] = '\x01';
+  ASSERT_TRUE(testsupport::WriteFileBytes(home + "NEWS/NEWSGRPS.DAT", bytes));
+
+  auto state = std::make_shared<NewsServerState>();
+  state->list = {"alt.first", "alt.second"};
+  server.Do(ServeNews(state));
+  server.Start();
+  g_NntpPort = server.Port();
+  boxes->AnswerId(IDS_NEWS_NO_GROUP_LISTING, IDYES);
+  CRecordingNewsFrame* w = OpenShowing(2);
+  ASSERT_NE(w, nullptr) << server.Report();
+  EXPECT_EQ(BoxIds(), (std::vector<UINT>{IDS_NEWS_GROUPS_FILE_DAMAGED, IDS_NEWS_NO_GROUP_LISTING}));
+  CGroupEntry* first = doc->FindGroup("alt.first", nullptr);
+  ASSERT_NE(first, nullptr);
+  CNewsGroupItem* item = doc->GetGroupItem(first);
+  ASSERT_NE(item, nullptr) << "the group has its record";
+  EXPECT_EQ(item->m_nGroupId, 1u);
+  EXPECT_EQ(item->m_bSubscribed, 1);
+  // Its row shows it subscribed with its headers; a click shows them.
+  CNewsGroupView* groups = w->GetGroupView();
+  EXPECT_EQ(CNewsGroupView::FormatRowText(doc, first), "   2 alt.first");
+  EXPECT_EQ(groups->GetRowImage(first), groups->GetImageIndex(CNewsGroupView::imgSubscribedHeaders));
+  const int row = groups->SelectGroupRow(first);
+  ASSERT_GE(row, 0);
+  ASSERT_TRUE(testsupport::ClickTreeRow(*groups, row));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return w->GetHeaderView()->GetNodeCount() == 2; }, 10000));
+  CArticleHeader* read = doc->FindArticle(first, 7);
+  ASSERT_NE(read, nullptr);
+  EXPECT_TRUE(read->TestFlag(HDR_READ));
+  ASSERT_TRUE(Close(w));
+
+  CNewsDoc next;
+  ASSERT_EQ(next.LoadGroups(), 0);
+  CNewsGroupItem* kept = next.GetGroupMap().FindItem("alt.first");
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->m_nGroupId, 1u);
+  EXPECT_EQ(next.GetSubscribedCount(), 2);
+  EXPECT_EQ(boxes->Shown().size(), 2u) << "nothing more to tell";
+  EXPECT_TRUE(ServedWell(server)) << server.Report();
+}
+
+// A news window reading a group keeps it, with its header row and article,
+// when the group list is shown again: after a subscription or a Get All
+// Groups Listing in another window, a listing in the window itself, and
+// View > Subscribed Groups there while the group is subscribed. The first
+// row is not the group being read.
+TEST_F(NewsWindowSessionTest, TheGroupBeingReadStaysWhenTheGroupListIsShownAgain) {
+  // Subscribe (the group pane's selection), View > Subscribed Groups.
+  constexpr UINT kSubscribe = 32869, kShowSubscribed = 33422;
+  enum class Where { Other, Itself };
+  const struct {
+    const char* why;
+    UINT command;
+    Where where;
+    int sessions;     // the listing, the fetch, and a second listing
+    bool subscribed;  // alt.empty and alt.read subscribed before
+  } cases[] = {
+      {"a subscription in another window", kSubscribe, Where::Other, 2, false},
+      {"Get All Groups Listing in another window", ID_NEWS_GET_ALL_GROUPS, Where::Other, 3, false},
+      {"Get All Groups Listing in the window", ID_NEWS_GET_ALL_GROUPS, Where::Itself, 3, false},
+      {"View > Subscribed Groups in the window", kShowSubscribed, Where::Itself, 2, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::filesystem::remove_all(home + "NEWS");
+    boxes->Clear();
+    auto state = std::make_shared<NewsServerState>();
+    state->list = {"alt.empty", "alt.read", "junk"};
+    state->groups["alt.read"] = {{3, "<3@x>", "first"}, {4, "<4@x>", "second"}, {5, "<5@x>", "third"}};
+    state->sessions = c.sessions;
+    ScriptedServer news;
+    news.Do(ServeNews(state));
+    news.Start();
+    g_NntpPort = news.Port();
+    boxes->AnswerId(IDS_NEWS_NO_GROUP_LISTING, IDYES);
+    [&] {
+      CRecordingNewsFrame* w = OpenShowing(3);
+      ASSERT_NE(w, nullptr) << news.Report();
+      // The headers of the second group fetched, the connection given up.
+      ASSERT_TRUE(testsupport::ClickTreeRow(*w->GetGroupView(), 1, true));
+      ASSERT_TRUE(testsupport::PumpUntil([&] { return w->GetHeaderView()->GetNodeCount() == 3; }, 10000))
+          << Status(w);
+      w->StopAllTasks();
+      if (c.subscribed)
+        for (const char* name : {"alt.empty", "alt.read"})
+          doc->ToggleSubscription(doc->FindGroup(name, nullptr));
+      // The reader: the group's row clicked, then its second header.
+      CRecordingNewsFrame* reader = OpenAnother();
+      ASSERT_NE(reader, nullptr);
+      ASSERT_TRUE(testsupport::PumpUntil([&] { return reader->GetGroupView()->GetNodeCount() == 3; }, 10000));
+      ASSERT_TRUE(testsupport::ClickTreeRow(*reader->GetGroupView(), 1));
+      ASSERT_TRUE(
+          testsupport::PumpUntil([&] { return reader->GetHeaderView()->GetNodeCount() == 3; }, 10000));
+      ASSERT_TRUE(testsupport::ClickTreeRow(*reader->GetHeaderView(), 1));
+      CArticleHeader* read = reader->GetHeaderView()->GetSelectedHeader();
+      ASSERT_NE(read, nullptr);
+      const DWORD nRead = read->m_nArticle;
+      CString shown;
+      reader->GetArticleView()->GetWindowText(shown);
+      ASSERT_FALSE(shown.IsEmpty());
+
+      CRecordingNewsFrame* acting = c.where == Where::Other ? w : reader;
+      if (c.command == kSubscribe) ASSERT_TRUE(testsupport::ClickTreeRow(*w->GetGroupView(), 2));
+      reader->codes.clear();
+      acting->SendMessage(WM_COMMAND, c.command, 0);
+      ASSERT_TRUE(testsupport::PumpUntil(
+          [&] { return !doc->m_bListDownloadRunning && acting->GetQueueCount() == 0; }, 10000));
+      if (c.where == Where::Other) EXPECT_FALSE(reader->codes.empty());
+
+      CGroupEntry* current = reader->GetCurrentGroup();
+      ASSERT_NE(current, nullptr);
+      EXPECT_STREQ(current->GetName(), "alt.read");
+      EXPECT_EQ(reader->GetGroupView()->GetSelectedEntry(), current);
+      EXPECT_EQ(reader->GetHeaderView()->GetNodeCount(), 3);
+      CArticleHeader* selected = reader->GetHeaderView()->GetSelectedHeader();
+      ASSERT_NE(selected, nullptr);
+      EXPECT_EQ(selected->m_nArticle, nRead);
+      CString after;
+      reader->GetArticleView()->GetWindowText(after);
+      EXPECT_EQ(after, shown);
+    }();
+    if (tmpl->GetFirstDocPosition()) {
+      CRecordingNewsFrame* w = testsupport::FrameOf<CRecordingNewsFrame>(doc);
+      ASSERT_NE(w, nullptr);
+      for (CNewsMDIChildWnd* other : w->GetOtherWindows()) {
+        other->StopAllTasks();
+        other->SendMessage(WM_CLOSE);
+      }
+      w->StopAllTasks();
+      ASSERT_TRUE(Close(w));
+    }
+    EXPECT_TRUE(ServedWell(news)) << news.Report();
+  }
+}
+
+// A server that numbers a group down (the group made again, its spool
+// rebuilt) has new articles below the range the group's record went to:
+// they are offered and fetched into the header pane, and so is the next one
+// after them. The group emptied in the header pane (its range kept), with
+// its headers kept, or emptied and then fetched with Get All Headers.
+TEST_F(NewsWindowSessionTest, ArticlesAreOfferedAgainAfterTheServerNumbersTheGroupDown) {
+  auto articles = [](DWORD last, const std::string& what) {
+    std::vector<NewsArticle> out;
+    for (DWORD n = 1; n <= last; ++n)
+      out.push_back({n, "<" + what + std::to_string(n) + "@x>", what + " " + std::to_string(n)});
+    return out;
+  };
+  // Get New Headers and Get All Headers in Selected Groups.
+  constexpr UINT kNewHeaders = 32891, kAllHeaders = 33463;
+  const struct {
+    const char* why;
+    bool emptied;
+    UINT fetch;  // the command that fetches after the reset
+  } cases[] = {
+      {"emptied", true, kNewHeaders},
+      {"headers kept", false, kNewHeaders},
+      {"emptied, then Get All Headers", true, kAllHeaders},
+  };
+  // The server's articles are dated long ago: the stored ones stay through
+  // each merge.
+  ASSERT_TRUE(WritePrivateProfileString("News", "MaintenanceType", "3", g_ProfileFile));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::filesystem::remove_all(home + "NEWS");
+    boxes->Clear();
+    auto state = std::make_shared<NewsServerState>();
+    state->list = {"alt.one"};
+    state->groups["alt.one"] = articles(11, "old");
+    state->sessions = 2;
+    ScriptedServer news;
+    [&] {
+      CRecordingNewsFrame* w = FirstStartOn(news, state, 1, 11);
+      ASSERT_NE(w, nullptr) << news.Report();
+      CArticleHeaderView* headers = w->GetHeaderView();
+      if (c.emptied) {
+        headers->SetFocus();
+        main.Get()->SendMessage(WM_COMMAND, 33429, 0);
+        boxes->AnswerId(IDS_NEWS_CONFIRM_DELETE_ARTICLES, IDYES);
+        ASSERT_TRUE(AfxSimulateKey(headers->m_hWnd, VK_DELETE, 0, ""));
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return headers->GetNodeCount() == 0; }, 10000));
+      }
+      CGroupEntry* g = doc->FindGroup("alt.one", nullptr);
+      ASSERT_NE(g, nullptr);
+      // Each fetch: the group's row selected, the command sent to the window;
+      // what XOVER asked for and the rows of the header pane.
+      auto fetch = [&](UINT command, int rows) {
+        const int asked = state->groupCommands;
+        w->GetGroupView()->SetFocus();
+        main.Get()->SendMessage(WM_COMMAND, command, 0);
+        return testsupport::PumpUntil(
+            [&] {
+              return state->groupCommands == asked + 1 && g->m_bTaskPending == 0 &&
+                     headers->GetNodeCount() == rows;
+            },
+            10000);
+      };
+      state->SetGroup("alt.one", articles(3, "new"));
+      ASSERT_TRUE(fetch(c.fetch, 3)) << Status(w) << ", " << headers->GetNodeCount() << " rows";
+      EXPECT_EQ(state->XoverRanges().back(), "1-3");
+      EXPECT_EQ(std::string(headers->GetTextAtIndex(0)).find("new 1") != std::string::npos, true)
+          << headers->GetTextAtIndex(0);
+
+      state->SetGroup("alt.one", articles(4, "new"));
+      ASSERT_TRUE(fetch(kNewHeaders, 4)) << Status(w) << ", " << headers->GetNodeCount() << " rows";
+      EXPECT_EQ(state->XoverRanges().back(), "4-4");
+      EXPECT_EQ(Status(w), "Article Headers for [alt.one] retrieved");
+      for (const CShownMessageBox& box : boxes->Shown())
+        EXPECT_EQ(box.strText.Find("No unread articles"), -1) << box.strText;
+    }();
+    // Closed with its document, which writes the store: the next case
+    // starts from none.
+    if (tmpl->GetFirstDocPosition()) {
+      CRecordingNewsFrame* w = testsupport::FrameOf<CRecordingNewsFrame>(doc);
+      ASSERT_NE(w, nullptr);
+      w->StopAllTasks();
+      ASSERT_TRUE(Close(w));
+    }
+    EXPECT_TRUE(ServedWell(news)) << news.Report();
+  }
 }
 
 }  // namespace

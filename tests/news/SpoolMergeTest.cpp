@@ -23,6 +23,17 @@ std::string Overview(DWORD n, const std::string& subject, const std::string& ref
          (id.empty() ? "<" + std::to_string(n) + "@test>" : id) + "\t" + refs + "\t1234\t17\tXref: x\r\n";
 }
 
+// "alt.test", the one group of the list the store reads, with article
+// maintenance off (the stored headers stay through each merge); null when
+// the list could not be written or read.
+CGroupEntry* ListedGroup(CNewsDoc& store) {
+  auto* list = new CSortedStringList;
+  list->Insert("alt.test");
+  if (!store.WriteGroupList(list) || store.LoadGroups() != 0) return nullptr;
+  store.m_nMaintenanceType = 3;
+  return store.FindGroup("alt.test", nullptr);
+}
+
 // Parses a spool's lines after its tag with the group's parser.
 CArticleHeaderList Parse(CNewsGroupItem& item, const std::string& path) {
   CArticleHeaderList out;
@@ -376,12 +387,8 @@ TEST_F(SpoolMergeTest, AGroupWhoseHeadersWereAllDeletedKeepsItsRange) {
     NewsStoreTest::TearDown();
     std::filesystem::remove_all(home + "NEWS");
     NewsStoreTest::SetUp();
-    auto* list = new CSortedStringList;
-    list->Insert("alt.test");
-    ASSERT_TRUE(doc->WriteGroupList(list));
-    ASSERT_EQ(doc->LoadGroups(), 0);
-    doc->m_nMaintenanceType = 3;
-    CGroupEntry* entry = doc->FindGroup("alt.test", nullptr);
+    CGroupEntry* entry = ListedGroup(*doc);
+    ASSERT_NE(entry, nullptr);
     ASSERT_TRUE(doc->MergeHeaderFile(entry, Spool(overviews(3, 5)).c_str()));
     CNewsGroupItem* item = doc->GetGroupItem(entry);
     ASSERT_NE(item, nullptr);
@@ -420,6 +427,52 @@ TEST_F(SpoolMergeTest, AGroupWhoseHeadersWereAllDeletedKeepsItsRange) {
     EXPECT_EQ(Numbers(headers), c.headers);
     EXPECT_TRUE(Shown().empty()) << Shown()[0];
   }
+}
+
+// A server that numbers a group down (the group made again, its spool
+// rebuilt): the fetch takes the server's list. An article it still has
+// under its number keeps its header and stored body; the old numbering's
+// others go with their bodies, so a new article of such a number shows its
+// own body, never the old one.
+TEST_F(SpoolMergeTest, AfterTheServerNumbersTheGroupDownItsListReplacesTheStoredOne) {
+  CGroupEntry* entry = ListedGroup(*doc);
+  ASSERT_NE(entry, nullptr);
+  std::string spool = "XOVER\r\n";
+  for (DWORD n = 1; n <= 11; ++n) spool += Overview(n, "old " + std::to_string(n));
+  ASSERT_TRUE(doc->MergeHeaderFile(entry, Spool(spool + ".\r\n").c_str()));
+  CNewsGroupItem* item = doc->GetGroupItem(entry);
+  ASSERT_NE(item, nullptr);
+  for (DWORD n : {1u, 2u})
+    ASSERT_EQ(item->AppendArticleBody(n, "Subject: old " + std::to_string(n) + "\r\n\r\nold body\r\n.\r\n"),
+              NewsStoreStatus::Ok);
+
+  // The server now holds 1 (the same article) and a new 2.
+  DWORD first = 1, last = 2;
+  ASSERT_TRUE(doc->GetHeaderRange(entry, 2, &first, &last));
+  EXPECT_EQ(first, 1u);
+  EXPECT_EQ(last, 2u);
+  ASSERT_TRUE(doc->MergeHeaderFile(
+      entry,
+      Spool("XOVER\r\n" + Overview(1, "old 1") + Overview(2, "new 2", "", "<new2@test>") + ".\r\n").c_str()));
+  EXPECT_EQ(item->m_nLastArticle, 2u);
+  CArticleHeaderList headers;
+  ASSERT_TRUE(item->LoadHeaders(&headers));
+  ASSERT_EQ(headers.size(), 2u);
+  EXPECT_TRUE(headers[0]->TestFlag(HDR_HASBODY));
+  EXPECT_EQ(headers[1]->m_dwFlags, 0u) << "a new article";
+  EXPECT_EQ(Fields(*headers[1]).find("new 2") != std::string::npos, true) << Fields(*headers[1]);
+  ASSERT_TRUE(item->GetArticleText(headers[0].get()));
+  EXPECT_NE(std::string(item->GetArticleTextBuffer()).find("old body"), std::string::npos);
+  ASSERT_EQ(item->AppendArticleBody(2, "Subject: new 2\r\n\r\nnew body\r\n.\r\n"), NewsStoreStatus::Ok);
+  headers[1]->SetFlag(HDR_HASBODY);
+  ASSERT_TRUE(item->GetArticleText(headers[1].get()));
+  EXPECT_NE(std::string(item->GetArticleTextBuffer()).find("new body"), std::string::npos)
+      << item->GetArticleTextBuffer();
+
+  // Numbers that go up again are fetched from the last one on.
+  first = 1, last = 3;
+  ASSERT_TRUE(doc->GetHeaderRange(entry, 3, &first, &last));
+  EXPECT_EQ(first, 3u);
 }
 
 }  // namespace

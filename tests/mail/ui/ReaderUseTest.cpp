@@ -23,7 +23,9 @@
 #include "shell/QVMDIChildWnd.h"
 #include "tests/mail/ui/ReaderTest.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/PeakMemory.h"
 #include "tests/support/Pump.h"
+#include "tests/support/ThreadClock.h"
 
 using readertest::Probe;
 using readertest::ReaderTest;
@@ -53,6 +55,21 @@ std::string EditorText(CSendMailView* pView) {
   CString text;
   pView->GetWindowText(text);
   return text.str();
+}
+
+// A received message whose body of about nBytes lines is in the message
+// file msgName of its own, as the store keeps a long one; the body.
+std::string WithBodyFile(CMailMsg* msg, const std::string& mailDir, const char* msgName, size_t nBytes) {
+  std::string body;
+  body.reserve(nBytes + 100);
+  for (int line = 0; body.size() < nBytes; ++line)
+    body += "Line " + std::to_string(line) + " of a long message.\r\n";
+  AfxCreateDirectory((mailDir + "msg").c_str());
+  EXPECT_TRUE(testsupport::WriteFileBytes(mailDir + "msg/" + msgName, body));
+  msg->msgFile = (mailDir + "msg/" + msgName).c_str();
+  msg->body.reset();
+  msg->bodySize = static_cast<LONG>(body.size() + 1);
+  return body;
 }
 
 // Reply and Forward open the compose window filled from the message the
@@ -298,6 +315,94 @@ TEST_F(ReaderTest, CascadeLeavesTheReaderUsable) {
   Pane().GetWindowRect(&pane);
   EXPECT_GE(pane.Height(), CQVMDIChildWnd::kMinSavedPane);
   testsupport::SaveScreenshot(m_main, "mail-after-cascade.png");
+}
+
+// Reply and Forward of a message far longer than the message pane shows
+// come in a small multiple of the time they take for a 1 MB message (this
+// thread's processor time) and in bounded memory: the reply quotes the
+// pane's part and says the rest is left out, the forward carries the whole
+// body as an attachment. Laid out whole the long body took minutes and
+// gigabytes.
+TEST_F(ReaderTest, ReplyAndForwardOfAHugeMessageTakeBoundedTimeAndMemory) {
+  WriteStandardTree();
+  CMailMsg* small = Received("small@x", "Small");
+  CMailMsg* huge = Received("huge@x", "Huge");
+  WithBodyFile(small, mailDir, "msg00001", 1 << 20);
+  const std::string hugeBody = WithBodyFile(huge, mailDir, "msg00002", 32 << 20);
+  const std::string total = std::to_string(hugeBody.size());
+  WriteFolder(FolderFile("Inbox"), {small, huge});
+  ASSERT_NE(nullptr, OpenReader());
+  SelectFolder("Inbox");
+  struct Case {
+    UINT nCommand;
+    std::string hugeEnd;  // how the huge message's text ends
+  };
+  const Case cases[] = {
+      {ID_MAIL_REPLY, " bytes are quoted here.]\r\n>\r\n\r\n"},
+      {ID_MAIL_FORWARD, "\r\n[The message's text of " + total +
+                            " bytes goes with it whole, as the attachment message.txt.]\r\n"
+                            "------End forward message---------------------------\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nCommand == ID_MAIL_REPLY ? "Reply" : "Forward");
+    auto open = [&](const char* id, int64_t* pGrowth) {
+      List().ClearSelection();
+      List().SelectRow(List().FindRow(Doc()->GetInbox()->FindMessage(id)), TRUE);
+      testsupport::PeakMemory peak;
+      double start = testsupport::ThreadSeconds();
+      if (c.nCommand == ID_MAIL_REPLY)
+        testsupport::WhenDialogUp<CReplyDlg>([](CReplyDlg& d) { d.GetDlgItem(IDOK)->SendMessage(BM_CLICK); });
+      m_pFrame->SendMessage(WM_COMMAND, c.nCommand);
+      EXPECT_TRUE(testsupport::PumpUntil([] { return ComposeView() != nullptr; }));
+      if (CSendMailView* pView = ComposeView()) {
+        // Laid out to its end, as the user scrolls there.
+        pView->UpdateWindow();
+        pView->SendMessage(WM_VSCROLL, SB_BOTTOM, 0);
+        pView->UpdateWindow();
+      }
+      double seconds = testsupport::ThreadSeconds() - start;
+      if (pGrowth) *pGrowth = peak.Growth();
+      return seconds;
+    };
+    auto close = [] {
+      CSendMailView* pView = ComposeView();
+      if (!pView) return;
+      TestApp().m_bExitPending = TRUE;
+      pView->GetFrame()->SendMessage(WM_CLOSE);
+      TestApp().m_bExitPending = FALSE;
+      EXPECT_TRUE(testsupport::PumpUntil([] { return ComposeView() == nullptr; }));
+    };
+    double smallTime = open("small@x", nullptr);
+    close();
+    int64_t growth = 0;
+    double hugeTime = open("huge@x", &growth);
+    ASSERT_NE(nullptr, ComposeView());
+    EXPECT_LT(hugeTime, 12 * smallTime) << "1 MB: " << smallTime << " s, 32 MB: " << hugeTime << " s";
+    EXPECT_LT(growth, int64_t{160} << 20) << "bytes more at the peak";
+    std::string text = EditorText(ComposeView());
+    EXPECT_LT(text.size(), (4u << 20) + (1u << 20));
+    ASSERT_GT(text.size(), c.hugeEnd.size());
+    EXPECT_EQ(testsupport::Printable(text.substr(text.size() - c.hugeEnd.size())),
+              testsupport::Printable(c.hugeEnd));
+    if (c.nCommand == ID_MAIL_REPLY) {
+      EXPECT_NE(text.find(">Line 0 of a long message.\r\n"), std::string::npos);
+      EXPECT_NE(text.find(" of the message's " + total + " bytes are quoted here.]"), std::string::npos);
+      close();
+      continue;
+    }
+    // Sent later, the forward carries the whole body as "message.txt".
+    ComposeView()->GetFrame()->SetToText("ann@example.org");
+    ComposeView()->GetFrame()->SendMessage(WM_COMMAND, ID_SEND_LATER);
+    ASSERT_TRUE(testsupport::PumpUntil([] { return ComposeView() == nullptr; }));
+    CMailMsg* pSent = nullptr;
+    for (int pos = Doc()->GetOutbox()->GetFirstMsgPos(); pos >= 0;)
+      pSent = Doc()->GetOutbox()->GetNextMsg(pos);
+    ASSERT_NE(nullptr, pSent);
+    CAttachm* pAttachm = pSent->FindAttachment("message.txt");
+    ASSERT_NE(nullptr, pAttachm);
+    EXPECT_TRUE(testsupport::ReadFileBytes(pAttachm->file.str()) == hugeBody) << "the whole body";
+  }
+  EXPECT_TRUE(Shown().empty()) << ::testing::PrintToString(Shown());
 }
 
 }  // namespace

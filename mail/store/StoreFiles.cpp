@@ -85,33 +85,37 @@ BOOL ReadStoreFile(const char* path, std::string& bytes) { return AfxReadWholeFi
 
 BOOL WriteStoreFile(const char* path, const std::string& bytes) { return AfxWriteFileAtomic(path, bytes); }
 
-BOOL SaveArchiveFile(const char* path, const std::function<void(CArchive&)>& serialize, MailStoreResult& result) {
+BOOL SaveArchiveFile(const char* path, const std::function<void(CArchive&)>& serialize,
+                     MailStoreResult& result) {
   if (AfxWriteArchiveFile(path, serialize)) return TRUE;
   SetMailStoreResult(&result, MailStoreStatus::CannotWrite, IDS_MAIL_CANNOT_WRITE_FOLDER, path);
   return FALSE;
 }
 
 BOOL CopyStoreFile(const char* src, const char* dest) {
-  // In pieces: a message file may hold hundreds of megabytes, which read
-  // whole would cost as much memory and stall the window while it is filled.
-  CFile in;
-  if (!in.Open(src, CFile::modeRead | CFile::typeBinary)) return FALSE;
   CAtomicFileWriter out(dest);
   if (!out.Open()) return FALSE;
-  std::vector<char> piece(kCopyPiece);
-  try {
-    while (UINT n = in.Read(piece.data(), static_cast<UINT>(piece.size()))) {
-      if (!out.Write(piece.data(), n)) {
-        out.Abort();
-        return FALSE;
-      }
-    }
-  } catch (CException* e) {
-    e->Delete();
+  if (!AppendStoreFile(src, out)) {
     out.Abort();
     return FALSE;
   }
   return out.Commit();
+}
+
+BOOL AppendStoreFile(const char* src, CAtomicFileWriter& out) {
+  // In pieces: a message file may hold hundreds of megabytes, which read
+  // whole would cost as much memory and stall the window while it is filled.
+  CFile in;
+  if (!in.Open(src, CFile::modeRead | CFile::typeBinary)) return FALSE;
+  std::vector<char> piece(kCopyPiece);
+  try {
+    while (UINT n = in.Read(piece.data(), static_cast<UINT>(piece.size())))
+      if (!out.Write(piece.data(), n)) return FALSE;
+  } catch (CException* e) {
+    e->Delete();
+    return FALSE;
+  }
+  return TRUE;
 }
 
 BOOL DeleteStoreFile(const char* path) {

@@ -405,4 +405,27 @@ TEST_F(ReaderTest, ReplyAndForwardOfAHugeMessageTakeBoundedTimeAndMemory) {
   EXPECT_TRUE(Shown().empty()) << ::testing::PrintToString(Shown());
 }
 
+// Save Message Text of a huge message copies its body a piece at a time:
+// the saved text is the whole message, and the peak memory stays small
+// where the body was read whole and copied twice.
+TEST_F(ReaderTest, SaveMessageTextOfAHugeMessageHoldsLittleOfIt) {
+  WriteStandardTree();
+  CMailMsg* huge = Received("huge@x", "Huge");
+  const std::string body = WithBodyFile(huge, mailDir, "msg00001", 40 << 20);
+  WriteFolder(FolderFile("Inbox"), {huge});
+  ASSERT_NE(nullptr, OpenReader());
+  SelectFolder("Inbox");
+  List().ClearSelection();
+  List().SelectRow(List().FindRow(Doc()->GetInbox()->FindMessage("huge@x")), TRUE);
+  std::string saved = home + "saved.txt";
+  CFileDialog::QueueTestAnswer(IDOK, {CString(saved.c_str())});
+  testsupport::PeakMemory peak;
+  m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_SAVE_TEXT);
+  EXPECT_LT(peak.Growth(), int64_t{16} << 20) << "bytes more at the peak";
+  EXPECT_TRUE(testsupport::ReadFileBytes(saved) ==
+              "Message-ID: <huge@x>\r\nFrom: Jane <jane@example.org>\r\nSubject: Huge\r\n\r\n" + body)
+      << "the whole message";
+  EXPECT_TRUE(Shown().empty()) << ::testing::PrintToString(Shown());
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 #include "tests/support/PeakMemory.h"
 
+#include <malloc.h>
+
 #include <fstream>
 #include <string>
 
@@ -24,6 +26,9 @@ int64_t StatusBytes(const char* name) {
 }  // namespace
 
 PeakMemory::PeakMemory() {
+  // Memory freed earlier but still held by the allocator would take the
+  // step's allocations unseen: it goes back to the system first.
+  malloc_trim(0);
   // "5" sets the peak back to the present (Linux 4.0 and later).
   std::ofstream("/proc/self/clear_refs") << "5";
   m_nStart = StatusBytes("VmRSS:");

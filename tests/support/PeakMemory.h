@@ -2,7 +2,8 @@
 // The process's peak resident memory over a step, for tests that bound what
 // the step costs in memory: Linux keeps the peak (VmHWM) and lets a process
 // set it back to what it holds now (/proc/self/clear_refs), so a peak left
-// by an earlier test does not hide the step's own.
+// by an earlier test does not hide the step's own; memory the allocator
+// holds free is given back first, so that the step cannot reuse it unseen.
 //
 //   testsupport::PeakMemory peak;   // the peak starts from here
 //   ... the step ...

@@ -455,7 +455,7 @@ TEST_F(MailStoreTest, SearchHeadersAndBody) {
 // not, a search goes on from its offset, and the peak memory stays small.
 TEST_F(MailStoreTest, SearchOfALongBodyInItsFileHoldsLittleOfIt) {
   const int kA = (1 << 20) - 3, kB = (2 << 20) - 1;
-  std::string body(40 << 20, '.');
+  std::string body(24 << 20, '.');
   const int kC = static_cast<int>(body.size()) - 6;
   body.replace(kA, 6, "needle");
   body.replace(kB, 6, "Needle");

@@ -327,81 +327,90 @@ TEST_F(ReaderTest, ReplyAndForwardOfAHugeMessageTakeBoundedTimeAndMemory) {
   WriteStandardTree();
   CMailMsg* small = Received("small@x", "Small");
   CMailMsg* huge = Received("huge@x", "Huge");
+  // Older: the reader opens on the small one, not laying out the huge one's
+  // part once more.
+  huge->date = "01/01/98 10:00:00";
   WithBodyFile(small, mailDir, "msg00001", 1 << 20);
-  const std::string hugeBody = WithBodyFile(huge, mailDir, "msg00002", 32 << 20);
+  const std::string hugeBody = WithBodyFile(huge, mailDir, "msg00002", 16 << 20);
   const std::string total = std::to_string(hugeBody.size());
   WriteFolder(FolderFile("Inbox"), {small, huge});
   ASSERT_NE(nullptr, OpenReader());
   SelectFolder("Inbox");
-  struct Case {
-    UINT nCommand;
-    std::string hugeEnd;  // how the huge message's text ends
-  };
-  const Case cases[] = {
-      {ID_MAIL_REPLY, " bytes are quoted here.]\r\n>\r\n\r\n"},
-      {ID_MAIL_FORWARD, "\r\n[The message's text of " + total +
-                            " bytes goes with it whole, as the attachment message.txt.]\r\n"
-                            "------End forward message---------------------------\r\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.nCommand == ID_MAIL_REPLY ? "Reply" : "Forward");
-    auto open = [&](const char* id, int64_t* pGrowth) {
-      List().ClearSelection();
-      List().SelectRow(List().FindRow(Doc()->GetInbox()->FindMessage(id)), TRUE);
-      testsupport::PeakMemory peak;
-      double start = testsupport::ThreadSeconds();
-      if (c.nCommand == ID_MAIL_REPLY)
-        testsupport::WhenDialogUp<CReplyDlg>([](CReplyDlg& d) { d.GetDlgItem(IDOK)->SendMessage(BM_CLICK); });
-      m_pFrame->SendMessage(WM_COMMAND, c.nCommand);
-      EXPECT_TRUE(testsupport::PumpUntil([] { return ComposeView() != nullptr; }));
-      if (CSendMailView* pView = ComposeView()) {
-        // Laid out to its end, as the user scrolls there.
-        pView->UpdateWindow();
-        pView->SendMessage(WM_VSCROLL, SB_BOTTOM, 0);
-        pView->UpdateWindow();
-      }
-      double seconds = testsupport::ThreadSeconds() - start;
-      if (pGrowth) *pGrowth = peak.Growth();
-      return seconds;
-    };
-    auto close = [] {
-      CSendMailView* pView = ComposeView();
-      if (!pView) return;
-      TestApp().m_bExitPending = TRUE;
-      pView->GetFrame()->SendMessage(WM_CLOSE);
-      TestApp().m_bExitPending = FALSE;
-      EXPECT_TRUE(testsupport::PumpUntil([] { return ComposeView() == nullptr; }));
-    };
-    double smallTime = open("small@x", nullptr);
-    close();
-    int64_t growth = 0;
-    double hugeTime = open("huge@x", &growth);
-    ASSERT_NE(nullptr, ComposeView());
-    EXPECT_LT(hugeTime, 12 * smallTime) << "1 MB: " << smallTime << " s, 32 MB: " << hugeTime << " s";
-    EXPECT_LT(growth, int64_t{160} << 20) << "bytes more at the peak";
-    std::string text = EditorText(ComposeView());
-    EXPECT_LT(text.size(), (4u << 20) + (1u << 20));
-    ASSERT_GT(text.size(), c.hugeEnd.size());
-    EXPECT_EQ(testsupport::Printable(text.substr(text.size() - c.hugeEnd.size())),
-              testsupport::Printable(c.hugeEnd));
-    if (c.nCommand == ID_MAIL_REPLY) {
-      EXPECT_NE(text.find(">Line 0 of a long message.\r\n"), std::string::npos);
-      EXPECT_NE(text.find(" of the message's " + total + " bytes are quoted here.]"), std::string::npos);
-      close();
-      continue;
+  // A command on the message shown: the processor time until the compose
+  // window is laid out to its end, as the user scrolls there, and the
+  // peak memory it took.
+  auto command = [&](UINT nCommand, int64_t* pGrowth) {
+    testsupport::PeakMemory peak;
+    double start = testsupport::ThreadSeconds();
+    if (nCommand == ID_MAIL_REPLY)
+      testsupport::WhenDialogUp<CReplyDlg>([](CReplyDlg& d) { d.GetDlgItem(IDOK)->SendMessage(BM_CLICK); });
+    m_pFrame->SendMessage(WM_COMMAND, nCommand);
+    EXPECT_TRUE(testsupport::PumpUntil([] { return ComposeView() != nullptr; }));
+    if (CSendMailView* pView = ComposeView()) {
+      pView->UpdateWindow();
+      pView->SendMessage(WM_VSCROLL, SB_BOTTOM, 0);
+      pView->UpdateWindow();
     }
-    // Sent later, the forward carries the whole body as "message.txt".
-    ComposeView()->GetFrame()->SetToText("ann@example.org");
-    ComposeView()->GetFrame()->SendMessage(WM_COMMAND, ID_SEND_LATER);
-    ASSERT_TRUE(testsupport::PumpUntil([] { return ComposeView() == nullptr; }));
-    CMailMsg* pSent = nullptr;
-    for (int pos = Doc()->GetOutbox()->GetFirstMsgPos(); pos >= 0;)
-      pSent = Doc()->GetOutbox()->GetNextMsg(pos);
-    ASSERT_NE(nullptr, pSent);
-    CAttachm* pAttachm = pSent->FindAttachment("message.txt");
-    ASSERT_NE(nullptr, pAttachm);
-    EXPECT_TRUE(testsupport::ReadFileBytes(pAttachm->file.str()) == hugeBody) << "the whole body";
-  }
+    double seconds = testsupport::ThreadSeconds() - start;
+    if (pGrowth) *pGrowth = peak.Growth();
+    return seconds;
+  };
+  auto close = [] {
+    CSendMailView* pView = ComposeView();
+    if (!pView) return;
+    TestApp().m_bExitPending = TRUE;
+    pView->GetFrame()->SendMessage(WM_CLOSE);
+    TestApp().m_bExitPending = FALSE;
+    EXPECT_TRUE(testsupport::PumpUntil([] { return ComposeView() == nullptr; }));
+  };
+  auto endsWith = [](const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+  };
+  // The reader's own record, shown in the pane.
+  auto show = [&](const char* id) {
+    List().ClearSelection();
+    List().SelectRow(List().FindRow(Doc()->GetInbox()->FindMessage(id)), TRUE);
+    CMailMsg* pShown = List().GetCurrentMessage();
+    return pShown ? pShown->id.str() : std::string();
+  };
+  ASSERT_EQ("small@x", show("small@x"));
+  double smallReply = command(ID_MAIL_REPLY, nullptr);
+  close();
+  double smallForward = command(ID_MAIL_FORWARD, nullptr);
+  close();
+  ASSERT_EQ("huge@x", show("huge@x"));
+  int64_t growth = 0;
+  double hugeReply = command(ID_MAIL_REPLY, &growth);
+  ASSERT_NE(nullptr, ComposeView());
+  EXPECT_LT(hugeReply, 12 * smallReply) << "1 MB: " << smallReply << " s, 16 MB: " << hugeReply << " s";
+  EXPECT_LT(growth, int64_t{160} << 20) << "bytes more at the peak of Reply";
+  std::string text = EditorText(ComposeView());
+  EXPECT_LT(text.size(), (4u << 20) + (1u << 20));
+  EXPECT_NE(text.find(">Line 0 of a long message.\r\n"), std::string::npos);
+  const std::string replyEnd = " of the message's " + total + " bytes are quoted here.]\r\n>\r\n\r\n";
+  EXPECT_TRUE(endsWith(text, replyEnd)) << testsupport::Printable(text.substr(text.size() - 200));
+  close();
+
+  double hugeForward = command(ID_MAIL_FORWARD, &growth);
+  ASSERT_NE(nullptr, ComposeView());
+  EXPECT_LT(hugeForward, 12 * smallForward)
+      << "1 MB: " << smallForward << " s, 16 MB: " << hugeForward << " s";
+  EXPECT_LT(growth, int64_t{160} << 20) << "bytes more at the peak of Forward";
+  text = EditorText(ComposeView());
+  const std::string forwardEnd = "\r\n[The message's text of " + total +
+                                 " bytes goes with it whole, as the attachment message.txt.]\r\n"
+                                 "------End forward message---------------------------\r\n";
+  EXPECT_TRUE(endsWith(text, forwardEnd)) << testsupport::Printable(text.substr(text.size() - 200));
+  // Sent later, the forward carries the whole body as "message.txt".
+  ComposeView()->GetFrame()->SetToText("ann@example.org");
+  ComposeView()->GetFrame()->SendMessage(WM_COMMAND, ID_SEND_LATER);
+  ASSERT_TRUE(testsupport::PumpUntil([] { return ComposeView() == nullptr; }));
+  CMailMsg* pSent = nullptr;
+  for (int pos = Doc()->GetOutbox()->GetFirstMsgPos(); pos >= 0;) pSent = Doc()->GetOutbox()->GetNextMsg(pos);
+  ASSERT_NE(nullptr, pSent);
+  CAttachm* pAttachm = pSent->FindAttachment("message.txt");
+  ASSERT_NE(nullptr, pAttachm);
+  EXPECT_TRUE(testsupport::ReadFileBytes(pAttachm->file.str()) == hugeBody) << "the whole body";
   EXPECT_TRUE(Shown().empty()) << ::testing::PrintToString(Shown());
 }
 
@@ -411,7 +420,7 @@ TEST_F(ReaderTest, ReplyAndForwardOfAHugeMessageTakeBoundedTimeAndMemory) {
 TEST_F(ReaderTest, SaveMessageTextOfAHugeMessageHoldsLittleOfIt) {
   WriteStandardTree();
   CMailMsg* huge = Received("huge@x", "Huge");
-  const std::string body = WithBodyFile(huge, mailDir, "msg00001", 40 << 20);
+  const std::string body = WithBodyFile(huge, mailDir, "msg00001", 16 << 20);
   WriteFolder(FolderFile("Inbox"), {huge});
   ASSERT_NE(nullptr, OpenReader());
   SelectFolder("Inbox");

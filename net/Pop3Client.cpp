@@ -152,7 +152,6 @@ void CPop3Client::LoadSettings(CPopRequest* pRequest, int nJob, const CStringLis
   }
   m_ids.RemoveAll();
   if (pIds) m_ids.AddTail(const_cast<CStringList*>(pIds));
-  m_cutOff.clear();
   CString cutOff = ReadProfileString(section, kCutOffSetting, "", kMaxCutOffSetting, g_ProfileFile);
   m_cutOff = SplitEntries(cutOff.str());
 }

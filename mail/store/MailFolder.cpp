@@ -699,12 +699,10 @@ void CMailFolder::SetSortColumn(int column) {
   std::vector<const IdEntry*> byOrder;
   byOrder.reserve(messages.size());
   for (const auto& [id, entry] : messages) byOrder.push_back(&entry);
-  std::sort(byOrder.begin(), byOrder.end(),
-            [](const IdEntry* a, const IdEntry* b) { return a->order < b->order; });
+  std::sort(byOrder.begin(), byOrder.end(), [](const IdEntry* a, const IdEntry* b) { return a->order < b->order; });
   std::vector<SortEntry> entries;
   entries.reserve(sortKeys.size());
-  for (const IdEntry* e : byOrder)
-    entries.push_back({e->msg->GetSerial(), e->msg, MakeSortText(*e->msg, sortColumn)});
+  for (const IdEntry* e : byOrder) entries.push_back({e->msg->GetSerial(), e->msg, MakeSortText(*e->msg, sortColumn)});
   for (const SortEntry& e : sortKeys)
     if (FindMessage(e.msg->id) != e.msg)
       entries.push_back({e.serial, e.msg, MakeSortText(*e.msg, sortColumn)});

@@ -85,8 +85,7 @@ BOOL ReadStoreFile(const char* path, std::string& bytes) { return AfxReadWholeFi
 
 BOOL WriteStoreFile(const char* path, const std::string& bytes) { return AfxWriteFileAtomic(path, bytes); }
 
-BOOL SaveArchiveFile(const char* path, const std::function<void(CArchive&)>& serialize,
-                     MailStoreResult& result) {
+BOOL SaveArchiveFile(const char* path, const std::function<void(CArchive&)>& serialize, MailStoreResult& result) {
   if (AfxWriteArchiveFile(path, serialize)) return TRUE;
   SetMailStoreResult(&result, MailStoreStatus::CannotWrite, IDS_MAIL_CANNOT_WRITE_FOLDER, path);
   return FALSE;

@@ -536,15 +536,19 @@ void CClient::Close() {
   m_nSendPending = 0;
 }
 
-void CClient::ReportError(int nError) {
-  if (!m_bReportErrors || NetIsExiting()) return;
+CString CClient::GetErrorText(int nError) const {
   CString text;
   if (nError == WSAHOST_NOT_FOUND) {
     AfxFormatString1(text, ErrorStringId(nError), m_strHost);
   } else {
     text.LoadString(ErrorStringId(nError));
   }
+  return text;
+}
+
+void CClient::ReportError(int nError) {
+  if (!m_bReportErrors || NetIsExiting()) return;
   CString prefix;
   prefix.Format("WinSock error %d: ", nError);
-  AfxMessageBox(prefix + text, MB_OK);
+  AfxMessageBox(prefix + GetErrorText(nError), MB_OK);
 }

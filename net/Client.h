@@ -89,6 +89,9 @@ class CClient : public CWnd {
   void Close();
   // Shows "WinSock error %d: " and the text for the code.
   void ReportError(int nError);
+  // The string-table text for a Winsock error code (the host named where
+  // the text has a place for it), as ReportError shows it after its prefix.
+  CString GetErrorText(int nError) const;
   BOOL OnSendComplete() { return TRUE; }
   void SetPort(int nPort);
   void SetAddress(ULONG nAddr);  // network order

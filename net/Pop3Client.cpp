@@ -80,13 +80,51 @@ uint64_t Fnv1a(const std::vector<std::string>& lines) {
   return h;
 }
 
+// The setting that remembers the messages cut off, in the mailbox's section:
+// entries separated by blanks, the newest last, at most kMaxCutOff of them.
+constexpr char kCutOffSetting[] = "CutOffMessages";
+constexpr size_t kMaxCutOff = 32;
+constexpr int kMaxCutOffSetting = kMaxCutOff * 64;
+
+// "@" and the server, as the setting holds it: nothing of the name can run
+// into the next entry.
+std::string CutOffServerPart(const CString& server) {
+  std::string part = "@" + server.str().substr(0, 40);
+  for (char& ch : part)
+    if (static_cast<unsigned char>(ch) <= 0x20 || static_cast<unsigned char>(ch) >= 0x7F) ch = '_';
+  return part;
+}
+
+std::vector<std::string> SplitEntries(const std::string& value) {
+  std::vector<std::string> entries;
+  size_t start = 0;
+  while ((start = value.find_first_not_of(' ', start)) != std::string::npos) {
+    size_t end = std::min(value.find(' ', start), value.size());
+    entries.push_back(value.substr(start, end - start));
+    start = end;
+  }
+  return entries;
+}
+
+// A message's entry: its key (which a server's UIDL makes as long and as
+// odd as the server likes) hashed, then the server, for forgetting.
+std::string CutOffEntry(const CString& key, const CString& server) {
+  char hash[17];
+  std::snprintf(hash, sizeof hash, "%016llX", static_cast<unsigned long long>(Fnv1a({key.str()})));
+  return hash + CutOffServerPart(server);
+}
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CPop3Client, CClient)
 ON_WM_TIMER()
 END_MESSAGE_MAP()
 
-CPop3Client::CPop3Client() { m_reply.Start(CPop3Reply::Kind::SingleLine); }
+CPop3Client::CPop3Client() {
+  m_reply.Start(CPop3Reply::Kind::SingleLine);
+  // What failed is told once, by the job's window, with the socket's words.
+  m_bReportErrors = FALSE;
+}
 
 CPop3Client::~CPop3Client() {
   if (m_bQuitting && GetSafeHwnd()) KillTimer(kQuitTimer);
@@ -101,6 +139,7 @@ void CPop3Client::LoadSettings(CPopRequest* pRequest, int nJob, const CStringLis
   m_store = std::move(store);
   CString mailbox = ReadProfileString("ZO3Duvod", "Current User", "My Mailbox", kMaxSetting, g_ProfileFile);
   CString section = ReadProfileString("Mailbox", mailbox, "Mail", kMaxSetting, g_ProfileFile);
+  m_strSection = section;
   m_strLogin = ReadProfileString(section, "LoginName", "", kMaxSetting, g_ProfileFile);
   m_strPassword = ScramblePassword(ReadProfileString(section, "PWD", "", kMaxSetting, g_ProfileFile));
   BOOL bUseServerFolder = GetPrivateProfileInt(section, "RurUZAruzIvadev", 0, g_ProfileFile) != 0;
@@ -113,6 +152,8 @@ void CPop3Client::LoadSettings(CPopRequest* pRequest, int nJob, const CStringLis
   }
   m_ids.RemoveAll();
   if (pIds) m_ids.AddTail(const_cast<CStringList*>(pIds));
+  CString cutOff = ReadProfileString(section, kCutOffSetting, "", kMaxCutOffSetting, g_ProfileFile);
+  m_cutOff = SplitEntries(cutOff.str());
 }
 
 BOOL CPop3Client::Connect() {
@@ -135,6 +176,7 @@ LRESULT CPop3Client::OnClientEvent(int nEvent, LPARAM) {
       break;
     case CE_RECEIVE_ERROR:
     case CE_SEND_ERROR:
+      if (m_nSocketError == 0 && m_nState != stQuit) m_nSocketError = m_nLastError;
       OnConnectionLost();
       break;
     case CE_SEND_DONE:
@@ -150,7 +192,10 @@ LRESULT CPop3Client::OnClientEvent(int nEvent, LPARAM) {
       break;
     case CE_CONNECT_FAILED:
       StatusId(IDS_POP_CANNOT_CONNECT);
-      if (m_failure == Failure::None) m_failure = Failure::CannotConnect;
+      if (m_failure == Failure::None) {
+        m_failure = Failure::CannotConnect;
+        m_nSocketError = m_nLastError;
+      }
       m_bSuccess = false;
       Report(false);
       break;
@@ -263,6 +308,11 @@ void CPop3Client::OnReply() {
 }
 
 void CPop3Client::OnGreeting() {
+  // A server that will not serve now ("-ERR [SYS/TEMP] too many
+  // connections") says why in its greeting. Other greetings that are not
+  // "+OK" are let pass: the login then shows what the server is.
+  if (m_reply.HaveStatus() && !m_reply.IsPositive() && !m_reply.IsMalformed())
+    return Refused(Failure::ServerError);
   StatusId(IDS_POP_LOGGING_IN);
   SendCommand("USER " + m_strLogin + "\r\n", stUser, CPop3Reply::Kind::SingleLine);
 }
@@ -302,7 +352,10 @@ void CPop3Client::OnList() {
   // empty server makes it 0, or mail that arrives later would stay hidden
   // below an old count.
   g_nMsgRetrievedUndeleted = static_cast<int>(m_list.size());
-  if (m_list.empty()) return Quit(1);
+  if (m_list.empty()) {
+    ForgetCutOffsNotSeen();
+    return Quit(1);
+  }
   SendCommand("UIDL\r\n", stUidl, CPop3Reply::Kind::MultiLine);
 }
 
@@ -371,6 +424,7 @@ void CPop3Client::OnTop() {
     }
   const ServerMessage& msg = m_list[m_nScan];
   CString fallbackKey = FallbackKey(msg, lines);
+  m_seenKeys.push_back(CutOffEntry(fallbackKey, m_strServer));
   if (m_nJob == jobHeaders) {
     if (CMailMsg* rec = m_store->AddHeaderRecord(lines, fallbackKey)) Update(1, rec);
   } else {
@@ -381,6 +435,7 @@ void CPop3Client::OnTop() {
 }
 
 void CPop3Client::EndScan() {
+  ForgetCutOffsNotSeen();
   if (m_nJob == jobHeaders) return Quit(1);
   if (m_nJob == jobDelete)
     StartDelete();
@@ -411,6 +466,10 @@ void CPop3Client::ScanHeaders(const std::vector<std::string>& lines, const CStri
   // Too large to fetch: it stays on the server. Deleting it is still
   // allowed: that is how a user gets rid of it.
   if (m_nJob != jobDelete && msg.size > s_nMaxMessage) return NoteTooLarge({msg.number, msg.size, 0});
+  // Cut off before: asked for again it would block the messages after it
+  // once more. It is told as it was then.
+  if (m_nJob != jobDelete && IsCutOff(fallbackKey))
+    return NoteTooLarge({msg.number, msg.size, LimitFor(msg.size)});
   m_chosen.push_back({msg.number, msg.size, key, fallbackKey});
   m_nSelectedBytes = SaturatedSum(m_nSelectedBytes, msg.size);
 }
@@ -474,7 +533,9 @@ void CPop3Client::OnRetrData(size_t nBytes) {
   if (m_bDropping) {
     m_data.clear();
     if (m_nBytesRead - RetrLimit() > s_nMaxMessage) {
-      // It does not end: only hanging up stops it.
+      // It does not end: only hanging up stops it, and the next job leaves
+      // it alone.
+      RememberCutOff(m_chosen[m_nIndex].fallbackKey);
       Close();
       if (m_failure == Failure::None) m_failure = Failure::ReplyTooLarge;
       m_bSuccess = false;
@@ -493,9 +554,40 @@ void CPop3Client::OnRetrData(size_t nBytes) {
   if (!m_reply.IsDone() && nBytes > 0) RetrProgress();
 }
 
-int64_t CPop3Client::RetrLimit() const {
-  int64_t listed = m_chosen[m_nIndex].size;
-  return std::min(s_nMaxMessage, SaturatedSum(SaturatedSum(listed, listed), kListSlack));
+int64_t CPop3Client::RetrLimit() const { return LimitFor(m_chosen[m_nIndex].size); }
+
+int64_t CPop3Client::LimitFor(int64_t nListed) {
+  return std::min(s_nMaxMessage, SaturatedSum(SaturatedSum(nListed, nListed), kListSlack));
+}
+
+bool CPop3Client::IsCutOff(const CString& key) const {
+  return std::find(m_cutOff.begin(), m_cutOff.end(), CutOffEntry(key, m_strServer)) != m_cutOff.end();
+}
+
+void CPop3Client::RememberCutOff(const CString& key) {
+  if (IsCutOff(key)) return;
+  m_cutOff.push_back(CutOffEntry(key, m_strServer));
+  if (m_cutOff.size() > kMaxCutOff) m_cutOff.erase(m_cutOff.begin());
+  WriteCutOffs();
+}
+
+void CPop3Client::ForgetCutOffsNotSeen() {
+  const std::string server = CutOffServerPart(m_strServer);
+  auto gone = [&](const std::string& entry) {
+    return entry.ends_with(server) &&
+           std::find(m_seenKeys.begin(), m_seenKeys.end(), entry) == m_seenKeys.end();
+  };
+  size_t before = m_cutOff.size();
+  std::erase_if(m_cutOff, gone);
+  if (m_cutOff.size() != before) WriteCutOffs();
+}
+
+void CPop3Client::WriteCutOffs() {
+  std::string value;
+  for (const std::string& entry : m_cutOff) value += (value.empty() ? "" : " ") + entry;
+  // None left: the setting goes.
+  WritePrivateProfileString(m_strSection, kCutOffSetting, value.empty() ? nullptr : value.c_str(),
+                            g_ProfileFile);
 }
 
 void CPop3Client::DropMessage() {

@@ -23,7 +23,16 @@
 // goes on with the others; a server that goes on sending past another
 // kMaxPop3Message is cut off, which leaves every message on the server
 // (RFC 1939 §6: no QUIT, no deletion). Such messages stay on the server and
-// are listed for the window to tell (GetTooLarge).
+// are listed for the window to tell (GetTooLarge). A message that was cut
+// off is remembered for its server (by its UIDL, or by its header block and
+// size where the server has no UIDL, in the mailbox's "CutOffMessages"
+// setting) and is not asked for again: later jobs list it as left on the
+// server, as when it was cut off, and fetch the messages after it. It is
+// forgotten once a job's listing no longer holds it.
+//
+// A greeting that refuses ("-ERR") ends the job with the server's words.
+// Socket errors are not shown by the client: the job's failure keeps them
+// (GetSocketError) for its window's one message.
 //
 // The client reaches the store only through CPop3Store, which the store
 // implements; it owns the request and the store link. Its owner creates it,
@@ -152,6 +161,9 @@ class CPop3Client : public CClient {
   // The status line of the refusal (LoginRefused, ServerError), as sent.
   const CString& GetServerText() const { return m_strServerText; }
   const std::vector<TooLarge>& GetTooLarge() const { return m_tooLarge; }
+  // The Winsock error of a connection that could not be made or broke
+  // (CannotConnect, ConnectionClosed); 0 for none.
+  int GetSocketError() const { return m_nSocketError; }
 
  protected:
   afx_msg void OnTimer(UINT_PTR nIDEvent);
@@ -203,12 +215,21 @@ class CPop3Client : public CClient {
   void Report(bool bOk);
   // The most of message m_chosen[m_nIndex] that is taken.
   int64_t RetrLimit() const;
+  // The same for a message listed at nListed bytes.
+  static int64_t LimitFor(int64_t nListed);
   // The message in hand has passed its limit: its spool goes and the rest of
   // it is dropped.
   void DropMessage();
   // The message stays on the server for its size: listed for the window,
   // and said on the status line.
   void NoteTooLarge(const TooLarge& msg);
+  // The messages of this mailbox that were cut off: whether the message of
+  // this key is one; remembering one; forgetting those of this server that
+  // the scan just ended did not see.
+  bool IsCutOff(const CString& key) const;
+  void RememberCutOff(const CString& key);
+  void ForgetCutOffsNotSeen();
+  void WriteCutOffs();
 
   void Status(const CString& text);
   void StatusId(UINT nId);
@@ -229,6 +250,8 @@ class CPop3Client : public CClient {
   CString m_strLogin;
   CString m_strPassword;
   CString m_strServer;
+  // The mailbox's profile section.
+  CString m_strSection;
   int m_nPort = 110;
   int m_nJob = jobNewMail;
   BOOL m_bLeaveOnServer = FALSE;
@@ -255,7 +278,12 @@ class CPop3Client : public CClient {
   // The message in hand is over its limit: the rest of its reply is dropped.
   bool m_bDropping = false;
   std::vector<TooLarge> m_tooLarge;
+  // The remembered keys of messages cut off (as stored), and the keys of
+  // the messages this job's scan saw.
+  std::vector<std::string> m_cutOff;
+  std::vector<std::string> m_seenKeys;
   Failure m_failure = Failure::None;
+  int m_nSocketError = 0;
   CString m_strServerText;
 
   bool m_bSuccess = true;

@@ -753,35 +753,45 @@ void TellCannotOpen() {
   StoreTellWindows(result);
 }
 
+// One message of Save Message Text: its header lines, an empty line and its
+// body, after three line ends when it is not the first. A body that cannot
+// be read is left out. FALSE when out cannot be written.
+bool WriteMessageText(const CMailMsg& msg, bool bAfterAnother, CAtomicFileWriter& out) {
+  std::string head = bAfterAnother ? "\r\n\r\n\r\n" : "";
+  for (POSITION pos = msg.headerLines.GetHeadPosition(); pos;) {
+    const CString& line = msg.headerLines.GetNext(pos);
+    head += line.str();
+    if (line.Find('\n') < 0) head += "\r\n";
+  }
+  head += "\r\n";
+  if (!out.Write(head.data(), head.size())) return false;
+  if (msg.bodySize <= 1) return true;
+  if (msg.body) return out.Write(msg.body.get(), static_cast<size_t>(msg.bodySize - 1));
+  if (msg.msgFile.IsEmpty() || !StoreFileExists(msg.msgFile)) return true;
+  return AppendStoreFile(msg.msgFile, out);
+}
+
 }  // namespace
 
 void CMailFolder::ExportMessages(const CObArray& items, int saveMessages) {
-  CString textPath;
-  std::string text;
-  bool textOpen = false;
+  // The text file is written as it goes and replaces the chosen one at the
+  // end: however long the messages, no more than a piece of one is held.
+  std::unique_ptr<CAtomicFileWriter> text;
+  bool bWritten = true;
   int written = 0;
   for (INT_PTR i = 0; i < items.GetSize(); ++i) {
     CObject* item = items.GetAt(i);
     if (item == nullptr) continue;
     if (saveMessages == 1 && item->IsKindOf(RUNTIME_CLASS(CMailMsg))) {
-      CMailMsg* msg = static_cast<CMailMsg*>(item);
-      if (!textOpen) {
+      if (!text) {
+        CString textPath;
         CSaveAsRequest request{CString(), CString(), CString("Text Files (*.*)|*.*||"),
                                CString("Save Messages As")};
         if (!StoreAskSavePath(request, textPath)) return;
-        textOpen = true;
+        text = std::make_unique<CAtomicFileWriter>(textPath);
+        if (!text->Open()) return TellCannotOpen();
       }
-      if (written++ > 0) text += "\r\n\r\n\r\n";
-      for (POSITION pos = msg->headerLines.GetHeadPosition(); pos;) {
-        const CString& line = msg->headerLines.GetNext(pos);
-        text += line.str();
-        if (line.Find('\n') < 0) text += "\r\n";
-      }
-      text += "\r\n";
-      if (msg->bodySize > 1 && msg->LoadBody() && msg->body) {
-        text.append(msg->body.get(), msg->bodySize - 1);
-        msg->UnloadBody();
-      }
+      bWritten = bWritten && WriteMessageText(*static_cast<CMailMsg*>(item), written++ > 0, *text);
     } else if (saveMessages == 0 && item->IsKindOf(RUNTIME_CLASS(CAttachm))) {
       CAttachm* att = static_cast<CAttachm*>(item);
       CSaveAsRequest request;
@@ -793,5 +803,7 @@ void CMailFolder::ExportMessages(const CObArray& items, int saveMessages) {
       if (!CopyStoreFile(att->file, dest)) TellCannotOpen();
     }
   }
-  if (textOpen && !WriteStoreFile(textPath, text)) TellCannotOpen();
+  if (!text) return;
+  if (!bWritten) text->Abort();
+  if (!bWritten || !text->Commit()) TellCannotOpen();
 }

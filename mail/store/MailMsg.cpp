@@ -390,6 +390,7 @@ BOOL CMailMsg::Search(const CMsgSearch& search, int& offset) {
   // The whole body is searched, however long: a filter's "doesn't contain"
   // must not hold for a long body that does contain the text.
   if (bodySize < 2) return FALSE;
+  if (!body && !msgFile.IsEmpty()) return SearchFile(search, offset);
   BOOL found = FALSE;
   if (LoadBody() && MakeBodyCopy() && bodySize >= 2) {
     size_t len = static_cast<size_t>(bodySize - 1);
@@ -410,6 +411,43 @@ BOOL CMailMsg::Search(const CMsgSearch& search, int& offset) {
   FreeBodyCopy();
   UnloadBody();
   return found;
+}
+
+BOOL CMailMsg::SearchFile(const CMsgSearch& search, int& offset) const {
+  // A piece at a time, each piece after the first beginning with the end of
+  // the one before, as long as the text less one byte, so that a match
+  // across the seam is found: a long body is never held whole.
+  constexpr size_t kPiece = size_t{1} << 20;
+  CString text = search.matchCase ? search.bodyText : LowerAscii(search.bodyText);
+  const size_t nKeep = text.IsEmpty() ? 0 : static_cast<size_t>(text.GetLength()) - 1;
+  CFile file;
+  if (offset < 0 || !file.Open(msgFile, CFile::modeRead | CFile::typeBinary)) return FALSE;
+  try {
+    if (static_cast<int64_t>(offset) > static_cast<int64_t>(file.GetLength())) return FALSE;
+    file.Seek(offset, CFile::begin);
+    std::string window;
+    window.reserve(kPiece + nKeep);
+    int64_t nWindowStart = offset;
+    for (;;) {
+      size_t nOld = window.size();
+      window.resize(nOld + kPiece);
+      UINT got = file.Read(window.data() + nOld, static_cast<UINT>(kPiece));
+      window.resize(nOld + got);
+      if (!search.matchCase) ToLowerAscii(window.data() + nOld, got);
+      size_t at = window.find(text.view());
+      if (at != std::string::npos) {
+        offset = static_cast<int>(nWindowStart + static_cast<int64_t>(at));
+        return TRUE;
+      }
+      if (got == 0) return FALSE;
+      size_t nDrop = window.size() > nKeep ? window.size() - nKeep : 0;
+      window.erase(0, nDrop);
+      nWindowStart += static_cast<int64_t>(nDrop);
+    }
+  } catch (CException* e) {
+    e->Delete();
+    return FALSE;
+  }
 }
 
 void CMailMsg::UpdateSizeText() {

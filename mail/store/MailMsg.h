@@ -149,5 +149,7 @@ class CMailMsg : public CObject {
 
  private:
   void ClearAttachments(BOOL bDeleteFiles);
+  // Search's body mode on a body that is in its message file only.
+  BOOL SearchFile(const CMsgSearch& search, int& offset) const;
   uint64_t m_serial;
 };

@@ -92,26 +92,29 @@ BOOL SaveArchiveFile(const char* path, const std::function<void(CArchive&)>& ser
 }
 
 BOOL CopyStoreFile(const char* src, const char* dest) {
-  // In pieces: a message file may hold hundreds of megabytes, which read
-  // whole would cost as much memory and stall the window while it is filled.
-  CFile in;
-  if (!in.Open(src, CFile::modeRead | CFile::typeBinary)) return FALSE;
   CAtomicFileWriter out(dest);
   if (!out.Open()) return FALSE;
-  std::vector<char> piece(kCopyPiece);
-  try {
-    while (UINT n = in.Read(piece.data(), static_cast<UINT>(piece.size()))) {
-      if (!out.Write(piece.data(), n)) {
-        out.Abort();
-        return FALSE;
-      }
-    }
-  } catch (CException* e) {
-    e->Delete();
+  if (!AppendStoreFile(src, out)) {
     out.Abort();
     return FALSE;
   }
   return out.Commit();
+}
+
+BOOL AppendStoreFile(const char* src, CAtomicFileWriter& out) {
+  // In pieces: a message file may hold hundreds of megabytes, which read
+  // whole would cost as much memory and stall the window while it is filled.
+  CFile in;
+  if (!in.Open(src, CFile::modeRead | CFile::typeBinary)) return FALSE;
+  std::vector<char> piece(kCopyPiece);
+  try {
+    while (UINT n = in.Read(piece.data(), static_cast<UINT>(piece.size())))
+      if (!out.Write(piece.data(), n)) return FALSE;
+  } catch (CException* e) {
+    e->Delete();
+    return FALSE;
+  }
+  return TRUE;
 }
 
 BOOL DeleteStoreFile(const char* path) {

@@ -14,6 +14,7 @@
 #include "platform/core/WinTypes.h"
 
 class CArchive;
+class CAtomicFileWriter;
 struct MailStoreResult;
 
 // The store's subdirectories, with a trailing '/'.
@@ -46,10 +47,14 @@ CString NextAttachmFilePath(const char* name);
 BOOL ReadStoreFile(const char* path, std::string& bytes);
 BOOL WriteStoreFile(const char* path, const std::string& bytes);
 BOOL CopyStoreFile(const char* src, const char* dest);
+// Appends the whole file at src to out a megabyte at a time, however long
+// it is. FALSE when src cannot be read to its end or out cannot be written.
+BOOL AppendStoreFile(const char* src, CAtomicFileWriter& out);
 BOOL DeleteStoreFile(const char* path);
 BOOL StoreFileExists(const char* path);
 
 // Stores what serialize writes into an archive as the file's new contents in
 // one step. A failed archive or write is FALSE, with "Cannot write to mail
 // folder." and the path in result, and leaves the old file.
-BOOL SaveArchiveFile(const char* path, const std::function<void(CArchive&)>& serialize, MailStoreResult& result);
+BOOL SaveArchiveFile(const char* path, const std::function<void(CArchive&)>& serialize,
+                     MailStoreResult& result);

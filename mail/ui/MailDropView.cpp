@@ -64,6 +64,13 @@ CString ShownReply(const CString& reply) {
   return text;
 }
 
+// The socket's own words after a failure's text ("Connection refused."),
+// when a socket error caused it: the client shows none itself.
+CString WithSocketError(const CString& text, const CPop3Client& client) {
+  if (client.GetSocketError() == 0) return text;
+  return text + "\n" + client.GetErrorText(client.GetSocketError());
+}
+
 // What the user is told when a fetch fails: the cause, and only a refused
 // login speaks of the username and password.
 CString FetchFailureText(const CPop3Client& client) {
@@ -79,7 +86,7 @@ CString FetchFailureText(const CPop3Client& client) {
       return text;
     case Failure::ConnectionClosed:
       AfxFormatString1(text, IDS_MAIL_READ_CLOSED, server);
-      return text;
+      return WithSocketError(text, client);
     case Failure::ServerError:
       AfxFormatString2(text, IDS_MAIL_READ_REFUSED, server, ShownReply(client.GetServerText()));
       return text;
@@ -91,13 +98,20 @@ CString FetchFailureText(const CPop3Client& client) {
       return text;
     case Failure::CannotConnect:
       AfxFormatString1(text, IDS_MAIL_READ_CANNOT_CONNECT, server);
-      return text;
+      return WithSocketError(text, client);
     case Failure::CannotStore:
       return AfxLoadString(IDS_MAIL_READ_CANNOT_STORE);
     case Failure::None:
       break;
   }
   return AfxLoadString(IDS_MAIL_READ_FAILED_PLAIN);
+}
+
+// The failure of a job that tells no failure of its own but a broken
+// connection's (the socket's words, which the client no longer shows);
+// empty for other failures.
+CString SocketFailureText(const CPop3Client& client) {
+  return client.GetSocketError() != 0 ? FetchFailureText(client) : CString();
 }
 
 // One line per message the client left on the server for its size.
@@ -461,8 +475,10 @@ LRESULT CMailDropView::OnSelectedFailed(WPARAM, LPARAM lParam) {
   CPopServer* pServer = ServerOfRequest(lParam);
   if (!pServer) return 0;
   ShowStatus(IDS_MAIL_SELECTED_FAILED);
+  CString failure = SocketFailureText(*GetPopClient(pServer));
   NoteLeftOnServer(*GetPopClient(pServer));
   ClosePopClient(pServer);
+  if (!failure.IsEmpty()) AfxMessageBox(failure, MB_OK | MB_ICONEXCLAMATION);
   TellLeftOnServer();
   return 0;
 }
@@ -495,7 +511,9 @@ LRESULT CMailDropView::OnDeleteFailed(WPARAM, LPARAM lParam) {
   CPopServer* pServer = ServerOfRequest(lParam);
   if (!pServer) return 0;
   ShowStatus(IDS_MAIL_DELETE_FAILED);
+  CString failure = SocketFailureText(*GetPopClient(pServer));
   ClosePopClient(pServer);
+  if (!failure.IsEmpty()) AfxMessageBox(failure, MB_OK | MB_ICONEXCLAMATION);
   ClearBusyWhenIdle();
   pServer->ClearServerDeleteMarks();
   return 0;

@@ -22,21 +22,6 @@ namespace {
 
 constexpr UINT kHandCursor = 123;
 constexpr COLORREF kLinkColor = RGB(0, 0, 255);
-// The most of a body the pane shows: laying a text out costs time and memory
-// with its length (about a second for this much), and it is more than
-// anyone reads in a pane.
-constexpr size_t kMaxShownBody = size_t{4} << 20;
-
-// Where a head of a longer body is cut: after its last line end when there
-// is one in its second half, else before a UTF-8 sequence it would split.
-size_t ShownLength(const std::string& head) {
-  size_t lf = head.rfind('\n');
-  if (lf != std::string::npos && lf + 1 > head.size() / 2) return lf + 1;
-  size_t end = head.size();
-  for (int k = 0; k < 3 && end > 0 && (static_cast<unsigned char>(head[end - 1]) & 0xC0) == 0x80; ++k) --end;
-  if (end > 0 && static_cast<unsigned char>(head[end - 1]) >= 0xC0) --end;
-  return end > 0 ? end : head.size();
-}
 
 // Appends the body as the pane holds it: every line break CR LF (a bare CR
 // or LF widened, its place recorded) and NUL bytes as blanks, so that pane
@@ -160,7 +145,7 @@ void CMailMsgView::AppendBody(const CMailMsg& msg, std::string& text, std::vecto
   std::string head;
   int64_t total = 0;
   if (!msg.ReadBodyHead(kMaxShownBody, head, total) || total <= 0) return;
-  size_t shown = static_cast<size_t>(total) > head.size() ? ShownLength(head) : head.size();
+  size_t shown = static_cast<size_t>(total) > head.size() ? ShownHeadLength(head) : head.size();
   AppendPaneBody(text, head.data(), shown, m_widenedBreaks);
   const char* body = text.c_str() + m_lBodyStart;
   for (const CTextSpan& span : FindDisplayLinks(body, text.size() - static_cast<size_t>(m_lBodyStart))) {

@@ -41,6 +41,15 @@ size_t FindNoCase(const char* p, size_t len, const char* prefix, size_t from) {
 
 }  // namespace
 
+size_t ShownHeadLength(const std::string& head) {
+  size_t lf = head.rfind('\n');
+  if (lf != std::string::npos && lf + 1 > head.size() / 2) return lf + 1;
+  size_t end = head.size();
+  for (int k = 0; k < 3 && end > 0 && (static_cast<unsigned char>(head[end - 1]) & 0xC0) == 0x80; ++k) --end;
+  if (end > 0 && static_cast<unsigned char>(head[end - 1]) >= 0xC0) --end;
+  return end > 0 ? end : head.size();
+}
+
 CString SelectHeaderLines(const CStringList& lines, BOOL bFull) {
   CString block;
   bool continuation = false;

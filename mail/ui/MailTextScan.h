@@ -6,10 +6,22 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/core/Collections.h"
 #include "platform/core/String.h"
+
+// The most of a body the mail windows lay out: the message pane shows it,
+// a reply quotes it. Laying a text out costs time and memory with its
+// length (about a second for this much), and it is more than anyone reads
+// in a pane.
+inline constexpr size_t kMaxShownBody = size_t{4} << 20;
+
+// How much of head, the first bytes of a longer body, is shown: up to its
+// last line end when there is one in its second half, else up to a UTF-8
+// sequence it would split.
+size_t ShownHeadLength(const std::string& head);
 
 // The header block as the pane shows it: all lines (bFull), or the short
 // selection: "Date:", "From:", "Subject:", "Resent-To:", "Apparently-To:"

@@ -143,6 +143,12 @@ enum : UINT {
   IDS_MAIL_STATUS_MESSAGE = 2393,
   IDS_SEND_NO_MEMORY_INSERT = 2411,
   IDS_SEND_QUOTE_TOO_LARGE = 2412,
+  // The quoted line after the part of a long body a reply quotes: the bytes
+  // quoted, the body's bytes.
+  IDS_SEND_QUOTE_CUT = 23896,
+  // Where a forward's body would be when it goes as an attachment: its
+  // bytes, the attachment's name.
+  IDS_SEND_FORWARD_ATTACHED = 23897,
   // Followed by the attachment's name.
   IDS_SEND_CANNOT_READ_ATTACHMENT = 2496,
   // The header names of an outgoing message, and its X-Mailer line.

@@ -22,6 +22,7 @@
 #include "mail/ui/ComposeText.h"
 #include "mail/ui/GetMailMDIChildWnd.h"
 #include "mail/ui/MailSettings.h"
+#include "mail/ui/MailTextScan.h"
 #include "mail/ui/MailUiStrings.h"
 #include "mail/ui/ReplyForwardInfo.h"
 #include "mail/ui/SendMailDoc.h"
@@ -45,6 +46,8 @@ constexpr char kBeginForward[] = "------Begin forward message-------------------
 constexpr char kEndForward[] = "------End forward message---------------------------\r\n";
 constexpr char kTextFilter[] = "Text Files (*.*)|*.*||";
 constexpr size_t kMaxInMemoryBody = 4096;
+// The name a forwarded body too long to show goes out under.
+constexpr char kForwardedBodyName[] = "message.txt";
 
 // "Cannot open file." and the path in quotes.
 void ShowCannotOpen(const CString& path) {
@@ -168,23 +171,32 @@ void CSendMailView::QuoteReply(const CReplyForwardInfo* pInfo) {
   date.TrimRight(' ');
   std::string text = "On " + date.str() + " you wrote:\r\n";
   const size_t nQuoteStart = text.size();
-  msg.LoadBody();
   try {
+    // What the message pane shows is quoted, and a line says what is left
+    // out: laid out whole, a huge body would hold the program for minutes
+    // and take gigabytes. A body that cannot be read quotes nothing.
+    std::string head;
+    int64_t nTotal = 0;
+    msg.ReadBodyHead(kMaxShownBody, head, nTotal);
+    size_t nShown = static_cast<size_t>(nTotal) > head.size() ? ShownHeadLength(head) : head.size();
     // The quoted text can be larger than twice the body (an empty line of
     // one LF becomes three bytes), so it grows as it needs.
-    const char* pBody = msg.body ? msg.body.get() : "";
-    size_t nLength = msg.body ? strnlen(pBody, static_cast<size_t>(std::max<LONG>(msg.bodySize - 1, 0))) : 0;
-    std::string quoted = QuoteBody(pBody, nLength);
-    text.reserve(text.size() + quoted.size() + 8);
+    std::string quoted = QuoteBody(head.data(), strnlen(head.data(), nShown));
+    head = std::string();
+    text.reserve(text.size() + quoted.size() + 200);
     text += ">\r\n";
     text += quoted;
+    if (static_cast<int64_t>(nShown) < nTotal) {
+      CString note;
+      AfxFormatString2(note, IDS_SEND_QUOTE_CUT, std::to_string(nShown).c_str(),
+                       std::to_string(nTotal).c_str());
+      text += ">" + note.str() + "\r\n";
+    }
     text += ">\r\n\r\n";
   } catch (const std::bad_alloc&) {
-    msg.UnloadBody();
     AfxMessageBox(IDS_SEND_QUOTE_TOO_LARGE);
     return;
   }
-  msg.UnloadBody();
   // The attribution in the default format, the quoted block up to its
   // closing ">" line in the quoted-text format, and the empty line after
   // it, where the user writes, in the default format again: one insertion,
@@ -210,9 +222,7 @@ void CSendMailView::InsertForward(const CReplyForwardInfo* pInfo) {
     InsertText(line);
   }
   InsertText("\r\n");
-  msg.LoadBody();
-  if (msg.body) InsertText(msg.body.get());
-  msg.UnloadBody();
+  InsertForwardBody(msg);
   long nEnd = std::max(nStart, GetLineStart());
   GetRichEditCtrl().SetSel(nStart, nEnd);
   SetQuotedFormat();
@@ -231,6 +241,28 @@ void CSendMailView::InsertForward(const CReplyForwardInfo* pInfo) {
     if (m_pDoc) m_pDoc->SetAttachmentName(pAttachm->file, pAttachm->name);
     if (m_pFrame) m_pFrame->AddAttachment(pAttachm->file);
   }
+}
+
+void CSendMailView::InsertForwardBody(const CMailMsg& msg) {
+  // A body in memory is as short as the store keeps them.
+  if (msg.msgFile.IsEmpty()) {
+    if (msg.body) InsertText(msg.body.get());
+    return;
+  }
+  std::string head;
+  int64_t nTotal = 0;
+  if (!msg.ReadBodyHead(0, head, nTotal) || nTotal <= 0) return;
+  if (nTotal <= static_cast<int64_t>(kMaxShownBody)) {
+    if (msg.ReadBodyHead(kMaxShownBody, head, nTotal)) InsertText(head.c_str());
+    return;
+  }
+  // Too long to lay out in the editor: the message file goes along whole as
+  // an attachment, and the text says so where the body would be.
+  CString note;
+  AfxFormatString2(note, IDS_SEND_FORWARD_ATTACHED, std::to_string(nTotal).c_str(), kForwardedBodyName);
+  InsertText(note + "\r\n");
+  if (m_pDoc) m_pDoc->SetAttachmentName(msg.msgFile, kForwardedBodyName);
+  if (m_pFrame) m_pFrame->AddAttachment(msg.msgFile);
 }
 
 void CSendMailView::SetQuotedFormat() {

@@ -36,10 +36,14 @@ class CSendMailView : public CRichEditView {
   // without a reader window.
   void GetReplySource(const CReplyForwardInfo*& pInfo, int& nMode);
   // Recipients, subject and (with include original) the quoted text of a
-  // reply to the record's message; a null record does nothing.
+  // reply to the record's message; a null record does nothing. Of a long
+  // body only what the message pane shows is quoted, then a line that says
+  // the rest is left out.
   void QuoteReply(const CReplyForwardInfo* pInfo);
   // Subject, the marked-off headers and body, and the attachments of the
-  // record's message for a forward.
+  // record's message for a forward. A body longer than the message pane
+  // shows goes along whole as the attachment "message.txt" (its message
+  // file), and a line in the text says so.
   void InsertForward(const CReplyForwardInfo* pInfo);
   // The quoted-text format on the selection, which is then removed.
   void SetQuotedFormat();
@@ -95,6 +99,9 @@ class CSendMailView : public CRichEditView {
 
  private:
   void ApplyFormat(int nStyle, BOOL bSelection);
+  // The body of a forwarded message at the caret, or the line that names
+  // its attachment.
+  void InsertForwardBody(const CMailMsg& msg);
   // Whether a report (lParam its request) is the running client's; the
   // report of a lost client deletes it.
   bool IsRunningRequest(LPARAM lParam);

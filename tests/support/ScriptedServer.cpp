@@ -129,6 +129,21 @@ bool ScriptedServer::Session::SendBytes(const std::string& bytes, int nFlags) {
   return true;
 }
 
+size_t ScriptedServer::Session::SendUntilHangUp(const std::string& bytes, size_t nMax) {
+  if (!Ensure() || bytes.empty()) return 0;
+  size_t total = 0;
+  while (total < nMax) {
+    ssize_t n = ::send(Current()->fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (errno != EPIPE && errno != ECONNRESET) Fail(std::string("send failed: ") + std::strerror(errno));
+      break;
+    }
+    total += static_cast<size_t>(n);
+  }
+  return total;
+}
+
 // Reads what is waiting (at least one byte) into the pending buffer; false
 // at the end of the stream, on an error or on time-out.
 bool ScriptedServer::Session::Readable(int nWaitMs) {

@@ -48,6 +48,10 @@ class ScriptedServer {
    public:
     // Sends bytes on the current connection; false when that failed.
     bool SendRaw(const std::string& bytes);
+    // Sends bytes over and over, as a server that never ends its reply,
+    // until the peer hangs up (which is no failure) or nMax bytes have
+    // gone; the bytes sent.
+    size_t SendUntilHangUp(const std::string& bytes, size_t nMax);
     // The same as TCP urgent data: the urgent mark follows their last byte.
     bool SendUrgent(const std::string& bytes);
     // Reads one line (without its CR LF or LF) from the current connection.

@@ -14,6 +14,7 @@
 #include "mail/store/StoreFiles.h"
 #include "platform/core/Profile.h"
 #include "tests/mail/store/StoreTest.h"
+#include "tests/support/PeakMemory.h"
 
 using testsupport::FixturePath;
 using testsupport::Printable;
@@ -447,4 +448,43 @@ TEST_F(MailStoreTest, SearchHeadersAndBody) {
   int offset = 0;
   EXPECT_TRUE(big.Search({"", "end", 0, 0}, offset));
   EXPECT_EQ(65001 - 3, offset);
+}
+
+// A long body in its message file is searched a piece at a time, never held
+// whole: a match that runs across two pieces is found, case is folded or
+// not, a search goes on from its offset, and the peak memory stays small.
+TEST_F(MailStoreTest, SearchOfALongBodyInItsFileHoldsLittleOfIt) {
+  const int kA = (1 << 20) - 3, kB = (2 << 20) - 1;
+  std::string body(24 << 20, '.');
+  const int kC = static_cast<int>(body.size()) - 6;
+  body.replace(kA, 6, "needle");
+  body.replace(kB, 6, "Needle");
+  body.replace(kC, 6, "NEEDLE");
+  CMailMsg msg;
+  msg.msgFile = g_MailboxDir + "msg/msg00001";
+  ASSERT_TRUE(WriteFileBytes(msg.msgFile.str(), body));
+  msg.bodySize = static_cast<LONG>(body.size() + 1);
+  body = std::string();
+  struct Case {
+    const char* text;
+    int matchCase;
+    int offset;
+    BOOL found;
+    int at;
+  } cases[] = {
+      {"needle", 0, 0, TRUE, kA},           {"needle", 0, kA + 1, TRUE, kB},
+      {"needle", 0, kB + 1, TRUE, kC},      {"needle", 1, 0, TRUE, kA},
+      {"Needle", 1, kA, TRUE, kB},          {"NEEDLE", 1, 0, TRUE, kC},
+      {"needle", 0, kC + 1, FALSE, kC + 1}, {"", 0, 5, TRUE, 5},
+      {"needle", 0, kC + 7, FALSE, kC + 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + (c.matchCase ? " (case)" : "") + " from " + std::to_string(c.offset));
+    testsupport::PeakMemory peak;
+    int offset = c.offset;
+    EXPECT_EQ(c.found, msg.Search({"", c.text, c.matchCase, 0}, offset));
+    EXPECT_EQ(c.at, offset);
+    EXPECT_LT(peak.Growth(), 16 << 20) << "bytes more at the peak";
+  }
+  EXPECT_EQ(nullptr, msg.body.get());
 }

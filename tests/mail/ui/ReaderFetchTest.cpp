@@ -8,6 +8,7 @@
 #include "mail/store/MailFolder.h"
 #include "mail/ui/GetMailDoc.h"
 #include "net/NetHooks.h"
+#include "net/Pop3Client.h"
 #include "tests/mail/ui/ReaderTest.h"
 #include "tests/support/Pump.h"
 #include "tests/support/QuietClock.h"
@@ -20,8 +21,9 @@ namespace {
 class ReaderFetchTest : public readertest::ReaderOnlineTest {
  protected:
   // Get New Messages from the menu of a reader opened on the server.
-  bool StartGetNewMail(const ScriptedServer& server) {
-    WriteTree({{"DB", server.Port()}}, {"Inbox", "Outbox", "SentMsg", "Trash"});
+  bool StartGetNewMail(const ScriptedServer& server) { return StartGetNewMail(server.Port()); }
+  bool StartGetNewMail(int port) {
+    WriteTree({{"DB", port}}, {"Inbox", "Outbox", "SentMsg", "Trash"});
     if (!OpenReader()) return false;
     m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_GET_NEW);
     return true;
@@ -53,6 +55,11 @@ TEST_F(ReaderFetchTest, AFailedFetchSaysWhy) {
          s.Accept().Do(clock.QuietStep()).ExpectClose();
        },
        "Read mail failed.\nThe mail server 127.0.0.1 did not answer within 60 seconds."},
+      {"a greeting that refuses",
+       [](ScriptedServer& s, testsupport::QuietClock&) {
+         s.SendLine("-ERR [SYS/TEMP] too many connections").Close();
+       },
+       "Read mail failed.\nThe mail server 127.0.0.1 answered: -ERR [SYS/TEMP] too many connections"},
       {"closed after USER",
        [](ScriptedServer& s, testsupport::QuietClock&) {
          s.SendLine("+OK POP3 ready").Expect("USER joe").Close();
@@ -137,6 +144,97 @@ TEST_F(ReaderFetchTest, AMessageFarLargerThanListedStaysOnTheServerAndTheUserIsT
       Shown());
   EXPECT_NE(nullptr, Doc()->GetInbox()->FindMessage("small@example.org"));
   EXPECT_EQ(nullptr, Doc()->GetInbox()->FindMessage("big@example.org"));
+}
+
+// Nothing listens on the mail server's port: one box says so, with the
+// socket's reason, where the socket's own box came first.
+TEST_F(ReaderFetchTest, NothingListeningIsOneBox) {
+  int port;
+  {
+    ScriptedServer unused;
+    port = unused.Port();
+  }
+  ASSERT_TRUE(StartGetNewMail(port));
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ("Getting new mail... Failed", StatusText(0));
+  EXPECT_EQ(std::vector<std::string>{"Read mail failed.\nCannot connect to the mail server 127.0.0.1.\n"
+                                     "Connection refused."},
+            Shown());
+}
+
+// The second of three messages never ends: the first Get New Messages hangs
+// up in it; the second does not ask for it again, fetches the third and
+// tells the same words about the second. Only what was stored is deleted:
+// the first, stored before the hang-up and left on the server by it (no
+// QUIT), comes once more and goes then, without a second copy.
+TEST_F(ReaderFetchTest, AMessageCutOffIsSkippedNextTimeAndTheMessagesAfterItCome) {
+  auto message = [](const std::string& name) {
+    return "From: Jane <jane@example.org>\r\nSubject: " + name + "\r\nMessage-ID: <" + name +
+           "@example.org>\r\n\r\nHi\r\n";
+  };
+  auto headers = [](const std::string& text) { return text.substr(0, text.find("\r\n\r\n") + 2); };
+  const std::string first = message("first"), endless = message("endless"), third = message("third");
+  auto serveScan = [&](ScriptedServer& server) {
+    ServeLogin(server);
+    server.Expect("LIST").Send("+OK\r\n1 " + std::to_string(first.size()) + "\r\n2 1000\r\n3 " +
+                               std::to_string(third.size()) + "\r\n.\r\n");
+    server.Expect("UIDL").Send("+OK\r\n1 uid-1\r\n2 uid-2\r\n3 uid-3\r\n.\r\n");
+    server.Expect("TOP 1 0").Send("+OK\r\n" + headers(first) + "\r\n.\r\n");
+    server.Expect("TOP 2 0").Send("+OK\r\n" + headers(endless) + "\r\n.\r\n");
+    server.Expect("TOP 3 0").Send("+OK\r\n" + headers(third) + "\r\n.\r\n");
+  };
+  // A bound of 2 MB, so that the hang-up comes after some 4 MB.
+  struct MaxMessage {
+    int64_t old = CPop3Client::s_nMaxMessage;
+    MaxMessage() { CPop3Client::s_nMaxMessage = 2 << 20; }
+    ~MaxMessage() { CPop3Client::s_nMaxMessage = old; }
+  } bound;
+  SetIni("TestBox", "AfterDownload", "0");
+  ScriptedServer server;
+  serveScan(server);
+  server.Expect("RETR 1").Send("+OK\r\n" + first + ".\r\n");
+  server.Expect("RETR 2").Do([&](ScriptedServer::Session& session) {
+    std::string lines;
+    while (lines.size() < (64u << 10)) lines += "A line of a message that never ends.\r\n";
+    // Until the client hangs up; far past the bound without it.
+    if (session.SendRaw("+OK\r\n" + headers(endless) + "\r\n")) session.SendUntilHangUp(lines, 64u << 20);
+    session.CloseCurrent();
+    return true;
+  });
+  server.Accept();
+  serveScan(server);
+  server.Expect("RETR 1").Send("+OK\r\n" + first + ".\r\n");
+  server.Expect("RETR 3").Send("+OK\r\n" + third + ".\r\n");
+  server.Expect("DELE 1").SendLine("+OK");
+  server.Expect("DELE 3").SendLine("+OK");
+  server.Expect("QUIT").SendLine("+OK bye").Close();
+  server.Start();
+  const std::string cutOff =
+      "Message 2 on the server arrived far larger than the 1000 bytes the server listed. It was not kept "
+      "and stays on the server.";
+  ASSERT_TRUE(StartGetNewMail(server));
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ("Getting new mail... Failed", StatusText(0));
+  EXPECT_EQ(
+      std::vector<std::string>{"Read mail failed.\nA reply of the mail server 127.0.0.1 was larger than "
+                               "the program takes.\n\n" +
+                               cutOff},
+      Shown());
+  ClearShown();
+  m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_GET_NEW);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return Pane().HasClient() || !Shown().empty(); }));
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_TRUE(server.Finish()) << server.Report();
+  EXPECT_EQ("Getting new mail... Done", StatusText(0));
+  EXPECT_EQ(std::vector<std::string>{cutOff}, Shown());
+  for (const char* id : {"first@example.org", "third@example.org"})
+    EXPECT_NE(nullptr, Doc()->GetInbox()->FindMessage(id)) << id;
+  EXPECT_EQ(nullptr, Doc()->GetInbox()->FindMessage("endless@example.org"));
+  EXPECT_EQ(2, Doc()->GetInbox()->GetMessageCount());
+  std::vector<std::string> deletes;
+  for (const std::string& line : server.Lines())
+    if (line.rfind("DELE", 0) == 0) deletes.push_back(line);
+  EXPECT_EQ((std::vector<std::string>{"DELE 1", "DELE 3"}), deletes);
 }
 
 }  // namespace

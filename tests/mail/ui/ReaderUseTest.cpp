@@ -23,7 +23,9 @@
 #include "shell/QVMDIChildWnd.h"
 #include "tests/mail/ui/ReaderTest.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/PeakMemory.h"
 #include "tests/support/Pump.h"
+#include "tests/support/ThreadClock.h"
 
 using readertest::Probe;
 using readertest::ReaderTest;
@@ -53,6 +55,21 @@ std::string EditorText(CSendMailView* pView) {
   CString text;
   pView->GetWindowText(text);
   return text.str();
+}
+
+// A received message whose body of about nBytes lines is in the message
+// file msgName of its own, as the store keeps a long one; the body.
+std::string WithBodyFile(CMailMsg* msg, const std::string& mailDir, const char* msgName, size_t nBytes) {
+  std::string body;
+  body.reserve(nBytes + 100);
+  for (int line = 0; body.size() < nBytes; ++line)
+    body += "Line " + std::to_string(line) + " of a long message.\r\n";
+  AfxCreateDirectory((mailDir + "msg").c_str());
+  EXPECT_TRUE(testsupport::WriteFileBytes(mailDir + "msg/" + msgName, body));
+  msg->msgFile = (mailDir + "msg/" + msgName).c_str();
+  msg->body.reset();
+  msg->bodySize = static_cast<LONG>(body.size() + 1);
+  return body;
 }
 
 // Reply and Forward open the compose window filled from the message the
@@ -298,6 +315,130 @@ TEST_F(ReaderTest, CascadeLeavesTheReaderUsable) {
   Pane().GetWindowRect(&pane);
   EXPECT_GE(pane.Height(), CQVMDIChildWnd::kMinSavedPane);
   testsupport::SaveScreenshot(m_main, "mail-after-cascade.png");
+}
+
+// Reply and Forward of a message far longer than the message pane shows
+// come in a small multiple of the time they take for a 1 MB message (this
+// thread's processor time) and in bounded memory: the reply quotes the
+// pane's part and says the rest is left out, the forward carries the whole
+// body as an attachment. Laid out whole the long body took minutes and
+// gigabytes.
+TEST_F(ReaderTest, ReplyAndForwardOfAHugeMessageTakeBoundedTimeAndMemory) {
+  WriteStandardTree();
+  CMailMsg* small = Received("small@x", "Small");
+  CMailMsg* huge = Received("huge@x", "Huge");
+  // Older: the reader opens on the small one, not laying out the huge one's
+  // part once more.
+  huge->date = "01/01/98 10:00:00";
+  WithBodyFile(small, mailDir, "msg00001", 1 << 20);
+  const std::string hugeBody = WithBodyFile(huge, mailDir, "msg00002", 16 << 20);
+  const std::string total = std::to_string(hugeBody.size());
+  WriteFolder(FolderFile("Inbox"), {small, huge});
+  ASSERT_NE(nullptr, OpenReader());
+  SelectFolder("Inbox");
+  // A command on the message shown: the processor time until the compose
+  // window is laid out to its end, as the user scrolls there, and the
+  // peak memory it took.
+  auto command = [&](UINT nCommand, int64_t* pGrowth) {
+    testsupport::PeakMemory peak;
+    double start = testsupport::ThreadSeconds();
+    if (nCommand == ID_MAIL_REPLY)
+      testsupport::WhenDialogUp<CReplyDlg>([](CReplyDlg& d) { d.GetDlgItem(IDOK)->SendMessage(BM_CLICK); });
+    m_pFrame->SendMessage(WM_COMMAND, nCommand);
+    EXPECT_TRUE(testsupport::PumpUntil([] { return ComposeView() != nullptr; }));
+    if (CSendMailView* pView = ComposeView()) {
+      pView->UpdateWindow();
+      pView->SendMessage(WM_VSCROLL, SB_BOTTOM, 0);
+      pView->UpdateWindow();
+    }
+    double seconds = testsupport::ThreadSeconds() - start;
+    if (pGrowth) *pGrowth = peak.Growth();
+    return seconds;
+  };
+  // Closed as the user closes it: nothing else was shown, and Yes to the
+  // question that a window holding a message asks.
+  auto close = [&] {
+    CSendMailView* pView = ComposeView();
+    if (!pView) return;
+    EXPECT_TRUE(Shown().empty()) << ::testing::PrintToString(Shown());
+    script->Answer(IDYES);
+    pView->GetFrame()->SendMessage(WM_CLOSE);
+    EXPECT_TRUE(testsupport::PumpUntil([] { return ComposeView() == nullptr; }));
+    EXPECT_EQ(std::vector<std::string>{"Are you sure you want to cancel this message?"}, Shown());
+    ClearShown();
+  };
+  auto endsWith = [](const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+  };
+  // The reader's own record, shown in the pane.
+  auto show = [&](const char* id) {
+    List().ClearSelection();
+    List().SelectRow(List().FindRow(Doc()->GetInbox()->FindMessage(id)), TRUE);
+    CMailMsg* pShown = List().GetCurrentMessage();
+    return pShown ? pShown->id.str() : std::string();
+  };
+  ASSERT_EQ("small@x", show("small@x"));
+  double smallReply = command(ID_MAIL_REPLY, nullptr);
+  close();
+  double smallForward = command(ID_MAIL_FORWARD, nullptr);
+  close();
+  ASSERT_EQ("huge@x", show("huge@x"));
+  int64_t growth = 0;
+  double hugeReply = command(ID_MAIL_REPLY, &growth);
+  ASSERT_NE(nullptr, ComposeView());
+  EXPECT_LT(hugeReply, 12 * smallReply) << "1 MB: " << smallReply << " s, 16 MB: " << hugeReply << " s";
+  EXPECT_LT(growth, int64_t{160} << 20) << "bytes more at the peak of Reply";
+  std::string text = EditorText(ComposeView());
+  EXPECT_LT(text.size(), (4u << 20) + (1u << 20));
+  EXPECT_NE(text.find(">Line 0 of a long message.\r\n"), std::string::npos);
+  const std::string replyEnd = " of the message's " + total + " bytes are quoted here.]\r\n>\r\n\r\n";
+  EXPECT_TRUE(endsWith(text, replyEnd)) << testsupport::Printable(text.substr(text.size() - 200));
+  close();
+
+  double hugeForward = command(ID_MAIL_FORWARD, &growth);
+  ASSERT_NE(nullptr, ComposeView());
+  EXPECT_LT(hugeForward, 12 * smallForward)
+      << "1 MB: " << smallForward << " s, 16 MB: " << hugeForward << " s";
+  EXPECT_LT(growth, int64_t{160} << 20) << "bytes more at the peak of Forward";
+  text = EditorText(ComposeView());
+  const std::string forwardEnd = "\r\n[The message's text of " + total +
+                                 " bytes goes with it whole, as the attachment message.txt.]\r\n"
+                                 "------End forward message---------------------------\r\n";
+  EXPECT_TRUE(endsWith(text, forwardEnd)) << testsupport::Printable(text.substr(text.size() - 200));
+  // Sent later, the forward carries the whole body as "message.txt".
+  ComposeView()->GetFrame()->SetToText("ann@example.org");
+  ComposeView()->GetFrame()->SendMessage(WM_COMMAND, ID_SEND_LATER);
+  ASSERT_TRUE(testsupport::PumpUntil([] { return ComposeView() == nullptr; }));
+  CMailMsg* pSent = nullptr;
+  for (int pos = Doc()->GetOutbox()->GetFirstMsgPos(); pos >= 0;) pSent = Doc()->GetOutbox()->GetNextMsg(pos);
+  ASSERT_NE(nullptr, pSent);
+  CAttachm* pAttachm = pSent->FindAttachment("message.txt");
+  ASSERT_NE(nullptr, pAttachm);
+  EXPECT_TRUE(testsupport::ReadFileBytes(pAttachm->file.str()) == hugeBody) << "the whole body";
+  EXPECT_TRUE(Shown().empty()) << ::testing::PrintToString(Shown());
+}
+
+// Save Message Text of a huge message copies its body a piece at a time:
+// the saved text is the whole message, and the peak memory stays small
+// where the body was read whole and copied twice.
+TEST_F(ReaderTest, SaveMessageTextOfAHugeMessageHoldsLittleOfIt) {
+  WriteStandardTree();
+  CMailMsg* huge = Received("huge@x", "Huge");
+  const std::string body = WithBodyFile(huge, mailDir, "msg00001", 16 << 20);
+  WriteFolder(FolderFile("Inbox"), {huge});
+  ASSERT_NE(nullptr, OpenReader());
+  SelectFolder("Inbox");
+  List().ClearSelection();
+  List().SelectRow(List().FindRow(Doc()->GetInbox()->FindMessage("huge@x")), TRUE);
+  std::string saved = home + "saved.txt";
+  CFileDialog::QueueTestAnswer(IDOK, {CString(saved.c_str())});
+  testsupport::PeakMemory peak;
+  m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_SAVE_TEXT);
+  EXPECT_LT(peak.Growth(), int64_t{16} << 20) << "bytes more at the peak";
+  EXPECT_TRUE(testsupport::ReadFileBytes(saved) ==
+              "Message-ID: <huge@x>\r\nFrom: Jane <jane@example.org>\r\nSubject: Huge\r\n\r\n" + body)
+      << "the whole message";
+  EXPECT_TRUE(Shown().empty()) << ::testing::PrintToString(Shown());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "mail/store/MimeParser.h"
 #include "net/MailMessages.h"
 #include "net/PopStore.h"
+#include "platform/core/Profile.h"
 #include "platform/core/Time.h"
 #include "shell/Globals.h"
 #include "tests/net/pop3/Pop3TestSupport.h"
@@ -598,6 +599,73 @@ TEST_F(Pop3ClientTest, AMessageThatNeverEndsIsCutOffWithNothingDeleted) {
   EXPECT_EQ("", testsupport::ReadFileBytes(home + "mail/readmail.tmp"));
   ASSERT_FALSE(window->progress.empty());
   EXPECT_EQ(0, window->progress.back()) << "the gauge is back at 0";
+}
+
+// Without UIDL a message cut off is known again by its header block and
+// size, also under another number: the next job does not ask for it and
+// fetches the one after it; once the server no longer has it, it is
+// forgotten.
+TEST_F(Pop3ClientTest, AMessageCutOffIsKnownByItsHeadersWithoutUidlUntilItIsGone) {
+  struct MaxMessage {
+    int64_t old = CPop3Client::s_nMaxMessage;
+    MaxMessage() { CPop3Client::s_nMaxMessage = 2 << 20; }
+    ~MaxMessage() { CPop3Client::s_nMaxMessage = old; }
+  } bound;
+  ServerMessage first{"", MakeMessage("first@example.org", "First"), 1};
+  ServerMessage endless{"", MakeMessage("endless@example.org", "Endless"), 2};
+  ServerMessage last{"", MakeMessage("last@example.org", "Last"), 3};
+  auto cutOffSetting = [] {
+    char value[4096] = "";
+    GetPrivateProfileString("TestBox", "CutOffMessages", "", value, sizeof value, g_ProfileFile);
+    return std::string(value);
+  };
+  {
+    ScriptedServer server;
+    ServeLogin(server);
+    ServeListing(server, {first, endless, last}, false);
+    ServeTops(server, {first, endless, last});
+    ServeRetr(server, first);
+    server.Expect("RETR 2").Do([&](ScriptedServer::Session& session) {
+      std::string lines;
+      while (lines.size() < (64u << 10)) lines += "A line of a message that never ends.\r\n";
+      if (session.SendRaw("+OK\r\n" + endless.Headers() + "\r\n")) session.SendUntilHangUp(lines, 64u << 20);
+      return true;
+    });
+    server.Start();
+    ASSERT_TRUE(RunJob(CPop3Client::jobNewMail, server));
+    EXPECT_TRUE(server.Finish()) << server.Report();
+    EXPECT_EQ((std::vector<UINT>{WM_POP_NEWMAIL_FAILED}), window->Finals());
+    EXPECT_NE("", cutOffSetting());
+  }
+  // Another client took the first message: the endless one is number 1.
+  endless.number = 1;
+  last.number = 2;
+  {
+    ScriptedServer server;
+    ServeLogin(server);
+    ServeListing(server, {endless, last}, false);
+    ServeTops(server, {endless, last});
+    ServeRetr(server, last);
+    ServeDele(server, 2);
+    ServeQuit(server);
+    server.Start();
+    ASSERT_TRUE(RunJob(CPop3Client::jobNewMail, server));
+    EXPECT_TRUE(server.Finish()) << server.Report();
+    EXPECT_EQ((std::vector<UINT>{WM_POP_NEWMAIL_FAILED, WM_POP_NEWMAIL_DONE}), window->Finals());
+    EXPECT_NE(nullptr, folder->FindMessage("last@example.org"));
+    EXPECT_NE(window->statuses.end(), std::find(window->statuses.begin(), window->statuses.end(),
+                                                "Message 1 stays on the server: it is too large to fetch."));
+  }
+  {
+    ScriptedServer server;
+    ServeLogin(server);
+    ServeListing(server, {}, false);
+    ServeQuit(server);
+    server.Start();
+    ASSERT_TRUE(RunJob(CPop3Client::jobNewMail, server));
+    EXPECT_TRUE(server.Finish()) << server.Report();
+  }
+  EXPECT_EQ("", cutOffSetting()) << "forgotten once the server no longer lists it";
 }
 
 }  // namespace

@@ -522,8 +522,8 @@ BOOL TranslateMDISysAccel(HWND hWndClient, LPMSG lpMsg) {
 
 BOOL CMDIFrameWnd::PreTranslateMessage(MSG* pMsg) {
   // The active child's accelerators first, then the MDI keys, then the
-  // frame's own.
-  if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST) {
+  // frame's own; none while a modal dialog has the frame disabled.
+  if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST && IsWindowEnabled()) {
     CMDIChildWnd* pActiveChild = MDIGetActive();
     if (pActiveChild) {
       HACCEL hAccel = pActiveChild->GetDefaultAccelerator();

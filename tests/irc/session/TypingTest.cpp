@@ -8,6 +8,7 @@
 #include "irc/IncomingMsgDlg.h"
 #include "tests/irc/session/IrcSession.h"
 #include "tests/support/Pump.h"
+#include "tests/support/ToolkitInput.h"
 
 namespace ircsession {
 namespace {
@@ -108,6 +109,38 @@ TEST_F(IrcSessionTest, TheIncomingMessagesBoxLeavesTheKeysWhereTheyAreTyped) {
   testsupport::Click(*pBox, IDOK);
   ASSERT_TRUE(testsupport::PumpUntil([&] { return doc->m_pIncomingDlg == nullptr; }));
   for (const std::string& text : texts) EXPECT_TRUE(Contains(PaneText(ServerFrame()), text)) << text;
+}
+
+// The user clicks a message in the Incoming Message(s) box as it comes up,
+// the window system activating the box for the click before the press
+// arrives (a window manager that focuses on a click): the box is active
+// with the keyboard in its list, so the next keys are the box's (Enter
+// closes it) and the half line in the channel stays there, unsent.
+TEST_F(IrcSessionTest, AClickOnTheIncomingMessagesBoxMakesItTheActiveWindow) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  CIRCMDIChildWnd* pChannel = JoinChannel(server, "#chat");
+  ASSERT_NE(pChannel, nullptr);
+  Feed({":bob!b@h PRIVMSG jdoe :one", ":carol!c@h PRIVMSG jdoe :two", ":dave!d@h PRIVMSG jdoe :three"});
+  ASSERT_EQ(doc->GetOpenWindowCount(), 5);
+  pChannel->MDIMaximize();
+  pChannel->MDIActivate();
+  CIRCCmdView* pInput = pChannel->GetInputView();
+  ASSERT_TRUE(PumpUntilWindow([&] { return ::GetFocus() == pInput->m_hWnd; }));
+  ASSERT_TRUE(testsupport::TypeText("still "));
+  Feed({":frank!f@h PRIVMSG jdoe :anyone there?"});
+  CIncomingMsgDlg* pBox = doc->m_pIncomingDlg;
+  ASSERT_NE(pBox, nullptr);
+  CWnd* pList = pBox->GetDlgItem(IDC_IRC_INCOMING_LIST);
+  ASSERT_TRUE(testsupport::ClickListRowActivating(*pList, 0));
+  EXPECT_TRUE(PumpUntilWindow([&] { return CWnd::GetActiveWindow() == pBox && ::GetFocus() == pList->m_hWnd; }))
+      << "active: " << CWnd::GetActiveWindow() << ", the box: " << pBox;
+  ASSERT_TRUE(testsupport::PressKeys("Return"));
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return doc->m_pIncomingDlg == nullptr; }));
+  CString typed;
+  pInput->GetWindowText(typed);
+  EXPECT_EQ(typed.str(), "still ");
+  EXPECT_FALSE(Contains(server.Received(), "PRIVMSG #chat")) << server.Report();
 }
 
 }  // namespace

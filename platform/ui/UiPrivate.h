@@ -90,6 +90,10 @@ HWND AfxHiddenMdiChildOf(QWidget* w);
 // child to a new size, when the toolkit's own state says otherwise.
 bool AfxIsMaximized(const QWidget* m);
 
+// Whether a minimized MDI child's sub-window comes back maximized when it is
+// restored: it was maximized when it was minimized.
+bool AfxRestoresMaximized(const QWidget* m);
+
 // The active MDI child of an MDI frame, or null.
 HWND AfxActiveMdiChildOf(HWND hFrame);
 

@@ -294,7 +294,10 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
         break;
       case SW_RESTORE:
       case SW_SHOWNORMAL:
-        if (AfxIsMaximized(m) || m->isMinimized()) m->showNormal();
+        // As on the platform, a window minimized while maximized is
+        // restored maximized.
+        if (AfxRestoresMaximized(m)) m->showMaximized();
+        else if (AfxIsMaximized(m) || m->isMinimized()) m->showNormal();
         else m->show();
         break;
       case SW_SHOWNA:

@@ -1666,6 +1666,86 @@ TEST_F(CommandsTest, AMaximizedLayoutStaysMaximized) {
   }
 }
 
+// Mail and News maximized, Mail minimized by its minimize box or by
+// Minimize All: a maximized layout stays so (News, or nothing, in Mail's
+// place), and E-Mail brings Mail back as it was minimized, maximized.
+TEST_F(CommandsTest, AMinimizedWindowOfAMaximizedLayoutComesBackMaximized) {
+  Start();
+  WritePrivateProfileString("ZO3Duvod", "Verify", "0", g_ProfileFile);
+  m_script->AnswerId(2191, IDNO);  // no group list yet: not now
+  Send(ID_INTERNET_EMAIL);
+  CMDIChildWnd* pMail = Frame()->MDIGetActive();
+  Send(ID_INTERNET_NEWS);
+  CMDIChildWnd* pNews = Frame()->MDIGetActive();
+  ASSERT_NE(pNews, pMail);
+  const struct {
+    const char* how;
+    bool bBox;  // the minimize box; else Window > Minimize All
+  } rows[] = {{"its minimize box", true}, {"Minimize All", false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.how);
+    // Both shown, maximized, Mail the active one.
+    for (CMDIChildWnd* pChild : {pNews, pMail})
+      if (pChild->IsIconic()) pChild->ShowWindow(SW_RESTORE);
+    pNews->MDIActivate();
+    pNews->MDIMaximize();
+    Send(ID_INTERNET_EMAIL);
+    ASSERT_TRUE(ActiveAndMaximized(Frame(), pMail));
+    if (row.bBox) {
+      ASSERT_TRUE(testsupport::ClickMinimizeBox(*pMail));
+      EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return bool(ActiveAndMaximized(Frame(), pNews)); }))
+          << ActiveAndMaximized(Frame(), pNews).message();
+    } else {
+      Send(ID_WINDOW_MINIMIZE_ALL);
+    }
+    ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return pMail->IsIconic() != FALSE; }));
+    Send(ID_INTERNET_EMAIL);
+    EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return bool(ActiveAndMaximized(Frame(), pMail)); }))
+        << ActiveAndMaximized(Frame(), pMail).message();
+  }
+}
+
+// Mail, News and a web window maximized, File > Exit: each is saved as
+// maximized, whichever closes first, so after a restart each opens
+// maximized, also the first one opened.
+TEST_F(CommandsTest, AMaximizedLayoutLeftAtExitOpensMaximizedAfterARestart) {
+  Start();
+  WritePrivateProfileString("ZO3Duvod", "Verify", "0", g_ProfileFile);
+  m_script->AnswerId(2191, IDNO);  // no group list yet: not now
+  Send(ID_INTERNET_EMAIL);
+  Send(ID_INTERNET_NEWS);
+  Frame()->MDIGetActive()->MDIMaximize();
+  Send(ID_INTERNET_WEB);
+  ASSERT_TRUE(ActiveAndMaximized(Frame(), Frame()->MDIGetActive()));
+  Send(ID_APP_EXIT);
+  ASSERT_TRUE(testsupport::PumpUntil([&] {
+    return Documents(m_pApp->m_pGetMailTemplate) + Documents(m_pApp->m_pNewsTemplate) +
+               Documents(m_pApp->m_pWebTemplate) ==
+           0;
+  }));
+  Stop();
+  Start();
+  m_script->AnswerId(2191, IDNO);
+  const struct {
+    const char* name;
+    UINT nCommand;
+    CMultiDocTemplate* CSuiteAppBase::*pTemplate;
+  } windows[] = {{"News", ID_INTERNET_NEWS, &CSuiteAppBase::m_pNewsTemplate},
+                 {"Mail", ID_INTERNET_EMAIL, &CSuiteAppBase::m_pGetMailTemplate},
+                 {"Web", ID_INTERNET_WEB, &CSuiteAppBase::m_pWebTemplate}};
+  for (const auto& window : windows) {
+    SCOPED_TRACE(window.name);
+    // Each the only window, so its own saved state decides.
+    Send(window.nCommand);
+    CMDIChildWnd* pChild = Frame()->MDIGetActive();
+    ASSERT_NE(pChild, nullptr);
+    EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return bool(ActiveAndMaximized(Frame(), pChild)); }))
+        << ActiveAndMaximized(Frame(), pChild).message();
+    CMultiDocTemplate* pTemplate = m_pApp.get()->*window.pTemplate;
+    while (POSITION pos = pTemplate->GetFirstDocPosition()) pTemplate->GetNextDoc(pos)->OnCloseDocument();
+  }
+}
+
 // Reply by Mail and Forward in News while a compose window is open say so,
 // as the mail window does, and bring that window forward, still maximized.
 TEST_F(CommandsTest, NewsMailCommandsBringTheOpenComposeWindowForward) {

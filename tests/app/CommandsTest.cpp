@@ -202,6 +202,19 @@ class CommandsTest : public testing::Test {
     m_pApp->m_strLoginName = "jdoe";
   }
 
+  // The mail window, then the news window, each the active one when it
+  // opened (the news window's question about its group list answered No).
+  void OpenMailAndNews(CMDIChildWnd** ppMail, CMDIChildWnd** ppNews) {
+    WritePrivateProfileString("ZO3Duvod", "Verify", "0", g_ProfileFile);
+    m_script->AnswerId(2191, IDNO);  // no group list yet: not now
+    Send(ID_INTERNET_EMAIL);
+    *ppMail = Frame()->MDIGetActive();
+    Send(ID_INTERNET_NEWS);
+    *ppNews = Frame()->MDIGetActive();
+    ASSERT_NE(*ppMail, nullptr);
+    ASSERT_NE(*ppNews, *ppMail);
+  }
+
   CMainFrame* Frame() const { return m_pApp->GetMainFrame(); }
   void Send(UINT nID) { Frame()->SendMessage(WM_COMMAND, nID, 0); }
 
@@ -1619,6 +1632,12 @@ testing::AssertionResult ActiveAndMaximized(CMainFrame* pFrame, CMDIChildWnd* pC
   return testing::AssertionSuccess();
 }
 
+// The same, waited for with the window system's bound.
+testing::AssertionResult BecomesActiveAndMaximized(CMainFrame* pFrame, CMDIChildWnd* pChild) {
+  testsupport::PumpUntilWindow([&] { return bool(ActiveAndMaximized(pFrame, pChild)); });
+  return ActiveAndMaximized(pFrame, pChild);
+}
+
 // A maximized layout stays maximized: E-Mail brings the mail window forward,
 // Compose brings the open compose window forward, and View > Large Buttons,
 // on and off, resizes the maximized window with the main window's client.
@@ -1660,8 +1679,7 @@ TEST_F(CommandsTest, AMaximizedLayoutStaysMaximized) {
         ::GetClientRect(Frame()->m_hWndMDIClient, &now);
         return now.Height() != before.Height();
       }));
-      EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return bool(ActiveAndMaximized(Frame(), pChild)); }))
-          << ActiveAndMaximized(Frame(), pChild).message();
+      EXPECT_TRUE(BecomesActiveAndMaximized(Frame(), pChild));
     }
   }
 }
@@ -1671,13 +1689,9 @@ TEST_F(CommandsTest, AMaximizedLayoutStaysMaximized) {
 // place), and E-Mail brings Mail back as it was minimized, maximized.
 TEST_F(CommandsTest, AMinimizedWindowOfAMaximizedLayoutComesBackMaximized) {
   Start();
-  WritePrivateProfileString("ZO3Duvod", "Verify", "0", g_ProfileFile);
-  m_script->AnswerId(2191, IDNO);  // no group list yet: not now
-  Send(ID_INTERNET_EMAIL);
-  CMDIChildWnd* pMail = Frame()->MDIGetActive();
-  Send(ID_INTERNET_NEWS);
-  CMDIChildWnd* pNews = Frame()->MDIGetActive();
-  ASSERT_NE(pNews, pMail);
+  CMDIChildWnd* pMail = nullptr;
+  CMDIChildWnd* pNews = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenMailAndNews(&pMail, &pNews));
   const struct {
     const char* how;
     bool bBox;  // the minimize box; else Window > Minimize All
@@ -1693,15 +1707,13 @@ TEST_F(CommandsTest, AMinimizedWindowOfAMaximizedLayoutComesBackMaximized) {
     ASSERT_TRUE(ActiveAndMaximized(Frame(), pMail));
     if (row.bBox) {
       ASSERT_TRUE(testsupport::ClickMinimizeBox(*pMail));
-      EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return bool(ActiveAndMaximized(Frame(), pNews)); }))
-          << ActiveAndMaximized(Frame(), pNews).message();
+      EXPECT_TRUE(BecomesActiveAndMaximized(Frame(), pNews));
     } else {
       Send(ID_WINDOW_MINIMIZE_ALL);
     }
     ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return pMail->IsIconic() != FALSE; }));
     Send(ID_INTERNET_EMAIL);
-    EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return bool(ActiveAndMaximized(Frame(), pMail)); }))
-        << ActiveAndMaximized(Frame(), pMail).message();
+    EXPECT_TRUE(BecomesActiveAndMaximized(Frame(), pMail));
   }
 }
 
@@ -1710,11 +1722,10 @@ TEST_F(CommandsTest, AMinimizedWindowOfAMaximizedLayoutComesBackMaximized) {
 // maximized, also the first one opened.
 TEST_F(CommandsTest, AMaximizedLayoutLeftAtExitOpensMaximizedAfterARestart) {
   Start();
-  WritePrivateProfileString("ZO3Duvod", "Verify", "0", g_ProfileFile);
-  m_script->AnswerId(2191, IDNO);  // no group list yet: not now
-  Send(ID_INTERNET_EMAIL);
-  Send(ID_INTERNET_NEWS);
-  Frame()->MDIGetActive()->MDIMaximize();
+  CMDIChildWnd* pMail = nullptr;
+  CMDIChildWnd* pNews = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenMailAndNews(&pMail, &pNews));
+  pNews->MDIMaximize();
   Send(ID_INTERNET_WEB);
   ASSERT_TRUE(ActiveAndMaximized(Frame(), Frame()->MDIGetActive()));
   Send(ID_APP_EXIT);
@@ -1739,8 +1750,7 @@ TEST_F(CommandsTest, AMaximizedLayoutLeftAtExitOpensMaximizedAfterARestart) {
     Send(window.nCommand);
     CMDIChildWnd* pChild = Frame()->MDIGetActive();
     ASSERT_NE(pChild, nullptr);
-    EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return bool(ActiveAndMaximized(Frame(), pChild)); }))
-        << ActiveAndMaximized(Frame(), pChild).message();
+    EXPECT_TRUE(BecomesActiveAndMaximized(Frame(), pChild));
     CMultiDocTemplate* pTemplate = m_pApp.get()->*window.pTemplate;
     while (POSITION pos = pTemplate->GetFirstDocPosition()) pTemplate->GetNextDoc(pos)->OnCloseDocument();
   }

@@ -80,15 +80,9 @@ TEST_F(IrcSessionTest, AWindowTheServerOpensLeavesTheTypedLineInTheChannel) {
 // channel; the server window keeps both texts, also once the box is closed.
 TEST_F(IrcSessionTest, TheIncomingMessagesBoxLeavesTheKeysWhereTheyAreTyped) {
   ScriptedServer& server = NewServer();
-  OpenRegistered(server);
-  CIRCMDIChildWnd* pChannel = JoinChannel(server, "#chat");
-  ASSERT_NE(pChannel, nullptr);
-  Feed({":bob!b@h PRIVMSG jdoe :one", ":carol!c@h PRIVMSG jdoe :two", ":dave!d@h PRIVMSG jdoe :three"});
-  ASSERT_EQ(doc->GetOpenWindowCount(), 5);
-  pChannel->MDIMaximize();
-  pChannel->MDIActivate();
+  CIRCMDIChildWnd* pChannel = ChatWithEveryWindowInUse(server);
+  ASSERT_FALSE(HasFailure());
   CIRCCmdView* pInput = pChannel->GetInputView();
-  ASSERT_TRUE(PumpUntilWindow([&] { return ::GetFocus() == pInput->m_hWnd; }));
   TypeKeys("still ");
   Feed({":frank!f@h PRIVMSG jdoe :anyone there?"});
   CIncomingMsgDlg* pBox = doc->m_pIncomingDlg;
@@ -118,15 +112,9 @@ TEST_F(IrcSessionTest, TheIncomingMessagesBoxLeavesTheKeysWhereTheyAreTyped) {
 // closes it) and the half line in the channel stays there, unsent.
 TEST_F(IrcSessionTest, AClickOnTheIncomingMessagesBoxMakesItTheActiveWindow) {
   ScriptedServer& server = NewServer();
-  OpenRegistered(server);
-  CIRCMDIChildWnd* pChannel = JoinChannel(server, "#chat");
-  ASSERT_NE(pChannel, nullptr);
-  Feed({":bob!b@h PRIVMSG jdoe :one", ":carol!c@h PRIVMSG jdoe :two", ":dave!d@h PRIVMSG jdoe :three"});
-  ASSERT_EQ(doc->GetOpenWindowCount(), 5);
-  pChannel->MDIMaximize();
-  pChannel->MDIActivate();
+  CIRCMDIChildWnd* pChannel = ChatWithEveryWindowInUse(server);
+  ASSERT_FALSE(HasFailure());
   CIRCCmdView* pInput = pChannel->GetInputView();
-  ASSERT_TRUE(PumpUntilWindow([&] { return ::GetFocus() == pInput->m_hWnd; }));
   ASSERT_TRUE(testsupport::TypeText("still "));
   Feed({":frank!f@h PRIVMSG jdoe :anyone there?"});
   CIncomingMsgDlg* pBox = doc->m_pIncomingDlg;

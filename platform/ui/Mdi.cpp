@@ -345,7 +345,13 @@ void MdiChildFactory(CWnd* pWnd, const CREATESTRUCT& cs) {
                        // child's widget after it).
                        QTimer::singleShot(0, sub, [sub] { ActivateNextAfterMinimize(sub); });
                      } else if (!(now & Qt::WindowMinimized)) {
+                       // Restored by the icon's own button or a double-click
+                       // on it: back as it was minimized, as the platform's
+                       // restore does.
+                       const bool bBack = (before & Qt::WindowMinimized) && sub->m_bRestoreMaximized &&
+                                          !(now & Qt::WindowMaximized);
                        sub->m_bRestoreMaximized = false;
+                       if (bBack) sub->showMaximized();
                      }
                      if (now & Qt::WindowMaximized)
                        QTimer::singleShot(0, sub, [guard] { DropBlankMenuIcon(guard); });
@@ -378,6 +384,10 @@ HWND AfxHiddenMdiChildOf(QWidget* w) {
 bool AfxRestoresMaximized(const QWidget* m) {
   auto* sub = dynamic_cast<const CMdiSubWindow*>(m);
   return sub && sub->isMinimized() && sub->m_bRestoreMaximized;
+}
+
+void AfxForgetRestoreMaximized(QWidget* m) {
+  if (auto* sub = dynamic_cast<CMdiSubWindow*>(m)) sub->m_bRestoreMaximized = false;
 }
 
 bool AfxIsMaximized(const QWidget* m) {

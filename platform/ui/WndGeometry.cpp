@@ -523,6 +523,7 @@ BOOL CWnd::SetWindowPlacement(const WINDOWPLACEMENT* lpwndpl) {
   CWndImpl& impl = *m_pImpl;
   const RECT& r = lpwndpl->rcNormalPosition;
   if (QWidget* m = Movable(impl)) {
+    AfxForgetRestoreMaximized(m);
     if (AfxIsMaximized(m) || m->isMinimized()) m->showNormal();
     m->setGeometry(ToQRect(r));
     impl.m_rcNormal = r;

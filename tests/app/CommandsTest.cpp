@@ -1686,7 +1686,8 @@ TEST_F(CommandsTest, AMaximizedLayoutStaysMaximized) {
 
 // Mail and News maximized, Mail minimized by its minimize box or by
 // Minimize All: a maximized layout stays so (News, or nothing, in Mail's
-// place), and E-Mail brings Mail back as it was minimized, maximized.
+// place), and Mail comes back as it was minimized, maximized, by E-Mail or
+// by its icon's Restore box.
 TEST_F(CommandsTest, AMinimizedWindowOfAMaximizedLayoutComesBackMaximized) {
   Start();
   CMDIChildWnd* pMail = nullptr;
@@ -1694,8 +1695,11 @@ TEST_F(CommandsTest, AMinimizedWindowOfAMaximizedLayoutComesBackMaximized) {
   ASSERT_NO_FATAL_FAILURE(OpenMailAndNews(&pMail, &pNews));
   const struct {
     const char* how;
-    bool bBox;  // the minimize box; else Window > Minimize All
-  } rows[] = {{"its minimize box", true}, {"Minimize All", false}};
+    bool bBox;   // its minimize box; else Window > Minimize All
+    bool bIcon;  // back by its icon's Restore box; else E-Mail
+  } rows[] = {{"its minimize box, E-Mail", true, false},
+              {"Minimize All, E-Mail", false, false},
+              {"Minimize All, its icon's Restore box", false, true}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.how);
     // Both shown, maximized, Mail the active one.
@@ -1706,13 +1710,16 @@ TEST_F(CommandsTest, AMinimizedWindowOfAMaximizedLayoutComesBackMaximized) {
     Send(ID_INTERNET_EMAIL);
     ASSERT_TRUE(ActiveAndMaximized(Frame(), pMail));
     if (row.bBox) {
-      ASSERT_TRUE(testsupport::ClickMinimizeBox(*pMail));
+      ASSERT_TRUE(testsupport::ClickCaptionBox(*pMail, testsupport::CaptionBox::Minimize));
       EXPECT_TRUE(BecomesActiveAndMaximized(Frame(), pNews));
     } else {
       Send(ID_WINDOW_MINIMIZE_ALL);
     }
     ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return pMail->IsIconic() != FALSE; }));
-    Send(ID_INTERNET_EMAIL);
+    if (row.bIcon)
+      ASSERT_TRUE(testsupport::ClickCaptionBox(*pMail, testsupport::CaptionBox::Restore));
+    else
+      Send(ID_INTERNET_EMAIL);
     EXPECT_TRUE(BecomesActiveAndMaximized(Frame(), pMail));
   }
 }

@@ -165,12 +165,12 @@ bool ClickListRowActivating(CWnd& list, int nRow) {
   return PumpUntilWindow([&] { return click.m_bClicked; });
 }
 
-bool ClickMinimizeBox(CWnd& child) {
+bool ClickCaptionBox(CWnd& child, CaptionBox box) {
   QWidget* w = AfxWidgetFromHandle(child.m_hWnd);
   auto* sub = w ? qobject_cast<QMdiSubWindow*>(w->parentWidget()) : nullptr;
   if (!sub || !sub->isVisible()) return false;
   if (sub->isMaximized()) {
-    // The maximized child's buttons sit in the main window's menu bar.
+    // The maximized child's boxes sit in the main window's menu bar.
     QMenuBar* bar = sub->window()->findChild<QMenuBar*>();
     QWidget* controls = nullptr;
     for (QWidget* k : bar ? bar->findChildren<QWidget*>() : QList<QWidget*>())
@@ -179,16 +179,19 @@ bool ClickMinimizeBox(CWnd& child) {
     QStyleOptionComplex opt;
     opt.initFrom(controls);
     opt.subControls = QStyle::SC_All;
-    const QRect r = controls->style()->subControlRect(QStyle::CC_MdiControls, &opt, QStyle::SC_MdiMinButton, controls);
-    SendClick(controls, r.center());
+    const QStyle::SubControl part = box == CaptionBox::Minimize ? QStyle::SC_MdiMinButton : QStyle::SC_MdiNormalButton;
+    SendClick(controls, controls->style()->subControlRect(QStyle::CC_MdiControls, &opt, part, controls).center());
     return true;
   }
   QStyleOptionTitleBar opt;
   opt.initFrom(sub);
   opt.titleBarFlags = sub->windowFlags();
+  opt.titleBarState = sub->windowState();
   opt.subControls = QStyle::SC_All;
   opt.rect = QRect(0, 0, sub->width(), sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, sub));
-  const QRect r = sub->style()->subControlRect(QStyle::CC_TitleBar, &opt, QStyle::SC_TitleBarMinButton, sub);
+  const QStyle::SubControl part =
+      box == CaptionBox::Minimize ? QStyle::SC_TitleBarMinButton : QStyle::SC_TitleBarNormalButton;
+  const QRect r = sub->style()->subControlRect(QStyle::CC_TitleBar, &opt, part, sub);
   if (r.isEmpty()) return false;
   SendClick(sub, r.center());
   return true;

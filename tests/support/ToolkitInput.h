@@ -31,9 +31,11 @@ bool ClickInto(CWnd& wnd);
 // arrive. False when the window is no list box or has no such row.
 bool ClickListRowActivating(CWnd& list, int nRow);
 
-// A click on the minimize box of an MDI child: in the menu bar's corner
-// while the child is maximized, else in its title bar. False when the
-// window is no MDI child or the box is not shown.
-bool ClickMinimizeBox(CWnd& child);
+// A click on a box of an MDI child's caption: in the menu bar's corner
+// while the child is maximized, else in its title bar (a minimized child's
+// Restore box among them). False when the window is no MDI child or the box
+// is not shown.
+enum class CaptionBox { Minimize, Restore };
+bool ClickCaptionBox(CWnd& child, CaptionBox box);
 
 }  // namespace testsupport

@@ -296,8 +296,10 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
       case SW_SHOWNORMAL:
         // As on the platform, a window minimized while maximized is
         // restored maximized.
-        if (AfxRestoresMaximized(m)) m->showMaximized();
-        else if (AfxIsMaximized(m) || m->isMinimized()) m->showNormal();
+        if (AfxRestoresMaximized(m))
+          m->showMaximized();
+        else if (AfxIsMaximized(m) || m->isMinimized())
+          m->showNormal();
         else m->show();
         break;
       case SW_SHOWNA:

@@ -1500,7 +1500,7 @@ CWnd* TypeHalfALineBehind(CMDIChildWnd* pChild, CWnd* pView) {
 // Ctrl+F6 leaves its window the active one. A password field is never cut.
 TEST_F(CommandsTest, EditKeysInADialogActInItsFieldNotInTheWindowBehind) {
   Start();
-  // Registered on a server of this machine (the chat commands need it).
+  // A server of this machine to register on (the chat commands need it).
   auto gate = std::make_shared<testsupport::ScriptGate>();
   testsupport::ScriptedServer server;
   server.ExpectPrefix("NICK jdoe")
@@ -1510,20 +1510,12 @@ TEST_F(CommandsTest, EditKeysInADialogActInItsFieldNotInTheWindowBehind) {
       .WaitGate(gate);
   server.Start();
   ASSERT_NO_FATAL_FAILURE(OfferIrcServer(server.Port()));
-  WhenDialogShows<CJoinChannelDlg>([](CJoinChannelDlg& dlg) { dlg.EndDialog(IDCANCEL); });  // offered
   Send(ID_INTERNET_IRC);
   CIRCDoc* pIrc = GetIrcSession();
   ASSERT_NE(pIrc, nullptr);
   CIrcMainWnd* pServer = pIrc->GetServerFrame();
   ASSERT_NE(pServer, nullptr);
-  ASSERT_NE(pServer->GetConnectDlg(), nullptr);
-  pServer->GetConnectDlg()->SendMessage(WM_COMMAND, IDOK);
-  ASSERT_TRUE(testsupport::PumpUntil([&] {
-    return pIrc->IsRegistered() && !pServer->GetConnectDlg() && g_waits.empty();
-  })) << server.Report();
-  auto behindIrc = [&] {
-    return TypeHalfALineBehind(pServer, pServer->GetInputView());
-  };
+  auto behindIrc = [&] { return TypeHalfALineBehind(pServer, pServer->GetInputView()); };
   auto behindCompose = [&]() -> CWnd* {
     WritePrivateProfileString("ZO3Duvod", "Verify", "0", g_ProfileFile);
     if (Documents(m_pApp->m_pSendMailTemplate) == 0) {
@@ -1537,36 +1529,70 @@ TEST_F(CommandsTest, EditKeysInADialogActInItsFieldNotInTheWindowBehind) {
         posView ? dynamic_cast<CSendMailMDIChildWnd*>(pDoc->GetNextView(posView)->GetParentFrame()) : nullptr;
     return TypeHalfALineBehind(pCompose, pCompose ? static_cast<CWnd*>(pCompose->GetView()) : nullptr);
   };
+  using Typing = std::function<void(CDialog&)>;
+  // A modal dialog: its command runs it, the typing comes from its loop and
+  // Cancel ends it.
+  auto modal = [](const char* pszTitle, std::function<void()> open) {
+    return [pszTitle, open](const Typing& type) {
+      WhenDialogTitled(pszTitle, [type](CDialog& dlg) {
+        type(dlg);
+        dlg.EndDialog(IDCANCEL);
+      });
+      open();
+    };
+  };
   struct Row {
     const char* dialog;
-    std::function<CWnd*()> behind;  // the window behind's edit view
-    std::function<void()> open;     // runs the dialog
+    std::function<CWnd*()> behind;           // the window behind's edit view
+    std::function<void(const Typing&)> run;  // brings the dialog up and types into it
     int nField;
     bool bPassword;
   };
   const Row rows[] = {
-      {"Join a Channel", behindIrc, [&] { pServer->SendMessage(WM_COMMAND, ID_IRC_JOIN); },
-       IDC_IRC_JOIN_CHANNEL, false},
-      {"Private Conversation", behindIrc, [&] { pServer->SendMessage(WM_COMMAND, ID_IRC_QUERY); },
+      {"IRC Connection (modeless)", behindIrc,
+       [&](const Typing& type) {
+         // The user clicks back into the dialog, types, puts the nickname
+         // back and connects; the Join a Channel dialog offered is declined.
+         CDialog* pDlg = pServer->GetConnectDlg();
+         ASSERT_NE(pDlg, nullptr);
+         pDlg->SetActiveWindow();
+         ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return CWnd::GetActiveWindow() == pDlg; }));
+         type(*pDlg);
+         pDlg->SetDlgItemText(IDC_IRC_NICK, "jdoe");
+         WhenDialogShows<CJoinChannelDlg>([](CJoinChannelDlg& dlg) { dlg.EndDialog(IDCANCEL); });
+         pDlg->SendMessage(WM_COMMAND, IDOK);
+         ASSERT_TRUE(testsupport::PumpUntil([&] {
+           return pIrc->IsRegistered() && !pServer->GetConnectDlg() && g_waits.empty();
+         })) << server.Report();
+       },
+       IDC_IRC_NICK, false},
+      {"Join a Channel", behindIrc,
+       modal("Join a Channel", [&] { pServer->SendMessage(WM_COMMAND, ID_IRC_JOIN); }), IDC_IRC_JOIN_CHANNEL,
+       false},
+      {"Private Conversation", behindIrc,
+       modal("Private Conversation", [&] { pServer->SendMessage(WM_COMMAND, ID_IRC_QUERY); }),
        IDC_IRC_COMMAND_NICK, false},
       {"Open Mailbox", behindIrc,
-       [&] {
-         // The mailbox has its login and password, so the choice comes at once.
-         WritePrivateProfileString("Mail", "LoginName", "owner", g_ProfileFile);
-         WritePrivateProfileString("Mail", "PWD", ScramblePassword(CString("secret")), g_ProfileFile);
-         WritePrivateProfileString("ZO3Duvod", "Verify", "1", g_ProfileFile);
-         Send(ID_INTERNET_EMAIL);
-       },
+       modal("Open Mailbox",
+             [&] {
+               // The mailbox has its login and password, so the
+               // choice comes at once.
+               WritePrivateProfileString("Mail", "LoginName", "owner", g_ProfileFile);
+               WritePrivateProfileString("Mail", "PWD", ScramblePassword(CString("secret")), g_ProfileFile);
+               WritePrivateProfileString("ZO3Duvod", "Verify", "1", g_ProfileFile);
+               Send(ID_INTERNET_EMAIL);
+             }),
        IDC_OPEN_MAILBOX_PASSWORD, true},
       {"Address Entry", behindCompose,
-       [&] {
-         // The address book's Add, over the compose window.
-         WhenDialogShows<CAddrBookDlg>([](CAddrBookDlg& book) {
-           book.SendMessage(WM_COMMAND, MAKEWPARAM(1006, BN_CLICKED), 0);
-           book.EndDialog(IDCANCEL);
-         });
-         Frame()->MDIGetActive()->SendMessage(WM_COMMAND, ID_SEND_ADDRESS_BOOK);
-       },
+       modal("Address Entry",
+             [&] {
+               // The address book's Add, over the compose window.
+               WhenDialogShows<CAddrBookDlg>([](CAddrBookDlg& book) {
+                 book.SendMessage(WM_COMMAND, MAKEWPARAM(1006, BN_CLICKED), 0);
+                 book.EndDialog(IDCANCEL);
+               });
+               Frame()->MDIGetActive()->SendMessage(WM_COMMAND, ID_SEND_ADDRESS_BOOK);
+             }),
        1015, false},
   };
   struct Step {
@@ -1586,12 +1612,13 @@ TEST_F(CommandsTest, EditKeysInADialogActInItsFieldNotInTheWindowBehind) {
     CMDIChildWnd* pActive = Frame()->MDIGetActive();
     ASSERT_TRUE(CopyToClipboard("pw"));
     bool bShown = false;
-    auto typeInto = [&](CDialog& dlg) {
+    row.run([&](CDialog& dlg) {
       bShown = true;
       CWnd* pField = dlg.GetDlgItem(row.nField);
       ASSERT_NE(pField, nullptr);
       pField->SetFocus();
       ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == pField->m_hWnd; }));
+      pField->SetWindowText("");
       for (const Step& step : steps) {
         ASSERT_TRUE(testsupport::PressKeys(step.keys)) << step.keys;
         CString field, behind;
@@ -1601,10 +1628,7 @@ TEST_F(CommandsTest, EditKeysInADialogActInItsFieldNotInTheWindowBehind) {
         EXPECT_EQ(behind.str(), "half") << "after " << step.keys;
         EXPECT_EQ(Frame()->MDIGetActive(), pActive) << "after " << step.keys;
       }
-      dlg.EndDialog(IDCANCEL);
-    };
-    WhenDialogTitled(row.dialog, typeInto);
-    row.open();
+    });
     EXPECT_TRUE(bShown);
     for (auto& wait : g_waits) KillTimer(nullptr, wait.first);
     g_waits.clear();

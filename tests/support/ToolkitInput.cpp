@@ -174,13 +174,16 @@ bool ClickCaptionBox(CWnd& child, CaptionBox box) {
     QMenuBar* bar = sub->window()->findChild<QMenuBar*>();
     QWidget* controls = nullptr;
     for (QWidget* k : bar ? bar->findChildren<QWidget*>() : QList<QWidget*>())
-      if (k->isVisible() && qstrcmp(k->metaObject()->className(), "QMdi::ControllerWidget") == 0) controls = k;
+      if (k->isVisible() && qstrcmp(k->metaObject()->className(), "QMdi::ControllerWidget") == 0)
+        controls = k;
     if (!controls) return false;
     QStyleOptionComplex opt;
     opt.initFrom(controls);
     opt.subControls = QStyle::SC_All;
-    const QStyle::SubControl part = box == CaptionBox::Minimize ? QStyle::SC_MdiMinButton : QStyle::SC_MdiNormalButton;
-    SendClick(controls, controls->style()->subControlRect(QStyle::CC_MdiControls, &opt, part, controls).center());
+    const QStyle::SubControl part =
+        box == CaptionBox::Minimize ? QStyle::SC_MdiMinButton : QStyle::SC_MdiNormalButton;
+    SendClick(controls,
+              controls->style()->subControlRect(QStyle::CC_MdiControls, &opt, part, controls).center());
     return true;
   }
   QStyleOptionTitleBar opt;

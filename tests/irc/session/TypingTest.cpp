@@ -121,8 +121,10 @@ TEST_F(IrcSessionTest, AClickOnTheIncomingMessagesBoxMakesItTheActiveWindow) {
   ASSERT_NE(pBox, nullptr);
   CWnd* pList = pBox->GetDlgItem(IDC_IRC_INCOMING_LIST);
   ASSERT_TRUE(testsupport::ClickListRowActivating(*pList, 0));
-  EXPECT_TRUE(PumpUntilWindow([&] { return CWnd::GetActiveWindow() == pBox && ::GetFocus() == pList->m_hWnd; }))
-      << "active: " << CWnd::GetActiveWindow() << ", the box: " << pBox;
+  EXPECT_TRUE(PumpUntilWindow([&] {
+    return CWnd::GetActiveWindow() == pBox && ::GetFocus() == pList->m_hWnd;
+  })) << "active: "
+      << CWnd::GetActiveWindow() << ", the box: " << pBox;
   ASSERT_TRUE(testsupport::PressKeys("Return"));
   EXPECT_TRUE(testsupport::PumpUntil([&] { return doc->m_pIncomingDlg == nullptr; }));
   CString typed;

@@ -61,8 +61,11 @@ class CActivationKeeper : public QObject {
       case QEvent::MouseButtonPress:
       case QEvent::NonClientAreaMouseButtonPress:
         // After a hand-back the window may still look active: the window
-        // that had it is yet to take the activation back.
-        if (m_bHandedBack || !m_pShown->isActiveWindow()) m_pShown->activateWindow();
+        // that had it is yet to take the activation back. A tip is never
+        // active.
+        if ((m_bHandedBack || !m_pShown->isActiveWindow()) && m_pShown->isEnabled() &&
+            m_pShown->windowType() != Qt::ToolTip && m_pShown->windowType() != Qt::Popup)
+          m_pShown->activateWindow();
         Done();
         break;
       case QEvent::KeyPress:

@@ -178,7 +178,11 @@ void CQVMDIChildWnd::SaveWindowPlacement(const char* pszSection, const char* psz
               static_cast<int>(rect.left + std::max<int>(rect.Width(), kMinSavedWidth)),
               static_cast<int>(rect.top + std::max<int>(rect.Height(), kMinSavedHeight)));
   WriteIni(pszSection, pszSizeKey, size);
-  WriteIni(pszSection, pszMaximizeKey, IsZoomed() || IsIconic() ? "1" : "0");
+  // A window behind a maximized one belongs to a maximized layout: it comes
+  // forward maximized, so it is saved so whichever window closes first.
+  BOOL bLayoutMaximized = FALSE;
+  if (CMDIFrameWnd* pFrame = GetMDIFrame()) pFrame->MDIGetActive(&bLayoutMaximized);
+  WriteIni(pszSection, pszMaximizeKey, IsZoomed() || IsIconic() || bLayoutMaximized ? "1" : "0");
 }
 
 int CQVMDIChildWnd::ReadPaneSize(const char* pszSection, const char* pszKey, int nDefault) {

@@ -69,8 +69,9 @@ class CQVMDIChildWnd : public CMDIChildWnd {
   static BOOL IsSavedMaximized(const char* pszSection, const char* pszMaximizeKey);
   // Writes the window's rectangle in the main window's client coordinates
   // ("left top right bottom", each side at least the smallest saved size)
-  // under pszSizeKey, and under pszMaximizeKey "1" when it is maximized or
-  // minimized, else "0".
+  // under pszSizeKey, and under pszMaximizeKey "1" when it is maximized,
+  // minimized or behind a maximized child (it comes forward maximized), else
+  // "0".
   void SaveWindowPlacement(const char* pszSection, const char* pszSizeKey, const char* pszMaximizeKey);
   // A pane's saved width or height: nDefault when the key is missing or holds
   // less than the smallest saved pane.

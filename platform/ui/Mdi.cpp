@@ -240,6 +240,8 @@ class CMdiSubWindow : public QMdiSubWindow {
   HWND m_hWnd = nullptr;
   // Maximized while the MDI client resizes it (see CMdiArea::resizeEvent).
   bool m_bResizedMaximized = false;
+  // Minimized while maximized: a restore maximizes it again.
+  bool m_bRestoreMaximized = false;
 
  protected:
   void closeEvent(QCloseEvent* e) override {
@@ -297,6 +299,24 @@ void MdiClientFactory(CWnd* pWnd, const CREATESTRUCT& cs) {
   AfxSetWindowWidgets(pWnd, area, area);
 }
 
+// The active child minimized (its minimize box, or the program's): as the
+// platform's MDI client does, the child active before it that is shown and
+// not minimized becomes the active one, maximized when the minimized child
+// was, so that a maximized layout stays maximized.
+void ActivateNextAfterMinimize(CMdiSubWindow* sub) {
+  QMdiArea* area = sub->mdiArea();
+  if (!area || area->activeSubWindow() != sub || !sub->isMinimized()) return;
+  const QList<QMdiSubWindow*> recent = area->subWindowList(QMdiArea::ActivationHistoryOrder);
+  for (auto it = recent.rbegin(); it != recent.rend(); ++it) {
+    QMdiSubWindow* next = *it;
+    HWND h = ChildOfSub(next);
+    if (next == sub || !h || !::IsWindowVisible(h) || next->isMinimized() || !next->isEnabled()) continue;
+    area->setActiveSubWindow(next);
+    if (sub->m_bRestoreMaximized && !next->isMaximized()) next->showMaximized();
+    return;
+  }
+}
+
 void MdiChildFactory(CWnd* pWnd, const CREATESTRUCT& cs) {
   QMdiArea* area = AreaOf(cs.hwndParent);
   if (!area) return;
@@ -317,9 +337,21 @@ void MdiChildFactory(CWnd* pWnd, const CREATESTRUCT& cs) {
                    [sub](Qt::WindowStates before, Qt::WindowStates now) {
                      QPointer<QMdiSubWindow> guard(sub);
                      if ((now & Qt::WindowMinimized) && !(before & Qt::WindowMinimized)) {
+                       sub->m_bRestoreMaximized = (before & Qt::WindowMaximized) != 0;
                        QTimer::singleShot(0, sub, [guard] {
                          if (guard) ArrangeIcons(guard->mdiArea());
                        });
+                       // Once the minimizing is done (ShowWindow shows the
+                       // child's widget after it).
+                       QTimer::singleShot(0, sub, [sub] { ActivateNextAfterMinimize(sub); });
+                     } else if (!(now & Qt::WindowMinimized)) {
+                       // Restored by the icon's own button or a double-click
+                       // on it: back as it was minimized, as the platform's
+                       // restore does.
+                       const bool bBack = (before & Qt::WindowMinimized) && sub->m_bRestoreMaximized &&
+                                          !(now & Qt::WindowMaximized);
+                       sub->m_bRestoreMaximized = false;
+                       if (bBack) sub->showMaximized();
                      }
                      if (now & Qt::WindowMaximized)
                        QTimer::singleShot(0, sub, [guard] { DropBlankMenuIcon(guard); });
@@ -347,6 +379,15 @@ HWND AfxHiddenMdiChildOf(QWidget* w) {
     return impl && !(impl->m_dwStyle & WS_VISIBLE) ? sub->m_hWnd : nullptr;
   }
   return nullptr;
+}
+
+bool AfxRestoresMaximized(const QWidget* m) {
+  auto* sub = dynamic_cast<const CMdiSubWindow*>(m);
+  return sub && sub->isMinimized() && sub->m_bRestoreMaximized;
+}
+
+void AfxForgetRestoreMaximized(QWidget* m) {
+  if (auto* sub = dynamic_cast<CMdiSubWindow*>(m)) sub->m_bRestoreMaximized = false;
 }
 
 bool AfxIsMaximized(const QWidget* m) {
@@ -522,8 +563,8 @@ BOOL TranslateMDISysAccel(HWND hWndClient, LPMSG lpMsg) {
 
 BOOL CMDIFrameWnd::PreTranslateMessage(MSG* pMsg) {
   // The active child's accelerators first, then the MDI keys, then the
-  // frame's own.
-  if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST) {
+  // frame's own; none while a modal dialog has the frame disabled.
+  if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST && IsWindowEnabled()) {
     CMDIChildWnd* pActiveChild = MDIGetActive();
     if (pActiveChild) {
       HACCEL hAccel = pActiveChild->GetDefaultAccelerator();
@@ -767,8 +808,13 @@ void CMDIChildWnd::ActivateFrame(int nCmdShow) {
   if (nCmdShow == -1) {
     BOOL bMaximized = FALSE;
     CMDIChildWnd* pActive = pFrame ? pFrame->MDIGetActive(&bMaximized) : nullptr;
-    // Beside a maximized child a new one opens maximized too.
-    if (!IsWindowVisible() || IsIconic()) nCmdShow = (pActive && bMaximized) ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+    // Beside a maximized child a new one opens maximized too, and a
+    // minimized one comes back so; otherwise a minimized child comes back
+    // as it was when it was minimized.
+    if (!IsWindowVisible())
+      nCmdShow = (pActive && bMaximized) ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+    else if (IsIconic())
+      nCmdShow = (pActive && pActive != this && bMaximized) ? SW_SHOWMAXIMIZED : SW_RESTORE;
   }
   if (nCmdShow != -1) ShowWindow(nCmdShow);
   MDIActivate();

@@ -642,6 +642,8 @@ int CopyAcceleratorTable(HACCEL hAccelSrc, LPACCEL lpAccelDst, int cAccelEntries
 
 int TranslateAccelerator(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg) {
   if (!lpMsg || !LiveAccels().count(hAccTable) || !IsWindow(hWnd)) return 0;
+  // A window disabled by a modal dialog over it takes no commands.
+  if (!IsWindowEnabled(hWnd)) return 0;
   UINT m = lpMsg->message;
   bool keyDown = m == WM_KEYDOWN || m == WM_SYSKEYDOWN;
   bool chr = m == WM_CHAR || m == WM_SYSCHAR;

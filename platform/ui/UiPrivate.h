@@ -90,6 +90,13 @@ HWND AfxHiddenMdiChildOf(QWidget* w);
 // child to a new size, when the toolkit's own state says otherwise.
 bool AfxIsMaximized(const QWidget* m);
 
+// Whether a minimized MDI child's sub-window comes back maximized when it is
+// restored: it was maximized when it was minimized.
+bool AfxRestoresMaximized(const QWidget* m);
+// Drops that: the window's next restore gives its normal size (a placement
+// set by the program).
+void AfxForgetRestoreMaximized(QWidget* m);
+
 // The active MDI child of an MDI frame, or null.
 HWND AfxActiveMdiChildOf(HWND hFrame);
 

@@ -224,14 +224,12 @@ void CRecentFileList::UpdateMenu(CCmdUI* pCmdUI) {
 
 BOOL CWinThread::InitInstance() { return FALSE; }
 
-BOOL CWinThread::PreTranslateMessage(MSG* pMsg) {
-  // The main window gets a chance even when the message is for another
-  // top-level window (accelerators of the main frame).
-  CWnd* main = GetMainWnd();
-  if (!main || !main->m_hWnd || !pMsg->hwnd) return FALSE;
-  CWnd* target = CWnd::FromHandle(pMsg->hwnd);
-  if (target && target->GetTopLevelParent() == main) return FALSE;  // already asked on the way up
-  return main->PreTranslateMessage(pMsg);
+BOOL CWinThread::PreTranslateMessage(MSG*) {
+  // The walk up from the window asked it and its parents, the main frame
+  // among them for its own children. A key typed in another top-level
+  // window (a dialog, modal or modeless) belongs to that window's control:
+  // the frame's accelerators would paste, cut or undo in the view behind it.
+  return FALSE;
 }
 
 int CWinThread::Run() {

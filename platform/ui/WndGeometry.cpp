@@ -29,34 +29,55 @@ RECT ToRect(const QRect& r) { return RECT{r.left(), r.top(), r.left() + r.width(
 
 // A top-level window shown without activation that the window system
 // activates all the same (the offscreen platform, a window manager that
-// focuses every new window) hands the activation back to the window that had
-// it. The user's own click or key in the new window comes first and ends the
-// watch, as does hiding it.
+// focuses every new window) hands that first activation back to the window
+// that had it. The window system does so as it maps the window, so the watch
+// lasts moments after the window is first on the screen; a later activation
+// is the user's own (a key that switches windows). The user's click in the
+// window makes it active and ends the watch: a window manager that focuses
+// on a click activates the window before the press arrives, so a press that
+// follows a handed-back activation takes the activation back. The user's key
+// in the window, or hiding it, ends the watch too.
 class CActivationKeeper : public QObject {
  public:
   CActivationKeeper(QWidget* pShown, QWidget* pBefore)
       : QObject(pShown), m_pShown(pShown), m_pBefore(pBefore) {
     qApp->installEventFilter(this);
-    // The window system answers a new window within moments; the user's
-    // later click needs no watch.
-    QTimer::singleShot(kWatchMs, this, [this] { Done(); });
+    // A window that never reaches the screen keeps no watch for long.
+    QTimer::singleShot(kLongestWatchMs, this, [this] { Done(); });
   }
 
  protected:
   bool eventFilter(QObject* obj, QEvent* e) override {
+    if (e->type() == QEvent::Expose && obj == m_pShown->windowHandle()) {
+      if (!m_bOnScreen && m_pShown->windowHandle()->isExposed()) {
+        m_bOnScreen = true;
+        QTimer::singleShot(kWatchMs, this, [this] { Done(); });
+      }
+      return false;
+    }
     auto* w = qobject_cast<QWidget*>(obj);
     if (!w || w->window() != m_pShown) return false;
     switch (e->type()) {
       case QEvent::MouseButtonPress:
       case QEvent::NonClientAreaMouseButtonPress:
+        // After a hand-back the window may still look active: the window
+        // that had it is yet to take the activation back. A tip is never
+        // active.
+        if ((m_bHandedBack || !m_pShown->isActiveWindow()) && m_pShown->isEnabled() &&
+            m_pShown->windowType() != Qt::ToolTip && m_pShown->windowType() != Qt::Popup)
+          m_pShown->activateWindow();
+        Done();
+        break;
       case QEvent::KeyPress:
+        Done();
+        break;
       case QEvent::Hide:
-        if (w == m_pShown || e->type() != QEvent::Hide) Done();
+        if (w == m_pShown) Done();
         break;
       case QEvent::WindowActivate:
-        if (w != m_pShown) break;
+        if (w != m_pShown || m_bHandedBack) break;
+        m_bHandedBack = true;
         if (m_pBefore && m_pBefore->isVisible() && m_pBefore->isEnabled()) m_pBefore->activateWindow();
-        Done();
         break;
       default:
         break;
@@ -69,9 +90,12 @@ class CActivationKeeper : public QObject {
     qApp->removeEventFilter(this);
     deleteLater();
   }
-  static constexpr int kWatchMs = 10000;
+  static constexpr int kWatchMs = 1000;
+  static constexpr int kLongestWatchMs = 10000;
   QWidget* m_pShown;
   QPointer<QWidget> m_pBefore;
+  bool m_bOnScreen = false;
+  bool m_bHandedBack = false;
 };
 
 // The widget that is moved and shown for a window: an MDI child's
@@ -273,7 +297,12 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
         break;
       case SW_RESTORE:
       case SW_SHOWNORMAL:
-        if (AfxIsMaximized(m) || m->isMinimized()) m->showNormal();
+        // As on the platform, a window minimized while maximized is
+        // restored maximized.
+        if (AfxRestoresMaximized(m))
+          m->showMaximized();
+        else if (AfxIsMaximized(m) || m->isMinimized())
+          m->showNormal();
         else m->show();
         break;
       case SW_SHOWNA:
@@ -499,6 +528,7 @@ BOOL CWnd::SetWindowPlacement(const WINDOWPLACEMENT* lpwndpl) {
   CWndImpl& impl = *m_pImpl;
   const RECT& r = lpwndpl->rcNormalPosition;
   if (QWidget* m = Movable(impl)) {
+    AfxForgetRestoreMaximized(m);
     if (AfxIsMaximized(m) || m->isMinimized()) m->showNormal();
     m->setGeometry(ToQRect(r));
     impl.m_rcNormal = r;

@@ -23,14 +23,19 @@
 #include "controls/GraphicViewerDlg.h"
 #include "html/TextElement.h"
 #include "irc/IrcChanDoc.h"
+#include "irc/IrcCommandDlg.h"
 #include "irc/IrcConnectDlg.h"
 #include "irc/IrcDoc.h"
 #include "irc/IrcEvents.h"
 #include "irc/IrcListDlg.h"
 #include "irc/IrcMDIChildWnd.h"
 #include "irc/IrcNetworks.h"
+#include "irc/IrcViews.h"
+#include "irc/JoinChannelDlg.h"
 #include "mail/store/FolderName.h"
 #include "mail/store/MailFolderTree.h"
+#include "mail/ui/AddrBookDlg.h"
+#include "mail/ui/AddrEntryDlg.h"
 #include "mail/ui/GetMailMDIChildWnd.h"
 #include "mail/ui/MailDropTree.h"
 #include "mail/ui/MailDropView.h"
@@ -54,6 +59,7 @@
 #include "platform/core/Profile.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Time.h"
+#include "platform/gdi/Clipboard.h"
 #include "platform/gdi/CommonDialogs.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Dialog.h"
@@ -73,6 +79,7 @@
 #include "tests/support/Loopback.h"
 #include "tests/support/Pump.h"
 #include "tests/support/ScriptedServer.h"
+#include "tests/support/ToolkitInput.h"
 #include "tests/support/WebSite.h"
 #include "tests/support/WindowFixture.h"
 #include "web/WWWMDIChildWnd.h"
@@ -175,6 +182,37 @@ class CommandsTest : public testing::Test {
     MSG msg;
     while (PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
     }
+  }
+
+  // IRC's one network, the server at nPort of 127.0.0.1, and the line up
+  // as after the login of jdoe.
+  void OfferIrcServer(int nPort) {
+    CStringArray blocks;
+    blocks.Add(CString(("127.0.0.1 " + std::to_string(nPort)).c_str()));
+    ASSERT_TRUE(IrcWriteNetworks(g_ExeDir + "ircnets", g_ClientVersion, "Test Net,test", blocks));
+    // Port 113 needs privileges.
+    WritePrivateProfileString("IRC", "IdentPort", std::to_string(testsupport::FreeLoopbackPort()).c_str(),
+                              g_ProfileFile);
+    if (!g_pNetApi) g_pNetApi = new CNetApi;
+    ASSERT_TRUE(g_pNetApi->LoadWinsock("wsock32.dll"));
+    auto pDialer = std::make_unique<CDialer>(Frame());
+    pDialer->m_strHostName = "dialup-17.tarvix.net";
+    pDialer->m_strFullName = "John Doe";
+    m_pApp->SetDialer(std::move(pDialer));
+    m_pApp->m_strLoginName = "jdoe";
+  }
+
+  // The mail window, then the news window, each the active one when it
+  // opened (the news window's question about its group list answered No).
+  void OpenMailAndNews(CMDIChildWnd** ppMail, CMDIChildWnd** ppNews) {
+    WritePrivateProfileString("ZO3Duvod", "Verify", "0", g_ProfileFile);
+    m_script->AnswerId(2191, IDNO);  // no group list yet: not now
+    Send(ID_INTERNET_EMAIL);
+    *ppMail = Frame()->MDIGetActive();
+    Send(ID_INTERNET_NEWS);
+    *ppNews = Frame()->MDIGetActive();
+    ASSERT_NE(*ppMail, nullptr);
+    ASSERT_NE(*ppNews, *ppMail);
   }
 
   CMainFrame* Frame() const { return m_pApp->GetMainFrame(); }
@@ -347,19 +385,7 @@ TEST_F(CommandsTest, IrcOpensWithItsConnectionDialogTakingEnter) {
       .ExpectPrefix("USER jdoe dialup-17.tarvix.net 127.0.0.1 :John Doe")
       .WaitGate(gate);
   server.Start();
-  CStringArray blocks;
-  blocks.Add(CString(("127.0.0.1 " + std::to_string(server.Port())).c_str()));
-  ASSERT_TRUE(IrcWriteNetworks(g_ExeDir + "ircnets", g_ClientVersion, "Test Net,test", blocks));
-  // Port 113 needs privileges.
-  WritePrivateProfileString("IRC", "IdentPort", std::to_string(testsupport::FreeLoopbackPort()).c_str(),
-                            g_ProfileFile);
-  if (!g_pNetApi) g_pNetApi = new CNetApi;
-  ASSERT_TRUE(g_pNetApi->LoadWinsock("wsock32.dll"));
-  auto pDialer = std::make_unique<CDialer>(Frame());
-  pDialer->m_strHostName = "dialup-17.tarvix.net";
-  pDialer->m_strFullName = "John Doe";
-  m_pApp->SetDialer(std::move(pDialer));
-  m_pApp->m_strLoginName = "jdoe";
+  ASSERT_NO_FATAL_FAILURE(OfferIrcServer(server.Port()));
 
   Send(ID_INTERNET_IRC);
   CIRCDoc* pDoc = GetIrcSession();
@@ -1485,6 +1511,196 @@ TEST_F(CommandsTest, ExitAsksAnUnsentPostingBeforeAnyWindowCloses) {
   EXPECT_EQ(asked(), 2) << "asked once each time";
 }
 
+// What the user copied elsewhere, on the clipboard.
+bool CopyToClipboard(const char* pszText) {
+  if (!OpenClipboard(nullptr)) return false;
+  EmptyClipboard();
+  const size_t n = std::strlen(pszText) + 1;
+  HGLOBAL hMem = GlobalAlloc(GMEM_MOVEABLE, n);
+  if (void* p = GlobalLock(hMem)) {
+    std::memcpy(p, pszText, n);
+    GlobalUnlock(hMem);
+  }
+  const bool bSet = SetClipboardData(CF_TEXT, hMem) != nullptr;
+  CloseClipboard();
+  return bSet;
+}
+
+// Acts on the next dialog whose title holds the text, once it is up.
+void WhenDialogTitled(const char* pszTitle, std::function<void(CDialog&)> action) {
+  UINT_PTR nID = SetTimer(nullptr, 0, 10, DialogTimer);
+  std::string title = pszTitle;
+  g_waits[nID] = DialogWait{[title] {
+                              CDialog* pDlg = ActiveDialog<CDialog>();
+                              CString text;
+                              if (pDlg) pDlg->GetWindowText(text);
+                              return pDlg && text.str().find(title) != std::string::npos;
+                            },
+                            [action] { action(*ActiveDialog<CDialog>()); }};
+}
+
+// The window behind a dialog: the active one, with half a line typed into
+// its edit view and selected there, as when the user stops to open the
+// dialog; the view, or null.
+CWnd* TypeHalfALineBehind(CMDIChildWnd* pChild, CWnd* pView) {
+  if (!pChild || !pView) return nullptr;
+  // The user comes back to the main window (away from a modeless dialog)
+  // and clicks into the window's text.
+  CWnd* pMain = AfxGetMainWnd();
+  pMain->SetActiveWindow();
+  pChild->MDIActivate();
+  if (!testsupport::PumpUntilWindow([&] { return CWnd::GetActiveWindow() == pMain; }) ||
+      !testsupport::ClickInto(*pView) ||
+      !testsupport::PumpUntilWindow([&] { return ::GetFocus() == pView->m_hWnd; }))
+    return nullptr;
+  pView->SetWindowText("");
+  if (!testsupport::TypeText("half") || !testsupport::PressKeys("Shift+Home")) return nullptr;
+  return pView;
+}
+
+// The edit keys typed into a dialog's field act there, as the toolkit
+// delivers them: none reaches the window behind, whose view keeps its half
+// line (a paste landed there, in clear text, the next line sent with it), and
+// Ctrl+F6 leaves its window the active one. A password field is never cut.
+TEST_F(CommandsTest, EditKeysInADialogActInItsFieldNotInTheWindowBehind) {
+  Start();
+  // A server of this machine to register on (the chat commands need it).
+  auto gate = std::make_shared<testsupport::ScriptGate>();
+  testsupport::ScriptedServer server;
+  server.ExpectPrefix("NICK jdoe")
+      .ExpectPrefix("USER ")
+      .SendLine(":irc.test 001 jdoe :Welcome to the test network")
+      .SendLine(":irc.test 002 jdoe :Your host is irc.test, running version ngircd-26.1")
+      .WaitGate(gate);
+  server.Start();
+  ASSERT_NO_FATAL_FAILURE(OfferIrcServer(server.Port()));
+  Send(ID_INTERNET_IRC);
+  CIRCDoc* pIrc = GetIrcSession();
+  ASSERT_NE(pIrc, nullptr);
+  CIrcMainWnd* pServer = pIrc->GetServerFrame();
+  ASSERT_NE(pServer, nullptr);
+  auto behindIrc = [&] { return TypeHalfALineBehind(pServer, pServer->GetInputView()); };
+  auto behindCompose = [&]() -> CWnd* {
+    WritePrivateProfileString("ZO3Duvod", "Verify", "0", g_ProfileFile);
+    if (Documents(m_pApp->m_pSendMailTemplate) == 0) {
+      Send(ID_INTERNET_EMAIL);
+      Frame()->MDIGetActive()->SendMessage(WM_COMMAND, ID_MAIL_COMPOSE);
+    }
+    POSITION pos = m_pApp->m_pSendMailTemplate->GetFirstDocPosition();
+    CDocument* pDoc = pos ? m_pApp->m_pSendMailTemplate->GetNextDoc(pos) : nullptr;
+    POSITION posView = pDoc ? pDoc->GetFirstViewPosition() : nullptr;
+    auto* pCompose =
+        posView ? dynamic_cast<CSendMailMDIChildWnd*>(pDoc->GetNextView(posView)->GetParentFrame()) : nullptr;
+    return TypeHalfALineBehind(pCompose, pCompose ? static_cast<CWnd*>(pCompose->GetView()) : nullptr);
+  };
+  using Typing = std::function<void(CDialog&)>;
+  // A modal dialog: its command runs it, the typing comes from its loop and
+  // Cancel ends it.
+  auto modal = [](const char* pszTitle, std::function<void()> open) {
+    return [pszTitle, open](const Typing& type) {
+      WhenDialogTitled(pszTitle, [type](CDialog& dlg) {
+        type(dlg);
+        dlg.EndDialog(IDCANCEL);
+      });
+      open();
+    };
+  };
+  struct Row {
+    const char* dialog;
+    std::function<CWnd*()> behind;           // the window behind's edit view
+    std::function<void(const Typing&)> run;  // brings the dialog up and types into it
+    int nField;
+    bool bPassword;
+  };
+  const Row rows[] = {
+      {"IRC Connection (modeless)", behindIrc,
+       [&](const Typing& type) {
+         // The user clicks back into the dialog, types, puts the nickname
+         // back and connects; the Join a Channel dialog offered is declined.
+         CDialog* pDlg = pServer->GetConnectDlg();
+         ASSERT_NE(pDlg, nullptr);
+         pDlg->SetActiveWindow();
+         ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return CWnd::GetActiveWindow() == pDlg; }));
+         type(*pDlg);
+         pDlg->SetDlgItemText(IDC_IRC_NICK, "jdoe");
+         WhenDialogShows<CJoinChannelDlg>([](CJoinChannelDlg& dlg) { dlg.EndDialog(IDCANCEL); });
+         pDlg->SendMessage(WM_COMMAND, IDOK);
+         ASSERT_TRUE(testsupport::PumpUntil([&] {
+           return pIrc->IsRegistered() && !pServer->GetConnectDlg() && g_waits.empty();
+         })) << server.Report();
+       },
+       IDC_IRC_NICK, false},
+      {"Join a Channel", behindIrc,
+       modal("Join a Channel", [&] { pServer->SendMessage(WM_COMMAND, ID_IRC_JOIN); }), IDC_IRC_JOIN_CHANNEL,
+       false},
+      {"Private Conversation", behindIrc,
+       modal("Private Conversation", [&] { pServer->SendMessage(WM_COMMAND, ID_IRC_QUERY); }),
+       IDC_IRC_COMMAND_NICK, false},
+      {"Open Mailbox", behindIrc,
+       modal("Open Mailbox",
+             [&] {
+               // The mailbox has its login and password, so the
+               // choice comes at once.
+               WritePrivateProfileString("Mail", "LoginName", "owner", g_ProfileFile);
+               WritePrivateProfileString("Mail", "PWD", ScramblePassword(CString("secret")), g_ProfileFile);
+               WritePrivateProfileString("ZO3Duvod", "Verify", "1", g_ProfileFile);
+               Send(ID_INTERNET_EMAIL);
+             }),
+       IDC_OPEN_MAILBOX_PASSWORD, true},
+      {"Address Entry", behindCompose,
+       modal("Address Entry",
+             [&] {
+               // The address book's Add, over the compose window.
+               WhenDialogShows<CAddrBookDlg>([](CAddrBookDlg& book) {
+                 book.SendMessage(WM_COMMAND, MAKEWPARAM(1006, BN_CLICKED), 0);
+                 book.EndDialog(IDCANCEL);
+               });
+               Frame()->MDIGetActive()->SendMessage(WM_COMMAND, ID_SEND_ADDRESS_BOOK);
+             }),
+       1015, false},
+  };
+  struct Step {
+    const char* keys;
+    const char* field;          // the field's text after the key
+    const char* passwordField;  // the same in a password field
+  };
+  // The toolkit's undo never brings a password back.
+  const Step steps[] = {
+      {"Ctrl+V", "pw", "pw"}, {"Shift+Ins", "pwpw", "pwpw"}, {"Shift+Home", "pwpw", "pwpw"},
+      {"Ctrl+X", "", ""},     {"Ctrl+Z", "pwpw", ""},        {"Ctrl+F6", "pwpw", ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.dialog);
+    CWnd* pBehind = row.behind();
+    ASSERT_NE(pBehind, nullptr);
+    CMDIChildWnd* pActive = Frame()->MDIGetActive();
+    ASSERT_TRUE(CopyToClipboard("pw"));
+    bool bShown = false;
+    row.run([&](CDialog& dlg) {
+      bShown = true;
+      CWnd* pField = dlg.GetDlgItem(row.nField);
+      ASSERT_NE(pField, nullptr);
+      pField->SetFocus();
+      ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == pField->m_hWnd; }));
+      pField->SetWindowText("");
+      for (const Step& step : steps) {
+        ASSERT_TRUE(testsupport::PressKeys(step.keys)) << step.keys;
+        CString field, behind;
+        pField->GetWindowText(field);
+        pBehind->GetWindowText(behind);
+        EXPECT_EQ(field.str(), row.bPassword ? step.passwordField : step.field) << "after " << step.keys;
+        EXPECT_EQ(behind.str(), "half") << "after " << step.keys;
+        EXPECT_EQ(Frame()->MDIGetActive(), pActive) << "after " << step.keys;
+      }
+    });
+    EXPECT_TRUE(bShown);
+    for (auto& wait : g_waits) KillTimer(nullptr, wait.first);
+    g_waits.clear();
+  }
+  EXPECT_TRUE(m_script->Shown().empty()) << m_script->LastText();
+  gate->Open();
+}
+
 // Whether the child is the active one, maximized and filling the MDI
 // client.
 testing::AssertionResult ActiveAndMaximized(CMainFrame* pFrame, CMDIChildWnd* pChild) {
@@ -1502,6 +1718,12 @@ testing::AssertionResult ActiveAndMaximized(CMainFrame* pFrame, CMDIChildWnd* pC
            << "at " << rect.left << "," << rect.top << " " << rect.Width() << "x" << rect.Height()
            << " in a client of " << client.Width() << "x" << client.Height();
   return testing::AssertionSuccess();
+}
+
+// The same, waited for with the window system's bound.
+testing::AssertionResult BecomesActiveAndMaximized(CMainFrame* pFrame, CMDIChildWnd* pChild) {
+  testsupport::PumpUntilWindow([&] { return bool(ActiveAndMaximized(pFrame, pChild)); });
+  return ActiveAndMaximized(pFrame, pChild);
 }
 
 // A maximized layout stays maximized: E-Mail brings the mail window forward,
@@ -1545,9 +1767,87 @@ TEST_F(CommandsTest, AMaximizedLayoutStaysMaximized) {
         ::GetClientRect(Frame()->m_hWndMDIClient, &now);
         return now.Height() != before.Height();
       }));
-      EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return bool(ActiveAndMaximized(Frame(), pChild)); }))
-          << ActiveAndMaximized(Frame(), pChild).message();
+      EXPECT_TRUE(BecomesActiveAndMaximized(Frame(), pChild));
     }
+  }
+}
+
+// Mail and News maximized, Mail minimized by its minimize box or by
+// Minimize All: a maximized layout stays so (News, or nothing, in Mail's
+// place), and Mail comes back as it was minimized, maximized, by E-Mail or
+// by its icon's Restore box.
+TEST_F(CommandsTest, AMinimizedWindowOfAMaximizedLayoutComesBackMaximized) {
+  Start();
+  CMDIChildWnd* pMail = nullptr;
+  CMDIChildWnd* pNews = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenMailAndNews(&pMail, &pNews));
+  const struct {
+    const char* how;
+    bool bBox;   // its minimize box; else Window > Minimize All
+    bool bIcon;  // back by its icon's Restore box; else E-Mail
+  } rows[] = {{"its minimize box, E-Mail", true, false},
+              {"Minimize All, E-Mail", false, false},
+              {"Minimize All, its icon's Restore box", false, true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.how);
+    // Both shown, maximized, Mail the active one.
+    for (CMDIChildWnd* pChild : {pNews, pMail})
+      if (pChild->IsIconic()) pChild->ShowWindow(SW_RESTORE);
+    pNews->MDIActivate();
+    pNews->MDIMaximize();
+    Send(ID_INTERNET_EMAIL);
+    ASSERT_TRUE(ActiveAndMaximized(Frame(), pMail));
+    if (row.bBox) {
+      ASSERT_TRUE(testsupport::ClickCaptionBox(*pMail, testsupport::CaptionBox::Minimize));
+      EXPECT_TRUE(BecomesActiveAndMaximized(Frame(), pNews));
+    } else {
+      Send(ID_WINDOW_MINIMIZE_ALL);
+    }
+    ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return pMail->IsIconic() != FALSE; }));
+    if (row.bIcon)
+      ASSERT_TRUE(testsupport::ClickCaptionBox(*pMail, testsupport::CaptionBox::Restore));
+    else
+      Send(ID_INTERNET_EMAIL);
+    EXPECT_TRUE(BecomesActiveAndMaximized(Frame(), pMail));
+  }
+}
+
+// Mail, News and a web window maximized, File > Exit: each is saved as
+// maximized, whichever closes first, so after a restart each opens
+// maximized, also the first one opened.
+TEST_F(CommandsTest, AMaximizedLayoutLeftAtExitOpensMaximizedAfterARestart) {
+  Start();
+  CMDIChildWnd* pMail = nullptr;
+  CMDIChildWnd* pNews = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenMailAndNews(&pMail, &pNews));
+  pNews->MDIMaximize();
+  Send(ID_INTERNET_WEB);
+  ASSERT_TRUE(ActiveAndMaximized(Frame(), Frame()->MDIGetActive()));
+  Send(ID_APP_EXIT);
+  ASSERT_TRUE(testsupport::PumpUntil([&] {
+    return Documents(m_pApp->m_pGetMailTemplate) + Documents(m_pApp->m_pNewsTemplate) +
+               Documents(m_pApp->m_pWebTemplate) ==
+           0;
+  }));
+  Stop();
+  Start();
+  m_script->AnswerId(2191, IDNO);
+  const struct {
+    const char* name;
+    UINT nCommand;
+    CMultiDocTemplate* CSuiteAppBase::*pTemplate;
+  } windows[] = {{"News", ID_INTERNET_NEWS, &CSuiteAppBase::m_pNewsTemplate},
+                 {"Mail", ID_INTERNET_EMAIL, &CSuiteAppBase::m_pGetMailTemplate},
+                 {"Web", ID_INTERNET_WEB, &CSuiteAppBase::m_pWebTemplate}};
+  for (const auto& window : windows) {
+    SCOPED_TRACE(window.name);
+    // Each the only window, so its own saved state decides.
+    Send(window.nCommand);
+    CMDIChildWnd* pChild = Frame()->MDIGetActive();
+    ASSERT_NE(pChild, nullptr);
+    EXPECT_TRUE(BecomesActiveAndMaximized(Frame(), pChild));
+    CMultiDocTemplate* pTemplate = m_pApp.get()->*window.pTemplate;
+    while (POSITION pos = pTemplate->GetFirstDocPosition()) pTemplate->GetNextDoc(pos)->OnCloseDocument();
   }
 }
 

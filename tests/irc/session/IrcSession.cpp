@@ -213,6 +213,21 @@ void IrcSessionTest::OpenWithChannels(const std::vector<std::string>& channels,
   }
 }
 
+CIRCMDIChildWnd* IrcSessionTest::ChatWithEveryWindowInUse(testsupport::ScriptedServer& server) {
+  OpenRegistered(server);
+  if (HasFatalFailure()) return nullptr;
+  CIRCMDIChildWnd* pChannel = JoinChannel(server, "#chat");
+  EXPECT_NE(pChannel, nullptr);
+  if (!pChannel) return nullptr;
+  Feed({":bob!b@h PRIVMSG jdoe :one", ":carol!c@h PRIVMSG jdoe :two", ":dave!d@h PRIVMSG jdoe :three"});
+  EXPECT_EQ(doc->GetOpenWindowCount(), 5);
+  pChannel->MDIMaximize();
+  pChannel->MDIActivate();
+  CIRCCmdView* pInput = pChannel->GetInputView();
+  EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == pInput->m_hWnd; }));
+  return pChannel;
+}
+
 void IrcSessionTest::Feed(const std::vector<std::string>& lines) {
   std::string block;
   for (const std::string& line : lines) block += line + "\r\n";

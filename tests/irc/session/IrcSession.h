@@ -61,6 +61,11 @@ class IrcSessionTest : public testing::Test {
   // Opens the session on the scripted server and joins the channel in a
   // maximized window; the window, or null.
   CIRCMDIChildWnd* OpenMaximizedChannel(testsupport::ScriptedServer& server, const std::string& channel);
+  // A session on the scripted server with #chat maximized, the keyboard in
+  // its input line and every other window in use (three conversations), so
+  // that the next message goes to the Incoming Message(s) box; the channel's
+  // window, or null with a failure recorded.
+  CIRCMDIChildWnd* ChatWithEveryWindowInUse(testsupport::ScriptedServer& server);
   // Opens the session on a new scripted server and joins each channel; their
   // windows, in order, in *pWindows (a window that did not come is a fatal
   // failure).

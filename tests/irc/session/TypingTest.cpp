@@ -6,13 +6,10 @@
 #include <cctype>
 #include <string>
 
-#include <QApplication>
-#include <QKeyEvent>
-#include <QWidget>
-
 #include "irc/IncomingMsgDlg.h"
 #include "tests/irc/session/IrcSession.h"
 #include "tests/support/Pump.h"
+#include "tests/support/ToolkitInput.h"
 
 namespace ircsession {
 namespace {
@@ -25,22 +22,6 @@ void TypeKeys(const std::string& text) {
   for (char c : text) {
     const UINT vk = c == ' ' ? VK_SPACE : static_cast<UINT>(std::toupper(static_cast<unsigned char>(c)));
     AfxSimulateKey(::GetFocus(), vk, 0, std::string(1, c).c_str());
-  }
-}
-
-// Keys pressed on the keyboard: the toolkit's key events to the widget that
-// has the keyboard, a press and a release for each character, Enter for a
-// CR.
-void PressKeys(const std::string& text) {
-  for (char c : text) {
-    QWidget* focus = QApplication::focusWidget();
-    ASSERT_NE(focus, nullptr) << "no widget has the keyboard";
-    const int key = c == '\r' ? Qt::Key_Return : c == ' ' ? Qt::Key_Space : std::toupper(static_cast<unsigned char>(c));
-    const QString typed = QString(QChar(c));
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, typed);
-    QApplication::sendEvent(focus, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, typed);
-    if (QWidget* still = QApplication::focusWidget()) QApplication::sendEvent(still, &release);
   }
 }
 
@@ -107,15 +88,9 @@ TEST_F(IrcSessionTest, AWindowTheServerOpensLeavesTheTypedLineInTheChannel) {
 // channel; the server window keeps both texts, also once the box is closed.
 TEST_F(IrcSessionTest, TheIncomingMessagesBoxLeavesTheKeysWhereTheyAreTyped) {
   ScriptedServer& server = NewServer();
-  OpenRegistered(server);
-  CIRCMDIChildWnd* pChannel = JoinChannel(server, "#chat");
-  ASSERT_NE(pChannel, nullptr);
-  Feed({":bob!b@h PRIVMSG jdoe :one", ":carol!c@h PRIVMSG jdoe :two", ":dave!d@h PRIVMSG jdoe :three"});
-  ASSERT_EQ(doc->GetOpenWindowCount(), 5);
-  pChannel->MDIMaximize();
-  pChannel->MDIActivate();
+  CIRCMDIChildWnd* pChannel = ChatWithEveryWindowInUse(server);
+  ASSERT_FALSE(HasFailure());
   CIRCCmdView* pInput = pChannel->GetInputView();
-  ASSERT_TRUE(PumpUntilWindow([&] { return ::GetFocus() == pInput->m_hWnd; }));
   TypeKeys("still ");
   Feed({":frank!f@h PRIVMSG jdoe :anyone there?"});
   CIncomingMsgDlg* pBox = doc->m_pIncomingDlg;
@@ -146,7 +121,8 @@ TEST_F(IrcSessionTest, ALineTypedInTheServerWindowSaysWhyItIsNotSent) {
   CIRCCmdView* pInput = ServerFrame()->GetInputView();
   pInput->SetFocus();
   ASSERT_TRUE(PumpUntilWindow([&] { return ::GetFocus() == pInput->m_hWnd; }));
-  PressKeys("hello all\r");
+  ASSERT_TRUE(testsupport::TypeText("hello all"));
+  ASSERT_TRUE(testsupport::PressKeys("Return"));
   EXPECT_TRUE(
       Contains(PaneText(ServerFrame()), "- This window has no channel or conversation: the line was not sent."))
       << PaneText(ServerFrame());
@@ -214,7 +190,7 @@ TEST_P(TakenOutOfAChannelTest, TheWindowStaysAndTheLineGoesNowhere) {
   pChannel->MDIActivate();
   CIRCCmdView* pInput = pChannel->GetInputView();
   ASSERT_TRUE(PumpUntilWindow([&] { return ::GetFocus() == pInput->m_hWnd; }));
-  PressKeys("typing in test ");
+  ASSERT_TRUE(testsupport::TypeText("typing in test "));
   Feed({c.line});
   testsupport::PumpFor(20);  // the user goes on typing a moment later
   const bool bStayed = SlotWindow(t) == pChannel;
@@ -224,7 +200,8 @@ TEST_P(TakenOutOfAChannelTest, TheWindowStaysAndTheLineGoesNowhere) {
     pInput->GetWindowText(typed);
     EXPECT_EQ(typed, "typing in test ");
   }
-  PressKeys("after kick\r");
+  ASSERT_TRUE(testsupport::TypeText("after kick"));
+  ASSERT_TRUE(testsupport::PressKeys("Return"));
   EXPECT_TRUE(Boxes().empty()) << Boxes().front();
   EXPECT_FALSE(Contains(PaneText(pConversation), "after kick"));
   // What the server window sends next marks the end of what went before.
@@ -247,6 +224,34 @@ INSTANTIATE_TEST_SUITE_P(
                     TakenOut{"a part by the server", ":jdoe!j@h PART #test :channel closed",
                              "jdoe has left #test (channel closed)"}),
     [](const testing::TestParamInfo<TakenOut>& info) { return info.index == 0 ? "Kick" : "ServerPart"; });
+
+// The user clicks a message in the Incoming Message(s) box as it comes up,
+// the window system activating the box for the click before the press
+// arrives (a window manager that focuses on a click): the box is active
+// with the keyboard in its list, so the next keys are the box's (Enter
+// closes it) and the half line in the channel stays there, unsent.
+TEST_F(IrcSessionTest, AClickOnTheIncomingMessagesBoxMakesItTheActiveWindow) {
+  ScriptedServer& server = NewServer();
+  CIRCMDIChildWnd* pChannel = ChatWithEveryWindowInUse(server);
+  ASSERT_FALSE(HasFailure());
+  CIRCCmdView* pInput = pChannel->GetInputView();
+  ASSERT_TRUE(testsupport::TypeText("still "));
+  Feed({":frank!f@h PRIVMSG jdoe :anyone there?"});
+  CIncomingMsgDlg* pBox = doc->m_pIncomingDlg;
+  ASSERT_NE(pBox, nullptr);
+  CWnd* pList = pBox->GetDlgItem(IDC_IRC_INCOMING_LIST);
+  ASSERT_TRUE(testsupport::ClickListRowActivating(*pList, 0));
+  EXPECT_TRUE(PumpUntilWindow([&] {
+    return CWnd::GetActiveWindow() == pBox && ::GetFocus() == pList->m_hWnd;
+  })) << "active: "
+      << CWnd::GetActiveWindow() << ", the box: " << pBox;
+  ASSERT_TRUE(testsupport::PressKeys("Return"));
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return doc->m_pIncomingDlg == nullptr; }));
+  CString typed;
+  pInput->GetWindowText(typed);
+  EXPECT_EQ(typed.str(), "still ");
+  EXPECT_FALSE(Contains(server.Received(), "PRIVMSG #chat")) << server.Report();
+}
 
 }  // namespace
 }  // namespace ircsession

@@ -207,6 +207,20 @@ TEST_F(BarsTest, AcceleratorsTurnKeysIntoCommands) {
   EXPECT_EQ(AfxLoadAcceleratorsFromText("VK_NOSUCHKEY, 1, VIRTKEY\n"), nullptr);
 }
 
+// A frame disabled by a modal dialog over it takes no command from its
+// accelerators; enabled again, it does.
+TEST_F(BarsTest, ADisabledFrameTakesNoAcceleratorCommand) {
+  m_pFrame->m_hAccelTable = AfxLoadAcceleratorsFromText("VK_F5, 41001, VIRTKEY\n");
+  ASSERT_NE(m_pFrame->m_hAccelTable, nullptr);
+  MSG msg{m_pFrame->m_hWnd, WM_KEYDOWN, VK_F5, 0, 0, {0, 0}};
+  m_pFrame->EnableWindow(FALSE);
+  EXPECT_FALSE(m_pFrame->PreTranslateMessage(&msg));
+  EXPECT_TRUE(g_calls.empty());
+  m_pFrame->EnableWindow(TRUE);
+  EXPECT_TRUE(m_pFrame->PreTranslateMessage(&msg));
+  EXPECT_EQ(g_calls, std::vector<std::string>{"go"});
+}
+
 TEST(MenuText, ParsesPopupsItemsAndFlags) {
   HMENU h = AfxLoadMenuFromText(
       "# a comment\n"

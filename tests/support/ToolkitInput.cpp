@@ -1,0 +1,203 @@
+#include "tests/support/ToolkitInput.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QListView>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QStyle>
+#include <QStyleOptionComplex>
+#include <QStyleOptionTitleBar>
+
+#include "platform/ui/WidgetBridge.h"
+#include "platform/ui/Wnd.h"
+#include "tests/support/Pump.h"
+
+// Marks an event as the window system's own, as the toolkit's test library
+// does: the application then handles it as it handles the user's input (a
+// click gives the keyboard to the widget clicked, for one).
+class QSpontaneKeyEvent {
+ public:
+  static void setSpontaneous(QEvent* e) { e->setSpontaneous(); }
+};
+
+namespace testsupport {
+
+namespace {
+
+// Delivers an event as the window system's: through the application, with
+// its filters, marked spontaneous.
+void Deliver(QWidget* w, QEvent* e) {
+  QSpontaneKeyEvent::setSpontaneous(e);
+  QApplication::instance()->notify(w, e);
+}
+
+// The text the window system gives a key: a control character with Ctrl, the
+// character of a printable key, the ASCII controls of Return, Tab,
+// Backspace, Escape and Delete; nothing for the others.
+QString KeyText(Qt::Key key, Qt::KeyboardModifiers mods) {
+  const bool ctrl = mods & Qt::ControlModifier;
+  if (key >= Qt::Key_A && key <= Qt::Key_Z) {
+    if (ctrl) return QString(QChar(key - Qt::Key_A + 1));
+    const QChar c(key);
+    return (mods & Qt::ShiftModifier) ? QString(c) : QString(c.toLower());
+  }
+  if (ctrl) return QString();
+  if (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde) return QString(QChar(key));
+  switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return QStringLiteral("\r");
+    case Qt::Key_Tab:
+      return QStringLiteral("\t");
+    case Qt::Key_Backspace:
+      return QStringLiteral("\b");
+    case Qt::Key_Escape:
+      return QStringLiteral("\x1b");
+    case Qt::Key_Delete:
+      return QStringLiteral("\x7f");
+    default:
+      return QString();
+  }
+}
+
+bool SendKey(Qt::Key key, Qt::KeyboardModifiers mods, const QString& text) {
+  QWidget* target = QApplication::focusWidget();
+  if (!target) return false;
+  QPointer<QWidget> guard(target);
+  QKeyEvent press(QEvent::KeyPress, key, mods, text);
+  Deliver(target, &press);
+  if (guard) {
+    QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+    Deliver(target, &release);
+  }
+  return true;
+}
+
+// A left click at a point of a widget, as the pointer delivers it: over the
+// point first (a title bar's buttons light up), then the press and the
+// release.
+void SendClick(QWidget* w, const QPoint& at) {
+  QPointer<QWidget> guard(w);
+  for (QEvent::Type type : {QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    if (!guard) return;
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+    QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
+    Deliver(w, &e);
+  }
+}
+
+// Clicks a widget once its window has been activated, behind that
+// activation, as a window manager that focuses on a click lets the click
+// through after it.
+class CClickAfterActivation : public QObject {
+ public:
+  CClickAfterActivation(QWidget* pTarget, const QPoint& at) : m_pTarget(pTarget), m_at(at) {
+    qApp->installEventFilter(this);
+  }
+  bool m_bClicked = false;
+
+ protected:
+  bool eventFilter(QObject* obj, QEvent* e) override {
+    if (m_bQueued || e->type() != QEvent::WindowActivate || !m_pTarget || obj != m_pTarget->window())
+      return false;
+    m_bQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (m_pTarget) SendClick(m_pTarget, m_at);
+          m_bClicked = true;
+        },
+        Qt::QueuedConnection);
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> m_pTarget;
+  QPoint m_at;
+  bool m_bQueued = false;
+};
+
+}  // namespace
+
+bool PressKeys(const std::string& keys) {
+  const QKeySequence seq = QKeySequence::fromString(QString::fromStdString(keys), QKeySequence::PortableText);
+  if (seq.count() != 1 || seq[0].key() == Qt::Key_unknown) return false;
+  const Qt::Key key = seq[0].key();
+  const Qt::KeyboardModifiers mods = seq[0].keyboardModifiers();
+  return SendKey(key, mods, KeyText(key, mods));
+}
+
+bool TypeText(const std::string& text) {
+  for (char c : text) {
+    const QChar ch = QChar::fromLatin1(c);
+    if (ch.unicode() < 0x20 || ch.unicode() > 0x7E) return false;
+    const Qt::Key key = static_cast<Qt::Key>(ch.toUpper().unicode());
+    const Qt::KeyboardModifiers mods = ch.isUpper() ? Qt::ShiftModifier : Qt::NoModifier;
+    if (!SendKey(key, mods, QString(ch))) return false;
+  }
+  return true;
+}
+
+bool ClickInto(CWnd& wnd) {
+  QWidget* client = AfxClientWidgetFromHandle(wnd.m_hWnd);
+  if (!client || !client->isVisible()) return false;
+  const QPoint center = client->rect().center();
+  QWidget* target = client->childAt(center);
+  if (!target) target = client;
+  SendClick(target, target->mapFrom(client, center));
+  return true;
+}
+
+bool ClickListRowActivating(CWnd& list, int nRow) {
+  QWidget* w = AfxWidgetFromHandle(list.m_hWnd);
+  auto* view = qobject_cast<QListView*>(w);
+  if (!view && w) view = w->findChild<QListView*>();
+  if (!view || nRow < 0 || nRow >= view->model()->rowCount()) return false;
+  view->doItemsLayout();
+  const QRect r = view->visualRect(view->model()->index(nRow, 0));
+  CClickAfterActivation click(view->viewport(), QPoint(r.left() + 4, r.center().y()));
+  view->window()->activateWindow();
+  return PumpUntilWindow([&] { return click.m_bClicked; });
+}
+
+bool ClickCaptionBox(CWnd& child, CaptionBox box) {
+  QWidget* w = AfxWidgetFromHandle(child.m_hWnd);
+  auto* sub = w ? qobject_cast<QMdiSubWindow*>(w->parentWidget()) : nullptr;
+  if (!sub || !sub->isVisible()) return false;
+  if (sub->isMaximized()) {
+    // The maximized child's boxes sit in the main window's menu bar.
+    QMenuBar* bar = sub->window()->findChild<QMenuBar*>();
+    QWidget* controls = nullptr;
+    for (QWidget* k : bar ? bar->findChildren<QWidget*>() : QList<QWidget*>())
+      if (k->isVisible() && qstrcmp(k->metaObject()->className(), "QMdi::ControllerWidget") == 0)
+        controls = k;
+    if (!controls) return false;
+    QStyleOptionComplex opt;
+    opt.initFrom(controls);
+    opt.subControls = QStyle::SC_All;
+    const QStyle::SubControl part =
+        box == CaptionBox::Minimize ? QStyle::SC_MdiMinButton : QStyle::SC_MdiNormalButton;
+    SendClick(controls,
+              controls->style()->subControlRect(QStyle::CC_MdiControls, &opt, part, controls).center());
+    return true;
+  }
+  QStyleOptionTitleBar opt;
+  opt.initFrom(sub);
+  opt.titleBarFlags = sub->windowFlags();
+  opt.titleBarState = sub->windowState();
+  opt.subControls = QStyle::SC_All;
+  opt.rect = QRect(0, 0, sub->width(), sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, sub));
+  const QStyle::SubControl part =
+      box == CaptionBox::Minimize ? QStyle::SC_TitleBarMinButton : QStyle::SC_TitleBarNormalButton;
+  const QRect r = sub->style()->subControlRect(QStyle::CC_TitleBar, &opt, part, sub);
+  if (r.isEmpty()) return false;
+  SendClick(sub, r.center());
+  return true;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,41 @@
+#pragma once
+// The user's keys and clicks as the window system hands them to the
+// toolkit: its own key and mouse events, sent through the application to
+// the real widgets (not a seam of the UI layer), in the order a window
+// manager delivers them. Programs that use it link wendaro_test_window.
+
+#include <string>
+
+class CWnd;
+
+namespace testsupport {
+
+// One key with its modifiers, in the toolkit's portable form ("Ctrl+V",
+// "Shift+Ins", "Alt+Backspace", "Return", "x"), pressed and released on the
+// widget that has the keyboard focus; the text it carries is what the
+// window system gives such a key (a control character with Ctrl). False
+// when no widget has the focus or the form names no single key.
+bool PressKeys(const std::string& keys);
+
+// Text typed a character at a time (letters, digits, blanks, punctuation)
+// where the focus is; false as for PressKeys.
+bool TypeText(const std::string& text);
+
+// A left click in the middle of a window's client area; false when it has
+// no widget or is not shown.
+bool ClickInto(CWnd& wnd);
+
+// A left click on a row of a list box (a LISTBOX control) whose window is
+// not active, as a window manager that gives the focus on a click delivers
+// it: first it activates the window, then the press and the release
+// arrive. False when the window is no list box or has no such row.
+bool ClickListRowActivating(CWnd& list, int nRow);
+
+// A click on a box of an MDI child's caption: in the menu bar's corner
+// while the child is maximized, else in its title bar (a minimized child's
+// Restore box among them). False when the window is no MDI child or the box
+// is not shown.
+enum class CaptionBox { Minimize, Restore };
+bool ClickCaptionBox(CWnd& child, CaptionBox box);
+
+}  // namespace testsupport

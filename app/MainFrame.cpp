@@ -255,23 +255,30 @@ void CMainFrame::SetCloseHook(BOOL bInstall) {
   m_lpfnCloseProc = bInstall ? &CMainFrame::CloseAllChildren : nullptr;
 }
 
-BOOL CMainFrame::CloseAllChildren(CFrameWnd* pFrame) {
-  auto* pMain = static_cast<CMainFrame*>(pFrame);
-  CWnd* pClient = CWnd::FromHandle(pMain->m_hWndMDIClient);
-  if (!pClient) return TRUE;
+// The MDI children, taken before any of them closes.
+static std::vector<HWND> ChildWindows(HWND hWndMDIClient) {
   std::vector<HWND> children;
-  for (CWnd* pChild = pClient->GetWindow(GW_CHILD); pChild; pChild = pChild->GetNextWindow(GW_HWNDNEXT))
+  CWnd* pClient = CWnd::FromHandle(hWndMDIClient);
+  for (CWnd* pChild = pClient ? pClient->GetWindow(GW_CHILD) : nullptr; pChild;
+       pChild = pChild->GetNextWindow(GW_HWNDNEXT))
     children.push_back(pChild->m_hWnd);
-  if (children.empty()) return TRUE;
-  // Every window that would ask is asked first, so that a No leaves the
-  // session whole instead of half closed.
-  for (HWND hWnd : children) {
+  return children;
+}
+
+BOOL CMainFrame::QueryChildrenExit() {
+  for (HWND hWnd : ChildWindows(m_hWndMDIClient)) {
     auto* pChild = dynamic_cast<CQVMDIChildWnd*>(CWnd::FromHandlePermanent(hWnd));
     if (pChild && ::IsWindow(hWnd) && !pChild->QueryExit()) {
-      pMain->OnChildCloseRefused();
+      OnChildCloseRefused();
       return FALSE;
     }
   }
+  return TRUE;
+}
+
+BOOL CMainFrame::CloseAllChildren(CFrameWnd* pFrame) {
+  const std::vector<HWND> children = ChildWindows(static_cast<CMainFrame*>(pFrame)->m_hWndMDIClient);
+  if (children.empty()) return TRUE;
   for (HWND hWnd : children) ::PostMessage(hWnd, WM_CLOSE, 0, 0);
   return FALSE;
 }
@@ -394,6 +401,10 @@ void CMainFrame::OnClose() {
   if (!pApp->m_bExitPending && pApp->GetDialer()) {
     if (AfxMessageBox(IDS_CONFIRM_EXIT, MB_YESNO | MB_ICONQUESTION) == IDNO) return;
   }
+  // Every window that would ask is asked before anything closes or stops,
+  // so that a No leaves the session whole: its windows, the login and the
+  // mail notifier as they were.
+  if (m_lpfnCloseProc && !QueryChildrenExit()) return;
   pApp->m_bExitPending = TRUE;
   if (CLoginDlg* pLogin = pApp->m_pLoginDlg) {
     if (pLogin->IsBusy()) pLogin->ResetConnectButton();

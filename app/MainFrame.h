@@ -94,6 +94,9 @@ class CMainFrame : public CMDIFrameWnd {
   // Installs (or removes) the close procedure that closes the service
   // windows first.
   void SetCloseHook(BOOL bInstall);
+  // Asks every MDI child whether the program may end (QueryExit); FALSE,
+  // with the pending exit ended, at the first that refuses.
+  BOOL QueryChildrenExit();
   // The close procedure: posts WM_CLOSE to every MDI child; TRUE when there
   // is none left.
   static BOOL CloseAllChildren(CFrameWnd* pFrame);

@@ -325,7 +325,8 @@ TEST_F(AppTest, MailtoOnTheCommandLineOpensComposeWithoutLogin) {
 // A message typed into a compose window is never thrown away unasked by
 // the program's end, whichever way it is asked to end: the compose
 // window's question comes before any window closes; No keeps the program,
-// the window and its text; Yes ends the program.
+// the session (the mail notifier runs on), the window and its text; Yes ends
+// the program.
 TEST_F(AppTest, EveryWayOutAsksBeforeAnUnsentMessageGoes) {
   struct Route {
     const char* name;
@@ -353,7 +354,11 @@ TEST_F(AppTest, EveryWayOutAsksBeforeAnUnsentMessageGoes) {
     CSendMailView* pView = ComposeView(*m_pApp);
     ASSERT_NE(pView, nullptr);
     pView->InsertText("Dear Bob,");
-    if (route.loggedIn) m_pApp->SetDialer(std::make_unique<CDialer>(Frame()));
+    if (route.loggedIn) {
+      m_pApp->SetDialer(std::make_unique<CDialer>(Frame()));
+      StartMailNotifier();
+      ASSERT_NE(CNotifyWnd::GetRunning(), nullptr);
+    }
     auto asked = [&] {
       int n = 0;
       for (const CShownMessageBox& box : m_script->Shown()) n += box.nIDPrompt == IDS_SEND_CANCEL_MESSAGE;
@@ -372,6 +377,7 @@ TEST_F(AppTest, EveryWayOutAsksBeforeAnUnsentMessageGoes) {
     CString text;
     pView->GetWindowText(text);
     EXPECT_STREQ(text, "Dear Bob,");
+    if (route.loggedIn) EXPECT_NE(CNotifyWnd::GetRunning(), nullptr) << "the session goes on whole";
 
     if (route.loggedIn) m_script->AnswerId(IDS_CONFIRM_EXIT, IDYES);
     m_script->AnswerId(IDS_SEND_CANCEL_MESSAGE, IDYES);

@@ -99,7 +99,12 @@ TEST_F(Pop3InteropTest, FetchesAThousandMessagesLeavingThenDeleting) {
   EXPECT_EQ((std::vector<UINT>{WM_POP_NEWMAIL_DONE}), window->Finals()) << dovecot.Log();
   ExpectAllStored();
   EXPECT_EQ(kMessages, RecordsOnDisk());
-  EXPECT_EQ(0, dovecot.OnServer());
+  // On a loaded machine the client may stop waiting for QUIT's answer while
+  // the server is still removing the messages: wait for the removal itself.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (dovecot.OnServer() != 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(0, dovecot.OnServer()) << dovecot.Log();
 }
 
 TEST_F(Pop3InteropTest, AWrongPasswordFails) {

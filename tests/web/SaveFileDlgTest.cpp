@@ -469,8 +469,9 @@ std::map<std::string, std::string> FolderFiles(const std::string& dir) {
 // Every download is saved under the name the Save dialog shows, and no file
 // of the user's is replaced without the question: an FTP file from its
 // listing, an HTTP document of a type saved to disk, and a picture through
-// the context menu's Save this Image, with the name proposed kept or
-// another typed (without its extension, over an existing file).
+// the context menu's Save this Image (fetched again when no copy of it is
+// kept), with the name proposed kept or another typed (without its
+// extension, over an existing file).
 TEST_F(SaveFileDlgTest, EachDownloadIsSavedUnderTheNameShownAndReplacesAFileOnlyWhenAsked) {
   namespace fs = std::filesystem;
   if (!testsupport::PyFtpd::Available()) GTEST_SKIP() << testsupport::PyFtpd::kMissing;
@@ -507,6 +508,7 @@ TEST_F(SaveFileDlgTest, EachDownloadIsSavedUnderTheNameShownAndReplacesAFileOnly
     int answer;            // to the question, when it comes
     const char* written;   // the file the download makes, or ""
     const char* asked;     // the file asked about, or ""
+    int diskCache = 1;     // 0: no copy of the picture is kept, it is fetched again
   };
   const Case cases[] = {
       {Kind::Ftp, "q\"x\".txt", "", "x.txt", IDYES, "q\"x\".txt", ""},
@@ -515,7 +517,7 @@ TEST_F(SaveFileDlgTest, EachDownloadIsSavedUnderTheNameShownAndReplacesAFileOnly
       {Kind::Http, "backup.bin", "backup", "backup.bin", IDYES, "backup.bin", "backup.bin"},
       {Kind::Http, "backup.bin", "backup", "backup.bin", IDNO, "", "backup.bin"},
       {Kind::Image, "mypic.gif", "mypic", "mypic.gif", IDNO, "", "mypic.gif"},
-      {Kind::Image, "mypic.gif", "mypic", "", IDYES, "mypic.gif", ""},
+      {Kind::Image, "mypic.gif", "mypic", "", IDYES, "mypic.gif", "", 0},
   };
   int nCase = 0;
   for (const Case& c : cases) {
@@ -529,6 +531,7 @@ TEST_F(SaveFileDlgTest, EachDownloadIsSavedUnderTheNameShownAndReplacesAFileOnly
     }
     m_script->Clear();
     m_script->AnswerText("already exists", c.answer);
+    g_WebSettings.m_bEnableDiskCache = c.diskCache;
     SaveDialogUse use;
     use.folder = folder;
     if (*c.typed) use.typed = folder + "/" + c.typed;
@@ -568,6 +571,7 @@ TEST_F(SaveFileDlgTest, EachDownloadIsSavedUnderTheNameShownAndReplacesAFileOnly
     EXPECT_EQ(Messages(), questions);
     w.frame->SendMessage(WM_CLOSE);
   }
+  g_WebSettings.m_bEnableDiskCache = 1;
   ShellServices().createFtpLinkSession = nullptr;
   ShellServices().getFileKind = nullptr;
   ShellServices().openFile = nullptr;

@@ -82,7 +82,14 @@ class CSaveNameDialog : public QFileDialog {
       pEdit->clear();
       return;
     }
-    if (!m_fnTake(*this, path)) return;
+    if (!m_fnTake(*this, path)) {
+      // The box that refused the name has closed, and the window system may
+      // have put another window over the dialog: the dialog is the user's
+      // again.
+      raise();
+      activateWindow();
+      return;
+    }
     m_bTaken = true;
     QDialog::accept();
   }

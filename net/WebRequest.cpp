@@ -128,13 +128,13 @@ CString CredentialsUser(const char* pszCredentials) {
   return colon == std::string::npos ? CString() : CString(text.substr(0, colon));
 }
 
-BOOL SaveAsDialog(const char* pszUrlPath, CString& fileName, const char* pszDefaultExtension) {
+BOOL SaveAsDialog(const char* pszPath, CString& fileName, const char* pszDefaultExtension, SavePath kind) {
   CString name, ext, filter = "All Files (*.*)|*.*||";
-  if (pszUrlPath) {
-    name = pszUrlPath;
+  if (pszPath) {
+    name = pszPath;
     int slash = name.ReverseFind('/');
     if (slash >= 0) name = name.Mid(slash + 1);
-    int query = name.Find('?');
+    int query = kind == SavePath::Address ? name.Find('?') : -1;
     if (query >= 0) name = name.Left(query);
     if (name.GetLength() > 259) name = name.Left(259);
     int dot = name.ReverseFind('.');
@@ -143,13 +143,15 @@ BOOL SaveAsDialog(const char* pszUrlPath, CString& fileName, const char* pszDefa
     if (!ext.IsEmpty()) FileFilterForExtension(ext, known);
     if (!known.IsEmpty()) filter = known + "All Files (*.*)|*.*||";
   }
-  CFileDialog dialog(FALSE, pszDefaultExtension, name, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter);
+  // The dialog itself puts the extension on a name typed without one, before
+  // it asks about a file of that name.
+  const CString defaultExtension = pszDefaultExtension ? CString(pszDefaultExtension) : ext;
+  CFileDialog dialog(FALSE, defaultExtension.IsEmpty() ? nullptr : defaultExtension.c_str(), name,
+                     OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter);
   dialog.m_ofn.lpstrTitle = "Save File";
   if (dialog.DoModal() != IDOK) return FALSE;
   CString path = dialog.GetPathName();
   if (path.IsEmpty()) return FALSE;
-  int slash = path.ReverseFind('/');
-  if (!ext.IsEmpty() && path.Mid(slash + 1).Find('.') < 0) path += "." + ext;
   fileName = path;
   return TRUE;
 }

@@ -64,7 +64,7 @@ class CWebRequest {
   void GetCredentialsKey(CString& out) const;
 
   CUrl url;
-  CString contentType;            // MIME type of the response
+  CString contentType;  // MIME type of the response
   // The server's own time for the body of the response, in seconds since
   // 1970: its Last-Modified, else its Date (for a 304, its Last-Modified
   // only); 0 when it gave none. A conditional request sends it back.
@@ -102,7 +102,15 @@ CString EncodeCredentials(const char* pszUser, const char* pszPassword);
 // decoded bytes; empty when there is none.
 CString CredentialsUser(const char* pszCredentials);
 
-// Asks for the file to save the document at urlPath to: proposes the last
-// segment of the path (without a query) and a filter for its extension.
-// TRUE with fileName set when the user chose a file.
-BOOL SaveAsDialog(const char* pszUrlPath, CString& fileName, const char* pszDefaultExtension);
+// What the path given to SaveAsDialog is: an address's path, whose query
+// (from the first '?') is no part of the file's name, or the path of a file
+// on a server (an ftp: address decoded), where a '?' is part of the name.
+enum class SavePath { Address, ServerFile };
+
+// Asks for the file to save the document at the path to: proposes the last
+// segment of the path and a filter for its extension. A name chosen without
+// a '.' gets the default extension (else the path's own) before the dialog
+// checks it, so the file asked about is the file named. TRUE with fileName
+// set when the user chose a file.
+BOOL SaveAsDialog(const char* pszPath, CString& fileName, const char* pszDefaultExtension,
+                  SavePath kind = SavePath::Address);

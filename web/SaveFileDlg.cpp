@@ -178,7 +178,7 @@ BOOL CSaveFileDlg::StartFtp() {
   CString host, user, password;
   CString name;
   if (!GetFtpLogin(this, m_pRequest->url.host.Str(), host, user, password) ||
-      !SaveAsDialog(DecodedPath(m_pRequest->url), name, nullptr)) {
+      !SaveAsDialog(DecodedPath(m_pRequest->url), name, nullptr, SavePath::ServerFile)) {
     Close();
     return FALSE;
   }
@@ -463,7 +463,7 @@ CString GopherSaveName(const CString& saveFile, int nItemType, const char* pData
   if (HasExtension(saveFile)) return saveFile;
   const bool bGif =
       nItemType == 'g' || (nItemType == 'I' && pData && nSize >= 3 && std::memcmp(pData, "GIF", 3) == 0);
-  return bGif ? saveFile + ".gif" : saveFile;
+  return bGif && !AfxFileExists(saveFile + ".gif") ? saveFile + ".gif" : saveFile;
 }
 
 LRESULT CSaveFileDlg::OnGopherDone(WPARAM, LPARAM) {

@@ -9,6 +9,7 @@
 // form-field arrays only point into the element list.
 
 #include <map>
+#include <memory>
 
 #include "html/ElementArray.h"
 #include "html/EngineView.h"
@@ -17,6 +18,7 @@
 #include "net/WebRequest.h"
 #include "platform/core/String.h"
 #include "platform/core/WinTypes.h"
+#include "web/DocumentInput.h"
 
 class CHtmlElement;
 class CWebImage;
@@ -53,4 +55,6 @@ class CWebPageRecord {
   std::vector<CHtmlElement*> formElements;
   CWebRequest request;
   CUrl baseUrl;
+  // The page's bytes, shared with the view while it shows the page.
+  std::shared_ptr<const CDocumentInput> source;
 };

@@ -27,6 +27,7 @@ enum : UINT {
   IDS_PAGE_CUT = 2790,
   IDS_SAVED_PAGE_INCOMPLETE = 2792,
   IDS_SOURCE_NOT_SHOWN = 2793,
+  IDS_PICTURE_NOT_KEPT = 2798,
 
   // The view's commands, the web dialogs, the preferences and printing.
   IDS_WEB_OPEN_FILE_FILTER = 211,

@@ -648,10 +648,24 @@ class CWebView : public CView, public CEngineView, public CImageHost {
   // The status line shows it once the load has ended, in place of the empty
   // or "Document done" text, until the next load (Stop forgets it).
   CString m_strLoadFault;
-  // What came of the page shown when its load went wrong (pageCut): no disk
-  // cache entry holds it, so Save and Document Source take it from here.
-  // Null for a whole page; the next page lets it go.
-  std::unique_ptr<CDocumentInput> m_pCutPage;
+  // The bytes of the page shown, kept with it and with its record in the
+  // page cache: File > Save and Document Source give what is shown, whether
+  // or not the disk cache holds a copy (it may be off, or have let the page
+  // go, or hold a newer one). With pageCut, what came of a page whose load
+  // went wrong. Null while a page loads, for a page stopped, and for a
+  // picture shown on a page of its own (m_bPicturePage: its bytes are the
+  // picture's, taken from the disk cache).
+  std::shared_ptr<const CDocumentInput> m_pPageSource;
+  int m_bPicturePage = 0;
+  // Every record of the page cache that holds the document (at any of its
+  // anchors) goes.
+  void DropRecordsOf(const CString& documentKey);
+  // The disk cache key of the page shown.
+  CString ShownFileKey() const;
+  // Saves the picture at the address (its disk cache key given) into the
+  // file: copied from its local file or disk cache copy, else fetched
+  // again by a download window.
+  void SaveFrom(const CUrl& url, const CString& key, const CString& name);
   void CutPage(CDocumentInput& page);
   static CString PageCutText();
   // What the status line says once the page and its images are in.

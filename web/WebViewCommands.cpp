@@ -3,6 +3,7 @@
 // context menu's, and the idle update.
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "html/ImgElement.h"
@@ -10,6 +11,7 @@
 #include "net/WebMessages.h"
 #include "net/WebRequest.h"
 #include "net/WholeFile.h"
+#include "platform/core/Home.h"
 #include "platform/core/Profile.h"
 #include "platform/core/StringTable.h"
 #include "platform/gdi/CommonDialogs.h"
@@ -19,6 +21,7 @@
 #include "shell/SuiteAppBase.h"
 #include "web/BookmarksDlg.h"
 #include "web/DocSourceDialog.h"
+#include "web/SaveFileDlg.h"
 #include "web/WWWMDIChildWnd.h"
 #include "web/WebConnection.h"
 #include "web/WebDialogs.h"
@@ -88,13 +91,14 @@ CString GroupedCount(size_t n) {
   return CString(std::move(digits));
 }
 
-// The file a page or image was shown from: its local file, or its disk
-// cache entry's file (looked up by its document key, or an image's address);
+// The file a picture was shown from: its local file, or its disk cache
+// entry's file (looked up by its document key, or an image's address);
 // empty when there is none.
 CString SourceFileOf(const CUrl& url, const CString& key) {
   if (IsFileUrl(url)) return LocalPathOf(url);
-  const CDiskCacheItem* pEntry = g_WebSettings.m_diskCache.Find(key);
-  return pEntry ? pEntry->file : CString();
+  const CDiskCacheItem* pEntry =
+      g_WebSettings.m_bEnableDiskCache ? g_WebSettings.m_diskCache.Find(key) : nullptr;
+  return pEntry && AfxFileExists(pEntry->file) ? pEntry->file : CString();
 }
 
 // The name chosen, with ".htm" when it has no extension.
@@ -105,10 +109,6 @@ CString WithExtension(CString name) {
 }
 
 void CopyTo(const CString& source, const CString& target) {
-  if (source.IsEmpty()) {
-    MessageBeep(MB_ICONHAND);
-    return;
-  }
   if (!CopyFileData(source, target)) AfxMessageBox(IDS_CANNOT_SAVE_FILE, MB_OK | MB_ICONSTOP);
 }
 
@@ -160,8 +160,11 @@ void CWebView::OnReload() {
   scrollY = 0;
   pageComplete = 0;
   RemoveFromPageCache(key);
-  if (g_WebSettings.m_bEnableDiskCache && DocumentKeyOf(current, document))
-    g_WebSettings.m_diskCache.Remove(document);
+  // The page is renewed at every anchor it was shown at.
+  if (DocumentKeyOf(current, document)) {
+    DropRecordsOf(document);
+    if (g_WebSettings.m_bEnableDiskCache) g_WebSettings.m_diskCache.Remove(document);
+  }
   // The page's images are asked for again.
   for (const auto& [url, pImage] : images)
     if (CDiskCacheItem* pEntry = g_WebSettings.m_diskCache.Find(url)) pEntry->sessionCount = 0;
@@ -194,20 +197,57 @@ void CWebView::OnSave() {
     MessageBeep(MB_ICONHAND);
     return;
   }
-  CString name, key;
-  if (!SaveAsDialog(current.url.path, name, "html")) return;
-  if (m_pCutPage) {
-    // What came is all there is of the page: it is saved, and said to be
-    // incomplete.
-    if (!WriteWholeFile(m_pCutPage->GetData(), m_pCutPage->GetLength(), WithExtension(name))) {
-      AfxMessageBox(IDS_CANNOT_SAVE_FILE, MB_OK | MB_ICONSTOP);
-      return;
-    }
-    AfxMessageBox(IDS_SAVED_PAGE_INCOMPLETE, MB_OK | MB_ICONEXCLAMATION);
+  if (!m_pPageSource && current.IsEmpty()) {
+    MessageBeep(MB_ICONHAND);
     return;
   }
+  // A picture shown on a page of its own is saved under its own extension.
+  CString name;
+  if (!SaveAsDialog(current.url.path, name, m_pPageSource ? "html" : nullptr)) return;
+  name = WithExtension(name);
+  if (!m_pPageSource) {
+    // A picture shown on a page of its own: its copy, or the picture
+    // fetched again.
+    SaveFrom(current.url, ShownFileKey(), name);
+    return;
+  }
+  if (!WriteWholeFile(m_pPageSource->GetData(), m_pPageSource->GetLength(), name)) {
+    AfxMessageBox(IDS_CANNOT_SAVE_FILE, MB_OK | MB_ICONSTOP);
+    return;
+  }
+  // What came is all there is of a page cut short: it is said to be
+  // incomplete.
+  if (pageCut) AfxMessageBox(IDS_SAVED_PAGE_INCOMPLETE, MB_OK | MB_ICONEXCLAMATION);
+}
+
+CString CWebView::ShownFileKey() const {
+  CString key;
   DocumentKeyOf(current, key);
-  CopyTo(SourceFileOf(current.url, key), WithExtension(name));
+  return key;
+}
+
+void CWebView::SaveFrom(const CUrl& url, const CString& key, const CString& name) {
+  const CString file = SourceFileOf(url, key);
+  if (!file.IsEmpty()) {
+    CopyTo(file, name);
+    return;
+  }
+  // No copy is kept (the disk cache is off, or let it go): the download
+  // window fetches it again into the file.
+  auto pRequest = std::make_unique<CWebRequest>();
+  pRequest->url = url;
+  pRequest->saveFile = name;
+  pRequest->flags = WEBREQ_SAVE;
+  pRequest->targetView = this;
+  CString referer;
+  if (!IsFileUrl(current.url) && current.GetUrlText(referer) && referer != key) pRequest->referer = referer;
+  if (!authRealm.IsEmpty()) {
+    pRequest->realm = authRealm;
+    CString credentialsKey, credentials;
+    pRequest->GetCredentialsKey(credentialsKey);
+    if (LookupCredentials(credentialsKey, credentials)) pRequest->credentials = credentials;
+  }
+  StartDownloadWindow(std::move(pRequest));
 }
 
 void CWebView::OnUpdateSave(CCmdUI* pCmdUI) { pCmdUI->Enable(!stopRequested && !IsLoading()); }
@@ -215,18 +255,25 @@ void CWebView::OnUpdateSave(CCmdUI* pCmdUI) { pCmdUI->Enable(!stopRequested && !
 void CWebView::OnDocumentSource() {
   // Only a head of a large page is read and shown: the window answers at
   // once whatever the page's size, and File > Save keeps the whole.
-  CString head;
+  CString head, file;
   const char* pData = nullptr;
   size_t nWhole = 0;
-  if (m_pCutPage && !stopRequested) {
-    pData = m_pCutPage->GetData();
-    nWhole = static_cast<size_t>(m_pCutPage->GetLength());
+  if (stopRequested) {
+    MessageBeep(MB_ICONHAND);
+    return;
+  }
+  if (m_pPageSource) {
+    pData = m_pPageSource->GetData();
+    nWhole = static_cast<size_t>(m_pPageSource->GetLength());
   } else {
-    CString key;
-    DocumentKeyOf(current, key);
-    const CString file = stopRequested ? CString() : SourceFileOf(current.url, key);
-    if (file.IsEmpty() || !ReadFileHead(file, kDocSourceMostBytes, head, &nWhole)) {
+    if (current.IsEmpty()) {
       MessageBeep(MB_ICONHAND);
+      return;
+    }
+    // A picture shown on a page of its own: its copy.
+    file = SourceFileOf(current.url, ShownFileKey());
+    if (file.IsEmpty() || !ReadFileHead(file, kDocSourceMostBytes, head, &nWhole)) {
+      AfxMessageBox(IDS_PICTURE_NOT_KEPT, MB_OK | MB_ICONSTOP);
       return;
     }
     pData = head.c_str();
@@ -435,7 +482,7 @@ void CWebView::OnSaveImage() {
   }
   CString name;
   if (!SaveAsDialog(url.path, name, nullptr)) return;
-  CopyTo(SourceFileOf(url, pImage->m_strSource), name);
+  SaveFrom(url, pImage->m_strSource, name);
 }
 
 void CWebView::OnOpenLocation() {

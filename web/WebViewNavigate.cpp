@@ -375,7 +375,9 @@ void CWebView::GopherFetch(const CWebRequest& source) {
     auto pCopy = std::make_unique<CWebRequest>(request);
     if (type == 'g') pCopy->contentType = "image/gif";
     CString name;
-    if (!SaveAsDialog(nullptr, name, nullptr) || name.IsEmpty()) {
+    // A picture's name gets its extension in the dialog, where a file of
+    // that name is asked about.
+    if (!SaveAsDialog(nullptr, name, type == 'g' ? "gif" : nullptr) || name.IsEmpty()) {
       ErrorBeep();
       return;
     }

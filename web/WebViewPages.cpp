@@ -56,7 +56,8 @@ void CWebView::ResetDocument() {
     pageComplete = 0;
   }
   pageCut = 0;
-  m_pCutPage.reset();
+  m_pPageSource.reset();
+  m_bPicturePage = 0;
   title.Empty();
   backgroundUrl.Empty();
   backgroundColor = g_WebSettings.m_crBackground;
@@ -181,6 +182,7 @@ void CWebView::MoveToPageCache() {
     pRecord->visitedLinkColor = visitedLinkColor;
     pRecord->request = current;
     pRecord->baseUrl = baseUrl;
+    pRecord->source = m_pPageSource;
     pageCache[key] = std::move(pRecord);
   }
   elements.RemoveAll();
@@ -211,6 +213,7 @@ void CWebView::RestoreFromPageCache() {
   backgroundUrl = pRecord->backgroundUrl;
   current = pRecord->request;
   baseUrl = pRecord->baseUrl;
+  m_pPageSource = pRecord->source;
   CreateColorObjects();
   LayOutAnew();
   MarkVisitedLinks();
@@ -285,10 +288,29 @@ void CWebView::StartNewPage() {
 }
 
 void CWebView::DropStaleRecord() {
-  // A page fetched again (a reload, a form sent twice) replaces the copy the
-  // page cache still holds under its key; the view owns the new one.
-  CString key;
-  if (KeyOf(pending, key)) pageCache.erase(key);
+  // A page fetched again (a reload, a form sent twice, a newer copy from the
+  // server or the disk) replaces every copy the page cache still holds of
+  // it, at any of its anchors: a link to another anchor shows what this
+  // load brought. The view owns the new one.
+  CString document;
+  if (DocumentKeyOf(pending, document)) DropRecordsOf(document);
+}
+
+void CWebView::DropRecordsOf(const CString& documentKey) {
+  CString shown;
+  KeyOf(current, shown);
+  for (auto it = pageCache.begin(); it != pageCache.end();) {
+    CString document;
+    if (!DocumentKeyOf(it->second->request, document) || document != documentKey) {
+      ++it;
+    } else if (it->first == shown) {
+      // The shown page's record lets go of what the view borrows from it.
+      ReleaseShownRecord();
+      it = pageCache.begin();
+    } else {
+      it = pageCache.erase(it);
+    }
+  }
 }
 
 void CWebView::CommitPendingRequest() {

@@ -270,7 +270,11 @@ void CWebView::FinishParse(ParseEnd end, int) {
     }
     pageComplete = 1;
     pageCut = m_strLoadFault.IsEmpty() ? 0 : 1;
-    if (pageCut) m_pCutPage = std::move(pRead);
+    // The page keeps the bytes it was made of, for Save and Document Source.
+    if (pRead && !m_bPicturePage) {
+      pRead->data.shrink_to_fit();
+      m_pPageSource = std::move(pRead);
+    }
     // The page takes the keyboard from a window outside it (the URL box
     // after an address was typed), not from its own form fields.
     CWnd* pFocus = GetFocus();
@@ -422,6 +426,7 @@ void CWebView::ShowImagePage(const char* pszUrl) {
   page.Format("<body bgcolor=\"#FFFFFF\"><center><img src=\"%s\" vspace=10></center></body>",
               QuotedUrl(pszUrl).c_str());
   StartNewPage();
+  m_bPicturePage = 1;
   inputComplete = 1;
   input = std::make_unique<CDocumentInput>(page.c_str(), page.GetLength(), pending.contentType);
   OnParse();

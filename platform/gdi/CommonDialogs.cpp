@@ -8,13 +8,18 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QLineEdit>
 #include <QRegularExpression>
 
 #include <cstring>
 #include <deque>
+#include <functional>
+#include <utility>
 
+#include "platform/core/Home.h"
 #include "platform/gdi/Dc.h"
 #include "platform/gdi/GdiPrivate.h"
+#include "platform/ui/MessageBox.h"
 
 namespace {
 
@@ -44,6 +49,55 @@ CString FromQt(const QString& s) { return CString(gdi::FromQString(s)); }
 
 // The folder of the last file chosen in a file dialog; empty before.
 CString g_lastFolder;
+
+// Qt's save dialog reads a typed name holding '"' as a list of quoted names
+// ("q"x".txt" would give "x"). A save takes one name: the one typed, as it
+// stands, checked by the caller before the dialog lets it go.
+class CSaveNameDialog : public QFileDialog {
+ public:
+  // fnTake takes the name typed (a path), or refuses it: false keeps the
+  // dialog open.
+  CSaveNameDialog(QWidget* pParent, const QString& title,
+                  std::function<bool(QFileDialog&, const QString&)> fnTake)
+      : QFileDialog(pParent, title), m_fnTake(std::move(fnTake)) {}
+
+  // A name typed was taken since the last call; false when the platform's
+  // own dialog was shown (its choice is then read from selectedFiles()).
+  bool Taken() { return std::exchange(m_bTaken, false); }
+
+  void accept() override {
+    auto* pEdit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (acceptMode() != AcceptSave || !pEdit) {
+      QFileDialog::accept();
+      return;
+    }
+    QString typed = pEdit->text();
+    if (typed.isEmpty()) return;
+    if (typed == QLatin1String("~") || typed.startsWith(QLatin1String("~/")))
+      typed.replace(0, 1, QDir::homePath());
+    const QString path = QDir::isAbsolutePath(typed) ? typed : directory().absoluteFilePath(typed);
+    if (QFileInfo(path).isDir()) {
+      // A folder typed is opened, as the dialog does.
+      setDirectory(path);
+      pEdit->clear();
+      return;
+    }
+    if (!m_fnTake(*this, path)) {
+      // The box that refused the name has closed, and the window system may
+      // have put another window over the dialog: the dialog is the user's
+      // again.
+      raise();
+      activateWindow();
+      return;
+    }
+    m_bTaken = true;
+    QDialog::accept();
+  }
+
+ private:
+  std::function<bool(QFileDialog&, const QString&)> m_fnTake;
+  bool m_bTaken = false;
+};
 
 }  // namespace
 
@@ -116,7 +170,7 @@ INT_PTR CFileDialog::DoModal() {
     if (result == IDOK) {
       m_paths = answer.paths;
       m_ofn.nFilterIndex = DWORD(answer.filterIndex);
-      if (!m_paths.empty() && OnFileNameOK()) {
+      if (!m_paths.empty() && !TakeChoice()) {
         m_paths.clear();
         result = IDCANCEL;
       }
@@ -127,7 +181,13 @@ INT_PTR CFileDialog::DoModal() {
     const QString title = m_ofn.lpstrTitle
                               ? gdi::ToQString(m_ofn.lpstrTitle, int(std::strlen(m_ofn.lpstrTitle)))
                               : (m_bOpenFileDialog ? QObject::tr("Open") : QObject::tr("Save As"));
-    QFileDialog dialog(gdi::DialogParent(m_pParentWnd), title);
+    CSaveNameDialog dialog(gdi::DialogParent(m_pParentWnd), title,
+                           [this, &names](QFileDialog& d, const QString& path) {
+                             m_paths = {FromQt(path)};
+                             const int index = names.indexOf(d.selectedNameFilter());
+                             if (index >= 0) m_ofn.nFilterIndex = DWORD(index + 1);
+                             return TakeChoice() != FALSE;
+                           });
     dialog.setDirectory(ToQt(GetInitialFolder()));
     dialog.setAcceptMode(m_bOpenFileDialog ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     if (m_bOpenFileDialog) {
@@ -136,7 +196,9 @@ INT_PTR CFileDialog::DoModal() {
                                                               : QFileDialog::AnyFile);
     } else {
       dialog.setFileMode(QFileDialog::AnyFile);
-      dialog.setOption(QFileDialog::DontConfirmOverwrite, !(m_ofn.Flags & OFN_OVERWRITEPROMPT));
+      // The question is asked by TakeChoice, about the name with its default
+      // extension.
+      dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     }
     if (m_ofn.lpstrDefExt) dialog.setDefaultSuffix(QString::fromUtf8(m_ofn.lpstrDefExt));
     if (!names.isEmpty()) {
@@ -151,13 +213,16 @@ INT_PTR CFileDialog::DoModal() {
     for (;;) {
       result = dialog.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
       if (result != IDOK) break;
+      // A save's name typed in the dialog was taken and checked there.
+      if (dialog.Taken()) break;
       m_paths.clear();
       for (const QString& f : dialog.selectedFiles()) m_paths.push_back(FromQt(f));
       const int index = names.indexOf(dialog.selectedNameFilter());
       if (index >= 0) m_ofn.nFilterIndex = DWORD(index + 1);
-      if (m_paths.empty() || !OnFileNameOK()) break;
+      if (m_paths.empty() || TakeChoice()) break;
       m_paths.clear();
     }
+    if (result != IDOK) m_paths.clear();
   }
   if (result == IDOK && !m_paths.empty() && m_ofn.lpstrFile && m_ofn.nMaxFile > 0) {
     std::strncpy(m_ofn.lpstrFile, m_paths[0].c_str(), m_ofn.nMaxFile - 1);
@@ -182,6 +247,19 @@ CString CFileDialog::GetInitialFolder() const {
 }
 
 BOOL CFileDialog::OnFileNameOK() { return FALSE; }
+
+BOOL CFileDialog::TakeChoice() {
+  if (m_bOpenFileDialog) return !OnFileNameOK();
+  CString& path = m_paths[0];
+  if (m_ofn.lpstrDefExt && *m_ofn.lpstrDefExt && path.Mid(path.ReverseFind('/') + 1).Find('.') < 0)
+    path += CString(".") + m_ofn.lpstrDefExt;
+  if (OnFileNameOK()) return FALSE;
+  if (!(m_ofn.Flags & OFN_OVERWRITEPROMPT) || AfxDirectoryExists(path) || !AfxFileExists(path)) return TRUE;
+  CString text;
+  text.Format("%s already exists.\nDo you want to replace it?", path.Mid(path.ReverseFind('/') + 1).c_str());
+  const char* pszTitle = m_ofn.lpstrTitle ? m_ofn.lpstrTitle : "Save As";
+  return MessageBox(nullptr, text, pszTitle, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES;
+}
 
 CString CFileDialog::GetPathName() const { return m_paths.empty() ? CString(m_ofn.lpstrFile) : m_paths[0]; }
 

@@ -90,6 +90,15 @@ class CFileDialog {
   CString m_strTitle;
   char m_szFileName[MAX_PATH] = {};
   std::vector<CString> m_paths;
+
+  // Checks the choice in m_paths before the dialog takes it; FALSE keeps
+  // the dialog open (a scripted answer then ends cancelled). A save's name,
+  // typed or scripted, is one name as it stands (a '"' in it is part of the
+  // name); the default extension goes on a name without a '.', then
+  // OnFileNameOK checks it, then with OFN_OVERWRITEPROMPT a file of that
+  // name asks "... already exists. Do you want to replace it?" (Yes/No, No
+  // the default). So the file asked about is the file the caller gets.
+  BOOL TakeChoice();
 };
 
 #define CF_SCREENFONTS 0x00000001

@@ -284,7 +284,8 @@ TEST_F(AttachmentTest, SavingACopy) {
   CFileDialog::SetTestAnswer(IDOK, {copy.c_str()});
   EXPECT_TRUE(doc->SaveAttachment(entry, h));
   EXPECT_EQ(testsupport::ReadFileBytes(copy), "GIF89a-data");
-  // Onto itself: the file stays whole.
+  // Onto itself, the user saying yes to the question: the file stays whole.
+  boxes->AnswerText("already exists", IDYES);
   CFileDialog::SetTestAnswer(IDOK, {(attachments + "/x.gif").c_str()});
   EXPECT_TRUE(doc->SaveAttachment(entry, h));
   EXPECT_EQ(testsupport::ReadFileBytes(attachments + "/x.gif"), "GIF89a-data");

@@ -7,27 +7,38 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
+
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "ftp/FtpApiWnd.h"
+#include "html/ImgElement.h"
 #include "net/WebHooks.h"
 #include "net/WebRequest.h"
 #include "platform/gdi/CommonDialogs.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/MenuPrivate.h"
 #include "shell/FileKind.h"
 #include "shell/Services.h"
+#include "tests/platform/imaging/GifWriter.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/FtpServer.h"
 #include "tests/support/GopherServer.h"
 #include "tests/support/LaunchRecorder.h"
 #include "tests/support/Pump.h"
+#include "tests/support/ToolkitInput.h"
 #include "tests/web/WebWindowSupport.h"
 #include "web/DdeServer.h"
 #include "web/SaveFileDlg.h"
 #include "web/ViewerSetupDlg.h"
+#include "web/WebCommands.h"
 #include "web/WebConnection.h"
 #include "web/WebSettings.h"
 
@@ -404,6 +415,166 @@ TEST_F(SaveFileDlgTest, AGopherGifSavedWithoutAnExtensionGetsOne) {
               c.expected)
         << c.file << " " << static_cast<char>(c.type) << " " << c.data;
   }
+}
+
+// What a user does in the next Save dialog: reads the name it proposes,
+// goes to the folder, types a name over the proposed one (none: keeps it)
+// and presses Enter. A dialog still open after that (the question about an
+// existing file answered No) is cancelled.
+struct SaveDialogUse {
+  std::string folder, typed;
+  std::string proposed;  // what the dialog proposed
+  bool stayed = false;   // Enter left the dialog open
+};
+
+void UseNextSaveDialog(SaveDialogUse& use) {
+  auto* timer = new QTimer;
+  QObject::connect(timer, &QTimer::timeout, [timer, &use] {
+    auto* pDialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!pDialog || !pDialog->isVisible()) return;
+    // Keys go to the active window.
+    if (QApplication::activeWindow() != pDialog) {
+      pDialog->activateWindow();
+      return;
+    }
+    timer->stop();
+    timer->deleteLater();
+    auto* pEdit = pDialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(pEdit, nullptr);
+    use.proposed = pEdit->text().toStdString();
+    pDialog->setDirectory(QString::fromStdString(use.folder));
+    if (!use.typed.empty()) pEdit->setText(QString::fromStdString(use.typed));
+    pEdit->setFocus();
+    ASSERT_TRUE(testsupport::PressKeys("Return"));
+    use.stayed = pDialog->isVisible();
+    if (use.stayed) pDialog->reject();
+  });
+  timer->start(5);
+}
+
+std::string Described(const std::map<std::string, std::string>& files) {
+  std::string out;
+  for (const auto& [name, bytes] : files) out += " [" + name + ": " + bytes + "]";
+  return out;
+}
+
+// The files of a folder with what they hold.
+std::map<std::string, std::string> FolderFiles(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    files[entry.path().filename().string()] = ReadFileBytes(entry.path().string());
+  return files;
+}
+
+// Every download is saved under the name the Save dialog shows, and no file
+// of the user's is replaced without the question: an FTP file from its
+// listing, an HTTP document of a type saved to disk, and a picture through
+// the context menu's Save this Image (fetched again when no copy of it is
+// kept), with the name proposed kept or another typed (without its
+// extension, over an existing file).
+TEST_F(SaveFileDlgTest, EachDownloadIsSavedUnderTheNameShownAndReplacesAFileOnlyWhenAsked) {
+  namespace fs = std::filesystem;
+  if (!testsupport::PyFtpd::Available()) GTEST_SKIP() << testsupport::PyFtpd::kMissing;
+  fs::create_directories(m_home.File("root/pub"));
+  fs::create_directories(m_home.File("run"));
+  for (const char* name : {"q\"x\".txt", "what?.txt", "R&D.txt"})
+    WriteFileBytes(m_home.File("root/pub/") + name, std::string("server's ") + name);
+  testsupport::PyFtpd server(m_home.File("root"), m_home.File("run"), "joe", "secret");
+  ASSERT_TRUE(server.Up()) << server.Log();
+  ShellServices().createFtpLinkSession = [] { return std::make_unique<CFtpApiWnd>(); };
+  g_WebSettings.SetCredentials(CredentialSpace::Ftp, CWebSettings::FtpCredentialsKey("joe", "127.0.0.1"),
+                               "secret");
+  ShellServices().getFileKind = [](const CString&, CString&) { return static_cast<int>(FILEKIND_TEXT); };
+  ShellServices().openFile = [](const CString&, int, const CString&) { return TRUE; };
+  const std::string ftp = "ftp://joe@127.0.0.1:" + std::to_string(server.Port());
+
+  giftest::GifSpec spec;
+  spec.width = spec.height = 2;
+  spec.palette = {0xFF0000, 0x0000FF};
+  spec.pixels.assign(4, 1);
+  const std::string gif = giftest::WriteGif(spec);
+  m_site.Reply("/mypic.gif", Reply("image/gif", gif));
+  m_site.Page("/pic.html", "<img src=\"mypic.gif\" width=40 height=40>");
+  m_site.Reply("/backup.bin", Reply("application/x-backup", "the server's backup"));
+  m_site.Start();
+  g_WebSettings.m_helpers.SetAssociation("application/x-backup", HELPER_SAVE_TO_DISK, "bin", nullptr);
+
+  enum class Kind { Ftp, Http, Image };
+  struct Case {
+    Kind kind;
+    const char* name;      // on the server
+    const char* typed;     // "": the name proposed is kept
+    const char* existing;  // a file of the user's in the folder, or ""
+    int answer;            // to the question, when it comes
+    const char* written;   // the file the download makes, or ""
+    const char* asked;     // the file asked about, or ""
+    int diskCache = 1;     // 0: no copy of the picture is kept, it is fetched again
+  };
+  const Case cases[] = {
+      {Kind::Ftp, "q\"x\".txt", "", "x.txt", IDYES, "q\"x\".txt", ""},
+      {Kind::Ftp, "what?.txt", "", "", IDYES, "what?.txt", ""},
+      {Kind::Ftp, "R&D.txt", "notes", "notes.txt", IDNO, "", "notes.txt"},
+      {Kind::Http, "backup.bin", "backup", "backup.bin", IDYES, "backup.bin", "backup.bin"},
+      {Kind::Http, "backup.bin", "backup", "backup.bin", IDNO, "", "backup.bin"},
+      {Kind::Image, "mypic.gif", "mypic", "mypic.gif", IDNO, "", "mypic.gif"},
+      {Kind::Image, "mypic.gif", "mypic", "", IDYES, "mypic.gif", "", 0},
+  };
+  int nCase = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " typed as \"" + c.typed + "\" over \"" + c.existing + "\"");
+    const std::string folder = m_home.File("saved" + std::to_string(++nCase));
+    fs::create_directories(folder);
+    std::map<std::string, std::string> expected;
+    if (*c.existing) {
+      WriteFileBytes(folder + "/" + c.existing, "the user's own");
+      expected[c.existing] = "the user's own";
+    }
+    m_script->Clear();
+    m_script->AnswerText("already exists", c.answer);
+    g_WebSettings.m_bEnableDiskCache = c.diskCache;
+    SaveDialogUse use;
+    use.folder = folder;
+    if (*c.typed) use.typed = folder + "/" + c.typed;
+    UseNextSaveDialog(use);
+    WebWindow w = Open();
+    if (c.kind == Kind::Ftp) {
+      ASSERT_TRUE(Go(w, ftp + "/pub/")) << server.Log();
+      const POINT at = TextPoint(*w.view, c.name);
+      ASSERT_GE(at.x, 0) << Text(*w.view);
+      Click(*w.view, at);
+      if (*c.written) expected[c.written] = std::string("server's ") + c.name;
+    } else if (c.kind == Kind::Http) {
+      TypeAddress(w, m_site.Url("/backup.bin"));
+      if (*c.written) expected[c.written] = "the server's backup";
+    } else {
+      ASSERT_TRUE(Go(w, m_site.Url("/pic.html")));
+      ASSERT_TRUE(Settle(w));
+      CHtmlElement* pImage = nullptr;
+      for (int i = 0; i < w.view->elements.GetSize(); ++i)
+        if (dynamic_cast<CImgElement*>(w.view->elements.GetAt(i))) pImage = w.view->elements.GetAt(i);
+      ASSERT_NE(pImage, nullptr);
+      AfxSetTrackPopupScript([](HMENU) { return static_cast<UINT>(ID_WEB_SAVE_IMAGE); });
+      const LPARAM at = MAKELPARAM(pImage->GetX() + 10, pImage->GetY() + 10 - w.view->scrollY);
+      w.view->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, at);
+      AfxSetTrackPopupScript(nullptr);
+      if (*c.written) expected[c.written] = gif;
+    }
+    ASSERT_TRUE(PumpUntil([&] {
+      return !use.proposed.empty() && CSaveFileDlg::GetOpenWindows().empty() &&
+             FolderFiles(folder) == expected;
+    })) << "shown: "
+        << use.proposed << "; in the folder:" << Described(FolderFiles(folder));
+    EXPECT_EQ(use.proposed, c.name);
+    EXPECT_EQ(use.stayed, c.answer == IDNO && *c.asked);
+    std::vector<std::string> questions;
+    if (*c.asked) questions.push_back(std::string(c.asked) + " already exists.\nDo you want to replace it?");
+    EXPECT_EQ(Messages(), questions);
+    w.frame->SendMessage(WM_CLOSE);
+  }
+  g_WebSettings.m_bEnableDiskCache = 1;
+  ShellServices().createFtpLinkSession = nullptr;
+  ShellServices().getFileKind = nullptr;
+  ShellServices().openFile = nullptr;
 }
 
 TEST_F(SaveFileDlgTest, ConfigureViewerNeedsBothFieldsAndSetsTheAssociation) {

@@ -247,6 +247,108 @@ TEST_F(WebCommandsTest, SaveAndSourceTakeThePageAtAnyOfItsAnchors) {
   }
 }
 
+// File > Save and Document Source give the page shown also when the disk
+// cache holds no copy of it: with the disk cache off, and after other pages
+// pushed it out of the disk cache and Back brought it again from memory.
+TEST_F(WebCommandsTest, SaveAndSourceGiveThePageShownWithoutADiskCopy) {
+  std::string page = "<title>P</title><p>the page\n";
+  while (page.size() < 3000) page += std::string(79, 'p') + "\n";
+  m_site.Page("/p.html", page);
+  m_site.Page("/q.html", "<title>Q</title><p>" + std::string(3000, 'q'));
+  m_site.Start();
+  const int nLimit = g_WebSettings.m_nDiskCacheLimit;
+  struct Route {
+    const char* what;
+    std::function<void(const WebWindow&)> go;
+  };
+  const Route routes[] = {
+      {"the disk cache off",
+       [&](const WebWindow& w) {
+         g_WebSettings.m_bEnableDiskCache = 0;
+         ASSERT_TRUE(Go(w, m_site.Url("/p.html")));
+       }},
+      {"Back to a page the disk cache let go",
+       [&](const WebWindow& w) {
+         g_WebSettings.m_nDiskCacheLimit = 4096;
+         ASSERT_TRUE(Go(w, m_site.Url("/p.html")));
+         ASSERT_TRUE(Go(w, m_site.Url("/q.html")));
+         ASSERT_EQ(g_WebSettings.m_diskCache.Find(m_site.Url("/p.html").c_str()), nullptr);
+         const int nFetched = m_site.Count("/p.html");
+         w.frame->SendMessage(WM_COMMAND, ID_WEB_GO_BACK);
+         ASSERT_TRUE(Settle(w));
+         ASSERT_EQ(m_site.Count("/p.html"), nFetched) << "shown from memory";
+       }},
+  };
+  int nCase = 0;
+  for (const Route& route : routes) {
+    SCOPED_TRACE(route.what);
+    ForgetWebStores();
+    WebWindow w = Open();
+    route.go(w);
+    ASSERT_EQ(w.view->title.str(), "P");
+    const std::string name = m_home.File("kept" + std::to_string(++nCase) + ".html");
+    CFileDialog::SetTestAnswer(IDOK, {CString(name.c_str())});
+    w.frame->SendMessage(WM_COMMAND, ID_WEB_SAVE);
+    CFileDialog::SetTestAnswer(-1);
+    EXPECT_EQ(testsupport::ReadFileBytes(name), page);
+    w.frame->SendMessage(WM_COMMAND, ID_WEB_DOCUMENT_SOURCE);
+    // The control gives its line breaks as CR LF.
+    std::string shown = ShownSource();
+    std::erase(shown, '\r');
+    EXPECT_EQ(shown, page);
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_TRUE(m_script->Beeps().empty());
+    w.frame->SendMessage(WM_CLOSE);
+    g_WebSettings.m_bEnableDiskCache = 1;
+    g_WebSettings.m_nDiskCacheLimit = nLimit;
+  }
+}
+
+// A page shown at two anchors and changed on the server: a Reload at one
+// anchor renews the page at the other too, and what Save and Document
+// Source give there is what is shown.
+TEST_F(WebCommandsTest, AReloadAtOneAnchorRenewsThePageAtTheOther) {
+  auto version = [](const char* words) {
+    return std::string("<title>P</title><a name=\"x\">x</a><p>") + words + "<p><a name=\"y\">y</a>";
+  };
+  m_site.Page("/p.html", version("version one"));
+  m_site.Page("/o.html", "<title>O</title><a href=\"p.html#x\">to x</a> <a href=\"p.html#y\">to y</a>");
+  m_site.Start();
+  WebWindow w = Open();
+  ASSERT_TRUE(Go(w, m_site.Url("/o.html")));
+  auto follow = [&](const char* suffix) {
+    const POINT at = LinkPoint(*w.view, suffix);
+    ASSERT_GE(at.x, 0) << suffix;
+    Click(*w.view, at);
+    ASSERT_TRUE(Settle(w));
+  };
+  auto back = [&] {
+    w.frame->SendMessage(WM_COMMAND, ID_WEB_GO_BACK);
+    ASSERT_TRUE(Settle(w));
+  };
+  // Both anchors are kept in memory with the first version.
+  follow("p.html#x");
+  back();
+  follow("p.html#y");
+  back();
+  m_site.Page("/p.html", version("version two"));
+  follow("p.html#x");
+  w.frame->SendMessage(WM_COMMAND, ID_WEB_RELOAD);
+  ASSERT_TRUE(Settle(w));
+  ASSERT_NE(Text(*w.view).find("version two"), std::string::npos) << Text(*w.view);
+  back();
+  follow("p.html#y");
+  ASSERT_EQ(UrlOf(w.view->current), m_site.Url("/p.html#y"));
+  EXPECT_NE(Text(*w.view).find("version two"), std::string::npos) << Text(*w.view);
+  const std::string name = m_home.File("at-y.html");
+  CFileDialog::SetTestAnswer(IDOK, {CString(name.c_str())});
+  w.frame->SendMessage(WM_COMMAND, ID_WEB_SAVE);
+  CFileDialog::SetTestAnswer(-1);
+  EXPECT_EQ(testsupport::ReadFileBytes(name), version("version two"));
+  w.frame->SendMessage(WM_COMMAND, ID_WEB_DOCUMENT_SOURCE);
+  EXPECT_EQ(ShownSource(), version("version two"));
+}
+
 // View > Document Source of a page far larger than the window can lay out
 // at once, whole or cut short, shows the page's first megabyte and says how
 // much is left out, in about the time a page of one megabyte takes. The page

@@ -128,19 +128,6 @@ class WebListingsTest : public WebWindowTest {
     }
     return "";
   }
-  // The window point in the middle of the first link whose text is the
-  // given text; (-1, -1) when there is none.
-  static POINT TextPoint(const CWebView& view, const std::string& text) {
-    for (CHtmlElement* pLink : view.links) {
-      auto* pText = dynamic_cast<CTextElement*>(pLink);
-      if (!pText || !pLink->GetAnchor() || pText->GetPieces().empty() ||
-          std::string(pText->GetText(), size_t(pText->GetLength())) != text)
-        continue;
-      const CTextPiece& piece = pText->GetPieces().front();
-      return POINT{(piece.left + piece.right) / 2 - view.scrollX, piece.top + 4 - view.scrollY};
-    }
-    return POINT{-1, -1};
-  }
 };
 
 TEST_F(WebListingsTest, AnFtpDirectoryFromARealServerIsAListingPage) {

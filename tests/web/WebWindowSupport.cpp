@@ -177,6 +177,18 @@ POINT WebWindowTest::LinkPoint(const CWebView& view, const std::string& suffix) 
   return POINT{-1, -1};
 }
 
+POINT WebWindowTest::TextPoint(const CWebView& view, const std::string& text) {
+  for (CHtmlElement* pLink : view.links) {
+    auto* pText = dynamic_cast<CTextElement*>(pLink);
+    if (!pText || !pLink->GetAnchor() || pText->GetPieces().empty() ||
+        std::string(pText->GetText(), size_t(pText->GetLength())) != text)
+      continue;
+    const CTextPiece& piece = pText->GetPieces().front();
+    return POINT{(piece.left + piece.right) / 2 - view.scrollX, piece.top + 4 - view.scrollY};
+  }
+  return POINT{-1, -1};
+}
+
 void WebWindowTest::Click(CWebView& view, POINT point) {
   const LPARAM at = MAKELPARAM(point.x, point.y);
   view.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);

@@ -64,6 +64,9 @@ class WebWindowTest : public testing::Test {
   // The window point in the middle of the first piece of the link whose
   // URL ends with suffix; (-1, -1) when there is none.
   static POINT LinkPoint(const CWebView& view, const std::string& suffix);
+  // The window point in the middle of the first link whose text is the
+  // given text; (-1, -1) when there is none.
+  static POINT TextPoint(const CWebView& view, const std::string& text);
   // A click of the left button at the point (window coordinates).
   static void Click(CWebView& view, POINT point);
   static std::string KeyOf(const CWebRequest& request);

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <cstring>
@@ -14,6 +15,8 @@
 #include "platform/gdi/Caret.h"
 #include "platform/gdi/Clipboard.h"
 #include "platform/gdi/CommonDialogs.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/MessageBoxScript.h"
 #include "tests/support/Fixtures.h"
 
 namespace {
@@ -57,7 +60,8 @@ TEST(CommonDialogs, FileDialogFiltersAndChoice) {
   WhenShown<QFileDialog>([](QFileDialog* d) {
     EXPECT_EQ(d->acceptMode(), QFileDialog::AcceptSave);
     EXPECT_EQ(d->defaultSuffix(), "htm");
-    EXPECT_FALSE(d->testOption(QFileDialog::DontConfirmOverwrite));
+    // The question about an existing file is the layer's own (below).
+    EXPECT_TRUE(d->testOption(QFileDialog::DontConfirmOverwrite));
     d->reject();
   });
   EXPECT_EQ(save.DoModal(), IDCANCEL);
@@ -166,6 +170,66 @@ TEST(Caret, ShowHideCountsAndPosition) {
   EXPECT_EQ(p.y, 40);
   EXPECT_TRUE(DestroyCaret());
   EXPECT_FALSE(GetCaretPos(&p));
+}
+
+// A save dialog takes the name typed as one name, '"' and '?' included, and
+// puts the default extension on a name without one before it asks about a
+// file of that name: the file asked about is the file the caller gets. The
+// same holds for a scripted answer.
+TEST(CommonDialogs, ASavedNameIsTakenAsTypedAndItsFileAskedAboutWithItsExtension) {
+  testsupport::TempDir dir;
+  testsupport::WriteFileBytes(dir.File("x.txt"), "mine");
+  testsupport::WriteFileBytes(dir.File("notes.txt"), "mine");
+  struct Case {
+    bool scripted;
+    const char* typed;
+    const char* defExt;
+    int answer;            // to the question, when one comes
+    const char* chosen;    // the file taken; nullptr: none
+    const char* question;  // the question's first line; nullptr: none
+  };
+  const Case cases[] = {
+      {false, "q\"x\".txt", nullptr, IDYES, "q\"x\".txt", nullptr},
+      {false, "notes", "txt", IDNO, nullptr, "notes.txt already exists."},
+      {false, "notes", "txt", IDYES, "notes.txt", "notes.txt already exists."},
+      {true, "notes", "txt", IDNO, nullptr, "notes.txt already exists."},
+      {true, "notes", "txt", IDYES, "notes.txt", "notes.txt already exists."},
+      {true, "x.txt", "gif", IDYES, "x.txt", "x.txt already exists."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.scripted ? "scripted " : "typed ") + c.typed);
+    CMessageBoxScript script;
+    script.AnswerText("already exists", c.answer);
+    CFileDialog dlg(FALSE, c.defExt, "proposed.txt", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT);
+    dlg.m_ofn.lpstrInitialDir = dir.Path().c_str();
+    bool stayed = false;
+    if (c.scripted) {
+      CFileDialog::SetTestAnswer(IDOK, {CString(dir.File(c.typed).c_str())});
+    } else {
+      WhenShown<QFileDialog>([&](QFileDialog* d) {
+        auto* edit = d->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(edit, nullptr);
+        edit->setText(QString::fromUtf8(c.typed));
+        static_cast<QDialog*>(d)->accept();
+        // A No keeps the dialog open for another name; the user gives up.
+        stayed = d->isVisible();
+        if (stayed) d->reject();
+      });
+    }
+    const INT_PTR result = dlg.DoModal();
+    CFileDialog::SetTestAnswer(-1);
+    if (c.chosen) {
+      ASSERT_EQ(result, IDOK);
+      EXPECT_EQ(dlg.GetPathName().str(), dir.File(c.chosen));
+    } else {
+      EXPECT_EQ(result, IDCANCEL);
+      EXPECT_EQ(stayed, !c.scripted);
+    }
+    ASSERT_EQ(script.Shown().size(), c.question ? 1u : 0u);
+    if (c.question) {
+      EXPECT_EQ(script.Shown()[0].strText.str(), std::string(c.question) + "\nDo you want to replace it?");
+    }
+  }
 }
 
 }  // namespace

@@ -536,9 +536,9 @@ void CMailDropView::SendOutbox() {
   CGetMailDoc* pDoc = GetMailDoc();
   if (m_pSmtpClient || !pDoc || !pDoc->GetOutbox()) return;
   CFolder* pOutbox = pDoc->GetOutbox();
-  // Copies for SentMsg are taken from what the server accepts, when it
-  // has accepted it, so that nothing is filed twice or sent again.
-  pOutbox->LoadAllBodies();
+  // Nothing of the messages is read ahead: the composer reads each body and
+  // streams each attachment from its file as that message goes out, as Send
+  // Now does, and copies for SentMsg are filed from what the server accepted.
   auto* pRequest = new (std::nothrow) CPopRequest;
   if (pRequest) {
     pRequest->folder = pOutbox;

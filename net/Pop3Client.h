@@ -32,9 +32,10 @@
 // messages after it again: later jobs put it off (GetDeferred) and fetch the
 // others, and a job of its own (SetRetries) tries it again once they are
 // filed and have left the server; it is kept when it comes whole. A retry
-// that is cut off again ends that job only, and goes behind the others that
-// wait for a retry. A message is forgotten when it comes whole, or once a
-// job's listing no longer holds it.
+// that is cut off again (at its bound: nothing after it needs the rest read)
+// ends that job, which is then done, and goes behind the others that wait
+// for a retry, so that each has its turn. A message is forgotten when it
+// comes whole, or once a job's listing no longer holds it.
 //
 // A greeting that refuses ("-ERR") ends the job with the server's words.
 // Socket errors are not shown by the client: the job's failure keeps them

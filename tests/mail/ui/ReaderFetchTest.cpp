@@ -381,4 +381,89 @@ TEST_F(ReaderFetchTest, AMessageThatStopsHalfWayHoldsBackNoneAfterItAndIsKeptWhe
   }
 }
 
+// Two messages that never end, and a good one: the first two Gets cut off
+// one each; the third fetches the good one, then retries the two in the
+// order they were cut off, and is cut off in the first again, which puts it
+// behind the other: the fourth Get retries that other one first.
+TEST_F(ReaderFetchTest, MessagesCutOffTakeTurnsAtTheirRetries) {
+  auto message = [](const std::string& name) {
+    return "From: Jane <jane@example.org>\r\nSubject: " + name + "\r\nMessage-ID: <" + name +
+           "@example.org>\r\n\r\nHi\r\n";
+  };
+  auto headers = [](const std::string& text) { return text.substr(0, text.find("\r\n\r\n") + 2); };
+  const std::vector<std::string> texts = {message("a"), message("b"), message("good")};
+  // The messages still on the server (numbered from 1 as they stand), and
+  // whether the job scans them (a retry job with UIDL does not).
+  auto serveListing = [&](ScriptedServer& server, const std::vector<int>& onServer, bool bScan) {
+    ServeLogin(server);
+    std::string list = "+OK\r\n", uidl = "+OK\r\n";
+    for (size_t i = 0; i < onServer.size(); ++i) {
+      list += std::to_string(i + 1) + " " + std::to_string(texts[onServer[i]].size()) + "\r\n";
+      uidl += std::to_string(i + 1) + " uid-" + std::to_string(onServer[i]) + "\r\n";
+    }
+    server.Expect("LIST").Send(list + ".\r\n");
+    server.Expect("UIDL").Send(uidl + ".\r\n");
+    for (size_t i = 0; bScan && i < onServer.size(); ++i)
+      server.Expect("TOP " + std::to_string(i + 1) + " 0")
+          .Send("+OK\r\n" + headers(texts[onServer[i]]) + "\r\n.\r\n");
+  };
+  auto endless = [](ScriptedServer::Session& session) {
+    std::string lines;
+    while (lines.size() < (64u << 10)) lines += "A line of a message that never ends.\r\n";
+    if (session.SendRaw("+OK\r\n")) session.SendUntilHangUp(lines, 64u << 20);
+    session.CloseCurrent();
+    return true;
+  };
+  struct MaxMessage {
+    int64_t old = CPop3Client::s_nMaxMessage;
+    MaxMessage() { CPop3Client::s_nMaxMessage = 1 << 20; }
+    ~MaxMessage() { CPop3Client::s_nMaxMessage = old; }
+  } bound;
+  SetIni("TestBox", "AfterDownload", "0");
+  ScriptedServer server;
+  serveListing(server, {0, 1, 2}, true);
+  server.Expect("RETR 1").Do(endless);
+  serveListing(server, {0, 1, 2}, true);
+  server.Expect("RETR 2").Do(endless);
+  serveListing(server, {0, 1, 2}, true);
+  server.Expect("RETR 3").Send("+OK\r\n" + texts[2] + ".\r\n");
+  server.Expect("DELE 3").SendLine("+OK");
+  server.Expect("QUIT").SendLine("+OK bye").Close();
+  serveListing(server, {0, 1}, false);
+  server.Expect("RETR 1").Do(endless);
+  serveListing(server, {0, 1}, true);
+  server.Expect("QUIT").SendLine("+OK bye").Close();
+  serveListing(server, {0, 1}, false);
+  server.Expect("RETR 2").Do(endless);
+  server.Start();
+  auto cutNow = [&](int number) {
+    return "Message " + std::to_string(number) + " on the server arrived far larger than the " +
+           std::to_string(texts[number - 1].size()) +
+           " bytes the server listed and did not end. It was not kept and stays on the server; it is tried "
+           "again after the other messages at the next Get.";
+  };
+  auto cutBefore = [&](int number) {
+    return "Message " + std::to_string(number) + " on the server, which arrived far larger than the " +
+           std::to_string(texts[number - 1].size()) +
+           " bytes the server listed and did not end at an earlier Get, stays on the server; it is tried "
+           "again "
+           "after the other messages at the next Get.";
+  };
+  ASSERT_TRUE(StartGetNewMail(server));
+  for (int get = 1; get <= 4; ++get) {
+    SCOPED_TRACE("Get " + std::to_string(get));
+    if (get > 1) {
+      ClearShown();
+      m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_GET_NEW);
+      ASSERT_TRUE(testsupport::PumpUntil([&] { return Pane().HasClient() || !Shown().empty(); }));
+    }
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_EQ(1u, Shown().size()) << server.Report();
+    if (get == 3) EXPECT_EQ(cutNow(1) + "\n" + cutBefore(2), Shown()[0]);
+    if (get == 4) EXPECT_EQ(cutNow(2) + "\n" + cutBefore(1), Shown()[0]);
+  }
+  EXPECT_TRUE(server.Finish()) << server.Report();
+  EXPECT_NE(nullptr, Doc()->GetInbox()->FindMessage("good@example.org"));
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // What the reader tells when Get New Messages fails or leaves messages on
 // the server, against scripted POP3 servers on the loopback interface.
 
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -283,12 +284,17 @@ TEST_F(ReaderFetchTest, AMessageThatStopsHalfWayHoldsBackNoneAfterItAndIsKeptWhe
     server.Expect("TOP 2 0").Send("+OK\r\n" + headers(second) + "\r\n.\r\n");
     server.Expect("TOP 3 0").Send("+OK\r\n" + headers(third) + "\r\n.\r\n");
   };
+  // Each Get runs on a clock that stands still until the server goes silent,
+  // so that nothing else can time out on a busy machine.
+  std::atomic<testsupport::QuietClock*> clock{nullptr};
   // Half of it, then nothing until the client hangs up; or lines until then.
   auto cutSecond = [&](Cut cut) {
     return [&, cut](ScriptedServer::Session& session) {
       std::string reply = "+OK\r\n" + second.substr(0, second.size() / 2);
       if (cut == Cut::Stalls) {
-        if (session.SendRaw(reply)) session.Readable(30000);
+        if (!session.SendRaw(reply)) return true;
+        if (testsupport::QuietClock* pClock = clock.load()) pClock->Quiet();
+        session.Readable(30000);
       } else if (session.SendRaw(reply)) {
         std::string lines;
         while (lines.size() < (64u << 10)) lines += "A line of a message that never ends.\r\n";
@@ -299,9 +305,8 @@ TEST_F(ReaderFetchTest, AMessageThatStopsHalfWayHoldsBackNoneAfterItAndIsKeptWhe
     };
   };
   const std::string stalled =
-      "Message 2 on the server stopped arriving half-way: the server sent nothing more of it for 2 seconds. "
-      "It "
-      "was not kept and stays on the server; it is tried again after the other messages at the next Get.";
+      "Message 2 on the server stopped arriving half-way: the server sent nothing more of it for 60 seconds. "
+      "It was not kept and stays on the server; it is tried again after the other messages at the next Get.";
   const std::string ranOn = "Message 2 on the server arrived far larger than the " + size2 +
                             " bytes the server listed and did not end. It was not kept and stays on the "
                             "server; it is tried again after the other messages at the next Get.";
@@ -312,7 +317,15 @@ TEST_F(ReaderFetchTest, AMessageThatStopsHalfWayHoldsBackNoneAfterItAndIsKeptWhe
     ~MaxMessage() { CPop3Client::s_nMaxMessage = old; }
   } bound;
   SetIni("TestBox", "AfterDownload", "0");
-  SetIni("Winsock", "ReplyTimeout", "2");
+  // One Get as the user starts it, on a clock of its own.
+  auto get = [&](const std::function<void()>& start) {
+    testsupport::QuietClock quiet(61000);
+    clock = &quiet;
+    start();
+    bool idle = WaitIdle();
+    clock = nullptr;
+    return idle;
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScriptedServer server;
@@ -338,22 +351,22 @@ TEST_F(ReaderFetchTest, AMessageThatStopsHalfWayHoldsBackNoneAfterItAndIsKeptWhe
       server.Expect("RETR 1").Do(cutSecond(Cut::Stalls));
     }
     server.Start();
-    ASSERT_TRUE(StartGetNewMail(server));
-    ASSERT_TRUE(WaitIdle());
+    ASSERT_TRUE(get([&] { ASSERT_TRUE(StartGetNewMail(server)); }));
     EXPECT_EQ("Getting new mail... Failed", StatusText(0));
     const std::string told = c.first == Cut::Stalls ? stalled : ranOn;
     const std::string why =
         c.first == Cut::Stalls
-            ? "Read mail failed.\nThe mail server 127.0.0.1 did not answer within 2 seconds."
+            ? "Read mail failed.\nThe mail server 127.0.0.1 did not answer within 60 seconds."
             : "Read mail failed.\nA reply of the mail server 127.0.0.1 was larger than the "
               "program takes.";
     EXPECT_EQ(std::vector<std::string>{why + "\n\n" + told}, Shown());
     EXPECT_EQ(std::string::npos, server.ReceivedOn(0).find("DELE")) << "nothing deleted without QUIT";
     ClearShown();
 
-    m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_GET_NEW);
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return Pane().HasClient() || !Shown().empty(); }));
-    ASSERT_TRUE(WaitIdle());
+    ASSERT_TRUE(get([&] {
+      m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_GET_NEW);
+      ASSERT_TRUE(testsupport::PumpUntil([&] { return Pane().HasClient() || !Shown().empty(); }));
+    }));
     EXPECT_TRUE(server.Finish()) << server.Report();
     EXPECT_EQ("Getting new mail... Done", StatusText(0));
     EXPECT_EQ(c.wholeAtRetry ? std::vector<std::string>{} : std::vector<std::string>{stalled}, Shown());

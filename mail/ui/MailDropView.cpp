@@ -424,9 +424,9 @@ LRESULT CMailDropView::OnNewMailDone(WPARAM, LPARAM lParam) {
 }
 
 BOOL CMailDropView::StartRetries(CPopServer* pServer, const std::vector<CPop3Client::Deferred>& retries) {
-  // The messages that came are shown while the retries run. These are tried
-  // only now that the others have left the server: a retry cut off ends its
-  // connection without QUIT, which would leave them there.
+  // The messages that came are filed and shown first, and the retries run on
+  // a connection of their own: a retry cut off ends its connection without
+  // QUIT, which would have kept the others on the server.
   RefreshMessageList(TRUE);
   CStringList ids(10);
   if (::StartPopSession(pServer, this, CPop3Client::jobNewMail, &ids, &retries)) return TRUE;

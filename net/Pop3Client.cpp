@@ -81,10 +81,16 @@ uint64_t Fnv1a(const std::vector<std::string>& lines) {
 }
 
 // The setting that remembers the messages cut off, in the mailbox's section:
-// entries separated by blanks, the newest last, at most kMaxCutOff of them.
+// entries separated by blanks, the longest waiting first. An entry goes when
+// its message comes whole or is no longer listed, so the bound is only
+// against a server that lists ever more messages that never end: each job
+// cuts off one at most.
 constexpr char kCutOffSetting[] = "CutOffMessages";
-constexpr size_t kMaxCutOff = 32;
+constexpr size_t kMaxCutOff = 1024;
 constexpr int kMaxCutOffSetting = kMaxCutOff * 64;
+// After an entry's hash: the message stopped half-way (none: it ran on).
+constexpr char kStalledMark = '~';
+constexpr size_t kHashLength = 16;
 
 // "@" and the server, as the setting holds it: nothing of the name can run
 // into the next entry.
@@ -107,11 +113,21 @@ std::vector<std::string> SplitEntries(const std::string& value) {
 }
 
 // A message's entry: its key (which a server's UIDL makes as long and as
-// odd as the server likes) hashed, then the server, for forgetting.
+// odd as the server likes) hashed, then the server, for forgetting; a
+// stalled one has its mark after the hash.
 std::string CutOffEntry(const CString& key, const CString& server) {
-  char hash[17];
+  char hash[kHashLength + 1];
   std::snprintf(hash, sizeof hash, "%016llX", static_cast<unsigned long long>(Fnv1a({key.str()})));
   return hash + CutOffServerPart(server);
+}
+
+bool IsStalledEntry(const std::string& entry) {
+  return entry.size() > kHashLength && entry[kHashLength] == kStalledMark;
+}
+
+// An entry as CutOffEntry makes it, without the mark.
+std::string UnmarkedEntry(const std::string& entry) {
+  return IsStalledEntry(entry) ? entry.substr(0, kHashLength) + entry.substr(kHashLength + 1) : entry;
 }
 
 }  // namespace
@@ -154,6 +170,11 @@ void CPop3Client::LoadSettings(CPopRequest* pRequest, int nJob, const CStringLis
   if (pIds) m_ids.AddTail(const_cast<CStringList*>(pIds));
   CString cutOff = ReadProfileString(section, kCutOffSetting, "", kMaxCutOffSetting, g_ProfileFile);
   m_cutOff = SplitEntries(cutOff.str());
+}
+
+void CPop3Client::SetRetries(const std::vector<Deferred>& retries) {
+  m_retries.clear();
+  for (const Deferred& deferred : retries) m_retries.push_back({deferred});
 }
 
 BOOL CPop3Client::Connect() {
@@ -228,6 +249,9 @@ void CPop3Client::OnConnectionLost() {
 
 void CPop3Client::OnTimedOut() {
   if (m_bReported) return;
+  // The server stopped sending the message in hand: it is given up for this
+  // job, and the messages after it come all the same.
+  if (m_nState == stRetr && m_nIndex < m_chosen.size()) return CutOff(LeftOnServer::Why::Stalled);
   bool bAfterQuit = m_nState == stQuit;
   DiscardSpool();
   Close();
@@ -374,7 +398,18 @@ void CPop3Client::OnUidl() {
   m_nScan = 0;
   m_chosen.clear();
   m_nSelectedBytes = 0;
-  SendTop();
+  ScanNext();
+}
+
+void CPop3Client::ScanNext() {
+  // A retry job looks only for the messages it retries: by their UIDL where
+  // the server has one, by their header block where not.
+  for (; m_nScan < m_list.size(); ++m_nScan) {
+    const ServerMessage& msg = m_list[m_nScan];
+    if (!IsRetryJob() || msg.uidl.empty()) return SendTop();
+    MatchRetry(FallbackKey(msg, {}));
+  }
+  EndScan();
 }
 
 void CPop3Client::SendTop() {
@@ -407,14 +442,15 @@ void CPop3Client::OnTop() {
   }
   if (!m_reply.IsPositive()) return Refused(Failure::ServerError);
   if (m_bTopTooLarge) {
-    ++m_nSkipped;
+    // Told by the job that scanned all of them.
+    if (!IsRetryJob()) ++m_nSkipped;
     CString number, text;
     number.Format("%d", m_list[m_nScan].number);
     AfxFormatString1(text, IDS_POP_HEADERS_TOO_LARGE, number);
     Status(text);
     TRACE("pop3: the header block of message %s is too large; it stays on the server\n", number.c_str());
-    if (++m_nScan < m_list.size()) return SendTop();
-    return EndScan();
+    ++m_nScan;
+    return ScanNext();
   }
   std::vector<std::string> lines = SplitLines(m_data);
   for (size_t i = 0; i < lines.size(); ++i)
@@ -425,17 +461,31 @@ void CPop3Client::OnTop() {
   const ServerMessage& msg = m_list[m_nScan];
   CString fallbackKey = FallbackKey(msg, lines);
   m_seenKeys.push_back(CutOffEntry(fallbackKey, m_strServer));
-  if (m_nJob == jobHeaders) {
+  if (IsRetryJob()) {
+    MatchRetry(fallbackKey);
+  } else if (m_nJob == jobHeaders) {
     if (CMailMsg* rec = m_store->AddHeaderRecord(lines, fallbackKey)) Update(1, rec);
   } else {
     ScanHeaders(lines, fallbackKey);
   }
-  if (++m_nScan < m_list.size()) return SendTop();
-  EndScan();
+  ++m_nScan;
+  ScanNext();
 }
 
 void CPop3Client::EndScan() {
+  if (IsRetryJob()) {
+    // In the order they wait in; those no longer listed are gone.
+    std::stable_sort(m_chosen.begin(), m_chosen.end(),
+                     [](const Chosen& a, const Chosen& b) { return a.retry < b.retry; });
+    for (Retry& retry : m_retries) retry.settled = true;
+    for (const Chosen& chosen : m_chosen) m_retries[static_cast<size_t>(chosen.retry)].settled = false;
+    return StartRetrieve();
+  }
   ForgetCutOffsNotSeen();
+  // The longest waiting first, so that each has its turn.
+  std::stable_sort(m_deferred.begin(), m_deferred.end(), [&](const Deferred& a, const Deferred& b) {
+    return FindCutOff(a.key) < FindCutOff(b.key);
+  });
   if (m_nJob == jobHeaders) return Quit(1);
   if (m_nJob == jobDelete)
     StartDelete();
@@ -465,13 +515,41 @@ void CPop3Client::ScanHeaders(const std::vector<std::string>& lines, const CStri
   if (!choose) return;
   // Too large to fetch: it stays on the server. Deleting it is still
   // allowed: that is how a user gets rid of it.
-  if (m_nJob != jobDelete && msg.size > s_nMaxMessage) return NoteTooLarge({msg.number, msg.size, 0});
-  // Cut off before: asked for again it would block the messages after it
-  // once more. It is told as it was then.
-  if (m_nJob != jobDelete && IsCutOff(fallbackKey))
-    return NoteTooLarge({msg.number, msg.size, LimitFor(msg.size)});
+  if (m_nJob != jobDelete && msg.size > s_nMaxMessage)
+    return NoteLeftOnServer({msg.number, msg.size, 0, LeftOnServer::Why::TooLarge});
+  // Cut off before: asked for in its turn it could hold back the messages
+  // after it once more. It is put off until they have come.
+  if (int at = m_nJob != jobDelete ? FindCutOff(fallbackKey) : -1; at >= 0) {
+    bool bStalled = IsStalledEntry(m_cutOff[static_cast<size_t>(at)]);
+    m_deferred.push_back({{msg.number, msg.size, LimitFor(msg.size),
+                           bStalled ? LeftOnServer::Why::StalledBefore : LeftOnServer::Why::RunOnBefore},
+                          fallbackKey});
+    CString number, text;
+    number.Format("%d", msg.number);
+    AfxFormatString1(text, IDS_POP_PUT_OFF, number);
+    return Status(text);
+  }
   m_chosen.push_back({msg.number, msg.size, key, fallbackKey});
   m_nSelectedBytes = SaturatedSum(m_nSelectedBytes, msg.size);
+}
+
+void CPop3Client::MatchRetry(const CString& fallbackKey) {
+  const ServerMessage& msg = m_list[m_nScan];
+  for (size_t i = 0; i < m_retries.size(); ++i) {
+    Retry& retry = m_retries[i];
+    if (retry.deferred.key != fallbackKey) continue;
+    for (const Chosen& chosen : m_chosen)
+      if (chosen.retry == static_cast<int>(i)) return;
+    // Listed too large to fetch now: it stays, as any such message does.
+    if (msg.size > s_nMaxMessage) {
+      retry.settled = true;
+      ForgetCutOff(fallbackKey);
+      return NoteLeftOnServer({retry.deferred.note.number, msg.size, 0, LeftOnServer::Why::TooLarge});
+    }
+    m_chosen.push_back({msg.number, msg.size, {}, fallbackKey, false, static_cast<int>(i)});
+    m_nSelectedBytes = SaturatedSum(m_nSelectedBytes, msg.size);
+    return;
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -529,18 +607,16 @@ void CPop3Client::OnRetrData(size_t nBytes) {
   }
   if (m_reply.HaveStatus() && !m_reply.IsPositive()) return;
   m_nBytesRead += static_cast<int64_t>(nBytes);
-  if (!m_bDropping && m_nBytesRead > RetrLimit()) DropMessage();
+  if (!m_bDropping && m_nBytesRead > RetrLimit()) {
+    // A retry that runs on as before is not read to its end: nothing comes
+    // after it that the connection is needed for.
+    if (m_chosen[m_nIndex].retry >= 0) return CutOff(LeftOnServer::Why::RunOn);
+    DropMessage();
+  }
   if (m_bDropping) {
     m_data.clear();
-    if (m_nBytesRead - RetrLimit() > s_nMaxMessage) {
-      // It does not end: only hanging up stops it, and the next job leaves
-      // it alone.
-      RememberCutOff(m_chosen[m_nIndex].fallbackKey);
-      Close();
-      if (m_failure == Failure::None) m_failure = Failure::ReplyTooLarge;
-      m_bSuccess = false;
-      return Report(false);
-    }
+    // It does not end: only hanging up stops it.
+    if (m_nBytesRead - RetrLimit() > s_nMaxMessage) return CutOff(LeftOnServer::Why::RunOn);
   } else if (!m_data.empty()) {
     try {
       m_spool.Write(m_data.data(), static_cast<UINT>(m_data.size()));
@@ -560,14 +636,27 @@ int64_t CPop3Client::LimitFor(int64_t nListed) {
   return std::min(s_nMaxMessage, SaturatedSum(SaturatedSum(nListed, nListed), kListSlack));
 }
 
-bool CPop3Client::IsCutOff(const CString& key) const {
-  return std::find(m_cutOff.begin(), m_cutOff.end(), CutOffEntry(key, m_strServer)) != m_cutOff.end();
+int CPop3Client::FindCutOff(const CString& key) const {
+  const std::string entry = CutOffEntry(key, m_strServer);
+  for (size_t i = 0; i < m_cutOff.size(); ++i)
+    if (UnmarkedEntry(m_cutOff[i]) == entry) return static_cast<int>(i);
+  return -1;
 }
 
-void CPop3Client::RememberCutOff(const CString& key) {
-  if (IsCutOff(key)) return;
-  m_cutOff.push_back(CutOffEntry(key, m_strServer));
+void CPop3Client::RememberCutOff(const CString& key, bool bStalled) {
+  // Cut off again: it goes behind the others that wait.
+  if (int at = FindCutOff(key); at >= 0) m_cutOff.erase(m_cutOff.begin() + at);
+  std::string entry = CutOffEntry(key, m_strServer);
+  if (bStalled) entry.insert(kHashLength, 1, kStalledMark);
+  m_cutOff.push_back(entry);
   if (m_cutOff.size() > kMaxCutOff) m_cutOff.erase(m_cutOff.begin());
+  WriteCutOffs();
+}
+
+void CPop3Client::ForgetCutOff(const CString& key) {
+  int at = FindCutOff(key);
+  if (at < 0) return;
+  m_cutOff.erase(m_cutOff.begin() + at);
   WriteCutOffs();
 }
 
@@ -575,7 +664,7 @@ void CPop3Client::ForgetCutOffsNotSeen() {
   const std::string server = CutOffServerPart(m_strServer);
   auto gone = [&](const std::string& entry) {
     return entry.ends_with(server) &&
-           std::find(m_seenKeys.begin(), m_seenKeys.end(), entry) == m_seenKeys.end();
+           std::find(m_seenKeys.begin(), m_seenKeys.end(), UnmarkedEntry(entry)) == m_seenKeys.end();
   };
   size_t before = m_cutOff.size();
   std::erase_if(m_cutOff, gone);
@@ -594,16 +683,48 @@ void CPop3Client::DropMessage() {
   m_bDropping = true;
   DiscardSpool();
   const Chosen& chosen = m_chosen[m_nIndex];
-  NoteTooLarge({chosen.number, chosen.size, RetrLimit()});
+  NoteLeftOnServer({chosen.number, chosen.size, RetrLimit(), LeftOnServer::Why::Grew});
   TRACE("pop3: message %d passed %lld bytes; it stays on the server\n", chosen.number,
         static_cast<long long>(RetrLimit()));
 }
 
-void CPop3Client::NoteTooLarge(const TooLarge& msg) {
-  m_tooLarge.push_back(msg);
+void CPop3Client::CutOff(LeftOnServer::Why why) {
+  const Chosen& chosen = m_chosen[m_nIndex];
+  bool bRetry = chosen.retry >= 0;
+  RememberCutOff(chosen.fallbackKey, why == LeftOnServer::Why::Stalled);
+  if (bRetry) m_retries[static_cast<size_t>(chosen.retry)].settled = true;
+  // Told once, as it was cut off.
+  int number = ShownNumber(chosen);
+  std::erase_if(m_leftOnServer, [&](const LeftOnServer& msg) { return msg.number == number; });
+  NoteLeftOnServer({number, chosen.size, RetrLimit(), why});
+  TRACE("pop3: message %d is cut off after %lld bytes\n", chosen.number,
+        static_cast<long long>(m_nBytesRead));
+  m_bDropping = false;
+  DiscardSpool();
+  Close();
+  // A retry comes after everything else the job had to do.
+  if (bRetry) return Report(m_bSuccess);
+  if (m_failure == Failure::None)
+    m_failure = why == LeftOnServer::Why::Stalled ? Failure::NoReply : Failure::ReplyTooLarge;
+  m_bSuccess = false;
+  Report(false);
+}
+
+int CPop3Client::ShownNumber(const Chosen& chosen) const {
+  return chosen.retry >= 0 ? m_retries[static_cast<size_t>(chosen.retry)].deferred.note.number
+                           : chosen.number;
+}
+
+void CPop3Client::NoteLeftOnServer(const LeftOnServer& msg) {
+  m_leftOnServer.push_back(msg);
+  UINT nId = IDS_POP_TOO_LARGE;
+  if (msg.why == LeftOnServer::Why::Stalled)
+    nId = IDS_POP_STALLED;
+  else if (msg.why == LeftOnServer::Why::RunOnBefore || msg.why == LeftOnServer::Why::StalledBefore)
+    nId = IDS_POP_CUT_OFF_BEFORE;
   CString number, text;
   number.Format("%d", msg.number);
-  AfxFormatString1(text, IDS_POP_TOO_LARGE, number);
+  AfxFormatString1(text, nId, number);
   Status(text);
 }
 
@@ -642,7 +763,13 @@ void CPop3Client::OnRetrDone() {
   Chosen& chosen = m_chosen[m_nIndex];
   CMailMsg* record = nullptr;
   CMailMsg* replaced = nullptr;
-  switch (m_store->StoreMessage(SpoolPath(), chosen.fallbackKey, &record, &replaced)) {
+  CPop3Store::Result result = m_store->StoreMessage(SpoolPath(), chosen.fallbackKey, &record, &replaced);
+  // A retry that came whole waits no longer.
+  if (chosen.retry >= 0 && result != CPop3Store::Result::Failed) {
+    m_retries[static_cast<size_t>(chosen.retry)].settled = true;
+    ForgetCutOff(chosen.fallbackKey);
+  }
+  switch (result) {
     case CPop3Store::Result::Stored:
       chosen.onDisk = true;
       if (replaced) {
@@ -763,6 +890,12 @@ void CPop3Client::Report(bool bOk) {
   // A job that ended without QUIT (a lost or cut connection) leaves no gauge
   // standing either.
   if (!m_bQuitting) Percent(0, 0);
+  // The retries this job did not get to are told as they were put off.
+  for (Retry& retry : m_retries) {
+    if (retry.settled) continue;
+    retry.settled = true;
+    NoteLeftOnServer(retry.deferred.note);
+  }
   StatusId(bOk ? IDS_POP_SUCCESSFUL : IDS_POP_FAILED);
   if (m_nSkipped > 0) {
     CString count, text;

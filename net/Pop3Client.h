@@ -22,13 +22,20 @@
 // spool file goes at once and the rest of it is read and dropped, so the job
 // goes on with the others; a server that goes on sending past another
 // kMaxPop3Message is cut off, which leaves every message on the server
-// (RFC 1939 §6: no QUIT, no deletion). Such messages stay on the server and
-// are listed for the window to tell (GetTooLarge). A message that was cut
-// off is remembered for its server (by its UIDL, or by its header block and
-// size where the server has no UIDL, in the mailbox's "CutOffMessages"
-// setting) and is not asked for again: later jobs list it as left on the
-// server, as when it was cut off, and fetch the messages after it. It is
-// forgotten once a job's listing no longer holds it.
+// (RFC 1939 §6: no QUIT, no deletion). A message whose server stops sending
+// it half-way (the reply timeout) is cut off the same way. Such messages stay
+// on the server and are listed for the window to tell (GetLeftOnServer).
+//
+// A message that was cut off is remembered for its server (by its UIDL, or
+// by its header block and size where the server has no UIDL, in the
+// mailbox's "CutOffMessages" setting), so that it never holds back the
+// messages after it again: later jobs put it off (GetDeferred) and fetch the
+// others, and a job of its own (SetRetries) tries it again once they are
+// filed and have left the server; it is kept when it comes whole. A retry
+// that is cut off again (at its bound: nothing after it needs the rest read)
+// ends that job, which is then done, and goes behind the others that wait
+// for a retry, so that each has its turn. A message is forgotten when it
+// comes whole, or once a job's listing no longer holds it.
 //
 // A greeting that refuses ("-ERR") ends the job with the server's words.
 // Socket errors are not shown by the client: the job's failure keeps them
@@ -127,11 +134,26 @@ class CPop3Client : public CClient {
     BadReply,          // a reply that is not POP3
     CannotStore,       // the spool file or the folder could not be written
   };
-  // A message left on the server for its size.
-  struct TooLarge {
-    int number;
+  // A message left on the server, and why.
+  struct LeftOnServer {
+    enum class Why {
+      TooLarge,       // listed larger than a message may be: not asked for
+      Grew,           // arrived far larger than listed, and ended: not kept
+      RunOn,          // arrived far larger than listed and did not end: cut off
+      Stalled,        // the server stopped sending it half-way: cut off
+      RunOnBefore,    // cut off as RunOn at an earlier job, not tried this time
+      StalledBefore,  // cut off as Stalled at an earlier job, not tried this time
+    };
+    int number;      // as this job's listing numbered it; a retry, as the job that put it off
     int64_t listed;  // its LIST size
     int64_t passed;  // the bound it passed as it arrived; 0 when it was not asked for
+    Why why;
+  };
+  // A message cut off at an earlier job that this job put off, for a job of
+  // its own to try again (note.why is RunOnBefore or StalledBefore).
+  struct Deferred {
+    LeftOnServer note;
+    CString key;  // what the message is remembered by
   };
 
   // The bound in force: kMaxPop3Message; tests of endless messages lower it.
@@ -145,6 +167,9 @@ class CPop3Client : public CClient {
   // reads the login from the current mailbox's settings.
   void LoadSettings(CPopRequest* pRequest, int nJob, const CStringList* pIds,
                     std::unique_ptr<CPop3Store> store);
+  // Makes a retrieving job one that fetches only these messages that an
+  // earlier job put off (its GetDeferred), in their order; before Connect.
+  void SetRetries(const std::vector<Deferred>& retries);
   // Starts connecting; FALSE when that could not start (nothing is posted).
   BOOL Connect();
   // Ends the job at once: QUIT, then the job's done message.
@@ -160,7 +185,11 @@ class CPop3Client : public CClient {
   Failure GetFailure() const { return m_failure; }
   // The status line of the refusal (LoginRefused, ServerError), as sent.
   const CString& GetServerText() const { return m_strServerText; }
-  const std::vector<TooLarge>& GetTooLarge() const { return m_tooLarge; }
+  const std::vector<LeftOnServer>& GetLeftOnServer() const { return m_leftOnServer; }
+  // The messages this job put off for a retry, the longest waiting first;
+  // not in GetLeftOnServer.
+  const std::vector<Deferred>& GetDeferred() const { return m_deferred; }
+  bool IsRetryJob() const { return !m_retries.empty(); }
   // The Winsock error of a connection that could not be made or broke
   // (CannotConnect, ConnectionClosed); 0 for none.
   int GetSocketError() const { return m_nSocketError; }
@@ -181,6 +210,11 @@ class CPop3Client : public CClient {
     CString key;
     CString fallbackKey;
     bool onDisk = false;  // stored (or already held) by the store
+    int retry = -1;       // its place in m_retries, for a retry
+  };
+  struct Retry {
+    Deferred deferred;
+    bool settled = false;  // tried, or no longer listed
   };
 
   void OnData();
@@ -198,7 +232,12 @@ class CPop3Client : public CClient {
 
   void SendCommand(const CString& command, int nState, CPop3Reply::Kind kind);
   void SendTop();
+  // Goes on with the scan at m_nScan: a retry job needs no TOP of a message
+  // that has a UIDL.
+  void ScanNext();
   void ScanHeaders(const std::vector<std::string>& lines, const CString& fallbackKey);
+  // A retry job: chooses the message when it is one of the retries.
+  void MatchRetry(const CString& fallbackKey);
   // After the last TOP: retrieve or delete what the scan chose.
   void EndScan();
   void StartRetrieve();
@@ -220,14 +259,21 @@ class CPop3Client : public CClient {
   // The message in hand has passed its limit: its spool goes and the rest of
   // it is dropped.
   void DropMessage();
-  // The message stays on the server for its size: listed for the window,
-  // and said on the status line.
-  void NoteTooLarge(const TooLarge& msg);
-  // The messages of this mailbox that were cut off: whether the message of
-  // this key is one; remembering one; forgetting those of this server that
-  // the scan just ended did not see.
-  bool IsCutOff(const CString& key) const;
-  void RememberCutOff(const CString& key);
+  // The message in hand is cut off: remembered, told, and the connection
+  // goes (no QUIT, so nothing is deleted).
+  void CutOff(LeftOnServer::Why why);
+  // The message stays on the server: listed for the window, and said on the
+  // status line.
+  void NoteLeftOnServer(const LeftOnServer& msg);
+  // The number the user is told for a chosen message.
+  int ShownNumber(const Chosen& chosen) const;
+  // The messages of this mailbox that were cut off, the longest waiting
+  // first: where the message of this key is among them (-1: not there);
+  // remembering one (as the newest); forgetting one; forgetting those of this
+  // server that the scan just ended did not see.
+  int FindCutOff(const CString& key) const;
+  void RememberCutOff(const CString& key, bool bStalled);
+  void ForgetCutOff(const CString& key);
   void ForgetCutOffsNotSeen();
   void WriteCutOffs();
 
@@ -277,7 +323,9 @@ class CPop3Client : public CClient {
   bool m_bMessageStarted = true;
   // The message in hand is over its limit: the rest of its reply is dropped.
   bool m_bDropping = false;
-  std::vector<TooLarge> m_tooLarge;
+  std::vector<LeftOnServer> m_leftOnServer;
+  std::vector<Deferred> m_deferred;
+  std::vector<Retry> m_retries;
   // The remembered keys of messages cut off (as stored), and the keys of
   // the messages this job's scan saw.
   std::vector<std::string> m_cutOff;

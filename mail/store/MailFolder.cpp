@@ -713,27 +713,6 @@ void CMailFolder::SetSortColumn(int column) {
 // ---------------------------------------------------------------------------
 // Bodies and export
 
-void CMailFolder::LoadAllBodies() {
-  LoadIfNeeded();
-  for (const SortEntry& e : sortKeys) {
-    CMailMsg* msg = e.msg;
-    std::string bytes;
-    if (!msg->msgFile.IsEmpty() && ReadStoreFile(msg->msgFile, bytes))
-      msg->SetBody(bytes.data(), static_cast<int>(bytes.size()));
-    for (POSITION pos = msg->attachments.GetStartPosition(); pos;) {
-      CString key;
-      CObject* ob = nullptr;
-      msg->attachments.GetNextAssoc(pos, key, ob);
-      CAttachm* att = static_cast<CAttachm*>(ob);
-      if (att->file.IsEmpty() || att->size < 0 || !ReadStoreFile(att->file, bytes)) continue;
-      std::unique_ptr<char[]> data(new (std::nothrow) char[att->size > 0 ? att->size : 1]());
-      if (!data) continue;
-      std::memcpy(data.get(), bytes.data(), std::min<size_t>(bytes.size(), static_cast<size_t>(att->size)));
-      att->data = std::move(data);
-    }
-  }
-}
-
 namespace {
 
 // The default name and extension a save dialog offers for an attachment: the

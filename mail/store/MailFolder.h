@@ -87,7 +87,6 @@ class CMailFolder : public CObject {
   void AddSortKey(CMailMsg* pMsg);
   void RemoveSortKey(CMailMsg* pMsg);
 
-  void LoadAllBodies();
   // items holds CMailMsg or CAttachm objects; saveMessages 1 writes the
   // messages to one text file, 0 saves the attachments' files. A file that
   // cannot be written is told through StoreTellWindows as it happens, between

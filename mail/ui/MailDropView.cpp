@@ -114,19 +114,48 @@ CString SocketFailureText(const CPop3Client& client) {
   return client.GetSocketError() != 0 ? FetchFailureText(client) : CString();
 }
 
-// One line per message the client left on the server for its size.
-CString LeftOnServerText(const CPop3Client& client) {
+// What the user is told of a message left on the server.
+CString LeftOnServerLine(const CPop3Client::LeftOnServer& msg) {
+  using Why = CPop3Client::LeftOnServer::Why;
+  std::string number = std::to_string(msg.number);
+  std::string listed = std::to_string(msg.listed);
+  CString line;
+  switch (msg.why) {
+    case Why::RunOn:
+      AfxFormatString2(line, IDS_MAIL_MESSAGE_RAN_ON, number.c_str(), listed.c_str());
+      return line;
+    case Why::Stalled:
+      AfxFormatString2(line, IDS_MAIL_MESSAGE_STALLED, number.c_str(),
+                       std::to_string(CClient::GetReplyTimeout() / 1000).c_str());
+      return line;
+    case Why::RunOnBefore:
+      AfxFormatString2(line, IDS_MAIL_MESSAGE_RAN_ON_BEFORE, number.c_str(), listed.c_str());
+      return line;
+    case Why::StalledBefore:
+      AfxFormatString1(line, IDS_MAIL_MESSAGE_STALLED_BEFORE, number.c_str());
+      return line;
+    case Why::TooLarge:
+    case Why::Grew:
+      break;
+  }
+  if (msg.passed == 0 || msg.passed >= CPop3Client::s_nMaxMessage)
+    AfxFormatString2(line, IDS_MAIL_MESSAGE_TOO_LARGE, number.c_str(),
+                     std::to_string(CPop3Client::s_nMaxMessage >> 20).c_str());
+  else
+    AfxFormatString2(line, IDS_MAIL_MESSAGE_GREW, number.c_str(), listed.c_str());
+  return line;
+}
+
+// One line per message the client left on the server, and (bDeferred) per
+// message it put off for a retry.
+CString LeftOnServerText(const CPop3Client& client, BOOL bDeferred) {
+  std::vector<CPop3Client::LeftOnServer> msgs = client.GetLeftOnServer();
+  if (bDeferred)
+    for (const CPop3Client::Deferred& deferred : client.GetDeferred()) msgs.push_back(deferred.note);
   CString lines;
-  for (const CPop3Client::TooLarge& msg : client.GetTooLarge()) {
-    CString line;
-    std::string number = std::to_string(msg.number);
-    if (msg.passed == 0 || msg.passed >= CPop3Client::s_nMaxMessage)
-      AfxFormatString2(line, IDS_MAIL_MESSAGE_TOO_LARGE, number.c_str(),
-                       std::to_string(CPop3Client::s_nMaxMessage >> 20).c_str());
-    else
-      AfxFormatString2(line, IDS_MAIL_MESSAGE_GREW, number.c_str(), std::to_string(msg.listed).c_str());
+  for (const CPop3Client::LeftOnServer& msg : msgs) {
     if (!lines.IsEmpty()) lines += "\n";
-    lines += line;
+    lines += LeftOnServerLine(msg);
   }
   return lines;
 }
@@ -380,14 +409,32 @@ void CMailDropView::FilterNewMail(CPopServer* pServer) {
 LRESULT CMailDropView::OnNewMailDone(WPARAM, LPARAM lParam) {
   CPopServer* pServer = ServerOfRequest(lParam);
   if (!pServer) return 0;
-  NoteLeftOnServer(*GetPopClient(pServer));
+  const CPop3Client& client = *GetPopClient(pServer);
+  std::vector<CPop3Client::Deferred> retries =
+      m_bStopping ? std::vector<CPop3Client::Deferred>() : client.GetDeferred();
+  NoteLeftOnServer(client, retries.empty());
   ClosePopClient(pServer);
   FilterNewMail(pServer);
+  if (!retries.empty() && StartRetries(pServer, retries)) return 0;
   CGetMailDoc* pDoc = GetMailDoc();
   NewMailStart next = m_bStopping ? NewMailStart::NoMoreFolders : pDoc->StartNewMail(this, FALSE);
   if (next == NewMailStart::Started) return 0;
   EndNewMail(next == NewMailStart::StartFailed);
   return 0;
+}
+
+BOOL CMailDropView::StartRetries(CPopServer* pServer, const std::vector<CPop3Client::Deferred>& retries) {
+  // The messages that came are filed and shown first, and the retries run on
+  // a connection of their own: a retry cut off ends its connection without
+  // QUIT, which would have kept the others on the server.
+  RefreshMessageList(TRUE);
+  CStringList ids(10);
+  if (::StartPopSession(pServer, this, CPop3Client::jobNewMail, &ids, &retries)) return TRUE;
+  for (const CPop3Client::Deferred& deferred : retries) {
+    if (!m_strLeftOnServer.IsEmpty()) m_strLeftOnServer += "\n";
+    m_strLeftOnServer += LeftOnServerLine(deferred.note);
+  }
+  return FALSE;
 }
 
 void CMailDropView::EndNewMail(BOOL bFailed) {
@@ -407,8 +454,8 @@ void CMailDropView::EndNewMail(BOOL bFailed) {
   TellLeftOnServer();
 }
 
-void CMailDropView::NoteLeftOnServer(const CPop3Client& client) {
-  CString lines = LeftOnServerText(client);
+void CMailDropView::NoteLeftOnServer(const CPop3Client& client, BOOL bDeferred) {
+  CString lines = LeftOnServerText(client, bDeferred);
   if (lines.IsEmpty()) return;
   if (!m_strLeftOnServer.IsEmpty()) m_strLeftOnServer += "\n";
   m_strLeftOnServer += lines;
@@ -536,9 +583,9 @@ void CMailDropView::SendOutbox() {
   CGetMailDoc* pDoc = GetMailDoc();
   if (m_pSmtpClient || !pDoc || !pDoc->GetOutbox()) return;
   CFolder* pOutbox = pDoc->GetOutbox();
-  // Copies for SentMsg are taken from what the server accepts, when it
-  // has accepted it, so that nothing is filed twice or sent again.
-  pOutbox->LoadAllBodies();
+  // Nothing of the messages is read ahead: the composer reads each body and
+  // streams each attachment from its file as that message goes out, as Send
+  // Now does, and copies for SentMsg are filed from what the server accepted.
   auto* pRequest = new (std::nothrow) CPopRequest;
   if (pRequest) {
     pRequest->folder = pOutbox;

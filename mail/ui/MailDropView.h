@@ -11,6 +11,7 @@
 // any other is stale and ignored without reading it.
 
 #include <memory>
+#include <vector>
 
 #include "mail/store/MailWindows.h"
 #include "mail/ui/MailDropTree.h"
@@ -111,9 +112,13 @@ class CMailDropView : public CView, public CMailFolderPane, public CMessageListV
   // empties it.
   void FilterNewMail(CPopServer* pServer);
   void EndNewMail(BOOL bFailed);
-  // Keeps the messages the client left on the server for their size, to
-  // tell once the fetch is over (TellLeftOnServer).
-  void NoteLeftOnServer(const CPop3Client& client);
+  // Keeps the messages the client left on the server, and (bDeferred) those
+  // it put off for a retry, to tell once the fetch is over
+  // (TellLeftOnServer).
+  void NoteLeftOnServer(const CPop3Client& client, BOOL bDeferred = TRUE);
+  // Starts the job that tries again the messages the server folder's job put
+  // off, once that job's messages are filed; FALSE when it did not start.
+  BOOL StartRetries(CPopServer* pServer, const std::vector<CPop3Client::Deferred>& retries);
   void TellLeftOnServer();
   // Files what the SMTP client sent and writes the Outbox and SentMsg.
   void FileSentMessages();

@@ -57,6 +57,13 @@ enum : UINT {
   // the bound it passed.
   IDS_MAIL_MESSAGE_TOO_LARGE = 23878,
   IDS_MAIL_MESSAGE_GREW = 23879,
+  // A message cut off, tried again after the others at the next Get: it ran
+  // on (its number, listed size) or its server stopped sending it (its
+  // number, the seconds waited); now, or at an earlier Get.
+  IDS_MAIL_MESSAGE_RAN_ON = 23886,
+  IDS_MAIL_MESSAGE_STALLED = 23887,
+  IDS_MAIL_MESSAGE_RAN_ON_BEFORE = 23888,
+  IDS_MAIL_MESSAGE_STALLED_BEFORE = 23889,
   // The note after the part of a long body the message pane shows.
   IDS_MAIL_BODY_NOT_ALL_SHOWN = 23880,
   IDS_MAIL_NO_SMTP_CLIENT = 2097,

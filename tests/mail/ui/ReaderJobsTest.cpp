@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "mail/store/Attachm.h"
 #include "mail/store/Criteria.h"
 #include "mail/store/MailFolder.h"
 #include "mail/store/MailMsg.h"
@@ -18,12 +19,15 @@
 #include "net/NetHooks.h"
 #include "net/PopStore.h"
 #include "net/SmtpClient.h"
+#include "platform/core/Home.h"
 #include "shell/Globals.h"
 #include "tests/mail/ui/ReaderTest.h"
 #include "tests/net/pop3/DovecotServer.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/PeakMemory.h"
 #include "tests/support/Pump.h"
 #include "tests/support/ScriptedServer.h"
+#include "tests/support/SmtpSink.h"
 
 using testsupport::ScriptedServer;
 
@@ -227,6 +231,53 @@ TEST_F(ReaderJobsTest, SendAllFilesOnlyWhatTheServerAccepted) {
   std::sort(sent.begin(), sent.end());
   EXPECT_EQ(std::vector<std::string>({"first@x", "second@x", "third@x"}), sent);
   EXPECT_TRUE(IdsOf("Outbox").empty());
+}
+
+// Send All Messages in Outbox of a message with a large attachment streams
+// the attachment from its file as Send Now does: the program's peak memory
+// grows by a small part of it, where it was read whole and copied (and the
+// copy kept), and the server gets all of it.
+TEST_F(ReaderJobsTest, SendAllStreamsALargeAttachmentFromItsFile) {
+  if (!testsupport::HaveAiosmtpd())
+    GTEST_SKIP() << "python3-aiosmtpd is not installed (scripts/deps installs it)";
+  testsupport::TempDir spoolDir;
+  testsupport::SmtpSink sink(spoolDir.Path());
+  ASSERT_GT(sink.Port(), 0);
+  SetIni("TestBox", "saveSentMsg", "1");
+  g_MailboxEmail = "joe@example.com";
+  WriteStandardTree();
+  // Text, so that it goes as it is and the sink (which takes 32 MB) gets it
+  // whole.
+  std::string text;
+  text.reserve((24u << 20) + 64);
+  for (int line = 0; text.size() < (24u << 20); ++line)
+    text += "Line " + std::to_string(line) + " of a large attachment.\r\n";
+  AfxCreateDirectory((mailDir + "attachm").c_str());
+  ASSERT_TRUE(testsupport::WriteFileBytes(mailDir + "attachm/large.txt", text));
+  CMailMsg* msg = maildoctest::MakeMsg("large@x", "Large");
+  msg->toList.AddTail("ann@example.org");
+  msg->fromAddress = "joe@example.com";
+  auto* att = new CAttachm;
+  att->name = "large.txt";
+  att->size = static_cast<LONG>(text.size());
+  att->file = (mailDir + "attachm/large.txt").c_str();
+  msg->SetAttachment(att);
+  msg->multipart = msg->mime = msg->hasAttachments = 1;
+  WriteFolder(FolderFile("Outbox"), {msg});
+  ASSERT_NE(nullptr, OpenReader());
+  int64_t growth = 0;
+  {
+    testsupport::PortMapGuard map(std::map<int, int>{{25, sink.Port()}});
+    testsupport::PeakMemory peak;
+    m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_SEND_OUTBOX);
+    ASSERT_TRUE(WaitIdle());
+    growth = peak.Growth();
+  }
+  EXPECT_EQ("Sending Outbox... Successful", StatusText(0));
+  EXPECT_TRUE(Shown().empty()) << ::testing::PrintToString(Shown());
+  EXPECT_LT(growth, int64_t{8} << 20) << "bytes more at the peak of the send";
+  EXPECT_NE(std::string::npos, sink.Data(1).find("\r\n\r\n" + text)) << "the whole attachment";
+  EXPECT_EQ(std::vector<std::string>{"large@x"}, IdsOf("SentMsg"));
 }
 
 }  // namespace

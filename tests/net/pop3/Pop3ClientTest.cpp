@@ -602,9 +602,8 @@ TEST_F(Pop3ClientTest, AMessageThatNeverEndsIsCutOffWithNothingDeleted) {
 }
 
 // Without UIDL a message cut off is known again by its header block and
-// size, also under another number: the next job does not ask for it and
-// fetches the one after it; once the server no longer has it, it is
-// forgotten.
+// size, also under another number: the next job puts it off and fetches the
+// one after it; once the server no longer has it, it is forgotten.
 TEST_F(Pop3ClientTest, AMessageCutOffIsKnownByItsHeadersWithoutUidlUntilItIsGone) {
   struct MaxMessage {
     int64_t old = CPop3Client::s_nMaxMessage;
@@ -654,7 +653,8 @@ TEST_F(Pop3ClientTest, AMessageCutOffIsKnownByItsHeadersWithoutUidlUntilItIsGone
     EXPECT_EQ((std::vector<UINT>{WM_POP_NEWMAIL_FAILED, WM_POP_NEWMAIL_DONE}), window->Finals());
     EXPECT_NE(nullptr, folder->FindMessage("last@example.org"));
     EXPECT_NE(window->statuses.end(), std::find(window->statuses.begin(), window->statuses.end(),
-                                                "Message 1 stays on the server: it is too large to fetch."));
+                                                "Message 1 was cut off at an earlier Get: it is tried again "
+                                                "after the others."));
   }
   {
     ScriptedServer server;
@@ -666,6 +666,55 @@ TEST_F(Pop3ClientTest, AMessageCutOffIsKnownByItsHeadersWithoutUidlUntilItIsGone
     EXPECT_TRUE(server.Finish()) << server.Report();
   }
   EXPECT_EQ("", cutOffSetting()) << "forgotten once the server no longer lists it";
+}
+
+// Forty messages that never end, and a good one after them: each job cuts
+// off the first that it has not met yet, and none of them is asked for in its
+// turn again, however many there are, so that the good one comes once all are
+// known.
+TEST_F(Pop3ClientTest, ManyMessagesCutOffAreAllPutOffAndTheOneAfterThemComes) {
+  struct MaxMessage {
+    int64_t old = CPop3Client::s_nMaxMessage;
+    MaxMessage() { CPop3Client::s_nMaxMessage = 64 << 10; }
+    ~MaxMessage() { CPop3Client::s_nMaxMessage = old; }
+  } bound;
+  constexpr int kEndless = 40;
+  std::vector<ServerMessage> msgs;
+  for (int i = 1; i <= kEndless + 1; ++i) {
+    std::string id = "m" + std::to_string(i) + "@example.org";
+    msgs.push_back({"uid-" + std::to_string(i), MakeMessage(id, i > kEndless ? "Good" : "Endless"), i});
+  }
+  auto runOn = [](ScriptedServer::Session& session) {
+    std::string lines = "+OK\r\n";
+    while (lines.size() < (16u << 10)) lines += "A line of a message that never ends.\r\n";
+    session.SendUntilHangUp(lines, 16u << 20);
+    session.CloseCurrent();
+    return true;
+  };
+  ScriptedServer server;
+  for (int job = 1; job <= kEndless + 1; ++job) {
+    ServeLogin(server);
+    ServeListing(server, msgs);
+    ServeTops(server, msgs);
+    if (job <= kEndless) {
+      server.Expect("RETR " + std::to_string(job)).Do(runOn);
+    } else {
+      ServeRetr(server, msgs.back());
+      ServeDele(server, kEndless + 1);
+      ServeQuit(server);
+    }
+  }
+  server.Start();
+  for (int job = 1; job <= kEndless + 1; ++job) {
+    SCOPED_TRACE("job " + std::to_string(job));
+    ASSERT_TRUE(RunJob(CPop3Client::jobNewMail, server));
+    ASSERT_EQ(job <= kEndless ? WM_POP_NEWMAIL_FAILED : WM_POP_NEWMAIL_DONE, window->Finals().back())
+        << server.Report();
+  }
+  EXPECT_TRUE(server.Finish()) << server.Report();
+  EXPECT_NE(nullptr, folder->FindMessage("m41@example.org"));
+  for (int i = 1; i <= kEndless; ++i)
+    EXPECT_EQ(nullptr, folder->FindMessage(("m" + std::to_string(i) + "@example.org").c_str())) << i;
 }
 
 }  // namespace

@@ -12,9 +12,11 @@
 // "RESULT|", which scripts/bench gathers into its table:
 //   RESULT|bench|row|peer|first|best|median|target|met|clock
 // (first, best and median of the ratio ours / peer over all rounds; the
-// clock the row's figures were read from). A row refused before any clock
-// started, because one side lacked what it was to show, has no figures:
-//   RESULT|bench|row: not timed, why|peer|-|-|-|target|no|clock
+// clock the row's figures were read from; met is "-" for a row without a
+// target). A row refused before any clock started, because one side lacked
+// what it was to show, has no figures, and met is "no" only when it had a
+// target to meet:
+//   RESULT|bench|row: not timed, why|peer|-|-|-|target|met|clock
 
 #include <sys/resource.h>
 #include <time.h>
@@ -243,8 +245,9 @@ class Table {
     std::printf("\n");
     for (const Row& r : m_rows) {
       if (!r.refused.empty()) {
-        std::printf("RESULT|%s|%s: not timed, %s|%s|-|-|-|%s|no|%s\n", m_bench.c_str(), r.name.c_str(),
-                    r.refused.c_str(), r.peer.c_str(), Goal(r).c_str(), ClockOf(r.timing).label);
+        std::printf("RESULT|%s|%s: not timed, %s|%s|-|-|-|%s|%s|%s\n", m_bench.c_str(), r.name.c_str(),
+                    r.refused.c_str(), r.peer.c_str(), Goal(r).c_str(), HasGoal(r) ? "no" : "-",
+                    ClockOf(r.timing).label);
         continue;
       }
       if (r.rounds.empty()) continue;

@@ -5,7 +5,10 @@
 // an FTP link session that answers at once) and a 20,000-line gopher menu
 // (from a loopback gopher server), each from reply to painted page in a web
 // window; beside QTextBrowser showing the same generated HTML (written from
-// the same reply) in a window of the same size.
+// the same reply) in a window of the same size. A generated page lists at
+// most kMostListedItems items (5,000) and says how many more there are, so
+// both sides show a page of that many items, not the whole reply: the
+// "shown:" line counts them on the page, and the row names say so.
 //
 // Images: a page of 200 inline GIFs (WIDTH and HEIGHT given) from a loopback
 // HTTP server until the last is painted, with the disk cache off; beside
@@ -31,6 +34,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -76,6 +80,13 @@ std::vector<CFtpApiListEntry> FtpEntries() {
     entries.push_back(e);
   }
   return entries;
+}
+
+// The items a generated listing page shows: each has its icon.
+int ItemsShown(const CString& page) {
+  int n = 0;
+  for (const char* p = page.c_str(); (p = std::strstr(p, "SRC=\"$$$_WEB_")) != nullptr; ++p) ++n;
+  return n;
 }
 
 std::string GopherMenu() {
@@ -237,13 +248,29 @@ int main(int argc, char** argv) {
   const std::string curl =
       "curl -s --no-progress-meter --parallel --parallel-max 4 -K '" + urlList.string() + "'";
 
-  std::printf("an FTP listing of %d entries, a gopher menu of %d lines, a page of %d GIFs\n", kFtpEntries,
-              kGopherLines, kImages);
+  // What each side shows: the pages both get, counted.
+  const int ftpShown = ItemsShown(MakeFtpListingPage(
+      "/r0/", kFtpEntries, [&](int i) -> const CFtpApiListEntry& { return entries[size_t(i)]; }));
+  const int gopherShown = ItemsShown(MakeGopherMenuPage("127.0.0.1", "/1r0", menu.data(), menu.size()));
+  std::printf(
+      "web_listing_bench: an FTP directory of %d entries, a gopher menu of %d lines, a page of %d GIFs\n",
+      kFtpEntries, kGopherLines, kImages);
+  std::printf(
+      "shown: the FTP listing page %d of the %d entries and the gopher menu page %d of the %d lines, each "
+      "with a line counting the rest (ours and QTextBrowser, the same generated page); the page and its %d "
+      "GIFs (ours painted, curl fetched)\n",
+      ftpShown, kFtpEntries, gopherShown, kGopherLines, kImages);
+  const std::string ftpRow =
+      "FTP listing page, " + std::to_string(ftpShown) + " of " + std::to_string(kFtpEntries) + " entries";
+  const std::string menuRow =
+      "gopher menu page, " + std::to_string(gopherShown) + " of " + std::to_string(kGopherLines) + " lines";
+  const std::string menuFileRow = menuRow + ", from a file";
+  const std::string gifsRow = std::to_string(kImages) + " inline GIFs";
   bench::Table table("web_listing_bench");
-  table.AddRow("FTP listing", "QTextBrowser", "ms", bench::Better::Lower, 1.0);
-  table.AddRow("gopher menu", "QTextBrowser", "ms", bench::Better::Lower, 1.0);
-  table.AddRow("gopher menu file", "QTextBrowser", "ms", bench::Better::Lower, 1.0);
-  table.AddRow("200 inline GIFs", "curl --parallel --parallel-max 4", "ms", bench::Better::Lower, 1.0, 0,
+  table.AddRow(ftpRow, "QTextBrowser", "ms", bench::Better::Lower, 1.0);
+  table.AddRow(menuRow, "QTextBrowser", "ms", bench::Better::Lower, 1.0);
+  table.AddRow(menuFileRow, "QTextBrowser", "ms", bench::Better::Lower, 1.0);
+  table.AddRow(gifsRow, "curl --parallel --parallel-max 4", "ms", bench::Better::Lower, 1.0, 0,
                bench::Timing::WithChildren);
   std::printf("%d rounds, who goes first alternating; %s (the pictures: %s)\n", rounds, bench::ClockName(),
               bench::ClockName(bench::Timing::WithChildren));
@@ -267,7 +294,7 @@ int main(int argc, char** argv) {
       QCoreApplication::processEvents();
     };
     for (int round = 0; round < rounds; ++round) {
-      auto both = [&](const char* name, const std::function<void()>& ourFn,
+      auto both = [&](const std::string& name, const std::function<void()>& ourFn,
                       const std::function<void()>& peerFn, bench::Timing timing = bench::Timing::InThread) {
         // The last page goes before the clock starts: each step times the
         // page it shows, not the one it leaves.
@@ -281,26 +308,26 @@ int main(int argc, char** argv) {
       const std::string tag = "r" + std::to_string(round);
       if (bCurl) {
         both(
-            "200 inline GIFs", [&] { ours.Show(base + "/pictures.html?" + tag, true); },
+            gifsRow, [&] { ours.Show(base + "/pictures.html?" + tag, true); },
             [&] {
               if (std::system(curl.c_str()) != 0) std::fprintf(stderr, "curl failed\n");
             },
             bench::Timing::WithChildren);
       }
       both(
-          "FTP listing", [&] { ours.Show("ftp://127.0.0.1/" + tag + "/", false); },
+          ftpRow, [&] { ours.Show("ftp://127.0.0.1/" + tag + "/", false); },
           [&] {
             qtShow(MakeFtpListingPage(("/" + tag + "/").c_str(), kFtpEntries,
                                       [&](int i) -> const CFtpApiListEntry& { return entries[size_t(i)]; }));
           });
       both(
-          "gopher menu",
+          menuRow,
           [&] { ours.Show("gopher://127.0.0.1:" + std::to_string(gopher.Port()) + "/1" + tag, false); },
           [&] { qtShow(MakeGopherMenuPage("127.0.0.1", ("/1" + tag).c_str(), menu.data(), menu.size())); });
       const fs::path roundFile = home / ("menu-" + tag + ".html");
       fs::copy_file(menuFile, roundFile, fs::copy_options::overwrite_existing);
       both(
-          "gopher menu file", [&] { ours.Show("file://localhost" + roundFile.string(), false); },
+          menuFileRow, [&] { ours.Show("file://localhost" + roundFile.string(), false); },
           [&] { qtShow(MakeGopherMenuPage("127.0.0.1", ("/1" + tag).c_str(), menu.data(), menu.size())); });
       table.PrintRound(round);
     }

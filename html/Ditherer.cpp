@@ -181,6 +181,7 @@ int CImageDitherer::Start(CDitherer& tables, BITMAPINFOHEADER* pDib, const CDith
     nTransparent = kTransparentCubeIndex;
   }
   m_errors.assign(size_t(m_nRowWidth + 2) * 3, 0);
+  std::fill_n(m_fillIndex, 256, -1);
   m_nDirection = 0;
   m_bStarted = TRUE;
   return nTransparent;
@@ -193,9 +194,9 @@ void CImageDitherer::Finish() {
 }
 
 template <typename Fetch>
-void CImageDitherer::DitherRow(BYTE* pOut, Fetch fetch, bool bTransparency) {
+void CImageDitherer::DitherRow(BYTE* pOut, int nWidth, Fetch fetch, bool bTransparency) {
   CDitherer& t = *m_pTables;
-  const int width = m_nRowWidth;
+  const int width = nWidth;
   int dir, col;
   int16_t* pErr;  // the entry of the column before the current one
   if (m_nDirection) {
@@ -236,18 +237,46 @@ void CImageDitherer::DitherRow(BYTE* pOut, Fetch fetch, bool bTransparency) {
   for (int c = 0; c < 3; ++c) pErr[c] = int16_t(pending[c]);
 }
 
-void CImageDitherer::DitherRows(int nFirstRow, int nEndRow) {
+void CImageDitherer::FillRun(BYTE* p, int n) {
+  if (n <= 0) return;
+  int& index = m_fillIndex[*p];
+  if (index < 0) {
+    const RGBQUAD& q = m_savedColors[*p];
+    index = m_options.transparent && *p == m_options.transparentIndex
+                ? kTransparentCubeIndex
+                : m_pTables->MapColor(q.rgbRed, q.rgbGreen, q.rgbBlue);
+  }
+  std::memset(p, index, size_t(n));
+}
+
+void CImageDitherer::DitherRows(int nFirstRow, int nEndRow, const RECT* pReached) {
   if (!m_bStarted || !m_pDib) return;
   m_nFirstRow = std::max(0, nFirstRow);
   m_nEndRow = std::min(nEndRow, int(m_pDib->biHeight));
+  const int width = std::min(m_nRowWidth, int(m_pDib->biWidth));
   const int stride = Stride8(int(m_pDib->biWidth));
   const bool bTransparency = m_options.transparent && m_options.transparentIndex >= 0;
+  // The columns diffused, and the rows; the rest is the fill.
+  int left = 0, right = width, top = 0, bottom = m_nEndRow;
+  if (pReached) {
+    left = std::clamp(int(pReached->left), 0, width);
+    right = std::clamp(int(pReached->right), left, width);
+    top = int(pReached->top);
+    bottom = int(pReached->bottom);
+  }
   for (int row = m_nFirstRow; row < m_nEndRow; ++row) {
     BYTE* pRow = RowFromTop(m_pDib, stride, row);
+    if (row < top || row >= bottom || left == right) {
+      FillRun(pRow, width);
+      continue;
+    }
+    FillRun(pRow, left);
+    FillRun(pRow + right, width - right);
+    BYTE* pPart = pRow + left;
     DitherRow(
-        pRow,
+        pPart, right - left,
         [&](int col, BYTE* rgb) {
-          const RGBQUAD& q = m_savedColors[pRow[col]];
+          const RGBQUAD& q = m_savedColors[pPart[col]];
           rgb[0] = q.rgbRed;
           rgb[1] = q.rgbGreen;
           rgb[2] = q.rgbBlue;
@@ -265,7 +294,7 @@ void CImageDitherer::DitherRgbRows(const BYTE* pRgbRows, int nRgbRowBytes, int n
   for (int row = m_nFirstRow; row < m_nEndRow; ++row) {
     const BYTE* pIn = pRgbRows + size_t(height - 1 - row) * size_t(nRgbRowBytes);
     DitherRow(
-        RowFromTop(m_pDib, stride, row),
+        RowFromTop(m_pDib, stride, row), m_nRowWidth,
         [pIn](int col, BYTE* rgb) {
           rgb[0] = pIn[col * 3 + 2];
           rgb[1] = pIn[col * 3 + 1];

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/core/DibTypes.h"
+#include "platform/core/Geometry.h"
 #include "platform/core/WinTypes.h"
 
 constexpr int kCubeColors = 216;
@@ -94,8 +95,12 @@ class CImageDitherer {
   // Finish; tables is borrowed likewise.
   int Start(CDitherer& tables, BITMAPINFOHEADER* pDib, const CDitherOptions& options);
   // Dithers the rows nFirstRow to nEndRow - 1 (from the top) in place; the
-  // end is lowered to the DIB's height.
-  void DitherRows(int nFirstRow, int nEndRow);
+  // end is lowered to the DIB's height. pReached, when given, is the part
+  // of the picture its data have reached (CImageDecoder::DecodedPart): only
+  // that part is diffused, and the one fill colour around it takes its
+  // nearest cube colour as a whole, so that a picture much larger than its
+  // data costs little more than its size.
+  void DitherRows(int nFirstRow, int nEndRow, const RECT* pReached = nullptr);
   // The same for a 24-bit picture (rows bottom-up, blue green red, each row
   // padded to 4 bytes) whose pixels are written as cube indices into the
   // DIB's rows; the DIB must have the picture's size. No transparency.
@@ -108,12 +113,18 @@ class CImageDitherer {
   int m_nEndRow = 0;
 
  private:
+  // Diffuses nWidth pixels from pOut, the first at the error buffer's
+  // first column.
   template <typename Fetch>
-  void DitherRow(BYTE* pOut, Fetch fetch, bool bTransparency);
+  void DitherRow(BYTE* pOut, int nWidth, Fetch fetch, bool bTransparency);
+  // The n pixels from p, all of one colour index, as its cube index.
+  void FillRun(BYTE* p, int n);
 
   CDitherer* m_pTables = nullptr;
   int m_nRowWidth = 0;
   std::vector<RGBQUAD> m_savedColors;
+  // The cube index of each saved colour, for FillRun; -1 until asked for.
+  int m_fillIndex[256] = {};
   CDitherOptions m_options;
   BITMAPINFOHEADER* m_pDib = nullptr;
   std::vector<int16_t> m_errors;  // (row width + 2) x 3

@@ -236,7 +236,8 @@ void CWebImage::DitherBand(int nRow, int nPass) {
     const BYTE* pRgb = m_pDecoder->GetDib() + sizeof(BITMAPINFOHEADER);
     m_ditherer.DitherRgbRows(pRgb, m_pDecoder->BytesPerRow(), m_nDitheredRows, nRow);
   } else {
-    m_ditherer.DitherRows(m_nDitheredRows, nRow);
+    const RECT reached = m_pDecoder->DecodedPart();
+    m_ditherer.DitherRows(m_nDitheredRows, nRow, &reached);
   }
   m_nDitheredRows = nRow;
 }
@@ -298,7 +299,8 @@ void CWebImage::FinishDecoding() {
       const int nIndex = m_ditherer.Start(*m_ditherTables, m_pDib,
                                           {m_nWidth, m_crTransparent, m_nTransparentIndex, m_bTransparent});
       m_nTransparentIndex = nIndex;
-      m_ditherer.DitherRows(0, m_nHeight);
+      const RECT reached = m_pDecoder->DecodedPart();
+      m_ditherer.DitherRows(0, m_nHeight, &reached);
     } else {
       DitherBand(m_nHeight, m_pDecoder->Pass());
     }

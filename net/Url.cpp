@@ -309,19 +309,16 @@ void PercentDecode(const char* pszText, CString& out) {
   std::string decoded;
   decoded.reserve(in.size());
   for (size_t i = 0; i < in.size(); ++i) {
-    // A "%" without two characters after it stays as it is.
-    if (in[i] != '%' || i + 2 >= in.size()) {
+    // RFC 3986 2.1: an escape is "%" and two hex digits. Any other "%" is
+    // the character itself, as typed: dropping it would ask a server for
+    // another name ("50%off.txt" for "50off.txt").
+    const int hi = i + 2 < in.size() && in[i] == '%' ? HexValue(in[i + 1]) : -1;
+    const int lo = hi >= 0 ? HexValue(in[i + 2]) : -1;
+    if (lo < 0) {
       decoded += in[i];
       continue;
     }
-    int hi = HexValue(in[i + 1]), lo = HexValue(in[i + 2]);
-    if (hi >= 0 && lo >= 0) {
-      decoded += static_cast<char>(hi * 16 + lo);
-    } else {
-      // Not an escape: the "%" goes, the two characters stay as they are.
-      decoded += in[i + 1];
-      decoded += in[i + 2];
-    }
+    decoded += static_cast<char>(hi * 16 + lo);
     i += 2;
   }
   out = CString(decoded);

@@ -113,8 +113,8 @@ BOOL RemoveDotSegments(const char* pszPath, CString& result);
 // when the relative path is absolute, which the caller then uses as it is.
 BOOL MergeRelativePath(const char* pszBase, const char* pszRelative, CString& result);
 
-// %XX decoding: a "%" with two hexadecimal digits becomes that byte; a "%"
-// before anything else is dropped and what follows is copied.
+// %XX decoding: a "%" with two hexadecimal digits becomes that byte; any
+// other "%" is copied as it stands.
 void PercentDecode(const char* pszText, CString& out);
 // The path of the URL %XX-decoded once: the name an ftp: address asks the
 // server for (its path is kept as written, as an http: one is).

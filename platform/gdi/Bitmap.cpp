@@ -660,12 +660,22 @@ BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdc
   DcImpl* src = Dc(hdcSrc);
   if (!src) return FALSE;
   bool sfx, sfy;
-  const QRect sr = DeviceRect(src, xSrc, ySrc, wSrc, hSrc, &sfx, &sfy);
+  QRect sr = DeviceRect(src, xSrc, ySrc, wSrc, hSrc, &sfx, &sfy);
   if (sr.isEmpty()) return TRUE;
+  QRect dr = r;
+  if (sr.size() == r.size() && sfx == dfx && sfy == dfy) {
+    // A copy pixel for pixel reads only the source pixels that land where
+    // the destination can show them: a large picture in a small window
+    // costs the window, not the picture.
+    if (!src->Image()) return FALSE;
+    dr = r & dst->ClipRegion().boundingRect();
+    if (dr.isEmpty()) return TRUE;
+    sr = QRect(sr.topLeft() + (dr.topLeft() - r.topLeft()), dr.size());
+  }
   // Reading and writing one surface: the source is copied first.
   QImage pixels = SourcePixels(src, sr, dst);
   if (pixels.isNull()) return FALSE;
-  return Transfer(dst, r, pixels, dfx != sfx, dfy != sfy, rop);
+  return Transfer(dst, dr, pixels, dfx != sfx, dfy != sfy, rop);
 }
 
 int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, int xSrc, int ySrc, UINT StartScan,

@@ -43,6 +43,8 @@ class CGifDecoder : public CImageDecoder {
   bool LzwCode(int code);
   void EmitPixel(BYTE index);
   void NextRow();
+  // The row the frame goes on to is part of the picture reached.
+  void ReachRow();
 
   State m_state = State::Signature;
   int m_screenWidth = 0;
@@ -55,10 +57,12 @@ class CGifDecoder : public CImageDecoder {
   int m_extLabel = 0;
   bool m_firstExtBlock = false;
 
-  // The frame on the canvas. The canvas is the logical screen, grown to the
-  // frame's size when the screen is smaller; the frame's offset never grows
-  // it (a frame placed far off would cost work for pixels the file never
-  // has), and the part of the frame beyond the canvas is dropped.
+  // The frame on the canvas. The canvas is the logical screen, and the part
+  // of the frame beyond it is dropped: the frame's offset never grows it (a
+  // frame placed far off would cost work for pixels the file never has). A
+  // frame larger than its screen in either direction makes the screen
+  // instead, placed at its corner, so that all of it shows, as browsers
+  // show such files.
   int m_left = 0, m_top = 0, m_frameWidth = 0, m_frameHeight = 0;
   int m_canvasWidth = 0, m_canvasHeight = 0;
   int m_x = 0, m_y = 0;
@@ -163,8 +167,13 @@ CImageDecoder::Status CGifDecoder::Decode(bool) {
         // The picture's size is known here, for the size query as for the
         // decode.
         if (m_frameWidth == 0 || m_frameHeight == 0) return Status::Broken;
-        m_canvasWidth = std::max(m_screenWidth, m_frameWidth);
-        m_canvasHeight = std::max(m_screenHeight, m_frameHeight);
+        m_canvasWidth = m_screenWidth;
+        m_canvasHeight = m_screenHeight;
+        if (m_frameWidth > m_screenWidth || m_frameHeight > m_screenHeight) {
+          m_canvasWidth = m_frameWidth;
+          m_canvasHeight = m_frameHeight;
+          m_left = m_top = 0;
+        }
         if (size_t(m_canvasWidth) * size_t(m_canvasHeight) > kMaxImagePixels) return Status::Broken;
         if (m_sizeOnly) {
           m_width = m_canvasWidth;
@@ -245,6 +254,9 @@ CImageDecoder::Status CGifDecoder::StartImage() {
   m_x = m_y = 0;
   m_pass = 1;
   m_currentRow = std::min(m_top, m_height);
+  // Nothing reached yet but the frame's first row, which comes next.
+  m_decodedPart = RECT{std::min(m_left, width), m_currentRow, std::min(m_left + m_frameWidth, width),
+                       std::min(m_top + 1, height)};
   return Status::NeedMore;
 }
 
@@ -319,6 +331,7 @@ void CGifDecoder::NextRow() {
   if (!m_interlaced) {
     if (++m_y >= m_frameHeight) m_rowsDone = true;
     m_currentRow = std::min(m_top + m_y, m_height);
+    ReachRow();
     return;
   }
   static const int kStart[5] = {0, 0, 4, 2, 1};
@@ -334,6 +347,12 @@ void CGifDecoder::NextRow() {
     m_y = kStart[m_pass];
   }
   m_currentRow = std::min(m_top + m_y, m_height);
+  ReachRow();
+}
+
+void CGifDecoder::ReachRow() {
+  const int bottom = std::min(m_top + std::min(m_y + 1, m_frameHeight), m_height);
+  m_decodedPart.bottom = std::max(m_decodedPart.bottom, LONG(bottom));
 }
 
 }  // namespace

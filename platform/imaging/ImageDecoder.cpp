@@ -81,6 +81,7 @@ bool CImageDecoder::AllocateDib(int width, int height, int bitsPerPixel) {
   m_width = width;
   m_height = height;
   m_rowBytes = int(rowBytes);
+  m_decodedPart = RECT{0, 0, width, height};
   return true;
 }
 

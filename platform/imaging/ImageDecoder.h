@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/core/DibTypes.h"
+#include "platform/core/Geometry.h"
 #include "platform/core/GlobalMemory.h"
 #include "platform/core/WinTypes.h"
 
@@ -86,6 +87,13 @@ class CImageDecoder {
   // the top row.
   bool IsInterlaced() const { return m_interlaced; }
   int Pass() const { return m_pass; }
+  // The part of the picture the file's pixels have reached so far (rows
+  // from the top, right and bottom exclusive): a GIF's frame, down to the
+  // lowest row its data reached; the whole picture for the other kinds.
+  // Every pixel outside it holds the one colour index the picture was
+  // filled with, so a caller may treat that part as a whole instead of
+  // pixel by pixel. Empty until the header is decoded.
+  RECT DecodedPart() const { return m_decodedPart; }
 
   // A GIF's transparent colour index and its colour (from the first frame's
   // graphic control extension).
@@ -132,6 +140,7 @@ class CImageDecoder {
   int m_currentRow = 0;
   int m_pass = 1;
   bool m_interlaced = false;
+  RECT m_decodedPart{};  // AllocateDib sets the whole picture
   bool m_transparent = false;
   int m_transparentIndex = -1;
   COLORREF m_transparentColor = 0;
@@ -149,7 +158,7 @@ class CImageDecoder {
 HGLOBAL DecodeImage(const void* data, size_t size, ImageKind kind);
 
 // Reads the picture size from the start of the data, as the decoder reads it
-// (a GIF's screen grown to hold its first frame, known once the frame's
-// descriptor has come); FALSE when it cannot be found yet, and for a picture
-// above kMaxImagePixels, which the decoder refuses.
+// (a GIF's screen, or its first frame where that is larger, known once the
+// frame's descriptor has come); FALSE when it cannot be found yet, and for a
+// picture above kMaxImagePixels, which the decoder refuses.
 BOOL GetImageSize(const void* data, size_t size, ImageKind kind, int* pHeight, int* pWidth);

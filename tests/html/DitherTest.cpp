@@ -100,6 +100,48 @@ TEST(Ditherer, BandsEqualOnePass) {
   EXPECT_EQ(whole, banded);
 }
 
+// Only the part of a picture its data reached is diffused, as a picture of
+// its own, band by band; the one fill colour around it takes its nearest
+// cube colour whole (217 when it is the transparent one), so a few bytes
+// that declare a huge frame cost its size, not diffusion over every pixel.
+TEST(Ditherer, OnlyThePartTheDataReachedIsDiffused) {
+  const int w = 11, h = 7, pw = 5, ph = 3;
+  const RECT reached{3, 2, 3 + pw, 2 + ph};
+  std::vector<uint32_t> palette = {0x7F7F7F};  // grey: diffused, it would mix two cube colours
+  uint32_t seed = 5;
+  for (int i = 1; i < 16; ++i) palette.push_back((seed = seed * 1664525u + 1013904223u) >> 8);
+  std::vector<uint8_t> part(pw * ph), idx(w * h, 0);
+  for (int y = 0; y < ph; ++y)
+    for (int x = 0; x < pw; ++x)
+      idx[(reached.top + y) * w + reached.left + x] = part[y * pw + x] = uint8_t(1 + (x * 5 + y * 3) % 15);
+  struct Case {
+    const char* name;
+    BOOL transparent;
+    int fill;  // the index the fill should become
+  } const cases[] = {{"an opaque fill", FALSE, -1}, {"a transparent fill", TRUE, kTransparentCubeIndex}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CDitherer tables;
+    const int fill = c.fill >= 0 ? c.fill : tables.MapColor(0x7F, 0x7F, 0x7F);
+    // The part alone, dithered as a picture.
+    auto alone = MakeDib8(pw, ph, part, palette);
+    CImageDitherer a;
+    a.Start(tables, Header(alone), {pw, RGB(0x7F, 0x7F, 0x7F), 0, c.transparent});
+    a.DitherRows(0, ph);
+    auto dib = MakeDib8(w, h, idx, palette);
+    CImageDitherer d;
+    d.Start(tables, Header(dib), {w, RGB(0x7F, 0x7F, 0x7F), 0, c.transparent});
+    d.DitherRows(0, 3, &reached);
+    d.DitherRows(3, h, &reached);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const bool inside = x >= reached.left && x < reached.right && y >= reached.top && y < reached.bottom;
+        EXPECT_EQ(DibPixel(dib, x, y), inside ? DibPixel(alone, x - reached.left, y - reached.top) : fill)
+            << x << "," << y;
+      }
+  }
+}
+
 // The exact oracle: the same arithmetic as libjpeg-turbo's quantiser, so the
 // same indices for every pixel of a decoded JPEG.
 TEST(Ditherer, MatchesLibjpegQuantiserOnJpegRows) {

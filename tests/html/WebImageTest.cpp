@@ -233,6 +233,72 @@ TEST_F(PaletteScreen, AFrameFarOffItsScreenCostsNoMoreThanTheScreen) {
   EXPECT_LT(farOffSeconds, 10 * onScreenSeconds + 0.05) << onScreenSeconds;
 }
 
+// The screen's depth for a scope.
+struct ScreenDepth {
+  explicit ScreenDepth(int nBits) { GdiSetScreenBitsPixel(nBits); }
+  ~ScreenDepth() { GdiSetScreenBitsPixel(32); }
+};
+
+// What filling a fresh block of n bytes once costs in the thread's own code:
+// the least a picture of that size costs.
+double FillSeconds(size_t n) {
+  const double start = testsupport::ThreadUserSeconds();
+  {
+    std::unique_ptr<BYTE[]> block(new BYTE[n]);
+    std::memset(block.get(), 1, n);
+    volatile BYTE last = block[n - 1];
+    (void)last;
+  }
+  return testsupport::ThreadUserSeconds() - start;
+}
+
+// A GIF of a few dozen bytes declaring a frame far larger than its 12 x 9
+// screen is a picture of the frame, whole; decoding and dithering it cost
+// about what its pixels cost filled once, not error diffusion over millions
+// of pixels its data never reached, on a palette screen as on a true-colour
+// one. Both are read from the thread's user time: the fresh pages of so
+// large a block cost the system far more, and far more unevenly, than the
+// work itself.
+TEST(WebImage, AHugeFrameOnASmallScreenCostsWhatItsPictureCosts) {
+  giftest::GifSpec spec = NoisyGif(12, 9, false);
+  spec.palette.resize(4);
+  for (uint8_t& pixel : spec.pixels) pixel &= 3;
+  const std::string small = giftest::WriteGif(spec);
+  ASSERT_EQ(small[25], char(0x2C));
+  struct Case {
+    int width, height;
+  } const frames[] = {{14604, 3169}, {64268, 246}};
+  for (const Case& c : frames) {
+    std::string gif = small;
+    gif[30] = char(c.width & 0xFF);
+    gif[31] = char(c.width >> 8);
+    gif[32] = char(c.height & 0xFF);
+    gif[33] = char(c.height >> 8);
+    const size_t nBytes = size_t((c.width + 3) & ~3) * size_t(c.height);
+    const double fillBefore = FillSeconds(nBytes);
+    double seconds[2] = {};
+    for (const bool palette : {true, false}) {
+      SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) +
+                   (palette ? " on a palette screen" : " on a true-colour screen"));
+      const ScreenDepth depth(palette ? 8 : 32);
+      const double start = testsupport::ThreadUserSeconds();
+      Loader l("http://h/huge.gif", "image/gif");
+      l.host.palette = palette;
+      l.Feed(gif, gif.size());
+      l.Complete();
+      seconds[palette] = testsupport::ThreadUserSeconds() - start;
+      ASSERT_FALSE(l.image.m_bBroken);
+      EXPECT_EQ(l.image.GetDib()->biWidth, c.width);
+      EXPECT_EQ(l.image.GetDib()->biHeight, c.height);
+    }
+    const double fill = (fillBefore + FillSeconds(nBytes)) / 2;
+    for (const bool palette : {true, false})
+      EXPECT_LT(seconds[palette], 2.5 * fill + 0.05)
+          << c.width << " x " << c.height << (palette ? " on a palette screen" : " on a true-colour screen")
+          << "; filling its pixels once: " << fill << " s";
+  }
+}
+
 // A JPEG in chunks on the palette screen ends with exactly the indices
 // libjpeg-turbo's quantiser gives with the cube as its colour map.
 TEST_F(PaletteScreen, ChunkedJpegIsDitheredToTheCube) {

@@ -462,5 +462,57 @@ TEST_F(WebListingsTest, EachSelectorOfAGopherMenuIsAskedForAsTheServerWroteIt) {
   }
 }
 
+// A "%" that begins no escape is the character itself: a typed address asks
+// each server for the name as typed, never for the name without the "%",
+// even where a file of that name exists beside it.
+TEST_F(WebListingsTest, ALonePercentInATypedAddressIsAskedForAsTyped) {
+  namespace fs = std::filesystem;
+  for (const char* selector : {"/sel/50%off.txt", "/100%.txt", "/a%4g%"}) {
+    SCOPED_TRACE(selector);
+    ScriptedServer server;
+    const std::string port = std::to_string(server.Port());
+    server.Expect(selector).Send("Asked for as typed.\r\n.\r\n").Close();
+    server.Start();
+    WebWindow w = Open();
+    TypeAddress(w, "gopher://127.0.0.1:" + port + "/0" + selector);
+    ASSERT_TRUE(Settle(w));
+    EXPECT_TRUE(server.Finish()) << server.Report();
+    EXPECT_EQ(Text(*w.view), "Asked for as typed.");
+    EXPECT_TRUE(Messages().empty());
+    w.frame->SendMessage(WM_CLOSE);
+  }
+
+  if (!testsupport::PyFtpd::Available()) GTEST_SKIP() << testsupport::PyFtpd::kMissing;
+  const char* const names[] = {"50%off.txt", "50off.txt", "100%.txt", "100.txt"};
+  fs::create_directories(m_home.File("root/pub"));
+  fs::create_directories(m_home.File("run"));
+  for (const char* name : names) testsupport::WriteFileBytes(m_home.File("root/pub/") + name, name);
+  testsupport::PyFtpd server(m_home.File("root"), m_home.File("run"), "joe", "secret");
+  ASSERT_TRUE(server.Up()) << server.Log();
+  ShellServices().createFtpLinkSession = [] { return std::make_unique<CFtpApiWnd>(); };
+  g_WebSettings.SetCredentials(CredentialSpace::Ftp, CWebSettings::FtpCredentialsKey("joe", "127.0.0.1"),
+                               "secret");
+  ShellServices().getFileKind = [](const CString&, CString&) { return static_cast<int>(FILEKIND_TEXT); };
+  ShellServices().openFile = [](const CString&, int, const CString&) { return TRUE; };
+  const std::string base = "ftp://joe@127.0.0.1:" + std::to_string(server.Port());
+  for (const char* typed : {"50%off.txt", "100%.txt"}) {
+    SCOPED_TRACE(typed);
+    WebWindow w = Open();
+    const std::string saved = m_home.File(std::string("saved-") + typed);
+    CFileDialog::SetTestAnswer(IDOK, {CString(saved.c_str())});
+    TypeAddress(w, base + "/pub/" + typed);
+    EXPECT_TRUE(testsupport::PumpUntilWindow([&] {
+      return CSaveFileDlg::GetOpenWindows().empty() && fs::exists(saved);
+    })) << server.Log();
+    CFileDialog::SetTestAnswer(-1);
+    EXPECT_EQ(testsupport::ReadFileBytes(saved), typed) << server.Log();
+    EXPECT_TRUE(Messages().empty()) << Messages().front();
+    w.frame->SendMessage(WM_CLOSE);
+  }
+  ShellServices().createFtpLinkSession = nullptr;
+  ShellServices().getFileKind = nullptr;
+  ShellServices().openFile = nullptr;
+}
+
 }  // namespace
 }  // namespace webtest

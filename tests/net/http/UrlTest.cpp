@@ -145,10 +145,9 @@ TEST(UrlTest, TextHelpers) {
     const char* in;
     const char* out;
   };
-  for (const Decode& d : {Decode{"a%20b", "a b"}, Decode{"%2F", "/"}, Decode{"%zz1", "zz1"},
-                          Decode{"%%41",
-                                 "%4"
-                                 "1"},
+  // A "%" that begins no escape is the character itself.
+  for (const Decode& d : {Decode{"a%20b", "a b"}, Decode{"%2F", "/"}, Decode{"%zz1", "%zz1"},
+                          Decode{"%%41", "%A"}, Decode{"50%off.txt", "50%off.txt"}, Decode{"a%4g", "a%4g"},
                           Decode{"end%", "end%"}, Decode{"x%4", "x%4"}}) {
     PercentDecode(d.in, out);
     EXPECT_EQ(out, d.out) << d.in;

@@ -10,6 +10,7 @@
 
 #include "platform/gdi/Dc.h"
 #include "platform/gdi/Resource.h"
+#include "tests/support/ThreadClock.h"
 
 namespace {
 
@@ -184,6 +185,37 @@ TEST(Dc, StretchBltRepeatsAndMirrors) {
   dst.dc.StretchBlt(3, 0, -4, 1, &src.dc, 0, 0, 2, 1, SRCCOPY);
   EXPECT_EQ(dst.At(0, 0), RGB(0, 0, 255));
   EXPECT_EQ(dst.At(3, 0), RGB(255, 0, 0));
+}
+
+// A copy pixel for pixel of a large picture into a small surface reads only
+// what lands there: its cost is the surface's, not the picture's, and the
+// pixels that land are the ones they would be.
+TEST(Dc, ABlitOfALargePictureCostsWhatShows) {
+  const int w = 4000, h = 2500;
+  Canvas big(w, h), small(8, 6);
+  RECT all{0, 0, w, h};
+  CBrush grey(RGB(90, 90, 90));
+  double start = testsupport::ThreadSeconds();
+  big.dc.FillRect(&all, &grey);
+  const double fillSeconds = testsupport::ThreadSeconds() - start;
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 8; ++x) big.dc.SetPixel(1000 + x, 500 + y, RGB(x * 30, y * 40, 7));
+  start = testsupport::ThreadSeconds();
+  // The picture placed so that its point (1000, 500) is at the corner.
+  small.dc.BitBlt(-1000, -500, w, h, &big.dc, 0, 0, SRCCOPY);
+  const double blitSeconds = testsupport::ThreadSeconds() - start;
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(small.At(x, y), RGB(x * 30, y * 40, 7)) << x << "," << y;
+  // A clip narrows what is read the same way.
+  CRgn clip;
+  clip.CreateRectRgn(2, 1, 5, 3);
+  small.dc.SelectClipRgn(&clip);
+  small.dc.BitBlt(-1001, -500, w, h, &big.dc, 0, 0, SRCCOPY);
+  small.dc.SelectClipRgn(nullptr);
+  EXPECT_EQ(small.At(2, 1), RGB(3 * 30, 1 * 40, 7));
+  EXPECT_EQ(small.At(4, 2), RGB(5 * 30, 2 * 40, 7));
+  EXPECT_EQ(small.At(5, 2), RGB(5 * 30, 2 * 40, 7)) << "outside the clip";
+  EXPECT_LT(blitSeconds, fillSeconds + 0.002) << "filling the picture once: " << fillSeconds << " s";
 }
 
 std::vector<BYTE> PackedDib(int w, int h, int bits, bool topDown, const std::vector<RGBQUAD>& colors,

@@ -390,6 +390,50 @@ TEST(ImageDecoder, GifSizeQueryAndDecodeAgree) {
   }
 }
 
+// A first frame larger than its screen in either direction makes the
+// screen: all of it shows, at the corner, wherever the file places it.
+TEST(ImageDecoder, AFrameLargerThanItsScreenShowsWhole) {
+  giftest::GifSpec spec;
+  spec.width = 12;
+  spec.height = 9;
+  spec.palette = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+  for (int i = 0; i < 12 * 9; ++i) spec.pixels.push_back(uint8_t((i * 7 + i / 12) % 4));
+  const std::string plain = giftest::WriteGif(spec);
+  ASSERT_EQ(plain[25], char(0x2C));
+  struct Case {
+    const char* name;
+    int screenW, screenH, left, top;
+  } const cases[] = {
+      {"a 4 x 4 screen, the frame at 3,2", 4, 4, 3, 2},
+      {"a screen wider but lower than the frame", 40, 4, 5, 0},
+      {"a screen of nothing", 0, 0, 2, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string gif = plain;
+    auto le16 = [&](size_t at, int v) {
+      gif[at] = char(v & 0xFF);
+      gif[at + 1] = char(v >> 8);
+    };
+    le16(6, c.screenW);
+    le16(8, c.screenH);
+    le16(26, c.left);
+    le16(28, c.top);
+    const Decoded d = DecodeInChunks(ImageKind::Gif, gif, 0);
+    ASSERT_EQ(d.status, Status::Done);
+    ASSERT_EQ(d.width, 12);
+    ASSERT_EQ(d.height, 9);
+    int wrong = 0;
+    for (int y = 0; y < 9; ++y)
+      for (int x = 0; x < 12; ++x) wrong += DibIndex(d.dib, x, y) != spec.pixels[size_t(y) * 12 + x];
+    EXPECT_EQ(wrong, 0) << "of 108 pixels";
+    int w = 0, h = 0;
+    ASSERT_TRUE(GetImageSize(gif.data(), gif.size(), ImageKind::Gif, &h, &w));
+    EXPECT_EQ(w, 12);
+    EXPECT_EQ(h, 9);
+  }
+}
+
 }  // namespace
 
 namespace {

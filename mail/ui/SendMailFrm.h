@@ -95,12 +95,14 @@ class CSendMailMDIChildWnd : public CQVMDIChildWnd {
   void SetBccText(const CString& text) { m_strBcc = text; }
   // Adds path to the attachment list (once) and selects it.
   void AddAttachment(const CString& path);
-  // Any of the fields or the body holds text.
+  // Any of the fields or the body holds text, or a file is attached.
   BOOL HasText() const;
   // The program's exit asks first, as closing the window does, when the
-  // window holds a message that closing would discard; No keeps the
-  // program. Also FALSE while the window's own question is up.
+  // window holds a message that closing would discard; No (the default
+  // button: the exit's own question came just before) keeps the program.
+  // Also FALSE while the window's own question is up.
   BOOL QueryExit() override;
+  void ForgetExitAnswer() override { m_bDiscardAgreedForExit = FALSE; }
 
   void SetView(CSendMailView* pView) { m_pView = pView; }
   CSendMailView* GetView() const { return m_pView; }
@@ -150,9 +152,11 @@ class CSendMailMDIChildWnd : public CQVMDIChildWnd {
   // still running.
   bool WouldDiscard() const;
   enum class DiscardAnswer { Discard, Keep, Gone };
-  // Asks "Are you sure you want to cancel this message?". Gone: the window
-  // was closed from elsewhere meanwhile, and this object with it.
-  DiscardAnswer AskDiscard();
+  // Asks "Are you sure you want to cancel this message?", with No the
+  // default on the way out of the program. Gone: the window was closed from
+  // elsewhere meanwhile, and this object with it.
+  enum class Route { Close, Exit };
+  DiscardAnswer AskDiscard(Route route);
 
   // The user agreed to discard the message when the exit under way asked:
   // the exit's close asks no more.

@@ -306,30 +306,34 @@ CString CSendMailMDIChildWnd::GetCcText() const {
   return WindowText(m_wndHeaderBar.m_editCc, kMaxRecipients);
 }
 
-void CSendMailMDIChildWnd::CollectRecipients(CStringList* pUnknown) {
+void CSendMailMDIChildWnd::CollectRecipients(CRecipientQuestions* pQuestions) {
   // The fields are read as they are: neither the split nor the send
   // changes what the user typed.
   const CRecipientNames names = CRecipientNames::FromFile(GetAddrBookPath());
   m_toLines.RemoveAll();
-  SplitRecipients(WindowText(m_wndHeaderBar.m_editTo), "To: ", m_toLines, &names, pUnknown);
+  SplitRecipients(WindowText(m_wndHeaderBar.m_editTo), "To: ", m_toLines, &names, pQuestions);
   m_ccLines.RemoveAll();
-  SplitRecipients(WindowText(m_wndHeaderBar.m_editCc), "Cc: ", m_ccLines, &names, pUnknown);
-  SplitRecipients(m_strBcc, "Bcc: ", m_ccLines, &names, pUnknown);
+  SplitRecipients(WindowText(m_wndHeaderBar.m_editCc), "Cc: ", m_ccLines, &names, pQuestions);
+  SplitRecipients(m_strBcc, "Bcc: ", m_ccLines, &names, pQuestions);
+  DropRepeatedRecipients(m_toLines, m_ccLines);
 }
 
 void CSendMailMDIChildWnd::ShowRecipient(const CString& recipient) {
-  CEdit* pField = &m_wndHeaderBar.m_editTo;
-  int nAt = -1;
   for (CEdit* pEdit : {&m_wndHeaderBar.m_editTo, &m_wndHeaderBar.m_editCc}) {
-    nAt = WindowText(*pEdit).Find(recipient);
-    if (nAt >= 0) {
-      pField = pEdit;
-      break;
-    }
+    if (!pEdit->m_hWnd) continue;
+    const int nAt = FindRecipient(WindowText(*pEdit), recipient);
+    if (nAt < 0) continue;
+    pEdit->SetFocus();
+    pEdit->SetSel(nAt, nAt + recipient.GetLength());
+    return;
   }
-  if (!pField->m_hWnd) return;
-  pField->SetFocus();
-  if (nAt >= 0) pField->SetSel(nAt, nAt + recipient.GetLength());
+  // Nowhere to be seen (the Bcc list): nothing is selected that typing
+  // would replace.
+  CEdit& to = m_wndHeaderBar.m_editTo;
+  if (!to.m_hWnd) return;
+  to.SetFocus();
+  const int nEnd = to.GetWindowTextLength();
+  to.SetSel(nEnd, nEnd);
 }
 
 void CSendMailMDIChildWnd::CollectAttachments() {

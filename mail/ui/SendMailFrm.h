@@ -16,6 +16,7 @@
 #include "shell/QVMDIChildWnd.h"
 
 class CSendMailView;
+struct CRecipientQuestions;
 
 // Header bar controls (dialog template 109).
 enum : UINT {
@@ -73,12 +74,14 @@ class CSendMailMDIChildWnd : public CQVMDIChildWnd {
   // Pane 0 the text, pane 1 the gauge (through WM_MAIL_STATUSTEXT).
   virtual void SetStatusText(const char* pszText, int nPane);
 
-  // The recipient lines from the To and Cc fields and the Bcc text; the
-  // address book's names and groups become their addresses. Recipients that
-  // are neither an address nor such a name go to *pUnknown too, when given.
-  void CollectRecipients(CStringList* pUnknown = nullptr);
-  // Puts the keyboard in the To or Cc field that holds recipient, with it
-  // selected; the To field when neither does.
+  // The recipient lines from the To and Cc fields and the Bcc text, each
+  // recipient once; the address book's names and groups become their
+  // addresses. What the user is to be asked about goes to *pQuestions too,
+  // when given.
+  void CollectRecipients(CRecipientQuestions* pQuestions = nullptr);
+  // Puts the keyboard in the To or Cc field where recipient stands as a
+  // recipient of its own, with it selected; the To field, with the caret at
+  // its end, when neither field has it.
   void ShowRecipient(const CString& recipient);
   // The attachment list's paths, in the list's order.
   void CollectAttachments();

@@ -291,8 +291,13 @@ void CMainFrame::IdleCloseCheck() {
 }
 
 void CMainFrame::OnChildCloseRefused() {
-  // Otherwise closing any window later would end the program unasked.
-  if (CSuiteApp* pApp = GetTheApp()) pApp->m_bExitPending = FALSE;
+  // A window that said Yes to this exit would otherwise close unasked later,
+  // by hand or at the next exit, and throw its work away.
+  for (HWND hWnd : ChildWindows(m_hWndMDIClient)) {
+    if (auto* pChild = dynamic_cast<CQVMDIChildWnd*>(CWnd::FromHandlePermanent(hWnd)))
+      pChild->ForgetExitAnswer();
+  }
+  if (CSuiteApp* pApp = GetTheApp()) pApp->EndRefusedExit();
 }
 
 void CMainFrame::RememberMDIClient() { m_pMDIClient = GetWindow(GW_CHILD); }

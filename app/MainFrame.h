@@ -103,7 +103,9 @@ class CMainFrame : public CMDIFrameWnd {
   // Phase two of the close: with an exit pending and no MDI child left,
   // posts WM_CLOSE to the frame.
   void IdleCloseCheck();
-  // A service window refused to close: the pending exit ends.
+  // A service window refused to close: the pending exit ends, every
+  // window forgets the Yes it gave that exit (ForgetExitAnswer), and an exit
+  // the account service asked for is given up (CSuiteApp::EndRefusedExit).
   void OnChildCloseRefused();
   void RememberMDIClient();
   int GetLaunchBarWidth();

@@ -409,6 +409,20 @@ void CSuiteApp::CloseProgram() {
   pFrame->PostMessage(WM_CLOSE);
 }
 
+void CSuiteApp::EndRefusedExit() {
+  m_bExitPending = FALSE;
+  if (!m_bForcedExitStarted) return;
+  // The service ended the session (a refused password or client id, an
+  // expired account): what it asked for is done as far as the user lets it.
+  // Nobody is logged in any more, so the program says it is off line, and
+  // the failures of later connections are told again.
+  m_bForcedExitStarted = FALSE;
+  m_bExitNow = FALSE;
+  m_bAccountExpired = FALSE;
+  Disconnect();
+  SetStatusText(AfxLoadString(IDS_FORCED_EXIT_REFUSED), 0);
+}
+
 // Exit.
 
 int CSuiteApp::ExitInstance() {

@@ -80,6 +80,11 @@ class CSuiteApp : public CSuiteAppBase {
   // login protocol's exit requests; a window that refuses keeps the program
   // running.
   void CloseProgram();
+  // A window refused the exit under way: it is no longer pending (closing a
+  // window later ends nothing). An exit the account service asked for is
+  // given up, and the session it ended is dropped: the program runs on off
+  // line and says so, and a later request of the service is acted on anew.
+  void EndRefusedExit();
   // A request from a later start or another program of the same user.
   void OnInstanceRequest(const CInstanceRequest& request);
 

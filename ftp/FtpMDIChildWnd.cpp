@@ -180,18 +180,32 @@ BOOL CFtpMDIChildWnd::IsTransferring() const {
          (m_listing.nCommandKind == FTP_CMD_RETR || m_listing.nCommandKind == FTP_CMD_STOR);
 }
 
+BOOL CFtpMDIChildWnd::AskStopTransfer() {
+  const BOOL bUpload = m_listing.nCommandKind == FTP_CMD_STOR;
+  const UINT nID = bUpload ? IDS_FTP_CLOSE_DURING_UPLOAD : IDS_FTP_CLOSE_DURING_DOWNLOAD;
+  CString question;
+  AfxFormatString1(question, nID, AfxPathBaseName(m_strLocalFile));
+  return AfxShowMessageBox(m_hWnd, question, nullptr, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, nID) ==
+         IDYES;
+}
+
+BOOL CFtpMDIChildWnd::QueryExit() {
+  m_bStopAgreedForExit = FALSE;
+  if (!IsTransferring()) return TRUE;
+  if (!AskStopTransfer()) return FALSE;
+  m_bStopAgreedForExit = TRUE;
+  return TRUE;
+}
+
 BOOL CFtpMDIChildWnd::AbortTransferForClose() {
   if (!IsTransferring()) return TRUE;
   const BOOL bUpload = m_listing.nCommandKind == FTP_CMD_STOR;
   const CString name = AfxPathBaseName(m_strLocalFile);
   CSuiteAppBase* pApp = GetSuiteApp();
-  // As the compose window: the program's end closes without asking.
-  if (!(pApp && pApp->m_bExitPending)) {
-    CString question;
-    AfxFormatString1(question, bUpload ? IDS_FTP_CLOSE_DURING_UPLOAD : IDS_FTP_CLOSE_DURING_DOWNLOAD, name);
-    if (AfxShowMessageBox(m_hWnd, question, nullptr, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
-                          bUpload ? IDS_FTP_CLOSE_DURING_UPLOAD : IDS_FTP_CLOSE_DURING_DOWNLOAD) != IDYES)
-      return FALSE;
+  // The exit under way asked already (QueryExit); a transfer it did not
+  // ask about, or whose answer a refused exit made void, is asked about now.
+  if (!(m_bStopAgreedForExit && pApp && pApp->m_bExitPending)) {
+    if (!AskStopTransfer()) return FALSE;
     // Closed meanwhile, or the transfer ended while the question was up.
     if (!IsTransferring()) return m_hWnd != nullptr;
   }

@@ -103,6 +103,10 @@ class CFtpMDIChildWnd : public CQVMDIChildWnd, public CFtpClientOwner {
   BOOL IsIdle() const { return !m_bBusy && !m_bCommandPending; }
   // A retr or stor is running.
   BOOL IsTransferring() const;
+  // The program is about to exit: a running transfer asks first, as closing
+  // the window does. A Yes stands while that exit goes on.
+  BOOL QueryExit() override;
+  void ForgetExitAnswer() override { m_bStopAgreedForExit = FALSE; }
 
   BOOL LoadToolbar() override;
   void ApplyToolTips() override;
@@ -119,6 +123,8 @@ class CFtpMDIChildWnd : public CQVMDIChildWnd, public CFtpClientOwner {
   CString m_strSavedDir;
   CString m_strTarget;
   BOOL m_bBusy = FALSE;
+  // The user agreed to stop the transfer when the exit under way asked.
+  BOOL m_bStopAgreedForExit = FALSE;
   // A command has been given to the client and has not completed; the next
   // one waits for it (directory changes and TYPE do not set busy).
   BOOL m_bCommandPending = FALSE;
@@ -151,9 +157,9 @@ class CFtpMDIChildWnd : public CQVMDIChildWnd, public CFtpClientOwner {
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnClose();
   // Before the window closes: a running transfer is aborted (ABOR) once the
-  // user has agreed (not asked when the program ends), and an upload cut
-  // short is reported as a partial file on the server. FALSE when the user
-  // keeps the window.
+  // user has agreed (asked once on the way out of the program), and an
+  // upload cut short is reported as a partial file on the server. FALSE
+  // when the user keeps the window.
   BOOL AbortTransferForClose();
   afx_msg void OnDestroy();
   afx_msg void OnWinIniChange(LPCTSTR lpszSection);
@@ -202,6 +208,9 @@ class CFtpMDIChildWnd : public CQVMDIChildWnd, public CFtpClientOwner {
   // FALSE when the item is skipped.
   BOOL PrepareDownloadItem();
   BOOL PrepareViewFile(const CString& strBase, const CString& strExt);
+  // Whether to stop the running transfer and close, No the default; TRUE
+  // for Yes.
+  BOOL AskStopTransfer();
 
   std::unique_ptr<CFtpClient> m_pClient;
   CMinPaneSplitterWnd m_wndSplitter;

@@ -303,8 +303,12 @@ void CPostNewsMDIChildWnd::OnSendLater() {
 // Closing ---------------------------------------------------------------------------------------
 
 void CPostNewsMDIChildWnd::OnClose() {
-  if (!QueryExit()) {
-    if (CSuiteAppBase* pApp = GetSuiteApp()) pApp->OnChildCloseRefused();
+  // The exit under way has asked already (QueryExit). A window it did not
+  // ask, or one whose answer a refused exit made void, asks now.
+  CSuiteAppBase* pApp = GetSuiteApp();
+  const BOOL bExiting = pApp && pApp->m_bExitPending;
+  if (!(m_bCancelAgreedForExit && bExiting) && !AskCancel(bExiting)) {
+    if (pApp) pApp->OnChildCloseRefused();
     return;
   }
   if (CDocument* pDoc = GetActiveDocument()) pDoc->SetModifiedFlag(FALSE);
@@ -312,10 +316,16 @@ void CPostNewsMDIChildWnd::OnClose() {
 }
 
 BOOL CPostNewsMDIChildWnd::QueryExit() {
-  if (!m_bConfirmClose) return TRUE;
-  if (AfxMessageBox(IDS_POST_CANCEL_POSTING, MB_YESNO | MB_ICONQUESTION) != IDYES) return FALSE;
-  m_bConfirmClose = FALSE;
+  m_bCancelAgreedForExit = FALSE;
+  if (!AskCancel(TRUE)) return FALSE;
+  m_bCancelAgreedForExit = TRUE;
   return TRUE;
+}
+
+BOOL CPostNewsMDIChildWnd::AskCancel(BOOL bExiting) {
+  if (!m_bConfirmClose) return TRUE;
+  const UINT nType = MB_YESNO | MB_ICONQUESTION | (bExiting ? MB_DEFBUTTON2 : 0);
+  return AfxMessageBox(IDS_POST_CANCEL_POSTING, nType) == IDYES;
 }
 
 void CPostNewsMDIChildWnd::OnCancel() { SendMessage(WM_CLOSE); }

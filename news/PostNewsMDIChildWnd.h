@@ -77,8 +77,10 @@ class CPostNewsMDIChildWnd : public CQVMDIChildWnd {
   const CNewsOutBoxItem& GetComposedItem() const { return m_item; }
   BOOL IsConfirmClose() const { return m_bConfirmClose; }
   // The program is about to exit: the posting's question comes before any
-  // window closes.
+  // window closes, with No the default (the exit's own question came just
+  // before). A Yes stands while that exit goes on.
   BOOL QueryExit() override;
+  void ForgetExitAnswer() override { m_bCancelAgreedForExit = FALSE; }
 
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnClose();
@@ -109,6 +111,10 @@ class CPostNewsMDIChildWnd : public CQVMDIChildWnd {
   BOOL StoreInOutboxList(CNewsOutBoxItem* pItem);
   // Clears the close question and closes the window.
   void CloseSent();
+  // TRUE when the window may close: the posting was handed over, or the
+  // user agrees to cancel it. On the way out of the program No is the
+  // default button.
+  BOOL AskCancel(BOOL bExiting);
 
   CGaugeBar m_wndStatusBar;
   CDialogBar m_wndDlgBar;
@@ -119,4 +125,6 @@ class CPostNewsMDIChildWnd : public CQVMDIChildWnd {
   // Items read from and written to OUTBOX.LST; owned.
   CObList m_items;
   BOOL m_bConfirmClose = TRUE;
+  // The user agreed to cancel the posting when the exit under way asked.
+  BOOL m_bCancelAgreedForExit = FALSE;
 };

@@ -37,9 +37,13 @@ class CQVMDIChildWnd : public CMDIChildWnd {
   virtual void ApplyToolTips();
   // Asked of every service window before the program's exit closes any of
   // them: a window with work the user would lose asks now, and FALSE keeps
-  // every window open. A TRUE answer stands: the window then closes without
-  // asking again. The base has nothing to ask.
+  // every window open. A TRUE answer stands while that exit goes on: the
+  // window then closes without asking again. The base has nothing to ask.
   virtual BOOL QueryExit() { return TRUE; }
+  // The exit was refused (by this window or another): a TRUE answer given
+  // to it no longer stands, and the window asks again when it is closed or
+  // the program ends later. The base keeps no answer.
+  virtual void ForgetExitAnswer() {}
 
   // The smallest window and pane a service window saves or takes from its
   // profile: a smaller one (a strip that Tile made, a window cascaded or

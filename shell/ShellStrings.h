@@ -21,6 +21,9 @@ enum : UINT {
   IDS_CANNOT_CREATE_DIRECTORY = 2247,
   IDS_UNDEFINED_RAS_ERROR = 2413,
   IDS_CONFIRM_EXIT = 2529,
+  // The status line after a window kept the program open when the account
+  // service ended it.
+  IDS_FORCED_EXIT_REFUSED = 24664,
   IDS_LOW_DISK_SPACE = 2592,
   IDS_PRODUCT_LINE = 2597,
   IDS_VERIFYING = 23105,

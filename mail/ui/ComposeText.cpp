@@ -28,6 +28,12 @@ CString Lower(const CString& text) {
   return lower;
 }
 
+bool HoldsNoCase(const CStringList& list, const CString& text) {
+  for (POSITION pos = list.GetHeadPosition(); pos;)
+    if (list.GetNext(pos).CompareNoCase(text) == 0) return true;
+  return false;
+}
+
 // Appends the bare addresses of list's entries to text (", " between) that
 // the set of taken addresses does not hold yet.
 void AppendAddresses(const CStringList& list, std::set<std::string>& taken, CString& text) {
@@ -48,7 +54,7 @@ void AppendAddresses(const CStringList& list, std::set<std::string>& taken, CStr
 }  // namespace
 
 void SplitRecipients(const CString& text, const char* prefix, CStringList& out, const CRecipientNames* pNames,
-                     CStringList* pUnknown) {
+                     CRecipientQuestions* pQuestions) {
   CStringList recipients;
   std::function<bool(const CString&)> isName;
   if (pNames) isName = [pNames](const CString& piece) { return pNames->Knows(piece); };
@@ -58,16 +64,61 @@ void SplitRecipients(const CString& text, const char* prefix, CStringList& out, 
     recipient.TrimLeft().TrimRight();
     if (recipient.IsEmpty()) continue;
     CStringList addresses;
-    if (recipient.Find('@') >= 0 || !pNames || !pNames->Resolve(recipient, addresses)) {
-      if (pNames && pUnknown && recipient.Find('@') < 0) pUnknown->AddTail(recipient);
-      out.AddTail(CString(prefix) + recipient);
+    CRecipientNames::Match match = CRecipientNames::Match::None;
+    if (recipient.Find('@') < 0 && pNames) match = pNames->Resolve(recipient, addresses);
+    if (match == CRecipientNames::Match::One) {
+      for (POSITION p = addresses.GetHeadPosition(); p;) {
+        CString line = CString(prefix) + CleanHeaderField(addresses.GetNext(p));
+        if (!out.Find(line)) out.AddTail(line);
+      }
       continue;
     }
+    // As typed: the send goes no further unless the user says so, and a
+    // shared name must not pick one of its persons.
+    out.AddTail(CString(prefix) + recipient);
+    if (!pQuestions || recipient.Find('@') >= 0 || !pNames) continue;
+    if (match == CRecipientNames::Match::None) {
+      if (!HoldsNoCase(pQuestions->unknown, recipient)) pQuestions->unknown.AddTail(recipient);
+      continue;
+    }
+    bool bTold = false;
+    for (const auto& told : pQuestions->shared) bTold = bTold || told.first.CompareNoCase(recipient) == 0;
+    if (bTold) continue;
+    CString list;
     for (POSITION p = addresses.GetHeadPosition(); p;) {
-      CString line = CString(prefix) + CleanHeaderField(addresses.GetNext(p));
-      if (!out.Find(line)) out.AddTail(line);
+      if (!list.IsEmpty()) list += ", ";
+      list += CleanHeaderField(addresses.GetNext(p));
+    }
+    pQuestions->shared.emplace_back(recipient, list);
+  }
+}
+
+void DropRepeatedRecipients(CStringList& toLines, CStringList& ccLines) {
+  CStringList taken;
+  for (CStringList* pLines : {&toLines, &ccLines}) {
+    for (POSITION pos = pLines->GetHeadPosition(); pos;) {
+      POSITION at = pos;
+      const CString& line = pLines->GetNext(pos);
+      const int nColon = line.Find(": ");
+      const CString recipient = nColon >= 0 ? CString(line.Mid(nColon + 2)) : line;
+      if (HoldsNoCase(taken, recipient))
+        pLines->RemoveAt(at);
+      else
+        taken.AddTail(recipient);
     }
   }
+}
+
+int FindRecipient(const CString& text, const CString& recipient) {
+  if (recipient.IsEmpty()) return -1;
+  auto isSeparator = [](char ch) { return ch == ',' || ch == ';' || ch == ' ' || ch == '\t'; };
+  const std::string& s = text.str();
+  const size_t n = static_cast<size_t>(recipient.GetLength());
+  for (size_t at = s.find(recipient.str()); at != std::string::npos; at = s.find(recipient.str(), at + 1)) {
+    if ((at == 0 || isSeparator(s[at - 1])) && (at + n == s.size() || isSeparator(s[at + n])))
+      return static_cast<int>(at);
+  }
+  return -1;
 }
 
 CString ReplySubject(const CString& subject) {

@@ -4,22 +4,46 @@
 // body of a reply, and the date and id of an outgoing message.
 
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "platform/core/Collections.h"
 #include "platform/core/String.h"
 
 class CMailMsg;
 class CRecipientNames;
-class CStringList;
 class CTime;
+
+// What the recipients of a message hold that the user is asked about
+// before anything is sent or stored, each once (case not counted), in the
+// order of the fields.
+struct CRecipientQuestions {
+  // Recipients without "@" that are no name of the address book, as typed.
+  CStringList unknown;
+  // Names that several persons of the address book have, as typed, each
+  // with those persons' addresses (", " between).
+  std::vector<std::pair<CString, CString>> shared;
+};
 
 // The recipients of a field's text (an address list: "John Smith <j@x>" is
 // one recipient, empties are skipped), each cleaned for a header line and
 // appended to out as prefix + recipient. With names, a recipient without
 // "@" that they know (a name of several words too) is replaced by the
-// addresses it stands for, each once in out; one they do not know is also
-// appended, as typed, to *pUnknown when given.
+// addresses it stands for, each once in out. One they do not know, and a
+// name of several persons, stays as typed in out and is told in
+// *pQuestions when given.
 void SplitRecipients(const CString& text, const char* prefix, CStringList& out,
-                     const CRecipientNames* pNames = nullptr, CStringList* pUnknown = nullptr);
+                     const CRecipientNames* pNames = nullptr, CRecipientQuestions* pQuestions = nullptr);
+
+// Each recipient once over the lines of a message's fields ("To: a",
+// "Cc: a", "Bcc: a"): a line whose recipient an earlier line of toLines or
+// ccLines names (case not counted) is dropped, so that nobody gets the
+// message twice.
+void DropRepeatedRecipients(CStringList& toLines, CStringList& ccLines);
+
+// Where recipient stands in a field's text as a recipient of its own (not
+// inside a longer word or address): its first such index, or -1.
+int FindRecipient(const CString& text, const CString& recipient);
 
 // "Re: " in front unless the subject begins "Re:" (any case); "Fwd: " in
 // front unless it begins "Fwd:".

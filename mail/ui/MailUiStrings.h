@@ -137,6 +137,9 @@ enum : UINT {
   // The recipients that are no address nor a name of the address book, one
   // a line: send anyway (Yes) or go back (No).
   IDS_SEND_UNKNOWN_RECIPIENTS = 23851,
+  // The names of several persons each, one a line with their addresses;
+  // nothing is sent until the user types the address meant.
+  IDS_SEND_SHARED_NAMES = 23853,
   IDS_SEND_SUCCESSFUL = 2281,
   IDS_SEND_FAILED = 2282,
   IDS_RECIPIENTS_CANNOT_CREATE = 2283,

@@ -11,18 +11,30 @@ CRecipientNames::CRecipientNames(CAddrBook& book) {
   for (int nPass = 0; nPass < 2; ++nPass) {
     for (POSITION pos = book.GetStartPosition(); pos;) {
       CAddrEntry* pEntry = book.GetNextEntry(pos);
-      if (IsGroupEntry(pEntry)) {
-        if (nPass == 1) continue;
+      const bool bPerson = IsPersonEntry(pEntry);
+      if (nPass == 0 && (bPerson || IsGroupEntry(pEntry))) {
+        // Keys that differ only in case: the first one the book gives.
+        auto [it, bNew] = m_names.try_emplace(Key(pEntry->GetKey()));
+        if (!bNew) continue;
+        if (bPerson) {
+          it->second.addresses.push_back(pEntry->GetKey());
+          continue;
+        }
         CStringList members;
         static_cast<CAliasEntry*>(pEntry)->ExpandMembers(members);
-        std::vector<CString> addresses;
-        for (POSITION p = members.GetHeadPosition(); p;) addresses.push_back(members.GetNext(p));
-        Add(pEntry->GetKey(), std::move(addresses));
-      } else if (IsPersonEntry(pEntry)) {
-        Add(nPass == 0 ? pEntry->GetKey() : pEntry->m_strUserName, {pEntry->GetKey()});
+        for (POSITION p = members.GetHeadPosition(); p;) it->second.addresses.push_back(members.GetNext(p));
+      } else if (nPass == 1 && bPerson) {
+        std::string key = Key(pEntry->m_strUserName);
+        if (key.empty()) continue;
+        auto [it, bNew] = m_names.try_emplace(std::move(key));
+        if (!bNew && !it->second.bPersonName) continue;
+        it->second.bSeveral = !bNew;
+        it->second.bPersonName = true;
+        it->second.addresses.push_back(pEntry->GetKey());
       }
     }
   }
+  m_names.erase(std::string());
 }
 
 CRecipientNames CRecipientNames::FromFile(const char* pszPath) {
@@ -46,16 +58,11 @@ std::string CRecipientNames::Key(const CString& text) {
   return key;
 }
 
-void CRecipientNames::Add(const CString& name, std::vector<CString> addresses) {
-  std::string key = Key(name);
-  if (!key.empty()) m_names.emplace(std::move(key), std::move(addresses));
-}
-
 bool CRecipientNames::Knows(const CString& text) const { return m_names.count(Key(text)) != 0; }
 
-bool CRecipientNames::Resolve(const CString& text, CStringList& addresses) const {
+CRecipientNames::Match CRecipientNames::Resolve(const CString& text, CStringList& addresses) const {
   auto it = m_names.find(Key(text));
-  if (it == m_names.end()) return false;
-  for (const CString& address : it->second) addresses.AddTail(address);
-  return true;
+  if (it == m_names.end()) return Match::None;
+  for (const CString& address : it->second.addresses) addresses.AddTail(address);
+  return it->second.bSeveral ? Match::Several : Match::One;
 }

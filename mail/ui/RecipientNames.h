@@ -3,8 +3,9 @@
 // address: the address book's groups (by name) and persons (by name or by
 // address), case and the blanks between words not counted. A group stands
 // for the addresses of the persons it reaches, a person for its address.
-// A name that is both a person's name and another entry's key is the key's;
-// of persons with the same name, the one the book holds first.
+// A name that is both a person's name and another entry's key is the key's.
+// A name that several persons share stands for none of them alone: the
+// caller learns that, with their addresses, and asks which one is meant.
 
 #include <map>
 #include <string>
@@ -24,14 +25,24 @@ class CRecipientNames {
   // The book of the file at pszPath: what a missing or damaged file gave.
   static CRecipientNames FromFile(const char* pszPath);
 
+  enum class Match {
+    None,     // the book does not know text
+    One,      // an entry's key, or the name of one person
+    Several,  // the name of more than one person
+  };
   bool Knows(const CString& text) const;
-  // TRUE, with the addresses it stands for appended to addresses, when the
-  // book knows text; FALSE, nothing appended, otherwise.
-  bool Resolve(const CString& text, CStringList& addresses) const;
+  // What text names. One: the addresses it stands for are appended to
+  // addresses; Several: each of the persons' addresses, in the book's
+  // order; None: nothing is appended.
+  Match Resolve(const CString& text, CStringList& addresses) const;
 
  private:
+  struct Named {
+    std::vector<CString> addresses;
+    bool bPersonName = false;  // a person's name, not an entry's key
+    bool bSeveral = false;     // several persons have this name
+  };
   static std::string Key(const CString& text);
-  void Add(const CString& name, std::vector<CString> addresses);
 
-  std::map<std::string, std::vector<CString>> m_names;
+  std::map<std::string, Named> m_names;
 };

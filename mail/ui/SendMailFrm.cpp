@@ -184,6 +184,8 @@ BOOL CSendMailMDIChildWnd::HasText() const {
   for (const CEdit* pEdit :
        {&m_wndHeaderBar.m_editTo, &m_wndHeaderBar.m_editCc, &m_wndHeaderBar.m_editSubject})
     if (pEdit->m_hWnd && pEdit->GetWindowTextLength() > 0) return TRUE;
+  // A file picked to be sent is work too, even with nothing typed.
+  if (m_wndHeaderBar.m_listAttach.m_hWnd && m_wndHeaderBar.m_listAttach.GetCount() > 0) return TRUE;
   return m_pView && m_pView->m_hWnd && m_pView->GetRichEditCtrl().GetTextLength() > 0;
 }
 
@@ -191,10 +193,13 @@ bool CSendMailMDIChildWnd::WouldDiscard() const {
   return (m_nSending == 1 || m_nLocked == 0) && HasText();
 }
 
-CSendMailMDIChildWnd::DiscardAnswer CSendMailMDIChildWnd::AskDiscard() {
+CSendMailMDIChildWnd::DiscardAnswer CSendMailMDIChildWnd::AskDiscard(Route route) {
   g_bAsking = true;
   g_bClosedWhileAsking = false;
-  int nAnswer = AfxMessageBox(IDS_SEND_CANCEL_MESSAGE, MB_YESNO | MB_ICONQUESTION);
+  // On the way out the user has just said Yes to the exit: a second Enter
+  // must not throw the message away.
+  UINT nType = MB_YESNO | MB_ICONQUESTION | (route == Route::Exit ? MB_DEFBUTTON2 : 0);
+  int nAnswer = AfxMessageBox(IDS_SEND_CANCEL_MESSAGE, nType);
   g_bAsking = false;
   if (g_bClosedWhileAsking) {
     g_bClosedWhileAsking = false;
@@ -208,7 +213,7 @@ BOOL CSendMailMDIChildWnd::QueryExit() {
   if (g_bAsking) return FALSE;
   m_bDiscardAgreedForExit = FALSE;
   if (!WouldDiscard()) return TRUE;
-  DiscardAnswer answer = AskDiscard();
+  DiscardAnswer answer = AskDiscard(Route::Exit);
   if (answer == DiscardAnswer::Keep) return FALSE;
   // Gone: closed from elsewhere meanwhile, nothing of it is left to touch.
   if (answer == DiscardAnswer::Discard) m_bDiscardAgreedForExit = TRUE;
@@ -228,9 +233,9 @@ void CSendMailMDIChildWnd::OnClose() {
   // ask (one opened meanwhile), or one whose answer an exit refused by
   // another window made void, asks now: no exit discards a message unasked.
   CSuiteAppBase* pApp = GetSuiteApp();
-  bool bAgreed = m_bDiscardAgreedForExit && pApp && pApp->m_bExitPending;
-  if (!bAgreed && WouldDiscard()) {
-    switch (AskDiscard()) {
+  const bool bExiting = pApp && pApp->m_bExitPending;
+  if (!(m_bDiscardAgreedForExit && bExiting) && WouldDiscard()) {
+    switch (AskDiscard(bExiting ? Route::Exit : Route::Close)) {
       case DiscardAnswer::Gone:
         return;
       case DiscardAnswer::Keep:
@@ -301,30 +306,34 @@ CString CSendMailMDIChildWnd::GetCcText() const {
   return WindowText(m_wndHeaderBar.m_editCc, kMaxRecipients);
 }
 
-void CSendMailMDIChildWnd::CollectRecipients(CStringList* pUnknown) {
+void CSendMailMDIChildWnd::CollectRecipients(CRecipientQuestions* pQuestions) {
   // The fields are read as they are: neither the split nor the send
   // changes what the user typed.
   const CRecipientNames names = CRecipientNames::FromFile(GetAddrBookPath());
   m_toLines.RemoveAll();
-  SplitRecipients(WindowText(m_wndHeaderBar.m_editTo), "To: ", m_toLines, &names, pUnknown);
+  SplitRecipients(WindowText(m_wndHeaderBar.m_editTo), "To: ", m_toLines, &names, pQuestions);
   m_ccLines.RemoveAll();
-  SplitRecipients(WindowText(m_wndHeaderBar.m_editCc), "Cc: ", m_ccLines, &names, pUnknown);
-  SplitRecipients(m_strBcc, "Bcc: ", m_ccLines, &names, pUnknown);
+  SplitRecipients(WindowText(m_wndHeaderBar.m_editCc), "Cc: ", m_ccLines, &names, pQuestions);
+  SplitRecipients(m_strBcc, "Bcc: ", m_ccLines, &names, pQuestions);
+  DropRepeatedRecipients(m_toLines, m_ccLines);
 }
 
 void CSendMailMDIChildWnd::ShowRecipient(const CString& recipient) {
-  CEdit* pField = &m_wndHeaderBar.m_editTo;
-  int nAt = -1;
   for (CEdit* pEdit : {&m_wndHeaderBar.m_editTo, &m_wndHeaderBar.m_editCc}) {
-    nAt = WindowText(*pEdit).Find(recipient);
-    if (nAt >= 0) {
-      pField = pEdit;
-      break;
-    }
+    if (!pEdit->m_hWnd) continue;
+    const int nAt = FindRecipient(WindowText(*pEdit), recipient);
+    if (nAt < 0) continue;
+    pEdit->SetFocus();
+    pEdit->SetSel(nAt, nAt + recipient.GetLength());
+    return;
   }
-  if (!pField->m_hWnd) return;
-  pField->SetFocus();
-  if (nAt >= 0) pField->SetSel(nAt, nAt + recipient.GetLength());
+  // Nowhere to be seen (the Bcc list): nothing is selected that typing
+  // would replace.
+  CEdit& to = m_wndHeaderBar.m_editTo;
+  if (!to.m_hWnd) return;
+  to.SetFocus();
+  const int nEnd = to.GetWindowTextLength();
+  to.SetSel(nEnd, nEnd);
 }
 
 void CSendMailMDIChildWnd::CollectAttachments() {

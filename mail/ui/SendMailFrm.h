@@ -16,6 +16,7 @@
 #include "shell/QVMDIChildWnd.h"
 
 class CSendMailView;
+struct CRecipientQuestions;
 
 // Header bar controls (dialog template 109).
 enum : UINT {
@@ -73,12 +74,14 @@ class CSendMailMDIChildWnd : public CQVMDIChildWnd {
   // Pane 0 the text, pane 1 the gauge (through WM_MAIL_STATUSTEXT).
   virtual void SetStatusText(const char* pszText, int nPane);
 
-  // The recipient lines from the To and Cc fields and the Bcc text; the
-  // address book's names and groups become their addresses. Recipients that
-  // are neither an address nor such a name go to *pUnknown too, when given.
-  void CollectRecipients(CStringList* pUnknown = nullptr);
-  // Puts the keyboard in the To or Cc field that holds recipient, with it
-  // selected; the To field when neither does.
+  // The recipient lines from the To and Cc fields and the Bcc text, each
+  // recipient once; the address book's names and groups become their
+  // addresses. What the user is to be asked about goes to *pQuestions too,
+  // when given.
+  void CollectRecipients(CRecipientQuestions* pQuestions = nullptr);
+  // Puts the keyboard in the To or Cc field where recipient stands as a
+  // recipient of its own, with it selected; the To field, with the caret at
+  // its end, when neither field has it.
   void ShowRecipient(const CString& recipient);
   // The attachment list's paths, in the list's order.
   void CollectAttachments();
@@ -95,12 +98,14 @@ class CSendMailMDIChildWnd : public CQVMDIChildWnd {
   void SetBccText(const CString& text) { m_strBcc = text; }
   // Adds path to the attachment list (once) and selects it.
   void AddAttachment(const CString& path);
-  // Any of the fields or the body holds text.
+  // Any of the fields or the body holds text, or a file is attached.
   BOOL HasText() const;
   // The program's exit asks first, as closing the window does, when the
-  // window holds a message that closing would discard; No keeps the
-  // program. Also FALSE while the window's own question is up.
+  // window holds a message that closing would discard; No (the default
+  // button: the exit's own question came just before) keeps the program.
+  // Also FALSE while the window's own question is up.
   BOOL QueryExit() override;
+  void ForgetExitAnswer() override { m_bDiscardAgreedForExit = FALSE; }
 
   void SetView(CSendMailView* pView) { m_pView = pView; }
   CSendMailView* GetView() const { return m_pView; }
@@ -150,9 +155,11 @@ class CSendMailMDIChildWnd : public CQVMDIChildWnd {
   // still running.
   bool WouldDiscard() const;
   enum class DiscardAnswer { Discard, Keep, Gone };
-  // Asks "Are you sure you want to cancel this message?". Gone: the window
-  // was closed from elsewhere meanwhile, and this object with it.
-  DiscardAnswer AskDiscard();
+  // Asks "Are you sure you want to cancel this message?", with No the
+  // default on the way out of the program. Gone: the window was closed from
+  // elsewhere meanwhile, and this object with it.
+  enum class Route { Close, Exit };
+  DiscardAnswer AskDiscard(Route route);
 
   // The user agreed to discard the message when the exit under way asked:
   // the exit's close asks no more.

@@ -383,26 +383,39 @@ void CSendMailView::SetFlags(int nLocked, int nSending) {
 }
 
 BOOL CSendMailView::CheckRecipients() {
-  CStringList unknown;
-  if (m_pFrame) m_pFrame->CollectRecipients(&unknown);
+  CRecipientQuestions questions;
+  if (m_pFrame) m_pFrame->CollectRecipients(&questions);
   if (!m_pFrame || (m_pFrame->m_toLines.IsEmpty() && m_pFrame->m_ccLines.IsEmpty())) {
     AfxMessageBox(IDS_SEND_NO_DESTINATION);
     return FALSE;
   }
-  if (unknown.IsEmpty()) return TRUE;
+  if (!questions.shared.empty()) {
+    // Either person may be the one meant: the user says which by address.
+    CString list;
+    for (const auto& [name, addresses] : questions.shared) {
+      if (!list.IsEmpty()) list += "\n";
+      list += name + ": " + addresses;
+    }
+    CString text;
+    AfxFormatString1(text, IDS_SEND_SHARED_NAMES, list);
+    AfxShowMessageBox(m_pFrame->m_hWnd, text, nullptr, MB_OK | MB_ICONEXCLAMATION, IDS_SEND_SHARED_NAMES);
+    m_pFrame->ShowRecipient(questions.shared.front().first);
+    return FALSE;
+  }
+  if (questions.unknown.IsEmpty()) return TRUE;
   // A word typed into the wrong field would otherwise go to the server as
   // a recipient of its own.
   CString list;
-  for (POSITION pos = unknown.GetHeadPosition(); pos;) {
+  for (POSITION pos = questions.unknown.GetHeadPosition(); pos;) {
     if (!list.IsEmpty()) list += "\n";
-    list += unknown.GetNext(pos);
+    list += questions.unknown.GetNext(pos);
   }
   CString text;
   AfxFormatString1(text, IDS_SEND_UNKNOWN_RECIPIENTS, list);
   if (AfxShowMessageBox(m_pFrame->m_hWnd, text, nullptr, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
                         IDS_SEND_UNKNOWN_RECIPIENTS) == IDYES)
     return TRUE;
-  m_pFrame->ShowRecipient(unknown.GetHead());
+  m_pFrame->ShowRecipient(questions.unknown.GetHead());
   return FALSE;
 }
 

@@ -64,7 +64,9 @@ class CSendMailView : public CRichEditView {
   // FALSE, after "Please enter destination address.", when To, Cc and Bcc
   // name no recipient. FALSE too when some recipient is neither an address
   // nor a name or group of the address book and the user, told which, goes
-  // back to them (the keyboard then in the field that holds the first).
+  // back to them, and when a name belongs to several persons of the book
+  // (the user is told their addresses). The keyboard then goes to the
+  // field where the first one named stands, with it selected.
   BOOL CheckRecipients();
   // Creates and connects the SMTP client for the send folder; FALSE (the
   // client gone) when the send could not start.

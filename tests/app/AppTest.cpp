@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,12 +28,15 @@
 #include "net/Dialer.h"
 #include "net/NetApi.h"
 #include "net/NetHooks.h"
+#include "news/PostNewsStrings.h"
 #include "platform/core/Home.h"
 #include "platform/core/Profile.h"
 #include "platform/core/Registry.h"
+#include "platform/core/StringTable.h"
 #include "platform/core/Time.h"
 #include "platform/gdi/CommonDialogs.h"
 #include "platform/gdi/Dc.h"
+#include "platform/gdi/GdiObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CmdTarget.h"
 #include "platform/ui/Dialog.h"
@@ -40,10 +44,12 @@
 #include "platform/ui/SingleInstance.h"
 #include "platform/ui/WidgetBridge.h"
 #include "platform/ui/WinApp.h"
+#include "shell/ComposeRequest.h"
 #include "shell/Globals.h"
 #include "shell/ShellStrings.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Pump.h"
+#include "tests/support/ScriptedServer.h"
 #include "web/WebSettings.h"
 
 extern char** environ;
@@ -384,6 +390,267 @@ TEST_F(AppTest, EveryWayOutAsksBeforeAnUnsentMessageGoes) {
     route.exit(*m_pApp);
     EXPECT_TRUE(SettleUntil([&] { return m_pApp->m_pMainWnd == nullptr; }));
     EXPECT_EQ(asked(), 2);
+    Stop();
+  }
+}
+
+// A compose or post window as the exit meets it, with its question.
+struct ExitWindow {
+  CFrameWnd* pFrame;
+  UINT nQuestion;
+};
+
+// The windows of the template's documents.
+std::vector<CFrameWnd*> FramesOf(CDocTemplate* pTemplate) {
+  std::vector<CFrameWnd*> frames;
+  for (POSITION pos = pTemplate->GetFirstDocPosition(); pos;) {
+    CDocument* pDoc = pTemplate->GetNextDoc(pos);
+    for (POSITION posView = pDoc->GetFirstViewPosition(); posView;)
+      frames.push_back(pDoc->GetNextView(posView)->GetParentFrame());
+  }
+  return frames;
+}
+
+// An exit that a later window refuses leaves every window asking again: the
+// Yes an earlier window gave that exit is void, so closing it later, or the
+// next exit, asks before its work goes.
+TEST_F(AppTest, AnExitRefusedByALaterWindowLeavesEveryWindowAsking) {
+  enum Kind { Compose, Post };
+  struct Pair {
+    const char* name;
+    Kind first, second;  // in the order the exit asks them
+  };
+  const Pair pairs[] = {
+      {"a posting, then a message", Post, Compose},
+      {"a message, then a posting", Compose, Post},
+      {"two postings", Post, Post},
+  };
+  for (const Pair& pair : pairs) {
+    SCOPED_TRACE(pair.name);
+    testsupport::TempDir home;
+    setenv("WENDARO_HOME", home.Path().c_str(), 1);
+    AfxReloadRegistry();
+    m_script->Clear();
+    WriteOneMailbox(home);
+    ASSERT_TRUE(Start());
+    // The exit asks the windows in the order they were opened.
+    std::vector<ExitWindow> windows;
+    for (Kind kind : {pair.first, pair.second}) {
+      if (kind == Compose) {
+        CComposeRequest request;
+        request.m_strTo = "bob@example.org";
+        ASSERT_TRUE(OpenComposeWindow(&request));
+        ComposeView(*m_pApp)->InsertText("Dear Bob,");
+        windows.push_back({ComposeView(*m_pApp)->GetFrame(), IDS_SEND_CANCEL_MESSAGE});
+      } else {
+        ASSERT_NE(m_pApp->m_pPostNewsTemplate->OpenDocumentFile(nullptr), nullptr);
+        for (CFrameWnd* pFrame : FramesOf(m_pApp->m_pPostNewsTemplate)) {
+          bool bKnown = false;
+          for (const ExitWindow& window : windows) bKnown = bKnown || window.pFrame == pFrame;
+          if (!bKnown) windows.push_back({pFrame, IDS_POST_CANCEL_POSTING});
+        }
+      }
+      Drain();
+    }
+    auto askedOf = [&](size_t from) {
+      std::vector<UINT> ids;
+      for (size_t i = from; i < m_script->Shown().size(); ++i) ids.push_back(m_script->Shown()[i].nIDPrompt);
+      return ids;
+    };
+
+    m_script->Answer(IDYES);
+    m_script->Answer(IDNO);
+    Frame()->SendMessage(WM_COMMAND, ID_APP_EXIT, 0);
+    ASSERT_TRUE(SettleUntil([&] { return m_script->Shown().size() == 2; }));
+    EXPECT_EQ(askedOf(0), (std::vector<UINT>{windows[0].nQuestion, windows[1].nQuestion}));
+    ASSERT_NE(m_pApp->m_pMainWnd, nullptr);
+    EXPECT_FALSE(m_pApp->m_bExitPending);
+
+    // Each window, closed by hand, asks again; No keeps it.
+    for (const ExitWindow& window : windows) {
+      const size_t nBefore = m_script->Shown().size();
+      m_script->Answer(IDNO);
+      window.pFrame->SendMessage(WM_CLOSE);
+      IdleOnce();
+      EXPECT_EQ(askedOf(nBefore), std::vector<UINT>{window.nQuestion});
+      EXPECT_TRUE(::IsWindow(window.pFrame->m_hWnd)) << "closed unasked";
+    }
+    // So does the next exit, and Yes to both ends the program.
+    const size_t nBefore = m_script->Shown().size();
+    m_script->Answer(IDYES);
+    m_script->Answer(IDYES);
+    Frame()->SendMessage(WM_COMMAND, ID_APP_EXIT, 0);
+    EXPECT_TRUE(SettleUntil([&] { return m_pApp->m_pMainWnd == nullptr; }));
+    EXPECT_EQ(askedOf(nBefore), (std::vector<UINT>{windows[0].nQuestion, windows[1].nQuestion}));
+    Stop();
+  }
+}
+
+// The bitmap in the status bar's pane is the one of resource nIDBitmap.
+bool PaneShows(CBitmapStatusBar& bar, int nPane, UINT nIDBitmap) {
+  CBitmap* pShown = bar.GetPaneBitmap(nPane);
+  CBitmap wanted;
+  if (!pShown || !wanted.LoadBitmap(nIDBitmap)) return false;
+  BITMAP shown{}, want{};
+  pShown->GetBitmap(&shown);
+  wanted.GetBitmap(&want);
+  if (shown.bmWidth != want.bmWidth || shown.bmHeight != want.bmHeight) return false;
+  const DWORD nBytes = static_cast<DWORD>(want.bmWidthBytes * want.bmHeight);
+  std::vector<BYTE> a(nBytes), b(nBytes);
+  return pShown->GetBitmapBits(nBytes, a.data()) == nBytes &&
+         wanted.GetBitmapBits(nBytes, b.data()) == nBytes && a == b;
+}
+
+// The account service ends the program (a refused password or client id,
+// an expired account) while a compose window holds a message, and the user
+// keeps it: the program runs on in a true state. Nobody is logged in, so it
+// is off line and says so; it is not exiting, so a later connection's
+// failure is told; and a later request of the service is acted on anew.
+TEST_F(AppTest, AnExitOfTheAccountServiceThatAWindowRefusesLeavesTheProgramOffLine) {
+  struct Route {
+    const char* name;
+    std::function<void()> ask;
+  };
+  AfxSetTickCountSource(FakeTick);
+  const Route routes[] = {
+      {"a refused password", [] { NetExitNow(); }},
+      {"a refused client id", [] { NetDestroyMainWindow(); }},
+      {"an expired account, five minutes on",
+       [] {
+         NetAccountExpired(1000);
+         g_fakeTick = 1000 + 300001;
+       }},
+  };
+  for (const Route& route : routes) {
+    SCOPED_TRACE(route.name);
+    testsupport::TempDir home;
+    setenv("WENDARO_HOME", home.Path().c_str(), 1);
+    AfxReloadRegistry();
+    m_script->Clear();
+    g_fakeTick = 0;
+    WriteOneMailbox(home);
+    ASSERT_TRUE(Start("/M bob@example.org"));
+    CSendMailView* pView = ComposeView(*m_pApp);
+    ASSERT_NE(pView, nullptr);
+    pView->InsertText("Dear Bob,");
+    m_pApp->SetDialer(std::make_unique<CDialer>(Frame()));
+    SetMainStatusIcon(IDB_ONLINE, 2);
+    StartMailNotifier();
+    auto asked = [&] {
+      int n = 0;
+      for (const CShownMessageBox& box : m_script->Shown()) n += box.nIDPrompt == IDS_SEND_CANCEL_MESSAGE;
+      return n;
+    };
+
+    m_script->AnswerId(IDS_SEND_CANCEL_MESSAGE, IDNO);
+    route.ask();
+    ASSERT_TRUE(SettleUntil([&] { return asked() == 1; }));
+    ASSERT_NE(m_pApp->m_pMainWnd, nullptr);
+    EXPECT_EQ(ComposeView(*m_pApp), pView);
+    EXPECT_FALSE(NetIsExiting());
+    EXPECT_EQ(m_pApp->GetDialer(), nullptr);
+    EXPECT_EQ(CNotifyWnd::GetRunning(), nullptr);
+    EXPECT_TRUE(PaneShows(Frame()->GetStatusBar(), 2, IDB_OFFLINE));
+    EXPECT_STREQ(Frame()->GetStatusBar().GetPaneText(0), AfxLoadString(IDS_FORCED_EXIT_REFUSED));
+    IdleOnce();
+    EXPECT_EQ(asked(), 1) << "the refused exit does not come back by itself";
+
+    // Logged in again: the mail server cannot be reached, and the user is
+    // told.
+    m_pApp->SetDialer(std::make_unique<CDialer>(Frame()));
+    int nPort = 0;
+    {
+      testsupport::ScriptedServer unused;
+      nPort = unused.Port();
+    }
+    testsupport::PortMapGuard guard(std::map<int, int>{{25, nPort}});
+    g_SmtpHost = "127.0.0.1";
+    if (!g_pNetApi) {
+      g_pNetApi = new CNetApi;
+      ASSERT_TRUE(g_pNetApi->LoadWinsock("wsock32.dll"));
+    }
+    const size_t nShown = m_script->Shown().size();
+    pView->SendMessage(WM_COMMAND, ID_SEND_NOW, 0);
+    auto told = [&] {
+      for (size_t i = nShown; i < m_script->Shown().size(); ++i)
+        if (m_script->Shown()[i].strText.Find("WinSock error") == 0) return true;
+      return false;
+    };
+    EXPECT_TRUE(SettleUntil(told)) << "the failure is told";
+    SettleUntil([&] { return pView->GetFrame()->m_nSending == 0; });
+
+    // The service's next request ends the program, after the question.
+    m_script->AnswerId(IDS_SEND_CANCEL_MESSAGE, IDYES);
+    route.ask();
+    EXPECT_TRUE(SettleUntil([&] { return m_pApp->m_pMainWnd == nullptr; }));
+    EXPECT_EQ(asked(), 2);
+    Stop();
+  }
+}
+
+// On the way out the questions about unsent work have No as their default:
+// Enter after the exit's own Yes keeps the program and the work. A message
+// whose only content is an attachment is unsent work too.
+TEST_F(AppTest, OnTheWayOutEnterKeepsUnsentWork) {
+  struct Case {
+    const char* name;
+    std::function<CFrameWnd*(CSuiteApp&, const std::string& home)> open;
+    UINT nQuestion;
+  };
+  auto compose = [](CSuiteApp& app) {
+    CComposeRequest request;
+    EXPECT_TRUE(OpenComposeWindow(&request));
+    return ComposeView(app);
+  };
+  const Case cases[] = {
+      {"a typed message",
+       [&](CSuiteApp& app, const std::string&) -> CFrameWnd* {
+         CSendMailView* pView = compose(app);
+         pView->InsertText("Dear Bob,");
+         return pView->GetFrame();
+       },
+       IDS_SEND_CANCEL_MESSAGE},
+      {"a message of one attachment",
+       [&](CSuiteApp& app, const std::string& home) -> CFrameWnd* {
+         const std::string file = home + "/report.pdf";
+         EXPECT_TRUE(testsupport::WriteFileBytes(file, "%PDF-1.4"));
+         CSendMailView* pView = compose(app);
+         CFileDialog::SetTestAnswer(IDOK, {CString(file.c_str())});
+         pView->GetFrame()->SendMessage(WM_COMMAND, ID_SEND_ATTACHMENT, 0);
+         return pView->GetFrame();
+       },
+       IDS_SEND_CANCEL_MESSAGE},
+      {"a posting",
+       [](CSuiteApp& app, const std::string&) -> CFrameWnd* {
+         app.m_pPostNewsTemplate->OpenDocumentFile(nullptr);
+         return FramesOf(app.m_pPostNewsTemplate).back();
+       },
+       IDS_POST_CANCEL_POSTING},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempDir home;
+    setenv("WENDARO_HOME", home.Path().c_str(), 1);
+    AfxReloadRegistry();
+    m_script->Clear();
+    WriteOneMailbox(home);
+    ASSERT_TRUE(Start());
+    CFrameWnd* pFrame = c.open(*m_pApp, home.Path());
+    ASSERT_NE(pFrame, nullptr);
+    Drain();
+    m_pApp->SetDialer(std::make_unique<CDialer>(Frame()));
+    m_script->AnswerId(IDS_CONFIRM_EXIT, IDYES);
+    // The window's question is left to its default button, as Enter takes it.
+    Frame()->SendMessage(WM_COMMAND, ID_APP_EXIT, 0);
+    ASSERT_TRUE(SettleUntil([&] { return m_script->Shown().size() == 2; }));
+    const CShownMessageBox& box = m_script->Shown()[1];
+    EXPECT_EQ(box.nIDPrompt, c.nQuestion);
+    EXPECT_FALSE(box.bScripted);
+    EXPECT_EQ(box.nResult, IDNO);
+    IdleOnce();
+    ASSERT_NE(m_pApp->m_pMainWnd, nullptr);
+    EXPECT_TRUE(::IsWindow(pFrame->m_hWnd));
+    EXPECT_FALSE(m_pApp->m_bExitPending);
     Stop();
   }
 }

@@ -380,6 +380,56 @@ TEST_F(FtpInteropTest, ClosingDuringAnUploadAsksThenAbortsIt) {
   EXPECT_LT(fs::file_size(home.File("root/big.bin")), nSize);
 }
 
+// The program's exit asks about a running download as closing the window
+// does: No keeps the window and the transfer; Yes stands for that exit
+// only, and an exit that another window refused leaves the question to be
+// asked again when the window closes.
+TEST_F(FtpInteropTest, TheExitAsksAboutARunningDownloadAsClosingDoes) {
+  if (!PyFtpd::Available()) GTEST_SKIP() << PyFtpd::kMissing;
+  fs::create_directories(home.File("root"));
+  fs::create_directories(home.File("local"));
+  ASSERT_TRUE(WriteFileBytes(home.File("root/big.bin"), RandomBytes(4 << 20, 9)));
+  ASSERT_TRUE(StartServer({"--slow"})) << server->Log();
+  CMessageBoxScript boxes;
+  CFtpMDIChildWnd* p = Login();
+  ASSERT_NE(p, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return Idle(p) && RowOf(List(p), "big.bin") >= 0; }, kWaitMs));
+  CFileDialog::QueueTestAnswer(IDOK, {CString(home.File("local/big.bin").c_str())});
+  List(p).SelectIndex(RowOf(List(p), "big.bin"), 1);
+  SendCommand(p, ID_FTP_DOWNLOAD);
+  ASSERT_TRUE(PumpUntil([&] { return p->IsTransferring(); }, kWaitMs)) << server->Log();
+  auto asked = [&] {
+    int n = 0;
+    for (const CShownMessageBox& box : boxes.Shown()) n += box.nIDPrompt == IDS_FTP_CLOSE_DURING_DOWNLOAD;
+    return n;
+  };
+
+  boxes.AnswerId(IDS_FTP_CLOSE_DURING_DOWNLOAD, IDNO);
+  EXPECT_FALSE(p->QueryExit());
+  EXPECT_EQ(asked(), 1);
+  EXPECT_TRUE(p->IsTransferring());
+  // Yes, then another window refuses that exit: the window asks again as it
+  // closes.
+  boxes.AnswerId(IDS_FTP_CLOSE_DURING_DOWNLOAD, IDYES);
+  EXPECT_TRUE(p->QueryExit());
+  p->ForgetExitAnswer();
+  TestApp().m_bExitPending = TRUE;
+  boxes.AnswerId(IDS_FTP_CLOSE_DURING_DOWNLOAD, IDNO);
+  p->SendMessage(WM_CLOSE);
+  EXPECT_EQ(asked(), 3);
+  ASSERT_EQ(testsupport::DocumentsOf(m_pTemplate).size(), 1u) << "closed unasked";
+  EXPECT_TRUE(p->IsTransferring());
+  // Yes to the next exit: its close asks no more and stops the transfer.
+  boxes.AnswerId(IDS_FTP_CLOSE_DURING_DOWNLOAD, IDYES);
+  EXPECT_TRUE(p->QueryExit());
+  p->SendMessage(WM_CLOSE);
+  ASSERT_TRUE(PumpUntil([&] { return testsupport::DocumentsOf(m_pTemplate).empty(); }, kWaitMs));
+  TestApp().m_bExitPending = FALSE;
+  EXPECT_EQ(asked(), 4);
+  EXPECT_LT(fs::exists(home.File("local/big.bin")) ? fs::file_size(home.File("local/big.bin")) : 0u,
+            size_t{4} << 20);
+}
+
 // A UTF-8 name from a real server fills its column by characters: a short
 // one is padded to 30 of them (the size column stays in place), a long one
 // is cut after 30, never inside a character.

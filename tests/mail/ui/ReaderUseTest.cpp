@@ -116,10 +116,10 @@ TEST_F(ReaderTest, ReplyAndForwardOpenTheComposeWindowFilled) {
       if (found != std::string::npos) at = found + part.size();
     }
     if (c.nCommand == ID_MAIL_REPLY) testsupport::SaveScreenshot(m_main, "mail-after-reply.png");
-    // The window goes without asking, as when the program ends.
-    TestApp().m_bExitPending = TRUE;
+    // Closed as the user closes it: Yes to the question that a window
+    // holding a message asks.
+    script->Answer(IDYES);
     pView->GetFrame()->SendMessage(WM_CLOSE);
-    TestApp().m_bExitPending = FALSE;
     ASSERT_TRUE(testsupport::PumpUntil([] { return ComposeView() == nullptr; }));
   }
 }

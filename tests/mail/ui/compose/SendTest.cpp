@@ -17,8 +17,8 @@
 
 #include "mail/ui/AddrBook.h"
 #include "mail/ui/ComposeText.h"
-#include "mail/ui/MailUiStrings.h"
 #include "mail/ui/MailSettings.h"
+#include "mail/ui/MailUiStrings.h"
 #include "net/NetApi.h"
 #include "net/SmtpClient.h"
 #include "platform/core/Profile.h"
@@ -28,6 +28,7 @@
 #include "tests/support/Pump.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/SmtpSink.h"
+#include "tests/support/ToolkitInput.h"
 
 using testsupport::HaveAiosmtpd;
 using testsupport::ReadFileBytes;
@@ -391,13 +392,17 @@ std::string RcptAddresses(const std::string& received) {
 
 // Words that are no address go out as recipients only when the user, told
 // which, says so; the address book's names and groups go out as their
-// addresses without a question.
+// addresses without a question; a name that two persons have goes nowhere
+// until the user, told both addresses, types the one meant. Each recipient
+// is named once and sent to once.
 TEST_F(SendTest, RecipientsThatAreNoAddressAreNamedBeforeAnythingIsSent) {
   {
     CAddrBook book;
     book.AddEntry(new CAddrEntry("Ann Example", "ann@example.test", ""));
     book.AddEntry(new CAddrEntry("Bob", "bob@example.test", ""));
     book.AddEntry(new CAddrEntry("Jo Doe", "jdoe", "a user of our own server"));
+    book.AddEntry(new CAddrEntry("John Smith", "john.smith@a.test", ""));
+    book.AddEntry(new CAddrEntry("John Smith", "jsmith@b.test", "the other one"));
     auto* pGroup = new CAliasEntry(&book);
     pGroup->m_strAddress = "Team";
     pGroup->m_members.AddTail("ann@example.test");
@@ -413,6 +418,8 @@ TEST_F(SendTest, RecipientsThatAreNoAddressAreNamedBeforeAnythingIsSent) {
     int answer;         // to the question, when it comes
     const char* asked;  // the recipients it names, one a line; "" when none
     const char* sent;   // the RCPT addresses, or null: nothing sent or stored
+    UINT prompt = IDS_SEND_UNKNOWN_RECIPIENTS;
+    const char* selected = nullptr;  // after it, in its field; null: the first named
   };
   const Case cases[] = {
       {"words typed into Cc", "ann@example.test", "kb subject", ID_SEND_NOW, IDNO, "kb\nsubject", nullptr},
@@ -425,6 +432,14 @@ TEST_F(SendTest, RecipientsThatAreNoAddressAreNamedBeforeAnythingIsSent) {
       {"an address-book name, any case", "ann  EXAMPLE", "", ID_SEND_NOW, IDNO, "", "ann@example.test|"},
       {"an address-book group", "team", "", ID_SEND_NOW, IDNO, "", "ann@example.test|bob@example.test|"},
       {"an address of the book without @", "jdoe", "", ID_SEND_NOW, IDNO, "", "jdoe|"},
+      {"a word typed twice", "kb, ann@example.test", "KB kb", ID_SEND_NOW, IDYES, "kb",
+       "kb|ann@example.test|"},
+      {"an address in To and in Cc", "ann@example.test", "Ann@Example.test", ID_SEND_NOW, IDNO, "",
+       "ann@example.test|"},
+      {"a name two persons have", "ann@example.test", "john  smith", ID_SEND_NOW, IDOK,
+       "john  smith: john.smith@a.test, jsmith@b.test", nullptr, IDS_SEND_SHARED_NAMES, "john  smith"},
+      {"a name two persons have, Send Later", "John Smith, bob", "", ID_SEND_LATER, IDOK,
+       "John Smith: john.smith@a.test, jsmith@b.test", nullptr, IDS_SEND_SHARED_NAMES, "John Smith"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -443,7 +458,7 @@ TEST_F(SendTest, RecipientsThatAreNoAddressAreNamedBeforeAnythingIsSent) {
     const std::string question = *c.asked ? std::string("\n\n") + c.asked + "\n\n" : "";
     if (*c.asked) {
       ASSERT_EQ(script->Shown().size(), 1u) << Shown();
-      EXPECT_EQ(script->Shown()[0].nIDPrompt, IDS_SEND_UNKNOWN_RECIPIENTS);
+      EXPECT_EQ(script->Shown()[0].nIDPrompt, c.prompt);
       EXPECT_NE(Shown().find(question), std::string::npos) << Shown();
     }
     if (c.sent) {
@@ -467,12 +482,42 @@ TEST_F(SendTest, RecipientsThatAreNoAddressAreNamedBeforeAnythingIsSent) {
     field.GetSel(nStart, nEnd);
     CString text;
     field.GetWindowText(text);
-    const std::string first(c.asked, std::strcspn(c.asked, "\n"));
+    const std::string first = c.selected ? c.selected : std::string(c.asked, std::strcspn(c.asked, "\n"));
     EXPECT_EQ(text.Mid(nStart, nEnd - nStart).str(), first);
     pFrame->m_nLocked = 1;  // closes without asking
     ASSERT_TRUE(Close());
     EXPECT_EQ(server.Connections(), 0);
   }
+}
+
+// The word the question names is selected where it stands as a recipient,
+// not inside an address before it: the address typed over it replaces the
+// word, and the next Send goes to both.
+TEST_F(SendTest, TheRecipientsQuestionSelectsTheWordWhereItStands) {
+  ActivateMain();
+  ScriptedServer server;
+  ServeOneMessage(server);
+  server.Start();
+  testsupport::PortMapGuard guard(std::map<int, int>{{25, server.Port()}});
+  CSendMailView* pView = Compose("joanne@example.test, ann", "", "Hi\r\n");
+  ASSERT_TRUE(pView);
+  CEdit& to = pView->GetFrame()->GetHeaderBar().m_editTo;
+  script->Answer(IDNO);
+  Command(pView, ID_SEND_NOW);
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == to.m_hWnd; }));
+  int nStart = 0, nEnd = 0;
+  to.GetSel(nStart, nEnd);
+  EXPECT_EQ(nStart, 21);
+  EXPECT_EQ(nEnd, 24);
+  ASSERT_TRUE(testsupport::TypeText("ann.other@example.test"));
+  CString text;
+  to.GetWindowText(text);
+  EXPECT_STREQ(text, "joanne@example.test, ann.other@example.test");
+  Command(pView, ID_SEND_NOW);
+  ASSERT_TRUE(WindowGone()) << Shown();
+  EXPECT_TRUE(server.Finish()) << server.Report();
+  EXPECT_EQ(RcptAddresses(server.Received()), "joanne@example.test|ann.other@example.test|");
+  EXPECT_EQ(script->Shown().size(), 1u) << Shown();
 }
 
 // Two To and two Cc recipients and a Bcc: the message has one To field and

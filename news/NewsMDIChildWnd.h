@@ -200,6 +200,12 @@ class CNewsMDIChildWnd : public CQVMDIChildWnd, public CNewsWindowLinks {
   // A group header failure: the GROUP or XOVER task ends, the group may be
   // asked again.
   void EndGroupTask(CNewsTaskQueue* pQueue, UINT nStatusId);
+  // After the server's GROUP reply (and the numbering check of new
+  // headers): the range to fetch, asked of the document in mode
+  // modeNewHeaders, and its XOVER at the head of the queue; or the word
+  // that nothing is new. Runs the queue's next task.
+  void FetchGroupHeaders(CNewsTaskQueue* pQueue, CGroupEntry* pEntry, DWORD nMode, DWORD nCount, DWORD nFirst,
+                         DWORD nLast);
   // The groups' rows changed: this window's group pane redraws them and
   // the other windows are told.
   void ShowGroupsChanged(const CMapStringToPtr& names);

@@ -306,7 +306,18 @@ BOOL CNewsGroupItem::LoadHeaders(CArticleHeaderList* pHeaders, NewsStoreNotes* p
 }
 
 BOOL CNewsGroupItem::NoteServerLast(DWORD nServerLast) {
-  m_bNumberedDown = nServerLast < m_nLastArticle;
+  switch (m_checkedNumbering) {
+    case Numbering::New:
+      m_bNumberedDown = true;
+      break;
+    case Numbering::Same:
+      m_bNumberedDown = false;
+      break;
+    case Numbering::Unknown:
+      m_bNumberedDown = nServerLast < m_nLastArticle;
+      break;
+  }
+  m_checkedNumbering = Numbering::Unknown;
   return m_bNumberedDown ? TRUE : FALSE;
 }
 

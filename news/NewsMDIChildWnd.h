@@ -124,6 +124,13 @@ class CNewsMDIChildWnd : public CQVMDIChildWnd, public CNewsWindowLinks {
   void ResumeReading();
   // The article pane shows the selected header's article again.
   void ShowSelectedArticle();
+  // Before the group's headers in memory change (a merge frees them, a
+  // deletion takes some): every news window of the document whose header
+  // pane shows the group holds its selection and lets its rows go (this
+  // one too unless bOthersOnly). Each builds them again keeping that
+  // selection when told of the change (code 2 or 5), or at ResumeReaders.
+  void HoldReaders(CGroupEntry* pEntry, BOOL bOthersOnly);
+  void ResumeReaders(CGroupEntry* pEntry);
   // Applies the update in every other news window of the document.
   void UpdateOtherWindows(const CNewsUpdate& update);
   // What another window's update does here.

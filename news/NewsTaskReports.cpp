@@ -315,6 +315,9 @@ LRESULT CNewsMDIChildWnd::OnFileDone(WPARAM, LPARAM lParam) {
   }
   CWaitCursor wait;
   SetStatusId(IDS_NEWS_COMPILING_HEADERS);
+  // The merge frees the headers the windows showing the group hold: each
+  // keeps the article it shows, to select it again among the new rows.
+  HoldReaders(pEntry, FALSE);
   if (pEntry && pDoc && pszSpool && pDoc->MergeHeaderFile(pEntry, pszSpool)) {
     SetStatusId(IDS_NEWS_COMPILING_HEADERS_DONE);
     if (pEntry == m_pCurrentGroup) {
@@ -324,7 +327,7 @@ LRESULT CNewsMDIChildWnd::OnFileDone(WPARAM, LPARAM lParam) {
       CNewsGroupItem* pItem = pDoc->GetGroupItem(pEntry);
       if (pItem && !pItem->IsLoaded()) pDoc->ReloadGroup(pEntry);
       SetStatusId(IDS_NEWS_READING_HEADERS_DONE);
-      if (m_pHeaderView) m_pHeaderView->RebuildHeaders();
+      if (m_pHeaderView) m_pHeaderView->RebuildKeepingSelection();
     }
     pEntry->m_bTaskPending = 0;
     CNewsUpdate merged;
@@ -336,6 +339,7 @@ LRESULT CNewsMDIChildWnd::OnFileDone(WPARAM, LPARAM lParam) {
   } else {
     SetStatusId(IDS_NEWS_COMPILING_HEADERS_FAILED);
     if (pEntry) {
+      ResumeReaders(pEntry);
       pEntry->m_bTaskPending = 0;
       ShowGroupChanged(pEntry);
     }

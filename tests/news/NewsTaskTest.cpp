@@ -1416,4 +1416,150 @@ TEST_F(NewsWindowSessionTest, ANewNumberingIsKnownByTheArticlesNotTheHighMark) {
   }
 }
 
+// Reply by Mail, Forward Article and Followup answer the article on screen.
+// Article 4 of a group whose articles have distinct authors is read, in the
+// window that then gets new headers or in a second window on the group:
+// the merge leaves it selected and shown in the reader, and each answer
+// goes to its author with its text. When the server no longer lists it,
+// the merge takes it from the screen and no answer goes anywhere.
+TEST_F(NewsWindowSessionTest, AnAnswerGoesToTheArticleOnScreenAfterAHeaderMerge) {
+  constexpr UINT kNewHeaders = 32891, kAllHeaders = 33463;
+  constexpr UINT kFollowup = 32885, kReply = 33450, kForward = 33452;
+  auto articles = [](const std::vector<DWORD>& numbers) {
+    std::vector<NewsArticle> out;
+    for (DWORD n : numbers) {
+      const std::string s = std::to_string(n);
+      out.push_back({n, "<" + s + "@x>", "subject " + s, "Author " + s + " <a" + s + "@example.net>"});
+    }
+    return out;
+  };
+  const struct {
+    const char* why;
+    bool secondWindow;  // the reader is a second window; the first fetches
+    UINT fetch;
+    std::vector<DWORD> after;  // the server's articles then
+  } cases[] = {
+      {"the reader gets new headers", false, kNewHeaders, {1, 2, 3, 4, 5, 6, 7}},
+      {"another window gets new headers", true, kNewHeaders, {1, 2, 3, 4, 5, 6, 7}},
+      {"the server no longer has it", true, kAllHeaders, {1, 2, 3, 5, 6, 7}},
+  };
+  ASSERT_TRUE(WritePrivateProfileString("News", "MaintenanceType", "3", g_ProfileFile));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::filesystem::remove_all(home + "NEWS");
+    boxes->Clear();
+    auto state = std::make_shared<NewsServerState>();
+    state->list = {"alt.one"};
+    state->groups["alt.one"] = articles({1, 2, 3, 4, 5});
+    state->sessions = 2;
+    ScriptedServer news;
+    [&] {
+      CRecordingNewsFrame* w = FirstStartOn(news, state, 1, 5);
+      ASSERT_NE(w, nullptr) << news.Report();
+      CGroupEntry* g = doc->FindGroup("alt.one", nullptr);
+      ASSERT_NE(g, nullptr);
+      // Article 4 read: its row double-clicked, its body fetched and shown;
+      // in the second window, its row clicked there.
+      CRecordingNewsFrame* reader = w;
+      auto shown = [&] {
+        CString text;
+        reader->GetArticleView()->GetWindowText(text);
+        return std::string(text.c_str());
+      };
+      ASSERT_TRUE(testsupport::ClickTreeRow(*w->GetHeaderView(), 3, true));
+      ASSERT_TRUE(
+          testsupport::PumpUntil([&] { return shown().find("body of <4@x>") != std::string::npos; }, 10000))
+          << shown();
+      if (c.secondWindow) {
+        reader = OpenAnother();
+        ASSERT_NE(reader, nullptr);
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return reader->GetCurrentGroup() == g; }, 10000));
+        ASSERT_TRUE(
+            testsupport::PumpUntil([&] { return reader->GetHeaderView()->GetNodeCount() == 5; }, 10000));
+        ASSERT_TRUE(testsupport::ClickTreeRow(*reader->GetHeaderView(), 3));
+        ASSERT_NE(shown().find("body of <4@x>"), std::string::npos) << shown();
+      }
+      CArticleHeaderView* headers = reader->GetHeaderView();
+
+      state->SetGroup("alt.one", articles(c.after));
+      const int asked = state->groupCommands;
+      w->SendMessage(WM_COMMAND, c.fetch, 0);
+      ASSERT_TRUE(testsupport::PumpUntil(
+          [&] {
+            return state->groupCommands == asked + 1 && g->m_bTaskPending == 0 &&
+                   headers->GetNodeCount() == static_cast<int>(c.after.size());
+          },
+          10000))
+          << Status(w) << ", " << headers->GetNodeCount() << " rows";
+      const bool kept = std::find(c.after.begin(), c.after.end(), 4u) != c.after.end();
+      CArticleHeader* selected = headers->GetSelectedHeader();
+      if (!kept) {
+        EXPECT_EQ(selected, nullptr);
+        EXPECT_EQ(shown(), "");
+      } else {
+        ASSERT_NE(selected, nullptr);
+        EXPECT_EQ(selected->m_nArticle, 4u);
+        EXPECT_NE(shown().find("body of <4@x>"), std::string::npos) << shown();
+      }
+
+      // Each answer, through the reader's commands.
+      struct Compose {
+        std::string to, body;
+        int opened = 0;
+      } compose;
+      auto saved = ShellServices().openComposeWindow;
+      ShellServices().openComposeWindow = [&](const CComposeRequest* r) {
+        ++compose.opened;
+        compose.to = r->m_strTo.c_str();
+        compose.body = r->m_pszBody ? r->m_pszBody : "";
+        return TRUE;
+      };
+      for (UINT command : {kReply, kForward}) {
+        SCOPED_TRACE(command == kReply ? "Reply by Mail" : "Forward Article");
+        compose = Compose{};
+        boxes->Clear();
+        reader->SendMessage(WM_COMMAND, command, 0);
+        if (!kept) {
+          EXPECT_EQ(compose.opened, 0) << compose.to << "\n" << compose.body;
+          EXPECT_EQ(BoxIds(), std::vector<UINT>{IDS_NEWS_NO_MESSAGE_TEXT});
+          continue;
+        }
+        ASSERT_EQ(compose.opened, 1) << boxes->LastText();
+        EXPECT_EQ(compose.to, command == kReply ? "a4@example.net" : "");
+        EXPECT_NE(compose.body.find(">body of <4@x>"), std::string::npos) << compose.body;
+      }
+      ShellServices().openComposeWindow = saved;
+
+      boxes->Clear();
+      CMDIChildWnd* before = main.Get()->MDIGetActive();
+      reader->SendMessage(WM_COMMAND, kFollowup, 0);
+      auto* post = dynamic_cast<CPostNewsMDIChildWnd*>(main.Get()->MDIGetActive());
+      if (!kept) {
+        EXPECT_EQ(post, nullptr);
+        EXPECT_EQ(main.Get()->MDIGetActive(), before);
+        EXPECT_EQ(BoxIds(), std::vector<UINT>{IDS_NEWS_SELECT_FOLLOWUP});
+        return;
+      }
+      ASSERT_NE(post, nullptr) << boxes->LastText();
+      CString subject, body;
+      post->GetHeaderBar().GetDlgItemText(IDC_POST_SUBJECT, subject);
+      post->GetView()->GetWindowText(body);
+      EXPECT_EQ(subject, "Re: subject 4");
+      EXPECT_NE(body.Find("a4@example.net"), -1) << body.c_str();
+      EXPECT_NE(body.Find(">body of <4@x>"), -1) << body.c_str();
+    }();
+    if (tmpl->GetFirstDocPosition()) {
+      CRecordingNewsFrame* w = testsupport::FrameOf<CRecordingNewsFrame>(doc);
+      ASSERT_NE(w, nullptr);
+      for (CNewsMDIChildWnd* other : w->GetOtherWindows()) {
+        other->StopAllTasks();
+        other->SendMessage(WM_CLOSE);
+      }
+      w->StopAllTasks();
+      ASSERT_TRUE(Close(w));
+    }
+    EXPECT_TRUE(ServedWell(news)) << news.Report();
+  }
+}
+
 }  // namespace

@@ -321,6 +321,39 @@ BOOL CNewsGroupItem::NoteServerLast(DWORD nServerLast) {
   return m_bNumberedDown ? TRUE : FALSE;
 }
 
+BOOL CNewsGroupItem::TakeHeaderFileRange() {
+  if (m_nGroupId == 0 || !m_pStore) return FALSE;
+  std::FILE* f = std::fopen(GetHeaderPath(), "rb");
+  if (!f) return FALSE;
+  DWORD magic = 0, first = 0, last = 0;
+  BOOL bChanged = FALSE;
+  if (ReadDword(f, magic) && magic == kHeaderFileMagic && ReadDword(f, first) && ReadDword(f, last) &&
+      (first != m_nFirstArticle || last != m_nLastArticle)) {
+    // The records are counted by their lengths, their texts unread.
+    DWORD count = 0;
+    bool bWhole = true;
+    for (;;) {
+      DWORD number = 0;
+      if (!ReadDword(f, number)) break;
+      unsigned char b[2];
+      if (std::fread(b, 1, 2, f) != 2 ||
+          std::fseek(f, GetWord(reinterpret_cast<const char*>(b)), SEEK_CUR) != 0) {
+        bWhole = false;
+        break;
+      }
+      ++count;
+    }
+    if (bWhole && std::ftell(f) == AfxGetFileSize(f)) {
+      m_nFirstArticle = first;
+      m_nLastArticle = last;
+      m_nHeaderCount = count;
+      bChanged = TRUE;
+    }
+  }
+  std::fclose(f);
+  return bChanged;
+}
+
 void CNewsGroupItem::ForgetHeaderRange() {
   if (m_nFirstArticle == 0 && m_nLastArticle == 0 && m_nHeaderCount == 0) return;
   m_nFirstArticle = m_nLastArticle = m_nHeaderCount = 0;

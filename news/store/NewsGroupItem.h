@@ -120,6 +120,13 @@ class CNewsGroupItem : public CObject {
   // or a file that cannot be opened (first, last and header count are then
   // 0, as for a damaged file). A damaged file reads as none (TRUE), noted.
   BOOL LoadHeaders(CArticleHeaderList* pHeaders, NewsStoreNotes* pNotes = nullptr);
+  // Takes the range a<id> itself holds (its first and last article, and its
+  // record count) when the record's differs: the header file is written
+  // whole with every merge, and the records a while later, so after a crash
+  // between the two the file is the one that tells where the next fetch
+  // starts. A file that cannot be read as one is left to the next read.
+  // TRUE when the record changed.
+  BOOL TakeHeaderFileRange();
   // The header file is gone: first, last and header count go with it, so
   // the next fetch of new headers starts afresh (the groups are marked
   // modified when they change).

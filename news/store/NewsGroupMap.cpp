@@ -151,12 +151,15 @@ BOOL CNewsGroupMap::Load(NewsStoreResult* pResult) {
   // Records held under damaged names before are no new damage.
   if (result == NewsArchiveRead::Read &&
       std::all_of(m_damagedNames.begin(), m_damagedNames.end(),
-                  [](const auto& held) { return held.second->m_nReserved == CNewsGroupItem::kHeldMark; }))
+                  [](const auto& held) { return held.second->m_nReserved == CNewsGroupItem::kHeldMark; })) {
+    TakeHeaderFileRanges();
     return TRUE;
+  }
   // What could be read stays, with every later record that is whole.
   int nKept = GetCount();
   std::string bytes;
   if (result == NewsArchiveRead::Damaged && ReadNewsFile(path, bytes)) nKept = SalvageGroups(bytes);
+  TakeHeaderFileRanges();
   // A copy of the damaged file goes aside first; then what survived takes
   // its place in one step, so a crash from now on finds the survivors, and
   // never no file. Records read under damaged names are not in the map yet:
@@ -283,6 +286,18 @@ void CNewsGroupMap::SerializeGroups(CArchive& ar, CNewsStore* pStore) {
     pItem->m_nReserved = 0;
     SetAt(name, pItem);
   }
+}
+
+void CNewsGroupMap::TakeHeaderFileRanges() {
+  bool bChanged = false;
+  for (POSITION pos = GetStartPosition(); pos;) {
+    CString name;
+    CObject* p = nullptr;
+    GetNextAssoc(pos, name, p);
+    bChanged = static_cast<CNewsGroupItem*>(p)->TakeHeaderFileRange() || bChanged;
+  }
+  for (const auto& held : m_damagedNames) bChanged = held.second->TakeHeaderFileRange() || bChanged;
+  if (bChanged && m_pStore) m_pStore->SetGroupsModified();
 }
 
 void CNewsGroupMap::FlushAll() {

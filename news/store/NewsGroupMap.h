@@ -105,6 +105,9 @@ class CNewsGroupMap : public CMapStringToOb {
 
  private:
   CString GetPath() const;
+  // Every record takes the range its header file holds where they differ
+  // (CNewsGroupItem::TakeHeaderFileRange); the groups are then modified.
+  void TakeHeaderFileRanges();
 
   CNewsStore* m_pStore = nullptr;
   DamagedNames m_damagedNames;

@@ -58,9 +58,10 @@ class CNewsGroupItem : public CObject {
 
  public:
   static constexpr DWORD kHeaderFileMagic = 300001;
-  // The reserved DWORD of a record held under a damaged name, which no list
-  // or stored article has named yet (news/store/NewsGroupMap.h); 0 for every
-  // other record.
+  // The reserved DWORD of a record held aside (news/store/NewsGroupMap.h):
+  // under a damaged name, or a name the group list no longer holds, which
+  // no list or stored article has named (again) yet; 0 for every other
+  // record.
   static constexpr DWORD kHeldMark = 1;
 
   CNewsGroupItem() = default;
@@ -68,7 +69,7 @@ class CNewsGroupItem : public CObject {
   ~CNewsGroupItem() override;
 
   // DWORD id, BYTE subscribed, DWORD first, last and header count, DWORD 0
-  // (kHeldMark for a record held under a damaged name), 32 zero bytes (49
+  // (kHeldMark for a record held, see CNewsGroupMap), 32 zero bytes (53
   // bytes).
   void Serialize(CArchive& ar) override;
 

@@ -277,16 +277,19 @@ int CNewsGroupMap::SalvageGroups(const std::string& bytes) {
       auto pItem = std::make_unique<CNewsGroupItem>();
       const DWORD id = DwordAt(bytes, fields);
       const auto subscribed = static_cast<unsigned char>(bytes[fields + 4]);
+      // Damage over its class tag may reach into the fields behind it.
+      const bool bTagOk = AfterClassTag(bytes, tag) == fields;
       pItem->m_nGroupId = id <= CNewsStore::kMaxGroupId ? id : 0;
-      // A subscription byte no writer leaves counts as subscribed: the
+      // A subscription byte that may be damaged counts as subscribed: the
       // group then shows, and the user can leave it.
-      pItem->m_bSubscribed = subscribed <= 1 ? subscribed : 1;
+      pItem->m_bSubscribed = subscribed <= 1 && bTagOk ? subscribed : 1;
       // Its range is what its header file says, if the id finds one.
       const std::string_view nameBytes = std::string_view(bytes).substr(at + 1, tag - at - 1);
-      const bool bNamed = static_cast<unsigned char>(bytes[at]) == nameBytes.size() &&
-                          IsGroupName(nameBytes) && AfterClassTag(bytes, tag) == fields;
+      const bool bNamed =
+          static_cast<unsigned char>(bytes[at]) == nameBytes.size() && IsGroupName(nameBytes) && bTagOk;
       // A record that never had files (no id, no range) needs none.
-      const bool bNoFiles = id == 0 && DwordAt(bytes, fields + 5) == 0 && DwordAt(bytes, fields + 9) == 0;
+      const bool bNoFiles =
+          bTagOk && id == 0 && DwordAt(bytes, fields + 5) == 0 && DwordAt(bytes, fields + 9) == 0;
       found.push_back({CString(nameBytes.substr(0, std::min<size_t>(nameBytes.size(), 0xFE))),
                        std::move(pItem), bNamed, bNoFiles, DwordAt(bytes, fields + 5),
                        DwordAt(bytes, fields + 9)});

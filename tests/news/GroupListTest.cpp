@@ -514,45 +514,48 @@ TEST_F(GroupListTest, GarbageOverARecordLosesNoGroup) {
   for (const Group& g : groups) starts.push_back(good.find(g.name) - 1);
   starts.push_back(good.size());
 
-  for (int r = 0; r < 2; ++r) {
-    for (size_t offset = 0; starts[r] + offset < starts[r + 1]; ++offset) {
-      for (char byte : {'Z', static_cast<char>(0xEE)}) {
-        SCOPED_TRACE("record " + std::to_string(r + 1) + ", offset " + std::to_string(offset) + ", byte " +
-                     std::to_string(static_cast<unsigned char>(byte)));
-        const size_t at = starts[r] + offset;
-        std::string bytes = good;
-        for (size_t i = at; i < at + 16 && i < bytes.size(); ++i) bytes[i] = byte;
-        for (const auto& f : std::filesystem::directory_iterator(home + "NEWS"))
-          if (f.path().filename().string().rfind("NEWSGRPS.DAT.bad", 0) == 0)
-            std::filesystem::remove(f.path());
-        Write("NEWSGRPS.DAT", bytes);
-        doc = std::make_unique<CNewsDoc>();
-        boxes->Clear();
-        ASSERT_EQ(doc->LoadGroups(), 0);
-        CNewsGroupMap::DamagedNames held = doc->GetGroupMap().TakeDamagedNames();
-        for (size_t k = 0; k < std::size(groups); ++k) {
-          const Group& g = groups[k];
-          SCOPED_TRACE(g.name);
-          // The bytes the store reads of the record: all but the 36
-          // reserved ones at its end.
-          const bool touched = at < starts[k + 1] - 36 && at + 16 > starts[k];
-          CNewsGroupItem* item = doc->GetGroupMap().FindItem(g.name);
-          if (!item && touched) {
-            auto it = std::find_if(held.begin(), held.end(),
-                                   [&](const auto& h) { return h.second->m_nGroupId == g.id; });
-            ASSERT_NE(it, held.end()) << "neither named nor held";
-            item = it->second.get();
-          }
-          ASSERT_NE(item, nullptr) << (touched ? "touched" : "untouched");
-          EXPECT_EQ(item->m_nGroupId, g.id);
-          EXPECT_EQ(item->m_bSubscribed, 1);
-          EXPECT_EQ(item->m_nFirstArticle, g.first);
-          EXPECT_EQ(item->m_nLastArticle, g.last);
-        }
-        EXPECT_GE(doc->NewGroupId(), 4u) << "the ids stay taken";
+  auto damage = [&](int r, size_t offset, char byte) {
+    SCOPED_TRACE("record " + std::to_string(r + 1) + ", offset " + std::to_string(offset) + ", byte " +
+                 std::to_string(static_cast<unsigned char>(byte)));
+    const size_t at = starts[r] + offset;
+    std::string bytes = good;
+    for (size_t i = at; i < at + 16 && i < bytes.size(); ++i) bytes[i] = byte;
+    for (const auto& f : std::filesystem::directory_iterator(home + "NEWS"))
+      if (f.path().filename().string().rfind("NEWSGRPS.DAT.bad", 0) == 0) std::filesystem::remove(f.path());
+    Write("NEWSGRPS.DAT", bytes);
+    doc = std::make_unique<CNewsDoc>();
+    boxes->Clear();
+    ASSERT_EQ(doc->LoadGroups(), 0);
+    CNewsGroupMap::DamagedNames held = doc->GetGroupMap().TakeDamagedNames();
+    for (size_t k = 0; k < std::size(groups); ++k) {
+      const Group& g = groups[k];
+      SCOPED_TRACE(g.name);
+      // The bytes the store reads of the record: all but the 36 reserved
+      // ones at its end.
+      const bool touched = at < starts[k + 1] - 36 && at + 16 > starts[k];
+      CNewsGroupItem* item = doc->GetGroupMap().FindItem(g.name);
+      if (!item && touched) {
+        auto it = std::find_if(held.begin(), held.end(),
+                               [&](const auto& h) { return h.second->m_nGroupId == g.id; });
+        ASSERT_NE(it, held.end()) << "neither named nor held";
+        item = it->second.get();
       }
+      ASSERT_NE(item, nullptr) << (touched ? "touched" : "untouched");
+      EXPECT_EQ(item->m_nGroupId, g.id);
+      EXPECT_EQ(item->m_bSubscribed, 1);
+      EXPECT_EQ(item->m_nFirstArticle, g.first);
+      EXPECT_EQ(item->m_nLastArticle, g.last);
     }
-  }
+    EXPECT_GE(doc->NewGroupId(), 4u) << "the ids stay taken";
+  };
+  for (int r = 0; r < 2; ++r)
+    for (size_t offset = 0; starts[r] + offset < starts[r + 1]; ++offset)
+      for (char byte : {'Z', static_cast<char>(0xEE)}) damage(r, offset, byte);
+  // Zeros over a class tag and the id and subscription behind it read as a
+  // group without files, unsubscribed, unless the broken tag tells that the
+  // fields may be damaged too.
+  damage(0, 24, '\0');
+  damage(1, 20, '\0');
 }
 
 TEST_F(GroupListTest, CheckHeaderFile) {

@@ -267,10 +267,13 @@ void CArticleHeaderView::FillList(PCTNODELIST pList, int nEntry, CArticleItem* p
 }
 
 void CArticleHeaderView::ClearHeaders() {
+  // Rows of another group, or none, take the place of any held selection.
+  m_held = HeldSelection{};
   if (m_hWnd) DeleteAllNodes();
 }
 
 void CArticleHeaderView::RebuildHeaders() {
+  m_held = HeldSelection{};
   if (!m_hWnd) return;
   DeleteAllNodes();
   CGroupEntry* pEntry = CurrentGroup();
@@ -371,33 +374,90 @@ CArticleHeader* CArticleHeaderView::GetSelectedHeader() {
   return node ? RowHeader(node) : nullptr;
 }
 
+PCTNODE CArticleHeaderView::FindArticleRow(DWORD nArticle, const std::string& idKey) {
+  auto matches = [&](const CArticleHeader* pHeader, bool bByNumber) {
+    if (bByNumber && pHeader->m_nArticle != nArticle) return false;
+    return idKey.empty() ? bByNumber : MessageIdKey(pHeader->GetFieldView(HDR_FIELD_MESSAGE_ID)) == idKey;
+  };
+  for (bool bByNumber : {true, false}) {
+    if (!bByNumber && idKey.empty()) break;
+    auto rowOf = [&]() -> PCTNODE {
+      for (int i = 0, n = GetNodeCount(); i < n; ++i) {
+        PCTNODE node = GetNodeAtIndex(i);
+        const CArticleHeader* pHeader = RowHeader(node);
+        if (pHeader && matches(pHeader, bByNumber)) return node;
+      }
+      return nullptr;
+    };
+    PCTNODE node = rowOf();
+    // A child of a closed thread has a row once the thread is open.
+    for (int i = 0, n = GetRootCount(); !node && i < n; ++i) {
+      PCTNODE root = GetRootNode(i);
+      if (!IsThreadRow(root) || GetFirstChildNode(root)) continue;
+      auto* pThread = static_cast<CArticleThread*>(static_cast<CArticleItem*>(GetNodeData(root)));
+      for (int m = 0; m < pThread->GetArticleCount(); ++m) {
+        if (!matches(pThread->GetArticle(m), bByNumber)) continue;
+        ExpandThread(root);
+        node = rowOf();
+        break;
+      }
+    }
+    if (node) return node;
+  }
+  return nullptr;
+}
+
 BOOL CArticleHeaderView::SelectArticle(DWORD nArticle) {
   if (!m_hWnd) return FALSE;
-  auto rowOf = [&]() -> PCTNODE {
-    for (int i = 0, n = GetNodeCount(); i < n; ++i) {
-      PCTNODE node = GetNodeAtIndex(i);
-      const CArticleHeader* pHeader = RowHeader(node);
-      if (pHeader && pHeader->m_nArticle == nArticle) return node;
-    }
-    return nullptr;
-  };
-  PCTNODE node = rowOf();
-  // A child of a closed thread has a row once the thread is open.
-  for (int i = 0, n = GetRootCount(); !node && i < n; ++i) {
-    PCTNODE root = GetRootNode(i);
-    if (!IsThreadRow(root) || GetFirstChildNode(root)) continue;
-    auto* pThread = static_cast<CArticleThread*>(static_cast<CArticleItem*>(GetNodeData(root)));
-    for (int m = 0; m < pThread->GetArticleCount(); ++m) {
-      if (pThread->GetArticle(m)->m_nArticle != nArticle) continue;
-      ExpandThread(root);
-      node = rowOf();
-      break;
-    }
-  }
+  PCTNODE node = FindArticleRow(nArticle, std::string());
   if (!node) return FALSE;
   MakeCaret(node);
   ShowRow(node);
   return TRUE;
+}
+
+namespace {
+
+// The flags that change what the article pane shows for a header.
+constexpr DWORD kTextFlags = HDR_HASBODY | HDR_EXPIRED | HDR_ATTACHMENT | HDR_RETRIEVING;
+
+}  // namespace
+
+void CArticleHeaderView::HoldSelection() {
+  // Held already (a second change before the rows came back): the rows
+  // are gone, and what was remembered first still holds.
+  if (!m_hWnd || m_held.bHeld) return;
+  m_held = HeldSelection{};
+  m_held.bHeld = true;
+  if (const CArticleHeader* pHeader = GetSelectedHeader()) {
+    m_held.bArticle = true;
+    m_held.nArticle = pHeader->m_nArticle;
+    m_held.idKey = MessageIdKey(pHeader->GetFieldView(HDR_FIELD_MESSAGE_ID));
+    m_held.dwTextFlags = pHeader->m_dwFlags & kTextFlags;
+  }
+  DeleteAllNodes();
+}
+
+void CArticleHeaderView::RebuildKeepingSelection() {
+  const HeldSelection held = m_held;
+  m_held = HeldSelection{};
+  RebuildHeaders();
+  if (!held.bArticle || !m_hWnd) return;
+  CNewsMDIChildWnd* pFrame = GetNewsFrame();
+  CNewsView* pArticle = pFrame ? pFrame->GetArticleView() : nullptr;
+  CGroupEntry* pEntry = CurrentGroup();
+  PCTNODE node = FindArticleRow(held.nArticle, held.idKey);
+  CArticleHeader* pHeader = node ? RowHeader(node) : nullptr;
+  if (!pHeader || !m_pDoc || !pEntry) {
+    // The article on screen is gone: no row and no text stand for it.
+    if (pArticle) pArticle->ClearArticle();
+    return;
+  }
+  MakeCaret(node);
+  // The group's text buffer went with the headers: the commands that save
+  // or print the article read it.
+  m_pDoc->GetArticleText(pHeader, pEntry);
+  if ((pHeader->m_dwFlags & kTextFlags) != held.dwTextFlags && pArticle) pArticle->ShowArticleText(pEntry);
 }
 
 CArticleHeader* CArticleHeaderView::TakeSelectedHeader() {
@@ -761,7 +821,9 @@ void CArticleHeaderView::DeleteSelectedArticles(BOOL bAsk) {
     }
   }
   // The document frees the headers and the threads left empty: the rows
-  // are taken out without looking at their data again.
+  // are taken out without looking at their data again, and the other
+  // windows showing the group let theirs go first.
+  if (pFrame) pFrame->HoldReaders(pEntry, TRUE);
   m_pDoc->DeleteArticles(pEntry, articles);
   if (pFrame) {
     if (CNewsView* pArticle = pFrame->GetArticleView()) pArticle->ClearArticle();

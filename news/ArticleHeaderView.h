@@ -6,6 +6,7 @@
 // line count, subject and author, a picture of the article's state and the
 // read or unread colour; thread rows of several articles are bold.
 
+#include <string>
 #include <vector>
 
 #include "controls/PCTreeView.h"
@@ -45,6 +46,16 @@ class CArticleHeaderView : public CPCTreeView {
   void ClearHeaders();
   // Builds the rows again from the current group's headers in memory.
   void RebuildHeaders();
+  // Around a change that frees the group's headers in memory (a merge of
+  // new headers, a deletion in another window): HoldSelection remembers the
+  // selected article and lets the rows go, as they point into those
+  // headers; RebuildKeepingSelection builds them again with that article
+  // the selected row while the group still holds it (found by its number
+  // and Message-ID, or after a new numbering by its Message-ID), its text
+  // shown again only where it changed; when it is gone the article pane is
+  // emptied. Nothing else is selected for the user.
+  void HoldSelection();
+  void RebuildKeepingSelection();
   // Redraws the rows of the articles, or of one, or all rows.
   void RedrawArticles(const CArticleNumberSet& articles);
   void RedrawArticle(DWORD nArticle);
@@ -56,7 +67,8 @@ class CArticleHeaderView : public CPCTreeView {
   // holds it.
   BOOL SelectArticle(DWORD nArticle);
   // The header of the selected row (null for none or a thread of several),
-  // without touching the focus.
+  // without touching the focus. The commands that answer an article take
+  // this one: the row the user chose, never one chosen for them.
   CArticleHeader* GetSelectedHeader();
   // The same for the window's commands: the pane takes the focus while it
   // looks (selecting the topmost row when none is), then gives it back.
@@ -124,6 +136,20 @@ class CArticleHeaderView : public CPCTreeView {
   void SelectRowForUser();
   // Selection notifications seen, to tell a click that changed nothing.
   int m_nSelectEvents = 0;
+  // The row of the article (expanding its closed thread when it is a
+  // member), by number and Message-ID key (any ID when empty); else, with
+  // a key, the row of that Message-ID under any number. Null for none.
+  PCTNODE FindArticleRow(DWORD nArticle, const std::string& idKey);
+  // The selection HoldSelection remembered.
+  struct HeldSelection {
+    bool bHeld = false;
+    bool bArticle = false;
+    DWORD nArticle = 0;
+    std::string idKey;
+    // The flags the article pane's text depends on.
+    DWORD dwTextFlags = 0;
+  };
+  HeldSelection m_held;
   CNewsMDIChildWnd* GetNewsFrame() const;
   CGroupEntry* CurrentGroup() const;
   void SetFonts();

@@ -203,6 +203,10 @@ CArticleHeader* CNewsCommands::SelectedHeader() const {
   return Headers() ? Headers()->TakeSelectedHeader() : nullptr;
 }
 
+CArticleHeader* CNewsCommands::ChosenHeader() const {
+  return Headers() ? Headers()->GetSelectedHeader() : nullptr;
+}
+
 // Update rules --------------------------------------------------------------------
 
 void CNewsCommands::OnUpdateNever(CCmdUI* pCmdUI) { pCmdUI->Enable(FALSE); }
@@ -451,7 +455,7 @@ void CNewsCommands::OnFollowup() {
     AfxMessageBox(IDS_NEWS_NO_GROUP_SELECTED, MB_OK | MB_ICONSTOP);
     return;
   }
-  CArticleHeader* pHeader = SelectedHeader();
+  CArticleHeader* pHeader = ChosenHeader();
   if (!pHeader) {
     AfxMessageBox(IDS_NEWS_SELECT_FOLLOWUP, MB_OK | MB_ICONINFORMATION);
     return;
@@ -496,7 +500,7 @@ void CNewsCommands::MailArticle(BOOL bReply) {
     AfxMessageBox(IDS_NEWS_NO_GROUP_SELECTED, MB_OK | MB_ICONSTOP);
     return;
   }
-  CArticleHeader* pHeader = SelectedHeader();
+  CArticleHeader* pHeader = ChosenHeader();
   if (!pHeader) {
     AfxMessageBox(IDS_NEWS_NO_MESSAGE_TEXT, MB_OK | MB_ICONSTOP);
     return;
@@ -546,7 +550,7 @@ CString CNewsCommands::GetLoginName() const {
 CString CNewsCommands::GetMailDomain() const { return g_MailDomain; }
 
 void CNewsCommands::OnCancelPosting() {
-  CArticleHeader* pHeader = SelectedHeader();
+  CArticleHeader* pHeader = ChosenHeader();
   if (!pHeader) {
     AfxMessageBox(IDS_NEWS_SELECT_CANCEL, MB_OK | MB_ICONINFORMATION);
     return;

@@ -117,6 +117,10 @@ class CNewsCommands : public CCmdTarget {
   // The selected header, the header pane looking (it takes the focus for
   // that, selecting the topmost row when none is).
   CArticleHeader* SelectedHeader() const;
+  // The header of the row the user selected, or null: the commands that
+  // answer an article (by mail, by a followup, by a cancel) never take a
+  // row chosen for the user, as it is not the article on screen.
+  CArticleHeader* ChosenHeader() const;
   // A new post window's frame, or null.
   CWnd* NewPostWindow() const;
   // The outbox window when the outbox holds postings, opened or activated.

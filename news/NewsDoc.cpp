@@ -146,6 +146,24 @@ CArticleHeader* CNewsDoc::FindArticle(CGroupEntry* pEntry, DWORD nArticle) const
 
 // Header download ----------------------------------------------------------------
 
+BOOL CNewsDoc::GetNumberingCheckRange(CGroupEntry* pEntry, DWORD nServerFirst, DWORD nServerLast,
+                                      DWORD* pFirst, DWORD* pLast) {
+  CNewsGroupItem* pItem = GetGroupItem(pEntry);
+  if (!pItem || !pFirst || !pLast || pItem->m_nGroupId == 0) return FALSE;
+  NewsStoreNotes notes;
+  const BOOL bRange = pItem->GetNumberingCheckRange(nServerFirst, nServerLast, *pFirst, *pLast, &notes);
+  TellGroupNotes(notes);
+  return bRange;
+}
+
+void CNewsDoc::CheckNumbering(CGroupEntry* pEntry, const char* pszSpoolPath) {
+  CNewsGroupItem* pItem = GetGroupItem(pEntry);
+  if (!pItem || !pszSpoolPath) return;
+  NewsStoreNotes notes;
+  pItem->CheckNumbering(pszSpoolPath, &notes);
+  TellGroupNotes(notes);
+}
+
 BOOL CNewsDoc::GetHeaderRange(CGroupEntry* pEntry, DWORD nCount, DWORD* pFirst, DWORD* pLast) {
   if (!pEntry || !pFirst || !pLast) return FALSE;
   const unsigned long long first = *pFirst, last = *pLast, count = nCount;

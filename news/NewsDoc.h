@@ -136,11 +136,20 @@ class CNewsDoc : public CDocument, public CNewsGroupStore {
 
   // Header download ---------------------------------------------------------
 
+  // Before new headers of a group with stored ones are offered: the few
+  // stored articles whose overview (the range *pFirst..*pLast) shows
+  // whether the server still numbers the group as the store does
+  // (CNewsGroupItem::GetNumberingCheckRange); FALSE when there is nothing
+  // to compare. CheckNumbering compares that overview's spool with the
+  // store, for the GetHeaderRange that follows.
+  BOOL GetNumberingCheckRange(CGroupEntry* pEntry, DWORD nServerFirst, DWORD nServerLast, DWORD* pFirst,
+                              DWORD* pLast);
+  void CheckNumbering(CGroupEntry* pEntry, const char* pszSpoolPath);
   // Narrows [*pFirst, *pLast] of a GROUP reply with nCount articles to the
   // range to download, asking with the Header Range dialog when the
-  // settings say so. FALSE: download nothing. A server whose last article
-  // is below the group record's offers its articles as a group never
-  // fetched does (NoteServerLast).
+  // settings say so. FALSE: download nothing. A group the server numbers
+  // anew offers its articles as a group never fetched does
+  // (CNewsGroupItem::NoteServerLast).
   BOOL GetHeaderRange(CGroupEntry* pEntry, DWORD nCount, DWORD* pFirst, DWORD* pLast);
   // Merges a header spool into the group's store (creating its record). A
   // group that panes show gets the merged headers in memory, rethreaded:

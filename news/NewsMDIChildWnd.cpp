@@ -312,6 +312,23 @@ void CNewsMDIChildWnd::ShowSelectedArticle() {
   SetStatus("", 0);
 }
 
+void CNewsMDIChildWnd::HoldReaders(CGroupEntry* pEntry, BOOL bOthersOnly) {
+  if (!pEntry) return;
+  std::vector<CNewsMDIChildWnd*> windows = GetOtherWindows();
+  if (!bOthersOnly) windows.push_back(this);
+  for (CNewsMDIChildWnd* pFrame : windows)
+    if (pFrame->m_pCurrentGroup == pEntry && pFrame->m_pHeaderView) pFrame->m_pHeaderView->HoldSelection();
+}
+
+void CNewsMDIChildWnd::ResumeReaders(CGroupEntry* pEntry) {
+  if (!pEntry) return;
+  std::vector<CNewsMDIChildWnd*> windows = GetOtherWindows();
+  windows.push_back(this);
+  for (CNewsMDIChildWnd* pFrame : windows)
+    if (pFrame->m_pCurrentGroup == pEntry && pFrame->m_pHeaderView)
+      pFrame->m_pHeaderView->RebuildKeepingSelection();
+}
+
 std::vector<CNewsMDIChildWnd*> CNewsMDIChildWnd::GetOtherWindows() const {
   std::vector<CNewsMDIChildWnd*> windows;
   CNewsDoc* pDoc = GetNewsDoc();
@@ -350,7 +367,8 @@ void CNewsMDIChildWnd::ApplyUpdate(const CNewsUpdate& update) {
       break;
     case CNewsUpdate::headersMerged:
     case CNewsUpdate::headersDeleted:
-      if (bCurrent && m_pHeaderView) m_pHeaderView->RebuildHeaders();
+      // The article being read stays selected while the group holds it.
+      if (bCurrent && m_pHeaderView) m_pHeaderView->RebuildKeepingSelection();
       if (m_pGroupView) m_pGroupView->RedrawGroup(update.pEntry);
       break;
     case CNewsUpdate::groupsChanged:

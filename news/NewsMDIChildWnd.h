@@ -124,6 +124,13 @@ class CNewsMDIChildWnd : public CQVMDIChildWnd, public CNewsWindowLinks {
   void ResumeReading();
   // The article pane shows the selected header's article again.
   void ShowSelectedArticle();
+  // Before the group's headers in memory change (a merge frees them, a
+  // deletion takes some): every news window of the document whose header
+  // pane shows the group holds its selection and lets its rows go (this
+  // one too unless bOthersOnly). Each builds them again keeping that
+  // selection when told of the change (code 2 or 5), or at ResumeReaders.
+  void HoldReaders(CGroupEntry* pEntry, BOOL bOthersOnly);
+  void ResumeReaders(CGroupEntry* pEntry);
   // Applies the update in every other news window of the document.
   void UpdateOtherWindows(const CNewsUpdate& update);
   // What another window's update does here.
@@ -200,6 +207,12 @@ class CNewsMDIChildWnd : public CQVMDIChildWnd, public CNewsWindowLinks {
   // A group header failure: the GROUP or XOVER task ends, the group may be
   // asked again.
   void EndGroupTask(CNewsTaskQueue* pQueue, UINT nStatusId);
+  // After the server's GROUP reply (and the numbering check of new
+  // headers): the range to fetch, asked of the document in mode
+  // modeNewHeaders, and its XOVER at the head of the queue; or the word
+  // that nothing is new. Runs the queue's next task.
+  void FetchGroupHeaders(CNewsTaskQueue* pQueue, CGroupEntry* pEntry, DWORD nMode, DWORD nCount, DWORD nFirst,
+                         DWORD nLast);
   // The groups' rows changed: this window's group pane redraws them and
   // the other windows are told.
   void ShowGroupsChanged(const CMapStringToPtr& names);

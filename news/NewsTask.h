@@ -59,6 +59,14 @@ class CNewsTask {
   // XOVER: the article range.
   DWORD m_dwFirst = 0;
   DWORD m_dwLast = 0;
+  // XOVER of a few stored articles, asked before new headers are offered,
+  // to learn whether the server still numbers the group as the store does;
+  // it carries the GROUP reply's count, first and last and header mode on
+  // to the fetch that follows.
+  BOOL m_bNumberingCheck = FALSE;
+  DWORD m_dwGroupCount = 0;
+  DWORD m_dwGroupFirst = 0;
+  DWORD m_dwGroupLast = 0;
   // NEWGROUPS: "YYMMDD HHMMSS GMT", NUL-terminated.
   char m_szDate[32] = {};
   // Select group: the group's name.

@@ -169,7 +169,7 @@ LRESULT CNewsMDIChildWnd::OnGroupOk(WPARAM, LPARAM lParam) {
       p = pEnd;
     }
   }
-  DWORD nCount = numbers[0], nFirst = numbers[1], nLast = numbers[2];
+  const DWORD nCount = numbers[0], nFirst = numbers[1], nLast = numbers[2];
   CNewsTaskQueue* pQueue = ReportQueue(lParam);
   std::unique_ptr<CNewsTask> pTask = pQueue ? pQueue->RemoveHeadTask() : nullptr;
   if (!pTask) return 0;
@@ -179,19 +179,46 @@ LRESULT CNewsMDIChildWnd::OnGroupOk(WPARAM, LPARAM lParam) {
     if (InPool(pQueue)) pQueue->RunHeadTask();
     return 0;
   }
+  // Before new headers are offered, a few stored ones are asked again: their
+  // Message-IDs say whether the server still numbers the group as the store
+  // does, which its high mark cannot.
+  CNewsDoc* pDoc = GetNewsDoc();
+  DWORD nCheckFirst = 0, nCheckLast = 0;
+  if (pTask->m_dwHeaderMode == CNewsTask::modeNewHeaders && pDoc && nCount > 0 && InPool(pQueue) &&
+      pDoc->GetNumberingCheckRange(pEntry, nFirst, nLast, &nCheckFirst, &nCheckLast)) {
+    if (CNewsTask* pCheck = pQueue->AddTask(CNewsTask::typeXover, TRUE)) {
+      pCheck->m_pGroupEntry = pEntry;
+      pCheck->m_dwFirst = nCheckFirst;
+      pCheck->m_dwLast = nCheckLast;
+      pCheck->m_bNumberingCheck = TRUE;
+      pCheck->m_dwHeaderMode = pTask->m_dwHeaderMode;
+      pCheck->m_dwGroupCount = nCount;
+      pCheck->m_dwGroupFirst = nFirst;
+      pCheck->m_dwGroupLast = nLast;
+      ShowGroupChanged(pEntry);
+      pQueue->RunHeadTask();
+      return 0;
+    }
+  }
+  FetchGroupHeaders(pQueue, pEntry, pTask->m_dwHeaderMode, nCount, nFirst, nLast);
+  return 0;
+}
+
+void CNewsMDIChildWnd::FetchGroupHeaders(CNewsTaskQueue* pQueue, CGroupEntry* pEntry, DWORD nMode,
+                                         DWORD nCount, DWORD nFirst, DWORD nLast) {
   CNewsDoc* pDoc = GetNewsDoc();
   BOOL bFetch = FALSE;
-  if (pTask->m_dwHeaderMode == CNewsTask::modeNewHeaders) {
+  if (nMode == CNewsTask::modeNewHeaders) {
     // May ask the user: other reports, even a stop, can come meanwhile.
     bFetch = pDoc && pDoc->GetHeaderRange(pEntry, nCount, &nFirst, &nLast);
   } else {
-    // The merge must know whether the server numbered the group down.
+    // The merge must know whether the server numbered the group anew.
     if (pDoc) pDoc->NoteServerLast(pEntry, nLast);
     bFetch = nCount > 0 && nLast >= nFirst && nLast > 0;
   }
   if (IsGone()) {
     pEntry->m_bTaskPending = 0;
-    return 0;
+    return;
   }
   if (!bFetch) {
     SetGroupStatus(IDS_NEWS_NO_UNREAD_IN_GROUP, pEntry);
@@ -199,13 +226,13 @@ LRESULT CNewsMDIChildWnd::OnGroupOk(WPARAM, LPARAM lParam) {
     // The row shows the group queued until it is drawn again.
     ShowGroupChanged(pEntry);
     if (InPool(pQueue)) pQueue->RunHeadTask();
-    return 0;
+    return;
   }
   // The queue was stopped while the user was asked.
   if (!InPool(pQueue)) {
     pEntry->m_bTaskPending = 0;
     AfxMessageBox(IDS_NEWS_TASK_TERMINATED, MB_OK);
-    return 0;
+    return;
   }
   if (CNewsTask* pXover = pQueue->AddTask(CNewsTask::typeXover, TRUE)) {
     pXover->m_dwFirst = nFirst;
@@ -216,7 +243,6 @@ LRESULT CNewsMDIChildWnd::OnGroupOk(WPARAM, LPARAM lParam) {
   }
   ShowGroupChanged(pEntry);
   pQueue->RunHeadTask();
-  return 0;
 }
 
 void CNewsMDIChildWnd::ShowGroupsChanged(const CMapStringToPtr& names) {
@@ -251,7 +277,20 @@ LRESULT CNewsMDIChildWnd::OnGroupFailed(WPARAM, LPARAM lParam) {
 }
 
 LRESULT CNewsMDIChildWnd::OnHeadersFailed(WPARAM, LPARAM lParam) {
-  EndGroupTask(ReportQueue(lParam), IDS_NEWS_HEADERS_NOT_RETRIEVED);
+  CNewsTaskQueue* pQueue = ReportQueue(lParam);
+  const CNewsTask* pHead = pQueue ? pQueue->GetHeadTask() : nullptr;
+  // A numbering check the server refused as none of those articles is left
+  // (RFC 2980's 420; INN gives an empty list): nothing to compare, the
+  // fetch goes on. A check whose connection went ends as any fetch.
+  if (pHead && pHead->m_bNumberingCheck && pHead->m_pGroupEntry && pQueue->GetState() == 1 &&
+      InPool(pQueue)) {
+    std::unique_ptr<CNewsTask> pTask = pQueue->RemoveHeadTask();
+    ShowProgress(pQueue);
+    FetchGroupHeaders(pQueue, pTask->m_pGroupEntry, pTask->m_dwHeaderMode, pTask->m_dwGroupCount,
+                      pTask->m_dwGroupFirst, pTask->m_dwGroupLast);
+    return 0;
+  }
+  EndGroupTask(pQueue, IDS_NEWS_HEADERS_NOT_RETRIEVED);
   return 0;
 }
 
@@ -261,10 +300,24 @@ LRESULT CNewsMDIChildWnd::OnFileDone(WPARAM, LPARAM lParam) {
   std::unique_ptr<CNewsTask> pTask = pQueue ? pQueue->RemoveHeadTask() : nullptr;
   if (!pTask) return 0;
   ShowProgress(pQueue);
-  CWaitCursor wait;
-  SetStatusId(IDS_NEWS_COMPILING_HEADERS);
   CGroupEntry* pEntry = pTask->m_pGroupEntry;
   CNewsDoc* pDoc = GetNewsDoc();
+  if (pTask->m_bNumberingCheck && pEntry) {
+    // A check cut short by a stop offers nothing.
+    if (!InPool(pQueue)) {
+      pEntry->m_bTaskPending = 0;
+      return 0;
+    }
+    if (pDoc && pszSpool) pDoc->CheckNumbering(pEntry, pszSpool);
+    FetchGroupHeaders(pQueue, pEntry, pTask->m_dwHeaderMode, pTask->m_dwGroupCount, pTask->m_dwGroupFirst,
+                      pTask->m_dwGroupLast);
+    return 0;
+  }
+  CWaitCursor wait;
+  SetStatusId(IDS_NEWS_COMPILING_HEADERS);
+  // The merge frees the headers the windows showing the group hold: each
+  // keeps the article it shows, to select it again among the new rows.
+  HoldReaders(pEntry, FALSE);
   if (pEntry && pDoc && pszSpool && pDoc->MergeHeaderFile(pEntry, pszSpool)) {
     SetStatusId(IDS_NEWS_COMPILING_HEADERS_DONE);
     if (pEntry == m_pCurrentGroup) {
@@ -274,7 +327,7 @@ LRESULT CNewsMDIChildWnd::OnFileDone(WPARAM, LPARAM lParam) {
       CNewsGroupItem* pItem = pDoc->GetGroupItem(pEntry);
       if (pItem && !pItem->IsLoaded()) pDoc->ReloadGroup(pEntry);
       SetStatusId(IDS_NEWS_READING_HEADERS_DONE);
-      if (m_pHeaderView) m_pHeaderView->RebuildHeaders();
+      if (m_pHeaderView) m_pHeaderView->RebuildKeepingSelection();
     }
     pEntry->m_bTaskPending = 0;
     CNewsUpdate merged;
@@ -286,6 +339,7 @@ LRESULT CNewsMDIChildWnd::OnFileDone(WPARAM, LPARAM lParam) {
   } else {
     SetStatusId(IDS_NEWS_COMPILING_HEADERS_FAILED);
     if (pEntry) {
+      ResumeReaders(pEntry);
       pEntry->m_bTaskPending = 0;
       ShowGroupChanged(pEntry);
     }

@@ -1,6 +1,7 @@
 #include "news/store/ArticleHeader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 BOOL CArticleHeader::SetFields(const std::string_view (&fields)[HDR_FIELD_COUNT]) {
@@ -48,4 +49,18 @@ BOOL CArticleThread::HasUnread() const {
                      [](const CArticleHeader* h) { return !h->TestFlag(HDR_READ); })
              ? TRUE
              : FALSE;
+}
+
+std::string MessageIdKey(std::string_view id) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!id.empty() && blank(id.front())) id.remove_prefix(1);
+  while (!id.empty() && blank(id.back())) id.remove_suffix(1);
+  if (id.empty() || id == "<0>") return std::string();
+  std::string key(id);
+  const size_t at = key.rfind('@');
+  if (at != std::string::npos)
+    std::transform(key.begin() + static_cast<std::ptrdiff_t>(at), key.end(),
+                   key.begin() + static_cast<std::ptrdiff_t>(at),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return key;
 }

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <set>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -100,6 +101,12 @@ class CArticleHeader : public CArticleItem {
   DWORD m_nLengths[HDR_FIELD_COUNT] = {};
   std::unique_ptr<char[]> m_block;
 };
+
+// The form in which two Message-IDs compare (RFC 5536 §3.1.3): without the
+// blanks around it, and its part after the "@" in small letters, as that
+// part is a domain. Empty for none, and for "<0>", which a server that gave
+// none leaves in its place.
+std::string MessageIdKey(std::string_view id);
 
 // The headers of a group, owning them.
 using CArticleHeaderList = std::vector<std::unique_ptr<CArticleHeader>>;

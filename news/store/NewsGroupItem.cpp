@@ -306,8 +306,52 @@ BOOL CNewsGroupItem::LoadHeaders(CArticleHeaderList* pHeaders, NewsStoreNotes* p
 }
 
 BOOL CNewsGroupItem::NoteServerLast(DWORD nServerLast) {
-  m_bNumberedDown = nServerLast < m_nLastArticle;
+  switch (m_checkedNumbering) {
+    case Numbering::New:
+      m_bNumberedDown = true;
+      break;
+    case Numbering::Same:
+      m_bNumberedDown = false;
+      break;
+    case Numbering::Unknown:
+      m_bNumberedDown = nServerLast < m_nLastArticle;
+      break;
+  }
+  m_checkedNumbering = Numbering::Unknown;
   return m_bNumberedDown ? TRUE : FALSE;
+}
+
+BOOL CNewsGroupItem::TakeHeaderFileRange() {
+  if (m_nGroupId == 0 || !m_pStore) return FALSE;
+  std::FILE* f = std::fopen(GetHeaderPath(), "rb");
+  if (!f) return FALSE;
+  DWORD magic = 0, first = 0, last = 0;
+  BOOL bChanged = FALSE;
+  if (ReadDword(f, magic) && magic == kHeaderFileMagic && ReadDword(f, first) && ReadDword(f, last) &&
+      (first != m_nFirstArticle || last != m_nLastArticle)) {
+    // The records are counted by their lengths, their texts unread.
+    DWORD count = 0;
+    bool bWhole = true;
+    for (;;) {
+      DWORD number = 0;
+      if (!ReadDword(f, number)) break;
+      unsigned char b[2];
+      if (std::fread(b, 1, 2, f) != 2 ||
+          std::fseek(f, GetWord(reinterpret_cast<const char*>(b)), SEEK_CUR) != 0) {
+        bWhole = false;
+        break;
+      }
+      ++count;
+    }
+    if (bWhole && std::ftell(f) == AfxGetFileSize(f)) {
+      m_nFirstArticle = first;
+      m_nLastArticle = last;
+      m_nHeaderCount = count;
+      bChanged = TRUE;
+    }
+  }
+  std::fclose(f);
+  return bChanged;
 }
 
 void CNewsGroupItem::ForgetHeaderRange() {

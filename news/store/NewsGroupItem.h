@@ -36,6 +36,7 @@
 // NewsGroupItemBodies.cpp and NewsGroupItemAttachments.cpp.
 
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -57,9 +58,10 @@ class CNewsGroupItem : public CObject {
 
  public:
   static constexpr DWORD kHeaderFileMagic = 300001;
-  // The reserved DWORD of a record held under a damaged name, which no list
-  // or stored article has named yet (news/store/NewsGroupMap.h); 0 for every
-  // other record.
+  // The reserved DWORD of a record held aside (news/store/NewsGroupMap.h):
+  // under a damaged name, or a name the group list no longer holds, which
+  // no list or stored article has named (again) yet; 0 for every other
+  // record.
   static constexpr DWORD kHeldMark = 1;
 
   CNewsGroupItem() = default;
@@ -67,7 +69,7 @@ class CNewsGroupItem : public CObject {
   ~CNewsGroupItem() override;
 
   // DWORD id, BYTE subscribed, DWORD first, last and header count, DWORD 0
-  // (kHeldMark for a record held under a damaged name), 32 zero bytes (49
+  // (kHeldMark for a record held, see CNewsGroupMap), 32 zero bytes (53
   // bytes).
   void Serialize(CArchive& ar) override;
 
@@ -119,6 +121,13 @@ class CNewsGroupItem : public CObject {
   // or a file that cannot be opened (first, last and header count are then
   // 0, as for a damaged file). A damaged file reads as none (TRUE), noted.
   BOOL LoadHeaders(CArticleHeaderList* pHeaders, NewsStoreNotes* pNotes = nullptr);
+  // Takes the range a<id> itself holds (its first and last article, and its
+  // record count) when the record's differs: the header file is written
+  // whole with every merge, and the records a while later, so after a crash
+  // between the two the file is the one that tells where the next fetch
+  // starts. A file that cannot be read as one is left to the next read.
+  // TRUE when the record changed.
+  BOOL TakeHeaderFileRange();
   // The header file is gone: first, last and header count go with it, so
   // the next fetch of new headers starts afresh (the groups are marked
   // modified when they change).
@@ -157,12 +166,33 @@ class CNewsGroupItem : public CObject {
 
   // Header download -------------------------------------------------------
 
-  // The server's last article, as its GROUP reply gives it. Below the
-  // record's last article the server numbers the group anew (the group was
-  // made again, or its spool rebuilt): the stored range no longer holds, so
-  // the articles the server has are new as for a group never fetched, and
-  // the next merge takes the server's list and the last article it fetched.
-  // At or above it the range holds again. TRUE when numbered down.
+  // A new numbering of the group (it was made again, its spool rebuilt or
+  // renumbered) is known by the articles, not by the server's high mark,
+  // which also dips when the newest articles are cancelled or a server lags:
+  // a stored number that the server now gives another Message-ID, or a
+  // stored Message-ID it now gives another number (the IDs compared as
+  // MessageIdKey has them). Same: the numbers the stored headers and the
+  // server share carry the same articles. Unknown: they share none.
+  enum class Numbering { Unknown, Same, New };
+  static Numbering CompareNumbering(const CArticleHeaderList& server, const CArticleHeaderList& stored);
+  // The few stored articles with a Message-ID that the server's first..last
+  // still numbers (the newest of them, kNumberingSamples at most, within a
+  // range of kNumberingSpan numbers), whose overview tells whether the
+  // numbering holds. FALSE when no stored article lies in the server's range.
+  static constexpr DWORD kNumberingSamples = 4;
+  static constexpr DWORD kNumberingSpan = 64;
+  BOOL GetNumberingCheckRange(DWORD nServerFirst, DWORD nServerLast, DWORD& nFirst, DWORD& nLast,
+                              NewsStoreNotes* pNotes = nullptr);
+  // Compares such a range's spool with the stored headers, and keeps the
+  // verdict for the next NoteServerLast. The spool stays.
+  Numbering CheckNumbering(const char* pszSpoolPath, NewsStoreNotes* pNotes = nullptr);
+  // The server's last article, as its GROUP reply gives it. The group
+  // counts as numbered anew when the last check found a new numbering, or
+  // when nothing could be compared and the last article is below the
+  // record's (the old numbering's range no longer holds). Its articles are
+  // then new as for a group never fetched, and the next merge takes the
+  // server's list and the range it fetched. TRUE when numbered anew. The
+  // check's verdict is used once.
   BOOL NoteServerLast(DWORD nServerLast);
   BOOL IsNumberedDown() const { return m_bNumberedDown; }
 
@@ -188,13 +218,14 @@ class CNewsGroupItem : public CObject {
   // both hold an article the stored header (with its flags) stays.
   static void MergeHeaders(CArticleHeaderList& newHeaders, CArticleHeaderList& stored,
                            CArticleHeaderList& result);
-  // The merge after the server numbered the group down: result is the new
-  // headers, each replaced by the stored header of the same number and
-  // Message-ID (the same article, with its flags); the other stored headers
-  // are of the old numbering and go. The numbers whose stored bodies still
-  // belong to a header of result go to kept.
+  // The merge after the server numbered the group anew: result is the new
+  // headers, each replaced by the stored header of the same Message-ID (the
+  // same article with its flags, taking its new number; an article without
+  // an ID only under its own number); the other stored headers are of the
+  // old numbering and go. The stored bodies that still belong to a header
+  // of result go to bodies, old number to new.
   static void MergeRenumbered(CArticleHeaderList& newHeaders, CArticleHeaderList& stored,
-                              CArticleHeaderList& result, CArticleNumberSet& kept);
+                              CArticleHeaderList& result, std::map<DWORD, DWORD>& bodies);
   // Deletes the headers whose Subject contains a subject string or whose
   // From contains an author string.
   void ApplyKillFile(CArticleHeaderList& headers, const CStringArray& subjects, const CStringArray& authors);
@@ -228,10 +259,10 @@ class CNewsGroupItem : public CObject {
   // Rewrites a<id>.art without the articles of the map; their headers lose
   // HDR_HASBODY once the new file is in place.
   void RemoveArticleBodies(const CArticleNumberMap& articles);
-  // Rewrites a<id>.art with only the bodies of the numbers in kept (without
-  // any, the file goes). FALSE when it could not be rewritten (it stays as
-  // it was).
-  BOOL KeepArticleBodies(const CArticleNumberSet& kept);
+  // Rewrites a<id>.art with only the bodies of the numbers bodies maps,
+  // each under the number it maps to (without any, the file goes). FALSE
+  // when it could not be rewritten (it stays as it was).
+  BOOL KeepArticleBodies(const std::map<DWORD, DWORD>& bodies);
   // Deletes the articles from the threads, the article file and the headers
   // in memory.
   void DeleteArticles(const CArticleNumberMap& articles);
@@ -319,12 +350,16 @@ class CNewsGroupItem : public CObject {
   // and the article text rebuilt.
   void FinishDecode(CArticleHeader* pHeader, const CArticleHeaderRefs& parts, const CString& strDecoded,
                     NewsStoreNotes* pNotes);
+  // The headers of a spool file of the NNTP client; FALSE when it cannot
+  // be read (an unknown layout gives none).
+  BOOL ReadSpool(const char* pszSpoolPath, CArticleHeaderList& parsed);
   // The header file's pieces in order (its 12 bytes, then each record);
   // sets first, last and header count. Needs at least one header.
   template <typename Emit>
   void EmitHeaders(const CArticleHeaderList& headers, Emit emit);
-  // Rewrites a<id>.art without the bodies drop(number) asks to leave out;
-  // FALSE when it could not read or write it all (it stays as it was).
+  // Rewrites a<id>.art without the bodies drop(number) asks to leave out,
+  // each other under the number drop leaves in its argument; FALSE when it
+  // could not read or write it all (it stays as it was).
   template <typename Drop>
   BOOL RewriteArticleFile(Drop drop);
   // In-place flag change of one record; nResult of the change function.
@@ -342,7 +377,9 @@ class CNewsGroupItem : public CObject {
   // Maintenance dropped every stored header: the article file goes too once
   // the merged headers are written.
   bool m_bDropArticleFile = false;
-  // The server's last article was below the record's last at its latest
-  // GROUP reply (NoteServerLast).
+  // The latest GROUP reply found the group numbered anew (NoteServerLast),
+  // until the next merge.
   bool m_bNumberedDown = false;
+  // The verdict of the last numbering check, until NoteServerLast.
+  Numbering m_checkedNumbering = Numbering::Unknown;
 };

@@ -225,14 +225,15 @@ BOOL CNewsGroupItem::RewriteArticleFile(Drop drop) {
       ok = false;
       break;
     }
-    if (drop(number)) {
+    DWORD written = number;
+    if (drop(written)) {
       if (std::fseek(in, static_cast<long>(length), SEEK_CUR) != 0) {
         ok = false;
         break;
       }
       continue;
     }
-    if (!WriteDword(out, number) || !WriteDword(out, length)) {
+    if (!WriteDword(out, written) || !WriteDword(out, length)) {
       ok = false;
       break;
     }
@@ -267,8 +268,13 @@ void CNewsGroupItem::RemoveArticleBodies(const CArticleNumberMap& articles) {
   if (!removed.empty()) m_bModified = TRUE;
 }
 
-BOOL CNewsGroupItem::KeepArticleBodies(const CArticleNumberSet& kept) {
-  return RewriteArticleFile([&](DWORD number) { return kept.count(number) == 0; });
+BOOL CNewsGroupItem::KeepArticleBodies(const std::map<DWORD, DWORD>& bodies) {
+  return RewriteArticleFile([&](DWORD& number) {
+    auto it = bodies.find(number);
+    if (it == bodies.end()) return true;
+    number = it->second;
+    return false;
+  });
 }
 
 void CNewsGroupItem::DeleteArticles(const CArticleNumberMap& articles) {

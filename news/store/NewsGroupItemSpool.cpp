@@ -5,6 +5,8 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <new>
 #include <string>
 #include <unordered_map>
@@ -325,22 +327,104 @@ void CNewsGroupItem::MergeHeaders(CArticleHeaderList& newHeaders, CArticleHeader
   stored.clear();
 }
 
+CNewsGroupItem::Numbering CNewsGroupItem::CompareNumbering(const CArticleHeaderList& server,
+                                                           const CArticleHeaderList& stored) {
+  std::unordered_map<DWORD, std::string> storedById;
+  std::unordered_map<std::string, DWORD> storedNumbers;
+  storedById.reserve(stored.size());
+  storedNumbers.reserve(stored.size());
+  for (const auto& h : stored) {
+    std::string key = MessageIdKey(h->GetFieldView(HDR_FIELD_MESSAGE_ID));
+    if (key.empty()) continue;
+    storedNumbers.emplace(key, h->m_nArticle);
+    storedById.emplace(h->m_nArticle, std::move(key));
+  }
+  bool bShared = false;
+  for (const auto& h : server) {
+    const std::string key = MessageIdKey(h->GetFieldView(HDR_FIELD_MESSAGE_ID));
+    if (key.empty()) continue;
+    if (auto it = storedById.find(h->m_nArticle); it != storedById.end()) {
+      if (it->second != key) return Numbering::New;
+      bShared = true;
+    }
+    if (auto it = storedNumbers.find(key); it != storedNumbers.end() && it->second != h->m_nArticle)
+      return Numbering::New;
+  }
+  return bShared ? Numbering::Same : Numbering::Unknown;
+}
+
+BOOL CNewsGroupItem::GetNumberingCheckRange(DWORD nServerFirst, DWORD nServerLast, DWORD& nFirst,
+                                            DWORD& nLast, NewsStoreNotes* pNotes) {
+  if (nServerLast < nServerFirst || nServerLast == 0) return FALSE;
+  CArticleHeaderList temp;
+  const CArticleHeaderList* pStored = &m_headers;
+  if (!m_bHeadersLoaded && m_headers.empty()) {
+    if (!LoadHeaders(&temp, pNotes)) return FALSE;
+    pStored = &temp;
+  }
+  // The newest stored numbers the server's range holds, from the top down.
+  std::vector<DWORD> numbers;
+  for (const auto& h : *pStored)
+    if (h->m_nArticle >= nServerFirst && h->m_nArticle <= nServerLast &&
+        !MessageIdKey(h->GetFieldView(HDR_FIELD_MESSAGE_ID)).empty())
+      numbers.push_back(h->m_nArticle);
+  if (numbers.empty()) return FALSE;
+  std::sort(numbers.begin(), numbers.end(), std::greater<DWORD>());
+  nLast = numbers.front();
+  nFirst = nLast;
+  for (size_t i = 1; i < numbers.size() && i < kNumberingSamples; ++i) {
+    if (nLast - numbers[i] >= kNumberingSpan) break;
+    nFirst = numbers[i];
+  }
+  return TRUE;
+}
+
+CNewsGroupItem::Numbering CNewsGroupItem::CheckNumbering(const char* pszSpoolPath, NewsStoreNotes* pNotes) {
+  m_checkedNumbering = Numbering::Unknown;
+  CArticleHeaderList server;
+  if (!ReadSpool(pszSpoolPath, server) || server.empty()) return m_checkedNumbering;
+  if (m_bHeadersLoaded || !m_headers.empty()) {
+    m_checkedNumbering = CompareNumbering(server, m_headers);
+  } else {
+    CArticleHeaderList stored;
+    if (LoadHeaders(&stored, pNotes)) m_checkedNumbering = CompareNumbering(server, stored);
+  }
+  return m_checkedNumbering;
+}
+
 void CNewsGroupItem::MergeRenumbered(CArticleHeaderList& newHeaders, CArticleHeaderList& stored,
-                                     CArticleHeaderList& result, CArticleNumberSet& kept) {
+                                     CArticleHeaderList& result, std::map<DWORD, DWORD>& bodies) {
   result.clear();
   SortByArticle(stored);
   SortByArticle(newHeaders);
+  std::unordered_map<std::string, size_t> byId;
+  byId.reserve(stored.size());
+  for (size_t i = 0; i < stored.size(); ++i) {
+    std::string key = MessageIdKey(stored[i]->GetFieldView(HDR_FIELD_MESSAGE_ID));
+    if (!key.empty()) byId.emplace(std::move(key), i);
+  }
   result.reserve(newHeaders.size());
   size_t s = 0;
   for (auto& h : newHeaders) {
-    while (s < stored.size() && stored[s]->m_nArticle < h->m_nArticle) ++s;
-    if (s < stored.size() && stored[s]->m_nArticle == h->m_nArticle &&
-        stored[s]->GetFieldView(HDR_FIELD_MESSAGE_ID) == h->GetFieldView(HDR_FIELD_MESSAGE_ID)) {
-      if (stored[s]->TestFlag(HDR_HASBODY)) kept.insert(h->m_nArticle);
-      result.push_back(std::move(stored[s++]));
+    const std::string key = MessageIdKey(h->GetFieldView(HDR_FIELD_MESSAGE_ID));
+    std::unique_ptr<CArticleHeader>* pSame = nullptr;
+    if (!key.empty()) {
+      if (auto it = byId.find(key); it != byId.end() && stored[it->second]) pSame = &stored[it->second];
     } else {
-      result.push_back(std::move(h));
+      // No ID to know it by: the same only under its own number.
+      while (s < stored.size() && (!stored[s] || stored[s]->m_nArticle < h->m_nArticle)) ++s;
+      if (s < stored.size() && stored[s] && stored[s]->m_nArticle == h->m_nArticle &&
+          MessageIdKey(stored[s]->GetFieldView(HDR_FIELD_MESSAGE_ID)).empty())
+        pSame = &stored[s];
     }
+    if (!pSame) {
+      result.push_back(std::move(h));
+      continue;
+    }
+    std::unique_ptr<CArticleHeader> kept = std::move(*pSame);
+    if (kept->TestFlag(HDR_HASBODY)) bodies[kept->m_nArticle] = h->m_nArticle;
+    kept->m_nArticle = h->m_nArticle;
+    result.push_back(std::move(kept));
   }
   newHeaders.clear();
   stored.clear();
@@ -365,14 +449,9 @@ void CNewsGroupItem::ApplyKillFile(CArticleHeaderList& headers, const CStringArr
   });
 }
 
-BOOL CNewsGroupItem::MergeSpool(const char* pszSpoolPath, NewsStoreNotes* pNotes) {
+BOOL CNewsGroupItem::ReadSpool(const char* pszSpoolPath, CArticleHeaderList& parsed) {
   m_nBadSpoolLines = 0;
-  m_bDropArticleFile = false;
-  // Flag changes made in memory reach the file first.
-  if (m_bModified) Flush();
-  CArticleHeaderList stored;
-  if (ReadHeaderFile(stored, pNotes) == ReadResult::Ok) ExpireHeaders(stored);
-
+  parsed.clear();
   std::FILE* f = std::fopen(pszSpoolPath, "rb");
   if (!f) return FALSE;
   CSpoolReader spool(f);
@@ -382,13 +461,13 @@ BOOL CNewsGroupItem::MergeSpool(const char* pszSpoolPath, NewsStoreNotes* pNotes
     std::fclose(f);
     return FALSE;
   }
-  CArticleHeaderList parsed;
+  const std::string layout(tag);
   try {
-    if (tag == "XOVER")
+    if (layout == "XOVER")
       ParseXoverSpool(parsed, spool);
-    else if (tag == "XHDR")
+    else if (layout == "XHDR")
       ParseXhdrSpool(parsed, spool);
-    else if (tag == "HEAD")
+    else if (layout == "HEAD")
       ParseHeadSpool(parsed, spool);
   } catch (const std::bad_alloc&) {
     parsed.clear();
@@ -396,18 +475,39 @@ BOOL CNewsGroupItem::MergeSpool(const char* pszSpoolPath, NewsStoreNotes* pNotes
   const bool bReadFailed = spool.Failed();
   m_nBadSpoolLines += spool.GetOverlongLines();
   std::fclose(f);
-  if (bReadFailed) return FALSE;
+  if (bReadFailed) {
+    parsed.clear();
+    return FALSE;
+  }
   if (m_nBadSpoolLines > 0)
-    TRACE("news: %d lines of the %s spool could not be read\n", m_nBadSpoolLines, std::string(tag).c_str());
+    TRACE("news: %d lines of the %s spool could not be read\n", m_nBadSpoolLines, layout.c_str());
+  return TRUE;
+}
 
-  if (!parsed.empty() && m_pStore && m_pStore->m_bMarkHeadersRead) MarkAllRead(stored);
+BOOL CNewsGroupItem::MergeSpool(const char* pszSpoolPath, NewsStoreNotes* pNotes) {
+  m_bDropArticleFile = false;
+  // Flag changes made in memory reach the file first.
+  if (m_bModified) Flush();
+  CArticleHeaderList stored;
+  if (ReadHeaderFile(stored, pNotes) == ReadResult::Ok) ExpireHeaders(stored);
+  CArticleHeaderList parsed;
+  if (!ReadSpool(pszSpoolPath, parsed)) return FALSE;
+
+  // The articles tell whether the numbering still holds: a number or a
+  // Message-ID the fetch and the store share with another partner is a new
+  // numbering, and shared ones that agree hold it whatever the server's
+  // high mark said.
+  const bool bParsed = !parsed.empty();
+  const Numbering evidence = bParsed ? CompareNumbering(parsed, stored) : Numbering::Unknown;
+  const bool bRenumbered =
+      bParsed && (evidence == Numbering::New || (evidence == Numbering::Unknown && m_bNumberedDown));
+  if (bParsed && m_pStore && m_pStore->m_bMarkHeadersRead) MarkAllRead(stored);
   CArticleHeaderList result;
-  // After the server numbered the group down, the fetch gives the range:
+  // After the server numbered the group anew, the fetch gives the range:
   // its last article is where the next fetch of new headers starts, also
   // when the kill list leaves none of them.
-  const bool bRenumbered = m_bNumberedDown && !parsed.empty();
   const DWORD nFirstBefore = m_nFirstArticle, nLastBefore = m_nLastArticle;
-  CArticleNumberSet keptBodies;
+  std::map<DWORD, DWORD> keptBodies;
   if (bRenumbered) {
     MergeRenumbered(parsed, stored, result, keptBodies);
     m_nFirstArticle = result.front()->m_nArticle;
@@ -431,7 +531,7 @@ BOOL CNewsGroupItem::MergeSpool(const char* pszSpoolPath, NewsStoreNotes* pNotes
     TRACE("news: the old articles of %s could not be removed\n", GetArticlePath().c_str());
   }
   m_bDropArticleFile = false;
-  if (bRenumbered) m_bNumberedDown = false;
+  if (bParsed) m_bNumberedDown = false;
   std::remove(pszSpoolPath);
   return TRUE;
 }

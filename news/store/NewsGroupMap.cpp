@@ -1,7 +1,11 @@
 #include "news/store/NewsGroupMap.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -20,10 +24,20 @@ namespace {
 constexpr UINT kReservedSize = 1024;
 constexpr const char kFileName[] = "NEWSGRPS.DAT";
 constexpr size_t kHeaderSize = 8 + kReservedSize;
-// The record's own fields: id, subscribed, first, last, count, reserved
-// DWORD and 32 reserved bytes.
-constexpr size_t kRecordFields = 49;
+// The record's own fields: id (4), subscribed (1), first, last and count
+// (4 each), the reserved DWORD (4) and 32 reserved bytes.
+constexpr size_t kRecordFields = 53;
+// Where the reserved DWORD begins among them.
+constexpr size_t kReservedAt = 17;
 constexpr char kClassName[] = "CNewsGroupItem";
+// The class tag of the file's first record: the class introduced by name.
+const std::string& IntroducedTag() {
+  static const std::string tag =
+      std::string("\xFF\xFF\x00\x00", 4) + static_cast<char>(sizeof kClassName - 1) + '\0' + kClassName;
+  return tag;
+}
+// The later records' tag, 0x8001: the first class the archive met.
+constexpr std::string_view kLaterTag("\x01\x80", 2);
 
 DWORD DwordAt(const std::string& bytes, size_t at) {
   return static_cast<DWORD>(static_cast<unsigned char>(bytes[at])) |
@@ -38,35 +52,39 @@ bool IsGroupName(std::string_view name) {
 
 constexpr size_t npos = std::string::npos;
 
-// The class tag at bytes[p] (the class introduced by name, or its later tag
-// 0x8001): the position after it, or npos.
+// The class tag at bytes[p]: the position after it, or npos.
 size_t AfterClassTag(const std::string& bytes, size_t p) {
-  static const std::string introduced =
-      std::string("\xFF\xFF\x00\x00", 4) + static_cast<char>(sizeof kClassName - 1) + '\0' + kClassName;
-  if (bytes.compare(p, 2, "\x01\x80", 2) == 0) return p + 2;
-  if (bytes.compare(p, introduced.size(), introduced) == 0) return p + introduced.size();
+  if (bytes.compare(p, kLaterTag.size(), kLaterTag) == 0) return p + kLaterTag.size();
+  if (bytes.compare(p, IntroducedTag().size(), IntroducedTag()) == 0) return p + IntroducedTag().size();
   return npos;
 }
 
-// The 49 bytes of a record's fields at bytes[p] as every writer leaves
-// them: an id the store can give, subscribed 0 or 1, the reserved bytes
-// zero (the held mark allowed with bHeld). Null when a check fails.
-std::unique_ptr<CNewsGroupItem> FieldsAt(const std::string& bytes, size_t p, bool bHeld) {
+// How much a record's fields at bytes[p] are checked.
+enum class Check {
+  Whole,  // as every writer leaves them: the reserved bytes zero too
+  Used,   // the fields the store uses: an id it can give, subscribed 0 or 1
+};
+
+// The record's fields at bytes[p], or null when a check fails. The held
+// mark may stand in the reserved DWORD.
+std::unique_ptr<CNewsGroupItem> FieldsAt(const std::string& bytes, size_t p, Check check) {
   if (p + kRecordFields > bytes.size()) return nullptr;
   const DWORD id = DwordAt(bytes, p);
   const auto subscribed = static_cast<unsigned char>(bytes[p + 4]);
   if (id > CNewsStore::kMaxGroupId || subscribed > 1) return nullptr;
-  const DWORD reserved = DwordAt(bytes, p + 17);
-  if (reserved != 0 && !(bHeld && reserved == CNewsGroupItem::kHeldMark)) return nullptr;
-  for (size_t i = p + 21; i < p + kRecordFields; ++i)
-    if (bytes[i] != 0) return nullptr;
+  const DWORD reserved = DwordAt(bytes, p + kReservedAt);
+  if (check == Check::Whole) {
+    if (reserved != 0 && reserved != CNewsGroupItem::kHeldMark) return nullptr;
+    for (size_t i = p + kReservedAt + 4; i < p + kRecordFields; ++i)
+      if (bytes[i] != 0) return nullptr;
+  }
   auto pItem = std::make_unique<CNewsGroupItem>();
   pItem->m_nGroupId = id;
   pItem->m_bSubscribed = subscribed;
   pItem->m_nFirstArticle = DwordAt(bytes, p + 5);
   pItem->m_nLastArticle = DwordAt(bytes, p + 9);
   pItem->m_nHeaderCount = DwordAt(bytes, p + 13);
-  pItem->m_nReserved = reserved;
+  pItem->m_nReserved = reserved == CNewsGroupItem::kHeldMark ? reserved : 0;
   return pItem;
 }
 
@@ -74,7 +92,8 @@ std::unique_ptr<CNewsGroupItem> FieldsAt(const std::string& bytes, size_t p, boo
 // (a one-byte length and up to 254 bytes of a group name), the class tag
 // and the fields. The record and its length, or null when anything fails a
 // check.
-std::unique_ptr<CNewsGroupItem> RecordAt(const std::string& bytes, size_t at, CString& name, size_t& length) {
+std::unique_ptr<CNewsGroupItem> RecordAt(const std::string& bytes, size_t at, Check check, CString& name,
+                                         size_t& length) {
   const size_t n = bytes.size();
   if (at >= n) return nullptr;
   const size_t nameLength = static_cast<unsigned char>(bytes[at]);
@@ -83,11 +102,45 @@ std::unique_ptr<CNewsGroupItem> RecordAt(const std::string& bytes, size_t at, CS
     return nullptr;
   const size_t p = AfterClassTag(bytes, at + 1 + nameLength);
   if (p == npos) return nullptr;
-  auto pItem = FieldsAt(bytes, p, false);
+  auto pItem = FieldsAt(bytes, p, check);
   if (!pItem) return nullptr;
   name = CString(bytes.substr(at + 1, nameLength));
   length = p + kRecordFields - at;
   return pItem;
+}
+
+// The group files in the news directory, by id: a<id>, a<id>.art, a<id>.KIL.
+std::set<DWORD> IdsOfFiles(const CString& newsDir) {
+  std::set<DWORD> ids;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(newsDir.c_str(), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() < 2 || name[0] != 'a') continue;
+    size_t digits = 1;
+    while (digits < name.size() && digits < 9 && std::isdigit(static_cast<unsigned char>(name[digits])))
+      ++digits;
+    const std::string_view rest = std::string_view(name).substr(digits);
+    if (digits == 1 || (!rest.empty() && rest != ".art" && rest != ".KIL")) continue;
+    const DWORD id = static_cast<DWORD>(std::stoul(name.substr(1, digits - 1)));
+    if (id != 0 && id <= CNewsStore::kMaxGroupId) ids.insert(id);
+  }
+  return ids;
+}
+
+// The first and last article a header file says it holds; false when it
+// has no such header.
+bool HeaderFileRange(const CString& path, DWORD& first, DWORD& last) {
+  std::FILE* f = std::fopen(path, "rb");
+  if (!f) return false;
+  unsigned char b[12];
+  const bool ok = std::fread(b, 1, sizeof b, f) == sizeof b;
+  std::fclose(f);
+  if (!ok) return false;
+  const std::string bytes(reinterpret_cast<const char*>(b), sizeof b);
+  if (DwordAt(bytes, 0) != CNewsGroupItem::kHeaderFileMagic) return false;
+  first = DwordAt(bytes, 4);
+  last = DwordAt(bytes, 8);
+  return true;
 }
 
 }  // namespace
@@ -151,12 +204,15 @@ BOOL CNewsGroupMap::Load(NewsStoreResult* pResult) {
   // Records held under damaged names before are no new damage.
   if (result == NewsArchiveRead::Read &&
       std::all_of(m_damagedNames.begin(), m_damagedNames.end(),
-                  [](const auto& held) { return held.second->m_nReserved == CNewsGroupItem::kHeldMark; }))
+                  [](const auto& held) { return held.second->m_nReserved == CNewsGroupItem::kHeldMark; })) {
+    TakeHeaderFileRanges();
     return TRUE;
+  }
   // What could be read stays, with every later record that is whole.
   int nKept = GetCount();
   std::string bytes;
   if (result == NewsArchiveRead::Damaged && ReadNewsFile(path, bytes)) nKept = SalvageGroups(bytes);
+  TakeHeaderFileRanges();
   // A copy of the damaged file goes aside first; then what survived takes
   // its place in one step, so a crash from now on finds the survivors, and
   // never no file. Records read under damaged names are not in the map yet:
@@ -186,51 +242,124 @@ int CNewsGroupMap::SalvageGroups(const std::string& bytes) {
   // The records the archive read before the damage are found again here,
   // and one it took from damaged bytes is not.
   RemoveAllItems();
-  std::unordered_set<DWORD> ids;
   DWORD nHighest = DwordAt(bytes, 4);
-  int nFound = 0;
-  auto keep = [&](const CString& name, std::unique_ptr<CNewsGroupItem> pItem) {
-    // A name found before, or an id whose files another record owns.
-    const bool bNamed = IsGroupName(name.str());
-    if ((bNamed && FindItem(name)) || (pItem->m_nGroupId != 0 && !ids.insert(pItem->m_nGroupId).second)) return;
-    nHighest = std::max(nHighest, pItem->m_nGroupId);
-    pItem->SetStore(m_pStore);
-    if (bNamed) {
-      pItem->m_nReserved = 0;
-      SetAt(name, pItem.release());
-    } else {
-      m_damagedNames.emplace_back(name, std::move(pItem));
-    }
-    ++nFound;
+  // Records that read as written, and those taken from damaged bytes.
+  struct Found {
+    CString name;
+    std::unique_ptr<CNewsGroupItem> pItem;
+    bool bNamed;     // its name is its own (and it is no damaged one)
+    bool bFieldsOk;  // its id and range read as written
+    // As the damaged bytes give them.
+    DWORD rawFirst = 0, rawLast = 0;
   };
-  // Where the next record's name begins (its length byte): after the map's
-  // count, a WORD (or 0xFFFF and a DWORD).
-  size_t nameAt = kHeaderSize + 2;
-  if (bytes.compare(kHeaderSize, 2, "\xFF\xFF", 2) == 0) nameAt += 4;
-  // A record that fails its checks is passed over byte by byte until the
-  // next one that passes them.
-  for (size_t at = kHeaderSize; at < bytes.size();) {
+  std::vector<Found> found;
+  // The first record's name begins after the map's count, a WORD (or
+  // 0xFFFF and a DWORD).
+  size_t start = kHeaderSize + 2;
+  if (bytes.compare(kHeaderSize, 2, "\xFF\xFF", 2) == 0) start += 4;
+  for (size_t at = start; at < bytes.size();) {
     CString name;
     size_t length = 0;
-    if (std::unique_ptr<CNewsGroupItem> pItem = RecordAt(bytes, at, name, length)) {
+    // Garbage in the reserved bytes alone harms nothing the store uses.
+    if (std::unique_ptr<CNewsGroupItem> pItem = RecordAt(bytes, at, Check::Used, name, length)) {
+      const bool bHeld = pItem->m_nReserved == CNewsGroupItem::kHeldMark;
+      found.push_back({name, std::move(pItem), !bHeld, true});
       at += length;
-      nameAt = at;
-      keep(name, std::move(pItem));
       continue;
     }
-    // A record whose name is damaged is found by its tag and fields; its
-    // name is what lies between the record before it and the tag.
-    const size_t fields = at > nameAt + 1 ? AfterClassTag(bytes, at) : npos;
-    std::unique_ptr<CNewsGroupItem> pFound = fields != npos ? FieldsAt(bytes, fields, true) : nullptr;
-    if (!pFound) {
-      ++at;
-      continue;
+    // A damaged record runs to the next record that reads whole; it ends
+    // with its fields, after its class tag and a name.
+    size_t next = at + 1;
+    while (next < bytes.size() && !RecordAt(bytes, next, Check::Whole, name, length)) ++next;
+    const size_t tagLength = at == start ? IntroducedTag().size() : kLaterTag.size();
+    if (next - at >= 2 + tagLength + kRecordFields) {
+      const size_t fields = next - kRecordFields, tag = fields - tagLength;
+      auto pItem = std::make_unique<CNewsGroupItem>();
+      const DWORD id = DwordAt(bytes, fields);
+      const auto subscribed = static_cast<unsigned char>(bytes[fields + 4]);
+      // Damage over its class tag may reach into the fields behind it.
+      const bool bTagOk = AfterClassTag(bytes, tag) == fields;
+      pItem->m_nGroupId = id <= CNewsStore::kMaxGroupId ? id : 0;
+      // A subscription byte that may be damaged counts as subscribed: the
+      // group then shows, and the user can leave it.
+      pItem->m_bSubscribed = subscribed <= 1 && bTagOk ? subscribed : 1;
+      // Its range is what its header file says, if the id finds one.
+      const std::string_view nameBytes = std::string_view(bytes).substr(at + 1, tag - at - 1);
+      const bool bNamed =
+          static_cast<unsigned char>(bytes[at]) == nameBytes.size() && IsGroupName(nameBytes) && bTagOk;
+      // A record that never had files (no id, no range) needs none.
+      const bool bNoFiles =
+          bTagOk && id == 0 && DwordAt(bytes, fields + 5) == 0 && DwordAt(bytes, fields + 9) == 0;
+      found.push_back({CString(nameBytes.substr(0, std::min<size_t>(nameBytes.size(), 0xFE))),
+                       std::move(pItem), bNamed, bNoFiles, DwordAt(bytes, fields + 5),
+                       DwordAt(bytes, fields + 9)});
     }
-    const size_t nameLength = std::min<size_t>(at - nameAt - 1, 0xFE);
-    name = CString(std::string_view(bytes).substr(at - nameLength, nameLength));
-    at = fields + kRecordFields;
-    nameAt = at;
-    keep(name, std::move(pFound));
+    at = next;
+  }
+
+  // Ids: each record keeps its own when its files bear it out; one whose id
+  // is damaged takes the files nothing else claims that fit it.
+  std::set<DWORD> claimed;
+  for (const Found& f : found)
+    if (f.bFieldsOk && f.pItem->m_nGroupId != 0) claimed.insert(f.pItem->m_nGroupId);
+  std::set<DWORD> orphans = m_pStore ? IdsOfFiles(m_pStore->GetNewsDir()) : std::set<DWORD>();
+  for (Found& f : found) {
+    const DWORD id = f.pItem->m_nGroupId;
+    if (f.bFieldsOk || id == 0 || claimed.count(id) || !orphans.count(id)) continue;
+    claimed.insert(id);
+    f.bFieldsOk = true;
+  }
+  for (DWORD id : claimed) orphans.erase(id);
+  for (Found& f : found) {
+    if (f.bFieldsOk) continue;
+    f.pItem->m_nGroupId = 0;
+    // The files that fit: by the range their header file holds, else by
+    // the group their articles name, else the only ones nothing claims.
+    std::vector<DWORD> fit;
+    if (f.rawLast != 0 && f.rawFirst <= f.rawLast && m_pStore) {
+      for (DWORD id : orphans) {
+        DWORD first = 0, last = 0;
+        CString name;
+        name.Format("a%lu", static_cast<unsigned long>(id));
+        if (HeaderFileRange(m_pStore->GetNewsPath(name), first, last) && first == f.rawFirst &&
+            last == f.rawLast)
+          fit.push_back(id);
+      }
+    }
+    if (fit.size() != 1 && f.bNamed && m_pStore) {
+      fit.clear();
+      for (DWORD id : orphans) {
+        CNewsGroupItem probe(m_pStore, nullptr);
+        probe.m_nGroupId = id;
+        const std::vector<std::string> names = probe.GroupNamesInArticles();
+        if (std::find(names.begin(), names.end(), f.name.str()) != names.end()) fit.push_back(id);
+      }
+    }
+    if (fit.size() != 1 && orphans.size() == 1) fit.assign(orphans.begin(), orphans.end());
+    if (fit.size() != 1) continue;
+    f.pItem->m_nGroupId = fit.front();
+    orphans.erase(fit.front());
+  }
+
+  std::unordered_set<DWORD> ids;
+  int nFound = 0;
+  for (Found& f : found) {
+    std::unique_ptr<CNewsGroupItem>& pItem = f.pItem;
+    // A name found before, or an id whose files another record owns.
+    if ((f.bNamed && FindItem(f.name)) || (pItem->m_nGroupId != 0 && !ids.insert(pItem->m_nGroupId).second))
+      continue;
+    // Nothing names a damaged record without files: nothing to keep.
+    if (!f.bNamed && pItem->m_nGroupId == 0) continue;
+    nHighest = std::max(nHighest, pItem->m_nGroupId);
+    pItem->SetStore(m_pStore);
+    if (f.bNamed) {
+      pItem->m_nReserved = 0;
+      SetAt(f.name, pItem.release());
+    } else {
+      pItem->m_nReserved = CNewsGroupItem::kHeldMark;
+      m_damagedNames.emplace_back(f.name, std::move(pItem));
+    }
+    ++nFound;
   }
   // Ids handed out before stay taken.
   m_pStore->SetLastGroupId(nHighest);
@@ -270,8 +399,14 @@ void CNewsGroupMap::SerializeGroups(CArchive& ar, CNewsStore* pStore) {
     }
     if (!seen.insert(p).second) AfxThrowArchiveException(CArchiveException::badIndex);
     auto* pItem = static_cast<CNewsGroupItem*>(p);
+    // An id the store never gives, or a subscription byte no writer
+    // leaves, is damage: the bytes read on would be taken for a record.
+    if (pItem->m_nGroupId > CNewsStore::kMaxGroupId || pItem->m_bSubscribed > 1) {
+      delete p;
+      AfxThrowArchiveException(CArchiveException::badIndex);
+    }
     pItem->SetStore(pStore);
-    if (!IsGroupName(name.str())) {
+    if (!IsGroupName(name.str()) || pItem->m_nReserved == CNewsGroupItem::kHeldMark) {
       // The rest reads on; this record waits for the list to name it.
       m_damagedNames.emplace_back(name, std::unique_ptr<CNewsGroupItem>(pItem));
       continue;
@@ -283,6 +418,18 @@ void CNewsGroupMap::SerializeGroups(CArchive& ar, CNewsStore* pStore) {
     pItem->m_nReserved = 0;
     SetAt(name, pItem);
   }
+}
+
+void CNewsGroupMap::TakeHeaderFileRanges() {
+  bool bChanged = false;
+  for (POSITION pos = GetStartPosition(); pos;) {
+    CString name;
+    CObject* p = nullptr;
+    GetNextAssoc(pos, name, p);
+    bChanged = static_cast<CNewsGroupItem*>(p)->TakeHeaderFileRange() || bChanged;
+  }
+  for (const auto& held : m_damagedNames) bChanged = held.second->TakeHeaderFileRange() || bChanged;
+  if (bChanged && m_pStore) m_pStore->SetGroupsModified();
 }
 
 void CNewsGroupMap::FlushAll() {
@@ -313,6 +460,14 @@ BOOL CNewsGroupMap::DropUnlinked() {
     GetNextAssoc(pos, name, p);
     if (!static_cast<CNewsGroupItem*>(p)->GetEntry()) unlinked.push_back(name);
   }
-  for (const CString& name : unlinked) DeleteItem(name);
+  for (const CString& name : unlinked) {
+    CNewsGroupItem* pItem = FindItem(name);
+    if (pItem->m_nGroupId == 0) {
+      DeleteItem(name);
+      continue;
+    }
+    RemoveKey(name);
+    HoldDamagedName(name, std::unique_ptr<CNewsGroupItem>(pItem));
+  }
   return unlinked.empty() ? FALSE : TRUE;
 }

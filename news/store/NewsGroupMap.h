@@ -5,7 +5,7 @@
 //   DWORD 300000, DWORD the last group id handed out, 1024 zero bytes, then
 //   the map in the framework's map format: the count, and per record its
 //   name (an archive string) and the record as an archive object (class tag
-//   of CNewsGroupItem, schema 0, its 49 bytes).
+//   of CNewsGroupItem, schema 0, its 53 bytes).
 //
 // The records iterate in the order they were added. Beside them the map
 // holds the records read under damaged names, which are not in the map
@@ -85,26 +85,39 @@ class CNewsGroupMap : public CMapStringToOb {
   // The records in the framework's map format; when loading, each record's
   // store is set. A name read twice keeps its first record.
   void SerializeGroups(CArchive& ar, CNewsStore* pStore);
-  // Reads the records of a damaged file's bytes anew: every record that
-  // passes the checks of a record as written (a group name, the class tag,
-  // the reserved bytes zero) is kept, and the next one is found past any
-  // bytes that fail them; a record whose class tag and fields pass but
-  // whose name does not (its length byte too, perhaps) is held under the
-  // bytes between the record before it and its tag. A second record of a
-  // name, or of an id another record holds, is left out. Only with the
-  // file's magic in place (else the records read stay as they are). The
-  // last group id becomes at least the highest id found. The number of
+  // Reads the records of a damaged file's bytes anew, one after the other:
+  // a record whose name, class tag, id and subscription read as written is
+  // kept (garbage in its reserved bytes alone harms nothing). A damaged one
+  // runs to the next record that reads whole, and ends with its fields
+  // after its tag and name: it is kept under its name when the name, its
+  // length byte and the tag read as written, else held under the damaged
+  // bytes (CNewsGroupStore::RecoverDamagedNames names it later). Its id
+  // stands when group files bear it out and no other record claims them;
+  // else it takes the files nothing claims that fit it (the header file of
+  // its range, the articles that name it, or the only ones left). A
+  // subscription byte that is no 0 or 1 counts as subscribed. A second
+  // record of a name, or of an id another record holds, is left out, and
+  // so is a damaged record that neither a name nor files keep. Only with
+  // the file's magic in place (else the records read stay as they are).
+  // The last group id becomes at least the highest id found. The number of
   // records kept, the held ones too.
   int SalvageGroups(const std::string& bytes);
   // CNewsGroupItem::Flush on every record.
   void FlushAll();
   // Deletes every record, the held ones too.
   void RemoveAllItems();
-  // Deletes every record that no group entry links; TRUE when any was.
+  // Records that no group entry links: one with an id is held under its
+  // name (as a damaged name is, HoldDamagedName), so that its files stay
+  // its own and a list or its articles can give it back its group (the
+  // name may be damage the file did not show, or the group may be listed
+  // again); one without an id is deleted. TRUE when any was.
   BOOL DropUnlinked();
 
  private:
   CString GetPath() const;
+  // Every record takes the range its header file holds where they differ
+  // (CNewsGroupItem::TakeHeaderFileRange); the groups are then modified.
+  void TakeHeaderFileRanges();
 
   CNewsStore* m_pStore = nullptr;
   DamagedNames m_damagedNames;

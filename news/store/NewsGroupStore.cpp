@@ -178,12 +178,18 @@ int CNewsGroupStore::ParseGroupList(std::string_view bytes) {
   m_groups.swap(groups);
   std::copy(std::begin(time), std::end(time), m_szListTime);
   const bool bDamagedNames = m_groupMap.HasDamagedNames();
+  auto link = [this] {
+    for (const auto& entry : m_groups)
+      if (CNewsGroupItem* pItem = m_groupMap.FindItem(entry->GetName())) pItem->SetEntry(entry.get());
+  };
+  link();
+  // A record the list does not name is held with its files (its name may
+  // be damage the file did not show): its articles, or a later list, can
+  // give it back its group. Then every held record is tried.
+  const BOOL bUnlinked = m_groupMap.DropUnlinked();
   const BOOL bRecovered = RecoverDamagedNames();
-  for (const auto& entry : m_groups)
-    if (CNewsGroupItem* pItem = m_groupMap.FindItem(entry->GetName())) pItem->SetEntry(entry.get());
-  // The groups the server no longer lists lose their records (their files
-  // stay).
-  if (m_groupMap.DropUnlinked() || bRecovered) {
+  link();
+  if (bUnlinked || bRecovered) {
     SetGroupsModified();
     BuildSubscribedList();
   }

@@ -1,8 +1,10 @@
 // The all-groups list and the group records: NEWSGRPS.LST with its backup,
 // NEWGROUPS merges, searching, removing; NEWSGRPS.DAT, ids, subscriptions.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "net/SortedStringList.h"
 #include "news/store/NewsStrings.h"
@@ -470,6 +472,90 @@ TEST_F(GroupListTest, AGroupWhoseNameGarbageCoversIsNamedByItsArticlesOrKeptAsid
       EXPECT_EQ(Numbers(headers), "5:40 7");
     }();
   }
+}
+
+// Sixteen bytes of garbage ("Z" or 0xEE) at every offset of the first and
+// of the second record of NEWSGRPS.DAT. A group whose record the garbage
+// does not touch (its reserved bytes aside) stays whole: its name, id,
+// subscription and range. One whose record it touches comes back
+// subscribed with its id: under its name (read as written, or given by the
+// list or by its stored articles), or held aside with its id when nothing
+// names it. Its range is what its header file holds.
+TEST_F(GroupListTest, GarbageOverARecordLosesNoGroup) {
+  struct Group {
+    const char* name;
+    DWORD id, first, last;
+    bool articles;  // a<id>.art holds an article that names the group
+  } groups[] = {
+      {"alt.first", 1, 5, 7, true},
+      {"comp.lang.example.discussion", 2, 10, 12, false},
+      {"misc.third", 3, 20, 21, false},
+  };
+  ASSERT_TRUE(doc->WriteGroupList(List({"alt.first", "comp.lang.example.discussion", "misc.third"})));
+  ASSERT_EQ(doc->LoadGroups(), 0);
+  for (const Group& g : groups) {
+    CNewsGroupItem* item = Record(g.name, g.id);
+    item->m_bSubscribed = 1;
+    ASSERT_TRUE(item->WriteHeaderFile(Headers({{g.first, "one"}, {g.last, "two"}}), g.id));
+    if (!g.articles) continue;
+    const std::string text = std::string("Newsgroups: ") + g.name + "\r\nXref: news.example.org " + g.name +
+                             ":" + std::to_string(g.first) + "\r\nSubject: one\r\n\r\nbody\r\n.\r\n";
+    std::string record;
+    for (DWORD v : {g.first, static_cast<DWORD>(text.size())})
+      for (int i = 0; i < 4; ++i) record.push_back(static_cast<char>(v >> (8 * i)));
+    Write("a" + std::to_string(g.id) + ".art", record + text);
+  }
+  doc->SetLastGroupId(3);
+  doc->SetGroupsModified();
+  doc->SaveGroups();
+  const std::string good = Read("NEWSGRPS.DAT");
+  // Where each record begins (its name's length byte) and ends.
+  std::vector<size_t> starts;
+  for (const Group& g : groups) starts.push_back(good.find(g.name) - 1);
+  starts.push_back(good.size());
+
+  auto damage = [&](int r, size_t offset, char byte) {
+    SCOPED_TRACE("record " + std::to_string(r + 1) + ", offset " + std::to_string(offset) + ", byte " +
+                 std::to_string(static_cast<unsigned char>(byte)));
+    const size_t at = starts[r] + offset;
+    std::string bytes = good;
+    for (size_t i = at; i < at + 16 && i < bytes.size(); ++i) bytes[i] = byte;
+    for (const auto& f : std::filesystem::directory_iterator(home + "NEWS"))
+      if (f.path().filename().string().rfind("NEWSGRPS.DAT.bad", 0) == 0) std::filesystem::remove(f.path());
+    Write("NEWSGRPS.DAT", bytes);
+    doc = std::make_unique<CNewsDoc>();
+    boxes->Clear();
+    ASSERT_EQ(doc->LoadGroups(), 0);
+    CNewsGroupMap::DamagedNames held = doc->GetGroupMap().TakeDamagedNames();
+    for (size_t k = 0; k < std::size(groups); ++k) {
+      const Group& g = groups[k];
+      SCOPED_TRACE(g.name);
+      // The bytes the store reads of the record: all but the 36 reserved
+      // ones at its end.
+      const bool touched = at < starts[k + 1] - 36 && at + 16 > starts[k];
+      CNewsGroupItem* item = doc->GetGroupMap().FindItem(g.name);
+      if (!item && touched) {
+        auto it = std::find_if(held.begin(), held.end(),
+                               [&](const auto& h) { return h.second->m_nGroupId == g.id; });
+        ASSERT_NE(it, held.end()) << "neither named nor held";
+        item = it->second.get();
+      }
+      ASSERT_NE(item, nullptr) << (touched ? "touched" : "untouched");
+      EXPECT_EQ(item->m_nGroupId, g.id);
+      EXPECT_EQ(item->m_bSubscribed, 1);
+      EXPECT_EQ(item->m_nFirstArticle, g.first);
+      EXPECT_EQ(item->m_nLastArticle, g.last);
+    }
+    EXPECT_GE(doc->NewGroupId(), 4u) << "the ids stay taken";
+  };
+  for (int r = 0; r < 2; ++r)
+    for (size_t offset = 0; starts[r] + offset < starts[r + 1]; ++offset)
+      for (char byte : {'Z', static_cast<char>(0xEE)}) damage(r, offset, byte);
+  // Zeros over a class tag and the id and subscription behind it read as a
+  // group without files, unsubscribed, unless the broken tag tells that the
+  // fields may be damaged too.
+  damage(0, 24, '\0');
+  damage(1, 20, '\0');
 }
 
 TEST_F(GroupListTest, CheckHeaderFile) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -33,10 +34,14 @@
 #include "news/store/NewsStrings.h"
 #include "platform/core/DialogIds.h"
 #include "platform/core/Home.h"
+#include "platform/core/MessageQueue.h"
 #include "platform/core/Profile.h"
 #include "platform/net/WinsockTest.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/MessageBoxScript.h"
+#include "shell/ComposeRequest.h"
 #include "shell/Globals.h"
+#include "shell/Services.h"
 #include "tests/news/NewsHomeTest.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/Fixtures.h"
@@ -61,6 +66,45 @@ class CRecordingNewsFrame : public CNewsMDIChildWnd {
   std::vector<int> codes;
 };
 IMPLEMENT_DYNCREATE(CRecordingNewsFrame, CNewsMDIChildWnd)
+
+// Answers every Header Range dialog that comes up with OK and the count it
+// proposes, noting each as "available/proposed".
+class HeaderRangeWatch {
+ public:
+  HeaderRangeWatch() {
+    s_pActive = this;
+    m_timer = ::SetTimer(nullptr, 0, 10, &HeaderRangeWatch::OnTimer);
+  }
+  ~HeaderRangeWatch() {
+    ::KillTimer(nullptr, m_timer);
+    s_pActive = nullptr;
+  }
+  HeaderRangeWatch(const HeaderRangeWatch&) = delete;
+  HeaderRangeWatch& operator=(const HeaderRangeWatch&) = delete;
+
+  std::vector<std::string> offered;
+
+ private:
+  static void OnTimer(HWND, UINT, UINT_PTR, DWORD) {
+    if (s_pActive) s_pActive->Check();
+  }
+  void Check() {
+    HWND hActive = ::GetActiveWindow();
+    auto* pDlg = hActive ? dynamic_cast<CDialog*>(CWnd::FromHandle(hActive)) : nullptr;
+    if (!pDlg || pDlg == m_pAnswered || !pDlg->IsWindowVisible()) return;
+    CString title;
+    pDlg->GetWindowText(title);
+    if (title.str() != "Header Range") return;
+    m_pAnswered = pDlg;
+    offered.push_back(testsupport::DialogScript::Text(*pDlg, 1139) + "/" +
+                      testsupport::DialogScript::Text(*pDlg, 1138));
+    testsupport::DialogScript::Click(*pDlg, IDOK);
+  }
+
+  static inline HeaderRangeWatch* s_pActive = nullptr;
+  UINT_PTR m_timer = 0;
+  CDialog* m_pAnswered = nullptr;
+};
 
 namespace {
 
@@ -115,6 +159,7 @@ struct NewsArticle {
   DWORD number;
   std::string id;
   std::string subject;
+  std::string from = "jo@example.net";
 };
 
 struct NewsServerState {
@@ -125,6 +170,8 @@ struct NewsServerState {
   std::set<std::string> missing;
   // GROUP answered 411 for these.
   std::set<std::string> refused;
+  // An XOVER range that holds no article is refused (RFC 2980's 420).
+  bool refuseEmptyXover = false;
   // The connection closes in the middle of these articles.
   std::set<std::string> cut;
   int sessions = 1;
@@ -181,11 +228,24 @@ ScriptedServer::Step ServeNews(std::shared_ptr<NewsServerState> state) {
           std::lock_guard<std::mutex> hold(state->lock);
           state->xoverRanges.push_back(arg);
           ++state->xoverCommands;
-          out = "224 overview follows\r\n";
+          // The articles of the range "first-last"; as INN 2.7 answers
+          // XOVER, a range that holds none gives an empty list.
+          const size_t dash = arg.find('-');
+          const DWORD from = static_cast<DWORD>(std::strtoul(arg.c_str(), nullptr, 10));
+          const DWORD to = dash == std::string::npos
+                               ? from
+                               : static_cast<DWORD>(std::strtoul(arg.c_str() + dash + 1, nullptr, 10));
+          std::string lines;
           for (const NewsArticle& a : state->groups[current])
-            out += std::to_string(a.number) + "\t" + a.subject +
-                   "\tjo@example.net\tMon, 1 Jan 2024 10:00:00 +0000\t" + a.id + "\t\t100\t3\r\n";
-          out += ".\r\n";
+            if (a.number >= from && a.number <= to)
+              lines += std::to_string(a.number) + "\t" + a.subject + "\t" + a.from +
+                       "\tMon, 1 Jan 2024 10:00:00 +0000\t" + a.id + "\t\t100\t3\r\n";
+          if (!lines.empty())
+            out = "224 overview follows\r\n" + lines + ".\r\n";
+          else if (state->refuseEmptyXover)
+            out = "420 No article(s) selected\r\n";
+          else
+            out = "224 No articles in " + arg + "\r\n.\r\n";
         } else if (verb == "ARTICLE") {
           if (state->cut.count(arg)) {
             s.SendRaw("220 0 " + arg + "\r\nSubject: s\r\n");
@@ -1101,6 +1161,400 @@ TEST_F(NewsWindowSessionTest, ArticlesAreOfferedAgainAfterTheServerNumbersTheGro
     if (tmpl->GetFirstDocPosition()) {
       CRecordingNewsFrame* w = testsupport::FrameOf<CRecordingNewsFrame>(doc);
       ASSERT_NE(w, nullptr);
+      w->StopAllTasks();
+      ASSERT_TRUE(Close(w));
+    }
+    EXPECT_TRUE(ServedWell(news)) << news.Report();
+  }
+}
+
+// Article numbers as runs: "1-2 5-10".
+std::string Runs(const std::vector<DWORD>& numbers) {
+  std::string out;
+  for (size_t i = 0; i < numbers.size();) {
+    size_t j = i;
+    while (j + 1 < numbers.size() && numbers[j + 1] == numbers[j] + 1) ++j;
+    out += (out.empty() ? "" : " ") + std::to_string(numbers[i]);
+    if (j > i) out += "-" + std::to_string(numbers[j]);
+    i = j + 1;
+  }
+  return out;
+}
+
+// A new numbering is known by the articles, not by the server's high mark.
+// The store holds a fetch of alt.one (headers, read marks, bodies "body
+// <n>" of the articles then numbered n); the server then shows each shape
+// in turn, and Get New Headers (or Get All Headers) runs in the news
+// window. What XOVER was asked for, what Header Range offered, and what
+// the store keeps: its headers, read marks and bodies.
+TEST_F(NewsWindowSessionTest, ANewNumberingIsKnownByTheArticlesNotTheHighMark) {
+  constexpr UINT kNewHeaders = 32891, kAllHeaders = 33463;
+  auto same = [](DWORD first, DWORD last, const std::string& idForm = "<%@x>") {
+    std::vector<NewsArticle> out;
+    for (DWORD n = first; n <= last; ++n) {
+      std::string id = idForm;
+      id.replace(id.find('%'), 1, std::to_string(n));
+      out.push_back({n, id, "article " + std::to_string(n)});
+    }
+    return out;
+  };
+  auto range = [](DWORD first, DWORD last) {
+    std::vector<DWORD> out;
+    for (DWORD n = first; n <= last; ++n) out.push_back(n);
+    return out;
+  };
+  struct Step {
+    std::vector<NewsArticle> server;
+    UINT fetch;
+    std::vector<std::string> asked;  // the XOVER ranges
+  };
+  struct Case {
+    const char* why;
+    std::vector<DWORD> stored;  // Message-ID "<n@x>"
+    std::vector<DWORD> read, bodies;
+    std::vector<Step> steps;
+    const char* kept;
+    const char* keptRead;
+    const char* keptBodies;  // "number:stored number of the body"
+    const char* firstId;
+    std::vector<std::string> offered = {};
+    bool refuseEmpty = false;  // the server refuses an XOVER range without articles
+  } cases[] = {
+      {"the high mark dips with the same articles, then the lag ends",
+       range(1, 600),
+       range(1, 590),
+       {2, 590, 598},
+       {{same(1, 595), kNewHeaders, {"592-595"}}, {same(1, 605), kNewHeaders, {"597-600", "601-605"}}},
+       "1-605",
+       "1-600",
+       "2:2 590:590 598:598",
+       "<1@x>"},
+      {"a dip of one, with deleted headers and unread rows",
+       {1, 2, 5, 6, 7, 8, 9, 10},
+       {1, 2},
+       {},
+       {{same(1, 9), kNewHeaders, {"6-9"}}},
+       "1-2 5-10",
+       "1-2",
+       "",
+       "<1@x>"},
+      {"the same Message-IDs written with blanks and the domain in capitals",
+       range(1, 10),
+       range(1, 10),
+       {10},
+       {{same(1, 9, " <%@X> "), kNewHeaders, {"6-9"}},
+        {same(1, 12, "<%@X>"), kNewHeaders, {"7-10", "11-12"}}},
+       "1-12",
+       "1-10",
+       "10:10",
+       "<1@x>"},
+      {"the articles checked were cancelled, and the server refuses their range",
+       range(1, 10),
+       {},
+       {},
+       {{[] {
+           std::vector<NewsArticle> left;
+           for (DWORD n : {1u, 2u, 3u, 4u, 5u, 6u, 11u, 12u})
+             left.push_back({n, "<" + std::to_string(n) + "@x>", "article " + std::to_string(n)});
+           return left;
+         }(),
+         kNewHeaders,
+         {"7-10", "11-12"}}},
+       "1-12",
+       "1-10",
+       "",
+       "<1@x>",
+       {},
+       true},
+      {"a reset past the old last",
+       {1, 2},
+       {1},
+       {1},
+       {{same(1, 5, "<r%@x>"), kNewHeaders, {"1-2", "1-5"}}},
+       "1-5",
+       "",
+       "",
+       "<r1@x>"},
+      {"a reset past the old last, Get All Headers",
+       {1, 2},
+       {1},
+       {1},
+       {{same(1, 5, "<r%@x>"), kAllHeaders, {"1-5"}}},
+       "1-5",
+       "",
+       "",
+       "<r1@x>"},
+      {"numbered up: the same articles under new numbers, and one more",
+       {1, 2, 3},
+       {2},
+       {2},
+       {{[] {
+           std::vector<NewsArticle> up;
+           for (DWORD n = 1; n <= 4; ++n)
+             up.push_back({100 + n, "<" + std::to_string(n) + "@x>", "article " + std::to_string(n)});
+           return up;
+         }(),
+         kNewHeaders,
+         {"101-104"}}},
+       "101-104",
+       "101-103",
+       "102:2",
+       "<1@x>"},
+      {"numbered down to new articles",
+       range(1, 11),
+       range(1, 11),
+       {2},
+       {{same(1, 3, "<n%@x>"), kNewHeaders, {"1-3", "1-3"}},
+        {same(1, 4, "<n%@x>"), kNewHeaders, {"1-3", "4-4"}}},
+       "1-4",
+       "1-3",
+       "",
+       "<n1@x>"},
+  };
+  // The articles are dated long ago: every stored header stays through the
+  // merges.
+  ASSERT_TRUE(WritePrivateProfileString("News", "MaintenanceType", "3", g_ProfileFile));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::filesystem::remove_all(home + "NEWS");
+    ASSERT_TRUE(std::filesystem::create_directories(home + "NEWS"));
+    boxes->Clear();
+    {
+      CNewsDoc store;
+      auto* list = new CSortedStringList;
+      list->Insert("alt.one");
+      ASSERT_TRUE(store.WriteGroupList(list));
+      ASSERT_EQ(store.LoadGroups(), 0);
+      auto* item = new CNewsGroupItem(&store, store.FindGroup("alt.one", nullptr));
+      item->m_nGroupId = 1;
+      item->m_bSubscribed = 1;
+      store.GetGroupMap().AddItem("alt.one", item);
+      CArticleHeaderList headers;
+      std::string art;
+      for (DWORD n : c.stored) {
+        auto h = std::make_unique<CArticleHeader>();
+        h->m_nArticle = n;
+        const bool read = std::count(c.read.begin(), c.read.end(), n) > 0;
+        const bool body = std::count(c.bodies.begin(), c.bodies.end(), n) > 0;
+        h->m_dwFlags = (read ? HDR_READ : 0) | (body ? HDR_HASBODY : 0);
+        const std::string id = "<" + std::to_string(n) + "@x>", subject = "article " + std::to_string(n);
+        const std::string_view fields[HDR_FIELD_COUNT] = {id, "jo@example.net", subject, "3", "", ""};
+        h->SetFields(fields);
+        headers.push_back(std::move(h));
+        if (!body) continue;
+        const std::string text = "Subject: " + subject + "\r\n\r\nbody " + std::to_string(n) + "\r\n.\r\n";
+        for (DWORD v : {n, static_cast<DWORD>(text.size())})
+          for (int i = 0; i < 4; ++i) art.push_back(static_cast<char>(v >> (8 * i)));
+        art += text;
+      }
+      ASSERT_TRUE(item->WriteHeaderFile(headers, 1));
+      if (!art.empty()) ASSERT_TRUE(testsupport::WriteFileBytes(home + "NEWS/a1.art", art));
+      store.SetLastGroupId(1);
+      store.SetGroupsModified();
+      store.SaveGroups();
+    }
+    auto state = std::make_shared<NewsServerState>();
+    state->list = {"alt.one"};
+    state->sessions = 1;
+    state->refuseEmptyXover = c.refuseEmpty;
+    ScriptedServer news;
+    news.Do(ServeNews(state));
+    news.Start();
+    g_NntpPort = news.Port();
+    HeaderRangeWatch watch;
+    [&] {
+      CRecordingNewsFrame* w = OpenShowing(1);
+      ASSERT_NE(w, nullptr) << news.Report();
+      CGroupEntry* g = doc->FindGroup("alt.one", nullptr);
+      ASSERT_EQ(w->GetCurrentGroup(), g);
+      for (const Step& step : c.steps) {
+        state->SetGroup("alt.one", step.server);
+        const size_t before = state->XoverRanges().size();
+        const int asked = state->groupCommands;
+        w->GetGroupView()->SetFocus();
+        w->SendMessage(WM_COMMAND, step.fetch, 0);
+        ASSERT_TRUE(testsupport::PumpUntil(
+            [&] {
+              return state->groupCommands == asked + 1 && g->m_bTaskPending == 0 &&
+                     (w->GetQueueCount() == 0 || w->GetQueue(0)->IsEmpty());
+            },
+            10000))
+            << Status(w);
+        const std::vector<std::string> ranges = state->XoverRanges();
+        EXPECT_EQ(
+            std::vector<std::string>(ranges.begin() + static_cast<std::ptrdiff_t>(before), ranges.end()),
+            step.asked);
+      }
+      EXPECT_EQ(watch.offered, c.offered);
+      CNewsGroupItem* item = doc->GetGroupItem(g);
+      ASSERT_NE(item, nullptr);
+      std::vector<DWORD> numbers, read;
+      std::string bodies;
+      for (const auto& h : item->m_headers) {
+        numbers.push_back(h->m_nArticle);
+        if (h->TestFlag(HDR_READ)) read.push_back(h->m_nArticle);
+        if (!h->TestFlag(HDR_HASBODY) || !item->GetArticleText(h.get())) continue;
+        const std::string text = item->GetArticleTextBuffer();
+        const size_t at = text.find("body ");
+        bodies += (bodies.empty() ? "" : " ") + std::to_string(h->m_nArticle) + ":" +
+                  (at == std::string::npos ? text : text.substr(at + 5, text.find('\r', at) - at - 5));
+      }
+      EXPECT_EQ(Runs(numbers), c.kept);
+      EXPECT_EQ(Runs(read), c.keptRead);
+      EXPECT_EQ(bodies, c.keptBodies);
+      ASSERT_FALSE(item->m_headers.empty());
+      EXPECT_EQ(item->m_headers.front()->GetFieldView(HDR_FIELD_MESSAGE_ID), c.firstId);
+      EXPECT_EQ(w->GetHeaderView()->GetNodeCount(), static_cast<int>(numbers.size()));
+    }();
+    if (tmpl->GetFirstDocPosition()) {
+      CRecordingNewsFrame* w = testsupport::FrameOf<CRecordingNewsFrame>(doc);
+      ASSERT_NE(w, nullptr);
+      w->StopAllTasks();
+      ASSERT_TRUE(Close(w));
+    }
+    EXPECT_TRUE(ServedWell(news)) << news.Report();
+  }
+}
+
+// Reply by Mail, Forward Article and Followup answer the article on screen.
+// Article 4 of a group whose articles have distinct authors is read, in the
+// window that then gets new headers or in a second window on the group:
+// the merge leaves it selected and shown in the reader, and each answer
+// goes to its author with its text. When the server no longer lists it,
+// the merge takes it from the screen and no answer goes anywhere.
+TEST_F(NewsWindowSessionTest, AnAnswerGoesToTheArticleOnScreenAfterAHeaderMerge) {
+  constexpr UINT kNewHeaders = 32891, kAllHeaders = 33463;
+  constexpr UINT kFollowup = 32885, kReply = 33450, kForward = 33452;
+  auto articles = [](const std::vector<DWORD>& numbers) {
+    std::vector<NewsArticle> out;
+    for (DWORD n : numbers) {
+      const std::string s = std::to_string(n);
+      out.push_back({n, "<" + s + "@x>", "subject " + s, "Author " + s + " <a" + s + "@example.net>"});
+    }
+    return out;
+  };
+  const struct {
+    const char* why;
+    bool secondWindow;  // the reader is a second window; the first fetches
+    UINT fetch;
+    std::vector<DWORD> after;  // the server's articles then
+  } cases[] = {
+      {"the reader gets new headers", false, kNewHeaders, {1, 2, 3, 4, 5, 6, 7}},
+      {"another window gets new headers", true, kNewHeaders, {1, 2, 3, 4, 5, 6, 7}},
+      {"the server no longer has it", true, kAllHeaders, {1, 2, 3, 5, 6, 7}},
+  };
+  ASSERT_TRUE(WritePrivateProfileString("News", "MaintenanceType", "3", g_ProfileFile));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::filesystem::remove_all(home + "NEWS");
+    boxes->Clear();
+    auto state = std::make_shared<NewsServerState>();
+    state->list = {"alt.one"};
+    state->groups["alt.one"] = articles({1, 2, 3, 4, 5});
+    state->sessions = 2;
+    ScriptedServer news;
+    [&] {
+      CRecordingNewsFrame* w = FirstStartOn(news, state, 1, 5);
+      ASSERT_NE(w, nullptr) << news.Report();
+      CGroupEntry* g = doc->FindGroup("alt.one", nullptr);
+      ASSERT_NE(g, nullptr);
+      // Article 4 read: its row double-clicked, its body fetched and shown;
+      // in the second window, its row clicked there.
+      CRecordingNewsFrame* reader = w;
+      auto shown = [&] {
+        CString text;
+        reader->GetArticleView()->GetWindowText(text);
+        return std::string(text.c_str());
+      };
+      ASSERT_TRUE(testsupport::ClickTreeRow(*w->GetHeaderView(), 3, true));
+      ASSERT_TRUE(
+          testsupport::PumpUntil([&] { return shown().find("body of <4@x>") != std::string::npos; }, 10000))
+          << shown();
+      if (c.secondWindow) {
+        reader = OpenAnother();
+        ASSERT_NE(reader, nullptr);
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return reader->GetCurrentGroup() == g; }, 10000));
+        ASSERT_TRUE(
+            testsupport::PumpUntil([&] { return reader->GetHeaderView()->GetNodeCount() == 5; }, 10000));
+        ASSERT_TRUE(testsupport::ClickTreeRow(*reader->GetHeaderView(), 3));
+        ASSERT_NE(shown().find("body of <4@x>"), std::string::npos) << shown();
+      }
+      CArticleHeaderView* headers = reader->GetHeaderView();
+
+      state->SetGroup("alt.one", articles(c.after));
+      const int asked = state->groupCommands;
+      w->SendMessage(WM_COMMAND, c.fetch, 0);
+      ASSERT_TRUE(testsupport::PumpUntil(
+          [&] {
+            return state->groupCommands == asked + 1 && g->m_bTaskPending == 0 &&
+                   headers->GetNodeCount() == static_cast<int>(c.after.size());
+          },
+          10000))
+          << Status(w) << ", " << headers->GetNodeCount() << " rows";
+      const bool kept = std::find(c.after.begin(), c.after.end(), 4u) != c.after.end();
+      CArticleHeader* selected = headers->GetSelectedHeader();
+      if (!kept) {
+        EXPECT_EQ(selected, nullptr);
+        EXPECT_EQ(shown(), "");
+      } else {
+        ASSERT_NE(selected, nullptr);
+        EXPECT_EQ(selected->m_nArticle, 4u);
+        EXPECT_NE(shown().find("body of <4@x>"), std::string::npos) << shown();
+      }
+
+      // Each answer, through the reader's commands.
+      struct Compose {
+        std::string to, body;
+        int opened = 0;
+      } compose;
+      auto saved = ShellServices().openComposeWindow;
+      ShellServices().openComposeWindow = [&](const CComposeRequest* r) {
+        ++compose.opened;
+        compose.to = r->m_strTo.c_str();
+        compose.body = r->m_pszBody ? r->m_pszBody : "";
+        return TRUE;
+      };
+      for (UINT command : {kReply, kForward}) {
+        SCOPED_TRACE(command == kReply ? "Reply by Mail" : "Forward Article");
+        compose = Compose{};
+        boxes->Clear();
+        reader->SendMessage(WM_COMMAND, command, 0);
+        if (!kept) {
+          EXPECT_EQ(compose.opened, 0) << compose.to << "\n" << compose.body;
+          EXPECT_EQ(BoxIds(), std::vector<UINT>{IDS_NEWS_NO_MESSAGE_TEXT});
+          continue;
+        }
+        ASSERT_EQ(compose.opened, 1) << boxes->LastText();
+        EXPECT_EQ(compose.to, command == kReply ? "a4@example.net" : "");
+        EXPECT_NE(compose.body.find(">body of <4@x>"), std::string::npos) << compose.body;
+      }
+      ShellServices().openComposeWindow = saved;
+
+      boxes->Clear();
+      CMDIChildWnd* before = main.Get()->MDIGetActive();
+      reader->SendMessage(WM_COMMAND, kFollowup, 0);
+      auto* post = dynamic_cast<CPostNewsMDIChildWnd*>(main.Get()->MDIGetActive());
+      if (!kept) {
+        EXPECT_EQ(post, nullptr);
+        EXPECT_EQ(main.Get()->MDIGetActive(), before);
+        EXPECT_EQ(BoxIds(), std::vector<UINT>{IDS_NEWS_SELECT_FOLLOWUP});
+        return;
+      }
+      ASSERT_NE(post, nullptr) << boxes->LastText();
+      CString subject, body;
+      post->GetHeaderBar().GetDlgItemText(IDC_POST_SUBJECT, subject);
+      post->GetView()->GetWindowText(body);
+      EXPECT_EQ(subject, "Re: subject 4");
+      EXPECT_NE(body.Find("a4@example.net"), -1) << body.c_str();
+      EXPECT_NE(body.Find(">body of <4@x>"), -1) << body.c_str();
+    }();
+    if (tmpl->GetFirstDocPosition()) {
+      CRecordingNewsFrame* w = testsupport::FrameOf<CRecordingNewsFrame>(doc);
+      ASSERT_NE(w, nullptr);
+      for (CNewsMDIChildWnd* other : w->GetOtherWindows()) {
+        other->StopAllTasks();
+        other->SendMessage(WM_CLOSE);
+      }
       w->StopAllTasks();
       ASSERT_TRUE(Close(w));
     }

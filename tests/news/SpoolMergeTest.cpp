@@ -475,5 +475,41 @@ TEST_F(SpoolMergeTest, AfterTheServerNumbersTheGroupDownItsListReplacesTheStored
   EXPECT_EQ(first, 3u);
 }
 
+// The program killed right after a merge of a new numbering, before the
+// group records were saved: the header file holds the new range (1..3),
+// NEWSGRPS.DAT the old one (1..11). At the next start the record takes the
+// header file's range, so when the server has moved on to 1..12 the fetch
+// starts after 3 and no article is skipped.
+TEST_F(SpoolMergeTest, AKillBetweenTheMergeAndTheSaveSkipsNoArticles) {
+  CGroupEntry* entry = ListedGroup(*doc);
+  ASSERT_NE(entry, nullptr);
+  std::string spool = "XOVER\r\n";
+  for (DWORD n = 1; n <= 11; ++n) spool += Overview(n, "old " + std::to_string(n));
+  ASSERT_TRUE(doc->MergeHeaderFile(entry, Spool(spool + ".\r\n").c_str()));
+  ASSERT_TRUE(doc->SaveModified());
+  const std::string saved = Read("NEWSGRPS.DAT");
+
+  DWORD first = 1, last = 3;
+  ASSERT_TRUE(doc->GetHeaderRange(entry, 3, &first, &last));
+  spool = "XOVER\r\n";
+  for (DWORD n = first; n <= last; ++n)
+    spool += Overview(n, "new", "", "<new" + std::to_string(n) + "@test>");
+  ASSERT_TRUE(doc->MergeHeaderFile(entry, Spool(spool + ".\r\n").c_str()));
+  ASSERT_EQ(Read("NEWSGRPS.DAT"), saved) << "killed before the save";
+
+  CNewsDoc next;
+  ASSERT_EQ(next.LoadGroups(), 0);
+  CGroupEntry* again = next.FindGroup("alt.test", nullptr);
+  CNewsGroupItem* item = next.GetGroupItem(again);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->m_nFirstArticle, 1u);
+  EXPECT_EQ(item->m_nLastArticle, 3u);
+  EXPECT_EQ(item->m_nHeaderCount, 3u);
+  first = 1, last = 12;
+  ASSERT_TRUE(next.GetHeaderRange(again, 12, &first, &last));
+  EXPECT_EQ(first, 4u);
+  EXPECT_EQ(last, 12u);
+}
+
 }  // namespace
 }  // namespace newstest

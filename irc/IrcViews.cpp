@@ -20,6 +20,10 @@ constexpr DWORD kInputStyle = 0x50800044;
 // The output pane: the same, with a vertical scroll bar, read-only.
 constexpr DWORD kDisplayStyle = 0x50A00844;
 
+// Posted by the output pane to itself: the view has moved by a key, whose
+// own handling runs after the pane has heard of it.
+constexpr UINT kViewMovedByKey = WM_USER + 13;
+
 // The bitmaps of the members pane: a member, an operator.
 constexpr UINT kMemberBitmap = 199;
 constexpr UINT kOperatorBitmap = 200;
@@ -172,6 +176,7 @@ ON_WM_VSCROLL()
 ON_WM_CHAR()
 ON_WM_KEYDOWN()
 ON_CONTROL_REFLECT_EX(EN_VSCROLL, OnScrolled)
+ON_MESSAGE(kViewMovedByKey, OnViewMovedByKey)
 END_MESSAGE_MAP()
 
 BOOL CIRCDisplayView::PreCreateWindow(CREATESTRUCT& cs) {
@@ -305,11 +310,29 @@ BOOL CIRCDisplayView::OnScrolled() {
   return FALSE;
 }
 
-void CIRCDisplayView::OnKeyDown(UINT, UINT, UINT) {
+void CIRCDisplayView::OnKeyDown(UINT nChar, UINT, UINT) {
+  // Where the keys before this one took the view counts too: they may
+  // follow one another faster than the view is looked at.
+  NoteViewMoved();
+  if ((nChar == VK_HOME || nChar == VK_END) && GetKeyState(VK_CONTROL) < 0) {
+    // The caret goes to the start or the end of the text, and the view
+    // with it.
+    const int nAt = nChar == VK_END ? GetWindowTextLength() : 0;
+    GetEditCtrl().SetSel(nAt, nAt, FALSE);
+  } else {
+    Default();
+  }
   // The keys that move the view (the pages, the arrows) move it without a
-  // notice of the edit's: the view is looked at once they are done.
-  Default();
-  if (GetSafeHwnd()) NoteViewMoved();
+  // notice of the edit's, and only once this handler is done: the view is
+  // looked at then.
+  PostMessage(kViewMovedByKey);
+}
+
+LRESULT CIRCDisplayView::OnViewMovedByKey(WPARAM, LPARAM) {
+  // A key that took the keyboard to the input line (typing) ended the hold
+  // and moved no view.
+  if (::GetFocus() == m_hWnd) NoteViewMoved();
+  return 0;
 }
 
 void CIRCDisplayView::NoteViewMoved() {

@@ -123,6 +123,7 @@ class CIRCDisplayView : public CIRCEditView {
   // EN_VSCROLL: the view moved (the wheel, the scroll bar).
   afx_msg BOOL OnScrolled();
   afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+  afx_msg LRESULT OnViewMovedByKey(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 
  private:

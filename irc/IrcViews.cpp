@@ -188,6 +188,9 @@ BOOL CIRCDisplayView::PreCreateWindow(CREATESTRUCT& cs) {
 void CIRCDisplayView::OnInitialUpdate() {
   ApplyFont();
   CIRCEditView::OnInitialUpdate();
+  // The newest lines are what the pane is read for: made smaller, it keeps
+  // them in view, also when all its lines fitted.
+  AfxEditFollowEnd(m_hWnd);
   if (auto* pServer = dynamic_cast<CIrcMainWnd*>(m_pParentFrame)) {
     pServer->PostMessage(WM_IRC_EVENT, IRC_EVENT_DIALOG_FOCUS, 0);
     m_bAcceptFirstFocus = TRUE;

@@ -548,31 +548,39 @@ TEST_F(IrcSessionTest, AfterTileALowPaneAtItsEndShowsItsNewestLine) {
   }
 }
 
-// A pane whose few lines all fitted keeps its first line in view when Tile
-// makes it smaller, its scroll bar at the top; a pane that showed the end of
-// a longer text still shows its newest line. Lines added later are followed.
-TEST_F(IrcSessionTest, APaneWhoseLinesAllFittedKeepsItsFirstLineAfterTile) {
+// A pane whose few lines all fitted was at its end: when Tile makes it
+// smaller, from windows side by side or from a maximized layout, it still
+// shows its newest line, as a pane that showed the end of a longer text
+// does. The server window is such a pane after the registration. Lines
+// added later are followed.
+TEST_F(IrcSessionTest, APaneWhoseLinesAllFittedShowsItsNewestLineAfterTile) {
   std::vector<CIRCMDIChildWnd*> channels;
   ASSERT_NO_FATAL_FAILURE(OpenWithChannels({"#first", "#second"}, &channels));
-  CIRCMDIChildWnd* pFirst = channels[0];
-  CIRCMDIChildWnd* pSecond = channels[1];
-  CIRCDisplayView* pDisplay = pFirst->GetDisplayView();
-  pDisplay->SetWindowText("");
-  for (int n = 0; n < 10; ++n) pFirst->ShowLine(Line(n).c_str());
-  for (int n = 0; n < 200; ++n) pSecond->ShowLine(Line(n).c_str());
+  CIRCMDIChildWnd* pServer = ServerFrame();
+  CIRCDisplayView* pDisplay = pServer->GetDisplayView();
   const QScrollBar* bar = PaneBar(pDisplay);
   ASSERT_NE(bar, nullptr);
-  ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return bool(LineInView(pDisplay, Line(9))); }));
-  ASSERT_EQ(bar->maximum(), 0) << "the lines fit before Tile";
-  main.Get()->SendMessage(WM_COMMAND, ID_WINDOW_TILE_HORZ, 0);
-  EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return bar->maximum() > 0; })) << "the lines no longer fit";
-  EXPECT_EQ(bar->value(), 0);
-  EXPECT_EQ(pDisplay->GetEditCtrl().GetFirstVisibleLine(), 0);
-  ExpectNewestLineShown(pSecond, Line(199));
-
-  for (int n = 10; n < 120; ++n) pFirst->ShowLine(Line(n).c_str());
-  ExpectNewestLineShown(pFirst, Line(119));
-  EXPECT_GT(pDisplay->GetEditCtrl().GetFirstVisibleLine(), 0);
+  for (int n = 0; n < 200; ++n) channels[1]->ShowLine(Line(n).c_str());
+  int nLine = 0;
+  for (const bool bMaximized : {false, true}) {
+    SCOPED_TRACE(bMaximized ? "from a maximized layout" : "side by side");
+    if (bMaximized) {
+      channels[0]->MDIMaximize();
+      pServer->MDIActivate();
+      ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return pServer->IsZoomed() != FALSE; }));
+    }
+    pDisplay->SetWindowText("");
+    for (int n = 0; n < 10; ++n) pServer->ShowLine(Line(nLine++).c_str());
+    ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return bool(LineInView(pDisplay, Line(nLine - 1))); }));
+    ASSERT_EQ(bar->maximum(), 0) << "the lines fit before Tile";
+    main.Get()->SendMessage(WM_COMMAND, ID_WINDOW_TILE_HORZ, 0);
+    EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return bar->maximum() > 0; }))
+        << "the lines no longer fit";
+    ExpectNewestLineShown(pServer, Line(nLine - 1));
+    ExpectNewestLineShown(channels[1], Line(199));
+  }
+  for (int n = 0; n < 110; ++n) pServer->ShowLine(Line(nLine++).c_str());
+  ExpectNewestLineShown(pServer, Line(nLine - 1));
 }
 
 TEST_F(IrcSessionTest, TheKeyboardStaysOnTheInputLine) {

@@ -527,7 +527,7 @@ void CIRCDoc::DeliverText(const char* pszText, int t) {
   Slot& slot = m_slots[t];
   for (const auto& record : m_channelRecords) {
     if (!record->pszName) break;
-    if (slot.record.m_strMessageId == record->pszName) {
+    if (slot.record.m_strMessageId.CompareNoCase(record->pszName) == 0) {
       // Joined again in the window it was taken from us in.
       if (slot.bLeft) slot.strPendingJoin.Empty();
       slot.bLeft = FALSE;

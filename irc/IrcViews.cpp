@@ -158,10 +158,11 @@ void CIRCCmdView::OnChar(UINT nChar, UINT, UINT) {
   }
   char line[kMaxInput + 10] = {};
   GetWindowText(line, sizeof line);
+  m_bKeepLine = FALSE;
   CWnd* pFrame = GetParentFrame();
   if (pFrame) pFrame->SendMessage(WM_IRC_EVENT, IRC_EVENT_INPUT, reinterpret_cast<LPARAM>(line));
   // The frame may have closed the window meanwhile.
-  if (GetSafeHwnd() && !IsDeletePending()) SetWindowText("");
+  if (GetSafeHwnd() && !IsDeletePending() && !m_bKeepLine) SetWindowText("");
 }
 
 // CIRCDisplayView -----------------------------------------------------------------

@@ -114,7 +114,7 @@ TEST_F(IrcSessionTest, TheIncomingMessagesBoxLeavesTheKeysWhereTheyAreTyped) {
 }
 
 // A plain line typed in the server window, which has no channel or
-// conversation, is not sent: the window says why.
+// conversation, is not sent: the window says why, and the line stays.
 TEST_F(IrcSessionTest, ALineTypedInTheServerWindowSaysWhyItIsNotSent) {
   ScriptedServer& server = NewServer();
   OpenRegistered(server);
@@ -126,6 +126,10 @@ TEST_F(IrcSessionTest, ALineTypedInTheServerWindowSaysWhyItIsNotSent) {
   EXPECT_TRUE(
       Contains(PaneText(ServerFrame()), "- This window has no channel or conversation: the line was not sent."))
       << PaneText(ServerFrame());
+  // The line stays in the input line, to be sent elsewhere.
+  CString kept;
+  pInput->GetWindowText(kept);
+  EXPECT_EQ(kept, "hello all");
   // What the server window sends next marks the end of what went before.
   Type(ServerFrame(), "/away back soon");
   ASSERT_TRUE(WaitReceived(server, "AWAY :back soon")) << server.Report();
@@ -202,6 +206,12 @@ TEST_P(TakenOutOfAChannelTest, TheWindowStaysAndTheLineGoesNowhere) {
   }
   ASSERT_TRUE(testsupport::TypeText("after kick"));
   ASSERT_TRUE(testsupport::PressKeys("Return"));
+  if (bStayed) {
+    // Refused, the line stays where it was typed.
+    CString kept;
+    pInput->GetWindowText(kept);
+    EXPECT_EQ(kept, "typing in test after kick");
+  }
   EXPECT_TRUE(Boxes().empty()) << Boxes().front();
   EXPECT_FALSE(Contains(PaneText(pConversation), "after kick"));
   // What the server window sends next marks the end of what went before.

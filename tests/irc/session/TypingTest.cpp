@@ -4,6 +4,7 @@
 // typed or nowhere, and a line that goes nowhere says so.
 
 #include <cctype>
+#include <memory>
 #include <string>
 
 #include "irc/IncomingMsgDlg.h"
@@ -225,6 +226,32 @@ TEST_P(TakenOutOfAChannelTest, TheWindowStaysAndTheLineGoesNowhere) {
   const std::string pane = PaneText(pChannel);
   EXPECT_TRUE(Contains(pane, c.said)) << pane;
   EXPECT_TRUE(Contains(pane, "- You are no longer in #test: the line was not sent.")) << pane;
+}
+
+// Chat > Channel Properties in the window of a channel taken from us says
+// that we are no longer in it, and opens no dialog of properties that are
+// no longer ours.
+TEST_P(TakenOutOfAChannelTest, ChannelPropertiesSaysWeAreNoLongerInIt) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  CIRCMDIChildWnd* pChannel = JoinChannel(server, "#test");
+  ASSERT_NE(pChannel, nullptr);
+  Feed({GetParam().line});
+  auto opened = std::make_shared<bool>(false);
+  auto watching = std::make_shared<bool>(true);
+  testsupport::WhenDialogShows([opened, watching](CWnd& dlg) {
+    if (*watching) {
+      *opened = true;
+      testsupport::Click(dlg, IDCANCEL);
+    }
+    return true;
+  });
+  pChannel->MDIActivate();
+  pChannel->SendMessage(WM_COMMAND, ID_IRC_CHANNEL_PROPERTIES, 0);
+  *watching = false;
+  EXPECT_FALSE(*opened) << "the Channel Properties dialog opened";
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0], "You are no longer in #test. Join the channel again to see its properties.");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -573,9 +573,11 @@ BOOL CIRCDoc::IsSlotClosing(int t) const { return t >= 0 && t < kSlots && m_slot
 
 BOOL CIRCDoc::IsSlotLeft(int t) const { return t >= 1 && t < kSlots && IsSlotInUse(t) && m_slots[t].bLeft; }
 
-int CIRCDoc::FindLeftSlot(const char* pszChannel) const {
+int CIRCDoc::FindChannelSlot(const char* pszChannel) const {
   for (int t = 1; t < kSlots; ++t)
-    if (IsSlotLeft(t) && m_slots[t].record.m_strMessageId.CompareNoCase(pszChannel) == 0) return t;
+    if (IsSlotInUse(t) && !IsSlotClosing(t) && GetSlotKind(t) == IRC_WINDOW_CHANNEL &&
+        m_slots[t].record.m_strMessageId.CompareNoCase(pszChannel) == 0)
+      return t;
   return -1;
 }
 

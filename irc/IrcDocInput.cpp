@@ -269,8 +269,10 @@ int CIRCDoc::JoinChannel(const char* pszChannel, const char* pszKey, int bAsk) {
     command = "/JOIN " + channel + " " + CString(pszKey ? pszKey : "");
   }
   m_strLastRequestedChannel = channel;
-  // A channel taken from us comes back in the window it was taken from.
-  int f = FindLeftSlot(channel);
+  // A channel that has its window is joined there: one we are on stays in
+  // it, one taken from us comes back to it, and no second window bears its
+  // name.
+  int f = FindChannelSlot(channel);
   if (f < 0) f = FindFreeSlot();
   if (f < 0) {
     IrcTooManyWindows();

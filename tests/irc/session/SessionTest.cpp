@@ -442,6 +442,27 @@ TEST_F(IrcSessionTest, AChannelTheServerPutsUsInAfterAKickShowsInItsOwnWindow) {
   EXPECT_EQ(WindowsNamed(doc, "#xx"), 1);
 }
 
+// "/join" of a channel we are on, typed in its window or in the server
+// window, leaves the channel in its window: the next line typed there goes
+// to it, and no second window opens.
+TEST_F(IrcSessionTest, JoiningAChannelWeAreOnLeavesItInItsWindow) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  CIRCMDIChildWnd* pChat = JoinChannel(server, "#chat");
+  ASSERT_NE(pChat, nullptr);
+  int n = 0;
+  for (CIRCMDIChildWnd* pWhere : std::vector<CIRCMDIChildWnd*>{pChat, ServerFrame()}) {
+    SCOPED_TRACE(pWhere == pChat ? "typed in the channel's window" : "typed in the server window");
+    TypeLine(pWhere, "/join #chat");
+    const std::string line = "still here " + std::to_string(++n);
+    TypeLine(pChat, line);
+    EXPECT_TRUE(WaitReceived(server, "PRIVMSG #chat :" + line)) << server.Report();
+    EXPECT_EQ(WindowsNamed(doc, "#chat"), 1);
+    EXPECT_EQ(doc->GetOpenWindowCount(), 2);
+  }
+  EXPECT_EQ(CountPrefix(server.Received(), "JOIN"), 1) << server.Report();
+}
+
 TEST_F(IrcSessionTest, QuitAsksOnlyOutsideTheServerWindow) {
   ScriptedServer& server = NewServer();
   OpenRegistered(server);

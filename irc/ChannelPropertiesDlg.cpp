@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include "irc/IrcDialogs.h"
+#include "irc/IrcDoc.h"
 #include "irc/IrcMDIChildWnd.h"
+#include "irc/IrcStrings.h"
 #include "platform/core/List.h"
+#include "platform/core/StringTable.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DDX.h"
 #include "platform/ui/ListBox.h"
@@ -61,8 +64,17 @@ CChannelPropertiesDlg::CChannelPropertiesDlg(CWnd* pParent, CIRCDoc* pDoc, int t
 }
 
 void RunChannelPropertiesDialog(CIRCMDIChildWnd* pFrame) {
-  if (!pFrame || !pFrame->GetSessionDoc()) return;
-  CChannelPropertiesDlg dlg(pFrame, pFrame->GetSessionDoc(), pFrame->GetWindowSlot());
+  CIRCDoc* pDoc = pFrame ? pFrame->GetSessionDoc() : nullptr;
+  if (!pDoc) return;
+  const int t = pFrame->GetWindowSlot();
+  if (pDoc->IsSlotLeft(t)) {
+    // The channel was taken from us: it has no properties of ours to show.
+    CString text;
+    text.Format(AfxLoadString(IDS_IRC_NO_LONGER_IN), pDoc->GetSlotName(t).c_str());
+    pDoc->ShowMessage(pFrame, text, MB_OK | MB_ICONINFORMATION);
+    return;
+  }
+  CChannelPropertiesDlg dlg(pFrame, pDoc, t);
   dlg.DoModal();
 }
 

@@ -78,32 +78,41 @@ CIrcEngine::Channel* CIrcEngine::CreateChannel(const CString& name, int nServer)
         [](const CString& key, const auto& other) { return key.CompareNoCase(other->strName) < 0; });
     m_channels.insert(at, std::move(record));
   }
-  // The window that asked for the channel shows it. A channel no window
-  // asked for (the server put us in it) goes to the window the user typed in
-  // last only when that is a channel window showing nothing yet (a join the
-  // engine could not wait for); otherwise it gets a free window of its own,
-  // so that what the user types where they were typing still goes there.
-  // Only with no window free does the current window take it.
-  int nWindow = m_nCurWindow;
-  if (!IsShown(name, false)) {
-    auto waiting = std::find_if(m_windows.begin(), m_windows.end(), [&](const Window& window) {
-      return window.strWaiting.CompareNoCase(name) == 0;
-    });
+  // The window that asked for the channel shows it, or the one it was
+  // taken from. A channel no window asked for (the server put us in it)
+  // goes to the window the user typed in last only when that is a channel
+  // window showing nothing yet (a join the engine could not wait for);
+  // otherwise it gets a free window of its own, so that what the user types
+  // where they were typing still goes there. With no window free it shows
+  // in the server window: no window shows another channel than its own.
+  auto bound = [&](const Window& window) {
+    return window.bInUse && window.strChannel.CompareNoCase(name) == 0;
+  };
+  auto shown = std::find_if(m_windows.begin(), m_windows.end(), bound);
+  int nWindow = shown != m_windows.end() ? shown->nIndex : 0;
+  if (shown == m_windows.end()) {
+    auto named = [&](CString Window::*field) {
+      return std::find_if(m_windows.begin(), m_windows.end(),
+                          [&](const Window& window) { return (window.*field).CompareNoCase(name) == 0; });
+    };
+    auto waiting = named(&Window::strWaiting);
+    auto left = named(&Window::strLeft);
     const Window& current = CurrentWindow();
-    const bool bCurrentEmpty =
-        m_nCurWindow > 0 && current.strChannel.IsEmpty() && current.strQueryNick.IsEmpty();
+    const bool bCurrentEmpty = m_nCurWindow > 0 && current.strChannel.IsEmpty() &&
+                               current.strQueryNick.IsEmpty() && current.strLeft.IsEmpty();
     auto free = std::find_if(m_windows.begin() + 1, m_windows.end(), [](const Window& window) {
       return !window.bInUse && window.strWaiting.IsEmpty() && window.strQueryNick.IsEmpty();
     });
-    if (waiting != m_windows.end()) {
-      SetCurrentChannel(*waiting, name);
-      nWindow = waiting->nIndex;
-    } else if (!bCurrentEmpty && free != m_windows.end()) {
-      free->bInUse = true;
-      SetCurrentChannel(*free, name);
-      nWindow = free->nIndex;
-    } else {
-      SetCurrentChannel(CurrentWindow(), name);
+    auto taker = waiting != m_windows.end() ? waiting
+                 : left != m_windows.end()  ? left
+                 : bCurrentEmpty            ? m_windows.begin() + m_nCurWindow
+                                            : free;
+    if (taker != m_windows.end()) {
+      taker->bInUse = true;
+      SetCurrentChannel(*taker, name);
+      nWindow = taker->nIndex;
+    } else if (m_windows[0].strChannel.IsEmpty()) {
+      SetCurrentChannel(m_windows[0], name);
     }
   }
   channel->nWindow = nWindow;
@@ -123,6 +132,10 @@ void CIrcEngine::RemoveChannel(const char* pszName, int nServer) {
   if (it == m_channels.end()) return;
   const CString name = (*it)->strName;
   m_channels.erase(it);
+  // A channel window that showed it keeps it as the channel taken from it.
+  for (Window& window : m_windows)
+    if (window.nIndex > 0 && window.bInUse && window.strChannel.CompareNoCase(name) == 0)
+      window.strLeft = window.strChannel;
   if (IsShown(name, true)) ChooseNewCurrentChannel();
 }
 
@@ -138,7 +151,11 @@ void CIrcEngine::RemoveServerChannels(int nServer) {
 
 void CIrcEngine::ChooseNewCurrentChannel() {
   if (m_channels.empty()) return;
+  // Only a window that shows nothing takes another channel: a channel
+  // window keeps its own, also once it is taken from it, or what is typed
+  // there would go to a channel its title does not name.
   Window& window = CurrentWindow();
+  if (!window.strChannel.IsEmpty() || !window.strQueryNick.IsEmpty() || !window.strLeft.IsEmpty()) return;
   const int nCount = static_cast<int>(m_channels.size());
   int nAfter = -1;
   for (int i = 0; i < nCount; ++i)
@@ -353,6 +370,7 @@ void CIrcEngine::ApplyUserModes(const CString& modes) {
 void CIrcEngine::SetCurrentChannel(Window& window, const CString& name) {
   window.strChannel = name.Left(399);
   window.strWaiting.Empty();
+  window.strLeft.Empty();
 }
 
 bool CIrcEngine::IsShown(const char* pszName, bool bClear) {

@@ -527,7 +527,7 @@ void CIRCDoc::DeliverText(const char* pszText, int t) {
   Slot& slot = m_slots[t];
   for (const auto& record : m_channelRecords) {
     if (!record->pszName) break;
-    if (slot.record.m_strMessageId == record->pszName) {
+    if (slot.record.m_strMessageId.CompareNoCase(record->pszName) == 0) {
       // Joined again in the window it was taken from us in.
       if (slot.bLeft) slot.strPendingJoin.Empty();
       slot.bLeft = FALSE;
@@ -573,9 +573,11 @@ BOOL CIRCDoc::IsSlotClosing(int t) const { return t >= 0 && t < kSlots && m_slot
 
 BOOL CIRCDoc::IsSlotLeft(int t) const { return t >= 1 && t < kSlots && IsSlotInUse(t) && m_slots[t].bLeft; }
 
-int CIRCDoc::FindLeftSlot(const char* pszChannel) const {
+int CIRCDoc::FindChannelSlot(const char* pszChannel) const {
   for (int t = 1; t < kSlots; ++t)
-    if (IsSlotLeft(t) && m_slots[t].record.m_strMessageId.CompareNoCase(pszChannel) == 0) return t;
+    if (IsSlotInUse(t) && !IsSlotClosing(t) && GetSlotKind(t) == IRC_WINDOW_CHANNEL &&
+        m_slots[t].record.m_strMessageId.CompareNoCase(pszChannel) == 0)
+      return t;
   return -1;
 }
 

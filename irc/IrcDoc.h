@@ -136,8 +136,8 @@ class CIRCDoc : public CDocument {
   void RunCommand(const char* pszText, int t);
   // Runs LIST, NAMES or WHO lines whose output goes to a list dialog.
   void RunListCommand(const char* pszText);
-  // Joins a channel in a free window slot, or in the window the channel was
-  // taken from us in (bAsk: the Join a Channel dialog asks first). 1 when
+  // Joins a channel in a free window slot, or in the channel's own window
+  // when it has one (bAsk: the Join a Channel dialog asks first). 1 when
   // the join went out, 0 when no slot is free. The window the user was in
   // stays the current one.
   int JoinChannel(const char* pszChannel, const char* pszKey, int bAsk);
@@ -285,8 +285,8 @@ class CIRCDoc : public CDocument {
   // The engine no longer knows slot t's channel or conversation: a channel
   // window stays, marked left; a conversation window closes.
   void OnSlotTargetGone(int t);
-  // The left channel window named pszChannel, or -1.
-  int FindLeftSlot(const char* pszChannel) const;
+  // The channel window named pszChannel (ours, or taken from us), or -1.
+  int FindChannelSlot(const char* pszChannel) const;
   // A refused join gives its slot back; FALSE when the line refuses no join
   // the session waits for.
   BOOL ReleaseFailedJoins();

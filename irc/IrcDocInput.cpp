@@ -14,6 +14,7 @@
 #include "irc/IrcMDIChildWnd.h"
 #include "irc/IrcStrings.h"
 #include "irc/IrcText.h"
+#include "irc/IrcViews.h"
 #include "net/IrcClient.h"
 #include "net/RectString.h"
 #include "platform/core/StringTable.h"
@@ -65,7 +66,10 @@ CString BarField(const CString& text, int n, bool bRest = false) {
 
 void CIRCDoc::RefuseLine(int t, const CString& why) {
   CIRCMDIChildWnd* pWnd = GetSlotWindow(t) ? GetSlotWindow(t) : m_pServerFrame;
-  if (pWnd) pWnd->ShowLine("- " + why);
+  if (!pWnd) return;
+  pWnd->ShowLine("- " + why);
+  // The line stays where it was typed, to be sent again or elsewhere.
+  if (CIRCCmdView* pInput = pWnd->GetInputView()) pInput->KeepLine();
 }
 
 BOOL CIRCDoc::IsSessionVerb(const CString& verb) const {
@@ -265,8 +269,10 @@ int CIRCDoc::JoinChannel(const char* pszChannel, const char* pszKey, int bAsk) {
     command = "/JOIN " + channel + " " + CString(pszKey ? pszKey : "");
   }
   m_strLastRequestedChannel = channel;
-  // A channel taken from us comes back in the window it was taken from.
-  int f = FindLeftSlot(channel);
+  // A channel that has its window is joined there: one we are on stays in
+  // it, one taken from us comes back to it, and no second window bears its
+  // name.
+  int f = FindChannelSlot(channel);
   if (f < 0) f = FindFreeSlot();
   if (f < 0) {
     IrcTooManyWindows();

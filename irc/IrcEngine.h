@@ -257,6 +257,10 @@ class CIrcEngine {
     CString strQueryNick;  // comma-separated when several
     CString strChannel;    // the current channel
     CString strWaiting;    // the channel a /JOIN from here asked for
+    // The channel taken from this window (a kick, a part by the server): it
+    // comes back here when we are put in it again, and no other channel is
+    // shown here meanwhile.
+    CString strLeft;
   };
 
   struct Channel {

@@ -25,6 +25,7 @@ enum : UINT {
   IDS_IRC_NOT_CONNECTED = 61360,
   IDS_IRC_LEFT_CHANNEL = 61362,  // %s the channel
   IDS_IRC_NO_RECEIVER = 61363,
+  IDS_IRC_NO_LONGER_IN = 61364,  // %s the channel
 
   // The IRC Connection dialog.
   IDS_IRC_CONNECTION = 2396,

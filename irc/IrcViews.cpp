@@ -20,6 +20,10 @@ constexpr DWORD kInputStyle = 0x50800044;
 // The output pane: the same, with a vertical scroll bar, read-only.
 constexpr DWORD kDisplayStyle = 0x50A00844;
 
+// Posted by the output pane to itself: the view has moved by a key, whose
+// own handling runs after the pane has heard of it.
+constexpr UINT kViewMovedByKey = WM_USER + 13;
+
 // The bitmaps of the members pane: a member, an operator.
 constexpr UINT kMemberBitmap = 199;
 constexpr UINT kOperatorBitmap = 200;
@@ -154,10 +158,11 @@ void CIRCCmdView::OnChar(UINT nChar, UINT, UINT) {
   }
   char line[kMaxInput + 10] = {};
   GetWindowText(line, sizeof line);
+  m_bKeepLine = FALSE;
   CWnd* pFrame = GetParentFrame();
   if (pFrame) pFrame->SendMessage(WM_IRC_EVENT, IRC_EVENT_INPUT, reinterpret_cast<LPARAM>(line));
   // The frame may have closed the window meanwhile.
-  if (GetSafeHwnd() && !IsDeletePending()) SetWindowText("");
+  if (GetSafeHwnd() && !IsDeletePending() && !m_bKeepLine) SetWindowText("");
 }
 
 // CIRCDisplayView -----------------------------------------------------------------
@@ -172,6 +177,7 @@ ON_WM_VSCROLL()
 ON_WM_CHAR()
 ON_WM_KEYDOWN()
 ON_CONTROL_REFLECT_EX(EN_VSCROLL, OnScrolled)
+ON_MESSAGE(kViewMovedByKey, OnViewMovedByKey)
 END_MESSAGE_MAP()
 
 BOOL CIRCDisplayView::PreCreateWindow(CREATESTRUCT& cs) {
@@ -183,6 +189,9 @@ BOOL CIRCDisplayView::PreCreateWindow(CREATESTRUCT& cs) {
 void CIRCDisplayView::OnInitialUpdate() {
   ApplyFont();
   CIRCEditView::OnInitialUpdate();
+  // The newest lines are what the pane is read for: made smaller, it keeps
+  // them in view, also when all its lines fitted.
+  AfxEditFollowEnd(m_hWnd);
   if (auto* pServer = dynamic_cast<CIrcMainWnd*>(m_pParentFrame)) {
     pServer->PostMessage(WM_IRC_EVENT, IRC_EVENT_DIALOG_FOCUS, 0);
     m_bAcceptFirstFocus = TRUE;
@@ -305,11 +314,29 @@ BOOL CIRCDisplayView::OnScrolled() {
   return FALSE;
 }
 
-void CIRCDisplayView::OnKeyDown(UINT, UINT, UINT) {
+void CIRCDisplayView::OnKeyDown(UINT nChar, UINT, UINT) {
+  // Where the keys before this one took the view counts too: they may
+  // follow one another faster than the view is looked at.
+  NoteViewMoved();
+  if ((nChar == VK_HOME || nChar == VK_END) && GetKeyState(VK_CONTROL) < 0) {
+    // The caret goes to the start or the end of the text, and the view
+    // with it.
+    const int nAt = nChar == VK_END ? GetWindowTextLength() : 0;
+    GetEditCtrl().SetSel(nAt, nAt, FALSE);
+  } else {
+    Default();
+  }
   // The keys that move the view (the pages, the arrows) move it without a
-  // notice of the edit's: the view is looked at once they are done.
-  Default();
-  if (GetSafeHwnd()) NoteViewMoved();
+  // notice of the edit's, and only once this handler is done: the view is
+  // looked at then.
+  PostMessage(kViewMovedByKey);
+}
+
+LRESULT CIRCDisplayView::OnViewMovedByKey(WPARAM, LPARAM) {
+  // A key that took the keyboard to the input line (typing) ended the hold
+  // and moved no view.
+  if (::GetFocus() == m_hWnd) NoteViewMoved();
+  return 0;
 }
 
 void CIRCDisplayView::NoteViewMoved() {

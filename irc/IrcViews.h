@@ -73,7 +73,8 @@ class CIRCEditView : public CEditView {
   BOOL m_bAdding = FALSE;
 };
 
-// The input line: Enter hands its text to the frame and empties it.
+// The input line: Enter hands its text to the frame and empties it, unless
+// the line was refused (nothing was sent): then it stays.
 class CIRCCmdView : public CIRCEditView {
   DECLARE_DYNCREATE(CIRCCmdView)
 
@@ -85,10 +86,15 @@ class CIRCCmdView : public CIRCEditView {
   void OnInitialUpdate() override;
   // A copy of the session's input font.
   void ApplyFont();
+  // The line being handed over was refused: it stays in the pane.
+  void KeepLine() { m_bKeepLine = TRUE; }
 
  protected:
   afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
   DECLARE_MESSAGE_MAP()
+
+ private:
+  BOOL m_bKeepLine = FALSE;
 };
 
 // The output pane. While the user reads (a click into it, or scrolling), new
@@ -123,6 +129,7 @@ class CIRCDisplayView : public CIRCEditView {
   // EN_VSCROLL: the view moved (the wheel, the scroll bar).
   afx_msg BOOL OnScrolled();
   afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+  afx_msg LRESULT OnViewMovedByKey(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 
  private:

@@ -452,6 +452,10 @@ LRESULT AfxEditProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL
 
 CEditAccess* AfxEditAccess(HWND hWnd) { return dynamic_cast<CEditAccess*>(AfxWidgetFromHandle(hWnd)); }
 
+void AfxEditFollowEnd(HWND hWnd) {
+  if (auto* e = dynamic_cast<CMultiEditWidget*>(AfxWidgetFromHandle(hWnd))) e->SetFollowsEnd(true);
+}
+
 CString AfxEditText(CEditAccess* e) {
   return e->IsMultiLine() ? AfxTextFromQtLines(e->Text()) : AfxTextFromQt(e->Text());
 }

@@ -135,3 +135,9 @@ class CEdit : public CWnd {
 // EM_GETLINE costs a pass over the text per line. Empty when hWnd is no
 // edit control.
 std::vector<CString> AfxEditDisplayLines(HWND hWnd);
+
+// Makes a read-only multi-line edit an output pane that grows at its end (a
+// chat's): made smaller while its newest line was in view, it still shows
+// that line, also when its whole text fitted before (a read-only edit keeps
+// its first line in view then). Nothing for other windows.
+void AfxEditFollowEnd(HWND hWnd);

@@ -258,11 +258,16 @@ class CTextEditWidget : public Base, public CEditAccess {
   void SetTabStopWidth(int px) override { this->setTabStopDistance(px); }
   void SetMargins(int left, int right) override { this->setViewportMargins(left, 0, right, 0); }
   QWidget* Widget() override { return this; }
+  // An output pane that grows at its end (AfxEditFollowEnd): with its view
+  // at the top, its whole text in view or its newest line just above the
+  // empty row, it was at its end too.
+  void SetFollowsEnd(bool b) { m_bFollowsEnd = b; }
 
  protected:
   // A read-only pane whose newest line is in view (output that follows what
   // is added) still shows it after a change of size, a Tile say, at the
-  // pane's foot. One whose whole text fitted keeps its start in view instead.
+  // pane's foot. One with its view at the top (its whole text fitted) keeps
+  // its start in view instead, unless it follows its end (SetFollowsEnd).
   void resizeEvent(QResizeEvent* e) override {
     // The event is the viewport's: it already has its new size. A pane
     // sized while hidden (behind a maximized window, which Tile restores
@@ -270,7 +275,7 @@ class CTextEditWidget : public Base, public CEditAccess {
     // the size it had: the height it was last laid out at stands for it.
     const int nOld = e->oldSize().height() > 0 ? e->oldSize().height() : m_nLaidOutHeight;
     const QScrollBar* bar = this->verticalScrollBar();
-    const bool bFollow = this->isReadOnly() && nOld > 0 && bar->value() > 0 &&
+    const bool bFollow = this->isReadOnly() && nOld > 0 && (bar->value() > 0 || m_bFollowsEnd) &&
                          (bar->value() == bar->maximum() || NewestLineInView(nOld));
     Base::resizeEvent(e);
     m_nLaidOutHeight = this->viewport()->height();
@@ -416,6 +421,7 @@ class CTextEditWidget : public Base, public CEditAccess {
   mutable QFont m_rowsFont;
   // The viewport's height at the last change of size, 0 before the first.
   int m_nLaidOutHeight = 0;
+  bool m_bFollowsEnd = false;
 
  public:
   // Keeps the text within the limit: what was typed beyond it is dropped.

@@ -150,7 +150,10 @@ TEST(IrcChannels, JoinBindsTheWindowThatAskedForTheChannel) {
   EXPECT_EQ(record.nWindow, 3);
 }
 
-TEST(IrcChannels, LeavingAChannelMovesTheCurrentWindowToAnUnshownOne) {
+// A channel that leaves takes no other window's channel with it: the window
+// the user types in keeps its own, although a channel no window shows is
+// there to take.
+TEST(IrcChannels, LeavingAChannelLeavesTheCurrentWindowItsOwn) {
   Harness h;
   h.Register();
   h.JoinChannel("#a", 1, "");
@@ -159,7 +162,7 @@ TEST(IrcChannels, LeavingAChannelMovesTheCurrentWindowToAnUnshownOne) {
   h.engine.FreeWindow(3);  // #c is no longer shown
   h.Type("/MSG bob hi", 2);
   h.Server(":wendy!~wendy@localhost PART #a");
-  EXPECT_EQ(h.Type("where now", 2).cmd, "PRIVMSG #c :where now");
+  EXPECT_EQ(h.Type("where now", 2).cmd, "PRIVMSG #b :where now");
   EXPECT_EQ(h.Type("and here", 1).cmd, "");  // window 1 lost #a
 }
 

@@ -12,7 +12,10 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QWheelEvent>
 
 #include "irc/IrcEngine.h"
@@ -22,6 +25,7 @@
 #include "platform/ui/Wnd.h"
 #include "tests/irc/session/IrcSession.h"
 #include "tests/support/Pump.h"
+#include "tests/support/ToolkitInput.h"
 
 namespace ircsession {
 namespace {
@@ -329,6 +333,112 @@ TEST_F(IrcSessionTest, TheWheelBackDownNotchByNotchShowsTheHeldLines) {
   ExpectNewestLineShown(pWindow, "the next one");
 }
 
+// The pane's scroll bar thumb dragged by the pointer to a point of its
+// groove (a fraction of the way down), as the toolkit delivers the press,
+// the moves and the release to the bar.
+void DragThumb(QScrollBar* bar, double dTo) {
+  QStyleOptionSlider opt;
+  opt.initFrom(bar);
+  opt.subControls = QStyle::SC_All;
+  opt.orientation = Qt::Vertical;
+  opt.minimum = bar->minimum();
+  opt.maximum = bar->maximum();
+  opt.sliderPosition = bar->sliderPosition();
+  opt.sliderValue = bar->value();
+  opt.singleStep = bar->singleStep();
+  opt.pageStep = bar->pageStep();
+  QStyle* style = bar->style();
+  const QRect thumb = style->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, bar);
+  const QRect groove = style->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarGroove, bar);
+  const QPoint from = thumb.center();
+  const QPoint to(from.x(), groove.top() + static_cast<int>(dTo * groove.height()));
+  auto send = [bar](QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, QPointF(at), bar->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(bar, &e);
+  };
+  send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+  for (int i = 1; i <= 4; ++i) send(QEvent::MouseMove, from + (to - from) * i / 4, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
+
+// A maximized #chat of 150 lines, a click into the pane, then the user reads
+// back and comes back to the end by the keys (PgUp and PgDn as often as the
+// user likes), the wheel, the thumb or Ctrl+End, in any mix; with a line
+// arriving meanwhile and without: back at the end, what was held shows, and
+// so does every line after it.
+TEST_F(IrcSessionTest, PagingBackToTheEndShowsTheHeldLines) {
+  ScriptedServer& server = NewServer();
+  CIRCMDIChildWnd* pWindow = OpenMaximizedChannel(server, "#chat");
+  ASSERT_NE(pWindow, nullptr);
+  CIRCDisplayView* pDisplay = pWindow->GetDisplayView();
+  CIRCCmdView* pInput = pWindow->GetInputView();
+  for (int n = 0; n < 150; ++n) Feed({":bob!b@h PRIVMSG #chat :" + Line(n)});
+  QScrollBar* bar = PaneBar(pDisplay);
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return bar->maximum() > 0; }));
+  auto keys = [](const char* pszKeys, int nTimes) {
+    return [=] {
+      for (int i = 0; i < nTimes; ++i) ASSERT_TRUE(testsupport::PressKeys(pszKeys));
+    };
+  };
+  auto wheel = [&](int nDirection, int nNotches) {
+    return [=] {
+      for (int i = 0; i < nNotches; ++i) WheelNotch(pDisplay, nDirection);
+    };
+  };
+  const struct {
+    const char* up;
+    std::function<void()> goUp;
+    const char* down;
+    std::function<void()> goDown;
+  } routes[] = {
+      {"PgUp", keys("PgUp", 1), "PgDn", keys("PgDown", 1)},
+      {"PgUp twice", keys("PgUp", 2), "PgDn twice", keys("PgDown", 2)},
+      {"PgUp three times", keys("PgUp", 3), "PgDn three times", keys("PgDown", 3)},
+      {"PgUp twice", keys("PgUp", 2), "the wheel", wheel(-1, 40)},
+      {"the wheel", wheel(1, 3), "PgDn", keys("PgDown", 1)},
+      {"PgUp twice", keys("PgUp", 2), "the thumb", [&] { DragThumb(bar, 1.2); }},
+      {"the thumb", [&] { DragThumb(bar, 0.5); }, "PgDn three times", keys("PgDown", 3)},
+      {"PgUp twice", keys("PgUp", 2), "Ctrl+End", keys("Ctrl+End", 1)},
+  };
+  int n = 0;
+  for (const auto& route : routes) {
+    for (const bool bArriving : {false, true}) {
+      SCOPED_TRACE(std::string("up by ") + route.up + ", down by " + route.down +
+                   (bArriving ? ", a line arriving" : ", nothing arriving"));
+      pInput->SetFocus();
+      ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == pInput->m_hWnd; }));
+      ASSERT_FALSE(pDisplay->IsHeld());
+      const int nEnd = bar->value();
+      ASSERT_TRUE(testsupport::ClickInto(*pDisplay));
+      ASSERT_EQ(::GetFocus(), pDisplay->m_hWnd);
+      route.goUp();
+      ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return bar->value() < nEnd - 1; }));
+      const std::string held = "held " + std::to_string(++n);
+      if (bArriving) {
+        Feed({":bob!b@h PRIVMSG #chat :" + held});
+        EXPECT_FALSE(Contains(PaneText(pWindow), held));
+      }
+      route.goDown();
+      EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return !pDisplay->IsHeld(); })) << "still held";
+      if (bArriving) EXPECT_TRUE(Contains(PaneText(pWindow), held));
+      const std::string next = "next " + std::to_string(n);
+      Feed({":bob!b@h PRIVMSG #chat :" + next});
+      ExpectNewestLineShown(pWindow, next);
+      EXPECT_EQ(::GetFocus(), pDisplay->m_hWnd);
+    }
+  }
+  // Typing while reading back takes the keyboard to the input line, which
+  // ends the hold there and then: the next line comes.
+  ASSERT_TRUE(testsupport::PressKeys("PgUp"));
+  ASSERT_TRUE(testsupport::TypeText("x"));
+  testsupport::PumpFor(50);  // the view would be looked at again meanwhile
+  EXPECT_EQ(::GetFocus(), pInput->m_hWnd);
+  Feed({":bob!b@h PRIVMSG #chat :after typing"});
+  EXPECT_FALSE(pDisplay->IsHeld());
+  EXPECT_TRUE(Contains(PaneText(pWindow), "after typing"));
+}
+
 TEST_F(IrcSessionTest, NewWindowsStepDownAndTileKeepsTheNewestLinesInView) {
   std::vector<CIRCMDIChildWnd*> channels;
   ASSERT_NO_FATAL_FAILURE(OpenWithChannels({"#first", "#second"}, &channels));
@@ -438,31 +548,39 @@ TEST_F(IrcSessionTest, AfterTileALowPaneAtItsEndShowsItsNewestLine) {
   }
 }
 
-// A pane whose few lines all fitted keeps its first line in view when Tile
-// makes it smaller, its scroll bar at the top; a pane that showed the end of
-// a longer text still shows its newest line. Lines added later are followed.
-TEST_F(IrcSessionTest, APaneWhoseLinesAllFittedKeepsItsFirstLineAfterTile) {
+// A pane whose few lines all fitted was at its end: when Tile makes it
+// smaller, from windows side by side or from a maximized layout, it still
+// shows its newest line, as a pane that showed the end of a longer text
+// does. The server window is such a pane after the registration. Lines
+// added later are followed.
+TEST_F(IrcSessionTest, APaneWhoseLinesAllFittedShowsItsNewestLineAfterTile) {
   std::vector<CIRCMDIChildWnd*> channels;
   ASSERT_NO_FATAL_FAILURE(OpenWithChannels({"#first", "#second"}, &channels));
-  CIRCMDIChildWnd* pFirst = channels[0];
-  CIRCMDIChildWnd* pSecond = channels[1];
-  CIRCDisplayView* pDisplay = pFirst->GetDisplayView();
-  pDisplay->SetWindowText("");
-  for (int n = 0; n < 10; ++n) pFirst->ShowLine(Line(n).c_str());
-  for (int n = 0; n < 200; ++n) pSecond->ShowLine(Line(n).c_str());
+  CIRCMDIChildWnd* pServer = ServerFrame();
+  CIRCDisplayView* pDisplay = pServer->GetDisplayView();
   const QScrollBar* bar = PaneBar(pDisplay);
   ASSERT_NE(bar, nullptr);
-  ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return bool(LineInView(pDisplay, Line(9))); }));
-  ASSERT_EQ(bar->maximum(), 0) << "the lines fit before Tile";
-  main.Get()->SendMessage(WM_COMMAND, ID_WINDOW_TILE_HORZ, 0);
-  EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return bar->maximum() > 0; })) << "the lines no longer fit";
-  EXPECT_EQ(bar->value(), 0);
-  EXPECT_EQ(pDisplay->GetEditCtrl().GetFirstVisibleLine(), 0);
-  ExpectNewestLineShown(pSecond, Line(199));
-
-  for (int n = 10; n < 120; ++n) pFirst->ShowLine(Line(n).c_str());
-  ExpectNewestLineShown(pFirst, Line(119));
-  EXPECT_GT(pDisplay->GetEditCtrl().GetFirstVisibleLine(), 0);
+  for (int n = 0; n < 200; ++n) channels[1]->ShowLine(Line(n).c_str());
+  int nLine = 0;
+  for (const bool bMaximized : {false, true}) {
+    SCOPED_TRACE(bMaximized ? "from a maximized layout" : "side by side");
+    if (bMaximized) {
+      channels[0]->MDIMaximize();
+      pServer->MDIActivate();
+      ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return pServer->IsZoomed() != FALSE; }));
+    }
+    pDisplay->SetWindowText("");
+    for (int n = 0; n < 10; ++n) pServer->ShowLine(Line(nLine++).c_str());
+    ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return bool(LineInView(pDisplay, Line(nLine - 1))); }));
+    ASSERT_EQ(bar->maximum(), 0) << "the lines fit before Tile";
+    main.Get()->SendMessage(WM_COMMAND, ID_WINDOW_TILE_HORZ, 0);
+    EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return bar->maximum() > 0; }))
+        << "the lines no longer fit";
+    ExpectNewestLineShown(pServer, Line(nLine - 1));
+    ExpectNewestLineShown(channels[1], Line(199));
+  }
+  for (int n = 0; n < 110; ++n) pServer->ShowLine(Line(nLine++).c_str());
+  ExpectNewestLineShown(pServer, Line(nLine - 1));
 }
 
 TEST_F(IrcSessionTest, TheKeyboardStaysOnTheInputLine) {

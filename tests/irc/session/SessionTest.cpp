@@ -15,6 +15,7 @@
 #include "platform/ui/ListBox.h"
 #include "tests/irc/session/IrcSession.h"
 #include "tests/support/Pump.h"
+#include "tests/support/ToolkitInput.h"
 
 namespace ircsession {
 namespace {
@@ -376,6 +377,90 @@ TEST_F(IrcSessionTest, AChannelTakenFromUsComesBackInItsWindow) {
   ASSERT_TRUE(WaitReceived(server, "AWAY :back soon")) << server.Report();
   EXPECT_EQ(CountPrefix(server.Received(), "PART"), 0) << server.Report();
   EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+}
+
+// A line typed in a window's input line with the keyboard, and Enter.
+void TypeLine(CIRCMDIChildWnd* pFrame, const std::string& line) {
+  pFrame->MDIActivate();
+  CIRCCmdView* pInput = pFrame->GetInputView();
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == pInput->m_hWnd; }));
+  ASSERT_TRUE(testsupport::TypeText(line));
+  ASSERT_TRUE(testsupport::PressKeys("Return"));
+}
+
+// The windows named name.
+int WindowsNamed(CIRCDoc* pDoc, const char* pszName) {
+  int n = 0;
+  for (int t = 1; t < CIRCDoc::kSlots; ++t)
+    n += pDoc->IsSlotInUse(t) && pDoc->GetSlotName(t).CompareNoCase(pszName) == 0;
+  return n;
+}
+
+// Kicked from #c3 after typing in it (its window stays, marked left), the
+// server puts us in #xx: #xx gets a window of its own and #c3's shows none
+// of its lines, also once we join #c3 again there. Kicked once more, the
+// server puts us back in #c3: its window takes it back. Each channel's
+// lines in its own window, one window per name, and what is typed in each
+// goes to its channel.
+TEST_F(IrcSessionTest, AChannelTheServerPutsUsInAfterAKickShowsInItsOwnWindow) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  CIRCMDIChildWnd* pC3 = JoinChannel(server, "#c3");
+  ASSERT_NE(pC3, nullptr);
+  const int t = pC3->GetWindowSlot();
+  TypeLine(pC3, "hello");
+  ASSERT_TRUE(WaitReceived(server, "PRIVMSG #c3 :hello")) << server.Report();
+  Feed({":op!o@h KICK #c3 jdoe :out", ":jdoe!j@h JOIN :#xx", ":spammer!s@h PRIVMSG #xx :spam one"});
+  ASSERT_TRUE(doc->IsSlotLeft(t));
+  CIRCMDIChildWnd* pXX = nullptr;
+  for (int s = 1; s < CIRCDoc::kSlots; ++s)
+    if (doc->GetSlotName(s) == "#xx") pXX = SlotWindow(s);
+  ASSERT_NE(pXX, nullptr) << "no window for #xx";
+  EXPECT_NE(pXX, pC3);
+  EXPECT_TRUE(Contains(PaneText(pXX), "spam one")) << PaneText(pXX);
+
+  TypeLine(pC3, "/join #c3");
+  ASSERT_TRUE(PumpUntil([&] { return CountPrefix(server.Received(), "JOIN #c3") == 2; })) << server.Report();
+  Feed({":jdoe!j@h JOIN :#c3", ":spammer!s@h PRIVMSG #xx :spam two", ":bob!b@h PRIVMSG #c3 :hi c3"});
+  EXPECT_TRUE(Contains(PaneText(pXX), "spam two")) << PaneText(pXX);
+  EXPECT_TRUE(Contains(PaneText(pC3), "hi c3")) << PaneText(pC3);
+  TypeLine(pXX, "to xx");
+  TypeLine(pC3, "to c3");
+
+  Feed({":op!o@h KICK #c3 jdoe :again", ":jdoe!j@h JOIN :#c3", ":bob!b@h PRIVMSG #c3 :welcome back"});
+  EXPECT_FALSE(doc->IsSlotLeft(t));
+  EXPECT_EQ(SlotWindow(t), pC3);
+  EXPECT_TRUE(Contains(PaneText(pC3), "welcome back")) << PaneText(pC3);
+  TypeLine(pC3, "back in c3");
+
+  ASSERT_TRUE(WaitReceived(server, "PRIVMSG #c3 :back in c3")) << server.Report();
+  for (const char* sent : {"PRIVMSG #xx :to xx", "PRIVMSG #c3 :to c3"})
+    EXPECT_TRUE(Contains(server.Received(), sent)) << sent << "\n" << server.Report();
+  EXPECT_FALSE(Contains(PaneText(pC3), "spam")) << PaneText(pC3);
+  EXPECT_FALSE(Contains(PaneText(pC3), "no longer in")) << PaneText(pC3);
+  EXPECT_EQ(WindowsNamed(doc, "#c3"), 1);
+  EXPECT_EQ(WindowsNamed(doc, "#xx"), 1);
+}
+
+// "/join" of a channel we are on, typed in its window or in the server
+// window, leaves the channel in its window: the next line typed there goes
+// to it, and no second window opens.
+TEST_F(IrcSessionTest, JoiningAChannelWeAreOnLeavesItInItsWindow) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  CIRCMDIChildWnd* pChat = JoinChannel(server, "#chat");
+  ASSERT_NE(pChat, nullptr);
+  int n = 0;
+  for (CIRCMDIChildWnd* pWhere : std::vector<CIRCMDIChildWnd*>{pChat, ServerFrame()}) {
+    SCOPED_TRACE(pWhere == pChat ? "typed in the channel's window" : "typed in the server window");
+    TypeLine(pWhere, "/join #chat");
+    const std::string line = "still here " + std::to_string(++n);
+    TypeLine(pChat, line);
+    EXPECT_TRUE(WaitReceived(server, "PRIVMSG #chat :" + line)) << server.Report();
+    EXPECT_EQ(WindowsNamed(doc, "#chat"), 1);
+    EXPECT_EQ(doc->GetOpenWindowCount(), 2);
+  }
+  EXPECT_EQ(CountPrefix(server.Received(), "JOIN"), 1) << server.Report();
 }
 
 TEST_F(IrcSessionTest, QuitAsksOnlyOutsideTheServerWindow) {

@@ -4,6 +4,7 @@
 // typed or nowhere, and a line that goes nowhere says so.
 
 #include <cctype>
+#include <memory>
 #include <string>
 
 #include "irc/IncomingMsgDlg.h"
@@ -114,7 +115,7 @@ TEST_F(IrcSessionTest, TheIncomingMessagesBoxLeavesTheKeysWhereTheyAreTyped) {
 }
 
 // A plain line typed in the server window, which has no channel or
-// conversation, is not sent: the window says why.
+// conversation, is not sent: the window says why, and the line stays.
 TEST_F(IrcSessionTest, ALineTypedInTheServerWindowSaysWhyItIsNotSent) {
   ScriptedServer& server = NewServer();
   OpenRegistered(server);
@@ -126,6 +127,10 @@ TEST_F(IrcSessionTest, ALineTypedInTheServerWindowSaysWhyItIsNotSent) {
   EXPECT_TRUE(
       Contains(PaneText(ServerFrame()), "- This window has no channel or conversation: the line was not sent."))
       << PaneText(ServerFrame());
+  // The line stays in the input line, to be sent elsewhere.
+  CString kept;
+  pInput->GetWindowText(kept);
+  EXPECT_EQ(kept, "hello all");
   // What the server window sends next marks the end of what went before.
   Type(ServerFrame(), "/away back soon");
   ASSERT_TRUE(WaitReceived(server, "AWAY :back soon")) << server.Report();
@@ -202,6 +207,12 @@ TEST_P(TakenOutOfAChannelTest, TheWindowStaysAndTheLineGoesNowhere) {
   }
   ASSERT_TRUE(testsupport::TypeText("after kick"));
   ASSERT_TRUE(testsupport::PressKeys("Return"));
+  if (bStayed) {
+    // Refused, the line stays where it was typed.
+    CString kept;
+    pInput->GetWindowText(kept);
+    EXPECT_EQ(kept, "typing in test after kick");
+  }
   EXPECT_TRUE(Boxes().empty()) << Boxes().front();
   EXPECT_FALSE(Contains(PaneText(pConversation), "after kick"));
   // What the server window sends next marks the end of what went before.
@@ -215,6 +226,32 @@ TEST_P(TakenOutOfAChannelTest, TheWindowStaysAndTheLineGoesNowhere) {
   const std::string pane = PaneText(pChannel);
   EXPECT_TRUE(Contains(pane, c.said)) << pane;
   EXPECT_TRUE(Contains(pane, "- You are no longer in #test: the line was not sent.")) << pane;
+}
+
+// Chat > Channel Properties in the window of a channel taken from us says
+// that we are no longer in it, and opens no dialog of properties that are
+// no longer ours.
+TEST_P(TakenOutOfAChannelTest, ChannelPropertiesSaysWeAreNoLongerInIt) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  CIRCMDIChildWnd* pChannel = JoinChannel(server, "#test");
+  ASSERT_NE(pChannel, nullptr);
+  Feed({GetParam().line});
+  auto opened = std::make_shared<bool>(false);
+  auto watching = std::make_shared<bool>(true);
+  testsupport::WhenDialogShows([opened, watching](CWnd& dlg) {
+    if (*watching) {
+      *opened = true;
+      testsupport::Click(dlg, IDCANCEL);
+    }
+    return true;
+  });
+  pChannel->MDIActivate();
+  pChannel->SendMessage(WM_COMMAND, ID_IRC_CHANNEL_PROPERTIES, 0);
+  *watching = false;
+  EXPECT_FALSE(*opened) << "the Channel Properties dialog opened";
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0], "You are no longer in #test. Join the channel again to see its properties.");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -667,6 +667,51 @@ TEST(EditView, AReadOnlyPaneKeepsItsNewestLineInView) {
   EXPECT_TRUE(newestShown("line 99"));
 }
 
+// A read-only pane whose few lines all fitted, made smaller at once or in
+// two steps (the first leaving the newest line in view with the view still
+// at the top): an output pane that grows at its end shows its newest line,
+// any other its first one.
+TEST(EditView, AReadOnlyPaneWhoseLinesFittedKeepsTheEndItFollows) {
+  for (const bool bFollowsEnd : {false, true}) {
+    for (const bool bTwoSteps : {false, true}) {
+      SCOPED_TRACE(std::string(bFollowsEnd ? "an output pane" : "a read-only pane") +
+                   (bTwoSteps ? ", in two steps" : ", at once"));
+      ViewHost host(RUNTIME_CLASS(CEditView));
+      auto* view = host.View<CEditView>();
+      CEdit& edit = view->GetEditCtrl();
+      edit.SetReadOnly(TRUE);
+      if (bFollowsEnd) AfxEditFollowEnd(view->m_hWnd);
+      view->MoveWindow(0, 0, 300, 200);
+      for (int i = 0; i < 5; ++i) {
+        const int nEnd = view->GetWindowTextLength();
+        edit.SetSel(nEnd, nEnd, TRUE);
+        edit.ReplaceSel(i == 0 ? "first line\r\n" : i == 4 ? "newest line\r\n" : "a line\r\n");
+      }
+      QApplication::processEvents();
+      auto* area = qobject_cast<QAbstractScrollArea*>(AfxWidgetFromHandle(view->m_hWnd));
+      ASSERT_NE(area, nullptr);
+      ASSERT_EQ(area->verticalScrollBar()->maximum(), 0) << "the lines fit";
+      const int nRow = area->fontMetrics().lineSpacing();
+      // Five lines and the empty row after the last line break: a pane a
+      // little over six rows high has them all but the bar a step short.
+      if (bTwoSteps) {
+        view->MoveWindow(0, 0, 300, 6 * nRow + 1);
+        QApplication::processEvents();
+      }
+      view->MoveWindow(0, 0, 300, 3 * nRow);
+      QApplication::processEvents();
+      CString text;
+      view->GetWindowText(text);
+      CRect client;
+      view->GetClientRect(&client);
+      const bool bFirst = client.PtInRect(edit.PosFromChar(static_cast<UINT>(text.Find("first line"))));
+      const bool bNewest = client.PtInRect(edit.PosFromChar(static_cast<UINT>(text.Find("newest line"))));
+      EXPECT_EQ(bFirst, !bFollowsEnd);
+      EXPECT_EQ(bNewest, bFollowsEnd);
+    }
+  }
+}
+
 TEST(EditView, PositionsOfCharactersAndTheCharacterAtAPoint) {
   ViewHost host(RUNTIME_CLASS(CEditView));
   auto* view = host.View<CEditView>();

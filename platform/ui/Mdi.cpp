@@ -4,9 +4,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QPointer>
 #include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTimer>
 
 #include <algorithm>
@@ -243,10 +245,40 @@ class CMdiSubWindow : public QMdiSubWindow {
   // Minimized while maximized: a restore maximizes it again.
   bool m_bRestoreMaximized = false;
 
+  // The MDI client's active child (the toolkit's own has none while another
+  // top-level window is active).
+  bool IsActive() const {
+    CWndImpl* client = IsWindow(m_hWnd) ? CWndImpl::FromHandle(::GetParent(m_hWnd)) : nullptr;
+    return client && client->m_hWndMdiActive == m_hWnd;
+  }
+  // The part of the title bar under a point, as the toolkit lays it out.
+  QStyle::SubControl CaptionBoxAt(const QPoint& pos) const {
+    QStyleOptionTitleBar opt;
+    opt.initFrom(this);
+    opt.titleBarFlags = windowFlags();
+    opt.titleBarState = windowState();
+    opt.subControls = QStyle::SC_All;
+    const int border = style()->styleHint(QStyle::SH_TitleBar_NoBorder, &opt, this) ? 0 : 4;
+    opt.rect = QRect(border, border, width() - 2 * border,
+                     style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, this));
+    return style()->hitTestComplexControl(QStyle::CC_TitleBar, &opt, pos, this);
+  }
+
  protected:
   void closeEvent(QCloseEvent* e) override {
     e->ignore();
     if (IsWindow(m_hWnd)) ::SendMessage(m_hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+  }
+  void changeEvent(QEvent* e) override {
+    // Minimized while another window is active, the toolkit would make it
+    // the active one, maximized beside a maximized one; a disabled frame it
+    // leaves as it is.
+    const bool bQuiet = e->type() == QEvent::WindowStateChange && isMinimized() &&
+                        !(static_cast<QWindowStateChangeEvent*>(e)->oldState() & Qt::WindowMinimized) &&
+                        isVisible() && isEnabled() && mdiArea() && !IsActive();
+    if (bQuiet) setEnabled(false);
+    QMdiSubWindow::changeEvent(e);
+    if (bQuiet) setEnabled(true);
   }
 };
 
@@ -388,6 +420,17 @@ bool AfxRestoresMaximized(const QWidget* m) {
 
 void AfxForgetRestoreMaximized(QWidget* m) {
   if (auto* sub = dynamic_cast<CMdiSubWindow*>(m)) sub->m_bRestoreMaximized = false;
+}
+
+bool AfxPressLeavesFocus(const QObject* receiver, const QMouseEvent& e) {
+  // The close and minimize boxes of a window that is not the active one act
+  // on that window only: the active window keeps the keyboard and its size.
+  // Activated by the press beside a maximized window, the window would be
+  // maximized under the pointer, and the release would miss the box.
+  auto* sub = dynamic_cast<const CMdiSubWindow*>(receiver);
+  if (!sub || e.button() != Qt::LeftButton || sub->IsActive()) return false;
+  const QStyle::SubControl box = sub->CaptionBoxAt(e.position().toPoint());
+  return box == QStyle::SC_TitleBarCloseButton || box == QStyle::SC_TitleBarMinButton;
 }
 
 bool AfxIsMaximized(const QWidget* m) {

@@ -242,7 +242,8 @@ class CMdiSubWindow : public QMdiSubWindow {
   HWND m_hWnd = nullptr;
   // Maximized while the MDI client resizes it (see CMdiArea::resizeEvent).
   bool m_bResizedMaximized = false;
-  // Minimized while maximized: a restore maximizes it again.
+  // Minimized while maximized, or while the layout was: a restore
+  // maximizes it again.
   bool m_bRestoreMaximized = false;
 
   // The MDI client's active child (the toolkit's own has none while another
@@ -281,6 +282,21 @@ class CMdiSubWindow : public QMdiSubWindow {
     if (bQuiet) setEnabled(true);
   }
 };
+
+// Whether the children beside sub are in a maximized layout: one shown is
+// maximized, or the active one was minimized while maximized (its
+// neighbour is yet to take over).
+bool LayoutMaximizedBeside(const QMdiSubWindow* sub) {
+  QMdiArea* area = sub->mdiArea();
+  if (!area) return false;
+  for (QMdiSubWindow* s : area->subWindowList()) {
+    if (s == sub || !s->isVisible()) continue;
+    if (s->isMaximized()) return true;
+    auto* other = dynamic_cast<CMdiSubWindow*>(s);
+    if (other && other->isMinimized() && other->m_bRestoreMaximized && other->IsActive()) return true;
+  }
+  return false;
+}
 
 // The MDI client's widget. Its background is the window's to paint when
 // the window handles WM_ERASEBKGND.
@@ -369,19 +385,20 @@ void MdiChildFactory(CWnd* pWnd, const CREATESTRUCT& cs) {
                    [sub](Qt::WindowStates before, Qt::WindowStates now) {
                      QPointer<QMdiSubWindow> guard(sub);
                      if ((now & Qt::WindowMinimized) && !(before & Qt::WindowMinimized)) {
-                       sub->m_bRestoreMaximized = (before & Qt::WindowMaximized) != 0;
+                       sub->m_bRestoreMaximized =
+                           (before & Qt::WindowMaximized) != 0 || LayoutMaximizedBeside(sub);
                        QTimer::singleShot(0, sub, [guard] {
                          if (guard) ArrangeIcons(guard->mdiArea());
                        });
                        // Once the minimizing is done (ShowWindow shows the
                        // child's widget after it).
                        QTimer::singleShot(0, sub, [sub] { ActivateNextAfterMinimize(sub); });
-                     } else if (!(now & Qt::WindowMinimized)) {
+                     } else if ((before & Qt::WindowMinimized) && !(now & Qt::WindowMinimized)) {
                        // Restored by the icon's own button or a double-click
                        // on it: back as it was minimized, as the platform's
-                       // restore does.
-                       const bool bBack = (before & Qt::WindowMinimized) && sub->m_bRestoreMaximized &&
-                                          !(now & Qt::WindowMaximized);
+                       // restore does. (The toolkit's activation on the way
+                       // tells of states that are neither.)
+                       const bool bBack = sub->m_bRestoreMaximized && !(now & Qt::WindowMaximized);
                        sub->m_bRestoreMaximized = false;
                        if (bBack) sub->showMaximized();
                      }
@@ -423,14 +440,23 @@ void AfxForgetRestoreMaximized(QWidget* m) {
 }
 
 bool AfxPressLeavesFocus(const QObject* receiver, const QMouseEvent& e) {
-  // The close and minimize boxes of a window that is not the active one act
-  // on that window only: the active window keeps the keyboard and its size.
-  // Activated by the press beside a maximized window, the window would be
-  // maximized under the pointer, and the release would miss the box.
+  // A box of a window that is not the active one does what it says: the
+  // close and minimize boxes leave the active window with the keyboard and
+  // its size, an icon's Restore box brings its window back as it was
+  // minimized (the restore activates it). Activated by the press beside a
+  // maximized window, the window would be maximized under the pointer, and
+  // the release would land on another box or none.
   auto* sub = dynamic_cast<const CMdiSubWindow*>(receiver);
   if (!sub || e.button() != Qt::LeftButton || sub->IsActive()) return false;
-  const QStyle::SubControl box = sub->CaptionBoxAt(e.position().toPoint());
-  return box == QStyle::SC_TitleBarCloseButton || box == QStyle::SC_TitleBarMinButton;
+  switch (sub->CaptionBoxAt(e.position().toPoint())) {
+    case QStyle::SC_TitleBarCloseButton:
+    case QStyle::SC_TitleBarMinButton:
+      return true;
+    case QStyle::SC_TitleBarNormalButton:
+      return sub->isMinimized();
+    default:
+      return false;
+  }
 }
 
 bool AfxIsMaximized(const QWidget* m) {

@@ -274,9 +274,13 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
   QWidget* m = Movable(impl);
   if (m) {
     // The toolkit makes a hidden MDI child it shows the active one
-    // (maximized beside a maximized one); a disabled one it leaves as it is.
-    const bool bQuietChild = (nCmdShow == SW_SHOWNA || nCmdShow == SW_SHOWNOACTIVATE) && m != impl.Outer() &&
-                             !m->isVisible() && m->isEnabled();
+    // (maximized beside a maximized one), and one it minimizes, or whose
+    // contents it shows; a disabled one it leaves as it is.
+    const bool bChild = m != impl.Outer() && m->isEnabled();
+    const bool bQuietChild =
+        bChild && (((nCmdShow == SW_SHOWNA || nCmdShow == SW_SHOWNOACTIVATE) && !m->isVisible()) ||
+                   ((nCmdShow == SW_MINIMIZE || nCmdShow == SW_SHOWMINNOACTIVE) && m->isVisible() &&
+                    AfxActiveMdiChildOf(::GetParent(::GetParent(m_hWnd))) != m_hWnd));
     if (bQuietChild) m->setEnabled(false);
     switch (nCmdShow) {
       case SW_HIDE:

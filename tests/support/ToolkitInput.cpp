@@ -131,6 +131,18 @@ class CClickAfterActivation : public QObject {
   bool m_bQueued = false;
 };
 
+// The widget in the middle of a window's client area and the point there,
+// or null when the window has no widget or is not shown.
+QWidget* MiddleOf(CWnd& wnd, QPoint* pAt) {
+  QWidget* client = AfxClientWidgetFromHandle(wnd.m_hWnd);
+  if (!client || !client->isVisible()) return nullptr;
+  const QPoint center = client->rect().center();
+  QWidget* target = client->childAt(center);
+  if (!target) target = client;
+  *pAt = target->mapFrom(client, center);
+  return target;
+}
+
 }  // namespace
 
 bool PressKeys(const std::string& keys) {
@@ -153,13 +165,24 @@ bool TypeText(const std::string& text) {
 }
 
 bool ClickInto(CWnd& wnd) {
-  QWidget* client = AfxClientWidgetFromHandle(wnd.m_hWnd);
-  if (!client || !client->isVisible()) return false;
-  const QPoint center = client->rect().center();
-  QWidget* target = client->childAt(center);
-  if (!target) target = client;
-  SendClick(target, target->mapFrom(client, center));
+  QPoint at;
+  QWidget* target = MiddleOf(wnd, &at);
+  if (!target) return false;
+  SendClick(target, at);
   return true;
+}
+
+bool ClickIntoActivating(CWnd& wnd) {
+  QPoint at;
+  QWidget* target = MiddleOf(wnd, &at);
+  if (!target) return false;
+  if (target->window()->isActiveWindow()) {
+    SendClick(target, at);
+    return true;
+  }
+  CClickAfterActivation click(target, at);
+  target->window()->activateWindow();
+  return PumpUntilWindow([&] { return click.m_bClicked; });
 }
 
 bool ClickListRowActivating(CWnd& list, int nRow) {

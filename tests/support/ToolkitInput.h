@@ -26,6 +26,11 @@ bool TypeText(const std::string& text);
 // no widget or is not shown.
 bool ClickInto(CWnd& wnd);
 
+// The same in a window that may not be active, as a window manager that
+// gives the focus on a click delivers it: first it activates the window,
+// then the press and the release arrive.
+bool ClickIntoActivating(CWnd& wnd);
+
 // A left click on a row of a list box (a LISTBOX control) whose window is
 // not active, as a window manager that gives the focus on a click delivers
 // it: first it activates the window, then the press and the release

@@ -13,6 +13,7 @@
 #include "tests/support/Loopback.h"
 #include "tests/support/Pump.h"
 #include "tests/support/QuietClock.h"
+#include "tests/support/ToolkitInput.h"
 
 namespace ircsession {
 namespace {
@@ -195,6 +196,49 @@ TEST_F(IrcSessionTest, ARegistrationThatNeverCompletesIsExplainedInTheBox) {
   EXPECT_TRUE(Contains(Boxes()[0], "Please change your connection settings and try again.")) << Boxes()[0];
   EXPECT_TRUE(Contains(PaneText(ServerFrame()), "did not complete the registration"));
   EXPECT_FALSE(Contains(PaneText(ServerFrame()), "Connection lost")) << PaneText(ServerFrame());
+}
+
+// The user types in the server window while a server that never completes
+// the registration is tried: the IRC Connection dialog comes back when the
+// wait has ended, without taking the keyboard, so the rest of the line goes
+// on in the server window and nothing reaches the dialog's fields.
+TEST_F(IrcSessionTest, TheConnectionDialogBackAfterATimeOutLeavesTheKeyboardWhereTheUserTypes) {
+  ASSERT_TRUE(WritePrivateProfileString("Winsock", "ReplyTimeout", "2", g_ProfileFile));
+  testsupport::QuietClock clock(2500);
+  ScriptedServer& server = NewServer();
+  server.ExpectPrefix("NICK ").ExpectPrefix("USER ").Do(clock.QuietStep()).ExpectClose();
+  server.Start();
+  WriteNetworks({6667});
+  ASSERT_NE(OpenSession(), nullptr);
+  ChooseNetwork(*ConnectDlg(), "Other");
+  ConnectDlg()->SetDlgItemText(IDC_IRC_HOST, "127.0.0.1");
+  ConnectDlg()->SetDlgItemText(IDC_IRC_PORT, std::to_string(server.Port()).c_str());
+  const UINT fields[] = {IDC_IRC_NICK, IDC_IRC_FULL_NAME, IDC_IRC_HOST, IDC_IRC_PORT};
+  auto FieldTexts = [&] {
+    std::vector<std::string> texts;
+    for (UINT nID : fields) {
+      CString text;
+      ConnectDlg()->GetDlgItemText(static_cast<int>(nID), text);
+      texts.push_back(text.str());
+    }
+    return texts;
+  };
+  const std::vector<std::string> before = FieldTexts();
+  PressConnect();
+  ASSERT_TRUE(PumpUntil([&] { return !ConnectDlg()->IsWindowVisible(); }));
+  CIRCCmdView* pInput = ServerFrame()->GetInputView();
+  ASSERT_TRUE(testsupport::ClickIntoActivating(*pInput));
+  ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == pInput->m_hWnd; }));
+  ASSERT_TRUE(testsupport::TypeText("typing "));
+  ASSERT_TRUE(PumpUntil([&] { return ConnectDlg()->IsWindowVisible() != FALSE; }, 20000)) << server.Report();
+  ASSERT_FALSE(Boxes().empty());
+  ASSERT_TRUE(testsupport::TypeText("after"));
+  CString typed;
+  pInput->GetWindowText(typed);
+  EXPECT_EQ(typed.str(), "typing after");
+  EXPECT_EQ(FieldTexts(), before);
+  EXPECT_EQ(::GetFocus(), pInput->m_hWnd);
+  EXPECT_EQ(CWnd::GetActiveWindow(), main.Get());
 }
 
 // "Other" keeps a host once for each port it was used with.

@@ -4,12 +4,13 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QStyle>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <QWindow>
 
@@ -312,6 +313,11 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
       case SW_SHOWNA:
       case SW_SHOWNOACTIVATE: {
         QWidget* pActive = QApplication::activeWindow();
+        // Just after a modal box has closed no window of the program is
+        // active until the window system hands the activation back to the
+        // box's owner; the owner of this window is the one to keep it then.
+        if (!pActive && m->parentWidget() && QGuiApplication::applicationState() == Qt::ApplicationActive)
+          pActive = m->parentWidget()->window();
         if (m->isWindow() && !m->isVisible() && pActive && pActive != m) new CActivationKeeper(m, pActive);
         m->setAttribute(Qt::WA_ShowWithoutActivating, true);
         m->show();

@@ -199,9 +199,11 @@ TEST_F(IrcSessionTest, ARegistrationThatNeverCompletesIsExplainedInTheBox) {
 }
 
 // The user types in the server window while a server that never completes
-// the registration is tried: the IRC Connection dialog comes back when the
-// wait has ended, without taking the keyboard, so the rest of the line goes
-// on in the server window and nothing reaches the dialog's fields.
+// the registration is tried: when the wait has ended and the box that says
+// so is answered, the IRC Connection dialog comes back without taking the
+// keyboard, also from a window system that activates every window it shows,
+// so the rest of the line goes on in the server window and nothing reaches
+// the dialog's fields.
 TEST_F(IrcSessionTest, TheConnectionDialogBackAfterATimeOutLeavesTheKeyboardWhereTheUserTypes) {
   ASSERT_TRUE(WritePrivateProfileString("Winsock", "ReplyTimeout", "2", g_ProfileFile));
   testsupport::QuietClock clock(2500);
@@ -224,6 +226,7 @@ TEST_F(IrcSessionTest, TheConnectionDialogBackAfterATimeOutLeavesTheKeyboardWher
     return texts;
   };
   const std::vector<std::string> before = FieldTexts();
+  boxes->AnswerTextOnScreen("did not complete the registration", IDOK);
   PressConnect();
   ASSERT_TRUE(PumpUntil([&] { return !ConnectDlg()->IsWindowVisible(); }));
   CIRCCmdView* pInput = ServerFrame()->GetInputView();
@@ -232,6 +235,8 @@ TEST_F(IrcSessionTest, TheConnectionDialogBackAfterATimeOutLeavesTheKeyboardWher
   ASSERT_TRUE(testsupport::TypeText("typing "));
   ASSERT_TRUE(PumpUntil([&] { return ConnectDlg()->IsWindowVisible() != FALSE; }, 20000)) << server.Report();
   ASSERT_FALSE(Boxes().empty());
+  ASSERT_TRUE(boxes->Shown()[0].bOnScreen);
+  PumpFor(20);  // the user goes on typing a moment later
   ASSERT_TRUE(testsupport::TypeText("after"));
   CString typed;
   pInput->GetWindowText(typed);

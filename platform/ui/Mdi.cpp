@@ -291,7 +291,7 @@ bool LayoutMaximizedBeside(const QMdiSubWindow* sub) {
   if (!area) return false;
   for (QMdiSubWindow* s : area->subWindowList()) {
     if (s == sub || !s->isVisible()) continue;
-    if (s->isMaximized()) return true;
+    if (AfxIsMaximized(s)) return true;
     auto* other = dynamic_cast<CMdiSubWindow*>(s);
     if (other && other->isMinimized() && other->m_bRestoreMaximized && other->IsActive()) return true;
   }

@@ -2,11 +2,15 @@
 // fetched otherwise, written back, deleted with the server window), the
 // trial of a network's servers, "Other" hosts, and the refusals.
 
+#include <QWidget>
+#include <QWindow>
+
 #include "irc/IrcNetworks.h"
 #include "irc/IrcStrings.h"
 #include "platform/core/Profile.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
+#include "platform/ui/WidgetBridge.h"
 #include "shell/Globals.h"
 #include "tests/irc/session/IrcSession.h"
 #include "tests/support/AccountServer.h"
@@ -236,7 +240,14 @@ TEST_F(IrcSessionTest, TheConnectionDialogBackAfterATimeOutLeavesTheKeyboardWher
   ASSERT_TRUE(PumpUntil([&] { return ConnectDlg()->IsWindowVisible() != FALSE; }, 20000)) << server.Report();
   ASSERT_FALSE(Boxes().empty());
   ASSERT_TRUE(boxes->Shown()[0].bOnScreen);
-  PumpFor(20);  // the user goes on typing a moment later
+  // The user goes on typing once the window system has shown the dialog
+  // (it asks to activate a window before it reports it on screen).
+  QWidget* pDialog = AfxWidgetFromHandle(ConnectDlg()->m_hWnd);
+  ASSERT_NE(pDialog, nullptr);
+  EXPECT_TRUE(testsupport::PumpUntilWindow([&] {
+    return pDialog->windowHandle() && pDialog->windowHandle()->isExposed() &&
+           CWnd::GetActiveWindow() == main.Get();
+  }));
   ASSERT_TRUE(testsupport::TypeText("after"));
   CString typed;
   pInput->GetWindowText(typed);

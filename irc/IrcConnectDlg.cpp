@@ -525,7 +525,7 @@ void CIrcConnectDlg::NextServer() {
     return;
   }
   OnCancel();
-  if (GetSafeHwnd()) ShowWindow(SW_SHOW);
+  if (GetSafeHwnd()) ShowWindow(SW_SHOWNOACTIVATE);
 }
 
 void CIrcConnectDlg::ShowStatus(const CString& text) {
@@ -568,7 +568,10 @@ void CIrcConnectDlg::OnRegistered() {
 void CIrcConnectDlg::ResetToIdle() {
   if (CWnd* pOk = GetDlgItem(IDOK)) pOk->EnableWindow(TRUE);
   SetWindowText(AfxLoadString(IDS_IRC_CONNECTION));
-  ShowWindow(SW_SHOW);
+  // Back after an attempt that took its time: the user may be typing in
+  // the server window meanwhile, and those keys stay there; a click brings
+  // the dialog forward.
+  ShowWindow(SW_SHOWNOACTIVATE);
 }
 
 void CIrcConnectDlg::OnFailed() {

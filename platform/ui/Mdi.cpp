@@ -4,9 +4,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QPointer>
 #include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTimer>
 
 #include <algorithm>
@@ -240,15 +242,61 @@ class CMdiSubWindow : public QMdiSubWindow {
   HWND m_hWnd = nullptr;
   // Maximized while the MDI client resizes it (see CMdiArea::resizeEvent).
   bool m_bResizedMaximized = false;
-  // Minimized while maximized: a restore maximizes it again.
+  // Minimized while maximized, or while the layout was: a restore
+  // maximizes it again.
   bool m_bRestoreMaximized = false;
+
+  // The MDI client's active child (the toolkit's own has none while another
+  // top-level window is active).
+  bool IsActive() const {
+    CWndImpl* client = IsWindow(m_hWnd) ? CWndImpl::FromHandle(::GetParent(m_hWnd)) : nullptr;
+    return client && client->m_hWndMdiActive == m_hWnd;
+  }
+  // The part of the title bar under a point, as the toolkit lays it out.
+  QStyle::SubControl CaptionBoxAt(const QPoint& pos) const {
+    QStyleOptionTitleBar opt;
+    opt.initFrom(this);
+    opt.titleBarFlags = windowFlags();
+    opt.titleBarState = windowState();
+    opt.subControls = QStyle::SC_All;
+    const int border = style()->styleHint(QStyle::SH_TitleBar_NoBorder, &opt, this) ? 0 : 4;
+    opt.rect = QRect(border, border, width() - 2 * border,
+                     style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, this));
+    return style()->hitTestComplexControl(QStyle::CC_TitleBar, &opt, pos, this);
+  }
 
  protected:
   void closeEvent(QCloseEvent* e) override {
     e->ignore();
     if (IsWindow(m_hWnd)) ::SendMessage(m_hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
   }
+  void changeEvent(QEvent* e) override {
+    // Minimized while another window is active, the toolkit would make it
+    // the active one, maximized beside a maximized one; a disabled frame it
+    // leaves as it is.
+    const bool bQuiet = e->type() == QEvent::WindowStateChange && isMinimized() &&
+                        !(static_cast<QWindowStateChangeEvent*>(e)->oldState() & Qt::WindowMinimized) &&
+                        isVisible() && isEnabled() && mdiArea() && !IsActive();
+    if (bQuiet) setEnabled(false);
+    QMdiSubWindow::changeEvent(e);
+    if (bQuiet) setEnabled(true);
+  }
 };
+
+// Whether the children beside sub are in a maximized layout: one shown is
+// maximized, or the active one was minimized while maximized (its
+// neighbour is yet to take over).
+bool LayoutMaximizedBeside(const QMdiSubWindow* sub) {
+  QMdiArea* area = sub->mdiArea();
+  if (!area) return false;
+  for (QMdiSubWindow* s : area->subWindowList()) {
+    if (s == sub || !s->isVisible()) continue;
+    if (AfxIsMaximized(s)) return true;
+    auto* other = dynamic_cast<CMdiSubWindow*>(s);
+    if (other && other->isMinimized() && other->m_bRestoreMaximized && other->IsActive()) return true;
+  }
+  return false;
+}
 
 // The MDI client's widget. Its background is the window's to paint when
 // the window handles WM_ERASEBKGND.
@@ -337,19 +385,20 @@ void MdiChildFactory(CWnd* pWnd, const CREATESTRUCT& cs) {
                    [sub](Qt::WindowStates before, Qt::WindowStates now) {
                      QPointer<QMdiSubWindow> guard(sub);
                      if ((now & Qt::WindowMinimized) && !(before & Qt::WindowMinimized)) {
-                       sub->m_bRestoreMaximized = (before & Qt::WindowMaximized) != 0;
+                       sub->m_bRestoreMaximized =
+                           (before & Qt::WindowMaximized) != 0 || LayoutMaximizedBeside(sub);
                        QTimer::singleShot(0, sub, [guard] {
                          if (guard) ArrangeIcons(guard->mdiArea());
                        });
                        // Once the minimizing is done (ShowWindow shows the
                        // child's widget after it).
                        QTimer::singleShot(0, sub, [sub] { ActivateNextAfterMinimize(sub); });
-                     } else if (!(now & Qt::WindowMinimized)) {
+                     } else if ((before & Qt::WindowMinimized) && !(now & Qt::WindowMinimized)) {
                        // Restored by the icon's own button or a double-click
                        // on it: back as it was minimized, as the platform's
-                       // restore does.
-                       const bool bBack = (before & Qt::WindowMinimized) && sub->m_bRestoreMaximized &&
-                                          !(now & Qt::WindowMaximized);
+                       // restore does. (The toolkit's activation on the way
+                       // tells of states that are neither.)
+                       const bool bBack = sub->m_bRestoreMaximized && !(now & Qt::WindowMaximized);
                        sub->m_bRestoreMaximized = false;
                        if (bBack) sub->showMaximized();
                      }
@@ -388,6 +437,26 @@ bool AfxRestoresMaximized(const QWidget* m) {
 
 void AfxForgetRestoreMaximized(QWidget* m) {
   if (auto* sub = dynamic_cast<CMdiSubWindow*>(m)) sub->m_bRestoreMaximized = false;
+}
+
+bool AfxPressLeavesFocus(const QObject* receiver, const QMouseEvent& e) {
+  // A box of a window that is not the active one does what it says: the
+  // close and minimize boxes leave the active window with the keyboard and
+  // its size, an icon's Restore box brings its window back as it was
+  // minimized (the restore activates it). Activated by the press beside a
+  // maximized window, the window would be maximized under the pointer, and
+  // the release would land on another box or none.
+  auto* sub = dynamic_cast<const CMdiSubWindow*>(receiver);
+  if (!sub || e.button() != Qt::LeftButton || sub->IsActive()) return false;
+  switch (sub->CaptionBoxAt(e.position().toPoint())) {
+    case QStyle::SC_TitleBarCloseButton:
+    case QStyle::SC_TitleBarMinButton:
+      return true;
+    case QStyle::SC_TitleBarNormalButton:
+      return sub->isMinimized();
+    default:
+      return false;
+  }
 }
 
 bool AfxIsMaximized(const QWidget* m) {

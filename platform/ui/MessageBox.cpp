@@ -167,6 +167,10 @@ void CMessageBoxScript::AnswerText(LPCTSTR lpszPart, int nResult) {
   m_answers.push_back({Match::Text, 0, CString(lpszPart), nResult});
 }
 
+void CMessageBoxScript::AnswerTextOnScreen(LPCTSTR lpszPart, int nResult) {
+  m_answers.push_back({Match::Text, 0, CString(lpszPart), nResult, true});
+}
+
 CString CMessageBoxScript::LastText() const { return m_shown.empty() ? CString() : m_shown.back().strText; }
 
 void CMessageBoxScript::Clear() {

@@ -48,6 +48,8 @@ class CMessageBoxScript {
   void AnswerIdOnScreen(UINT nIDPrompt, int nResult);
   // The next box whose text contains lpszPart.
   void AnswerText(LPCTSTR lpszPart, int nResult);
+  // The same, with the box shown on screen and its nResult button clicked.
+  void AnswerTextOnScreen(LPCTSTR lpszPart, int nResult);
   // Called for every box before it is answered, for tests that act while a
   // box is open (the caller's state as the user would see it).
   void OnShow(std::function<void(const CShownMessageBox&)> fn) { m_fnOnShow = std::move(fn); }

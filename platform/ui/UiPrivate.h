@@ -12,6 +12,7 @@
 #include "platform/ui/WidgetBridge.h"
 #include "platform/ui/Wnd.h"
 
+class QMouseEvent;
 class QScrollBar;
 
 // One window scroll bar (WS_HSCROLL / WS_VSCROLL).
@@ -96,6 +97,12 @@ bool AfxRestoresMaximized(const QWidget* m);
 // Drops that: the window's next restore gives its normal size (a placement
 // set by the program).
 void AfxForgetRestoreMaximized(QWidget* m);
+
+// Whether a press of the mouse on receiver must not give it the keyboard:
+// the toolkit gives the keyboard to the widget a press lands on before the
+// press arrives there, and with it the activation of an MDI child, which the
+// caption box pressed may have to leave where it is.
+bool AfxPressLeavesFocus(const QObject* receiver, const QMouseEvent& e);
 
 // The active MDI child of an MDI frame, or null.
 HWND AfxActiveMdiChildOf(HWND hFrame);

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QIconEngine>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
@@ -19,6 +20,7 @@
 #include "platform/ui/Doc.h"
 #include "platform/ui/Frame.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/UiPrivate.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WidgetBridge.h"
 #include "platform/ui/WndClasses.h"
@@ -114,6 +116,29 @@ class CStartupStyle : public QProxyStyle {
     painter->drawLine(thumb.left() + 1, thumb.top() + 1, thumb.right() - 1, thumb.top() + 1);
     painter->drawLine(thumb.left() + 1, thumb.top() + 1, thumb.left() + 1, thumb.bottom() - 1);
     painter->restore();
+  }
+};
+
+// The toolkit's application, which gives the keyboard to the widget a press
+// lands on before the press arrives there: a press that must not take it
+// arrives as the program's own, which takes nothing.
+class CGuiApplication : public QApplication {
+ public:
+  CGuiApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+  bool notify(QObject* receiver, QEvent* e) override {
+    if (e->spontaneous() &&
+        (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick)) {
+      const auto* press = static_cast<QMouseEvent*>(e);
+      if (AfxPressLeavesFocus(receiver, *press)) {
+        QMouseEvent own(press->type(), press->position(), press->scenePosition(), press->globalPosition(),
+                        press->button(), press->buttons(), press->modifiers(), press->pointingDevice());
+        own.setTimestamp(press->timestamp());
+        const bool bDone = QApplication::notify(receiver, &own);
+        e->setAccepted(own.isAccepted());
+        return bDone;
+      }
+    }
+    return QApplication::notify(receiver, e);
   }
 };
 
@@ -578,7 +603,7 @@ void AfxInitGuiApp(int& argc, char** argv) {
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     if (!dir.empty()) ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
   }
-  new QApplication(argc, argv);
+  new CGuiApplication(argc, argv);
   AfxInstallStartupStyle();
 }
 

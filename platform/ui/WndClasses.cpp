@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
@@ -477,9 +478,17 @@ void CWndImpl::ReleaseWidgets() {
     w->setProperty(kHwndProperty, QVariant());
   }
   if (!outer) return;
-  if (auto* sub = qobject_cast<QMdiSubWindow*>(outer->parentWidget())) outer = sub;
+  auto* sub = qobject_cast<QMdiSubWindow*>(outer->parentWidget());
+  if (sub) outer = sub;
   outer->hide();
-  outer->setParent(nullptr);
+  // Taken out of its MDI area, a child hands the activation on only when it
+  // was the active one; merely unparented, the area counts the child added
+  // last as its active one, and a window that was never active takes the
+  // activation from the one that has it.
+  if (QMdiArea* area = sub ? sub->mdiArea() : nullptr)
+    area->removeSubWindow(sub);
+  else
+    outer->setParent(nullptr);
   outer->deleteLater();
 }
 

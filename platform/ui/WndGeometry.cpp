@@ -4,12 +4,13 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QStyle>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <QWindow>
 
@@ -274,9 +275,13 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
   QWidget* m = Movable(impl);
   if (m) {
     // The toolkit makes a hidden MDI child it shows the active one
-    // (maximized beside a maximized one); a disabled one it leaves as it is.
-    const bool bQuietChild = (nCmdShow == SW_SHOWNA || nCmdShow == SW_SHOWNOACTIVATE) && m != impl.Outer() &&
-                             !m->isVisible() && m->isEnabled();
+    // (maximized beside a maximized one), and one it minimizes, or whose
+    // contents it shows; a disabled one it leaves as it is.
+    const bool bChild = m != impl.Outer() && m->isEnabled();
+    const bool bQuietChild =
+        bChild && (((nCmdShow == SW_SHOWNA || nCmdShow == SW_SHOWNOACTIVATE) && !m->isVisible()) ||
+                   ((nCmdShow == SW_MINIMIZE || nCmdShow == SW_SHOWMINNOACTIVE) && m->isVisible() &&
+                    AfxActiveMdiChildOf(::GetParent(::GetParent(m_hWnd))) != m_hWnd));
     if (bQuietChild) m->setEnabled(false);
     switch (nCmdShow) {
       case SW_HIDE:
@@ -308,6 +313,11 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
       case SW_SHOWNA:
       case SW_SHOWNOACTIVATE: {
         QWidget* pActive = QApplication::activeWindow();
+        // Just after a modal box has closed no window of the program is
+        // active until the window system hands the activation back to the
+        // box's owner; the owner of this window is the one to keep it then.
+        if (!pActive && m->parentWidget() && QGuiApplication::applicationState() == Qt::ApplicationActive)
+          pActive = m->parentWidget()->window();
         if (m->isWindow() && !m->isVisible() && pActive && pActive != m) new CActivationKeeper(m, pActive);
         m->setAttribute(Qt::WA_ShowWithoutActivating, true);
         m->show();

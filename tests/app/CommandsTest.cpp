@@ -1812,6 +1812,36 @@ TEST_F(CommandsTest, AMinimizedWindowOfAMaximizedLayoutComesBackMaximized) {
   }
 }
 
+// Mail and News maximized, Mail the active one, Window > Minimize All, then
+// each icon's Restore box in turn: every window of the maximized layout
+// comes back maximized, not only the one that was active.
+TEST_F(CommandsTest, AfterMinimizeAllEachIconsRestoreBringsItsWindowBackMaximized) {
+  Start();
+  CMDIChildWnd* pMail = nullptr;
+  CMDIChildWnd* pNews = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenMailAndNews(&pMail, &pNews));
+  const struct {
+    const char* order;
+    CMDIChildWnd* first;
+    CMDIChildWnd* second;
+  } rows[] = {{"News, then Mail", pNews, pMail}, {"Mail, then News", pMail, pNews}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.order);
+    for (CMDIChildWnd* pChild : {pNews, pMail})
+      if (pChild->IsIconic()) pChild->ShowWindow(SW_RESTORE);
+    pNews->MDIActivate();
+    pNews->MDIMaximize();
+    Send(ID_INTERNET_EMAIL);
+    ASSERT_TRUE(ActiveAndMaximized(Frame(), pMail));
+    Send(ID_WINDOW_MINIMIZE_ALL);
+    ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return pMail->IsIconic() && pNews->IsIconic(); }));
+    for (CMDIChildWnd* pChild : {row.first, row.second}) {
+      ASSERT_TRUE(testsupport::ClickCaptionBox(*pChild, testsupport::CaptionBox::Restore));
+      EXPECT_TRUE(BecomesActiveAndMaximized(Frame(), pChild));
+    }
+  }
+}
+
 // Mail, News and a web window maximized, File > Exit: each is saved as
 // maximized, whichever closes first, so after a restart each opens
 // maximized, also the first one opened.

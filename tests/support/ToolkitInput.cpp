@@ -16,6 +16,12 @@
 #include "platform/ui/Wnd.h"
 #include "tests/support/Pump.h"
 
+// The toolkit's own entry to its shortcuts for a key, as its test library
+// reaches it.
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                               const QString& text = QString(), bool autorep = false,
+                                               ushort count = 1);
+
 // Marks an event as the window system's own, as the toolkit's test library
 // does: the application then handles it as it handles the user's input (a
 // click gives the keyboard to the widget clicked, for one).
@@ -68,6 +74,9 @@ bool SendKey(Qt::Key key, Qt::KeyboardModifiers mods, const QString& text) {
   QWidget* target = QApplication::focusWidget();
   if (!target) return false;
   QPointer<QWidget> guard(target);
+  // The window system offers a pressed key to the shortcuts first, unless
+  // the widget with the keyboard claims it.
+  if (qt_sendShortcutOverrideEvent(target, 0, key, mods, text)) return true;
   QKeyEvent press(QEvent::KeyPress, key, mods, text);
   Deliver(target, &press);
   if (guard) {
@@ -122,6 +131,18 @@ class CClickAfterActivation : public QObject {
   bool m_bQueued = false;
 };
 
+// The widget in the middle of a window's client area and the point there,
+// or null when the window has no widget or is not shown.
+QWidget* MiddleOf(CWnd& wnd, QPoint* pAt) {
+  QWidget* client = AfxClientWidgetFromHandle(wnd.m_hWnd);
+  if (!client || !client->isVisible()) return nullptr;
+  const QPoint center = client->rect().center();
+  QWidget* target = client->childAt(center);
+  if (!target) target = client;
+  *pAt = target->mapFrom(client, center);
+  return target;
+}
+
 }  // namespace
 
 bool PressKeys(const std::string& keys) {
@@ -144,13 +165,24 @@ bool TypeText(const std::string& text) {
 }
 
 bool ClickInto(CWnd& wnd) {
-  QWidget* client = AfxClientWidgetFromHandle(wnd.m_hWnd);
-  if (!client || !client->isVisible()) return false;
-  const QPoint center = client->rect().center();
-  QWidget* target = client->childAt(center);
-  if (!target) target = client;
-  SendClick(target, target->mapFrom(client, center));
+  QPoint at;
+  QWidget* target = MiddleOf(wnd, &at);
+  if (!target) return false;
+  SendClick(target, at);
   return true;
+}
+
+bool ClickIntoActivating(CWnd& wnd) {
+  QPoint at;
+  QWidget* target = MiddleOf(wnd, &at);
+  if (!target) return false;
+  if (target->window()->isActiveWindow()) {
+    SendClick(target, at);
+    return true;
+  }
+  CClickAfterActivation click(target, at);
+  target->window()->activateWindow();
+  return PumpUntilWindow([&] { return click.m_bClicked; });
 }
 
 bool ClickListRowActivating(CWnd& list, int nRow) {
@@ -180,8 +212,9 @@ bool ClickCaptionBox(CWnd& child, CaptionBox box) {
     QStyleOptionComplex opt;
     opt.initFrom(controls);
     opt.subControls = QStyle::SC_All;
-    const QStyle::SubControl part =
-        box == CaptionBox::Minimize ? QStyle::SC_MdiMinButton : QStyle::SC_MdiNormalButton;
+    const QStyle::SubControl part = box == CaptionBox::Minimize ? QStyle::SC_MdiMinButton
+                                    : box == CaptionBox::Close  ? QStyle::SC_MdiCloseButton
+                                                                : QStyle::SC_MdiNormalButton;
     SendClick(controls,
               controls->style()->subControlRect(QStyle::CC_MdiControls, &opt, part, controls).center());
     return true;
@@ -192,8 +225,9 @@ bool ClickCaptionBox(CWnd& child, CaptionBox box) {
   opt.titleBarState = sub->windowState();
   opt.subControls = QStyle::SC_All;
   opt.rect = QRect(0, 0, sub->width(), sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, sub));
-  const QStyle::SubControl part =
-      box == CaptionBox::Minimize ? QStyle::SC_TitleBarMinButton : QStyle::SC_TitleBarNormalButton;
+  const QStyle::SubControl part = box == CaptionBox::Minimize ? QStyle::SC_TitleBarMinButton
+                                  : box == CaptionBox::Close  ? QStyle::SC_TitleBarCloseButton
+                                                              : QStyle::SC_TitleBarNormalButton;
   const QRect r = sub->style()->subControlRect(QStyle::CC_TitleBar, &opt, part, sub);
   if (r.isEmpty()) return false;
   SendClick(sub, r.center());

@@ -11,10 +11,11 @@ class CWnd;
 namespace testsupport {
 
 // One key with its modifiers, in the toolkit's portable form ("Ctrl+V",
-// "Shift+Ins", "Alt+Backspace", "Return", "x"), pressed and released on the
-// widget that has the keyboard focus; the text it carries is what the
-// window system gives such a key (a control character with Ctrl). False
-// when no widget has the focus or the form names no single key.
+// "Shift+Ins", "Alt+Backspace", "Return", "x"), offered to the toolkit's
+// shortcuts first, as the window system's keys are, then pressed and
+// released on the widget that has the keyboard focus; the text it carries is
+// what the window system gives such a key (a control character with Ctrl).
+// False when no widget has the focus or the form names no single key.
 bool PressKeys(const std::string& keys);
 
 // Text typed a character at a time (letters, digits, blanks, punctuation)
@@ -24,6 +25,11 @@ bool TypeText(const std::string& text);
 // A left click in the middle of a window's client area; false when it has
 // no widget or is not shown.
 bool ClickInto(CWnd& wnd);
+
+// The same in a window that may not be active, as a window manager that
+// gives the focus on a click delivers it: first it activates the window,
+// then the press and the release arrive.
+bool ClickIntoActivating(CWnd& wnd);
 
 // A left click on a row of a list box (a LISTBOX control) whose window is
 // not active, as a window manager that gives the focus on a click delivers
@@ -35,7 +41,7 @@ bool ClickListRowActivating(CWnd& list, int nRow);
 // while the child is maximized, else in its title bar (a minimized child's
 // Restore box among them). False when the window is no MDI child or the box
 // is not shown.
-enum class CaptionBox { Minimize, Restore };
+enum class CaptionBox { Minimize, Restore, Close };
 bool ClickCaptionBox(CWnd& child, CaptionBox box);
 
 }  // namespace testsupport

@@ -2,17 +2,22 @@
 // fetched otherwise, written back, deleted with the server window), the
 // trial of a network's servers, "Other" hosts, and the refusals.
 
+#include <QWidget>
+#include <QWindow>
+
 #include "irc/IrcNetworks.h"
 #include "irc/IrcStrings.h"
 #include "platform/core/Profile.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
+#include "platform/ui/WidgetBridge.h"
 #include "shell/Globals.h"
 #include "tests/irc/session/IrcSession.h"
 #include "tests/support/AccountServer.h"
 #include "tests/support/Loopback.h"
 #include "tests/support/Pump.h"
 #include "tests/support/QuietClock.h"
+#include "tests/support/ToolkitInput.h"
 
 namespace ircsession {
 namespace {
@@ -195,6 +200,61 @@ TEST_F(IrcSessionTest, ARegistrationThatNeverCompletesIsExplainedInTheBox) {
   EXPECT_TRUE(Contains(Boxes()[0], "Please change your connection settings and try again.")) << Boxes()[0];
   EXPECT_TRUE(Contains(PaneText(ServerFrame()), "did not complete the registration"));
   EXPECT_FALSE(Contains(PaneText(ServerFrame()), "Connection lost")) << PaneText(ServerFrame());
+}
+
+// The user types in the server window while a server that never completes
+// the registration is tried: when the wait has ended and the box that says
+// so is answered, the IRC Connection dialog comes back without taking the
+// keyboard, also from a window system that activates every window it shows,
+// so the rest of the line goes on in the server window and nothing reaches
+// the dialog's fields.
+TEST_F(IrcSessionTest, TheConnectionDialogBackAfterATimeOutLeavesTheKeyboardWhereTheUserTypes) {
+  ASSERT_TRUE(WritePrivateProfileString("Winsock", "ReplyTimeout", "2", g_ProfileFile));
+  testsupport::QuietClock clock(2500);
+  ScriptedServer& server = NewServer();
+  server.ExpectPrefix("NICK ").ExpectPrefix("USER ").Do(clock.QuietStep()).ExpectClose();
+  server.Start();
+  WriteNetworks({6667});
+  ASSERT_NE(OpenSession(), nullptr);
+  ChooseNetwork(*ConnectDlg(), "Other");
+  ConnectDlg()->SetDlgItemText(IDC_IRC_HOST, "127.0.0.1");
+  ConnectDlg()->SetDlgItemText(IDC_IRC_PORT, std::to_string(server.Port()).c_str());
+  const UINT fields[] = {IDC_IRC_NICK, IDC_IRC_FULL_NAME, IDC_IRC_HOST, IDC_IRC_PORT};
+  auto FieldTexts = [&] {
+    std::vector<std::string> texts;
+    for (UINT nID : fields) {
+      CString text;
+      ConnectDlg()->GetDlgItemText(static_cast<int>(nID), text);
+      texts.push_back(text.str());
+    }
+    return texts;
+  };
+  const std::vector<std::string> before = FieldTexts();
+  boxes->AnswerTextOnScreen("did not complete the registration", IDOK);
+  PressConnect();
+  ASSERT_TRUE(PumpUntil([&] { return !ConnectDlg()->IsWindowVisible(); }));
+  CIRCCmdView* pInput = ServerFrame()->GetInputView();
+  ASSERT_TRUE(testsupport::ClickIntoActivating(*pInput));
+  ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == pInput->m_hWnd; }));
+  ASSERT_TRUE(testsupport::TypeText("typing "));
+  ASSERT_TRUE(PumpUntil([&] { return ConnectDlg()->IsWindowVisible() != FALSE; }, 20000)) << server.Report();
+  ASSERT_FALSE(Boxes().empty());
+  ASSERT_TRUE(boxes->Shown()[0].bOnScreen);
+  // The user goes on typing once the window system has shown the dialog
+  // (it asks to activate a window before it reports it on screen).
+  QWidget* pDialog = AfxWidgetFromHandle(ConnectDlg()->m_hWnd);
+  ASSERT_NE(pDialog, nullptr);
+  EXPECT_TRUE(testsupport::PumpUntilWindow([&] {
+    return pDialog->windowHandle() && pDialog->windowHandle()->isExposed() &&
+           CWnd::GetActiveWindow() == main.Get();
+  }));
+  ASSERT_TRUE(testsupport::TypeText("after"));
+  CString typed;
+  pInput->GetWindowText(typed);
+  EXPECT_EQ(typed.str(), "typing after");
+  EXPECT_EQ(FieldTexts(), before);
+  EXPECT_EQ(::GetFocus(), pInput->m_hWnd);
+  EXPECT_EQ(CWnd::GetActiveWindow(), main.Get());
 }
 
 // "Other" keeps a host once for each port it was used with.

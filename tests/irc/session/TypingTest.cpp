@@ -83,6 +83,59 @@ TEST_F(IrcSessionTest, AWindowTheServerOpensLeavesTheTypedLineInTheChannel) {
   }
 }
 
+// A private message opens its window quietly in front of a maximized
+// channel in which half a line is typed. The new window's close box closes
+// it and its minimize box minimizes it, neither maximizing it nor taking the
+// keyboard, so the rest of the line goes to the channel; Ctrl+F4 closes the
+// window that has the keyboard, the channel, and leaves the new one open.
+TEST_F(IrcSessionTest, AQuietWindowsOwnBoxesActOnItAndTheLineGoesOnInTheChannel) {
+  enum class Act { CloseBox, MinimizeBox, CtrlF4 };
+  const struct {
+    const char* what;
+    Act act;
+  } rows[] = {
+      {"its close box", Act::CloseBox}, {"its minimize box", Act::MinimizeBox}, {"Ctrl+F4", Act::CtrlF4}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    ScriptedServer& server = NewServer();
+    CIRCMDIChildWnd* pChannel = OpenMaximizedChannel(server, "#c4");
+    ASSERT_NE(pChannel, nullptr);
+    pChannel->MDIActivate();
+    CIRCCmdView* pInput = pChannel->GetInputView();
+    ASSERT_TRUE(PumpUntilWindow([&] { return ::GetFocus() == pInput->m_hWnd; }));
+    ASSERT_TRUE(testsupport::TypeText("half a line "));
+    Feed({":q6!q@h PRIVMSG jdoe :psst"});
+    CIRCMDIChildWnd* pQuiet = SlotWindow(SlotNamed(doc, "q6"));
+    ASSERT_NE(pQuiet, nullptr);
+    ASSERT_TRUE(PumpUntilWindow([&] { return testsupport::Shown(pQuiet); }));
+    const HWND hQuiet = pQuiet->m_hWnd;
+    switch (row.act) {
+      case Act::CloseBox:
+        ASSERT_TRUE(testsupport::ClickCaptionBox(*pQuiet, testsupport::CaptionBox::Close));
+        EXPECT_TRUE(PumpUntilWindow([&] { return !::IsWindow(hQuiet); }));
+        break;
+      case Act::MinimizeBox:
+        ASSERT_TRUE(testsupport::ClickCaptionBox(*pQuiet, testsupport::CaptionBox::Minimize));
+        EXPECT_TRUE(PumpUntilWindow([&] { return pQuiet->IsIconic() != FALSE; }));
+        break;
+      case Act::CtrlF4:
+        ASSERT_TRUE(testsupport::PressKeys("Ctrl+F4"));
+        EXPECT_TRUE(WaitReceived(server, "PART #c4")) << server.Report();
+        EXPECT_TRUE(::IsWindow(hQuiet) && !pQuiet->IsIconic());
+        doc->OnCloseDocument();
+        continue;
+    }
+    EXPECT_EQ(main.Get()->MDIGetActive(), pChannel);
+    EXPECT_TRUE(pChannel->IsZoomed());
+    EXPECT_EQ(::GetFocus(), pInput->m_hWnd);
+    ASSERT_TRUE(testsupport::TypeText("rest of c4"));
+    ASSERT_TRUE(testsupport::PressKeys("Return"));
+    EXPECT_TRUE(WaitReceived(server, "PRIVMSG #c4 :half a line rest of c4")) << server.Report();
+    EXPECT_FALSE(Contains(server.Received(), "PRIVMSG q6")) << server.Report();
+    doc->OnCloseDocument();
+  }
+}
+
 // With every window taken, a message and an invitation come to the
 // Incoming Message(s) box while the user types in a channel: the box comes
 // up without the keyboard, so the typed keys and the Enter stay in the

@@ -19,6 +19,7 @@
 
 #include "platform/ui/DialogPrivate.h"
 #include "platform/ui/EditPrivate.h"
+#include "platform/ui/TextDocumentLayout.h"
 #include "platform/ui/WidgetBridge.h"
 
 namespace {
@@ -27,6 +28,8 @@ class CRichWidget : public CTextEditWidget<QTextEdit> {
  public:
   CRichWidget(QWidget* parent, HWND hWnd, DWORD style)
       : CTextEditWidget<QTextEdit>(parent, hWnd, style, true) {
+    // A line of one long word lays out in time in proportion to its length.
+    document()->setDocumentLayout(new CTextDocumentLayout(document()));
     setAcceptRichText(false);
     connect(this, &QTextEdit::selectionChanged, this, [this] { NotifySelection(); });
     connect(this, &QTextEdit::cursorPositionChanged, this, [this] { NotifySelection(); });
@@ -103,14 +106,14 @@ LRESULT CRichWidget::FormatRange(BOOL bDisplay, FORMATRANGE* fr) {
   if (rc.width() <= 0 || rc.height() <= 0) return fr->chrg.cpMin;
   if (!m_print || m_printDevice != device || m_printWidth != rc.width()) {
     m_print.reset(document()->clone());
+    m_print->setDocumentLayout(new CTextDocumentLayout(m_print.get()));
     m_print->documentLayout()->setPaintDevice(device);
     m_print->setDocumentMargin(0);
     m_print->setTextWidth(rc.width());
     m_printDevice = device;
     m_printWidth = rc.width();
   }
-  QAbstractTextDocumentLayout* layout = m_print->documentLayout();
-  layout->documentSize();  // lays the whole text out
+  static_cast<CTextDocumentLayout*>(m_print->documentLayout())->LayOutWhole();
   const int start = AfxPosToQt(text, std::max<LONG>(0, fr->chrg.cpMin), true);
   const int stop = fr->chrg.cpMax < 0 ? INT_MAX : AfxPosToQt(text, fr->chrg.cpMax, true);
   // The lines from the one holding start that fit in rc's height; at least

@@ -210,10 +210,10 @@ void FromQt(const QTextCharFormat& f, const QFont& base, CHARFORMAT& cf) {
 }
 
 // The Qt index of byte offsets into a text as AfxTextToQtLines reads it:
-// a character for each byte of a text that is not UTF-8, for each sequence
-// of one that is (two for a sequence of four bytes; none for a leading
-// byte order mark), and one for a CR LF pair. One pass over the text for
-// all the offsets, whatever their order.
+// a character for each well-formed UTF-8 sequence (two for a sequence of
+// four bytes; none for a leading byte order mark), for each other byte,
+// and for a CR LF pair. One pass over the text for all the offsets,
+// whatever their order.
 class CByteIndex {
  public:
   CByteIndex(const char* p, std::vector<LONG> offsets) : m_offsets(std::move(offsets)) {
@@ -229,8 +229,7 @@ class CByteIndex {
       MapAscii(p, n);
       return;
     }
-    const bool utf8 = IsUtf8(u, n);
-    size_t i = utf8 && n >= 3 && u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF ? 3 : 0;
+    size_t i = n >= 3 && u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF ? 3 : 0;
     int q = 0;
     size_t k = 0;
     while (k < m_offsets.size() && i < n) {
@@ -238,8 +237,8 @@ class CByteIndex {
       int chars = 1;
       if (u[i] == '\r' && i + 1 < n && u[i + 1] == '\n') {
         len = 2;
-      } else if (utf8 && u[i] >= 0xC0) {
-        len = u[i] >= 0xF0 ? 4 : u[i] >= 0xE0 ? 3 : 2;
+      } else if (u[i] >= 0x80) {
+        len = std::max<size_t>(1, AfxUtf8SequenceAt(p + i, n - i));
         if (len == 4) chars = 2;
       }
       // An offset inside a CR LF pair or a sequence falls on its character.
@@ -272,31 +271,6 @@ class CByteIndex {
       from = std::max(from, to);
       m_index[k] = static_cast<int>(to) - pairs;
     }
-  }
-
-  // Well-formed UTF-8 (no overlong forms, surrogates or code points past
-  // U+10FFFF), as Qt's decoder accepts it.
-  static bool IsUtf8(const unsigned char* p, size_t n) {
-    for (size_t i = 0; i < n;) {
-      const unsigned c = p[i];
-      if (c < 0x80) {
-        ++i;
-        continue;
-      }
-      const size_t len = c >= 0xC2 && c <= 0xDF   ? 2
-                         : c >= 0xE0 && c <= 0xEF ? 3
-                         : c >= 0xF0 && c <= 0xF4 ? 4
-                                                  : 0;
-      if (len == 0 || n - i < len) return false;
-      for (size_t k = 1; k < len; ++k)
-        if ((p[i + k] & 0xC0) != 0x80) return false;
-      const unsigned next = p[i + 1];
-      if ((c == 0xE0 && next < 0xA0) || (c == 0xED && next >= 0xA0) || (c == 0xF0 && next < 0x90) ||
-          (c == 0xF4 && next >= 0x90))
-        return false;
-      i += len;
-    }
-    return true;
   }
 
   std::vector<LONG> m_offsets;

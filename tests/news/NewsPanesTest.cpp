@@ -451,14 +451,18 @@ TEST_F(NewsPanesTest, AnArticleOfOneLongWordIsShownAsFastAsOneOfLines) {
                                   [&](const std::string& r) { return r.find(subject) != std::string::npos; });
     const double start = testsupport::ThreadSeconds();
     EXPECT_TRUE(testsupport::ClickTreeRow(*headers, static_cast<int>(row - rows.begin())));
+    // Scrolled to the end, and the rows shown counted: the whole text laid
+    // out.
     pane->UpdateWindow();
     pane->SendMessage(WM_VSCROLL, SB_BOTTOM, 0);
     pane->UpdateWindow();
+    pane->GetRichEditCtrl().GetLineCount();
     return testsupport::ThreadSeconds() - start;
   };
   const double inLines = show("Lines");
   EXPECT_EQ(pane->GetRichEditCtrl().GetTextLength(), static_cast<long>(articles[0].size())) << "shown";
   const double inOneWord = show("Word");
+  EXPECT_GT(pane->GetRichEditCtrl().GetLineCount(), 1000) << "the word goes on from row to row";
   EXPECT_LT(inOneWord, 4 * inLines) << "1 MB in lines: " << inLines << " s, one word: " << inOneWord << " s";
   main.Activate();
   pane->SetFocus();

@@ -439,10 +439,14 @@ TEST_F(ReaderTest, AMessageOfOneLongWordIsReadAsFastAsOneOfLines) {
   WriteFolder(FolderFile("Inbox"), {lines, word});
   ASSERT_NE(nullptr, OpenReader());
   SelectFolder("Inbox");
-  auto toEnd = [](CWnd* pView) {
+  // Scrolled to the end, and the rows shown counted: the whole text laid
+  // out.
+  int rows = 0;
+  auto toEnd = [&rows](CRichEditView* pView) {
     pView->UpdateWindow();
     pView->SendMessage(WM_VSCROLL, SB_BOTTOM, 0);
     pView->UpdateWindow();
+    rows = pView->GetRichEditCtrl().GetLineCount();
   };
   // Each step of the reader on a message, timed.
   auto show = [&](const char* id) {
@@ -470,9 +474,11 @@ TEST_F(ReaderTest, AMessageOfOneLongWordIsReadAsFastAsOneOfLines) {
   struct Times {
     double shown, replied, forwarded;
   };
+  int wordRows = 0;
   auto read = [&](const char* id) {
     Times t{};
     t.shown = show(id);
+    wordRows = rows;
     t.replied = compose(ID_MAIL_REPLY);
     close();
     t.forwarded = compose(ID_MAIL_FORWARD);
@@ -483,6 +489,7 @@ TEST_F(ReaderTest, AMessageOfOneLongWordIsReadAsFastAsOneOfLines) {
   const Times inOneWord = read("word@x");
   const std::string forwarded = ComposeView() ? EditorText(ComposeView()) : "";
   close();
+  EXPECT_GT(wordRows, 1000) << "the word goes on from row to row";
   EXPECT_LT(inOneWord.shown, 4 * inLines.shown) << "shown, in seconds";
   EXPECT_LT(inOneWord.replied, 4 * inLines.replied) << "replied to, in seconds";
   EXPECT_LT(inOneWord.forwarded, 4 * inLines.forwarded) << "forwarded, in seconds";

@@ -5,6 +5,7 @@
 // benchmark removes when it ends; and the settling of a window before and
 // after a timed step.
 
+#include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -76,12 +77,14 @@ inline QTextDocument* BenchTextDocument(QWidget* w) {
 
 // A text pane settled as BenchSettle does, with its whole text laid out
 // first. A large new text is laid out only as far as the first paint needs;
-// Qt lays out the rest from the event loop in steps, which would otherwise
+// the rest is laid out from the event loop in steps, which would otherwise
 // fall after the clock stopped, into whatever runs next, or be dropped with
-// the widget. The document's size finishes the layout.
+// the widget. Asking for the last block's place finishes the layout, in
+// Qt's layout and in the rich edit's own.
 inline void BenchSettleText(QWidget* w) {
   QCoreApplication::processEvents();
-  if (QTextDocument* doc = BenchTextDocument(w)) (void)doc->size();
+  if (QTextDocument* doc = BenchTextDocument(w))
+    (void)doc->documentLayout()->blockBoundingRect(doc->lastBlock());
   QCoreApplication::processEvents();
   if (w) w->repaint();
 }

@@ -45,18 +45,6 @@ int AveCharWidth(CDC* pDC) {
 
 bool HasDC(CDC* pDC) { return pDC && pDC->GetSafeHdc(); }
 
-// Bytes that are UTF-8 with a sequence beyond ASCII.
-bool HasUtf8Sequence(const char* p, int nCount) {
-  bool bWide = false;
-  for (int i = 0; i < nCount;) {
-    int nLength = 1;
-    if (DecodeUtf8(p + i, nCount - i, nLength) < 0) return false;
-    bWide = bWide || nLength > 1;
-    i += nLength;
-  }
-  return bWide;
-}
-
 // The font's byte advances on the device context, measured once; null when
 // they cannot be measured.
 const float* ByteAdvances(CDC* pDC, CWebFont* pFont) {
@@ -102,7 +90,6 @@ CTextElement::CTextElement(const char* pText, int nLength) : CHtmlElement(TEXT_R
     m_pText = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(nLength));
     std::memcpy(m_pText.get(), pText, static_cast<size_t>(nLength));
     m_nLength = nLength;
-    m_bUtf8 = IsUtf8Text(pText, nLength);
   }
 }
 
@@ -138,11 +125,10 @@ CWebFont* CTextElement::SelectFont(CDC* pDC) const {
 // A run is drawn in one piece with the font's unrounded advances, so a width
 // is the rounded sum of its characters' advances where the font adds them
 // up, and a measurement of the whole text otherwise (fonts with ligatures,
-// scripts that join their characters). The drawing layer reads a text as
-// UTF-8 when it is UTF-8 and as Windows-1252 when not: a run that is UTF-8
-// is summed by characters, another by bytes. Without a device context (a
-// host that only measures) every byte is one average width of the run's
-// font.
+// scripts that join their characters). The drawing layer reads each
+// well-formed UTF-8 sequence as a character and every other byte as one of
+// Windows-1252, and so is a run summed. Without a device context (a host
+// that only measures) every byte is one average width of the run's font.
 void CTextElement::Scan(CDC* pDC, CWebFont* pFont, CScan& scan, int nFirst, int nCount) const {
   if (nCount <= 0) return;
   if (!pFont) pFont = FontForKey(pDC, m_dwFontKey);
@@ -156,13 +142,14 @@ void CTextElement::Scan(CDC* pDC, CWebFont* pFont, CScan& scan, int nFirst, int 
     int i = 0;
     while (i < nCount) {
       const auto ch = static_cast<unsigned char>(p[i]);
-      if (ch < 0x80 || !m_bUtf8) {
+      int nLength = 1;
+      const int nCodePoint = ch < 0x80 ? ch : DecodeUtf8(p + i, nCount - i, nLength);
+      if (nCodePoint < 0x80) {
         sum += advances[ch];
         ++i;
         continue;
       }
-      int nLength = 1;
-      const float* pAdvance = CharAdvance(pDC, pFont, DecodeUtf8(p + i, nCount - i, nLength));
+      const float* pAdvance = CharAdvance(pDC, pFont, nCodePoint);
       if (!pAdvance) break;
       sum += *pAdvance;
       i += nLength;
@@ -176,11 +163,11 @@ void CTextElement::Scan(CDC* pDC, CWebFont* pFont, CScan& scan, int nFirst, int 
   if (nCount <= kLongStretch) {
     scan.sum += pDC->GetTextExtent(p, nCount).cx;
   } else {
-    // In slices that never split a character of UTF-8 text.
+    // In slices that never split a UTF-8 character (a stray byte is one
+    // character wherever the slice ends).
     for (int i = 0; i < nCount;) {
       int n = std::min(kLongStretch, nCount - i);
-      if (m_bUtf8)
-        while (n > 1 && i + n < nCount && (static_cast<unsigned char>(p[i + n]) & 0xC0) == 0x80) --n;
+      while (n > 1 && i + n < nCount && (static_cast<unsigned char>(p[i + n]) & 0xC0) == 0x80) --n;
       scan.sum += pDC->GetTextExtent(p + i, n).cx;
       i += n;
     }
@@ -188,13 +175,9 @@ void CTextElement::Scan(CDC* pDC, CWebFont* pFont, CScan& scan, int nFirst, int 
   scan.exact = false;
 }
 
-// A piece of a run that is not UTF-8 can be UTF-8 on its own, and is then
-// drawn as UTF-8: it is measured whole.
 int CTextElement::DrawnWidth(CDC* pDC, const CScan& scan, int nFirst, int nCount) const {
-  const char* p = m_pText.get() + nFirst;
-  if (!HasDC(pDC) || nCount > kLongStretch || (scan.exact && (m_bUtf8 || !HasUtf8Sequence(p, nCount))))
-    return static_cast<int>(std::lround(scan.sum));
-  return pDC->GetTextExtent(p, nCount).cx;
+  if (!HasDC(pDC) || nCount > kLongStretch || scan.exact) return static_cast<int>(std::lround(scan.sum));
+  return pDC->GetTextExtent(m_pText.get() + nFirst, nCount).cx;
 }
 
 int CTextElement::Extent(CDC* pDC, int nFirst, int nCount, CWebFont* pFont) const {
@@ -417,9 +400,10 @@ void CTextElement::DrawStretch(CDC* pDC, int x, int y, int nFirst, int nCount) c
     const auto ch = static_cast<unsigned char>(p[i]);
     int nLength = 1;
     double advance = 0;
-    if (ch < 0x80 || !m_bUtf8) {
+    const int nCodePoint = ch < 0x80 ? ch : DecodeUtf8(p + i, nEnd - i, nLength);
+    if (nCodePoint < 0x80) {
       advance = advances[ch];
-    } else if (const float* pAdvance = CharAdvance(pDC, pFont, DecodeUtf8(p + i, nEnd - i, nLength))) {
+    } else if (const float* pAdvance = CharAdvance(pDC, pFont, nCodePoint)) {
       advance = *pAdvance;
     } else {
       pDC->TextOut(x, y, p + nFirst, nCount);

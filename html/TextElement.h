@@ -118,7 +118,6 @@ class CTextElement : public CHtmlElement {
 
   std::unique_ptr<char[]> m_pText;  // not terminated
   int m_nLength = 0;
-  bool m_bUtf8 = true;  // the text is UTF-8 (ASCII included)
   std::vector<CTextPiece> m_pieces;
 };
 

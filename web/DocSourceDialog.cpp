@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string>
 
 #include "platform/ui/RichEditCtrl.h"
 #include "platform/ui/WinApp.h"
@@ -10,28 +9,21 @@
 CString DocSourceHead(const char* pData, size_t nLength, size_t* pnShown) {
   const size_t nMost = pData ? std::min(nLength, kDocSourceMostBytes) : 0;
   const auto* pNul = nMost ? static_cast<const char*>(std::memchr(pData, 0, nMost)) : nullptr;
-  const size_t nShown = pNul ? size_t(pNul - pData) : nMost;
-  std::string out;
-  out.reserve(nShown + nShown / kDocSourceLongestLine * 2);
-  size_t lineStart = 0, blankEnd = 0;
-  for (size_t i = 0; i < nShown; ++i) {
-    const char ch = pData[i];
-    if (ch == '\n' || ch == '\r') {
-      out.append(pData + lineStart, i + 1 - lineStart);
-      lineStart = i + 1;
-      continue;
-    }
-    if (ch == ' ' || ch == '\t') blankEnd = i + 1;
-    if (i + 1 - lineStart >= kDocSourceLongestLine) {
-      const size_t end = blankEnd > lineStart ? blankEnd : i + 1;
-      out.append(pData + lineStart, end - lineStart);
-      out += "\r\n";
-      lineStart = end;
+  size_t nShown = pNul ? size_t(pNul - pData) : nMost;
+  if (!pNul && nShown < nLength) {
+    // The lead byte of the last character and the continuation bytes after
+    // it: a character that goes on past the cut is left out.
+    const auto* u = reinterpret_cast<const unsigned char*>(pData);
+    size_t lead = nShown;
+    while (lead > 0 && nShown - lead < 3 && (u[lead - 1] & 0xC0) == 0x80) --lead;
+    if (lead > 0 && u[lead - 1] >= 0xC0) {
+      const unsigned c = u[lead - 1];
+      const size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+      if (lead - 1 + len > nShown) nShown = lead - 1;
     }
   }
-  out.append(pData + lineStart, nShown - lineStart);
   *pnShown = nShown;
-  return CString(std::move(out));
+  return CString(pData, static_cast<int>(nShown));
 }
 
 BEGIN_MESSAGE_MAP(CDocSourceDialog, CDialog)

@@ -13,18 +13,15 @@
 #define IDD_DOC_SOURCE 208
 #define IDC_DOC_SOURCE_TEXT 1142
 
-// What the window lays out at once. A rich edit takes seconds over a text of
-// many megabytes, and over a line with no break point its time grows with the
-// square of the line's length: a caller shows at most kDocSourceMostBytes of
-// a text, and no line longer than kDocSourceLongestLine.
+// What the window shows at once: a rich edit takes seconds over a text of
+// many megabytes, so a caller shows at most kDocSourceMostBytes of a text.
 inline constexpr size_t kDocSourceMostBytes = size_t(1) << 20;
-inline constexpr size_t kDocSourceLongestLine = 1024;
 
-// The head of a text of nLength bytes as the window shows it: up to its
-// first NUL and at most kDocSourceMostBytes, a line longer than
-// kDocSourceLongestLine going on on the next line (broken after its last
-// blank, or at the limit when it has none). *pnShown gets the count of the
-// text's bytes that are shown.
+// The head of a text of nLength bytes as the window shows it, its bytes as
+// they are: up to its first NUL and at most kDocSourceMostBytes, cut
+// between two characters (a UTF-8 character that the cut would split is
+// left out whole). pData holds at least that much of the text. *pnShown
+// gets the count of the text's bytes that are shown.
 CString DocSourceHead(const char* pData, size_t nLength, size_t* pnShown);
 
 class CDocSourceDialog : public CDialog {

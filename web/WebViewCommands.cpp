@@ -280,7 +280,7 @@ void CWebView::OnDocumentSource() {
   }
   size_t nShown = 0;
   // Text stops at its first NUL.
-  CString text = DocSourceHead(pData, std::min(nWhole, kDocSourceMostBytes), &nShown);
+  CString text = DocSourceHead(pData, nWhole, &nShown);
   if (nShown < nWhole) {
     CString note;
     AfxFormatString1(note, IDS_SOURCE_NOT_SHOWN, GroupedCount(nWhole - nShown));

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -16,8 +17,13 @@
 class QPainter;
 class QPixmap;
 
-// Bytes that are valid UTF-8 are read as UTF-8, other bytes as Windows-1252.
+// Bytes that are valid UTF-8 are read as UTF-8, other bytes as Windows-1252:
+// each well-formed sequence is a character, and each byte that is in none is
+// a character of Windows-1252 on its own.
 QString AfxTextToQt(const char* psz, int nLength = -1);
+// The length of the well-formed UTF-8 sequence at p (of n bytes at most):
+// 1 for ASCII, 0 when a byte of 0x80 or above begins none.
+size_t AfxUtf8SequenceAt(const char* p, size_t n);
 inline QString AfxTextToQt(const CString& s) { return AfxTextToQt(s.c_str(), s.GetLength()); }
 // Text from Qt goes back as UTF-8.
 CString AfxTextFromQt(const QString& s);

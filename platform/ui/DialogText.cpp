@@ -16,17 +16,55 @@ const char16_t kCp1252High[32] = {
 
 }  // namespace
 
+size_t AfxUtf8SequenceAt(const char* p, size_t n) {
+  const auto* u = reinterpret_cast<const unsigned char*>(p);
+  if (n == 0) return 0;
+  const unsigned c = u[0];
+  if (c < 0x80) return 1;
+  const size_t len = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+  if (len == 0 || n < len) return 0;
+  for (size_t k = 1; k < len; ++k)
+    if ((u[k] & 0xC0) != 0x80) return 0;
+  // No overlong form, no surrogate, nothing past U+10FFFF.
+  const unsigned next = u[1];
+  if ((c == 0xE0 && next < 0xA0) || (c == 0xED && next >= 0xA0) || (c == 0xF0 && next < 0x90) ||
+      (c == 0xF4 && next >= 0x90))
+    return 0;
+  return len;
+}
+
 QString AfxTextToQt(const char* psz, int nLength) {
   if (!psz) return QString();
-  qsizetype n = nLength < 0 ? static_cast<qsizetype>(std::strlen(psz)) : nLength;
+  const qsizetype n = nLength < 0 ? static_cast<qsizetype>(std::strlen(psz)) : nLength;
   QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
   QString s = utf8.decode(QByteArrayView(psz, n));
   if (!utf8.hasError()) return s;
+  // Some bytes are no UTF-8: each of them is a character of Windows-1252,
+  // and every well-formed sequence around them still reads as UTF-8, so a
+  // stray byte costs no more than itself, and a piece of a text reads as it
+  // reads within the whole.
   s.clear();
   s.reserve(n);
-  for (qsizetype i = 0; i < n; ++i) {
-    unsigned char c = static_cast<unsigned char>(psz[i]);
-    s.append(c >= 0x80 && c < 0xA0 ? QChar(kCp1252High[c - 0x80]) : QChar(c));
+  const auto* u = reinterpret_cast<const unsigned char*>(psz);
+  // A leading byte order mark is dropped, as the decoder drops it.
+  qsizetype i = n >= 3 && u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF ? 3 : 0;
+  while (i < n) {
+    const unsigned c = u[i];
+    const size_t len = c < 0x80 ? 1 : AfxUtf8SequenceAt(psz + i, static_cast<size_t>(n - i));
+    if (len <= 1) {
+      s.append(c >= 0x80 && c < 0xA0 ? QChar(kCp1252High[c - 0x80]) : QChar(c));
+      ++i;
+      continue;
+    }
+    char32_t cp = c & (0x7F >> len);
+    for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (u[i + static_cast<qsizetype>(k)] & 0x3F);
+    if (cp > 0xFFFF) {
+      s.append(QChar(QChar::highSurrogate(cp)));
+      s.append(QChar(QChar::lowSurrogate(cp)));
+    } else {
+      s.append(QChar(static_cast<char16_t>(cp)));
+    }
+    i += static_cast<qsizetype>(len);
   }
   return s;
 }

@@ -19,6 +19,7 @@
 
 #include "platform/ui/DialogPrivate.h"
 #include "platform/ui/EditPrivate.h"
+#include "platform/ui/TextDocumentLayout.h"
 #include "platform/ui/WidgetBridge.h"
 
 namespace {
@@ -27,6 +28,8 @@ class CRichWidget : public CTextEditWidget<QTextEdit> {
  public:
   CRichWidget(QWidget* parent, HWND hWnd, DWORD style)
       : CTextEditWidget<QTextEdit>(parent, hWnd, style, true) {
+    // A line of one long word lays out in time in proportion to its length.
+    document()->setDocumentLayout(new CTextDocumentLayout(document()));
     setAcceptRichText(false);
     connect(this, &QTextEdit::selectionChanged, this, [this] { NotifySelection(); });
     connect(this, &QTextEdit::cursorPositionChanged, this, [this] { NotifySelection(); });
@@ -103,14 +106,14 @@ LRESULT CRichWidget::FormatRange(BOOL bDisplay, FORMATRANGE* fr) {
   if (rc.width() <= 0 || rc.height() <= 0) return fr->chrg.cpMin;
   if (!m_print || m_printDevice != device || m_printWidth != rc.width()) {
     m_print.reset(document()->clone());
+    m_print->setDocumentLayout(new CTextDocumentLayout(m_print.get()));
     m_print->documentLayout()->setPaintDevice(device);
     m_print->setDocumentMargin(0);
     m_print->setTextWidth(rc.width());
     m_printDevice = device;
     m_printWidth = rc.width();
   }
-  QAbstractTextDocumentLayout* layout = m_print->documentLayout();
-  layout->documentSize();  // lays the whole text out
+  static_cast<CTextDocumentLayout*>(m_print->documentLayout())->LayOutWhole();
   const int start = AfxPosToQt(text, std::max<LONG>(0, fr->chrg.cpMin), true);
   const int stop = fr->chrg.cpMax < 0 ? INT_MAX : AfxPosToQt(text, fr->chrg.cpMax, true);
   // The lines from the one holding start that fit in rc's height; at least
@@ -207,10 +210,10 @@ void FromQt(const QTextCharFormat& f, const QFont& base, CHARFORMAT& cf) {
 }
 
 // The Qt index of byte offsets into a text as AfxTextToQtLines reads it:
-// a character for each byte of a text that is not UTF-8, for each sequence
-// of one that is (two for a sequence of four bytes; none for a leading
-// byte order mark), and one for a CR LF pair. One pass over the text for
-// all the offsets, whatever their order.
+// a character for each well-formed UTF-8 sequence (two for a sequence of
+// four bytes; none for a leading byte order mark), for each other byte,
+// and for a CR LF pair. One pass over the text for all the offsets,
+// whatever their order.
 class CByteIndex {
  public:
   CByteIndex(const char* p, std::vector<LONG> offsets) : m_offsets(std::move(offsets)) {
@@ -226,8 +229,7 @@ class CByteIndex {
       MapAscii(p, n);
       return;
     }
-    const bool utf8 = IsUtf8(u, n);
-    size_t i = utf8 && n >= 3 && u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF ? 3 : 0;
+    size_t i = n >= 3 && u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF ? 3 : 0;
     int q = 0;
     size_t k = 0;
     while (k < m_offsets.size() && i < n) {
@@ -235,8 +237,8 @@ class CByteIndex {
       int chars = 1;
       if (u[i] == '\r' && i + 1 < n && u[i + 1] == '\n') {
         len = 2;
-      } else if (utf8 && u[i] >= 0xC0) {
-        len = u[i] >= 0xF0 ? 4 : u[i] >= 0xE0 ? 3 : 2;
+      } else if (u[i] >= 0x80) {
+        len = std::max<size_t>(1, AfxUtf8SequenceAt(p + i, n - i));
         if (len == 4) chars = 2;
       }
       // An offset inside a CR LF pair or a sequence falls on its character.
@@ -269,31 +271,6 @@ class CByteIndex {
       from = std::max(from, to);
       m_index[k] = static_cast<int>(to) - pairs;
     }
-  }
-
-  // Well-formed UTF-8 (no overlong forms, surrogates or code points past
-  // U+10FFFF), as Qt's decoder accepts it.
-  static bool IsUtf8(const unsigned char* p, size_t n) {
-    for (size_t i = 0; i < n;) {
-      const unsigned c = p[i];
-      if (c < 0x80) {
-        ++i;
-        continue;
-      }
-      const size_t len = c >= 0xC2 && c <= 0xDF   ? 2
-                         : c >= 0xE0 && c <= 0xEF ? 3
-                         : c >= 0xF0 && c <= 0xF4 ? 4
-                                                  : 0;
-      if (len == 0 || n - i < len) return false;
-      for (size_t k = 1; k < len; ++k)
-        if ((p[i + k] & 0xC0) != 0x80) return false;
-      const unsigned next = p[i + 1];
-      if ((c == 0xE0 && next < 0xA0) || (c == 0xED && next >= 0xA0) || (c == 0xF0 && next < 0x90) ||
-          (c == 0xF4 && next >= 0x90))
-        return false;
-      i += len;
-    }
-    return true;
   }
 
   std::vector<LONG> m_offsets;

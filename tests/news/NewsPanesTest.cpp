@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -35,6 +36,7 @@
 #include "tests/support/Loopback.h"
 #include "tests/support/NewsFixtures.h"
 #include "tests/support/Pump.h"
+#include "tests/support/ThreadClock.h"
 #include "tests/support/WindowFixture.h"
 
 namespace {
@@ -424,6 +426,51 @@ TEST_F(NewsPanesTest, AForeignCancelIsRefusedBeforeAnyQuestion) {
   frame->GetCommands().OnCancelPosting();
   testsupport::TestApp().m_pDialer = nullptr;
   EXPECT_EQ(BoxIds(), std::vector<UINT>{2156});
+}
+
+// An article of one word of 1 MB, with no place to break a line, is shown
+// in a small multiple of the time an article of 1 MB in lines takes (this
+// thread's processor time, laid out to its end): laying the word out cost
+// the square of its length. Copied from the pane, the word comes back as
+// it came.
+TEST_F(NewsPanesTest, AnArticleOfOneLongWordIsShownAsFastAsOneOfLines) {
+  CGroupEntry* entry = ShowGroup({{1, "Lines"}, {2, "Word"}});
+  std::string lines;
+  for (int line = 0; lines.size() < (1u << 20); ++line)
+    lines += "Line " + std::to_string(line) + " of a long article.\r\n";
+  const std::string articles[] = {"Subject: Lines\r\n\r\n" + lines,
+                                  "Subject: Word\r\n\r\n" + testsupport::OneLongWord(1 << 20)};
+  for (DWORD n : {1u, 2u}) {
+    ASSERT_TRUE(testsupport::WriteFileBytes(home + "ARTICLE.TMP", articles[n - 1]));
+    ASSERT_TRUE(doc->StoreArticleBody(entry, n, nullptr));
+  }
+  CNewsView* pane = frame->GetArticleView();
+  auto show = [&](const char* subject) {
+    const std::vector<std::string> rows = Rows();
+    const auto row = std::find_if(rows.begin(), rows.end(),
+                                  [&](const std::string& r) { return r.find(subject) != std::string::npos; });
+    const double start = testsupport::ThreadSeconds();
+    EXPECT_TRUE(testsupport::ClickTreeRow(*headers, static_cast<int>(row - rows.begin())));
+    // Scrolled to the end, and the rows shown counted: the whole text laid
+    // out.
+    pane->UpdateWindow();
+    pane->SendMessage(WM_VSCROLL, SB_BOTTOM, 0);
+    pane->UpdateWindow();
+    pane->GetRichEditCtrl().GetLineCount();
+    return testsupport::ThreadSeconds() - start;
+  };
+  const double inLines = show("Lines");
+  EXPECT_EQ(pane->GetRichEditCtrl().GetTextLength(), static_cast<long>(articles[0].size())) << "shown";
+  const double inOneWord = show("Word");
+  EXPECT_GT(pane->GetRichEditCtrl().GetLineCount(), 1000) << "the word goes on from row to row";
+  EXPECT_LT(inOneWord, 4 * inLines) << "1 MB in lines: " << inLines << " s, one word: " << inOneWord << " s";
+  main.Activate();
+  pane->SetFocus();
+  frame->SendMessage(WM_COMMAND, 33429);  // Select All
+  frame->SendMessage(WM_COMMAND, 57634);  // Copy
+  const std::string copied = testsupport::ClipboardText();
+  EXPECT_TRUE(copied == articles[1]) << copied.size()
+                                     << " bytes: " << testsupport::Printable(copied.substr(0, 100));
 }
 
 TEST_F(NewsPanesTest, PrintAndSaveTheStoredArticle) {

@@ -88,4 +88,10 @@ std::string Printable(const std::string& bytes) {
   return out;
 }
 
+std::string OneLongWord(size_t nBytes) {
+  std::string word(nBytes, 'a');
+  for (size_t i = 0; i < nBytes; ++i) word[i] = static_cast<char>('a' + i % 26);
+  return word;
+}
+
 }  // namespace testsupport

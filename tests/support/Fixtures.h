@@ -48,4 +48,8 @@ std::vector<std::string> SplitLines(const std::string& text);
 // rest as \xHH.
 std::string Printable(const std::string& bytes);
 
+// One word of nBytes letters a to z, over and over: no place in it to break
+// a line.
+std::string OneLongWord(size_t nBytes);
+
 }  // namespace testsupport

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/GlobalMemory.h"
+#include "platform/gdi/Clipboard.h"
 #include "platform/gdi/CommonDialogs.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Dialog.h"
@@ -131,6 +133,15 @@ std::vector<CDocument*> DocumentsOf(CMultiDocTemplate* pTemplate) {
 void PressKey(CWnd& wnd, UINT nKey) {
   wnd.SendMessage(WM_KEYDOWN, nKey, 1);
   wnd.SendMessage(WM_KEYUP, nKey, 0xC0000001);
+}
+
+std::string ClipboardText() {
+  if (!OpenClipboard(nullptr)) return "(no clipboard)";
+  HANDLE hText = GetClipboardData(CF_TEXT);
+  std::string text = hText ? static_cast<const char*>(GlobalLock(hText)) : "";
+  if (hText) GlobalUnlock(hText);
+  CloseClipboard();
+  return text;
 }
 
 void Click(CWnd& dialog, int nID) {

@@ -124,6 +124,10 @@ std::vector<CDocument*> DocumentsOf(CMultiDocTemplate* pTemplate);
 // WM_KEYUP).
 void PressKey(CWnd& wnd, UINT nKey);
 
+// The text on the clipboard as another program pastes it (CF_TEXT), or
+// "(no clipboard)".
+std::string ClipboardText();
+
 // A dialog's button pressed, as a click sends it (WM_COMMAND, BN_CLICKED).
 void Click(CWnd& dialog, int nID);
 

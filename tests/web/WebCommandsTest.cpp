@@ -23,6 +23,7 @@
 #include "tests/support/DialogScript.h"
 #include "tests/support/Pump.h"
 #include "tests/support/ThreadClock.h"
+#include "tests/support/ToolkitInput.h"
 #include "tests/web/WebWindowSupport.h"
 #include "web/DocSourceDialog.h"
 #include "web/WebCommands.h"
@@ -159,9 +160,9 @@ TEST_F(WebCommandsTest, ACutPageIsSavedAndShownAsFarAsItCame) {
   pSource->SendMessage(WM_COMMAND, IDOK);
 }
 
-// The text of the Document Source window the command opened, which is then
-// closed; "<no window>" when none came.
-std::string ShownSource() {
+// The Document Source window the command opened, once it is up and active;
+// null when none came.
+CWnd* SourceWindow() {
   CWnd* pSource = nullptr;
   const bool bShown = testsupport::PumpUntilWindow([&] {
     pSource = CWnd::GetActiveWindow();
@@ -169,13 +170,37 @@ std::string ShownSource() {
     if (pSource) pSource->GetWindowText(caption);
     return caption == "Current Document Source" && pSource->IsWindowVisible();
   });
-  if (!bShown) return "<no window>";
-  CString shown;
-  pSource->GetDlgItem(IDC_DOC_SOURCE_TEXT)->GetWindowText(shown);
+  return bShown ? pSource : nullptr;
+}
+
+// Closes the Document Source window; false when it stays.
+bool CloseSource(CWnd* pSource) {
   const HWND hSource = pSource->m_hWnd;
   pSource->SendMessage(WM_COMMAND, IDOK);
-  if (!testsupport::PumpUntilWindow([hSource] { return !::IsWindow(hSource); })) return "<the window stays>";
+  return testsupport::PumpUntilWindow([hSource] { return !::IsWindow(hSource); });
+}
+
+// The text of the Document Source window the command opened, which is then
+// closed; "<no window>" when none came.
+std::string ShownSource() {
+  CWnd* pSource = SourceWindow();
+  if (!pSource) return "<no window>";
+  CString shown;
+  pSource->GetDlgItem(IDC_DOC_SOURCE_TEXT)->GetWindowText(shown);
+  if (!CloseSource(pSource)) return "<the window stays>";
   return shown.str();
+}
+
+// What the user copies from the Document Source window the command opened
+// (Ctrl+A, Ctrl+C in its text), which is then closed.
+std::string CopiedSource() {
+  CWnd* pSource = SourceWindow();
+  if (!pSource) return "<no window>";
+  std::string copied = "<no keys>";
+  if (testsupport::PressKeys("Ctrl+A") && testsupport::PressKeys("Ctrl+C"))
+    copied = testsupport::ClipboardText();
+  if (!CloseSource(pSource)) return "<the window stays>";
+  return copied;
 }
 
 // A page shown at one of its anchors is the page: File > Save writes it and
@@ -390,12 +415,56 @@ TEST_F(WebCommandsTest, DocumentSourceOfAVeryLargePageShowsItsHeadAndSaysWhatIsL
     EXPECT_LT(seconds, 4 * megabyte + 0.1) << "a page of one megabyte: " << megabyte << " s";
     ASSERT_GT(shown.size(), note.size());
     EXPECT_EQ(shown.substr(shown.size() - note.size()), note);
-    // The page's first megabyte, its long line broken for the window.
+    // The page's first megabyte.
     std::string head = shown.substr(0, shown.size() - note.size() - 2),
                 expected = page.substr(0, kDocSourceMostBytes);
     std::erase(head, '\n');
     std::erase(expected, '\n');
     EXPECT_EQ(head, expected);
+  }
+}
+
+// Document Source shows every character as the page has it and adds no line
+// break: a UTF-8 page with a long line of Chinese and a link of 4 KB, and a
+// Russian page whose first megabyte ends inside a letter (the letter goes
+// with the rest that the note counts). Copied from the window, the text is
+// the page's.
+TEST_F(WebCommandsTest, DocumentSourceShowsEveryCharacterAsThePageHasIt) {
+  std::string chinese;
+  while (chinese.size() < 12000) chinese += "\xE4\xB8\xAD\xE6\x96\x87";
+  const std::string link = m_site.Url("/") + std::string(3900, 'q');
+  const std::string utf8 =
+      "<title>Caf\xC3\xA9</title>\r\n<p>" + chinese + "</p>\r\n<a href=\"" + link + "\">link</a>\r\n";
+  std::string russian = "<p>";
+  while (russian.size() < kDocSourceMostBytes + 4096)
+    russian += "\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, \xD0\xBC\xD0\xB8\xD1\x80\r\n";
+  size_t head = kDocSourceMostBytes;
+  while ((static_cast<unsigned char>(russian[head]) & 0xC0) == 0x80) --head;
+  ASSERT_LT(head, kDocSourceMostBytes) << "the megabyte ends inside a letter";
+  m_site.Page("/utf8.html", utf8);
+  m_site.Reply("/russian.txt",
+               "HTTP/1.0 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" + russian);
+  m_site.Start();
+  struct Case {
+    const char* path;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"/utf8.html", utf8},
+      {"/russian.txt", russian.substr(0, head) + "\r\n\r\n[" + GroupedCount(russian.size() - head) +
+                           " more bytes of the page are not shown here. File > Save keeps the whole page.]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    WebWindow w = Open();
+    ASSERT_TRUE(Go(w, m_site.Url(c.path)));
+    w.frame->SendMessage(WM_COMMAND, ID_WEB_DOCUMENT_SOURCE);
+    const std::string shown = ShownSource();
+    EXPECT_TRUE(shown == c.shown) << testsupport::Printable(shown.substr(0, 300));
+    w.frame->SendMessage(WM_COMMAND, ID_WEB_DOCUMENT_SOURCE);
+    const std::string copied = CopiedSource();
+    EXPECT_TRUE(copied == c.shown) << testsupport::Printable(copied.substr(0, 300));
+    w.frame->SendMessage(WM_CLOSE);
   }
 }
 

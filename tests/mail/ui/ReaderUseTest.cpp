@@ -57,19 +57,25 @@ std::string EditorText(CSendMailView* pView) {
   return text.str();
 }
 
-// A received message whose body of about nBytes lines is in the message
-// file msgName of its own, as the store keeps a long one; the body.
-std::string WithBodyFile(CMailMsg* msg, const std::string& mailDir, const char* msgName, size_t nBytes) {
-  std::string body;
-  body.reserve(nBytes + 100);
-  for (int line = 0; body.size() < nBytes; ++line)
-    body += "Line " + std::to_string(line) + " of a long message.\r\n";
+// A received message whose body is in the message file msgName of its own,
+// as the store keeps a long one; the body.
+std::string WithBody(CMailMsg* msg, const std::string& mailDir, const char* msgName,
+                     const std::string& body) {
   AfxCreateDirectory((mailDir + "msg").c_str());
   EXPECT_TRUE(testsupport::WriteFileBytes(mailDir + "msg/" + msgName, body));
   msg->msgFile = (mailDir + "msg/" + msgName).c_str();
   msg->body.reset();
   msg->bodySize = static_cast<LONG>(body.size() + 1);
   return body;
+}
+
+// The same with a body of about nBytes in lines.
+std::string WithBodyFile(CMailMsg* msg, const std::string& mailDir, const char* msgName, size_t nBytes) {
+  std::string body;
+  body.reserve(nBytes + 100);
+  for (int line = 0; body.size() < nBytes; ++line)
+    body += "Line " + std::to_string(line) + " of a long message.\r\n";
+  return WithBody(msg, mailDir, msgName, body);
 }
 
 // Reply and Forward open the compose window filled from the message the
@@ -416,6 +422,91 @@ TEST_F(ReaderTest, ReplyAndForwardOfAHugeMessageTakeBoundedTimeAndMemory) {
   ASSERT_NE(nullptr, pAttachm);
   EXPECT_TRUE(testsupport::ReadFileBytes(pAttachm->file.str()) == hugeBody) << "the whole body";
   EXPECT_TRUE(Shown().empty()) << ::testing::PrintToString(Shown());
+}
+
+// A message of one word of 1 MB, with no place to break a line, is shown,
+// replied to and forwarded in a small multiple of the time a message of
+// 1 MB in lines takes (this thread's processor time, each laid out to its
+// end): laying the word out cost the square of its length. The word comes
+// back as it came, without a break: copied from the pane, quoted and
+// forwarded.
+TEST_F(ReaderTest, AMessageOfOneLongWordIsReadAsFastAsOneOfLines) {
+  WriteStandardTree();
+  CMailMsg* lines = Received("lines@x", "Lines");
+  CMailMsg* word = Received("word@x", "Word");
+  WithBodyFile(lines, mailDir, "msg00001", 1 << 20);
+  const std::string body = WithBody(word, mailDir, "msg00002", testsupport::OneLongWord(1 << 20));
+  WriteFolder(FolderFile("Inbox"), {lines, word});
+  ASSERT_NE(nullptr, OpenReader());
+  SelectFolder("Inbox");
+  // Scrolled to the end, and the rows shown counted: the whole text laid
+  // out.
+  int rows = 0;
+  auto toEnd = [&rows](CRichEditView* pView) {
+    pView->UpdateWindow();
+    pView->SendMessage(WM_VSCROLL, SB_BOTTOM, 0);
+    pView->UpdateWindow();
+    rows = pView->GetRichEditCtrl().GetLineCount();
+  };
+  // Each step of the reader on a message, timed.
+  auto show = [&](const char* id) {
+    const double start = testsupport::ThreadSeconds();
+    List().ClearSelection();
+    List().SelectRow(List().FindRow(Doc()->GetInbox()->FindMessage(id)), TRUE);
+    toEnd(m_pFrame->GetMsgView());
+    return testsupport::ThreadSeconds() - start;
+  };
+  auto compose = [&](UINT nCommand) {
+    const double start = testsupport::ThreadSeconds();
+    if (nCommand == ID_MAIL_REPLY)
+      testsupport::WhenDialogUp<CReplyDlg>([](CReplyDlg& d) { d.GetDlgItem(IDOK)->SendMessage(BM_CLICK); });
+    m_pFrame->SendMessage(WM_COMMAND, nCommand);
+    EXPECT_TRUE(testsupport::PumpUntil([] { return ComposeView() != nullptr; }));
+    if (ComposeView()) toEnd(ComposeView());
+    return testsupport::ThreadSeconds() - start;
+  };
+  auto close = [&] {
+    if (!ComposeView()) return;
+    script->Answer(IDYES);
+    ComposeView()->GetFrame()->SendMessage(WM_CLOSE);
+    EXPECT_TRUE(testsupport::PumpUntil([] { return ComposeView() == nullptr; }));
+  };
+  struct Times {
+    double shown, replied, forwarded;
+  };
+  int wordRows = 0;
+  auto read = [&](const char* id) {
+    Times t{};
+    t.shown = show(id);
+    wordRows = rows;
+    t.replied = compose(ID_MAIL_REPLY);
+    close();
+    t.forwarded = compose(ID_MAIL_FORWARD);
+    return t;
+  };
+  const Times inLines = read("lines@x");
+  close();
+  const Times inOneWord = read("word@x");
+  const std::string forwarded = ComposeView() ? EditorText(ComposeView()) : "";
+  close();
+  EXPECT_GT(wordRows, 1000) << "the word goes on from row to row";
+  EXPECT_LT(inOneWord.shown, 4 * inLines.shown) << "shown, in seconds";
+  EXPECT_LT(inOneWord.replied, 4 * inLines.replied) << "replied to, in seconds";
+  EXPECT_LT(inOneWord.forwarded, 4 * inLines.forwarded) << "forwarded, in seconds";
+  EXPECT_NE(forwarded.find("Subject: Word\r\n\r\n" + body + "------End forward message"), std::string::npos);
+  compose(ID_MAIL_REPLY);
+  const std::string quoted = ComposeView() ? EditorText(ComposeView()) : "";
+  close();
+  EXPECT_NE(quoted.find(">\r\n>" + body + "\r\n>\r\n"), std::string::npos);
+  // Copied as the user copies it: the pane focused, Select All, Copy.
+  m_main.Activate();
+  m_pFrame->GetMsgView()->SetFocus();
+  m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_SELECT_ALL);
+  m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_EDIT_COPY);
+  const std::string copied = testsupport::ClipboardText();
+  EXPECT_TRUE(copied == "From: Jane <jane@example.org>\r\nSubject: Word\r\n\r\n" + body)
+      << "copied from the pane: " << copied.size()
+      << " bytes: " << testsupport::Printable(copied.substr(0, 100));
 }
 
 // Save Message Text of a huge message copies its body a piece at a time:

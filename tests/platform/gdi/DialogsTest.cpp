@@ -149,6 +149,31 @@ TEST(Clipboard, TextRoundTrip) {
   CloseClipboard();
 }
 
+// Text in UTF-8, in Windows-1252 or in both goes to the clipboard as its
+// characters: each well-formed UTF-8 sequence is one, every other byte is
+// one of Windows-1252, so a stray byte changes no character but its own.
+TEST(Clipboard, EachByteThatIsNoUtf8IsOneCharacterOfWindows1252) {
+  const struct {
+    const char* bytes;
+    const char* shown;  // in UTF-8
+  } cases[] = {
+      {"caf\xc3\xa9 \xe2\x82\xac", "caf\xc3\xa9 \xe2\x82\xac"},
+      {"caf\xe9 \x80", "caf\xc3\xa9 \xe2\x82\xac"},
+      {"caf\xc3\xa9 and \xe9t\xe9", "caf\xc3\xa9 and \xc3\xa9t\xc3\xa9"},
+      {"\xf0\x9f\x98\x80\xff", "\xf0\x9f\x98\x80\xc3\xbf"},
+      {"\xd0\xbf\xd1\x80\xd0", "\xd0\xbf\xd1\x80\xc3\x90"},                        // a letter cut short
+      {"\xc0\xaf \xed\xa0\x80", "\xc3\x80\xc2\xaf \xc3\xad\xc2\xa0\xe2\x82\xac"},  // overlong, surrogate
+      {"\xef\xbb\xbf\x41\x92s", "A\xe2\x80\x99s"},                                 // the byte order mark goes
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    SetClipboardData(CF_TEXT, TextBlock(c.bytes));
+    CloseClipboard();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8(c.shown)) << c.bytes;
+  }
+}
+
 TEST(Caret, ShowHideCountsAndPosition) {
   HWND wnd = reinterpret_cast<HWND>(uintptr_t(0x1234));
   EXPECT_FALSE(ShowCaret(wnd));

@@ -74,7 +74,7 @@ ON_MESSAGE(WM_WEB_CONNECTED, OnIgnored)
 ON_MESSAGE(WM_WEB_UNKNOWN_TYPE, OnIgnored)
 ON_MESSAGE(WM_WEB_DATA, OnData)
 ON_MESSAGE(WM_WEB_LOAD_DONE, OnLoadDone)
-ON_MESSAGE(WM_WEB_CONNECT_FAILED, OnConnectFailed)
+ON_MESSAGE(WM_WEB_CONNECT_FAILED, OnTransferFailed)
 ON_MESSAGE(WM_WEB_AUTH_REQUIRED, OnConnectFailed)
 ON_MESSAGE(WM_WEB_ERROR, OnReadError)
 ON_MESSAGE(WM_WEB_STOPPED, OnReadError)
@@ -302,6 +302,19 @@ BOOL CSaveFileDlg::IsCurrentHttpClient(LPARAM lParam) const {
 LRESULT CSaveFileDlg::OnConnectFailed(WPARAM, LPARAM lParam) {
   if (!IsCurrentHttpClient(lParam)) return 0;
   AfxMessageBox(IDS_DOWNLOAD_LOGIN_REFUSED, MB_OK | MB_ICONSTOP);
+  EndProgress();
+  Close();
+  return 0;
+}
+
+LRESULT CSaveFileDlg::OnTransferFailed(WPARAM wParam, LPARAM lParam) {
+  if (!IsCurrentHttpClient(lParam)) return 0;
+  // Once connected, neither the server nor the login failed: the box says
+  // what did, as the status line does (a reply cut short or damaged, a
+  // server gone silent).
+  if (!reinterpret_cast<const CHttpClient*>(lParam)->connected || m_strStatus.IsEmpty())
+    return OnConnectFailed(wParam, lParam);
+  AfxMessageBox(m_strStatus, MB_OK | MB_ICONSTOP);
   EndProgress();
   Close();
   return 0;

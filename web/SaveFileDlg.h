@@ -75,6 +75,7 @@ class CSaveFileDlg : public CDialog {
   afx_msg LRESULT OnData(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnLoadDone(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnConnectFailed(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnTransferFailed(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnReadError(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnRedirect(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnFtpEvent(WPARAM wParam, LPARAM lParam);

@@ -173,7 +173,8 @@ TEST_F(SaveFileDlgTest, AFailedOrCancelledDownloadKeepsTheUsersFile) {
   };
   const Case cases[] = {
       {"/slow", true, ""},
-      {"/cut", false, "Cannot connect to server.  User name or password maybe incorrect."},
+      // Cut short once connected: the box says so, not that the login failed.
+      {"/cut", false, "The connection closed before the whole document arrived."},
       {"/gone", false, "Cannot read from server."},
   };
   for (const Case& c : cases) {

@@ -472,20 +472,15 @@ LRESULT CSaveFileDlg::OnGopherFailed(WPARAM, LPARAM) {
   return 0;
 }
 
-CString GopherSaveName(const CString& saveFile, int nItemType, const char* pData, long nSize) {
-  if (HasExtension(saveFile)) return saveFile;
-  const bool bGif =
-      nItemType == 'g' || (nItemType == 'I' && pData && nSize >= 3 && std::memcmp(pData, "GIF", 3) == 0);
-  return bGif && !AfxFileExists(saveFile + ".gif") ? saveFile + ".gif" : saveFile;
-}
-
 LRESULT CSaveFileDlg::OnGopherDone(WPARAM, LPARAM) {
   CGopherClient* pClient = m_pConnection ? m_pConnection->GetGopherClient() : nullptr;
   if (!pClient) return 0;
   EndProgress();
   const char* pData = pClient->GetData();
   const long nSize = pClient->GetSize();
-  const CString target = GopherSaveName(m_pRequest->saveFile, m_pRequest->itemType, pData, nSize);
+  // The name is the one the Save dialog asked about, its extension put on
+  // there: nothing is added here.
+  const CString target = m_pRequest->saveFile;
   if (!WriteWholeFile(pData, nSize, target)) {
     FailWrite(target);
     return 0;

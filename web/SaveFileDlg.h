@@ -130,11 +130,5 @@ class CSaveFileDlg : public CDialog {
 // a transfer is under way.
 BOOL StartDownloadWindow(std::unique_ptr<CWebRequest> pRequest);
 
-// The file a gopher reply is saved under: the save file, with ".gif" added
-// when its name has no extension and the item is a GIF (type 'g', or type
-// 'I' with data that begin "GIF"), unless a file of that name exists: no
-// file but the one chosen in the dialog is replaced.
-CString GopherSaveName(const CString& saveFile, int nItemType, const char* pData, long nSize);
-
 // "hh:mm:ss" of a time in milliseconds.
 CString FormatElapsed(DWORD dwMilliseconds);

@@ -33,6 +33,7 @@
 #include "tests/support/GopherServer.h"
 #include "tests/support/LaunchRecorder.h"
 #include "tests/support/Pump.h"
+#include "tests/support/ScriptedServer.h"
 #include "tests/support/ToolkitInput.h"
 #include "tests/web/WebWindowSupport.h"
 #include "web/DdeServer.h"
@@ -399,23 +400,75 @@ TEST_F(SaveFileDlgTest, AGopherGifFromARealServerSavedWithoutAnExtensionGetsOne)
   EXPECT_TRUE(Messages().empty()) << Messages().front();
 }
 
+std::string Described(const std::map<std::string, std::string>& files) {
+  std::string out;
+  for (const auto& [name, bytes] : files) out += " [" + name + ": " + bytes + "]";
+  return out;
+}
+
+// The files of a folder with what they hold.
+std::map<std::string, std::string> FolderFiles(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    files[entry.path().filename().string()] = ReadFileBytes(entry.path().string());
+  return files;
+}
+
+// A gopher item is saved under the name the Save dialog asked about: a name
+// typed without an extension gets a GIF item's ".gif", else the one the
+// item's selector ends with, before the dialog asks about a file of that
+// name; nothing is added once the data are in.
 TEST_F(SaveFileDlgTest, AGopherGifSavedWithoutAnExtensionGetsOne) {
+  ShellServices().getFileKind = [](const CString&, CString&) { return static_cast<int>(FILEKIND_GIF); };
+  ShellServices().openFile = [](const CString&, int, const CString&) { return TRUE; };
   struct Case {
-    const char* file;
-    int type;
+    const char* path;  // the item's type, then its selector
     std::string data;
-    const char* expected;
+    const char* typed;
+    const char* existing;  // a file of the user's, or ""
+    int answer;            // to the question, when it comes
+    const char* written;   // the file the download makes, or ""
+    const char* asked;     // the file asked about, or ""
   };
   const Case cases[] = {
-      {"/d/picture", 'g', "GIF89a", "/d/picture.gif"},   {"/d/picture", 'I', "GIF87a", "/d/picture.gif"},
-      {"/d/picture", 'I', "\xFF\xD8\xFF", "/d/picture"}, {"/d/picture.img", 'g', "GIF89a", "/d/picture.img"},
-      {"/d.x/picture", '9', "GIF89a", "/d.x/picture"},   {"/d.x/picture", 'g', "", "/d.x/picture.gif"},
+      {"/gpicture", "GIF89a", "picture", "", IDYES, "picture.gif", ""},
+      {"/Ip.gif", "GIF87a", "picture", "", IDYES, "picture.gif", ""},
+      {"/Iphoto", "\xFF\xD8\xFF", "picture", "", IDYES, "picture", ""},
+      {"/gpicture", "GIF89a", "picture.img", "", IDYES, "picture.img", ""},
+      {"/9d.x/file", "GIF89a", "picture", "", IDYES, "picture", ""},
+      // A second save under the name typed the first time.
+      {"/Ip.gif", "GIF87a", "gp", "gp.gif", IDYES, "gp.gif", "gp.gif"},
+      {"/Ip.gif", "GIF87a", "gp", "gp.gif", IDNO, "", "gp.gif"},
   };
+  int nCase = 0;
   for (const Case& c : cases) {
-    EXPECT_EQ(GopherSaveName(c.file, c.type, c.data.data(), static_cast<long>(c.data.size())).str(),
-              c.expected)
-        << c.file << " " << static_cast<char>(c.type) << " " << c.data;
+    SCOPED_TRACE(std::string(c.path) + " typed as \"" + c.typed + "\" over \"" + c.existing + "\"");
+    const std::string folder = m_home.File("gopher" + std::to_string(++nCase));
+    std::filesystem::create_directories(folder);
+    std::map<std::string, std::string> expected;
+    if (*c.existing) {
+      WriteFileBytes(folder + "/" + c.existing, "the user's own");
+      expected[c.existing] = "the user's own";
+    }
+    if (*c.written) expected[c.written] = c.data;
+    testsupport::ScriptedServer server;
+    server.Expect(std::string(c.path).substr(2)).Send(c.data).Close();
+    server.Start();
+    m_script->Clear();
+    m_script->AnswerText("already exists", c.answer);
+    CFileDialog::SetTestAnswer(IDOK, {CString((folder + "/" + c.typed).c_str())});
+    WebWindow w = Open();
+    w.view->NavigateTo(("gopher://127.0.0.1:" + std::to_string(server.Port()) + c.path).c_str());
+    CFileDialog::SetTestAnswer(-1);
+    ASSERT_TRUE(NoDownloads());
+    EXPECT_EQ(FolderFiles(folder), expected) << Described(FolderFiles(folder));
+    std::vector<std::string> questions;
+    if (*c.asked) questions.push_back(std::string(c.asked) + " already exists.\nDo you want to replace it?");
+    EXPECT_EQ(Messages(), questions);
+    w.frame->SendMessage(WM_CLOSE);
   }
+  ShellServices().getFileKind = nullptr;
+  ShellServices().openFile = nullptr;
 }
 
 // What a user does in the next Save dialog: reads the name it proposes,
@@ -451,20 +504,6 @@ void UseNextSaveDialog(SaveDialogUse& use) {
     if (use.stayed) pDialog->reject();
   });
   timer->start(5);
-}
-
-std::string Described(const std::map<std::string, std::string>& files) {
-  std::string out;
-  for (const auto& [name, bytes] : files) out += " [" + name + ": " + bytes + "]";
-  return out;
-}
-
-// The files of a folder with what they hold.
-std::map<std::string, std::string> FolderFiles(const std::string& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(dir))
-    files[entry.path().filename().string()] = ReadFileBytes(entry.path().string());
-  return files;
 }
 
 // Every download is saved under the name the Save dialog shows, and no file

@@ -254,10 +254,11 @@ BOOL CFileDialog::TakeChoice() {
   if (m_ofn.lpstrDefExt && *m_ofn.lpstrDefExt && path.Mid(path.ReverseFind('/') + 1).Find('.') < 0)
     path += CString(".") + m_ofn.lpstrDefExt;
   const CString name = path.Mid(path.ReverseFind('/') + 1);
-  if (static_cast<size_t>(name.GetLength()) > AfxGetMaxNameLength(path)) {
+  const size_t nMax = AfxGetMaxNameLength(path);
+  if (static_cast<size_t>(name.GetLength()) > nMax) {
     // No file can have the name: the dialog stays for another.
     CString text;
-    text.Format("%s\nThe file name is too long.", name.c_str());
+    text.Format("The file name is too long: a name may have at most %zu bytes.", nMax);
     MessageBox(nullptr, text, m_ofn.lpstrTitle ? m_ofn.lpstrTitle : "Save As", MB_OK | MB_ICONEXCLAMATION);
     return FALSE;
   }

@@ -648,7 +648,7 @@ TEST_F(SaveFileDlgTest, EachDownloadIsSavedUnderTheNameShownAndReplacesAFileOnly
     EXPECT_EQ(use.stayed, (c.answer == IDNO && *c.asked) || bTooLong);
     std::vector<std::string> questions;
     if (*c.asked) questions.push_back(std::string(c.asked) + " already exists.\nDo you want to replace it?");
-    if (bTooLong) questions.push_back(c.typed + "\nThe file name is too long.");
+    if (bTooLong) questions.push_back("The file name is too long: a name may have at most 255 bytes.");
     EXPECT_EQ(Messages(), questions);
     w.frame->SendMessage(WM_CLOSE);
   }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "ftp/FtpMDIChildWnd.h"
+#include "ftp/FtpNameChars.h"
 #include "ftp/FtpNodeBatch.h"
 #include "ftp/FtpNodeData.h"
 #include "ftp/FtpStrings.h"
@@ -16,43 +17,13 @@ constexpr UINT kFileBitmap = 220;
 constexpr UINT kOtherBitmap = 151;
 constexpr int kFileImageTag = 2;
 
-// The length of the UTF-8 character at the start of v, or 0 when v does not
-// start with a valid one (RFC 3629: no overlong form, no surrogate, nothing
-// above U+10FFFF).
-size_t Utf8CharLength(std::string_view v) {
-  const auto* p = reinterpret_cast<const unsigned char*>(v.data());
-  if (v.empty()) return 0;
-  if (p[0] < 0x80) return 1;
-  size_t n = p[0] >= 0xF0 ? 4 : p[0] >= 0xE0 ? 3 : p[0] >= 0xC2 ? 2 : 0;
-  if (n == 0 || p[0] > 0xF4 || v.size() < n) return 0;
-  for (size_t i = 1; i < n; ++i)
-    if ((p[i] & 0xC0) != 0x80) return 0;
-  if ((p[0] == 0xE0 && p[1] < 0xA0) || (p[0] == 0xED && p[1] >= 0xA0) || (p[0] == 0xF0 && p[1] < 0x90) ||
-      (p[0] == 0xF4 && p[1] >= 0x90))
-    return 0;
-  return n;
-}
-
-bool IsUtf8(std::string_view v) {
-  for (size_t i = 0; i < v.size();) {
-    size_t n = Utf8CharLength(v.substr(i));
-    if (n == 0) return false;
-    i += n;
-  }
-  return true;
-}
-
 // Appends text as a column of width characters, cut or padded with blanks
 // on the right (bRight: on the left). A name shows as UTF-8 when it is valid
 // UTF-8 and byte by byte otherwise, so characters are counted the same way
 // and a cut never falls inside one.
 void AppendColumn(std::string& row, std::string_view text, size_t width, bool bRight) {
-  const bool bUtf8 = IsUtf8(text);
-  size_t bytes = 0, chars = 0;
-  while (bytes < text.size() && chars < width) {
-    bytes += bUtf8 ? Utf8CharLength(text.substr(bytes)) : 1;
-    ++chars;
-  }
+  size_t chars = 0;
+  const size_t bytes = FtpCharsPrefix(text, width, &chars);
   if (bRight) row.append(width - chars, ' ');
   row.append(text.substr(0, bytes));
   if (!bRight) row.append(width - chars, ' ');

@@ -1,9 +1,13 @@
 #include "ftp/FtpLocalName.h"
 
+#include <string_view>
+
+#include "ftp/FtpNameChars.h"
+
 namespace {
 
-constexpr int kMaxBase = 8;
-constexpr int kMaxExt = 3;
+constexpr size_t kMaxBase = 8;
+constexpr size_t kMaxExt = 3;
 constexpr char kFallbackBase[] = "file";
 
 CString WithoutControls(const CString& text) {
@@ -11,6 +15,12 @@ CString WithoutControls(const CString& text) {
   for (int i = 0; i < text.GetLength(); ++i)
     if (static_cast<unsigned char>(text[i]) >= 0x20 && text[i] != 0x7F) out += text[i];
   return out;
+}
+
+// The first characters of the text, never half of one.
+CString LeadingChars(const CString& text, size_t nChars) {
+  const std::string_view view(text.c_str(), static_cast<size_t>(text.GetLength()));
+  return text.Left(static_cast<int>(FtpCharsPrefix(view, nChars)));
 }
 
 }  // namespace
@@ -29,7 +39,7 @@ void FtpMakeLocalName(const CString& strRemote, CString& strBase, CString& strEx
     ++skip;
   name = name.Mid(skip);
   int dot = name.Find('.');
-  strBase = (dot < 0 ? name : name.Left(dot)).Left(kMaxBase);
-  strExt = dot > 0 ? name.Mid(dot + 1, kMaxExt) : CString();
+  strBase = LeadingChars(dot < 0 ? name : name.Left(dot), kMaxBase);
+  strExt = dot > 0 ? LeadingChars(name.Mid(dot + 1), kMaxExt) : CString();
   if (strBase.IsEmpty()) strBase = kFallbackBase;
 }

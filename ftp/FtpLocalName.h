@@ -7,7 +7,8 @@
 
 // Leading '.', '#', '_' and '-' are dropped; the base is the text up to the
 // first '.', at most 8 characters; the extension the 3 characters after that
-// '.'. Only the last part of a name that holds '/' or '\' counts, and
-// control characters are dropped, so base + "." + extension is one plain
-// name: never empty (then "file"), never "." or "..", without '/'.
+// '.' (characters as FtpCharsPrefix counts them: a cut never splits one).
+// Only the last part of a name that holds '/' or '\' counts, and control
+// characters are dropped, so base + "." + extension is one plain name: never
+// empty (then "file"), never "." or "..", without '/'.
 void FtpMakeLocalName(const CString& strRemote, CString& strBase, CString& strExt);

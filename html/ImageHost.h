@@ -3,6 +3,8 @@
 // engine does not link the browser; the web view implements these entries
 // (tests answer with fakes). Called on the user-interface thread only.
 
+#include <cstddef>
+
 #include "platform/core/String.h"
 #include "platform/core/WinTypes.h"
 
@@ -63,6 +65,10 @@ class CImageHost {
   virtual void MarkCacheEntryChecked(const char* pszUrl) = 0;
   // The entry was shown: its last use becomes now.
   virtual void RenewCacheEntry(const char* pszUrl) = 0;
+  // The image is whole and shown, made of these bytes, which it lets go
+  // once this returns (it keeps the picture only): what the view needs to
+  // give the picture shown again, it takes here. Nothing by default.
+  virtual void PictureShown(CWebImage& /*image*/, const BYTE* /*pData*/, size_t /*nLength*/) {}
 
   // The session's HTTP credentials saved under the key
   // (CWebRequest::GetCredentialsKey: scheme, host, port and realm); FALSE,

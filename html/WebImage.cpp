@@ -355,7 +355,6 @@ void CWebImage::Complete(const CWebRequest& request, BOOL bFromCache) {
   } else if (m_pOwner) {
     m_pOwner->RenewCacheEntry(m_strUrl);
   }
-  m_rawData = {};
   m_nWidth = int(m_pDib->biWidth);
   m_nHeight = int(std::abs(m_pDib->biHeight));
   // The final rows (dithered, or in a block of their own) go into a new
@@ -363,6 +362,8 @@ void CWebImage::Complete(const CWebRequest& request, BOOL bFromCache) {
   m_bitmap.DeleteObject();
   m_mask.DeleteObject();
   if (m_pDib->biSize == sizeof(BITMAPINFOHEADER) && DibIsValid(m_pDib, GlobalSize(m_hDib))) {
+    if (m_pOwner) m_pOwner->PictureShown(*this, m_rawData.data(), m_rawData.size());
+    m_rawData = {};
     SetUsersSize();
     if (m_bBackground) {
       if (m_pOwner) m_pOwner->RepaintView();

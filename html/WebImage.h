@@ -126,6 +126,9 @@ class CWebImage : public CWebImageBase {
   // The load failed: the view shows the broken-image icon instead (a
   // background is broken instead).
   BOOL m_bLoadFailed = FALSE;
+  // The SHA-256 of the bytes the picture shown was made of, in hexadecimal
+  // (the view sets it, CImageHost::PictureShown); empty before.
+  CString m_strShownDigest;
 
  protected:
   // The device bitmap from the DIB (with the page palette on a palette

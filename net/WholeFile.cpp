@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "net/HttpDate.h"
+#include "platform/core/Home.h"
 #include "platform/core/StoreFile.h"
 
 BOOL ReadWholeFile(const char* pszPath, char** ppBuffer, long* pnSize) {
@@ -55,12 +56,17 @@ BOOL WriteWholeFile(const void* pData, long nSize, const char* pszPath) {
 
 BOOL CopyFileData(const char* pszSource, const char* pszTarget) {
   if (!pszSource || !pszTarget) return FALSE;
-  // The library copies inside the kernel where it can: a downloaded file of
+  // Into a file beside the target that is renamed over it once whole: a
+  // full disk leaves the old file as it was, with its own permissions. The
+  // library copies inside the kernel where it can: a downloaded file of
   // hundreds of megabytes goes into the disk cache without passing through
   // this process.
+  CAtomicFileWriter writer(pszTarget);
+  if (!writer.Open()) return FALSE;
   std::error_code error;
-  std::filesystem::copy_file(pszSource, pszTarget, std::filesystem::copy_options::overwrite_existing, error);
-  return error ? FALSE : TRUE;
+  std::filesystem::copy_file(pszSource, writer.GetTempPath().str(),
+                             std::filesystem::copy_options::overwrite_existing, error);
+  return !error && writer.Commit() ? TRUE : FALSE;
 }
 
 BOOL IsTextFile(const char* pszPath) {

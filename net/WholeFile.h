@@ -22,8 +22,8 @@ BOOL ReadFileHead(const char* pszPath, size_t nMost, CString& strHead, size_t* p
 // Replaces the file with these bytes: written beside it and renamed over it,
 // so a failure leaves the old file (or none) rather than half a file.
 BOOL WriteWholeFile(const void* pData, long nSize, const char* pszPath);
-// Copies a file; TRUE when the source was read to its end and every byte
-// written.
+// Copies a file, replacing the target as WriteWholeFile does; TRUE when the
+// source was read to its end and every byte written.
 BOOL CopyFileData(const char* pszSource, const char* pszTarget);
 // Samples up to 200 bytes of the file's first 32 KB: TRUE when each is a
 // printable ASCII character, CR or LF (an empty file is text).

@@ -74,7 +74,7 @@ ON_MESSAGE(WM_WEB_CONNECTED, OnIgnored)
 ON_MESSAGE(WM_WEB_UNKNOWN_TYPE, OnIgnored)
 ON_MESSAGE(WM_WEB_DATA, OnData)
 ON_MESSAGE(WM_WEB_LOAD_DONE, OnLoadDone)
-ON_MESSAGE(WM_WEB_CONNECT_FAILED, OnConnectFailed)
+ON_MESSAGE(WM_WEB_CONNECT_FAILED, OnTransferFailed)
 ON_MESSAGE(WM_WEB_AUTH_REQUIRED, OnConnectFailed)
 ON_MESSAGE(WM_WEB_ERROR, OnReadError)
 ON_MESSAGE(WM_WEB_STOPPED, OnReadError)
@@ -307,6 +307,19 @@ LRESULT CSaveFileDlg::OnConnectFailed(WPARAM, LPARAM lParam) {
   return 0;
 }
 
+LRESULT CSaveFileDlg::OnTransferFailed(WPARAM wParam, LPARAM lParam) {
+  if (!IsCurrentHttpClient(lParam)) return 0;
+  // Once connected, neither the server nor the login failed: the box says
+  // what did, as the status line does (a reply cut short or damaged, a
+  // server gone silent).
+  if (!reinterpret_cast<const CHttpClient*>(lParam)->connected || m_strStatus.IsEmpty())
+    return OnConnectFailed(wParam, lParam);
+  AfxMessageBox(m_strStatus, MB_OK | MB_ICONSTOP);
+  EndProgress();
+  Close();
+  return 0;
+}
+
 LRESULT CSaveFileDlg::OnReadError(WPARAM, LPARAM lParam) {
   if (lParam && !IsCurrentHttpClient(lParam)) return 0;
   // A full disk or a file that cannot be made is the disk's fault: the box
@@ -459,20 +472,15 @@ LRESULT CSaveFileDlg::OnGopherFailed(WPARAM, LPARAM) {
   return 0;
 }
 
-CString GopherSaveName(const CString& saveFile, int nItemType, const char* pData, long nSize) {
-  if (HasExtension(saveFile)) return saveFile;
-  const bool bGif =
-      nItemType == 'g' || (nItemType == 'I' && pData && nSize >= 3 && std::memcmp(pData, "GIF", 3) == 0);
-  return bGif && !AfxFileExists(saveFile + ".gif") ? saveFile + ".gif" : saveFile;
-}
-
 LRESULT CSaveFileDlg::OnGopherDone(WPARAM, LPARAM) {
   CGopherClient* pClient = m_pConnection ? m_pConnection->GetGopherClient() : nullptr;
   if (!pClient) return 0;
   EndProgress();
   const char* pData = pClient->GetData();
   const long nSize = pClient->GetSize();
-  const CString target = GopherSaveName(m_pRequest->saveFile, m_pRequest->itemType, pData, nSize);
+  // The name is the one the Save dialog asked about, its extension put on
+  // there: nothing is added here.
+  const CString target = m_pRequest->saveFile;
   if (!WriteWholeFile(pData, nSize, target)) {
     FailWrite(target);
     return 0;

@@ -75,6 +75,7 @@ class CSaveFileDlg : public CDialog {
   afx_msg LRESULT OnData(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnLoadDone(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnConnectFailed(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnTransferFailed(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnReadError(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnRedirect(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnFtpEvent(WPARAM wParam, LPARAM lParam);
@@ -128,12 +129,6 @@ class CSaveFileDlg : public CDialog {
 // Starts a download window for the request, which it takes over; TRUE when
 // a transfer is under way.
 BOOL StartDownloadWindow(std::unique_ptr<CWebRequest> pRequest);
-
-// The file a gopher reply is saved under: the save file, with ".gif" added
-// when its name has no extension and the item is a GIF (type 'g', or type
-// 'I' with data that begin "GIF"), unless a file of that name exists: no
-// file but the one chosen in the dialog is replaced.
-CString GopherSaveName(const CString& saveFile, int nItemType, const char* pData, long nSize);
 
 // "hh:mm:ss" of a time in milliseconds.
 CString FormatElapsed(DWORD dwMilliseconds);

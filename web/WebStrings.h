@@ -28,6 +28,7 @@ enum : UINT {
   IDS_SAVED_PAGE_INCOMPLETE = 2792,
   IDS_SOURCE_NOT_SHOWN = 2793,
   IDS_PICTURE_NOT_KEPT = 2798,
+  IDS_PICTURE_REPLACED = 2799,
 
   // The view's commands, the web dialogs, the preferences and printing.
   IDS_WEB_OPEN_FILE_FILTER = 211,

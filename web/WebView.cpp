@@ -16,13 +16,16 @@
 #include "html/WebImage.h"
 #include "net/HttpClient.h"
 #include "net/HttpDate.h"
+#include "net/MimeTypes.h"
 #include "net/WebMessages.h"
+#include "platform/core/Digest.h"
 #include "platform/gdi/Dc.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/Window.h"
 #include "platform/ui/Frame.h"
 #include "platform/ui/ScrollBar.h"
 #include "web/DdeServer.h"
+#include "web/DocumentInput.h"
 #include "web/WWWMDIChildWnd.h"
 #include "web/WebConnection.h"
 #include "web/WebSettings.h"
@@ -806,6 +809,15 @@ void CWebView::MarkCacheEntryChecked(const char* pszUrl) {
 }
 
 void CWebView::RenewCacheEntry(const char* pszUrl) { g_WebSettings.m_diskCache.NoteUse(pszUrl); }
+
+void CWebView::PictureShown(CWebImage& image, const BYTE* pData, size_t nLength) {
+  image.m_strShownDigest = AfxSha256Hex(pData, nLength);
+  if (!m_bPicturePage || image.m_bBackground || m_pPageSource) return;
+  CString type;
+  ImageKindToMime(image.m_nKind, type);
+  m_pPageSource = std::make_shared<const CDocumentInput>(reinterpret_cast<const char*>(pData),
+                                                         static_cast<int>(nLength), type);
+}
 
 BOOL CWebView::LookupCredentials(const char* pszKey, CString& out) {
   return g_WebSettings.LookupCredentials(CredentialSpace::Http, pszKey, out);

@@ -333,6 +333,10 @@ class CWebView : public CView, public CEngineView, public CImageHost {
   void MarkCacheEntryChecked(const char* pszUrl) override;
   void RenewCacheEntry(const char* pszUrl) override;
   BOOL LookupCredentials(const char* pszKey, CString& out) override;
+  // Every picture keeps the digest of its bytes, so Save this Image can
+  // tell the copy it finds from the picture shown; a picture shown on a
+  // page of its own keeps its bytes with the page (m_pPageSource).
+  void PictureShown(CWebImage& image, const BYTE* pData, size_t nLength) override;
 
   // Inline images, generated pages and forms (WebImages.cpp, WebViewListingPages.cpp,
   // WebForms.cpp) -------------------------------------------------------------------
@@ -652,9 +656,9 @@ class CWebView : public CView, public CEngineView, public CImageHost {
   // page cache: File > Save and Document Source give what is shown, whether
   // or not the disk cache holds a copy (it may be off, or have let the page
   // go, or hold a newer one). With pageCut, what came of a page whose load
-  // went wrong. Null while a page loads, for a page stopped, and for a
-  // picture shown on a page of its own (m_bPicturePage: its bytes are the
-  // picture's, taken from the disk cache).
+  // went wrong. For a picture shown on a page of its own (m_bPicturePage),
+  // the picture's bytes with its type, once it is whole. Null while a page
+  // loads, for a page stopped, and for a picture not (yet) shown whole.
   std::shared_ptr<const CDocumentInput> m_pPageSource;
   int m_bPicturePage = 0;
   // Every record of the page cache that holds the document (at any of its
@@ -662,10 +666,21 @@ class CWebView : public CView, public CEngineView, public CImageHost {
   void DropRecordsOf(const CString& documentKey);
   // The disk cache key of the page shown.
   CString ShownFileKey() const;
-  // Saves the picture at the address (its disk cache key given) into the
-  // file: copied from its local file or disk cache copy, else fetched
-  // again by a download window.
-  void SaveFrom(const CUrl& url, const CString& key, const CString& name);
+  // A picture as it was shown when its save began (the window may show
+  // another page by the time the Save dialog closes).
+  struct CShownPicture {
+    CUrl url;
+    CString key;       // of its disk cache entry
+    CString digest;    // of the bytes shown; empty: nothing was shown whole
+    CWebRequest page;  // the page it was shown on, the referrer
+    CString realm;     // that page's
+  };
+  CShownPicture ShownPicture(const CUrl& url, const CString& key, const CString& digest) const;
+  // Saves the picture into the file: from its local file or disk cache copy
+  // when that is the picture shown (its bytes have the digest; any copy
+  // without one), else a box says the picture shown is no longer kept; with
+  // no copy at all it is fetched again by a download window.
+  void SaveFrom(const CShownPicture& picture, const CString& name);
   void CutPage(CDocumentInput& page);
   static CString PageCutText();
   // What the status line says once the page and its images are in.

@@ -8,9 +8,12 @@
 
 #include "html/ImgElement.h"
 #include "html/TextElement.h"
+#include "html/WebImage.h"
+#include "net/MimeTypes.h"
 #include "net/WebMessages.h"
 #include "net/WebRequest.h"
 #include "net/WholeFile.h"
+#include "platform/core/Digest.h"
 #include "platform/core/Home.h"
 #include "platform/core/Profile.h"
 #include "platform/core/StringTable.h"
@@ -101,16 +104,16 @@ CString SourceFileOf(const CUrl& url, const CString& key) {
   return pEntry && AfxFileExists(pEntry->file) ? pEntry->file : CString();
 }
 
-// The name chosen, with ".htm" when it has no extension.
-CString WithExtension(CString name) {
-  const int nSlash = name.ReverseFind('/');
-  if (name.Mid(nSlash + 1).Find('.') < 0) name += ".htm";
-  return name;
+// The extension the Save dialog puts on a name typed without one: a page's
+// "html"; a picture's the one of its type (else, empty, the address's).
+CString SaveExtensionOf(const CString& type) {
+  CString extension;
+  if (!IsInlineImageType(type)) return "html";
+  ExtensionForMime(type, extension);
+  return extension;
 }
 
-void CopyTo(const CString& source, const CString& target) {
-  if (!CopyFileData(source, target)) AfxMessageBox(IDS_CANNOT_SAVE_FILE, MB_OK | MB_ICONSTOP);
-}
+void CannotSaveBox() { AfxMessageBox(IDS_CANNOT_SAVE_FILE, MB_OK | MB_ICONSTOP); }
 
 // Every web window's view hears the hint.
 void UpdateAllWebViews(LPARAM lHint) {
@@ -197,27 +200,31 @@ void CWebView::OnSave() {
     MessageBeep(MB_ICONHAND);
     return;
   }
-  if (!m_pPageSource && current.IsEmpty()) {
+  // What is saved is the page shown now: the window may go to another page
+  // while the dialog is open.
+  const std::shared_ptr<const CDocumentInput> pSource = m_pPageSource;
+  const BOOL bCut = pageCut;
+  if (!pSource && current.IsEmpty()) {
     MessageBeep(MB_ICONHAND);
     return;
   }
-  // A picture shown on a page of its own is saved under its own extension.
+  const CShownPicture shown = ShownPicture(current.url, ShownFileKey(), CString());
+  const CString extension = SaveExtensionOf(pSource ? pSource->contentType : current.contentType);
   CString name;
-  if (!SaveAsDialog(current.url.path, name, m_pPageSource ? "html" : nullptr)) return;
-  name = WithExtension(name);
-  if (!m_pPageSource) {
-    // A picture shown on a page of its own: its copy, or the picture
+  if (!SaveAsDialog(shown.url.path, name, extension.IsEmpty() ? nullptr : extension.c_str())) return;
+  if (!pSource) {
+    // A picture not shown whole keeps no bytes: its copy, or the picture
     // fetched again.
-    SaveFrom(current.url, ShownFileKey(), name);
+    SaveFrom(shown, name);
     return;
   }
-  if (!WriteWholeFile(m_pPageSource->GetData(), m_pPageSource->GetLength(), name)) {
-    AfxMessageBox(IDS_CANNOT_SAVE_FILE, MB_OK | MB_ICONSTOP);
+  if (!WriteWholeFile(pSource->GetData(), pSource->GetLength(), name)) {
+    CannotSaveBox();
     return;
   }
   // What came is all there is of a page cut short: it is said to be
   // incomplete.
-  if (pageCut) AfxMessageBox(IDS_SAVED_PAGE_INCOMPLETE, MB_OK | MB_ICONEXCLAMATION);
+  if (bCut) AfxMessageBox(IDS_SAVED_PAGE_INCOMPLETE, MB_OK | MB_ICONEXCLAMATION);
 }
 
 CString CWebView::ShownFileKey() const {
@@ -226,23 +233,41 @@ CString CWebView::ShownFileKey() const {
   return key;
 }
 
-void CWebView::SaveFrom(const CUrl& url, const CString& key, const CString& name) {
-  const CString file = SourceFileOf(url, key);
-  if (!file.IsEmpty()) {
-    CopyTo(file, name);
+CWebView::CShownPicture CWebView::ShownPicture(const CUrl& url, const CString& key,
+                                               const CString& digest) const {
+  return CShownPicture{url, key, digest, current, authRealm};
+}
+
+void CWebView::SaveFrom(const CShownPicture& picture, const CString& name) {
+  const CString file = SourceFileOf(picture.url, picture.key);
+  CString bytes;
+  if (!file.IsEmpty() && ReadWholeFile(file, bytes)) {
+    // The shared copy may have been renewed since the picture was shown
+    // (a reload in another window): another picture is not saved for it.
+    if (!picture.digest.IsEmpty() &&
+        AfxSha256Hex(bytes.c_str(), static_cast<size_t>(bytes.GetLength())) != picture.digest) {
+      AfxMessageBox(IDS_PICTURE_REPLACED, MB_OK | MB_ICONSTOP);
+      return;
+    }
+    if (!WriteWholeFile(bytes.c_str(), bytes.GetLength(), name)) CannotSaveBox();
+    return;
+  }
+  if (IsFileUrl(picture.url)) {
+    CannotSaveBox();
     return;
   }
   // No copy is kept (the disk cache is off, or let it go): the download
   // window fetches it again into the file.
   auto pRequest = std::make_unique<CWebRequest>();
-  pRequest->url = url;
+  pRequest->url = picture.url;
   pRequest->saveFile = name;
   pRequest->flags = WEBREQ_SAVE;
   pRequest->targetView = this;
   CString referer;
-  if (!IsFileUrl(current.url) && current.GetUrlText(referer) && referer != key) pRequest->referer = referer;
-  if (!authRealm.IsEmpty()) {
-    pRequest->realm = authRealm;
+  if (!IsFileUrl(picture.page.url) && picture.page.GetUrlText(referer) && referer != picture.key)
+    pRequest->referer = referer;
+  if (!picture.realm.IsEmpty()) {
+    pRequest->realm = picture.realm;
     CString credentialsKey, credentials;
     pRequest->GetCredentialsKey(credentialsKey);
     if (LookupCredentials(credentialsKey, credentials)) pRequest->credentials = credentials;
@@ -480,9 +505,16 @@ void CWebView::OnSaveImage() {
     MessageBeep(MB_ICONHAND);
     return;
   }
+  // Taken now: the window may go to another page while the dialog is open.
+  const auto found = images.find(pImage->m_strSource);
+  const CWebImage* pShown = found != images.end() ? found->second : nullptr;
+  const CShownPicture picture =
+      ShownPicture(url, pImage->m_strSource, pShown ? pShown->m_strShownDigest : CString());
+  // A name typed without an extension gets the picture's kind's.
+  const char* pszExtension = pShown ? ImageKindToExtension(pShown->m_nKind) : nullptr;
   CString name;
-  if (!SaveAsDialog(url.path, name, nullptr)) return;
-  SaveFrom(url, pImage->m_strSource, name);
+  if (!SaveAsDialog(url.path, name, pszExtension)) return;
+  SaveFrom(picture, name);
 }
 
 void CWebView::OnOpenLocation() {

@@ -21,6 +21,7 @@
 #include "web/FtpLogin.h"
 #include "web/GopherSearchDialog.h"
 #include "web/SaveFileDlg.h"
+#include "web/ViewerSetupDlg.h"
 #include "web/WWWMDIChildWnd.h"
 #include "web/WebConnection.h"
 #include "web/WebPageRecord.h"
@@ -374,10 +375,12 @@ void CWebView::GopherFetch(const CWebRequest& source) {
     // Anything else is a download.
     auto pCopy = std::make_unique<CWebRequest>(request);
     if (type == 'g') pCopy->contentType = "image/gif";
+    // A name typed without an extension gets one in the dialog, where a
+    // file of that name is asked about: a GIF item's "gif", else the one
+    // its selector ends with.
+    const CString extension = type == 'g' ? CString("gif") : UrlPathExtension(path);
     CString name;
-    // A picture's name gets its extension in the dialog, where a file of
-    // that name is asked about.
-    if (!SaveAsDialog(nullptr, name, type == 'g' ? "gif" : nullptr) || name.IsEmpty()) {
+    if (!SaveAsDialog(nullptr, name, extension.IsEmpty() ? nullptr : extension.c_str()) || name.IsEmpty()) {
       ErrorBeep();
       return;
     }

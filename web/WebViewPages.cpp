@@ -136,6 +136,8 @@ void CWebView::MoveToPageCache() {
     CWebPageRecord& record = *it->second;
     record.lastUse = GetTimeNow();
     record.order = ++m_nPageSequence;
+    // A picture shown whole since keeps its bytes with the record too.
+    if (m_pPageSource) record.source = m_pPageSource;
     for (auto& [url, pImage] : images) {
       if (record.images.count(url)) continue;
       if (KeepsPicture(pImage)) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -257,6 +258,14 @@ BOOL AfxDirectoryExists(const char* pszPath) { return pszPath && IsDir(pszPath);
 
 BOOL AfxCreateDirectory(const char* pszPath) { return pszPath && MakeDirs(pszPath, 0700); }
 
+size_t AfxGetMaxNameLength(const char* pszPath) {
+  const std::string path = pszPath ? pszPath : "";
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const long nMax = ::pathconf(dir.c_str(), _PC_NAME_MAX);
+  return nMax > 0 ? static_cast<size_t>(nMax) : NAME_MAX;
+}
+
 CString AfxGetModuleFileName() {
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
@@ -389,6 +398,29 @@ int AfxRemoveStaleTempFiles(const char* pszDir) {
   return pszDir && *pszDir ? RemoveTempFiles(pszDir, 3) : 0;
 }
 
+namespace {
+
+// "<name>.tmp-XXXXXX" beside the target, for mkostemp. A name too near the
+// file system's limit for the suffix is shortened (between characters), so
+// every file that can be named can be replaced this way; the random part
+// keeps the temporary file apart from any other.
+std::string AtomicTempTemplate(const std::string& path) {
+  constexpr char kSuffix[] = ".tmp-XXXXXX";
+  constexpr size_t kSuffixLength = sizeof(kSuffix) - 1;
+  const size_t slash = path.rfind('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t nMax = AfxGetMaxNameLength(path.c_str());
+  size_t room = nMax > kSuffixLength + 1 ? nMax - kSuffixLength : 1;
+  if (name.size() > room) {
+    // Not inside a UTF-8 character: back to the start of the one cut.
+    while (room > 1 && (static_cast<unsigned char>(name[room]) & 0xC0) == 0x80) --room;
+    name.resize(room);
+  }
+  return path.substr(0, slash == std::string::npos ? 0 : slash + 1) + name + kSuffix;
+}
+
+}  // namespace
+
 CAtomicFileWriter::CAtomicFileWriter(const char* pszPath, AfxFileMode mode)
     : m_strPath(pszPath), m_mode(mode) {}
 
@@ -398,7 +430,7 @@ BOOL CAtomicFileWriter::Open() {
   Abort();
   m_bFailed = false;
   if (m_strPath.IsEmpty()) return FALSE;
-  std::string tmpl = m_strPath.str() + ".tmp-XXXXXX";
+  std::string tmpl = AtomicTempTemplate(m_strPath.str());
   int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
   if (fd < 0) return FALSE;
   m_fd = fd;

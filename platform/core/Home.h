@@ -76,6 +76,10 @@ BOOL AfxDirectoryExists(const char* pszPath);  // a directory
 // when it exists afterwards.
 BOOL AfxCreateDirectory(const char* pszPath);
 
+// The longest name, in bytes, that the folder holding pszPath takes for a
+// file (its file system's limit; the usual 255 when it cannot be told).
+size_t AfxGetMaxNameLength(const char* pszPath);
+
 // Full path of the running program.
 CString AfxGetModuleFileName();
 
@@ -132,7 +136,8 @@ std::FILE* AfxOpenTempFile(const char* pszDir, const char* pszPrefix, const char
 BOOL AfxRestrictToOwner(const char* pszPath);
 
 // The temporary files CAtomicFileWriter makes ("<name>.tmp-" and six
-// letters or digits) that a crash left behind in pszDir and its
+// letters or digits, the name shortened when the file system's limit leaves
+// it no room) that a crash left behind in pszDir and its
 // subdirectories down to three levels (symbolic links are not followed;
 // files of other users are left): removed. Call at start, once no other
 // instance of the program can be writing. Returns the number removed.

@@ -94,10 +94,12 @@ class CFileDialog {
   // Checks the choice in m_paths before the dialog takes it; FALSE keeps
   // the dialog open (a scripted answer then ends cancelled). A save's name,
   // typed or scripted, is one name as it stands (a '"' in it is part of the
-  // name); the default extension goes on a name without a '.', then
-  // OnFileNameOK checks it, then with OFN_OVERWRITEPROMPT a file of that
-  // name asks "... already exists. Do you want to replace it?" (Yes/No, No
-  // the default). So the file asked about is the file the caller gets.
+  // name); the default extension goes on a name without a '.'; a name
+  // longer than its folder takes is refused ("The file name is too
+  // long: ..."); then OnFileNameOK checks it; then with OFN_OVERWRITEPROMPT a
+  // file of that name asks "... already exists. Do you want to replace it?"
+  // (Yes/No, No the default). So the file asked about is the file the
+  // caller gets.
   BOOL TakeChoice();
 };
 

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@
 #include "tests/support/GopherServer.h"
 #include "tests/support/LaunchRecorder.h"
 #include "tests/support/Pump.h"
+#include "tests/support/ScriptedServer.h"
 #include "tests/support/ToolkitInput.h"
 #include "tests/web/WebWindowSupport.h"
 #include "web/DdeServer.h"
@@ -173,7 +175,8 @@ TEST_F(SaveFileDlgTest, AFailedOrCancelledDownloadKeepsTheUsersFile) {
   };
   const Case cases[] = {
       {"/slow", true, ""},
-      {"/cut", false, "Cannot connect to server.  User name or password maybe incorrect."},
+      // Cut short once connected: the box says so, not that the login failed.
+      {"/cut", false, "The connection closed before the whole document arrived."},
       {"/gone", false, "Cannot read from server."},
   };
   for (const Case& c : cases) {
@@ -398,23 +401,75 @@ TEST_F(SaveFileDlgTest, AGopherGifFromARealServerSavedWithoutAnExtensionGetsOne)
   EXPECT_TRUE(Messages().empty()) << Messages().front();
 }
 
+std::string Described(const std::map<std::string, std::string>& files) {
+  std::string out;
+  for (const auto& [name, bytes] : files) out += " [" + name + ": " + bytes + "]";
+  return out;
+}
+
+// The files of a folder with what they hold.
+std::map<std::string, std::string> FolderFiles(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    files[entry.path().filename().string()] = ReadFileBytes(entry.path().string());
+  return files;
+}
+
+// A gopher item is saved under the name the Save dialog asked about: a name
+// typed without an extension gets a GIF item's ".gif", else the one the
+// item's selector ends with, before the dialog asks about a file of that
+// name; nothing is added once the data are in.
 TEST_F(SaveFileDlgTest, AGopherGifSavedWithoutAnExtensionGetsOne) {
+  ShellServices().getFileKind = [](const CString&, CString&) { return static_cast<int>(FILEKIND_GIF); };
+  ShellServices().openFile = [](const CString&, int, const CString&) { return TRUE; };
   struct Case {
-    const char* file;
-    int type;
+    const char* path;  // the item's type, then its selector
     std::string data;
-    const char* expected;
+    const char* typed;
+    const char* existing;  // a file of the user's, or ""
+    int answer;            // to the question, when it comes
+    const char* written;   // the file the download makes, or ""
+    const char* asked;     // the file asked about, or ""
   };
   const Case cases[] = {
-      {"/d/picture", 'g', "GIF89a", "/d/picture.gif"},   {"/d/picture", 'I', "GIF87a", "/d/picture.gif"},
-      {"/d/picture", 'I', "\xFF\xD8\xFF", "/d/picture"}, {"/d/picture.img", 'g', "GIF89a", "/d/picture.img"},
-      {"/d.x/picture", '9', "GIF89a", "/d.x/picture"},   {"/d.x/picture", 'g', "", "/d.x/picture.gif"},
+      {"/gpicture", "GIF89a", "picture", "", IDYES, "picture.gif", ""},
+      {"/Ip.gif", "GIF87a", "picture", "", IDYES, "picture.gif", ""},
+      {"/Iphoto", "\xFF\xD8\xFF", "picture", "", IDYES, "picture", ""},
+      {"/gpicture", "GIF89a", "picture.img", "", IDYES, "picture.img", ""},
+      {"/9d.x/file", "GIF89a", "picture", "", IDYES, "picture", ""},
+      // A second save under the name typed the first time.
+      {"/Ip.gif", "GIF87a", "gp", "gp.gif", IDYES, "gp.gif", "gp.gif"},
+      {"/Ip.gif", "GIF87a", "gp", "gp.gif", IDNO, "", "gp.gif"},
   };
+  int nCase = 0;
   for (const Case& c : cases) {
-    EXPECT_EQ(GopherSaveName(c.file, c.type, c.data.data(), static_cast<long>(c.data.size())).str(),
-              c.expected)
-        << c.file << " " << static_cast<char>(c.type) << " " << c.data;
+    SCOPED_TRACE(std::string(c.path) + " typed as \"" + c.typed + "\" over \"" + c.existing + "\"");
+    const std::string folder = m_home.File("gopher" + std::to_string(++nCase));
+    std::filesystem::create_directories(folder);
+    std::map<std::string, std::string> expected;
+    if (*c.existing) {
+      WriteFileBytes(folder + "/" + c.existing, "the user's own");
+      expected[c.existing] = "the user's own";
+    }
+    if (*c.written) expected[c.written] = c.data;
+    testsupport::ScriptedServer server;
+    server.Expect(std::string(c.path).substr(2)).Send(c.data).Close();
+    server.Start();
+    m_script->Clear();
+    m_script->AnswerText("already exists", c.answer);
+    CFileDialog::SetTestAnswer(IDOK, {CString((folder + "/" + c.typed).c_str())});
+    WebWindow w = Open();
+    w.view->NavigateTo(("gopher://127.0.0.1:" + std::to_string(server.Port()) + c.path).c_str());
+    CFileDialog::SetTestAnswer(-1);
+    ASSERT_TRUE(NoDownloads());
+    EXPECT_EQ(FolderFiles(folder), expected) << Described(FolderFiles(folder));
+    std::vector<std::string> questions;
+    if (*c.asked) questions.push_back(std::string(c.asked) + " already exists.\nDo you want to replace it?");
+    EXPECT_EQ(Messages(), questions);
+    w.frame->SendMessage(WM_CLOSE);
   }
+  ShellServices().getFileKind = nullptr;
+  ShellServices().openFile = nullptr;
 }
 
 // What a user does in the next Save dialog: reads the name it proposes,
@@ -423,8 +478,9 @@ TEST_F(SaveFileDlgTest, AGopherGifSavedWithoutAnExtensionGetsOne) {
 // existing file answered No) is cancelled.
 struct SaveDialogUse {
   std::string folder, typed;
-  std::string proposed;  // what the dialog proposed
-  bool stayed = false;   // Enter left the dialog open
+  std::function<void()> whileOpen;  // what else happens while it is open
+  std::string proposed;             // what the dialog proposed
+  bool stayed = false;              // Enter left the dialog open
 };
 
 void UseNextSaveDialog(SaveDialogUse& use) {
@@ -442,6 +498,7 @@ void UseNextSaveDialog(SaveDialogUse& use) {
     auto* pEdit = pDialog->findChild<QLineEdit*>("fileNameEdit");
     ASSERT_NE(pEdit, nullptr);
     use.proposed = pEdit->text().toStdString();
+    if (use.whileOpen) use.whileOpen();
     pDialog->setDirectory(QString::fromStdString(use.folder));
     if (!use.typed.empty()) pEdit->setText(QString::fromStdString(use.typed));
     pEdit->setFocus();
@@ -452,26 +509,17 @@ void UseNextSaveDialog(SaveDialogUse& use) {
   timer->start(5);
 }
 
-std::string Described(const std::map<std::string, std::string>& files) {
-  std::string out;
-  for (const auto& [name, bytes] : files) out += " [" + name + ": " + bytes + "]";
-  return out;
-}
-
-// The files of a folder with what they hold.
-std::map<std::string, std::string> FolderFiles(const std::string& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(dir))
-    files[entry.path().filename().string()] = ReadFileBytes(entry.path().string());
-  return files;
-}
-
 // Every download is saved under the name the Save dialog shows, and no file
 // of the user's is replaced without the question: an FTP file from its
 // listing, an HTTP document of a type saved to disk, and a picture through
 // the context menu's Save this Image (fetched again when no copy of it is
 // kept), with the name proposed kept or another typed (without its
-// extension, over an existing file).
+// extension, over an existing file). File > Save the same: a picture shown
+// at an address of its own (served without an extension) gets its own
+// kind's extension, never ".htm"; names up to the file system's 255 bytes
+// are saved and a longer one keeps the dialog open; and the page saved is
+// the one shown when the dialog opened, though the window went elsewhere
+// meanwhile (as another program may send it).
 TEST_F(SaveFileDlgTest, EachDownloadIsSavedUnderTheNameShownAndReplacesAFileOnlyWhenAsked) {
   namespace fs = std::filesystem;
   if (!testsupport::PyFtpd::Available()) GTEST_SKIP() << testsupport::PyFtpd::kMissing;
@@ -496,20 +544,28 @@ TEST_F(SaveFileDlgTest, EachDownloadIsSavedUnderTheNameShownAndReplacesAFileOnly
   m_site.Reply("/mypic.gif", Reply("image/gif", gif));
   m_site.Page("/pic.html", "<img src=\"mypic.gif\" width=40 height=40>");
   m_site.Reply("/backup.bin", Reply("application/x-backup", "the server's backup"));
+  m_site.Reply("/pic", Reply("image/gif", gif));
+  const std::string small = "<title>Small P</title><p>the small page";
+  m_site.Page("/small.html", small);
+  m_site.Page("/a.html", "<title>A</title><p>page A");
   m_site.Start();
   g_WebSettings.m_helpers.SetAssociation("application/x-backup", HELPER_SAVE_TO_DISK, "bin", nullptr);
 
-  enum class Kind { Ftp, Http, Image };
+  // Downloads, and File > Save of a page or of a picture on a page of its own.
+  enum class Kind { Ftp, Http, Image, Page, Picture };
   struct Case {
     Kind kind;
     const char* name;      // on the server
-    const char* typed;     // "": the name proposed is kept
+    std::string typed;     // "": the name proposed is kept
     const char* existing;  // a file of the user's in the folder, or ""
     int answer;            // to the question, when it comes
-    const char* written;   // the file the download makes, or ""
+    std::string written;   // the file the download makes, or ""
     const char* asked;     // the file asked about, or ""
     int diskCache = 1;     // 0: no copy of the picture is kept, it is fetched again
+    bool moves = false;    // the window goes to another page while the dialog is open
   };
+  // A name of n bytes in all.
+  auto named = [](size_t n) { return std::string(n - 5, 'n') + ".html"; };
   const Case cases[] = {
       {Kind::Ftp, "q\"x\".txt", "", "x.txt", IDYES, "q\"x\".txt", ""},
       {Kind::Ftp, "what?.txt", "", "", IDYES, "what?.txt", ""},
@@ -518,10 +574,19 @@ TEST_F(SaveFileDlgTest, EachDownloadIsSavedUnderTheNameShownAndReplacesAFileOnly
       {Kind::Http, "backup.bin", "backup", "backup.bin", IDNO, "", "backup.bin"},
       {Kind::Image, "mypic.gif", "mypic", "mypic.gif", IDNO, "", "mypic.gif"},
       {Kind::Image, "mypic.gif", "mypic", "", IDYES, "mypic.gif", "", 0},
+      {Kind::Picture, "pic", "mypic", "mypic.htm", IDYES, "mypic.gif", ""},
+      {Kind::Picture, "pic", "mypic", "mypic.gif", IDNO, "", "mypic.gif"},
+      {Kind::Picture, "pic", "mypic", "mypic.htm", IDYES, "mypic.gif", "", 0},
+      {Kind::Page, "small.html", named(244), "", IDYES, named(244), ""},
+      {Kind::Page, "small.html", named(245), "", IDYES, named(245), ""},
+      {Kind::Page, "small.html", named(255), "", IDYES, named(255), ""},
+      {Kind::Page, "small.html", named(256), "", IDYES, "", ""},
+      {Kind::Page, "small.html", "", "", IDYES, "small.html", "", 1, true},
   };
   int nCase = 0;
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.name) + " typed as \"" + c.typed + "\" over \"" + c.existing + "\"");
+    SCOPED_TRACE(std::string(c.name) + " typed as \"" + c.typed + "\" over \"" + c.existing + "\"" +
+                 (c.moves ? ", the window moving" : ""));
     const std::string folder = m_home.File("saved" + std::to_string(++nCase));
     fs::create_directories(folder);
     std::map<std::string, std::string> expected;
@@ -534,18 +599,32 @@ TEST_F(SaveFileDlgTest, EachDownloadIsSavedUnderTheNameShownAndReplacesAFileOnly
     g_WebSettings.m_bEnableDiskCache = c.diskCache;
     SaveDialogUse use;
     use.folder = folder;
-    if (*c.typed) use.typed = folder + "/" + c.typed;
+    if (!c.typed.empty()) use.typed = folder + "/" + c.typed;
     UseNextSaveDialog(use);
     WebWindow w = Open();
+    if (c.moves) {
+      use.whileOpen = [&] {
+        w.view->NavigateTo(m_site.Url("/a.html").c_str());
+        ASSERT_TRUE(PumpUntil([&] { return w.view->title == "A" && w.view->pageComplete; }));
+      };
+    }
     if (c.kind == Kind::Ftp) {
       ASSERT_TRUE(Go(w, ftp + "/pub/")) << server.Log();
       const POINT at = TextPoint(*w.view, c.name);
       ASSERT_GE(at.x, 0) << Text(*w.view);
       Click(*w.view, at);
-      if (*c.written) expected[c.written] = std::string("server's ") + c.name;
+      if (!c.written.empty()) expected[c.written] = std::string("server's ") + c.name;
     } else if (c.kind == Kind::Http) {
       TypeAddress(w, m_site.Url("/backup.bin"));
-      if (*c.written) expected[c.written] = "the server's backup";
+      if (!c.written.empty()) expected[c.written] = "the server's backup";
+    } else if (c.kind == Kind::Page || c.kind == Kind::Picture) {
+      ASSERT_TRUE(Go(w, m_site.Url(std::string("/") + c.name)));
+      // A picture is shown once it is whole.
+      ASSERT_TRUE(PumpUntil([&] {
+        return c.kind == Kind::Page || (!w.view->images.empty() && w.view->images.begin()->second->GetDib());
+      }));
+      w.frame->SendMessage(WM_COMMAND, ID_WEB_SAVE);
+      if (!c.written.empty()) expected[c.written] = c.kind == Kind::Page ? small : gif;
     } else {
       ASSERT_TRUE(Go(w, m_site.Url("/pic.html")));
       ASSERT_TRUE(Settle(w));
@@ -557,7 +636,7 @@ TEST_F(SaveFileDlgTest, EachDownloadIsSavedUnderTheNameShownAndReplacesAFileOnly
       const LPARAM at = MAKELPARAM(pImage->GetX() + 10, pImage->GetY() + 10 - w.view->scrollY);
       w.view->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, at);
       AfxSetTrackPopupScript(nullptr);
-      if (*c.written) expected[c.written] = gif;
+      if (!c.written.empty()) expected[c.written] = gif;
     }
     ASSERT_TRUE(PumpUntil([&] {
       return !use.proposed.empty() && CSaveFileDlg::GetOpenWindows().empty() &&
@@ -565,9 +644,11 @@ TEST_F(SaveFileDlgTest, EachDownloadIsSavedUnderTheNameShownAndReplacesAFileOnly
     })) << "shown: "
         << use.proposed << "; in the folder:" << Described(FolderFiles(folder));
     EXPECT_EQ(use.proposed, c.name);
-    EXPECT_EQ(use.stayed, c.answer == IDNO && *c.asked);
+    const bool bTooLong = c.typed.size() > 255;
+    EXPECT_EQ(use.stayed, (c.answer == IDNO && *c.asked) || bTooLong);
     std::vector<std::string> questions;
     if (*c.asked) questions.push_back(std::string(c.asked) + " already exists.\nDo you want to replace it?");
+    if (bTooLong) questions.push_back("The file name is too long: a name may have at most 255 bytes.");
     EXPECT_EQ(Messages(), questions);
     w.frame->SendMessage(WM_CLOSE);
   }

@@ -1,25 +1,35 @@
 // The web view's commands, its dialogs, the preferences and printing.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <time.h>
 
 #include <QImage>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
 
+#include "html/ImgElement.h"
+#include "html/WebImage.h"
 #include "net/WebMessages.h"
+#include "platform/core/Home.h"
 #include "platform/gdi/Print.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Doc.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/MenuPrivate.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageBoxScript.h"
+#include "tests/platform/imaging/GifWriter.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/Pump.h"
 #include "tests/support/ThreadClock.h"
@@ -372,6 +382,175 @@ TEST_F(WebCommandsTest, AReloadAtOneAnchorRenewsThePageAtTheOther) {
   EXPECT_EQ(testsupport::ReadFileBytes(name), version("version two"));
   w.frame->SendMessage(WM_COMMAND, ID_WEB_DOCUMENT_SOURCE);
   EXPECT_EQ(ShownSource(), version("version two"));
+}
+
+// A GIF of width x height pixels of noise in 256 colours, one version of
+// the picture for each seed.
+std::string NoisyGif(int width, int height, unsigned seed) {
+  giftest::GifSpec spec;
+  spec.width = width;
+  spec.height = height;
+  for (uint32_t i = 0; i < 256; ++i) spec.palette.push_back(i * 0x010101u ^ seed);
+  unsigned state = seed;
+  for (int i = 0; i < width * height; ++i) {
+    state = state * 1103515245u + 12345u;
+    spec.pixels.push_back(static_cast<uint8_t>(state >> 16));
+  }
+  return giftest::WriteGif(spec);
+}
+
+std::string GifReply(const std::string& gif) {
+  return "HTTP/1.0 200 OK\r\nContent-Type: image/gif\r\nContent-Length: " + std::to_string(gif.size()) +
+         "\r\n\r\n" + gif;
+}
+
+// Chooses Save this Image from the context menu of the page's first picture
+// and runs the command.
+void SaveThisImage(const WebWindow& w) {
+  CHtmlElement* pImage = nullptr;
+  for (int i = 0; i < w.view->elements.GetSize() && !pImage; ++i)
+    if (dynamic_cast<CImgElement*>(w.view->elements.GetAt(i))) pImage = w.view->elements.GetAt(i);
+  ASSERT_NE(pImage, nullptr);
+  AfxSetTrackPopupScript([](HMENU) { return static_cast<UINT>(ID_WEB_SAVE_IMAGE); });
+  const LPARAM at = MAKELPARAM(pImage->GetX() + 10, pImage->GetY() + 10 - w.view->scrollY);
+  w.view->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, at);
+  AfxSetTrackPopupScript(nullptr);
+  // The command chosen comes as a message of its own.
+  AfxPumpWaitingMessages();
+}
+
+// Runs until the page's first picture is shown whole (a page has settled
+// before its pictures have).
+bool PictureShown(const WebWindow& w) {
+  return testsupport::PumpUntil(
+      [&] { return !w.view->images.empty() && w.view->images.begin()->second->GetDib(); });
+}
+
+// What is saved of a picture is the picture shown, though the disk cache's
+// one copy of it was renewed meanwhile by a Reload of another page showing
+// it, in this window or another: a picture on a page of its own keeps its
+// bytes with the page; a picture in a page, whose copy is no longer the one
+// shown, is not saved in its place (a box says so).
+TEST_F(WebCommandsTest, ThePictureSavedIsThePictureShownThoughItsCopyWasRenewed) {
+  const std::string one = NoisyGif(16, 16, 1), two = NoisyGif(16, 16, 2);
+  m_site.Page("/holder.html", "<title>H</title><img src=\"p.gif\" width=40 height=40>");
+  m_site.Start();
+  auto copyOfPicture = [&] {
+    const CDiskCacheItem* pEntry = g_WebSettings.m_diskCache.Find(m_site.Url("/p.gif").c_str());
+    return pEntry ? testsupport::ReadFileBytes(pEntry->file.str()) : std::string();
+  };
+  // Shows the holder page and reloads it, which renews the picture's copy.
+  auto reloadHolder = [&](const WebWindow& w) {
+    ASSERT_TRUE(Go(w, m_site.Url("/holder.html")));
+    w.frame->SendMessage(WM_COMMAND, ID_WEB_RELOAD);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return copyOfPicture() == two; }));
+    ASSERT_TRUE(Settle(w));
+  };
+  struct Route {
+    const char* what;
+    std::function<void(const WebWindow&)> show;  // the first version shown
+    std::function<void(const WebWindow&)> save;
+    bool saved;  // else refused with the box
+  };
+  const Route routes[] = {
+      {"a picture on a page of its own, Back to it",
+       [&](const WebWindow& w) {
+         ASSERT_TRUE(Go(w, m_site.Url("/p.gif")));
+         ASSERT_TRUE(PictureShown(w));
+         m_site.Reply("/p.gif", GifReply(two));
+         reloadHolder(w);
+         w.frame->SendMessage(WM_COMMAND, ID_WEB_GO_BACK);
+         ASSERT_TRUE(Settle(w));
+         ASSERT_EQ(UrlOf(w.view->current), m_site.Url("/p.gif"));
+       },
+       [](const WebWindow& w) { w.frame->SendMessage(WM_COMMAND, ID_WEB_SAVE); }, true},
+      {"a picture in a page, renewed in another window",
+       [&](const WebWindow& w) {
+         ASSERT_TRUE(Go(w, m_site.Url("/holder.html")));
+         ASSERT_TRUE(PictureShown(w));
+         m_site.Reply("/p.gif", GifReply(two));
+         WebWindow other = Open();
+         reloadHolder(other);
+         other.frame->SendMessage(WM_CLOSE);
+       },
+       SaveThisImage, false},
+  };
+  int nCase = 0;
+  for (const Route& route : routes) {
+    SCOPED_TRACE(route.what);
+    ForgetWebStores();
+    m_script->Clear();
+    m_site.Reply("/p.gif", GifReply(one));
+    WebWindow w = Open();
+    route.show(w);
+    const std::string name = m_home.File("shown" + std::to_string(++nCase) + ".gif");
+    CFileDialog::SetTestAnswer(IDOK, {CString(name.c_str())});
+    route.save(w);
+    CFileDialog::SetTestAnswer(-1);
+    if (route.saved) {
+      EXPECT_TRUE(testsupport::ReadFileBytes(name) == one);
+      EXPECT_TRUE(Messages().empty());
+    } else {
+      EXPECT_FALSE(AfxFileExists(name.c_str()));
+      EXPECT_EQ(Messages(),
+                std::vector<std::string>{"The picture shown is no longer kept: a newer copy has taken "
+                                         "its place. Reload the page to save the picture as it is now."});
+    }
+    w.frame->SendMessage(WM_CLOSE);
+  }
+}
+
+// A save that fails part way (the disk full) leaves the file the user
+// agreed to replace as it was, with its permissions: File > Save of a
+// picture on a page of its own, and Save this Image.
+TEST_F(WebCommandsTest, ASaveThatFailsKeepsTheFileItWasToReplace) {
+  const std::string gif = NoisyGif(64, 64, 3);
+  ASSERT_GT(gif.size(), 4096u);
+  m_site.Reply("/p.gif", GifReply(gif));
+  m_site.Page("/holder.html", "<title>H</title><img src=\"p.gif\" width=40 height=40>");
+  m_site.Start();
+  struct Route {
+    const char* what;
+    const char* page;
+    std::function<void(const WebWindow&)> save;
+  };
+  const Route routes[] = {
+      {"File > Save of a picture", "/p.gif",
+       [](const WebWindow& w) { w.frame->SendMessage(WM_COMMAND, ID_WEB_SAVE); }},
+      {"Save this Image", "/holder.html", SaveThisImage},
+  };
+  for (const Route& route : routes) {
+    SCOPED_TRACE(route.what);
+    m_script->Clear();
+    WebWindow w = Open();
+    ASSERT_TRUE(Go(w, m_site.Url(route.page)));
+    ASSERT_TRUE(PictureShown(w));
+    testsupport::TempDir folder;
+    const std::string keep = folder.File("keep.gif");
+    ASSERT_TRUE(testsupport::WriteFileBytes(keep, "the user's own picture"));
+    ASSERT_EQ(::chmod(keep.c_str(), 0644), 0);
+    m_script->AnswerText("already exists", IDYES);
+    CFileDialog::SetTestAnswer(IDOK, {CString(keep.c_str())});
+    // A file size limit makes the write fail part way, as a full disk would.
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = {4096, old.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    route.save(w);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    CFileDialog::SetTestAnswer(-1);
+    EXPECT_EQ(testsupport::ReadFileBytes(keep), "the user's own picture");
+    struct stat st;
+    ASSERT_EQ(::stat(keep.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1)
+        << "nothing beside it";
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"keep.gif already exists.\nDo you want to replace it?",
+                                                    "Cannot save file."}));
+    w.frame->SendMessage(WM_CLOSE);
+  }
 }
 
 // View > Document Source of a page far larger than the window can lay out

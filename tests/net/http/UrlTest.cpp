@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "net/HelperLaunch.h"
@@ -324,6 +328,30 @@ TEST(WebUtilTest, FilesAndHelpers) {
   ASSERT_EQ(boxes.Shown().size(), 1u);
   EXPECT_EQ(boxes.Shown()[0].strText.str(), "Cannot launch [" + dir.File("no-such-program") + "]\n");
   unsetenv("WENDARO_LAUNCH_RECORD");
+}
+
+// A copy that fails part way, as on a full disk, leaves the file it was to
+// replace as it was, permissions too, and nothing beside it.
+TEST(WebUtilTest, AFailedCopyKeepsTheTarget) {
+  testsupport::TempDir dir;
+  const std::string source = dir.File("source.gif"), target = dir.File("keep.gif");
+  ASSERT_TRUE(testsupport::WriteFileBytes(source, std::string(20000, 'x')));
+  ASSERT_TRUE(testsupport::WriteFileBytes(target, "the user's own"));
+  ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit small = {4096, old.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const BOOL ok = CopyFileData(source.c_str(), target.c_str());
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(testsupport::ReadFileBytes(target), "the user's own");
+  struct stat st;
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2) << "nothing beside it";
 }
 
 TEST(WebUtilTest, PaletteIsTheColourCube) {

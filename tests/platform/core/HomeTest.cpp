@@ -294,6 +294,20 @@ TEST(Home, AtomicWriteFailingMidwayKeepsOldFile) {
   EXPECT_EQ(files, 1) << "no temporary file is left behind";
 }
 
+// Every name a folder takes can be replaced in one step: the temporary
+// file's name stays within the file system's limit.
+TEST(Home, NamesUpToTheLimitAreReplacedInOneStep) {
+  for (size_t n : {244u, 245u, 255u}) {
+    SCOPED_TRACE(n);
+    TempDir tmp;
+    const std::string path = tmp.File(std::string(n - 4, 'n') + ".txt");
+    ASSERT_TRUE(WriteFileBytes(path, "old"));
+    EXPECT_TRUE(AfxWriteFileAtomic(path.c_str(), "new"));
+    EXPECT_EQ(ReadFileBytes(path), "new");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.Path()), {}), 1) << "nothing beside it";
+  }
+}
+
 TEST(Home, AtomicWriterCommitAndAbort) {
   TempDir tmp;
   std::string path = tmp.File("f.txt");

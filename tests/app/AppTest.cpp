@@ -385,7 +385,9 @@ TEST_F(AppTest, EveryWayOutAsksBeforeAnUnsentMessageGoes) {
     CString text;
     pView->GetWindowText(text);
     EXPECT_STREQ(text, "Dear Bob,");
-    if (route.loggedIn) EXPECT_NE(CNotifyWnd::GetRunning(), nullptr) << "the session goes on whole";
+    if (route.loggedIn) {
+      EXPECT_NE(CNotifyWnd::GetRunning(), nullptr) << "the session goes on whole";
+    }
 
     if (route.loggedIn) m_script->AnswerId(IDS_CONFIRM_EXIT, IDYES);
     m_script->AnswerId(IDS_SEND_CANCEL_MESSAGE, IDYES);

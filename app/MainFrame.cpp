@@ -265,10 +265,15 @@ static std::vector<HWND> ChildWindows(HWND hWndMDIClient) {
   return children;
 }
 
+// The service window of hWnd while the handle lives, or null.
+static CQVMDIChildWnd* ServiceWindow(HWND hWnd) {
+  return ::IsWindow(hWnd) ? dynamic_cast<CQVMDIChildWnd*>(CWnd::FromHandlePermanent(hWnd)) : nullptr;
+}
+
 BOOL CMainFrame::QueryChildrenExit() {
   for (HWND hWnd : ChildWindows(m_hWndMDIClient)) {
-    auto* pChild = dynamic_cast<CQVMDIChildWnd*>(CWnd::FromHandlePermanent(hWnd));
-    if (pChild && ::IsWindow(hWnd) && !pChild->QueryExit()) {
+    CQVMDIChildWnd* pChild = ServiceWindow(hWnd);
+    if (pChild && (pChild->IsAsking() || !pChild->QueryExit())) {
       OnChildCloseRefused();
       return FALSE;
     }
@@ -279,7 +284,10 @@ BOOL CMainFrame::QueryChildrenExit() {
 BOOL CMainFrame::CloseAllChildren(CFrameWnd* pFrame) {
   const std::vector<HWND> children = ChildWindows(static_cast<CMainFrame*>(pFrame)->m_hWndMDIClient);
   if (children.empty()) return TRUE;
-  for (HWND hWnd : children) ::PostMessage(hWnd, WM_CLOSE, 0, 0);
+  for (HWND hWnd : children) {
+    CQVMDIChildWnd* pChild = ServiceWindow(hWnd);
+    if (!(pChild && pChild->IsAsking())) ::PostMessage(hWnd, WM_CLOSE, 0, 0);
+  }
   return FALSE;
 }
 
@@ -401,22 +409,38 @@ void CMainFrame::OnClose() {
     CMDIFrameWnd::OnClose();
     return;
   }
+  // A request that comes while this exit asks (another program's, a
+  // window's own Exit, the account service's) is part of it: the answers
+  // given decide, and no window is asked twice.
+  if (m_bAskingExit) return;
   pApp->m_bViewStatusbar = (m_wndStatusBar.GetStyle() & WS_VISIBLE) != 0;
   pApp->m_bViewToolbar = (m_wndLaunchBar.GetStyle() & WS_VISIBLE) != 0;
-  if (!pApp->m_bExitPending && pApp->GetDialer()) {
-    if (AfxMessageBox(IDS_CONFIRM_EXIT, MB_YESNO | MB_ICONQUESTION) == IDNO) return;
+  // Under way, the windows have been asked: a later request, and the idle
+  // check once none is left, close what is left.
+  if (!pApp->m_bExitPending) {
+    m_bAskingExit = TRUE;
+    const BOOL bGoOn = AskExit();
+    m_bAskingExit = FALSE;
+    if (!bGoOn) return;
+    pApp->m_bExitPending = TRUE;
   }
-  // Every window that would ask is asked before anything closes or stops,
-  // so that a No leaves the session whole: its windows, the login and the
-  // mail notifier as they were.
-  if (m_lpfnCloseProc && !QueryChildrenExit()) return;
-  pApp->m_bExitPending = TRUE;
   if (CLoginDlg* pLogin = pApp->m_pLoginDlg) {
     if (pLogin->IsBusy()) pLogin->ResetConnectButton();
     pLogin->DestroyWindow();
   }
   StopMailNotifier();
   CMDIFrameWnd::OnClose();
+}
+
+BOOL CMainFrame::AskExit() {
+  CSuiteApp* pApp = GetTheApp();
+  if (pApp && !pApp->IsForcedExitStarted() && pApp->GetDialer() &&
+      AfxMessageBox(IDS_CONFIRM_EXIT, MB_YESNO | MB_ICONQUESTION) == IDNO)
+    return FALSE;
+  // Every window that would ask is asked before anything closes or stops,
+  // so that a No leaves the session whole: its windows, the login and the
+  // mail notifier as they were.
+  return !m_lpfnCloseProc || QueryChildrenExit();
 }
 
 void CMainFrame::OnSysColorChange() {

@@ -95,10 +95,11 @@ class CMainFrame : public CMDIFrameWnd {
   // windows first.
   void SetCloseHook(BOOL bInstall);
   // Asks every MDI child whether the program may end (QueryExit); FALSE,
-  // with the pending exit ended, at the first that refuses.
+  // with the pending exit ended, at the first that refuses or whose own
+  // question is up (the user answers that first).
   BOOL QueryChildrenExit();
-  // The close procedure: posts WM_CLOSE to every MDI child; TRUE when there
-  // is none left.
+  // The close procedure: posts WM_CLOSE to every MDI child but one whose
+  // question is up (its answer decides); TRUE when there is none left.
   static BOOL CloseAllChildren(CFrameWnd* pFrame);
   // Phase two of the close: with an exit pending and no MDI child left,
   // posts WM_CLOSE to the frame.
@@ -157,6 +158,11 @@ class CMainFrame : public CMDIFrameWnd {
 
  private:
   void RunIdleWarning();
+  // The exit's own question (while connected, unless the account service
+  // ends the program), then QueryChildrenExit: TRUE when the exit goes on.
+  BOOL AskExit();
+  // The exit is asking its questions: a further request is part of it.
+  BOOL m_bAskingExit = FALSE;
   CAppLaunchBar m_wndLaunchBar;
   AuthClient* m_pAuthClient = nullptr;  // owned
   CLogoMDIClient m_wndLogoClient;

@@ -45,6 +45,7 @@
 #include "news/PostNewsMDIChildWnd.h"
 #include "news/PostNewsView.h"
 #include "platform/core/Home.h"
+#include "platform/core/MessageQueue.h"
 #include "platform/core/Profile.h"
 #include "platform/core/Registry.h"
 #include "platform/core/StringTable.h"
@@ -206,8 +207,10 @@ void CSuiteApp::InstallNetHooks() {
   hooks.activateMainWindow = [this] {
     if (m_pMainWnd && m_pMainWnd->m_hWnd) m_pMainWnd->SetForegroundWindow();
   };
-  // The windows close normally, so that their documents are saved.
-  hooks.destroyMainWindow = [this] { CloseProgram(); };
+  // As a refused password: at the next idle time that asks nothing over
+  // another question, the windows close normally, so that their documents
+  // are saved.
+  hooks.destroyMainWindow = [this] { m_bExitNow = TRUE; };
   hooks.showProviderText = [](const CString& title, const CString& text) {
     ShowProviderWindow(title, ProviderTextToShow(text));
   };
@@ -393,7 +396,10 @@ BOOL CSuiteApp::OnIdle(LONG lCount) {
     pFrame->IdleCloseCheck();
     if (m_pDialer && g_pNetApi && g_pNetApi->m_bRasInUse && !CDialer::IsRasConnectionOpen())
       pFrame->PostMessage(WM_COMMAND, ID_DISCONNECT, 0);
-    if (!m_bForcedExitStarted &&
+    // The exit waits while the user is asked something or logs in: a web
+    // page's parse loop calls this handler from inside any of them.
+    const BOOL bTopLevel = !AfxIsModalRunning() && m_nLoginWaits == 0;
+    if (bTopLevel && !m_bForcedExitStarted &&
         IsForcedExitDue(m_bExitNow, m_bAccountExpired, m_dwExpiredTick, GetTickCount()))
       CloseProgram();
   }
@@ -403,10 +409,11 @@ BOOL CSuiteApp::OnIdle(LONG lCount) {
 void CSuiteApp::CloseProgram() {
   CMainFrame* pFrame = GetMainFrame();
   if (!pFrame || !pFrame->m_hWnd) return;
+  // No exit question; the windows are asked as for any exit. Sent, not
+  // posted: a message queued before it could open a box, and the exit's
+  // questions would come over it.
   m_bForcedExitStarted = TRUE;
-  // Pending: no exit question, and the frame closes once its windows have.
-  m_bExitPending = TRUE;
-  pFrame->PostMessage(WM_CLOSE);
+  pFrame->SendMessage(WM_CLOSE);
 }
 
 void CSuiteApp::EndRefusedExit() {
@@ -490,7 +497,10 @@ BOOL CSuiteApp::EnsureConnected() {
   if (!m_pLoginDlg) StartConnect();
   // The message loop runs while the user logs in; a quit request ends the
   // wait and stays pending for the main loop.
-  if (!AfxRunNestedLoop([this] { return m_pLoginDlg != nullptr; })) return FALSE;
+  ++m_nLoginWaits;
+  const BOOL bQuit = !AfxRunNestedLoop([this] { return m_pLoginDlg != nullptr; });
+  --m_nLoginWaits;
+  if (bQuit) return FALSE;
   return m_pDialer != nullptr;
 }
 

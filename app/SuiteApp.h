@@ -75,11 +75,14 @@ class CSuiteApp : public CSuiteAppBase {
   void LoadSettings();
   void SaveSettings();
 
-  // Starts the program's close: every service window is asked to close
-  // (documents may ask to save), then the main frame closes. Used for the
-  // login protocol's exit requests; a window that refuses keeps the program
-  // running.
+  // Starts the program's close at once: every service window is asked to
+  // close (documents may ask to save), then the main frame closes. Used for
+  // the login protocol's exit requests, from the idle handler while no box
+  // or modal dialog is up and no login is awaited; a window that refuses
+  // keeps the program running.
   void CloseProgram();
+  // The login protocol's exit request is being acted on (CloseProgram).
+  BOOL IsForcedExitStarted() const { return m_bForcedExitStarted; }
   // A window refused the exit under way: it is no longer pending (closing a
   // window later ends nothing). An exit the account service asked for is
   // given up, and the session it ended is dropped: the program runs on off
@@ -148,6 +151,8 @@ class CSuiteApp : public CSuiteAppBase {
   void OpenMailto(const CString& strAddress, const CString& strSubject);
   // The login protocol's exit request has been acted on.
   BOOL m_bForcedExitStarted = FALSE;
+  // EnsureConnected's loops that wait for the login.
+  int m_nLoginWaits = 0;
   BOOL m_bSettingsLoaded = FALSE;
   std::unique_ptr<CDialer> m_pDialer;
   std::unique_ptr<CSingleInstance> m_pInstance;

@@ -180,34 +180,45 @@ BOOL CFtpMDIChildWnd::IsTransferring() const {
          (m_listing.nCommandKind == FTP_CMD_RETR || m_listing.nCommandKind == FTP_CMD_STOR);
 }
 
-BOOL CFtpMDIChildWnd::AskStopTransfer() {
+CFtpMDIChildWnd::StopAnswer CFtpMDIChildWnd::AskStopTransfer() {
   const BOOL bUpload = m_listing.nCommandKind == FTP_CMD_STOR;
   const UINT nID = bUpload ? IDS_FTP_CLOSE_DURING_UPLOAD : IDS_FTP_CLOSE_DURING_DOWNLOAD;
   CString question;
   AfxFormatString1(question, nID, AfxPathBaseName(m_strLocalFile));
-  return AfxShowMessageBox(m_hWnd, question, nullptr, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, nID) ==
-         IDYES;
+  const int nAnswer = AskAboutWork(question, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, nID);
+  if (nAnswer == kClosedWhileAsking) return StopAnswer::Gone;
+  // The transfer may have ended while the question was up: a No then has
+  // nothing left to keep.
+  if (!IsTransferring()) return StopAnswer::Ended;
+  return nAnswer == IDYES ? StopAnswer::Stop : StopAnswer::Keep;
 }
 
 BOOL CFtpMDIChildWnd::QueryExit() {
   m_bStopAgreedForExit = FALSE;
   if (!IsTransferring()) return TRUE;
-  if (!AskStopTransfer()) return FALSE;
+  switch (AskStopTransfer()) {
+    case StopAnswer::Keep:
+      return FALSE;
+    case StopAnswer::Gone:
+    case StopAnswer::Ended:
+      return TRUE;
+    case StopAnswer::Stop:
+      break;
+  }
   m_bStopAgreedForExit = TRUE;
   return TRUE;
 }
 
-BOOL CFtpMDIChildWnd::AbortTransferForClose() {
-  if (!IsTransferring()) return TRUE;
+CFtpMDIChildWnd::StopAnswer CFtpMDIChildWnd::AbortTransferForClose() {
+  if (!IsTransferring()) return StopAnswer::Ended;
   const BOOL bUpload = m_listing.nCommandKind == FTP_CMD_STOR;
   const CString name = AfxPathBaseName(m_strLocalFile);
   CSuiteAppBase* pApp = GetSuiteApp();
   // The exit under way asked already (QueryExit); a transfer it did not
   // ask about, or whose answer a refused exit made void, is asked about now.
   if (!(m_bStopAgreedForExit && pApp && pApp->m_bExitPending)) {
-    if (!AskStopTransfer()) return FALSE;
-    // Closed meanwhile, or the transfer ended while the question was up.
-    if (!IsTransferring()) return m_hWnd != nullptr;
+    const StopAnswer answer = AskStopTransfer();
+    if (answer != StopAnswer::Stop) return answer;
   }
   m_pClient->Abort();
   m_pClient.reset();
@@ -217,12 +228,24 @@ BOOL CFtpMDIChildWnd::AbortTransferForClose() {
     AfxFormatString2(text, IDS_FTP_UPLOAD_PARTIAL, name, m_strTarget);
     AfxShowMessageBox(m_hWnd, text, nullptr, MB_OK | MB_ICONINFORMATION, IDS_FTP_UPLOAD_PARTIAL);
   }
-  return TRUE;
+  return StopAnswer::Stop;
 }
 
 void CFtpMDIChildWnd::OnClose() {
+  // Its question is up: the answer to it decides, not a second request.
+  if (IsAsking()) return;
   // A running transfer is stopped only when the user agrees.
-  if (!AbortTransferForClose()) return;
+  switch (AbortTransferForClose()) {
+    case StopAnswer::Gone:
+      return;
+    case StopAnswer::Keep:
+      // As any window that stays: an exit under way ends here.
+      if (CSuiteAppBase* pApp = GetSuiteApp()) pApp->OnChildCloseRefused();
+      return;
+    case StopAnswer::Stop:
+    case StopAnswer::Ended:
+      break;
+  }
   SaveWindowPlacement(kSection, "FTPWindowSize", "MaximizeWindow");
   if (m_wndSplitter.GetSafeHwnd()) {
     int cur = 0, min = 0;

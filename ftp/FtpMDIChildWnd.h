@@ -156,11 +156,16 @@ class CFtpMDIChildWnd : public CQVMDIChildWnd, public CFtpClientOwner {
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnClose();
+  // What became of a running transfer that the user was asked about: Stop
+  // (agreed to), Keep (No), Ended (it ended meanwhile, or none ran), Gone
+  // (the window was closed while the question was up, and this object
+  // with it).
+  enum class StopAnswer { Stop, Keep, Ended, Gone };
   // Before the window closes: a running transfer is aborted (ABOR) once the
   // user has agreed (asked once on the way out of the program), and an
-  // upload cut short is reported as a partial file on the server. FALSE
+  // upload cut short is reported as a partial file on the server. Keep
   // when the user keeps the window.
-  BOOL AbortTransferForClose();
+  StopAnswer AbortTransferForClose();
   afx_msg void OnDestroy();
   afx_msg void OnWinIniChange(LPCTSTR lpszSection);
   afx_msg LRESULT OnFtpStatus(WPARAM wParam, LPARAM lParam);
@@ -208,9 +213,8 @@ class CFtpMDIChildWnd : public CQVMDIChildWnd, public CFtpClientOwner {
   // FALSE when the item is skipped.
   BOOL PrepareDownloadItem();
   BOOL PrepareViewFile(const CString& strBase, const CString& strExt);
-  // Whether to stop the running transfer and close, No the default; TRUE
-  // for Yes.
-  BOOL AskStopTransfer();
+  // Whether to stop the running transfer and close, No the default.
+  StopAnswer AskStopTransfer();
 
   std::unique_ptr<CFtpClient> m_pClient;
   CMinPaneSplitterWnd m_wndSplitter;

@@ -121,11 +121,16 @@ LRESULT AuthClient::OnClientEvent(int nEvent, LPARAM) {
   return 0;
 }
 
-void AuthClient::SetStatus(const CString& text) { NetSetStatusText(text); }
+// Once the owner has ended the client (its deletion waits for a handler
+// still running, such as one showing a box), it says and sends nothing.
+void AuthClient::SetStatus(const CString& text) {
+  if (!IsDeletePending()) NetSetStatusText(text);
+}
 
 void AuthClient::SetStatusString(UINT nID) { SetStatus(AfxLoadString(nID)); }
 
 void AuthClient::SendCommand(const CString& command) {
+  if (IsDeletePending()) return;
   m_sendStream.Seek(0, CByteStream::seekBegin);
   m_sendStream << command.c_str() << "\r\n";
   Send();
@@ -133,7 +138,7 @@ void AuthClient::SendCommand(const CString& command) {
 }
 
 void AuthClient::Report(UINT nMsg) {
-  if (m_bReported) return;
+  if (m_bReported || IsDeletePending()) return;
   m_bReported = TRUE;
   ReplyArrived();
   if (m_pOwner) m_pOwner->PostMessage(nMsg);
@@ -174,7 +179,7 @@ void AuthClient::ProcessReply() {
   m_recvStream.Seek(0, CByteStream::seekBegin);
   if (!StartsWith(reply, "+OK")) {
     OnRefusal(reply);
-    if (m_nState == AUTH_REFUSED) return;
+    if (m_nState == AUTH_REFUSED || IsDeletePending()) return;
   }
   OnReply(reply);
 }

@@ -13,7 +13,9 @@
 // or WM_AUTH_FAILED to its owner, exactly once.
 //
 // The owner (the main frame) creates it, calls Connect, and deletes it when
-// either message arrives; the client never deletes itself. A refused
+// either message arrives; the client never deletes itself. Deleted sooner
+// (a disconnect while one of its boxes is up), it sends, says and reports
+// nothing more. A refused
 // password asks the application to exit at its next idle time; an expired
 // account to exit five minutes later; a refused client id ends the program
 // after its notice has been shown; only the service's own well-formed

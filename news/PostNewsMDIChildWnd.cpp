@@ -303,13 +303,22 @@ void CPostNewsMDIChildWnd::OnSendLater() {
 // Closing ---------------------------------------------------------------------------------------
 
 void CPostNewsMDIChildWnd::OnClose() {
+  // Its question is up: the answer to it decides, not a second request.
+  if (IsAsking()) return;
   // The exit under way has asked already (QueryExit). A window it did not
   // ask, or one whose answer a refused exit made void, asks now.
   CSuiteAppBase* pApp = GetSuiteApp();
   const BOOL bExiting = pApp && pApp->m_bExitPending;
-  if (!(m_bCancelAgreedForExit && bExiting) && !AskCancel(bExiting)) {
-    if (pApp) pApp->OnChildCloseRefused();
-    return;
+  if (!(m_bCancelAgreedForExit && bExiting)) {
+    switch (AskCancel(bExiting)) {
+      case CancelAnswer::Gone:
+        return;
+      case CancelAnswer::Keep:
+        if (pApp) pApp->OnChildCloseRefused();
+        return;
+      case CancelAnswer::Cancel:
+        break;
+    }
   }
   if (CDocument* pDoc = GetActiveDocument()) pDoc->SetModifiedFlag(FALSE);
   CQVMDIChildWnd::OnClose();
@@ -317,15 +326,30 @@ void CPostNewsMDIChildWnd::OnClose() {
 
 BOOL CPostNewsMDIChildWnd::QueryExit() {
   m_bCancelAgreedForExit = FALSE;
-  if (!AskCancel(TRUE)) return FALSE;
+  switch (AskCancel(TRUE)) {
+    case CancelAnswer::Keep:
+      return FALSE;
+    case CancelAnswer::Gone:
+      // Closed meanwhile: nothing of it is left to touch or to keep.
+      return TRUE;
+    case CancelAnswer::Cancel:
+      break;
+  }
   m_bCancelAgreedForExit = TRUE;
   return TRUE;
 }
 
-BOOL CPostNewsMDIChildWnd::AskCancel(BOOL bExiting) {
-  if (!m_bConfirmClose) return TRUE;
+CPostNewsMDIChildWnd::CancelAnswer CPostNewsMDIChildWnd::AskCancel(BOOL bExiting) {
+  if (!m_bConfirmClose) return CancelAnswer::Cancel;
   const UINT nType = MB_YESNO | MB_ICONQUESTION | (bExiting ? MB_DEFBUTTON2 : 0);
-  return AfxMessageBox(IDS_POST_CANCEL_POSTING, nType) == IDYES;
+  switch (AskAboutWork(AfxLoadString(IDS_POST_CANCEL_POSTING), nType, IDS_POST_CANCEL_POSTING)) {
+    case kClosedWhileAsking:
+      return CancelAnswer::Gone;
+    case IDYES:
+      return CancelAnswer::Cancel;
+    default:
+      return CancelAnswer::Keep;
+  }
 }
 
 void CPostNewsMDIChildWnd::OnCancel() { SendMessage(WM_CLOSE); }

@@ -111,10 +111,12 @@ class CPostNewsMDIChildWnd : public CQVMDIChildWnd {
   BOOL StoreInOutboxList(CNewsOutBoxItem* pItem);
   // Clears the close question and closes the window.
   void CloseSent();
-  // TRUE when the window may close: the posting was handed over, or the
-  // user agrees to cancel it. On the way out of the program No is the
-  // default button.
-  BOOL AskCancel(BOOL bExiting);
+  // Cancel when the window may close: the posting was handed over, or the
+  // user agrees to cancel it; Keep for No. Gone: the window was closed
+  // while the question was up, and this object with it. On the way out of
+  // the program No is the default button.
+  enum class CancelAnswer { Cancel, Keep, Gone };
+  CancelAnswer AskCancel(BOOL bExiting);
 
   CGaugeBar m_wndStatusBar;
   CDialogBar m_wndDlgBar;

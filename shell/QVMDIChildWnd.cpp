@@ -8,6 +8,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/Splitter.h"
 #include "shell/ProfileValue.h"
 #include "shell/SuiteAppBase.h"
@@ -69,6 +70,17 @@ void CQVMDIChildWnd::OnClose() {
   if (m_hWnd) {
     if (CSuiteAppBase* pApp = GetSuiteApp()) pApp->OnChildCloseRefused();
   }
+}
+
+int CQVMDIChildWnd::AskAboutWork(LPCTSTR lpszText, UINT nType, UINT nIDPrompt) {
+  // Another request may close the window while the box is up; the object
+  // then stays until this returns, so that the check below is safe.
+  CWndHandlerScope keep(this);
+  ++m_nAsking;
+  const int nAnswer = AfxShowMessageBox(m_hWnd, lpszText, nullptr, nType, nIDPrompt);
+  --m_nAsking;
+  if (!m_hWnd || IsDeletePending()) return kClosedWhileAsking;
+  return nAnswer;
 }
 
 // Edit-menu helpers of a combo box's edit field.

@@ -44,6 +44,9 @@ class CQVMDIChildWnd : public CMDIChildWnd {
   // to it no longer stands, and the window asks again when it is closed or
   // the program ends later. The base keeps no answer.
   virtual void ForgetExitAnswer() {}
+  // One of the window's questions about its work is up (AskAboutWork): an
+  // exit of the program does not ask it again, the user answers it first.
+  BOOL IsAsking() const { return m_nAsking > 0; }
 
   // The smallest window and pane a service window saves or takes from its
   // profile: a smaller one (a strip that Tile made, a window cascaded or
@@ -103,8 +106,19 @@ class CQVMDIChildWnd : public CMDIChildWnd {
   // none.
   virtual void KeepPanesUsable() {}
 
+  // What AskAboutWork returns instead of an answer when the window was
+  // closed while its question was up: the object is gone with it, and the
+  // caller returns without touching anything of it.
+  static constexpr int kClosedWhileAsking = 0;
+  // Asks the user about the window's work in a message box over it (the
+  // arguments of AfxShowMessageBox) and returns the answer. While the box
+  // is up the window counts as asking (IsAsking), and a deletion of the
+  // window waits until the box has returned.
+  int AskAboutWork(LPCTSTR lpszText, UINT nType, UINT nIDPrompt);
+
  private:
   BOOL m_bPanesKeptUsable = FALSE;
+  int m_nAsking = 0;
 };
 
 // Edit-menu helpers for the edit field of a service window's combo box (the

@@ -1,6 +1,7 @@
 #include "mail/store/AddressList.h"
 
 #include <string>
+#include <vector>
 
 #include "platform/core/Collections.h"
 
@@ -8,27 +9,30 @@ namespace {
 
 bool IsBlank(char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; }
 
-// One piece between separators: its words, and whether any part of it was
-// structured (quoted, bracketed or a comment).
+// One piece between separators: where it starts in the text, its bytes,
+// and whether any part of it was structured (quoted, bracketed or a
+// comment).
 struct Piece {
+  size_t start = 0;
   std::string text;
   bool structured = false;
 
-  void Flush(CStringList& out, const std::function<bool(const CString&)>& keepWhole) {
-    size_t first = text.find_first_not_of(" \t\r\n");
-    CString trimmed;
-    if (first != std::string::npos)
-      trimmed = CString(text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1));
-    if (structured || (keepWhole && !trimmed.IsEmpty() && keepWhole(trimmed))) {
-      if (!trimmed.IsEmpty()) out.AddTail(trimmed);
-    } else {
-      std::string word;
-      for (char ch : text + ' ') {
-        if (!IsBlank(ch)) {
-          word += ch;
-        } else if (!word.empty()) {
-          out.AddTail(CString(word));
-          word.clear();
+  void Flush(std::vector<CRecipientSpan>& out, const std::function<bool(const CString&)>& keepWhole) {
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first != std::string::npos) {
+      const size_t length = text.find_last_not_of(" \t\r\n") - first + 1;
+      if (structured || (keepWhole && keepWhole(CString(text.substr(first, length))))) {
+        out.push_back({static_cast<int>(start + first), static_cast<int>(length)});
+      } else {
+        size_t word = std::string::npos;
+        for (size_t i = 0; i <= text.size(); ++i) {
+          const bool bBlank = i == text.size() || IsBlank(text[i]);
+          if (!bBlank && word == std::string::npos) {
+            word = i;
+          } else if (bBlank && word != std::string::npos) {
+            out.push_back({static_cast<int>(start + word), static_cast<int>(i - word)});
+            word = std::string::npos;
+          }
         }
       }
     }
@@ -39,8 +43,8 @@ struct Piece {
 
 }  // namespace
 
-void SplitAddressList(const CString& text, CStringList& out,
-                      const std::function<bool(const CString&)>& keepWhole) {
+void SplitAddressListSpans(const CString& text, std::vector<CRecipientSpan>& out,
+                           const std::function<bool(const CString&)>& keepWhole) {
   const std::string& s = text.str();
   Piece piece;
   bool inQuote = false;
@@ -77,11 +81,19 @@ void SplitAddressList(const CString& text, CStringList& out,
       --angle;
     } else if ((ch == ',' || ch == ';') && angle == 0) {
       piece.Flush(out, keepWhole);
+      piece.start = i + 1;
       continue;
     }
     piece.text += ch;
   }
   piece.Flush(out, keepWhole);
+}
+
+void SplitAddressList(const CString& text, CStringList& out,
+                      const std::function<bool(const CString&)>& keepWhole) {
+  std::vector<CRecipientSpan> spans;
+  SplitAddressListSpans(text, spans, keepWhole);
+  for (const CRecipientSpan& span : spans) out.AddTail(CString(text.Mid(span.nStart, span.nLength)));
 }
 
 CString CleanHeaderField(const CString& text) {

@@ -13,6 +13,7 @@
 // CMimeParser::SplitAddresses reduces a list to bare addresses instead.
 
 #include <functional>
+#include <vector>
 
 #include "platform/core/String.h"
 
@@ -23,6 +24,16 @@ class CStringList;
 // stays one recipient.
 void SplitAddressList(const CString& text, CStringList& out,
                       const std::function<bool(const CString&)>& keepWhole = nullptr);
+
+// Where one of those recipients stands in the text: its first byte and its
+// length in bytes.
+struct CRecipientSpan {
+  int nStart = 0;
+  int nLength = 0;
+};
+// The same split, as the places of the recipients in text, in order.
+void SplitAddressListSpans(const CString& text, std::vector<CRecipientSpan>& out,
+                           const std::function<bool(const CString&)>& keepWhole = nullptr);
 
 // A field's text made fit for one header line: CR, LF, NUL and the other
 // control characters are dropped, a tab becomes a blank. Texts from outside

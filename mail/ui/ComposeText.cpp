@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <set>
+#include <vector>
 
 #include "mail/store/AddressList.h"
 #include "mail/store/MailMsg.h"
@@ -93,31 +94,40 @@ void SplitRecipients(const CString& text, const char* prefix, CStringList& out, 
   }
 }
 
+namespace {
+
+// What makes two recipients one: the bare address, its case not counted,
+// or, for a word without "@", the word.
+CString RecipientKey(const CString& recipient) {
+  CString address = recipient;
+  CMimeParser::ExtractAddress(address);
+  if (address.IsEmpty()) address = CString(recipient).TrimLeft().TrimRight();
+  return Lower(address);
+}
+
+}  // namespace
+
 void DropRepeatedRecipients(CStringList& toLines, CStringList& ccLines) {
-  CStringList taken;
+  std::set<std::string> taken;
   for (CStringList* pLines : {&toLines, &ccLines}) {
     for (POSITION pos = pLines->GetHeadPosition(); pos;) {
       POSITION at = pos;
       const CString& line = pLines->GetNext(pos);
       const int nColon = line.Find(": ");
       const CString recipient = nColon >= 0 ? CString(line.Mid(nColon + 2)) : line;
-      if (HoldsNoCase(taken, recipient))
-        pLines->RemoveAt(at);
-      else
-        taken.AddTail(recipient);
+      if (!taken.insert(RecipientKey(recipient).str()).second) pLines->RemoveAt(at);
     }
   }
 }
 
 int FindRecipient(const CString& text, const CString& recipient) {
   if (recipient.IsEmpty()) return -1;
-  auto isSeparator = [](char ch) { return ch == ',' || ch == ';' || ch == ' ' || ch == '\t'; };
-  const std::string& s = text.str();
-  const size_t n = static_cast<size_t>(recipient.GetLength());
-  for (size_t at = s.find(recipient.str()); at != std::string::npos; at = s.find(recipient.str(), at + 1)) {
-    if ((at == 0 || isSeparator(s[at - 1])) && (at + n == s.size() || isSeparator(s[at + n])))
-      return static_cast<int>(at);
-  }
+  // The field split as the send splits it, a run of words that is the
+  // recipient (a name of several words) kept whole.
+  std::vector<CRecipientSpan> spans;
+  SplitAddressListSpans(text, spans, [&recipient](const CString& piece) { return piece == recipient; });
+  for (const CRecipientSpan& span : spans)
+    if (text.Mid(span.nStart, span.nLength) == recipient) return span.nStart;
   return -1;
 }
 

@@ -35,14 +35,18 @@ struct CRecipientQuestions {
 void SplitRecipients(const CString& text, const char* prefix, CStringList& out,
                      const CRecipientNames* pNames = nullptr, CRecipientQuestions* pQuestions = nullptr);
 
-// Each recipient once over the lines of a message's fields ("To: a",
-// "Cc: a", "Bcc: a"): a line whose recipient an earlier line of toLines or
-// ccLines names (case not counted) is dropped, so that nobody gets the
-// message twice.
+// Each mailbox once over the lines of a message's fields ("To: a",
+// "Cc: a", "Bcc: a"): a line whose address an earlier line of toLines or
+// ccLines has is dropped, so that nobody gets the message twice. Addresses
+// are compared bare ("Ann <a@x>" is a@x) and without regard to case, in
+// the local part too: "Ann@x" and "ann@x" are one person to the user, as
+// to nearly every mail system. A word without "@" is compared as a word.
 void DropRepeatedRecipients(CStringList& toLines, CStringList& ccLines);
 
-// Where recipient stands in a field's text as a recipient of its own (not
-// inside a longer word or address): its first such index, or -1.
+// Where recipient stands in a field's text as a recipient of its own, the
+// field split as an address list (SplitAddressList): not a word of a
+// display name, of another recipient or of an address. Its first such
+// index, or -1.
 int FindRecipient(const CString& text, const CString& recipient);
 
 // "Re: " in front unless the subject begins "Re:" (any case); "Fwd: " in

@@ -1,5 +1,6 @@
 #include "mail/ui/RecipientNames.h"
 
+#include <algorithm>
 #include <cctype>
 #include <utility>
 
@@ -28,9 +29,15 @@ CRecipientNames::CRecipientNames(CAddrBook& book) {
         if (key.empty()) continue;
         auto [it, bNew] = m_names.try_emplace(std::move(key));
         if (!bNew && !it->second.bPersonName) continue;
-        it->second.bSeveral = !bNew;
         it->second.bPersonName = true;
-        it->second.addresses.push_back(pEntry->GetKey());
+        // The same address in another case is the same person again.
+        std::vector<CString>& addresses = it->second.addresses;
+        const CString address = pEntry->GetKey();
+        if (std::any_of(addresses.begin(), addresses.end(),
+                        [&address](const CString& held) { return held.CompareNoCase(address) == 0; }))
+          continue;
+        addresses.push_back(address);
+        it->second.bSeveral = addresses.size() > 1;
       }
     }
   }

@@ -6,6 +6,7 @@
 // A name that is both a person's name and another entry's key is the key's.
 // A name that several persons share stands for none of them alone: the
 // caller learns that, with their addresses, and asks which one is meant.
+// Entries of one name whose addresses differ only in case are one person.
 
 #include <map>
 #include <string>

@@ -48,9 +48,6 @@ const UINT kHeaderFields[] = {IDC_SEND_TO, IDC_SEND_CC, IDC_SEND_SUBJECT, IDC_SE
 // The size kind of the last WM_SIZE, shared by all compose frames (there is
 // never more than one).
 UINT g_nLastSizeType = SIZE_RESTORED;
-// A close request arrived while the discard question was up.
-bool g_bAsking = false;
-bool g_bClosedWhileAsking = false;
 
 CString WindowText(const CWnd& wnd, int nMax = -1) {
   if (!wnd.m_hWnd) return CString();
@@ -194,23 +191,17 @@ bool CSendMailMDIChildWnd::WouldDiscard() const {
 }
 
 CSendMailMDIChildWnd::DiscardAnswer CSendMailMDIChildWnd::AskDiscard(Route route) {
-  g_bAsking = true;
-  g_bClosedWhileAsking = false;
   // On the way out the user has just said Yes to the exit: a second Enter
   // must not throw the message away.
   UINT nType = MB_YESNO | MB_ICONQUESTION | (route == Route::Exit ? MB_DEFBUTTON2 : 0);
-  int nAnswer = AfxMessageBox(IDS_SEND_CANCEL_MESSAGE, nType);
-  g_bAsking = false;
-  if (g_bClosedWhileAsking) {
-    g_bClosedWhileAsking = false;
-    return DiscardAnswer::Gone;
-  }
+  const int nAnswer = AskAboutWork(AfxLoadString(IDS_SEND_CANCEL_MESSAGE), nType, IDS_SEND_CANCEL_MESSAGE);
+  if (nAnswer == kClosedWhileAsking) return DiscardAnswer::Gone;
   return nAnswer == IDYES ? DiscardAnswer::Discard : DiscardAnswer::Keep;
 }
 
 BOOL CSendMailMDIChildWnd::QueryExit() {
   // The user answers the question that is up before the program may end.
-  if (g_bAsking) return FALSE;
+  if (IsAsking()) return FALSE;
   m_bDiscardAgreedForExit = FALSE;
   if (!WouldDiscard()) return TRUE;
   DiscardAnswer answer = AskDiscard(Route::Exit);
@@ -221,10 +212,9 @@ BOOL CSendMailMDIChildWnd::QueryExit() {
 }
 
 void CSendMailMDIChildWnd::OnClose() {
-  if (g_bAsking) {
+  if (IsAsking()) {
     // Closed from elsewhere while the question is up: the window goes, and
     // the question's answer then changes nothing.
-    g_bClosedWhileAsking = true;
     CQVMDIChildWnd::OnClose();
     return;
   }

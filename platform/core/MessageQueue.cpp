@@ -56,6 +56,7 @@ struct QueueState {
   QEventLoop* mainLoop = nullptr;
   int mainLoopLevel = 0;
   int nestedDepth = 0;
+  int modalDepth = 0;
   std::function<BOOL(LONG)> idle;
   bool idleArmed = false;
   LONG idleCount = 0;
@@ -539,6 +540,18 @@ BOOL AfxRunNestedLoop(const std::function<bool()>& fnContinue) {
   if (q.idleArmed) SetIdleTimer(0);
   return !quit;
 }
+
+BOOL AfxIsModalRunning() {
+  QueueState& q = Q();
+  // A toolkit dialog's exec() is a loop above the main one (or above none,
+  // where the caller pumps by hand).
+  const int nBaseLevel = q.mainLoop ? q.mainLoopLevel : 0;
+  return q.modalDepth > 0 || QThread::currentThread()->loopLevel() > nBaseLevel;
+}
+
+CModalScope::CModalScope() { ++Q().modalDepth; }
+
+CModalScope::~CModalScope() { --Q().modalDepth; }
 
 BOOL AfxIsQuitPending() { return Q().quitPending; }
 

@@ -268,6 +268,21 @@ BOOL AfxPumpWaitingMessages();
 // stays for the outer loop.
 BOOL AfxRunNestedLoop(const std::function<bool()>& fnContinue);
 
+// TRUE while a message box or a modal dialog waits for the user (each runs
+// inside a CModalScope), or a toolkit dialog runs a loop of its own: work
+// that must not come over them (the program's own exit) waits until they
+// have returned.
+BOOL AfxIsModalRunning();
+
+// Counts as a modal run for its lifetime (AfxIsModalRunning).
+class CModalScope {
+ public:
+  CModalScope();
+  ~CModalScope();
+  CModalScope(const CModalScope&) = delete;
+  CModalScope& operator=(const CModalScope&) = delete;
+};
+
 // A pending quit request and its exit code.
 BOOL AfxIsQuitPending();
 int AfxGetQuitCode();

@@ -51,7 +51,11 @@ void AfxRunModalWindow(CWnd* pWnd, HWND hOwner, BOOL& bEnded, int& nResult) {
     pWnd->ShowWindow(SW_SHOWNORMAL);
     pWnd->SetActiveWindow();
     if (focus && w && focus->window() == w && focus->isEnabled()) focus->setFocus(Qt::OtherFocusReason);
-    BOOL bQuit = !AfxRunNestedLoop([&] { return !bEnded && pWnd->m_hWnd != nullptr; });
+    BOOL bQuit = FALSE;
+    {
+      CModalScope modal;
+      bQuit = !AfxRunNestedLoop([&] { return !bEnded && pWnd->m_hWnd != nullptr; });
+    }
     if (bQuit && !bEnded) nResult = IDCANCEL;
     if (bOwnerEnabled && ::IsWindow(hOwner)) {
       // The keyboard goes back below, where the dialog's end leaves it (a

@@ -201,6 +201,8 @@ int CMessageBoxScript::Take(CShownMessageBox& box, int nDefault) {
 }
 
 int AfxShowMessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType, UINT nIDPrompt) {
+  // A scripted box counts too: a test acts while it is "up".
+  CModalScope modal;
   CShownMessageBox box;
   box.strText = lpText ? lpText : "";
   box.strCaption = lpCaption ? CString(lpCaption) : AppName();

@@ -25,6 +25,7 @@
 #include "mail/ui/NotifyWnd.h"
 #include "mail/ui/SendMailFrm.h"
 #include "mail/ui/SendMailView.h"
+#include "net/AuthClient.h"
 #include "net/Dialer.h"
 #include "net/NetApi.h"
 #include "net/NetHooks.h"
@@ -47,6 +48,7 @@
 #include "shell/ComposeRequest.h"
 #include "shell/Globals.h"
 #include "shell/ShellStrings.h"
+#include "tests/support/AccountServer.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Pump.h"
 #include "tests/support/ScriptedServer.h"
@@ -383,7 +385,9 @@ TEST_F(AppTest, EveryWayOutAsksBeforeAnUnsentMessageGoes) {
     CString text;
     pView->GetWindowText(text);
     EXPECT_STREQ(text, "Dear Bob,");
-    if (route.loggedIn) EXPECT_NE(CNotifyWnd::GetRunning(), nullptr) << "the session goes on whole";
+    if (route.loggedIn) {
+      EXPECT_NE(CNotifyWnd::GetRunning(), nullptr) << "the session goes on whole";
+    }
 
     if (route.loggedIn) m_script->AnswerId(IDS_CONFIRM_EXIT, IDYES);
     m_script->AnswerId(IDS_SEND_CANCEL_MESSAGE, IDYES);
@@ -536,6 +540,9 @@ TEST_F(AppTest, AnExitOfTheAccountServiceThatAWindowRefusesLeavesTheProgramOffLi
     m_pApp->SetDialer(std::make_unique<CDialer>(Frame()));
     SetMainStatusIcon(IDB_ONLINE, 2);
     StartMailNotifier();
+    // The start's own messages (the status bar's first words) have come, as
+    // they have when the main loop is idle.
+    Drain();
     auto asked = [&] {
       int n = 0;
       for (const CShownMessageBox& box : m_script->Shown()) n += box.nIDPrompt == IDS_SEND_CANCEL_MESSAGE;
@@ -586,6 +593,136 @@ TEST_F(AppTest, AnExitOfTheAccountServiceThatAWindowRefusesLeavesTheProgramOffLi
     EXPECT_EQ(asked(), 2);
     Stop();
   }
+}
+
+// A second request to end the program that comes while the exit asks a
+// window about its work is part of that exit: nothing is asked over the
+// question that is up, no window is asked twice or closed under its
+// question, and the answer given decides.
+TEST_F(AppTest, ASecondExitRequestDuringTheExitsQuestionIsPartOfIt) {
+  struct Case {
+    const char* name;
+    std::function<void(CSuiteApp&)> request;
+    int nAnswer;     // to every question about the posting
+    int nQuestions;  // about the posting, in all
+  };
+  // As another program's WWW_Exit or a window's own Exit command.
+  auto anotherProgram = [](CSuiteApp& app) { app.GetMainFrame()->PostMessage(WM_CLOSE); };
+  // A refused password while a page is laid out: its parse loop runs the
+  // idle handler inside the box.
+  auto accountService = [](CSuiteApp& app) {
+    NetExitNow();
+    app.OnIdle(0);
+  };
+  const Case cases[] = {
+      {"another program's request, the posting kept", anotherProgram, IDNO, 1},
+      {"another program's request, the posting cancelled", anotherProgram, IDYES, 1},
+      // The service's exit comes once the box is answered, and asks again.
+      {"the account service's request, the posting kept", accountService, IDNO, 2},
+      {"the account service's request, the posting cancelled", accountService, IDYES, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempDir home;
+    setenv("WENDARO_HOME", home.Path().c_str(), 1);
+    AfxReloadRegistry();
+    m_script->Clear();
+    WriteOneMailbox(home);
+    ASSERT_TRUE(Start());
+    ASSERT_NE(m_pApp->m_pPostNewsTemplate->OpenDocumentFile(nullptr), nullptr);
+    const HWND hPost = FramesOf(m_pApp->m_pPostNewsTemplate).back()->m_hWnd;
+    Drain();
+    auto asked = [&] {
+      int n = 0;
+      for (const CShownMessageBox& box : m_script->Shown()) n += box.nIDPrompt == IDS_POST_CANCEL_POSTING;
+      return n;
+    };
+    bool bRequested = false, bUp = false;
+    int nOver = 0;
+    m_script->OnShow([&](const CShownMessageBox&) {
+      if (bUp) ++nOver;
+      if (bRequested) return;
+      bRequested = bUp = true;
+      c.request(*m_pApp);
+      Drain();
+      bUp = false;
+    });
+    for (int i = 0; i < 3; ++i) m_script->AnswerId(IDS_POST_CANCEL_POSTING, c.nAnswer);
+
+    Frame()->SendMessage(WM_COMMAND, ID_APP_EXIT, 0);
+    if (c.nAnswer == IDYES) {
+      EXPECT_TRUE(SettleUntil([&] { return m_pApp->m_pMainWnd == nullptr; }));
+    } else {
+      EXPECT_TRUE(SettleUntil([&] { return asked() == c.nQuestions; }));
+      IdleOnce();
+      ASSERT_NE(m_pApp->m_pMainWnd, nullptr);
+      EXPECT_TRUE(::IsWindow(hPost)) << "the posting is kept";
+      EXPECT_FALSE(m_pApp->m_bExitPending);
+      EXPECT_FALSE(NetIsExiting());
+    }
+    EXPECT_EQ(nOver, 0) << "asked over the question that was up";
+    EXPECT_EQ(asked(), c.nQuestions);
+    m_script->OnShow(nullptr);
+    Stop();
+  }
+}
+
+// The account service refuses the password while a page is being laid
+// out, a compose window holding a message: the exit it asks for waits until
+// its box is answered, and after No to the window's question the program
+// runs on off line and says so; the ended login changes nothing afterwards.
+TEST_F(AppTest, TheAccountServicesExitWaitsUntilItsBoxIsAnswered) {
+  WriteOneMailbox(m_home);
+  ASSERT_TRUE(Start("/M bob@example.org"));
+  CSendMailView* pView = ComposeView(*m_pApp);
+  ASSERT_NE(pView, nullptr);
+  pView->InsertText("Dear Bob,");
+  Drain();
+  testsupport::AccountServerConfig config;
+  config.password = "other";
+  testsupport::AccountServer server(config);
+  ASSERT_TRUE(server.Listening());
+  server.Start();
+  testsupport::PortMapGuard guard(std::map<int, int>{{kAuthPort, server.Port()}});
+  g_AuthHost = "127.0.0.1";
+  if (!g_pNetApi) {
+    g_pNetApi = new CNetApi;
+    ASSERT_TRUE(g_pNetApi->LoadWinsock("wsock32.dll"));
+  }
+  auto pDialer = std::make_unique<CDialer>(Frame());
+  pDialer->m_strUser = "jdoe";
+  pDialer->m_strPassword = "secret";
+  m_pApp->SetDialer(std::move(pDialer));
+  SetMainStatusIcon(IDB_ONLINE, 2);
+  auto asked = [&] {
+    int n = 0;
+    for (const CShownMessageBox& box : m_script->Shown()) n += box.nIDPrompt == IDS_SEND_CANCEL_MESSAGE;
+    return n;
+  };
+  bool bUp = false;
+  int nOver = 0;
+  m_script->OnShow([&](const CShownMessageBox& box) {
+    if (bUp) ++nOver;
+    if (box.strText.Find(config.badPasswordText.c_str()) < 0) return;
+    // The page's parse loop runs the idle handler while the box is up.
+    bUp = true;
+    m_pApp->OnIdle(0);
+    Drain();
+    bUp = false;
+  });
+  m_script->AnswerId(IDS_SEND_CANCEL_MESSAGE, IDNO);
+
+  ASSERT_TRUE(Frame()->StartAuthClient());
+  ASSERT_TRUE(SettleUntil([&] { return asked() == 1 && server.ConnectionsDone() == 1; }));
+  IdleOnce();
+  m_script->OnShow(nullptr);
+  EXPECT_EQ(nOver, 0) << "asked over the refusal";
+  ASSERT_NE(m_pApp->m_pMainWnd, nullptr);
+  EXPECT_EQ(ComposeView(*m_pApp), pView);
+  EXPECT_EQ(m_pApp->GetDialer(), nullptr);
+  EXPECT_FALSE(NetIsExiting());
+  EXPECT_TRUE(PaneShows(Frame()->GetStatusBar(), 2, IDB_OFFLINE));
+  EXPECT_STREQ(Frame()->GetStatusBar().GetPaneText(0), AfxLoadString(IDS_FORCED_EXIT_REFUSED));
 }
 
 // On the way out the questions about unsent work have No as their default:

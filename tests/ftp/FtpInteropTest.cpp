@@ -430,6 +430,75 @@ TEST_F(FtpInteropTest, TheExitAsksAboutARunningDownloadAsClosingDoes) {
             size_t{4} << 20);
 }
 
+// The question about a running download is answered before anything else
+// closes the window: a second close while it is up asks nothing and closes
+// nothing, and No keeps the window and the transfer and ends the program's
+// exit under way.
+TEST_F(FtpInteropTest, TheQuestionAboutARunningDownloadIsAnsweredFirst) {
+  if (!PyFtpd::Available()) GTEST_SKIP() << PyFtpd::kMissing;
+  fs::create_directories(home.File("root"));
+  fs::create_directories(home.File("local"));
+  ASSERT_TRUE(WriteFileBytes(home.File("root/big.bin"), RandomBytes(4 << 20, 9)));
+  ASSERT_TRUE(StartServer({"--slow"})) << server->Log();
+  CMessageBoxScript boxes;
+  CFtpMDIChildWnd* p = Login();
+  ASSERT_NE(p, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return Idle(p) && RowOf(List(p), "big.bin") >= 0; }, kWaitMs));
+  CFileDialog::QueueTestAnswer(IDOK, {CString(home.File("local/big.bin").c_str())});
+  List(p).SelectIndex(RowOf(List(p), "big.bin"), 1);
+  SendCommand(p, ID_FTP_DOWNLOAD);
+  ASSERT_TRUE(PumpUntil([&] { return p->IsTransferring(); }, kWaitMs)) << server->Log();
+
+  // The exit closes the window, which asks; another close comes meanwhile.
+  TestApp().m_bExitPending = TRUE;
+  const int nRefused = TestApp().m_nCloseRefused;
+  bool bClosedAgain = false;
+  boxes.OnShow([&](const CShownMessageBox&) {
+    if (bClosedAgain) return;
+    bClosedAgain = true;
+    p->SendMessage(WM_CLOSE);
+  });
+  boxes.AnswerId(IDS_FTP_CLOSE_DURING_DOWNLOAD, IDNO);
+  p->SendMessage(WM_CLOSE);
+  boxes.OnShow(nullptr);
+  TestApp().m_bExitPending = FALSE;
+  EXPECT_EQ(boxes.Shown().size(), 1u);
+  ASSERT_EQ(testsupport::DocumentsOf(m_pTemplate).size(), 1u);
+  EXPECT_TRUE(p->IsTransferring());
+  EXPECT_EQ(TestApp().m_nCloseRefused, nRefused + 1) << "the exit is told";
+
+  boxes.AnswerId(IDS_FTP_CLOSE_DURING_DOWNLOAD, IDYES);
+  p->SendMessage(WM_CLOSE);
+  ASSERT_TRUE(PumpUntil([&] { return testsupport::DocumentsOf(m_pTemplate).empty(); }, kWaitMs));
+}
+
+// A download that ends while the exit's question about it is up leaves
+// nothing to keep: No to the stale question does not keep the program.
+TEST_F(FtpInteropTest, ADownloadThatEndsWhileTheExitAsksHoldsNothingBack) {
+  if (!PyFtpd::Available()) GTEST_SKIP() << PyFtpd::kMissing;
+  fs::create_directories(home.File("root"));
+  fs::create_directories(home.File("local"));
+  const std::string bytes = RandomBytes(1 << 20, 4);
+  ASSERT_TRUE(WriteFileBytes(home.File("root/small.bin"), bytes));
+  ASSERT_TRUE(StartServer({"--slow"})) << server->Log();
+  CMessageBoxScript boxes;
+  CFtpMDIChildWnd* p = Login();
+  ASSERT_NE(p, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return Idle(p) && RowOf(List(p), "small.bin") >= 0; }, kWaitMs));
+  CFileDialog::QueueTestAnswer(IDOK, {CString(home.File("local/small.bin").c_str())});
+  List(p).SelectIndex(RowOf(List(p), "small.bin"), 1);
+  SendCommand(p, ID_FTP_DOWNLOAD);
+  ASSERT_TRUE(PumpUntil([&] { return p->IsTransferring(); }, kWaitMs)) << server->Log();
+
+  // The user reads the question while the rest of the file arrives.
+  boxes.OnShow([&](const CShownMessageBox&) { PumpUntil([&] { return !p->IsTransferring(); }, kWaitMs); });
+  boxes.AnswerId(IDS_FTP_CLOSE_DURING_DOWNLOAD, IDNO);
+  EXPECT_TRUE(p->QueryExit());
+  boxes.OnShow(nullptr);
+  EXPECT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_EQ(fs::file_size(home.File("local/small.bin")), bytes.size());
+}
+
 // A UTF-8 name from a real server fills its column by characters: a short
 // one is padded to 30 of them (the size column stays in place), a long one
 // is cut after 30, never inside a character.

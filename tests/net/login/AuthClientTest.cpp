@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -253,6 +255,33 @@ TEST_F(LoginTest, RefusedPasswordShowsTheTextAsPlainTextQuitsAndAsksToExit) {
   EXPECT_EQ(commands.back(), "QUIT");
   EXPECT_EQ(dialer->m_strHostName, "") << "nothing is learned";
   EXPECT_EQ(g_SmtpHost, "smtp.configured");
+}
+
+// The owner ends the client while its box about the refused password is up
+// (the program disconnected meanwhile): once the box is answered, the
+// client sends no QUIT, changes no status text and reports nothing.
+TEST_F(LoginTest, AClientEndedWhileItsBoxIsUpSaysNothingMore) {
+  AccountServerConfig config;
+  config.password = "other";
+  server = std::make_unique<testsupport::AccountServer>(config);
+  ASSERT_TRUE(server->Listening());
+  server->Start();
+  portMap = std::make_unique<testsupport::PortMapGuard>(std::map<int, int>{{kAuthPort, server->Port()}});
+  owner = std::make_unique<logintest::OwnerWnd>();
+  client = std::make_unique<AuthClient>(owner.get());
+  size_t nStatusTexts = 0;
+  script->OnShow([&](const CShownMessageBox&) {
+    nStatusTexts = app.statusTexts.size();
+    client.reset();
+  });
+  ASSERT_TRUE(client->Connect());
+  // Its socket closes once the deletion has come.
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return server->ConnectionsDone() == 1; }));
+  testsupport::PumpFor(60);  // a report would come within it
+  EXPECT_EQ(script->Shown().size(), 1u);
+  EXPECT_EQ(Commands().back(), "PASS secret");
+  EXPECT_EQ(app.statusTexts.size(), nStatusTexts);
+  EXPECT_EQ(Reports(), "");
 }
 
 TEST_F(LoginTest, ExpiredAccountShowsTheNoticeAndRecordsTheTime) {

@@ -45,6 +45,29 @@ TEST(ComposeText, RecipientLinesFromAField) {
   }
 }
 
+// The recipient the question names is found where it stands as a
+// recipient of its own, never as a word of a display name or of a longer
+// recipient before it.
+TEST(ComposeText, FindRecipientTable) {
+  struct Case {
+    const char* field;
+    const char* recipient;
+    int at;
+  };
+  const Case cases[] = {
+      {"joanne@x, ann", "ann", 10},
+      {"ann lee <al@x>, ann", "ann", 16},
+      {"\"Jo ann\" <j@x>, ann", "ann", 16},
+      {"j@x (ann), ann", "ann", 11},
+      {"John Smith Jr <j@x>, John Smith", "John Smith", 21},
+      // Bare words are recipients of their own, as the send splits them.
+      {"kb jd", "jd", 3},
+      {"ann lee <al@x>", "ann", -1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FindRecipient(c.field, c.recipient), c.at) << c.field << " / " << c.recipient;
+}
+
 TEST(ComposeText, ReplyAndForwardSubjects) {
   struct Case {
     const char* subject;

@@ -403,6 +403,8 @@ TEST_F(SendTest, RecipientsThatAreNoAddressAreNamedBeforeAnythingIsSent) {
     book.AddEntry(new CAddrEntry("Jo Doe", "jdoe", "a user of our own server"));
     book.AddEntry(new CAddrEntry("John Smith", "john.smith@a.test", ""));
     book.AddEntry(new CAddrEntry("John Smith", "jsmith@b.test", "the other one"));
+    // The first one again, written in other cases: still two persons.
+    book.AddEntry(new CAddrEntry("john smith", "JOHN.SMITH@A.TEST", ""));
     auto* pGroup = new CAliasEntry(&book);
     pGroup->m_strAddress = "Team";
     pGroup->m_members.AddTail("ann@example.test");
@@ -436,6 +438,13 @@ TEST_F(SendTest, RecipientsThatAreNoAddressAreNamedBeforeAnythingIsSent) {
        "kb|ann@example.test|"},
       {"an address in To and in Cc", "ann@example.test", "Ann@Example.test", ID_SEND_NOW, IDNO, "",
        "ann@example.test|"},
+      {"one mailbox written several ways",
+       "Ann <ann@example.test>, ann@example.test, \"Ann\" <ANN@example.test>, kb, KB", "", ID_SEND_NOW, IDYES,
+       "kb", "ann@example.test|kb|"},
+      {"an address in To, with its name in Cc", "ann@example.test", "Ann <ann@example.test>", ID_SEND_NOW,
+       IDNO, "", "ann@example.test|"},
+      {"a group and one of its members", "team", "\"Bob\" <BOB@example.test>", ID_SEND_NOW, IDNO, "",
+       "ann@example.test|bob@example.test|"},
       {"a name two persons have", "ann@example.test", "john  smith", ID_SEND_NOW, IDOK,
        "john  smith: john.smith@a.test, jsmith@b.test", nullptr, IDS_SEND_SHARED_NAMES, "john  smith"},
       {"a name two persons have, Send Later", "John Smith, bob", "", ID_SEND_LATER, IDOK,

@@ -236,6 +236,8 @@ LRESULT MdiClientProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam, BO
   }
 }
 
+bool LayoutMaximized(const QMdiSubWindow* sub);
+
 // An MDI child's frame: the close button asks the window.
 class CMdiSubWindow : public QMdiSubWindow {
  public:
@@ -243,8 +245,11 @@ class CMdiSubWindow : public QMdiSubWindow {
   // Maximized while the MDI client resizes it (see CMdiArea::resizeEvent).
   bool m_bResizedMaximized = false;
   // Minimized while maximized, or while the layout was: a restore
-  // maximizes it again.
+  // maximizes it again while the layout still is.
   bool m_bRestoreMaximized = false;
+  // Being restored from its icon into a maximized layout (decided before
+  // the toolkit's restore changes the others).
+  bool m_bBackMaximized = false;
 
   // The MDI client's active child (the toolkit's own has none while another
   // top-level window is active).
@@ -271,31 +276,42 @@ class CMdiSubWindow : public QMdiSubWindow {
     if (IsWindow(m_hWnd)) ::SendMessage(m_hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
   }
   void changeEvent(QEvent* e) override {
+    if (e->type() == QEvent::WindowStateChange &&
+        (static_cast<QWindowStateChangeEvent*>(e)->oldState() & Qt::WindowMinimized) && !isMinimized())
+      m_bBackMaximized = m_bRestoreMaximized && LayoutMaximized(this);
     // Minimized while another window is active, the toolkit would make it
     // the active one, maximized beside a maximized one; a disabled frame it
-    // leaves as it is.
+    // leaves as it is. Its icon goes behind the other windows, as the
+    // toolkit puts the others' when it activates a window.
     const bool bQuiet = e->type() == QEvent::WindowStateChange && isMinimized() &&
                         !(static_cast<QWindowStateChangeEvent*>(e)->oldState() & Qt::WindowMinimized) &&
                         isVisible() && isEnabled() && mdiArea() && !IsActive();
     if (bQuiet) setEnabled(false);
     QMdiSubWindow::changeEvent(e);
-    if (bQuiet) setEnabled(true);
+    if (bQuiet) {
+      setEnabled(true);
+      lower();
+    }
   }
 };
 
-// Whether the children beside sub are in a maximized layout: one shown is
-// maximized, or the active one was minimized while maximized (its
-// neighbour is yet to take over).
-bool LayoutMaximizedBeside(const QMdiSubWindow* sub) {
-  QMdiArea* area = sub->mdiArea();
-  if (!area) return false;
+// Whether the children beside sub (sub left out) make a maximized layout:
+// 1 when one shown is maximized, or the active one was minimized while
+// maximized (its neighbour is yet to take over, or none is left); 0 when
+// others are shown; -1 when none is.
+int LayoutBeside(const QMdiArea* area, const QMdiSubWindow* sub) {
+  bool bShown = false;
   for (QMdiSubWindow* s : area->subWindowList()) {
     if (s == sub || !s->isVisible()) continue;
-    if (AfxIsMaximized(s)) return true;
     auto* other = dynamic_cast<CMdiSubWindow*>(s);
-    if (other && other->isMinimized() && other->m_bRestoreMaximized && other->IsActive()) return true;
+    if (!s->isMinimized()) {
+      if (AfxIsMaximized(s)) return 1;
+      bShown = true;
+    } else if (other && other->m_bRestoreMaximized && other->IsActive()) {
+      return 1;
+    }
   }
-  return false;
+  return bShown ? 0 : -1;
 }
 
 // The MDI client's widget. Its background is the window's to paint when
@@ -311,6 +327,9 @@ class CMdiArea : public QMdiArea {
     });
   }
   HWND m_hWnd = nullptr;
+  // Whether the layout was maximized when a child was last minimized: what
+  // a child restored among icons only comes back to.
+  bool m_bMaximizedLayout = false;
 
  protected:
   void resizeEvent(QResizeEvent* e) override {
@@ -338,6 +357,16 @@ class CMdiArea : public QMdiArea {
     return QMdiArea::viewportEvent(e);
   }
 };
+
+// Whether the layout sub belongs to is maximized: as the children beside it
+// make it, or, with none of them shown, as it was when the last was
+// minimized.
+bool LayoutMaximized(const QMdiSubWindow* sub) {
+  auto* area = dynamic_cast<CMdiArea*>(sub->mdiArea());
+  if (!area) return false;
+  const int nBeside = LayoutBeside(area, sub);
+  return nBeside < 0 ? area->m_bMaximizedLayout : nBeside != 0;
+}
 
 void MdiClientFactory(CWnd* pWnd, const CREATESTRUCT& cs) {
   auto* area = new CMdiArea(AfxClientWidgetFromHandle(cs.hwndParent));
@@ -385,8 +414,9 @@ void MdiChildFactory(CWnd* pWnd, const CREATESTRUCT& cs) {
                    [sub](Qt::WindowStates before, Qt::WindowStates now) {
                      QPointer<QMdiSubWindow> guard(sub);
                      if ((now & Qt::WindowMinimized) && !(before & Qt::WindowMinimized)) {
-                       sub->m_bRestoreMaximized =
-                           (before & Qt::WindowMaximized) != 0 || LayoutMaximizedBeside(sub);
+                       sub->m_bRestoreMaximized = (before & Qt::WindowMaximized) != 0 || LayoutMaximized(sub);
+                       if (auto* area = dynamic_cast<CMdiArea*>(sub->mdiArea()))
+                         area->m_bMaximizedLayout = sub->m_bRestoreMaximized;
                        QTimer::singleShot(0, sub, [guard] {
                          if (guard) ArrangeIcons(guard->mdiArea());
                        });
@@ -395,11 +425,13 @@ void MdiChildFactory(CWnd* pWnd, const CREATESTRUCT& cs) {
                        QTimer::singleShot(0, sub, [sub] { ActivateNextAfterMinimize(sub); });
                      } else if ((before & Qt::WindowMinimized) && !(now & Qt::WindowMinimized)) {
                        // Restored by the icon's own button or a double-click
-                       // on it: back as it was minimized, as the platform's
-                       // restore does. (The toolkit's activation on the way
-                       // tells of states that are neither.)
-                       const bool bBack = sub->m_bRestoreMaximized && !(now & Qt::WindowMaximized);
+                       // on it: back maximized into a layout that still is, as
+                       // the platform's restore gives it. (The toolkit's
+                       // activation on the way tells of states that are
+                       // neither.)
+                       const bool bBack = sub->m_bBackMaximized && !(now & Qt::WindowMaximized);
                        sub->m_bRestoreMaximized = false;
+                       sub->m_bBackMaximized = false;
                        if (bBack) sub->showMaximized();
                      }
                      if (now & Qt::WindowMaximized)
@@ -432,7 +464,7 @@ HWND AfxHiddenMdiChildOf(QWidget* w) {
 
 bool AfxRestoresMaximized(const QWidget* m) {
   auto* sub = dynamic_cast<const CMdiSubWindow*>(m);
-  return sub && sub->isMinimized() && sub->m_bRestoreMaximized;
+  return sub && sub->isMinimized() && sub->m_bRestoreMaximized && LayoutMaximized(sub);
 }
 
 void AfxForgetRestoreMaximized(QWidget* m) {

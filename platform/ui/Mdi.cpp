@@ -314,6 +314,44 @@ int LayoutBeside(const QMdiArea* area, const QMdiSubWindow* sub) {
   return bShown ? 0 : -1;
 }
 
+// Whether another child shown beside sub is maximized: the toolkit then
+// maximizes sub when it activates it.
+bool MaximizedBeside(const QMdiSubWindow* sub) {
+  QMdiArea* area = sub->mdiArea();
+  if (!area) return false;
+  for (QMdiSubWindow* s : area->subWindowList())
+    if (s != sub && s->isVisible() && s->isMaximized()) return true;
+  return false;
+}
+
+// The MDI child a widget lies in, or null (a popup menu of the child's is a
+// window of its own).
+CMdiSubWindow* SubWindowOf(QObject* o) {
+  for (QWidget* w = qobject_cast<QWidget*>(o); w && !w->isWindow(); w = w->parentWidget())
+    if (auto* sub = dynamic_cast<CMdiSubWindow*>(w)) return sub;
+  return nullptr;
+}
+
+// The child a press activated beside a maximized one, maximized once the
+// button is released.
+QPointer<CMdiSubWindow> g_pMaximizeOnRelease;
+
+// Waits for the popup menu that a release left open to close.
+class CPopupClosedWatch : public QObject {
+ public:
+  explicit CPopupClosedWatch(QWidget* pPopup) : QObject(pPopup) { pPopup->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Hide) {
+      QTimer::singleShot(0, qApp, [] { AfxMouseReleased(); });
+      deleteLater();
+    }
+    return false;
+  }
+};
+QPointer<CPopupClosedWatch> g_pPopupWatch;
+
 // The MDI client's widget. Its background is the window's to paint when
 // the window handles WM_ERASEBKGND.
 class CMdiArea : public QMdiArea {
@@ -474,20 +512,60 @@ void AfxForgetRestoreMaximized(QWidget* m) {
 bool AfxPressLeavesFocus(const QObject* receiver, const QMouseEvent& e) {
   // A box of a window that is not the active one does what it says: the
   // close and minimize boxes leave the active window with the keyboard and
-  // its size, an icon's Restore box brings its window back as it was
-  // minimized (the restore activates it). Activated by the press beside a
-  // maximized window, the window would be maximized under the pointer, and
-  // the release would land on another box or none.
+  // its size, the window-menu box opens the window's menu where it is (and
+  // the keyboard comes back when it closes), an icon's Restore box brings
+  // its window back as it was minimized (the restore activates it).
+  // Activated by the press beside a maximized window, the window would be
+  // maximized under the pointer, and the release would land on another box
+  // or none.
   auto* sub = dynamic_cast<const CMdiSubWindow*>(receiver);
   if (!sub || e.button() != Qt::LeftButton || sub->IsActive()) return false;
   switch (sub->CaptionBoxAt(e.position().toPoint())) {
     case QStyle::SC_TitleBarCloseButton:
     case QStyle::SC_TitleBarMinButton:
+    case QStyle::SC_TitleBarSysMenu:
       return true;
     case QStyle::SC_TitleBarNormalButton:
       return sub->isMinimized();
     default:
       return false;
+  }
+}
+
+bool AfxDeliverPress(QObject* receiver, const std::function<bool()>& deliver) {
+  CMdiSubWindow* sub = SubWindowOf(receiver);
+  QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+  if (!area || sub->IsActive() || !MaximizedBeside(sub)) return deliver();
+  QPointer<CMdiSubWindow> guard(sub);
+  QPointer<QMdiArea> areaGuard(area);
+  const bool bHeld = area->testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+  area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
+  const bool bDone = deliver();
+  if (areaGuard) areaGuard->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, bHeld);
+  if (guard && guard->IsActive()) g_pMaximizeOnRelease = guard;
+  return bDone;
+}
+
+void AfxMouseReleased() {
+  CMdiSubWindow* sub = g_pMaximizeOnRelease;
+  if (!sub) return;
+  if (QWidget* pPopup = QApplication::activePopupWidget()) {
+    if (!g_pPopupWatch) g_pPopupWatch = new CPopupClosedWatch(pPopup);
+    return;
+  }
+  g_pMaximizeOnRelease = nullptr;
+  if (!sub->IsActive() || !sub->isVisible() || sub->isMinimized() || sub->isMaximized() ||
+      !MaximizedBeside(sub))
+    return;
+  sub->showMaximized();
+  // The one maximized before gets its size back, as the toolkit's
+  // activation gives it, and leaves the activation where it is.
+  for (QMdiSubWindow* s : sub->mdiArea()->subWindowList()) {
+    if (s == sub || !s->isMaximized()) continue;
+    const bool bEnabled = s->isEnabled();
+    s->setEnabled(false);
+    s->showNormal();
+    s->setEnabled(bEnabled);
   }
 }
 

@@ -3,6 +3,9 @@
 // in the window the user is typing in, so the whole line goes where it was
 // typed or nowhere, and a line that goes nowhere says so.
 
+#include <QApplication>
+#include <QWidget>
+
 #include <cctype>
 #include <string>
 
@@ -83,17 +86,22 @@ TEST_F(IrcSessionTest, AWindowTheServerOpensLeavesTheTypedLineInTheChannel) {
 }
 
 // A private message opens its window quietly in front of a maximized
-// channel in which half a line is typed. The new window's close box closes
-// it and its minimize box minimizes it, neither maximizing it nor taking the
-// keyboard, so the rest of the line goes to the channel; Ctrl+F4 closes the
-// window that has the keyboard, the channel, and leaves the new one open.
+// channel in which half a line is typed. The new window's close box and its
+// toolbar's Close Window close it, its minimize box minimizes it, its
+// window-menu box opens its window menu (closed again by Escape), none of
+// them maximizing it under the pointer or leaving it the keyboard, so the
+// rest of the line goes to the channel; Ctrl+F4 closes the window that has
+// the keyboard, the channel, and leaves the new one open.
 TEST_F(IrcSessionTest, AQuietWindowsOwnBoxesActOnItAndTheLineGoesOnInTheChannel) {
-  enum class Act { CloseBox, MinimizeBox, CtrlF4 };
+  enum class Act { CloseBox, ToolbarClose, MinimizeBox, MenuBox, CtrlF4 };
   const struct {
     const char* what;
     Act act;
-  } rows[] = {
-      {"its close box", Act::CloseBox}, {"its minimize box", Act::MinimizeBox}, {"Ctrl+F4", Act::CtrlF4}};
+  } rows[] = {{"its close box", Act::CloseBox},
+              {"its toolbar's Close Window", Act::ToolbarClose},
+              {"its minimize box", Act::MinimizeBox},
+              {"its window-menu box", Act::MenuBox},
+              {"Ctrl+F4", Act::CtrlF4}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     ScriptedServer& server = NewServer();
@@ -113,10 +121,24 @@ TEST_F(IrcSessionTest, AQuietWindowsOwnBoxesActOnItAndTheLineGoesOnInTheChannel)
         ASSERT_TRUE(testsupport::ClickCaptionBox(*pQuiet, testsupport::CaptionBox::Close));
         EXPECT_TRUE(PumpUntilWindow([&] { return !::IsWindow(hQuiet); }));
         break;
+      case Act::ToolbarClose:
+        ASSERT_TRUE(testsupport::ClickToolbarButton(*pQuiet, ID_IRC_CLOSE_WINDOW));
+        EXPECT_TRUE(PumpUntilWindow([&] { return !::IsWindow(hQuiet); }));
+        break;
       case Act::MinimizeBox:
         ASSERT_TRUE(testsupport::ClickCaptionBox(*pQuiet, testsupport::CaptionBox::Minimize));
         EXPECT_TRUE(PumpUntilWindow([&] { return pQuiet->IsIconic() != FALSE; }));
         break;
+      case Act::MenuBox: {
+        ASSERT_TRUE(testsupport::ClickCaptionBox(*pQuiet, testsupport::CaptionBox::Menu));
+        QWidget* pMenu = QApplication::activePopupWidget();
+        EXPECT_NE(pMenu, nullptr);
+        EXPECT_FALSE(pQuiet->IsZoomed());
+        ASSERT_TRUE(testsupport::PressKeys("Escape"));
+        EXPECT_TRUE(PumpUntilWindow([&] { return !QApplication::activePopupWidget(); }));
+        EXPECT_TRUE(testsupport::Shown(pQuiet));
+        break;
+      }
       case Act::CtrlF4:
         ASSERT_TRUE(testsupport::PressKeys("Ctrl+F4"));
         EXPECT_TRUE(WaitReceived(server, "PART #c4")) << server.Report();

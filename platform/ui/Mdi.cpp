@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -475,6 +476,16 @@ void MdiChildFactory(CWnd* pWnd, const CREATESTRUCT& cs) {
                      if (now & Qt::WindowMaximized)
                        QTimer::singleShot(0, sub, [guard] { DropBlankMenuIcon(guard); });
                    });
+  // The window menu's Close is Ctrl+F4, which the frame's MDI keys carry to
+  // the window's own close; the toolkit's keys for it (Ctrl+W among them)
+  // are none of the program's.
+  if (QMenu* menu = sub->systemMenu()) {
+    for (QAction* action : menu->actions()) {
+      if (action->shortcuts().isEmpty()) continue;
+      action->setShortcuts({});
+      action->setText(action->text() + QStringLiteral("\tCtrl+F4"));
+    }
+  }
   area->addSubWindow(sub);
   sub->hide();
   AfxSetWindowWidgets(pWnd, client, client);

@@ -91,9 +91,10 @@ TEST_F(IrcSessionTest, AWindowTheServerOpensLeavesTheTypedLineInTheChannel) {
 // window-menu box opens its window menu (closed again by Escape), none of
 // them maximizing it under the pointer or leaving it the keyboard, so the
 // rest of the line goes to the channel; Ctrl+F4 closes the window that has
-// the keyboard, the channel, and leaves the new one open.
+// the keyboard, the channel, and leaves the new one open; Ctrl+W, none of
+// the program's keys, closes nothing.
 TEST_F(IrcSessionTest, AQuietWindowsOwnBoxesActOnItAndTheLineGoesOnInTheChannel) {
-  enum class Act { CloseBox, ToolbarClose, MinimizeBox, MenuBox, CtrlF4 };
+  enum class Act { CloseBox, ToolbarClose, MinimizeBox, MenuBox, CtrlF4, CtrlW };
   const struct {
     const char* what;
     Act act;
@@ -101,7 +102,8 @@ TEST_F(IrcSessionTest, AQuietWindowsOwnBoxesActOnItAndTheLineGoesOnInTheChannel)
               {"its toolbar's Close Window", Act::ToolbarClose},
               {"its minimize box", Act::MinimizeBox},
               {"its window-menu box", Act::MenuBox},
-              {"Ctrl+F4", Act::CtrlF4}};
+              {"Ctrl+F4", Act::CtrlF4},
+              {"Ctrl+W", Act::CtrlW}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     ScriptedServer& server = NewServer();
@@ -145,6 +147,10 @@ TEST_F(IrcSessionTest, AQuietWindowsOwnBoxesActOnItAndTheLineGoesOnInTheChannel)
         EXPECT_TRUE(::IsWindow(hQuiet) && !pQuiet->IsIconic());
         doc->OnCloseDocument();
         continue;
+      case Act::CtrlW:
+        ASSERT_TRUE(testsupport::PressKeys("Ctrl+W"));
+        EXPECT_TRUE(::IsWindow(hQuiet) && !pQuiet->IsIconic());
+        break;
     }
     EXPECT_EQ(main.Get()->MDIGetActive(), pChannel);
     EXPECT_TRUE(pChannel->IsZoomed());
@@ -153,6 +159,7 @@ TEST_F(IrcSessionTest, AQuietWindowsOwnBoxesActOnItAndTheLineGoesOnInTheChannel)
     ASSERT_TRUE(testsupport::PressKeys("Return"));
     EXPECT_TRUE(WaitReceived(server, "PRIVMSG #c4 :half a line rest of c4")) << server.Report();
     EXPECT_FALSE(Contains(server.Received(), "PRIVMSG q6")) << server.Report();
+    EXPECT_FALSE(Contains(server.Received(), "PART")) << server.Report();
     doc->OnCloseDocument();
   }
 }

@@ -578,6 +578,15 @@ void AfxMouseReleased() {
     s->showNormal();
     s->setEnabled(bEnabled);
   }
+  // On top of the one it took over from, and named once in the frame's
+  // title: the toolkit adds the name of a maximized child to the title it
+  // finds, which still named this one as not maximized.
+  sub->raise();
+  if (auto* child = dynamic_cast<CMDIChildWnd*>(CWnd::FromHandle(sub->m_hWnd)))
+    if (CMDIFrameWnd* pFrame = child->GetMDIFrame()) {
+      pFrame->OnUpdateFrameTitle(TRUE);
+      if (CWndImpl* frame = CWndImpl::FromHandle(pFrame->m_hWnd)) AfxShowWindowTitle(*frame);
+    }
 }
 
 bool AfxIsMaximized(const QWidget* m) {

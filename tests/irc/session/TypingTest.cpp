@@ -10,6 +10,7 @@
 #include <string>
 
 #include "irc/IncomingMsgDlg.h"
+#include "platform/ui/WidgetBridge.h"
 #include "tests/irc/session/IrcSession.h"
 #include "tests/support/Pump.h"
 #include "tests/support/ToolkitInput.h"
@@ -162,6 +163,30 @@ TEST_F(IrcSessionTest, AQuietWindowsOwnBoxesActOnItAndTheLineGoesOnInTheChannel)
     EXPECT_FALSE(Contains(server.Received(), "PART")) << server.Report();
     doc->OnCloseDocument();
   }
+}
+
+// A click in the input line of a window that opened quietly in front of a
+// maximized channel makes it the active window, maximized on top of the
+// channel, named once in the main window's title, with the keyboard.
+TEST_F(IrcSessionTest, AClickInAQuietWindowMakesItTheMaximizedActiveOne) {
+  ScriptedServer& server = NewServer();
+  CIRCMDIChildWnd* pChannel = OpenMaximizedChannel(server, "#c4");
+  ASSERT_NE(pChannel, nullptr);
+  pChannel->MDIActivate();
+  Feed({":q6!q@h PRIVMSG jdoe :psst"});
+  CIRCMDIChildWnd* pQuiet = SlotWindow(SlotNamed(doc, "q6"));
+  ASSERT_NE(pQuiet, nullptr);
+  ASSERT_TRUE(PumpUntilWindow([&] { return testsupport::Shown(pQuiet); }));
+  ASSERT_TRUE(testsupport::ClickInto(*pQuiet->GetInputView()));
+  EXPECT_TRUE(PumpUntilWindow([&] { return main.Get()->MDIGetActive() == pQuiet && pQuiet->IsZoomed(); }));
+  EXPECT_FALSE(pChannel->IsZoomed());
+  QWidget* pSub = AfxWidgetFromHandle(pQuiet->m_hWnd)->parentWidget();
+  QWidget* pArea = pSub->parentWidget();
+  QWidget* pAtMiddle = pArea->childAt(pArea->rect().center());
+  EXPECT_TRUE(pAtMiddle && pSub->isAncestorOf(pAtMiddle));
+  EXPECT_EQ(AfxWidgetFromHandle(main.Get()->m_hWnd)->window()->windowTitle().toStdString(),
+            "Wendaro - [Private messages from: q6]");
+  EXPECT_EQ(::GetFocus(), pQuiet->GetInputView()->m_hWnd);
 }
 
 // With every window taken, a message and an invitation come to the

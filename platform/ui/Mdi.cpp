@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -236,6 +237,8 @@ LRESULT MdiClientProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam, BO
   }
 }
 
+bool LayoutMaximized(const QMdiSubWindow* sub);
+
 // An MDI child's frame: the close button asks the window.
 class CMdiSubWindow : public QMdiSubWindow {
  public:
@@ -243,8 +246,11 @@ class CMdiSubWindow : public QMdiSubWindow {
   // Maximized while the MDI client resizes it (see CMdiArea::resizeEvent).
   bool m_bResizedMaximized = false;
   // Minimized while maximized, or while the layout was: a restore
-  // maximizes it again.
+  // maximizes it again while the layout still is.
   bool m_bRestoreMaximized = false;
+  // Being restored from its icon into a maximized layout (decided before
+  // the toolkit's restore changes the others).
+  bool m_bBackMaximized = false;
 
   // The MDI client's active child (the toolkit's own has none while another
   // top-level window is active).
@@ -271,32 +277,81 @@ class CMdiSubWindow : public QMdiSubWindow {
     if (IsWindow(m_hWnd)) ::SendMessage(m_hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
   }
   void changeEvent(QEvent* e) override {
+    if (e->type() == QEvent::WindowStateChange &&
+        (static_cast<QWindowStateChangeEvent*>(e)->oldState() & Qt::WindowMinimized) && !isMinimized())
+      m_bBackMaximized = m_bRestoreMaximized && LayoutMaximized(this);
     // Minimized while another window is active, the toolkit would make it
     // the active one, maximized beside a maximized one; a disabled frame it
-    // leaves as it is.
+    // leaves as it is. Its icon goes behind the other windows, as the
+    // toolkit puts the others' when it activates a window.
     const bool bQuiet = e->type() == QEvent::WindowStateChange && isMinimized() &&
                         !(static_cast<QWindowStateChangeEvent*>(e)->oldState() & Qt::WindowMinimized) &&
                         isVisible() && isEnabled() && mdiArea() && !IsActive();
     if (bQuiet) setEnabled(false);
     QMdiSubWindow::changeEvent(e);
-    if (bQuiet) setEnabled(true);
+    if (bQuiet) {
+      setEnabled(true);
+      lower();
+    }
   }
 };
 
-// Whether the children beside sub are in a maximized layout: one shown is
-// maximized, or the active one was minimized while maximized (its
-// neighbour is yet to take over).
-bool LayoutMaximizedBeside(const QMdiSubWindow* sub) {
-  QMdiArea* area = sub->mdiArea();
-  if (!area) return false;
+// Whether the children beside sub (sub left out) make a maximized layout:
+// 1 when one shown is maximized, or the active one was minimized while
+// maximized (its neighbour is yet to take over, or none is left); 0 when
+// others are shown; -1 when none is.
+int LayoutBeside(const QMdiArea* area, const QMdiSubWindow* sub) {
+  bool bShown = false;
   for (QMdiSubWindow* s : area->subWindowList()) {
     if (s == sub || !s->isVisible()) continue;
-    if (AfxIsMaximized(s)) return true;
     auto* other = dynamic_cast<CMdiSubWindow*>(s);
-    if (other && other->isMinimized() && other->m_bRestoreMaximized && other->IsActive()) return true;
+    if (!s->isMinimized()) {
+      if (AfxIsMaximized(s)) return 1;
+      bShown = true;
+    } else if (other && other->m_bRestoreMaximized && other->IsActive()) {
+      return 1;
+    }
   }
+  return bShown ? 0 : -1;
+}
+
+// Whether another child shown beside sub is maximized: the toolkit then
+// maximizes sub when it activates it.
+bool MaximizedBeside(const QMdiSubWindow* sub) {
+  QMdiArea* area = sub->mdiArea();
+  if (!area) return false;
+  for (QMdiSubWindow* s : area->subWindowList())
+    if (s != sub && s->isVisible() && s->isMaximized()) return true;
   return false;
 }
+
+// The MDI child a widget lies in, or null (a popup menu of the child's is a
+// window of its own).
+CMdiSubWindow* SubWindowOf(QObject* o) {
+  for (QWidget* w = qobject_cast<QWidget*>(o); w && !w->isWindow(); w = w->parentWidget())
+    if (auto* sub = dynamic_cast<CMdiSubWindow*>(w)) return sub;
+  return nullptr;
+}
+
+// The child a press activated beside a maximized one, maximized once the
+// button is released.
+QPointer<CMdiSubWindow> g_pMaximizeOnRelease;
+
+// Waits for the popup menu that a release left open to close.
+class CPopupClosedWatch : public QObject {
+ public:
+  explicit CPopupClosedWatch(QWidget* pPopup) : QObject(pPopup) { pPopup->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Hide) {
+      QTimer::singleShot(0, qApp, [] { AfxMouseReleased(); });
+      deleteLater();
+    }
+    return false;
+  }
+};
+QPointer<CPopupClosedWatch> g_pPopupWatch;
 
 // The MDI client's widget. Its background is the window's to paint when
 // the window handles WM_ERASEBKGND.
@@ -311,6 +366,9 @@ class CMdiArea : public QMdiArea {
     });
   }
   HWND m_hWnd = nullptr;
+  // Whether the layout was maximized when a child was last minimized: what
+  // a child restored among icons only comes back to.
+  bool m_bMaximizedLayout = false;
 
  protected:
   void resizeEvent(QResizeEvent* e) override {
@@ -338,6 +396,16 @@ class CMdiArea : public QMdiArea {
     return QMdiArea::viewportEvent(e);
   }
 };
+
+// Whether the layout sub belongs to is maximized: as the children beside it
+// make it, or, with none of them shown, as it was when the last was
+// minimized.
+bool LayoutMaximized(const QMdiSubWindow* sub) {
+  auto* area = dynamic_cast<CMdiArea*>(sub->mdiArea());
+  if (!area) return false;
+  const int nBeside = LayoutBeside(area, sub);
+  return nBeside < 0 ? area->m_bMaximizedLayout : nBeside != 0;
+}
 
 void MdiClientFactory(CWnd* pWnd, const CREATESTRUCT& cs) {
   auto* area = new CMdiArea(AfxClientWidgetFromHandle(cs.hwndParent));
@@ -385,8 +453,9 @@ void MdiChildFactory(CWnd* pWnd, const CREATESTRUCT& cs) {
                    [sub](Qt::WindowStates before, Qt::WindowStates now) {
                      QPointer<QMdiSubWindow> guard(sub);
                      if ((now & Qt::WindowMinimized) && !(before & Qt::WindowMinimized)) {
-                       sub->m_bRestoreMaximized =
-                           (before & Qt::WindowMaximized) != 0 || LayoutMaximizedBeside(sub);
+                       sub->m_bRestoreMaximized = (before & Qt::WindowMaximized) != 0 || LayoutMaximized(sub);
+                       if (auto* area = dynamic_cast<CMdiArea*>(sub->mdiArea()))
+                         area->m_bMaximizedLayout = sub->m_bRestoreMaximized;
                        QTimer::singleShot(0, sub, [guard] {
                          if (guard) ArrangeIcons(guard->mdiArea());
                        });
@@ -395,16 +464,28 @@ void MdiChildFactory(CWnd* pWnd, const CREATESTRUCT& cs) {
                        QTimer::singleShot(0, sub, [sub] { ActivateNextAfterMinimize(sub); });
                      } else if ((before & Qt::WindowMinimized) && !(now & Qt::WindowMinimized)) {
                        // Restored by the icon's own button or a double-click
-                       // on it: back as it was minimized, as the platform's
-                       // restore does. (The toolkit's activation on the way
-                       // tells of states that are neither.)
-                       const bool bBack = sub->m_bRestoreMaximized && !(now & Qt::WindowMaximized);
+                       // on it: back maximized into a layout that still is, as
+                       // the platform's restore gives it. (The toolkit's
+                       // activation on the way tells of states that are
+                       // neither.)
+                       const bool bBack = sub->m_bBackMaximized && !(now & Qt::WindowMaximized);
                        sub->m_bRestoreMaximized = false;
+                       sub->m_bBackMaximized = false;
                        if (bBack) sub->showMaximized();
                      }
                      if (now & Qt::WindowMaximized)
                        QTimer::singleShot(0, sub, [guard] { DropBlankMenuIcon(guard); });
                    });
+  // The window menu's Close is Ctrl+F4, which the frame's MDI keys carry to
+  // the window's own close; the toolkit's keys for it (Ctrl+W among them)
+  // are none of the program's.
+  if (QMenu* menu = sub->systemMenu()) {
+    for (QAction* action : menu->actions()) {
+      if (action->shortcuts().isEmpty()) continue;
+      action->setShortcuts({});
+      action->setText(action->text() + QStringLiteral("\tCtrl+F4"));
+    }
+  }
   area->addSubWindow(sub);
   sub->hide();
   AfxSetWindowWidgets(pWnd, client, client);
@@ -432,7 +513,7 @@ HWND AfxHiddenMdiChildOf(QWidget* w) {
 
 bool AfxRestoresMaximized(const QWidget* m) {
   auto* sub = dynamic_cast<const CMdiSubWindow*>(m);
-  return sub && sub->isMinimized() && sub->m_bRestoreMaximized;
+  return sub && sub->isMinimized() && sub->m_bRestoreMaximized && LayoutMaximized(sub);
 }
 
 void AfxForgetRestoreMaximized(QWidget* m) {
@@ -442,21 +523,70 @@ void AfxForgetRestoreMaximized(QWidget* m) {
 bool AfxPressLeavesFocus(const QObject* receiver, const QMouseEvent& e) {
   // A box of a window that is not the active one does what it says: the
   // close and minimize boxes leave the active window with the keyboard and
-  // its size, an icon's Restore box brings its window back as it was
-  // minimized (the restore activates it). Activated by the press beside a
-  // maximized window, the window would be maximized under the pointer, and
-  // the release would land on another box or none.
+  // its size, the window-menu box opens the window's menu where it is (and
+  // the keyboard comes back when it closes), an icon's Restore box brings
+  // its window back as it was minimized (the restore activates it).
+  // Activated by the press beside a maximized window, the window would be
+  // maximized under the pointer, and the release would land on another box
+  // or none.
   auto* sub = dynamic_cast<const CMdiSubWindow*>(receiver);
   if (!sub || e.button() != Qt::LeftButton || sub->IsActive()) return false;
   switch (sub->CaptionBoxAt(e.position().toPoint())) {
     case QStyle::SC_TitleBarCloseButton:
     case QStyle::SC_TitleBarMinButton:
+    case QStyle::SC_TitleBarSysMenu:
       return true;
     case QStyle::SC_TitleBarNormalButton:
       return sub->isMinimized();
     default:
       return false;
   }
+}
+
+bool AfxDeliverPress(QObject* receiver, const std::function<bool()>& deliver) {
+  CMdiSubWindow* sub = SubWindowOf(receiver);
+  QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+  if (!area || sub->IsActive() || !MaximizedBeside(sub)) return deliver();
+  QPointer<CMdiSubWindow> guard(sub);
+  QPointer<QMdiArea> areaGuard(area);
+  const bool bHeld = area->testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+  area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
+  const bool bDone = deliver();
+  if (areaGuard) areaGuard->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, bHeld);
+  if (guard && guard->IsActive()) g_pMaximizeOnRelease = guard;
+  return bDone;
+}
+
+void AfxMouseReleased() {
+  CMdiSubWindow* sub = g_pMaximizeOnRelease;
+  if (!sub) return;
+  if (QWidget* pPopup = QApplication::activePopupWidget()) {
+    if (!g_pPopupWatch) g_pPopupWatch = new CPopupClosedWatch(pPopup);
+    return;
+  }
+  g_pMaximizeOnRelease = nullptr;
+  if (!sub->IsActive() || !sub->isVisible() || sub->isMinimized() || sub->isMaximized() ||
+      !MaximizedBeside(sub))
+    return;
+  sub->showMaximized();
+  // The one maximized before gets its size back, as the toolkit's
+  // activation gives it, and leaves the activation where it is.
+  for (QMdiSubWindow* s : sub->mdiArea()->subWindowList()) {
+    if (s == sub || !s->isMaximized()) continue;
+    const bool bEnabled = s->isEnabled();
+    s->setEnabled(false);
+    s->showNormal();
+    s->setEnabled(bEnabled);
+  }
+  // On top of the one it took over from, and named once in the frame's
+  // title: the toolkit adds the name of a maximized child to the title it
+  // finds, which still named this one as not maximized.
+  sub->raise();
+  if (auto* child = dynamic_cast<CMDIChildWnd*>(CWnd::FromHandle(sub->m_hWnd)))
+    if (CMDIFrameWnd* pFrame = child->GetMDIFrame()) {
+      pFrame->OnUpdateFrameTitle(TRUE);
+      if (CWndImpl* frame = CWndImpl::FromHandle(pFrame->m_hWnd)) AfxShowWindowTitle(*frame);
+    }
 }
 
 bool AfxIsMaximized(const QWidget* m) {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 #include "platform/core/MessageQueue.h"
@@ -103,6 +104,16 @@ void AfxForgetRestoreMaximized(QWidget* m);
 // press arrives there, and with it the activation of an MDI child, which the
 // caption box pressed may have to leave where it is.
 bool AfxPressLeavesFocus(const QObject* receiver, const QMouseEvent& e);
+
+// A press of the mouse on receiver, handed on by deliver. An MDI child that
+// is not the active one beside a maximized one is activated by it at its
+// size: maximized at once, as the toolkit does, it would move under the
+// pointer, and the release would miss what was pressed. It is maximized
+// once the button is released (AfxMouseReleased).
+bool AfxDeliverPress(QObject* receiver, const std::function<bool()>& deliver);
+// After a release of the mouse has been handled: the child activated by the
+// press is maximized now, or once the popup menu it opened has closed.
+void AfxMouseReleased();
 
 // The active MDI child of an MDI frame, or null.
 HWND AfxActiveMdiChildOf(HWND hFrame);

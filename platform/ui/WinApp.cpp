@@ -121,13 +121,14 @@ class CStartupStyle : public QProxyStyle {
 
 // The toolkit's application, which gives the keyboard to the widget a press
 // lands on before the press arrives there: a press that must not take it
-// arrives as the program's own, which takes nothing.
+// arrives as the program's own, which takes nothing. An MDI child that a
+// press activates keeps its place until the button is released.
 class CGuiApplication : public QApplication {
  public:
   CGuiApplication(int& argc, char** argv) : QApplication(argc, argv) {}
   bool notify(QObject* receiver, QEvent* e) override {
-    if (e->spontaneous() &&
-        (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick)) {
+    if (!e->spontaneous()) return QApplication::notify(receiver, e);
+    if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) {
       const auto* press = static_cast<QMouseEvent*>(e);
       if (AfxPressLeavesFocus(receiver, *press)) {
         QMouseEvent own(press->type(), press->position(), press->scenePosition(), press->globalPosition(),
@@ -137,6 +138,12 @@ class CGuiApplication : public QApplication {
         e->setAccepted(own.isAccepted());
         return bDone;
       }
+      return AfxDeliverPress(receiver, [&] { return QApplication::notify(receiver, e); });
+    }
+    if (e->type() == QEvent::MouseButtonRelease) {
+      const bool bDone = QApplication::notify(receiver, e);
+      AfxMouseReleased();
+      return bDone;
     }
     return QApplication::notify(receiver, e);
   }

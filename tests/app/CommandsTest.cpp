@@ -3,6 +3,7 @@
 // the help pages, and a handler for every menu item.
 
 #include <gtest/gtest.h>
+#include <QWidget>
 
 #include <cstdlib>
 #include <cstring>
@@ -66,6 +67,7 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/MessageBoxScript.h"
 #include "platform/ui/View.h"
+#include "platform/ui/WidgetBridge.h"
 #include "shell/ExternalBrowser.h"
 #include "shell/Globals.h"
 #include "shell/MailboxSettings.h"
@@ -1840,6 +1842,138 @@ TEST_F(CommandsTest, AfterMinimizeAllEachIconsRestoreBringsItsWindowBackMaximize
       EXPECT_TRUE(BecomesActiveAndMaximized(Frame(), pChild));
     }
   }
+}
+
+// The Window menu's item of a child, chosen as the user chooses it: the
+// menu is opened (which lists the children) and the item bearing the
+// child's title is clicked.
+bool ChooseInWindowMenu(CMainFrame* pFrame, CWnd* pChild) {
+  HMENU hWindow = pFrame->GetWindowMenuPopup(::GetMenu(pFrame->m_hWnd));
+  if (!hWindow) return false;
+  pFrame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(hWindow), 0);
+  CString title;
+  pChild->GetWindowText(title);
+  CMenu* pWindow = CMenu::FromHandle(hWindow);
+  for (UINT i = 0; i < pWindow->GetMenuItemCount(); ++i) {
+    CString text;
+    pWindow->GetMenuString(i, text, MF_BYPOSITION);
+    const UINT nID = pWindow->GetMenuItemID(static_cast<int>(i));
+    if (nID >= AFX_IDM_FIRST_MDICHILD && text.GetLength() > 3 && text.Mid(3) == title) {
+      pFrame->SendMessage(WM_COMMAND, nID, 0);
+      return true;
+    }
+  }
+  return false;
+}
+
+// #c4 maximized beside the server window, a private message's window opened
+// quietly in front of it: that window, minimized by its box (its icon stays
+// behind #c4) or with the others by Minimize All (#c4 then back by its
+// icon's Restore box, maximized, as the layout was), comes back at normal
+// size once the layout has become normal by Tile, Cascade or #c4's
+// restore-down box, whether by its Window-menu item or by its icon's Restore
+// box.
+TEST_F(CommandsTest, AMinimizedWindowComesBackMaximizedOnlyWhileItsLayoutIs) {
+  Start();
+  auto gate = std::make_shared<testsupport::ScriptGate>();
+  testsupport::ScriptedServer server;
+  server.ExpectPrefix("NICK jdoe")
+      .ExpectPrefix("USER ")
+      .SendLine(":irc.test 001 jdoe :Welcome to the test network")
+      .SendLine(":irc.test 002 jdoe :Your host is irc.test, running version ngircd-26.1")
+      .WaitGate(gate);
+  server.Start();
+  ASSERT_NO_FATAL_FAILURE(OfferIrcServer(server.Port()));
+  Send(ID_INTERNET_IRC);
+  CIRCDoc* pIrc = GetIrcSession();
+  ASSERT_NE(pIrc, nullptr);
+  CIrcMainWnd* pServer = pIrc->GetServerFrame();
+  ASSERT_NE(pServer, nullptr);
+  WhenDialogShows<CJoinChannelDlg>([](CJoinChannelDlg& dlg) { dlg.EndDialog(IDCANCEL); });
+  pServer->GetConnectDlg()->SendMessage(WM_COMMAND, IDOK);
+  ASSERT_TRUE(testsupport::PumpUntil([&] {
+    return pIrc->IsRegistered() && !pServer->GetConnectDlg() && g_waits.empty();
+  })) << server.Report();
+  pServer->GetInputView()->SetWindowText("/join #c4");
+  AfxSimulateKey(pServer->GetInputView()->m_hWnd, VK_RETURN, 0, "\r");
+  pIrc->OnReceiveData(":jdoe!j@h JOIN :#c4\r\n");
+  CMDIChildWnd* pChannel = Frame()->MDIGetActive();
+  ASSERT_NE(pChannel, pServer);
+  ASSERT_NE(pChannel, nullptr);
+
+  enum class Normal { Tile, Cascade, RestoreDown };
+  const struct {
+    bool bAll;  // Minimize All; else its minimize box
+    Normal normal;
+    bool bMenu;  // back by its Window-menu item; else its icon's Restore box
+  } rows[] = {
+      {false, Normal::Tile, true},        {false, Normal::Tile, false},
+      {false, Normal::Cascade, true},     {false, Normal::Cascade, false},
+      {false, Normal::RestoreDown, true}, {false, Normal::RestoreDown, false},
+      {true, Normal::Tile, true},         {true, Normal::Cascade, false},
+      {true, Normal::RestoreDown, true},  {true, Normal::RestoreDown, false},
+  };
+  int n = 0;
+  CMDIChildWnd* pQuiet = nullptr;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << (row.bAll ? "Minimize All" : "its minimize box") << ", "
+                                    << (row.normal == Normal::Tile      ? "Tile"
+                                        : row.normal == Normal::Cascade ? "Cascade"
+                                                                        : "restore-down")
+                                    << ", "
+                                    << (row.bMenu ? "its Window-menu item" : "its icon's Restore box"));
+    if (pQuiet) pQuiet->SendMessage(WM_COMMAND, ID_IRC_CLOSE_WINDOW);
+    for (CMDIChildWnd* pChild : {static_cast<CMDIChildWnd*>(pServer), pChannel})
+      if (pChild->IsIconic()) pChild->ShowWindow(SW_RESTORE);
+    pServer->MDIRestore();
+    pChannel->MDIActivate();
+    pChannel->MDIMaximize();
+    ASSERT_TRUE(BecomesActiveAndMaximized(Frame(), pChannel));
+    const std::string nick = "q" + std::to_string(++n);
+    pIrc->OnReceiveData((":" + nick + "!q@h PRIVMSG jdoe :hey\r\n").c_str());
+    pQuiet = nullptr;
+    for (int t = 1; t < CIRCDoc::kSlots && !pQuiet; ++t)
+      if (pIrc->GetSlotName(t) == nick.c_str()) pQuiet = pIrc->GetSlotWindow(t);
+    ASSERT_NE(pQuiet, nullptr);
+    ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return pQuiet->IsWindowVisible() != FALSE; }));
+    if (row.bAll) {
+      Send(ID_WINDOW_MINIMIZE_ALL);
+      ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return pQuiet->IsIconic() && pChannel->IsIconic(); }));
+      ASSERT_TRUE(testsupport::ClickCaptionBox(*pChannel, testsupport::CaptionBox::Restore));
+      ASSERT_TRUE(BecomesActiveAndMaximized(Frame(), pChannel));
+    } else {
+      ASSERT_TRUE(testsupport::ClickCaptionBox(*pQuiet, testsupport::CaptionBox::Minimize));
+      // Its icon, once in the bottom row, lies behind #c4, as the others'.
+      QWidget* pIcon = AfxWidgetFromHandle(pQuiet->m_hWnd)->parentWidget();
+      QWidget* pArea = pIcon->parentWidget();
+      ASSERT_TRUE(testsupport::PumpUntilWindow(
+          [&] { return pQuiet->IsIconic() && pIcon->geometry().bottom() == pArea->rect().bottom(); }));
+      QWidget* pChannelSub = AfxWidgetFromHandle(pChannel->m_hWnd)->parentWidget();
+      QWidget* pAtIcon = pArea->childAt(pIcon->geometry().center());
+      EXPECT_TRUE(pAtIcon && (pAtIcon == pChannelSub || pChannelSub->isAncestorOf(pAtIcon)));
+      EXPECT_TRUE(ActiveAndMaximized(Frame(), pChannel));
+    }
+    switch (row.normal) {
+      case Normal::Tile:
+        Send(ID_WINDOW_TILE_HORZ);
+        break;
+      case Normal::Cascade:
+        Send(ID_WINDOW_CASCADE);
+        break;
+      case Normal::RestoreDown:
+        ASSERT_TRUE(testsupport::ClickCaptionBox(*pChannel, testsupport::CaptionBox::Restore));
+        break;
+    }
+    ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return !pChannel->IsZoomed(); }));
+    if (row.bMenu)
+      ASSERT_TRUE(ChooseInWindowMenu(Frame(), pQuiet));
+    else
+      ASSERT_TRUE(testsupport::ClickCaptionBox(*pQuiet, testsupport::CaptionBox::Restore));
+    ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return !pQuiet->IsIconic(); }));
+    EXPECT_FALSE(pQuiet->IsZoomed());
+    EXPECT_FALSE(pChannel->IsZoomed());
+  }
+  gate->Open();
 }
 
 // Mail, News and a web window maximized, File > Exit: each is saved as

@@ -12,6 +12,7 @@
 #include <QStyleOptionComplex>
 #include <QStyleOptionTitleBar>
 
+#include "platform/ui/Bars.h"
 #include "platform/ui/WidgetBridge.h"
 #include "platform/ui/Wnd.h"
 #include "tests/support/Pump.h"
@@ -71,7 +72,10 @@ QString KeyText(Qt::Key key, Qt::KeyboardModifiers mods) {
 }
 
 bool SendKey(Qt::Key key, Qt::KeyboardModifiers mods, const QString& text) {
-  QWidget* target = QApplication::focusWidget();
+  // An open popup menu holds the keyboard.
+  QWidget* target = QApplication::activePopupWidget();
+  if (target && target->focusWidget()) target = target->focusWidget();
+  if (!target) target = QApplication::focusWidget();
   if (!target) return false;
   QPointer<QWidget> guard(target);
   // The window system offers a pressed key to the shortcuts first, unless
@@ -88,14 +92,16 @@ bool SendKey(Qt::Key key, Qt::KeyboardModifiers mods, const QString& text) {
 
 // A left click at a point of a widget, as the pointer delivers it: over the
 // point first (a title bar's buttons light up), then the press and the
-// release.
+// release. The pointer stays where it was pressed: should the press move
+// the widget, the release arrives where the pointer now is on it.
 void SendClick(QWidget* w, const QPoint& at) {
   QPointer<QWidget> guard(w);
+  const QPointF global = w->mapToGlobal(QPointF(at));
   for (QEvent::Type type : {QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
     if (!guard) return;
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
     const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
-    QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
+    QMouseEvent e(type, w->mapFromGlobal(global), global, button, buttons, Qt::NoModifier);
     Deliver(w, &e);
   }
 }
@@ -202,13 +208,18 @@ bool ClickCaptionBox(CWnd& child, CaptionBox box) {
   auto* sub = w ? qobject_cast<QMdiSubWindow*>(w->parentWidget()) : nullptr;
   if (!sub || !sub->isVisible()) return false;
   if (sub->isMaximized()) {
-    // The maximized child's boxes sit in the main window's menu bar.
+    // The maximized child's boxes sit in the main window's menu bar, its
+    // window-menu box at the bar's left end.
     QMenuBar* bar = sub->window()->findChild<QMenuBar*>();
+    const char* kind = box == CaptionBox::Menu ? "QMdi::ControlLabel" : "QMdi::ControllerWidget";
     QWidget* controls = nullptr;
     for (QWidget* k : bar ? bar->findChildren<QWidget*>() : QList<QWidget*>())
-      if (k->isVisible() && qstrcmp(k->metaObject()->className(), "QMdi::ControllerWidget") == 0)
-        controls = k;
+      if (k->isVisible() && qstrcmp(k->metaObject()->className(), kind) == 0) controls = k;
     if (!controls) return false;
+    if (box == CaptionBox::Menu) {
+      SendClick(controls, controls->rect().center());
+      return true;
+    }
     QStyleOptionComplex opt;
     opt.initFrom(controls);
     opt.subControls = QStyle::SC_All;
@@ -227,10 +238,25 @@ bool ClickCaptionBox(CWnd& child, CaptionBox box) {
   opt.rect = QRect(0, 0, sub->width(), sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, sub));
   const QStyle::SubControl part = box == CaptionBox::Minimize ? QStyle::SC_TitleBarMinButton
                                   : box == CaptionBox::Close  ? QStyle::SC_TitleBarCloseButton
+                                  : box == CaptionBox::Menu   ? QStyle::SC_TitleBarSysMenu
                                                               : QStyle::SC_TitleBarNormalButton;
   const QRect r = sub->style()->subControlRect(QStyle::CC_TitleBar, &opt, part, sub);
   if (r.isEmpty()) return false;
   SendClick(sub, r.center());
+  return true;
+}
+
+bool ClickToolbarButton(CWnd& frame, UINT nID) {
+  auto* bar = dynamic_cast<CToolBar*>(frame.GetDescendantWindow(AFX_IDW_TOOLBAR));
+  const int nIndex = bar ? bar->CommandToIndex(nID) : -1;
+  QWidget* client = bar ? AfxClientWidgetFromHandle(bar->m_hWnd) : nullptr;
+  if (nIndex < 0 || !client || !client->isVisible()) return false;
+  CRect rect;
+  bar->GetItemRect(nIndex, &rect);
+  const QPoint center(rect.CenterPoint().x, rect.CenterPoint().y);
+  QWidget* target = client->childAt(center);
+  if (!target) return false;
+  SendClick(target, target->mapFrom(client, center));
   return true;
 }
 

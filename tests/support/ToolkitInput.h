@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "platform/core/WinTypes.h"
+
 class CWnd;
 
 namespace testsupport {
@@ -37,11 +39,15 @@ bool ClickIntoActivating(CWnd& wnd);
 // arrive. False when the window is no list box or has no such row.
 bool ClickListRowActivating(CWnd& list, int nRow);
 
-// A click on a box of an MDI child's caption: in the menu bar's corner
+// A click on a box of an MDI child's caption: in the menu bar's corners
 // while the child is maximized, else in its title bar (a minimized child's
-// Restore box among them). False when the window is no MDI child or the box
-// is not shown.
-enum class CaptionBox { Minimize, Restore, Close };
+// Restore box among them; Menu is the window-menu box at its left end).
+// False when the window is no MDI child or the box is not shown.
+enum class CaptionBox { Minimize, Restore, Close, Menu };
 bool ClickCaptionBox(CWnd& child, CaptionBox box);
+
+// A click on the button of command nID in a frame's toolbar. False when the
+// frame has no toolbar shown with such a button.
+bool ClickToolbarButton(CWnd& frame, UINT nID);
 
 }  // namespace testsupport

@@ -3,11 +3,15 @@
 // in the window the user is typing in, so the whole line goes where it was
 // typed or nowhere, and a line that goes nowhere says so.
 
+#include <QApplication>
+#include <QWidget>
+
 #include <cctype>
 #include <memory>
 #include <string>
 
 #include "irc/IncomingMsgDlg.h"
+#include "platform/ui/WidgetBridge.h"
 #include "tests/irc/session/IrcSession.h"
 #include "tests/support/Pump.h"
 #include "tests/support/ToolkitInput.h"
@@ -84,17 +88,24 @@ TEST_F(IrcSessionTest, AWindowTheServerOpensLeavesTheTypedLineInTheChannel) {
 }
 
 // A private message opens its window quietly in front of a maximized
-// channel in which half a line is typed. The new window's close box closes
-// it and its minimize box minimizes it, neither maximizing it nor taking the
-// keyboard, so the rest of the line goes to the channel; Ctrl+F4 closes the
-// window that has the keyboard, the channel, and leaves the new one open.
+// channel in which half a line is typed. The new window's close box and its
+// toolbar's Close Window close it, its minimize box minimizes it, its
+// window-menu box opens its window menu (closed again by Escape), none of
+// them maximizing it under the pointer or leaving it the keyboard, so the
+// rest of the line goes to the channel; Ctrl+F4 closes the window that has
+// the keyboard, the channel, and leaves the new one open; Ctrl+W, none of
+// the program's keys, closes nothing.
 TEST_F(IrcSessionTest, AQuietWindowsOwnBoxesActOnItAndTheLineGoesOnInTheChannel) {
-  enum class Act { CloseBox, MinimizeBox, CtrlF4 };
+  enum class Act { CloseBox, ToolbarClose, MinimizeBox, MenuBox, CtrlF4, CtrlW };
   const struct {
     const char* what;
     Act act;
-  } rows[] = {
-      {"its close box", Act::CloseBox}, {"its minimize box", Act::MinimizeBox}, {"Ctrl+F4", Act::CtrlF4}};
+  } rows[] = {{"its close box", Act::CloseBox},
+              {"its toolbar's Close Window", Act::ToolbarClose},
+              {"its minimize box", Act::MinimizeBox},
+              {"its window-menu box", Act::MenuBox},
+              {"Ctrl+F4", Act::CtrlF4},
+              {"Ctrl+W", Act::CtrlW}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     ScriptedServer& server = NewServer();
@@ -114,16 +125,34 @@ TEST_F(IrcSessionTest, AQuietWindowsOwnBoxesActOnItAndTheLineGoesOnInTheChannel)
         ASSERT_TRUE(testsupport::ClickCaptionBox(*pQuiet, testsupport::CaptionBox::Close));
         EXPECT_TRUE(PumpUntilWindow([&] { return !::IsWindow(hQuiet); }));
         break;
+      case Act::ToolbarClose:
+        ASSERT_TRUE(testsupport::ClickToolbarButton(*pQuiet, ID_IRC_CLOSE_WINDOW));
+        EXPECT_TRUE(PumpUntilWindow([&] { return !::IsWindow(hQuiet); }));
+        break;
       case Act::MinimizeBox:
         ASSERT_TRUE(testsupport::ClickCaptionBox(*pQuiet, testsupport::CaptionBox::Minimize));
         EXPECT_TRUE(PumpUntilWindow([&] { return pQuiet->IsIconic() != FALSE; }));
         break;
+      case Act::MenuBox: {
+        ASSERT_TRUE(testsupport::ClickCaptionBox(*pQuiet, testsupport::CaptionBox::Menu));
+        QWidget* pMenu = QApplication::activePopupWidget();
+        EXPECT_NE(pMenu, nullptr);
+        EXPECT_FALSE(pQuiet->IsZoomed());
+        ASSERT_TRUE(testsupport::PressKeys("Escape"));
+        EXPECT_TRUE(PumpUntilWindow([&] { return !QApplication::activePopupWidget(); }));
+        EXPECT_TRUE(testsupport::Shown(pQuiet));
+        break;
+      }
       case Act::CtrlF4:
         ASSERT_TRUE(testsupport::PressKeys("Ctrl+F4"));
         EXPECT_TRUE(WaitReceived(server, "PART #c4")) << server.Report();
         EXPECT_TRUE(::IsWindow(hQuiet) && !pQuiet->IsIconic());
         doc->OnCloseDocument();
         continue;
+      case Act::CtrlW:
+        ASSERT_TRUE(testsupport::PressKeys("Ctrl+W"));
+        EXPECT_TRUE(::IsWindow(hQuiet) && !pQuiet->IsIconic());
+        break;
     }
     EXPECT_EQ(main.Get()->MDIGetActive(), pChannel);
     EXPECT_TRUE(pChannel->IsZoomed());
@@ -132,8 +161,33 @@ TEST_F(IrcSessionTest, AQuietWindowsOwnBoxesActOnItAndTheLineGoesOnInTheChannel)
     ASSERT_TRUE(testsupport::PressKeys("Return"));
     EXPECT_TRUE(WaitReceived(server, "PRIVMSG #c4 :half a line rest of c4")) << server.Report();
     EXPECT_FALSE(Contains(server.Received(), "PRIVMSG q6")) << server.Report();
+    EXPECT_FALSE(Contains(server.Received(), "PART")) << server.Report();
     doc->OnCloseDocument();
   }
+}
+
+// A click in the input line of a window that opened quietly in front of a
+// maximized channel makes it the active window, maximized on top of the
+// channel, named once in the main window's title, with the keyboard.
+TEST_F(IrcSessionTest, AClickInAQuietWindowMakesItTheMaximizedActiveOne) {
+  ScriptedServer& server = NewServer();
+  CIRCMDIChildWnd* pChannel = OpenMaximizedChannel(server, "#c4");
+  ASSERT_NE(pChannel, nullptr);
+  pChannel->MDIActivate();
+  Feed({":q6!q@h PRIVMSG jdoe :psst"});
+  CIRCMDIChildWnd* pQuiet = SlotWindow(SlotNamed(doc, "q6"));
+  ASSERT_NE(pQuiet, nullptr);
+  ASSERT_TRUE(PumpUntilWindow([&] { return testsupport::Shown(pQuiet); }));
+  ASSERT_TRUE(testsupport::ClickInto(*pQuiet->GetInputView()));
+  EXPECT_TRUE(PumpUntilWindow([&] { return main.Get()->MDIGetActive() == pQuiet && pQuiet->IsZoomed(); }));
+  EXPECT_FALSE(pChannel->IsZoomed());
+  QWidget* pSub = AfxWidgetFromHandle(pQuiet->m_hWnd)->parentWidget();
+  QWidget* pArea = pSub->parentWidget();
+  QWidget* pAtMiddle = pArea->childAt(pArea->rect().center());
+  EXPECT_TRUE(pAtMiddle && pSub->isAncestorOf(pAtMiddle));
+  EXPECT_EQ(AfxWidgetFromHandle(main.Get()->m_hWnd)->window()->windowTitle().toStdString(),
+            "Wendaro - [Private messages from: q6]");
+  EXPECT_EQ(::GetFocus(), pQuiet->GetInputView()->m_hWnd);
 }
 
 // With every window taken, a message and an invitation come to the

@@ -11,13 +11,10 @@ class CStringList;
 class CWnd;
 
 // Starts a POP3 job (CPop3Client::Job) on the server folder reporting to
-// pWnd, with the ids of the messages chosen for jobs 2 and 3, or the
-// messages an earlier job put off for a retry (CPop3Client::SetRetries);
-// pWnd gets WM_SET_POP_CLIENT with the client first. FALSE, after "Cannot
-// connect to incoming mail server." and WM_SET_POP_CLIENT with 0, when it
-// cannot start.
-BOOL StartPopSession(CPopServer* pFolder, CWnd* pWnd, int nJob, CStringList* pIds,
-                     const std::vector<CPop3Client::Deferred>* pRetries = nullptr);
+// pWnd, with the ids of the messages chosen for jobs 2 and 3; pWnd gets
+// WM_SET_POP_CLIENT with the client first. FALSE, after "Cannot connect to
+// incoming mail server." and WM_SET_POP_CLIENT with 0, when it cannot start.
+BOOL StartPopSession(CPopServer* pFolder, CWnd* pWnd, int nJob, CStringList* pIds);
 // Deletes the client of the folder's finished job, telling its window
 // (WM_SET_POP_CLIENT with 0) first.
 void ClosePopClient(CPopServer* pFolder);

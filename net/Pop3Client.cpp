@@ -490,7 +490,7 @@ void CPop3Client::ScanNext() {
 bool CPop3Client::PreScan(const ServerMessage& msg, const CString& fallbackKey) {
   if (IsGivenUp(CutOffEntry(fallbackKey, m_strServer))) return true;
   if (!IsRetrieving()) return false;
-  if (Find(m_stored, fallbackKey) >= 0) {
+  if (Known(m_stored, fallbackKey)) {
     if (!m_bLeaveOnServer) {
       m_chosen.push_back({msg.number, msg.size, {}, fallbackKey, true});
       return true;
@@ -498,8 +498,8 @@ bool CPop3Client::PreScan(const ServerMessage& msg, const CString& fallbackKey) 
     // Left on the server now as the user wants: fetched as any other.
     if (Forget(m_stored, fallbackKey)) Write(m_stored);
   }
-  int at = Find(m_cutOff, fallbackKey);
-  if (at < 0) return false;
+  const std::string* cutOff = Known(m_cutOff, fallbackKey);
+  if (!cutOff) return false;
   if (msg.size > s_nMaxMessage) {
     // Listed too large to fetch now: it stays, as any such message does.
     if (Forget(m_cutOff, fallbackKey)) Write(m_cutOff);
@@ -511,7 +511,7 @@ bool CPop3Client::PreScan(const ServerMessage& msg, const CString& fallbackKey) 
   // after it once more. It is fetched after them.
   Chosen retry{msg.number, msg.size, {}, fallbackKey};
   retry.retry = true;
-  retry.before = BeforeFor(EntryMark(m_cutOff.entries[static_cast<size_t>(at)]));
+  retry.before = BeforeFor(EntryMark(*cutOff));
   m_retries.push_back(retry);
   CString number, text;
   number.Format("%d", msg.number);
@@ -593,7 +593,8 @@ void CPop3Client::EndScan() {
     ForgetNotSeen(m_cutOff);
     ForgetNotSeen(m_stored);
   }
-  // After the others, the longest waiting first, so that each has its turn.
+  // After the others, the longest waiting first (those the bound pushed out
+  // before all), so that each has its turn.
   std::stable_sort(m_retries.begin(), m_retries.end(), [&](const Chosen& a, const Chosen& b) {
     return Find(m_cutOff, a.fallbackKey) < Find(m_cutOff, b.fallbackKey);
   });
@@ -742,17 +743,29 @@ int CPop3Client::Find(const Remembered& list, const CString& key) const {
   return -1;
 }
 
+const std::string* CPop3Client::Known(const Remembered& list, const CString& key) const {
+  if (int at = Find(list, key); at >= 0) return &list.entries[static_cast<size_t>(at)];
+  const std::string entry = CutOffEntry(key, m_strServer);
+  for (const std::string& evicted : list.evicted)
+    if (UnmarkedEntry(evicted) == entry) return &evicted;
+  return nullptr;
+}
+
 void CPop3Client::Remember(Remembered& list, const CString& key, char mark) {
   // Remembered again: it goes behind the others.
-  if (int at = Find(list, key); at >= 0) list.entries.erase(list.entries.begin() + at);
+  Forget(list, key);
   std::string entry = CutOffEntry(key, m_strServer);
   if (mark) entry.insert(kHashLength, 1, mark);
   list.entries.push_back(entry);
-  if (list.entries.size() > s_nMaxRemembered)
-    list.entries.erase(list.entries.begin(), list.entries.end() - static_cast<long>(s_nMaxRemembered));
+  if (list.entries.size() <= s_nMaxRemembered) return;
+  auto end = list.entries.end() - static_cast<long>(s_nMaxRemembered);
+  list.evicted.insert(list.evicted.end(), list.entries.begin(), end);
+  list.entries.erase(list.entries.begin(), end);
 }
 
 bool CPop3Client::Forget(Remembered& list, const CString& key) {
+  const std::string entry = CutOffEntry(key, m_strServer);
+  std::erase_if(list.evicted, [&](const std::string& evicted) { return UnmarkedEntry(evicted) == entry; });
   int at = Find(list, key);
   if (at < 0) return false;
   list.entries.erase(list.entries.begin() + at);

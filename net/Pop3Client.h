@@ -231,6 +231,10 @@ class CPop3Client : public CClient {
   struct Remembered {
     const char* setting;
     std::vector<std::string> entries;
+    // Those the bound pushed out during this job, which this job still
+    // knows: asked for in its turn on the next connection, each would push
+    // out the next.
+    std::vector<std::string> evicted;
   };
 
   void OnData();
@@ -302,11 +306,13 @@ class CPop3Client : public CClient {
   // where it has no key.
   bool IsGivenUp(const std::string& entry) const;
   std::string NumberEntry(const ServerMessage& msg) const;
-  // Where the message of this key is in a list (-1: not there); remembering
-  // one (as the newest, with a mark after its hash: why it was cut off);
-  // forgetting one; forgetting those of this server that the scan just ended
-  // did not see; writing the list.
+  // Where the message of this key is in a list (-1: not there); its entry,
+  // also when the bound pushed it out during this job (null: not there);
+  // remembering one (as the newest, with a mark after its hash: why it was
+  // cut off); forgetting one; forgetting those of this server that the scan
+  // just ended did not see; writing the list.
   int Find(const Remembered& list, const CString& key) const;
+  const std::string* Known(const Remembered& list, const CString& key) const;
   void Remember(Remembered& list, const CString& key, char mark = 0);
   bool Forget(Remembered& list, const CString& key);
   void ForgetNotSeen(Remembered& list);

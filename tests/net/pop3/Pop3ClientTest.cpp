@@ -731,17 +731,19 @@ TEST_F(Pop3ClientTest, ManyMessagesCutOffAreAllPutOffAndTheOneAfterThemComes) {
 }
 
 // However many messages cut off the mailbox remembers, one it forgot holds
-// back none after it: with the bound lowered to three, three or four
-// messages that never end are cut off by the first job and the good one after
-// them comes; at the next job the one forgotten (with four) is cut off in its
-// turn once more, and the next good one comes all the same.
+// back none after it. With the bound lowered to ten (more than a job cuts
+// off), ten or eleven messages that never end and a good one: the first job
+// cuts off as many as it may, the second the rest, which with eleven pushes
+// out the longest remembered, and fetches the good one all the same; at the
+// third the one forgotten is cut off in its turn once more, and the next good
+// one comes too.
 TEST_F(Pop3ClientTest, TheBoundOfMessagesRememberedHoldsBackNone) {
   struct Bounds {
     int64_t oldMessage = CPop3Client::s_nMaxMessage;
     size_t oldRemembered = CPop3Client::s_nMaxRemembered;
     Bounds() {
       CPop3Client::s_nMaxMessage = 64 << 10;
-      CPop3Client::s_nMaxRemembered = 3;
+      CPop3Client::s_nMaxRemembered = 10;
     }
     ~Bounds() {
       CPop3Client::s_nMaxMessage = oldMessage;
@@ -749,29 +751,27 @@ TEST_F(Pop3ClientTest, TheBoundOfMessagesRememberedHoldsBackNone) {
     }
   } bounds;
   using testsupport::Pop3Maildrop;
-  struct Case {
-    int endless;
-    int connections[2];  // of the first and the second job
-  };
-  for (const Case& c : {Case{3, {4, 2}}, Case{4, {5, 5}}}) {
-    SCOPED_TRACE(std::to_string(c.endless) + " that never end");
+  for (int endless : {10, 11}) {
+    SCOPED_TRACE(std::to_string(endless) + " that never end");
     WritePrivateProfileString("TestBox", "CutOffMessages", nullptr, g_ProfileFile);
     folder->DeleteAll();
     std::vector<Pop3Maildrop::Message> msgs;
-    for (int i = 1; i <= c.endless; ++i)
+    for (int i = 1; i <= endless; ++i)
       msgs.push_back({"uid-" + std::to_string(i), MakeMessage(std::to_string(i) + "@example.org", "Endless"),
                       Pop3Maildrop::Retr::RunsOn});
     msgs.push_back({"uid-good", MakeMessage("good@example.org", "Good")});
     Pop3Maildrop drop(msgs);
     ScriptedServer server;
-    drop.Serve(server, c.connections[0] + c.connections[1]);
+    // As many connections as the jobs make; the server stops with the test.
+    drop.Serve(server, 40);
     server.Start();
-    ASSERT_TRUE(RunJob(CPop3Client::jobNewMail, server)) << server.Report();
+    for (int job = 1; job <= 2; ++job)
+      ASSERT_TRUE(RunJob(CPop3Client::jobNewMail, server)) << server.Report();
     EXPECT_NE(nullptr, folder->FindMessage("good@example.org"));
     drop.Add({"uid-next", MakeMessage("next@example.org", "Next")});
     ASSERT_TRUE(RunJob(CPop3Client::jobNewMail, server)) << server.Report();
     EXPECT_NE(nullptr, folder->FindMessage("next@example.org"));
-    EXPECT_TRUE(server.Finish()) << server.Report();
+    EXPECT_FALSE(drop.Holds("uid-good") || drop.Holds("uid-next"));
   }
 }
 

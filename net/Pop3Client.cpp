@@ -186,9 +186,6 @@ CPop3Client::CPop3Client() {
 CPop3Client::~CPop3Client() {
   if (m_bQuitting && GetSafeHwnd()) KillTimer(kQuitTimer);
   DiscardSpool();
-  // A job ended without its report (its window went): what it stored is
-  // known next time all the same.
-  if (!m_bReported) SettleStored();
 }
 
 void CPop3Client::LoadSettings(CPopRequest* pRequest, int nJob, const CStringList* pIds,
@@ -490,7 +487,7 @@ void CPop3Client::ScanNext() {
 bool CPop3Client::PreScan(const ServerMessage& msg, const CString& fallbackKey) {
   if (IsGivenUp(CutOffEntry(fallbackKey, m_strServer))) return true;
   if (!IsRetrieving()) return false;
-  if (Known(m_stored, fallbackKey)) {
+  if (Known(m_stored, fallbackKey) || IsStoredNotDeleted(fallbackKey)) {
     if (!m_bLeaveOnServer) {
       m_chosen.push_back({msg.number, msg.size, {}, fallbackKey, true});
       return true;
@@ -795,19 +792,31 @@ void CPop3Client::RememberCutOff(const CString& key, LeftOnServer::Why why) {
   Write(m_cutOff);
 }
 
-void CPop3Client::SettleStored() {
+void CPop3Client::NoteStored() {
   if (!IsRetrieving() || m_bLeaveOnServer) return;
   bool bChanged = false;
   for (const Chosen& chosen : m_chosen) {
     if (!chosen.onDisk) continue;
     if (chosen.deleted && m_bQuitConfirmed) {
+      std::erase(m_storedNotDeleted, chosen.fallbackKey);
       bChanged = Forget(m_stored, chosen.fallbackKey) || bChanged;
-    } else if (Find(m_stored, chosen.fallbackKey) < 0) {
-      Remember(m_stored, chosen.fallbackKey);
-      bChanged = true;
+    } else if (!IsStoredNotDeleted(chosen.fallbackKey)) {
+      m_storedNotDeleted.push_back(chosen.fallbackKey);
     }
   }
   if (bChanged) Write(m_stored);
+}
+
+bool CPop3Client::IsStoredNotDeleted(const CString& key) const {
+  return std::find(m_storedNotDeleted.begin(), m_storedNotDeleted.end(), key) != m_storedNotDeleted.end();
+}
+
+void CPop3Client::RememberStoredNotDeleted() {
+  if (m_storedNotDeleted.empty()) return;
+  for (const CString& key : m_storedNotDeleted)
+    if (Find(m_stored, key) < 0) Remember(m_stored, key);
+  m_storedNotDeleted.clear();
+  Write(m_stored);
 }
 
 bool CPop3Client::IsGivenUp(const std::string& entry) const {
@@ -892,9 +901,8 @@ void CPop3Client::AfterCut(LeftOnServer::Why why, bool bWorkLeft) {
 
 void CPop3Client::Resume() {
   ++m_nResumes;
-  // Should this connection be the job's last, what came before it is known
-  // as on disk.
-  SettleStored();
+  // The next connection deletes what came before without fetching it again.
+  NoteStored();
   m_bConnected = FALSE;
   m_recvStream.Reset();
   m_data.clear();
@@ -1111,7 +1119,7 @@ void CPop3Client::Report(bool bOk) {
   for (Chosen& retry : m_retries) m_chosen.push_back(retry);
   m_retries.clear();
   PutOffRetries(0);
-  SettleStored();
+  NoteStored();
   StatusId(bOk ? IDS_POP_SUCCESSFUL : IDS_POP_FAILED);
   if (m_nSkipped > 0) {
     CString count, text;

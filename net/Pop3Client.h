@@ -41,9 +41,11 @@
 // once a job's listing no longer holds it.
 //
 // A message on disk whose deletion on the server is not known to be done
-// (a job cut or stopped before QUIT was answered) is remembered in the
-// "StoredNotDeleted" setting: later jobs delete it without fetching it
-// again, so a message the user has since deleted does not come back.
+// (a job cut or stopped before QUIT was answered) is deleted by the job's
+// next connection without a fetch, and once the window has filed it
+// (RememberStoredNotDeleted) it is remembered in the "StoredNotDeleted"
+// setting for later jobs to do the same: a message the user has since
+// deleted does not come back.
 //
 // A greeting that refuses ("-ERR") ends the job with the server's words.
 // Socket errors are not shown by the client: the job's failure keeps them
@@ -190,6 +192,11 @@ class CPop3Client : public CClient {
   BOOL IsInSession() const;
 
   LRESULT OnClientEvent(int nEvent, LPARAM lParam) override;
+  // Once the window has filed what the job stored: the messages on disk that
+  // are not known to be deleted on the server are remembered, so that later
+  // jobs delete them without fetching them again. Not before: a message
+  // stored and never filed (the window went first) is fetched again.
+  void RememberStoredNotDeleted();
 
   // How long to wait for the reply to QUIT before the job is reported anyway.
   void SetQuitTimeout(int nMs) { m_nQuitTimeoutMs = nMs; }
@@ -319,9 +326,11 @@ class CPop3Client : public CClient {
   void Write(const Remembered& list);
   // Remembers a cut-off message, why in its mark.
   void RememberCutOff(const CString& key, LeftOnServer::Why why);
-  // The messages on disk that are not known to be deleted on the server are
-  // remembered, and those known deleted forgotten.
-  void SettleStored();
+  // Takes note of the messages on disk that are not known to be deleted on
+  // the server (for the job's next connection, and RememberStoredNotDeleted),
+  // and forgets those known deleted.
+  void NoteStored();
+  bool IsStoredNotDeleted(const CString& key) const;
 
   void Status(const CString& text);
   void StatusId(UINT nId);
@@ -375,8 +384,10 @@ class CPop3Client : public CClient {
   // Chosen messages to fetch, and the one asked for last (from 1).
   int m_nToFetch = 0;
   int m_nFetching = 0;
-  Remembered m_cutOff{"CutOffMessages", {}};
-  Remembered m_stored{"StoredNotDeleted", {}};
+  Remembered m_cutOff{"CutOffMessages", {}, {}};
+  Remembered m_stored{"StoredNotDeleted", {}, {}};
+  // The keys of the messages this job found on disk and did not see deleted.
+  std::vector<CString> m_storedNotDeleted;
   // The entries of the messages this connection's scan saw, and whether it
   // had a key for each of them.
   std::vector<std::string> m_seenKeys;

@@ -73,11 +73,13 @@ BOOL StartPopSession(CPopServer* pFolder, CWnd* pWnd, int nJob, CStringList* pId
   return FALSE;
 }
 
-void ClosePopClient(CPopServer* pFolder) {
+void ClosePopClient(CPopServer* pFolder) { TakePopClient(pFolder).reset(); }
+
+std::unique_ptr<CPop3Client> TakePopClient(CPopServer* pFolder) {
   pFolder->LoadIfNeeded();
   CPop3Client* pClient = GetPopClient(pFolder);
-  if (!pClient) return;
+  if (!pClient) return nullptr;
   CPopRequest* request = pClient->GetRequest();
   if (request && request->window) request->window->SendMessage(WM_SET_POP_CLIENT, 0, 0);
-  pFolder->client.reset();
+  return std::unique_ptr<CPop3Client>(static_cast<CPop3Client*>(pFolder->client.release()));
 }

@@ -3,6 +3,8 @@
 // client fetches into the folder through a MIME parser, and the functions
 // below start and end the folder's client.
 
+#include <memory>
+
 #include "mail/store/MimeParser.h"
 #include "net/Pop3Client.h"
 
@@ -18,6 +20,9 @@ BOOL StartPopSession(CPopServer* pFolder, CWnd* pWnd, int nJob, CStringList* pId
 // Deletes the client of the folder's finished job, telling its window
 // (WM_SET_POP_CLIENT with 0) first.
 void ClosePopClient(CPopServer* pFolder);
+// The same, but the client is handed to the caller, which may read it after
+// the folder has started another job; null when none runs.
+std::unique_ptr<CPop3Client> TakePopClient(CPopServer* pFolder);
 // The folder's running client, or null.
 CPop3Client* GetPopClient(const CPopServer* pFolder);
 

@@ -415,9 +415,12 @@ void CMailDropView::FilterNewMail(CPopServer* pServer) {
 LRESULT CMailDropView::OnNewMailDone(WPARAM, LPARAM lParam) {
   CPopServer* pServer = ServerOfRequest(lParam);
   if (!pServer) return 0;
-  NoteLeftOnServer(*GetPopClient(pServer));
-  ClosePopClient(pServer);
+  std::unique_ptr<CPop3Client> client = TakePopClient(pServer);
+  NoteLeftOnServer(*client);
   FilterNewMail(pServer);
+  // Filed now: a later job may delete on the server without a fetch.
+  client->RememberStoredNotDeleted();
+  client.reset();
   CGetMailDoc* pDoc = GetMailDoc();
   NewMailStart next = m_bStopping ? NewMailStart::NoMoreFolders : pDoc->StartNewMail(this, FALSE);
   if (next == NewMailStart::Started) return 0;
@@ -474,19 +477,20 @@ LRESULT CMailDropView::OnNewMailFailed(WPARAM, LPARAM lParam) {
   CPopServer* pServer = ServerOfRequest(lParam);
   if (!pServer) return 0;
   // A failed connection reports here whatever the job was.
-  const CPop3Client& client = *GetPopClient(pServer);
-  int nJob = client.GetJob();
-  CString text = FetchFailureText(client);
-  NoteLeftOnServer(client);
-  ClosePopClient(pServer);
+  std::unique_ptr<CPop3Client> client = TakePopClient(pServer);
+  int nJob = client->GetJob();
+  CString text = FetchFailureText(*client);
+  NoteLeftOnServer(*client);
   if (nJob == CPop3Client::jobNewMail) {
     // What arrived before the failure is filed as on success, so that it
     // is not lost with the next fetch.
     FilterNewMail(pServer);
+    client->RememberStoredNotDeleted();
     RefreshMessageList(TRUE);
   } else if (nJob == CPop3Client::jobDelete) {
     pServer->ClearServerDeleteMarks();
   }
+  client.reset();
   ShowStatus(IDS_MAIL_NEW_MAIL_FAILED);
   if (!m_leftOnServer.empty()) text += "\n\n" + TakeLeftOnServerText();
   AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
@@ -514,6 +518,8 @@ LRESULT CMailDropView::OnSelectedDone(WPARAM, LPARAM lParam) {
   }
   ShowStatus(IDS_MAIL_SELECTED_DONE);
   NoteLeftOnServer(*GetPopClient(pServer));
+  // The messages stay in the server folder: filed as they were stored.
+  GetPopClient(pServer)->RememberStoredNotDeleted();
   ClosePopClient(pServer);
   TellLeftOnServer();
   return 0;
@@ -525,6 +531,7 @@ LRESULT CMailDropView::OnSelectedFailed(WPARAM, LPARAM lParam) {
   ShowStatus(IDS_MAIL_SELECTED_FAILED);
   CString failure = SocketFailureText(*GetPopClient(pServer));
   NoteLeftOnServer(*GetPopClient(pServer));
+  GetPopClient(pServer)->RememberStoredNotDeleted();
   ClosePopClient(pServer);
   if (!failure.IsEmpty()) AfxMessageBox(failure, MB_OK | MB_ICONEXCLAMATION);
   TellLeftOnServer();

@@ -295,7 +295,8 @@ TEST_F(ReaderFetchTest, AListedMessageThatFailsHoldsBackNoneAfterIt) {
 // Get ends at once, stopped, and the message is put off like one cut off, and
 // told. The message filed before it, which the user then deletes, does not
 // come back: the next Get deletes it on the server without fetching it,
-// fetches the one after, and then the one stopped.
+// fetches the one after, and then the one stopped. Where the window is closed
+// instead, nothing was filed: the next Get fetches that message again.
 TEST_F(ReaderFetchTest, StopInAStallPutsTheMessageOffAndNothingFiledComesBack) {
   using testsupport::Pop3Maildrop;
   auto message = [](const std::string& name) {
@@ -303,51 +304,79 @@ TEST_F(ReaderFetchTest, StopInAStallPutsTheMessageOffAndNothingFiledComesBack) {
            "@example.org>\r\n\r\nHi\r\n";
   };
   SetIni("TestBox", "AfterDownload", "0");
-  Pop3Maildrop drop({{"uid-1", message("first")},
-                     {"uid-2", message("second"), Pop3Maildrop::Retr::Stalls},
-                     {"uid-3", message("third")}});
-  ScriptedServer server;
-  server.SetStepTimeout(30000);
-  drop.Serve(server, 2);
-  server.Start();
-  auto asked = [&](const std::string& command) {
-    std::vector<std::string> log = drop.Log();
-    return std::find(log.begin(), log.end(), command) != log.end();
-  };
-  ASSERT_TRUE(StartGetNewMail(server));
-  ASSERT_TRUE(testsupport::PumpUntil([&] { return asked("1 RETR uid-2"); }));
-  m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_STOP);
-  ASSERT_TRUE(WaitIdle());
-  EXPECT_EQ("Getting mail... Stopped", StatusText(0));
-  EXPECT_EQ(
-      std::vector<std::string>{"Message 2 on the server was not kept: its fetch was stopped. It stays on "
-                               "the server; it is tried again after the other messages at the next Get."},
-      Shown());
-  ClearShown();
-  SelectFolder("Inbox");
-  int row = List().FindRow(Doc()->GetInbox()->FindMessage("first@example.org"));
-  ASSERT_GE(row, 0);
-  List().ClearSelection();
-  List().SelectRow(row, TRUE);
-  m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_DELETE_LOCAL);
-  ASSERT_EQ(nullptr, Doc()->GetInbox()->FindMessage("first@example.org"));
+  for (bool bStop : {true, false}) {
+    SCOPED_TRACE(bStop ? "Stop" : "the window closed");
+    Pop3Maildrop drop({{"uid-1", message("first")},
+                       {"uid-2", message("second"), Pop3Maildrop::Retr::Stalls},
+                       {"uid-3", message("third")}});
+    ScriptedServer server;
+    server.SetStepTimeout(30000);
+    drop.Serve(server, 2);
+    server.Start();
+    // Where the command is in what the server received; past the end when
+    // it did not come.
+    auto at = [&](const std::string& command) {
+      std::vector<std::string> log = drop.Log();
+      return std::find(log.begin(), log.end(), command) - log.begin();
+    };
+    auto asked = [&](const std::string& command) {
+      return at(command) < static_cast<long>(drop.Log().size());
+    };
+    ASSERT_TRUE(StartGetNewMail(server));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return asked("1 RETR uid-2"); }));
+    if (bStop) {
+      m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_STOP);
+      ASSERT_TRUE(WaitIdle());
+      EXPECT_EQ("Getting mail... Stopped", StatusText(0));
+      EXPECT_EQ(
+          std::vector<std::string>{"Message 2 on the server was not kept: its fetch was stopped. It stays "
+                                   "on the server; it is tried again after the other messages at the next "
+                                   "Get."},
+          Shown());
+      ClearShown();
+      SelectFolder("Inbox");
+      int row = List().FindRow(Doc()->GetInbox()->FindMessage("first@example.org"));
+      ASSERT_GE(row, 0);
+      List().ClearSelection();
+      List().SelectRow(row, TRUE);
+      m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_DELETE_LOCAL);
+      ASSERT_EQ(nullptr, Doc()->GetInbox()->FindMessage("first@example.org"));
+    } else {
+      HWND frame = m_pFrame->GetSafeHwnd();
+      m_pFrame->SendMessage(WM_CLOSE);
+      ASSERT_TRUE(testsupport::PumpUntil([&] { return !::IsWindow(frame); }));
+      ASSERT_NE(nullptr, OpenReader());
+    }
 
-  drop.SetRetr("uid-2", Pop3Maildrop::Retr::Whole);
-  m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_GET_NEW);
-  ASSERT_TRUE(testsupport::PumpUntil([&] { return Pane().HasClient() || !Shown().empty(); }));
-  ASSERT_TRUE(WaitIdle());
-  EXPECT_TRUE(server.Finish()) << server.Report();
-  EXPECT_EQ("Getting new mail... Done", StatusText(0));
-  EXPECT_TRUE(Shown().empty()) << ::testing::PrintToString(Shown());
-  EXPECT_EQ(nullptr, Doc()->GetInbox()->FindMessage("first@example.org")) << "it came back";
-  for (const char* id : {"second@example.org", "third@example.org"})
-    EXPECT_NE(nullptr, Doc()->GetInbox()->FindMessage(id)) << id;
-  EXPECT_EQ(1, drop.Count("RETR", "uid-1"));
-  EXPECT_EQ(1, drop.Count("DELE", "uid-1"));
-  std::vector<std::string> log = drop.Log();
-  EXPECT_LT(std::find(log.begin(), log.end(), "2 RETR uid-3"),
-            std::find(log.begin(), log.end(), "2 RETR uid-2"))
-      << "the one stopped comes after the others";
+    drop.SetRetr("uid-2", Pop3Maildrop::Retr::Whole);
+    m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_GET_NEW);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return Pane().HasClient() || !Shown().empty(); }));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_TRUE(server.Finish()) << server.Report();
+    EXPECT_EQ("Getting new mail... Done", StatusText(0));
+    EXPECT_TRUE(Shown().empty()) << ::testing::PrintToString(Shown());
+    CFolder* inbox = Doc()->GetInbox();
+    EXPECT_EQ(!bStop, inbox->FindMessage("first@example.org") != nullptr)
+        << (bStop ? "deleted by the user, it came back" : "never filed, it was lost");
+    for (const char* id : {"second@example.org", "third@example.org"})
+      EXPECT_NE(nullptr, inbox->FindMessage(id)) << id;
+    EXPECT_EQ(bStop ? 1 : 2, drop.Count("RETR", "uid-1")) << "fetched again only when it was never filed";
+    EXPECT_EQ(1, drop.Count("DELE", "uid-1"));
+    if (bStop) {
+      EXPECT_LT(at("2 RETR uid-3"), at("2 RETR uid-2")) << "the one stopped comes after the others";
+    }
+
+    ClearShown();
+    HWND frame = m_pFrame->GetSafeHwnd();
+    m_pFrame->SendMessage(WM_CLOSE);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !::IsWindow(frame); }));
+    m_pFrame = nullptr;
+    std::remove(FolderFile("Inbox").c_str());
+    std::remove(FolderFile("Trash").c_str());
+    std::remove(DatabaseFile().c_str());
+    SetIni("TestBox", "CutOffMessages", nullptr);
+    SetIni("TestBox", "StoredNotDeleted", nullptr);
+  }
 }
 
 // Two messages that never end, and a good one: the first Get cuts off both
@@ -398,9 +427,9 @@ TEST_F(ReaderFetchTest, MessagesCutOffTakeTurnsAtTheirRetries) {
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(get == 1 ? "Getting new mail... Done" : "Getting new mail... No new messages", StatusText(0));
     ASSERT_EQ(1u, Shown().size()) << server.Report();
-    if (get == 1) EXPECT_EQ(cutNow(1) + "\n" + cutNow(2), Shown()[0]);
-    if (get == 2) EXPECT_EQ(cutNow(1) + "\n" + cutBefore(2), Shown()[0]);
-    if (get == 3) EXPECT_EQ(cutNow(2) + "\n" + cutBefore(1), Shown()[0]);
+    const std::string told[] = {cutNow(1) + "\n" + cutNow(2), cutNow(1) + "\n" + cutBefore(2),
+                                cutNow(2) + "\n" + cutBefore(1)};
+    EXPECT_EQ(told[get - 1], Shown()[0]);
   }
   EXPECT_TRUE(server.Finish()) << server.Report();
   EXPECT_NE(nullptr, Doc()->GetInbox()->FindMessage("good@example.org"));

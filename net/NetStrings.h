@@ -65,10 +65,13 @@ enum : UINT {
   IDS_POP_SKIPPED_MESSAGES = 2903,
   IDS_POP_TOO_LARGE = 2905,
   // A message left on the server, cut off: now for its server's silence, or
-  // at an earlier job; and one put off for a retry after the others.
+  // at an earlier job; and one put off for a retry after the others. One the
+  // server refused to send, and one whose fetch was stopped.
   IDS_POP_STALLED = 2916,
   IDS_POP_CUT_OFF_BEFORE = 2917,
   IDS_POP_PUT_OFF = 2918,
+  IDS_POP_REFUSED = 2906,
+  IDS_POP_STOPPED = 2907,
   IDS_SMTP_CONNECTED = 2034,
   IDS_SMTP_CONNECT_FAILED = 2035,
   IDS_SMTP_OUTBOX_FAILED = 2050,

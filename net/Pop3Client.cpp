@@ -18,6 +18,13 @@
 namespace {
 
 constexpr UINT_PTR kQuitTimer = 1;
+// A client event of its own: the next connection of a job whose connection
+// was cut. Posted, so that what the old connection had queued comes first.
+constexpr int kResumeEvent = 100;
+// A job goes on over a new connection at most this often, each time after
+// another message was given up; the rest waits for the next job, which
+// fetches those messages after the others.
+constexpr int kMaxResumes = 8;
 // Profile values are read with room to spare: a login or password is never
 // cut short.
 constexpr int kMaxSetting = 1024;
@@ -80,16 +87,17 @@ uint64_t Fnv1a(const std::vector<std::string>& lines) {
   return h;
 }
 
-// The setting that remembers the messages cut off, in the mailbox's section:
-// entries separated by blanks, the longest waiting first. An entry goes when
-// its message comes whole or is no longer listed, so the bound is only
-// against a server that lists ever more messages that never end: each job
-// cuts off one at most.
-constexpr char kCutOffSetting[] = "CutOffMessages";
-constexpr size_t kMaxCutOff = 1024;
-constexpr int kMaxCutOffSetting = kMaxCutOff * 64;
-// After an entry's hash: the message stopped half-way (none: it ran on).
+// The settings that remember messages, in the mailbox's section: entries
+// separated by blanks, the longest remembered first. An entry goes when its
+// message comes whole or is deleted, or is no longer listed, so the bound is
+// only against a server that lists ever more such messages; an entry that
+// goes for it costs a fetch, never a message, and its message holds back
+// none after it all the same.
+constexpr int kMaxEntryLength = 64;
+// After a cut-off entry's hash: why it was cut off (none: it ran on).
 constexpr char kStalledMark = '~';
+constexpr char kRefusedMark = '!';
+constexpr char kStoppedMark = '^';
 constexpr size_t kHashLength = 16;
 
 // "@" and the server, as the setting holds it: nothing of the name can run
@@ -121,14 +129,47 @@ std::string CutOffEntry(const CString& key, const CString& server) {
   return hash + CutOffServerPart(server);
 }
 
-bool IsStalledEntry(const std::string& entry) {
-  return entry.size() > kHashLength && entry[kHashLength] == kStalledMark;
+char EntryMark(const std::string& entry) {
+  return entry.size() > kHashLength && entry[kHashLength] != '@' ? entry[kHashLength] : 0;
 }
 
 // An entry as CutOffEntry makes it, without the mark.
 std::string UnmarkedEntry(const std::string& entry) {
-  return IsStalledEntry(entry) ? entry.substr(0, kHashLength) + entry.substr(kHashLength + 1) : entry;
+  return EntryMark(entry) ? entry.substr(0, kHashLength) + entry.substr(kHashLength + 1) : entry;
 }
+
+using Why = CPop3Client::LeftOnServer::Why;
+
+char MarkFor(Why why) {
+  switch (why) {
+    case Why::Stalled:
+    case Why::HeaderStalled:
+      return kStalledMark;
+    case Why::Refused:
+      return kRefusedMark;
+    case Why::Stopped:
+      return kStoppedMark;
+    default:
+      return 0;
+  }
+}
+
+// What a retry is told as while it waits.
+Why BeforeFor(char mark) {
+  switch (mark) {
+    case kStalledMark:
+      return Why::StalledBefore;
+    case kRefusedMark:
+      return Why::RefusedBefore;
+    case kStoppedMark:
+      return Why::StoppedBefore;
+    default:
+      return Why::RunOnBefore;
+  }
+}
+
+// The reasons that leave the connection as it was.
+bool KeepsConnection(Why why) { return why == Why::Refused; }
 
 }  // namespace
 
@@ -168,13 +209,10 @@ void CPop3Client::LoadSettings(CPopRequest* pRequest, int nJob, const CStringLis
   }
   m_ids.RemoveAll();
   if (pIds) m_ids.AddTail(const_cast<CStringList*>(pIds));
-  CString cutOff = ReadProfileString(section, kCutOffSetting, "", kMaxCutOffSetting, g_ProfileFile);
-  m_cutOff = SplitEntries(cutOff.str());
-}
-
-void CPop3Client::SetRetries(const std::vector<Deferred>& retries) {
-  m_retries.clear();
-  for (const Deferred& deferred : retries) m_retries.push_back({deferred});
+  const int nMaxSetting = static_cast<int>(s_nMaxRemembered) * kMaxEntryLength;
+  for (Remembered* list : {&m_cutOff, &m_stored})
+    list->entries =
+        SplitEntries(ReadProfileString(section, list->setting, "", nMaxSetting, g_ProfileFile).str());
 }
 
 BOOL CPop3Client::Connect() {
@@ -185,12 +223,34 @@ BOOL CPop3Client::Connect() {
   return TRUE;
 }
 
-void CPop3Client::Stop() { Quit(1); }
+void CPop3Client::Stop() {
+  if (m_bReported) return;
+  // The server may be sending nothing more of it: hanging up costs the
+  // message in hand nothing, as it is tried after the others next time.
+  if (m_nState == stRetr && m_nIndex < m_chosen.size()) return GiveUpMessage(LeftOnServer::Why::Stopped);
+  if (m_nState == stTop || m_nState == stResume || !m_bConnected) {
+    Close();
+    m_nState = stResume;
+    return Report(m_bSuccess);
+  }
+  Quit(1);
+}
+
+BOOL CPop3Client::IsInSession() const { return !m_bReported && (m_bConnected || m_nResumes > 0); }
+
+bool CPop3Client::IsRetrieving() const {
+  return m_nJob == jobNewMail || m_nJob == jobSelected || m_nJob == jobNewMail2;
+}
 
 // ---------------------------------------------------------------------------
 // Events
 
 LRESULT CPop3Client::OnClientEvent(int nEvent, LPARAM) {
+  // Between the connections of a job only the next connection counts.
+  if (m_nState == stResume) {
+    if (nEvent == kResumeEvent && !m_bReported) OnResume();
+    return 0;
+  }
   switch (nEvent) {
     case CE_RECEIVED:
       OnData();
@@ -249,9 +309,10 @@ void CPop3Client::OnConnectionLost() {
 
 void CPop3Client::OnTimedOut() {
   if (m_bReported) return;
-  // The server stopped sending the message in hand: it is given up for this
-  // job, and the messages after it come all the same.
-  if (m_nState == stRetr && m_nIndex < m_chosen.size()) return CutOff(LeftOnServer::Why::Stalled);
+  // The server stopped sending the message or header block in hand: it is
+  // given up for this job, and the messages after it come all the same.
+  if (m_nState == stRetr && m_nIndex < m_chosen.size()) return GiveUpMessage(LeftOnServer::Why::Stalled);
+  if (m_nState == stTop && m_nScan < m_list.size()) return GiveUpHeader(LeftOnServer::Why::HeaderStalled);
   bool bAfterQuit = m_nState == stQuit;
   DiscardSpool();
   Close();
@@ -377,7 +438,9 @@ void CPop3Client::OnList() {
   // below an old count.
   g_nMsgRetrievedUndeleted = static_cast<int>(m_list.size());
   if (m_list.empty()) {
-    ForgetCutOffsNotSeen();
+    m_seenKeys.clear();
+    ForgetNotSeen(m_cutOff);
+    ForgetNotSeen(m_stored);
     return Quit(1);
   }
   SendCommand("UIDL\r\n", stUidl, CPop3Reply::Kind::MultiLine);
@@ -397,19 +460,61 @@ void CPop3Client::OnUidl() {
   }
   m_nScan = 0;
   m_chosen.clear();
+  m_retries.clear();
   m_nSelectedBytes = 0;
+  m_seenKeys.clear();
+  m_bSawAll = true;
   ScanNext();
 }
 
 void CPop3Client::ScanNext() {
-  // A retry job looks only for the messages it retries: by their UIDL where
-  // the server has one, by their header block where not.
   for (; m_nScan < m_list.size(); ++m_nScan) {
     const ServerMessage& msg = m_list[m_nScan];
-    if (!IsRetryJob() || msg.uidl.empty()) return SendTop();
-    MatchRetry(FallbackKey(msg, {}));
+    // Its header block could not be read earlier in this job.
+    if (IsGivenUp(NumberEntry(msg))) {
+      m_bSawAll = false;
+      continue;
+    }
+    if (msg.uidl.empty()) return SendTop();
+    // The server's UIDL names the message before its header block does.
+    CString fallbackKey = FallbackKey(msg, {});
+    m_seenKeys.push_back(CutOffEntry(fallbackKey, m_strServer));
+    if (!PreScan(msg, fallbackKey)) return SendTop();
   }
   EndScan();
+}
+
+bool CPop3Client::PreScan(const ServerMessage& msg, const CString& fallbackKey) {
+  if (IsGivenUp(CutOffEntry(fallbackKey, m_strServer))) return true;
+  if (!IsRetrieving()) return false;
+  if (Known(m_stored, fallbackKey) || IsStoredNotDeleted(fallbackKey)) {
+    if (!m_bLeaveOnServer) {
+      m_chosen.push_back({msg.number, msg.size, {}, fallbackKey, true});
+      return true;
+    }
+    // Left on the server now as the user wants: fetched as any other.
+    if (Forget(m_stored, fallbackKey)) Write(m_stored);
+  }
+  const std::string* cutOff = Known(m_cutOff, fallbackKey);
+  if (!cutOff) return false;
+  if (msg.size > s_nMaxMessage) {
+    // Listed too large to fetch now: it stays, as any such message does.
+    if (Forget(m_cutOff, fallbackKey)) Write(m_cutOff);
+    m_given.push_back(CutOffEntry(fallbackKey, m_strServer));
+    NoteLeftOnServer({msg.number, msg.size, 0, LeftOnServer::Why::TooLarge});
+    return true;
+  }
+  // Cut off before: asked for in its turn it could hold back the messages
+  // after it once more. It is fetched after them.
+  Chosen retry{msg.number, msg.size, {}, fallbackKey};
+  retry.retry = true;
+  retry.before = BeforeFor(EntryMark(*cutOff));
+  m_retries.push_back(retry);
+  CString number, text;
+  number.Format("%d", msg.number);
+  AfxFormatString1(text, IDS_POP_PUT_OFF, number);
+  Status(text);
+  return true;
 }
 
 void CPop3Client::SendTop() {
@@ -440,12 +545,20 @@ void CPop3Client::OnTop() {
     text.Format("Getting headers for message %d of %d", position + 1, count);
     Status(text);
   }
-  if (!m_reply.IsPositive()) return Refused(Failure::ServerError);
+  // One message the server will not show is no reason to leave the others.
+  if (!m_reply.IsPositive()) return GiveUpHeader(LeftOnServer::Why::Refused);
   if (m_bTopTooLarge) {
-    // Told by the job that scanned all of them.
-    if (!IsRetryJob()) ++m_nSkipped;
+    const ServerMessage& msg = m_list[m_nScan];
+    ++m_nSkipped;
+    // Not read again should the job go on over a new connection.
+    if (msg.uidl.empty()) {
+      m_given.push_back(NumberEntry(msg));
+      m_bSawAll = false;
+    } else {
+      m_given.push_back(CutOffEntry(FallbackKey(msg, {}), m_strServer));
+    }
     CString number, text;
-    number.Format("%d", m_list[m_nScan].number);
+    number.Format("%d", msg.number);
     AfxFormatString1(text, IDS_POP_HEADERS_TOO_LARGE, number);
     Status(text);
     TRACE("pop3: the header block of message %s is too large; it stays on the server\n", number.c_str());
@@ -460,32 +573,33 @@ void CPop3Client::OnTop() {
     }
   const ServerMessage& msg = m_list[m_nScan];
   CString fallbackKey = FallbackKey(msg, lines);
-  m_seenKeys.push_back(CutOffEntry(fallbackKey, m_strServer));
-  if (IsRetryJob()) {
-    MatchRetry(fallbackKey);
-  } else if (m_nJob == jobHeaders) {
-    if (CMailMsg* rec = m_store->AddHeaderRecord(lines, fallbackKey)) Update(1, rec);
-  } else {
-    ScanHeaders(lines, fallbackKey);
+  if (msg.uidl.empty()) m_seenKeys.push_back(CutOffEntry(fallbackKey, m_strServer));
+  if (!PreScan(msg, fallbackKey)) {
+    if (m_nJob != jobHeaders)
+      ScanHeaders(lines, fallbackKey);
+    else if (CMailMsg* rec = m_store->AddHeaderRecord(lines, fallbackKey))
+      Update(1, rec);
   }
   ++m_nScan;
   ScanNext();
 }
 
 void CPop3Client::EndScan() {
-  if (IsRetryJob()) {
-    // In the order they wait in; those no longer listed are gone.
-    std::stable_sort(m_chosen.begin(), m_chosen.end(),
-                     [](const Chosen& a, const Chosen& b) { return a.retry < b.retry; });
-    for (Retry& retry : m_retries) retry.settled = true;
-    for (const Chosen& chosen : m_chosen) m_retries[static_cast<size_t>(chosen.retry)].settled = false;
-    return StartRetrieve();
+  // Forgetting what the listing does not hold needs a key for each message.
+  if (m_bSawAll) {
+    ForgetNotSeen(m_cutOff);
+    ForgetNotSeen(m_stored);
   }
-  ForgetCutOffsNotSeen();
-  // The longest waiting first, so that each has its turn.
-  std::stable_sort(m_deferred.begin(), m_deferred.end(), [&](const Deferred& a, const Deferred& b) {
-    return FindCutOff(a.key) < FindCutOff(b.key);
+  // After the others, the longest waiting first (those the bound pushed out
+  // before all), so that each has its turn.
+  std::stable_sort(m_retries.begin(), m_retries.end(), [&](const Chosen& a, const Chosen& b) {
+    return Find(m_cutOff, a.fallbackKey) < Find(m_cutOff, b.fallbackKey);
   });
+  for (const Chosen& retry : m_retries) {
+    m_chosen.push_back(retry);
+    m_nSelectedBytes = SaturatedSum(m_nSelectedBytes, retry.size);
+  }
+  m_retries.clear();
   if (m_nJob == jobHeaders) return Quit(1);
   if (m_nJob == jobDelete)
     StartDelete();
@@ -515,41 +629,12 @@ void CPop3Client::ScanHeaders(const std::vector<std::string>& lines, const CStri
   if (!choose) return;
   // Too large to fetch: it stays on the server. Deleting it is still
   // allowed: that is how a user gets rid of it.
-  if (m_nJob != jobDelete && msg.size > s_nMaxMessage)
+  if (m_nJob != jobDelete && msg.size > s_nMaxMessage) {
+    m_given.push_back(CutOffEntry(fallbackKey, m_strServer));
     return NoteLeftOnServer({msg.number, msg.size, 0, LeftOnServer::Why::TooLarge});
-  // Cut off before: asked for in its turn it could hold back the messages
-  // after it once more. It is put off until they have come.
-  if (int at = m_nJob != jobDelete ? FindCutOff(fallbackKey) : -1; at >= 0) {
-    bool bStalled = IsStalledEntry(m_cutOff[static_cast<size_t>(at)]);
-    m_deferred.push_back({{msg.number, msg.size, LimitFor(msg.size),
-                           bStalled ? LeftOnServer::Why::StalledBefore : LeftOnServer::Why::RunOnBefore},
-                          fallbackKey});
-    CString number, text;
-    number.Format("%d", msg.number);
-    AfxFormatString1(text, IDS_POP_PUT_OFF, number);
-    return Status(text);
   }
   m_chosen.push_back({msg.number, msg.size, key, fallbackKey});
   m_nSelectedBytes = SaturatedSum(m_nSelectedBytes, msg.size);
-}
-
-void CPop3Client::MatchRetry(const CString& fallbackKey) {
-  const ServerMessage& msg = m_list[m_nScan];
-  for (size_t i = 0; i < m_retries.size(); ++i) {
-    Retry& retry = m_retries[i];
-    if (retry.deferred.key != fallbackKey) continue;
-    for (const Chosen& chosen : m_chosen)
-      if (chosen.retry == static_cast<int>(i)) return;
-    // Listed too large to fetch now: it stays, as any such message does.
-    if (msg.size > s_nMaxMessage) {
-      retry.settled = true;
-      ForgetCutOff(fallbackKey);
-      return NoteLeftOnServer({retry.deferred.note.number, msg.size, 0, LeftOnServer::Why::TooLarge});
-    }
-    m_chosen.push_back({msg.number, msg.size, {}, fallbackKey, false, static_cast<int>(i)});
-    m_nSelectedBytes = SaturatedSum(m_nSelectedBytes, msg.size);
-    return;
-  }
 }
 
 // ---------------------------------------------------------------------------
@@ -579,44 +664,53 @@ void CPop3Client::StartRetrieve() {
     StatusId(IDS_POP_NO_NEW_MESSAGE);
     return Quit(1);
   }
-  CString text;
-  text.Format("You have %d messages ", static_cast<int>(m_chosen.size()));
-  Status(text);
+  m_nToFetch = static_cast<int>(
+      std::count_if(m_chosen.begin(), m_chosen.end(), [](const Chosen& chosen) { return !chosen.onDisk; }));
+  m_nFetching = 0;
+  // Only messages already on disk: they are deleted without a word.
+  if (m_nToFetch > 0) {
+    CString text;
+    text.Format("You have %d messages ", m_nToFetch);
+    Status(text);
+  }
   m_nIndex = 0;
-  SendRetr();
+  FetchFrom();
+}
+
+void CPop3Client::FetchFrom() {
+  while (m_nIndex < m_chosen.size() && (m_chosen[m_nIndex].onDisk || m_chosen[m_nIndex].tried)) ++m_nIndex;
+  // After a message that could not be stored the rest would fail the same
+  // way (a full disk); what is stored is still dealt with.
+  if (m_nIndex < m_chosen.size() && !m_bStoreFailed) return SendRetr();
+  AfterRetrieve();
 }
 
 void CPop3Client::SendRetr() {
   if (!OpenSpool()) return Fail(Failure::CannotStore);
   m_bMessageStarted = true;
+  m_chosen[m_nIndex].tried = true;
   CString command;
   command.Format("RETR %d\r\n", m_chosen[m_nIndex].number);
   SendCommand(command, stRetr, CPop3Reply::Kind::MultiLine);
-  Percent(static_cast<int64_t>(m_nIndex), static_cast<int64_t>(m_chosen.size()));
+  Percent(m_nFetching++, m_nToFetch);
 }
 
 void CPop3Client::OnRetrData(size_t nBytes) {
-  int selected = static_cast<int>(m_chosen.size());
   if (m_bMessageStarted) {
     m_bMessageStarted = false;
     CString text;
-    text.Format("Getting new message %d of %d ", static_cast<int>(m_nIndex) + 1, selected);
+    text.Format("Getting new message %d of %d ", m_nFetching, m_nToFetch);
     Status(text);
     m_nBytesRead = 0;
     m_bProgressShown = false;
   }
   if (m_reply.HaveStatus() && !m_reply.IsPositive()) return;
   m_nBytesRead += static_cast<int64_t>(nBytes);
-  if (!m_bDropping && m_nBytesRead > RetrLimit()) {
-    // A retry that runs on as before is not read to its end: nothing comes
-    // after it that the connection is needed for.
-    if (m_chosen[m_nIndex].retry >= 0) return CutOff(LeftOnServer::Why::RunOn);
-    DropMessage();
-  }
+  if (!m_bDropping && m_nBytesRead > RetrLimit()) DropMessage();
   if (m_bDropping) {
     m_data.clear();
     // It does not end: only hanging up stops it.
-    if (m_nBytesRead - RetrLimit() > s_nMaxMessage) return CutOff(LeftOnServer::Why::RunOn);
+    if (m_nBytesRead - RetrLimit() > s_nMaxMessage) return GiveUpMessage(LeftOnServer::Why::RunOn);
   } else if (!m_data.empty()) {
     try {
       m_spool.Write(m_data.data(), static_cast<UINT>(m_data.size()));
@@ -636,92 +730,227 @@ int64_t CPop3Client::LimitFor(int64_t nListed) {
   return std::min(s_nMaxMessage, SaturatedSum(SaturatedSum(nListed, nListed), kListSlack));
 }
 
-int CPop3Client::FindCutOff(const CString& key) const {
+// ---------------------------------------------------------------------------
+// The messages a mailbox remembers
+
+int CPop3Client::Find(const Remembered& list, const CString& key) const {
   const std::string entry = CutOffEntry(key, m_strServer);
-  for (size_t i = 0; i < m_cutOff.size(); ++i)
-    if (UnmarkedEntry(m_cutOff[i]) == entry) return static_cast<int>(i);
+  for (size_t i = 0; i < list.entries.size(); ++i)
+    if (UnmarkedEntry(list.entries[i]) == entry) return static_cast<int>(i);
   return -1;
 }
 
-void CPop3Client::RememberCutOff(const CString& key, bool bStalled) {
-  // Cut off again: it goes behind the others that wait.
-  if (int at = FindCutOff(key); at >= 0) m_cutOff.erase(m_cutOff.begin() + at);
+const std::string* CPop3Client::Known(const Remembered& list, const CString& key) const {
+  if (int at = Find(list, key); at >= 0) return &list.entries[static_cast<size_t>(at)];
+  const std::string entry = CutOffEntry(key, m_strServer);
+  for (const std::string& evicted : list.evicted)
+    if (UnmarkedEntry(evicted) == entry) return &evicted;
+  return nullptr;
+}
+
+void CPop3Client::Remember(Remembered& list, const CString& key, char mark) {
+  // Remembered again: it goes behind the others.
+  Forget(list, key);
   std::string entry = CutOffEntry(key, m_strServer);
-  if (bStalled) entry.insert(kHashLength, 1, kStalledMark);
-  m_cutOff.push_back(entry);
-  if (m_cutOff.size() > kMaxCutOff) m_cutOff.erase(m_cutOff.begin());
-  WriteCutOffs();
+  if (mark) entry.insert(kHashLength, 1, mark);
+  list.entries.push_back(entry);
+  if (list.entries.size() <= s_nMaxRemembered) return;
+  auto end = list.entries.end() - static_cast<long>(s_nMaxRemembered);
+  list.evicted.insert(list.evicted.end(), list.entries.begin(), end);
+  list.entries.erase(list.entries.begin(), end);
 }
 
-void CPop3Client::ForgetCutOff(const CString& key) {
-  int at = FindCutOff(key);
-  if (at < 0) return;
-  m_cutOff.erase(m_cutOff.begin() + at);
-  WriteCutOffs();
+bool CPop3Client::Forget(Remembered& list, const CString& key) {
+  const std::string entry = CutOffEntry(key, m_strServer);
+  std::erase_if(list.evicted, [&](const std::string& evicted) { return UnmarkedEntry(evicted) == entry; });
+  int at = Find(list, key);
+  if (at < 0) return false;
+  list.entries.erase(list.entries.begin() + at);
+  return true;
 }
 
-void CPop3Client::ForgetCutOffsNotSeen() {
+void CPop3Client::ForgetNotSeen(Remembered& list) {
   const std::string server = CutOffServerPart(m_strServer);
   auto gone = [&](const std::string& entry) {
     return entry.ends_with(server) &&
            std::find(m_seenKeys.begin(), m_seenKeys.end(), UnmarkedEntry(entry)) == m_seenKeys.end();
   };
-  size_t before = m_cutOff.size();
-  std::erase_if(m_cutOff, gone);
-  if (m_cutOff.size() != before) WriteCutOffs();
+  if (std::erase_if(list.entries, gone) > 0) Write(list);
 }
 
-void CPop3Client::WriteCutOffs() {
+void CPop3Client::Write(const Remembered& list) {
+  if (m_strSection.IsEmpty()) return;
   std::string value;
-  for (const std::string& entry : m_cutOff) value += (value.empty() ? "" : " ") + entry;
+  for (const std::string& entry : list.entries) value += (value.empty() ? "" : " ") + entry;
   // None left: the setting goes.
-  WritePrivateProfileString(m_strSection, kCutOffSetting, value.empty() ? nullptr : value.c_str(),
+  WritePrivateProfileString(m_strSection, list.setting, value.empty() ? nullptr : value.c_str(),
                             g_ProfileFile);
 }
+
+void CPop3Client::RememberCutOff(const CString& key, LeftOnServer::Why why) {
+  Remember(m_cutOff, key, MarkFor(why));
+  Write(m_cutOff);
+}
+
+void CPop3Client::NoteStored() {
+  if (!IsRetrieving() || m_bLeaveOnServer) return;
+  bool bChanged = false;
+  for (const Chosen& chosen : m_chosen) {
+    if (!chosen.onDisk) continue;
+    if (chosen.deleted && m_bQuitConfirmed) {
+      std::erase(m_storedNotDeleted, chosen.fallbackKey);
+      bChanged = Forget(m_stored, chosen.fallbackKey) || bChanged;
+    } else if (!IsStoredNotDeleted(chosen.fallbackKey)) {
+      m_storedNotDeleted.push_back(chosen.fallbackKey);
+    }
+  }
+  if (bChanged) Write(m_stored);
+}
+
+bool CPop3Client::IsStoredNotDeleted(const CString& key) const {
+  return std::find(m_storedNotDeleted.begin(), m_storedNotDeleted.end(), key) != m_storedNotDeleted.end();
+}
+
+void CPop3Client::RememberStoredNotDeleted() {
+  if (m_storedNotDeleted.empty()) return;
+  for (const CString& key : m_storedNotDeleted)
+    if (Find(m_stored, key) < 0) Remember(m_stored, key);
+  m_storedNotDeleted.clear();
+  Write(m_stored);
+}
+
+bool CPop3Client::IsGivenUp(const std::string& entry) const {
+  return std::find(m_given.begin(), m_given.end(), entry) != m_given.end();
+}
+
+std::string CPop3Client::NumberEntry(const ServerMessage& msg) const {
+  return "#" + std::to_string(msg.number) + ":" + std::to_string(msg.size);
+}
+
+// ---------------------------------------------------------------------------
+// Messages given up
 
 void CPop3Client::DropMessage() {
   m_bDropping = true;
   DiscardSpool();
   const Chosen& chosen = m_chosen[m_nIndex];
+  // Not fetched again should the job go on over a new connection.
+  m_given.push_back(CutOffEntry(chosen.fallbackKey, m_strServer));
   NoteLeftOnServer({chosen.number, chosen.size, RetrLimit(), LeftOnServer::Why::Grew});
   TRACE("pop3: message %d passed %lld bytes; it stays on the server\n", chosen.number,
         static_cast<long long>(RetrLimit()));
 }
 
-void CPop3Client::CutOff(LeftOnServer::Why why) {
+void CPop3Client::GiveUpMessage(LeftOnServer::Why why) {
   const Chosen& chosen = m_chosen[m_nIndex];
-  bool bRetry = chosen.retry >= 0;
-  RememberCutOff(chosen.fallbackKey, why == LeftOnServer::Why::Stalled);
-  if (bRetry) m_retries[static_cast<size_t>(chosen.retry)].settled = true;
-  // Told once, as it was cut off.
-  int number = ShownNumber(chosen);
-  std::erase_if(m_leftOnServer, [&](const LeftOnServer& msg) { return msg.number == number; });
-  NoteLeftOnServer({number, chosen.size, RetrLimit(), why});
-  TRACE("pop3: message %d is cut off after %lld bytes\n", chosen.number,
+  RememberCutOff(chosen.fallbackKey, why);
+  m_given.push_back(CutOffEntry(chosen.fallbackKey, m_strServer));
+  // Told once, as it was given up.
+  std::erase_if(m_leftOnServer, [&](const LeftOnServer& msg) { return msg.number == chosen.number; });
+  NoteLeftOnServer({chosen.number, chosen.size, RetrLimit(), why,
+                    why == LeftOnServer::Why::Refused ? CString(m_reply.Status().c_str()) : CString()});
+  TRACE("pop3: message %d is given up after %lld bytes\n", chosen.number,
         static_cast<long long>(m_nBytesRead));
   m_bDropping = false;
   DiscardSpool();
+  if (KeepsConnection(why)) return RetrieveNext();
+  // A retry that is cut off again takes the time of the others that wait:
+  // they wait for the next job.
+  if (chosen.retry) PutOffRetries(m_nIndex + 1);
   Close();
-  // A retry comes after everything else the job had to do.
-  if (bRetry) return Report(m_bSuccess);
-  if (m_failure == Failure::None)
-    m_failure = why == LeftOnServer::Why::Stalled ? Failure::NoReply : Failure::ReplyTooLarge;
+  bool bWorkLeft = std::any_of(m_chosen.begin(), m_chosen.end(), [&](const Chosen& c) {
+    return c.onDisk ? !m_bLeaveOnServer && !c.deleted : !c.tried;
+  });
+  AfterCut(why, bWorkLeft);
+}
+
+void CPop3Client::GiveUpHeader(LeftOnServer::Why why) {
+  const ServerMessage& msg = m_list[m_nScan];
+  CString key = msg.uidl.empty() ? CString() : FallbackKey(msg, {});
+  // Without a UIDL nothing names it before its header block: it is not
+  // remembered, and only this job knows it, by its number.
+  if (key.IsEmpty()) {
+    m_given.push_back(NumberEntry(msg));
+    m_bSawAll = false;
+  } else {
+    if (IsRetrieving()) RememberCutOff(key, why);
+    m_given.push_back(CutOffEntry(key, m_strServer));
+  }
+  NoteLeftOnServer({msg.number, msg.size, 0, why,
+                    why == LeftOnServer::Why::Refused ? CString(m_reply.Status().c_str()) : CString()});
+  if (KeepsConnection(why)) {
+    ++m_nScan;
+    return ScanNext();
+  }
+  Close();
+  AfterCut(why, true);
+}
+
+void CPop3Client::AfterCut(LeftOnServer::Why why, bool bWorkLeft) {
+  m_nState = stResume;
+  if (why != LeftOnServer::Why::Stopped && bWorkLeft) {
+    if (m_nResumes < kMaxResumes) return Resume();
+    // What is left waits for the next job, which fetches the messages given
+    // up here after the others.
+    if (m_failure == Failure::None)
+      m_failure = why == LeftOnServer::Why::RunOn ? Failure::ReplyTooLarge : Failure::NoReply;
+    m_bSuccess = false;
+  }
+  Report(m_bSuccess);
+}
+
+void CPop3Client::Resume() {
+  ++m_nResumes;
+  // The next connection deletes what came before without fetching it again.
+  NoteStored();
+  m_bConnected = FALSE;
+  m_recvStream.Reset();
+  m_data.clear();
+  Percent(0, 0);
+  PostEvent(kResumeEvent);
+}
+
+void CPop3Client::OnResume() {
+  m_reply.Start(CPop3Reply::Kind::SingleLine);
+  if (Connect()) return;
+  if (m_failure == Failure::None) m_failure = Failure::CannotConnect;
   m_bSuccess = false;
   Report(false);
 }
 
-int CPop3Client::ShownNumber(const Chosen& chosen) const {
-  return chosen.retry >= 0 ? m_retries[static_cast<size_t>(chosen.retry)].deferred.note.number
-                           : chosen.number;
+void CPop3Client::PutOffRetries(size_t nFrom) {
+  for (size_t i = nFrom; i < m_chosen.size(); ++i) {
+    Chosen& chosen = m_chosen[i];
+    if (!chosen.retry || chosen.tried) continue;
+    chosen.tried = true;
+    m_given.push_back(CutOffEntry(chosen.fallbackKey, m_strServer));
+    NoteLeftOnServer({chosen.number, chosen.size, LimitFor(chosen.size), chosen.before});
+  }
 }
 
 void CPop3Client::NoteLeftOnServer(const LeftOnServer& msg) {
   m_leftOnServer.push_back(msg);
   UINT nId = IDS_POP_TOO_LARGE;
-  if (msg.why == LeftOnServer::Why::Stalled)
-    nId = IDS_POP_STALLED;
-  else if (msg.why == LeftOnServer::Why::RunOnBefore || msg.why == LeftOnServer::Why::StalledBefore)
-    nId = IDS_POP_CUT_OFF_BEFORE;
+  switch (msg.why) {
+    case LeftOnServer::Why::Stalled:
+    case LeftOnServer::Why::HeaderStalled:
+      nId = IDS_POP_STALLED;
+      break;
+    case LeftOnServer::Why::Refused:
+      nId = IDS_POP_REFUSED;
+      break;
+    case LeftOnServer::Why::Stopped:
+      nId = IDS_POP_STOPPED;
+      break;
+    case LeftOnServer::Why::RunOnBefore:
+    case LeftOnServer::Why::StalledBefore:
+    case LeftOnServer::Why::RefusedBefore:
+    case LeftOnServer::Why::StoppedBefore:
+      nId = IDS_POP_CUT_OFF_BEFORE;
+      break;
+    default:
+      break;
+  }
   CString number, text;
   number.Format("%d", msg.number);
   AfxFormatString1(text, nId, number);
@@ -736,17 +965,15 @@ void CPop3Client::RetrProgress() {
   m_bProgressShown = true;
   m_dwLastProgress = now;
   CString text;
-  text.Format("Getting new message %d of %d (%lld bytes read)", static_cast<int>(m_nIndex) + 1,
-              static_cast<int>(m_chosen.size()), static_cast<long long>(m_nBytesRead));
+  text.Format("Getting new message %d of %d (%lld bytes read)", m_nFetching, m_nToFetch,
+              static_cast<long long>(m_nBytesRead));
   Status(text);
   Percent(m_nBytesRead, m_nSelectedBytes);
 }
 
 void CPop3Client::OnRetrDone() {
-  if (!m_reply.IsPositive()) {
-    DiscardSpool();
-    return Refused(Failure::ServerError);
-  }
+  // One message the server will not send is no reason to leave the others.
+  if (!m_reply.IsPositive()) return GiveUpMessage(LeftOnServer::Why::Refused);
   if (m_bDropping) {
     // Not stored, so never deleted.
     m_bDropping = false;
@@ -765,10 +992,8 @@ void CPop3Client::OnRetrDone() {
   CMailMsg* replaced = nullptr;
   CPop3Store::Result result = m_store->StoreMessage(SpoolPath(), chosen.fallbackKey, &record, &replaced);
   // A retry that came whole waits no longer.
-  if (chosen.retry >= 0 && result != CPop3Store::Result::Failed) {
-    m_retries[static_cast<size_t>(chosen.retry)].settled = true;
-    ForgetCutOff(chosen.fallbackKey);
-  }
+  if (chosen.retry && result != CPop3Store::Result::Failed && Forget(m_cutOff, chosen.fallbackKey))
+    Write(m_cutOff);
   switch (result) {
     case CPop3Store::Result::Stored:
       chosen.onDisk = true;
@@ -792,10 +1017,7 @@ void CPop3Client::OnRetrDone() {
 
 void CPop3Client::RetrieveNext() {
   ++m_nIndex;
-  // After a message that could not be stored the rest would fail the same
-  // way (a full disk); what is stored is still dealt with.
-  if (m_nIndex < m_chosen.size() && !m_bStoreFailed) return SendRetr();
-  AfterRetrieve();
+  FetchFrom();
 }
 
 void CPop3Client::AfterRetrieve() {
@@ -830,6 +1052,7 @@ void CPop3Client::OnDele() {
               static_cast<int>(m_deletions.size()));
   Status(text);
   if (m_reply.IsPositive()) {
+    m_chosen[m_deletions[m_nIndex]].deleted = true;
     if (g_nMsgRetrievedUndeleted > 0) --g_nMsgRetrievedUndeleted;
   } else {
     if (!m_bDeleteFailed) m_strServerText = m_reply.Status().c_str();
@@ -878,6 +1101,7 @@ void CPop3Client::Refused(Failure failure) {
 
 void CPop3Client::OnQuitReply() {
   // RFC 1939 §6: the deletions are made when QUIT is answered +OK.
+  m_bQuitConfirmed = m_reply.IsPositive();
   bool ok = m_bSuccess && (m_reply.IsPositive() || !(m_nJob == jobDelete && m_bDeleSent));
   Report(ok);
 }
@@ -890,12 +1114,12 @@ void CPop3Client::Report(bool bOk) {
   // A job that ended without QUIT (a lost or cut connection) leaves no gauge
   // standing either.
   if (!m_bQuitting) Percent(0, 0);
-  // The retries this job did not get to are told as they were put off.
-  for (Retry& retry : m_retries) {
-    if (retry.settled) continue;
-    retry.settled = true;
-    NoteLeftOnServer(retry.deferred.note);
-  }
+  // The retries this job did not get to wait for the next one, and are told
+  // so.
+  for (Chosen& retry : m_retries) m_chosen.push_back(retry);
+  m_retries.clear();
+  PutOffRetries(0);
+  NoteStored();
   StatusId(bOk ? IDS_POP_SUCCESSFUL : IDS_POP_FAILED);
   if (m_nSkipped > 0) {
     CString count, text;

@@ -21,21 +21,31 @@
 // listed (more than twice its LIST size and a megabyte), is not stored. Its
 // spool file goes at once and the rest of it is read and dropped, so the job
 // goes on with the others; a server that goes on sending past another
-// kMaxPop3Message is cut off, which leaves every message on the server
-// (RFC 1939 §6: no QUIT, no deletion). A message whose server stops sending
-// it half-way (the reply timeout) is cut off the same way. Such messages stay
-// on the server and are listed for the window to tell (GetLeftOnServer).
+// kMaxPop3Message is cut off (RFC 1939 §6: without QUIT nothing is deleted).
+// A message or header block whose server stops sending it half-way (the
+// reply timeout) is cut off the same way, and so is the message in hand when
+// the job is stopped. Such messages stay on the server and are listed for the
+// window to tell (GetLeftOnServer), as is one whose RETR or TOP the server
+// refuses; the job goes on without them, after a cut on a new connection
+// that finds the messages again by their keys.
 //
-// A message that was cut off is remembered for its server (by its UIDL, or
-// by its header block and size where the server has no UIDL, in the
-// mailbox's "CutOffMessages" setting), so that it never holds back the
-// messages after it again: later jobs put it off (GetDeferred) and fetch the
-// others, and a job of its own (SetRetries) tries it again once they are
-// filed and have left the server; it is kept when it comes whole. A retry
-// that is cut off again (at its bound: nothing after it needs the rest read)
-// ends that job, which is then done, and goes behind the others that wait
-// for a retry, so that each has its turn. A message is forgotten when it
-// comes whole, or once a job's listing no longer holds it.
+// No message the server lists holds back the others. One given up for a
+// reason of its own is remembered for its server (by its UIDL, or by its
+// header block and size where the server has no UIDL, in the mailbox's
+// "CutOffMessages" setting), so that later jobs fetch it only after the
+// others, and on the same connection: a server that refuses a second login
+// soon after QUIT must not keep it waiting. It is kept when it comes whole.
+// A retry that is cut off again goes behind the others that wait; those
+// after it wait for the next job, so that each has its turn and a job does
+// not wait on all of them. A message is forgotten when it comes whole, or
+// once a job's listing no longer holds it.
+//
+// A message on disk whose deletion on the server is not known to be done
+// (a job cut or stopped before QUIT was answered) is deleted by the job's
+// next connection without a fetch, and once the window has filed it
+// (RememberStoredNotDeleted) it is remembered in the "StoredNotDeleted"
+// setting for later jobs to do the same: a message the user has since
+// deleted does not come back.
 //
 // A greeting that refuses ("-ERR") ends the job with the server's words.
 // Socket errors are not shown by the client: the job's failure keeps them
@@ -119,6 +129,7 @@ class CPop3Client : public CClient {
     stDele = 6,
     stQuit = 8,
     stUidl = 9,
+    stResume = 10,  // between the connections of a job whose connection was cut
   };
 
   // Why a job failed, for its window to tell the user; the first cause
@@ -141,23 +152,26 @@ class CPop3Client : public CClient {
       Grew,           // arrived far larger than listed, and ended: not kept
       RunOn,          // arrived far larger than listed and did not end: cut off
       Stalled,        // the server stopped sending it half-way: cut off
-      RunOnBefore,    // cut off as RunOn at an earlier job, not tried this time
-      StalledBefore,  // cut off as Stalled at an earlier job, not tried this time
+      Refused,        // the server answered its RETR or TOP with -ERR (reply)
+      HeaderStalled,  // the server stopped sending its header block half-way
+      Stopped,        // the job was stopped while it arrived
+      RunOnBefore,    // RunOn at an earlier job; its retry waits for the next job
+      StalledBefore,  // Stalled or HeaderStalled at an earlier job, the same
+      RefusedBefore,  // Refused at an earlier job, the same
+      StoppedBefore,  // Stopped at an earlier job, the same
     };
-    int number;      // as this job's listing numbered it; a retry, as the job that put it off
+    int number;      // as this job's listing numbers it
     int64_t listed;  // its LIST size
     int64_t passed;  // the bound it passed as it arrived; 0 when it was not asked for
     Why why;
-  };
-  // A message cut off at an earlier job that this job put off, for a job of
-  // its own to try again (note.why is RunOnBefore or StalledBefore).
-  struct Deferred {
-    LeftOnServer note;
-    CString key;  // what the message is remembered by
+    CString reply{};  // Refused: the server's status line, as sent
   };
 
   // The bound in force: kMaxPop3Message; tests of endless messages lower it.
   static inline int64_t s_nMaxMessage = kMaxPop3Message;
+  // How many messages a mailbox's settings remember as cut off, and as on
+  // disk but not deleted on the server; tests lower it.
+  static inline size_t s_nMaxRemembered = 1024;
 
   CPop3Client();
   ~CPop3Client() override;
@@ -167,15 +181,22 @@ class CPop3Client : public CClient {
   // reads the login from the current mailbox's settings.
   void LoadSettings(CPopRequest* pRequest, int nJob, const CStringList* pIds,
                     std::unique_ptr<CPop3Store> store);
-  // Makes a retrieving job one that fetches only these messages that an
-  // earlier job put off (its GetDeferred), in their order; before Connect.
-  void SetRetries(const std::vector<Deferred>& retries);
   // Starts connecting; FALSE when that could not start (nothing is posted).
   BOOL Connect();
-  // Ends the job at once: QUIT, then the job's done message.
+  // Ends the job at once, then the job's done message: QUIT, or where the
+  // server is sending a message (or the job is between connections), by
+  // hanging up, the message in hand put off like one cut off.
   void Stop();
+  // Connected, or between the connections of a job: Stop ends it with its
+  // report.
+  BOOL IsInSession() const;
 
   LRESULT OnClientEvent(int nEvent, LPARAM lParam) override;
+  // Once the window has filed what the job stored: the messages on disk that
+  // are not known to be deleted on the server are remembered, so that later
+  // jobs delete them without fetching them again. Not before: a message
+  // stored and never filed (the window went first) is fetched again.
+  void RememberStoredNotDeleted();
 
   // How long to wait for the reply to QUIT before the job is reported anyway.
   void SetQuitTimeout(int nMs) { m_nQuitTimeoutMs = nMs; }
@@ -186,10 +207,6 @@ class CPop3Client : public CClient {
   // The status line of the refusal (LoginRefused, ServerError), as sent.
   const CString& GetServerText() const { return m_strServerText; }
   const std::vector<LeftOnServer>& GetLeftOnServer() const { return m_leftOnServer; }
-  // The messages this job put off for a retry, the longest waiting first;
-  // not in GetLeftOnServer.
-  const std::vector<Deferred>& GetDeferred() const { return m_deferred; }
-  bool IsRetryJob() const { return !m_retries.empty(); }
   // The Winsock error of a connection that could not be made or broke
   // (CannotConnect, ConnectionClosed); 0 for none.
   int GetSocketError() const { return m_nSocketError; }
@@ -209,12 +226,22 @@ class CPop3Client : public CClient {
     int64_t size;
     CString key;
     CString fallbackKey;
-    bool onDisk = false;  // stored (or already held) by the store
-    int retry = -1;       // its place in m_retries, for a retry
+    bool onDisk = false;   // stored (or already held) by the store: not fetched
+    bool retry = false;    // cut off at an earlier job: fetched after the others
+    bool tried = false;    // asked for, or put off, by this connection
+    bool deleted = false;  // DELE answered +OK
+    // A retry's note while it waits.
+    LeftOnServer::Why before = LeftOnServer::Why::RunOnBefore;
   };
-  struct Retry {
-    Deferred deferred;
-    bool settled = false;  // tried, or no longer listed
+  // Messages of this mailbox remembered in one of its settings, each by its
+  // key hashed and its server, the longest remembered first.
+  struct Remembered {
+    const char* setting;
+    std::vector<std::string> entries;
+    // Those the bound pushed out during this job, which this job still
+    // knows: asked for in its turn on the next connection, each would push
+    // out the next.
+    std::vector<std::string> evicted;
   };
 
   void OnData();
@@ -232,17 +259,22 @@ class CPop3Client : public CClient {
 
   void SendCommand(const CString& command, int nState, CPop3Reply::Kind kind);
   void SendTop();
-  // Goes on with the scan at m_nScan: a retry job needs no TOP of a message
-  // that has a UIDL.
+  // Goes on with the scan at m_nScan: a message whose UIDL decides it needs
+  // no TOP.
   void ScanNext();
+  // Decides a message by its key alone: given up earlier in this job
+  // (skipped), on disk from an earlier connection or job (deleted without a
+  // fetch), or cut off at an earlier job (fetched after the others). FALSE
+  // when its header block decides.
+  bool PreScan(const ServerMessage& msg, const CString& fallbackKey);
   void ScanHeaders(const std::vector<std::string>& lines, const CString& fallbackKey);
-  // A retry job: chooses the message when it is one of the retries.
-  void MatchRetry(const CString& fallbackKey);
   // After the last TOP: retrieve or delete what the scan chose.
   void EndScan();
   void StartRetrieve();
   void SendRetr();
   void RetrieveNext();
+  // Retrieves the first chosen message from m_nIndex on that is not on disk.
+  void FetchFrom();
   void AfterRetrieve();
   void StartDelete();
   void DeleteNext();
@@ -259,23 +291,46 @@ class CPop3Client : public CClient {
   // The message in hand has passed its limit: its spool goes and the rest of
   // it is dropped.
   void DropMessage();
-  // The message in hand is cut off: remembered, told, and the connection
-  // goes (no QUIT, so nothing is deleted).
-  void CutOff(LeftOnServer::Why why);
+  // The message in hand (m_chosen[m_nIndex]), or the header block in hand
+  // (m_list[m_nScan]), is given up for this job: remembered to be fetched
+  // after the others next time, told, and the job goes on without it; on a
+  // new connection after a cut (no QUIT, so nothing is deleted).
+  void GiveUpMessage(LeftOnServer::Why why);
+  void GiveUpHeader(LeftOnServer::Why why);
+  // After the connection was cut: the job goes on over a new connection when
+  // something is left to do, else it ends.
+  void AfterCut(LeftOnServer::Why why, bool bWorkLeft);
+  void Resume();
+  void OnResume();
+  // The retries from position nFrom of m_chosen on that were not asked for
+  // wait for the next job, and are told so.
+  void PutOffRetries(size_t nFrom);
   // The message stays on the server: listed for the window, and said on the
   // status line.
   void NoteLeftOnServer(const LeftOnServer& msg);
-  // The number the user is told for a chosen message.
-  int ShownNumber(const Chosen& chosen) const;
-  // The messages of this mailbox that were cut off, the longest waiting
-  // first: where the message of this key is among them (-1: not there);
-  // remembering one (as the newest); forgetting one; forgetting those of this
-  // server that the scan just ended did not see.
-  int FindCutOff(const CString& key) const;
-  void RememberCutOff(const CString& key, bool bStalled);
-  void ForgetCutOff(const CString& key);
-  void ForgetCutOffsNotSeen();
-  void WriteCutOffs();
+  bool IsRetrieving() const;
+  // Given up in this job: by its key's entry, or by its number and size
+  // where it has no key.
+  bool IsGivenUp(const std::string& entry) const;
+  std::string NumberEntry(const ServerMessage& msg) const;
+  // Where the message of this key is in a list (-1: not there); its entry,
+  // also when the bound pushed it out during this job (null: not there);
+  // remembering one (as the newest, with a mark after its hash: why it was
+  // cut off); forgetting one; forgetting those of this server that the scan
+  // just ended did not see; writing the list.
+  int Find(const Remembered& list, const CString& key) const;
+  const std::string* Known(const Remembered& list, const CString& key) const;
+  void Remember(Remembered& list, const CString& key, char mark = 0);
+  bool Forget(Remembered& list, const CString& key);
+  void ForgetNotSeen(Remembered& list);
+  void Write(const Remembered& list);
+  // Remembers a cut-off message, why in its mark.
+  void RememberCutOff(const CString& key, LeftOnServer::Why why);
+  // Takes note of the messages on disk that are not known to be deleted on
+  // the server (for the job's next connection, and RememberStoredNotDeleted),
+  // and forgets those known deleted.
+  void NoteStored();
+  bool IsStoredNotDeleted(const CString& key) const;
 
   void Status(const CString& text);
   void StatusId(UINT nId);
@@ -324,12 +379,24 @@ class CPop3Client : public CClient {
   // The message in hand is over its limit: the rest of its reply is dropped.
   bool m_bDropping = false;
   std::vector<LeftOnServer> m_leftOnServer;
-  std::vector<Deferred> m_deferred;
-  std::vector<Retry> m_retries;
-  // The remembered keys of messages cut off (as stored), and the keys of
-  // the messages this job's scan saw.
-  std::vector<std::string> m_cutOff;
+  // The scan's retries, until they are chosen after the others.
+  std::vector<Chosen> m_retries;
+  // Chosen messages to fetch, and the one asked for last (from 1).
+  int m_nToFetch = 0;
+  int m_nFetching = 0;
+  Remembered m_cutOff{"CutOffMessages", {}, {}};
+  Remembered m_stored{"StoredNotDeleted", {}, {}};
+  // The keys of the messages this job found on disk and did not see deleted.
+  std::vector<CString> m_storedNotDeleted;
+  // The entries of the messages this connection's scan saw, and whether it
+  // had a key for each of them.
   std::vector<std::string> m_seenKeys;
+  bool m_bSawAll = true;
+  // The entries of the messages given up in this job, on any connection.
+  std::vector<std::string> m_given;
+  int m_nResumes = 0;
+  // QUIT was answered +OK: the deletions are made.
+  bool m_bQuitConfirmed = false;
   Failure m_failure = Failure::None;
   int m_nSocketError = 0;
   CString m_strServerText;

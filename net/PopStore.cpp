@@ -56,8 +56,7 @@ CPop3Client* GetPopClient(const CPopServer* pFolder) {
   return static_cast<CPop3Client*>(pFolder->client.get());
 }
 
-BOOL StartPopSession(CPopServer* pFolder, CWnd* pWnd, int nJob, CStringList* pIds,
-                     const std::vector<CPop3Client::Deferred>* pRetries) {
+BOOL StartPopSession(CPopServer* pFolder, CWnd* pWnd, int nJob, CStringList* pIds) {
   pFolder->LoadIfNeeded();
   auto client = std::make_unique<CPop3Client>();
   CPop3Client* pClient = client.get();
@@ -66,7 +65,6 @@ BOOL StartPopSession(CPopServer* pFolder, CWnd* pWnd, int nJob, CStringList* pId
   request->folder = pFolder;
   request->window = pWnd;
   pClient->LoadSettings(request, nJob, pIds, std::make_unique<CPopServerStore>(pFolder));
-  if (pRetries) pClient->SetRetries(*pRetries);
   if (pWnd) pWnd->SendMessage(WM_SET_POP_CLIENT, 0, reinterpret_cast<LPARAM>(pClient));
   if (pClient->Connect()) return TRUE;
   pFolder->client.reset();
@@ -75,11 +73,13 @@ BOOL StartPopSession(CPopServer* pFolder, CWnd* pWnd, int nJob, CStringList* pId
   return FALSE;
 }
 
-void ClosePopClient(CPopServer* pFolder) {
+void ClosePopClient(CPopServer* pFolder) { TakePopClient(pFolder).reset(); }
+
+std::unique_ptr<CPop3Client> TakePopClient(CPopServer* pFolder) {
   pFolder->LoadIfNeeded();
   CPop3Client* pClient = GetPopClient(pFolder);
-  if (!pClient) return;
+  if (!pClient) return nullptr;
   CPopRequest* request = pClient->GetRequest();
   if (request && request->window) request->window->SendMessage(WM_SET_POP_CLIENT, 0, 0);
-  pFolder->client.reset();
+  return std::unique_ptr<CPop3Client>(static_cast<CPop3Client*>(pFolder->client.release()));
 }

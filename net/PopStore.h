@@ -3,6 +3,8 @@
 // client fetches into the folder through a MIME parser, and the functions
 // below start and end the folder's client.
 
+#include <memory>
+
 #include "mail/store/MimeParser.h"
 #include "net/Pop3Client.h"
 
@@ -11,16 +13,16 @@ class CStringList;
 class CWnd;
 
 // Starts a POP3 job (CPop3Client::Job) on the server folder reporting to
-// pWnd, with the ids of the messages chosen for jobs 2 and 3, or the
-// messages an earlier job put off for a retry (CPop3Client::SetRetries);
-// pWnd gets WM_SET_POP_CLIENT with the client first. FALSE, after "Cannot
-// connect to incoming mail server." and WM_SET_POP_CLIENT with 0, when it
-// cannot start.
-BOOL StartPopSession(CPopServer* pFolder, CWnd* pWnd, int nJob, CStringList* pIds,
-                     const std::vector<CPop3Client::Deferred>* pRetries = nullptr);
+// pWnd, with the ids of the messages chosen for jobs 2 and 3; pWnd gets
+// WM_SET_POP_CLIENT with the client first. FALSE, after "Cannot connect to
+// incoming mail server." and WM_SET_POP_CLIENT with 0, when it cannot start.
+BOOL StartPopSession(CPopServer* pFolder, CWnd* pWnd, int nJob, CStringList* pIds);
 // Deletes the client of the folder's finished job, telling its window
 // (WM_SET_POP_CLIENT with 0) first.
 void ClosePopClient(CPopServer* pFolder);
+// The same, but the client is handed to the caller, which may read it after
+// the folder has started another job; null when none runs.
+std::unique_ptr<CPop3Client> TakePopClient(CPopServer* pFolder);
 // The folder's running client, or null.
 CPop3Client* GetPopClient(const CPopServer* pFolder);
 

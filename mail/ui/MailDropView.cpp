@@ -128,11 +128,27 @@ CString LeftOnServerLine(const CPop3Client::LeftOnServer& msg) {
       AfxFormatString2(line, IDS_MAIL_MESSAGE_STALLED, number.c_str(),
                        std::to_string(CClient::GetReplyTimeout() / 1000).c_str());
       return line;
+    case Why::Refused:
+      AfxFormatString2(line, IDS_MAIL_MESSAGE_REFUSED, number.c_str(), ShownReply(msg.reply));
+      return line;
+    case Why::HeaderStalled:
+      AfxFormatString2(line, IDS_MAIL_HEADER_STALLED, number.c_str(),
+                       std::to_string(CClient::GetReplyTimeout() / 1000).c_str());
+      return line;
+    case Why::Stopped:
+      AfxFormatString1(line, IDS_MAIL_MESSAGE_STOPPED, number.c_str());
+      return line;
     case Why::RunOnBefore:
       AfxFormatString2(line, IDS_MAIL_MESSAGE_RAN_ON_BEFORE, number.c_str(), listed.c_str());
       return line;
     case Why::StalledBefore:
       AfxFormatString1(line, IDS_MAIL_MESSAGE_STALLED_BEFORE, number.c_str());
+      return line;
+    case Why::RefusedBefore:
+      AfxFormatString1(line, IDS_MAIL_MESSAGE_REFUSED_BEFORE, number.c_str());
+      return line;
+    case Why::StoppedBefore:
+      AfxFormatString1(line, IDS_MAIL_MESSAGE_STOPPED_BEFORE, number.c_str());
       return line;
     case Why::TooLarge:
     case Why::Grew:
@@ -146,19 +162,9 @@ CString LeftOnServerLine(const CPop3Client::LeftOnServer& msg) {
   return line;
 }
 
-// One line per message the client left on the server, and (bDeferred) per
-// message it put off for a retry.
-CString LeftOnServerText(const CPop3Client& client, BOOL bDeferred) {
-  std::vector<CPop3Client::LeftOnServer> msgs = client.GetLeftOnServer();
-  if (bDeferred)
-    for (const CPop3Client::Deferred& deferred : client.GetDeferred()) msgs.push_back(deferred.note);
-  CString lines;
-  for (const CPop3Client::LeftOnServer& msg : msgs) {
-    if (!lines.IsEmpty()) lines += "\n";
-    lines += LeftOnServerLine(msg);
-  }
-  return lines;
-}
+// A box lists this many messages left on the server, then how many more:
+// one paragraph each would run off the screen.
+constexpr size_t kMaxLeftOnServerShown = 5;
 
 }  // namespace
 
@@ -373,7 +379,7 @@ void CMailDropView::GetNewMail() {
   CGetMailDoc* pDoc = GetMailDoc();
   if (!pDoc || GetRunningPopClient()) return;
   m_bStopping = FALSE;
-  m_strLeftOnServer.Empty();
+  m_leftOnServer.clear();
   ShowStatus(IDS_MAIL_GETTING_NEW_MAIL);
   switch (pDoc->StartNewMail(this, TRUE)) {
     case NewMailStart::Started:
@@ -409,32 +415,17 @@ void CMailDropView::FilterNewMail(CPopServer* pServer) {
 LRESULT CMailDropView::OnNewMailDone(WPARAM, LPARAM lParam) {
   CPopServer* pServer = ServerOfRequest(lParam);
   if (!pServer) return 0;
-  const CPop3Client& client = *GetPopClient(pServer);
-  std::vector<CPop3Client::Deferred> retries =
-      m_bStopping ? std::vector<CPop3Client::Deferred>() : client.GetDeferred();
-  NoteLeftOnServer(client, retries.empty());
-  ClosePopClient(pServer);
+  std::unique_ptr<CPop3Client> client = TakePopClient(pServer);
+  NoteLeftOnServer(*client);
   FilterNewMail(pServer);
-  if (!retries.empty() && StartRetries(pServer, retries)) return 0;
+  // Filed now: a later job may delete on the server without a fetch.
+  client->RememberStoredNotDeleted();
+  client.reset();
   CGetMailDoc* pDoc = GetMailDoc();
   NewMailStart next = m_bStopping ? NewMailStart::NoMoreFolders : pDoc->StartNewMail(this, FALSE);
   if (next == NewMailStart::Started) return 0;
   EndNewMail(next == NewMailStart::StartFailed);
   return 0;
-}
-
-BOOL CMailDropView::StartRetries(CPopServer* pServer, const std::vector<CPop3Client::Deferred>& retries) {
-  // The messages that came are filed and shown first, and the retries run on
-  // a connection of their own: a retry cut off ends its connection without
-  // QUIT, which would have kept the others on the server.
-  RefreshMessageList(TRUE);
-  CStringList ids(10);
-  if (::StartPopSession(pServer, this, CPop3Client::jobNewMail, &ids, &retries)) return TRUE;
-  for (const CPop3Client::Deferred& deferred : retries) {
-    if (!m_strLeftOnServer.IsEmpty()) m_strLeftOnServer += "\n";
-    m_strLeftOnServer += LeftOnServerLine(deferred.note);
-  }
-  return FALSE;
 }
 
 void CMailDropView::EndNewMail(BOOL bFailed) {
@@ -446,48 +437,62 @@ void CMailDropView::EndNewMail(BOOL bFailed) {
     pApp->SetStatusPaneBitmap(kNoMailBitmap, 1);
   }
   ClearBusyWhenIdle();
-  m_bStopping = FALSE;
   if (bFailed)
     ShowStatus(IDS_MAIL_NEW_MAIL_FAILED);
+  else if (m_bStopping)
+    ShowStatus(IDS_MAIL_GETTING_STOPPED);
   else
     ShowStatus(m_nNewMessages ? IDS_MAIL_NEW_MAIL_DONE : IDS_MAIL_NO_NEW_MESSAGES);
+  m_bStopping = FALSE;
   TellLeftOnServer();
 }
 
-void CMailDropView::NoteLeftOnServer(const CPop3Client& client, BOOL bDeferred) {
-  CString lines = LeftOnServerText(client, bDeferred);
-  if (lines.IsEmpty()) return;
-  if (!m_strLeftOnServer.IsEmpty()) m_strLeftOnServer += "\n";
-  m_strLeftOnServer += lines;
+void CMailDropView::NoteLeftOnServer(const CPop3Client& client) {
+  for (const CPop3Client::LeftOnServer& msg : client.GetLeftOnServer())
+    m_leftOnServer.push_back(LeftOnServerLine(msg));
+}
+
+CString CMailDropView::TakeLeftOnServerText() {
+  CString text;
+  size_t shown = std::min(m_leftOnServer.size(), kMaxLeftOnServerShown);
+  // The line of how many more takes the place of one message's.
+  if (m_leftOnServer.size() > kMaxLeftOnServerShown) --shown;
+  for (size_t i = 0; i < shown; ++i) text += (i ? "\n" : "") + m_leftOnServer[i];
+  if (shown < m_leftOnServer.size()) {
+    CString more;
+    AfxFormatString1(more, IDS_MAIL_MORE_LEFT_ON_SERVER,
+                     std::to_string(m_leftOnServer.size() - shown).c_str());
+    text += "\n" + more;
+  }
+  m_leftOnServer.clear();
+  return text;
 }
 
 void CMailDropView::TellLeftOnServer() {
-  if (m_strLeftOnServer.IsEmpty()) return;
-  CString text = m_strLeftOnServer;
-  m_strLeftOnServer.Empty();
-  AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
+  if (m_leftOnServer.empty()) return;
+  AfxMessageBox(TakeLeftOnServerText(), MB_OK | MB_ICONINFORMATION);
 }
 
 LRESULT CMailDropView::OnNewMailFailed(WPARAM, LPARAM lParam) {
   CPopServer* pServer = ServerOfRequest(lParam);
   if (!pServer) return 0;
   // A failed connection reports here whatever the job was.
-  const CPop3Client& client = *GetPopClient(pServer);
-  int nJob = client.GetJob();
-  CString text = FetchFailureText(client);
-  NoteLeftOnServer(client);
-  ClosePopClient(pServer);
+  std::unique_ptr<CPop3Client> client = TakePopClient(pServer);
+  int nJob = client->GetJob();
+  CString text = FetchFailureText(*client);
+  NoteLeftOnServer(*client);
   if (nJob == CPop3Client::jobNewMail) {
     // What arrived before the failure is filed as on success, so that it
     // is not lost with the next fetch.
     FilterNewMail(pServer);
+    client->RememberStoredNotDeleted();
     RefreshMessageList(TRUE);
   } else if (nJob == CPop3Client::jobDelete) {
     pServer->ClearServerDeleteMarks();
   }
+  client.reset();
   ShowStatus(IDS_MAIL_NEW_MAIL_FAILED);
-  if (!m_strLeftOnServer.IsEmpty()) text += "\n\n" + m_strLeftOnServer;
-  m_strLeftOnServer.Empty();
+  if (!m_leftOnServer.empty()) text += "\n\n" + TakeLeftOnServerText();
   AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
   ClearBusyWhenIdle();
   m_nNewMessages = 0;
@@ -513,6 +518,8 @@ LRESULT CMailDropView::OnSelectedDone(WPARAM, LPARAM lParam) {
   }
   ShowStatus(IDS_MAIL_SELECTED_DONE);
   NoteLeftOnServer(*GetPopClient(pServer));
+  // The messages stay in the server folder: filed as they were stored.
+  GetPopClient(pServer)->RememberStoredNotDeleted();
   ClosePopClient(pServer);
   TellLeftOnServer();
   return 0;
@@ -524,6 +531,7 @@ LRESULT CMailDropView::OnSelectedFailed(WPARAM, LPARAM lParam) {
   ShowStatus(IDS_MAIL_SELECTED_FAILED);
   CString failure = SocketFailureText(*GetPopClient(pServer));
   NoteLeftOnServer(*GetPopClient(pServer));
+  GetPopClient(pServer)->RememberStoredNotDeleted();
   ClosePopClient(pServer);
   if (!failure.IsEmpty()) AfxMessageBox(failure, MB_OK | MB_ICONEXCLAMATION);
   TellLeftOnServer();
@@ -668,7 +676,7 @@ void CMailDropView::Stop() {
       auto* pServer = static_cast<CPopServer*>(pFolder);
       CPop3Client* pClient = GetPopClient(pServer);
       if (!pClient || !pClient->GetRequest() || pClient->GetRequest()->window != this) continue;
-      if (pClient->m_bConnected)
+      if (pClient->IsInSession())
         pClient->Stop();
       else
         ClosePopClient(pServer);

@@ -112,13 +112,12 @@ class CMailDropView : public CView, public CMailFolderPane, public CMessageListV
   // empties it.
   void FilterNewMail(CPopServer* pServer);
   void EndNewMail(BOOL bFailed);
-  // Keeps the messages the client left on the server, and (bDeferred) those
-  // it put off for a retry, to tell once the fetch is over
-  // (TellLeftOnServer).
-  void NoteLeftOnServer(const CPop3Client& client, BOOL bDeferred = TRUE);
-  // Starts the job that tries again the messages the server folder's job put
-  // off, once that job's messages are filed; FALSE when it did not start.
-  BOOL StartRetries(CPopServer* pServer, const std::vector<CPop3Client::Deferred>& retries);
+  // Keeps the messages the client left on the server, to tell once the fetch
+  // is over (TellLeftOnServer).
+  void NoteLeftOnServer(const CPop3Client& client);
+  // The lines kept, as a box shows them: a few, then how many more; empties
+  // them.
+  CString TakeLeftOnServerText();
   void TellLeftOnServer();
   // Files what the SMTP client sent and writes the Outbox and SentMsg.
   void FileSentMessages();
@@ -141,5 +140,5 @@ class CMailDropView : public CView, public CMailFolderPane, public CMessageListV
   // The user stopped the new-mail walk: no further server folder starts.
   BOOL m_bStopping = FALSE;
   // The lines of NoteLeftOnServer not yet told.
-  CString m_strLeftOnServer;
+  std::vector<CString> m_leftOnServer;
 };

@@ -64,6 +64,17 @@ enum : UINT {
   IDS_MAIL_MESSAGE_STALLED = 23887,
   IDS_MAIL_MESSAGE_RAN_ON_BEFORE = 23888,
   IDS_MAIL_MESSAGE_STALLED_BEFORE = 23889,
+  // A message the server refused to send (its number, the server's answer),
+  // one whose header block stopped arriving (its number, the seconds
+  // waited), one whose fetch was stopped (its number); and the first and the
+  // last at an earlier Get (its number).
+  IDS_MAIL_MESSAGE_REFUSED = 23881,
+  IDS_MAIL_HEADER_STALLED = 23882,
+  IDS_MAIL_MESSAGE_STOPPED = 23883,
+  IDS_MAIL_MESSAGE_REFUSED_BEFORE = 23884,
+  IDS_MAIL_MESSAGE_STOPPED_BEFORE = 23885,
+  // How many more messages stay on the server than a box lists.
+  IDS_MAIL_MORE_LEFT_ON_SERVER = 23890,
   // The note after the part of a long body the message pane shows.
   IDS_MAIL_BODY_NOT_ALL_SHOWN = 23880,
   IDS_MAIL_NO_SMTP_CLIENT = 2097,

@@ -14,16 +14,24 @@ long long NowMs() {
 
 }  // namespace
 
+DWORD QuietClock::State::Now() {
+  if (!quiet) return static_cast<DWORD>(base);
+  return static_cast<DWORD>(base + static_cast<long long>(jump) + 1000 * (NowMs() - quietSince));
+}
+
 void QuietClock::MarkQuiet(State& state) {
+  std::lock_guard<std::mutex> lock(state.mutex);
+  if (state.quiet) return;
   state.quietSince = NowMs();
   state.quiet = true;
 }
 
 QuietClock::QuietClock(unsigned long nJumpMs) {
+  m_state->jump = nJumpMs;
   auto state = m_state;
-  AfxSetTickCountSource([state, nJumpMs] {
-    if (!state->quiet) return static_cast<DWORD>(1000);
-    return static_cast<DWORD>(1000 + nJumpMs + 1000 * (NowMs() - state->quietSince));
+  AfxSetTickCountSource([state] {
+    std::lock_guard<std::mutex> lock(state->mutex);
+    return state->Now();
   });
 }
 
@@ -31,7 +39,17 @@ QuietClock::~QuietClock() { AfxSetTickCountSource({}); }
 
 void QuietClock::Quiet() { MarkQuiet(*m_state); }
 
-bool QuietClock::IsQuiet() const { return m_state->quiet; }
+void QuietClock::Speak() {
+  std::lock_guard<std::mutex> lock(m_state->mutex);
+  // Never back: a wait that started while it ran keeps what it has waited.
+  m_state->base = m_state->Now();
+  m_state->quiet = false;
+}
+
+bool QuietClock::IsQuiet() const {
+  std::lock_guard<std::mutex> lock(m_state->mutex);
+  return m_state->quiet;
+}
 
 ScriptedServer::Step QuietClock::QuietStep() const {
   auto state = m_state;

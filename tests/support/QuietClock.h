@@ -5,12 +5,14 @@
 // wait that is running, or starts or restarts only now (bytes that were
 // already on their way), passes the timeout within milliseconds: the client
 // notices at its next check, about a second later, and no test waits a
-// minute. The real clock comes back when the object goes.
+// minute. Speak() makes it stand still again where it is, for a server that
+// goes quiet more than once. The real clock comes back when the object goes.
 
-#include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 
+#include "platform/core/WinTypes.h"
 #include "tests/support/ScriptedServer.h"
 
 namespace testsupport {
@@ -23,14 +25,20 @@ class QuietClock {
   QuietClock& operator=(const QuietClock&) = delete;
 
   void Quiet();
+  // The server speaks again: the clock stands still from its present value.
+  void Speak();
   bool IsQuiet() const;
   // A script step that makes the clock jump.
   ScriptedServer::Step QuietStep() const;
 
  private:
   struct State {
-    std::atomic<bool> quiet{false};
-    std::atomic<long long> quietSince{0};  // steady-clock milliseconds
+    std::mutex mutex;
+    unsigned long jump = 0;
+    long long base = 1000;  // the value while standing still
+    bool quiet = false;
+    long long quietSince = 0;  // steady-clock milliseconds
+    DWORD Now();               // under the mutex
   };
   static void MarkQuiet(State& state);
   std::shared_ptr<State> m_state = std::make_shared<State>();

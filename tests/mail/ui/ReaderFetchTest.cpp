@@ -1,6 +1,7 @@
 // What the reader tells when Get New Messages fails or leaves messages on
 // the server, against scripted POP3 servers on the loopback interface.
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "net/NetHooks.h"
 #include "net/Pop3Client.h"
 #include "tests/mail/ui/ReaderTest.h"
+#include "tests/support/Pop3Maildrop.h"
 #include "tests/support/Pump.h"
 #include "tests/support/QuietClock.h"
 #include "tests/support/ScriptedServer.h"
@@ -165,151 +167,59 @@ TEST_F(ReaderFetchTest, NothingListeningIsOneBox) {
             Shown());
 }
 
-// The second of three messages never ends: the first Get New Messages hangs
-// up in it. The second asks for it only after the others: it fetches the
-// third, and then, on a connection of its own once the others have left the
-// server, tries the second again, which is cut off once more, and tells that
-// it stays. Only what was stored is deleted: the
-// first, stored before the hang-up and left on the server by it (no QUIT),
-// comes once more and goes then, without a second copy.
-TEST_F(ReaderFetchTest, AMessageCutOffIsTriedAgainOnlyAfterTheMessagesAfterIt) {
-  auto message = [](const std::string& name) {
-    return "From: Jane <jane@example.org>\r\nSubject: " + name + "\r\nMessage-ID: <" + name +
-           "@example.org>\r\n\r\nHi\r\n";
-  };
-  auto headers = [](const std::string& text) { return text.substr(0, text.find("\r\n\r\n") + 2); };
-  const std::string first = message("first"), endless = message("endless"), third = message("third");
-  auto serveScan = [&](ScriptedServer& server) {
-    ServeLogin(server);
-    server.Expect("LIST").Send("+OK\r\n1 " + std::to_string(first.size()) + "\r\n2 1000\r\n3 " +
-                               std::to_string(third.size()) + "\r\n.\r\n");
-    server.Expect("UIDL").Send("+OK\r\n1 uid-1\r\n2 uid-2\r\n3 uid-3\r\n.\r\n");
-    server.Expect("TOP 1 0").Send("+OK\r\n" + headers(first) + "\r\n.\r\n");
-    server.Expect("TOP 2 0").Send("+OK\r\n" + headers(endless) + "\r\n.\r\n");
-    server.Expect("TOP 3 0").Send("+OK\r\n" + headers(third) + "\r\n.\r\n");
-  };
-  auto serveEndless = [&](ScriptedServer::Session& session) {
-    std::string lines;
-    while (lines.size() < (64u << 10)) lines += "A line of a message that never ends.\r\n";
-    // Until the client hangs up; far past the bound without it.
-    if (session.SendRaw("+OK\r\n" + headers(endless) + "\r\n")) session.SendUntilHangUp(lines, 64u << 20);
-    session.CloseCurrent();
-    return true;
-  };
-  // A bound of 2 MB, so that the hang-up comes after some 4 MB.
-  struct MaxMessage {
-    int64_t old = CPop3Client::s_nMaxMessage;
-    MaxMessage() { CPop3Client::s_nMaxMessage = 2 << 20; }
-    ~MaxMessage() { CPop3Client::s_nMaxMessage = old; }
-  } bound;
-  SetIni("TestBox", "AfterDownload", "0");
-  ScriptedServer server;
-  serveScan(server);
-  server.Expect("RETR 1").Send("+OK\r\n" + first + ".\r\n");
-  server.Expect("RETR 2").Do(serveEndless);
-  server.Accept();
-  serveScan(server);
-  server.Expect("RETR 1").Send("+OK\r\n" + first + ".\r\n");
-  server.Expect("RETR 3").Send("+OK\r\n" + third + ".\r\n");
-  server.Expect("DELE 1").SendLine("+OK");
-  server.Expect("DELE 3").SendLine("+OK");
-  server.Expect("QUIT").SendLine("+OK bye").Close();
-  server.Accept();
-  ServeLogin(server);
-  server.Expect("LIST").Send("+OK\r\n1 1000\r\n.\r\n");
-  server.Expect("UIDL").Send("+OK\r\n1 uid-2\r\n.\r\n");
-  server.Expect("RETR 1").Do(serveEndless);
-  server.Start();
-  const std::string cutOff =
-      "Message 2 on the server arrived far larger than the 1000 bytes the server listed and did not end. It "
-      "was not kept and stays on the server; it is tried again after the other messages at the next Get.";
-  ASSERT_TRUE(StartGetNewMail(server));
-  ASSERT_TRUE(WaitIdle());
-  EXPECT_EQ("Getting new mail... Failed", StatusText(0));
-  EXPECT_EQ(
-      std::vector<std::string>{"Read mail failed.\nA reply of the mail server 127.0.0.1 was larger than "
-                               "the program takes.\n\n" +
-                               cutOff},
-      Shown());
-  ClearShown();
-  m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_GET_NEW);
-  ASSERT_TRUE(testsupport::PumpUntil([&] { return Pane().HasClient() || !Shown().empty(); }));
-  ASSERT_TRUE(WaitIdle());
-  EXPECT_TRUE(server.Finish()) << server.Report();
-  EXPECT_EQ("Getting new mail... Done", StatusText(0));
-  EXPECT_EQ(std::vector<std::string>{cutOff}, Shown());
-  for (const char* id : {"first@example.org", "third@example.org"})
-    EXPECT_NE(nullptr, Doc()->GetInbox()->FindMessage(id)) << id;
-  EXPECT_EQ(nullptr, Doc()->GetInbox()->FindMessage("endless@example.org"));
-  EXPECT_EQ(2, Doc()->GetInbox()->GetMessageCount());
-  std::vector<std::string> deletes;
-  for (const std::string& line : server.Lines())
-    if (line.rfind("DELE", 0) == 0) deletes.push_back(line);
-  EXPECT_EQ((std::vector<std::string>{"DELE 1", "DELE 3"}), deletes);
-}
-
-// The second of three messages stops half-way (the server goes silent) or
-// runs on at the first Get New Messages, which gives it up and tells that it
-// stays. The second Get fetches the third first; only then, once the others
-// have left the server, it tries the second again, on a connection of its
-// own: kept when it comes whole, told again when it stops once more.
-TEST_F(ReaderFetchTest, AMessageThatStopsHalfWayHoldsBackNoneAfterItAndIsKeptWhenItComesWhole) {
-  enum class Cut { Stalls, RunsOn };
-  struct Case {
-    const char* name;
-    Cut first;
-    bool wholeAtRetry;
-  };
-  const Case cases[] = {
-      {"stalls, then comes whole", Cut::Stalls, true},
-      {"stalls twice", Cut::Stalls, false},
-      {"runs on, then comes whole", Cut::RunsOn, true},
-  };
+// A message the server lists that fails in any way holds back none after it.
+// The first Get fetches the others, deletes each of them on the server once
+// it is filed and only once, and tells why the one that failed stays (the
+// job goes on over a new connection after a cut). The second Get tries it
+// again after the others, on its one connection, for the server refuses a
+// login soon after QUIT; it is kept when it comes whole, and told, by its
+// number now, when it fails again.
+TEST_F(ReaderFetchTest, AListedMessageThatFailsHoldsBackNoneAfterIt) {
+  using testsupport::Pop3Maildrop;
+  using Retr = Pop3Maildrop::Retr;
+  using Top = Pop3Maildrop::Top;
   auto message = [](const std::string& name, int nLines) {
     std::string text = "From: Jane <jane@example.org>\r\nSubject: " + name + "\r\nMessage-ID: <" + name +
                        "@example.org>\r\n\r\n";
     for (int i = 0; i < nLines; ++i) text += "Line " + std::to_string(i) + " of " + name + ".\r\n";
     return text;
   };
-  auto headers = [](const std::string& text) { return text.substr(0, text.find("\r\n\r\n") + 2); };
   const std::string first = message("first", 1), second = message("second", 20000),
                     third = message("third", 1);
-  const std::string size1 = std::to_string(first.size()), size2 = std::to_string(second.size());
-  auto serveScan = [&](ScriptedServer& server) {
-    ServeLogin(server);
-    server.Expect("LIST").Send("+OK\r\n1 " + size1 + "\r\n2 " + size2 + "\r\n3 " +
-                               std::to_string(third.size()) + "\r\n.\r\n");
-    server.Expect("UIDL").Send("+OK\r\n1 uid-1\r\n2 uid-2\r\n3 uid-3\r\n.\r\n");
-    server.Expect("TOP 1 0").Send("+OK\r\n" + headers(first) + "\r\n.\r\n");
-    server.Expect("TOP 2 0").Send("+OK\r\n" + headers(second) + "\r\n.\r\n");
-    server.Expect("TOP 3 0").Send("+OK\r\n" + headers(third) + "\r\n.\r\n");
+  const std::string later =
+      " It was not kept and stays on the server; it is tried again after the other "
+      "messages at the next Get.";
+  auto stalled = [&](int number) {
+    return "Message " + std::to_string(number) +
+           " on the server stopped arriving half-way: the server sent nothing more of it for 60 seconds." +
+           later;
   };
-  // Each Get runs on a clock that stands still until the server goes silent,
-  // so that nothing else can time out on a busy machine.
-  std::atomic<testsupport::QuietClock*> clock{nullptr};
-  // Half of it, then nothing until the client hangs up; or lines until then.
-  auto cutSecond = [&](Cut cut) {
-    return [&, cut](ScriptedServer::Session& session) {
-      std::string reply = "+OK\r\n" + second.substr(0, second.size() / 2);
-      if (cut == Cut::Stalls) {
-        if (!session.SendRaw(reply)) return true;
-        if (testsupport::QuietClock* pClock = clock.load()) pClock->Quiet();
-        session.Readable(30000);
-      } else if (session.SendRaw(reply)) {
-        std::string lines;
-        while (lines.size() < (64u << 10)) lines += "A line of a message that never ends.\r\n";
-        session.SendUntilHangUp(lines, 64u << 20);
-      }
-      session.CloseCurrent();
-      return true;
-    };
+  const std::string ranOn = "Message 2 on the server arrived far larger than the " +
+                            std::to_string(second.size()) + " bytes the server listed and did not end." +
+                            later;
+  auto refused = [](const std::string& reply) {
+    return "Message 2 on the server could not be fetched: the server answered " + reply +
+           ". It stays on the server; it is tried again at the next Get.";
   };
-  const std::string stalled =
-      "Message 2 on the server stopped arriving half-way: the server sent nothing more of it for 60 seconds. "
-      "It was not kept and stays on the server; it is tried again after the other messages at the next Get.";
-  const std::string ranOn = "Message 2 on the server arrived far larger than the " + size2 +
-                            " bytes the server listed and did not end. It was not kept and stays on the "
-                            "server; it is tried again after the other messages at the next Get.";
+  const std::string headerStalled =
+      "The header block of message 2 on the server stopped arriving half-way: the server sent nothing more "
+      "of "
+      "it for 60 seconds. The message stays on the server; it is tried again at the next Get.";
+  struct Case {
+    const char* name;
+    Retr retr;  // how message 2 fails at the first Get
+    Top top;
+    std::string told;
+    bool wholeAfter;  // how it comes at the second
+  };
+  const Case cases[] = {
+      {"RETR refused", Retr::Refused, Top::Whole, refused("-ERR the message cannot be read now"), true},
+      {"TOP refused", Retr::Whole, Top::Refused, refused("-ERR no such message"), true},
+      {"TOP stalls", Retr::Whole, Top::Stalls, headerStalled, true},
+      {"RETR stalls", Retr::Stalls, Top::Whole, stalled(2), true},
+      {"RETR stalls twice", Retr::Stalls, Top::Whole, stalled(2), false},
+      {"RETR runs on", Retr::RunsOn, Top::Whole, ranOn, true},
+  };
   // A bound of 2 MB: a run-on is cut off after some 3 MB.
   struct MaxMessage {
     int64_t old = CPop3Client::s_nMaxMessage;
@@ -317,71 +227,58 @@ TEST_F(ReaderFetchTest, AMessageThatStopsHalfWayHoldsBackNoneAfterItAndIsKeptWhe
     ~MaxMessage() { CPop3Client::s_nMaxMessage = old; }
   } bound;
   SetIni("TestBox", "AfterDownload", "0");
-  // One Get as the user starts it, on a clock of its own.
-  auto get = [&](const std::function<void()>& start) {
-    testsupport::QuietClock quiet(61000);
-    clock = &quiet;
-    start();
-    bool idle = WaitIdle();
-    clock = nullptr;
-    return idle;
-  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    Pop3Maildrop drop({{"uid-1", first}, {"uid-2", second, c.retr, c.top}, {"uid-3", third}});
+    drop.RefuseLoginAfterQuit(true);
+    // Each Get runs on a clock that stands still but while the server is
+    // silent, so that nothing else can time out on a busy machine.
+    auto get = [&](const std::function<void()>& start) {
+      testsupport::QuietClock quiet(61000);
+      drop.SetClock(&quiet);
+      drop.NewGet();
+      start();
+      bool idle = WaitIdle();
+      drop.SetClock(nullptr);
+      return idle;
+    };
+    bool cut = c.retr == Retr::Stalls || c.retr == Retr::RunsOn || c.top == Top::Stalls;
     ScriptedServer server;
-    serveScan(server);
-    server.Expect("RETR 1").Send("+OK\r\n" + first + ".\r\n");
-    server.Expect("RETR 2").Do(cutSecond(c.first));
-    server.Accept();
-    serveScan(server);
-    server.Expect("RETR 1").Send("+OK\r\n" + first + ".\r\n");
-    server.Expect("RETR 3").Send("+OK\r\n" + third + ".\r\n");
-    server.Expect("DELE 1").SendLine("+OK");
-    server.Expect("DELE 3").SendLine("+OK");
-    server.Expect("QUIT").SendLine("+OK bye").Close();
-    server.Accept();
-    ServeLogin(server);
-    server.Expect("LIST").Send("+OK\r\n1 " + size2 + "\r\n.\r\n");
-    server.Expect("UIDL").Send("+OK\r\n1 uid-2\r\n.\r\n");
-    if (c.wholeAtRetry) {
-      server.Expect("RETR 1").Send("+OK\r\n" + second + ".\r\n");
-      server.Expect("DELE 1").SendLine("+OK");
-      server.Expect("QUIT").SendLine("+OK bye").Close();
-    } else {
-      server.Expect("RETR 1").Do(cutSecond(Cut::Stalls));
-    }
+    server.SetStepTimeout(30000);
+    drop.Serve(server, cut ? 3 : 2);
     server.Start();
     ASSERT_TRUE(get([&] { ASSERT_TRUE(StartGetNewMail(server)); }));
-    EXPECT_EQ("Getting new mail... Failed", StatusText(0));
-    const std::string told = c.first == Cut::Stalls ? stalled : ranOn;
-    const std::string why =
-        c.first == Cut::Stalls
-            ? "Read mail failed.\nThe mail server 127.0.0.1 did not answer within 60 seconds."
-            : "Read mail failed.\nA reply of the mail server 127.0.0.1 was larger than the "
-              "program takes.";
-    EXPECT_EQ(std::vector<std::string>{why + "\n\n" + told}, Shown());
-    EXPECT_EQ(std::string::npos, server.ReceivedOn(0).find("DELE")) << "nothing deleted without QUIT";
+    EXPECT_EQ("Getting new mail... Done", StatusText(0));
+    EXPECT_EQ(std::vector<std::string>{c.told}, Shown());
+    CFolder* inbox = Doc()->GetInbox();
+    for (const char* id : {"first@example.org", "third@example.org"})
+      EXPECT_NE(nullptr, inbox->FindMessage(id)) << id;
+    EXPECT_TRUE(drop.Holds("uid-2"));
     ClearShown();
 
+    if (c.wholeAfter) drop.SetRetr("uid-2", Retr::Whole);
     ASSERT_TRUE(get([&] {
       m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_GET_NEW);
       ASSERT_TRUE(testsupport::PumpUntil([&] { return Pane().HasClient() || !Shown().empty(); }));
     }));
     EXPECT_TRUE(server.Finish()) << server.Report();
-    EXPECT_EQ("Getting new mail... Done", StatusText(0));
-    EXPECT_EQ(c.wholeAtRetry ? std::vector<std::string>{} : std::vector<std::string>{stalled}, Shown());
-    CFolder* inbox = Doc()->GetInbox();
-    for (const char* id : {"first@example.org", "third@example.org"})
-      EXPECT_NE(nullptr, inbox->FindMessage(id)) << id;
+    EXPECT_EQ(c.wholeAfter ? "Getting new mail... Done" : "Getting new mail... No new messages",
+              StatusText(0));
+    EXPECT_EQ(c.wholeAfter ? std::vector<std::string>{} : std::vector<std::string>{stalled(1)}, Shown());
+    for (const char* uidl : {"uid-1", "uid-3"}) {
+      EXPECT_EQ(1, drop.Count("RETR", uidl)) << uidl << " fetched once";
+      EXPECT_EQ(1, drop.Count("DELE", uidl)) << uidl << " deleted once";
+    }
     CMailMsg* pSecond = inbox->FindMessage("second@example.org");
-    ASSERT_EQ(c.wholeAtRetry, pSecond != nullptr);
+    ASSERT_EQ(c.wholeAfter, pSecond != nullptr);
     if (pSecond) {
       ASSERT_TRUE(pSecond->LoadBody());
       EXPECT_EQ(second.substr(second.find("\r\n\r\n") + 4), std::string(pSecond->body.get()));
       pSecond->UnloadBody();
     }
-    // Still waiting for a retry only while it has not come whole.
-    EXPECT_EQ(c.wholeAtRetry, Ini("TestBox", "CutOffMessages") == "<missing>");
+    // Remembered only while it has not come whole.
+    EXPECT_EQ(c.wholeAfter, Ini("TestBox", "CutOffMessages") == "<missing>");
+    EXPECT_EQ("<missing>", Ini("TestBox", "StoredNotDeleted"));
 
     ClearShown();
     HWND frame = m_pFrame->GetSafeHwnd();
@@ -394,60 +291,117 @@ TEST_F(ReaderFetchTest, AMessageThatStopsHalfWayHoldsBackNoneAfterItAndIsKeptWhe
   }
 }
 
-// Two messages that never end, and a good one: the first two Gets cut off
-// one each; the third fetches the good one, then retries the two in the
-// order they were cut off, and is cut off in the first again, which puts it
-// behind the other: the fourth Get retries that other one first.
-TEST_F(ReaderFetchTest, MessagesCutOffTakeTurnsAtTheirRetries) {
+// Stop pressed while a message arrives and its server has gone silent: the
+// Get ends at once, stopped, and the message is put off like one cut off, and
+// told. The message filed before it, which the user then deletes, does not
+// come back: the next Get deletes it on the server without fetching it,
+// fetches the one after, and then the one stopped. Where the window is closed
+// instead, nothing was filed: the next Get fetches that message again.
+TEST_F(ReaderFetchTest, StopInAStallPutsTheMessageOffAndNothingFiledComesBack) {
+  using testsupport::Pop3Maildrop;
   auto message = [](const std::string& name) {
     return "From: Jane <jane@example.org>\r\nSubject: " + name + "\r\nMessage-ID: <" + name +
            "@example.org>\r\n\r\nHi\r\n";
   };
-  auto headers = [](const std::string& text) { return text.substr(0, text.find("\r\n\r\n") + 2); };
-  const std::vector<std::string> texts = {message("a"), message("b"), message("good")};
-  // The messages still on the server (numbered from 1 as they stand), and
-  // whether the job scans them (a retry job with UIDL does not).
-  auto serveListing = [&](ScriptedServer& server, const std::vector<int>& onServer, bool bScan) {
-    ServeLogin(server);
-    std::string list = "+OK\r\n", uidl = "+OK\r\n";
-    for (size_t i = 0; i < onServer.size(); ++i) {
-      list += std::to_string(i + 1) + " " + std::to_string(texts[onServer[i]].size()) + "\r\n";
-      uidl += std::to_string(i + 1) + " uid-" + std::to_string(onServer[i]) + "\r\n";
+  SetIni("TestBox", "AfterDownload", "0");
+  for (bool bStop : {true, false}) {
+    SCOPED_TRACE(bStop ? "Stop" : "the window closed");
+    Pop3Maildrop drop({{"uid-1", message("first")},
+                       {"uid-2", message("second"), Pop3Maildrop::Retr::Stalls},
+                       {"uid-3", message("third")}});
+    ScriptedServer server;
+    server.SetStepTimeout(30000);
+    drop.Serve(server, 2);
+    server.Start();
+    // Where the command is in what the server received; past the end when
+    // it did not come.
+    auto at = [&](const std::string& command) {
+      std::vector<std::string> log = drop.Log();
+      return std::find(log.begin(), log.end(), command) - log.begin();
+    };
+    auto asked = [&](const std::string& command) {
+      return at(command) < static_cast<long>(drop.Log().size());
+    };
+    ASSERT_TRUE(StartGetNewMail(server));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return asked("1 RETR uid-2"); }));
+    if (bStop) {
+      m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_STOP);
+      ASSERT_TRUE(WaitIdle());
+      EXPECT_EQ("Getting mail... Stopped", StatusText(0));
+      EXPECT_EQ(
+          std::vector<std::string>{"Message 2 on the server was not kept: its fetch was stopped. It stays "
+                                   "on the server; it is tried again after the other messages at the next "
+                                   "Get."},
+          Shown());
+      ClearShown();
+      SelectFolder("Inbox");
+      int row = List().FindRow(Doc()->GetInbox()->FindMessage("first@example.org"));
+      ASSERT_GE(row, 0);
+      List().ClearSelection();
+      List().SelectRow(row, TRUE);
+      m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_DELETE_LOCAL);
+      ASSERT_EQ(nullptr, Doc()->GetInbox()->FindMessage("first@example.org"));
+    } else {
+      HWND frame = m_pFrame->GetSafeHwnd();
+      m_pFrame->SendMessage(WM_CLOSE);
+      ASSERT_TRUE(testsupport::PumpUntil([&] { return !::IsWindow(frame); }));
+      ASSERT_NE(nullptr, OpenReader());
     }
-    server.Expect("LIST").Send(list + ".\r\n");
-    server.Expect("UIDL").Send(uidl + ".\r\n");
-    for (size_t i = 0; bScan && i < onServer.size(); ++i)
-      server.Expect("TOP " + std::to_string(i + 1) + " 0")
-          .Send("+OK\r\n" + headers(texts[onServer[i]]) + "\r\n.\r\n");
+
+    drop.SetRetr("uid-2", Pop3Maildrop::Retr::Whole);
+    m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_GET_NEW);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return Pane().HasClient() || !Shown().empty(); }));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_TRUE(server.Finish()) << server.Report();
+    EXPECT_EQ("Getting new mail... Done", StatusText(0));
+    EXPECT_TRUE(Shown().empty()) << ::testing::PrintToString(Shown());
+    CFolder* inbox = Doc()->GetInbox();
+    EXPECT_EQ(!bStop, inbox->FindMessage("first@example.org") != nullptr)
+        << (bStop ? "deleted by the user, it came back" : "never filed, it was lost");
+    for (const char* id : {"second@example.org", "third@example.org"})
+      EXPECT_NE(nullptr, inbox->FindMessage(id)) << id;
+    EXPECT_EQ(bStop ? 1 : 2, drop.Count("RETR", "uid-1")) << "fetched again only when it was never filed";
+    EXPECT_EQ(1, drop.Count("DELE", "uid-1"));
+    if (bStop) {
+      EXPECT_LT(at("2 RETR uid-3"), at("2 RETR uid-2")) << "the one stopped comes after the others";
+    }
+
+    ClearShown();
+    HWND frame = m_pFrame->GetSafeHwnd();
+    m_pFrame->SendMessage(WM_CLOSE);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !::IsWindow(frame); }));
+    m_pFrame = nullptr;
+    std::remove(FolderFile("Inbox").c_str());
+    std::remove(FolderFile("Trash").c_str());
+    std::remove(DatabaseFile().c_str());
+    SetIni("TestBox", "CutOffMessages", nullptr);
+    SetIni("TestBox", "StoredNotDeleted", nullptr);
+  }
+}
+
+// Two messages that never end, and a good one: the first Get cuts off both
+// and fetches the good one. Each later Get tries them again, the longest
+// waiting first; one cut off again goes behind the other, which waits for
+// the next Get: they take turns, and a Get waits on one of them at most.
+TEST_F(ReaderFetchTest, MessagesCutOffTakeTurnsAtTheirRetries) {
+  using testsupport::Pop3Maildrop;
+  auto message = [](const std::string& name) {
+    return "From: Jane <jane@example.org>\r\nSubject: " + name + "\r\nMessage-ID: <" + name +
+           "@example.org>\r\n\r\nHi\r\n";
   };
-  auto endless = [](ScriptedServer::Session& session) {
-    std::string lines;
-    while (lines.size() < (64u << 10)) lines += "A line of a message that never ends.\r\n";
-    if (session.SendRaw("+OK\r\n")) session.SendUntilHangUp(lines, 64u << 20);
-    session.CloseCurrent();
-    return true;
-  };
+  const std::vector<std::string> texts = {message("a"), message("b"), message("good")};
   struct MaxMessage {
     int64_t old = CPop3Client::s_nMaxMessage;
     MaxMessage() { CPop3Client::s_nMaxMessage = 1 << 20; }
     ~MaxMessage() { CPop3Client::s_nMaxMessage = old; }
   } bound;
   SetIni("TestBox", "AfterDownload", "0");
+  Pop3Maildrop drop({{"uid-a", texts[0], Pop3Maildrop::Retr::RunsOn},
+                     {"uid-b", texts[1], Pop3Maildrop::Retr::RunsOn},
+                     {"uid-good", texts[2]}});
   ScriptedServer server;
-  serveListing(server, {0, 1, 2}, true);
-  server.Expect("RETR 1").Do(endless);
-  serveListing(server, {0, 1, 2}, true);
-  server.Expect("RETR 2").Do(endless);
-  serveListing(server, {0, 1, 2}, true);
-  server.Expect("RETR 3").Send("+OK\r\n" + texts[2] + ".\r\n");
-  server.Expect("DELE 3").SendLine("+OK");
-  server.Expect("QUIT").SendLine("+OK bye").Close();
-  serveListing(server, {0, 1}, false);
-  server.Expect("RETR 1").Do(endless);
-  serveListing(server, {0, 1}, true);
-  server.Expect("QUIT").SendLine("+OK bye").Close();
-  serveListing(server, {0, 1}, false);
-  server.Expect("RETR 2").Do(endless);
+  server.SetStepTimeout(30000);
+  drop.Serve(server, 3 + 1 + 1);
   server.Start();
   auto cutNow = [&](int number) {
     return "Message " + std::to_string(number) + " on the server arrived far larger than the " +
@@ -463,7 +417,7 @@ TEST_F(ReaderFetchTest, MessagesCutOffTakeTurnsAtTheirRetries) {
            "after the other messages at the next Get.";
   };
   ASSERT_TRUE(StartGetNewMail(server));
-  for (int get = 1; get <= 4; ++get) {
+  for (int get = 1; get <= 3; ++get) {
     SCOPED_TRACE("Get " + std::to_string(get));
     if (get > 1) {
       ClearShown();
@@ -471,12 +425,42 @@ TEST_F(ReaderFetchTest, MessagesCutOffTakeTurnsAtTheirRetries) {
       ASSERT_TRUE(testsupport::PumpUntil([&] { return Pane().HasClient() || !Shown().empty(); }));
     }
     ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(get == 1 ? "Getting new mail... Done" : "Getting new mail... No new messages", StatusText(0));
     ASSERT_EQ(1u, Shown().size()) << server.Report();
-    if (get == 3) EXPECT_EQ(cutNow(1) + "\n" + cutBefore(2), Shown()[0]);
-    if (get == 4) EXPECT_EQ(cutNow(2) + "\n" + cutBefore(1), Shown()[0]);
+    const std::string told[] = {cutNow(1) + "\n" + cutNow(2), cutNow(1) + "\n" + cutBefore(2),
+                                cutNow(2) + "\n" + cutBefore(1)};
+    EXPECT_EQ(told[get - 1], Shown()[0]);
   }
   EXPECT_TRUE(server.Finish()) << server.Report();
   EXPECT_NE(nullptr, Doc()->GetInbox()->FindMessage("good@example.org"));
+}
+
+// Seven messages too large to fetch: the box names the first four and says
+// how many more stay, where a paragraph each ran off the screen.
+TEST_F(ReaderFetchTest, TheBoxOfMessagesLeftOnTheServerStaysShort) {
+  using testsupport::Pop3Maildrop;
+  struct MaxMessage {
+    int64_t old = CPop3Client::s_nMaxMessage;
+    MaxMessage() { CPop3Client::s_nMaxMessage = 1 << 20; }
+    ~MaxMessage() { CPop3Client::s_nMaxMessage = old; }
+  } bound;
+  std::vector<Pop3Maildrop::Message> msgs;
+  for (int i = 1; i <= 7; ++i)
+    msgs.push_back({"uid-" + std::to_string(i), "Subject: large\r\nMessage-ID: <" + std::to_string(i) +
+                                                    "@example.org>\r\n\r\n" + std::string(3 << 19, 'x') +
+                                                    "\r\n"});
+  Pop3Maildrop drop(msgs);
+  ScriptedServer server;
+  drop.Serve(server, 1);
+  server.Start();
+  ASSERT_TRUE(StartGetNewMail(server));
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_TRUE(server.Finish()) << server.Report();
+  std::string expected;
+  for (int i = 1; i <= 4; ++i)
+    expected += "Message " + std::to_string(i) +
+                " on the server is larger than the 1 MB a message may have. It stays on the server.\n";
+  EXPECT_EQ(std::vector<std::string>{expected + "3 more messages stay on the server."}, Shown());
 }
 
 }  // namespace

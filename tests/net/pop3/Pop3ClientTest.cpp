@@ -16,6 +16,7 @@
 #include "shell/Globals.h"
 #include "tests/net/pop3/Pop3TestSupport.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/Pop3Maildrop.h"
 #include "tests/support/Pump.h"
 
 using pop3test::MakeMessage;
@@ -431,7 +432,7 @@ TEST_F(Pop3ClientTest, ListSizesPastFourGigabytesAddUp) {
   ServeLogin(server);
   server.Expect("LIST").Send("+OK\r\n1 4294967295\r\n2 3000000000\r\n3 99999999999999999999999\r\n.\r\n");
   server.Expect("UIDL").SendLine("-ERR no");
-  server.Expect("TOP 1 0").SendLine("-ERR gone");
+  for (const char* top : {"TOP 1 0", "TOP 2 0", "TOP 3 0"}) server.Expect(top).SendLine("-ERR gone");
   server.Expect("QUIT").SendLine("+OK").Close();
   server.Start();
   ASSERT_TRUE(RunJob(CPop3Client::jobNewMail, server));
@@ -565,8 +566,9 @@ TEST_F(Pop3ClientTest, MessagesTooLargeToFetchStayOnTheServer) {
 }
 
 // A message that does not end is cut off once another bound's worth has been
-// dropped: without QUIT the server deletes nothing (RFC 1939 §6), and the
-// message stored before it stays in the folder.
+// dropped: without QUIT the server deletes nothing (RFC 1939 §6). The job
+// goes on over a new connection, where the message stored before the cut is
+// deleted without being fetched again and the one cut off is not asked for.
 TEST_F(Pop3ClientTest, AMessageThatNeverEndsIsCutOffWithNothingDeleted) {
   int64_t old = CPop3Client::s_nMaxMessage;
   CPop3Client::s_nMaxMessage = 2 << 20;
@@ -581,19 +583,26 @@ TEST_F(Pop3ClientTest, AMessageThatNeverEndsIsCutOffWithNothingDeleted) {
     std::string chunk = "+OK\r\n";
     while (chunk.size() < (64u << 10)) chunk += "Never ending line of the message.\r\n";
     // Until the client hangs up; far past the bound without it.
-    while (sent < (64u << 20) && session.SendRaw(chunk)) sent += chunk.size();
+    sent = session.SendUntilHangUp(chunk, 64u << 20);
+    session.CloseCurrent();
     return true;
   });
+  ServeLogin(server);
+  ServeListing(server, msgs);
+  ServeDele(server, 1);
+  ServeQuit(server);
   server.Start();
   bool ran = RunJob(CPop3Client::jobNewMail, server);
   CPop3Client::s_nMaxMessage = old;
   ASSERT_TRUE(ran);
-  EXPECT_FALSE(server.Finish()) << "the client hung up in the middle of the reply";
+  EXPECT_TRUE(server.Finish()) << server.Report();
   EXPECT_LT(sent, 32u << 20);
-  EXPECT_EQ((std::vector<std::string>{"USER joe", "PASS secret", "LIST", "UIDL", "TOP 1 0", "TOP 2 0",
-                                      "RETR 1", "RETR 2"}),
-            server.Lines());
-  EXPECT_EQ((std::vector<UINT>{WM_POP_NEWMAIL_FAILED}), window->Finals());
+  EXPECT_EQ(std::string::npos, server.ReceivedOn(0).find("DELE")) << "nothing deleted on the cut connection";
+  EXPECT_EQ(
+      (std::vector<std::string>{"USER joe", "PASS secret", "LIST", "UIDL", "TOP 1 0", "TOP 2 0", "RETR 1",
+                                "RETR 2", "USER joe", "PASS secret", "LIST", "UIDL", "DELE 1", "QUIT"}),
+      server.Lines());
+  EXPECT_EQ((std::vector<UINT>{WM_POP_NEWMAIL_DONE}), window->Finals());
   EXPECT_NE(nullptr, folder->FindMessage("a@example.org"));
   EXPECT_EQ(nullptr, folder->FindMessage("b@example.org"));
   EXPECT_EQ("", testsupport::ReadFileBytes(home + "mail/readmail.tmp"));
@@ -602,8 +611,9 @@ TEST_F(Pop3ClientTest, AMessageThatNeverEndsIsCutOffWithNothingDeleted) {
 }
 
 // Without UIDL a message cut off is known again by its header block and
-// size, also under another number: the next job puts it off and fetches the
-// one after it; once the server no longer has it, it is forgotten.
+// size, also under another number: on the job's next connection it is not
+// asked for again; the next job fetches it only after the message after it;
+// once the server no longer has it, it is forgotten.
 TEST_F(Pop3ClientTest, AMessageCutOffIsKnownByItsHeadersWithoutUidlUntilItIsGone) {
   struct MaxMessage {
     int64_t old = CPop3Client::s_nMaxMessage;
@@ -618,40 +628,54 @@ TEST_F(Pop3ClientTest, AMessageCutOffIsKnownByItsHeadersWithoutUidlUntilItIsGone
     GetPrivateProfileString("TestBox", "CutOffMessages", "", value, sizeof value, g_ProfileFile);
     return std::string(value);
   };
+  auto runOn = [&](ScriptedServer::Session& session) {
+    std::string lines;
+    while (lines.size() < (64u << 10)) lines += "A line of a message that never ends.\r\n";
+    if (session.SendRaw("+OK\r\n" + endless.Headers() + "\r\n")) session.SendUntilHangUp(lines, 64u << 20);
+    session.CloseCurrent();
+    return true;
+  };
   {
     ScriptedServer server;
     ServeLogin(server);
     ServeListing(server, {first, endless, last}, false);
     ServeTops(server, {first, endless, last});
     ServeRetr(server, first);
-    server.Expect("RETR 2").Do([&](ScriptedServer::Session& session) {
-      std::string lines;
-      while (lines.size() < (64u << 10)) lines += "A line of a message that never ends.\r\n";
-      if (session.SendRaw("+OK\r\n" + endless.Headers() + "\r\n")) session.SendUntilHangUp(lines, 64u << 20);
-      return true;
-    });
+    server.Expect("RETR 2").Do(runOn);
+    ServeLogin(server);
+    ServeListing(server, {first, endless, last}, false);
+    ServeTops(server, {first, endless, last});
+    ServeRetr(server, last);
+    ServeDele(server, 1);
+    ServeDele(server, 3);
+    ServeQuit(server);
     server.Start();
     ASSERT_TRUE(RunJob(CPop3Client::jobNewMail, server));
     EXPECT_TRUE(server.Finish()) << server.Report();
-    EXPECT_EQ((std::vector<UINT>{WM_POP_NEWMAIL_FAILED}), window->Finals());
+    EXPECT_EQ((std::vector<UINT>{WM_POP_NEWMAIL_DONE}), window->Finals());
+    EXPECT_NE(nullptr, folder->FindMessage("last@example.org"));
     EXPECT_NE("", cutOffSetting());
   }
-  // Another client took the first message: the endless one is number 1.
+  // The endless one is number 1 now, and a new one came after it.
   endless.number = 1;
-  last.number = 2;
+  ServerMessage newer{"", MakeMessage("newer@example.org", "Newer"), 2};
   {
     ScriptedServer server;
     ServeLogin(server);
-    ServeListing(server, {endless, last}, false);
-    ServeTops(server, {endless, last});
-    ServeRetr(server, last);
+    ServeListing(server, {endless, newer}, false);
+    ServeTops(server, {endless, newer});
+    ServeRetr(server, newer);
+    server.Expect("RETR 1").Do(runOn);
+    ServeLogin(server);
+    ServeListing(server, {endless, newer}, false);
+    ServeTops(server, {endless, newer});
     ServeDele(server, 2);
     ServeQuit(server);
     server.Start();
     ASSERT_TRUE(RunJob(CPop3Client::jobNewMail, server));
     EXPECT_TRUE(server.Finish()) << server.Report();
-    EXPECT_EQ((std::vector<UINT>{WM_POP_NEWMAIL_FAILED, WM_POP_NEWMAIL_DONE}), window->Finals());
-    EXPECT_NE(nullptr, folder->FindMessage("last@example.org"));
+    EXPECT_EQ((std::vector<UINT>{WM_POP_NEWMAIL_DONE, WM_POP_NEWMAIL_DONE}), window->Finals());
+    EXPECT_NE(nullptr, folder->FindMessage("newer@example.org"));
     EXPECT_NE(window->statuses.end(), std::find(window->statuses.begin(), window->statuses.end(),
                                                 "Message 1 was cut off at an earlier Get: it is tried again "
                                                 "after the others."));
@@ -668,10 +692,10 @@ TEST_F(Pop3ClientTest, AMessageCutOffIsKnownByItsHeadersWithoutUidlUntilItIsGone
   EXPECT_EQ("", cutOffSetting()) << "forgotten once the server no longer lists it";
 }
 
-// Forty messages that never end, and a good one after them: each job cuts
-// off the first that it has not met yet, and none of them is asked for in its
-// turn again, however many there are, so that the good one comes once all are
-// known.
+// Forty messages that never end, and a good one after them: each job goes on
+// past as many of them as it may over new connections, and none is asked for
+// in its turn again, however many there are, so that the good one comes after
+// a few jobs, and the first of them is tried again after it.
 TEST_F(Pop3ClientTest, ManyMessagesCutOffAreAllPutOffAndTheOneAfterThemComes) {
   struct MaxMessage {
     int64_t old = CPop3Client::s_nMaxMessage;
@@ -679,42 +703,76 @@ TEST_F(Pop3ClientTest, ManyMessagesCutOffAreAllPutOffAndTheOneAfterThemComes) {
     ~MaxMessage() { CPop3Client::s_nMaxMessage = old; }
   } bound;
   constexpr int kEndless = 40;
-  std::vector<ServerMessage> msgs;
+  std::vector<testsupport::Pop3Maildrop::Message> msgs;
   for (int i = 1; i <= kEndless + 1; ++i) {
     std::string id = "m" + std::to_string(i) + "@example.org";
-    msgs.push_back({"uid-" + std::to_string(i), MakeMessage(id, i > kEndless ? "Good" : "Endless"), i});
+    msgs.push_back(
+        {"uid-" + std::to_string(i), MakeMessage(id, i > kEndless ? "Good" : "Endless"),
+         i > kEndless ? testsupport::Pop3Maildrop::Retr::Whole : testsupport::Pop3Maildrop::Retr::RunsOn});
   }
-  auto runOn = [](ScriptedServer::Session& session) {
-    std::string lines = "+OK\r\n";
-    while (lines.size() < (16u << 10)) lines += "A line of a message that never ends.\r\n";
-    session.SendUntilHangUp(lines, 16u << 20);
-    session.CloseCurrent();
-    return true;
-  };
+  testsupport::Pop3Maildrop drop(msgs);
   ScriptedServer server;
-  for (int job = 1; job <= kEndless + 1; ++job) {
-    ServeLogin(server);
-    ServeListing(server, msgs);
-    ServeTops(server, msgs);
-    if (job <= kEndless) {
-      server.Expect("RETR " + std::to_string(job)).Do(runOn);
-    } else {
-      ServeRetr(server, msgs.back());
-      ServeDele(server, kEndless + 1);
-      ServeQuit(server);
-    }
-  }
+  server.SetStepTimeout(30000);
+  // Nine cuts a job, the last job's retry of the first, and its deletion of
+  // the good one on a connection of its own.
+  drop.Serve(server, 4 * 9 + 4 + 2);
   server.Start();
-  for (int job = 1; job <= kEndless + 1; ++job) {
-    SCOPED_TRACE("job " + std::to_string(job));
-    ASSERT_TRUE(RunJob(CPop3Client::jobNewMail, server));
-    ASSERT_EQ(job <= kEndless ? WM_POP_NEWMAIL_FAILED : WM_POP_NEWMAIL_DONE, window->Finals().back())
-        << server.Report();
+  int jobs = 0;
+  while (drop.Holds("uid-41") && jobs < 10) {
+    ++jobs;
+    ASSERT_TRUE(RunJob(CPop3Client::jobNewMail, server)) << server.Report();
   }
   EXPECT_TRUE(server.Finish()) << server.Report();
+  EXPECT_EQ(5, jobs);
+  EXPECT_EQ(WM_POP_NEWMAIL_DONE, window->Finals().back());
   EXPECT_NE(nullptr, folder->FindMessage("m41@example.org"));
-  for (int i = 1; i <= kEndless; ++i)
-    EXPECT_EQ(nullptr, folder->FindMessage(("m" + std::to_string(i) + "@example.org").c_str())) << i;
+  EXPECT_EQ(2, drop.Count("RETR", "uid-1")) << "in its turn, then after the good one";
+  for (int i = 2; i <= kEndless; ++i) EXPECT_EQ(1, drop.Count("RETR", "uid-" + std::to_string(i))) << i;
+}
+
+// However many messages cut off the mailbox remembers, one it forgot holds
+// back none after it. With the bound lowered to ten (more than a job cuts
+// off), ten or eleven messages that never end and a good one: the first job
+// cuts off as many as it may, the second the rest, which with eleven pushes
+// out the longest remembered, and fetches the good one all the same; at the
+// third the one forgotten is cut off in its turn once more, and the next good
+// one comes too.
+TEST_F(Pop3ClientTest, TheBoundOfMessagesRememberedHoldsBackNone) {
+  struct Bounds {
+    int64_t oldMessage = CPop3Client::s_nMaxMessage;
+    size_t oldRemembered = CPop3Client::s_nMaxRemembered;
+    Bounds() {
+      CPop3Client::s_nMaxMessage = 64 << 10;
+      CPop3Client::s_nMaxRemembered = 10;
+    }
+    ~Bounds() {
+      CPop3Client::s_nMaxMessage = oldMessage;
+      CPop3Client::s_nMaxRemembered = oldRemembered;
+    }
+  } bounds;
+  using testsupport::Pop3Maildrop;
+  for (int endless : {10, 11}) {
+    SCOPED_TRACE(std::to_string(endless) + " that never end");
+    WritePrivateProfileString("TestBox", "CutOffMessages", nullptr, g_ProfileFile);
+    folder->DeleteAll();
+    std::vector<Pop3Maildrop::Message> msgs;
+    for (int i = 1; i <= endless; ++i)
+      msgs.push_back({"uid-" + std::to_string(i), MakeMessage(std::to_string(i) + "@example.org", "Endless"),
+                      Pop3Maildrop::Retr::RunsOn});
+    msgs.push_back({"uid-good", MakeMessage("good@example.org", "Good")});
+    Pop3Maildrop drop(msgs);
+    ScriptedServer server;
+    // As many connections as the jobs make; the server stops with the test.
+    drop.Serve(server, 40);
+    server.Start();
+    for (int job = 1; job <= 2; ++job)
+      ASSERT_TRUE(RunJob(CPop3Client::jobNewMail, server)) << server.Report();
+    EXPECT_NE(nullptr, folder->FindMessage("good@example.org"));
+    drop.Add({"uid-next", MakeMessage("next@example.org", "Next")});
+    ASSERT_TRUE(RunJob(CPop3Client::jobNewMail, server)) << server.Report();
+    EXPECT_NE(nullptr, folder->FindMessage("next@example.org"));
+    EXPECT_FALSE(drop.Holds("uid-good") || drop.Holds("uid-next"));
+  }
 }
 
 }  // namespace

@@ -330,6 +330,24 @@ CString DecodedPath(const CUrl& url) {
   return decoded;
 }
 
+CString FilePathToUrlPath(const char* pszPath) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char* p = pszPath ? pszPath : ""; *p; ++p) {
+    const auto ch = static_cast<unsigned char>(*p);
+    // RFC 3986 2.3: the unreserved characters, and the path's own "/".
+    if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') ||
+        std::strchr("-._~/", ch)) {
+      out += static_cast<char>(ch);
+    } else {
+      out += '%';
+      out += kHex[ch >> 4];
+      out += kHex[ch & 15];
+    }
+  }
+  return CString(std::move(out));
+}
+
 void SplitMailtoAddress(const char* pszText, CMailtoFields& fields) {
   const std::string text(pszText ? pszText : "");
   const size_t query = text.find('?');

@@ -119,6 +119,10 @@ void PercentDecode(const char* pszText, CString& out);
 // The path of the URL %XX-decoded once: the name an ftp: address asks the
 // server for (its path is kept as written, as an http: one is).
 CString DecodedPath(const CUrl& url);
+// A local file's path as the path of its file: address: every byte but an
+// ASCII letter or digit and "-", ".", "_", "~" and "/" is %XX, so that the
+// address decodes to exactly that file ("%41" in a name stays "%41").
+CString FilePathToUrlPath(const char* pszPath);
 // The fields of a mailto: address that a compose window takes.
 struct CMailtoFields {
   CString to;

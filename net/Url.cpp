@@ -222,6 +222,9 @@ BOOL ParseUrl(const char* pszText, CUrl* pUrl) {
   if (pUrl->path && pUrl->scheme && EqualNoCase(pUrl->scheme, "gopher")) {
     CString decoded;
     PercentDecode(pUrl->path, decoded);
+    // No selector holds a NUL: the path would end there and name another
+    // item.
+    if (decoded.Find('\0') >= 0) return FALSE;
     pUrl->path = decoded;
   }
   if (pUrl->port == 0 && pUrl->scheme) pUrl->port = pUrl->defaultPort = DefaultPortOfScheme(pUrl->scheme);

@@ -96,7 +96,8 @@ int DefaultPortOfScheme(const char* pszScheme);
 
 // Parses text into *pUrl (freed and cleared first). TRUE on success; FALSE
 // for a scheme with nothing or a "." after its colon, a "//" without a host,
-// or a port above 65535 (the URL may then hold the parts found so far).
+// a port above 65535, or a gopher path (which is decoded) holding "%00"
+// (the URL may then hold the parts found so far).
 // For mailto: the whole text after the colon is the address (the host),
 // "/" and "#" included; a "//" before it goes, and with it one "/" at its
 // end.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "controls/GraphicViewerDlg.h"
+#include "net/Url.h"
 #include "net/WholeFile.h"
 #include "platform/core/Desktop.h"
 #include "platform/core/Launch.h"
@@ -145,21 +146,9 @@ BOOL FindShellOpenCommand(const char* pszExtension, CString& strCommand) {
 }
 
 CString PathToFileUrl(const char* pszPath) {
-  static const char kHex[] = "0123456789ABCDEF";
   CString url = "file://localhost";
   if (!pszPath || *pszPath != '/') url += '/';
-  for (const char* p = pszPath ? pszPath : ""; *p; ++p) {
-    auto ch = static_cast<unsigned char>(*p);
-    if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') ||
-        std::strchr("-._~/", ch)) {
-      url += static_cast<char>(ch);
-    } else {
-      url += '%';
-      url += kHex[ch >> 4];
-      url += kHex[ch & 15];
-    }
-  }
-  return url;
+  return url + FilePathToUrlPath(pszPath);
 }
 
 BOOL BuildHelperArguments(const char* pszCommand, const char* pszPath, std::vector<CString>& argv) {

@@ -258,8 +258,9 @@ int main(int argc, char** argv) {
   std::printf(
       "shown: the FTP listing page %d of the %d entries and the gopher menu page %d of the %d lines, each "
       "with a line counting the rest (ours and QTextBrowser, the same generated page); the page and its %d "
-      "GIFs (ours painted, curl fetched)\n",
-      ftpShown, kFtpEntries, gopherShown, kGopherLines, kImages);
+      "GIFs (%s)\n",
+      ftpShown, kFtpEntries, gopherShown, kGopherLines, kImages,
+      bCurl ? "ours painted, curl fetched" : "not timed: curl is not installed");
   const std::string ftpRow =
       "FTP listing page, " + std::to_string(ftpShown) + " of " + std::to_string(kFtpEntries) + " entries";
   const std::string menuRow =
@@ -272,6 +273,7 @@ int main(int argc, char** argv) {
   table.AddRow(menuFileRow, "QTextBrowser", "ms", bench::Better::Lower, 1.0);
   table.AddRow(gifsRow, "curl --parallel --parallel-max 4", "ms", bench::Better::Lower, 1.0, 0,
                bench::Timing::WithChildren);
+  if (!bCurl) table.Refuse(gifsRow, "curl is not installed");
   std::printf("%d rounds, who goes first alternating; %s (the pictures: %s)\n", rounds, bench::ClockName(),
               bench::ClockName(bench::Timing::WithChildren));
   for (const char* name : {"blank1.html", "blank2.html"}) {

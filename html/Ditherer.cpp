@@ -249,7 +249,8 @@ void CImageDitherer::FillRun(BYTE* p, int n) {
   std::memset(p, index, size_t(n));
 }
 
-void CImageDitherer::DitherRows(int nFirstRow, int nEndRow, const RECT* pReached) {
+void CImageDitherer::DitherRows(int nFirstRow, int nEndRow, const RECT* pReached,
+                                const std::function<bool(int)>& rowReached) {
   if (!m_bStarted || !m_pDib) return;
   m_nFirstRow = std::max(0, nFirstRow);
   m_nEndRow = std::min(nEndRow, int(m_pDib->biHeight));
@@ -266,7 +267,7 @@ void CImageDitherer::DitherRows(int nFirstRow, int nEndRow, const RECT* pReached
   }
   for (int row = m_nFirstRow; row < m_nEndRow; ++row) {
     BYTE* pRow = RowFromTop(m_pDib, stride, row);
-    if (row < top || row >= bottom || left == right) {
+    if (row < top || row >= bottom || left == right || (rowReached && !rowReached(row))) {
       FillRun(pRow, width);
       continue;
     }

@@ -12,6 +12,7 @@
 // with the cube as its external colour map.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -99,8 +100,11 @@ class CImageDitherer {
   // of the picture its data have reached (CImageDecoder::DecodedPart): only
   // that part is diffused, and the one fill colour around it takes its
   // nearest cube colour as a whole, so that a picture much larger than its
-  // data costs little more than its size.
-  void DitherRows(int nFirstRow, int nEndRow, const RECT* pReached = nullptr);
+  // data costs little more than its size. rowReached, when given, tells the
+  // rows of that part the data reached (CImageDecoder::IsRowReached): the
+  // rows an interlaced picture's passes have not reached yet are fill too.
+  void DitherRows(int nFirstRow, int nEndRow, const RECT* pReached = nullptr,
+                  const std::function<bool(int)>& rowReached = nullptr);
   // The same for a 24-bit picture (rows bottom-up, blue green red, each row
   // padded to 4 bytes) whose pixels are written as cube indices into the
   // DIB's rows; the DIB must have the picture's size. No transparency.

@@ -299,8 +299,10 @@ void CWebImage::FinishDecoding() {
       const int nIndex = m_ditherer.Start(*m_ditherTables, m_pDib,
                                           {m_nWidth, m_crTransparent, m_nTransparentIndex, m_bTransparent});
       m_nTransparentIndex = nIndex;
+      // The rows between those the data's passes reached are fill.
       const RECT reached = m_pDecoder->DecodedPart();
-      m_ditherer.DitherRows(0, m_nHeight, &reached);
+      m_ditherer.DitherRows(0, m_nHeight, &reached,
+                            [this](int row) { return m_pDecoder->IsRowReached(row); });
     } else {
       DitherBand(m_nHeight, m_pDecoder->Pass());
     }

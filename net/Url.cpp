@@ -222,6 +222,9 @@ BOOL ParseUrl(const char* pszText, CUrl* pUrl) {
   if (pUrl->path && pUrl->scheme && EqualNoCase(pUrl->scheme, "gopher")) {
     CString decoded;
     PercentDecode(pUrl->path, decoded);
+    // No selector holds a NUL: the path would end there and name another
+    // item.
+    if (decoded.Find('\0') >= 0) return FALSE;
     pUrl->path = decoded;
   }
   if (pUrl->port == 0 && pUrl->scheme) pUrl->port = pUrl->defaultPort = DefaultPortOfScheme(pUrl->scheme);
@@ -328,6 +331,24 @@ CString DecodedPath(const CUrl& url) {
   CString decoded;
   PercentDecode(url.path ? url.path.Str().c_str() : "", decoded);
   return decoded;
+}
+
+CString FilePathToUrlPath(const char* pszPath) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char* p = pszPath ? pszPath : ""; *p; ++p) {
+    const auto ch = static_cast<unsigned char>(*p);
+    // RFC 3986 2.3: the unreserved characters, and the path's own "/".
+    if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') ||
+        std::strchr("-._~/", ch)) {
+      out += static_cast<char>(ch);
+    } else {
+      out += '%';
+      out += kHex[ch >> 4];
+      out += kHex[ch & 15];
+    }
+  }
+  return CString(std::move(out));
 }
 
 void SplitMailtoAddress(const char* pszText, CMailtoFields& fields) {

@@ -96,7 +96,8 @@ int DefaultPortOfScheme(const char* pszScheme);
 
 // Parses text into *pUrl (freed and cleared first). TRUE on success; FALSE
 // for a scheme with nothing or a "." after its colon, a "//" without a host,
-// or a port above 65535 (the URL may then hold the parts found so far).
+// a port above 65535, or a gopher path (which is decoded) holding "%00"
+// (the URL may then hold the parts found so far).
 // For mailto: the whole text after the colon is the address (the host),
 // "/" and "#" included; a "//" before it goes, and with it one "/" at its
 // end.
@@ -119,6 +120,10 @@ void PercentDecode(const char* pszText, CString& out);
 // The path of the URL %XX-decoded once: the name an ftp: address asks the
 // server for (its path is kept as written, as an http: one is).
 CString DecodedPath(const CUrl& url);
+// A local file's path as the path of its file: address: every byte but an
+// ASCII letter or digit and "-", ".", "_", "~" and "/" is %XX, so that the
+// address decodes to exactly that file ("%41" in a name stays "%41").
+CString FilePathToUrlPath(const char* pszPath);
 // The fields of a mailto: address that a compose window takes.
 struct CMailtoFields {
   CString to;

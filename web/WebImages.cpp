@@ -82,7 +82,10 @@ BOOL CWebView::LoadInlineImage(CWebImage* pImage, CImgElement* pElement, const c
     adopt();
     char* pBuffer = nullptr;
     long nSize = 0;
-    if (!ReadWholeFile(request.url.path, &pBuffer, &nSize)) {
+    // The address names the file as a page's does: decoded once, and a NUL
+    // in it names no file.
+    const CString path = DecodedPath(request.url);
+    if (path.Find('\0') >= 0 || !ReadWholeFile(path, &pBuffer, &nSize)) {
       pImage->m_bLoadFailed = TRUE;
       if (pImage->m_bBackground) pImage->m_bBroken = TRUE;
       return FALSE;

@@ -190,7 +190,8 @@ void CWebView::OnOpenFile() {
   if (path.IsEmpty() || path[0] != '/') path = "/" + path;
   Stop();
   pending = CWebRequest();
-  pending.url.Set("file", "localhost", path, nullptr, 0, nullptr);
+  // The address names the file picked: its path is decoded when read.
+  pending.url.Set("file", "localhost", FilePathToUrlPath(path), nullptr, 0, nullptr);
   PostToSelf(WM_WEB_OPEN_LOCAL_FILE);
 }
 

@@ -15,6 +15,9 @@ namespace {
 constexpr int kMaxCodes = 4096;
 
 class CGifDecoder : public CImageDecoder {
+ public:
+  bool IsRowReached(int row) const override;
+
  protected:
   Status Decode(bool final) override;
 
@@ -353,6 +356,17 @@ void CGifDecoder::NextRow() {
 void CGifDecoder::ReachRow() {
   const int bottom = std::min(m_top + std::min(m_y + 1, m_frameHeight), m_height);
   m_decodedPart.bottom = std::max(m_decodedPart.bottom, LONG(bottom));
+}
+
+bool CGifDecoder::IsRowReached(int row) const {
+  if (!CImageDecoder::IsRowReached(row)) return false;
+  if (!m_interlaced || m_rowsDone) return true;
+  // The pass that writes the frame's row y (GIF89a appendix E): every
+  // eighth row from 0, every eighth from 4, every fourth from 2, every
+  // second from 1. The row the decoder is at has pixels once it began it.
+  const int y = row - m_top;
+  const int pass = y % 8 == 0 ? 1 : y % 8 == 4 ? 2 : y % 4 == 2 ? 3 : 4;
+  return pass < m_pass || (pass == m_pass && (y < m_y || (y == m_y && m_x > 0)));
 }
 
 }  // namespace

@@ -94,6 +94,11 @@ class CImageDecoder {
   // filled with, so a caller may treat that part as a whole instead of
   // pixel by pixel. Empty until the header is decoded.
   RECT DecodedPart() const { return m_decodedPart; }
+  // Whether the file's pixels have reached the row (from the top) of
+  // DecodedPart(): an interlaced GIF's passes reach every eighth row first
+  // and the rows between them later, and a row they have not reached yet
+  // holds the fill as well. Every row of the part for the other kinds.
+  virtual bool IsRowReached(int row) const { return row >= m_decodedPart.top && row < m_decodedPart.bottom; }
 
   // A GIF's transparent colour index and its colour (from the first frame's
   // graphic control extension).

@@ -5,6 +5,7 @@
 
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -252,44 +253,59 @@ double FillSeconds(size_t n) {
   return testsupport::ThreadUserSeconds() - start;
 }
 
+// What loading the GIF whole costs the thread's own code, on a palette
+// screen or a true-colour one; the picture must come out width x height.
+double LoadSeconds(const std::string& gif, bool palette, int width, int height) {
+  const ScreenDepth depth(palette ? 8 : 32);
+  const double start = testsupport::ThreadUserSeconds();
+  Loader l("http://h/huge.gif", "image/gif");
+  l.host.palette = palette;
+  l.Feed(gif, gif.size());
+  l.Complete();
+  const double seconds = testsupport::ThreadUserSeconds() - start;
+  EXPECT_FALSE(l.image.m_bBroken);
+  EXPECT_EQ(l.image.GetDib() ? l.image.GetDib()->biWidth : 0, width);
+  EXPECT_EQ(l.image.GetDib() ? l.image.GetDib()->biHeight : 0, height);
+  return seconds;
+}
+
+// The GIF with its first frame declared width x height (and interlaced).
+std::string WithFrame(std::string gif, int width, int height, bool interlaced = false) {
+  EXPECT_EQ(gif[25], char(0x2C));
+  gif[30] = char(width & 0xFF);
+  gif[31] = char(width >> 8);
+  gif[32] = char(height & 0xFF);
+  gif[33] = char(height >> 8);
+  if (interlaced) gif[34] = char(gif[34] | 0x40);
+  return gif;
+}
+
 // A GIF of a few dozen bytes declaring a frame far larger than its 12 x 9
 // screen is a picture of the frame, whole; decoding and dithering it cost
 // about what its pixels cost filled once, not error diffusion over millions
 // of pixels its data never reached, on a palette screen as on a true-colour
-// one. Both are read from the thread's user time: the fresh pages of so
-// large a block cost the system far more, and far more unevenly, than the
-// work itself.
+// one. An interlaced frame whose data end with its first pass reaches every
+// eighth row down to its bottom: it costs what the same data written row
+// after row cost, not diffusion over the rows between. All is read from the
+// thread's user time: the fresh pages of so large a block cost the system
+// far more, and far more unevenly, than the work itself.
 TEST(WebImage, AHugeFrameOnASmallScreenCostsWhatItsPictureCosts) {
   giftest::GifSpec spec = NoisyGif(12, 9, false);
   spec.palette.resize(4);
   for (uint8_t& pixel : spec.pixels) pixel &= 3;
   const std::string small = giftest::WriteGif(spec);
-  ASSERT_EQ(small[25], char(0x2C));
   struct Case {
     int width, height;
   } const frames[] = {{14604, 3169}, {64268, 246}};
   for (const Case& c : frames) {
-    std::string gif = small;
-    gif[30] = char(c.width & 0xFF);
-    gif[31] = char(c.width >> 8);
-    gif[32] = char(c.height & 0xFF);
-    gif[33] = char(c.height >> 8);
+    const std::string gif = WithFrame(small, c.width, c.height);
     const size_t nBytes = size_t((c.width + 3) & ~3) * size_t(c.height);
     const double fillBefore = FillSeconds(nBytes);
     double seconds[2] = {};
     for (const bool palette : {true, false}) {
       SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) +
                    (palette ? " on a palette screen" : " on a true-colour screen"));
-      const ScreenDepth depth(palette ? 8 : 32);
-      const double start = testsupport::ThreadUserSeconds();
-      Loader l("http://h/huge.gif", "image/gif");
-      l.host.palette = palette;
-      l.Feed(gif, gif.size());
-      l.Complete();
-      seconds[palette] = testsupport::ThreadUserSeconds() - start;
-      ASSERT_FALSE(l.image.m_bBroken);
-      EXPECT_EQ(l.image.GetDib()->biWidth, c.width);
-      EXPECT_EQ(l.image.GetDib()->biHeight, c.height);
+      seconds[palette] = LoadSeconds(gif, palette, c.width, c.height);
     }
     const double fill = (fillBefore + FillSeconds(nBytes)) / 2;
     for (const bool palette : {true, false})
@@ -297,6 +313,63 @@ TEST(WebImage, AHugeFrameOnASmallScreenCostsWhatItsPictureCosts) {
           << c.width << " x " << c.height << (palette ? " on a palette screen" : " on a true-colour screen")
           << "; filling its pixels once: " << fill << " s";
   }
+
+  // 2,545 bytes: the 31 rows of the first pass of a 64,268 x 246 frame.
+  const int width = 64268, height = 246;
+  giftest::GifSpec pass1;
+  pass1.width = width;
+  pass1.height = (height + 7) / 8;
+  pass1.palette = {0x0A141E, 0xC86432, 0x3CB45A, 0xF0F0F0};
+  pass1.pixels.assign(size_t(width) * size_t(pass1.height), 1);
+  const std::string data = giftest::WriteGif(pass1);
+  const std::string rowAfterRow = WithFrame(data, width, height);
+  const std::string interlaced = WithFrame(data, width, height, true);
+  for (const bool palette : {true, false}) {
+    SCOPED_TRACE(palette ? "on a palette screen" : "on a true-colour screen");
+    // The better of two, each way, so that one slow run decides nothing.
+    double plainSeconds = 1e9, interlacedSeconds = 1e9;
+    for (int run = 0; run < 2; ++run) {
+      plainSeconds = std::min(plainSeconds, LoadSeconds(rowAfterRow, palette, width, height));
+      interlacedSeconds = std::min(interlacedSeconds, LoadSeconds(interlaced, palette, width, height));
+    }
+    EXPECT_LT(interlacedSeconds, 2 * plainSeconds + 0.02) << "the same data row after row: " << plainSeconds;
+  }
+}
+
+// An interlaced GIF whose data end with its first pass shows, on a palette
+// screen, the rows that pass reached as the picture of those rows alone
+// shows them, and every row between them in the cube colour nearest the
+// fill: the fill is not diffused, nor does it carry errors from row to row.
+TEST_F(PaletteScreen, AnInterlacedGifCutAfterItsFirstPassDiffusesOnlyTheRowsItReached) {
+  const int w = 40, h = 26, rows = (h + 7) / 8;
+  giftest::GifSpec spec = NoisyGif(w, rows, false);
+  spec.palette.resize(4);
+  spec.palette[0] = 0x7F7F7F;  // the fill: diffused, it would mix two cube colours
+  for (uint8_t& pixel : spec.pixels) pixel &= 3;
+  const std::string alone = giftest::WriteGif(spec);
+  auto dithered = [](const std::string& gif) {
+    Loader l("http://h/i.gif", "image/gif");
+    l.host.palette = true;
+    l.Feed(gif, 7);
+    l.Complete();
+    EXPECT_FALSE(l.image.m_bBroken);
+    const auto* dib = reinterpret_cast<const uint8_t*>(l.image.GetDib());
+    const size_t stride = (size_t(l.image.GetDib()->biWidth) + 3) & ~size_t(3);
+    return std::vector<uint8_t>(dib,
+                                dib + sizeof(BITMAPINFOHEADER) + 1024 + stride * l.image.GetDib()->biHeight);
+  };
+  const std::vector<uint8_t> reached = dithered(alone);
+  const std::vector<uint8_t> cut = dithered(WithFrame(alone, w, h, true));
+  CDitherer tables;
+  const int fill = tables.MapColor(0x7F, 0x7F, 0x7F);
+  int wrong = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int expected = y % 8 == 0 ? DibPixel(reached, x, y / 8) : fill;
+      if (DibPixel(cut, x, y) != expected && ++wrong <= 5)
+        ADD_FAILURE() << x << "," << y << ": " << int(DibPixel(cut, x, y)) << ", expected " << expected;
+    }
+  EXPECT_EQ(wrong, 0) << "of " << w * h << " pixels";
 }
 
 // A JPEG in chunks on the palette screen ends with exactly the indices

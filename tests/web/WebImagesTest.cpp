@@ -13,11 +13,15 @@
 #include "html/ImgElement.h"
 #include "html/WebImage.h"
 #include "net/HttpDate.h"
+#include "net/Url.h"
+#include "platform/core/Home.h"
 #include "platform/core/Time.h"
+#include "platform/gdi/CommonDialogs.h"
 #include "tests/html/ImageSamples.h"
 #include "tests/platform/imaging/GifWriter.h"
 #include "tests/support/Pump.h"
 #include "tests/web/WebWindowSupport.h"
+#include "web/WebCommands.h"
 #include "web/WebSettings.h"
 
 namespace webtest {
@@ -269,6 +273,35 @@ TEST_F(WebImagesTest, LocalPicturesAreShownOnLocalPagesOnly) {
   pImage = ImageOf(w, picture);
   ASSERT_NE(pImage, nullptr);
   EXPECT_EQ(pImage->m_nWidth, 6);
+}
+
+// A local page's pictures beside it show whatever its folder's name holds,
+// the page opened by File > Open File or by its address.
+TEST_F(WebImagesTest, ALocalPagesPicturesShowWhateverItsFolderIsCalled) {
+  const std::string folder = m_home.File("my 50%41 pages");
+  AfxCreateDirectory(folder.c_str());
+  ASSERT_TRUE(testsupport::WriteFileBytes(folder + "/pic.gif", Gif(6, 5)));
+  const std::string page = folder + "/page.html";
+  ASSERT_TRUE(testsupport::WriteFileBytes(page, "<img src=\"pic.gif\">"));
+  const std::string picture = "file://localhost" + FilePathToUrlPath(folder.c_str()).str() + "/pic.gif";
+  for (const bool bOpenFile : {true, false}) {
+    SCOPED_TRACE(bOpenFile ? "File > Open File" : "its address");
+    WebWindow w = Open();
+    if (bOpenFile) {
+      CFileDialog::SetTestAnswer(IDOK, {CString(page.c_str())});
+      w.frame->SendMessage(WM_COMMAND, ID_WEB_OPEN_FILE);
+      CFileDialog::SetTestAnswer(-1);
+      ASSERT_TRUE(Settle(w));
+    } else {
+      ASSERT_TRUE(Go(w, "file://localhost" + FilePathToUrlPath(page.c_str()).str()));
+    }
+    ASSERT_TRUE(SettleImages(w));
+    CWebImage* pImage = ImageOf(w, picture);
+    ASSERT_NE(pImage, nullptr);
+    EXPECT_FALSE(pImage->m_bLoadFailed);
+    EXPECT_EQ(pImage->m_nWidth, 6);
+    w.frame->SendMessage(WM_CLOSE);
+  }
 }
 
 TEST_F(WebImagesTest, ThePagesCredentialsGoOnlyToItsOwnServer) {

@@ -418,19 +418,39 @@ TEST_F(WebListingsTest, AGopherTextLosesOnlyItsEndMark) {
   }
 }
 
-TEST_F(WebListingsTest, ASelectorWithLineBreaksIsNeverSent) {
+// A typed address whose name, decoded, holds a NUL, or for a server's
+// command line a line break, is refused with the word for it: never cut
+// there, nor sent, nor anything read in its place.
+TEST_F(WebListingsTest, ANameThatCannotBeAskedForAsWrittenIsRefused) {
   ScriptedServer server;
   // Nothing may connect: the wait for one ends the script, failed.
   server.SetStepTimeout(300);
   server.Accept().Close();
   server.Start();
+  const std::string port = std::to_string(server.Port());
+  LocalPage("50off.html", "<title>Another file</title>");
+  const std::string start = LocalPage("start.html", "<title>Start</title>shown before");
+  const std::string typed[] = {
+      "gopher://127.0.0.1:" + port + "/0a%0D%0ADELE%20x",
+      "gopher://127.0.0.1:" + port + "/0b%0Aquit",
+      "gopher://127.0.0.1:" + port + "/0report%00.txt",
+      "ftp://127.0.0.1:" + port + "/pub/a%00b",
+      "ftp://127.0.0.1:" + port + "/pub/a%0D%0ADELE%20b",
+      "file://localhost" + m_home.File("50off.html") + "%00.txt",
+  };
   WebWindow w = Open();
-  ASSERT_TRUE(Go(w, "gopher://127.0.0.1:" + std::to_string(server.Port()) + "/0a%0D%0ADELE%20x"));
-  ASSERT_TRUE(Go(w, "gopher://127.0.0.1:" + std::to_string(server.Port()) + "/0b%0Aquit"));
+  ASSERT_TRUE(Go(w, start));
+  for (const std::string& address : typed) {
+    SCOPED_TRACE(address);
+    m_script->Clear();
+    TypeAddress(w, address);
+    ASSERT_TRUE(Settle(w));
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Invalid web address."});
+    EXPECT_EQ(UrlOf(w.view->current), start);
+    EXPECT_EQ(Text(*w.view), "shown before");
+  }
   server.Finish();
   EXPECT_EQ(server.Received(), "");
-  EXPECT_EQ(Messages(), (std::vector<std::string>{"Cannot connect to Gopher server.",
-                                                  "Cannot connect to Gopher server."}));
 }
 
 // Every selector a menu shows is asked for as the server wrote it: the

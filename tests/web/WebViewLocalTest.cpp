@@ -8,10 +8,12 @@
 
 #include "html/HtmlElement.h"
 #include "platform/core/Home.h"
+#include "platform/gdi/CommonDialogs.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageBoxScript.h"
 #include "tests/support/Pump.h"
 #include "tests/web/WebWindowSupport.h"
+#include "web/WebCommands.h"
 #include "web/WebSettings.h"
 #include "web/WebStrings.h"
 
@@ -65,6 +67,37 @@ TEST_F(LocalPageTest, AMissingFileOrAFolderSaysSo) {
     EXPECT_EQ(Messages()[0], "Cannot load file:\n[" + path + "]");
     EXPECT_TRUE(w.view->current.IsEmpty());
   }
+}
+
+// File > Open File shows the file picked, whatever its name holds ("%41"
+// is no "A", "%20" no blank), and File > Save then writes that file's bytes.
+TEST_F(LocalPageTest, OpenFileShowsAndSavesTheFilePicked) {
+  struct Case {
+    const char* picked;
+    const char* beside;  // a file its name would read as decoded, or null
+  } const cases[] = {{"50%41.html", "50A.html"}, {"p%20q.html", "p q.html"}, {"100%.html", nullptr}};
+  WebWindow w = Open();
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.picked);
+    const std::string mine = "<title>Mine " + std::to_string(++n) + "</title>my own words";
+    LocalPage(c.picked, mine);
+    if (c.beside) LocalPage(c.beside, "<title>Another</title>another file's words");
+    CFileDialog::SetTestAnswer(IDOK, {CString(m_home.File(c.picked).c_str())});
+    w.frame->SendMessage(WM_COMMAND, ID_WEB_OPEN_FILE);
+    CFileDialog::SetTestAnswer(-1);
+    ASSERT_TRUE(Settle(w));
+    EXPECT_EQ(w.view->title.str(), "Mine " + std::to_string(n));
+    EXPECT_EQ(Text(*w.view), "my own words");
+
+    const std::string saved = m_home.File("saved" + std::to_string(n) + ".html");
+    CFileDialog::SetTestAnswer(IDOK, {CString(saved.c_str())});
+    w.frame->SendMessage(WM_COMMAND, ID_WEB_SAVE);
+    CFileDialog::SetTestAnswer(-1);
+    EXPECT_EQ(testsupport::ReadFileBytes(saved), mine);
+    EXPECT_EQ(testsupport::ReadFileBytes(m_home.File(c.picked)), mine);
+  }
+  EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(LocalPageTest, AnAnchorInTheAddressScrollsToItsName) {

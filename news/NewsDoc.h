@@ -149,7 +149,7 @@ class CNewsDoc : public CDocument, public CNewsGroupStore {
   // range to download, asking with the Header Range dialog when the
   // settings say so. FALSE: download nothing. A group the server numbers
   // anew offers its articles as a group never fetched does
-  // (CNewsGroupItem::NoteServerLast).
+  // (CNewsGroupItem::TakeNumberingCheck).
   BOOL GetHeaderRange(CGroupEntry* pEntry, DWORD nCount, DWORD* pFirst, DWORD* pLast);
   // Merges a header spool into the group's store (creating its record). A
   // group that panes show gets the merged headers in memory, rethreaded:

@@ -178,22 +178,27 @@ class CNewsGroupItem : public CObject {
   // The few stored articles with a Message-ID that the server's first..last
   // still numbers (the newest of them, kNumberingSamples at most, within a
   // range of kNumberingSpan numbers), whose overview tells whether the
-  // numbering holds. FALSE when no stored article lies in the server's range.
+  // numbering holds. When the server's last is below the record's and no
+  // stored article lies in its range, the server's own newest kNumberingSpan
+  // articles are asked instead: a stored Message-ID among them under
+  // another number shows a new numbering. FALSE when nothing stored can be
+  // compared.
   static constexpr DWORD kNumberingSamples = 4;
   static constexpr DWORD kNumberingSpan = 64;
   BOOL GetNumberingCheckRange(DWORD nServerFirst, DWORD nServerLast, DWORD& nFirst, DWORD& nLast,
                               NewsStoreNotes* pNotes = nullptr);
   // Compares such a range's spool with the stored headers, and keeps the
-  // verdict for the next NoteServerLast. The spool stays.
+  // verdict for the next TakeNumberingCheck. The spool stays.
   Numbering CheckNumbering(const char* pszSpoolPath, NewsStoreNotes* pNotes = nullptr);
-  // The server's last article, as its GROUP reply gives it. The group
-  // counts as numbered anew when the last check found a new numbering, or
-  // when nothing could be compared and the last article is below the
-  // record's (the old numbering's range no longer holds). Its articles are
-  // then new as for a group never fetched, and the next merge takes the
-  // server's list and the range it fetched. TRUE when numbered anew. The
-  // check's verdict is used once.
-  BOOL NoteServerLast(DWORD nServerLast);
+  // After the server's GROUP reply: the group counts as numbered anew when
+  // the check found a new numbering, and only then. A lower high mark alone
+  // tells nothing (a server lags, its newest articles are cancelled), and
+  // with nothing to compare nothing is taken for a new numbering: no stored
+  // header goes and none is offered again. Its articles are then new as for
+  // a group never fetched, and the next merge takes the server's list and
+  // the range it fetched. TRUE when numbered anew. The check's verdict is
+  // used once.
+  BOOL TakeNumberingCheck();
   BOOL IsNumberedDown() const { return m_bNumberedDown; }
 
   // Merges a spool file of the NNTP client ("XOVER", "XHDR" or "HEAD"
@@ -377,9 +382,9 @@ class CNewsGroupItem : public CObject {
   // Maintenance dropped every stored header: the article file goes too once
   // the merged headers are written.
   bool m_bDropArticleFile = false;
-  // The latest GROUP reply found the group numbered anew (NoteServerLast),
+  // The latest GROUP reply found the group numbered anew (TakeNumberingCheck),
   // until the next merge.
   bool m_bNumberedDown = false;
-  // The verdict of the last numbering check, until NoteServerLast.
+  // The verdict of the last numbering check, until TakeNumberingCheck.
   Numbering m_checkedNumbering = Numbering::Unknown;
 };

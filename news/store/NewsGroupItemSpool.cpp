@@ -364,11 +364,22 @@ BOOL CNewsGroupItem::GetNumberingCheckRange(DWORD nServerFirst, DWORD nServerLas
   }
   // The newest stored numbers the server's range holds, from the top down.
   std::vector<DWORD> numbers;
-  for (const auto& h : *pStored)
-    if (h->m_nArticle >= nServerFirst && h->m_nArticle <= nServerLast &&
-        !MessageIdKey(h->GetFieldView(HDR_FIELD_MESSAGE_ID)).empty())
-      numbers.push_back(h->m_nArticle);
-  if (numbers.empty()) return FALSE;
+  bool bAnyId = false;
+  for (const auto& h : *pStored) {
+    if (MessageIdKey(h->GetFieldView(HDR_FIELD_MESSAGE_ID)).empty()) continue;
+    bAnyId = true;
+    if (h->m_nArticle >= nServerFirst && h->m_nArticle <= nServerLast) numbers.push_back(h->m_nArticle);
+  }
+  if (numbers.empty()) {
+    // Stored numbers outside the server's range tell nothing. Only a dip of
+    // the high mark makes it matter (the offer then starts past the stored
+    // last): the server's newest articles, with a Message-ID the store
+    // holds under another number, can show a new numbering.
+    if (!bAnyId || nServerLast >= m_nLastArticle) return FALSE;
+    nLast = nServerLast;
+    nFirst = std::max(nServerFirst, nServerLast - std::min(nServerLast, kNumberingSpan - 1));
+    return TRUE;
+  }
   std::sort(numbers.begin(), numbers.end(), std::greater<DWORD>());
   nLast = numbers.front();
   nFirst = nLast;

@@ -419,9 +419,9 @@ BOOL CNewsGroupStore::CheckHeaderFile(CNewsGroupItem* pItem) {
   return FALSE;
 }
 
-BOOL CNewsGroupStore::NoteServerLast(const CGroupEntry* pEntry, DWORD nLast) {
+BOOL CNewsGroupStore::TakeNumberingCheck(const CGroupEntry* pEntry) {
   CNewsGroupItem* pItem = GetGroupItem(pEntry);
-  return pItem && pItem->NoteServerLast(nLast);
+  return pItem && pItem->TakeNumberingCheck();
 }
 
 namespace {

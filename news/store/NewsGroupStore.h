@@ -92,10 +92,10 @@ class CNewsGroupStore : public CNewsStore {
   int ToggleSubscription(CGroupEntry* pEntry);
   // The record has an id and a<id> exists (else its header count becomes 0).
   BOOL CheckHeaderFile(CNewsGroupItem* pItem);
-  // The server's last article of the group, from its GROUP reply: TRUE when
-  // it is below the record's last, the group numbered anew
-  // (CNewsGroupItem::NoteServerLast). FALSE without a record.
-  BOOL NoteServerLast(const CGroupEntry* pEntry, DWORD nLast);
+  // After the group's GROUP reply: TRUE when a numbering check found the
+  // group numbered anew (CNewsGroupItem::TakeNumberingCheck). FALSE without
+  // a record.
+  BOOL TakeNumberingCheck(const CGroupEntry* pEntry);
   void InsertSubscribed(CNewsGroupItem* pItem);
   void RemoveSubscribed(CNewsGroupItem* pItem);
   CGroupEntry* FindSubscribed(const char* pszName, int* pIndex) const;

@@ -172,6 +172,9 @@ struct NewsServerState {
   std::set<std::string> refused;
   // An XOVER range that holds no article is refused (RFC 2980's 420).
   bool refuseEmptyXover = false;
+  // The last article GROUP reports, when above the group's last one (its
+  // newest articles cancelled).
+  DWORD highMark = 0;
   // The connection closes in the middle of these articles.
   std::set<std::string> cut;
   int sessions = 1;
@@ -222,7 +225,8 @@ ScriptedServer::Step ServeNews(std::shared_ptr<NewsServerState> state) {
             const auto& arts = it->second;
             out = "211 " + std::to_string(arts.size()) + " " +
                   std::to_string(arts.empty() ? 0 : arts.front().number) + " " +
-                  std::to_string(arts.empty() ? 0 : arts.back().number) + " " + arg + "\r\n";
+                  std::to_string(std::max(state->highMark, arts.empty() ? 0 : arts.back().number)) + " " +
+                  arg + "\r\n";
           }
         } else if (verb == "XOVER") {
           std::lock_guard<std::mutex> hold(state->lock);
@@ -1083,10 +1087,12 @@ TEST_F(NewsWindowSessionTest, TheGroupBeingReadStaysWhenTheGroupListIsShownAgain
 }
 
 // A server that numbers a group down (the group made again, its spool
-// rebuilt) has new articles below the range the group's record went to:
-// they are offered and fetched into the header pane, and so is the next one
-// after them. The group emptied in the header pane (its range kept), with
-// its headers kept, or emptied and then fetched with Get All Headers.
+// rebuilt) has new articles below the range the group's record went to.
+// With its headers kept, the stored ones show the new numbering: the new
+// articles are offered and fetched into the header pane, and so is the next
+// one after them. Emptied in the header pane (its range kept), nothing
+// stored can show it: nothing is offered, and Get All Headers fetches what
+// the server has.
 TEST_F(NewsWindowSessionTest, ArticlesAreOfferedAgainAfterTheServerNumbersTheGroupDown) {
   auto articles = [](DWORD last, const std::string& what) {
     std::vector<NewsArticle> out;
@@ -1096,14 +1102,20 @@ TEST_F(NewsWindowSessionTest, ArticlesAreOfferedAgainAfterTheServerNumbersTheGro
   };
   // Get New Headers and Get All Headers in Selected Groups.
   constexpr UINT kNewHeaders = 32891, kAllHeaders = 33463;
+  // With every header deleted nothing stored can show the new numbering:
+  // Get New Headers then offers nothing (a dip of the high mark alone is no
+  // new numbering), Get All Headers fetches what the server has.
   const struct {
     const char* why;
     bool emptied;
-    UINT fetch;  // the command that fetches after the reset
+    UINT fetch;     // the command that fetches after the reset
+    int rows;       // the rows then
+    int rowsLater;  // the rows after Get New Headers with article 4 more
+    bool offeredLater;
   } cases[] = {
-      {"emptied", true, kNewHeaders},
-      {"headers kept", false, kNewHeaders},
-      {"emptied, then Get All Headers", true, kAllHeaders},
+      {"emptied", true, kNewHeaders, 0, 0, false},
+      {"headers kept", false, kNewHeaders, 3, 4, true},
+      {"emptied, then Get All Headers", true, kAllHeaders, 3, 3, false},
   };
   // The server's articles are dated long ago: the stored ones stay through
   // each merge.
@@ -1144,14 +1156,20 @@ TEST_F(NewsWindowSessionTest, ArticlesAreOfferedAgainAfterTheServerNumbersTheGro
             10000);
       };
       state->SetGroup("alt.one", articles(3, "new"));
-      ASSERT_TRUE(fetch(c.fetch, 3)) << Status(w) << ", " << headers->GetNodeCount() << " rows";
+      ASSERT_TRUE(fetch(c.fetch, c.rows)) << Status(w) << ", " << headers->GetNodeCount() << " rows";
+      if (c.rows == 0) {
+        EXPECT_EQ(state->XoverRanges().back(), "1-11") << "no XOVER after the first";
+        EXPECT_EQ(Status(w), "No unread articles in [alt.one]");
+        return;
+      }
       EXPECT_EQ(state->XoverRanges().back(), "1-3");
       EXPECT_EQ(std::string(headers->GetTextAtIndex(0)).find("new 1") != std::string::npos, true)
           << headers->GetTextAtIndex(0);
 
       state->SetGroup("alt.one", articles(4, "new"));
-      ASSERT_TRUE(fetch(kNewHeaders, 4)) << Status(w) << ", " << headers->GetNodeCount() << " rows";
-      EXPECT_EQ(state->XoverRanges().back(), "4-4");
+      ASSERT_TRUE(fetch(kNewHeaders, c.rowsLater)) << Status(w) << ", " << headers->GetNodeCount() << " rows";
+      EXPECT_EQ(state->XoverRanges().back(), c.offeredLater ? "4-4" : "1-3");
+      if (!c.offeredLater) return;
       EXPECT_EQ(Status(w), "Article Headers for [alt.one] retrieved");
       for (const CShownMessageBox& box : boxes->Shown())
         EXPECT_EQ(box.strText.Find("No unread articles"), -1) << box.strText;
@@ -1219,6 +1237,8 @@ TEST_F(NewsWindowSessionTest, ANewNumberingIsKnownByTheArticlesNotTheHighMark) {
     const char* firstId;
     std::vector<std::string> offered = {};
     bool refuseEmpty = false;  // the server refuses an XOVER range without articles
+    DWORD storedLast = 0;      // the stored range's last, when the rows above were deleted
+    DWORD highMark = 0;        // the last article GROUP reports, its newest cancelled
   } cases[] = {
       {"the high mark dips with the same articles, then the lag ends",
        range(1, 600),
@@ -1266,6 +1286,43 @@ TEST_F(NewsWindowSessionTest, ANewNumberingIsKnownByTheArticlesNotTheHighMark) {
        "<1@x>",
        {},
        true},
+      {"every row deleted, and the high mark dips",
+       {},
+       {},
+       {},
+       {{same(1, 9), kNewHeaders, {}}, {same(1, 10), kNewHeaders, {}}},
+       "",
+       "",
+       "",
+       nullptr,
+       {},
+       false,
+       10},
+      {"only rows below the server's new first are stored, and the high mark dips",
+       {1, 2, 3},
+       {1},
+       {1, 2},
+       {{same(4, 9), kNewHeaders, {"4-9"}}},
+       "1-3",
+       "1",
+       "1:1 2:2",
+       "<1@x>",
+       {},
+       false,
+       10},
+      {"the articles checked were cancelled, and the server lists none of them",
+       range(1, 10),
+       {},
+       {},
+       {{same(1, 5), kNewHeaders, {"6-9"}}},
+       "1-10",
+       "",
+       "",
+       "<1@x>",
+       {},
+       false,
+       0,
+       9},
       {"a reset past the old last",
        {1, 2},
        {1},
@@ -1347,6 +1404,8 @@ TEST_F(NewsWindowSessionTest, ANewNumberingIsKnownByTheArticlesNotTheHighMark) {
           for (int i = 0; i < 4; ++i) art.push_back(static_cast<char>(v >> (8 * i)));
         art += text;
       }
+      item->m_nFirstArticle = c.storedLast ? 1 : 0;
+      item->m_nLastArticle = c.storedLast;
       ASSERT_TRUE(item->WriteHeaderFile(headers, 1));
       if (!art.empty()) ASSERT_TRUE(testsupport::WriteFileBytes(home + "NEWS/a1.art", art));
       store.SetLastGroupId(1);
@@ -1357,6 +1416,7 @@ TEST_F(NewsWindowSessionTest, ANewNumberingIsKnownByTheArticlesNotTheHighMark) {
     state->list = {"alt.one"};
     state->sessions = 1;
     state->refuseEmptyXover = c.refuseEmpty;
+    state->highMark = c.highMark;
     ScriptedServer news;
     news.Do(ServeNews(state));
     news.Start();
@@ -1402,8 +1462,10 @@ TEST_F(NewsWindowSessionTest, ANewNumberingIsKnownByTheArticlesNotTheHighMark) {
       EXPECT_EQ(Runs(numbers), c.kept);
       EXPECT_EQ(Runs(read), c.keptRead);
       EXPECT_EQ(bodies, c.keptBodies);
-      ASSERT_FALSE(item->m_headers.empty());
-      EXPECT_EQ(item->m_headers.front()->GetFieldView(HDR_FIELD_MESSAGE_ID), c.firstId);
+      if (c.firstId) {
+        ASSERT_FALSE(item->m_headers.empty());
+        EXPECT_EQ(item->m_headers.front()->GetFieldView(HDR_FIELD_MESSAGE_ID), c.firstId);
+      }
       EXPECT_EQ(w->GetHeaderView()->GetNodeCount(), static_cast<int>(numbers.size()));
     }();
     if (tmpl->GetFirstDocPosition()) {

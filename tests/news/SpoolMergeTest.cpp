@@ -446,14 +446,20 @@ TEST_F(SpoolMergeTest, AfterTheServerNumbersTheGroupDownItsListReplacesTheStored
     ASSERT_EQ(item->AppendArticleBody(n, "Subject: old " + std::to_string(n) + "\r\n\r\nold body\r\n.\r\n"),
               NewsStoreStatus::Ok);
 
-  // The server now holds 1 (the same article) and a new 2.
-  DWORD first = 1, last = 2;
+  // The server now holds 1 (the same article) and a new 2. Before new
+  // headers are offered the stored ones in its range are asked again, as
+  // the news window does; the new 2 shows the new numbering.
+  const std::string server = Overview(1, "old 1") + Overview(2, "new 2", "", "<new2@test>");
+  DWORD first = 0, last = 0;
+  ASSERT_TRUE(doc->GetNumberingCheckRange(entry, 1, 2, &first, &last));
+  EXPECT_EQ(first, 1u);
+  EXPECT_EQ(last, 2u);
+  doc->CheckNumbering(entry, Spool("XOVER\r\n" + server + ".\r\n").c_str());
+  first = 1, last = 2;
   ASSERT_TRUE(doc->GetHeaderRange(entry, 2, &first, &last));
   EXPECT_EQ(first, 1u);
   EXPECT_EQ(last, 2u);
-  ASSERT_TRUE(doc->MergeHeaderFile(
-      entry,
-      Spool("XOVER\r\n" + Overview(1, "old 1") + Overview(2, "new 2", "", "<new2@test>") + ".\r\n").c_str()));
+  ASSERT_TRUE(doc->MergeHeaderFile(entry, Spool("XOVER\r\n" + server + ".\r\n").c_str()));
   EXPECT_EQ(item->m_nLastArticle, 2u);
   CArticleHeaderList headers;
   ASSERT_TRUE(item->LoadHeaders(&headers));
@@ -489,12 +495,18 @@ TEST_F(SpoolMergeTest, AKillBetweenTheMergeAndTheSaveSkipsNoArticles) {
   ASSERT_TRUE(doc->SaveModified());
   const std::string saved = Read("NEWSGRPS.DAT");
 
-  DWORD first = 1, last = 3;
-  ASSERT_TRUE(doc->GetHeaderRange(entry, 3, &first, &last));
+  // The server now numbers the group 1..3 with new articles: the check of
+  // the stored ones in that range shows it, and the three are fetched.
   spool = "XOVER\r\n";
-  for (DWORD n = first; n <= last; ++n)
-    spool += Overview(n, "new", "", "<new" + std::to_string(n) + "@test>");
-  ASSERT_TRUE(doc->MergeHeaderFile(entry, Spool(spool + ".\r\n").c_str()));
+  for (DWORD n = 1; n <= 3; ++n) spool += Overview(n, "new", "", "<new" + std::to_string(n) + "@test>");
+  spool += ".\r\n";
+  DWORD first = 0, last = 0;
+  ASSERT_TRUE(doc->GetNumberingCheckRange(entry, 1, 3, &first, &last));
+  doc->CheckNumbering(entry, Spool(spool).c_str());
+  first = 1, last = 3;
+  ASSERT_TRUE(doc->GetHeaderRange(entry, 3, &first, &last));
+  ASSERT_EQ(first, 1u);
+  ASSERT_TRUE(doc->MergeHeaderFile(entry, Spool(spool).c_str()));
   ASSERT_EQ(Read("NEWSGRPS.DAT"), saved) << "killed before the save";
 
   CNewsDoc next;

@@ -59,9 +59,12 @@ int CNewsDoc::ReleaseGroup(CGroupEntry* pEntry) {
   return 0;
 }
 
-void CNewsDoc::MarkArticleFailed(CGroupEntry* pEntry, DWORD nArticle) {
+void CNewsDoc::MarkArticleFailed(CGroupEntry* pEntry, DWORD nArticle, const char* pszMessageId,
+                                 DWORD* pMarked) {
+  if (pMarked) *pMarked = 0;
   CNewsGroupItem* pItem = GetGroupItem(pEntry);
-  if (!pItem) return;
+  if (!pItem || !pItem->ResolveArticle(nArticle, pszMessageId ? pszMessageId : "")) return;
+  if (pMarked) *pMarked = nArticle;
   if (pItem->IsLoaded())
     pItem->MarkExpired(nArticle);
   else
@@ -271,7 +274,8 @@ CArticleThread* CNewsDoc::GetThread(int nIndex, CGroupEntry* pEntry) const {
 
 // Bodies and kill lists ----------------------------------------------------------
 
-BOOL CNewsDoc::StoreArticleBody(CGroupEntry* pEntry, DWORD nArticle, CMemStream* pStream) {
+BOOL CNewsDoc::StoreArticleBody(CGroupEntry* pEntry, DWORD nArticle, CMemStream* pStream,
+                                const char* pszMessageId, DWORD* pFiled) {
   CNewsGroupItem* pItem = GetGroupItem(pEntry);
   if (!pItem || pItem->m_nGroupId == 0) return FALSE;
   std::string fileText;
@@ -284,7 +288,8 @@ BOOL CNewsDoc::StoreArticleBody(CGroupEntry* pEntry, DWORD nArticle, CMemStream*
     if (!ReadNewsFile(tmpPath, fileText)) return FALSE;
     text = fileText;
   }
-  const NewsStoreStatus status = pItem->AppendArticleBody(nArticle, text);
+  const NewsStoreStatus status =
+      pItem->AppendArticleBody(nArticle, text, pszMessageId ? pszMessageId : "", pFiled);
   if (status == NewsStoreStatus::CannotWrite) AfxMessageBox(IDS_NEWS_ARTICLE_FILE_FULL, MB_OK | MB_ICONSTOP);
   if (status != NewsStoreStatus::Ok) return FALSE;
   if (!pStream) std::remove(tmpPath);

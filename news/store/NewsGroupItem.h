@@ -63,6 +63,13 @@ class CNewsGroupItem : public CObject {
   // no list or stored article has named (again) yet; 0 for every other
   // record.
   static constexpr DWORD kHeldMark = 1;
+  // Where a stored body goes when the group is numbered anew: its article's
+  // new number and Message-ID (as MessageIdKey has it), by the old number.
+  struct BodyMove {
+    DWORD nArticle = 0;
+    std::string idKey;
+  };
+  using BodyMoves = std::map<DWORD, BodyMove>;
 
   CNewsGroupItem() = default;
   CNewsGroupItem(CNewsStore* pStore, CGroupEntry* pEntry);
@@ -228,9 +235,9 @@ class CNewsGroupItem : public CObject {
   // same article with its flags, taking its new number; an article without
   // an ID only under its own number); the other stored headers are of the
   // old numbering and go. The stored bodies that still belong to a header
-  // of result go to bodies, old number to new.
+  // of result go to bodies.
   static void MergeRenumbered(CArticleHeaderList& newHeaders, CArticleHeaderList& stored,
-                              CArticleHeaderList& result, std::map<DWORD, DWORD>& bodies);
+                              CArticleHeaderList& result, BodyMoves& bodies);
   // Deletes the headers whose Subject contains a subject string or whose
   // From contains an author string.
   void ApplyKillFile(CArticleHeaderList& headers, const CStringArray& subjects, const CStringArray& authors);
@@ -250,24 +257,42 @@ class CNewsGroupItem : public CObject {
   // (BodyCutShort).
   BOOL GetArticleText(CArticleHeader* pHeader, NewsStoreNotes* pNotes = nullptr);
   // Marks the body stored and appends its record (number, length, the text)
-  // to a<id>.art. Failed when the header is missing or its body was stored
-  // before; CannotWrite, with the file as it was and the mark undone, when
-  // the record could not be written whole.
-  NewsStoreStatus AppendArticleBody(DWORD nArticle, std::string_view text);
+  // to a<id>.art. With the Message-ID it was asked for, the body goes to
+  // the header of that Message-ID, under that header's number now (*pFiled):
+  // the group may have been numbered anew meanwhile. Failed when no header
+  // carries it, the header is missing or its body was stored before;
+  // CannotWrite, with the file as it was and the mark undone, when the
+  // record could not be written whole.
+  NewsStoreStatus AppendArticleBody(DWORD nArticle, std::string_view text, std::string_view messageId = {},
+                                    DWORD* pFiled = nullptr);
+  // The number of the article asked for as nArticle with the Message-ID:
+  // nArticle while the header of that number carries it, else the number
+  // of the header that does (FALSE when none does). Without a Message-ID
+  // to go by, nArticle.
+  BOOL ResolveArticle(DWORD& nArticle, std::string_view messageId);
   // Positions the open article file at the record's length field.
   static BOOL FindArticleInStore(DWORD nArticle, std::FILE* pFile);
+  // Positions the open article file at the length field of the header's
+  // body: the first record of its number whose article's Message-ID is the
+  // header's (or either has none to tell), else the record of its
+  // Message-ID under any number, left by a new numbering that the file
+  // could not follow. So a body is never shown under another article's
+  // header. FALSE when there is none.
+  static BOOL FindArticleBody(const CArticleHeader& header, std::FILE* pFile);
   // Writes the stored article to pszPath as it was written (dot-stuffing
   // undone, without the final "." line). FALSE without a stored body; a
   // body the article file does not hold (BodyNotInStore) or whose record
   // cannot be read (BodyUnreadable) is noted.
   BOOL ExtractArticle(CArticleHeader* pHeader, const char* pszPath, NewsStoreNotes* pNotes = nullptr);
-  // Rewrites a<id>.art without the articles of the map; their headers lose
+  // Rewrites a<id>.art without the articles of the map (each body known by
+  // its number and Message-ID, see FindArticleBody); their headers lose
   // HDR_HASBODY once the new file is in place.
   void RemoveArticleBodies(const CArticleNumberMap& articles);
-  // Rewrites a<id>.art with only the bodies of the numbers bodies maps,
-  // each under the number it maps to (without any, the file goes). FALSE
-  // when it could not be rewritten (it stays as it was).
-  BOOL KeepArticleBodies(const std::map<DWORD, DWORD>& bodies);
+  // Rewrites a<id>.art with only the bodies of the articles bodies names,
+  // each under its new number: a body that gives a Message-ID goes by it,
+  // one that does not by its old number (without any, the file goes).
+  // FALSE when it could not be rewritten (it stays as it was).
+  BOOL KeepArticleBodies(const BodyMoves& bodies);
   // Deletes the articles from the threads, the article file and the headers
   // in memory.
   void DeleteArticles(const CArticleNumberMap& articles);
@@ -362,9 +387,10 @@ class CNewsGroupItem : public CObject {
   // sets first, last and header count. Needs at least one header.
   template <typename Emit>
   void EmitHeaders(const CArticleHeaderList& headers, Emit emit);
-  // Rewrites a<id>.art without the bodies drop(number) asks to leave out,
-  // each other under the number drop leaves in its argument; FALSE when it
-  // could not read or write it all (it stays as it was).
+  // Rewrites a<id>.art without the bodies drop(number, Message-ID key of
+  // the body) asks to leave out, each other under the number drop leaves
+  // in its first argument; FALSE when it could not read or write it all (it
+  // stays as it was).
   template <typename Drop>
   BOOL RewriteArticleFile(Drop drop);
   // In-place flag change of one record; nResult of the change function.

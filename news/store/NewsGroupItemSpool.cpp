@@ -404,7 +404,7 @@ CNewsGroupItem::Numbering CNewsGroupItem::CheckNumbering(const char* pszSpoolPat
 }
 
 void CNewsGroupItem::MergeRenumbered(CArticleHeaderList& newHeaders, CArticleHeaderList& stored,
-                                     CArticleHeaderList& result, std::map<DWORD, DWORD>& bodies) {
+                                     CArticleHeaderList& result, BodyMoves& bodies) {
   result.clear();
   SortByArticle(stored);
   SortByArticle(newHeaders);
@@ -433,7 +433,8 @@ void CNewsGroupItem::MergeRenumbered(CArticleHeaderList& newHeaders, CArticleHea
       continue;
     }
     std::unique_ptr<CArticleHeader> kept = std::move(*pSame);
-    if (kept->TestFlag(HDR_HASBODY)) bodies[kept->m_nArticle] = h->m_nArticle;
+    if (kept->TestFlag(HDR_HASBODY))
+      bodies[kept->m_nArticle] = {h->m_nArticle, MessageIdKey(kept->GetFieldView(HDR_FIELD_MESSAGE_ID))};
     kept->m_nArticle = h->m_nArticle;
     result.push_back(std::move(kept));
   }
@@ -518,7 +519,7 @@ BOOL CNewsGroupItem::MergeSpool(const char* pszSpoolPath, NewsStoreNotes* pNotes
   // its last article is where the next fetch of new headers starts, also
   // when the kill list leaves none of them.
   const DWORD nFirstBefore = m_nFirstArticle, nLastBefore = m_nLastArticle;
-  std::map<DWORD, DWORD> keptBodies;
+  BodyMoves keptBodies;
   if (bRenumbered) {
     MergeRenumbered(parsed, stored, result, keptBodies);
     m_nFirstArticle = result.front()->m_nArticle;
@@ -537,8 +538,9 @@ BOOL CNewsGroupItem::MergeSpool(const char* pszSpoolPath, NewsStoreNotes* pNotes
   if (m_bDropArticleFile) {
     RemoveNewsFile(GetArticlePath());
   } else if (bRenumbered && !KeepArticleBodies(keptBodies)) {
-    // The old numbering's bodies stay: one could be taken for a new article
-    // of its number.
+    // The old numbering's bodies stay: each is still known by its
+    // Message-ID (FindArticleBody), never taken for a new article of its
+    // number.
     TRACE("news: the old articles of %s could not be removed\n", GetArticlePath().c_str());
   }
   m_bDropArticleFile = false;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -175,6 +177,10 @@ struct NewsServerState {
   // The last article GROUP reports, when above the group's last one (its
   // newest articles cancelled).
   DWORD highMark = 0;
+  // While set, an ARTICLE reply waits (a slow server); articlesHeld counts
+  // the replies that waited.
+  std::atomic<bool> holdArticles{false};
+  std::atomic<int> articlesHeld{0};
   // The connection closes in the middle of these articles.
   std::set<std::string> cut;
   int sessions = 1;
@@ -194,11 +200,11 @@ struct NewsServerState {
   }
 };
 
-// Serves nSessions connections one after the other until each peer quits
-// or closes.
-ScriptedServer::Step ServeNews(std::shared_ptr<NewsServerState> state) {
-  return [state](ScriptedServer::Session& s) {
-    for (int n = 0; n < state->sessions; ++n) {
+// Serves the state's sessions (or nSessions) connections one after the
+// other until each peer quits or closes.
+ScriptedServer::Step ServeNews(std::shared_ptr<NewsServerState> state, int nSessions = 0) {
+  return [state, nSessions](ScriptedServer::Session& s) {
+    for (int n = 0; n < (nSessions ? nSessions : state->sessions); ++n) {
       if (!s.AcceptNext() || !s.SendRaw(state->greeting + "\r\n")) return false;
       if (state->greeting.rfind("502", 0) == 0) {
         s.CloseCurrent();
@@ -251,6 +257,10 @@ ScriptedServer::Step ServeNews(std::shared_ptr<NewsServerState> state) {
           else
             out = "224 No articles in " + arg + "\r\n.\r\n";
         } else if (verb == "ARTICLE") {
+          if (state->holdArticles) {
+            ++state->articlesHeld;
+            while (state->holdArticles) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          }
           if (state->cut.count(arg)) {
             s.SendRaw("220 0 " + arg + "\r\nSubject: s\r\n");
             break;
@@ -1622,6 +1632,97 @@ TEST_F(NewsWindowSessionTest, AnAnswerGoesToTheArticleOnScreenAfterAHeaderMerge)
     }
     EXPECT_TRUE(ServedWell(news)) << news.Report();
   }
+}
+
+// A body asked for before the group was numbered anew arrives after the
+// merge that gave its number to another article: it goes to the header of
+// its own Message-ID. The reader asks for D's body (number 10); a second
+// window meanwhile gets the group numbered anew, D now 11 and B 10; then
+// the slow reply comes.
+TEST_F(NewsWindowSessionTest, ALateBodyGoesToItsOwnArticleAfterANewNumbering) {
+  constexpr UINT kNewHeaders = 32891;
+  auto articles = [](const std::vector<std::pair<DWORD, char>>& list) {
+    std::vector<NewsArticle> out;
+    for (const auto& [n, a] : list)
+      out.push_back({n, std::string("<") + a + "@x.test>", std::string("article ") + a,
+                     std::string(1, static_cast<char>(a + 32)) + "@example.net"});
+    return out;
+  };
+  ASSERT_TRUE(WritePrivateProfileString("News", "MaintenanceType", "3", g_ProfileFile));
+  auto state = std::make_shared<NewsServerState>();
+  state->list = {"alt.one"};
+  state->groups["alt.one"] = articles({{10, 'A'}, {11, 'B'}, {12, 'C'}});
+  state->sessions = 2;
+  ScriptedServer news, later;
+  [&] {
+    CRecordingNewsFrame* w = FirstStartOn(news, state, 1, 3);
+    ASSERT_NE(w, nullptr) << news.Report();
+    CGroupEntry* g = doc->FindGroup("alt.one", nullptr);
+    ASSERT_NE(g, nullptr);
+    auto fetch = [&](CRecordingNewsFrame* in) {
+      const int asked = state->groupCommands;
+      in->GetGroupView()->SetFocus();
+      in->SendMessage(WM_COMMAND, kNewHeaders, 0);
+      return testsupport::PumpUntil(
+          [&] {
+            return state->groupCommands == asked + 1 && g->m_bTaskPending == 0 &&
+                   in->GetHeaderView()->GetNodeCount() == 4;
+          },
+          10000);
+    };
+    state->SetGroup("alt.one", articles({{10, 'D'}, {11, 'A'}, {12, 'B'}, {13, 'E'}}));
+    ASSERT_TRUE(fetch(w)) << Status(w);
+    CNewsGroupItem* item = doc->GetGroupItem(g);
+    ASSERT_NE(item, nullptr);
+    ASSERT_EQ(item->FindArticle(10)->GetFieldView(HDR_FIELD_MESSAGE_ID), "<D@x.test>");
+
+    // D's body asked for; the server is slow to answer.
+    state->holdArticles = true;
+    ASSERT_TRUE(testsupport::ClickTreeRow(*w->GetHeaderView(), 0, true));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return state->articlesHeld == 1; }, 10000));
+
+    state->SetGroup("alt.one", articles({{10, 'B'}, {11, 'D'}, {12, 'A'}, {13, 'E'}}));
+    later.Do(ServeNews(state, 1));
+    later.Start();
+    g_NntpPort = later.Port();
+    CRecordingNewsFrame* other = OpenAnother();
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return other->GetCurrentGroup() == g; }, 10000));
+    ASSERT_TRUE(fetch(other)) << Status(other);
+    ASSERT_EQ(item->FindArticle(11)->GetFieldView(HDR_FIELD_MESSAGE_ID), "<D@x.test>");
+
+    state->holdArticles = false;
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] {
+          return item->FindArticle(10)->TestFlag(HDR_HASBODY) || item->FindArticle(11)->TestFlag(HDR_HASBODY);
+        },
+        10000));
+    CArticleHeader* d = item->FindArticle(11);
+    CArticleHeader* b = item->FindArticle(10);
+    EXPECT_TRUE(d->TestFlag(HDR_HASBODY));
+    EXPECT_FALSE(d->TestFlag(HDR_RETRIEVING));
+    EXPECT_FALSE(b->TestFlag(HDR_HASBODY)) << "B's header holds D's body";
+    CString text;
+    w->GetArticleView()->GetWindowText(text);
+    EXPECT_NE(text.Find("body of <D@x.test>"), -1) << text.c_str();
+    // B's row shows no body.
+    ASSERT_TRUE(testsupport::ClickTreeRow(*w->GetHeaderView(), 0));
+    w->GetArticleView()->GetWindowText(text);
+    EXPECT_EQ(text.Find("body of"), -1) << text.c_str();
+  }();
+  state->holdArticles = false;
+  if (tmpl->GetFirstDocPosition()) {
+    CRecordingNewsFrame* w = testsupport::FrameOf<CRecordingNewsFrame>(doc);
+    ASSERT_NE(w, nullptr);
+    for (CNewsMDIChildWnd* other : w->GetOtherWindows()) {
+      other->StopAllTasks();
+      other->SendMessage(WM_CLOSE);
+    }
+    w->StopAllTasks();
+    ASSERT_TRUE(Close(w));
+  }
+  EXPECT_TRUE(ServedWell(news)) << news.Report();
+  EXPECT_TRUE(ServedWell(later)) << later.Report();
 }
 
 }  // namespace

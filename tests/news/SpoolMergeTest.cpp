@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "net/MemStream.h"
 #include "net/SortedStringList.h"
 #include "news/NewsDialogs.h"
 #include "news/store/NewsStrings.h"
@@ -521,6 +522,78 @@ TEST_F(SpoolMergeTest, AKillBetweenTheMergeAndTheSaveSkipsNoArticles) {
   ASSERT_TRUE(next.GetHeaderRange(again, 12, &first, &last));
   EXPECT_EQ(first, 4u);
   EXPECT_EQ(last, 12u);
+}
+
+// A renumbering merge writes the header file and then rewrites the article
+// file: a kill between the two (or a rewrite that failed) leaves the new
+// numbering's headers over the old numbering's bodies. A body is still
+// shown only under its own article's header, found by its Message-ID, and
+// a body that comes later for a number an old one holds is its own.
+TEST_F(SpoolMergeTest, BodiesLeftUnderTheOldNumbersAreShownUnderTheirOwnHeaders) {
+  CGroupEntry* entry = ListedGroup(*doc);
+  ASSERT_NE(entry, nullptr);
+  auto spool = [](const std::vector<std::pair<DWORD, char>>& articles) {
+    std::string text = "XOVER\r\n";
+    for (const auto& [n, a] : articles)
+      text += Overview(n, std::string("article ") + a, "", std::string("<") + a + "@x.test>");
+    return text + ".\r\n";
+  };
+  auto body = [](char a) {
+    return std::string("Message-ID: <") + a + "@x.test>\r\nSubject: article " + a + "\r\n\r\nThe text of " +
+           a + ".\r\n.\r\n";
+  };
+  ASSERT_TRUE(doc->MergeHeaderFile(entry, Spool(spool({{10, 'A'}, {11, 'B'}, {12, 'C'}})).c_str()));
+  CNewsGroupItem* item = doc->GetGroupItem(entry);
+  ASSERT_NE(item, nullptr);
+  ASSERT_EQ(item->AppendArticleBody(10, body('A')), NewsStoreStatus::Ok);
+  ASSERT_EQ(item->AppendArticleBody(11, body('B')), NewsStoreStatus::Ok);
+  const std::string oldBodies = Read("a1.art");
+
+  // Numbered anew: D, A, B, E; the article file as it was before the merge.
+  const std::string renumbered = spool({{10, 'D'}, {11, 'A'}, {12, 'B'}, {13, 'E'}});
+  DWORD first = 0, last = 0;
+  ASSERT_TRUE(doc->GetNumberingCheckRange(entry, 10, 13, &first, &last));
+  doc->CheckNumbering(entry, Spool(renumbered).c_str());
+  first = 10, last = 13;
+  ASSERT_TRUE(doc->GetHeaderRange(entry, 4, &first, &last));
+  ASSERT_TRUE(doc->MergeHeaderFile(entry, Spool(renumbered).c_str()));
+  ASSERT_TRUE(doc->SaveModified());
+  Write("a1.art", oldBodies);
+
+  CNewsDoc next;
+  ASSERT_EQ(next.LoadGroups(), 0);
+  CGroupEntry* again = next.FindGroup("alt.test", nullptr);
+  ++again->m_nUseCount;
+  next.LoadGroupHeaders(again);
+  CNewsGroupItem* loaded = next.GetGroupItem(again);
+  ASSERT_NE(loaded, nullptr);
+  auto shown = [&](DWORD n) -> std::string {
+    CArticleHeader* h = loaded->FindArticle(n);
+    if (!h) return "no header";
+    next.GetArticleText(h, again);
+    const std::string text = next.GetArticleTextBuffer(again);
+    const size_t at = text.find("The text of ");
+    return at == std::string::npos ? text.substr(0, text.find('\r')) : text.substr(at, 13);
+  };
+  EXPECT_EQ(shown(11), "The text of A");
+  EXPECT_EQ(shown(12), "The text of B");
+  EXPECT_EQ(shown(10), "<< To download article body, double click or hit the Enter key >>");
+
+  // D's body arrives under 10, where A's old one lies.
+  CMemStream stream;
+  const std::string d = body('D');
+  stream.Write(d.data(), static_cast<UINT>(d.size()));
+  ASSERT_TRUE(next.StoreArticleBody(again, 10, &stream));
+  EXPECT_EQ(shown(10), "The text of D");
+  EXPECT_EQ(shown(11), "The text of A");
+
+  // Deleting A takes its own body, not B's that lies under A's number.
+  CArticleNumberMap chosen;
+  chosen[11] = loaded->FindArticle(11);
+  next.DeleteArticles(again, chosen);
+  EXPECT_EQ(shown(12), "The text of B");
+  EXPECT_EQ(Read("a1.art").find("The text of A"), std::string::npos);
+  EXPECT_TRUE(Shown().empty()) << Shown()[0];
 }
 
 }  // namespace

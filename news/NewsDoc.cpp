@@ -222,7 +222,8 @@ BOOL CNewsDoc::MergeHeaderFile(CGroupEntry* pEntry, const char* pszSpoolPath) {
   const bool bNew = pItem == nullptr;
   if (bNew && !(pItem = NewRecord(pEntry))) return FALSE;
   SetGroupsModified();
-  if (pItem->m_nGroupId == 0) pItem->m_nGroupId = NewGroupId();
+  const bool bNewId = pItem->m_nGroupId == 0;
+  if (bNewId) pItem->m_nGroupId = NewGroupId();
   NewsStoreNotes notes;
   const BOOL bMerged = pItem->m_nGroupId != 0 && pItem->MergeSpool(pszSpoolPath, &notes);
   TellGroupNotes(notes);
@@ -234,6 +235,9 @@ BOOL CNewsDoc::MergeHeaderFile(CGroupEntry* pEntry, const char* pszSpoolPath) {
     m_groupMap.AddItem(pEntry->GetName(), pItem);
     if (pItem->m_bSubscribed) InsertSubscribed(pItem);
   }
+  // A group's first header file is in NEWSGRPS.DAT at once: a kill before
+  // the next save would leave it no record, and its files to no group.
+  if (bNew || bNewId) SaveGroups();
   // Panes that show the group get the merged headers: the ones in memory
   // are stale now, and writing them back would undo the merge.
   if (pItem->IsLoaded()) ReloadGroup(pEntry);

@@ -504,6 +504,25 @@ void CNewsGroupMap::TakeHeaderFileRanges() {
   if (bChanged && m_pStore) m_pStore->SetGroupsModified();
 }
 
+std::vector<DWORD> CNewsGroupMap::UnclaimedHeaderFiles() const {
+  std::vector<DWORD> out;
+  if (!m_pStore) return out;
+  std::set<DWORD> claimed;
+  for (POSITION pos = GetStartPosition(); pos;) {
+    CString name;
+    CObject* p = nullptr;
+    GetNextAssoc(pos, name, p);
+    claimed.insert(static_cast<CNewsGroupItem*>(p)->m_nGroupId);
+  }
+  for (const auto& held : m_damagedNames) claimed.insert(held.second->m_nGroupId);
+  for (DWORD id : IdsOfFiles(m_pStore->GetNewsDir())) {
+    CString name;
+    name.Format("a%lu", static_cast<unsigned long>(id));
+    if (!claimed.count(id) && AfxFileExists(m_pStore->GetNewsPath(name))) out.push_back(id);
+  }
+  return out;
+}
+
 void CNewsGroupMap::FlushAll() {
   for (POSITION pos = GetStartPosition(); pos;) {
     CString name;

@@ -105,6 +105,9 @@ class CNewsGroupMap : public CMapStringToOb {
   // The last group id becomes at least the highest id found. The number of
   // records kept, the held ones too.
   int SalvageGroups(const std::string& bytes);
+  // The ids of the header files in the news directory that no record (held
+  // ones too) claims, in ascending order.
+  std::vector<DWORD> UnclaimedHeaderFiles() const;
   // CNewsGroupItem::Flush on every record.
   void FlushAll();
   // Deletes every record, the held ones too.

@@ -127,6 +127,11 @@ class CNewsGroupStore : public CNewsStore {
   // stay held, never dropped: their ids and files stay theirs. TRUE when any
   // was kept.
   BOOL RecoverDamagedNames();
+  // Header files that no record claims (left by a kill after a group's
+  // first fetch, before its record was saved) whose stored articles name
+  // one listed group without a record: that group takes them, subscribed,
+  // with the range its header file holds. TRUE when any did.
+  BOOL AdoptOrphanFiles();
   // The one listed group the damaged name can stand for, or null.
   CGroupEntry* MatchDamagedName(std::string_view name) const;
   // The listed name agrees with the damaged one at every byte a name can

@@ -167,7 +167,9 @@ TEST_F(SpoolMergeTest, MergeWritesTheHeaderFileAndDeletesTheSpool) {
   EXPECT_EQ(item->m_nGroupId, 1u);
   EXPECT_EQ(item->m_bSubscribed, 0);
   EXPECT_EQ(item->m_nHeaderCount, 2u);
-  EXPECT_TRUE(doc->IsGroupsModified());
+  // The group's first header file: its record is saved with it.
+  EXPECT_FALSE(doc->IsGroupsModified());
+  EXPECT_TRUE(Exists("NEWSGRPS.DAT"));
 
   // The next download marks the stored headers read (MarkHeadersRead).
   ASSERT_TRUE(doc->MergeHeaderFile(entry, Spool("XOVER\r\n" + Overview(3, "Three") + ".\r\n").c_str()));
@@ -522,6 +524,49 @@ TEST_F(SpoolMergeTest, AKillBetweenTheMergeAndTheSaveSkipsNoArticles) {
   ASSERT_TRUE(next.GetHeaderRange(again, 12, &first, &last));
   EXPECT_EQ(first, 4u);
   EXPECT_EQ(last, 12u);
+}
+
+// The program killed after a group's first fetch: its record is in
+// NEWSGRPS.DAT with the merge, and if the kill came before even that, its
+// header file is taken back at the next start by the group its stored
+// articles name. Either way the group comes back subscribed with its
+// headers, and the next fetch adds to its files.
+TEST_F(SpoolMergeTest, AKillAfterAGroupsFirstFetchLosesNeitherTheGroupNorItsFiles) {
+  for (bool bBeforeTheSave : {false, true}) {
+    SCOPED_TRACE(bBeforeTheSave ? "killed before the record was saved" : "killed after the merge");
+    NewsStoreTest::TearDown();
+    std::filesystem::remove_all(home + "NEWS");
+    NewsStoreTest::SetUp();
+    CGroupEntry* entry = ListedGroup(*doc);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_EQ(doc->ToggleSubscription(entry), 1);
+    std::string spool = "XOVER\r\n";
+    for (DWORD n = 1; n <= 3; ++n) spool += Overview(n, "s" + std::to_string(n));
+    ASSERT_TRUE(doc->MergeHeaderFile(entry, Spool(spool + ".\r\n").c_str()));
+    CMemStream stream;
+    const std::string text =
+        "Newsgroups: alt.test\r\nXref: news.example.org alt.test:1\r\nMessage-ID: <1@test>\r\n"
+        "Subject: s1\r\n\r\nbody\r\n.\r\n";
+    stream.Write(text.data(), static_cast<UINT>(text.size()));
+    ASSERT_TRUE(doc->StoreArticleBody(entry, 1, &stream));
+    if (bBeforeTheSave) std::remove(NewsFile("NEWSGRPS.DAT").c_str());
+
+    CNewsDoc next;
+    ASSERT_EQ(next.LoadGroups(), 0);
+    CGroupEntry* again = next.FindGroup("alt.test", nullptr);
+    CNewsGroupItem* item = next.GetGroupItem(again);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->m_nGroupId, 1u);
+    EXPECT_EQ(item->m_bSubscribed, 1);
+    EXPECT_EQ(item->m_nLastArticle, 3u);
+    CArticleHeaderList headers;
+    ASSERT_TRUE(item->LoadHeaders(&headers));
+    EXPECT_EQ(Numbers(headers), "1:32 2 3");
+    next.m_nMaintenanceType = 3;
+    ASSERT_TRUE(next.MergeHeaderFile(again, Spool("XOVER\r\n" + Overview(4, "s4") + ".\r\n").c_str()));
+    EXPECT_FALSE(Exists("a2"));
+    EXPECT_TRUE(Shown().empty()) << Shown()[0];
+  }
 }
 
 // A renumbering merge writes the header file and then rewrites the article

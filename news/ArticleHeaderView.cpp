@@ -454,10 +454,12 @@ void CArticleHeaderView::RebuildKeepingSelection() {
     return;
   }
   MakeCaret(node);
-  // The group's text buffer went with the headers: the commands that save
-  // or print the article read it.
-  m_pDoc->GetArticleText(pHeader, pEntry);
-  if ((pHeader->m_dwFlags & kTextFlags) != held.dwTextFlags && pArticle) pArticle->ShowArticleText(pEntry);
+  // The pane keeps the text it shows; it is built again only where it
+  // changed.
+  if ((pHeader->m_dwFlags & kTextFlags) != held.dwTextFlags && pArticle) {
+    m_pDoc->GetArticleText(pHeader, pEntry);
+    pArticle->ShowArticleText(pEntry);
+  }
 }
 
 CArticleHeader* CArticleHeaderView::TakeSelectedHeader() {
@@ -498,7 +500,19 @@ int CArticleHeaderView::OnNodeSelect() {
   ++m_nSelectEvents;
   if (GetEventReason() == PCTR_ACTIVATE) return OnNodeActivate();
   if (GetNodeCount() == 0) return 0;
-  if (PCTNODE node = GetEventNode()) ShowRow(node);
+  PCTNODE node = GetEventNode();
+  if (!node) return 0;
+  // A row a ctrl-click deselected (or the caret moved alone to) is not the
+  // one the commands answer: the pane shows the row they do, or nothing.
+  if (!IsNodeSelected(node)) {
+    node = GetSelectedNode();
+    if (!node) {
+      CNewsMDIChildWnd* pFrame = GetNewsFrame();
+      if (CNewsView* pArticle = pFrame ? pFrame->GetArticleView() : nullptr) pArticle->ClearArticle();
+      return 0;
+    }
+  }
+  ShowRow(node);
   return 0;
 }
 

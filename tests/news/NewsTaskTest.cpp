@@ -38,6 +38,7 @@
 #include "platform/core/Home.h"
 #include "platform/core/MessageQueue.h"
 #include "platform/core/Profile.h"
+#include "platform/gdi/CommonDialogs.h"
 #include "platform/net/WinsockTest.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/MessageBoxScript.h"
@@ -1403,7 +1404,7 @@ TEST_F(NewsWindowSessionTest, ANewNumberingIsKnownByTheArticlesNotTheHighMark) {
         h->m_nArticle = n;
         const bool read = std::count(c.read.begin(), c.read.end(), n) > 0;
         const bool body = std::count(c.bodies.begin(), c.bodies.end(), n) > 0;
-        h->m_dwFlags = (read ? HDR_READ : 0) | (body ? HDR_HASBODY : 0);
+        h->m_dwFlags = (read ? DWORD{HDR_READ} : 0) | (body ? DWORD{HDR_HASBODY} : 0);
         const std::string id = "<" + std::to_string(n) + "@x>", subject = "article " + std::to_string(n);
         const std::string_view fields[HDR_FIELD_COUNT] = {id, "jo@example.net", subject, "3", "", ""};
         h->SetFields(fields);
@@ -1417,7 +1418,9 @@ TEST_F(NewsWindowSessionTest, ANewNumberingIsKnownByTheArticlesNotTheHighMark) {
       item->m_nFirstArticle = c.storedLast ? 1 : 0;
       item->m_nLastArticle = c.storedLast;
       ASSERT_TRUE(item->WriteHeaderFile(headers, 1));
-      if (!art.empty()) ASSERT_TRUE(testsupport::WriteFileBytes(home + "NEWS/a1.art", art));
+      if (!art.empty()) {
+        ASSERT_TRUE(testsupport::WriteFileBytes(home + "NEWS/a1.art", art));
+      }
       store.SetLastGroupId(1);
       store.SetGroupsModified();
       store.SaveGroups();
@@ -1723,6 +1726,162 @@ TEST_F(NewsWindowSessionTest, ALateBodyGoesToItsOwnArticleAfterANewNumbering) {
   }
   EXPECT_TRUE(ServedWell(news)) << news.Report();
   EXPECT_TRUE(ServedWell(later)) << later.Report();
+}
+
+// A ctrl-click that takes a row out of the selection leaves the article
+// pane on the article the commands answer: the row still selected, or
+// nothing when none is.
+TEST_F(NewsWindowSessionTest, ACtrlClickThatDeselectsARowLeavesThePaneOnTheChosenArticle) {
+  constexpr UINT kReply = 33450;
+  std::vector<NewsArticle> five;
+  for (DWORD n = 1; n <= 5; ++n) {
+    const std::string s = std::to_string(n);
+    five.push_back({n, "<" + s + "@x>", "subject " + s, "Author " + s + " <a" + s + "@example.net>"});
+  }
+  const struct {
+    const char* why;
+    std::vector<int> read;         // rows double-clicked, their bodies fetched
+    std::vector<int> ctrlClicked;  // the last row taken out of the selection
+    std::string to;                // Reply by Mail's address, empty when refused
+  } cases[] = {
+      {"another row stays selected", {3, 1}, {3, 3}, "a2@example.net"},
+      {"no row stays selected", {3}, {3}, ""},
+  };
+  ASSERT_TRUE(WritePrivateProfileString("News", "MaintenanceType", "3", g_ProfileFile));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::filesystem::remove_all(home + "NEWS");
+    boxes->Clear();
+    auto state = std::make_shared<NewsServerState>();
+    state->list = {"alt.one"};
+    state->groups["alt.one"] = five;
+    state->sessions = 2;
+    ScriptedServer news;
+    [&] {
+      CRecordingNewsFrame* w = FirstStartOn(news, state, 1, 5);
+      ASSERT_NE(w, nullptr) << news.Report();
+      CArticleHeaderView* headers = w->GetHeaderView();
+      auto shown = [&] {
+        CString text;
+        w->GetArticleView()->GetWindowText(text);
+        return std::string(text.c_str());
+      };
+      for (int row : c.read) {
+        const std::string body = "body of <" + std::to_string(row + 1) + "@x>";
+        ASSERT_TRUE(testsupport::ClickTreeRow(*headers, row, true));
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return shown().find(body) != std::string::npos; }, 10000))
+            << shown();
+      }
+      for (int row : c.ctrlClicked) ASSERT_TRUE(testsupport::CtrlClickTreeRow(*headers, row));
+      CArticleHeader* selected = headers->GetSelectedHeader();
+      if (c.to.empty()) {
+        EXPECT_EQ(selected, nullptr);
+        EXPECT_EQ(shown(), "");
+      } else {
+        ASSERT_NE(selected, nullptr);
+        EXPECT_EQ(selected->m_nArticle, 2u);
+        EXPECT_NE(shown().find("body of <2@x>"), std::string::npos) << shown();
+      }
+
+      std::string to, quoted;
+      int opened = 0;
+      auto saved = ShellServices().openComposeWindow;
+      ShellServices().openComposeWindow = [&](const CComposeRequest* r) {
+        ++opened;
+        to = r->m_strTo.c_str();
+        quoted = r->m_pszBody ? r->m_pszBody : "";
+        return TRUE;
+      };
+      boxes->Clear();
+      w->SendMessage(WM_COMMAND, kReply, 0);
+      ShellServices().openComposeWindow = saved;
+      if (c.to.empty()) {
+        EXPECT_EQ(opened, 0) << to;
+        EXPECT_EQ(BoxIds(), std::vector<UINT>{IDS_NEWS_NO_MESSAGE_TEXT});
+      } else {
+        ASSERT_EQ(opened, 1) << boxes->LastText();
+        EXPECT_EQ(to, c.to);
+        EXPECT_NE(quoted.find(">body of <2@x>"), std::string::npos) << quoted;
+      }
+      w->StopAllTasks();
+      ASSERT_TRUE(Close(w));
+    }();
+    EXPECT_TRUE(ServedWell(news)) << news.Report();
+  }
+}
+
+// Two news windows read two articles of one group; one gets new headers.
+// Save Article in each window saves the article that window shows.
+TEST_F(NewsWindowSessionTest, SaveArticleSavesTheArticleItsOwnWindowShows) {
+  constexpr UINT kNewHeaders = 32891, kSaveArticle = 32911;
+  auto articles = [](DWORD nLast) {
+    std::vector<NewsArticle> out;
+    for (DWORD n = 1; n <= nLast; ++n) {
+      const std::string s = std::to_string(n);
+      out.push_back({n, "<" + s + "@x>", "subject " + s, "a" + s + "@example.net"});
+    }
+    return out;
+  };
+  ASSERT_TRUE(WritePrivateProfileString("News", "MaintenanceType", "3", g_ProfileFile));
+  auto state = std::make_shared<NewsServerState>();
+  state->list = {"alt.one"};
+  state->groups["alt.one"] = articles(5);
+  state->sessions = 2;
+  ScriptedServer news;
+  [&] {
+    CRecordingNewsFrame* w = FirstStartOn(news, state, 1, 5);
+    ASSERT_NE(w, nullptr) << news.Report();
+    CGroupEntry* g = doc->FindGroup("alt.one", nullptr);
+    ASSERT_NE(g, nullptr);
+    auto shown = [](CNewsMDIChildWnd* f) {
+      CString text;
+      f->GetArticleView()->GetWindowText(text);
+      return std::string(text.c_str());
+    };
+    // Both bodies fetched, article 4 read last in the first window, then
+    // article 2 in a second one.
+    for (int row : {1, 3}) {
+      const std::string body = "body of <" + std::to_string(row + 1) + "@x>";
+      ASSERT_TRUE(testsupport::ClickTreeRow(*w->GetHeaderView(), row, true));
+      ASSERT_TRUE(testsupport::PumpUntil([&] { return shown(w).find(body) != std::string::npos; }, 10000));
+    }
+    CRecordingNewsFrame* other = OpenAnother();
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] { return other->GetCurrentGroup() == g && other->GetHeaderView()->GetNodeCount() == 5; }, 10000));
+    ASSERT_TRUE(testsupport::ClickTreeRow(*other->GetHeaderView(), 1));
+    ASSERT_NE(shown(other).find("body of <2@x>"), std::string::npos) << shown(other);
+
+    state->SetGroup("alt.one", articles(7));
+    w->SendMessage(WM_COMMAND, kNewHeaders, 0);
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] {
+          return g->m_bTaskPending == 0 && w->GetHeaderView()->GetNodeCount() == 7 &&
+                 other->GetHeaderView()->GetNodeCount() == 7;
+        },
+        10000))
+        << Status(w);
+
+    const struct {
+      CNewsMDIChildWnd* window;
+      const char* file;
+      const char* body;
+    } saves[] = {{w, "first.txt", "body of <4@x>"}, {other, "second.txt", "body of <2@x>"}};
+    for (const auto& save : saves) {
+      SCOPED_TRACE(save.file);
+      EXPECT_NE(shown(save.window).find(save.body), std::string::npos) << shown(save.window);
+      const std::string path = home + save.file;
+      CFileDialog::QueueTestAnswer(IDOK, {CString(path.c_str())});
+      save.window->SendMessage(WM_COMMAND, kSaveArticle, 0);
+      const std::string text = testsupport::ReadFileBytes(path);
+      EXPECT_NE(text.find(save.body), std::string::npos) << text;
+    }
+    other->StopAllTasks();
+    other->SendMessage(WM_CLOSE);
+    w->StopAllTasks();
+    ASSERT_TRUE(Close(w));
+  }();
+  EXPECT_TRUE(ServedWell(news)) << news.Report();
 }
 
 }  // namespace

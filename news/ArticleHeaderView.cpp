@@ -821,6 +821,8 @@ void CArticleHeaderView::DeleteSelectedArticles(BOOL bAsk) {
   };
   std::vector<Row> rows;
   CArticleNumberMap articles;
+  // The caret goes with its row: the row that takes its place gets it.
+  const int nCaret = GetCaretIndex();
   for (PCTNODE node = GetFirstSelectedNode(); node; node = GetNextSelectedNode(node)) {
     PCTNODE parent = GetParentNode(node);
     rows.push_back({node, parent && !IsNodeSelected(parent) ? parent : nullptr});
@@ -872,8 +874,11 @@ void CArticleHeaderView::DeleteSelectedArticles(BOOL bAsk) {
   }
   TellOthers(CNewsUpdate::headersDeleted, nullptr);
   if (GetNodeCount() > 0) {
-    int nCaret = std::clamp(GetCaretIndex(), 0, GetNodeCount() - 1);
-    if (PCTNODE node = GetNodeAtIndex(nCaret)) MakeCaret(node);
+    // The row selected now is the one the commands answer: it shows.
+    if (PCTNODE node = GetNodeAtIndex(std::clamp(nCaret, 0, GetNodeCount() - 1))) {
+      MakeCaret(node);
+      ShowRow(node);
+    }
   }
   Invalidate();
 }

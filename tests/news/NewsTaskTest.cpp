@@ -55,6 +55,7 @@
 #include "tests/support/Pump.h"
 #include "tests/support/QuietClock.h"
 #include "tests/support/ScriptedServer.h"
+#include "tests/support/ToolkitInput.h"
 #include "tests/support/WindowFixture.h"
 
 // A news window that records the updates the other windows send it.
@@ -1728,10 +1729,10 @@ TEST_F(NewsWindowSessionTest, ALateBodyGoesToItsOwnArticleAfterANewNumbering) {
   EXPECT_TRUE(ServedWell(later)) << later.Report();
 }
 
-// A ctrl-click that takes a row out of the selection leaves the article
-// pane on the article the commands answer: the row still selected, or
-// nothing when none is.
-TEST_F(NewsWindowSessionTest, ACtrlClickThatDeselectsARowLeavesThePaneOnTheChosenArticle) {
+// A ctrl-click that takes a row out of the selection, or Delete, leaves
+// the article pane on the article the commands answer: the row still (or
+// then) selected, or nothing when none is.
+TEST_F(NewsWindowSessionTest, AfterADeselectOrADeleteThePaneShowsTheChosenArticle) {
   constexpr UINT kReply = 33450;
   std::vector<NewsArticle> five;
   for (DWORD n = 1; n <= 5; ++n) {
@@ -1742,10 +1743,12 @@ TEST_F(NewsWindowSessionTest, ACtrlClickThatDeselectsARowLeavesThePaneOnTheChose
     const char* why;
     std::vector<int> read;         // rows double-clicked, their bodies fetched
     std::vector<int> ctrlClicked;  // the last row taken out of the selection
-    std::string to;                // Reply by Mail's address, empty when refused
+    bool deleted;                  // then Delete pressed on the selected row
+    DWORD chosen;                  // the article selected then, 0 for none
   } cases[] = {
-      {"another row stays selected", {3, 1}, {3, 3}, "a2@example.net"},
-      {"no row stays selected", {3}, {3}, ""},
+      {"another row stays selected", {3, 1}, {3, 3}, false, 2},
+      {"no row stays selected", {3}, {3}, false, 0},
+      {"the row after a deleted one", {4, 3}, {}, true, 5},
   };
   ASSERT_TRUE(WritePrivateProfileString("News", "MaintenanceType", "3", g_ProfileFile));
   for (const auto& c : cases) {
@@ -1773,14 +1776,20 @@ TEST_F(NewsWindowSessionTest, ACtrlClickThatDeselectsARowLeavesThePaneOnTheChose
             << shown();
       }
       for (int row : c.ctrlClicked) ASSERT_TRUE(testsupport::CtrlClickTreeRow(*headers, row));
+      if (c.deleted) {
+        boxes->AnswerId(IDS_NEWS_CONFIRM_DELETE_ARTICLES, IDYES);
+        ASSERT_TRUE(testsupport::PressKeys("Delete"));
+        ASSERT_EQ(headers->GetNodeCount(), 4);
+      }
+      const std::string body = "body of <" + std::to_string(c.chosen) + "@x>";
       CArticleHeader* selected = headers->GetSelectedHeader();
-      if (c.to.empty()) {
+      if (c.chosen == 0) {
         EXPECT_EQ(selected, nullptr);
         EXPECT_EQ(shown(), "");
       } else {
         ASSERT_NE(selected, nullptr);
-        EXPECT_EQ(selected->m_nArticle, 2u);
-        EXPECT_NE(shown().find("body of <2@x>"), std::string::npos) << shown();
+        EXPECT_EQ(selected->m_nArticle, c.chosen);
+        EXPECT_NE(shown().find(body), std::string::npos) << shown();
       }
 
       std::string to, quoted;
@@ -1795,13 +1804,13 @@ TEST_F(NewsWindowSessionTest, ACtrlClickThatDeselectsARowLeavesThePaneOnTheChose
       boxes->Clear();
       w->SendMessage(WM_COMMAND, kReply, 0);
       ShellServices().openComposeWindow = saved;
-      if (c.to.empty()) {
+      if (c.chosen == 0) {
         EXPECT_EQ(opened, 0) << to;
         EXPECT_EQ(BoxIds(), std::vector<UINT>{IDS_NEWS_NO_MESSAGE_TEXT});
       } else {
         ASSERT_EQ(opened, 1) << boxes->LastText();
-        EXPECT_EQ(to, c.to);
-        EXPECT_NE(quoted.find(">body of <2@x>"), std::string::npos) << quoted;
+        EXPECT_EQ(to, "a" + std::to_string(c.chosen) + "@example.net");
+        EXPECT_NE(quoted.find(">" + body), std::string::npos) << quoted;
       }
       w->StopAllTasks();
       ASSERT_TRUE(Close(w));

@@ -454,10 +454,12 @@ void CArticleHeaderView::RebuildKeepingSelection() {
     return;
   }
   MakeCaret(node);
-  // The group's text buffer went with the headers: the commands that save
-  // or print the article read it.
-  m_pDoc->GetArticleText(pHeader, pEntry);
-  if ((pHeader->m_dwFlags & kTextFlags) != held.dwTextFlags && pArticle) pArticle->ShowArticleText(pEntry);
+  // The pane keeps the text it shows; it is built again only where it
+  // changed.
+  if ((pHeader->m_dwFlags & kTextFlags) != held.dwTextFlags && pArticle) {
+    m_pDoc->GetArticleText(pHeader, pEntry);
+    pArticle->ShowArticleText(pEntry);
+  }
 }
 
 CArticleHeader* CArticleHeaderView::TakeSelectedHeader() {
@@ -498,7 +500,19 @@ int CArticleHeaderView::OnNodeSelect() {
   ++m_nSelectEvents;
   if (GetEventReason() == PCTR_ACTIVATE) return OnNodeActivate();
   if (GetNodeCount() == 0) return 0;
-  if (PCTNODE node = GetEventNode()) ShowRow(node);
+  PCTNODE node = GetEventNode();
+  if (!node) return 0;
+  // A row a ctrl-click deselected (or the caret moved alone to) is not the
+  // one the commands answer: the pane shows the row they do, or nothing.
+  if (!IsNodeSelected(node)) {
+    node = GetSelectedNode();
+    if (!node) {
+      CNewsMDIChildWnd* pFrame = GetNewsFrame();
+      if (CNewsView* pArticle = pFrame ? pFrame->GetArticleView() : nullptr) pArticle->ClearArticle();
+      return 0;
+    }
+  }
+  ShowRow(node);
   return 0;
 }
 
@@ -807,6 +821,8 @@ void CArticleHeaderView::DeleteSelectedArticles(BOOL bAsk) {
   };
   std::vector<Row> rows;
   CArticleNumberMap articles;
+  // The caret goes with its row: the row that takes its place gets it.
+  const int nCaret = GetCaretIndex();
   for (PCTNODE node = GetFirstSelectedNode(); node; node = GetNextSelectedNode(node)) {
     PCTNODE parent = GetParentNode(node);
     rows.push_back({node, parent && !IsNodeSelected(parent) ? parent : nullptr});
@@ -858,8 +874,11 @@ void CArticleHeaderView::DeleteSelectedArticles(BOOL bAsk) {
   }
   TellOthers(CNewsUpdate::headersDeleted, nullptr);
   if (GetNodeCount() > 0) {
-    int nCaret = std::clamp(GetCaretIndex(), 0, GetNodeCount() - 1);
-    if (PCTNODE node = GetNodeAtIndex(nCaret)) MakeCaret(node);
+    // The row selected now is the one the commands answer: it shows.
+    if (PCTNODE node = GetNodeAtIndex(std::clamp(nCaret, 0, GetNodeCount() - 1))) {
+      MakeCaret(node);
+      ShowRow(node);
+    }
   }
   Invalidate();
 }

@@ -59,9 +59,12 @@ int CNewsDoc::ReleaseGroup(CGroupEntry* pEntry) {
   return 0;
 }
 
-void CNewsDoc::MarkArticleFailed(CGroupEntry* pEntry, DWORD nArticle) {
+void CNewsDoc::MarkArticleFailed(CGroupEntry* pEntry, DWORD nArticle, const char* pszMessageId,
+                                 DWORD* pMarked) {
+  if (pMarked) *pMarked = 0;
   CNewsGroupItem* pItem = GetGroupItem(pEntry);
-  if (!pItem) return;
+  if (!pItem || !pItem->ResolveArticle(nArticle, pszMessageId ? pszMessageId : "")) return;
+  if (pMarked) *pMarked = nArticle;
   if (pItem->IsLoaded())
     pItem->MarkExpired(nArticle);
   else
@@ -175,9 +178,9 @@ BOOL CNewsDoc::GetHeaderRange(CGroupEntry* pEntry, DWORD nCount, DWORD* pFirst, 
   CNewsGroupItem* pItem = GetGroupItem(pEntry);
   // Headers deleted by hand are fetched again, not taken as stored.
   if (pItem && pItem->m_nLastArticle != 0) CheckHeaderFile(pItem);
-  // A server that numbers the group below what was fetched made it anew:
-  // what it has is offered as for a group never fetched.
-  if (pItem && pItem->NoteServerLast(*pLast)) pItem = nullptr;
+  // A server that numbered the group anew (its articles showed it): what
+  // it has is offered as for a group never fetched.
+  if (pItem && pItem->TakeNumberingCheck()) pItem = nullptr;
   if (pItem) {
     // The newest count articles: last - count + 1 up to last.
     if (count < span) start = last - count + 1;
@@ -219,7 +222,8 @@ BOOL CNewsDoc::MergeHeaderFile(CGroupEntry* pEntry, const char* pszSpoolPath) {
   const bool bNew = pItem == nullptr;
   if (bNew && !(pItem = NewRecord(pEntry))) return FALSE;
   SetGroupsModified();
-  if (pItem->m_nGroupId == 0) pItem->m_nGroupId = NewGroupId();
+  const bool bNewId = pItem->m_nGroupId == 0;
+  if (bNewId) pItem->m_nGroupId = NewGroupId();
   NewsStoreNotes notes;
   const BOOL bMerged = pItem->m_nGroupId != 0 && pItem->MergeSpool(pszSpoolPath, &notes);
   TellGroupNotes(notes);
@@ -231,6 +235,9 @@ BOOL CNewsDoc::MergeHeaderFile(CGroupEntry* pEntry, const char* pszSpoolPath) {
     m_groupMap.AddItem(pEntry->GetName(), pItem);
     if (pItem->m_bSubscribed) InsertSubscribed(pItem);
   }
+  // A group's first header file is in NEWSGRPS.DAT at once: a kill before
+  // the next save would leave it no record, and its files to no group.
+  if (bNew || bNewId) SaveGroups();
   // Panes that show the group get the merged headers: the ones in memory
   // are stale now, and writing them back would undo the merge.
   if (pItem->IsLoaded()) ReloadGroup(pEntry);
@@ -271,7 +278,8 @@ CArticleThread* CNewsDoc::GetThread(int nIndex, CGroupEntry* pEntry) const {
 
 // Bodies and kill lists ----------------------------------------------------------
 
-BOOL CNewsDoc::StoreArticleBody(CGroupEntry* pEntry, DWORD nArticle, CMemStream* pStream) {
+BOOL CNewsDoc::StoreArticleBody(CGroupEntry* pEntry, DWORD nArticle, CMemStream* pStream,
+                                const char* pszMessageId, DWORD* pFiled) {
   CNewsGroupItem* pItem = GetGroupItem(pEntry);
   if (!pItem || pItem->m_nGroupId == 0) return FALSE;
   std::string fileText;
@@ -284,7 +292,8 @@ BOOL CNewsDoc::StoreArticleBody(CGroupEntry* pEntry, DWORD nArticle, CMemStream*
     if (!ReadNewsFile(tmpPath, fileText)) return FALSE;
     text = fileText;
   }
-  const NewsStoreStatus status = pItem->AppendArticleBody(nArticle, text);
+  const NewsStoreStatus status =
+      pItem->AppendArticleBody(nArticle, text, pszMessageId ? pszMessageId : "", pFiled);
   if (status == NewsStoreStatus::CannotWrite) AfxMessageBox(IDS_NEWS_ARTICLE_FILE_FULL, MB_OK | MB_ICONSTOP);
   if (status != NewsStoreStatus::Ok) return FALSE;
   if (!pStream) std::remove(tmpPath);

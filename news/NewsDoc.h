@@ -123,7 +123,11 @@ class CNewsDoc : public CDocument, public CNewsGroupStore {
   // One pane stops showing the group: the use count drops, and at 0 the
   // headers are written back and freed. The new use count.
   int ReleaseGroup(CGroupEntry* pEntry);
-  void MarkArticleFailed(CGroupEntry* pEntry, DWORD nArticle);
+  // A request for the article failed (with the Message-ID it asked for, the
+  // header of that Message-ID, CNewsGroupItem::ResolveArticle); the number
+  // it was marked under in *pMarked, 0 for none.
+  void MarkArticleFailed(CGroupEntry* pEntry, DWORD nArticle, const char* pszMessageId = nullptr,
+                         DWORD* pMarked = nullptr);
   // Marks every header of each group read. Pumps messages after each group;
   // does nothing while another call runs, and stops when the document
   // closes meanwhile.
@@ -149,7 +153,7 @@ class CNewsDoc : public CDocument, public CNewsGroupStore {
   // range to download, asking with the Header Range dialog when the
   // settings say so. FALSE: download nothing. A group the server numbers
   // anew offers its articles as a group never fetched does
-  // (CNewsGroupItem::NoteServerLast).
+  // (CNewsGroupItem::TakeNumberingCheck).
   BOOL GetHeaderRange(CGroupEntry* pEntry, DWORD nCount, DWORD* pFirst, DWORD* pLast);
   // Merges a header spool into the group's store (creating its record). A
   // group that panes show gets the merged headers in memory, rethreaded:
@@ -166,10 +170,12 @@ class CNewsDoc : public CDocument, public CNewsGroupStore {
   // Bodies and kill lists ---------------------------------------------------
 
   // Appends an arrived article (pStream; null: ARTICLE.TMP in the program
-  // directory) to the group's article file and marks its header. FALSE when
-  // the group has no record, the body was stored already or its header is
-  // missing.
-  BOOL StoreArticleBody(CGroupEntry* pEntry, DWORD nArticle, CMemStream* pStream);
+  // directory) to the group's article file and marks its header: with the
+  // Message-ID it was asked for, the header of that Message-ID, under its
+  // number now (*pFiled). FALSE when the group has no record, the body was
+  // stored already or its header is missing.
+  BOOL StoreArticleBody(CGroupEntry* pEntry, DWORD nArticle, CMemStream* pStream,
+                        const char* pszMessageId = nullptr, DWORD* pFiled = nullptr);
   BOOL GetArticleText(CArticleHeader* pHeader, CGroupEntry* pEntry);
   const char* GetArticleTextBuffer(CGroupEntry* pEntry) const;
   DWORD GetArticleTextLength(CGroupEntry* pEntry) const;

@@ -381,9 +381,13 @@ void CNewsMDIChildWnd::ApplyUpdate(const CNewsUpdate& update) {
     case CNewsUpdate::articleArrived:
       if (!bCurrent || !m_pHeaderView) break;
       m_pHeaderView->RedrawArticle(update.nArticle);
+      // Its text built here: the group's buffer holds what the window it
+      // arrived in built last.
       if (CArticleHeader* pSelected = m_pHeaderView->GetSelectedHeader();
-          pSelected && pSelected->m_nArticle == update.nArticle && m_pArticleView)
-        m_pArticleView->ReloadArticle();
+          pSelected && pSelected->m_nArticle == update.nArticle && m_pArticleView) {
+        if (CNewsDoc* pDoc = GetNewsDoc()) pDoc->GetArticleText(pSelected, update.pEntry);
+        m_pArticleView->ShowArticleText(update.pEntry);
+      }
       break;
     default:
       break;

@@ -213,7 +213,7 @@ void CNewsMDIChildWnd::FetchGroupHeaders(CNewsTaskQueue* pQueue, CGroupEntry* pE
     bFetch = pDoc && pDoc->GetHeaderRange(pEntry, nCount, &nFirst, &nLast);
   } else {
     // The merge must know whether the server numbered the group anew.
-    if (pDoc) pDoc->NoteServerLast(pEntry, nLast);
+    if (pDoc) pDoc->TakeNumberingCheck(pEntry);
     bFetch = nCount > 0 && nLast >= nFirst && nLast > 0;
   }
   if (IsGone()) {
@@ -376,8 +376,10 @@ LRESULT CNewsMDIChildWnd::OnArticleDone(WPARAM, LPARAM lParam) {
   if (pRequest) {
     pRequest->m_bPending = 0;
     CGroupEntry* pEntry = pRequest->m_pGroupEntry;
-    const DWORD nArticle = pRequest->m_dwArticleNumber;
-    if (pDoc && pDoc->StoreArticleBody(pEntry, nArticle, pStream)) {
+    // Filed by its Message-ID: a merge since the request may have given the
+    // article another number, and its old one to another article.
+    DWORD nArticle = pRequest->m_dwArticleNumber;
+    if (pDoc && pDoc->StoreArticleBody(pEntry, nArticle, pStream, pRequest->m_strMessageId, &nArticle)) {
       if (pEntry == m_pCurrentGroup && m_pHeaderView) {
         CArticleHeader* pSelected = m_pHeaderView->GetSelectedHeader();
         if (pSelected && pSelected->m_nArticle == nArticle) {
@@ -415,10 +417,11 @@ LRESULT CNewsMDIChildWnd::OnArticleFailed(WPARAM, LPARAM lParam) {
   if (CArticleRequest* pRequest = pTask->GetRequest()) {
     pRequest->m_bPending = 0;
     CGroupEntry* pEntry = pRequest->m_pGroupEntry;
-    const DWORD nArticle = pRequest->m_dwArticleNumber;
+    DWORD nArticle = 0;
     // Also for a group no pane shows: its stored header must not stay
-    // "being retrieved" for ever.
-    if (CNewsDoc* pDoc = GetNewsDoc()) pDoc->MarkArticleFailed(pEntry, nArticle);
+    // "being retrieved" for ever. The header of the Message-ID asked for.
+    if (CNewsDoc* pDoc = GetNewsDoc())
+      pDoc->MarkArticleFailed(pEntry, pRequest->m_dwArticleNumber, pRequest->m_strMessageId, &nArticle);
     if (pEntry == m_pCurrentGroup && m_pHeaderView) m_pHeaderView->RedrawArticle(nArticle);
     CArticleNumberSet numbers{nArticle};
     CNewsUpdate update;

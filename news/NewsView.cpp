@@ -92,11 +92,6 @@ CNewsMDIChildWnd* CNewsView::GetNewsFrame() const {
   return dynamic_cast<CNewsMDIChildWnd*>(GetParentFrame());
 }
 
-CGroupEntry* CNewsView::CurrentGroup() const {
-  CNewsMDIChildWnd* pFrame = GetNewsFrame();
-  return pFrame ? pFrame->GetCurrentGroup() : nullptr;
-}
-
 void CNewsView::OnInitialUpdate() {
   CRichEditView::OnInitialUpdate();
   CHARFORMAT cf = DefaultFormat();
@@ -137,21 +132,30 @@ CHARFORMAT CNewsView::DefaultFormat() const {
 
 // Showing the article ---------------------------------------------------------------
 
+void CNewsView::ClearArticle() {
+  m_strText.clear();
+  DeleteContents();
+}
+
 void CNewsView::ShowArticleText(CGroupEntry* pEntry) {
+  CNewsDoc* pDoc = GetNewsDoc();
+  const char* pszText = pDoc && pEntry ? pDoc->GetArticleTextBuffer(pEntry) : nullptr;
+  m_strText = pszText ? pszText : "";
+  ReloadArticle();
+}
+
+void CNewsView::ReloadArticle() {
   if (!m_hWnd) return;
   DeleteContents();
   CHARFORMAT cf = DefaultFormat();
   GetRichEditCtrl().SetDefaultCharFormat(cf);
-  Display(pEntry);
+  Display();
 }
 
-void CNewsView::ReloadArticle() { ShowArticleText(CurrentGroup()); }
-
-void CNewsView::Display(CGroupEntry* pEntry) {
+void CNewsView::Display() {
   CNewsDoc* pDoc = GetNewsDoc();
-  const char* pszText = pDoc && pEntry ? pDoc->GetArticleTextBuffer(pEntry) : nullptr;
-  m_pShown = pEntry;
-  if (!pszText) return;
+  if (!pDoc || m_strText.empty()) return;
+  const char* pszText = m_strText.c_str();
   CRichEditCtrl& ctrl = GetRichEditCtrl();
   CWaitCursor wait;
   SetRedraw(FALSE);
@@ -302,10 +306,8 @@ void CNewsView::SaveArticle() {
 }
 
 BOOL CNewsView::WriteArticle(const CString& strPath) {
-  CNewsDoc* pDoc = GetNewsDoc();
-  const char* pszText = pDoc ? pDoc->GetArticleTextBuffer(CurrentGroup()) : nullptr;
-  if (!pszText || !*pszText) return FALSE;
-  if (!WriteWholeFile(pszText, static_cast<long>(std::strlen(pszText)), strPath)) {
+  if (m_strText.empty()) return FALSE;
+  if (!WriteWholeFile(m_strText.data(), static_cast<long>(m_strText.size()), strPath)) {
     AfxMessageBox(IDS_NEWS_FILE_NOT_SAVED, MB_OK | MB_ICONSTOP);
     return FALSE;
   }

@@ -5,6 +5,8 @@
 // underlined in blue and opened when clicked. It serves the window's copy,
 // find, select-all, print and save commands for the article.
 
+#include <string>
+
 #include "platform/ui/RichEditView.h"
 
 class CNewsDoc;
@@ -39,16 +41,20 @@ class CNewsView : public CRichEditView {
   void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
 
   // Shows nothing.
-  void ClearArticle() { DeleteContents(); }
-  // Shows the article text the document has just built for the group.
+  void ClearArticle();
+  // Shows the article text the document has just built for the group. The
+  // pane keeps its own copy: another news window on the group builds its
+  // own articles in the group's one buffer.
   void ShowArticleText(CGroupEntry* pEntry);
-  // Shows the current group's article text again.
+  // Shows the pane's article text again (new formats).
   void ReloadArticle();
   // Save Article: asks for a file and writes the article text.
   void SaveArticle();
-  // Writes the current group's article text to the file; FALSE (after
-  // "File could not be saved") when it cannot.
+  // Writes the pane's article text to the file; FALSE (after "File could
+  // not be saved") when it cannot.
   BOOL WriteArticle(const CString& strPath);
+  // The article text the pane shows.
+  const std::string& GetArticleText() const { return m_strText; }
   // The web address under a client point, or empty.
   CString HitTestAddress(CPoint point);
 
@@ -67,15 +73,15 @@ class CNewsView : public CRichEditView {
  private:
   CNewsDoc* GetNewsDoc() const;
   CNewsMDIChildWnd* GetNewsFrame() const;
-  CGroupEntry* CurrentGroup() const;
   void CopyReplyMarkers();
   CHARFORMAT DefaultFormat() const;
-  void Display(CGroupEntry* pEntry);
+  void Display();
   // The text of a line, at most kMaxLineScan characters.
   CString LineText(int nLine);
 
   int m_cxLast = 0;
   int m_cyLast = 0;
   char m_szReplyMarkers[kReplyMarkersSize] = {};
-  CGroupEntry* m_pShown = nullptr;
+  // The text shown, up to its first NUL.
+  std::string m_strText;
 };

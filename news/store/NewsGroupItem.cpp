@@ -305,18 +305,8 @@ BOOL CNewsGroupItem::LoadHeaders(CArticleHeaderList* pHeaders, NewsStoreNotes* p
   return TRUE;
 }
 
-BOOL CNewsGroupItem::NoteServerLast(DWORD nServerLast) {
-  switch (m_checkedNumbering) {
-    case Numbering::New:
-      m_bNumberedDown = true;
-      break;
-    case Numbering::Same:
-      m_bNumberedDown = false;
-      break;
-    case Numbering::Unknown:
-      m_bNumberedDown = nServerLast < m_nLastArticle;
-      break;
-  }
+BOOL CNewsGroupItem::TakeNumberingCheck() {
+  m_bNumberedDown = m_checkedNumbering == Numbering::New;
   m_checkedNumbering = Numbering::Unknown;
   return m_bNumberedDown ? TRUE : FALSE;
 }

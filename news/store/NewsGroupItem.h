@@ -63,6 +63,13 @@ class CNewsGroupItem : public CObject {
   // no list or stored article has named (again) yet; 0 for every other
   // record.
   static constexpr DWORD kHeldMark = 1;
+  // Where a stored body goes when the group is numbered anew: its article's
+  // new number and Message-ID (as MessageIdKey has it), by the old number.
+  struct BodyMove {
+    DWORD nArticle = 0;
+    std::string idKey;
+  };
+  using BodyMoves = std::map<DWORD, BodyMove>;
 
   CNewsGroupItem() = default;
   CNewsGroupItem(CNewsStore* pStore, CGroupEntry* pEntry);
@@ -178,22 +185,27 @@ class CNewsGroupItem : public CObject {
   // The few stored articles with a Message-ID that the server's first..last
   // still numbers (the newest of them, kNumberingSamples at most, within a
   // range of kNumberingSpan numbers), whose overview tells whether the
-  // numbering holds. FALSE when no stored article lies in the server's range.
+  // numbering holds. When the server's last is below the record's and no
+  // stored article lies in its range, the server's own newest kNumberingSpan
+  // articles are asked instead: a stored Message-ID among them under
+  // another number shows a new numbering. FALSE when nothing stored can be
+  // compared.
   static constexpr DWORD kNumberingSamples = 4;
   static constexpr DWORD kNumberingSpan = 64;
   BOOL GetNumberingCheckRange(DWORD nServerFirst, DWORD nServerLast, DWORD& nFirst, DWORD& nLast,
                               NewsStoreNotes* pNotes = nullptr);
   // Compares such a range's spool with the stored headers, and keeps the
-  // verdict for the next NoteServerLast. The spool stays.
+  // verdict for the next TakeNumberingCheck. The spool stays.
   Numbering CheckNumbering(const char* pszSpoolPath, NewsStoreNotes* pNotes = nullptr);
-  // The server's last article, as its GROUP reply gives it. The group
-  // counts as numbered anew when the last check found a new numbering, or
-  // when nothing could be compared and the last article is below the
-  // record's (the old numbering's range no longer holds). Its articles are
-  // then new as for a group never fetched, and the next merge takes the
-  // server's list and the range it fetched. TRUE when numbered anew. The
-  // check's verdict is used once.
-  BOOL NoteServerLast(DWORD nServerLast);
+  // After the server's GROUP reply: the group counts as numbered anew when
+  // the check found a new numbering, and only then. A lower high mark alone
+  // tells nothing (a server lags, its newest articles are cancelled), and
+  // with nothing to compare nothing is taken for a new numbering: no stored
+  // header goes and none is offered again. Its articles are then new as for
+  // a group never fetched, and the next merge takes the server's list and
+  // the range it fetched. TRUE when numbered anew. The check's verdict is
+  // used once.
+  BOOL TakeNumberingCheck();
   BOOL IsNumberedDown() const { return m_bNumberedDown; }
 
   // Merges a spool file of the NNTP client ("XOVER", "XHDR" or "HEAD"
@@ -223,9 +235,9 @@ class CNewsGroupItem : public CObject {
   // same article with its flags, taking its new number; an article without
   // an ID only under its own number); the other stored headers are of the
   // old numbering and go. The stored bodies that still belong to a header
-  // of result go to bodies, old number to new.
+  // of result go to bodies.
   static void MergeRenumbered(CArticleHeaderList& newHeaders, CArticleHeaderList& stored,
-                              CArticleHeaderList& result, std::map<DWORD, DWORD>& bodies);
+                              CArticleHeaderList& result, BodyMoves& bodies);
   // Deletes the headers whose Subject contains a subject string or whose
   // From contains an author string.
   void ApplyKillFile(CArticleHeaderList& headers, const CStringArray& subjects, const CStringArray& authors);
@@ -245,24 +257,42 @@ class CNewsGroupItem : public CObject {
   // (BodyCutShort).
   BOOL GetArticleText(CArticleHeader* pHeader, NewsStoreNotes* pNotes = nullptr);
   // Marks the body stored and appends its record (number, length, the text)
-  // to a<id>.art. Failed when the header is missing or its body was stored
-  // before; CannotWrite, with the file as it was and the mark undone, when
-  // the record could not be written whole.
-  NewsStoreStatus AppendArticleBody(DWORD nArticle, std::string_view text);
+  // to a<id>.art. With the Message-ID it was asked for, the body goes to
+  // the header of that Message-ID, under that header's number now (*pFiled):
+  // the group may have been numbered anew meanwhile. Failed when no header
+  // carries it, the header is missing or its body was stored before;
+  // CannotWrite, with the file as it was and the mark undone, when the
+  // record could not be written whole.
+  NewsStoreStatus AppendArticleBody(DWORD nArticle, std::string_view text, std::string_view messageId = {},
+                                    DWORD* pFiled = nullptr);
+  // The number of the article asked for as nArticle with the Message-ID:
+  // nArticle while the header of that number carries it, else the number
+  // of the header that does (FALSE when none does). Without a Message-ID
+  // to go by, nArticle.
+  BOOL ResolveArticle(DWORD& nArticle, std::string_view messageId);
   // Positions the open article file at the record's length field.
   static BOOL FindArticleInStore(DWORD nArticle, std::FILE* pFile);
+  // Positions the open article file at the length field of the header's
+  // body: the first record of its number whose article's Message-ID is the
+  // header's (or either has none to tell), else the record of its
+  // Message-ID under any number, left by a new numbering that the file
+  // could not follow. So a body is never shown under another article's
+  // header. FALSE when there is none.
+  static BOOL FindArticleBody(const CArticleHeader& header, std::FILE* pFile);
   // Writes the stored article to pszPath as it was written (dot-stuffing
   // undone, without the final "." line). FALSE without a stored body; a
   // body the article file does not hold (BodyNotInStore) or whose record
   // cannot be read (BodyUnreadable) is noted.
   BOOL ExtractArticle(CArticleHeader* pHeader, const char* pszPath, NewsStoreNotes* pNotes = nullptr);
-  // Rewrites a<id>.art without the articles of the map; their headers lose
+  // Rewrites a<id>.art without the articles of the map (each body known by
+  // its number and Message-ID, see FindArticleBody); their headers lose
   // HDR_HASBODY once the new file is in place.
   void RemoveArticleBodies(const CArticleNumberMap& articles);
-  // Rewrites a<id>.art with only the bodies of the numbers bodies maps,
-  // each under the number it maps to (without any, the file goes). FALSE
-  // when it could not be rewritten (it stays as it was).
-  BOOL KeepArticleBodies(const std::map<DWORD, DWORD>& bodies);
+  // Rewrites a<id>.art with only the bodies of the articles bodies names,
+  // each under its new number: a body that gives a Message-ID goes by it,
+  // one that does not by its old number (without any, the file goes).
+  // FALSE when it could not be rewritten (it stays as it was).
+  BOOL KeepArticleBodies(const BodyMoves& bodies);
   // Deletes the articles from the threads, the article file and the headers
   // in memory.
   void DeleteArticles(const CArticleNumberMap& articles);
@@ -357,9 +387,10 @@ class CNewsGroupItem : public CObject {
   // sets first, last and header count. Needs at least one header.
   template <typename Emit>
   void EmitHeaders(const CArticleHeaderList& headers, Emit emit);
-  // Rewrites a<id>.art without the bodies drop(number) asks to leave out,
-  // each other under the number drop leaves in its argument; FALSE when it
-  // could not read or write it all (it stays as it was).
+  // Rewrites a<id>.art without the bodies drop(number, Message-ID key of
+  // the body) asks to leave out, each other under the number drop leaves
+  // in its first argument; FALSE when it could not read or write it all (it
+  // stays as it was).
   template <typename Drop>
   BOOL RewriteArticleFile(Drop drop);
   // In-place flag change of one record; nResult of the change function.
@@ -377,9 +408,9 @@ class CNewsGroupItem : public CObject {
   // Maintenance dropped every stored header: the article file goes too once
   // the merged headers are written.
   bool m_bDropArticleFile = false;
-  // The latest GROUP reply found the group numbered anew (NoteServerLast),
+  // The latest GROUP reply found the group numbered anew (TakeNumberingCheck),
   // until the next merge.
   bool m_bNumberedDown = false;
-  // The verdict of the last numbering check, until NoteServerLast.
+  // The verdict of the last numbering check, until TakeNumberingCheck.
   Numbering m_checkedNumbering = Numbering::Unknown;
 };

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "news/store/GroupEntry.h"
@@ -82,6 +83,59 @@ std::string Unstuffed(std::string_view stored) {
   return text;
 }
 
+// Header bytes of a stored article read for its Message-ID, at most.
+constexpr size_t kHeadBytes = 16 * 1024;
+
+bool StartsNoCase(std::string_view line, std::string_view prefix) {
+  if (line.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(line[i])) !=
+        std::tolower(static_cast<unsigned char>(prefix[i])))
+      return false;
+  return true;
+}
+
+// The Message-ID an article's header block gives (RFC 5536 §3.1.3), as
+// MessageIdKey has it; empty without one.
+std::string ArticleIdKey(std::string_view text) {
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty()) break;
+    if (!StartsNoCase(line, "Message-ID:")) continue;
+    std::string value(line.substr(11));
+    // A folded value goes on in the lines that begin with a blank.
+    while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) {
+      end = text.find('\n', pos);
+      if (end == std::string_view::npos) end = text.size();
+      value.append(text.substr(pos, end - pos));
+      pos = end + 1;
+    }
+    return MessageIdKey(value);
+  }
+  return std::string();
+}
+
+// The Message-ID of the record whose text begins at the file's position
+// (nLength bytes); the position stays.
+std::string RecordIdKey(std::FILE* f, DWORD nLength) {
+  const long at = std::ftell(f);
+  std::string head(std::min<size_t>(nLength, kHeadBytes), '\0');
+  head.resize(std::fread(head.data(), 1, head.size(), f));
+  if (at < 0 || std::fseek(f, at, SEEK_SET) != 0) return std::string();
+  return ArticleIdKey(head);
+}
+
+// The record and the header stand for one article: their Message-IDs agree,
+// or one of them has none to tell.
+bool SameArticle(const std::string& recordKey, const std::string& headerKey) {
+  return recordKey.empty() || headerKey.empty() || recordKey == headerKey;
+}
+
 }  // namespace
 
 void CNewsGroupItem::SetArticleText(std::string_view text) {
@@ -103,8 +157,73 @@ BOOL CNewsGroupItem::FindArticleInStore(DWORD nArticle, std::FILE* pFile) {
   }
 }
 
-NewsStoreStatus CNewsGroupItem::AppendArticleBody(DWORD nArticle, std::string_view text) {
+BOOL CNewsGroupItem::FindArticleBody(const CArticleHeader& header, std::FILE* pFile) {
+  const std::string headerKey = MessageIdKey(header.GetFieldView(HDR_FIELD_MESSAGE_ID));
+  // Its number first, then (a new numbering the file could not follow) its
+  // Message-ID under any number.
+  for (bool bByNumber : {true, false}) {
+    if (!bByNumber && headerKey.empty()) break;
+    if (std::fseek(pFile, 0, SEEK_SET) != 0) return FALSE;
+    for (;;) {
+      DWORD number = 0, length = 0;
+      if (!ReadDword(pFile, number)) break;
+      const long at = std::ftell(pFile);
+      if (!ReadDword(pFile, length)) break;
+      if (!bByNumber || number == header.m_nArticle) {
+        const std::string key = RecordIdKey(pFile, length);
+        if (bByNumber ? SameArticle(key, headerKey) : key == headerKey)
+          return std::fseek(pFile, at, SEEK_SET) == 0;
+      }
+      if (std::fseek(pFile, static_cast<long>(length), SEEK_CUR) != 0) break;
+    }
+  }
+  return FALSE;
+}
+
+BOOL CNewsGroupItem::ResolveArticle(DWORD& nArticle, std::string_view messageId) {
+  const std::string key = MessageIdKey(messageId);
+  if (key.empty()) return TRUE;
+  auto same = [&](const CArticleHeader& h) {
+    return MessageIdKey(h.GetFieldView(HDR_FIELD_MESSAGE_ID)) == key;
+  };
+  auto byId = [&](const CArticleHeaderList& headers) {
+    for (const auto& h : headers)
+      if (same(*h)) {
+        nArticle = h->m_nArticle;
+        return TRUE;
+      }
+    return FALSE;
+  };
+  if (IsLoaded()) {
+    if (const CArticleHeader* h = FindArticle(nArticle); h && same(*h)) return TRUE;
+    return byId(m_headers);
+  }
+  // The record of the number, its Message-ID read in place; only when it
+  // is another article's are all the headers read.
+  if (m_nGroupId == 0 || !m_pStore) return FALSE;
+  if (std::FILE* f = std::fopen(GetHeaderPath(), "rb")) {
+    unsigned char b[2];
+    std::string id;
+    if (FindRecordInFile(nArticle, f) &&
+        std::fseek(f, 2 + 4 + CArticleHeader::kAttachmentNameSize, SEEK_CUR) == 0 &&
+        std::fread(b, 1, 2, f) == 2) {
+      id.resize(static_cast<size_t>(b[0] | b[1] << 8));
+      id.resize(std::fread(id.data(), 1, id.size(), f));
+    }
+    std::fclose(f);
+    if (MessageIdKey(id) == key) return TRUE;
+  }
+  CArticleHeaderList headers;
+  return LoadHeaders(&headers) && byId(headers);
+}
+
+NewsStoreStatus CNewsGroupItem::AppendArticleBody(DWORD nArticle, std::string_view text,
+                                                  std::string_view messageId, DWORD* pFiled) {
   if (m_nGroupId == 0 || text.size() > 0xFFFFFFFFu) return NewsStoreStatus::Failed;
+  // By its Message-ID: the group may have been numbered anew since the body
+  // was asked for, and its number be another article's now.
+  if (!ResolveArticle(nArticle, messageId)) return NewsStoreStatus::Failed;
+  if (pFiled) *pFiled = nArticle;
   if (!(IsLoaded() ? MarkBodyStored(nArticle) : MarkBodyStoredInFile(nArticle)))
     return NewsStoreStatus::Failed;
 
@@ -137,7 +256,7 @@ BOOL CNewsGroupItem::GetArticleText(CArticleHeader* pHeader, NewsStoreNotes* pNo
     if (!f && errno != ENOENT) return FALSE;
     std::string stored;
     bool bComplete = true;
-    bool bFound = f && FindArticleInStore(pHeader->m_nArticle, f) && ReadRecordText(f, stored, bComplete);
+    bool bFound = f && FindArticleBody(*pHeader, f) && ReadRecordText(f, stored, bComplete);
     if (f) std::fclose(f);
     if (!bFound) {
       AddNewsStoreNote(pNotes, NewsStoreStatus::BodyMissing, GetArticlePath());
@@ -182,7 +301,7 @@ BOOL CNewsGroupItem::ExtractArticle(CArticleHeader* pHeader, const char* pszPath
   if (!pHeader || !pHeader->TestFlag(HDR_HASBODY)) return FALSE;
   std::FILE* f = std::fopen(GetArticlePath(), "rb");
   if (!f) return FALSE;
-  if (!FindArticleInStore(pHeader->m_nArticle, f)) {
+  if (!FindArticleBody(*pHeader, f)) {
     std::fclose(f);
     AddNewsStoreNote(pNotes, NewsStoreStatus::BodyNotInStore, GetArticlePath());
     return FALSE;
@@ -226,7 +345,7 @@ BOOL CNewsGroupItem::RewriteArticleFile(Drop drop) {
       break;
     }
     DWORD written = number;
-    if (drop(written)) {
+    if (drop(written, RecordIdKey(in, length))) {
       if (std::fseek(in, static_cast<long>(length), SEEK_CUR) != 0) {
         ok = false;
         break;
@@ -257,10 +376,25 @@ BOOL CNewsGroupItem::RewriteArticleFile(Drop drop) {
 
 void CNewsGroupItem::RemoveArticleBodies(const CArticleNumberMap& articles) {
   CArticleHeaderRefs removed;
-  const BOOL bDone = RewriteArticleFile([&](DWORD number) {
+  // A body goes by its number when its Message-ID is the header's, and by
+  // its Message-ID under any number (a new numbering the file could not
+  // follow); another article's body under one of the numbers stays.
+  std::unordered_map<std::string, CArticleHeader*> byId;
+  for (const auto& [number, pHeader] : articles)
+    if (pHeader)
+      if (std::string key = MessageIdKey(pHeader->GetFieldView(HDR_FIELD_MESSAGE_ID)); !key.empty())
+        byId.emplace(std::move(key), pHeader);
+  const BOOL bDone = RewriteArticleFile([&](DWORD number, const std::string& key) {
+    if (!key.empty())
+      if (auto it = byId.find(key); it != byId.end()) {
+        removed.push_back(it->second);
+        return true;
+      }
     auto it = articles.find(number);
     if (it == articles.end()) return false;
-    if (it->second) removed.push_back(it->second);
+    if (!it->second) return true;
+    if (!SameArticle(key, MessageIdKey(it->second->GetFieldView(HDR_FIELD_MESSAGE_ID)))) return false;
+    removed.push_back(it->second);
     return true;
   });
   if (!bDone) return;
@@ -268,11 +402,21 @@ void CNewsGroupItem::RemoveArticleBodies(const CArticleNumberMap& articles) {
   if (!removed.empty()) m_bModified = TRUE;
 }
 
-BOOL CNewsGroupItem::KeepArticleBodies(const std::map<DWORD, DWORD>& bodies) {
-  return RewriteArticleFile([&](DWORD& number) {
+BOOL CNewsGroupItem::KeepArticleBodies(const BodyMoves& bodies) {
+  std::unordered_map<std::string, DWORD> byId;
+  for (const auto& [number, move] : bodies)
+    if (!move.idKey.empty()) byId.emplace(move.idKey, move.nArticle);
+  return RewriteArticleFile([&](DWORD& number, const std::string& key) {
+    // A body that names its article goes where that article went; one that
+    // does not, by its number.
+    if (!key.empty())
+      if (auto it = byId.find(key); it != byId.end()) {
+        number = it->second;
+        return false;
+      }
     auto it = bodies.find(number);
-    if (it == bodies.end()) return true;
-    number = it->second;
+    if (it == bodies.end() || !SameArticle(key, it->second.idKey)) return true;
+    number = it->second.nArticle;
     return false;
   });
 }
@@ -298,14 +442,6 @@ namespace {
 // Articles and header bytes GroupNamesInArticles reads at most.
 constexpr int kNamingArticles = 100;
 constexpr size_t kNamingHeaderBytes = 16 * 1024;
-
-bool StartsNoCase(std::string_view line, std::string_view prefix) {
-  if (line.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(line[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
-      return false;
-  return true;
-}
 
 // The words of a header value, split at blanks and at the separator.
 std::vector<std::string_view> Words(std::string_view value, char separator) {

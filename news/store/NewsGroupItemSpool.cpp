@@ -364,11 +364,22 @@ BOOL CNewsGroupItem::GetNumberingCheckRange(DWORD nServerFirst, DWORD nServerLas
   }
   // The newest stored numbers the server's range holds, from the top down.
   std::vector<DWORD> numbers;
-  for (const auto& h : *pStored)
-    if (h->m_nArticle >= nServerFirst && h->m_nArticle <= nServerLast &&
-        !MessageIdKey(h->GetFieldView(HDR_FIELD_MESSAGE_ID)).empty())
-      numbers.push_back(h->m_nArticle);
-  if (numbers.empty()) return FALSE;
+  bool bAnyId = false;
+  for (const auto& h : *pStored) {
+    if (MessageIdKey(h->GetFieldView(HDR_FIELD_MESSAGE_ID)).empty()) continue;
+    bAnyId = true;
+    if (h->m_nArticle >= nServerFirst && h->m_nArticle <= nServerLast) numbers.push_back(h->m_nArticle);
+  }
+  if (numbers.empty()) {
+    // Stored numbers outside the server's range tell nothing. Only a dip of
+    // the high mark makes it matter (the offer then starts past the stored
+    // last): the server's newest articles, with a Message-ID the store
+    // holds under another number, can show a new numbering.
+    if (!bAnyId || nServerLast >= m_nLastArticle) return FALSE;
+    nLast = nServerLast;
+    nFirst = std::max(nServerFirst, nServerLast - std::min(nServerLast, kNumberingSpan - 1));
+    return TRUE;
+  }
   std::sort(numbers.begin(), numbers.end(), std::greater<DWORD>());
   nLast = numbers.front();
   nFirst = nLast;
@@ -393,7 +404,7 @@ CNewsGroupItem::Numbering CNewsGroupItem::CheckNumbering(const char* pszSpoolPat
 }
 
 void CNewsGroupItem::MergeRenumbered(CArticleHeaderList& newHeaders, CArticleHeaderList& stored,
-                                     CArticleHeaderList& result, std::map<DWORD, DWORD>& bodies) {
+                                     CArticleHeaderList& result, BodyMoves& bodies) {
   result.clear();
   SortByArticle(stored);
   SortByArticle(newHeaders);
@@ -422,7 +433,8 @@ void CNewsGroupItem::MergeRenumbered(CArticleHeaderList& newHeaders, CArticleHea
       continue;
     }
     std::unique_ptr<CArticleHeader> kept = std::move(*pSame);
-    if (kept->TestFlag(HDR_HASBODY)) bodies[kept->m_nArticle] = h->m_nArticle;
+    if (kept->TestFlag(HDR_HASBODY))
+      bodies[kept->m_nArticle] = {h->m_nArticle, MessageIdKey(kept->GetFieldView(HDR_FIELD_MESSAGE_ID))};
     kept->m_nArticle = h->m_nArticle;
     result.push_back(std::move(kept));
   }
@@ -507,7 +519,7 @@ BOOL CNewsGroupItem::MergeSpool(const char* pszSpoolPath, NewsStoreNotes* pNotes
   // its last article is where the next fetch of new headers starts, also
   // when the kill list leaves none of them.
   const DWORD nFirstBefore = m_nFirstArticle, nLastBefore = m_nLastArticle;
-  std::map<DWORD, DWORD> keptBodies;
+  BodyMoves keptBodies;
   if (bRenumbered) {
     MergeRenumbered(parsed, stored, result, keptBodies);
     m_nFirstArticle = result.front()->m_nArticle;
@@ -526,8 +538,9 @@ BOOL CNewsGroupItem::MergeSpool(const char* pszSpoolPath, NewsStoreNotes* pNotes
   if (m_bDropArticleFile) {
     RemoveNewsFile(GetArticlePath());
   } else if (bRenumbered && !KeepArticleBodies(keptBodies)) {
-    // The old numbering's bodies stay: one could be taken for a new article
-    // of its number.
+    // The old numbering's bodies stay: each is still known by its
+    // Message-ID (FindArticleBody), never taken for a new article of its
+    // number.
     TRACE("news: the old articles of %s could not be removed\n", GetArticlePath().c_str());
   }
   m_bDropArticleFile = false;

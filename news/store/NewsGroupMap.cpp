@@ -143,9 +143,64 @@ bool HeaderFileRange(const CString& path, DWORD& first, DWORD& last) {
   return true;
 }
 
+// Where the first record's name begins: after the map's count, a WORD (or
+// 0xFFFF and a DWORD).
+size_t FirstRecordAt(const std::string& bytes) {
+  return kHeaderSize + (bytes.compare(kHeaderSize, 2, "\xFF\xFF", 2) == 0 ? 6 : 2);
+}
+
 }  // namespace
 
 CNewsGroupMap::~CNewsGroupMap() { RemoveAllItems(); }
+
+bool CNewsGroupMap::HasHeaderRange(DWORD nId) const {
+  if (nId == 0 || !m_pStore) return false;
+  CString name;
+  name.Format("a%lu", static_cast<unsigned long>(nId));
+  DWORD first = 0, last = 0;
+  return HeaderFileRange(m_pStore->GetNewsPath(name), first, last) && last != 0;
+}
+
+bool CNewsGroupMap::ReadIsWhole(const std::string& bytes) const {
+  std::set<DWORD> ids;
+  std::set<std::string> names;
+  auto plausible = [&](const CString& name, const CNewsGroupItem& item) {
+    names.insert(name.str());
+    if (item.m_nGroupId != 0) ids.insert(item.m_nGroupId);
+    // No writer leaves a record that says nothing, and a record's range is
+    // none only while its header file holds none.
+    if (item.IsEmpty()) return false;
+    return !(item.m_nFirstArticle == 0 && item.m_nLastArticle == 0 && HasHeaderRange(item.m_nGroupId));
+  };
+  for (POSITION pos = GetStartPosition(); pos;) {
+    CString name;
+    CObject* p = nullptr;
+    GetNextAssoc(pos, name, p);
+    if (!plausible(name, *static_cast<const CNewsGroupItem*>(p))) return false;
+  }
+  for (const auto& [name, pItem] : m_damagedNames)
+    if (!plausible(name, *pItem)) return false;
+  // A whole record the read did not take, whose header file is there and
+  // no record claims: the count before the records was damaged.
+  if (bytes.size() < kHeaderSize + 2) return true;
+  for (size_t at = FirstRecordAt(bytes); at < bytes.size();) {
+    CString name;
+    size_t length = 0;
+    std::unique_ptr<CNewsGroupItem> pItem = RecordAt(bytes, at, Check::Whole, name, length);
+    if (!pItem) {
+      ++at;
+      continue;
+    }
+    const DWORD id = pItem->m_nGroupId;
+    if (!names.count(name.str()) && id != 0 && !ids.count(id) && m_pStore) {
+      CString file;
+      file.Format("a%lu", static_cast<unsigned long>(id));
+      if (AfxFileExists(m_pStore->GetNewsPath(file))) return false;
+    }
+    at += length;
+  }
+  return true;
+}
 
 CString CNewsGroupMap::GetPath() const { return m_pStore ? m_pStore->GetNewsPath(kFileName) : CString(); }
 
@@ -201,17 +256,24 @@ BOOL CNewsGroupMap::Load(NewsStoreResult* pResult) {
     m_pStore->SetLastGroupId(0);
     return TRUE;
   }
-  // Records held under damaged names before are no new damage.
+  std::string bytes;
+  const bool bBytes = ReadNewsFile(path, bytes) != FALSE;
+  // Records held under damaged names before are no new damage. Bytes that
+  // read as plausible values can be damage all the same: a count of none,
+  // a record without id or subscription (see ReadIsWhole).
+  bool bImplausible = false;
   if (result == NewsArchiveRead::Read &&
       std::all_of(m_damagedNames.begin(), m_damagedNames.end(),
                   [](const auto& held) { return held.second->m_nReserved == CNewsGroupItem::kHeldMark; })) {
-    TakeHeaderFileRanges();
-    return TRUE;
+    bImplausible = bBytes && !ReadIsWhole(bytes);
+    if (!bImplausible) {
+      TakeHeaderFileRanges();
+      return TRUE;
+    }
   }
   // What could be read stays, with every later record that is whole.
-  int nKept = GetCount();
-  std::string bytes;
-  if (result == NewsArchiveRead::Damaged && ReadNewsFile(path, bytes)) nKept = SalvageGroups(bytes);
+  int nKept = GetCount() + static_cast<int>(m_damagedNames.size());
+  if ((result == NewsArchiveRead::Damaged || bImplausible) && bBytes) nKept = SalvageGroups(bytes);
   TakeHeaderFileRanges();
   // A copy of the damaged file goes aside first; then what survived takes
   // its place in one step, so a crash from now on finds the survivors, and
@@ -237,12 +299,13 @@ BOOL CNewsGroupMap::Load(NewsStoreResult* pResult) {
 }
 
 int CNewsGroupMap::SalvageGroups(const std::string& bytes) {
-  // Only a file of this format: a damaged header gives nothing to go on.
-  if (bytes.size() < kHeaderSize || DwordAt(bytes, 0) != kMagic) return GetCount();
+  if (bytes.size() < kHeaderSize + 2) return GetCount();
   // The records the archive read before the damage are found again here,
-  // and one it took from damaged bytes is not.
+  // and one it took from damaged bytes is not. A damaged magic is no reason
+  // to lose them: only records that read whole are found.
   RemoveAllItems();
-  DWORD nHighest = DwordAt(bytes, 4);
+  const bool bMagic = DwordAt(bytes, 0) == kMagic;
+  DWORD nHighest = bMagic && DwordAt(bytes, 4) <= CNewsStore::kMaxGroupId ? DwordAt(bytes, 4) : 0;
   // Records that read as written, and those taken from damaged bytes.
   struct Found {
     CString name;
@@ -253,18 +316,27 @@ int CNewsGroupMap::SalvageGroups(const std::string& bytes) {
     DWORD rawFirst = 0, rawLast = 0;
   };
   std::vector<Found> found;
-  // The first record's name begins after the map's count, a WORD (or
-  // 0xFFFF and a DWORD).
-  size_t start = kHeaderSize + 2;
-  if (bytes.compare(kHeaderSize, 2, "\xFF\xFF", 2) == 0) start += 4;
+  const size_t start = FirstRecordAt(bytes);
   for (size_t at = start; at < bytes.size();) {
     CString name;
     size_t length = 0;
     // Garbage in the reserved bytes alone harms nothing the store uses.
     if (std::unique_ptr<CNewsGroupItem> pItem = RecordAt(bytes, at, Check::Used, name, length)) {
       const bool bHeld = pItem->m_nReserved == CNewsGroupItem::kHeldMark;
-      found.push_back({name, std::move(pItem), !bHeld, true});
       at += length;
+      // Zeros read as a record that says nothing, which no writer leaves:
+      // its id and subscription were damaged. Its files are found as for a
+      // damaged record's.
+      if (pItem->IsEmpty()) {
+        pItem->m_bSubscribed = 1;
+        found.push_back({name, std::move(pItem), !bHeld, false});
+        continue;
+      }
+      // A range of none while its header file holds one: the bytes after
+      // its id were damaged, its subscription with them.
+      if (pItem->m_nFirstArticle == 0 && pItem->m_nLastArticle == 0 && HasHeaderRange(pItem->m_nGroupId))
+        pItem->m_bSubscribed = 1;
+      found.push_back({name, std::move(pItem), !bHeld, true});
       continue;
     }
     // A damaged record runs to the next record that reads whole; it ends
@@ -430,6 +502,25 @@ void CNewsGroupMap::TakeHeaderFileRanges() {
   }
   for (const auto& held : m_damagedNames) bChanged = held.second->TakeHeaderFileRange() || bChanged;
   if (bChanged && m_pStore) m_pStore->SetGroupsModified();
+}
+
+std::vector<DWORD> CNewsGroupMap::UnclaimedHeaderFiles() const {
+  std::vector<DWORD> out;
+  if (!m_pStore) return out;
+  std::set<DWORD> claimed;
+  for (POSITION pos = GetStartPosition(); pos;) {
+    CString name;
+    CObject* p = nullptr;
+    GetNextAssoc(pos, name, p);
+    claimed.insert(static_cast<CNewsGroupItem*>(p)->m_nGroupId);
+  }
+  for (const auto& held : m_damagedNames) claimed.insert(held.second->m_nGroupId);
+  for (DWORD id : IdsOfFiles(m_pStore->GetNewsDir())) {
+    CString name;
+    name.Format("a%lu", static_cast<unsigned long>(id));
+    if (!claimed.count(id) && AfxFileExists(m_pStore->GetNewsPath(name))) out.push_back(id);
+  }
+  return out;
 }
 
 void CNewsGroupMap::FlushAll() {

@@ -85,7 +85,8 @@ class CNewsGroupMap : public CMapStringToOb {
   // The records in the framework's map format; when loading, each record's
   // store is set. A name read twice keeps its first record.
   void SerializeGroups(CArchive& ar, CNewsStore* pStore);
-  // Reads the records of a damaged file's bytes anew, one after the other:
+  // Reads the records of a damaged file's bytes anew, one after the other
+  // (also when its magic is damaged: only records that read whole count):
   // a record whose name, class tag, id and subscription read as written is
   // kept (garbage in its reserved bytes alone harms nothing). A damaged one
   // runs to the next record that reads whole, and ends with its fields
@@ -95,13 +96,18 @@ class CNewsGroupMap : public CMapStringToOb {
   // stands when group files bear it out and no other record claims them;
   // else it takes the files nothing claims that fit it (the header file of
   // its range, the articles that name it, or the only ones left). A
-  // subscription byte that is no 0 or 1 counts as subscribed. A second
+  // subscription byte that is no 0 or 1 counts as subscribed, and so does a
+  // record that reads as one saying nothing (its fields zeros) or whose
+  // range is none while its header file holds one. A second
   // record of a name, or of an id another record holds, is left out, and
   // so is a damaged record that neither a name nor files keep. Only with
   // the file's magic in place (else the records read stay as they are).
   // The last group id becomes at least the highest id found. The number of
   // records kept, the held ones too.
   int SalvageGroups(const std::string& bytes);
+  // The ids of the header files in the news directory that no record (held
+  // ones too) claims, in ascending order.
+  std::vector<DWORD> UnclaimedHeaderFiles() const;
   // CNewsGroupItem::Flush on every record.
   void FlushAll();
   // Deletes every record, the held ones too.
@@ -115,6 +121,15 @@ class CNewsGroupMap : public CMapStringToOb {
 
  private:
   CString GetPath() const;
+  // The records read from the file's bytes stand for all it holds (else it
+  // is salvaged as a damaged one): none reads as a record no writer leaves
+  // (no id, subscription or range), none has a range of none while its
+  // header file holds one (its subscription may be damaged with it), and
+  // the file holds no other whole record whose header file is there and
+  // that no record read claims (its count was damaged).
+  bool ReadIsWhole(const std::string& bytes) const;
+  // The header file a<nId> holds a range.
+  bool HasHeaderRange(DWORD nId) const;
   // Every record takes the range its header file holds where they differ
   // (CNewsGroupItem::TakeHeaderFileRange); the groups are then modified.
   void TakeHeaderFileRanges();

@@ -189,13 +189,14 @@ int CNewsGroupStore::ParseGroupList(std::string_view bytes) {
   const BOOL bUnlinked = m_groupMap.DropUnlinked();
   const BOOL bRecovered = RecoverDamagedNames();
   link();
-  if (bUnlinked || bRecovered) {
+  const BOOL bAdopted = AdoptOrphanFiles();
+  if (bUnlinked || bRecovered || bAdopted) {
     SetGroupsModified();
     BuildSubscribedList();
   }
   // The records of a file with damaged names are written once those are
   // matched, all at once, before the user is told of the damage.
-  if (bDamagedNames) SaveGroups();
+  if (bDamagedNames || bAdopted) SaveGroups();
   return kListOk;
 }
 
@@ -204,6 +205,32 @@ bool CNewsGroupStore::FitsDamagedName(std::string_view damaged, std::string_view
   for (size_t i = 0; i < damaged.size(); ++i)
     if (CNewsGroupMap::IsGroupNameByte(damaged[i]) && damaged[i] != listed[i]) return false;
   return true;
+}
+
+BOOL CNewsGroupStore::AdoptOrphanFiles() {
+  BOOL bAny = FALSE;
+  for (DWORD id : m_groupMap.UnclaimedHeaderFiles()) {
+    CNewsGroupItem probe(this, nullptr);
+    probe.m_nGroupId = id;
+    std::vector<std::string> names = probe.GroupNamesInArticles();
+    std::erase_if(names, [&](const std::string& n) {
+      return !FindGroup(n.c_str(), nullptr) || m_groupMap.FindItem(n.c_str()) != nullptr;
+    });
+    if (names.size() != 1) continue;
+    CGroupEntry* pEntry = FindGroup(names.front().c_str(), nullptr);
+    std::unique_ptr<CNewsGroupItem> pItem(NewRecord(pEntry));
+    if (!pItem) continue;
+    pItem->m_nGroupId = id;
+    // Only a header file that reads as one.
+    if (!pItem->TakeHeaderFileRange()) continue;
+    pItem->m_bSubscribed = 1;
+    TRACE("news: the files a%lu are taken back by %s\n", static_cast<unsigned long>(id),
+          names.front().c_str());
+    m_groupMap.AddItem(names.front().c_str(), pItem.release());
+    if (GetLastGroupId() < id) SetLastGroupId(id);
+    bAny = TRUE;
+  }
+  return bAny;
 }
 
 CGroupEntry* CNewsGroupStore::MatchDamagedName(std::string_view name) const {
@@ -419,9 +446,9 @@ BOOL CNewsGroupStore::CheckHeaderFile(CNewsGroupItem* pItem) {
   return FALSE;
 }
 
-BOOL CNewsGroupStore::NoteServerLast(const CGroupEntry* pEntry, DWORD nLast) {
+BOOL CNewsGroupStore::TakeNumberingCheck(const CGroupEntry* pEntry) {
   CNewsGroupItem* pItem = GetGroupItem(pEntry);
-  return pItem && pItem->NoteServerLast(nLast);
+  return pItem && pItem->TakeNumberingCheck();
 }
 
 namespace {

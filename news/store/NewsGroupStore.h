@@ -92,10 +92,10 @@ class CNewsGroupStore : public CNewsStore {
   int ToggleSubscription(CGroupEntry* pEntry);
   // The record has an id and a<id> exists (else its header count becomes 0).
   BOOL CheckHeaderFile(CNewsGroupItem* pItem);
-  // The server's last article of the group, from its GROUP reply: TRUE when
-  // it is below the record's last, the group numbered anew
-  // (CNewsGroupItem::NoteServerLast). FALSE without a record.
-  BOOL NoteServerLast(const CGroupEntry* pEntry, DWORD nLast);
+  // After the group's GROUP reply: TRUE when a numbering check found the
+  // group numbered anew (CNewsGroupItem::TakeNumberingCheck). FALSE without
+  // a record.
+  BOOL TakeNumberingCheck(const CGroupEntry* pEntry);
   void InsertSubscribed(CNewsGroupItem* pItem);
   void RemoveSubscribed(CNewsGroupItem* pItem);
   CGroupEntry* FindSubscribed(const char* pszName, int* pIndex) const;
@@ -127,6 +127,11 @@ class CNewsGroupStore : public CNewsStore {
   // stay held, never dropped: their ids and files stay theirs. TRUE when any
   // was kept.
   BOOL RecoverDamagedNames();
+  // Header files that no record claims (left by a kill after a group's
+  // first fetch, before its record was saved) whose stored articles name
+  // one listed group without a record: that group takes them, subscribed,
+  // with the range its header file holds. TRUE when any did.
+  BOOL AdoptOrphanFiles();
   // The one listed group the damaged name can stand for, or null.
   CGroupEntry* MatchDamagedName(std::string_view name) const;
   // The listed name agrees with the damaged one at every byte a name can

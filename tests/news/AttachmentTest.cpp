@@ -62,14 +62,20 @@ class AttachmentTest : public NewsStoreTest {
   }
 
   // The group alt.binaries, shown in a pane, with a header per subject
-  // (numbered from 1) and the bodies given stored.
+  // (numbered from 1) and the bodies given stored. A header carries its
+  // body's Message-ID, as the server's overview gives it.
   CNewsGroupItem* Group(const std::vector<std::string>& subjects,
                         const std::map<DWORD, std::string>& bodies) {
     entry = NewsStoreTest::Group("alt.binaries");
     CNewsGroupItem* item = Record("alt.binaries", 2);
     CArticleHeaderList headers;
     for (size_t i = 0; i < subjects.size(); ++i) {
-      headers.push_back(Header({static_cast<DWORD>(i + 1), ""}));
+      const DWORD number = static_cast<DWORD>(i + 1);
+      std::string id;
+      if (auto body = bodies.find(number); body != bodies.end())
+        if (size_t at = body->second.find("Message-ID: "); at != std::string::npos)
+          id = body->second.substr(at + 12, body->second.find('\n', at) - at - 12);
+      headers.push_back(Header({number, "", "", id.c_str()}));
       headers.back()->SetField(HDR_FIELD_SUBJECT, subjects[i]);
     }
     item->FreeAll();

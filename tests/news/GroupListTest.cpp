@@ -237,10 +237,21 @@ TEST_F(GroupListTest, DamagedRecordsFileIsKeptAndReported) {
   }
   boxes->OnShow(nullptr);
 
-  // Another magic: nothing is read.
+  // A damaged magic: the records that read whole are kept all the same,
+  // and the damage told.
   std::string other = good;
   other[0] = static_cast<char>(0xE1);  // 300001
   Write("NEWSGRPS.DAT", other);
+  boxes->Clear();
+  ASSERT_EQ(doc->LoadGroups(), 0);
+  EXPECT_EQ(doc->GetGroupMap().GetCount(), 2);
+  EXPECT_EQ(doc->GetSubscribedCount(), 2);
+  ASSERT_EQ(boxes->Shown().size(), 1u);
+  EXPECT_EQ(boxes->Shown()[0].nIDPrompt, IDS_NEWS_GROUPS_FILE_DAMAGED);
+
+  // A file of another kind holds no record: nothing is read, and it goes
+  // aside.
+  Write("NEWSGRPS.DAT", std::string("\xE1\x93\x04\x00", 4) + std::string(2000, 'x'));
   ASSERT_EQ(doc->LoadGroups(), 0);
   EXPECT_EQ(doc->GetGroupMap().GetCount(), 0);
   EXPECT_FALSE(Exists("NEWSGRPS.DAT"));
@@ -474,13 +485,15 @@ TEST_F(GroupListTest, AGroupWhoseNameGarbageCoversIsNamedByItsArticlesOrKeptAsid
   }
 }
 
-// Sixteen bytes of garbage ("Z" or 0xEE) at every offset of the first and
-// of the second record of NEWSGRPS.DAT. A group whose record the garbage
-// does not touch (its reserved bytes aside) stays whole: its name, id,
-// subscription and range. One whose record it touches comes back
-// subscribed with its id: under its name (read as written, or given by the
-// list or by its stored articles), or held aside with its id when nothing
-// names it. Its range is what its header file holds.
+// Sixteen bytes of garbage ("Z", 0xEE or zeros) at every offset of the
+// first and of the second record of NEWSGRPS.DAT, and zeros over the map's
+// count, a record's id and subscription, and "Z" over the magic. A group
+// whose record the garbage does not touch (its reserved bytes aside) stays
+// whole: its name, id, subscription and range. One whose record it touches
+// comes back subscribed with its id: under its name (read as written, or
+// given by the list or by its stored articles), or held aside with its id
+// when nothing names it. Its range is what its header file holds. Damage
+// that reads as plausible values is told all the same.
 TEST_F(GroupListTest, GarbageOverARecordLosesNoGroup) {
   struct Group {
     const char* name;
@@ -514,10 +527,10 @@ TEST_F(GroupListTest, GarbageOverARecordLosesNoGroup) {
   for (const Group& g : groups) starts.push_back(good.find(g.name) - 1);
   starts.push_back(good.size());
 
-  auto damage = [&](int r, size_t offset, char byte) {
-    SCOPED_TRACE("record " + std::to_string(r + 1) + ", offset " + std::to_string(offset) + ", byte " +
+  // Sixteen bytes at the file's offset; told: the user is told of damage.
+  auto damage = [&](size_t at, char byte, bool told = false) {
+    SCOPED_TRACE("offset " + std::to_string(at) + ", byte " +
                  std::to_string(static_cast<unsigned char>(byte)));
-    const size_t at = starts[r] + offset;
     std::string bytes = good;
     for (size_t i = at; i < at + 16 && i < bytes.size(); ++i) bytes[i] = byte;
     for (const auto& f : std::filesystem::directory_iterator(home + "NEWS"))
@@ -547,15 +560,29 @@ TEST_F(GroupListTest, GarbageOverARecordLosesNoGroup) {
       EXPECT_EQ(item->m_nLastArticle, g.last);
     }
     EXPECT_GE(doc->NewGroupId(), 4u) << "the ids stay taken";
+    if (told) {
+      ASSERT_EQ(boxes->Shown().size(), 1u);
+      EXPECT_EQ(boxes->Shown()[0].nIDPrompt, IDS_NEWS_GROUPS_FILE_DAMAGED);
+    }
   };
+  // Zeros are the hard case: they read as plausible values (a name's end,
+  // an id or a subscription of none).
   for (int r = 0; r < 2; ++r)
-    for (size_t offset = 0; starts[r] + offset < starts[r + 1]; ++offset)
-      for (char byte : {'Z', static_cast<char>(0xEE)}) damage(r, offset, byte);
-  // Zeros over a class tag and the id and subscription behind it read as a
-  // group without files, unsubscribed, unless the broken tag tells that the
-  // fields may be damaged too.
-  damage(0, 24, '\0');
-  damage(1, 20, '\0');
+    for (size_t at = starts[r]; at < starts[r + 1]; ++at)
+      for (char byte : {'Z', static_cast<char>(0xEE), '\0'}) damage(at, byte);
+  // Where a record's class tag, id, subscription or range begins (after a
+  // later record's two-byte tag); the map's count, alone and with the first
+  // record's name; the magic.
+  const size_t fields[] = {starts[1] + 1 + std::strlen(groups[1].name) + 2,
+                           starts[2] + 1 + std::strlen(groups[2].name) + 2};
+  for (size_t f : fields) {
+    damage(f - 2, '\0', true);
+    damage(f, '\0', true);
+    damage(f + 4, '\0', true);
+  }
+  damage(starts[0] - 2, '\0', true);
+  damage(starts[0] - 14, '\0', true);
+  damage(0, 'Z', true);
 }
 
 TEST_F(GroupListTest, CheckHeaderFile) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -36,6 +38,7 @@
 #include "platform/core/Home.h"
 #include "platform/core/MessageQueue.h"
 #include "platform/core/Profile.h"
+#include "platform/gdi/CommonDialogs.h"
 #include "platform/net/WinsockTest.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/MessageBoxScript.h"
@@ -52,6 +55,7 @@
 #include "tests/support/Pump.h"
 #include "tests/support/QuietClock.h"
 #include "tests/support/ScriptedServer.h"
+#include "tests/support/ToolkitInput.h"
 #include "tests/support/WindowFixture.h"
 
 // A news window that records the updates the other windows send it.
@@ -172,6 +176,13 @@ struct NewsServerState {
   std::set<std::string> refused;
   // An XOVER range that holds no article is refused (RFC 2980's 420).
   bool refuseEmptyXover = false;
+  // The last article GROUP reports, when above the group's last one (its
+  // newest articles cancelled).
+  DWORD highMark = 0;
+  // While set, an ARTICLE reply waits (a slow server); articlesHeld counts
+  // the replies that waited.
+  std::atomic<bool> holdArticles{false};
+  std::atomic<int> articlesHeld{0};
   // The connection closes in the middle of these articles.
   std::set<std::string> cut;
   int sessions = 1;
@@ -191,11 +202,11 @@ struct NewsServerState {
   }
 };
 
-// Serves nSessions connections one after the other until each peer quits
-// or closes.
-ScriptedServer::Step ServeNews(std::shared_ptr<NewsServerState> state) {
-  return [state](ScriptedServer::Session& s) {
-    for (int n = 0; n < state->sessions; ++n) {
+// Serves the state's sessions (or nSessions) connections one after the
+// other until each peer quits or closes.
+ScriptedServer::Step ServeNews(std::shared_ptr<NewsServerState> state, int nSessions = 0) {
+  return [state, nSessions](ScriptedServer::Session& s) {
+    for (int n = 0; n < (nSessions ? nSessions : state->sessions); ++n) {
       if (!s.AcceptNext() || !s.SendRaw(state->greeting + "\r\n")) return false;
       if (state->greeting.rfind("502", 0) == 0) {
         s.CloseCurrent();
@@ -222,7 +233,8 @@ ScriptedServer::Step ServeNews(std::shared_ptr<NewsServerState> state) {
             const auto& arts = it->second;
             out = "211 " + std::to_string(arts.size()) + " " +
                   std::to_string(arts.empty() ? 0 : arts.front().number) + " " +
-                  std::to_string(arts.empty() ? 0 : arts.back().number) + " " + arg + "\r\n";
+                  std::to_string(std::max(state->highMark, arts.empty() ? 0 : arts.back().number)) + " " +
+                  arg + "\r\n";
           }
         } else if (verb == "XOVER") {
           std::lock_guard<std::mutex> hold(state->lock);
@@ -247,6 +259,10 @@ ScriptedServer::Step ServeNews(std::shared_ptr<NewsServerState> state) {
           else
             out = "224 No articles in " + arg + "\r\n.\r\n";
         } else if (verb == "ARTICLE") {
+          if (state->holdArticles) {
+            ++state->articlesHeld;
+            while (state->holdArticles) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          }
           if (state->cut.count(arg)) {
             s.SendRaw("220 0 " + arg + "\r\nSubject: s\r\n");
             break;
@@ -1083,10 +1099,12 @@ TEST_F(NewsWindowSessionTest, TheGroupBeingReadStaysWhenTheGroupListIsShownAgain
 }
 
 // A server that numbers a group down (the group made again, its spool
-// rebuilt) has new articles below the range the group's record went to:
-// they are offered and fetched into the header pane, and so is the next one
-// after them. The group emptied in the header pane (its range kept), with
-// its headers kept, or emptied and then fetched with Get All Headers.
+// rebuilt) has new articles below the range the group's record went to.
+// With its headers kept, the stored ones show the new numbering: the new
+// articles are offered and fetched into the header pane, and so is the next
+// one after them. Emptied in the header pane (its range kept), nothing
+// stored can show it: nothing is offered, and Get All Headers fetches what
+// the server has.
 TEST_F(NewsWindowSessionTest, ArticlesAreOfferedAgainAfterTheServerNumbersTheGroupDown) {
   auto articles = [](DWORD last, const std::string& what) {
     std::vector<NewsArticle> out;
@@ -1096,14 +1114,20 @@ TEST_F(NewsWindowSessionTest, ArticlesAreOfferedAgainAfterTheServerNumbersTheGro
   };
   // Get New Headers and Get All Headers in Selected Groups.
   constexpr UINT kNewHeaders = 32891, kAllHeaders = 33463;
+  // With every header deleted nothing stored can show the new numbering:
+  // Get New Headers then offers nothing (a dip of the high mark alone is no
+  // new numbering), Get All Headers fetches what the server has.
   const struct {
     const char* why;
     bool emptied;
-    UINT fetch;  // the command that fetches after the reset
+    UINT fetch;     // the command that fetches after the reset
+    int rows;       // the rows then
+    int rowsLater;  // the rows after Get New Headers with article 4 more
+    bool offeredLater;
   } cases[] = {
-      {"emptied", true, kNewHeaders},
-      {"headers kept", false, kNewHeaders},
-      {"emptied, then Get All Headers", true, kAllHeaders},
+      {"emptied", true, kNewHeaders, 0, 0, false},
+      {"headers kept", false, kNewHeaders, 3, 4, true},
+      {"emptied, then Get All Headers", true, kAllHeaders, 3, 3, false},
   };
   // The server's articles are dated long ago: the stored ones stay through
   // each merge.
@@ -1144,14 +1168,20 @@ TEST_F(NewsWindowSessionTest, ArticlesAreOfferedAgainAfterTheServerNumbersTheGro
             10000);
       };
       state->SetGroup("alt.one", articles(3, "new"));
-      ASSERT_TRUE(fetch(c.fetch, 3)) << Status(w) << ", " << headers->GetNodeCount() << " rows";
+      ASSERT_TRUE(fetch(c.fetch, c.rows)) << Status(w) << ", " << headers->GetNodeCount() << " rows";
+      if (c.rows == 0) {
+        EXPECT_EQ(state->XoverRanges().back(), "1-11") << "no XOVER after the first";
+        EXPECT_EQ(Status(w), "No unread articles in [alt.one]");
+        return;
+      }
       EXPECT_EQ(state->XoverRanges().back(), "1-3");
       EXPECT_EQ(std::string(headers->GetTextAtIndex(0)).find("new 1") != std::string::npos, true)
           << headers->GetTextAtIndex(0);
 
       state->SetGroup("alt.one", articles(4, "new"));
-      ASSERT_TRUE(fetch(kNewHeaders, 4)) << Status(w) << ", " << headers->GetNodeCount() << " rows";
-      EXPECT_EQ(state->XoverRanges().back(), "4-4");
+      ASSERT_TRUE(fetch(kNewHeaders, c.rowsLater)) << Status(w) << ", " << headers->GetNodeCount() << " rows";
+      EXPECT_EQ(state->XoverRanges().back(), c.offeredLater ? "4-4" : "1-3");
+      if (!c.offeredLater) return;
       EXPECT_EQ(Status(w), "Article Headers for [alt.one] retrieved");
       for (const CShownMessageBox& box : boxes->Shown())
         EXPECT_EQ(box.strText.Find("No unread articles"), -1) << box.strText;
@@ -1219,6 +1249,8 @@ TEST_F(NewsWindowSessionTest, ANewNumberingIsKnownByTheArticlesNotTheHighMark) {
     const char* firstId;
     std::vector<std::string> offered = {};
     bool refuseEmpty = false;  // the server refuses an XOVER range without articles
+    DWORD storedLast = 0;      // the stored range's last, when the rows above were deleted
+    DWORD highMark = 0;        // the last article GROUP reports, its newest cancelled
   } cases[] = {
       {"the high mark dips with the same articles, then the lag ends",
        range(1, 600),
@@ -1266,6 +1298,43 @@ TEST_F(NewsWindowSessionTest, ANewNumberingIsKnownByTheArticlesNotTheHighMark) {
        "<1@x>",
        {},
        true},
+      {"every row deleted, and the high mark dips",
+       {},
+       {},
+       {},
+       {{same(1, 9), kNewHeaders, {}}, {same(1, 10), kNewHeaders, {}}},
+       "",
+       "",
+       "",
+       nullptr,
+       {},
+       false,
+       10},
+      {"only rows below the server's new first are stored, and the high mark dips",
+       {1, 2, 3},
+       {1},
+       {1, 2},
+       {{same(4, 9), kNewHeaders, {"4-9"}}},
+       "1-3",
+       "1",
+       "1:1 2:2",
+       "<1@x>",
+       {},
+       false,
+       10},
+      {"the articles checked were cancelled, and the server lists none of them",
+       range(1, 10),
+       {},
+       {},
+       {{same(1, 5), kNewHeaders, {"6-9"}}},
+       "1-10",
+       "",
+       "",
+       "<1@x>",
+       {},
+       false,
+       0,
+       9},
       {"a reset past the old last",
        {1, 2},
        {1},
@@ -1336,7 +1405,7 @@ TEST_F(NewsWindowSessionTest, ANewNumberingIsKnownByTheArticlesNotTheHighMark) {
         h->m_nArticle = n;
         const bool read = std::count(c.read.begin(), c.read.end(), n) > 0;
         const bool body = std::count(c.bodies.begin(), c.bodies.end(), n) > 0;
-        h->m_dwFlags = (read ? HDR_READ : 0) | (body ? HDR_HASBODY : 0);
+        h->m_dwFlags = (read ? DWORD{HDR_READ} : 0) | (body ? DWORD{HDR_HASBODY} : 0);
         const std::string id = "<" + std::to_string(n) + "@x>", subject = "article " + std::to_string(n);
         const std::string_view fields[HDR_FIELD_COUNT] = {id, "jo@example.net", subject, "3", "", ""};
         h->SetFields(fields);
@@ -1347,8 +1416,12 @@ TEST_F(NewsWindowSessionTest, ANewNumberingIsKnownByTheArticlesNotTheHighMark) {
           for (int i = 0; i < 4; ++i) art.push_back(static_cast<char>(v >> (8 * i)));
         art += text;
       }
+      item->m_nFirstArticle = c.storedLast ? 1 : 0;
+      item->m_nLastArticle = c.storedLast;
       ASSERT_TRUE(item->WriteHeaderFile(headers, 1));
-      if (!art.empty()) ASSERT_TRUE(testsupport::WriteFileBytes(home + "NEWS/a1.art", art));
+      if (!art.empty()) {
+        ASSERT_TRUE(testsupport::WriteFileBytes(home + "NEWS/a1.art", art));
+      }
       store.SetLastGroupId(1);
       store.SetGroupsModified();
       store.SaveGroups();
@@ -1357,6 +1430,7 @@ TEST_F(NewsWindowSessionTest, ANewNumberingIsKnownByTheArticlesNotTheHighMark) {
     state->list = {"alt.one"};
     state->sessions = 1;
     state->refuseEmptyXover = c.refuseEmpty;
+    state->highMark = c.highMark;
     ScriptedServer news;
     news.Do(ServeNews(state));
     news.Start();
@@ -1402,8 +1476,10 @@ TEST_F(NewsWindowSessionTest, ANewNumberingIsKnownByTheArticlesNotTheHighMark) {
       EXPECT_EQ(Runs(numbers), c.kept);
       EXPECT_EQ(Runs(read), c.keptRead);
       EXPECT_EQ(bodies, c.keptBodies);
-      ASSERT_FALSE(item->m_headers.empty());
-      EXPECT_EQ(item->m_headers.front()->GetFieldView(HDR_FIELD_MESSAGE_ID), c.firstId);
+      if (c.firstId) {
+        ASSERT_FALSE(item->m_headers.empty());
+        EXPECT_EQ(item->m_headers.front()->GetFieldView(HDR_FIELD_MESSAGE_ID), c.firstId);
+      }
       EXPECT_EQ(w->GetHeaderView()->GetNodeCount(), static_cast<int>(numbers.size()));
     }();
     if (tmpl->GetFirstDocPosition()) {
@@ -1560,6 +1636,261 @@ TEST_F(NewsWindowSessionTest, AnAnswerGoesToTheArticleOnScreenAfterAHeaderMerge)
     }
     EXPECT_TRUE(ServedWell(news)) << news.Report();
   }
+}
+
+// A body asked for before the group was numbered anew arrives after the
+// merge that gave its number to another article: it goes to the header of
+// its own Message-ID. The reader asks for D's body (number 10); a second
+// window meanwhile gets the group numbered anew, D now 11 and B 10; then
+// the slow reply comes.
+TEST_F(NewsWindowSessionTest, ALateBodyGoesToItsOwnArticleAfterANewNumbering) {
+  constexpr UINT kNewHeaders = 32891;
+  auto articles = [](const std::vector<std::pair<DWORD, char>>& list) {
+    std::vector<NewsArticle> out;
+    for (const auto& [n, a] : list)
+      out.push_back({n, std::string("<") + a + "@x.test>", std::string("article ") + a,
+                     std::string(1, static_cast<char>(a + 32)) + "@example.net"});
+    return out;
+  };
+  ASSERT_TRUE(WritePrivateProfileString("News", "MaintenanceType", "3", g_ProfileFile));
+  auto state = std::make_shared<NewsServerState>();
+  state->list = {"alt.one"};
+  state->groups["alt.one"] = articles({{10, 'A'}, {11, 'B'}, {12, 'C'}});
+  state->sessions = 2;
+  ScriptedServer news, later;
+  [&] {
+    CRecordingNewsFrame* w = FirstStartOn(news, state, 1, 3);
+    ASSERT_NE(w, nullptr) << news.Report();
+    CGroupEntry* g = doc->FindGroup("alt.one", nullptr);
+    ASSERT_NE(g, nullptr);
+    auto fetch = [&](CRecordingNewsFrame* in) {
+      const int asked = state->groupCommands;
+      in->GetGroupView()->SetFocus();
+      in->SendMessage(WM_COMMAND, kNewHeaders, 0);
+      return testsupport::PumpUntil(
+          [&] {
+            return state->groupCommands == asked + 1 && g->m_bTaskPending == 0 &&
+                   in->GetHeaderView()->GetNodeCount() == 4;
+          },
+          10000);
+    };
+    state->SetGroup("alt.one", articles({{10, 'D'}, {11, 'A'}, {12, 'B'}, {13, 'E'}}));
+    ASSERT_TRUE(fetch(w)) << Status(w);
+    CNewsGroupItem* item = doc->GetGroupItem(g);
+    ASSERT_NE(item, nullptr);
+    ASSERT_EQ(item->FindArticle(10)->GetFieldView(HDR_FIELD_MESSAGE_ID), "<D@x.test>");
+
+    // D's body asked for; the server is slow to answer.
+    state->holdArticles = true;
+    ASSERT_TRUE(testsupport::ClickTreeRow(*w->GetHeaderView(), 0, true));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return state->articlesHeld == 1; }, 10000));
+
+    state->SetGroup("alt.one", articles({{10, 'B'}, {11, 'D'}, {12, 'A'}, {13, 'E'}}));
+    later.Do(ServeNews(state, 1));
+    later.Start();
+    g_NntpPort = later.Port();
+    CRecordingNewsFrame* other = OpenAnother();
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return other->GetCurrentGroup() == g; }, 10000));
+    ASSERT_TRUE(fetch(other)) << Status(other);
+    ASSERT_EQ(item->FindArticle(11)->GetFieldView(HDR_FIELD_MESSAGE_ID), "<D@x.test>");
+
+    state->holdArticles = false;
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] {
+          return item->FindArticle(10)->TestFlag(HDR_HASBODY) || item->FindArticle(11)->TestFlag(HDR_HASBODY);
+        },
+        10000));
+    CArticleHeader* d = item->FindArticle(11);
+    CArticleHeader* b = item->FindArticle(10);
+    EXPECT_TRUE(d->TestFlag(HDR_HASBODY));
+    EXPECT_FALSE(d->TestFlag(HDR_RETRIEVING));
+    EXPECT_FALSE(b->TestFlag(HDR_HASBODY)) << "B's header holds D's body";
+    CString text;
+    w->GetArticleView()->GetWindowText(text);
+    EXPECT_NE(text.Find("body of <D@x.test>"), -1) << text.c_str();
+    // B's row shows no body.
+    ASSERT_TRUE(testsupport::ClickTreeRow(*w->GetHeaderView(), 0));
+    w->GetArticleView()->GetWindowText(text);
+    EXPECT_EQ(text.Find("body of"), -1) << text.c_str();
+  }();
+  state->holdArticles = false;
+  if (tmpl->GetFirstDocPosition()) {
+    CRecordingNewsFrame* w = testsupport::FrameOf<CRecordingNewsFrame>(doc);
+    ASSERT_NE(w, nullptr);
+    for (CNewsMDIChildWnd* other : w->GetOtherWindows()) {
+      other->StopAllTasks();
+      other->SendMessage(WM_CLOSE);
+    }
+    w->StopAllTasks();
+    ASSERT_TRUE(Close(w));
+  }
+  EXPECT_TRUE(ServedWell(news)) << news.Report();
+  EXPECT_TRUE(ServedWell(later)) << later.Report();
+}
+
+// A ctrl-click that takes a row out of the selection, or Delete, leaves
+// the article pane on the article the commands answer: the row still (or
+// then) selected, or nothing when none is.
+TEST_F(NewsWindowSessionTest, AfterADeselectOrADeleteThePaneShowsTheChosenArticle) {
+  constexpr UINT kReply = 33450;
+  std::vector<NewsArticle> five;
+  for (DWORD n = 1; n <= 5; ++n) {
+    const std::string s = std::to_string(n);
+    five.push_back({n, "<" + s + "@x>", "subject " + s, "Author " + s + " <a" + s + "@example.net>"});
+  }
+  const struct {
+    const char* why;
+    std::vector<int> read;         // rows double-clicked, their bodies fetched
+    std::vector<int> ctrlClicked;  // the last row taken out of the selection
+    bool deleted;                  // then Delete pressed on the selected row
+    DWORD chosen;                  // the article selected then, 0 for none
+  } cases[] = {
+      {"another row stays selected", {3, 1}, {3, 3}, false, 2},
+      {"no row stays selected", {3}, {3}, false, 0},
+      {"the row after a deleted one", {4, 3}, {}, true, 5},
+  };
+  ASSERT_TRUE(WritePrivateProfileString("News", "MaintenanceType", "3", g_ProfileFile));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::filesystem::remove_all(home + "NEWS");
+    boxes->Clear();
+    auto state = std::make_shared<NewsServerState>();
+    state->list = {"alt.one"};
+    state->groups["alt.one"] = five;
+    state->sessions = 2;
+    ScriptedServer news;
+    [&] {
+      CRecordingNewsFrame* w = FirstStartOn(news, state, 1, 5);
+      ASSERT_NE(w, nullptr) << news.Report();
+      CArticleHeaderView* headers = w->GetHeaderView();
+      auto shown = [&] {
+        CString text;
+        w->GetArticleView()->GetWindowText(text);
+        return std::string(text.c_str());
+      };
+      for (int row : c.read) {
+        const std::string body = "body of <" + std::to_string(row + 1) + "@x>";
+        ASSERT_TRUE(testsupport::ClickTreeRow(*headers, row, true));
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return shown().find(body) != std::string::npos; }, 10000))
+            << shown();
+      }
+      for (int row : c.ctrlClicked) ASSERT_TRUE(testsupport::CtrlClickTreeRow(*headers, row));
+      if (c.deleted) {
+        boxes->AnswerId(IDS_NEWS_CONFIRM_DELETE_ARTICLES, IDYES);
+        ASSERT_TRUE(testsupport::PressKeys("Delete"));
+        ASSERT_EQ(headers->GetNodeCount(), 4);
+      }
+      const std::string body = "body of <" + std::to_string(c.chosen) + "@x>";
+      CArticleHeader* selected = headers->GetSelectedHeader();
+      if (c.chosen == 0) {
+        EXPECT_EQ(selected, nullptr);
+        EXPECT_EQ(shown(), "");
+      } else {
+        ASSERT_NE(selected, nullptr);
+        EXPECT_EQ(selected->m_nArticle, c.chosen);
+        EXPECT_NE(shown().find(body), std::string::npos) << shown();
+      }
+
+      std::string to, quoted;
+      int opened = 0;
+      auto saved = ShellServices().openComposeWindow;
+      ShellServices().openComposeWindow = [&](const CComposeRequest* r) {
+        ++opened;
+        to = r->m_strTo.c_str();
+        quoted = r->m_pszBody ? r->m_pszBody : "";
+        return TRUE;
+      };
+      boxes->Clear();
+      w->SendMessage(WM_COMMAND, kReply, 0);
+      ShellServices().openComposeWindow = saved;
+      if (c.chosen == 0) {
+        EXPECT_EQ(opened, 0) << to;
+        EXPECT_EQ(BoxIds(), std::vector<UINT>{IDS_NEWS_NO_MESSAGE_TEXT});
+      } else {
+        ASSERT_EQ(opened, 1) << boxes->LastText();
+        EXPECT_EQ(to, "a" + std::to_string(c.chosen) + "@example.net");
+        EXPECT_NE(quoted.find(">" + body), std::string::npos) << quoted;
+      }
+      w->StopAllTasks();
+      ASSERT_TRUE(Close(w));
+    }();
+    EXPECT_TRUE(ServedWell(news)) << news.Report();
+  }
+}
+
+// Two news windows read two articles of one group; one gets new headers.
+// Save Article in each window saves the article that window shows.
+TEST_F(NewsWindowSessionTest, SaveArticleSavesTheArticleItsOwnWindowShows) {
+  constexpr UINT kNewHeaders = 32891, kSaveArticle = 32911;
+  auto articles = [](DWORD nLast) {
+    std::vector<NewsArticle> out;
+    for (DWORD n = 1; n <= nLast; ++n) {
+      const std::string s = std::to_string(n);
+      out.push_back({n, "<" + s + "@x>", "subject " + s, "a" + s + "@example.net"});
+    }
+    return out;
+  };
+  ASSERT_TRUE(WritePrivateProfileString("News", "MaintenanceType", "3", g_ProfileFile));
+  auto state = std::make_shared<NewsServerState>();
+  state->list = {"alt.one"};
+  state->groups["alt.one"] = articles(5);
+  state->sessions = 2;
+  ScriptedServer news;
+  [&] {
+    CRecordingNewsFrame* w = FirstStartOn(news, state, 1, 5);
+    ASSERT_NE(w, nullptr) << news.Report();
+    CGroupEntry* g = doc->FindGroup("alt.one", nullptr);
+    ASSERT_NE(g, nullptr);
+    auto shown = [](CNewsMDIChildWnd* f) {
+      CString text;
+      f->GetArticleView()->GetWindowText(text);
+      return std::string(text.c_str());
+    };
+    // Both bodies fetched, article 4 read last in the first window, then
+    // article 2 in a second one.
+    for (int row : {1, 3}) {
+      const std::string body = "body of <" + std::to_string(row + 1) + "@x>";
+      ASSERT_TRUE(testsupport::ClickTreeRow(*w->GetHeaderView(), row, true));
+      ASSERT_TRUE(testsupport::PumpUntil([&] { return shown(w).find(body) != std::string::npos; }, 10000));
+    }
+    CRecordingNewsFrame* other = OpenAnother();
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] { return other->GetCurrentGroup() == g && other->GetHeaderView()->GetNodeCount() == 5; }, 10000));
+    ASSERT_TRUE(testsupport::ClickTreeRow(*other->GetHeaderView(), 1));
+    ASSERT_NE(shown(other).find("body of <2@x>"), std::string::npos) << shown(other);
+
+    state->SetGroup("alt.one", articles(7));
+    w->SendMessage(WM_COMMAND, kNewHeaders, 0);
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] {
+          return g->m_bTaskPending == 0 && w->GetHeaderView()->GetNodeCount() == 7 &&
+                 other->GetHeaderView()->GetNodeCount() == 7;
+        },
+        10000))
+        << Status(w);
+
+    const struct {
+      CNewsMDIChildWnd* window;
+      const char* file;
+      const char* body;
+    } saves[] = {{w, "first.txt", "body of <4@x>"}, {other, "second.txt", "body of <2@x>"}};
+    for (const auto& save : saves) {
+      SCOPED_TRACE(save.file);
+      EXPECT_NE(shown(save.window).find(save.body), std::string::npos) << shown(save.window);
+      const std::string path = home + save.file;
+      CFileDialog::QueueTestAnswer(IDOK, {CString(path.c_str())});
+      save.window->SendMessage(WM_COMMAND, kSaveArticle, 0);
+      const std::string text = testsupport::ReadFileBytes(path);
+      EXPECT_NE(text.find(save.body), std::string::npos) << text;
+    }
+    other->StopAllTasks();
+    other->SendMessage(WM_CLOSE);
+    w->StopAllTasks();
+    ASSERT_TRUE(Close(w));
+  }();
+  EXPECT_TRUE(ServedWell(news)) << news.Report();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "net/MemStream.h"
 #include "net/SortedStringList.h"
 #include "news/NewsDialogs.h"
 #include "news/store/NewsStrings.h"
@@ -166,7 +167,9 @@ TEST_F(SpoolMergeTest, MergeWritesTheHeaderFileAndDeletesTheSpool) {
   EXPECT_EQ(item->m_nGroupId, 1u);
   EXPECT_EQ(item->m_bSubscribed, 0);
   EXPECT_EQ(item->m_nHeaderCount, 2u);
-  EXPECT_TRUE(doc->IsGroupsModified());
+  // The group's first header file: its record is saved with it.
+  EXPECT_FALSE(doc->IsGroupsModified());
+  EXPECT_TRUE(Exists("NEWSGRPS.DAT"));
 
   // The next download marks the stored headers read (MarkHeadersRead).
   ASSERT_TRUE(doc->MergeHeaderFile(entry, Spool("XOVER\r\n" + Overview(3, "Three") + ".\r\n").c_str()));
@@ -446,14 +449,20 @@ TEST_F(SpoolMergeTest, AfterTheServerNumbersTheGroupDownItsListReplacesTheStored
     ASSERT_EQ(item->AppendArticleBody(n, "Subject: old " + std::to_string(n) + "\r\n\r\nold body\r\n.\r\n"),
               NewsStoreStatus::Ok);
 
-  // The server now holds 1 (the same article) and a new 2.
-  DWORD first = 1, last = 2;
+  // The server now holds 1 (the same article) and a new 2. Before new
+  // headers are offered the stored ones in its range are asked again, as
+  // the news window does; the new 2 shows the new numbering.
+  const std::string server = Overview(1, "old 1") + Overview(2, "new 2", "", "<new2@test>");
+  DWORD first = 0, last = 0;
+  ASSERT_TRUE(doc->GetNumberingCheckRange(entry, 1, 2, &first, &last));
+  EXPECT_EQ(first, 1u);
+  EXPECT_EQ(last, 2u);
+  doc->CheckNumbering(entry, Spool("XOVER\r\n" + server + ".\r\n").c_str());
+  first = 1, last = 2;
   ASSERT_TRUE(doc->GetHeaderRange(entry, 2, &first, &last));
   EXPECT_EQ(first, 1u);
   EXPECT_EQ(last, 2u);
-  ASSERT_TRUE(doc->MergeHeaderFile(
-      entry,
-      Spool("XOVER\r\n" + Overview(1, "old 1") + Overview(2, "new 2", "", "<new2@test>") + ".\r\n").c_str()));
+  ASSERT_TRUE(doc->MergeHeaderFile(entry, Spool("XOVER\r\n" + server + ".\r\n").c_str()));
   EXPECT_EQ(item->m_nLastArticle, 2u);
   CArticleHeaderList headers;
   ASSERT_TRUE(item->LoadHeaders(&headers));
@@ -489,12 +498,18 @@ TEST_F(SpoolMergeTest, AKillBetweenTheMergeAndTheSaveSkipsNoArticles) {
   ASSERT_TRUE(doc->SaveModified());
   const std::string saved = Read("NEWSGRPS.DAT");
 
-  DWORD first = 1, last = 3;
-  ASSERT_TRUE(doc->GetHeaderRange(entry, 3, &first, &last));
+  // The server now numbers the group 1..3 with new articles: the check of
+  // the stored ones in that range shows it, and the three are fetched.
   spool = "XOVER\r\n";
-  for (DWORD n = first; n <= last; ++n)
-    spool += Overview(n, "new", "", "<new" + std::to_string(n) + "@test>");
-  ASSERT_TRUE(doc->MergeHeaderFile(entry, Spool(spool + ".\r\n").c_str()));
+  for (DWORD n = 1; n <= 3; ++n) spool += Overview(n, "new", "", "<new" + std::to_string(n) + "@test>");
+  spool += ".\r\n";
+  DWORD first = 0, last = 0;
+  ASSERT_TRUE(doc->GetNumberingCheckRange(entry, 1, 3, &first, &last));
+  doc->CheckNumbering(entry, Spool(spool).c_str());
+  first = 1, last = 3;
+  ASSERT_TRUE(doc->GetHeaderRange(entry, 3, &first, &last));
+  ASSERT_EQ(first, 1u);
+  ASSERT_TRUE(doc->MergeHeaderFile(entry, Spool(spool).c_str()));
   ASSERT_EQ(Read("NEWSGRPS.DAT"), saved) << "killed before the save";
 
   CNewsDoc next;
@@ -509,6 +524,121 @@ TEST_F(SpoolMergeTest, AKillBetweenTheMergeAndTheSaveSkipsNoArticles) {
   ASSERT_TRUE(next.GetHeaderRange(again, 12, &first, &last));
   EXPECT_EQ(first, 4u);
   EXPECT_EQ(last, 12u);
+}
+
+// The program killed after a group's first fetch: its record is in
+// NEWSGRPS.DAT with the merge, and if the kill came before even that, its
+// header file is taken back at the next start by the group its stored
+// articles name. Either way the group comes back subscribed with its
+// headers, and the next fetch adds to its files.
+TEST_F(SpoolMergeTest, AKillAfterAGroupsFirstFetchLosesNeitherTheGroupNorItsFiles) {
+  for (bool bBeforeTheSave : {false, true}) {
+    SCOPED_TRACE(bBeforeTheSave ? "killed before the record was saved" : "killed after the merge");
+    NewsStoreTest::TearDown();
+    std::filesystem::remove_all(home + "NEWS");
+    NewsStoreTest::SetUp();
+    CGroupEntry* entry = ListedGroup(*doc);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_EQ(doc->ToggleSubscription(entry), 1);
+    std::string spool = "XOVER\r\n";
+    for (DWORD n = 1; n <= 3; ++n) spool += Overview(n, "s" + std::to_string(n));
+    ASSERT_TRUE(doc->MergeHeaderFile(entry, Spool(spool + ".\r\n").c_str()));
+    CMemStream stream;
+    const std::string text =
+        "Newsgroups: alt.test\r\nXref: news.example.org alt.test:1\r\nMessage-ID: <1@test>\r\n"
+        "Subject: s1\r\n\r\nbody\r\n.\r\n";
+    stream.Write(text.data(), static_cast<UINT>(text.size()));
+    ASSERT_TRUE(doc->StoreArticleBody(entry, 1, &stream));
+    if (bBeforeTheSave) std::remove(NewsFile("NEWSGRPS.DAT").c_str());
+
+    CNewsDoc next;
+    ASSERT_EQ(next.LoadGroups(), 0);
+    CGroupEntry* again = next.FindGroup("alt.test", nullptr);
+    CNewsGroupItem* item = next.GetGroupItem(again);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->m_nGroupId, 1u);
+    EXPECT_EQ(item->m_bSubscribed, 1);
+    EXPECT_EQ(item->m_nLastArticle, 3u);
+    CArticleHeaderList headers;
+    ASSERT_TRUE(item->LoadHeaders(&headers));
+    EXPECT_EQ(Numbers(headers), "1:32 2 3");
+    next.m_nMaintenanceType = 3;
+    ASSERT_TRUE(next.MergeHeaderFile(again, Spool("XOVER\r\n" + Overview(4, "s4") + ".\r\n").c_str()));
+    EXPECT_FALSE(Exists("a2"));
+    EXPECT_TRUE(Shown().empty()) << Shown()[0];
+  }
+}
+
+// A renumbering merge writes the header file and then rewrites the article
+// file: a kill between the two (or a rewrite that failed) leaves the new
+// numbering's headers over the old numbering's bodies. A body is still
+// shown only under its own article's header, found by its Message-ID, and
+// a body that comes later for a number an old one holds is its own.
+TEST_F(SpoolMergeTest, BodiesLeftUnderTheOldNumbersAreShownUnderTheirOwnHeaders) {
+  CGroupEntry* entry = ListedGroup(*doc);
+  ASSERT_NE(entry, nullptr);
+  auto spool = [](const std::vector<std::pair<DWORD, char>>& articles) {
+    std::string text = "XOVER\r\n";
+    for (const auto& [n, a] : articles)
+      text += Overview(n, std::string("article ") + a, "", std::string("<") + a + "@x.test>");
+    return text + ".\r\n";
+  };
+  auto body = [](char a) {
+    return std::string("Message-ID: <") + a + "@x.test>\r\nSubject: article " + a + "\r\n\r\nThe text of " +
+           a + ".\r\n.\r\n";
+  };
+  ASSERT_TRUE(doc->MergeHeaderFile(entry, Spool(spool({{10, 'A'}, {11, 'B'}, {12, 'C'}})).c_str()));
+  CNewsGroupItem* item = doc->GetGroupItem(entry);
+  ASSERT_NE(item, nullptr);
+  ASSERT_EQ(item->AppendArticleBody(10, body('A')), NewsStoreStatus::Ok);
+  ASSERT_EQ(item->AppendArticleBody(11, body('B')), NewsStoreStatus::Ok);
+  const std::string oldBodies = Read("a1.art");
+
+  // Numbered anew: D, A, B, E; the article file as it was before the merge.
+  const std::string renumbered = spool({{10, 'D'}, {11, 'A'}, {12, 'B'}, {13, 'E'}});
+  DWORD first = 0, last = 0;
+  ASSERT_TRUE(doc->GetNumberingCheckRange(entry, 10, 13, &first, &last));
+  doc->CheckNumbering(entry, Spool(renumbered).c_str());
+  first = 10, last = 13;
+  ASSERT_TRUE(doc->GetHeaderRange(entry, 4, &first, &last));
+  ASSERT_TRUE(doc->MergeHeaderFile(entry, Spool(renumbered).c_str()));
+  ASSERT_TRUE(doc->SaveModified());
+  Write("a1.art", oldBodies);
+
+  CNewsDoc next;
+  ASSERT_EQ(next.LoadGroups(), 0);
+  CGroupEntry* again = next.FindGroup("alt.test", nullptr);
+  ++again->m_nUseCount;
+  next.LoadGroupHeaders(again);
+  CNewsGroupItem* loaded = next.GetGroupItem(again);
+  ASSERT_NE(loaded, nullptr);
+  auto shown = [&](DWORD n) -> std::string {
+    CArticleHeader* h = loaded->FindArticle(n);
+    if (!h) return "no header";
+    next.GetArticleText(h, again);
+    const std::string text = next.GetArticleTextBuffer(again);
+    const size_t at = text.find("The text of ");
+    return at == std::string::npos ? text.substr(0, text.find('\r')) : text.substr(at, 13);
+  };
+  EXPECT_EQ(shown(11), "The text of A");
+  EXPECT_EQ(shown(12), "The text of B");
+  EXPECT_EQ(shown(10), "<< To download article body, double click or hit the Enter key >>");
+
+  // D's body arrives under 10, where A's old one lies.
+  CMemStream stream;
+  const std::string d = body('D');
+  stream.Write(d.data(), static_cast<UINT>(d.size()));
+  ASSERT_TRUE(next.StoreArticleBody(again, 10, &stream));
+  EXPECT_EQ(shown(10), "The text of D");
+  EXPECT_EQ(shown(11), "The text of A");
+
+  // Deleting A takes its own body, not B's that lies under A's number.
+  CArticleNumberMap chosen;
+  chosen[11] = loaded->FindArticle(11);
+  next.DeleteArticles(again, chosen);
+  EXPECT_EQ(shown(12), "The text of B");
+  EXPECT_EQ(Read("a1.art").find("The text of A"), std::string::npos);
+  EXPECT_TRUE(Shown().empty()) << Shown()[0];
 }
 
 }  // namespace

@@ -150,7 +150,9 @@ void Click(CWnd& dialog, int nID) {
                      reinterpret_cast<LPARAM>(pButton ? pButton->m_hWnd : nullptr));
 }
 
-bool ClickTreeRow(CWnd& tree, int nRow, bool bDouble) {
+namespace {
+
+bool ClickTreeRowWith(CWnd& tree, int nRow, bool bDouble, Qt::KeyboardModifiers modifiers) {
   QWidget* w = AfxWidgetFromHandle(tree.m_hWnd);
   auto* view = dynamic_cast<QTreeView*>(w);
   if (!view && w) view = w->findChild<QTreeView*>();
@@ -165,10 +167,20 @@ bool ClickTreeRow(CWnd& tree, int nRow, bool bDouble) {
   for (QEvent::Type type : types) {
     const bool down = type != QEvent::MouseButtonRelease;
     QMouseEvent e(type, at, vp->mapToGlobal(at), Qt::LeftButton, down ? Qt::LeftButton : Qt::NoButton,
-                  Qt::NoModifier);
+                  modifiers);
     QApplication::sendEvent(vp, &e);
   }
   return true;
+}
+
+}  // namespace
+
+bool ClickTreeRow(CWnd& tree, int nRow, bool bDouble) {
+  return ClickTreeRowWith(tree, nRow, bDouble, Qt::NoModifier);
+}
+
+bool CtrlClickTreeRow(CWnd& tree, int nRow) {
+  return ClickTreeRowWith(tree, nRow, false, Qt::ControlModifier);
 }
 
 void WhenDialogShows(std::function<bool(CWnd& dialog)> action) {

@@ -135,6 +135,8 @@ void Click(CWnd& dialog, int nID);
 // control (a CNodeCtrl or a CPCTreeView), as the mouse sends it. FALSE when
 // the window is no such control or has no such row.
 bool ClickTreeRow(CWnd& tree, int nRow, bool bDouble = false);
+// The same click with Ctrl held: the row joins the selection, or leaves it.
+bool CtrlClickTreeRow(CWnd& tree, int nRow);
 
 // Acts on the next dialog that is up (shown and active, or the modal one), as
 // the user would: from the message loop that the code showing it runs. The

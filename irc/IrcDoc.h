@@ -40,7 +40,6 @@ class CIrcMainWnd;
 class CIRCMDIChildWnd;
 class CStringList;
 struct CRectString;
-struct IRC_CHANNEL_RECORD;
 
 // The join request: what the Join a Channel dialog asks for and the command
 // it builds.
@@ -267,7 +266,6 @@ class CIRCDoc : public CDocument {
   void FollowRenamedPartners();
   void RouteDisplayText();
   BOOL FilterOutput();
-  void RefreshChannelRecords();
   void RouteToWindow(int t);
   void RoutePrivateMessage();
   void FormatBoardMessage(const CString& sender);
@@ -306,8 +304,6 @@ class CIRCDoc : public CDocument {
   std::unique_ptr<CIrcClient> m_pClient;
   CIrcMainWnd* m_pServerFrame = nullptr;
   Slot m_slots[kSlots];
-  // The joined channels as the engine last reported them.
-  std::unique_ptr<IRC_CHANNEL_RECORD> m_channelRecords[kSlots];
   int m_nOpenWindows = 1;
   int m_nCurrentWindow = 0;
   int m_nActiveWindow = 0;

@@ -4,7 +4,11 @@
 // message box, a lost line shown).
 
 #include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "irc/ChannelPropertiesDlg.h"
 #include "irc/IncomingMsgDlg.h"
 #include "irc/IrcEngine.h"
 #include "irc/IrcEvents.h"
@@ -462,6 +466,72 @@ TEST_F(IrcSessionTest, JoiningAChannelWeAreOnLeavesItInItsWindow) {
   }
   EXPECT_EQ(CountPrefix(server.Received(), "JOIN"), 1) << server.Report();
 }
+
+// The window of the channel named, or null.
+CIRCMDIChildWnd* WindowNamed(CIRCDoc* pDoc, const char* pszName) {
+  for (int t = 1; t < CIRCDoc::kSlots; ++t)
+    if (pDoc->IsSlotInUse(t) && pDoc->GetSlotName(t).CompareNoCase(pszName) == 0)
+      return pDoc->GetSlotWindow(t);
+  return nullptr;
+}
+
+// Chat > Channel Properties in the window: whether its dialog opened.
+bool ChannelPropertiesOpen(CIRCMDIChildWnd* pFrame) {
+  auto opened = std::make_shared<bool>(false);
+  auto watching = std::make_shared<bool>(true);
+  testsupport::WhenDialogUp<CChannelPropertiesDlg>([opened, watching](CChannelPropertiesDlg& dlg) {
+    if (!*watching) return;
+    *opened = true;
+    testsupport::Click(dlg, IDCANCEL);
+  });
+  pFrame->MDIActivate();
+  pFrame->SendMessage(WM_COMMAND, ID_IRC_CHANNEL_PROPERTIES, 0);
+  *watching = false;
+  return *opened;
+}
+
+// Four channel windows, and beside them the channels the server put us in
+// (shown in the server window): 5, 6 or 7 channels in all. The window whose
+// channel sorts last is ours all along, however many channels sort before
+// it: what is typed there goes to the channel, Channel Properties opens,
+// closing the window parts the channel, and none of its lines shows in the
+// window that takes its place.
+class ChannelCountTest : public IrcSessionTest, public testing::WithParamInterface<int> {};
+
+TEST_P(ChannelCountTest, AWindowWhoseChannelSortsLastStaysOurs) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  for (const char* channel : {"#b", "#c", "#d"}) ASSERT_NE(JoinChannel(server, channel), nullptr) << channel;
+  CIRCMDIChildWnd* pZZ = JoinChannel(server, "#zz");
+  ASSERT_NE(pZZ, nullptr);
+  for (int n = 1; n <= GetParam() - 4; ++n) Feed({":jdoe!j@h JOIN :#a" + std::to_string(n)});
+  Feed({":spammer!s@h PRIVMSG #zz :after the others"});
+  EXPECT_TRUE(Contains(PaneText(pZZ), "after the others")) << PaneText(pZZ);
+
+  TypeLine(pZZ, "hi zz");
+  EXPECT_TRUE(WaitReceived(server, "PRIVMSG #zz :hi zz")) << server.Report();
+  EXPECT_FALSE(Contains(PaneText(pZZ), "no longer in")) << PaneText(pZZ);
+  EXPECT_TRUE(ChannelPropertiesOpen(pZZ));
+  EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+
+  pZZ->MDIActivate();
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == pZZ->GetInputView()->m_hWnd; }));
+  ASSERT_TRUE(testsupport::PressKeys("Ctrl+F4"));
+  EXPECT_TRUE(WaitReceived(server, "PART #zz")) << server.Report();
+  ASSERT_TRUE(PumpUntil([&] { return WindowNamed(doc, "#zz") == nullptr; }));
+  // The server puts us in a new channel before it answers the PART, with a
+  // line for the channel left on its way.
+  Feed({":jdoe!j@h JOIN :#new", ":spammer!s@h PRIVMSG #zz :late for zz", ":bob!b@h PRIVMSG #new :for new"});
+  CIRCMDIChildWnd* pNew = WindowNamed(doc, "#new");
+  ASSERT_NE(pNew, nullptr);
+  EXPECT_TRUE(Contains(PaneText(pNew), "for new")) << PaneText(pNew);
+  EXPECT_FALSE(Contains(PaneText(pNew), "late for zz")) << PaneText(pNew);
+}
+
+INSTANTIATE_TEST_SUITE_P(Irc, ChannelCountTest, testing::Values(5, 6, 7),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return std::to_string(info.param) + "Channels";
+                         });
 
 TEST_F(IrcSessionTest, QuitAsksOnlyOutsideTheServerWindow) {
   ScriptedServer& server = NewServer();

@@ -471,7 +471,7 @@ BOOL CIRCDoc::PrepareWindow(int t) {
       return FALSE;
     case IRCS_TOPIC_CHANGED:
     case IRCS_TOPIC:
-      NotifyWindow(t, IRC_EVENT_TITLE, GetTopicTitle());
+      NotifyWindow(t, IRC_EVENT_TITLE, GetTopicTitle(m_szMsgId));
       return TRUE;
     case IRCS_OP_CHANGE:
     case IRCS_MODE:
@@ -487,12 +487,12 @@ BOOL CIRCDoc::PrepareWindow(int t) {
   }
 }
 
-CString CIRCDoc::GetTopicTitle() {
+CString CIRCDoc::GetTopicTitle(const char* pszChannel) {
   char topic[1040] = {};
-  m_pEngine->GetChanTopic(m_szMsgId, topic, sizeof topic);
+  m_pEngine->GetChanTopic(pszChannel, topic, sizeof topic);
   // Both come from the server: no control character of theirs reaches the
   // title.
-  CString title = IrcTitleText(CString(m_szMsgId) + " --- " + topic);
+  CString title = IrcTitleText(CString(pszChannel) + " --- " + topic);
   return title.Left(250);
 }
 

@@ -271,7 +271,8 @@ class CIRCDoc : public CDocument {
   void FormatBoardMessage(const CString& sender);
   void ShowIncomingMessage(const char* pszText, const char* pszWho, int nKind);
   BOOL PrepareWindow(int t);
-  CString GetTopicTitle();
+  // The title of a channel's window: the channel and its topic.
+  CString GetTopicTitle(const char* pszChannel);
   void NotifyWindow(int t, int nCode, const char* pszText = "");
   void DeliverText(const char* pszText, int t);
   void AppendToWindow(int t, const char* pszText);
@@ -298,7 +299,9 @@ class CIRCDoc : public CDocument {
   void RefuseLine(int t, const CString& why);
   BOOL IsSessionVerb(const CString& verb) const;
   int ParseJoinArguments(const char* pszLine, CString& channel, CString& key);
-  void RunLines(const char* pszText, int t, BOOL bRouteLikeServer);
+  // Runs the lines as input of window t; window nShow shows the engine's
+  // feedback to typed lines.
+  void RunLines(const char* pszText, int t, BOOL bRouteLikeServer, int nShow);
 
   std::unique_ptr<CIrcEngine> m_pEngine;
   std::unique_ptr<CIrcClient> m_pClient;

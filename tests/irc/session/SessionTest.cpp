@@ -533,6 +533,54 @@ INSTANTIATE_TEST_SUITE_P(Irc, ChannelCountTest, testing::Values(5, 6, 7),
                            return std::to_string(info.param) + "Channels";
                          });
 
+// Every window in use, the server puts us in #o1 (shown in the server
+// window). Once windows are free, "/join #o1" gives #o1 one of them: its
+// lines go there and what is typed there goes to #o1, nothing is sent to
+// join it again; the next channel the server puts us in takes the other
+// free window. "/join" of a channel that has its window, typed in another,
+// says so where it was typed.
+TEST_F(IrcSessionTest, JoiningAChannelShownInTheServerWindowGivesItAFreeWindow) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  std::vector<CIRCMDIChildWnd*> windows;
+  for (const char* channel : {"#c1", "#c2", "#c3", "#c4"}) {
+    windows.push_back(JoinChannel(server, channel));
+    ASSERT_NE(windows.back(), nullptr) << channel;
+  }
+  Feed({":jdoe!j@h JOIN :#o1", ":bob!b@h PRIVMSG #o1 :in the server window"});
+  ASSERT_TRUE(Contains(PaneText(ServerFrame()), "in the server window")) << PaneText(ServerFrame());
+  for (CIRCMDIChildWnd* pClosing : {windows[3], windows[2]}) {
+    pClosing->MDIActivate();
+    ASSERT_TRUE(testsupport::PressKeys("Ctrl+F4"));
+  }
+  ASSERT_TRUE(PumpUntil([&] { return doc->GetOpenWindowCount() == 3; }));
+  Feed({":jdoe!j@h PART #c3 :bye", ":jdoe!j@h PART #c4 :bye"});
+
+  TypeLine(ServerFrame(), "/join #o1");
+  CIRCMDIChildWnd* pO1 = WindowNamed(doc, "#o1");
+  ASSERT_NE(pO1, nullptr) << "no window for #o1";
+  EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == pO1->GetInputView()->m_hWnd; }));
+  Feed({":bob!b@h PRIVMSG #o1 :in its window"});
+  EXPECT_TRUE(Contains(PaneText(pO1), "in its window")) << PaneText(pO1);
+  EXPECT_FALSE(Contains(PaneText(ServerFrame()), "in its window"));
+  TypeLine(pO1, "to o1");
+  EXPECT_TRUE(WaitReceived(server, "PRIVMSG #o1 :to o1")) << server.Report();
+
+  Feed({":jdoe!j@h JOIN :#p2", ":bob!b@h PRIVMSG #p2 :for p2"});
+  CIRCMDIChildWnd* pP2 = WindowNamed(doc, "#p2");
+  ASSERT_NE(pP2, nullptr) << "#p2 went to the server window";
+  EXPECT_TRUE(Contains(PaneText(pP2), "for p2")) << PaneText(pP2);
+  EXPECT_EQ(CountPrefix(server.Received(), "JOIN #o1"), 0) << server.Report();
+
+  TypeLine(windows[1], "/join #c1");
+  EXPECT_TRUE(Contains(PaneText(windows[1]), "You are already on #c1")) << PaneText(windows[1]);
+  EXPECT_FALSE(Contains(PaneText(windows[0]), "already on")) << PaneText(windows[0]);
+  TypeLine(windows[0], "still c1");
+  TypeLine(windows[1], "still c2");
+  EXPECT_TRUE(WaitReceived(server, "PRIVMSG #c2 :still c2")) << server.Report();
+  EXPECT_TRUE(Contains(server.Received(), "PRIVMSG #c1 :still c1")) << server.Report();
+}
+
 TEST_F(IrcSessionTest, QuitAsksOnlyOutsideTheServerWindow) {
   ScriptedServer& server = NewServer();
   OpenRegistered(server);

@@ -291,7 +291,10 @@ int CIRCDoc::JoinChannel(const char* pszChannel, const char* pszKey, int bAsk) {
     // the engine binds it to this slot, and the window shows what it says.
     OpenChannelWindow(f, channel, IRC_WINDOW_CHANNEL, channel, IrcOpening::Activated);
     if (IsSlotInUse(f)) {
-      NotifyWindow(f, IRC_EVENT_TITLE, GetTopicTitle(channel));
+      // A topic, when it has one, goes into the title as after a join.
+      char topic[1040] = {};
+      if (m_pEngine->GetChanTopic(channel, topic, sizeof topic) > 0)
+        NotifyWindow(f, IRC_EVENT_TITLE, GetTopicTitle(channel));
       NotifyWindow(f, IRC_EVENT_NICKS);
       nShow = f;
     } else {

@@ -559,6 +559,7 @@ TEST_F(IrcSessionTest, JoiningAChannelShownInTheServerWindowGivesItAFreeWindow) 
   TypeLine(ServerFrame(), "/join #o1");
   CIRCMDIChildWnd* pO1 = WindowNamed(doc, "#o1");
   ASSERT_NE(pO1, nullptr) << "no window for #o1";
+  EXPECT_EQ(pO1->GetInputView()->GetDocument()->GetTitle(), "#o1");
   EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == pO1->GetInputView()->m_hWnd; }));
   Feed({":bob!b@h PRIVMSG #o1 :in its window"});
   EXPECT_TRUE(Contains(PaneText(pO1), "in its window")) << PaneText(pO1);

@@ -421,7 +421,9 @@ TEST_F(IrcSessionTest, PagingBackToTheEndShowsTheHeldLines) {
       }
       route.goDown();
       EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return !pDisplay->IsHeld(); })) << "still held";
-      if (bArriving) EXPECT_TRUE(Contains(PaneText(pWindow), held));
+      if (bArriving) {
+        EXPECT_TRUE(Contains(PaneText(pWindow), held));
+      }
       const std::string next = "next " + std::to_string(n);
       Feed({":bob!b@h PRIVMSG #chat :" + next});
       ExpectNewestLineShown(pWindow, next);

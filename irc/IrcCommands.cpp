@@ -254,10 +254,11 @@ void CIrcEngine::OnJoinCommand(const char*, CString args) {
       SendToServer("%s %s", verb, m_strInvited.c_str());
     return;
   }
-  const Channel* record = FindChannel(channel, 0);
-  if (record && record->nicks.Find(OurNick())) {
+  if (IsOnChannel(channel)) {
     IsShown(channel, true);
     SetCurrentChannel(CurrentWindow(), channel);
+    // Its lines go to the window that took it, as after a join.
+    FindChannel(channel, 0)->nWindow = m_nCurWindow;
     ShowNotice("You are already on %s", channel.c_str());
     return;
   }

@@ -105,7 +105,6 @@ IMPLEMENT_DYNCREATE(CIRCDoc, CDocument)
 
 CIRCDoc::CIRCDoc() {
   m_slots[0].record.m_bPending = 1;
-  for (auto& record : m_channelRecords) record = std::make_unique<IRC_CHANNEL_RECORD>();
   m_strSerialPath = g_ExeDir + "serial.irc";
 }
 
@@ -289,7 +288,6 @@ void CIRCDoc::BroadcastText(const char* pszText) {
 void CIRCDoc::RouteDisplayText() {
   if (HandleSessionStatus()) return;
   if (FilterOutput()) return;
-  RefreshChannelRecords();
   char targets[256] = {};
   int n = m_pEngine->GetTargetWindows(targets, sizeof targets, "|");
   CString rest = targets;
@@ -347,20 +345,17 @@ BOOL CIRCDoc::FilterOutput() {
   return FALSE;
 }
 
-void CIRCDoc::RefreshChannelRecords() {
-  IRC_CHANNEL_RECORD* records[kSlots];
-  for (int i = 0; i < kSlots; ++i) {
-    *m_channelRecords[i] = IRC_CHANNEL_RECORD();
-    records[i] = m_channelRecords[i].get();
-  }
-  m_pEngine->GetChannelRecords(records, kSlots, 0);
-}
-
 void CIRCDoc::RouteToWindow(int t) {
   if (m_nStatus == IRCS_PRIVATE) {
     RoutePrivateMessage();
     return;
   }
+  // A window shows no channel but its own. The engine may still name the
+  // window of a channel whose window has closed (its PART not answered yet)
+  // when another window has taken that place since.
+  if (t > 0 && IsSlotInUse(t) && m_pEngine->IsChannel(m_szMsgId) &&
+      GetSlotName(t).CompareNoCase(m_szMsgId) != 0)
+    t = 0;
   if (t < 1 || t >= kSlots) {
     // A channel without a window of ours (every window was in use when the
     // server put us in it) shows in the server window: each line names it,
@@ -476,7 +471,7 @@ BOOL CIRCDoc::PrepareWindow(int t) {
       return FALSE;
     case IRCS_TOPIC_CHANGED:
     case IRCS_TOPIC:
-      NotifyWindow(t, IRC_EVENT_TITLE, GetTopicTitle());
+      NotifyWindow(t, IRC_EVENT_TITLE, GetTopicTitle(m_szMsgId));
       return TRUE;
     case IRCS_OP_CHANGE:
     case IRCS_MODE:
@@ -492,12 +487,12 @@ BOOL CIRCDoc::PrepareWindow(int t) {
   }
 }
 
-CString CIRCDoc::GetTopicTitle() {
+CString CIRCDoc::GetTopicTitle(const char* pszChannel) {
   char topic[1040] = {};
-  m_pEngine->GetChanTopic(m_szMsgId, topic, sizeof topic);
+  m_pEngine->GetChanTopic(pszChannel, topic, sizeof topic);
   // Both come from the server: no control character of theirs reaches the
   // title.
-  CString title = IrcTitleText(CString(m_szMsgId) + " --- " + topic);
+  CString title = IrcTitleText(CString(pszChannel) + " --- " + topic);
   return title.Left(250);
 }
 
@@ -525,14 +520,13 @@ void CIRCDoc::DeliverText(const char* pszText, int t) {
   // after the line that says so has been shown in it.
   if (t < 1 || t >= kSlots) return;
   Slot& slot = m_slots[t];
-  for (const auto& record : m_channelRecords) {
-    if (!record->pszName) break;
-    if (slot.record.m_strMessageId.CompareNoCase(record->pszName) == 0) {
-      // Joined again in the window it was taken from us in.
-      if (slot.bLeft) slot.strPendingJoin.Empty();
-      slot.bLeft = FALSE;
-      return;
-    }
+  // The engine is asked about this channel itself: it knows every channel
+  // we are on, however many there are.
+  if (m_pEngine->GetChanNickList(slot.record.m_strMessageId)) {
+    // Joined again in the window it was taken from us in.
+    if (slot.bLeft) slot.strPendingJoin.Empty();
+    slot.bLeft = FALSE;
+    return;
   }
   char nick[200] = {};
   m_pEngine->GetWindowQueryNick(nick, t, sizeof nick);

@@ -40,7 +40,6 @@ class CIrcMainWnd;
 class CIRCMDIChildWnd;
 class CStringList;
 struct CRectString;
-struct IRC_CHANNEL_RECORD;
 
 // The join request: what the Join a Channel dialog asks for and the command
 // it builds.
@@ -267,13 +266,13 @@ class CIRCDoc : public CDocument {
   void FollowRenamedPartners();
   void RouteDisplayText();
   BOOL FilterOutput();
-  void RefreshChannelRecords();
   void RouteToWindow(int t);
   void RoutePrivateMessage();
   void FormatBoardMessage(const CString& sender);
   void ShowIncomingMessage(const char* pszText, const char* pszWho, int nKind);
   BOOL PrepareWindow(int t);
-  CString GetTopicTitle();
+  // The title of a channel's window: the channel and its topic.
+  CString GetTopicTitle(const char* pszChannel);
   void NotifyWindow(int t, int nCode, const char* pszText = "");
   void DeliverText(const char* pszText, int t);
   void AppendToWindow(int t, const char* pszText);
@@ -300,14 +299,14 @@ class CIRCDoc : public CDocument {
   void RefuseLine(int t, const CString& why);
   BOOL IsSessionVerb(const CString& verb) const;
   int ParseJoinArguments(const char* pszLine, CString& channel, CString& key);
-  void RunLines(const char* pszText, int t, BOOL bRouteLikeServer);
+  // Runs the lines as input of window t; window nShow shows the engine's
+  // feedback to typed lines.
+  void RunLines(const char* pszText, int t, BOOL bRouteLikeServer, int nShow);
 
   std::unique_ptr<CIrcEngine> m_pEngine;
   std::unique_ptr<CIrcClient> m_pClient;
   CIrcMainWnd* m_pServerFrame = nullptr;
   Slot m_slots[kSlots];
-  // The joined channels as the engine last reported them.
-  std::unique_ptr<IRC_CHANNEL_RECORD> m_channelRecords[kSlots];
   int m_nOpenWindows = 1;
   int m_nCurrentWindow = 0;
   int m_nActiveWindow = 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "irc/IrcChanDoc.h"
 #include "irc/IrcDialogHelpers.h"
 #include "irc/IrcDialogs.h"
 #include "irc/IrcDoc.h"
@@ -195,7 +196,7 @@ void CIRCDoc::ParseInput(const char* pszLine) {
 
 void CIRCDoc::RunCommand(const char* pszText, int t) {
   m_nCurrentWindow = t;
-  RunLines(pszText, t, FALSE);
+  RunLines(pszText, t, FALSE, t);
 }
 
 void CIRCDoc::RunListCommand(const char* pszText) {
@@ -205,10 +206,10 @@ void CIRCDoc::RunListCommand(const char* pszText) {
   if (text.Left(6) == "/NAMES") nKind = 2;
   if (text.Left(4) == "/WHO") nKind = 3;
   if (nKind) OpenListDialog(nKind);
-  RunLines(text, m_nCurrentWindow, TRUE);
+  RunLines(text, m_nCurrentWindow, TRUE, m_nCurrentWindow);
 }
 
-void CIRCDoc::RunLines(const char* pszText, int t, BOOL bRouteLikeServer) {
+void CIRCDoc::RunLines(const char* pszText, int t, BOOL bRouteLikeServer, int nShow) {
   if (!m_pEngine) return;
   const CString text = pszText ? pszText : "";
   CString collected;
@@ -243,7 +244,7 @@ void CIRCDoc::RunLines(const char* pszText, int t, BOOL bRouteLikeServer) {
         if (bRouteLikeServer)
           RouteDisplayText();
         else if (m_bInputIsCommand || m_bInputInProgress)
-          AppendToWindow(t, m_szDisplay);
+          AppendToWindow(nShow, m_szDisplay);
       }
       m_szDisplay[0] = '\0';
     }
@@ -283,7 +284,28 @@ int CIRCDoc::JoinChannel(const char* pszChannel, const char* pszKey, int bAsk) {
   // and the replies to the next command are shown there, not dropped for a
   // slot without a window.
   const int nBack = IsSlotInUse(m_nCurrentWindow) ? m_nCurrentWindow : 0;
-  RunCommand(command, f);
+  int nShow = nBack;
+  if (m_pEngine && m_pEngine->IsOnChannel(channel) && !IsSlotInUse(f)) {
+    // A channel we are on that shows in the server window (no window was
+    // free when the server put us in it) takes the window asked for now:
+    // the engine binds it to this slot, and the window shows what it says.
+    OpenChannelWindow(f, channel, IRC_WINDOW_CHANNEL, channel, IrcOpening::Activated);
+    if (IsSlotInUse(f)) {
+      // A topic, when it has one, goes into the title as after a join.
+      char topic[1040] = {};
+      if (m_pEngine->GetChanTopic(channel, topic, sizeof topic) > 0)
+        NotifyWindow(f, IRC_EVENT_TITLE, GetTopicTitle(channel));
+      NotifyWindow(f, IRC_EVENT_NICKS);
+      nShow = f;
+    } else {
+      // No window after all: it stays in the server window.
+      f = 0;
+    }
+  }
+  // What the engine says of the join (a channel we are on, say) is said
+  // where the user is.
+  m_nCurrentWindow = f;
+  RunLines(command, f, FALSE, nShow);
   // The slot is kept for the channel until the server answers, so that a
   // second join meanwhile gets a window of its own and a refusal is said in
   // the server window.

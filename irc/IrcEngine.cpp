@@ -488,3 +488,8 @@ const CIrcNickList* CIrcEngine::GetChanNickList(const char* pszChannel) const {
   const Channel* channel = FindChannel(pszChannel, 0);
   return channel ? &channel->nicks : nullptr;
 }
+
+bool CIrcEngine::IsOnChannel(const char* pszChannel) const {
+  const Channel* channel = FindChannel(pszChannel, 0);
+  return channel && channel->nicks.Find(OurNick());
+}

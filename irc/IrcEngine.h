@@ -231,6 +231,8 @@ class CIrcEngine {
   // The members of a channel we are on (server 0), or null; valid until the
   // next ParseServerLine or ParseUserLine.
   const CIrcNickList* GetChanNickList(const char* pszChannel) const;
+  // Whether we are on the channel (server 0): its members list our nick.
+  bool IsOnChannel(const char* pszChannel) const;
 
  private:
   // Parameters of a server line: entry 0 is the verb. A parameter introduced

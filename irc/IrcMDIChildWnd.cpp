@@ -336,7 +336,16 @@ void CIRCMDIChildWnd::OnUpdateChatCommand(CCmdUI* pCmdUI) {
 void CIRCMDIChildWnd::OpenCommandDialog(int nKind) { RunIrcCommandDialog(this, nKind); }
 
 void CIRCMDIChildWnd::OnJoinChannel() {
-  if (m_pSessionDoc) m_pSessionDoc->JoinChannel("", "", 1);
+  if (!m_pSessionDoc) return;
+  // In the window of a channel taken from us the dialog offers that
+  // channel.
+  const int t = GetWindowSlot();
+  const CString channel = m_pSessionDoc->IsSlotLeft(t) ? m_pSessionDoc->GetSlotName(t) : CString();
+  m_pSessionDoc->JoinChannel(channel, "", 1);
+  // The keyboard comes back to the input line it left for the dialog,
+  // unless a window the join opened has taken it.
+  CMDIFrameWnd* pMain = GetSafeHwnd() && !IsDeletePending() ? GetMDIFrame() : nullptr;
+  if (pMain && pMain->MDIGetActive() == this && m_pInputView) m_pInputView->SetFocus();
 }
 
 void CIRCMDIChildWnd::OnPrivateConversation() { OpenCommandDialog(IRC_COMMAND_QUERY); }

@@ -176,6 +176,7 @@ ON_WM_KILLFOCUS()
 ON_WM_VSCROLL()
 ON_WM_CHAR()
 ON_WM_KEYDOWN()
+ON_WM_MOUSEWHEEL()
 ON_CONTROL_REFLECT_EX(EN_VSCROLL, OnScrolled)
 ON_MESSAGE(kViewMovedByKey, OnViewMovedByKey)
 END_MESSAGE_MAP()
@@ -221,6 +222,7 @@ void CIRCDisplayView::Hold() {
   if (m_bHeld) return;
   m_bHeld = TRUE;
   m_bLeftEnd = !IsAtEnd();
+  m_nSeenPos = GetScrollPos(SB_VERT);
 }
 
 void CIRCDisplayView::ReleaseHeldText() {
@@ -329,24 +331,35 @@ void CIRCDisplayView::OnKeyDown(UINT nChar, UINT, UINT) {
   // The keys that move the view (the pages, the arrows) move it without a
   // notice of the edit's, and only once this handler is done: the view is
   // looked at then.
-  PostMessage(kViewMovedByKey);
+  const BOOL bAskedForEnd = nChar == VK_NEXT || (nChar == VK_END && GetKeyState(VK_CONTROL) < 0);
+  PostMessage(kViewMovedByKey, bAskedForEnd);
 }
 
-LRESULT CIRCDisplayView::OnViewMovedByKey(WPARAM, LPARAM) {
+LRESULT CIRCDisplayView::OnViewMovedByKey(WPARAM wParam, LPARAM) {
   // A key that took the keyboard to the input line (typing) ended the hold
   // and moved no view.
-  if (::GetFocus() == m_hWnd) NoteViewMoved();
+  if (::GetFocus() == m_hWnd) NoteViewMoved(wParam != 0);
   return 0;
 }
 
-void CIRCDisplayView::NoteViewMoved() {
+BOOL CIRCDisplayView::OnMouseWheel(UINT, short zDelta, CPoint) {
+  if (zDelta < 0) NoteViewMoved(TRUE);
+  Default();
+  return TRUE;
+}
+
+void CIRCDisplayView::NoteViewMoved(BOOL bAskedForEnd) {
+  const int nPos = GetScrollPos(SB_VERT);
+  const BOOL bMovedDown = nPos > m_nSeenPos;
+  m_nSeenPos = nPos;
   if (!IsAtEnd()) {
     // Older lines are being read (the wheel, the keys, the bar): new ones
     // wait, wherever the keyboard is.
     Hold();
     m_bLeftEnd = TRUE;
-  } else if (m_bHeld && (m_bLeftEnd || ::GetFocus() != m_hWnd)) {
-    // Back at the end, by whatever route: what was held comes.
+  } else if (m_bHeld && (m_bLeftEnd || bAskedForEnd || bMovedDown || ::GetFocus() != m_hWnd)) {
+    // Back at the end, by whatever route, or at the end and asked for more:
+    // what was held comes.
     ReleaseHeldText();
   }
 }

@@ -129,7 +129,11 @@ class CIRCDisplayView : public CIRCEditView {
   // EN_VSCROLL: the view moved (the wheel, the scroll bar).
   afx_msg BOOL OnScrolled();
   afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+  // wParam: the key asked for the end (PgDn, Ctrl+End).
   afx_msg LRESULT OnViewMovedByKey(WPARAM wParam, LPARAM lParam);
+  // Comes only when the view goes no further (the edit scrolls itself
+  // otherwise): a turn down asks for the end.
+  afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -143,13 +147,16 @@ class CIRCDisplayView : public CIRCEditView {
   // The view is at the end of the text: the scroll bar at its end, or the
   // view where an append leaves it (the newest line whole in view).
   BOOL IsAtEnd();
-  // The view moved: away from the end it holds new text, back at the end
-  // the held text comes.
-  void NoteViewMoved();
+  // The view moved: away from the end it holds new text; back at the end,
+  // or at the end and moved or asked further down (bAskedForEnd), the held
+  // text comes.
+  void NoteViewMoved(BOOL bAskedForEnd = FALSE);
 
   BOOL m_bHeld = FALSE;
   // The view left the end of the text during this hold.
   BOOL m_bLeftEnd = FALSE;
+  // The scroll bar's position when the view was last looked at.
+  int m_nSeenPos = 0;
   // The scroll bar gives the pane the keyboard.
   BOOL m_bScrollFocus = FALSE;
   BOOL m_bAcceptFirstFocus = FALSE;

@@ -1,5 +1,7 @@
 #include "tests/support/ToolkitInput.h"
 
+#include <cstdlib>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -11,6 +13,7 @@
 #include <QStyle>
 #include <QStyleOptionComplex>
 #include <QStyleOptionTitleBar>
+#include <QWheelEvent>
 
 #include "platform/ui/Bars.h"
 #include "platform/ui/WidgetBridge.h"
@@ -189,6 +192,21 @@ bool ClickIntoActivating(CWnd& wnd) {
   CClickAfterActivation click(target, at);
   target->window()->activateWindow();
   return PumpUntilWindow([&] { return click.m_bClicked; });
+}
+
+bool TurnWheel(CWnd& wnd, int nNotches) {
+  QWidget* client = AfxClientWidgetFromHandle(wnd.m_hWnd);
+  if (!client || !client->isVisible()) return false;
+  const QPoint center = client->rect().center();
+  QWidget* target = client->childAt(center);
+  if (!target) target = client;
+  const QPointF at(target->mapFrom(client, center));
+  for (int i = 0; i < std::abs(nNotches); ++i) {
+    QWheelEvent e(at, target->mapToGlobal(at), QPoint(), QPoint(0, nNotches > 0 ? 120 : -120), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    Deliver(target, &e);
+  }
+  return true;
 }
 
 bool ClickListRowActivating(CWnd& list, int nRow) {

@@ -33,6 +33,13 @@ bool ClickInto(CWnd& wnd);
 // then the press and the release arrive.
 bool ClickIntoActivating(CWnd& wnd);
 
+// The wheel turned by notches (positive: up, away from the user) with the
+// pointer in the middle of a window's client area: to the widget under the
+// pointer, which passes a turn it cannot use on to its parents, as the
+// window system's own turn goes. False when the window has no widget or is
+// not shown.
+bool TurnWheel(CWnd& wnd, int nNotches);
+
 // A left click on a row of a list box (a LISTBOX control) whose window is
 // not active, as a window manager that gives the focus on a click delivers
 // it: first it activates the window, then the press and the release

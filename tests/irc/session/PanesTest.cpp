@@ -421,7 +421,9 @@ TEST_F(IrcSessionTest, PagingBackToTheEndShowsTheHeldLines) {
       }
       route.goDown();
       EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return !pDisplay->IsHeld(); })) << "still held";
-      if (bArriving) EXPECT_TRUE(Contains(PaneText(pWindow), held));
+      if (bArriving) {
+        EXPECT_TRUE(Contains(PaneText(pWindow), held));
+      }
       const std::string next = "next " + std::to_string(n);
       Feed({":bob!b@h PRIVMSG #chat :" + next});
       ExpectNewestLineShown(pWindow, next);
@@ -437,6 +439,55 @@ TEST_F(IrcSessionTest, PagingBackToTheEndShowsTheHeldLines) {
   Feed({":bob!b@h PRIVMSG #chat :after typing"});
   EXPECT_FALSE(pDisplay->IsHeld());
   EXPECT_TRUE(Contains(PaneText(pWindow), "after typing"));
+}
+
+// A maximized #chat of 150 lines with its view at the end, a click into
+// the pane, and lines come (held). A key or the wheel that asks for the end
+// (Ctrl+End, PgDn, the wheel down) shows them, though the view is there
+// already: where the appends left it, or at the very end of the scroll bar.
+TEST_F(IrcSessionTest, AskingForTheEndWithTheViewThereShowsTheHeldLines) {
+  ScriptedServer& server = NewServer();
+  CIRCMDIChildWnd* pWindow = OpenMaximizedChannel(server, "#chat");
+  ASSERT_NE(pWindow, nullptr);
+  CIRCDisplayView* pDisplay = pWindow->GetDisplayView();
+  CIRCCmdView* pInput = pWindow->GetInputView();
+  for (int n = 0; n < 150; ++n) Feed({":bob!b@h PRIVMSG #chat :" + Line(n)});
+  QScrollBar* bar = PaneBar(pDisplay);
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return bar->maximum() > 0; }));
+  const struct {
+    const char* name;
+    std::function<void()> go;
+  } routes[] = {
+      {"Ctrl+End", [] { ASSERT_TRUE(testsupport::PressKeys("Ctrl+End")); }},
+      {"PgDn", [] { ASSERT_TRUE(testsupport::PressKeys("PgDown")); }},
+      {"the wheel down", [&] { ASSERT_TRUE(testsupport::TurnWheel(*pDisplay, -1)); }},
+  };
+  int n = 0;
+  for (const auto& route : routes) {
+    for (const bool bBarEnd : {false, true}) {
+      SCOPED_TRACE(std::string(route.name) +
+                   (bBarEnd ? ", the scroll bar at its end" : ", where the appends left it"));
+      // The pane has handled what the case before sent it.
+      ASSERT_TRUE(testsupport::PumpUntilWindow([&] {
+        MSG msg;
+        return !PeekMessage(&msg, pDisplay->m_hWnd, 0, 0, PM_NOREMOVE);
+      }));
+      pInput->SetFocus();
+      ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == pInput->m_hWnd; }));
+      ASSERT_FALSE(pDisplay->IsHeld());
+      if (bBarEnd) bar->setValue(bar->maximum());
+      ASSERT_TRUE(testsupport::ClickInto(*pDisplay));
+      ASSERT_EQ(::GetFocus(), pDisplay->m_hWnd);
+      ASSERT_TRUE(pDisplay->IsHeld());
+      const std::string held = "held " + std::to_string(++n);
+      Feed({":bob!b@h PRIVMSG #chat :" + held});
+      EXPECT_FALSE(Contains(PaneText(pWindow), held));
+      route.go();
+      EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return !pDisplay->IsHeld(); })) << "still held";
+      ExpectNewestLineShown(pWindow, held);
+      EXPECT_EQ(::GetFocus(), pDisplay->m_hWnd);
+    }
+  }
 }
 
 TEST_F(IrcSessionTest, NewWindowsStepDownAndTileKeepsTheNewestLinesInView) {

@@ -4,7 +4,11 @@
 // message box, a lost line shown).
 
 #include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "irc/ChannelPropertiesDlg.h"
 #include "irc/IncomingMsgDlg.h"
 #include "irc/IrcEngine.h"
 #include "irc/IrcEvents.h"
@@ -461,6 +465,121 @@ TEST_F(IrcSessionTest, JoiningAChannelWeAreOnLeavesItInItsWindow) {
     EXPECT_EQ(doc->GetOpenWindowCount(), 2);
   }
   EXPECT_EQ(CountPrefix(server.Received(), "JOIN"), 1) << server.Report();
+}
+
+// The window of the channel named, or null.
+CIRCMDIChildWnd* WindowNamed(CIRCDoc* pDoc, const char* pszName) {
+  for (int t = 1; t < CIRCDoc::kSlots; ++t)
+    if (pDoc->IsSlotInUse(t) && pDoc->GetSlotName(t).CompareNoCase(pszName) == 0)
+      return pDoc->GetSlotWindow(t);
+  return nullptr;
+}
+
+// Chat > Channel Properties in the window: whether its dialog opened.
+bool ChannelPropertiesOpen(CIRCMDIChildWnd* pFrame) {
+  auto opened = std::make_shared<bool>(false);
+  auto watching = std::make_shared<bool>(true);
+  testsupport::WhenDialogUp<CChannelPropertiesDlg>([opened, watching](CChannelPropertiesDlg& dlg) {
+    if (!*watching) return;
+    *opened = true;
+    testsupport::Click(dlg, IDCANCEL);
+  });
+  pFrame->MDIActivate();
+  pFrame->SendMessage(WM_COMMAND, ID_IRC_CHANNEL_PROPERTIES, 0);
+  *watching = false;
+  return *opened;
+}
+
+// Four channel windows, and beside them the channels the server put us in
+// (shown in the server window): 5, 6 or 7 channels in all. The window whose
+// channel sorts last is ours all along, however many channels sort before
+// it: what is typed there goes to the channel, Channel Properties opens,
+// closing the window parts the channel, and none of its lines shows in the
+// window that takes its place.
+class ChannelCountTest : public IrcSessionTest, public testing::WithParamInterface<int> {};
+
+TEST_P(ChannelCountTest, AWindowWhoseChannelSortsLastStaysOurs) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  for (const char* channel : {"#b", "#c", "#d"}) ASSERT_NE(JoinChannel(server, channel), nullptr) << channel;
+  CIRCMDIChildWnd* pZZ = JoinChannel(server, "#zz");
+  ASSERT_NE(pZZ, nullptr);
+  for (int n = 1; n <= GetParam() - 4; ++n) Feed({":jdoe!j@h JOIN :#a" + std::to_string(n)});
+  Feed({":spammer!s@h PRIVMSG #zz :after the others"});
+  EXPECT_TRUE(Contains(PaneText(pZZ), "after the others")) << PaneText(pZZ);
+
+  TypeLine(pZZ, "hi zz");
+  EXPECT_TRUE(WaitReceived(server, "PRIVMSG #zz :hi zz")) << server.Report();
+  EXPECT_FALSE(Contains(PaneText(pZZ), "no longer in")) << PaneText(pZZ);
+  EXPECT_TRUE(ChannelPropertiesOpen(pZZ));
+  EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+
+  pZZ->MDIActivate();
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == pZZ->GetInputView()->m_hWnd; }));
+  ASSERT_TRUE(testsupport::PressKeys("Ctrl+F4"));
+  EXPECT_TRUE(WaitReceived(server, "PART #zz")) << server.Report();
+  ASSERT_TRUE(PumpUntil([&] { return WindowNamed(doc, "#zz") == nullptr; }));
+  // The server puts us in a new channel before it answers the PART, with a
+  // line for the channel left on its way.
+  Feed({":jdoe!j@h JOIN :#new", ":spammer!s@h PRIVMSG #zz :late for zz", ":bob!b@h PRIVMSG #new :for new"});
+  CIRCMDIChildWnd* pNew = WindowNamed(doc, "#new");
+  ASSERT_NE(pNew, nullptr);
+  EXPECT_TRUE(Contains(PaneText(pNew), "for new")) << PaneText(pNew);
+  EXPECT_FALSE(Contains(PaneText(pNew), "late for zz")) << PaneText(pNew);
+}
+
+INSTANTIATE_TEST_SUITE_P(Irc, ChannelCountTest, testing::Values(5, 6, 7),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return std::to_string(info.param) + "Channels";
+                         });
+
+// Every window in use, the server puts us in #o1 (shown in the server
+// window). Once windows are free, "/join #o1" gives #o1 one of them: its
+// lines go there and what is typed there goes to #o1, nothing is sent to
+// join it again; the next channel the server puts us in takes the other
+// free window. "/join" of a channel that has its window, typed in another,
+// says so where it was typed.
+TEST_F(IrcSessionTest, JoiningAChannelShownInTheServerWindowGivesItAFreeWindow) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  std::vector<CIRCMDIChildWnd*> windows;
+  for (const char* channel : {"#c1", "#c2", "#c3", "#c4"}) {
+    windows.push_back(JoinChannel(server, channel));
+    ASSERT_NE(windows.back(), nullptr) << channel;
+  }
+  Feed({":jdoe!j@h JOIN :#o1", ":bob!b@h PRIVMSG #o1 :in the server window"});
+  ASSERT_TRUE(Contains(PaneText(ServerFrame()), "in the server window")) << PaneText(ServerFrame());
+  for (CIRCMDIChildWnd* pClosing : {windows[3], windows[2]}) {
+    pClosing->MDIActivate();
+    ASSERT_TRUE(testsupport::PressKeys("Ctrl+F4"));
+  }
+  ASSERT_TRUE(PumpUntil([&] { return doc->GetOpenWindowCount() == 3; }));
+  Feed({":jdoe!j@h PART #c3 :bye", ":jdoe!j@h PART #c4 :bye"});
+
+  TypeLine(ServerFrame(), "/join #o1");
+  CIRCMDIChildWnd* pO1 = WindowNamed(doc, "#o1");
+  ASSERT_NE(pO1, nullptr) << "no window for #o1";
+  EXPECT_EQ(pO1->GetInputView()->GetDocument()->GetTitle(), "#o1");
+  EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == pO1->GetInputView()->m_hWnd; }));
+  Feed({":bob!b@h PRIVMSG #o1 :in its window"});
+  EXPECT_TRUE(Contains(PaneText(pO1), "in its window")) << PaneText(pO1);
+  EXPECT_FALSE(Contains(PaneText(ServerFrame()), "in its window"));
+  TypeLine(pO1, "to o1");
+  EXPECT_TRUE(WaitReceived(server, "PRIVMSG #o1 :to o1")) << server.Report();
+
+  Feed({":jdoe!j@h JOIN :#p2", ":bob!b@h PRIVMSG #p2 :for p2"});
+  CIRCMDIChildWnd* pP2 = WindowNamed(doc, "#p2");
+  ASSERT_NE(pP2, nullptr) << "#p2 went to the server window";
+  EXPECT_TRUE(Contains(PaneText(pP2), "for p2")) << PaneText(pP2);
+  EXPECT_EQ(CountPrefix(server.Received(), "JOIN #o1"), 0) << server.Report();
+
+  TypeLine(windows[1], "/join #c1");
+  EXPECT_TRUE(Contains(PaneText(windows[1]), "You are already on #c1")) << PaneText(windows[1]);
+  EXPECT_FALSE(Contains(PaneText(windows[0]), "already on")) << PaneText(windows[0]);
+  TypeLine(windows[0], "still c1");
+  TypeLine(windows[1], "still c2");
+  EXPECT_TRUE(WaitReceived(server, "PRIVMSG #c2 :still c2")) << server.Report();
+  EXPECT_TRUE(Contains(server.Received(), "PRIVMSG #c1 :still c1")) << server.Report();
 }
 
 TEST_F(IrcSessionTest, QuitAsksOnlyOutsideTheServerWindow) {

@@ -6,11 +6,14 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <algorithm>
 #include <cctype>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "irc/IncomingMsgDlg.h"
+#include "irc/JoinChannelDlg.h"
 #include "platform/ui/WidgetBridge.h"
 #include "tests/irc/session/IrcSession.h"
 #include "tests/support/Pump.h"
@@ -359,6 +362,38 @@ TEST_P(TakenOutOfAChannelTest, ChannelPropertiesSaysWeAreNoLongerInIt) {
   EXPECT_FALSE(*opened) << "the Channel Properties dialog opened";
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0], "You are no longer in #test. Join the channel again to see its properties.");
+}
+
+// The Join a Channel button of the window of a channel taken from us: the
+// dialog offers that channel, and once it is closed (cancelled, or the
+// channel joined again there) the keyboard is back in the window's input
+// line.
+TEST_P(TakenOutOfAChannelTest, TheJoinDialogOffersTheChannelAndGivesTheKeyboardBack) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  CIRCMDIChildWnd* pChannel = JoinChannel(server, "#test");
+  ASSERT_NE(pChannel, nullptr);
+  Feed({GetParam().line});
+  CIRCCmdView* pInput = pChannel->GetInputView();
+  for (const int nButton : {IDCANCEL, IDOK}) {
+    SCOPED_TRACE(nButton == IDOK ? "joined" : "cancelled");
+    pChannel->MDIActivate();
+    ASSERT_TRUE(PumpUntilWindow([&] { return ::GetFocus() == pInput->m_hWnd; }));
+    auto offered = std::make_shared<CString>("no dialog");
+    testsupport::WhenDialogUp<CJoinChannelDlg>([offered, nButton](CJoinChannelDlg& dlg) {
+      dlg.GetDlgItemText(IDC_IRC_JOIN_CHANNEL, *offered);
+      // OK on an empty name would only ask for one.
+      testsupport::Click(dlg, offered->IsEmpty() ? IDCANCEL : nButton);
+    });
+    pChannel->SendMessage(WM_COMMAND, ID_IRC_JOIN, 0);
+    EXPECT_EQ(*offered, "#test");
+    EXPECT_TRUE(PumpUntilWindow([&] { return ::GetFocus() == pInput->m_hWnd; }));
+  }
+  // Joined again: a second JOIN.
+  EXPECT_TRUE(testsupport::PumpUntil([&] {
+    const std::vector<std::string> lines = Lines(server.Received());
+    return std::count(lines.begin(), lines.end(), "JOIN #test") == 2;
+  })) << server.Report();
 }
 
 INSTANTIATE_TEST_SUITE_P(

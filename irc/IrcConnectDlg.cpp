@@ -161,7 +161,6 @@ void CIrcConnectDlg::LoadSettings() {
   m_otherHosts.clear();
   int nCount =
       std::min(static_cast<int>(GetPrivateProfileInt(kSection, "count", 0, g_ProfileFile)), kMaxOtherHosts);
-  CComboBox* pHost = Combo(this, IDC_IRC_HOST);
   for (int i = 0; i < nCount; ++i) {
     CString key;
     key.Format("host%d", i);

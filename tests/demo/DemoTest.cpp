@@ -183,8 +183,9 @@ TEST_F(DemoTest, LogsInFetchesTheSampleMailAndStopsEverything) {
         "ok Forward Mail Setup shows \"Mail forwarding\"", "ok the SMTP server answers",
         "ok the program ended"})
     EXPECT_NE(report.find(found), std::string::npos) << found << "\n" << report;
-  if (::access("/usr/sbin/ngircd", X_OK) == 0)
+  if (::access("/usr/sbin/ngircd", X_OK) == 0) {
     EXPECT_NE(report.find("ok the IRC window joined #wendaro"), std::string::npos) << report;
+  }
   DemoOutput out(Output());
   for (const char* server : {"account service", "POP3", "SMTP", "FTP", "web"})
     EXPECT_NE(std::find(out.servers.begin(), out.servers.end(), server), out.servers.end()) << server;

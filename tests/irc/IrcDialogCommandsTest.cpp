@@ -54,7 +54,9 @@ TEST(IrcDialogCommands, WhoSearch) {
   };
   for (const auto& r : rows) {
     EXPECT_EQ(IrcCheckWhoText(r.matching), r.check) << "'" << r.matching << "'";
-    if (r.command) EXPECT_EQ(Show(IrcBuildWhoCommand(r.matching, r.operators)), r.command);
+    if (r.command) {
+      EXPECT_EQ(Show(IrcBuildWhoCommand(r.matching, r.operators)), r.command);
+    }
   }
 }
 

@@ -349,7 +349,9 @@ TEST_F(GroupListTest, ADamagedGroupNameIsToldAndTheGroupKeptWhereItsHeadersRead)
     ASSERT_EQ(doc->LoadGroups(), 0);
     CNewsGroupItem* item = Record(c.name, 1);
     item->m_bSubscribed = 1;
-    if (c.headers) ASSERT_TRUE(item->WriteHeaderFile(Headers({{7, "seven"}, {9, "nine"}}), 1));
+    if (c.headers) {
+      ASSERT_TRUE(item->WriteHeaderFile(Headers({{7, "seven"}, {9, "nine"}}), 1));
+    }
     Record("c.third", 2)->m_bSubscribed = 1;
     doc->SetLastGroupId(2);
     doc->SetGroupsModified();

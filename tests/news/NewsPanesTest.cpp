@@ -292,7 +292,9 @@ TEST(NewsAddressFinder, Cases) {
     const std::string text = c.text;
     const BOOL bFound = FindWebAddress(text.c_str(), static_cast<int>(text.size()), &found);
     ASSERT_EQ(bFound != FALSE, c.address != nullptr);
-    if (c.address) EXPECT_EQ(text.substr(found.nStart, found.nEnd - found.nStart + 1), c.address);
+    if (c.address) {
+      EXPECT_EQ(text.substr(found.nStart, found.nEnd - found.nStart + 1), c.address);
+    }
   }
 }
 

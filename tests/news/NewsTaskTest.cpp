@@ -402,7 +402,9 @@ TEST_F(NewsWindowTest, StopAndCloseGiveUpQueuedWork) {
       testsupport::PumpUntil([&] { return g->m_bTaskPending == 0; });
     }
     EXPECT_EQ(g->m_bTaskPending, 0) << round;
-    if (round == 0) EXPECT_EQ(w->GetQueueCount(), 0);
+    if (round == 0) {
+      EXPECT_EQ(w->GetQueueCount(), 0);
+    }
   }
 }
 
@@ -438,7 +440,9 @@ TEST_F(NewsWindowTest, ConnectionFailuresStopAndTell) {
     EXPECT_EQ(BoxIds().back(), c.box);
     EXPECT_EQ(w->GetQueueCount(), 0);
     EXPECT_FALSE(doc->m_bListDownloadRunning) << "the listing can be asked again";
-    if (server) EXPECT_TRUE(ServedWell(*server)) << server->Report();
+    if (server) {
+      EXPECT_TRUE(ServedWell(*server)) << server->Report();
+    }
   }
 }
 
@@ -822,7 +826,9 @@ TEST_F(NewsWindowSessionTest, TheGroupHighlightedAtOpeningIsTheCurrentOne) {
     SCOPED_TRACE(c.why);
     const std::string path = home + "NEWS/a1";
     const std::string cut = testsupport::ReadFileBytes(path).substr(0, 40);
-    if (c.damaged) ASSERT_TRUE(testsupport::WriteFileBytes(path, cut));
+    if (c.damaged) {
+      ASSERT_TRUE(testsupport::WriteFileBytes(path, cut));
+    }
     boxes->Clear();
     const int xovers = state->xoverCommands;
     w = OpenShowing(2);
@@ -911,7 +917,9 @@ TEST_F(NewsWindowSessionTest, HeadersTheUserDeletedAreNotFetchedAgainAfterAReope
     EXPECT_EQ(Status(w), "No unread articles in [alt.one]");
     EXPECT_EQ(w->GetHeaderView()->GetNodeCount(), 0);
     // Told when the group was queued and again when it was not.
-    if (other) EXPECT_EQ(std::count(other->codes.begin(), other->codes.end(), CNewsUpdate::groupsChanged), 2);
+    if (other) {
+      EXPECT_EQ(std::count(other->codes.begin(), other->codes.end(), CNewsUpdate::groupsChanged), 2);
+    }
   }
   w->StopAllTasks();
   EXPECT_TRUE(ServedWell(server)) << server.Report();
@@ -947,7 +955,8 @@ TEST_F(NewsWindowSessionTest, AGroupUnderADamagedNameComesBackWhenTheListIsFetch
     for (DWORD n : {7u, 9u}) {
       auto h = std::make_unique<CArticleHeader>();
       h->m_nArticle = n;
-      h->m_dwFlags = n == 7 ? HDR_READ : 0;
+      h->m_dwFlags = 0;
+      if (n == 7) h->m_dwFlags = HDR_READ;
       const std::string id = "<" + std::to_string(n) + "@x>", subject = "article " + std::to_string(n);
       const std::string_view fields[HDR_FIELD_COUNT] = {id, "jo@example.net", subject, "3", "", ""};
       h->SetFields(fields);
@@ -1065,12 +1074,16 @@ TEST_F(NewsWindowSessionTest, TheGroupBeingReadStaysWhenTheGroupListIsShownAgain
       ASSERT_FALSE(shown.IsEmpty());
 
       CRecordingNewsFrame* acting = c.where == Where::Other ? w : reader;
-      if (c.command == kSubscribe) ASSERT_TRUE(testsupport::ClickTreeRow(*w->GetGroupView(), 2));
+      if (c.command == kSubscribe) {
+        ASSERT_TRUE(testsupport::ClickTreeRow(*w->GetGroupView(), 2));
+      }
       reader->codes.clear();
       acting->SendMessage(WM_COMMAND, c.command, 0);
       ASSERT_TRUE(testsupport::PumpUntil(
           [&] { return !doc->m_bListDownloadRunning && acting->GetQueueCount() == 0; }, 10000));
-      if (c.where == Where::Other) EXPECT_FALSE(reader->codes.empty());
+      if (c.where == Where::Other) {
+        EXPECT_FALSE(reader->codes.empty());
+      }
 
       CGroupEntry* current = reader->GetCurrentGroup();
       ASSERT_NE(current, nullptr);

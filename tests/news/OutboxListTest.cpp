@@ -236,7 +236,7 @@ TEST(PostTextTest, BodyFileNamesCountOnAndSkipExistingFiles) {
 TEST(PostTextTest, HeaderValuesMustStayOnTheirLine) {
   CMessageBoxScript boxes;
   EXPECT_TRUE(CheckPostingHeader("Subject", "plain text"));
-  for (const std::string bad :
+  for (const std::string& bad :
        {std::string("a\r\nb"), std::string("a\nControl: x"), std::string("a\0b", 3)}) {
     EXPECT_FALSE(CheckPostingHeader("Subject", CString(bad)));
     EXPECT_NE(boxes.LastText().Find("Subject"), -1);

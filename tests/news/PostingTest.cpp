@@ -632,7 +632,9 @@ TEST_F(PostingTest, ServerAndConnectionFailures) {
       EXPECT_NE(boxes->LastText().str().find("answered:\n\n440 no posting\n"), std::string::npos);
     }
     EXPECT_EQ(FindOutboxDoc()->GetItemCount(), 1) << "nothing leaves the outbox";
-    if (server) EXPECT_TRUE(ServedWell(*server));
+    if (server) {
+      EXPECT_TRUE(ServedWell(*server));
+    }
   }
   // No news server known: the run does not start.
   boxes->Clear();

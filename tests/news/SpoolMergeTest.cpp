@@ -405,8 +405,9 @@ TEST_F(SpoolMergeTest, AGroupWhoseHeadersWereAllDeletedKeepsItsRange) {
         if (h->m_nArticle >= c.deleteFrom) chosen[h->m_nArticle] = h.get();
       doc->DeleteArticles(entry, chosen);
       doc->ReleaseGroup(entry);
-      if (c.deleteFrom == 3)
+      if (c.deleteFrom == 3) {
         EXPECT_EQ(Read("a1"), std::string("\xE1\x93\x04\x00\x03\x00\x00\x00\x05\x00\x00\x00", 12));
+      }
     } else {
       ASSERT_EQ(std::remove(NewsFile("a1").c_str()), 0);
       item->m_nFirstArticle = item->m_nLastArticle = item->m_nHeaderCount = 0;

@@ -213,7 +213,7 @@ TEST_F(BookmarksDlgTest, FoldersEditsAndDeletionsAreSavedAndMoveTheSelection) {
   EXPECT_EQ(Titles(List()), "New[]|Bee");
   EXPECT_EQ(Tree().GetSelectedEntry(), List().GetAt(0));
   Select(List().GetAt(1));
-  MSG key{dlg->GetDlgItem(IDOK)->m_hWnd, WM_KEYDOWN, VK_DELETE, 0};
+  MSG key{dlg->GetDlgItem(IDOK)->m_hWnd, WM_KEYDOWN, VK_DELETE, 0, 0, {}};
   EXPECT_TRUE(dlg->PreTranslateMessage(&key));
   EXPECT_EQ(Titles(List()), "New[]");
   EXPECT_EQ(Tree().GetSelectedEntry(), List().GetAt(0));

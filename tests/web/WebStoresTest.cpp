@@ -365,8 +365,11 @@ TEST_F(DiskCacheTest, AnIndexNamingOtherFilesNeverTouchesThem) {
   EXPECT_TRUE(Put("http://h/huge", 5000, 300));
   EXPECT_EQ(Listing(), "http://h/huge");
   cache.Clear();
-  for (const Planted& p : planted)
-    if (std::string(p.url) != "http://h/ok") EXPECT_EQ(ReadFileBytes(p.file), "user's") << p.file;
+  for (const Planted& p : planted) {
+    if (std::string(p.url) != "http://h/ok") {
+      EXPECT_EQ(ReadFileBytes(p.file), "user's") << p.file;
+    }
+  }
   EXPECT_FALSE(AfxFileExists(dir.File("QV000009.htm").c_str())) << "the cache's own file goes with its entry";
 }
 

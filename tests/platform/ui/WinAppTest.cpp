@@ -271,6 +271,8 @@ TEST(ResourceImage, TheSuffixFormatIsReadAndOtherBytesAreGuessed) {
     SCOPED_TRACE(c.name);
     QImage out;
     EXPECT_EQ(AfxImageFromResource(c.bytes, c.format, &out), c.read);
-    if (c.read) EXPECT_EQ(out.convertToFormat(QImage::Format_RGB32), picture);
+    if (c.read) {
+      EXPECT_EQ(out.convertToFormat(QImage::Format_RGB32), picture);
+    }
   }
 }

@@ -87,6 +87,14 @@ CString LocalPathOf(const CUrl& url) {
   return path;
 }
 
+// The Save dialog for what the address names: a local file proposes its
+// own name ("50%41.html" stays that, a "?" in it no query), another
+// address the last segment of its path.
+BOOL AskSaveName(const CUrl& url, CString& name, const char* pszExtension) {
+  if (IsFileUrl(url)) return SaveAsDialog(LocalPathOf(url), name, pszExtension, SavePath::ServerFile);
+  return SaveAsDialog(url.path, name, pszExtension);
+}
+
 // 15728640 as "15,728,640".
 CString GroupedCount(size_t n) {
   std::string digits = std::to_string(n);
@@ -212,7 +220,7 @@ void CWebView::OnSave() {
   const CShownPicture shown = ShownPicture(current.url, ShownFileKey(), CString());
   const CString extension = SaveExtensionOf(pSource ? pSource->contentType : current.contentType);
   CString name;
-  if (!SaveAsDialog(shown.url.path, name, extension.IsEmpty() ? nullptr : extension.c_str())) return;
+  if (!AskSaveName(shown.url, name, extension.IsEmpty() ? nullptr : extension.c_str())) return;
   if (!pSource) {
     // A picture not shown whole keeps no bytes: its copy, or the picture
     // fetched again.
@@ -514,7 +522,7 @@ void CWebView::OnSaveImage() {
   // A name typed without an extension gets the picture's kind's.
   const char* pszExtension = pShown ? ImageKindToExtension(pShown->m_nKind) : nullptr;
   CString name;
-  if (!SaveAsDialog(url.path, name, pszExtension)) return;
+  if (!AskSaveName(url, name, pszExtension)) return;
   SaveFrom(picture, name);
 }
 

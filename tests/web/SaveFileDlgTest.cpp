@@ -472,43 +472,6 @@ TEST_F(SaveFileDlgTest, AGopherGifSavedWithoutAnExtensionGetsOne) {
   ShellServices().openFile = nullptr;
 }
 
-// What a user does in the next Save dialog: reads the name it proposes,
-// goes to the folder, types a name over the proposed one (none: keeps it)
-// and presses Enter. A dialog still open after that (the question about an
-// existing file answered No) is cancelled.
-struct SaveDialogUse {
-  std::string folder, typed;
-  std::function<void()> whileOpen;  // what else happens while it is open
-  std::string proposed;             // what the dialog proposed
-  bool stayed = false;              // Enter left the dialog open
-};
-
-void UseNextSaveDialog(SaveDialogUse& use) {
-  auto* timer = new QTimer;
-  QObject::connect(timer, &QTimer::timeout, [timer, &use] {
-    auto* pDialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    if (!pDialog || !pDialog->isVisible()) return;
-    // Keys go to the active window.
-    if (QApplication::activeWindow() != pDialog) {
-      pDialog->activateWindow();
-      return;
-    }
-    timer->stop();
-    timer->deleteLater();
-    auto* pEdit = pDialog->findChild<QLineEdit*>("fileNameEdit");
-    ASSERT_NE(pEdit, nullptr);
-    use.proposed = pEdit->text().toStdString();
-    if (use.whileOpen) use.whileOpen();
-    pDialog->setDirectory(QString::fromStdString(use.folder));
-    if (!use.typed.empty()) pEdit->setText(QString::fromStdString(use.typed));
-    pEdit->setFocus();
-    ASSERT_TRUE(testsupport::PressKeys("Return"));
-    use.stayed = pDialog->isVisible();
-    if (use.stayed) pDialog->reject();
-  });
-  timer->start(5);
-}
-
 // Every download is saved under the name the Save dialog shows, and no file
 // of the user's is replaced without the question: an FTP file from its
 // listing, an HTTP document of a type saved to disk, and a picture through

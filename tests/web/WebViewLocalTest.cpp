@@ -70,7 +70,8 @@ TEST_F(LocalPageTest, AMissingFileOrAFolderSaysSo) {
 }
 
 // File > Open File shows the file picked, whatever its name holds ("%41"
-// is no "A", "%20" no blank), and File > Save then writes that file's bytes.
+// is no "A", "%20" no blank), and File > Save then proposes its name and
+// writes its bytes.
 TEST_F(LocalPageTest, OpenFileShowsAndSavesTheFilePicked) {
   struct Case {
     const char* picked;
@@ -90,11 +91,15 @@ TEST_F(LocalPageTest, OpenFileShowsAndSavesTheFilePicked) {
     EXPECT_EQ(w.view->title.str(), "Mine " + std::to_string(n));
     EXPECT_EQ(Text(*w.view), "my own words");
 
-    const std::string saved = m_home.File("saved" + std::to_string(n) + ".html");
-    CFileDialog::SetTestAnswer(IDOK, {CString(saved.c_str())});
+    // The Save dialog proposes the file's own name, not its address's.
+    const std::string saved = "saved" + std::to_string(n) + ".html";
+    SaveDialogUse use;
+    use.folder = m_home.File("");
+    use.typed = saved;
+    UseNextSaveDialog(use);
     w.frame->SendMessage(WM_COMMAND, ID_WEB_SAVE);
-    CFileDialog::SetTestAnswer(-1);
-    EXPECT_EQ(testsupport::ReadFileBytes(saved), mine);
+    EXPECT_EQ(use.proposed, c.picked);
+    EXPECT_EQ(testsupport::ReadFileBytes(m_home.File(saved)), mine);
     EXPECT_EQ(testsupport::ReadFileBytes(m_home.File(c.picked)), mine);
   }
   EXPECT_TRUE(Messages().empty());

@@ -1,7 +1,11 @@
 #include "tests/web/WebWindowSupport.h"
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -17,6 +21,7 @@
 #include "platform/ui/WidgetBridge.h"
 #include "shell/Globals.h"
 #include "tests/support/Pump.h"
+#include "tests/support/ToolkitInput.h"
 #include "web/WebConnection.h"
 #include "web/WebDoc.h"
 #include "web/WebSettings.h"
@@ -225,6 +230,32 @@ QImage ShownOnScreen(HWND hWnd) {
 QImage PaintedNow(HWND hWnd) {
   QWidget* w = AfxClientWidgetFromHandle(hWnd);
   return w ? w->grab().toImage().convertToFormat(QImage::Format_RGB32) : QImage();
+}
+
+void UseNextSaveDialog(SaveDialogUse& use) {
+  auto* timer = new QTimer;
+  QObject::connect(timer, &QTimer::timeout, [timer, &use] {
+    auto* pDialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!pDialog || !pDialog->isVisible()) return;
+    // Keys go to the active window.
+    if (QApplication::activeWindow() != pDialog) {
+      pDialog->activateWindow();
+      return;
+    }
+    timer->stop();
+    timer->deleteLater();
+    auto* pEdit = pDialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(pEdit, nullptr);
+    use.proposed = pEdit->text().toStdString();
+    if (use.whileOpen) use.whileOpen();
+    pDialog->setDirectory(QString::fromStdString(use.folder));
+    if (!use.typed.empty()) pEdit->setText(QString::fromStdString(use.typed));
+    pEdit->setFocus();
+    ASSERT_TRUE(testsupport::PressKeys("Return"));
+    use.stayed = pDialog->isVisible();
+    if (use.stayed) pDialog->reject();
+  });
+  timer->start(5);
 }
 
 }  // namespace webtest

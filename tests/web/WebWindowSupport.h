@@ -10,6 +10,7 @@
 
 #include <QImage>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -92,5 +93,18 @@ QImage ShownOnScreen(HWND hWnd);
 // as it is, so ShownOnScreen equals it once the window's last change is
 // painted.
 QImage PaintedNow(HWND hWnd);
+
+// What a user does in the next Save dialog: reads the name it proposes,
+// goes to the folder, types a name over the proposed one (none: keeps it)
+// and presses Enter. A dialog still open after that (the question about an
+// existing file answered No) is cancelled.
+struct SaveDialogUse {
+  std::string folder, typed;
+  std::function<void()> whileOpen;  // what else happens while it is open
+  std::string proposed;             // what the dialog proposed
+  bool stayed = false;              // Enter left the dialog open
+};
+
+void UseNextSaveDialog(SaveDialogUse& use);
 
 }  // namespace webtest

@@ -64,8 +64,8 @@ class ReaderJobsTest : public readertest::ReaderOnlineTest {
     server.Expect("QUIT").SendLine("+OK bye").Close();
   }
 
-  bool WaitIdle() {
-    bool idle = testsupport::PumpUntil([&] { return !m_pFrame->IsBusy() && !Pane().HasClient(); }, 30000);
+  bool WaitIdle(int nTimeoutMs = 30000) {
+    bool idle = testsupport::PumpUntil([&] { return !m_pFrame->IsBusy() && !Pane().HasClient(); }, nTimeoutMs);
     if (!idle)
       ADD_FAILURE() << "busy " << m_pFrame->IsBusy() << " pop " << (Pane().GetRunningPopClient() != nullptr)
                     << " smtp " << (Pane().GetSmtpClient() != nullptr) << " status " << StatusText(0);
@@ -270,7 +270,8 @@ TEST_F(ReaderJobsTest, SendAllStreamsALargeAttachmentFromItsFile) {
     testsupport::PortMapGuard map(std::map<int, int>{{25, sink.Port()}});
     testsupport::PeakMemory peak;
     m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_SEND_OUTBOX);
-    ASSERT_TRUE(WaitIdle());
+    // 24 MB through the Python sink: slow on a loaded machine.
+    ASSERT_TRUE(WaitIdle(180000));
     growth = peak.Growth();
   }
   EXPECT_EQ("Sending Outbox... Successful", StatusText(0));

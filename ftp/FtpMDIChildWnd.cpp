@@ -226,7 +226,10 @@ CFtpMDIChildWnd::StopAnswer CFtpMDIChildWnd::AbortTransferForClose() {
   if (bUpload && !(pApp && pApp->m_bExitPending)) {
     CString text;
     AfxFormatString2(text, IDS_FTP_UPLOAD_PARTIAL, name, m_strTarget);
-    AfxShowMessageBox(m_hWnd, text, nullptr, MB_OK | MB_ICONINFORMATION, IDS_FTP_UPLOAD_PARTIAL);
+    // Asked as the questions are: a second close while it is up waits for
+    // it, and a window closed under it is not touched afterwards.
+    if (AskAboutWork(text, MB_OK | MB_ICONINFORMATION, IDS_FTP_UPLOAD_PARTIAL) == kClosedWhileAsking)
+      return StopAnswer::Gone;
   }
   return StopAnswer::Stop;
 }

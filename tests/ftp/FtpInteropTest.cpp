@@ -341,7 +341,8 @@ TEST_F(FtpInteropTest, ARefusedUploadShowsTheServersReply) {
 
 // Closing the window while a file is being sent asks first; No keeps the
 // window and the transfer, Yes aborts it (ABOR) and says the server keeps a
-// partial file.
+// partial file. A second close while that box is up (an exit asked for by
+// another program) waits for it: the window is not closed under its box.
 TEST_F(FtpInteropTest, ClosingDuringAnUploadAsksThenAbortsIt) {
   if (!PyFtpd::Available()) GTEST_SKIP() << PyFtpd::kMissing;
   fs::create_directories(home.File("root"));
@@ -368,7 +369,16 @@ TEST_F(FtpInteropTest, ClosingDuringAnUploadAsksThenAbortsIt) {
   EXPECT_TRUE(p->IsTransferring());
   boxes.AnswerId(IDS_FTP_CLOSE_DURING_UPLOAD, IDYES);
   size_t mark = Commands().size();
+  const HWND hWnd = p->m_hWnd;
+  bool bClosedUnderBox = false;
+  boxes.OnShow([&](const CShownMessageBox& box) {
+    if (box.nIDPrompt != IDS_FTP_UPLOAD_PARTIAL) return;
+    ::SendMessage(hWnd, WM_CLOSE, 0, 0);
+    bClosedUnderBox = !::IsWindow(hWnd);
+  });
   p->SendMessage(WM_CLOSE);
+  boxes.OnShow(nullptr);
+  EXPECT_FALSE(bClosedUnderBox);
   ASSERT_TRUE(PumpUntil([&] { return testsupport::DocumentsOf(m_pTemplate).empty(); }, kWaitMs));
   std::vector<UINT> ids;
   for (const CShownMessageBox& box : boxes.Shown()) ids.push_back(box.nIDPrompt);

@@ -525,7 +525,12 @@ LRESULT CMainFrame::OnDialupNotify(WPARAM wParam, LPARAM) {
 }
 
 LRESULT CMainFrame::OnAuthDone(WPARAM, LPARAM) {
+  // A refused password ends the exchange too, and the program with it; and
+  // a client that a disconnect has ended leaves no session either: nothing
+  // of one is passed on or started.
+  const BOOL bSession = m_pAuthClient && !m_pAuthClient->IsPasswordRefused();
   DeleteAuthClient();
+  if (!bSession) return 0;
   CSuiteApp* pApp = GetTheApp();
   if (pApp && pApp->m_bAccountExpired) {
     PostMessage(WM_COMMAND, ID_ACCOUNT_INFORMATION, 0);

@@ -199,10 +199,14 @@ void CSuiteApp::InstallNetHooks() {
   hooks.isExiting = [this] { return m_bExitPending || m_bForcedExitStarted || !m_pMainWnd; };
   hooks.setStatusText = [](const CString& text) { SetStatusText(text, 0); };
   hooks.getDialer = [this] { return m_pDialer.get(); };
-  hooks.exitNow = [this] { m_bExitNow = TRUE; };
+  hooks.exitNow = [this] {
+    m_bExitNow = TRUE;
+    WatchForcedExit();
+  };
   hooks.accountExpired = [this](DWORD dwTick) {
     m_bAccountExpired = TRUE;
     m_dwExpiredTick = dwTick;
+    WatchForcedExit();
   };
   hooks.activateMainWindow = [this] {
     if (m_pMainWnd && m_pMainWnd->m_hWnd) m_pMainWnd->SetForegroundWindow();
@@ -210,7 +214,10 @@ void CSuiteApp::InstallNetHooks() {
   // As a refused password: at the next idle time that asks nothing over
   // another question, the windows close normally, so that their documents
   // are saved.
-  hooks.destroyMainWindow = [this] { m_bExitNow = TRUE; };
+  hooks.destroyMainWindow = [this] {
+    m_bExitNow = TRUE;
+    WatchForcedExit();
+  };
   hooks.showProviderText = [](const CString& title, const CString& text) {
     ShowProviderWindow(title, ProviderTextToShow(text));
   };
@@ -413,7 +420,63 @@ void CSuiteApp::CloseProgram() {
   // posted: a message queued before it could open a box, and the exit's
   // questions would come over it.
   m_bForcedExitStarted = TRUE;
+  StopWatchingForcedExit();
+  TellForcedExit();
   pFrame->SendMessage(WM_CLOSE);
+}
+
+// The exit itself starts from the main loop (OnIdle), never under a nested
+// loop's caller; but a loading page keeps the program in such a loop for as
+// long as its server sends, or for good when the server goes quiet. A timer
+// runs in every loop, so it notices the exit is due there.
+void CSuiteApp::WatchForcedExit() {
+  if (!m_nForcedExitTimer) m_nForcedExitTimer = SetTimer(nullptr, 0, kForcedExitTickMs, ForcedExitTimer);
+}
+
+void CSuiteApp::StopWatchingForcedExit() {
+  if (m_nForcedExitTimer) KillTimer(nullptr, m_nForcedExitTimer);
+  m_nForcedExitTimer = 0;
+}
+
+void CSuiteApp::ForcedExitTimer(HWND, UINT, UINT_PTR, DWORD) {
+  if (CSuiteApp* pApp = GetTheApp()) pApp->OnForcedExitTick();
+}
+
+void CSuiteApp::OnForcedExitTick() {
+  CMainFrame* pFrame = GetMainFrame();
+  if (m_bForcedExitStarted || !pFrame || !pFrame->m_hWnd) {
+    StopWatchingForcedExit();
+    return;
+  }
+  if (!IsForcedExitDue(m_bExitNow, m_bAccountExpired, m_dwExpiredTick, GetTickCount())) return;
+  // A box or the login waits for the user: the exit comes after the answer.
+  if (AfxIsModalRunning() || m_nLoginWaits != 0) return;
+  TellForcedExit();
+  // The loading pages are stopped as by their Stop button, so that their
+  // loops end and the main loop's idle time starts the exit.
+  class CStopState : public CCmdUI {
+   public:
+    void Enable(BOOL bOn) override { m_bOn = bOn; }
+    BOOL m_bOn = FALSE;
+  };
+  for (POSITION posDoc = m_pWebTemplate ? m_pWebTemplate->GetFirstDocPosition() : nullptr; posDoc;) {
+    CDocument* pDoc = m_pWebTemplate->GetNextDoc(posDoc);
+    for (POSITION posView = pDoc->GetFirstViewPosition(); posView;) {
+      CView* pView = pDoc->GetNextView(posView);
+      CStopState state;
+      state.m_nID = ID_WEB_STOP;
+      if (pView && pView->m_hWnd && state.DoUpdate(pView, FALSE) && state.m_bOn)
+        pView->SendMessage(WM_COMMAND, ID_WEB_STOP, 0);
+    }
+  }
+}
+
+void CSuiteApp::TellForcedExit() {
+  if (m_bForcedExitTold) return;
+  // Nobody is logged in any more, whatever the windows answer.
+  m_bForcedExitTold = TRUE;
+  Disconnect();
+  SetStatusText(AfxLoadString(IDS_FORCED_EXIT_UNDER_WAY), 0);
 }
 
 void CSuiteApp::EndRefusedExit() {
@@ -424,6 +487,7 @@ void CSuiteApp::EndRefusedExit() {
   // Nobody is logged in any more, so the program says it is off line, and
   // the failures of later connections are told again.
   m_bForcedExitStarted = FALSE;
+  m_bForcedExitTold = FALSE;
   m_bExitNow = FALSE;
   m_bAccountExpired = FALSE;
   Disconnect();
@@ -433,6 +497,7 @@ void CSuiteApp::EndRefusedExit() {
 // Exit.
 
 int CSuiteApp::ExitInstance() {
+  StopWatchingForcedExit();
   m_pProviderConfig.reset();
   if (m_pInstance) {
     m_pInstance.reset();

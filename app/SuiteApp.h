@@ -149,6 +149,16 @@ class CSuiteApp : public CSuiteAppBase {
   void CreateDocTemplates();
   void RecordInstance(BOOL bRecord);
   void OpenMailto(const CString& strAddress, const CString& strSubject);
+  // The login protocol's exit request, watched in nested loops too.
+  static constexpr UINT kForcedExitTickMs = 100;
+  static void ForcedExitTimer(HWND hWnd, UINT nMsg, UINT_PTR nIDEvent, DWORD dwTime);
+  void WatchForcedExit();
+  void StopWatchingForcedExit();
+  void OnForcedExitTick();
+  // Takes the program off line once and says that it closes.
+  void TellForcedExit();
+  UINT_PTR m_nForcedExitTimer = 0;
+  BOOL m_bForcedExitTold = FALSE;
   // The login protocol's exit request has been acted on.
   BOOL m_bForcedExitStarted = FALSE;
   // EnsureConnected's loops that wait for the login.

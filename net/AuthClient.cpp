@@ -198,6 +198,7 @@ void AuthClient::OnRefusal(const CString& reply) {
       m_nState = AUTH_FAILED;
       break;
     case AUTH_PASS:
+      m_bPasswordRefused = TRUE;
       NetExitNow();
       AfxMessageBox(ServerTextForDisplay(reply.Mid(4).view()), MB_OK);
       SendCommand("QUIT");
@@ -317,7 +318,7 @@ void AuthClient::OnReply(const CString& reply) {
       NetDestroyMainWindow();
       break;
     case AUTH_QUIT:
-      SetStatus(m_strStatus);
+      if (!m_bPasswordRefused) SetStatus(m_strStatus);
       Report(WM_AUTH_DONE);
       break;
     case AUTH_FAILED:

@@ -84,6 +84,8 @@ class AuthClient : public CClient {
 
   void SetStatus(const CString& text);
   void SetStatusString(UINT nID);
+  // The service refused the password: the exchange ended without a session.
+  BOOL IsPasswordRefused() const { return m_bPasswordRefused; }
 
   // The longest reply kept while a multi-line one is gathered; a longer one
   // ends the exchange as a failure.
@@ -133,4 +135,7 @@ class AuthClient : public CClient {
   void DeleteDialLog();
 
   BOOL m_bReported = FALSE;
+  // The password was refused: the exchange ends without a session to tell
+  // of on the status line.
+  BOOL m_bPasswordRefused = FALSE;
 };

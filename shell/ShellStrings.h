@@ -24,6 +24,9 @@ enum : UINT {
   // The status line after a window kept the program open when the account
   // service ended it.
   IDS_FORCED_EXIT_REFUSED = 24664,
+  // The status line while the windows are asked on the account service's
+  // exit.
+  IDS_FORCED_EXIT_UNDER_WAY = 24665,
   IDS_LOW_DISK_SPACE = 2592,
   IDS_PRODUCT_LINE = 2597,
   IDS_VERIFYING = 23105,

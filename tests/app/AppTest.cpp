@@ -30,6 +30,7 @@
 #include "net/NetApi.h"
 #include "net/NetHooks.h"
 #include "news/PostNewsStrings.h"
+#include "platform/bundle/BundleTest.h"
 #include "platform/core/Home.h"
 #include "platform/core/Profile.h"
 #include "platform/core/Registry.h"
@@ -47,12 +48,14 @@
 #include "platform/ui/WinApp.h"
 #include "shell/ComposeRequest.h"
 #include "shell/Globals.h"
+#include "shell/RegistryKey.h"
 #include "shell/ShellStrings.h"
 #include "tests/support/AccountServer.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Pump.h"
 #include "tests/support/ScriptedServer.h"
 #include "web/WebSettings.h"
+#include "web/WebView.h"
 
 extern char** environ;
 
@@ -723,6 +726,180 @@ TEST_F(AppTest, TheAccountServicesExitWaitsUntilItsBoxIsAnswered) {
   EXPECT_FALSE(NetIsExiting());
   EXPECT_TRUE(PaneShows(Frame()->GetStatusBar(), 2, IDB_OFFLINE));
   EXPECT_STREQ(Frame()->GetStatusBar().GetPaneText(0), AfxLoadString(IDS_FORCED_EXIT_REFUSED));
+}
+
+// The account service ends the program while a page keeps loading from a
+// server that has gone quiet: the page's loop holds the program away from
+// its main loop, so the page is stopped as by its Stop button; the program
+// is off line and says so, and the windows are asked as for any exit.
+TEST_F(AppTest, TheAccountServicesExitStopsAPageThatKeepsLoading) {
+  struct Route {
+    const char* name;
+    std::function<void()> ask;
+  };
+  AfxSetTickCountSource(FakeTick);
+  const Route routes[] = {
+      {"a refused password", [] { NetExitNow(); }},
+      {"a refused client id", [] { NetDestroyMainWindow(); }},
+      {"an expired account, five minutes on",
+       [] {
+         NetAccountExpired(1000);
+         g_fakeTick = 1000 + 300001;
+       }},
+  };
+  for (const Route& route : routes) {
+    SCOPED_TRACE(route.name);
+    testsupport::TempDir home;
+    setenv("WENDARO_HOME", home.Path().c_str(), 1);
+    AfxReloadRegistry();
+    m_script->Clear();
+    g_fakeTick = 0;
+    WriteOneMailbox(home);
+    ASSERT_TRUE(Start("/M bob@example.org"));
+    CSendMailView* pCompose = ComposeView(*m_pApp);
+    ASSERT_NE(pCompose, nullptr);
+    pCompose->InsertText("Dear Bob,");
+    if (!g_pNetApi) {
+      g_pNetApi = new CNetApi;
+      ASSERT_TRUE(g_pNetApi->LoadWinsock("wsock32.dll"));
+    }
+    m_pApp->SetDialer(std::make_unique<CDialer>(Frame()));
+    SetMainStatusIcon(IDB_ONLINE, 2);
+    ASSERT_TRUE(testsupport::WriteFileBytes(g_WebSettings.GetWebDataDirectory().str() + "/pavlune.htm",
+                                            "<title>Start</title>"));
+    CDocument* pDoc = OpenWindow(m_pApp->m_pWebTemplate);
+    ASSERT_NE(pDoc, nullptr);
+    POSITION pos = pDoc->GetFirstViewPosition();
+    auto* pWeb = dynamic_cast<CWebView*>(pDoc->GetNextView(pos));
+    ASSERT_NE(pWeb, nullptr);
+    Drain();
+
+    // The first part of the page, then nothing until the program hangs up.
+    testsupport::ScriptedServer server;
+    server.SetStepTimeout(testsupport::kDefaultWaitMs);
+    server.ExpectPrefix("GET /quiet.html ")
+        .Do([](testsupport::ScriptedServer::Session& session) {
+          std::string line;
+          while (session.ReadLine(line) && !line.empty()) {
+          }
+          return session.SendRaw(
+              "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<title>Quiet</title><p>So far");
+        })
+        .ExpectClose();
+    server.Start();
+
+    // Once the page waits in its loop for more, the service ends the session.
+    static std::function<void()> s_whenWaiting;
+    static UINT_PTR s_nTimer = 0;
+    s_whenWaiting = [&] {
+      if (!pWeb->IsParsing() || !pWeb->input || pWeb->input->GetUnread() != 0 || pWeb->inputComplete) return;
+      KillTimer(nullptr, s_nTimer);
+      route.ask();
+    };
+    s_nTimer = SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR, DWORD) {
+      if (s_whenWaiting) s_whenWaiting();
+    });
+    struct Seen {
+      bool bLoading = true;
+      bool bOnLine = true;
+      CString strStatus;
+    };
+    std::vector<Seen> seen;
+    m_script->OnShow([&](const CShownMessageBox& box) {
+      if (box.nIDPrompt != IDS_SEND_CANCEL_MESSAGE) return;
+      seen.push_back(
+          {pWeb->input != nullptr, m_pApp->GetDialer() != nullptr, Frame()->GetStatusBar().GetPaneText(0)});
+    });
+    m_script->AnswerId(IDS_SEND_CANCEL_MESSAGE, IDNO);
+    pWeb->NavigateTo(("http://127.0.0.1:" + std::to_string(server.Port()) + "/quiet.html").c_str());
+
+    EXPECT_TRUE(SettleUntil([&] { return !seen.empty(); }));
+    KillTimer(nullptr, s_nTimer);
+    s_whenWaiting = nullptr;
+    m_script->OnShow(nullptr);
+    EXPECT_TRUE(server.Finish()) << "the page was not stopped: " << server.Report();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_FALSE(seen[0].bLoading);
+    EXPECT_FALSE(seen[0].bOnLine);
+    EXPECT_STREQ(seen[0].strStatus, AfxLoadString(IDS_FORCED_EXIT_UNDER_WAY));
+    ASSERT_NE(m_pApp->m_pMainWnd, nullptr);
+    EXPECT_EQ(ComposeView(*m_pApp), pCompose);
+    EXPECT_TRUE(PaneShows(Frame()->GetStatusBar(), 2, IDB_OFFLINE));
+    Stop();
+  }
+}
+
+// Only a good login passes the learned settings on and starts the chosen
+// start-up program; a refused password does neither, whatever the exit's
+// questions are answered.
+TEST_F(AppTest, ARefusedPasswordRunsNoStepOfAGoodLogin) {
+  struct Case {
+    const char* name;
+    const char* password;
+    size_t nSettingsPassed;
+    int nWebWindows;
+  };
+  const Case cases[] = {
+      {"a good login", "secret", 1, 1},
+      {"a refused password", "other", 0, 0},
+  };
+  const CString launchBarKey =
+      CString("SOFTWARE\\Tarvix\\Wendaro\\") + AfxLoadString(IDS_BASE_VERSION) + "\\Toolbar";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempDir home;
+    setenv("WENDARO_HOME", home.Path().c_str(), 1);
+    AfxReloadRegistry();
+    m_script->Clear();
+    WriteOneMailbox(home);
+    ASSERT_TRUE(Start("/M bob@example.org"));
+    CSendMailView* pCompose = ComposeView(*m_pApp);
+    ASSERT_NE(pCompose, nullptr);
+    pCompose->InsertText("Dear Bob,");
+    CRegistryKey reg(HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(reg.CreateKey(launchBarKey + "\\World Wide Web - Browser"));
+    reg.SetValue(launchBarKey, "StartupApp", "World Wide Web - Browser");
+    Frame()->m_nStartupAppCmd = ID_INTERNET_WEB;
+    ASSERT_TRUE(testsupport::WriteFileBytes(g_WebSettings.GetWebDataDirectory().str() + "/pavlune.htm",
+                                            "<title>Start</title>"));
+    std::vector<std::vector<std::string>> passed;
+    BundleSetRecorder(
+        [&](const std::string&, const std::vector<std::string>& settings) { passed.push_back(settings); });
+    Drain();
+
+    testsupport::AccountServerConfig config;
+    config.password = c.password;
+    testsupport::AccountServer server(config);
+    ASSERT_TRUE(server.Listening());
+    server.Start();
+    testsupport::PortMapGuard guard(std::map<int, int>{{kAuthPort, server.Port()}});
+    g_AuthHost = "127.0.0.1";
+    if (!g_pNetApi) {
+      g_pNetApi = new CNetApi;
+      ASSERT_TRUE(g_pNetApi->LoadWinsock("wsock32.dll"));
+    }
+    auto pDialer = std::make_unique<CDialer>(Frame());
+    pDialer->m_strUser = "jdoe";
+    pDialer->m_strPassword = "secret";
+    m_pApp->SetDialer(std::move(pDialer));
+    m_script->AnswerId(IDS_SEND_CANCEL_MESSAGE, IDNO);
+
+    ASSERT_TRUE(Frame()->StartAuthClient());
+    // The good login ends with the start-up program's window; the refused
+    // one with the exit's question, answered No.
+    auto ended = [&] {
+      if (c.nWebWindows) return !FramesOf(m_pApp->m_pWebTemplate).empty();
+      return m_script->PendingAnswers() == 0 && !NetIsExiting();
+    };
+    ASSERT_TRUE(SettleUntil([&] { return server.ConnectionsDone() == 1 && ended(); }));
+    IdleOnce();
+    EXPECT_EQ(passed.size(), c.nSettingsPassed);
+    EXPECT_EQ(static_cast<int>(FramesOf(m_pApp->m_pWebTemplate).size()), c.nWebWindows);
+    ASSERT_NE(m_pApp->m_pMainWnd, nullptr);
+    BundleSetRecorder(nullptr);
+    reg.DeleteValue(launchBarKey, "StartupApp");
+    Stop();
+  }
 }
 
 // On the way out the questions about unsent work have No as their default:

@@ -257,6 +257,19 @@ TEST_F(LoginTest, RefusedPasswordShowsTheTextAsPlainTextQuitsAndAsksToExit) {
   EXPECT_EQ(g_SmtpHost, "smtp.configured");
 }
 
+// Nothing was learned after a refused password: answering its box leaves
+// the status line as it was (the exit that follows says what happens).
+TEST_F(LoginTest, ARefusedPasswordLeavesTheStatusLineAlone) {
+  AccountServerConfig config;
+  config.password = "other";
+  size_t nStatusTexts = 0;
+  script->OnShow([&](const CShownMessageBox&) { nStatusTexts = app.statusTexts.size(); });
+  RunLogin(config);
+  EXPECT_EQ(Reports(), "DONE");
+  ASSERT_EQ(script->Shown().size(), 1u);
+  EXPECT_EQ(app.statusTexts.size(), nStatusTexts);
+}
+
 // The owner ends the client while its box about the refused password is up
 // (the program disconnected meanwhile): once the box is answered, the
 // client sends no QUIT, changes no status text and reports nothing.

@@ -337,6 +337,32 @@ CMdiSubWindow* SubWindowOf(QObject* o) {
 // button is released.
 QPointer<CMdiSubWindow> g_pMaximizeOnRelease;
 
+// The active child, activated beside a maximized one (or maximized by its
+// own box meanwhile), becomes the one maximized child: the others get their
+// size back, as the toolkit's activation gives it, and the activation stays
+// where it is.
+void TakeOverMaximized(CMdiSubWindow* sub) {
+  if (!sub->IsActive() || !sub->isVisible() || sub->isMinimized()) return;
+  if (!sub->isMaximized() && !MaximizedBeside(sub)) return;
+  if (!sub->isMaximized()) sub->showMaximized();
+  for (QMdiSubWindow* s : sub->mdiArea()->subWindowList()) {
+    if (s == sub || !s->isMaximized()) continue;
+    const bool bEnabled = s->isEnabled();
+    s->setEnabled(false);
+    s->showNormal();
+    s->setEnabled(bEnabled);
+  }
+  // On top of the one it took over from, and named once in the frame's
+  // title: the toolkit adds the name of a maximized child to the title it
+  // finds, which still named this one as not maximized.
+  sub->raise();
+  if (auto* child = dynamic_cast<CMDIChildWnd*>(CWnd::FromHandle(sub->m_hWnd)))
+    if (CMDIFrameWnd* pFrame = child->GetMDIFrame()) {
+      pFrame->OnUpdateFrameTitle(TRUE);
+      if (CWndImpl* frame = CWndImpl::FromHandle(pFrame->m_hWnd)) AfxShowWindowTitle(*frame);
+    }
+}
+
 // Waits for the popup menu that a release left open to close.
 class CPopupClosedWatch : public QObject {
  public:
@@ -475,6 +501,15 @@ void MdiChildFactory(CWnd* pWnd, const CREATESTRUCT& cs) {
                      }
                      if (now & Qt::WindowMaximized)
                        QTimer::singleShot(0, sub, [guard] { DropBlankMenuIcon(guard); });
+                     // A restore-down, Tile or Cascade makes the layout normal
+                     // for the windows that come back from their icons later.
+                     auto* area = dynamic_cast<CMdiArea*>(sub->mdiArea());
+                     if (area && sub->isVisible() && !(now & Qt::WindowMinimized)) {
+                       if (now & Qt::WindowMaximized)
+                         area->m_bMaximizedLayout = true;
+                       else if ((before & Qt::WindowMaximized) && !MaximizedBeside(sub))
+                         area->m_bMaximizedLayout = false;
+                     }
                    });
   // The window menu's Close is Ctrl+F4, which the frame's MDI keys carry to
   // the window's own close; the toolkit's keys for it (Ctrl+W among them)
@@ -543,11 +578,19 @@ bool AfxPressLeavesFocus(const QObject* receiver, const QMouseEvent& e) {
   }
 }
 
-bool AfxDeliverPress(QObject* receiver, const std::function<bool()>& deliver) {
+bool AfxDeliverPress(QObject* receiver, const QMouseEvent& e, const std::function<bool()>& deliver) {
   CMdiSubWindow* sub = SubWindowOf(receiver);
   QMdiArea* area = sub ? sub->mdiArea() : nullptr;
   if (!area || sub->IsActive() || !MaximizedBeside(sub)) return deliver();
   QPointer<CMdiSubWindow> guard(sub);
+  if (receiver == sub && !sub->isMinimized() &&
+      sub->CaptionBoxAt(e.position().toPoint()) != QStyle::SC_TitleBarMaxButton) {
+    // Its caption or border: no box to miss, and a drag would move the
+    // window only to have it maximized at the release.
+    const bool bDone = deliver();
+    if (guard && guard->IsActive()) TakeOverMaximized(guard);
+    return bDone;
+  }
   QPointer<QMdiArea> areaGuard(area);
   const bool bHeld = area->testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
   area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
@@ -565,28 +608,24 @@ void AfxMouseReleased() {
     return;
   }
   g_pMaximizeOnRelease = nullptr;
-  if (!sub->IsActive() || !sub->isVisible() || sub->isMinimized() || sub->isMaximized() ||
-      !MaximizedBeside(sub))
-    return;
-  sub->showMaximized();
-  // The one maximized before gets its size back, as the toolkit's
-  // activation gives it, and leaves the activation where it is.
-  for (QMdiSubWindow* s : sub->mdiArea()->subWindowList()) {
-    if (s == sub || !s->isMaximized()) continue;
-    const bool bEnabled = s->isEnabled();
-    s->setEnabled(false);
-    s->showNormal();
-    s->setEnabled(bEnabled);
+  TakeOverMaximized(sub);
+}
+
+bool AfxReleaseLost(const QEvent& e) {
+  if (!g_pMaximizeOnRelease) return false;
+  switch (e.type()) {
+    case QEvent::WindowBlocked:
+      return true;
+    case QEvent::ApplicationStateChange:
+      return static_cast<const QApplicationStateChangeEvent&>(e).applicationState() != Qt::ApplicationActive;
+    case QEvent::MouseMove:
+      return e.spontaneous() && static_cast<const QMouseEvent&>(e).buttons() == Qt::NoButton;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+      return e.spontaneous();
+    default:
+      return false;
   }
-  // On top of the one it took over from, and named once in the frame's
-  // title: the toolkit adds the name of a maximized child to the title it
-  // finds, which still named this one as not maximized.
-  sub->raise();
-  if (auto* child = dynamic_cast<CMDIChildWnd*>(CWnd::FromHandle(sub->m_hWnd)))
-    if (CMDIFrameWnd* pFrame = child->GetMDIFrame()) {
-      pFrame->OnUpdateFrameTitle(TRUE);
-      if (CWndImpl* frame = CWndImpl::FromHandle(pFrame->m_hWnd)) AfxShowWindowTitle(*frame);
-    }
 }
 
 bool AfxIsMaximized(const QWidget* m) {

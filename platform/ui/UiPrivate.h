@@ -106,14 +106,21 @@ void AfxForgetRestoreMaximized(QWidget* m);
 bool AfxPressLeavesFocus(const QObject* receiver, const QMouseEvent& e);
 
 // A press of the mouse on receiver, handed on by deliver. An MDI child that
-// is not the active one beside a maximized one is activated by it at its
-// size: maximized at once, as the toolkit does, it would move under the
-// pointer, and the release would miss what was pressed. It is maximized
-// once the button is released (AfxMouseReleased).
-bool AfxDeliverPress(QObject* receiver, const std::function<bool()>& deliver);
+// is not the active one beside a maximized one is activated by a press in
+// it or on its maximize box at its size: maximized at once, as the toolkit
+// does, it would move under the pointer, and the release would miss what
+// was pressed. It is maximized once the button is released
+// (AfxMouseReleased). A press on its caption or border, where no box can be
+// missed, maximizes it at once.
+bool AfxDeliverPress(QObject* receiver, const QMouseEvent& e, const std::function<bool()>& deliver);
 // After a release of the mouse has been handled: the child activated by the
 // press is maximized now, or once the popup menu it opened has closed.
 void AfxMouseReleased();
+// Whether an event arriving while such a press is held tells that its
+// release will never come (a modal window blocks ours, the program lost the
+// pointer or the keyboard to another, a move or a press without the button):
+// AfxMouseReleased then ends the press as the release would.
+bool AfxReleaseLost(const QEvent& e);
 
 // The active MDI child of an MDI frame, or null.
 HWND AfxActiveMdiChildOf(HWND hFrame);

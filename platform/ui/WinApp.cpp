@@ -127,6 +127,7 @@ class CGuiApplication : public QApplication {
  public:
   CGuiApplication(int& argc, char** argv) : QApplication(argc, argv) {}
   bool notify(QObject* receiver, QEvent* e) override {
+    if (AfxReleaseLost(*e)) AfxMouseReleased();
     if (!e->spontaneous()) return QApplication::notify(receiver, e);
     if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) {
       const auto* press = static_cast<QMouseEvent*>(e);
@@ -138,7 +139,7 @@ class CGuiApplication : public QApplication {
         e->setAccepted(own.isAccepted());
         return bDone;
       }
-      return AfxDeliverPress(receiver, [&] { return QApplication::notify(receiver, e); });
+      return AfxDeliverPress(receiver, *press, [&] { return QApplication::notify(receiver, e); });
     }
     if (e->type() == QEvent::MouseButtonRelease) {
       const bool bDone = QApplication::notify(receiver, e);

@@ -3,6 +3,7 @@
 // the help pages, and a handler for every menu item.
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QWidget>
 
 #include <cstdlib>
@@ -202,6 +203,37 @@ class CommandsTest : public testing::Test {
     pDialer->m_strFullName = "John Doe";
     m_pApp->SetDialer(std::move(pDialer));
     m_pApp->m_strLoginName = "jdoe";
+  }
+
+  // IRC opened on the scripted server, which registers jdoe and then waits
+  // at gate, the Join a Channel dialog it offers cancelled, and #c4 joined:
+  // its window, the active one, in *ppChannel.
+  void OpenIrcChannel(testsupport::ScriptedServer& server,
+                      const std::shared_ptr<testsupport::ScriptGate>& gate, CIRCDoc** ppIrc,
+                      CIrcMainWnd** ppServer, CMDIChildWnd** ppChannel) {
+    server.ExpectPrefix("NICK jdoe")
+        .ExpectPrefix("USER ")
+        .SendLine(":irc.test 001 jdoe :Welcome to the test network")
+        .SendLine(":irc.test 002 jdoe :Your host is irc.test, running version ngircd-26.1")
+        .WaitGate(gate);
+    server.Start();
+    ASSERT_NO_FATAL_FAILURE(OfferIrcServer(server.Port()));
+    Send(ID_INTERNET_IRC);
+    CIRCDoc* pIrc = *ppIrc = GetIrcSession();
+    ASSERT_NE(pIrc, nullptr);
+    CIrcMainWnd* pServer = *ppServer = pIrc->GetServerFrame();
+    ASSERT_NE(pServer, nullptr);
+    WhenDialogShows<CJoinChannelDlg>([](CJoinChannelDlg& dlg) { dlg.EndDialog(IDCANCEL); });
+    pServer->GetConnectDlg()->SendMessage(WM_COMMAND, IDOK);
+    ASSERT_TRUE(testsupport::PumpUntil([&] {
+      return pIrc->IsRegistered() && !pServer->GetConnectDlg() && g_waits.empty();
+    })) << server.Report();
+    pServer->GetInputView()->SetWindowText("/join #c4");
+    AfxSimulateKey(pServer->GetInputView()->m_hWnd, VK_RETURN, 0, "\r");
+    pIrc->OnReceiveData(":jdoe!j@h JOIN :#c4\r\n");
+    CMDIChildWnd* pChannel = *ppChannel = Frame()->MDIGetActive();
+    ASSERT_NE(pChannel, pServer);
+    ASSERT_NE(pChannel, nullptr);
   }
 
   // The mail window, then the news window, each the active one when it
@@ -1462,7 +1494,9 @@ TEST_F(CommandsTest, ExitEndsADownloadStillUnderWay) {
   testsupport::WebSite site;
   const std::string body(400000, 'x');
   site.Reply("/big.bin", testsupport::WebReply{"HTTP/1.0 200 OK\r\nContent-Type: application/x-big\r\n"
-                                               "Content-Length: 400000\r\n\r\n" + body, 4096, 100});
+                                               "Content-Length: 400000\r\n\r\n" +
+                                                   body,
+                                               4096, 100});
   site.Start();
   g_WebSettings.m_helpers.SetAssociation("application/x-big", HELPER_SAVE_TO_DISK, "big", "");
   const std::string target = m_home.File("big.bin");
@@ -1877,29 +1911,10 @@ TEST_F(CommandsTest, AMinimizedWindowComesBackMaximizedOnlyWhileItsLayoutIs) {
   Start();
   auto gate = std::make_shared<testsupport::ScriptGate>();
   testsupport::ScriptedServer server;
-  server.ExpectPrefix("NICK jdoe")
-      .ExpectPrefix("USER ")
-      .SendLine(":irc.test 001 jdoe :Welcome to the test network")
-      .SendLine(":irc.test 002 jdoe :Your host is irc.test, running version ngircd-26.1")
-      .WaitGate(gate);
-  server.Start();
-  ASSERT_NO_FATAL_FAILURE(OfferIrcServer(server.Port()));
-  Send(ID_INTERNET_IRC);
-  CIRCDoc* pIrc = GetIrcSession();
-  ASSERT_NE(pIrc, nullptr);
-  CIrcMainWnd* pServer = pIrc->GetServerFrame();
-  ASSERT_NE(pServer, nullptr);
-  WhenDialogShows<CJoinChannelDlg>([](CJoinChannelDlg& dlg) { dlg.EndDialog(IDCANCEL); });
-  pServer->GetConnectDlg()->SendMessage(WM_COMMAND, IDOK);
-  ASSERT_TRUE(testsupport::PumpUntil([&] {
-    return pIrc->IsRegistered() && !pServer->GetConnectDlg() && g_waits.empty();
-  })) << server.Report();
-  pServer->GetInputView()->SetWindowText("/join #c4");
-  AfxSimulateKey(pServer->GetInputView()->m_hWnd, VK_RETURN, 0, "\r");
-  pIrc->OnReceiveData(":jdoe!j@h JOIN :#c4\r\n");
-  CMDIChildWnd* pChannel = Frame()->MDIGetActive();
-  ASSERT_NE(pChannel, pServer);
-  ASSERT_NE(pChannel, nullptr);
+  CIRCDoc* pIrc = nullptr;
+  CIrcMainWnd* pServer = nullptr;
+  CMDIChildWnd* pChannel = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenIrcChannel(server, gate, &pIrc, &pServer, &pChannel));
 
   enum class Normal { Tile, Cascade, RestoreDown };
   const struct {
@@ -1972,6 +1987,123 @@ TEST_F(CommandsTest, AMinimizedWindowComesBackMaximizedOnlyWhileItsLayoutIs) {
     ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return !pQuiet->IsIconic(); }));
     EXPECT_FALSE(pQuiet->IsZoomed());
     EXPECT_FALSE(pChannel->IsZoomed());
+  }
+  gate->Open();
+}
+
+// #c4 maximized beside the server window, a private message's window opened
+// quietly in front of it, and the mouse on that window: a click on its
+// maximize box, a press in it whose release a server's message box takes, a
+// drag on its caption; or, after Minimize All, #c4 back maximized by its
+// icon, restored down, minimized by its own box and back by its icon. At
+// most one window is then maximized, the active one, the main window's title
+// names the active one once, and the close box in the menu bar closes that
+// window and no other.
+TEST_F(CommandsTest, OneWindowIsMaximizedTheActiveOneAndTheMenuBarBoxesActOnIt) {
+  Start();
+  auto gate = std::make_shared<testsupport::ScriptGate>();
+  testsupport::ScriptedServer server;
+  CIRCDoc* pIrc = nullptr;
+  CIrcMainWnd* pServer = nullptr;
+  CMDIChildWnd* pChannel = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenIrcChannel(server, gate, &pIrc, &pServer, &pChannel));
+  QWidget* pMain = AfxWidgetFromHandle(Frame()->m_hWnd)->window();
+  // The frame's title as it names the active window.
+  auto title = [&] {
+    BOOL bMaximized = FALSE;
+    CMDIChildWnd* pActive = Frame()->MDIGetActive(&bMaximized);
+    CString name;
+    if (pActive) pActive->GetWindowText(name);
+    return "Wendaro - " + std::string(bMaximized ? "[" : "") + std::string(static_cast<const char*>(name)) +
+           (bMaximized ? "]" : "");
+  };
+  CIRCMDIChildWnd* pQuiet = nullptr;
+  // pActive the active window, every window but pMaximized at its size.
+  auto state = [&](CMDIChildWnd* pActive, CMDIChildWnd* pMaximized) -> testing::AssertionResult {
+    if (Frame()->MDIGetActive() != pActive) return testing::AssertionFailure() << "another window is active";
+    for (CMDIChildWnd* pChild :
+         {static_cast<CMDIChildWnd*>(pServer), pChannel, static_cast<CMDIChildWnd*>(pQuiet)})
+      if ((pChild->IsZoomed() != FALSE) != (pChild == pMaximized)) {
+        CString name;
+        pChild->GetWindowText(name);
+        return testing::AssertionFailure() << std::string(static_cast<const char*>(name))
+                                           << (pChild->IsZoomed() ? " is" : " is not") << " maximized";
+      }
+    if (pMain->windowTitle().toStdString() != title())
+      return testing::AssertionFailure() << "titled \"" << pMain->windowTitle().toStdString() << "\"";
+    return testing::AssertionSuccess();
+  };
+
+  enum class Act { MaximizeBox, ReleaseLostToABox, CaptionDrag, MinimizedAtItsSize };
+  const struct {
+    const char* what;
+    Act act;
+  } rows[] = {{"its maximize box", Act::MaximizeBox},
+              {"a press whose release a message box takes", Act::ReleaseLostToABox},
+              {"a drag on its caption", Act::CaptionDrag},
+              {"#c4 minimized at its size after Minimize All", Act::MinimizedAtItsSize}};
+  int n = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    if (pQuiet && ::IsWindow(pQuiet->m_hWnd)) pQuiet->SendMessage(WM_COMMAND, ID_IRC_CLOSE_WINDOW);
+    for (CMDIChildWnd* pChild : {static_cast<CMDIChildWnd*>(pServer), pChannel})
+      if (pChild->IsIconic()) pChild->ShowWindow(SW_RESTORE);
+    pServer->MDIRestore();
+    pChannel->MDIActivate();
+    pChannel->MDIMaximize();
+    ASSERT_TRUE(BecomesActiveAndMaximized(Frame(), pChannel));
+    const std::string nick = "q" + std::to_string(++n);
+    pIrc->OnReceiveData((":" + nick + "!q@h PRIVMSG jdoe :hey\r\n").c_str());
+    pQuiet = nullptr;
+    for (int t = 1; t < CIRCDoc::kSlots && !pQuiet; ++t)
+      if (pIrc->GetSlotName(t) == nick.c_str()) pQuiet = pIrc->GetSlotWindow(t);
+    ASSERT_NE(pQuiet, nullptr);
+    ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return pQuiet->IsWindowVisible() != FALSE; }));
+    // The user works in the program: its window has the focus.
+    pMain->activateWindow();
+    ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return pMain->isActiveWindow(); }));
+    CMDIChildWnd* pExpected = pQuiet;  // active and maximized at the end
+    switch (row.act) {
+      case Act::MaximizeBox:
+        ASSERT_TRUE(testsupport::ClickCaptionBox(*pQuiet, testsupport::CaptionBox::Maximize));
+        break;
+      case Act::ReleaseLostToABox: {
+        ASSERT_TRUE(testsupport::PressInto(*pQuiet));
+        const size_t nBoxes = m_script->Shown().size();
+        m_script->AnswerTextOnScreen("Unknown command", IDOK);
+        pIrc->OnReceiveData(":irc.test 421 jdoe FOO :Unknown command\r\n");
+        ASSERT_TRUE(testsupport::PumpUntilWindow(
+            [&] { return m_script->Shown().size() > nBoxes && !QApplication::activeModalWidget(); }));
+        break;
+      }
+      case Act::CaptionDrag:
+        ASSERT_TRUE(testsupport::PressCaption(*pQuiet));
+        testsupport::MoveHeld(200, 150);
+        EXPECT_TRUE(state(pQuiet, pQuiet)) << "while dragged";
+        testsupport::ReleaseHeld();
+        break;
+      case Act::MinimizedAtItsSize:
+        Send(ID_WINDOW_MINIMIZE_ALL);
+        ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return pQuiet->IsIconic() && pChannel->IsIconic(); }));
+        ASSERT_TRUE(testsupport::ClickCaptionBox(*pChannel, testsupport::CaptionBox::Restore));
+        ASSERT_TRUE(BecomesActiveAndMaximized(Frame(), pChannel));
+        ASSERT_TRUE(testsupport::ClickCaptionBox(*pChannel, testsupport::CaptionBox::Restore));
+        ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return !pChannel->IsZoomed(); }));
+        ASSERT_TRUE(testsupport::ClickCaptionBox(*pChannel, testsupport::CaptionBox::Minimize));
+        ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return pChannel->IsIconic() != FALSE; }));
+        ASSERT_TRUE(testsupport::ClickCaptionBox(*pChannel, testsupport::CaptionBox::Restore));
+        ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return !pChannel->IsIconic(); }));
+        pExpected = nullptr;
+        break;
+    }
+    testsupport::PumpUntilWindow([&] { return bool(state(pExpected ? pExpected : pChannel, pExpected)); });
+    EXPECT_TRUE(state(pExpected ? pExpected : pChannel, pExpected));
+    if (!pExpected) continue;
+    // The close box in the menu bar closes the window the user looks at.
+    const HWND hQuiet = pQuiet->m_hWnd;
+    ASSERT_TRUE(testsupport::ClickCaptionBox(*pQuiet, testsupport::CaptionBox::Close));
+    EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return !::IsWindow(hQuiet); }));
+    EXPECT_TRUE(::IsWindow(pChannel->m_hWnd));
   }
   gate->Open();
 }

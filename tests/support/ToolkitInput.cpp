@@ -226,6 +226,7 @@ bool ClickCaptionBox(CWnd& child, CaptionBox box) {
   auto* sub = w ? qobject_cast<QMdiSubWindow*>(w->parentWidget()) : nullptr;
   if (!sub || !sub->isVisible()) return false;
   if (sub->isMaximized()) {
+    if (box == CaptionBox::Maximize) return false;
     // The maximized child's boxes sit in the main window's menu bar, its
     // window-menu box at the bar's left end.
     QMenuBar* bar = sub->window()->findChild<QMenuBar*>();
@@ -254,14 +255,71 @@ bool ClickCaptionBox(CWnd& child, CaptionBox box) {
   opt.titleBarState = sub->windowState();
   opt.subControls = QStyle::SC_All;
   opt.rect = QRect(0, 0, sub->width(), sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, sub));
-  const QStyle::SubControl part = box == CaptionBox::Minimize ? QStyle::SC_TitleBarMinButton
-                                  : box == CaptionBox::Close  ? QStyle::SC_TitleBarCloseButton
-                                  : box == CaptionBox::Menu   ? QStyle::SC_TitleBarSysMenu
-                                                              : QStyle::SC_TitleBarNormalButton;
+  const QStyle::SubControl part = box == CaptionBox::Minimize   ? QStyle::SC_TitleBarMinButton
+                                  : box == CaptionBox::Maximize ? QStyle::SC_TitleBarMaxButton
+                                  : box == CaptionBox::Close    ? QStyle::SC_TitleBarCloseButton
+                                  : box == CaptionBox::Menu     ? QStyle::SC_TitleBarSysMenu
+                                                                : QStyle::SC_TitleBarNormalButton;
   const QRect r = sub->style()->subControlRect(QStyle::CC_TitleBar, &opt, part, sub);
   if (r.isEmpty()) return false;
   SendClick(sub, r.center());
   return true;
+}
+
+namespace {
+
+// The widget a held press went to and where the pointer is, on the screen.
+QPointer<QWidget> g_pHeld;
+QPointF g_pressedAt, g_heldAt;
+
+void SendHeld(QEvent::Type type, const QPointF& global) {
+  if (!g_pHeld) return;
+  const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+  const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+  g_heldAt = global;
+  QMouseEvent e(type, g_pHeld->mapFromGlobal(global), global, button, buttons, Qt::NoModifier);
+  Deliver(g_pHeld, &e);
+}
+
+bool Press(QWidget* w, const QPoint& at) {
+  // The window manager gives the window the focus on the press.
+  w->window()->activateWindow();
+  if (!PumpUntilWindow([w] { return w->window()->isActiveWindow(); })) return false;
+  g_pHeld = w;
+  g_pressedAt = w->mapToGlobal(QPointF(at));
+  QMouseEvent over(QEvent::MouseMove, QPointF(at), g_pressedAt, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  Deliver(w, &over);
+  SendHeld(QEvent::MouseButtonPress, g_pressedAt);
+  return true;
+}
+
+}  // namespace
+
+bool PressInto(CWnd& wnd) {
+  QPoint at;
+  QWidget* target = MiddleOf(wnd, &at);
+  return target && Press(target, at);
+}
+
+bool PressCaption(CWnd& child) {
+  QWidget* w = AfxWidgetFromHandle(child.m_hWnd);
+  auto* sub = w ? qobject_cast<QMdiSubWindow*>(w->parentWidget()) : nullptr;
+  if (!sub || !sub->isVisible() || sub->isMaximized()) return false;
+  QStyleOptionTitleBar opt;
+  opt.initFrom(sub);
+  opt.titleBarFlags = sub->windowFlags();
+  opt.titleBarState = sub->windowState();
+  opt.subControls = QStyle::SC_All;
+  opt.rect = QRect(0, 0, sub->width(), sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, sub));
+  const QRect r = sub->style()->subControlRect(QStyle::CC_TitleBar, &opt, QStyle::SC_TitleBarLabel, sub);
+  return !r.isEmpty() && Press(sub, r.center());
+}
+
+void MoveHeld(int dx, int dy) { SendHeld(QEvent::MouseMove, g_pressedAt + QPointF(dx, dy)); }
+
+void ReleaseHeld() {
+  SendHeld(QEvent::MouseButtonRelease, g_heldAt);
+  g_pHeld = nullptr;
 }
 
 bool ClickToolbarButton(CWnd& frame, UINT nID) {

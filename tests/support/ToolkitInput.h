@@ -48,10 +48,22 @@ bool ClickListRowActivating(CWnd& list, int nRow);
 
 // A click on a box of an MDI child's caption: in the menu bar's corners
 // while the child is maximized, else in its title bar (a minimized child's
-// Restore box among them; Menu is the window-menu box at its left end).
+// Restore box among them; Menu is the window-menu box at its left end;
+// Maximize only in its title bar).
 // False when the window is no MDI child or the box is not shown.
-enum class CaptionBox { Minimize, Restore, Close, Menu };
+enum class CaptionBox { Minimize, Maximize, Restore, Close, Menu };
 bool ClickCaptionBox(CWnd& child, CaptionBox box);
+
+// The left button pressed and held, in the middle of a window's client area
+// or on an MDI child's caption (on its title, away from its boxes); false
+// when there is no such place shown. MoveHeld then moves the pointer by dx,
+// dy from where it was pressed and ReleaseHeld lets the button go there,
+// both to the widget pressed, which holds the pointer while the button is
+// down.
+bool PressInto(CWnd& wnd);
+bool PressCaption(CWnd& child);
+void MoveHeld(int dx, int dy);
+void ReleaseHeld();
 
 // A click on the button of command nID in a frame's toolbar. False when the
 // frame has no toolbar shown with such a button.

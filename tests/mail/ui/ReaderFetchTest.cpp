@@ -319,8 +319,10 @@ TEST_F(ReaderFetchTest, StopInAStallPutsTheMessageOffAndNothingFiledComesBack) {
       std::vector<std::string> log = drop.Log();
       return std::find(log.begin(), log.end(), command) - log.begin();
     };
+    // One copy of the log: the server adds to it meanwhile.
     auto asked = [&](const std::string& command) {
-      return at(command) < static_cast<long>(drop.Log().size());
+      std::vector<std::string> log = drop.Log();
+      return std::find(log.begin(), log.end(), command) != log.end();
     };
     ASSERT_TRUE(StartGetNewMail(server));
     ASSERT_TRUE(testsupport::PumpUntil([&] { return asked("1 RETR uid-2"); }));

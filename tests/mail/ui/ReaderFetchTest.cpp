@@ -437,6 +437,35 @@ TEST_F(ReaderFetchTest, MessagesCutOffTakeTurnsAtTheirRetries) {
   EXPECT_NE(nullptr, Doc()->GetInbox()->FindMessage("good@example.org"));
 }
 
+// A message a Get stored in the server folder and never filed (the program
+// ended after the server took QUIT, so the server lists it no more) is filed
+// at the next Get, not wiped. One filed before, which the user has since
+// deleted, does not come back, nor does a record of headers only.
+TEST_F(ReaderFetchTest, AMessageStoredAndNeverFiledIsFiledAtTheNextGet) {
+  using testsupport::Pop3Maildrop;
+  SetIni("TestBox", "AfterDownload", "0");
+  CMailMsg* filed = maildoctest::MakeMsg("filed@example.org", "filed");
+  filed->filtered = 1;
+  filed->filteredTo = "Inbox";
+  filed->AddFolderRef("Inbox");
+  CMailMsg* headersOnly = maildoctest::MakeMsg("headers@example.org", "headers");
+  headersOnly->SetBodyRetrieved(0);
+  CMailMsg* left = maildoctest::MakeMsg("left@example.org", "left");
+  left->SetBody("Hi\r\n", 4);
+  WriteFolder(DatabaseFile(), {left, filed, headersOnly});
+  Pop3Maildrop drop({});
+  ScriptedServer server;
+  drop.Serve(server, 1);
+  server.Start();
+  ASSERT_TRUE(StartGetNewMail(server));
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_TRUE(server.Finish()) << server.Report();
+  EXPECT_TRUE(Shown().empty()) << ::testing::PrintToString(Shown());
+  EXPECT_EQ(std::vector<std::string>{"left@example.org"}, IdsOf("Inbox"));
+  SelectFolder("Inbox");
+  EXPECT_GE(List().FindRow(Doc()->GetInbox()->FindMessage("left@example.org")), 0);
+}
+
 // Seven messages too large to fetch: the box names the first four and says
 // how many more stay, where a paragraph each ran off the screen.
 TEST_F(ReaderFetchTest, TheBoxOfMessagesLeftOnTheServerStaysShort) {

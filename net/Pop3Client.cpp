@@ -57,6 +57,29 @@ std::vector<std::string> SplitLines(const std::string& data) {
   return lines;
 }
 
+// The header block of the message spooled at path, as TOP would give it.
+std::vector<std::string> SpooledHeaderLines(const CString& path) {
+  std::string data;
+  if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+    char buffer[1 << 16];
+    size_t n = 0;
+    while (data.size() < kMaxReplyData && (n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+      size_t from = data.size() < 2 ? 0 : data.size() - 2;
+      data.append(buffer, n);
+      if (data.find("\n\r\n", from) != std::string::npos || data.find("\n\n", from) != std::string::npos)
+        break;
+    }
+    std::fclose(file);
+  }
+  std::vector<std::string> lines = SplitLines(data);
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].empty()) {
+      lines.resize(i);
+      break;
+    }
+  return lines;
+}
+
 // "n rest" lines of a LIST or UIDL reply; false for a line that is not one.
 bool ParseNumbered(const std::string& line, int& number, std::string& rest) {
   const char* p = line.c_str();
@@ -470,12 +493,16 @@ void CPop3Client::OnUidl() {
 void CPop3Client::ScanNext() {
   for (; m_nScan < m_list.size(); ++m_nScan) {
     const ServerMessage& msg = m_list[m_nScan];
-    // Its header block could not be read earlier in this job.
-    if (IsGivenUp(NumberEntry(msg))) {
+    if (msg.uidl.empty()) {
+      // Without a UIDL only its number and size name it before its header
+      // block: given up earlier in this job, or cut off at an earlier one,
+      // it holds back none after it.
+      CString numberKey = NumberKey(msg);
+      m_seenKeys.push_back(CutOffEntry(numberKey, m_strServer));
+      if (!PreScan(msg, numberKey)) return SendTop();
       m_bSawAll = false;
       continue;
     }
-    if (msg.uidl.empty()) return SendTop();
     // The server's UIDL names the message before its header block does.
     CString fallbackKey = FallbackKey(msg, {});
     m_seenKeys.push_back(CutOffEntry(fallbackKey, m_strServer));
@@ -508,6 +535,7 @@ bool CPop3Client::PreScan(const ServerMessage& msg, const CString& fallbackKey) 
   // after it once more. It is fetched after them.
   Chosen retry{msg.number, msg.size, {}, fallbackKey};
   retry.retry = true;
+  retry.keyFromText = msg.uidl.empty();
   retry.before = BeforeFor(EntryMark(*cutOff));
   m_retries.push_back(retry);
   CString number, text;
@@ -545,18 +573,18 @@ void CPop3Client::OnTop() {
     text.Format("Getting headers for message %d of %d", position + 1, count);
     Status(text);
   }
-  // One message the server will not show is no reason to leave the others.
-  if (!m_reply.IsPositive()) return GiveUpHeader(LeftOnServer::Why::Refused);
+  // One message the server will not show is no reason to leave the others;
+  // a message is fetched whole without it.
+  if (!m_reply.IsPositive()) {
+    if (IsRetrieving()) return ChooseWithoutHeaders();
+    return GiveUpHeader(LeftOnServer::Why::Refused);
+  }
   if (m_bTopTooLarge) {
     const ServerMessage& msg = m_list[m_nScan];
     ++m_nSkipped;
     // Not read again should the job go on over a new connection.
-    if (msg.uidl.empty()) {
-      m_given.push_back(NumberEntry(msg));
-      m_bSawAll = false;
-    } else {
-      m_given.push_back(CutOffEntry(FallbackKey(msg, {}), m_strServer));
-    }
+    if (msg.uidl.empty()) m_bSawAll = false;
+    m_given.push_back(CutOffEntry(msg.uidl.empty() ? NumberKey(msg) : FallbackKey(msg, {}), m_strServer));
     CString number, text;
     number.Format("%d", msg.number);
     AfxFormatString1(text, IDS_POP_HEADERS_TOO_LARGE, number);
@@ -581,6 +609,24 @@ void CPop3Client::OnTop() {
       Update(1, rec);
   }
   ++m_nScan;
+  ScanNext();
+}
+
+void CPop3Client::ChooseWithoutHeaders() {
+  const ServerMessage& msg = m_list[m_nScan];
+  ++m_nScan;
+  // Whether it is new is known once it has come: one the folder holds
+  // already is not filed twice.
+  if (msg.size > s_nMaxMessage) {
+    m_given.push_back(CutOffEntry(msg.uidl.empty() ? NumberKey(msg) : FallbackKey(msg, {}), m_strServer));
+    NoteLeftOnServer({msg.number, msg.size, 0, LeftOnServer::Why::TooLarge});
+    return ScanNext();
+  }
+  Chosen chosen{msg.number, msg.size, {}, msg.uidl.empty() ? NumberKey(msg) : FallbackKey(msg, {})};
+  chosen.keyFromText = msg.uidl.empty();
+  if (chosen.keyFromText) m_bSawAll = false;
+  m_chosen.push_back(chosen);
+  m_nSelectedBytes = SaturatedSum(m_nSelectedBytes, msg.size);
   ScanNext();
 }
 
@@ -823,8 +869,10 @@ bool CPop3Client::IsGivenUp(const std::string& entry) const {
   return std::find(m_given.begin(), m_given.end(), entry) != m_given.end();
 }
 
-std::string CPop3Client::NumberEntry(const ServerMessage& msg) const {
-  return "#" + std::to_string(msg.number) + ":" + std::to_string(msg.size);
+CString CPop3Client::NumberKey(const ServerMessage& msg) const {
+  CString key;
+  key.Format("NUM:%d-%lld@%s", msg.number, static_cast<long long>(msg.size), m_strServer.c_str());
+  return key;
 }
 
 // ---------------------------------------------------------------------------
@@ -866,16 +914,12 @@ void CPop3Client::GiveUpMessage(LeftOnServer::Why why) {
 
 void CPop3Client::GiveUpHeader(LeftOnServer::Why why) {
   const ServerMessage& msg = m_list[m_nScan];
-  CString key = msg.uidl.empty() ? CString() : FallbackKey(msg, {});
-  // Without a UIDL nothing names it before its header block: it is not
-  // remembered, and only this job knows it, by its number.
-  if (key.IsEmpty()) {
-    m_given.push_back(NumberEntry(msg));
-    m_bSawAll = false;
-  } else {
-    if (IsRetrieving()) RememberCutOff(key, why);
-    m_given.push_back(CutOffEntry(key, m_strServer));
-  }
+  // Without a UIDL only its number and size name it before its header
+  // block: a wrong match later costs no message, only the order of tries.
+  CString key = msg.uidl.empty() ? NumberKey(msg) : FallbackKey(msg, {});
+  if (msg.uidl.empty()) m_bSawAll = false;
+  if (IsRetrieving()) RememberCutOff(key, why);
+  m_given.push_back(CutOffEntry(key, m_strServer));
   NoteLeftOnServer({msg.number, msg.size, 0, why,
                     why == LeftOnServer::Why::Refused ? CString(m_reply.Status().c_str()) : CString()});
   if (KeepsConnection(why)) {
@@ -926,6 +970,20 @@ void CPop3Client::PutOffRetries(size_t nFrom) {
     m_given.push_back(CutOffEntry(chosen.fallbackKey, m_strServer));
     NoteLeftOnServer({chosen.number, chosen.size, LimitFor(chosen.size), chosen.before});
   }
+}
+
+int CPop3Client::CountNotReached() const {
+  std::vector<int> counted;
+  for (const LeftOnServer& msg : m_leftOnServer) counted.push_back(msg.number);
+  auto add = [&](int number) {
+    if (std::find(counted.begin(), counted.end(), number) != counted.end()) return;
+    counted.push_back(number);
+  };
+  const size_t named = counted.size();
+  for (const Chosen& chosen : m_chosen)
+    if (!chosen.onDisk && !chosen.tried) add(chosen.number);
+  for (size_t i = m_nScan; i < m_list.size(); ++i) add(m_list[i].number);
+  return static_cast<int>(counted.size() - named);
 }
 
 void CPop3Client::NoteLeftOnServer(const LeftOnServer& msg) {
@@ -988,12 +1046,17 @@ void CPop3Client::OnRetrDone() {
   }
   m_bSpoolOpen = false;
   Chosen& chosen = m_chosen[m_nIndex];
+  const CString rememberedAs = chosen.fallbackKey;
+  // Chosen by its number: its key is the one its header block gives.
+  if (chosen.keyFromText) {
+    chosen.fallbackKey = FallbackKey({chosen.number, chosen.size, {}}, SpooledHeaderLines(SpoolPath()));
+    chosen.keyFromText = false;
+  }
   CMailMsg* record = nullptr;
   CMailMsg* replaced = nullptr;
   CPop3Store::Result result = m_store->StoreMessage(SpoolPath(), chosen.fallbackKey, &record, &replaced);
   // A retry that came whole waits no longer.
-  if (chosen.retry && result != CPop3Store::Result::Failed && Forget(m_cutOff, chosen.fallbackKey))
-    Write(m_cutOff);
+  if (chosen.retry && result != CPop3Store::Result::Failed && Forget(m_cutOff, rememberedAs)) Write(m_cutOff);
   switch (result) {
     case CPop3Store::Result::Stored:
       chosen.onDisk = true;
@@ -1120,6 +1183,8 @@ void CPop3Client::Report(bool bOk) {
   m_retries.clear();
   PutOffRetries(0);
   NoteStored();
+  if (m_failure != Failure::None && IsRetrieving() && !m_leftOnServer.empty())
+    m_nNotReached = CountNotReached();
   StatusId(bOk ? IDS_POP_SUCCESSFUL : IDS_POP_FAILED);
   if (m_nSkipped > 0) {
     CString count, text;

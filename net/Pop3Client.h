@@ -31,7 +31,8 @@
 //
 // No message the server lists holds back the others. One given up for a
 // reason of its own is remembered for its server (by its UIDL, or by its
-// header block and size where the server has no UIDL, in the mailbox's
+// header block and size where the server has no UIDL, or where its header
+// block did not come either, by its number and size, in the mailbox's
 // "CutOffMessages" setting), so that later jobs fetch it only after the
 // others, and on the same connection: a server that refuses a second login
 // soon after QUIT must not keep it waiting. It is kept when it comes whole.
@@ -46,6 +47,9 @@
 // (RememberStoredNotDeleted) it is remembered in the "StoredNotDeleted"
 // setting for later jobs to do the same: a message the user has since
 // deleted does not come back.
+//
+// A message whose header block the server will not send (TOP is optional in
+// POP3) is fetched whole all the same, its key taken from what arrives.
 //
 // A greeting that refuses ("-ERR") ends the job with the server's words.
 // Socket errors are not shown by the client: the job's failure keeps them
@@ -207,6 +211,9 @@ class CPop3Client : public CClient {
   // The status line of the refusal (LoginRefused, ServerError), as sent.
   const CString& GetServerText() const { return m_strServerText; }
   const std::vector<LeftOnServer>& GetLeftOnServer() const { return m_leftOnServer; }
+  // How many more messages stay on the server because a failed job ended
+  // before it came to them; counted only where some message is listed.
+  int GetNotReached() const { return m_nNotReached; }
   // The Winsock error of a connection that could not be made or broke
   // (CannotConnect, ConnectionClosed); 0 for none.
   int GetSocketError() const { return m_nSocketError; }
@@ -230,6 +237,9 @@ class CPop3Client : public CClient {
     bool retry = false;    // cut off at an earlier job: fetched after the others
     bool tried = false;    // asked for, or put off, by this connection
     bool deleted = false;  // DELE answered +OK
+    // Chosen without its header block, and without a UIDL: fallbackKey is
+    // its number key until the message itself gives its key.
+    bool keyFromText = false;
     // A retry's note while it waits.
     LeftOnServer::Why before = LeftOnServer::Why::RunOnBefore;
   };
@@ -312,7 +322,14 @@ class CPop3Client : public CClient {
   // Given up in this job: by its key's entry, or by its number and size
   // where it has no key.
   bool IsGivenUp(const std::string& entry) const;
-  std::string NumberEntry(const ServerMessage& msg) const;
+  // The key of a message without a UIDL before its header block is read:
+  // its number and size, which name it until a message before it goes.
+  CString NumberKey(const ServerMessage& msg) const;
+  // Chooses the message at m_nScan without its header block: fetched whole,
+  // as the server will not send the block.
+  void ChooseWithoutHeaders();
+  // The messages a failed job did not come to.
+  int CountNotReached() const;
   // Where the message of this key is in a list (-1: not there); its entry,
   // also when the bound pushed it out during this job (null: not there);
   // remembering one (as the newest, with a mark after its hash: why it was
@@ -395,6 +412,7 @@ class CPop3Client : public CClient {
   // The entries of the messages given up in this job, on any connection.
   std::vector<std::string> m_given;
   int m_nResumes = 0;
+  int m_nNotReached = 0;
   // QUIT was answered +OK: the deletions are made.
   bool m_bQuitConfirmed = false;
   Failure m_failure = Failure::None;

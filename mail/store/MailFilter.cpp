@@ -42,6 +42,12 @@ bool ListContains(const CStringList& list, const CString& value) {
 
 bool IsNewMessage(const CMailMsg& msg) { return msg.filtered == 0 && msg.filteredTo.IsEmpty(); }
 
+// A record of headers only has no body; read back from its file it has lost
+// its flag, and only the missing body tells it.
+bool IsWholeMessage(const CMailMsg& msg) {
+  return msg.IsDownloaded() && (msg.bodySize > 0 || !msg.msgFile.IsEmpty() || msg.attachments.GetCount() > 0);
+}
+
 }  // namespace
 
 CMailFilter::CMailFilter(CPopServer* pInbox)
@@ -72,7 +78,7 @@ int CMailFilter::FilterNewMessages() {
   CStringList ids(10);
   int pos = m_pInbox->GetFirstMsgPos();
   while (CMailMsg* msg = m_pInbox->GetNextMsg(pos))
-    if (IsNewMessage(*msg)) ids.AddTail(msg->id);
+    if (IsNewMessage(*msg) && (!m_bWholeOnly || IsWholeMessage(*msg))) ids.AddTail(msg->id);
 
   CStringList blocked(10);
   int refresh = 0;

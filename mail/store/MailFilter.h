@@ -46,6 +46,9 @@ class CMailFilter {
   // Set when the fetch deleted the messages on the server already: blocked
   // messages are then only kept out of the folders, and no job is started.
   void SetDeletedFromServer(BOOL bDeleted) { m_bDeletedFromServer = bDeleted; }
+  // Set to leave out the header-only records: only whole messages are
+  // distributed.
+  void SetWholeMessagesOnly(BOOL bWholeOnly) { m_bWholeOnly = bWholeOnly; }
 
   // The whole pass: distributes the new messages, saves the folders that
   // changed and, when some message went to a folder other than the selected
@@ -100,5 +103,6 @@ class CMailFilter {
   CPopServer* m_pInbox;
   CMailFolderPane* m_pPane;
   BOOL m_bDeletedFromServer = FALSE;
+  BOOL m_bWholeOnly = FALSE;
   std::vector<CString> m_missingFolders;
 };

@@ -345,8 +345,17 @@ NewMailStart CGetMailDoc::StartNewMail(CMailFolderPane* pPane, BOOL bRestart) {
     pServer->user = g_MailboxLogin;
     pServer->password = g_MailboxPassword;
   }
-  // Nothing of an earlier job is kept when the messages leave the server.
-  if (settings.m_nAfterDownload == 0) pServer->DeleteAll();
+  // Nothing of an earlier job is kept when the messages leave the server;
+  // but a message that job stored and never filed (the program ended
+  // first, perhaps after the server had deleted it) is filed now, as that
+  // job would have: the server folder may hold its only copy.
+  if (settings.m_nAfterDownload == 0) {
+    CMailFilter filter(pServer);
+    filter.SetDeletedFromServer(TRUE);
+    filter.SetWholeMessagesOnly(TRUE);
+    filter.Run();
+    pServer->DeleteAll();
+  }
   CStringList ids(10);
   if (!pPane || !pPane->StartPopSession(pServer, CPop3Client::jobNewMail, &ids)) {
     SetBusy(0);

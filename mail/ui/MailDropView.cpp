@@ -380,6 +380,7 @@ void CMailDropView::GetNewMail() {
   if (!pDoc || GetRunningPopClient()) return;
   m_bStopping = FALSE;
   m_leftOnServer.clear();
+  m_nNotReached = 0;
   ShowStatus(IDS_MAIL_GETTING_NEW_MAIL);
   switch (pDoc->StartNewMail(this, TRUE)) {
     case NewMailStart::Started:
@@ -450,6 +451,7 @@ void CMailDropView::EndNewMail(BOOL bFailed) {
 void CMailDropView::NoteLeftOnServer(const CPop3Client& client) {
   for (const CPop3Client::LeftOnServer& msg : client.GetLeftOnServer())
     m_leftOnServer.push_back(LeftOnServerLine(msg));
+  m_nNotReached += static_cast<size_t>(client.GetNotReached());
 }
 
 CString CMailDropView::TakeLeftOnServerText() {
@@ -458,13 +460,15 @@ CString CMailDropView::TakeLeftOnServerText() {
   // The line of how many more takes the place of one message's.
   if (m_leftOnServer.size() > kMaxLeftOnServerShown) --shown;
   for (size_t i = 0; i < shown; ++i) text += (i ? "\n" : "") + m_leftOnServer[i];
-  if (shown < m_leftOnServer.size()) {
-    CString more;
-    AfxFormatString1(more, IDS_MAIL_MORE_LEFT_ON_SERVER,
-                     std::to_string(m_leftOnServer.size() - shown).c_str());
-    text += "\n" + more;
+  // The messages a failed Get did not come to stay there too.
+  size_t more = m_leftOnServer.size() - shown + m_nNotReached;
+  if (more > 0) {
+    CString line;
+    AfxFormatString1(line, IDS_MAIL_MORE_LEFT_ON_SERVER, std::to_string(more).c_str());
+    text += "\n" + line;
   }
   m_leftOnServer.clear();
+  m_nNotReached = 0;
   return text;
 }
 

@@ -141,4 +141,7 @@ class CMailDropView : public CView, public CMailFolderPane, public CMessageListV
   BOOL m_bStopping = FALSE;
   // The lines of NoteLeftOnServer not yet told.
   std::vector<CString> m_leftOnServer;
+  // How many more messages stay on the server, not named: a failed Get
+  // did not come to them.
+  size_t m_nNotReached = 0;
 };

@@ -214,7 +214,8 @@ TEST_F(ReaderFetchTest, AListedMessageThatFailsHoldsBackNoneAfterIt) {
   };
   const Case cases[] = {
       {"RETR refused", Retr::Refused, Top::Whole, refused("-ERR the message cannot be read now"), true},
-      {"TOP refused", Retr::Whole, Top::Refused, refused("-ERR no such message"), true},
+      {"TOP and RETR refused", Retr::Refused, Top::Refused, refused("-ERR the message cannot be read now"),
+       true},
       {"TOP stalls", Retr::Whole, Top::Stalls, headerStalled, true},
       {"RETR stalls", Retr::Stalls, Top::Whole, stalled(2), true},
       {"RETR stalls twice", Retr::Stalls, Top::Whole, stalled(2), false},
@@ -319,8 +320,10 @@ TEST_F(ReaderFetchTest, StopInAStallPutsTheMessageOffAndNothingFiledComesBack) {
       std::vector<std::string> log = drop.Log();
       return std::find(log.begin(), log.end(), command) - log.begin();
     };
+    // One copy of the log: the server adds to it meanwhile.
     auto asked = [&](const std::string& command) {
-      return at(command) < static_cast<long>(drop.Log().size());
+      std::vector<std::string> log = drop.Log();
+      return std::find(log.begin(), log.end(), command) != log.end();
     };
     ASSERT_TRUE(StartGetNewMail(server));
     ASSERT_TRUE(testsupport::PumpUntil([&] { return asked("1 RETR uid-2"); }));
@@ -433,6 +436,125 @@ TEST_F(ReaderFetchTest, MessagesCutOffTakeTurnsAtTheirRetries) {
   }
   EXPECT_TRUE(server.Finish()) << server.Report();
   EXPECT_NE(nullptr, Doc()->GetInbox()->FindMessage("good@example.org"));
+}
+
+// A message whose header block does not come holds back none after it. A
+// server without UIDL whose TOP stalls for message after message: the
+// message after them arrives at the first Get where the job's connections
+// allow, at the next otherwise, with those that stalled; a Get that ends
+// before it came to a message counts it among those that stay. A server
+// that refuses TOP: every message arrives at the first Get.
+TEST_F(ReaderFetchTest, MessagesWhoseHeaderBlockDoesNotComeHoldBackNone) {
+  using testsupport::Pop3Maildrop;
+  auto message = [](const std::string& name) {
+    return "From: Jane <jane@example.org>\r\nSubject: " + name + "\r\nMessage-ID: <" + name +
+           "@example.org>\r\n\r\nHi\r\n";
+  };
+  struct Case {
+    const char* name;
+    int nOdd;  // messages before the good one whose TOP fails so
+    Pop3Maildrop::Top top;
+    bool bUidl;
+    int nConnections;  // of the first Get
+    bool goodFirst;    // the good message arrives at the first Get
+    const char* status;
+    const char* boxEnd;  // the last line of the first Get's box; empty: no box
+  };
+  const Case cases[] = {
+      {"8 header blocks stall, no UIDL", 8, Pop3Maildrop::Top::Stalls, false, 9, true,
+       "Getting new mail... Done", "4 more messages stay on the server."},
+      {"9 header blocks stall, no UIDL", 9, Pop3Maildrop::Top::Stalls, false, 9, false,
+       "Getting new mail... Failed", "6 more messages stay on the server."},
+      {"TOP refused, UIDL", 3, Pop3Maildrop::Top::Refused, true, 1, true, "Getting new mail... Done", ""},
+      {"TOP refused, no UIDL", 3, Pop3Maildrop::Top::Refused, false, 1, true, "Getting new mail... Done", ""},
+  };
+  SetIni("TestBox", "AfterDownload", "0");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Pop3Maildrop::Message> msgs;
+    std::vector<std::string> names;
+    for (int i = 1; i <= c.nOdd; ++i) names.push_back("odd" + std::to_string(i));
+    names.push_back("good");
+    for (const std::string& name : names)
+      msgs.push_back({"uid-" + name, message(name), Pop3Maildrop::Retr::Whole,
+                      name == "good" ? Pop3Maildrop::Top::Whole : c.top});
+    Pop3Maildrop drop(msgs, c.bUidl);
+    ScriptedServer server;
+    server.SetStepTimeout(30000);
+    drop.Serve(server, c.nConnections + 1);
+    server.Start();
+    auto get = [&](const std::function<void()>& start) {
+      testsupport::QuietClock quiet(61000);
+      drop.SetClock(&quiet);
+      start();
+      bool idle = WaitIdle();
+      drop.SetClock(nullptr);
+      return idle;
+    };
+    ASSERT_TRUE(get([&] { ASSERT_TRUE(StartGetNewMail(server)); }));
+    EXPECT_EQ(c.status, StatusText(0));
+    if (*c.boxEnd) {
+      ASSERT_EQ(1u, Shown().size());
+      EXPECT_TRUE(Shown()[0].ends_with(std::string("\n") + c.boxEnd)) << Shown()[0];
+    } else {
+      EXPECT_TRUE(Shown().empty()) << ::testing::PrintToString(Shown());
+    }
+    CFolder* inbox = Doc()->GetInbox();
+    EXPECT_EQ(c.goodFirst, inbox->FindMessage("good@example.org") != nullptr);
+    ClearShown();
+
+    ASSERT_TRUE(get([&] {
+      m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_GET_NEW);
+      ASSERT_TRUE(testsupport::PumpUntil([&] { return Pane().HasClient() || !Shown().empty(); }));
+    }));
+    EXPECT_TRUE(server.Finish()) << server.Report();
+    EXPECT_TRUE(Shown().empty()) << ::testing::PrintToString(Shown());
+    for (const std::string& name : names) {
+      EXPECT_NE(nullptr, inbox->FindMessage((name + "@example.org").c_str())) << name;
+      EXPECT_EQ(1, drop.Count("RETR", "uid-" + name)) << name << " fetched once";
+      EXPECT_FALSE(drop.Holds("uid-" + name)) << name;
+    }
+    EXPECT_EQ(static_cast<size_t>(c.nOdd + 1), IdsOf("Inbox").size());
+    EXPECT_EQ("<missing>", Ini("TestBox", "CutOffMessages"));
+
+    HWND frame = m_pFrame->GetSafeHwnd();
+    m_pFrame->SendMessage(WM_CLOSE);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !::IsWindow(frame); }));
+    m_pFrame = nullptr;
+    std::remove(FolderFile("Inbox").c_str());
+    std::remove(DatabaseFile().c_str());
+    SetIni("TestBox", "CutOffMessages", nullptr);
+    SetIni("TestBox", "StoredNotDeleted", nullptr);
+  }
+}
+
+// A message a Get stored in the server folder and never filed (the program
+// ended after the server took QUIT, so the server lists it no more) is filed
+// at the next Get, not wiped. One filed before, which the user has since
+// deleted, does not come back, nor does a record of headers only.
+TEST_F(ReaderFetchTest, AMessageStoredAndNeverFiledIsFiledAtTheNextGet) {
+  using testsupport::Pop3Maildrop;
+  SetIni("TestBox", "AfterDownload", "0");
+  CMailMsg* filed = maildoctest::MakeMsg("filed@example.org", "filed");
+  filed->filtered = 1;
+  filed->filteredTo = "Inbox";
+  filed->AddFolderRef("Inbox");
+  CMailMsg* headersOnly = maildoctest::MakeMsg("headers@example.org", "headers");
+  headersOnly->SetBodyRetrieved(0);
+  CMailMsg* left = maildoctest::MakeMsg("left@example.org", "left");
+  left->SetBody("Hi\r\n", 4);
+  WriteFolder(DatabaseFile(), {left, filed, headersOnly});
+  Pop3Maildrop drop({});
+  ScriptedServer server;
+  drop.Serve(server, 1);
+  server.Start();
+  ASSERT_TRUE(StartGetNewMail(server));
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_TRUE(server.Finish()) << server.Report();
+  EXPECT_TRUE(Shown().empty()) << ::testing::PrintToString(Shown());
+  EXPECT_EQ(std::vector<std::string>{"left@example.org"}, IdsOf("Inbox"));
+  SelectFolder("Inbox");
+  EXPECT_GE(List().FindRow(Doc()->GetInbox()->FindMessage("left@example.org")), 0);
 }
 
 // Seven messages too large to fetch: the box names the first four and says

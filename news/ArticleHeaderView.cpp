@@ -821,8 +821,8 @@ void CArticleHeaderView::DeleteSelectedArticles(BOOL bAsk) {
   };
   std::vector<Row> rows;
   CArticleNumberMap articles;
-  // The caret goes with its row: the row that takes its place gets it.
-  const int nCaret = GetCaretIndex();
+  // The row that takes the place of the first one deleted gets the caret.
+  const int nFirst = GetNodeIndex(GetFirstSelectedNode());
   for (PCTNODE node = GetFirstSelectedNode(); node; node = GetNextSelectedNode(node)) {
     PCTNODE parent = GetParentNode(node);
     rows.push_back({node, parent && !IsNodeSelected(parent) ? parent : nullptr});
@@ -873,12 +873,11 @@ void CArticleHeaderView::DeleteSelectedArticles(BOOL bAsk) {
     SetNodeText(parent, text.GetLength(), text, 0);
   }
   TellOthers(CNewsUpdate::headersDeleted, nullptr);
+  // It is selected, not shown: showing would mark it read, and the user
+  // did not choose it. The commands that answer an article answer none
+  // while the pane is empty.
   if (GetNodeCount() > 0) {
-    // The row selected now is the one the commands answer: it shows.
-    if (PCTNODE node = GetNodeAtIndex(std::clamp(nCaret, 0, GetNodeCount() - 1))) {
-      MakeCaret(node);
-      ShowRow(node);
-    }
+    if (PCTNODE node = GetNodeAtIndex(std::clamp(nFirst, 0, GetNodeCount() - 1))) MakeCaret(node);
   }
   Invalidate();
 }

@@ -207,6 +207,8 @@ CArticleHeader* CNewsCommands::ChosenHeader() const {
   return Headers() ? Headers()->GetSelectedHeader() : nullptr;
 }
 
+BOOL CNewsCommands::ArticleShown() const { return Article() && !Article()->GetArticleText().empty(); }
+
 // Update rules --------------------------------------------------------------------
 
 void CNewsCommands::OnUpdateNever(CCmdUI* pCmdUI) { pCmdUI->Enable(FALSE); }
@@ -460,6 +462,10 @@ void CNewsCommands::OnFollowup() {
     AfxMessageBox(IDS_NEWS_SELECT_FOLLOWUP, MB_OK | MB_ICONINFORMATION);
     return;
   }
+  if (!ArticleShown()) {
+    MessageBeep(MB_OK);
+    return;
+  }
   const char* pszText = nullptr;
   DWORD nLength = 0;
   if (pHeader->TestFlag(HDR_HASBODY)) pszText = StoredArticleText(pHeader, &nLength);
@@ -503,6 +509,10 @@ void CNewsCommands::MailArticle(BOOL bReply) {
   CArticleHeader* pHeader = ChosenHeader();
   if (!pHeader) {
     AfxMessageBox(IDS_NEWS_NO_MESSAGE_TEXT, MB_OK | MB_ICONSTOP);
+    return;
+  }
+  if (!ArticleShown()) {
+    MessageBeep(MB_OK);
     return;
   }
   if (!pHeader->TestFlag(HDR_HASBODY) || (bReply && !pHeader->GetFieldLength(HDR_FIELD_FROM))) {

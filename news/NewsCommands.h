@@ -121,6 +121,9 @@ class CNewsCommands : public CCmdTarget {
   // answer an article (by mail, by a followup, by a cancel) never take a
   // row chosen for the user, as it is not the article on screen.
   CArticleHeader* ChosenHeader() const;
+  // The article pane shows an article: only that one is answered (after a
+  // delete a row is selected with the pane empty).
+  BOOL ArticleShown() const;
   // A new post window's frame, or null.
   CWnd* NewPostWindow() const;
   // The outbox window when the outbox holds postings, opened or activated.

@@ -178,9 +178,10 @@ BOOL CNewsDoc::GetHeaderRange(CGroupEntry* pEntry, DWORD nCount, DWORD* pFirst, 
   CNewsGroupItem* pItem = GetGroupItem(pEntry);
   // Headers deleted by hand are fetched again, not taken as stored.
   if (pItem && pItem->m_nLastArticle != 0) CheckHeaderFile(pItem);
-  // A server that numbered the group anew (its articles showed it): what
-  // it has is offered as for a group never fetched.
-  if (pItem && pItem->TakeNumberingCheck()) pItem = nullptr;
+  // A server that numbered the group anew (its articles showed it, or all
+  // of them lie below the stored ones): what it has is offered as for a
+  // group never fetched.
+  if (pItem && pItem->TakeNumberingCheck(*pLast)) pItem = nullptr;
   if (pItem) {
     // The newest count articles: last - count + 1 up to last.
     if (count < span) start = last - count + 1;

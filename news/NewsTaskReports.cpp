@@ -213,7 +213,7 @@ void CNewsMDIChildWnd::FetchGroupHeaders(CNewsTaskQueue* pQueue, CGroupEntry* pE
     bFetch = pDoc && pDoc->GetHeaderRange(pEntry, nCount, &nFirst, &nLast);
   } else {
     // The merge must know whether the server numbered the group anew.
-    if (pDoc) pDoc->TakeNumberingCheck(pEntry);
+    if (pDoc) pDoc->TakeNumberingCheck(pEntry, nCount > 0 ? nLast : 0);
     bFetch = nCount > 0 && nLast >= nFirst && nLast > 0;
   }
   if (IsGone()) {

@@ -305,8 +305,11 @@ BOOL CNewsGroupItem::LoadHeaders(CArticleHeaderList* pHeaders, NewsStoreNotes* p
   return TRUE;
 }
 
-BOOL CNewsGroupItem::TakeNumberingCheck() {
-  m_bNumberedDown = m_checkedNumbering == Numbering::New;
+BOOL CNewsGroupItem::TakeNumberingCheck(DWORD nServerLast) {
+  // The record's first is the lowest header it stored (or the range of
+  // headers all deleted since): lower than any still held in memory.
+  const bool bBelowStored = nServerLast != 0 && m_nLastArticle != 0 && nServerLast < m_nFirstArticle;
+  m_bNumberedDown = m_checkedNumbering == Numbering::New || bBelowStored;
   m_checkedNumbering = Numbering::Unknown;
   return m_bNumberedDown ? TRUE : FALSE;
 }

@@ -189,7 +189,8 @@ class CNewsGroupItem : public CObject {
   // stored article lies in its range, the server's own newest kNumberingSpan
   // articles are asked instead: a stored Message-ID among them under
   // another number shows a new numbering. FALSE when nothing stored can be
-  // compared.
+  // compared, or when the server's last lies below the record's first (no
+  // need to ask: TakeNumberingCheck).
   static constexpr DWORD kNumberingSamples = 4;
   static constexpr DWORD kNumberingSpan = 64;
   BOOL GetNumberingCheckRange(DWORD nServerFirst, DWORD nServerLast, DWORD& nFirst, DWORD& nLast,
@@ -197,15 +198,19 @@ class CNewsGroupItem : public CObject {
   // Compares such a range's spool with the stored headers, and keeps the
   // verdict for the next TakeNumberingCheck. The spool stays.
   Numbering CheckNumbering(const char* pszSpoolPath, NewsStoreNotes* pNotes = nullptr);
-  // After the server's GROUP reply: the group counts as numbered anew when
-  // the check found a new numbering, and only then. A lower high mark alone
-  // tells nothing (a server lags, its newest articles are cancelled), and
-  // with nothing to compare nothing is taken for a new numbering: no stored
+  // After the server's GROUP reply (nServerLast its last article, 0 when
+  // unknown): the group counts as numbered anew when the check found a new
+  // numbering, or when every article the server has lies below every number
+  // the store holds (the group made again with fewer articles: the stored
+  // ones are not among the server's under their numbers, and under others
+  // the merge finds them by Message-ID). A lower high mark alone tells
+  // nothing (a server lags, its newest articles are cancelled), and with
+  // nothing to compare nothing is taken for a new numbering: no stored
   // header goes and none is offered again. Its articles are then new as for
   // a group never fetched, and the next merge takes the server's list and
   // the range it fetched. TRUE when numbered anew. The check's verdict is
   // used once.
-  BOOL TakeNumberingCheck();
+  BOOL TakeNumberingCheck(DWORD nServerLast = 0);
   BOOL IsNumberedDown() const { return m_bNumberedDown; }
 
   // Merges a spool file of the NNTP client ("XOVER", "XHDR" or "HEAD"

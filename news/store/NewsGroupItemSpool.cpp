@@ -356,6 +356,9 @@ CNewsGroupItem::Numbering CNewsGroupItem::CompareNumbering(const CArticleHeaderL
 BOOL CNewsGroupItem::GetNumberingCheckRange(DWORD nServerFirst, DWORD nServerLast, DWORD& nFirst,
                                             DWORD& nLast, NewsStoreNotes* pNotes) {
   if (nServerLast < nServerFirst || nServerLast == 0) return FALSE;
+  // Below every stored number the group was made again: nothing to ask
+  // (TakeNumberingCheck).
+  if (m_nLastArticle != 0 && nServerLast < m_nFirstArticle) return FALSE;
   CArticleHeaderList temp;
   const CArticleHeaderList* pStored = &m_headers;
   if (!m_bHeadersLoaded && m_headers.empty()) {

@@ -446,9 +446,9 @@ BOOL CNewsGroupStore::CheckHeaderFile(CNewsGroupItem* pItem) {
   return FALSE;
 }
 
-BOOL CNewsGroupStore::TakeNumberingCheck(const CGroupEntry* pEntry) {
+BOOL CNewsGroupStore::TakeNumberingCheck(const CGroupEntry* pEntry, DWORD nServerLast) {
   CNewsGroupItem* pItem = GetGroupItem(pEntry);
-  return pItem && pItem->TakeNumberingCheck();
+  return pItem && pItem->TakeNumberingCheck(nServerLast);
 }
 
 namespace {

@@ -92,10 +92,10 @@ class CNewsGroupStore : public CNewsStore {
   int ToggleSubscription(CGroupEntry* pEntry);
   // The record has an id and a<id> exists (else its header count becomes 0).
   BOOL CheckHeaderFile(CNewsGroupItem* pItem);
-  // After the group's GROUP reply: TRUE when a numbering check found the
-  // group numbered anew (CNewsGroupItem::TakeNumberingCheck). FALSE without
-  // a record.
-  BOOL TakeNumberingCheck(const CGroupEntry* pEntry);
+  // After the group's GROUP reply (nServerLast its last, 0 when unknown):
+  // TRUE when the group was numbered anew (CNewsGroupItem::TakeNumberingCheck).
+  // FALSE without a record.
+  BOOL TakeNumberingCheck(const CGroupEntry* pEntry, DWORD nServerLast = 0);
   void InsertSubscribed(CNewsGroupItem* pItem);
   void RemoveSubscribed(CNewsGroupItem* pItem);
   CGroupEntry* FindSubscribed(const char* pszName, int* pIndex) const;

@@ -55,6 +55,7 @@
 #include "news/ArticleHeaderView.h"
 #include "news/NewsDoc.h"
 #include "news/NewsMDIChildWnd.h"
+#include "news/NewsView.h"
 #include "news/store/NewsGroupItem.h"
 #include "platform/core/Home.h"
 #include "platform/core/MessageQueue.h"
@@ -85,8 +86,8 @@
 #include "tests/support/ToolkitInput.h"
 #include "tests/support/WebSite.h"
 #include "tests/support/WindowFixture.h"
-#include "web/WWWMDIChildWnd.h"
 #include "web/SaveFileDlg.h"
+#include "web/WWWMDIChildWnd.h"
 #include "web/WebDialogs.h"
 #include "web/WebSettings.h"
 #include "web/WebView.h"
@@ -1073,7 +1074,7 @@ TEST_F(CommandsTest, TheWebWindowsIndicatorRestsAfterTheLoadAndLeavesTheAddressB
 }
 
 // Gives the news window a subscribed group with one stored article from
-// Ann, selected.
+// Ann, clicked: selected and shown.
 void SelectStoredArticle(CNewsMDIChildWnd* pNews) {
   auto* pDoc = dynamic_cast<CNewsDoc*>(pNews->GetActiveDocument());
   ASSERT_NE(pDoc, nullptr);
@@ -1096,9 +1097,12 @@ void SelectStoredArticle(CNewsMDIChildWnd* pNews) {
   ASSERT_TRUE(testsupport::WriteFileBytes(AfxPathJoin(g_ExeDir, "ARTICLE.TMP").str(),
                                           "Subject: Question\r\n\r\nWhy?\r\n"));
   ASSERT_TRUE(pDoc->StoreArticleBody(pEntry, 1, nullptr));
-  pHeaders->SelectAll(FALSE);
-  pHeaders->SetCaretIndex(0);
-  pHeaders->SelectIndex(0, TRUE);
+  ASSERT_TRUE(testsupport::ClickTreeRow(*pHeaders, 0));
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] {
+    CString text;
+    pNews->GetArticleView()->GetWindowText(text);
+    return text.Find("Why?") >= 0;
+  }));
 }
 
 // Reply by Mail from the maximized news window the same.

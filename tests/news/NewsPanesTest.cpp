@@ -322,7 +322,7 @@ TEST_F(NewsPanesTest, ReplyQuotesTheArticleIntoTheComposeRequest) {
             std::to_string(r->m_nBodyLength)};
     return TRUE;
   };
-  Select(headers, 0);
+  ASSERT_TRUE(testsupport::ClickTreeRow(*headers, 0));
   frame->GetCommands().OnReplyByMail();
   ShellServices().openComposeWindow = saved;
   ASSERT_EQ(seen.size(), 4u);
@@ -333,8 +333,8 @@ TEST_F(NewsPanesTest, ReplyQuotesTheArticleIntoTheComposeRequest) {
 }
 
 // Reply by Mail and Forward quote the selected article's own stored text,
-// whatever the article pane shows (another article, or nothing after the
-// group was left and taken up again).
+// whatever article the pane shows. With none on screen (the group left and
+// taken up again) they answer nothing: a beep.
 TEST_F(NewsPanesTest, MailQuotesTheSelectedArticleNotWhatThePaneShows) {
   CGroupEntry* entry = ShowGroup({{1, "One", "", 0, "Ann <ann@example.org>"}, {2, "Two"}});
   for (DWORD n : {1u, 2u}) {
@@ -346,20 +346,28 @@ TEST_F(NewsPanesTest, MailQuotesTheSelectedArticleNotWhatThePaneShows) {
   struct Case {
     const char* name;
     bool reply;
+    bool groupTakenUp;  // the pane then shows nothing
   };
-  for (const Case& c : {Case{"reply by mail", true}, Case{"forward", false}}) {
+  for (const Case& c :
+       {Case{"reply by mail", true, false}, Case{"forward", false, false},
+        Case{"reply by mail, nothing shown", true, true}, Case{"forward, nothing shown", false, true}}) {
     SCOPED_TRACE(c.name);
-    // The pane shows article 2; then the group is left and taken up again.
+    // The pane shows article 2; then the group may be left and taken up.
     ASSERT_TRUE(doc->GetArticleText(Article(2), entry));
     frame->GetArticleView()->ShowArticleText(entry);
-    frame->SetCurrentGroup(nullptr);
-    frame->SetCurrentGroup(entry);
-    doc->ReloadGroup(entry);
-    headers->RebuildHeaders();
+    if (c.groupTakenUp) {
+      frame->SetCurrentGroup(nullptr);
+      frame->SetCurrentGroup(entry);
+      doc->ReloadGroup(entry);
+      headers->RebuildHeaders();
+    }
     Select(headers, 0);
+    boxes->Clear();
     std::string body;
+    int opened = 0;
     auto saved = ShellServices().openComposeWindow;
     ShellServices().openComposeWindow = [&](const CComposeRequest* r) {
+      ++opened;
       body = r->m_pszBody ? r->m_pszBody : "";
       return TRUE;
     };
@@ -368,11 +376,17 @@ TEST_F(NewsPanesTest, MailQuotesTheSelectedArticleNotWhatThePaneShows) {
     else
       frame->GetCommands().OnForward();
     ShellServices().openComposeWindow = saved;
+    CString shown;
+    frame->GetArticleView()->GetWindowText(shown);
+    if (c.groupTakenUp) {
+      EXPECT_EQ(opened, 0) << body;
+      EXPECT_EQ(boxes->Beeps().size(), 1u);
+      EXPECT_EQ(shown, "");
+      continue;
+    }
     EXPECT_NE(body.find(">body one"), std::string::npos) << body;
     EXPECT_EQ(body.find("two"), std::string::npos) << body;
     // The pane shows the article that was quoted.
-    CString shown;
-    frame->GetArticleView()->GetWindowText(shown);
     EXPECT_NE(std::string(shown.c_str()).find("body one"), std::string::npos);
   }
 }

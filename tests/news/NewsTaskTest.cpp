@@ -1382,6 +1382,26 @@ TEST_F(NewsWindowSessionTest, ANewNumberingIsKnownByTheArticlesNotTheHighMark) {
        "101-103",
        "102:2",
        "<1@x>"},
+      {"the group made again below the stored first, then grown",
+       range(21, 30),
+       {21, 22},
+       {22},
+       {{same(1, 15, "<n%@x>"), kNewHeaders, {"1-15"}},
+        {same(1, 20, "<n%@x>"), kNewHeaders, {"12-15", "16-20"}}},
+       "1-20",
+       "1-15",
+       "",
+       "<n1@x>"},
+      {"the group made again below the stored first, Get All Headers, then grown",
+       range(21, 30),
+       {21, 22},
+       {22},
+       {{same(1, 15, "<n%@x>"), kAllHeaders, {"1-15"}},
+        {same(1, 20, "<n%@x>"), kNewHeaders, {"12-15", "16-20"}}},
+       "1-20",
+       "1-15",
+       "",
+       "<n1@x>"},
       {"numbered down to new articles",
        range(1, 11),
        range(1, 11),
@@ -1742,11 +1762,13 @@ TEST_F(NewsWindowSessionTest, ALateBodyGoesToItsOwnArticleAfterANewNumbering) {
   EXPECT_TRUE(ServedWell(later)) << later.Report();
 }
 
-// A ctrl-click that takes a row out of the selection, or Delete, leaves
-// the article pane on the article the commands answer: the row still (or
-// then) selected, or nothing when none is.
+// A ctrl-click that takes a row out of the selection leaves the article
+// pane on the article the commands answer: the row still selected, or
+// nothing when none is. After Delete the row that takes the place of the
+// first one deleted is selected, its article not shown and no read mark
+// changed: Reply by Mail answers nothing then (a beep).
 TEST_F(NewsWindowSessionTest, AfterADeselectOrADeleteThePaneShowsTheChosenArticle) {
-  constexpr UINT kReply = 33450;
+  constexpr UINT kReply = 33450, kMarkUnread = 33419;
   std::vector<NewsArticle> five;
   for (DWORD n = 1; n <= 5; ++n) {
     const std::string s = std::to_string(n);
@@ -1755,13 +1777,16 @@ TEST_F(NewsWindowSessionTest, AfterADeselectOrADeleteThePaneShowsTheChosenArticl
   const struct {
     const char* why;
     std::vector<int> read;         // rows double-clicked, their bodies fetched
+    std::vector<int> unread;       // then clicked and marked unread
     std::vector<int> ctrlClicked;  // the last row taken out of the selection
-    bool deleted;                  // then Delete pressed on the selected row
+    std::vector<int> deleted;      // a click and a shift-click on these rows, then Delete
     DWORD chosen;                  // the article selected then, 0 for none
+    bool shown;                    // and shown, the one Reply by Mail answers
   } cases[] = {
-      {"another row stays selected", {3, 1}, {3, 3}, false, 2},
-      {"no row stays selected", {3}, {3}, false, 0},
-      {"the row after a deleted one", {4, 3}, {}, true, 5},
+      {"another row stays selected", {3, 1}, {}, {3, 3}, {}, 2, true},
+      {"no row stays selected", {3}, {}, {3}, {}, 0, false},
+      {"the row after a deleted one", {4, 3}, {}, {}, {3}, 5, false},
+      {"a block deleted with the caret on its last row", {4, 3}, {4}, {}, {0, 2}, 4, false},
   };
   ASSERT_TRUE(WritePrivateProfileString("News", "MaintenanceType", "3", g_ProfileFile));
   for (const auto& c : cases) {
@@ -1788,21 +1813,46 @@ TEST_F(NewsWindowSessionTest, AfterADeselectOrADeleteThePaneShowsTheChosenArticl
         ASSERT_TRUE(testsupport::PumpUntil([&] { return shown().find(body) != std::string::npos; }, 10000))
             << shown();
       }
+      for (int row : c.unread) {
+        ASSERT_TRUE(testsupport::ClickTreeRow(*headers, row));
+        w->SendMessage(WM_COMMAND, kMarkUnread, 0);
+      }
       for (int row : c.ctrlClicked) ASSERT_TRUE(testsupport::CtrlClickTreeRow(*headers, row));
-      if (c.deleted) {
+      CNewsGroupItem* item = doc->GetGroupItem(doc->FindGroup("alt.one", nullptr));
+      ASSERT_NE(item, nullptr);
+      auto readMarks = [&] {
+        std::map<DWORD, bool> marks;
+        for (const auto& h : item->m_headers) marks[h->m_nArticle] = h->TestFlag(HDR_READ);
+        return marks;
+      };
+      std::map<DWORD, bool> marksBefore = readMarks();
+      // Each article left keeps its read mark.
+      auto expectMarksKept = [&] {
+        for (const auto& [number, read] : readMarks()) EXPECT_EQ(read, marksBefore[number]) << number;
+      };
+      if (!c.deleted.empty()) {
+        ASSERT_TRUE(testsupport::ClickTreeRow(*headers, c.deleted.front()));
+        if (c.deleted.size() > 1) {
+          ASSERT_TRUE(testsupport::ShiftClickTreeRow(*headers, c.deleted.back()));
+        }
+        marksBefore = readMarks();
         boxes->AnswerId(IDS_NEWS_CONFIRM_DELETE_ARTICLES, IDYES);
         ASSERT_TRUE(testsupport::PressKeys("Delete"));
-        ASSERT_EQ(headers->GetNodeCount(), 4);
+        ASSERT_EQ(headers->GetNodeCount(), 5 - (c.deleted.back() - c.deleted.front() + 1));
+        expectMarksKept();
       }
       const std::string body = "body of <" + std::to_string(c.chosen) + "@x>";
       CArticleHeader* selected = headers->GetSelectedHeader();
       if (c.chosen == 0) {
         EXPECT_EQ(selected, nullptr);
-        EXPECT_EQ(shown(), "");
       } else {
         ASSERT_NE(selected, nullptr);
         EXPECT_EQ(selected->m_nArticle, c.chosen);
+      }
+      if (c.shown) {
         EXPECT_NE(shown().find(body), std::string::npos) << shown();
+      } else {
+        EXPECT_EQ(shown(), "");
       }
 
       std::string to, quoted;
@@ -1820,6 +1870,11 @@ TEST_F(NewsWindowSessionTest, AfterADeselectOrADeleteThePaneShowsTheChosenArticl
       if (c.chosen == 0) {
         EXPECT_EQ(opened, 0) << to;
         EXPECT_EQ(BoxIds(), std::vector<UINT>{IDS_NEWS_NO_MESSAGE_TEXT});
+      } else if (!c.shown) {
+        EXPECT_EQ(opened, 0) << to;
+        EXPECT_EQ(BoxIds(), std::vector<UINT>{});
+        EXPECT_EQ(boxes->Beeps().size(), 1u);
+        expectMarksKept();
       } else {
         ASSERT_EQ(opened, 1) << boxes->LastText();
         EXPECT_EQ(to, "a" + std::to_string(c.chosen) + "@example.net");

@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QStyleOptionComplex>
 #include <QStyleOptionTitleBar>
+#include <QTreeView>
 #include <QWheelEvent>
 
 #include "platform/ui/Bars.h"
@@ -334,6 +335,43 @@ bool ClickToolbarButton(CWnd& frame, UINT nID) {
   if (!target) return false;
   SendClick(target, target->mapFrom(client, center));
   return true;
+}
+
+namespace {
+
+bool ClickTreeRowWith(CWnd& tree, int nRow, bool bDouble, Qt::KeyboardModifiers modifiers) {
+  QWidget* w = AfxWidgetFromHandle(tree.m_hWnd);
+  auto* view = dynamic_cast<QTreeView*>(w);
+  if (!view && w) view = w->findChild<QTreeView*>();
+  if (!view || nRow < 0 || nRow >= view->model()->rowCount()) return false;
+  view->doItemsLayout();
+  view->scrollTo(view->model()->index(nRow, 0));
+  const QRect r = view->visualRect(view->model()->index(nRow, 0));
+  const QPoint at(r.left() + 8, r.center().y());
+  QWidget* vp = view->viewport();
+  std::vector<QEvent::Type> types = {QEvent::MouseButtonPress, QEvent::MouseButtonRelease};
+  if (bDouble) types.insert(types.end(), {QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease});
+  for (QEvent::Type type : types) {
+    const bool down = type != QEvent::MouseButtonRelease;
+    QMouseEvent e(type, at, vp->mapToGlobal(at), Qt::LeftButton, down ? Qt::LeftButton : Qt::NoButton,
+                  modifiers);
+    QApplication::sendEvent(vp, &e);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ClickTreeRow(CWnd& tree, int nRow, bool bDouble) {
+  return ClickTreeRowWith(tree, nRow, bDouble, Qt::NoModifier);
+}
+
+bool CtrlClickTreeRow(CWnd& tree, int nRow) {
+  return ClickTreeRowWith(tree, nRow, false, Qt::ControlModifier);
+}
+
+bool ShiftClickTreeRow(CWnd& tree, int nRow) {
+  return ClickTreeRowWith(tree, nRow, false, Qt::ShiftModifier);
 }
 
 }  // namespace testsupport

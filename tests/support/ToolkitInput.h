@@ -69,4 +69,13 @@ void ReleaseHeld();
 // frame has no toolbar shown with such a button.
 bool ClickToolbarButton(CWnd& frame, UINT nID);
 
+// The left button clicked, or double-clicked, on a row of a tree/list
+// control (a CNodeCtrl or a CPCTreeView), as the mouse sends it. FALSE when
+// the window is no such control or has no such row.
+bool ClickTreeRow(CWnd& tree, int nRow, bool bDouble = false);
+// The same click with Ctrl held: the row joins the selection, or leaves it.
+bool CtrlClickTreeRow(CWnd& tree, int nRow);
+// The same with Shift held: the rows from the caret's to this one selected.
+bool ShiftClickTreeRow(CWnd& tree, int nRow);
+
 }  // namespace testsupport

@@ -2,9 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QMouseEvent>
 #include <QTimer>
-#include <QTreeView>
 #include <QWidget>
 
 #include <memory>
@@ -148,39 +146,6 @@ void Click(CWnd& dialog, int nID) {
   CWnd* pButton = dialog.GetDlgItem(nID);
   dialog.SendMessage(WM_COMMAND, MAKEWPARAM(nID, BN_CLICKED),
                      reinterpret_cast<LPARAM>(pButton ? pButton->m_hWnd : nullptr));
-}
-
-namespace {
-
-bool ClickTreeRowWith(CWnd& tree, int nRow, bool bDouble, Qt::KeyboardModifiers modifiers) {
-  QWidget* w = AfxWidgetFromHandle(tree.m_hWnd);
-  auto* view = dynamic_cast<QTreeView*>(w);
-  if (!view && w) view = w->findChild<QTreeView*>();
-  if (!view || nRow < 0 || nRow >= view->model()->rowCount()) return false;
-  view->doItemsLayout();
-  view->scrollTo(view->model()->index(nRow, 0));
-  const QRect r = view->visualRect(view->model()->index(nRow, 0));
-  const QPoint at(r.left() + 8, r.center().y());
-  QWidget* vp = view->viewport();
-  std::vector<QEvent::Type> types = {QEvent::MouseButtonPress, QEvent::MouseButtonRelease};
-  if (bDouble) types.insert(types.end(), {QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease});
-  for (QEvent::Type type : types) {
-    const bool down = type != QEvent::MouseButtonRelease;
-    QMouseEvent e(type, at, vp->mapToGlobal(at), Qt::LeftButton, down ? Qt::LeftButton : Qt::NoButton,
-                  modifiers);
-    QApplication::sendEvent(vp, &e);
-  }
-  return true;
-}
-
-}  // namespace
-
-bool ClickTreeRow(CWnd& tree, int nRow, bool bDouble) {
-  return ClickTreeRowWith(tree, nRow, bDouble, Qt::NoModifier);
-}
-
-bool CtrlClickTreeRow(CWnd& tree, int nRow) {
-  return ClickTreeRowWith(tree, nRow, false, Qt::ControlModifier);
 }
 
 void WhenDialogShows(std::function<bool(CWnd& dialog)> action) {

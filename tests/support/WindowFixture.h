@@ -18,6 +18,7 @@
 #include "platform/ui/Frame.h"
 #include "platform/ui/View.h"
 #include "shell/SuiteAppBase.h"
+#include "tests/support/ToolkitInput.h"
 
 class CDialer;
 
@@ -130,13 +131,6 @@ std::string ClipboardText();
 
 // A dialog's button pressed, as a click sends it (WM_COMMAND, BN_CLICKED).
 void Click(CWnd& dialog, int nID);
-
-// The left button clicked, or double-clicked, on a row of a tree/list
-// control (a CNodeCtrl or a CPCTreeView), as the mouse sends it. FALSE when
-// the window is no such control or has no such row.
-bool ClickTreeRow(CWnd& tree, int nRow, bool bDouble = false);
-// The same click with Ctrl held: the row joins the selection, or leaves it.
-bool CtrlClickTreeRow(CWnd& tree, int nRow);
 
 // Acts on the next dialog that is up (shown and active, or the modal one), as
 // the user would: from the message loop that the code showing it runs. The

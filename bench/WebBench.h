@@ -11,6 +11,7 @@
 
 #include "bench/BenchHome.h"
 #include "net/NetApi.h"
+#include "net/Url.h"
 #include "platform/core/MessageQueue.h"
 #include "platform/ui/Doc.h"
 #include "platform/ui/Frame.h"
@@ -20,6 +21,12 @@
 #include "web/WebDoc.h"
 #include "web/WebSettings.h"
 #include "web/WebView.h"
+
+// The file: address of a local file, its path escaped as the program's own
+// Open File escapes it.
+inline std::string FileUrl(const std::string& path) {
+  return "file://localhost" + FilePathToUrlPath(path.c_str()).str();
+}
 
 class CWebBenchHome {
  public:
@@ -100,7 +107,7 @@ class CWebBenchWindow {
   // Goes to a local file and waits until it is read and laid out (false when
   // that took longer than the limit, if one is given).
   bool Navigate(const std::string& path, double limitSeconds = 0) {
-    m_pView->NavigateTo(("file://localhost" + path).c_str());
+    m_pView->NavigateTo(FileUrl(path).c_str());
     return Settle(false, limitSeconds);
   }
   CWebView* View() const { return m_pView; }

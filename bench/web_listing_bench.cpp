@@ -300,8 +300,7 @@ int main(int argc, char** argv) {
                       const std::function<void()>& peerFn, bench::Timing timing = bench::Timing::InThread) {
         // The last page goes before the clock starts: each step times the
         // page it shows, not the one it leaves.
-        ours.Show("file://localhost" + (home / (blankTurn++ % 2 ? "blank1.html" : "blank2.html")).string(),
-                  false);
+        ours.Show(FileUrl((home / (blankTurn++ % 2 ? "blank1.html" : "blank2.html")).string()), false);
         qt.clear();
         QCoreApplication::processEvents();
         const bench::RoundMs ms = bench::TimeInOrder(round, ourFn, peerFn, timing);
@@ -329,7 +328,7 @@ int main(int argc, char** argv) {
       const fs::path roundFile = home / ("menu-" + tag + ".html");
       fs::copy_file(menuFile, roundFile, fs::copy_options::overwrite_existing);
       both(
-          menuFileRow, [&] { ours.Show("file://localhost" + roundFile.string(), false); },
+          menuFileRow, [&] { ours.Show(FileUrl(roundFile.string()), false); },
           [&] { qtShow(MakeGopherMenuPage("127.0.0.1", ("/1" + tag).c_str(), menu.data(), menu.size())); });
       table.PrintRound(round);
     }

@@ -333,6 +333,21 @@ CString DecodedPath(const CUrl& url) {
   return decoded;
 }
 
+bool CanAskFor(const CUrl& url) {
+  const CString scheme = url.scheme ? url.scheme.Str() : CString();
+  const bool bFile = scheme.CompareNoCase("file") == 0;
+  CString name;
+  if (scheme.CompareNoCase("gopher") == 0)
+    name = url.path.Str();
+  else if (bFile || scheme.CompareNoCase("ftp") == 0)
+    name = DecodedPath(url);
+  else
+    return true;
+  if (name.Find('\0') >= 0) return false;
+  const bool bLocal = bFile && url.host && url.host.Str().CompareNoCase("localhost") == 0;
+  return bLocal || (name.Find('\r') < 0 && name.Find('\n') < 0);
+}
+
 CString FilePathToUrlPath(const char* pszPath) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string out;

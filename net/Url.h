@@ -120,6 +120,10 @@ void PercentDecode(const char* pszText, CString& out);
 // The path of the URL %XX-decoded once: the name an ftp: address asks the
 // server for (its path is kept as written, as an http: one is).
 CString DecodedPath(const CUrl& url);
+// Whether the name the address asks for can be asked for as it is written:
+// a decoded NUL would end the name early, and so would CR or LF a command
+// line to an FTP or gopher server; a local file's name may hold those two.
+bool CanAskFor(const CUrl& url);
 // A local file's path as the path of its file: address: every byte but an
 // ASCII letter or digit and "-", ".", "_", "~" and "/" is %XX, so that the
 // address decodes to exactly that file ("%41" in a name stays "%41").

@@ -145,6 +145,12 @@ BOOL CSaveFileDlg::Start() {
   if (!m_hWnd) return FALSE;
   // A DDE client's CancelProgress reaches this window (as Stop).
   if (m_pRequest->progressId) g_DdeServer.SetProgressWindow(static_cast<DWORD>(m_pRequest->progressId), this);
+  // Refused before a name is asked or a server reached, as the browser
+  // refuses it; a redirect comes here again.
+  if (!CanAskFor(m_pRequest->url)) {
+    Fail(IDS_INVALID_WEB_ADDRESS);
+    return FALSE;
+  }
   const CString scheme = m_pRequest->url.scheme.Str();
   if (scheme.CompareNoCase("http") == 0) return StartHttp();
   if (scheme.CompareNoCase("ftp") == 0) return StartFtp();

@@ -5,6 +5,7 @@
 
 #include "html/WebFont.h"
 #include "net/Cookies.h"
+#include "net/Url.h"
 #include "net/WebColors.h"
 #include "net/WebStoreFile.h"
 #include "platform/core/Archive.h"
@@ -341,10 +342,11 @@ void CWebSettings::WriteAppearance() {
 void CWebSettings::ReadStartPages() {
   constexpr UINT s = IDS_WEB_SECTION_START_SEARCH;
   if (m_strHomePage.IsEmpty()) {
-    // A local start page: file://localhost followed by the absolute path.
+    // A local start page: file://localhost followed by the absolute path,
+    // escaped so that a folder named with "%41" or "#" is read as named.
     m_strHomePage = "file://localhost";
     if (m_strDataDir.Left(1) != "/") m_strHomePage += "/";
-    m_strHomePage += AfxPathJoin(m_strDataDir, kStartPageFile);
+    m_strHomePage += FilePathToUrlPath(AfxPathJoin(m_strDataDir, kStartPageFile));
   }
   if (m_strSearchPage.IsEmpty()) {
     CString providerFile = g_ExeDir + g_ProviderFileName;

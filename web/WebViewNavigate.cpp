@@ -40,22 +40,6 @@ void ErrorBeep() { MessageBeep(MB_ICONHAND); }
 
 void StopBox(UINT nId) { AfxMessageBox(nId, MB_OK | MB_ICONSTOP); }
 
-// Whether the name the address asks for can be asked for as it is written:
-// a decoded NUL would end the name early, and so would CR or LF a command
-// line to an FTP or gopher server; a local file's name may hold those two.
-bool CanAskFor(const CUrl& url) {
-  CString name;
-  if (SchemeIs(url, "gopher"))
-    name = url.path.Str();
-  else if (SchemeIs(url, "ftp") || SchemeIs(url, "file"))
-    name = DecodedPath(url);
-  else
-    return true;
-  if (name.Find('\0') >= 0) return false;
-  const bool bLocal = SchemeIs(url, "file") && url.host && url.host.Str().CompareNoCase("localhost") == 0;
-  return bLocal || (name.Find('\r') < 0 && name.Find('\n') < 0);
-}
-
 }  // namespace
 
 BOOL CWebView::KeyOf(const CWebRequest& request, CString& key) {

@@ -290,6 +290,44 @@ TEST_F(SaveFileDlgTest, ARedirectLoopEndsAndAHiddenWindowStaysHidden) {
   EXPECT_EQ(CachedBytes(m_site.Url("/moved")), "moved bytes");
 }
 
+// An address whose name, decoded, holds a NUL, or for a server's command
+// line a line break, is refused by the download window with the word for it
+// before any server is reached or a file written: given to the window as a
+// DDE client gives it, or reached by a redirect.
+TEST_F(SaveFileDlgTest, ANameThatCannotBeAskedForAsWrittenIsRefusedBeforeAnyConnection) {
+  testsupport::ScriptedServer server;  // the FTP and gopher server
+  // Nothing may connect: the wait for one ends the script, failed.
+  server.SetStepTimeout(300);
+  server.Accept().Close();
+  server.Start();
+  const std::string at = "127.0.0.1:" + std::to_string(server.Port());
+  m_site.Reply("/moved", "HTTP/1.0 302 Found\r\nLocation: ftp://" + at + "/pub/50off.txt%00.zip\r\n\r\n");
+  m_site.Start();
+  ShellServices().createFtpLinkSession = [] { return std::make_unique<CFtpApiWnd>(); };
+  const std::string target = m_home.File("got.zip");
+  // Were a name asked for, this one would be given.
+  CFileDialog::SetTestAnswer(IDOK, {CString(target.c_str())});
+  const std::string addresses[] = {
+      "ftp://" + at + "/pub/50off.txt%00.zip",
+      "ftp://" + at + "/pub/a%0D%0ADELE%20b",
+      "gopher://" + at + "/0x%0D%0Ay",
+      m_site.Url("/moved"),
+  };
+  for (const std::string& address : addresses) {
+    SCOPED_TRACE(address);
+    m_script->Clear();
+    StartDownloadWindow(Download(address, target));
+    EXPECT_TRUE(NoDownloads());
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Invalid web address."});
+    EXPECT_FALSE(std::filesystem::exists(target));
+  }
+  CFileDialog::SetTestAnswer(-1);
+  ShellServices().createFtpLinkSession = nullptr;
+  server.Finish();
+  EXPECT_EQ(server.Connections(), 0);
+  EXPECT_EQ(m_site.Count("/moved"), 1);
+}
+
 TEST_F(SaveFileDlgTest, ADdeClientsCancelProgressStopsTheDownload) {
   m_site.Reply("/slow", WebReply{Reply("application/octet-stream", BinaryBody(400000)), 4096, 20});
   m_site.Start();

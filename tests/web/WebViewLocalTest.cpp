@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "html/HtmlElement.h"
@@ -103,6 +104,33 @@ TEST_F(LocalPageTest, OpenFileShowsAndSavesTheFilePicked) {
     EXPECT_EQ(testsupport::ReadFileBytes(m_home.File(c.picked)), mine);
   }
   EXPECT_TRUE(Messages().empty());
+}
+
+// The Home button shows the program's own start page whatever its folder is
+// called, not a file the folder's name would read as decoded or cut.
+TEST_F(LocalPageTest, TheHomeButtonShowsTheStartPageWhateverItsFolderIsCalled) {
+  struct Case {
+    const char* folder;
+    const char* decoy;  // the file the name would read as
+  } const cases[] = {{"hm%41#x", "hmA"}, {"p%20q?r", "p q?r/pavlune.htm"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    m_script->Clear();
+    const std::string folder = m_home.File(c.folder);
+    AfxCreateDirectory(folder.c_str());
+    AfxCreateDirectory(std::filesystem::path(m_home.File(c.decoy)).parent_path().c_str());
+    LocalPage(std::string(c.folder) + "/pavlune.htm", "<title>Start</title>the start page");
+    LocalPage(c.decoy, "<title>Decoy</title>another file");
+    g_WebSettings.SetWebDataDirectory(folder.c_str());
+    g_WebSettings.m_strHomePage.Empty();
+    g_WebSettings.GetDataDirectory();
+    WebWindow w = Open();
+    w.frame->SendMessage(WM_COMMAND, ID_WEB_HOME_PAGE);
+    ASSERT_TRUE(Settle(w));
+    EXPECT_EQ(w.view->title.str(), "Start");
+    EXPECT_EQ(Text(*w.view), "the start page");
+    EXPECT_TRUE(Messages().empty());
+  }
 }
 
 TEST_F(LocalPageTest, AnAnchorInTheAddressScrollsToItsName) {

@@ -11,15 +11,15 @@ CString DocSourceHead(const char* pData, size_t nLength, size_t* pnShown) {
   const auto* pNul = nMost ? static_cast<const char*>(std::memchr(pData, 0, nMost)) : nullptr;
   size_t nShown = pNul ? size_t(pNul - pData) : nMost;
   if (!pNul && nShown < nLength) {
-    // The lead byte of the last character and the continuation bytes after
-    // it: a character that goes on past the cut is left out.
+    // A UTF-8 character that goes on past the cut is left out whole; bytes
+    // that are no such character (a page in another code) stay as they are.
+    const size_t nHave = std::min(nLength, nShown + 3);
     const auto* u = reinterpret_cast<const unsigned char*>(pData);
     size_t lead = nShown;
     while (lead > 0 && nShown - lead < 3 && (u[lead - 1] & 0xC0) == 0x80) --lead;
     if (lead > 0 && u[lead - 1] >= 0xC0) {
-      const unsigned c = u[lead - 1];
-      const size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
-      if (lead - 1 + len > nShown) nShown = lead - 1;
+      const size_t at = lead - 1;
+      if (at + AfxUtf8SequenceAt(pData + at, nHave - at) > nShown) nShown = at;
     }
   }
   *pnShown = nShown;

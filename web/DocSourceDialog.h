@@ -20,8 +20,9 @@ inline constexpr size_t kDocSourceMostBytes = size_t(1) << 20;
 // The head of a text of nLength bytes as the window shows it, its bytes as
 // they are: up to its first NUL and at most kDocSourceMostBytes, cut
 // between two characters (a UTF-8 character that the cut would split is
-// left out whole). pData holds at least that much of the text. *pnShown
-// gets the count of the text's bytes that are shown.
+// left out whole). pData holds at least that much of the text and the 3
+// bytes after it, or the whole text. *pnShown gets the count of the text's
+// bytes that are shown.
 CString DocSourceHead(const char* pData, size_t nLength, size_t* pnShown);
 
 class CDocSourceDialog : public CDialog {

@@ -306,7 +306,7 @@ void CWebView::OnDocumentSource() {
     }
     // A picture shown on a page of its own: its copy.
     file = SourceFileOf(current.url, ShownFileKey());
-    if (file.IsEmpty() || !ReadFileHead(file, kDocSourceMostBytes, head, &nWhole)) {
+    if (file.IsEmpty() || !ReadFileHead(file, kDocSourceMostBytes + 3, head, &nWhole)) {
       AfxMessageBox(IDS_PICTURE_NOT_KEPT, MB_OK | MB_ICONSTOP);
       return;
     }

@@ -289,3 +289,20 @@ void CString::ReleaseBuffer(int nNewLength) {
     m_s.resize(std::min<size_t>(nNewLength, m_s.size()));
   }
 }
+
+size_t AfxUtf8SequenceAt(const char* p, size_t n) {
+  const auto* u = reinterpret_cast<const unsigned char*>(p);
+  if (n == 0) return 0;
+  const unsigned c = u[0];
+  if (c < 0x80) return 1;
+  const size_t len = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+  if (len == 0 || n < len) return 0;
+  for (size_t k = 1; k < len; ++k)
+    if ((u[k] & 0xC0) != 0x80) return 0;
+  // No overlong form, no surrogate, nothing past U+10FFFF.
+  const unsigned next = u[1];
+  if ((c == 0xE0 && next < 0xA0) || (c == 0xED && next >= 0xA0) || (c == 0xF0 && next < 0x90) ||
+      (c == 0xF4 && next >= 0x90))
+    return 0;
+  return len;
+}

@@ -107,3 +107,6 @@ class CString {
   std::string m_s;
 };
 
+// The length of the well-formed UTF-8 sequence at p (of n bytes at most):
+// 1 for ASCII, 0 when a byte of 0x80 or above begins none.
+size_t AfxUtf8SequenceAt(const char* p, size_t n);

@@ -21,9 +21,6 @@ class QPixmap;
 // each well-formed sequence is a character, and each byte that is in none is
 // a character of Windows-1252 on its own.
 QString AfxTextToQt(const char* psz, int nLength = -1);
-// The length of the well-formed UTF-8 sequence at p (of n bytes at most):
-// 1 for ASCII, 0 when a byte of 0x80 or above begins none.
-size_t AfxUtf8SequenceAt(const char* p, size_t n);
 inline QString AfxTextToQt(const CString& s) { return AfxTextToQt(s.c_str(), s.GetLength()); }
 // Text from Qt goes back as UTF-8.
 CString AfxTextFromQt(const QString& s);

@@ -173,6 +173,10 @@ qreal CTextDocumentLayout::LayOutBlock(const QTextBlock& b, qreal y, const QText
   const qreal rightMargin = format.rightMargin() + (dir == Qt::RightToLeft ? indent : 0);
 
   QTextLayout* tl = b.layout();
+  // The toolkit reads a block's whole text again for every place asked of
+  // it (a click, the caret, a step of the cursor) unless it keeps what its
+  // layout read; that is worth its memory for a long block only.
+  tl->setCacheEnabled(b.length() > kLongBlock);
   tl->setPosition(QPointF(frame.left, y));
   QTextOption option = document()->defaultTextOption();
   option.setTextDirection(dir);

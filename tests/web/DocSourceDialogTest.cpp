@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/ui/RichEditCtrl.h"
 #include "platform/ui/Wnd.h"
 #include "web/DocSourceDialog.h"
@@ -44,6 +46,38 @@ TEST(DocSourceDialog, ShowsPlainTextFillsItselfAndGoesAwayWhenClosed) {
 
   ::SendMessage(hWnd, WM_COMMAND, IDOK, 0);
   EXPECT_FALSE(::IsWindow(hWnd));
+}
+
+// The window's megabyte ends before a UTF-8 character that the cut would
+// split; bytes at the cut that begin no such character (a page in
+// Windows-1252) are shown as they are.
+TEST(DocSourceDialog, TheHeadIsCutBeforeASplitCharacterOnly) {
+  struct Case {
+    const char* what;
+    std::string atCut;  // bytes around the cut
+    size_t nBefore;     // how many of them come before it
+    size_t nLeftOut;    // how many of those are left out
+  };
+  const Case cases[] = {
+      {"2-byte character, 1 before", "\xC3\xA9z", 1, 1},
+      {"3-byte character, 1 before", "\xE4\xB8\xADz", 1, 1},
+      {"3-byte character, 2 before", "\xE4\xB8\xADz", 2, 2},
+      {"4-byte character, 1 before", "\xF0\x9F\x98\x80z", 1, 1},
+      {"4-byte character, 2 before", "\xF0\x9F\x98\x80z", 2, 2},
+      {"4-byte character, 3 before", "\xF0\x9F\x98\x80z", 3, 3},
+      {"whole character before", "\xE4\xB8\xADz", 3, 0},
+      {"Windows-1252 e acute", "\xE9zzz", 1, 0},
+      {"Windows-1252 e acute, quote", "\xE9\x93zz", 2, 0},
+      {"Windows-1252 e acute before a quote", "\xE9\x93zz", 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string page = std::string(kDocSourceMostBytes - c.nBefore, 'a') + c.atCut + "tail";
+    size_t nShown = 0;
+    const CString head = DocSourceHead(page.data(), page.size(), &nShown);
+    EXPECT_EQ(nShown, kDocSourceMostBytes - c.nLeftOut);
+    EXPECT_TRUE(std::string(head.c_str(), static_cast<size_t>(head.GetLength())) == page.substr(0, nShown));
+  }
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "platform/ui/WidgetBridge.h"
 #include "platform/ui/WinApp.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/ThreadClock.h"
 
 namespace {
 
@@ -630,6 +631,62 @@ TEST(RichEditView, WrappedParagraphsCountALinePerRowAndCharactersHavePlaces) {
   QApplication::processEvents();
   ctrl.LineScroll(2);
   EXPECT_EQ(ctrl.GetFirstVisibleLine(), 2);
+}
+
+// Once a text is laid out, a click in the middle of one word of 4 MB and
+// the caret's place there (asked for, and drawn as it blinks) cost about
+// what they cost in the middle of 4 MB of short lines, on this thread's
+// clock: the word is not read whole again for each of them.
+TEST(RichEditView, AClickAndTheCaretInAVeryLongWordCostWhatTheyCostInLines) {
+  ViewHost host(RUNTIME_CLASS(CRichEditView));
+  auto* view = host.View<CRichEditView>();
+  CRichEditCtrl& ctrl = view->GetRichEditCtrl();
+  auto* area = qobject_cast<QAbstractScrollArea*>(AfxWidgetFromHandle(view->m_hWnd));
+  ASSERT_NE(area, nullptr);
+  QWidget* text = area->viewport();
+  const size_t nBytes = 4 << 20;
+  std::string lines;
+  while (lines.size() < nBytes) lines += testsupport::OneLongWord(70) + "\r\n";
+  struct Cost {
+    double clicks = 0, carets = 0;
+  };
+  auto cost = [&](const std::string& body) {
+    view->SetWindowText(body.c_str());
+    const long mid = static_cast<long>(body.size() / 2) + 1;
+    // The middle brought into view, which lays the text out to there.
+    CPoint p = ctrl.GetCharPos(mid);
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->value() + p.y - 100);
+    QApplication::processEvents();
+    p = ctrl.GetCharPos(mid);
+    EXPECT_EQ(p.y, 100);
+    Cost c;
+    for (int i = 0; i < 3; ++i) {
+      double start = testsupport::ThreadUserSeconds();
+      const QPoint at(p.x + 1, p.y + 2);
+      for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, at, text->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(text, &e);
+      }
+      c.clicks += testsupport::ThreadUserSeconds() - start;
+      long s = -1, e = -1;
+      ctrl.GetSel(s, e);
+      EXPECT_EQ(s, mid);
+      EXPECT_EQ(e, mid);
+      // The caret drawn, asked for where it blinks, and drawn again.
+      const QRect caret(p.x - 20, p.y - 20, 40, 40);
+      start = testsupport::ThreadUserSeconds();
+      text->repaint(caret);
+      EXPECT_EQ(ctrl.GetCharPos(mid), p);
+      text->repaint(caret);
+      c.carets += testsupport::ThreadUserSeconds() - start;
+    }
+    return c;
+  };
+  const Cost inLines = cost(lines);
+  const Cost inOneWord = cost(testsupport::OneLongWord(nBytes));
+  EXPECT_LT(inOneWord.clicks, 4 * inLines.clicks + 0.02) << "3 clicks, in seconds";
+  EXPECT_LT(inOneWord.carets, 4 * inLines.carets + 0.02) << "3 caret places, in seconds";
 }
 
 // An output pane: text added at the end of a read-only edit scrolls into

@@ -300,8 +300,8 @@ class CIRCDoc : public CDocument {
   BOOL IsSessionVerb(const CString& verb) const;
   int ParseJoinArguments(const char* pszLine, CString& channel, CString& key);
   // Runs the lines as input of window t; window nShow shows the engine's
-  // feedback to typed lines.
-  void RunLines(const char* pszText, int t, BOOL bRouteLikeServer, int nShow);
+  // feedback to typed lines, and to other lines when bShowFeedback is set.
+  void RunLines(const char* pszText, int t, BOOL bRouteLikeServer, int nShow, BOOL bShowFeedback = FALSE);
 
   std::unique_ptr<CIrcEngine> m_pEngine;
   std::unique_ptr<CIrcClient> m_pClient;

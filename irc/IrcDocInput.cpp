@@ -209,7 +209,7 @@ void CIRCDoc::RunListCommand(const char* pszText) {
   RunLines(text, m_nCurrentWindow, TRUE, m_nCurrentWindow);
 }
 
-void CIRCDoc::RunLines(const char* pszText, int t, BOOL bRouteLikeServer, int nShow) {
+void CIRCDoc::RunLines(const char* pszText, int t, BOOL bRouteLikeServer, int nShow, BOOL bShowFeedback) {
   if (!m_pEngine) return;
   const CString text = pszText ? pszText : "";
   CString collected;
@@ -243,7 +243,7 @@ void CIRCDoc::RunLines(const char* pszText, int t, BOOL bRouteLikeServer, int nS
       if (m_szDisplay[0]) {
         if (bRouteLikeServer)
           RouteDisplayText();
-        else if (m_bInputIsCommand || m_bInputInProgress)
+        else if (bShowFeedback || m_bInputIsCommand || m_bInputInProgress)
           AppendToWindow(nShow, m_szDisplay);
       }
       m_szDisplay[0] = '\0';
@@ -284,7 +284,10 @@ int CIRCDoc::JoinChannel(const char* pszChannel, const char* pszKey, int bAsk) {
   // and the replies to the next command are shown there, not dropped for a
   // slot without a window.
   const int nBack = IsSlotInUse(m_nCurrentWindow) ? m_nCurrentWindow : 0;
-  int nShow = nBack;
+  // What the engine says of the join (a channel we are on, say) is said
+  // where the user is: in the window typed in, or, for a join asked for in
+  // a dialog, a list or the invitations box, in the chat window last active.
+  int nShow = m_bInputInProgress || !IsSlotInUse(m_nActiveWindow) ? nBack : m_nActiveWindow;
   if (m_pEngine && m_pEngine->IsOnChannel(channel) && !IsSlotInUse(f)) {
     // A channel we are on that shows in the server window (no window was
     // free when the server put us in it) takes the window asked for now:
@@ -302,10 +305,8 @@ int CIRCDoc::JoinChannel(const char* pszChannel, const char* pszKey, int bAsk) {
       f = 0;
     }
   }
-  // What the engine says of the join (a channel we are on, say) is said
-  // where the user is.
   m_nCurrentWindow = f;
-  RunLines(command, f, FALSE, nShow);
+  RunLines(command, f, FALSE, nShow, TRUE);
   // The slot is kept for the channel until the server answers, so that a
   // second join meanwhile gets a window of its own and a refusal is said in
   // the server window.

@@ -125,6 +125,7 @@ void CIRCEditView::DropOldestLines(int nLength, int nIncoming) {
   edit.SetSel(0, nCut, TRUE);
   edit.ReplaceSel("", FALSE);
   m_nKnownLength = -1;
+  m_nDropped += nCut;
 }
 
 // CIRCCmdView -------------------------------------------------------------------------
@@ -321,10 +322,17 @@ void CIRCDisplayView::OnKeyDown(UINT nChar, UINT, UINT) {
   // follow one another faster than the view is looked at.
   NoteViewMoved();
   if ((nChar == VK_HOME || nChar == VK_END) && GetKeyState(VK_CONTROL) < 0) {
-    // The caret goes to the start or the end of the text, and the view
-    // with it.
-    const int nAt = nChar == VK_END ? GetWindowTextLength() : 0;
-    GetEditCtrl().SetSel(nAt, nAt, FALSE);
+    if (GetKeyState(VK_SHIFT) < 0) {
+      SelectThrough(nChar == VK_END);
+      // At the end the held text has come already; looking at the view
+      // again would end the hold that keeps the selection.
+      if (nChar == VK_END) return;
+    } else {
+      // The caret goes to the start or the end of the text, and the view
+      // with it.
+      const int nAt = nChar == VK_END ? GetWindowTextLength() : 0;
+      GetEditCtrl().SetSel(nAt, nAt, FALSE);
+    }
   } else {
     Default();
   }
@@ -333,6 +341,28 @@ void CIRCDisplayView::OnKeyDown(UINT nChar, UINT, UINT) {
   // looked at then.
   const BOOL bAskedForEnd = nChar == VK_NEXT || (nChar == VK_END && GetKeyState(VK_CONTROL) < 0);
   PostMessage(kViewMovedByKey, bAskedForEnd);
+}
+
+void CIRCDisplayView::SelectThrough(BOOL bToEnd) {
+  CEdit& edit = GetEditCtrl();
+  int nStart = 0, nEnd = 0;
+  edit.GetSel(nStart, nEnd);
+  if (!bToEnd) {
+    // The selection reaches back to the start; the caret and the view go
+    // there.
+    edit.SetSel(nEnd, 0, FALSE);
+    return;
+  }
+  // At the end what was held comes, and the selection reaches over it: the
+  // append would otherwise have taken it away.
+  const BOOL bSelected = nStart != nEnd;
+  const int nDropped = GetDroppedLength();
+  ReleaseHeldText();
+  nStart = std::max(nStart - (GetDroppedLength() - nDropped), 0);
+  edit.SetSel(nStart, GetWindowTextLength(), FALSE);
+  // Like the click that made it, a selection holds what comes next, so
+  // that it is still there to be copied.
+  if (bSelected) Hold();
 }
 
 LRESULT CIRCDisplayView::OnViewMovedByKey(WPARAM wParam, LPARAM) {

@@ -57,6 +57,9 @@ class CIRCEditView : public CEditView {
 
   // AddText is at work: the view moves with what it appends.
   BOOL IsAdding() const { return m_bAdding; }
+  // How many characters have gone from the start of the pane to make room:
+  // what comes after them has moved back by as many.
+  int GetDroppedLength() const { return m_nDropped; }
 
   CIRCMDIChildWnd* m_pParentFrame = nullptr;
   CFont m_font;
@@ -71,6 +74,7 @@ class CIRCEditView : public CEditView {
   // changed the text since it was read; -1 when it must be read again.
   int m_nKnownLength = -1;
   BOOL m_bAdding = FALSE;
+  int m_nDropped = 0;
 };
 
 // The input line: Enter hands its text to the frame and empties it, unless
@@ -151,6 +155,9 @@ class CIRCDisplayView : public CIRCEditView {
   // or at the end and moved or asked further down (bAskedForEnd), the held
   // text comes.
   void NoteViewMoved(BOOL bAskedForEnd = FALSE);
+  // Shift+Ctrl+End, Shift+Ctrl+Home: the selection, or the caret, reaches
+  // to the end or the start of the text.
+  void SelectThrough(BOOL bToEnd);
 
   BOOL m_bHeld = FALSE;
   // The view left the end of the text during this hold.

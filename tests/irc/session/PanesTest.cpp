@@ -490,6 +490,75 @@ TEST_F(IrcSessionTest, AskingForTheEndWithTheViewThereShowsTheHeldLines) {
   }
 }
 
+// The left button pressed at one point of the pane and dragged to another,
+// as the toolkit delivers the press, the moves and the release.
+void DragOver(CIRCDisplayView* pDisplay, QPoint from, QPoint to) {
+  auto* area = qobject_cast<QAbstractScrollArea*>(AfxWidgetFromHandle(pDisplay->m_hWnd));
+  ASSERT_NE(area, nullptr);
+  QWidget* viewport = area->viewport();
+  auto send = [viewport](QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, QPointF(at), viewport->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &e);
+  };
+  send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+  for (int i = 1; i <= 4; ++i) send(QEvent::MouseMove, from + (to - from) * i / 4, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
+
+// A few lines of a maximized #chat selected with the mouse, a line comes
+// (held), then Shift+Ctrl+End or Shift+Ctrl+Home: the selection stays and
+// reaches to the end (over the held line, which shows) or to the start;
+// Ctrl+C copies it, also after another line has come.
+TEST_F(IrcSessionTest, ShiftCtrlEndOrHomeKeepsAMouseSelection) {
+  ScriptedServer& server = NewServer();
+  CIRCMDIChildWnd* pWindow = OpenMaximizedChannel(server, "#chat");
+  ASSERT_NE(pWindow, nullptr);
+  CIRCDisplayView* pDisplay = pWindow->GetDisplayView();
+  CIRCCmdView* pInput = pWindow->GetInputView();
+  for (int n = 0; n < 150; ++n) Feed({":bob!b@h PRIVMSG #chat :" + Line(n)});
+  QScrollBar* bar = PaneBar(pDisplay);
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return bar->maximum() > 0; }));
+  CRect client;
+  pDisplay->GetClientRect(&client);
+  for (const bool bToEnd : {true, false}) {
+    SCOPED_TRACE(bToEnd ? "Shift+Ctrl+End" : "Shift+Ctrl+Home");
+    pInput->SetFocus();
+    ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == pInput->m_hWnd; }));
+    ASSERT_FALSE(pDisplay->IsHeld());
+    DragOver(pDisplay, QPoint(30, client.Height() / 3), QPoint(200, client.Height() / 2));
+    ASSERT_EQ(::GetFocus(), pDisplay->m_hWnd);
+    int nStart = 0, nEnd = 0;
+    pDisplay->GetEditCtrl().GetSel(nStart, nEnd);
+    ASSERT_LT(nStart, nEnd) << "nothing selected";
+    CString text;
+    pDisplay->GetWindowText(text);
+    const std::string held = bToEnd ? "held at the end" : "held at the start";
+    Feed({":bob!b@h PRIVMSG #chat :" + held});
+    ASSERT_TRUE(testsupport::PressKeys(bToEnd ? "Shift+Ctrl+End" : "Shift+Ctrl+Home"));
+    if (bToEnd) {
+      EXPECT_TRUE(Contains(PaneText(pWindow), held));
+      ExpectNewestLineShown(pWindow, held);
+    } else {
+      EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return bar->value() == 0; }));
+    }
+    Feed({":bob!b@h PRIVMSG #chat :after the keys"});
+    ASSERT_TRUE(testsupport::PressKeys("Ctrl+C"));
+    // From where the selection began through the held line, or from the
+    // start through where it ended.
+    const std::string copied = testsupport::ClipboardText();
+    if (bToEnd) {
+      EXPECT_TRUE(copied.rfind(text.Mid(nStart).str(), 0) == 0) << copied.substr(0, 80);
+      EXPECT_TRUE(copied.size() > held.size() &&
+                  copied.substr(copied.size() - held.size() - 2) == held + "\r\n")
+          << copied.substr(copied.size() > 80 ? copied.size() - 80 : 0);
+    } else {
+      EXPECT_TRUE(copied == text.Left(nEnd).str())
+          << copied.size() << " characters copied of " << nEnd << ": " << copied.substr(0, 80);
+    }
+  }
+}
+
 TEST_F(IrcSessionTest, NewWindowsStepDownAndTileKeepsTheNewestLinesInView) {
   std::vector<CIRCMDIChildWnd*> channels;
   ASSERT_NO_FATAL_FAILURE(OpenWithChannels({"#first", "#second"}, &channels));

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -272,6 +273,59 @@ TEST_F(IrcSessionTest, AChannelWithoutAWindowNamesItselfOnEachLine) {
     EXPECT_TRUE(Contains(PaneText(ServerFrame()), c.shown)) << c.line << "\n" << PaneText(ServerFrame());
   }
   EXPECT_FALSE(Contains(PaneText(ServerFrame()), "\r\n(alice)")) << PaneText(ServerFrame());
+}
+
+// A join of a channel we are on, asked for in #c by its toolbar's Join a
+// Channel (the name typed, Enter) or by the Join of an invitation in the
+// Incoming Message(s) box: nothing is sent, and #c, where the user is, says
+// so, as it does for a typed "/join".
+TEST_F(IrcSessionTest, AJoinOfAChannelWeAreOnSaysSoWhereTheUserIs) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  CIRCMDIChildWnd* pC = JoinChannel(server, "#c");
+  CIRCMDIChildWnd* pD = JoinChannel(server, "#d");
+  ASSERT_TRUE(pC && pD);
+  const struct {
+    const char* what;
+    std::function<void()> join;
+  } routes[] = {
+      {"the Join a Channel dialog",
+       [&] {
+         auto typed = std::make_shared<bool>(false);
+         testsupport::WhenDialogUp<CJoinChannelDlg>([typed](CJoinChannelDlg& dlg) {
+           CWnd* pName = dlg.GetDlgItem(IDC_IRC_JOIN_CHANNEL);
+           *typed = PumpUntilWindow([&] { return CWnd::GetFocus() == pName; }) &&
+                    testsupport::TypeText("#d") && testsupport::PressKeys("Return");
+           if (!*typed) testsupport::Click(dlg, IDCANCEL);
+         });
+         ASSERT_TRUE(testsupport::ClickToolbarButton(*pC, ID_IRC_JOIN));
+         ASSERT_TRUE(testsupport::PumpUntil([typed] { return *typed; }));
+       }},
+      {"the invitation's Join",
+       [&] {
+         Feed({":bob!b@h INVITE jdoe :#d"});
+         CIncomingMsgDlg* pBox = doc->m_pIncomingDlg;
+         ASSERT_NE(pBox, nullptr);
+         ASSERT_TRUE(testsupport::ClickListRowActivating(*pBox->GetDlgItem(IDC_IRC_INCOMING_LIST), 0));
+         testsupport::Click(*pBox, IDC_IRC_INCOMING_JOIN);
+       }},
+  };
+  for (const auto& route : routes) {
+    SCOPED_TRACE(route.what);
+    pC->MDIActivate();
+    ASSERT_TRUE(PumpUntilWindow([&] { return ::GetFocus() == pC->GetInputView()->m_hWnd; }));
+    pC->GetDisplayView()->SetWindowText("");
+    route.join();
+    EXPECT_TRUE(PumpUntilWindow([&] { return Contains(PaneText(pC), "You are already on #d"); }))
+        << PaneText(pC);
+    for (CIRCMDIChildWnd* pOther : {pD, static_cast<CIRCMDIChildWnd*>(ServerFrame())})
+      EXPECT_FALSE(Contains(PaneText(pOther), "already on")) << PaneText(pOther);
+  }
+  // What the server window sends next marks the end of what went before.
+  Type(ServerFrame(), "/away back soon");
+  ASSERT_TRUE(WaitReceived(server, "AWAY :back soon")) << server.Report();
+  const std::vector<std::string> lines = Lines(server.Received());
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "JOIN #d"), 1) << server.Report();
 }
 
 // A channel taken from us while the user types in it.

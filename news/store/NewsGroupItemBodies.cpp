@@ -95,22 +95,29 @@ bool StartsNoCase(std::string_view line, std::string_view prefix) {
   return true;
 }
 
+// The header line that begins at pos, without its line end, and pos moved
+// past it; false at the blank line that ends the block or at the text's end.
+bool NextHeaderLine(std::string_view text, size_t& pos, std::string_view& line) {
+  if (pos >= text.size()) return false;
+  size_t end = text.find('\n', pos);
+  if (end == std::string_view::npos) end = text.size();
+  line = text.substr(pos, end - pos);
+  pos = end + 1;
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return !line.empty();
+}
+
 // The Message-ID an article's header block gives (RFC 5536 §3.1.3), as
 // MessageIdKey has it; empty without one.
 std::string ArticleIdKey(std::string_view text) {
   size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(pos, end - pos);
-    pos = end + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.empty()) break;
+  std::string_view line;
+  while (NextHeaderLine(text, pos, line)) {
     if (!StartsNoCase(line, "Message-ID:")) continue;
     std::string value(line.substr(11));
     // A folded value goes on in the lines that begin with a blank.
     while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) {
-      end = text.find('\n', pos);
+      size_t end = text.find('\n', pos);
       if (end == std::string_view::npos) end = text.size();
       value.append(text.substr(pos, end - pos));
       pos = end + 1;
@@ -462,13 +469,8 @@ std::vector<std::string_view> Words(std::string_view value, char separator) {
 void ArticleGroups(std::string_view text, DWORD nArticle, std::set<std::string>& xref, bool& bXref,
                    std::set<std::string>& newsgroups) {
   size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(pos, end - pos);
-    pos = end + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.empty()) break;
+  std::string_view line;
+  while (NextHeaderLine(text, pos, line)) {
     if (StartsNoCase(line, "Xref:")) {
       bXref = true;
       std::vector<std::string_view> words = Words(line.substr(5), ' ');

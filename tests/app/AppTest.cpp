@@ -94,6 +94,49 @@ class CMarkerWnd : public CWnd {
   bool m_bMarked = false;
 };
 
+// A mailbox in home's profile that is opened without asking for it.
+void WriteOneMailbox(const testsupport::TempDir& home) {
+  std::string ini = home.File("pavlune.ini");
+  WritePrivateProfileString("ZO3Duvod", "Primary", "My Mailbox", ini.c_str());
+  WritePrivateProfileString("ZO3Duvod", "Current User", "My Mailbox", ini.c_str());
+  WritePrivateProfileString("ZO3Duvod", "Verify", "0", ini.c_str());
+  WritePrivateProfileString("ZO3Duvod", "BoxCount", "1", ini.c_str());
+  WritePrivateProfileString("Mailbox", "My Mailbox", "Mail", ini.c_str());
+  WritePrivateProfileString("Mail", "Type", "0", ini.c_str());
+}
+
+// The compose window's view, or null.
+CSendMailView* ComposeView(CSuiteApp& app) {
+  POSITION pos = app.m_pSendMailTemplate->GetFirstDocPosition();
+  CDocument* pDoc = pos ? app.m_pSendMailTemplate->GetNextDoc(pos) : nullptr;
+  POSITION posView = pDoc ? pDoc->GetFirstViewPosition() : nullptr;
+  return posView ? dynamic_cast<CSendMailView*>(pDoc->GetNextView(posView)) : nullptr;
+}
+
+// The start page the web window opens, as installed.
+bool WriteStartPage() {
+  return testsupport::WriteFileBytes(g_WebSettings.GetWebDataDirectory().str() + "/pavlune.htm",
+                                     "<title>Start</title>");
+}
+
+// The account service's ways of ending the program; the expired account's
+// sets the fake clock five minutes on, when the program acts on it.
+struct ServiceExit {
+  const char* name;
+  std::function<void()> ask;
+};
+std::vector<ServiceExit> AccountServiceExits() {
+  return {
+      {"a refused password", [] { NetExitNow(); }},
+      {"a refused client id", [] { NetDestroyMainWindow(); }},
+      {"an expired account, five minutes on",
+       [] {
+         NetAccountExpired(1000);
+         g_fakeTick = 1000 + 300001;
+       }},
+  };
+}
+
 // A started program in a fresh home and runtime directory, with message
 // boxes answered by a script.
 class AppTest : public testing::Test {
@@ -161,6 +204,49 @@ class AppTest : public testing::Test {
     CMarkerWnd marker;
     marker.PostMessage(CMarkerWnd::WM_MARK);
     EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return marker.m_bMarked; }));
+  }
+
+  // A home of its own for a case of a table, with one mailbox, and no
+  // message box answered or shown yet.
+  void UseHome(const testsupport::TempDir& home) {
+    setenv("WENDARO_HOME", home.Path().c_str(), 1);
+    AfxReloadRegistry();
+    m_script->Clear();
+    WriteOneMailbox(home);
+  }
+
+  // Starts the program with a compose window to bob@example.org that holds
+  // a typed message; null when the window did not come.
+  CSendMailView* StartWithTypedMessage() {
+    if (!Start("/M bob@example.org")) {
+      ADD_FAILURE() << "the program did not start";
+      return nullptr;
+    }
+    CSendMailView* pView = ComposeView(*m_pApp);
+    if (pView) pView->InsertText("Dear Bob,");
+    return pView;
+  }
+
+  // How many times the message box of the prompt has been shown.
+  int TimesAsked(UINT nIDPrompt) const {
+    int n = 0;
+    for (const CShownMessageBox& box : m_script->Shown()) n += box.nIDPrompt == nIDPrompt;
+    return n;
+  }
+
+  // The sockets, for a test that connects.
+  static bool LoadWinsock() {
+    if (g_pNetApi) return true;
+    g_pNetApi = new CNetApi;
+    return g_pNetApi->LoadWinsock("wsock32.dll");
+  }
+
+  // A dialer that logs jdoe in, password "secret".
+  void SetLoginDialer() {
+    auto pDialer = std::make_unique<CDialer>(Frame());
+    pDialer->m_strUser = "jdoe";
+    pDialer->m_strPassword = "secret";
+    m_pApp->SetDialer(std::move(pDialer));
   }
 
   CMainFrame* Frame() const { return m_pApp->GetMainFrame(); }
@@ -303,25 +389,6 @@ TEST_F(AppTest, PasswordOnTheCommandLine) {
   EXPECT_STREQ(m_pApp->m_strLoginPassword, "secret word");
 }
 
-// A mailbox in home's profile that is opened without asking for it.
-void WriteOneMailbox(const testsupport::TempDir& home) {
-  std::string ini = home.File("pavlune.ini");
-  WritePrivateProfileString("ZO3Duvod", "Primary", "My Mailbox", ini.c_str());
-  WritePrivateProfileString("ZO3Duvod", "Current User", "My Mailbox", ini.c_str());
-  WritePrivateProfileString("ZO3Duvod", "Verify", "0", ini.c_str());
-  WritePrivateProfileString("ZO3Duvod", "BoxCount", "1", ini.c_str());
-  WritePrivateProfileString("Mailbox", "My Mailbox", "Mail", ini.c_str());
-  WritePrivateProfileString("Mail", "Type", "0", ini.c_str());
-}
-
-// The compose window's view, or null.
-CSendMailView* ComposeView(CSuiteApp& app) {
-  POSITION pos = app.m_pSendMailTemplate->GetFirstDocPosition();
-  CDocument* pDoc = pos ? app.m_pSendMailTemplate->GetNextDoc(pos) : nullptr;
-  POSITION posView = pDoc ? pDoc->GetFirstViewPosition() : nullptr;
-  return posView ? dynamic_cast<CSendMailView*>(pDoc->GetNextView(posView)) : nullptr;
-}
-
 TEST_F(AppTest, MailtoOnTheCommandLineOpensComposeWithoutLogin) {
   WriteOneMailbox(m_home);
   ASSERT_TRUE(Start("/M Some.One@Example.org"));
@@ -357,24 +424,15 @@ TEST_F(AppTest, EveryWayOutAsksBeforeAnUnsentMessageGoes) {
   for (const Route& route : routes) {
     SCOPED_TRACE(route.name);
     testsupport::TempDir home;
-    setenv("WENDARO_HOME", home.Path().c_str(), 1);
-    AfxReloadRegistry();
-    m_script->Clear();
-    WriteOneMailbox(home);
-    ASSERT_TRUE(Start("/M bob@example.org"));
-    CSendMailView* pView = ComposeView(*m_pApp);
+    UseHome(home);
+    CSendMailView* pView = StartWithTypedMessage();
     ASSERT_NE(pView, nullptr);
-    pView->InsertText("Dear Bob,");
     if (route.loggedIn) {
       m_pApp->SetDialer(std::make_unique<CDialer>(Frame()));
       StartMailNotifier();
       ASSERT_NE(CNotifyWnd::GetRunning(), nullptr);
     }
-    auto asked = [&] {
-      int n = 0;
-      for (const CShownMessageBox& box : m_script->Shown()) n += box.nIDPrompt == IDS_SEND_CANCEL_MESSAGE;
-      return n;
-    };
+    auto asked = [&] { return TimesAsked(IDS_SEND_CANCEL_MESSAGE); };
 
     const int nWindows = ChildCount();
     if (route.loggedIn) m_script->AnswerId(IDS_CONFIRM_EXIT, IDYES);
@@ -435,10 +493,7 @@ TEST_F(AppTest, AnExitRefusedByALaterWindowLeavesEveryWindowAsking) {
   for (const Pair& pair : pairs) {
     SCOPED_TRACE(pair.name);
     testsupport::TempDir home;
-    setenv("WENDARO_HOME", home.Path().c_str(), 1);
-    AfxReloadRegistry();
-    m_script->Clear();
-    WriteOneMailbox(home);
+    UseHome(home);
     ASSERT_TRUE(Start());
     // The exit asks the windows in the order they were opened.
     std::vector<ExitWindow> windows;
@@ -514,43 +569,21 @@ bool PaneShows(CBitmapStatusBar& bar, int nPane, UINT nIDBitmap) {
 // is off line and says so; it is not exiting, so a later connection's
 // failure is told; and a later request of the service is acted on anew.
 TEST_F(AppTest, AnExitOfTheAccountServiceThatAWindowRefusesLeavesTheProgramOffLine) {
-  struct Route {
-    const char* name;
-    std::function<void()> ask;
-  };
   AfxSetTickCountSource(FakeTick);
-  const Route routes[] = {
-      {"a refused password", [] { NetExitNow(); }},
-      {"a refused client id", [] { NetDestroyMainWindow(); }},
-      {"an expired account, five minutes on",
-       [] {
-         NetAccountExpired(1000);
-         g_fakeTick = 1000 + 300001;
-       }},
-  };
-  for (const Route& route : routes) {
+  for (const ServiceExit& route : AccountServiceExits()) {
     SCOPED_TRACE(route.name);
     testsupport::TempDir home;
-    setenv("WENDARO_HOME", home.Path().c_str(), 1);
-    AfxReloadRegistry();
-    m_script->Clear();
+    UseHome(home);
     g_fakeTick = 0;
-    WriteOneMailbox(home);
-    ASSERT_TRUE(Start("/M bob@example.org"));
-    CSendMailView* pView = ComposeView(*m_pApp);
+    CSendMailView* pView = StartWithTypedMessage();
     ASSERT_NE(pView, nullptr);
-    pView->InsertText("Dear Bob,");
     m_pApp->SetDialer(std::make_unique<CDialer>(Frame()));
     SetMainStatusIcon(IDB_ONLINE, 2);
     StartMailNotifier();
     // The start's own messages (the status bar's first words) have come, as
     // they have when the main loop is idle.
     Drain();
-    auto asked = [&] {
-      int n = 0;
-      for (const CShownMessageBox& box : m_script->Shown()) n += box.nIDPrompt == IDS_SEND_CANCEL_MESSAGE;
-      return n;
-    };
+    auto asked = [&] { return TimesAsked(IDS_SEND_CANCEL_MESSAGE); };
 
     m_script->AnswerId(IDS_SEND_CANCEL_MESSAGE, IDNO);
     route.ask();
@@ -575,10 +608,7 @@ TEST_F(AppTest, AnExitOfTheAccountServiceThatAWindowRefusesLeavesTheProgramOffLi
     }
     testsupport::PortMapGuard guard(std::map<int, int>{{25, nPort}});
     g_SmtpHost = "127.0.0.1";
-    if (!g_pNetApi) {
-      g_pNetApi = new CNetApi;
-      ASSERT_TRUE(g_pNetApi->LoadWinsock("wsock32.dll"));
-    }
+    ASSERT_TRUE(LoadWinsock());
     const size_t nShown = m_script->Shown().size();
     pView->SendMessage(WM_COMMAND, ID_SEND_NOW, 0);
     auto told = [&] {
@@ -627,19 +657,12 @@ TEST_F(AppTest, ASecondExitRequestDuringTheExitsQuestionIsPartOfIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testsupport::TempDir home;
-    setenv("WENDARO_HOME", home.Path().c_str(), 1);
-    AfxReloadRegistry();
-    m_script->Clear();
-    WriteOneMailbox(home);
+    UseHome(home);
     ASSERT_TRUE(Start());
     ASSERT_NE(m_pApp->m_pPostNewsTemplate->OpenDocumentFile(nullptr), nullptr);
     const HWND hPost = FramesOf(m_pApp->m_pPostNewsTemplate).back()->m_hWnd;
     Drain();
-    auto asked = [&] {
-      int n = 0;
-      for (const CShownMessageBox& box : m_script->Shown()) n += box.nIDPrompt == IDS_POST_CANCEL_POSTING;
-      return n;
-    };
+    auto asked = [&] { return TimesAsked(IDS_POST_CANCEL_POSTING); };
     bool bRequested = false, bUp = false;
     int nOver = 0;
     m_script->OnShow([&](const CShownMessageBox&) {
@@ -676,10 +699,8 @@ TEST_F(AppTest, ASecondExitRequestDuringTheExitsQuestionIsPartOfIt) {
 // runs on off line and says so; the ended login changes nothing afterwards.
 TEST_F(AppTest, TheAccountServicesExitWaitsUntilItsBoxIsAnswered) {
   WriteOneMailbox(m_home);
-  ASSERT_TRUE(Start("/M bob@example.org"));
-  CSendMailView* pView = ComposeView(*m_pApp);
+  CSendMailView* pView = StartWithTypedMessage();
   ASSERT_NE(pView, nullptr);
-  pView->InsertText("Dear Bob,");
   Drain();
   testsupport::AccountServerConfig config;
   config.password = "other";
@@ -688,20 +709,10 @@ TEST_F(AppTest, TheAccountServicesExitWaitsUntilItsBoxIsAnswered) {
   server.Start();
   testsupport::PortMapGuard guard(std::map<int, int>{{kAuthPort, server.Port()}});
   g_AuthHost = "127.0.0.1";
-  if (!g_pNetApi) {
-    g_pNetApi = new CNetApi;
-    ASSERT_TRUE(g_pNetApi->LoadWinsock("wsock32.dll"));
-  }
-  auto pDialer = std::make_unique<CDialer>(Frame());
-  pDialer->m_strUser = "jdoe";
-  pDialer->m_strPassword = "secret";
-  m_pApp->SetDialer(std::move(pDialer));
+  ASSERT_TRUE(LoadWinsock());
+  SetLoginDialer();
   SetMainStatusIcon(IDB_ONLINE, 2);
-  auto asked = [&] {
-    int n = 0;
-    for (const CShownMessageBox& box : m_script->Shown()) n += box.nIDPrompt == IDS_SEND_CANCEL_MESSAGE;
-    return n;
-  };
+  auto asked = [&] { return TimesAsked(IDS_SEND_CANCEL_MESSAGE); };
   bool bUp = false;
   int nOver = 0;
   m_script->OnShow([&](const CShownMessageBox& box) {
@@ -733,40 +744,18 @@ TEST_F(AppTest, TheAccountServicesExitWaitsUntilItsBoxIsAnswered) {
 // its main loop, so the page is stopped as by its Stop button; the program
 // is off line and says so, and the windows are asked as for any exit.
 TEST_F(AppTest, TheAccountServicesExitStopsAPageThatKeepsLoading) {
-  struct Route {
-    const char* name;
-    std::function<void()> ask;
-  };
   AfxSetTickCountSource(FakeTick);
-  const Route routes[] = {
-      {"a refused password", [] { NetExitNow(); }},
-      {"a refused client id", [] { NetDestroyMainWindow(); }},
-      {"an expired account, five minutes on",
-       [] {
-         NetAccountExpired(1000);
-         g_fakeTick = 1000 + 300001;
-       }},
-  };
-  for (const Route& route : routes) {
+  for (const ServiceExit& route : AccountServiceExits()) {
     SCOPED_TRACE(route.name);
     testsupport::TempDir home;
-    setenv("WENDARO_HOME", home.Path().c_str(), 1);
-    AfxReloadRegistry();
-    m_script->Clear();
+    UseHome(home);
     g_fakeTick = 0;
-    WriteOneMailbox(home);
-    ASSERT_TRUE(Start("/M bob@example.org"));
-    CSendMailView* pCompose = ComposeView(*m_pApp);
+    CSendMailView* pCompose = StartWithTypedMessage();
     ASSERT_NE(pCompose, nullptr);
-    pCompose->InsertText("Dear Bob,");
-    if (!g_pNetApi) {
-      g_pNetApi = new CNetApi;
-      ASSERT_TRUE(g_pNetApi->LoadWinsock("wsock32.dll"));
-    }
+    ASSERT_TRUE(LoadWinsock());
     m_pApp->SetDialer(std::make_unique<CDialer>(Frame()));
     SetMainStatusIcon(IDB_ONLINE, 2);
-    ASSERT_TRUE(testsupport::WriteFileBytes(g_WebSettings.GetWebDataDirectory().str() + "/pavlune.htm",
-                                            "<title>Start</title>"));
+    ASSERT_TRUE(WriteStartPage());
     CDocument* pDoc = OpenWindow(m_pApp->m_pWebTemplate);
     ASSERT_NE(pDoc, nullptr);
     POSITION pos = pDoc->GetFirstViewPosition();
@@ -848,20 +837,14 @@ TEST_F(AppTest, ARefusedPasswordRunsNoStepOfAGoodLogin) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testsupport::TempDir home;
-    setenv("WENDARO_HOME", home.Path().c_str(), 1);
-    AfxReloadRegistry();
-    m_script->Clear();
-    WriteOneMailbox(home);
-    ASSERT_TRUE(Start("/M bob@example.org"));
-    CSendMailView* pCompose = ComposeView(*m_pApp);
+    UseHome(home);
+    CSendMailView* pCompose = StartWithTypedMessage();
     ASSERT_NE(pCompose, nullptr);
-    pCompose->InsertText("Dear Bob,");
     CRegistryKey reg(HKEY_LOCAL_MACHINE);
     ASSERT_TRUE(reg.CreateKey(launchBarKey + "\\World Wide Web - Browser"));
     reg.SetValue(launchBarKey, "StartupApp", "World Wide Web - Browser");
     Frame()->m_nStartupAppCmd = ID_INTERNET_WEB;
-    ASSERT_TRUE(testsupport::WriteFileBytes(g_WebSettings.GetWebDataDirectory().str() + "/pavlune.htm",
-                                            "<title>Start</title>"));
+    ASSERT_TRUE(WriteStartPage());
     std::vector<std::vector<std::string>> passed;
     BundleSetRecorder(
         [&](const std::string&, const std::vector<std::string>& settings) { passed.push_back(settings); });
@@ -874,14 +857,8 @@ TEST_F(AppTest, ARefusedPasswordRunsNoStepOfAGoodLogin) {
     server.Start();
     testsupport::PortMapGuard guard(std::map<int, int>{{kAuthPort, server.Port()}});
     g_AuthHost = "127.0.0.1";
-    if (!g_pNetApi) {
-      g_pNetApi = new CNetApi;
-      ASSERT_TRUE(g_pNetApi->LoadWinsock("wsock32.dll"));
-    }
-    auto pDialer = std::make_unique<CDialer>(Frame());
-    pDialer->m_strUser = "jdoe";
-    pDialer->m_strPassword = "secret";
-    m_pApp->SetDialer(std::move(pDialer));
+    ASSERT_TRUE(LoadWinsock());
+    SetLoginDialer();
     m_script->AnswerId(IDS_SEND_CANCEL_MESSAGE, IDNO);
 
     ASSERT_TRUE(Frame()->StartAuthClient());
@@ -944,10 +921,7 @@ TEST_F(AppTest, OnTheWayOutEnterKeepsUnsentWork) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testsupport::TempDir home;
-    setenv("WENDARO_HOME", home.Path().c_str(), 1);
-    AfxReloadRegistry();
-    m_script->Clear();
-    WriteOneMailbox(home);
+    UseHome(home);
     ASSERT_TRUE(Start());
     CFrameWnd* pFrame = c.open(*m_pApp, home.Path());
     ASSERT_NE(pFrame, nullptr);
@@ -1026,8 +1000,7 @@ TEST_F(AppTest, FileExitClosesTheWindowsThenTheFrame) {
   OpenWindow(m_pApp->m_pTelnetTemplate);
   OpenWindow(m_pApp->m_pFtpTemplate);
   // The web window opens its start page, as installed.
-  ASSERT_TRUE(testsupport::WriteFileBytes(g_WebSettings.GetWebDataDirectory().str() + "/pavlune.htm",
-                                          "<title>Start</title>"));
+  ASSERT_TRUE(WriteStartPage());
   OpenWindow(m_pApp->m_pWebTemplate);
   ASSERT_EQ(ChildCount(), 3);
   Frame()->SendMessage(WM_COMMAND, ID_APP_EXIT, 0);

@@ -202,6 +202,13 @@ CIRCMDIChildWnd* IrcSessionTest::OpenMaximizedChannel(testsupport::ScriptedServe
   return pWindow;
 }
 
+CIRCMDIChildWnd* IrcSessionTest::OpenMaximizedChatWith(const std::vector<std::string>& texts) {
+  CIRCMDIChildWnd* pWindow = OpenMaximizedChannel(NewServer(), "#chat");
+  if (!pWindow) return nullptr;
+  for (const std::string& text : texts) Feed({":bob!b@h PRIVMSG #chat :" + text});
+  return pWindow;
+}
+
 void IrcSessionTest::OpenWithChannels(const std::vector<std::string>& channels,
                                       std::vector<CIRCMDIChildWnd*>* pWindows) {
   testsupport::ScriptedServer& server = NewServer();

@@ -61,6 +61,10 @@ class IrcSessionTest : public testing::Test {
   // Opens the session on the scripted server and joins the channel in a
   // maximized window; the window, or null.
   CIRCMDIChildWnd* OpenMaximizedChannel(testsupport::ScriptedServer& server, const std::string& channel);
+  // Opens the session on a new scripted server, joins #chat in a maximized
+  // window and hands it these texts from bob, a line each; the window, or
+  // null.
+  CIRCMDIChildWnd* OpenMaximizedChatWith(const std::vector<std::string>& texts);
   // A session on the scripted server with #chat maximized, the keyboard in
   // its input line and every other window in use (three conversations), so
   // that the next message goes to the Incoming Message(s) box; the channel's

@@ -39,6 +39,13 @@ std::string Line(int n) {
   return text;
 }
 
+// More lines than a maximized channel's output pane shows.
+std::vector<std::string> BusyLines() {
+  std::vector<std::string> lines;
+  for (int n = 0; n < 150; ++n) lines.push_back(Line(n));
+  return lines;
+}
+
 TEST_F(IrcSessionTest, TheOutputPaneDropsItsOldestLines) {
   ASSERT_NE(OpenSession(), nullptr);
   CIrcMainWnd* pFrame = ServerFrame();
@@ -305,12 +312,10 @@ void WheelNotch(CIRCDisplayView* pDisplay, int nDirection) {
 // row short of the scroll bar's end, and the held lines and the next one
 // show.
 TEST_F(IrcSessionTest, TheWheelBackDownNotchByNotchShowsTheHeldLines) {
-  ScriptedServer& server = NewServer();
-  CIRCMDIChildWnd* pWindow = OpenMaximizedChannel(server, "#chat");
+  CIRCMDIChildWnd* pWindow = OpenMaximizedChatWith(BusyLines());
   ASSERT_NE(pWindow, nullptr);
   CIRCDisplayView* pDisplay = pWindow->GetDisplayView();
   CIRCCmdView* pInput = pWindow->GetInputView();
-  for (int n = 0; n < 150; ++n) Feed({":bob!b@h PRIVMSG #chat :" + Line(n)});
   QScrollBar* bar = PaneBar(pDisplay);
   ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return bar->maximum() > 0; }));
   pInput->SetFocus();
@@ -333,6 +338,19 @@ TEST_F(IrcSessionTest, TheWheelBackDownNotchByNotchShowsTheHeldLines) {
   ExpectNewestLineShown(pWindow, "the next one");
 }
 
+// The left button pressed at one point of a widget and dragged to another,
+// as the toolkit delivers the press, the moves and the release.
+void DragLeftButton(QWidget* widget, QPoint from, QPoint to) {
+  auto send = [widget](QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, QPointF(at), widget->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(widget, &e);
+  };
+  send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+  for (int i = 1; i <= 4; ++i) send(QEvent::MouseMove, from + (to - from) * i / 4, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
+
 // The pane's scroll bar thumb dragged by the pointer to a point of its
 // groove (a fraction of the way down), as the toolkit delivers the press,
 // the moves and the release to the bar.
@@ -351,15 +369,7 @@ void DragThumb(QScrollBar* bar, double dTo) {
   const QRect thumb = style->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, bar);
   const QRect groove = style->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarGroove, bar);
   const QPoint from = thumb.center();
-  const QPoint to(from.x(), groove.top() + static_cast<int>(dTo * groove.height()));
-  auto send = [bar](QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons) {
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent e(type, QPointF(at), bar->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(bar, &e);
-  };
-  send(QEvent::MouseButtonPress, from, Qt::LeftButton);
-  for (int i = 1; i <= 4; ++i) send(QEvent::MouseMove, from + (to - from) * i / 4, Qt::LeftButton);
-  send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+  DragLeftButton(bar, from, QPoint(from.x(), groove.top() + static_cast<int>(dTo * groove.height())));
 }
 
 // A maximized #chat of 150 lines, a click into the pane, then the user reads
@@ -368,12 +378,10 @@ void DragThumb(QScrollBar* bar, double dTo) {
 // arriving meanwhile and without: back at the end, what was held shows, and
 // so does every line after it.
 TEST_F(IrcSessionTest, PagingBackToTheEndShowsTheHeldLines) {
-  ScriptedServer& server = NewServer();
-  CIRCMDIChildWnd* pWindow = OpenMaximizedChannel(server, "#chat");
+  CIRCMDIChildWnd* pWindow = OpenMaximizedChatWith(BusyLines());
   ASSERT_NE(pWindow, nullptr);
   CIRCDisplayView* pDisplay = pWindow->GetDisplayView();
   CIRCCmdView* pInput = pWindow->GetInputView();
-  for (int n = 0; n < 150; ++n) Feed({":bob!b@h PRIVMSG #chat :" + Line(n)});
   QScrollBar* bar = PaneBar(pDisplay);
   ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return bar->maximum() > 0; }));
   auto keys = [](const char* pszKeys, int nTimes) {
@@ -446,12 +454,10 @@ TEST_F(IrcSessionTest, PagingBackToTheEndShowsTheHeldLines) {
 // (Ctrl+End, PgDn, the wheel down) shows them, though the view is there
 // already: where the appends left it, or at the very end of the scroll bar.
 TEST_F(IrcSessionTest, AskingForTheEndWithTheViewThereShowsTheHeldLines) {
-  ScriptedServer& server = NewServer();
-  CIRCMDIChildWnd* pWindow = OpenMaximizedChannel(server, "#chat");
+  CIRCMDIChildWnd* pWindow = OpenMaximizedChatWith(BusyLines());
   ASSERT_NE(pWindow, nullptr);
   CIRCDisplayView* pDisplay = pWindow->GetDisplayView();
   CIRCCmdView* pInput = pWindow->GetInputView();
-  for (int n = 0; n < 150; ++n) Feed({":bob!b@h PRIVMSG #chat :" + Line(n)});
   QScrollBar* bar = PaneBar(pDisplay);
   ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return bar->maximum() > 0; }));
   const struct {
@@ -495,15 +501,7 @@ TEST_F(IrcSessionTest, AskingForTheEndWithTheViewThereShowsTheHeldLines) {
 void DragOver(CIRCDisplayView* pDisplay, QPoint from, QPoint to) {
   auto* area = qobject_cast<QAbstractScrollArea*>(AfxWidgetFromHandle(pDisplay->m_hWnd));
   ASSERT_NE(area, nullptr);
-  QWidget* viewport = area->viewport();
-  auto send = [viewport](QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons) {
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent e(type, QPointF(at), viewport->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &e);
-  };
-  send(QEvent::MouseButtonPress, from, Qt::LeftButton);
-  for (int i = 1; i <= 4; ++i) send(QEvent::MouseMove, from + (to - from) * i / 4, Qt::LeftButton);
-  send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+  DragLeftButton(area->viewport(), from, to);
 }
 
 // A few lines of a maximized #chat selected with the mouse, a line comes
@@ -511,12 +509,10 @@ void DragOver(CIRCDisplayView* pDisplay, QPoint from, QPoint to) {
 // reaches to the end (over the held line, which shows) or to the start;
 // Ctrl+C copies it, also after another line has come.
 TEST_F(IrcSessionTest, ShiftCtrlEndOrHomeKeepsAMouseSelection) {
-  ScriptedServer& server = NewServer();
-  CIRCMDIChildWnd* pWindow = OpenMaximizedChannel(server, "#chat");
+  CIRCMDIChildWnd* pWindow = OpenMaximizedChatWith(BusyLines());
   ASSERT_NE(pWindow, nullptr);
   CIRCDisplayView* pDisplay = pWindow->GetDisplayView();
   CIRCCmdView* pInput = pWindow->GetInputView();
-  for (int n = 0; n < 150; ++n) Feed({":bob!b@h PRIVMSG #chat :" + Line(n)});
   QScrollBar* bar = PaneBar(pDisplay);
   ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return bar->maximum() > 0; }));
   CRect client;

@@ -796,6 +796,19 @@ class NewsWindowSessionTest : public NewsWindowTest {
     w->SendMessage(WM_CLOSE);
     return testsupport::PumpUntil([&] { return tmpl->GetFirstDocPosition() == nullptr; }, 10000);
   }
+  // The news window left open and any other window on its document, their
+  // tasks stopped, closed with the document, which writes the store.
+  void CloseWindowsLeftOpen() {
+    if (!tmpl->GetFirstDocPosition()) return;
+    CRecordingNewsFrame* w = testsupport::FrameOf<CRecordingNewsFrame>(doc);
+    ASSERT_NE(w, nullptr);
+    for (CNewsMDIChildWnd* other : w->GetOtherWindows()) {
+      other->StopAllTasks();
+      other->SendMessage(WM_CLOSE);
+    }
+    w->StopAllTasks();
+    ASSERT_TRUE(Close(w));
+  }
   std::string Status(CNewsMDIChildWnd* w) { return w->GetStatusBar().GetPaneText(0).str(); }
 
   ScriptedServer server;
@@ -1097,16 +1110,7 @@ TEST_F(NewsWindowSessionTest, TheGroupBeingReadStaysWhenTheGroupListIsShownAgain
       reader->GetArticleView()->GetWindowText(after);
       EXPECT_EQ(after, shown);
     }();
-    if (tmpl->GetFirstDocPosition()) {
-      CRecordingNewsFrame* w = testsupport::FrameOf<CRecordingNewsFrame>(doc);
-      ASSERT_NE(w, nullptr);
-      for (CNewsMDIChildWnd* other : w->GetOtherWindows()) {
-        other->StopAllTasks();
-        other->SendMessage(WM_CLOSE);
-      }
-      w->StopAllTasks();
-      ASSERT_TRUE(Close(w));
-    }
+    ASSERT_NO_FATAL_FAILURE(CloseWindowsLeftOpen());
     EXPECT_TRUE(ServedWell(news)) << news.Report();
   }
 }
@@ -1201,12 +1205,7 @@ TEST_F(NewsWindowSessionTest, ArticlesAreOfferedAgainAfterTheServerNumbersTheGro
     }();
     // Closed with its document, which writes the store: the next case
     // starts from none.
-    if (tmpl->GetFirstDocPosition()) {
-      CRecordingNewsFrame* w = testsupport::FrameOf<CRecordingNewsFrame>(doc);
-      ASSERT_NE(w, nullptr);
-      w->StopAllTasks();
-      ASSERT_TRUE(Close(w));
-    }
+    ASSERT_NO_FATAL_FAILURE(CloseWindowsLeftOpen());
     EXPECT_TRUE(ServedWell(news)) << news.Report();
   }
 }
@@ -1515,12 +1514,7 @@ TEST_F(NewsWindowSessionTest, ANewNumberingIsKnownByTheArticlesNotTheHighMark) {
       }
       EXPECT_EQ(w->GetHeaderView()->GetNodeCount(), static_cast<int>(numbers.size()));
     }();
-    if (tmpl->GetFirstDocPosition()) {
-      CRecordingNewsFrame* w = testsupport::FrameOf<CRecordingNewsFrame>(doc);
-      ASSERT_NE(w, nullptr);
-      w->StopAllTasks();
-      ASSERT_TRUE(Close(w));
-    }
+    ASSERT_NO_FATAL_FAILURE(CloseWindowsLeftOpen());
     EXPECT_TRUE(ServedWell(news)) << news.Report();
   }
 }
@@ -1657,16 +1651,7 @@ TEST_F(NewsWindowSessionTest, AnAnswerGoesToTheArticleOnScreenAfterAHeaderMerge)
       EXPECT_NE(body.Find("a4@example.net"), -1) << body.c_str();
       EXPECT_NE(body.Find(">body of <4@x>"), -1) << body.c_str();
     }();
-    if (tmpl->GetFirstDocPosition()) {
-      CRecordingNewsFrame* w = testsupport::FrameOf<CRecordingNewsFrame>(doc);
-      ASSERT_NE(w, nullptr);
-      for (CNewsMDIChildWnd* other : w->GetOtherWindows()) {
-        other->StopAllTasks();
-        other->SendMessage(WM_CLOSE);
-      }
-      w->StopAllTasks();
-      ASSERT_TRUE(Close(w));
-    }
+    ASSERT_NO_FATAL_FAILURE(CloseWindowsLeftOpen());
     EXPECT_TRUE(ServedWell(news)) << news.Report();
   }
 }
@@ -1748,16 +1733,7 @@ TEST_F(NewsWindowSessionTest, ALateBodyGoesToItsOwnArticleAfterANewNumbering) {
     EXPECT_EQ(text.Find("body of"), -1) << text.c_str();
   }();
   state->holdArticles = false;
-  if (tmpl->GetFirstDocPosition()) {
-    CRecordingNewsFrame* w = testsupport::FrameOf<CRecordingNewsFrame>(doc);
-    ASSERT_NE(w, nullptr);
-    for (CNewsMDIChildWnd* other : w->GetOtherWindows()) {
-      other->StopAllTasks();
-      other->SendMessage(WM_CLOSE);
-    }
-    w->StopAllTasks();
-    ASSERT_TRUE(Close(w));
-  }
+  ASSERT_NO_FATAL_FAILURE(CloseWindowsLeftOpen());
   EXPECT_TRUE(ServedWell(news)) << news.Report();
   EXPECT_TRUE(ServedWell(later)) << later.Report();
 }

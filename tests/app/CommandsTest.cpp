@@ -1904,6 +1904,26 @@ bool ChooseInWindowMenu(CMainFrame* pFrame, CWnd* pChild) {
   return false;
 }
 
+// The server window restored and the channel maximized and active again,
+// then a private message from nick, which opens its window quietly in front
+// of the channel: that window, shown, in *ppQuiet.
+void OpenQuietWindow(CMainFrame* pFrame, CIRCDoc* pIrc, CIrcMainWnd* pServer, CMDIChildWnd* pChannel,
+                     const std::string& nick, CIRCMDIChildWnd** ppQuiet) {
+  for (CMDIChildWnd* pChild : {static_cast<CMDIChildWnd*>(pServer), pChannel})
+    if (pChild->IsIconic()) pChild->ShowWindow(SW_RESTORE);
+  pServer->MDIRestore();
+  pChannel->MDIActivate();
+  pChannel->MDIMaximize();
+  ASSERT_TRUE(BecomesActiveAndMaximized(pFrame, pChannel));
+  pIrc->OnReceiveData((":" + nick + "!q@h PRIVMSG jdoe :hey\r\n").c_str());
+  CIRCMDIChildWnd*& pQuiet = *ppQuiet;
+  pQuiet = nullptr;
+  for (int t = 1; t < CIRCDoc::kSlots && !pQuiet; ++t)
+    if (pIrc->GetSlotName(t) == nick.c_str()) pQuiet = pIrc->GetSlotWindow(t);
+  ASSERT_NE(pQuiet, nullptr);
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return pQuiet->IsWindowVisible() != FALSE; }));
+}
+
 // #c4 maximized beside the server window, a private message's window opened
 // quietly in front of it: that window, minimized by its box (its icon stays
 // behind #c4) or with the others by Minimize All (#c4 then back by its
@@ -1933,7 +1953,7 @@ TEST_F(CommandsTest, AMinimizedWindowComesBackMaximizedOnlyWhileItsLayoutIs) {
       {true, Normal::RestoreDown, true},  {true, Normal::RestoreDown, false},
   };
   int n = 0;
-  CMDIChildWnd* pQuiet = nullptr;
+  CIRCMDIChildWnd* pQuiet = nullptr;
   for (const auto& row : rows) {
     SCOPED_TRACE(testing::Message() << (row.bAll ? "Minimize All" : "its minimize box") << ", "
                                     << (row.normal == Normal::Tile      ? "Tile"
@@ -1942,19 +1962,8 @@ TEST_F(CommandsTest, AMinimizedWindowComesBackMaximizedOnlyWhileItsLayoutIs) {
                                     << ", "
                                     << (row.bMenu ? "its Window-menu item" : "its icon's Restore box"));
     if (pQuiet) pQuiet->SendMessage(WM_COMMAND, ID_IRC_CLOSE_WINDOW);
-    for (CMDIChildWnd* pChild : {static_cast<CMDIChildWnd*>(pServer), pChannel})
-      if (pChild->IsIconic()) pChild->ShowWindow(SW_RESTORE);
-    pServer->MDIRestore();
-    pChannel->MDIActivate();
-    pChannel->MDIMaximize();
-    ASSERT_TRUE(BecomesActiveAndMaximized(Frame(), pChannel));
-    const std::string nick = "q" + std::to_string(++n);
-    pIrc->OnReceiveData((":" + nick + "!q@h PRIVMSG jdoe :hey\r\n").c_str());
-    pQuiet = nullptr;
-    for (int t = 1; t < CIRCDoc::kSlots && !pQuiet; ++t)
-      if (pIrc->GetSlotName(t) == nick.c_str()) pQuiet = pIrc->GetSlotWindow(t);
-    ASSERT_NE(pQuiet, nullptr);
-    ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return pQuiet->IsWindowVisible() != FALSE; }));
+    ASSERT_NO_FATAL_FAILURE(
+        OpenQuietWindow(Frame(), pIrc, pServer, pChannel, "q" + std::to_string(++n), &pQuiet));
     if (row.bAll) {
       Send(ID_WINDOW_MINIMIZE_ALL);
       ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return pQuiet->IsIconic() && pChannel->IsIconic(); }));
@@ -2050,19 +2059,8 @@ TEST_F(CommandsTest, OneWindowIsMaximizedTheActiveOneAndTheMenuBarBoxesActOnIt) 
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     if (pQuiet && ::IsWindow(pQuiet->m_hWnd)) pQuiet->SendMessage(WM_COMMAND, ID_IRC_CLOSE_WINDOW);
-    for (CMDIChildWnd* pChild : {static_cast<CMDIChildWnd*>(pServer), pChannel})
-      if (pChild->IsIconic()) pChild->ShowWindow(SW_RESTORE);
-    pServer->MDIRestore();
-    pChannel->MDIActivate();
-    pChannel->MDIMaximize();
-    ASSERT_TRUE(BecomesActiveAndMaximized(Frame(), pChannel));
-    const std::string nick = "q" + std::to_string(++n);
-    pIrc->OnReceiveData((":" + nick + "!q@h PRIVMSG jdoe :hey\r\n").c_str());
-    pQuiet = nullptr;
-    for (int t = 1; t < CIRCDoc::kSlots && !pQuiet; ++t)
-      if (pIrc->GetSlotName(t) == nick.c_str()) pQuiet = pIrc->GetSlotWindow(t);
-    ASSERT_NE(pQuiet, nullptr);
-    ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return pQuiet->IsWindowVisible() != FALSE; }));
+    ASSERT_NO_FATAL_FAILURE(
+        OpenQuietWindow(Frame(), pIrc, pServer, pChannel, "q" + std::to_string(++n), &pQuiet));
     // The user works in the program: its window has the focus.
     pMain->activateWindow();
     ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return pMain->isActiveWindow(); }));

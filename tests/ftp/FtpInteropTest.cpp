@@ -93,6 +93,21 @@ class FtpInteropTest : public FtpWindowTest {
   }
   bool Idle(CFtpMDIChildWnd* p) { return p->IsIdle() && p->GetStatusBar().GetPaneText(0) == "Done"; }
   void SendCommand(CFtpMDIChildWnd* p, UINT nId) { p->SendMessage(WM_COMMAND, nId, 0); }
+  // Logged in to a slow server whose root holds the file, with its download
+  // to local/ under way in *pp.
+  void StartSlowDownload(const std::string& name, const std::string& bytes, CFtpMDIChildWnd** pp) {
+    fs::create_directories(home.File("root"));
+    fs::create_directories(home.File("local"));
+    ASSERT_TRUE(WriteFileBytes(home.File("root/" + name), bytes));
+    ASSERT_TRUE(StartServer({"--slow"})) << server->Log();
+    CFtpMDIChildWnd* p = *pp = Login();
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return Idle(p) && RowOf(List(p), name) >= 0; }, kWaitMs));
+    CFileDialog::QueueTestAnswer(IDOK, {CString(home.File("local/" + name).c_str())});
+    List(p).SelectIndex(RowOf(List(p), name), 1);
+    SendCommand(p, ID_FTP_DOWNLOAD);
+    ASSERT_TRUE(PumpUntil([&] { return p->IsTransferring(); }, kWaitMs)) << server->Log();
+  }
 
   std::unique_ptr<PyFtpd> server;
   std::unique_ptr<testsupport::PortMapGuard> portMap;
@@ -396,18 +411,9 @@ TEST_F(FtpInteropTest, ClosingDuringAnUploadAsksThenAbortsIt) {
 // asked again when the window closes.
 TEST_F(FtpInteropTest, TheExitAsksAboutARunningDownloadAsClosingDoes) {
   if (!PyFtpd::Available()) GTEST_SKIP() << PyFtpd::kMissing;
-  fs::create_directories(home.File("root"));
-  fs::create_directories(home.File("local"));
-  ASSERT_TRUE(WriteFileBytes(home.File("root/big.bin"), RandomBytes(4 << 20, 9)));
-  ASSERT_TRUE(StartServer({"--slow"})) << server->Log();
   CMessageBoxScript boxes;
-  CFtpMDIChildWnd* p = Login();
-  ASSERT_NE(p, nullptr);
-  ASSERT_TRUE(PumpUntil([&] { return Idle(p) && RowOf(List(p), "big.bin") >= 0; }, kWaitMs));
-  CFileDialog::QueueTestAnswer(IDOK, {CString(home.File("local/big.bin").c_str())});
-  List(p).SelectIndex(RowOf(List(p), "big.bin"), 1);
-  SendCommand(p, ID_FTP_DOWNLOAD);
-  ASSERT_TRUE(PumpUntil([&] { return p->IsTransferring(); }, kWaitMs)) << server->Log();
+  CFtpMDIChildWnd* p = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartSlowDownload("big.bin", RandomBytes(4 << 20, 9), &p));
   auto asked = [&] {
     int n = 0;
     for (const CShownMessageBox& box : boxes.Shown()) n += box.nIDPrompt == IDS_FTP_CLOSE_DURING_DOWNLOAD;
@@ -446,18 +452,9 @@ TEST_F(FtpInteropTest, TheExitAsksAboutARunningDownloadAsClosingDoes) {
 // exit under way.
 TEST_F(FtpInteropTest, TheQuestionAboutARunningDownloadIsAnsweredFirst) {
   if (!PyFtpd::Available()) GTEST_SKIP() << PyFtpd::kMissing;
-  fs::create_directories(home.File("root"));
-  fs::create_directories(home.File("local"));
-  ASSERT_TRUE(WriteFileBytes(home.File("root/big.bin"), RandomBytes(4 << 20, 9)));
-  ASSERT_TRUE(StartServer({"--slow"})) << server->Log();
   CMessageBoxScript boxes;
-  CFtpMDIChildWnd* p = Login();
-  ASSERT_NE(p, nullptr);
-  ASSERT_TRUE(PumpUntil([&] { return Idle(p) && RowOf(List(p), "big.bin") >= 0; }, kWaitMs));
-  CFileDialog::QueueTestAnswer(IDOK, {CString(home.File("local/big.bin").c_str())});
-  List(p).SelectIndex(RowOf(List(p), "big.bin"), 1);
-  SendCommand(p, ID_FTP_DOWNLOAD);
-  ASSERT_TRUE(PumpUntil([&] { return p->IsTransferring(); }, kWaitMs)) << server->Log();
+  CFtpMDIChildWnd* p = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartSlowDownload("big.bin", RandomBytes(4 << 20, 9), &p));
 
   // The exit closes the window, which asks; another close comes meanwhile.
   TestApp().m_bExitPending = TRUE;
@@ -486,19 +483,10 @@ TEST_F(FtpInteropTest, TheQuestionAboutARunningDownloadIsAnsweredFirst) {
 // nothing to keep: No to the stale question does not keep the program.
 TEST_F(FtpInteropTest, ADownloadThatEndsWhileTheExitAsksHoldsNothingBack) {
   if (!PyFtpd::Available()) GTEST_SKIP() << PyFtpd::kMissing;
-  fs::create_directories(home.File("root"));
-  fs::create_directories(home.File("local"));
   const std::string bytes = RandomBytes(1 << 20, 4);
-  ASSERT_TRUE(WriteFileBytes(home.File("root/small.bin"), bytes));
-  ASSERT_TRUE(StartServer({"--slow"})) << server->Log();
   CMessageBoxScript boxes;
-  CFtpMDIChildWnd* p = Login();
-  ASSERT_NE(p, nullptr);
-  ASSERT_TRUE(PumpUntil([&] { return Idle(p) && RowOf(List(p), "small.bin") >= 0; }, kWaitMs));
-  CFileDialog::QueueTestAnswer(IDOK, {CString(home.File("local/small.bin").c_str())});
-  List(p).SelectIndex(RowOf(List(p), "small.bin"), 1);
-  SendCommand(p, ID_FTP_DOWNLOAD);
-  ASSERT_TRUE(PumpUntil([&] { return p->IsTransferring(); }, kWaitMs)) << server->Log();
+  CFtpMDIChildWnd* p = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartSlowDownload("small.bin", bytes, &p));
 
   // The user reads the question while the rest of the file arrives.
   boxes.OnShow([&](const CShownMessageBox&) { PumpUntil([&] { return !p->IsTransferring(); }, kWaitMs); });

@@ -36,6 +36,13 @@ class ReaderFetchTest : public readertest::ReaderOnlineTest {
   bool WaitIdle() {
     return testsupport::PumpUntil([&] { return !m_pFrame->IsBusy() && !Pane().HasClient(); }, 30000);
   }
+  // Closes the reader and waits until its window is gone.
+  void CloseReader() {
+    HWND frame = m_pFrame->GetSafeHwnd();
+    m_pFrame->SendMessage(WM_CLOSE);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !::IsWindow(frame); }));
+    m_pFrame = nullptr;
+  }
 
   static void ServeLogin(ScriptedServer& server) {
     server.SendLine("+OK POP3 ready")
@@ -111,10 +118,7 @@ TEST_F(ReaderFetchTest, AFailedFetchSaysWhy) {
     EXPECT_EQ("Getting new mail... Failed", StatusText(0));
     EXPECT_EQ(std::vector<std::string>{c.box}, Shown());
     ClearShown();
-    HWND frame = m_pFrame->GetSafeHwnd();
-    m_pFrame->SendMessage(WM_CLOSE);
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return !::IsWindow(frame); }));
-    m_pFrame = nullptr;
+    ASSERT_NO_FATAL_FAILURE(CloseReader());
   }
 }
 
@@ -282,10 +286,7 @@ TEST_F(ReaderFetchTest, AListedMessageThatFailsHoldsBackNoneAfterIt) {
     EXPECT_EQ("<missing>", Ini("TestBox", "StoredNotDeleted"));
 
     ClearShown();
-    HWND frame = m_pFrame->GetSafeHwnd();
-    m_pFrame->SendMessage(WM_CLOSE);
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return !::IsWindow(frame); }));
-    m_pFrame = nullptr;
+    ASSERT_NO_FATAL_FAILURE(CloseReader());
     std::remove(FolderFile("Inbox").c_str());
     std::remove(DatabaseFile().c_str());
     SetIni("TestBox", "CutOffMessages", nullptr);
@@ -370,10 +371,7 @@ TEST_F(ReaderFetchTest, StopInAStallPutsTheMessageOffAndNothingFiledComesBack) {
     }
 
     ClearShown();
-    HWND frame = m_pFrame->GetSafeHwnd();
-    m_pFrame->SendMessage(WM_CLOSE);
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return !::IsWindow(frame); }));
-    m_pFrame = nullptr;
+    ASSERT_NO_FATAL_FAILURE(CloseReader());
     std::remove(FolderFile("Inbox").c_str());
     std::remove(FolderFile("Trash").c_str());
     std::remove(DatabaseFile().c_str());
@@ -517,10 +515,7 @@ TEST_F(ReaderFetchTest, MessagesWhoseHeaderBlockDoesNotComeHoldBackNone) {
     EXPECT_EQ(static_cast<size_t>(c.nOdd + 1), IdsOf("Inbox").size());
     EXPECT_EQ("<missing>", Ini("TestBox", "CutOffMessages"));
 
-    HWND frame = m_pFrame->GetSafeHwnd();
-    m_pFrame->SendMessage(WM_CLOSE);
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return !::IsWindow(frame); }));
-    m_pFrame = nullptr;
+    ASSERT_NO_FATAL_FAILURE(CloseReader());
     std::remove(FolderFile("Inbox").c_str());
     std::remove(DatabaseFile().c_str());
     SetIni("TestBox", "CutOffMessages", nullptr);

@@ -266,7 +266,8 @@ void CWebView::SaveFrom(const CShownPicture& picture, const CString& name) {
     return;
   }
   // No copy is kept (the disk cache is off, or let it go): the download
-  // window fetches it again into the file.
+  // window fetches it again into the file, when the server still has the
+  // picture shown.
   auto pRequest = std::make_unique<CWebRequest>();
   pRequest->url = picture.url;
   pRequest->saveFile = name;
@@ -281,7 +282,7 @@ void CWebView::SaveFrom(const CShownPicture& picture, const CString& name) {
     pRequest->GetCredentialsKey(credentialsKey);
     if (LookupCredentials(credentialsKey, credentials)) pRequest->credentials = credentials;
   }
-  StartDownloadWindow(std::move(pRequest));
+  StartDownloadWindow(std::move(pRequest), picture.digest);
 }
 
 void CWebView::OnUpdateSave(CCmdUI* pCmdUI) { pCmdUI->Enable(!stopRequested && !IsLoading()); }

@@ -1,5 +1,6 @@
 #include "net/WebRequest.h"
 
+#include <cstring>
 #include <string>
 
 #include "mail/store/Codec.h"
@@ -128,6 +129,34 @@ CString CredentialsUser(const char* pszCredentials) {
   return colon == std::string::npos ? CString() : CString(text.substr(0, colon));
 }
 
+namespace {
+
+// No file name has more bytes.
+constexpr int kMaxName = 255;
+
+// The first nBytes of the text at most, cut between UTF-8 characters.
+CString CutBetweenCharacters(const CString& text, int nBytes) {
+  if (text.GetLength() <= nBytes) return text;
+  while (nBytes > 0 && (static_cast<unsigned char>(text[nBytes]) & 0xC0) == 0x80) --nBytes;
+  return text.Left(nBytes);
+}
+
+// A name too long for a file, shortened to one the Save dialog takes as it
+// is proposed: its extension kept, else room left for the one the dialog
+// puts on.
+CString ShortenedName(const CString& name, const char* pszDefaultExtension) {
+  const int dot = name.ReverseFind('.');
+  const int nExtension = dot >= 0 ? name.GetLength() - dot : 0;
+  if (dot > 0 && nExtension < kMaxName / 2)
+    return CutBetweenCharacters(name.Left(dot), kMaxName - nExtension) + name.Mid(dot);
+  const int nAdded = pszDefaultExtension && *pszDefaultExtension
+                         ? static_cast<int>(std::strlen(pszDefaultExtension)) + 1
+                         : 0;
+  return CutBetweenCharacters(name, kMaxName - nAdded);
+}
+
+}  // namespace
+
 BOOL SaveAsDialog(const char* pszPath, CString& fileName, const char* pszDefaultExtension, SavePath kind) {
   CString name, ext, filter = "All Files (*.*)|*.*||";
   if (pszPath) {
@@ -136,7 +165,7 @@ BOOL SaveAsDialog(const char* pszPath, CString& fileName, const char* pszDefault
     if (slash >= 0) name = name.Mid(slash + 1);
     int query = kind == SavePath::Address ? name.Find('?') : -1;
     if (query >= 0) name = name.Left(query);
-    if (name.GetLength() > 259) name = name.Left(259);
+    if (name.GetLength() > kMaxName) name = ShortenedName(name, pszDefaultExtension);
     int dot = name.ReverseFind('.');
     if (dot >= 0) ext = name.Mid(dot + 1);
     CString known;

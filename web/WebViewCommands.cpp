@@ -112,10 +112,12 @@ CString SourceFileOf(const CUrl& url, const CString& key) {
   return pEntry && AfxFileExists(pEntry->file) ? pEntry->file : CString();
 }
 
-// The extension the Save dialog puts on a name typed without one: a page's
-// "html"; a picture's the one of its type (else, empty, the address's).
+// The extension the Save dialog puts on a name typed without one: a text
+// page's "txt", another page's "html"; a picture's the one of its type
+// (else, empty, the address's).
 CString SaveExtensionOf(const CString& type) {
   CString extension;
+  if (type.CompareNoCase("text/plain") == 0) return "txt";
   if (!IsInlineImageType(type)) return "html";
   ExtensionForMime(type, extension);
   return extension;

@@ -5,8 +5,12 @@
 
 #include "mail/store/Codec.h"
 #include "net/MimeTypes.h"
+#include "net/NetStrings.h"
 #include "platform/core/Digest.h"
+#include "platform/core/Home.h"
+#include "platform/core/StringTable.h"
 #include "platform/gdi/CommonDialogs.h"
+#include "platform/ui/MessageBox.h"
 
 CWebRequest& CWebRequest::operator=(const CWebRequest& other) {
   if (this != &other) {
@@ -155,6 +159,25 @@ CString ShortenedName(const CString& name, const char* pszDefaultExtension) {
   return CutBetweenCharacters(name, kMaxName - nAdded);
 }
 
+// The browser's Save dialog. Every save writes its file beside the one it
+// replaces and renames it over that: a folder that takes no new file can
+// hold none, and a name there is refused with the reason, the dialog kept
+// for another.
+class CBrowserSaveDialog : public CFileDialog {
+ public:
+  using CFileDialog::CFileDialog;
+
+ protected:
+  BOOL OnFileNameOK() override {
+    const CString folder = AfxPathDirectory(GetPathName());
+    if (!AfxDirectoryExists(folder) || AfxDirectoryTakesNewFiles(folder)) return FALSE;
+    CString text;
+    AfxFormatString1(text, IDS_SAVE_FOLDER_READ_ONLY, folder);
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    return TRUE;
+  }
+};
+
 }  // namespace
 
 BOOL SaveAsDialog(const char* pszPath, CString& fileName, const char* pszDefaultExtension, SavePath kind) {
@@ -175,8 +198,8 @@ BOOL SaveAsDialog(const char* pszPath, CString& fileName, const char* pszDefault
   // The dialog itself puts the extension on a name typed without one, before
   // it asks about a file of that name.
   const CString defaultExtension = pszDefaultExtension ? CString(pszDefaultExtension) : ext;
-  CFileDialog dialog(FALSE, defaultExtension.IsEmpty() ? nullptr : defaultExtension.c_str(), name,
-                     OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter);
+  CBrowserSaveDialog dialog(FALSE, defaultExtension.IsEmpty() ? nullptr : defaultExtension.c_str(), name,
+                            OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter);
   dialog.m_ofn.lpstrTitle = "Save File";
   if (dialog.DoModal() != IDOK) return FALSE;
   CString path = dialog.GetPathName();

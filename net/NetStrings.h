@@ -151,4 +151,6 @@ enum : UINT {
 
   // The gopher client (its text is in resources/strings/web.txt).
   IDS_GOPHER_REPLY_CUT = 2791,
+  // The browser's Save dialog (web.txt): a folder that takes no new file.
+  IDS_SAVE_FOLDER_READ_ONLY = 2794,
 };

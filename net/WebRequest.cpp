@@ -1,11 +1,16 @@
 #include "net/WebRequest.h"
 
+#include <cstring>
 #include <string>
 
 #include "mail/store/Codec.h"
 #include "net/MimeTypes.h"
+#include "net/NetStrings.h"
 #include "platform/core/Digest.h"
+#include "platform/core/Home.h"
+#include "platform/core/StringTable.h"
 #include "platform/gdi/CommonDialogs.h"
+#include "platform/ui/MessageBox.h"
 
 CWebRequest& CWebRequest::operator=(const CWebRequest& other) {
   if (this != &other) {
@@ -128,6 +133,53 @@ CString CredentialsUser(const char* pszCredentials) {
   return colon == std::string::npos ? CString() : CString(text.substr(0, colon));
 }
 
+namespace {
+
+// No file name has more bytes.
+constexpr int kMaxName = 255;
+
+// The first nBytes of the text at most, cut between UTF-8 characters.
+CString CutBetweenCharacters(const CString& text, int nBytes) {
+  if (text.GetLength() <= nBytes) return text;
+  while (nBytes > 0 && (static_cast<unsigned char>(text[nBytes]) & 0xC0) == 0x80) --nBytes;
+  return text.Left(nBytes);
+}
+
+// A name too long for a file, shortened to one the Save dialog takes as it
+// is proposed: its extension kept, else room left for the one the dialog
+// puts on.
+CString ShortenedName(const CString& name, const char* pszDefaultExtension) {
+  const int dot = name.ReverseFind('.');
+  const int nExtension = dot >= 0 ? name.GetLength() - dot : 0;
+  if (dot > 0 && nExtension < kMaxName / 2)
+    return CutBetweenCharacters(name.Left(dot), kMaxName - nExtension) + name.Mid(dot);
+  const int nAdded = pszDefaultExtension && *pszDefaultExtension
+                         ? static_cast<int>(std::strlen(pszDefaultExtension)) + 1
+                         : 0;
+  return CutBetweenCharacters(name, kMaxName - nAdded);
+}
+
+// The browser's Save dialog. Every save writes its file beside the one it
+// replaces and renames it over that: a folder that takes no new file can
+// hold none, and a name there is refused with the reason, the dialog kept
+// for another.
+class CBrowserSaveDialog : public CFileDialog {
+ public:
+  using CFileDialog::CFileDialog;
+
+ protected:
+  BOOL OnFileNameOK() override {
+    const CString folder = AfxPathDirectory(GetPathName());
+    if (!AfxDirectoryExists(folder) || AfxDirectoryTakesNewFiles(folder)) return FALSE;
+    CString text;
+    AfxFormatString1(text, IDS_SAVE_FOLDER_READ_ONLY, folder);
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    return TRUE;
+  }
+};
+
+}  // namespace
+
 BOOL SaveAsDialog(const char* pszPath, CString& fileName, const char* pszDefaultExtension, SavePath kind) {
   CString name, ext, filter = "All Files (*.*)|*.*||";
   if (pszPath) {
@@ -136,7 +188,7 @@ BOOL SaveAsDialog(const char* pszPath, CString& fileName, const char* pszDefault
     if (slash >= 0) name = name.Mid(slash + 1);
     int query = kind == SavePath::Address ? name.Find('?') : -1;
     if (query >= 0) name = name.Left(query);
-    if (name.GetLength() > 259) name = name.Left(259);
+    if (name.GetLength() > kMaxName) name = ShortenedName(name, pszDefaultExtension);
     int dot = name.ReverseFind('.');
     if (dot >= 0) ext = name.Mid(dot + 1);
     CString known;
@@ -146,8 +198,8 @@ BOOL SaveAsDialog(const char* pszPath, CString& fileName, const char* pszDefault
   // The dialog itself puts the extension on a name typed without one, before
   // it asks about a file of that name.
   const CString defaultExtension = pszDefaultExtension ? CString(pszDefaultExtension) : ext;
-  CFileDialog dialog(FALSE, defaultExtension.IsEmpty() ? nullptr : defaultExtension.c_str(), name,
-                     OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter);
+  CBrowserSaveDialog dialog(FALSE, defaultExtension.IsEmpty() ? nullptr : defaultExtension.c_str(), name,
+                            OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter);
   dialog.m_ofn.lpstrTitle = "Save File";
   if (dialog.DoModal() != IDOK) return FALSE;
   CString path = dialog.GetPathName();

@@ -29,6 +29,21 @@ CQVMDIChildWnd::~CQVMDIChildWnd() = default;
 
 BOOL CQVMDIChildWnd::PreTranslateMessage(MSG*) { return FALSE; }
 
+BOOL CQVMDIChildWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+  // No service window's document is a file: the framework's own Save and
+  // Save As (the main window's Ctrl+S) would write its empty contents over
+  // a file of the user's. They are off here; each window saves what it
+  // shows through its own commands.
+  if (nID == ID_FILE_SAVE || nID == ID_FILE_SAVE_AS) {
+    if (nCode == static_cast<int>(CN_UPDATE_COMMAND_UI)) {
+      if (pExtra) static_cast<CCmdUI*>(pExtra)->Enable(FALSE);
+      return TRUE;
+    }
+    return pHandlerInfo == nullptr;
+  }
+  return CMDIChildWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
 void CQVMDIChildWnd::ActivateFrame(int nCmdShow) {
   CMDIChildWnd::ActivateFrame(nCmdShow);
   // Laid out for the size it is shown at (maximized, or as it was saved).

@@ -24,6 +24,9 @@ class CQVMDIChildWnd : public CMDIChildWnd {
   ~CQVMDIChildWnd() override;
 
   BOOL PreTranslateMessage(MSG* pMsg) override;
+  // The framework's generic Save and Save As are off in every service
+  // window; everything else is routed as the framework does.
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
   // The base's activation; the first time, the panes get their usable
   // share of the window as it is now shown (KeepPanesUsable), and again
   // whenever it is maximized.

@@ -16,6 +16,7 @@
 #include "net/WebMessages.h"
 #include "net/WebRequest.h"
 #include "net/WholeFile.h"
+#include "platform/core/Digest.h"
 #include "platform/core/Home.h"
 #include "platform/core/Time.h"
 #include "platform/ui/MessageBox.h"
@@ -124,6 +125,36 @@ CSaveFileDlg::~CSaveFileDlg() {
   m_pConnection.reset();
   m_pFtpFile.reset();
   if (m_bReservedCacheFile && m_pItem) std::remove(m_pItem->file);
+  if (!m_strCheckFile.IsEmpty()) std::remove(m_strCheckFile);
+}
+
+void CSaveFileDlg::SaveOnlyWithDigest(const CString& digest) {
+  m_strDigest = digest;
+  if (digest.IsEmpty() || !m_strCheckedTarget.IsEmpty()) return;
+  m_strCheckedTarget = m_pRequest->saveFile;
+  // An HTTP client writes the body to the save file as it comes.
+  if (m_pRequest->url.scheme.Str().CompareNoCase("http") != 0) return;
+  CString temp;
+  if (!AfxCreateTempFile(nullptr, "check-", nullptr, temp)) temp.Empty();
+  m_strCheckFile = temp;
+  m_pRequest->saveFile = temp;
+}
+
+BOOL CSaveFileDlg::IsDocumentWanted(const void* pData, size_t nSize) const {
+  if (m_strDigest.IsEmpty() || AfxSha256Hex(pData, nSize) == m_strDigest) return TRUE;
+  AfxMessageBox(IDS_PICTURE_REPLACED, MB_OK | MB_ICONSTOP);
+  return FALSE;
+}
+
+void CSaveFileDlg::SaveCheckedBody(const CString& body) {
+  CString bytes;
+  if (!ReadWholeFile(body, bytes)) {
+    AfxMessageBox(IDS_CANNOT_SAVE_FILE, MB_OK | MB_ICONSTOP);
+    return;
+  }
+  if (!IsDocumentWanted(bytes.c_str(), static_cast<size_t>(bytes.GetLength()))) return;
+  if (!WriteWholeFile(bytes.c_str(), bytes.GetLength(), m_strCheckedTarget))
+    AfxMessageBox(IDS_CANNOT_SAVE_FILE, MB_OK | MB_ICONSTOP);
 }
 
 BOOL CSaveFileDlg::OnInitDialog() {
@@ -152,7 +183,14 @@ BOOL CSaveFileDlg::Start() {
     return FALSE;
   }
   const CString scheme = m_pRequest->url.scheme.Str();
-  if (scheme.CompareNoCase("http") == 0) return StartHttp();
+  if (scheme.CompareNoCase("http") == 0) {
+    // The body cannot be checked before it is written: no file to write it to.
+    if (!m_strDigest.IsEmpty() && m_strCheckFile.IsEmpty()) {
+      Fail(IDS_CANNOT_SAVE_FILE);
+      return FALSE;
+    }
+    return StartHttp();
+  }
   if (scheme.CompareNoCase("ftp") == 0) return StartFtp();
   if (scheme.CompareNoCase("gopher") == 0) return StartGopher();
   Fail(IDS_DOWNLOAD_UNKNOWN_PROTOCOL);
@@ -261,6 +299,8 @@ void CSaveFileDlg::CleanUp() {
   if (m_bReservedCacheFile && m_pItem) std::remove(m_pItem->file);
   m_bReservedCacheFile = FALSE;
   m_pItem.reset();
+  if (!m_strCheckFile.IsEmpty()) std::remove(m_strCheckFile);
+  m_strCheckFile.Empty();
 }
 
 void CSaveFileDlg::EndProgress() {
@@ -368,6 +408,13 @@ LRESULT CSaveFileDlg::OnLoadDone(WPARAM, LPARAM lParam) {
     EnterInCache(saved);
   }
   if (!m_strShownAddress.IsEmpty()) g_WebSettings.m_history.Visit(m_strShownAddress);
+  if (!m_strCheckFile.IsEmpty()) {
+    // Saved only when it is what the user was shown.
+    SaveCheckedBody(saved);
+    m_pRequest->saveFile.Empty();
+    Close();
+    return 0;
+  }
   const int flags = m_pRequest->flags;
   if (flags & WEBREQ_SAVE_AND_OPEN) {
     LaunchHelper(m_pRequest->helperPath, saved);
@@ -449,6 +496,17 @@ LRESULT CSaveFileDlg::OnFtpEvent(WPARAM wParam, LPARAM lParam) {
 void CSaveFileDlg::FinishFtp() {
   EndProgress();
   const CString saved = m_pRequest->saveFile;
+  if (!m_strDigest.IsEmpty()) {
+    CString bytes;
+    if (!m_pFtpFile || !ReadWholeFile(m_pFtpFile->GetTempPath(), bytes)) {
+      Fail(IDS_CANNOT_SAVE_FILE);
+      return;
+    }
+    if (!IsDocumentWanted(bytes.c_str(), static_cast<size_t>(bytes.GetLength()))) {
+      Close();
+      return;
+    }
+  }
   const BOOL bSaved = m_pFtpFile && m_pFtpFile->Commit();
   m_pFtpFile.reset();
   if (!bSaved) {
@@ -486,7 +544,11 @@ LRESULT CSaveFileDlg::OnGopherDone(WPARAM, LPARAM) {
   const long nSize = pClient->GetSize();
   // The name is the one the Save dialog asked about, its extension put on
   // there: nothing is added here.
-  const CString target = m_pRequest->saveFile;
+  const CString target = m_strCheckFile.IsEmpty() ? m_pRequest->saveFile : m_strCheckedTarget;
+  if (!IsDocumentWanted(pData, static_cast<size_t>(nSize))) {
+    Close();
+    return 0;
+  }
   if (!WriteWholeFile(pData, nSize, target)) {
     FailWrite(target);
     return 0;
@@ -500,7 +562,7 @@ LRESULT CSaveFileDlg::OnGopherDone(WPARAM, LPARAM) {
 
 // Starting from the browser -----------------------------------------------------------
 
-BOOL StartDownloadWindow(std::unique_ptr<CWebRequest> pRequest) {
+BOOL StartDownloadWindow(std::unique_ptr<CWebRequest> pRequest, const CString& digest) {
   if (!pRequest) return FALSE;
   auto* pWindow = new CSaveFileDlg(std::move(pRequest));
   if (!pWindow->m_hWnd) {
@@ -508,5 +570,6 @@ BOOL StartDownloadWindow(std::unique_ptr<CWebRequest> pRequest) {
     AfxMessageBox(IDS_CANNOT_SAVE_FILE, MB_OK | MB_ICONSTOP);
     return FALSE;
   }
+  pWindow->SaveOnlyWithDigest(digest);
   return pWindow->Start();
 }

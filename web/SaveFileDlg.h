@@ -51,6 +51,12 @@ class CSaveFileDlg : public CDialog {
   // way; FALSE when none was started (the user was told why, or cancelled a
   // question) and the window is closing.
   BOOL Start();
+  // Before Start: the save file gets the document only when its bytes have
+  // this digest (a picture fetched again to save the one shown, which the
+  // server may have changed meanwhile); other bytes leave the file alone and
+  // a box says the picture shown is no longer kept. An HTTP body goes to a
+  // temporary file of the program's own until it has been checked.
+  void SaveOnlyWithDigest(const CString& digest);
 
   // What the window shows and works on.
   const CString& GetAddressText() const { return m_strAddress; }
@@ -103,6 +109,11 @@ class CSaveFileDlg : public CDialog {
   // failed copy removes the entry).
   void EnterInCache(const CString& saved);
   void FinishFtp();
+  // With a digest to match: TRUE when the bytes have it; else the box, and
+  // FALSE. TRUE without one.
+  BOOL IsDocumentWanted(const void* pData, size_t nSize) const;
+  // The checked HTTP body, in its temporary file, goes to the save file.
+  void SaveCheckedBody(const CString& body);
   // The program's own viewers open the file; "Cannot recognize image
   // type." when no kind is known.
   void OpenWithViewers(const CString& file);
@@ -124,11 +135,17 @@ class CSaveFileDlg : public CDialog {
   BOOL m_bReservedCacheFile = FALSE;
   HWND m_hTargetView = nullptr;
   DWORD m_dwStart = 0;
+  // SaveOnlyWithDigest: the digest, the file the user named, and the
+  // temporary file an HTTP body goes to first (removed with the window).
+  CString m_strDigest;
+  CString m_strCheckedTarget;
+  CString m_strCheckFile;
 };
 
 // Starts a download window for the request, which it takes over; TRUE when
-// a transfer is under way.
-BOOL StartDownloadWindow(std::unique_ptr<CWebRequest> pRequest);
+// a transfer is under way. With a digest, the document is saved only when
+// its bytes have it (CSaveFileDlg::SaveOnlyWithDigest).
+BOOL StartDownloadWindow(std::unique_ptr<CWebRequest> pRequest, const CString& digest = CString());
 
 // "hh:mm:ss" of a time in milliseconds.
 CString FormatElapsed(DWORD dwMilliseconds);

@@ -112,10 +112,12 @@ CString SourceFileOf(const CUrl& url, const CString& key) {
   return pEntry && AfxFileExists(pEntry->file) ? pEntry->file : CString();
 }
 
-// The extension the Save dialog puts on a name typed without one: a page's
-// "html"; a picture's the one of its type (else, empty, the address's).
+// The extension the Save dialog puts on a name typed without one: a text
+// page's "txt", another page's "html"; a picture's the one of its type
+// (else, empty, the address's).
 CString SaveExtensionOf(const CString& type) {
   CString extension;
+  if (type.CompareNoCase("text/plain") == 0) return "txt";
   if (!IsInlineImageType(type)) return "html";
   ExtensionForMime(type, extension);
   return extension;
@@ -266,7 +268,8 @@ void CWebView::SaveFrom(const CShownPicture& picture, const CString& name) {
     return;
   }
   // No copy is kept (the disk cache is off, or let it go): the download
-  // window fetches it again into the file.
+  // window fetches it again into the file, when the server still has the
+  // picture shown.
   auto pRequest = std::make_unique<CWebRequest>();
   pRequest->url = picture.url;
   pRequest->saveFile = name;
@@ -281,7 +284,7 @@ void CWebView::SaveFrom(const CShownPicture& picture, const CString& name) {
     pRequest->GetCredentialsKey(credentialsKey);
     if (LookupCredentials(credentialsKey, credentials)) pRequest->credentials = credentials;
   }
-  StartDownloadWindow(std::move(pRequest));
+  StartDownloadWindow(std::move(pRequest), picture.digest);
 }
 
 void CWebView::OnUpdateSave(CCmdUI* pCmdUI) { pCmdUI->Enable(!stopRequested && !IsLoading()); }

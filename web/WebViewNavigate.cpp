@@ -383,8 +383,11 @@ void CWebView::GopherFetch(const CWebRequest& source) {
     // file of that name is asked about: a GIF item's "gif", else the one
     // its selector ends with.
     const CString extension = type == 'g' ? CString("gif") : UrlPathExtension(path);
+    // The name proposed is the selector's last segment (a '?' is part of it).
     CString name;
-    if (!SaveAsDialog(nullptr, name, extension.IsEmpty() ? nullptr : extension.c_str()) || name.IsEmpty()) {
+    if (!SaveAsDialog(path.Mid(2), name, extension.IsEmpty() ? nullptr : extension.c_str(),
+                      SavePath::ServerFile) ||
+        name.IsEmpty()) {
       ErrorBeep();
       return;
     }

@@ -249,6 +249,11 @@ CString AfxPathDirectory(const char* pszPath) {
 
 BOOL AfxPathIsAbsolute(const char* pszPath) { return pszPath && pszPath[0] == '/'; }
 
+BOOL AfxDirectoryTakesNewFiles(const char* pszDir) {
+  return pszDir && *pszDir && AfxDirectoryExists(pszDir) &&
+         ::faccessat(AT_FDCWD, pszDir, W_OK | X_OK, AT_EACCESS) == 0;
+}
+
 BOOL AfxFileExists(const char* pszPath) {
   struct stat st;
   return pszPath && ::stat(pszPath, &st) == 0;

@@ -72,6 +72,10 @@ CString AfxPathDirectory(const char* pszPath);
 BOOL AfxPathIsAbsolute(const char* pszPath);
 BOOL AfxFileExists(const char* pszPath);       // any kind of file
 BOOL AfxDirectoryExists(const char* pszPath);  // a directory
+// TRUE when this process may make a new file in the directory: it exists,
+// and its permissions and file system let the process's effective ids and
+// privileges write there.
+BOOL AfxDirectoryTakesNewFiles(const char* pszDir);
 // Creates the directory and missing parents (mode 0700 for new ones). TRUE
 // when it exists afterwards.
 BOOL AfxCreateDirectory(const char* pszPath);

@@ -254,19 +254,27 @@ BOOL CFileDialog::TakeChoice() {
   if (m_ofn.lpstrDefExt && *m_ofn.lpstrDefExt && path.Mid(path.ReverseFind('/') + 1).Find('.') < 0)
     path += CString(".") + m_ofn.lpstrDefExt;
   const CString name = path.Mid(path.ReverseFind('/') + 1);
+  const char* pszTitle = m_ofn.lpstrTitle ? m_ofn.lpstrTitle : "Save As";
   const size_t nMax = AfxGetMaxNameLength(path);
   if (static_cast<size_t>(name.GetLength()) > nMax) {
     // No file can have the name: the dialog stays for another.
     CString text;
     text.Format("The file name is too long: a name may have at most %zu bytes.", nMax);
-    MessageBox(nullptr, text, m_ofn.lpstrTitle ? m_ofn.lpstrTitle : "Save As", MB_OK | MB_ICONEXCLAMATION);
+    MessageBox(nullptr, text, pszTitle, MB_OK | MB_ICONEXCLAMATION);
+    return FALSE;
+  }
+  if (AfxDirectoryExists(path)) {
+    // The name with its extension is a folder's ("sub" where "sub.html" is
+    // one): no file can be written there, and the dialog stays for another.
+    CString text;
+    text.Format("%s is a folder.\nType the name of a file.", name.c_str());
+    MessageBox(nullptr, text, pszTitle, MB_OK | MB_ICONEXCLAMATION);
     return FALSE;
   }
   if (OnFileNameOK()) return FALSE;
-  if (!(m_ofn.Flags & OFN_OVERWRITEPROMPT) || AfxDirectoryExists(path) || !AfxFileExists(path)) return TRUE;
+  if (!(m_ofn.Flags & OFN_OVERWRITEPROMPT) || !AfxFileExists(path)) return TRUE;
   CString text;
   text.Format("%s already exists.\nDo you want to replace it?", name.c_str());
-  const char* pszTitle = m_ofn.lpstrTitle ? m_ofn.lpstrTitle : "Save As";
   return MessageBox(nullptr, text, pszTitle, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES;
 }
 

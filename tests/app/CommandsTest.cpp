@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QFileDialog>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdlib>
@@ -836,6 +838,69 @@ TEST_F(CommandsTest, TheBrowsersFindBoxTakesTheKeyboardAndFindsTheText) {
     EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return pView->findDialog == nullptr; }));
   }
   EXPECT_TRUE(m_script->Shown().empty());
+}
+
+// Ctrl+S in a service window, a web window showing its page among them
+// (the news window's is its own Save Article): no window's document is a
+// file, and the framework's generic save wrote its
+// empty contents over the file the user chose, and over it again at every
+// later Ctrl+S once the document held that file's name. The key does
+// nothing: no dialog comes and the file keeps its bytes.
+TEST_F(CommandsTest, CtrlSInAServiceWindowWritesNoFile) {
+  Start();
+  WritePrivateProfileString("ZO3Duvod", "Verify", "0", g_ProfileFile);
+  int nDialogs = 0;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&nDialogs] {
+    if (auto* pDialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+      ++nDialogs;
+      pDialog->reject();
+    }
+  });
+  watch.start(5);
+  const struct {
+    const char* window;
+    std::function<CFrameWnd*()> open;
+  } rows[] = {
+      {"web",
+       [&]() -> CFrameWnd* {
+         CWebView* pView = OpenWebWindow(Frame(), m_home, "<title>P</title><p>the page");
+         return pView ? pView->GetParentFrame() : nullptr;
+       }},
+      {"mail", [&] { return Send(ID_INTERNET_EMAIL), static_cast<CFrameWnd*>(Frame()->MDIGetActive()); }},
+      {"FTP",
+       [&]() -> CFrameWnd* {
+         // Its Connect dialog, which comes first, is cancelled.
+         WhenDialogShows<CDialog>([](CDialog& dlg) { dlg.EndDialog(IDCANCEL); });
+         Send(ID_INTERNET_FTP);
+         if (!testsupport::PumpUntilWindow([] { return g_waits.empty(); })) return nullptr;
+         return Frame()->MDIGetActive();
+       }},
+      {"Telnet", [&] { return Send(ID_INTERNET_TELNET), static_cast<CFrameWnd*>(Frame()->MDIGetActive()); }},
+      {"IRC", [&] { return Send(ID_INTERNET_IRC), static_cast<CFrameWnd*>(Frame()->MDIGetActive()); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.window);
+    CFrameWnd* pChild = row.open();
+    ASSERT_NE(pChild, nullptr);
+    CDocument* pDoc = pChild->GetActiveDocument();
+    ASSERT_NE(pDoc, nullptr);
+    const std::string file = m_dir.File(std::string("notes-") + row.window);
+    ASSERT_TRUE(testsupport::WriteFileBytes(file, "the user's notes"));
+    for (const bool bNamed : {false, true}) {
+      // The document holds the file's name, as after a save to it.
+      if (bNamed) pDoc->SetPathName(file.c_str(), FALSE);
+      // The user clicks into the window's pane, then presses the key.
+      ASSERT_NE(pChild->GetActiveView(), nullptr);
+      ASSERT_TRUE(testsupport::ClickIntoActivating(*pChild->GetActiveView()));
+      ASSERT_TRUE(testsupport::PressKeys("Ctrl+S"));
+      AfxPumpWaitingMessages();
+      EXPECT_EQ(testsupport::ReadFileBytes(file), "the user's notes") << (bNamed ? "named" : "unnamed");
+    }
+    EXPECT_EQ(nDialogs, 0);
+    nDialogs = 0;
+  }
+  EXPECT_TRUE(m_script->Shown().empty()) << m_script->LastText();
 }
 
 // A mailto: link clicked in a maximized web window opens a compose window

@@ -549,6 +549,13 @@ TEST_F(SaveFileDlgTest, EachDownloadIsSavedUnderTheNameShownAndReplacesAFileOnly
   const std::string small = "<title>Small P</title><p>the small page";
   m_site.Page("/small.html", small);
   m_site.Page("/a.html", "<title>A</title><p>page A");
+  m_site.Page("/readme.txt", small, "text/plain");
+  // A name longer than a file's can be, in three-byte characters.
+  std::string longName, longPath = "/";
+  for (int i = 0; i < 100; ++i) longName += "\xE2\x82\xAC", longPath += "%E2%82%AC";
+  const std::string cutName = longName.substr(0, 249) + ".html";
+  longName += ".html";
+  m_site.Page(longPath + ".html", small);
   m_site.Start();
   g_WebSettings.m_helpers.SetAssociation("application/x-backup", HELPER_SAVE_TO_DISK, "bin", nullptr);
 
@@ -564,6 +571,7 @@ TEST_F(SaveFileDlgTest, EachDownloadIsSavedUnderTheNameShownAndReplacesAFileOnly
     const char* asked;     // the file asked about, or ""
     int diskCache = 1;     // 0: no copy of the picture is kept, it is fetched again
     bool moves = false;    // the window goes to another page while the dialog is open
+    std::string proposed = {};  // "": the name on the server
   };
   // A name of n bytes in all.
   auto named = [](size_t n) { return std::string(n - 5, 'n') + ".html"; };
@@ -583,6 +591,10 @@ TEST_F(SaveFileDlgTest, EachDownloadIsSavedUnderTheNameShownAndReplacesAFileOnly
       {Kind::Page, "small.html", named(255), "", IDYES, named(255), ""},
       {Kind::Page, "small.html", named(256), "", IDYES, "", ""},
       {Kind::Page, "small.html", "", "", IDYES, "small.html", "", 1, true},
+      {Kind::Page, "readme.txt", "notes", "", IDYES, "notes.txt", ""},
+      // Too long a name is proposed cut between characters, its extension
+      // kept, as a name a file can have.
+      {Kind::Page, longName.c_str(), "", "", IDYES, cutName, "", 1, false, cutName},
   };
   int nCase = 0;
   for (const Case& c : cases) {
@@ -644,7 +656,7 @@ TEST_F(SaveFileDlgTest, EachDownloadIsSavedUnderTheNameShownAndReplacesAFileOnly
              FolderFiles(folder) == expected;
     })) << "shown: "
         << use.proposed << "; in the folder:" << Described(FolderFiles(folder));
-    EXPECT_EQ(use.proposed, c.name);
+    EXPECT_EQ(use.proposed, c.proposed.empty() ? std::string(c.name) : c.proposed);
     const bool bTooLong = c.typed.size() > 255;
     EXPECT_EQ(use.stayed, (c.answer == IDNO && *c.asked) || bTooLong);
     std::vector<std::string> questions;

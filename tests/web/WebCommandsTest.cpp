@@ -36,6 +36,7 @@
 #include "tests/support/ToolkitInput.h"
 #include "tests/web/WebWindowSupport.h"
 #include "web/DocSourceDialog.h"
+#include "web/SaveFileDlg.h"
 #include "web/WebCommands.h"
 #include "web/WebDialogs.h"
 #include "web/WebDoc.h"
@@ -428,8 +429,9 @@ bool PictureShown(const WebWindow& w) {
 
 // What is saved of a picture is the picture shown, though the disk cache's
 // one copy of it was renewed meanwhile by a Reload of another page showing
-// it, in this window or another: a picture on a page of its own keeps its
-// bytes with the page; a picture in a page, whose copy is no longer the one
+// it, in this window or another, or no copy is kept and the server has
+// another: a picture on a page of its own keeps its bytes with the page; a
+// picture in a page, whose copy or whose server's is no longer the one
 // shown, is not saved in its place (a box says so).
 TEST_F(WebCommandsTest, ThePictureSavedIsThePictureShownThoughItsCopyWasRenewed) {
   const std::string one = NoisyGif(16, 16, 1), two = NoisyGif(16, 16, 2);
@@ -474,10 +476,28 @@ TEST_F(WebCommandsTest, ThePictureSavedIsThePictureShownThoughItsCopyWasRenewed)
          other.frame->SendMessage(WM_CLOSE);
        },
        SaveThisImage, false},
+      // No copy is kept: the picture is fetched again, and saved only when
+      // the server still has the one shown.
+      {"a picture in a page, no copy kept, changed on the server",
+       [&](const WebWindow& w) {
+         ASSERT_TRUE(Go(w, m_site.Url("/holder.html")));
+         ASSERT_TRUE(PictureShown(w));
+         m_site.Reply("/p.gif", GifReply(two));
+         g_WebSettings.m_bEnableDiskCache = 0;
+       },
+       SaveThisImage, false},
+      {"a picture in a page, no copy kept, the same on the server",
+       [&](const WebWindow& w) {
+         ASSERT_TRUE(Go(w, m_site.Url("/holder.html")));
+         ASSERT_TRUE(PictureShown(w));
+         g_WebSettings.m_bEnableDiskCache = 0;
+       },
+       SaveThisImage, true},
   };
   int nCase = 0;
   for (const Route& route : routes) {
     SCOPED_TRACE(route.what);
+    g_WebSettings.m_bEnableDiskCache = 1;
     ForgetWebStores();
     m_script->Clear();
     m_site.Reply("/p.gif", GifReply(one));
@@ -487,6 +507,7 @@ TEST_F(WebCommandsTest, ThePictureSavedIsThePictureShownThoughItsCopyWasRenewed)
     CFileDialog::SetTestAnswer(IDOK, {CString(name.c_str())});
     route.save(w);
     CFileDialog::SetTestAnswer(-1);
+    ASSERT_TRUE(testsupport::PumpUntil([] { return CSaveFileDlg::GetOpenWindows().empty(); }));
     if (route.saved) {
       EXPECT_TRUE(testsupport::ReadFileBytes(name) == one);
       EXPECT_TRUE(Messages().empty());
@@ -498,6 +519,7 @@ TEST_F(WebCommandsTest, ThePictureSavedIsThePictureShownThoughItsCopyWasRenewed)
     }
     w.frame->SendMessage(WM_CLOSE);
   }
+  g_WebSettings.m_bEnableDiskCache = 1;
 }
 
 // A save that fails part way (the disk full) leaves the file the user

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -379,6 +382,60 @@ TEST(WebRequestTest, SaveAsAddsTheExtensionOfTheAddress) {
   CFileDialog::SetTestAnswer(IDCANCEL);
   EXPECT_FALSE(SaveAsDialog("/pics/photo.gif", name, nullptr));
   EXPECT_EQ(name, "/tmp/v1.2/kept.png");
+}
+
+// While it lives, the thread writes only where permissions let it, as an
+// ordinary user does: root's privileges that pass over them are set aside.
+class AsOrdinaryUser {
+ public:
+  AsOrdinaryUser() {
+    if (::geteuid() != 0 || ::syscall(SYS_capget, &m_header, m_saved) != 0) return;
+    __user_cap_data_struct dropped[2] = {m_saved[0], m_saved[1]};
+    dropped[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+    m_bDropped = ::syscall(SYS_capset, &m_header, dropped) == 0;
+  }
+  ~AsOrdinaryUser() {
+    if (m_bDropped) ::syscall(SYS_capset, &m_header, m_saved);
+  }
+  bool Bound() const { return ::geteuid() != 0 || m_bDropped; }
+
+ private:
+  __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct m_saved[2] = {};
+  bool m_bDropped = false;
+};
+
+// A file is saved beside the one it replaces and renamed over it: a folder
+// that takes no new file cannot hold it, though the file there may be
+// written, and the Save dialog says so at once, before it asks about
+// replacing that file; the dialog is kept for another name.
+TEST(WebRequestTest, SaveAsRefusesAFolderThatTakesNoNewFile) {
+  testsupport::TempDir dir;
+  const std::string folder = dir.File("ro");
+  std::filesystem::create_directories(folder);
+  ASSERT_TRUE(testsupport::WriteFileBytes(folder + "/keep.html", "the user's own"));
+  ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+  CMessageBoxScript script;
+  script.AnswerText("already exists", IDYES);
+  CString name;
+  {
+    AsOrdinaryUser user;
+    if (!user.Bound()) GTEST_SKIP() << "no way to write as an ordinary user";
+    for (const char* typed : {"/keep", "/new"}) {
+      SCOPED_TRACE(typed);
+      CFileDialog::SetTestAnswer(IDOK, {CString((folder + typed).c_str())});
+      EXPECT_FALSE(SaveAsDialog("/page.html", name, "html"));
+    }
+    CFileDialog::SetTestAnswer(IDOK, {CString(dir.File("keep").c_str())});
+    EXPECT_TRUE(SaveAsDialog("/page.html", name, "html"));
+    CFileDialog::SetTestAnswer(-1);
+  }
+  ::chmod(folder.c_str(), 0755);
+  const std::string refused =
+      "The file cannot be saved in " + folder + "/: the folder does not allow new files.";
+  EXPECT_EQ(script.Shown().size(), 2u);
+  for (const auto& box : script.Shown()) EXPECT_EQ(box.strText.str(), refused);
+  EXPECT_EQ(name.str(), dir.File("keep.html"));
 }
 
 TEST(WebRequestTest, CopiesClearsAndKeys) {

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
 #include "platform/gdi/Caret.h"
@@ -199,20 +200,24 @@ TEST(Caret, ShowHideCountsAndPosition) {
 
 // A save dialog takes the name typed as one name, '"' and '?' included, and
 // puts the default extension on a name without one before it asks about a
-// file of that name: the file asked about is the file the caller gets. The
-// same holds for a scripted answer.
+// file of that name: the file asked about is the file the caller gets; a
+// name that is a folder's with its extension is refused, the dialog kept for
+// another. The same holds for a scripted answer.
 TEST(CommonDialogs, ASavedNameIsTakenAsTypedAndItsFileAskedAboutWithItsExtension) {
   testsupport::TempDir dir;
   testsupport::WriteFileBytes(dir.File("x.txt"), "mine");
   testsupport::WriteFileBytes(dir.File("notes.txt"), "mine");
+  std::filesystem::create_directories(dir.File("sub.html"));
   struct Case {
     bool scripted;
     const char* typed;
     const char* defExt;
-    int answer;            // to the question, when one comes
-    const char* chosen;    // the file taken; nullptr: none
-    const char* question;  // the question's first line; nullptr: none
+    int answer;                     // to the question, when one comes
+    const char* chosen;             // the file taken; nullptr: none
+    const char* question;           // the question's first line; nullptr: none
+    const char* refusal = nullptr;  // the box that refused the name instead
   };
+  const char* const folder = "sub.html is a folder.\nType the name of a file.";
   const Case cases[] = {
       {false, "q\"x\".txt", nullptr, IDYES, "q\"x\".txt", nullptr},
       {false, "notes", "txt", IDNO, nullptr, "notes.txt already exists."},
@@ -220,6 +225,9 @@ TEST(CommonDialogs, ASavedNameIsTakenAsTypedAndItsFileAskedAboutWithItsExtension
       {true, "notes", "txt", IDNO, nullptr, "notes.txt already exists."},
       {true, "notes", "txt", IDYES, "notes.txt", "notes.txt already exists."},
       {true, "x.txt", "gif", IDYES, "x.txt", "x.txt already exists."},
+      // The name with its extension is a folder's.
+      {false, "sub", "html", IDYES, nullptr, nullptr, folder},
+      {true, "sub", "html", IDYES, nullptr, nullptr, folder},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.scripted ? "scripted " : "typed ") + c.typed);
@@ -250,9 +258,12 @@ TEST(CommonDialogs, ASavedNameIsTakenAsTypedAndItsFileAskedAboutWithItsExtension
       EXPECT_EQ(result, IDCANCEL);
       EXPECT_EQ(stayed, !c.scripted);
     }
-    ASSERT_EQ(script.Shown().size(), c.question ? 1u : 0u);
+    ASSERT_EQ(script.Shown().size(), c.question || c.refusal ? 1u : 0u);
     if (c.question) {
       EXPECT_EQ(script.Shown()[0].strText.str(), std::string(c.question) + "\nDo you want to replace it?");
+    }
+    if (c.refusal) {
+      EXPECT_EQ(script.Shown()[0].strText.str(), c.refusal);
     }
   }
 }

@@ -442,8 +442,7 @@ TEST_F(IrcSessionTest, PagingBackToTheEndShowsTheHeldLines) {
   // ends the hold there and then: the next line comes.
   ASSERT_TRUE(testsupport::PressKeys("PgUp"));
   ASSERT_TRUE(testsupport::TypeText("x"));
-  testsupport::PumpFor(50);  // the view would be looked at again meanwhile
-  EXPECT_EQ(::GetFocus(), pInput->m_hWnd);
+  EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == pInput->m_hWnd; }));
   Feed({":bob!b@h PRIVMSG #chat :after typing"});
   EXPECT_FALSE(pDisplay->IsHeld());
   EXPECT_TRUE(Contains(PaneText(pWindow), "after typing"));

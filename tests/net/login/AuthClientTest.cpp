@@ -290,7 +290,13 @@ TEST_F(LoginTest, AClientEndedWhileItsBoxIsUpSaysNothingMore) {
   ASSERT_TRUE(client->Connect());
   // Its socket closes once the deletion has come.
   ASSERT_TRUE(testsupport::PumpUntil([&] { return server->ConnectionsDone() == 1; }));
-  testsupport::PumpFor(60);  // a report would come within it
+  // The client is gone: a report of its would be in the queue by now, and
+  // is handled before a message posted after it.
+  const UINT kMarker = WM_APP + 0x3F0;
+  ASSERT_TRUE(::PostMessage(owner->m_hWnd, kMarker, 0, 0));
+  MSG msg;
+  ASSERT_TRUE(testsupport::PumpUntil(
+      [&] { return !::PeekMessage(&msg, owner->m_hWnd, kMarker, kMarker, PM_NOREMOVE); }));
   EXPECT_EQ(script->Shown().size(), 1u);
   EXPECT_EQ(Commands().back(), "PASS secret");
   EXPECT_EQ(app.statusTexts.size(), nStatusTexts);

@@ -234,6 +234,12 @@ class CommandsTest : public testing::Test {
     pServer->GetInputView()->SetWindowText("/join #c4");
     AfxSimulateKey(pServer->GetInputView()->m_hWnd, VK_RETURN, 0, "\r");
     pIrc->OnReceiveData(":jdoe!j@h JOIN :#c4\r\n");
+    // The channel's window becomes the active one as the window system
+    // gets to it.
+    ASSERT_TRUE(testsupport::PumpUntilWindow([&] {
+      CMDIChildWnd* pActive = Frame()->MDIGetActive();
+      return pActive && pActive != pServer;
+    }));
     CMDIChildWnd* pChannel = *ppChannel = Frame()->MDIGetActive();
     ASSERT_NE(pChannel, pServer);
     ASSERT_NE(pChannel, nullptr);

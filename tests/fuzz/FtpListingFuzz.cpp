@@ -12,6 +12,7 @@
 
 #include "ftp/FtpFileListCtrl.h"
 #include "ftp/FtpLocalName.h"
+#include "ftp/FtpNameChars.h"
 #include "ftp/FtpNodeData.h"
 
 namespace {
@@ -62,11 +63,19 @@ void PlainPairing(std::vector<CString> lines, std::vector<CString> names, std::v
   }
 }
 
+// The characters of a part of a name, counted as the window counts them: a
+// name of 8 characters may take more than 8 bytes.
+size_t Chars(const CString& text) {
+  size_t nChars = 0;
+  FtpCharsPrefix(text.view(), static_cast<size_t>(text.GetLength()), &nChars);
+  return nChars;
+}
+
 void CheckLocalName(const CString& name) {
   CString base, ext;
   FtpMakeLocalName(name, base, ext);
   if (base.IsEmpty() || base.FindOneOf("/\\.") >= 0 || ext.FindOneOf("/\\") >= 0) std::abort();
-  if (base.GetLength() > 8 || ext.GetLength() > 3) std::abort();
+  if (Chars(base) > 8 || Chars(ext) > 3) std::abort();
 }
 
 }  // namespace

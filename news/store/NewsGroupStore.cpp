@@ -10,7 +10,7 @@
 #include <new>
 #include <set>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "net/SortedStringList.h"
 #include "news/store/NewsFiles.h"
@@ -530,25 +530,39 @@ BOOL CNewsGroupStore::MergeFirstHeaders(CNewsGroupItem* pItem, const char* pszSp
   if (!held.empty()) {
     // The fetched Message-IDs by their numbers.
     const std::map<DWORD, std::string> fetched = pItem->SpoolMessageIds(pszSpoolPath);
-    std::unordered_set<std::string> fetchedKeys;
-    for (const auto& [number, key] : fetched) fetchedKeys.insert(key);
-    for (size_t i = 0; i < held.size() && !fetchedKeys.empty(); ++i) {
+    for (size_t i = 0; i < held.size() && !fetched.empty(); ++i) {
       const CNewsGroupItem& record = *held[i].second;
       std::string bytes;
       CArticleHeaderList headers;
       if (record.m_nGroupId == 0 || !ReadNewsFile(record.GetHeaderPath(), bytes) ||
           !CNewsGroupItem::ReadHeaders(bytes, record.m_nHeaderCount, headers))
         continue;
-      std::unordered_set<std::string> keys;
-      std::set<DWORD> numbers;
+      // The held articles' Message-IDs by their numbers, and the numbers by
+      // the IDs.
+      std::map<DWORD, std::string> byNumber;
+      std::unordered_map<std::string, DWORD> numbers;
+      std::set<DWORD> kept;
       for (const auto& h : headers) {
-        numbers.insert(h->m_nArticle);
+        kept.insert(h->m_nArticle);
         std::string key = MessageIdKey(h->GetFieldView(HDR_FIELD_MESSAGE_ID));
-        if (!key.empty()) keys.insert(std::move(key));
+        if (key.empty()) continue;
+        numbers.emplace(key, h->m_nArticle);
+        byNumber.emplace(h->m_nArticle, std::move(key));
       }
-      if (std::none_of(fetchedKeys.begin(), fetchedKeys.end(),
-                       [&](const std::string& k) { return keys.count(k) != 0; }))
-        continue;
+      // Its own articles under their own numbers, some at least, and none
+      // under another: a crossposted article of another group has another
+      // number there, and the other articles' numbers hold other IDs.
+      bool bShared = false, bOther = false;
+      for (const auto& [number, key] : fetched) {
+        const auto atNumber = byNumber.find(number);
+        const auto ofKey = numbers.find(key);
+        if ((atNumber != byNumber.end() && atNumber->second != key) ||
+            (ofKey != numbers.end() && ofKey->second != number))
+          bOther = true;
+        else if (atNumber != byNumber.end())
+          bShared = true;
+      }
+      if (!bShared || bOther) continue;
       // Two held records share the fetched articles: neither is known.
       if (nFound != held.size()) {
         nFound = held.size();
@@ -557,8 +571,7 @@ BOOL CNewsGroupStore::MergeFirstHeaders(CNewsGroupItem* pItem, const char* pszSp
       nFound = i;
       gone.clear();
       for (const auto& [number, key] : fetched)
-        if (number >= record.m_nFirstArticle && number <= record.m_nLastArticle && !numbers.count(number) &&
-            !keys.count(key))
+        if (number >= record.m_nFirstArticle && number <= record.m_nLastArticle && !kept.count(number))
           gone.push_back(number);
     }
   }

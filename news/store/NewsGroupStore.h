@@ -112,9 +112,11 @@ class CNewsGroupStore : public CNewsStore {
   // Writes NEWSGRPS.DAT when the records changed.
   void SaveGroups();
   // Merges a group's first headers (pItem has no id yet). A record held
-  // aside (see CNewsGroupMap) whose header file holds an article of the
-  // spool, by its Message-ID, is the group's own under a name damage took,
-  // when no other held record holds one: pItem takes its id and range, so
+  // aside (see CNewsGroupMap) whose header file holds articles of the
+  // spool under their numbers, by their Message-IDs, and none under another
+  // number or a number under another ID (an article crossposted to another
+  // group), is the group's own under a name damage took, when no other held
+  // record is: pItem takes its id and range, so
   // its read marks stay, and the fetched articles its range held that its
   // file no longer holds stay deleted; it is held no more. Else the group
   // gets a new id. FALSE when the spool could not be merged (a held record

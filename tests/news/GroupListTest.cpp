@@ -597,7 +597,8 @@ TEST_F(GroupListTest, GarbageOverARecordLosesNoGroup) {
 // first record (also where the name still reads whole: 0x40e) and in the
 // third. The damage is told, and the group subscribed again from the list
 // takes back its record at its first fetch, whose Message-IDs its headers
-// hold: its id, read marks and deletions.
+// hold: its id, read marks and deletions. Another group's first fetch with
+// one of its articles crossposted takes nothing.
 TEST_F(GroupListTest, AGroupWhoseNameGarbageCoversIsToldAndTakenBackByItsFirstFetch) {
   const char* const names[] = {"wendaro.demo.general", "wendaro.demo.binaries", "wendaro.demo.test"};
   struct Case {
@@ -616,7 +617,7 @@ TEST_F(GroupListTest, AGroupWhoseNameGarbageCoversIsToldAndTakenBackByItsFirstFe
         std::filesystem::remove(f.path());
       doc = std::make_unique<CNewsDoc>();
       boxes->Clear();
-      ASSERT_TRUE(doc->WriteGroupList(List({names[0], names[1], names[2]})));
+      ASSERT_TRUE(doc->WriteGroupList(List({"alt.other", names[0], names[1], names[2]})));
       ASSERT_EQ(doc->LoadGroups(), 0);
       for (DWORD id = 1; id <= 3; ++id) {
         CNewsGroupItem* item = Record(names[id - 1], id);
@@ -649,13 +650,21 @@ TEST_F(GroupListTest, AGroupWhoseNameGarbageCoversIsToldAndTakenBackByItsFirstFe
       ASSERT_NE(entry, nullptr);
       ASSERT_EQ(doc->GetGroupItem(entry), nullptr) << "nothing names it";
 
+      auto overview = [](int n, int id) {
+        return std::to_string(n) + "\tSubject\tJoe <joe@example.org>\tTue, 03 Feb 1998 12:00:00 GMT\t<" +
+               std::to_string(id) + "@test>\t\t1234\t17\r\n";
+      };
+      CGroupEntry* other = doc->FindGroup("alt.other", nullptr);
+      EXPECT_EQ(doc->ToggleSubscription(other), 1);
+      ASSERT_TRUE(doc->MergeHeaderFile(
+          other, Spool("XOVER\r\n" + overview(1, 7) + overview(2, 100) + ".\r\n").c_str()));
+      EXPECT_EQ(doc->GetGroupItem(other)->m_nGroupId, 4u) << "a crosspost is no match";
+      EXPECT_TRUE(doc->GetGroupMap().HasDamagedNames());
+
       // Subscribed again; the first fetch brings the newest articles.
       EXPECT_EQ(doc->ToggleSubscription(entry), 1);
       std::string spool = "XOVER\r\n";
-      for (int n = 5; n <= 10; ++n)
-        spool += std::to_string(n) + "\tSubject " + std::to_string(n) +
-                 "\tJoe <joe@example.org>\tTue, 03 Feb 1998 12:00:00 GMT\t<" + std::to_string(n) +
-                 "@test>\t\t1234\t17\r\n";
+      for (int n = 5; n <= 10; ++n) spool += overview(n, n);
       ASSERT_TRUE(doc->MergeHeaderFile(entry, Spool(spool + ".\r\n").c_str()));
       CNewsGroupItem* item = doc->GetGroupItem(entry);
       ASSERT_NE(item, nullptr);
@@ -666,14 +675,14 @@ TEST_F(GroupListTest, AGroupWhoseNameGarbageCoversIsToldAndTakenBackByItsFirstFe
       EXPECT_EQ(Numbers(headers),
                 "5:" + std::to_string(HDR_READ) + " 7 9:" + std::to_string(HDR_READ) + " 10");
       EXPECT_FALSE(doc->GetGroupMap().HasDamagedNames());
-      EXPECT_EQ(doc->GetLastGroupId(), 3u) << "no new id";
+      EXPECT_EQ(doc->GetLastGroupId(), 4u) << "no new id";
 
       // The next start finds all three, without a word.
       doc.reset();
       CNewsDoc next;
       ASSERT_EQ(next.LoadGroups(), 0);
       EXPECT_EQ(boxes->Shown().size(), 1u);
-      EXPECT_EQ(next.GetSubscribedCount(), 3);
+      EXPECT_EQ(next.GetSubscribedCount(), 4);
       for (DWORD id = 1; id <= 3; ++id) {
         CNewsGroupItem* kept = next.GetGroupMap().FindItem(names[id - 1]);
         ASSERT_NE(kept, nullptr) << names[id - 1];

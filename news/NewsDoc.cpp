@@ -39,7 +39,7 @@ CNewsDoc::~CNewsDoc() { m_pAlive.reset(); }
 int CNewsDoc::LoadGroups() {
   NewsStoreResult loaded;
   ReadGroupRecords(&loaded);
-  int nResult = LoadGroupList();
+  int nResult = LoadGroupList(&loaded);
   // Told once the list has named the records a damaged file holds under
   // damaged names, and the file holds them again.
   if (!loaded.Ok()) TellGroupNotes({loaded});
@@ -224,9 +224,10 @@ BOOL CNewsDoc::MergeHeaderFile(CGroupEntry* pEntry, const char* pszSpoolPath) {
   if (bNew && !(pItem = NewRecord(pEntry))) return FALSE;
   SetGroupsModified();
   const bool bNewId = pItem->m_nGroupId == 0;
-  if (bNewId) pItem->m_nGroupId = NewGroupId();
   NewsStoreNotes notes;
-  const BOOL bMerged = pItem->m_nGroupId != 0 && pItem->MergeSpool(pszSpoolPath, &notes);
+  // A first fetch can find the group's record held under a damaged name.
+  const BOOL bMerged =
+      bNewId ? MergeFirstHeaders(pItem, pszSpoolPath, &notes) : pItem->MergeSpool(pszSpoolPath, &notes);
   TellGroupNotes(notes);
   if (!bMerged) {
     if (bNew) delete pItem;

@@ -307,6 +307,9 @@ class CNewsGroupItem : public CObject {
   // names. Read from the header blocks of the first articles; empty without
   // stored articles.
   std::vector<std::string> GroupNamesInArticles() const;
+  // The Message-IDs of a spool's headers (as MessageIdKey has them), by
+  // their numbers; none when it cannot be read.
+  std::map<DWORD, std::string> SpoolMessageIds(const char* pszSpoolPath);
   // A damaged kill list is set aside and read as empty (KillListDamaged).
   void ReadKillFile(CStringArray& subjects, CStringArray& authors, NewsStoreNotes* pNotes = nullptr);
   // Replaces a<id>.KIL, or deletes it when both lists are empty. FALSE when

@@ -496,6 +496,17 @@ void KeepCommon(std::set<std::string>& names, const std::set<std::string>& more,
 
 }  // namespace
 
+std::map<DWORD, std::string> CNewsGroupItem::SpoolMessageIds(const char* pszSpoolPath) {
+  std::map<DWORD, std::string> ids;
+  CArticleHeaderList parsed;
+  if (!pszSpoolPath || !ReadSpool(pszSpoolPath, parsed)) return ids;
+  for (const auto& h : parsed) {
+    std::string key = MessageIdKey(h->GetFieldView(HDR_FIELD_MESSAGE_ID));
+    if (!key.empty()) ids.emplace(h->m_nArticle, std::move(key));
+  }
+  return ids;
+}
+
 std::vector<std::string> CNewsGroupItem::GroupNamesInArticles() const {
   std::vector<std::string> out;
   if (m_nGroupId == 0 || !m_pStore) return out;

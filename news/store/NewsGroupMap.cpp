@@ -204,6 +204,12 @@ bool CNewsGroupMap::ReadIsWhole(const std::string& bytes) const {
 
 CString CNewsGroupMap::GetPath() const { return m_pStore ? m_pStore->GetNewsPath(kFileName) : CString(); }
 
+CString CNewsGroupMap::CopyFileAside() const {
+  const CString path = GetPath();
+  const CString aside = SetNewsFileAside(path, AfxAside::Copy);
+  return aside.IsEmpty() ? path : aside;
+}
+
 CNewsGroupItem* CNewsGroupMap::FindItem(const char* pszName) const {
   CObject* p = nullptr;
   return pszName && Lookup(pszName, p) ? static_cast<CNewsGroupItem*>(p) : nullptr;

@@ -70,6 +70,9 @@ class CNewsGroupMap : public CMapStringToOb {
   // says GroupsDamaged with where the file was set aside (its own path when
   // it could not be). Always TRUE.
   BOOL Load(NewsStoreResult* pResult = nullptr);
+  // A copy of NEWSGRPS.DAT set aside as a damaged file is (see Load): where
+  // it went, or the file's own path when it could not.
+  CString CopyFileAside() const;
   // The records read under damaged names, by those names; they are not in
   // the map. TakeDamagedNames hands them to the caller, which gives back
   // with HoldDamagedName each one it could not name.

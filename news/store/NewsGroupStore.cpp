@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <new>
+#include <set>
 #include <string>
+#include <unordered_map>
 
 #include "net/SortedStringList.h"
 #include "news/store/NewsFiles.h"
@@ -118,7 +121,9 @@ BOOL CNewsGroupStore::WriteGroupList(CSortedStringList* pList) {
   char time[kListTimeSize];
   FormatListTime(time);
   try {
-    return WriteListFiles(ListFileBytes(list->Names(), time));
+    if (!WriteListFiles(ListFileBytes(list->Names(), time))) return FALSE;
+    m_bListReplaced = TRUE;
+    return TRUE;
   } catch (const std::bad_alloc&) {
     return FALSE;
   }
@@ -144,7 +149,7 @@ BOOL CNewsGroupStore::MergeNewGroups(CSortedStringList* pNew) {
   return TRUE;
 }
 
-int CNewsGroupStore::ParseGroupList(std::string_view bytes) {
+int CNewsGroupStore::ParseGroupList(std::string_view bytes, NewsStoreResult* pResult) {
   if (bytes.size() < kListHeaderSize || GetDword(bytes.data()) != kListMagic) return kListDamaged;
   const DWORD count = GetDword(bytes.data() + 4);
   char time[kListTimeSize];
@@ -187,6 +192,15 @@ int CNewsGroupStore::ParseGroupList(std::string_view bytes) {
   // be damage the file did not show): its articles, or a later list, can
   // give it back its group. Then every held record is tried.
   const BOOL bUnlinked = m_groupMap.DropUnlinked();
+  // Written with this very list, every record was one of its groups: a
+  // name it lacks is damage that reads as a name.
+  const bool bNameDamaged = bUnlinked && !m_bListReplaced;
+  m_bListReplaced = FALSE;
+  if (bNameDamaged && (!pResult || pResult->Ok())) {
+    const CString aside = m_groupMap.CopyFileAside();
+    TRACE("news: a group record's name is not listed; the file is kept as %s\n", aside.c_str());
+    SetNewsStoreResult(pResult, NewsStoreStatus::GroupsDamaged, aside);
+  }
   const BOOL bRecovered = RecoverDamagedNames();
   link();
   const BOOL bAdopted = AdoptOrphanFiles();
@@ -196,7 +210,7 @@ int CNewsGroupStore::ParseGroupList(std::string_view bytes) {
   }
   // The records of a file with damaged names are written once those are
   // matched, all at once, before the user is told of the damage.
-  if (bDamagedNames || bAdopted) SaveGroups();
+  if (bDamagedNames || bAdopted || bNameDamaged) SaveGroups();
   return kListOk;
 }
 
@@ -253,8 +267,8 @@ CGroupEntry* CNewsGroupStore::MatchDamagedName(std::string_view name) const {
 CString CNewsGroupStore::NameFromArticles(std::string_view damaged, const CNewsGroupItem& item) const {
   std::vector<std::string> names = item.GroupNamesInArticles();
   std::erase_if(names, [&](const std::string& n) {
-    const bool bUsable = std::all_of(n.begin(), n.end(), CNewsGroupMap::IsGroupNameByte) && !n.empty() &&
-                         n.size() <= kMaxName;
+    const bool bUsable =
+        std::all_of(n.begin(), n.end(), CNewsGroupMap::IsGroupNameByte) && !n.empty() && n.size() <= kMaxName;
     return !bUsable || (!m_groups.empty() && !FindGroup(n.c_str(), nullptr));
   });
   if (names.size() > 1)
@@ -295,8 +309,8 @@ BOOL CNewsGroupStore::RecoverDamagedNames() {
   return bAny;
 }
 
-int CNewsGroupStore::LoadGroupList() {
-  const int nResult = ReadListFile();
+int CNewsGroupStore::LoadGroupList(NewsStoreResult* pResult) {
+  const int nResult = ReadListFile(pResult);
   // Without a list the held records can still be named by their articles;
   // either way the file holds them, marked, before the user is told.
   if (nResult != kListOk && m_groupMap.HasDamagedNames()) {
@@ -306,7 +320,7 @@ int CNewsGroupStore::LoadGroupList() {
   return nResult;
 }
 
-int CNewsGroupStore::ReadListFile() {
+int CNewsGroupStore::ReadListFile(NewsStoreResult* pResult) {
   const CString path = GetNewsPath(kListFile);
   const CString backup = GetNewsPath(kBackupFile);
   if (!AfxFileExists(path)) {
@@ -317,7 +331,7 @@ int CNewsGroupStore::ReadListFile() {
   int nResult = kListMissing;
   try {
     if (!ReadNewsFile(path, bytes)) return kListMissing;
-    nResult = ParseGroupList(bytes);
+    nResult = ParseGroupList(bytes, pResult);
   } catch (const std::bad_alloc&) {
     return kListNoMemory;
   }
@@ -326,16 +340,16 @@ int CNewsGroupStore::ReadListFile() {
   CString aside = SetNewsFileAside(path);
   TRACE("news: %s is damaged; kept as %s\n", path.c_str(), aside.c_str());
   if (m_bRestoring) return kListDamaged;
-  return RestoreGroupList();
+  return RestoreGroupList(pResult);
 }
 
-int CNewsGroupStore::RestoreGroupList() {
+int CNewsGroupStore::RestoreGroupList(NewsStoreResult* pResult) {
   m_bRestoring = TRUE;
   const CString path = GetNewsPath(kListFile);
   const CString backup = GetNewsPath(kBackupFile);
   if (!AfxFileExists(backup) || !CopyWholeFile(backup, path)) return kListDamaged;
   AfxSetFileReadOnly(path, FALSE);
-  return ReadListFile();
+  return ReadListFile(pResult);
 }
 
 void CNewsGroupStore::ReadGroupRecords(NewsStoreResult* pResult) {
@@ -505,6 +519,99 @@ void CNewsGroupStore::BuildSubscribedList() {
   std::stable_sort(
       m_subscribed.begin(), m_subscribed.end(),
       [](const CNewsGroupItem* a, const CNewsGroupItem* b) { return EntryName(a) < EntryName(b); });
+}
+
+BOOL CNewsGroupStore::MergeFirstHeaders(CNewsGroupItem* pItem, const char* pszSpoolPath,
+                                        NewsStoreNotes* pNotes) {
+  if (!pItem) return FALSE;
+  CNewsGroupMap::DamagedNames held = m_groupMap.TakeDamagedNames();
+  size_t nFound = held.size();
+  std::vector<DWORD> gone;
+  if (!held.empty()) {
+    // The fetched Message-IDs by their numbers.
+    const std::map<DWORD, std::string> fetched = pItem->SpoolMessageIds(pszSpoolPath);
+    for (size_t i = 0; i < held.size() && !fetched.empty(); ++i) {
+      const CNewsGroupItem& record = *held[i].second;
+      std::string bytes;
+      CArticleHeaderList headers;
+      if (record.m_nGroupId == 0 || !ReadNewsFile(record.GetHeaderPath(), bytes) ||
+          !CNewsGroupItem::ReadHeaders(bytes, record.m_nHeaderCount, headers))
+        continue;
+      // The held articles' Message-IDs by their numbers, and the numbers by
+      // the IDs.
+      std::map<DWORD, std::string> byNumber;
+      std::unordered_map<std::string, DWORD> numbers;
+      std::set<DWORD> kept;
+      for (const auto& h : headers) {
+        kept.insert(h->m_nArticle);
+        std::string key = MessageIdKey(h->GetFieldView(HDR_FIELD_MESSAGE_ID));
+        if (key.empty()) continue;
+        numbers.emplace(key, h->m_nArticle);
+        byNumber.emplace(h->m_nArticle, std::move(key));
+      }
+      // Its own articles under their own numbers, some at least, and none
+      // under another: a crossposted article of another group has another
+      // number there, and the other articles' numbers hold other IDs.
+      bool bShared = false, bOther = false;
+      for (const auto& [number, key] : fetched) {
+        const auto atNumber = byNumber.find(number);
+        const auto ofKey = numbers.find(key);
+        if ((atNumber != byNumber.end() && atNumber->second != key) ||
+            (ofKey != numbers.end() && ofKey->second != number))
+          bOther = true;
+        else if (atNumber != byNumber.end())
+          bShared = true;
+      }
+      if (!bShared || bOther) continue;
+      // Two held records share the fetched articles: neither is known.
+      if (nFound != held.size()) {
+        nFound = held.size();
+        break;
+      }
+      nFound = i;
+      gone.clear();
+      for (const auto& [number, key] : fetched)
+        if (number >= record.m_nFirstArticle && number <= record.m_nLastArticle && !kept.count(number))
+          gone.push_back(number);
+    }
+  }
+  CString heldName;
+  std::unique_ptr<CNewsGroupItem> pHeld;
+  for (size_t i = 0; i < held.size(); ++i) {
+    if (i == nFound) {
+      heldName = held[i].first;
+      pHeld = std::move(held[i].second);
+    } else {
+      m_groupMap.HoldDamagedName(held[i].first, std::move(held[i].second));
+    }
+  }
+  if (!pHeld) {
+    pItem->m_nGroupId = NewGroupId();
+    return pItem->m_nGroupId != 0 && pItem->MergeSpool(pszSpoolPath, pNotes);
+  }
+  pItem->m_nGroupId = pHeld->m_nGroupId;
+  pItem->m_nFirstArticle = pHeld->m_nFirstArticle;
+  pItem->m_nLastArticle = pHeld->m_nLastArticle;
+  pItem->m_nHeaderCount = pHeld->m_nHeaderCount;
+  if (!pItem->MergeSpool(pszSpoolPath, pNotes)) {
+    pItem->m_nGroupId = pItem->m_nFirstArticle = pItem->m_nLastArticle = pItem->m_nHeaderCount = 0;
+    m_groupMap.HoldDamagedName(heldName, std::move(pHeld));
+    return FALSE;
+  }
+  TRACE("news: the group record held as %s is taken back by its articles\n", heldName.c_str());
+  SetGroupsModified();
+  if (gone.empty()) return TRUE;
+  // Deleted before the damage: they stay so.
+  std::string bytes;
+  CArticleHeaderList headers;
+  if (ReadNewsFile(pItem->GetHeaderPath(), bytes) &&
+      CNewsGroupItem::ReadHeaders(bytes, pItem->m_nHeaderCount, headers)) {
+    const std::set<DWORD> drop(gone.begin(), gone.end());
+    std::erase_if(headers,
+                  [&](const std::unique_ptr<CArticleHeader>& h) { return drop.count(h->m_nArticle); });
+    pItem->WriteHeaderFile(headers, pItem->m_nGroupId);
+  }
+  return TRUE;
 }
 
 void CNewsGroupStore::SaveGroups() {

@@ -53,14 +53,19 @@ class CNewsGroupStore : public CNewsStore {
   // are named first (RecoverDamagedNames: by the list, or without one by
   // their stored articles), and the records then written. A missing list
   // is restored from NG.LST; a damaged one is set aside as
-  // NEWSGRPS.LST.bad and restored once per good save.
-  int LoadGroupList();
-  int RestoreGroupList();
+  // NEWSGRPS.LST.bad and restored once per good save. A record the file
+  // holds under a name that reads whole but that the list does not hold,
+  // while the list is the one the records were written with (no list was
+  // written since), is damage all the same: a copy of the file is set aside
+  // and *pResult says GroupsDamaged, unless it already told of damage.
+  int LoadGroupList(NewsStoreResult* pResult = nullptr);
+  int RestoreGroupList(NewsStoreResult* pResult = nullptr);
   // Writes the list and its stored time to NEWSGRPS.LST, then NG.LST.
   // FALSE when the list could not be written.
   BOOL SaveGroupList();
   // Writes a server listing with the current time (pList is freed, also on
-  // failure). Names are written once each.
+  // failure). Names are written once each. A group the new list no longer
+  // holds is no damage at the next load.
   BOOL WriteGroupList(CSortedStringList* pList);
   // "YYMMDD HHMMSS GMT" of the current time into a buffer of 18 bytes.
   static void FormatListTime(char* pszBuffer);
@@ -106,6 +111,17 @@ class CNewsGroupStore : public CNewsStore {
   void BuildSubscribedList();
   // Writes NEWSGRPS.DAT when the records changed.
   void SaveGroups();
+  // Merges a group's first headers (pItem has no id yet). A record held
+  // aside (see CNewsGroupMap) whose header file holds articles of the
+  // spool under their numbers, by their Message-IDs, and none under another
+  // number or a number under another ID (an article crossposted to another
+  // group), is the group's own under a name damage took, when no other held
+  // record is: pItem takes its id and range, so
+  // its read marks stay, and the fetched articles its range held that its
+  // file no longer holds stay deleted; it is held no more. Else the group
+  // gets a new id. FALSE when the spool could not be merged (a held record
+  // stays held).
+  BOOL MergeFirstHeaders(CNewsGroupItem* pItem, const char* pszSpoolPath, NewsStoreNotes* pNotes);
 
  protected:
   // The list file's bytes for the names, with the given time.
@@ -113,10 +129,10 @@ class CNewsGroupStore : public CNewsStore {
   static std::string ListFileBytes(const Names& names, const char* pszTime);
   // Writes NEWSGRPS.LST and NG.LST; FALSE when the list could not be written.
   BOOL WriteListFiles(const std::string& bytes);
-  int ParseGroupList(std::string_view bytes);
+  int ParseGroupList(std::string_view bytes, NewsStoreResult* pResult);
   // NEWSGRPS.LST read and parsed (LoadGroupList without naming the held
   // records when there is no list).
-  int ReadListFile();
+  int ReadListFile(NewsStoreResult* pResult);
   // Gives the records held under damaged names (see CNewsGroupMap::Load)
   // back their groups. A record is kept under the one listed name that
   // agrees with its name at every byte a name can hold and whose header file
@@ -145,6 +161,9 @@ class CNewsGroupStore : public CNewsStore {
   CNewsGroupMap m_groupMap;
   BOOL m_bListModified = FALSE;
   BOOL m_bRestoring = FALSE;
+  // A list was written since the last load: the records were written with
+  // another, and a name it lacks may be a group the server dropped.
+  BOOL m_bListReplaced = FALSE;
   char m_szListTime[kListTimeSize] = {};
   // Subscribed records in name order; not owned.
   std::vector<CNewsGroupItem*> m_subscribed;

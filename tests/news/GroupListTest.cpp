@@ -406,7 +406,10 @@ TEST_F(GroupListTest, ADamagedGroupNameIsToldAndTheGroupKeptWhereItsHeadersRead)
 // its id, in the file at every save, and read again without a word.
 TEST_F(GroupListTest, AGroupWhoseNameGarbageCoversIsNamedByItsArticlesOrKeptAside) {
   const std::string name = "comp.lang.example.discussion";
-  const std::string garbage("\x8e\x13\xf7\x02Zq\xa1\x00\x9b\xcc" "1\x7f\xe4\x05\xd2k", 16);
+  const std::string garbage(
+      "\x8e\x13\xf7\x02Zq\xa1\x00\x9b\xcc"
+      "1\x7f\xe4\x05\xd2k",
+      16);
   struct Case {
     const char* why;
     int from;       // where the garbage starts, from the name's first byte
@@ -582,9 +585,111 @@ TEST_F(GroupListTest, GarbageOverARecordLosesNoGroup) {
     damage(f, '\0', true);
     damage(f + 4, '\0', true);
   }
+  // Garbage inside a name that still reads as one, which the list lacks.
+  for (char byte : {'Z', static_cast<char>(0xEE)}) damage(starts[1] + 6, byte, true);
   damage(starts[0] - 2, '\0', true);
   damage(starts[0] - 14, '\0', true);
   damage(0, 'Z', true);
+}
+
+// Sixteen "Z" or 0xEE bytes inside the name of a group with headers and no
+// stored bodies (nothing but its articles' Message-IDs can tell it), in the
+// first record (also where the name still reads whole: 0x40e) and in the
+// third. The damage is told, and the group subscribed again from the list
+// takes back its record at its first fetch, whose Message-IDs its headers
+// hold: its id, read marks and deletions. Another group's first fetch with
+// one of its articles crossposted takes nothing.
+TEST_F(GroupListTest, AGroupWhoseNameGarbageCoversIsToldAndTakenBackByItsFirstFetch) {
+  const char* const names[] = {"wendaro.demo.general", "wendaro.demo.binaries", "wendaro.demo.test"};
+  struct Case {
+    int record;  // whose name the garbage lies in
+    size_t at;   // the file's offset (0: the name's second byte)
+    char byte;
+  } cases[] = {
+      {0, 0x40e, 'Z'}, {0, 0x40e, static_cast<char>(0xEE)}, {0, 0x412, 'Z'},
+      {2, 0, 'Z'},     {2, 0, static_cast<char>(0xEE)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(names[c.record]) + " at " + std::to_string(c.at) + ", byte " +
+                 std::to_string(static_cast<unsigned char>(c.byte)));
+    [&] {
+      for (const auto& f : std::filesystem::directory_iterator(home + "NEWS"))
+        std::filesystem::remove(f.path());
+      doc = std::make_unique<CNewsDoc>();
+      boxes->Clear();
+      ASSERT_TRUE(doc->WriteGroupList(List({"alt.other", names[0], names[1], names[2]})));
+      ASSERT_EQ(doc->LoadGroups(), 0);
+      for (DWORD id = 1; id <= 3; ++id) {
+        CNewsGroupItem* item = Record(names[id - 1], id);
+        item->m_bSubscribed = 1;
+        // 6 and 8 were deleted; 5 and 9 read.
+        ASSERT_TRUE(item->WriteHeaderFile(Headers({{5, "five", "", "<5@test>", "", HDR_READ},
+                                                   {7, "seven", "", "<7@test>"},
+                                                   {9, "nine", "", "<9@test>", "", HDR_READ}}),
+                                          id));
+      }
+      doc->SetLastGroupId(3);
+      doc->SetGroupsModified();
+      doc->SaveGroups();
+      std::string bytes = Read("NEWSGRPS.DAT");
+      const size_t name = bytes.find(names[c.record]);
+      ASSERT_NE(name, std::string::npos);
+      const size_t at = c.at ? c.at : name + 1;
+      ASSERT_LT(at, name + std::strlen(names[c.record])) << "inside the name";
+      bytes.replace(at, 16, 16, c.byte);
+      Write("NEWSGRPS.DAT", bytes);
+
+      doc = std::make_unique<CNewsDoc>();
+      // The fetch leaves the stored headers' marks as they are.
+      doc->m_bMarkHeadersRead = FALSE;
+      ASSERT_EQ(doc->LoadGroups(), 0);
+      ASSERT_EQ(boxes->Shown().size(), 1u) << "the damage is told";
+      EXPECT_EQ(boxes->Shown()[0].nIDPrompt, IDS_NEWS_GROUPS_FILE_DAMAGED);
+      EXPECT_EQ(Read("NEWSGRPS.DAT.bad"), bytes);
+      CGroupEntry* entry = doc->FindGroup(names[c.record], nullptr);
+      ASSERT_NE(entry, nullptr);
+      ASSERT_EQ(doc->GetGroupItem(entry), nullptr) << "nothing names it";
+
+      auto overview = [](int n, int id) {
+        return std::to_string(n) + "\tSubject\tJoe <joe@example.org>\tTue, 03 Feb 1998 12:00:00 GMT\t<" +
+               std::to_string(id) + "@test>\t\t1234\t17\r\n";
+      };
+      CGroupEntry* other = doc->FindGroup("alt.other", nullptr);
+      EXPECT_EQ(doc->ToggleSubscription(other), 1);
+      ASSERT_TRUE(doc->MergeHeaderFile(
+          other, Spool("XOVER\r\n" + overview(1, 7) + overview(2, 100) + ".\r\n").c_str()));
+      EXPECT_EQ(doc->GetGroupItem(other)->m_nGroupId, 4u) << "a crosspost is no match";
+      EXPECT_TRUE(doc->GetGroupMap().HasDamagedNames());
+
+      // Subscribed again; the first fetch brings the newest articles.
+      EXPECT_EQ(doc->ToggleSubscription(entry), 1);
+      std::string spool = "XOVER\r\n";
+      for (int n = 5; n <= 10; ++n) spool += overview(n, n);
+      ASSERT_TRUE(doc->MergeHeaderFile(entry, Spool(spool + ".\r\n").c_str()));
+      CNewsGroupItem* item = doc->GetGroupItem(entry);
+      ASSERT_NE(item, nullptr);
+      EXPECT_EQ(item->m_nGroupId, static_cast<DWORD>(c.record + 1));
+      EXPECT_EQ(item->m_nLastArticle, 10u);
+      CArticleHeaderList headers;
+      ASSERT_TRUE(item->LoadHeaders(&headers));
+      EXPECT_EQ(Numbers(headers),
+                "5:" + std::to_string(HDR_READ) + " 7 9:" + std::to_string(HDR_READ) + " 10");
+      EXPECT_FALSE(doc->GetGroupMap().HasDamagedNames());
+      EXPECT_EQ(doc->GetLastGroupId(), 4u) << "no new id";
+
+      // The next start finds all three, without a word.
+      doc.reset();
+      CNewsDoc next;
+      ASSERT_EQ(next.LoadGroups(), 0);
+      EXPECT_EQ(boxes->Shown().size(), 1u);
+      EXPECT_EQ(next.GetSubscribedCount(), 4);
+      for (DWORD id = 1; id <= 3; ++id) {
+        CNewsGroupItem* kept = next.GetGroupMap().FindItem(names[id - 1]);
+        ASSERT_NE(kept, nullptr) << names[id - 1];
+        EXPECT_EQ(kept->m_nGroupId, id);
+      }
+    }();
+  }
 }
 
 TEST_F(GroupListTest, CheckHeaderFile) {

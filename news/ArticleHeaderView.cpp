@@ -433,8 +433,8 @@ void CArticleHeaderView::HoldSelection() {
     m_held.bArticle = true;
     m_held.nArticle = pHeader->m_nArticle;
     m_held.idKey = MessageIdKey(pHeader->GetFieldView(HDR_FIELD_MESSAGE_ID));
-    m_held.dwTextFlags = pHeader->m_dwFlags & kTextFlags;
   }
+  if (const CArticleHeader* pShown = ShownHeader()) m_held.dwTextFlags = pShown->m_dwFlags & kTextFlags;
   DeleteAllNodes();
 }
 
@@ -442,33 +442,57 @@ void CArticleHeaderView::RebuildKeepingSelection() {
   const HeldSelection held = m_held;
   m_held = HeldSelection{};
   RebuildHeaders();
-  if (!held.bArticle || !m_hWnd) return;
+  if (!m_hWnd) return;
+  if (held.bArticle) {
+    if (PCTNODE node = FindArticleRow(held.nArticle, held.idKey); node && RowHeader(node)) MakeCaret(node);
+  }
   CNewsMDIChildWnd* pFrame = GetNewsFrame();
   CNewsView* pArticle = pFrame ? pFrame->GetArticleView() : nullptr;
   CGroupEntry* pEntry = CurrentGroup();
-  PCTNODE node = FindArticleRow(held.nArticle, held.idKey);
-  CArticleHeader* pHeader = node ? RowHeader(node) : nullptr;
-  if (!pHeader || !m_pDoc || !pEntry) {
-    // The article on screen is gone: no row and no text stand for it.
-    if (pArticle) pArticle->ClearArticle();
+  if (!pArticle || !pArticle->GetShownArticle().bShown) return;
+  CArticleHeader* pShown = ShownHeader();
+  if (!pShown || !m_pDoc || !pEntry) {
+    // The article on screen is gone: no text stands for it.
+    pArticle->ClearArticle();
     return;
   }
-  MakeCaret(node);
   // The pane keeps the text it shows; it is built again only where it
   // changed.
-  if ((pHeader->m_dwFlags & kTextFlags) != held.dwTextFlags && pArticle) {
-    m_pDoc->GetArticleText(pHeader, pEntry);
-    pArticle->ShowArticleText(pEntry);
+  if ((pShown->m_dwFlags & kTextFlags) != held.dwTextFlags) {
+    m_pDoc->GetArticleText(pShown, pEntry);
+    pArticle->ShowArticleText(pEntry, pShown);
   }
+}
+
+CArticleHeader* CArticleHeaderView::ShownHeader() {
+  CNewsMDIChildWnd* pFrame = GetNewsFrame();
+  CNewsView* pArticle = pFrame ? pFrame->GetArticleView() : nullptr;
+  CGroupEntry* pEntry = CurrentGroup();
+  if (!pArticle || !m_pDoc || !pEntry || !pArticle->GetShownArticle().bShown) return nullptr;
+  const CNewsView::CShownArticle& shown = pArticle->GetShownArticle();
+  auto matches = [&shown](const CArticleHeader* pHeader) {
+    return shown.idKey.empty() || MessageIdKey(pHeader->GetFieldView(HDR_FIELD_MESSAGE_ID)) == shown.idKey;
+  };
+  if (CArticleHeader* pHeader = m_pDoc->FindArticle(pEntry, shown.nArticle); pHeader && matches(pHeader))
+    return pHeader;
+  // A new numbering gave it another number.
+  CNewsGroupItem* pItem = shown.idKey.empty() ? nullptr : m_pDoc->GetGroupItem(pEntry);
+  if (!pItem) return nullptr;
+  for (const auto& pHeader : pItem->m_headers)
+    if (matches(pHeader.get())) return pHeader.get();
+  return nullptr;
 }
 
 CArticleHeader* CArticleHeaderView::TakeSelectedHeader() {
   if (!m_hWnd) return nullptr;
   CWnd* pOld = CWnd::GetFocus();
+  const BOOL bChosen = GetFirstSelectedNode() != nullptr;
   if (pOld != this) SetFocus();
   // Taking the focus selects the topmost row when none is selected; a pane
-  // that cannot take it (a hidden window) does the same here.
+  // that cannot take it (a hidden window) does the same here. The command
+  // acts on that row's article: it is shown.
   SelectRowForUser();
+  if (PCTNODE node = bChosen ? nullptr : GetSelectedNode()) ShowRow(node);
   CArticleHeader* pHeader = GetSelectedHeader();
   if (pOld && pOld != this && ::IsWindow(pOld->m_hWnd)) pOld->SetFocus();
   return pHeader;
@@ -490,10 +514,9 @@ void CArticleHeaderView::SelectCaretRow() {
 
 void CArticleHeaderView::SelectRowForUser() {
   if (GetNodeCount() == 0 || GetFirstSelectedNode()) return;
+  // Selected, not shown: showing would mark it read, and the user did not
+  // choose it.
   SelectCaretRow();
-  // The row was chosen for the user: its article shows, as for a row the
-  // user selected.
-  if (PCTNODE node = GetSelectedNode()) ShowRow(node);
 }
 
 int CArticleHeaderView::OnNodeSelect() {
@@ -544,7 +567,7 @@ void CArticleHeaderView::ShowRow(PCTNODE node) {
     CArticleNumberSet numbers{pHeader->m_nArticle};
     TellOthers(CNewsUpdate::headersChanged, &numbers);
   }
-  if (pArticle) pArticle->ShowArticleText(pEntry);
+  if (pArticle) pArticle->ShowArticleText(pEntry, pHeader);
   m_pDoc->SetGroupModified(pEntry, TRUE);
 }
 
@@ -557,7 +580,11 @@ int CArticleHeaderView::OnNodeActivate() {
       CollapseNode(node);
     } else {
       ExpandThread(node);
-      if (PCTNODE child = GetFirstChildNode(node)) MakeCaret(child);
+      // The thread opens at its first article, shown as a click shows it.
+      if (PCTNODE child = GetFirstChildNode(node)) {
+        MakeCaret(child);
+        ShowRow(child);
+      }
     }
     return 0;
   }
@@ -787,7 +814,10 @@ BOOL CArticleHeaderView::FindTopic(const CString& strText, BOOL bCaseSensitive, 
     const std::string subject =
         bCaseSensitive ? std::string(pszSubject ? pszSubject : "") : Lowered(pszSubject);
     if (subject.find(text) == std::string::npos) continue;
+    // The row found shows as a click shows it, before the marks the user
+    // asked for, so that Mark as Unread holds.
     MakeCaret(node);
+    ShowRow(node);
     if (bMark) MarkForRetrieval(FALSE);
     if (nMarking == 0)
       MarkRead(TRUE);
@@ -933,7 +963,7 @@ void CArticleHeaderView::AssembleAttachment(CArticleHeader* pHeader) {
     RedrawArticles(numbers);
   }
   m_pDoc->GetArticleText(pHeader, pEntry);
-  if (pFrame && pFrame->GetArticleView()) pFrame->GetArticleView()->ShowArticleText(pEntry);
+  if (pFrame && pFrame->GetArticleView()) pFrame->GetArticleView()->ShowArticleText(pEntry, pHeader);
 }
 
 // Keys, focus, menu ---------------------------------------------------------------

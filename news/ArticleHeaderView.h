@@ -51,9 +51,10 @@ class CArticleHeaderView : public CPCTreeView {
   // selected article and lets the rows go, as they point into those
   // headers; RebuildKeepingSelection builds them again with that article
   // the selected row while the group still holds it (found by its number
-  // and Message-ID, or after a new numbering by its Message-ID), its text
-  // shown again only where it changed; when it is gone the article pane is
-  // emptied. Nothing else is selected for the user.
+  // and Message-ID, or after a new numbering by its Message-ID). The
+  // article pane keeps the article it shows, its text built again only
+  // where it changed, and is emptied when the group no longer holds it.
+  // Nothing else is selected for the user.
   void HoldSelection();
   void RebuildKeepingSelection();
   // Redraws the rows of the articles, or of one, or all rows.
@@ -67,12 +68,16 @@ class CArticleHeaderView : public CPCTreeView {
   // holds it.
   BOOL SelectArticle(DWORD nArticle);
   // The header of the selected row (null for none or a thread of several),
-  // without touching the focus. The commands that answer an article take
-  // this one: the row the user chose, never one chosen for them.
+  // without touching the focus.
   CArticleHeader* GetSelectedHeader();
   // The same for the window's commands: the pane takes the focus while it
-  // looks (selecting the topmost row when none is), then gives it back.
+  // looks (selecting the topmost row when none is, and showing it), then
+  // gives it back.
   CArticleHeader* TakeSelectedHeader();
+  // The header of the article whose text the article pane shows, or null.
+  // Reply by Mail, Forward and Followup answer this one, whatever row was
+  // selected since.
+  CArticleHeader* ShownHeader();
   // Runs the attachment assembly again for the header, once the last part
   // it asked for has arrived.
   void ResumeAttachment(CArticleHeader* pHeader) { AssembleAttachment(pHeader); }
@@ -131,8 +136,8 @@ class CArticleHeaderView : public CPCTreeView {
   DECLARE_MESSAGE_MAP()
 
  private:
-  // With rows and none selected: the caret row is selected and its article
-  // shown (the pane takes the focus, or a command needs a header).
+  // With rows and none selected: the caret row is selected (the pane takes
+  // the focus, or a command needs a header).
   void SelectRowForUser();
   // Selection notifications seen, to tell a click that changed nothing.
   int m_nSelectEvents = 0;
@@ -146,7 +151,7 @@ class CArticleHeaderView : public CPCTreeView {
     bool bArticle = false;
     DWORD nArticle = 0;
     std::string idKey;
-    // The flags the article pane's text depends on.
+    // The flags the text of the article the pane shows depends on.
     DWORD dwTextFlags = 0;
   };
   HeldSelection m_held;
@@ -161,8 +166,8 @@ class CArticleHeaderView : public CPCTreeView {
   // The row becomes the caret and the only selected row.
   void MakeCaret(PCTNODE node);
   void SelectCaretRow();
-  // After a change of marks: the group modified, the caret row selected,
-  // the other windows told.
+  // After a change of marks: the group modified, the caret row selected
+  // (not shown: the user did not choose it), the other windows told.
   void FinishMarking(const CArticleNumberSet& changed);
   void TellOthers(int nCode, const CArticleNumberSet* pArticles);
   void FillList(PCTNODELIST pList, int nEntry, CArticleItem* pItem);

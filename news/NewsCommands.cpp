@@ -207,7 +207,16 @@ CArticleHeader* CNewsCommands::ChosenHeader() const {
   return Headers() ? Headers()->GetSelectedHeader() : nullptr;
 }
 
-BOOL CNewsCommands::ArticleShown() const { return Article() && !Article()->GetArticleText().empty(); }
+CArticleHeader* CNewsCommands::AnsweredHeader(UINT nNoneSelected, UINT nIconNone) const {
+  if (CArticleHeader* pShown = Headers() ? Headers()->ShownHeader() : nullptr) return pShown;
+  // Nothing on screen to answer: a row selected for the user (after a
+  // delete, or as the pane took the focus) is not answered either.
+  if (ChosenHeader())
+    MessageBeep(MB_OK);
+  else
+    AfxMessageBox(nNoneSelected, MB_OK | nIconNone);
+  return nullptr;
+}
 
 // Update rules --------------------------------------------------------------------
 
@@ -457,15 +466,8 @@ void CNewsCommands::OnFollowup() {
     AfxMessageBox(IDS_NEWS_NO_GROUP_SELECTED, MB_OK | MB_ICONSTOP);
     return;
   }
-  CArticleHeader* pHeader = ChosenHeader();
-  if (!pHeader) {
-    AfxMessageBox(IDS_NEWS_SELECT_FOLLOWUP, MB_OK | MB_ICONINFORMATION);
-    return;
-  }
-  if (!ArticleShown()) {
-    MessageBeep(MB_OK);
-    return;
-  }
+  CArticleHeader* pHeader = AnsweredHeader(IDS_NEWS_SELECT_FOLLOWUP, MB_ICONINFORMATION);
+  if (!pHeader) return;
   const char* pszText = nullptr;
   DWORD nLength = 0;
   if (pHeader->TestFlag(HDR_HASBODY)) pszText = StoredArticleText(pHeader, &nLength);
@@ -487,13 +489,13 @@ void CNewsCommands::OnFollowup() {
   pPost->SendMessage(WM_POST_FOLLOWUP, 0, reinterpret_cast<LPARAM>(&record));
 }
 
-// The header's own article, read from the store: the article pane may show
-// another one (or none, after a change of group). It shows this one now.
+// The header's own article, read from the store again: the group's one text
+// buffer may hold what another window built since. The pane shows it anew.
 const char* CNewsCommands::StoredArticleText(CArticleHeader* pHeader, DWORD* pLength) {
   *pLength = 0;
   CNewsDoc* pDoc = Doc();
   if (!pDoc || !Group() || !pDoc->GetArticleText(pHeader, Group())) return nullptr;
-  if (CNewsView* pView = m_pFrame->GetArticleView()) pView->ShowArticleText(Group());
+  if (CNewsView* pView = m_pFrame->GetArticleView()) pView->ShowArticleText(Group(), pHeader);
   *pLength = pDoc->GetArticleTextLength(Group());
   return pDoc->GetArticleTextBuffer(Group());
 }
@@ -506,15 +508,8 @@ void CNewsCommands::MailArticle(BOOL bReply) {
     AfxMessageBox(IDS_NEWS_NO_GROUP_SELECTED, MB_OK | MB_ICONSTOP);
     return;
   }
-  CArticleHeader* pHeader = ChosenHeader();
-  if (!pHeader) {
-    AfxMessageBox(IDS_NEWS_NO_MESSAGE_TEXT, MB_OK | MB_ICONSTOP);
-    return;
-  }
-  if (!ArticleShown()) {
-    MessageBeep(MB_OK);
-    return;
-  }
+  CArticleHeader* pHeader = AnsweredHeader(IDS_NEWS_NO_MESSAGE_TEXT, MB_ICONSTOP);
+  if (!pHeader) return;
   if (!pHeader->TestFlag(HDR_HASBODY) || (bReply && !pHeader->GetFieldLength(HDR_FIELD_FROM))) {
     if (bReply) AfxMessageBox(IDS_NEWS_NO_MESSAGE_TEXT, MB_OK | MB_ICONSTOP);
     return;

@@ -117,13 +117,14 @@ class CNewsCommands : public CCmdTarget {
   // The selected header, the header pane looking (it takes the focus for
   // that, selecting the topmost row when none is).
   CArticleHeader* SelectedHeader() const;
-  // The header of the row the user selected, or null: the commands that
-  // answer an article (by mail, by a followup, by a cancel) never take a
-  // row chosen for the user, as it is not the article on screen.
+  // The header of the selected row, or null, without selecting one for the
+  // user (Cancel Your Posting acts on it).
   CArticleHeader* ChosenHeader() const;
-  // The article pane shows an article: only that one is answered (after a
-  // delete a row is selected with the pane empty).
-  BOOL ArticleShown() const;
+  // The article Reply by Mail, Forward and Followup answer: the one whose
+  // text the article pane shows, whatever row was selected since. With
+  // none on screen: null, after a beep when a row is selected, else after
+  // message nNoneSelected.
+  CArticleHeader* AnsweredHeader(UINT nNoneSelected, UINT nIconNone) const;
   // A new post window's frame, or null.
   CWnd* NewPostWindow() const;
   // The outbox window when the outbox holds postings, opened or activated.

@@ -386,7 +386,7 @@ void CNewsMDIChildWnd::ApplyUpdate(const CNewsUpdate& update) {
       if (CArticleHeader* pSelected = m_pHeaderView->GetSelectedHeader();
           pSelected && pSelected->m_nArticle == update.nArticle && m_pArticleView) {
         if (CNewsDoc* pDoc = GetNewsDoc()) pDoc->GetArticleText(pSelected, update.pEntry);
-        m_pArticleView->ShowArticleText(update.pEntry);
+        m_pArticleView->ShowArticleText(update.pEntry, pSelected);
       }
       break;
     default:

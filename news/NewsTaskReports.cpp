@@ -384,7 +384,7 @@ LRESULT CNewsMDIChildWnd::OnArticleDone(WPARAM, LPARAM lParam) {
         CArticleHeader* pSelected = m_pHeaderView->GetSelectedHeader();
         if (pSelected && pSelected->m_nArticle == nArticle) {
           const BOOL bText = pDoc->GetArticleText(pSelected, pEntry);
-          if (m_pArticleView) m_pArticleView->ShowArticleText(pEntry);
+          if (m_pArticleView) m_pArticleView->ShowArticleText(pEntry, pSelected);
           SetStatus("", 0);
           if (bText && pSelected->TestFlag(HDR_HASBODY)) {
             pSelected->SetFlag(HDR_READ);

@@ -134,13 +134,17 @@ CHARFORMAT CNewsView::DefaultFormat() const {
 
 void CNewsView::ClearArticle() {
   m_strText.clear();
+  m_shown = CShownArticle{};
   DeleteContents();
 }
 
-void CNewsView::ShowArticleText(CGroupEntry* pEntry) {
+void CNewsView::ShowArticleText(CGroupEntry* pEntry, const CArticleHeader* pHeader) {
   CNewsDoc* pDoc = GetNewsDoc();
   const char* pszText = pDoc && pEntry ? pDoc->GetArticleTextBuffer(pEntry) : nullptr;
   m_strText = pszText ? pszText : "";
+  m_shown = CShownArticle{};
+  if (pHeader && !m_strText.empty())
+    m_shown = {true, pHeader->m_nArticle, MessageIdKey(pHeader->GetFieldView(HDR_FIELD_MESSAGE_ID))};
   ReloadArticle();
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/ui/RichEditView.h"
 
+class CArticleHeader;
 class CNewsDoc;
 class CNewsMDIChildWnd;
 struct CGroupEntry;
@@ -40,12 +41,24 @@ class CNewsView : public CRichEditView {
   void OnInitialUpdate() override;
   void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
 
+  // The article whose text the pane shows, by number and Message-ID key
+  // (the header itself may be freed and read again meanwhile).
+  struct CShownArticle {
+    bool bShown = false;
+    DWORD nArticle = 0;
+    std::string idKey;
+  };
+
   // Shows nothing.
   void ClearArticle();
-  // Shows the article text the document has just built for the group. The
-  // pane keeps its own copy: another news window on the group builds its
-  // own articles in the group's one buffer.
-  void ShowArticleText(CGroupEntry* pEntry);
+  // Shows the article text the document has just built for the group: the
+  // text of pHeader's article (null: of none). The pane keeps its own copy:
+  // another news window on the group builds its own articles in the
+  // group's one buffer.
+  void ShowArticleText(CGroupEntry* pEntry, const CArticleHeader* pHeader = nullptr);
+  // The article the pane shows; the commands that answer an article answer
+  // this one.
+  const CShownArticle& GetShownArticle() const { return m_shown; }
   // Shows the pane's article text again (new formats).
   void ReloadArticle();
   // Save Article: asks for a file and writes the article text.
@@ -84,4 +97,5 @@ class CNewsView : public CRichEditView {
   char m_szReplyMarkers[kReplyMarkersSize] = {};
   // The text shown, up to its first NUL.
   std::string m_strText;
+  CShownArticle m_shown;
 };

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -332,10 +333,10 @@ TEST_F(NewsPanesTest, ReplyQuotesTheArticleIntoTheComposeRequest) {
   EXPECT_EQ(seen[3], std::to_string(seen[2].size()));
 }
 
-// Reply by Mail and Forward quote the selected article's own stored text,
-// whatever article the pane shows. With none on screen (the group left and
+// Reply by Mail and Forward quote the stored text of the article the pane
+// shows, whatever row is selected. With none on screen (the group left and
 // taken up again) they answer nothing: a beep.
-TEST_F(NewsPanesTest, MailQuotesTheSelectedArticleNotWhatThePaneShows) {
+TEST_F(NewsPanesTest, MailQuotesTheArticleThePaneShowsNotTheSelectedRow) {
   CGroupEntry* entry = ShowGroup({{1, "One", "", 0, "Ann <ann@example.org>"}, {2, "Two"}});
   for (DWORD n : {1u, 2u}) {
     const std::string name = n == 1 ? "one" : "two";
@@ -354,7 +355,7 @@ TEST_F(NewsPanesTest, MailQuotesTheSelectedArticleNotWhatThePaneShows) {
     SCOPED_TRACE(c.name);
     // The pane shows article 2; then the group may be left and taken up.
     ASSERT_TRUE(doc->GetArticleText(Article(2), entry));
-    frame->GetArticleView()->ShowArticleText(entry);
+    frame->GetArticleView()->ShowArticleText(entry, Article(2));
     if (c.groupTakenUp) {
       frame->SetCurrentGroup(nullptr);
       frame->SetCurrentGroup(entry);
@@ -384,16 +385,247 @@ TEST_F(NewsPanesTest, MailQuotesTheSelectedArticleNotWhatThePaneShows) {
       EXPECT_EQ(shown, "");
       continue;
     }
-    EXPECT_NE(body.find(">body one"), std::string::npos) << body;
-    EXPECT_EQ(body.find("two"), std::string::npos) << body;
+    EXPECT_NE(body.find(">body two"), std::string::npos) << body;
+    EXPECT_EQ(body.find("one"), std::string::npos) << body;
     // The pane shows the article that was quoted.
-    EXPECT_NE(std::string(shown.c_str()).find("body one"), std::string::npos);
+    EXPECT_NE(std::string(shown.c_str()).find("body two"), std::string::npos);
   }
 }
 
+// Article A is on screen when a route selects another row. A route that
+// selects a row the user asked for (Find Topic, Enter on a closed thread)
+// shows it as a click does; the caret row that Mark as Read or Mark for
+// Retrieval selects afterwards is not shown. Reply by Mail, Forward and
+// Followup answer the article whose text the pane shows, and mark nothing.
+TEST_F(NewsPanesTest, AnAnswerGoesToTheArticleOnScreenWhateverSelectedARow) {
+  CMultiDocTemplate* pPost = main.AddTemplate(
+      17, RUNTIME_CLASS(CPostNewsDoc), RUNTIME_CLASS(CPostNewsMDIChildWnd), RUNTIME_CLASS(CPostNewsView));
+  testsupport::TestApp().m_pPostNewsTemplate = pPost;
+  // The template goes with this test's main window.
+  struct ForgetPostTemplate {
+    ~ForgetPostTemplate() { testsupport::TestApp().m_pPostNewsTemplate = nullptr; }
+  } forget;
+  CGroupEntry* entry = ShowGroup({{1, "Alpha", "", 0, "News Desk <news@example.org>"},
+                                  {2, "Beta", "", 0, "Walker <walker@example.org>"},
+                                  {3, "Gamma", "", 0, "Gina <gina@example.org>"},
+                                  {4, "Re: Gamma", "<3@test>", 0, "Hal <hal@example.org>"}});
+  const char* const names[] = {"", "alpha", "beta", "gamma", "hal"};
+  const char* const subjects[] = {"", "Alpha", "Beta", "Gamma", "Re: Gamma"};
+  const char* const addresses[] = {"", "news@example.org", "walker@example.org", "gina@example.org",
+                                   "hal@example.org"};
+  for (DWORD n = 1; n <= 4; ++n) {
+    ASSERT_TRUE(testsupport::WriteFileBytes(
+        home + "ARTICLE.TMP", std::string("Subject: ") + subjects[n] + "\r\n\r\nbody " + names[n] + "\r\n"));
+    ASSERT_TRUE(doc->StoreArticleBody(entry, n, nullptr));
+  }
+  const int kAlpha = 0, kBeta = 1, kThread = 2;
+  auto shown = [&] {
+    CString text;
+    frame->GetArticleView()->GetWindowText(text);
+    return std::string(text.c_str());
+  };
+  auto readArticles = [&] {
+    std::set<DWORD> read;
+    for (DWORD n = 1; n <= 4; ++n)
+      if (Article(n)->TestFlag(HDR_READ)) read.insert(n);
+    return read;
+  };
+  auto focusHeaders = [&] {
+    main.Activate();
+    frame->MDIActivate();
+    headers->SetFocus();
+    return testsupport::PumpUntilWindow([&] { return ::GetFocus() == headers->m_hWnd; });
+  };
+  // Edit > Find... (Ctrl+F) in the header pane, the text typed, the marking
+  // chosen, Find First, Done.
+  auto findTopic = [&](const char* text, int nMarking) {
+    if (!testsupport::PressKeys("Ctrl+F")) return false;
+    CWnd* dlg = nullptr;
+    if (!testsupport::PumpUntilWindow([&] {
+          dlg = CWnd::GetActiveWindow();
+          CString caption;
+          if (dlg) dlg->GetWindowText(caption);
+          return caption == "Find Topic" && ::GetFocus() == dlg->GetDlgItem(1036)->m_hWnd;
+        }))
+      return false;
+    const int kMarkingRadios[] = {1043, 1045, 1046};
+    return testsupport::TypeText(text) &&
+           testsupport::ClickInto(*dlg->GetDlgItem(kMarkingRadios[nMarking])) &&
+           testsupport::ClickInto(*dlg->GetDlgItem(1037)) && testsupport::ClickInto(*dlg->GetDlgItem(IDOK)) &&
+           testsupport::PumpUntilWindow([&] {
+             CString caption;
+             if (CWnd* active = CWnd::GetActiveWindow()) active->GetWindowText(caption);
+             return caption != "Find Topic";
+           });
+  };
+  // A ctrl-click on a row and another: the row is in the selection and out
+  // of it again, the caret left on it, the pane back on the row selected.
+  auto caretOn = [&](int nRow) {
+    return testsupport::CtrlClickTreeRow(*headers, nRow) && testsupport::CtrlClickTreeRow(*headers, nRow);
+  };
+
+  enum class Route { FindTopic, MarkRead, MarkRetrieval, EnterOnCaret, EnterOnClicked };
+  const struct {
+    const char* why;
+    Route route;
+    int nMarking;          // Find Topic's: 0 mark read, 1 mark unread, 2 neither
+    DWORD shownArticle;    // on screen after the route, the one answered
+    std::set<DWORD> read;  // the articles read then
+  } cases[] = {
+      {"Find Topic", Route::FindTopic, 2, 2, {1, 2}},
+      {"Find Topic, Mark as Read", Route::FindTopic, 0, 2, {1, 2}},
+      {"Find Topic, Mark as Unread", Route::FindTopic, 1, 2, {1}},
+      {"Mark as Read, the caret on B", Route::MarkRead, 2, 1, {1, 2}},
+      {"Mark for Retrieval, the caret on B", Route::MarkRetrieval, 2, 1, {1, 2}},
+      {"Enter on a closed thread, the caret on it", Route::EnterOnCaret, 2, 3, {1, 3}},
+      {"Enter on a closed thread clicked", Route::EnterOnClicked, 2, 3, {1, 3}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    for (DWORD n = 1; n <= 4; ++n) Article(n)->ClearFlag(HDR_READ | HDR_MARKED);
+    headers->RebuildHeaders();
+    frame->GetArticleView()->ClearArticle();
+    ASSERT_EQ(Rows(),
+              (std::vector<std::string>{"   12 Alpha (News Desk)", "   12 Beta (Walker)", "    2 Gamma"}));
+    ASSERT_TRUE(focusHeaders());
+    // A clicked: on screen.
+    ASSERT_TRUE(testsupport::ClickTreeRow(*headers, kAlpha));
+    ASSERT_NE(shown().find("body alpha"), std::string::npos) << shown();
+
+    switch (c.route) {
+      case Route::FindTopic:
+        ASSERT_TRUE(findTopic("beta", c.nMarking));
+        break;
+      case Route::MarkRead:
+        ASSERT_TRUE(caretOn(kBeta));
+        ASSERT_TRUE(testsupport::PressKeys("Ctrl+R"));
+        break;
+      case Route::MarkRetrieval:
+        ASSERT_TRUE(caretOn(kBeta));
+        ASSERT_TRUE(testsupport::PressKeys("M"));
+        break;
+      case Route::EnterOnCaret:
+        ASSERT_TRUE(caretOn(kThread));
+        ASSERT_TRUE(testsupport::PressKeys("Return"));
+        break;
+      case Route::EnterOnClicked:
+        ASSERT_TRUE(testsupport::ClickTreeRow(*headers, kThread));
+        ASSERT_TRUE(testsupport::PressKeys("Return"));
+        break;
+    }
+    const std::string body = std::string("body ") + names[c.shownArticle];
+    EXPECT_NE(shown().find(body), std::string::npos) << shown();
+    EXPECT_EQ(readArticles(), c.read);
+
+    // What Reply by Mail, Forward and Followup made of it.
+    struct {
+      int composed = 0;
+      std::string replyTo, replyBody, forwardTo, forwardBody, followupSubject, followupBody;
+    } answers;
+    auto saved = ShellServices().openComposeWindow;
+    ShellServices().openComposeWindow = [&](const CComposeRequest* r) {
+      ++answers.composed;
+      (r->m_strTo.IsEmpty() ? answers.forwardTo : answers.replyTo) = r->m_strTo.c_str();
+      (r->m_strTo.IsEmpty() ? answers.forwardBody : answers.replyBody) = r->m_pszBody ? r->m_pszBody : "";
+      return TRUE;
+    };
+    boxes->Clear();
+    frame->SendMessage(WM_COMMAND, 33450);  // Reply by Mail
+    frame->SendMessage(WM_COMMAND, 33452);  // Forward Article
+    ShellServices().openComposeWindow = saved;
+    frame->SendMessage(WM_COMMAND, 32885);  // Post Followup Article
+    auto* post = dynamic_cast<CPostNewsMDIChildWnd*>(main.Get()->MDIGetActive());
+    if (post) {
+      CString subject, text;
+      post->GetHeaderBar().GetDlgItemText(IDC_POST_SUBJECT, subject);
+      post->GetView()->GetWindowText(text);
+      answers.followupSubject = subject.c_str();
+      answers.followupBody = text.c_str();
+      EXPECT_TRUE(boxes->Shown().empty()) << boxes->LastText();
+      boxes->AnswerId(2175, IDYES);  // the posting given up
+      post->SendMessage(WM_CLOSE);
+    } else {
+      EXPECT_TRUE(boxes->Shown().empty()) << boxes->LastText();
+    }
+    EXPECT_TRUE(boxes->Beeps().empty());
+    EXPECT_EQ(answers.composed, 2);
+    EXPECT_EQ(answers.replyTo, addresses[c.shownArticle]);
+    EXPECT_EQ(answers.forwardTo, "");
+    for (const std::string& quoted : {answers.replyBody, answers.forwardBody, answers.followupBody}) {
+      EXPECT_NE(quoted.find(">" + body), std::string::npos) << quoted;
+      for (DWORD n = 1; n <= 4; ++n) {
+        if (n == c.shownArticle) continue;
+        EXPECT_EQ(quoted.find(std::string("body ") + names[n]), std::string::npos) << quoted;
+      }
+    }
+    EXPECT_EQ(answers.followupSubject, std::string("Re: ") + subjects[c.shownArticle]);
+    // Nothing answered was marked read on the way.
+    EXPECT_EQ(readArticles(), c.read);
+    EXPECT_NE(shown().find(body), std::string::npos) << shown();
+  }
+}
+
+// A second window reads article A; the first deletes it. The second window
+// shows nothing then, and activating it (a click on its caption) marks no
+// article read; Reply by Mail there answers nothing.
+TEST_F(NewsPanesTest, AWindowWhoseArticleWasDeletedElsewhereMarksNothingReadWhenActivated) {
+  CGroupEntry* entry = ShowGroup({{1, "Alpha"}, {2, "Beta"}, {3, "Gamma"}});
+  for (DWORD n = 1; n <= 3; ++n) {
+    ASSERT_TRUE(testsupport::WriteFileBytes(home + "ARTICLE.TMP",
+                                            "Subject: s\r\n\r\nbody " + std::to_string(n) + "\r\n"));
+    ASSERT_TRUE(doc->StoreArticleBody(entry, n, nullptr));
+  }
+  auto* other = dynamic_cast<CNewsMDIChildWnd*>(tmpl->CreateNewFrame(doc, nullptr));
+  ASSERT_NE(other, nullptr);
+  tmpl->InitialUpdateFrame(other, doc);
+  other->SetCurrentGroup(entry);
+  CArticleHeaderView* otherHeaders = other->GetHeaderView();
+  otherHeaders->RebuildHeaders();
+  auto shown = [](CNewsMDIChildWnd* w) {
+    CString text;
+    w->GetArticleView()->GetWindowText(text);
+    return std::string(text.c_str());
+  };
+  auto focusHeaders = [&](CNewsMDIChildWnd* w) {
+    main.Activate();
+    w->MDIActivate();
+    w->GetHeaderView()->SetFocus();
+    return testsupport::PumpUntilWindow([&] { return ::GetFocus() == w->GetHeaderView()->m_hWnd; });
+  };
+  // A read in the second window, its header pane the one with the keyboard.
+  ASSERT_TRUE(focusHeaders(other));
+  ASSERT_TRUE(testsupport::ClickTreeRow(*otherHeaders, 0));
+  ASSERT_NE(shown(other).find("body 1"), std::string::npos) << shown(other);
+  // Deleted in the first.
+  ASSERT_TRUE(focusHeaders(frame));
+  ASSERT_TRUE(testsupport::ClickTreeRow(*headers, 0));
+  boxes->AnswerId(2192, IDYES);
+  ASSERT_TRUE(testsupport::PressKeys("Delete"));
+  ASSERT_EQ(otherHeaders->GetNodeCount(), 2);
+  EXPECT_EQ(shown(other), "");
+
+  ASSERT_TRUE(testsupport::PressCaption(*other));
+  testsupport::ReleaseHeld();
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == otherHeaders->m_hWnd; }));
+  EXPECT_FALSE(Article(2)->TestFlag(HDR_READ));
+  EXPECT_FALSE(Article(3)->TestFlag(HDR_READ));
+  EXPECT_EQ(shown(other), "");
+
+  int composed = 0;
+  auto saved = ShellServices().openComposeWindow;
+  ShellServices().openComposeWindow = [&](const CComposeRequest*) { return ++composed, TRUE; };
+  boxes->Clear();
+  other->SendMessage(WM_COMMAND, 33450);  // Reply by Mail
+  ShellServices().openComposeWindow = saved;
+  EXPECT_EQ(composed, 0);
+  EXPECT_EQ(boxes->Beeps().size(), 1u);
+  EXPECT_FALSE(Article(2)->TestFlag(HDR_READ));
+}
+
 // A header pane that takes the focus with rows and no selection selects the
-// top row and shows its article, as a selection by the user does.
-TEST_F(NewsPanesTest, TheRowSelectedForTheUserShowsItsArticle) {
+// top row; its article is not shown, nor marked read: the user did not
+// choose it.
+TEST_F(NewsPanesTest, TheRowSelectedForTheUserIsNotShownOrMarkedRead) {
   CGroupEntry* entry = ShowGroup({{1, "One"}});
   ASSERT_TRUE(testsupport::WriteFileBytes(home + "ARTICLE.TMP", "Subject: One\r\n\r\nbody one\r\n"));
   ASSERT_TRUE(doc->StoreArticleBody(entry, 1, nullptr));
@@ -402,9 +634,11 @@ TEST_F(NewsPanesTest, TheRowSelectedForTheUserShowsItsArticle) {
   frame->MDIActivate();
   headers->SetFocus();
   ASSERT_TRUE(testsupport::PumpUntil([&] { return headers->GetFirstSelectedNode() != nullptr; }, 10000));
+  EXPECT_EQ(headers->GetSelectedHeader(), Article(1));
   CString shown;
   frame->GetArticleView()->GetWindowText(shown);
-  EXPECT_NE(std::string(shown.c_str()).find("body one"), std::string::npos) << shown.c_str();
+  EXPECT_EQ(shown, "");
+  EXPECT_FALSE(Article(1)->TestFlag(HDR_READ));
 }
 
 // Subjects and authors in RFC 2047 encoded words read as the writer wrote

@@ -11,6 +11,7 @@
 #include "news/ArticleHeaderView.h"
 #include "news/NewsDoc.h"
 #include "news/NewsMDIChildWnd.h"
+#include "news/NewsText.h"
 #include "news/NewsViewStrings.h"
 #include "news/store/NewsStrings.h"
 #include "platform/core/StringTable.h"
@@ -140,7 +141,8 @@ void CNewsView::ClearArticle() {
 void CNewsView::ShowArticleText(CGroupEntry* pEntry) {
   CNewsDoc* pDoc = GetNewsDoc();
   const char* pszText = pDoc && pEntry ? pDoc->GetArticleTextBuffer(pEntry) : nullptr;
-  m_strText = pszText ? pszText : "";
+  // Shown in the charset the article declares, read one way for all of it.
+  m_strText = pszText ? ArticleAsText(pszText) : std::string();
   ReloadArticle();
 }
 

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/core/Charset.h"
+
 namespace {
 
 bool StartsWith(const CString& s, const char* prefix) {
@@ -40,6 +42,11 @@ size_t FindNoCase(const char* p, size_t len, const char* prefix, size_t from) {
 }
 
 }  // namespace
+
+std::string MailBodyText(std::string_view bytes, WORD charset, std::vector<long>* pGrown) {
+  const char* declared = charset == 1 ? "iso-8859-1" : charset == 2 ? "utf-8" : "";
+  return AfxTextToUtf8(bytes, declared, pGrown);
+}
 
 size_t ShownHeadLength(const std::string& head) {
   size_t lf = head.rfind('\n');

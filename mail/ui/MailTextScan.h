@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Collections.h"
@@ -22,6 +23,12 @@ inline constexpr size_t kMaxShownBody = size_t{4} << 20;
 // last line end when there is one in its second half, else up to a UTF-8
 // sequence it would split.
 size_t ShownHeadLength(const std::string& head);
+
+// A body's bytes (or the shown head of one) as the program holds text: read
+// in the charset the message declares (charset as the record keeps it: 1
+// ISO-8859-1, 2 UTF-8), else as UTF-8 when all of it is, else as
+// Windows-1252. pGrown as AfxTextToUtf8 gives it.
+std::string MailBodyText(std::string_view bytes, WORD charset, std::vector<long>* pGrown = nullptr);
 
 // The header block as the pane shows it: all lines (bFull), or the short
 // selection: "Date:", "From:", "Subject:", "Resent-To:", "Apparently-To:"

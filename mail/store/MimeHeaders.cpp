@@ -282,8 +282,6 @@ void ApplyContentType(const Field& field, CMimeHeaders& h, Names& names) {
       h.charset = 0;
     else if (Contains(lower, "iso-8859-1"))
       h.charset = 1;
-    else if (Contains(lower, "utf-8"))
-      h.charset = 2;
   }
   if (h.multipart && h.boundary.empty()) h.boundary = MimeParameter(unfolded, "boundary");
   if (names.fromType.empty()) names.fromType = MimeFileNameParameter(unfolded, "name");

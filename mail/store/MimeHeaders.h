@@ -119,7 +119,7 @@ struct CMimeHeaders {
   bool textType = true;  // text/*, message/* or no Content-Type
   bool attachmentDisposition = false;
   WORD attachmentPart = 0;
-  WORD charset = 0;   // 0 US-ASCII or none, 1 ISO-8859-1, 2 UTF-8
+  WORD charset = 0;   // 0 US-ASCII, 1 ISO-8859-1
   WORD encoding = 3;  // 0 base64, 1 uuencode, 2 quoted-printable, 3 none
 };
 

@@ -437,7 +437,6 @@ struct CMimeParser::Impl {
       if (index == 1) {
         record.attachmentPart = part.attachmentPart;
         record.encoding = part.encoding;
-        record.charset = part.charset;
       }
       TextPart(part, next);
     } else {

@@ -151,7 +151,7 @@ void CMailMsgView::AppendBody(const CMailMsg& msg, std::string& text, std::vecto
   if (!msg.ReadBodyHead(kMaxShownBody, head, total) || total <= 0) return;
   size_t shown = static_cast<size_t>(total) > head.size() ? ShownHeadLength(head) : head.size();
   // Shown in the charset it is in, read one way for all of it.
-  const std::string body8 = MailBodyText(std::string_view(head.data(), shown), msg.charset, &m_grownBytes);
+  const std::string body8 = MailBodyText(std::string_view(head.data(), shown), msg, &m_grownBytes);
   AppendPaneBody(text, body8.data(), body8.size(), m_widenedBreaks);
   const char* body = text.c_str() + m_lBodyStart;
   for (const CTextSpan& span : FindDisplayLinks(body, text.size() - static_cast<size_t>(m_lBodyStart))) {

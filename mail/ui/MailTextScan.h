@@ -13,6 +13,8 @@
 #include "platform/core/Collections.h"
 #include "platform/core/String.h"
 
+class CMailMsg;
+
 // The most of a body the mail windows lay out: the message pane shows it,
 // a reply quotes it. Laying a text out costs time and memory with its
 // length (about a second for this much), and it is more than anyone reads
@@ -24,11 +26,11 @@ inline constexpr size_t kMaxShownBody = size_t{4} << 20;
 // sequence it would split.
 size_t ShownHeadLength(const std::string& head);
 
-// A body's bytes (or the shown head of one) as the program holds text: read
-// in the charset the message declares (charset as the record keeps it: 1
-// ISO-8859-1, 2 UTF-8), else as UTF-8 when all of it is, else as
-// Windows-1252. pGrown as AfxTextToUtf8 gives it.
-std::string MailBodyText(std::string_view bytes, WORD charset, std::vector<long>* pGrown = nullptr);
+// A message's body (or the shown head of one) as the program holds text,
+// read one way for all of it: in the charset its Content-Type declares when
+// the body is one part (ISO-8859-1 as the record says), else as UTF-8 when
+// all of it is, else as Windows-1252. pGrown as AfxTextToUtf8 gives it.
+std::string MailBodyText(std::string_view bytes, const CMailMsg& msg, std::vector<long>* pGrown = nullptr);
 
 // The header block as the pane shows it: all lines (bFull), or the short
 // selection: "Date:", "From:", "Subject:", "Resent-To:", "Apparently-To:"

@@ -182,8 +182,7 @@ void CSendMailView::QuoteReply(const CReplyForwardInfo* pInfo) {
     // The quoted text can be larger than twice the body (an empty line of
     // one LF becomes three bytes), so it grows as it needs.
     // Quoted as the pane shows it: read in its charset, it goes out in UTF-8.
-    const std::string body8 =
-        MailBodyText(std::string_view(head.data(), strnlen(head.data(), nShown)), msg.charset);
+    const std::string body8 = MailBodyText(std::string_view(head.data(), strnlen(head.data(), nShown)), msg);
     head = std::string();
     std::string quoted = QuoteBody(body8.data(), body8.size());
     text.reserve(text.size() + quoted.size() + 200);
@@ -249,7 +248,7 @@ void CSendMailView::InsertForward(const CReplyForwardInfo* pInfo) {
 void CSendMailView::InsertForwardBody(const CMailMsg& msg) {
   // A body in memory is as short as the store keeps them.
   if (msg.msgFile.IsEmpty()) {
-    if (msg.body) InsertText(MailBodyText(msg.body.get(), msg.charset).c_str());
+    if (msg.body) InsertText(MailBodyText(msg.body.get(), msg).c_str());
     return;
   }
   std::string head;
@@ -257,7 +256,7 @@ void CSendMailView::InsertForwardBody(const CMailMsg& msg) {
   if (!msg.ReadBodyHead(0, head, nTotal) || nTotal <= 0) return;
   if (nTotal <= static_cast<int64_t>(kMaxShownBody)) {
     if (msg.ReadBodyHead(kMaxShownBody, head, nTotal))
-      InsertText(MailBodyText(std::string_view(head.c_str()), msg.charset).c_str());
+      InsertText(MailBodyText(std::string_view(head.c_str()), msg).c_str());
     return;
   }
   // Too long to lay out in the editor: the message file goes along whole as

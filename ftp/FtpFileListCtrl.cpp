@@ -8,6 +8,7 @@
 #include "ftp/FtpNodeBatch.h"
 #include "ftp/FtpNodeData.h"
 #include "ftp/FtpStrings.h"
+#include "platform/core/Charset.h"
 #include "platform/ui/MessageBox.h"
 
 namespace {
@@ -18,9 +19,8 @@ constexpr UINT kOtherBitmap = 151;
 constexpr int kFileImageTag = 2;
 
 // Appends text as a column of width characters, cut or padded with blanks
-// on the right (bRight: on the left). A name shows as UTF-8 when it is valid
-// UTF-8 and byte by byte otherwise, so characters are counted the same way
-// and a cut never falls inside one.
+// on the right (bRight: on the left). The text is UTF-8 (a name is read
+// whole before it is cut), so a cut never falls inside a character.
 void AppendColumn(std::string& row, std::string_view text, size_t width, bool bRight) {
   size_t chars = 0;
   const size_t bytes = FtpCharsPrefix(text, width, &chars);
@@ -58,7 +58,8 @@ BOOL CFtpFileListCtrl::InitControl() {
 CString CFtpFileListCtrl::FormatRow(const CFtpNodeData& entry) {
   std::string row;
   row.reserve(68);
-  AppendColumn(row, entry.m_strName.view(), 30, false);
+  // The name is read whole, in one way, before its column cuts it.
+  AppendColumn(row, AfxTextToUtf8(entry.m_strName.view()), 30, false);
   row += ' ';
   AppendColumn(row, entry.m_strSize.view(), 10, true);
   row += ' ';

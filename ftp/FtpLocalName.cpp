@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "ftp/FtpNameChars.h"
+#include "platform/core/Charset.h"
 
 namespace {
 
@@ -26,7 +27,8 @@ CString LeadingChars(const CString& text, size_t nChars) {
 }  // namespace
 
 void FtpMakeLocalName(const CString& strRemote, CString& strBase, CString& strExt) {
-  CString name = strRemote;
+  // Read whole, in one way, as the list shows it, before it is cut.
+  CString name(AfxTextToUtf8(strRemote.view()));
   int slash = name.FindOneOf("/\\");
   while (slash >= 0) {
     name = name.Mid(slash + 1);

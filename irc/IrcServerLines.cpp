@@ -6,6 +6,7 @@
 
 #include "irc/IrcEngine.h"
 #include "irc/IrcText.h"
+#include "platform/core/Charset.h"
 #include "platform/core/Time.h"
 
 namespace {
@@ -51,6 +52,16 @@ void CIrcEngine::DispatchServerLine(const Params& split) {
   Params p = split;
   p.nBase = 1;
   const CString& verb = split.words[0];
+  // The text a line carries (a message, a topic, a reason) is read whole,
+  // one way, as the program holds text: a client that writes Latin-1 is
+  // shown, quoted and logged with its own characters. Names stay the bytes
+  // the server knows them by.
+  const int nText = verb == "PRIVMSG" || verb == "NOTICE" || verb == "TOPIC" || verb == "PART" ? 2
+                    : verb == "KICK"                                                           ? 3
+                    : verb == "QUIT"                                                           ? 1
+                                                                                               : 0;
+  if (nText > 0 && nText < static_cast<int>(p.words.size()))
+    p.words[static_cast<size_t>(nText)] = CString(AfxTextToUtf8(p.words[static_cast<size_t>(nText)].view()));
   if (int nNumber = IrcToInt(verb)) {
     OnNumeric(nNumber, p);
     return;

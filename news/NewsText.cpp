@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "mail/store/MimeHeaders.h"
+#include "platform/core/Charset.h"
 #include "platform/core/MessageQueue.h"
 #include "platform/core/Time.h"
 #include "platform/ui/MessageBox.h"
@@ -21,7 +22,69 @@ constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+// The value of the Content-Type field of a header block, unfolded.
+std::string ContentTypeOf(std::string_view head) {
+  std::string value;
+  bool bIn = false;
+  for (size_t pos = 0; pos < head.size();) {
+    size_t end = head.find('\n', pos);
+    if (end == std::string_view::npos) end = head.size();
+    std::string_view line = head.substr(pos, end - pos);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    pos = end + 1;
+    if (bIn && !line.empty() && (line[0] == ' ' || line[0] == '\t')) {
+      value += line;
+      continue;
+    }
+    if (bIn) break;
+    constexpr std::string_view kName = "content-type:";
+    if (line.size() >= kName.size()) {
+      bool bMatch = true;
+      for (size_t k = 0; k < kName.size() && bMatch; ++k) bMatch = (line[k] | 0x20) == kName[k];
+      if (bMatch) {
+        bIn = true;
+        value = line.substr(kName.size());
+      }
+    }
+  }
+  return value;
+}
+
 }  // namespace
+
+std::string ArticleAsText(std::string_view article) {
+  size_t split = std::string_view::npos;
+  size_t bodyAt = 0;
+  for (size_t pos = 0; pos < article.size();) {
+    if (article.substr(pos, 2) == "\r\n") {
+      split = pos;
+      bodyAt = pos + 2;
+      break;
+    }
+    if (article[pos] == '\n') {
+      split = pos;
+      bodyAt = pos + 1;
+      break;
+    }
+    const size_t end = article.find('\n', pos);
+    if (end == std::string_view::npos) break;
+    pos = end + 1;
+  }
+  // No empty line: nothing is a header, and the whole is one text.
+  if (split == std::string_view::npos) return AfxTextToUtf8(article);
+  const std::string_view head = article.substr(0, split);
+  std::string out = AfxTextToUtf8(head);
+  out.append(article.substr(split, bodyAt - split));
+  out += AfxTextToUtf8(article.substr(bodyAt), AfxCharsetParameter(ContentTypeOf(head)));
+  return out;
+}
+
+const char* PostingCharset(std::string_view body) {
+  bool bAscii = true;
+  for (char c : body) bAscii = bAscii && static_cast<unsigned char>(c) < 0x80;
+  if (bAscii) return "";
+  return AfxIsUtf8(body) ? "utf-8" : "windows-1252";
+}
 
 void FormatRfc822Date(char* pszOut) {
   std::time_t now = static_cast<std::time_t>(CTime::GetCurrentTime().GetTime());

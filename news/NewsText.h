@@ -23,6 +23,16 @@ void ExtractMailAddress(const char* pszFrom, char* pszOut);
 // the value.
 void ExtractDisplayName(const char* pszFrom, char* pszOut);
 
+// An article (header block, empty line, body) as the program holds text:
+// the body read in the charset its Content-Type declares, the header block
+// and an undeclared body each read one way for the whole of it (UTF-8 when
+// all of it is, else Windows-1252).
+std::string ArticleAsText(std::string_view article);
+
+// The charset a posting's body goes out in, to be declared: empty when all
+// of it is ASCII, "utf-8" when it is UTF-8, else "windows-1252".
+const char* PostingCharset(std::string_view body);
+
 // Opens a local file with the program or viewer its kind calls for
 // (ShellServices().getFileKind and openFile). Shows "Cannot determine file
 // type." when no kind is known. TRUE when the file was handed on, or when

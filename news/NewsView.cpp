@@ -11,6 +11,7 @@
 #include "news/ArticleHeaderView.h"
 #include "news/NewsDoc.h"
 #include "news/NewsMDIChildWnd.h"
+#include "news/NewsText.h"
 #include "news/NewsViewStrings.h"
 #include "news/store/NewsStrings.h"
 #include "platform/core/StringTable.h"
@@ -141,7 +142,8 @@ void CNewsView::ClearArticle() {
 void CNewsView::ShowArticleText(CGroupEntry* pEntry, const CArticleHeader* pHeader) {
   CNewsDoc* pDoc = GetNewsDoc();
   const char* pszText = pDoc && pEntry ? pDoc->GetArticleTextBuffer(pEntry) : nullptr;
-  m_strText = pszText ? pszText : "";
+  // Shown in the charset the article declares, read one way for all of it.
+  m_strText = pszText ? ArticleAsText(pszText) : std::string();
   m_shown = CShownArticle{};
   if (pHeader && !m_strText.empty())
     m_shown = {true, pHeader->m_nArticle, MessageIdKey(pHeader->GetFieldView(HDR_FIELD_MESSAGE_ID))};

@@ -5,7 +5,10 @@
 #include <string_view>
 
 #include "net/NntpClient.h"
+#include "net/WholeFile.h"
+#include "news/NewsText.h"
 #include "news/store/NewsOutBoxItem.h"
+#include "platform/core/Charset.h"
 #include "platform/core/Home.h"
 
 namespace {
@@ -35,9 +38,11 @@ CString QuoteArticleText(const char* pszText, size_t nLength, const char* pszMes
   std::string out = "In article ";
   out += pszMessageId ? pszMessageId : "<>";
   out += ",\r\n\t";
-  out += pszAuthor ? pszAuthor : "<Unknown author>";
+  out += pszAuthor ? AfxTextToUtf8(pszAuthor) : std::string("<Unknown author>");
   out += " wrote:\r\n\r\n";
-  const std::string_view text(pszText, nLength);
+  // Quoted as the article pane shows it.
+  const std::string article = ArticleAsText(std::string_view(pszText, nLength));
+  const std::string_view text(article);
   const size_t start = text.find("\r\n\r\n");
   if (start != std::string_view::npos) {
     // Lines of any length are quoted whole; a last line without CR LF is
@@ -81,8 +86,16 @@ BOOL WritePostingArticle(CNntpClient& client, const CNewsOutBoxItem& item, int k
   client.WriteHeader("Subject: ", item.m_strSubject + item.GetSubjectSuffix(k));
   if (!item.m_strReferences.IsEmpty()) client.WriteHeader("References: ", item.m_strReferences);
   client.WriteHeader("X-Newsreader: ", "Wendaro/4.0");
-  client.EndHeaders();
   const CString file = item.GetArticleFile(k);
+  // Text beyond ASCII says which charset it is in.
+  CString body;
+  const char* pszCharset = !file.IsEmpty() && ReadWholeFile(file, body) ? PostingCharset(body.view()) : "";
+  if (*pszCharset) {
+    client.WriteHeader("MIME-Version: ", "1.0");
+    client.WriteHeader("Content-Type: ", CString("text/plain; charset=") + pszCharset);
+    client.WriteHeader("Content-Transfer-Encoding: ", "8bit");
+  }
+  client.EndHeaders();
   if (file.IsEmpty()) {
     client.EndHeaders();
     return TRUE;

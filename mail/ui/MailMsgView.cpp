@@ -10,6 +10,7 @@
 #include "mail/ui/MailSettings.h"
 #include "mail/ui/MailUiStrings.h"
 #include "net/MailMessages.h"
+#include "platform/core/Charset.h"
 #include "platform/core/StringTable.h"
 #include "platform/gdi/Dc.h"
 #include "platform/gdi/Window.h"
@@ -120,6 +121,7 @@ void CMailMsgView::DisplayMessage(CMailMsg* pMsg) {
   m_pCurrentMsg = pMsg;
   m_links.clear();
   m_widenedBreaks.clear();
+  m_grownBytes.clear();
   m_lBodyStart = 0;
   m_nShownBytes = -1;
   CHARFORMAT cf = MessageFormat();
@@ -128,7 +130,9 @@ void CMailMsgView::DisplayMessage(CMailMsg* pMsg) {
   if (pMsg) {
     // Headers, body and the formats of both go in as one text: the pane is
     // laid out once, however long the body and however many links it has.
-    std::string text = SelectHeaderLines(pMsg->headerLines, m_nFullHeaders).str();
+    // The header block is read on its own, one way for all of it, as the
+    // body is in its charset: the pane holds UTF-8 only.
+    std::string text = AfxTextToUtf8(SelectHeaderLines(pMsg->headerLines, m_nFullHeaders).view());
     m_lBodyStart = static_cast<long>(text.size());
     std::vector<RICHTEXTRUN> runs;
     runs.push_back(Run(0, static_cast<LONG>(m_lBodyStart), CFM_BOLD, CFE_BOLD));
@@ -146,7 +150,9 @@ void CMailMsgView::AppendBody(const CMailMsg& msg, std::string& text, std::vecto
   int64_t total = 0;
   if (!msg.ReadBodyHead(kMaxShownBody, head, total) || total <= 0) return;
   size_t shown = static_cast<size_t>(total) > head.size() ? ShownHeadLength(head) : head.size();
-  AppendPaneBody(text, head.data(), shown, m_widenedBreaks);
+  // Shown in the charset it is in, read one way for all of it.
+  const std::string body8 = MailBodyText(std::string_view(head.data(), shown), msg, &m_grownBytes);
+  AppendPaneBody(text, body8.data(), body8.size(), m_widenedBreaks);
   const char* body = text.c_str() + m_lBodyStart;
   for (const CTextSpan& span : FindDisplayLinks(body, text.size() - static_cast<size_t>(m_lBodyStart))) {
     long start = m_lBodyStart + static_cast<long>(span.start);
@@ -175,6 +181,7 @@ void CMailMsgView::Clear() {
   m_pCurrentMsg = nullptr;
   m_links.clear();
   m_widenedBreaks.clear();
+  m_grownBytes.clear();
   m_lBodyStart = 0;
   m_nShownBytes = -1;
 }
@@ -190,6 +197,9 @@ void CMailMsgView::SetSelection(long nStart, long nEnd) { GetRichEditCtrl().SetS
 long CMailMsgView::BodyToPanePos(long nOffset) const {
   // Text past the part shown: the end of the pane, where the note is.
   if (m_nShownBytes >= 0 && nOffset > m_nShownBytes) return m_lPaneEnd;
+  // A body byte's place in the text as read, then in the pane.
+  nOffset += static_cast<long>(std::lower_bound(m_grownBytes.begin(), m_grownBytes.end(), nOffset) -
+                               m_grownBytes.begin());
   auto widened = std::lower_bound(m_widenedBreaks.begin(), m_widenedBreaks.end(), nOffset);
   return m_lBodyStart + nOffset + static_cast<long>(widened - m_widenedBreaks.begin());
 }

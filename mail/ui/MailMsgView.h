@@ -70,7 +70,10 @@ class CMailMsgView : public CRichEditView {
   long m_lBodyStart = 0;
   // The marked links in pane positions, sorted by start.
   std::vector<CTextSpan> m_links;
-  // Positions in the body as stored where a bare line feed became CR LF:
+  // Positions in the body as stored whose character took more bytes once
+  // read in its charset (UTF-8), once for each byte more.
+  std::vector<long> m_grownBytes;
+  // Positions in the body as read where a bare line feed became CR LF:
   // each shifts later body offsets by one.
   std::vector<long> m_widenedBreaks;
   // The bytes of a long body shown, before the note that the rest is not;

@@ -3,6 +3,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "mail/store/MailMsg.h"
+#include "platform/core/Charset.h"
+
 namespace {
 
 bool StartsWith(const CString& s, const char* prefix) {
@@ -40,6 +43,31 @@ size_t FindNoCase(const char* p, size_t len, const char* prefix, size_t from) {
 }
 
 }  // namespace
+
+std::string MailBodyText(std::string_view bytes, const CMailMsg& msg, std::vector<long>* pGrown) {
+  // The parts of a multipart body may each have their own; the record keeps
+  // none of them.
+  std::string charset;
+  if (!msg.multipart) {
+    bool bIn = false;
+    std::string type;
+    for (POSITION pos = msg.headerLines.GetHeadPosition(); pos;) {
+      const CString& line = msg.headerLines.GetNext(pos);
+      if (bIn && !line.IsEmpty() && (line[0] == ' ' || line[0] == '\t')) {
+        type += line.str();
+        continue;
+      }
+      if (bIn) break;
+      if (line.GetLength() > 13 && line.Left(13).CompareNoCase("Content-Type:") == 0) {
+        bIn = true;
+        type = line.Mid(13).str();
+      }
+    }
+    charset = AfxCharsetParameter(type);
+  }
+  if (charset.empty() && msg.charset == 1) charset = "iso-8859-1";
+  return AfxTextToUtf8(bytes, charset, pGrown);
+}
 
 size_t ShownHeadLength(const std::string& head) {
   size_t lf = head.rfind('\n');

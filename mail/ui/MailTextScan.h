@@ -7,10 +7,13 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Collections.h"
 #include "platform/core/String.h"
+
+class CMailMsg;
 
 // The most of a body the mail windows lay out: the message pane shows it,
 // a reply quotes it. Laying a text out costs time and memory with its
@@ -22,6 +25,12 @@ inline constexpr size_t kMaxShownBody = size_t{4} << 20;
 // last line end when there is one in its second half, else up to a UTF-8
 // sequence it would split.
 size_t ShownHeadLength(const std::string& head);
+
+// A message's body (or the shown head of one) as the program holds text,
+// read one way for all of it: in the charset its Content-Type declares when
+// the body is one part (ISO-8859-1 as the record says), else as UTF-8 when
+// all of it is, else as Windows-1252. pGrown as AfxTextToUtf8 gives it.
+std::string MailBodyText(std::string_view bytes, const CMailMsg& msg, std::vector<long>* pGrown = nullptr);
 
 // The header block as the pane shows it: all lines (bFull), or the short
 // selection: "Date:", "From:", "Subject:", "Resent-To:", "Apparently-To:"

@@ -181,8 +181,10 @@ void CSendMailView::QuoteReply(const CReplyForwardInfo* pInfo) {
     size_t nShown = static_cast<size_t>(nTotal) > head.size() ? ShownHeadLength(head) : head.size();
     // The quoted text can be larger than twice the body (an empty line of
     // one LF becomes three bytes), so it grows as it needs.
-    std::string quoted = QuoteBody(head.data(), strnlen(head.data(), nShown));
+    // Quoted as the pane shows it: read in its charset, it goes out in UTF-8.
+    const std::string body8 = MailBodyText(std::string_view(head.data(), strnlen(head.data(), nShown)), msg);
     head = std::string();
+    std::string quoted = QuoteBody(body8.data(), body8.size());
     text.reserve(text.size() + quoted.size() + 200);
     text += ">\r\n";
     text += quoted;
@@ -246,14 +248,15 @@ void CSendMailView::InsertForward(const CReplyForwardInfo* pInfo) {
 void CSendMailView::InsertForwardBody(const CMailMsg& msg) {
   // A body in memory is as short as the store keeps them.
   if (msg.msgFile.IsEmpty()) {
-    if (msg.body) InsertText(msg.body.get());
+    if (msg.body) InsertText(MailBodyText(msg.body.get(), msg).c_str());
     return;
   }
   std::string head;
   int64_t nTotal = 0;
   if (!msg.ReadBodyHead(0, head, nTotal) || nTotal <= 0) return;
   if (nTotal <= static_cast<int64_t>(kMaxShownBody)) {
-    if (msg.ReadBodyHead(kMaxShownBody, head, nTotal)) InsertText(head.c_str());
+    if (msg.ReadBodyHead(kMaxShownBody, head, nTotal))
+      InsertText(MailBodyText(std::string_view(head.c_str()), msg).c_str());
     return;
   }
   // Too long to lay out in the editor: the message file goes along whole as

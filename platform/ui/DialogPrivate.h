@@ -17,9 +17,9 @@
 class QPainter;
 class QPixmap;
 
-// Bytes that are valid UTF-8 are read as UTF-8, other bytes as Windows-1252:
-// each well-formed sequence is a character, and each byte that is in none is
-// a character of Windows-1252 on its own.
+// One reading for the whole text: UTF-8 when all of it is well-formed UTF-8,
+// else Windows-1252 (text in a declared charset is made UTF-8 before, with
+// platform/core/Charset.h).
 QString AfxTextToQt(const char* psz, int nLength = -1);
 inline QString AfxTextToQt(const CString& s) { return AfxTextToQt(s.c_str(), s.GetLength()); }
 // Text from Qt goes back as UTF-8.

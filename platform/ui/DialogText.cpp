@@ -22,32 +22,13 @@ QString AfxTextToQt(const char* psz, int nLength) {
   QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
   QString s = utf8.decode(QByteArrayView(psz, n));
   if (!utf8.hasError()) return s;
-  // Some bytes are no UTF-8: each of them is a character of Windows-1252,
-  // and every well-formed sequence around them still reads as UTF-8, so a
-  // stray byte costs no more than itself, and a piece of a text reads as it
-  // reads within the whole.
+  // Not UTF-8 as a whole: the whole text is Windows-1252, so bytes that
+  // happen to form a UTF-8 sequence in a Latin-1 text stay its characters.
   s.clear();
   s.reserve(n);
-  const auto* u = reinterpret_cast<const unsigned char*>(psz);
-  // A leading byte order mark is dropped, as the decoder drops it.
-  qsizetype i = n >= 3 && u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF ? 3 : 0;
-  while (i < n) {
-    const unsigned c = u[i];
-    const size_t len = c < 0x80 ? 1 : AfxUtf8SequenceAt(psz + i, static_cast<size_t>(n - i));
-    if (len <= 1) {
-      s.append(c >= 0x80 && c < 0xA0 ? QChar(kCp1252High[c - 0x80]) : QChar(c));
-      ++i;
-      continue;
-    }
-    char32_t cp = c & (0x7F >> len);
-    for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (u[i + static_cast<qsizetype>(k)] & 0x3F);
-    if (cp > 0xFFFF) {
-      s.append(QChar(QChar::highSurrogate(cp)));
-      s.append(QChar(QChar::lowSurrogate(cp)));
-    } else {
-      s.append(QChar(static_cast<char16_t>(cp)));
-    }
-    i += static_cast<qsizetype>(len);
+  for (qsizetype i = 0; i < n; ++i) {
+    const unsigned char c = static_cast<unsigned char>(psz[i]);
+    s.append(c >= 0x80 && c < 0xA0 ? QChar(kCp1252High[c - 0x80]) : QChar(c));
   }
   return s;
 }

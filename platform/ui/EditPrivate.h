@@ -133,7 +133,13 @@ class CTextEditWidget : public Base, public CEditAccess {
 
   QString Text() const override {
     if (!m_bTextValid) {
-      m_text = this->toPlainText();
+      // As toPlainText gives it, but a no-break space stays one: it is a
+      // character of the text (French puts one before "»" and ":").
+      m_text = this->document()->toRawText();
+      for (QChar& c : m_text)
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c == QChar(0xFDD0) ||
+            c == QChar(0xFDD1))
+          c = QLatin1Char('\n');
       m_bTextValid = true;
     }
     return m_text;
@@ -333,13 +339,9 @@ class CTextEditWidget : public Base, public CEditAccess {
       if (b != first) prefix += QLatin1Char('\n');
       prefix += b.text();
     }
-    // As QTextDocument::toPlainText gives them.
-    for (QChar& c : prefix) {
-      if (c == QChar::LineSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1))
-        c = QLatin1Char('\n');
-      else if (c == QChar::Nbsp)
-        c = QLatin1Char(' ');
-    }
+    // As Text() gives them.
+    for (QChar& c : prefix)
+      if (c == QChar::LineSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1)) c = QLatin1Char('\n');
     return prefix;
   }
   // Keeps the known length through a change that only added text (an
@@ -355,11 +357,11 @@ class CTextEditWidget : public Base, public CEditAccess {
     long long n = m_nLength;
     for (int i = pos; i < end; ++i) {
       const char16_t c = doc->characterAt(i).unicode();
-      // As Text() and GetWindowText give them: breaks as CR LF, a no-break
-      // space as a space, the rest in UTF-8.
+      // As Text() and GetWindowText give them: breaks as CR LF, the rest in
+      // UTF-8.
       if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c == 0xFDD0 || c == 0xFDD1 || c == '\n')
         n += 2;
-      else if (c == QChar::Nbsp || c < 0x80)
+      else if (c < 0x80)
         n += 1;
       else if (c < 0x800 || QChar::isSurrogate(c))
         n += 2;

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/Charset.h"
 #include "platform/ui/DialogPrivate.h"
 #include "platform/ui/EditPrivate.h"
 #include "platform/ui/TextDocumentLayout.h"
@@ -210,9 +211,9 @@ void FromQt(const QTextCharFormat& f, const QFont& base, CHARFORMAT& cf) {
 }
 
 // The Qt index of byte offsets into a text as AfxTextToQtLines reads it:
-// a character for each well-formed UTF-8 sequence (two for a sequence of
-// four bytes; none for a leading byte order mark), for each other byte,
-// and for a CR LF pair. One pass over the text for all the offsets,
+// a character for each byte of a text that is not UTF-8, for each sequence
+// of one that is (two for a sequence of four bytes; none for a leading
+// byte order mark), and one for a CR LF pair. One pass over the text for all the offsets,
 // whatever their order.
 class CByteIndex {
  public:
@@ -229,7 +230,8 @@ class CByteIndex {
       MapAscii(p, n);
       return;
     }
-    size_t i = n >= 3 && u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF ? 3 : 0;
+    const bool utf8 = AfxIsUtf8(std::string_view(p, n));
+    size_t i = utf8 && n >= 3 && u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF ? 3 : 0;
     int q = 0;
     size_t k = 0;
     while (k < m_offsets.size() && i < n) {
@@ -237,7 +239,7 @@ class CByteIndex {
       int chars = 1;
       if (u[i] == '\r' && i + 1 < n && u[i + 1] == '\n') {
         len = 2;
-      } else if (u[i] >= 0x80) {
+      } else if (utf8 && u[i] >= 0x80) {
         len = std::max<size_t>(1, AfxUtf8SequenceAt(p + i, n - i));
         if (len == 4) chars = 2;
       }

@@ -528,5 +528,28 @@ TEST_F(FtpInteropTest, Utf8NamesKeepTheirColumns) {
   }
 }
 
+// A name in Latin-1 (bytes of which happen to form UTF-8) is listed with
+// its own characters, read one way for the whole name, and a file fetched
+// under it is saved under those characters.
+TEST_F(FtpInteropTest, ALatin1NameIsListedAndSavedWithItsOwnCharacters) {
+  if (!PyFtpd::Available()) GTEST_SKIP() << PyFtpd::kMissing;
+  const std::string remote = "d\xE9j\xE0\xA0\xBB.txt";
+  const std::string shown = "d\xC3\xA9j\xC3\xA0\xC2\xA0\xC2\xBB.txt";  // déjà ».txt
+  fs::create_directories(home.File("root"));
+  ASSERT_TRUE(WriteFileBytes(home.File("root/" + remote), "deja vu\r\n"));
+  ASSERT_TRUE(StartServer()) << server->Log();
+  CFtpMDIChildWnd* p = Login();
+  ASSERT_NE(p, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return Idle(p) && Rows(List(p)).size() == 1; }, kWaitMs)) << server->Log();
+  const int row = RowOf(List(p), shown + " ");
+  ASSERT_GE(row, 0) << testsupport::Printable(Rows(List(p))[0]);
+  List(p).SelectAll(0);
+  List(p).SelectIndex(row, 1);
+  SendCommand(p, ID_FTP_VIEW_FILE);
+  ASSERT_TRUE(PumpUntil([&] { return !opened.empty() && p->IsIdle(); }, kWaitMs)) << server->Log();
+  EXPECT_EQ(opened[0].path, home.File("ftp/" + shown));
+  EXPECT_EQ(ReadFileBytes(home.File("ftp/" + shown)), "deja vu\r\n");
+}
+
 }  // namespace
 }  // namespace ftptest

@@ -240,9 +240,11 @@ TEST(FtpFileList, RowsCountCharactersNotBytes) {
       {"30 two-byte characters fit", repeat(e, 30), repeat(e, 30)},
       {"a long UTF-8 name is cut after 30 characters", repeat(cjk, 40), repeat(cjk, 30)},
       {"four-byte characters", "a" + repeat(emoji, 31), "a" + repeat(emoji, 29)},
-      {"Latin-1 bytes count one each", repeat("\xE9", 32), repeat("\xE9", 30)},
-      {"a broken sequence makes the name bytes", "ab\xE6\x96" + std::string(30, 'z'),
-       "ab\xE6\x96" + std::string(26, 'z')},
+      {"Latin-1 bytes are one character each", repeat("\xE9", 32), repeat(e, 30)},
+      {"a broken sequence makes the name Windows-1252", "ab\xE6\x96" + std::string(30, 'z'),
+       "ab\xC3\xA6\xE2\x80\x93" + std::string(26, 'z')},
+      {"bytes of a Latin-1 name that form UTF-8 stay Latin-1", "d\xE9j\xE0\xA0\xBB.txt",
+       "d" + e + "j\xC3\xA0\xC2\xA0\xC2\xBB.txt" + std::string(20, ' ')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

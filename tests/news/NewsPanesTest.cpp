@@ -666,6 +666,46 @@ TEST_F(NewsPanesTest, EncodedWordsAreShownDecoded) {
   EXPECT_NE(text.find("\r\n\r\nbody =?UTF-8?Q?stays?=\r\n"), std::string::npos) << "the body is as written";
 }
 
+// An article's body is shown with the characters its writer wrote: in the
+// charset it declares, else read one way for the whole body (bytes of a
+// Latin-1 text that happen to form UTF-8 stay Latin-1).
+TEST_F(NewsPanesTest, TheArticlePaneShowsTheBodyInTheCharsetItIsIn) {
+  struct Case {
+    const char* contentType;  // null: no MIME headers
+    const char* body;
+    const char* shown;  // in UTF-8
+  };
+  const Case cases[] = {
+      {nullptr, "D\xe9j\xe0\xa0\xbb et l'\xe9t\xe9\xa0\x96 la suite.",
+       "D\xc3\xa9j\xc3\xa0\xc2\xa0\xc2\xbb et l'\xc3\xa9t\xc3\xa9\xc2\xa0\xe2\x80\x93 la suite."},
+      {"text/plain; charset=ISO-8859-1", "CAF\xc9\x92s menu", "CAF\xc3\x89\xe2\x80\x99s menu"},
+      // A line of a body is read as the whole body is.
+      {nullptr, "CAF\xc9\x92s menu\r\nd\xe9j\xe0 vu", "CAF\xc3\x89\xe2\x80\x99s menu"},
+      {nullptr, "\x93Oui\x94 \x97 non\x85", "\xe2\x80\x9cOui\xe2\x80\x9d \xe2\x80\x94 non\xe2\x80\xa6"},
+      {nullptr, "\xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x98\x80", "\xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x98\x80"},
+      {"text/plain; charset=\"utf-8\"", "caf\xc3\xa9 \xe9t\xc3\xa9 \xe6\x97\xa5",
+       "caf\xc3\xa9 \xc3\xa9t\xc3\xa9 \xe6\x97\xa5"},
+      {"text/plain; charset=iso-8859-5", "\xbf\xe0\xd8\xd2\xd5\xe2",
+       "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82"},
+  };
+  CGroupEntry* entry = ShowGroup({{1, "1"}, {2, "2"}, {3, "3"}, {4, "4"}, {5, "5"}, {6, "6"}, {7, "7"}});
+  DWORD nArticle = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    ++nArticle;
+    std::string article = "Subject: One\r\n";
+    if (c.contentType) article += std::string("MIME-Version: 1.0\r\nContent-Type: ") + c.contentType + "\r\n";
+    ASSERT_TRUE(testsupport::WriteFileBytes(home + "ARTICLE.TMP", article + "\r\n" + c.body + "\r\n"));
+    ASSERT_TRUE(doc->StoreArticleBody(entry, nArticle, nullptr));
+    ASSERT_TRUE(doc->GetArticleText(Article(nArticle), entry));
+    frame->GetArticleView()->ShowArticleText(entry);
+    CString shown;
+    frame->GetArticleView()->GetWindowText(shown);
+    EXPECT_NE(shown.str().find(std::string("\r\n") + c.shown + "\r\n"), std::string::npos)
+        << testsupport::Printable(shown.str());
+  }
+}
+
 TEST_F(NewsPanesTest, AForeignCancelIsRefusedBeforeAnyQuestion) {
   ShowGroup({{1, "Mine?", "", 0, "jimbob@isp.example"}});
   auto dialer = std::make_unique<CDialer>(nullptr);

@@ -2,6 +2,8 @@
 // news window and the user drive them, against a scripted news server and
 // against INN.
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -672,6 +674,70 @@ TEST_F(PostingTest, SendNowOpensTheOutboxAndPosts) {
   EXPECT_EQ(Header(state->articles[0], "Subject"), "now");
   EXPECT_EQ(Body(state->articles[0]), std::vector<std::string>{"sent at once"});
   EXPECT_TRUE(testsupport::DocumentsOf(postTemplate).empty());
+  EXPECT_TRUE(boxes->Shown().empty());
+}
+
+// A Followup quotes the article with the characters its writer wrote (read
+// in its charset, or one way for the whole body) and posts them in UTF-8,
+// saying so.
+TEST_F(PostingTest, AFollowupQuotesAndPostsTheArticlesOwnCharacters) {
+  struct Case {
+    const char* contentType;  // null: no MIME headers
+    const char* body;
+    const char* shown;  // in UTF-8
+  };
+  const Case cases[] = {
+      {nullptr, "D\xe9j\xe0\xa0\xbb et l'\xe9t\xe9\xa0\x96 la suite.",
+       "D\xc3\xa9j\xc3\xa0\xc2\xa0\xc2\xbb et l'\xc3\xa9t\xc3\xa9\xc2\xa0\xe2\x80\x93 la suite."},
+      {"text/plain; charset=iso-8859-1", "CAF\xc9\x92s menu", "CAF\xc3\x89\xe2\x80\x99s menu"},
+      {nullptr, "CAF\xc9\x92s menu\r\nd\xe9j\xe0 vu", "CAF\xc3\x89\xe2\x80\x99s menu"},
+      {nullptr, "\x93Oui\x94 \x97 non\x85", "\xe2\x80\x9cOui\xe2\x80\x9d \xe2\x80\x94 non\xe2\x80\xa6"},
+      {nullptr, "\xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x98\x80", "\xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x98\x80"},
+      {"text/plain; charset=utf-8", "caf\xc3\xa9 \xe9t\xc3\xa9 \xe6\x97\xa5",
+       "caf\xc3\xa9 \xc3\xa9t\xc3\xa9 \xe6\x97\xa5"},
+  };
+  auto state = std::make_shared<PostServerState>();
+  state->sessions = static_cast<int>(std::size(cases));
+  ScriptedServer server;
+  server.Do(ServePosts(state));
+  server.Start();
+  g_NntpPort = server.Port();
+  size_t nPosted = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    CPostNewsMDIChildWnd* w = OpenPost();
+    ASSERT_NE(w, nullptr);
+    w->SendMessage(WM_POST_SET_NEWSGROUPS, 0, reinterpret_cast<LPARAM>("alt.test"));
+    std::string text = "Subject: Hello\r\n";
+    if (c.contentType) text += std::string("MIME-Version: 1.0\r\nContent-Type: ") + c.contentType + "\r\n";
+    text += std::string("\r\n") + c.body + "\r\n";
+    FollowUpInfo info;
+    info.pszSubject = "Hello";
+    info.pszFrom = "Ann <a@x>";
+    info.pszMessageId = "<m@x>";
+    info.pszText = text.c_str();
+    info.nTextLength = static_cast<DWORD>(text.size());
+    info.pszReferences = "";
+    EXPECT_EQ(w->SendMessage(WM_POST_FOLLOWUP, 0, reinterpret_cast<LPARAM>(&info)), 0);
+    CString body;
+    w->GetView()->GetWindowText(body);
+    EXPECT_NE(body.str().find(std::string("\r\n>") + c.shown + "\r\n"), std::string::npos)
+        << testsupport::Printable(body.str());
+    w->SendMessage(WM_COMMAND, ID_POST_SEND_NOW);
+    ++nPosted;
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] {
+          std::lock_guard<std::mutex> lock(state->mutex);
+          return state->articles.size() == nPosted && FindOutboxDoc() == nullptr;
+        },
+        10000));
+    const std::vector<std::string>& posted = state->articles.back();
+    EXPECT_EQ(Header(posted, "Content-Type"), "text/plain; charset=utf-8");
+    const std::vector<std::string> lines = Body(posted);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), std::string(">") + c.shown), lines.end())
+        << testsupport::Printable(::testing::PrintToString(lines));
+  }
+  ASSERT_TRUE(ServedWell(server));
   EXPECT_TRUE(boxes->Shown().empty());
 }
 

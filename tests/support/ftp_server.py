@@ -77,6 +77,9 @@ def main():
     if "--dos" in options:
         Handler.abstracted_fs = DosFS
     Handler.authorizer = authorizer
+    # Names go as the bytes they are on disk, UTF-8 or not, as a server of
+    # Latin-1 files sends them.
+    Handler.unicode_errors = "surrogateescape"
     Handler.permit_foreign_addresses = False
     Handler.permit_privileged_ports = False
     # A refused password is answered at once: the tests wait for it.

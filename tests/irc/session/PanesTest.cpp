@@ -762,4 +762,28 @@ TEST_F(IrcSessionTest, TheMembersPaneKeepsItsNodeListLargeEnough) {
 }
 
 }  // namespace
+
+// A line from a client that writes Latin-1 or Windows-1252 shows with the
+// characters it wrote, read one way for the whole line (bytes that happen to
+// form UTF-8 stay Latin-1), and a line in UTF-8 as UTF-8.
+TEST_F(IrcSessionTest, AChannelLineShowsTheCharactersItsWriterWrote) {
+  const struct {
+    const char* bytes;
+    const char* shown;  // in UTF-8
+  } cases[] = {
+      {"D\xe9j\xe0\xa0\xbb et l'\xe9t\xe9\xa0\x96 la suite.",
+       "D\xc3\xa9j\xc3\xa0\xc2\xa0\xc2\xbb et l'\xc3\xa9t\xc3\xa9\xc2\xa0\xe2\x80\x93 la suite."},
+      {"CAF\xc9\x92s menu \xe0 midi", "CAF\xc3\x89\xe2\x80\x99s menu \xc3\xa0 midi"},
+      {"\x93Oui\x94 \x97 non\x85", "\xe2\x80\x9cOui\xe2\x80\x9d \xe2\x80\x94 non\xe2\x80\xa6"},
+      {"\xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x98\x80", "\xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x98\x80"},
+  };
+  std::vector<std::string> texts;
+  for (const auto& c : cases) texts.push_back(c.bytes);
+  CIRCMDIChildWnd* pWindow = OpenMaximizedChatWith(texts);
+  ASSERT_NE(pWindow, nullptr);
+  for (const auto& c : cases)
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return Contains(PaneText(pWindow), c.shown); }))
+        << testsupport::Printable(PaneText(pWindow));
+}
+
 }  // namespace ircsession

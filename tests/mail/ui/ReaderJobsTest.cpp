@@ -10,16 +10,21 @@
 #include <unistd.h>
 
 #include "mail/store/Attachm.h"
+#include "mail/store/Codec.h"
 #include "mail/store/Criteria.h"
 #include "mail/store/MailFolder.h"
 #include "mail/store/MailMsg.h"
 #include "mail/ui/GetMailDoc.h"
 #include "mail/ui/MailSettings.h"
+#include "mail/ui/ReplyDlg.h"
+#include "mail/ui/SendMailFrm.h"
+#include "mail/ui/SendMailView.h"
 #include "net/MailMessages.h"
 #include "net/NetHooks.h"
 #include "net/PopStore.h"
 #include "net/SmtpClient.h"
 #include "platform/core/Home.h"
+#include "platform/ui/Button.h"
 #include "shell/Globals.h"
 #include "tests/mail/ui/ReaderTest.h"
 #include "tests/net/pop3/DovecotServer.h"
@@ -38,16 +43,23 @@ class ReaderJobsTest : public readertest::ReaderOnlineTest {
   // Logs in and lists the messages; one message per id, retrieved, then
   // deleted when the messages leave the server.
   static void ServeMessages(ScriptedServer& server, const std::vector<std::string>& ids, bool deleteAfter) {
+    std::vector<std::string> texts;
+    for (const std::string& id : ids)
+      texts.push_back("From: Jane <jane@example.org>\r\nSubject: " + id + "\r\nMessage-ID: <" + id +
+                      ">\r\n\r\nHello from " + id + "\r\n");
+    ServeTexts(server, ids, texts, deleteAfter);
+  }
+
+  // The same with the messages' texts given, one per id.
+  static void ServeTexts(ScriptedServer& server, const std::vector<std::string>& ids,
+                         const std::vector<std::string>& texts, bool deleteAfter) {
     server.SendLine("+OK POP3 ready")
         .Expect("USER joe")
         .SendLine("+OK")
         .Expect("PASS secret")
         .SendLine("+OK");
-    std::vector<std::string> texts;
     std::string list = "+OK\r\n", uidl = "+OK\r\n";
     for (size_t i = 0; i < ids.size(); ++i) {
-      texts.push_back("From: Jane <jane@example.org>\r\nSubject: " + ids[i] + "\r\nMessage-ID: <" + ids[i] +
-                      ">\r\n\r\nHello from " + ids[i] + "\r\n");
       list += std::to_string(i + 1) + " " + std::to_string(texts[i].size()) + "\r\n";
       uidl += std::to_string(i + 1) + " uid-" + ids[i] + "\r\n";
     }
@@ -106,6 +118,102 @@ TEST_F(ReaderJobsTest, NewMailFromTwoServerFoldersReachesInbox) {
       EXPECT_NE(ids.end(), std::find(ids.begin(), ids.end(), id)) << id << " on disk";
     }
     std::remove(FolderFile("Inbox").c_str());
+  }
+}
+
+// Mail in ISO-8859-1 or Windows-1252, declared or not, and in UTF-8 is shown
+// with the characters its sender wrote, read one way for the whole body
+// (bytes of a Latin-1 text that happen to form UTF-8 stay Latin-1), and the
+// Reply quotes and sends those characters, saying in which charset.
+TEST_F(ReaderJobsTest, AMessageIsShownAndRepliedToWithItsSendersCharacters) {
+  if (!testsupport::HaveAiosmtpd())
+    GTEST_SKIP() << "python3-aiosmtpd is not installed (scripts/deps installs it)";
+  struct Case {
+    const char* id;
+    const char* contentType;  // null: no MIME headers
+    const char* body;
+    const char* shown;  // in UTF-8
+  };
+  const char kFrench[] = "D\xe9j\xe0\xa0\xbb et l'\xe9t\xe9\xa0\x96 la suite.";
+  const char kFrenchShown[] =
+      "D\xc3\xa9j\xc3\xa0\xc2\xa0\xc2\xbb et l'\xc3\xa9t\xc3\xa9\xc2\xa0\xe2\x80\x93 la suite.";
+  const Case cases[] = {
+      {"latin1@x", "text/plain; charset=iso-8859-1", kFrench, kFrenchShown},
+      {"plain@x", nullptr, kFrench, kFrenchShown},
+      {"cafe@x", "text/plain; charset=iso-8859-1", "CAF\xc9\x92s menu", "CAF\xc3\x89\xe2\x80\x99s menu"},
+      // A line of a body is read as the whole body is.
+      {"cafe-plain@x", nullptr, "CAF\xc9\x92s menu\r\nd\xe9j\xe0 vu", "CAF\xc3\x89\xe2\x80\x99s menu"},
+      {"quotes@x", "text/plain; charset=windows-1252", "\x93Oui\x94 \x97 non\x85",
+       "\xe2\x80\x9cOui\xe2\x80\x9d \xe2\x80\x94 non\xe2\x80\xa6"},
+      {"cjk@x", nullptr, "\xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x98\x80",
+       "\xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x98\x80"},
+      {"koi8@x", "text/plain; charset=KOI8-R", "\xf0\xd2\xc9\xd7\xc5\xd4",
+       "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82"},
+      {"stray@x", "text/plain; charset=utf-8", "caf\xc3\xa9 \xe9t\xc3\xa9 \xe6\x97\xa5",
+       "caf\xc3\xa9 \xc3\xa9t\xc3\xa9 \xe6\x97\xa5"},
+  };
+  testsupport::TempDir spoolDir;
+  testsupport::SmtpSink sink(spoolDir.Path());
+  ASSERT_GT(sink.Port(), 0);
+  g_MailboxEmail = "joe@example.com";
+  std::vector<std::string> ids, texts;
+  for (const Case& c : cases) {
+    ids.push_back(c.id);
+    std::string text = std::string("From: Jane <jane@example.org>\r\nSubject: ") + c.id +
+                       "\r\nMessage-ID: <" + c.id + ">\r\nDate: Mon, 02 Feb 1998 10:20:30 GMT\r\n";
+    if (c.contentType)
+      text += std::string("MIME-Version: 1.0\r\nContent-Type: ") + c.contentType +
+              "\r\nContent-Transfer-Encoding: 8bit\r\n";
+    texts.push_back(text + "\r\n" + c.body + "\r\n");
+  }
+  ScriptedServer server;
+  ServeTexts(server, ids, texts, false);
+  server.Start();
+  WriteTree({{"DB", server.Port()}}, {"Inbox", "Outbox", "SentMsg", "Trash"});
+  ASSERT_NE(nullptr, OpenReader());
+  m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_GET_NEW);
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_TRUE(server.Finish()) << server.Report();
+  SelectFolder("Inbox");
+  testsupport::PortMapGuard map(std::map<int, int>{{25, sink.Port()}});
+  int nSent = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const int nRow = List().FindRow(List().GetFolder()->FindMessage(c.id));
+    ASSERT_GE(nRow, 0);
+    List().ClearSelection();
+    List().SelectRow(nRow, TRUE);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return List().GetCurrentMessage() != nullptr; }));
+    CString pane;
+    m_pFrame->GetMsgView()->GetWindowText(pane);
+    EXPECT_NE(pane.str().find(c.shown), std::string::npos) << testsupport::Printable(pane.str());
+    testsupport::WhenDialogUp<CReplyDlg>([](CReplyDlg& d) { d.GetDlgItem(IDOK)->SendMessage(BM_CLICK); });
+    m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_REPLY);
+    CSendMailView* pView = nullptr;
+    ASSERT_TRUE(testsupport::PumpUntil([&] {
+      std::vector<CDocument*> docs = testsupport::DocumentsOf(readertest::TestApp().m_pSendMailTemplate);
+      pView = docs.empty() ? nullptr : testsupport::ViewOf<CSendMailView>(docs.front());
+      return pView != nullptr;
+    }));
+    pView->SendMessage(WM_COMMAND, ID_SEND_NOW, 0);
+    ++nSent;
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] { return testsupport::DocumentsOf(readertest::TestApp().m_pSendMailTemplate).empty(); }, 20000))
+        << ::testing::PrintToString(Shown());
+    // What the server got: the quote in UTF-8, labelled so, quoted-printable.
+    const std::string data = sink.Data(nSent);
+    EXPECT_NE(data.find("Content-Type: text/plain; charset=utf-8\r\n"), std::string::npos) << data;
+    std::string decoded;
+    const std::string body = data.substr(data.find("\r\n\r\n") + 4);
+    for (size_t pos = 0; pos < body.size();) {
+      size_t end = body.find("\r\n", pos);
+      if (end == std::string::npos) end = body.size();
+      if (DecodeQuotedPrintableLine(std::string_view(body).substr(pos, end - pos), decoded))
+        decoded += "\r\n";
+      pos = end + 2;
+    }
+    EXPECT_NE(decoded.find(std::string(">") + c.shown + "\r\n"), std::string::npos)
+        << testsupport::Printable(decoded);
   }
 }
 

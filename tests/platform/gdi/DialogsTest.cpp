@@ -150,9 +150,9 @@ TEST(Clipboard, TextRoundTrip) {
   CloseClipboard();
 }
 
-// Text in UTF-8, in Windows-1252 or in both goes to the clipboard as its
-// characters: each well-formed UTF-8 sequence is one, every other byte is
-// one of Windows-1252, so a stray byte changes no character but its own.
+// Text goes to the clipboard as its characters, read one way for the whole
+// of it: UTF-8 when all of it is, else each byte is one character of
+// Windows-1252, even where a few bytes in a row would form UTF-8.
 TEST(Clipboard, EachByteThatIsNoUtf8IsOneCharacterOfWindows1252) {
   const struct {
     const char* bytes;
@@ -160,11 +160,18 @@ TEST(Clipboard, EachByteThatIsNoUtf8IsOneCharacterOfWindows1252) {
   } cases[] = {
       {"caf\xc3\xa9 \xe2\x82\xac", "caf\xc3\xa9 \xe2\x82\xac"},
       {"caf\xe9 \x80", "caf\xc3\xa9 \xe2\x82\xac"},
-      {"caf\xc3\xa9 and \xe9t\xe9", "caf\xc3\xa9 and \xc3\xa9t\xc3\xa9"},
-      {"\xf0\x9f\x98\x80\xff", "\xf0\x9f\x98\x80\xc3\xbf"},
-      {"\xd0\xbf\xd1\x80\xd0", "\xd0\xbf\xd1\x80\xc3\x90"},                        // a letter cut short
+      {"caf\xc3\xa9 and \xe9t\xe9", "caf\xc3\x83\xc2\xa9 and \xc3\xa9t\xc3\xa9"},
+      {"D\xe9j\xe0\xa0\xbb et l'\xe9t\xe9\xa0\x96 la suite.",
+       "D\xc3\xa9j\xc3\xa0\xc2\xa0\xc2\xbb et l'\xc3\xa9t\xc3\xa9\xc2\xa0\xe2\x80\x93 la suite."},
+      {"CAF\xc9\x92s menu, d\xe9j\xe0", "CAF\xc3\x89\xe2\x80\x99s menu, d\xc3\xa9j\xc3\xa0"},
+      {"CAF\xc9\x92s menu", "CAF\xc9\x92s menu"},  // all of it is UTF-8
+      {"\xf0\x9f\x98\x80\xff", "\xc3\xb0\xc5\xb8\xcb\x9c\xe2\x82\xac\xc3\xbf"},
+      {"\xd0\xbf\xd1\x80\xd0", "\xc3\x90\xc2\xbf\xc3\x91\xe2\x82\xac\xc3\x90"},    // a letter cut short
       {"\xc0\xaf \xed\xa0\x80", "\xc3\x80\xc2\xaf \xc3\xad\xc2\xa0\xe2\x82\xac"},  // overlong, surrogate
-      {"\xef\xbb\xbf\x41\x92s", "A\xe2\x80\x99s"},                                 // the byte order mark goes
+      {"\xef\xbb\xbf\x41\x92s",
+       "\xc3\xaf\xc2\xbb\xc2\xbf"
+       "A\xe2\x80\x99s"},
+      {"\xef\xbb\xbf\x41\xe2\x80\x99s", "A\xe2\x80\x99s"},  // the byte order mark goes
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(OpenClipboard(nullptr));

@@ -1,0 +1,25 @@
+#pragma once
+// Reading a text's bytes as the program holds text (UTF-8), one reading for
+// the whole text: the charset it declares, or where it declares none (or one
+// the program cannot read) UTF-8 when all of it is well-formed UTF-8, else
+// Windows-1252. ISO-8859-1 and US-ASCII read as Windows-1252, as browsers do.
+// A text declared UTF-8 keeps its well-formed sequences and each stray byte
+// is one character of Windows-1252.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Whether all of the bytes are well-formed UTF-8.
+bool AfxIsUtf8(std::string_view bytes);
+
+// The text in UTF-8. When pGrown is given, it gets, for each byte the text
+// grew by, the offset of the byte that grew (in order), so that an offset in
+// the bytes maps to one in the result; left empty for charsets of more than
+// one byte a character.
+std::string AfxTextToUtf8(std::string_view bytes, std::string_view charset = {},
+                          std::vector<long>* pGrown = nullptr);
+
+// The charset parameter of a Content-Type field's value ("text/plain;
+// charset=iso-8859-1"), unquoted; empty when there is none.
+std::string AfxCharsetParameter(std::string_view contentType);

@@ -1,0 +1,68 @@
+// Reading a text in the charset it declares, or one way for the whole of it
+// where it declares none.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Charset.h"
+
+namespace {
+
+TEST(Charset, ATextIsReadOneWayForTheWholeOfIt) {
+  const char kFrench[] = "D\xe9j\xe0\xa0\xbb et l'\xe9t\xe9\xa0\x96 la suite.";
+  const char kFrenchUtf8[] =
+      "D\xc3\xa9j\xc3\xa0\xc2\xa0\xc2\xbb et l'\xc3\xa9t\xc3\xa9\xc2\xa0\xe2\x80\x93 la suite.";
+  const struct {
+    const char* bytes;
+    const char* charset;
+    const char* utf8;
+  } cases[] = {
+      // None declared: UTF-8 when all of it is, else Windows-1252, even where
+      // a few bytes in a row would form UTF-8.
+      {kFrench, "", kFrenchUtf8},
+      {"CAF\xc9\x92s menu\r\nd\xe9j\xe0", "", "CAF\xc3\x89\xe2\x80\x99s menu\r\nd\xc3\xa9j\xc3\xa0"},
+      {"CAF\xc9\x92s menu", "", "CAF\xc9\x92s menu"},
+      {"CAF\xc9\x92s menu", "iso-8859-1", "CAF\xc3\x89\xe2\x80\x99s menu"},
+      {"\x93Oui\x94 \x97 non\x85", "", "\xe2\x80\x9cOui\xe2\x80\x9d \xe2\x80\x94 non\xe2\x80\xa6"},
+      {"\xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x98\x80", "", "\xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x98\x80"},
+      {"caf\xc3\xa9 and \xe9t\xe9", "", "caf\xc3\x83\xc2\xa9 and \xc3\xa9t\xc3\xa9"},
+      // ISO-8859-1 and US-ASCII read as Windows-1252.
+      {kFrench, "ISO-8859-1", kFrenchUtf8},
+      {"\x93x\x94", "us-ascii", "\xe2\x80\x9cx\xe2\x80\x9d"},
+      {"caf\xc3\xa9", "iso-8859-1", "caf\xc3\x83\xc2\xa9"},
+      // Declared UTF-8: a stray byte is one character, the others stay.
+      {"caf\xc3\xa9 \xe9t\xc3\xa9 \xe6\x97\xa5", "UTF-8", "caf\xc3\xa9 \xc3\xa9t\xc3\xa9 \xe6\x97\xa5"},
+      // Other charsets the program can read; one it cannot is as none.
+      {"\xbf\xe0\xd8\xd2\xd5\xe2", "iso-8859-5", "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82"},
+      {kFrench, "x-no-such-charset", kFrenchUtf8},
+      {"caf\xc3\xa9", "x-no-such-charset", "caf\xc3\xa9"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(AfxTextToUtf8(c.bytes, c.charset), c.utf8) << c.bytes << " " << c.charset;
+}
+
+// The offsets that grew map a place in the bytes to one in the text read.
+TEST(Charset, TheGrownOffsetsMapBytesToTheTextRead) {
+  std::vector<long> grown;
+  EXPECT_EQ(AfxTextToUtf8("a\xe9"
+                          "b\x80"
+                          "c",
+                          "", &grown),
+            "a\xc3\xa9"
+            "b\xe2\x82\xac"
+            "c");
+  EXPECT_EQ(grown, (std::vector<long>{1, 3, 3}));
+  EXPECT_EQ(AfxTextToUtf8("a\xc3\xa9", "", &grown), "a\xc3\xa9");
+  EXPECT_TRUE(grown.empty());
+}
+
+TEST(Charset, TheCharsetParameterOfAContentType) {
+  EXPECT_EQ(AfxCharsetParameter("text/plain; charset=ISO-8859-1"), "iso-8859-1");
+  EXPECT_EQ(AfxCharsetParameter(" text/plain;\tcharset=\"utf-8\"; format=flowed"), "utf-8");
+  EXPECT_EQ(AfxCharsetParameter("text/plain; xcharset=koi8-r"), "");
+  EXPECT_EQ(AfxCharsetParameter("text/plain"), "");
+}
+
+}  // namespace

@@ -85,9 +85,11 @@ class CSaveNameDialog : public QFileDialog {
     if (!m_fnTake(*this, path)) {
       // The box that refused the name has closed, and the window system may
       // have put another window over the dialog: the dialog is the user's
-      // again.
+      // again, the name refused selected, so what is typed next replaces it.
       raise();
       activateWindow();
+      pEdit->setFocus();
+      pEdit->selectAll();
       return;
     }
     m_bTaken = true;
@@ -272,6 +274,15 @@ BOOL CFileDialog::TakeChoice() {
     return FALSE;
   }
   if (OnFileNameOK()) return FALSE;
+  const CString folder = path.Left(path.ReverseFind('/') + 1);
+  if (!folder.IsEmpty() && !AfxDirectoryExists(folder)) {
+    // A name in a folder that is not there ("nosuch/x"): no file can be
+    // made, and the dialog stays for another name.
+    CString text;
+    text.Format("The file cannot be saved in %s: the folder does not exist.", folder.c_str());
+    MessageBox(nullptr, text, pszTitle, MB_OK | MB_ICONEXCLAMATION);
+    return FALSE;
+  }
   if (!(m_ofn.Flags & OFN_OVERWRITEPROMPT) || !AfxFileExists(path)) return TRUE;
   CString text;
   text.Format("%s already exists.\nDo you want to replace it?", name.c_str());

@@ -96,10 +96,12 @@ class CFileDialog {
   // typed or scripted, is one name as it stands (a '"' in it is part of the
   // name); the default extension goes on a name without a '.'; a name
   // longer than its folder takes is refused ("The file name is too
-  // long: ..."); then OnFileNameOK checks it; then with OFN_OVERWRITEPROMPT a
-  // file of that name asks "... already exists. Do you want to replace it?"
-  // (Yes/No, No the default). So the file asked about is the file the
-  // caller gets.
+  // long: ..."); then OnFileNameOK checks it; a name in a folder that does
+  // not exist is refused ("The file cannot be saved in ...: the folder does
+  // not exist."); then with OFN_OVERWRITEPROMPT a file of that name asks
+  // "... already exists. Do you want to replace it?" (Yes/No, No the
+  // default). So the file asked about is the file the caller gets. A name
+  // refused in the dialog is left selected there, for the next one typed.
   BOOL TakeChoice();
 };
 

@@ -26,6 +26,7 @@
 #include "platform/core/WinTypes.h"
 #include "platform/ui/DialogPrivate.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/TextDocumentLayout.h"
 
 class QWidget;
 
@@ -97,6 +98,14 @@ class CTextEditWidget : public Base, public CEditAccess {
  public:
   CTextEditWidget(QWidget* parent, HWND hWnd, DWORD style, bool bRich = false)
       : Base(parent), m_hWnd(hWnd), m_style(style), m_bRich(bRich) {
+    if constexpr (!std::is_base_of_v<QTextEdit, Base>) {
+      // A line of one long word lays out in time in proportion to its length.
+      auto* doc = new QTextDocument(this);
+      doc->setDocumentLayout(new CPlainTextLayout(doc));
+      doc->setDefaultFont(this->font());
+      this->setDocument(doc);
+      doc->documentLayout()->setPaintDevice(this->viewport());
+    }
     if (!(style & WS_BORDER)) this->setFrameShape(QFrame::NoFrame);
     this->setReadOnly((style & ES_READONLY) != 0);
     // Without ES_AUTOHSCROLL the text wraps at the window's edge.
@@ -300,6 +309,7 @@ class CTextEditWidget : public Base, public CEditAccess {
   NewestLine FindNewestLine() const {
     QTextBlock b = this->document()->lastBlock();
     if (b.length() <= 1 && b.previous().isValid()) b = b.previous();
+    this->document()->documentLayout()->blockBoundingRect(b);  // lays it out if it waits
     NewestLine n;
     const QTextLayout* l = b.layout();
     const int nLines = l && l->lineCount() > 0 ? l->lineCount() : 1;

@@ -530,3 +530,111 @@ void CTextDocumentLayout::DrawBlock(QPainter* painter, const PaintContext& conte
   }
   painter->setPen(pen);
 }
+
+CPlainTextLayout::CPlainTextLayout(QTextDocument* doc) : QPlainTextDocumentLayout(doc) {}
+
+qreal CPlainTextLayout::Width() const {
+  // The view's width that the toolkit's layout keeps to itself: the frame
+  // is as wide, or as wide as the widest line the toolkit laid out there,
+  // which is no wider where the text wraps.
+  return QPlainTextDocumentLayout::frameBoundingRect(nullptr).width();
+}
+
+bool CPlainTextLayout::Wraps() const {
+  return Width() > 0 &&
+         document()->defaultTextOption().wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere;
+}
+
+void CPlainTextLayout::LayOut(const QTextBlock& b) const {
+  QTextDocument* doc = document();
+  const qreal margin = doc->documentMargin();
+  QTextLayout* tl = b.layout();
+  const QTextOption option = doc->defaultTextOption();
+  tl->setTextOption(option);
+  // As for the rich edit: a long block keeps what the toolkit read of it.
+  tl->setCacheEnabled(b.length() > kLongBlock);
+  qreal extra = 0;
+  if (option.flags() & QTextOption::AddSpaceForLineAndParagraphSeparators)
+    extra = QFontMetricsF(b.charFormat().font()).horizontalAdvance(QChar(0x21B5));
+  const qreal width = Width() - 2 * margin - extra;
+  qreal height = 0;
+  qreal widest = 0;
+  {
+    CLineSetter setter(tl, option, b);
+    tl->beginLayout();
+    for (;;) {
+      QTextLine line = tl->createLine();
+      if (!line.isValid()) break;
+      line.setLeadingIncluded(true);
+      setter.Set(line, width);
+      line.setPosition(QPointF(margin, height));
+      height += line.height();
+      if (line.leading() < 0) height += qCeil(line.leading());
+      widest = std::max(widest, line.naturalTextWidth() + 2 * margin);
+    }
+    tl->endLayout();
+  }
+  const int nRows = doc->lineCount();
+  QTextBlock(b).setLineCount(b.isVisible() ? tl->lineCount() : 0);
+  bool bReport = doc->lineCount() != nRows;
+  if (m_widestAt != Width()) {
+    m_widestAt = Width();
+    m_widest = 0;
+  }
+  if (widest > std::max(m_widest, Width())) bReport = true;
+  m_widest = std::max(m_widest, widest);
+  if (bReport) ReportSize();
+}
+
+void CPlainTextLayout::ReportSize() const {
+  if (m_bReporting) {
+    m_bReportAgain = true;
+    return;
+  }
+  m_bReporting = true;
+  auto* self = const_cast<CPlainTextLayout*>(this);
+  do {
+    m_bReportAgain = false;
+    emit self->documentSizeChanged(documentSize());
+  } while (m_bReportAgain);
+  m_bReporting = false;
+}
+
+QRectF CPlainTextLayout::blockBoundingRect(const QTextBlock& block) const {
+  if (block.isValid() && block.layout()->lineCount() == 0 && Wraps()) LayOut(block);
+  return QPlainTextDocumentLayout::blockBoundingRect(block);
+}
+
+QSizeF CPlainTextLayout::documentSize() const {
+  QSizeF size = QPlainTextDocumentLayout::documentSize();
+  if (m_widestAt == Width()) size.setWidth(std::max(size.width(), m_widest));
+  return size;
+}
+
+void CPlainTextLayout::documentChanged(int from, int charsRemoved, int charsAdded) {
+  QTextDocument* doc = document();
+  const int nBlocks = doc->blockCount();
+  const QTextBlock b = doc->findBlock(from);
+  // A change within one block, the others as they were: the toolkit would
+  // lay that block out at once at its own cost.
+  if (Wraps() && nBlocks == m_nBlocks && b.isValid() && b.length() > 0 &&
+      doc->findBlock(std::max(0, from + charsRemoved + charsAdded - 1)) == b) {
+    if (b.length() > kLongBlock) {
+      // A long block waits for the paint or the caller that needs it: a
+      // new text seldom comes alone (the scroll bar it brings changes the
+      // width), and each would lay it out again.
+      QTextBlock(b).clearLayout();
+      emit update(QRectF(0, -doc->documentMargin(), 1000000000., 1000000000.));
+      return;
+    }
+    const qreal before = blockBoundingRect(b).height();
+    LayOut(b);
+    if (blockBoundingRect(b).height() == before)
+      emit updateBlock(b);
+    else
+      emit update(QRectF(0, -doc->documentMargin(), 1000000000., 1000000000.));
+    return;
+  }
+  m_nBlocks = nBlocks;
+  QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
+}

@@ -14,6 +14,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QBasicTimer>
+#include <QPlainTextDocumentLayout>
 #include <QSizeF>
 #include <QTextBlock>
 
@@ -94,4 +95,42 @@ class CTextDocumentLayout : public QAbstractTextDocumentLayout {
   mutable QBasicTimer m_stepTimer;
   mutable QBasicTimer m_sizeTimer;
   QSizeF m_reported;
+};
+
+// The layout of a plain multi-line edit's text: the toolkit's own plain
+// text layout (the view counts rows, blocks are laid out as they are asked
+// for), whose lines, where the text wraps at the window's edge, are set as
+// the rich edit's are: a line inside a run with no break point is broken at
+// the edge at once. So a line of one long word costs its length to lay
+// out, not the square of it, when shown and again at every key typed into
+// it. Text that does not wrap is left to the toolkit.
+class CPlainTextLayout : public QPlainTextDocumentLayout {
+ public:
+  explicit CPlainTextLayout(QTextDocument* doc);
+
+  QRectF blockBoundingRect(const QTextBlock& block) const override;
+  QSizeF documentSize() const override;
+
+ protected:
+  void documentChanged(int from, int charsRemoved, int charsAdded) override;
+
+ private:
+  // The width the view lays the text out at.
+  qreal Width() const;
+  bool Wraps() const;
+  // Lays b out at the width the view gave, and tells the view of a change
+  // in the rows or the width the text takes.
+  void LayOut(const QTextBlock& b) const;
+  // Tells the view the size; a view that lays more blocks out while it
+  // hears of it is told again once it is done.
+  void ReportSize() const;
+
+  // The blocks as the toolkit's layout last counted them: a change within
+  // one block of a text with as many blocks is this layout's to handle.
+  int m_nBlocks = 1;
+  // The widest line laid out here, at the width it was laid out at.
+  mutable qreal m_widest = 0;
+  mutable qreal m_widestAt = -1;
+  mutable bool m_bReporting = false;
+  mutable bool m_bReportAgain = false;
 };

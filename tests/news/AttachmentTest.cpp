@@ -295,7 +295,13 @@ TEST_F(AttachmentTest, SavingACopy) {
   CFileDialog::SetTestAnswer(IDOK, {(attachments + "/x.gif").c_str()});
   EXPECT_TRUE(doc->SaveAttachment(entry, h));
   EXPECT_EQ(testsupport::ReadFileBytes(attachments + "/x.gif"), "GIF89a-data");
+  // A folder that is not there is refused in the dialog; one that takes no
+  // file fails the copy.
   CFileDialog::SetTestAnswer(IDOK, {tmp.File("no/such/dir/x.gif").c_str()});
+  EXPECT_FALSE(doc->SaveAttachment(entry, h));
+  EXPECT_EQ(Shown().back(),
+            "The file cannot be saved in " + tmp.File("no/such/dir/") + ": the folder does not exist.");
+  CFileDialog::SetTestAnswer(IDOK, {"/proc/x.gif"});
   EXPECT_FALSE(doc->SaveAttachment(entry, h));
   EXPECT_EQ(Shown().back(), "Cannot save attachment.");
   CFileDialog::SetTestAnswer(IDCANCEL);

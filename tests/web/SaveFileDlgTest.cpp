@@ -581,6 +581,9 @@ TEST_F(SaveFileDlgTest, EachDownloadIsSavedUnderTheNameShownAndReplacesAFileOnly
       {Kind::Ftp, "R&D.txt", "notes", "notes.txt", IDNO, "", "notes.txt"},
       {Kind::Http, "backup.bin", "backup", "backup.bin", IDYES, "backup.bin", "backup.bin"},
       {Kind::Http, "backup.bin", "backup", "backup.bin", IDNO, "", "backup.bin"},
+      // A folder that is not there is refused in the dialog, which stays.
+      {Kind::Http, "backup.bin", "nosuch/x", "", IDYES, "", ""},
+      {Kind::Ftp, "R&D.txt", "nosuch/x", "", IDYES, "", ""},
       {Kind::Image, "mypic.gif", "mypic", "mypic.gif", IDNO, "", "mypic.gif"},
       {Kind::Image, "mypic.gif", "mypic", "", IDYES, "mypic.gif", "", 0},
       {Kind::Picture, "pic", "mypic", "mypic.htm", IDYES, "mypic.gif", ""},
@@ -658,10 +661,13 @@ TEST_F(SaveFileDlgTest, EachDownloadIsSavedUnderTheNameShownAndReplacesAFileOnly
         << use.proposed << "; in the folder:" << Described(FolderFiles(folder));
     EXPECT_EQ(use.proposed, c.proposed.empty() ? std::string(c.name) : c.proposed);
     const bool bTooLong = c.typed.size() > 255;
-    EXPECT_EQ(use.stayed, (c.answer == IDNO && *c.asked) || bTooLong);
+    const bool bNoFolder = c.typed.rfind("nosuch/", 0) == 0;
+    EXPECT_EQ(use.stayed, (c.answer == IDNO && *c.asked) || bTooLong || bNoFolder);
     std::vector<std::string> questions;
     if (*c.asked) questions.push_back(std::string(c.asked) + " already exists.\nDo you want to replace it?");
     if (bTooLong) questions.push_back("The file name is too long: a name may have at most 255 bytes.");
+    if (bNoFolder)
+      questions.push_back("The file cannot be saved in " + folder + "/nosuch/: the folder does not exist.");
     EXPECT_EQ(Messages(), questions);
     w.frame->SendMessage(WM_CLOSE);
   }

@@ -17,7 +17,10 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/WidgetBridge.h"
 #include "tests/platform/imaging/GifWriter.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/Pump.h"
+#include "tests/support/ThreadClock.h"
+#include "tests/support/ToolkitInput.h"
 #include "tests/web/WebWindowSupport.h"
 
 namespace webtest {
@@ -280,6 +283,84 @@ TEST_F(WebFormsTest, APagesAmpersandIsShownAndTheMenusKeepTheirLetters) {
     EXPECT_EQ(m_site.Requests().size(), 1u) << m_site.Requests().back();
     EXPECT_EQ(typed(), "jane");
   }
+}
+
+// A text area that holds one word of 256 KB, with no place to break a line,
+// is shown, scrolled to its end, typed into and scrolled with the wheel in
+// a small multiple of the time the same bytes in lines take (this thread's
+// processor time): laying the word out cost the square of its length, and
+// so did every key.
+TEST_F(WebFormsTest, ATextAreaOfOneLongWordIsShownAndTypedIntoAsFastAsOneOfLines) {
+  const std::string word = testsupport::OneLongWord(256 * 1024);
+  std::string lines = word;
+  for (size_t i = 60; i < lines.size(); i += 61) lines[i] = '\n';
+  m_site.Page("/lines.html", "<form><textarea name=t rows=10 cols=40>" + lines + "</textarea></form>");
+  m_site.Page("/word.html", "<form><textarea name=t rows=10 cols=40>" + word + "</textarea></form>");
+  m_site.Start();
+  WebWindow w = Open();
+  w.frame->MDIMaximize();
+  struct Cost {
+    double shown = 0;     // loaded, painted, scrolled to the end and painted
+    double typed = 0;     // ten keys at the end, each painted
+    double scrolled = 0;  // the wheel turned ten notches up, each painted
+    int rows = 0;
+  };
+  auto use = [&](const char* page, const std::string& text) {
+    Cost cost;
+    double start = testsupport::ThreadUserSeconds();
+    EXPECT_TRUE(Go(w, m_site.Url(page)));
+    CWnd* pField = nullptr;
+    for (CHtmlElement* pElement : w.view->formElements)
+      if (auto* pArea = dynamic_cast<CTextAreaElement*>(pElement)) pField = pArea->GetControl();
+    if (!pField) {
+      ADD_FAILURE() << "no text area on " << page;
+      return cost;
+    }
+    w.view->UpdateWindow();
+    pField->UpdateWindow();
+    pField->SetFocus();
+    EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return CWnd::GetFocus() == pField; }));
+    EXPECT_TRUE(testsupport::PressKeys("Ctrl+End"));
+    pField->UpdateWindow();
+    // Counting the rows lays every row out, in lines too.
+    cost.rows = static_cast<int>(pField->SendMessage(EM_GETLINECOUNT));
+    cost.shown = testsupport::ThreadUserSeconds() - start;
+    start = testsupport::ThreadUserSeconds();
+    for (int i = 0; i < 10; ++i) {
+      EXPECT_TRUE(testsupport::TypeText("x"));
+      pField->UpdateWindow();
+    }
+    cost.typed = testsupport::ThreadUserSeconds() - start;
+    const LRESULT nBottom = pField->SendMessage(EM_GETFIRSTVISIBLELINE);
+    start = testsupport::ThreadUserSeconds();
+    for (int i = 0; i < 10; ++i) {
+      EXPECT_TRUE(testsupport::TurnWheel(*pField, 1));
+      pField->UpdateWindow();
+    }
+    cost.scrolled = testsupport::ThreadUserSeconds() - start;
+    EXPECT_LT(pField->SendMessage(EM_GETFIRSTVISIBLELINE), nBottom) << page;
+    // The keys went to the end, the text as it came.
+    std::string expected;
+    for (char ch : text) expected += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    CString typed;
+    pField->GetWindowText(typed);
+    EXPECT_TRUE(typed.str() == expected + "xxxxxxxxxx") << page << ": " << typed.GetLength() << " bytes";
+    return cost;
+  };
+  const Cost inLines = use("/lines.html", lines);
+  const Cost inOneWord = use("/word.html", word);
+  // The word is wrapped at the field's edge.
+  EXPECT_GT(inOneWord.rows, 256 * 1024 / 100);
+  EXPECT_LT(inOneWord.shown, 4 * inLines.shown)
+      << "256 KB in lines: " << inLines.shown << " s, one word: " << inOneWord.shown << " s";
+  // A key in the word lays the word out again: a key costs less than
+  // showing the bytes in lines.
+  EXPECT_LT(inOneWord.typed / 10, inLines.shown)
+      << "256 KB in lines: " << inLines.shown << " s, ten keys in one word: " << inOneWord.typed << " s";
+  // Scrolling lays nothing out again.
+  EXPECT_LT(inOneWord.scrolled, inLines.shown)
+      << "256 KB in lines: " << inLines.shown << " s, ten notches in one word: " << inOneWord.scrolled
+      << " s";
 }
 
 }  // namespace

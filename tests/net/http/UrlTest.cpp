@@ -376,12 +376,16 @@ TEST(WebRequestTest, SaveAsAddsTheExtensionOfTheAddress) {
   CFileDialog::SetTestAnswer(IDOK, {"/tmp/chosen"});
   ASSERT_TRUE(SaveAsDialog("/pics/photo.gif?size=2", name, nullptr));
   EXPECT_EQ(name, "/tmp/chosen.gif");
-  CFileDialog::SetTestAnswer(IDOK, {"/tmp/v1.2/kept.png"});
+  // A dot in the folder's name is no extension of the file's.
+  testsupport::TempDir dir;
+  const std::string kept = dir.File("v1.2/kept.png");
+  std::filesystem::create_directories(dir.File("v1.2"));
+  CFileDialog::SetTestAnswer(IDOK, {CString(kept.c_str())});
   ASSERT_TRUE(SaveAsDialog("/pics/photo.gif", name, nullptr));
-  EXPECT_EQ(name, "/tmp/v1.2/kept.png");
+  EXPECT_EQ(name.str(), kept);
   CFileDialog::SetTestAnswer(IDCANCEL);
   EXPECT_FALSE(SaveAsDialog("/pics/photo.gif", name, nullptr));
-  EXPECT_EQ(name, "/tmp/v1.2/kept.png");
+  EXPECT_EQ(name.str(), kept);
 }
 
 // While it lives, the thread writes only where permissions let it, as an

@@ -19,6 +19,8 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageBoxScript.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/Pump.h"
+#include "tests/support/ToolkitInput.h"
 
 namespace {
 
@@ -272,6 +274,58 @@ TEST(CommonDialogs, ASavedNameIsTakenAsTypedAndItsFileAskedAboutWithItsExtension
     if (c.refusal) {
       EXPECT_EQ(script.Shown()[0].strText.str(), c.refusal);
     }
+  }
+}
+
+// A name the Save dialog refuses (No to replacing a file, a folder that is
+// not there) stays selected in its name field, so the next name typed
+// replaces it; a name in a folder that does not exist is refused with the
+// reason, the dialog kept. The user types each name and presses Enter; the
+// boxes come up on the screen and are answered there.
+TEST(CommonDialogs, AfterARefusedNameTheNextNameTypedIsTheOneSaved) {
+  testsupport::TempDir dir;
+  testsupport::WriteFileBytes(dir.File("backup.bin"), "mine");
+  struct Case {
+    const char* first;   // refused
+    const char* box;     // what refused it
+    int answer;          // the box's answer
+    const char* second;  // typed next
+    const char* chosen;
+  };
+  const std::string missing =
+      "The file cannot be saved in " + dir.File("nosuch/") + ": the folder does not exist.";
+  const Case cases[] = {
+      {"backup", "backup.bin already exists.\nDo you want to replace it?", IDNO, "backup2", "backup2.bin"},
+      {"nosuch/x", missing.c_str(), IDOK, "x", "x.bin"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
+    CMessageBoxScript script;
+    script.AnswerTextOnScreen(c.box, c.answer);
+    CFileDialog dlg(FALSE, "bin", "proposed.bin", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT);
+    dlg.m_ofn.lpstrInitialDir = dir.Path().c_str();
+    bool stayed = false;
+    WhenShown<QFileDialog>([&](QFileDialog* d) {
+      // Keys go to the active window.
+      d->activateWindow();
+      auto* edit = d->findChild<QLineEdit*>("fileNameEdit");
+      ASSERT_NE(edit, nullptr);
+      ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return QApplication::focusWidget() == edit; }));
+      ASSERT_TRUE(testsupport::PressKeys("Ctrl+A"));
+      ASSERT_TRUE(testsupport::TypeText(c.first));
+      ASSERT_TRUE(testsupport::PressKeys("Return"));
+      stayed = d->isVisible();
+      ASSERT_TRUE(stayed);
+      ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return QApplication::focusWidget() == edit; }));
+      ASSERT_TRUE(testsupport::TypeText(c.second));
+      ASSERT_TRUE(testsupport::PressKeys("Return"));
+      if (d->isVisible()) d->reject();
+    });
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(dlg.GetPathName().str(), dir.File(c.chosen));
+    ASSERT_EQ(script.Shown().size(), 1u);
+    EXPECT_EQ(script.Shown()[0].strText.str(), c.box);
   }
 }
 

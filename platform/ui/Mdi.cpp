@@ -1,6 +1,7 @@
 // The MDI frame, its client (a QMdiArea) and the MDI child frames.
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -9,6 +10,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QStyle>
+#include <QStyleHints>
 #include <QStyleOptionTitleBar>
 #include <QTimer>
 
@@ -334,8 +336,18 @@ CMdiSubWindow* SubWindowOf(QObject* o) {
 }
 
 // The child a press activated beside a maximized one, maximized once the
-// button is released.
+// button is released and no second click of a double-click can follow: the
+// second press must land where the first did.
 QPointer<CMdiSubWindow> g_pMaximizeOnRelease;
+// Since that press: the toolkit makes a press within its double-click
+// interval of it a double-click.
+QElapsedTimer g_sincePress;
+// The held press was the second of a double-click: its release ends it.
+bool g_bDoubleClicked = false;
+// The child whose click has been released, at its size until the
+// double-click interval has passed.
+QPointer<CMdiSubWindow> g_pMaximizeAfterClick;
+QPointer<QTimer> g_pClickTimer;
 
 // The active child, activated beside a maximized one (or maximized by its
 // own box meanwhile), becomes the one maximized child: the others get their
@@ -361,6 +373,32 @@ void TakeOverMaximized(CMdiSubWindow* sub) {
       pFrame->OnUpdateFrameTitle(TRUE);
       if (CWndImpl* frame = CWndImpl::FromHandle(pFrame->m_hWnd)) AfxShowWindowTitle(*frame);
     }
+}
+
+// The wait for a second click ends: the child stays as it is.
+CMdiSubWindow* StopWaitingForSecondClick() {
+  CMdiSubWindow* sub = g_pMaximizeAfterClick;
+  g_pMaximizeAfterClick = nullptr;
+  if (g_pClickTimer) g_pClickTimer->stop();
+  return sub;
+}
+
+// The click on sub released: maximized once nMs have passed without another
+// press.
+void MaximizeAfterClick(CMdiSubWindow* sub, int nMs) {
+  if (nMs <= 0) {
+    TakeOverMaximized(sub);
+    return;
+  }
+  if (!g_pClickTimer) {
+    g_pClickTimer = new QTimer(qApp);
+    g_pClickTimer->setSingleShot(true);
+    QObject::connect(g_pClickTimer, &QTimer::timeout, qApp, [] {
+      if (CMdiSubWindow* waiting = StopWaitingForSecondClick()) TakeOverMaximized(waiting);
+    });
+  }
+  g_pMaximizeAfterClick = sub;
+  g_pClickTimer->start(nMs);
 }
 
 // Waits for the popup menu that a release left open to close.
@@ -596,8 +634,30 @@ bool AfxDeliverPress(QObject* receiver, const QMouseEvent& e, const std::functio
   area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
   const bool bDone = deliver();
   if (areaGuard) areaGuard->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, bHeld);
-  if (guard && guard->IsActive()) g_pMaximizeOnRelease = guard;
+  if (guard && guard->IsActive()) {
+    g_pMaximizeOnRelease = guard;
+    g_bDoubleClicked = false;
+    g_sincePress.start();
+  }
   return bDone;
+}
+
+void AfxMousePressed(QObject* receiver, const QEvent& e) {
+  if (e.type() == QEvent::MouseButtonDblClick) {
+    if (g_pMaximizeOnRelease) g_bDoubleClicked = true;
+    return;
+  }
+  CMdiSubWindow* waiting = StopWaitingForSecondClick();
+  if (!waiting) return;
+  if (SubWindowOf(receiver) != waiting) {
+    TakeOverMaximized(waiting);
+    return;
+  }
+  // Still at its size: a double-click's second press lands where the first
+  // did.
+  g_pMaximizeOnRelease = waiting;
+  g_bDoubleClicked = false;
+  g_sincePress.start();
 }
 
 void AfxMouseReleased() {
@@ -608,7 +668,8 @@ void AfxMouseReleased() {
     return;
   }
   g_pMaximizeOnRelease = nullptr;
-  TakeOverMaximized(sub);
+  const int nInterval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+  MaximizeAfterClick(sub, g_bDoubleClicked ? 0 : nInterval - static_cast<int>(g_sincePress.elapsed()));
 }
 
 bool AfxReleaseLost(const QEvent& e) {
@@ -621,7 +682,6 @@ bool AfxReleaseLost(const QEvent& e) {
     case QEvent::MouseMove:
       return e.spontaneous() && static_cast<const QMouseEvent&>(e).buttons() == Qt::NoButton;
     case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
       return e.spontaneous();
     default:
       return false;

@@ -362,6 +362,44 @@ bool ClickTreeRowWith(CWnd& tree, int nRow, bool bDouble, Qt::KeyboardModifiers 
 
 }  // namespace
 
+bool DoubleClickRowActivating(CWnd& ctrl, int nRow) {
+  QWidget* w = AfxWidgetFromHandle(ctrl.m_hWnd);
+  QAbstractItemView* view = dynamic_cast<QTreeView*>(w);
+  if (!view) view = qobject_cast<QListView*>(w);
+  if (!view && w) view = w->findChild<QTreeView*>();
+  if (!view && w) view = w->findChild<QListView*>();
+  if (!view || nRow < 0 || nRow >= view->model()->rowCount()) return false;
+  view->scrollTo(view->model()->index(nRow, 0));
+  const QRect r = view->visualRect(view->model()->index(nRow, 0));
+  QWidget* top = view->window();
+  const QPointF global = view->viewport()->mapToGlobal(QPointF(r.left() + 8, r.center().y()));
+  // What the window system finds under the pointer.
+  auto under = [top, global] {
+    QWidget* at = top->childAt(top->mapFromGlobal(global.toPoint()));
+    return at ? at : top;
+  };
+  if (under() != view->viewport()) return false;
+  top->activateWindow();
+  if (!PumpUntilWindow([top] { return top->isActiveWindow(); })) return false;
+  auto send = [&global](QWidget* to, QEvent::Type type) {
+    const bool down = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, to->mapFromGlobal(global), global, button, down ? Qt::LeftButton : Qt::NoButton,
+                  Qt::NoModifier);
+    Deliver(to, &e);
+  };
+  QPointer<QWidget> pressed = under();
+  send(pressed, QEvent::MouseMove);
+  if (pressed) send(pressed, QEvent::MouseButtonPress);
+  if (pressed) send(pressed, QEvent::MouseButtonRelease);
+  QCoreApplication::processEvents();
+  pressed = under();
+  send(pressed, QEvent::MouseButtonPress);
+  if (pressed) send(pressed, QEvent::MouseButtonDblClick);
+  if (pressed) send(pressed, QEvent::MouseButtonRelease);
+  return true;
+}
+
 bool ClickTreeRow(CWnd& tree, int nRow, bool bDouble) {
   return ClickTreeRowWith(tree, nRow, bDouble, Qt::NoModifier);
 }

@@ -551,9 +551,15 @@ void MdiChildFactory(CWnd* pWnd, const CREATESTRUCT& cs) {
                    });
   // The window menu's Close is Ctrl+F4, which the frame's MDI keys carry to
   // the window's own close; the toolkit's keys for it (Ctrl+W among them)
-  // are none of the program's.
+  // are none of the program's, nor is its Stay on Top (the one item that
+  // can be checked), which would keep a window in front of a maximized one.
   if (QMenu* menu = sub->systemMenu()) {
     for (QAction* action : menu->actions()) {
+      if (action->isCheckable()) {
+        menu->removeAction(action);
+        action->setVisible(false);
+        continue;
+      }
       if (action->shortcuts().isEmpty()) continue;
       action->setShortcuts({});
       action->setText(action->text() + QStringLiteral("\tCtrl+F4"));

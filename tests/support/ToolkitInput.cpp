@@ -369,9 +369,12 @@ bool DoubleClickRowActivating(CWnd& ctrl, int nRow) {
   if (!view && w) view = w->findChild<QTreeView*>();
   if (!view && w) view = w->findChild<QListView*>();
   if (!view || nRow < 0 || nRow >= view->model()->rowCount()) return false;
+  QWidget* top = view->window();
+  top->activateWindow();
+  if (!PumpUntilWindow([top] { return top->isActiveWindow(); })) return false;
+  view->doItemsLayout();
   view->scrollTo(view->model()->index(nRow, 0));
   const QRect r = view->visualRect(view->model()->index(nRow, 0));
-  QWidget* top = view->window();
   const QPointF global = view->viewport()->mapToGlobal(QPointF(r.left() + 8, r.center().y()));
   // What the window system finds under the pointer.
   auto under = [top, global] {
@@ -379,8 +382,6 @@ bool DoubleClickRowActivating(CWnd& ctrl, int nRow) {
     return at ? at : top;
   };
   if (under() != view->viewport()) return false;
-  top->activateWindow();
-  if (!PumpUntilWindow([top] { return top->isActiveWindow(); })) return false;
   auto send = [&global](QWidget* to, QEvent::Type type) {
     const bool down = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;

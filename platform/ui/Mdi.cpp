@@ -348,6 +348,13 @@ bool g_bDoubleClicked = false;
 // double-click interval has passed.
 QPointer<CMdiSubWindow> g_pMaximizeAfterClick;
 QPointer<QTimer> g_pClickTimer;
+// A press on its caption maximized this child at once; a second press of a
+// double-click there would land on what the window shows now.
+QPointer<CMdiSubWindow> g_pCaptionPressed;
+QPointF g_captionPressedAt;
+QElapsedTimer g_sinceCaptionPress;
+// That second click is being dropped, up to its release.
+bool g_bDroppingClick = false;
 
 // The active child, activated beside a maximized one (or maximized by its
 // own box meanwhile), becomes the one maximized child: the others get their
@@ -631,8 +638,14 @@ bool AfxDeliverPress(QObject* receiver, const QMouseEvent& e, const std::functio
       sub->CaptionBoxAt(e.position().toPoint()) != QStyle::SC_TitleBarMaxButton) {
     // Its caption or border: no box to miss, and a drag would move the
     // window only to have it maximized at the release.
+    const QPointF at = e.globalPosition();  // before its handling moves the event's point
     const bool bDone = deliver();
     if (guard && guard->IsActive()) TakeOverMaximized(guard);
+    if (guard && guard->IsActive() && guard->isMaximized() && e.button() == Qt::LeftButton) {
+      g_pCaptionPressed = guard;
+      g_captionPressedAt = at;
+      g_sinceCaptionPress.start();
+    }
     return bDone;
   }
   QPointer<QMdiArea> areaGuard(area);
@@ -646,6 +659,25 @@ bool AfxDeliverPress(QObject* receiver, const QMouseEvent& e, const std::functio
     g_sincePress.start();
   }
   return bDone;
+}
+
+bool AfxDropsSecondClick(const QMouseEvent& e) {
+  if (g_bDroppingClick) {
+    if (e.type() == QEvent::MouseButtonRelease) g_bDroppingClick = false;
+    if (e.type() != QEvent::MouseButtonPress) return true;
+    g_bDroppingClick = false;
+  }
+  if (e.type() != QEvent::MouseButtonPress) return false;
+  CMdiSubWindow* sub = g_pCaptionPressed;
+  g_pCaptionPressed = nullptr;
+  const QStyleHints* hints = QGuiApplication::styleHints();
+  if (!sub || e.button() != Qt::LeftButton ||
+      g_sinceCaptionPress.elapsed() >= hints->mouseDoubleClickInterval() ||
+      (e.globalPosition() - g_captionPressedAt).manhattanLength() > hints->mouseDoubleClickDistance())
+    return false;
+  // The double-click on the caption asks for what the first press did.
+  g_bDroppingClick = true;
+  return true;
 }
 
 void AfxMousePressed(QObject* receiver, const QEvent& e) {

@@ -119,6 +119,11 @@ bool AfxDeliverPress(QObject* receiver, const QMouseEvent& e, const std::functio
 // first was, so a double-click acts where its first press did), at once
 // after a double-click, or once the popup menu it opened has closed.
 void AfxMouseReleased();
+// Whether a press, double-click or release of the mouse is the second click
+// of a double-click on a caption whose first press maximized its child at
+// once (the press, its double-click and its release are dropped): it would
+// land on what the maximized child shows there.
+bool AfxDropsSecondClick(const QMouseEvent& e);
 // A press or double-click of the mouse arriving for receiver, before it is
 // handed on: a press elsewhere ends that wait, the child maximized.
 void AfxMousePressed(QObject* receiver, const QEvent& e);

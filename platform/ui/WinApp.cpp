@@ -130,6 +130,10 @@ class CGuiApplication : public QApplication {
   bool notify(QObject* receiver, QEvent* e) override {
     if (AfxReleaseLost(*e)) AfxMouseReleased();
     if (!e->spontaneous()) return QApplication::notify(receiver, e);
+    if ((e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick ||
+         e->type() == QEvent::MouseButtonRelease) &&
+        AfxDropsSecondClick(*static_cast<QMouseEvent*>(e)))
+      return true;
     if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) {
       AfxMousePressed(receiver, *e);
       const auto* press = static_cast<QMouseEvent*>(e);

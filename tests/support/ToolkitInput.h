@@ -83,6 +83,10 @@ bool ClickTreeRow(CWnd& tree, int nRow, bool bDouble = false);
 // control, has no such row, or the row is not the topmost thing there.
 bool DoubleClickRowActivating(CWnd& ctrl, int nRow);
 
+// The same on the middle of an MDI child's title (its caption at its own
+// size, away from its boxes).
+bool DoubleClickCaption(CWnd& child);
+
 // The same click with Ctrl held: the row joins the selection, or leaves it.
 bool CtrlClickTreeRow(CWnd& tree, int nRow);
 // The same with Shift held: the rows from the caret's to this one selected.

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +17,7 @@
 
 #include <QWidget>
 
+#include "app/AboutDlg.h"
 #include "app/IdleWarningDlg.h"
 #include "app/LoginDlg.h"
 #include "app/MainFrame.h"
@@ -50,6 +52,7 @@
 #include "shell/Globals.h"
 #include "shell/RegistryKey.h"
 #include "shell/ShellStrings.h"
+#include "tests/controls/launch/DialogDriver.h"
 #include "tests/support/AccountServer.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Pump.h"
@@ -737,6 +740,93 @@ TEST_F(AppTest, TheAccountServicesExitWaitsUntilItsBoxIsAnswered) {
   EXPECT_FALSE(NetIsExiting());
   EXPECT_TRUE(PaneShows(Frame()->GetStatusBar(), 2, IDB_OFFLINE));
   EXPECT_STREQ(Frame()->GetStatusBar().GetPaneText(0), AfxLoadString(IDS_FORCED_EXIT_REFUSED));
+}
+
+// Send Now while off line waits for the login; the account service refuses
+// the password. Nothing goes to the mail server: the send stops and says
+// why, and the message stays in its window. The program says at once that
+// it is off line, also while a dialog the user opened keeps the exit
+// waiting; the exit's question about the message is then a true one, and
+// No keeps it.
+TEST_F(AppTest, SendNowWaitingForARefusedLoginSendsNothing) {
+  WriteOneMailbox(m_home);
+  // The account service on loopback; the line needs no dialling.
+  ASSERT_TRUE(testsupport::WriteFileBytes(m_home.File("vizevoro.ved"),
+                                          "[Location]\r\nCountry=us\r\n[us]\r\nAuthHost=127.0.0.1\r\n"));
+  WritePrivateProfileString("Winsock", "InitType", "none", m_home.File("pavlune.ini").c_str());
+  testsupport::AccountServer service;
+  ASSERT_TRUE(service.Listening());
+  service.Start();
+  testsupport::ScriptedServer smtp;
+  smtp.SetStepTimeout(testsupport::kDefaultWaitMs);
+  smtp.Accept().SendLine("220 mx.test").ExpectClose();
+  smtp.Start();
+  testsupport::PortMapGuard guard(std::map<int, int>{{kAuthPort, service.Port()}, {25, smtp.Port()}});
+  CSendMailView* pView = StartWithTypedMessage();
+  ASSERT_NE(pView, nullptr);
+  CSendMailMDIChildWnd* pCompose = pView->GetFrame();
+  g_SmtpHost = "127.0.0.1";
+  Drain();
+
+  // The login dialog comes; the user opens a dialog of the program (About)
+  // and logs in with the wrong password; the refusal's box is answered OK.
+  // While the dialog is still up the program is off line and says so.
+  bool bAboutShown = false, bOffLineUnderDialog = false;
+  CString statusUnderDialog;
+  static std::function<void()> s_whenLoginShows;
+  static UINT_PTR s_nTimer = 0;
+  s_whenLoginShows = [&] {
+    CLoginDlg* pLogin = m_pApp->m_pLoginDlg;
+    if (!pLogin || !pLogin->m_hWnd || !pLogin->IsWindowVisible()) return;
+    KillTimer(nullptr, s_nTimer);
+    s_nTimer = 0;
+    launchtest::WhenDialogShows<CAboutDlg>([&, pLogin](CAboutDlg& about) {
+      bAboutShown = true;
+      pLogin->m_editUser.SetWindowText("jdoe");
+      pLogin->m_editPassword.SetWindowText("wrong");
+      pLogin->m_chkSavePassword.SetCheck(0);
+      pLogin->SendMessage(WM_COMMAND, IDOK, 0);
+      bOffLineUnderDialog = testsupport::PumpUntil([&] {
+        return service.ConnectionsDone() == 1 && m_pApp->GetDialer() == nullptr &&
+               PaneShows(Frame()->GetStatusBar(), 2, IDB_OFFLINE) &&
+               Frame()->GetStatusBar().GetPaneText(0) == AfxLoadString(IDS_FORCED_EXIT_UNDER_WAY);
+      });
+      statusUnderDialog = Frame()->GetStatusBar().GetPaneText(0);
+      launchtest::Click(about, IDOK);
+    });
+    Frame()->PostMessage(WM_COMMAND, ID_APP_ABOUT, 0);
+  };
+  s_nTimer = SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR, DWORD) {
+    if (s_whenLoginShows && s_nTimer) s_whenLoginShows();
+  });
+  m_script->AnswerId(IDS_SEND_CANCEL_MESSAGE, IDNO);
+
+  pCompose->SendMessage(WM_COMMAND, ID_SEND_NOW, 0);
+  if (s_nTimer) KillTimer(nullptr, s_nTimer);
+  s_nTimer = 0;
+  s_whenLoginShows = nullptr;
+  EXPECT_TRUE(bAboutShown);
+  EXPECT_TRUE(bOffLineUnderDialog) << "the status line said \"" << statusUnderDialog << "\"";
+  EXPECT_EQ(m_script->LastText(), " Invalid username or password.\r\n");
+  EXPECT_EQ(pView->m_pSmtpClient, nullptr);
+  EXPECT_EQ(pCompose->m_nLocked, 0);
+  EXPECT_EQ(pCompose->m_nSending, 0);
+  EXPECT_STREQ(pCompose->GetStatusBar().GetPaneText(0), AfxLoadString(IDS_SEND_NOT_CONNECTED));
+
+  // The exit asks about the message, which was not sent; No keeps it.
+  ASSERT_TRUE(SettleUntil([&] { return TimesAsked(IDS_SEND_CANCEL_MESSAGE) == 1 && !NetIsExiting(); }));
+  ASSERT_NE(m_pApp->m_pMainWnd, nullptr);
+  ASSERT_EQ(ComposeView(*m_pApp), pView);
+  CString text;
+  pView->GetRichEditCtrl().GetWindowText(text);
+  EXPECT_EQ(text, "Dear Bob,");
+  EXPECT_EQ(m_pApp->GetDialer(), nullptr);
+  EXPECT_STREQ(Frame()->GetStatusBar().GetPaneText(0), AfxLoadString(IDS_FORCED_EXIT_REFUSED));
+  EXPECT_EQ(smtp.Connections(), 0) << "the mail server was reached: " << smtp.Report();
+  std::vector<std::string> commands = service.Commands();
+  EXPECT_NE(std::find(commands.begin(), commands.end(), "PASS wrong"), commands.end());
+  g_SmtpHost.Empty();
+  Stop();
 }
 
 // The account service ends the program while a page keeps loading from a

@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QWidget>
 
 #include "app/AboutDlg.h"
@@ -826,6 +829,91 @@ TEST_F(AppTest, SendNowWaitingForARefusedLoginSendsNothing) {
   std::vector<std::string> commands = service.Commands();
   EXPECT_NE(std::find(commands.begin(), commands.end(), "PASS wrong"), commands.end());
   g_SmtpHost.Empty();
+  Stop();
+}
+
+// The user closes a compose window while its message is being sent and the
+// question about it is up; the send completes meanwhile, and the window
+// closes as after every completed send: the question goes with it, not
+// left over the windows behind.
+TEST_F(AppTest, AQuestionAboutAWindowThatASendClosedIsTakenDown) {
+  WriteOneMailbox(m_home);
+  CSendMailView* pView = StartWithTypedMessage();
+  ASSERT_NE(pView, nullptr);
+  CSendMailMDIChildWnd* pCompose = pView->GetFrame();
+  const HWND hCompose = pCompose->m_hWnd;
+  ASSERT_TRUE(LoadWinsock());
+  SetLoginDialer();
+  auto accepted = std::make_shared<testsupport::ScriptGate>();
+  testsupport::ScriptedServer smtp;
+  smtp.SetStepTimeout(testsupport::kDefaultWaitMs);
+  smtp.Accept()
+      .SendLine("220 mx.test")
+      .ExpectPrefix("HELO")
+      .SendLine("250 mx.test")
+      .ExpectPrefix("MAIL FROM:")
+      .SendLine("250 Ok")
+      .ExpectPrefix("RCPT TO:")
+      .SendLine("250 Ok")
+      .Expect("DATA")
+      .SendLine("354 End data with <CR><LF>.<CR><LF>")
+      .Do([](testsupport::ScriptedServer::Session& session) {
+        std::string line;
+        while (session.ReadLine(line))
+          if (line == ".") return true;
+        return false;
+      })
+      .WaitGate(accepted)
+      .SendLine("250 Ok: queued")
+      .Expect("QUIT")
+      .SendLine("221 Bye");
+  smtp.Start();
+  testsupport::PortMapGuard guard(std::map<int, int>{{25, smtp.Port()}});
+  g_SmtpHost = "127.0.0.1";
+  g_MailboxEmail = "joe@example.com";
+  Drain();
+  pCompose->SendMessage(WM_COMMAND, ID_SEND_NOW, 0);
+  ASSERT_TRUE(SettleUntil([&] { return smtp.Received().find("\r\n.\r\n") != std::string::npos; }))
+      << smtp.Report();
+
+  // The question as the user sees it: on screen, answered by nobody. Once
+  // it is up the server takes the message; a question still up after its
+  // window has gone is answered No, so that the test ends.
+  m_script.reset();
+  static std::function<void()> s_watch;
+  static UINT_PTR s_nTimer = 0;
+  bool bAsked = false, bLeftUp = false;
+  auto shownBox = []() -> QMessageBox* {
+    for (QWidget* pWidget : QApplication::topLevelWidgets())
+      if (auto* pBox = qobject_cast<QMessageBox*>(pWidget); pBox && pBox->isVisible()) return pBox;
+    return nullptr;
+  };
+  s_watch = [&] {
+    QMessageBox* pBox = shownBox();
+    if (!pBox) return;
+    if (!bAsked) {
+      bAsked = true;
+      accepted->Open();
+    } else if (!::IsWindow(hCompose)) {
+      bLeftUp = true;
+      pBox->button(QMessageBox::No)->click();
+    }
+  };
+  s_nTimer = SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR, DWORD) {
+    if (s_watch) s_watch();
+  });
+  pCompose->SendMessage(WM_COMMAND, ID_SEND_CLOSE, 0);
+  KillTimer(nullptr, s_nTimer);
+  s_watch = nullptr;
+  m_script = std::make_unique<CMessageBoxScript>();
+
+  EXPECT_TRUE(bAsked);
+  EXPECT_FALSE(bLeftUp) << "the question stayed up after its window had gone";
+  EXPECT_FALSE(::IsWindow(hCompose));
+  EXPECT_EQ(shownBox(), nullptr);
+  EXPECT_TRUE(smtp.Finish()) << smtp.Report();
+  g_SmtpHost.Empty();
+  g_MailboxEmail.Empty();
   Stop();
 }
 

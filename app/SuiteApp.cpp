@@ -203,6 +203,7 @@ void CSuiteApp::InstallNetHooks() {
   hooks.getDialer = [this] { return m_pDialer.get(); };
   hooks.exitNow = [this] {
     m_bExitNow = TRUE;
+    ShowSessionEnded();
     WatchForcedExit();
   };
   hooks.accountExpired = [this](DWORD dwTick) {
@@ -218,6 +219,7 @@ void CSuiteApp::InstallNetHooks() {
   // are saved.
   hooks.destroyMainWindow = [this] {
     m_bExitNow = TRUE;
+    ShowSessionEnded();
     WatchForcedExit();
   };
   hooks.showProviderText = [](const CString& title, const CString& text) {
@@ -475,6 +477,13 @@ void CSuiteApp::OnForcedExitTick() {
         pView->SendMessage(WM_COMMAND, ID_WEB_STOP, 0);
     }
   }
+}
+
+void CSuiteApp::ShowSessionEnded() {
+  // Said as the service refuses, before its box is answered and whatever
+  // dialog is up: nothing connects from here on (EnsureConnected).
+  SetMainStatusIcon(IDB_OFFLINE, 2);
+  SetStatusText(AfxLoadString(IDS_FORCED_EXIT_UNDER_WAY), 0);
 }
 
 void CSuiteApp::TellForcedExit() {

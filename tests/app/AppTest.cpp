@@ -803,12 +803,21 @@ TEST_F(AppTest, SendNowWaitingForARefusedLoginSendsNothing) {
     if (s_whenLoginShows && s_nTimer) s_whenLoginShows();
   });
   m_script->AnswerId(IDS_SEND_CANCEL_MESSAGE, IDNO);
+  // The refusal's box: the program says at once that it is off line.
+  bool bOffLineAtRefusal = false;
+  m_script->OnShow([&](const CShownMessageBox& box) {
+    if (box.strText.Find("Invalid username or password.") < 0) return;
+    bOffLineAtRefusal = PaneShows(Frame()->GetStatusBar(), 2, IDB_OFFLINE) &&
+                        Frame()->GetStatusBar().GetPaneText(0) == AfxLoadString(IDS_FORCED_EXIT_UNDER_WAY);
+  });
 
   pCompose->SendMessage(WM_COMMAND, ID_SEND_NOW, 0);
+  m_script->OnShow(nullptr);
   if (s_nTimer) KillTimer(nullptr, s_nTimer);
   s_nTimer = 0;
   s_whenLoginShows = nullptr;
   EXPECT_TRUE(bAboutShown);
+  EXPECT_TRUE(bOffLineAtRefusal);
   EXPECT_TRUE(bOffLineUnderDialog) << "the status line said \"" << statusUnderDialog << "\"";
   EXPECT_EQ(m_script->LastText(), " Invalid username or password.\r\n");
   EXPECT_EQ(pView->m_pSmtpClient, nullptr);

@@ -841,6 +841,68 @@ TEST_F(AppTest, SendNowWaitingForARefusedLoginSendsNothing) {
   Stop();
 }
 
+// Once the account service has refused the password, while its box is up
+// and the line object still exists, nothing the user starts connects: the
+// program is about to close and nobody is logged in.
+TEST_F(AppTest, NothingConnectsAfterARefusedPassword) {
+  struct Route {
+    const char* name;
+    // Starts the connection to 127.0.0.1 at the port; true once it has
+    // come to rest, whatever it did.
+    std::function<bool(int nPort)> start;
+  };
+  CSendMailView* pCompose = nullptr;
+  CWebView* pWeb = nullptr;
+  const Route routes[] = {
+      {"Send Now",
+       [&](int nPort) {
+         static std::unique_ptr<testsupport::PortMapGuard> s_guard;
+         s_guard = std::make_unique<testsupport::PortMapGuard>(std::map<int, int>{{25, nPort}});
+         g_SmtpHost = "127.0.0.1";
+         pCompose->GetFrame()->SendMessage(WM_COMMAND, ID_SEND_NOW, 0);
+         Drain();
+         s_guard.reset();
+         return pCompose->m_pSmtpClient == nullptr;
+       }},
+      {"a web page",
+       [&](int nPort) {
+         pWeb->NavigateTo(("http://127.0.0.1:" + std::to_string(nPort) + "/page.html").c_str());
+         Drain();
+         return pWeb->input == nullptr;
+       }},
+  };
+  for (const Route& route : routes) {
+    SCOPED_TRACE(route.name);
+    testsupport::TempDir home;
+    UseHome(home);
+    pCompose = StartWithTypedMessage();
+    ASSERT_NE(pCompose, nullptr);
+    ASSERT_TRUE(LoadWinsock());
+    SetLoginDialer();
+    ASSERT_TRUE(WriteStartPage());
+    CDocument* pDoc = OpenWindow(m_pApp->m_pWebTemplate);
+    ASSERT_NE(pDoc, nullptr);
+    POSITION pos = pDoc->GetFirstViewPosition();
+    pWeb = dynamic_cast<CWebView*>(pDoc->GetNextView(pos));
+    ASSERT_NE(pWeb, nullptr);
+    testsupport::ScriptedServer server;
+    server.SetStepTimeout(testsupport::kDefaultWaitMs);
+    server.Accept().ExpectClose();
+    server.Start();
+    Drain();
+
+    // Started at once: the next idle time begins the exit.
+    NetExitNow();
+    EXPECT_TRUE(route.start(server.Port()));
+    EXPECT_EQ(server.Connections(), 0) << server.Report();
+    CString text;
+    pCompose->GetRichEditCtrl().GetWindowText(text);
+    EXPECT_EQ(text, "Dear Bob,");
+    g_SmtpHost.Empty();
+    Stop();
+  }
+}
+
 // The user closes a compose window while its message is being sent and the
 // question about it is up; the send completes meanwhile, and the window
 // closes as after every completed send: the question goes with it, not

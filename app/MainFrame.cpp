@@ -325,12 +325,16 @@ int CMainFrame::GetLaunchBarHeight() {
 }
 
 BOOL CMainFrame::StartAuthClient() {
-  delete m_pAuthClient;
-  m_pAuthClient = new AuthClient(this);
-  if (!m_pAuthClient->Connect()) {
+  DeleteAuthClient();
+  // Counted as running once it has its socket: a connection waits for the
+  // exchange, which must not wait for itself.
+  auto* pClient = new AuthClient(this);
+  if (!pClient->Connect()) {
+    delete pClient;
     PostMessage(WM_AUTH_FAILED, 0, 0);
     return FALSE;
   }
+  m_pAuthClient = pClient;
   return TRUE;
 }
 

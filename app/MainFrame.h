@@ -113,6 +113,8 @@ class CMainFrame : public CMDIFrameWnd {
   int GetLaunchBarHeight();
   BOOL StartAuthClient();
   void DeleteAuthClient();
+  // The exchange with the account service runs (its client exists).
+  BOOL IsLoggingIn() const { return m_pAuthClient != nullptr; }
   void StartStartupApp();
   // Shows the frame, opens the mail window and a compose window to the
   // address (a mailto request).

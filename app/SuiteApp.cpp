@@ -196,11 +196,14 @@ void CSuiteApp::InstallNetHooks() {
   hooks.ensureConnected = [this] { return EnsureConnected(); };
   hooks.waitForLogin = [this] { return EnsureConnected(); };
   hooks.haveDialer = [this] { return m_pDialer != nullptr; };
-  hooks.isExiting = [this] { return m_bExitPending || m_bForcedExitStarted || !m_pMainWnd; };
+  // A refused login's exit counts from the refusal: the connections it
+  // refuses are no failures to tell.
+  hooks.isExiting = [this] { return m_bExitPending || m_bExitNow || m_bForcedExitStarted || !m_pMainWnd; };
   hooks.setStatusText = [](const CString& text) { SetStatusText(text, 0); };
   hooks.getDialer = [this] { return m_pDialer.get(); };
   hooks.exitNow = [this] {
     m_bExitNow = TRUE;
+    ShowSessionEnded();
     WatchForcedExit();
   };
   hooks.accountExpired = [this](DWORD dwTick) {
@@ -216,6 +219,7 @@ void CSuiteApp::InstallNetHooks() {
   // are saved.
   hooks.destroyMainWindow = [this] {
     m_bExitNow = TRUE;
+    ShowSessionEnded();
     WatchForcedExit();
   };
   hooks.showProviderText = [](const CString& title, const CString& text) {
@@ -449,6 +453,10 @@ void CSuiteApp::OnForcedExitTick() {
     return;
   }
   if (!IsForcedExitDue(m_bExitNow, m_bAccountExpired, m_dwExpiredTick, GetTickCount())) return;
+  // Nobody is logged in from here on, and the status line and light say so
+  // at once, also while a dialog keeps the exit waiting; only the login
+  // exchange's own box (the refusal) is answered first.
+  if (!IsLoginExchangeRunning()) TellForcedExit();
   // A box or the login waits for the user: the exit comes after the answer.
   if (AfxIsModalRunning() || m_nLoginWaits != 0) return;
   TellForcedExit();
@@ -469,6 +477,13 @@ void CSuiteApp::OnForcedExitTick() {
         pView->SendMessage(WM_COMMAND, ID_WEB_STOP, 0);
     }
   }
+}
+
+void CSuiteApp::ShowSessionEnded() {
+  // Said as the service refuses, before its box is answered and whatever
+  // dialog is up: nothing connects from here on (EnsureConnected).
+  SetMainStatusIcon(IDB_OFFLINE, 2);
+  SetStatusText(AfxLoadString(IDS_FORCED_EXIT_UNDER_WAY), 0);
 }
 
 void CSuiteApp::TellForcedExit() {
@@ -557,15 +572,25 @@ void CSuiteApp::SetCloseHook(BOOL bInstall) {
   if (CMainFrame* pFrame = GetMainFrame()) pFrame->SetCloseHook(bInstall);
 }
 
+BOOL CSuiteApp::IsLoginExchangeRunning() const {
+  CMainFrame* pFrame = GetMainFrame();
+  return pFrame && pFrame->IsLoggingIn();
+}
+
 BOOL CSuiteApp::EnsureConnected() {
-  if (m_pDialer) return TRUE;
-  if (!m_pLoginDlg) StartConnect();
-  // The message loop runs while the user logs in; a quit request ends the
-  // wait and stays pending for the main loop.
+  // The account service ended the session (a refused password or client):
+  // nothing connects while the program closes.
+  if (m_bExitNow) return FALSE;
+  if (m_pDialer && !IsLoginExchangeRunning()) return TRUE;
+  if (!m_pDialer && !m_pLoginDlg) StartConnect();
+  // The message loop runs while the user logs in and until the account
+  // service has answered: the line being up is not yet a login. A quit
+  // request ends the wait and stays pending for the main loop.
   ++m_nLoginWaits;
-  const BOOL bQuit = !AfxRunNestedLoop([this] { return m_pLoginDlg != nullptr; });
+  const BOOL bQuit = !AfxRunNestedLoop(
+      [this] { return !m_bExitNow && (m_pLoginDlg != nullptr || (m_pDialer && IsLoginExchangeRunning())); });
   --m_nLoginWaits;
-  if (bQuit) return FALSE;
+  if (bQuit || m_bExitNow) return FALSE;
   return m_pDialer != nullptr;
 }
 

@@ -157,6 +157,10 @@ class CSuiteApp : public CSuiteAppBase {
   void OnForcedExitTick();
   // Takes the program off line once and says that it closes.
   void TellForcedExit();
+  // The status line and light say that the service ended the session.
+  void ShowSessionEnded();
+  // The main frame's exchange with the account service has not ended.
+  BOOL IsLoginExchangeRunning() const;
   UINT_PTR m_nForcedExitTimer = 0;
   BOOL m_bForcedExitTold = FALSE;
   // The login protocol's exit request has been acted on.

@@ -19,6 +19,7 @@ BEGIN_MESSAGE_MAP(CQVMDIChildWnd, CMDIChildWnd)
 ON_WM_MDIACTIVATE()
 ON_WM_ENTERIDLE()
 ON_WM_CLOSE()
+ON_WM_DESTROY()
 ON_WM_SIZE()
 ON_MESSAGE(WM_TOOLBAR_CHANGED, OnToolbarChanged)
 END_MESSAGE_MAP()
@@ -85,6 +86,13 @@ void CQVMDIChildWnd::OnClose() {
   if (m_hWnd) {
     if (CSuiteAppBase* pApp = GetSuiteApp()) pApp->OnChildCloseRefused();
   }
+}
+
+void CQVMDIChildWnd::OnDestroy() {
+  // A question about the window's work means nothing once the window has
+  // gone (its send completed, say): it is not left over another window.
+  if (IsAsking()) AfxEndMessageBoxesOf(m_hWnd);
+  CMDIChildWnd::OnDestroy();
 }
 
 int CQVMDIChildWnd::AskAboutWork(LPCTSTR lpszText, UINT nType, UINT nIDPrompt) {

@@ -99,6 +99,7 @@ class CQVMDIChildWnd : public CMDIChildWnd {
   afx_msg void OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd);
   afx_msg void OnEnterIdle(UINT nWhy, CWnd* pWho);
   afx_msg void OnClose();
+  afx_msg void OnDestroy();
   afx_msg void OnSize(UINT nType, int cx, int cy);
 
   DECLARE_MESSAGE_MAP()

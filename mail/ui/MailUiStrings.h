@@ -151,6 +151,8 @@ enum : UINT {
   // The names of several persons each, one a line with their addresses;
   // nothing is sent until the user types the address meant.
   IDS_SEND_SHARED_NAMES = 23853,
+  // A Send Now that found no login: the message stays in the window.
+  IDS_SEND_NOT_CONNECTED = 23854,
   IDS_SEND_SUCCESSFUL = 2281,
   IDS_SEND_FAILED = 2282,
   IDS_RECIPIENTS_CANNOT_CREATE = 2283,

@@ -270,6 +270,10 @@ void CNotifyWnd::StartCheck() {
   DeleteClient();
   m_pClient = new CMailCheckClient;
   if (!m_pClient->Setup(this)) return;
+  // The connection may wait for the login to end, running the message loop:
+  // a disconnect meanwhile stops the notifier, and its client must outlive
+  // the call.
+  CWndHandlerScope keep(this);
   m_pClient->Start();
 }
 

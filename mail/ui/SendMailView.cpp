@@ -427,7 +427,9 @@ void CSendMailView::OnSendNow() {
   if (!CheckRecipients() || !m_pDoc->PrepareMailFolders() || !CollectFields() || !m_pDoc->PrepareSendNow())
     return;
   SetFlags(1, 1);
-  if (!StartSmtp()) SetFlags(0, 0);
+  // The login may run the message loop meanwhile, and the window may close.
+  CWndHandlerScope keep(this);
+  if (!StartSmtp() && !IsDeletePending()) SetFlags(0, 0);
 }
 
 BOOL CSendMailView::StartSmtp() {
@@ -445,8 +447,14 @@ BOOL CSendMailView::StartSmtp() {
     AfxMessageBox(IDS_MAIL_NO_SMTP_CLIENT, MB_OK | MB_ICONSTOP);
     return FALSE;
   }
-  if (!NetEnsureConnected()) {
+  const BOOL bConnected = NetEnsureConnected();
+  // Closed while the user logged in: its client went with it.
+  if (IsDeletePending()) return FALSE;
+  if (!bConnected) {
+    // No login (Offline, or the account service refused it): nothing goes
+    // out, and the message stays to be sent later.
     OnStop();
+    SetStatusText(AfxLoadString(IDS_SEND_NOT_CONNECTED));
     return FALSE;
   }
   if (!m_pSmtpClient->Connect()) {

@@ -1,6 +1,7 @@
 // The MDI frame, its client (a QMdiArea) and the MDI child frames.
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -9,6 +10,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QStyle>
+#include <QStyleHints>
 #include <QStyleOptionTitleBar>
 #include <QTimer>
 
@@ -334,8 +336,25 @@ CMdiSubWindow* SubWindowOf(QObject* o) {
 }
 
 // The child a press activated beside a maximized one, maximized once the
-// button is released.
+// button is released and no second click of a double-click can follow: the
+// second press must land where the first did.
 QPointer<CMdiSubWindow> g_pMaximizeOnRelease;
+// Since that press: the toolkit makes a press within its double-click
+// interval of it a double-click.
+QElapsedTimer g_sincePress;
+// The held press was the second of a double-click: its release ends it.
+bool g_bDoubleClicked = false;
+// The child whose click has been released, at its size until the
+// double-click interval has passed.
+QPointer<CMdiSubWindow> g_pMaximizeAfterClick;
+QPointer<QTimer> g_pClickTimer;
+// A press on its caption maximized this child at once; a second press of a
+// double-click there would land on what the window shows now.
+QPointer<CMdiSubWindow> g_pCaptionPressed;
+QPointF g_captionPressedAt;
+QElapsedTimer g_sinceCaptionPress;
+// That second click is being dropped, up to its release.
+bool g_bDroppingClick = false;
 
 // The active child, activated beside a maximized one (or maximized by its
 // own box meanwhile), becomes the one maximized child: the others get their
@@ -361,6 +380,32 @@ void TakeOverMaximized(CMdiSubWindow* sub) {
       pFrame->OnUpdateFrameTitle(TRUE);
       if (CWndImpl* frame = CWndImpl::FromHandle(pFrame->m_hWnd)) AfxShowWindowTitle(*frame);
     }
+}
+
+// The wait for a second click ends: the child stays as it is.
+CMdiSubWindow* StopWaitingForSecondClick() {
+  CMdiSubWindow* sub = g_pMaximizeAfterClick;
+  g_pMaximizeAfterClick = nullptr;
+  if (g_pClickTimer) g_pClickTimer->stop();
+  return sub;
+}
+
+// The click on sub released: maximized once nMs have passed without another
+// press.
+void MaximizeAfterClick(CMdiSubWindow* sub, int nMs) {
+  if (nMs <= 0) {
+    TakeOverMaximized(sub);
+    return;
+  }
+  if (!g_pClickTimer) {
+    g_pClickTimer = new QTimer(qApp);
+    g_pClickTimer->setSingleShot(true);
+    QObject::connect(g_pClickTimer, &QTimer::timeout, qApp, [] {
+      if (CMdiSubWindow* waiting = StopWaitingForSecondClick()) TakeOverMaximized(waiting);
+    });
+  }
+  g_pMaximizeAfterClick = sub;
+  g_pClickTimer->start(nMs);
 }
 
 // Waits for the popup menu that a release left open to close.
@@ -513,9 +558,15 @@ void MdiChildFactory(CWnd* pWnd, const CREATESTRUCT& cs) {
                    });
   // The window menu's Close is Ctrl+F4, which the frame's MDI keys carry to
   // the window's own close; the toolkit's keys for it (Ctrl+W among them)
-  // are none of the program's.
+  // are none of the program's, nor is its Stay on Top (the one item that
+  // can be checked), which would keep a window in front of a maximized one.
   if (QMenu* menu = sub->systemMenu()) {
     for (QAction* action : menu->actions()) {
+      if (action->isCheckable()) {
+        menu->removeAction(action);
+        action->setVisible(false);
+        continue;
+      }
       if (action->shortcuts().isEmpty()) continue;
       action->setShortcuts({});
       action->setText(action->text() + QStringLiteral("\tCtrl+F4"));
@@ -587,8 +638,14 @@ bool AfxDeliverPress(QObject* receiver, const QMouseEvent& e, const std::functio
       sub->CaptionBoxAt(e.position().toPoint()) != QStyle::SC_TitleBarMaxButton) {
     // Its caption or border: no box to miss, and a drag would move the
     // window only to have it maximized at the release.
+    const QPointF at = e.globalPosition();  // before its handling moves the event's point
     const bool bDone = deliver();
     if (guard && guard->IsActive()) TakeOverMaximized(guard);
+    if (guard && guard->IsActive() && guard->isMaximized() && e.button() == Qt::LeftButton) {
+      g_pCaptionPressed = guard;
+      g_captionPressedAt = at;
+      g_sinceCaptionPress.start();
+    }
     return bDone;
   }
   QPointer<QMdiArea> areaGuard(area);
@@ -596,8 +653,49 @@ bool AfxDeliverPress(QObject* receiver, const QMouseEvent& e, const std::functio
   area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
   const bool bDone = deliver();
   if (areaGuard) areaGuard->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, bHeld);
-  if (guard && guard->IsActive()) g_pMaximizeOnRelease = guard;
+  if (guard && guard->IsActive()) {
+    g_pMaximizeOnRelease = guard;
+    g_bDoubleClicked = false;
+    g_sincePress.start();
+  }
   return bDone;
+}
+
+bool AfxDropsSecondClick(const QMouseEvent& e) {
+  if (g_bDroppingClick) {
+    if (e.type() == QEvent::MouseButtonRelease) g_bDroppingClick = false;
+    if (e.type() != QEvent::MouseButtonPress) return true;
+    g_bDroppingClick = false;
+  }
+  if (e.type() != QEvent::MouseButtonPress) return false;
+  CMdiSubWindow* sub = g_pCaptionPressed;
+  g_pCaptionPressed = nullptr;
+  const QStyleHints* hints = QGuiApplication::styleHints();
+  if (!sub || e.button() != Qt::LeftButton ||
+      g_sinceCaptionPress.elapsed() >= hints->mouseDoubleClickInterval() ||
+      (e.globalPosition() - g_captionPressedAt).manhattanLength() > hints->mouseDoubleClickDistance())
+    return false;
+  // The double-click on the caption asks for what the first press did.
+  g_bDroppingClick = true;
+  return true;
+}
+
+void AfxMousePressed(QObject* receiver, const QEvent& e) {
+  if (e.type() == QEvent::MouseButtonDblClick) {
+    if (g_pMaximizeOnRelease) g_bDoubleClicked = true;
+    return;
+  }
+  CMdiSubWindow* waiting = StopWaitingForSecondClick();
+  if (!waiting) return;
+  if (SubWindowOf(receiver) != waiting) {
+    TakeOverMaximized(waiting);
+    return;
+  }
+  // Still at its size: a double-click's second press lands where the first
+  // did.
+  g_pMaximizeOnRelease = waiting;
+  g_bDoubleClicked = false;
+  g_sincePress.start();
 }
 
 void AfxMouseReleased() {
@@ -608,7 +706,8 @@ void AfxMouseReleased() {
     return;
   }
   g_pMaximizeOnRelease = nullptr;
-  TakeOverMaximized(sub);
+  const int nInterval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+  MaximizeAfterClick(sub, g_bDoubleClicked ? 0 : nInterval - static_cast<int>(g_sincePress.elapsed()));
 }
 
 bool AfxReleaseLost(const QEvent& e) {
@@ -621,7 +720,6 @@ bool AfxReleaseLost(const QEvent& e) {
     case QEvent::MouseMove:
       return e.spontaneous() && static_cast<const QMouseEvent&>(e).buttons() == Qt::NoButton;
     case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
       return e.spontaneous();
     default:
       return false;

@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <vector>
+
 #include "platform/core/MessageQueue.h"
 #include "platform/core/StringTable.h"
 #include "platform/ui/DialogPrivate.h"
@@ -16,6 +18,16 @@
 namespace {
 
 CMessageBoxScript* g_pScript = nullptr;
+
+// The boxes on screen, each with the window it was asked about.
+struct OpenBox {
+  HWND hWndOwner;
+  QPointer<QMessageBox> pBox;
+};
+std::vector<OpenBox>& OpenBoxes() {
+  static std::vector<OpenBox> boxes;
+  return boxes;
+}
 
 struct ButtonSpec {
   int nID;
@@ -134,8 +146,11 @@ int ShowQtBox(const CShownMessageBox& box) {
   const AfxModalFocus ownerFocus = AfxNoteFocusBeforeModal(hOwner);
   mb.show();
   if (box.bOnScreen) ClickWhenUp(mb, buttons, box.nResult);
+  OpenBoxes().push_back({box.hWndOwner, &mb});
   // A quit request ends the box as its Cancel would and stays pending.
-  if (!AfxRunNestedLoop([&mb] { return mb.isVisible(); })) return EscapeResult(box.nType);
+  const bool bRan = AfxRunNestedLoop([&mb] { return mb.isVisible(); });
+  std::erase_if(OpenBoxes(), [&mb](const OpenBox& open) { return open.pBox == &mb || !open.pBox; });
+  if (!bRan) return EscapeResult(box.nType);
   AfxReturnFocusAfterModal(hOwner, ownerFocus);
   QAbstractButton* clicked = mb.clickedButton();
   for (const ButtonSpec& b : buttons) {
@@ -214,6 +229,17 @@ int AfxShowMessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType, 
     if (!box.bOnScreen) return nResult;
   }
   return ShowQtBox(box);
+}
+
+void AfxEndMessageBoxesOf(HWND hWnd) {
+  if (!hWnd) return;
+  // Copied: ending a box lets its caller run on only after this returns,
+  // but the list is not walked while it changes.
+  std::vector<QPointer<QMessageBox>> ending;
+  for (const OpenBox& open : OpenBoxes())
+    if (open.hWndOwner == hWnd && open.pBox) ending.push_back(open.pBox);
+  for (const QPointer<QMessageBox>& pBox : ending)
+    if (pBox) pBox->done(QDialog::Rejected);
 }
 
 int MessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType) {

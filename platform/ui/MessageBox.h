@@ -67,3 +67,7 @@ int MessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType);
 // for MessageBox, a null caption meaning the application's name. The string
 // id lets tests script the answer by id.
 int AfxShowMessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType, UINT nIDPrompt);
+// Takes down the boxes on screen that were shown with hWnd as their owner,
+// each returning as its Cancel or No would (the window they ask about has
+// gone). A scripted box is answered already.
+void AfxEndMessageBoxesOf(HWND hWnd);

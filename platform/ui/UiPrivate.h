@@ -114,8 +114,19 @@ bool AfxPressLeavesFocus(const QObject* receiver, const QMouseEvent& e);
 // missed, maximizes it at once.
 bool AfxDeliverPress(QObject* receiver, const QMouseEvent& e, const std::function<bool()>& deliver);
 // After a release of the mouse has been handled: the child activated by the
-// press is maximized now, or once the popup menu it opened has closed.
+// press is maximized once the toolkit's double-click interval since the
+// press has passed without another press (one in the child is held as the
+// first was, so a double-click acts where its first press did), at once
+// after a double-click, or once the popup menu it opened has closed.
 void AfxMouseReleased();
+// Whether a press, double-click or release of the mouse is the second click
+// of a double-click on a caption whose first press maximized its child at
+// once (the press, its double-click and its release are dropped): it would
+// land on what the maximized child shows there.
+bool AfxDropsSecondClick(const QMouseEvent& e);
+// A press or double-click of the mouse arriving for receiver, before it is
+// handed on: a press elsewhere ends that wait, the child maximized.
+void AfxMousePressed(QObject* receiver, const QEvent& e);
 // Whether an event arriving while such a press is held tells that its
 // release will never come (a modal window blocks ours, the program lost the
 // pointer or the keyboard to another, a move or a press without the button):

@@ -122,14 +122,20 @@ class CStartupStyle : public QProxyStyle {
 // The toolkit's application, which gives the keyboard to the widget a press
 // lands on before the press arrives there: a press that must not take it
 // arrives as the program's own, which takes nothing. An MDI child that a
-// press activates keeps its place until the button is released.
+// press activates keeps its place until the button is released and no
+// double-click can follow.
 class CGuiApplication : public QApplication {
  public:
   CGuiApplication(int& argc, char** argv) : QApplication(argc, argv) {}
   bool notify(QObject* receiver, QEvent* e) override {
     if (AfxReleaseLost(*e)) AfxMouseReleased();
     if (!e->spontaneous()) return QApplication::notify(receiver, e);
+    if ((e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick ||
+         e->type() == QEvent::MouseButtonRelease) &&
+        AfxDropsSecondClick(*static_cast<QMouseEvent*>(e)))
+      return true;
     if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) {
+      AfxMousePressed(receiver, *e);
       const auto* press = static_cast<QMouseEvent*>(e);
       if (AfxPressLeavesFocus(receiver, *press)) {
         QMouseEvent own(press->type(), press->position(), press->scenePosition(), press->globalPosition(),

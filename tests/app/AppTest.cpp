@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -14,8 +15,12 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QWidget>
 
+#include "app/AboutDlg.h"
 #include "app/IdleWarningDlg.h"
 #include "app/LoginDlg.h"
 #include "app/MainFrame.h"
@@ -50,6 +55,7 @@
 #include "shell/Globals.h"
 #include "shell/RegistryKey.h"
 #include "shell/ShellStrings.h"
+#include "tests/controls/launch/DialogDriver.h"
 #include "tests/support/AccountServer.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Pump.h"
@@ -737,6 +743,249 @@ TEST_F(AppTest, TheAccountServicesExitWaitsUntilItsBoxIsAnswered) {
   EXPECT_FALSE(NetIsExiting());
   EXPECT_TRUE(PaneShows(Frame()->GetStatusBar(), 2, IDB_OFFLINE));
   EXPECT_STREQ(Frame()->GetStatusBar().GetPaneText(0), AfxLoadString(IDS_FORCED_EXIT_REFUSED));
+}
+
+// Send Now while off line waits for the login; the account service refuses
+// the password. Nothing goes to the mail server: the send stops and says
+// why, and the message stays in its window. The program says at once that
+// it is off line, also while a dialog the user opened keeps the exit
+// waiting; the exit's question about the message is then a true one, and
+// No keeps it.
+TEST_F(AppTest, SendNowWaitingForARefusedLoginSendsNothing) {
+  WriteOneMailbox(m_home);
+  // The account service on loopback; the line needs no dialling.
+  ASSERT_TRUE(testsupport::WriteFileBytes(m_home.File("vizevoro.ved"),
+                                          "[Location]\r\nCountry=us\r\n[us]\r\nAuthHost=127.0.0.1\r\n"));
+  WritePrivateProfileString("Winsock", "InitType", "none", m_home.File("pavlune.ini").c_str());
+  testsupport::AccountServer service;
+  ASSERT_TRUE(service.Listening());
+  service.Start();
+  testsupport::ScriptedServer smtp;
+  smtp.SetStepTimeout(testsupport::kDefaultWaitMs);
+  smtp.Accept().SendLine("220 mx.test").ExpectClose();
+  smtp.Start();
+  testsupport::PortMapGuard guard(std::map<int, int>{{kAuthPort, service.Port()}, {25, smtp.Port()}});
+  CSendMailView* pView = StartWithTypedMessage();
+  ASSERT_NE(pView, nullptr);
+  CSendMailMDIChildWnd* pCompose = pView->GetFrame();
+  g_SmtpHost = "127.0.0.1";
+  Drain();
+
+  // The login dialog comes; the user opens a dialog of the program (About)
+  // and logs in with the wrong password; the refusal's box is answered OK.
+  // While the dialog is still up the program is off line and says so.
+  bool bAboutShown = false, bOffLineUnderDialog = false;
+  CString statusUnderDialog;
+  static std::function<void()> s_whenLoginShows;
+  static UINT_PTR s_nTimer = 0;
+  s_whenLoginShows = [&] {
+    CLoginDlg* pLogin = m_pApp->m_pLoginDlg;
+    if (!pLogin || !pLogin->m_hWnd || !pLogin->IsWindowVisible()) return;
+    KillTimer(nullptr, s_nTimer);
+    s_nTimer = 0;
+    launchtest::WhenDialogShows<CAboutDlg>([&, pLogin](CAboutDlg& about) {
+      bAboutShown = true;
+      pLogin->m_editUser.SetWindowText("jdoe");
+      pLogin->m_editPassword.SetWindowText("wrong");
+      pLogin->m_chkSavePassword.SetCheck(0);
+      pLogin->SendMessage(WM_COMMAND, IDOK, 0);
+      bOffLineUnderDialog = testsupport::PumpUntil([&] {
+        return service.ConnectionsDone() == 1 && m_pApp->GetDialer() == nullptr &&
+               PaneShows(Frame()->GetStatusBar(), 2, IDB_OFFLINE) &&
+               Frame()->GetStatusBar().GetPaneText(0) == AfxLoadString(IDS_FORCED_EXIT_UNDER_WAY);
+      });
+      statusUnderDialog = Frame()->GetStatusBar().GetPaneText(0);
+      launchtest::Click(about, IDOK);
+    });
+    Frame()->PostMessage(WM_COMMAND, ID_APP_ABOUT, 0);
+  };
+  s_nTimer = SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR, DWORD) {
+    if (s_whenLoginShows && s_nTimer) s_whenLoginShows();
+  });
+  m_script->AnswerId(IDS_SEND_CANCEL_MESSAGE, IDNO);
+  // The refusal's box: the program says at once that it is off line.
+  bool bOffLineAtRefusal = false;
+  m_script->OnShow([&](const CShownMessageBox& box) {
+    if (box.strText.Find("Invalid username or password.") < 0) return;
+    bOffLineAtRefusal = PaneShows(Frame()->GetStatusBar(), 2, IDB_OFFLINE) &&
+                        Frame()->GetStatusBar().GetPaneText(0) == AfxLoadString(IDS_FORCED_EXIT_UNDER_WAY);
+  });
+
+  pCompose->SendMessage(WM_COMMAND, ID_SEND_NOW, 0);
+  m_script->OnShow(nullptr);
+  if (s_nTimer) KillTimer(nullptr, s_nTimer);
+  s_nTimer = 0;
+  s_whenLoginShows = nullptr;
+  EXPECT_TRUE(bAboutShown);
+  EXPECT_TRUE(bOffLineAtRefusal);
+  EXPECT_TRUE(bOffLineUnderDialog) << "the status line said \"" << statusUnderDialog << "\"";
+  EXPECT_EQ(m_script->LastText(), " Invalid username or password.\r\n");
+  EXPECT_EQ(pView->m_pSmtpClient, nullptr);
+  EXPECT_EQ(pCompose->m_nLocked, 0);
+  EXPECT_EQ(pCompose->m_nSending, 0);
+  EXPECT_STREQ(pCompose->GetStatusBar().GetPaneText(0), AfxLoadString(IDS_SEND_NOT_CONNECTED));
+
+  // The exit asks about the message, which was not sent; No keeps it.
+  ASSERT_TRUE(SettleUntil([&] { return TimesAsked(IDS_SEND_CANCEL_MESSAGE) == 1 && !NetIsExiting(); }));
+  ASSERT_NE(m_pApp->m_pMainWnd, nullptr);
+  ASSERT_EQ(ComposeView(*m_pApp), pView);
+  CString text;
+  pView->GetRichEditCtrl().GetWindowText(text);
+  EXPECT_EQ(text, "Dear Bob,");
+  EXPECT_EQ(m_pApp->GetDialer(), nullptr);
+  EXPECT_STREQ(Frame()->GetStatusBar().GetPaneText(0), AfxLoadString(IDS_FORCED_EXIT_REFUSED));
+  EXPECT_EQ(smtp.Connections(), 0) << "the mail server was reached: " << smtp.Report();
+  std::vector<std::string> commands = service.Commands();
+  EXPECT_NE(std::find(commands.begin(), commands.end(), "PASS wrong"), commands.end());
+  g_SmtpHost.Empty();
+  Stop();
+}
+
+// Once the account service has refused the password, while its box is up
+// and the line object still exists, nothing the user starts connects: the
+// program is about to close and nobody is logged in.
+TEST_F(AppTest, NothingConnectsAfterARefusedPassword) {
+  struct Route {
+    const char* name;
+    // Starts the connection to 127.0.0.1 at the port; true once it has
+    // come to rest, whatever it did.
+    std::function<bool(int nPort)> start;
+  };
+  CSendMailView* pCompose = nullptr;
+  CWebView* pWeb = nullptr;
+  const Route routes[] = {
+      {"Send Now",
+       [&](int nPort) {
+         static std::unique_ptr<testsupport::PortMapGuard> s_guard;
+         s_guard = std::make_unique<testsupport::PortMapGuard>(std::map<int, int>{{25, nPort}});
+         g_SmtpHost = "127.0.0.1";
+         pCompose->GetFrame()->SendMessage(WM_COMMAND, ID_SEND_NOW, 0);
+         Drain();
+         s_guard.reset();
+         return pCompose->m_pSmtpClient == nullptr;
+       }},
+      {"a web page",
+       [&](int nPort) {
+         pWeb->NavigateTo(("http://127.0.0.1:" + std::to_string(nPort) + "/page.html").c_str());
+         Drain();
+         return pWeb->input == nullptr;
+       }},
+  };
+  for (const Route& route : routes) {
+    SCOPED_TRACE(route.name);
+    testsupport::TempDir home;
+    UseHome(home);
+    pCompose = StartWithTypedMessage();
+    ASSERT_NE(pCompose, nullptr);
+    ASSERT_TRUE(LoadWinsock());
+    SetLoginDialer();
+    ASSERT_TRUE(WriteStartPage());
+    CDocument* pDoc = OpenWindow(m_pApp->m_pWebTemplate);
+    ASSERT_NE(pDoc, nullptr);
+    POSITION pos = pDoc->GetFirstViewPosition();
+    pWeb = dynamic_cast<CWebView*>(pDoc->GetNextView(pos));
+    ASSERT_NE(pWeb, nullptr);
+    testsupport::ScriptedServer server;
+    server.SetStepTimeout(testsupport::kDefaultWaitMs);
+    server.Accept().ExpectClose();
+    server.Start();
+    Drain();
+
+    // Started at once: the next idle time begins the exit.
+    NetExitNow();
+    EXPECT_TRUE(route.start(server.Port()));
+    EXPECT_EQ(server.Connections(), 0) << server.Report();
+    CString text;
+    pCompose->GetRichEditCtrl().GetWindowText(text);
+    EXPECT_EQ(text, "Dear Bob,");
+    g_SmtpHost.Empty();
+    Stop();
+  }
+}
+
+// The user closes a compose window while its message is being sent and the
+// question about it is up; the send completes meanwhile, and the window
+// closes as after every completed send: the question goes with it, not
+// left over the windows behind.
+TEST_F(AppTest, AQuestionAboutAWindowThatASendClosedIsTakenDown) {
+  WriteOneMailbox(m_home);
+  CSendMailView* pView = StartWithTypedMessage();
+  ASSERT_NE(pView, nullptr);
+  CSendMailMDIChildWnd* pCompose = pView->GetFrame();
+  const HWND hCompose = pCompose->m_hWnd;
+  ASSERT_TRUE(LoadWinsock());
+  SetLoginDialer();
+  auto accepted = std::make_shared<testsupport::ScriptGate>();
+  testsupport::ScriptedServer smtp;
+  smtp.SetStepTimeout(testsupport::kDefaultWaitMs);
+  smtp.Accept()
+      .SendLine("220 mx.test")
+      .ExpectPrefix("HELO")
+      .SendLine("250 mx.test")
+      .ExpectPrefix("MAIL FROM:")
+      .SendLine("250 Ok")
+      .ExpectPrefix("RCPT TO:")
+      .SendLine("250 Ok")
+      .Expect("DATA")
+      .SendLine("354 End data with <CR><LF>.<CR><LF>")
+      .Do([](testsupport::ScriptedServer::Session& session) {
+        std::string line;
+        while (session.ReadLine(line))
+          if (line == ".") return true;
+        return false;
+      })
+      .WaitGate(accepted)
+      .SendLine("250 Ok: queued")
+      .Expect("QUIT")
+      .SendLine("221 Bye");
+  smtp.Start();
+  testsupport::PortMapGuard guard(std::map<int, int>{{25, smtp.Port()}});
+  g_SmtpHost = "127.0.0.1";
+  g_MailboxEmail = "joe@example.com";
+  Drain();
+  pCompose->SendMessage(WM_COMMAND, ID_SEND_NOW, 0);
+  ASSERT_TRUE(SettleUntil([&] { return smtp.Received().find("\r\n.\r\n") != std::string::npos; }))
+      << smtp.Report();
+
+  // The question as the user sees it: on screen, answered by nobody. Once
+  // it is up the server takes the message; a question still up after its
+  // window has gone is answered No, so that the test ends.
+  m_script.reset();
+  static std::function<void()> s_watch;
+  static UINT_PTR s_nTimer = 0;
+  bool bAsked = false, bLeftUp = false;
+  auto shownBox = []() -> QMessageBox* {
+    for (QWidget* pWidget : QApplication::topLevelWidgets())
+      if (auto* pBox = qobject_cast<QMessageBox*>(pWidget); pBox && pBox->isVisible()) return pBox;
+    return nullptr;
+  };
+  s_watch = [&] {
+    QMessageBox* pBox = shownBox();
+    if (!pBox) return;
+    if (!bAsked) {
+      bAsked = true;
+      accepted->Open();
+    } else if (!::IsWindow(hCompose)) {
+      bLeftUp = true;
+      pBox->button(QMessageBox::No)->click();
+    }
+  };
+  s_nTimer = SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR, DWORD) {
+    if (s_watch) s_watch();
+  });
+  pCompose->SendMessage(WM_COMMAND, ID_SEND_CLOSE, 0);
+  KillTimer(nullptr, s_nTimer);
+  s_watch = nullptr;
+  m_script = std::make_unique<CMessageBoxScript>();
+
+  EXPECT_TRUE(bAsked);
+  EXPECT_FALSE(bLeftUp) << "the question stayed up after its window had gone";
+  EXPECT_FALSE(::IsWindow(hCompose));
+  EXPECT_EQ(shownBox(), nullptr);
+  EXPECT_TRUE(smtp.Finish()) << smtp.Report();
+  g_SmtpHost.Empty();
+  g_MailboxEmail.Empty();
+  Stop();
 }
 
 // The account service ends the program while a page keeps loading from a

@@ -3,11 +3,13 @@
 // the help pages, and a handler for every menu item.
 
 #include <gtest/gtest.h>
+#include <QAction>
 #include <QApplication>
 #include <QFileDialog>
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -907,6 +909,62 @@ TEST_F(CommandsTest, CtrlSInAServiceWindowWritesNoFile) {
     nDialogs = 0;
   }
   EXPECT_TRUE(m_script->Shown().empty()) << m_script->LastText();
+}
+
+// Each window's window menu, opened by its window-menu box, maximized or
+// not, lists what the window can do and no Stay on Top: none of the
+// program's menus lists it, and a window kept in front of a maximized one
+// could only be maximized under the pointer.
+TEST_F(CommandsTest, NoWindowMenuListsStayOnTop) {
+  Start();
+  WritePrivateProfileString("ZO3Duvod", "Verify", "0", g_ProfileFile);
+  m_script->AnswerId(2191, IDNO);  // no group list yet: not now
+  const struct {
+    const char* window;
+    std::function<CMDIChildWnd*()> open;
+  } rows[] = {
+      {"mail", [&] { return Send(ID_INTERNET_EMAIL), Frame()->MDIGetActive(); }},
+      {"news", [&] { return Send(ID_INTERNET_NEWS), Frame()->MDIGetActive(); }},
+      {"FTP",
+       [&]() -> CMDIChildWnd* {
+         WhenDialogShows<CDialog>([](CDialog& dlg) { dlg.EndDialog(IDCANCEL); });
+         Send(ID_INTERNET_FTP);
+         if (!testsupport::PumpUntilWindow([] { return g_waits.empty(); })) return nullptr;
+         return Frame()->MDIGetActive();
+       }},
+      {"Telnet", [&] { return Send(ID_INTERNET_TELNET), Frame()->MDIGetActive(); }},
+      {"IRC", [&] { return Send(ID_INTERNET_IRC), Frame()->MDIGetActive(); }},
+      {"web",
+       [&]() -> CMDIChildWnd* {
+         CWebView* pView = OpenWebWindow(Frame(), m_home, "<title>P</title><p>the page");
+         return pView ? static_cast<CMDIChildWnd*>(pView->GetParentFrame()) : nullptr;
+       }},
+  };
+  for (const auto& row : rows) {
+    CMDIChildWnd* pChild = row.open();
+    ASSERT_NE(pChild, nullptr) << row.window;
+    for (const bool bMaximized : {false, true}) {
+      SCOPED_TRACE(std::string(row.window) + (bMaximized ? ", maximized" : ", at its size"));
+      if (bMaximized)
+        pChild->MDIMaximize();
+      else
+        pChild->MDIRestore();
+      ASSERT_TRUE(testsupport::PumpUntilWindow(
+          [&] { return Frame()->MDIGetActive() == pChild && (pChild->IsZoomed() != FALSE) == bMaximized; }));
+      ASSERT_TRUE(testsupport::ClickCaptionBox(*pChild, testsupport::CaptionBox::Menu));
+      ASSERT_TRUE(testsupport::PumpUntilWindow([] { return QApplication::activePopupWidget() != nullptr; }));
+      std::vector<std::string> items;
+      for (QAction* action : QApplication::activePopupWidget()->actions())
+        if (action->isVisible() && !action->isSeparator())
+          items.push_back(action->text().remove(QLatin1Char('&')).toStdString());
+      EXPECT_TRUE(std::find(items.begin(), items.end(), "Stay on Top") == items.end())
+          << testing::PrintToString(items);
+      EXPECT_TRUE(std::find(items.begin(), items.end(), "Close\tCtrl+F4") != items.end())
+          << testing::PrintToString(items);
+      ASSERT_TRUE(testsupport::PressKeys("Escape"));
+      ASSERT_TRUE(testsupport::PumpUntilWindow([] { return !QApplication::activePopupWidget(); }));
+    }
+  }
 }
 
 // A mailto: link clicked in a maximized web window opens a compose window

@@ -2,6 +2,7 @@
 // scripts/deps) on 127.0.0.1, active mode, driven as a user drives the window:
 // keys on the panes, the commands of its menu, dialogs answered.
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -23,6 +24,7 @@
 #include "tests/support/FtpServer.h"
 #include "tests/support/Pump.h"
 #include "tests/support/ScriptedServer.h"
+#include "tests/support/ToolkitInput.h"
 
 namespace ftptest {
 namespace {
@@ -30,6 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::FileSha256;
 using testsupport::PumpUntil;
+using testsupport::PumpUntilWindow;
 using testsupport::PyFtpd;
 using testsupport::ReadFileBytes;
 using testsupport::WriteFileBytes;
@@ -328,6 +331,42 @@ TEST_F(FtpInteropTest, ANonUnixServerIsListedByPairingListAndNlst) {
   Activate(List(p), 0);
   ASSERT_TRUE(PumpUntil(
       [&] { return Idle(p) && p->m_strCurrentDir == "/" && p->m_listing.names.size() == 4; }, kWaitMs));
+}
+
+// Two windows on the server, the second maximized, the first at its size in
+// front of it: a double-click on the first window's third row downloads
+// that file, not the one that lies there once the window is maximized,
+// which it is once the double-click is done.
+TEST_F(FtpInteropTest, ADoubleClickBesideAMaximizedWindowFetchesTheRowClicked) {
+  if (!PyFtpd::Available()) GTEST_SKIP() << PyFtpd::kMissing;
+  fs::create_directories(home.File("root"));
+  fs::create_directories(home.File("local"));
+  for (const char* name : {"alpha.txt", "bravo.txt", "charlie.txt", "delta.txt", "echo.txt", "foxtrot.txt"})
+    ASSERT_TRUE(WriteFileBytes(home.File(std::string("root/") + name), name));
+  ASSERT_TRUE(StartServer()) << server->Log();
+  CFtpMDIChildWnd* p = Login();
+  ASSERT_NE(p, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return Idle(p) && Rows(List(p)).size() == 6; }, kWaitMs)) << server->Log();
+  CFtpMDIChildWnd* q = Login();
+  ASSERT_NE(q, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return Idle(q) && Rows(List(q)).size() == 6; }, kWaitMs)) << server->Log();
+  q->MDIMaximize();
+  p->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  ASSERT_TRUE(PumpUntilWindow([&] { return m_pMainFrame->MDIGetActive() == q && q->IsZoomed(); }));
+  ASSERT_FALSE(p->IsZoomed());
+  ASSERT_EQ(RowOf(List(p), "charlie.txt"), 2);
+
+  const size_t mark = Commands().size();
+  CFileDialog::QueueTestAnswer(IDOK, {CString(home.File("local/charlie.txt").c_str())});
+  ASSERT_TRUE(testsupport::DoubleClickRowActivating(List(p), 2));
+  ASSERT_TRUE(PumpUntil([&] { return p->IsIdle() && fs::exists(home.File("local/charlie.txt")); }, kWaitMs))
+      << server->Log();
+  const std::vector<std::string> commands = CommandsSince(mark);
+  EXPECT_NE(std::find(commands.begin(), commands.end(), "retr /charlie.txt"), commands.end())
+      << server->Log();
+  EXPECT_EQ(ReadFileBytes(home.File("local/charlie.txt")), "charlie.txt");
+  EXPECT_TRUE(PumpUntilWindow([&] { return m_pMainFrame->MDIGetActive() == p && p->IsZoomed(); }));
+  EXPECT_FALSE(q->IsZoomed());
 }
 
 // An upload that the server refuses is reported with the server's reply,

@@ -607,6 +607,43 @@ TEST_F(NewsWindowTest, TheHeaderRangeQuestionOutlivesTheReplyTimeout) {
   EXPECT_TRUE(ServedWell(server)) << server.Report();
 }
 
+// Five subscribed groups, the news window at its size in front of a
+// maximized window: a double-click on the third group's row gets that
+// group's headers, and the window is maximized once the double-click is
+// done.
+TEST_F(NewsWindowTest, ADoubleClickBesideAMaximizedWindowGetsTheGroupClicked) {
+  auto state = std::make_shared<NewsServerState>();
+  const char* names[] = {"alt.alpha", "alt.bravo", "alt.charlie", "alt.delta", "alt.echo"};
+  for (const char* name : names) state->groups[name] = {{1, std::string("<1@") + name + ">", "first"}};
+  ScriptedServer server;
+  server.Do(ServeNews(state));
+  server.Start();
+  g_NntpPort = server.Port();
+  CRecordingNewsFrame* w = Open();
+  ASSERT_NE(w, nullptr);
+  for (const char* name : names) doc->ToggleSubscription(doc->AddGroup(name));
+  CNewsGroupView* groups = w->GetGroupView();
+  ASSERT_NE(groups, nullptr);
+  groups->ShowMode(CNewsGroupView::modeAll, TRUE);
+  CGroupEntry* third = doc->FindGroup("alt.charlie", nullptr);
+  ASSERT_EQ(groups->SelectGroupRow(third), 2);
+  groups->SelectAll(FALSE);
+  CMDIChildWnd* pOther = testsupport::OpenMaximizedBehind(main, *w);
+  ASSERT_NE(pOther, nullptr);
+
+  ASSERT_TRUE(testsupport::DoubleClickRowActivating(*groups, 2));
+  ASSERT_TRUE(
+      testsupport::PumpUntil([&] { return state->xoverCommands == 1 && third->m_bTaskPending == 0; }, 10000))
+      << server.Report();
+  EXPECT_NE(server.Received().find("GROUP alt.charlie"), std::string::npos) << server.Received();
+  EXPECT_EQ(state->groupCommands, 1) << server.Received();
+  EXPECT_EQ(w->GetCurrentGroup(), third);
+  EXPECT_EQ(doc->GetGroupItem(third)->m_nHeaderCount, 1u);
+  EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return main.Get()->MDIGetActive() == w && w->IsZoomed(); }));
+  EXPECT_FALSE(pOther->IsZoomed());
+  w->StopAllTasks();
+}
+
 // A group whose header file was cut or deleted: opening it (a click on its
 // row) says when the headers were damaged, and the normal Get New Headers
 // (a double click on the row) asks the server for them again.

@@ -362,6 +362,78 @@ bool ClickTreeRowWith(CWnd& tree, int nRow, bool bDouble, Qt::KeyboardModifiers 
 
 }  // namespace
 
+namespace {
+
+// A left double-click at a point of the screen in the top-level window top,
+// each press to the widget under the pointer at that moment.
+void DoubleClickAt(QWidget* top, const QPointF& global) {
+  auto under = [top, global] {
+    QWidget* at = top->childAt(top->mapFromGlobal(global.toPoint()));
+    return at ? at : top;
+  };
+  auto send = [&global](QWidget* to, QEvent::Type type) {
+    const bool down = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, to->mapFromGlobal(global), global, button, down ? Qt::LeftButton : Qt::NoButton,
+                  Qt::NoModifier);
+    Deliver(to, &e);
+  };
+  QPointer<QWidget> pressed = under();
+  send(pressed, QEvent::MouseMove);
+  if (pressed) send(pressed, QEvent::MouseButtonPress);
+  if (pressed) send(pressed, QEvent::MouseButtonRelease);
+  QCoreApplication::processEvents();
+  pressed = under();
+  send(pressed, QEvent::MouseButtonPress);
+  if (pressed) send(pressed, QEvent::MouseButtonDblClick);
+  if (pressed) send(pressed, QEvent::MouseButtonRelease);
+}
+
+bool ActivateTopLevel(QWidget* top) {
+  top->activateWindow();
+  return PumpUntilWindow([top] { return top->isActiveWindow(); });
+}
+
+}  // namespace
+
+bool DoubleClickRowActivating(CWnd& ctrl, int nRow) {
+  QWidget* w = AfxWidgetFromHandle(ctrl.m_hWnd);
+  QAbstractItemView* view = dynamic_cast<QTreeView*>(w);
+  if (!view) view = qobject_cast<QListView*>(w);
+  if (!view && w) view = w->findChild<QTreeView*>();
+  if (!view && w) view = w->findChild<QListView*>();
+  if (!view || nRow < 0 || nRow >= view->model()->rowCount()) return false;
+  QWidget* top = view->window();
+  if (!ActivateTopLevel(top)) return false;
+  view->doItemsLayout();
+  view->scrollTo(view->model()->index(nRow, 0));
+  const QRect r = view->visualRect(view->model()->index(nRow, 0));
+  const QPointF global = view->viewport()->mapToGlobal(QPointF(r.left() + 8, r.center().y()));
+  // The row must be what the window system finds under the pointer.
+  if (top->childAt(top->mapFromGlobal(global.toPoint())) != view->viewport()) return false;
+  DoubleClickAt(top, global);
+  return true;
+}
+
+bool DoubleClickCaption(CWnd& child) {
+  QWidget* w = AfxWidgetFromHandle(child.m_hWnd);
+  auto* sub = w ? qobject_cast<QMdiSubWindow*>(w->parentWidget()) : nullptr;
+  if (!sub || !sub->isVisible() || sub->isMaximized() || !ActivateTopLevel(sub->window())) return false;
+  QStyleOptionTitleBar opt;
+  opt.initFrom(sub);
+  opt.titleBarFlags = sub->windowFlags();
+  opt.titleBarState = sub->windowState();
+  opt.subControls = QStyle::SC_All;
+  opt.rect = QRect(0, 0, sub->width(), sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, sub));
+  const QRect r = sub->style()->subControlRect(QStyle::CC_TitleBar, &opt, QStyle::SC_TitleBarLabel, sub);
+  if (r.isEmpty()) return false;
+  const QPointF global = sub->mapToGlobal(QPointF(r.center()));
+  QWidget* top = sub->window();
+  if (top->childAt(top->mapFromGlobal(global.toPoint())) != sub) return false;
+  DoubleClickAt(top, global);
+  return true;
+}
+
 bool ClickTreeRow(CWnd& tree, int nRow, bool bDouble) {
   return ClickTreeRowWith(tree, nRow, bDouble, Qt::NoModifier);
 }

@@ -73,6 +73,20 @@ bool ClickToolbarButton(CWnd& frame, UINT nID);
 // control (a CNodeCtrl or a CPCTreeView), as the mouse sends it. FALSE when
 // the window is no such control or has no such row.
 bool ClickTreeRow(CWnd& tree, int nRow, bool bDouble = false);
+// A left double-click on a row of a tree/list control or a list box in a
+// window that may not be active, as the window system delivers it with the
+// pointer held still: the window activated first, then the press and the
+// release, the events that come between two clicks, and the second press,
+// its double-click and the release; each press goes to the widget under
+// the pointer at that moment (should the first click move the windows, the
+// second lands on what lies there now). False when the window is no such
+// control, has no such row, or the row is not the topmost thing there.
+bool DoubleClickRowActivating(CWnd& ctrl, int nRow);
+
+// The same on the middle of an MDI child's title (its caption at its own
+// size, away from its boxes).
+bool DoubleClickCaption(CWnd& child);
+
 // The same click with Ctrl held: the row joins the selection, or leaves it.
 bool CtrlClickTreeRow(CWnd& tree, int nRow);
 // The same with Shift held: the rows from the caret's to this one selected.

@@ -14,6 +14,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Doc.h"
+#include "platform/ui/EditView.h"
+#include "platform/ui/Frame.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WidgetBridge.h"
 #include "platform/ui/WinApp.h"
@@ -21,6 +23,33 @@
 #include "tests/support/Pump.h"
 
 namespace testsupport {
+
+namespace {
+
+class CPlainDoc : public CDocument {
+  DECLARE_DYNCREATE(CPlainDoc)
+};
+IMPLEMENT_DYNCREATE(CPlainDoc, CDocument)
+
+}  // namespace
+
+CMDIChildWnd* OpenMaximizedBehind(CTestMainWindow& main, CMDIChildWnd& front) {
+  if (front.IsZoomed()) front.MDIRestore();
+  CMultiDocTemplate* pTemplate = main.AddTemplate(0x7F00, RUNTIME_CLASS(CPlainDoc),
+                                                  RUNTIME_CLASS(CMDIChildWnd), RUNTIME_CLASS(CEditView));
+  CDocument* pDoc = pTemplate->OpenDocumentFile(nullptr);
+  auto* pChild = pDoc ? FrameOf<CMDIChildWnd>(pDoc) : nullptr;
+  if (!pChild) return nullptr;
+  pChild->MDIActivate();
+  pChild->MDIMaximize();
+  front.SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  CMDIFrameWnd* pFrame = main.Get();
+  const bool bReady = PumpUntilWindow([&] {
+    return pFrame->MDIGetActive() == pChild && pChild->IsZoomed() && !front.IsZoomed() &&
+           front.IsWindowVisible();
+  });
+  return bReady ? pChild : nullptr;
+}
 
 CTestSuiteApp& TestApp() {
   static CTestSuiteApp app;

@@ -121,6 +121,12 @@ inline bool Shown(CWnd* pWnd) {
 // The documents of a template, in order.
 std::vector<CDocument*> DocumentsOf(CMultiDocTemplate* pTemplate);
 
+// Another window, a plain one, opened in the main window and maximized
+// behind front, which is put in front of it at its own size without being
+// activated, as a window that opened quietly beside a maximized one
+// stands. Null when it could not be made.
+CMDIChildWnd* OpenMaximizedBehind(CTestMainWindow& main, CMDIChildWnd& front);
+
 // A key pressed and released on a window, sent to it directly (WM_KEYDOWN,
 // WM_KEYUP).
 void PressKey(CWnd& wnd, UINT nKey);

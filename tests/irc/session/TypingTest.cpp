@@ -4,6 +4,8 @@
 // typed or nowhere, and a line that goes nowhere says so.
 
 #include <QApplication>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QWidget>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 
 #include "irc/IncomingMsgDlg.h"
 #include "irc/JoinChannelDlg.h"
+#include "platform/ui/Bars.h"
 #include "platform/ui/WidgetBridge.h"
 #include "tests/irc/session/IrcSession.h"
 #include "tests/support/Pump.h"
@@ -192,6 +195,50 @@ TEST_F(IrcSessionTest, AClickInAQuietWindowMakesItTheMaximizedActiveOne) {
   EXPECT_EQ(AfxWidgetFromHandle(main.Get()->m_hWnd)->window()->windowTitle().toStdString(),
             "Wendaro - [Private messages from: q6]");
   EXPECT_EQ(::GetFocus(), pQuiet->GetInputView()->m_hWnd);
+}
+
+// A window opened quietly in front of a maximized channel, its caption
+// where its own toolbar's Close Window button lies once it is maximized: a
+// double-click on the caption maximizes it, and the second click does not
+// land on that button.
+TEST_F(IrcSessionTest, ADoubleClickOnAQuietWindowsCaptionMaximizesItAndPressesNothingThere) {
+  ScriptedServer& server = NewServer();
+  CIRCMDIChildWnd* pChannel = OpenMaximizedChannel(server, "#c4");
+  ASSERT_NE(pChannel, nullptr);
+  pChannel->MDIActivate();
+  Feed({":q6!q@h PRIVMSG jdoe :psst"});
+  CIRCMDIChildWnd* pQuiet = SlotWindow(SlotNamed(doc, "q6"));
+  ASSERT_NE(pQuiet, nullptr);
+  ASSERT_TRUE(PumpUntilWindow([&] { return testsupport::Shown(pQuiet); }));
+  // Where a maximized window of the kind shows Close Window.
+  auto* pBar = dynamic_cast<CToolBar*>(pChannel->GetDescendantWindow(AFX_IDW_TOOLBAR));
+  ASSERT_NE(pBar, nullptr);
+  CRect button;
+  pBar->GetItemRect(pBar->CommandToIndex(ID_IRC_CLOSE_WINDOW), &button);
+  const QPoint target = AfxClientWidgetFromHandle(pBar->m_hWnd)
+                            ->mapToGlobal(QPoint(button.CenterPoint().x, button.CenterPoint().y));
+  // The quiet window's caption there, the middle of its title on the button.
+  QWidget* pSub = AfxWidgetFromHandle(pQuiet->m_hWnd)->parentWidget();
+  QStyleOptionTitleBar opt;
+  opt.initFrom(pSub);
+  opt.titleBarFlags = pSub->windowFlags();
+  opt.titleBarState = pSub->windowState();
+  opt.subControls = QStyle::SC_All;
+  opt.rect = QRect(0, 0, pSub->width(), pSub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, pSub));
+  const QPoint title =
+      pSub->style()->subControlRect(QStyle::CC_TitleBar, &opt, QStyle::SC_TitleBarLabel, pSub).center();
+  const QPoint at = pSub->parentWidget()->mapFromGlobal(target) - title;
+  pQuiet->SetWindowPos(nullptr, at.x(), at.y(), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ASSERT_EQ(pSub->mapToGlobal(title), target);
+  const HWND hQuiet = pQuiet->m_hWnd;
+
+  ASSERT_TRUE(testsupport::DoubleClickCaption(*pQuiet));
+  EXPECT_TRUE(PumpUntilWindow(
+      [&] { return ::IsWindow(hQuiet) && main.Get()->MDIGetActive() == pQuiet && pQuiet->IsZoomed(); }));
+  testsupport::PumpFor(50);  // anything the second click started has run
+  ASSERT_TRUE(::IsWindow(hQuiet));
+  EXPECT_TRUE(pQuiet->IsZoomed());
+  EXPECT_FALSE(pChannel->IsZoomed());
 }
 
 // With every window taken, a message and an invitation come to the

@@ -26,6 +26,8 @@
 #include "tests/support/PeakMemory.h"
 #include "tests/support/Pump.h"
 #include "tests/support/ThreadClock.h"
+#include "tests/support/ToolkitInput.h"
+#include "tests/support/WindowFixture.h"
 
 using readertest::Probe;
 using readertest::ReaderTest;
@@ -161,6 +163,46 @@ TEST_F(ReaderTest, SaveAttachmentWritesTheAttachmentsBytes) {
   CFileDialog::QueueTestAnswer(IDOK, {CString(saved.c_str())});
   m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_SAVE_ATTACHMENT);
   EXPECT_EQ(testsupport::ReadFileBytes(saved), bytes);
+}
+
+// Five messages with an attachment each, the reader at its size in front of
+// a maximized window: a double-click on the third row opens that message's
+// attachment row under it, and the reader is maximized once the
+// double-click is done.
+TEST_F(ReaderTest, ADoubleClickBesideAMaximizedWindowOpensTheRowClicked) {
+  AfxCreateDirectory((mailDir + "attachm").c_str());
+  WriteStandardTree();
+  std::vector<CMailMsg*> msgs;
+  for (const char* subject : {"Alpha", "Bravo", "Charlie", "Delta", "Echo"}) {
+    const std::string file = mailDir + "attachm/" + subject + ".txt";
+    ASSERT_TRUE(testsupport::WriteFileBytes(file, subject));
+    CMailMsg* msg = Received("a@x", subject);
+    auto* att = new CAttachm;
+    att->name = (std::string(subject) + ".txt").c_str();
+    att->size = static_cast<LONG>(std::strlen(subject));
+    att->file = file.c_str();
+    msg->SetAttachment(att);
+    msg->SetHasAttachments(1);
+    msgs.push_back(msg);
+  }
+  WriteFolder(FolderFile("Inbox"), msgs);
+  SetIni("TestBox", "ExpandAttach", "0");
+  SetIni("Mail", "MaximizeReadmailWin", "0");
+  ASSERT_NE(nullptr, OpenReader());
+  SelectFolder("Inbox");
+  ASSERT_EQ(5, List().GetItemCount());
+  CMailMsg* pThird = List().GetRowMessage(2);
+  ASSERT_NE(pThird, nullptr);
+  CMDIChildWnd* pOther = testsupport::OpenMaximizedBehind(m_main, *m_pFrame);
+  ASSERT_NE(pOther, nullptr);
+
+  ASSERT_TRUE(testsupport::DoubleClickRowActivating(List(), 2));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return List().GetItemCount() == 6; }));
+  EXPECT_EQ(List().GetRowMessage(2), pThird);
+  EXPECT_TRUE(List().IsAttachmentRow(3));
+  EXPECT_TRUE(testsupport::PumpUntilWindow(
+      [&] { return m_pMainFrame->MDIGetActive() == m_pFrame && m_pFrame->IsZoomed(); }));
+  EXPECT_FALSE(pOther->IsZoomed());
 }
 
 // The list's columns follow the laid-out window: the first three a quarter

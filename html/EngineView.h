@@ -39,6 +39,10 @@ class CEngineView {
   // commands and the network go on; the scanner cannot stop inside a token,
   // which is why it pulls its input rather than being handed chunks.
   virtual int ReadParserInput(char* pBuffer, int nMaximum) = 0;
+  // All of the document's bytes, when they are all in before the scanner
+  // reads the first: a page that declares no character set is then read as
+  // its whole says at once. FALSE when they are not all in yet.
+  virtual BOOL PeekWholeInput(const char**, int*) { return FALSE; }
 
   // The page colours a text run falls back on: the document's text colour,
   // and the colours of links and of visited links.

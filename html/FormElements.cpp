@@ -98,15 +98,15 @@ char* NewText(const CString& text) {
 
 // A name or value in the page's character set: every value of one
 // submission in one set, whether the page wrote it or the user typed it.
-CString ForPage(const std::shared_ptr<const CPageCharset>& pCharset, const CString& text, BYTE bTyped = 0) {
-  return pCharset ? pCharset->Encode(text, bTyped) : text;
+CString ForPage(const std::shared_ptr<const CPageCharset>& pCharset, const CString& text) {
+  return pCharset ? pCharset->Encode(text) : text;
 }
 
 CString EncodePair(const std::shared_ptr<const CPageCharset>& pCharset, const CString& name,
-                   const CString& value, BYTE bValueTyped = 0) {
+                   const CString& value) {
   CString encodedName, encodedValue;
   UrlEncode(ForPage(pCharset, name), encodedName);
-  UrlEncode(ForPage(pCharset, value, bValueTyped), encodedValue);
+  UrlEncode(ForPage(pCharset, value), encodedValue);
   return encodedName + "=" + encodedValue;
 }
 
@@ -403,10 +403,10 @@ int CInputElement::GetSubmitData(char** ppText, CHtmlElement* pSubmitter) {
   ReadBack();
   if (fieldName == ISINDEX_FIELD_NAME) {
     CString encoded;
-    UrlEncode(ForPage(m_pCharset, currentValue, valueTyped), encoded);
+    UrlEncode(ForPage(m_pCharset, currentValue), encoded);
     return GiveText(ppText, encoded);
   }
-  return GiveText(ppText, EncodePair(m_pCharset, fieldName, currentValue, valueTyped));
+  return GiveText(ppText, EncodePair(m_pCharset, fieldName, currentValue));
 }
 
 void CInputElement::ResetField() {
@@ -501,7 +501,7 @@ int CTextAreaElement::GetSubmitData(char** ppText, CHtmlElement*) {
   // Without a window the text last read back (at first the content) is sent.
   ReadEditText(m_pEdit.get(), currentValue, valueTyped);
   if (IsBlankText(currentValue)) return 0;
-  return GiveText(ppText, EncodePair(m_pCharset, fieldName, currentValue, valueTyped));
+  return GiveText(ppText, EncodePair(m_pCharset, fieldName, currentValue));
 }
 
 void CTextAreaElement::ResetField() {

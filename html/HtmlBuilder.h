@@ -210,8 +210,8 @@ class CHtmlBuilder : public CHtmlParser {
   // or LF inside, at most 2048 characters.
   static CString TrimUrl(const char* pszText);
   // An attribute value with its character references replaced: "&#" and
-  // two to seven digits (a ";" after them is taken too) is that character,
-  // its Windows-1252 byte above 255; "&" and a name of 2 to 31 letters or
+  // two to seven digits (a ";" after them is taken too) is that character
+  // (CHtmlLexer::MapCodePoint), in UTF-8 as the page's text; "&" and a name of 2 to 31 letters or
   // digits, ended by ";", white space or the end, is the entity of that
   // name (the ";" is taken too). Anything else is copied as written.
   static void DecodeAttributeText(const char* pszText, CString& target);

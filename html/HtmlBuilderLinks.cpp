@@ -72,6 +72,14 @@ WORD InputTypeOf(const char* psz) {
 
 bool IsNameChar(char ch) { return std::isalnum(static_cast<unsigned char>(ch)) != 0; }
 
+// The page's text is UTF-8 (PageCharset.h), and so is a character a
+// reference stands for.
+void AppendCharacter(CString& target, int nCodePoint) {
+  std::string utf8;
+  AppendUtf8(utf8, nCodePoint);
+  target += utf8.c_str();
+}
+
 }  // namespace
 
 // Shared helpers ---------------------------------------------------------------
@@ -93,7 +101,7 @@ void CHtmlBuilder::DecodeAttributeText(const char* pszText, CString& target) {
         for (int i = 0; i < nDigits; ++i) value = value * 10 + (p[2 + i] - '0');
         // A NUL would cut the value short wherever it is read as a C string.
         const int ch = CHtmlLexer::MapCodePoint(value);
-        if (ch) target += static_cast<char>(ch);
+        if (ch) AppendCharacter(target, ch);
         p += 2 + nDigits;
         if (*p == ';') ++p;
         continue;
@@ -106,7 +114,7 @@ void CHtmlBuilder::DecodeAttributeText(const char* pszText, CString& target) {
           (end == ';' || end == 0 || std::isspace(static_cast<unsigned char>(end)))) {
         const int ch = CHtmlLexer::LookupEntity(p + 1, nName);
         if (ch >= 0) {
-          target += static_cast<char>(ch);
+          AppendCharacter(target, ch);
           p += 1 + nName;
           if (*p == ';') ++p;
           continue;

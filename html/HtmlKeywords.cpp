@@ -394,9 +394,9 @@ int CHtmlLexer::LookupEntity(const char* pName, int nLength) {
 }
 
 int CHtmlLexer::MapCodePoint(int nValue) {
-  if (nValue <= 255) return nValue;
-  const int byte = Windows1252Byte(nValue);
-  return byte >= 0 ? byte : '?';
+  if (nValue >= 0x80 && nValue < 0xA0) return Windows1252CodePoint(static_cast<BYTE>(nValue));
+  if ((nValue >= 0xD800 && nValue < 0xE000) || nValue > 0x10FFFF || nValue < 0) return 0xFFFD;
+  return nValue;
 }
 
 // The five positions Windows-1252 leaves unassigned keep their Latin-1

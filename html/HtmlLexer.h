@@ -19,6 +19,7 @@
 // document; the program keeps running.
 
 #include <memory>
+#include <string>
 
 #include "platform/core/WinTypes.h"
 
@@ -62,9 +63,11 @@ class CHtmlLexer : public htmlFlexLexer {
   explicit CHtmlLexer(CEngineView* pView);
   ~CHtmlLexer() override;
 
-  // The watch of the page's character set, fed every byte the view hands
-  // over (PageCharset.h); none by default.
+  // How the page's bytes are read (PageCharset.h): every byte the view
+  // hands over goes through it, and the scanner sees the page as UTF-8. The
+  // scanner has one of its own until it is given the builder's.
   void WatchCharset(std::shared_ptr<CPageCharset> pCharset) { m_pCharset = std::move(pCharset); }
+  CPageCharset& GetCharset() const { return *m_pCharset; }
 
   // The builder that reads the values; set by the view before parsing.
   void SetBuilder(CHtmlParser* pBuilder) { m_pBuilder = pBuilder; }
@@ -80,7 +83,8 @@ class CHtmlLexer : public htmlFlexLexer {
   int GetValueLength() const { return m_nValueLength; }
   // Hands the value text over; the scanner holds none afterwards.
   CValueText TakeValue();
-  // The character of the last CHARACTER token (0 to 255).
+  // The byte of the last CHARACTER token (0 to 255): a character beyond
+  // ASCII comes as its UTF-8 bytes, one token each.
   int GetCharValue() const { return m_nCharValue; }
 
   // Enters a start condition, keeping the current one on the stack. The view
@@ -110,9 +114,10 @@ class CHtmlLexer : public htmlFlexLexer {
   // The entity tables: the seven names matched in any case, then the Latin-1
   // accented letters matched exactly. -1 when unknown.
   static int LookupEntity(const char* pName, int nLength);
-  // The byte a numeric character reference shows: values up to 255 are
-  // themselves, larger ones their Windows-1252 byte where there is one
-  // (8364 the euro sign 128, 8217 the right quote 146), else "?".
+  // The character a numeric character reference stands for: 128 to 159
+  // are the Windows-1252 characters of those bytes (150 the en dash), as
+  // browsers read them; a surrogate or a value past U+10FFFF is U+FFFD;
+  // other values are themselves.
   static int MapCodePoint(int nValue);
   // Windows-1252: the byte of a Unicode code point, -1 when the set has
   // none; the code point of a byte.
@@ -131,6 +136,8 @@ class CHtmlLexer : public htmlFlexLexer {
   // Rule helpers; each works on the current match.
   int DecodeEntity();
   int DecodeNumericRef();
+  int CharacterOf(int nCodePoint);
+  void MetaCharset();
   int AttributeName();
   int ValueWord();
   void CopyValue();
@@ -140,6 +147,15 @@ class CHtmlLexer : public htmlFlexLexer {
   CEngineView* m_pView;
   CHtmlParser* m_pBuilder = nullptr;
   std::shared_ptr<CPageCharset> m_pCharset;
+  // The page's bytes read as UTF-8 and not yet scanned, from m_nRead on.
+  std::string m_read;
+  size_t m_nRead = 0;
+  BOOL m_bReadBegun = FALSE;
+  BOOL m_bInputEnded = FALSE;
+  // The further UTF-8 bytes of the last character reference.
+  std::string m_queued;
+  size_t m_nQueued = 0;
+  std::string m_meta;  // the text of the META tag being read
   std::unique_ptr<char[]> m_pValue;
   int m_nValueLength = 0;
   int m_nCharValue = 0;

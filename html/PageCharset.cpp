@@ -1,6 +1,8 @@
 #include "html/PageCharset.h"
 
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 
 #include "html/HtmlLexer.h"
 
@@ -27,7 +29,24 @@ int SequenceOf(BYTE lead, BYTE& lowest, BYTE& highest) {
   return 0;
 }
 
-void AppendUtf8(CString& out, int nCodePoint) {
+// Whether b may follow the bytes of a sequence begun so far.
+bool Continues(const std::string& begun, BYTE b) {
+  BYTE lowest, highest;
+  SequenceOf(static_cast<BYTE>(begun[0]), lowest, highest);
+  if (begun.size() > 1) lowest = 0x80, highest = 0xBF;
+  return b >= lowest && b <= highest;
+}
+
+void AppendWindows1252(std::string& out, BYTE b) {
+  if (b < 0x80)
+    out += static_cast<char>(b);
+  else
+    AppendUtf8(out, CHtmlLexer::Windows1252CodePoint(b));
+}
+
+}  // namespace
+
+void AppendUtf8(std::string& out, int nCodePoint) {
   if (nCodePoint < 0x80) {
     out += static_cast<char>(nCodePoint);
   } else if (nCodePoint < 0x800) {
@@ -45,26 +64,154 @@ void AppendUtf8(CString& out, int nCodePoint) {
   }
 }
 
-}  // namespace
+PageReading ReadingOfCharset(const char* pszName) {
+  if (!pszName) return PageReading::Undecided;
+  std::string name;
+  for (const char* p = pszName; *p; ++p)
+    if (!std::isspace(static_cast<unsigned char>(*p)) && *p != '"' && *p != '\'')
+      name += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+  static const char* const kUtf8[] = {"utf-8", "utf8", "unicode-1-1-utf-8"};
+  static const char* const kLatin1[] = {
+      "iso-8859-1",     "iso8859-1",       "iso_8859-1",   "iso88591",    "latin1",   "l1",
+      "cp819",          "ibm819",          "iso-ir-100",   "csisolatin1", "us-ascii", "ascii",
+      "ansi_x3.4-1968", "iso-8859-1:1987", "windows-1252", "cp1252",      "x-cp1252"};
+  for (const char* p : kUtf8)
+    if (name == p) return PageReading::Utf8;
+  for (const char* p : kLatin1)
+    if (name == p) return PageReading::Windows1252;
+  return PageReading::Undecided;
+}
 
-void CPageCharset::Feed(const char* pBytes, int nLength) {
-  for (int i = 0; i < nLength && !m_bInvalid; ++i) {
-    const auto b = static_cast<BYTE>(pBytes[i]);
-    if (m_nPending > 0) {
-      if (b < m_lowest || b > m_highest) {
-        m_bInvalid = TRUE;
+void CPageCharset::DeclareFromHeader(const char* pszName) {
+  const PageReading reading = ReadingOfCharset(pszName);
+  if (reading == PageReading::Undecided) return;
+  m_reading = reading;
+  m_bDeclared = TRUE;
+}
+
+void CPageCharset::Fix(PageReading reading) {
+  if (reading == PageReading::Undecided) return;
+  m_reading = reading;
+  m_bDeclared = TRUE;
+}
+
+void CPageCharset::Sniff(const char* pBytes, int nLength) {
+  if (m_bDeclared || m_bBeyondAscii) return;
+  if (!IsUtf8Text(pBytes, nLength))
+    m_reading = PageReading::Windows1252;
+  else if (m_reading == PageReading::Undecided)
+    for (int i = 0; i < nLength; ++i)
+      if (static_cast<BYTE>(pBytes[i]) >= 0x80) {
+        m_reading = PageReading::Utf8;
         break;
       }
-      --m_nPending;
-      m_lowest = 0x80;
-      m_highest = 0xBF;
-      continue;
-    }
-    if (b < 0x80) continue;
-    m_nPending = SequenceOf(b, m_lowest, m_highest);
-    if (m_nPending == 0) m_bInvalid = TRUE;
-    m_bMultiByte = TRUE;
+}
+
+void CPageCharset::DeclareFromMeta(const char* pszName) {
+  if (m_bDeclared) return;
+  const PageReading reading = ReadingOfCharset(pszName);
+  if (reading == PageReading::Undecided) return;
+  m_bDeclared = TRUE;
+  const bool bReadAsUtf8 = m_reading != PageReading::Windows1252;
+  if ((reading == PageReading::Utf8) == bReadAsUtf8) {
+    m_reading = reading;
+    return;
   }
+  Switch(reading);
+}
+
+// Bytes already read the other way are read again; a sequence begun is
+// read the new way.
+void CPageCharset::Switch(PageReading reading) {
+  m_reading = reading;
+  if (m_bBeyondAscii) m_bReread = TRUE;
+  if (reading != PageReading::Windows1252) return;
+  std::string pending;
+  pending.swap(m_pending);
+  for (char ch : pending) ReadByte(static_cast<BYTE>(ch), m_spill);
+}
+
+void CPageCharset::Restart() {
+  m_pending.clear();
+  m_spill.clear();
+  m_bMultiByte = m_bBeyondAscii = m_bReread = FALSE;
+}
+
+BOOL CPageCharset::IsUtf8() const {
+  return m_reading == PageReading::Utf8 || (m_reading == PageReading::Undecided && m_bMultiByte);
+}
+
+void CPageCharset::ReadByte(BYTE b, std::string& out) {
+  if (m_reading == PageReading::Windows1252) {
+    if (b >= 0x80) m_bBeyondAscii = TRUE;
+    AppendWindows1252(out, b);
+    return;
+  }
+  if (!m_pending.empty()) {
+    if (Continues(m_pending, b)) {
+      m_pending += static_cast<char>(b);
+      BYTE lowest, highest;
+      if (static_cast<int>(m_pending.size()) ==
+          1 + SequenceOf(static_cast<BYTE>(m_pending[0]), lowest, highest)) {
+        out += m_pending;
+        m_pending.clear();
+        m_bMultiByte = m_bBeyondAscii = TRUE;
+      }
+      return;
+    }
+    // The sequence breaks off: its bytes are no UTF-8.
+    std::string begun;
+    begun.swap(m_pending);
+    for (char ch : begun) Stray(static_cast<BYTE>(ch), out);
+    ReadByte(b, out);
+    return;
+  }
+  if (b < 0x80) {
+    out += static_cast<char>(b);
+    return;
+  }
+  BYTE lowest, highest;
+  if (SequenceOf(b, lowest, highest) > 0)
+    m_pending += static_cast<char>(b);
+  else
+    Stray(b, out);
+}
+
+// A byte in no UTF-8 sequence: an undeclared page is Windows-1252 then; on a
+// UTF-8 page the byte is the one character Windows-1252 makes of it.
+void CPageCharset::Stray(BYTE b, std::string& out) {
+  if (m_reading == PageReading::Undecided) {
+    m_reading = PageReading::Windows1252;
+    if (m_bMultiByte) m_bReread = TRUE;
+  }
+  m_bBeyondAscii = TRUE;
+  AppendWindows1252(out, b);
+}
+
+void CPageCharset::Read(const char* pBytes, int nLength, BOOL bEnd, std::string& out) {
+  if (!m_spill.empty()) {
+    out += m_spill;
+    m_spill.clear();
+  }
+  for (int i = 0; i < nLength; ++i) ReadByte(static_cast<BYTE>(pBytes[i]), out);
+  if (!m_spill.empty()) {
+    out += m_spill;
+    m_spill.clear();
+  }
+  if (bEnd && !m_pending.empty()) {
+    std::string begun;
+    begun.swap(m_pending);
+    for (char ch : begun) Stray(static_cast<BYTE>(ch), out);
+  }
+}
+
+CString ReadAsUtf8(const char* pBytes, int nLength, BOOL bUtf8) {
+  CPageCharset charset;
+  charset.Fix(bUtf8 ? PageReading::Utf8 : PageReading::Windows1252);
+  std::string out;
+  out.reserve(static_cast<size_t>(nLength));
+  charset.Read(pBytes, nLength, TRUE, out);
+  return CString(std::move(out));
 }
 
 int DecodeUtf8(const char* p, int nAvailable, int& nLength) {
@@ -95,25 +242,11 @@ BOOL IsUtf8Text(const char* pBytes, int nLength) {
   return TRUE;
 }
 
-CString CPageCharset::Encode(const CString& value, BOOL bTyped) const {
-  const auto* p = reinterpret_cast<const unsigned char*>(value.c_str());
+CString CPageCharset::Encode(const CString& value) const {
   const int n = value.GetLength();
+  if (IsUtf8()) return IsUtf8Text(value.c_str(), n) ? value : ReadAsUtf8(value.c_str(), n, TRUE);
+  if (!IsUtf8Text(value.c_str(), n)) return value;
   CString out;
-  if (IsUtf8()) {
-    if (IsUtf8Text(value.c_str(), n)) return value;
-    // UTF-8 sequences stay; the other bytes are Windows-1252 characters.
-    for (int i = 0; i < n;) {
-      int nLength = 1;
-      if (p[i] >= 0x80 && DecodeUtf8(value.c_str() + i, n - i, nLength) >= 0) {
-        out += CString(value.c_str() + i, nLength);
-        i += nLength;
-        continue;
-      }
-      AppendUtf8(out, CHtmlLexer::Windows1252CodePoint(p[i++]));
-    }
-    return out;
-  }
-  if (!bTyped || !IsUtf8Text(value.c_str(), n)) return value;
   for (int i = 0; i < n;) {
     int nLength = 1;
     const int codePoint = DecodeUtf8(value.c_str() + i, n - i, nLength);

@@ -1,43 +1,83 @@
 #pragma once
-// CPageCharset: the character set a page's form data go out in, which is the
-// page's own. Text in this program is 8-bit (Windows-1252) unless its bytes
-// are UTF-8, and a page is read the same way: its forms speak UTF-8 when the
-// page's bytes hold UTF-8 sequences and nothing that is not UTF-8, else
-// Windows-1252. The scanner feeds it every byte of the page as the bytes
-// arrive; the builder gives it to the page's form fields, which encode what
-// they submit with it. A field window hands back what the user typed as
-// UTF-8, so one submission would otherwise mix UTF-8 with the page's own
-// bytes.
+// CPageCharset: how a page's bytes are read, decided once for the whole
+// page, and the character set its form data go out in, which is the page's
+// own. A page is read in the character set it declares (the HTTP header,
+// then a META tag; ISO-8859-1 and US-ASCII read as Windows-1252, as browsers
+// read them); a page that declares none is UTF-8 when all its bytes are
+// UTF-8, else Windows-1252. The scanner hands every byte of the page through
+// Read, which gives the page's text as UTF-8, so everything made of it
+// (runs, the title, field values) is in one reading.
+//
+// An undeclared page that arrives in pieces is read as UTF-8 until a byte
+// shows it is not. When that byte comes after characters already read as
+// UTF-8, or a META tag declares another set after such characters, the page
+// must be read again from its first byte: NeedsReread says so, and the
+// reading to use then is GetReading. It happens at most once per page.
+
+#include <string>
 
 #include "platform/core/String.h"
 #include "platform/core/WinTypes.h"
 
+enum class PageReading {
+  Undecided,    // no declaration; every byte so far is UTF-8
+  Utf8,         // declared UTF-8, or all the bytes were UTF-8
+  Windows1252,  // declared Latin-1 or Windows-1252, or some byte is no UTF-8
+};
+
 class CPageCharset {
  public:
-  // Takes the next bytes of the page.
-  void Feed(const char* pBytes, int nLength);
-  // The page is read again from its first byte.
-  void Restart() { m_nPending = 0; }
-  // TRUE when the page's bytes so far are UTF-8 with at least one sequence
-  // beyond ASCII.
-  BOOL IsUtf8() const { return m_bMultiByte && !m_bInvalid; }
+  // The character set the HTTP header declares; an unknown or empty name
+  // declares nothing. Before the first byte.
+  void DeclareFromHeader(const char* pszName);
+  // A reading known before the first byte (a second reading of the page).
+  void Fix(PageReading reading);
+  // The page's bytes when they are all in before the first is read: an
+  // undeclared page is decided at once.
+  void Sniff(const char* pBytes, int nLength);
+  // A META tag's charset. Ignored after the header or another META
+  // declared one, or when the name is unknown.
+  void DeclareFromMeta(const char* pszName);
 
-  // A value as the page's character set writes it. Text the user typed
-  // (bTyped; UTF-8) goes into Windows-1252 on such a page, a character it
-  // cannot hold as "&#N;" (N the decimal code point), as browsers send it.
-  // On a UTF-8 page, the bytes of a value that are not UTF-8 (a character
-  // reference made them Windows-1252 bytes) go into UTF-8 as the
-  // Windows-1252 characters they are. Everything else is already in the
-  // page's set and stays as it is.
-  CString Encode(const CString& value, BOOL bTyped) const;
+  // Appends the page's next bytes to out, as UTF-8; bEnd after the last
+  // byte (a sequence it cut short is then read byte by byte).
+  void Read(const char* pBytes, int nLength, BOOL bEnd, std::string& out);
+  // The page is read again from its first byte.
+  void Restart();
+
+  PageReading GetReading() const { return m_reading; }
+  BOOL NeedsReread() const { return m_bReread; }
+  // TRUE when the page's forms speak UTF-8: a UTF-8 page (declared, or
+  // undeclared with at least one character beyond ASCII).
+  BOOL IsUtf8() const;
+
+  // A value (UTF-8, as the page and the field windows give it) as the
+  // page's character set writes it. On a Windows-1252 page a character the
+  // set cannot hold goes as "&#N;" (N the decimal code point), as browsers
+  // send it.
+  CString Encode(const CString& value) const;
 
  private:
-  int m_nPending = 0;  // continuation bytes the current sequence still needs
-  BYTE m_lowest = 0;   // the range the next continuation byte must lie in
-  BYTE m_highest = 0;
-  BOOL m_bMultiByte = FALSE;
-  BOOL m_bInvalid = FALSE;
+  void ReadByte(BYTE b, std::string& out);
+  void Stray(BYTE b, std::string& out);
+  void Switch(PageReading reading);
+
+  PageReading m_reading = PageReading::Undecided;
+  BOOL m_bDeclared = FALSE;     // by the header or a META tag
+  BOOL m_bMultiByte = FALSE;    // a character beyond ASCII was read as UTF-8
+  BOOL m_bBeyondAscii = FALSE;  // a byte beyond ASCII was read
+  BOOL m_bReread = FALSE;
+  std::string m_pending;  // the start of a UTF-8 sequence the last bytes cut
+  std::string m_spill;    // read by a switch, given out with the next bytes
 };
+
+// The bytes read as UTF-8 text: in Windows-1252 when bUtf8 is FALSE, else as
+// UTF-8 with each byte that is in no sequence read as Windows-1252.
+CString ReadAsUtf8(const char* pBytes, int nLength, BOOL bUtf8);
+// The reading a character set name stands for; Undecided when unknown.
+PageReading ReadingOfCharset(const char* pszName);
+// Appends the UTF-8 form of a code point.
+void AppendUtf8(std::string& out, int nCodePoint);
 
 // Whether the bytes are UTF-8 (ASCII included).
 BOOL IsUtf8Text(const char* pBytes, int nLength);

@@ -125,9 +125,8 @@ CWebFont* CTextElement::SelectFont(CDC* pDC) const {
 // A run is drawn in one piece with the font's unrounded advances, so a width
 // is the rounded sum of its characters' advances where the font adds them
 // up, and a measurement of the whole text otherwise (fonts with ligatures,
-// scripts that join their characters). The drawing layer reads each
-// well-formed UTF-8 sequence as a character and every other byte as one of
-// Windows-1252, and so is a run summed. Without a device context (a host
+// scripts that join their characters). A run's text is UTF-8, as the page
+// is read (PageCharset.h), and so is it summed. Without a device context (a host
 // that only measures) every byte is one average width of the run's font.
 void CTextElement::Scan(CDC* pDC, CWebFont* pFont, CScan& scan, int nFirst, int nCount) const {
   if (nCount <= 0) return;
@@ -163,11 +162,15 @@ void CTextElement::Scan(CDC* pDC, CWebFont* pFont, CScan& scan, int nFirst, int 
   if (nCount <= kLongStretch) {
     scan.sum += pDC->GetTextExtent(p, nCount).cx;
   } else {
-    // In slices that never split a UTF-8 character (a stray byte is one
-    // character wherever the slice ends).
+    // In slices that never split a UTF-8 character: a slice ends at most
+    // three bytes early, so that bytes that are no character cost no more
+    // than others.
     for (int i = 0; i < nCount;) {
       int n = std::min(kLongStretch, nCount - i);
-      while (n > 1 && i + n < nCount && (static_cast<unsigned char>(p[i + n]) & 0xC0) == 0x80) --n;
+      for (int back = 0;
+           back < 3 && n > 1 && i + n < nCount && (static_cast<unsigned char>(p[i + n]) & 0xC0) == 0x80;
+           ++back)
+        --n;
       scan.sum += pDC->GetTextExtent(p + i, n).cx;
       i += n;
     }

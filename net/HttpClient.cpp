@@ -62,6 +62,30 @@ CString MediaType(const char* pszValue) {
   return type;
 }
 
+// The charset parameter of a Content-Type value, without quotes; empty when
+// it has none.
+CString CharsetParameter(const char* pszValue) {
+  CString value(pszValue);
+  int at = value.Find(';');
+  while (at >= 0) {
+    int end = value.Find(';', at + 1);
+    CString parameter = end >= 0 ? value.Mid(at + 1, end - at - 1) : value.Mid(at + 1);
+    const int equals = parameter.Find('=');
+    if (equals > 0) {
+      CString name = parameter.Left(equals);
+      name.Trim();
+      if (name.CompareNoCase("charset") == 0) {
+        CString charset = parameter.Mid(equals + 1);
+        charset.Trim();
+        charset.Trim("\"'");
+        return charset;
+      }
+    }
+    at = end;
+  }
+  return CString();
+}
+
 UINT StatusTextId(int nStatus) {
   switch (nStatus) {
     case 400:
@@ -264,6 +288,7 @@ CHttpClient::Outcome CHttpClient::TakeHead(size_t& nBodyStart) {
       return Outcome::Ended;
     case HttpHeadResult::Headerless:
       contentType = "text/html";
+      charset.Empty();
       headerless = 1;
       request.serverTime = 0;
       nBodyStart = 0;
@@ -290,6 +315,7 @@ CHttpClient::Outcome CHttpClient::ActOnHead(const CHttpHead& head) {
     } else if (field.name.CompareNoCase("content-type") == 0) {
       contentType = MediaType(field.value);
       request.contentType = contentType;
+      charset = CharsetParameter(field.value);
     } else if (field.name.CompareNoCase("transfer-encoding") == 0) {
       if (IsChunkedEncoding(field.value)) m_pChunks = std::make_unique<CChunkedDecoder>();
     } else if (field.name.CompareNoCase("title") == 0) {

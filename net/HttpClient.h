@@ -96,6 +96,7 @@ class CHttpClient : public CClient {
   CString ifModifiedSinceDate;
   CHttpImageReceiver* receiver = nullptr;
   CString contentType;
+  CString charset;  // the Content-Type's charset parameter; empty when none
   CString title;
   CString realm;
   int status = 0;  // the reply's status; 0 without a status line

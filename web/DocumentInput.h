@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "html/PageCharset.h"
 #include "platform/core/String.h"
 
 // The most bytes one page may hold; a page that sends more is cut there.
@@ -30,6 +31,10 @@ class CDocumentInput {
   std::vector<char> data;
   int position = 0;     // bytes already handed to the scanner
   CString contentType;  // MIME type of the document
+  CString charset;      // the character set the server declared; empty when none
+  // How the page's bytes read, once the parse has decided it for the whole
+  // page (PageCharset.h); a second reading starts from it.
+  PageReading reading = PageReading::Undecided;
   // 1: the builder keeps the text before the first element (a reply without
   // headers, or the second parse of a page that made no element).
   int keepLeadingText = 0;

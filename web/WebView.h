@@ -281,6 +281,7 @@ class CWebView : public CView, public CEngineView, public CImageHost {
   // What the HTML engine asks of the view (html/EngineView.h) -----------------------
 
   int ReadParserInput(char* pBuffer, int nMaximum) override;
+  BOOL PeekWholeInput(const char** ppData, int* pnLength) override;
   COLORREF GetTextColor() override { return textColor; }
   COLORREF GetLinkColor() override { return linkColor; }
   COLORREF GetVisitedLinkColor() override { return visitedLinkColor; }
@@ -534,7 +535,9 @@ class CWebView : public CView, public CEngineView, public CImageHost {
 
  private:
   // The parse itself: scanner and builder live and die inside it.
-  enum class ParseEnd { Done, Stopped, Abandoned };
+  // Reread: the page's character set turned out other than its first bytes
+  // were read in.
+  enum class ParseEnd { Done, Stopped, Abandoned, Reread };
   ParseEnd RunParse();
   // Waits, blocking, until the parse may go on; FALSE when a quit ended the
   // wait.

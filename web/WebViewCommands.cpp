@@ -7,6 +7,7 @@
 #include <string>
 
 #include "html/ImgElement.h"
+#include "html/PageCharset.h"
 #include "html/TextElement.h"
 #include "html/WebImage.h"
 #include "net/MimeTypes.h"
@@ -316,8 +317,11 @@ void CWebView::OnDocumentSource() {
     pData = head.c_str();
   }
   size_t nShown = 0;
-  // Text stops at its first NUL.
+  // Text stops at its first NUL. The window shows the page as the page is
+  // read: in its own character set.
   CString text = DocSourceHead(pData, nWhole, &nShown);
+  const BOOL bUtf8 = !m_pPageSource || m_pPageSource->reading != PageReading::Windows1252;
+  text = ReadAsUtf8(text.c_str(), text.GetLength(), bUtf8);
   if (nShown < nWhole) {
     CString note;
     AfxFormatString1(note, IDS_SOURCE_NOT_SHOWN, GroupedCount(nWhole - nShown));

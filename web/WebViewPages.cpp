@@ -325,7 +325,13 @@ void CWebView::CommitPendingRequest() {
 
 void CWebView::UpdateTitle() {
   if (title.IsEmpty()) current.GetUrlText(title);
-  if (title.GetLength() > kMaxTitle) title = title.Left(kMaxTitle) + "...";
+  if (title.GetLength() > kMaxTitle) {
+    // Cut between two characters: the title is UTF-8, as the page is read.
+    int nCut = kMaxTitle;
+    for (int back = 0; back < 3 && nCut > 0 && (static_cast<BYTE>(title[nCut]) & 0xC0) == 0x80; ++back)
+      --nCut;
+    title = title.Left(nCut) + "...";
+  }
   if (CDocument* pDoc = GetDocument()) pDoc->SetTitle(title);
 }
 

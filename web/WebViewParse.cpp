@@ -9,6 +9,7 @@
 #include "html/HtmlElement.h"
 #include "html/HtmlLexer.h"
 #include "html/LayoutContext.h"
+#include "html/PageCharset.h"
 #include "net/HelperLaunch.h"
 #include "net/MimeTypes.h"
 #include "net/WebHooks.h"
@@ -103,6 +104,15 @@ void CWebView::OnParse() {
   ParseEnd end = ParseEnd::Stopped;
   try {
     end = RunParse();
+    // The page's bytes read another way than its first ones were: the page
+    // is made again from its first byte, once.
+    while (end == ParseEnd::Reread && input && !destroyPending) {
+      input->position = 0;
+      const int nComplete = inputComplete;
+      ResetDocument();
+      inputComplete = nComplete;
+      end = RunParse();
+    }
   } catch (CException* e) {
     // Memory ran out: the page stays as far as it was made.
     e->Delete();
@@ -142,6 +152,11 @@ CWebView::ParseEnd CWebView::RunParse() {
   for (;;) {
     if (input->keepLeadingText) pBuilder->SetKeepLeadingText(TRUE);
     pBuilder->Bind(pLexer.get());
+    CPageCharset& charset = pLexer->GetCharset();
+    if (input->reading != PageReading::Undecided)
+      charset.Fix(input->reading);
+    else
+      charset.DeclareFromHeader(input->charset);
     SetupPlainText(*pBuilder, *pLexer, input->contentType);
     if (CWinApp* pApp = AfxGetApp()) {
       pApp->OnIdle(0);
@@ -157,6 +172,7 @@ CWebView::ParseEnd CWebView::RunParse() {
         if (pBuilder->HasContent()) pBuilder->EndDocument();
       }
       end = CheckParse(PumpDuringParse());
+      if (end == ParseEnd::Done && charset.NeedsReread()) end = ParseEnd::Reread;
       if (end != ParseEnd::Done) break;
       // Each new element is laid out at once; one that cannot be yet (an
       // image of unknown size) holds the parse until it can. An attempt
@@ -195,7 +211,8 @@ CWebView::ParseEnd CWebView::RunParse() {
       }
       if (end != ParseEnd::Done) break;
     }
-    if (end == ParseEnd::Abandoned) {
+    if (input) input->reading = charset.GetReading();
+    if (end == ParseEnd::Abandoned || end == ParseEnd::Reread) {
       context.End(FALSE);
       if (pOldPalette) pDC->SelectPalette(pOldPalette, TRUE);
       return end;
@@ -294,6 +311,13 @@ void CWebView::FinishParse(ParseEnd end, int) {
     Stop();
     Navigate(request, TRUE);
   }
+}
+
+BOOL CWebView::PeekWholeInput(const char** ppData, int* pnLength) {
+  if (!input || !inputComplete || input->position != 0) return FALSE;
+  *ppData = input->GetData();
+  *pnLength = input->GetLength();
+  return TRUE;
 }
 
 int CWebView::ReadParserInput(char* pBuffer, int nMaximum) {

@@ -109,6 +109,7 @@ LRESULT CWebView::OnData(WPARAM, LPARAM lParam) {
     return 0;
   }
   auto pInput = std::make_unique<CDocumentInput>(pChunk->data, pChunk->count, type);
+  pInput->charset = pClient->charset;
   if (pClient->headerless) pInput->keepLeadingText = 1;
   if (m_bParseRunning) {
     // The last page's parse has been stopped but not yet unwound.

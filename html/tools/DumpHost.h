@@ -59,6 +59,11 @@ class CDumpView : public CEngineView {
   ~CDumpView() override;
 
   int ReadParserInput(char* pBuffer, int nMaximum) override;
+  BOOL PeekWholeInput(const char** ppData, int* pnLength) override {
+    *ppData = m_bytes.data();
+    *pnLength = static_cast<int>(m_bytes.size());
+    return TRUE;
+  }
   COLORREF GetTextColor() override { return m_text; }
   COLORREF GetLinkColor() override { return m_link; }
   COLORREF GetVisitedLinkColor() override { return m_visited; }

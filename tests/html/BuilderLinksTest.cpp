@@ -23,11 +23,11 @@ TEST(HtmlBuilderLinks, DecodesAttributeText) {
     const char* out;
   } kCases[] = {
       {"a&amp;b&#33;", "a&b!"},
-      {"caf&eacute;", "caf\xE9"},
+      {"caf&eacute;", "caf\xC3\xA9"},
       {"&AMP;&Lt;&QUOT;", "&<\""},
-      {"&Eacute;&eacute", "\xC9\xE9"},
-      // Above 255: the Windows-1252 byte, or "?".
-      {"&#8364;&#8217;&#9731;", "\x80\x92?"},
+      {"&Eacute;&eacute", "\xC3\x89\xC3\xA9"},
+      // Any character, in UTF-8 as the page's text.
+      {"&#8364;&#8217;&#9731;", "\xE2\x82\xAC\xE2\x80\x99\xE2\x98\x83"},
       {"&#65", "A"},
       // Two to seven digits only; a lone "&" or an unknown name stays.
       {"&#9;&#12345678;", "&#9;&#12345678;"},

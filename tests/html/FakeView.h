@@ -22,6 +22,11 @@ class CFakeView : public CEngineView {
     m_nLargestRequest = std::max(m_nLargestRequest, nMaximum);
     return n;
   }
+  BOOL PeekWholeInput(const char** ppData, int* pnLength) override {
+    *ppData = m_bytes.data();
+    *pnLength = static_cast<int>(m_bytes.size());
+    return TRUE;
+  }
   COLORREF GetTextColor() override { return 0x000000; }
   COLORREF GetLinkColor() override { return 0xFF0000; }
   COLORREF GetVisitedLinkColor() override { return 0x800080; }
@@ -53,6 +58,11 @@ class CBorrowedView : public CEngineView {
     std::memcpy(pBuffer, m_bytes.data() + m_nPosition, n);
     m_nPosition += n;
     return static_cast<int>(n);
+  }
+  BOOL PeekWholeInput(const char** ppData, int* pnLength) override {
+    *ppData = m_bytes.data();
+    *pnLength = static_cast<int>(m_bytes.size());
+    return TRUE;
   }
   COLORREF GetTextColor() override { return 0; }
   COLORREF GetLinkColor() override { return 0; }

@@ -15,6 +15,7 @@
 #include "html/ElementArray.h"
 #include "html/HtmlElement.h"
 #include "html/HtmlTable.h"
+#include "html/PageCharset.h"
 #include "html/TextElement.h"
 #include "html/tools/DumpHost.h"
 #include "html/tools/PageShapes.h"
@@ -81,8 +82,9 @@ TEST(HtmlGolden, PagesMatchTheirDumps) {
   }
 }
 
-// Text in UTF-8 and in Windows-1252 keeps every byte: only control
-// characters are white space.
+// Text with bytes beyond ASCII keeps every character: only control
+// characters are white space. Bytes that are not all UTF-8 read as
+// Windows-1252, every one of them.
 TEST(HtmlGolden, NonAsciiBytesAreKept) {
   const std::string text = "caf\xc3\xa9 \xe2\x80\x9cq\xe2\x80\x9d \x93w\x94 \xe2\x82\xac";
   CDumpSettings settings(false);
@@ -92,7 +94,11 @@ TEST(HtmlGolden, NonAsciiBytesAreKept) {
   for (int i = 0; i < document.Elements().GetSize(); ++i)
     if (auto* pRun = dynamic_cast<CTextElement*>(document.Elements().GetAt(i)))
       collected.append(pRun->GetText(), static_cast<size_t>(pRun->GetLength()));
-  EXPECT_EQ(collected, text);
+  EXPECT_EQ(collected, std::string(ReadAsUtf8(text.c_str(), static_cast<int>(text.size()), FALSE)));
+  EXPECT_EQ(collected,
+            "caf\xC3\x83\xC2\xA9 \xC3\xA2\xE2\x82\xAC\xC5\x93q\xC3\xA2\xE2\x82\xAC\xC2\x9D "
+            "\xE2\x80\x9Cw\xE2\x80\x9D "
+            "\xC3\xA2\xE2\x80\x9A\xC2\xAC");
 }
 
 // Elements of the list, and of the cells of its tables, that a layout pass

@@ -134,7 +134,8 @@ const ParseCase kCases[] = {
     // Unknown and broken tags, entities.
     {"<FOO BAR>x</FOO></A.B>",
      "BeginElement 259; chars \"x\"; BeginElement 260; BeginElement 261; chars \".B>\"; FlushText"},
-    {"&nbsp;&foo;&#8364;", "BeginElement 395; OnNbsp; AddTextRun \"&foo;\"; chars \"\\x80\"; FlushText"},
+    {"&nbsp;&foo;&#8364;",
+     "BeginElement 395; OnNbsp; AddTextRun \"&foo;\"; chars \"\\xE2\\x82\\xAC\"; FlushText"},
     // A document that ends inside a tag stops; what was built stays.
     {"<P>hi<A HREF=x",
      "BeginElement 351; OnParagraph; chars \"hi\"; BeginElement 262; AddAttribute 422 \"x\""},

@@ -231,3 +231,42 @@ TEST(RealFontRuns, AHugeWordCostsInProportionToItsLength) {
   }
   dc.SelectObject(pOld);
 }
+
+// A page of 1.2 MB that is one word of a letter that joins (Arabic) and
+// bytes that are no UTF-8 costs, read, laid out and drawn, a few times what
+// the same page of ASCII letters does: every byte is one character of
+// Windows-1252, measured in slices like any other long word. The best of
+// five rounds each, taking turns, on the thread's own clock.
+TEST(RealFontRuns, StrayBytesCostInProportionToTheirLength) {
+  CDumpSettings settings(true);
+  CDC screen;
+  ASSERT_TRUE(screen.Attach(CreateScreenIC()));
+  CDC dc;
+  ASSERT_TRUE(dc.CreateCompatibleDC(&screen));
+  CBitmap bitmap;
+  ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&screen, 800, 60));
+  CBitmap* pOld = dc.SelectObject(&bitmap);
+  auto seconds = [&](const std::string& body) {
+    dc.FillSolidRect(0, 0, 800, 60, 0xFFFFFF);
+    const double start = testsupport::ThreadSeconds();
+    CDumpOptions options;
+    options.realFonts = true;
+    CDumpDocument document("<p>" + body + "</p><p>after", options);
+    document.Build();
+    document.Layout(800);
+    document.Paint(&dc, 800, 0, 60);
+    return testsupport::ThreadSeconds() - start;
+  };
+  std::string stray = "\xd8\xb9", plain = "\xd8\xb9";
+  for (int i = 0; stray.size() < 1200000; ++i) {
+    stray += static_cast<char>(0x80 + i % 0x40);
+    plain += static_cast<char>('a' + i % 26);
+  }
+  double odd = 1e9, even = 1e9;
+  for (int i = 0; i < 5; ++i) {
+    odd = std::min(odd, seconds(stray));
+    even = std::min(even, seconds(plain));
+  }
+  EXPECT_LT(odd / even, 6.0) << "stray bytes: " << odd << " s, ASCII: " << even << " s";
+  dc.SelectObject(pOld);
+}

@@ -65,9 +65,10 @@ struct ScanCase {
 };
 
 const ScanCase kCases[] = {
-    // Entities: seven names in any case, the Latin-1 letters exactly.
-    {"&amp;&AMP;&copy&gt;", "'&&\\xA9>'"},
-    {"&Eacute;&eacute;", "'\\xC9\\xE9'"},
+    // Entities: seven names in any case, the Latin-1 letters exactly, in
+    // UTF-8 as the page's text.
+    {"&amp;&AMP;&copy&gt;", "'&&\\xC2\\xA9>'"},
+    {"&Eacute;&eacute;", "'\\xC3\\x89\\xC3\\xA9'"},
     {"&EACUTE;", "257\"&EACUTE;\""},
     {"&foo; x", "257\"&foo;\" ' x'"},
     {"&lt x", "'< x'"},
@@ -75,12 +76,13 @@ const ScanCase kCases[] = {
     {"&ampere;", "'&ere;'"},
     {"AT&T", "'AT' 257\"&T\""},
     {"& x", "'& x'"},
-    // Numeric references: two to four digits; above 255 the Windows-1252
-    // byte, or "?".
+    // Numeric references: two to four digits, the character in UTF-8; 128
+    // to 159 the Windows-1252 characters of those bytes.
     {"&#65;&#66 &#67x", "'AB Cx'"},
     {"&#6;", "'&#6;'"},
-    {"&#123456;", "'?56;'"},
-    {"&#8364;&#8217;&#8212;&#153;&#9999;", "'\\x80\\x92\\x97\\x99?'"},
+    {"&#123456;", "'\\xD3\\x9256;'"},
+    {"&#8364;&#8217;&#8212;&#153;&#9999;",
+     "'\\xE2\\x82\\xAC\\xE2\\x80\\x99\\xE2\\x80\\x94\\xE2\\x84\\xA2\\xE2\\x9C\\x8F'"},
     // The non-breaking space is a rule of its own.
     {"&nbsp;&NBSP x", "nbsp nbsp ' x'"},
     {"&nbsp<", "257\"&nbsp\" '<'"},

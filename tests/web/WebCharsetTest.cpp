@@ -1,0 +1,272 @@
+// Pages in ISO-8859-1, Windows-1252 and UTF-8 from a scripted web site, each
+// read one way for the whole page: the character set the HTTP header or a
+// META tag declares, else UTF-8 when all its bytes are UTF-8 and
+// Windows-1252 when not. What the page shows (its text, its title in the
+// caption and the Window menu, a bookmark's name, Document Source and what
+// is copied from it) and what a form sends are the page's characters.
+
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+#include "html/FormElements.h"
+#include "platform/ui/Frame.h"
+#include "platform/ui/WidgetBridge.h"
+#include "tests/support/Pump.h"
+#include "tests/support/ToolkitInput.h"
+#include "tests/web/WebWindowSupport.h"
+#include "web/DocSourceDialog.h"
+#include "web/WebCommands.h"
+#include "web/WebSettings.h"
+
+namespace webtest {
+namespace {
+
+using testsupport::WebReply;
+
+// A form's query as the bytes it stands for.
+std::string QueryBytes(const std::string& query) {
+  std::string out;
+  for (size_t i = 0; i < query.size(); ++i) {
+    if (query[i] == '+') {
+      out += ' ';
+    } else if (query[i] == '%' && i + 2 < query.size()) {
+      out += static_cast<char>(std::stoi(query.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += query[i];
+    }
+  }
+  return out;
+}
+
+// The text with its no-break spaces as spaces.
+std::string Spaced(std::string text) {
+  for (size_t at; (at = text.find("\xc2\xa0")) != std::string::npos;) text.replace(at, 2, " ");
+  return text;
+}
+
+// The Document Source window the command opened, once it is up and active.
+CWnd* SourceWindow() {
+  CWnd* pSource = nullptr;
+  const bool bShown = testsupport::PumpUntilWindow([&] {
+    pSource = CWnd::GetActiveWindow();
+    CString caption;
+    if (pSource) pSource->GetWindowText(caption);
+    return caption == "Current Document Source" && pSource->IsWindowVisible();
+  });
+  return bShown ? pSource : nullptr;
+}
+
+class WebCharsetTest : public WebWindowTest {
+ protected:
+  void SetUp() override {
+    WebWindowTest::SetUp();
+    m_site.Fallback([](const std::string&) {
+      return WebReply{"HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<title>Sent</title>sent"};
+    });
+  }
+  static CInputElement* Field(const WebWindow& w, int n) {
+    for (CHtmlElement* pElement : w.view->formElements) {
+      auto* pInput = dynamic_cast<CInputElement*>(pElement);
+      if (pInput && n-- == 0) return pInput;
+    }
+    return nullptr;
+  }
+  static HWND Window(CInputElement* pField) {
+    return pField && pField->GetControl() ? pField->GetControl()->m_hWnd : nullptr;
+  }
+  // The caption the window shows, as the toolkit draws it.
+  static std::string Caption(const WebWindow& w) {
+    QWidget* pWidget = AfxWidgetFromHandle(w.frame->m_hWnd);
+    while (pWidget && pWidget->windowTitle().isEmpty()) pWidget = pWidget->parentWidget();
+    return pWidget ? pWidget->windowTitle().toStdString() : "<no caption>";
+  }
+  // The Window menu's item of the web window, as the menu shows it.
+  std::string WindowMenuItem(const WebWindow& w) {
+    CMDIFrameWnd* pMain = m_main.Get();
+    HMENU hWindow = pMain->GetWindowMenuPopup(::GetMenu(pMain->m_hWnd));
+    if (!hWindow) return "<no Window menu>";
+    pMain->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(hWindow), 0);
+    CMenu* pWindow = CMenu::FromHandle(hWindow);
+    for (UINT i = 0; i < pWindow->GetMenuItemCount(); ++i) {
+      CString text;
+      pWindow->GetMenuString(i, text, MF_BYPOSITION);
+      if (pWindow->GetMenuItemID(static_cast<int>(i)) >= AFX_IDM_FIRST_MDICHILD && text.GetLength() > 3)
+        return QString::fromUtf8(text.Mid(3).c_str()).toStdString();
+    }
+    (void)w;
+    return "<no item>";
+  }
+  // Document Source: what its window shows and what Ctrl+A, Ctrl+C in it
+  // copy; the window is closed after.
+  static void Source(const WebWindow& w, std::string& shown, std::string& copied) {
+    w.frame->SendMessage(WM_COMMAND, ID_WEB_DOCUMENT_SOURCE);
+    CWnd* pSource = SourceWindow();
+    ASSERT_NE(pSource, nullptr);
+    CString text;
+    pSource->GetDlgItem(IDC_DOC_SOURCE_TEXT)->GetWindowText(text);
+    shown = text.str();
+    copied = "<no keys>";
+    if (testsupport::PressKeys("Ctrl+A") && testsupport::PressKeys("Ctrl+C"))
+      copied = testsupport::ClipboardText();
+    const HWND hSource = pSource->m_hWnd;
+    pSource->SendMessage(WM_COMMAND, IDOK);
+    ASSERT_TRUE(testsupport::PumpUntilWindow([hSource] { return !::IsWindow(hSource); }));
+  }
+  // " ok" typed at the end of the page's text field, then its button
+  // pressed: what the server got for q.
+  std::string TypeAndSend(const WebWindow& w) {
+    HWND hField = Window(Field(w, 0));
+    if (!hField) return "<no field>";
+    m_main.Activate();
+    ::SetFocus(hField);
+    if (!testsupport::PumpUntilWindow([&] { return ::GetFocus() == hField; })) return "<no focus>";
+    AfxSimulateKey(hField, VK_END, 0, "");
+    AfxSimulateKey(hField, VK_SPACE, 0, " ");
+    AfxSimulateKey(hField, 'O', 0, "o");
+    AfxSimulateKey(hField, 'K', 0, "k");
+    CInputElement* pButton = Field(w, 1);
+    w.view->SendMessage(WM_COMMAND, MAKEWPARAM(pButton->controlId, BN_CLICKED),
+                        reinterpret_cast<LPARAM>(Window(pButton)));
+    if (!Settle(w)) return "<not settled>";
+    const std::vector<std::string> requests = m_site.Requests();
+    const std::string& last = requests.back();
+    const size_t at = last.find("GET /f?q=");
+    if (at != 0) return "<no submission> " + last.substr(0, 40);
+    return QueryBytes(last.substr(9, last.find(' ', 9) - 9));
+  }
+};
+
+struct TextCase {
+  const char* what;
+  std::string bytes;    // as the page has them
+  const char* charset;  // the set it is written in
+  // Shown, and sent with " ok" typed after it: declared, and undeclared.
+  std::string shown, sent, undeclaredShown, undeclaredSent;
+  std::string source;  // Document Source's line when it differs from shown
+};
+
+const TextCase kTexts[] = {
+    {"French in ISO-8859-1, a no-break space before \xc2\xbb and \xe2\x80\x93",
+     "D\xe9j\xe0\xa0\xbb et l'\xe9t\xe9\xa0\x96 la suite.", "iso-8859-1",
+     "D\xc3\xa9j\xc3\xa0\xc2\xa0\xc2\xbb et l'\xc3\xa9t\xc3\xa9\xc2\xa0\xe2\x80\x93 la suite.",
+     "D\xe9j\xe0\xa0\xbb et l'\xe9t\xe9\xa0\x96 la suite. ok",
+     "D\xc3\xa9j\xc3\xa0\xc2\xa0\xc2\xbb et l'\xc3\xa9t\xc3\xa9\xc2\xa0\xe2\x80\x93 la suite.",
+     "D\xe9j\xe0\xa0\xbb et l'\xe9t\xe9\xa0\x96 la suite. ok", ""},
+    // Undeclared, these bytes are UTF-8 throughout, and read so.
+    {"Latin-1 bytes that look like UTF-8", "CAF\xc9\x92s menu", "ISO-8859-1", "CAF\xc3\x89\xe2\x80\x99s menu",
+     "CAF\xc9\x92s menu ok", "CAF\xc9\x92s menu", "CAF\xc9\x92s menu ok", ""},
+    {"Windows-1252 quotes and dashes", "\x93Quoted\x94 \x96 dash \x97 \x85", "windows-1252",
+     "\xe2\x80\x9cQuoted\xe2\x80\x9d \xe2\x80\x93 dash \xe2\x80\x94 \xe2\x80\xa6",
+     "\x93Quoted\x94 \x96 dash \x97 \x85 ok",
+     "\xe2\x80\x9cQuoted\xe2\x80\x9d \xe2\x80\x93 dash \xe2\x80\x94 \xe2\x80\xa6",
+     "\x93Quoted\x94 \x96 dash \x97 \x85 ok", ""},
+    {"UTF-8 with CJK and an emoji", "\xe6\xbc\xa2\xe5\xad\x97 \xf0\x9f\x98\x80 fin", "utf-8",
+     "\xe6\xbc\xa2\xe5\xad\x97 \xf0\x9f\x98\x80 fin", "\xe6\xbc\xa2\xe5\xad\x97 \xf0\x9f\x98\x80 fin ok",
+     "\xe6\xbc\xa2\xe5\xad\x97 \xf0\x9f\x98\x80 fin", "\xe6\xbc\xa2\xe5\xad\x97 \xf0\x9f\x98\x80 fin ok", ""},
+    // Declared UTF-8, the stray byte is one character; undeclared, the
+    // page is Windows-1252.
+    {"UTF-8 with one stray byte", "caf\xc3\xa9 \xe9t\xc3\xa9", "UTF-8", "caf\xc3\xa9 \xc3\xa9t\xc3\xa9",
+     "caf\xc3\xa9 \xc3\xa9t\xc3\xa9 ok", "caf\xc3\x83\xc2\xa9 \xc3\xa9t\xc3\x83\xc2\xa9",
+     "caf\xc3\xa9 \xe9t\xc3\xa9 ok", ""},
+    {"UTF-8 with a numeric reference", "caf&#233; cr\xc3\xa8me", "utf-8", "caf\xc3\xa9 cr\xc3\xa8me",
+     "caf\xc3\xa9 cr\xc3\xa8me ok", "caf\xc3\xa9 cr\xc3\xa8me", "caf\xc3\xa9 cr\xc3\xa8me ok",
+     "caf&#233; cr\xc3\xa8me"},
+};
+
+enum class Declared { Header, Meta, None };
+
+TEST_F(WebCharsetTest, EachPageIsReadOneWayEverywhereItShowsAndInWhatItSends) {
+  const struct {
+    Declared how;
+    const char* name;
+  } ways[] = {{Declared::Header, "header"}, {Declared::Meta, "meta"}, {Declared::None, "none"}};
+  int n = 0;
+  for (const TextCase& c : kTexts)
+    for (const auto& way : ways) {
+      const std::string meta = way.how == Declared::Meta ? std::string(
+                                                               "<meta http-equiv=\"Content-Type\" "
+                                                               "content=\"text/html; charset=") +
+                                                               c.charset + "\">"
+                                                         : std::string();
+      const std::string type = way.how == Declared::Header ? std::string("text/html; charset=") + c.charset
+                                                           : std::string("text/html");
+      m_site.Page("/p" + std::to_string(n++) + ".html",
+                  "<html><head>" + meta + "<title>" + c.bytes + "</title></head><body><p>" + c.bytes +
+                      "<form action=/f><input name=q size=60 value=\"" + c.bytes +
+                      "\"><input type=submit value=Go></form></body></html>",
+                  type);
+    }
+  m_site.Start();
+  WebWindow w = Open();
+  w.frame->MDIMaximize();
+  n = 0;
+  for (const TextCase& c : kTexts)
+    for (const auto& way : ways) {
+      SCOPED_TRACE(std::string(c.what) + ", declared by " + way.name);
+      const bool bDeclared = way.how != Declared::None;
+      const std::string& shown = bDeclared ? c.shown : c.undeclaredShown;
+      const std::string url = m_site.Url("/p" + std::to_string(n++) + ".html");
+      ASSERT_TRUE(Go(w, url));
+
+      EXPECT_EQ(Text(*w.view), shown);
+      EXPECT_EQ(Caption(w), shown);
+      EXPECT_EQ(WindowMenuItem(w), shown);
+      CString inField;
+      Field(w, 0)->GetControl()->GetWindowText(inField);
+      EXPECT_EQ(inField.str(), shown);
+
+      // The page's text selected and copied.
+      w.view->SetFocus();
+      w.frame->SendMessage(WM_COMMAND, ID_WEB_EDIT_SELECT_ALL);
+      w.frame->SendMessage(WM_COMMAND, ID_WEB_EDIT_COPY);
+      EXPECT_NE(testsupport::ClipboardText().find(shown), std::string::npos) << testsupport::ClipboardText();
+
+      g_WebSettings.m_bookmarks.RemoveAll();
+      w.frame->SendMessage(WM_COMMAND, ID_WEB_ADD_TO_BOOKMARKS);
+      ASSERT_EQ(g_WebSettings.m_bookmarks.GetCount(), 1);
+      EXPECT_EQ(g_WebSettings.m_bookmarks.GetAt(0)->m_strTitle.str(), shown);
+
+      std::string source, copied;
+      Source(w, source, copied);
+      // The text window shows a no-break space as a space.
+      const std::string line = Spaced("<p>" + (c.source.empty() ? shown : c.source) + "<form");
+      EXPECT_NE(Spaced(source).find(line), std::string::npos) << source;
+      EXPECT_NE(Spaced(copied).find(line), std::string::npos) << copied;
+
+      EXPECT_EQ(TypeAndSend(w), bDeclared ? c.sent : c.undeclaredSent);
+    }
+  // The settings outlive the test.
+  g_WebSettings.m_bookmarks.RemoveAll();
+}
+
+// An undeclared page whose first pieces are UTF-8 and whose later piece is
+// not, and a page whose META comes after text: each ends up read one way,
+// the way its whole says.
+TEST_F(WebCharsetTest, APageReadOneWayFirstIsReadAgainTheWayItsWholeSays) {
+  const std::string trickled =
+      "<title>CAF\xc9\x92s</title><p>CAF\xc9\x92s menu" + std::string(3000, ' ') + "<p>\xe9t\xe9 fin";
+  WebReply reply{"HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n" + trickled};
+  reply.trickleChunk = 1024;
+  reply.trickleDelayMs = 150;
+  m_site.Reply("/trickled.html", reply);
+  m_site.Page("/late.html",
+              "<title>CAF\xc9\x92s</title><p>CAF\xc9\x92s menu<meta charset=\"iso-8859-1\"><p>fin");
+  m_site.Start();
+  WebWindow w = Open();
+
+  ASSERT_TRUE(Go(w, m_site.Url("/trickled.html")));
+  EXPECT_EQ(Text(*w.view), "CAF\xc3\x89\xe2\x80\x99s menu |\xc3\xa9t\xc3\xa9 fin");
+  EXPECT_EQ(Caption(w), "CAF\xc3\x89\xe2\x80\x99s");
+
+  ASSERT_TRUE(Go(w, m_site.Url("/late.html")));
+  EXPECT_EQ(Text(*w.view), "CAF\xc3\x89\xe2\x80\x99s menu|fin");
+  EXPECT_EQ(Caption(w), "CAF\xc3\x89\xe2\x80\x99s");
+}
+
+}  // namespace
+}  // namespace webtest

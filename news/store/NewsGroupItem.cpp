@@ -318,6 +318,7 @@ BOOL CNewsGroupItem::TakeNumberingCheck(DWORD nServerLast) {
   // by, and compares its IDs with the store's.
   m_bCompareIds = !m_bChecked;
   m_bChecked = false;
+  m_checkStored.clear();
   m_checkedNumbering = Numbering::Unknown;
   m_nCheckedFirst = m_nCheckedLast = 0;
   return m_bNumberedDown || bMoved ? TRUE : FALSE;

@@ -451,6 +451,9 @@ class CNewsGroupItem : public CObject {
   // The server's range given to the check, and where the check found the
   // stored range in it (0 when it found no stored article moved).
   DWORD m_nServerFirst = 0, m_nServerLast = 0;
+  // The header file as GetNumberingCheckRange read it (the headers not in
+  // memory), for the CheckNumbering that follows.
+  CArticleHeaderList m_checkStored;
   DWORD m_nCheckedFirst = 0, m_nCheckedLast = 0;
   // From TakeNumberingCheck until the next merge: the stored range moved to
   // these numbers; and whether the merge compares the IDs itself (no check

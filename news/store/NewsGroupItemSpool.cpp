@@ -363,9 +363,11 @@ CNewsGroupItem::Numbering CNewsGroupItem::CompareNumbering(const CArticleHeaderL
   std::unordered_map<std::string, DWORD> unconfirmed;
   std::string key, storedKey;
   for (const auto& h : server) {
+    const bool bInStored = h->m_nArticle >= sFirst && h->m_nArticle <= sLast;
+    if (!bInStored && !bLookIds) continue;
     MessageIdKey(h->GetFieldView(HDR_FIELD_MESSAGE_ID), key);
     if (key.empty()) continue;
-    if (h->m_nArticle >= sFirst && h->m_nArticle <= sLast) {
+    if (bInStored) {
       if (const CArticleHeader* s = find(h->m_nArticle)) {
         MessageIdKey(s->GetFieldView(HDR_FIELD_MESSAGE_ID), storedKey);
         if (storedKey == key) {
@@ -398,23 +400,31 @@ CNewsGroupItem::Numbering CNewsGroupItem::CompareNumbering(const CArticleHeaderL
 
 BOOL CNewsGroupItem::GetNumberingCheckRange(DWORD nServerFirst, DWORD nServerLast, DWORD& nFirst,
                                             DWORD& nLast, NewsStoreNotes* pNotes) {
+  m_checkStored.clear();
   if (nServerLast < nServerFirst || nServerLast == 0) return FALSE;
   // Below every stored number the group was made again: nothing to ask
   // (TakeNumberingCheck).
   if (m_nLastArticle != 0 && nServerLast < m_nFirstArticle) return FALSE;
-  CArticleHeaderList temp;
+  // Headers not in memory are read once for the check and its compare.
   const CArticleHeaderList* pStored = &m_headers;
   if (!m_bHeadersLoaded && m_headers.empty()) {
-    if (!LoadHeaders(&temp, pNotes)) return FALSE;
-    pStored = &temp;
+    if (!LoadHeaders(&m_checkStored, pNotes)) return FALSE;
+    pStored = &m_checkStored;
   }
-  // The newest stored numbers the server's range holds, from the top down.
+  // The newest stored numbers the server's range holds (kNumberingSamples
+  // at most), from the top down.
   std::vector<DWORD> numbers;
   bool bAnyId = false;
+  std::string key;
   for (const auto& h : *pStored) {
-    if (MessageIdKey(h->GetFieldView(HDR_FIELD_MESSAGE_ID)).empty()) continue;
+    MessageIdKey(h->GetFieldView(HDR_FIELD_MESSAGE_ID), key);
+    if (key.empty()) continue;
     bAnyId = true;
-    if (h->m_nArticle >= nServerFirst && h->m_nArticle <= nServerLast) numbers.push_back(h->m_nArticle);
+    if (h->m_nArticle < nServerFirst || h->m_nArticle > nServerLast) continue;
+    if (numbers.size() == kNumberingSamples && h->m_nArticle <= numbers.back()) continue;
+    if (numbers.size() == kNumberingSamples) numbers.pop_back();
+    numbers.insert(std::upper_bound(numbers.begin(), numbers.end(), h->m_nArticle, std::greater<DWORD>()),
+                   h->m_nArticle);
   }
   m_nServerFirst = nServerFirst;
   m_nServerLast = nServerLast;
@@ -423,7 +433,10 @@ BOOL CNewsGroupItem::GetNumberingCheckRange(DWORD nServerFirst, DWORD nServerLas
     // articles next to the stored range, with a Message-ID the store holds
     // under another number, can show a new numbering. After a dip of the
     // high mark (the offer then starts past the stored last) its newest.
-    if (!bAnyId) return FALSE;
+    if (!bAnyId) {
+      m_checkStored.clear();
+      return FALSE;
+    }
     if (nServerLast < m_nLastArticle) {
       nLast = nServerLast;
       nFirst = std::max(nServerFirst, nServerLast - std::min(nServerLast, kNumberingSpan - 1));
@@ -435,7 +448,6 @@ BOOL CNewsGroupItem::GetNumberingCheckRange(DWORD nServerFirst, DWORD nServerLas
     nLast = nServerLast - nServerFirst < kNumberingSpan ? nServerLast : nServerFirst + kNumberingSpan - 1;
     return TRUE;
   }
-  std::sort(numbers.begin(), numbers.end(), std::greater<DWORD>());
   nLast = numbers.front();
   nFirst = nLast;
   for (size_t i = 1; i < numbers.size() && i < kNumberingSamples; ++i) {
@@ -452,8 +464,13 @@ CNewsGroupItem::Numbering CNewsGroupItem::CheckNumbering(const char* pszSpoolPat
   CArticleHeaderList server;
   if (!ReadSpool(pszSpoolPath, server) || server.empty()) return m_checkedNumbering;
   CArticleHeaderList temp;
+  temp.swap(m_checkStored);
   const CArticleHeaderList* pStored = &m_headers;
-  if (!m_bHeadersLoaded && m_headers.empty()) {
+  if (m_bHeadersLoaded || !m_headers.empty()) {
+    // A pane read the group meanwhile: its headers are the store's.
+  } else if (!temp.empty()) {
+    pStored = &temp;
+  } else {
     if (!LoadHeaders(&temp, pNotes)) return m_checkedNumbering;
     pStored = &temp;
   }
@@ -649,6 +666,7 @@ BOOL CNewsGroupItem::ReadSpool(const char* pszSpoolPath, CArticleHeaderList& par
 
 BOOL CNewsGroupItem::MergeSpool(const char* pszSpoolPath, NewsStoreNotes* pNotes) {
   m_bDropArticleFile = false;
+  m_checkStored.clear();
   // Flag changes made in memory reach the file first.
   if (m_bModified) Flush();
   CArticleHeaderList stored;

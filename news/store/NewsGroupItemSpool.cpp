@@ -683,8 +683,13 @@ BOOL CNewsGroupItem::MergeSpool(const char* pszSpoolPath, NewsStoreNotes* pNotes
   const bool bMarkRead = bParsed && m_pStore && m_pStore->m_bMarkHeadersRead;
   bool bRenumbered = bMoved;
   if (bParsed && !bMoved) {
+    // Both in article order: a fetch of new headers past the stored last
+    // shares no number with the store and is not compared at all.
     SortByArticle(stored);
-    const Numbering evidence = CompareNumbering(parsed, stored, m_bCompareIds);
+    const bool bShares = !stored.empty() && parsed.front()->m_nArticle <= stored.back()->m_nArticle &&
+                         parsed.back()->m_nArticle >= stored.front()->m_nArticle;
+    const Numbering evidence =
+        bShares || m_bCompareIds ? CompareNumbering(parsed, stored, m_bCompareIds) : Numbering::Unknown;
     bRenumbered = evidence == Numbering::New || (evidence == Numbering::Unknown && m_bNumberedDown);
   }
   const DWORD nFetchedLast = bParsed ? parsed.back()->m_nArticle : 0;
@@ -703,7 +708,6 @@ BOOL CNewsGroupItem::MergeSpool(const char* pszSpoolPath, NewsStoreNotes* pNotes
   } else {
     // The stored headers are marked read when new ones come, never by a
     // fetch that brought none.
-    SortByArticle(stored);
     if (bMarkRead && BringsNewArticles(parsed, stored)) MarkAllRead(stored);
     MergeHeaders(parsed, stored, result);
   }

@@ -180,8 +180,36 @@ BOOL CNewsDoc::GetHeaderRange(CGroupEntry* pEntry, DWORD nCount, DWORD* pFirst, 
   if (pItem && pItem->m_nLastArticle != 0) CheckHeaderFile(pItem);
   // A server that numbered the group anew (its articles showed it, or all
   // of them lie below the stored ones): what it has is offered as for a
-  // group never fetched.
-  if (pItem && pItem->TakeNumberingCheck(*pLast)) pItem = nullptr;
+  // group never fetched. When it still carries the stored articles under
+  // new numbers, the fetch asks for them all, to take them over with their
+  // marks and bodies, and only the articles after them are offered.
+  DWORD nMovedFirst = 0, nMovedLast = 0;
+  if (pItem && pItem->TakeNumberingCheck(*pLast) && !pItem->GetMovedRange(nMovedFirst, nMovedLast))
+    pItem = nullptr;
+  if (pItem && nMovedLast != 0) {
+    *pFirst = nMovedFirst;
+    const unsigned long long movedLast = nMovedLast;
+    if (last <= movedLast) {
+      *pLast = nMovedLast;
+      if (m_nHeaderPromptType == 0) {
+        CString text;
+        text.Format(AfxLoadString(IDS_NEWS_NO_UNREAD_ARTICLES), pEntry->GetName());
+        AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
+      }
+      return TRUE;
+    }
+    const unsigned long long fresh = last - movedLast;
+    if (m_nHeaderPromptType == 2 || (m_nHeaderPromptType == 1 && promptCount >= fresh)) return TRUE;
+    CHeaderRangeDlg dlg;
+    dlg.m_strGroup = pEntry->GetName();
+    dlg.m_nAvailable = static_cast<int>(std::min<unsigned long long>(fresh, 0x7FFFFFFF));
+    dlg.m_nCount = static_cast<int>(std::min(fresh, promptCount));
+    // Cancelled, the store keeps the old numbering until the next fetch.
+    if (dlg.DoModal() != IDOK || dlg.m_nCount <= 0) return FALSE;
+    *pLast = static_cast<DWORD>(
+        std::min<unsigned long long>(movedLast + static_cast<unsigned>(dlg.m_nCount), last));
+    return TRUE;
+  }
   if (pItem) {
     // The newest count articles: last - count + 1 up to last.
     if (count < span) start = last - count + 1;

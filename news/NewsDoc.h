@@ -153,7 +153,9 @@ class CNewsDoc : public CDocument, public CNewsGroupStore {
   // range to download, asking with the Header Range dialog when the
   // settings say so. FALSE: download nothing. A group the server numbers
   // anew offers its articles as a group never fetched does
-  // (CNewsGroupItem::TakeNumberingCheck).
+  // (CNewsGroupItem::TakeNumberingCheck); one whose stored articles it
+  // still carries under new numbers offers the articles after them, and
+  // the range always takes in the stored ones, also when none is new.
   BOOL GetHeaderRange(CGroupEntry* pEntry, DWORD nCount, DWORD* pFirst, DWORD* pLast);
   // Merges a header spool into the group's store (creating its record). A
   // group that panes show gets the merged headers in memory, rethreaded:

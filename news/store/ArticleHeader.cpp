@@ -51,16 +51,24 @@ BOOL CArticleThread::HasUnread() const {
              : FALSE;
 }
 
-std::string MessageIdKey(std::string_view id) {
+void MessageIdKey(std::string_view id, std::string& key) {
   auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
   while (!id.empty() && blank(id.front())) id.remove_prefix(1);
   while (!id.empty() && blank(id.back())) id.remove_suffix(1);
-  if (id.empty() || id == "<0>") return std::string();
-  std::string key(id);
+  if (id.empty() || id == "<0>") {
+    key.clear();
+    return;
+  }
+  key.assign(id);
   const size_t at = key.rfind('@');
   if (at != std::string::npos)
     std::transform(key.begin() + static_cast<std::ptrdiff_t>(at), key.end(),
                    key.begin() + static_cast<std::ptrdiff_t>(at),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+}
+
+std::string MessageIdKey(std::string_view id) {
+  std::string key;
+  MessageIdKey(id, key);
   return key;
 }

@@ -107,6 +107,8 @@ class CArticleHeader : public CArticleItem {
 // part is a domain. Empty for none, and for "<0>", which a server that gave
 // none leaves in its place.
 std::string MessageIdKey(std::string_view id);
+// The same into key, whose storage a scan over many headers reuses.
+void MessageIdKey(std::string_view id, std::string& key);
 
 // The headers of a group, owning them.
 using CArticleHeaderList = std::vector<std::unique_ptr<CArticleHeader>>;

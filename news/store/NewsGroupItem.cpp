@@ -309,9 +309,26 @@ BOOL CNewsGroupItem::TakeNumberingCheck(DWORD nServerLast) {
   // The record's first is the lowest header it stored (or the range of
   // headers all deleted since): lower than any still held in memory.
   const bool bBelowStored = nServerLast != 0 && m_nLastArticle != 0 && nServerLast < m_nFirstArticle;
-  m_bNumberedDown = m_checkedNumbering == Numbering::New || bBelowStored;
+  const bool bNew = m_checkedNumbering == Numbering::New;
+  const bool bMoved = bNew && m_nCheckedLast != 0;
+  m_nMovedFirst = bMoved ? m_nCheckedFirst : 0;
+  m_nMovedLast = bMoved ? m_nCheckedLast : 0;
+  m_bNumberedDown = !bMoved && (bNew || bBelowStored);
+  // Without a check the merge has only the fetch to know a new numbering
+  // by, and compares its IDs with the store's.
+  m_bCompareIds = !m_bChecked;
+  m_bChecked = false;
+  m_checkStored.clear();
   m_checkedNumbering = Numbering::Unknown;
-  return m_bNumberedDown ? TRUE : FALSE;
+  m_nCheckedFirst = m_nCheckedLast = 0;
+  return m_bNumberedDown || bMoved ? TRUE : FALSE;
+}
+
+BOOL CNewsGroupItem::GetMovedRange(DWORD& nFirst, DWORD& nLast) const {
+  if (m_nMovedLast == 0) return FALSE;
+  nFirst = m_nMovedFirst;
+  nLast = m_nMovedLast;
+  return TRUE;
 }
 
 BOOL CNewsGroupItem::TakeHeaderFileRange() {

@@ -40,6 +40,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "news/store/ArticleHeader.h"
@@ -180,23 +181,33 @@ class CNewsGroupItem : public CObject {
   // stored Message-ID it now gives another number (the IDs compared as
   // MessageIdKey has them). Same: the numbers the stored headers and the
   // server share carry the same articles. Unknown: they share none.
+  // With bLookIds FALSE only the numbers both hold are compared: what a
+  // fetch of new headers needs once a check (CheckNumbering) compared the
+  // IDs. A stored article found under another number goes to pMoved as
+  // (stored number, server number), as does one found under its own.
   enum class Numbering { Unknown, Same, New };
-  static Numbering CompareNumbering(const CArticleHeaderList& server, const CArticleHeaderList& stored);
+  using NumberPairs = std::vector<std::pair<DWORD, DWORD>>;
+  static Numbering CompareNumbering(const CArticleHeaderList& server, const CArticleHeaderList& stored,
+                                    bool bLookIds = true, NumberPairs* pMoved = nullptr);
   // The few stored articles with a Message-ID that the server's first..last
   // still numbers (the newest of them, kNumberingSamples at most, within a
   // range of kNumberingSpan numbers), whose overview tells whether the
   // numbering holds. When the server's last is below the record's and no
   // stored article lies in its range, the server's own newest kNumberingSpan
   // articles are asked instead: a stored Message-ID among them under
-  // another number shows a new numbering. FALSE when nothing stored can be
-  // compared, or when the server's last lies below the record's first (no
-  // need to ask: TakeNumberingCheck).
+  // another number shows a new numbering; when its first lies above the
+  // record's last, its oldest kNumberingSpan articles, which show a group
+  // numbered up. FALSE when nothing stored can be compared, or when the
+  // server's last lies below the record's first (no need to ask:
+  // TakeNumberingCheck).
   static constexpr DWORD kNumberingSamples = 4;
   static constexpr DWORD kNumberingSpan = 64;
   BOOL GetNumberingCheckRange(DWORD nServerFirst, DWORD nServerLast, DWORD& nFirst, DWORD& nLast,
                               NewsStoreNotes* pNotes = nullptr);
   // Compares such a range's spool with the stored headers, and keeps the
-  // verdict for the next TakeNumberingCheck. The spool stays.
+  // verdict for the next TakeNumberingCheck. When the server carries stored
+  // articles under new numbers, it also keeps where the stored range now
+  // lies in the server's numbering (see GetMovedRange). The spool stays.
   Numbering CheckNumbering(const char* pszSpoolPath, NewsStoreNotes* pNotes = nullptr);
   // After the server's GROUP reply (nServerLast its last article, 0 when
   // unknown): the group counts as numbered anew when the check found a new
@@ -210,8 +221,13 @@ class CNewsGroupItem : public CObject {
   // a group never fetched, and the next merge takes the server's list and
   // the range it fetched. TRUE when numbered anew. The check's verdict is
   // used once.
+  // A new numbering under which the server still carries stored articles
+  // is no reset: the stored range moved to nFirst..nLast of the server's
+  // numbering (GetMovedRange), where the next fetch must ask for it whole,
+  // and only the articles after nLast are new.
   BOOL TakeNumberingCheck(DWORD nServerLast = 0);
   BOOL IsNumberedDown() const { return m_bNumberedDown; }
+  BOOL GetMovedRange(DWORD& nFirst, DWORD& nLast) const;
 
   // Merges a spool file of the NNTP client ("XOVER", "XHDR" or "HEAD"
   // first) into a<id>: maintenance on the stored headers, the parse, the
@@ -240,9 +256,15 @@ class CNewsGroupItem : public CObject {
   // same article with its flags, taking its new number; an article without
   // an ID only under its own number); the other stored headers are of the
   // old numbering and go. The stored bodies that still belong to a header
-  // of result go to bodies.
-  static void MergeRenumbered(CArticleHeaderList& newHeaders, CArticleHeaderList& stored,
-                              CArticleHeaderList& result, BodyMoves& bodies);
+  // of result go to bodies. With bMoved the new headers cover the stored
+  // range's new numbers: one the store does not hold, up to the newest it
+  // does, was deleted or killed here and stays out. With bMarkRead the kept
+  // headers are marked read when any new one came. The number of new ones.
+  static size_t MergeRenumbered(CArticleHeaderList& newHeaders, CArticleHeaderList& stored,
+                                CArticleHeaderList& result, BodyMoves& bodies, bool bMoved = false,
+                                bool bMarkRead = false);
+  // Whether MergeHeaders takes any of the new headers (both sorted).
+  static bool BringsNewArticles(const CArticleHeaderList& newHeaders, const CArticleHeaderList& stored);
   // Deletes the headers whose Subject contains a subject string or whose
   // From contains an author string.
   void ApplyKillFile(CArticleHeaderList& headers, const CStringArray& subjects, const CStringArray& authors);
@@ -391,6 +413,12 @@ class CNewsGroupItem : public CObject {
   // The headers of a spool file of the NNTP client; FALSE when it cannot
   // be read (an unknown layout gives none).
   BOOL ReadSpool(const char* pszSpoolPath, CArticleHeaderList& parsed);
+  // After a check that found a new numbering: where the stored range lies
+  // in the server's, from the check's rows and the pairs of stored and
+  // server numbers it found (m_nCheckedFirst and Last; left 0 when no
+  // stored article moved).
+  void FindMovedRange(const CArticleHeaderList& server, const CArticleHeaderList& stored,
+                      const NumberPairs& pairs);
   // The header file's pieces in order (its 12 bytes, then each record);
   // sets first, last and header count. Needs at least one header.
   template <typename Emit>
@@ -419,6 +447,20 @@ class CNewsGroupItem : public CObject {
   // The latest GROUP reply found the group numbered anew (TakeNumberingCheck),
   // until the next merge.
   bool m_bNumberedDown = false;
-  // The verdict of the last numbering check, until TakeNumberingCheck.
+  // The verdict of the last numbering check, until TakeNumberingCheck, and
+  // whether one was made since.
   Numbering m_checkedNumbering = Numbering::Unknown;
+  bool m_bChecked = false;
+  // The server's range given to the check, and where the check found the
+  // stored range in it (0 when it found no stored article moved).
+  DWORD m_nServerFirst = 0, m_nServerLast = 0;
+  // The header file as GetNumberingCheckRange read it (the headers not in
+  // memory), for the CheckNumbering that follows.
+  CArticleHeaderList m_checkStored;
+  DWORD m_nCheckedFirst = 0, m_nCheckedLast = 0;
+  // From TakeNumberingCheck until the next merge: the stored range moved to
+  // these numbers; and whether the merge compares the IDs itself (no check
+  // was made before the fetch).
+  DWORD m_nMovedFirst = 0, m_nMovedLast = 0;
+  bool m_bCompareIds = false;
 };

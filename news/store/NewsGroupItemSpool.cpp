@@ -328,62 +328,126 @@ void CNewsGroupItem::MergeHeaders(CArticleHeaderList& newHeaders, CArticleHeader
 }
 
 CNewsGroupItem::Numbering CNewsGroupItem::CompareNumbering(const CArticleHeaderList& server,
-                                                           const CArticleHeaderList& stored) {
-  std::unordered_map<DWORD, std::string> storedById;
-  std::unordered_map<std::string, DWORD> storedNumbers;
-  storedById.reserve(stored.size());
-  storedNumbers.reserve(stored.size());
-  for (const auto& h : stored) {
-    std::string key = MessageIdKey(h->GetFieldView(HDR_FIELD_MESSAGE_ID));
-    if (key.empty()) continue;
-    storedNumbers.emplace(key, h->m_nArticle);
-    storedById.emplace(h->m_nArticle, std::move(key));
+                                                           const CArticleHeaderList& stored, bool bLookIds,
+                                                           NumberPairs* pMoved) {
+  if (server.empty() || stored.empty()) return Numbering::Unknown;
+  // The stored headers by number, without copying them when they are in
+  // order (as the header file keeps them).
+  std::vector<const CArticleHeader*> index;
+  const bool bSorted = std::is_sorted(stored.begin(), stored.end(), [](const auto& a, const auto& b) {
+    return a->m_nArticle < b->m_nArticle;
+  });
+  if (!bSorted) {
+    index.reserve(stored.size());
+    for (const auto& h : stored) index.push_back(h.get());
+    std::sort(index.begin(), index.end(),
+              [](const CArticleHeader* a, const CArticleHeader* b) { return a->m_nArticle < b->m_nArticle; });
   }
-  bool bShared = false;
-  for (const auto& h : server) {
-    const std::string key = MessageIdKey(h->GetFieldView(HDR_FIELD_MESSAGE_ID));
-    if (key.empty()) continue;
-    if (auto it = storedById.find(h->m_nArticle); it != storedById.end()) {
-      if (it->second != key) return Numbering::New;
-      bShared = true;
+  const size_t nStored = stored.size();
+  auto at = [&](size_t i) { return bSorted ? stored[i].get() : index[i]; };
+  const DWORD sFirst = at(0)->m_nArticle, sLast = at(nStored - 1)->m_nArticle;
+  auto find = [&](DWORD n) -> const CArticleHeader* {
+    size_t lo = 0, hi = nStored;
+    while (lo < hi) {
+      const size_t mid = lo + (hi - lo) / 2;
+      if (at(mid)->m_nArticle < n)
+        lo = mid + 1;
+      else
+        hi = mid;
     }
-    if (auto it = storedNumbers.find(key); it != storedNumbers.end() && it->second != h->m_nArticle)
-      return Numbering::New;
+    return lo < nStored && at(lo)->m_nArticle == n ? at(lo) : nullptr;
+  };
+  bool bShared = false, bNew = false;
+  // The server's articles no stored header of their number confirmed, by
+  // their IDs: only these are looked for under other numbers.
+  std::unordered_map<std::string, DWORD> unconfirmed;
+  std::string key, storedKey;
+  for (const auto& h : server) {
+    const bool bInStored = h->m_nArticle >= sFirst && h->m_nArticle <= sLast;
+    if (!bInStored && !bLookIds) continue;
+    MessageIdKey(h->GetFieldView(HDR_FIELD_MESSAGE_ID), key);
+    if (key.empty()) continue;
+    if (bInStored) {
+      if (const CArticleHeader* s = find(h->m_nArticle)) {
+        MessageIdKey(s->GetFieldView(HDR_FIELD_MESSAGE_ID), storedKey);
+        if (storedKey == key) {
+          bShared = true;
+          if (pMoved) pMoved->emplace_back(h->m_nArticle, h->m_nArticle);
+          continue;
+        }
+        if (!storedKey.empty()) {
+          bNew = true;
+          if (!pMoved) return Numbering::New;
+        }
+      }
+    }
+    if (bLookIds) unconfirmed.emplace(key, h->m_nArticle);
   }
+  if (!unconfirmed.empty()) {
+    for (const auto& s : stored) {
+      MessageIdKey(s->GetFieldView(HDR_FIELD_MESSAGE_ID), storedKey);
+      if (storedKey.empty()) continue;
+      auto it = unconfirmed.find(storedKey);
+      if (it == unconfirmed.end() || it->second == s->m_nArticle) continue;
+      bNew = true;
+      if (!pMoved) return Numbering::New;
+      pMoved->emplace_back(s->m_nArticle, it->second);
+    }
+  }
+  if (bNew) return Numbering::New;
   return bShared ? Numbering::Same : Numbering::Unknown;
 }
 
 BOOL CNewsGroupItem::GetNumberingCheckRange(DWORD nServerFirst, DWORD nServerLast, DWORD& nFirst,
                                             DWORD& nLast, NewsStoreNotes* pNotes) {
+  m_checkStored.clear();
   if (nServerLast < nServerFirst || nServerLast == 0) return FALSE;
   // Below every stored number the group was made again: nothing to ask
   // (TakeNumberingCheck).
   if (m_nLastArticle != 0 && nServerLast < m_nFirstArticle) return FALSE;
-  CArticleHeaderList temp;
+  // Headers not in memory are read once for the check and its compare.
   const CArticleHeaderList* pStored = &m_headers;
   if (!m_bHeadersLoaded && m_headers.empty()) {
-    if (!LoadHeaders(&temp, pNotes)) return FALSE;
-    pStored = &temp;
+    if (!LoadHeaders(&m_checkStored, pNotes)) return FALSE;
+    pStored = &m_checkStored;
   }
-  // The newest stored numbers the server's range holds, from the top down.
+  // The newest stored numbers the server's range holds (kNumberingSamples
+  // at most), from the top down.
   std::vector<DWORD> numbers;
   bool bAnyId = false;
+  std::string key;
   for (const auto& h : *pStored) {
-    if (MessageIdKey(h->GetFieldView(HDR_FIELD_MESSAGE_ID)).empty()) continue;
+    MessageIdKey(h->GetFieldView(HDR_FIELD_MESSAGE_ID), key);
+    if (key.empty()) continue;
     bAnyId = true;
-    if (h->m_nArticle >= nServerFirst && h->m_nArticle <= nServerLast) numbers.push_back(h->m_nArticle);
+    if (h->m_nArticle < nServerFirst || h->m_nArticle > nServerLast) continue;
+    if (numbers.size() == kNumberingSamples && h->m_nArticle <= numbers.back()) continue;
+    if (numbers.size() == kNumberingSamples) numbers.pop_back();
+    numbers.insert(std::upper_bound(numbers.begin(), numbers.end(), h->m_nArticle, std::greater<DWORD>()),
+                   h->m_nArticle);
   }
+  m_nServerFirst = nServerFirst;
+  m_nServerLast = nServerLast;
   if (numbers.empty()) {
-    // Stored numbers outside the server's range tell nothing. Only a dip of
-    // the high mark makes it matter (the offer then starts past the stored
-    // last): the server's newest articles, with a Message-ID the store
-    // holds under another number, can show a new numbering.
-    if (!bAnyId || nServerLast >= m_nLastArticle) return FALSE;
-    nLast = nServerLast;
-    nFirst = std::max(nServerFirst, nServerLast - std::min(nServerLast, kNumberingSpan - 1));
+    // Stored numbers outside the server's range tell nothing; its own
+    // articles next to the stored range, with a Message-ID the store holds
+    // under another number, can show a new numbering. After a dip of the
+    // high mark (the offer then starts past the stored last) its newest.
+    if (!bAnyId) {
+      m_checkStored.clear();
+      return FALSE;
+    }
+    if (nServerLast < m_nLastArticle) {
+      nLast = nServerLast;
+      nFirst = std::max(nServerFirst, nServerLast - std::min(nServerLast, kNumberingSpan - 1));
+      return TRUE;
+    }
+    // Every stored article lies below the server's first: expired there, or
+    // the group numbered up, its oldest articles then the stored ones.
+    nFirst = nServerFirst;
+    nLast = nServerLast - nServerFirst < kNumberingSpan ? nServerLast : nServerFirst + kNumberingSpan - 1;
     return TRUE;
   }
-  std::sort(numbers.begin(), numbers.end(), std::greater<DWORD>());
   nLast = numbers.front();
   nFirst = nLast;
   for (size_t i = 1; i < numbers.size() && i < kNumberingSamples; ++i) {
@@ -395,19 +459,77 @@ BOOL CNewsGroupItem::GetNumberingCheckRange(DWORD nServerFirst, DWORD nServerLas
 
 CNewsGroupItem::Numbering CNewsGroupItem::CheckNumbering(const char* pszSpoolPath, NewsStoreNotes* pNotes) {
   m_checkedNumbering = Numbering::Unknown;
+  m_bChecked = true;
+  m_nCheckedFirst = m_nCheckedLast = 0;
   CArticleHeaderList server;
   if (!ReadSpool(pszSpoolPath, server) || server.empty()) return m_checkedNumbering;
+  CArticleHeaderList temp;
+  temp.swap(m_checkStored);
+  const CArticleHeaderList* pStored = &m_headers;
   if (m_bHeadersLoaded || !m_headers.empty()) {
-    m_checkedNumbering = CompareNumbering(server, m_headers);
+    // A pane read the group meanwhile: its headers are the store's.
+  } else if (!temp.empty()) {
+    pStored = &temp;
   } else {
-    CArticleHeaderList stored;
-    if (LoadHeaders(&stored, pNotes)) m_checkedNumbering = CompareNumbering(server, stored);
+    if (!LoadHeaders(&temp, pNotes)) return m_checkedNumbering;
+    pStored = &temp;
   }
+  NumberPairs pairs;
+  m_checkedNumbering = CompareNumbering(server, *pStored, true, &pairs);
+  if (m_checkedNumbering == Numbering::New) FindMovedRange(server, *pStored, pairs);
   return m_checkedNumbering;
 }
 
-void CNewsGroupItem::MergeRenumbered(CArticleHeaderList& newHeaders, CArticleHeaderList& stored,
-                                     CArticleHeaderList& result, BodyMoves& bodies) {
+void CNewsGroupItem::FindMovedRange(const CArticleHeaderList& server, const CArticleHeaderList& stored,
+                                    const NumberPairs& pairs) {
+  // Only a stored article under another number shows the server still
+  // carries the store's articles; without one the group was made anew.
+  long long dMin = 0, dMax = 0;
+  bool bMoved = false;
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    const long long d = static_cast<long long>(pairs[i].second) - static_cast<long long>(pairs[i].first);
+    if (d != 0) bMoved = true;
+    dMin = i == 0 ? d : std::min(dMin, d);
+    dMax = i == 0 ? d : std::max(dMax, d);
+  }
+  if (!bMoved) return;
+  // The oldest and newest stored articles with an ID, and their new numbers
+  // where the check's rows show them; else as far as the numbers moved, with
+  // room for the gaps a renumbering can close or open.
+  const CArticleHeader *pFirst = nullptr, *pLast = nullptr;
+  std::string key;
+  for (const auto& h : stored) {
+    MessageIdKey(h->GetFieldView(HDR_FIELD_MESSAGE_ID), key);
+    if (key.empty()) continue;
+    if (!pFirst || h->m_nArticle < pFirst->m_nArticle) pFirst = h.get();
+    if (!pLast || h->m_nArticle > pLast->m_nArticle) pLast = h.get();
+  }
+  if (!pFirst) return;
+  auto serverNumber = [&](const CArticleHeader* p) -> long long {
+    const std::string wanted = MessageIdKey(p->GetFieldView(HDR_FIELD_MESSAGE_ID));
+    for (const auto& h : server) {
+      MessageIdKey(h->GetFieldView(HDR_FIELD_MESSAGE_ID), key);
+      if (key == wanted) return h->m_nArticle;
+    }
+    return -1;
+  };
+  const long long slack = dMax - dMin;
+  long long lo = serverNumber(pFirst), hi = serverNumber(pLast);
+  if (lo < 0) lo = static_cast<long long>(pFirst->m_nArticle) + dMin - slack;
+  if (hi < 0) hi = static_cast<long long>(pLast->m_nArticle) + dMax + slack;
+  // What the check saw is asked again: a new numbering need not keep the
+  // articles' order.
+  lo = std::min<long long>(lo, server.front()->m_nArticle);
+  lo = std::max<long long>(lo, std::max<DWORD>(m_nServerFirst, 1));
+  if (m_nServerLast != 0) hi = std::min<long long>(hi, m_nServerLast);
+  if (lo > hi || hi <= 0) return;
+  m_nCheckedFirst = static_cast<DWORD>(lo);
+  m_nCheckedLast = static_cast<DWORD>(hi);
+}
+
+size_t CNewsGroupItem::MergeRenumbered(CArticleHeaderList& newHeaders, CArticleHeaderList& stored,
+                                       CArticleHeaderList& result, BodyMoves& bodies, bool bMoved,
+                                       bool bMarkRead) {
   result.clear();
   SortByArticle(stored);
   SortByArticle(newHeaders);
@@ -417,32 +539,75 @@ void CNewsGroupItem::MergeRenumbered(CArticleHeaderList& newHeaders, CArticleHea
     std::string key = MessageIdKey(stored[i]->GetFieldView(HDR_FIELD_MESSAGE_ID));
     if (!key.empty()) byId.emplace(std::move(key), i);
   }
-  result.reserve(newHeaders.size());
+  // Each new header's stored partner, and the numbers the oldest and the
+  // newest of them take.
+  constexpr size_t kNone = static_cast<size_t>(-1);
+  std::vector<size_t> partner(newHeaders.size(), kNone);
+  std::vector<bool> taken(stored.size());
+  DWORD nOldestKept = 0, nNewestKept = 0;
   size_t s = 0;
-  for (auto& h : newHeaders) {
-    const std::string key = MessageIdKey(h->GetFieldView(HDR_FIELD_MESSAGE_ID));
-    std::unique_ptr<CArticleHeader>* pSame = nullptr;
+  std::string key;
+  for (size_t i = 0; i < newHeaders.size(); ++i) {
+    const CArticleHeader& h = *newHeaders[i];
+    MessageIdKey(h.GetFieldView(HDR_FIELD_MESSAGE_ID), key);
+    size_t found = kNone;
     if (!key.empty()) {
-      if (auto it = byId.find(key); it != byId.end() && stored[it->second]) pSame = &stored[it->second];
+      if (auto it = byId.find(key); it != byId.end()) found = it->second;
     } else {
       // No ID to know it by: the same only under its own number.
-      while (s < stored.size() && (!stored[s] || stored[s]->m_nArticle < h->m_nArticle)) ++s;
-      if (s < stored.size() && stored[s] && stored[s]->m_nArticle == h->m_nArticle &&
+      while (s < stored.size() && stored[s]->m_nArticle < h.m_nArticle) ++s;
+      if (s < stored.size() && stored[s]->m_nArticle == h.m_nArticle &&
           MessageIdKey(stored[s]->GetFieldView(HDR_FIELD_MESSAGE_ID)).empty())
-        pSame = &stored[s];
+        found = s;
     }
-    if (!pSame) {
+    if (found == kNone || taken[found]) continue;
+    taken[found] = true;
+    partner[i] = found;
+    if (nOldestKept == 0) nOldestKept = h.m_nArticle;
+    nNewestKept = h.m_nArticle;
+  }
+  result.reserve(newHeaders.size());
+  std::vector<CArticleHeader*> kept;
+  size_t nNew = 0;
+  for (size_t i = 0; i < newHeaders.size(); ++i) {
+    std::unique_ptr<CArticleHeader>& h = newHeaders[i];
+    if (partner[i] == kNone) {
+      // Between the stored articles the range is the store's: one it does
+      // not hold was deleted or killed here.
+      if (bMoved && h->m_nArticle > nOldestKept && h->m_nArticle < nNewestKept) continue;
       result.push_back(std::move(h));
+      ++nNew;
       continue;
     }
-    std::unique_ptr<CArticleHeader> kept = std::move(*pSame);
-    if (kept->TestFlag(HDR_HASBODY))
-      bodies[kept->m_nArticle] = {h->m_nArticle, MessageIdKey(kept->GetFieldView(HDR_FIELD_MESSAGE_ID))};
-    kept->m_nArticle = h->m_nArticle;
-    result.push_back(std::move(kept));
+    std::unique_ptr<CArticleHeader> same = std::move(stored[partner[i]]);
+    if (same->TestFlag(HDR_HASBODY))
+      bodies[same->m_nArticle] = {h->m_nArticle, MessageIdKey(same->GetFieldView(HDR_FIELD_MESSAGE_ID))};
+    same->m_nArticle = h->m_nArticle;
+    kept.push_back(same.get());
+    result.push_back(std::move(same));
   }
+  if (bMarkRead && nNew > 0)
+    for (CArticleHeader* p : kept) p->SetFlag(HDR_READ);
   newHeaders.clear();
   stored.clear();
+  return nNew;
+}
+
+bool CNewsGroupItem::BringsNewArticles(const CArticleHeaderList& newHeaders,
+                                       const CArticleHeaderList& stored) {
+  if (newHeaders.empty()) return false;
+  if (stored.empty()) return true;
+  const DWORD sFirst = stored.front()->m_nArticle, sLast = stored.back()->m_nArticle;
+  if (newHeaders.front()->m_nArticle < sFirst || newHeaders.back()->m_nArticle > sLast) return true;
+  // Within the stored range MergeHeaders takes a new header only when the
+  // new ones cover it all (the server's list) and its number is not stored.
+  if (newHeaders.front()->m_nArticle > sFirst || newHeaders.back()->m_nArticle < sLast) return false;
+  size_t s = 0;
+  for (const auto& h : newHeaders) {
+    while (s < stored.size() && stored[s]->m_nArticle < h->m_nArticle) ++s;
+    if (s == stored.size() || stored[s]->m_nArticle != h->m_nArticle) return true;
+  }
+  return false;
 }
 
 void CNewsGroupItem::ApplyKillFile(CArticleHeaderList& headers, const CStringArray& subjects,
@@ -501,6 +666,7 @@ BOOL CNewsGroupItem::ReadSpool(const char* pszSpoolPath, CArticleHeaderList& par
 
 BOOL CNewsGroupItem::MergeSpool(const char* pszSpoolPath, NewsStoreNotes* pNotes) {
   m_bDropArticleFile = false;
+  m_checkStored.clear();
   // Flag changes made in memory reach the file first.
   if (m_bModified) Flush();
   CArticleHeaderList stored;
@@ -508,15 +674,25 @@ BOOL CNewsGroupItem::MergeSpool(const char* pszSpoolPath, NewsStoreNotes* pNotes
   CArticleHeaderList parsed;
   if (!ReadSpool(pszSpoolPath, parsed)) return FALSE;
 
-  // The articles tell whether the numbering still holds: a number or a
-  // Message-ID the fetch and the store share with another partner is a new
-  // numbering, and shared ones that agree hold it whatever the server's
-  // high mark said.
+  // The articles tell whether the numbering still holds: a number the fetch
+  // and the store share with another Message-ID is a new numbering. A check
+  // before the fetch compared the IDs (and found where the stored range
+  // moved); without one the fetch's IDs are looked for in the store.
   const bool bParsed = !parsed.empty();
-  const Numbering evidence = bParsed ? CompareNumbering(parsed, stored) : Numbering::Unknown;
-  const bool bRenumbered =
-      bParsed && (evidence == Numbering::New || (evidence == Numbering::Unknown && m_bNumberedDown));
-  if (bParsed && m_pStore && m_pStore->m_bMarkHeadersRead) MarkAllRead(stored);
+  const bool bMoved = bParsed && m_nMovedLast != 0;
+  const bool bMarkRead = bParsed && m_pStore && m_pStore->m_bMarkHeadersRead;
+  bool bRenumbered = bMoved;
+  if (bParsed && !bMoved) {
+    // Both in article order: a fetch of new headers past the stored last
+    // shares no number with the store and is not compared at all.
+    SortByArticle(stored);
+    const bool bShares = !stored.empty() && parsed.front()->m_nArticle <= stored.back()->m_nArticle &&
+                         parsed.back()->m_nArticle >= stored.front()->m_nArticle;
+    const Numbering evidence =
+        bShares || m_bCompareIds ? CompareNumbering(parsed, stored, m_bCompareIds) : Numbering::Unknown;
+    bRenumbered = evidence == Numbering::New || (evidence == Numbering::Unknown && m_bNumberedDown);
+  }
+  const DWORD nFetchedLast = bParsed ? parsed.back()->m_nArticle : 0;
   CArticleHeaderList result;
   // After the server numbered the group anew, the fetch gives the range:
   // its last article is where the next fetch of new headers starts, also
@@ -524,10 +700,15 @@ BOOL CNewsGroupItem::MergeSpool(const char* pszSpoolPath, NewsStoreNotes* pNotes
   const DWORD nFirstBefore = m_nFirstArticle, nLastBefore = m_nLastArticle;
   BodyMoves keptBodies;
   if (bRenumbered) {
-    MergeRenumbered(parsed, stored, result, keptBodies);
-    m_nFirstArticle = result.front()->m_nArticle;
-    m_nLastArticle = result.back()->m_nArticle;
+    MergeRenumbered(parsed, stored, result, keptBodies, bMoved, bMarkRead);
+    if (!result.empty()) {
+      m_nFirstArticle = result.front()->m_nArticle;
+      m_nLastArticle = std::max(result.back()->m_nArticle, nFetchedLast);
+    }
   } else {
+    // The stored headers are marked read when new ones come, never by a
+    // fetch that brought none.
+    if (bMarkRead && BringsNewArticles(parsed, stored)) MarkAllRead(stored);
     MergeHeaders(parsed, stored, result);
   }
   CStringArray subjects, authors;
@@ -547,7 +728,11 @@ BOOL CNewsGroupItem::MergeSpool(const char* pszSpoolPath, NewsStoreNotes* pNotes
     TRACE("news: the old articles of %s could not be removed\n", GetArticlePath().c_str());
   }
   m_bDropArticleFile = false;
-  if (bParsed) m_bNumberedDown = false;
+  if (bParsed) {
+    m_bNumberedDown = false;
+    m_bCompareIds = false;
+    m_nMovedFirst = m_nMovedLast = 0;
+  }
   std::remove(pszSpoolPath);
   return TRUE;
 }

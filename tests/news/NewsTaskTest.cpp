@@ -1282,6 +1282,15 @@ TEST_F(NewsWindowSessionTest, ANewNumberingIsKnownByTheArticlesNotTheHighMark) {
     for (DWORD n = first; n <= last; ++n) out.push_back(n);
     return out;
   };
+  // Articles first..last that were numbered from oldFirst on.
+  auto moved = [](DWORD first, DWORD last, DWORD oldFirst) {
+    std::vector<NewsArticle> out;
+    for (DWORD n = first; n <= last; ++n) {
+      const std::string old = std::to_string(oldFirst + n - first);
+      out.push_back({n, "<" + old + "@x>", "article " + old});
+    }
+    return out;
+  };
   struct Step {
     std::vector<NewsArticle> server;
     UINT fetch;
@@ -1413,10 +1422,44 @@ TEST_F(NewsWindowSessionTest, ANewNumberingIsKnownByTheArticlesNotTheHighMark) {
            return up;
          }(),
          kNewHeaders,
-         {"101-104"}}},
+         {"101-104", "101-104"}}},
        "101-104",
        "101-103",
        "102:2",
+       "<1@x>"},
+      {"numbered up past the stored last, all read with bodies, and 500 new articles after them",
+       range(1, 606),
+       range(1, 606),
+       {2, 590, 598},
+       {{moved(1001, 2106, 1), kNewHeaders, {"1001-1064", "1001-2006"}}},
+       "1001-2006",
+       "1001-1606",
+       "1002:2 1590:590 1598:598",
+       "<1@x>",
+       {"500/400"}},
+      {"numbered up with a gap the old numbers did not have, a row deleted, none new",
+       {21, 22, 23, 24, 26, 27, 28, 29},
+       {21, 22},
+       {22},
+       {{[&] {
+           std::vector<NewsArticle> up = moved(121, 124, 21);
+           for (const NewsArticle& a : moved(126, 130, 25)) up.push_back(a);
+           return up;
+         }(),
+         kNewHeaders,
+         {"121-130", "121-130"}}},
+       "121-124 127-130",
+       "121-122",
+       "122:22",
+       "<21@x>"},
+      {"numbered up with no new article and unread rows: no mark changes, a deleted row stays deleted",
+       {1, 2, 3, 5, 6, 7, 8},
+       {1},
+       {3},
+       {{moved(21, 28, 1), kNewHeaders, {"21-28", "21-28"}}, {moved(21, 28, 1), kNewHeaders, {"25-28"}}},
+       "21-23 25-28",
+       "21",
+       "23:3",
        "<1@x>"},
       {"the group made again below the stored first, then grown",
        range(21, 30),

@@ -190,6 +190,27 @@ TEST_F(SpoolMergeTest, MergeWritesTheHeaderFileAndDeletesTheSpool) {
   EXPECT_EQ(doc->GetGroupItem(other), nullptr);
 }
 
+// "Mark all headers read after downloading new ones" marks the stored
+// headers when a fetch brings a header the store did not have, never when
+// it brings only stored ones again.
+TEST_F(SpoolMergeTest, StoredHeadersAreMarkedReadOnlyWhenNewOnesCome) {
+  CGroupEntry* entry = ListedGroup(*doc);
+  ASSERT_NE(entry, nullptr);
+  doc->m_bMarkHeadersRead = TRUE;
+  const std::string both = "XOVER\r\n" + Overview(1, "One") + Overview(2, "Two") + ".\r\n";
+  ASSERT_TRUE(doc->MergeHeaderFile(entry, Spool(both).c_str()));
+  ASSERT_TRUE(doc->MergeHeaderFile(entry, Spool(both).c_str()));
+  CNewsGroupItem* item = doc->GetGroupItem(entry);
+  CArticleHeaderList headers;
+  ASSERT_TRUE(item->LoadHeaders(&headers));
+  EXPECT_EQ(Numbers(headers), "1 2");
+  ASSERT_TRUE(doc->MergeHeaderFile(
+      entry,
+      Spool("XOVER\r\n" + Overview(1, "One") + Overview(2, "Two") + Overview(3, "Three") + ".\r\n").c_str()));
+  ASSERT_TRUE(item->LoadHeaders(&headers));
+  EXPECT_EQ(Numbers(headers), "1:8 2:8 3");
+}
+
 TEST_F(SpoolMergeTest, KillListDropsStoredAndNewHeaders) {
   CGroupEntry* entry = Group("alt.test");
   doc->m_nMaintenanceType = 3;

@@ -464,14 +464,24 @@ void CArticleHeaderView::RebuildKeepingSelection() {
   }
 }
 
+CArticleHeader* CArticleHeaderView::ShowSelectedRow() {
+  PCTNODE node = m_hWnd ? GetSelectedNode() : nullptr;
+  if (!node || !RowHeader(node)) return nullptr;
+  ShowRow(node);
+  return RowHeader(node);
+}
+
 CArticleHeader* CArticleHeaderView::ShownHeader() {
   CNewsMDIChildWnd* pFrame = GetNewsFrame();
   CNewsView* pArticle = pFrame ? pFrame->GetArticleView() : nullptr;
   CGroupEntry* pEntry = CurrentGroup();
   if (!pArticle || !m_pDoc || !pEntry || !pArticle->GetShownArticle().bShown) return nullptr;
   const CNewsView::CShownArticle& shown = pArticle->GetShownArticle();
+  // An article without a Message-ID is known by its number only, and only
+  // a header without one too can be it: a renumbering may have given that
+  // number to another article.
   auto matches = [&shown](const CArticleHeader* pHeader) {
-    return shown.idKey.empty() || MessageIdKey(pHeader->GetFieldView(HDR_FIELD_MESSAGE_ID)) == shown.idKey;
+    return MessageIdKey(pHeader->GetFieldView(HDR_FIELD_MESSAGE_ID)) == shown.idKey;
   };
   if (CArticleHeader* pHeader = m_pDoc->FindArticle(pEntry, shown.nArticle); pHeader && matches(pHeader))
     return pHeader;
@@ -483,16 +493,16 @@ CArticleHeader* CArticleHeaderView::ShownHeader() {
   return nullptr;
 }
 
-CArticleHeader* CArticleHeaderView::TakeSelectedHeader() {
+CArticleHeader* CArticleHeaderView::TakeSelectedHeader(BOOL bShow) {
   if (!m_hWnd) return nullptr;
   CWnd* pOld = CWnd::GetFocus();
   const BOOL bChosen = GetFirstSelectedNode() != nullptr;
   if (pOld != this) SetFocus();
   // Taking the focus selects the topmost row when none is selected; a pane
   // that cannot take it (a hidden window) does the same here. The command
-  // acts on that row's article: it is shown.
+  // acts on that row's article: it is shown, when the caller asks.
   SelectRowForUser();
-  if (PCTNODE node = bChosen ? nullptr : GetSelectedNode()) ShowRow(node);
+  if (PCTNODE node = bChosen || !bShow ? nullptr : GetSelectedNode()) ShowRow(node);
   CArticleHeader* pHeader = GetSelectedHeader();
   if (pOld && pOld != this && ::IsWindow(pOld->m_hWnd)) pOld->SetFocus();
   return pHeader;
@@ -589,10 +599,14 @@ int CArticleHeaderView::OnNodeActivate() {
     return 0;
   }
   CArticleHeader* pHeader = RowHeader(node);
-  if (pHeader && pHeader->TestFlag(HDR_ATTACHMENT))
+  if (pHeader && pHeader->TestFlag(HDR_ATTACHMENT)) {
     AssembleAttachment(pHeader);
-  else
-    GetArticlesForSelection();
+    return 0;
+  }
+  // Enter on a row selected for the user chooses it: the pane waits for
+  // its body, shown and read when it arrives.
+  if (pHeader && ShownHeader() != pHeader) ShowRow(node);
+  GetArticlesForSelection();
   return 0;
 }
 
@@ -815,13 +829,13 @@ BOOL CArticleHeaderView::FindTopic(const CString& strText, BOOL bCaseSensitive, 
         bCaseSensitive ? std::string(pszSubject ? pszSubject : "") : Lowered(pszSubject);
     if (subject.find(text) == std::string::npos) continue;
     // The row found shows as a click shows it, before the marks the user
-    // asked for, so that Mark as Unread holds.
+    // asked for, so that Mark as Unread holds with a retrieval mark too.
     MakeCaret(node);
     ShowRow(node);
     if (bMark) MarkForRetrieval(FALSE);
     if (nMarking == 0)
       MarkRead(TRUE);
-    else if (nMarking == 1 && !bMark)
+    else if (nMarking == 1)
       MarkRead(FALSE);
     MakeCaret(node);
     return TRUE;

@@ -71,9 +71,12 @@ class CArticleHeaderView : public CPCTreeView {
   // without touching the focus.
   CArticleHeader* GetSelectedHeader();
   // The same for the window's commands: the pane takes the focus while it
-  // looks (selecting the topmost row when none is, and showing it), then
-  // gives it back.
-  CArticleHeader* TakeSelectedHeader();
+  // looks (selecting the topmost row when none is, and showing it unless
+  // bShow is FALSE), then gives it back.
+  CArticleHeader* TakeSelectedHeader(BOOL bShow = TRUE);
+  // Shows the selected row's article as a click does; its header, or null
+  // (none, or a thread of several).
+  CArticleHeader* ShowSelectedRow();
   // The header of the article whose text the article pane shows, or null.
   // Reply by Mail, Forward and Followup answer this one, whatever row was
   // selected since.

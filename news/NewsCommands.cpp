@@ -200,7 +200,7 @@ CNewsCommands::Pane CNewsCommands::FocusPane() const {
 }
 
 CArticleHeader* CNewsCommands::SelectedHeader() const {
-  return Headers() ? Headers()->TakeSelectedHeader() : nullptr;
+  return Headers() ? Headers()->TakeSelectedHeader(FALSE) : nullptr;
 }
 
 CArticleHeader* CNewsCommands::ChosenHeader() const {
@@ -266,18 +266,40 @@ void CNewsCommands::OnUpdateShowAll(CCmdUI* pCmdUI) {
 
 // File ------------------------------------------------------------------------------
 
+// Save and Print take the article on screen; with none, the selected row's
+// (the topmost row's when none is selected).
 void CNewsCommands::OnSaveArticle() {
-  CArticleHeader* pHeader = SelectedHeader();
-  if (!pHeader || !pHeader->TestFlag(HDR_HASBODY)) {
+  CArticleHeader* pHeader = Headers() ? Headers()->ShownHeader() : nullptr;
+  const BOOL bShown = pHeader != nullptr;
+  if (!bShown) pHeader = SelectedHeader();
+  // The stored article of a row not shown is written without showing it:
+  // a save, or a cancelled one, does not mark it read.
+  std::string stored;
+  if (pHeader && pHeader->TestFlag(HDR_HASBODY) && !bShown && Doc() && Group()) {
+    if (Doc()->GetArticleText(pHeader, Group())) {
+      const char* pszText = Doc()->GetArticleTextBuffer(Group());
+      stored = pszText ? pszText : "";
+    }
+    // A body found missing changes the row's image.
+    if (Headers()) Headers()->RedrawArticle(pHeader->m_nArticle);
+  }
+  const BOOL bText = bShown ? Article() && !Article()->GetArticleText().empty() : !stored.empty();
+  if (!pHeader || !pHeader->TestFlag(HDR_HASBODY) || !bText) {
     AfxMessageBox(IDS_NEWS_NO_ARTICLE_TO_SAVE, MB_OK | MB_ICONSTOP);
     return;
   }
-  if (Article()) Article()->SaveArticle();
+  if (Article()) Article()->SaveArticle(bShown ? nullptr : &stored);
 }
 
 void CNewsCommands::OnPrintArticle() {
-  CArticleHeader* pHeader = SelectedHeader();
-  if (!pHeader || !pHeader->TestFlag(HDR_HASBODY)) {
+  CArticleHeader* pHeader = Headers() ? Headers()->ShownHeader() : nullptr;
+  if (!pHeader) {
+    pHeader = SelectedHeader();
+    // The pane prints what it shows: the row is shown first, as a click
+    // shows it.
+    if (pHeader && pHeader->TestFlag(HDR_HASBODY)) pHeader = Headers()->ShowSelectedRow();
+  }
+  if (!pHeader || !pHeader->TestFlag(HDR_HASBODY) || !Article() || Article()->GetArticleText().empty()) {
     AfxMessageBox(IDS_NEWS_NO_ARTICLE_TO_PRINT, MB_OK | MB_ICONSTOP);
     return;
   }

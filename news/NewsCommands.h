@@ -115,7 +115,7 @@ class CNewsCommands : public CCmdTarget {
   CNewsView* Article() const;
   CGroupEntry* Group() const;
   // The selected header, the header pane looking (it takes the focus for
-  // that, selecting the topmost row when none is).
+  // that, selecting the topmost row when none is, not showing it).
   CArticleHeader* SelectedHeader() const;
   // The header of the selected row, or null, without selecting one for the
   // user (Cancel Your Posting acts on it).

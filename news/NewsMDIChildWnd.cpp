@@ -381,12 +381,12 @@ void CNewsMDIChildWnd::ApplyUpdate(const CNewsUpdate& update) {
     case CNewsUpdate::articleArrived:
       if (!bCurrent || !m_pHeaderView) break;
       m_pHeaderView->RedrawArticle(update.nArticle);
-      // Its text built here: the group's buffer holds what the window it
-      // arrived in built last.
-      if (CArticleHeader* pSelected = m_pHeaderView->GetSelectedHeader();
-          pSelected && pSelected->m_nArticle == update.nArticle && m_pArticleView) {
-        if (CNewsDoc* pDoc = GetNewsDoc()) pDoc->GetArticleText(pSelected, update.pEntry);
-        m_pArticleView->ShowArticleText(update.pEntry, pSelected);
+      // Shown where the pane waits for it, its text built here: the
+      // group's buffer holds what the window it arrived in built last.
+      if (CArticleHeader* pShown = m_pHeaderView->ShownHeader();
+          pShown && pShown->m_nArticle == update.nArticle && m_pArticleView) {
+        if (CNewsDoc* pDoc = GetNewsDoc()) pDoc->GetArticleText(pShown, update.pEntry);
+        m_pArticleView->ShowArticleText(update.pEntry, pShown);
       }
       break;
     default:

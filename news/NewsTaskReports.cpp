@@ -381,13 +381,15 @@ LRESULT CNewsMDIChildWnd::OnArticleDone(WPARAM, LPARAM lParam) {
     DWORD nArticle = pRequest->m_dwArticleNumber;
     if (pDoc && pDoc->StoreArticleBody(pEntry, nArticle, pStream, pRequest->m_strMessageId, &nArticle)) {
       if (pEntry == m_pCurrentGroup && m_pHeaderView) {
-        CArticleHeader* pSelected = m_pHeaderView->GetSelectedHeader();
-        if (pSelected && pSelected->m_nArticle == nArticle) {
-          const BOOL bText = pDoc->GetArticleText(pSelected, pEntry);
-          if (m_pArticleView) m_pArticleView->ShowArticleText(pEntry, pSelected);
+        // Shown, and read, only where the pane waits for it: the user chose
+        // that row to read, a row merely selected for them stays unread.
+        CArticleHeader* pShown = m_pHeaderView->ShownHeader();
+        if (pShown && pShown->m_nArticle == nArticle) {
+          const BOOL bText = pDoc->GetArticleText(pShown, pEntry);
+          if (m_pArticleView) m_pArticleView->ShowArticleText(pEntry, pShown);
           SetStatus("", 0);
-          if (bText && pSelected->TestFlag(HDR_HASBODY)) {
-            pSelected->SetFlag(HDR_READ);
+          if (bText && pShown->TestFlag(HDR_HASBODY)) {
+            pShown->SetFlag(HDR_READ);
             m_pHeaderView->RedrawArticle(nArticle);
           }
         } else {

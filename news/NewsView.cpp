@@ -301,19 +301,23 @@ void CNewsView::OnLButtonDown(UINT nFlags, CPoint point) {
 
 // Save -------------------------------------------------------------------------------
 
-void CNewsView::SaveArticle() {
+void CNewsView::SaveArticle(const std::string* pText) {
   CString filter = AfxLoadString(IDS_NEWS_ALL_FILES_FILTER);
   CString title = AfxLoadString(IDS_NEWS_SAVE_ARTICLE);
   CFileDialog dlg(FALSE, nullptr, nullptr, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_NOCHANGEDIR, filter,
                   this);
   dlg.m_ofn.lpstrTitle = title;
   if (dlg.DoModal() != IDOK) return;
-  WriteArticle(dlg.GetPathName());
+  WriteArticle(dlg.GetPathName(), pText);
 }
 
-BOOL CNewsView::WriteArticle(const CString& strPath) {
-  if (m_strText.empty()) return FALSE;
-  if (!WriteWholeFile(m_strText.data(), static_cast<long>(m_strText.size()), strPath)) {
+BOOL CNewsView::WriteArticle(const CString& strPath, const std::string* pText) {
+  const std::string& text = pText ? *pText : m_strText;
+  if (text.empty()) {
+    AfxMessageBox(IDS_NEWS_NO_ARTICLE_TO_SAVE, MB_OK | MB_ICONSTOP);
+    return FALSE;
+  }
+  if (!WriteWholeFile(text.data(), static_cast<long>(text.size()), strPath)) {
     AfxMessageBox(IDS_NEWS_FILE_NOT_SAVED, MB_OK | MB_ICONSTOP);
     return FALSE;
   }

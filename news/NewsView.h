@@ -61,11 +61,13 @@ class CNewsView : public CRichEditView {
   const CShownArticle& GetShownArticle() const { return m_shown; }
   // Shows the pane's article text again (new formats).
   void ReloadArticle();
-  // Save Article: asks for a file and writes the article text.
-  void SaveArticle();
-  // Writes the pane's article text to the file; FALSE (after "File could
-  // not be saved") when it cannot.
-  BOOL WriteArticle(const CString& strPath);
+  // Save Article: asks for a file and writes the article text given (an
+  // article the pane does not show), else the pane's.
+  void SaveArticle(const std::string* pText = nullptr);
+  // Writes the article text (the pane's when null) to the file; FALSE after
+  // "File could not be saved" when it cannot, or "No article to save." for
+  // no text.
+  BOOL WriteArticle(const CString& strPath, const std::string* pText = nullptr);
   // The article text the pane shows.
   const std::string& GetArticleText() const { return m_strText; }
   // The web address under a client point, or empty.

@@ -25,6 +25,7 @@
 #include "news/PostNewsView.h"
 #include "news/store/NewsGroupItem.h"
 #include "platform/core/Home.h"
+#include "platform/gdi/CommonDialogs.h"
 #include "platform/gdi/Print.h"
 #include "platform/ui/HeldKeys.h"
 #include "platform/ui/MessageBox.h"
@@ -37,6 +38,7 @@
 #include "tests/support/Loopback.h"
 #include "tests/support/NewsFixtures.h"
 #include "tests/support/Pump.h"
+#include "tests/support/ScriptedServer.h"
 #include "tests/support/ThreadClock.h"
 #include "tests/support/WindowFixture.h"
 
@@ -48,6 +50,7 @@ struct Art {
   const char* references = "";
   DWORD flags = 0;
   const char* from = "Joe Bloggs <joe@example.org>";
+  const char* id = nullptr;  // "<number@test>" when null
 };
 
 class NewsPanesTest : public ::testing::Test {
@@ -102,7 +105,7 @@ class NewsPanesTest : public ::testing::Test {
       auto h = std::make_unique<CArticleHeader>();
       h->m_nArticle = a.number;
       h->m_dwFlags = a.flags;
-      const std::string id = "<" + std::to_string(a.number) + "@test>";
+      const std::string id = a.id ? a.id : "<" + std::to_string(a.number) + "@test>";
       const std::string_view fields[HDR_FIELD_COUNT] = {id, a.from, a.subject, "12", a.references, ""};
       h->SetFields(fields);
       list.push_back(std::move(h));
@@ -436,9 +439,9 @@ TEST_F(NewsPanesTest, AnAnswerGoesToTheArticleOnScreenWhateverSelectedARow) {
     headers->SetFocus();
     return testsupport::PumpUntilWindow([&] { return ::GetFocus() == headers->m_hWnd; });
   };
-  // Edit > Find... (Ctrl+F) in the header pane, the text typed, the marking
-  // chosen, Find First, Done.
-  auto findTopic = [&](const char* text, int nMarking) {
+  // Edit > Find... (Ctrl+F) in the header pane, the text typed, Mark for
+  // Retrieval ticked or not, the marking chosen, Find First, Done.
+  auto findTopic = [&](const char* text, int nMarking, bool bRetrieval) {
     if (!testsupport::PressKeys("Ctrl+F")) return false;
     CWnd* dlg = nullptr;
     if (!testsupport::PumpUntilWindow([&] {
@@ -449,8 +452,10 @@ TEST_F(NewsPanesTest, AnAnswerGoesToTheArticleOnScreenWhateverSelectedARow) {
         }))
       return false;
     const int kMarkingRadios[] = {1043, 1045, 1046};
-    return testsupport::TypeText(text) &&
-           testsupport::ClickInto(*dlg->GetDlgItem(kMarkingRadios[nMarking])) &&
+    if (!testsupport::TypeText(text)) return false;
+    if ((dlg->IsDlgButtonChecked(1042) != 0) != bRetrieval && !testsupport::ClickInto(*dlg->GetDlgItem(1042)))
+      return false;
+    return testsupport::ClickInto(*dlg->GetDlgItem(kMarkingRadios[nMarking])) &&
            testsupport::ClickInto(*dlg->GetDlgItem(1037)) && testsupport::ClickInto(*dlg->GetDlgItem(IDOK)) &&
            testsupport::PumpUntilWindow([&] {
              CString caption;
@@ -468,13 +473,16 @@ TEST_F(NewsPanesTest, AnAnswerGoesToTheArticleOnScreenWhateverSelectedARow) {
   const struct {
     const char* why;
     Route route;
-    int nMarking;          // Find Topic's: 0 mark read, 1 mark unread, 2 neither
-    DWORD shownArticle;    // on screen after the route, the one answered
-    std::set<DWORD> read;  // the articles read then
+    int nMarking;             // Find Topic's: 0 mark read, 1 mark unread, 2 neither
+    DWORD shownArticle;       // on screen after the route, the one answered
+    std::set<DWORD> read;     // the articles read then
+    bool bRetrieval = false;  // Find Topic's Mark for Retrieval ticked
   } cases[] = {
       {"Find Topic", Route::FindTopic, 2, 2, {1, 2}},
       {"Find Topic, Mark as Read", Route::FindTopic, 0, 2, {1, 2}},
       {"Find Topic, Mark as Unread", Route::FindTopic, 1, 2, {1}},
+      {"Find Topic, Mark for Retrieval and Mark as Unread", Route::FindTopic, 1, 2, {1}, true},
+      {"Find Topic, Mark for Retrieval and Neither", Route::FindTopic, 2, 2, {1, 2}, true},
       {"Mark as Read, the caret on B", Route::MarkRead, 2, 1, {1, 2}},
       {"Mark for Retrieval, the caret on B", Route::MarkRetrieval, 2, 1, {1, 2}},
       {"Enter on a closed thread, the caret on it", Route::EnterOnCaret, 2, 3, {1, 3}},
@@ -494,7 +502,7 @@ TEST_F(NewsPanesTest, AnAnswerGoesToTheArticleOnScreenWhateverSelectedARow) {
 
     switch (c.route) {
       case Route::FindTopic:
-        ASSERT_TRUE(findTopic("beta", c.nMarking));
+        ASSERT_TRUE(findTopic("beta", c.nMarking, c.bRetrieval));
         break;
       case Route::MarkRead:
         ASSERT_TRUE(caretOn(kBeta));
@@ -562,6 +570,141 @@ TEST_F(NewsPanesTest, AnAnswerGoesToTheArticleOnScreenWhateverSelectedARow) {
     // Nothing answered was marked read on the way.
     EXPECT_EQ(readArticles(), c.read);
     EXPECT_NE(shown().find(body), std::string::npos) << shown();
+  }
+}
+
+// An article without a Message-ID on screen is known by its number only: it
+// is answered while its header is there, not another article that a new
+// numbering gave that number.
+TEST_F(NewsPanesTest, AnArticleWithoutMessageIdIsAnsweredNotTheOneThatTookItsNumber) {
+  const struct {
+    const char* why;
+    const char* idAfter;  // the Message-ID of article 1 after the rewrite
+    int composed;
+  } cases[] = {
+      {"the same article", "", 1},
+      {"another article took its number", "<other@test>", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    CGroupEntry* entry = ShowGroup({{1, "No id", "", 0, "Ann <ann@example.org>", ""}});
+    ASSERT_TRUE(testsupport::WriteFileBytes(home + "ARTICLE.TMP", "Subject: No id\r\n\r\nbody one\r\n"));
+    ASSERT_TRUE(doc->StoreArticleBody(entry, 1, nullptr));
+    main.Activate();
+    frame->MDIActivate();
+    ASSERT_TRUE(testsupport::ClickTreeRow(*headers, 0));
+    // The group's headers read anew: article 1 is that one, or another.
+    ShowGroup({{1, "Some other", "", 0, "Bob <bob@example.org>", c.idAfter}});
+    ASSERT_TRUE(testsupport::WriteFileBytes(home + "ARTICLE.TMP", "Subject: Some other\r\n\r\nbody two\r\n"));
+    ASSERT_TRUE(doc->StoreArticleBody(entry, 1, nullptr));
+    int composed = 0;
+    auto saved = ShellServices().openComposeWindow;
+    ShellServices().openComposeWindow = [&](const CComposeRequest*) { return ++composed, TRUE; };
+    boxes->Clear();
+    frame->SendMessage(WM_COMMAND, 33450);  // Reply by Mail
+    ShellServices().openComposeWindow = saved;
+    EXPECT_EQ(composed, c.composed);
+  }
+}
+
+// A body that arrives is shown, and marked read, where the pane waits for
+// it: the user chose the row to read. A row merely selected for the user
+// (after a delete, or as the pane took the keyboard) only has its row
+// redrawn.
+TEST_F(NewsPanesTest, AnArrivingBodyIsShownAndReadOnlyWhereThePaneWaitsForIt) {
+  g_pNetApi = new CNetApi;
+  ASSERT_TRUE(g_pNetApi->LoadWinsock("wsock32.dll"));
+  g_NntpHost = "127.0.0.1";
+  auto dialer = std::make_unique<CDialer>(nullptr);
+  testsupport::TestApp().m_pDialer = dialer.get();
+  struct Online {
+    std::unique_ptr<CDialer>& dialer;
+    ~Online() {
+      testsupport::TestApp().m_pDialer = nullptr;
+      dialer.reset();
+      delete g_pNetApi;
+      g_pNetApi = nullptr;
+      g_NntpHost.Empty();
+    }
+  } online{dialer};
+  // Every ARTICLE answered with a body naming its Message-ID.
+  testsupport::ScriptedServer server;
+  server.Do([](testsupport::ScriptedServer::Session& s) {
+    while (s.AcceptNext()) {
+      if (!s.SendRaw("200 ready\r\n")) return false;
+      for (std::string line; s.ReadLine(line);) {
+        const std::string verb = line.substr(0, line.find(' '));
+        const std::string arg = line.size() > verb.size() ? line.substr(verb.size() + 1) : "";
+        std::string out = "500 what?\r\n";
+        if (verb == "GROUP") out = "211 3 1 3 comp.test\r\n";
+        if (verb == "ARTICLE")
+          out = "220 0 " + arg + "\r\nMessage-ID: " + arg + "\r\nSubject: s\r\n\r\nbody of " + arg +
+                "\r\n.\r\n";
+        if (verb == "QUIT") out = "205 bye\r\n";
+        if (!s.SendRaw(out) || verb == "QUIT") break;
+      }
+      s.CloseCurrent();
+    }
+    return true;
+  });
+  server.Start();
+  g_NntpPort = server.Port();
+
+  enum class Route { ClickedEnter, MarkedThenDelete, EnterOnTheRowSelectedForTheUser };
+  const struct {
+    const char* why;
+    Route route;
+    DWORD article;  // fetched
+    bool shown;     // and shown and read when its body has come
+  } cases[] = {
+      {"a row clicked, Enter", Route::ClickedEnter, 2, true},
+      {"a marked row selected for the user after a delete, Get Marked", Route::MarkedThenDelete, 2, false},
+      {"Enter on the row the pane selected as it took the keyboard", Route::EnterOnTheRowSelectedForTheUser,
+       1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    ShowGroup({{1, "Alpha"}, {2, "Beta"}, {3, "Gamma"}});
+    frame->GetArticleView()->ClearArticle();
+    main.Activate();
+    frame->MDIActivate();
+    auto shown = [&] {
+      CString text;
+      frame->GetArticleView()->GetWindowText(text);
+      return std::string(text.c_str());
+    };
+    switch (c.route) {
+      case Route::ClickedEnter:
+        headers->SetFocus();
+        ASSERT_TRUE(testsupport::ClickTreeRow(*headers, 1));
+        ASSERT_TRUE(testsupport::PressKeys("Return"));
+        break;
+      case Route::MarkedThenDelete:
+        headers->SetFocus();
+        ASSERT_TRUE(testsupport::ClickTreeRow(*headers, 1));
+        ASSERT_TRUE(testsupport::PressKeys("M"));
+        ASSERT_TRUE(testsupport::ClickTreeRow(*headers, 0));
+        boxes->AnswerId(2192, IDYES);
+        ASSERT_TRUE(testsupport::PressKeys("Delete"));
+        ASSERT_EQ(headers->GetSelectedHeader(), Article(2));
+        frame->SendMessage(WM_COMMAND, 33440);  // Get Articles for Marked Headers
+        break;
+      case Route::EnterOnTheRowSelectedForTheUser:
+        groups->SetFocus();
+        ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == groups->m_hWnd; }));
+        ASSERT_TRUE(testsupport::PressKeys("Tab"));
+        ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == headers->m_hWnd; }));
+        ASSERT_EQ(headers->GetSelectedHeader(), Article(1));
+        ASSERT_TRUE(testsupport::PressKeys("Return"));
+        break;
+    }
+    // Stored, and shown or not, by the one report of its arrival.
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return Article(c.article)->TestFlag(HDR_HASBODY) != 0; }, 10000))
+        << server.Report();
+    const std::string body = "body of <" + std::to_string(c.article) + "@test>";
+    EXPECT_EQ(shown().find(body) != std::string::npos, c.shown) << shown();
+    EXPECT_EQ(Article(c.article)->TestFlag(HDR_READ) != 0, c.shown);
+    frame->StopAllTasks();
   }
 }
 
@@ -778,19 +921,78 @@ TEST_F(NewsPanesTest, PrintAndSaveTheStoredArticle) {
   ASSERT_TRUE(frame->GetArticleView()->WriteArticle(saved.c_str()));
   EXPECT_EQ(testsupport::ReadFileBytes(saved), "Subject: Printed\r\n\r\nInk on paper.\r\n");
 
+  // Save Article (File > Save Article...) writes the article on screen;
+  // with none, the selected row's stored article, which it neither shows
+  // nor marks read; with nothing to write it says so.
+  const struct {
+    const char* why;
+    int clicked;        // the row clicked first, -1 for none
+    bool headersFocus;  // else the group pane has the keyboard
+    INT_PTR answer;     // to the file dialog
+    bool written;       // the file holds article 1
+    std::vector<UINT> boxes;
+    bool read;  // article 1 then
+    bool shown;
+  } saves[] = {
+      {"the article clicked", 0, true, IDOK, true, {}, true, true},
+      {"the row the header pane selected for the user", -1, true, IDOK, true, {}, false, false},
+      {"the topmost row, none selected, Cancel", -1, false, IDCANCEL, false, {}, false, false},
+      {"the row clicked has no body", 1, true, IDOK, false, {2475}, false, false},
+  };
+  for (const auto& c : saves) {
+    SCOPED_TRACE(c.why);
+    std::remove(saved.c_str());
+    Article(1)->ClearFlag(HDR_READ);
+    headers->RebuildHeaders();
+    frame->GetArticleView()->ClearArticle();
+    main.Activate();
+    frame->MDIActivate();
+    CWnd* pane = c.headersFocus ? static_cast<CWnd*>(headers) : static_cast<CWnd*>(groups);
+    pane->SetFocus();
+    ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == pane->m_hWnd; }));
+    if (c.clicked >= 0) {
+      ASSERT_TRUE(testsupport::ClickTreeRow(*headers, c.clicked));
+    }
+    boxes->Clear();
+    CFileDialog::SetTestAnswer(c.answer, {saved.c_str()});
+    frame->SendMessage(WM_COMMAND, 32911);  // Save Article
+    CFileDialog::SetTestAnswer(-1);
+    EXPECT_EQ(testsupport::ReadFileBytes(saved),
+              c.written ? "Subject: Printed\r\n\r\nInk on paper.\r\n" : "");
+    EXPECT_EQ(BoxIds(), c.boxes);
+    EXPECT_EQ(Article(1)->TestFlag(HDR_READ) != 0, c.read);
+    CString text;
+    frame->GetArticleView()->GetWindowText(text);
+    EXPECT_EQ(std::string(text.c_str()).find("Ink on paper.") != std::string::npos, c.shown) << text.c_str();
+  }
+  ASSERT_TRUE(doc->GetArticleText(Article(1), entry));
+  frame->GetArticleView()->ShowArticleText(entry, Article(1));
+  Select(headers, 0);
+
   if (std::system("command -v pdftotext > /dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext is not installed";
   const std::string pdf = tmp.File("article.pdf");
-  PrinterSettings settings;
-  settings.outputFile = pdf.c_str();
-  CPrintDialog::SetTestAnswer(IDOK, &settings);
-  frame->GetCommands().OnPrintArticle();
-  CPrintDialog::SetTestAnswer(-1);
-  std::string text;
-  if (FILE* p = popen(("pdftotext '" + pdf + "' - 2>/dev/null").c_str(), "r")) {
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) text.append(buffer, n);
-    pclose(p);
-  }
+  auto printed = [&] {
+    std::remove(pdf.c_str());
+    PrinterSettings settings;
+    settings.outputFile = pdf.c_str();
+    CPrintDialog::SetTestAnswer(IDOK, &settings);
+    frame->GetCommands().OnPrintArticle();
+    CPrintDialog::SetTestAnswer(-1);
+    std::string text;
+    if (FILE* p = popen(("pdftotext '" + pdf + "' - 2>/dev/null").c_str(), "r")) {
+      char buffer[4096];
+      for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) text.append(buffer, n);
+      pclose(p);
+    }
+    return text;
+  };
+  EXPECT_NE(printed().find("Ink on paper."), std::string::npos);
+
+  // Print on a row selected for the user, the pane empty: its article is
+  // shown, as a click shows it, and printed.
+  frame->GetArticleView()->ClearArticle();
+  Select(headers, 0);
+  const std::string text = printed();
   EXPECT_NE(text.find("Ink on paper."), std::string::npos) << text;
 }
 
@@ -816,7 +1018,8 @@ TEST_F(NewsPanesTest, CtrlRMarksFromAnyPaneAndTabCyclesThePanes) {
   using Pane = CNewsCommands::Pane;
   main.Activate();
   frame->GetArticleView()->SetFocus();
-  ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return frame->GetCommands().FocusPane() == Pane::paneArticle; }));
+  ASSERT_TRUE(
+      testsupport::PumpUntilWindow([&] { return frame->GetCommands().FocusPane() == Pane::paneArticle; }));
   EXPECT_TRUE(key(VK_TAB));
   EXPECT_EQ(frame->GetCommands().FocusPane(), Pane::paneGroups) << "the article pane's Tab goes round";
   AfxHoldModifierKeys(MK_SHIFT);
@@ -878,7 +1081,8 @@ TEST_F(NewsPanesTest, TheArticlePaneOpensAtTheFirstBodyLine) {
     EXPECT_EQ(ctrl.GetFirstVisibleLine(), 3) << "pass " << pass;
     char line[64] = {};
     const int n = ctrl.GetLine(ctrl.GetFirstVisibleLine(), line, sizeof line - 1);
-    EXPECT_EQ(std::string(line, static_cast<size_t>(std::max(n, 0))), "") << "the empty line after the headers";
+    EXPECT_EQ(std::string(line, static_cast<size_t>(std::max(n, 0))), "")
+        << "the empty line after the headers";
   }
 }
 
@@ -1013,8 +1217,8 @@ TEST_F(NewsPanesTest, FindShowsTheSearchOfTheFocusedPane) {
 // Ctrl+N in the news window, which opens maximized, brings up the post
 // window maximized, laid out and active, with the keyboard in it.
 TEST_F(NewsPanesTest, CtrlNInTheMaximizedNewsWindowOpensAUsablePostWindow) {
-  CMultiDocTemplate* pPost =
-      main.AddTemplate(17, RUNTIME_CLASS(CPostNewsDoc), RUNTIME_CLASS(CPostNewsMDIChildWnd), RUNTIME_CLASS(CPostNewsView));
+  CMultiDocTemplate* pPost = main.AddTemplate(
+      17, RUNTIME_CLASS(CPostNewsDoc), RUNTIME_CLASS(CPostNewsMDIChildWnd), RUNTIME_CLASS(CPostNewsView));
   testsupport::TestApp().m_pPostNewsTemplate = pPost;
   main.Activate();
   frame->MDIMaximize();
@@ -1027,7 +1231,8 @@ TEST_F(NewsPanesTest, CtrlNInTheMaximizedNewsWindowOpensAUsablePostWindow) {
     pWindow = docs.empty() ? nullptr : testsupport::FrameOf<CPostNewsMDIChildWnd>(docs.front());
     return pWindow != nullptr;
   }));
-  EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return ::IsChild(pWindow->m_hWnd, ::GetFocus()) != FALSE; }));
+  EXPECT_TRUE(
+      testsupport::PumpUntilWindow([&] { return ::IsChild(pWindow->m_hWnd, ::GetFocus()) != FALSE; }));
   EXPECT_EQ(main.Get()->MDIGetActive(), pWindow);
   EXPECT_TRUE(pWindow->IsZoomed());
   EXPECT_TRUE(Shown(&pWindow->GetHeaderBar()));

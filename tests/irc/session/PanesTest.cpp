@@ -784,6 +784,12 @@ TEST_F(IrcSessionTest, AChannelLineShowsTheCharactersItsWriterWrote) {
   for (const auto& c : cases)
     EXPECT_TRUE(testsupport::PumpUntil([&] { return Contains(PaneText(pWindow), c.shown); }))
         << testsupport::Printable(PaneText(pWindow));
+  // A topic as the server replies it: the title shows what the pane does.
+  for (const auto& c : cases) {
+    Feed({std::string(":irc.test 332 jdoe #chat :") + c.bytes});
+    const std::string title = pWindow->GetInputView()->GetDocument()->GetTitle().str();
+    EXPECT_EQ(title, std::string("#chat --- ") + c.shown) << testsupport::Printable(title);
+  }
 }
 
 }  // namespace ircsession

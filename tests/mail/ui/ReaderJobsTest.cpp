@@ -205,6 +205,13 @@ TEST_F(ReaderJobsTest, AMessageIsShownAndRepliedToWithItsSendersCharacters) {
     if (c.alsoShown) {
       EXPECT_NE(pane.str().find(c.alsoShown), std::string::npos) << testsupport::Printable(pane.str());
     }
+    // What is copied is what is seen, a no-break space included.
+    m_pFrame->GetMsgView()->SetFocus();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return ::GetFocus() == m_pFrame->GetMsgView()->m_hWnd; }));
+    ASSERT_TRUE(testsupport::PressKeys("Ctrl+A"));
+    ASSERT_TRUE(testsupport::PressKeys("Ctrl+C"));
+    const std::string copied = testsupport::ClipboardText();
+    EXPECT_NE(copied.find(c.shown), std::string::npos) << testsupport::Printable(copied);
     testsupport::WhenDialogUp<CReplyDlg>([](CReplyDlg& d) { d.GetDlgItem(IDOK)->SendMessage(BM_CLICK); });
     m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_REPLY);
     CSendMailView* pView = nullptr;

@@ -135,6 +135,7 @@ TEST_F(ReaderJobsTest, AMessageIsShownAndRepliedToWithItsSendersCharacters) {
     const char* body;
     const char* shown;  // in UTF-8
     const char* alsoShown = nullptr;
+    const char* found = nullptr;  // Find selects it where it is
   };
   const char kFrench[] = "D\xe9j\xe0\xa0\xbb et l'\xe9t\xe9\xa0\x96 la suite.";
   const char kFrenchShown[] =
@@ -149,8 +150,11 @@ TEST_F(ReaderJobsTest, AMessageIsShownAndRepliedToWithItsSendersCharacters) {
        "\xe2\x80\x9cOui\xe2\x80\x9d \xe2\x80\x94 non\xe2\x80\xa6"},
       {"cjk@x", nullptr, "\xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x98\x80",
        "\xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x98\x80"},
-      {"koi8@x", "text/plain; charset=KOI8-R", "\xf0\xd2\xc9\xd7\xc5\xd4",
-       "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82"},
+      {"koi8@x", "text/plain; charset=KOI8-R", "\xf0\xd2\xc9\xd7\xc5\xd4 \xcd\xc9\xd2, NEEDLE here",
+       "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82 \xd0\xbc\xd0\xb8\xd1\x80, NEEDLE here", nullptr,
+       "NEEDLE"},
+      {"sjis@x", "text/plain; charset=Shift_JIS", "\x93\xfa\x96\x7b\xb1 NEEDLE",
+       "\xe6\x97\xa5\xe6\x9c\xac\xef\xbd\xb1 NEEDLE", nullptr, "NEEDLE"},
       {"stray@x", "text/plain; charset=utf-8", "caf\xc3\xa9 \xe9t\xc3\xa9 \xe6\x97\xa5",
        "caf\xc3\xa9 \xc3\xa9t\xc3\xa9 \xe6\x97\xa5"},
       // Each text part of a multipart body in its own charset.
@@ -204,6 +208,12 @@ TEST_F(ReaderJobsTest, AMessageIsShownAndRepliedToWithItsSendersCharacters) {
     EXPECT_NE(pane.str().find(c.shown), std::string::npos) << testsupport::Printable(pane.str());
     if (c.alsoShown) {
       EXPECT_NE(pane.str().find(c.alsoShown), std::string::npos) << testsupport::Printable(pane.str());
+    }
+    if (c.found) {
+      CMsgSearch search;
+      search.bodyText = c.found;
+      List().FindFirst(search);
+      EXPECT_EQ(m_pFrame->GetMsgView()->GetRichEditCtrl().GetSelText().str(), c.found);
     }
     // What is copied is what is seen, a no-break space included.
     m_pFrame->GetMsgView()->SetFocus();

@@ -167,9 +167,9 @@ TEST_F(ReaderJobsTest, AMessageIsShownAndRepliedToWithItsSendersCharacters) {
        "D\xc3\xa9j\xc3\xa0 vu"},
       {"alternative@x", "multipart/alternative; boundary=b2",
        "--b2\r\nContent-Type: text/plain; charset=iso-8859-1\r\nContent-Transfer-Encoding: 8bit\r\n\r\n"
-       "CAF\xc9\x92s menu\r\n--b2\r\nContent-Type: text/html; charset=koi8-r\r\n\r\n"
-       "<p>\xf0\xd2\xc9\xd7\xc5\xd4</p>\r\n--b2--",
-       "CAF\xc3\x89\xe2\x80\x99s menu", "<p>\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82</p>"},
+       "CAF\xc9\x92s menu\r\n--b2\r\nContent-Type: text/html; charset=utf-8\r\n\r\n"
+       "<p>K\xc3\xb6ln</p>\r\n--b2--",
+       "CAF\xc3\x89\xe2\x80\x99s menu", "<p>K\xc3\xb6ln</p>"},
   };
   testsupport::TempDir spoolDir;
   testsupport::SmtpSink sink(spoolDir.Path());

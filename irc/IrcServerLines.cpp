@@ -56,14 +56,19 @@ void CIrcEngine::DispatchServerLine(const Params& split) {
   // one way, as the program holds text: a client that writes Latin-1 is
   // shown, quoted and logged with its own characters. Names stay the bytes
   // the server knows them by.
+  // A numeric reply's trailing parameter is text (a topic, a real name, an
+  // away message, a line of the MOTD) but for the lists of names.
+  const int nNumeric = IrcToInt(verb);
   const int nText = verb == "PRIVMSG" || verb == "NOTICE" || verb == "TOPIC" || verb == "PART" ? 2
                     : verb == "KICK"                                                           ? 3
                     : verb == "QUIT"                                                           ? 1
-                                                                                               : 0;
+                    : nNumeric && nNumeric != 302 && nNumeric != 303 && nNumeric != 319 && nNumeric != 353
+                        ? split.nTrailing
+                        : 0;
   if (nText > 0 && nText < static_cast<int>(p.words.size()))
     p.words[static_cast<size_t>(nText)] = CString(AfxTextToUtf8(p.words[static_cast<size_t>(nText)].view()));
-  if (int nNumber = IrcToInt(verb)) {
-    OnNumeric(nNumber, p);
+  if (nNumeric) {
+    OnNumeric(nNumeric, p);
     return;
   }
   if (verb == "WHOREPLY")

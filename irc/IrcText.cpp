@@ -7,6 +7,7 @@
 #include <string>
 
 #include "net/LineUtil.h"
+#include "platform/core/Charset.h"
 #include "platform/core/StringTable.h"
 #include "platform/core/Time.h"
 
@@ -263,59 +264,17 @@ CString IrcStripFormatting(const CString& text) {
   return CString(copy.c_str());
 }
 
-namespace {
-
-// Whether the bytes are well-formed UTF-8 (RFC 3629 §4: no overlong forms,
-// no surrogates, nothing above U+10FFFF), as the windows' text decoder
-// requires before it reads a text as UTF-8.
-bool IsWellFormedUtf8(const std::string& bytes) {
-  for (size_t i = 0; i < bytes.size();) {
-    auto c = static_cast<unsigned char>(bytes[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t n = 0;
-    unsigned char lo = 0x80, hi = 0xBF;  // the second byte's range
-    if (c >= 0xC2 && c <= 0xDF) {
-      n = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      n = 3;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      n = 4;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;
-    } else {
-      return false;
-    }
-    if (i + n > bytes.size()) return false;
-    auto second = static_cast<unsigned char>(bytes[i + 1]);
-    if (second < lo || second > hi) return false;
-    for (size_t k = 2; k < n; ++k)
-      if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return false;
-    i += n;
-  }
-  return true;
-}
-
-}  // namespace
-
 CString IrcTitleText(const CString& text) {
-  const CString plain = IrcStripFormatting(text);
-  const std::string bytes = plain.str();
-  // Read as UTF-8 when it is; otherwise each byte is a character of its own,
-  // and 0x80-0x9F are then the C1 controls.
-  const bool bUtf8 = IsWellFormedUtf8(bytes);
+  // Read as the pane reads the text (UTF-8 when all of it is, else
+  // Windows-1252), then C0, DEL and C1 controls each become '?'.
+  const std::string bytes = AfxTextToUtf8(IrcStripFormatting(text).view());
   std::string out;
   out.reserve(bytes.size());
   for (size_t i = 0; i < bytes.size(); ++i) {
     auto c = static_cast<unsigned char>(bytes[i]);
-    if (c < 0x20 || c == 0x7F || (!bUtf8 && c >= 0x80 && c <= 0x9F)) {
+    if (c < 0x20 || c == 0x7F) {
       out += '?';
-    } else if (bUtf8 && c == 0xC2 && i + 1 < bytes.size() &&
-               static_cast<unsigned char>(bytes[i + 1]) <= 0x9F) {
+    } else if (c == 0xC2 && i + 1 < bytes.size() && static_cast<unsigned char>(bytes[i + 1]) <= 0x9F) {
       out += '?';
       ++i;
     } else {

@@ -85,10 +85,10 @@ void IrcCleanText(char* text);
 // in place.
 void IrcStripFormatting(char* text);
 CString IrcStripFormatting(const CString& text);
-// Outside text made fit for a window title or a status line: formatting
-// codes removed, every other control character (C0, DEL, and C1 whether
-// written in UTF-8 or as single bytes) replaced by '?', so that nothing a
-// server sends can steer what shows the title.
+// Outside text made fit for a window title or a status line, read as the
+// pane reads it (UTF-8 when all of it is, else Windows-1252): formatting
+// codes removed, every other control character (C0, DEL, C1) replaced by
+// '?', so that nothing a server sends can steer what shows the title.
 CString IrcTitleText(const CString& text);
 // Whether a blank-separated word of list equals word (ASCII case ignored).
 bool IrcWordInList(const char* list, const char* word);

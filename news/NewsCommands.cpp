@@ -542,7 +542,9 @@ void CNewsCommands::MailArticle(BOOL bReply) {
   if (!pszText) return;
   CString quoted;
   try {
-    quoted = QuoteArticleForMail(pszText, std::strlen(pszText));
+    // Quoted as the pane shows it, in the charset the article is in.
+    const std::string text = ArticleAsText(std::string_view(pszText, std::strlen(pszText)));
+    quoted = QuoteArticleForMail(text.data(), text.size());
   } catch (const std::bad_alloc&) {
     AfxMessageBox(IDS_NEWS_REPLY_NO_MEMORY, MB_OK | MB_ICONSTOP);
     return;

@@ -7,6 +7,7 @@
 
 #include "mail/store/Codec.h"
 #include "mail/store/MimeParser.h"
+#include "platform/core/Charset.h"
 #include "platform/core/Collections.h"
 #include "platform/core/File.h"
 
@@ -277,6 +278,7 @@ void ApplyContentType(const Field& field, CMimeHeaders& h, Names& names) {
     h.attachmentPart = 1;
   else if (Contains(lower, "text/plain"))
     h.attachmentPart = 0;
+  h.charsetName = AfxCharsetParameter(unfolded);
   if (Contains(lower, "charset")) {
     if (Contains(lower, "us-ascii"))
       h.charset = 0;

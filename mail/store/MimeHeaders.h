@@ -119,8 +119,9 @@ struct CMimeHeaders {
   bool textType = true;  // text/*, message/* or no Content-Type
   bool attachmentDisposition = false;
   WORD attachmentPart = 0;
-  WORD charset = 0;   // 0 US-ASCII, 1 ISO-8859-1
-  WORD encoding = 3;  // 0 base64, 1 uuencode, 2 quoted-printable, 3 none
+  WORD charset = 0;         // 0 US-ASCII, 1 ISO-8859-1
+  std::string charsetName;  // as the Content-Type declares it; not kept in the record
+  WORD encoding = 3;        // 0 base64, 1 uuencode, 2 quoted-printable, 3 none
 };
 
 // Reads a header block: lines up to the empty line that ends it (consumed),

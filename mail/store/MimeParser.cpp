@@ -8,6 +8,7 @@
 #include "mail/store/MailFolder.h"
 #include "mail/store/MailMsg.h"
 #include "mail/store/MimeHeaders.h"
+#include "platform/core/Charset.h"
 #include "platform/core/File.h"
 #include "shell/Globals.h"
 
@@ -41,6 +42,7 @@ struct CMimeParser::Buffers {
   std::string body;      // the body text while it is small
   std::string file;      // an attachment or message file's output
   std::string spill;     // the scratch file's output
+  std::string part;      // a text part read in its charset
 };
 
 namespace {
@@ -151,6 +153,39 @@ class CFileSink : public CByteSink {
 
  private:
   COutFile& m_file;
+};
+
+// A text part of a multipart message, gathered to be read in its own
+// charset: the parts joined in the body may each be in another one, so each
+// goes into the body in UTF-8. A part too long to hold goes on as it came.
+class CPartText : public CByteSink {
+ public:
+  CPartText(CByteSink& body, std::string charset, std::string& buffer)
+      : m_body(body), m_charset(std::move(charset)), m_buf(buffer) {
+    m_buf.clear();
+  }
+  void Write(std::string_view data) override {
+    if (m_bPassed) {
+      m_body.Write(data);
+      return;
+    }
+    m_buf.append(data);
+    if (m_buf.size() < kMaxReadPart) return;
+    m_bPassed = true;
+    m_body.Write(m_buf);
+    m_buf.clear();
+  }
+  void End() {
+    if (!m_bPassed && !m_buf.empty()) m_body.Write(AfxTextToUtf8(m_buf, m_charset));
+    m_buf.clear();
+  }
+
+ private:
+  static constexpr size_t kMaxReadPart = size_t{64} << 20;
+  CByteSink& m_body;
+  std::string m_charset;
+  std::string& m_buf;
+  bool m_bPassed = false;
 };
 
 // The body text of the record: in memory while small, in the scratch file
@@ -385,10 +420,17 @@ struct CMimeParser::Impl {
   }
 
   void TextPart(const CMimeHeaders& part, LineKind& next) {
-    CPartDecoder decoder(part.encoding, body, buffers.decoded);
     body.StartLine();
     body.Write({});
+    if (!part.textType) {
+      CPartDecoder decoder(part.encoding, body, buffers.decoded);
+      next = Pump(&decoder);
+      return;
+    }
+    CPartText text(body, part.charsetName, buffers.part);
+    CPartDecoder decoder(part.encoding, text, buffers.decoded);
     next = Pump(&decoder);
+    text.End();
   }
 
   CString AttachmentName(const CMimeHeaders& part, int index) {

@@ -45,8 +45,8 @@ size_t FindNoCase(const char* p, size_t len, const char* prefix, size_t from) {
 }  // namespace
 
 std::string MailBodyText(std::string_view bytes, const CMailMsg& msg, std::vector<long>* pGrown) {
-  // The parts of a multipart body may each have their own; the record keeps
-  // none of them.
+  // The store writes each text part of a multipart body in UTF-8, read in
+  // the part's own charset: the message's charset is none of theirs.
   std::string charset;
   if (!msg.multipart) {
     bool bIn = false;
@@ -64,8 +64,8 @@ std::string MailBodyText(std::string_view bytes, const CMailMsg& msg, std::vecto
       }
     }
     charset = AfxCharsetParameter(type);
+    if (charset.empty() && msg.charset == 1) charset = "iso-8859-1";
   }
-  if (charset.empty() && msg.charset == 1) charset = "iso-8859-1";
   return AfxTextToUtf8(bytes, charset, pGrown);
 }
 

@@ -55,6 +55,34 @@ Reading ReadingOf(const std::string& cs) {
   return Reading::Other;
 }
 
+// Where a text decoded by the toolkit grew in UTF-8, as AfxTextToUtf8's
+// pGrown gives it. A charset of one byte a character (KOI8-R, the ISO-8859
+// family, the Windows code pages) maps byte i to character i; any other is
+// fed to a decoder a byte at a time to see which bytes make each character.
+// A character shorter in UTF-8 than in its charset cannot be told.
+void DecodedGrowth(const QByteArray& name, std::string_view bytes, const QString& text,
+                   std::vector<long>& grown) {
+  auto utf8Length = [](char32_t cp) { return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4; };
+  if (static_cast<size_t>(text.size()) == bytes.size()) {
+    bool bSingle = true;
+    for (QChar c : text) bSingle = bSingle && !c.isSurrogate();
+    if (bSingle) {
+      for (qsizetype i = 0; i < text.size(); ++i)
+        for (int k = 1; k < utf8Length(text[i].unicode()); ++k) grown.push_back(static_cast<long>(i));
+      return;
+    }
+  }
+  QStringDecoder decoder(name.constData());
+  size_t start = 0;  // the first byte of the character being made
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const QString piece = decoder.decode(QByteArrayView(bytes.data() + i, 1));
+    if (piece.isEmpty()) continue;
+    const long n = static_cast<long>(piece.toUtf8().size()) - static_cast<long>(i + 1 - start);
+    for (long k = 0; k < n; ++k) grown.push_back(static_cast<long>(start));
+    start = i + 1;
+  }
+}
+
 }  // namespace
 
 bool AfxIsUtf8(std::string_view bytes) {
@@ -75,6 +103,7 @@ std::string AfxTextToUtf8(std::string_view bytes, std::string_view charset, std:
     if (decoder.isValid()) {
       const QString text = decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
       const QByteArray utf8 = text.toUtf8();
+      if (pGrown) DecodedGrowth(name, bytes, text, *pGrown);
       return std::string(utf8.constData(), static_cast<size_t>(utf8.size()));
     }
     // A charset the program cannot read: as if none were declared.

@@ -15,8 +15,8 @@ bool AfxIsUtf8(std::string_view bytes);
 
 // The text in UTF-8. When pGrown is given, it gets, for each byte the text
 // grew by, the offset of the byte that grew (in order), so that an offset in
-// the bytes maps to one in the result; left empty for charsets of more than
-// one byte a character.
+// the bytes maps to one in the result (a character of a charset of several
+// bytes a character that is shorter in UTF-8 cannot be told).
 std::string AfxTextToUtf8(std::string_view bytes, std::string_view charset = {},
                           std::vector<long>* pGrown = nullptr);
 

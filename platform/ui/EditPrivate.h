@@ -5,6 +5,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFrame>
+#include <QMimeData>
 #include <QPoint>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -12,6 +13,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QTextLayout>
 #include <QtMath>
@@ -279,6 +281,21 @@ class CTextEditWidget : public Base, public CEditAccess {
   void SetFollowsEnd(bool b) { m_bFollowsEnd = b; }
 
  protected:
+  // What is copied is what is seen: a fragment's plain text would make each
+  // no-break space a space.
+  QMimeData* createMimeDataFromSelection() const override {
+    const QTextCursor cursor = this->textCursor();
+    if (!cursor.hasSelection()) return Base::createMimeDataFromSelection();
+    auto* data = new QMimeData;
+    if (m_bRich) data->setHtml(cursor.selection().toHtml());
+    QString text = cursor.selectedText();
+    for (QChar& c : text)
+      if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c == QChar(0xFDD0) ||
+          c == QChar(0xFDD1))
+        c = QLatin1Char('\n');
+    data->setText(text);
+    return data;
+  }
   // A read-only pane whose newest line is in view (output that follows what
   // is added) still shows it after a change of size, a Tile say, at the
   // pane's foot. One with its view at the top (its whole text fitted) keeps
@@ -369,7 +386,8 @@ class CTextEditWidget : public Base, public CEditAccess {
       const char16_t c = doc->characterAt(i).unicode();
       // As Text() and GetWindowText give them: breaks as CR LF, the rest in
       // UTF-8.
-      if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c == 0xFDD0 || c == 0xFDD1 || c == '\n')
+      if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c == 0xFDD0 || c == 0xFDD1 ||
+          c == '\n')
         n += 2;
       else if (c < 0x80)
         n += 1;

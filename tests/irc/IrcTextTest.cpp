@@ -233,8 +233,15 @@ TEST(IrcText, TitleTextReplacesControlCharacters) {
       {"\00304red\003 topic", "red topic"},
       // Octal escapes end after three digits: "\233" is the byte 0x9B.
       {"caf\xc3\xa9 \302\2332J", "caf\xc3\xa9 ?2J"},  // UTF-8 C1 control
-      {"latin\2332J \xe9", "latin?2J \xe9"},          // single-byte C1 control
-      {"\340\233\2002J", "\340??2J"},                 // not UTF-8 (overlong): single bytes
+      // Not UTF-8: each byte a character of Windows-1252, as the pane shows
+      // it; the five it leaves unassigned are C1 controls.
+      {"latin\2332J \xe9",
+       "latin\xe2\x80\xba"
+       "2J \xc3\xa9"},
+      {"\340\233\2002J",
+       "\xc3\xa0\xe2\x80\xba\xe2\x82\xac"
+       "2J"},  // overlong
+      {"D\xe9j\xe0\x81\x9d \x96 CAF\xc9\x92s", "D\xc3\xa9j\xc3\xa0?? \xe2\x80\x93 CAF\xc3\x89\xe2\x80\x99s"},
   };
   for (const auto& c : cases) EXPECT_STREQ(IrcTitleText(c.in).c_str(), c.out) << c.in;
 }

@@ -830,8 +830,26 @@ TEST_F(NewsPanesTest, TheArticlePaneShowsTheBodyInTheCharsetItIsIn) {
        "caf\xc3\xa9 \xc3\xa9t\xc3\xa9 \xe6\x97\xa5"},
       {"text/plain; charset=iso-8859-5", "\xbf\xe0\xd8\xd2\xd5\xe2",
        "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82"},
+      // Each part of a multipart body in its own charset.
+      {"multipart/mixed; boundary=\"b1\"",
+       "--b1\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nK\xc3\xb6ln\r\n"
+       "--b1\r\nContent-Type: text/plain; charset=iso-8859-1\r\n\r\nCAF\xc9\x92s menu\r\n--b1--",
+       "CAF\xc3\x89\xe2\x80\x99s menu"},
+      {"multipart/alternative; boundary=b2",
+       "--b2\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nK\xc3\xb6ln\r\n"
+       "--b2\r\nContent-Type: text/plain; charset=iso-8859-1\r\n\r\nCAF\xc9\x92s menu\r\n--b2--",
+       "K\xc3\xb6ln"},
   };
-  CGroupEntry* entry = ShowGroup({{1, "1"}, {2, "2"}, {3, "3"}, {4, "4"}, {5, "5"}, {6, "6"}, {7, "7"}});
+  const char kAnn[] = "Ann <ann@x>";
+  CGroupEntry* entry = ShowGroup({{1, "1", "", 0, kAnn},
+                                  {2, "2", "", 0, kAnn},
+                                  {3, "3", "", 0, kAnn},
+                                  {4, "4", "", 0, kAnn},
+                                  {5, "5", "", 0, kAnn},
+                                  {6, "6", "", 0, kAnn},
+                                  {7, "7", "", 0, kAnn},
+                                  {8, "8", "", 0, kAnn},
+                                  {9, "9", "", 0, kAnn}});
   DWORD nArticle = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
@@ -841,11 +859,27 @@ TEST_F(NewsPanesTest, TheArticlePaneShowsTheBodyInTheCharsetItIsIn) {
     ASSERT_TRUE(testsupport::WriteFileBytes(home + "ARTICLE.TMP", article + "\r\n" + c.body + "\r\n"));
     ASSERT_TRUE(doc->StoreArticleBody(entry, nArticle, nullptr));
     ASSERT_TRUE(doc->GetArticleText(Article(nArticle), entry));
-    frame->GetArticleView()->ShowArticleText(entry);
+    frame->GetArticleView()->ShowArticleText(entry, Article(nArticle));
     CString shown;
     frame->GetArticleView()->GetWindowText(shown);
     EXPECT_NE(shown.str().find(std::string("\r\n") + c.shown + "\r\n"), std::string::npos)
         << testsupport::Printable(shown.str());
+    // Reply by Mail and Forward quote what the pane shows.
+    for (bool bReply : {true, false}) {
+      std::string body;
+      auto saved = ShellServices().openComposeWindow;
+      ShellServices().openComposeWindow = [&](const CComposeRequest* r) {
+        body = r->m_pszBody ? r->m_pszBody : "";
+        return TRUE;
+      };
+      if (bReply)
+        frame->GetCommands().OnReplyByMail();
+      else
+        frame->GetCommands().OnForward();
+      ShellServices().openComposeWindow = saved;
+      EXPECT_NE(body.find(std::string("\r\n>") + c.shown + "\r\n"), std::string::npos)
+          << (bReply ? "reply " : "forward ") << testsupport::Printable(body);
+    }
   }
 }
 

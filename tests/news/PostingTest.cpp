@@ -695,6 +695,10 @@ TEST_F(PostingTest, AFollowupQuotesAndPostsTheArticlesOwnCharacters) {
       {nullptr, "\xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x98\x80", "\xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x98\x80"},
       {"text/plain; charset=utf-8", "caf\xc3\xa9 \xe9t\xc3\xa9 \xe6\x97\xa5",
        "caf\xc3\xa9 \xc3\xa9t\xc3\xa9 \xe6\x97\xa5"},
+      {"multipart/mixed; boundary=b1",
+       "--b1\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nK\xc3\xb6ln\r\n"
+       "--b1\r\nContent-Type: text/plain; charset=iso-8859-1\r\n\r\nCAF\xc9\x92s menu\r\n--b1--",
+       "CAF\xc3\x89\xe2\x80\x99s menu"},
   };
   auto state = std::make_shared<PostServerState>();
   state->sessions = static_cast<int>(std::size(cases));

@@ -784,6 +784,20 @@ TEST_F(IrcSessionTest, AChannelLineShowsTheCharactersItsWriterWrote) {
   for (const auto& c : cases)
     EXPECT_TRUE(testsupport::PumpUntil([&] { return Contains(PaneText(pWindow), c.shown); }))
         << testsupport::Printable(PaneText(pWindow));
+  // What is copied is what is seen, a no-break space included.
+  CIRCDisplayView* pDisplay = pWindow->GetDisplayView();
+  DragOver(pDisplay, QPoint(10, 10), QPoint(40, 10));
+  ASSERT_EQ(::GetFocus(), pDisplay->m_hWnd);
+  ASSERT_TRUE(testsupport::PressKeys("Ctrl+A"));
+  ASSERT_TRUE(testsupport::PressKeys("Ctrl+C"));
+  const std::string copied = testsupport::ClipboardText();
+  for (const auto& c : cases) EXPECT_TRUE(Contains(copied, c.shown)) << testsupport::Printable(copied);
+  // A topic as the server replies it: the title shows what the pane does.
+  for (const auto& c : cases) {
+    Feed({std::string(":irc.test 332 jdoe #chat :") + c.bytes});
+    const std::string title = pWindow->GetInputView()->GetDocument()->GetTitle().str();
+    EXPECT_EQ(title, std::string("#chat --- ") + c.shown) << testsupport::Printable(title);
+  }
 }
 
 }  // namespace ircsession

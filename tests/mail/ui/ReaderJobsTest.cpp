@@ -77,7 +77,8 @@ class ReaderJobsTest : public readertest::ReaderOnlineTest {
   }
 
   bool WaitIdle(int nTimeoutMs = 30000) {
-    bool idle = testsupport::PumpUntil([&] { return !m_pFrame->IsBusy() && !Pane().HasClient(); }, nTimeoutMs);
+    bool idle =
+        testsupport::PumpUntil([&] { return !m_pFrame->IsBusy() && !Pane().HasClient(); }, nTimeoutMs);
     if (!idle)
       ADD_FAILURE() << "busy " << m_pFrame->IsBusy() << " pop " << (Pane().GetRunningPopClient() != nullptr)
                     << " smtp " << (Pane().GetSmtpClient() != nullptr) << " status " << StatusText(0);
@@ -133,6 +134,8 @@ TEST_F(ReaderJobsTest, AMessageIsShownAndRepliedToWithItsSendersCharacters) {
     const char* contentType;  // null: no MIME headers
     const char* body;
     const char* shown;  // in UTF-8
+    const char* alsoShown = nullptr;
+    const char* found = nullptr;  // Find selects it where it is
   };
   const char kFrench[] = "D\xe9j\xe0\xa0\xbb et l'\xe9t\xe9\xa0\x96 la suite.";
   const char kFrenchShown[] =
@@ -147,10 +150,26 @@ TEST_F(ReaderJobsTest, AMessageIsShownAndRepliedToWithItsSendersCharacters) {
        "\xe2\x80\x9cOui\xe2\x80\x9d \xe2\x80\x94 non\xe2\x80\xa6"},
       {"cjk@x", nullptr, "\xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x98\x80",
        "\xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x98\x80"},
-      {"koi8@x", "text/plain; charset=KOI8-R", "\xf0\xd2\xc9\xd7\xc5\xd4",
-       "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82"},
+      {"koi8@x", "text/plain; charset=KOI8-R", "\xf0\xd2\xc9\xd7\xc5\xd4 \xcd\xc9\xd2, NEEDLE here",
+       "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82 \xd0\xbc\xd0\xb8\xd1\x80, NEEDLE here", nullptr,
+       "NEEDLE"},
+      {"sjis@x", "text/plain; charset=Shift_JIS", "\x93\xfa\x96\x7b\xb1 NEEDLE",
+       "\xe6\x97\xa5\xe6\x9c\xac\xef\xbd\xb1 NEEDLE", nullptr, "NEEDLE"},
       {"stray@x", "text/plain; charset=utf-8", "caf\xc3\xa9 \xe9t\xc3\xa9 \xe6\x97\xa5",
        "caf\xc3\xa9 \xc3\xa9t\xc3\xa9 \xe6\x97\xa5"},
+      // Each text part of a multipart body in its own charset.
+      {"mixed@x", "multipart/mixed; boundary=\"b1\"",
+       "--b1\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nGr\xc3\xbc\xc3\x9f"
+       "e aus K\xc3\xb6ln\r\n--b1\r\nContent-Type: text/plain; charset=iso-8859-1\r\n\r\nD\xe9j\xe0 "
+       "vu\r\n--b1--",
+       "Gr\xc3\xbc\xc3\x9f"
+       "e aus K\xc3\xb6ln",
+       "D\xc3\xa9j\xc3\xa0 vu"},
+      {"alternative@x", "multipart/alternative; boundary=b2",
+       "--b2\r\nContent-Type: text/plain; charset=iso-8859-1\r\nContent-Transfer-Encoding: 8bit\r\n\r\n"
+       "CAF\xc9\x92s menu\r\n--b2\r\nContent-Type: text/html; charset=utf-8\r\n\r\n"
+       "<p>K\xc3\xb6ln</p>\r\n--b2--",
+       "CAF\xc3\x89\xe2\x80\x99s menu", "<p>K\xc3\xb6ln</p>"},
   };
   testsupport::TempDir spoolDir;
   testsupport::SmtpSink sink(spoolDir.Path());
@@ -187,6 +206,22 @@ TEST_F(ReaderJobsTest, AMessageIsShownAndRepliedToWithItsSendersCharacters) {
     CString pane;
     m_pFrame->GetMsgView()->GetWindowText(pane);
     EXPECT_NE(pane.str().find(c.shown), std::string::npos) << testsupport::Printable(pane.str());
+    if (c.alsoShown) {
+      EXPECT_NE(pane.str().find(c.alsoShown), std::string::npos) << testsupport::Printable(pane.str());
+    }
+    if (c.found) {
+      CMsgSearch search;
+      search.bodyText = c.found;
+      List().FindFirst(search);
+      EXPECT_EQ(m_pFrame->GetMsgView()->GetRichEditCtrl().GetSelText().str(), c.found);
+    }
+    // What is copied is what is seen, a no-break space included.
+    m_pFrame->GetMsgView()->SetFocus();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return ::GetFocus() == m_pFrame->GetMsgView()->m_hWnd; }));
+    ASSERT_TRUE(testsupport::PressKeys("Ctrl+A"));
+    ASSERT_TRUE(testsupport::PressKeys("Ctrl+C"));
+    const std::string copied = testsupport::ClipboardText();
+    EXPECT_NE(copied.find(c.shown), std::string::npos) << testsupport::Printable(copied);
     testsupport::WhenDialogUp<CReplyDlg>([](CReplyDlg& d) { d.GetDlgItem(IDOK)->SendMessage(BM_CLICK); });
     m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_REPLY);
     CSendMailView* pView = nullptr;
@@ -214,6 +249,10 @@ TEST_F(ReaderJobsTest, AMessageIsShownAndRepliedToWithItsSendersCharacters) {
     }
     EXPECT_NE(decoded.find(std::string(">") + c.shown + "\r\n"), std::string::npos)
         << testsupport::Printable(decoded);
+    if (c.alsoShown) {
+      EXPECT_NE(decoded.find(std::string(">") + c.alsoShown + "\r\n"), std::string::npos)
+          << testsupport::Printable(decoded);
+    }
   }
 }
 

@@ -56,6 +56,11 @@ TEST(Charset, TheGrownOffsetsMapBytesToTheTextRead) {
   EXPECT_EQ(grown, (std::vector<long>{1, 3, 3}));
   EXPECT_EQ(AfxTextToUtf8("a\xc3\xa9", "", &grown), "a\xc3\xa9");
   EXPECT_TRUE(grown.empty());
+  // Charsets the toolkit reads: one byte a character, or several.
+  EXPECT_EQ(AfxTextToUtf8("\xf0 \xf0x", "koi8-r", &grown), "\xd0\x9f \xd0\x9fx");
+  EXPECT_EQ(grown, (std::vector<long>{0, 2}));
+  EXPECT_EQ(AfxTextToUtf8("a\x93\xfa\xb1x", "shift_jis", &grown), "a\xe6\x97\xa5\xef\xbd\xb1x");
+  EXPECT_EQ(grown, (std::vector<long>{1, 3, 3}));
 }
 
 TEST(Charset, TheCharsetParameterOfAContentType) {

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/ui/DoubleClickTime.h"
 #include "platform/ui/Frame.h"
 #include "platform/ui/MenuPrivate.h"
 #include "platform/ui/View.h"
@@ -348,6 +349,9 @@ bool g_bDoubleClicked = false;
 // double-click interval has passed.
 QPointer<CMdiSubWindow> g_pMaximizeAfterClick;
 QPointer<QTimer> g_pClickTimer;
+// The child whose wait a press elsewhere ended: that press goes to what lies
+// under the pointer, the child at its size under it.
+QPointer<CMdiSubWindow> g_pPassedOver;
 // A press on its caption maximized this child at once; a second press of a
 // double-click there would land on what the window shows now.
 QPointer<CMdiSubWindow> g_pCaptionPressed;
@@ -390,6 +394,17 @@ CMdiSubWindow* StopWaitingForSecondClick() {
   return sub;
 }
 
+// The double-click interval after the click has passed on the program's
+// clock. The toolkit tells a double-click by the window system's times: a
+// second press it already queued (a loaded machine) is taken in first, and
+// lands where the first did.
+void ClickIntervalPassed() {
+  if (g_pClickTimer) g_pClickTimer->stop();
+  for (int i = 0; i < 4 && g_pMaximizeAfterClick; ++i) QCoreApplication::processEvents();
+  if (g_pClickTimer && g_pClickTimer->isActive()) return;  // a new click waits its own time
+  if (CMdiSubWindow* waiting = StopWaitingForSecondClick()) TakeOverMaximized(waiting);
+}
+
 // The click on sub released: maximized once nMs have passed without another
 // press.
 void MaximizeAfterClick(CMdiSubWindow* sub, int nMs) {
@@ -400,9 +415,7 @@ void MaximizeAfterClick(CMdiSubWindow* sub, int nMs) {
   if (!g_pClickTimer) {
     g_pClickTimer = new QTimer(qApp);
     g_pClickTimer->setSingleShot(true);
-    QObject::connect(g_pClickTimer, &QTimer::timeout, qApp, [] {
-      if (CMdiSubWindow* waiting = StopWaitingForSecondClick()) TakeOverMaximized(waiting);
-    });
+    QObject::connect(g_pClickTimer, &QTimer::timeout, qApp, [] { ClickIntervalPassed(); });
   }
   g_pMaximizeAfterClick = sub;
   g_pClickTimer->start(nMs);
@@ -681,6 +694,9 @@ bool AfxDropsSecondClick(const QMouseEvent& e) {
 }
 
 void AfxMousePressed(QObject* receiver, const QEvent& e) {
+  // The top-level window hands the press on to the widget under the
+  // pointer, which comes back here.
+  if (!receiver->isWidgetType()) return;
   if (e.type() == QEvent::MouseButtonDblClick) {
     if (g_pMaximizeOnRelease) g_bDoubleClicked = true;
     return;
@@ -688,7 +704,9 @@ void AfxMousePressed(QObject* receiver, const QEvent& e) {
   CMdiSubWindow* waiting = StopWaitingForSecondClick();
   if (!waiting) return;
   if (SubWindowOf(receiver) != waiting) {
-    TakeOverMaximized(waiting);
+    // Maximized now, the child would take the press from what the user
+    // pressed (the maximized window it stands in front of).
+    g_pPassedOver = waiting;
     return;
   }
   // Still at its size: a double-click's second press lands where the first
@@ -696,6 +714,20 @@ void AfxMousePressed(QObject* receiver, const QEvent& e) {
   g_pMaximizeOnRelease = waiting;
   g_bDoubleClicked = false;
   g_sincePress.start();
+}
+
+void AfxMousePressHandled() {
+  CMdiSubWindow* sub = g_pPassedOver;
+  g_pPassedOver = nullptr;
+  // Another child the press activated is the maximized one; still the
+  // active one (a bar or a menu pressed), sub is maximized at the release.
+  if (!sub || g_pMaximizeOnRelease || !sub->IsActive()) return;
+  g_pMaximizeOnRelease = sub;
+  g_bDoubleClicked = true;
+}
+
+void AfxSimulateDoubleClickTimeOut() {
+  if (g_pMaximizeAfterClick) ClickIntervalPassed();
 }
 
 void AfxMouseReleased() {

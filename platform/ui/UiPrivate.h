@@ -125,8 +125,12 @@ void AfxMouseReleased();
 // land on what the maximized child shows there.
 bool AfxDropsSecondClick(const QMouseEvent& e);
 // A press or double-click of the mouse arriving for receiver, before it is
-// handed on: a press elsewhere ends that wait, the child maximized.
+// handed on: a press elsewhere ends that wait and goes to what lies under
+// the pointer, the child left at its size under it.
 void AfxMousePressed(QObject* receiver, const QEvent& e);
+// After such a press elsewhere has been handled: the child, when it is still
+// the active one, is maximized once that button is released.
+void AfxMousePressHandled();
 // Whether an event arriving while such a press is held tells that its
 // release will never come (a modal window blocks ours, the program lost the
 // pointer or the keyboard to another, a move or a press without the button):

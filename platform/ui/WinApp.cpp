@@ -143,9 +143,12 @@ class CGuiApplication : public QApplication {
         own.setTimestamp(press->timestamp());
         const bool bDone = QApplication::notify(receiver, &own);
         e->setAccepted(own.isAccepted());
+        AfxMousePressHandled();
         return bDone;
       }
-      return AfxDeliverPress(receiver, *press, [&] { return QApplication::notify(receiver, e); });
+      const bool bDone = AfxDeliverPress(receiver, *press, [&] { return QApplication::notify(receiver, e); });
+      AfxMousePressHandled();
+      return bDone;
     }
     if (e->type() == QEvent::MouseButtonRelease) {
       const bool bDone = QApplication::notify(receiver, e);

@@ -112,6 +112,27 @@ class FtpInteropTest : public FtpWindowTest {
     ASSERT_TRUE(PumpUntil([&] { return p->IsTransferring(); }, kWaitMs)) << server->Log();
   }
 
+  // Two windows on a server whose root holds six files, the second
+  // maximized and active, the first at its size in front of it.
+  void OpenBesideAMaximized(CFtpMDIChildWnd** pp, CFtpMDIChildWnd** pq) {
+    fs::create_directories(home.File("root"));
+    fs::create_directories(home.File("local"));
+    for (const char* name : {"alpha.txt", "bravo.txt", "charlie.txt", "delta.txt", "echo.txt", "foxtrot.txt"})
+      ASSERT_TRUE(WriteFileBytes(home.File(std::string("root/") + name), name));
+    ASSERT_TRUE(StartServer()) << server->Log();
+    CFtpMDIChildWnd* p = *pp = Login();
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return Idle(p) && Rows(List(p)).size() == 6; }, kWaitMs)) << server->Log();
+    CFtpMDIChildWnd* q = *pq = Login();
+    ASSERT_NE(q, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return Idle(q) && Rows(List(q)).size() == 6; }, kWaitMs)) << server->Log();
+    q->MDIMaximize();
+    p->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ASSERT_TRUE(PumpUntilWindow([&] { return m_pMainFrame->MDIGetActive() == q && q->IsZoomed(); }));
+    ASSERT_FALSE(p->IsZoomed());
+    ASSERT_EQ(RowOf(List(p), "charlie.txt"), 2);
+  }
+
   std::unique_ptr<PyFtpd> server;
   std::unique_ptr<testsupport::PortMapGuard> portMap;
 };
@@ -365,6 +386,57 @@ TEST_F(FtpInteropTest, ADoubleClickBesideAMaximizedWindowFetchesTheRowClicked) {
   EXPECT_NE(std::find(commands.begin(), commands.end(), "retr /charlie.txt"), commands.end())
       << server->Log();
   EXPECT_EQ(ReadFileBytes(home.File("local/charlie.txt")), "charlie.txt");
+  EXPECT_TRUE(PumpUntilWindow([&] { return m_pMainFrame->MDIGetActive() == p && p->IsZoomed(); }));
+  EXPECT_FALSE(q->IsZoomed());
+}
+
+// The first window clicked, then within the double-click interval a
+// double-click on a row of the maximized one where it shows beside the
+// first: that press goes to what the user sees there, the maximized
+// window's row, which is downloaded; the first window, which would have
+// taken the press had it been maximized under it, stays at its size behind
+// the maximized one, now the active one.
+TEST_F(FtpInteropTest, ADoubleClickOnTheMaximizedWindowRightAfterAClickBesideItFetchesItsRow) {
+  if (!PyFtpd::Available()) GTEST_SKIP() << PyFtpd::kMissing;
+  CFtpMDIChildWnd *p = nullptr, *q = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenBesideAMaximized(&p, &q));
+  ASSERT_EQ(RowOf(List(q), "foxtrot.txt"), 5);
+
+  const size_t mark = Commands().size();
+  ASSERT_TRUE(testsupport::ClickRowActivating(List(p), 1));
+  ASSERT_EQ(m_pMainFrame->MDIGetActive(), p);
+  ASSERT_FALSE(p->IsZoomed());
+  CFileDialog::QueueTestAnswer(IDOK, {CString(home.File("local/foxtrot.txt").c_str())});
+  ASSERT_TRUE(testsupport::DoubleClickRowActivating(List(q), 5, true));
+  ASSERT_TRUE(PumpUntil([&] { return q->IsIdle() && fs::exists(home.File("local/foxtrot.txt")); }, kWaitMs))
+      << server->Log();
+  const std::vector<std::string> commands = CommandsSince(mark);
+  EXPECT_NE(std::find(commands.begin(), commands.end(), "retr /foxtrot.txt"), commands.end())
+      << server->Log();
+  EXPECT_EQ(ReadFileBytes(home.File("local/foxtrot.txt")), "foxtrot.txt");
+  EXPECT_EQ(m_pMainFrame->MDIGetActive(), q);
+  EXPECT_TRUE(q->IsZoomed());
+  EXPECT_FALSE(p->IsZoomed());
+  EXPECT_TRUE(p->IsIdle());
+}
+
+// On a loaded machine the double-click's second click can still wait in
+// the queue when the interval runs out on the program's clock: it is taken
+// in before the window is maximized, and the row under the first press is
+// the one downloaded.
+TEST_F(FtpInteropTest, ADoubleClickWhoseSecondClickIsQueuedPastTheIntervalFetchesTheRowClicked) {
+  if (!PyFtpd::Available()) GTEST_SKIP() << PyFtpd::kMissing;
+  CFtpMDIChildWnd *p = nullptr, *q = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenBesideAMaximized(&p, &q));
+
+  const size_t mark = Commands().size();
+  CFileDialog::QueueTestAnswer(IDOK, {CString(home.File("local/charlie.txt").c_str())});
+  ASSERT_TRUE(testsupport::DoubleClickRowPastTimeOut(List(p), 2));
+  ASSERT_TRUE(PumpUntil([&] { return p->IsIdle() && fs::exists(home.File("local/charlie.txt")); }, kWaitMs))
+      << server->Log();
+  const std::vector<std::string> commands = CommandsSince(mark);
+  EXPECT_NE(std::find(commands.begin(), commands.end(), "retr /charlie.txt"), commands.end())
+      << server->Log();
   EXPECT_TRUE(PumpUntilWindow([&] { return m_pMainFrame->MDIGetActive() == p && p->IsZoomed(); }));
   EXPECT_FALSE(q->IsZoomed());
 }

@@ -11,18 +11,26 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QStyle>
+#include <QStyleHints>
 #include <QStyleOptionComplex>
 #include <QStyleOptionTitleBar>
 #include <QTreeView>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include "platform/ui/Bars.h"
+#include "platform/ui/DoubleClickTime.h"
 #include "platform/ui/WidgetBridge.h"
 #include "platform/ui/Wnd.h"
 #include "tests/support/Pump.h"
 
 // The toolkit's own entry to its shortcuts for a key, as its test library
 // reaches it.
+// The toolkit's entry for a mouse event from the window system, as its test
+// library reaches it (delivered at once).
+Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
+                                      Qt::MouseButtons state, Qt::MouseButton button, QEvent::Type type,
+                                      Qt::KeyboardModifiers mods, int timestamp);
 Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
                                                const QString& text = QString(), bool autorep = false,
                                                ushort count = 1);
@@ -364,29 +372,39 @@ bool ClickTreeRowWith(CWnd& tree, int nRow, bool bDouble, Qt::KeyboardModifiers 
 
 namespace {
 
-// A left double-click at a point of the screen in the top-level window top,
-// each press to the widget under the pointer at that moment.
-void DoubleClickAt(QWidget* top, const QPointF& global) {
-  auto under = [top, global] {
-    QWidget* at = top->childAt(top->mapFromGlobal(global.toPoint()));
-    return at ? at : top;
-  };
-  auto send = [&global](QWidget* to, QEvent::Type type) {
-    const bool down = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent e(type, to->mapFromGlobal(global), global, button, down ? Qt::LeftButton : Qt::NoButton,
-                  Qt::NoModifier);
-    Deliver(to, &e);
-  };
-  QPointer<QWidget> pressed = under();
-  send(pressed, QEvent::MouseMove);
-  if (pressed) send(pressed, QEvent::MouseButtonPress);
-  if (pressed) send(pressed, QEvent::MouseButtonRelease);
+// The window system's clock for the mouse events sent through it (the
+// toolkit tells a double-click by these times).
+ulong g_mouseTime = 1000000;
+
+// A mouse event at a point of the screen as the window system hands it to
+// the toolkit: the top-level window there routes it to the widget under the
+// pointer, and the toolkit adds the double-click to a second press.
+void SendMouse(QWidget* top, const QPointF& global, QEvent::Type type, ulong time) {
+  QWindow* window = top->windowHandle();
+  if (!window) return;
+  const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+  const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+  qt_handleMouseEvent(window, window->mapFromGlobal(global), global, buttons, button, type, Qt::NoModifier,
+                      static_cast<int>(time));
+}
+
+// A left click at a point of the screen in the top-level window top: soon
+// after the one before (within the double-click interval), or well after.
+void ClickAt(QWidget* top, const QPointF& global, bool bSoon) {
+  const int nInterval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+  g_mouseTime += bSoon ? 20 : nInterval + 100;
+  SendMouse(top, global, QEvent::MouseMove, g_mouseTime);
+  SendMouse(top, global, QEvent::MouseButtonPress, g_mouseTime += 10);
+  SendMouse(top, global, QEvent::MouseButtonRelease, g_mouseTime += 10);
+}
+
+// A left double-click there: the events that come between the two clicks,
+// then the second.
+void DoubleClickAt(QWidget* top, const QPointF& global, bool bSoon) {
+  ClickAt(top, global, bSoon);
   QCoreApplication::processEvents();
-  pressed = under();
-  send(pressed, QEvent::MouseButtonPress);
-  if (pressed) send(pressed, QEvent::MouseButtonDblClick);
-  if (pressed) send(pressed, QEvent::MouseButtonRelease);
+  SendMouse(top, global, QEvent::MouseButtonPress, g_mouseTime += 40);
+  SendMouse(top, global, QEvent::MouseButtonRelease, g_mouseTime += 10);
 }
 
 bool ActivateTopLevel(QWidget* top) {
@@ -394,9 +412,9 @@ bool ActivateTopLevel(QWidget* top) {
   return PumpUntilWindow([top] { return top->isActiveWindow(); });
 }
 
-}  // namespace
-
-bool DoubleClickRowActivating(CWnd& ctrl, int nRow) {
+// A point of row nRow of a tree/list control or a list box that lies on top
+// in its top-level window (another window may cover part of the row).
+bool VisibleRowPoint(CWnd& ctrl, int nRow, QWidget** pTop, QPointF* pGlobal) {
   QWidget* w = AfxWidgetFromHandle(ctrl.m_hWnd);
   QAbstractItemView* view = dynamic_cast<QTreeView*>(w);
   if (!view) view = qobject_cast<QListView*>(w);
@@ -408,10 +426,52 @@ bool DoubleClickRowActivating(CWnd& ctrl, int nRow) {
   view->doItemsLayout();
   view->scrollTo(view->model()->index(nRow, 0));
   const QRect r = view->visualRect(view->model()->index(nRow, 0));
-  const QPointF global = view->viewport()->mapToGlobal(QPointF(r.left() + 8, r.center().y()));
-  // The row must be what the window system finds under the pointer.
-  if (top->childAt(top->mapFromGlobal(global.toPoint())) != view->viewport()) return false;
-  DoubleClickAt(top, global);
+  const int nRight = view->viewport()->width() - 8;
+  for (int x = r.left() + 8; x < nRight; x += 16) {
+    const QPointF global = view->viewport()->mapToGlobal(QPointF(x, r.center().y()));
+    if (top->childAt(top->mapFromGlobal(global.toPoint())) != view->viewport()) continue;
+    *pTop = top;
+    *pGlobal = global;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool ClickRowActivating(CWnd& ctrl, int nRow) {
+  QWidget* top = nullptr;
+  QPointF global;
+  if (!VisibleRowPoint(ctrl, nRow, &top, &global)) return false;
+  ClickAt(top, global, false);
+  return true;
+}
+
+bool DoubleClickRowActivating(CWnd& ctrl, int nRow, bool bSoon) {
+  QWidget* top = nullptr;
+  QPointF global;
+  if (!VisibleRowPoint(ctrl, nRow, &top, &global)) return false;
+  DoubleClickAt(top, global, bSoon);
+  return true;
+}
+
+bool DoubleClickRowPastTimeOut(CWnd& ctrl, int nRow) {
+  QWidget* top = nullptr;
+  QPointF global;
+  if (!VisibleRowPoint(ctrl, nRow, &top, &global)) return false;
+  ClickAt(top, global, false);
+  // The second click is in the queue when the time runs out.
+  QPointer<QWidget> guard(top);
+  const ulong time = g_mouseTime + 40;
+  g_mouseTime += 50;
+  QMetaObject::invokeMethod(
+      top,
+      [guard, global, time] {
+        if (guard) SendMouse(guard, global, QEvent::MouseButtonPress, time);
+        if (guard) SendMouse(guard, global, QEvent::MouseButtonRelease, time + 10);
+      },
+      Qt::QueuedConnection);
+  AfxSimulateDoubleClickTimeOut();
   return true;
 }
 
@@ -430,7 +490,7 @@ bool DoubleClickCaption(CWnd& child) {
   const QPointF global = sub->mapToGlobal(QPointF(r.center()));
   QWidget* top = sub->window();
   if (top->childAt(top->mapFromGlobal(global.toPoint())) != sub) return false;
-  DoubleClickAt(top, global);
+  DoubleClickAt(top, global, false);
   return true;
 }
 

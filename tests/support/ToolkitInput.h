@@ -75,16 +75,27 @@ bool ClickToolbarButton(CWnd& frame, UINT nID);
 bool ClickTreeRow(CWnd& tree, int nRow, bool bDouble = false);
 // A left double-click on a row of a tree/list control or a list box in a
 // window that may not be active, as the window system delivers it with the
-// pointer held still: the window activated first, then the press and the
-// release, the events that come between two clicks, and the second press,
-// its double-click and the release; each press goes to the widget under
-// the pointer at that moment (should the first click move the windows, the
-// second lands on what lies there now). False when the window is no such
-// control, has no such row, or the row is not the topmost thing there.
-bool DoubleClickRowActivating(CWnd& ctrl, int nRow);
+// pointer held still: the top-level window activated first, then the
+// press and the release, the events that come between two clicks, and the
+// second press and its release, each handed to the toolkit at its window,
+// which sends it to the widget under the pointer at that moment (should the
+// first click move the windows, the second lands on what lies there now)
+// and tells the double-click by the events' times. The point pressed is
+// one of the row that no other window covers. bSoon: the first press comes
+// within the double-click interval of the click before it. False when the
+// window is no such control, has no such row, or no point of the row lies
+// on top.
+bool DoubleClickRowActivating(CWnd& ctrl, int nRow, bool bSoon = false);
+// The same with one click.
+bool ClickRowActivating(CWnd& ctrl, int nRow);
+// The same double-click on a loaded machine: the second click is waiting in
+// the program's queue when the double-click interval after the first runs
+// out on the program's clock (AfxSimulateDoubleClickTimeOut); it is taken
+// in afterwards, by the toolkit a double-click all the same.
+bool DoubleClickRowPastTimeOut(CWnd& ctrl, int nRow);
 
-// The same on the middle of an MDI child's title (its caption at its own
-// size, away from its boxes).
+// The same double-click on the middle of an MDI child's title (its caption
+// at its own size, away from its boxes).
 bool DoubleClickCaption(CWnd& child);
 
 // The same click with Ctrl held: the row joins the selection, or leaves it.

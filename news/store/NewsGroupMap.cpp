@@ -550,21 +550,26 @@ void CNewsGroupMap::RemoveAllItems() {
 }
 
 BOOL CNewsGroupMap::DropUnlinked() {
-  std::vector<CString> unlinked;
+  return HoldUnlisted([this](const CString& name) { return FindItem(name)->GetEntry() != nullptr; });
+}
+
+BOOL CNewsGroupMap::HoldUnlisted(const std::function<bool(const CString&)>& listed) {
+  std::vector<CString> unlisted;
   for (POSITION pos = GetStartPosition(); pos;) {
     CString name;
     CObject* p = nullptr;
     GetNextAssoc(pos, name, p);
-    if (!static_cast<CNewsGroupItem*>(p)->GetEntry()) unlinked.push_back(name);
+    if (!listed(name)) unlisted.push_back(name);
   }
-  for (const CString& name : unlinked) {
+  for (const CString& name : unlisted) {
     CNewsGroupItem* pItem = FindItem(name);
     if (pItem->m_nGroupId == 0) {
       DeleteItem(name);
       continue;
     }
     RemoveKey(name);
+    pItem->SetEntry(nullptr);
     HoldDamagedName(name, std::unique_ptr<CNewsGroupItem>(pItem));
   }
-  return unlinked.empty() ? FALSE : TRUE;
+  return unlisted.empty() ? FALSE : TRUE;
 }

@@ -15,6 +15,7 @@
 // name, marked held (CNewsGroupItem::kHeldMark), so that no save loses it
 // and a later load reads it again without taking it for new damage.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -121,6 +122,8 @@ class CNewsGroupMap : public CMapStringToOb {
   // name may be damage the file did not show, or the group may be listed
   // again); one without an id is deleted. TRUE when any was.
   BOOL DropUnlinked();
+  // The same for the records whose names listed refuses, linked or not.
+  BOOL HoldUnlisted(const std::function<bool(const CString&)>& listed);
 
  private:
   CString GetPath() const;

@@ -121,7 +121,18 @@ BOOL CNewsGroupStore::WriteGroupList(CSortedStringList* pList) {
   char time[kListTimeSize];
   FormatListTime(time);
   try {
-    if (!WriteListFiles(ListFileBytes(list->Names(), time))) return FALSE;
+    // The records of the groups the new list drops are held and written
+    // before it: a stop before the next save must not find them unlisted,
+    // which reads as damage.
+    const std::vector<std::string>& names = list->Names();
+    if (m_groupMap.HoldUnlisted([&names](const CString& name) {
+          return std::binary_search(names.begin(), names.end(), name.str());
+        })) {
+      BuildSubscribedList();
+      SetGroupsModified();
+      SaveGroups();
+    }
+    if (!WriteListFiles(ListFileBytes(names, time))) return FALSE;
     m_bListReplaced = TRUE;
     return TRUE;
   } catch (const std::bad_alloc&) {

@@ -64,8 +64,9 @@ class CNewsGroupStore : public CNewsStore {
   // FALSE when the list could not be written.
   BOOL SaveGroupList();
   // Writes a server listing with the current time (pList is freed, also on
-  // failure). Names are written once each. A group the new list no longer
-  // holds is no damage at the next load.
+  // failure). Names are written once each. The record of a group the new
+  // list no longer holds is held (see CNewsGroupMap) and NEWSGRPS.DAT
+  // written before the list: no damage at the next load, after a kill too.
   BOOL WriteGroupList(CSortedStringList* pList);
   // "YYMMDD HHMMSS GMT" of the current time into a buffer of 18 bytes.
   static void FormatListTime(char* pszBuffer);

@@ -145,7 +145,11 @@ TEST_F(GroupListTest, GroupLeavingTheListLosesItsRecordButNotItsFiles) {
   ASSERT_EQ(doc->LoadGroups(), 0);
   EXPECT_EQ(doc->GetSubscribedCount(), 0);
   EXPECT_EQ(doc->GetGroupMap().GetCount(), 0);
-  EXPECT_TRUE(doc->IsGroupsModified());
+  // Held in the file already, as the list was written.
+  CNewsDoc fresh;
+  ASSERT_EQ(fresh.LoadGroups(), 0);
+  EXPECT_EQ(fresh.GetGroupMap().GetCount(), 0);
+  EXPECT_TRUE(fresh.GetGroupMap().HasDamagedNames());
   EXPECT_TRUE(Exists("a4"));
 }
 
@@ -714,6 +718,45 @@ TEST_F(GroupListTest, AGroupWhoseNameGarbageCoversIsToldAndTakenBackByItsFirstFe
       }
     }();
   }
+}
+
+// The server stops listing a subscribed group; the new list is written, and
+// the program is killed before it saves its records at exit. The next start
+// tells no damage and sets no file aside: the group's record is held with
+// its id and headers, and a later list that holds the group again gives it
+// back.
+TEST_F(GroupListTest, AListThatDropsAGroupReadsAsNoDamageAfterAKill) {
+  ASSERT_TRUE(doc->WriteGroupList(List({"alt.gone", "alt.stays"})));
+  ASSERT_EQ(doc->LoadGroups(), 0);
+  for (DWORD id = 1; id <= 2; ++id) {
+    CNewsGroupItem* item = Record(id == 1 ? "alt.gone" : "alt.stays", id);
+    item->m_bSubscribed = 1;
+    ASSERT_TRUE(item->WriteHeaderFile(Headers({{5, "five", "", "<5@test>", "", HDR_READ}}), id));
+  }
+  doc->SetLastGroupId(2);
+  doc->SetGroupsModified();
+  doc->SaveGroups();
+
+  // As Get All Groups Listing does; the kill comes before the exit's save.
+  ASSERT_TRUE(doc->WriteGroupList(List({"alt.stays"})));
+  doc->SaveGroups();
+  ASSERT_EQ(doc->LoadGroups(), 0);
+  doc.reset();
+  CNewsDoc next;
+  ASSERT_EQ(next.LoadGroups(), 0);
+  EXPECT_TRUE(boxes->Shown().empty()) << "no damage told";
+  EXPECT_FALSE(Exists("NEWSGRPS.DAT.bad"));
+  EXPECT_EQ(next.GetGroupMap().FindItem("alt.stays")->m_nGroupId, 2u);
+  EXPECT_TRUE(next.GetGroupMap().HasDamagedNames()) << "held";
+  EXPECT_GT(next.NewGroupId(), 2u);
+
+  ASSERT_TRUE(next.WriteGroupList(List({"alt.gone", "alt.stays"})));
+  ASSERT_EQ(next.LoadGroups(), 0);
+  CNewsGroupItem* back = next.GetGroupMap().FindItem("alt.gone");
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->m_nGroupId, 1u);
+  EXPECT_EQ(back->m_bSubscribed, 1);
+  EXPECT_TRUE(boxes->Shown().empty());
 }
 
 TEST_F(GroupListTest, CheckHeaderFile) {

@@ -289,9 +289,14 @@ CString CNewsGroupStore::NameFromArticles(std::string_view damaged, const CNewsG
 
 BOOL CNewsGroupStore::RecoverDamagedNames() {
   BOOL bAny = FALSE;
-  for (auto& [name, pItem] : m_groupMap.TakeDamagedNames()) {
+  CNewsGroupMap::DamagedNames held = m_groupMap.TakeDamagedNames();
+  std::map<std::string, int> uses;
+  for (const auto& h : held) ++uses[h.first.str()];
+  for (auto& [name, pItem] : held) {
     CString target;
-    if (CGroupEntry* pEntry = pItem->m_nGroupId != 0 ? MatchDamagedName(name.str()) : nullptr) {
+    // A name two records bear tells neither: only their articles can.
+    const bool bShared = uses[name.str()] > 1;
+    if (CGroupEntry* pEntry = pItem->m_nGroupId != 0 && !bShared ? MatchDamagedName(name.str()) : nullptr) {
       std::string bytes;
       CArticleHeaderList headers;
       if (ReadNewsFile(pItem->GetHeaderPath(), bytes) &&

@@ -720,6 +720,68 @@ TEST_F(GroupListTest, AGroupWhoseNameGarbageCoversIsToldAndTakenBackByItsFirstFe
   }
 }
 
+// Damage writes one subscribed group's name over another's of the same
+// length ("two" over "one"): two records bear one name. The damage is told;
+// neither record is shown as the group, since nothing but their articles'
+// Message-IDs tells which is which; both are held, also at the next start,
+// and each group subscribed again takes back its own record at its first
+// fetch, with its read marks.
+TEST_F(GroupListTest, TwoRecordsUnderOneNameAreToldAndEachTakenBackByItsFirstFetch) {
+  const char* const names[] = {"alt.walk.one", "alt.walk.two"};
+  ASSERT_TRUE(doc->WriteGroupList(List({names[0], names[1]})));
+  ASSERT_EQ(doc->LoadGroups(), 0);
+  for (DWORD id = 1; id <= 2; ++id) {
+    CNewsGroupItem* item = Record(names[id - 1], id);
+    item->m_bSubscribed = 1;
+    const std::string a = "<" + std::to_string(id) + "a@test>", b = "<" + std::to_string(id) + "b@test>";
+    ASSERT_TRUE(item->WriteHeaderFile(
+        Headers({{1, "first", "", a.c_str(), "", HDR_READ}, {2, "second", "", b.c_str()}}), id));
+  }
+  doc->SetLastGroupId(2);
+  doc->SetGroupsModified();
+  doc->SaveGroups();
+  std::string bytes = Read("NEWSGRPS.DAT");
+  const size_t at = bytes.find(names[1]);
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at, std::strlen(names[0]), names[0]);
+  Write("NEWSGRPS.DAT", bytes);
+
+  doc = std::make_unique<CNewsDoc>();
+  doc->m_bMarkHeadersRead = FALSE;
+  ASSERT_EQ(doc->LoadGroups(), 0);
+  ASSERT_EQ(boxes->Shown().size(), 1u) << "the damage is told";
+  EXPECT_EQ(boxes->Shown()[0].nIDPrompt, IDS_NEWS_GROUPS_FILE_DAMAGED);
+  EXPECT_EQ(Read("NEWSGRPS.DAT.bad"), bytes);
+  for (const char* name : names) EXPECT_EQ(doc->GetGroupMap().FindItem(name), nullptr) << name;
+  {
+    CNewsDoc next;
+    ASSERT_EQ(next.LoadGroups(), 0);
+    EXPECT_EQ(boxes->Shown().size(), 1u) << "told once";
+    EXPECT_EQ(next.GetGroupMap().FindItem(names[0]), nullptr) << "still held";
+  }
+
+  // Each group's first fetch, the second group's first.
+  for (int g : {1, 0}) {
+    SCOPED_TRACE(names[g]);
+    CGroupEntry* entry = doc->FindGroup(names[g], nullptr);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(doc->ToggleSubscription(entry), 1);
+    std::string spool = "XOVER\r\n";
+    for (int k = 1; k <= 3; ++k)
+      spool += std::to_string(k) + "\tSubject\tJoe <joe@example.org>\tTue, 03 Feb 1998 12:00:00 GMT\t<" +
+               std::to_string(g + 1) + static_cast<char>('a' + k - 1) + "@test>\t\t1234\t17\r\n";
+    ASSERT_TRUE(doc->MergeHeaderFile(entry, Spool(spool + ".\r\n").c_str()));
+    CNewsGroupItem* item = doc->GetGroupItem(entry);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->m_nGroupId, static_cast<DWORD>(g + 1));
+    CArticleHeaderList headers;
+    ASSERT_TRUE(item->LoadHeaders(&headers));
+    EXPECT_EQ(Numbers(headers), "1:" + std::to_string(HDR_READ) + " 2 3");
+  }
+  EXPECT_FALSE(doc->GetGroupMap().HasDamagedNames());
+  EXPECT_EQ(doc->GetLastGroupId(), 2u) << "no new id";
+}
+
 // The server stops listing a subscribed group; the new list is written, and
 // the program is killed before it saves its records at exit. The next start
 // tells no damage and sets no file aside: the group's record is held with

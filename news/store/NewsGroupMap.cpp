@@ -464,6 +464,7 @@ void CNewsGroupMap::SerializeGroups(CArchive& ar, CNewsStore* pStore) {
   // Objects this load has made: an archive can name one again by reference,
   // which would give two names one record (or a deleted one).
   std::unordered_set<CObject*> seen;
+  std::set<std::string> shared;
   while (n-- > 0) {
     CString name;
     ar >> name;
@@ -489,11 +490,19 @@ void CNewsGroupMap::SerializeGroups(CArchive& ar, CNewsStore* pStore) {
       m_damagedNames.emplace_back(name, std::unique_ptr<CNewsGroupItem>(pItem));
       continue;
     }
-    if (FindItem(name)) {
-      delete p;
+    // Two records under one name: damage wrote one group's name over
+    // another's, and neither tells which it is. Both are held until their
+    // articles do (a first fetch, CNewsGroupStore::MergeFirstHeaders).
+    pItem->m_nReserved = 0;
+    if (CNewsGroupItem* pFirst = FindItem(name)) {
+      RemoveKey(name);
+      shared.insert(name.str());
+      m_damagedNames.emplace_back(name, std::unique_ptr<CNewsGroupItem>(pFirst));
+    }
+    if (shared.count(name.str())) {
+      m_damagedNames.emplace_back(name, std::unique_ptr<CNewsGroupItem>(pItem));
       continue;
     }
-    pItem->m_nReserved = 0;
     SetAt(name, pItem);
   }
 }
@@ -550,21 +559,26 @@ void CNewsGroupMap::RemoveAllItems() {
 }
 
 BOOL CNewsGroupMap::DropUnlinked() {
-  std::vector<CString> unlinked;
+  return HoldUnlisted([this](const CString& name) { return FindItem(name)->GetEntry() != nullptr; });
+}
+
+BOOL CNewsGroupMap::HoldUnlisted(const std::function<bool(const CString&)>& listed) {
+  std::vector<CString> unlisted;
   for (POSITION pos = GetStartPosition(); pos;) {
     CString name;
     CObject* p = nullptr;
     GetNextAssoc(pos, name, p);
-    if (!static_cast<CNewsGroupItem*>(p)->GetEntry()) unlinked.push_back(name);
+    if (!listed(name)) unlisted.push_back(name);
   }
-  for (const CString& name : unlinked) {
+  for (const CString& name : unlisted) {
     CNewsGroupItem* pItem = FindItem(name);
     if (pItem->m_nGroupId == 0) {
       DeleteItem(name);
       continue;
     }
     RemoveKey(name);
+    pItem->SetEntry(nullptr);
     HoldDamagedName(name, std::unique_ptr<CNewsGroupItem>(pItem));
   }
-  return unlinked.empty() ? FALSE : TRUE;
+  return unlisted.empty() ? FALSE : TRUE;
 }

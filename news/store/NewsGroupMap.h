@@ -15,6 +15,7 @@
 // name, marked held (CNewsGroupItem::kHeldMark), so that no save loses it
 // and a later load reads it again without taking it for new damage.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -59,16 +60,14 @@ class CNewsGroupMap : public CMapStringToOb {
   // Reads NEWSGRPS.DAT in place of the records; a missing file gives none
   // and last id 0. A damaged file (also one whose records read whole but a
   // name holds bytes no group name holds, unless every such record is one
-  // held before) is reported, and a copy is set aside (NEWSGRPS.DAT.bad, or
-  // .bad1 ... after an earlier one); the records read before the damage
-  // stay, and so does every later record found whole (SalvageGroups), so a
-  // group keeps its id and with it its files. What was kept replaces the
-  // file at once, unless records wait under damaged names
-  // (TakeDamagedNames): the file is then written when the store has tried
-  // to name them. When the write waits or fails, or nothing was kept (the
-  // file itself then goes aside), the groups are marked modified. *pResult
-  // says GroupsDamaged with where the file was set aside (its own path when
-  // it could not be). Always TRUE.
+  // held before, or two records bear one name: both wait as under damaged
+  // names, since neither is known to be the group's) is reported, and a copy is set aside (NEWSGRPS.DAT.bad,
+  // or .bad1 ... after an earlier one); the records read before the damage stay, and so does every later
+  // record found whole (SalvageGroups), so a group keeps its id and with it its files. What was kept replaces
+  // the file at once, unless records wait under damaged names (TakeDamagedNames): the file is then written
+  // when the store has tried to name them. When the write waits or fails, or nothing was kept (the file
+  // itself then goes aside), the groups are marked modified. *pResult says GroupsDamaged with where the file
+  // was set aside (its own path when it could not be). Always TRUE.
   BOOL Load(NewsStoreResult* pResult = nullptr);
   // A copy of NEWSGRPS.DAT set aside as a damaged file is (see Load): where
   // it went, or the file's own path when it could not.
@@ -121,6 +120,8 @@ class CNewsGroupMap : public CMapStringToOb {
   // name may be damage the file did not show, or the group may be listed
   // again); one without an id is deleted. TRUE when any was.
   BOOL DropUnlinked();
+  // The same for the records whose names listed refuses, linked or not.
+  BOOL HoldUnlisted(const std::function<bool(const CString&)>& listed);
 
  private:
   CString GetPath() const;

@@ -121,7 +121,18 @@ BOOL CNewsGroupStore::WriteGroupList(CSortedStringList* pList) {
   char time[kListTimeSize];
   FormatListTime(time);
   try {
-    if (!WriteListFiles(ListFileBytes(list->Names(), time))) return FALSE;
+    // The records of the groups the new list drops are held and written
+    // before it: a stop before the next save must not find them unlisted,
+    // which reads as damage.
+    const std::vector<std::string>& names = list->Names();
+    if (m_groupMap.HoldUnlisted([&names](const CString& name) {
+          return std::binary_search(names.begin(), names.end(), name.str());
+        })) {
+      BuildSubscribedList();
+      SetGroupsModified();
+      SaveGroups();
+    }
+    if (!WriteListFiles(ListFileBytes(names, time))) return FALSE;
     m_bListReplaced = TRUE;
     return TRUE;
   } catch (const std::bad_alloc&) {
@@ -278,9 +289,14 @@ CString CNewsGroupStore::NameFromArticles(std::string_view damaged, const CNewsG
 
 BOOL CNewsGroupStore::RecoverDamagedNames() {
   BOOL bAny = FALSE;
-  for (auto& [name, pItem] : m_groupMap.TakeDamagedNames()) {
+  CNewsGroupMap::DamagedNames held = m_groupMap.TakeDamagedNames();
+  std::map<std::string, int> uses;
+  for (const auto& h : held) ++uses[h.first.str()];
+  for (auto& [name, pItem] : held) {
     CString target;
-    if (CGroupEntry* pEntry = pItem->m_nGroupId != 0 ? MatchDamagedName(name.str()) : nullptr) {
+    // A name two records bear tells neither: only their articles can.
+    const bool bShared = uses[name.str()] > 1;
+    if (CGroupEntry* pEntry = pItem->m_nGroupId != 0 && !bShared ? MatchDamagedName(name.str()) : nullptr) {
       std::string bytes;
       CArticleHeaderList headers;
       if (ReadNewsFile(pItem->GetHeaderPath(), bytes) &&
@@ -521,58 +537,65 @@ void CNewsGroupStore::BuildSubscribedList() {
       [](const CNewsGroupItem* a, const CNewsGroupItem* b) { return EntryName(a) < EntryName(b); });
 }
 
+namespace {
+
+bool ByArticle(const std::unique_ptr<CArticleHeader>& a, const std::unique_ptr<CArticleHeader>& b) {
+  return a->m_nArticle < b->m_nArticle;
+}
+
+// Whether the (held number, fetched number) pairs of the Message-IDs a held
+// record and a first fetch share show the fetch is of the record's group,
+// under its numbers or new ones: two at least, in the same order, and most
+// of the fetched articles between the first and the last of them its own
+// (the others were deleted here). A crossposted article shares one.
+bool TakesBack(const std::vector<std::pair<DWORD, DWORD>>& pairs,
+               const std::map<DWORD, std::string>& fetched) {
+  if (pairs.size() < 2) return false;
+  for (size_t i = 1; i < pairs.size(); ++i)
+    if (pairs[i].second <= pairs[i - 1].second) return false;
+  const auto from = fetched.lower_bound(pairs.front().second);
+  const auto to = fetched.upper_bound(pairs.back().second);
+  const auto inSpan = static_cast<size_t>(std::distance(from, to));
+  return inSpan <= 2 * pairs.size();
+}
+
+}  // namespace
+
 BOOL CNewsGroupStore::MergeFirstHeaders(CNewsGroupItem* pItem, const char* pszSpoolPath,
                                         NewsStoreNotes* pNotes) {
   if (!pItem) return FALSE;
   CNewsGroupMap::DamagedNames held = m_groupMap.TakeDamagedNames();
   size_t nFound = held.size();
-  std::vector<DWORD> gone;
-  if (!held.empty()) {
-    // The fetched Message-IDs by their numbers.
-    const std::map<DWORD, std::string> fetched = pItem->SpoolMessageIds(pszSpoolPath);
-    for (size_t i = 0; i < held.size() && !fetched.empty(); ++i) {
+  // The record found: its headers, and its articles' numbers in the fetch.
+  CArticleHeaderList heldHeaders;
+  std::vector<std::pair<DWORD, DWORD>> moves;
+  std::map<DWORD, std::string> fetched;
+  if (!held.empty()) fetched = pItem->SpoolMessageIds(pszSpoolPath);
+  if (!fetched.empty()) {
+    std::unordered_map<std::string, DWORD> fetchedNumbers;
+    for (const auto& [number, key] : fetched) fetchedNumbers.emplace(key, number);
+    for (size_t i = 0; i < held.size(); ++i) {
       const CNewsGroupItem& record = *held[i].second;
       std::string bytes;
       CArticleHeaderList headers;
       if (record.m_nGroupId == 0 || !ReadNewsFile(record.GetHeaderPath(), bytes) ||
           !CNewsGroupItem::ReadHeaders(bytes, record.m_nHeaderCount, headers))
         continue;
-      // The held articles' Message-IDs by their numbers, and the numbers by
-      // the IDs.
-      std::map<DWORD, std::string> byNumber;
-      std::unordered_map<std::string, DWORD> numbers;
-      std::set<DWORD> kept;
+      std::sort(headers.begin(), headers.end(), ByArticle);
+      std::vector<std::pair<DWORD, DWORD>> pairs;
       for (const auto& h : headers) {
-        kept.insert(h->m_nArticle);
-        std::string key = MessageIdKey(h->GetFieldView(HDR_FIELD_MESSAGE_ID));
-        if (key.empty()) continue;
-        numbers.emplace(key, h->m_nArticle);
-        byNumber.emplace(h->m_nArticle, std::move(key));
+        const auto it = fetchedNumbers.find(MessageIdKey(h->GetFieldView(HDR_FIELD_MESSAGE_ID)));
+        if (it != fetchedNumbers.end()) pairs.emplace_back(h->m_nArticle, it->second);
       }
-      // Its own articles under their own numbers, some at least, and none
-      // under another: a crossposted article of another group has another
-      // number there, and the other articles' numbers hold other IDs.
-      bool bShared = false, bOther = false;
-      for (const auto& [number, key] : fetched) {
-        const auto atNumber = byNumber.find(number);
-        const auto ofKey = numbers.find(key);
-        if ((atNumber != byNumber.end() && atNumber->second != key) ||
-            (ofKey != numbers.end() && ofKey->second != number))
-          bOther = true;
-        else if (atNumber != byNumber.end())
-          bShared = true;
-      }
-      if (!bShared || bOther) continue;
+      if (!TakesBack(pairs, fetched)) continue;
       // Two held records share the fetched articles: neither is known.
       if (nFound != held.size()) {
         nFound = held.size();
         break;
       }
       nFound = i;
-      gone.clear();
-      for (const auto& [number, key] : fetched)
-        if (number >= record.m_nFirstArticle && number <= record.m_nLastArticle && !kept.count(number))
-          gone.push_back(number);
+      heldHeaders.swap(headers);
+      moves.swap(pairs);
     }
   }
   CString heldName;
@@ -589,28 +612,91 @@ BOOL CNewsGroupStore::MergeFirstHeaders(CNewsGroupItem* pItem, const char* pszSp
     pItem->m_nGroupId = NewGroupId();
     return pItem->m_nGroupId != 0 && pItem->MergeSpool(pszSpoolPath, pNotes);
   }
+  const bool bSameNumbers =
+      std::all_of(moves.begin(), moves.end(), [](const auto& m) { return m.first == m.second; });
+  // The fetched articles its file does not hold, between its own ones (and
+  // within its range while the numbers hold), were deleted here.
+  std::set<DWORD> gone;
+  std::set<DWORD> own;
+  for (const auto& m : moves) own.insert(m.second);
+  std::set<DWORD> kept;
+  for (const auto& h : heldHeaders) kept.insert(h->m_nArticle);
+  for (const auto& [number, key] : fetched) {
+    if (own.count(number)) continue;
+    const bool bBetween = number > moves.front().second && number < moves.back().second;
+    const bool bInRange = bSameNumbers && number >= pHeld->m_nFirstArticle &&
+                          number <= pHeld->m_nLastArticle && !kept.count(number);
+    if (bBetween || bInRange) gone.insert(number);
+  }
+  // The state of each held article, by its Message-ID.
+  struct State {
+    DWORD dwFlags = 0;
+    const char* pszAttachment = nullptr;
+  };
+  std::unordered_map<std::string, State> heldById;
+  for (const auto& h : heldHeaders) {
+    std::string key = MessageIdKey(h->GetFieldView(HDR_FIELD_MESSAGE_ID));
+    if (!key.empty()) heldById.emplace(std::move(key), State{h->m_dwFlags, h->m_szAttachment});
+  }
   pItem->m_nGroupId = pHeld->m_nGroupId;
   pItem->m_nFirstArticle = pHeld->m_nFirstArticle;
   pItem->m_nLastArticle = pHeld->m_nLastArticle;
   pItem->m_nHeaderCount = pHeld->m_nHeaderCount;
-  if (!pItem->MergeSpool(pszSpoolPath, pNotes)) {
+  auto giveBack = [&] {
     pItem->m_nGroupId = pItem->m_nFirstArticle = pItem->m_nLastArticle = pItem->m_nHeaderCount = 0;
     m_groupMap.HoldDamagedName(heldName, std::move(pHeld));
     return FALSE;
+  };
+  // Holds the headers heldById points into.
+  CArticleHeaderList renumbered;
+  if (!bSameNumbers) {
+    // The server numbered the group anew: its articles, with their bodies,
+    // go to their new numbers first; the ones the fetch does not carry have
+    // no number left.
+    CNewsGroupItem::BodyMoves bodies;
+    std::map<DWORD, DWORD> to(moves.begin(), moves.end());
+    for (auto& h : heldHeaders) {
+      const auto it = to.find(h->m_nArticle);
+      if (it == to.end()) continue;
+      if (h->TestFlag(HDR_HASBODY))
+        bodies[h->m_nArticle] = {it->second, MessageIdKey(h->GetFieldView(HDR_FIELD_MESSAGE_ID))};
+      h->m_nArticle = it->second;
+      renumbered.push_back(std::move(h));
+    }
+    std::sort(renumbered.begin(), renumbered.end(), ByArticle);
+    pItem->m_nFirstArticle = pItem->m_nLastArticle = 0;
+    if (!pItem->WriteHeaderFile(renumbered, pItem->m_nGroupId)) return giveBack();
+    if (AfxFileExists(pItem->GetArticlePath()) && !pItem->KeepArticleBodies(bodies))
+      TRACE("news: the bodies of %s could not be renumbered\n", pItem->GetArticlePath().c_str());
   }
+  if (!pItem->MergeSpool(pszSpoolPath, pNotes)) return giveBack();
   TRACE("news: the group record held as %s is taken back by its articles\n", heldName.c_str());
   SetGroupsModified();
-  if (gone.empty()) return TRUE;
-  // Deleted before the damage: they stay so.
+  // Each article keeps its state, also where maintenance let the merge take
+  // the fetched header for the stored one; the deleted stay deleted.
   std::string bytes;
   CArticleHeaderList headers;
-  if (ReadNewsFile(pItem->GetHeaderPath(), bytes) &&
-      CNewsGroupItem::ReadHeaders(bytes, pItem->m_nHeaderCount, headers)) {
-    const std::set<DWORD> drop(gone.begin(), gone.end());
-    std::erase_if(headers,
-                  [&](const std::unique_ptr<CArticleHeader>& h) { return drop.count(h->m_nArticle); });
-    pItem->WriteHeaderFile(headers, pItem->m_nGroupId);
+  if (!ReadNewsFile(pItem->GetHeaderPath(), bytes) ||
+      !CNewsGroupItem::ReadHeaders(bytes, pItem->m_nHeaderCount, headers))
+    return TRUE;
+  const bool bBodies = AfxFileExists(pItem->GetArticlePath());
+  bool bChanged = std::erase_if(headers, [&](const std::unique_ptr<CArticleHeader>& h) {
+                    return gone.count(h->m_nArticle) != 0;
+                  }) != 0;
+  for (auto& h : headers) {
+    const auto it = heldById.find(MessageIdKey(h->GetFieldView(HDR_FIELD_MESSAGE_ID)));
+    if (it == heldById.end()) continue;
+    const State& was = it->second;
+    DWORD carried = was.dwFlags & (HDR_READ | HDR_MARKED | (bBodies ? DWORD{HDR_HASBODY} : DWORD{0}));
+    if ((was.dwFlags & HDR_ATTACHMENT) && !h->TestFlag(HDR_ATTACHMENT)) {
+      std::copy_n(was.pszAttachment, CArticleHeader::kAttachmentNameSize, h->m_szAttachment);
+      carried |= HDR_ATTACHMENT;
+    }
+    if ((h->m_dwFlags & carried) == carried) continue;
+    h->m_dwFlags |= carried;
+    bChanged = true;
   }
+  if (bChanged) pItem->WriteHeaderFile(headers, pItem->m_nGroupId);
   return TRUE;
 }
 

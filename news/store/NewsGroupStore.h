@@ -64,8 +64,9 @@ class CNewsGroupStore : public CNewsStore {
   // FALSE when the list could not be written.
   BOOL SaveGroupList();
   // Writes a server listing with the current time (pList is freed, also on
-  // failure). Names are written once each. A group the new list no longer
-  // holds is no damage at the next load.
+  // failure). Names are written once each. The record of a group the new
+  // list no longer holds is held (see CNewsGroupMap) and NEWSGRPS.DAT
+  // written before the list: no damage at the next load, after a kill too.
   BOOL WriteGroupList(CSortedStringList* pList);
   // "YYMMDD HHMMSS GMT" of the current time into a buffer of 18 bytes.
   static void FormatListTime(char* pszBuffer);
@@ -112,15 +113,17 @@ class CNewsGroupStore : public CNewsStore {
   // Writes NEWSGRPS.DAT when the records changed.
   void SaveGroups();
   // Merges a group's first headers (pItem has no id yet). A record held
-  // aside (see CNewsGroupMap) whose header file holds articles of the
-  // spool under their numbers, by their Message-IDs, and none under another
-  // number or a number under another ID (an article crossposted to another
-  // group), is the group's own under a name damage took, when no other held
-  // record is: pItem takes its id and range, so
-  // its read marks stay, and the fetched articles its range held that its
-  // file no longer holds stay deleted; it is held no more. Else the group
-  // gets a new id. FALSE when the spool could not be merged (a held record
-  // stays held).
+  // aside (see CNewsGroupMap) whose header file holds articles of the spool,
+  // by their Message-IDs, under their numbers or under new ones the server
+  // gave the group meanwhile (two at least, in the same order, and most of
+  // the fetched articles between them), is the group's own under a name
+  // damage took, when no other held record is: pItem takes its id, each
+  // article its read mark, mark for retrieval, attachment and kept body
+  // (under its new number), also where maintenance let the merge take the
+  // fetched header for the stored one, and the fetched articles among its
+  // own that its file no longer holds stay deleted; it is held no more.
+  // Else the group gets a new id. FALSE when the spool could not be merged
+  // (a held record stays held).
   BOOL MergeFirstHeaders(CNewsGroupItem* pItem, const char* pszSpoolPath, NewsStoreNotes* pNotes);
 
  protected:

@@ -145,7 +145,11 @@ TEST_F(GroupListTest, GroupLeavingTheListLosesItsRecordButNotItsFiles) {
   ASSERT_EQ(doc->LoadGroups(), 0);
   EXPECT_EQ(doc->GetSubscribedCount(), 0);
   EXPECT_EQ(doc->GetGroupMap().GetCount(), 0);
-  EXPECT_TRUE(doc->IsGroupsModified());
+  // Held in the file already, as the list was written.
+  CNewsDoc fresh;
+  ASSERT_EQ(fresh.LoadGroups(), 0);
+  EXPECT_EQ(fresh.GetGroupMap().GetCount(), 0);
+  EXPECT_TRUE(fresh.GetGroupMap().HasDamagedNames());
   EXPECT_TRUE(Exists("a4"));
 }
 
@@ -592,26 +596,38 @@ TEST_F(GroupListTest, GarbageOverARecordLosesNoGroup) {
   damage(0, 'Z', true);
 }
 
-// Sixteen "Z" or 0xEE bytes inside the name of a group with headers and no
-// stored bodies (nothing but its articles' Message-IDs can tell it), in the
-// first record (also where the name still reads whole: 0x40e) and in the
-// third. The damage is told, and the group subscribed again from the list
-// takes back its record at its first fetch, whose Message-IDs its headers
-// hold: its id, read marks and deletions. Another group's first fetch with
-// one of its articles crossposted takes nothing.
+// Sixteen "Z" or 0xEE bytes inside the name of a group with headers (its
+// bodies carry no Xref: nothing but its articles' Message-IDs can tell it),
+// in the first record (also where the name still reads whole: 0x40e) and in
+// the third. The damage is told, and the group subscribed again from the
+// list takes back its record at its first fetch, whose Message-IDs its
+// headers hold, also where the server numbered the group anew meanwhile:
+// its id, each article's read mark, mark for retrieval and kept body, and
+// its deletions; also where maintenance expires the stored headers. Another
+// group's first fetch with one of its articles crossposted takes nothing.
 TEST_F(GroupListTest, AGroupWhoseNameGarbageCoversIsToldAndTakenBackByItsFirstFetch) {
   const char* const names[] = {"wendaro.demo.general", "wendaro.demo.binaries", "wendaro.demo.test"};
   struct Case {
     int record;  // whose name the garbage lies in
     size_t at;   // the file's offset (0: the name's second byte)
     char byte;
+    int shift = 0;     // the server's numbers are the store's plus this
+    bool old = false;  // the articles are older than maintenance keeps
   } cases[] = {
-      {0, 0x40e, 'Z'}, {0, 0x40e, static_cast<char>(0xEE)}, {0, 0x412, 'Z'},
-      {2, 0, 'Z'},     {2, 0, static_cast<char>(0xEE)},
+      {0, 0x40e, 'Z'},
+      {0, 0x40e, static_cast<char>(0xEE)},
+      {0, 0x412, 'Z'},
+      {2, 0, 'Z'},
+      {2, 0, static_cast<char>(0xEE)},
+      {0, 0x40e, 'Z', 100},
+      {2, 0, 'Z', -4},
+      {0, 0x40e, 'Z', 0, true},
+      {2, 0, 'Z', 100, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(names[c.record]) + " at " + std::to_string(c.at) + ", byte " +
-                 std::to_string(static_cast<unsigned char>(c.byte)));
+                 std::to_string(static_cast<unsigned char>(c.byte)) + ", numbers moved by " +
+                 std::to_string(c.shift) + (c.old ? ", old" : ""));
     [&] {
       for (const auto& f : std::filesystem::directory_iterator(home + "NEWS"))
         std::filesystem::remove(f.path());
@@ -619,14 +635,22 @@ TEST_F(GroupListTest, AGroupWhoseNameGarbageCoversIsToldAndTakenBackByItsFirstFe
       boxes->Clear();
       ASSERT_TRUE(doc->WriteGroupList(List({"alt.other", names[0], names[1], names[2]})));
       ASSERT_EQ(doc->LoadGroups(), 0);
+      const char* date = c.old ? "Tue, 03 Feb 1998 12:00:00 GMT" : "";
       for (DWORD id = 1; id <= 3; ++id) {
         CNewsGroupItem* item = Record(names[id - 1], id);
         item->m_bSubscribed = 1;
-        // 6 and 8 were deleted; 5 and 9 read.
-        ASSERT_TRUE(item->WriteHeaderFile(Headers({{5, "five", "", "<5@test>", "", HDR_READ},
-                                                   {7, "seven", "", "<7@test>"},
-                                                   {9, "nine", "", "<9@test>", "", HDR_READ}}),
-                                          id));
+        // 6 and 8 were deleted; 5 and 9 read, 7 marked for retrieval, the
+        // body of 9 kept.
+        ASSERT_TRUE(
+            item->WriteHeaderFile(Headers({{5, "five", "", "<5@test>", date, HDR_READ},
+                                           {7, "seven", "", "<7@test>", date, HDR_MARKED},
+                                           {9, "nine", "", "<9@test>", date, HDR_READ | HDR_HASBODY}}),
+                                  id));
+        const std::string text = "Subject: nine\r\n\r\nThe body.\r\n.\r\n";
+        std::string record;
+        for (DWORD v : {DWORD{9}, static_cast<DWORD>(text.size())})
+          for (int i = 0; i < 4; ++i) record.push_back(static_cast<char>(v >> (8 * i)));
+        Write("a" + std::to_string(id) + ".art", record + text);
       }
       doc->SetLastGroupId(3);
       doc->SetGroupsModified();
@@ -664,16 +688,20 @@ TEST_F(GroupListTest, AGroupWhoseNameGarbageCoversIsToldAndTakenBackByItsFirstFe
       // Subscribed again; the first fetch brings the newest articles.
       EXPECT_EQ(doc->ToggleSubscription(entry), 1);
       std::string spool = "XOVER\r\n";
-      for (int n = 5; n <= 10; ++n) spool += overview(n, n);
+      for (int n = 5; n <= 10; ++n) spool += overview(n + c.shift, n);
       ASSERT_TRUE(doc->MergeHeaderFile(entry, Spool(spool + ".\r\n").c_str()));
       CNewsGroupItem* item = doc->GetGroupItem(entry);
       ASSERT_NE(item, nullptr);
       EXPECT_EQ(item->m_nGroupId, static_cast<DWORD>(c.record + 1));
-      EXPECT_EQ(item->m_nLastArticle, 10u);
+      EXPECT_EQ(item->m_nLastArticle, static_cast<DWORD>(10 + c.shift));
       CArticleHeaderList headers;
       ASSERT_TRUE(item->LoadHeaders(&headers));
-      EXPECT_EQ(Numbers(headers),
-                "5:" + std::to_string(HDR_READ) + " 7 9:" + std::to_string(HDR_READ) + " 10");
+      auto n = [&](int number) { return std::to_string(number + c.shift); };
+      EXPECT_EQ(Numbers(headers), n(5) + ":" + std::to_string(HDR_READ) + " " + n(7) + ":" +
+                                      std::to_string(HDR_MARKED) + " " + n(9) + ":" +
+                                      std::to_string(HDR_READ | HDR_HASBODY) + " " + n(10));
+      ASSERT_EQ(headers.size(), 4u);
+      EXPECT_TRUE(item->GetArticleText(headers[2].get())) << "the kept body";
       EXPECT_FALSE(doc->GetGroupMap().HasDamagedNames());
       EXPECT_EQ(doc->GetLastGroupId(), 4u) << "no new id";
 
@@ -690,6 +718,107 @@ TEST_F(GroupListTest, AGroupWhoseNameGarbageCoversIsToldAndTakenBackByItsFirstFe
       }
     }();
   }
+}
+
+// Damage writes one subscribed group's name over another's of the same
+// length ("two" over "one"): two records bear one name. The damage is told;
+// neither record is shown as the group, since nothing but their articles'
+// Message-IDs tells which is which; both are held, also at the next start,
+// and each group subscribed again takes back its own record at its first
+// fetch, with its read marks.
+TEST_F(GroupListTest, TwoRecordsUnderOneNameAreToldAndEachTakenBackByItsFirstFetch) {
+  const char* const names[] = {"alt.walk.one", "alt.walk.two"};
+  ASSERT_TRUE(doc->WriteGroupList(List({names[0], names[1]})));
+  ASSERT_EQ(doc->LoadGroups(), 0);
+  for (DWORD id = 1; id <= 2; ++id) {
+    CNewsGroupItem* item = Record(names[id - 1], id);
+    item->m_bSubscribed = 1;
+    const std::string a = "<" + std::to_string(id) + "a@test>", b = "<" + std::to_string(id) + "b@test>";
+    ASSERT_TRUE(item->WriteHeaderFile(
+        Headers({{1, "first", "", a.c_str(), "", HDR_READ}, {2, "second", "", b.c_str()}}), id));
+  }
+  doc->SetLastGroupId(2);
+  doc->SetGroupsModified();
+  doc->SaveGroups();
+  std::string bytes = Read("NEWSGRPS.DAT");
+  const size_t at = bytes.find(names[1]);
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at, std::strlen(names[0]), names[0]);
+  Write("NEWSGRPS.DAT", bytes);
+
+  doc = std::make_unique<CNewsDoc>();
+  doc->m_bMarkHeadersRead = FALSE;
+  ASSERT_EQ(doc->LoadGroups(), 0);
+  ASSERT_EQ(boxes->Shown().size(), 1u) << "the damage is told";
+  EXPECT_EQ(boxes->Shown()[0].nIDPrompt, IDS_NEWS_GROUPS_FILE_DAMAGED);
+  EXPECT_EQ(Read("NEWSGRPS.DAT.bad"), bytes);
+  for (const char* name : names) EXPECT_EQ(doc->GetGroupMap().FindItem(name), nullptr) << name;
+  {
+    CNewsDoc next;
+    ASSERT_EQ(next.LoadGroups(), 0);
+    EXPECT_EQ(boxes->Shown().size(), 1u) << "told once";
+    EXPECT_EQ(next.GetGroupMap().FindItem(names[0]), nullptr) << "still held";
+  }
+
+  // Each group's first fetch, the second group's first.
+  for (int g : {1, 0}) {
+    SCOPED_TRACE(names[g]);
+    CGroupEntry* entry = doc->FindGroup(names[g], nullptr);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(doc->ToggleSubscription(entry), 1);
+    std::string spool = "XOVER\r\n";
+    for (int k = 1; k <= 3; ++k)
+      spool += std::to_string(k) + "\tSubject\tJoe <joe@example.org>\tTue, 03 Feb 1998 12:00:00 GMT\t<" +
+               std::to_string(g + 1) + static_cast<char>('a' + k - 1) + "@test>\t\t1234\t17\r\n";
+    ASSERT_TRUE(doc->MergeHeaderFile(entry, Spool(spool + ".\r\n").c_str()));
+    CNewsGroupItem* item = doc->GetGroupItem(entry);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->m_nGroupId, static_cast<DWORD>(g + 1));
+    CArticleHeaderList headers;
+    ASSERT_TRUE(item->LoadHeaders(&headers));
+    EXPECT_EQ(Numbers(headers), "1:" + std::to_string(HDR_READ) + " 2 3");
+  }
+  EXPECT_FALSE(doc->GetGroupMap().HasDamagedNames());
+  EXPECT_EQ(doc->GetLastGroupId(), 2u) << "no new id";
+}
+
+// The server stops listing a subscribed group; the new list is written, and
+// the program is killed before it saves its records at exit. The next start
+// tells no damage and sets no file aside: the group's record is held with
+// its id and headers, and a later list that holds the group again gives it
+// back.
+TEST_F(GroupListTest, AListThatDropsAGroupReadsAsNoDamageAfterAKill) {
+  ASSERT_TRUE(doc->WriteGroupList(List({"alt.gone", "alt.stays"})));
+  ASSERT_EQ(doc->LoadGroups(), 0);
+  for (DWORD id = 1; id <= 2; ++id) {
+    CNewsGroupItem* item = Record(id == 1 ? "alt.gone" : "alt.stays", id);
+    item->m_bSubscribed = 1;
+    ASSERT_TRUE(item->WriteHeaderFile(Headers({{5, "five", "", "<5@test>", "", HDR_READ}}), id));
+  }
+  doc->SetLastGroupId(2);
+  doc->SetGroupsModified();
+  doc->SaveGroups();
+
+  // As Get All Groups Listing does; the kill comes before the exit's save.
+  ASSERT_TRUE(doc->WriteGroupList(List({"alt.stays"})));
+  doc->SaveGroups();
+  ASSERT_EQ(doc->LoadGroups(), 0);
+  doc.reset();
+  CNewsDoc next;
+  ASSERT_EQ(next.LoadGroups(), 0);
+  EXPECT_TRUE(boxes->Shown().empty()) << "no damage told";
+  EXPECT_FALSE(Exists("NEWSGRPS.DAT.bad"));
+  EXPECT_EQ(next.GetGroupMap().FindItem("alt.stays")->m_nGroupId, 2u);
+  EXPECT_TRUE(next.GetGroupMap().HasDamagedNames()) << "held";
+  EXPECT_GT(next.NewGroupId(), 2u);
+
+  ASSERT_TRUE(next.WriteGroupList(List({"alt.gone", "alt.stays"})));
+  ASSERT_EQ(next.LoadGroups(), 0);
+  CNewsGroupItem* back = next.GetGroupMap().FindItem("alt.gone");
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->m_nGroupId, 1u);
+  EXPECT_EQ(back->m_bSubscribed, 1);
+  EXPECT_TRUE(boxes->Shown().empty());
 }
 
 TEST_F(GroupListTest, CheckHeaderFile) {

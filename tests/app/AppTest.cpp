@@ -841,6 +841,106 @@ TEST_F(AppTest, SendNowWaitingForARefusedLoginSendsNothing) {
   Stop();
 }
 
+// Send Now while off line waits for the login; the user stops the send
+// while the login dialog is up, then logs in. Whatever the account service
+// answers then, nothing goes to the mail server: the send stays stopped
+// and says so, and the message stays in its window.
+TEST_F(AppTest, SendNowStoppedWhileWaitingForTheLoginSendsNothing) {
+  struct Route {
+    const char* name;
+    const char* password;
+    // The service answers nothing from HOST on: the reply timeout ends the
+    // exchange, and the servers known before stand.
+    bool bSilentAtHost;
+    bool bRefused;
+  };
+  const Route routes[] = {
+      {"the login succeeds", "secret", false, false},
+      {"the password is refused", "wrong", false, true},
+      {"the service stops answering", "secret", true, false},
+  };
+  AfxSetTickCountSource(FakeTick);
+  for (const Route& route : routes) {
+    SCOPED_TRACE(route.name);
+    testsupport::TempDir home;
+    UseHome(home);
+    g_fakeTick = 1000;
+    ASSERT_TRUE(testsupport::WriteFileBytes(home.File("vizevoro.ved"),
+                                            "[Location]\r\nCountry=us\r\n[us]\r\nAuthHost=127.0.0.1\r\n"));
+    WritePrivateProfileString("Winsock", "InitType", "none", home.File("pavlune.ini").c_str());
+    testsupport::AccountServerConfig config;
+    config.smtpServer = "127.0.0.1";
+    if (route.bSilentAtHost) config.silentAt = "HOST";
+    testsupport::AccountServer service(config);
+    ASSERT_TRUE(service.Listening());
+    service.Start();
+    testsupport::ScriptedServer smtp;
+    smtp.SetStepTimeout(testsupport::kDefaultWaitMs);
+    smtp.Accept().SendLine("220 mx.test").ExpectClose();
+    smtp.Start();
+    testsupport::PortMapGuard guard(std::map<int, int>{{kAuthPort, service.Port()}, {25, smtp.Port()}});
+    CSendMailView* pView = StartWithTypedMessage();
+    ASSERT_NE(pView, nullptr);
+    CSendMailMDIChildWnd* pCompose = pView->GetFrame();
+    g_SmtpHost = "127.0.0.1";
+    Drain();
+
+    // Once the login dialog is up: Stop, then log in; a silent service is
+    // given its reply timeout.
+    static std::function<void()> s_step;
+    static UINT_PTR s_nTimer = 0;
+    bool bStopped = false, bTimedOut = false;
+    s_step = [&] {
+      CLoginDlg* pLogin = m_pApp->m_pLoginDlg;
+      if (!bStopped) {
+        if (!pLogin || !pLogin->m_hWnd || !pLogin->IsWindowVisible()) return;
+        bStopped = true;
+        pCompose->SendMessage(WM_COMMAND, ID_SEND_STOP, 0);
+        pLogin->m_editUser.SetWindowText("jdoe");
+        pLogin->m_editPassword.SetWindowText(route.password);
+        pLogin->m_chkSavePassword.SetCheck(0);
+        pLogin->SendMessage(WM_COMMAND, IDOK, 0);
+        return;
+      }
+      std::vector<std::string> commands = service.Commands();
+      if (route.bSilentAtHost && !bTimedOut &&
+          std::find(commands.begin(), commands.end(), "HOST") != commands.end()) {
+        bTimedOut = true;
+        g_fakeTick += 3600 * 1000;
+      }
+    };
+    s_nTimer = SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR, DWORD) {
+      if (s_step && s_nTimer) s_step();
+    });
+    m_script->AnswerId(IDS_SEND_CANCEL_MESSAGE, IDNO);
+
+    pCompose->SendMessage(WM_COMMAND, ID_SEND_NOW, 0);
+    KillTimer(nullptr, s_nTimer);
+    s_nTimer = 0;
+    s_step = nullptr;
+    EXPECT_TRUE(bStopped);
+    EXPECT_EQ(bTimedOut, route.bSilentAtHost);
+    EXPECT_EQ(pView->m_pSmtpClient, nullptr);
+    EXPECT_EQ(pCompose->m_nLocked, 0);
+    EXPECT_EQ(pCompose->m_nSending, 0);
+    EXPECT_STREQ(pCompose->GetStatusBar().GetPaneText(0), AfxLoadString(IDS_MAIL_SENDING_STOPPED));
+    if (route.bRefused) {
+      ASSERT_TRUE(SettleUntil([&] { return TimesAsked(IDS_SEND_CANCEL_MESSAGE) == 1 && !NetIsExiting(); }));
+    } else {
+      Drain();
+      EXPECT_NE(m_pApp->GetDialer(), nullptr);
+    }
+    ASSERT_NE(m_pApp->m_pMainWnd, nullptr);
+    ASSERT_EQ(ComposeView(*m_pApp), pView);
+    CString text;
+    pView->GetRichEditCtrl().GetWindowText(text);
+    EXPECT_EQ(text, "Dear Bob,");
+    EXPECT_EQ(smtp.Connections(), 0) << "the mail server was reached: " << smtp.Report();
+    g_SmtpHost.Empty();
+    Stop();
+  }
+}
+
 // Once the account service has refused the password, while its box is up
 // and the line object still exists, nothing the user starts connects: the
 // program is about to close and nobody is logged in.

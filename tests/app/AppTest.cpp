@@ -941,6 +941,88 @@ TEST_F(AppTest, SendNowStoppedWhileWaitingForTheLoginSendsNothing) {
   }
 }
 
+// The account service accepts the password with a notice; while its box is
+// up the user opens a web page (as a request from another program would).
+// The page is fetched at once, and once the box is answered the login goes
+// on to its end: waiting for the login there would wait for a box that
+// cannot return first.
+TEST_F(AppTest, AConnectionAskedForUnderTheLoginsNoticeGoesOutAndTheLoginEnds) {
+  struct Route {
+    const char* name;
+    std::function<void(testsupport::AccountServerConfig&)> configure;
+    // The login asks for the host name; an expired account's ends at once.
+    bool bHost;
+  };
+  const Route routes[] = {
+      {"the password notice",
+       [](testsupport::AccountServerConfig& c) { c.passwordNotice = "Your bill is due."; }, true},
+      {"the account-expired notice", [](testsupport::AccountServerConfig& c) { c.expired = true; }, false},
+  };
+  AfxSetTickCountSource(FakeTick);
+  for (const Route& route : routes) {
+    SCOPED_TRACE(route.name);
+    testsupport::TempDir home;
+    UseHome(home);
+    g_fakeTick = 1000;
+    ASSERT_TRUE(testsupport::WriteFileBytes(home.File("vizevoro.ved"),
+                                            "[Location]\r\nCountry=us\r\n[us]\r\nAuthHost=127.0.0.1\r\n"));
+    WritePrivateProfileString("Winsock", "InitType", "none", home.File("pavlune.ini").c_str());
+    testsupport::AccountServerConfig config;
+    config.homePage = "none";
+    route.configure(config);
+    const std::string notice = config.expired ? config.expiredNotice : config.passwordNotice;
+    testsupport::AccountServer service(config);
+    ASSERT_TRUE(service.Listening());
+    service.Start();
+    testsupport::ScriptedServer web;
+    web.SetStepTimeout(testsupport::kDefaultWaitMs);
+    web.Accept()
+        .ExpectPrefix("GET /page.html")
+        .Send("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<title>Page</title>")
+        .Close();
+    web.Start();
+    testsupport::PortMapGuard guard(std::map<int, int>{{kAuthPort, service.Port()}});
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(WriteStartPage());
+    CDocument* pDoc = OpenWindow(m_pApp->m_pWebTemplate);
+    ASSERT_NE(pDoc, nullptr);
+    POSITION pos = pDoc->GetFirstViewPosition();
+    CWebView* pWeb = dynamic_cast<CWebView*>(pDoc->GetNextView(pos));
+    ASSERT_NE(pWeb, nullptr);
+    Drain();
+
+    bool bAsked = false;
+    const std::string url = "http://127.0.0.1:" + std::to_string(web.Port()) + "/page.html";
+    m_script->OnShow([&](const CShownMessageBox& box) {
+      if (bAsked || std::string(box.strText.c_str()).find(notice) == std::string::npos) return;
+      bAsked = true;
+      pWeb->NavigateTo(url.c_str());
+    });
+    Frame()->SendMessage(WM_COMMAND, ID_FILE_CONNECT, 0);
+    CLoginDlg* pLogin = m_pApp->m_pLoginDlg;
+    ASSERT_NE(pLogin, nullptr);
+    pLogin->m_editUser.SetWindowText("jdoe");
+    pLogin->m_editPassword.SetWindowText("secret");
+    pLogin->m_chkSavePassword.SetCheck(0);
+    pLogin->SendMessage(WM_COMMAND, IDOK, 0);
+
+    auto commands = [&] { return service.Commands(); };
+    auto has = [&](const char* word) {
+      std::vector<std::string> c = commands();
+      return std::find(c.begin(), c.end(), word) != c.end();
+    };
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return has("QUIT") && !Frame()->IsLoggingIn(); }))
+        << testing::PrintToString(commands());
+    EXPECT_TRUE(bAsked);
+    EXPECT_EQ(has("HOST"), route.bHost);
+    EXPECT_NE(m_pApp->GetDialer(), nullptr);
+    EXPECT_TRUE(web.Finish()) << web.Report();
+    EXPECT_EQ(web.Connections(), 1);
+    m_script->OnShow(nullptr);
+    Stop();
+  }
+}
+
 // Once the account service has refused the password, while its box is up
 // and the line object still exists, nothing the user starts connects: the
 // program is about to close and nobody is logged in.

@@ -447,6 +447,8 @@ BOOL CSendMailView::StartSmtp() {
     AfxMessageBox(IDS_MAIL_NO_SMTP_CLIENT, MB_OK | MB_ICONSTOP);
     return FALSE;
   }
+  // Said at once: the login dialog, or the account service, may keep it.
+  SetStatusText(AfxLoadString(IDS_SEND_AWAITING_LOGIN));
   m_bAwaitingLogin = TRUE;
   const BOOL bConnected = NetEnsureConnected();
   m_bAwaitingLogin = FALSE;

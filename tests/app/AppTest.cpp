@@ -890,11 +890,13 @@ TEST_F(AppTest, SendNowStoppedWhileWaitingForTheLoginSendsNothing) {
     static std::function<void()> s_step;
     static UINT_PTR s_nTimer = 0;
     bool bStopped = false, bTimedOut = false;
+    CString statusWhileWaiting;
     s_step = [&] {
       CLoginDlg* pLogin = m_pApp->m_pLoginDlg;
       if (!bStopped) {
         if (!pLogin || !pLogin->m_hWnd || !pLogin->IsWindowVisible()) return;
         bStopped = true;
+        statusWhileWaiting = pCompose->GetStatusBar().GetPaneText(0);
         pCompose->SendMessage(WM_COMMAND, ID_SEND_STOP, 0);
         pLogin->m_editUser.SetWindowText("jdoe");
         pLogin->m_editPassword.SetWindowText(route.password);
@@ -919,6 +921,7 @@ TEST_F(AppTest, SendNowStoppedWhileWaitingForTheLoginSendsNothing) {
     s_nTimer = 0;
     s_step = nullptr;
     EXPECT_TRUE(bStopped);
+    EXPECT_STREQ(statusWhileWaiting, AfxLoadString(IDS_SEND_AWAITING_LOGIN));
     EXPECT_EQ(bTimedOut, route.bSilentAtHost);
     EXPECT_EQ(pView->m_pSmtpClient, nullptr);
     EXPECT_EQ(pCompose->m_nLocked, 0);

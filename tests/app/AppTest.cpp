@@ -26,6 +26,8 @@
 #include "app/MainFrame.h"
 #include "app/SuiteApp.h"
 #include "mail/store/MailWindows.h"
+#include "mail/ui/GetMailMDIChildWnd.h"
+#include "mail/ui/MailDropView.h"
 #include "mail/ui/MailUiStrings.h"
 #include "mail/ui/NotifyWnd.h"
 #include "mail/ui/SendMailFrm.h"
@@ -939,6 +941,105 @@ TEST_F(AppTest, SendNowStoppedWhileWaitingForTheLoginSendsNothing) {
     pView->GetRichEditCtrl().GetWindowText(text);
     EXPECT_EQ(text, "Dear Bob,");
     EXPECT_EQ(smtp.Connections(), 0) << "the mail server was reached: " << smtp.Report();
+    g_SmtpHost.Empty();
+    Stop();
+  }
+}
+
+// A connection that waits for the login and is stopped meanwhile (while
+// the login dialog is up) starts nothing once the login has succeeded: the
+// window that started it neither crashes nor reaches its server.
+TEST_F(AppTest, AConnectionStoppedWhileWaitingForTheLoginStartsNothing) {
+  struct Route {
+    const char* name;
+    // Asks for the connection to 127.0.0.1 at the port; returns once the
+    // login has ended.
+    std::function<void(int nPort)> start;
+    std::function<void()> stop;
+    // The window still works: true when it is idle again.
+    std::function<bool()> idle;
+  };
+  CDocument* pMailDoc = nullptr;
+  CWebView* pWeb = nullptr;
+  auto mailFrame = [&]() -> CWnd* {
+    POSITION pos = pMailDoc->GetFirstViewPosition();
+    CView* pView = pMailDoc->GetNextView(pos);
+    return pView ? pView->GetParentFrame() : nullptr;
+  };
+  const Route routes[] = {
+      {"Send All in Outbox", [&](int) { mailFrame()->SendMessage(WM_COMMAND, ID_MAIL_SEND_OUTBOX, 0); },
+       [&] { mailFrame()->SendMessage(WM_COMMAND, ID_MAIL_STOP, 0); },
+       [&] {
+         auto* pFrame = dynamic_cast<CGetMailMDIChildWnd*>(mailFrame());
+         return pFrame && pFrame->GetDropView() && !pFrame->GetDropView()->HasClient();
+       }},
+      {"a web page",
+       [&](int nPort) {
+         pWeb->NavigateTo(("http://127.0.0.1:" + std::to_string(nPort) + "/page.html").c_str());
+       },
+       [&] { pWeb->SendMessage(WM_COMMAND, ID_WEB_STOP, 0); }, [&] { return pWeb->input == nullptr; }},
+  };
+  for (const Route& route : routes) {
+    SCOPED_TRACE(route.name);
+    testsupport::TempDir home;
+    UseHome(home);
+    ASSERT_TRUE(testsupport::WriteFileBytes(home.File("vizevoro.ved"),
+                                            "[Location]\r\nCountry=us\r\n[us]\r\nAuthHost=127.0.0.1\r\n"));
+    WritePrivateProfileString("Winsock", "InitType", "none", home.File("pavlune.ini").c_str());
+    testsupport::AccountServerConfig config;
+    config.smtpServer = "127.0.0.1";
+    config.homePage = "none";
+    testsupport::AccountServer service(config);
+    ASSERT_TRUE(service.Listening());
+    service.Start();
+    testsupport::ScriptedServer server;
+    server.SetStepTimeout(testsupport::kDefaultWaitMs);
+    server.Accept().SendLine("220 mx.test").ExpectClose();
+    server.Start();
+    testsupport::PortMapGuard guard(std::map<int, int>{{kAuthPort, service.Port()}, {25, server.Port()}});
+    // A message waits in the Outbox (Send Later), and the Mail and web
+    // windows are open.
+    CSendMailView* pCompose = StartWithTypedMessage();
+    ASSERT_NE(pCompose, nullptr);
+    pCompose->GetFrame()->SendMessage(WM_COMMAND, ID_SEND_LATER, 0);
+    Drain();
+    pMailDoc = OpenWindow(m_pApp->m_pGetMailTemplate);
+    ASSERT_NE(pMailDoc, nullptr);
+    ASSERT_TRUE(WriteStartPage());
+    CDocument* pDoc = OpenWindow(m_pApp->m_pWebTemplate);
+    ASSERT_NE(pDoc, nullptr);
+    POSITION pos = pDoc->GetFirstViewPosition();
+    pWeb = dynamic_cast<CWebView*>(pDoc->GetNextView(pos));
+    ASSERT_NE(pWeb, nullptr);
+    Drain();
+
+    static std::function<void()> s_step;
+    static UINT_PTR s_nTimer = 0;
+    bool bStopped = false;
+    s_step = [&] {
+      CLoginDlg* pLogin = m_pApp->m_pLoginDlg;
+      if (bStopped || !pLogin || !pLogin->m_hWnd || !pLogin->IsWindowVisible()) return;
+      bStopped = true;
+      route.stop();
+      pLogin->m_editUser.SetWindowText("jdoe");
+      pLogin->m_editPassword.SetWindowText("secret");
+      pLogin->m_chkSavePassword.SetCheck(0);
+      pLogin->SendMessage(WM_COMMAND, IDOK, 0);
+    };
+    s_nTimer = SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR, DWORD) {
+      if (s_step && s_nTimer) s_step();
+    });
+    route.start(server.Port());
+    KillTimer(nullptr, s_nTimer);
+    s_nTimer = 0;
+    s_step = nullptr;
+    EXPECT_TRUE(bStopped);
+    Drain();
+    EXPECT_NE(m_pApp->GetDialer(), nullptr);
+    std::vector<std::string> commands = service.Commands();
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "QUIT"), commands.end());
+    EXPECT_TRUE(route.idle());
+    EXPECT_EQ(server.Connections(), 0) << server.Report();
     g_SmtpHost.Empty();
     Stop();
   }

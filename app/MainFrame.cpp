@@ -324,6 +324,8 @@ int CMainFrame::GetLaunchBarHeight() {
   return rect.Height();
 }
 
+BOOL CMainFrame::IsLoginWaitingForUser() const { return m_pAuthClient && m_pAuthClient->IsWaitingForUser(); }
+
 BOOL CMainFrame::StartAuthClient() {
   DeleteAuthClient();
   // Counted as running once it has its socket: a connection waits for the

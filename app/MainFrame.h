@@ -115,6 +115,9 @@ class CMainFrame : public CMDIFrameWnd {
   void DeleteAuthClient();
   // The exchange with the account service runs (its client exists).
   BOOL IsLoggingIn() const { return m_pAuthClient != nullptr; }
+  // The password was accepted and the exchange waits for the user to answer
+  // one of its notices.
+  BOOL IsLoginWaitingForUser() const;
   void StartStartupApp();
   // Shows the frame, opens the mail window and a compose window to the
   // address (a mailto request).

@@ -582,6 +582,11 @@ BOOL CSuiteApp::EnsureConnected() {
   // nothing connects while the program closes.
   if (m_bExitNow) return FALSE;
   if (m_pDialer && !IsLoginExchangeRunning()) return TRUE;
+  // Asked from inside the box of a login the service accepted: the
+  // exchange goes on only once the box returns, so waiting for it here
+  // would wait for ever.
+  CMainFrame* pFrame = GetMainFrame();
+  if (m_pDialer && pFrame && pFrame->IsLoginWaitingForUser()) return TRUE;
   if (!m_pDialer && !m_pLoginDlg) StartConnect();
   // The message loop runs while the user logs in and until the account
   // service has answered: the line being up is not yet a login. A quit

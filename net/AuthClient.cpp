@@ -329,17 +329,24 @@ void AuthClient::OnReply(const CString& reply) {
   }
 }
 
+void AuthClient::ShowLoginNotice(const CString& text) {
+  // A connection asked for meanwhile (a web page, a send) goes ahead: the
+  // login is good, and the exchange cannot go on until the box returns.
+  m_bWaitingForUser = TRUE;
+  AfxMessageBox(ServerTextForDisplay(text.view()), MB_OK);
+  m_bWaitingForUser = FALSE;
+}
+
 void AuthClient::OnPasswordReply(const CString& reply) {
   CDialer* dialer = NetGetDialer();
   if (StartsWith(reply, "+OK +DATA")) {
-    AfxMessageBox(ServerTextForDisplay(reply.Mid(10).view()), MB_OK);
+    ShowLoginNotice(reply.Mid(10));
   } else if (StartsWith(reply, "+OK CreditCardExpired: ")) {
     NetAccountExpired(GetTickCount());
     int lf = reply.Find('\n');
     CString first = lf >= 0 ? reply.Left(lf) : reply;
     if (dialer) dialer->m_strFullName = first.Mid(4);
-    if (lf >= 0 && lf + 1 < reply.GetLength())
-      AfxMessageBox(ServerTextForDisplay(reply.Mid(lf + 1).view()), MB_OK);
+    if (lf >= 0 && lf + 1 < reply.GetLength()) ShowLoginNotice(reply.Mid(lf + 1));
     SendCommand("QUIT");
     m_nState = AUTH_QUIT;
     return;

@@ -86,6 +86,9 @@ class AuthClient : public CClient {
   void SetStatusString(UINT nID);
   // The service refused the password: the exchange ended without a session.
   BOOL IsPasswordRefused() const { return m_bPasswordRefused; }
+  // The password was accepted and one of the service's notices waits for
+  // the user: the exchange goes on only after it is answered.
+  BOOL IsWaitingForUser() const { return m_bWaitingForUser; }
 
   // The longest reply kept while a multi-line one is gathered; a longer one
   // ends the exchange as a failure.
@@ -138,4 +141,7 @@ class AuthClient : public CClient {
   // The password was refused: the exchange ends without a session to tell
   // of on the status line.
   BOOL m_bPasswordRefused = FALSE;
+  BOOL m_bWaitingForUser = FALSE;
+  // Shows a notice of the accepted login's, with the exchange waiting.
+  void ShowLoginNotice(const CString& text);
 };

@@ -169,8 +169,11 @@ BOOL CClient::Connect(const CString& host, int port) {
   }
   m_strHost = host;
   if (!m_pRecvBuf) SetRecvBufferSize(m_nRecvBufSize);
+  // The login may run the message loop meanwhile: an owner that stops or
+  // closes deletes the client, which then starts and says nothing.
+  CWndHandlerScope keep(this);
   if (!Create("")) {
-    if (!NetHaveDialer()) return FALSE;
+    if (IsDeletePending() || !NetHaveDialer()) return FALSE;
     if (!NetIsExiting()) AfxMessageBox(IDS_CANNOT_SETUP_CONNECTION);
     return FALSE;
   }
@@ -198,12 +201,14 @@ BOOL CClient::StartLookup() {
 BOOL CClient::Create(const CString& port) {
   // While the user is logging in only the login exchange may connect.
   if (NetIsLoginDialogOpen() && m_strHost != g_AuthHost) return FALSE;
-  if (!NetEnsureConnected()) return FALSE;
+  CWndHandlerScope keep(this);
+  if (!NetEnsureConnected() || IsDeletePending()) return FALSE;
   return CreateSocket(port, false);
 }
 
 BOOL CClient::CreateListener(const CString& port) {
-  if (!NetWaitForLogin()) return FALSE;
+  CWndHandlerScope keep(this);
+  if (!NetWaitForLogin() || IsDeletePending()) return FALSE;
   return CreateSocket(port, true);
 }
 

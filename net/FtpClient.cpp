@@ -47,12 +47,14 @@ CFtpClient::~CFtpClient() { ReleaseDataClient(); }
 BOOL CFtpClient::Connect() {
   ShowStatusId(IDS_FTP_CONNECTING);
   m_nLoginState = stGreeting;
+  CWndHandlerScope keep(this);
   if (CClient::Connect(m_strServer, kControlPort)) {
     // The connection and the greeting are one wait.
     WaitForReply();
     return TRUE;
   }
-  ShowStatusId(IDS_FTP_CANNOT_CONNECT);
+  // Stopped while the user logged in: nothing to say.
+  if (!IsDeletePending()) ShowStatusId(IDS_FTP_CANNOT_CONNECT);
   return FALSE;
 }
 

@@ -15,6 +15,7 @@ BOOL CTelnetClient::Connect(const CString& host, CTelnetOwner* pOwner, CVT100Ter
   if (pTerminal) m_protocol.SetWindowSize(CVT100Terminal::columns, pTerminal->GetScreenRows(), m_replies);
   m_replies.clear();
   SetStatus(IDS_TELNET_CONNECTING);
+  CWndHandlerScope keep(this);
   if (CClient::Connect(host, nPort)) {
     // The host's Synch is read in line: its IAC DM stays in the data.
     int one = 1;
@@ -22,7 +23,7 @@ BOOL CTelnetClient::Connect(const CString& host, CTelnetOwner* pOwner, CVT100Ter
                           sizeof one);
     return TRUE;
   }
-  SetStatus(IDS_TELNET_FAILED);
+  if (!IsDeletePending()) SetStatus(IDS_TELNET_FAILED);
   return FALSE;
 }
 

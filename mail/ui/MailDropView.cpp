@@ -593,7 +593,7 @@ void CMailDropView::GetSelectedMessages(CStringList& ids) {
 
 void CMailDropView::SendOutbox() {
   CGetMailDoc* pDoc = GetMailDoc();
-  if (m_pSmtpClient || !pDoc || !pDoc->GetOutbox()) return;
+  if (m_pSmtpClient || m_bAwaitingLogin || !pDoc || !pDoc->GetOutbox()) return;
   CFolder* pOutbox = pDoc->GetOutbox();
   // Nothing of the messages is read ahead: the composer reads each body and
   // streams each attachment from its file as that message goes out, as Send
@@ -612,7 +612,17 @@ void CMailDropView::SendOutbox() {
     AfxMessageBox(IDS_MAIL_NO_SMTP_CLIENT, MB_OK | MB_ICONSTOP);
     return;
   }
-  if (!NetEnsureConnected()) return;
+  // The login may run the message loop meanwhile: the window may close, or
+  // the user stop the send, and then nothing goes out.
+  CWndHandlerScope keep(this);
+  m_bAwaitingLogin = TRUE;
+  const BOOL bConnected = NetEnsureConnected();
+  m_bAwaitingLogin = FALSE;
+  if (IsDeletePending() || !m_pSmtpClient) return;
+  if (!bConnected) {
+    m_pSmtpClient.reset();
+    return;
+  }
   if (!m_pSmtpClient->Connect()) {
     m_pSmtpClient.reset();
     AfxMessageBox(IDS_MAIL_CANNOT_CONNECT_SMTP, MB_OK | MB_ICONEXCLAMATION);

@@ -131,6 +131,8 @@ class CMailDropView : public CView, public CMailFolderPane, public CMessageListV
   // it); the server folder owns it.
   CPop3Client* m_pPopClient = nullptr;
   std::unique_ptr<CSmtpClient> m_pSmtpClient;
+  // Send All in Outbox waits for the login (the message loop runs).
+  BOOL m_bAwaitingLogin = FALSE;
   CMailDropTree m_wndTree;
   int m_nNewMessages = 0;
   CGetMailMDIChildWnd* m_pFrame = nullptr;

@@ -153,6 +153,8 @@ enum : UINT {
   IDS_SEND_SHARED_NAMES = 23853,
   // A Send Now that found no login: the message stays in the window.
   IDS_SEND_NOT_CONNECTED = 23854,
+  // A Send Now that waits for the login to end.
+  IDS_SEND_AWAITING_LOGIN = 23855,
   IDS_SEND_SUCCESSFUL = 2281,
   IDS_SEND_FAILED = 2282,
   IDS_RECIPIENTS_CANNOT_CREATE = 2283,

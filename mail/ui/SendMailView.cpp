@@ -423,7 +423,7 @@ BOOL CSendMailView::CheckRecipients() {
 }
 
 void CSendMailView::OnSendNow() {
-  if (m_pSmtpClient || !m_pFrame || !m_pDoc) return;
+  if (m_pSmtpClient || m_bAwaitingLogin || !m_pFrame || !m_pDoc) return;
   if (!CheckRecipients() || !m_pDoc->PrepareMailFolders() || !CollectFields() || !m_pDoc->PrepareSendNow())
     return;
   SetFlags(1, 1);
@@ -447,9 +447,16 @@ BOOL CSendMailView::StartSmtp() {
     AfxMessageBox(IDS_MAIL_NO_SMTP_CLIENT, MB_OK | MB_ICONSTOP);
     return FALSE;
   }
+  // Said at once: the login dialog, or the account service, may keep it.
+  SetStatusText(AfxLoadString(IDS_SEND_AWAITING_LOGIN));
+  m_bAwaitingLogin = TRUE;
   const BOOL bConnected = NetEnsureConnected();
+  m_bAwaitingLogin = FALSE;
   // Closed while the user logged in: its client went with it.
   if (IsDeletePending()) return FALSE;
+  // Stopped while the user logged in: nothing goes out, and the message
+  // stays.
+  if (!m_pSmtpClient) return FALSE;
   if (!bConnected) {
     // No login (Offline, or the account service refused it): nothing goes
     // out, and the message stays to be sent later.
@@ -555,7 +562,7 @@ void CSendMailView::OnStop() {
 }
 
 void CSendMailView::OnSendLater() {
-  if (m_pSmtpClient || !m_pFrame || !m_pDoc) return;
+  if (m_pSmtpClient || m_bAwaitingLogin || !m_pFrame || !m_pDoc) return;
   if (!CheckRecipients() || !m_pDoc->PrepareMailFolders()) return;
   if (m_pDoc->FindReaderFolders()) {
     CMailFolder* pOutbox = m_pDoc->m_pOutbox;
@@ -590,7 +597,9 @@ void CSendMailView::OnSendLater() {
   m_pFrame->PostMessage(WM_CLOSE);
 }
 
-void CSendMailView::OnUpdateSend(CCmdUI* pCmdUI) { pCmdUI->Enable(!m_pFrame || m_pFrame->m_nLocked == 0); }
+void CSendMailView::OnUpdateSend(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(!m_bAwaitingLogin && (!m_pFrame || m_pFrame->m_nLocked == 0));
+}
 
 void CSendMailView::OnSetFocus(CWnd* pOldWnd) {
   if (m_nFocusRedirect == 1 && m_pFrame && m_pFrame->GetHeaderBar().m_editTo.m_hWnd) {

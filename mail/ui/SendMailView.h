@@ -84,6 +84,8 @@ class CSendMailView : public CRichEditView {
   // A client whose connection was lost: it still posts its final report,
   // which deletes it; owned.
   CSmtpClient* m_pLostClient = nullptr;
+  // A Send Now waits for the login (the message loop runs meanwhile).
+  BOOL m_bAwaitingLogin = FALSE;
 
   afx_msg void OnInsertFile();
   afx_msg void OnSaveAs();

@@ -26,6 +26,8 @@
 #include "app/MainFrame.h"
 #include "app/SuiteApp.h"
 #include "mail/store/MailWindows.h"
+#include "mail/ui/GetMailMDIChildWnd.h"
+#include "mail/ui/MailDropView.h"
 #include "mail/ui/MailUiStrings.h"
 #include "mail/ui/NotifyWnd.h"
 #include "mail/ui/SendMailFrm.h"
@@ -839,6 +841,290 @@ TEST_F(AppTest, SendNowWaitingForARefusedLoginSendsNothing) {
   EXPECT_NE(std::find(commands.begin(), commands.end(), "PASS wrong"), commands.end());
   g_SmtpHost.Empty();
   Stop();
+}
+
+// Send Now while off line waits for the login; the user stops the send
+// while the login dialog is up, then logs in. Whatever the account service
+// answers then, nothing goes to the mail server: the send stays stopped
+// and says so, and the message stays in its window.
+TEST_F(AppTest, SendNowStoppedWhileWaitingForTheLoginSendsNothing) {
+  struct Route {
+    const char* name;
+    const char* password;
+    // The service answers nothing from HOST on: the reply timeout ends the
+    // exchange, and the servers known before stand.
+    bool bSilentAtHost;
+    bool bRefused;
+  };
+  const Route routes[] = {
+      {"the login succeeds", "secret", false, false},
+      {"the password is refused", "wrong", false, true},
+      {"the service stops answering", "secret", true, false},
+  };
+  AfxSetTickCountSource(FakeTick);
+  for (const Route& route : routes) {
+    SCOPED_TRACE(route.name);
+    testsupport::TempDir home;
+    UseHome(home);
+    g_fakeTick = 1000;
+    ASSERT_TRUE(testsupport::WriteFileBytes(home.File("vizevoro.ved"),
+                                            "[Location]\r\nCountry=us\r\n[us]\r\nAuthHost=127.0.0.1\r\n"));
+    WritePrivateProfileString("Winsock", "InitType", "none", home.File("pavlune.ini").c_str());
+    testsupport::AccountServerConfig config;
+    config.smtpServer = "127.0.0.1";
+    if (route.bSilentAtHost) config.silentAt = "HOST";
+    testsupport::AccountServer service(config);
+    ASSERT_TRUE(service.Listening());
+    service.Start();
+    testsupport::ScriptedServer smtp;
+    smtp.SetStepTimeout(testsupport::kDefaultWaitMs);
+    smtp.Accept().SendLine("220 mx.test").ExpectClose();
+    smtp.Start();
+    testsupport::PortMapGuard guard(std::map<int, int>{{kAuthPort, service.Port()}, {25, smtp.Port()}});
+    CSendMailView* pView = StartWithTypedMessage();
+    ASSERT_NE(pView, nullptr);
+    CSendMailMDIChildWnd* pCompose = pView->GetFrame();
+    g_SmtpHost = "127.0.0.1";
+    Drain();
+
+    // Once the login dialog is up: Stop, then log in; a silent service is
+    // given its reply timeout.
+    static std::function<void()> s_step;
+    static UINT_PTR s_nTimer = 0;
+    bool bStopped = false, bTimedOut = false;
+    CString statusWhileWaiting;
+    s_step = [&] {
+      CLoginDlg* pLogin = m_pApp->m_pLoginDlg;
+      if (!bStopped) {
+        if (!pLogin || !pLogin->m_hWnd || !pLogin->IsWindowVisible()) return;
+        bStopped = true;
+        statusWhileWaiting = pCompose->GetStatusBar().GetPaneText(0);
+        pCompose->SendMessage(WM_COMMAND, ID_SEND_STOP, 0);
+        pLogin->m_editUser.SetWindowText("jdoe");
+        pLogin->m_editPassword.SetWindowText(route.password);
+        pLogin->m_chkSavePassword.SetCheck(0);
+        pLogin->SendMessage(WM_COMMAND, IDOK, 0);
+        return;
+      }
+      std::vector<std::string> commands = service.Commands();
+      if (route.bSilentAtHost && !bTimedOut &&
+          std::find(commands.begin(), commands.end(), "HOST") != commands.end()) {
+        bTimedOut = true;
+        g_fakeTick += 3600 * 1000;
+      }
+    };
+    s_nTimer = SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR, DWORD) {
+      if (s_step && s_nTimer) s_step();
+    });
+    m_script->AnswerId(IDS_SEND_CANCEL_MESSAGE, IDNO);
+
+    pCompose->SendMessage(WM_COMMAND, ID_SEND_NOW, 0);
+    KillTimer(nullptr, s_nTimer);
+    s_nTimer = 0;
+    s_step = nullptr;
+    EXPECT_TRUE(bStopped);
+    EXPECT_STREQ(statusWhileWaiting, AfxLoadString(IDS_SEND_AWAITING_LOGIN));
+    EXPECT_EQ(bTimedOut, route.bSilentAtHost);
+    EXPECT_EQ(pView->m_pSmtpClient, nullptr);
+    EXPECT_EQ(pCompose->m_nLocked, 0);
+    EXPECT_EQ(pCompose->m_nSending, 0);
+    EXPECT_STREQ(pCompose->GetStatusBar().GetPaneText(0), AfxLoadString(IDS_MAIL_SENDING_STOPPED));
+    if (route.bRefused) {
+      ASSERT_TRUE(SettleUntil([&] { return TimesAsked(IDS_SEND_CANCEL_MESSAGE) == 1 && !NetIsExiting(); }));
+    } else {
+      Drain();
+      EXPECT_NE(m_pApp->GetDialer(), nullptr);
+    }
+    ASSERT_NE(m_pApp->m_pMainWnd, nullptr);
+    ASSERT_EQ(ComposeView(*m_pApp), pView);
+    CString text;
+    pView->GetRichEditCtrl().GetWindowText(text);
+    EXPECT_EQ(text, "Dear Bob,");
+    EXPECT_EQ(smtp.Connections(), 0) << "the mail server was reached: " << smtp.Report();
+    g_SmtpHost.Empty();
+    Stop();
+  }
+}
+
+// A connection that waits for the login and is stopped meanwhile (while
+// the login dialog is up) starts nothing once the login has succeeded: the
+// window that started it neither crashes nor reaches its server.
+TEST_F(AppTest, AConnectionStoppedWhileWaitingForTheLoginStartsNothing) {
+  struct Route {
+    const char* name;
+    // Asks for the connection to 127.0.0.1 at the port; returns once the
+    // login has ended.
+    std::function<void(int nPort)> start;
+    std::function<void()> stop;
+    // The window still works: true when it is idle again.
+    std::function<bool()> idle;
+  };
+  CDocument* pMailDoc = nullptr;
+  CWebView* pWeb = nullptr;
+  auto mailFrame = [&]() -> CWnd* {
+    POSITION pos = pMailDoc->GetFirstViewPosition();
+    CView* pView = pMailDoc->GetNextView(pos);
+    return pView ? pView->GetParentFrame() : nullptr;
+  };
+  const Route routes[] = {
+      {"Send All in Outbox", [&](int) { mailFrame()->SendMessage(WM_COMMAND, ID_MAIL_SEND_OUTBOX, 0); },
+       [&] { mailFrame()->SendMessage(WM_COMMAND, ID_MAIL_STOP, 0); },
+       [&] {
+         auto* pFrame = dynamic_cast<CGetMailMDIChildWnd*>(mailFrame());
+         return pFrame && pFrame->GetDropView() && !pFrame->GetDropView()->HasClient();
+       }},
+      {"a web page",
+       [&](int nPort) {
+         pWeb->NavigateTo(("http://127.0.0.1:" + std::to_string(nPort) + "/page.html").c_str());
+       },
+       [&] { pWeb->SendMessage(WM_COMMAND, ID_WEB_STOP, 0); }, [&] { return pWeb->input == nullptr; }},
+  };
+  for (const Route& route : routes) {
+    SCOPED_TRACE(route.name);
+    testsupport::TempDir home;
+    UseHome(home);
+    ASSERT_TRUE(testsupport::WriteFileBytes(home.File("vizevoro.ved"),
+                                            "[Location]\r\nCountry=us\r\n[us]\r\nAuthHost=127.0.0.1\r\n"));
+    WritePrivateProfileString("Winsock", "InitType", "none", home.File("pavlune.ini").c_str());
+    testsupport::AccountServerConfig config;
+    config.smtpServer = "127.0.0.1";
+    config.homePage = "none";
+    testsupport::AccountServer service(config);
+    ASSERT_TRUE(service.Listening());
+    service.Start();
+    testsupport::ScriptedServer server;
+    server.SetStepTimeout(testsupport::kDefaultWaitMs);
+    server.Accept().SendLine("220 mx.test").ExpectClose();
+    server.Start();
+    testsupport::PortMapGuard guard(std::map<int, int>{{kAuthPort, service.Port()}, {25, server.Port()}});
+    // A message waits in the Outbox (Send Later), and the Mail and web
+    // windows are open.
+    CSendMailView* pCompose = StartWithTypedMessage();
+    ASSERT_NE(pCompose, nullptr);
+    pCompose->GetFrame()->SendMessage(WM_COMMAND, ID_SEND_LATER, 0);
+    Drain();
+    pMailDoc = OpenWindow(m_pApp->m_pGetMailTemplate);
+    ASSERT_NE(pMailDoc, nullptr);
+    ASSERT_TRUE(WriteStartPage());
+    CDocument* pDoc = OpenWindow(m_pApp->m_pWebTemplate);
+    ASSERT_NE(pDoc, nullptr);
+    POSITION pos = pDoc->GetFirstViewPosition();
+    pWeb = dynamic_cast<CWebView*>(pDoc->GetNextView(pos));
+    ASSERT_NE(pWeb, nullptr);
+    Drain();
+
+    static std::function<void()> s_step;
+    static UINT_PTR s_nTimer = 0;
+    bool bStopped = false;
+    s_step = [&] {
+      CLoginDlg* pLogin = m_pApp->m_pLoginDlg;
+      if (bStopped || !pLogin || !pLogin->m_hWnd || !pLogin->IsWindowVisible()) return;
+      bStopped = true;
+      route.stop();
+      pLogin->m_editUser.SetWindowText("jdoe");
+      pLogin->m_editPassword.SetWindowText("secret");
+      pLogin->m_chkSavePassword.SetCheck(0);
+      pLogin->SendMessage(WM_COMMAND, IDOK, 0);
+    };
+    s_nTimer = SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR, DWORD) {
+      if (s_step && s_nTimer) s_step();
+    });
+    route.start(server.Port());
+    KillTimer(nullptr, s_nTimer);
+    s_nTimer = 0;
+    s_step = nullptr;
+    EXPECT_TRUE(bStopped);
+    Drain();
+    EXPECT_NE(m_pApp->GetDialer(), nullptr);
+    std::vector<std::string> commands = service.Commands();
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "QUIT"), commands.end());
+    EXPECT_TRUE(route.idle());
+    EXPECT_EQ(server.Connections(), 0) << server.Report();
+    g_SmtpHost.Empty();
+    Stop();
+  }
+}
+
+// The account service accepts the password with a notice; while its box is
+// up the user opens a web page (as a request from another program would).
+// The page is fetched at once, and once the box is answered the login goes
+// on to its end: waiting for the login there would wait for a box that
+// cannot return first.
+TEST_F(AppTest, AConnectionAskedForUnderTheLoginsNoticeGoesOutAndTheLoginEnds) {
+  struct Route {
+    const char* name;
+    std::function<void(testsupport::AccountServerConfig&)> configure;
+    // The login asks for the host name; an expired account's ends at once.
+    bool bHost;
+  };
+  const Route routes[] = {
+      {"the password notice",
+       [](testsupport::AccountServerConfig& c) { c.passwordNotice = "Your bill is due."; }, true},
+      {"the account-expired notice", [](testsupport::AccountServerConfig& c) { c.expired = true; }, false},
+  };
+  AfxSetTickCountSource(FakeTick);
+  for (const Route& route : routes) {
+    SCOPED_TRACE(route.name);
+    testsupport::TempDir home;
+    UseHome(home);
+    g_fakeTick = 1000;
+    ASSERT_TRUE(testsupport::WriteFileBytes(home.File("vizevoro.ved"),
+                                            "[Location]\r\nCountry=us\r\n[us]\r\nAuthHost=127.0.0.1\r\n"));
+    WritePrivateProfileString("Winsock", "InitType", "none", home.File("pavlune.ini").c_str());
+    testsupport::AccountServerConfig config;
+    config.homePage = "none";
+    route.configure(config);
+    const std::string notice = config.expired ? config.expiredNotice : config.passwordNotice;
+    testsupport::AccountServer service(config);
+    ASSERT_TRUE(service.Listening());
+    service.Start();
+    testsupport::ScriptedServer web;
+    web.SetStepTimeout(testsupport::kDefaultWaitMs);
+    web.Accept()
+        .ExpectPrefix("GET /page.html")
+        .Send("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<title>Page</title>")
+        .Close();
+    web.Start();
+    testsupport::PortMapGuard guard(std::map<int, int>{{kAuthPort, service.Port()}});
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(WriteStartPage());
+    CDocument* pDoc = OpenWindow(m_pApp->m_pWebTemplate);
+    ASSERT_NE(pDoc, nullptr);
+    POSITION pos = pDoc->GetFirstViewPosition();
+    CWebView* pWeb = dynamic_cast<CWebView*>(pDoc->GetNextView(pos));
+    ASSERT_NE(pWeb, nullptr);
+    Drain();
+
+    bool bAsked = false;
+    const std::string url = "http://127.0.0.1:" + std::to_string(web.Port()) + "/page.html";
+    m_script->OnShow([&](const CShownMessageBox& box) {
+      if (bAsked || std::string(box.strText.c_str()).find(notice) == std::string::npos) return;
+      bAsked = true;
+      pWeb->NavigateTo(url.c_str());
+    });
+    Frame()->SendMessage(WM_COMMAND, ID_FILE_CONNECT, 0);
+    CLoginDlg* pLogin = m_pApp->m_pLoginDlg;
+    ASSERT_NE(pLogin, nullptr);
+    pLogin->m_editUser.SetWindowText("jdoe");
+    pLogin->m_editPassword.SetWindowText("secret");
+    pLogin->m_chkSavePassword.SetCheck(0);
+    pLogin->SendMessage(WM_COMMAND, IDOK, 0);
+
+    auto commands = [&] { return service.Commands(); };
+    auto has = [&](const char* word) {
+      std::vector<std::string> c = commands();
+      return std::find(c.begin(), c.end(), word) != c.end();
+    };
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return has("QUIT") && !Frame()->IsLoggingIn(); }))
+        << testing::PrintToString(commands());
+    EXPECT_TRUE(bAsked);
+    EXPECT_EQ(has("HOST"), route.bHost);
+    EXPECT_NE(m_pApp->GetDialer(), nullptr);
+    EXPECT_TRUE(web.Finish()) << web.Report();
+    EXPECT_EQ(web.Connections(), 1);
+    m_script->OnShow(nullptr);
+    Stop();
+  }
 }
 
 // Once the account service has refused the password, while its box is up

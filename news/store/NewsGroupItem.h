@@ -264,8 +264,10 @@ class CNewsGroupItem : public CObject {
   // old numbering and go. The stored bodies that still belong to a header
   // of result go to bodies. With bMoved the new headers cover the stored
   // range's new numbers: one the store does not hold, up to the newest it
-  // does, was deleted or killed here and stays out. With bMarkRead the kept
-  // headers are marked read when any new one came. The number of new ones.
+  // does, was deleted or killed here and stays out where the old numbers
+  // left a gap for it; between two stored articles the old numbers had next
+  // to each other it is new. With bMarkRead the kept headers are marked
+  // read when any new one came. The number of new ones.
   static size_t MergeRenumbered(CArticleHeaderList& newHeaders, CArticleHeaderList& stored,
                                 CArticleHeaderList& result, BodyMoves& bodies, bool bMoved = false,
                                 bool bMarkRead = false);

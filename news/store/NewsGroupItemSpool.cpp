@@ -664,16 +664,27 @@ size_t CNewsGroupItem::MergeRenumbered(CArticleHeaderList& newHeaders, CArticleH
   result.reserve(newHeaders.size());
   std::vector<CArticleHeader*> kept;
   size_t nNew = 0;
+  // The stored number of the partner before each row, and of the one after.
+  std::vector<DWORD> after(newHeaders.size(), 0);
+  for (size_t i = newHeaders.size(), next = 0; i-- > 0;) {
+    after[i] = static_cast<DWORD>(next);
+    if (partner[i] != kNone) next = stored[partner[i]]->m_nArticle;
+  }
+  DWORD nBefore = 0;
   for (size_t i = 0; i < newHeaders.size(); ++i) {
     std::unique_ptr<CArticleHeader>& h = newHeaders[i];
     if (partner[i] == kNone) {
       // Between the stored articles the range is the store's: one it does
-      // not hold was deleted or killed here.
-      if (bMoved && h->m_nArticle > nOldestKept && h->m_nArticle < nNewestKept) continue;
+      // not hold was deleted or killed here, where the old numbers left a
+      // gap; between two stored articles the old numbers had next to each
+      // other it is new.
+      if (bMoved && h->m_nArticle > nOldestKept && h->m_nArticle < nNewestKept && after[i] > nBefore + 1)
+        continue;
       result.push_back(std::move(h));
       ++nNew;
       continue;
     }
+    nBefore = stored[partner[i]]->m_nArticle;
     std::unique_ptr<CArticleHeader> same = std::move(stored[partner[i]]);
     if (same->TestFlag(HDR_HASBODY))
       bodies[same->m_nArticle] = {h->m_nArticle, MessageIdKey(same->GetFieldView(HDR_FIELD_MESSAGE_ID))};

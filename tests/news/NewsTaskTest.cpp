@@ -1307,6 +1307,12 @@ TEST_F(NewsWindowSessionTest, ANewNumberingIsKnownByTheArticlesNotTheHighMark) {
     }
     return out;
   };
+  auto runs = [&](const std::vector<NewsArticle>& articles, DWORD lastStored) {
+    std::vector<DWORD> numbers;
+    for (const NewsArticle& a : articles)
+      if (a.id.rfind("<new", 0) != 0 && std::stoul(a.id.substr(1)) <= lastStored) numbers.push_back(a.number);
+    return Runs(numbers);
+  };
   auto all = [&](const std::vector<NewsArticle>& articles) {
     std::vector<DWORD> numbers;
     for (const NewsArticle& a : articles) numbers.push_back(a.number);
@@ -1315,6 +1321,7 @@ TEST_F(NewsWindowSessionTest, ANewNumberingIsKnownByTheArticlesNotTheHighMark) {
   const auto twice = renumbered(609, [](DWORD k) { return 1000 + 2 * k; });
   const auto tenth = renumbered(609, [](DWORD k) { return 1000 + k + k / 10; });
   const auto hole = renumbered(609, [](DWORD k) { return k <= 300 ? k + 400 : k + 600; });
+  const auto fresh = renumbered(20, [](DWORD k) { return k + 400; }, {4, 8, 9, 13, 17});
   struct Step {
     std::vector<NewsArticle> server;
     UINT fetch;
@@ -1531,6 +1538,15 @@ TEST_F(NewsWindowSessionTest, ANewNumberingIsKnownByTheArticlesNotTheHighMark) {
        all(hole),
        all(hole),
        "401:1 1200:600 1209:609",
+       "<1@x>"},
+      {"shifted by 400 with new articles among the stored ones",
+       range(1, 20),
+       range(1, 20),
+       {20},
+       {{fresh, kNewHeaders, {"401-425", "401-425"}}},
+       all(fresh),
+       runs(fresh, 20),
+       "425:20",
        "<1@x>"},
       {"numbered down to new articles",
        range(1, 11),

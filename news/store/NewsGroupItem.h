@@ -270,7 +270,12 @@ class CNewsGroupItem : public CObject {
   // read when any new one came. The number of new ones.
   static size_t MergeRenumbered(CArticleHeaderList& newHeaders, CArticleHeaderList& stored,
                                 CArticleHeaderList& result, BodyMoves& bodies, bool bMoved = false,
-                                bool bMarkRead = false);
+                                bool bMarkRead = false, bool bKeepUnreached = false);
+  // With bKeepUnreached the stored articles after the newest the new headers
+  // show were not reached by the fetch: they stay in result with their
+  // flags and bodies, under their old numbers where those are free.
+  static void KeepUnreached(CArticleHeaderList& stored, const std::vector<bool>& taken,
+                            CArticleHeaderList& result, BodyMoves& bodies);
   // Whether MergeHeaders takes any of the new headers (both sorted).
   static bool BringsNewArticles(const CArticleHeaderList& newHeaders, const CArticleHeaderList& stored);
   // Deletes the headers whose Subject contains a subject string or whose

@@ -624,7 +624,7 @@ void CNewsGroupItem::TakeProbe(const CArticleHeaderList& server, const CArticleH
 
 size_t CNewsGroupItem::MergeRenumbered(CArticleHeaderList& newHeaders, CArticleHeaderList& stored,
                                        CArticleHeaderList& result, BodyMoves& bodies, bool bMoved,
-                                       bool bMarkRead) {
+                                       bool bMarkRead, bool bKeepUnreached) {
   result.clear();
   SortByArticle(stored);
   SortByArticle(newHeaders);
@@ -692,11 +692,48 @@ size_t CNewsGroupItem::MergeRenumbered(CArticleHeaderList& newHeaders, CArticleH
     kept.push_back(same.get());
     result.push_back(std::move(same));
   }
+  if (bKeepUnreached) KeepUnreached(stored, taken, result, bodies);
   if (bMarkRead && nNew > 0)
     for (CArticleHeader* p : kept) p->SetFlag(HDR_READ);
   newHeaders.clear();
   stored.clear();
   return nNew;
+}
+
+void CNewsGroupItem::KeepUnreached(CArticleHeaderList& stored, const std::vector<bool>& taken,
+                                   CArticleHeaderList& result, BodyMoves& bodies) {
+  // The stored articles after the newest one the fetch showed (both in
+  // number order) lie past where it ended.
+  size_t from = stored.size();
+  while (from > 0 && !taken[from - 1]) --from;
+  if (from == stored.size()) return;
+  std::vector<DWORD> used;
+  used.reserve(result.size());
+  for (const auto& h : result) used.push_back(h->m_nArticle);
+  std::sort(used.begin(), used.end());
+  auto isUsed = [&](DWORD n) { return std::binary_search(used.begin(), used.end(), n); };
+  DWORD below = used.empty() ? 0 : used.front();
+  for (size_t j = from; j < stored.size(); ++j) {
+    std::unique_ptr<CArticleHeader>& h = stored[j];
+    if (!h) continue;
+    // Its new number is not known: its old one where the new numbering left
+    // it free, else one free below the fetched articles.
+    DWORD n = h->m_nArticle;
+    if (n == 0 || isUsed(n)) {
+      while (below > 1 && isUsed(below - 1)) --below;
+      if (below <= 1) {
+        TRACE("news: no number is left for stored article %lu\n", static_cast<unsigned long>(h->m_nArticle));
+        continue;
+      }
+      n = --below;
+    }
+    if (h->TestFlag(HDR_HASBODY))
+      bodies[h->m_nArticle] = {n, MessageIdKey(h->GetFieldView(HDR_FIELD_MESSAGE_ID))};
+    h->m_nArticle = n;
+    used.insert(std::upper_bound(used.begin(), used.end(), n), n);
+    result.push_back(std::move(h));
+  }
+  SortByArticle(result);
 }
 
 bool CNewsGroupItem::BringsNewArticles(const CArticleHeaderList& newHeaders,
@@ -806,7 +843,10 @@ BOOL CNewsGroupItem::MergeSpool(const char* pszSpoolPath, NewsStoreNotes* pNotes
   const DWORD nFirstBefore = m_nFirstArticle, nLastBefore = m_nLastArticle;
   BodyMoves keptBodies;
   if (bRenumbered) {
-    MergeRenumbered(parsed, stored, result, keptBodies, bMoved, bMarkRead);
+    // A moved range's fetch that ended before the server's last did not
+    // reach the stored articles after the newest it showed: they stay.
+    const bool bKeepUnreached = bMoved && (m_nServerLast == 0 || nFetchedLast < m_nServerLast);
+    MergeRenumbered(parsed, stored, result, keptBodies, bMoved, bMarkRead, bKeepUnreached);
     if (!result.empty()) {
       m_nFirstArticle = result.front()->m_nArticle;
       m_nLastArticle = std::max(result.back()->m_nArticle, nFetchedLast);

@@ -390,10 +390,10 @@ TEST_F(SpoolMergeTest, NoUnreadArticlesIsSaidOnlyWhenAlwaysAsking) {
 TEST_F(SpoolMergeTest, AGroupWhoseHeadersWereAllDeletedKeepsItsRange) {
   struct Case {
     const char* why;
-    bool keepRange;   // deleted by the user (else emptied as the earlier store left it)
-    DWORD deleteFrom; // the user deletes the headers from this article on
-    bool fileLost;    // a1 is gone before the next start
-    DWORD wantFirst;  // of the next fetch for a GROUP reply of 3-6
+    bool keepRange;    // deleted by the user (else emptied as the earlier store left it)
+    DWORD deleteFrom;  // the user deletes the headers from this article on
+    bool fileLost;     // a1 is gone before the next start
+    DWORD wantFirst;   // of the next fetch for a GROUP reply of 3-6
     const char* headers;
   } cases[] = {
       {"emptied", true, 3, false, 6, "6"},
@@ -660,6 +660,53 @@ TEST_F(SpoolMergeTest, BodiesLeftUnderTheOldNumbersAreShownUnderTheirOwnHeaders)
   next.DeleteArticles(again, chosen);
   EXPECT_EQ(shown(12), "The text of B");
   EXPECT_EQ(Read("a1.art").find("The text of A"), std::string::npos);
+  EXPECT_TRUE(Shown().empty()) << Shown()[0];
+}
+
+// A fetch of a group numbered anew that ends before the server's last has
+// not reached the stored articles after the newest it showed: they stay
+// with their bodies, until a fetch shows the server no longer has them.
+TEST_F(SpoolMergeTest, StoredArticlesAFetchOfANewNumberingDidNotReachStay) {
+  CGroupEntry* entry = ListedGroup(*doc);
+  ASSERT_NE(entry, nullptr);
+  auto spool = [](const std::vector<std::pair<DWORD, char>>& articles) {
+    std::string text = "XOVER\r\n";
+    for (const auto& [n, a] : articles)
+      text += Overview(n, std::string("article ") + a, "", std::string("<") + a + "@x.test>");
+    return text + ".\r\n";
+  };
+  ASSERT_TRUE(
+      doc->MergeHeaderFile(entry, Spool(spool({{1, 'A'}, {2, 'B'}, {3, 'C'}, {4, 'D'}, {5, 'E'}})).c_str()));
+  CNewsGroupItem* item = doc->GetGroupItem(entry);
+  ASSERT_NE(item, nullptr);
+  ASSERT_EQ(item->AppendArticleBody(5, "Message-ID: <E@x.test>\r\n\r\nThe text of E.\r\n.\r\n"),
+            NewsStoreStatus::Ok);
+  const auto fetched = [&](DWORD serverLast) {
+    DWORD first = 0, last = 0;
+    EXPECT_TRUE(doc->GetNumberingCheckRange(entry, 101, serverLast, &first, &last));
+    const std::string rows = spool({{101, 'A'}, {102, 'B'}, {103, 'C'}});
+    doc->CheckNumbering(entry, Spool(rows).c_str());
+    first = 101, last = serverLast;
+    doc->m_nHeaderPromptType = 2;
+    EXPECT_TRUE(doc->GetHeaderRange(entry, serverLast - 100, &first, &last));
+    EXPECT_EQ(first, 101u);
+    EXPECT_TRUE(doc->MergeHeaderFile(entry, Spool(rows).c_str()));
+    ++entry->m_nUseCount;
+    doc->LoadGroupHeaders(entry);
+    std::string numbers;
+    for (const auto& h : doc->GetGroupItem(entry)->m_headers)
+      numbers += std::to_string(h->m_nArticle) +
+                 std::string(h->GetFieldView(HDR_FIELD_MESSAGE_ID).substr(1, 1)) + " ";
+    return numbers;
+  };
+  // The fetch ended at 103 of 300.
+  EXPECT_EQ(fetched(300), "4D 5E 101A 102B 103C ");
+  item = doc->GetGroupItem(entry);
+  CArticleHeader* e = item->FindArticle(5);
+  ASSERT_NE(e, nullptr);
+  ASSERT_TRUE(e->TestFlag(HDR_HASBODY));
+  ASSERT_TRUE(item->GetArticleText(e));
+  EXPECT_NE(std::string(item->GetArticleTextBuffer()).find("The text of E."), std::string::npos);
   EXPECT_TRUE(Shown().empty()) << Shown()[0];
 }
 

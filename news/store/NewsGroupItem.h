@@ -273,7 +273,8 @@ class CNewsGroupItem : public CObject {
                                 bool bMarkRead = false, bool bKeepUnreached = false);
   // With bKeepUnreached the stored articles after the newest the new headers
   // show were not reached by the fetch: they stay in result with their
-  // flags and bodies, under their old numbers where those are free.
+  // flags and bodies, under their old numbers where those are free below
+  // the new headers, else under free numbers below them.
   static void KeepUnreached(CArticleHeaderList& stored, const std::vector<bool>& taken,
                             CArticleHeaderList& result, BodyMoves& bodies);
   // Whether MergeHeaders takes any of the new headers (both sorted).

@@ -712,14 +712,17 @@ void CNewsGroupItem::KeepUnreached(CArticleHeaderList& stored, const std::vector
   for (const auto& h : result) used.push_back(h->m_nArticle);
   std::sort(used.begin(), used.end());
   auto isUsed = [&](DWORD n) { return std::binary_search(used.begin(), used.end(), n); };
-  DWORD below = used.empty() ? 0 : used.front();
-  for (size_t j = from; j < stored.size(); ++j) {
+  const DWORD firstFetched = used.empty() ? 0xFFFFFFFF : used.front();
+  DWORD below = used.empty() ? 0xFFFFFFFF : used.front();
+  // From the newest down, so that those numbered below keep their order.
+  for (size_t j = stored.size(); j-- > from;) {
     std::unique_ptr<CArticleHeader>& h = stored[j];
     if (!h) continue;
     // Its new number is not known: its old one where the new numbering left
-    // it free, else one free below the fetched articles.
+    // it free below the fetched articles, else one free below them (never
+    // above: the next fetch of new headers starts after the stored last).
     DWORD n = h->m_nArticle;
-    if (n == 0 || isUsed(n)) {
+    if (n == 0 || n >= firstFetched || isUsed(n)) {
       while (below > 1 && isUsed(below - 1)) --below;
       if (below <= 1) {
         TRACE("news: no number is left for stored article %lu\n", static_cast<unsigned long>(h->m_nArticle));

@@ -1199,6 +1199,8 @@ TEST_F(NewsWindowSessionTest, ArticlesAreOfferedAgainAfterTheServerNumbersTheGro
     [&] {
       CRecordingNewsFrame* w = FirstStartOn(news, state, 1, 11);
       ASSERT_NE(w, nullptr) << news.Report();
+      // Nothing stored yet: no numbering check before the first fetch.
+      EXPECT_EQ(state->XoverRanges(), std::vector<std::string>{"1-11"});
       CArticleHeaderView* headers = w->GetHeaderView();
       if (c.emptied) {
         headers->SetFocus();

@@ -167,6 +167,11 @@ void CNewsDoc::CheckNumbering(CGroupEntry* pEntry, const char* pszSpoolPath) {
   TellGroupNotes(notes);
 }
 
+BOOL CNewsDoc::GetNumberingProbe(CGroupEntry* pEntry, DWORD* pFirst, DWORD* pLast) {
+  CNewsGroupItem* pItem = GetGroupItem(pEntry);
+  return pItem && pFirst && pLast && pItem->GetNumberingProbe(*pFirst, *pLast);
+}
+
 BOOL CNewsDoc::GetHeaderRange(CGroupEntry* pEntry, DWORD nCount, DWORD* pFirst, DWORD* pLast) {
   if (!pEntry || !pFirst || !pLast) return FALSE;
   const unsigned long long first = *pFirst, last = *pLast, count = nCount;

@@ -149,6 +149,8 @@ class CNewsDoc : public CDocument, public CNewsGroupStore {
   BOOL GetNumberingCheckRange(CGroupEntry* pEntry, DWORD nServerFirst, DWORD nServerLast, DWORD* pFirst,
                               DWORD* pLast);
   void CheckNumbering(CGroupEntry* pEntry, const char* pszSpoolPath);
+  // The next range the check asks (CNewsGroupItem::GetNumberingProbe).
+  BOOL GetNumberingProbe(CGroupEntry* pEntry, DWORD* pFirst, DWORD* pLast);
   // Narrows [*pFirst, *pLast] of a GROUP reply with nCount articles to the
   // range to download, asking with the Header Range dialog when the
   // settings say so. FALSE: download nothing. A group the server numbers

@@ -309,6 +309,22 @@ LRESULT CNewsMDIChildWnd::OnFileDone(WPARAM, LPARAM lParam) {
       return 0;
     }
     if (pDoc && pszSpool) pDoc->CheckNumbering(pEntry, pszSpool);
+    // Where the stored articles' range now ends is asked for a few more rows.
+    DWORD nProbeFirst = 0, nProbeLast = 0;
+    if (pDoc && pDoc->GetNumberingProbe(pEntry, &nProbeFirst, &nProbeLast)) {
+      if (CNewsTask* pProbe = pQueue->AddTask(CNewsTask::typeXover, TRUE)) {
+        pProbe->m_pGroupEntry = pEntry;
+        pProbe->m_dwFirst = nProbeFirst;
+        pProbe->m_dwLast = nProbeLast;
+        pProbe->m_bNumberingCheck = TRUE;
+        pProbe->m_dwHeaderMode = pTask->m_dwHeaderMode;
+        pProbe->m_dwGroupCount = pTask->m_dwGroupCount;
+        pProbe->m_dwGroupFirst = pTask->m_dwGroupFirst;
+        pProbe->m_dwGroupLast = pTask->m_dwGroupLast;
+        pQueue->RunHeadTask();
+        return 0;
+      }
+    }
     FetchGroupHeaders(pQueue, pEntry, pTask->m_dwHeaderMode, pTask->m_dwGroupCount, pTask->m_dwGroupFirst,
                       pTask->m_dwGroupLast);
     return 0;

@@ -321,6 +321,7 @@ BOOL CNewsGroupItem::TakeNumberingCheck(DWORD nServerLast) {
   m_checkStored.clear();
   m_checkedNumbering = Numbering::Unknown;
   m_nCheckedFirst = m_nCheckedLast = 0;
+  m_probe = {};
   return m_bNumberedDown || bMoved ? TRUE : FALSE;
 }
 

@@ -209,6 +209,12 @@ class CNewsGroupItem : public CObject {
   // articles under new numbers, it also keeps where the stored range now
   // lies in the server's numbering (see GetMovedRange). The spool stays.
   Numbering CheckNumbering(const char* pszSpoolPath, NewsStoreNotes* pNotes = nullptr);
+  // When the check's rows did not show the stored last's new number: the
+  // next few server numbers to ask (an XOVER for CheckNumbering) where it is
+  // looked for, kNumberingProbes at most. Until it is found the moved range
+  // runs to the server's last. FALSE when there is nothing more to ask.
+  static constexpr int kNumberingProbes = 4;
+  BOOL GetNumberingProbe(DWORD& nFirst, DWORD& nLast) const;
   // After the server's GROUP reply (nServerLast its last article, 0 when
   // unknown): the group counts as numbered anew when the check found a new
   // numbering, or when every article the server has lies below every number
@@ -258,11 +264,19 @@ class CNewsGroupItem : public CObject {
   // old numbering and go. The stored bodies that still belong to a header
   // of result go to bodies. With bMoved the new headers cover the stored
   // range's new numbers: one the store does not hold, up to the newest it
-  // does, was deleted or killed here and stays out. With bMarkRead the kept
-  // headers are marked read when any new one came. The number of new ones.
+  // does, was deleted or killed here and stays out where the old numbers
+  // left a gap for it; between two stored articles the old numbers had next
+  // to each other it is new. With bMarkRead the kept headers are marked
+  // read when any new one came. The number of new ones.
   static size_t MergeRenumbered(CArticleHeaderList& newHeaders, CArticleHeaderList& stored,
                                 CArticleHeaderList& result, BodyMoves& bodies, bool bMoved = false,
-                                bool bMarkRead = false);
+                                bool bMarkRead = false, bool bKeepUnreached = false);
+  // With bKeepUnreached the stored articles after the newest the new headers
+  // show were not reached by the fetch: they stay in result with their
+  // flags and bodies, under their old numbers where those are free below
+  // the new headers, else under free numbers below them.
+  static void KeepUnreached(CArticleHeaderList& stored, const std::vector<bool>& taken,
+                            CArticleHeaderList& result, BodyMoves& bodies);
   // Whether MergeHeaders takes any of the new headers (both sorted).
   static bool BringsNewArticles(const CArticleHeaderList& newHeaders, const CArticleHeaderList& stored);
   // Deletes the headers whose Subject contains a subject string or whose
@@ -419,6 +433,12 @@ class CNewsGroupItem : public CObject {
   // stored article moved).
   void FindMovedRange(const CArticleHeaderList& server, const CArticleHeaderList& stored,
                       const NumberPairs& pairs);
+  // The probes for the stored last's new number: the next range to ask from
+  // what is known, and what a probe's rows tell.
+  void NextProbe();
+  void TakeProbe(const CArticleHeaderList& server, const CArticleHeaderList& stored);
+  // Server numbers per stored number from the oldest to the newest pair.
+  static double Pace(const NumberPairs& pairs, double fallback);
   // The header file's pieces in order (its 12 bytes, then each record);
   // sets first, last and header count. Needs at least one header.
   template <typename Emit>
@@ -458,6 +478,19 @@ class CNewsGroupItem : public CObject {
   // memory), for the CheckNumbering that follows.
   CArticleHeaderList m_checkStored;
   DWORD m_nCheckedFirst = 0, m_nCheckedLast = 0;
+  // The search for the stored last's new number: its stored number and ID,
+  // the newest stored article seen and its new number, the pace between
+  // them, the server numbers it lies above and not above, and the range
+  // the next probe asks (0 when none).
+  struct Probe {
+    DWORD storedLast = 0;
+    std::string lastId;
+    DWORD knownStored = 0, knownServer = 0;
+    double rate = 1.0;
+    DWORD low = 0, high = 0;
+    DWORD first = 0, last = 0;
+    int count = 0;
+  } m_probe;
   // From TakeNumberingCheck until the next merge: the stored range moved to
   // these numbers; and whether the merge compares the IDs itself (no check
   // was made before the fetch).

@@ -401,6 +401,7 @@ CNewsGroupItem::Numbering CNewsGroupItem::CompareNumbering(const CArticleHeaderL
 BOOL CNewsGroupItem::GetNumberingCheckRange(DWORD nServerFirst, DWORD nServerLast, DWORD& nFirst,
                                             DWORD& nLast, NewsStoreNotes* pNotes) {
   m_checkStored.clear();
+  m_probe = {};
   if (nServerLast < nServerFirst || nServerLast == 0) return FALSE;
   // Below every stored number the group was made again: nothing to ask
   // (TakeNumberingCheck).
@@ -458,11 +459,17 @@ BOOL CNewsGroupItem::GetNumberingCheckRange(DWORD nServerFirst, DWORD nServerLas
 }
 
 CNewsGroupItem::Numbering CNewsGroupItem::CheckNumbering(const char* pszSpoolPath, NewsStoreNotes* pNotes) {
-  m_checkedNumbering = Numbering::Unknown;
   m_bChecked = true;
-  m_nCheckedFirst = m_nCheckedLast = 0;
   CArticleHeaderList server;
-  if (!ReadSpool(pszSpoolPath, server) || server.empty()) return m_checkedNumbering;
+  if (m_probe.last != 0 && m_checkedNumbering == Numbering::New) {
+    // A probe's rows: the verdict and the moved range's first stand.
+    if (!ReadSpool(pszSpoolPath, server)) server.clear();
+  } else {
+    m_checkedNumbering = Numbering::Unknown;
+    m_nCheckedFirst = m_nCheckedLast = 0;
+    m_probe = {};
+    if (!ReadSpool(pszSpoolPath, server) || server.empty()) return m_checkedNumbering;
+  }
   CArticleHeaderList temp;
   temp.swap(m_checkStored);
   const CArticleHeaderList* pStored = &m_headers;
@@ -474,9 +481,16 @@ CNewsGroupItem::Numbering CNewsGroupItem::CheckNumbering(const char* pszSpoolPat
     if (!LoadHeaders(&temp, pNotes)) return m_checkedNumbering;
     pStored = &temp;
   }
-  NumberPairs pairs;
-  m_checkedNumbering = CompareNumbering(server, *pStored, true, &pairs);
-  if (m_checkedNumbering == Numbering::New) FindMovedRange(server, *pStored, pairs);
+  if (m_probe.last != 0 && m_checkedNumbering == Numbering::New) {
+    TakeProbe(server, *pStored);
+  } else {
+    m_probe = {};
+    NumberPairs pairs;
+    m_checkedNumbering = CompareNumbering(server, *pStored, true, &pairs);
+    if (m_checkedNumbering == Numbering::New) FindMovedRange(server, *pStored, pairs);
+  }
+  // The probes compare with the same headers.
+  if (m_probe.last != 0 && pStored == &temp) temp.swap(m_checkStored);
   return m_checkedNumbering;
 }
 
@@ -516,7 +530,12 @@ void CNewsGroupItem::FindMovedRange(const CArticleHeaderList& server, const CArt
   const long long slack = dMax - dMin;
   long long lo = serverNumber(pFirst), hi = serverNumber(pLast);
   if (lo < 0) lo = static_cast<long long>(pFirst->m_nArticle) + dMin - slack;
-  if (hi < 0) hi = static_cast<long long>(pLast->m_nArticle) + dMax + slack;
+  // The stored last's new number is not guessed: a renumbering's gaps can
+  // widen anywhere. Until probes find it, the moved range runs to the
+  // server's last, so that no stored article is left out of the fetch.
+  const bool bPinned = hi >= 0;
+  if (!bPinned)
+    hi = m_nServerLast != 0 ? m_nServerLast : static_cast<long long>(pLast->m_nArticle) + dMax + slack;
   // What the check saw is asked again: a new numbering need not keep the
   // articles' order.
   lo = std::min<long long>(lo, server.front()->m_nArticle);
@@ -525,11 +544,87 @@ void CNewsGroupItem::FindMovedRange(const CArticleHeaderList& server, const CArt
   if (lo > hi || hi <= 0) return;
   m_nCheckedFirst = static_cast<DWORD>(lo);
   m_nCheckedLast = static_cast<DWORD>(hi);
+  if (bPinned || m_nServerLast == 0) return;
+  // Where to look for it: from the newest stored article the rows showed, at
+  // the pace the rows' numbers moved.
+  const auto newest = std::max_element(pairs.begin(), pairs.end());
+  m_probe = {};
+  m_probe.storedLast = pLast->m_nArticle;
+  m_probe.lastId = MessageIdKey(pLast->GetFieldView(HDR_FIELD_MESSAGE_ID));
+  m_probe.knownStored = newest->first;
+  m_probe.knownServer = newest->second;
+  m_probe.rate = Pace(pairs, 1.0);
+  m_probe.low = std::max<DWORD>(newest->second, server.back()->m_nArticle);
+  m_probe.high = m_nServerLast;
+  NextProbe();
+}
+
+double CNewsGroupItem::Pace(const NumberPairs& pairs, double fallback) {
+  if (pairs.size() < 2) return fallback;
+  const auto [lo, hi] = std::minmax_element(pairs.begin(), pairs.end());
+  if (hi->first <= lo->first || hi->second <= lo->second) return fallback;
+  return static_cast<double>(hi->second - lo->second) / static_cast<double>(hi->first - lo->first);
+}
+
+void CNewsGroupItem::NextProbe() {
+  m_probe.first = m_probe.last = 0;
+  if (m_probe.count >= kNumberingProbes || m_probe.high <= m_probe.low) return;
+  const double ahead =
+      static_cast<double>(m_probe.storedLast - std::min(m_probe.storedLast, m_probe.knownStored));
+  long long guess =
+      static_cast<long long>(m_probe.knownServer) + static_cast<long long>(ahead * m_probe.rate + 0.5);
+  guess = std::clamp<long long>(guess, static_cast<long long>(m_probe.low) + 1, m_probe.high);
+  const long long first =
+      std::max<long long>(static_cast<long long>(m_probe.low) + 1,
+                          std::min<long long>(guess - kNumberingSpan / 2,
+                                              static_cast<long long>(m_probe.high) - kNumberingSpan + 1));
+  const long long last = std::min<long long>(m_probe.high, first + kNumberingSpan - 1);
+  if (first > last) return;
+  m_probe.first = static_cast<DWORD>(first);
+  m_probe.last = static_cast<DWORD>(last);
+  ++m_probe.count;
+}
+
+BOOL CNewsGroupItem::GetNumberingProbe(DWORD& nFirst, DWORD& nLast) const {
+  if (m_probe.last == 0 || m_checkedNumbering != Numbering::New) return FALSE;
+  nFirst = m_probe.first;
+  nLast = m_probe.last;
+  return TRUE;
+}
+
+void CNewsGroupItem::TakeProbe(const CArticleHeaderList& server, const CArticleHeaderList& stored) {
+  const DWORD probeFirst = m_probe.first, probeLast = m_probe.last;
+  m_probe.first = m_probe.last = 0;
+  std::string key;
+  for (const auto& h : server) {
+    MessageIdKey(h->GetFieldView(HDR_FIELD_MESSAGE_ID), key);
+    if (key != m_probe.lastId) continue;
+    // Found: the moved range ends here, and only what follows is new.
+    m_nCheckedLast = std::max(h->m_nArticle, m_nCheckedFirst);
+    return;
+  }
+  NumberPairs pairs;
+  CompareNumbering(server, stored, true, &pairs);
+  std::erase_if(pairs, [&](const auto& p) { return p.second < probeFirst || p.second > probeLast; });
+  if (pairs.empty()) {
+    // None of the store's: new articles past the stored last (or the
+    // server's own gap), so it lies below.
+    m_probe.high = probeFirst > 0 ? probeFirst - 1 : 0;
+  } else {
+    const auto newest = std::max_element(pairs.begin(), pairs.end());
+    if (newest->first > m_probe.knownStored) {
+      m_probe.rate = Pace(pairs, Pace({{m_probe.knownStored, m_probe.knownServer}, *newest}, m_probe.rate));
+      m_probe.knownStored = newest->first;
+      m_probe.knownServer = newest->second;
+    }
+    m_probe.low = std::max(m_probe.low, newest->second);
+  }
+  NextProbe();
 }
 
 size_t CNewsGroupItem::MergeRenumbered(CArticleHeaderList& newHeaders, CArticleHeaderList& stored,
                                        CArticleHeaderList& result, BodyMoves& bodies, bool bMoved,
-                                       bool bMarkRead) {
+                                       bool bMarkRead, bool bKeepUnreached) {
   result.clear();
   SortByArticle(stored);
   SortByArticle(newHeaders);
@@ -569,16 +664,27 @@ size_t CNewsGroupItem::MergeRenumbered(CArticleHeaderList& newHeaders, CArticleH
   result.reserve(newHeaders.size());
   std::vector<CArticleHeader*> kept;
   size_t nNew = 0;
+  // The stored number of the partner before each row, and of the one after.
+  std::vector<DWORD> after(newHeaders.size(), 0);
+  for (size_t i = newHeaders.size(), next = 0; i-- > 0;) {
+    after[i] = static_cast<DWORD>(next);
+    if (partner[i] != kNone) next = stored[partner[i]]->m_nArticle;
+  }
+  DWORD nBefore = 0;
   for (size_t i = 0; i < newHeaders.size(); ++i) {
     std::unique_ptr<CArticleHeader>& h = newHeaders[i];
     if (partner[i] == kNone) {
       // Between the stored articles the range is the store's: one it does
-      // not hold was deleted or killed here.
-      if (bMoved && h->m_nArticle > nOldestKept && h->m_nArticle < nNewestKept) continue;
+      // not hold was deleted or killed here, where the old numbers left a
+      // gap; between two stored articles the old numbers had next to each
+      // other it is new.
+      if (bMoved && h->m_nArticle > nOldestKept && h->m_nArticle < nNewestKept && after[i] > nBefore + 1)
+        continue;
       result.push_back(std::move(h));
       ++nNew;
       continue;
     }
+    nBefore = stored[partner[i]]->m_nArticle;
     std::unique_ptr<CArticleHeader> same = std::move(stored[partner[i]]);
     if (same->TestFlag(HDR_HASBODY))
       bodies[same->m_nArticle] = {h->m_nArticle, MessageIdKey(same->GetFieldView(HDR_FIELD_MESSAGE_ID))};
@@ -586,11 +692,51 @@ size_t CNewsGroupItem::MergeRenumbered(CArticleHeaderList& newHeaders, CArticleH
     kept.push_back(same.get());
     result.push_back(std::move(same));
   }
+  if (bKeepUnreached) KeepUnreached(stored, taken, result, bodies);
   if (bMarkRead && nNew > 0)
     for (CArticleHeader* p : kept) p->SetFlag(HDR_READ);
   newHeaders.clear();
   stored.clear();
   return nNew;
+}
+
+void CNewsGroupItem::KeepUnreached(CArticleHeaderList& stored, const std::vector<bool>& taken,
+                                   CArticleHeaderList& result, BodyMoves& bodies) {
+  // The stored articles after the newest one the fetch showed (both in
+  // number order) lie past where it ended.
+  size_t from = stored.size();
+  while (from > 0 && !taken[from - 1]) --from;
+  if (from == stored.size()) return;
+  std::vector<DWORD> used;
+  used.reserve(result.size());
+  for (const auto& h : result) used.push_back(h->m_nArticle);
+  std::sort(used.begin(), used.end());
+  auto isUsed = [&](DWORD n) { return std::binary_search(used.begin(), used.end(), n); };
+  const DWORD firstFetched = used.empty() ? 0xFFFFFFFF : used.front();
+  DWORD below = used.empty() ? 0xFFFFFFFF : used.front();
+  // From the newest down, so that those numbered below keep their order.
+  for (size_t j = stored.size(); j-- > from;) {
+    std::unique_ptr<CArticleHeader>& h = stored[j];
+    if (!h) continue;
+    // Its new number is not known: its old one where the new numbering left
+    // it free below the fetched articles, else one free below them (never
+    // above: the next fetch of new headers starts after the stored last).
+    DWORD n = h->m_nArticle;
+    if (n == 0 || n >= firstFetched || isUsed(n)) {
+      while (below > 1 && isUsed(below - 1)) --below;
+      if (below <= 1) {
+        TRACE("news: no number is left for stored article %lu\n", static_cast<unsigned long>(h->m_nArticle));
+        continue;
+      }
+      n = --below;
+    }
+    if (h->TestFlag(HDR_HASBODY))
+      bodies[h->m_nArticle] = {n, MessageIdKey(h->GetFieldView(HDR_FIELD_MESSAGE_ID))};
+    h->m_nArticle = n;
+    used.insert(std::upper_bound(used.begin(), used.end(), n), n);
+    result.push_back(std::move(h));
+  }
+  SortByArticle(result);
 }
 
 bool CNewsGroupItem::BringsNewArticles(const CArticleHeaderList& newHeaders,
@@ -700,7 +846,10 @@ BOOL CNewsGroupItem::MergeSpool(const char* pszSpoolPath, NewsStoreNotes* pNotes
   const DWORD nFirstBefore = m_nFirstArticle, nLastBefore = m_nLastArticle;
   BodyMoves keptBodies;
   if (bRenumbered) {
-    MergeRenumbered(parsed, stored, result, keptBodies, bMoved, bMarkRead);
+    // A moved range's fetch that ended before the server's last did not
+    // reach the stored articles after the newest it showed: they stay.
+    const bool bKeepUnreached = bMoved && (m_nServerLast == 0 || nFetchedLast < m_nServerLast);
+    MergeRenumbered(parsed, stored, result, keptBodies, bMoved, bMarkRead, bKeepUnreached);
     if (!result.empty()) {
       m_nFirstArticle = result.front()->m_nArticle;
       m_nLastArticle = std::max(result.back()->m_nArticle, nFetchedLast);

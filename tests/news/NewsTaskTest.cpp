@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -1198,6 +1199,8 @@ TEST_F(NewsWindowSessionTest, ArticlesAreOfferedAgainAfterTheServerNumbersTheGro
     [&] {
       CRecordingNewsFrame* w = FirstStartOn(news, state, 1, 11);
       ASSERT_NE(w, nullptr) << news.Report();
+      // Nothing stored yet: no numbering check before the first fetch.
+      EXPECT_EQ(state->XoverRanges(), std::vector<std::string>{"1-11"});
       CArticleHeaderView* headers = w->GetHeaderView();
       if (c.emptied) {
         headers->SetFocus();
@@ -1291,6 +1294,36 @@ TEST_F(NewsWindowSessionTest, ANewNumberingIsKnownByTheArticlesNotTheHighMark) {
     }
     return out;
   };
+  // The stored articles 1..last under the numbers number(k), with new ones
+  // "<new k@x>" after the stored k of fresh.
+  auto renumbered = [](DWORD last, const std::function<DWORD(DWORD)>& number,
+                       const std::vector<DWORD>& fresh = {}) {
+    std::vector<NewsArticle> out;
+    DWORD extra = 0;
+    for (DWORD k = 1; k <= last; ++k) {
+      const std::string s = std::to_string(k);
+      out.push_back({number(k) + extra, "<" + s + "@x>", "article " + s});
+      if (std::count(fresh.begin(), fresh.end(), k) == 0) continue;
+      ++extra;
+      out.push_back({number(k) + extra, "<new" + s + "@x>", "new " + s});
+    }
+    return out;
+  };
+  auto runs = [&](const std::vector<NewsArticle>& articles, DWORD lastStored) {
+    std::vector<DWORD> numbers;
+    for (const NewsArticle& a : articles)
+      if (a.id.rfind("<new", 0) != 0 && std::stoul(a.id.substr(1)) <= lastStored) numbers.push_back(a.number);
+    return Runs(numbers);
+  };
+  auto all = [&](const std::vector<NewsArticle>& articles) {
+    std::vector<DWORD> numbers;
+    for (const NewsArticle& a : articles) numbers.push_back(a.number);
+    return Runs(numbers);
+  };
+  const auto twice = renumbered(609, [](DWORD k) { return 1000 + 2 * k; });
+  const auto tenth = renumbered(609, [](DWORD k) { return 1000 + k + k / 10; });
+  const auto hole = renumbered(609, [](DWORD k) { return k <= 300 ? k + 400 : k + 600; });
+  const auto fresh = renumbered(20, [](DWORD k) { return k + 400; }, {4, 8, 9, 13, 17});
   struct Step {
     std::vector<NewsArticle> server;
     UINT fetch;
@@ -1301,9 +1334,9 @@ TEST_F(NewsWindowSessionTest, ANewNumberingIsKnownByTheArticlesNotTheHighMark) {
     std::vector<DWORD> stored;  // Message-ID "<n@x>"
     std::vector<DWORD> read, bodies;
     std::vector<Step> steps;
-    const char* kept;
-    const char* keptRead;
-    const char* keptBodies;  // "number:stored number of the body"
+    std::string kept;
+    std::string keptRead;
+    std::string keptBodies;  // "number:stored number of the body"
     const char* firstId;
     std::vector<std::string> offered = {};
     bool refuseEmpty = false;  // the server refuses an XOVER range without articles
@@ -1431,7 +1464,7 @@ TEST_F(NewsWindowSessionTest, ANewNumberingIsKnownByTheArticlesNotTheHighMark) {
        range(1, 606),
        range(1, 606),
        {2, 590, 598},
-       {{moved(1001, 2106, 1), kNewHeaders, {"1001-1064", "1001-2006"}}},
+       {{moved(1001, 2106, 1), kNewHeaders, {"1001-1064", "1574-1637", "1001-2006"}}},
        "1001-2006",
        "1001-1606",
        "1002:2 1590:590 1598:598",
@@ -1481,6 +1514,42 @@ TEST_F(NewsWindowSessionTest, ANewNumberingIsKnownByTheArticlesNotTheHighMark) {
        "1-15",
        "",
        "<n1@x>"},
+      {"numbered up with gaps that widen past the check's rows, none new",
+       range(1, 609),
+       range(1, 609),
+       {1, 600, 609},
+       {{twice, kNewHeaders, {"1002-1065", "2155-2218", "1002-2218"}}},
+       all(twice),
+       all(twice),
+       "1002:1 2200:600 2218:609",
+       "<1@x>"},
+      {"numbered up with a gap every tenth article, none new",
+       range(1, 609),
+       range(1, 609),
+       {1, 600, 609},
+       {{tenth, kNewHeaders, {"1001-1064", "1606-1669", "1001-1669"}}},
+       all(tenth),
+       all(tenth),
+       "1001:1 1660:600 1669:609",
+       "<1@x>"},
+      {"shifted by 400 with a hole of 200 numbers after the 300th, none new",
+       range(1, 609),
+       range(1, 609),
+       {1, 600, 609},
+       {{hole, kNewHeaders, {"606-609", "977-1040", "1146-1209", "401-1209"}}},
+       all(hole),
+       all(hole),
+       "401:1 1200:600 1209:609",
+       "<1@x>"},
+      {"shifted by 400 with new articles among the stored ones",
+       range(1, 20),
+       range(1, 20),
+       {20},
+       {{fresh, kNewHeaders, {"401-425", "401-425"}}},
+       all(fresh),
+       runs(fresh, 20),
+       "425:20",
+       "<1@x>"},
       {"numbered down to new articles",
        range(1, 11),
        range(1, 11),

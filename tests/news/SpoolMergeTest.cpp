@@ -390,10 +390,10 @@ TEST_F(SpoolMergeTest, NoUnreadArticlesIsSaidOnlyWhenAlwaysAsking) {
 TEST_F(SpoolMergeTest, AGroupWhoseHeadersWereAllDeletedKeepsItsRange) {
   struct Case {
     const char* why;
-    bool keepRange;   // deleted by the user (else emptied as the earlier store left it)
-    DWORD deleteFrom; // the user deletes the headers from this article on
-    bool fileLost;    // a1 is gone before the next start
-    DWORD wantFirst;  // of the next fetch for a GROUP reply of 3-6
+    bool keepRange;    // deleted by the user (else emptied as the earlier store left it)
+    DWORD deleteFrom;  // the user deletes the headers from this article on
+    bool fileLost;     // a1 is gone before the next start
+    DWORD wantFirst;   // of the next fetch for a GROUP reply of 3-6
     const char* headers;
   } cases[] = {
       {"emptied", true, 3, false, 6, "6"},
@@ -661,6 +661,64 @@ TEST_F(SpoolMergeTest, BodiesLeftUnderTheOldNumbersAreShownUnderTheirOwnHeaders)
   EXPECT_EQ(shown(12), "The text of B");
   EXPECT_EQ(Read("a1.art").find("The text of A"), std::string::npos);
   EXPECT_TRUE(Shown().empty()) << Shown()[0];
+}
+
+// A fetch of a group numbered anew that ends before the server's last has
+// not reached the stored articles after the newest it showed: they stay
+// with their bodies, until a fetch shows the server no longer has them;
+// never under a number past the articles fetched, where new ones come.
+TEST_F(SpoolMergeTest, StoredArticlesAFetchOfANewNumberingDidNotReachStay) {
+  auto spool = [](const std::vector<std::pair<DWORD, char>>& articles) {
+    std::string text = "XOVER\r\n";
+    for (const auto& [n, a] : articles)
+      text += Overview(n, std::string("article ") + a, "", std::string("<") + a + "@x.test>");
+    return text + ".\r\n";
+  };
+  // Stored as 1..5, or as 201..205 above the numbers the server now gives.
+  const struct {
+    DWORD base;
+    const char* kept;
+    DWORD bodyAt;
+  } cases[] = {{0, "4D 5E 101A 102B 103C ", 5}, {200, "99D 100E 101A 102B 103C ", 100}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.base);
+    std::filesystem::remove_all(home + "NEWS");
+    ASSERT_TRUE(std::filesystem::create_directories(home + "NEWS"));
+    doc = std::make_unique<CNewsDoc>();
+    CGroupEntry* entry = ListedGroup(*doc);
+    ASSERT_NE(entry, nullptr);
+    const DWORD b = c.base;
+    ASSERT_TRUE(doc->MergeHeaderFile(
+        entry, Spool(spool({{b + 1, 'A'}, {b + 2, 'B'}, {b + 3, 'C'}, {b + 4, 'D'}, {b + 5, 'E'}})).c_str()));
+    CNewsGroupItem* item = doc->GetGroupItem(entry);
+    ASSERT_NE(item, nullptr);
+    ASSERT_EQ(item->AppendArticleBody(b + 5, "Message-ID: <E@x.test>\r\n\r\nThe text of E.\r\n.\r\n"),
+              NewsStoreStatus::Ok);
+    // The server has 101..300; the fetch's rows end at 103.
+    DWORD first = 0, last = 0;
+    ASSERT_TRUE(doc->GetNumberingCheckRange(entry, 101, 300, &first, &last));
+    const std::string rows = spool({{101, 'A'}, {102, 'B'}, {103, 'C'}});
+    doc->CheckNumbering(entry, Spool(rows).c_str());
+    first = 101, last = 300;
+    doc->m_nHeaderPromptType = 2;
+    ASSERT_TRUE(doc->GetHeaderRange(entry, 200, &first, &last));
+    EXPECT_EQ(first, 101u);
+    ASSERT_TRUE(doc->MergeHeaderFile(entry, Spool(rows).c_str()));
+    ++entry->m_nUseCount;
+    doc->LoadGroupHeaders(entry);
+    item = doc->GetGroupItem(entry);
+    std::string numbers;
+    for (const auto& h : item->m_headers)
+      numbers += std::to_string(h->m_nArticle) +
+                 std::string(h->GetFieldView(HDR_FIELD_MESSAGE_ID).substr(1, 1)) + " ";
+    EXPECT_EQ(numbers, c.kept);
+    CArticleHeader* e = item->FindArticle(c.bodyAt);
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(e->TestFlag(HDR_HASBODY));
+    ASSERT_TRUE(item->GetArticleText(e));
+    EXPECT_NE(std::string(item->GetArticleTextBuffer()).find("The text of E."), std::string::npos);
+    EXPECT_TRUE(Shown().empty()) << Shown()[0];
+  }
 }
 
 }  // namespace

@@ -268,5 +268,63 @@ TEST_F(WebCharsetTest, APageReadOneWayFirstIsReadAgainTheWayItsWholeSays) {
   EXPECT_EQ(Caption(w), "CAF\xc3\x89\xe2\x80\x99s");
 }
 
+// An address the page writes goes to the server in the page's own bytes:
+// a Latin-1 page's "\xe9" as %E9, whether the page has the byte or a
+// reference to it, a UTF-8 page's as %C3%A9. A character Windows-1252
+// cannot hold goes as its UTF-8 bytes.
+TEST_F(WebCharsetTest, AnAddressOnThePageAsksTheServerInThePagesBytes) {
+  const struct {
+    const char* what;
+    const char* type;  // the page's Content-Type
+    std::string body;
+    const char* sent;  // the request line's target
+  } cases[] = {
+      {"link, Latin-1", "text/html; charset=iso-8859-1", "<a href=\"caf\xe9.html\">go</a>", "/caf%E9.html"},
+      {"link with a query, undeclared Latin-1", "text/html", "\xe9t\xe9 <a href=\"/q?x=\xe9t\xe9\">go</a>",
+       "/q?x=%E9t%E9"},
+      {"references, Latin-1", "text/html; charset=iso-8859-1",
+       "<a href=\"/q?x=&eacute;&#233;&#8364;&#20013;\">go</a>", "/q?x=%E9%E9%80%E4%B8%AD"},
+      {"image, Latin-1", "text/html; charset=iso-8859-1", "<img src=\"/img/\xe9.gif\" alt=i>",
+       "/img/%E9.gif"},
+      {"form action, Latin-1", "text/html; charset=iso-8859-1",
+       "<form action=\"/act\xe9\"><input type=submit value=Go></form>", "/act%E9?"},
+      {"base, Latin-1", "text/html; charset=iso-8859-1", "<base href=\"/d\xe9/\"><a href=\"x.html\">go</a>",
+       "/d%E9/x.html"},
+      {"link, UTF-8", "text/html; charset=utf-8", "<a href=\"caf\xc3\xa9.html\">go</a>", "/caf%C3%A9.html"},
+      {"references, UTF-8", "text/html", "\xc3\xa9 <a href=\"/q?x=&eacute;&#8364;\">go</a>",
+       "/q?x=%C3%A9%E2%82%AC"},
+      {"image, UTF-8", "text/html; charset=utf-8", "<img src=\"/img/\xc3\xa9.gif\" alt=i>",
+       "/img/%C3%A9.gif"},
+      {"form action, UTF-8", "text/html; charset=utf-8",
+       "<form action=\"/act\xc3\xa9\"><input type=submit value=Go></form>", "/act%C3%A9?"},
+  };
+  int n = 0;
+  for (const auto& c : cases) m_site.Page("/a" + std::to_string(n++) + ".html", c.body, c.type);
+  m_site.Start();
+  WebWindow w = Open();
+  w.frame->MDIMaximize();
+  n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const size_t nBefore = m_site.Requests().size();
+    ASSERT_TRUE(Go(w, m_site.Url("/a" + std::to_string(n++) + ".html")));
+    const std::string body = c.body;
+    if (body.find("<a ") != std::string::npos) {
+      const POINT at = TextPoint(*w.view, "go");
+      ASSERT_GE(at.x, 0);
+      Click(*w.view, at);
+    } else if (body.find("<form") != std::string::npos) {
+      CInputElement* pButton = Field(w, 0);
+      ASSERT_NE(Window(pButton), nullptr);
+      w.view->SendMessage(WM_COMMAND, MAKEWPARAM(pButton->controlId, BN_CLICKED),
+                          reinterpret_cast<LPARAM>(Window(pButton)));
+    }
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return m_site.Requests().size() >= nBefore + 2; }));
+    Settle(w);
+    const std::string request = m_site.Requests()[nBefore + 1];
+    EXPECT_EQ(request.substr(0, request.find(" HTTP/")), std::string("GET ") + c.sent);
+  }
+}
+
 }  // namespace
 }  // namespace webtest

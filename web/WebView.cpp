@@ -783,7 +783,7 @@ BOOL CWebView::LookupCacheEntry(const char* pszUrl, CImageCacheEntry& out) {
   if (!pItem) return FALSE;
   out.strPath = pItem->file;
   out.nSize = static_cast<long>(pItem->size);
-  out.strMimeType = pItem->mimeType;
+  out.strMimeType = pItem->GetType();
   return TRUE;
 }
 

@@ -85,6 +85,13 @@ class WebCharsetTest : public WebWindowTest {
     while (pWidget && pWidget->windowTitle().isEmpty()) pWidget = pWidget->parentWidget();
     return pWidget ? pWidget->windowTitle().toStdString() : "<no caption>";
   }
+  // The program ends and starts again: the stores are written and read
+  // back.
+  static void Restart() {
+    g_WebSettings.Shutdown();
+    g_WebSettings.Load();
+    SetEngineSettings(&g_WebSettings);
+  }
   // The Window menu's item of the web window, as the menu shows it.
   std::string WindowMenuItem(const WebWindow& w) {
     CMDIFrameWnd* pMain = m_main.Get();
@@ -117,9 +124,9 @@ class WebCharsetTest : public WebWindowTest {
     pSource->SendMessage(WM_COMMAND, IDOK);
     ASSERT_TRUE(testsupport::PumpUntilWindow([hSource] { return !::IsWindow(hSource); }));
   }
-  // " ok" typed at the end of the page's text field, then its button
-  // pressed: what the server got for q.
-  std::string TypeAndSend(const WebWindow& w) {
+  // " ok" typed at the end of the page's text field (and an "\xc3\xa9" with
+  // bAccent), then its button pressed: what the server got for q.
+  std::string TypeAndSend(const WebWindow& w, bool bAccent = false) {
     HWND hField = Window(Field(w, 0));
     if (!hField) return "<no field>";
     m_main.Activate();
@@ -129,6 +136,7 @@ class WebCharsetTest : public WebWindowTest {
     AfxSimulateKey(hField, VK_SPACE, 0, " ");
     AfxSimulateKey(hField, 'O', 0, "o");
     AfxSimulateKey(hField, 'K', 0, "k");
+    if (bAccent) AfxSimulateKey(hField, 'E', 0, "\xc3\xa9");
     CInputElement* pButton = Field(w, 1);
     w.view->SendMessage(WM_COMMAND, MAKEWPARAM(pButton->controlId, BN_CLICKED),
                         reinterpret_cast<LPARAM>(Window(pButton)));
@@ -323,6 +331,56 @@ TEST_F(WebCharsetTest, AnAddressOnThePageAsksTheServerInThePagesBytes) {
     Settle(w);
     const std::string request = m_site.Requests()[nBefore + 1];
     EXPECT_EQ(request.substr(0, request.find(" HTTP/")), std::string("GET ") + c.sent);
+  }
+}
+
+// A page the server says has not changed since an earlier run is shown from
+// the disk cache read as it was read fresh: in the character set its HTTP
+// header declared. The type stays what a reader of the index that takes it
+// as text expects.
+TEST_F(WebCharsetTest, APageFromTheDiskCacheIsReadInTheCharsetItsHeaderDeclared) {
+  const struct {
+    const char* what;
+    const char* charset;
+    std::string bytes, shown;
+    std::string sent;  // with " ok" and an "\xc3\xa9" typed after "x"
+  } cases[] = {
+      {"UTF-8 with a stray byte", "utf-8", "caf\xc3\xa9 \xe9t\xc3\xa9", "caf\xc3\xa9 \xc3\xa9t\xc3\xa9",
+       "x ok\xc3\xa9"},
+      {"ISO-8859-1 bytes that look like UTF-8", "iso-8859-1", "\xc3\xa9t\xc3\xa9",
+       "\xc3\x83\xc2\xa9t\xc3\x83\xc2\xa9", "x ok\xe9"},
+      {"ASCII declared UTF-8", "utf-8", "cafe", "cafe", "x ok\xc3\xa9"},
+  };
+  const int nCases = static_cast<int>(std::size(cases));
+  for (int n = 0; n < nCases; ++n)
+    m_site.Page("/c" + std::to_string(n) + ".html",
+                "<title>t</title><p>" + cases[n].bytes +
+                    "<form action=/f><input name=q size=60 value=x><input type=submit value=Go></form>",
+                std::string("text/html; charset=") + cases[n].charset);
+  m_site.Start();
+  // Two runs of the program, each with the settings of the profile.
+  Restart();
+  WebWindow w = Open();
+  for (int n = 0; n < nCases; ++n) ASSERT_TRUE(Go(w, m_site.Url("/c" + std::to_string(n) + ".html")));
+  w.frame->SendMessage(WM_CLOSE);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return Windows().empty(); }));
+
+  Restart();
+  for (int n = 0; n < nCases; ++n)
+    m_site.Reply("/c" + std::to_string(n) + ".html", "HTTP/1.0 304 Not Modified\r\n\r\n");
+  w = Open();
+  for (int n = 0; n < nCases; ++n) {
+    SCOPED_TRACE(cases[n].what);
+    const std::string path = "/c" + std::to_string(n) + ".html";
+    const size_t nBefore = m_site.Requests().size();
+    ASSERT_TRUE(Go(w, m_site.Url(path)));
+    ASSERT_EQ(m_site.Requests().size(), nBefore + 1);
+    EXPECT_NE(m_site.Requests().back().find("\r\nIf-Modified-Since: "), std::string::npos);
+    EXPECT_EQ(Text(*w.view), cases[n].shown);
+    EXPECT_EQ(TypeAndSend(w, true), cases[n].sent);
+    CDiskCacheItem* pEntry = g_WebSettings.m_diskCache.Find(m_site.Url(path).c_str());
+    ASSERT_NE(pEntry, nullptr);
+    EXPECT_STREQ(pEntry->mimeType.c_str(), "text/html");
   }
 }
 

@@ -96,7 +96,7 @@ CHtmlBuilder::~CHtmlBuilder() {
   // the view's lists, so an open SELECT and the open tables holding them go
   // to the page rather than being freed here.
   try {
-    CloseOpenSelect();
+    CloseOpenSelect(FALSE);
     m_nSkippedTables = 0;
     while (!m_openTables.empty()) CloseTable();
   } catch (...) {

@@ -80,6 +80,8 @@ class CEngineView {
   // Every FORM element and every form field, in document order (an open
   // SELECT is handed over before it is appended).
   virtual void AddFormField(CHtmlElement*) {}
+  // A TEXTAREA or SELECT handed over before has its content, at its end.
+  virtual void EndFormField(CHtmlElement*) {}
   // An AREA of the client-side map of that name (as written); the view's
   // map table takes it, made on first use. Dropped by default.
   virtual void AddArea(const char* pszMapName, std::unique_ptr<CAreaRecord> pArea);

@@ -760,6 +760,60 @@ int CSelectElement::FindText(CFindState* pFind) {
   return 0;
 }
 
+// Fields of a page made again -------------------------------------------------------
+
+std::unique_ptr<CHtmlElement> SaveFieldState(CHtmlElement* pField) {
+  if (auto* pInput = dynamic_cast<CInputElement*>(pField)) {
+    pInput->ReadBack();
+  } else if (auto* pTextArea = dynamic_cast<CTextAreaElement*>(pField)) {
+    ReadEditText(pTextArea->m_pEdit.get(), pTextArea->currentValue, pTextArea->valueTyped);
+  } else if (auto* pSelect = dynamic_cast<CSelectElement*>(pField)) {
+    if (pSelect->GetControl() && pSelect->GetControl()->m_hWnd) pSelect->ReadSelection(FALSE);
+  } else {
+    return nullptr;
+  }
+  return std::unique_ptr<CHtmlElement>(pField->Clone());
+}
+
+void CarryFieldState(CHtmlElement* pField, const CHtmlElement* pSaved) {
+  if (auto* pInput = dynamic_cast<CInputElement*>(pField)) {
+    const auto* pOld = dynamic_cast<const CInputElement*>(pSaved);
+    if (!pOld || pOld->inputType != pInput->inputType || pOld->fieldName != pInput->fieldName) return;
+    if (pInput->inputType == INPUT_CHECKBOX || pInput->inputType == INPUT_RADIO) {
+      if (pOld->checkedNow == pOld->initiallyChecked) return;
+      pInput->checkedNow = pOld->checkedNow;
+      if (pInput->m_pButton) pInput->m_pButton->SetCheck(pInput->checkedNow ? BST_CHECKED : BST_UNCHECKED);
+    } else if ((pInput->inputType & INPUT_HAS_EDIT) && pOld->currentValue != pOld->initialValue) {
+      pInput->currentValue = pOld->currentValue;
+      pInput->valueTyped = 1;
+      if (pInput->m_pEdit) pInput->m_pEdit->SetWindowText(pInput->currentValue);
+    }
+  } else if (auto* pTextArea = dynamic_cast<CTextAreaElement*>(pField)) {
+    const auto* pOld = dynamic_cast<const CTextAreaElement*>(pSaved);
+    if (!pOld || pOld->fieldName != pTextArea->fieldName || pOld->currentValue == pOld->initialText) return;
+    pTextArea->currentValue = pOld->currentValue;
+    pTextArea->valueTyped = 1;
+    if (pTextArea->m_pEdit) pTextArea->m_pEdit->SetWindowText(pTextArea->currentValue);
+  } else if (auto* pSelect = dynamic_cast<CSelectElement*>(pField)) {
+    const auto* pOld = dynamic_cast<const CSelectElement*>(pSaved);
+    const int nOptions = pSelect->GetOptionCount();
+    if (!pOld || pOld->fieldName != pSelect->fieldName || pOld->GetOptionCount() != nOptions) return;
+    bool bChanged = false;
+    for (int i = 0; i < nOptions; ++i)
+      if (pOld->GetOption(i)->current != pOld->GetOption(i)->selected) bChanged = true;
+    if (!bChanged) return;
+    // A reset chooses the options marked selected, in the window too: the
+    // user's choice is marked so for the moment.
+    std::vector<BYTE> selected(static_cast<size_t>(nOptions));
+    for (int i = 0; i < nOptions; ++i) {
+      selected[static_cast<size_t>(i)] = pSelect->GetOption(i)->selected;
+      pSelect->GetOption(i)->selected = pOld->GetOption(i)->current;
+    }
+    pSelect->ResetField();
+    for (int i = 0; i < nOptions; ++i) pSelect->GetOption(i)->selected = selected[static_cast<size_t>(i)];
+  }
+}
+
 // Text helpers -------------------------------------------------------------------------
 
 BOOL IsBlankText(const char* pszText) {

@@ -174,6 +174,7 @@ class CInputElement : public CHtmlElement {
   std::unique_ptr<CFormButton> m_pButton;  // submit, reset, checkbox, radio
 
  private:
+  friend std::unique_ptr<CHtmlElement> SaveFieldState(CHtmlElement* pField);
   void DestroyControl();
   // Reads the window's text or check state into the fields.
   void ReadBack();
@@ -284,6 +285,7 @@ class CSelectElement : public CHtmlElement {
   CSelectOption* GetOption(int nIndex) const { return static_cast<CSelectOption*>(options.GetAt(nIndex)); }
 
  private:
+  friend std::unique_ptr<CHtmlElement> SaveFieldState(CHtmlElement* pField);
   void DestroyControl();
   // Reads the window's selection into the options' current flags.
   void ReadSelection(BOOL bClearSelected);
@@ -291,6 +293,15 @@ class CSelectElement : public CHtmlElement {
   // window (kept in value from then on).
   CString OptionValue(int nIndex);
 };
+
+// A page made again from its first byte keeps what the user typed or chose
+// in its fields. SaveFieldState: a copy of a text field, check box, radio
+// button, text area or list with what its window holds (null for anything
+// else). CarryFieldState: what the user changed in the saved copy goes into
+// the same field of the page made again, and into its window; nothing when
+// the field is another (another kind, name or list of options).
+std::unique_ptr<CHtmlElement> SaveFieldState(CHtmlElement* pField);
+void CarryFieldState(CHtmlElement* pField, const CHtmlElement* pSaved);
 
 // Text helpers.
 

@@ -1,6 +1,7 @@
 #include "html/HtmlBuilder.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -95,7 +96,7 @@ CHtmlBuilder::~CHtmlBuilder() {
   // the view's lists, so an open SELECT and the open tables holding them go
   // to the page rather than being freed here.
   try {
-    CloseOpenSelect();
+    CloseOpenSelect(FALSE);
     m_nSkippedTables = 0;
     while (!m_openTables.empty()) CloseTable();
   } catch (...) {
@@ -199,6 +200,20 @@ void CHtmlBuilder::BeginElement(WORD) {
   FlushText();
 }
 
+namespace {
+
+// An attribute whose value the browser requests (a link, an image, a form's
+// action, the base every relative one resolves against, a background); a
+// mailto: address is text for the mail window, not a request.
+bool IsRequestAddress(WORD nCode, const char* pszValue) {
+  if (nCode != ATTR_HREF && nCode != ATTR_SRC && nCode != ATTR_ACTION && nCode != ATTR_BACKGROUND)
+    return false;
+  while (std::isspace(static_cast<unsigned char>(*pszValue))) ++pszValue;
+  return CString(pszValue).Left(7).CompareNoCase("mailto:") != 0;
+}
+
+}  // namespace
+
 void CHtmlBuilder::AddAttribute(WORD nCode, CValueText value) {
   try {
     // A value means what its character references stand for, addresses
@@ -209,6 +224,15 @@ void CHtmlBuilder::AddAttribute(WORD nCode, CValueText value) {
       value.nLength = decoded.GetLength();
       value.pText = std::make_unique<char[]>(static_cast<size_t>(value.nLength) + 1);
       std::memcpy(value.pText.get(), decoded.c_str(), static_cast<size_t>(value.nLength) + 1);
+    }
+    // An address asks the server in the bytes the page's author wrote it in.
+    if (value.pText && IsRequestAddress(nCode, value.pText.get())) {
+      const CString encoded = m_pCharset->EncodeUrl(value.pText.get());
+      if (encoded.str() != value.pText.get()) {
+        value.nLength = encoded.GetLength();
+        value.pText = std::make_unique<char[]>(static_cast<size_t>(value.nLength) + 1);
+        std::memcpy(value.pText.get(), encoded.c_str(), static_cast<size_t>(value.nLength) + 1);
+      }
     }
     m_attributes.push_back(CPendingAttribute{nCode, std::move(value)});
   } catch (const std::bad_alloc&) {

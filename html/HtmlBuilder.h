@@ -267,7 +267,7 @@ class CHtmlBuilder : public CHtmlParser {
   void FlushFieldText(const char* pText, int nLength);
   // Appends the SELECT whose end tag has not come, so it shows and is
   // deleted with the page.
-  void CloseOpenSelect();
+  void CloseOpenSelect(BOOL bTellView = TRUE);
   // A radio button joins the group of its form and NAME (none without a
   // NAME).
   void JoinRadioGroup(CInputElement* pRadio);

@@ -380,6 +380,7 @@ void CHtmlBuilder::OnTextArea() {
 
 void CHtmlBuilder::OnTextAreaEnd() {
   FlushText();
+  if (m_pView && m_pCurrentTextArea) m_pView->EndFormField(m_pCurrentTextArea);
   m_pCurrentTextArea = nullptr;
 }
 
@@ -400,9 +401,11 @@ void CHtmlBuilder::OnSelect() {
   if (m_pView) m_pView->AddFormField(m_pCurrentSelect.get());
 }
 
-void CHtmlBuilder::CloseOpenSelect() {
+void CHtmlBuilder::CloseOpenSelect(BOOL bTellView) {
   if (!m_pCurrentSelect) return;
+  CSelectElement* pSelect = m_pCurrentSelect.get();
   AddElement(m_pCurrentSelect.release());
+  if (m_pView && bTellView) m_pView->EndFormField(pSelect);
 }
 
 void CHtmlBuilder::OnSelectEnd() {

@@ -262,3 +262,24 @@ CString CPageCharset::Encode(const CString& value) const {
   }
   return out;
 }
+
+CString CPageCharset::EncodeUrl(const CString& value) const {
+  static const char kHex[] = "0123456789ABCDEF";
+  const int n = value.GetLength();
+  if (IsUtf8() || !IsUtf8Text(value.c_str(), n)) return value;
+  std::string out;
+  for (int i = 0; i < n;) {
+    int nLength = 1;
+    const int codePoint = DecodeUtf8(value.c_str() + i, n - i, nLength);
+    const int byte = codePoint < 0x80 ? -1 : CHtmlLexer::Windows1252Byte(codePoint);
+    if (byte >= 0) {
+      out += '%';
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    } else {
+      out.append(value.c_str() + i, static_cast<size_t>(nLength));
+    }
+    i += nLength;
+  }
+  return CString(std::move(out));
+}

@@ -56,6 +56,11 @@ class CPageCharset {
   // set cannot hold goes as "&#N;" (N the decimal code point), as browsers
   // send it.
   CString Encode(const CString& value) const;
+  // An address the page wrote (UTF-8, its references replaced) as the
+  // page's character set writes it: on a Windows-1252 page each character
+  // beyond ASCII that the set holds goes as its byte, %XX-escaped; one it
+  // cannot hold stays UTF-8, which the request escapes byte by byte.
+  CString EncodeUrl(const CString& value) const;
 
  private:
   void ReadByte(BYTE b, std::string& out);

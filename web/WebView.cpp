@@ -651,6 +651,32 @@ void CWebView::AddFormField(CHtmlElement* pElement) {
     if (!bSeen) pInput->firstOfGroup = 1;
   }
   formElements.push_back(pElement);
+  if (dynamic_cast<CInputElement*>(pElement)) CarryKeptField(pElement);
+}
+
+void CWebView::EndFormField(CHtmlElement* pElement) { CarryKeptField(pElement); }
+
+// The field takes what the user did to the field in its place on the page
+// as it was made first.
+void CWebView::CarryKeptField(CHtmlElement* pElement) {
+  if (m_keptFields.empty()) return;
+  size_t nPlace = 0;
+  for (CHtmlElement* pOther : formElements) {
+    if (pOther == pElement) break;
+    if (IsKeptKind(pOther)) ++nPlace;
+  }
+  if (nPlace < m_keptFields.size()) CarryFieldState(pElement, m_keptFields[nPlace].get());
+}
+
+BOOL CWebView::IsKeptKind(CHtmlElement* pElement) {
+  return dynamic_cast<CInputElement*>(pElement) || dynamic_cast<CTextAreaElement*>(pElement) ||
+         dynamic_cast<CSelectElement*>(pElement);
+}
+
+void CWebView::KeepFields() {
+  m_keptFields.clear();
+  for (CHtmlElement* pElement : formElements)
+    if (IsKeptKind(pElement)) m_keptFields.push_back(SaveFieldState(pElement));
 }
 
 void CWebView::AddArea(const char* pszMapName, std::unique_ptr<CAreaRecord> pArea) {
@@ -783,7 +809,7 @@ BOOL CWebView::LookupCacheEntry(const char* pszUrl, CImageCacheEntry& out) {
   if (!pItem) return FALSE;
   out.strPath = pItem->file;
   out.nSize = static_cast<long>(pItem->size);
-  out.strMimeType = pItem->mimeType;
+  out.strMimeType = pItem->GetType();
   return TRUE;
 }
 

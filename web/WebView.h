@@ -294,6 +294,7 @@ class CWebView : public CView, public CEngineView, public CImageHost {
   BOOL IsVisitedUrl(const char* pszUrl) override;
   BOOL GetPageUrl(CString& strUrl) override;
   void AddFormField(CHtmlElement* pElement) override;
+  void EndFormField(CHtmlElement* pElement) override;
   void AddArea(const char* pszMapName, std::unique_ptr<CAreaRecord> pArea) override;
   void SetTitle(const char* pszTitle) override { title = pszTitle; }
   void SetBaseUrl(const char* pszUrl) override;
@@ -399,6 +400,9 @@ class CWebView : public CView, public CEngineView, public CImageHost {
   CWebImageMap images;
   std::vector<CHtmlElement*> links;
   std::vector<CHtmlElement*> formElements;
+  // The fields of the page as it was made first, with what the user typed
+  // or chose, while it is made again (ParseEnd::Reread); empty otherwise.
+  std::vector<std::unique_ptr<CHtmlElement>> m_keptFields;
   // Pages kept laid out, by the key text of their request.
   std::map<CString, std::unique_ptr<CWebPageRecord>> pageCache;
   CString authRealm;
@@ -534,6 +538,10 @@ class CWebView : public CView, public CEngineView, public CImageHost {
   DECLARE_MESSAGE_MAP()
 
  private:
+  // Fields kept over a second making of the page (m_keptFields).
+  void KeepFields();
+  void CarryKeptField(CHtmlElement* pElement);
+  static BOOL IsKeptKind(CHtmlElement* pElement);
   // The parse itself: scanner and builder live and die inside it.
   // Reread: the page's character set turned out other than its first bytes
   // were read in.

@@ -106,18 +106,22 @@ void CWebView::OnParse() {
     end = RunParse();
     // The page's bytes read another way than its first ones were: the page
     // is made again from its first byte, once.
+    // What the user typed into its fields meanwhile stays.
     while (end == ParseEnd::Reread && input && !destroyPending) {
+      KeepFields();
       input->position = 0;
       const int nComplete = inputComplete;
       ResetDocument();
       inputComplete = nComplete;
       end = RunParse();
+      m_keptFields.clear();
     }
   } catch (CException* e) {
     // Memory ran out: the page stays as far as it was made.
     e->Delete();
   } catch (const std::bad_alloc&) {
   }
+  m_keptFields.clear();
   m_bParseRunning = 0;
   if (destroyPending) {
     StopAndDelete();

@@ -146,7 +146,7 @@ void CWebView::OnLoadDone(CHttpClient* pClient) {
         pItem->lastUse = GetTimeNow();
         pItem->serverTime = pClient->request.serverTime;
         pItem->size = static_cast<DWORD>(input->GetLength());
-        pItem->mimeType = input->contentType;
+        pItem->SetType(input->contentType, input->charset);
         g_WebSettings.m_diskCache.Add(std::move(pItem), key, input->GetData());
       }
     }
@@ -274,7 +274,7 @@ void CWebView::OnLoadFromCache() {
     Navigate(request, FALSE);
     return;
   }
-  const CString type = pEntry->mimeType;
+  const CString type = pEntry->GetType();
   const CString file = pEntry->file;
   const int nAction = GetHelperAction(type);
   if (nAction != HELPER_VIEW_IN_BROWSER || !IsInternalType(type)) {
@@ -310,6 +310,7 @@ void CWebView::OnLoadFromCache() {
     pEntry->sessionCount =
         g_WebSettings.m_nModificationCheck == MODCHECK_ONCE_PER_SESSION ? pEntry->sessionCount + 1 : 0;
     input = std::make_unique<CDocumentInput>(data.c_str(), data.GetLength(), type);
+    input->charset = pEntry->GetCharset();
     StartNewPage();
     OnLoadDone(nullptr);
     OnParse();

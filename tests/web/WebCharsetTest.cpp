@@ -85,6 +85,13 @@ class WebCharsetTest : public WebWindowTest {
     while (pWidget && pWidget->windowTitle().isEmpty()) pWidget = pWidget->parentWidget();
     return pWidget ? pWidget->windowTitle().toStdString() : "<no caption>";
   }
+  // The program ends and starts again: the stores are written and read
+  // back.
+  static void Restart() {
+    g_WebSettings.Shutdown();
+    g_WebSettings.Load();
+    SetEngineSettings(&g_WebSettings);
+  }
   // The Window menu's item of the web window, as the menu shows it.
   std::string WindowMenuItem(const WebWindow& w) {
     CMDIFrameWnd* pMain = m_main.Get();
@@ -117,9 +124,9 @@ class WebCharsetTest : public WebWindowTest {
     pSource->SendMessage(WM_COMMAND, IDOK);
     ASSERT_TRUE(testsupport::PumpUntilWindow([hSource] { return !::IsWindow(hSource); }));
   }
-  // " ok" typed at the end of the page's text field, then its button
-  // pressed: what the server got for q.
-  std::string TypeAndSend(const WebWindow& w) {
+  // " ok" typed at the end of the page's text field (and an "\xc3\xa9" with
+  // bAccent), then its button pressed: what the server got for q.
+  std::string TypeAndSend(const WebWindow& w, bool bAccent = false) {
     HWND hField = Window(Field(w, 0));
     if (!hField) return "<no field>";
     m_main.Activate();
@@ -129,6 +136,7 @@ class WebCharsetTest : public WebWindowTest {
     AfxSimulateKey(hField, VK_SPACE, 0, " ");
     AfxSimulateKey(hField, 'O', 0, "o");
     AfxSimulateKey(hField, 'K', 0, "k");
+    if (bAccent) AfxSimulateKey(hField, 'E', 0, "\xc3\xa9");
     CInputElement* pButton = Field(w, 1);
     w.view->SendMessage(WM_COMMAND, MAKEWPARAM(pButton->controlId, BN_CLICKED),
                         reinterpret_cast<LPARAM>(Window(pButton)));
@@ -266,6 +274,178 @@ TEST_F(WebCharsetTest, APageReadOneWayFirstIsReadAgainTheWayItsWholeSays) {
   ASSERT_TRUE(Go(w, m_site.Url("/late.html")));
   EXPECT_EQ(Text(*w.view), "CAF\xc3\x89\xe2\x80\x99s menu|fin");
   EXPECT_EQ(Caption(w), "CAF\xc3\x89\xe2\x80\x99s");
+}
+
+// An address the page writes goes to the server in the page's own bytes:
+// a Latin-1 page's "\xe9" as %E9, whether the page has the byte or a
+// reference to it, a UTF-8 page's as %C3%A9. A character Windows-1252
+// cannot hold goes as its UTF-8 bytes.
+TEST_F(WebCharsetTest, AnAddressOnThePageAsksTheServerInThePagesBytes) {
+  const struct {
+    const char* what;
+    const char* type;  // the page's Content-Type
+    std::string body;
+    const char* sent;  // the request line's target
+  } cases[] = {
+      {"link, Latin-1", "text/html; charset=iso-8859-1", "<a href=\"caf\xe9.html\">go</a>", "/caf%E9.html"},
+      {"link with a query, undeclared Latin-1", "text/html", "\xe9t\xe9 <a href=\"/q?x=\xe9t\xe9\">go</a>",
+       "/q?x=%E9t%E9"},
+      {"references, Latin-1", "text/html; charset=iso-8859-1",
+       "<a href=\"/q?x=&eacute;&#233;&#8364;&#20013;\">go</a>", "/q?x=%E9%E9%80%E4%B8%AD"},
+      {"image, Latin-1", "text/html; charset=iso-8859-1", "<img src=\"/img/\xe9.gif\" alt=i>",
+       "/img/%E9.gif"},
+      {"form action, Latin-1", "text/html; charset=iso-8859-1",
+       "<form action=\"/act\xe9\"><input type=submit value=Go></form>", "/act%E9?"},
+      {"base, Latin-1", "text/html; charset=iso-8859-1", "<base href=\"/d\xe9/\"><a href=\"x.html\">go</a>",
+       "/d%E9/x.html"},
+      {"link, UTF-8", "text/html; charset=utf-8", "<a href=\"caf\xc3\xa9.html\">go</a>", "/caf%C3%A9.html"},
+      {"references, UTF-8", "text/html", "\xc3\xa9 <a href=\"/q?x=&eacute;&#8364;\">go</a>",
+       "/q?x=%C3%A9%E2%82%AC"},
+      {"image, UTF-8", "text/html; charset=utf-8", "<img src=\"/img/\xc3\xa9.gif\" alt=i>",
+       "/img/%C3%A9.gif"},
+      {"form action, UTF-8", "text/html; charset=utf-8",
+       "<form action=\"/act\xc3\xa9\"><input type=submit value=Go></form>", "/act%C3%A9?"},
+  };
+  int n = 0;
+  for (const auto& c : cases) m_site.Page("/a" + std::to_string(n++) + ".html", c.body, c.type);
+  m_site.Start();
+  WebWindow w = Open();
+  w.frame->MDIMaximize();
+  n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const size_t nBefore = m_site.Requests().size();
+    ASSERT_TRUE(Go(w, m_site.Url("/a" + std::to_string(n++) + ".html")));
+    const std::string body = c.body;
+    if (body.find("<a ") != std::string::npos) {
+      const POINT at = TextPoint(*w.view, "go");
+      ASSERT_GE(at.x, 0);
+      Click(*w.view, at);
+    } else if (body.find("<form") != std::string::npos) {
+      CInputElement* pButton = Field(w, 0);
+      ASSERT_NE(Window(pButton), nullptr);
+      w.view->SendMessage(WM_COMMAND, MAKEWPARAM(pButton->controlId, BN_CLICKED),
+                          reinterpret_cast<LPARAM>(Window(pButton)));
+    }
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return m_site.Requests().size() >= nBefore + 2; }));
+    Settle(w);
+    const std::string request = m_site.Requests()[nBefore + 1];
+    EXPECT_EQ(request.substr(0, request.find(" HTTP/")), std::string("GET ") + c.sent);
+  }
+}
+
+// A page the server says has not changed since an earlier run is shown from
+// the disk cache read as it was read fresh: in the character set its HTTP
+// header declared. The type stays what a reader of the index that takes it
+// as text expects.
+TEST_F(WebCharsetTest, APageFromTheDiskCacheIsReadInTheCharsetItsHeaderDeclared) {
+  const struct {
+    const char* what;
+    const char* charset;
+    std::string bytes, shown;
+    std::string sent;  // with " ok" and an "\xc3\xa9" typed after "x"
+  } cases[] = {
+      {"UTF-8 with a stray byte", "utf-8", "caf\xc3\xa9 \xe9t\xc3\xa9", "caf\xc3\xa9 \xc3\xa9t\xc3\xa9",
+       "x ok\xc3\xa9"},
+      {"ISO-8859-1 bytes that look like UTF-8", "iso-8859-1", "\xc3\xa9t\xc3\xa9",
+       "\xc3\x83\xc2\xa9t\xc3\x83\xc2\xa9", "x ok\xe9"},
+      {"ASCII declared UTF-8", "utf-8", "cafe", "cafe", "x ok\xc3\xa9"},
+  };
+  const int nCases = static_cast<int>(std::size(cases));
+  for (int n = 0; n < nCases; ++n)
+    m_site.Page("/c" + std::to_string(n) + ".html",
+                "<title>t</title><p>" + cases[n].bytes +
+                    "<form action=/f><input name=q size=60 value=x><input type=submit value=Go></form>",
+                std::string("text/html; charset=") + cases[n].charset);
+  m_site.Start();
+  // Two runs of the program, each with the settings of the profile.
+  Restart();
+  WebWindow w = Open();
+  for (int n = 0; n < nCases; ++n) ASSERT_TRUE(Go(w, m_site.Url("/c" + std::to_string(n) + ".html")));
+  w.frame->SendMessage(WM_CLOSE);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return Windows().empty(); }));
+
+  Restart();
+  for (int n = 0; n < nCases; ++n)
+    m_site.Reply("/c" + std::to_string(n) + ".html", "HTTP/1.0 304 Not Modified\r\n\r\n");
+  w = Open();
+  for (int n = 0; n < nCases; ++n) {
+    SCOPED_TRACE(cases[n].what);
+    const std::string path = "/c" + std::to_string(n) + ".html";
+    const size_t nBefore = m_site.Requests().size();
+    ASSERT_TRUE(Go(w, m_site.Url(path)));
+    ASSERT_EQ(m_site.Requests().size(), nBefore + 1);
+    EXPECT_NE(m_site.Requests().back().find("\r\nIf-Modified-Since: "), std::string::npos);
+    EXPECT_EQ(Text(*w.view), cases[n].shown);
+    EXPECT_EQ(TypeAndSend(w, true), cases[n].sent);
+    CDiskCacheItem* pEntry = g_WebSettings.m_diskCache.Find(m_site.Url(path).c_str());
+    ASSERT_NE(pEntry, nullptr);
+    EXPECT_STREQ(pEntry->mimeType.c_str(), "text/html");
+  }
+}
+
+// An undeclared page made again from its first byte when a late byte shows
+// it is no UTF-8 (the scanner reads the first 8 KB before the fields show)
+// keeps what the user typed and ticked in its form meanwhile,
+// field by field, and sends it in the page's charset.
+TEST_F(WebCharsetTest, WhatTheUserTypedBeforeThePageIsReadAgainStaysAndIsSent) {
+  std::string page =
+      "<title>t</title><form action=/f><input name=q size=40 value=\"\xc3\xa9\">"
+      "<input type=checkbox name=c value=1><input type=submit value=Go></form><p>";
+  while (page.size() < 8470) page += "<p>filler line</p>\n";
+  page += std::string(8492 - page.size(), ' ');
+  const std::string head = "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n";
+  // The first 8492 bytes at once, the rest two seconds later.
+  WebReply reply{head + page + "<p>\xe9t\xe9 LATE"};
+  reply.trickleChunk = head.size() + page.size();
+  reply.trickleDelayMs = 2000;
+  m_site.Reply("/slow.html", reply);
+  m_site.Start();
+  WebWindow w = Open();
+  w.frame->MDIMaximize();
+  // The keys go in while the page is being read, as soon as its fields show.
+  static const WebWindow* s_pWindow;
+  static bool s_bTyped, s_bBeforeLate;
+  static UINT_PTR s_nTimer;
+  s_pWindow = &w;
+  s_bTyped = s_bBeforeLate = false;
+  m_main.Activate();
+  s_nTimer = ::SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) {
+    const WebWindow& w = *s_pWindow;
+    const HWND hField = Window(Field(w, 0)), hBox = Window(Field(w, 1));
+    if (s_bTyped || !hField || !hBox) return;
+    s_bTyped = true;
+    ::KillTimer(nullptr, s_nTimer);
+    ::SetFocus(hField);
+    AfxSimulateKey(hField, VK_END, 0, "");
+    AfxSimulateKey(hField, 'A', 0, "a");
+    AfxSimulateKey(hField, 'B', 0, "b");
+    AfxSimulateKey(hField, 'C', 0, "c");
+    ::SetFocus(hBox);
+    AfxSimulateKey(hBox, VK_SPACE, 0, " ");
+    // All that before the byte that makes the page Windows-1252.
+    s_bBeforeLate = Text(*w.view).find("LATE") == std::string::npos;
+  });
+  ASSERT_TRUE(w.view->NavigateTo(m_site.Url("/slow.html").c_str()));
+  const bool bTyped = testsupport::PumpUntil([&] { return s_bTyped; });
+  ::KillTimer(nullptr, s_nTimer);
+  ASSERT_TRUE(bTyped);
+  ASSERT_TRUE(s_bBeforeLate);
+
+  ASSERT_TRUE(Settle(w));
+  EXPECT_NE(Text(*w.view).find("|\xc3\xa9t\xc3\xa9 LATE"), std::string::npos);
+  CString shown;
+  Field(w, 0)->GetControl()->GetWindowText(shown);
+  EXPECT_EQ(shown.str(),
+            "\xc3\xa9"
+            "abc");
+  CInputElement* pButton = Field(w, 2);
+  ASSERT_NE(Window(pButton), nullptr);
+  w.view->SendMessage(WM_COMMAND, MAKEWPARAM(pButton->controlId, BN_CLICKED),
+                      reinterpret_cast<LPARAM>(Window(pButton)));
+  ASSERT_TRUE(Settle(w));
+  const std::string last = m_site.Requests().back();
+  EXPECT_EQ(last.substr(0, last.find(" HTTP/")), "GET /f?q=%e9abc&c=1");
 }
 
 }  // namespace

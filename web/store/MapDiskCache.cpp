@@ -102,6 +102,18 @@ void CDiskCacheItem::Serialize(CArchive& ar) {
     ar >> file >> serverTime >> size >> mimeType;
 }
 
+CString CDiskCacheItem::GetType() const { return CString(mimeType.c_str()); }
+
+CString CDiskCacheItem::GetCharset() const {
+  const size_t nul = mimeType.str().find('\0');
+  return nul == std::string::npos ? CString() : CString(mimeType.str().substr(nul + 1));
+}
+
+void CDiskCacheItem::SetType(const char* pszType, const char* pszCharset) {
+  mimeType = pszType;
+  if (pszCharset && *pszCharset) mimeType = CString(mimeType.str() + '\0' + pszCharset);
+}
+
 CMapDiskCache::CMapDiskCache() = default;
 
 CMapDiskCache::~CMapDiskCache() = default;

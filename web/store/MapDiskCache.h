@@ -55,7 +55,13 @@ class CDiskCacheItem : public CObject {
   DWORD lastUse = 0;     // seconds since 1970; orders eviction, not stored
   DWORD serverTime = 0;  // the server's time for this copy (see above); 0: none
   DWORD size = 0;       // bytes
+  // The MIME type, and after a NUL the character set the server declared
+  // for the document, when it declared one: a reader that takes the field
+  // as a C string sees the type alone. GetType and GetCharset take it apart.
   CString mimeType;
+  CString GetType() const;
+  CString GetCharset() const;
+  void SetType(const char* pszType, const char* pszCharset);
   // Times the document was taken this session without asking the server;
   // not stored.
   int sessionCount = 0;

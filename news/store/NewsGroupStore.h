@@ -113,7 +113,8 @@ class CNewsGroupStore : public CNewsStore {
   // Writes NEWSGRPS.DAT when the records changed.
   void SaveGroups();
   // Merges a group's first headers (pItem has no id yet). A record held
-  // aside (see CNewsGroupMap) whose header file holds articles of the spool,
+  // aside (see CNewsGroupMap) under the group's name or one that reads as it
+  // with garbage over a run of its bytes, whose header file holds articles of the spool,
   // by their Message-IDs, under their numbers or under new ones the server
   // gave the group meanwhile (two at least, in the same order, and most of
   // the fetched articles between them), is the group's own under a name

@@ -586,6 +586,8 @@ BOOL CNewsGroupStore::MergeFirstHeaders(CNewsGroupItem* pItem, const char* pszSp
   std::vector<std::pair<DWORD, DWORD>> moves;
   std::map<DWORD, std::string> fetched;
   if (!held.empty()) fetched = pItem->SpoolMessageIds(pszSpoolPath);
+  size_t nBest = 0;
+  bool bTie = false;
   if (!fetched.empty()) {
     std::unordered_map<std::string, DWORD> fetchedNumbers;
     for (const auto& [number, key] : fetched) fetchedNumbers.emplace(key, number);
@@ -603,17 +605,18 @@ BOOL CNewsGroupStore::MergeFirstHeaders(CNewsGroupItem* pItem, const char* pszSp
         const auto it = fetchedNumbers.find(MessageIdKey(h->GetFieldView(HDR_FIELD_MESSAGE_ID)));
         if (it != fetchedNumbers.end()) pairs.emplace_back(h->m_nArticle, it->second);
       }
-      if (!TakesBack(pairs, fetched)) continue;
-      // Two held records share the fetched articles: neither is known.
-      if (nFound != held.size()) {
-        nFound = held.size();
-        break;
-      }
+      if (!TakesBack(pairs, fetched) || pairs.size() < nBest) continue;
+      // Two held records share as many of the fetched articles: neither is
+      // known. Else the one with more is the group's, the other crossposted.
+      bTie = pairs.size() == nBest;
+      if (bTie) continue;
+      nBest = pairs.size();
       nFound = i;
       heldHeaders.swap(headers);
       moves.swap(pairs);
     }
   }
+  if (bTie) nFound = held.size();
   CString heldName;
   std::unique_ptr<CNewsGroupItem> pHeld;
   for (size_t i = 0; i < held.size(); ++i) {

@@ -118,7 +118,7 @@ class CNewsGroupStore : public CNewsStore {
   // by their Message-IDs, under their numbers or under new ones the server
   // gave the group meanwhile (two at least, in the same order, and most of
   // the fetched articles between them), is the group's own under a name
-  // damage took, when no other held record is: pItem takes its id, each
+  // damage took, when no other held record shares as many of them: pItem takes its id, each
   // article its read mark, mark for retrieval, attachment and kept body
   // (under its new number), also where maintenance let the merge take the
   // fetched header for the stored one, and the fetched articles among its

@@ -876,6 +876,63 @@ TEST_F(GroupListTest, TwoRecordsUnderOneNameAreToldAndEachTakenBackByItsFirstFet
   EXPECT_EQ(doc->GetLastGroupId(), 2u) << "no new id";
 }
 
+// Two records under one name, and the first group's first fetch carries
+// two of the second's articles as well as its own three: the first takes
+// back its own record, and the second group its own after it.
+TEST_F(GroupListTest, AFirstFetchTakesBackTheHeldRecordWithMostOfItsArticles) {
+  const char* const names[] = {"alt.walk.one", "alt.walk.two"};
+  ASSERT_TRUE(doc->WriteGroupList(List({names[0], names[1]})));
+  ASSERT_EQ(doc->LoadGroups(), 0);
+  auto id = [](int g, char k) { return "<" + std::to_string(g) + k + "@test>"; };
+  for (DWORD g = 1; g <= 2; ++g) {
+    CNewsGroupItem* item = Record(names[g - 1], g);
+    item->m_bSubscribed = 1;
+    const std::string a = id(g, 'a'), b = id(g, 'b'), c = id(g, 'c');
+    ASSERT_TRUE(item->WriteHeaderFile(
+        g == 1
+            ? Headers(
+                  {{1, "a", "", a.c_str(), "", HDR_READ}, {2, "b", "", b.c_str()}, {3, "c", "", c.c_str()}})
+            : Headers({{1, "a", "", a.c_str(), "", HDR_READ}, {2, "b", "", b.c_str()}}),
+        g));
+  }
+  doc->SetLastGroupId(2);
+  doc->SetGroupsModified();
+  doc->SaveGroups();
+  std::string bytes = Read("NEWSGRPS.DAT");
+  const size_t at = bytes.find(names[1]);
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at, std::strlen(names[0]), names[0]);
+  Write("NEWSGRPS.DAT", bytes);
+
+  doc = std::make_unique<CNewsDoc>();
+  doc->m_bMarkHeadersRead = FALSE;
+  ASSERT_EQ(doc->LoadGroups(), 0);
+  ASSERT_EQ(boxes->Shown().size(), 1u) << "the damage is told";
+  const std::vector<std::vector<std::string>> fetches = {
+      {id(1, 'a'), id(1, 'b'), id(1, 'c'), id(2, 'a'), id(2, 'b')}, {id(2, 'a'), id(2, 'b')}};
+  const char* const expected[] = {"1:8 2 3 4 5", "1:8 2"};
+  for (int g : {0, 1}) {
+    SCOPED_TRACE(names[g]);
+    CGroupEntry* entry = doc->FindGroup(names[g], nullptr);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(doc->ToggleSubscription(entry), 1);
+    std::string spool = "XOVER\r\n";
+    int n = 0;
+    for (const std::string& key : fetches[g])
+      spool += std::to_string(++n) + "\tSubject\tJoe <joe@example.org>\tTue, 03 Feb 1998 12:00:00 GMT\t" +
+               key + "\t\t1234\t17\r\n";
+    ASSERT_TRUE(doc->MergeHeaderFile(entry, Spool(spool + ".\r\n").c_str()));
+    CNewsGroupItem* item = doc->GetGroupItem(entry);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->m_nGroupId, static_cast<DWORD>(g + 1));
+    CArticleHeaderList headers;
+    ASSERT_TRUE(item->LoadHeaders(&headers));
+    EXPECT_EQ(Numbers(headers), expected[g]);
+  }
+  EXPECT_FALSE(doc->GetGroupMap().HasDamagedNames());
+  EXPECT_EQ(doc->GetLastGroupId(), 2u) << "no new id";
+}
+
 // The server stops listing a subscribed group; the new list is written, and
 // the program is killed before it saves its records at exit. The next start
 // tells no damage and sets no file aside: the group's record is held with

@@ -559,6 +559,21 @@ bool TakesBack(const std::vector<std::pair<DWORD, DWORD>>& pairs,
   return inSpan <= 2 * pairs.size();
 }
 
+// Whether a record held under the name can be the group's: the group's own
+// name (two records bore it), or the name with garbage over one run of its
+// bytes, which leaves the name's length and the bytes around the run. Any
+// other group is another's, however many articles it shares.
+bool HeldNameFits(std::string_view held, std::string_view group) {
+  if (held.size() != group.size() || group.empty()) return false;
+  size_t first = 0;
+  while (first < held.size() && held[first] == group[first]) ++first;
+  if (first == held.size()) return true;
+  size_t last = held.size() - 1;
+  while (held[last] == group[last]) --last;
+  constexpr size_t kLongestRun = 16;
+  return last - first < std::max(kLongestRun, group.size() / 2);
+}
+
 }  // namespace
 
 BOOL CNewsGroupStore::MergeFirstHeaders(CNewsGroupItem* pItem, const char* pszSpoolPath,
@@ -571,6 +586,8 @@ BOOL CNewsGroupStore::MergeFirstHeaders(CNewsGroupItem* pItem, const char* pszSp
   std::vector<std::pair<DWORD, DWORD>> moves;
   std::map<DWORD, std::string> fetched;
   if (!held.empty()) fetched = pItem->SpoolMessageIds(pszSpoolPath);
+  size_t nBest = 0;
+  bool bTie = false;
   if (!fetched.empty()) {
     std::unordered_map<std::string, DWORD> fetchedNumbers;
     for (const auto& [number, key] : fetched) fetchedNumbers.emplace(key, number);
@@ -578,7 +595,8 @@ BOOL CNewsGroupStore::MergeFirstHeaders(CNewsGroupItem* pItem, const char* pszSp
       const CNewsGroupItem& record = *held[i].second;
       std::string bytes;
       CArticleHeaderList headers;
-      if (record.m_nGroupId == 0 || !ReadNewsFile(record.GetHeaderPath(), bytes) ||
+      if (record.m_nGroupId == 0 || !HeldNameFits(held[i].first.str(), EntryName(pItem)) ||
+          !ReadNewsFile(record.GetHeaderPath(), bytes) ||
           !CNewsGroupItem::ReadHeaders(bytes, record.m_nHeaderCount, headers))
         continue;
       std::sort(headers.begin(), headers.end(), ByArticle);
@@ -587,17 +605,18 @@ BOOL CNewsGroupStore::MergeFirstHeaders(CNewsGroupItem* pItem, const char* pszSp
         const auto it = fetchedNumbers.find(MessageIdKey(h->GetFieldView(HDR_FIELD_MESSAGE_ID)));
         if (it != fetchedNumbers.end()) pairs.emplace_back(h->m_nArticle, it->second);
       }
-      if (!TakesBack(pairs, fetched)) continue;
-      // Two held records share the fetched articles: neither is known.
-      if (nFound != held.size()) {
-        nFound = held.size();
-        break;
-      }
+      if (!TakesBack(pairs, fetched) || pairs.size() < nBest) continue;
+      // Two held records share as many of the fetched articles: neither is
+      // known. Else the one with more is the group's, the other crossposted.
+      bTie = pairs.size() == nBest;
+      if (bTie) continue;
+      nBest = pairs.size();
       nFound = i;
       heldHeaders.swap(headers);
       moves.swap(pairs);
     }
   }
+  if (bTie) nFound = held.size();
   CString heldName;
   std::unique_ptr<CNewsGroupItem> pHeld;
   for (size_t i = 0; i < held.size(); ++i) {

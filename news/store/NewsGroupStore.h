@@ -113,11 +113,12 @@ class CNewsGroupStore : public CNewsStore {
   // Writes NEWSGRPS.DAT when the records changed.
   void SaveGroups();
   // Merges a group's first headers (pItem has no id yet). A record held
-  // aside (see CNewsGroupMap) whose header file holds articles of the spool,
+  // aside (see CNewsGroupMap) under the group's name or one that reads as it
+  // with garbage over a run of its bytes, whose header file holds articles of the spool,
   // by their Message-IDs, under their numbers or under new ones the server
   // gave the group meanwhile (two at least, in the same order, and most of
   // the fetched articles between them), is the group's own under a name
-  // damage took, when no other held record is: pItem takes its id, each
+  // damage took, when no other held record shares as many of them: pItem takes its id, each
   // article its read mark, mark for retrieval, attachment and kept body
   // (under its new number), also where maintenance let the merge take the
   // fetched header for the stored one, and the fetched articles among its

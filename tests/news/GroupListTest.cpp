@@ -720,6 +720,100 @@ TEST_F(GroupListTest, AGroupWhoseNameGarbageCoversIsToldAndTakenBackByItsFirstFe
   }
 }
 
+// Garbage inside the name of a group with headers (1..6, 3 deleted, 1
+// read): a new group whose first fetch carries two of its articles, under
+// their numbers or others, takes a new id and leaves the held record and
+// its file as they are; the group subscribed after that takes back its own.
+TEST_F(GroupListTest, AHeldRecordIsTakenBackOnlyByTheGroupWhoseNameItWas) {
+  const char* const names[] = {"alt.walk.alpha.longer.name", "alt.walk.bravo",
+                               "comp.walk.charlie.discussion"};
+  const char* const prefixes[] = {"alt.walk.alpha.longer.name.", "b.", "c."};
+  struct Case {
+    int record;                                      // whose name the garbage lies in
+    size_t at;                                       // the file's offset (0: the name's second byte)
+    std::vector<std::pair<int, std::string>> delta;  // the new group's articles
+  } cases[] = {
+      {0,
+       0x40e,
+       {{1, "<d.1@walk.test>"},
+        {2, "<alt.walk.alpha.longer.name.5@walk.test>"},
+        {3, "<alt.walk.alpha.longer.name.6@walk.test>"},
+        {4, "<d.4@walk.test>"}}},
+      {2,
+       0,
+       {{1, "<d.1@walk.test>"}, {2, "<d.2@walk.test>"}, {4, "<c.4@walk.test>"}, {5, "<c.5@walk.test>"}}},
+  };
+  auto overview = [](int n, const std::string& id) {
+    return std::to_string(n) + "\tSubject\tJoe <joe@example.org>\tTue, 03 Feb 1998 12:00:00 GMT\t" + id +
+           "\t\t1234\t17\r\n";
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(names[c.record]);
+    [&] {
+      for (const auto& f : std::filesystem::directory_iterator(home + "NEWS"))
+        std::filesystem::remove(f.path());
+      doc = std::make_unique<CNewsDoc>();
+      boxes->Clear();
+      ASSERT_TRUE(doc->WriteGroupList(List({names[0], names[1], names[2], "alt.walk.delta"})));
+      ASSERT_EQ(doc->LoadGroups(), 0);
+      for (DWORD id = 1; id <= 3; ++id) {
+        CNewsGroupItem* item = Record(names[id - 1], id);
+        item->m_bSubscribed = 1;
+        std::vector<std::string> ids;
+        for (int n = 1; n <= 6; ++n)
+          ids.push_back("<" + std::string(prefixes[id - 1]) + std::to_string(n) + "@walk.test>");
+        ASSERT_TRUE(item->WriteHeaderFile(Headers({{1, "one", "", ids[0].c_str(), "", HDR_READ},
+                                                   {2, "two", "", ids[1].c_str()},
+                                                   {4, "four", "", ids[3].c_str()},
+                                                   {5, "five", "", ids[4].c_str()},
+                                                   {6, "six", "", ids[5].c_str()}}),
+                                          id));
+      }
+      doc->SetLastGroupId(3);
+      doc->SetGroupsModified();
+      doc->SaveGroups();
+      std::string bytes = Read("NEWSGRPS.DAT");
+      const size_t name = bytes.find(names[c.record]);
+      ASSERT_NE(name, std::string::npos);
+      bytes.replace(c.at ? c.at : name + 1, 16, 16, 'Z');
+      Write("NEWSGRPS.DAT", bytes);
+      const std::string file = "a" + std::to_string(c.record + 1);
+      const std::string held = Read(file);
+
+      doc = std::make_unique<CNewsDoc>();
+      doc->m_bMarkHeadersRead = FALSE;
+      ASSERT_EQ(doc->LoadGroups(), 0);
+      ASSERT_EQ(boxes->Shown().size(), 1u) << "the damage is told";
+
+      CGroupEntry* delta = doc->FindGroup("alt.walk.delta", nullptr);
+      ASSERT_NE(delta, nullptr);
+      EXPECT_EQ(doc->ToggleSubscription(delta), 1);
+      std::string spool = "XOVER\r\n";
+      for (const auto& [n, id] : c.delta) spool += overview(n, id);
+      ASSERT_TRUE(doc->MergeHeaderFile(delta, Spool(spool + ".\r\n").c_str()));
+      EXPECT_EQ(doc->GetGroupItem(delta)->m_nGroupId, 4u) << "a new id";
+      EXPECT_TRUE(doc->GetGroupMap().HasDamagedNames());
+      EXPECT_EQ(Read(file), held) << "the held record's headers stay";
+
+      CGroupEntry* entry = doc->FindGroup(names[c.record], nullptr);
+      ASSERT_NE(entry, nullptr);
+      EXPECT_EQ(doc->ToggleSubscription(entry), 1);
+      spool = "XOVER\r\n";
+      for (int n = 1; n <= 6; ++n)
+        spool += overview(n, "<" + std::string(prefixes[c.record]) + std::to_string(n) + "@walk.test>");
+      ASSERT_TRUE(doc->MergeHeaderFile(entry, Spool(spool + ".\r\n").c_str()));
+      CNewsGroupItem* item = doc->GetGroupItem(entry);
+      ASSERT_NE(item, nullptr);
+      EXPECT_EQ(item->m_nGroupId, static_cast<DWORD>(c.record + 1));
+      CArticleHeaderList headers;
+      ASSERT_TRUE(item->LoadHeaders(&headers));
+      EXPECT_EQ(Numbers(headers), "1:" + std::to_string(HDR_READ) + " 2 4 5 6");
+      EXPECT_FALSE(doc->GetGroupMap().HasDamagedNames());
+      EXPECT_EQ(doc->GetLastGroupId(), 4u);
+    }();
+  }
+}
+
 // Damage writes one subscribed group's name over another's of the same
 // length ("two" over "one"): two records bear one name. The damage is told;
 // neither record is shown as the group, since nothing but their articles'
@@ -777,6 +871,63 @@ TEST_F(GroupListTest, TwoRecordsUnderOneNameAreToldAndEachTakenBackByItsFirstFet
     CArticleHeaderList headers;
     ASSERT_TRUE(item->LoadHeaders(&headers));
     EXPECT_EQ(Numbers(headers), "1:" + std::to_string(HDR_READ) + " 2 3");
+  }
+  EXPECT_FALSE(doc->GetGroupMap().HasDamagedNames());
+  EXPECT_EQ(doc->GetLastGroupId(), 2u) << "no new id";
+}
+
+// Two records under one name, and the first group's first fetch carries
+// two of the second's articles as well as its own three: the first takes
+// back its own record, and the second group its own after it.
+TEST_F(GroupListTest, AFirstFetchTakesBackTheHeldRecordWithMostOfItsArticles) {
+  const char* const names[] = {"alt.walk.one", "alt.walk.two"};
+  ASSERT_TRUE(doc->WriteGroupList(List({names[0], names[1]})));
+  ASSERT_EQ(doc->LoadGroups(), 0);
+  auto id = [](int g, char k) { return "<" + std::to_string(g) + k + "@test>"; };
+  for (DWORD g = 1; g <= 2; ++g) {
+    CNewsGroupItem* item = Record(names[g - 1], g);
+    item->m_bSubscribed = 1;
+    const std::string a = id(g, 'a'), b = id(g, 'b'), c = id(g, 'c');
+    ASSERT_TRUE(item->WriteHeaderFile(
+        g == 1
+            ? Headers(
+                  {{1, "a", "", a.c_str(), "", HDR_READ}, {2, "b", "", b.c_str()}, {3, "c", "", c.c_str()}})
+            : Headers({{1, "a", "", a.c_str(), "", HDR_READ}, {2, "b", "", b.c_str()}}),
+        g));
+  }
+  doc->SetLastGroupId(2);
+  doc->SetGroupsModified();
+  doc->SaveGroups();
+  std::string bytes = Read("NEWSGRPS.DAT");
+  const size_t at = bytes.find(names[1]);
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at, std::strlen(names[0]), names[0]);
+  Write("NEWSGRPS.DAT", bytes);
+
+  doc = std::make_unique<CNewsDoc>();
+  doc->m_bMarkHeadersRead = FALSE;
+  ASSERT_EQ(doc->LoadGroups(), 0);
+  ASSERT_EQ(boxes->Shown().size(), 1u) << "the damage is told";
+  const std::vector<std::vector<std::string>> fetches = {
+      {id(1, 'a'), id(1, 'b'), id(1, 'c'), id(2, 'a'), id(2, 'b')}, {id(2, 'a'), id(2, 'b')}};
+  const char* const expected[] = {"1:8 2 3 4 5", "1:8 2"};
+  for (int g : {0, 1}) {
+    SCOPED_TRACE(names[g]);
+    CGroupEntry* entry = doc->FindGroup(names[g], nullptr);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(doc->ToggleSubscription(entry), 1);
+    std::string spool = "XOVER\r\n";
+    int n = 0;
+    for (const std::string& key : fetches[g])
+      spool += std::to_string(++n) + "\tSubject\tJoe <joe@example.org>\tTue, 03 Feb 1998 12:00:00 GMT\t" +
+               key + "\t\t1234\t17\r\n";
+    ASSERT_TRUE(doc->MergeHeaderFile(entry, Spool(spool + ".\r\n").c_str()));
+    CNewsGroupItem* item = doc->GetGroupItem(entry);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->m_nGroupId, static_cast<DWORD>(g + 1));
+    CArticleHeaderList headers;
+    ASSERT_TRUE(item->LoadHeaders(&headers));
+    EXPECT_EQ(Numbers(headers), expected[g]);
   }
   EXPECT_FALSE(doc->GetGroupMap().HasDamagedNames());
   EXPECT_EQ(doc->GetLastGroupId(), 2u) << "no new id";

@@ -342,6 +342,9 @@ LRESULT CClient::OnHostResolved(WPARAM wParam, LPARAM lParam) {
   // An answer to a request this client no longer waits for.
   if (reinterpret_cast<HANDLE>(wParam) != m_hLookup) return 0;
   m_hLookup = nullptr;
+  // The program is ending: the sockets' layer is gone with nothing left to
+  // connect.
+  if (!g_pNetApi) return 0;
   m_nLastError = WSAGETASYNCERROR(lParam);
   if (m_nLastError == 0) {
     ULONG addr;

@@ -266,11 +266,13 @@ class CNewsGroupItem : public CObject {
   // range's new numbers: one the store does not hold, up to the newest it
   // does, was deleted or killed here and stays out where the old numbers
   // left a gap for it; between two stored articles the old numbers had next
-  // to each other it is new. With bMarkRead the kept headers are marked
-  // read when any new one came. The number of new ones.
+  // to each other it is new. After the newest stored article they show, as
+  // many new headers as the old numbers up to the next stored one (or to
+  // nOldLast, the stored range's last) stay out too. With bMarkRead the kept
+  // headers are marked read when any new one came. The number of new ones.
   static size_t MergeRenumbered(CArticleHeaderList& newHeaders, CArticleHeaderList& stored,
                                 CArticleHeaderList& result, BodyMoves& bodies, bool bMoved = false,
-                                bool bMarkRead = false, bool bKeepUnreached = false);
+                                bool bMarkRead = false, bool bKeepUnreached = false, DWORD nOldLast = 0);
   // With bKeepUnreached the stored articles after the newest the new headers
   // show were not reached by the fetch: they stay in result with their
   // flags and bodies, under their old numbers where those are free below

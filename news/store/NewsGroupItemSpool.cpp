@@ -624,7 +624,7 @@ void CNewsGroupItem::TakeProbe(const CArticleHeaderList& server, const CArticleH
 
 size_t CNewsGroupItem::MergeRenumbered(CArticleHeaderList& newHeaders, CArticleHeaderList& stored,
                                        CArticleHeaderList& result, BodyMoves& bodies, bool bMoved,
-                                       bool bMarkRead, bool bKeepUnreached) {
+                                       bool bMarkRead, bool bKeepUnreached, DWORD nOldLast) {
   result.clear();
   SortByArticle(stored);
   SortByArticle(newHeaders);
@@ -670,9 +670,29 @@ size_t CNewsGroupItem::MergeRenumbered(CArticleHeaderList& newHeaders, CArticleH
     after[i] = static_cast<DWORD>(next);
     if (partner[i] != kNone) next = stored[partner[i]]->m_nArticle;
   }
+  // After the newest stored article the fetch showed, the old numbers up to
+  // the next stored one (or the old last) held articles deleted or killed
+  // here: as many rows after it are those and stay out; only the rest are
+  // new.
+  size_t nGone = 0, lastKept = newHeaders.size();
+  if (bMoved) {
+    while (lastKept > 0 && partner[lastKept - 1] == kNone) --lastKept;
+    if (lastKept > 0) {
+      const size_t p = partner[lastKept - 1];
+      const DWORD oldNumber = stored[p]->m_nArticle;
+      const DWORD oldNext = p + 1 < stored.size()   ? stored[p + 1]->m_nArticle
+                            : nOldLast < 0xFFFFFFFF ? nOldLast + 1
+                                                    : nOldLast;
+      if (oldNext > oldNumber + 1) nGone = oldNext - oldNumber - 1;
+    }
+  }
   DWORD nBefore = 0;
   for (size_t i = 0; i < newHeaders.size(); ++i) {
     std::unique_ptr<CArticleHeader>& h = newHeaders[i];
+    if (i >= lastKept && nGone > 0) {
+      --nGone;
+      continue;
+    }
     if (partner[i] == kNone) {
       // Between the stored articles the range is the store's: one it does
       // not hold was deleted or killed here, where the old numbers left a
@@ -849,7 +869,7 @@ BOOL CNewsGroupItem::MergeSpool(const char* pszSpoolPath, NewsStoreNotes* pNotes
     // A moved range's fetch that ended before the server's last did not
     // reach the stored articles after the newest it showed: they stay.
     const bool bKeepUnreached = bMoved && (m_nServerLast == 0 || nFetchedLast < m_nServerLast);
-    MergeRenumbered(parsed, stored, result, keptBodies, bMoved, bMarkRead, bKeepUnreached);
+    MergeRenumbered(parsed, stored, result, keptBodies, bMoved, bMarkRead, bKeepUnreached, nLastBefore);
     if (!result.empty()) {
       m_nFirstArticle = result.front()->m_nArticle;
       m_nLastArticle = std::max(result.back()->m_nArticle, nFetchedLast);

@@ -1324,6 +1324,21 @@ TEST_F(NewsWindowSessionTest, ANewNumberingIsKnownByTheArticlesNotTheHighMark) {
   const auto tenth = renumbered(609, [](DWORD k) { return 1000 + k + k / 10; });
   const auto hole = renumbered(609, [](DWORD k) { return k <= 300 ? k + 400 : k + 600; });
   const auto fresh = renumbered(20, [](DWORD k) { return k + 400; }, {4, 8, 9, 13, 17});
+  auto newAfter = [](std::vector<NewsArticle> articles, DWORD count) {
+    const DWORD last = articles.back().number;
+    for (DWORD n = 1; n <= count; ++n)
+      articles.push_back({last + 1 + n, "<new" + std::to_string(n) + "@x>", "new " + std::to_string(n)});
+    return articles;
+  };
+  const auto twiceNew = newAfter(twice, 3);
+  // The rows of articles whose stored number is at most lastStored, and the
+  // new ones.
+  auto withNew = [&](const std::vector<NewsArticle>& articles, DWORD lastStored) {
+    std::vector<DWORD> numbers;
+    for (const NewsArticle& a : articles)
+      if (a.id.rfind("<new", 0) == 0 || std::stoul(a.id.substr(1)) <= lastStored) numbers.push_back(a.number);
+    return Runs(numbers);
+  };
   struct Step {
     std::vector<NewsArticle> server;
     UINT fetch;
@@ -1541,6 +1556,30 @@ TEST_F(NewsWindowSessionTest, ANewNumberingIsKnownByTheArticlesNotTheHighMark) {
        all(hole),
        "401:1 1200:600 1209:609",
        "<1@x>"},
+      {"numbered up after the newest rows were deleted, unread rows, none new",
+       range(1, 599),
+       range(1, 299),
+       {1, 599},
+       {{twice, kNewHeaders, {"1002-1065", "2155-2218", "1002-2218"}}},
+       runs(twice, 599),
+       runs(twice, 299),
+       "1002:1 2198:599",
+       "<1@x>",
+       {},
+       false,
+       609},
+      {"numbered up after the newest rows were deleted, unread rows, and new articles after them",
+       range(1, 599),
+       range(1, 299),
+       {1, 599},
+       {{twiceNew, kNewHeaders, {"1002-1065", "2159-2222", "1002-2222"}}},
+       withNew(twiceNew, 599),
+       runs(twice, 599),
+       "1002:1 2198:599",
+       "<1@x>",
+       {},
+       false,
+       609},
       {"shifted by 400 with new articles among the stored ones",
        range(1, 20),
        range(1, 20),

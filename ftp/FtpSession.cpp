@@ -106,7 +106,9 @@ void CFtpMDIChildWnd::StartSession(const CString& strHost, const CString& strUse
   if (!m_pClient) return;
   m_bBusy = TRUE;
   m_bReconnecting = FALSE;
-  if (!m_pClient->Connect()) m_bBusy = FALSE;
+  // The login may run the message loop meanwhile: the window may close.
+  CWndHandlerScope keep(this);
+  if (!m_pClient->Connect() && !IsDeletePending()) m_bBusy = FALSE;
 }
 
 void CFtpMDIChildWnd::ConnectToHost(const CFtpHostEntry& entry) {
@@ -118,7 +120,9 @@ void CFtpMDIChildWnd::ConnectToHost(const CFtpHostEntry& entry) {
   if (!m_pClient) return;
   m_bBusy = TRUE;
   m_bReconnecting = FALSE;
-  if (!m_pClient->Connect()) m_bBusy = FALSE;
+  // The login may run the message loop meanwhile: the window may close.
+  CWndHandlerScope keep(this);
+  if (!m_pClient->Connect() && !IsDeletePending()) m_bBusy = FALSE;
 }
 
 void CFtpMDIChildWnd::ClearJob() {

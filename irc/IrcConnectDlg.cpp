@@ -541,10 +541,13 @@ void CIrcConnectDlg::ConnectTo(int nPort, const CString& host) {
   status.Format(AfxLoadString(IDS_IRC_CONNECTING), host.c_str(), nPort);
   ShowStatus(status);
   CIrcClient* pClient = m_pDoc->GetClient();
-  // A connect that cannot even start fails like one that does not get
-  // through.
+  // The login may run the message loop meanwhile: the server window may
+  // close, and this dialog with it. A connect that cannot even start fails
+  // like one that does not get through.
+  CWndHandlerScope keep(this);
   if (!pClient || !pClient->Connect(host, nPort))
-    if (m_pServerFrame) m_pServerFrame->PostMessage(WM_IRC_EVENT, IRC_EVENT_CONNECT_FAILED, 0);
+    if (!IsDeletePending() && m_pServerFrame)
+      m_pServerFrame->PostMessage(WM_IRC_EVENT, IRC_EVENT_CONNECT_FAILED, 0);
 }
 
 void CIrcConnectDlg::OnConnected() {

@@ -217,6 +217,8 @@ BOOL CTelnetMDIChildWnd::ConnectToHost(const CString& text) {
   CVT100Terminal& terminal = m_pView->GetTerminal();
   const int nPort = port();
   m_strLinkHost.Empty();
+  // The login may run the message loop meanwhile: the window may close.
+  CWndHandlerScope keep(this);
   try {
     m_pClient = std::make_unique<CTelnetClient>();
     m_pClient->Connect(host, this, &terminal, nPort);
@@ -228,7 +230,8 @@ BOOL CTelnetMDIChildWnd::ConnectToHost(const CString& text) {
     m_pClient.reset();
     return FALSE;
   }
-  terminal.ClearSelection(TRUE);
+  if (IsDeletePending() || !m_pView) return TRUE;
+  m_pView->GetTerminal().ClearSelection(TRUE);
   m_pView->ScrollToBottom();
   return TRUE;
 }

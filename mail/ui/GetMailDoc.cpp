@@ -1,6 +1,7 @@
 #include "mail/ui/GetMailDoc.h"
 
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "mail/store/DatabaseFileMapping.h"
@@ -26,6 +27,7 @@
 #include "platform/core/StringTable.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/View.h"
+#include "platform/ui/Wnd.h"
 #include "shell/Globals.h"
 #include "shell/ProfileValue.h"
 #include "shell/ShellStrings.h"
@@ -337,7 +339,15 @@ NewMailStart CGetMailDoc::StartNewMail(CMailFolderPane* pPane, BOOL bRestart) {
   }
   if (!pServer) return NewMailStart::NoMoreFolders;
   SetCurrentPopServer(pServer);
-  if (!NetEnsureConnected()) return NewMailStart::NotConnected;
+  // The login may run the message loop meanwhile: the mail window, and this
+  // document with it, may close, and then nothing starts.
+  std::weak_ptr<char> alive = m_pAlive;
+  auto* pPaneWnd = dynamic_cast<CWnd*>(pPane);
+  std::optional<CWndHandlerScope> keepPane;
+  if (pPaneWnd) keepPane.emplace(pPaneWnd);
+  const BOOL bConnected = NetEnsureConnected();
+  if (alive.expired() || (pPaneWnd && pPaneWnd->IsDeletePending())) return NewMailStart::Closed;
+  if (!bConnected) return NewMailStart::NotConnected;
   SetBusy(1);
   const CMailSettings& settings = GetMailSettings();
   if (settings.m_nUseProviderServer) {

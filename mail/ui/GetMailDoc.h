@@ -38,6 +38,7 @@ enum class NewMailStart {
   NotConnected,   // no connection came about
   NoServer,       // the mailbox has no server folder; the user has been told
   StartFailed,    // the job could not start; the user has been told and busy is cleared
+  Closed,         // the pane or the document closed while the login was awaited: touch neither
 };
 
 class CGetMailDoc : public CDocument, public CMailFilterDocument, public CServerMessageSink {
@@ -190,4 +191,7 @@ class CGetMailDoc : public CDocument, public CMailFilterDocument, public CServer
   CGetMailMDIChildWnd* m_pMailFrame = nullptr;
   // The bookkeeping of the store's hooks, for the current server folder.
   std::unique_ptr<CServerRefKeeper> m_pRefKeeper;
+  // Expires with the document: a wait that runs the message loop sees
+  // whether the document closed meanwhile.
+  std::shared_ptr<char> m_pAlive = std::make_shared<char>();
 };

@@ -382,8 +382,11 @@ void CMailDropView::GetNewMail() {
   m_leftOnServer.clear();
   m_nNotReached = 0;
   ShowStatus(IDS_MAIL_GETTING_NEW_MAIL);
+  // The login may run the message loop meanwhile: the window may close.
+  CWndHandlerScope keep(this);
   switch (pDoc->StartNewMail(this, TRUE)) {
     case NewMailStart::Started:
+    case NewMailStart::Closed:
       break;
     case NewMailStart::StartFailed:
       EndNewMail(TRUE);
@@ -424,7 +427,7 @@ LRESULT CMailDropView::OnNewMailDone(WPARAM, LPARAM lParam) {
   client.reset();
   CGetMailDoc* pDoc = GetMailDoc();
   NewMailStart next = m_bStopping ? NewMailStart::NoMoreFolders : pDoc->StartNewMail(this, FALSE);
-  if (next == NewMailStart::Started) return 0;
+  if (next == NewMailStart::Started || next == NewMailStart::Closed) return 0;
   EndNewMail(next == NewMailStart::StartFailed);
   return 0;
 }

@@ -57,6 +57,8 @@
 #include "shell/Globals.h"
 #include "shell/RegistryKey.h"
 #include "shell/ShellStrings.h"
+#include "telnet/HostComboBox.h"
+#include "telnet/TelnetMDIChildWnd.h"
 #include "tests/controls/launch/DialogDriver.h"
 #include "tests/support/AccountServer.h"
 #include "tests/support/Fixtures.h"
@@ -1041,6 +1043,101 @@ TEST_F(AppTest, AConnectionStoppedWhileWaitingForTheLoginStartsNothing) {
     EXPECT_TRUE(route.idle());
     EXPECT_EQ(server.Connections(), 0) << server.Report();
     g_SmtpHost.Empty();
+    Stop();
+  }
+}
+
+// A window closed while its connection waits for the login (the password
+// accepted, the exchange with the account service not yet ended): once the
+// login ends nothing connects, and nothing of the closed window is touched.
+TEST_F(AppTest, AWindowClosedWhileItsConnectionWaitsForTheLoginStartsNothing) {
+  struct Route {
+    const char* name;
+    CMultiDocTemplate* CSuiteApp::*pTemplate;
+    // Asks for the connection to 127.0.0.1 at the port; returns once the
+    // login has ended.
+    std::function<void(CFrameWnd* pFrame, int nPort)> start;
+  };
+  const Route routes[] = {
+      {"the Mail window during Get New Messages", &CSuiteApp::m_pGetMailTemplate,
+       [](CFrameWnd* pFrame, int) { pFrame->SendMessage(WM_COMMAND, ID_MAIL_GET_NEW, 0); }},
+      {"the Telnet window during its connect", &CSuiteApp::m_pTelnetTemplate,
+       [](CFrameWnd* pFrame, int nPort) {
+         CHostComboBox& combo = static_cast<CTelnetMDIChildWnd*>(pFrame)->GetHostCombo();
+         combo.SetWindowText(("127.0.0.1:" + std::to_string(nPort)).c_str());
+         CWnd* pEdit = combo.GetWindow(GW_CHILD);
+         ASSERT_NE(pEdit, nullptr);
+         AfxSimulateKey(pEdit->m_hWnd, VK_RETURN, 0, "\r");
+       }},
+  };
+  for (const Route& route : routes) {
+    SCOPED_TRACE(route.name);
+    testsupport::TempDir home;
+    UseHome(home);
+    ASSERT_TRUE(testsupport::WriteFileBytes(home.File("vizevoro.ved"),
+                                            "[Location]\r\nCountry=us\r\n[us]\r\nAuthHost=127.0.0.1\r\n"));
+    WritePrivateProfileString("Winsock", "InitType", "none", home.File("pavlune.ini").c_str());
+    testsupport::AccountServerConfig config;
+    config.popServer = "127.0.0.1";
+    config.homePage = "none";
+    // Replies come in pieces: the exchange after the password takes its
+    // time.
+    config.pieceSize = 8;
+    testsupport::AccountServer service(config);
+    ASSERT_TRUE(service.Listening());
+    service.Start();
+    testsupport::ScriptedServer server;
+    server.SetStepTimeout(testsupport::kDefaultWaitMs);
+    server.Accept().SendLine("+OK ready").ExpectClose();
+    server.Start();
+    testsupport::PortMapGuard guard(std::map<int, int>{{kAuthPort, service.Port()}, {110, server.Port()}});
+    ASSERT_TRUE(Start());
+    CMultiDocTemplate* pTemplate = m_pApp.get()->*route.pTemplate;
+    CDocument* pDoc = OpenWindow(pTemplate);
+    ASSERT_NE(pDoc, nullptr);
+    POSITION pos = pDoc->GetFirstViewPosition();
+    CView* pView = pDoc->GetNextView(pos);
+    ASSERT_NE(pView, nullptr);
+    CFrameWnd* pFrame = pView->GetParentFrame();
+    ASSERT_NE(pFrame, nullptr);
+    Drain();
+
+    // Once the login dialog is up: log in; once the password is accepted
+    // (the dialog goes) and the exchange goes on, close the window.
+    static std::function<void()> s_step;
+    static UINT_PTR s_nTimer = 0;
+    bool bLoggedIn = false, bClosed = false;
+    s_step = [&] {
+      CLoginDlg* pLogin = m_pApp->m_pLoginDlg;
+      if (!bLoggedIn) {
+        if (!pLogin || !pLogin->m_hWnd || !pLogin->IsWindowVisible()) return;
+        bLoggedIn = true;
+        pLogin->m_editUser.SetWindowText("jdoe");
+        pLogin->m_editPassword.SetWindowText("secret");
+        pLogin->m_chkSavePassword.SetCheck(0);
+        pLogin->SendMessage(WM_COMMAND, IDOK, 0);
+        return;
+      }
+      if (bClosed || pLogin || !m_pApp->GetDialer()) return;
+      std::vector<std::string> commands = service.Commands();
+      if (std::find(commands.begin(), commands.end(), "QUIT") != commands.end()) return;
+      bClosed = true;
+      pFrame->SendMessage(WM_CLOSE);
+    };
+    s_nTimer = SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR, DWORD) {
+      if (s_step && s_nTimer) s_step();
+    });
+    route.start(pFrame, server.Port());
+    KillTimer(nullptr, s_nTimer);
+    s_nTimer = 0;
+    s_step = nullptr;
+    EXPECT_TRUE(bClosed) << "the login ended before the window could close";
+    Drain();
+    EXPECT_NE(m_pApp->GetDialer(), nullptr);
+    std::vector<std::string> commands = service.Commands();
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "QUIT"), commands.end());
+    EXPECT_EQ(pTemplate->GetFirstDocPosition(), nullptr);
+    EXPECT_EQ(server.Connections(), 0) << server.Report();
     Stop();
   }
 }

@@ -332,6 +332,35 @@ TEST_F(WebCharsetTest, AnAddressOnThePageAsksTheServerInThePagesBytes) {
     const std::string request = m_site.Requests()[nBefore + 1];
     EXPECT_EQ(request.substr(0, request.find(" HTTP/")), std::string("GET ") + c.sent);
   }
+  // The scheme and the host are names, not the page's text: they stay as
+  // written; what follows them goes in the page's bytes.
+  const struct {
+    const char* href;
+    const char* url;  // the address the link goes to
+  } hosts[] = {
+      {"http://caf\xe9.x/p?q=\xe9#\xe9", "http://caf\xc3\xa9.x/p?q=%E9#%E9"},
+      {"//caf\xe9.x/d\xe9", "//caf\xc3\xa9.x/d%E9"},
+      {"r\xe9l.html", "/r%E9l.html"},
+      {"mailto:caf\xe9@x", "mailto:caf\xc3\xa9@x"},
+  };
+  std::string body;
+  for (const auto& c : hosts) body += std::string("<a href=\"") + c.href + "\">" + c.href + "</a> ";
+  m_site.Page("/hosts.html", body, "text/html; charset=iso-8859-1");
+  ASSERT_TRUE(Go(w, m_site.Url("/hosts.html")));
+  std::vector<std::string> urls;
+  CAnchorRecord* pLast = nullptr;
+  for (CHtmlElement* pLink : w.view->links)
+    if (pLink->GetAnchor() && pLink->GetAnchor() != pLast) {
+      pLast = pLink->GetAnchor();
+      urls.push_back(pLast->m_strUrl.str());
+    }
+  ASSERT_EQ(urls.size(), std::size(hosts));
+  const std::string site = m_site.Url("");
+  for (size_t i = 0; i < urls.size(); ++i) {
+    if (urls[i].rfind(site, 0) == 0) urls[i] = urls[i].substr(site.size());
+    if (urls[i][0] != '/' && urls[i].find(':') == std::string::npos) urls[i] = "/" + urls[i];
+    EXPECT_EQ(urls[i], hosts[i].url) << hosts[i].href;
+  }
 }
 
 // A page the server says has not changed since an earlier run is shown from

@@ -492,5 +492,54 @@ TEST_F(WebCharsetTest, WhatTheUserTypedBeforeThePageIsReadAgainStaysAndIsSent) {
   }
 }
 
+// The field the user is typing in keeps the keys when the page is made
+// again: it has the focus again, its caret where it was.
+TEST_F(WebCharsetTest, TheFieldBeingTypedInWhenThePageIsReadAgainKeepsTheKeys) {
+  std::string page =
+      "<title>t</title><p>\xc3\xa9</p><form action=/f><input name=u size=40><input type=submit "
+      "value=Go></form><p>";
+  while (page.size() < 8470) page += "<p>filler line</p>\n";
+  page += std::string(8492 - page.size(), ' ');
+  const std::string head = "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n";
+  WebReply reply{head + page + "<p>\xe9t\xe9 LATE"};
+  reply.trickleChunk = head.size() + page.size();
+  reply.trickleDelayMs = 2000;
+  m_site.Reply("/slow.html", reply);
+  m_site.Start();
+  WebWindow w = Open();
+  w.frame->MDIMaximize();
+  static const WebWindow* s_pWindow;
+  static bool s_bTyped, s_bBeforeLate;
+  static UINT_PTR s_nTimer;
+  s_pWindow = &w;
+  s_bTyped = s_bBeforeLate = false;
+  m_main.Activate();
+  s_nTimer = ::SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) {
+    const WebWindow& w = *s_pWindow;
+    const HWND hField = Window(Field(w, 0));
+    if (s_bTyped || !hField) return;
+    s_bTyped = true;
+    ::KillTimer(nullptr, s_nTimer);
+    ::SetFocus(hField);
+    AfxSimulateKey(hField, 'A', 0, "a");
+    AfxSimulateKey(hField, 'B', 0, "b");
+    AfxSimulateKey(hField, VK_LEFT, 0, "");
+    s_bBeforeLate = Text(*w.view).find("LATE") == std::string::npos;
+  });
+  ASSERT_TRUE(w.view->NavigateTo(m_site.Url("/slow.html").c_str()));
+  const bool bTyped = testsupport::PumpUntil([&] { return s_bTyped; });
+  ::KillTimer(nullptr, s_nTimer);
+  ASSERT_TRUE(bTyped);
+  ASSERT_TRUE(s_bBeforeLate);
+
+  ASSERT_TRUE(Settle(w));
+  ASSERT_NE(Text(*w.view).find("|\xc3\xa9t\xc3\xa9 LATE"), std::string::npos);
+  EXPECT_EQ(::GetFocus(), Window(Field(w, 0)));
+  EXPECT_TRUE(testsupport::TypeText("x"));
+  CString shown;
+  Field(w, 0)->GetControl()->GetWindowText(shown);
+  EXPECT_EQ(shown.str(), "axb");
+}
+
 }  // namespace
 }  // namespace webtest

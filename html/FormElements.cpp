@@ -775,10 +775,12 @@ std::unique_ptr<CHtmlElement> SaveFieldState(CHtmlElement* pField) {
   return std::unique_ptr<CHtmlElement>(pField->Clone());
 }
 
+// The field is matched by its place and kind, not its name: a name beyond
+// ASCII reads otherwise in the page made again.
 void CarryFieldState(CHtmlElement* pField, const CHtmlElement* pSaved) {
   if (auto* pInput = dynamic_cast<CInputElement*>(pField)) {
     const auto* pOld = dynamic_cast<const CInputElement*>(pSaved);
-    if (!pOld || pOld->inputType != pInput->inputType || pOld->fieldName != pInput->fieldName) return;
+    if (!pOld || pOld->inputType != pInput->inputType) return;
     if (pInput->inputType == INPUT_CHECKBOX || pInput->inputType == INPUT_RADIO) {
       if (pOld->checkedNow == pOld->initiallyChecked) return;
       pInput->checkedNow = pOld->checkedNow;
@@ -790,14 +792,14 @@ void CarryFieldState(CHtmlElement* pField, const CHtmlElement* pSaved) {
     }
   } else if (auto* pTextArea = dynamic_cast<CTextAreaElement*>(pField)) {
     const auto* pOld = dynamic_cast<const CTextAreaElement*>(pSaved);
-    if (!pOld || pOld->fieldName != pTextArea->fieldName || pOld->currentValue == pOld->initialText) return;
+    if (!pOld || pOld->currentValue == pOld->initialText) return;
     pTextArea->currentValue = pOld->currentValue;
     pTextArea->valueTyped = 1;
     if (pTextArea->m_pEdit) pTextArea->m_pEdit->SetWindowText(pTextArea->currentValue);
   } else if (auto* pSelect = dynamic_cast<CSelectElement*>(pField)) {
     const auto* pOld = dynamic_cast<const CSelectElement*>(pSaved);
     const int nOptions = pSelect->GetOptionCount();
-    if (!pOld || pOld->fieldName != pSelect->fieldName || pOld->GetOptionCount() != nOptions) return;
+    if (!pOld || pOld->GetOptionCount() != nOptions) return;
     bool bChanged = false;
     for (int i = 0; i < nOptions; ++i)
       if (pOld->GetOption(i)->current != pOld->GetOption(i)->selected) bChanged = true;

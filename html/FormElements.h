@@ -299,7 +299,7 @@ class CSelectElement : public CHtmlElement {
 // button, text area or list with what its window holds (null for anything
 // else). CarryFieldState: what the user changed in the saved copy goes into
 // the same field of the page made again, and into its window; nothing when
-// the field is another (another kind, name or list of options).
+// the field is another (another kind or list of options).
 std::unique_ptr<CHtmlElement> SaveFieldState(CHtmlElement* pField);
 void CarryFieldState(CHtmlElement* pField, const CHtmlElement* pSaved);
 

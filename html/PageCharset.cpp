@@ -267,8 +267,29 @@ CString CPageCharset::EncodeUrl(const CString& value) const {
   static const char kHex[] = "0123456789ABCDEF";
   const int n = value.GetLength();
   if (IsUtf8() || !IsUtf8Text(value.c_str(), n)) return value;
-  std::string out;
-  for (int i = 0; i < n;) {
+  // The scheme and the host are names, not the page's text: they stay as
+  // read; only the path, query and fragment go in the page's bytes.
+  const char* psz = value.c_str();
+  int nStart = 0;
+  while (nStart < n && std::isspace(static_cast<unsigned char>(psz[nStart]))) ++nStart;
+  int nScheme = nStart;
+  if (nScheme < n && std::isalpha(static_cast<unsigned char>(psz[nScheme]))) {
+    while (nScheme < n && (std::isalnum(static_cast<unsigned char>(psz[nScheme])) || psz[nScheme] == '+' ||
+                           psz[nScheme] == '-' || psz[nScheme] == '.'))
+      ++nScheme;
+    if (nScheme < n && psz[nScheme] == ':') {
+      nStart = nScheme + 1;
+      // A scheme without an authority (mailto:, news:) names no place on a
+      // server the page's bytes are for.
+      if (nStart + 1 >= n || psz[nStart] != '/' || psz[nStart + 1] != '/') return value;
+    }
+  }
+  if (nStart + 1 < n && psz[nStart] == '/' && psz[nStart + 1] == '/') {
+    nStart += 2;
+    while (nStart < n && psz[nStart] != '/' && psz[nStart] != '?' && psz[nStart] != '#') ++nStart;
+  }
+  std::string out(psz, static_cast<size_t>(nStart));
+  for (int i = nStart; i < n;) {
     int nLength = 1;
     const int codePoint = DecodeUtf8(value.c_str() + i, n - i, nLength);
     const int byte = codePoint < 0x80 ? -1 : CHtmlLexer::Windows1252Byte(codePoint);

@@ -675,8 +675,44 @@ BOOL CWebView::IsKeptKind(CHtmlElement* pElement) {
 
 void CWebView::KeepFields() {
   m_keptFields.clear();
-  for (CHtmlElement* pElement : formElements)
-    if (IsKeptKind(pElement)) m_keptFields.push_back(SaveFieldState(pElement));
+  m_nKeptFocus = -1;
+  const HWND hFocus = ::GetFocus();
+  for (CHtmlElement* pElement : formElements) {
+    if (!IsKeptKind(pElement)) continue;
+    CWnd* pControl = pElement->GetControl();
+    const HWND hControl = pControl ? pControl->m_hWnd : nullptr;
+    if (hFocus && hControl && (hFocus == hControl || ::IsChild(hControl, hFocus))) {
+      m_nKeptFocus = static_cast<int>(m_keptFields.size());
+      auto* pEdit = dynamic_cast<CEdit*>(pControl);
+      m_dwKeptSelection = pEdit ? pEdit->GetSel() : 0;
+    }
+    m_keptFields.push_back(SaveFieldState(pElement));
+  }
+}
+
+// The field that had the keys before the page was made again has them
+// again, its caret where it was, once its window is there.
+void CWebView::FocusKeptField() {
+  if (m_nKeptFocus < 0) return;
+  int nPlace = 0;
+  CHtmlElement* pField = nullptr;
+  for (CHtmlElement* pElement : formElements) {
+    if (!IsKeptKind(pElement)) continue;
+    if (nPlace++ == m_nKeptFocus) {
+      pField = pElement;
+      break;
+    }
+  }
+  CWnd* pControl = pField ? pField->GetControl() : nullptr;
+  if (!pControl || !pControl->m_hWnd) return;
+  m_nKeptFocus = -1;
+  // The user went elsewhere meanwhile: the keys stay there.
+  const HWND hFocus = ::GetFocus();
+  CWnd* pFrame = GetParentFrame();
+  const HWND hFrame = pFrame ? pFrame->m_hWnd : m_hWnd;
+  if (hFocus && hFocus != hFrame && !::IsChild(hFrame, hFocus)) return;
+  pControl->SetFocus();
+  if (auto* pEdit = dynamic_cast<CEdit*>(pControl)) pEdit->SetSel(m_dwKeptSelection);
 }
 
 void CWebView::AddArea(const char* pszMapName, std::unique_ptr<CAreaRecord> pArea) {

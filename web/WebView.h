@@ -403,6 +403,10 @@ class CWebView : public CView, public CEngineView, public CImageHost {
   // The fields of the page as it was made first, with what the user typed
   // or chose, while it is made again (ParseEnd::Reread); empty otherwise.
   std::vector<std::unique_ptr<CHtmlElement>> m_keptFields;
+  // Which of them had the keyboard focus (-1 none, or given back), and its
+  // selection.
+  int m_nKeptFocus = -1;
+  DWORD m_dwKeptSelection = 0;
   // Pages kept laid out, by the key text of their request.
   std::map<CString, std::unique_ptr<CWebPageRecord>> pageCache;
   CString authRealm;
@@ -541,6 +545,7 @@ class CWebView : public CView, public CEngineView, public CImageHost {
   // Fields kept over a second making of the page (m_keptFields).
   void KeepFields();
   void CarryKeptField(CHtmlElement* pElement);
+  void FocusKeptField();
   static BOOL IsKeptKind(CHtmlElement* pElement);
   // The parse itself: scanner and builder live and die inside it.
   // Reread: the page's character set turned out other than its first bytes

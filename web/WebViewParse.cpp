@@ -115,6 +115,7 @@ void CWebView::OnParse() {
       inputComplete = nComplete;
       end = RunParse();
       m_keptFields.clear();
+      m_nKeptFocus = -1;
     }
   } catch (CException* e) {
     // Memory ran out: the page stays as far as it was made.
@@ -122,6 +123,7 @@ void CWebView::OnParse() {
   } catch (const std::bad_alloc&) {
   }
   m_keptFields.clear();
+  m_nKeptFocus = -1;
   m_bParseRunning = 0;
   if (destroyPending) {
     StopAndDelete();
@@ -200,6 +202,7 @@ CWebView::ParseEnd CWebView::RunParse() {
       }
       if (i > nFormatted) {
         nFormatted = i;
+        FocusKeptField();
         TrimBottoms(context.y);
         // What was laid out is shown with the next paint.
         InvalidateRows(nLineTop, documentHeight + clientHeight);

@@ -332,6 +332,35 @@ TEST_F(WebCharsetTest, AnAddressOnThePageAsksTheServerInThePagesBytes) {
     const std::string request = m_site.Requests()[nBefore + 1];
     EXPECT_EQ(request.substr(0, request.find(" HTTP/")), std::string("GET ") + c.sent);
   }
+  // The scheme and the host are names, not the page's text: they stay as
+  // written; what follows them goes in the page's bytes.
+  const struct {
+    const char* href;
+    const char* url;  // the address the link goes to
+  } hosts[] = {
+      {"http://caf\xe9.x/p?q=\xe9#\xe9", "http://caf\xc3\xa9.x/p?q=%E9#%E9"},
+      {"//caf\xe9.x/d\xe9", "//caf\xc3\xa9.x/d%E9"},
+      {"r\xe9l.html", "/r%E9l.html"},
+      {"mailto:caf\xe9@x", "mailto:caf\xc3\xa9@x"},
+  };
+  std::string body;
+  for (const auto& c : hosts) body += std::string("<a href=\"") + c.href + "\">" + c.href + "</a> ";
+  m_site.Page("/hosts.html", body, "text/html; charset=iso-8859-1");
+  ASSERT_TRUE(Go(w, m_site.Url("/hosts.html")));
+  std::vector<std::string> urls;
+  CAnchorRecord* pLast = nullptr;
+  for (CHtmlElement* pLink : w.view->links)
+    if (pLink->GetAnchor() && pLink->GetAnchor() != pLast) {
+      pLast = pLink->GetAnchor();
+      urls.push_back(pLast->m_strUrl.str());
+    }
+  ASSERT_EQ(urls.size(), std::size(hosts));
+  const std::string site = m_site.Url("");
+  for (size_t i = 0; i < urls.size(); ++i) {
+    if (urls[i].rfind(site, 0) == 0) urls[i] = urls[i].substr(site.size());
+    if (urls[i][0] != '/' && urls[i].find(':') == std::string::npos) urls[i] = "/" + urls[i];
+    EXPECT_EQ(urls[i], hosts[i].url) << hosts[i].href;
+  }
 }
 
 // A page the server says has not changed since an earlier run is shown from
@@ -389,13 +418,89 @@ TEST_F(WebCharsetTest, APageFromTheDiskCacheIsReadInTheCharsetItsHeaderDeclared)
 // keeps what the user typed and ticked in its form meanwhile,
 // field by field, and sends it in the page's charset.
 TEST_F(WebCharsetTest, WhatTheUserTypedBeforeThePageIsReadAgainStaysAndIsSent) {
+  // Names beyond ASCII read otherwise once the page is Windows-1252: the
+  // fields are the same ones still.
+  const struct {
+    const char* field;
+    const char* box;
+    const char* sent;
+  } cases[] = {
+      {"q", "c", "GET /f?q=%e9abc&c=1"},
+      {"nom\xc3\xa9", "c\xc3\xa9", "GET /f?nom%c3%a9=%e9abc&c%c3%a9=1"},
+  };
+  const std::string head = "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n";
+  for (size_t n = 0; n < std::size(cases); ++n) {
+    std::string page = std::string("<title>t</title><form action=/f><input name=\"") + cases[n].field +
+                       "\" size=40 value=\"\xc3\xa9\"><input type=checkbox name=\"" + cases[n].box +
+                       "\" value=1><input type=submit value=Go></form><p>";
+    while (page.size() < 8470) page += "<p>filler line</p>\n";
+    page += std::string(8492 - page.size(), ' ');
+    // The first 8492 bytes at once, the rest two seconds later.
+    WebReply reply{head + page + "<p>\xe9t\xe9 LATE"};
+    reply.trickleChunk = head.size() + page.size();
+    reply.trickleDelayMs = 2000;
+    m_site.Reply("/slow" + std::to_string(n) + ".html", reply);
+  }
+  m_site.Start();
+  WebWindow w = Open();
+  w.frame->MDIMaximize();
+  for (size_t n = 0; n < std::size(cases); ++n) {
+    SCOPED_TRACE(cases[n].field);
+    // The keys go in while the page is being read, as soon as its fields show.
+    static const WebWindow* s_pWindow;
+    static bool s_bTyped, s_bBeforeLate;
+    static UINT_PTR s_nTimer;
+    s_pWindow = &w;
+    s_bTyped = s_bBeforeLate = false;
+    m_main.Activate();
+    s_nTimer = ::SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) {
+      const WebWindow& w = *s_pWindow;
+      const HWND hField = Window(Field(w, 0)), hBox = Window(Field(w, 1));
+      if (s_bTyped || !hField || !hBox) return;
+      s_bTyped = true;
+      ::KillTimer(nullptr, s_nTimer);
+      ::SetFocus(hField);
+      AfxSimulateKey(hField, VK_END, 0, "");
+      AfxSimulateKey(hField, 'A', 0, "a");
+      AfxSimulateKey(hField, 'B', 0, "b");
+      AfxSimulateKey(hField, 'C', 0, "c");
+      ::SetFocus(hBox);
+      AfxSimulateKey(hBox, VK_SPACE, 0, " ");
+      // All that before the byte that makes the page Windows-1252.
+      s_bBeforeLate = Text(*w.view).find("LATE") == std::string::npos;
+    });
+    ASSERT_TRUE(w.view->NavigateTo(m_site.Url("/slow" + std::to_string(n) + ".html").c_str()));
+    const bool bTyped = testsupport::PumpUntil([&] { return s_bTyped; });
+    ::KillTimer(nullptr, s_nTimer);
+    ASSERT_TRUE(bTyped);
+    ASSERT_TRUE(s_bBeforeLate);
+
+    ASSERT_TRUE(Settle(w));
+    EXPECT_NE(Text(*w.view).find("|\xc3\xa9t\xc3\xa9 LATE"), std::string::npos);
+    CString shown;
+    Field(w, 0)->GetControl()->GetWindowText(shown);
+    EXPECT_EQ(shown.str(),
+              "\xc3\xa9"
+              "abc");
+    CInputElement* pButton = Field(w, 2);
+    ASSERT_NE(Window(pButton), nullptr);
+    w.view->SendMessage(WM_COMMAND, MAKEWPARAM(pButton->controlId, BN_CLICKED),
+                        reinterpret_cast<LPARAM>(Window(pButton)));
+    ASSERT_TRUE(Settle(w));
+    const std::string last = m_site.Requests().back();
+    EXPECT_EQ(last.substr(0, last.find(" HTTP/")), cases[n].sent);
+  }
+}
+
+// The field the user is typing in keeps the keys when the page is made
+// again: it has the focus again, its caret where it was.
+TEST_F(WebCharsetTest, TheFieldBeingTypedInWhenThePageIsReadAgainKeepsTheKeys) {
   std::string page =
-      "<title>t</title><form action=/f><input name=q size=40 value=\"\xc3\xa9\">"
-      "<input type=checkbox name=c value=1><input type=submit value=Go></form><p>";
+      "<title>t</title><p>\xc3\xa9</p><form action=/f><input name=u size=40><input type=submit "
+      "value=Go></form><p>";
   while (page.size() < 8470) page += "<p>filler line</p>\n";
   page += std::string(8492 - page.size(), ' ');
   const std::string head = "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n";
-  // The first 8492 bytes at once, the rest two seconds later.
   WebReply reply{head + page + "<p>\xe9t\xe9 LATE"};
   reply.trickleChunk = head.size() + page.size();
   reply.trickleDelayMs = 2000;
@@ -403,7 +508,6 @@ TEST_F(WebCharsetTest, WhatTheUserTypedBeforeThePageIsReadAgainStaysAndIsSent) {
   m_site.Start();
   WebWindow w = Open();
   w.frame->MDIMaximize();
-  // The keys go in while the page is being read, as soon as its fields show.
   static const WebWindow* s_pWindow;
   static bool s_bTyped, s_bBeforeLate;
   static UINT_PTR s_nTimer;
@@ -412,18 +516,14 @@ TEST_F(WebCharsetTest, WhatTheUserTypedBeforeThePageIsReadAgainStaysAndIsSent) {
   m_main.Activate();
   s_nTimer = ::SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) {
     const WebWindow& w = *s_pWindow;
-    const HWND hField = Window(Field(w, 0)), hBox = Window(Field(w, 1));
-    if (s_bTyped || !hField || !hBox) return;
+    const HWND hField = Window(Field(w, 0));
+    if (s_bTyped || !hField) return;
     s_bTyped = true;
     ::KillTimer(nullptr, s_nTimer);
     ::SetFocus(hField);
-    AfxSimulateKey(hField, VK_END, 0, "");
     AfxSimulateKey(hField, 'A', 0, "a");
     AfxSimulateKey(hField, 'B', 0, "b");
-    AfxSimulateKey(hField, 'C', 0, "c");
-    ::SetFocus(hBox);
-    AfxSimulateKey(hBox, VK_SPACE, 0, " ");
-    // All that before the byte that makes the page Windows-1252.
+    AfxSimulateKey(hField, VK_LEFT, 0, "");
     s_bBeforeLate = Text(*w.view).find("LATE") == std::string::npos;
   });
   ASSERT_TRUE(w.view->NavigateTo(m_site.Url("/slow.html").c_str()));
@@ -433,19 +533,12 @@ TEST_F(WebCharsetTest, WhatTheUserTypedBeforeThePageIsReadAgainStaysAndIsSent) {
   ASSERT_TRUE(s_bBeforeLate);
 
   ASSERT_TRUE(Settle(w));
-  EXPECT_NE(Text(*w.view).find("|\xc3\xa9t\xc3\xa9 LATE"), std::string::npos);
+  ASSERT_NE(Text(*w.view).find("|\xc3\xa9t\xc3\xa9 LATE"), std::string::npos);
+  EXPECT_EQ(::GetFocus(), Window(Field(w, 0)));
+  EXPECT_TRUE(testsupport::TypeText("x"));
   CString shown;
   Field(w, 0)->GetControl()->GetWindowText(shown);
-  EXPECT_EQ(shown.str(),
-            "\xc3\xa9"
-            "abc");
-  CInputElement* pButton = Field(w, 2);
-  ASSERT_NE(Window(pButton), nullptr);
-  w.view->SendMessage(WM_COMMAND, MAKEWPARAM(pButton->controlId, BN_CLICKED),
-                      reinterpret_cast<LPARAM>(Window(pButton)));
-  ASSERT_TRUE(Settle(w));
-  const std::string last = m_site.Requests().back();
-  EXPECT_EQ(last.substr(0, last.find(" HTTP/")), "GET /f?q=%e9abc&c=1");
+  EXPECT_EQ(shown.str(), "axb");
 }
 
 }  // namespace

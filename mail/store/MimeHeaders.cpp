@@ -272,7 +272,8 @@ void ApplyContentType(const Field& field, CMimeHeaders& h, Names& names) {
   std::string unfolded = field.Unfolded();
   std::string lower = Lower(unfolded);
   std::string type(Trim(std::string_view(lower).substr(0, lower.find(';'))));
-  h.textType = type.empty() || StartsWith(type, "text/") || StartsWith(type, "message/");
+  h.messageType = StartsWith(type, "message/");
+  h.textType = type.empty() || StartsWith(type, "text/") || h.messageType;
   if (StartsWith(type, "multipart")) h.multipart = true;
   if (Contains(lower, "octet-stream"))
     h.attachmentPart = 1;

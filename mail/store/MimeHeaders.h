@@ -117,6 +117,7 @@ struct CMimeHeaders {
   bool multipart = false;
   std::string boundary;
   bool textType = true;  // text/*, message/* or no Content-Type
+  bool messageType = false;  // message/*: a message of its own, with its own header
   bool attachmentDisposition = false;
   WORD attachmentPart = 0;
   WORD charset = 0;         // 0 US-ASCII, 1 ISO-8859-1

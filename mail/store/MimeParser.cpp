@@ -1,5 +1,6 @@
 #include "mail/store/MimeParser.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -155,6 +156,12 @@ class CFileSink : public CByteSink {
   COutFile& m_file;
 };
 
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
+
 // A text part of a multipart message, gathered to be read in its own
 // charset: the parts joined in the body may each be in another one, so each
 // goes into the body in UTF-8. A part too long to hold goes on as it came.
@@ -178,6 +185,27 @@ class CPartText : public CByteSink {
   void End() {
     if (!m_bPassed && !m_buf.empty()) m_body.Write(AfxTextToUtf8(m_buf, m_charset));
     m_buf.clear();
+  }
+  // A message inside the message: read in the charset of its own single
+  // text part, as its header declares it.
+  void TakeCharsetOfEmbeddedHeader() {
+    if (!m_charset.empty() || m_bPassed) return;
+    std::string contentType;
+    bool bInType = false;
+    for (size_t at = 0; at < m_buf.size();) {
+      size_t lf = m_buf.find('\n', at);
+      std::string_view line(m_buf.data() + at, (lf == std::string::npos ? m_buf.size() : lf) - at);
+      at = lf == std::string::npos ? m_buf.size() : lf + 1;
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      if (line.empty()) break;  // the end of its header
+      if (bInType && (line[0] == ' ' || line[0] == '\t')) {
+        contentType.append(line);
+        continue;
+      }
+      bInType = Lower(line.substr(0, 13)) == "content-type:";
+      if (bInType) contentType.assign(line.substr(13));
+    }
+    if (Lower(contentType).find("multipart") == std::string::npos) m_charset = AfxCharsetParameter(contentType);
   }
 
  private:
@@ -430,6 +458,7 @@ struct CMimeParser::Impl {
     CPartText text(body, part.charsetName, buffers.part);
     CPartDecoder decoder(part.encoding, text, buffers.decoded);
     next = Pump(&decoder);
+    if (part.messageType) text.TakeCharsetOfEmbeddedHeader();
     text.End();
   }
 

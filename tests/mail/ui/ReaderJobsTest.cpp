@@ -170,6 +170,13 @@ TEST_F(ReaderJobsTest, AMessageIsShownAndRepliedToWithItsSendersCharacters) {
        "CAF\xc9\x92s menu\r\n--b2\r\nContent-Type: text/html; charset=utf-8\r\n\r\n"
        "<p>K\xc3\xb6ln</p>\r\n--b2--",
        "CAF\xc3\x89\xe2\x80\x99s menu", "<p>K\xc3\xb6ln</p>"},
+      // A message forwarded inside one: read in the charset its own header
+      // declares.
+      {"forwarded@x", "multipart/mixed; boundary=b3",
+       "--b3\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nK\xc3\xb6ln\r\n--b3\r\n"
+       "Content-Type: message/rfc822\r\n\r\nSubject: inner\r\nContent-Type: text/plain;\r\n"
+       " charset=koi8-r\r\n\r\n\xf0\xd2\xc9\xd7\xc5\xd4 \xcd\xc9\xd2\r\n--b3--",
+       "K\xc3\xb6ln", "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82 \xd0\xbc\xd0\xb8\xd1\x80"},
   };
   testsupport::TempDir spoolDir;
   testsupport::SmtpSink sink(spoolDir.Path());

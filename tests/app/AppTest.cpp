@@ -129,6 +129,24 @@ bool WriteStartPage() {
                                      "<title>Start</title>");
 }
 
+// home's login goes to the account service on loopback, over a line that
+// needs no dialling.
+bool WriteLoopbackLogin(const testsupport::TempDir& home) {
+  if (!testsupport::WriteFileBytes(home.File("vizevoro.ved"),
+                                   "[Location]\r\nCountry=us\r\n[us]\r\nAuthHost=127.0.0.1\r\n"))
+    return false;
+  WritePrivateProfileString("Winsock", "InitType", "none", home.File("pavlune.ini").c_str());
+  return true;
+}
+
+// A mail server that greets and then expects the program to hang up
+// without a word.
+void StartGreetingServer(testsupport::ScriptedServer& server, const char* greeting) {
+  server.SetStepTimeout(testsupport::kDefaultWaitMs);
+  server.Accept().SendLine(greeting).ExpectClose();
+  server.Start();
+}
+
 // The account service's ways of ending the program; the expired account's
 // sets the fake clock five minutes on, when the program acts on it.
 struct ServiceExit {
@@ -758,16 +776,12 @@ TEST_F(AppTest, TheAccountServicesExitWaitsUntilItsBoxIsAnswered) {
 TEST_F(AppTest, SendNowWaitingForARefusedLoginSendsNothing) {
   WriteOneMailbox(m_home);
   // The account service on loopback; the line needs no dialling.
-  ASSERT_TRUE(testsupport::WriteFileBytes(m_home.File("vizevoro.ved"),
-                                          "[Location]\r\nCountry=us\r\n[us]\r\nAuthHost=127.0.0.1\r\n"));
-  WritePrivateProfileString("Winsock", "InitType", "none", m_home.File("pavlune.ini").c_str());
+  ASSERT_TRUE(WriteLoopbackLogin(m_home));
   testsupport::AccountServer service;
   ASSERT_TRUE(service.Listening());
   service.Start();
   testsupport::ScriptedServer smtp;
-  smtp.SetStepTimeout(testsupport::kDefaultWaitMs);
-  smtp.Accept().SendLine("220 mx.test").ExpectClose();
-  smtp.Start();
+  StartGreetingServer(smtp, "220 mx.test");
   testsupport::PortMapGuard guard(std::map<int, int>{{kAuthPort, service.Port()}, {25, smtp.Port()}});
   CSendMailView* pView = StartWithTypedMessage();
   ASSERT_NE(pView, nullptr);
@@ -869,9 +883,7 @@ TEST_F(AppTest, SendNowStoppedWhileWaitingForTheLoginSendsNothing) {
     testsupport::TempDir home;
     UseHome(home);
     g_fakeTick = 1000;
-    ASSERT_TRUE(testsupport::WriteFileBytes(home.File("vizevoro.ved"),
-                                            "[Location]\r\nCountry=us\r\n[us]\r\nAuthHost=127.0.0.1\r\n"));
-    WritePrivateProfileString("Winsock", "InitType", "none", home.File("pavlune.ini").c_str());
+    ASSERT_TRUE(WriteLoopbackLogin(home));
     testsupport::AccountServerConfig config;
     config.smtpServer = "127.0.0.1";
     if (route.bSilentAtHost) config.silentAt = "HOST";
@@ -879,9 +891,7 @@ TEST_F(AppTest, SendNowStoppedWhileWaitingForTheLoginSendsNothing) {
     ASSERT_TRUE(service.Listening());
     service.Start();
     testsupport::ScriptedServer smtp;
-    smtp.SetStepTimeout(testsupport::kDefaultWaitMs);
-    smtp.Accept().SendLine("220 mx.test").ExpectClose();
-    smtp.Start();
+    StartGreetingServer(smtp, "220 mx.test");
     testsupport::PortMapGuard guard(std::map<int, int>{{kAuthPort, service.Port()}, {25, smtp.Port()}});
     CSendMailView* pView = StartWithTypedMessage();
     ASSERT_NE(pView, nullptr);
@@ -985,9 +995,7 @@ TEST_F(AppTest, AConnectionStoppedWhileWaitingForTheLoginStartsNothing) {
     SCOPED_TRACE(route.name);
     testsupport::TempDir home;
     UseHome(home);
-    ASSERT_TRUE(testsupport::WriteFileBytes(home.File("vizevoro.ved"),
-                                            "[Location]\r\nCountry=us\r\n[us]\r\nAuthHost=127.0.0.1\r\n"));
-    WritePrivateProfileString("Winsock", "InitType", "none", home.File("pavlune.ini").c_str());
+    ASSERT_TRUE(WriteLoopbackLogin(home));
     testsupport::AccountServerConfig config;
     config.smtpServer = "127.0.0.1";
     config.homePage = "none";
@@ -995,9 +1003,7 @@ TEST_F(AppTest, AConnectionStoppedWhileWaitingForTheLoginStartsNothing) {
     ASSERT_TRUE(service.Listening());
     service.Start();
     testsupport::ScriptedServer server;
-    server.SetStepTimeout(testsupport::kDefaultWaitMs);
-    server.Accept().SendLine("220 mx.test").ExpectClose();
-    server.Start();
+    StartGreetingServer(server, "220 mx.test");
     testsupport::PortMapGuard guard(std::map<int, int>{{kAuthPort, service.Port()}, {25, server.Port()}});
     // A message waits in the Outbox (Send Later), and the Mail and web
     // windows are open.
@@ -1074,9 +1080,7 @@ TEST_F(AppTest, AWindowClosedWhileItsConnectionWaitsForTheLoginStartsNothing) {
     SCOPED_TRACE(route.name);
     testsupport::TempDir home;
     UseHome(home);
-    ASSERT_TRUE(testsupport::WriteFileBytes(home.File("vizevoro.ved"),
-                                            "[Location]\r\nCountry=us\r\n[us]\r\nAuthHost=127.0.0.1\r\n"));
-    WritePrivateProfileString("Winsock", "InitType", "none", home.File("pavlune.ini").c_str());
+    ASSERT_TRUE(WriteLoopbackLogin(home));
     testsupport::AccountServerConfig config;
     config.popServer = "127.0.0.1";
     config.homePage = "none";
@@ -1087,9 +1091,7 @@ TEST_F(AppTest, AWindowClosedWhileItsConnectionWaitsForTheLoginStartsNothing) {
     ASSERT_TRUE(service.Listening());
     service.Start();
     testsupport::ScriptedServer server;
-    server.SetStepTimeout(testsupport::kDefaultWaitMs);
-    server.Accept().SendLine("+OK ready").ExpectClose();
-    server.Start();
+    StartGreetingServer(server, "+OK ready");
     testsupport::PortMapGuard guard(std::map<int, int>{{kAuthPort, service.Port()}, {110, server.Port()}});
     ASSERT_TRUE(Start());
     CMultiDocTemplate* pTemplate = m_pApp.get()->*route.pTemplate;
@@ -1165,9 +1167,7 @@ TEST_F(AppTest, AConnectionAskedForUnderTheLoginsNoticeGoesOutAndTheLoginEnds) {
     testsupport::TempDir home;
     UseHome(home);
     g_fakeTick = 1000;
-    ASSERT_TRUE(testsupport::WriteFileBytes(home.File("vizevoro.ved"),
-                                            "[Location]\r\nCountry=us\r\n[us]\r\nAuthHost=127.0.0.1\r\n"));
-    WritePrivateProfileString("Winsock", "InitType", "none", home.File("pavlune.ini").c_str());
+    ASSERT_TRUE(WriteLoopbackLogin(home));
     testsupport::AccountServerConfig config;
     config.homePage = "none";
     route.configure(config);

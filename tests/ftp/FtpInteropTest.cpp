@@ -133,6 +133,15 @@ class FtpInteropTest : public FtpWindowTest {
     ASSERT_EQ(RowOf(List(p), "charlie.txt"), 2);
   }
 
+  // Waits until w has downloaded name into local/ with a RETR sent since
+  // the command mark.
+  void WaitForDownload(CFtpMDIChildWnd* w, const std::string& name, size_t mark) {
+    ASSERT_TRUE(PumpUntil([&] { return w->IsIdle() && fs::exists(home.File("local/" + name)); }, kWaitMs))
+        << server->Log();
+    const std::vector<std::string> commands = CommandsSince(mark);
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "retr /" + name), commands.end()) << server->Log();
+  }
+
   std::unique_ptr<PyFtpd> server;
   std::unique_ptr<testsupport::PortMapGuard> portMap;
 };
@@ -360,31 +369,13 @@ TEST_F(FtpInteropTest, ANonUnixServerIsListedByPairingListAndNlst) {
 // which it is once the double-click is done.
 TEST_F(FtpInteropTest, ADoubleClickBesideAMaximizedWindowFetchesTheRowClicked) {
   if (!PyFtpd::Available()) GTEST_SKIP() << PyFtpd::kMissing;
-  fs::create_directories(home.File("root"));
-  fs::create_directories(home.File("local"));
-  for (const char* name : {"alpha.txt", "bravo.txt", "charlie.txt", "delta.txt", "echo.txt", "foxtrot.txt"})
-    ASSERT_TRUE(WriteFileBytes(home.File(std::string("root/") + name), name));
-  ASSERT_TRUE(StartServer()) << server->Log();
-  CFtpMDIChildWnd* p = Login();
-  ASSERT_NE(p, nullptr);
-  ASSERT_TRUE(PumpUntil([&] { return Idle(p) && Rows(List(p)).size() == 6; }, kWaitMs)) << server->Log();
-  CFtpMDIChildWnd* q = Login();
-  ASSERT_NE(q, nullptr);
-  ASSERT_TRUE(PumpUntil([&] { return Idle(q) && Rows(List(q)).size() == 6; }, kWaitMs)) << server->Log();
-  q->MDIMaximize();
-  p->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  ASSERT_TRUE(PumpUntilWindow([&] { return m_pMainFrame->MDIGetActive() == q && q->IsZoomed(); }));
-  ASSERT_FALSE(p->IsZoomed());
-  ASSERT_EQ(RowOf(List(p), "charlie.txt"), 2);
+  CFtpMDIChildWnd *p = nullptr, *q = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenBesideAMaximized(&p, &q));
 
   const size_t mark = Commands().size();
   CFileDialog::QueueTestAnswer(IDOK, {CString(home.File("local/charlie.txt").c_str())});
   ASSERT_TRUE(testsupport::DoubleClickRowActivating(List(p), 2));
-  ASSERT_TRUE(PumpUntil([&] { return p->IsIdle() && fs::exists(home.File("local/charlie.txt")); }, kWaitMs))
-      << server->Log();
-  const std::vector<std::string> commands = CommandsSince(mark);
-  EXPECT_NE(std::find(commands.begin(), commands.end(), "retr /charlie.txt"), commands.end())
-      << server->Log();
+  ASSERT_NO_FATAL_FAILURE(WaitForDownload(p, "charlie.txt", mark));
   EXPECT_EQ(ReadFileBytes(home.File("local/charlie.txt")), "charlie.txt");
   EXPECT_TRUE(PumpUntilWindow([&] { return m_pMainFrame->MDIGetActive() == p && p->IsZoomed(); }));
   EXPECT_FALSE(q->IsZoomed());
@@ -408,11 +399,7 @@ TEST_F(FtpInteropTest, ADoubleClickOnTheMaximizedWindowRightAfterAClickBesideItF
   ASSERT_FALSE(p->IsZoomed());
   CFileDialog::QueueTestAnswer(IDOK, {CString(home.File("local/foxtrot.txt").c_str())});
   ASSERT_TRUE(testsupport::DoubleClickRowActivating(List(q), 5, true));
-  ASSERT_TRUE(PumpUntil([&] { return q->IsIdle() && fs::exists(home.File("local/foxtrot.txt")); }, kWaitMs))
-      << server->Log();
-  const std::vector<std::string> commands = CommandsSince(mark);
-  EXPECT_NE(std::find(commands.begin(), commands.end(), "retr /foxtrot.txt"), commands.end())
-      << server->Log();
+  ASSERT_NO_FATAL_FAILURE(WaitForDownload(q, "foxtrot.txt", mark));
   EXPECT_EQ(ReadFileBytes(home.File("local/foxtrot.txt")), "foxtrot.txt");
   EXPECT_EQ(m_pMainFrame->MDIGetActive(), q);
   EXPECT_TRUE(q->IsZoomed());
@@ -432,11 +419,7 @@ TEST_F(FtpInteropTest, ADoubleClickWhoseSecondClickIsQueuedPastTheIntervalFetche
   const size_t mark = Commands().size();
   CFileDialog::QueueTestAnswer(IDOK, {CString(home.File("local/charlie.txt").c_str())});
   ASSERT_TRUE(testsupport::DoubleClickRowPastTimeOut(List(p), 2));
-  ASSERT_TRUE(PumpUntil([&] { return p->IsIdle() && fs::exists(home.File("local/charlie.txt")); }, kWaitMs))
-      << server->Log();
-  const std::vector<std::string> commands = CommandsSince(mark);
-  EXPECT_NE(std::find(commands.begin(), commands.end(), "retr /charlie.txt"), commands.end())
-      << server->Log();
+  ASSERT_NO_FATAL_FAILURE(WaitForDownload(p, "charlie.txt", mark));
   EXPECT_TRUE(PumpUntilWindow([&] { return m_pMainFrame->MDIGetActive() == p && p->IsZoomed(); }));
   EXPECT_FALSE(q->IsZoomed());
 }

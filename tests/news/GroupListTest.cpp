@@ -27,7 +27,27 @@ std::string Names(const CNewsDoc& doc) {
   return out;
 }
 
-using GroupListTest = NewsStoreTest;
+class GroupListTest : public NewsStoreTest {
+ protected:
+  // Saves the two records of doc, gives the second the first's name in the
+  // saved file, and loads it into a fresh document, which tells the damage;
+  // bytes is the file as damaged.
+  void SaveUnderOneNameAndReload(const char* first, const char* second, std::string& bytes) {
+    doc->SetLastGroupId(2);
+    doc->SetGroupsModified();
+    doc->SaveGroups();
+    bytes = Read("NEWSGRPS.DAT");
+    const size_t at = bytes.find(second);
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, std::strlen(first), first);
+    Write("NEWSGRPS.DAT", bytes);
+
+    doc = std::make_unique<CNewsDoc>();
+    doc->m_bMarkHeadersRead = FALSE;
+    ASSERT_EQ(doc->LoadGroups(), 0);
+    ASSERT_EQ(boxes->Shown().size(), 1u) << "the damage is told";
+  }
+};
 
 TEST_F(GroupListTest, MissingListIsRestoredSilentlyFromTheBackup) {
   EXPECT_EQ(doc->LoadGroups(), CNewsDoc::kListMissing);
@@ -831,19 +851,8 @@ TEST_F(GroupListTest, TwoRecordsUnderOneNameAreToldAndEachTakenBackByItsFirstFet
     ASSERT_TRUE(item->WriteHeaderFile(
         Headers({{1, "first", "", a.c_str(), "", HDR_READ}, {2, "second", "", b.c_str()}}), id));
   }
-  doc->SetLastGroupId(2);
-  doc->SetGroupsModified();
-  doc->SaveGroups();
-  std::string bytes = Read("NEWSGRPS.DAT");
-  const size_t at = bytes.find(names[1]);
-  ASSERT_NE(at, std::string::npos);
-  bytes.replace(at, std::strlen(names[0]), names[0]);
-  Write("NEWSGRPS.DAT", bytes);
-
-  doc = std::make_unique<CNewsDoc>();
-  doc->m_bMarkHeadersRead = FALSE;
-  ASSERT_EQ(doc->LoadGroups(), 0);
-  ASSERT_EQ(boxes->Shown().size(), 1u) << "the damage is told";
+  std::string bytes;
+  ASSERT_NO_FATAL_FAILURE(SaveUnderOneNameAndReload(names[0], names[1], bytes));
   EXPECT_EQ(boxes->Shown()[0].nIDPrompt, IDS_NEWS_GROUPS_FILE_DAMAGED);
   EXPECT_EQ(Read("NEWSGRPS.DAT.bad"), bytes);
   for (const char* name : names) EXPECT_EQ(doc->GetGroupMap().FindItem(name), nullptr) << name;
@@ -895,19 +904,8 @@ TEST_F(GroupListTest, AFirstFetchTakesBackTheHeldRecordWithMostOfItsArticles) {
             : Headers({{1, "a", "", a.c_str(), "", HDR_READ}, {2, "b", "", b.c_str()}}),
         g));
   }
-  doc->SetLastGroupId(2);
-  doc->SetGroupsModified();
-  doc->SaveGroups();
-  std::string bytes = Read("NEWSGRPS.DAT");
-  const size_t at = bytes.find(names[1]);
-  ASSERT_NE(at, std::string::npos);
-  bytes.replace(at, std::strlen(names[0]), names[0]);
-  Write("NEWSGRPS.DAT", bytes);
-
-  doc = std::make_unique<CNewsDoc>();
-  doc->m_bMarkHeadersRead = FALSE;
-  ASSERT_EQ(doc->LoadGroups(), 0);
-  ASSERT_EQ(boxes->Shown().size(), 1u) << "the damage is told";
+  std::string bytes;
+  ASSERT_NO_FATAL_FAILURE(SaveUnderOneNameAndReload(names[0], names[1], bytes));
   const std::vector<std::vector<std::string>> fetches = {
       {id(1, 'a'), id(1, 'b'), id(1, 'c'), id(2, 'a'), id(2, 'b')}, {id(2, 'a'), id(2, 'b')}};
   const char* const expected[] = {"1:8 2 3 4 5", "1:8 2"};

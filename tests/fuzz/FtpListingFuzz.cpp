@@ -14,6 +14,7 @@
 #include "ftp/FtpLocalName.h"
 #include "ftp/FtpNameChars.h"
 #include "ftp/FtpNodeData.h"
+#include "platform/core/Charset.h"
 
 namespace {
 
@@ -105,7 +106,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // one byte each at the least, four (UTF-8) at the most.
     const CString row = CFtpFileListCtrl::FormatRow(*child);
     if (row.GetLength() < 68 || row.GetLength() > 65 * 4 + 3) std::abort();
-    if (row.view().substr(0, 1) != child->m_strName.view().substr(0, 1)) std::abort();
+    // It starts with the name as shown: read whole, in UTF-8.
+    const std::string shown = AfxTextToUtf8(child->m_strName.view());
+    if (row.view().substr(0, 1) != std::string_view(shown).substr(0, 1)) std::abort();
   }
   if (state.nMode != FTP_LISTING_NONUNIX) return 0;
 

@@ -310,17 +310,27 @@ bool PressInto(CWnd& wnd) {
   return target && Press(target, at);
 }
 
-bool PressCaption(CWnd& child) {
-  QWidget* w = AfxWidgetFromHandle(child.m_hWnd);
-  auto* sub = w ? qobject_cast<QMdiSubWindow*>(w->parentWidget()) : nullptr;
-  if (!sub || !sub->isVisible() || sub->isMaximized()) return false;
+namespace {
+
+// Where the style puts the title of a child at its own size, away from its
+// boxes.
+QRect CaptionLabel(QMdiSubWindow* sub) {
   QStyleOptionTitleBar opt;
   opt.initFrom(sub);
   opt.titleBarFlags = sub->windowFlags();
   opt.titleBarState = sub->windowState();
   opt.subControls = QStyle::SC_All;
   opt.rect = QRect(0, 0, sub->width(), sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, sub));
-  const QRect r = sub->style()->subControlRect(QStyle::CC_TitleBar, &opt, QStyle::SC_TitleBarLabel, sub);
+  return sub->style()->subControlRect(QStyle::CC_TitleBar, &opt, QStyle::SC_TitleBarLabel, sub);
+}
+
+}  // namespace
+
+bool PressCaption(CWnd& child) {
+  QWidget* w = AfxWidgetFromHandle(child.m_hWnd);
+  auto* sub = w ? qobject_cast<QMdiSubWindow*>(w->parentWidget()) : nullptr;
+  if (!sub || !sub->isVisible() || sub->isMaximized()) return false;
+  const QRect r = CaptionLabel(sub);
   return !r.isEmpty() && Press(sub, r.center());
 }
 
@@ -479,13 +489,7 @@ bool DoubleClickCaption(CWnd& child) {
   QWidget* w = AfxWidgetFromHandle(child.m_hWnd);
   auto* sub = w ? qobject_cast<QMdiSubWindow*>(w->parentWidget()) : nullptr;
   if (!sub || !sub->isVisible() || sub->isMaximized() || !ActivateTopLevel(sub->window())) return false;
-  QStyleOptionTitleBar opt;
-  opt.initFrom(sub);
-  opt.titleBarFlags = sub->windowFlags();
-  opt.titleBarState = sub->windowState();
-  opt.subControls = QStyle::SC_All;
-  opt.rect = QRect(0, 0, sub->width(), sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, sub));
-  const QRect r = sub->style()->subControlRect(QStyle::CC_TitleBar, &opt, QStyle::SC_TitleBarLabel, sub);
+  const QRect r = CaptionLabel(sub);
   if (r.isEmpty()) return false;
   const QPointF global = sub->mapToGlobal(QPointF(r.center()));
   QWidget* top = sub->window();

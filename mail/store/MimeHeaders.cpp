@@ -170,13 +170,6 @@ std::string PercentDecoded(std::string_view s) {
   return out;
 }
 
-// Windows-1252's characters 0x80-0x9F (0 where it has none: the C1 code is
-// kept); 0xA0-0xFF are Latin-1's.
-constexpr char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
 void AppendUtf8(std::string& out, unsigned code) {
   if (code < 0x80) {
     out += static_cast<char>(code);
@@ -203,7 +196,7 @@ std::string ToProgramText(const std::string& bytes, std::string_view charset) {
   std::string out;
   for (char ch : bytes) {
     unsigned char u = static_cast<unsigned char>(ch);
-    AppendUtf8(out, u >= 0x80 && u < 0xA0 ? kCp1252High[u - 0x80] : u);
+    AppendUtf8(out, AfxCp1252Char(u));
   }
   return out;
 }

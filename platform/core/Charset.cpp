@@ -31,7 +31,7 @@ void AppendUtf8(std::string& out, char32_t cp) {
 // One byte as a character of Windows-1252.
 void AppendCp1252(std::string& out, unsigned char c, long offset, std::vector<long>* pGrown) {
   const size_t before = out.size();
-  AppendUtf8(out, c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : c);
+  AppendUtf8(out, AfxCp1252Char(c));
   if (pGrown)
     for (size_t k = before + 1; k < out.size(); ++k) pGrown->push_back(offset);
 }
@@ -84,6 +84,8 @@ void DecodedGrowth(const QByteArray& name, std::string_view bytes, const QString
 }
 
 }  // namespace
+
+char16_t AfxCp1252Char(unsigned char c) { return c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : c; }
 
 bool AfxIsUtf8(std::string_view bytes) {
   for (size_t i = 0; i < bytes.size();) {

@@ -10,6 +10,11 @@
 #include <string_view>
 #include <vector>
 
+// The character a byte stands for in Windows-1252 (Latin-1's, but for
+// 0x80..0x9F; the five positions it leaves unassigned keep their Latin-1
+// control characters).
+char16_t AfxCp1252Char(unsigned char c);
+
 // Whether all of the bytes are well-formed UTF-8.
 bool AfxIsUtf8(std::string_view bytes);
 

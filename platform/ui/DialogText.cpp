@@ -2,19 +2,8 @@
 
 #include <cstring>
 
+#include "platform/core/Charset.h"
 #include "platform/ui/DialogPrivate.h"
-
-namespace {
-
-// Windows-1252 differs from Latin-1 in 0x80..0x9F; the five unassigned
-// positions keep their Latin-1 control characters.
-const char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-}  // namespace
 
 QString AfxTextToQt(const char* psz, int nLength) {
   if (!psz) return QString();
@@ -28,7 +17,7 @@ QString AfxTextToQt(const char* psz, int nLength) {
   s.reserve(n);
   for (qsizetype i = 0; i < n; ++i) {
     const unsigned char c = static_cast<unsigned char>(psz[i]);
-    s.append(c >= 0x80 && c < 0xA0 ? QChar(kCp1252High[c - 0x80]) : QChar(c));
+    s.append(QChar(AfxCp1252Char(c)));
   }
   return s;
 }

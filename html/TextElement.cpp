@@ -83,6 +83,14 @@ const float* CharAdvance(CDC* pDC, CWebFont* pFont, int nCodePoint) {
   return &it->second;
 }
 
+// The bytes of the character at p: its UTF-8 sequence, or one for a byte
+// that starts none.
+int CharBytes(const char* p, int nAvailable) {
+  int nLength = 1;
+  if (static_cast<unsigned char>(*p) >= 0x80) DecodeUtf8(p, nAvailable, nLength);
+  return nLength;
+}
+
 }  // namespace
 
 CTextElement::CTextElement(const char* pText, int nLength) : CHtmlElement(TEXT_RUN) {
@@ -562,14 +570,17 @@ int CTextElement::CharIndexAtX(CDC* pDC, const CTextPiece& piece, int x) {
   if (piece.left >= x) return start;
   CWebFont* pFont = FontForKey(pDC, m_dwFontKey);
   CFont* pOld = pFont && HasDC(pDC) ? pDC->SelectObject(&pFont->m_font) : nullptr;
-  int result = piece.last;
+  // Whole characters only: a selection cut inside one would copy and draw
+  // its stray bytes.
+  const char* p = m_pText.get();
+  int result = start;
   CScan scan;
-  for (int i = start; i <= piece.last; ++i) {
-    Scan(pDC, pFont, scan, i, 1);
-    if (piece.left + DrawnWidth(pDC, scan, start, i - start + 1) >= x) {
-      result = i;
-      break;
-    }
+  for (int i = start; i <= piece.last;) {
+    const int n = CharBytes(p + i, piece.last + 1 - i);
+    result = i;
+    Scan(pDC, pFont, scan, i, n);
+    if (piece.left + DrawnWidth(pDC, scan, start, i + n - start) >= x) break;
+    i += n;
   }
   if (pOld) pDC->SelectObject(pOld);
   return result;
@@ -601,9 +612,12 @@ int CTextElement::SelectInRect(CSelectionRecord* pSelection) {
     const bool bCut = pSelection->top > piece.top || pSelection->bottom < piece.top + lh;
     if (bCut) {
       if (!(piece.left < pSelection->right && piece.right >= pSelection->left)) break;
+      const bool bEndCut = piece.top + lh >= pSelection->bottom;
       if (pSelection->top > piece.top) from = CharIndexAtX(pDC, piece, pSelection->left);
-      if (piece.top + lh >= pSelection->bottom) to = CharIndexAtX(pDC, piece, pSelection->right);
+      if (bEndCut) to = CharIndexAtX(pDC, piece, pSelection->right);
       if (to == 0 && piece.left >= pSelection->right) break;
+      // The last character selected is taken whole.
+      if (bEndCut) to += CharBytes(m_pText.get() + to, piece.last + 1 - to) - 1;
     }
     if (to < from) continue;
     if (firstSelected < 0) firstSelected = from;

@@ -134,7 +134,12 @@ int AfxPosToQt(const QString& text, int nPos, bool bCrLf) {
   }
   for (; i < text.size(); ++i) {
     int len = PosLength(text, i, bCrLf);
-    if (pos + len > nPos) return static_cast<int>(i);
+    if (pos + len > nPos) {
+      // Inside a character beyond the 16-bit range: at its start, not
+      // between its halves.
+      if (i > 0 && text[i].isLowSurrogate() && text[i - 1].isHighSurrogate()) --i;
+      return static_cast<int>(i);
+    }
     pos += len;
   }
   return static_cast<int>(text.size());

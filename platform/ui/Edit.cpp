@@ -207,7 +207,13 @@ void TypeSentChar(CWnd* pWnd, CEditAccess* e, unsigned char ch) {
     if (ch == '\b') {
       int start, end;
       e->GetSelection(start, end);
-      if (start == end && start > 0) e->SetSelection(start - 1, end);
+      if (start == end && start > 0) {
+        // A character beyond the 16-bit range goes whole, both its halves.
+        const QString text = e->Text();
+        const bool bPair = start > 1 && start <= text.size() && text[start - 1].isLowSurrogate() &&
+                           text[start - 2].isHighSurrogate();
+        e->SetSelection(start - (bPair ? 2 : 1), end);
+      }
     } else if (ch == '\r' && e->IsMultiLine()) {
       text = QStringLiteral("\n");
     } else if (ch >= 0x20 || (ch == '\t' && e->IsMultiLine())) {

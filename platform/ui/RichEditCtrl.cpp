@@ -427,6 +427,10 @@ LONG FindText(CRichWidget* w, WPARAM flags, const CHARRANGE& range, LPCSTR what,
   QString text = w->Text();
   QString needle = AfxTextToQtLines(what);
   int from = AfxPosToQt(text, range.cpMin, true);
+  // From inside a character (one byte past a match's start, say) the search
+  // goes on after it.
+  while (from < text.size() && (AfxPosFromQt(text, from, true) < range.cpMin || text[from].isLowSurrogate()))
+    ++from;
   int to = range.cpMax < 0 ? static_cast<int>(text.size()) : AfxPosToQt(text, range.cpMax, true);
   Qt::CaseSensitivity cs = (flags & FR_MATCHCASE) ? Qt::CaseSensitive : Qt::CaseInsensitive;
   for (int at = text.indexOf(needle, from, cs); at >= 0 && at + needle.size() <= to;

@@ -310,6 +310,15 @@ bool PressInto(CWnd& wnd) {
   return target && Press(target, at);
 }
 
+bool PressAt(CWnd& wnd, int x, int y) {
+  QWidget* client = AfxClientWidgetFromHandle(wnd.m_hWnd);
+  if (!client || !client->isVisible()) return false;
+  const QPoint point(x, y);
+  QWidget* target = client->childAt(point);
+  if (!target) target = client;
+  return Press(target, target->mapFrom(client, point));
+}
+
 namespace {
 
 // Where the style puts the title of a child at its own size, away from its

@@ -61,6 +61,8 @@ bool ClickCaptionBox(CWnd& child, CaptionBox box);
 // both to the widget pressed, which holds the pointer while the button is
 // down.
 bool PressInto(CWnd& wnd);
+// The same at a point of the window's client area (client coordinates).
+bool PressAt(CWnd& wnd, int x, int y);
 bool PressCaption(CWnd& child);
 void MoveHeld(int dx, int dy);
 void ReleaseHeld();

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include "html/TextElement.h"
 #include "net/WebMessages.h"
@@ -12,6 +14,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageBoxScript.h"
 #include "tests/support/Pump.h"
+#include "tests/support/ToolkitInput.h"
 #include "tests/web/WebWindowSupport.h"
 #include "web/WebSettings.h"
 #include "web/WebStrings.h"
@@ -251,6 +254,59 @@ TEST_F(WebFrameTest, DraggingASelectionBelowTheWindowScrollsAndCopies) {
   // Select All through the window's command.
   w.frame->SendMessage(WM_COMMAND, ID_WEB_EDIT_SELECT_ALL);
   EXPECT_TRUE(v.hasSelection);
+}
+
+// A drag from before a line's start to any x over its first two characters,
+// then Ctrl+C: the clipboard holds each character the pointer reached,
+// whole, and the window draws the line the same wherever in a character the
+// drag ended (cut inside one, the copy and the drawing were read as
+// Windows-1252).
+TEST_F(WebFrameTest, ADragEndingInsideACharacterSelectsAndCopiesItWhole) {
+  const std::string lines[] = {"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9 \xc3\xa0\xc3\xa0\xc3\xa0\xc3\xa0",
+                               "\xe6\xbc\xa2\xe5\xad\x97\xe3\x81\x8b\xe3\x81\xaa",
+                               "\xf0\x9f\x98\x80\xf0\x9f\x98\x83 ok"};
+  WebWindow w = Open();
+  ASSERT_TRUE(Go(w, LocalPage("chars.html", "<meta charset=utf-8><title>Chars</title><h1>" + lines[0] +
+                                                "</h1><p>" + lines[1] + "<p>" + lines[2])));
+  CWebView& v = *w.view;
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(line);
+    const CTextElement* pRun = nullptr;
+    for (int i = 0; i < v.elements.GetSize() && !pRun; ++i) {
+      auto* pText = dynamic_cast<CTextElement*>(v.elements.GetAt(i));
+      if (pText && std::string(pText->GetText(), size_t(pText->GetLength())) == line) pRun = pText;
+    }
+    ASSERT_TRUE(pRun && !pRun->GetPieces().empty());
+    const CTextPiece& piece = pRun->GetPieces().front();
+    // The glyph metrics are fixed: every byte as wide as the next.
+    const int nByteWidth = (piece.right - piece.left) / (piece.last - piece.first + 1);
+    const int y = piece.top + 4 - v.scrollY, left = piece.left - v.scrollX;
+    // The first two characters, and how far each reaches.
+    std::vector<std::string> chars;
+    std::vector<int> rights;
+    for (size_t at = 0; chars.size() < 2;) {
+      size_t n = 1;
+      while (at + n < line.size() && (static_cast<unsigned char>(line[at + n]) & 0xC0) == 0x80) ++n;
+      chars.push_back(line.substr(at, n));
+      at += n;
+      rights.push_back(left + static_cast<int>(at) * nByteWidth);
+    }
+    std::map<std::string, QImage> pictures;
+    for (int x = left + 1; x <= rights[1]; ++x) {
+      SCOPED_TRACE("released at " + std::to_string(x - left) + " px into the line");
+      ASSERT_TRUE(testsupport::PressAt(v, left - 3, y));
+      testsupport::MoveHeld(x - left + 3, 0);
+      testsupport::ReleaseHeld();
+      ASSERT_TRUE(testsupport::PressKeys("Ctrl+C"));
+      const std::string expected = x <= rights[0] ? chars[0] : chars[0] + chars[1];
+      EXPECT_EQ(testsupport::ClipboardText(), expected);
+      const QImage shown = PaintedNow(v.m_hWnd);
+      const auto [it, bFirst] = pictures.emplace(expected, shown);
+      if (!bFirst) {
+        EXPECT_TRUE(shown == it->second) << "drawn otherwise than at the character's start";
+      }
+    }
+  }
 }
 
 }  // namespace

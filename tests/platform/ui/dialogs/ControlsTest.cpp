@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -215,6 +217,31 @@ TEST_F(ControlsTest, AnUnansweredAltLetterTypesNothing) {
     EXPECT_EQ(Text(nID), CString("Anne")) << nID;
   }
   EXPECT_EQ(script.Beeps().size(), 6u);
+}
+
+// A selection set at byte positions inside a character, and a Backspace
+// the program sends after one, take the character whole: one beyond the
+// 16-bit range was cut between its halves, copied as "?".
+TEST_F(ControlsTest, ASelectionOrBackspaceInsideACharacterTakesItWhole) {
+  const std::string smile = "\xf0\x9f\x98\x80";  // bytes 1 to 4 of the text
+  struct Case {
+    int nStart, nEnd;
+    std::string copied;
+  };
+  const Case cases[] = {{2, 6, smile + "b"}, {4, 6, smile + "b"}, {3, 5, smile}, {0, 3, "a"}, {0, 4, "a"}};
+  for (int nID : {2001, 2010, 2013}) {
+    m_dlg.SetDlgItemText(nID, ("a" + smile + "b").c_str());
+    for (const Case& c : cases) {
+      Send(nID, EM_SETSEL, c.nStart, c.nEnd);
+      Send(nID, WM_COPY);
+      EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), c.copied)
+          << nID << ": " << c.nStart << " to " << c.nEnd;
+    }
+    m_dlg.SetDlgItemText(nID, ("a" + smile).c_str());
+    Send(nID, EM_SETSEL, 5, 5);
+    Send(nID, WM_CHAR, '\b');
+    EXPECT_EQ(Text(nID), CString("a")) << nID;
+  }
 }
 
 TEST_F(ControlsTest, ListBoxSortsFindsAndSelects) {

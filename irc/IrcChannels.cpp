@@ -393,7 +393,7 @@ void CIrcEngine::OnNamesReply(const Params& p) {
   const CString channel = p[1];
   const CString nicks = p.Join(2);
   if (!m_strPendingNames.IsEmpty() && channel.CompareNoCase(m_strPendingNames) == 0) {
-    ShowNotice("Users on %s: %s", channel.c_str(), nicks.c_str());
+    ShowNotice("Users on %s: %s", IrcShown(channel).c_str(), IrcShownWords(nicks).c_str());
     CString rest = nicks;
     for (CString word = IrcTakeWord(rest); !word.IsEmpty(); word = IrcTakeWord(rest))
       AddNick(channel, word, 0);

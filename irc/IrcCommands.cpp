@@ -229,7 +229,7 @@ void CIrcEngine::SendMessageText(const CString& targets, const CString& text, co
     if (IsChannel(target) && !bNotice && IsShown(target, false))
       AppendText(nShown++ ? 1 : 0, "%c %s", '>', text.c_str());
     else
-      AppendText(nShown++ ? 1 : 0, bNotice ? "<NOTICE to %s> %s" : "<MSG to %s> %s", target.c_str(),
+      AppendText(nShown++ ? 1 : 0, bNotice ? "<NOTICE to %s> %s" : "<MSG to %s> %s", IrcShown(target).c_str(),
                  text.c_str());
     CString command;
     command.Format("%s %s :%s", verb, target.c_str(), text.c_str());
@@ -259,7 +259,7 @@ void CIrcEngine::OnJoinCommand(const char*, CString args) {
     SetCurrentChannel(CurrentWindow(), channel);
     // Its lines go to the window that took it, as after a join.
     FindChannel(channel, 0)->nWindow = m_nCurWindow;
-    ShowNotice("You are already on %s", channel.c_str());
+    ShowNotice("You are already on %s", IrcShown(channel).c_str());
     return;
   }
   SendToServer("%s", Words({verb, channel, args}).c_str());
@@ -342,7 +342,7 @@ void CIrcEngine::OnQueryCommand(const char*, CString args) {
       ShowNotice("You have no open query session");
       return;
     }
-    ShowNotice("End conversation with %s", window.strQueryNick.c_str());
+    ShowNotice("End conversation with %s", IrcShownWords(window.strQueryNick).c_str());
     SetStatus(IRCS_QUERY_END);
     window.strQueryNick.Empty();
     return;
@@ -355,10 +355,10 @@ void CIrcEngine::OnQueryCommand(const char*, CString args) {
   else if (word == "*")
     nick = window.strChannel;
   if (nick.IsEmpty() || nick[0] == '%') {
-    ShowNotice("%s: invalid nickname", nick.IsEmpty() ? word.c_str() : nick.c_str());
+    ShowNotice("%s: invalid nickname", IrcShown(nick.IsEmpty() ? word : nick).c_str());
     return;
   }
-  ShowNotice("Begin conversation with %s", nick.c_str());
+  ShowNotice("Begin conversation with %s", IrcShown(nick).c_str());
   window.strQueryNick = nick;
   SetMsgId(nick);
   SetStatus(IRCS_QUERY_BEGIN);
@@ -397,7 +397,7 @@ void CIrcEngine::OnMe(const char*, CString args) {
   }
   if (receiver[0] == '=' || receiver[0] == '/') receiver = CurrentWindow().strChannel;
   SendCtcpRequest("PRIVMSG", receiver, "ACTION", args);
-  ShowText("* Describe> %s %s", OurNick().c_str(), args.c_str());
+  ShowText("* Describe> %s %s", IrcShown(OurNick()).c_str(), args.c_str());
 }
 
 void CIrcEngine::OnDescribe(const char*, CString args) {
@@ -408,7 +408,7 @@ void CIrcEngine::OnDescribe(const char*, CString args) {
     return;
   }
   SendCtcpRequest("PRIVMSG", target, "ACTION", args);
-  ShowText("* Describe to %s> %s %s", target.c_str(), OurNick().c_str(), args.c_str());
+  ShowText("* Describe to %s> %s %s", IrcShown(target).c_str(), IrcShown(OurNick()).c_str(), args.c_str());
 }
 
 void CIrcEngine::OnPingCommand(const char*, CString args) {

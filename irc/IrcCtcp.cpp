@@ -123,7 +123,7 @@ CString CIrcEngine::CtcpReplyFilter(const CString& sender, const CString& target
         long long nSeconds = static_cast<long long>(Now()) - IrcToLong(args);
         args.Format("%lld second%s", nSeconds, nSeconds == 1 ? "" : "s");
       }
-      ShowNotice("CTCP %s reply from %s: %s", name.c_str(), sender.c_str(), args.c_str());
+      ShowNotice("CTCP %s reply from %s: %s", name.c_str(), IrcShown(sender).c_str(), args.c_str());
       rest = text.Mid(close + 1);
     }
   } else {
@@ -198,7 +198,7 @@ void CIrcEngine::OnCtcpAction(const CtcpRow&, const CString& sender, const CStri
                               const CString& args) {
   if (args.IsEmpty()) return;
   if (!IsChannel(target) || IsShown(target, false))
-    ShowText(">>> %s %s", sender.c_str(), args.c_str());
+    ShowText(">>> %s %s", IrcShown(sender).c_str(), args.c_str());
   else
-    ShowText(">>> %s:%s %s", sender.c_str(), target.c_str(), args.c_str());
+    ShowText(">>> %s:%s %s", IrcShown(sender).c_str(), IrcShown(target).c_str(), args.c_str());
 }

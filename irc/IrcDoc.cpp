@@ -86,7 +86,7 @@ const char* SkipHyphens(const char* psz) {
 
 // Each CR LF separated line of the text with "[channel] " before it.
 CString NameChannelOnLines(const CString& text, const CString& channel) {
-  const CString prefix = "[" + channel + "] ";
+  const CString prefix = "[" + IrcShown(channel) + "] ";
   CString named;
   int start = 0;
   for (;;) {
@@ -298,6 +298,9 @@ void CIRCDoc::RouteDisplayText() {
     int t = IrcToInt(entry);
     if (t < 0) {
       if (!m_bListBound) {
+        // A listing row keeps the server's bytes for the list window, which
+        // acts on its names; shown here, each name is read on its own.
+        IrcBoundedCopy(m_szDisplay, IrcShownWords(m_szDisplay), kDisplaySize);
         RouteToWindow(0);
         continue;
       }
@@ -415,7 +418,7 @@ void CIRCDoc::FormatBoardMessage(const CString& sender) {
   const CString text = m_szDisplay;
   int blank = text.Find(' ');
   CString first = blank < 0 ? text : text.Left(blank);
-  if (first != "(" + sender + ")") return;
+  if (first != "(" + IrcShown(sender) + ")") return;
   CString rest = blank < 0 ? CString() : text.Mid(blank + 1);
   CString board = "(MSG from " + first.Mid(1, first.GetLength() - 2) + ") " + rest;
   IrcBoundedCopy(m_szDisplay, board, kDisplaySize);
@@ -490,10 +493,9 @@ BOOL CIRCDoc::PrepareWindow(int t) {
 CString CIRCDoc::GetTopicTitle(const char* pszChannel) {
   char topic[1040] = {};
   m_pEngine->GetChanTopic(pszChannel, topic, sizeof topic);
-  // Both come from the server: no control character of theirs reaches the
-  // title.
-  CString title = IrcTitleText(CString(pszChannel) + " --- " + topic);
-  return title.Left(250);
+  // Both come from the server: each is read on its own, and no control
+  // character of theirs reaches the title.
+  return IrcCutText(IrcTitleText(IrcShown(pszChannel) + " --- " + IrcShown(topic)), 250);
 }
 
 void CIRCDoc::NotifyWindow(int t, int nCode, const char* pszText) {
@@ -705,7 +707,8 @@ BOOL CIRCDoc::ReleaseFailedJoins() {
   BOOL bReleased = FALSE;
   for (int t = 1; t < kSlots; ++t) {
     Slot& slot = m_slots[t];
-    if (slot.strPendingJoin.IsEmpty() || slot.strPendingJoin.CompareNoCase(channel) != 0) continue;
+    // The line shows the channel's name as read on its own.
+    if (slot.strPendingJoin.IsEmpty() || IrcShown(slot.strPendingJoin).CompareNoCase(channel) != 0) continue;
     slot.strPendingJoin.Empty();
     bReleased = TRUE;
     if (!slot.record.m_bPending && m_pEngine) m_pEngine->FreeWindow(t);

@@ -100,7 +100,7 @@ void CIRCDoc::RouteInputLine(const char* pszLine, char** ppWords, int nWords, in
   // window, which has none, would go nowhere or somewhere else.
   if (IsSlotLeft(t) && (!bSlash || verb == "ME")) {
     CString why;
-    why.Format(AfxLoadString(IDS_IRC_LEFT_CHANNEL), GetSlotName(t).c_str());
+    why.Format(AfxLoadString(IDS_IRC_LEFT_CHANNEL), IrcShown(GetSlotName(t)).c_str());
     RefuseLine(t, why);
     return;
   }

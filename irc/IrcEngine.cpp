@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "irc/IrcText.h"
 #include "platform/ui/MessageBox.h"
@@ -18,6 +19,20 @@ CString FormatV(const char* pszFormat, va_list args) {
   CString text;
   text.FormatV(pszFormat, args);
   return text;
+}
+
+// The longest length up to n at which the text can be cut without cutting
+// a well-formed UTF-8 sequence in two (a text read whole would otherwise be
+// read as Windows-1252 for the sake of its last character).
+size_t CharBoundary(std::string_view text, size_t n) {
+  if (n >= text.size()) return text.size();
+  for (size_t k = 1; k <= 3 && k <= n; ++k) {
+    const auto c = static_cast<unsigned char>(text[n - k]);
+    if ((c & 0xC0) == 0x80) continue;
+    if (c >= 0xC0 && AfxUtf8SequenceAt(text.data() + n - k, text.size() - (n - k)) > k) return n - k;
+    break;
+  }
+  return n;
 }
 
 CString Bounded(const char* psz, int nLimit) {
@@ -69,6 +84,15 @@ void CIrcEngine::AppendBounded(std::string& buffer, const CString& text, size_t 
   buffer.append(text.c_str(), std::min(static_cast<size_t>(text.GetLength()), nLimit - buffer.size()));
 }
 
+void CIrcEngine::SetDisplay(const CString& text) {
+  m_strDisplay.assign(text.c_str(), CharBoundary(text.view(), kDisplayLimit));
+}
+
+void CIrcEngine::AppendDisplay(const CString& text) {
+  if (m_strDisplay.size() >= kDisplayLimit) return;
+  m_strDisplay.append(text.c_str(), CharBoundary(text.view(), kDisplayLimit - m_strDisplay.size()));
+}
+
 void CIrcEngine::SendToServer(const char* pszFormat, ...) {
   va_list args;
   va_start(args, pszFormat);
@@ -92,14 +116,14 @@ void CIrcEngine::AppendToServer(int nFlag, const char* pszFormat, ...) {
 void CIrcEngine::ShowText(const char* pszFormat, ...) {
   va_list args;
   va_start(args, pszFormat);
-  SetBounded(m_strDisplay, FormatV(pszFormat, args), kDisplayLimit);
+  SetDisplay(FormatV(pszFormat, args));
   va_end(args);
 }
 
 void CIrcEngine::ShowNotice(const char* pszFormat, ...) {
   va_list args;
   va_start(args, pszFormat);
-  SetBounded(m_strDisplay, "*** " + FormatV(pszFormat, args), kDisplayLimit);
+  SetDisplay("*** " + FormatV(pszFormat, args));
   va_end(args);
 }
 
@@ -109,11 +133,11 @@ void CIrcEngine::AppendText(int nFlag, const char* pszFormat, ...) {
   CString text = FormatV(pszFormat, args);
   va_end(args);
   if (nFlag == 0) {
-    SetBounded(m_strDisplay, text, kDisplayLimit);
+    SetDisplay(text);
     return;
   }
-  AppendBounded(m_strDisplay, "\r\n", kDisplayLimit);
-  AppendBounded(m_strDisplay, text, kDisplayLimit);
+  AppendDisplay("\r\n");
+  AppendDisplay(text);
 }
 
 void CIrcEngine::AppendNotice(int nFlag, const char* pszFormat, ...) {
@@ -122,11 +146,11 @@ void CIrcEngine::AppendNotice(int nFlag, const char* pszFormat, ...) {
   CString text = FormatV(pszFormat, args);
   va_end(args);
   if (nFlag == 0) {
-    SetBounded(m_strDisplay, "*** " + text, kDisplayLimit);
+    SetDisplay("*** " + text);
     return;
   }
-  if (!m_strDisplay.empty()) AppendBounded(m_strDisplay, "\r\n", kDisplayLimit);
-  AppendBounded(m_strDisplay, text, kDisplayLimit);
+  if (!m_strDisplay.empty()) AppendDisplay("\r\n");
+  AppendDisplay(text);
 }
 
 // A notice line of a list of feedback lines: the first one is a notice, the
@@ -139,7 +163,7 @@ void CIrcEngine::ShowReply(const Params& p, int i) {
   const int first = p.nBase + i;
   if (p.nTrailing <= first) {
     // No trailing parameter after p_i, or p_i is the trailing text itself.
-    ShowText("%s %s", "***", p.JoinWords(i).c_str());
+    ShowText("%s %s", "***", IrcShownWords(p.JoinWords(i)).c_str());
     return;
   }
   CString before;
@@ -147,7 +171,10 @@ void CIrcEngine::ShowReply(const Params& p, int i) {
     if (k > first) before += ' ';
     before += p.words[static_cast<size_t>(k)];
   }
-  ShowText("%s %s: %s", "***", before.c_str(), p.words[static_cast<size_t>(p.nTrailing)].c_str());
+  // The words (names mostly) each on their own; the trailing text was read
+  // whole, or is a list of names.
+  ShowText("%s %s: %s", "***", IrcShownWords(before).c_str(),
+           IrcShownWords(p.words[static_cast<size_t>(p.nTrailing)]).c_str());
 }
 
 void CIrcEngine::SetMsgId(const char* pszId) { SetBounded(m_strMsgId, CString(pszId), kMsgIdLimit); }

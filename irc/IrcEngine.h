@@ -359,6 +359,10 @@ class CIrcEngine {
   static int CopyOut(char* pDest, const std::string& source, int nSize, const char* pszMessage);
   static void SetBounded(std::string& buffer, const CString& text, size_t nLimit);
   static void AppendBounded(std::string& buffer, const CString& text, size_t nLimit);
+  // The display text, bounded as AppendBounded bounds it but never cut
+  // inside a UTF-8 character.
+  void SetDisplay(const CString& text);
+  void AppendDisplay(const CString& text);
   CString OurNick() const;
   CString ServerName() const;
   bool IsOurNick(const char* pszNick) const;

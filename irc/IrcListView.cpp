@@ -48,10 +48,12 @@ BOOL CIrcListCtrl::InitControl() {
 int CIrcListCtrl::AddLine(const char* pszText) {
   if (!m_pNodeList || !pszText) return 0;
   try {
-    const int nLength = static_cast<int>(std::strlen(pszText));
-    if (SetListText(m_pNodeList, 0, nLength, pszText, 0) != 0) return 0;
+    const CString shown = IrcShownWords(pszText);
+    if (SetListText(m_pNodeList, 0, shown.GetLength(), shown.c_str(), 0) != 0) return 0;
     if (SetListImage(m_pNodeList, 0, 0, m_nPageImage, 0) != 0) return 0;
-    return InsertRootNodes(1, m_pNodeList) == 0 ? 1 : 0;
+    if (InsertRootNodes(1, m_pNodeList) != 0) return 0;
+    m_rows.emplace_back(pszText);
+    return 1;
   } catch (const std::exception&) {
     return 0;
   } catch (CException* e) {
@@ -63,8 +65,9 @@ int CIrcListCtrl::AddLine(const char* pszText) {
 CIrcListView* CIrcListCtrl::ParentView() const { return dynamic_cast<CIrcListView*>(GetParent()); }
 
 CString CIrcListCtrl::EventRowText() {
-  const char* pszText = GetTextAtIndex(GetEventIndex());
-  CString text = pszText ? pszText : "";
+  const int nRow = GetEventIndex();
+  CString text =
+      nRow >= 0 && nRow < static_cast<int>(m_rows.size()) ? m_rows[static_cast<size_t>(nRow)] : CString();
   text.TrimRight(' ');
   return text;
 }
@@ -95,7 +98,8 @@ int CIrcListCtrl::OnNodeSelect() {
   box.ResetContent();
   CString rest = EventRowText();
   IrcTakeWord(rest);
-  for (CString nick = IrcTakeWord(rest); !nick.IsEmpty(); nick = IrcTakeWord(rest)) box.AddString(nick);
+  for (CString nick = IrcTakeWord(rest); !nick.IsEmpty(); nick = IrcTakeWord(rest))
+    box.AddString(IrcShown(nick));
   return 1;
 }
 

@@ -4,6 +4,8 @@
 // the nicknames of the clicked row. A double click (or Enter) on a row joins
 // its channel through the session document.
 
+#include <vector>
+
 #include "controls/NodeCtrl.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/ui/ListBox.h"
@@ -22,7 +24,9 @@ class CIrcListCtrl : public CNodeCtrl {
 
   BOOL InitControl() override;
   // Appends a row with the text and the page picture; 1 when it was added,
-  // 0 when the control refused it.
+  // 0 when the control refused it. The row shows each word read on its own
+  // (a name in Latin-1 beside a topic in UTF-8); joining from it uses the
+  // name's own bytes.
   int AddLine(const char* pszText);
   // Joins the channel of the row (a private one is refused).
   int OnNodeActivate() override;
@@ -31,13 +35,14 @@ class CIrcListCtrl : public CNodeCtrl {
 
  private:
   CIrcListView* ParentView() const;
-  // The event row's text, trailing blanks removed.
+  // The event row's text as the server sent it, trailing blanks removed.
   CString EventRowText();
 
   CBitmap m_bmpPage;
   int m_nPageImage = 0;
   CFont m_font;
   PCTNODELIST m_pNodeList = nullptr;  // one entry, reused for every row
+  std::vector<CString> m_rows;        // each row's text as it came, in row order
 };
 
 class CIrcListView : public CView {

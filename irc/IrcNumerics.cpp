@@ -154,7 +154,7 @@ void CIrcEngine::OnStatsUptime(const Params& p) {
   if (m_strSender.Left(name.GetLength()).CompareNoCase(name) == 0)
     ShowText("%s %s", "***", text.c_str());
   else
-    ShowText("%s %s from (%s)", "***", text.c_str(), m_strSender.c_str());
+    ShowText("%s %s from (%s)", "***", text.c_str(), IrcShown(m_strSender).c_str());
 }
 
 void CIrcEngine::OnCountReply(const Params& p) {
@@ -192,7 +192,8 @@ void CIrcEngine::OnCreationTime(const Params& p) {
     return;
   }
   SetMsgId(p[0]);
-  ShowText("%s Channel %s was created %s", "***", p[0].c_str(), IrcDateText(IrcToLong(p[1])).c_str());
+  ShowText("%s Channel %s was created %s", "***", IrcShown(p[0]).c_str(),
+           IrcDateText(IrcToLong(p[1])).c_str());
 }
 
 // RPL_TOPICWHOTIME: the channel, who set its topic, and when.
@@ -204,28 +205,30 @@ void CIrcEngine::OnTopicWhoTime(const Params& p) {
   CString setter = p[1];
   if (int bang = setter.Find('!'); bang > 0) setter = setter.Left(bang);
   SetMsgId(p[0]);
-  ShowText("%s Topic for %s set by %s on %s", "***", p[0].c_str(), setter.c_str(),
+  ShowText("%s Topic for %s set by %s on %s", "***", IrcShown(p[0]).c_str(), IrcShown(setter).c_str(),
            IrcDateText(IrcToLong(p[2])).c_str());
 }
 
 void CIrcEngine::OnInvitingReply(const Params& p) {
   if (!p.Has(1)) return;
-  ShowText("%s invites %s to %s", "***", p[0].c_str(), p[1].c_str());
+  ShowText("%s invites %s to %s", "***", IrcShown(p[0]).c_str(), IrcShown(p[1]).c_str());
   SetMsgId(p[1]);
 }
 
 void CIrcEngine::OnVersionReply(const Params& p) {
   if (p.Has(2))
-    ShowText("%s Server %s: %s %s", "***", p[1].c_str(), p[0].c_str(), p.Join(2).c_str());
+    ShowText("%s Server %s: %s %s", "***", IrcShown(p[1]).c_str(), IrcShown(p[0]).c_str(),
+             IrcShownWords(p.Join(2)).c_str());
   else
-    ShowText("%s Server %s: %s", "***", p.Join(1).c_str(), p[0].c_str());
+    ShowText("%s Server %s: %s", "***", IrcShownWords(p.Join(1)).c_str(), IrcShown(p[0]).c_str());
 }
 
 void CIrcEngine::OnLinksReply(const Params& p) {
   if (p.Has(2))
-    ShowText("%s %-20s %-20s %s", "***", p[0].c_str(), p[1].c_str(), p.Join(2).c_str());
+    ShowText("%s %-20s %-20s %s", "***", IrcShown(p[0]).c_str(), IrcShown(p[1]).c_str(),
+             IrcShownWords(p.Join(2)).c_str());
   else
-    ShowText("%s %-20s %s", "***", p[0].c_str(), p.Join(1).c_str());
+    ShowText("%s %-20s %s", "***", IrcShown(p[0]).c_str(), IrcShownWords(p.Join(1)).c_str());
 }
 
 void CIrcEngine::OnEndOfNames(const Params& p) {
@@ -260,7 +263,7 @@ void CIrcEngine::OnEndOfWhowas(const Params&) {
   if (kShowEndOfMsgs) ShowNotice("End of /WHOWAS");
 }
 
-void CIrcEngine::OnMotdLine(const Params& p) { ShowText("%s %s", "***", p.Join(0).c_str()); }
+void CIrcEngine::OnMotdLine(const Params& p) { ShowText("%s %s", "***", IrcShownWords(p.Join(0)).c_str()); }
 
 void CIrcEngine::OnYoureOper(const Params& p) {
   m_server.bOper = true;
@@ -269,7 +272,7 @@ void CIrcEngine::OnYoureOper(const Params& p) {
 }
 
 void CIrcEngine::OnMyPortIs(const Params& p) {
-  ShowText("%s %s %s", "***", p.Join(0).c_str(), OurNick().c_str());
+  ShowText("%s %s %s", "***", IrcShownWords(p.Join(0)).c_str(), IrcShown(OurNick()).c_str());
 }
 
 void CIrcEngine::OnNoLongerOper(const Params& p) {
@@ -360,22 +363,23 @@ void CIrcEngine::OnChannelModeReply(const Params& p) {
   }
   if (!channel.IsEmpty()) {
     SetMsgId(channel);
-    ShowText("%s Channel mode for %s is \"%s\"", "***", channel.c_str(), modes.c_str());
+    ShowText("%s Channel mode for %s is \"%s\"", "***", IrcShown(channel).c_str(),
+             IrcShownWords(modes).c_str());
   } else {
-    ShowText("%s Channel mode is \"%s\"", "***", modes.c_str());
+    ShowText("%s Channel mode is \"%s\"", "***", IrcShownWords(modes).c_str());
   }
 }
 
 void CIrcEngine::OnTopicReply(const Params& p) {
   if (p.Has(1) && IsChannel(p[0])) {
-    const CString topic = p.Join(1);
+    const CString topic = IrcShownWords(p.Join(1));
     SetMsgId(p[0]);
-    ShowText("%s %s's topic is: %s", "***", p[0].c_str(), topic.c_str());
+    ShowText("%s %s's topic is: %s", "***", IrcShown(p[0]).c_str(), topic.c_str());
     if (Channel* channel = FindChannel(p[0], 0)) channel->strTopic = IrcStripFormatting(topic);
     return;
   }
   SetMsgId(m_strSender);
-  ShowText("%s Topic is: %s", "***", p.Join(0).c_str());
+  ShowText("%s Topic is: %s", "***", IrcShownWords(p.Join(0)).c_str());
 }
 
 void CIrcEngine::OnNoSuchChannel(const Params& p) {
@@ -383,7 +387,7 @@ void CIrcEngine::OnNoSuchChannel(const Params& p) {
   const CString name = ServerName();
   if (m_strSender.Left(name.GetLength()).CompareNoCase(name) != 0) return;
   RemoveChannel(p[0], 0);
-  ShowText("%s %s: %s", "***", p[0].c_str(), p.Join(1).c_str());
+  ShowText("%s %s: %s", "***", IrcShown(p[0]).c_str(), IrcShownWords(p.Join(1)).c_str());
   SetStatus(IRCS_ERROR);
 }
 
@@ -410,7 +414,7 @@ void CIrcEngine::OnJoinFailure(const Params& p) {
       pszReason = "Channel mask is incorrect.";
       break;
   }
-  ShowText("%s %s: %s", "***", p[0].c_str(), pszReason);
+  ShowText("%s %s: %s", "***", IrcShown(p[0]).c_str(), pszReason);
 }
 
 bool CIrcEngine::PassesListFilter(const CString& channel, int nUsers) const {

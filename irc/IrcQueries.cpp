@@ -42,12 +42,12 @@ void CIrcEngine::RunCompletion(const Query& query) {
         AnswerIgnoring(query.strTarget, true);
       } else {
         CString text = m_bAwayStamp ? AwayStamp(query.strSaved, true) : query.strSaved;
-        ShowText("*%s* %s", record.strNick.c_str(), text.c_str());
+        ShowText("*%s* %s", IrcShown(record.strNick).c_str(), text.c_str());
       }
       break;
     case Completion::DeferredNotice:
       if (SenderCheck(query.strTarget, &userHost, IRC_IGNORE_NOTICES) != 1)
-        ShowText("-%s- %s", record.strNick.c_str(), query.strSaved.c_str());
+        ShowText("-%s- %s", IrcShown(record.strNick).c_str(), query.strSaved.c_str());
       break;
     case Completion::NotifySignOn:
       NotifyPresence(record.strNick, true);
@@ -72,7 +72,8 @@ void CIrcEngine::OnWhoisUser(const Params& p) {
     return;
   }
   m_server.bCollecting = m_server.bAwayPending = false;
-  ShowText("%s %s is %s@%s (%s)", "***", p[0].c_str(), p[1].c_str(), p[2].c_str(), fullName.c_str());
+  ShowText("%s %s is %s@%s (%s)", "***", IrcShown(p[0]).c_str(), IrcShown(p[1]).c_str(),
+           IrcShown(p[2]).c_str(), IrcShownWords(fullName).c_str());
 }
 
 void CIrcEngine::OnWhoisServer(const Params& p) {
@@ -93,7 +94,7 @@ void CIrcEngine::OnWhoisServer(const Params& p) {
     record.strServerInfo = info;
     return;
   }
-  ShowText("%s on irc via server %s (%s)", "***", server.c_str(), info.c_str());
+  ShowText("%s on irc via server %s (%s)", "***", IrcShown(server).c_str(), IrcShownWords(info).c_str());
 }
 
 void CIrcEngine::OnWhoisOperator(const Params& p) {
@@ -101,7 +102,7 @@ void CIrcEngine::OnWhoisOperator(const Params& p) {
     m_server.whois.bOper = true;
     return;
   }
-  ShowText("%s %s %s%s", "***", p[0].c_str(), p.Join(1).c_str(),
+  ShowText("%s %s %s%s", "***", IrcShown(p[0]).c_str(), IrcShownWords(p.Join(1)).c_str(),
            m_server.nVersionClass < 3 ? " (is an IRC operator)" : "");
 }
 
@@ -110,16 +111,16 @@ void CIrcEngine::OnWhoisChanOp(const Params& p) {
     m_server.whois.bChanOp = true;
     return;
   }
-  ShowText("%s %s (is a channel operator)", "***", p[0].c_str());
+  ShowText("%s %s (is a channel operator)", "***", IrcShown(p[0]).c_str());
 }
 
 void CIrcEngine::OnWhoisIdle(const Params& p) {
   if (m_server.bCollecting) return;
   int nSeconds = IrcToInt(p[1]);
   if (nSeconds < 60)
-    ShowText("%s %s has been idle %d %ss", "***", p[0].c_str(), nSeconds, "second");
+    ShowText("%s %s has been idle %d %ss", "***", IrcShown(p[0]).c_str(), nSeconds, "second");
   else
-    ShowText("%s %s has been idle %d %ss", "***", p[0].c_str(), nSeconds / 60, "minute");
+    ShowText("%s %s has been idle %d %ss", "***", IrcShown(p[0]).c_str(), nSeconds / 60, "minute");
 }
 
 void CIrcEngine::OnWhoisChannels(const Params& p) {
@@ -129,7 +130,7 @@ void CIrcEngine::OnWhoisChannels(const Params& p) {
     record.strChannels += channels;
     return;
   }
-  ShowText("%s on channels: %s", "***", channels.c_str());
+  ShowText("%s on channels: %s", "***", IrcShownWords(channels).c_str());
 }
 
 void CIrcEngine::OnAwayReply(const Params& p) {
@@ -137,7 +138,7 @@ void CIrcEngine::OnAwayReply(const Params& p) {
   if (m_server.bAwayPending && m_server.whois.strNick == p[0]) {
     m_server.whois.strAway = away;
   } else {
-    ShowText("%s %s is away: %s", "***", p[0].c_str(), away.c_str());
+    ShowText("%s %s is away: %s", "***", IrcShown(p[0]).c_str(), IrcShownWords(away).c_str());
   }
   m_server.bAwayPending = false;
 }
@@ -161,13 +162,13 @@ void CIrcEngine::OnWhoisEnd(const Params& p) {
 void CIrcEngine::OnWhowasUser(const Params& p) {
   m_server.bCollecting = false;
   if (!p.Has(4)) return;
-  const char* channel = p[3][0] == '*' ? "*private*" : p[3].c_str();
-  ShowText("%s %s was %s@%s (%s) on channel %s", "***", p[0].c_str(), p[1].c_str(), p[2].c_str(),
-           p.Join(4).c_str(), channel);
+  const CString channel = p[3][0] == '*' ? CString("*private*") : IrcShown(p[3]);
+  ShowText("%s %s was %s@%s (%s) on channel %s", "***", IrcShown(p[0]).c_str(), IrcShown(p[1]).c_str(),
+           IrcShown(p[2]).c_str(), IrcShownWords(p.Join(4)).c_str(), channel.c_str());
 }
 
 void CIrcEngine::OnNoSuchNick(const Params& p) {
-  ShowText("%s %s: %s", "***", p[0].c_str(), p.Join(1).c_str());
+  ShowText("%s %s: %s", "***", IrcShown(p[0]).c_str(), IrcShownWords(p.Join(1)).c_str());
   // A nick that is not on IRC gets no 318; without this its query would
   // stay at the head and hold up every later one.
   if (HeadIsWhoisFor(p[0])) {

@@ -55,7 +55,8 @@ void CIrcEngine::DispatchServerLine(const Params& split) {
   // The text a line carries (a message, a topic, a reason) is read whole,
   // one way, as the program holds text: a client that writes Latin-1 is
   // shown, quoted and logged with its own characters. Names stay the bytes
-  // the server knows them by.
+  // the server knows them by; a line that shows one reads it on its own
+  // (IrcShown), so that neither garbles the other.
   // A numeric reply's trailing parameter is text (a topic, a real name, an
   // away message, a line of the MOTD) but for the lists of names.
   const int nNumeric = IrcToInt(verb);
@@ -101,11 +102,11 @@ void CIrcEngine::DispatchServerLine(const Params& split) {
   else if (verb == "KILL")
     OnServerKill(p);
   else if (verb == "ERROR" || verb == "ERROR:") {
-    ShowNotice("%s", m_strLine.c_str());
+    ShowNotice("%s", IrcShown(m_strLine).c_str());
     SetStatus(IRCS_ERROR);
     SetMsgId("-6");
   } else {
-    ShowNotice("Unknown server message: %s", m_strLine.c_str());
+    ShowNotice("Unknown server message: %s", IrcShown(m_strLine).c_str());
   }
 }
 
@@ -155,10 +156,11 @@ void CIrcEngine::OnServerJoin(const Params& p) {
   const CString channel = p[0];
   const bool bOwn = IsOurNick(m_strSender);
   const bool bShow = SenderIgnored(IRC_IGNORE_CRAP) != 1;
+  const CString sender = IrcShown(m_strSender);
   if (channel == "0") {
     CString left = FirstNonHashChannel(0);
     if (left.IsEmpty()) return;
-    if (bShow) ShowNotice("%s has left %s", m_strSender.c_str(), left.c_str());
+    if (bShow) ShowNotice("%s has left %s", sender.c_str(), IrcShown(left).c_str());
     SetMsgId(left);
     if (bOwn)
       RemoveChannel(left, 0);
@@ -184,7 +186,7 @@ void CIrcEngine::OnServerJoin(const Params& p) {
   } else {
     AddNick(channel, m_strSender, 0);
   }
-  if (bShow) ShowNotice("%s has joined %s", m_strSender.c_str(), channel.c_str());
+  if (bShow) ShowNotice("%s has joined %s", sender.c_str(), IrcShown(channel).c_str());
 }
 
 void CIrcEngine::OnServerPart(const Params& p) {
@@ -192,11 +194,12 @@ void CIrcEngine::OnServerPart(const Params& p) {
   const CString channel = p[0];
   SetStatus(IRCS_PART);
   SetMsgId(channel);
+  const CString sender = IrcShown(m_strSender), shownChannel = IrcShown(channel);
   if (SenderIgnored(IRC_IGNORE_CRAP) == 1) {
   } else if (p.Has(1) && !p.Join(1).IsEmpty()) {
-    ShowNotice("%s has left %s (%s)", m_strSender.c_str(), channel.c_str(), p.Join(1).c_str());
+    ShowNotice("%s has left %s (%s)", sender.c_str(), shownChannel.c_str(), IrcShownWords(p.Join(1)).c_str());
   } else {
-    ShowNotice("%s has left %s", m_strSender.c_str(), channel.c_str());
+    ShowNotice("%s has left %s", sender.c_str(), shownChannel.c_str());
   }
   if (IsOurNick(m_strSender))
     RemoveChannel(channel, 0);
@@ -233,7 +236,8 @@ void CIrcEngine::OnPrivmsg(const Params& p) {
     QueueQuery(QUERY_WHOIS, m_strSender, Completion::DeferredMessage, plain);
     return;
   }
-  const char* sender = m_strSender.c_str();
+  const CString shownSender = IrcShown(m_strSender), shownTarget = IrcShown(target);
+  const char* sender = shownSender.c_str();
   switch (kind) {
     case Kind::Private: {
       m_strLastSender = m_strSender;
@@ -243,16 +247,16 @@ void CIrcEngine::OnPrivmsg(const Params& p) {
       break;
     }
     case Kind::Other:
-      ShowText("%s(NOTICE from %s to %s)%s %s", "", sender, target.c_str(), "", plain.c_str());
+      ShowText("%s(NOTICE from %s to %s)%s %s", "", sender, shownTarget.c_str(), "", plain.c_str());
       break;
     case Kind::Displayed:
       ShowText("%s(%s)%s %s", "", sender, "", plain.c_str());
       break;
     case Kind::Outside:
-      ShowText("%s(MSG from %s to %s)%s %s", "", sender, target.c_str(), "", plain.c_str());
+      ShowText("%s(MSG from %s to %s)%s %s", "", sender, shownTarget.c_str(), "", plain.c_str());
       break;
     case Kind::Background:
-      ShowText("%s(%s:%s)%s %s", "", sender, target.c_str(), "", plain.c_str());
+      ShowText("%s(%s:%s)%s %s", "", sender, shownTarget.c_str(), "", plain.c_str());
       break;
   }
 }
@@ -262,7 +266,7 @@ void CIrcEngine::OnNotice(const Params& p) {
   const CString target = p[0];
   if (p.nTrailing == p.nBase) {
     // "NOTICE :text": no target, the text alone.
-    ShowText("%s", target.c_str());
+    ShowText("%s", IrcShown(target).c_str());
     return;
   }
   if (!p.Has(1)) return;
@@ -291,12 +295,13 @@ void CIrcEngine::OnNotice(const Params& p) {
     return;
   }
   if (bChannel) {
-    ShowText("%s(NOTICE from %s to %s)%s %s", "", m_strSender.c_str(), target.c_str(), "", plain.c_str());
+    ShowText("%s(NOTICE from %s to %s)%s %s", "", IrcShown(m_strSender).c_str(), IrcShown(target).c_str(), "",
+             plain.c_str());
   } else {
     // Written as the deferred notice is, so that a notice never looks like
     // a message typed to us.
     SetStatus(IRCS_PRIVATE);
-    ShowText("-%s- %s", m_strSender.c_str(), plain.c_str());
+    ShowText("-%s- %s", IrcShown(m_strSender).c_str(), plain.c_str());
   }
 }
 
@@ -324,7 +329,7 @@ void CIrcEngine::OnNote(const CString& text) {
   if (SenderCheck(nick, &userHost, IRC_IGNORE_NOTES) == 1) return;
   ShowText("(NOTE FROM %s (%s)) %s", nick.c_str(), userHost.c_str(), number.c_str());
   AppendText(1, "It was queued %s from server %s", IrcDateText(static_cast<time_t>(IrcToLong(when))).c_str(),
-             m_strSender.c_str());
+             IrcShown(m_strSender).c_str());
   AppendText(1, "%s(%s)%s %s", "", nick.c_str(), "", message.c_str());
 }
 
@@ -335,7 +340,8 @@ void CIrcEngine::OnServerQuit(const Params& p) {
     for (const auto& channel : m_channels)
       if (channel->nServer == 0 && channel->nicks.Find(m_strSender))
         m_strQuitChannels += channel->strName + " ";
-    if (!m_strQuitChannels.IsEmpty()) ShowNotice("%s has quit IRC (%s)", m_strSender.c_str(), reason.c_str());
+    if (!m_strQuitChannels.IsEmpty())
+      ShowNotice("%s has quit IRC (%s)", IrcShown(m_strSender).c_str(), reason.c_str());
   }
   RemoveNick(nullptr, m_strSender, 0);
   SetStatus(IRCS_QUIT);
@@ -361,7 +367,8 @@ void CIrcEngine::OnServerNick(const Params& p) {
       partners.Replace(',', ' ');
       if (IrcWordInList(partners, oldNick)) bKnown = true;
     }
-    if (bKnown) ShowNotice("%s has changed nickname to %s", oldNick.c_str(), newNick.c_str());
+    if (bKnown)
+      ShowNotice("%s has changed nickname to %s", IrcShown(oldNick).c_str(), IrcShown(newNick).c_str());
   }
   RenameNick(oldNick, newNick, 0);
   RenameQueryNick(oldNick, newNick);
@@ -374,17 +381,18 @@ void CIrcEngine::OnServerNick(const Params& p) {
 void CIrcEngine::OnServerKill(const Params& p) {
   if (!p.Has(0)) return;
   const CString victim = p[0];
-  const CString reason = p.Has(1) ? p.Join(1) : CString("?");
+  const CString reason = p.Has(1) ? IrcShown(p.Join(1)) : CString("?");
   if (IsOurNick(victim)) {
     SetMsgId("0");
-    ShowNotice("You have been killed by %s (%s)", m_strSender.c_str(), reason.c_str());
+    ShowNotice("You have been killed by %s (%s)", IrcShown(m_strSender).c_str(), reason.c_str());
     return;
   }
   m_strQuitChannels.Empty();
   for (const auto& channel : m_channels)
     if (channel->nServer == 0 && channel->nicks.Find(victim)) m_strQuitChannels += channel->strName + " ";
   if (!m_strQuitChannels.IsEmpty())
-    ShowNotice("%s has been killed by %s (%s)", victim.c_str(), m_strSender.c_str(), reason.c_str());
+    ShowNotice("%s has been killed by %s (%s)", IrcShown(victim).c_str(), IrcShown(m_strSender).c_str(),
+               reason.c_str());
   RemoveNick(nullptr, victim, 0);
   SetStatus(IRCS_QUIT);
 }
@@ -394,23 +402,25 @@ void CIrcEngine::OnServerKick(const Params& p) {
   const CString channel = p[0];
   const CString nick = p[1];
   const CString reason = p.Join(2);
-  const char* kicker = m_strSender.c_str();
+  const CString shownKicker = IrcShown(m_strSender), shownChannel = IrcShown(channel);
+  const char* kicker = shownKicker.c_str();
   SetMsgId(channel);
   if (IsOurNick(nick)) {
     SetStatus(IRCS_KICKED);
     RemoveChannel(channel, 0);
     if (p.Has(2))
-      ShowNotice("You have been kicked off %s by %s: %s", channel.c_str(), kicker, reason.c_str());
+      ShowNotice("You have been kicked off %s by %s: %s", shownChannel.c_str(), kicker, reason.c_str());
     else
-      ShowNotice("You have been kicked off %s by %s", channel.c_str(), kicker);
+      ShowNotice("You have been kicked off %s by %s", shownChannel.c_str(), kicker);
     return;
   }
   SetStatus(IRCS_KICK);
   RemoveNick(channel, nick, 0);
   if (p.Has(2))
-    ShowNotice("%s has been kicked off %s by %s: %s", nick.c_str(), channel.c_str(), kicker, reason.c_str());
+    ShowNotice("%s has been kicked off %s by %s: %s", IrcShown(nick).c_str(), shownChannel.c_str(), kicker,
+               reason.c_str());
   else
-    ShowNotice("%s has been kicked off %s by %s", nick.c_str(), channel.c_str(), kicker);
+    ShowNotice("%s has been kicked off %s by %s", IrcShown(nick).c_str(), shownChannel.c_str(), kicker);
 }
 
 void CIrcEngine::OnServerInvite(const Params& p) {
@@ -421,7 +431,7 @@ void CIrcEngine::OnServerInvite(const Params& p) {
   }
   if (!p.Has(0) || !p.Has(1) || NeedsUserHost(IRC_IGNORE_INVITES, nResult)) return;
   const CString channel = p[1];
-  ShowNotice("%s%s%s invites you to %s", "", m_strSender.c_str(), "", channel.c_str());
+  ShowNotice("%s%s%s invites you to %s", "", IrcShown(m_strSender).c_str(), "", IrcShown(channel).c_str());
   m_strInvited = channel;
   m_strLastSender = m_strSender;
   SetStatus(IRCS_INVITED);
@@ -432,13 +442,14 @@ void CIrcEngine::OnServerTopic(const Params& p) {
   SetStatus(IRCS_TOPIC_CHANGED);
   if (p.Has(1)) {
     const CString channel = p[0];
-    const CString topic = p.Join(1);
-    ShowNotice("The topic on %s has been changed to \"%s\" by %s", channel.c_str(), topic.c_str(),
-               m_strSender.c_str());
+    const CString topic = IrcShownWords(p.Join(1));
+    ShowNotice("The topic on %s has been changed to \"%s\" by %s", IrcShown(channel).c_str(), topic.c_str(),
+               IrcShown(m_strSender).c_str());
     if (Channel* record = FindChannel(channel, 0)) record->strTopic = IrcStripFormatting(topic);
     SetMsgId(channel);
   } else if (p.Has(0)) {
-    ShowNotice("The topic has been changed to \"%s\" by %s", p[0].c_str(), m_strSender.c_str());
+    ShowNotice("The topic has been changed to \"%s\" by %s", IrcShown(p[0]).c_str(),
+               IrcShown(m_strSender).c_str());
     SetMsgId(m_strSender);
   }
 }
@@ -448,16 +459,20 @@ void CIrcEngine::OnServerMode(const Params& p) {
   const CString target = p[0];
   const CString modes = p.JoinWords(1);
   const bool bShow = SenderIgnored(IRC_IGNORE_CRAP) != 1;
+  const CString shownTarget = IrcShown(target), shownSender = IrcShown(m_strSender);
+  const CString shownModes = IrcShownWords(modes);
   if (!IsChannel(target)) {
     SetMsgId("0");
     SetStatus(IRCS_USER_MODE);
     if (bShow)
-      ShowNotice("User mode change for %s by %s: \"%s\"", target.c_str(), m_strSender.c_str(), modes.c_str());
+      ShowNotice("User mode change for %s by %s: \"%s\"", shownTarget.c_str(), shownSender.c_str(),
+                 shownModes.c_str());
     ApplyUserModes(modes);
     return;
   }
   if (bShow)
-    ShowNotice("Channel mode change on %s by %s: \"%s\"", target.c_str(), m_strSender.c_str(), modes.c_str());
+    ShowNotice("Channel mode change on %s by %s: \"%s\"", shownTarget.c_str(), shownSender.c_str(),
+               shownModes.c_str());
   SetStatus(IRCS_MODE);
   CString parameters = modes;
   const CString letters = IrcTakeWord(parameters);

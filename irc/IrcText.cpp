@@ -264,6 +264,33 @@ CString IrcStripFormatting(const CString& text) {
   return CString(copy.c_str());
 }
 
+CString IrcShown(const CString& piece) { return CString(AfxTextToUtf8(piece.view())); }
+
+CString IrcShownWords(const CString& words) {
+  const std::string_view bytes = words.view();
+  std::string out;
+  out.reserve(bytes.size());
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t end = bytes.find_first_of(" \t,", start);
+    if (end == std::string_view::npos) end = bytes.size();
+    out += AfxTextToUtf8(bytes.substr(start, end - start));
+    if (end < bytes.size()) out += bytes[end];
+    start = end + 1;
+  }
+  return CString(out.c_str());
+}
+
+CString IrcCutText(const CString& text, int nMax) {
+  const std::string_view bytes = text.view();
+  size_t at = 0;
+  for (int n = 0; n < nMax && at < bytes.size(); ++n) {
+    const size_t len = AfxUtf8SequenceAt(bytes.data() + at, bytes.size() - at);
+    at += len ? len : 1;
+  }
+  return CString(std::string(bytes.substr(0, at)).c_str());
+}
+
 CString IrcTitleText(const CString& text) {
   // Read as the pane reads the text (UTF-8 when all of it is, else
   // Windows-1252), then C0, DEL and C1 controls each become '?'.

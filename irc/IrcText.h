@@ -85,6 +85,17 @@ void IrcCleanText(char* text);
 // in place.
 void IrcStripFormatting(char* text);
 CString IrcStripFormatting(const CString& text);
+// A piece of a server line (a nick, a channel, a host, a text) as the
+// windows show it: read on its own, as UTF-8 when all of it is, else as
+// Windows-1252, so that a Latin-1 name joined to a UTF-8 text garbles
+// neither. What is sent to the server keeps the piece's own bytes.
+CString IrcShown(const CString& piece);
+// Names separated by blanks, tabs or commas (a list of nicks or channels, a
+// mode change with its nicks, a listing row), each read on its own. A text read whole
+// before stays as it is.
+CString IrcShownWords(const CString& words);
+// The text cut to its first nMax characters (UTF-8), never inside one.
+CString IrcCutText(const CString& text, int nMax);
 // Outside text made fit for a window title or a status line, read as the
 // pane reads it (UTF-8 when all of it is, else Windows-1252): formatting
 // codes removed, every other control character (C0, DEL, C1) replaced by

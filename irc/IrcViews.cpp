@@ -8,6 +8,7 @@
 #include "irc/IrcEngine.h"
 #include "irc/IrcEvents.h"
 #include "irc/IrcMDIChildWnd.h"
+#include "platform/core/Charset.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Window.h"
 #include "platform/ui/Edit.h"
@@ -208,7 +209,10 @@ void CIRCDisplayView::ApplyFont() {
 
 int CIRCDisplayView::AddText(const char* pszText) {
   if (!m_bHeld) return CIRCEditView::AddText(pszText);
-  m_strPending += pszText ? pszText : "";
+  // Each text is read on its own before the held ones are joined: the pane
+  // reads what it is given whole, and one Latin-1 line among UTF-8 ones
+  // would garble them all.
+  m_strPending += CString(AfxTextToUtf8(pszText ? pszText : ""));
   if (m_strPending.GetLength() > kHoldLimit) ReleaseHeldText();
   return 1;
 }

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "net/Url.h"
+#include "platform/core/Charset.h"
 #include "shell/FtpLinkSession.h"
 
 namespace {
@@ -12,7 +15,21 @@ namespace {
 constexpr int kFtpNameColumn = 24;
 constexpr int kDefaultGopherPort = 70;
 
-void AppendText(CString& out, const CString& text) { AppendHtmlText(out, text.c_str(), text.GetLength()); }
+// A name or text from the server, read on its own (UTF-8 when all of it is,
+// else Windows-1252) before it joins the page: the page is UTF-8 whatever
+// each name is written in, so that a Latin-1 name garbles no UTF-8 one.
+void AppendText(CString& out, const CString& text) {
+  const std::string shown = AfxTextToUtf8(text.view());
+  AppendHtmlText(out, shown.data(), shown.size());
+}
+
+// The characters the name shows as, as the listing's column counts them.
+int ShownLength(const CString& name) {
+  int n = 0;
+  for (const char c : AfxTextToUtf8(name.view()))
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+  return n;
+}
 
 void AppendPercent(CString& out, unsigned char ch) {
   static const char kHex[] = "0123456789ABCDEF";
@@ -117,9 +134,10 @@ void AppendHtmlText(CString& out, const char* pszText, size_t nLength) {
 }
 
 void AppendLinkText(CString& out, const char* pszText, size_t nLength, bool bPercent) {
+  const bool bUtf8 = AfxIsUtf8(std::string_view(pszText, nLength));
   for (size_t i = 0; i < nLength; ++i) {
     const auto ch = static_cast<unsigned char>(pszText[i]);
-    const bool bEscape = ch == '"' || ch == '<' || ch == '>' || ch == 0 ||
+    const bool bEscape = ch == '"' || ch == '<' || ch == '>' || ch == 0 || (!bUtf8 && ch >= 0x80) ||
                          (bPercent && (ch == '%' || ch == '#' || ch <= ' ' || ch == 0x7F));
     if (bEscape) {
       AppendPercent(out, ch);
@@ -197,7 +215,7 @@ CString MakeFtpListingPage(const CString& directory, int nEntries,
                  : "<IMG ALIGN=absbottom BORDER=0 HSPACE=3 SRC=\"";
     out += bFile ? kWebFileImage : kWebDirImage;
     out += "\">";
-    AppendPadded(out, nameText, e.m_strName.GetLength() + 4);
+    AppendPadded(out, nameText, ShownLength(e.m_strName) + 4);
     if (bFile) {
       out += "</A>";
       AppendText(out, e.m_strLine);

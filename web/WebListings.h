@@ -8,6 +8,9 @@
 // selectors, hosts) is escaped before it goes into the page: text as HTML
 // text, links so that no quote or angle bracket can end the attribute they
 // stand in. A server can name its files anything; it cannot add markup.
+// Each name or text is read on its own (UTF-8 when all of it is, else
+// Windows-1252), so that the page is UTF-8 and a folder of Latin-1 and
+// UTF-8 names shows each with its own characters.
 
 #include <functional>
 
@@ -31,10 +34,12 @@ inline constexpr int kMostListedItems = 5000;
 // & < > and " as character references.
 void AppendHtmlText(CString& out, const char* pszText, size_t nLength);
 // A link for an attribute value in double quotes: the quote and < > become
-// %XX, "&" becomes "&amp;". bPercent also escapes "%", "#", blanks and
-// control bytes, for addresses whose path is %XX-decoded once before it is
-// asked for (gopher's and ftp's): the decoded path is then the original, and
-// "#" does not start an anchor.
+// %XX, and so do the bytes of 0x80 and above of a link that is not UTF-8
+// (the page is UTF-8; decoded, they are the server's bytes again); "&"
+// becomes "&amp;". bPercent also escapes "%", "#", blanks and control
+// bytes, for addresses whose path is %XX-decoded once before it is asked
+// for (gopher's and ftp's): the decoded path is then the original, and "#"
+// does not start an anchor.
 void AppendLinkText(CString& out, const char* pszText, size_t nLength, bool bPercent);
 
 // The listing page of the directory (as the server names it, decoded): a

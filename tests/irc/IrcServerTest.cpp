@@ -374,3 +374,96 @@ TEST(IrcServerLines, NoticesOfTheServerBeforeItIdentifiedItself) {
   EXPECT_EQ(h.Server(":irc.example.net NOTICE * :*** Looking up your hostname"),
             (Out{"", "*** Looking up your hostname", "irc.example.net", 0, 0, "0"}));
 }
+
+// In a channel whose name is Latin-1, with a member whose nick is Latin-1
+// and one whose nick is UTF-8, each piece of a line shown (a name, a text)
+// is read on its own before it is joined: Latin-1 and UTF-8 texts beside
+// either name show their own characters. What goes to the server keeps each
+// name's own bytes.
+TEST(IrcServerLines, EachNameIsReadOnItsOwnBesideTheText) {
+  const struct {
+    const char* before;  // a server line first, or null
+    const char* line;    // a server line, or typed in the channel's window ("/...")
+    const char* shown;   // in UTF-8
+    const char* sent;    // what goes to the server, or null when not looked at
+  } rows[] = {
+      {nullptr, ":J\xfcrgen!j@h PRIVMSG #caf\xe9 :D\xe9j\xe0 vu", "(J\xc3\xbcrgen) D\xc3\xa9j\xc3\xa0 vu",
+       nullptr},
+      {nullptr, ":J\xfcrgen!j@h PRIVMSG #caf\xe9 :Gr\xc3\xbc\xc3\x9f dich",
+       "(J\xc3\xbcrgen) Gr\xc3\xbc\xc3\x9f dich", nullptr},
+      {nullptr, ":Zo\xc3\xab!z@h PRIVMSG #caf\xe9 :Th\xe8me", "(Zo\xc3\xab) Th\xc3\xa8me", nullptr},
+      {nullptr, ":J\xfcrgen!j@h PRIVMSG #other :caf\xc3\xa9",
+       "(MSG from J\xc3\xbcrgen to #other) caf\xc3\xa9", nullptr},
+      {nullptr,
+       ":J\xfcrgen!j@h PRIVMSG wendy :\xe7"
+       "a va?",
+       "(J\xc3\xbcrgen) \xc3\xa7"
+       "a va?",
+       nullptr},
+      {nullptr, ":J\xfcrgen!j@h NOTICE wendy :caf\xc3\xa9", "-J\xc3\xbcrgen- caf\xc3\xa9", nullptr},
+      {nullptr,
+       ":J\xfcrgen!j@h PRIVMSG #caf\xe9 :\001"
+       "ACTION sourit \xe0 tous\001",
+       ">>> J\xc3\xbcrgen sourit \xc3\xa0 tous", nullptr},
+      {nullptr, ":J\xfcrgen!j@h NOTICE wendy :\001VERSION caf\xc3\xa9 1.0\001",
+       "*** CTCP VERSION reply from J\xc3\xbcrgen: caf\xc3\xa9 1.0", nullptr},
+      {nullptr, ":J\xfcrgen!j@h TOPIC #caf\xe9 :Th\xe8me \xe9t\xe9",
+       "*** The topic on #caf\xc3\xa9 has been changed to \"Th\xc3\xa8me \xc3\xa9t\xc3\xa9\" by "
+       "J\xc3\xbcrgen",
+       nullptr},
+      {nullptr, ":irc.example.net 332 wendy #caf\xe9 :Th\xc3\xa8me \xc3\xa9t\xc3\xa9",
+       "*** #caf\xc3\xa9's topic is: Th\xc3\xa8me \xc3\xa9t\xc3\xa9", nullptr},
+      {nullptr, ":J\xfcrgen!j@h PART #caf\xe9 :\xe0 demain",
+       "*** J\xc3\xbcrgen has left #caf\xc3\xa9 (\xc3\xa0 demain)", nullptr},
+      {nullptr, ":J\xfcrgen!j@h QUIT :adi\xc3\xb3s", "*** J\xc3\xbcrgen has quit IRC (adi\xc3\xb3s)",
+       nullptr},
+      {nullptr, ":J\xfcrgen!j@h KICK #caf\xe9 Zo\xc3\xab :d\xe9sol\xe9",
+       "*** Zo\xc3\xab has been kicked off #caf\xc3\xa9 by J\xc3\xbcrgen: d\xc3\xa9sol\xc3\xa9", nullptr},
+      {nullptr, ":Zo\xc3\xab!z@h JOIN #caf\xe9", "*** Zo\xc3\xab has joined #caf\xc3\xa9", nullptr},
+      {nullptr, ":J\xfcrgen!j@h NICK J\xc3\xb6rg", "*** J\xc3\xbcrgen has changed nickname to J\xc3\xb6rg",
+       nullptr},
+      {nullptr, ":J\xfcrgen!j@h MODE #caf\xe9 +o Zo\xc3\xab",
+       "*** Channel mode change on #caf\xc3\xa9 by J\xc3\xbcrgen: \"+o Zo\xc3\xab\"", nullptr},
+      {nullptr, ":J\xfcrgen!j@h INVITE wendy :#caf\xc3\xa9", "*** J\xc3\xbcrgen invites you to #caf\xc3\xa9",
+       nullptr},
+      {nullptr, ":irc.example.net 311 wendy J\xfcrgen j h * :J\xc3\xbcrgen M\xc3\xbcller",
+       "*** J\xc3\xbcrgen is j@h (J\xc3\xbcrgen M\xc3\xbcller)", nullptr},
+      {nullptr, ":irc.example.net 319 wendy J\xfcrgen :@#caf\xe9 #caf\xc3\xa9",
+       "*** on channels: @#caf\xc3\xa9 #caf\xc3\xa9", nullptr},
+      {nullptr, ":irc.example.net 301 wendy J\xfcrgen :en pause caf\xc3\xa9",
+       "*** J\xc3\xbcrgen is away: en pause caf\xc3\xa9", nullptr},
+      {nullptr, ":irc.example.net 404 wendy #caf\xe9 :Envoi impossible (r\xc3\xa9serv\xc3\xa9)",
+       "*** #caf\xc3\xa9: Envoi impossible (r\xc3\xa9serv\xc3\xa9)", nullptr},
+      // Said to the one who wrote last, and to the window's channel.
+      {":J\xfcrgen!j@h PRIVMSG wendy :salut", "/msg , Gr\xc3\xbc\xc3\x9f dich",
+       "<MSG to J\xc3\xbcrgen> Gr\xc3\xbc\xc3\x9f dich", "PRIVMSG J\xfcrgen :Gr\xc3\xbc\xc3\x9f dich"},
+      {nullptr,
+       "/me l\xc3\xa4"
+       "chelt",
+       "* Describe> wendy l\xc3\xa4"
+       "chelt",
+       "PRIVMSG #caf\xe9 :\001"
+       "ACTION l\xc3\xa4"
+       "chelt\001"},
+  };
+  for (const auto& row : rows) {
+    Harness h;
+    h.Register();
+    h.JoinChannel("#caf\xe9", 1, "@J\xfcrgen Zo\xc3\xab");
+    if (row.before) h.Server(row.before);
+    const Out out = row.line[0] == '/' ? h.Type(row.line, 1) : h.Server(row.line);
+    EXPECT_EQ(out.show, row.shown) << irctest::Show(row.line);
+    if (row.sent) {
+      EXPECT_EQ(out.cmd, row.sent) << irctest::Show(row.line);
+    }
+  }
+  // A line that grows past the display text's bound in UTF-8 is cut between
+  // two characters, not inside the last one.
+  Harness h;
+  h.Register();
+  h.JoinChannel("#caf\xe9", 1, "@J\xfcrgen");
+  const Out out = h.Server(":J\xfcrgen!j@h PRIVMSG #caf\xe9 :" + std::string(400, '\x97'));
+  std::string dashes;
+  for (int i = 0; i < 337; ++i) dashes += "\xe2\x80\x94";
+  EXPECT_EQ(out.show, "(J\xc3\xbcrgen) " + dashes);
+}

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "ftp/FtpApiWnd.h"
 #include "html/TextElement.h"
 #include "net/GopherClient.h"
+#include "platform/core/Charset.h"
 #include "platform/gdi/CommonDialogs.h"
 #include "platform/ui/WinApp.h"
 #include "shell/FileKind.h"
@@ -115,6 +117,67 @@ TEST(WebListingPageTest, GopherMenuLines) {
                        "color=#0000FF>Gopher Menu (h)</FONT></H3>\n<h4><FONT color=#000000>(Directory: "
                        "\"/\")</font></h4>\n<PRE>"))
       << page;
+}
+
+// Names and folders in Latin-1 and in UTF-8: the page is UTF-8, each name
+// read on its own; a link that is not UTF-8 has its high bytes as %XX (the
+// server's bytes once decoded), one that is keeps its characters; the
+// details stand in the column the names' characters leave.
+TEST(WebListingPageTest, EachNameIsReadOnItsOwnAndLinkedByItsOwnBytes) {
+  const struct {
+    const char* dir;
+    const char* name;
+    const char* heading;  // in UTF-8
+    const char* link;
+    const char* shown;  // in UTF-8
+  } cases[] = {
+      {"/pub/", "caf\xe9.txt", "/pub/", "/pub/caf%E9.txt", "caf\xc3\xa9.txt"},
+      {"/pub/",
+       "Gr\xc3\xbc\xc3\x9f"
+       "e.txt",
+       "/pub/",
+       "/pub/Gr\xc3\xbc\xc3\x9f"
+       "e.txt",
+       "Gr\xc3\xbc\xc3\x9f"
+       "e.txt"},
+      {"/d\xe9p\xf4t/", "\xc3\xa9t\xc3\xa9.txt", "/d\xc3\xa9p\xc3\xb4t/", "/d%E9p%F4t/%C3%A9t%C3%A9.txt",
+       "\xc3\xa9t\xc3\xa9.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string page = Listing(c.dir, {Entry(1, c.name)});
+    EXPECT_TRUE(AfxIsUtf8(page)) << page;
+    EXPECT_TRUE(Contains(page, std::string("<Title>Listing of ") + c.heading + "</Title>")) << page;
+    EXPECT_TRUE(Contains(page, std::string("Current directory is ") + c.heading + "<")) << page;
+    EXPECT_TRUE(Contains(page, std::string("<A HREF=\"") + c.link + "\" $TYPE=\"2\">")) << page;
+    // The row as shown: the name, blanks to the column, the details.
+    const std::string row = std::string(c.shown) + "</A>";
+    const size_t at = page.find("\">" + row);
+    ASSERT_NE(at, std::string::npos) << page;
+    size_t blanks = 0;
+    while (page[at + 2 + row.size() + blanks] == ' ') ++blanks;
+    size_t chars = 0;
+    for (const char* p = c.shown; *p; ++p) chars += (static_cast<unsigned char>(*p) & 0xC0) != 0x80;
+    EXPECT_EQ(chars + blanks, 20u) << page;
+  }
+  // A gopher menu: the directory and each display text read on their own.
+  const std::string reply =
+      "0Caf\xe9\t/caf\xe9\th\t70\r\n0Gr\xc3\xbc\xc3\x9f"
+      "e\t/gr\xc3\xbc\xc3\x9f"
+      "e\th\t70\r\n.\r\n";
+  const std::string menu = MakeGopherMenuPage("h", "/d\xe9p\xf4t", reply.data(), reply.size()).str();
+  EXPECT_TRUE(AfxIsUtf8(menu)) << menu;
+  EXPECT_TRUE(Contains(menu, "(Directory: \"/d\xc3\xa9p\xc3\xb4t\")")) << menu;
+  EXPECT_TRUE(Contains(menu, "HREF=\"gopher://h:70/0/caf%E9\"")) << menu;
+  EXPECT_TRUE(Contains(menu, "\">Caf\xc3\xa9</A>")) << menu;
+  EXPECT_TRUE(Contains(menu,
+                       "HREF=\"gopher://h:70/0/gr\xc3\xbc\xc3\x9f"
+                       "e\""))
+      << menu;
+  EXPECT_TRUE(Contains(menu,
+                       "\">Gr\xc3\xbc\xc3\x9f"
+                       "e</A>"))
+      << menu;
 }
 
 class WebListingsTest : public WebWindowTest {
@@ -225,6 +288,67 @@ TEST_F(WebListingsTest, EachNameOfAnFtpListingIsAskedForAsTheServerWroteIt) {
     EXPECT_TRUE(Messages().empty()) << Messages().front();
     w.frame->SendMessage(WM_CLOSE);
   }
+  ShellServices().createFtpLinkSession = nullptr;
+  ShellServices().getFileKind = nullptr;
+  ShellServices().openFile = nullptr;
+}
+
+// A folder holding names in Latin-1 beside names in UTF-8: each name is
+// read on its own before it goes into the page, so the listing shows every
+// one with its own characters, a folder's too in the title and heading, and
+// each link asks the server for the name's own bytes (each file holds its
+// name, so the file saved says which one was asked for).
+TEST_F(WebListingsTest, AMixedFtpFolderShowsEachNameWithItsOwnCharacters) {
+  namespace fs = std::filesystem;
+  if (!testsupport::PyFtpd::Available()) GTEST_SKIP() << testsupport::PyFtpd::kMissing;
+  const struct {
+    const char* name;   // on the server, in /pub
+    const char* shown;  // in UTF-8
+  } files[] = {
+      {"caf\xe9.txt", "caf\xc3\xa9.txt"},
+      {"d\xe9j\xe0\xa0\xbb.txt", "d\xc3\xa9j\xc3\xa0\xc2\xa0\xc2\xbb.txt"},
+      {"Gr\xc3\xbc\xc3\x9f"
+       "e.txt",
+       "Gr\xc3\xbc\xc3\x9f"
+       "e.txt"},
+      {"na\xc3\xafve caf\xc3\xa9.txt", "na\xc3\xafve caf\xc3\xa9.txt"},
+      {"r\xc3\xa9sum\xc3\xa9s/\xe9t\xe9.txt", "\xc3\xa9t\xc3\xa9.txt"},
+  };
+  fs::create_directories(m_home.File("root/pub/r\xc3\xa9sum\xc3\xa9s"));
+  fs::create_directories(m_home.File("run"));
+  for (const auto& f : files) testsupport::WriteFileBytes(m_home.File("root/pub/") + f.name, f.name);
+  testsupport::PyFtpd server(m_home.File("root"), m_home.File("run"), "joe", "secret");
+  ASSERT_TRUE(server.Up()) << server.Log();
+  ShellServices().createFtpLinkSession = [] { return std::make_unique<CFtpApiWnd>(); };
+  g_WebSettings.SetCredentials(CredentialSpace::Ftp, CWebSettings::FtpCredentialsKey("joe", "127.0.0.1"),
+                               "secret");
+  ShellServices().getFileKind = [](const CString&, CString&) { return static_cast<int>(FILEKIND_TEXT); };
+  ShellServices().openFile = [](const CString&, int, const CString&) { return TRUE; };
+  const std::string base = "ftp://joe@127.0.0.1:" + std::to_string(server.Port());
+  WebWindow w = Open();
+  ASSERT_TRUE(Go(w, base + "/pub/")) << server.Log();
+  for (size_t i = 0; i < std::size(files); ++i) {
+    SCOPED_TRACE(files[i].shown);
+    if (std::strchr(files[i].name, '/')) {
+      // Into the folder, whose name is UTF-8.
+      const POINT folder = TextPoint(*w.view, "r\xc3\xa9sum\xc3\xa9s");
+      ASSERT_GE(folder.x, 0) << testsupport::Printable(Text(*w.view));
+      Click(*w.view, folder);
+      ASSERT_TRUE(Settle(w));
+      EXPECT_EQ(w.view->title.str(), "Listing of /pub/r\xc3\xa9sum\xc3\xa9s");
+    }
+    const POINT point = TextPoint(*w.view, files[i].shown);
+    ASSERT_GE(point.x, 0) << testsupport::Printable(Text(*w.view));
+    const std::string saved = m_home.File("saved" + std::to_string(i) + ".txt");
+    CFileDialog::SetTestAnswer(IDOK, {CString(saved.c_str())});
+    Click(*w.view, point);
+    EXPECT_TRUE(testsupport::PumpUntilWindow([&] {
+      return CSaveFileDlg::GetOpenWindows().empty() && fs::exists(saved);
+    })) << server.Log();
+    CFileDialog::SetTestAnswer(-1);
+    EXPECT_EQ(testsupport::ReadFileBytes(saved), files[i].name) << server.Log();
+  }
+  EXPECT_TRUE(Messages().empty()) << Messages().front();
   ShellServices().createFtpLinkSession = nullptr;
   ShellServices().getFileKind = nullptr;
   ShellServices().openFile = nullptr;
@@ -369,6 +493,52 @@ TEST_F(WebListingsTest, AGopherMenuIsShownWithTheCacheOnAndOff) {
     EXPECT_EQ(g_WebSettings.m_diskCache.Find(url.c_str()) != nullptr, enabled == 1);
     EXPECT_TRUE(Messages().empty());
   }
+}
+
+// A gopher menu whose items are written in Latin-1 and in UTF-8 shows each
+// with its own characters, and each item asks its server for the selector's
+// own bytes.
+TEST_F(WebListingsTest, AMixedGopherMenuShowsEachItemWithItsOwnCharacters) {
+  const struct {
+    const char* display;  // on the server
+    const char* selector;
+    const char* shown;  // in UTF-8
+  } items[] = {
+      {"Caf\xe9 cr\xe8me", "/caf\xe9", "Caf\xc3\xa9 cr\xc3\xa8me"},
+      {"Gr\xc3\xbc\xc3\x9f"
+       "e",
+       "/gr\xc3\xbc\xc3\x9f"
+       "e",
+       "Gr\xc3\xbc\xc3\x9f"
+       "e"},
+  };
+  std::vector<std::unique_ptr<ScriptedServer>> itemServers;
+  std::string menu;
+  for (const auto& item : items) {
+    itemServers.push_back(std::make_unique<ScriptedServer>());
+    ServeGopher(*itemServers.back(), item.selector, std::string(item.shown) + "\r\n.\r\n");
+    menu += std::string("0") + item.display + "\t" + item.selector + "\t127.0.0.1\t" +
+            std::to_string(itemServers.back()->Port()) + "\r\n";
+  }
+  ScriptedServer server;
+  ServeGopher(server, "", menu + ".\r\n");
+  WebWindow w = Open();
+  ASSERT_TRUE(Go(w, "gopher://127.0.0.1:" + std::to_string(server.Port()) + "/1"));
+  EXPECT_TRUE(server.Finish()) << server.Report();
+  for (size_t i = 0; i < std::size(items); ++i) {
+    SCOPED_TRACE(items[i].shown);
+    if (i > 0) {
+      w.frame->SendMessage(WM_COMMAND, ID_WEB_GO_BACK);
+      ASSERT_TRUE(Settle(w));
+    }
+    const POINT point = TextPoint(*w.view, items[i].shown);
+    ASSERT_GE(point.x, 0) << testsupport::Printable(Text(*w.view));
+    Click(*w.view, point);
+    ASSERT_TRUE(Settle(w));
+    EXPECT_TRUE(itemServers[i]->Finish()) << itemServers[i]->Report();
+    EXPECT_EQ(Text(*w.view), items[i].shown);
+  }
+  EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(WebListingsTest, AMenuAndATextFromARealGopherServer) {

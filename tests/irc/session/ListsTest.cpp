@@ -277,6 +277,46 @@ TEST_F(IrcListTest, ANicknameRowShowsItsNicknamesBeside) {
   EXPECT_EQ(nicks, (std::vector<std::string>{"amy", "bob", "zed"}));
 }
 
+// A listing row of a channel whose name is Latin-1, beside a topic, a nick
+// and a real name in UTF-8 or Latin-1, shows each read on its own; joining
+// from the row asks for the channel in its own bytes. A row that comes while
+// no list collects shows in the server window the same way.
+TEST_F(IrcListTest, ARowShowsEachNameReadOnItsOwnAndJoinsInTheServersBytes) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  const struct {
+    int kind;  // OpenListDialog's: 1 LIST, 2 NAMES, 3 WHO
+    const char* line;
+    const char* end;
+    std::string row;  // in UTF-8
+    const char* joins;
+  } cases[] = {
+      {1, ":irc.test 322 jdoe #caf\xe9 3 :Th\xc3\xa8me \xc3\xa9t\xc3\xa9", ":irc.test 323 jdoe :End of LIST",
+       "#caf\xc3\xa9" + std::string(16, ' ') + "3" + std::string(6, ' ') + "Th\xc3\xa8me \xc3\xa9t\xc3\xa9",
+       "JOIN #caf\xe9"},
+      {2, ":irc.test 353 jdoe = #\xe9t\xe9 :@J\xfcrgen Zo\xc3\xab",
+       ":irc.test 366 jdoe #\xe9t\xe9 :End of NAMES list",
+       "Public-#\xc3\xa9t\xc3\xa9 @J\xc3\xbcrgen Zo\xc3\xab", "JOIN #\xe9t\xe9"},
+      {3, ":irc.test 352 jdoe #th\xe9 j h irc.test J\xfcrgen H@ :0 J\xc3\xbcrgen M\xc3\xbcller",
+       ":irc.test 315 jdoe #th\xe9 :End of WHO list",
+       "#th\xc3\xa9" + std::string(17, ' ') + "J\xc3\xbcrgen    \tH@ \tj@h (J\xc3\xbcrgen M\xc3\xbcller)",
+       "JOIN #th\xe9"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    doc->OpenListDialog(c.kind);
+    Feed({c.line, c.end});
+    ASSERT_NE(ListView(), nullptr);
+    EXPECT_EQ(Rows(), std::vector<std::string>{c.row});
+    ActivateRow(0);
+    EXPECT_TRUE(WaitReceived(server, c.joins)) << server.Report();
+  }
+  Feed({":irc.test 322 jdoe #caf\xe9 3 :Th\xe8me \xe9t\xe9"});
+  EXPECT_TRUE(Contains(PaneText(ServerFrame()), "#caf\xc3\xa9" + std::string(16, ' ') + "3" +
+                                                    std::string(6, ' ') + "Th\xc3\xa8me \xc3\xa9t\xc3\xa9"))
+      << testsupport::Printable(PaneText(ServerFrame()));
+}
+
 // With the server window maximized, the list window opens maximized in
 // its place, active, with its list filling it and its rows in it.
 TEST_F(IrcListTest, AListWindowOpenedBesideAMaximizedOneShowsItsRows) {

@@ -2,6 +2,7 @@
 // holds new text back while the user reads, the input line hands over what
 // was typed, and the members pane shows the engine's list.
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -17,9 +18,14 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QWheelEvent>
+#include <QWidget>
 
+#include "irc/IncomingMsgDlg.h"
 #include "irc/IrcEngine.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/Frame.h"
+#include "platform/ui/ListBox.h"
 #include "platform/ui/WidgetBridge.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/Wnd.h"
@@ -798,6 +804,93 @@ TEST_F(IrcSessionTest, AChannelLineShowsTheCharactersItsWriterWrote) {
     const std::string title = pWindow->GetInputView()->GetDocument()->GetTitle().str();
     EXPECT_EQ(title, std::string("#chat --- ") + c.shown) << testsupport::Printable(title);
   }
+}
+
+namespace {
+
+// The caption of the window as its frame shows it.
+std::string Caption(CWnd* pFrame) {
+  QWidget* pWidget = AfxWidgetFromHandle(pFrame->m_hWnd);
+  while (pWidget && pWidget->windowTitle().isEmpty()) pWidget = pWidget->parentWidget();
+  return pWidget ? pWidget->windowTitle().toStdString() : "<no caption>";
+}
+
+// The items of the Window menu that name windows, as the menu shows them.
+std::vector<std::string> WindowMenuItems(CMDIFrameWnd* pMain) {
+  std::vector<std::string> items;
+  HMENU hWindow = pMain->GetWindowMenuPopup(::GetMenu(pMain->m_hWnd));
+  if (!hWindow) return items;
+  pMain->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(hWindow), 0);
+  CMenu* pWindow = CMenu::FromHandle(hWindow);
+  for (UINT i = 0; i < pWindow->GetMenuItemCount(); ++i) {
+    CString text;
+    pWindow->GetMenuString(i, text, MF_BYPOSITION);
+    if (pWindow->GetMenuItemID(static_cast<int>(i)) >= AFX_IDM_FIRST_MDICHILD && text.GetLength() > 3)
+      items.push_back(QString::fromUtf8(text.Mid(3).c_str()).toStdString());
+  }
+  return items;
+}
+
+}  // namespace
+
+// A channel whose name is Latin-1, a member whose nick is Latin-1 and one
+// whose nick is UTF-8: each name and each text of a line is read on its own
+// before they are joined, in the pane, the caption and the Window menu, and
+// when lines held while the user reads are released together.
+TEST_F(IrcSessionTest, ALatin1ChannelAndNickShowBesideLatin1AndUtf8Texts) {
+  const struct {
+    const char* line;
+    const char* shown;  // in UTF-8
+  } cases[] = {
+      {":irc.test 332 jdoe #caf\xe9 :Th\xe8me \xe9t\xe9",
+       "#caf\xc3\xa9's topic is: Th\xc3\xa8me \xc3\xa9t\xc3\xa9"},
+      {":J\xfcrgen!j@h PRIVMSG #caf\xe9 :D\xe9j\xe0 vu", "(J\xc3\xbcrgen) D\xc3\xa9j\xc3\xa0 vu"},
+      {":J\xfcrgen!j@h PRIVMSG #caf\xe9 :Gr\xc3\xbc\xc3\x9f dich", "(J\xc3\xbcrgen) Gr\xc3\xbc\xc3\x9f dich"},
+      {":Zo\xc3\xab!z@h PRIVMSG #caf\xe9 :\xe0 bient\xf4t", "(Zo\xc3\xab) \xc3\xa0 bient\xc3\xb4t"},
+  };
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  // Invited, the user joins from the Incoming Message(s) box: the channel
+  // is asked for in its own bytes.
+  Feed({":J\xfcrgen!j@h INVITE jdoe :#caf\xe9"});
+  ASSERT_NE(doc->m_pIncomingDlg, nullptr);
+  static_cast<CListBox*>(doc->m_pIncomingDlg->GetDlgItem(IDC_IRC_INCOMING_LIST))->SetCurSel(0);
+  doc->m_pIncomingDlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_IRC_INCOMING_JOIN, BN_CLICKED), 0);
+  ASSERT_TRUE(WaitReceived(server, "JOIN #caf\xe9")) << server.Report();
+  Feed({":jdoe!j@h JOIN #caf\xe9", ":irc.test 353 jdoe = #caf\xe9 :@J\xfcrgen Zo\xc3\xab jdoe",
+        ":irc.test 366 jdoe #caf\xe9 :End of NAMES list"});
+  CIRCMDIChildWnd* pWindow = nullptr;
+  for (int t = 1; t < CIRCDoc::kSlots && !pWindow; ++t)
+    if (doc->GetSlotName(t) == "#caf\xe9") pWindow = SlotWindow(t);
+  ASSERT_NE(pWindow, nullptr) << PaneText(ServerFrame());
+  pWindow->MDIMaximize();
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == pWindow->GetInputView()->m_hWnd; }));
+
+  for (const auto& c : cases) Feed({c.line});
+  const std::string text = PaneText(pWindow);
+  for (const auto& c : cases) EXPECT_TRUE(Contains(text, c.shown)) << testsupport::Printable(text);
+  const std::string title = "#caf\xc3\xa9 --- Th\xc3\xa8me \xc3\xa9t\xc3\xa9";
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return Caption(pWindow) == title; }))
+      << testsupport::Printable(Caption(pWindow));
+  const std::vector<std::string> items = WindowMenuItems(main.Get());
+  EXPECT_NE(std::find(items.begin(), items.end(), title), items.end())
+      << testsupport::Printable(items.back());
+
+  // The same lines while the user reads, with one the session shows in
+  // Windows-1252, released together when the keyboard leaves the pane.
+  CIRCDisplayView* pDisplay = pWindow->GetDisplayView();
+  pDisplay->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  pDisplay->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  pDisplay->SetFocus();
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == pDisplay->m_hWnd; }));
+  ASSERT_TRUE(pDisplay->IsHeld());
+  for (const auto& c : cases) Feed({c.line});
+  pWindow->ShowLine("caf\xe9 in Windows-1252");
+  pWindow->GetInputView()->SetFocus();
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return !pDisplay->IsHeld(); }));
+  const std::string released = PaneText(pWindow).substr(text.size());
+  for (const auto& c : cases) EXPECT_TRUE(Contains(released, c.shown)) << testsupport::Printable(released);
+  EXPECT_TRUE(Contains(released, "caf\xc3\xa9 in Windows-1252")) << testsupport::Printable(released);
 }
 
 }  // namespace ircsession

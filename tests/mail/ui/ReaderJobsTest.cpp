@@ -28,6 +28,7 @@
 #include "shell/Globals.h"
 #include "tests/mail/ui/ReaderTest.h"
 #include "tests/net/pop3/DovecotServer.h"
+#include "tests/support/CharsetNames.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/PeakMemory.h"
 #include "tests/support/Pump.h"
@@ -260,6 +261,69 @@ TEST_F(ReaderJobsTest, AMessageIsShownAndRepliedToWithItsSendersCharacters) {
       EXPECT_NE(decoded.find(std::string(">") + c.alsoShown + "\r\n"), std::string::npos)
           << testsupport::Printable(decoded);
     }
+  }
+}
+
+// A body, or a part of a multipart one, declared in a charset by any of its
+// names is shown in that charset; the Inbox file keeps a single-part body's
+// bytes and a multipart body's characters, and no byte is lost to U+FFFD.
+TEST_F(ReaderJobsTest, EveryNameOfACharsetReadsAsThatCharsetInThePaneAndTheInboxFile) {
+  std::vector<std::string> ids, texts;
+  for (const auto& c : testsupport::kCharsetNames) {
+    const std::string head = std::string("From: Jane <jane@example.org>\r\nSubject: ") + c.name +
+                             "\r\nMIME-Version: 1.0\r\nContent-Transfer-Encoding: 8bit\r\n";
+    ids.push_back(std::string("one-") + c.name + "@x");
+    texts.push_back(head + "Message-ID: <" + ids.back() + ">\r\nContent-Type: text/plain; charset=" + c.name +
+                    "\r\n\r\n" + c.bytes + "\r\n");
+    ids.push_back(std::string("parts-") + c.name + "@x");
+    texts.push_back(head + "Message-ID: <" + ids.back() +
+                    ">\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n"
+                    "Content-Type: text/plain; charset=utf-8\r\n\r\nK\xc3\xb6ln\r\n--b\r\n"
+                    "Content-Type: text/plain; charset=\"" +
+                    c.name + "\"\r\n\r\n" + c.bytes + "\r\n--b--\r\n");
+  }
+  ScriptedServer server;
+  ServeTexts(server, ids, texts, false);
+  server.Start();
+  WriteTree({{"DB", server.Port()}}, {"Inbox", "Outbox", "SentMsg", "Trash"});
+  ASSERT_NE(nullptr, OpenReader());
+  m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_GET_NEW);
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_TRUE(server.Finish()) << server.Report();
+  SelectFolder("Inbox");
+  for (size_t i = 0; i < ids.size(); ++i) {
+    SCOPED_TRACE(ids[i]);
+    const int nRow = List().FindRow(List().GetFolder()->FindMessage(ids[i].c_str()));
+    ASSERT_GE(nRow, 0);
+    List().ClearSelection();
+    List().SelectRow(nRow, TRUE);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return List().GetCurrentMessage() != nullptr; }));
+    CString pane;
+    m_pFrame->GetMsgView()->GetWindowText(pane);
+    const auto& c = testsupport::kCharsetNames[i / 2];
+    EXPECT_NE(pane.str().find(std::string("\r\n") + c.shown), std::string::npos)
+        << testsupport::Printable(pane.str());
+  }
+  m_pFrame->SendMessage(WM_CLOSE);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return m_pTemplate->GetFirstDocPosition() == nullptr; }));
+  m_pFrame = nullptr;
+  // The records as a fresh folder object reads them from the file.
+  CFolder inbox("reader", FolderFile("Inbox").c_str());
+  std::map<std::string, CMailMsg*> stored;
+  int pos = inbox.GetFirstMsgPos();
+  while (CMailMsg* msg = inbox.GetNextMsg(pos)) stored[msg->id.str()] = msg;
+  for (size_t i = 0; i < ids.size(); ++i) {
+    SCOPED_TRACE(ids[i]);
+    const auto& c = testsupport::kCharsetNames[i / 2];
+    CMailMsg* msg = stored[ids[i]];
+    ASSERT_NE(msg, nullptr);
+    msg->LoadBody();
+    std::string body;
+    int64_t nTotal = 0;
+    ASSERT_TRUE(msg->ReadBodyHead(4096, body, nTotal));
+    const std::string kept = i % 2 == 0 ? std::string(c.bytes) : std::string("K\xc3\xb6ln\r\n") + c.shown;
+    EXPECT_NE(body.find(kept), std::string::npos) << testsupport::Printable(body);
+    EXPECT_EQ(body.find("\xef\xbf\xbd"), std::string::npos) << testsupport::Printable(body);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "html/HtmlLexer.h"
+#include "platform/core/Charset.h"
 
 namespace {
 
@@ -65,20 +66,14 @@ void AppendUtf8(std::string& out, int nCodePoint) {
 }
 
 PageReading ReadingOfCharset(const char* pszName) {
-  if (!pszName) return PageReading::Undecided;
-  std::string name;
-  for (const char* p = pszName; *p; ++p)
-    if (!std::isspace(static_cast<unsigned char>(*p)) && *p != '"' && *p != '\'')
-      name += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
-  static const char* const kUtf8[] = {"utf-8", "utf8", "unicode-1-1-utf-8"};
-  static const char* const kLatin1[] = {
-      "iso-8859-1",     "iso8859-1",       "iso_8859-1",   "iso88591",    "latin1",   "l1",
-      "cp819",          "ibm819",          "iso-ir-100",   "csisolatin1", "us-ascii", "ascii",
-      "ansi_x3.4-1968", "iso-8859-1:1987", "windows-1252", "cp1252",      "x-cp1252"};
-  for (const char* p : kUtf8)
-    if (name == p) return PageReading::Utf8;
-  for (const char* p : kLatin1)
-    if (name == p) return PageReading::Windows1252;
+  switch (AfxCharsetReading(pszName ? pszName : "")) {
+    case CharsetReading::Utf8:
+      return PageReading::Utf8;
+    case CharsetReading::Windows1252:
+      return PageReading::Windows1252;
+    case CharsetReading::Other:
+      break;
+  }
   return PageReading::Undecided;
 }
 

@@ -183,16 +183,14 @@ void AppendUtf8(std::string& out, unsigned code) {
   }
 }
 
-// Text in a charset as the program holds text: UTF-8 and ASCII as they are,
-// Latin-1 and Windows-1252 converted to UTF-8; the bytes of any other
-// charset are kept as they came.
+// Text in a charset as the program holds text: Latin-1, US-ASCII and
+// Windows-1252 (by any of their names) read as Windows-1252 into UTF-8; the
+// bytes of UTF-8 and of any other charset are kept as they came.
 std::string ToProgramText(const std::string& bytes, std::string_view charset) {
   std::string cs = Lower(charset);
   // RFC 2231 §5: "charset*language".
   cs = cs.substr(0, cs.find('*'));
-  bool latin = cs == "iso-8859-1" || cs == "iso_8859-1" || cs == "latin1" || cs == "l1" ||
-               cs == "windows-1252" || cs == "cp1252";
-  if (!latin) return bytes;
+  if (AfxCharsetReading(cs) != CharsetReading::Windows1252) return bytes;
   std::string out;
   for (char ch : bytes) {
     unsigned char u = static_cast<unsigned char>(ch);

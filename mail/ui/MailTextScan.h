@@ -26,11 +26,12 @@ inline constexpr size_t kMaxShownBody = size_t{4} << 20;
 // sequence it would split.
 size_t ShownHeadLength(const std::string& head);
 
-// A message's body (or the shown head of one) as the program holds text,
-// read one way for all of it: in the charset its Content-Type declares when
-// the body is one part (ISO-8859-1 as the record says), else as UTF-8 when
-// all of it is (as the store writes the text parts of a multipart body),
-// else as Windows-1252. pGrown as AfxTextToUtf8 gives it.
+// A message's body (or the shown head of one) as the program holds text:
+// in the charset its Content-Type declares when the body is one part
+// (ISO-8859-1 as the record says), read one way for all of it; a multipart
+// body as UTF-8 (as the store writes its text parts), each byte of one
+// stored before that is no UTF-8 as Windows-1252. pGrown as AfxTextToUtf8
+// gives it.
 std::string MailBodyText(std::string_view bytes, const CMailMsg& msg, std::vector<long>* pGrown = nullptr);
 
 // The header block as the pane shows it: all lines (bFull), or the short

@@ -54,6 +54,14 @@ void ShowCannotOpen(const CString& path) {
   AfxMessageBox(AfxLoadString(IDS_CANNOT_OPEN_FILE) + " \"" + path + "\"");
 }
 
+// A body as the message pane shows it: all its bytes read in its charset
+// (those of UTF-16 hold NULs), and a NUL character as a blank.
+std::string BodyAsShown(std::string_view bytes, const CMailMsg& msg) {
+  std::string text = MailBodyText(bytes, msg);
+  std::replace(text.begin(), text.end(), '\0', ' ');
+  return text;
+}
+
 }  // namespace
 
 IMPLEMENT_DYNCREATE(CSendMailView, CRichEditView)
@@ -182,7 +190,7 @@ void CSendMailView::QuoteReply(const CReplyForwardInfo* pInfo) {
     // The quoted text can be larger than twice the body (an empty line of
     // one LF becomes three bytes), so it grows as it needs.
     // Quoted as the pane shows it: read in its charset, it goes out in UTF-8.
-    const std::string body8 = MailBodyText(std::string_view(head.data(), strnlen(head.data(), nShown)), msg);
+    const std::string body8 = BodyAsShown(std::string_view(head.data(), nShown), msg);
     head = std::string();
     std::string quoted = QuoteBody(body8.data(), body8.size());
     text.reserve(text.size() + quoted.size() + 200);
@@ -248,15 +256,16 @@ void CSendMailView::InsertForward(const CReplyForwardInfo* pInfo) {
 void CSendMailView::InsertForwardBody(const CMailMsg& msg) {
   // A body in memory is as short as the store keeps them.
   if (msg.msgFile.IsEmpty()) {
-    if (msg.body) InsertText(MailBodyText(msg.body.get(), msg).c_str());
+    if (msg.body && msg.bodySize > 1)
+      InsertText(
+          BodyAsShown(std::string_view(msg.body.get(), static_cast<size_t>(msg.bodySize - 1)), msg).c_str());
     return;
   }
   std::string head;
   int64_t nTotal = 0;
   if (!msg.ReadBodyHead(0, head, nTotal) || nTotal <= 0) return;
   if (nTotal <= static_cast<int64_t>(kMaxShownBody)) {
-    if (msg.ReadBodyHead(kMaxShownBody, head, nTotal))
-      InsertText(MailBodyText(std::string_view(head.c_str()), msg).c_str());
+    if (msg.ReadBodyHead(kMaxShownBody, head, nTotal)) InsertText(BodyAsShown(head, msg).c_str());
     return;
   }
   // Too long to lay out in the editor: the message file goes along whole as

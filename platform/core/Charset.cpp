@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QStringDecoder>
 
+#include <optional>
+
 #include "platform/core/String.h"
 
 namespace {
@@ -43,16 +45,114 @@ std::string Lower(std::string_view s) {
   return out;
 }
 
-enum class Reading { Undeclared, Utf8, Windows1252, Other };
+// The names of the charsets the program reads itself: those of UTF-8, and
+// those of Latin-1 and US-ASCII, read as Windows-1252 as browsers read them
+// (the WHATWG Encoding labels and the IANA aliases).
+const struct {
+  const char* name;
+  CharsetReading reading;
+} kCharsetNames[] = {
+    {"utf-8", CharsetReading::Utf8},
+    {"utf8", CharsetReading::Utf8},
+    {"unicode-1-1-utf-8", CharsetReading::Utf8},
+    {"unicode11utf8", CharsetReading::Utf8},
+    {"unicode20utf8", CharsetReading::Utf8},
+    {"x-unicode20utf8", CharsetReading::Utf8},
+    {"csutf8", CharsetReading::Utf8},
+    {"windows-1252", CharsetReading::Windows1252},
+    {"cp1252", CharsetReading::Windows1252},
+    {"x-cp1252", CharsetReading::Windows1252},
+    {"cswindows1252", CharsetReading::Windows1252},
+    {"iso-8859-1", CharsetReading::Windows1252},
+    {"iso8859-1", CharsetReading::Windows1252},
+    {"iso_8859-1", CharsetReading::Windows1252},
+    {"iso88591", CharsetReading::Windows1252},
+    {"iso_8859-1:1987", CharsetReading::Windows1252},
+    {"iso-8859-1:1987", CharsetReading::Windows1252},
+    {"iso-ir-100", CharsetReading::Windows1252},
+    {"latin1", CharsetReading::Windows1252},
+    {"latin-1", CharsetReading::Windows1252},
+    {"l1", CharsetReading::Windows1252},
+    {"cp819", CharsetReading::Windows1252},
+    {"ibm819", CharsetReading::Windows1252},
+    {"csisolatin1", CharsetReading::Windows1252},
+    {"us-ascii", CharsetReading::Windows1252},
+    {"ascii", CharsetReading::Windows1252},
+    {"ansi_x3.4-1968", CharsetReading::Windows1252},
+    {"ansi_x3.4-1986", CharsetReading::Windows1252},
+    {"iso-ir-6", CharsetReading::Windows1252},
+    {"iso_646.irv:1991", CharsetReading::Windows1252},
+    {"iso646-us", CharsetReading::Windows1252},
+    {"us", CharsetReading::Windows1252},
+    {"ibm367", CharsetReading::Windows1252},
+    {"cp367", CharsetReading::Windows1252},
+    {"csascii", CharsetReading::Windows1252},
+};
 
-Reading ReadingOf(const std::string& cs) {
-  if (cs.empty()) return Reading::Undeclared;
-  if (cs == "utf-8" || cs == "utf8") return Reading::Utf8;
-  if (cs == "us-ascii" || cs == "ascii" || cs == "iso-8859-1" || cs == "iso_8859-1" || cs == "iso8859-1" ||
-      cs == "latin1" || cs == "latin-1" || cs == "l1" || cs == "windows-1252" || cs == "cp1252" ||
-      cs == "x-cp1252")
-    return Reading::Windows1252;
-  return Reading::Other;
+enum class Reading { Undeclared, Utf8, Windows1252 };
+
+// The bytes read as UTF-8 (a stray byte as one character of Windows-1252)
+// or as Windows-1252, appended to out; base is the offset of the first byte
+// in the whole text, for pGrown.
+void AppendRead(std::string& out, std::string_view bytes, Reading reading, long base,
+                std::vector<long>* pGrown) {
+  if (reading == Reading::Undeclared) reading = AfxIsUtf8(bytes) ? Reading::Utf8 : Reading::Windows1252;
+  const auto* u = reinterpret_cast<const unsigned char*>(bytes.data());
+  for (size_t i = 0; i < bytes.size();) {
+    const unsigned char c = u[i];
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    const size_t len = reading == Reading::Utf8 ? AfxUtf8SequenceAt(bytes.data() + i, bytes.size() - i) : 0;
+    if (len == 0) {
+      AppendCp1252(out, c, base + static_cast<long>(i), pGrown);
+      ++i;
+    } else {
+      out.append(bytes.data() + i, len);
+      i += len;
+    }
+  }
+}
+
+bool IsC1(char16_t c) { return c >= 0x80 && c < 0xA0; }
+
+// Whether each surrogate of a decoded text has its pair: a decoder of UTF-16
+// or UTF-32 hands on one that a malformed text left alone.
+bool SurrogatesPaired(const QString& text) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (!text[i].isSurrogate()) continue;
+    if (!text[i].isHighSurrogate() || i + 1 >= text.size() || !text[i + 1].isLowSurrogate()) return false;
+    ++i;
+  }
+  return true;
+}
+
+// Whether a text the toolkit decoded may hold a character made of a byte it
+// could not read: U+FFFD, a C1 control or a surrogate without its pair.
+bool MaySubstitute(const QString& text) {
+  for (QChar c : text)
+    if (c.unicode() == 0xFFFD || IsC1(c.unicode())) return true;
+  return !SurrogatesPaired(text);
+}
+
+// Whether what the decoder made of a group of bytes is what they stand for:
+// no surrogate without its pair, and no lone byte made a C1 control (the
+// ISO-8859 sets leave 0x80..0x9F to them, which no text means).
+bool ReadsAsMade(const QString& made, std::string_view group) {
+  if (group.size() == 1 && made.size() == 1 && IsC1(made[0].unicode())) return false;
+  return SurrogatesPaired(made);
+}
+
+// Whether a decoded text has one character for each of its bytes, as a
+// charset of one byte a character (KOI8-R, the ISO-8859 family, the Windows
+// code pages) reads.
+bool OneCharacterAByte(const QString& text, std::string_view bytes) {
+  if (static_cast<size_t>(text.size()) != bytes.size()) return false;
+  for (QChar c : text)
+    if (c.isSurrogate()) return false;
+  return true;
 }
 
 // Where a text decoded by the toolkit grew in UTF-8, as AfxTextToUtf8's
@@ -63,14 +163,10 @@ Reading ReadingOf(const std::string& cs) {
 void DecodedGrowth(const QByteArray& name, std::string_view bytes, const QString& text,
                    std::vector<long>& grown) {
   auto utf8Length = [](char32_t cp) { return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4; };
-  if (static_cast<size_t>(text.size()) == bytes.size()) {
-    bool bSingle = true;
-    for (QChar c : text) bSingle = bSingle && !c.isSurrogate();
-    if (bSingle) {
-      for (qsizetype i = 0; i < text.size(); ++i)
-        for (int k = 1; k < utf8Length(text[i].unicode()); ++k) grown.push_back(static_cast<long>(i));
-      return;
-    }
+  if (OneCharacterAByte(text, bytes)) {
+    for (qsizetype i = 0; i < text.size(); ++i)
+      for (int k = 1; k < utf8Length(text[i].unicode()); ++k) grown.push_back(static_cast<long>(i));
+    return;
   }
   QStringDecoder decoder(name.constData());
   size_t start = 0;  // the first byte of the character being made
@@ -83,9 +179,80 @@ void DecodedGrowth(const QByteArray& name, std::string_view bytes, const QString
   }
 }
 
+// A text the decoder could not read whole: fed to it a byte at a time, each
+// group of bytes that makes characters is kept when they read, and is read
+// a byte at a time as Windows-1252 otherwise, as an undeclared text that is
+// not all UTF-8 is (so are the bytes of a sequence the text cuts short at
+// its end).
+void ReadByGroups(const QByteArray& name, std::string_view bytes, std::string& out,
+                  std::vector<long>* pGrown) {
+  // Made in place: a decoder moved keeps telling its errors to where it
+  // was made.
+  std::optional<QStringDecoder> decoder(std::in_place, name.constData());
+  QString made;      // what the bytes from start have made
+  size_t start = 0;  // the first byte of the group being made
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    made += decoder->decode(QByteArrayView(bytes.data() + i, 1));
+    const bool bError = decoder->hasError();
+    // A high surrogate waits for its pair.
+    if (!bError && (made.isEmpty() || made.back().isHighSurrogate())) continue;
+    const std::string_view group = bytes.substr(start, i + 1 - start);
+    if (bError || !ReadsAsMade(made, group)) {
+      AppendRead(out, group, Reading::Windows1252, static_cast<long>(start), pGrown);
+      // The error stays on the decoder: a fresh one tells the next.
+      if (bError) decoder.emplace(name.constData());
+    } else {
+      const QByteArray utf8 = made.toUtf8();
+      out.append(utf8.constData(), static_cast<size_t>(utf8.size()));
+      if (pGrown)
+        for (size_t k = group.size(); k < static_cast<size_t>(utf8.size()); ++k)
+          pGrown->push_back(static_cast<long>(start));
+    }
+    made.clear();
+    start = i + 1;
+  }
+  if (start < bytes.size())
+    AppendRead(out, bytes.substr(start), Reading::Windows1252, static_cast<long>(start), pGrown);
+}
+
+// The bytes read by the toolkit's converter of that name, into out; false
+// when it has none.
+bool ReadByToolkit(std::string_view charset, std::string_view bytes, std::string& out,
+                   std::vector<long>* pGrown) {
+  const QByteArray name = QByteArray(charset.data(), static_cast<qsizetype>(charset.size())).trimmed();
+  QStringDecoder decoder(name.constData(), QStringConverter::Flag::Stateless);
+  if (!decoder.isValid()) return false;
+  QString text = decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  if (!decoder.hasError() && OneCharacterAByte(text, bytes)) {
+    // Byte i made character i: one that made U+FFFD or a C1 control reads
+    // as Windows-1252, without feeding the decoder byte by byte.
+    QChar* p = text.data();
+    for (size_t i = 0; i < bytes.size(); ++i)
+      if (p[i].unicode() == 0xFFFD || IsC1(p[i].unicode()))
+        p[i] = QChar(AfxCp1252Char(static_cast<unsigned char>(bytes[i])));
+  } else if (decoder.hasError() || MaySubstitute(text)) {
+    ReadByGroups(name, bytes, out, pGrown);
+    return true;
+  }
+  const QByteArray utf8 = text.toUtf8();
+  if (pGrown) DecodedGrowth(name, bytes, text, *pGrown);
+  out.assign(utf8.constData(), static_cast<size_t>(utf8.size()));
+  return true;
+}
+
 }  // namespace
 
 char16_t AfxCp1252Char(unsigned char c) { return c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : c; }
+
+CharsetReading AfxCharsetReading(std::string_view name) {
+  std::string key;
+  for (char c : name)
+    if (c != ' ' && (c < '\t' || c > '\r') && c != '"' && c != '\'') key += c;
+  key = Lower(key);
+  for (const auto& entry : kCharsetNames)
+    if (key == entry.name) return entry.reading;
+  return CharsetReading::Other;
+}
 
 bool AfxIsUtf8(std::string_view bytes) {
   for (size_t i = 0; i < bytes.size();) {
@@ -98,39 +265,23 @@ bool AfxIsUtf8(std::string_view bytes) {
 
 std::string AfxTextToUtf8(std::string_view bytes, std::string_view charset, std::vector<long>* pGrown) {
   if (pGrown) pGrown->clear();
-  Reading reading = ReadingOf(Lower(charset));
-  if (reading == Reading::Other) {
-    const QByteArray name = QByteArray(charset.data(), static_cast<qsizetype>(charset.size())).trimmed();
-    QStringDecoder decoder(name.constData(), QStringConverter::Flag::Stateless);
-    if (decoder.isValid()) {
-      const QString text = decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-      const QByteArray utf8 = text.toUtf8();
-      if (pGrown) DecodedGrowth(name, bytes, text, *pGrown);
-      return std::string(utf8.constData(), static_cast<size_t>(utf8.size()));
-    }
-    // A charset the program cannot read: as if none were declared.
-    reading = Reading::Undeclared;
-  }
-  if (reading == Reading::Undeclared) reading = AfxIsUtf8(bytes) ? Reading::Utf8 : Reading::Windows1252;
   std::string out;
-  out.reserve(bytes.size() + bytes.size() / 8);
-  const auto* u = reinterpret_cast<const unsigned char*>(bytes.data());
-  for (size_t i = 0; i < bytes.size();) {
-    const unsigned char c = u[i];
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-      ++i;
-      continue;
-    }
-    const size_t len = reading == Reading::Utf8 ? AfxUtf8SequenceAt(bytes.data() + i, bytes.size() - i) : 0;
-    if (len == 0) {
-      AppendCp1252(out, c, static_cast<long>(i), pGrown);
-      ++i;
-    } else {
-      out.append(bytes.data() + i, len);
-      i += len;
-    }
+  Reading reading = Reading::Undeclared;
+  switch (charset.empty() ? CharsetReading::Other : AfxCharsetReading(charset)) {
+    case CharsetReading::Utf8:
+      reading = Reading::Utf8;
+      break;
+    case CharsetReading::Windows1252:
+      reading = Reading::Windows1252;
+      break;
+    case CharsetReading::Other:
+      // Any other name is the toolkit's; one it cannot read either is as if
+      // none were declared.
+      if (!charset.empty() && ReadByToolkit(charset, bytes, out, pGrown)) return out;
+      break;
   }
+  out.reserve(bytes.size() + bytes.size() / 8);
+  AppendRead(out, bytes, reading, 0, pGrown);
   return out;
 }
 

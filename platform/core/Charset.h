@@ -3,8 +3,9 @@
 // the whole text: the charset it declares, or where it declares none (or one
 // the program cannot read) UTF-8 when all of it is well-formed UTF-8, else
 // Windows-1252. ISO-8859-1 and US-ASCII read as Windows-1252, as browsers do.
-// A text declared UTF-8 keeps its well-formed sequences and each stray byte
-// is one character of Windows-1252.
+// A declared charset never turns a byte into U+FFFD or a C1 control: a byte
+// it cannot read is one character of Windows-1252, so a text declared UTF-8
+// keeps its well-formed sequences and each stray byte is such a character.
 
 #include <string>
 #include <string_view>
@@ -14,6 +15,14 @@
 // 0x80..0x9F; the five positions it leaves unassigned keep their Latin-1
 // control characters).
 char16_t AfxCp1252Char(unsigned char c);
+
+// How the program reads a charset, by any of its names (in any case; blanks
+// and quotes are no part of a name): the names of UTF-8, and those of
+// Latin-1, US-ASCII and Windows-1252, which read as Windows-1252. The one
+// table of these names for the whole program; Other is any other name, read
+// by the toolkit's converter when it knows the name.
+enum class CharsetReading { Other, Utf8, Windows1252 };
+CharsetReading AfxCharsetReading(std::string_view name);
 
 // Whether all of the bytes are well-formed UTF-8.
 bool AfxIsUtf8(std::string_view bytes);

@@ -33,6 +33,7 @@
 #include "shell/ComposeRequest.h"
 #include "shell/Globals.h"
 #include "shell/Services.h"
+#include "tests/support/CharsetNames.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/InnServer.h"
 #include "tests/support/Loopback.h"
@@ -95,7 +96,7 @@ class NewsPanesTest : public ::testing::Test {
   }
   // A subscribed group whose headers are in memory, shown in the header
   // pane.
-  CGroupEntry* ShowGroup(std::initializer_list<Art> arts) {
+  CGroupEntry* ShowGroup(const std::vector<Art>& arts) {
     CGroupEntry* entry = doc->AddGroup("comp.test");
     if (!doc->GetGroupItem(entry)) doc->ToggleSubscription(entry);
     CNewsGroupItem* item = doc->GetGroupItem(entry);
@@ -880,6 +881,30 @@ TEST_F(NewsPanesTest, TheArticlePaneShowsTheBodyInTheCharsetItIsIn) {
       EXPECT_NE(body.find(std::string("\r\n>") + c.shown + "\r\n"), std::string::npos)
           << (bReply ? "reply " : "forward ") << testsupport::Printable(body);
     }
+  }
+}
+
+// An article whose body declares its charset by any of its names is shown in
+// that charset.
+TEST_F(NewsPanesTest, EveryNameOfACharsetReadsAsThatCharsetInTheArticlePane) {
+  std::vector<Art> arts;
+  for (DWORD n = 1; n <= std::size(testsupport::kCharsetNames); ++n) arts.push_back({n, "One"});
+  CGroupEntry* entry = ShowGroup(arts);
+  DWORD nArticle = 0;
+  for (const auto& c : testsupport::kCharsetNames) {
+    SCOPED_TRACE(c.name);
+    ++nArticle;
+    const std::string article =
+        std::string("Subject: One\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=") + c.name +
+        "\r\n\r\n" + c.bytes + "\r\n";
+    ASSERT_TRUE(testsupport::WriteFileBytes(home + "ARTICLE.TMP", article));
+    ASSERT_TRUE(doc->StoreArticleBody(entry, nArticle, nullptr));
+    ASSERT_TRUE(doc->GetArticleText(Article(nArticle), entry));
+    frame->GetArticleView()->ShowArticleText(entry, Article(nArticle));
+    CString shown;
+    frame->GetArticleView()->GetWindowText(shown);
+    EXPECT_NE(shown.str().find(std::string("\r\n") + c.shown + "\r\n"), std::string::npos)
+        << testsupport::Printable(shown.str());
   }
 }
 

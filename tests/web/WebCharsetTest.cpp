@@ -15,6 +15,7 @@
 #include "html/FormElements.h"
 #include "platform/ui/Frame.h"
 #include "platform/ui/WidgetBridge.h"
+#include "tests/support/CharsetNames.h"
 #include "tests/support/Pump.h"
 #include "tests/support/ToolkitInput.h"
 #include "tests/web/WebWindowSupport.h"
@@ -360,6 +361,30 @@ TEST_F(WebCharsetTest, AnAddressOnThePageAsksTheServerInThePagesBytes) {
     if (urls[i].rfind(site, 0) == 0) urls[i] = urls[i].substr(site.size());
     if (urls[i][0] != '/' && urls[i].find(':') == std::string::npos) urls[i] = "/" + urls[i];
     EXPECT_EQ(urls[i], hosts[i].url) << hosts[i].href;
+  }
+}
+
+// A page that declares its charset by any of its names, in the HTTP header
+// or a META tag, is read in that charset.
+TEST_F(WebCharsetTest, EveryNameOfACharsetReadsAsThatCharsetInAPage) {
+  int n = 0;
+  for (const auto& c : testsupport::kCharsetNames) {
+    const std::string page = std::string("<title>") + c.bytes + "</title><p>" + c.bytes;
+    m_site.Page("/h" + std::to_string(n) + ".html", page, std::string("text/html; charset=") + c.name);
+    m_site.Page("/m" + std::to_string(n++) + ".html",
+                std::string("<meta charset=\"") + c.name + "\">" + page);
+  }
+  m_site.Start();
+  WebWindow w = Open();
+  n = 0;
+  for (const auto& c : testsupport::kCharsetNames) {
+    for (const char* way : {"/h", "/m"}) {
+      SCOPED_TRACE(std::string(c.name) + (way[1] == 'h' ? " in the header" : " in a META tag"));
+      ASSERT_TRUE(Go(w, m_site.Url(way + std::to_string(n) + ".html")));
+      EXPECT_EQ(Text(*w.view), c.shown);
+      EXPECT_EQ(Caption(w), c.shown);
+    }
+    ++n;
   }
 }
 

@@ -28,6 +28,7 @@
 #include "shell/Globals.h"
 #include "tests/mail/ui/ReaderTest.h"
 #include "tests/net/pop3/DovecotServer.h"
+#include "tests/support/CharsetNames.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/PeakMemory.h"
 #include "tests/support/Pump.h"
@@ -260,6 +261,190 @@ TEST_F(ReaderJobsTest, AMessageIsShownAndRepliedToWithItsSendersCharacters) {
       EXPECT_NE(decoded.find(std::string(">") + c.alsoShown + "\r\n"), std::string::npos)
           << testsupport::Printable(decoded);
     }
+  }
+}
+
+// A body, or a part of a multipart one, declared in a charset by any of its
+// names is shown in that charset; the Inbox file keeps a single-part body's
+// bytes and a multipart body's characters, and no byte is lost to U+FFFD.
+TEST_F(ReaderJobsTest, EveryNameOfACharsetReadsAsThatCharsetInThePaneAndTheInboxFile) {
+  std::vector<std::string> ids, texts;
+  for (const auto& c : testsupport::kCharsetNames) {
+    const std::string head = std::string("From: Jane <jane@example.org>\r\nSubject: ") + c.name +
+                             "\r\nMIME-Version: 1.0\r\nContent-Transfer-Encoding: 8bit\r\n";
+    ids.push_back(std::string("one-") + c.name + "@x");
+    texts.push_back(head + "Message-ID: <" + ids.back() + ">\r\nContent-Type: text/plain; charset=" + c.name +
+                    "\r\n\r\n" + c.bytes + "\r\n");
+    ids.push_back(std::string("parts-") + c.name + "@x");
+    texts.push_back(head + "Message-ID: <" + ids.back() +
+                    ">\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n"
+                    "Content-Type: text/plain; charset=utf-8\r\n\r\nK\xc3\xb6ln\r\n--b\r\n"
+                    "Content-Type: text/plain; charset=\"" +
+                    c.name + "\"\r\n\r\n" + c.bytes + "\r\n--b--\r\n");
+  }
+  ScriptedServer server;
+  ServeTexts(server, ids, texts, false);
+  server.Start();
+  WriteTree({{"DB", server.Port()}}, {"Inbox", "Outbox", "SentMsg", "Trash"});
+  ASSERT_NE(nullptr, OpenReader());
+  m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_GET_NEW);
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_TRUE(server.Finish()) << server.Report();
+  SelectFolder("Inbox");
+  for (size_t i = 0; i < ids.size(); ++i) {
+    SCOPED_TRACE(ids[i]);
+    const int nRow = List().FindRow(List().GetFolder()->FindMessage(ids[i].c_str()));
+    ASSERT_GE(nRow, 0);
+    List().ClearSelection();
+    List().SelectRow(nRow, TRUE);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return List().GetCurrentMessage() != nullptr; }));
+    CString pane;
+    m_pFrame->GetMsgView()->GetWindowText(pane);
+    const auto& c = testsupport::kCharsetNames[i / 2];
+    EXPECT_NE(pane.str().find(std::string("\r\n") + c.shown), std::string::npos)
+        << testsupport::Printable(pane.str());
+  }
+  m_pFrame->SendMessage(WM_CLOSE);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return m_pTemplate->GetFirstDocPosition() == nullptr; }));
+  m_pFrame = nullptr;
+  // The records as a fresh folder object reads them from the file.
+  CFolder inbox("reader", FolderFile("Inbox").c_str());
+  std::map<std::string, CMailMsg*> stored;
+  int pos = inbox.GetFirstMsgPos();
+  while (CMailMsg* msg = inbox.GetNextMsg(pos)) stored[msg->id.str()] = msg;
+  for (size_t i = 0; i < ids.size(); ++i) {
+    SCOPED_TRACE(ids[i]);
+    const auto& c = testsupport::kCharsetNames[i / 2];
+    CMailMsg* msg = stored[ids[i]];
+    ASSERT_NE(msg, nullptr);
+    msg->LoadBody();
+    std::string body;
+    int64_t nTotal = 0;
+    ASSERT_TRUE(msg->ReadBodyHead(4096, body, nTotal));
+    const std::string kept = i % 2 == 0 ? std::string(c.bytes) : std::string("K\xc3\xb6ln\r\n") + c.shown;
+    EXPECT_NE(body.find(kept), std::string::npos) << testsupport::Printable(body);
+    EXPECT_EQ(body.find("\xef\xbf\xbd"), std::string::npos) << testsupport::Printable(body);
+  }
+}
+
+// What the pane shows of a body is what Reply quotes and Forward sends, as
+// the SMTP server gets them: a multipart body the store kept as its parts'
+// bytes joined (as it did before it read each part in its charset), and a
+// body of one part in UTF-16 or UTF-32, whose bytes hold NULs.
+TEST_F(ReaderJobsTest, WhatThePaneShowsIsWhatReplyAndForwardSend) {
+  if (!testsupport::HaveAiosmtpd())
+    GTEST_SKIP() << "python3-aiosmtpd is not installed (scripts/deps installs it)";
+  const char kShown[] =
+      "Gr\xc3\xbc\xc3\x9f"
+      "e aus K\xc3\xb6ln, \xe6\x97\xa5\xe6\x9c\xac\r\nZweite Zeile";
+  const struct {
+    const char* id;
+    const char* contentType;  // null: kept by the store before
+    std::string base64;       // the body
+    const char* shown;
+  } cases[] = {
+      {"before@x", nullptr, "",
+       "Gr\xc3\xbc\xc3\x9f"
+       "e aus K\xc3\xb6ln\r\nD\xc3\xa9j\xc3\xa0 vu"},
+      // "\xff\xfe" and the text in UTF-16LE, then without the mark in
+      // UTF-16BE and in UTF-32LE with its mark.
+      {"utf16@x", "text/plain; charset=utf-16",
+       "//5HAHIA/ADfAGUAIABhAHUAcwAgAEsA9gBsAG4ALAAgAOVlLGcNAAoAWgB3AGUAaQB0AGUAIABaAGUAaQBsAGUA", kShown},
+      {"utf16be@x", "text/plain; charset=UTF-16BE",
+       "AEcAcgD8AN8AZQAgAGEAdQBzACAASwD2AGwAbgAsACBl5WcsAA0ACgBaAHcAZQBpAHQAZQAgAFoAZQBpAGwAZQ==", kShown},
+      {"utf32@x", "text/plain; charset=utf-32",
+       "//4AAEcAAAByAAAA/"
+       "AAAAN8AAABlAAAAIAAAAGEAAAB1AAAAcwAAACAAAABLAAAA9gAAAGwAAABuAAAALAAAACAAAADlZQAALGcAAA0AAAAKAAAAWgAAAH"
+       "cAAABlAAAAaQAAAHQAAABlAAAAIAAAAFoAAABlAAAAaQAAAGwAAABlAAAA",
+       kShown},
+  };
+  testsupport::TempDir spoolDir;
+  testsupport::SmtpSink sink(spoolDir.Path());
+  ASSERT_GT(sink.Port(), 0);
+  g_MailboxEmail = "joe@example.com";
+  // The record as the store wrote it before: the parts' bytes, UTF-8 and
+  // Latin-1, joined.
+  CMailMsg* before = maildoctest::MakeMsg("before@x", "Before");
+  before->headerLines.AddTail("From: Jane <jane@example.org>");
+  before->headerLines.AddTail("Content-Type: multipart/mixed; boundary=b2");
+  before->fromAddress = "jane@example.org";
+  before->mime = 1;
+  before->multipart = 1;
+  const char kJoined[] =
+      "Gr\xc3\xbc\xc3\x9f"
+      "e aus K\xc3\xb6ln\r\nD\xe9j\xe0 vu";
+  before->SetBody(kJoined, static_cast<int>(sizeof kJoined - 1));
+  std::vector<std::string> ids, texts;
+  for (const auto& c : cases) {
+    if (!c.contentType) continue;
+    ids.push_back(c.id);
+    texts.push_back(std::string("From: Jane <jane@example.org>\r\nSubject: ") + c.id + "\r\nMessage-ID: <" +
+                    c.id + ">\r\nMIME-Version: 1.0\r\nContent-Type: " + c.contentType +
+                    "\r\nContent-Transfer-Encoding: base64\r\n\r\n" + c.base64 + "\r\n");
+  }
+  ScriptedServer server;
+  ServeTexts(server, ids, texts, false);
+  server.Start();
+  WriteTree({{"DB", server.Port()}}, {"Inbox", "Outbox", "SentMsg", "Trash"});
+  WriteFolder(FolderFile("Inbox"), {before});
+  ASSERT_NE(nullptr, OpenReader());
+  m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_GET_NEW);
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_TRUE(server.Finish()) << server.Report();
+  SelectFolder("Inbox");
+  testsupport::PortMapGuard map(std::map<int, int>{{25, sink.Port()}});
+  int nSent = 0;
+  // The compose window the command opened, sent: the text the server got.
+  auto send = [&](UINT nCommand) -> std::string {
+    if (nCommand == ID_MAIL_REPLY)
+      testsupport::WhenDialogUp<CReplyDlg>([](CReplyDlg& d) { d.GetDlgItem(IDOK)->SendMessage(BM_CLICK); });
+    m_pFrame->SendMessage(WM_COMMAND, nCommand);
+    CSendMailView* pView = nullptr;
+    if (!testsupport::PumpUntil([&] {
+          std::vector<CDocument*> docs = testsupport::DocumentsOf(readertest::TestApp().m_pSendMailTemplate);
+          pView = docs.empty() ? nullptr : testsupport::ViewOf<CSendMailView>(docs.front());
+          return pView != nullptr;
+        }))
+      return "<no compose window>";
+    if (nCommand == ID_MAIL_FORWARD) pView->GetFrame()->SetToText("ann@example.org");
+    pView->SendMessage(WM_COMMAND, ID_SEND_NOW, 0);
+    ++nSent;
+    if (!testsupport::PumpUntil(
+            [&] { return testsupport::DocumentsOf(readertest::TestApp().m_pSendMailTemplate).empty(); },
+            20000))
+      return "<not sent>";
+    const std::string data = sink.Data(nSent);
+    const std::string body = data.substr(data.find("\r\n\r\n") + 4);
+    std::string decoded;
+    for (size_t pos = 0; pos < body.size();) {
+      size_t end = body.find("\r\n", pos);
+      if (end == std::string::npos) end = body.size();
+      if (DecodeQuotedPrintableLine(std::string_view(body).substr(pos, end - pos), decoded))
+        decoded += "\r\n";
+      pos = end + 2;
+    }
+    return decoded;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    const int nRow = List().FindRow(List().GetFolder()->FindMessage(c.id));
+    ASSERT_GE(nRow, 0);
+    List().ClearSelection();
+    List().SelectRow(nRow, TRUE);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return List().GetCurrentMessage() != nullptr; }));
+    CString pane;
+    m_pFrame->GetMsgView()->GetWindowText(pane);
+    EXPECT_NE(pane.str().find(std::string("\r\n\r\n") + c.shown), std::string::npos)
+        << testsupport::Printable(pane.str());
+    std::string quoted = c.shown;
+    for (size_t at = 0; (at = quoted.find("\r\n", at)) != std::string::npos; at += 3)
+      quoted.insert(at + 2, ">");
+    const std::string replied = send(ID_MAIL_REPLY);
+    EXPECT_NE(replied.find(">\r\n>" + quoted + "\r\n>\r\n"), std::string::npos)
+        << testsupport::Printable(replied);
+    const std::string forwarded = send(ID_MAIL_FORWARD);
+    EXPECT_NE(forwarded.find(std::string("\r\n\r\n") + c.shown), std::string::npos)
+        << testsupport::Printable(forwarded);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/Charset.h"
+#include "tests/support/CharsetNames.h"
 
 namespace {
 
@@ -43,6 +44,47 @@ TEST(Charset, ATextIsReadOneWayForTheWholeOfIt) {
     EXPECT_EQ(AfxTextToUtf8(c.bytes, c.charset), c.utf8) << c.bytes << " " << c.charset;
 }
 
+// Every name of a charset the program reads itself reads as that charset.
+TEST(Charset, EveryNameOfACharsetReadsAsThatCharset) {
+  for (const auto& c : testsupport::kCharsetNames) {
+    EXPECT_EQ(AfxTextToUtf8(c.bytes, c.name), c.shown) << c.name;
+    EXPECT_EQ(AfxTextToUtf8(c.bytes, std::string(" \"") + c.name + "\" "), c.shown) << c.name << " quoted";
+  }
+}
+
+// A charset the toolkit reads turns no byte into U+FFFD or a C1 control: a
+// byte it cannot read is one character of Windows-1252, as an undeclared
+// text reads it, and the characters around it read in the charset.
+TEST(Charset, ADeclaredCharsetLosesNoByteItCannotRead) {
+  const struct {
+    const char* charset;
+    std::string bytes;
+    const char* utf8;
+  } cases[] = {
+      // 0x80..0x9F are C1 controls in the ISO-8859 sets.
+      {"iso-8859-2", "\x93Gda\xf1sk\x94", "\xe2\x80\x9cGda\xc5\x84sk\xe2\x80\x9d"},
+      {"iso-8859-15", "\x80 5 \xa4", "\xe2\x82\xac 5 \xe2\x82\xac"},
+      // A lead byte without its second byte, and a byte that leads nothing.
+      {"shift_jis", "\x93\xfa\x96\x7b \xe9 x\x80", "\xe6\x97\xa5\xe6\x9c\xac \xc3\xa9 x\xe2\x82\xac"},
+      {"iso-2022-jp", "a\x1b$B$\"\x1b(Bb \xe9t\xe9",
+       "a\xe3\x81\x82"
+       "b \xc3\xa9t\xc3\xa9"},
+      // A byte left over from the last character; U+FFFD the text holds
+      // stays.
+      {"utf-16le",
+       std::string("a\0\xfd\xff"
+                   "b\0\xe9",
+                   7),
+       "a\xef\xbf\xbd"
+       "b\xc3\xa9"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(AfxTextToUtf8(c.bytes, c.charset), c.utf8) << c.charset;
+    std::vector<long> grown;
+    EXPECT_EQ(AfxTextToUtf8(c.bytes, c.charset, &grown), c.utf8) << c.charset << " with its offsets";
+  }
+}
+
 // The offsets that grew map a place in the bytes to one in the text read.
 TEST(Charset, TheGrownOffsetsMapBytesToTheTextRead) {
   std::vector<long> grown;
@@ -61,6 +103,11 @@ TEST(Charset, TheGrownOffsetsMapBytesToTheTextRead) {
   EXPECT_EQ(grown, (std::vector<long>{0, 2}));
   EXPECT_EQ(AfxTextToUtf8("a\x93\xfa\xb1x", "shift_jis", &grown), "a\xe6\x97\xa5\xef\xbd\xb1x");
   EXPECT_EQ(grown, (std::vector<long>{1, 3, 3}));
+  // A byte the charset cannot read, read as Windows-1252, grows where it is.
+  EXPECT_EQ(AfxTextToUtf8("\x93x\xf1", "iso-8859-2", &grown), "\xe2\x80\x9cx\xc5\x84");
+  EXPECT_EQ(grown, (std::vector<long>{0, 0, 2}));
+  EXPECT_EQ(AfxTextToUtf8("a\xe9 \x93\xfa", "shift_jis", &grown), "a\xc3\xa9 \xe6\x97\xa5");
+  EXPECT_EQ(grown, (std::vector<long>{1, 3}));
 }
 
 TEST(Charset, TheCharsetParameterOfAContentType) {

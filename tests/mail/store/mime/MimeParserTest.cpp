@@ -157,6 +157,7 @@ TEST(MimeFileName, EncodedFormsAreDecoded) {
       {"attachment; filename*=UTF-8'de'%E2%82%AC%20rate.pdf", "filename", "\xE2\x82\xAC rate.pdf"},
       {"attachment; filename*=iso-8859-1''caf%E9.txt", "filename", "caf\xC3\xA9.txt"},
       {"attachment; filename*=windows-1252''%93q%94.txt", "filename", "\xE2\x80\x9Cq\xE2\x80\x9D.txt"},
+      {"attachment; filename*=cp819''caf%E9.txt", "filename", "caf\xC3\xA9.txt"},
       {"attachment; filename*0=\"long \"; filename*1=\"name.txt\"", "filename", "long name.txt"},
       {"attachment; filename*0*=utf-8''%C3%A9t%C3%A9; filename*1=\".doc\"", "filename",
        "\xC3\xA9t\xC3\xA9.doc"},
@@ -166,6 +167,8 @@ TEST(MimeFileName, EncodedFormsAreDecoded) {
        "Gr\xC3\xBC\xC3\x9F"
        "e.pdf"},
       {"application/pdf; name=\"=?iso-8859-1?Q?caf=E9_au_lait.txt?=\"", "name", "caf\xC3\xA9 au lait.txt"},
+      {"application/pdf; name=\"=?ISO_8859-1:1987?Q?caf=E9.txt?=\"", "name", "caf\xC3\xA9.txt"},
+      {"application/pdf; name=\"=?us-ascii?Q?caf=E9.txt?=\"", "name", "caf\xC3\xA9.txt"},
       {"application/pdf; name=\"=?utf-8?q?a?= =?utf-8?q?b.txt?=\"", "name", "ab.txt"},
       {"application/pdf; name=\"x =?utf-8?q?y?= z\"", "name", "x y z"},
       {"application/pdf; name=\"=?bogus\"", "name", "=?bogus"},

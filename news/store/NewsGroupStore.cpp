@@ -476,9 +476,14 @@ BOOL CNewsGroupStore::CheckHeaderFile(CNewsGroupItem* pItem) {
   return FALSE;
 }
 
-BOOL CNewsGroupStore::TakeNumberingCheck(const CGroupEntry* pEntry, DWORD nServerLast) {
+BOOL CNewsGroupStore::TakeNumberingCheck(const CGroupEntry* pEntry, DWORD nServerLast, DWORD nServerFirst) {
   CNewsGroupItem* pItem = GetGroupItem(pEntry);
-  return pItem && pItem->TakeNumberingCheck(nServerLast);
+  return pItem && pItem->TakeNumberingCheck(nServerLast, nServerFirst);
+}
+
+BOOL CNewsGroupStore::TakeMovedFetch(const CGroupEntry* pEntry) {
+  CNewsGroupItem* pItem = GetGroupItem(pEntry);
+  return pItem && pItem->TakeMovedFetch();
 }
 
 namespace {

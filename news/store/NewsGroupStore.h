@@ -98,10 +98,14 @@ class CNewsGroupStore : public CNewsStore {
   int ToggleSubscription(CGroupEntry* pEntry);
   // The record has an id and a<id> exists (else its header count becomes 0).
   BOOL CheckHeaderFile(CNewsGroupItem* pItem);
-  // After the group's GROUP reply (nServerLast its last, 0 when unknown):
-  // TRUE when the group was numbered anew (CNewsGroupItem::TakeNumberingCheck).
-  // FALSE without a record.
-  BOOL TakeNumberingCheck(const CGroupEntry* pEntry, DWORD nServerLast = 0);
+  // After the group's GROUP reply (nServerLast its last, 0 when unknown;
+  // nServerFirst its first): TRUE when the group was numbered anew
+  // (CNewsGroupItem::TakeNumberingCheck). FALSE without a record.
+  BOOL TakeNumberingCheck(const CGroupEntry* pEntry, DWORD nServerLast = 0, DWORD nServerFirst = 0);
+  // TRUE once after a merge that left its fetch to a check's verdict
+  // (CNewsGroupItem::MergeSpool): the group's moved range is to be fetched
+  // whole, as after a check that found it.
+  BOOL TakeMovedFetch(const CGroupEntry* pEntry);
   void InsertSubscribed(CNewsGroupItem* pItem);
   void RemoveSubscribed(CNewsGroupItem* pItem);
   CGroupEntry* FindSubscribed(const char* pszName, int* pIndex) const;

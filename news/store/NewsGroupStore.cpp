@@ -549,19 +549,32 @@ bool ByArticle(const std::unique_ptr<CArticleHeader>& a, const std::unique_ptr<C
 }
 
 // Whether the (held number, fetched number) pairs of the Message-IDs a held
-// record and a first fetch share show the fetch is of the record's group,
-// under its numbers or new ones: two at least, in the same order, and most
-// of the fetched articles between the first and the last of them its own
-// (the others were deleted here). A crossposted article shares one.
-bool TakesBack(const std::vector<std::pair<DWORD, DWORD>>& pairs,
-               const std::map<DWORD, std::string>& fetched) {
+// record (its headers in number order) and a first fetch share show the
+// fetch is of the record's group, under its numbers or new ones: two at
+// least, in the same order; most of the fetched articles between the first
+// and the last of them its own (the others were deleted here); and most of
+// the record's articles the fetch could show its own: those within the
+// fetched numbers while the numbers hold, else every one. A crossposted
+// article shares one, and a few crossposts among a sibling's own articles
+// are not most of the record: when the fetch cannot tell, it stays held.
+bool TakesBack(const std::vector<std::pair<DWORD, DWORD>>& pairs, const std::map<DWORD, std::string>& fetched,
+               const CArticleHeaderList& held) {
   if (pairs.size() < 2) return false;
   for (size_t i = 1; i < pairs.size(); ++i)
     if (pairs[i].second <= pairs[i - 1].second) return false;
   const auto from = fetched.lower_bound(pairs.front().second);
   const auto to = fetched.upper_bound(pairs.back().second);
   const auto inSpan = static_cast<size_t>(std::distance(from, to));
-  return inSpan <= 2 * pairs.size();
+  if (inSpan > 2 * pairs.size()) return false;
+  const bool bSameNumbers =
+      std::all_of(pairs.begin(), pairs.end(), [](const auto& p) { return p.first == p.second; });
+  const DWORD nFirst = fetched.begin()->first, nLast = fetched.rbegin()->first;
+  size_t nReachable = 0;
+  for (const auto& h : held) {
+    if (bSameNumbers && (h->m_nArticle < nFirst || h->m_nArticle > nLast)) continue;
+    if (!MessageIdKey(h->GetFieldView(HDR_FIELD_MESSAGE_ID)).empty()) ++nReachable;
+  }
+  return 2 * pairs.size() > nReachable;
 }
 
 // Whether a record held under the name can be the group's: the group's own
@@ -610,7 +623,7 @@ BOOL CNewsGroupStore::MergeFirstHeaders(CNewsGroupItem* pItem, const char* pszSp
         const auto it = fetchedNumbers.find(MessageIdKey(h->GetFieldView(HDR_FIELD_MESSAGE_ID)));
         if (it != fetchedNumbers.end()) pairs.emplace_back(h->m_nArticle, it->second);
       }
-      if (!TakesBack(pairs, fetched) || pairs.size() < nBest) continue;
+      if (!TakesBack(pairs, fetched, headers) || pairs.size() < nBest) continue;
       // Two held records share as many of the fetched articles: neither is
       // known. Else the one with more is the group's, the other crossposted.
       bTie = pairs.size() == nBest;

@@ -38,6 +38,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -256,8 +257,10 @@ class CNewsGroupItem : public CObject {
   // holds more than it brought, nothing is merged: the fetch's rows stand
   // for a check's (its verdict, moved range and probes for the next
   // TakeNumberingCheck), and TakeMovedFetch says the moved range is to be
-  // fetched whole.
-  BOOL MergeSpool(const char* pszSpoolPath, NewsStoreNotes* pNotes = nullptr);
+  // fetched whole. The numbers in pDeleted (articles deleted here) are left
+  // out of the fetch.
+  BOOL MergeSpool(const char* pszSpoolPath, NewsStoreNotes* pNotes = nullptr,
+                  const std::set<DWORD>* pDeleted = nullptr);
   // TRUE once after a MergeSpool that left the fetch to a check's verdict.
   BOOL TakeMovedFetch();
   // The three spool layouts; each appends the headers it reads to result

@@ -910,7 +910,8 @@ BOOL CNewsGroupItem::ReadSpool(const char* pszSpoolPath, CArticleHeaderList& par
   return TRUE;
 }
 
-BOOL CNewsGroupItem::MergeSpool(const char* pszSpoolPath, NewsStoreNotes* pNotes) {
+BOOL CNewsGroupItem::MergeSpool(const char* pszSpoolPath, NewsStoreNotes* pNotes,
+                                const std::set<DWORD>* pDeleted) {
   m_bDropArticleFile = false;
   m_bMovedFetch = false;
   m_checkStored.clear();
@@ -920,6 +921,8 @@ BOOL CNewsGroupItem::MergeSpool(const char* pszSpoolPath, NewsStoreNotes* pNotes
   if (ReadHeaderFile(stored, pNotes) == ReadResult::Ok) ExpireHeaders(stored);
   CArticleHeaderList parsed;
   if (!ReadSpool(pszSpoolPath, parsed)) return FALSE;
+  if (pDeleted && !pDeleted->empty())
+    std::erase_if(parsed, [&](const auto& h) { return pDeleted->count(h->m_nArticle) != 0; });
 
   // The articles tell whether the numbering still holds: a number the fetch
   // and the store share with another Message-ID is a new numbering. A check

@@ -706,31 +706,33 @@ BOOL CNewsGroupStore::MergeFirstHeaders(CNewsGroupItem* pItem, const char* pszSp
     if (AfxFileExists(pItem->GetArticlePath()) && !pItem->KeepArticleBodies(bodies))
       TRACE("news: the bodies of %s could not be renumbered\n", pItem->GetArticlePath().c_str());
   }
-  if (!pItem->MergeSpool(pszSpoolPath, pNotes)) return giveBack();
+  // The deleted stay deleted: they are no new articles either.
+  if (!pItem->MergeSpool(pszSpoolPath, pNotes, &gone)) return giveBack();
   TRACE("news: the group record held as %s is taken back by its articles\n", heldName.c_str());
   SetGroupsModified();
   // Each article keeps its state, also where maintenance let the merge take
-  // the fetched header for the stored one; the deleted stay deleted.
+  // the fetched header for the stored one; a take-back changes no read mark
+  // or mark for retrieval, whatever new articles the fetch brought.
   std::string bytes;
   CArticleHeaderList headers;
   if (!ReadNewsFile(pItem->GetHeaderPath(), bytes) ||
       !CNewsGroupItem::ReadHeaders(bytes, pItem->m_nHeaderCount, headers))
     return TRUE;
   const bool bBodies = AfxFileExists(pItem->GetArticlePath());
-  bool bChanged = std::erase_if(headers, [&](const std::unique_ptr<CArticleHeader>& h) {
-                    return gone.count(h->m_nArticle) != 0;
-                  }) != 0;
+  constexpr DWORD kMarks = HDR_READ | HDR_MARKED;
+  bool bChanged = false;
   for (auto& h : headers) {
     const auto it = heldById.find(MessageIdKey(h->GetFieldView(HDR_FIELD_MESSAGE_ID)));
     if (it == heldById.end()) continue;
     const State& was = it->second;
-    DWORD carried = was.dwFlags & (HDR_READ | HDR_MARKED | (bBodies ? DWORD{HDR_HASBODY} : DWORD{0}));
+    DWORD carried = was.dwFlags & (kMarks | (bBodies ? DWORD{HDR_HASBODY} : DWORD{0}));
     if ((was.dwFlags & HDR_ATTACHMENT) && !h->TestFlag(HDR_ATTACHMENT)) {
       std::copy_n(was.pszAttachment, CArticleHeader::kAttachmentNameSize, h->m_szAttachment);
       carried |= HDR_ATTACHMENT;
     }
-    if ((h->m_dwFlags & carried) == carried) continue;
-    h->m_dwFlags |= carried;
+    const DWORD flags = (h->m_dwFlags & ~kMarks) | carried;
+    if (flags == h->m_dwFlags) continue;
+    h->m_dwFlags = flags;
     bChanged = true;
   }
   if (bChanged) pItem->WriteHeaderFile(headers, pItem->m_nGroupId);

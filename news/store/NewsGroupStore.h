@@ -127,9 +127,10 @@ class CNewsGroupStore : public CNewsStore {
   // article its read mark, mark for retrieval, attachment and kept body
   // (under its new number), also where maintenance let the merge take the
   // fetched header for the stored one, and the fetched articles among its
-  // own that its file no longer holds stay deleted. It is held no more.
-  // Else the group gets a new id and the record stays held. FALSE when the
-  // spool could not be merged (a held record stays held).
+  // own that its file no longer holds stay deleted, none of them new; no
+  // read mark changes. It is held no more. Else the group gets a new id and
+  // the record stays held. FALSE when the spool could not be merged (a
+  // held record stays held).
   BOOL MergeFirstHeaders(CNewsGroupItem* pItem, const char* pszSpoolPath, NewsStoreNotes* pNotes);
 
  protected:

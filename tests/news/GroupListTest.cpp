@@ -934,7 +934,9 @@ TEST_F(GroupListTest, AFirstFetchTakesBackTheHeldRecordWithMostOfItsArticles) {
 // Garbage over "alpha" in renum.alpha (1..8, 5 deleted, 1 read): its record
 // is held. A new sibling of the same length whose first fetch carries two
 // of its articles among its own takes a new id and leaves the record held,
-// for renum.alpha's own first fetch to take back.
+// for renum.alpha's own first fetch to take back. The take-back changes no
+// read mark, also where the settings mark the stored headers read when new
+// ones come, and the deleted article stays deleted.
 TEST_F(GroupListTest, AHeldRecordGoesOnlyToItsGroupAndChangesNoMark) {
   auto id = [](char g, int n) { return "<" + std::string(1, g) + "." + std::to_string(n) + "@renum>"; };
   using Rows = std::vector<std::pair<int, std::string>>;
@@ -960,6 +962,12 @@ TEST_F(GroupListTest, AHeldRecordGoesOnlyToItsGroupAndChangesNoMark) {
        {{1, id('a', 7)}, {2, id('a', 8)}, {3, id('o', 3)}},
        FALSE,
        "1:8 2 3 4 6 7 8"},
+      {"its own, headers marked read after new ones, none new", "renum.alpha", alpha(1, 8), TRUE,
+       "1:8 2 3 4 6 7 8"},
+      {"its own, headers marked read after new ones, two new", "renum.alpha", alpha(1, 10), TRUE,
+       "1:8 2 3 4 6 7 8 9 10"},
+      {"its own numbered anew, headers marked read after new ones", "renum.alpha", alpha(1, 8, 100), TRUE,
+       "101:8 102 103 104 106 107 108"},
   };
   auto overview = [](int n, const std::string& key) {
     return std::to_string(n) + "\tSubject\tJoe <joe@example.org>\tTue, 03 Feb 1998 12:00:00 GMT\t" + key +

@@ -161,7 +161,7 @@ BOOL CNewsDoc::GetNumberingCheckRange(CGroupEntry* pEntry, DWORD nServerFirst, D
 
 void CNewsDoc::CheckNumbering(CGroupEntry* pEntry, const char* pszSpoolPath) {
   CNewsGroupItem* pItem = GetGroupItem(pEntry);
-  if (!pItem || !pszSpoolPath) return;
+  if (!pItem) return;
   NewsStoreNotes notes;
   pItem->CheckNumbering(pszSpoolPath, &notes);
   TellGroupNotes(notes);
@@ -189,7 +189,7 @@ BOOL CNewsDoc::GetHeaderRange(CGroupEntry* pEntry, DWORD nCount, DWORD* pFirst, 
   // new numbers, the fetch asks for them all, to take them over with their
   // marks and bodies, and only the articles after them are offered.
   DWORD nMovedFirst = 0, nMovedLast = 0;
-  if (pItem && pItem->TakeNumberingCheck(*pLast) && !pItem->GetMovedRange(nMovedFirst, nMovedLast))
+  if (pItem && pItem->TakeNumberingCheck(*pLast, *pFirst) && !pItem->GetMovedRange(nMovedFirst, nMovedLast))
     pItem = nullptr;
   if (pItem && nMovedLast != 0) {
     *pFirst = nMovedFirst;

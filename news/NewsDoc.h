@@ -145,7 +145,8 @@ class CNewsDoc : public CDocument, public CNewsGroupStore {
   // whether the server still numbers the group as the store does
   // (CNewsGroupItem::GetNumberingCheckRange); FALSE when there is nothing
   // to compare. CheckNumbering compares that overview's spool with the
-  // store, for the GetHeaderRange that follows.
+  // store, for the GetHeaderRange that follows (a null spool: the server
+  // refused the range).
   BOOL GetNumberingCheckRange(CGroupEntry* pEntry, DWORD nServerFirst, DWORD nServerLast, DWORD* pFirst,
                               DWORD* pLast);
   void CheckNumbering(CGroupEntry* pEntry, const char* pszSpoolPath);

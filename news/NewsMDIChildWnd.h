@@ -213,6 +213,10 @@ class CNewsMDIChildWnd : public CQVMDIChildWnd, public CNewsWindowLinks {
   // that nothing is new. Runs the queue's next task.
   void FetchGroupHeaders(CNewsTaskQueue* pQueue, CGroupEntry* pEntry, DWORD nMode, DWORD nCount, DWORD nFirst,
                          DWORD nLast);
+  // After a numbering check's rows (or its refusal), or a fetch the merge
+  // left to a check's verdict: the next range the check asks, or the fetch,
+  // for the GROUP reply the task carries on.
+  void ContinueAfterCheck(CNewsTaskQueue* pQueue, const CNewsTask& task);
   // The groups' rows changed: this window's group pane redraws them and
   // the other windows are told.
   void ShowGroupsChanged(const CMapStringToPtr& names);

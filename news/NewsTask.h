@@ -62,7 +62,8 @@ class CNewsTask {
   // XOVER of a few stored articles, asked before new headers are offered,
   // to learn whether the server still numbers the group as the store does;
   // it carries the GROUP reply's count, first and last and header mode on
-  // to the fetch that follows.
+  // to the fetch that follows. A fetch carries them too, for a merge that
+  // leaves it to a check's verdict.
   BOOL m_bNumberingCheck = FALSE;
   DWORD m_dwGroupCount = 0;
   DWORD m_dwGroupFirst = 0;

@@ -207,13 +207,14 @@ LRESULT CNewsMDIChildWnd::OnGroupOk(WPARAM, LPARAM lParam) {
 void CNewsMDIChildWnd::FetchGroupHeaders(CNewsTaskQueue* pQueue, CGroupEntry* pEntry, DWORD nMode,
                                          DWORD nCount, DWORD nFirst, DWORD nLast) {
   CNewsDoc* pDoc = GetNewsDoc();
+  const DWORD nGroupFirst = nFirst, nGroupLast = nLast;
   BOOL bFetch = FALSE;
   if (nMode == CNewsTask::modeNewHeaders) {
     // May ask the user: other reports, even a stop, can come meanwhile.
     bFetch = pDoc && pDoc->GetHeaderRange(pEntry, nCount, &nFirst, &nLast);
   } else {
     // The merge must know whether the server numbered the group anew.
-    if (pDoc) pDoc->TakeNumberingCheck(pEntry, nCount > 0 ? nLast : 0);
+    if (pDoc) pDoc->TakeNumberingCheck(pEntry, nCount > 0 ? nLast : 0, nFirst);
     bFetch = nCount > 0 && nLast >= nFirst && nLast > 0;
   }
   if (IsGone()) {
@@ -238,11 +239,40 @@ void CNewsMDIChildWnd::FetchGroupHeaders(CNewsTaskQueue* pQueue, CGroupEntry* pE
     pXover->m_dwFirst = nFirst;
     pXover->m_dwLast = nLast;
     pXover->m_pGroupEntry = pEntry;
+    // The merge can leave the fetch to a check's verdict, which then goes
+    // on from this reply.
+    pXover->m_dwHeaderMode = nMode;
+    pXover->m_dwGroupCount = nCount;
+    pXover->m_dwGroupFirst = nGroupFirst;
+    pXover->m_dwGroupLast = nGroupLast;
   } else {
     pEntry->m_bTaskPending = 0;
   }
   ShowGroupChanged(pEntry);
   pQueue->RunHeadTask();
+}
+
+void CNewsMDIChildWnd::ContinueAfterCheck(CNewsTaskQueue* pQueue, const CNewsTask& task) {
+  CNewsDoc* pDoc = GetNewsDoc();
+  CGroupEntry* pEntry = task.m_pGroupEntry;
+  // Where the stored articles' range now ends is asked for a few more rows.
+  DWORD nProbeFirst = 0, nProbeLast = 0;
+  if (pDoc && pDoc->GetNumberingProbe(pEntry, &nProbeFirst, &nProbeLast)) {
+    if (CNewsTask* pProbe = pQueue->AddTask(CNewsTask::typeXover, TRUE)) {
+      pProbe->m_pGroupEntry = pEntry;
+      pProbe->m_dwFirst = nProbeFirst;
+      pProbe->m_dwLast = nProbeLast;
+      pProbe->m_bNumberingCheck = TRUE;
+      pProbe->m_dwHeaderMode = task.m_dwHeaderMode;
+      pProbe->m_dwGroupCount = task.m_dwGroupCount;
+      pProbe->m_dwGroupFirst = task.m_dwGroupFirst;
+      pProbe->m_dwGroupLast = task.m_dwGroupLast;
+      pQueue->RunHeadTask();
+      return;
+    }
+  }
+  FetchGroupHeaders(pQueue, pEntry, task.m_dwHeaderMode, task.m_dwGroupCount, task.m_dwGroupFirst,
+                    task.m_dwGroupLast);
 }
 
 void CNewsMDIChildWnd::ShowGroupsChanged(const CMapStringToPtr& names) {
@@ -286,8 +316,8 @@ LRESULT CNewsMDIChildWnd::OnHeadersFailed(WPARAM, LPARAM lParam) {
       InPool(pQueue)) {
     std::unique_ptr<CNewsTask> pTask = pQueue->RemoveHeadTask();
     ShowProgress(pQueue);
-    FetchGroupHeaders(pQueue, pTask->m_pGroupEntry, pTask->m_dwHeaderMode, pTask->m_dwGroupCount,
-                      pTask->m_dwGroupFirst, pTask->m_dwGroupLast);
+    if (CNewsDoc* pDoc = GetNewsDoc()) pDoc->CheckNumbering(pTask->m_pGroupEntry, nullptr);
+    ContinueAfterCheck(pQueue, *pTask);
     return 0;
   }
   EndGroupTask(pQueue, IDS_NEWS_HEADERS_NOT_RETRIEVED);
@@ -309,24 +339,7 @@ LRESULT CNewsMDIChildWnd::OnFileDone(WPARAM, LPARAM lParam) {
       return 0;
     }
     if (pDoc && pszSpool) pDoc->CheckNumbering(pEntry, pszSpool);
-    // Where the stored articles' range now ends is asked for a few more rows.
-    DWORD nProbeFirst = 0, nProbeLast = 0;
-    if (pDoc && pDoc->GetNumberingProbe(pEntry, &nProbeFirst, &nProbeLast)) {
-      if (CNewsTask* pProbe = pQueue->AddTask(CNewsTask::typeXover, TRUE)) {
-        pProbe->m_pGroupEntry = pEntry;
-        pProbe->m_dwFirst = nProbeFirst;
-        pProbe->m_dwLast = nProbeLast;
-        pProbe->m_bNumberingCheck = TRUE;
-        pProbe->m_dwHeaderMode = pTask->m_dwHeaderMode;
-        pProbe->m_dwGroupCount = pTask->m_dwGroupCount;
-        pProbe->m_dwGroupFirst = pTask->m_dwGroupFirst;
-        pProbe->m_dwGroupLast = pTask->m_dwGroupLast;
-        pQueue->RunHeadTask();
-        return 0;
-      }
-    }
-    FetchGroupHeaders(pQueue, pEntry, pTask->m_dwHeaderMode, pTask->m_dwGroupCount, pTask->m_dwGroupFirst,
-                      pTask->m_dwGroupLast);
+    ContinueAfterCheck(pQueue, *pTask);
     return 0;
   }
   CWaitCursor wait;
@@ -335,6 +348,19 @@ LRESULT CNewsMDIChildWnd::OnFileDone(WPARAM, LPARAM lParam) {
   // keeps the article it shows, to select it again among the new rows.
   HoldReaders(pEntry, FALSE);
   if (pEntry && pDoc && pszSpool && pDoc->MergeHeaderFile(pEntry, pszSpool)) {
+    // The fetch showed the group numbered anew past its own ends: the store
+    // stays as it was, and the moved range is fetched whole.
+    if (pDoc->TakeMovedFetch(pEntry)) {
+      ResumeReaders(pEntry);
+      if (pTask->m_dwGroupLast != 0 && InPool(pQueue)) {
+        ContinueAfterCheck(pQueue, *pTask);
+        return 0;
+      }
+      pEntry->m_bTaskPending = 0;
+      ShowGroupChanged(pEntry);
+      if (InPool(pQueue)) pQueue->RunHeadTask();
+      return 0;
+    }
     SetStatusId(IDS_NEWS_COMPILING_HEADERS_DONE);
     if (pEntry == m_pCurrentGroup) {
       SetStatusId(IDS_NEWS_READING_HEADERS);

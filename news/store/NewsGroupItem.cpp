@@ -305,7 +305,7 @@ BOOL CNewsGroupItem::LoadHeaders(CArticleHeaderList* pHeaders, NewsStoreNotes* p
   return TRUE;
 }
 
-BOOL CNewsGroupItem::TakeNumberingCheck(DWORD nServerLast) {
+BOOL CNewsGroupItem::TakeNumberingCheck(DWORD nServerLast, DWORD nServerFirst) {
   // The record's first is the lowest header it stored (or the range of
   // headers all deleted since): lower than any still held in memory.
   const bool bBelowStored = nServerLast != 0 && m_nLastArticle != 0 && nServerLast < m_nFirstArticle;
@@ -322,6 +322,10 @@ BOOL CNewsGroupItem::TakeNumberingCheck(DWORD nServerLast) {
   m_checkedNumbering = Numbering::Unknown;
   m_nCheckedFirst = m_nCheckedLast = 0;
   m_probe = {};
+  m_look = {};
+  // The merge that follows knows what the server holds by this reply.
+  m_nServerFirst = nServerLast != 0 ? nServerFirst : 0;
+  m_nServerLast = nServerLast;
   return m_bNumberedDown || bMoved ? TRUE : FALSE;
 }
 

@@ -38,6 +38,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -199,7 +200,10 @@ class CNewsGroupItem : public CObject {
   // record's last, its oldest kNumberingSpan articles, which show a group
   // numbered up. FALSE when nothing stored can be compared, or when the
   // server's last lies below the record's first (no need to ask:
-  // TakeNumberingCheck).
+  // TakeNumberingCheck). A check of the server's oldest articles that
+  // brings no row (they were cancelled, or the server refused the range)
+  // looks at the next kNumberingSpan numbers up, kNumberingProbes times at
+  // most (GetNumberingProbe).
   static constexpr DWORD kNumberingSamples = 4;
   static constexpr DWORD kNumberingSpan = 64;
   BOOL GetNumberingCheckRange(DWORD nServerFirst, DWORD nServerLast, DWORD& nFirst, DWORD& nLast,
@@ -208,11 +212,16 @@ class CNewsGroupItem : public CObject {
   // verdict for the next TakeNumberingCheck. When the server carries stored
   // articles under new numbers, it also keeps where the stored range now
   // lies in the server's numbering (see GetMovedRange). The spool stays.
+  // A null spool is a range the server refused. A check that brings no row
+  // gives no verdict: the merge then compares the fetch's Message-IDs with
+  // the store's.
   Numbering CheckNumbering(const char* pszSpoolPath, NewsStoreNotes* pNotes = nullptr);
   // When the check's rows did not show the stored last's new number: the
   // next few server numbers to ask (an XOVER for CheckNumbering) where it is
   // looked for, kNumberingProbes at most. Until it is found the moved range
-  // runs to the server's last. FALSE when there is nothing more to ask.
+  // runs to the server's last; a probe refused ends the search. Also the
+  // next range a check of the server's oldest articles looks at after one
+  // that brought no row. FALSE when there is nothing more to ask.
   static constexpr int kNumberingProbes = 4;
   BOOL GetNumberingProbe(DWORD& nFirst, DWORD& nLast) const;
   // After the server's GROUP reply (nServerLast its last article, 0 when
@@ -230,8 +239,9 @@ class CNewsGroupItem : public CObject {
   // A new numbering under which the server still carries stored articles
   // is no reset: the stored range moved to nFirst..nLast of the server's
   // numbering (GetMovedRange), where the next fetch must ask for it whole,
-  // and only the articles after nLast are new.
-  BOOL TakeNumberingCheck(DWORD nServerLast = 0);
+  // and only the articles after nLast are new. nServerFirst is the GROUP
+  // reply's first (0 when unknown).
+  BOOL TakeNumberingCheck(DWORD nServerLast = 0, DWORD nServerFirst = 0);
   BOOL IsNumberedDown() const { return m_bNumberedDown; }
   BOOL GetMovedRange(DWORD& nFirst, DWORD& nLast) const;
 
@@ -241,7 +251,18 @@ class CNewsGroupItem : public CObject {
   // read or a<id> cannot be written; the store is then as it was. The spool
   // is deleted after a good merge. A damaged header file or kill list is
   // noted (and read as empty).
-  BOOL MergeSpool(const char* pszSpoolPath, NewsStoreNotes* pNotes = nullptr);
+  // Without a check's verdict the fetch's own Message-IDs can show the
+  // group numbered anew: the stored articles go to their new numbers as
+  // after a check. When some of them lie outside the fetch and the server
+  // holds more than it brought, nothing is merged: the fetch's rows stand
+  // for a check's (its verdict, moved range and probes for the next
+  // TakeNumberingCheck), and TakeMovedFetch says the moved range is to be
+  // fetched whole. The numbers in pDeleted (articles deleted here) are left
+  // out of the fetch.
+  BOOL MergeSpool(const char* pszSpoolPath, NewsStoreNotes* pNotes = nullptr,
+                  const std::set<DWORD>* pDeleted = nullptr);
+  // TRUE once after a MergeSpool that left the fetch to a check's verdict.
+  BOOL TakeMovedFetch();
   // The three spool layouts; each appends the headers it reads to result
   // in ascending article order. A line that cannot be read is skipped and
   // counted in m_nBadSpoolLines.
@@ -439,6 +460,15 @@ class CNewsGroupItem : public CObject {
   // what is known, and what a probe's rows tell.
   void NextProbe();
   void TakeProbe(const CArticleHeaderList& server, const CArticleHeaderList& stored);
+  // After a check of the server's oldest articles that brought no row: the
+  // next range up to look at, if any is left.
+  void NextLook();
+  // MergeSpool without a check's verdict, when the fetch's Message-IDs show
+  // stored articles under new numbers (pairs): TRUE when stored ones lie
+  // outside the fetch where the server holds more, and the fetch's rows
+  // then stand for a check's (TakeMovedFetch).
+  bool LeaveToCheck(const CArticleHeaderList& parsed, const CArticleHeaderList& stored,
+                    const NumberPairs& pairs);
   // Server numbers per stored number from the oldest to the newest pair.
   static double Pace(const NumberPairs& pairs, double fallback);
   // The header file's pieces in order (its 12 bytes, then each record);
@@ -473,8 +503,9 @@ class CNewsGroupItem : public CObject {
   // whether one was made since.
   Numbering m_checkedNumbering = Numbering::Unknown;
   bool m_bChecked = false;
-  // The server's range given to the check, and where the check found the
-  // stored range in it (0 when it found no stored article moved).
+  // The server's range given to the check (then the GROUP reply's, from
+  // TakeNumberingCheck to the merge), and where the check found the stored
+  // range in it (0 when it found no stored article moved).
   DWORD m_nServerFirst = 0, m_nServerLast = 0;
   // The header file as GetNumberingCheckRange read it (the headers not in
   // memory), for the CheckNumbering that follows.
@@ -498,4 +529,14 @@ class CNewsGroupItem : public CObject {
   // was made before the fetch).
   DWORD m_nMovedFirst = 0, m_nMovedLast = 0;
   bool m_bCompareIds = false;
+  // After a check of the server's oldest articles that brought no row: the
+  // last number asked, the next range to look at (0 when none) and the
+  // looks made.
+  struct Look {
+    DWORD asked = 0;
+    DWORD first = 0, last = 0;
+    int count = 0;
+  } m_look;
+  // The last merge left its fetch to a check's verdict (TakeMovedFetch).
+  bool m_bMovedFetch = false;
 };

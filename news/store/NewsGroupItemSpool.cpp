@@ -401,7 +401,12 @@ CNewsGroupItem::Numbering CNewsGroupItem::CompareNumbering(const CArticleHeaderL
 BOOL CNewsGroupItem::GetNumberingCheckRange(DWORD nServerFirst, DWORD nServerLast, DWORD& nFirst,
                                             DWORD& nLast, NewsStoreNotes* pNotes) {
   m_checkStored.clear();
+  // A verdict left by a check or a fetch that went no further is stale.
+  m_bChecked = false;
+  m_checkedNumbering = Numbering::Unknown;
+  m_nCheckedFirst = m_nCheckedLast = 0;
   m_probe = {};
+  m_look = {};
   if (nServerLast < nServerFirst || nServerLast == 0) return FALSE;
   // Below every stored number the group was made again: nothing to ask
   // (TakeNumberingCheck).
@@ -447,6 +452,7 @@ BOOL CNewsGroupItem::GetNumberingCheckRange(DWORD nServerFirst, DWORD nServerLas
     // the group numbered up, its oldest articles then the stored ones.
     nFirst = nServerFirst;
     nLast = nServerLast - nServerFirst < kNumberingSpan ? nServerLast : nServerFirst + kNumberingSpan - 1;
+    m_look.asked = nLast;
     return TRUE;
   }
   nLast = numbers.front();
@@ -459,17 +465,30 @@ BOOL CNewsGroupItem::GetNumberingCheckRange(DWORD nServerFirst, DWORD nServerLas
 }
 
 CNewsGroupItem::Numbering CNewsGroupItem::CheckNumbering(const char* pszSpoolPath, NewsStoreNotes* pNotes) {
-  m_bChecked = true;
   CArticleHeaderList server;
   if (m_probe.last != 0 && m_checkedNumbering == Numbering::New) {
-    // A probe's rows: the verdict and the moved range's first stand.
+    // A probe's rows: the verdict and the moved range's first stand. A
+    // probe refused ends the search: the moved range runs to the server's
+    // last.
+    if (!pszSpoolPath) {
+      m_probe = {};
+      return m_checkedNumbering;
+    }
     if (!ReadSpool(pszSpoolPath, server)) server.clear();
   } else {
     m_checkedNumbering = Numbering::Unknown;
     m_nCheckedFirst = m_nCheckedLast = 0;
     m_probe = {};
-    if (!ReadSpool(pszSpoolPath, server) || server.empty()) return m_checkedNumbering;
+    // No row is no verdict: the articles asked were cancelled, or the
+    // server would not say (RFC 2980's 420). Where the server's oldest were
+    // asked, the next numbers up may show them.
+    if (!pszSpoolPath || !ReadSpool(pszSpoolPath, server) || server.empty()) {
+      NextLook();
+      return m_checkedNumbering;
+    }
+    m_look = {};
   }
+  m_bChecked = true;
   CArticleHeaderList temp;
   temp.swap(m_checkStored);
   const CArticleHeaderList* pStored = &m_headers;
@@ -586,10 +605,28 @@ void CNewsGroupItem::NextProbe() {
 }
 
 BOOL CNewsGroupItem::GetNumberingProbe(DWORD& nFirst, DWORD& nLast) const {
-  if (m_probe.last == 0 || m_checkedNumbering != Numbering::New) return FALSE;
-  nFirst = m_probe.first;
-  nLast = m_probe.last;
+  if (m_probe.last != 0 && m_checkedNumbering == Numbering::New) {
+    nFirst = m_probe.first;
+    nLast = m_probe.last;
+    return TRUE;
+  }
+  if (m_look.last == 0) return FALSE;
+  nFirst = m_look.first;
+  nLast = m_look.last;
   return TRUE;
+}
+
+void CNewsGroupItem::NextLook() {
+  m_look.first = m_look.last = 0;
+  if (m_look.asked == 0 || m_look.count >= kNumberingProbes || m_look.asked >= m_nServerLast) {
+    m_look = {};
+    return;
+  }
+  m_look.first = m_look.asked + 1;
+  m_look.last =
+      m_nServerLast - m_look.asked <= kNumberingSpan ? m_nServerLast : m_look.asked + kNumberingSpan;
+  m_look.asked = m_look.last;
+  ++m_look.count;
 }
 
 void CNewsGroupItem::TakeProbe(const CArticleHeaderList& server, const CArticleHeaderList& stored) {
@@ -759,6 +796,49 @@ void CNewsGroupItem::KeepUnreached(CArticleHeaderList& stored, const std::vector
   SortByArticle(result);
 }
 
+bool CNewsGroupItem::LeaveToCheck(const CArticleHeaderList& parsed, const CArticleHeaderList& stored,
+                                  const NumberPairs& pairs) {
+  if (m_nServerLast == 0 || pairs.empty() || parsed.empty()) return false;
+  std::vector<DWORD> shown;
+  shown.reserve(pairs.size());
+  for (const auto& p : pairs) shown.push_back(p.first);
+  std::sort(shown.begin(), shown.end());
+  // The stored articles with an ID the fetch did not show, older than the
+  // oldest it showed or newer than the newest: the server may hold them
+  // past either end of the fetch.
+  bool bOlder = false, bNewer = false;
+  std::string key;
+  for (const auto& h : stored) {
+    if (std::binary_search(shown.begin(), shown.end(), h->m_nArticle)) continue;
+    MessageIdKey(h->GetFieldView(HDR_FIELD_MESSAGE_ID), key);
+    if (key.empty()) continue;
+    if (h->m_nArticle < shown.front()) bOlder = true;
+    if (h->m_nArticle > shown.back()) bNewer = true;
+  }
+  const bool bOutside = (bOlder && parsed.front()->m_nArticle > m_nServerFirst) ||
+                        (bNewer && parsed.back()->m_nArticle < m_nServerLast);
+  if (!bOutside) return false;
+  m_checkedNumbering = Numbering::New;
+  m_nCheckedFirst = m_nCheckedLast = 0;
+  m_probe = {};
+  m_look = {};
+  FindMovedRange(parsed, stored, pairs);
+  if (m_nCheckedLast == 0) {
+    m_checkedNumbering = Numbering::Unknown;
+    m_probe = {};
+    return false;
+  }
+  m_bChecked = true;
+  m_bMovedFetch = true;
+  return true;
+}
+
+BOOL CNewsGroupItem::TakeMovedFetch() {
+  const bool bMovedFetch = m_bMovedFetch;
+  m_bMovedFetch = false;
+  return bMovedFetch ? TRUE : FALSE;
+}
+
 bool CNewsGroupItem::BringsNewArticles(const CArticleHeaderList& newHeaders,
                                        const CArticleHeaderList& stored) {
   if (newHeaders.empty()) return false;
@@ -830,8 +910,10 @@ BOOL CNewsGroupItem::ReadSpool(const char* pszSpoolPath, CArticleHeaderList& par
   return TRUE;
 }
 
-BOOL CNewsGroupItem::MergeSpool(const char* pszSpoolPath, NewsStoreNotes* pNotes) {
+BOOL CNewsGroupItem::MergeSpool(const char* pszSpoolPath, NewsStoreNotes* pNotes,
+                                const std::set<DWORD>* pDeleted) {
   m_bDropArticleFile = false;
+  m_bMovedFetch = false;
   m_checkStored.clear();
   // Flag changes made in memory reach the file first.
   if (m_bModified) Flush();
@@ -839,13 +921,15 @@ BOOL CNewsGroupItem::MergeSpool(const char* pszSpoolPath, NewsStoreNotes* pNotes
   if (ReadHeaderFile(stored, pNotes) == ReadResult::Ok) ExpireHeaders(stored);
   CArticleHeaderList parsed;
   if (!ReadSpool(pszSpoolPath, parsed)) return FALSE;
+  if (pDeleted && !pDeleted->empty())
+    std::erase_if(parsed, [&](const auto& h) { return pDeleted->count(h->m_nArticle) != 0; });
 
   // The articles tell whether the numbering still holds: a number the fetch
   // and the store share with another Message-ID is a new numbering. A check
   // before the fetch compared the IDs (and found where the stored range
   // moved); without one the fetch's IDs are looked for in the store.
   const bool bParsed = !parsed.empty();
-  const bool bMoved = bParsed && m_nMovedLast != 0;
+  bool bMoved = bParsed && m_nMovedLast != 0;
   const bool bMarkRead = bParsed && m_pStore && m_pStore->m_bMarkHeadersRead;
   bool bRenumbered = bMoved;
   if (bParsed && !bMoved) {
@@ -854,9 +938,25 @@ BOOL CNewsGroupItem::MergeSpool(const char* pszSpoolPath, NewsStoreNotes* pNotes
     SortByArticle(stored);
     const bool bShares = !stored.empty() && parsed.front()->m_nArticle <= stored.back()->m_nArticle &&
                          parsed.back()->m_nArticle >= stored.front()->m_nArticle;
-    const Numbering evidence =
-        bShares || m_bCompareIds ? CompareNumbering(parsed, stored, m_bCompareIds) : Numbering::Unknown;
+    NumberPairs pairs;
+    const Numbering evidence = bShares || m_bCompareIds ? CompareNumbering(parsed, stored, m_bCompareIds,
+                                                                           m_bCompareIds ? &pairs : nullptr)
+                                                        : Numbering::Unknown;
     bRenumbered = evidence == Numbering::New || (evidence == Numbering::Unknown && m_bNumberedDown);
+    // The fetch's own IDs showed stored articles under new numbers.
+    const bool bFoundMoved =
+        evidence == Numbering::New &&
+        std::any_of(pairs.begin(), pairs.end(), [](const auto& p) { return p.first != p.second; });
+    if (bFoundMoved && LeaveToCheck(parsed, stored, pairs)) {
+      m_bNumberedDown = false;
+      m_bCompareIds = false;
+      m_nMovedFirst = m_nMovedLast = 0;
+      std::remove(pszSpoolPath);
+      return TRUE;
+    }
+    // Else the fetch reached every stored article the server holds, or
+    // what it holds is not known: the merge is a moved range's.
+    bMoved = bFoundMoved;
   }
   const DWORD nFetchedLast = bParsed ? parsed.back()->m_nArticle : 0;
   CArticleHeaderList result;

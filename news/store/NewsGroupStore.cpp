@@ -476,9 +476,14 @@ BOOL CNewsGroupStore::CheckHeaderFile(CNewsGroupItem* pItem) {
   return FALSE;
 }
 
-BOOL CNewsGroupStore::TakeNumberingCheck(const CGroupEntry* pEntry, DWORD nServerLast) {
+BOOL CNewsGroupStore::TakeNumberingCheck(const CGroupEntry* pEntry, DWORD nServerLast, DWORD nServerFirst) {
   CNewsGroupItem* pItem = GetGroupItem(pEntry);
-  return pItem && pItem->TakeNumberingCheck(nServerLast);
+  return pItem && pItem->TakeNumberingCheck(nServerLast, nServerFirst);
+}
+
+BOOL CNewsGroupStore::TakeMovedFetch(const CGroupEntry* pEntry) {
+  CNewsGroupItem* pItem = GetGroupItem(pEntry);
+  return pItem && pItem->TakeMovedFetch();
 }
 
 namespace {
@@ -544,19 +549,32 @@ bool ByArticle(const std::unique_ptr<CArticleHeader>& a, const std::unique_ptr<C
 }
 
 // Whether the (held number, fetched number) pairs of the Message-IDs a held
-// record and a first fetch share show the fetch is of the record's group,
-// under its numbers or new ones: two at least, in the same order, and most
-// of the fetched articles between the first and the last of them its own
-// (the others were deleted here). A crossposted article shares one.
-bool TakesBack(const std::vector<std::pair<DWORD, DWORD>>& pairs,
-               const std::map<DWORD, std::string>& fetched) {
+// record (its headers in number order) and a first fetch share show the
+// fetch is of the record's group, under its numbers or new ones: two at
+// least, in the same order; most of the fetched articles between the first
+// and the last of them its own (the others were deleted here); and most of
+// the record's articles the fetch could show its own: those within the
+// fetched numbers while the numbers hold, else every one. A crossposted
+// article shares one, and a few crossposts among a sibling's own articles
+// are not most of the record: when the fetch cannot tell, it stays held.
+bool TakesBack(const std::vector<std::pair<DWORD, DWORD>>& pairs, const std::map<DWORD, std::string>& fetched,
+               const CArticleHeaderList& held) {
   if (pairs.size() < 2) return false;
   for (size_t i = 1; i < pairs.size(); ++i)
     if (pairs[i].second <= pairs[i - 1].second) return false;
   const auto from = fetched.lower_bound(pairs.front().second);
   const auto to = fetched.upper_bound(pairs.back().second);
   const auto inSpan = static_cast<size_t>(std::distance(from, to));
-  return inSpan <= 2 * pairs.size();
+  if (inSpan > 2 * pairs.size()) return false;
+  const bool bSameNumbers =
+      std::all_of(pairs.begin(), pairs.end(), [](const auto& p) { return p.first == p.second; });
+  const DWORD nFirst = fetched.begin()->first, nLast = fetched.rbegin()->first;
+  size_t nReachable = 0;
+  for (const auto& h : held) {
+    if (bSameNumbers && (h->m_nArticle < nFirst || h->m_nArticle > nLast)) continue;
+    if (!MessageIdKey(h->GetFieldView(HDR_FIELD_MESSAGE_ID)).empty()) ++nReachable;
+  }
+  return 2 * pairs.size() > nReachable;
 }
 
 // Whether a record held under the name can be the group's: the group's own
@@ -605,7 +623,7 @@ BOOL CNewsGroupStore::MergeFirstHeaders(CNewsGroupItem* pItem, const char* pszSp
         const auto it = fetchedNumbers.find(MessageIdKey(h->GetFieldView(HDR_FIELD_MESSAGE_ID)));
         if (it != fetchedNumbers.end()) pairs.emplace_back(h->m_nArticle, it->second);
       }
-      if (!TakesBack(pairs, fetched) || pairs.size() < nBest) continue;
+      if (!TakesBack(pairs, fetched, headers) || pairs.size() < nBest) continue;
       // Two held records share as many of the fetched articles: neither is
       // known. Else the one with more is the group's, the other crossposted.
       bTie = pairs.size() == nBest;
@@ -688,31 +706,33 @@ BOOL CNewsGroupStore::MergeFirstHeaders(CNewsGroupItem* pItem, const char* pszSp
     if (AfxFileExists(pItem->GetArticlePath()) && !pItem->KeepArticleBodies(bodies))
       TRACE("news: the bodies of %s could not be renumbered\n", pItem->GetArticlePath().c_str());
   }
-  if (!pItem->MergeSpool(pszSpoolPath, pNotes)) return giveBack();
+  // The deleted stay deleted: they are no new articles either.
+  if (!pItem->MergeSpool(pszSpoolPath, pNotes, &gone)) return giveBack();
   TRACE("news: the group record held as %s is taken back by its articles\n", heldName.c_str());
   SetGroupsModified();
   // Each article keeps its state, also where maintenance let the merge take
-  // the fetched header for the stored one; the deleted stay deleted.
+  // the fetched header for the stored one; a take-back changes no read mark
+  // or mark for retrieval, whatever new articles the fetch brought.
   std::string bytes;
   CArticleHeaderList headers;
   if (!ReadNewsFile(pItem->GetHeaderPath(), bytes) ||
       !CNewsGroupItem::ReadHeaders(bytes, pItem->m_nHeaderCount, headers))
     return TRUE;
   const bool bBodies = AfxFileExists(pItem->GetArticlePath());
-  bool bChanged = std::erase_if(headers, [&](const std::unique_ptr<CArticleHeader>& h) {
-                    return gone.count(h->m_nArticle) != 0;
-                  }) != 0;
+  constexpr DWORD kMarks = HDR_READ | HDR_MARKED;
+  bool bChanged = false;
   for (auto& h : headers) {
     const auto it = heldById.find(MessageIdKey(h->GetFieldView(HDR_FIELD_MESSAGE_ID)));
     if (it == heldById.end()) continue;
     const State& was = it->second;
-    DWORD carried = was.dwFlags & (HDR_READ | HDR_MARKED | (bBodies ? DWORD{HDR_HASBODY} : DWORD{0}));
+    DWORD carried = was.dwFlags & (kMarks | (bBodies ? DWORD{HDR_HASBODY} : DWORD{0}));
     if ((was.dwFlags & HDR_ATTACHMENT) && !h->TestFlag(HDR_ATTACHMENT)) {
       std::copy_n(was.pszAttachment, CArticleHeader::kAttachmentNameSize, h->m_szAttachment);
       carried |= HDR_ATTACHMENT;
     }
-    if ((h->m_dwFlags & carried) == carried) continue;
-    h->m_dwFlags |= carried;
+    const DWORD flags = (h->m_dwFlags & ~kMarks) | carried;
+    if (flags == h->m_dwFlags) continue;
+    h->m_dwFlags = flags;
     bChanged = true;
   }
   if (bChanged) pItem->WriteHeaderFile(headers, pItem->m_nGroupId);

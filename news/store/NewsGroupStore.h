@@ -98,10 +98,14 @@ class CNewsGroupStore : public CNewsStore {
   int ToggleSubscription(CGroupEntry* pEntry);
   // The record has an id and a<id> exists (else its header count becomes 0).
   BOOL CheckHeaderFile(CNewsGroupItem* pItem);
-  // After the group's GROUP reply (nServerLast its last, 0 when unknown):
-  // TRUE when the group was numbered anew (CNewsGroupItem::TakeNumberingCheck).
-  // FALSE without a record.
-  BOOL TakeNumberingCheck(const CGroupEntry* pEntry, DWORD nServerLast = 0);
+  // After the group's GROUP reply (nServerLast its last, 0 when unknown;
+  // nServerFirst its first): TRUE when the group was numbered anew
+  // (CNewsGroupItem::TakeNumberingCheck). FALSE without a record.
+  BOOL TakeNumberingCheck(const CGroupEntry* pEntry, DWORD nServerLast = 0, DWORD nServerFirst = 0);
+  // TRUE once after a merge that left its fetch to a check's verdict
+  // (CNewsGroupItem::MergeSpool): the group's moved range is to be fetched
+  // whole, as after a check that found it.
+  BOOL TakeMovedFetch(const CGroupEntry* pEntry);
   void InsertSubscribed(CNewsGroupItem* pItem);
   void RemoveSubscribed(CNewsGroupItem* pItem);
   CGroupEntry* FindSubscribed(const char* pszName, int* pIndex) const;
@@ -116,15 +120,17 @@ class CNewsGroupStore : public CNewsStore {
   // aside (see CNewsGroupMap) under the group's name or one that reads as it
   // with garbage over a run of its bytes, whose header file holds articles of the spool,
   // by their Message-IDs, under their numbers or under new ones the server
-  // gave the group meanwhile (two at least, in the same order, and most of
-  // the fetched articles between them), is the group's own under a name
-  // damage took, when no other held record shares as many of them: pItem takes its id, each
+  // gave the group meanwhile (two at least, in the same order, most of the
+  // fetched articles between them, and most of its own articles the fetch
+  // could show), is the group's own under a name damage took, when no
+  // other held record shares as many of them: pItem takes its id, each
   // article its read mark, mark for retrieval, attachment and kept body
   // (under its new number), also where maintenance let the merge take the
   // fetched header for the stored one, and the fetched articles among its
-  // own that its file no longer holds stay deleted; it is held no more.
-  // Else the group gets a new id. FALSE when the spool could not be merged
-  // (a held record stays held).
+  // own that its file no longer holds stay deleted, none of them new; no
+  // read mark changes. It is held no more. Else the group gets a new id and
+  // the record stays held. FALSE when the spool could not be merged (a
+  // held record stays held).
   BOOL MergeFirstHeaders(CNewsGroupItem* pItem, const char* pszSpoolPath, NewsStoreNotes* pNotes);
 
  protected:

@@ -931,6 +931,111 @@ TEST_F(GroupListTest, AFirstFetchTakesBackTheHeldRecordWithMostOfItsArticles) {
   EXPECT_EQ(doc->GetLastGroupId(), 2u) << "no new id";
 }
 
+// Garbage over "alpha" in renum.alpha (1..8, 5 deleted, 1 read): its record
+// is held. A new sibling of the same length whose first fetch carries two
+// of its articles among its own takes a new id and leaves the record held,
+// for renum.alpha's own first fetch to take back. The take-back changes no
+// read mark, also where the settings mark the stored headers read when new
+// ones come, and the deleted article stays deleted.
+TEST_F(GroupListTest, AHeldRecordGoesOnlyToItsGroupAndChangesNoMark) {
+  auto id = [](char g, int n) { return "<" + std::string(1, g) + "." + std::to_string(n) + "@renum>"; };
+  using Rows = std::vector<std::pair<int, std::string>>;
+  auto alpha = [&](int first, int last, int shift = 0) {
+    Rows rows;
+    for (int n = first; n <= last; ++n) rows.emplace_back(n + shift, id('a', n));
+    return rows;
+  };
+  const struct Case {
+    const char* why;
+    const char* group;  // whose first fetch comes first
+    Rows rows;
+    BOOL markRead;
+    std::string kept;  // renum.alpha's headers after its take-back
+  } cases[] = {
+      {"a sibling with two of its articles among its own",
+       "renum.omega",
+       {{1, id('o', 1)}, {2, id('o', 2)}, {3, id('a', 3)}, {4, id('a', 4)}, {5, id('o', 5)}, {6, id('o', 6)}},
+       FALSE,
+       "1:8 2 3 4 6 7 8"},
+      {"a sibling whose first two are its newest two",
+       "renum.omega",
+       {{1, id('a', 7)}, {2, id('a', 8)}, {3, id('o', 3)}},
+       FALSE,
+       "1:8 2 3 4 6 7 8"},
+      {"its own, headers marked read after new ones, none new", "renum.alpha", alpha(1, 8), TRUE,
+       "1:8 2 3 4 6 7 8"},
+      {"its own, headers marked read after new ones, two new", "renum.alpha", alpha(1, 10), TRUE,
+       "1:8 2 3 4 6 7 8 9 10"},
+      {"its own numbered anew, headers marked read after new ones", "renum.alpha", alpha(1, 8, 100), TRUE,
+       "101:8 102 103 104 106 107 108"},
+  };
+  auto overview = [](int n, const std::string& key) {
+    return std::to_string(n) + "\tSubject\tJoe <joe@example.org>\tTue, 03 Feb 1998 12:00:00 GMT\t" + key +
+           "\t\t1234\t17\r\n";
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    [&] {
+      for (const auto& f : std::filesystem::directory_iterator(home + "NEWS"))
+        std::filesystem::remove(f.path());
+      doc = std::make_unique<CNewsDoc>();
+      boxes->Clear();
+      ASSERT_TRUE(doc->WriteGroupList(List({"renum.alpha", "renum.omega"})));
+      ASSERT_EQ(doc->LoadGroups(), 0);
+      CNewsGroupItem* item = Record("renum.alpha", 1);
+      item->m_bSubscribed = 1;
+      std::vector<std::string> keys;
+      for (int n = 1; n <= 8; ++n) keys.push_back(id('a', n));
+      ASSERT_TRUE(item->WriteHeaderFile(Headers({{1, "one", "", keys[0].c_str(), "", HDR_READ},
+                                                 {2, "two", "", keys[1].c_str()},
+                                                 {3, "three", "", keys[2].c_str()},
+                                                 {4, "four", "", keys[3].c_str()},
+                                                 {6, "six", "", keys[5].c_str()},
+                                                 {7, "seven", "", keys[6].c_str()},
+                                                 {8, "eight", "", keys[7].c_str()}}),
+                                        1));
+      item->m_nLastArticle = 8;
+      doc->SetLastGroupId(1);
+      doc->SetGroupsModified();
+      doc->SaveGroups();
+      std::string bytes = Read("NEWSGRPS.DAT");
+      const size_t at = bytes.find("renum.alpha");
+      ASSERT_NE(at, std::string::npos);
+      bytes.replace(at + 6, 5, "ZZZZZ");
+      Write("NEWSGRPS.DAT", bytes);
+      const std::string held = Read("a1");
+
+      doc = std::make_unique<CNewsDoc>();
+      doc->m_bMarkHeadersRead = c.markRead;
+      ASSERT_EQ(doc->LoadGroups(), 0);
+      ASSERT_EQ(boxes->Shown().size(), 1u) << "the damage is told";
+      ASSERT_TRUE(doc->GetGroupMap().HasDamagedNames());
+      auto fetch = [&](const char* name, const Rows& rows) {
+        CGroupEntry* entry = doc->FindGroup(name, nullptr);
+        EXPECT_EQ(doc->ToggleSubscription(entry), 1);
+        std::string spool = "XOVER\r\n";
+        for (const auto& [n, key] : rows) spool += overview(n, key);
+        EXPECT_TRUE(doc->MergeHeaderFile(entry, Spool(spool + ".\r\n").c_str()));
+        return doc->GetGroupItem(entry);
+      };
+      CNewsGroupItem* first = fetch(c.group, c.rows);
+      ASSERT_NE(first, nullptr);
+      if (std::string(c.group) != "renum.alpha") {
+        EXPECT_EQ(first->m_nGroupId, 2u) << "a new id";
+        EXPECT_TRUE(doc->GetGroupMap().HasDamagedNames()) << "still held";
+        EXPECT_TRUE(Read("a1") == held) << "the held record's headers stay";
+        first = fetch("renum.alpha", alpha(1, 8));
+        ASSERT_NE(first, nullptr);
+      }
+      EXPECT_EQ(first->m_nGroupId, 1u);
+      CArticleHeaderList headers;
+      ASSERT_TRUE(first->LoadHeaders(&headers));
+      EXPECT_EQ(Numbers(headers), c.kept);
+      EXPECT_FALSE(doc->GetGroupMap().HasDamagedNames());
+    }();
+  }
+}
+
 // The server stops listing a subscribed group; the new list is written, and
 // the program is killed before it saves its records at exit. The next start
 // tells no damage and sets no file aside: the group's record is held with

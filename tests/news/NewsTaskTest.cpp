@@ -178,8 +178,11 @@ struct NewsServerState {
   // An XOVER range that holds no article is refused (RFC 2980's 420).
   bool refuseEmptyXover = false;
   // The last article GROUP reports, when above the group's last one (its
-  // newest articles cancelled).
+  // newest articles cancelled), and the first, when below its first one.
   DWORD highMark = 0;
+  DWORD lowMark = 0;
+  // XOVER of a range of fewer numbers is refused (420), whatever it holds.
+  DWORD refuseShorterThan = 0;
   // While set, an ARTICLE reply waits (a slow server); articlesHeld counts
   // the replies that waited.
   std::atomic<bool> holdArticles{false};
@@ -232,8 +235,9 @@ ScriptedServer::Step ServeNews(std::shared_ptr<NewsServerState> state, int nSess
           } else {
             current = arg;
             const auto& arts = it->second;
+            const DWORD first = arts.empty() ? 0 : arts.front().number;
             out = "211 " + std::to_string(arts.size()) + " " +
-                  std::to_string(arts.empty() ? 0 : arts.front().number) + " " +
+                  std::to_string(state->lowMark && first ? std::min(state->lowMark, first) : first) + " " +
                   std::to_string(std::max(state->highMark, arts.empty() ? 0 : arts.back().number)) + " " +
                   arg + "\r\n";
           }
@@ -253,7 +257,9 @@ ScriptedServer::Step ServeNews(std::shared_ptr<NewsServerState> state, int nSess
             if (a.number >= from && a.number <= to)
               lines += std::to_string(a.number) + "\t" + a.subject + "\t" + a.from +
                        "\tMon, 1 Jan 2024 10:00:00 +0000\t" + a.id + "\t\t100\t3\r\n";
-          if (!lines.empty())
+          if (to - from + 1 < state->refuseShorterThan)
+            out = "420 No article(s) selected\r\n";
+          else if (!lines.empty())
             out = "224 overview follows\r\n" + lines + ".\r\n";
           else if (state->refuseEmptyXover)
             out = "420 No article(s) selected\r\n";
@@ -1357,6 +1363,8 @@ TEST_F(NewsWindowSessionTest, ANewNumberingIsKnownByTheArticlesNotTheHighMark) {
     bool refuseEmpty = false;  // the server refuses an XOVER range without articles
     DWORD storedLast = 0;      // the stored range's last, when the rows above were deleted
     DWORD highMark = 0;        // the last article GROUP reports, its newest cancelled
+    DWORD lowMark = 0;         // the first article GROUP reports, its oldest cancelled
+    DWORD refuseShort = 0;     // XOVER of fewer numbers is refused, whatever it holds
   } cases[] = {
       {"the high mark dips with the same articles, then the lag ends",
        range(1, 600),
@@ -1589,6 +1597,40 @@ TEST_F(NewsWindowSessionTest, ANewNumberingIsKnownByTheArticlesNotTheHighMark) {
        runs(fresh, 20),
        "425:20",
        "<1@x>"},
+      {"numbered up past the stored last, the server refusing every check, Header Range 400",
+       range(1, 606),
+       range(1, 606),
+       {2, 590, 598},
+       {{moved(1001, 1606, 1),
+         kNewHeaders,
+         {"1001-1064", "1065-1128", "1129-1192", "1193-1256", "1257-1320", "1001-1400", "1543-1606",
+          "1001-1606"}},
+        {moved(1001, 1606, 1), kNewHeaders, {"1603-1606"}}},
+       "1001-1606",
+       "1001-1606",
+       "1002:2 1590:590 1598:598",
+       "<1@x>",
+       {"606/400"},
+       false,
+       0,
+       0,
+       0,
+       100},
+      {"numbered up past the stored last, the check's rows cancelled under a low mark 99 below",
+       range(1, 606),
+       range(1, 606),
+       {2, 590, 598},
+       {{moved(1100, 1705, 1), kNewHeaders, {"1001-1064", "1065-1128", "1642-1705", "1100-1705"}},
+        {moved(1100, 1705, 1), kNewHeaders, {"1702-1705"}}},
+       "1100-1705",
+       "1100-1705",
+       "1101:2 1689:590 1697:598",
+       "<1@x>",
+       {},
+       false,
+       0,
+       0,
+       1001},
       {"numbered down to new articles",
        range(1, 11),
        range(1, 11),
@@ -1651,6 +1693,8 @@ TEST_F(NewsWindowSessionTest, ANewNumberingIsKnownByTheArticlesNotTheHighMark) {
     state->sessions = 1;
     state->refuseEmptyXover = c.refuseEmpty;
     state->highMark = c.highMark;
+    state->lowMark = c.lowMark;
+    state->refuseShorterThan = c.refuseShort;
     ScriptedServer news;
     news.Do(ServeNews(state));
     news.Start();

@@ -133,11 +133,15 @@ int FieldHeight(int nControlHeight) { return nControlHeight < 0 ? 0 : nControlHe
 // differ only in the window and its size.
 
 // Places the window at its element's spot when that is visible, hides it
-// otherwise. nVisibleHeight is the height the visibility test uses.
+// otherwise. nVisibleHeight is the height the visibility test uses. The
+// field being typed in stays shown, out of sight where the page put it:
+// hidden, it would hand the keyboard on, and the user's next keys with it.
 void ShowOrHide(CLayoutContext* pContext, CWnd* pWnd, int x, int y, int nVisibleHeight) {
   if (pContext->printing || pContext->measureOnly || !pWnd || !pWnd->m_hWnd) return;
   const int top = y - pContext->scrollY;
-  if (top <= pContext->clientHeight && top + nVisibleHeight >= 0) {
+  const HWND hFocus = ::GetFocus();
+  const bool bTypedIn = hFocus && (hFocus == pWnd->m_hWnd || ::IsChild(pWnd->m_hWnd, hFocus));
+  if (bTypedIn || (top <= pContext->clientHeight && top + nVisibleHeight >= 0)) {
     pWnd->SetWindowPos(nullptr, x - pContext->scrollX + 4, top + 4, 0, 0,
                        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     pWnd->ShowWindow(SW_SHOW);

@@ -23,6 +23,10 @@ class CComboWidget : public QComboBox {
   CComboWidget(QWidget* parent, HWND hWnd, DWORD style) : QComboBox(parent), m_hWnd(hWnd), m_style(style) {
     setInsertPolicy(QComboBox::NoInsert);
     setMaxVisibleItems(10);
+    // The keyboard comes by a click or Tab: the toolkit's combo box would
+    // also take it from the field being typed in when the wheel turns over
+    // it on the way down a page or a dialog.
+    setFocusPolicy(Qt::StrongFocus);
     connect(this, &QComboBox::currentIndexChanged, this, [this] {
       if (!m_nQuiet) AfxNotifyParent(m_hWnd, CBN_SELCHANGE);
     });

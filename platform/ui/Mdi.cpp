@@ -370,7 +370,9 @@ void TakeOverMaximized(CMdiSubWindow* sub) {
   if (!sub->isMaximized()) sub->showMaximized();
   for (QMdiSubWindow* s : sub->mdiArea()->subWindowList()) {
     if (s == sub || !s->isMaximized()) continue;
-    const bool bEnabled = s->isEnabled();
+    // Its own state, not the frame's: a modal dialog may have the frame
+    // disabled now, and the child would stay disabled after it.
+    const bool bEnabled = s->isEnabledTo(s->parentWidget());
     s->setEnabled(false);
     s->showNormal();
     s->setEnabled(bEnabled);

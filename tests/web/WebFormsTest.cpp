@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMenu>
+#include <QTimer>
 
 #include <string>
 #include <vector>
@@ -361,6 +362,71 @@ TEST_F(WebFormsTest, ATextAreaOfOneLongWordIsShownAndTypedIntoAsFastAsOneOfLines
   EXPECT_LT(inOneWord.scrolled, inLines.shown)
       << "256 KB in lines: " << inLines.shown << " s, ten notches in one word: " << inOneWord.scrolled
       << " s";
+}
+
+// Keys typed after the wheel has turned over the page, a notch down and a
+// notch up, go on into the field being typed in: with the field scrolled out
+// of sight and back, on a page read whole and on one still coming in, and
+// with the wheel over a list field on the page.
+TEST_F(WebFormsTest, KeysAfterTheWheelOverThePageGoOnIntoTheFieldBeingTypedIn) {
+  const std::string form = "<form><input name=q><select name=s><option>one<option>two</select></form>";
+  std::string lines;
+  for (int i = 0; i < 150; ++i) lines += "<p>line " + std::to_string(i) + "\n";
+  m_site.Page("/top.html", form + lines);
+  m_site.Page("/lower.html", "<p>a<p>b<p>c<p>d<p>e" + form + lines);
+  WebReply coming{"HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=iso-8859-1\r\n\r\n" + form + lines};
+  coming.trickleChunk = 64;
+  coming.trickleDelayMs = 40;
+  m_site.Reply("/coming.html", coming);
+  m_site.Start();
+  struct Case {
+    const char* page;
+    bool overList;  // the wheel turns over the list field, else over the page's text
+  } const cases[] = {{"/top.html", false}, {"/coming.html", false}, {"/lower.html", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.page) + (c.overList ? ", over the list" : ", over the text"));
+    WebWindow w = Open();
+    w.frame->MDIMaximize();
+    m_main.Activate();
+    struct Seen {
+      bool done = false, loading = false;
+      int scrolled = -1;
+    } seen;
+    CWnd* pField = nullptr;
+    // The user's part, once the list shows and the page can scroll.
+    auto use = [&] {
+      CWnd* pList = nullptr;
+      for (CHtmlElement* pElement : w.view->formElements)
+        if (auto* pSelect = dynamic_cast<CSelectElement*>(pElement)) pList = pSelect->GetControl();
+      pField = Field(w, 0) ? Field(w, 0)->GetControl() : nullptr;
+      if (seen.done || !pField || !pList || !pList->IsWindowVisible() ||
+          w.view->documentHeight < 2 * w.view->clientHeight)
+        return;
+      seen.done = true;
+      testsupport::ClickInto(*pField);
+      testsupport::TypeText("ab");
+      CWnd& under = c.overList ? *pList : static_cast<CWnd&>(*w.view);
+      testsupport::TurnWheel(under, -1);
+      seen.scrolled = w.view->scrollY;
+      testsupport::TurnWheel(under, 1);
+      testsupport::TypeText("XYZ");
+      seen.loading = !w.view->pageComplete;
+    };
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, use);
+    timer.start(10);
+    ASSERT_TRUE(w.view->NavigateTo(m_site.Url(c.page).c_str()));
+    ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return seen.done; }));
+    timer.stop();
+    EXPECT_EQ(seen.loading, std::string(c.page) == "/coming.html");
+    EXPECT_GT(seen.scrolled, 0) << "the notch down scrolled the page";
+    EXPECT_EQ(w.view->scrollY, 0);
+    EXPECT_EQ(CWnd::GetFocus(), pField);
+    CString typed;
+    pField->GetWindowText(typed);
+    EXPECT_EQ(typed.str(), "abXYZ");
+    ASSERT_TRUE(Settle(w));
+  }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "irc/IncomingMsgDlg.h"
 #include "irc/JoinChannelDlg.h"
 #include "platform/ui/Bars.h"
+#include "platform/ui/DoubleClickTime.h"
 #include "platform/ui/WidgetBridge.h"
 #include "tests/irc/session/IrcSession.h"
 #include "tests/support/Pump.h"
@@ -239,6 +240,75 @@ TEST_F(IrcSessionTest, ADoubleClickOnAQuietWindowsCaptionMaximizesItAndPressesNo
   ASSERT_TRUE(::IsWindow(hQuiet));
   EXPECT_TRUE(pQuiet->IsZoomed());
   EXPECT_FALSE(pChannel->IsZoomed());
+}
+
+// A private message opens its window quietly in front of #chat, maximized
+// with half a line typed; a click opens a dialog over them: a click in the
+// new window and, within the double-click interval, a button of the main
+// window's, or one click on the new window's own Join Channel. Escape ends
+// the dialog once the interval has passed, and Ctrl+F4 closes the new
+// window: #chat is the maximized, usable window again, its line as it was
+// and the keyboard in it, and the rest of the line goes to the channel.
+TEST_F(IrcSessionTest, AfterADialogOverAQuietWindowTheChannelIsMaximizedWithItsLineAndTheKeys) {
+  enum class Opener { MainWindowButtonWithinTheInterval, ItsOwnButton };
+  const struct {
+    const char* what;
+    Opener opener;
+  } rows[] = {
+      {"a click in it, then a button of the main window's", Opener::MainWindowButtonWithinTheInterval},
+      {"its own Join Channel", Opener::ItsOwnButton}};
+  CToolBar mainBar;
+  const UINT buttons[] = {ID_IRC_JOIN};
+  ASSERT_TRUE(mainBar.Create(main.Get()) && mainBar.SetButtons(buttons, 1));
+  main.Get()->RecalcLayout();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    ScriptedServer& server = NewServer();
+    CIRCMDIChildWnd* pChannel = OpenMaximizedChannel(server, "#chat");
+    ASSERT_NE(pChannel, nullptr);
+    pChannel->MDIActivate();
+    CIRCCmdView* pInput = pChannel->GetInputView();
+    ASSERT_TRUE(PumpUntilWindow([&] { return ::GetFocus() == pInput->m_hWnd; }));
+    ASSERT_TRUE(testsupport::TypeText("half again "));
+    Feed({":q6!q@h PRIVMSG jdoe :psst"});
+    CIRCMDIChildWnd* pQuiet = SlotWindow(SlotNamed(doc, "q6"));
+    ASSERT_NE(pQuiet, nullptr);
+    ASSERT_TRUE(PumpUntilWindow([&] { return testsupport::Shown(pQuiet); }));
+    const HWND hQuiet = pQuiet->m_hWnd;
+    bool bEscaped = false;
+    // Escape once the dialog has the keyboard and the interval has passed.
+    testsupport::WhenDialogShows([&](CWnd& dialog) {
+      if (!dynamic_cast<CJoinChannelDlg*>(&dialog) || !::IsChild(dialog.m_hWnd, ::GetFocus())) return false;
+      AfxSimulateDoubleClickTimeOut();
+      bEscaped = testsupport::PressKeys("Escape");
+      return true;
+    });
+    if (row.opener == Opener::MainWindowButtonWithinTheInterval) {
+      ASSERT_TRUE(testsupport::ClickInto(*pQuiet->GetInputView()));
+      ASSERT_TRUE(testsupport::ClickToolbarButton(*main.Get(), ID_IRC_JOIN));
+    } else {
+      ASSERT_TRUE(testsupport::ClickToolbarButton(*pQuiet, ID_IRC_JOIN));
+    }
+    ASSERT_TRUE(PumpUntilWindow([&] { return bEscaped && !QApplication::activeModalWidget(); }));
+    AfxSimulateDoubleClickTimeOut();
+    // The offscreen screen gives the activation back to no window.
+    main.Activate();
+    ASSERT_TRUE(testsupport::PressKeys("Ctrl+F4"));
+    ASSERT_TRUE(PumpUntilWindow([&] { return !::IsWindow(hQuiet); }));
+    EXPECT_EQ(main.Get()->MDIGetActive(), pChannel);
+    EXPECT_TRUE(pChannel->IsZoomed());
+    EXPECT_TRUE(pChannel->IsWindowEnabled());
+    EXPECT_TRUE(AfxWidgetFromHandle(pChannel->m_hWnd)->isEnabled());
+    ASSERT_TRUE(PumpUntilWindow([&] { return ::GetFocus() == pInput->m_hWnd; }));
+    CString line;
+    pInput->GetWindowText(line);
+    EXPECT_EQ(line.str(), "half again ");
+    ASSERT_TRUE(testsupport::TypeText("and on"));
+    ASSERT_TRUE(testsupport::PressKeys("Return"));
+    EXPECT_TRUE(WaitReceived(server, "PRIVMSG #chat :half again and on")) << server.Report();
+    doc->OnCloseDocument();
+  }
+  mainBar.DestroyWindow();
 }
 
 // With every window taken, a message and an invitation come to the

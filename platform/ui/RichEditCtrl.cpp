@@ -424,7 +424,9 @@ LRESULT StreamOut(CRichWidget* w, WPARAM format, EDITSTREAM* es) {
 
 LONG FindText(CRichWidget* w, WPARAM flags, const CHARRANGE& range, LPCSTR what, CHARRANGE* found) {
   if (!what) return -1;
-  QString text = w->Text();
+  // Const: a detached copy would miss the position cache on every call, and a
+  // search up calls once per match.
+  const QString text = w->Text();
   QString needle = AfxTextToQtLines(what);
   int from = AfxPosToQt(text, range.cpMin, true);
   // From inside a character (one byte past a match's start, say) the search

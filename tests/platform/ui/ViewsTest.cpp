@@ -291,22 +291,27 @@ TEST(RichEditView, FindGoesOnPastAMatchThatStartsBeyondAscii) {
   ViewHost host(RUNTIME_CLASS(CRichEditView));
   auto* view = host.View<CRichEditView>();
   CRichEditCtrl& ctrl = view->GetRichEditCtrl();
-  // "été", U+1F600 and again, each after a blank.
-  view->SetWindowText("\xc3\xa9t\xc3\xa9 \xf0\x9f\x98\x80 \xc3\xa9t\xc3\xa9 \xf0\x9f\x98\x80");
+  // "été", U+1F600 and again, each after a blank; then the same behind a
+  // long run of text, where positions come from the control's cache.
+  const std::string words = "\xc3\xa9t\xc3\xa9 \xf0\x9f\x98\x80 \xc3\xa9t\xc3\xa9 \xf0\x9f\x98\x80";
   const FindCase cases[] = {
       {"\xc3\xa9t\xc3\xa9", FALSE, FALSE, TRUE, {{0, 5}, {11, 16}, {0, 5}}},
       {"\xf0\x9f\x98\x80", FALSE, FALSE, TRUE, {{6, 10}, {17, 21}, {6, 10}}},
       {"\xc3\xa9t\xc3\xa9", FALSE, FALSE, FALSE, {{11, 16}, {0, 5}, {11, 16}}},
       {"\xf0\x9f\x98\x80", FALSE, FALSE, FALSE, {{17, 21}, {6, 10}, {17, 21}}},
   };
-  for (const FindCase& c : cases) {
-    ctrl.SetSel(0, 0);
-    for (const auto& hit : c.hits) {
-      ASSERT_TRUE(view->FindText(c.what, c.bCase, c.bWord, c.bNext)) << c.what;
-      long s = -1, e = -1;
-      ctrl.GetSel(s, e);
-      // Fatal: searching back from a match found again never ended.
-      ASSERT_EQ(std::make_pair(s, e), hit) << c.what << " next " << c.bNext;
+  for (const long lead : {0L, 3000L}) {
+    view->SetWindowText((std::string(static_cast<size_t>(lead), 'a') + words).c_str());
+    for (const FindCase& c : cases) {
+      ctrl.SetSel(0, 0);
+      for (const auto& hit : c.hits) {
+        ASSERT_TRUE(view->FindText(c.what, c.bCase, c.bWord, c.bNext)) << c.what;
+        long s = -1, e = -1;
+        ctrl.GetSel(s, e);
+        // Fatal: searching back from a match found again never ended.
+        ASSERT_EQ(std::make_pair(s, e), std::make_pair(hit.first + lead, hit.second + lead))
+            << c.what << " next " << c.bNext << " lead " << lead;
+      }
     }
   }
 }

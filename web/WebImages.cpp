@@ -46,10 +46,16 @@ class CImageClient final : public CHttpClient, private CHttpImageReceiver {
     CLoginWait wait(*owner);
     m_pImage->Redirect(pClient);
   }
-  // The picture the disk cache holds is still the server's.
+  // The picture the disk cache holds is still the server's. Said to a
+  // request for the whole picture it confirms no copy, and the same request
+  // would get the same answer again: the picture fails.
   void OnNotModified(CHttpClient* pClient) override {
-    g_WebSettings.m_diskCache.Touch(m_pImage->m_strUrl, pClient->request.serverTime);
     CLoginWait wait(*owner);
+    if (!pClient->ifModifiedSince) {
+      m_pImage->LoadFailed(pClient->request, 304);
+      return;
+    }
+    g_WebSettings.m_diskCache.Touch(m_pImage->m_strUrl, pClient->request.serverTime);
     m_pImage->LoadFromCache(pClient->request);
   }
   void OnAuthRequired(CHttpClient* pClient) override {

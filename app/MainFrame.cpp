@@ -328,6 +328,7 @@ BOOL CMainFrame::IsLoginWaitingForUser() const { return m_pAuthClient && m_pAuth
 
 BOOL CMainFrame::StartAuthClient() {
   DeleteAuthClient();
+  if (CSuiteApp* pApp = GetTheApp()) pApp->StartLoginExchange();
   // Counted as running once it has its socket: a connection waits for the
   // exchange, which must not wait for itself.
   auto* pClient = new AuthClient(this);

@@ -509,6 +509,13 @@ void CSuiteApp::EndRefusedExit() {
   SetStatusText(AfxLoadString(IDS_FORCED_EXIT_REFUSED), 0);
 }
 
+void CSuiteApp::StartLoginExchange() {
+  if (!m_bAccountExpired || m_bForcedExitStarted || m_bForcedExitTold) return;
+  m_bAccountExpired = FALSE;
+  m_dwExpiredTick = 0;
+  if (!m_bExitNow) StopWatchingForcedExit();
+}
+
 // Exit.
 
 int CSuiteApp::ExitInstance() {

@@ -88,6 +88,11 @@ class CSuiteApp : public CSuiteAppBase {
   // given up, and the session it ended is dropped: the program runs on off
   // line and says so, and a later request of the service is acted on anew.
   void EndRefusedExit();
+  // A new login's exchange with the account service begins: an expired
+  // account an earlier login was told of, and the exit it asked for, go
+  // with that login (unless that exit is already under way); this login's
+  // answer says anew.
+  void StartLoginExchange();
   // A request from a later start or another program of the same user.
   void OnInstanceRequest(const CInstanceRequest& request);
 
@@ -96,8 +101,8 @@ class CSuiteApp : public CSuiteAppBase {
   // The modeless login dialog while it exists; the dialog clears it.
   CLoginDlg* m_pLoginDlg = nullptr;
   // Set by the login protocol: the account has expired (the program closes
-  // five minutes after m_dwExpiredTick), or the password was refused (it
-  // closes at the next idle time).
+  // five minutes after m_dwExpiredTick, unless a later login begins first),
+  // or the password was refused (it closes at the next idle time).
   BOOL m_bAccountExpired = FALSE;
   BOOL m_bExitNow = FALSE;
   DWORD m_dwExpiredTick = 0;

@@ -7,6 +7,7 @@
 #include "net/FtpApiClient.h"
 #include "net/FtpApiDataClient.h"
 #include "net/FtpMessages.h"
+#include "net/NetHooks.h"
 #include "platform/core/Home.h"
 #include "platform/core/MessageQueue.h"
 #include "platform/core/StringTable.h"
@@ -112,8 +113,12 @@ BOOL CFtpApiWnd::Open(CWnd* pOwner, UINT nNotifyMsg, const CString& strHost, con
     m_pClient = nullptr;
     return FALSE;
   }
+  CLoginWait wait(*this);
+  const BOOL bStarted = m_pClient->Start();
+  // Its owner let go of the session meanwhile: the client goes with it.
+  if (wait.WindowClosed()) return FALSE;
   // A connection that cannot even start would leave the owner waiting.
-  if (!m_pClient->Start()) {
+  if (!bStarted) {
     DeleteClient();
     return FALSE;
   }

@@ -10,6 +10,7 @@
 #include "ftp/FtpStrings.h"
 #include "ftp/FtpViews.h"
 #include "net/FtpDataClient.h"
+#include "net/NetHooks.h"
 #include "platform/core/Home.h"
 #include "platform/core/StringTable.h"
 #include "platform/ui/MessageBox.h"
@@ -106,9 +107,8 @@ void CFtpMDIChildWnd::StartSession(const CString& strHost, const CString& strUse
   if (!m_pClient) return;
   m_bBusy = TRUE;
   m_bReconnecting = FALSE;
-  // The login may run the message loop meanwhile: the window may close.
-  CWndHandlerScope keep(this);
-  if (!m_pClient->Connect() && !IsDeletePending()) m_bBusy = FALSE;
+  CLoginWait wait(*this);
+  if (!m_pClient->Connect() && !wait.WindowClosed()) m_bBusy = FALSE;
 }
 
 void CFtpMDIChildWnd::ConnectToHost(const CFtpHostEntry& entry) {
@@ -120,9 +120,8 @@ void CFtpMDIChildWnd::ConnectToHost(const CFtpHostEntry& entry) {
   if (!m_pClient) return;
   m_bBusy = TRUE;
   m_bReconnecting = FALSE;
-  // The login may run the message loop meanwhile: the window may close.
-  CWndHandlerScope keep(this);
-  if (!m_pClient->Connect() && !IsDeletePending()) m_bBusy = FALSE;
+  CLoginWait wait(*this);
+  if (!m_pClient->Connect() && !wait.WindowClosed()) m_bBusy = FALSE;
 }
 
 void CFtpMDIChildWnd::ClearJob() {
@@ -151,7 +150,10 @@ void CFtpMDIChildWnd::Stop() {
     if (m_pClient) {
       m_bBusy = TRUE;
       m_bReconnecting = TRUE;
-      if (!m_pClient->Connect()) m_bBusy = FALSE;
+      CLoginWait wait(*this);
+      const BOOL bStarted = m_pClient->Connect();
+      if (wait.WindowClosed()) return;
+      if (!bStarted) m_bBusy = FALSE;
     }
   }
   ShowStatusId(IDS_FTP_STOPPED);

@@ -11,6 +11,7 @@
 #include "net/Dialer.h"
 #include "net/Identd.h"
 #include "net/IrcClient.h"
+#include "net/NetHooks.h"
 #include "net/ProviderFileFetch.h"
 #include "platform/core/File.h"
 #include "platform/core/Profile.h"
@@ -246,7 +247,10 @@ void CIrcConnectDlg::LoadNetworks() {
   // A provider without a network list of its own: the default networks
   // serve, and the account service's refusal is no news for the user.
   m_pFetch->m_bQuietRefusal = TRUE;
-  if (!m_pFetch->Connect()) {
+  CLoginWait wait(*this);
+  const BOOL bStarted = m_pFetch->Connect();
+  if (wait.WindowClosed()) return;
+  if (!bStarted) {
     m_pFetch.reset();
     BuildNetworkList(TRUE);
     EndDownload();
@@ -541,12 +545,12 @@ void CIrcConnectDlg::ConnectTo(int nPort, const CString& host) {
   status.Format(AfxLoadString(IDS_IRC_CONNECTING), host.c_str(), nPort);
   ShowStatus(status);
   CIrcClient* pClient = m_pDoc->GetClient();
-  // The login may run the message loop meanwhile: the server window may
-  // close, and this dialog with it. A connect that cannot even start fails
-  // like one that does not get through.
-  CWndHandlerScope keep(this);
+  // The server window may close during the login, and this dialog with it.
+  // A connect that cannot even start fails like one that does not get
+  // through.
+  CLoginWait wait(*this);
   if (!pClient || !pClient->Connect(host, nPort))
-    if (!IsDeletePending() && m_pServerFrame)
+    if (!wait.WindowClosed() && m_pServerFrame)
       m_pServerFrame->PostMessage(WM_IRC_EVENT, IRC_EVENT_CONNECT_FAILED, 0);
 }
 

@@ -9,6 +9,8 @@ CNetAppHooks& Hooks() {
 
 }  // namespace
 
+CLoginWait::CLoginWait(CWnd& window) : m_window(window), m_keep(&window) {}
+
 void SetNetAppHooks(CNetAppHooks hooks) { Hooks() = std::move(hooks); }
 
 BOOL NetIsLoginDialogOpen() { return Hooks().isLoginDialogOpen ? Hooks().isLoginDialogOpen() : FALSE; }

@@ -11,14 +11,15 @@
 
 #include "platform/core/String.h"
 #include "platform/core/WinTypes.h"
+#include "platform/ui/Wnd.h"
 
 class CDialer;
 
 struct CNetAppHooks {
   // The login dialog exists.
   std::function<BOOL()> isLoginDialogOpen;
-  // Opens the login dialog when no dial-up object exists and waits for it;
-  // TRUE when a dial-up object exists afterwards.
+  // Opens the login dialog when no dial-up object exists and waits for it
+  // (see CLoginWait); TRUE when a dial-up object exists afterwards.
   std::function<BOOL()> ensureConnected;
   // As ensureConnected, for a listener: opens the login dialog if it is not
   // open and runs a nested loop until it has gone.
@@ -65,3 +66,29 @@ void NetActivateMainWindow();
 void NetDestroyMainWindow();
 void NetShowProviderText(const CString& title, const CString& text);
 void NetSetBrowserHomePage(const CString& url);
+
+// Waiting for the login. NetEnsureConnected and NetWaitForLogin, and with
+// them every CClient's Connect, Create, Open and CreateListener, may wait
+// for the login: the message loop runs until the user has logged in or gone
+// on off line and the account service has answered. Any handler runs
+// meanwhile and any window may close, the caller's own among them, and with
+// it everything it owns (its clients too). So every caller holds a
+// CLoginWait on its window across the call and, once it returns, asks
+// WindowClosed() before anything else: when it holds, the caller touches
+// nothing of the window or of what the window owned, shows nothing and
+// starts nothing. The window object itself is freed only once the last
+// CLoginWait on it has ended.
+class CLoginWait {
+ public:
+  // The window has its handle.
+  explicit CLoginWait(CWnd& window);
+  CLoginWait(const CLoginWait&) = delete;
+  CLoginWait& operator=(const CLoginWait&) = delete;
+
+  // Destroyed, whether its object is about to go or stays with an owner.
+  BOOL WindowClosed() const { return m_window.IsDeletePending() || !m_window.m_hWnd; }
+
+ private:
+  CWnd& m_window;
+  CWndHandlerScope m_keep;
+};

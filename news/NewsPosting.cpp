@@ -5,6 +5,7 @@
 #include <new>
 
 #include "net/Dialer.h"
+#include "net/NetHooks.h"
 #include "net/NetStrings.h"
 #include "net/NntpMessages.h"
 #include "news/NewsTask.h"
@@ -59,10 +60,9 @@ void COutboxMDIChildWnd::StartPosting() {
   CSuiteAppBase* pApp = GetSuiteApp();
   BOOL bConnected = FALSE;
   {
-    // The login window may run its own loop meanwhile.
-    CWndHandlerScope scope(this);
+    CLoginWait wait(*this);
     bConnected = pApp && pApp->EnsureConnected();
-    if (IsDeletePending()) return;
+    if (wait.WindowClosed()) return;
   }
   if (!bConnected || g_NntpHost.IsEmpty() || !pQueue->Connect(g_NntpHost, g_NntpPort)) {
     AfxMessageBox(IDS_POSTING_CANNOT_CONNECT, MB_OK | MB_ICONSTOP);

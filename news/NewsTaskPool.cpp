@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "net/NetHooks.h"
 #include "net/NetStrings.h"
 #include "news/ArticleHeaderView.h"
 #include "news/NewsDoc.h"
@@ -60,10 +61,9 @@ CNewsTaskQueue* CNewsMDIChildWnd::CreateTaskQueue() {
   BOOL bConnected = FALSE;
   BOOL bGone = FALSE;
   {
-    // The login dialog may run; the window stays until the caller is done.
-    CWndHandlerScope scope(this);
+    CLoginWait wait(*this);
     bConnected = pApp && pApp->EnsureConnected();
-    bGone = IsGone();
+    bGone = wait.WindowClosed();
   }
   if (bGone || !bConnected || g_NntpHost.IsEmpty()) return nullptr;
   if (!pQueue->Connect(g_NntpHost, g_NntpPort)) {

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "net/NetHooks.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/StringTable.h"
 #include "platform/gdi/Clipboard.h"
@@ -217,8 +218,7 @@ BOOL CTelnetMDIChildWnd::ConnectToHost(const CString& text) {
   CVT100Terminal& terminal = m_pView->GetTerminal();
   const int nPort = port();
   m_strLinkHost.Empty();
-  // The login may run the message loop meanwhile: the window may close.
-  CWndHandlerScope keep(this);
+  CLoginWait wait(*this);
   try {
     m_pClient = std::make_unique<CTelnetClient>();
     m_pClient->Connect(host, this, &terminal, nPort);
@@ -230,7 +230,7 @@ BOOL CTelnetMDIChildWnd::ConnectToHost(const CString& text) {
     m_pClient.reset();
     return FALSE;
   }
-  if (IsDeletePending() || !m_pView) return TRUE;
+  if (wait.WindowClosed() || !m_pView) return TRUE;
   m_pView->GetTerminal().ClearSelection(TRUE);
   m_pView->ScrollToBottom();
   return TRUE;

@@ -11,6 +11,7 @@
 #include "net/HelperLaunch.h"
 #include "net/HttpClient.h"
 #include "net/HttpDate.h"
+#include "net/NetHooks.h"
 #include "net/NetStrings.h"
 #include "net/Url.h"
 #include "net/WebMessages.h"
@@ -204,8 +205,9 @@ BOOL CSaveFileDlg::StartHttp() {
   pClient->request = *m_pRequest;
   const CUrl& url = m_pRequest->url;
   const int nPort = url.port ? url.port : DefaultPortOfScheme("http");
+  CLoginWait wait(*this);
   if (!url.host || !pClient->Connect(url.host, nPort)) {
-    Fail(IDS_DOWNLOAD_CANNOT_CONNECT);
+    if (!wait.WindowClosed()) Fail(IDS_DOWNLOAD_CANNOT_CONNECT);
     return FALSE;
   }
   return TRUE;
@@ -235,8 +237,9 @@ BOOL CSaveFileDlg::StartFtp() {
   }
   // The port the address names (21 when it names none).
   const int nPort = m_pRequest->url.port ? m_pRequest->url.port : DefaultPortOfScheme("ftp");
+  CLoginWait wait(*this);
   if (!pSession->session->Open(this, WM_WEB_FTP_EVENT, host, user, password, nPort)) {
-    Fail(IDS_CANNOT_CONNECT_FTP);
+    if (!wait.WindowClosed()) Fail(IDS_CANNOT_CONNECT_FTP);
     return FALSE;
   }
   return TRUE;
@@ -247,8 +250,9 @@ BOOL CSaveFileDlg::StartGopher() {
   m_pConnection->GetRequest()->Assign(*m_pRequest);
   const CUrl& url = m_pRequest->url;
   const int nPort = url.port ? url.port : DefaultPortOfScheme("gopher");
+  CLoginWait wait(*this);
   if (!url.host || !m_pConnection->GetGopherClient()->Connect(url.host, nPort)) {
-    Fail(IDS_CANNOT_CONNECT_GOPHER);
+    if (!wait.WindowClosed()) Fail(IDS_CANNOT_CONNECT_GOPHER);
     return FALSE;
   }
   return TRUE;
@@ -286,6 +290,9 @@ void CSaveFileDlg::OnClose() {
 void CSaveFileDlg::OnDestroy() {
   // A DDE progress program's cancel must not reach a closed window.
   g_DdeServer.ForgetWindow(this);
+  // The transfer ends with the window (the web window that owns it may have
+  // closed), also while Start waits for the login: it then starts nothing.
+  m_pConnection.reset();
   CDialog::OnDestroy();
 }
 

@@ -49,7 +49,8 @@ class CSaveFileDlg : public CDialog {
 
   // Starts the transfer by the address's scheme. TRUE when one is under
   // way; FALSE when none was started (the user was told why, or cancelled a
-  // question) and the window is closing.
+  // question) and the window is closing, or was closed while the transfer
+  // waited for the login (then nothing is said).
   BOOL Start();
   // Before Start: the save file gets the document only when its bytes have
   // this digest (a picture fetched again to save the one shown, which the

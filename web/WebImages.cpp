@@ -9,6 +9,7 @@
 #include "net/HttpClient.h"
 #include "net/HttpDate.h"
 #include "net/MimeTypes.h"
+#include "net/NetHooks.h"
 #include "net/WholeFile.h"
 #include "web/WWWMDIChildWnd.h"
 #include "web/WebSettings.h"
@@ -29,15 +30,38 @@ class CImageClient final : public CHttpClient, private CHttpImageReceiver {
   void OnData(CHttpClient* pClient, const char* pData, int nCount) override {
     m_pImage->ReceiveData(pClient, pData, nCount);
   }
-  void OnDone(CHttpClient* pClient, int) override { m_pImage->Complete(pClient->request, FALSE); }
-  void OnError(CHttpClient* pClient, int nCode) override { m_pImage->LoadFailed(pClient->request, nCode); }
-  void OnRedirect(CHttpClient* pClient) override { m_pImage->Redirect(pClient); }
-  // The picture the disk cache holds is still the server's.
+  // The picture's next step may start a transfer (this picture's again, or
+  // a queued one's), which may wait for the login: the view and its pictures
+  // are kept until the step has returned, also when the view is closed
+  // meanwhile.
+  void OnDone(CHttpClient* pClient, int) override {
+    CLoginWait wait(*owner);
+    m_pImage->Complete(pClient->request, FALSE);
+  }
+  void OnError(CHttpClient* pClient, int nCode) override {
+    CLoginWait wait(*owner);
+    m_pImage->LoadFailed(pClient->request, nCode);
+  }
+  void OnRedirect(CHttpClient* pClient) override {
+    CLoginWait wait(*owner);
+    m_pImage->Redirect(pClient);
+  }
+  // The picture the disk cache holds is still the server's. Said to a
+  // request for the whole picture it confirms no copy, and the same request
+  // would get the same answer again: the picture fails.
   void OnNotModified(CHttpClient* pClient) override {
+    CLoginWait wait(*owner);
+    if (!pClient->ifModifiedSince) {
+      m_pImage->LoadFailed(pClient->request, 304);
+      return;
+    }
     g_WebSettings.m_diskCache.Touch(m_pImage->m_strUrl, pClient->request.serverTime);
     m_pImage->LoadFromCache(pClient->request);
   }
-  void OnAuthRequired(CHttpClient* pClient) override { m_pImage->Authenticate(pClient); }
+  void OnAuthRequired(CHttpClient* pClient) override {
+    CLoginWait wait(*owner);
+    m_pImage->Authenticate(pClient);
+  }
 
   CWebImage* m_pImage;
 };
@@ -131,7 +155,11 @@ BOOL CWebView::LoadInlineImage(CWebImage* pImage, CImgElement* pElement, const c
   CHttpClient* pRaw = pClient.get();
   imageClients.push_back(std::move(pClient));
   const int nPort = request.url.port ? request.url.port : DefaultPortOfScheme("http");
-  if (!pRaw->Connect(request.url.host, nPort)) {
+  CLoginWait wait(*this);
+  const BOOL bStarted = pRaw->Connect(request.url.host, nPort);
+  // A closed window's pictures went with it: nothing is left to mark.
+  if (wait.WindowClosed()) return TRUE;
+  if (!bStarted) {
     std::erase_if(imageClients, [pRaw](const auto& p) { return p.get() == pRaw; });
     return FALSE;
   }

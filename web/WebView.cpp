@@ -175,6 +175,12 @@ void CWebView::OnDestroy() {
   findDialog = nullptr;
   // A DDE progress program's cancel must not reach a closed window.
   g_DdeServer.ForgetWindow(this);
+  // The transfers end with the window, also where a caller keeps its object
+  // while it waits for the login: a connection still to be made is then not
+  // made, and none reports to the frame, which goes next.
+  connection.reset();
+  CancelImageLoads();
+  frame = nullptr;
   CView::OnDestroy();
 }
 

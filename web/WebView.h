@@ -346,7 +346,8 @@ class CWebView : public CView, public CEngineView, public CImageHost {
   // The image of the URL for the element (either may be null): found, read
   // from a local file (on a local page only), taken from the disk cache or
   // fetched; flags 1 marks the page background. TRUE when the image is (being)
-  // provided.
+  // provided, and when the window was closed while the fetch waited for the
+  // login (nothing of the window is to be touched then).
   BOOL LoadInlineImage(CWebImage* pImage, CImgElement* pElement, const char* pszUrl, int nFlags);
   // With fewer than kMaxImageTransfers running, the oldest queued image starts.
   void StartNextQueuedImage();

@@ -7,6 +7,7 @@
 #include "net/GopherClient.h"
 #include "net/HttpClient.h"
 #include "net/HttpDate.h"
+#include "net/NetHooks.h"
 #include "net/NetStrings.h"
 #include "net/Url.h"
 #include "net/WebMessages.h"
@@ -315,7 +316,8 @@ void CWebView::StartHttp(const CWebRequest& request, const CDiskCacheItem* pEntr
   }
   inputComplete = 0;
   const int nPort = request.url.port ? request.url.port : DefaultPortOfScheme(request.url.scheme);
-  if (!pClient->Connect(request.url.host, nPort)) Stop();
+  CLoginWait wait(*this);
+  if (!pClient->Connect(request.url.host, nPort) && !wait.WindowClosed()) Stop();
 }
 
 // An FTP or gopher page held in memory or on disk is shown from there; a disk copy
@@ -357,7 +359,10 @@ void CWebView::FtpFetch(const CWebRequest& request) {
   // The port the address names (21 when it names none).
   const int nPort = request.url.port ? request.url.port : DefaultPortOfScheme("ftp");
   inputComplete = 0;
-  if (!pSession->session->Open(this, WM_WEB_FTP_EVENT, host, user, password, nPort)) {
+  CLoginWait wait(*this);
+  const BOOL bOpen = pSession->session->Open(this, WM_WEB_FTP_EVENT, host, user, password, nPort);
+  if (wait.WindowClosed()) return;
+  if (!bOpen) {
     StopBox(IDS_CANNOT_CONNECT_FTP);
     Stop();
     return;
@@ -408,7 +413,8 @@ void CWebView::GopherFetch(const CWebRequest& source) {
   connection->GetRequest()->Assign(request);
   inputComplete = 0;
   const int nPort = request.url.port ? request.url.port : DefaultPortOfScheme("gopher");
-  if (!connection->GetGopherClient()->Connect(request.url.host, nPort)) {
+  CLoginWait wait(*this);
+  if (!connection->GetGopherClient()->Connect(request.url.host, nPort) && !wait.WindowClosed()) {
     StopBox(IDS_CANNOT_CONNECT_GOPHER);
     Stop();
   }

@@ -8,6 +8,7 @@
 #include "net/HttpClient.h"
 #include "net/HttpDate.h"
 #include "net/MimeTypes.h"
+#include "net/NetStrings.h"
 #include "net/WebHooks.h"
 #include "net/WebMessages.h"
 #include "net/WebRequest.h"
@@ -251,6 +252,14 @@ LRESULT CWebView::OnShowCachedPage(WPARAM, LPARAM) {
 LRESULT CWebView::OnLoadFromCacheMsg(WPARAM, LPARAM lParam) {
   auto* pClient = reinterpret_cast<CHttpClient*>(lParam);
   if (pClient && (!connection || connection->GetHttpClient() != pClient)) return 0;
+  // Not Modified answers a question about a copy: to a request for the whole
+  // page it confirms no copy and sends nothing, and the same request would
+  // get the same answer again.
+  if (pClient && !pClient->ifModifiedSince) {
+    Stop();
+    HoldLoadFault(AfxLoadString(IDS_HTTP_NOTHING_TO_SHOW));
+    return 0;
+  }
   CString key;
   if (pClient && DocumentKeyOf(pending, key))
     g_WebSettings.m_diskCache.Touch(key, pClient->request.serverTime);

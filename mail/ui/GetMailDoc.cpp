@@ -339,14 +339,12 @@ NewMailStart CGetMailDoc::StartNewMail(CMailFolderPane* pPane, BOOL bRestart) {
   }
   if (!pServer) return NewMailStart::NoMoreFolders;
   SetCurrentPopServer(pServer);
-  // The login may run the message loop meanwhile: the mail window, and this
-  // document with it, may close, and then nothing starts.
-  std::weak_ptr<char> alive = m_pAlive;
+  // The pane's window is the mail window's: this document closes with it.
   auto* pPaneWnd = dynamic_cast<CWnd*>(pPane);
-  std::optional<CWndHandlerScope> keepPane;
-  if (pPaneWnd) keepPane.emplace(pPaneWnd);
+  std::optional<CLoginWait> wait;
+  if (pPaneWnd && pPaneWnd->m_hWnd) wait.emplace(*pPaneWnd);
   const BOOL bConnected = NetEnsureConnected();
-  if (alive.expired() || (pPaneWnd && pPaneWnd->IsDeletePending())) return NewMailStart::Closed;
+  if (wait && wait->WindowClosed()) return NewMailStart::Closed;
   if (!bConnected) return NewMailStart::NotConnected;
   SetBusy(1);
   const CMailSettings& settings = GetMailSettings();

@@ -191,7 +191,4 @@ class CGetMailDoc : public CDocument, public CMailFilterDocument, public CServer
   CGetMailMDIChildWnd* m_pMailFrame = nullptr;
   // The bookkeeping of the store's hooks, for the current server folder.
   std::unique_ptr<CServerRefKeeper> m_pRefKeeper;
-  // Expires with the document: a wait that runs the message loop sees
-  // whether the document closed meanwhile.
-  std::shared_ptr<char> m_pAlive = std::make_shared<char>();
 };

@@ -382,8 +382,6 @@ void CMailDropView::GetNewMail() {
   m_leftOnServer.clear();
   m_nNotReached = 0;
   ShowStatus(IDS_MAIL_GETTING_NEW_MAIL);
-  // The login may run the message loop meanwhile: the window may close.
-  CWndHandlerScope keep(this);
   switch (pDoc->StartNewMail(this, TRUE)) {
     case NewMailStart::Started:
     case NewMailStart::Closed:
@@ -615,13 +613,13 @@ void CMailDropView::SendOutbox() {
     AfxMessageBox(IDS_MAIL_NO_SMTP_CLIENT, MB_OK | MB_ICONSTOP);
     return;
   }
-  // The login may run the message loop meanwhile: the window may close, or
-  // the user stop the send, and then nothing goes out.
-  CWndHandlerScope keep(this);
+  // The user may stop the send during the login, and then nothing goes out.
+  CLoginWait wait(*this);
   m_bAwaitingLogin = TRUE;
   const BOOL bConnected = NetEnsureConnected();
+  if (wait.WindowClosed()) return;
   m_bAwaitingLogin = FALSE;
-  if (IsDeletePending() || !m_pSmtpClient) return;
+  if (!m_pSmtpClient) return;
   if (!bConnected) {
     m_pSmtpClient.reset();
     return;

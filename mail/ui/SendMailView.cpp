@@ -436,9 +436,8 @@ void CSendMailView::OnSendNow() {
   if (!CheckRecipients() || !m_pDoc->PrepareMailFolders() || !CollectFields() || !m_pDoc->PrepareSendNow())
     return;
   SetFlags(1, 1);
-  // The login may run the message loop meanwhile, and the window may close.
-  CWndHandlerScope keep(this);
-  if (!StartSmtp() && !IsDeletePending()) SetFlags(0, 0);
+  CLoginWait wait(*this);
+  if (!StartSmtp() && !wait.WindowClosed()) SetFlags(0, 0);
 }
 
 BOOL CSendMailView::StartSmtp() {
@@ -458,11 +457,12 @@ BOOL CSendMailView::StartSmtp() {
   }
   // Said at once: the login dialog, or the account service, may keep it.
   SetStatusText(AfxLoadString(IDS_SEND_AWAITING_LOGIN));
+  CLoginWait wait(*this);
   m_bAwaitingLogin = TRUE;
   const BOOL bConnected = NetEnsureConnected();
-  m_bAwaitingLogin = FALSE;
   // Closed while the user logged in: its client went with it.
-  if (IsDeletePending()) return FALSE;
+  if (wait.WindowClosed()) return FALSE;
+  m_bAwaitingLogin = FALSE;
   // Stopped while the user logged in: nothing goes out, and the message
   // stays.
   if (!m_pSmtpClient) return FALSE;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -64,6 +65,8 @@
 #include "tests/support/Fixtures.h"
 #include "tests/support/Pump.h"
 #include "tests/support/ScriptedServer.h"
+#include "web/SaveFileDlg.h"
+#include "web/WWWMDIChildWnd.h"
 #include "web/WebSettings.h"
 #include "web/WebView.h"
 
@@ -1053,94 +1056,198 @@ TEST_F(AppTest, AConnectionStoppedWhileWaitingForTheLoginStartsNothing) {
   }
 }
 
-// A window closed while its connection waits for the login (the password
-// accepted, the exchange with the account service not yet ended): once the
-// login ends nothing connects, and nothing of the closed window is touched.
+// A window closed while its connection waits for the login, under the login
+// dialog (then Offline) or once the password is accepted and the account
+// service still answers: once the login ends nothing connects, and nothing
+// of the closed window is touched.
 TEST_F(AppTest, AWindowClosedWhileItsConnectionWaitsForTheLoginStartsNothing) {
   struct Route {
     const char* name;
     CMultiDocTemplate* CSuiteApp::*pTemplate;
-    // Asks for the connection to 127.0.0.1 at the port; returns once the
-    // login has ended.
+    // Asks for the connection to 127.0.0.1 at the port, as the user does.
     std::function<void(CFrameWnd* pFrame, int nPort)> start;
+    // The window the connection is for: the window opened, or the download
+    // window.
+    bool bDownload = false;
+    // The picture's server: it takes the request and, once told, answers
+    // that the picture moved; connections made before the login.
+    bool bMovedPicture = false;
   };
+  struct Moment {
+    const char* name;
+    // The user logs in, and the window closes during the service's answer;
+    // else the window closes under the login dialog and the user goes on
+    // off line.
+    bool bLogIn;
+  };
+  auto typeInto = [](CWnd& combo, const std::string& text) {
+    combo.SetWindowText(text.c_str());
+    CWnd* pEdit = combo.GetWindow(GW_CHILD);
+    ASSERT_NE(pEdit, nullptr);
+    AfxSimulateKey(pEdit->m_hWnd, VK_RETURN, 0, "\r");
+  };
+  auto typeAddress = [&](CFrameWnd* pFrame, const std::string& url) {
+    typeInto(static_cast<CWWWMDIChildWnd*>(pFrame)->GetUrlBox(), url);
+  };
+  auto loopback = [](int nPort) { return "127.0.0.1:" + std::to_string(nPort); };
+  const testsupport::TempDir* pHome = nullptr;
+  testsupport::ScriptedServer* pServer = nullptr;
+  auto pictureMoved = std::make_shared<testsupport::ScriptGate>();
   const Route routes[] = {
       {"the Mail window during Get New Messages", &CSuiteApp::m_pGetMailTemplate,
        [](CFrameWnd* pFrame, int) { pFrame->SendMessage(WM_COMMAND, ID_MAIL_GET_NEW, 0); }},
       {"the Telnet window during its connect", &CSuiteApp::m_pTelnetTemplate,
-       [](CFrameWnd* pFrame, int nPort) {
-         CHostComboBox& combo = static_cast<CTelnetMDIChildWnd*>(pFrame)->GetHostCombo();
-         combo.SetWindowText(("127.0.0.1:" + std::to_string(nPort)).c_str());
-         CWnd* pEdit = combo.GetWindow(GW_CHILD);
-         ASSERT_NE(pEdit, nullptr);
-         AfxSimulateKey(pEdit->m_hWnd, VK_RETURN, 0, "\r");
+       [&](CFrameWnd* pFrame, int nPort) {
+         typeInto(static_cast<CTelnetMDIChildWnd*>(pFrame)->GetHostCombo(), loopback(nPort));
        }},
+      {"a web window's page", &CSuiteApp::m_pWebTemplate,
+       [&](CFrameWnd* pFrame, int nPort) {
+         typeAddress(pFrame, "http://" + loopback(nPort) + "/page.html");
+       }},
+      {"a web window's gopher menu", &CSuiteApp::m_pWebTemplate,
+       [&](CFrameWnd* pFrame, int nPort) { typeAddress(pFrame, "gopher://" + loopback(nPort) + "/1/"); }},
+      {"a web window's picture that moved after File > Disconnect", &CSuiteApp::m_pWebTemplate,
+       [&](CFrameWnd* pFrame, int nPort) {
+         // On line, a local page asks for its picture.
+         ASSERT_TRUE(LoadWinsock());
+         SetLoginDialer();
+         const std::string page = pHome->File("picture.html");
+         ASSERT_TRUE(testsupport::WriteFileBytes(
+             page, "<img src=\"http://" + loopback(nPort) + "/a.gif\" width=10 height=10>"));
+         typeAddress(pFrame, "file://localhost" + page);
+         ASSERT_TRUE(testsupport::PumpUntil([&] { return !pServer->Lines().empty(); })) << pServer->Report();
+         m_script->AnswerId(IDS_CONFIRM_DISCONNECT, IDYES);
+         Frame()->SendMessage(WM_COMMAND, ID_FILE_CONNECT, 0);
+         ASSERT_EQ(m_pApp->GetDialer(), nullptr);
+         pictureMoved->Open();
+       },
+       false, true},
+      {"the download window of a gopher file", &CSuiteApp::m_pWebTemplate,
+       [&](CFrameWnd* pFrame, int nPort) {
+         CFileDialog::SetTestAnswer(IDOK, {CString(pHome->File("file.bin").c_str())});
+         typeAddress(pFrame, "gopher://" + loopback(nPort) + "/9/file.bin");
+       },
+       true},
   };
-  for (const Route& route : routes) {
-    SCOPED_TRACE(route.name);
-    testsupport::TempDir home;
-    UseHome(home);
-    ASSERT_TRUE(WriteLoopbackLogin(home));
-    testsupport::AccountServerConfig config;
-    config.popServer = "127.0.0.1";
-    config.homePage = "none";
-    // Replies come in pieces: the exchange after the password takes its
-    // time.
-    config.pieceSize = 8;
-    testsupport::AccountServer service(config);
-    ASSERT_TRUE(service.Listening());
-    service.Start();
-    testsupport::ScriptedServer server;
-    StartGreetingServer(server, "+OK ready");
-    testsupport::PortMapGuard guard(std::map<int, int>{{kAuthPort, service.Port()}, {110, server.Port()}});
-    ASSERT_TRUE(Start());
-    CMultiDocTemplate* pTemplate = m_pApp.get()->*route.pTemplate;
-    CDocument* pDoc = OpenWindow(pTemplate);
-    ASSERT_NE(pDoc, nullptr);
-    POSITION pos = pDoc->GetFirstViewPosition();
-    CView* pView = pDoc->GetNextView(pos);
-    ASSERT_NE(pView, nullptr);
-    CFrameWnd* pFrame = pView->GetParentFrame();
-    ASSERT_NE(pFrame, nullptr);
-    Drain();
-
-    // Once the login dialog is up: log in; once the password is accepted
-    // (the dialog goes) and the exchange goes on, close the window.
-    static std::function<void()> s_step;
-    static UINT_PTR s_nTimer = 0;
-    bool bLoggedIn = false, bClosed = false;
-    s_step = [&] {
-      CLoginDlg* pLogin = m_pApp->m_pLoginDlg;
-      if (!bLoggedIn) {
-        if (!pLogin || !pLogin->m_hWnd || !pLogin->IsWindowVisible()) return;
-        bLoggedIn = true;
-        pLogin->m_editUser.SetWindowText("jdoe");
-        pLogin->m_editPassword.SetWindowText("secret");
-        pLogin->m_chkSavePassword.SetCheck(0);
-        pLogin->SendMessage(WM_COMMAND, IDOK, 0);
-        return;
+  const Moment moments[] = {{"under the login dialog, then Offline", false},
+                            {"while the account service answers", true}};
+  // Freed memory is overwritten: a window used after it has gone fails here
+  // instead of by chance.
+  struct FreedMemoryOverwritten {
+    FreedMemoryOverwritten() { mallopt(M_PERTURB, 0xA5); }
+    ~FreedMemoryOverwritten() { mallopt(M_PERTURB, 0); }
+  } perturb;
+  for (const Moment& moment : moments) {
+    for (const Route& route : routes) {
+      SCOPED_TRACE(std::string(route.name) + ", " + moment.name);
+      testsupport::TempDir home;
+      pHome = &home;
+      UseHome(home);
+      ASSERT_TRUE(WriteLoopbackLogin(home));
+      testsupport::AccountServerConfig config;
+      config.popServer = "127.0.0.1";
+      config.homePage = "none";
+      // Replies come in pieces: the exchange after the password takes its
+      // time.
+      config.pieceSize = 8;
+      testsupport::AccountServer service(config);
+      ASSERT_TRUE(service.Listening());
+      service.Start();
+      testsupport::ScriptedServer server;
+      pServer = &server;
+      if (route.bMovedPicture) {
+        pictureMoved = std::make_shared<testsupport::ScriptGate>();
+        server.SetStepTimeout(testsupport::kDefaultWaitMs);
+        server.Accept()
+            .ExpectPrefix("GET /a.gif")
+            .WaitGate(pictureMoved)
+            .Send("HTTP/1.0 302 Moved\r\nLocation: /b.gif\r\n\r\n")
+            .Close();
+        server.Start();
+      } else {
+        StartGreetingServer(server, "+OK ready");
       }
-      if (bClosed || pLogin || !m_pApp->GetDialer()) return;
-      std::vector<std::string> commands = service.Commands();
-      if (std::find(commands.begin(), commands.end(), "QUIT") != commands.end()) return;
-      bClosed = true;
-      pFrame->SendMessage(WM_CLOSE);
-    };
-    s_nTimer = SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR, DWORD) {
-      if (s_step && s_nTimer) s_step();
-    });
-    route.start(pFrame, server.Port());
-    KillTimer(nullptr, s_nTimer);
-    s_nTimer = 0;
-    s_step = nullptr;
-    EXPECT_TRUE(bClosed) << "the login ended before the window could close";
-    Drain();
-    EXPECT_NE(m_pApp->GetDialer(), nullptr);
-    std::vector<std::string> commands = service.Commands();
-    EXPECT_NE(std::find(commands.begin(), commands.end(), "QUIT"), commands.end());
-    EXPECT_EQ(pTemplate->GetFirstDocPosition(), nullptr);
-    EXPECT_EQ(server.Connections(), 0) << server.Report();
-    Stop();
+      testsupport::PortMapGuard guard(std::map<int, int>{{kAuthPort, service.Port()}, {110, server.Port()}});
+      // Started off line: the connection opens the login dialog.
+      ASSERT_TRUE(Start());
+      ASSERT_NE(m_pApp->m_pLoginDlg, nullptr);
+      m_pApp->m_pLoginDlg->SendMessage(WM_COMMAND, IDCANCEL, 0);
+      ASSERT_TRUE(WriteStartPage());
+      CMultiDocTemplate* pTemplate = m_pApp.get()->*route.pTemplate;
+      CDocument* pDoc = OpenWindow(pTemplate);
+      ASSERT_NE(pDoc, nullptr);
+      POSITION pos = pDoc->GetFirstViewPosition();
+      CView* pView = pDoc->GetNextView(pos);
+      ASSERT_NE(pView, nullptr);
+      CFrameWnd* pFrame = pView->GetParentFrame();
+      ASSERT_NE(pFrame, nullptr);
+      Drain();
+
+      // Once the login dialog is up: close the window and go on off line, or
+      // log in and, once the password is accepted (the dialog goes) and the
+      // exchange goes on, close the window.
+      static std::function<void()> s_step;
+      static UINT_PTR s_nTimer = 0;
+      bool bLoggedIn = false;
+      HWND hClosed = nullptr;
+      size_t nBoxesBeforeClose = 0;
+      auto close = [&] {
+        CWnd* pWindow = pFrame;
+        if (route.bDownload) {
+          std::vector<CSaveFileDlg*> downloads = CSaveFileDlg::GetOpenWindows();
+          ASSERT_EQ(downloads.size(), 1u);
+          pWindow = downloads[0];
+        }
+        hClosed = pWindow->m_hWnd;
+        nBoxesBeforeClose = m_script->Shown().size();
+        pWindow->SendMessage(WM_CLOSE);
+      };
+      s_step = [&] {
+        CLoginDlg* pLogin = m_pApp->m_pLoginDlg;
+        if (hClosed) return;
+        if (!moment.bLogIn) {
+          if (!pLogin || !pLogin->m_hWnd || !pLogin->IsWindowVisible()) return;
+          close();
+          pLogin->SendMessage(WM_COMMAND, IDCANCEL, 0);
+          return;
+        }
+        if (!bLoggedIn) {
+          if (!pLogin || !pLogin->m_hWnd || !pLogin->IsWindowVisible()) return;
+          bLoggedIn = true;
+          pLogin->m_editUser.SetWindowText("jdoe");
+          pLogin->m_editPassword.SetWindowText("secret");
+          pLogin->m_chkSavePassword.SetCheck(0);
+          pLogin->SendMessage(WM_COMMAND, IDOK, 0);
+          return;
+        }
+        if (pLogin || !m_pApp->GetDialer()) return;
+        std::vector<std::string> commands = service.Commands();
+        if (std::find(commands.begin(), commands.end(), "QUIT") != commands.end()) return;
+        close();
+      };
+      s_nTimer = SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR, DWORD) {
+        if (s_step && s_nTimer) s_step();
+      });
+      route.start(pFrame, server.Port());
+      EXPECT_TRUE(
+          testsupport::PumpUntil([&] { return hClosed && !m_pApp->m_pLoginDlg && !Frame()->IsLoggingIn(); }));
+      KillTimer(nullptr, s_nTimer);
+      s_nTimer = 0;
+      s_step = nullptr;
+      EXPECT_NE(hClosed, nullptr) << "the login ended before the window could close";
+      Drain();
+      EXPECT_FALSE(::IsWindow(hClosed));
+      EXPECT_EQ(m_pApp->GetDialer() != nullptr, moment.bLogIn);
+      if (moment.bLogIn) {
+        std::vector<std::string> commands = service.Commands();
+        EXPECT_NE(std::find(commands.begin(), commands.end(), "QUIT"), commands.end());
+      }
+      EXPECT_EQ(server.Connections(), route.bMovedPicture ? 1 : 0) << server.Report();
+      // Nothing is said about a window that has gone.
+      EXPECT_EQ(m_script->Shown().size(), nBoxesBeforeClose) << m_script->LastText();
+      CFileDialog::SetTestAnswer(-1);
+      Stop();
+    }
   }
 }
 

@@ -30,6 +30,7 @@
 #include "shell/Globals.h"
 #include "shell/MailboxSettings.h"
 #include "shell/RegistryKey.h"
+#include "shell/ShellStrings.h"
 #include "tests/controls/launch/DialogDriver.h"
 #include "tests/support/AccountServer.h"
 #include "tests/support/Fixtures.h"
@@ -353,6 +354,61 @@ TEST_F(LoginDlgTest, ExpiredAccountOpensTheAccountPageAndEndsFiveMinutesLater) {
   g_fakeTick = 1000 + 300001;
   SettleUntil([&] { return app->m_pMainWnd == nullptr; });
   EXPECT_EQ(app->m_pMainWnd, nullptr);
+}
+
+// The service says the account has expired; File > Disconnect, and a login
+// the service takes without a word of expiry: that login's session is not
+// ended five minutes after the first, and it starts the start-up program
+// (the mail window), not the account page.
+TEST_F(LoginDlgTest, AnExpiryEndsWithItsLogin) {
+  AfxSetTickCountSource([] { return g_fakeTick; });
+  g_fakeTick = 1000;
+  CRegistryKey reg(HKEY_LOCAL_MACHINE);
+  CString key = LaunchBarKey("4.0");
+  ASSERT_TRUE(reg.CreateKey(key + "\\Mail"));
+  reg.SetValue(key, "StartupApp", "Mail");
+  reg.SetValue(key + "\\Mail", "MenuItem", "&E-Mail");
+  reg.SetValue(key + "\\Mail", "ApplicationPath", "mail");
+  // No program file "mail" exists: Ignore in its repair dialog keeps the entry.
+  auto ignoreRepair = [] {
+    launchtest::WhenDialogShows<CUpdateAppDlg>(
+        [](CUpdateAppDlg& update) { launchtest::Click(update, IDCANCEL); });
+  };
+  auto mailWindow = [&] { return app->m_pGetMailTemplate->GetFirstDocPosition() != nullptr; };
+  AccountServerConfig config;
+  config.expired = true;
+  StartService(config);
+  ignoreRepair();
+  CLoginDlg* pDlg = Start();
+  ASSERT_NE(pDlg, nullptr);
+  WritePrivateProfileString("ZO3Duvod", "Verify", "0", g_ProfileFile);
+  Connect(pDlg, "jdoe", "secret", false);
+  WaitForLogin([&] { return app->accountPages == 1; });
+  ASSERT_EQ(app->accountPages, 1);
+
+  // The user closes what opened, disconnects and logs in again.
+  for (POSITION pos = app->m_pGetMailTemplate->GetFirstDocPosition(); pos;)
+    app->m_pGetMailTemplate->GetNextDoc(pos)->OnCloseDocument();
+  ASSERT_FALSE(mailWindow());
+  script->AnswerId(IDS_CONFIRM_DISCONNECT, IDYES);
+  app->GetMainFrame()->SendMessage(WM_COMMAND, ID_FILE_CONNECT, 0);
+  ASSERT_EQ(app->GetDialer(), nullptr);
+  portMap.reset();
+  StartService({});
+  ignoreRepair();
+  app->GetMainFrame()->SendMessage(WM_COMMAND, ID_FILE_CONNECT, 0);
+  pDlg = app->m_pLoginDlg;
+  ASSERT_NE(pDlg, nullptr);
+  Connect(pDlg, "jdoe", "secret", false);
+  WaitForLogin([&] { return app->m_pLoginDlg == nullptr && mailWindow(); });
+  EXPECT_TRUE(mailWindow()) << "the start-up program runs";
+  EXPECT_EQ(app->accountPages, 1);
+  EXPECT_NE(app->GetDialer(), nullptr);
+
+  g_fakeTick = 1000 + 300001;
+  Settle();
+  EXPECT_NE(app->m_pMainWnd, nullptr) << "the program runs on";
+  EXPECT_NE(app->GetDialer(), nullptr);
 }
 
 // A line that fails while dialling, or an account service that drops the

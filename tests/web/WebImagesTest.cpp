@@ -383,6 +383,21 @@ TEST_F(WebImagesTest, ATableOfPicturesAlreadyLoadedAppears) {
   }
 }
 
+// A picture whose server answers Not Modified to the request for the whole
+// picture fails after that one request instead of being asked for again.
+TEST_F(WebImagesTest, NotModifiedToARequestForTheWholePictureFailsIt) {
+  m_site.Reply("/same.gif", "HTTP/1.0 304 Not Modified\r\n\r\n");
+  m_site.Page("/p.html", "<title>P</title><img src=/same.gif width=60 height=40><p>after");
+  m_site.Start();
+  WebWindow w = Open();
+  ASSERT_TRUE(Go(w, m_site.Url("/p.html")));
+  ASSERT_TRUE(SettleImages(w));
+  EXPECT_EQ(m_site.Count("/same.gif"), 1);
+  CWebImage* pImage = ImageOf(w, m_site.Url("/same.gif"));
+  ASSERT_NE(pImage, nullptr);
+  EXPECT_TRUE(pImage->m_bLoadFailed);
+}
+
 // A picture that fails after the page was laid out and painted is drawn as
 // broken at once, without anything else asking for a paint.
 TEST_F(WebImagesTest, AFailedPictureIsDrawnWithoutAnotherRepaint) {

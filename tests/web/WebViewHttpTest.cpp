@@ -534,6 +534,21 @@ TEST_F(WebViewHttpTest, ASilentServerIsToldOnTheStatusLine) {
   EXPECT_TRUE(Messages().empty());
 }
 
+// A server that answers Not Modified to every request, also to one for the
+// whole page: the load ends after that one request, and the status line
+// says the server sent nothing to show.
+TEST_F(WebViewHttpTest, NotModifiedToARequestForTheWholePageEndsTheLoad) {
+  m_site.Reply("/same.html", "HTTP/1.0 304 Not Modified\r\n\r\n");
+  m_site.Start();
+  WebWindow w = Open();
+  TypeAddress(w, m_site.Url("/same.html"));
+  ASSERT_TRUE(SettleAsTheProgramDoes(w, 5000));
+  EXPECT_EQ(m_site.Count("/same.html"), 1);
+  EXPECT_EQ(StatusLine(w), "The server sent nothing to show: it answered that the page has not changed.");
+  EXPECT_TRUE(w.view->current.IsEmpty());
+  EXPECT_TRUE(Messages().empty());
+}
+
 // Blanks around a typed or pasted address are no part of it.
 TEST_F(WebViewHttpTest, BlanksAroundATypedAddressAreDropped) {
   m_site.Page("/b1.html", "<title>B1</title>b1");

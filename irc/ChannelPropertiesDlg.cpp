@@ -6,6 +6,7 @@
 #include "irc/IrcDoc.h"
 #include "irc/IrcMDIChildWnd.h"
 #include "irc/IrcStrings.h"
+#include "irc/IrcText.h"
 #include "platform/core/List.h"
 #include "platform/core/StringTable.h"
 #include "platform/ui/Button.h"
@@ -70,7 +71,7 @@ void RunChannelPropertiesDialog(CIRCMDIChildWnd* pFrame) {
   if (pDoc->IsSlotLeft(t)) {
     // The channel was taken from us: it has no properties of ours to show.
     CString text;
-    text.Format(AfxLoadString(IDS_IRC_NO_LONGER_IN), pDoc->GetSlotName(t).c_str());
+    text.Format(AfxLoadString(IDS_IRC_NO_LONGER_IN), IrcShown(pDoc->GetSlotName(t)).c_str());
     pDoc->ShowMessage(pFrame, text, MB_OK | MB_ICONINFORMATION);
     return;
   }
@@ -173,11 +174,18 @@ void CChangeChannelDlg::LoadState() {
   m_nVisibilityIndex = m_old.nVisibility - IRC_VISIBILITY_PUBLIC;
   m_added.clear();
   m_removed.clear();
+  m_listed = m_pDoc ? ChannelBans(*m_pDoc, m_strChannel) : std::vector<CString>();
   if (auto* pBans = static_cast<CListBox*>(GetDlgItem(IDC_IRC_CHANGE_BANS))) {
     pBans->ResetContent();
-    if (m_pDoc)
-      for (const CString& mask : ChannelBans(*m_pDoc, m_strChannel)) pBans->AddString(mask);
+    for (const CString& mask : m_listed) pBans->AddString(mask);
   }
+}
+
+BOOL CChangeChannelDlg::ReadBoxes() {
+  if (!UpdateData(TRUE)) return FALSE;
+  m_strChannel = IrcNameFromBox(m_strChannel, m_state.strChannel);
+  m_strKey = IrcNameFromBox(m_strKey, m_old.strKey);
+  return TRUE;
 }
 
 BOOL CChangeChannelDlg::OnInitDialog() {
@@ -209,7 +217,7 @@ void CChangeChannelDlg::DoDataExchange(CDataExchange* pDX) {
 }
 
 void CChangeChannelDlg::OnAddBan() {
-  if (!m_pDoc || !UpdateData(TRUE)) return;
+  if (!m_pDoc || !ReadBoxes()) return;
   CString mask = m_strNewBan;
   mask.Trim(' ');
   if (mask.IsEmpty()) {
@@ -236,6 +244,7 @@ void CChangeChannelDlg::OnDeleteBan() {
   }
   CString mask;
   pBans->GetText(nRow, mask);
+  mask = IrcNameFromBox(mask, m_listed);
   pBans->DeleteString(static_cast<UINT>(nRow));
   // A mask added in this dialog and deleted again was never sent.
   if (auto it = FindNoCase(m_added, mask); it != m_added.end())
@@ -258,7 +267,7 @@ CIrcChannelSettings CChangeChannelDlg::EditedSettings() const {
 }
 
 void CChangeChannelDlg::OnOK() {
-  if (!UpdateData(TRUE)) return;
+  if (!ReadBoxes()) return;
   if (IrcIsRefusedLimit(m_strLimit, m_nOldLimit)) {
     if (m_pDoc) m_pDoc->ShowMessage(this, kBadLimit, MB_OK | MB_ICONEXCLAMATION);
     GotoDlgCtrl(GetDlgItem(IDC_IRC_CHANGE_LIMIT));
@@ -275,7 +284,7 @@ void CChangeChannelDlg::OnOK() {
     for (int i = 0; i < pBans->GetCount(); ++i) {
       CString mask;
       pBans->GetText(i, mask);
-      bans.push_back(mask);
+      bans.push_back(IrcNameFromBox(mask, m_listed));
     }
   }
   if (m_pProperties) m_pProperties->ReturnChanges(now, bans, commands);

@@ -110,6 +110,9 @@ class CChangeChannelDlg : public CDialog {
 
  private:
   void LoadState();
+  // UpdateData(TRUE), the channel and the key it was filled with back in
+  // the server's bytes while their boxes still show them.
+  BOOL ReadBoxes();
   CIrcChannelSettings EditedSettings() const;
 
   CChannelPropertiesDlg* m_pProperties;
@@ -118,6 +121,7 @@ class CChangeChannelDlg : public CDialog {
   CIrcChannelState m_state;
   CIrcChannelSettings m_old;
   int m_nOldLimit = 0;
+  std::vector<CString> m_listed;  // the channel's bans as the server sent them
   std::vector<CString> m_added;
   std::vector<CString> m_removed;
 };

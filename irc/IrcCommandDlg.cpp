@@ -93,7 +93,7 @@ void CIrcCommandDlg::SetupKind() {
     SetWindowPos(nullptr, 0, 0, window.Width(), window.Height() - (comment.top - channel.top),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  if (bChannel && m_pDoc) m_strChannel = m_pDoc->GetSlotName(m_nWindow);
+  if (bChannel && m_pDoc) m_strChannel = m_strWindowChannel = m_pDoc->GetSlotName(m_nWindow);
 }
 
 BOOL CIrcCommandDlg::OnInitDialog() {
@@ -146,6 +146,8 @@ BOOL CIrcCommandDlg::Validate() {
 }
 
 void CIrcCommandDlg::OnOK() {
-  if (!m_pDoc || !UpdateData(TRUE) || !Validate()) return;
+  if (!m_pDoc || !UpdateData(TRUE)) return;
+  m_strChannel = IrcNameFromBox(m_strChannel, m_strWindowChannel);
+  if (!Validate()) return;
   EndDialog(IDOK);
 }

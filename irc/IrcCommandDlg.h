@@ -47,4 +47,5 @@ class CIrcCommandDlg : public CDialog {
   CIRCDoc* m_pDoc;
   int m_nWindow;
   int m_nKind;
+  CString m_strWindowChannel;  // the channel box's first text, in the server's bytes
 };

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "irc/IncomingMsgDlg.h"
 #include "irc/IrcChanDoc.h"
@@ -803,7 +804,8 @@ void CIRCDoc::PostMessageBox(const char* pszText) {
   if (static_cast<int>(m_pendingBoxes.size()) > kMaxPendingBoxes || !m_pServerFrame) return;
   // Each box keeps its own text: a later one must not change what an
   // earlier one will show.
-  CString text = CString(pszText ? pszText : "").Left(511);
+  const std::string_view shown(pszText ? pszText : "");
+  CString text(std::string(shown.substr(0, IrcCharBoundary(shown, 511))));
   m_pendingBoxes.push_back(text);
   m_pServerFrame->PostMessage(WM_IRC_EVENT, IRC_EVENT_MESSAGE_BOX, 0);
 }

@@ -441,7 +441,7 @@ int CIRCDoc::GetModeOther(const char* pszChannel, CIrcChannelState& state) {
   state.strModes = buffer;
   BOOL bOp = FALSE;
   if (!GetChannelInfo(pszChannel, bOp, state.nLimit, state.strKey)) {
-    ShowMessage(nullptr, AfxLoadString(IDS_IRC_NO_CHANNEL_MODES) + state.strChannel,
+    ShowMessage(nullptr, AfxLoadString(IDS_IRC_NO_CHANNEL_MODES) + IrcShown(state.strChannel),
                 MB_OK | MB_ICONINFORMATION);
     state.bOp = 0;
     return 0;

@@ -4,7 +4,6 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
 
 #include "irc/IrcText.h"
 #include "platform/ui/MessageBox.h"
@@ -19,20 +18,6 @@ CString FormatV(const char* pszFormat, va_list args) {
   CString text;
   text.FormatV(pszFormat, args);
   return text;
-}
-
-// The longest length up to n at which the text can be cut without cutting
-// a well-formed UTF-8 sequence in two (a text read whole would otherwise be
-// read as Windows-1252 for the sake of its last character).
-size_t CharBoundary(std::string_view text, size_t n) {
-  if (n >= text.size()) return text.size();
-  for (size_t k = 1; k <= 3 && k <= n; ++k) {
-    const auto c = static_cast<unsigned char>(text[n - k]);
-    if ((c & 0xC0) == 0x80) continue;
-    if (c >= 0xC0 && AfxUtf8SequenceAt(text.data() + n - k, text.size() - (n - k)) > k) return n - k;
-    break;
-  }
-  return n;
 }
 
 CString Bounded(const char* psz, int nLimit) {
@@ -85,12 +70,12 @@ void CIrcEngine::AppendBounded(std::string& buffer, const CString& text, size_t 
 }
 
 void CIrcEngine::SetDisplay(const CString& text) {
-  m_strDisplay.assign(text.c_str(), CharBoundary(text.view(), kDisplayLimit));
+  m_strDisplay.assign(text.c_str(), IrcCharBoundary(text.view(), kDisplayLimit));
 }
 
 void CIrcEngine::AppendDisplay(const CString& text) {
   if (m_strDisplay.size() >= kDisplayLimit) return;
-  m_strDisplay.append(text.c_str(), CharBoundary(text.view(), kDisplayLimit - m_strDisplay.size()));
+  m_strDisplay.append(text.c_str(), IrcCharBoundary(text.view(), kDisplayLimit - m_strDisplay.size()));
 }
 
 void CIrcEngine::SendToServer(const char* pszFormat, ...) {
@@ -438,9 +423,11 @@ int CIrcEngine::GetChanTopic(const char* pszChannel, char* pBuffer, int nSize) {
     if (nSize > 0) pBuffer[0] = '\0';
     return 0;
   }
-  std::string topic = channel->strTopic.str();
-  if (!CopyOut(pBuffer, topic, nSize, "GetChanTopic() in ROVIZERO.DLL: buffer size (%d) overflow")) return 0;
-  return static_cast<int>(topic.size());
+  if (nSize <= 0) return 0;
+  // The topic is kept as shown, which can be three times the bytes the
+  // server sent: one longer than the buffer is cut between two characters.
+  IrcBoundedCopy(pBuffer, channel->strTopic, nSize);
+  return static_cast<int>(std::strlen(pBuffer));
 }
 
 int CIrcEngine::GetChanModeString(const char* pszChannel, char* pBuffer, int nSize) {
@@ -491,8 +478,8 @@ int CIrcEngine::GetChanBans(const char* pszChannel, char* pBuffer, int nSize, ch
 }
 
 int CIrcEngine::GetIgnoreList(char* pBuffer, int nSize) {
-  std::string text;
-  SetBounded(text, IgnoreListText(), kDisplayLimit);
+  const CString list = IgnoreListText();
+  std::string text(list.c_str(), IrcCharBoundary(list.view(), kDisplayLimit));
   size_t start = text.compare(0, 3, "***") == 0 ? 3 : 0;
   while (start < text.size() && std::strchr(" \r\n", text[start])) ++start;
   m_strDisplay.clear();

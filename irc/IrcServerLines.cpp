@@ -15,6 +15,25 @@ bool StartsWith(const CString& text, const char* pszPrefix) {
   return std::strncmp(text, pszPrefix, std::strlen(pszPrefix)) == 0;
 }
 
+// A line shown as it came (an ERROR, a message the program does not know)
+// joins the names and texts of several writers: the sender's nick, user and
+// host and each word after them are read on their own.
+CString ShownLine(const CString& line) {
+  CString rest = line, shown;
+  if (rest.GetLength() && rest[0] == ':') {
+    const int blank = rest.Find(' ');
+    CString prefix = blank < 0 ? rest.Mid(1) : rest.Mid(1, blank - 1);
+    rest = blank < 0 ? CString() : rest.Mid(blank);
+    shown = ":";
+    for (int at = prefix.FindOneOf("!@"); at >= 0; at = prefix.FindOneOf("!@")) {
+      shown += IrcShown(prefix.Left(at)) + prefix[at];
+      prefix = prefix.Mid(at + 1);
+    }
+    shown += IrcShown(prefix);
+  }
+  return shown + IrcShownWords(rest);
+}
+
 }  // namespace
 
 void CIrcEngine::SplitServerLine(const CString& line, CString& prefix, Params& params) {
@@ -102,11 +121,11 @@ void CIrcEngine::DispatchServerLine(const Params& split) {
   else if (verb == "KILL")
     OnServerKill(p);
   else if (verb == "ERROR" || verb == "ERROR:") {
-    ShowNotice("%s", IrcShown(m_strLine).c_str());
+    ShowNotice("%s", ShownLine(m_strLine).c_str());
     SetStatus(IRCS_ERROR);
     SetMsgId("-6");
   } else {
-    ShowNotice("Unknown server message: %s", IrcShown(m_strLine).c_str());
+    ShowNotice("Unknown server message: %s", ShownLine(m_strLine).c_str());
   }
 }
 

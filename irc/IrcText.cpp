@@ -62,7 +62,20 @@ char* IrcTrimBoth(char* text, char ch) {
 void IrcBoundedCopy(char* dest, const char* source, int size) {
   assert(dest && source && size > 0);
   std::strncpy(dest, source, static_cast<size_t>(size));
-  if (std::strlen(source) >= static_cast<size_t>(size)) dest[size - 1] = '\0';
+  const std::string_view text(source);
+  if (text.size() >= static_cast<size_t>(size))
+    dest[IrcCharBoundary(text, static_cast<size_t>(size - 1))] = '\0';
+}
+
+size_t IrcCharBoundary(std::string_view text, size_t n) {
+  if (n >= text.size()) return text.size();
+  for (size_t k = 1; k <= 3 && k <= n; ++k) {
+    const auto c = static_cast<unsigned char>(text[n - k]);
+    if ((c & 0xC0) == 0x80) continue;
+    if (c >= 0xC0 && AfxUtf8SequenceAt(text.data() + n - k, text.size() - (n - k)) > k) return n - k;
+    break;
+  }
+  return n;
 }
 
 void IrcCopyTerminated(char* dest, const char* source, int n) {
@@ -289,6 +302,16 @@ CString IrcCutText(const CString& text, int nMax) {
     at += len ? len : 1;
   }
   return CString(std::string(bytes.substr(0, at)).c_str());
+}
+
+CString IrcNameFromBox(const CString& text, const CString& name) {
+  return !name.IsEmpty() && text == IrcShown(name) ? name : text;
+}
+
+CString IrcNameFromBox(const CString& text, const std::vector<CString>& names) {
+  for (const CString& name : names)
+    if (IrcNameFromBox(text, name) == name) return name;
+  return text;
 }
 
 CString IrcTitleText(const CString& text) {

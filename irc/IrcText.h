@@ -6,6 +6,7 @@
 // net/LineUtil.h, since the network clients use them too.
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/List.h"
@@ -30,8 +31,13 @@ char* IrcSkipLeading(char* text, char ch);
 char* IrcTrimBoth(char* text, char ch);
 
 // Copies at most size bytes; when source has size or more characters, dest's
-// byte size - 1 becomes the terminator.
+// byte size - 1 becomes the terminator, or an earlier byte where that one
+// would cut a UTF-8 character in two.
 void IrcBoundedCopy(char* dest, const char* source, int size);
+// The longest length up to n at which text can be cut without cutting a
+// well-formed UTF-8 character in two (a text read whole would otherwise be
+// read as Windows-1252 for the sake of its last character).
+size_t IrcCharBoundary(std::string_view text, size_t n);
 // Copies at most n bytes and always writes a terminator at dest[n] (dest holds
 // n + 1 bytes).
 void IrcCopyTerminated(char* dest, const char* source, int n);
@@ -96,6 +102,13 @@ CString IrcShown(const CString& piece);
 CString IrcShownWords(const CString& words);
 // The text cut to its first nMax characters (UTF-8), never inside one.
 CString IrcCutText(const CString& text, int nMax);
+// A name a dialog's box was filled with (a channel, a nick, a key, a ban
+// mask), from what the box gives back: the box shows the name read on its
+// own and gives back that reading, which is not the name the server knows.
+// While the text is still that reading it is the name's own bytes; else it
+// is what the user typed.
+CString IrcNameFromBox(const CString& text, const CString& name);
+CString IrcNameFromBox(const CString& text, const std::vector<CString>& names);
 // Outside text made fit for a window title or a status line, read as the
 // pane reads it (UTF-8 when all of it is, else Windows-1252): formatting
 // codes removed, every other control character (C0, DEL, C1) replaced by

@@ -4,6 +4,7 @@
 #include "irc/IrcDialogs.h"
 #include "irc/IrcDoc.h"
 #include "irc/IrcStrings.h"
+#include "irc/IrcText.h"
 #include "platform/core/StringTable.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DDX.h"
@@ -44,6 +45,12 @@ BOOL CJoinChannelDlg::OnInitDialog() {
 
 void CJoinChannelDlg::OnOK() {
   if (!UpdateData(TRUE)) return;
+  if (m_pDoc) {
+    // The channel offered (the window's, one taken from us) is asked for in
+    // its own bytes while the box still shows it.
+    m_strChannel = IrcNameFromBox(m_strChannel, m_pDoc->m_joinRequest.strChannel);
+    m_strPassword = IrcNameFromBox(m_strPassword, m_pDoc->m_joinRequest.strKey);
+  }
   if (m_strChannel.IsEmpty()) {
     AfxMessageBox(IDS_IRC_ENTER_CHANNEL, MB_OK | MB_ICONEXCLAMATION);
     if (CWnd* pChannel = GetDlgItem(IDC_IRC_JOIN_CHANNEL)) pChannel->SetFocus();

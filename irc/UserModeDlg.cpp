@@ -4,6 +4,7 @@
 #include "irc/IrcDoc.h"
 #include "irc/IrcMDIChildWnd.h"
 #include "irc/IrcStrings.h"
+#include "irc/IrcText.h"
 #include "net/RectString.h"
 #include "platform/core/StringTable.h"
 #include "platform/ui/Button.h"
@@ -69,7 +70,7 @@ void CUserModeDlg::OnOK() {
   now.bWallops = m_bWallops != 0;
   const CString nick = m_pDoc->m_strNick;
   const CString modeLine = IrcBuildUserModeLine(nick, m_old, now);
-  const CString nickLine = IrcBuildNickLine(nick, m_strNick);
+  const CString nickLine = IrcBuildNickLine(nick, IrcNameFromBox(m_strNick, nick));
   if (modeLine.IsEmpty() && nickLine.IsEmpty()) {
     EndDialog(IDOK);
     return;

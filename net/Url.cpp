@@ -1,7 +1,11 @@
 #include "net/Url.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
+
+#include "platform/core/Charset.h"
 
 namespace {
 
@@ -331,6 +335,19 @@ CString DecodedPath(const CUrl& url) {
   CString decoded;
   PercentDecode(url.path ? url.path.Str().c_str() : "", decoded);
   return decoded;
+}
+
+CString ShownPath(const char* pszText) {
+  const std::string_view bytes(pszText ? pszText : "");
+  std::string shown;
+  shown.reserve(bytes.size());
+  for (size_t start = 0; start <= bytes.size();) {
+    const size_t slash = std::min(bytes.find('/', start), bytes.size());
+    shown += AfxTextToUtf8(bytes.substr(start, slash - start));
+    if (slash < bytes.size()) shown += '/';
+    start = slash + 1;
+  }
+  return CString(shown);
 }
 
 bool CanAskFor(const CUrl& url) {

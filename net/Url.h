@@ -120,6 +120,11 @@ void PercentDecode(const char* pszText, CString& out);
 // The path of the URL %XX-decoded once: the name an ftp: address asks the
 // server for (its path is kept as written, as an http: one is).
 CString DecodedPath(const CUrl& url);
+// A path or an address as the windows show it (a folder's name in a listing,
+// a caption, the Location box): each piece between "/" read on its own, as
+// UTF-8 when all of it is, else as Windows-1252, for a folder named in
+// Latin-1 may hold one named in UTF-8. The address itself keeps the bytes.
+CString ShownPath(const char* pszText);
 // Whether the name the address asks for can be asked for as it is written:
 // a decoded NUL would end the name early, and so would CR or LF a command
 // line to an FTP or gopher server; a local file's name may hold those two.

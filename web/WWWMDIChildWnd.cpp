@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "net/Url.h"
 #include "net/WebMessages.h"
 #include "platform/core/StringTable.h"
 #include "platform/gdi/Clipboard.h"
@@ -286,7 +287,7 @@ int CWWWMDIChildWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   bar.m_urlBox.SetFont(g_WebSettings.GetInterfaceFont());
   // The most recent visit first.
   const CStringArray& visited = g_WebSettings.m_visitedLinks;
-  for (int i = 0; i < visited.GetSize(); ++i) bar.m_urlBox.InsertString(0, visited[i]);
+  for (int i = 0; i < visited.GetSize(); ++i) bar.m_urlBox.InsertString(0, ShownPath(visited[i]));
   if (!m_animationButton.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(0, 0, 0, 0), this,
                                 IDC_WEB_ANIMATION))
     return -1;
@@ -419,7 +420,8 @@ LRESULT CWWWMDIChildWnd::OnProgress(WPARAM wParam, LPARAM) {
 void CWWWMDIChildWnd::AddUrlToLocationBar(const char* pszText) {
   CUrlComboBox& box = GetUrlBox();
   if (!box.m_hWnd || !pszText) return;
-  box.InsertString(0, pszText);
+  // As the caption shows it: a gopher address holds the selector's bytes.
+  box.InsertString(0, ShownPath(pszText));
   box.SetCurSel(0);
 }
 

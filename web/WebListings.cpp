@@ -18,9 +18,30 @@ constexpr int kDefaultGopherPort = 70;
 // A name or text from the server, read on its own (UTF-8 when all of it is,
 // else Windows-1252) before it joins the page: the page is UTF-8 whatever
 // each name is written in, so that a Latin-1 name garbles no UTF-8 one.
-void AppendText(CString& out, const CString& text) {
-  const std::string shown = AfxTextToUtf8(text.view());
+void AppendText(CString& out, std::string_view text) {
+  const std::string shown = AfxTextToUtf8(text);
   AppendHtmlText(out, shown.data(), shown.size());
+}
+
+// A folder's path, each of its names read on its own.
+void AppendPath(CString& out, const CString& path) {
+  const CString shown = ShownPath(path);
+  AppendHtmlText(out, shown.c_str(), static_cast<size_t>(shown.GetLength()));
+}
+
+// A listing line's details: each field read on its own (an owner or a month
+// in Latin-1 beside a name in UTF-8), the name at its end as the name is.
+void AppendDetails(CString& out, const CString& line, const CString& name) {
+  const std::string_view bytes = line.view();
+  const size_t nameAt =
+      !name.IsEmpty() && bytes.ends_with(name.view()) ? bytes.size() - name.view().size() : bytes.size();
+  for (size_t start = 0; start < nameAt;) {
+    const size_t blank = std::min(bytes.find_first_of(" \t", start), nameAt);
+    AppendText(out, bytes.substr(start, blank - start));
+    if (blank < nameAt) out += bytes[blank];
+    start = blank + 1;
+  }
+  AppendText(out, bytes.substr(nameAt));
 }
 
 // The characters the name shows as, as the listing's column counts them.
@@ -103,7 +124,7 @@ void AppendGopherItem(CString& out, char type, const char* pLine, const char* pE
   out += "<IMG ALIGN=absbottom HSPACE=4 VSPACE=2 BORDER=0 SRC=\"";
   out += pszIcon;
   out += "\">";
-  AppendText(out, display);
+  AppendText(out, display.view());
   out += "</A></B>\n";
 }
 
@@ -179,9 +200,9 @@ CString MakeFtpListingPage(const CString& directory, int nEntries,
   const CString dir = directory.IsEmpty() ? CString("/") : directory;
   CString out;
   out += "<Title>Listing of ";
-  AppendText(out, dir);
+  AppendPath(out, dir);
   out += "</Title>\n<BODY BGCOLOR=#FFFFFF>\n<H2><FONT color=#0000FF>Current directory is ";
-  AppendText(out, dir);
+  AppendPath(out, dir);
   out += "</FONT></H2>\n<PRE>";
 
   const bool bSlash = dir.Right(1) == "/";
@@ -205,7 +226,7 @@ CString MakeFtpListingPage(const CString& directory, int nEntries,
     const CFtpApiListEntry& e = entry(i);
     const bool bFile = e.m_nKind != 0;
     CString nameText;
-    AppendText(nameText, e.m_strName);
+    AppendText(nameText, e.m_strName.view());
     nameText += "</A>";
     const CString link = bSlash ? dir + e.m_strName : dir + "/" + e.m_strName;
     out += bFile ? "<A HREF=\"" : "<b><A HREF=\"";
@@ -218,10 +239,10 @@ CString MakeFtpListingPage(const CString& directory, int nEntries,
     AppendPadded(out, nameText, ShownLength(e.m_strName) + 4);
     if (bFile) {
       out += "</A>";
-      AppendText(out, e.m_strLine);
+      AppendDetails(out, e.m_strLine, e.m_strName);
       out += "\n";
     } else {
-      AppendText(out, e.m_strLine);
+      AppendDetails(out, e.m_strLine, e.m_strName);
       out += "</A></b>\n";
     }
   }
@@ -234,11 +255,11 @@ CString MakeGopherMenuPage(const char* pszHost, const char* pszPath, const char*
   const CString host = pszHost ? pszHost : "";
   CString out;
   out += "<Title>Gopher Menu (";
-  AppendText(out, host);
+  AppendText(out, host.view());
   out += ")</Title>\n<BODY BGCOLOR=#FFFFFF>\n<H3><FONT color=#0000FF>Gopher Menu (";
-  AppendText(out, host);
+  AppendText(out, host.view());
   out += ")</FONT></H3>\n<h4><FONT color=#000000>(Directory: \"";
-  AppendText(out, CString(pszPath ? pszPath : ""));
+  AppendPath(out, CString(pszPath ? pszPath : ""));
   out += "\")</font></h4>\n<PRE>";
 
   const char* p = pData ? pData : "";

@@ -6,6 +6,7 @@
 #include "html/HtmlElement.h"
 #include "html/WebImage.h"
 #include "net/HttpDate.h"
+#include "net/Url.h"
 #include "platform/ui/Doc.h"
 #include "platform/ui/MessageBox.h"
 #include "web/WWWMDIChildWnd.h"
@@ -324,7 +325,9 @@ void CWebView::CommitPendingRequest() {
 }
 
 void CWebView::UpdateTitle() {
-  if (title.IsEmpty()) current.GetUrlText(title);
+  // A gopher address holds the selector's bytes: a folder in Latin-1 and a
+  // name in UTF-8 each show their own characters.
+  if (title.IsEmpty() && current.GetUrlText(title)) title = ShownPath(title);
   if (title.GetLength() > kMaxTitle) {
     // Cut between two characters: the title is UTF-8, as the page is read.
     int nCut = kMaxTitle;

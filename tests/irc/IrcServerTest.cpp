@@ -434,6 +434,21 @@ TEST(IrcServerLines, EachNameIsReadOnItsOwnBesideTheText) {
        "*** J\xc3\xbcrgen is away: en pause caf\xc3\xa9", nullptr},
       {nullptr, ":irc.example.net 404 wendy #caf\xe9 :Envoi impossible (r\xc3\xa9serv\xc3\xa9)",
        "*** #caf\xc3\xa9: Envoi impossible (r\xc3\xa9serv\xc3\xa9)", nullptr},
+      // A line shown as it came: the sender's names and each word apart.
+      {nullptr,
+       ":J\xfcrgen!j@h\xc3\xb6st WALLOPS :Gr\xc3\xbc\xc3\x9f"
+       "e an alle",
+       "*** Unknown server message: :J\xc3\xbcrgen!j@h\xc3\xb6st WALLOPS :Gr\xc3\xbc\xc3\x9f"
+       "e an alle",
+       nullptr},
+      {nullptr,
+       "ERROR :Closing Link: J\xf6"
+       "e[h\xf6st] (Gr\xc3\xbc\xc3\x9f"
+       "e vom Server)",
+       "*** ERROR :Closing Link: J\xc3\xb6"
+       "e[h\xc3\xb6st] (Gr\xc3\xbc\xc3\x9f"
+       "e vom Server)",
+       nullptr},
       // Said to the one who wrote last, and to the window's channel.
       {":J\xfcrgen!j@h PRIVMSG wendy :salut", "/msg , Gr\xc3\xbc\xc3\x9f dich",
        "<MSG to J\xc3\xbcrgen> Gr\xc3\xbc\xc3\x9f dich", "PRIVMSG J\xfcrgen :Gr\xc3\xbc\xc3\x9f dich"},

@@ -80,12 +80,6 @@ class WebCharsetTest : public WebWindowTest {
   static HWND Window(CInputElement* pField) {
     return pField && pField->GetControl() ? pField->GetControl()->m_hWnd : nullptr;
   }
-  // The caption the window shows, as the toolkit draws it.
-  static std::string Caption(const WebWindow& w) {
-    QWidget* pWidget = AfxWidgetFromHandle(w.frame->m_hWnd);
-    while (pWidget && pWidget->windowTitle().isEmpty()) pWidget = pWidget->parentWidget();
-    return pWidget ? pWidget->windowTitle().toStdString() : "<no caption>";
-  }
   // The program ends and starts again: the stores are written and read
   // back.
   static void Restart() {

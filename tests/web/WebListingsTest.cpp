@@ -129,7 +129,10 @@ TEST(WebListingPageTest, EachNameIsReadOnItsOwnAndLinkedByItsOwnBytes) {
     const char* name;
     const char* heading;  // in UTF-8
     const char* link;
-    const char* shown;  // in UTF-8
+    const char* shown;          // in UTF-8
+    const char* owner = "ftp";  // and month, of the listing line
+    const char* month = "Jan";
+    const char* details = nullptr;  // the line as shown, in UTF-8, when looked at
   } cases[] = {
       {"/pub/", "caf\xe9.txt", "/pub/", "/pub/caf%E9.txt", "caf\xc3\xa9.txt"},
       {"/pub/",
@@ -142,10 +145,31 @@ TEST(WebListingPageTest, EachNameIsReadOnItsOwnAndLinkedByItsOwnBytes) {
        "e.txt"},
       {"/d\xe9p\xf4t/", "\xc3\xa9t\xc3\xa9.txt", "/d\xc3\xa9p\xc3\xb4t/", "/d%E9p%F4t/%C3%A9t%C3%A9.txt",
        "\xc3\xa9t\xc3\xa9.txt"},
+      // A folder in Latin-1 inside one in UTF-8.
+      {"/Ordner \xc3\xbc/sub\xe9", "a.txt", "/Ordner \xc3\xbc/sub\xc3\xa9", "/Ordner%20%C3%BC/sub%E9/a.txt",
+       "a.txt"},
+      // An owner and a month in Latin-1 beside a name in UTF-8.
+      {"/pub/",
+       "Gr\xc3\xbc\xc3\x9f"
+       "e.txt",
+       "/pub/",
+       "/pub/Gr\xc3\xbc\xc3\x9f"
+       "e.txt",
+       "Gr\xc3\xbc\xc3\x9f"
+       "e.txt",
+       "m\xfcller", "M\xe4r",
+       "-rw-r--r-- 1 m\xc3\xbcller ftp 12 M\xc3\xa4r 1 2026 Gr\xc3\xbc\xc3\x9f"
+       "e.txt\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string page = Listing(c.dir, {Entry(1, c.name)});
+    CFtpApiListEntry entry = Entry(1, c.name);
+    entry.m_strLine =
+        CString(std::string("-rw-r--r-- 1 ") + c.owner + " ftp 12 " + c.month + " 1 2026 " + c.name);
+    const std::string page = Listing(c.dir, {entry});
+    if (c.details) {
+      EXPECT_TRUE(Contains(page, std::string("</A>") + c.details)) << page;
+    }
     EXPECT_TRUE(AfxIsUtf8(page)) << page;
     EXPECT_TRUE(Contains(page, std::string("<Title>Listing of ") + c.heading + "</Title>")) << page;
     EXPECT_TRUE(Contains(page, std::string("Current directory is ") + c.heading + "<")) << page;
@@ -502,15 +526,27 @@ TEST_F(WebListingsTest, AMixedGopherMenuShowsEachItemWithItsOwnCharacters) {
   const struct {
     const char* display;  // on the server
     const char* selector;
-    const char* shown;  // in UTF-8
+    const char* shown;    // in UTF-8
+    const char* address;  // the selector in the caption and the Location box, in UTF-8
   } items[] = {
-      {"Caf\xe9 cr\xe8me", "/caf\xe9", "Caf\xc3\xa9 cr\xc3\xa8me"},
+      {"Caf\xe9 cr\xe8me", "/caf\xe9", "Caf\xc3\xa9 cr\xc3\xa8me", "/caf\xc3\xa9"},
       {"Gr\xc3\xbc\xc3\x9f"
        "e",
        "/gr\xc3\xbc\xc3\x9f"
        "e",
        "Gr\xc3\xbc\xc3\x9f"
+       "e",
+       "/gr\xc3\xbc\xc3\x9f"
        "e"},
+      // A name in UTF-8 in a folder in Latin-1.
+      {"Gr\xc3\xbc\xc3\x9f"
+       "e.txt",
+       "/caf\xe9/Gr\xc3\xbc\xc3\x9f"
+       "e.txt",
+       "Gr\xc3\xbc\xc3\x9f"
+       "e.txt",
+       "/caf\xc3\xa9/Gr\xc3\xbc\xc3\x9f"
+       "e.txt"},
   };
   std::vector<std::unique_ptr<ScriptedServer>> itemServers;
   std::string menu;
@@ -537,6 +573,12 @@ TEST_F(WebListingsTest, AMixedGopherMenuShowsEachItemWithItsOwnCharacters) {
     ASSERT_TRUE(Settle(w));
     EXPECT_TRUE(itemServers[i]->Finish()) << itemServers[i]->Report();
     EXPECT_EQ(Text(*w.view), items[i].shown);
+    const std::string address =
+        "gopher://127.0.0.1:" + std::to_string(itemServers[i]->Port()) + "/0" + items[i].address;
+    EXPECT_EQ(Caption(w), address);
+    CString location;
+    w.frame->GetUrlBox().GetWindowText(location);
+    EXPECT_EQ(location.str(), address);
   }
   EXPECT_TRUE(Messages().empty());
 }

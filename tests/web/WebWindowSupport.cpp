@@ -168,6 +168,12 @@ std::string WebWindowTest::Text(const CWebView& view) {
   return text;
 }
 
+std::string WebWindowTest::Caption(const WebWindow& w) {
+  QWidget* pWidget = AfxWidgetFromHandle(w.frame->m_hWnd);
+  while (pWidget && pWidget->windowTitle().isEmpty()) pWidget = pWidget->parentWidget();
+  return pWidget ? pWidget->windowTitle().toStdString() : "<no caption>";
+}
+
 POINT WebWindowTest::LinkPoint(const CWebView& view, const std::string& suffix) {
   for (CHtmlElement* pLink : view.links) {
     CAnchorRecord* pAnchor = pLink->GetAnchor();

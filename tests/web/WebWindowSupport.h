@@ -62,6 +62,8 @@ class WebWindowTest : public testing::Test {
 
   // The text of the page's text runs, joined by "|".
   static std::string Text(const CWebView& view);
+  // The caption the window shows, as the toolkit draws it.
+  static std::string Caption(const WebWindow& w);
   // The window point in the middle of the first piece of the link whose
   // URL ends with suffix; (-1, -1) when there is none.
   static POINT LinkPoint(const CWebView& view, const std::string& suffix);

@@ -529,6 +529,70 @@ TEST_F(IrcDialogTest, ChannelPropertiesListsEveryBan) {
   });
 }
 
+// In a channel whose name is Latin-1, a dialog's box filled from the window
+// (the channel, its key and bans, our nick) shows the name's characters and
+// sends the name in the server's bytes while it still shows it.
+TEST_F(IrcDialogTest, ANameFromTheWindowIsSentInTheServersBytes) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  // The server puts us in it, as its operator.
+  Feed({":jdoe!j@h JOIN :#caf\xe9", ":irc.test 353 jdoe = #caf\xe9 :@jdoe bob",
+        ":irc.test 366 jdoe #caf\xe9 :End of NAMES", ":irc.test 324 jdoe #caf\xe9 +tnk cl\xe9",
+        ":irc.test 367 jdoe #caf\xe9 J\xfcrgen!*@*", ":irc.test 368 jdoe #caf\xe9 :End of Channel Ban List"});
+  CIRCMDIChildWnd* pChannel = nullptr;
+  for (int t = 1; t < CIRCDoc::kSlots && !pChannel; ++t)
+    if (doc->GetSlotName(t) == "#caf\xe9") pChannel = SlotWindow(t);
+  ASSERT_NE(pChannel, nullptr) << PaneText(ServerFrame());
+  const struct {
+    UINT nCommand;
+    const char* sent;
+  } commands[] = {
+      {ID_IRC_KICK, "KICK #caf\xe9 bob :No comment"},
+      {ID_IRC_INVITE, "INVITE bob #caf\xe9"},
+      {ID_IRC_GIVE_VOICE, "MODE #caf\xe9 +v bob"},
+  };
+  for (const auto& c : commands) {
+    WithDialog<CIrcCommandDlg>(pChannel, c.nCommand, [](CIrcCommandDlg& dlg) {
+      EXPECT_EQ(Text(dlg, IDC_IRC_COMMAND_CHANNEL), "#caf\xc3\xa9");
+      dlg.SetDlgItemText(IDC_IRC_COMMAND_NICK, "bob");
+      Click(dlg, IDOK);
+    });
+    EXPECT_TRUE(WaitReceived(server, c.sent)) << c.sent << "\n" << server.Report();
+  }
+  // Moderated, and the ban taken away; the key stays as it is.
+  WithDialog<CChannelPropertiesDlg>(pChannel, ID_IRC_CHANNEL_PROPERTIES, [](CChannelPropertiesDlg& dlg) {
+    testsupport::WhenDialogUp<CChangeChannelDlg>([](CChangeChannelDlg& change) {
+      EXPECT_EQ(Text(change, IDC_IRC_CHANGE_PASSWORD), "cl\xc3\xa9");
+      change.CheckDlgButton(IDC_IRC_CHANGE_MODERATED, BST_CHECKED);
+      auto* pBans = static_cast<CListBox*>(change.GetDlgItem(IDC_IRC_CHANGE_BANS));
+      pBans->SetCurSel(pBans->FindStringExact(-1, "J\xc3\xbcrgen!*@*"));
+      Click(change, IDC_IRC_CHANGE_DELETE_BAN);
+      Click(change, IDOK);
+    });
+    Click(dlg, IDC_IRC_PROPS_CHANGE);
+    Click(dlg, IDOK);
+  });
+  for (const char* line : {"MODE #caf\xe9 -b J\xfcrgen!*@*", "MODE #caf\xe9 +m"})
+    EXPECT_TRUE(WaitReceived(server, line)) << line << "\n" << server.Report();
+  EXPECT_FALSE(Contains(server.Received(), "MODE #caf\xe9 -k")) << server.Report();
+  // Kicked, the window's Join offers the channel again.
+  Feed({":bob!b@h KICK #caf\xe9 jdoe :raus"});
+  WithDialog<CJoinChannelDlg>(pChannel, ID_IRC_JOIN, [](CJoinChannelDlg& dlg) {
+    EXPECT_EQ(Text(dlg, IDC_IRC_JOIN_CHANNEL), "#caf\xc3\xa9");
+    Click(dlg, IDOK);
+  });
+  EXPECT_TRUE(WaitReceived(server, "JOIN #caf\xe9")) << server.Report();
+  // Renamed by the server, we keep our nick when nothing changed.
+  Feed({":jdoe!j@h NICK J\xf6rg"});
+  WithDialog<CUserModeDlg>(ServerFrame(), ID_IRC_USER_MODE, [](CUserModeDlg& dlg) {
+    EXPECT_EQ(Text(dlg, IDC_IRC_USER_NICK), "J\xc3\xb6rg");
+    Click(dlg, IDOK);
+  });
+  EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+  EXPECT_FALSE(Contains(server.Received(), "NICK J")) << server.Report();
+  EXPECT_FALSE(Contains(server.Received(), "\xc3")) << server.Report();
+}
+
 // Private Conversation from its dialog: the new window has the keyboard
 // once the dialog has gone, so the first line typed goes to the partner.
 TEST_F(IrcDialogTest, AConversationOpenedFromItsDialogTakesTheTypedLine) {

@@ -311,10 +311,26 @@ TEST_F(IrcListTest, ARowShowsEachNameReadOnItsOwnAndJoinsInTheServersBytes) {
     ActivateRow(0);
     EXPECT_TRUE(WaitReceived(server, c.joins)) << server.Report();
   }
-  Feed({":irc.test 322 jdoe #caf\xe9 3 :Th\xe8me \xe9t\xe9"});
-  EXPECT_TRUE(Contains(PaneText(ServerFrame()), "#caf\xc3\xa9" + std::string(16, ' ') + "3" +
-                                                    std::string(6, ' ') + "Th\xc3\xa8me \xc3\xa9t\xc3\xa9"))
-      << testsupport::Printable(PaneText(ServerFrame()));
+  // Rows that come while no list collects show in the server window, one
+  // that grows past the window's line cut between two characters.
+  std::string longName = "#", longTopic, shownName = "#", shownTopic;
+  for (int i = 0; i < 48; ++i) longName += "\xe9", shownName += "\xc3\xa9";
+  for (int i = 0; i < 440; ++i) longTopic += "\x80";
+  for (int i = 0; i < 300; ++i) shownTopic += "\xe2\x82\xac";
+  const struct {
+    std::string line;
+    std::string shown;  // in UTF-8
+  } rows[] = {
+      {":irc.test 322 jdoe #caf\xe9 3 :Th\xe8me \xe9t\xe9",
+       "#caf\xc3\xa9" + std::string(16, ' ') + "3" + std::string(6, ' ') + "Th\xc3\xa8me \xc3\xa9t\xc3\xa9"},
+      {":irc.test 322 jdoe " + longName + " 4 :" + longTopic,
+       shownName + " 4" + std::string(6, ' ') + shownTopic},
+  };
+  for (const auto& row : rows) {
+    Feed({row.line});
+    EXPECT_TRUE(Contains(PaneText(ServerFrame()), row.shown))
+        << testsupport::Printable(PaneText(ServerFrame()));
+  }
 }
 
 // With the server window maximized, the list window opens maximized in

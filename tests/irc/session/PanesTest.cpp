@@ -891,6 +891,16 @@ TEST_F(IrcSessionTest, ALatin1ChannelAndNickShowBesideLatin1AndUtf8Texts) {
   const std::string released = PaneText(pWindow).substr(text.size());
   for (const auto& c : cases) EXPECT_TRUE(Contains(released, c.shown)) << testsupport::Printable(released);
   EXPECT_TRUE(Contains(released, "caf\xc3\xa9 in Windows-1252")) << testsupport::Printable(released);
+
+  // A topic of Windows-1252 quotes, three times its bytes once read, is cut
+  // between two characters to fit, without a box.
+  const size_t nBoxes = Boxes().size();
+  Feed({":J\xfcrgen!j@h TOPIC #caf\xe9 :" + std::string(400, '\x93')});
+  std::string quotes;
+  for (int i = 0; i < 240; ++i) quotes += "\xe2\x80\x9c";
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return Caption(pWindow) == "#caf\xc3\xa9 --- " + quotes; }))
+      << testsupport::Printable(Caption(pWindow));
+  EXPECT_EQ(Boxes().size(), nBoxes) << Boxes().back();
 }
 
 }  // namespace ircsession

@@ -95,6 +95,10 @@ void CPageCharset::Fix(PageReading reading) {
   m_bDeclared = TRUE;
 }
 
+void CPageCharset::Assume(PageReading reading) {
+  if (reading != PageReading::Undecided) m_reading = reading;
+}
+
 void CPageCharset::Sniff(const char* pBytes, int nLength) {
   if (m_bDeclared || m_bBeyondAscii) return;
   if (!IsUtf8Text(pBytes, nLength))

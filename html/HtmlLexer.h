@@ -159,11 +159,14 @@ class CHtmlLexer : public htmlFlexLexer {
   BOOL m_bRereadDue = FALSE;
   // The further UTF-8 bytes of the last character reference.
   std::string m_queued;
-  size_t m_nQueued = 0;
+  size_t m_nQueuedLeft = 0;  // how many of them are still to go
   std::string m_meta;  // the text of the META tag being read
   std::unique_ptr<char[]> m_pValue;
   int m_nValueLength = 0;
   int m_nCharValue = 0;
   BOOL m_bEnded = FALSE;
+  // TRUE while NextToken scans nothing: bytes of a character reference are
+  // to go, or the input has ended. One test for both, made once a token.
+  BOOL m_bHeld = FALSE;
   BOOL m_bFailed = FALSE;
 };

@@ -78,6 +78,10 @@ class CPageCharset {
   BOOL m_bMultiByte = FALSE;    // a character beyond ASCII was read as UTF-8
   BOOL m_bBeyondAscii = FALSE;  // a byte beyond ASCII was read
   BOOL m_bReread = FALSE;
+  // What Sniff found of the whole page: all its bytes UTF-8 (ASCII
+  // included), all ASCII.
+  BOOL m_bWholeUtf8 = FALSE;
+  BOOL m_bWholeAscii = FALSE;
   std::string m_pending;  // the start of a UTF-8 sequence the last bytes cut
   std::string m_spill;    // read by a switch, given out with the next bytes
 };

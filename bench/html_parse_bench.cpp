@@ -7,14 +7,17 @@
 //   counting builder: our scanner and parser with a builder that counts the
 //     calls, gathers text and appends one list entry per element; beside
 //     libxml2's parser with SAX callbacks that only count (no tree).
-// Two inputs: every HTML file under /usr/share/doc, and a generated page of
+// Three inputs: every HTML file under /usr/share/doc, a generated page of
 // about 50 MB that alternates text-heavy stretches (long paragraphs with
-// entities) and tag-heavy ones (tables, lists, forms, links). Who goes first
+// entities) and tag-heavy ones (tables, lists, forms, links), and one of
+// 8 MB alike whose META declares UTF-8 and whose words are written in it
+// (Arabic, Chinese, accented Latin beside ASCII). Who goes first
 // alternates round by round; for each order the first, best and median
 // round are printed with the ratio of the rates (the target for the real
-// builder is at least 2.0 on both inputs).
+// builder is at least 2.0 on every input).
 //
-//   html_parse_bench [megabytes] [rounds]   (defaults 50 and 6)
+//   html_parse_bench [megabytes] [rounds]   (defaults 50 and 6; the UTF-8
+//   page is a sixth of the megabytes asked for, at least one)
 
 #include <QApplication>
 
@@ -60,27 +63,47 @@ std::vector<std::string> DocFiles(size_t* pBytes) {
   return files;
 }
 
-std::string Words(std::mt19937& rng, size_t bytes) {
-  static const char* kWords[] = {"the",   "page",        "caf&eacute;", "browser", "&amp;",
-                                 "link",  "text",        "with",        "some",    "more",
-                                 "words", "&lt;tag&gt;", "na&iuml;ve",  "and"};
+// The words of a page: written with entities, or in UTF-8.
+enum class Spelling { Entities, Utf8 };
+
+std::string Words(std::mt19937& rng, size_t bytes, Spelling spelling) {
+  static const char* kEntities[] = {"the",   "page",        "caf&eacute;", "browser", "&amp;",
+                                    "link",  "text",        "with",        "some",    "more",
+                                    "words", "&lt;tag&gt;", "na&iuml;ve",  "and"};
+  static const char* kUtf8[] = {"the",
+                                "page",
+                                "caf\xc3\xa9",
+                                "\xd8\xb9\xd8\xb1\xd8\xa8\xd9\x8a",
+                                "&amp;",
+                                "link",
+                                "\xe6\xbc\xa2\xe5\xad\x97",
+                                "with",
+                                "\xd9\x83\xd8\xaa\xd8\xa7\xd8\xa8",
+                                "more",
+                                "words",
+                                "\xc3\xa9t\xc3\xa9",
+                                "na\xc3\xafve",
+                                "and"};
+  const bool bUtf8 = spelling == Spelling::Utf8;
+  const size_t nWords = bUtf8 ? std::size(kUtf8) : std::size(kEntities);
   std::string out;
   while (out.size() < bytes) {
-    out += kWords[rng() % (sizeof kWords / sizeof *kWords)];
+    out += (bUtf8 ? kUtf8 : kEntities)[rng() % nWords];
     out += rng() % 12 ? ' ' : '\n';
   }
   return out;
 }
 
 // Text-heavy and tag-heavy stretches in turn, up to the size asked for.
-std::string GeneratePage(size_t target) {
+std::string GeneratePage(size_t target, Spelling spelling) {
   std::mt19937 rng(1996);
-  std::string page = "<HTML><HEAD><TITLE>Generated page</TITLE></HEAD>\n<BODY BGCOLOR=\"#FFFFFF\">\n";
+  std::string page = spelling == Spelling::Utf8 ? "<HTML><HEAD><META CHARSET=\"utf-8\">" : "<HTML><HEAD>";
+  page += "<TITLE>Generated page</TITLE></HEAD>\n<BODY BGCOLOR=\"#FFFFFF\">\n";
   for (int n = 0; page.size() < target; ++n) {
     if (n % 2 == 0) {
       page += "<H2>Section " + std::to_string(n) + "</H2>\n";
-      for (int p = 0; p < 8; ++p) page += "<P>" + Words(rng, 800 + rng() % 1600) + "\n";
-      page += "<PRE>\n" + Words(rng, 400) + "</PRE>\n";
+      for (int p = 0; p < 8; ++p) page += "<P>" + Words(rng, 800 + rng() % 1600, spelling) + "\n";
+      page += "<PRE>\n" + Words(rng, 400, spelling) + "</PRE>\n";
     } else {
       page += "<TABLE BORDER=1 WIDTH=\"100%\" CELLPADDING=2>\n";
       for (int r = 0; r < 20; ++r) {
@@ -122,9 +145,12 @@ int main(int argc, char** argv) {
   size_t docBytes = 0;
   std::vector<std::string> docs = DocFiles(&docBytes);
   if (!docs.empty()) inputs.push_back({"/usr/share/doc HTML", std::move(docs), docBytes});
-  std::string page = GeneratePage(megabytes << 20);
+  std::string page = GeneratePage(megabytes << 20, Spelling::Entities);
   size_t pageBytes = page.size();
   inputs.push_back({"generated page", {std::move(page)}, pageBytes});
+  std::string utf8Page = GeneratePage(std::max<size_t>(megabytes / 6, 1) << 20, Spelling::Utf8);
+  size_t utf8Bytes = utf8Page.size();
+  inputs.push_back({"generated UTF-8 page", {std::move(utf8Page)}, utf8Bytes});
 
 #ifdef WENDARO_HAVE_LIBXML2
   xmlInitParser();

@@ -68,6 +68,10 @@ class CHtmlLexer : public htmlFlexLexer {
   // scanner has one of its own until it is given the builder's.
   void WatchCharset(std::shared_ptr<CPageCharset> pCharset) { m_pCharset = std::move(pCharset); }
   CPageCharset& GetCharset() const { return *m_pCharset; }
+  // TRUE once the page must be read again (CPageCharset::NeedsReread) and
+  // the scanner has scanned the text it read before, where a META tag may
+  // yet declare how.
+  BOOL NeedsReread() const { return m_bRereadDue; }
 
   // The builder that reads the values; set by the view before parsing.
   void SetBuilder(CHtmlParser* pBuilder) { m_pBuilder = pBuilder; }
@@ -152,13 +156,17 @@ class CHtmlLexer : public htmlFlexLexer {
   size_t m_nRead = 0;
   BOOL m_bReadBegun = FALSE;
   BOOL m_bInputEnded = FALSE;
+  BOOL m_bRereadDue = FALSE;
   // The further UTF-8 bytes of the last character reference.
   std::string m_queued;
-  size_t m_nQueued = 0;
+  size_t m_nQueuedLeft = 0;  // how many of them are still to go
   std::string m_meta;  // the text of the META tag being read
   std::unique_ptr<char[]> m_pValue;
   int m_nValueLength = 0;
   int m_nCharValue = 0;
   BOOL m_bEnded = FALSE;
+  // TRUE while NextToken scans nothing: bytes of a character reference are
+  // to go, or the input has ended. One test for both, made once a token.
+  BOOL m_bHeld = FALSE;
   BOOL m_bFailed = FALSE;
 };

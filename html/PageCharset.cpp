@@ -1,6 +1,8 @@
 #include "html/PageCharset.h"
 
+#include <bit>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -13,7 +15,7 @@ namespace {
 // first continuation byte must lie in (which rules out overlong forms,
 // surrogates and code points above U+10FFFF). 0 for a byte that starts no
 // sequence.
-int SequenceOf(BYTE lead, BYTE& lowest, BYTE& highest) {
+inline int SequenceOf(BYTE lead, BYTE& lowest, BYTE& highest) {
   lowest = 0x80;
   highest = 0xBF;
   if (lead >= 0xC2 && lead <= 0xDF) return 1;
@@ -36,6 +38,51 @@ bool Continues(const std::string& begun, BYTE b) {
   SequenceOf(static_cast<BYTE>(begun[0]), lowest, highest);
   if (begun.size() > 1) lowest = 0x80, highest = 0xBF;
   return b >= lowest && b <= highest;
+}
+
+// The length of the run at the start of the bytes that reads as it is:
+// ASCII, and with bUtf8 whole UTF-8 sequences as well (bSequence then says
+// whether it holds one). It stops at a byte that needs reading, and before a
+// sequence the bytes cut short.
+int PlainRun(const char* pBytes, int nLength, bool bUtf8, bool& bSequence) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  int i = 0;
+  while (i < nLength) {
+    if (i + 8 <= nLength) {
+      std::uint64_t eight;
+      std::memcpy(&eight, pBytes + i, sizeof eight);
+      const std::uint64_t high = eight & kHighBits;
+      if (high == 0) {
+        i += 8;
+        continue;
+      }
+      // Straight to the first byte beyond ASCII.
+      if constexpr (std::endian::native == std::endian::little) i += std::countr_zero(high) / 8;
+    }
+    const auto lead = static_cast<BYTE>(pBytes[i]);
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    if (!bUtf8) break;
+    // Two bytes (Latin, Greek, Cyrillic, Hebrew, Arabic) are the most common.
+    if (lead >= 0xC2 && lead <= 0xDF && i + 1 < nLength &&
+        (static_cast<BYTE>(pBytes[i + 1]) & 0xC0) == 0x80) {
+      bSequence = true;
+      i += 2;
+      continue;
+    }
+    BYTE lowest, highest;
+    const int nMore = SequenceOf(lead, lowest, highest);
+    if (nMore == 0 || nMore >= nLength - i) break;
+    const auto first = static_cast<BYTE>(pBytes[i + 1]);
+    if (first < lowest || first > highest) break;
+    if (nMore > 1 && (static_cast<BYTE>(pBytes[i + 2]) & 0xC0) != 0x80) break;
+    if (nMore > 2 && (static_cast<BYTE>(pBytes[i + 3]) & 0xC0) != 0x80) break;
+    bSequence = true;
+    i += nMore + 1;
+  }
+  return i;
 }
 
 void AppendWindows1252(std::string& out, BYTE b) {
@@ -90,16 +137,20 @@ void CPageCharset::Fix(PageReading reading) {
   m_bDeclared = TRUE;
 }
 
+void CPageCharset::Assume(PageReading reading) {
+  if (reading != PageReading::Undecided) m_reading = reading;
+}
+
 void CPageCharset::Sniff(const char* pBytes, int nLength) {
-  if (m_bDeclared || m_bBeyondAscii) return;
-  if (!IsUtf8Text(pBytes, nLength))
+  if (m_bBeyondAscii) return;
+  bool bSequence = false;
+  m_bWholeUtf8 = PlainRun(pBytes, nLength, true, bSequence) == nLength;
+  m_bWholeAscii = m_bWholeUtf8 && !bSequence;
+  if (m_bDeclared) return;
+  if (!m_bWholeUtf8)
     m_reading = PageReading::Windows1252;
-  else if (m_reading == PageReading::Undecided)
-    for (int i = 0; i < nLength; ++i)
-      if (static_cast<BYTE>(pBytes[i]) >= 0x80) {
-        m_reading = PageReading::Utf8;
-        break;
-      }
+  else if (bSequence && m_reading == PageReading::Undecided)
+    m_reading = PageReading::Utf8;
 }
 
 void CPageCharset::DeclareFromMeta(const char* pszName) {
@@ -188,7 +239,27 @@ void CPageCharset::Read(const char* pBytes, int nLength, BOOL bEnd, std::string&
     out += m_spill;
     m_spill.clear();
   }
-  for (int i = 0; i < nLength; ++i) ReadByte(static_cast<BYTE>(pBytes[i]), out);
+  // A page Sniff found all UTF-8 reads as it is, unless it is read as
+  // Windows-1252 and has bytes beyond ASCII.
+  if (m_pending.empty() && (m_bWholeAscii || (m_bWholeUtf8 && m_reading != PageReading::Windows1252))) {
+    bool bSequence = false;
+    if (!m_bWholeAscii && !m_bBeyondAscii && PlainRun(pBytes, nLength, false, bSequence) < nLength)
+      m_bMultiByte = m_bBeyondAscii = TRUE;
+    out.append(pBytes, static_cast<size_t>(nLength));
+    return;
+  }
+  // Else what reads as it is goes whole, and a byte that needs reading alone.
+  for (int i = 0; i < nLength;) {
+    if (m_pending.empty()) {
+      bool bSequence = false;
+      const int nRun = PlainRun(pBytes + i, nLength - i, m_reading != PageReading::Windows1252, bSequence);
+      if (bSequence) m_bMultiByte = m_bBeyondAscii = TRUE;
+      out.append(pBytes + i, static_cast<size_t>(nRun));
+      i += nRun;
+      if (i == nLength) break;
+    }
+    ReadByte(static_cast<BYTE>(pBytes[i++]), out);
+  }
   if (!m_spill.empty()) {
     out += m_spill;
     m_spill.clear();
@@ -229,12 +300,8 @@ int DecodeUtf8(const char* p, int nAvailable, int& nLength) {
 }
 
 BOOL IsUtf8Text(const char* pBytes, int nLength) {
-  for (int i = 0; i < nLength;) {
-    int nSequence = 1;
-    if (DecodeUtf8(pBytes + i, nLength - i, nSequence) < 0) return FALSE;
-    i += nSequence;
-  }
-  return TRUE;
+  bool bSequence = false;
+  return PlainRun(pBytes, nLength, true, bSequence) == nLength;
 }
 
 CString CPageCharset::Encode(const CString& value) const {

@@ -12,7 +12,9 @@
 // shows it is not. When that byte comes after characters already read as
 // UTF-8, or a META tag declares another set after such characters, the page
 // must be read again from its first byte: NeedsReread says so, and the
-// reading to use then is GetReading. It happens at most once per page.
+// reading to use then is GetReading, declared (IsDeclared) or only what the
+// bytes showed. A META tag declares wherever it is: one met in the second
+// reading of a page whose bytes decided the first makes a third.
 
 #include <string>
 
@@ -30,8 +32,11 @@ class CPageCharset {
   // The character set the HTTP header declares; an unknown or empty name
   // declares nothing. Before the first byte.
   void DeclareFromHeader(const char* pszName);
-  // A reading known before the first byte (a second reading of the page).
+  // A reading known before the first byte, for a second reading of the
+  // page: Fix one the page declared; Assume one its bytes showed, which a
+  // META tag may still change.
   void Fix(PageReading reading);
+  void Assume(PageReading reading);
   // The page's bytes when they are all in before the first is read: an
   // undeclared page is decided at once.
   void Sniff(const char* pBytes, int nLength);
@@ -46,6 +51,7 @@ class CPageCharset {
   void Restart();
 
   PageReading GetReading() const { return m_reading; }
+  BOOL IsDeclared() const { return m_bDeclared; }
   BOOL NeedsReread() const { return m_bReread; }
   // TRUE when the page's forms speak UTF-8: a UTF-8 page (declared, or
   // undeclared with at least one character beyond ASCII).
@@ -72,6 +78,10 @@ class CPageCharset {
   BOOL m_bMultiByte = FALSE;    // a character beyond ASCII was read as UTF-8
   BOOL m_bBeyondAscii = FALSE;  // a byte beyond ASCII was read
   BOOL m_bReread = FALSE;
+  // What Sniff found of the whole page: all its bytes UTF-8 (ASCII
+  // included), all ASCII.
+  BOOL m_bWholeUtf8 = FALSE;
+  BOOL m_bWholeAscii = FALSE;
   std::string m_pending;  // the start of a UTF-8 sequence the last bytes cut
   std::string m_spill;    // read by a switch, given out with the next bytes
 };

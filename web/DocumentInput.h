@@ -33,8 +33,11 @@ class CDocumentInput {
   CString contentType;  // MIME type of the document
   CString charset;      // the character set the server declared; empty when none
   // How the page's bytes read, once the parse has decided it for the whole
-  // page (PageCharset.h); a second reading starts from it.
+  // page (PageCharset.h); a second reading starts from it. readingDeclared:
+  // the page declared it; else its bytes showed it, and a META tag may still
+  // declare another.
   PageReading reading = PageReading::Undecided;
+  BOOL readingDeclared = FALSE;
   // 1: the builder keeps the text before the first element (a reply without
   // headers, or the second parse of a page that made no element).
   int keepLeadingText = 0;

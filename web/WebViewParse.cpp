@@ -159,10 +159,12 @@ CWebView::ParseEnd CWebView::RunParse() {
     if (input->keepLeadingText) pBuilder->SetKeepLeadingText(TRUE);
     pBuilder->Bind(pLexer.get());
     CPageCharset& charset = pLexer->GetCharset();
-    if (input->reading != PageReading::Undecided)
+    if (input->reading == PageReading::Undecided)
+      charset.DeclareFromHeader(input->charset);
+    else if (input->readingDeclared)
       charset.Fix(input->reading);
     else
-      charset.DeclareFromHeader(input->charset);
+      charset.Assume(input->reading);
     SetupPlainText(*pBuilder, *pLexer, input->contentType);
     if (CWinApp* pApp = AfxGetApp()) {
       pApp->OnIdle(0);
@@ -178,7 +180,7 @@ CWebView::ParseEnd CWebView::RunParse() {
         if (pBuilder->HasContent()) pBuilder->EndDocument();
       }
       end = CheckParse(PumpDuringParse());
-      if (end == ParseEnd::Done && charset.NeedsReread()) end = ParseEnd::Reread;
+      if (end == ParseEnd::Done && pLexer->NeedsReread()) end = ParseEnd::Reread;
       if (end != ParseEnd::Done) break;
       // Each new element is laid out at once; one that cannot be yet (an
       // image of unknown size) holds the parse until it can. An attempt
@@ -218,7 +220,10 @@ CWebView::ParseEnd CWebView::RunParse() {
       }
       if (end != ParseEnd::Done) break;
     }
-    if (input) input->reading = charset.GetReading();
+    if (input) {
+      input->reading = charset.GetReading();
+      input->readingDeclared = charset.IsDeclared();
+    }
     if (end == ParseEnd::Abandoned || end == ParseEnd::Reread) {
       context.End(FALSE);
       if (pOldPalette) pDC->SelectPalette(pOldPalette, TRUE);

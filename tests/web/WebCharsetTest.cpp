@@ -271,6 +271,50 @@ TEST_F(WebCharsetTest, APageReadOneWayFirstIsReadAgainTheWayItsWholeSays) {
   EXPECT_EQ(Caption(w), "CAF\xc3\x89\xe2\x80\x99s");
 }
 
+// A page that declares UTF-8 in a META tag is read so when a byte in no
+// UTF-8 sequence comes early and the scanner reads it before the META: a
+// UTF-8 character and the stray byte in the first piece, the META there
+// before the stray byte or after it, or 6 KB further on; the page in pieces
+// of 1 KB, of 4 KB or at once. The page, its caption and its form's value,
+// the one it had and what was typed into it, are UTF-8.
+TEST_F(WebCharsetTest, APageIsReadAsItsMetaDeclaresThoughAStrayByteIsReadFirst) {
+  const std::string word = "\xd8\xb9\xd8\xb1\xd8\xa8\xd9\x8a caf\xc3\xa9";
+  const std::string meta = "<meta charset=\"utf-8\">";
+  const struct {
+    const char* what;
+    std::string head, body;
+  } pages[] = {
+      {"META before the stray byte", meta + "<title>" + word + "</title>", "<p>" + word + " \xbb"},
+      {"META after the stray byte", "<title>" + word + "</title>", "<p>" + word + " \xbb" + meta},
+      {"META 6 KB after the stray byte", "<title>" + word + "</title>",
+       "<p>" + word + " \xbb<!--" + std::string(6000, '-') + "-->" + meta},
+  };
+  const size_t pieces[] = {1024, 4096, 0};
+  const std::string filler = "<!--" + std::string(12000, '-') + "-->";
+  int n = 0;
+  for (const auto& page : pages)
+    for (const size_t piece : pieces) {
+      WebReply reply{"HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<html><head>" + page.head +
+                     "</head><body>" + page.body + filler + "<form action=/f><input name=q size=60 value=\"" +
+                     word + "\"><input type=submit value=Go></form></body></html>"};
+      reply.trickleChunk = piece;
+      reply.trickleDelayMs = piece ? 20 : 0;
+      m_site.Reply("/m" + std::to_string(n++) + ".html", reply);
+    }
+  m_site.Start();
+  WebWindow w = Open();
+  w.frame->MDIMaximize();
+  n = 0;
+  for (const auto& page : pages)
+    for (const size_t piece : pieces) {
+      SCOPED_TRACE(std::string(page.what) + (piece ? ", pieces of " + std::to_string(piece) : ", at once"));
+      ASSERT_TRUE(Go(w, m_site.Url("/m" + std::to_string(n++) + ".html")));
+      EXPECT_EQ(Text(*w.view), word + " \xc2\xbb");
+      EXPECT_EQ(Caption(w), word);
+      EXPECT_EQ(TypeAndSend(w, true), word + " ok\xc3\xa9");
+    }
+}
+
 // An address the page writes goes to the server in the page's own bytes:
 // a Latin-1 page's "\xe9" as %E9, whether the page has the byte or a
 // reference to it, a UTF-8 page's as %C3%A9. A character Windows-1252

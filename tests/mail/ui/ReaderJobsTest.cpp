@@ -272,10 +272,11 @@ TEST_F(ReaderJobsTest, EveryNameOfACharsetReadsAsThatCharsetInThePaneAndTheInbox
   for (const auto& c : testsupport::kCharsetNames) {
     const std::string head = std::string("From: Jane <jane@example.org>\r\nSubject: ") + c.name +
                              "\r\nMIME-Version: 1.0\r\nContent-Transfer-Encoding: 8bit\r\n";
-    ids.push_back(std::string("one-") + c.name + "@x");
+    const std::string row = std::to_string(ids.size() / 2) + "-" + c.name + "@x";
+    ids.push_back("one-" + row);
     texts.push_back(head + "Message-ID: <" + ids.back() + ">\r\nContent-Type: text/plain; charset=" + c.name +
                     "\r\n\r\n" + c.bytes + "\r\n");
-    ids.push_back(std::string("parts-") + c.name + "@x");
+    ids.push_back("parts-" + row);
     texts.push_back(head + "Message-ID: <" + ids.back() +
                     ">\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n"
                     "Content-Type: text/plain; charset=utf-8\r\n\r\nK\xc3\xb6ln\r\n--b\r\n"
@@ -351,6 +352,9 @@ TEST_F(ReaderJobsTest, WhatThePaneShowsIsWhatReplyAndForwardSend) {
       {"utf16@x", "text/plain; charset=utf-16",
        "//5HAHIA/ADfAGUAIABhAHUAcwAgAEsA9gBsAG4ALAAgAOVlLGcNAAoAWgB3AGUAaQB0AGUAIABaAGUAaQBsAGUA", kShown},
       {"utf16be@x", "text/plain; charset=UTF-16BE",
+       "AEcAcgD8AN8AZQAgAGEAdQBzACAASwD2AGwAbgAsACBl5WcsAA0ACgBaAHcAZQBpAHQAZQAgAFoAZQBpAGwAZQ==", kShown},
+      // UTF-16 without a mark is big-endian.
+      {"utf16nomark@x", "text/plain; charset=utf-16",
        "AEcAcgD8AN8AZQAgAGEAdQBzACAASwD2AGwAbgAsACBl5WcsAA0ACgBaAHcAZQBpAHQAZQAgAFoAZQBpAGwAZQ==", kShown},
       {"utf32@x", "text/plain; charset=utf-32",
        "//4AAEcAAAByAAAA/"

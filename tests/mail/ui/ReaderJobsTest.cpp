@@ -341,8 +341,9 @@ TEST_F(ReaderJobsTest, WhatThePaneShowsIsWhatReplyAndForwardSend) {
   const struct {
     const char* id;
     const char* contentType;  // null: kept by the store before
-    std::string base64;       // the body
+    std::string body;
     const char* shown;
+    const char* encoding = "base64";
   } cases[] = {
       {"before@x", nullptr, "",
        "Gr\xc3\xbc\xc3\x9f"
@@ -356,6 +357,15 @@ TEST_F(ReaderJobsTest, WhatThePaneShowsIsWhatReplyAndForwardSend) {
       // UTF-16 without a mark is big-endian.
       {"utf16nomark@x", "text/plain; charset=utf-16",
        "AEcAcgD8AN8AZQAgAGEAdQBzACAASwD2AGwAbgAsACBl5WcsAA0ACgBaAHcAZQBpAHQAZQAgAFoAZQBpAGwAZQ==", kShown},
+      // Sent as it is: a high surrogate without its pair before "\u4e2d\u6587",
+      // and the line break the message ends with.
+      {"utf16binary@x", "text/plain; charset=utf-16le",
+       std::string("a\0\0\xd8\x2d\x4e\x87\x65"
+                   "b\0",
+                   10),
+       "a\xc3\x98\xe4\xb8\xad\xe6\x96\x87"
+       "b",
+       "binary"},
       {"utf32@x", "text/plain; charset=utf-32",
        "//4AAEcAAAByAAAA/"
        "AAAAN8AAABlAAAAIAAAAGEAAAB1AAAAcwAAACAAAABLAAAA9gAAAGwAAABuAAAALAAAACAAAADlZQAALGcAAA0AAAAKAAAAWgAAAH"
@@ -384,7 +394,7 @@ TEST_F(ReaderJobsTest, WhatThePaneShowsIsWhatReplyAndForwardSend) {
     ids.push_back(c.id);
     texts.push_back(std::string("From: Jane <jane@example.org>\r\nSubject: ") + c.id + "\r\nMessage-ID: <" +
                     c.id + ">\r\nMIME-Version: 1.0\r\nContent-Type: " + c.contentType +
-                    "\r\nContent-Transfer-Encoding: base64\r\n\r\n" + c.base64 + "\r\n");
+                    "\r\nContent-Transfer-Encoding: " + c.encoding + "\r\n\r\n" + c.body + "\r\n");
   }
   ScriptedServer server;
   ServeTexts(server, ids, texts, false);

@@ -56,8 +56,9 @@ TEST_P(MimeCorpusTest, MatchesRecordAndAttachmentBytes) {
 
 INSTANTIATE_TEST_SUITE_P(Corpus, MimeCorpusTest,
                          ::testing::Values("plain", "mixed", "alternative", "nested", "rfc822", "uuencode",
-                                           "uupart", "longlines", "charset", "noboundary", "unclosed",
-                                           "noparam", "names", "b64text", "inline4095", "file4096", "noid"));
+                                           "uupart", "longlines", "charset", "embedded", "noboundary",
+                                           "unclosed", "noparam", "names", "b64text", "inline4095",
+                                           "file4096", "noid"));
 
 using MimeParserTest = MimeTest;
 

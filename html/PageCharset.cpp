@@ -118,6 +118,9 @@ PageReading ReadingOfCharset(const char* pszName) {
       return PageReading::Utf8;
     case CharsetReading::Windows1252:
       return PageReading::Windows1252;
+    // US-ASCII reads no byte above 0x7F: such a page reads as one that
+    // declares nothing.
+    case CharsetReading::Ascii:
     case CharsetReading::Other:
       break;
   }

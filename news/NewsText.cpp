@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "mail/store/MimeHeaders.h"
+#include "mail/store/MimeText.h"
 #include "platform/core/Charset.h"
 #include "platform/core/MessageQueue.h"
 #include "platform/core/Time.h"
@@ -22,118 +23,9 @@ constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// The value of the Content-Type field of a header block, unfolded.
-std::string ContentTypeOf(std::string_view head) {
-  std::string value;
-  bool bIn = false;
-  for (size_t pos = 0; pos < head.size();) {
-    size_t end = head.find('\n', pos);
-    if (end == std::string_view::npos) end = head.size();
-    std::string_view line = head.substr(pos, end - pos);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    pos = end + 1;
-    if (bIn && !line.empty() && (line[0] == ' ' || line[0] == '\t')) {
-      value += line;
-      continue;
-    }
-    if (bIn) break;
-    constexpr std::string_view kName = "content-type:";
-    if (line.size() >= kName.size()) {
-      bool bMatch = true;
-      for (size_t k = 0; k < kName.size() && bMatch; ++k) bMatch = (line[k] | 0x20) == kName[k];
-      if (bMatch) {
-        bIn = true;
-        value = line.substr(kName.size());
-      }
-    }
-  }
-  return value;
-}
-
 }  // namespace
 
-namespace {
-
-// Deeper nesting of multiparts is read as one text.
-constexpr int kMaxNesting = 32;
-
-std::string EntityAsText(std::string_view entity, int depth);
-
-// The body of a multipart entity: each part read in its own charset, the
-// delimiter lines, preamble and epilogue as text of no charset.
-std::string MultipartAsText(std::string_view body, const std::string& boundary, int depth) {
-  const std::string delimiter = "--" + boundary;
-  std::string out;
-  size_t partAt = std::string_view::npos;  // where the part being read starts
-  size_t textAt = 0;                       // where text not yet read starts
-  for (size_t pos = 0; pos < body.size();) {
-    size_t end = body.find('\n', pos);
-    end = end == std::string_view::npos ? body.size() : end + 1;
-    std::string_view line = body.substr(pos, end - pos);
-    if (line.substr(0, delimiter.size()) == delimiter) {
-      // The line break before a delimiter belongs to it.
-      size_t cut = pos;
-      if (cut > textAt && body[cut - 1] == '\n') --cut;
-      if (cut > textAt && body[cut - 1] == '\r') --cut;
-      const std::string_view before = body.substr(textAt, cut - textAt);
-      out += partAt == std::string_view::npos ? AfxTextToUtf8(before) : EntityAsText(before, depth);
-      out += AfxTextToUtf8(body.substr(cut, end - cut));
-      textAt = end;
-      const bool bClose = line.substr(delimiter.size(), 2) == "--";
-      partAt = bClose ? std::string_view::npos : end;
-      if (bClose) {
-        out += AfxTextToUtf8(body.substr(end));
-        return out;
-      }
-    }
-    pos = end;
-  }
-  const std::string_view rest = body.substr(textAt);
-  out += partAt == std::string_view::npos ? AfxTextToUtf8(rest) : EntityAsText(rest, depth);
-  return out;
-}
-
-// A header block and body: the header as text of no charset, the body in the
-// charset its Content-Type declares, or part by part for a multipart body.
-std::string EntityAsText(std::string_view article, int depth) {
-  size_t split = std::string_view::npos;
-  size_t bodyAt = 0;
-  for (size_t pos = 0; pos < article.size();) {
-    if (article.substr(pos, 2) == "\r\n") {
-      split = pos;
-      bodyAt = pos + 2;
-      break;
-    }
-    if (article[pos] == '\n') {
-      split = pos;
-      bodyAt = pos + 1;
-      break;
-    }
-    const size_t end = article.find('\n', pos);
-    if (end == std::string_view::npos) break;
-    pos = end + 1;
-  }
-  // No empty line: nothing is a header, and the whole is one text.
-  if (split == std::string_view::npos) return AfxTextToUtf8(article);
-  const std::string_view head = article.substr(0, split);
-  std::string out = AfxTextToUtf8(head);
-  out.append(article.substr(split, bodyAt - split));
-  const std::string type = ContentTypeOf(head);
-  std::string lower = type;
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  const size_t first = lower.find_first_not_of(" \t");
-  if (depth < kMaxNesting && first != std::string::npos && lower.compare(first, 10, "multipart/") == 0) {
-    const std::string boundary = MimeParameter(type, "boundary");
-    if (!boundary.empty()) return out + MultipartAsText(article.substr(bodyAt), boundary, depth + 1);
-  }
-  out += AfxTextToUtf8(article.substr(bodyAt), AfxCharsetParameter(type));
-  return out;
-}
-
-}  // namespace
-
-std::string ArticleAsText(std::string_view article) { return EntityAsText(article, 0); }
+std::string ArticleAsText(std::string_view article) { return MimeEntityAsText(article); }
 
 const char* PostingCharset(std::string_view body) {
   bool bAscii = true;

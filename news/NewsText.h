@@ -23,11 +23,11 @@ void ExtractMailAddress(const char* pszFrom, char* pszOut);
 // the value.
 void ExtractDisplayName(const char* pszFrom, char* pszOut);
 
-// An article (header block, empty line, body) as the program holds text:
-// the body read in the charset its Content-Type declares (each part of a
-// multipart body in its own), the header block and an undeclared body each
-// read one way for the whole of it (UTF-8 when all of it is, else
-// Windows-1252).
+// An article (header block, empty line, body) as the program holds text,
+// as MimeEntityAsText reads it: the body in the charset its Content-Type
+// declares (each part of a multipart body in its own), the header block and
+// an undeclared body each read one way for the whole of it (UTF-8 when all
+// of it is, else Windows-1252).
 std::string ArticleAsText(std::string_view article);
 
 // The charset a posting's body goes out in, to be declared: empty when all

@@ -170,47 +170,24 @@ std::string PercentDecoded(std::string_view s) {
   return out;
 }
 
-void AppendUtf8(std::string& out, unsigned code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
-// Text in a charset as the program holds text: Latin-1, US-ASCII and
-// Windows-1252 (by any of their names) read as Windows-1252 into UTF-8; the
-// bytes of UTF-8 and of any other charset are kept as they came.
+// Text in a charset as the program holds text, read as a body in that
+// charset is.
 std::string ToProgramText(const std::string& bytes, std::string_view charset) {
-  std::string cs = Lower(charset);
   // RFC 2231 §5: "charset*language".
-  cs = cs.substr(0, cs.find('*'));
-  if (AfxCharsetReading(cs) != CharsetReading::Windows1252) return bytes;
-  std::string out;
-  for (char ch : bytes) {
-    unsigned char u = static_cast<unsigned char>(ch);
-    AppendUtf8(out, AfxCp1252Char(u));
-  }
-  return out;
+  return AfxTextToUtf8(bytes, charset.substr(0, charset.find('*')));
 }
 
-// One RFC 2047 encoded word at text[i] ("=?charset?B?...?=" or "?Q?");
-// false when there is none there.
-bool DecodeEncodedWord(std::string_view text, size_t& i, std::string& out) {
+// One RFC 2047 encoded word at text[i] ("=?charset?B?...?=" or "?Q?"): its
+// charset and bytes, i moved past it; false when there is none there.
+bool TakeEncodedWord(std::string_view text, size_t& i, std::string& charset, std::string& bytes) {
   if (text.substr(i, 2) != "=?") return false;
   size_t q1 = text.find('?', i + 2);
   if (q1 == std::string_view::npos || q1 + 2 >= text.size() || text[q1 + 2] != '?') return false;
   size_t end = text.find("?=", q1 + 3);
   if (end == std::string_view::npos) return false;
-  std::string_view charset = text.substr(i + 2, q1 - i - 2);
   char kind = text[q1 + 1];
   std::string_view data = text.substr(q1 + 3, end - q1 - 3);
-  std::string bytes;
+  bytes.clear();
   if (kind == 'B' || kind == 'b') {
     CBase64Decoder decoder;
     decoder.DecodeLine(data, bytes);
@@ -229,33 +206,48 @@ bool DecodeEncodedWord(std::string_view text, size_t& i, std::string& out) {
   } else {
     return false;
   }
-  out += ToProgramText(bytes, charset);
+  charset = Lower(text.substr(i + 2, q1 - i - 2));
   i = end + 2;
   return true;
 }
 
 // A text with RFC 2047 encoded words decoded; blanks between two encoded
-// words go (§6.2). Mailers put such words inside quoted parameter values too,
-// where the RFC does not allow them; they are decoded there as well.
+// words go (§6.2). The bytes of adjacent words in one charset are read
+// together: mailers split a character between two words. Mailers put such
+// words inside quoted parameter values too, where the RFC does not allow
+// them; they are decoded there as well.
 std::string DecodeEncodedWords(std::string_view text) {
   if (text.find("=?") == std::string_view::npos) return std::string(text);
   std::string out;
+  std::string charset, bytes;  // the words not read yet
+  bool bPending = false;
+  auto flush = [&] {
+    if (bPending) out += ToProgramText(bytes, charset);
+    bytes.clear();
+    bPending = false;
+  };
   size_t i = 0;
   bool afterWord = false;
+  std::string wordCharset, wordBytes;
   while (i < text.size()) {
-    size_t j = i;
-    while (j < text.size() && IsBlank(text[j])) ++j;
-    if (afterWord && j > i && DecodeEncodedWord(text, j, out)) {
-      i = j;
-      continue;
-    }
-    if (DecodeEncodedWord(text, i, out)) {
+    size_t at = i;
+    if (afterWord)
+      while (at < text.size() && IsBlank(text[at])) ++at;
+    if (!TakeEncodedWord(text, at, wordCharset, wordBytes)) at = i;
+    if (at != i) {
+      if (!bPending || wordCharset != charset) flush();
+      charset = wordCharset;
+      bytes += wordBytes;
+      bPending = true;
       afterWord = true;
+      i = at;
       continue;
     }
+    flush();
     afterWord = afterWord && IsBlank(text[i]);
     out += text[i++];
   }
+  flush();
   return out;
 }
 

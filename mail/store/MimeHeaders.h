@@ -15,9 +15,9 @@
 class CFile;
 
 // A header value with its RFC 2047 encoded words decoded into the program's
-// text (UTF-8 from UTF-8, Latin-1 and Windows-1252; other charsets' bytes as
-// they came); blanks between two encoded words go. Also for the news
-// windows, whose headers carry the same words.
+// text (UTF-8), each read in its charset as a body is; blanks between two
+// encoded words go. Also for the news windows, whose headers carry the same
+// words.
 std::string MimeDecodeEncodedWords(std::string_view text);
 
 // Lines without their line end (LF, or CR LF), handed out as views that
@@ -139,9 +139,8 @@ std::string MimeParameter(std::string_view value, std::string_view name);
 // A file name parameter ("name" of Content-Type, "filename" of
 // Content-Disposition) decoded: the RFC 2231 forms (name*=charset''text,
 // continuations name*0, name*1* ...) win over the plain one; a plain value
-// has its RFC 2047 encoded words decoded. UTF-8 and ASCII names are kept,
-// Latin-1 and Windows-1252 ones converted to UTF-8; the bytes of other
-// charsets are kept as they came. Empty when absent.
+// has its RFC 2047 encoded words decoded. The name is read in its charset
+// as a body is, into UTF-8. Empty when absent.
 std::string MimeFileNameParameter(std::string_view value, std::string_view name);
 
 // A file name from a message reduced to a plain name: the text after the

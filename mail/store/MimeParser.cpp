@@ -9,6 +9,7 @@
 #include "mail/store/MailFolder.h"
 #include "mail/store/MailMsg.h"
 #include "mail/store/MimeHeaders.h"
+#include "mail/store/MimeText.h"
 #include "platform/core/Charset.h"
 #include "platform/core/File.h"
 #include "shell/Globals.h"
@@ -156,19 +157,16 @@ class CFileSink : public CByteSink {
   COutFile& m_file;
 };
 
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
-}
-
 // A text part of a multipart message, gathered to be read in its own
 // charset: the parts joined in the body may each be in another one, so each
-// goes into the body in UTF-8. A part too long to hold goes on as it came.
+// goes into the body in UTF-8. A message inside the message is read as a
+// message is shown, its header as a header and each of its parts in its own
+// charset. A part too long to hold goes on as it came.
 class CPartText : public CByteSink {
  public:
-  CPartText(CByteSink& body, std::string charset, std::string& buffer)
-      : m_body(body), m_charset(std::move(charset)), m_buf(buffer) {
+  enum class Kind { Text, Message };
+  CPartText(CByteSink& body, Kind kind, std::string charset, std::string& buffer)
+      : m_body(body), m_kind(kind), m_charset(std::move(charset)), m_buf(buffer) {
     m_buf.clear();
   }
   void Write(std::string_view data) override {
@@ -183,34 +181,15 @@ class CPartText : public CByteSink {
     m_buf.clear();
   }
   void End() {
-    if (!m_bPassed && !m_buf.empty()) m_body.Write(AfxTextToUtf8(m_buf, m_charset));
+    if (!m_bPassed && !m_buf.empty())
+      m_body.Write(m_kind == Kind::Message ? MimeEntityAsText(m_buf) : AfxTextToUtf8(m_buf, m_charset));
     m_buf.clear();
-  }
-  // A message inside the message: read in the charset of its own single
-  // text part, as its header declares it.
-  void TakeCharsetOfEmbeddedHeader() {
-    if (!m_charset.empty() || m_bPassed) return;
-    std::string contentType;
-    bool bInType = false;
-    for (size_t at = 0; at < m_buf.size();) {
-      size_t lf = m_buf.find('\n', at);
-      std::string_view line(m_buf.data() + at, (lf == std::string::npos ? m_buf.size() : lf) - at);
-      at = lf == std::string::npos ? m_buf.size() : lf + 1;
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      if (line.empty()) break;  // the end of its header
-      if (bInType && (line[0] == ' ' || line[0] == '\t')) {
-        contentType.append(line);
-        continue;
-      }
-      bInType = Lower(line.substr(0, 13)) == "content-type:";
-      if (bInType) contentType.assign(line.substr(13));
-    }
-    if (Lower(contentType).find("multipart") == std::string::npos) m_charset = AfxCharsetParameter(contentType);
   }
 
  private:
   static constexpr size_t kMaxReadPart = size_t{64} << 20;
   CByteSink& m_body;
+  Kind m_kind;
   std::string m_charset;
   std::string& m_buf;
   bool m_bPassed = false;
@@ -455,10 +434,10 @@ struct CMimeParser::Impl {
       next = Pump(&decoder);
       return;
     }
-    CPartText text(body, part.charsetName, buffers.part);
+    CPartText text(body, part.messageType ? CPartText::Kind::Message : CPartText::Kind::Text,
+                   part.charsetName, buffers.part);
     CPartDecoder decoder(part.encoding, text, buffers.decoded);
     next = Pump(&decoder);
-    if (part.messageType) text.TakeCharsetOfEmbeddedHeader();
     text.End();
   }
 

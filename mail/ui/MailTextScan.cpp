@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "mail/store/MailMsg.h"
+#include "mail/store/MimeText.h"
 #include "platform/core/Charset.h"
 
 namespace {
@@ -67,7 +68,7 @@ std::string MailBodyText(std::string_view bytes, const CMailMsg& msg, std::vecto
   }
   std::string charset = AfxCharsetParameter(type);
   if (charset.empty() && msg.charset == 1) charset = "iso-8859-1";
-  return AfxTextToUtf8(bytes, charset, pGrown);
+  return MimeBodyAsText(bytes, charset, pGrown);
 }
 
 size_t ShownHeadLength(const std::string& head) {

@@ -28,7 +28,7 @@ size_t ShownHeadLength(const std::string& head);
 
 // A message's body (or the shown head of one) as the program holds text:
 // in the charset its Content-Type declares when the body is one part
-// (ISO-8859-1 as the record says), read one way for all of it; a multipart
+// (ISO-8859-1 as the record says), read as MimeBodyAsText reads it; a multipart
 // body as UTF-8 (as the store writes its text parts), each byte of one
 // stored before that is no UTF-8 as Windows-1252. pGrown as AfxTextToUtf8
 // gives it.

@@ -45,9 +45,9 @@ std::string Lower(std::string_view s) {
   return out;
 }
 
-// The names of the charsets the program reads itself: those of UTF-8, and
-// those of Latin-1 and US-ASCII, read as Windows-1252 as browsers read them
-// (the WHATWG Encoding labels and the IANA aliases).
+// The names of the charsets the program reads itself: those of UTF-8, those
+// of Latin-1, read as Windows-1252 as browsers read them, and those of
+// US-ASCII (the WHATWG Encoding labels and the IANA aliases).
 const struct {
   const char* name;
   CharsetReading reading;
@@ -76,17 +76,17 @@ const struct {
     {"cp819", CharsetReading::Windows1252},
     {"ibm819", CharsetReading::Windows1252},
     {"csisolatin1", CharsetReading::Windows1252},
-    {"us-ascii", CharsetReading::Windows1252},
-    {"ascii", CharsetReading::Windows1252},
-    {"ansi_x3.4-1968", CharsetReading::Windows1252},
-    {"ansi_x3.4-1986", CharsetReading::Windows1252},
-    {"iso-ir-6", CharsetReading::Windows1252},
-    {"iso_646.irv:1991", CharsetReading::Windows1252},
-    {"iso646-us", CharsetReading::Windows1252},
-    {"us", CharsetReading::Windows1252},
-    {"ibm367", CharsetReading::Windows1252},
-    {"cp367", CharsetReading::Windows1252},
-    {"csascii", CharsetReading::Windows1252},
+    {"us-ascii", CharsetReading::Ascii},
+    {"ascii", CharsetReading::Ascii},
+    {"ansi_x3.4-1968", CharsetReading::Ascii},
+    {"ansi_x3.4-1986", CharsetReading::Ascii},
+    {"iso-ir-6", CharsetReading::Ascii},
+    {"iso_646.irv:1991", CharsetReading::Ascii},
+    {"iso646-us", CharsetReading::Ascii},
+    {"us", CharsetReading::Ascii},
+    {"ibm367", CharsetReading::Ascii},
+    {"cp367", CharsetReading::Ascii},
+    {"csascii", CharsetReading::Ascii},
 };
 
 enum class Reading { Undeclared, Utf8, Windows1252 };
@@ -179,29 +179,88 @@ void DecodedGrowth(const QByteArray& name, std::string_view bytes, const QString
   }
 }
 
-// A text the decoder could not read whole: fed to it a byte at a time, each
-// group of bytes that makes characters is kept when they read, and is read
-// a byte at a time as Windows-1252 otherwise, as an undeclared text that is
-// not all UTF-8 is (so are the bytes of a sequence the text cuts short at
-// its end).
-void ReadByGroups(const QByteArray& name, std::string_view bytes, std::string& out,
+bool IsControlByte(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
+
+// Whether the named decoder reads the bytes of ASCII text as those
+// characters; true when the toolkit has no decoder of that name.
+bool DecoderReadsAscii(const QByteArray& name) {
+  static constexpr char kProbe[] = "\t\r\n !09AZaz~";
+  QStringDecoder decoder(name.constData(), QStringConverter::Flag::Stateless);
+  if (!decoder.isValid()) return true;
+  const QString text = decoder.decode(QByteArrayView(kProbe));
+  return !decoder.hasError() && text == QLatin1StringView(kProbe);
+}
+
+// A run of bytes the decoder could not read, read as an undeclared text is,
+// by the reading decided over the whole text. In a charset that reads no
+// ASCII (UTF-16, UTF-32) such a run is the bytes of a unit, not characters
+// of the text: those that would read as a control (a NUL among them) are
+// left out.
+void AppendUnread(std::string& out, std::string_view run, Reading reading, bool bReadsAscii, long base,
                   std::vector<long>* pGrown) {
+  if (bReadsAscii) {
+    AppendRead(out, run, reading, base, pGrown);
+    return;
+  }
+  size_t from = 0;
+  for (size_t i = 0; i <= run.size(); ++i) {
+    if (i < run.size() && !IsControlByte(run[i])) continue;
+    if (i > from)
+      AppendRead(out, run.substr(from, i - from), reading, base + static_cast<long>(from), pGrown);
+    from = i + 1;
+  }
+}
+
+// A text the decoder could not read whole: fed to it a byte at a time, each
+// group of bytes that makes characters is kept when they read, and the
+// bytes of the others (and those of a sequence the text cuts short at its
+// end) are read as an undeclared text is (unread: the reading decided over
+// the whole text). A high surrogate without its pair is a unit of its own,
+// so the character after it still reads.
+void ReadByGroups(const QByteArray& name, std::string_view bytes, Reading unread, std::string& out,
+                  std::vector<long>* pGrown) {
+  const bool bReadsAscii = DecoderReadsAscii(name);
   // Made in place: a decoder moved keeps telling its errors to where it
   // was made.
   std::optional<QStringDecoder> decoder(std::in_place, name.constData());
-  QString made;      // what the bytes from start have made
-  size_t start = 0;  // the first byte of the group being made
+  QString made;        // what the bytes from start have made
+  size_t start = 0;    // the first byte of the group being made
+  size_t highEnd = 0;  // where the bytes of a high surrogate ending made end
+  // Where the run of bytes not read, up to start, begins.
+  size_t unreadAt = std::string_view::npos;
+  auto flush = [&](size_t end) {
+    if (unreadAt == std::string_view::npos) return;
+    AppendUnread(out, bytes.substr(unreadAt, end - unreadAt), unread, bReadsAscii,
+                 static_cast<long>(unreadAt), pGrown);
+    unreadAt = std::string_view::npos;
+  };
+  auto skip = [&](size_t from) {
+    if (unreadAt == std::string_view::npos) unreadAt = from;
+  };
   for (size_t i = 0; i < bytes.size(); ++i) {
-    made += decoder->decode(QByteArrayView(bytes.data() + i, 1));
+    const QString piece = decoder->decode(QByteArrayView(bytes.data() + i, 1));
+    made += piece;
     const bool bError = decoder->hasError();
+    // A high surrogate the next character does not pair: a unit of its
+    // own, which does not read.
+    if (!bError && made.size() > 1 && made[0].isHighSurrogate() && !made[1].isLowSurrogate()) {
+      skip(start);
+      made.remove(0, 1);
+      start = highEnd;
+    }
+    if (!bError && made.isEmpty()) continue;
     // A high surrogate waits for its pair.
-    if (!bError && (made.isEmpty() || made.back().isHighSurrogate())) continue;
+    if (!bError && made.back().isHighSurrogate()) {
+      if (!piece.isEmpty()) highEnd = i + 1;
+      continue;
+    }
     const std::string_view group = bytes.substr(start, i + 1 - start);
     if (bError || !ReadsAsMade(made, group)) {
-      AppendRead(out, group, Reading::Windows1252, static_cast<long>(start), pGrown);
+      skip(start);
       // The error stays on the decoder: a fresh one tells the next.
       if (bError) decoder.emplace(name.constData());
     } else {
+      flush(start);
       const QByteArray utf8 = made.toUtf8();
       out.append(utf8.constData(), static_cast<size_t>(utf8.size()));
       if (pGrown)
@@ -211,28 +270,45 @@ void ReadByGroups(const QByteArray& name, std::string_view bytes, std::string& o
     made.clear();
     start = i + 1;
   }
-  if (start < bytes.size())
-    AppendRead(out, bytes.substr(start), Reading::Windows1252, static_cast<long>(start), pGrown);
+  if (start < bytes.size()) skip(start);
+  flush(bytes.size());
+}
+
+// The name the toolkit reads a text of this charset by. RFC 2781 §4.3: UTF-16
+// without a byte order mark is big-endian, and so is UTF-32 without one; the
+// toolkit would read them in the machine's order.
+QByteArray DecoderName(std::string_view charset, std::string_view bytes) {
+  const QByteArray name = QByteArray(charset.data(), static_cast<qsizetype>(charset.size())).trimmed();
+  const auto encoding = QStringConverter::encodingForName(name.constData());
+  auto startsWith = [bytes](std::string_view mark) { return bytes.substr(0, mark.size()) == mark; };
+  using namespace std::string_view_literals;
+  if (encoding == QStringConverter::Utf16 && !startsWith("\xfe\xff"sv) && !startsWith("\xff\xfe"sv))
+    return "UTF-16BE";
+  if (encoding == QStringConverter::Utf32 && !startsWith("\0\0\xfe\xff"sv) && !startsWith("\xff\xfe\0\0"sv))
+    return "UTF-32BE";
+  return name;
 }
 
 // The bytes read by the toolkit's converter of that name, into out; false
 // when it has none.
 bool ReadByToolkit(std::string_view charset, std::string_view bytes, std::string& out,
                    std::vector<long>* pGrown) {
-  const QByteArray name = QByteArray(charset.data(), static_cast<qsizetype>(charset.size())).trimmed();
+  const QByteArray name = DecoderName(charset, bytes);
   QStringDecoder decoder(name.constData(), QStringConverter::Flag::Stateless);
   if (!decoder.isValid()) return false;
   QString text = decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-  if (!decoder.hasError() && OneCharacterAByte(text, bytes)) {
+  if (decoder.hasError() || MaySubstitute(text)) {
+    const Reading unread = AfxIsUtf8(bytes) ? Reading::Utf8 : Reading::Windows1252;
+    if (decoder.hasError() || unread == Reading::Utf8 || !OneCharacterAByte(text, bytes)) {
+      ReadByGroups(name, bytes, unread, out, pGrown);
+      return true;
+    }
     // Byte i made character i: one that made U+FFFD or a C1 control reads
     // as Windows-1252, without feeding the decoder byte by byte.
     QChar* p = text.data();
     for (size_t i = 0; i < bytes.size(); ++i)
       if (p[i].unicode() == 0xFFFD || IsC1(p[i].unicode()))
         p[i] = QChar(AfxCp1252Char(static_cast<unsigned char>(bytes[i])));
-  } else if (decoder.hasError() || MaySubstitute(text)) {
-    ReadByGroups(name, bytes, out, pGrown);
-    return true;
   }
   const QByteArray utf8 = text.toUtf8();
   if (pGrown) DecodedGrowth(name, bytes, text, *pGrown);
@@ -274,6 +350,8 @@ std::string AfxTextToUtf8(std::string_view bytes, std::string_view charset, std:
     case CharsetReading::Windows1252:
       reading = Reading::Windows1252;
       break;
+    case CharsetReading::Ascii:
+      break;
     case CharsetReading::Other:
       // Any other name is the toolkit's; one it cannot read either is as if
       // none were declared.
@@ -283,6 +361,11 @@ std::string AfxTextToUtf8(std::string_view bytes, std::string_view charset, std:
   out.reserve(bytes.size() + bytes.size() / 8);
   AppendRead(out, bytes, reading, 0, pGrown);
   return out;
+}
+
+bool AfxCharsetReadsAscii(std::string_view charset) {
+  if (charset.empty() || AfxCharsetReading(charset) != CharsetReading::Other) return true;
+  return DecoderReadsAscii(QByteArray(charset.data(), static_cast<qsizetype>(charset.size())).trimmed());
 }
 
 std::string AfxCharsetParameter(std::string_view contentType) {

@@ -2,10 +2,18 @@
 // Reading a text's bytes as the program holds text (UTF-8), one reading for
 // the whole text: the charset it declares, or where it declares none (or one
 // the program cannot read) UTF-8 when all of it is well-formed UTF-8, else
-// Windows-1252. ISO-8859-1 and US-ASCII read as Windows-1252, as browsers do.
-// A declared charset never turns a byte into U+FFFD or a C1 control: a byte
-// it cannot read is one character of Windows-1252, so a text declared UTF-8
-// keeps its well-formed sequences and each stray byte is such a character.
+// Windows-1252. ISO-8859-1 reads as Windows-1252, as browsers do; US-ASCII
+// reads no byte above 0x7F, so a text declared in it reads as one that
+// declares nothing. A declared charset never turns a byte into U+FFFD or a
+// control: the bytes it cannot read are read as an undeclared text is, by
+// the rule decided over the whole text (a text declared UTF-8 keeps its
+// well-formed sequences and each stray byte is one character of
+// Windows-1252; a UTF-8 text declared in a 7-bit charset reads as UTF-8).
+// UTF-16 and UTF-32 without a byte order mark read big-endian (RFC 2781
+// §4.3). A unit of theirs that does not read (a surrogate without its pair,
+// a byte left over) is read as those bytes are, less the ones that would be
+// controls: they are no characters of the text, and a NUL would cut it
+// short. The character after such a unit reads as it is.
 
 #include <string>
 #include <string_view>
@@ -17,11 +25,12 @@
 char16_t AfxCp1252Char(unsigned char c);
 
 // How the program reads a charset, by any of its names (in any case; blanks
-// and quotes are no part of a name): the names of UTF-8, and those of
-// Latin-1, US-ASCII and Windows-1252, which read as Windows-1252. The one
-// table of these names for the whole program; Other is any other name, read
-// by the toolkit's converter when it knows the name.
-enum class CharsetReading { Other, Utf8, Windows1252 };
+// and quotes are no part of a name): the names of UTF-8, those of Latin-1
+// and Windows-1252, which read as Windows-1252, and those of US-ASCII,
+// which read as if no charset were declared. The one table of these names
+// for the whole program; Other is any other name, read by the toolkit's
+// converter when it knows the name.
+enum class CharsetReading { Other, Utf8, Windows1252, Ascii };
 CharsetReading AfxCharsetReading(std::string_view name);
 
 // Whether all of the bytes are well-formed UTF-8.
@@ -33,6 +42,11 @@ bool AfxIsUtf8(std::string_view bytes);
 // bytes a character that is shorter in UTF-8 cannot be told).
 std::string AfxTextToUtf8(std::string_view bytes, std::string_view charset = {},
                           std::vector<long>* pGrown = nullptr);
+
+// Whether the charset reads the bytes of ASCII text as those characters, as
+// all but a few do (UTF-16 and UTF-32 do not); true for a name the program
+// cannot read, as such a text is read as undeclared.
+bool AfxCharsetReadsAscii(std::string_view charset);
 
 // The charset parameter of a Content-Type field's value ("text/plain;
 // charset=iso-8859-1"), unquoted; empty when there is none.

@@ -840,6 +840,10 @@ TEST_F(NewsPanesTest, TheArticlePaneShowsTheBodyInTheCharsetItIsIn) {
        "--b2\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nK\xc3\xb6ln\r\n"
        "--b2\r\nContent-Type: text/plain; charset=iso-8859-1\r\n\r\nCAF\xc9\x92s menu\r\n--b2--",
        "K\xc3\xb6ln"},
+      // The pane shows a base64 body as it came: ASCII, not text in the
+      // UTF-16 it declares.
+      {"text/plain; charset=utf-16\r\nContent-Transfer-Encoding: base64",
+       "//5LAPYAbABuAA==", "//5LAPYAbABuAA=="},
   };
   const char kAnn[] = "Ann <ann@x>";
   CGroupEntry* entry = ShowGroup({{1, "1", "", 0, kAnn},
@@ -850,7 +854,8 @@ TEST_F(NewsPanesTest, TheArticlePaneShowsTheBodyInTheCharsetItIsIn) {
                                   {6, "6", "", 0, kAnn},
                                   {7, "7", "", 0, kAnn},
                                   {8, "8", "", 0, kAnn},
-                                  {9, "9", "", 0, kAnn}});
+                                  {9, "9", "", 0, kAnn},
+                                  {10, "10", "", 0, kAnn}});
   DWORD nArticle = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);

@@ -272,10 +272,11 @@ TEST_F(ReaderJobsTest, EveryNameOfACharsetReadsAsThatCharsetInThePaneAndTheInbox
   for (const auto& c : testsupport::kCharsetNames) {
     const std::string head = std::string("From: Jane <jane@example.org>\r\nSubject: ") + c.name +
                              "\r\nMIME-Version: 1.0\r\nContent-Transfer-Encoding: 8bit\r\n";
-    ids.push_back(std::string("one-") + c.name + "@x");
+    const std::string row = std::to_string(ids.size() / 2) + "-" + c.name + "@x";
+    ids.push_back("one-" + row);
     texts.push_back(head + "Message-ID: <" + ids.back() + ">\r\nContent-Type: text/plain; charset=" + c.name +
                     "\r\n\r\n" + c.bytes + "\r\n");
-    ids.push_back(std::string("parts-") + c.name + "@x");
+    ids.push_back("parts-" + row);
     texts.push_back(head + "Message-ID: <" + ids.back() +
                     ">\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n"
                     "Content-Type: text/plain; charset=utf-8\r\n\r\nK\xc3\xb6ln\r\n--b\r\n"
@@ -340,8 +341,9 @@ TEST_F(ReaderJobsTest, WhatThePaneShowsIsWhatReplyAndForwardSend) {
   const struct {
     const char* id;
     const char* contentType;  // null: kept by the store before
-    std::string base64;       // the body
+    std::string body;
     const char* shown;
+    const char* encoding = "base64";
   } cases[] = {
       {"before@x", nullptr, "",
        "Gr\xc3\xbc\xc3\x9f"
@@ -352,6 +354,18 @@ TEST_F(ReaderJobsTest, WhatThePaneShowsIsWhatReplyAndForwardSend) {
        "//5HAHIA/ADfAGUAIABhAHUAcwAgAEsA9gBsAG4ALAAgAOVlLGcNAAoAWgB3AGUAaQB0AGUAIABaAGUAaQBsAGUA", kShown},
       {"utf16be@x", "text/plain; charset=UTF-16BE",
        "AEcAcgD8AN8AZQAgAGEAdQBzACAASwD2AGwAbgAsACBl5WcsAA0ACgBaAHcAZQBpAHQAZQAgAFoAZQBpAGwAZQ==", kShown},
+      // UTF-16 without a mark is big-endian.
+      {"utf16nomark@x", "text/plain; charset=utf-16",
+       "AEcAcgD8AN8AZQAgAGEAdQBzACAASwD2AGwAbgAsACBl5WcsAA0ACgBaAHcAZQBpAHQAZQAgAFoAZQBpAGwAZQ==", kShown},
+      // Sent as it is: a high surrogate without its pair before "\u4e2d\u6587",
+      // and the line break the message ends with.
+      {"utf16binary@x", "text/plain; charset=utf-16le",
+       std::string("a\0\0\xd8\x2d\x4e\x87\x65"
+                   "b\0",
+                   10),
+       "a\xc3\x98\xe4\xb8\xad\xe6\x96\x87"
+       "b",
+       "binary"},
       {"utf32@x", "text/plain; charset=utf-32",
        "//4AAEcAAAByAAAA/"
        "AAAAN8AAABlAAAAIAAAAGEAAAB1AAAAcwAAACAAAABLAAAA9gAAAGwAAABuAAAALAAAACAAAADlZQAALGcAAA0AAAAKAAAAWgAAAH"
@@ -380,7 +394,7 @@ TEST_F(ReaderJobsTest, WhatThePaneShowsIsWhatReplyAndForwardSend) {
     ids.push_back(c.id);
     texts.push_back(std::string("From: Jane <jane@example.org>\r\nSubject: ") + c.id + "\r\nMessage-ID: <" +
                     c.id + ">\r\nMIME-Version: 1.0\r\nContent-Type: " + c.contentType +
-                    "\r\nContent-Transfer-Encoding: base64\r\n\r\n" + c.base64 + "\r\n");
+                    "\r\nContent-Transfer-Encoding: " + c.encoding + "\r\n\r\n" + c.body + "\r\n");
   }
   ScriptedServer server;
   ServeTexts(server, ids, texts, false);

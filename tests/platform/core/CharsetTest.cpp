@@ -29,7 +29,7 @@ TEST(Charset, ATextIsReadOneWayForTheWholeOfIt) {
       {"\x93Oui\x94 \x97 non\x85", "", "\xe2\x80\x9cOui\xe2\x80\x9d \xe2\x80\x94 non\xe2\x80\xa6"},
       {"\xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x98\x80", "", "\xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x98\x80"},
       {"caf\xc3\xa9 and \xe9t\xe9", "", "caf\xc3\x83\xc2\xa9 and \xc3\xa9t\xc3\xa9"},
-      // ISO-8859-1 and US-ASCII read as Windows-1252.
+      // ISO-8859-1 reads as Windows-1252, US-ASCII as none declared.
       {kFrench, "ISO-8859-1", kFrenchUtf8},
       {"\x93x\x94", "us-ascii", "\xe2\x80\x9cx\xe2\x80\x9d"},
       {"caf\xc3\xa9", "iso-8859-1", "caf\xc3\x83\xc2\xa9"},
@@ -77,6 +77,17 @@ TEST(Charset, ADeclaredCharsetLosesNoByteItCannotRead) {
                    7),
        "a\xef\xbf\xbd"
        "b\xc3\xa9"},
+      // The bytes a 7-bit charset cannot read, in a text that is all UTF-8.
+      {"iso-2022-jp", "a\x1b$B$\"\x1b(B Gr\xc3\xbc\xc3\x9f", "a\xe3\x81\x82 Gr\xc3\xbc\xc3\x9f"},
+      // A surrogate without its pair takes nothing after it, and its NUL
+      // byte is no character; UTF-32 without a mark is big-endian.
+      {"utf-16le",
+       std::string("a\0\x0a\xdc\0\xd8\x2d\x4e\x87\x65"
+                   "b\0",
+                   12),
+       "a\xc3\x9c\xc3\x98\xe4\xb8\xad\xe6\x96\x87"
+       "b"},
+      {"utf-32", std::string("\0\0\0G\0\0\xd8\0\0\0\x4e\x2d", 12), "G\xc3\x98\xe4\xb8\xad"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(AfxTextToUtf8(c.bytes, c.charset), c.utf8) << c.charset;

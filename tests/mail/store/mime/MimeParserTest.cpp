@@ -56,8 +56,9 @@ TEST_P(MimeCorpusTest, MatchesRecordAndAttachmentBytes) {
 
 INSTANTIATE_TEST_SUITE_P(Corpus, MimeCorpusTest,
                          ::testing::Values("plain", "mixed", "alternative", "nested", "rfc822", "uuencode",
-                                           "uupart", "longlines", "charset", "noboundary", "unclosed",
-                                           "noparam", "names", "b64text", "inline4095", "file4096", "noid"));
+                                           "uupart", "longlines", "charset", "embedded", "noboundary",
+                                           "unclosed", "noparam", "names", "b64text", "inline4095",
+                                           "file4096", "noid"));
 
 using MimeParserTest = MimeTest;
 
@@ -172,7 +173,21 @@ TEST(MimeFileName, EncodedFormsAreDecoded) {
       {"application/pdf; name=\"=?utf-8?q?a?= =?utf-8?q?b.txt?=\"", "name", "ab.txt"},
       {"application/pdf; name=\"x =?utf-8?q?y?= z\"", "name", "x y z"},
       {"application/pdf; name=\"=?bogus\"", "name", "=?bogus"},
-      {"application/pdf; name=\"=?koi8-r?B?8NLJ18XU?=\"", "name", "\xF0\xD2\xC9\xD7\xC5\xD4"},
+      // UTF-8 under a US-ASCII name reads as an undeclared text does.
+      {"attachment; filename*=us-ascii''Gr%C3%BC%C3%9Fe.txt", "filename",
+       "Gr\xC3\xBC\xC3\x9F"
+       "e.txt"},
+      {"attachment; filename*=ANSI_X3.4-1968''K%C3%B6ln.txt", "filename", "K\xC3\xB6ln.txt"},
+      {"application/pdf; name=\"=?us-ascii?Q?Z=C3=BCrich.txt?=\"", "name", "Z\xC3\xBCrich.txt"},
+      // Any other charset the toolkit reads, into UTF-8; adjacent words in
+      // one charset are read together, as a character may be split
+      // between them.
+      {"application/pdf; name=\"=?koi8-r?B?8NLJ18XU?=\"", "name",
+       "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"},
+      {"attachment; filename*=windows-1250''P%F8%EDli%9A.txt", "filename", "P\xC5\x99\xC3\xADli\xC5\xA1.txt"},
+      {"application/pdf; name=\"=?koi8-u?Q?=BD=C1=D2=CE=C1?=\"", "name",
+       "\xD2\x90\xD0\xB0\xD1\x80\xD0\xBD\xD0\xB0"},
+      {"application/pdf; name=\"=?shift_jis?B?kw==?= =?shift_jis?B?+g==?=.txt\"", "name", "\xE6\x97\xA5.txt"},
       {"application/pdf; filename*=utf-8''only-filename", "name", ""},
   };
   for (const Case& c : cases) {

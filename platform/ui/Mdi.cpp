@@ -644,6 +644,12 @@ bool AfxPressLeavesFocus(const QObject* receiver, const QMouseEvent& e) {
   }
 }
 
+void AfxActivateChildPressed(const QObject* receiver) {
+  CMdiSubWindow* sub = SubWindowOf(const_cast<QObject*>(receiver));
+  if (!sub || sub->IsActive() || !IsWindow(sub->m_hWnd)) return;
+  ::SendMessage(::GetParent(sub->m_hWnd), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(sub->m_hWnd), 0);
+}
+
 bool AfxDeliverPress(QObject* receiver, const QMouseEvent& e, const std::function<bool()>& deliver) {
   CMdiSubWindow* sub = SubWindowOf(receiver);
   QMdiArea* area = sub ? sub->mdiArea() : nullptr;

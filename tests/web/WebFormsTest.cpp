@@ -429,5 +429,97 @@ TEST_F(WebFormsTest, KeysAfterTheWheelOverThePageGoOnIntoTheFieldBeingTypedIn) {
   }
 }
 
+// Keys typed into a field of a web window, the window left for another and
+// made the active one again: through the Window menu, by Ctrl+F6, or by a
+// click on its caption (the windows at their own size). The keyboard is
+// back in the field, the next keys go on there, and the address stays.
+TEST_F(WebFormsTest, AWindowActivatedAgainGivesTheKeysBackToTheFieldTypedIn) {
+  m_site.Page("/form.html", "<title>Form</title><form><input name=q></form>");
+  m_site.Start();
+  enum class Back { WindowMenu, CtrlF6, Caption };
+  const struct {
+    const char* what;
+    Back back;
+  } rows[] = {{"the Window menu", Back::WindowMenu},
+              {"Ctrl+F6", Back::CtrlF6},
+              {"a click on its caption", Back::Caption}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    WebWindow typed = Open();
+    ASSERT_TRUE(Go(typed, m_site.Url("/form.html")));
+    WebWindow other = Open();
+    if (row.back == Back::Caption) {
+      for (const WebWindow* p : {&typed, &other}) p->frame->MDIRestore();
+      m_main.Get()->MDICascade();
+    }
+    // The user's way from one window to the other.
+    auto activate = [&](const WebWindow& w) {
+      switch (row.back) {
+        case Back::WindowMenu: {
+          CMDIFrameWnd* pMain = m_main.Get();
+          HMENU hWindow = pMain->GetWindowMenuPopup(::GetMenu(pMain->m_hWnd));
+          ASSERT_NE(hWindow, nullptr);
+          pMain->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(hWindow), 0);
+          const UINT nItem = AFX_IDM_FIRST_MDICHILD + (w.frame == typed.frame ? 0 : 1);
+          ASSERT_NE(::GetMenuState(hWindow, nItem, MF_BYCOMMAND), UINT(-1));
+          pMain->SendMessage(WM_COMMAND, nItem);
+          break;
+        }
+        case Back::CtrlF6:
+          ASSERT_TRUE(testsupport::PressKeys("Ctrl+F6"));
+          break;
+        case Back::Caption:
+          ASSERT_TRUE(testsupport::PressCaption(*w.frame));
+          testsupport::ReleaseHeld();
+          break;
+      }
+      ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return m_main.Get()->MDIGetActive() == w.frame; }));
+    };
+    activate(typed);
+    CWnd* pField = Field(typed, 0)->GetControl();
+    ASSERT_TRUE(testsupport::ClickInto(*pField));
+    ASSERT_TRUE(testsupport::TypeText("ctl"));
+    CString address;
+    typed.frame->GetUrlBox().GetWindowText(address);
+    activate(other);
+    activate(typed);
+    EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return CWnd::GetFocus() == pField; }));
+    ASSERT_TRUE(testsupport::TypeText("MN"));
+    CString text, addressNow;
+    pField->GetWindowText(text);
+    typed.frame->GetUrlBox().GetWindowText(addressNow);
+    EXPECT_EQ(text.str(), "ctlMN");
+    EXPECT_EQ(addressNow.str(), address.str());
+    for (const WebWindow* p : {&other, &typed}) p->frame->SendMessage(WM_CLOSE);
+    ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return !m_main.Get()->MDIGetActive(); }));
+  }
+}
+
+// Keys typed into a field of a maximized web window, Window > Cascade, the
+// next keys: they go on into the field, not into the address.
+TEST_F(WebFormsTest, TheKeysStayInTheFieldTypedInWhenTheWindowsAreCascaded) {
+  m_site.Page("/form.html", "<title>Form</title><form><input name=q></form>");
+  m_site.Start();
+  Open();  // a window to cascade it with
+  WebWindow typed = Open();
+  ASSERT_TRUE(Go(typed, m_site.Url("/form.html")));
+  ASSERT_TRUE(typed.frame->IsZoomed());
+  CWnd* pField = Field(typed, 0)->GetControl();
+  ASSERT_TRUE(testsupport::ClickInto(*pField));
+  ASSERT_TRUE(testsupport::TypeText("ctl"));
+  CString address;
+  typed.frame->GetUrlBox().GetWindowText(address);
+  m_main.Get()->SendMessage(WM_COMMAND, ID_WINDOW_CASCADE);
+  ASSERT_FALSE(typed.frame->IsZoomed());
+  EXPECT_EQ(m_main.Get()->MDIGetActive(), typed.frame);
+  EXPECT_EQ(CWnd::GetFocus(), pField);
+  ASSERT_TRUE(testsupport::TypeText("MN"));
+  CString text, addressNow;
+  pField->GetWindowText(text);
+  typed.frame->GetUrlBox().GetWindowText(addressNow);
+  EXPECT_EQ(text.str(), "ctlMN");
+  EXPECT_EQ(addressNow.str(), address.str());
+}
+
 }  // namespace
 }  // namespace webtest

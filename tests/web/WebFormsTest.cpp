@@ -367,7 +367,9 @@ TEST_F(WebFormsTest, ATextAreaOfOneLongWordIsShownAndTypedIntoAsFastAsOneOfLines
 // Keys typed after the wheel has turned over the page, a notch down and a
 // notch up, go on into the field being typed in: with the field scrolled out
 // of sight and back, on a page read whole and on one still coming in, and
-// with the wheel over a list field on the page.
+// with the wheel over a list field on the page. With the page left scrolled
+// until the field is out of sight, a key typed or a caret moved there
+// brings the field back into sight.
 TEST_F(WebFormsTest, KeysAfterTheWheelOverThePageGoOnIntoTheFieldBeingTypedIn) {
   const std::string form = "<form><input name=q><select name=s><option>one<option>two</select></form>";
   std::string lines;
@@ -381,18 +383,31 @@ TEST_F(WebFormsTest, KeysAfterTheWheelOverThePageGoOnIntoTheFieldBeingTypedIn) {
   m_site.Start();
   struct Case {
     const char* page;
-    bool overList;  // the wheel turns over the list field, else over the page's text
-  } const cases[] = {{"/top.html", false}, {"/coming.html", false}, {"/lower.html", true}};
+    bool overList;      // the wheel turns over the list field, else over the page's text
+    bool back;          // a notch up follows, else the wheel goes on until the field is out of sight
+    const char* caret;  // a key that moves the caret before the typing, or none
+  } const cases[] = {{"/top.html", false, true, ""},
+                     {"/coming.html", false, true, ""},
+                     {"/lower.html", true, true, ""},
+                     {"/top.html", false, false, ""},
+                     {"/top.html", false, false, "Home"}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.page) + (c.overList ? ", over the list" : ", over the text"));
+    SCOPED_TRACE(std::string(c.page) + (c.overList ? ", over the list" : ", over the text") +
+                 (c.back ? "" : ", left out of sight") + (*c.caret ? ", then " : "") + c.caret);
     WebWindow w = Open();
     w.frame->MDIMaximize();
     m_main.Activate();
     struct Seen {
-      bool done = false, loading = false;
+      bool done = false, loading = false, outOfSight = false, shownByCaret = false;
       int scrolled = -1;
     } seen;
     CWnd* pField = nullptr;
+    // Where the field is, from the part of the page the window shows.
+    auto inSight = [&] {
+      const int top = Field(w, 0)->GetY() - w.view->scrollY;
+      return top >= 0 && top + Field(w, 0)->GetHeight() <= w.view->clientHeight;
+    };
+    auto outOfSight = [&] { return Field(w, 0)->GetY() + Field(w, 0)->GetHeight() <= w.view->scrollY; };
     // The user's part, once the list shows and the page can scroll.
     auto use = [&] {
       CWnd* pList = nullptr;
@@ -408,7 +423,13 @@ TEST_F(WebFormsTest, KeysAfterTheWheelOverThePageGoOnIntoTheFieldBeingTypedIn) {
       CWnd& under = c.overList ? *pList : static_cast<CWnd&>(*w.view);
       testsupport::TurnWheel(under, -1);
       seen.scrolled = w.view->scrollY;
-      testsupport::TurnWheel(under, 1);
+      if (c.back) testsupport::TurnWheel(under, 1);
+      for (int n = 0; !c.back && !outOfSight() && n < 50; ++n) testsupport::TurnWheel(under, -1);
+      seen.outOfSight = outOfSight();
+      if (*c.caret) {
+        testsupport::PressKeys(c.caret);
+        seen.shownByCaret = inSight();
+      }
       testsupport::TypeText("XYZ");
       seen.loading = !w.view->pageComplete;
     };
@@ -420,11 +441,19 @@ TEST_F(WebFormsTest, KeysAfterTheWheelOverThePageGoOnIntoTheFieldBeingTypedIn) {
     timer.stop();
     EXPECT_EQ(seen.loading, std::string(c.page) == "/coming.html");
     EXPECT_GT(seen.scrolled, 0) << "the notch down scrolled the page";
-    EXPECT_EQ(w.view->scrollY, 0);
+    if (c.back) {
+      EXPECT_EQ(w.view->scrollY, 0);
+    } else {
+      EXPECT_TRUE(seen.outOfSight);
+      EXPECT_TRUE(inSight()) << "the field at " << Field(w, 0)->GetY() << ", the page at " << w.view->scrollY;
+    }
+    if (*c.caret) {
+      EXPECT_TRUE(seen.shownByCaret);
+    }
     EXPECT_EQ(CWnd::GetFocus(), pField);
     CString typed;
     pField->GetWindowText(typed);
-    EXPECT_EQ(typed.str(), "abXYZ");
+    EXPECT_EQ(typed.str(), *c.caret ? "XYZab" : "abXYZ");
     ASSERT_TRUE(Settle(w));
   }
 }

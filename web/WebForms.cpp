@@ -166,3 +166,27 @@ LRESULT CWebView::OnFormTab(WPARAM wParam, LPARAM lParam) {
   if (top < 0 || top >= clientHeight) ScrollToY(pElement->GetY());
   return 0;
 }
+
+void CWebView::ShowFieldTypedIn(HWND hWnd) {
+  for (CHtmlElement* pElement : formElements) {
+    CWnd* pControl = pElement->GetControl();
+    if (!pControl || !pControl->m_hWnd || (pControl->m_hWnd != hWnd && !::IsChild(pControl->m_hWnd, hWnd)))
+      continue;
+    // The wheel may have taken the page away from it: the user sees what the
+    // keys do, and which form an Enter would send.
+    CRect rect;
+    pControl->GetWindowRect(&rect);
+    const int y = pElement->GetY();
+    const int nHeight = rect.Height() + 8;
+    const int top = y - scrollY;
+    if (nHeight > clientHeight) {
+      // Taller than the window: only one wholly out of sight moves.
+      if (top >= clientHeight || top + nHeight <= 0) ScrollToY(y);
+    } else if (top < 0) {
+      ScrollToY(y);
+    } else if (top + nHeight > clientHeight) {
+      ScrollToY(y + nHeight - clientHeight + unitY - 1);
+    }
+    return;
+  }
+}

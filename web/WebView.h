@@ -600,6 +600,9 @@ class CWebView : public CView, public CEngineView, public CImageHost {
   BOOL IsBusy() const;
   void ShowStatus(const char* pszText);
   void ScrollToY(int y);
+  // A key typed or a caret moved in the field window hWnd (or a window of
+  // it): the page scrolls so the whole field is in sight.
+  void ShowFieldTypedIn(HWND hWnd);
   // The anchor record of a link element, or null.
   static CAnchorRecord* AnchorOf(CHtmlElement* pElement);
   // The URL a click on the link follows: the anchor's, the map area's, or

@@ -1,5 +1,6 @@
 #include "platform/ui/Bars.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEnterEvent>
 #include <QFile>
@@ -45,6 +46,23 @@ struct CControlBar::Impl {
   std::vector<QPointer<QToolButton>> buttons;
   std::vector<QIcon> images;
 };
+
+bool AfxPressOnBar(const QObject* receiver) {
+  // The toolkit gives a click's keyboard to the first widget up from the one
+  // pressed that takes it. In a bar only a field to type in keeps it: a
+  // button of a bar (a launch bar's are windows of their own) does not.
+  const QWidget* pTaker = nullptr;
+  for (auto* w = qobject_cast<const QWidget*>(receiver); w; w = w->parentWidget()) {
+    const HWND hWnd = AfxHandleFromWidget(w);
+    if (hWnd && dynamic_cast<CControlBar*>(CWnd::FromHandle(hWnd)) &&
+        (w == AfxWidgetFromHandle(hWnd) || w == AfxClientWidgetFromHandle(hWnd)))
+      return !pTaker || qobject_cast<const QAbstractButton*>(pTaker);
+    const QWidget* f = w->focusProxy() ? w->focusProxy() : w;
+    if (!pTaker && w->isEnabled() && (f->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus) pTaker = w;
+    if (w->isWindow()) return false;
+  }
+  return false;
+}
 
 IMPLEMENT_DYNAMIC(CControlBar, CWnd)
 IMPLEMENT_DYNAMIC(CStatusBar, CControlBar)
@@ -92,6 +110,10 @@ void CControlBar::PostNcDestroy() {
 
 int CControlBar::OnCreate(LPCREATESTRUCT lpcs) {
   if (CWnd::OnCreate(lpcs) == -1) return -1;
+  // A bar never takes the keyboard: a click on it, or on a button of it,
+  // leaves the keys where they are typed (AfxPressOnBar).
+  for (QWidget* w : {AfxWidgetFromHandle(m_hWnd), AfxClientWidgetFromHandle(m_hWnd)})
+    if (w) w->setFocusPolicy(Qt::NoFocus);
   if (auto* frame = dynamic_cast<CFrameWnd*>(GetParent())) {
     m_pDockSite = frame;
     frame->AddControlBar(this);

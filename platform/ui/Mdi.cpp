@@ -48,12 +48,27 @@ std::vector<HWND> Children(HWND hWndClient) {
   return out;
 }
 
+// The widget inside an MDI child that had the keyboard last, or null.
+QWidget* LastFocusOf(QMdiSubWindow* sub);
+
+// What the child's keyboard goes back to when it is activated: the widget
+// in it that has it already (a press in it gave it), else the one that had
+// it last.
+QWidget* FocusToGiveBack(QMdiSubWindow* sub) {
+  if (!sub) return nullptr;
+  QWidget* focus = QApplication::focusWidget();
+  if (focus && focus != sub && sub->isAncestorOf(focus)) return focus;
+  return LastFocusOf(sub);
+}
+
 // The platform's MDI client gives the keyboard to the child it activates:
-// to the control that asked for it before the child was shown, else to the
-// child frame, which passes it on to its view. A focus already on one of
-// the child's windows stays. Nothing happens while the child is hidden or
-// disabled with the frame (a modal dialog is up: its end comes back here).
-void FocusChild(HWND hWndChild) {
+// to the control that asked for it before the child was shown, else to
+// pBack (what had it in the child, FocusToGiveBack, as the user left it),
+// else to the child frame, which passes it on to its view. A focus already
+// on one of the child's windows stays. Nothing happens while the child is
+// hidden or disabled with the frame (a modal dialog is up: its end comes
+// back here).
+void FocusChild(HWND hWndChild, QWidget* pBack = nullptr) {
   CWndImpl* impl = CWndImpl::FromHandle(hWndChild);
   QMdiSubWindow* sub = SubOf(hWndChild);
   if (!impl || !sub || !(impl->m_dwStyle & WS_VISIBLE) || !sub->isEnabled()) return;
@@ -65,6 +80,13 @@ void FocusChild(HWND hWndChild) {
     return;
   }
   QWidget* focus = QApplication::focusWidget();
+  // The child's own activation may have moved it (a view takes it, a web
+  // window gives it to its address): the user's place comes first.
+  if (pBack && pBack != impl->Client() && sub->isAncestorOf(pBack) && pBack->isVisible() &&
+      pBack->isEnabled() && pBack->focusPolicy() != Qt::NoFocus) {
+    if (focus != pBack) pBack->setFocus(Qt::OtherFocusReason);
+    return;
+  }
   if (focus && focus != sub && focus != impl->Client() && sub->isAncestorOf(focus)) return;
   ::SetFocus(hWndChild);
 }
@@ -76,6 +98,7 @@ void DoActivate(HWND hWndClient, HWND hWndNew) {
   if (!impl) return;
   HWND hWndOld = IsWindow(impl->m_hWndMdiActive) ? impl->m_hWndMdiActive : nullptr;
   if (hWndOld == hWndNew) return;
+  const QPointer<QWidget> pBack = FocusToGiveBack(SubOf(hWndNew));
   impl->m_hWndMdiActive = hWndNew;
   if (hWndOld) {
     ::SendMessage(hWndOld, WM_NCACTIVATE, FALSE, 0);
@@ -90,7 +113,7 @@ void DoActivate(HWND hWndClient, HWND hWndNew) {
       if (QMdiArea* area = sub->mdiArea(); area && area->activeSubWindow() != sub)
         area->setActiveSubWindow(sub);
     }
-    if (IsWindow(hWndNew)) FocusChild(hWndNew);
+    if (IsWindow(hWndNew)) FocusChild(hWndNew, pBack);
   }
 }
 
@@ -254,6 +277,8 @@ class CMdiSubWindow : public QMdiSubWindow {
   // Being restored from its icon into a maximized layout (decided before
   // the toolkit's restore changes the others).
   bool m_bBackMaximized = false;
+  // The widget in it that had the keyboard last.
+  QPointer<QWidget> m_pLastFocus;
 
   // The MDI client's active child (the toolkit's own has none while another
   // top-level window is active).
@@ -291,13 +316,24 @@ class CMdiSubWindow : public QMdiSubWindow {
                         !(static_cast<QWindowStateChangeEvent*>(e)->oldState() & Qt::WindowMinimized) &&
                         isVisible() && isEnabled() && mdiArea() && !IsActive();
     if (bQuiet) setEnabled(false);
+    // The toolkit hides the child while it changes its size, which takes the
+    // keyboard from the widget in it that has it.
+    QPointer<QWidget> pFocus = QApplication::focusWidget();
+    if (e->type() != QEvent::WindowStateChange || !pFocus || !isAncestorOf(pFocus)) pFocus = nullptr;
     QMdiSubWindow::changeEvent(e);
     if (bQuiet) {
       setEnabled(true);
       lower();
     }
+    if (pFocus && QApplication::focusWidget() != pFocus && pFocus->isVisible() && pFocus->isEnabled())
+      pFocus->setFocus(Qt::OtherFocusReason);
   }
 };
+
+QWidget* LastFocusOf(QMdiSubWindow* sub) {
+  auto* own = dynamic_cast<CMdiSubWindow*>(sub);
+  return own ? own->m_pLastFocus.data() : nullptr;
+}
 
 // Whether the children beside sub (sub left out) make a maximized layout:
 // 1 when one shown is maximized, or the active one was minimized while
@@ -444,6 +480,11 @@ QPointer<CPopupClosedWatch> g_pPopupWatch;
 class CMdiArea : public QMdiArea {
  public:
   explicit CMdiArea(QWidget* parent) : QMdiArea(parent) {
+    // Each child keeps where its keyboard was, for when it is active again.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+      CMdiSubWindow* sub = SubWindowOf(now);
+      if (sub && now != sub && sub->mdiArea() == this) sub->m_pLastFocus = now;
+    });
     connect(this, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
       HWND child = ChildOfSub(sub);
       if (child && IsWindow(m_hWnd)) DoActivate(m_hWnd, child);
@@ -644,6 +685,12 @@ bool AfxPressLeavesFocus(const QObject* receiver, const QMouseEvent& e) {
   }
 }
 
+void AfxActivateChildPressed(const QObject* receiver) {
+  CMdiSubWindow* sub = SubWindowOf(const_cast<QObject*>(receiver));
+  if (!sub || sub->IsActive() || !IsWindow(sub->m_hWnd)) return;
+  ::SendMessage(::GetParent(sub->m_hWnd), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(sub->m_hWnd), 0);
+}
+
 bool AfxDeliverPress(QObject* receiver, const QMouseEvent& e, const std::function<bool()>& deliver) {
   CMdiSubWindow* sub = SubWindowOf(receiver);
   QMdiArea* area = sub ? sub->mdiArea() : nullptr;
@@ -781,11 +828,11 @@ void AfxRestoreFocusAfterModal(QWidget* w, HWND hOwner, HWND hActiveBefore) {
   for (QWidget* p = w; p && !inActive && !inOtherChild; p = p->parentWidget())
     inOtherChild = qobject_cast<QMdiSubWindow*>(p) != nullptr;
   if (active && (active != hActiveBefore || inOtherChild)) {
-    FocusChild(active);
+    FocusChild(active, LastFocusOf(activeSub));
   } else if (w && w->isVisible() && w->isEnabled()) {
     w->setFocus(Qt::ActiveWindowFocusReason);
   } else if (active) {
-    FocusChild(active);
+    FocusChild(active, LastFocusOf(activeSub));
   }
 }
 

@@ -104,6 +104,14 @@ void AfxForgetRestoreMaximized(QWidget* m);
 // press arrives there, and with it the activation of an MDI child, which the
 // caption box pressed may have to leave where it is.
 bool AfxPressLeavesFocus(const QObject* receiver, const QMouseEvent& e);
+// Whether a press of the mouse on receiver lands on a bar (a toolbar, its
+// buttons, a status bar, a dialog bar's background) and must leave the
+// keyboard where it is: bars never take it, nor buttons in them; only a
+// field to type in on a bar takes it on a click.
+bool AfxPressOnBar(const QObject* receiver);
+// A press that leaves the keyboard where it is still activates the MDI
+// child it lands in, as a press anywhere in a child does.
+void AfxActivateChildPressed(const QObject* receiver);
 
 // A press of the mouse on receiver, handed on by deliver. An MDI child that
 // is not the active one beside a maximized one is activated by a press in

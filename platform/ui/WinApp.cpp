@@ -121,9 +121,9 @@ class CStartupStyle : public QProxyStyle {
 
 // The toolkit's application, which gives the keyboard to the widget a press
 // lands on before the press arrives there: a press that must not take it
-// arrives as the program's own, which takes nothing. An MDI child that a
-// press activates keeps its place until the button is released and no
-// double-click can follow.
+// (a box of a window that is not active, a bar) arrives as the program's
+// own, which takes nothing. An MDI child that a press activates keeps its
+// place until the button is released and no double-click can follow.
 class CGuiApplication : public QApplication {
  public:
   CGuiApplication(int& argc, char** argv) : QApplication(argc, argv) {}
@@ -136,17 +136,18 @@ class CGuiApplication : public QApplication {
       return true;
     if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) {
       AfxMousePressed(receiver, *e);
-      const auto* press = static_cast<QMouseEvent*>(e);
+      auto* press = static_cast<QMouseEvent*>(e);
       if (AfxPressLeavesFocus(receiver, *press)) {
-        QMouseEvent own(press->type(), press->position(), press->scenePosition(), press->globalPosition(),
-                        press->button(), press->buttons(), press->modifiers(), press->pointingDevice());
-        own.setTimestamp(press->timestamp());
-        const bool bDone = QApplication::notify(receiver, &own);
-        e->setAccepted(own.isAccepted());
+        const bool bDone = DeliverOwn(receiver, press);
         AfxMousePressHandled();
         return bDone;
       }
-      const bool bDone = AfxDeliverPress(receiver, *press, [&] { return QApplication::notify(receiver, e); });
+      const bool bOnBar = AfxPressOnBar(receiver);
+      const bool bDone = AfxDeliverPress(receiver, *press, [&] {
+        if (!bOnBar) return QApplication::notify(receiver, e);
+        AfxActivateChildPressed(receiver);
+        return DeliverOwn(receiver, press);
+      });
       AfxMousePressHandled();
       return bDone;
     }
@@ -156,6 +157,17 @@ class CGuiApplication : public QApplication {
       return bDone;
     }
     return QApplication::notify(receiver, e);
+  }
+
+ private:
+  // The press as the program's own, which gives the keyboard to nothing.
+  bool DeliverOwn(QObject* receiver, QMouseEvent* press) {
+    QMouseEvent own(press->type(), press->position(), press->scenePosition(), press->globalPosition(),
+                    press->button(), press->buttons(), press->modifiers(), press->pointingDevice());
+    own.setTimestamp(press->timestamp());
+    const bool bDone = QApplication::notify(receiver, &own);
+    press->setAccepted(own.isAccepted());
+    return bDone;
   }
 };
 

@@ -190,6 +190,16 @@ bool ClickInto(CWnd& wnd) {
   return true;
 }
 
+bool ClickAt(CWnd& wnd, int x, int y) {
+  QWidget* client = AfxClientWidgetFromHandle(wnd.m_hWnd);
+  if (!client || !client->isVisible()) return false;
+  const QPoint point(x, y);
+  QWidget* target = client->childAt(point);
+  if (!target) target = client;
+  SendClick(target, target->mapFrom(client, point));
+  return true;
+}
+
 bool ClickIntoActivating(CWnd& wnd) {
   QPoint at;
   QWidget* target = MiddleOf(wnd, &at);

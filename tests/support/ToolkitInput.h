@@ -27,6 +27,8 @@ bool TypeText(const std::string& text);
 // A left click in the middle of a window's client area; false when it has
 // no widget or is not shown.
 bool ClickInto(CWnd& wnd);
+// The same at a point of the window's client area (client coordinates).
+bool ClickAt(CWnd& wnd, int x, int y);
 
 // The same in a window that may not be active, as a window manager that
 // gives the focus on a click delivers it: first it activates the window,

@@ -367,7 +367,9 @@ TEST_F(WebFormsTest, ATextAreaOfOneLongWordIsShownAndTypedIntoAsFastAsOneOfLines
 // Keys typed after the wheel has turned over the page, a notch down and a
 // notch up, go on into the field being typed in: with the field scrolled out
 // of sight and back, on a page read whole and on one still coming in, and
-// with the wheel over a list field on the page.
+// with the wheel over a list field on the page. With the page left scrolled
+// until the field is out of sight, a key typed or a caret moved there
+// brings the field back into sight.
 TEST_F(WebFormsTest, KeysAfterTheWheelOverThePageGoOnIntoTheFieldBeingTypedIn) {
   const std::string form = "<form><input name=q><select name=s><option>one<option>two</select></form>";
   std::string lines;
@@ -381,18 +383,31 @@ TEST_F(WebFormsTest, KeysAfterTheWheelOverThePageGoOnIntoTheFieldBeingTypedIn) {
   m_site.Start();
   struct Case {
     const char* page;
-    bool overList;  // the wheel turns over the list field, else over the page's text
-  } const cases[] = {{"/top.html", false}, {"/coming.html", false}, {"/lower.html", true}};
+    bool overList;      // the wheel turns over the list field, else over the page's text
+    bool back;          // a notch up follows, else the wheel goes on until the field is out of sight
+    const char* caret;  // a key that moves the caret before the typing, or none
+  } const cases[] = {{"/top.html", false, true, ""},
+                     {"/coming.html", false, true, ""},
+                     {"/lower.html", true, true, ""},
+                     {"/top.html", false, false, ""},
+                     {"/top.html", false, false, "Home"}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.page) + (c.overList ? ", over the list" : ", over the text"));
+    SCOPED_TRACE(std::string(c.page) + (c.overList ? ", over the list" : ", over the text") +
+                 (c.back ? "" : ", left out of sight") + (*c.caret ? ", then " : "") + c.caret);
     WebWindow w = Open();
     w.frame->MDIMaximize();
     m_main.Activate();
     struct Seen {
-      bool done = false, loading = false;
+      bool done = false, loading = false, outOfSight = false, shownByCaret = false;
       int scrolled = -1;
     } seen;
     CWnd* pField = nullptr;
+    // Where the field is, from the part of the page the window shows.
+    auto inSight = [&] {
+      const int top = Field(w, 0)->GetY() - w.view->scrollY;
+      return top >= 0 && top + Field(w, 0)->GetHeight() <= w.view->clientHeight;
+    };
+    auto outOfSight = [&] { return Field(w, 0)->GetY() + Field(w, 0)->GetHeight() <= w.view->scrollY; };
     // The user's part, once the list shows and the page can scroll.
     auto use = [&] {
       CWnd* pList = nullptr;
@@ -408,7 +423,13 @@ TEST_F(WebFormsTest, KeysAfterTheWheelOverThePageGoOnIntoTheFieldBeingTypedIn) {
       CWnd& under = c.overList ? *pList : static_cast<CWnd&>(*w.view);
       testsupport::TurnWheel(under, -1);
       seen.scrolled = w.view->scrollY;
-      testsupport::TurnWheel(under, 1);
+      if (c.back) testsupport::TurnWheel(under, 1);
+      for (int n = 0; !c.back && !outOfSight() && n < 50; ++n) testsupport::TurnWheel(under, -1);
+      seen.outOfSight = outOfSight();
+      if (*c.caret) {
+        testsupport::PressKeys(c.caret);
+        seen.shownByCaret = inSight();
+      }
       testsupport::TypeText("XYZ");
       seen.loading = !w.view->pageComplete;
     };
@@ -420,13 +441,113 @@ TEST_F(WebFormsTest, KeysAfterTheWheelOverThePageGoOnIntoTheFieldBeingTypedIn) {
     timer.stop();
     EXPECT_EQ(seen.loading, std::string(c.page) == "/coming.html");
     EXPECT_GT(seen.scrolled, 0) << "the notch down scrolled the page";
-    EXPECT_EQ(w.view->scrollY, 0);
+    if (c.back) {
+      EXPECT_EQ(w.view->scrollY, 0);
+    } else {
+      EXPECT_TRUE(seen.outOfSight);
+      EXPECT_TRUE(inSight()) << "the field at " << Field(w, 0)->GetY() << ", the page at " << w.view->scrollY;
+    }
+    if (*c.caret) {
+      EXPECT_TRUE(seen.shownByCaret);
+    }
     EXPECT_EQ(CWnd::GetFocus(), pField);
     CString typed;
     pField->GetWindowText(typed);
-    EXPECT_EQ(typed.str(), "abXYZ");
+    EXPECT_EQ(typed.str(), *c.caret ? "XYZab" : "abXYZ");
     ASSERT_TRUE(Settle(w));
   }
+}
+
+// Keys typed into a field of a web window, the window left for another and
+// made the active one again: through the Window menu, by Ctrl+F6, or by a
+// click on its caption (the windows at their own size). The keyboard is
+// back in the field, the next keys go on there, and the address stays.
+TEST_F(WebFormsTest, AWindowActivatedAgainGivesTheKeysBackToTheFieldTypedIn) {
+  m_site.Page("/form.html", "<title>Form</title><form><input name=q></form>");
+  m_site.Start();
+  enum class Back { WindowMenu, CtrlF6, Caption };
+  const struct {
+    const char* what;
+    Back back;
+  } rows[] = {{"the Window menu", Back::WindowMenu},
+              {"Ctrl+F6", Back::CtrlF6},
+              {"a click on its caption", Back::Caption}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    WebWindow typed = Open();
+    ASSERT_TRUE(Go(typed, m_site.Url("/form.html")));
+    WebWindow other = Open();
+    if (row.back == Back::Caption) {
+      for (const WebWindow* p : {&typed, &other}) p->frame->MDIRestore();
+      m_main.Get()->MDICascade();
+    }
+    // The user's way from one window to the other.
+    auto activate = [&](const WebWindow& w) {
+      switch (row.back) {
+        case Back::WindowMenu: {
+          CMDIFrameWnd* pMain = m_main.Get();
+          HMENU hWindow = pMain->GetWindowMenuPopup(::GetMenu(pMain->m_hWnd));
+          ASSERT_NE(hWindow, nullptr);
+          pMain->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(hWindow), 0);
+          const UINT nItem = AFX_IDM_FIRST_MDICHILD + (w.frame == typed.frame ? 0 : 1);
+          ASSERT_NE(::GetMenuState(hWindow, nItem, MF_BYCOMMAND), UINT(-1));
+          pMain->SendMessage(WM_COMMAND, nItem);
+          break;
+        }
+        case Back::CtrlF6:
+          ASSERT_TRUE(testsupport::PressKeys("Ctrl+F6"));
+          break;
+        case Back::Caption:
+          ASSERT_TRUE(testsupport::PressCaption(*w.frame));
+          testsupport::ReleaseHeld();
+          break;
+      }
+      ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return m_main.Get()->MDIGetActive() == w.frame; }));
+    };
+    activate(typed);
+    CWnd* pField = Field(typed, 0)->GetControl();
+    ASSERT_TRUE(testsupport::ClickInto(*pField));
+    ASSERT_TRUE(testsupport::TypeText("ctl"));
+    CString address;
+    typed.frame->GetUrlBox().GetWindowText(address);
+    activate(other);
+    activate(typed);
+    EXPECT_TRUE(testsupport::PumpUntilWindow([&] { return CWnd::GetFocus() == pField; }));
+    ASSERT_TRUE(testsupport::TypeText("MN"));
+    CString text, addressNow;
+    pField->GetWindowText(text);
+    typed.frame->GetUrlBox().GetWindowText(addressNow);
+    EXPECT_EQ(text.str(), "ctlMN");
+    EXPECT_EQ(addressNow.str(), address.str());
+    for (const WebWindow* p : {&other, &typed}) p->frame->SendMessage(WM_CLOSE);
+    ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return !m_main.Get()->MDIGetActive(); }));
+  }
+}
+
+// Keys typed into a field of a maximized web window, Window > Cascade, the
+// next keys: they go on into the field, not into the address.
+TEST_F(WebFormsTest, TheKeysStayInTheFieldTypedInWhenTheWindowsAreCascaded) {
+  m_site.Page("/form.html", "<title>Form</title><form><input name=q></form>");
+  m_site.Start();
+  Open();  // a window to cascade it with
+  WebWindow typed = Open();
+  ASSERT_TRUE(Go(typed, m_site.Url("/form.html")));
+  ASSERT_TRUE(typed.frame->IsZoomed());
+  CWnd* pField = Field(typed, 0)->GetControl();
+  ASSERT_TRUE(testsupport::ClickInto(*pField));
+  ASSERT_TRUE(testsupport::TypeText("ctl"));
+  CString address;
+  typed.frame->GetUrlBox().GetWindowText(address);
+  m_main.Get()->SendMessage(WM_COMMAND, ID_WINDOW_CASCADE);
+  ASSERT_FALSE(typed.frame->IsZoomed());
+  EXPECT_EQ(m_main.Get()->MDIGetActive(), typed.frame);
+  EXPECT_EQ(CWnd::GetFocus(), pField);
+  ASSERT_TRUE(testsupport::TypeText("MN"));
+  CString text, addressNow;
+  pField->GetWindowText(text);
+  typed.frame->GetUrlBox().GetWindowText(addressNow);
+  EXPECT_EQ(text.str(), "ctlMN");
+  EXPECT_EQ(addressNow.str(), address.str());
 }
 
 }  // namespace

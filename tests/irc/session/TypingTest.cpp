@@ -18,6 +18,7 @@
 #include "irc/IncomingMsgDlg.h"
 #include "irc/JoinChannelDlg.h"
 #include "platform/ui/Bars.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/DoubleClickTime.h"
 #include "platform/ui/WidgetBridge.h"
 #include "tests/irc/session/IrcSession.h"
@@ -308,6 +309,107 @@ TEST_F(IrcSessionTest, AfterADialogOverAQuietWindowTheChannelIsMaximizedWithItsL
     EXPECT_TRUE(WaitReceived(server, "PRIVMSG #chat :half again and on")) << server.Report();
     doc->OnCloseDocument();
   }
+  mainBar.DestroyWindow();
+}
+
+// A bar whose button is a window of its own, as the main window's launch
+// bar has.
+class CButtonBar : public CControlBar {
+ public:
+  CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override {
+    CSize size = CControlBar::CalcFixedLayout(bStretch, bHorz);
+    size.cy = 32;
+    return size;
+  }
+  void OnUpdateCmdUI(CFrameWnd*, BOOL) override {}
+  CButton m_button;
+};
+
+// #chat maximized with half a line typed; a click on a bar: a button that
+// opens a dialog (Escape ends it), a toolbar beside its buttons, a status
+// bar, of the main window's or of the channel's own: the keyboard stays in
+// the line, and the rest of it goes to the channel.
+TEST_F(IrcSessionTest, AClickOnABarLeavesTheKeysInTheLineBeingTyped) {
+  enum class Click { Button, ButtonWindow, BesideTheButtons, StatusBar };
+  const struct {
+    const char* what;
+    Click click;
+    bool bMainWindows;  // the main window's bar, else the channel's own
+  } rows[] = {{"the main window's User Mode", Click::Button, true},
+              {"the channel's own User Mode", Click::Button, false},
+              {"the main window's User Mode, a window on its bar", Click::ButtonWindow, true},
+              {"the main window's toolbar beside its buttons", Click::BesideTheButtons, true},
+              {"the channel's own toolbar beside its buttons", Click::BesideTheButtons, false},
+              {"the main window's status bar", Click::StatusBar, true},
+              {"the channel's own status bar", Click::StatusBar, false}};
+  CToolBar mainBar;
+  CStatusBar mainStatus;
+  const UINT buttons[] = {ID_IRC_USER_MODE};
+  const UINT panes[] = {ID_SEPARATOR};
+  ASSERT_TRUE(mainBar.Create(main.Get()) && mainBar.SetButtons(buttons, 1));
+  ASSERT_TRUE(mainStatus.Create(main.Get()) && mainStatus.SetIndicators(panes, 1));
+  CButtonBar buttonBar;
+  ASSERT_TRUE(buttonBar.CreateEx(
+      0, "AfxControlBar42s", nullptr, WS_CHILD | WS_VISIBLE | CBRS_TOP, 0, 0, 0, 0, main.GetSafeHwnd(),
+      reinterpret_cast<HMENU>(static_cast<UINT_PTR>(AFX_IDW_CONTROLBAR_FIRST + 40))));
+  ASSERT_TRUE(buttonBar.m_button.Create("Mode", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(2, 2, 60, 28),
+                                        &buttonBar, ID_IRC_USER_MODE));
+  main.Get()->RecalcLayout();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    ScriptedServer& server = NewServer();
+    CIRCMDIChildWnd* pChannel = OpenMaximizedChannel(server, "#chat");
+    ASSERT_NE(pChannel, nullptr);
+    pChannel->MDIActivate();
+    main.Activate();
+    CIRCCmdView* pInput = pChannel->GetInputView();
+    ASSERT_TRUE(PumpUntilWindow([&] { return ::GetFocus() == pInput->m_hWnd; }));
+    ASSERT_TRUE(testsupport::TypeText("half again "));
+    CWnd& frame = row.bMainWindows ? static_cast<CWnd&>(*main.Get()) : *pChannel;
+    auto* pBar =
+        dynamic_cast<CToolBar*>(row.bMainWindows ? &mainBar : pChannel->GetDescendantWindow(AFX_IDW_TOOLBAR));
+    CWnd* pStatus = row.bMainWindows ? &mainStatus : pChannel->GetDescendantWindow(AFX_IDW_STATUS_BAR);
+    ASSERT_TRUE(pBar && pStatus);
+    bool bEscaped = false;
+    switch (row.click) {
+      case Click::Button:
+      case Click::ButtonWindow:
+        testsupport::WhenDialogShows([&](CWnd& dialog) {
+          if (!::IsChild(dialog.m_hWnd, ::GetFocus())) return false;
+          bEscaped = testsupport::PressKeys("Escape");
+          return true;
+        });
+        if (row.click == Click::Button)
+          ASSERT_TRUE(testsupport::ClickToolbarButton(frame, ID_IRC_USER_MODE));
+        else
+          ASSERT_TRUE(testsupport::ClickInto(buttonBar.m_button));
+        ASSERT_TRUE(PumpUntilWindow([&] { return bEscaped && !QApplication::activeModalWidget(); }));
+        break;
+      case Click::BesideTheButtons: {
+        CRect last, bar;
+        pBar->GetItemRect(pBar->GetCount() - 1, &last);
+        pBar->GetClientRect(&bar);
+        ASSERT_LT(last.right + 20, bar.right);
+        ASSERT_TRUE(testsupport::ClickAt(*pBar, last.right + 20, last.CenterPoint().y));
+        break;
+      }
+      case Click::StatusBar:
+        ASSERT_TRUE(testsupport::ClickInto(*pStatus));
+        break;
+    }
+    EXPECT_EQ(main.Get()->MDIGetActive(), pChannel);
+    EXPECT_TRUE(pChannel->IsZoomed());
+    const bool bKeys = PumpUntilWindow([&] { return ::GetFocus() == pInput->m_hWnd; });
+    EXPECT_TRUE(bKeys) << "the keyboard is in the line";
+    if (bKeys) {
+      ASSERT_TRUE(testsupport::TypeText("and on"));
+      ASSERT_TRUE(testsupport::PressKeys("Return"));
+      EXPECT_TRUE(WaitReceived(server, "PRIVMSG #chat :half again and on")) << server.Report();
+    }
+    doc->OnCloseDocument();
+  }
+  buttonBar.DestroyWindow();
+  mainStatus.DestroyWindow();
   mainBar.DestroyWindow();
 }
 

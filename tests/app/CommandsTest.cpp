@@ -210,6 +210,19 @@ class CommandsTest : public testing::Test {
     m_pApp->m_strLoginName = "jdoe";
   }
 
+  // The server's version reply (002) decides how IRC names channels and
+  // which verb joins one; on a loaded machine it may come in a later read
+  // than the welcome that registers.
+  static void AwaitServerVersion(CIrcMainWnd* pServer) {
+    auto pane = [pServer] {
+      CString text;
+      if (pServer->GetDisplayView()) pServer->GetDisplayView()->GetWindowText(text);
+      return text.str();
+    };
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return pane().find("running version") != std::string::npos; }))
+        << "the version reply: " << pane();
+  }
+
   // IRC opened on the scripted server, which registers jdoe and then waits
   // at gate, the Join a Channel dialog it offers cancelled, and #c4 joined:
   // its window, the active one, in *ppChannel.
@@ -233,6 +246,7 @@ class CommandsTest : public testing::Test {
     ASSERT_TRUE(testsupport::PumpUntil([&] {
       return pIrc->IsRegistered() && !pServer->GetConnectDlg() && g_waits.empty();
     })) << server.Report();
+    ASSERT_NO_FATAL_FAILURE(AwaitServerVersion(pServer));
     pServer->GetInputView()->SetWindowText("/join #c4");
     AfxSimulateKey(pServer->GetInputView()->m_hWnd, VK_RETURN, 0, "\r");
     pIrc->OnReceiveData(":jdoe!j@h JOIN :#c4\r\n");

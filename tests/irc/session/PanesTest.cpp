@@ -720,16 +720,24 @@ TEST_F(IrcSessionTest, TheInputLineTakesAtMost420Characters) {
   ASSERT_NE(pWindow, nullptr);
   CIRCCmdView* pInput = pWindow->GetInputView();
   pInput->SetFocus();
-  for (int n = 0; n < 421; ++n) AfxSimulateKey(pInput->m_hWnd, 'X', 0, "x");
-  EXPECT_EQ(pInput->GetWindowTextLength(), CIRCCmdView::kMaxInput);
-  AfxSimulateKey(pInput->m_hWnd, VK_RETURN, 0, "\r");
-  EXPECT_EQ(pInput->GetWindowTextLength(), 0);
-  ASSERT_TRUE(WaitReceived(server, "PRIVMSG #chat :xxx")) << server.Report();
-  for (const std::string& line : Lines(server.Received())) {
-    if (line.rfind("PRIVMSG", 0) == 0) {
-      EXPECT_EQ(line, "PRIVMSG #chat :" + std::string(420, 'x'));
-    }
+  // The line goes to the server in bytes: 420 of them, whatever characters
+  // they make; one more character is not taken.
+  std::vector<std::string> expected;
+  for (const std::string ch : {"x", "\xc3\xa9", "\xf0\x9d\x84\x9e"}) {
+    const int nFit = CIRCCmdView::kMaxInput / static_cast<int>(ch.size());
+    for (int n = 0; n <= nFit; ++n) AfxSimulateKey(pInput->m_hWnd, 'X', 0, ch.c_str());
+    EXPECT_EQ(pInput->GetWindowTextLength(), CIRCCmdView::kMaxInput) << ch;
+    AfxSimulateKey(pInput->m_hWnd, VK_RETURN, 0, "\r");
+    EXPECT_EQ(pInput->GetWindowTextLength(), 0);
+    std::string text;
+    for (int n = 0; n < nFit; ++n) text += ch;
+    expected.push_back("PRIVMSG #chat :" + text);
+    ASSERT_TRUE(WaitReceived(server, expected.back())) << server.Report();
   }
+  std::vector<std::string> messages;
+  for (const std::string& line : Lines(server.Received()))
+    if (line.rfind("PRIVMSG", 0) == 0) messages.push_back(line);
+  EXPECT_EQ(messages, expected);
   // Enter on an empty line sends nothing and leaves the pane empty.
   const std::string sent = server.Received();
   AfxSimulateKey(pInput->m_hWnd, VK_RETURN, 0, "\r");

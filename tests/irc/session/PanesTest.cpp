@@ -846,6 +846,12 @@ std::vector<std::string> WindowMenuItems(CMDIFrameWnd* pMain) {
 // before they are joined, in the pane, the caption and the Window menu, and
 // when lines held while the user reads are released together.
 TEST_F(IrcSessionTest, ALatin1ChannelAndNickShowBesideLatin1AndUtf8Texts) {
+  // A line longer than the session reads (519 bytes) is cut between two
+  // characters: 122 of the 130, never a part of the 123rd.
+  std::string clefs;
+  for (int i = 0; i < 130; ++i) clefs += "\xf0\x9d\x84\x9e";
+  const std::string longLine = ":J\xfcrgen!j@h PRIVMSG #caf\xe9 :x" + clefs;
+  const std::string longShown = "(J\xc3\xbcrgen) x" + clefs.substr(0, 122 * 4) + "\r\n";
   const struct {
     const char* line;
     const char* shown;  // in UTF-8
@@ -855,6 +861,7 @@ TEST_F(IrcSessionTest, ALatin1ChannelAndNickShowBesideLatin1AndUtf8Texts) {
       {":J\xfcrgen!j@h PRIVMSG #caf\xe9 :D\xe9j\xe0 vu", "(J\xc3\xbcrgen) D\xc3\xa9j\xc3\xa0 vu"},
       {":J\xfcrgen!j@h PRIVMSG #caf\xe9 :Gr\xc3\xbc\xc3\x9f dich", "(J\xc3\xbcrgen) Gr\xc3\xbc\xc3\x9f dich"},
       {":Zo\xc3\xab!z@h PRIVMSG #caf\xe9 :\xe0 bient\xf4t", "(Zo\xc3\xab) \xc3\xa0 bient\xc3\xb4t"},
+      {longLine.c_str(), longShown.c_str()},
   };
   ScriptedServer& server = NewServer();
   OpenRegistered(server);

@@ -177,8 +177,19 @@ void CChangeChannelDlg::LoadState() {
   m_listed = m_pDoc ? ChannelBans(*m_pDoc, m_strChannel) : std::vector<CString>();
   if (auto* pBans = static_cast<CListBox*>(GetDlgItem(IDC_IRC_CHANGE_BANS))) {
     pBans->ResetContent();
-    for (const CString& mask : m_listed) pBans->AddString(mask);
+    // Each row knows its mask (1 + its place in m_listed): two masks the
+    // box shows alike (Latin-1 and UTF-8 of one name) keep their own bytes.
+    for (size_t i = 0; i < m_listed.size(); ++i)
+      pBans->SetItemData(pBans->AddString(m_listed[i]), static_cast<DWORD_PTR>(i + 1));
   }
+}
+
+CString CChangeChannelDlg::BanAt(CListBox& bans, int nRow) const {
+  const DWORD_PTR nListed = bans.GetItemData(nRow);
+  if (nListed > 0 && nListed <= m_listed.size()) return m_listed[nListed - 1];
+  CString mask;
+  bans.GetText(nRow, mask);
+  return mask;
 }
 
 BOOL CChangeChannelDlg::ReadBoxes() {
@@ -242,9 +253,7 @@ void CChangeChannelDlg::OnDeleteBan() {
     GotoDlgCtrl(pBans);
     return;
   }
-  CString mask;
-  pBans->GetText(nRow, mask);
-  mask = IrcNameFromBox(mask, m_listed);
+  const CString mask = BanAt(*pBans, nRow);
   pBans->DeleteString(static_cast<UINT>(nRow));
   // A mask added in this dialog and deleted again was never sent.
   if (auto it = FindNoCase(m_added, mask); it != m_added.end())
@@ -281,11 +290,7 @@ void CChangeChannelDlg::OnOK() {
   }
   std::vector<CString> bans;
   if (auto* pBans = static_cast<CListBox*>(GetDlgItem(IDC_IRC_CHANGE_BANS))) {
-    for (int i = 0; i < pBans->GetCount(); ++i) {
-      CString mask;
-      pBans->GetText(i, mask);
-      bans.push_back(IrcNameFromBox(mask, m_listed));
-    }
+    for (int i = 0; i < pBans->GetCount(); ++i) bans.push_back(BanAt(*pBans, i));
   }
   if (m_pProperties) m_pProperties->ReturnChanges(now, bans, commands);
   EndDialog(IDOK);

@@ -16,6 +16,8 @@
 #include "irc/IrcDoc.h"
 #include "platform/ui/Dialog.h"
 
+class CListBox;
+
 enum : UINT {
   IDD_IRC_CHANNEL_PROPERTIES = 218,
   IDC_IRC_PROPS_NOTE = 1007,
@@ -113,6 +115,9 @@ class CChangeChannelDlg : public CDialog {
   // UpdateData(TRUE), the channel and the key it was filled with back in
   // the server's bytes while their boxes still show them.
   BOOL ReadBoxes();
+  // The mask of row nRow of the ban list, in the server's bytes when the
+  // server listed it.
+  CString BanAt(CListBox& bans, int nRow) const;
   CIrcChannelSettings EditedSettings() const;
 
   CChannelPropertiesDlg* m_pProperties;

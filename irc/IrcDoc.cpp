@@ -211,7 +211,10 @@ int CIRCDoc::OnReceiveData(const char* pszBlock) {
   while (pos < block.size()) {
     size_t crlf = block.find("\r\n", pos);
     size_t end = crlf == std::string::npos ? block.size() : crlf;
-    size_t n = std::min(end - pos, static_cast<size_t>(kLineSize - 1));
+    // A line longer than the engine reads loses its end, never a part of a
+    // character, which would make the whole text read otherwise.
+    const size_t n =
+        IrcLineCut(std::string_view(block).substr(pos, end - pos), static_cast<size_t>(kLineSize - 1));
     std::memcpy(m_szLine, block.data() + pos, n);
     m_szLine[n] = '\0';
     pos = crlf == std::string::npos ? block.size() : crlf + 2;

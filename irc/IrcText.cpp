@@ -78,6 +78,23 @@ size_t IrcCharBoundary(std::string_view text, size_t n) {
   return n;
 }
 
+size_t IrcLineCut(std::string_view line, size_t n) {
+  if (n >= line.size()) return line.size();
+  if (n == 0) return 0;
+  // The trailing text starts after the first " :" past the prefix.
+  const size_t prefixEnd = !line.empty() && line[0] == ':' ? line.find(' ') : 0;
+  size_t start = prefixEnd == std::string_view::npos ? line.size() : line.find(" :", prefixEnd);
+  size_t end = line.size();
+  if (start == std::string_view::npos || start + 2 > n) {
+    const size_t blank = line.rfind(' ', n - 1);
+    start = blank == std::string_view::npos ? 0 : blank + 1;
+    end = std::min(line.find(' ', n), line.size());
+  } else {
+    start += 2;
+  }
+  return AfxIsUtf8(line.substr(start, end - start)) ? IrcCharBoundary(line, n) : n;
+}
+
 void IrcCopyTerminated(char* dest, const char* source, int n) {
   assert(dest && source && n >= 0);
   size_t length = strnlen(source, static_cast<size_t>(n));

@@ -38,6 +38,10 @@ void IrcBoundedCopy(char* dest, const char* source, int size);
 // well-formed UTF-8 character in two (a text read whole would otherwise be
 // read as Windows-1252 for the sake of its last character).
 size_t IrcCharBoundary(std::string_view text, size_t n);
+// The longest length up to n at which a server line can be cut without
+// cutting in two a character of the piece the cut falls in, as that piece
+// reads (UTF-8 when all of it is): the trailing text, or else a word.
+size_t IrcLineCut(std::string_view line, size_t n);
 // Copies at most n bytes and always writes a terminator at dest[n] (dest holds
 // n + 1 bytes).
 void IrcCopyTerminated(char* dest, const char* source, int n);

@@ -146,7 +146,8 @@ BOOL CIRCCmdView::PreCreateWindow(CREATESTRUCT& cs) {
 void CIRCCmdView::OnInitialUpdate() {
   ApplyFont();
   CIRCEditView::OnInitialUpdate();
-  GetEditCtrl().LimitText(kMaxInput);
+  // The server takes a line of 512 bytes: what is typed is measured in bytes.
+  AfxEditLimitBytes(GetEditCtrl().m_hWnd, kMaxInput);
 }
 
 void CIRCCmdView::ApplyFont() {

@@ -33,7 +33,7 @@ void RunUserModeDialog(CIRCMDIChildWnd* pFrame) {
 }
 
 void CUserModeDlg::LoadModes() {
-  m_strNick = m_pDoc->m_strNick;
+  m_strNick = m_strOldNick = m_pDoc->m_strNick;
   CRectString modes;
   m_pDoc->GetServerModes(modes);
   m_old.bInvisible = modes.m_rect.left != 0;
@@ -68,9 +68,13 @@ void CUserModeDlg::OnOK() {
   now.bInvisible = m_bInvisible != 0;
   now.bServerNotices = m_bServerNotices != 0;
   now.bWallops = m_bWallops != 0;
+  // The server may have renamed us while the dialog was up: a box left as
+  // it was filled asks for no new nick, and the modes go to the nick we
+  // have now.
   const CString nick = m_pDoc->m_strNick;
+  const bool bNickKept = IrcNameFromBox(m_strNick, m_strOldNick) == m_strOldNick;
   const CString modeLine = IrcBuildUserModeLine(nick, m_old, now);
-  const CString nickLine = IrcBuildNickLine(nick, IrcNameFromBox(m_strNick, nick));
+  const CString nickLine = bNickKept ? CString() : IrcBuildNickLine(IrcShown(nick), m_strNick);
   if (modeLine.IsEmpty() && nickLine.IsEmpty()) {
     EndDialog(IDOK);
     return;

@@ -49,6 +49,7 @@ class CUserModeDlg : public CDialog {
   int m_nWindow;
   CIrcUserModes m_old;
   int m_bOperator = 0;
+  CString m_strOldNick;  // the nick the box was filled with, in the server's bytes
 };
 
 class CAwayDlg : public CDialog {

@@ -133,7 +133,7 @@ BOOL CUrlComboBox::PreTranslateMessage(MSG* pMsg) {
         CString text;
         GetWindowText(text);
         if (text.GetLength() > kMaxTypedUrl) text = text.Left(kMaxTypedUrl);
-        GoToUrl(text);
+        GoToUrl(AddressOfText(text));
         return TRUE;
       }
       case VK_INSERT:
@@ -162,10 +162,41 @@ BOOL CUrlComboBox::PreTranslateMessage(MSG* pMsg) {
 BOOL CUrlComboBox::OnSelChange() {
   const int nSel = GetCurSel();
   if (nSel == CB_ERR) return FALSE;
-  CString text;
-  GetLBText(nSel, text);
-  GoToUrl(text);
+  GoToUrl(AddressAt(nSel));
   return FALSE;
+}
+
+void CUrlComboBox::InsertAddress(int nIndex, const char* pszAddress) {
+  const int nRow = InsertString(nIndex, ShownPath(pszAddress));
+  if (nRow < 0) return;
+  m_addresses.emplace_back(pszAddress);
+  SetItemData(nRow, m_addresses.size());
+}
+
+void CUrlComboBox::RemoveAllAddresses() {
+  ResetContent();
+  m_addresses.clear();
+}
+
+CString CUrlComboBox::AddressAt(int nRow) const {
+  const DWORD_PTR nAddress = GetItemData(nRow);
+  if (nAddress != static_cast<DWORD_PTR>(CB_ERR) && nAddress > 0 && nAddress <= m_addresses.size())
+    return m_addresses[nAddress - 1];
+  CString text;
+  GetLBText(nRow, text);
+  return text;
+}
+
+CString CUrlComboBox::AddressOfText(const CString& text) const {
+  auto shows = [&](int nRow) {
+    CString shown;
+    GetLBText(nRow, shown);
+    return shown == text;
+  };
+  if (const int nSel = GetCurSel(); nSel >= 0 && shows(nSel)) return AddressAt(nSel);
+  for (int nRow = 0; nRow < GetCount(); ++nRow)
+    if (shows(nRow)) return AddressAt(nRow);
+  return text;
 }
 
 void CUrlComboBox::GoToUrl(const char* pszText) {
@@ -287,7 +318,7 @@ int CWWWMDIChildWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   bar.m_urlBox.SetFont(g_WebSettings.GetInterfaceFont());
   // The most recent visit first.
   const CStringArray& visited = g_WebSettings.m_visitedLinks;
-  for (int i = 0; i < visited.GetSize(); ++i) bar.m_urlBox.InsertString(0, ShownPath(visited[i]));
+  for (int i = 0; i < visited.GetSize(); ++i) bar.m_urlBox.InsertAddress(0, visited[i]);
   if (!m_animationButton.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(0, 0, 0, 0), this,
                                 IDC_WEB_ANIMATION))
     return -1;
@@ -420,24 +451,23 @@ LRESULT CWWWMDIChildWnd::OnProgress(WPARAM wParam, LPARAM) {
 void CWWWMDIChildWnd::AddUrlToLocationBar(const char* pszText) {
   CUrlComboBox& box = GetUrlBox();
   if (!box.m_hWnd || !pszText) return;
-  // As the caption shows it: a gopher address holds the selector's bytes.
-  box.InsertString(0, ShownPath(pszText));
+  box.InsertAddress(0, pszText);
   box.SetCurSel(0);
 }
 
 void CWWWMDIChildWnd::TrimUrlList() {
   CUrlComboBox& box = GetUrlBox();
   if (!box.m_hWnd) return;
-  CString edit, first;
+  CString edit;
   box.GetWindowText(edit);
-  if (box.GetCount() > 0) {
-    box.GetLBText(0, first);
-  } else {
-    first = edit;
-  }
-  box.ResetContent();
+  const bool bListed = box.GetCount() > 0;
+  const CString first = bListed ? box.AddressAt(0) : edit;
+  box.RemoveAllAddresses();
   if (first.IsEmpty()) return;
-  box.AddString(first);
+  if (bListed)
+    box.InsertAddress(0, first);
+  else
+    box.AddString(first);
   if (!edit.IsEmpty()) box.SetCurSel(0);
 }
 

@@ -9,6 +9,8 @@
 // (WindowRect "left top right bottom" in the main window's client
 // coordinates, Maximized 1 when it closed maximized or minimized).
 
+#include <vector>
+
 #include "controls/GaugeBar.h"
 #include "controls/QVAnimationButton.h"
 #include "platform/ui/Bars.h"
@@ -55,12 +57,26 @@ class CUrlComboBox : public CComboBox {
   // address of the page shown (anchor included) only beeps; an address
   // that does not parse beeps and says "Invalid web address.".
   void GoToUrl(const char* pszText);
+  // A listed address: the row shows it as the caption does (a gopher
+  // selector's Latin-1 bytes as their characters) and going there asks for
+  // the address's own bytes.
+  void InsertAddress(int nIndex, const char* pszAddress);
+  void RemoveAllAddresses();
+  // The address of row nRow, or its text when it has none.
+  CString AddressAt(int nRow) const;
   CWWWMDIChildWnd* m_pFrame = nullptr;
   class CWebBar* m_pBar = nullptr;
 
  protected:
   afx_msg BOOL OnSelChange();
   DECLARE_MESSAGE_MAP()
+
+ private:
+  // The typed text, or the address of a row that shows it (the selected
+  // row first): a listed address left as shown asks for its own bytes.
+  CString AddressOfText(const CString& text) const;
+
+  std::vector<CString> m_addresses;  // row data n is m_addresses[n - 1]
 };
 
 // The location bar (template 150): "Location:" and the URL box.

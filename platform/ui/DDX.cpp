@@ -1,5 +1,6 @@
 #include "platform/ui/DDX.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cfloat>
 #include <charconv>
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Exceptions.h"
@@ -330,7 +332,12 @@ void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl) {
 
 void DDV_MaxChars(CDataExchange* pDX, const CString& value, int nChars) {
   if (pDX->m_bSaveAndValidate) {
-    if (value.GetLength() <= nChars) return;
+    // Characters as the box shows them, not the bytes of their UTF-8.
+    const std::string_view bytes = value.view();
+    int nCount = 0;
+    for (size_t at = 0; at < bytes.size(); ++nCount)
+      at += std::max<size_t>(1, AfxUtf8SequenceAt(bytes.data() + at, bytes.size() - at));
+    if (nCount <= nChars) return;
     ShowFailure(AFX_IDP_PARSE_STRING_SIZE, std::to_string(nChars).c_str());
     pDX->Fail();
   }

@@ -62,8 +62,8 @@ void DDX_Scroll(CDataExchange* pDX, int nIDC, int& value);
 // Attaches rControl to control nIDC (once).
 void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl);
 
-// Validation of the value last exchanged. DDV_MaxChars while loading limits
-// the edit control instead.
+// Validation of the value last exchanged. DDV_MaxChars counts characters,
+// not bytes; while loading it limits the edit control instead.
 void DDV_MaxChars(CDataExchange* pDX, const CString& value, int nChars);
 void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal);
 void DDV_MinMaxUInt(CDataExchange* pDX, UINT value, UINT minVal, UINT maxVal);

@@ -121,6 +121,13 @@ int AfxPosFromQt(const QString& text, int nIndex, bool bCrLf) {
   return pos;
 }
 
+int AfxCharCount(const QString& text) {
+  qsizetype n = text.size();
+  for (qsizetype i = 1; i < text.size(); ++i)
+    if (text[i].isLowSurrogate() && text[i - 1].isHighSurrogate()) --n;
+  return static_cast<int>(n);
+}
+
 int AfxPosToQt(const QString& text, int nPos, bool bCrLf) {
   if (nPos < 0) return static_cast<int>(text.size());
   int pos = 0;

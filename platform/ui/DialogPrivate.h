@@ -34,6 +34,8 @@ CString AfxTextFromQtLines(const QString& s);
 // Qt counts UTF-16 units. Out-of-range positions are clamped.
 int AfxPosFromQt(const QString& text, int nIndex, bool bCrLf);
 int AfxPosToQt(const QString& text, int nPos, bool bCrLf);
+// The characters of a text as the user sees them: a surrogate pair is one.
+int AfxCharCount(const QString& text);
 
 class CWnd;
 // Runs a modal window until it ends: the owner is disabled meanwhile, a quit

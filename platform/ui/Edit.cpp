@@ -36,7 +36,10 @@ class CEditValidator : public QValidator {
       for (QChar c : input)
         if (!c.isDigit()) return Invalid;
     }
-    if (m_nLimit > 0 && AfxPosFromQt(input, static_cast<int>(input.size()), false) > m_nLimit) {
+    const int nCount = m_counts == EditLimit::Bytes
+                           ? AfxPosFromQt(input, static_cast<int>(input.size()), false)
+                           : AfxCharCount(input);
+    if (m_nLimit > 0 && nCount > m_nLimit) {
       AfxNotifyParent(m_hWnd, EN_MAXTEXT);
       return Invalid;
     }
@@ -45,6 +48,7 @@ class CEditValidator : public QValidator {
   HWND m_hWnd;
   bool m_digits;
   int m_nLimit = 0;
+  EditLimit m_counts = EditLimit::Characters;
 };
 
 // A single-line edit.
@@ -114,6 +118,7 @@ class CLineEditWidget : public QLineEdit, public CEditAccess {
   void DoClear() override { del(); }
   void SetLimit(int n) override { m_validator->m_nLimit = n > 0 ? n : 0; }
   int Limit() const override { return m_validator->m_nLimit > 0 ? m_validator->m_nLimit : INT_MAX; }
+  void SetLimitCounts(EditLimit counts) override { m_validator->m_counts = counts; }
   void SetReadOnlyState(bool b) override { setReadOnly(b); }
   bool Modified() const override { return isModified(); }
   void SetModifiedState(bool b) override { setModified(b); }
@@ -460,6 +465,13 @@ CEditAccess* AfxEditAccess(HWND hWnd) { return dynamic_cast<CEditAccess*>(AfxWid
 
 void AfxEditFollowEnd(HWND hWnd) {
   if (auto* e = dynamic_cast<CMultiEditWidget*>(AfxWidgetFromHandle(hWnd))) e->SetFollowsEnd(true);
+}
+
+void AfxEditLimitBytes(HWND hWnd, int nBytes) {
+  if (CEditAccess* e = AfxEditAccess(hWnd)) {
+    e->SetLimitCounts(EditLimit::Bytes);
+    e->SetLimit(nBytes);
+  }
 }
 
 CString AfxEditText(CEditAccess* e) {

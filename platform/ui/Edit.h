@@ -6,7 +6,9 @@
 // returns it; a multi-line edit's text has CR LF line breaks, each counting
 // two. Lines are the rows the window shows: a paragraph wrapped at the
 // window's edge (a multi-line edit without ES_AUTOHSCROLL) counts a line per
-// row, as on the platform.
+// row, as on the platform. The limit of what the user may type counts
+// characters as the user sees them (a line break one), unless
+// AfxEditLimitBytes made it bytes.
 
 #include <vector>
 
@@ -141,3 +143,11 @@ std::vector<CString> AfxEditDisplayLines(HWND hWnd);
 // that line, also when its whole text fitted before (a read-only edit keeps
 // its first line in view then). Nothing for other windows.
 void AfxEditFollowEnd(HWND hWnd);
+
+// What an edit's limit (EM_LIMITTEXT, EM_EXLIMITTEXT) counts.
+enum class EditLimit { Characters, Bytes };
+// Limits what the user may type into an edit to nBytes bytes of the text as
+// GetWindowText returns it, for a line that a protocol measures in bytes;
+// whole characters that would pass the limit are refused. Nothing for other
+// windows.
+void AfxEditLimitBytes(HWND hWnd, int nBytes);

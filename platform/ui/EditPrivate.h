@@ -56,8 +56,11 @@ class CEditAccess {
   virtual void DoCopy() = 0;
   virtual void DoPaste() = 0;
   virtual void DoClear() = 0;
+  // The most the user may type: characters (as shown: a pair of
+  // surrogates is one), or bytes of the text as GetWindowText returns it.
   virtual void SetLimit(int n) = 0;
   virtual int Limit() const = 0;
+  virtual void SetLimitCounts(EditLimit counts) = 0;
   virtual void SetReadOnlyState(bool b) = 0;
   virtual bool Modified() const = 0;
   virtual void SetModifiedState(bool b) = 0;
@@ -219,6 +222,7 @@ class CTextEditWidget : public Base, public CEditAccess {
   void DoClear() override { this->textCursor().removeSelectedText(); }
   void SetLimit(int n) override { m_nLimit = n > 0 ? n : INT_MAX; }
   int Limit() const override { return m_nLimit; }
+  void SetLimitCounts(EditLimit counts) override { m_limitCounts = counts; }
   void SetReadOnlyState(bool b) override { this->setReadOnly(b); }
   bool Modified() const override { return this->document()->isModified(); }
   void SetModifiedState(bool b) override { this->document()->setModified(b); }
@@ -454,15 +458,23 @@ class CTextEditWidget : public Base, public CEditAccess {
   bool m_bFollowsEnd = false;
 
  public:
-  // Keeps the text within the limit: what was typed beyond it is dropped.
+  // Keeps the text within the limit: what was typed beyond it is dropped,
+  // whole characters from the end of what was added.
   void OnContentsChange(int pos, int, int added) {
     if (added <= 0 || m_nLimit == INT_MAX || m_bTrimming) return;
-    int over = KnownTextLength() - m_nLimit;
+    const QString text = Text();
+    int over = (m_limitCounts == EditLimit::Bytes ? KnownTextLength() : AfxCharCount(text)) - m_nLimit;
     if (over <= 0) return;
+    int start = std::min(pos + added, static_cast<int>(text.size()));
+    while (over > 0 && start > pos) {
+      const int nUnits =
+          start - 1 > pos && text[start - 1].isLowSurrogate() && text[start - 2].isHighSurrogate() ? 2 : 1;
+      start -= nUnits;
+      over -= m_limitCounts == EditLimit::Bytes ? AfxPosFromQt(text.mid(start, nUnits), nUnits, true) : 1;
+    }
     m_bTrimming = true;
     QTextCursor c(this->document());
-    int drop = std::min(added, over);
-    c.setPosition(pos + added - drop);
+    c.setPosition(start);
     c.setPosition(pos + added, QTextCursor::KeepAnchor);
     c.removeSelectedText();
     m_bTrimming = false;
@@ -481,6 +493,7 @@ class CTextEditWidget : public Base, public CEditAccess {
   int m_nFormatting = 0;
   DWORD m_dwEventMask = 0;  // a rich edit's ENM_ flags
   int m_nLimit = INT_MAX;
+  EditLimit m_limitCounts = EditLimit::Characters;
   int m_nSetting = 0;
   bool m_bTrimming = false;
   // The user's action on the vertical bar is moving the view.

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QMouseEvent>
+
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -14,6 +19,7 @@
 #include "net/GopherClient.h"
 #include "platform/core/Charset.h"
 #include "platform/gdi/CommonDialogs.h"
+#include "platform/ui/WidgetBridge.h"
 #include "platform/ui/WinApp.h"
 #include "shell/FileKind.h"
 #include "shell/FtpLinkSession.h"
@@ -519,9 +525,28 @@ TEST_F(WebListingsTest, AGopherMenuIsShownWithTheCacheOnAndOff) {
   }
 }
 
+// A row of the Location list chosen as a click in its open list chooses
+// it: the toolkit's own press and release on the row.
+void ChooseLocationRow(CUrlComboBox& box, int nRow) {
+  auto* pCombo = qobject_cast<QComboBox*>(AfxWidgetFromHandle(box.m_hWnd));
+  ASSERT_NE(pCombo, nullptr);
+  pCombo->showPopup();
+  QAbstractItemView* pList = pCombo->view();
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return pList->isVisible(); }));
+  const QModelIndex index = pList->model()->index(nRow, 0);
+  pList->scrollTo(index);
+  const QPoint at = pList->visualRect(index).center();
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent click(type, at, pList->viewport()->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(pList->viewport(), &click);
+  }
+}
+
 // A gopher menu whose items are written in Latin-1 and in UTF-8 shows each
 // with its own characters, and each item asks its server for the selector's
-// own bytes.
+// own bytes: from the menu, from the Location list and from the list of
+// addresses visited in a window opened later.
 TEST_F(WebListingsTest, AMixedGopherMenuShowsEachItemWithItsOwnCharacters) {
   const struct {
     const char* display;  // on the server
@@ -552,7 +577,17 @@ TEST_F(WebListingsTest, AMixedGopherMenuShowsEachItemWithItsOwnCharacters) {
   std::string menu;
   for (const auto& item : items) {
     itemServers.push_back(std::make_unique<ScriptedServer>());
-    ServeGopher(*itemServers.back(), item.selector, std::string(item.shown) + "\r\n.\r\n");
+    // Asked for again from the window opened later.
+    const std::string reply = std::string(item.shown) + "\r\n.\r\n";
+    itemServers.back()
+        ->Expect(item.selector)
+        .Send(reply)
+        .Close()
+        .Accept()
+        .Expect(item.selector)
+        .Send(reply)
+        .Close();
+    itemServers.back()->Start();
     menu += std::string("0") + item.display + "\t" + item.selector + "\t127.0.0.1\t" +
             std::to_string(itemServers.back()->Port()) + "\r\n";
   }
@@ -571,7 +606,6 @@ TEST_F(WebListingsTest, AMixedGopherMenuShowsEachItemWithItsOwnCharacters) {
     ASSERT_GE(point.x, 0) << testsupport::Printable(Text(*w.view));
     Click(*w.view, point);
     ASSERT_TRUE(Settle(w));
-    EXPECT_TRUE(itemServers[i]->Finish()) << itemServers[i]->Report();
     EXPECT_EQ(Text(*w.view), items[i].shown);
     const std::string address =
         "gopher://127.0.0.1:" + std::to_string(itemServers[i]->Port()) + "/0" + items[i].address;
@@ -580,6 +614,37 @@ TEST_F(WebListingsTest, AMixedGopherMenuShowsEachItemWithItsOwnCharacters) {
     w.frame->GetUrlBox().GetWindowText(location);
     EXPECT_EQ(location.str(), address);
   }
+  // Chosen from the Location list, each shows again (from the window's
+  // copy); chosen in a window opened later, with no copy left, each asks
+  // its server for the selector's bytes.
+  auto chooseEach = [&](const WebWindow& window) {
+    for (size_t i = 0; i < std::size(items); ++i) {
+      SCOPED_TRACE(items[i].shown);
+      const std::string port = std::to_string(itemServers[i]->Port());
+      CUrlComboBox& box = window.frame->GetUrlBox();
+      const int nRow =
+          box.FindStringExact(-1, ("gopher://127.0.0.1:" + port + "/0" + items[i].address).c_str());
+      ASSERT_GE(nRow, 0);
+      ChooseLocationRow(box, nRow);
+      ASSERT_TRUE(Settle(window));
+      EXPECT_EQ(Text(*window.view), items[i].shown);
+      const std::string asked = "gopher://127.0.0.1:" + port + "/0" + items[i].selector;
+      EXPECT_EQ(UrlOf(window.view->current), asked);
+      // Enter on the box as the choice left it names the page shown: a beep.
+      const size_t nBeeps = m_script->Beeps().size();
+      CWnd* pEdit = box.GetWindow(GW_CHILD);
+      ASSERT_NE(pEdit, nullptr);
+      pEdit->SetFocus();
+      AfxSimulateKey(pEdit->m_hWnd, VK_RETURN, 0, "\r");
+      ASSERT_TRUE(Settle(window));
+      EXPECT_EQ(m_script->Beeps().size(), nBeeps + 1);
+      EXPECT_EQ(UrlOf(window.view->current), asked);
+    }
+  };
+  chooseEach(w);
+  ForgetWebStores();
+  chooseEach(Open());
+  for (const auto& itemServer : itemServers) EXPECT_TRUE(itemServer->Finish()) << itemServer->Report();
   EXPECT_TRUE(Messages().empty());
 }
 

@@ -86,6 +86,18 @@ class IrcDialogTest : public IrcSessionTest {
           ":irc.test 366 jdoe " + channel + " :End of NAMES", ":irc.test 324 jdoe " + channel + " " + modes});
     return pWindow;
   }
+  // Presses OK. A dialog that refuses a value says so in a box and stays
+  // up: Cancel then ends it, so that the refusal fails the test instead of
+  // holding it.
+  void PressOk(CDialog& dlg) {
+    const size_t nBoxes = Boxes().size();
+    Click(dlg, IDOK);
+    for (size_t i = nBoxes; i < Boxes().size(); ++i)
+      if (Contains(Boxes()[i], "Please enter")) {
+        Click(dlg, IDCANCEL);
+        return;
+      }
+  }
   std::string IgnoreList() const {
     char text[1025] = {};
     doc->GetEngine()->GetIgnoreList(text, sizeof text);
@@ -531,14 +543,19 @@ TEST_F(IrcDialogTest, ChannelPropertiesListsEveryBan) {
 
 // In a channel whose name is Latin-1, a dialog's box filled from the window
 // (the channel, its key and bans, our nick) shows the name's characters and
-// sends the name in the server's bytes while it still shows it.
+// sends the name in the server's bytes while it still shows it; two bans
+// that read alike each send their own. A name or a topic as long as a box
+// takes in characters passes, whatever its bytes.
 TEST_F(IrcDialogTest, ANameFromTheWindowIsSentInTheServersBytes) {
   ScriptedServer& server = NewServer();
   OpenRegistered(server);
   // The server puts us in it, as its operator.
   Feed({":jdoe!j@h JOIN :#caf\xe9", ":irc.test 353 jdoe = #caf\xe9 :@jdoe bob",
         ":irc.test 366 jdoe #caf\xe9 :End of NAMES", ":irc.test 324 jdoe #caf\xe9 +tnk cl\xe9",
-        ":irc.test 367 jdoe #caf\xe9 J\xfcrgen!*@*", ":irc.test 368 jdoe #caf\xe9 :End of Channel Ban List"});
+        ":irc.test 332 jdoe #caf\xe9 :" + std::string(100, '\xe9'),
+        ":irc.test 367 jdoe #caf\xe9 J\xfcrgen!*@*", ":irc.test 367 jdoe #caf\xe9 *!*@caf\xe9.example",
+        ":irc.test 367 jdoe #caf\xe9 *!*@caf\xc3\xa9.example",
+        ":irc.test 368 jdoe #caf\xe9 :End of Channel Ban List"});
   CIRCMDIChildWnd* pChannel = nullptr;
   for (int t = 1; t < CIRCDoc::kSlots && !pChannel; ++t)
     if (doc->GetSlotName(t) == "#caf\xe9") pChannel = SlotWindow(t);
@@ -559,22 +576,28 @@ TEST_F(IrcDialogTest, ANameFromTheWindowIsSentInTheServersBytes) {
     });
     EXPECT_TRUE(WaitReceived(server, c.sent)) << c.sent << "\n" << server.Report();
   }
-  // Moderated, and the ban taken away; the key stays as it is.
-  WithDialog<CChannelPropertiesDlg>(pChannel, ID_IRC_CHANNEL_PROPERTIES, [](CChannelPropertiesDlg& dlg) {
-    testsupport::WhenDialogUp<CChangeChannelDlg>([](CChangeChannelDlg& change) {
+  // Moderated, and the bans taken away; the key and the topic of 100
+  // characters stay as they are.
+  WithDialog<CChannelPropertiesDlg>(pChannel, ID_IRC_CHANNEL_PROPERTIES, [this](CChannelPropertiesDlg& dlg) {
+    testsupport::WhenDialogUp<CChangeChannelDlg>([this](CChangeChannelDlg& change) {
       EXPECT_EQ(Text(change, IDC_IRC_CHANGE_PASSWORD), "cl\xc3\xa9");
       change.CheckDlgButton(IDC_IRC_CHANGE_MODERATED, BST_CHECKED);
       auto* pBans = static_cast<CListBox*>(change.GetDlgItem(IDC_IRC_CHANGE_BANS));
-      pBans->SetCurSel(pBans->FindStringExact(-1, "J\xc3\xbcrgen!*@*"));
-      Click(change, IDC_IRC_CHANGE_DELETE_BAN);
-      Click(change, IDOK);
+      for (const char* shown : {"J\xc3\xbcrgen!*@*", "*!*@caf\xc3\xa9.example", "*!*@caf\xc3\xa9.example"}) {
+        pBans->SetCurSel(pBans->FindStringExact(-1, shown));
+        Click(change, IDC_IRC_CHANGE_DELETE_BAN);
+      }
+      PressOk(change);
     });
     Click(dlg, IDC_IRC_PROPS_CHANGE);
     Click(dlg, IDOK);
   });
-  for (const char* line : {"MODE #caf\xe9 -b J\xfcrgen!*@*", "MODE #caf\xe9 +m"})
+  for (const char* line : {"MODE #caf\xe9 -b J\xfcrgen!*@*", "MODE #caf\xe9 -b *!*@caf\xe9.example",
+                           "MODE #caf\xe9 -b *!*@caf\xc3\xa9.example", "MODE #caf\xe9 +m"})
     EXPECT_TRUE(WaitReceived(server, line)) << line << "\n" << server.Report();
   EXPECT_FALSE(Contains(server.Received(), "MODE #caf\xe9 -k")) << server.Report();
+  EXPECT_FALSE(Contains(server.Received(), "TOPIC")) << server.Report();
+  EXPECT_TRUE(Boxes().empty()) << Boxes().front();
   // Kicked, the window's Join offers the channel again.
   Feed({":bob!b@h KICK #caf\xe9 jdoe :raus"});
   WithDialog<CJoinChannelDlg>(pChannel, ID_IRC_JOIN, [](CJoinChannelDlg& dlg) {
@@ -589,8 +612,27 @@ TEST_F(IrcDialogTest, ANameFromTheWindowIsSentInTheServersBytes) {
     Click(dlg, IDOK);
   });
   EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+  // Renamed to nine characters of ten bytes, and again while the dialog is
+  // open: the mode goes to the nick we have now, the nick the box was
+  // filled with is not asked for.
+  Feed({":J\xf6rg!j@h NICK J\xfcrgenXYZ"});
+  boxes->AnswerText("Do you really want", IDYES);
+  WithDialog<CUserModeDlg>(ServerFrame(), ID_IRC_USER_MODE, [this](CUserModeDlg& dlg) {
+    EXPECT_EQ(Text(dlg, IDC_IRC_USER_NICK), "J\xc3\xbcrgenXYZ");
+    Feed({":J\xfcrgenXYZ!j@h NICK J\xfcrgen2"});
+    dlg.CheckDlgButton(IDC_IRC_USER_INVISIBLE, BST_CHECKED);
+    PressOk(dlg);
+  });
+  EXPECT_TRUE(WaitReceived(server, "MODE J\xfcrgen2 +i")) << server.Report();
+  EXPECT_EQ(Boxes(),
+            std::vector<std::string>{
+                "You have changed one or more user modes. Do you really want to make the change(s)?"});
   EXPECT_FALSE(Contains(server.Received(), "NICK J")) << server.Report();
-  EXPECT_FALSE(Contains(server.Received(), "\xc3")) << server.Report();
+  for (const std::string& line : Lines(server.Received())) {
+    if (line != "MODE #caf\xe9 -b *!*@caf\xc3\xa9.example") {
+      EXPECT_FALSE(Contains(line, "\xc3")) << line;
+    }
+  }
 }
 
 // Private Conversation from its dialog: the new window has the keyboard

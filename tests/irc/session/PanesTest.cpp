@@ -720,16 +720,24 @@ TEST_F(IrcSessionTest, TheInputLineTakesAtMost420Characters) {
   ASSERT_NE(pWindow, nullptr);
   CIRCCmdView* pInput = pWindow->GetInputView();
   pInput->SetFocus();
-  for (int n = 0; n < 421; ++n) AfxSimulateKey(pInput->m_hWnd, 'X', 0, "x");
-  EXPECT_EQ(pInput->GetWindowTextLength(), CIRCCmdView::kMaxInput);
-  AfxSimulateKey(pInput->m_hWnd, VK_RETURN, 0, "\r");
-  EXPECT_EQ(pInput->GetWindowTextLength(), 0);
-  ASSERT_TRUE(WaitReceived(server, "PRIVMSG #chat :xxx")) << server.Report();
-  for (const std::string& line : Lines(server.Received())) {
-    if (line.rfind("PRIVMSG", 0) == 0) {
-      EXPECT_EQ(line, "PRIVMSG #chat :" + std::string(420, 'x'));
-    }
+  // The line goes to the server in bytes: 420 of them, whatever characters
+  // they make; one more character is not taken.
+  std::vector<std::string> expected;
+  for (const std::string ch : {"x", "\xc3\xa9", "\xf0\x9d\x84\x9e"}) {
+    const int nFit = CIRCCmdView::kMaxInput / static_cast<int>(ch.size());
+    for (int n = 0; n <= nFit; ++n) AfxSimulateKey(pInput->m_hWnd, 'X', 0, ch.c_str());
+    EXPECT_EQ(pInput->GetWindowTextLength(), CIRCCmdView::kMaxInput) << ch;
+    AfxSimulateKey(pInput->m_hWnd, VK_RETURN, 0, "\r");
+    EXPECT_EQ(pInput->GetWindowTextLength(), 0);
+    std::string text;
+    for (int n = 0; n < nFit; ++n) text += ch;
+    expected.push_back("PRIVMSG #chat :" + text);
+    ASSERT_TRUE(WaitReceived(server, expected.back())) << server.Report();
   }
+  std::vector<std::string> messages;
+  for (const std::string& line : Lines(server.Received()))
+    if (line.rfind("PRIVMSG", 0) == 0) messages.push_back(line);
+  EXPECT_EQ(messages, expected);
   // Enter on an empty line sends nothing and leaves the pane empty.
   const std::string sent = server.Received();
   AfxSimulateKey(pInput->m_hWnd, VK_RETURN, 0, "\r");
@@ -838,6 +846,12 @@ std::vector<std::string> WindowMenuItems(CMDIFrameWnd* pMain) {
 // before they are joined, in the pane, the caption and the Window menu, and
 // when lines held while the user reads are released together.
 TEST_F(IrcSessionTest, ALatin1ChannelAndNickShowBesideLatin1AndUtf8Texts) {
+  // A line longer than the session reads (519 bytes) is cut between two
+  // characters: 122 of the 130, never a part of the 123rd.
+  std::string clefs;
+  for (int i = 0; i < 130; ++i) clefs += "\xf0\x9d\x84\x9e";
+  const std::string longLine = ":J\xfcrgen!j@h PRIVMSG #caf\xe9 :x" + clefs;
+  const std::string longShown = "(J\xc3\xbcrgen) x" + clefs.substr(0, 122 * 4) + "\r\n";
   const struct {
     const char* line;
     const char* shown;  // in UTF-8
@@ -847,6 +861,7 @@ TEST_F(IrcSessionTest, ALatin1ChannelAndNickShowBesideLatin1AndUtf8Texts) {
       {":J\xfcrgen!j@h PRIVMSG #caf\xe9 :D\xe9j\xe0 vu", "(J\xc3\xbcrgen) D\xc3\xa9j\xc3\xa0 vu"},
       {":J\xfcrgen!j@h PRIVMSG #caf\xe9 :Gr\xc3\xbc\xc3\x9f dich", "(J\xc3\xbcrgen) Gr\xc3\xbc\xc3\x9f dich"},
       {":Zo\xc3\xab!z@h PRIVMSG #caf\xe9 :\xe0 bient\xf4t", "(Zo\xc3\xab) \xc3\xa0 bient\xc3\xb4t"},
+      {longLine.c_str(), longShown.c_str()},
   };
   ScriptedServer& server = NewServer();
   OpenRegistered(server);

@@ -200,6 +200,21 @@ TEST_F(ControlsTest, PasswordBoxAndLimitOnlyStopTyping) {
   EXPECT_EQ(pPass->GetLimitText(), 5u);
   pPass->SetPasswordChar(0);
   EXPECT_EQ(pPass->GetStyle() & ES_PASSWORD, 0u);
+  // The limit counts characters, whatever their bytes: typed beyond it,
+  // whole characters are dropped.
+  for (const char* ch : {"e", "\xc3\xa9", "\xf0\x9d\x84\x9e"}) {
+    for (int nID : {2002, 2001, 2013}) {
+      m_dlg.SetDlgItemText(nID, "");
+      if (nID == 2013)
+        Send(nID, EM_EXLIMITTEXT, 0, 5);
+      else
+        Send(nID, EM_LIMITTEXT, 5);
+      for (int i = 0; i < 6; ++i) AfxSimulateKey(Item(nID), 'E', 0, ch);
+      std::string five;
+      for (int i = 0; i < 5; ++i) five += ch;
+      EXPECT_EQ(Text(nID), CString(five.c_str())) << nID << ": " << ch;
+    }
+  }
 }
 
 // Alt with a letter that nothing answers types nothing into a text control

@@ -164,6 +164,52 @@ TEST_F(DialogTest, ValidationRefusesABadValueAndKeepsTheFocusOnTheControl) {
   EXPECT_EQ(dlg.m_nPort, 119);
 }
 
+// A name of at most 20 characters, whatever their bytes: typed, the box
+// stops at 20; set longer, OK says so and keeps the dialog up.
+TEST_F(DialogTest, TheLengthOfANameCountsItsCharactersNotItsBytes) {
+  auto times = [](const std::string& ch, int n) {
+    std::string s;
+    while (n-- > 0) s += ch;
+    return s;
+  };
+  const std::string e = "\xc3\xa9", clef = "\xf0\x9d\x84\x9e";
+  const struct {
+    std::string typed;  // a character at a time
+    std::string set;    // or set at once
+    std::string name;   // what OK takes, or "" when it refuses
+  } rows[] = {
+      {times(e, 21), "", times(e, 20)},
+      {times("a", 19) + clef + "b", "", times("a", 19) + clef},
+      {"", times(e, 20), times(e, 20)},
+      {"", times(e, 21), ""},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.typed + r.set);
+    CMessageBoxScript boxes;
+    CExchangeDialog dlg;
+    dlg.m_script = [&](CScriptedDialog& d) {
+      HWND hName = d.GetDlgItem(1001)->m_hWnd;
+      d.SetDlgItemText(1001, r.set.c_str());
+      for (size_t at = 0; at < r.typed.size();) {
+        const size_t n = AfxUtf8SequenceAt(r.typed.data() + at, r.typed.size() - at);
+        AfxSimulateKey(hName, 'A', 0, r.typed.substr(at, n).c_str());
+        at += n;
+      }
+      d.Click(IDOK);
+      // Refused, the dialog stays up.
+      if (!boxes.Shown().empty()) d.EndDialog(IDCANCEL);
+    };
+    const int nResult = dlg.DoModal();
+    if (r.name.empty()) {
+      EXPECT_EQ(nResult, IDCANCEL);
+      EXPECT_EQ(boxes.LastText(), CString("Please enter no more than 20 characters."));
+    } else {
+      EXPECT_EQ(nResult, IDOK) << boxes.LastText();
+      EXPECT_EQ(dlg.m_strName.str(), r.name);
+    }
+  }
+}
+
 TEST_F(DialogTest, RadioButtonsOfOneGroupUncheckEachOther) {
   CExchangeDialog dlg;
   dlg.m_script = [](CScriptedDialog& d) {

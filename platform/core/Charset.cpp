@@ -274,18 +274,32 @@ void ReadByGroups(const QByteArray& name, std::string_view bytes, Reading unread
   flush(bytes.size());
 }
 
-// The name the toolkit reads a text of this charset by. RFC 2781 §4.3: UTF-16
-// without a byte order mark is big-endian, and so is UTF-32 without one; the
-// toolkit would read them in the machine's order.
+// Which byte order a text in UTF-16 or UTF-32 without a byte order mark
+// has, told by where the zero bytes fall: the high byte of most characters
+// of a text is zero (ASCII, Latin, the line breaks), and it comes first in
+// big-endian, last in little-endian. Big-endian when it cannot be told (RFC
+// 2781 §4.3).
+bool LittleEndian(std::string_view bytes, size_t unit) {
+  size_t nFirst = 0, nLast = 0;
+  for (size_t i = 0; i + unit <= bytes.size(); i += unit) {
+    nFirst += bytes[i] == '\0';
+    nLast += bytes[i + unit - 1] == '\0';
+  }
+  return nLast > nFirst;
+}
+
+// The name the toolkit reads a text of this charset by: UTF-16 and UTF-32
+// without a byte order mark in the order their bytes show, as the toolkit
+// would read them in the machine's.
 QByteArray DecoderName(std::string_view charset, std::string_view bytes) {
   const QByteArray name = QByteArray(charset.data(), static_cast<qsizetype>(charset.size())).trimmed();
   const auto encoding = QStringConverter::encodingForName(name.constData());
   auto startsWith = [bytes](std::string_view mark) { return bytes.substr(0, mark.size()) == mark; };
   using namespace std::string_view_literals;
   if (encoding == QStringConverter::Utf16 && !startsWith("\xfe\xff"sv) && !startsWith("\xff\xfe"sv))
-    return "UTF-16BE";
+    return LittleEndian(bytes, 2) ? "UTF-16LE" : "UTF-16BE";
   if (encoding == QStringConverter::Utf32 && !startsWith("\0\0\xfe\xff"sv) && !startsWith("\xff\xfe\0\0"sv))
-    return "UTF-32BE";
+    return LittleEndian(bytes, 4) ? "UTF-32LE" : "UTF-32BE";
   return name;
 }
 

@@ -9,9 +9,11 @@
 // the rule decided over the whole text (a text declared UTF-8 keeps its
 // well-formed sequences and each stray byte is one character of
 // Windows-1252; a UTF-8 text declared in a 7-bit charset reads as UTF-8).
-// UTF-16 and UTF-32 without a byte order mark read big-endian (RFC 2781
-// §4.3). A unit of theirs that does not read (a surrogate without its pair,
-// a byte left over) is read as those bytes are, less the ones that would be
+// UTF-16 and UTF-32 without a byte order mark read in the order where the
+// zero bytes fall shows, big-endian when it cannot be told (RFC 2781 §4.3;
+// mail programs write little-endian without a mark all the same). A unit
+// of theirs that does not read (a surrogate without its pair, a byte left
+// over) is read as those bytes are, less the ones that would be
 // controls: they are no characters of the text, and a NUL would cut it
 // short. The character after such a unit reads as it is.
 

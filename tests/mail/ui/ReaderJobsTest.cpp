@@ -354,9 +354,16 @@ TEST_F(ReaderJobsTest, WhatThePaneShowsIsWhatReplyAndForwardSend) {
        "//5HAHIA/ADfAGUAIABhAHUAcwAgAEsA9gBsAG4ALAAgAOVlLGcNAAoAWgB3AGUAaQB0AGUAIABaAGUAaQBsAGUA", kShown},
       {"utf16be@x", "text/plain; charset=UTF-16BE",
        "AEcAcgD8AN8AZQAgAGEAdQBzACAASwD2AGwAbgAsACBl5WcsAA0ACgBaAHcAZQBpAHQAZQAgAFoAZQBpAGwAZQ==", kShown},
-      // UTF-16 without a mark is big-endian.
+      // Without a mark, in the order where the zero bytes fall: big-endian
+      // and little-endian UTF-16, little-endian UTF-32.
       {"utf16nomark@x", "text/plain; charset=utf-16",
        "AEcAcgD8AN8AZQAgAGEAdQBzACAASwD2AGwAbgAsACBl5WcsAA0ACgBaAHcAZQBpAHQAZQAgAFoAZQBpAGwAZQ==", kShown},
+      {"utf16lenomark@x", "text/plain; charset=utf-16",
+       "RwByAPwA3wBlACAAYQB1AHMAIABLAPYAbABuACwAIADlZSxnDQAKAFoAdwBlAGkAdABlACAAWgBlAGkAbABlAA==", kShown},
+      {"utf32lenomark@x", "text/plain; charset=UTF-32",
+       "RwAAAHIAAAD8AAAA3wAAAGUAAAAgAAAAYQAAAHUAAABzAAAAIAAAAEsAAAD2AAAAbAAAAG4AAAAsAAAAIAAAAOVlAAAsZwAA"
+       "DQAAAAoAAABaAAAAdwAAAGUAAABpAAAAdAAAAGUAAAAgAAAAWgAAAGUAAABpAAAAbAAAAGUAAAA=",
+       kShown},
       // Sent as it is: a high surrogate without its pair before "\u4e2d\u6587",
       // and the line break the message ends with.
       {"utf16binary@x", "text/plain; charset=utf-16le",

@@ -96,6 +96,28 @@ TEST(Charset, ADeclaredCharsetLosesNoByteItCannotRead) {
   }
 }
 
+// UTF-16 and UTF-32 without a byte order mark read in the order where the
+// zero bytes fall; big-endian when that cannot be told.
+TEST(Charset, UtfSixteenWithoutAMarkReadsInTheOrderItsBytesShow) {
+  using namespace std::string_literals;
+  const struct {
+    const char* charset;
+    std::string bytes;
+    const char* utf8;
+  } cases[] = {
+      {"utf-16", "K\0\xf6\0l\0n\0\xe5\x65"s, "K\xc3\xb6ln\xe6\x97\xa5"},
+      {"UTF-16", "\0K\0\xf6\0l\0n\x65\xe5"s, "K\xc3\xb6ln\xe6\x97\xa5"},
+      {"utf-16", "\x65\xe5\x67\x2c"s, "\xe6\x97\xa5\xe6\x9c\xac"},
+      {"utf-32", "K\0\0\0\xf6\0\0\0\xe5\x65\0\0"s, "K\xc3\xb6\xe6\x97\xa5"},
+      {"utf-32", "\0\0\0K\0\0\0\xf6\0\0\x65\xe5"s, "K\xc3\xb6\xe6\x97\xa5"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(AfxTextToUtf8(c.bytes, c.charset), c.utf8) << c.charset << " " << c.bytes.size();
+    std::vector<long> grown;
+    EXPECT_EQ(AfxTextToUtf8(c.bytes, c.charset, &grown), c.utf8) << c.charset << " with its offsets";
+  }
+}
+
 // The offsets that grew map a place in the bytes to one in the text read.
 TEST(Charset, TheGrownOffsetsMapBytesToTheTextRead) {
   std::vector<long> grown;

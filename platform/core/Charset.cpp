@@ -330,7 +330,63 @@ bool ReadByToolkit(std::string_view charset, std::string_view bytes, std::string
   return true;
 }
 
+// The bytes at the end of the text that begin a UTF-8 sequence the text
+// cuts short.
+size_t Utf8Unfinished(std::string_view bytes) {
+  const auto* u = reinterpret_cast<const unsigned char*>(bytes.data());
+  for (size_t n = 1; n <= 3 && n <= bytes.size(); ++n) {
+    const unsigned char c = u[bytes.size() - n];
+    if (c >= 0x80 && c < 0xC0) continue;
+    const size_t len = c >= 0xC2 && c < 0xE0 ? 2 : c >= 0xE0 && c < 0xF0 ? 3 : c >= 0xF0 && c < 0xF5 ? 4 : 0;
+    return len > n ? n : 0;
+  }
+  return 0;
+}
+
+// Whether a charset (by the toolkit's name of it) keeps a state from
+// character to character: escapes or shifts change what the next bytes
+// mean.
+bool Stateful(std::string_view name) {
+  return name.starts_with("ISO-2022") || name == "UTF-7" || name.starts_with("HZ");
+}
+
 }  // namespace
+
+bool AfxSameCharset(std::string_view a, std::string_view b) {
+  const CharsetReading ra = AfxCharsetReading(a), rb = AfxCharsetReading(b);
+  if (ra != CharsetReading::Other || rb != CharsetReading::Other) return ra == rb;
+  const QByteArray na = QByteArray(a.data(), static_cast<qsizetype>(a.size())).trimmed();
+  const QByteArray nb = QByteArray(b.data(), static_cast<qsizetype>(b.size())).trimmed();
+  QStringDecoder da(na.constData()), db(nb.constData());
+  if (da.isValid() && db.isValid()) return std::string_view(da.name()) == db.name();
+  return na.compare(nb, Qt::CaseInsensitive) == 0;
+}
+
+size_t AfxUnfinishedCharacter(std::string_view bytes, std::string_view charset) {
+  switch (AfxCharsetReading(charset)) {
+    case CharsetReading::Windows1252:
+      return 0;
+    case CharsetReading::Utf8:
+    case CharsetReading::Ascii:
+      return Utf8Unfinished(bytes);
+    case CharsetReading::Other:
+      break;
+  }
+  QStringDecoder decoder(DecoderName(charset, bytes).constData());
+  // One the program cannot read is read as undeclared, UTF-8 where it is.
+  if (!decoder.isValid()) return Utf8Unfinished(bytes);
+  if (Stateful(decoder.name())) return 0;
+  // The decoder holds the bytes of a character it has not seen the end of:
+  // the last few are fed one at a time to see which made nothing.
+  const size_t head = bytes.size() > 8 ? bytes.size() - 8 : 0;
+  decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(head)));
+  size_t made = head;  // the bytes up to here made characters
+  for (size_t i = head; i < bytes.size(); ++i) {
+    const QString piece = decoder.decode(QByteArrayView(bytes.data() + i, 1));
+    if (!piece.isEmpty() || decoder.hasError()) made = i + 1;
+  }
+  return bytes.size() - made;
+}
 
 char16_t AfxCp1252Char(unsigned char c) { return c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : c; }
 

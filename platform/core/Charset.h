@@ -35,6 +35,18 @@ char16_t AfxCp1252Char(unsigned char c);
 enum class CharsetReading { Other, Utf8, Windows1252, Ascii };
 CharsetReading AfxCharsetReading(std::string_view name);
 
+// Whether two names name the same charset (utf-8 and UTF8, shift_jis and
+// sjis), or charsets the program reads alike (Latin-1 and Windows-1252).
+bool AfxSameCharset(std::string_view a, std::string_view b);
+
+// How many bytes at the end of a text in this charset begin a character the
+// text does not finish, as a piece cut from a longer text may end (an RFC
+// 2047 encoded word); the next piece in the same charset finishes it. 0 in a
+// charset of one byte a character, and in one that keeps a state from
+// character to character (ISO-2022-JP, UTF-7), each piece of which is read
+// on its own.
+size_t AfxUnfinishedCharacter(std::string_view bytes, std::string_view charset);
+
 // Whether all of the bytes are well-formed UTF-8.
 bool AfxIsUtf8(std::string_view bytes);
 

@@ -786,15 +786,22 @@ TEST_F(NewsPanesTest, TheRowSelectedForTheUserIsNotShownOrMarkedRead) {
 }
 
 // Subjects and authors in RFC 2047 encoded words read as the writer wrote
-// them, in the header pane and in the article's header block.
+// them, in the header pane and in the article's header block: each word on
+// its own (a word of ISO-2022-JP starts in ASCII), a character split
+// between two words in one charset by any of its names joined, and the
+// white space between two words, a folded line break with it, gone.
 TEST_F(NewsPanesTest, EncodedWordsAreShownDecoded) {
   CGroupEntry* entry = ShowGroup({{1, "=?UTF-8?Q?Gr=C3=BC=C3=9Fe?= aus =?ISO-8859-1?B?S/Zsbg==?=", "", 0,
-                                   "=?ISO-8859-1?Q?J=FCrgen?= <j@example.org>"}});
-  ASSERT_EQ(Rows().size(), 1u);
+                                   "=?ISO-8859-1?Q?J=FCrgen?= <j@example.org>"},
+                                  {2, "=?ISO-2022-JP?B?GyRCRnxLXA==?=  =?ISO-2022-JP?Q?-Reise?=", "", 0,
+                                   "=?utf-8?Q?J=C3?= =?UTF8?Q?=BCrgen?= <j@example.org>"}});
+  ASSERT_EQ(Rows().size(), 2u);
   EXPECT_NE(Rows()[0].find("Gr\xC3\xBC\xC3\x9F"
                            "e aus K\xC3\xB6ln (J\xC3\xBCrgen)"),
             std::string::npos)
       << Rows()[0];
+  EXPECT_NE(Rows()[1].find("\xE6\x97\xA5\xE6\x9C\xAC-Reise (J\xC3\xBCrgen)"), std::string::npos)
+      << testsupport::Printable(Rows()[1]);
   ASSERT_TRUE(
       testsupport::WriteFileBytes(home + "ARTICLE.TMP",
                                   "Subject: =?UTF-8?Q?Gr=C3=BC=C3=9Fe?=\r\nX-Evil: =?UTF-8?Q?a=0D=0Ab?=\r\n"
@@ -808,6 +815,20 @@ TEST_F(NewsPanesTest, EncodedWordsAreShownDecoded) {
       << text;
   EXPECT_NE(text.find("X-Evil: a  b\r\n"), std::string::npos) << "no line break from a header" << text;
   EXPECT_NE(text.find("\r\n\r\nbody =?UTF-8?Q?stays?=\r\n"), std::string::npos) << "the body is as written";
+  ASSERT_TRUE(
+      testsupport::WriteFileBytes(home + "ARTICLE.TMP",
+                                  "Subject: =?ISO-2022-JP?B?GyRCRnxLXA==?=\r\n =?ISO-2022-JP?Q?-Reise?=\r\n"
+                                  "From: =?utf-8?Q?J=C3?=\r\n\t=?UTF8?Q?=BCrgen?= <j@example.org>\r\n"
+                                  "\r\nbody\r\n"));
+  ASSERT_TRUE(doc->StoreArticleBody(entry, 2, nullptr));
+  ASSERT_TRUE(doc->GetArticleText(Article(2), entry));
+  frame->GetArticleView()->ShowArticleText(entry, Article(2));
+  CString shown;
+  frame->GetArticleView()->GetWindowText(shown);
+  EXPECT_NE(shown.str().find("Subject: \xE6\x97\xA5\xE6\x9C\xAC-Reise\r\n"), std::string::npos)
+      << testsupport::Printable(shown.str());
+  EXPECT_NE(shown.str().find("J\xC3\xBCrgen <j@example.org>\r\n"), std::string::npos)
+      << testsupport::Printable(shown.str());
 }
 
 // An article's body is shown with the characters its writer wrote: in the

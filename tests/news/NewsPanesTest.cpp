@@ -852,6 +852,9 @@ TEST_F(NewsPanesTest, TheArticlePaneShowsTheBodyInTheCharsetItIsIn) {
        "caf\xc3\xa9 \xc3\xa9t\xc3\xa9 \xe6\x97\xa5"},
       {"text/plain; charset=iso-8859-5", "\xbf\xe0\xd8\xd2\xd5\xe2",
        "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82"},
+      // The kanji after a byte ISO-2022-JP cannot read stay kanji.
+      {"text/plain; charset=iso-2022-jp", "\x1b$BF|\xffK\\8l\x1b(B ok",
+       "\xe6\x97\xa5\xc3\xbf\xe6\x9c\xac\xe8\xaa\x9e ok"},
       // Each part of a multipart body in its own charset.
       {"multipart/mixed; boundary=\"b1\"",
        "--b1\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nK\xc3\xb6ln\r\n"
@@ -876,7 +879,8 @@ TEST_F(NewsPanesTest, TheArticlePaneShowsTheBodyInTheCharsetItIsIn) {
                                   {7, "7", "", 0, kAnn},
                                   {8, "8", "", 0, kAnn},
                                   {9, "9", "", 0, kAnn},
-                                  {10, "10", "", 0, kAnn}});
+                                  {10, "10", "", 0, kAnn},
+                                  {11, "11", "", 0, kAnn}});
   DWORD nArticle = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);

@@ -156,6 +156,9 @@ TEST_F(ReaderJobsTest, AMessageIsShownAndRepliedToWithItsSendersCharacters) {
        "NEEDLE"},
       {"sjis@x", "text/plain; charset=Shift_JIS", "\x93\xfa\x96\x7b\xb1 NEEDLE",
        "\xe6\x97\xa5\xe6\x9c\xac\xef\xbd\xb1 NEEDLE", nullptr, "NEEDLE"},
+      // The kanji after a byte ISO-2022-JP cannot read stay kanji.
+      {"jis@x", "text/plain; charset=ISO-2022-JP", "\x1b$BF|\xffK\\8l\x1b(B ok",
+       "\xe6\x97\xa5\xc3\xbf\xe6\x9c\xac\xe8\xaa\x9e ok"},
       {"stray@x", "text/plain; charset=utf-8", "caf\xc3\xa9 \xe9t\xc3\xa9 \xe6\x97\xa5",
        "caf\xc3\xa9 \xc3\xa9t\xc3\xa9 \xe6\x97\xa5"},
       // Each text part of a multipart body in its own charset.

@@ -77,6 +77,10 @@ TEST(Charset, ADeclaredCharsetLosesNoByteItCannotRead) {
                    7),
        "a\xef\xbf\xbd"
        "b\xc3\xa9"},
+      // The kanji after a byte ISO-2022-JP cannot read stay kanji.
+      {"iso-2022-jp", "\x1b$BF|\xffK\\8l\x1b(B ok", "\xe6\x97\xa5\xc3\xbf\xe6\x9c\xac\xe8\xaa\x9e ok"},
+      // An escape right after another still sets the state.
+      {"iso-2022-jp", "\x1b$BF|\x1b(B\x1b$B8l\x1b(B ok", "\xe6\x97\xa5\xe8\xaa\x9e ok"},
       // The bytes a 7-bit charset cannot read, in a text that is all UTF-8.
       {"iso-2022-jp", "a\x1b$B$\"\x1b(B Gr\xc3\xbc\xc3\x9f", "a\xe3\x81\x82 Gr\xc3\xbc\xc3\x9f"},
       // A surrogate without its pair takes nothing after it, and its NUL

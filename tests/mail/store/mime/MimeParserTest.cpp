@@ -191,6 +191,8 @@ TEST(MimeFileName, EncodedFormsAreDecoded) {
       // The same charset by another name; a character cut short before a
       // word in another charset is read as a stray byte.
       {"application/pdf; name=\"=?shift_jis?B?kw==?= =?SJIS?B?+g==?=.txt\"", "name", "\xE6\x97\xA5.txt"},
+      {"application/pdf; name=\"=?shift_jis?B?k/qM6pP6jOqT?= =?shift_jis?B?+g==?=\"", "name",
+       "\xE6\x97\xA5\xE8\xAA\x9E\xE6\x97\xA5\xE8\xAA\x9E\xE6\x97\xA5"},
       {"application/pdf; name=\"=?utf-8?Q?caf=C3?= =?UTF8?Q?=A9.txt?=\"", "name", "caf\xC3\xA9.txt"},
       {"application/pdf; name=\"=?utf-8?Q?caf=C3?= =?iso-8859-1?Q?=E9.txt?=\"", "name",
        "caf\xC3\x83\xC3\xA9.txt"},

@@ -1,5 +1,6 @@
 #include "news/NewsText.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -123,6 +124,26 @@ std::string DecodedWords(std::string_view value) {
   return text;
 }
 
+// Whether a token is an RFC 2047 encoded word: decoding changes it.
+bool IsEncodedWord(std::string_view token) {
+  return token.starts_with("=?") && token.ends_with("?=") && MimeDecodeEncodedWords(token) != token;
+}
+
+// Whether a header line ends with an encoded word and the next one is a
+// continuation of it that starts with one: the fold between them is white
+// space between two words, which goes.
+bool FoldBetweenWords(std::string_view line, std::string_view next) {
+  if (next.empty() || (next[0] != ' ' && next[0] != '\t')) return false;
+  const size_t end = line.find_last_not_of(" \t");
+  if (end == std::string_view::npos) return false;
+  line = line.substr(0, end + 1);
+  const size_t start = next.find_first_not_of(" \t");
+  next = next.substr(start == std::string_view::npos ? next.size() : start);
+  const size_t lineBlank = line.find_last_of(" \t");
+  return IsEncodedWord(line.substr(lineBlank == std::string_view::npos ? 0 : lineBlank + 1)) &&
+         IsEncodedWord(next.substr(0, next.find_first_of(" \t")));
+}
+
 }  // namespace
 
 CString DecodeHeaderText(const char* pszValue) {
@@ -138,12 +159,19 @@ bool DecodeArticleHeaders(std::string_view text, std::string& out) {
   if (block.find("=?") == std::string_view::npos) return false;
   std::string result;
   result.reserve(text.size());
+  std::string line;  // a line with the folds between two encoded words undone
   for (size_t pos = 0; pos < block.size();) {
     size_t end = block.find("\r\n", pos);
     end = end == std::string_view::npos ? block.size() : end;
-    result += DecodedWords(block.substr(pos, end - pos));
-    if (end < block.size()) result += "\r\n";
+    line += block.substr(pos, end - pos);
     pos = end + 2;
+    if (end < block.size()) {
+      const size_t nextEnd = std::min(block.find("\r\n", pos), block.size());
+      if (FoldBetweenWords(line, block.substr(pos, nextEnd - pos))) continue;
+    }
+    result += DecodedWords(line);
+    line.clear();
+    if (end < block.size()) result += "\r\n";
   }
   result.append(text.substr(headerEnd));
   out = std::move(result);

@@ -49,6 +49,7 @@ void WriteIniString(const char* pszSection, const char* pszKey, const char* pszT
 // control character they carried shown as a blank.
 CString DecodeHeaderText(const char* pszValue);
 // An article's text with the encoded words of its header block (the lines
-// before the first empty line) decoded as above; false, out untouched, when
+// before the first empty line) decoded as above, a fold between two of them
+// undone as the white space between them goes; false, out untouched, when
 // the block holds none.
 bool DecodeArticleHeaders(std::string_view text, std::string& out);

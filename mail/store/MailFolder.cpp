@@ -18,6 +18,7 @@
 #include "platform/core/File.h"
 #include "platform/core/Home.h"
 #include "platform/core/StoreFile.h"
+#include "platform/core/String.h"
 
 IMPLEMENT_DYNCREATE(CMailFolder, CObject)
 IMPLEMENT_DYNCREATE(CFolder, CMailFolder)
@@ -715,14 +716,24 @@ void CMailFolder::SetSortColumn(int column) {
 
 namespace {
 
+// The first nChars characters of a text in UTF-8 (a byte that begins no
+// sequence counts as one), never cut inside a character.
+CString LeftCharacters(std::string_view text, size_t nChars) {
+  size_t at = 0;
+  for (size_t n = 0; n < nChars && at < text.size(); ++n)
+    at += std::max<size_t>(1, AfxUtf8SequenceAt(text.data() + at, text.size() - at));
+  return CString(text.substr(0, at));
+}
+
 // The default name and extension a save dialog offers for an attachment: the
 // name up to its first '.' (at most 8 characters) and up to 3 characters
 // after its last '.'.
 void AttachmentSaveNames(const CString& name, CString& defaultName, CString& ext) {
-  int first = name.Find('.');
-  defaultName = (first < 0 ? name : name.Left(first)).Left(8);
-  int last = name.ReverseFind('.');
-  ext = last > 0 ? name.Mid(last + 1, 3) : CString();
+  const std::string_view text = name.view();
+  const size_t first = text.find('.');
+  defaultName = LeftCharacters(text.substr(0, first), 8);
+  const size_t last = text.rfind('.');
+  ext = last != std::string_view::npos && last > 0 ? LeftCharacters(text.substr(last + 1), 3) : CString();
 }
 
 // Told at once: the next save dialog may follow.

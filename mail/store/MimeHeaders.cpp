@@ -211,40 +211,48 @@ bool TakeEncodedWord(std::string_view text, size_t& i, std::string& charset, std
   return true;
 }
 
-// A text with RFC 2047 encoded words decoded; blanks between two encoded
-// words go (§6.2). The bytes of adjacent words in one charset are read
-// together: mailers split a character between two words. Mailers put such
-// words inside quoted parameter values too, where the RFC does not allow
-// them; they are decoded there as well.
+// A text with RFC 2047 encoded words decoded; white space between two
+// encoded words goes, a folded line break with it (§6.2). Each word is read
+// on its own, as a word of a charset that keeps a state (ISO-2022-JP) stands
+// alone; only the bytes of a character a word cuts short go on to the next
+// word in the same charset, as mailers split a character between two words.
+// Mailers put such words inside quoted parameter values too, where the RFC
+// does not allow them; they are decoded there as well.
 std::string DecodeEncodedWords(std::string_view text) {
   if (text.find("=?") == std::string_view::npos) return std::string(text);
+  auto isSpace = [](char c) { return IsBlank(c) || c == '\r' || c == '\n'; };
   std::string out;
-  std::string charset, bytes;  // the words not read yet
-  bool bPending = false;
+  std::string cutCharset, cut;  // the bytes of a character the last word cut short
   auto flush = [&] {
-    if (bPending) out += ToProgramText(bytes, charset);
-    bytes.clear();
-    bPending = false;
+    if (!cut.empty()) out += ToProgramText(cut, cutCharset);
+    cut.clear();
   };
   size_t i = 0;
   bool afterWord = false;
-  std::string wordCharset, wordBytes;
+  std::string charset, bytes;
   while (i < text.size()) {
     size_t at = i;
     if (afterWord)
-      while (at < text.size() && IsBlank(text[at])) ++at;
-    if (!TakeEncodedWord(text, at, wordCharset, wordBytes)) at = i;
+      while (at < text.size() && isSpace(text[at])) ++at;
+    if (!TakeEncodedWord(text, at, charset, bytes)) at = i;
     if (at != i) {
-      if (!bPending || wordCharset != charset) flush();
-      charset = wordCharset;
-      bytes += wordBytes;
-      bPending = true;
+      // RFC 2231 §5: "charset*language".
+      charset.erase(std::min(charset.find('*'), charset.size()));
+      if (!cut.empty() && AfxSameCharset(charset, cutCharset)) {
+        bytes.insert(0, cut);
+        cut.clear();
+      }
+      flush();
+      const size_t nCut = AfxUnfinishedCharacter(bytes, charset);
+      out += ToProgramText(bytes.substr(0, bytes.size() - nCut), charset);
+      cut = bytes.substr(bytes.size() - nCut);
+      cutCharset = charset;
       afterWord = true;
       i = at;
       continue;
     }
     flush();
-    afterWord = afterWord && IsBlank(text[i]);
+    afterWord = afterWord && isSpace(text[i]);
     out += text[i++];
   }
   flush();

@@ -15,9 +15,9 @@
 class CFile;
 
 // A header value with its RFC 2047 encoded words decoded into the program's
-// text (UTF-8), each read in its charset as a body is; blanks between two
-// encoded words go. Also for the news windows, whose headers carry the same
-// words.
+// text (UTF-8), each read in its charset as a body is; white space between
+// two encoded words goes, a folded line break with it. Also for the news windows, whose headers carry the
+// same words.
 std::string MimeDecodeEncodedWords(std::string_view text);
 
 // Lines without their line end (LF, or CR LF), handed out as views that

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <optional>
 
 #include "platform/core/String.h"
@@ -211,18 +212,105 @@ void AppendUnread(std::string& out, std::string_view run, Reading reading, bool 
   }
 }
 
+// Whether a charset (by the toolkit's name of it) keeps a state from
+// character to character: escapes or shifts change what the next bytes
+// mean.
+bool Stateful(std::string_view name) {
+  return name.starts_with("ISO-2022") || name == "UTF-7" || name.starts_with("HZ");
+}
+
+// The length of the escape sequence (ESC, intermediate bytes 0x20..0x2F, a
+// final byte 0x30..0x7E) the bytes start with; 0 when they start with none.
+size_t EscapeAt(std::string_view bytes) {
+  if (bytes.empty() || bytes[0] != '\x1b') return 0;
+  size_t k = 1;
+  while (k < bytes.size() && bytes[k] >= 0x20 && bytes[k] <= 0x2F) ++k;
+  return k < bytes.size() && bytes[k] >= 0x30 && bytes[k] <= 0x7E ? k + 1 : 0;
+}
+
+bool IsShift(char c) { return c == '\x0e' || c == '\x0f'; }
+
+// The length of the escape sequences and shifts (SO, SI) the bytes start
+// with, in a charset of ISO 2022.
+size_t ShiftsAt(std::string_view bytes) {
+  size_t i = 0;
+  while (i < bytes.size()) {
+    const size_t n = IsShift(bytes[i]) ? 1 : EscapeAt(bytes.substr(i));
+    if (n == 0) break;
+    i += n;
+  }
+  return i;
+}
+
+// The state a text in a charset of ISO 2022 has set: the last escape that
+// designated each of the sets G0..G3, and the last shift; a fresh decoder
+// fed these bytes reads on in that state.
+class CShifts {
+ public:
+  // Takes note of the escapes and shifts among the bytes.
+  void Note(std::string_view bytes) {
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      if (IsShift(bytes[i])) m_shift = bytes[i];
+      const size_t n = EscapeAt(bytes.substr(i));
+      if (n < 3) continue;
+      // ESC ( B and ESC $ B designate G0, as ESC $ ( D does; ESC ) and
+      // ESC $ ) G1, and so on.
+      std::string_view between = bytes.substr(i + 1, n - 2);
+      if (between == "$") between = "(";
+      if (between.size() > 1 && between[0] == '$') between.remove_prefix(1);
+      const size_t set = std::string_view("(),-*.+/").find(between[0]);
+      if (set != std::string_view::npos) m_designations[set / 2] = std::string(bytes.substr(i, n));
+      i += n - 1;
+    }
+  }
+  std::string Bytes() const {
+    std::string out;
+    for (const auto& designation : m_designations) out += designation;
+    if (m_shift) out += m_shift;
+    return out;
+  }
+
+ private:
+  std::string m_designations[4];
+  char m_shift = 0;
+};
+
+// A decoder whose error can be cleared: one fed a text's escapes to start
+// in its state, which may find one of them out of place, still tells the
+// errors of what follows.
+class CReadOnDecoder : public QStringDecoder {
+ public:
+  explicit CReadOnDecoder(const char* name) : QStringDecoder(name) {}
+  void ClearError() { state.invalidChars = 0; }
+};
+
 // A text the decoder could not read whole: fed to it a byte at a time, each
 // group of bytes that makes characters is kept when they read, and the
 // bytes of the others (and those of a sequence the text cuts short at its
 // end) are read as an undeclared text is (unread: the reading decided over
-// the whole text). A high surrogate without its pair is a unit of its own,
-// so the character after it still reads.
+// the whole text). In a charset that reads ASCII, only the first byte of a
+// group the decoder could not read is taken as unread, as the bytes after
+// it may start the next character; a fresh decoder reads on from there in
+// the state the escapes of the text have set (ISO-2022-JP), so the kanji
+// after a stray byte stay kanji. An escape the decoder finds out of place
+// (one right after another) still sets the state. A high surrogate without
+// its pair is a unit of its own, so the character after it still reads.
 void ReadByGroups(const QByteArray& name, std::string_view bytes, Reading unread, std::string& out,
                   std::vector<long>* pGrown) {
   const bool bReadsAscii = DecoderReadsAscii(name);
   // Made in place: a decoder moved keeps telling its errors to where it
   // was made.
-  std::optional<QStringDecoder> decoder(std::in_place, name.constData());
+  std::optional<CReadOnDecoder> decoder(std::in_place, name.constData());
+  const bool bStateful = Stateful(decoder->name());
+  CShifts shifts;
+  auto restart = [&] {
+    decoder.emplace(name.constData());
+    const std::string state = shifts.Bytes();
+    if (state.empty()) return;
+    // The decoder reads when what it makes is taken.
+    const QString none = decoder->decode(QByteArrayView(state.data(), static_cast<qsizetype>(state.size())));
+    decoder->ClearError();
+  };
   QString made;        // what the bytes from start have made
   size_t start = 0;    // the first byte of the group being made
   size_t highEnd = 0;  // where the bytes of a high surrogate ending made end
@@ -255,12 +343,22 @@ void ReadByGroups(const QByteArray& name, std::string_view bytes, Reading unread
       continue;
     }
     const std::string_view group = bytes.substr(start, i + 1 - start);
+    if (bError && bReadsAscii) {
+      const size_t nShifts = bStateful ? ShiftsAt(group) : 0;
+      if (nShifts == 0) skip(start);
+      shifts.Note(group.substr(0, nShifts));
+      restart();
+      made.clear();
+      start += std::max<size_t>(nShifts, 1);
+      i = start - 1;
+      continue;
+    }
     if (bError || !ReadsAsMade(made, group)) {
       skip(start);
-      // The error stays on the decoder: a fresh one tells the next.
-      if (bError) decoder.emplace(name.constData());
+      if (bError) restart();
     } else {
       flush(start);
+      if (bStateful) shifts.Note(group);
       const QByteArray utf8 = made.toUtf8();
       out.append(utf8.constData(), static_cast<size_t>(utf8.size()));
       if (pGrown)
@@ -274,18 +372,32 @@ void ReadByGroups(const QByteArray& name, std::string_view bytes, Reading unread
   flush(bytes.size());
 }
 
-// The name the toolkit reads a text of this charset by. RFC 2781 §4.3: UTF-16
-// without a byte order mark is big-endian, and so is UTF-32 without one; the
-// toolkit would read them in the machine's order.
+// Which byte order a text in UTF-16 or UTF-32 without a byte order mark
+// has, told by where the zero bytes fall: the high byte of most characters
+// of a text is zero (ASCII, Latin, the line breaks), and it comes first in
+// big-endian, last in little-endian. Big-endian when it cannot be told (RFC
+// 2781 §4.3).
+bool LittleEndian(std::string_view bytes, size_t unit) {
+  size_t nFirst = 0, nLast = 0;
+  for (size_t i = 0; i + unit <= bytes.size(); i += unit) {
+    nFirst += bytes[i] == '\0';
+    nLast += bytes[i + unit - 1] == '\0';
+  }
+  return nLast > nFirst;
+}
+
+// The name the toolkit reads a text of this charset by: UTF-16 and UTF-32
+// without a byte order mark in the order their bytes show, as the toolkit
+// would read them in the machine's.
 QByteArray DecoderName(std::string_view charset, std::string_view bytes) {
   const QByteArray name = QByteArray(charset.data(), static_cast<qsizetype>(charset.size())).trimmed();
   const auto encoding = QStringConverter::encodingForName(name.constData());
   auto startsWith = [bytes](std::string_view mark) { return bytes.substr(0, mark.size()) == mark; };
   using namespace std::string_view_literals;
   if (encoding == QStringConverter::Utf16 && !startsWith("\xfe\xff"sv) && !startsWith("\xff\xfe"sv))
-    return "UTF-16BE";
+    return LittleEndian(bytes, 2) ? "UTF-16LE" : "UTF-16BE";
   if (encoding == QStringConverter::Utf32 && !startsWith("\0\0\xfe\xff"sv) && !startsWith("\xff\xfe\0\0"sv))
-    return "UTF-32BE";
+    return LittleEndian(bytes, 4) ? "UTF-32LE" : "UTF-32BE";
   return name;
 }
 
@@ -316,7 +428,57 @@ bool ReadByToolkit(std::string_view charset, std::string_view bytes, std::string
   return true;
 }
 
+// The bytes at the end of the text that begin a UTF-8 sequence the text
+// cuts short.
+size_t Utf8Unfinished(std::string_view bytes) {
+  const auto* u = reinterpret_cast<const unsigned char*>(bytes.data());
+  for (size_t n = 1; n <= 3 && n <= bytes.size(); ++n) {
+    const unsigned char c = u[bytes.size() - n];
+    if (c >= 0x80 && c < 0xC0) continue;
+    const size_t len = c >= 0xC2 && c < 0xE0 ? 2 : c >= 0xE0 && c < 0xF0 ? 3 : c >= 0xF0 && c < 0xF5 ? 4 : 0;
+    return len > n ? n : 0;
+  }
+  return 0;
+}
+
 }  // namespace
+
+bool AfxSameCharset(std::string_view a, std::string_view b) {
+  const CharsetReading ra = AfxCharsetReading(a), rb = AfxCharsetReading(b);
+  if (ra != CharsetReading::Other || rb != CharsetReading::Other) return ra == rb;
+  const QByteArray na = QByteArray(a.data(), static_cast<qsizetype>(a.size())).trimmed();
+  const QByteArray nb = QByteArray(b.data(), static_cast<qsizetype>(b.size())).trimmed();
+  QStringDecoder da(na.constData()), db(nb.constData());
+  if (da.isValid() && db.isValid()) return std::string_view(da.name()) == db.name();
+  return na.compare(nb, Qt::CaseInsensitive) == 0;
+}
+
+size_t AfxUnfinishedCharacter(std::string_view bytes, std::string_view charset) {
+  switch (AfxCharsetReading(charset)) {
+    case CharsetReading::Windows1252:
+      return 0;
+    case CharsetReading::Utf8:
+    case CharsetReading::Ascii:
+      return Utf8Unfinished(bytes);
+    case CharsetReading::Other:
+      break;
+  }
+  QStringDecoder decoder(DecoderName(charset, bytes).constData());
+  // One the program cannot read is read as undeclared, UTF-8 where it is.
+  if (!decoder.isValid()) return Utf8Unfinished(bytes);
+  if (Stateful(decoder.name())) return 0;
+  // The decoder holds the bytes of a character it has not seen the end of:
+  // the last few are fed one at a time to see which made nothing.
+  const size_t head = bytes.size() > 8 ? bytes.size() - 8 : 0;
+  // The decoder reads when what it makes is taken.
+  const QString before = decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(head)));
+  size_t made = head;  // the bytes up to here made characters
+  for (size_t i = head; i < bytes.size(); ++i) {
+    const QString piece = decoder.decode(QByteArrayView(bytes.data() + i, 1));
+    if (!piece.isEmpty() || decoder.hasError()) made = i + 1;
+  }
+  return bytes.size() - made;
+}
 
 char16_t AfxCp1252Char(unsigned char c) { return c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : c; }
 

@@ -9,9 +9,11 @@
 // the rule decided over the whole text (a text declared UTF-8 keeps its
 // well-formed sequences and each stray byte is one character of
 // Windows-1252; a UTF-8 text declared in a 7-bit charset reads as UTF-8).
-// UTF-16 and UTF-32 without a byte order mark read big-endian (RFC 2781
-// §4.3). A unit of theirs that does not read (a surrogate without its pair,
-// a byte left over) is read as those bytes are, less the ones that would be
+// UTF-16 and UTF-32 without a byte order mark read in the order where the
+// zero bytes fall shows, big-endian when it cannot be told (RFC 2781 §4.3;
+// mail programs write little-endian without a mark all the same). A unit
+// of theirs that does not read (a surrogate without its pair, a byte left
+// over) is read as those bytes are, less the ones that would be
 // controls: they are no characters of the text, and a NUL would cut it
 // short. The character after such a unit reads as it is.
 
@@ -32,6 +34,18 @@ char16_t AfxCp1252Char(unsigned char c);
 // converter when it knows the name.
 enum class CharsetReading { Other, Utf8, Windows1252, Ascii };
 CharsetReading AfxCharsetReading(std::string_view name);
+
+// Whether two names name the same charset (utf-8 and UTF8, shift_jis and
+// sjis), or charsets the program reads alike (Latin-1 and Windows-1252).
+bool AfxSameCharset(std::string_view a, std::string_view b);
+
+// How many bytes at the end of a text in this charset begin a character the
+// text does not finish, as a piece cut from a longer text may end (an RFC
+// 2047 encoded word); the next piece in the same charset finishes it. 0 in a
+// charset of one byte a character, and in one that keeps a state from
+// character to character (ISO-2022-JP, UTF-7), each piece of which is read
+// on its own.
+size_t AfxUnfinishedCharacter(std::string_view bytes, std::string_view charset);
 
 // Whether all of the bytes are well-formed UTF-8.
 bool AfxIsUtf8(std::string_view bytes);

@@ -786,15 +786,22 @@ TEST_F(NewsPanesTest, TheRowSelectedForTheUserIsNotShownOrMarkedRead) {
 }
 
 // Subjects and authors in RFC 2047 encoded words read as the writer wrote
-// them, in the header pane and in the article's header block.
+// them, in the header pane and in the article's header block: each word on
+// its own (a word of ISO-2022-JP starts in ASCII), a character split
+// between two words in one charset by any of its names joined, and the
+// white space between two words, a folded line break with it, gone.
 TEST_F(NewsPanesTest, EncodedWordsAreShownDecoded) {
   CGroupEntry* entry = ShowGroup({{1, "=?UTF-8?Q?Gr=C3=BC=C3=9Fe?= aus =?ISO-8859-1?B?S/Zsbg==?=", "", 0,
-                                   "=?ISO-8859-1?Q?J=FCrgen?= <j@example.org>"}});
-  ASSERT_EQ(Rows().size(), 1u);
+                                   "=?ISO-8859-1?Q?J=FCrgen?= <j@example.org>"},
+                                  {2, "=?ISO-2022-JP?B?GyRCRnxLXA==?=  =?ISO-2022-JP?Q?-Reise?=", "", 0,
+                                   "=?utf-8?Q?J=C3?= =?UTF8?Q?=BCrgen?= <j@example.org>"}});
+  ASSERT_EQ(Rows().size(), 2u);
   EXPECT_NE(Rows()[0].find("Gr\xC3\xBC\xC3\x9F"
                            "e aus K\xC3\xB6ln (J\xC3\xBCrgen)"),
             std::string::npos)
       << Rows()[0];
+  EXPECT_NE(Rows()[1].find("\xE6\x97\xA5\xE6\x9C\xAC-Reise (J\xC3\xBCrgen)"), std::string::npos)
+      << testsupport::Printable(Rows()[1]);
   ASSERT_TRUE(
       testsupport::WriteFileBytes(home + "ARTICLE.TMP",
                                   "Subject: =?UTF-8?Q?Gr=C3=BC=C3=9Fe?=\r\nX-Evil: =?UTF-8?Q?a=0D=0Ab?=\r\n"
@@ -808,6 +815,20 @@ TEST_F(NewsPanesTest, EncodedWordsAreShownDecoded) {
       << text;
   EXPECT_NE(text.find("X-Evil: a  b\r\n"), std::string::npos) << "no line break from a header" << text;
   EXPECT_NE(text.find("\r\n\r\nbody =?UTF-8?Q?stays?=\r\n"), std::string::npos) << "the body is as written";
+  ASSERT_TRUE(
+      testsupport::WriteFileBytes(home + "ARTICLE.TMP",
+                                  "Subject: =?ISO-2022-JP?B?GyRCRnxLXA==?=\r\n =?ISO-2022-JP?Q?-Reise?=\r\n"
+                                  "From: =?utf-8?Q?J=C3?=\r\n\t=?UTF8?Q?=BCrgen?= <j@example.org>\r\n"
+                                  "\r\nbody\r\n"));
+  ASSERT_TRUE(doc->StoreArticleBody(entry, 2, nullptr));
+  ASSERT_TRUE(doc->GetArticleText(Article(2), entry));
+  frame->GetArticleView()->ShowArticleText(entry, Article(2));
+  CString shown;
+  frame->GetArticleView()->GetWindowText(shown);
+  EXPECT_NE(shown.str().find("Subject: \xE6\x97\xA5\xE6\x9C\xAC-Reise\r\n"), std::string::npos)
+      << testsupport::Printable(shown.str());
+  EXPECT_NE(shown.str().find("J\xC3\xBCrgen <j@example.org>\r\n"), std::string::npos)
+      << testsupport::Printable(shown.str());
 }
 
 // An article's body is shown with the characters its writer wrote: in the
@@ -831,6 +852,9 @@ TEST_F(NewsPanesTest, TheArticlePaneShowsTheBodyInTheCharsetItIsIn) {
        "caf\xc3\xa9 \xc3\xa9t\xc3\xa9 \xe6\x97\xa5"},
       {"text/plain; charset=iso-8859-5", "\xbf\xe0\xd8\xd2\xd5\xe2",
        "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82"},
+      // The kanji after a byte ISO-2022-JP cannot read stay kanji.
+      {"text/plain; charset=iso-2022-jp", "\x1b$BF|\xffK\\8l\x1b(B ok",
+       "\xe6\x97\xa5\xc3\xbf\xe6\x9c\xac\xe8\xaa\x9e ok"},
       // Each part of a multipart body in its own charset.
       {"multipart/mixed; boundary=\"b1\"",
        "--b1\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nK\xc3\xb6ln\r\n"
@@ -855,7 +879,8 @@ TEST_F(NewsPanesTest, TheArticlePaneShowsTheBodyInTheCharsetItIsIn) {
                                   {7, "7", "", 0, kAnn},
                                   {8, "8", "", 0, kAnn},
                                   {9, "9", "", 0, kAnn},
-                                  {10, "10", "", 0, kAnn}});
+                                  {10, "10", "", 0, kAnn},
+                                  {11, "11", "", 0, kAnn}});
   DWORD nArticle = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);

@@ -156,6 +156,9 @@ TEST_F(ReaderJobsTest, AMessageIsShownAndRepliedToWithItsSendersCharacters) {
        "NEEDLE"},
       {"sjis@x", "text/plain; charset=Shift_JIS", "\x93\xfa\x96\x7b\xb1 NEEDLE",
        "\xe6\x97\xa5\xe6\x9c\xac\xef\xbd\xb1 NEEDLE", nullptr, "NEEDLE"},
+      // The kanji after a byte ISO-2022-JP cannot read stay kanji.
+      {"jis@x", "text/plain; charset=ISO-2022-JP", "\x1b$BF|\xffK\\8l\x1b(B ok",
+       "\xe6\x97\xa5\xc3\xbf\xe6\x9c\xac\xe8\xaa\x9e ok"},
       {"stray@x", "text/plain; charset=utf-8", "caf\xc3\xa9 \xe9t\xc3\xa9 \xe6\x97\xa5",
        "caf\xc3\xa9 \xc3\xa9t\xc3\xa9 \xe6\x97\xa5"},
       // Each text part of a multipart body in its own charset.
@@ -354,9 +357,16 @@ TEST_F(ReaderJobsTest, WhatThePaneShowsIsWhatReplyAndForwardSend) {
        "//5HAHIA/ADfAGUAIABhAHUAcwAgAEsA9gBsAG4ALAAgAOVlLGcNAAoAWgB3AGUAaQB0AGUAIABaAGUAaQBsAGUA", kShown},
       {"utf16be@x", "text/plain; charset=UTF-16BE",
        "AEcAcgD8AN8AZQAgAGEAdQBzACAASwD2AGwAbgAsACBl5WcsAA0ACgBaAHcAZQBpAHQAZQAgAFoAZQBpAGwAZQ==", kShown},
-      // UTF-16 without a mark is big-endian.
+      // Without a mark, in the order where the zero bytes fall: big-endian
+      // and little-endian UTF-16, little-endian UTF-32.
       {"utf16nomark@x", "text/plain; charset=utf-16",
        "AEcAcgD8AN8AZQAgAGEAdQBzACAASwD2AGwAbgAsACBl5WcsAA0ACgBaAHcAZQBpAHQAZQAgAFoAZQBpAGwAZQ==", kShown},
+      {"utf16lenomark@x", "text/plain; charset=utf-16",
+       "RwByAPwA3wBlACAAYQB1AHMAIABLAPYAbABuACwAIADlZSxnDQAKAFoAdwBlAGkAdABlACAAWgBlAGkAbABlAA==", kShown},
+      {"utf32lenomark@x", "text/plain; charset=UTF-32",
+       "RwAAAHIAAAD8AAAA3wAAAGUAAAAgAAAAYQAAAHUAAABzAAAAIAAAAEsAAAD2AAAAbAAAAG4AAAAsAAAAIAAAAOVlAAAsZwAA"
+       "DQAAAAoAAABaAAAAdwAAAGUAAABpAAAAdAAAAGUAAAAgAAAAWgAAAGUAAABpAAAAbAAAAGUAAAA=",
+       kShown},
       // Sent as it is: a high surrogate without its pair before "\u4e2d\u6587",
       // and the line break the message ends with.
       {"utf16binary@x", "text/plain; charset=utf-16le",

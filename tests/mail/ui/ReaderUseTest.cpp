@@ -165,6 +165,72 @@ TEST_F(ReaderTest, SaveAttachmentWritesTheAttachmentsBytes) {
   EXPECT_EQ(testsupport::ReadFileBytes(saved), bytes);
 }
 
+// Save Attachment offers the name up to its first '.' (at most eight
+// characters) and up to three characters after its last '.' as the
+// extension, each cut between characters, never inside one.
+TEST_F(ReaderTest, SaveAttachmentOffersNamesCutBetweenCharacters) {
+  const struct {
+    const char* name;
+    const char* offered;
+    const char* ext;
+  } cases[] = {
+      {"na\xc3\xafvet\xc3\xa9-Liste.txt", "na\xc3\xafvet\xc3\xa9-", "txt"},
+      {"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae\xe3\x83\x95\xe3\x82\xa1\xe3\x82\xa4"
+       "\xe3\x83\xab\xe5\x90\x8d.\xe3\x83\x86\xe3\x82\xad\xe3\x82\xb9\xe3\x83\x88",
+       "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae\xe3\x83\x95\xe3\x82\xa1\xe3\x82\xa4"
+       "\xe3\x83\xab",
+       "\xe3\x83\x86\xe3\x82\xad\xe3\x82\xb9"},
+      {"x\xf0\x9f\x98\x80\xf0\x9f\x98\x80\xf0\x9f\x98\x80.ics",
+       "x\xf0\x9f\x98\x80\xf0\x9f\x98\x80\xf0\x9f\x98\x80", "ics"},
+      {"ab.\xc3\xa9\xc3\xa8\xc3\xa0\xc3\xbc", "ab", "\xc3\xa9\xc3\xa8\xc3\xa0"},
+  };
+  AfxCreateDirectory((mailDir + "attachm").c_str());
+  WriteStandardTree();
+  std::vector<CMailMsg*> msgs;
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string file = mailDir + "attachm/a" + std::to_string(++n);
+    ASSERT_TRUE(testsupport::WriteFileBytes(file, c.name));
+    CMailMsg* msg = Received("a@x", ("Attachment " + std::to_string(n)).c_str());
+    auto* att = new CAttachm;
+    att->name = c.name;
+    att->size = static_cast<LONG>(std::strlen(c.name));
+    att->file = file.c_str();
+    msg->SetAttachment(att);
+    msg->SetHasAttachments(1);
+    msgs.push_back(msg);
+  }
+  WriteFolder(FolderFile("Inbox"), msgs);
+  SetIni("TestBox", "ExpandAttach", "1");
+  ASSERT_NE(nullptr, OpenReader());
+  SelectFolder("Inbox");
+  ASSERT_EQ(2 * static_cast<int>(std::size(cases)), List().GetItemCount());
+  // The save dialog the reader shows, answered with a name without an
+  // extension: the file gets the one offered.
+  static CSaveAsRequest s_offered;
+  static StoreSavePathHook s_dialog = nullptr;
+  s_dialog = SetStoreSavePathHook([](const CSaveAsRequest& request, CString& path) -> BOOL {
+    s_offered = request;
+    return s_dialog(request, path);
+  });
+  for (int nRow = 1; nRow < List().GetItemCount(); nRow += 2) {
+    ASSERT_TRUE(List().IsAttachmentRow(nRow));
+    // The row of the message it belongs to is the one above.
+    const CMailMsg* msg = List().GetRowMessage(nRow - 1);
+    ASSERT_NE(msg, nullptr);
+    const auto& c = cases[std::atoi(msg->subject.str().substr(std::strlen("Attachment ")).c_str()) - 1];
+    SCOPED_TRACE(c.name);
+    List().ClearSelection();
+    List().SelectRow(nRow, TRUE);
+    const std::string saved = home + "saved" + std::to_string(nRow);
+    CFileDialog::QueueTestAnswer(IDOK, {CString(saved.c_str())});
+    m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_SAVE_ATTACHMENT);
+    EXPECT_EQ(testsupport::Printable(s_offered.defaultName.str()), testsupport::Printable(c.offered));
+    EXPECT_EQ(testsupport::ReadFileBytes(saved + "." + c.ext), c.name);
+  }
+  SetStoreSavePathHook(s_dialog);
+}
+
 // Five messages with an attachment each, the reader at its size in front of
 // a maximized window: a double-click on the third row opens that message's
 // attachment row under it, and the reader is maximized once the

@@ -77,6 +77,10 @@ TEST(Charset, ADeclaredCharsetLosesNoByteItCannotRead) {
                    7),
        "a\xef\xbf\xbd"
        "b\xc3\xa9"},
+      // The kanji after a byte ISO-2022-JP cannot read stay kanji.
+      {"iso-2022-jp", "\x1b$BF|\xffK\\8l\x1b(B ok", "\xe6\x97\xa5\xc3\xbf\xe6\x9c\xac\xe8\xaa\x9e ok"},
+      // An escape right after another still sets the state.
+      {"iso-2022-jp", "\x1b$BF|\x1b(B\x1b$B8l\x1b(B ok", "\xe6\x97\xa5\xe8\xaa\x9e ok"},
       // The bytes a 7-bit charset cannot read, in a text that is all UTF-8.
       {"iso-2022-jp", "a\x1b$B$\"\x1b(B Gr\xc3\xbc\xc3\x9f", "a\xe3\x81\x82 Gr\xc3\xbc\xc3\x9f"},
       // A surrogate without its pair takes nothing after it, and its NUL
@@ -91,6 +95,28 @@ TEST(Charset, ADeclaredCharsetLosesNoByteItCannotRead) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(AfxTextToUtf8(c.bytes, c.charset), c.utf8) << c.charset;
+    std::vector<long> grown;
+    EXPECT_EQ(AfxTextToUtf8(c.bytes, c.charset, &grown), c.utf8) << c.charset << " with its offsets";
+  }
+}
+
+// UTF-16 and UTF-32 without a byte order mark read in the order where the
+// zero bytes fall; big-endian when that cannot be told.
+TEST(Charset, UtfSixteenWithoutAMarkReadsInTheOrderItsBytesShow) {
+  using namespace std::string_literals;
+  const struct {
+    const char* charset;
+    std::string bytes;
+    const char* utf8;
+  } cases[] = {
+      {"utf-16", "K\0\xf6\0l\0n\0\xe5\x65"s, "K\xc3\xb6ln\xe6\x97\xa5"},
+      {"UTF-16", "\0K\0\xf6\0l\0n\x65\xe5"s, "K\xc3\xb6ln\xe6\x97\xa5"},
+      {"utf-16", "\x65\xe5\x67\x2c"s, "\xe6\x97\xa5\xe6\x9c\xac"},
+      {"utf-32", "K\0\0\0\xf6\0\0\0\xe5\x65\0\0"s, "K\xc3\xb6\xe6\x97\xa5"},
+      {"utf-32", "\0\0\0K\0\0\0\xf6\0\0\x65\xe5"s, "K\xc3\xb6\xe6\x97\xa5"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(AfxTextToUtf8(c.bytes, c.charset), c.utf8) << c.charset << " " << c.bytes.size();
     std::vector<long> grown;
     EXPECT_EQ(AfxTextToUtf8(c.bytes, c.charset, &grown), c.utf8) << c.charset << " with its offsets";
   }

@@ -188,6 +188,20 @@ TEST(MimeFileName, EncodedFormsAreDecoded) {
       {"application/pdf; name=\"=?koi8-u?Q?=BD=C1=D2=CE=C1?=\"", "name",
        "\xD2\x90\xD0\xB0\xD1\x80\xD0\xBD\xD0\xB0"},
       {"application/pdf; name=\"=?shift_jis?B?kw==?= =?shift_jis?B?+g==?=.txt\"", "name", "\xE6\x97\xA5.txt"},
+      // The same charset by another name; a character cut short before a
+      // word in another charset is read as a stray byte.
+      {"application/pdf; name=\"=?shift_jis?B?kw==?= =?SJIS?B?+g==?=.txt\"", "name", "\xE6\x97\xA5.txt"},
+      {"application/pdf; name=\"=?shift_jis?B?k/qM6pP6jOqT?= =?shift_jis?B?+g==?=\"", "name",
+       "\xE6\x97\xA5\xE8\xAA\x9E\xE6\x97\xA5\xE8\xAA\x9E\xE6\x97\xA5"},
+      {"application/pdf; name=\"=?utf-8?Q?caf=C3?= =?UTF8?Q?=A9.txt?=\"", "name", "caf\xC3\xA9.txt"},
+      {"application/pdf; name=\"=?utf-8?Q?caf=C3?= =?iso-8859-1?Q?=E9.txt?=\"", "name",
+       "caf\xC3\x83\xC3\xA9.txt"},
+      // A word of ISO-2022-JP starts in ASCII, whatever the one before it
+      // left the escapes in.
+      {"application/pdf; name=\"=?ISO-2022-JP?B?GyRCRnxLXA==?= =?ISO-2022-JP?Q?.txt?=\"", "name",
+       "\xE6\x97\xA5\xE6\x9C\xAC.txt"},
+      {"application/pdf; name=\"=?iso-2022-jp?B?GyRCRnxLXBsoQg==?= =?ISO-2022-JP?B?GyRCOGwbKEI=?=.txt\"",
+       "name", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt"},
       {"application/pdf; filename*=utf-8''only-filename", "name", ""},
   };
   for (const Case& c : cases) {

@@ -486,6 +486,11 @@ BOOL CNewsGroupStore::TakeMovedFetch(const CGroupEntry* pEntry) {
   return pItem && pItem->TakeMovedFetch();
 }
 
+BOOL CNewsGroupStore::TakeFreshHeldBack(const CGroupEntry* pEntry) {
+  CNewsGroupItem* pItem = GetGroupItem(pEntry);
+  return pItem && pItem->TakeFreshHeldBack();
+}
+
 namespace {
 
 std::string_view EntryName(const CNewsGroupItem* pItem) {

@@ -106,6 +106,10 @@ class CNewsGroupStore : public CNewsStore {
   // (CNewsGroupItem::MergeSpool): the group's moved range is to be fetched
   // whole, as after a check that found it.
   BOOL TakeMovedFetch(const CGroupEntry* pEntry);
+  // TRUE once after a merge that placed the stored articles of a moved
+  // range whose end it had to find: the new ones after them are offered
+  // next (CNewsGroupItem::TakeFreshHeldBack).
+  BOOL TakeFreshHeldBack(const CGroupEntry* pEntry);
   void InsertSubscribed(CNewsGroupItem* pItem);
   void RemoveSubscribed(CNewsGroupItem* pItem);
   CGroupEntry* FindSubscribed(const char* pszName, int* pIndex) const;

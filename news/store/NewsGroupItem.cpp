@@ -57,13 +57,25 @@ CNewsGroupItem::~CNewsGroupItem() { FreeAll(); }
 
 void CNewsGroupItem::Serialize(CArchive& ar) {
   if (ar.IsStoring()) {
-    ar << m_nGroupId << m_bSubscribed << m_nFirstArticle << m_nLastArticle << m_nHeaderCount << m_nReserved;
+    ar << m_nGroupId << m_bSubscribed << m_nFirstArticle << m_nLastArticle << m_nHeaderCount << m_nReserved
+       << m_nNameCheck;
     ar.Write(m_reserved, sizeof m_reserved);
     return;
   }
-  ar >> m_nGroupId >> m_bSubscribed >> m_nFirstArticle >> m_nLastArticle >> m_nHeaderCount >> m_nReserved;
+  ar >> m_nGroupId >> m_bSubscribed >> m_nFirstArticle >> m_nLastArticle >> m_nHeaderCount >> m_nReserved >>
+      m_nNameCheck;
   if (ar.Read(m_reserved, sizeof m_reserved) != sizeof m_reserved)
     AfxThrowArchiveException(CArchiveException::endOfFile);
+}
+
+DWORD CNewsGroupItem::NameCheck(std::string_view name) {
+  // FNV-1a: enough to tell same-length siblings apart.
+  DWORD h = 2166136261u;
+  for (const char c : name) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 16777619u;
+  }
+  return h != 0 ? h : 1;
 }
 
 BOOL CNewsGroupItem::IsEmpty() const {

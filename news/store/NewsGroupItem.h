@@ -78,9 +78,11 @@ class CNewsGroupItem : public CObject {
   ~CNewsGroupItem() override;
 
   // DWORD id, BYTE subscribed, DWORD first, last and header count, DWORD 0
-  // (kHeldMark for a record held, see CNewsGroupMap), 32 zero bytes (53
-  // bytes).
+  // (kHeldMark for a record held, see CNewsGroupMap), DWORD name check, 28
+  // zero bytes (53 bytes).
   void Serialize(CArchive& ar) override;
+  // A group name's check as records keep it (never 0).
+  static DWORD NameCheck(std::string_view name);
 
   void SetEntry(CGroupEntry* pEntry) { m_pEntry = pEntry; }
   void SetStore(CNewsStore* pStore) { m_pStore = pStore; }
@@ -456,7 +458,11 @@ class CNewsGroupItem : public CObject {
   DWORD m_nLastArticle = 0;
   DWORD m_nHeaderCount = 0;
   DWORD m_nReserved = 0;
-  BYTE m_reserved[32] = {};
+  // NameCheck of the name the record was last saved under as its group's
+  // (0 from a writer that kept none): a record held under a damaged name
+  // still tells which group it was.
+  DWORD m_nNameCheck = 0;
+  BYTE m_reserved[28] = {};
 
   // The headers in memory, in file order, and the threads built from them.
   CArticleHeaderList m_headers;

@@ -172,13 +172,34 @@ BOOL CNewsDoc::GetNumberingProbe(CGroupEntry* pEntry, DWORD* pFirst, DWORD* pLas
   return pItem && pFirst && pLast && pItem->GetNumberingProbe(*pFirst, *pLast);
 }
 
-BOOL CNewsDoc::GetHeaderRange(CGroupEntry* pEntry, DWORD nCount, DWORD* pFirst, DWORD* pLast) {
+BOOL CNewsDoc::GetHeaderRange(CGroupEntry* pEntry, DWORD nCount, DWORD* pFirst, DWORD* pLast,
+                              DWORD* pAnswered) {
   if (!pEntry || !pFirst || !pLast) return FALSE;
   const unsigned long long first = *pFirst, last = *pLast, count = nCount;
   if (count == 0 || last < first || (first == 0 && last == 0)) return FALSE;
   const unsigned long long span = last - first + 1;
   const unsigned long long promptCount =
       m_nHeaderPromptCount > 0 ? static_cast<unsigned>(m_nHeaderPromptCount) : 0;
+  // The user answered the Header Range box before in this fetch (which its
+  // articles then sent back to find the stored ones): that many new
+  // articles come, and nothing is asked again.
+  const unsigned long long answered = pAnswered ? *pAnswered : 0;
+  auto noneNew = [&] {
+    if (m_nHeaderPromptType != 0 || answered != 0) return;
+    CString text;
+    text.Format(AfxLoadString(IDS_NEWS_NO_UNREAD_ARTICLES), pEntry->GetName());
+    AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
+  };
+  // The box: how many of the available ones, 0 when none.
+  auto ask = [&](unsigned long long available) -> unsigned long long {
+    CHeaderRangeDlg dlg;
+    dlg.m_strGroup = pEntry->GetName();
+    dlg.m_nAvailable = static_cast<int>(std::min<unsigned long long>(available, 0x7FFFFFFF));
+    dlg.m_nCount = static_cast<int>(std::min(available, promptCount));
+    if (dlg.DoModal() != IDOK || dlg.m_nCount <= 0) return 0;
+    if (pAnswered) *pAnswered = static_cast<DWORD>(dlg.m_nCount);
+    return static_cast<unsigned>(dlg.m_nCount);
+  };
   unsigned long long start = first;
   CNewsGroupItem* pItem = GetGroupItem(pEntry);
   // Headers deleted by hand are fetched again, not taken as stored.
@@ -189,64 +210,70 @@ BOOL CNewsDoc::GetHeaderRange(CGroupEntry* pEntry, DWORD nCount, DWORD* pFirst, 
   // new numbers, the fetch asks for them all, to take them over with their
   // marks and bodies, and only the articles after them are offered.
   DWORD nMovedFirst = 0, nMovedLast = 0;
-  if (pItem && pItem->TakeNumberingCheck(*pLast, *pFirst) && !pItem->GetMovedRange(nMovedFirst, nMovedLast))
+  BOOL bLastKnown = FALSE;
+  if (pItem && pItem->TakeNumberingCheck(*pLast, *pFirst) &&
+      !pItem->GetMovedRange(nMovedFirst, nMovedLast, &bLastKnown))
     pItem = nullptr;
   if (pItem && nMovedLast != 0) {
     *pFirst = nMovedFirst;
     const unsigned long long movedLast = nMovedLast;
-    if (last <= movedLast) {
-      *pLast = nMovedLast;
-      if (m_nHeaderPromptType == 0) {
-        CString text;
-        text.Format(AfxLoadString(IDS_NEWS_NO_UNREAD_ARTICLES), pEntry->GetName());
-        AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
-      }
+    // Where the stored articles end was not seen: the fetch reaches as far
+    // as they can lie, and the new ones after them are offered once the
+    // merge has placed them (CNewsGroupItem::TakeFreshHeldBack).
+    if (!bLastKnown || last <= movedLast) {
+      *pLast = static_cast<DWORD>(std::min(movedLast, last));
+      if (bLastKnown) noneNew();
       return TRUE;
     }
     const unsigned long long fresh = last - movedLast;
-    if (m_nHeaderPromptType == 2 || (m_nHeaderPromptType == 1 && promptCount >= fresh)) return TRUE;
-    CHeaderRangeDlg dlg;
-    dlg.m_strGroup = pEntry->GetName();
-    dlg.m_nAvailable = static_cast<int>(std::min<unsigned long long>(fresh, 0x7FFFFFFF));
-    dlg.m_nCount = static_cast<int>(std::min(fresh, promptCount));
-    // Cancelled, the store keeps the old numbering until the next fetch.
-    if (dlg.DoModal() != IDOK || dlg.m_nCount <= 0) return FALSE;
-    *pLast = static_cast<DWORD>(
-        std::min<unsigned long long>(movedLast + static_cast<unsigned>(dlg.m_nCount), last));
+    unsigned long long take = fresh;
+    if (answered != 0) {
+      take = std::min(fresh, answered);
+    } else if (!(m_nHeaderPromptType == 2 || (m_nHeaderPromptType == 1 && promptCount >= fresh))) {
+      // Cancelled, the store keeps the old numbering until the next fetch.
+      take = ask(fresh);
+      if (take == 0) return FALSE;
+    }
+    *pLast = static_cast<DWORD>(std::min(movedLast + take, last));
     return TRUE;
   }
+  // A check of stored numbers that brought no row: the fetch asks them
+  // again, for its own rows to show whether the numbering holds.
+  const unsigned long long recheck = pItem ? pItem->GetRecheckFirst() : 0;
+  auto from = [&](unsigned long long s) {
+    return static_cast<DWORD>(recheck != 0 && recheck < s ? recheck : s);
+  };
   if (pItem) {
     // The newest count articles: last - count + 1 up to last.
     if (count < span) start = last - count + 1;
     start = std::max<unsigned long long>(start, static_cast<unsigned long long>(pItem->m_nLastArticle) + 1);
     if (last < start) {
-      if (m_nHeaderPromptType == 0) {
-        CString text;
-        text.Format(AfxLoadString(IDS_NEWS_NO_UNREAD_ARTICLES), pEntry->GetName());
-        AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
-      }
+      noneNew();
       return FALSE;
     }
-    if (m_nHeaderPromptType == 2 || (m_nHeaderPromptType == 1 && promptCount >= last - start + 1)) {
-      *pFirst = static_cast<DWORD>(start);
+    if (answered != 0 || m_nHeaderPromptType == 2 ||
+        (m_nHeaderPromptType == 1 && promptCount >= last - start + 1)) {
+      *pFirst = from(start);
+      if (answered != 0) *pLast = static_cast<DWORD>(std::min(start + answered - 1, last));
       return TRUE;
     }
   } else {
-    if (m_nHeaderPromptType == 2) return TRUE;
-    if (m_nHeaderPromptType == 1) {
+    if (m_nHeaderPromptType == 2 && answered == 0) return TRUE;
+    if (m_nHeaderPromptType == 1 || answered != 0) {
       if (count < span) start = std::max(first, last - count + 1);
+      if (answered != 0) {
+        *pFirst = static_cast<DWORD>(start);
+        *pLast = static_cast<DWORD>(std::min(start + answered - 1, last));
+        return TRUE;
+      }
       if (promptCount >= last - start + 1) return TRUE;
     }
   }
   const unsigned long long n = last - start + 1;
-  CHeaderRangeDlg dlg;
-  dlg.m_strGroup = pEntry->GetName();
-  dlg.m_nAvailable = static_cast<int>(std::min<unsigned long long>(n, 0x7FFFFFFF));
-  dlg.m_nCount = static_cast<int>(std::min(n, promptCount));
-  if (dlg.DoModal() != IDOK || dlg.m_nCount <= 0) return FALSE;
-  *pFirst = static_cast<DWORD>(start);
-  *pLast =
-      static_cast<DWORD>(std::min<unsigned long long>(start + static_cast<unsigned>(dlg.m_nCount) - 1, last));
+  const unsigned long long c = ask(n);
+  if (c == 0) return FALSE;
+  *pFirst = from(start);
+  *pLast = static_cast<DWORD>(std::min(start + c - 1, last));
   return TRUE;
 }
 

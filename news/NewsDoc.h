@@ -159,7 +159,11 @@ class CNewsDoc : public CDocument, public CNewsGroupStore {
   // (CNewsGroupItem::TakeNumberingCheck); one whose stored articles it
   // still carries under new numbers offers the articles after them, and
   // the range always takes in the stored ones, also when none is new.
-  BOOL GetHeaderRange(CGroupEntry* pEntry, DWORD nCount, DWORD* pFirst, DWORD* pLast);
+  // *pAnswered (when given) is the count the user answered the box with in
+  // this fetch, 0 when not asked: a fetch the merge sent back to find the
+  // stored articles takes that many new ones without asking again.
+  BOOL GetHeaderRange(CGroupEntry* pEntry, DWORD nCount, DWORD* pFirst, DWORD* pLast,
+                      DWORD* pAnswered = nullptr);
   // Merges a header spool into the group's store (creating its record). A
   // group that panes show gets the merged headers in memory, rethreaded:
   // every pane showing it must rebuild from them.

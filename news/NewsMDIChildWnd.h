@@ -211,8 +211,10 @@ class CNewsMDIChildWnd : public CQVMDIChildWnd, public CNewsWindowLinks {
   // headers): the range to fetch, asked of the document in mode
   // modeNewHeaders, and its XOVER at the head of the queue; or the word
   // that nothing is new. Runs the queue's next task.
+  // nAnswered: the count the user answered the Header Range box with
+  // before in this fetch (0: not asked yet).
   void FetchGroupHeaders(CNewsTaskQueue* pQueue, CGroupEntry* pEntry, DWORD nMode, DWORD nCount, DWORD nFirst,
-                         DWORD nLast);
+                         DWORD nLast, DWORD nAnswered = 0);
   // After a numbering check's rows (or its refusal), or a fetch the merge
   // left to a check's verdict: the next range the check asks, or the fetch,
   // for the GROUP reply the task carries on.

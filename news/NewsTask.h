@@ -68,6 +68,9 @@ class CNewsTask {
   DWORD m_dwGroupCount = 0;
   DWORD m_dwGroupFirst = 0;
   DWORD m_dwGroupLast = 0;
+  // The count the user answered the Header Range box with in this fetch (0
+  // when not asked), carried to a fetch that follows the check's verdict.
+  DWORD m_dwAnswered = 0;
   // NEWGROUPS: "YYMMDD HHMMSS GMT", NUL-terminated.
   char m_szDate[32] = {};
   // Select group: the group's name.

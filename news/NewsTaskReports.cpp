@@ -205,13 +205,13 @@ LRESULT CNewsMDIChildWnd::OnGroupOk(WPARAM, LPARAM lParam) {
 }
 
 void CNewsMDIChildWnd::FetchGroupHeaders(CNewsTaskQueue* pQueue, CGroupEntry* pEntry, DWORD nMode,
-                                         DWORD nCount, DWORD nFirst, DWORD nLast) {
+                                         DWORD nCount, DWORD nFirst, DWORD nLast, DWORD nAnswered) {
   CNewsDoc* pDoc = GetNewsDoc();
   const DWORD nGroupFirst = nFirst, nGroupLast = nLast;
   BOOL bFetch = FALSE;
   if (nMode == CNewsTask::modeNewHeaders) {
     // May ask the user: other reports, even a stop, can come meanwhile.
-    bFetch = pDoc && pDoc->GetHeaderRange(pEntry, nCount, &nFirst, &nLast);
+    bFetch = pDoc && pDoc->GetHeaderRange(pEntry, nCount, &nFirst, &nLast, &nAnswered);
   } else {
     // The merge must know whether the server numbered the group anew.
     if (pDoc) pDoc->TakeNumberingCheck(pEntry, nCount > 0 ? nLast : 0, nFirst);
@@ -245,6 +245,7 @@ void CNewsMDIChildWnd::FetchGroupHeaders(CNewsTaskQueue* pQueue, CGroupEntry* pE
     pXover->m_dwGroupCount = nCount;
     pXover->m_dwGroupFirst = nGroupFirst;
     pXover->m_dwGroupLast = nGroupLast;
+    pXover->m_dwAnswered = nAnswered;
   } else {
     pEntry->m_bTaskPending = 0;
   }
@@ -267,12 +268,13 @@ void CNewsMDIChildWnd::ContinueAfterCheck(CNewsTaskQueue* pQueue, const CNewsTas
       pProbe->m_dwGroupCount = task.m_dwGroupCount;
       pProbe->m_dwGroupFirst = task.m_dwGroupFirst;
       pProbe->m_dwGroupLast = task.m_dwGroupLast;
+      pProbe->m_dwAnswered = task.m_dwAnswered;
       pQueue->RunHeadTask();
       return;
     }
   }
   FetchGroupHeaders(pQueue, pEntry, task.m_dwHeaderMode, task.m_dwGroupCount, task.m_dwGroupFirst,
-                    task.m_dwGroupLast);
+                    task.m_dwGroupLast, task.m_dwAnswered);
 }
 
 void CNewsMDIChildWnd::ShowGroupsChanged(const CMapStringToPtr& names) {
@@ -371,11 +373,17 @@ LRESULT CNewsMDIChildWnd::OnFileDone(WPARAM, LPARAM lParam) {
       SetStatusId(IDS_NEWS_READING_HEADERS_DONE);
       if (m_pHeaderView) m_pHeaderView->RebuildKeepingSelection();
     }
-    pEntry->m_bTaskPending = 0;
     CNewsUpdate merged;
     merged.nCode = CNewsUpdate::headersMerged;
     merged.pEntry = pEntry;
     UpdateOtherWindows(merged);
+    // The stored articles are in place under their new numbers: the new
+    // ones after them are offered now.
+    if (pDoc->TakeFreshHeldBack(pEntry) && pTask->m_dwGroupLast != 0 && InPool(pQueue)) {
+      ContinueAfterCheck(pQueue, *pTask);
+      return 0;
+    }
+    pEntry->m_bTaskPending = 0;
     ShowGroupChanged(pEntry);
     SetGroupStatus(IDS_NEWS_HEADERS_RETRIEVED, pEntry);
   } else {

@@ -57,13 +57,25 @@ CNewsGroupItem::~CNewsGroupItem() { FreeAll(); }
 
 void CNewsGroupItem::Serialize(CArchive& ar) {
   if (ar.IsStoring()) {
-    ar << m_nGroupId << m_bSubscribed << m_nFirstArticle << m_nLastArticle << m_nHeaderCount << m_nReserved;
+    ar << m_nGroupId << m_bSubscribed << m_nFirstArticle << m_nLastArticle << m_nHeaderCount << m_nReserved
+       << m_nNameCheck;
     ar.Write(m_reserved, sizeof m_reserved);
     return;
   }
-  ar >> m_nGroupId >> m_bSubscribed >> m_nFirstArticle >> m_nLastArticle >> m_nHeaderCount >> m_nReserved;
+  ar >> m_nGroupId >> m_bSubscribed >> m_nFirstArticle >> m_nLastArticle >> m_nHeaderCount >> m_nReserved >>
+      m_nNameCheck;
   if (ar.Read(m_reserved, sizeof m_reserved) != sizeof m_reserved)
     AfxThrowArchiveException(CArchiveException::endOfFile);
+}
+
+DWORD CNewsGroupItem::NameCheck(std::string_view name) {
+  // FNV-1a: enough to tell same-length siblings apart.
+  DWORD h = 2166136261u;
+  for (const char c : name) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 16777619u;
+  }
+  return h != 0 ? h : 1;
 }
 
 BOOL CNewsGroupItem::IsEmpty() const {
@@ -313,14 +325,22 @@ BOOL CNewsGroupItem::TakeNumberingCheck(DWORD nServerLast, DWORD nServerFirst) {
   const bool bMoved = bNew && m_nCheckedLast != 0;
   m_nMovedFirst = bMoved ? m_nCheckedFirst : 0;
   m_nMovedLast = bMoved ? m_nCheckedLast : 0;
+  m_bMovedLastKnown = bMoved && m_bCheckedLastKnown;
   m_bNumberedDown = !bMoved && (bNew || bBelowStored);
-  // Without a check the merge has only the fetch to know a new numbering
-  // by, and compares its IDs with the store's.
-  m_bCompareIds = !m_bChecked;
+  // Without a check that found the stored articles the merge has only the
+  // fetch to know a new numbering by, and compares its IDs with the store's;
+  // without any verdict it may also leave the fetch to looks for them.
+  m_bCompareIds = !m_bChecked || m_bNumberedDown;
+  m_bMayLeave = !m_bChecked && !bBelowStored && nServerLast != 0;
+  // A check of stored numbers that brought no row: the fetch asks them
+  // again, its own rows then show whether the numbering holds.
+  m_nRecheckFirst = !m_bChecked && m_nAskedLast != 0 && nServerLast >= m_nAskedFirst ? m_nAskedFirst : 0;
   m_bChecked = false;
   m_checkStored.clear();
   m_checkedNumbering = Numbering::Unknown;
   m_nCheckedFirst = m_nCheckedLast = 0;
+  m_bCheckedLastKnown = false;
+  m_nAskedFirst = m_nAskedLast = 0;
   m_probe = {};
   m_look = {};
   // The merge that follows knows what the server holds by this reply.
@@ -329,10 +349,11 @@ BOOL CNewsGroupItem::TakeNumberingCheck(DWORD nServerLast, DWORD nServerFirst) {
   return m_bNumberedDown || bMoved ? TRUE : FALSE;
 }
 
-BOOL CNewsGroupItem::GetMovedRange(DWORD& nFirst, DWORD& nLast) const {
+BOOL CNewsGroupItem::GetMovedRange(DWORD& nFirst, DWORD& nLast, BOOL* pLastKnown) const {
   if (m_nMovedLast == 0) return FALSE;
   nFirst = m_nMovedFirst;
   nLast = m_nMovedLast;
+  if (pLastKnown) *pLastKnown = m_bMovedLastKnown ? TRUE : FALSE;
   return TRUE;
 }
 

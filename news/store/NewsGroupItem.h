@@ -78,9 +78,11 @@ class CNewsGroupItem : public CObject {
   ~CNewsGroupItem() override;
 
   // DWORD id, BYTE subscribed, DWORD first, last and header count, DWORD 0
-  // (kHeldMark for a record held, see CNewsGroupMap), 32 zero bytes (53
-  // bytes).
+  // (kHeldMark for a record held, see CNewsGroupMap), DWORD name check, 28
+  // zero bytes (53 bytes).
   void Serialize(CArchive& ar) override;
+  // A group name's check as records keep it (never 0).
+  static DWORD NameCheck(std::string_view name);
 
   void SetEntry(CGroupEntry* pEntry) { m_pEntry = pEntry; }
   void SetStore(CNewsStore* pStore) { m_pStore = pStore; }
@@ -202,8 +204,10 @@ class CNewsGroupItem : public CObject {
   // server's last lies below the record's first (no need to ask:
   // TakeNumberingCheck). A check of the server's oldest articles that
   // brings no row (they were cancelled, or the server refused the range)
-  // looks at the next kNumberingSpan numbers up, kNumberingProbes times at
-  // most (GetNumberingProbe).
+  // looks at the numbers up from there, each look twice as wide as the one
+  // before, kNumberingProbes times at most (GetNumberingProbe); so does a
+  // check whose rows show a new numbering without a stored article among
+  // them, from the server's first up, for where the stored ones went.
   static constexpr DWORD kNumberingSamples = 4;
   static constexpr DWORD kNumberingSpan = 64;
   BOOL GetNumberingCheckRange(DWORD nServerFirst, DWORD nServerLast, DWORD& nFirst, DWORD& nLast,
@@ -212,16 +216,18 @@ class CNewsGroupItem : public CObject {
   // verdict for the next TakeNumberingCheck. When the server carries stored
   // articles under new numbers, it also keeps where the stored range now
   // lies in the server's numbering (see GetMovedRange). The spool stays.
-  // A null spool is a range the server refused. A check that brings no row
-  // gives no verdict: the merge then compares the fetch's Message-IDs with
+  // A null spool is a range the server refused. A check of stored numbers
+  // that brings no row gives no verdict: the fetch then starts at its first
+  // (GetRecheckFirst), and the merge compares the fetch's Message-IDs with
   // the store's.
   Numbering CheckNumbering(const char* pszSpoolPath, NewsStoreNotes* pNotes = nullptr);
   // When the check's rows did not show the stored last's new number: the
   // next few server numbers to ask (an XOVER for CheckNumbering) where it is
-  // looked for, kNumberingProbes at most. Until it is found the moved range
-  // runs to the server's last; a probe refused ends the search. Also the
-  // next range a check of the server's oldest articles looks at after one
-  // that brought no row. FALSE when there is nothing more to ask.
+  // looked for, kNumberingProbes at most; a probe that brings no row is
+  // asked again twice as wide (a server may refuse short ranges). Until it
+  // is found the moved range runs to the server's last, or to below the
+  // probes that showed only new articles. Also the next look (see
+  // GetNumberingCheckRange). FALSE when there is nothing more to ask.
   static constexpr int kNumberingProbes = 4;
   BOOL GetNumberingProbe(DWORD& nFirst, DWORD& nLast) const;
   // After the server's GROUP reply (nServerLast its last article, 0 when
@@ -243,7 +249,15 @@ class CNewsGroupItem : public CObject {
   // reply's first (0 when unknown).
   BOOL TakeNumberingCheck(DWORD nServerLast = 0, DWORD nServerFirst = 0);
   BOOL IsNumberedDown() const { return m_bNumberedDown; }
-  BOOL GetMovedRange(DWORD& nFirst, DWORD& nLast) const;
+  // *pLastKnown: the stored last's new number was seen, so nLast is where
+  // the stored range ends; else nLast is as far as it can reach, and the
+  // merge takes only the stored articles (TakeFreshHeldBack).
+  BOOL GetMovedRange(DWORD& nFirst, DWORD& nLast, BOOL* pLastKnown = nullptr) const;
+  // After TakeNumberingCheck: where the fetch of new headers starts when a
+  // check of stored numbers brought no row (refused, or they were
+  // cancelled), so that its own rows show whether the numbering holds; 0
+  // when none.
+  DWORD GetRecheckFirst() const { return m_nRecheckFirst; }
 
   // Merges a spool file of the NNTP client ("XOVER", "XHDR" or "HEAD"
   // first) into a<id>: maintenance on the stored headers, the parse, the
@@ -258,11 +272,21 @@ class CNewsGroupItem : public CObject {
   // for a check's (its verdict, moved range and probes for the next
   // TakeNumberingCheck), and TakeMovedFetch says the moved range is to be
   // fetched whole. The numbers in pDeleted (articles deleted here) are left
-  // out of the fetch.
+  // out of the fetch. Without any verdict (a check that brought no row, or
+  // none), a fetch whose rows show the numbering new without a stored
+  // article among them is left the same way, to looks from the server's
+  // first (GetNumberingProbe). A moved range whose end was not seen takes
+  // only the stored articles, the deleted ones' numbers and the new ones
+  // among them: the new ones after them are offered afterwards
+  // (TakeFreshHeldBack).
   BOOL MergeSpool(const char* pszSpoolPath, NewsStoreNotes* pNotes = nullptr,
                   const std::set<DWORD>* pDeleted = nullptr);
   // TRUE once after a MergeSpool that left the fetch to a check's verdict.
   BOOL TakeMovedFetch();
+  // TRUE once after a MergeSpool that held back the new articles after a
+  // moved range whose end it had to find: the fetch of new headers goes on
+  // from the merged record.
+  BOOL TakeFreshHeldBack();
   // The three spool layouts; each appends the headers it reads to result
   // in ascending article order. A line that cannot be read is skipped and
   // counted in m_nBadSpoolLines.
@@ -291,17 +315,26 @@ class CNewsGroupItem : public CObject {
   // many new headers as the old numbers up to the next stored one (or to
   // nOldLast, the stored range's last) stay out too. With bMarkRead the kept
   // headers are marked read when any new one came. The number of new ones.
+  // With bStoredOnly the new headers after the newest stored article stay
+  // out (*pHeldBack counts them) and *pReached is the last number the
+  // result stands for (the newest stored or deleted one).
   static size_t MergeRenumbered(CArticleHeaderList& newHeaders, CArticleHeaderList& stored,
                                 CArticleHeaderList& result, BodyMoves& bodies, bool bMoved = false,
-                                bool bMarkRead = false, bool bKeepUnreached = false, DWORD nOldLast = 0);
+                                bool bMarkRead = false, bool bKeepUnreached = false, DWORD nOldLast = 0,
+                                bool bStoredOnly = false, size_t* pHeldBack = nullptr,
+                                DWORD* pReached = nullptr);
   // With bKeepUnreached the stored articles after the newest the new headers
   // show were not reached by the fetch: they stay in result with their
   // flags and bodies, under their old numbers where those are free below
   // the new headers, else under free numbers below them.
   static void KeepUnreached(CArticleHeaderList& stored, const std::vector<bool>& taken,
                             CArticleHeaderList& result, BodyMoves& bodies);
-  // Whether MergeHeaders takes any of the new headers (both sorted).
-  static bool BringsNewArticles(const CArticleHeaderList& newHeaders, const CArticleHeaderList& stored);
+  // Whether the new headers (both sorted) hold an article new to the
+  // store: one outside the range fetched before (nFirst..nLast, the
+  // record's, and the stored headers'). A number the store left out within
+  // it was deleted or killed here.
+  static bool BringsNewArticles(const CArticleHeaderList& newHeaders, const CArticleHeaderList& stored,
+                                DWORD nFirst, DWORD nLast);
   // Deletes the headers whose Subject contains a subject string or whose
   // From contains an author string.
   void ApplyKillFile(CArticleHeaderList& headers, const CStringArray& subjects, const CStringArray& authors);
@@ -425,7 +458,11 @@ class CNewsGroupItem : public CObject {
   DWORD m_nLastArticle = 0;
   DWORD m_nHeaderCount = 0;
   DWORD m_nReserved = 0;
-  BYTE m_reserved[32] = {};
+  // NameCheck of the name the record was last saved under as its group's
+  // (0 from a writer that kept none): a record held under a damaged name
+  // still tells which group it was.
+  DWORD m_nNameCheck = 0;
+  BYTE m_reserved[28] = {};
 
   // The headers in memory, in file order, and the threads built from them.
   CArticleHeaderList m_headers;
@@ -460,15 +497,26 @@ class CNewsGroupItem : public CObject {
   // what is known, and what a probe's rows tell.
   void NextProbe();
   void TakeProbe(const CArticleHeaderList& server, const CArticleHeaderList& stored);
-  // After a check of the server's oldest articles that brought no row: the
-  // next range up to look at, if any is left.
+  // The next range up to look at, if any is left (the numbers a check of
+  // stored ones asked are skipped); StartLook begins at the server's first.
   void NextLook();
+  void StartLook();
+  // A look's rows: a stored article under another number gives the moved
+  // range (TRUE).
+  bool TakeLook(const CArticleHeaderList& server, const CArticleHeaderList& stored);
   // MergeSpool without a check's verdict, when the fetch's Message-IDs show
   // stored articles under new numbers (pairs): TRUE when stored ones lie
   // outside the fetch where the server holds more, and the fetch's rows
   // then stand for a check's (TakeMovedFetch).
   bool LeaveToCheck(const CArticleHeaderList& parsed, const CArticleHeaderList& stored,
                     const NumberPairs& pairs);
+  // MergeSpool without any verdict, when the fetch's rows show other
+  // articles under stored numbers and none of the stored ones: TRUE when
+  // the server holds more than the fetch brought, and looks from its first
+  // are to find them (TakeMovedFetch).
+  bool LeaveToLooks(const CArticleHeaderList& parsed);
+  // The numbering known for the merge is used (MergeSpool).
+  void ForgetNumbering();
   // Server numbers per stored number from the oldest to the newest pair.
   static double Pace(const NumberPairs& pairs, double fallback);
   // The header file's pieces in order (its 12 bytes, then each record);
@@ -522,21 +570,35 @@ class CNewsGroupItem : public CObject {
     double rate = 1.0;
     DWORD low = 0, high = 0;
     DWORD first = 0, last = 0;
+    DWORD width = kNumberingSpan;
     int count = 0;
   } m_probe;
+  // The stored last's new number was seen (where the moved range ends).
+  bool m_bCheckedLastKnown = false;
   // From TakeNumberingCheck until the next merge: the stored range moved to
-  // these numbers; and whether the merge compares the IDs itself (no check
-  // was made before the fetch).
+  // these numbers (and whether its end was seen); whether the merge
+  // compares the IDs itself (no check found the stored articles before the
+  // fetch); whether it may leave the fetch to looks (no verdict at all);
+  // and where the fetch starts to recheck (GetRecheckFirst).
   DWORD m_nMovedFirst = 0, m_nMovedLast = 0;
+  bool m_bMovedLastKnown = false;
   bool m_bCompareIds = false;
-  // After a check of the server's oldest articles that brought no row: the
-  // last number asked, the next range to look at (0 when none) and the
-  // looks made.
+  bool m_bMayLeave = false;
+  DWORD m_nRecheckFirst = 0;
+  // The stored numbers a check asked (0 when it asked none), from
+  // GetNumberingCheckRange to TakeNumberingCheck.
+  DWORD m_nAskedFirst = 0, m_nAskedLast = 0;
+  // Looks for the stored articles: where the next one starts and its width
+  // (next 0: none left), the range asked now (0 when none), the looks made,
+  // and whether they follow a new numbering (their rows then keep it).
   struct Look {
-    DWORD asked = 0;
+    DWORD next = 0, width = 0;
     DWORD first = 0, last = 0;
     int count = 0;
+    bool bAfterNew = false;
   } m_look;
-  // The last merge left its fetch to a check's verdict (TakeMovedFetch).
+  // The last merge left its fetch to a check's verdict (TakeMovedFetch), or
+  // held back the new articles after a moved range (TakeFreshHeldBack).
   bool m_bMovedFetch = false;
+  bool m_bFreshHeldBack = false;
 };

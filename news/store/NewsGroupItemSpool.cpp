@@ -405,6 +405,8 @@ BOOL CNewsGroupItem::GetNumberingCheckRange(DWORD nServerFirst, DWORD nServerLas
   m_bChecked = false;
   m_checkedNumbering = Numbering::Unknown;
   m_nCheckedFirst = m_nCheckedLast = 0;
+  m_bCheckedLastKnown = false;
+  m_nAskedFirst = m_nAskedLast = 0;
   m_probe = {};
   m_look = {};
   if (nServerLast < nServerFirst || nServerLast == 0) return FALSE;
@@ -452,7 +454,9 @@ BOOL CNewsGroupItem::GetNumberingCheckRange(DWORD nServerFirst, DWORD nServerLas
     // the group numbered up, its oldest articles then the stored ones.
     nFirst = nServerFirst;
     nLast = nServerLast - nServerFirst < kNumberingSpan ? nServerLast : nServerFirst + kNumberingSpan - 1;
-    m_look.asked = nLast;
+    // Without a row the next looks go up from there.
+    m_look.next = nLast < nServerLast ? nLast + 1 : 0;
+    m_look.width = 2 * kNumberingSpan;
     return TRUE;
   }
   nLast = numbers.front();
@@ -461,32 +465,29 @@ BOOL CNewsGroupItem::GetNumberingCheckRange(DWORD nServerFirst, DWORD nServerLas
     if (nLast - numbers[i] >= kNumberingSpan) break;
     nFirst = numbers[i];
   }
+  m_nAskedFirst = nFirst;
+  m_nAskedLast = nLast;
   return TRUE;
 }
 
 CNewsGroupItem::Numbering CNewsGroupItem::CheckNumbering(const char* pszSpoolPath, NewsStoreNotes* pNotes) {
+  // A probe's rows: the verdict and the moved range's first stand. A look's
+  // rows: where the stored articles went. Else the check's own.
+  const bool bProbe = m_probe.last != 0 && m_checkedNumbering == Numbering::New;
+  const bool bLook = !bProbe && m_look.last != 0;
   CArticleHeaderList server;
-  if (m_probe.last != 0 && m_checkedNumbering == Numbering::New) {
-    // A probe's rows: the verdict and the moved range's first stand. A
-    // probe refused ends the search: the moved range runs to the server's
-    // last.
-    if (!pszSpoolPath) {
-      m_probe = {};
-      return m_checkedNumbering;
-    }
-    if (!ReadSpool(pszSpoolPath, server)) server.clear();
-  } else {
-    m_checkedNumbering = Numbering::Unknown;
-    m_nCheckedFirst = m_nCheckedLast = 0;
-    m_probe = {};
-    // No row is no verdict: the articles asked were cancelled, or the
-    // server would not say (RFC 2980's 420). Where the server's oldest were
-    // asked, the next numbers up may show them.
-    if (!pszSpoolPath || !ReadSpool(pszSpoolPath, server) || server.empty()) {
+  // No row is no verdict: the articles asked were cancelled, or the server
+  // would not say (RFC 2980's 420; some servers give it for any short
+  // range). A probe is asked again twice as wide; the looks go on.
+  if (!pszSpoolPath || !ReadSpool(pszSpoolPath, server) || server.empty()) {
+    if (bProbe) {
+      m_probe.first = m_probe.last = 0;
+      m_probe.width = std::min<DWORD>(m_probe.width, 0x10000000) * 2;
+      NextProbe();
+    } else if (bLook || m_look.next != 0) {
       NextLook();
-      return m_checkedNumbering;
     }
-    m_look = {};
+    return m_checkedNumbering;
   }
   m_bChecked = true;
   CArticleHeaderList temp;
@@ -500,16 +501,25 @@ CNewsGroupItem::Numbering CNewsGroupItem::CheckNumbering(const char* pszSpoolPat
     if (!LoadHeaders(&temp, pNotes)) return m_checkedNumbering;
     pStored = &temp;
   }
-  if (m_probe.last != 0 && m_checkedNumbering == Numbering::New) {
+  if (bProbe) {
     TakeProbe(server, *pStored);
+  } else if (bLook) {
+    TakeLook(server, *pStored);
   } else {
     m_probe = {};
+    m_look = {};
     NumberPairs pairs;
     m_checkedNumbering = CompareNumbering(server, *pStored, true, &pairs);
-    if (m_checkedNumbering == Numbering::New) FindMovedRange(server, *pStored, pairs);
+    if (m_checkedNumbering == Numbering::New) {
+      FindMovedRange(server, *pStored, pairs);
+      // Other articles under the stored numbers, none of them stored: where
+      // the stored ones went (if anywhere) is looked for before anything is
+      // offered.
+      if (m_nCheckedLast == 0) StartLook();
+    }
   }
-  // The probes compare with the same headers.
-  if (m_probe.last != 0 && pStored == &temp) temp.swap(m_checkStored);
+  // The probes and looks compare with the same headers.
+  if ((m_probe.last != 0 || m_look.last != 0) && pStored == &temp) temp.swap(m_checkStored);
   return m_checkedNumbering;
 }
 
@@ -563,6 +573,7 @@ void CNewsGroupItem::FindMovedRange(const CArticleHeaderList& server, const CArt
   if (lo > hi || hi <= 0) return;
   m_nCheckedFirst = static_cast<DWORD>(lo);
   m_nCheckedLast = static_cast<DWORD>(hi);
+  m_bCheckedLastKnown = bPinned;
   if (bPinned || m_nServerLast == 0) return;
   // Where to look for it: from the newest stored article the rows showed, at
   // the pace the rows' numbers moved.
@@ -587,17 +598,31 @@ double CNewsGroupItem::Pace(const NumberPairs& pairs, double fallback) {
 
 void CNewsGroupItem::NextProbe() {
   m_probe.first = m_probe.last = 0;
-  if (m_probe.count >= kNumberingProbes || m_probe.high <= m_probe.low) return;
+  if (m_probe.high <= m_probe.low) {
+    // Only new articles after the newest stored one seen: the range ends
+    // there (the stored last was cancelled).
+    if (m_probe.high != 0) {
+      m_nCheckedLast = std::max(m_nCheckedFirst, std::min(m_nCheckedLast, m_probe.high));
+      m_bCheckedLastKnown = true;
+    }
+    return;
+  }
+  if (m_probe.count >= kNumberingProbes) {
+    // Not found: the moved range runs to below the probes that showed only
+    // new articles.
+    m_nCheckedLast = std::max(m_nCheckedFirst, std::min(m_nCheckedLast, m_probe.high));
+    return;
+  }
   const double ahead =
       static_cast<double>(m_probe.storedLast - std::min(m_probe.storedLast, m_probe.knownStored));
   long long guess =
       static_cast<long long>(m_probe.knownServer) + static_cast<long long>(ahead * m_probe.rate + 0.5);
   guess = std::clamp<long long>(guess, static_cast<long long>(m_probe.low) + 1, m_probe.high);
-  const long long first =
-      std::max<long long>(static_cast<long long>(m_probe.low) + 1,
-                          std::min<long long>(guess - kNumberingSpan / 2,
-                                              static_cast<long long>(m_probe.high) - kNumberingSpan + 1));
-  const long long last = std::min<long long>(m_probe.high, first + kNumberingSpan - 1);
+  const long long width = m_probe.width;
+  const long long first = std::max<long long>(
+      static_cast<long long>(m_probe.low) + 1,
+      std::min<long long>(guess - width / 2, static_cast<long long>(m_probe.high) - width + 1));
+  const long long last = std::min<long long>(m_probe.high, first + width - 1);
   if (first > last) return;
   m_probe.first = static_cast<DWORD>(first);
   m_probe.last = static_cast<DWORD>(last);
@@ -618,15 +643,55 @@ BOOL CNewsGroupItem::GetNumberingProbe(DWORD& nFirst, DWORD& nLast) const {
 
 void CNewsGroupItem::NextLook() {
   m_look.first = m_look.last = 0;
-  if (m_look.asked == 0 || m_look.count >= kNumberingProbes || m_look.asked >= m_nServerLast) {
-    m_look = {};
+  DWORD first = m_look.next;
+  // The stored numbers a check asked are not asked again.
+  if (m_nAskedLast != 0 && first >= m_nAskedFirst && first <= m_nAskedLast) first = m_nAskedLast + 1;
+  if (first == 0 || first > m_nServerLast || m_look.count >= kNumberingProbes) {
+    m_look.next = 0;
     return;
   }
-  m_look.first = m_look.asked + 1;
-  m_look.last =
-      m_nServerLast - m_look.asked <= kNumberingSpan ? m_nServerLast : m_look.asked + kNumberingSpan;
-  m_look.asked = m_look.last;
+  const DWORD width = std::max(m_look.width, kNumberingSpan);
+  const DWORD last = m_nServerLast - first < width ? m_nServerLast : first + width - 1;
+  m_look.first = first;
+  m_look.last = last;
+  m_look.next = last < m_nServerLast ? last + 1 : 0;
+  m_look.width = std::min<DWORD>(width, 0x10000000) * 2;
   ++m_look.count;
+}
+
+void CNewsGroupItem::StartLook() {
+  m_look = {};
+  m_look.next = std::max<DWORD>(m_nServerFirst, 1);
+  m_look.width = kNumberingSpan;
+  m_look.bAfterNew = true;
+  NextLook();
+}
+
+bool CNewsGroupItem::TakeLook(const CArticleHeaderList& server, const CArticleHeaderList& stored) {
+  m_look.first = m_look.last = 0;
+  NumberPairs pairs;
+  const Numbering found = CompareNumbering(server, stored, true, &pairs);
+  if (std::any_of(pairs.begin(), pairs.end(), [](const auto& p) { return p.first != p.second; })) {
+    m_checkedNumbering = Numbering::New;
+    m_nCheckedFirst = m_nCheckedLast = 0;
+    m_bCheckedLastKnown = false;
+    FindMovedRange(server, stored, pairs);
+    if (m_nCheckedLast != 0) {
+      m_look = {};
+      return true;
+    }
+  }
+  if (!m_look.bAfterNew) {
+    // The server's oldest articles, none of them stored: the stored ones
+    // expired there.
+    m_checkedNumbering = found;
+    m_look = {};
+    return false;
+  }
+  // After a new numbering the stored ones may lie further up.
+  m_checkedNumbering = Numbering::New;
+  NextLook();
+  return false;
 }
 
 void CNewsGroupItem::TakeProbe(const CArticleHeaderList& server, const CArticleHeaderList& stored) {
@@ -638,6 +703,7 @@ void CNewsGroupItem::TakeProbe(const CArticleHeaderList& server, const CArticleH
     if (key != m_probe.lastId) continue;
     // Found: the moved range ends here, and only what follows is new.
     m_nCheckedLast = std::max(h->m_nArticle, m_nCheckedFirst);
+    m_bCheckedLastKnown = true;
     return;
   }
   NumberPairs pairs;
@@ -661,7 +727,8 @@ void CNewsGroupItem::TakeProbe(const CArticleHeaderList& server, const CArticleH
 
 size_t CNewsGroupItem::MergeRenumbered(CArticleHeaderList& newHeaders, CArticleHeaderList& stored,
                                        CArticleHeaderList& result, BodyMoves& bodies, bool bMoved,
-                                       bool bMarkRead, bool bKeepUnreached, DWORD nOldLast) {
+                                       bool bMarkRead, bool bKeepUnreached, DWORD nOldLast, bool bStoredOnly,
+                                       size_t* pHeldBack, DWORD* pReached) {
   result.clear();
   SortByArticle(stored);
   SortByArticle(newHeaders);
@@ -723,11 +790,17 @@ size_t CNewsGroupItem::MergeRenumbered(CArticleHeaderList& newHeaders, CArticleH
       if (oldNext > oldNumber + 1) nGone = oldNext - oldNumber - 1;
     }
   }
-  DWORD nBefore = 0;
+  DWORD nBefore = 0, nReached = nNewestKept;
+  size_t nHeldBack = 0;
   for (size_t i = 0; i < newHeaders.size(); ++i) {
     std::unique_ptr<CArticleHeader>& h = newHeaders[i];
     if (i >= lastKept && nGone > 0) {
       --nGone;
+      nReached = h->m_nArticle;
+      continue;
+    }
+    if (bStoredOnly && i >= lastKept) {
+      ++nHeldBack;
       continue;
     }
     if (partner[i] == kNone) {
@@ -754,6 +827,8 @@ size_t CNewsGroupItem::MergeRenumbered(CArticleHeaderList& newHeaders, CArticleH
     for (CArticleHeader* p : kept) p->SetFlag(HDR_READ);
   newHeaders.clear();
   stored.clear();
+  if (pHeldBack) *pHeldBack = nHeldBack;
+  if (pReached) *pReached = nReached;
   return nNew;
 }
 
@@ -833,27 +908,55 @@ bool CNewsGroupItem::LeaveToCheck(const CArticleHeaderList& parsed, const CArtic
   return true;
 }
 
+bool CNewsGroupItem::LeaveToLooks(const CArticleHeaderList& parsed) {
+  // Only without any verdict, and while the server holds more than the
+  // fetch brought: the stored articles may lie outside it.
+  if (!m_bMayLeave || parsed.empty() || m_nServerLast == 0 ||
+      (parsed.front()->m_nArticle <= m_nServerFirst && parsed.back()->m_nArticle >= m_nServerLast))
+    return false;
+  m_checkedNumbering = Numbering::New;
+  m_nCheckedFirst = m_nCheckedLast = 0;
+  m_bCheckedLastKnown = false;
+  m_probe = {};
+  // The fetched numbers are not asked again.
+  m_nAskedFirst = parsed.front()->m_nArticle;
+  m_nAskedLast = parsed.back()->m_nArticle;
+  StartLook();
+  if (m_look.last == 0) {
+    m_checkedNumbering = Numbering::Unknown;
+    m_nAskedFirst = m_nAskedLast = 0;
+    return false;
+  }
+  m_bChecked = true;
+  m_bMovedFetch = true;
+  return true;
+}
+
 BOOL CNewsGroupItem::TakeMovedFetch() {
   const bool bMovedFetch = m_bMovedFetch;
   m_bMovedFetch = false;
   return bMovedFetch ? TRUE : FALSE;
 }
 
-bool CNewsGroupItem::BringsNewArticles(const CArticleHeaderList& newHeaders,
-                                       const CArticleHeaderList& stored) {
+BOOL CNewsGroupItem::TakeFreshHeldBack() {
+  const bool bHeldBack = m_bFreshHeldBack;
+  m_bFreshHeldBack = false;
+  return bHeldBack ? TRUE : FALSE;
+}
+
+bool CNewsGroupItem::BringsNewArticles(const CArticleHeaderList& newHeaders, const CArticleHeaderList& stored,
+                                       DWORD nFirst, DWORD nLast) {
   if (newHeaders.empty()) return false;
-  if (stored.empty()) return true;
-  const DWORD sFirst = stored.front()->m_nArticle, sLast = stored.back()->m_nArticle;
-  if (newHeaders.front()->m_nArticle < sFirst || newHeaders.back()->m_nArticle > sLast) return true;
-  // Within the stored range MergeHeaders takes a new header only when the
-  // new ones cover it all (the server's list) and its number is not stored.
-  if (newHeaders.front()->m_nArticle > sFirst || newHeaders.back()->m_nArticle < sLast) return false;
-  size_t s = 0;
-  for (const auto& h : newHeaders) {
-    while (s < stored.size() && stored[s]->m_nArticle < h->m_nArticle) ++s;
-    if (s == stored.size() || stored[s]->m_nArticle != h->m_nArticle) return true;
+  // The range fetched before: the record's, and the stored headers'. A
+  // number within it that the store does not hold was deleted or killed
+  // here (or held no article then): no new article, even where the merge
+  // takes the server's list.
+  if (!stored.empty()) {
+    nFirst = nLast == 0 ? stored.front()->m_nArticle : std::min(nFirst, stored.front()->m_nArticle);
+    nLast = std::max(nLast, stored.back()->m_nArticle);
   }
-  return false;
+  if (nLast == 0) return true;
+  return newHeaders.front()->m_nArticle < nFirst || newHeaders.back()->m_nArticle > nLast;
 }
 
 void CNewsGroupItem::ApplyKillFile(CArticleHeaderList& headers, const CStringArray& subjects,
@@ -914,6 +1017,7 @@ BOOL CNewsGroupItem::MergeSpool(const char* pszSpoolPath, NewsStoreNotes* pNotes
                                 const std::set<DWORD>* pDeleted) {
   m_bDropArticleFile = false;
   m_bMovedFetch = false;
+  m_bFreshHeldBack = false;
   m_checkStored.clear();
   // Flag changes made in memory reach the file first.
   if (m_bModified) Flush();
@@ -930,6 +1034,10 @@ BOOL CNewsGroupItem::MergeSpool(const char* pszSpoolPath, NewsStoreNotes* pNotes
   // moved); without one the fetch's IDs are looked for in the store.
   const bool bParsed = !parsed.empty();
   bool bMoved = bParsed && m_nMovedLast != 0;
+  // Where the moved range ends was not seen: the fetch ran as far as it
+  // could reach, and only the stored articles are taken from it; the new
+  // ones after them are offered once they are placed.
+  const bool bStoredOnly = bMoved && !m_bMovedLastKnown;
   const bool bMarkRead = bParsed && m_pStore && m_pStore->m_bMarkHeadersRead;
   bool bRenumbered = bMoved;
   if (bParsed && !bMoved) {
@@ -947,10 +1055,9 @@ BOOL CNewsGroupItem::MergeSpool(const char* pszSpoolPath, NewsStoreNotes* pNotes
     const bool bFoundMoved =
         evidence == Numbering::New &&
         std::any_of(pairs.begin(), pairs.end(), [](const auto& p) { return p.first != p.second; });
-    if (bFoundMoved && LeaveToCheck(parsed, stored, pairs)) {
-      m_bNumberedDown = false;
-      m_bCompareIds = false;
-      m_nMovedFirst = m_nMovedLast = 0;
+    if ((bFoundMoved && LeaveToCheck(parsed, stored, pairs)) ||
+        (evidence == Numbering::New && pairs.empty() && LeaveToLooks(parsed))) {
+      ForgetNumbering();
       std::remove(pszSpoolPath);
       return TRUE;
     }
@@ -969,15 +1076,19 @@ BOOL CNewsGroupItem::MergeSpool(const char* pszSpoolPath, NewsStoreNotes* pNotes
     // A moved range's fetch that ended before the server's last did not
     // reach the stored articles after the newest it showed: they stay.
     const bool bKeepUnreached = bMoved && (m_nServerLast == 0 || nFetchedLast < m_nServerLast);
-    MergeRenumbered(parsed, stored, result, keptBodies, bMoved, bMarkRead, bKeepUnreached, nLastBefore);
+    size_t nHeldBack = 0;
+    DWORD nReached = 0;
+    MergeRenumbered(parsed, stored, result, keptBodies, bMoved, bMarkRead, bKeepUnreached, nLastBefore,
+                    bStoredOnly, &nHeldBack, &nReached);
     if (!result.empty()) {
       m_nFirstArticle = result.front()->m_nArticle;
-      m_nLastArticle = std::max(result.back()->m_nArticle, nFetchedLast);
+      m_nLastArticle = std::max(result.back()->m_nArticle, bStoredOnly ? nReached : nFetchedLast);
     }
+    m_bFreshHeldBack = bStoredOnly && (nHeldBack > 0 || nFetchedLast < m_nServerLast);
   } else {
     // The stored headers are marked read when new ones come, never by a
     // fetch that brought none.
-    if (bMarkRead && BringsNewArticles(parsed, stored)) MarkAllRead(stored);
+    if (bMarkRead && BringsNewArticles(parsed, stored, nFirstBefore, nLastBefore)) MarkAllRead(stored);
     MergeHeaders(parsed, stored, result);
   }
   CStringArray subjects, authors;
@@ -997,11 +1108,16 @@ BOOL CNewsGroupItem::MergeSpool(const char* pszSpoolPath, NewsStoreNotes* pNotes
     TRACE("news: the old articles of %s could not be removed\n", GetArticlePath().c_str());
   }
   m_bDropArticleFile = false;
-  if (bParsed) {
-    m_bNumberedDown = false;
-    m_bCompareIds = false;
-    m_nMovedFirst = m_nMovedLast = 0;
-  }
+  if (bParsed) ForgetNumbering();
   std::remove(pszSpoolPath);
   return TRUE;
+}
+
+void CNewsGroupItem::ForgetNumbering() {
+  m_bNumberedDown = false;
+  m_bCompareIds = false;
+  m_bMayLeave = false;
+  m_nRecheckFirst = 0;
+  m_nMovedFirst = m_nMovedLast = 0;
+  m_bMovedLastKnown = false;
 }

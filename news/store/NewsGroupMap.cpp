@@ -75,7 +75,8 @@ std::unique_ptr<CNewsGroupItem> FieldsAt(const std::string& bytes, size_t p, Che
   const DWORD reserved = DwordAt(bytes, p + kReservedAt);
   if (check == Check::Whole) {
     if (reserved != 0 && reserved != CNewsGroupItem::kHeldMark) return nullptr;
-    for (size_t i = p + kReservedAt + 4; i < p + kRecordFields; ++i)
+    // The name check, then zeros.
+    for (size_t i = p + kReservedAt + 8; i < p + kRecordFields; ++i)
       if (bytes[i] != 0) return nullptr;
   }
   auto pItem = std::make_unique<CNewsGroupItem>();
@@ -85,6 +86,7 @@ std::unique_ptr<CNewsGroupItem> FieldsAt(const std::string& bytes, size_t p, Che
   pItem->m_nLastArticle = DwordAt(bytes, p + 9);
   pItem->m_nHeaderCount = DwordAt(bytes, p + 13);
   pItem->m_nReserved = reserved == CNewsGroupItem::kHeldMark ? reserved : 0;
+  pItem->m_nNameCheck = DwordAt(bytes, p + kReservedAt + 4);
   return pItem;
 }
 
@@ -451,6 +453,8 @@ void CNewsGroupMap::SerializeGroups(CArchive& ar, CNewsStore* pStore) {
       CString name;
       CObject* p = nullptr;
       GetNextAssoc(pos, name, p);
+      // Held records keep the check of the name they were saved under.
+      static_cast<CNewsGroupItem*>(p)->m_nNameCheck = CNewsGroupItem::NameCheck(name.str());
       ar << name;
       ar.WriteObject(p);
     }

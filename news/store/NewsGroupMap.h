@@ -13,7 +13,10 @@
 // (CNewsGroupStore::RecoverDamagedNames): each keeps its id, so its files
 // stay its own, and is written after the map's records under its damaged
 // name, marked held (CNewsGroupItem::kHeldMark), so that no save loses it
-// and a later load reads it again without taking it for new damage.
+// and a later load reads it again without taking it for new damage. It
+// keeps the check of the name it was saved under before
+// (CNewsGroupItem::m_nNameCheck), so that only that group's first fetch
+// takes it back (CNewsGroupStore::MergeFirstHeaders).
 
 #include <functional>
 #include <memory>

@@ -486,6 +486,11 @@ BOOL CNewsGroupStore::TakeMovedFetch(const CGroupEntry* pEntry) {
   return pItem && pItem->TakeMovedFetch();
 }
 
+BOOL CNewsGroupStore::TakeFreshHeldBack(const CGroupEntry* pEntry) {
+  CNewsGroupItem* pItem = GetGroupItem(pEntry);
+  return pItem && pItem->TakeFreshHeldBack();
+}
+
 namespace {
 
 std::string_view EntryName(const CNewsGroupItem* pItem) {
@@ -606,14 +611,23 @@ BOOL CNewsGroupStore::MergeFirstHeaders(CNewsGroupItem* pItem, const char* pszSp
   if (!held.empty()) fetched = pItem->SpoolMessageIds(pszSpoolPath);
   size_t nBest = 0;
   bool bTie = false;
-  if (!fetched.empty()) {
+  // A record that kept the check of its name is the group's exactly when
+  // the check is the group's name's, whatever its articles (they may have
+  // expired on the server, or a sibling may carry them crossposted). Only a
+  // record from a writer that kept no check is known by its articles.
+  const DWORD nCheck = CNewsGroupItem::NameCheck(EntryName(pItem));
+  bool bByName = false;
+  if (!held.empty()) {
     std::unordered_map<std::string, DWORD> fetchedNumbers;
     for (const auto& [number, key] : fetched) fetchedNumbers.emplace(key, number);
     for (size_t i = 0; i < held.size(); ++i) {
       const CNewsGroupItem& record = *held[i].second;
+      const bool bNamed = record.m_nNameCheck != 0 && record.m_nNameCheck == nCheck;
+      if (record.m_nNameCheck != 0 && !bNamed) continue;
+      if (fetched.empty() && !bNamed) continue;
       std::string bytes;
       CArticleHeaderList headers;
-      if (record.m_nGroupId == 0 || !HeldNameFits(held[i].first.str(), EntryName(pItem)) ||
+      if (record.m_nGroupId == 0 || (!bNamed && !HeldNameFits(held[i].first.str(), EntryName(pItem))) ||
           !ReadNewsFile(record.GetHeaderPath(), bytes) ||
           !CNewsGroupItem::ReadHeaders(bytes, record.m_nHeaderCount, headers))
         continue;
@@ -623,11 +637,22 @@ BOOL CNewsGroupStore::MergeFirstHeaders(CNewsGroupItem* pItem, const char* pszSp
         const auto it = fetchedNumbers.find(MessageIdKey(h->GetFieldView(HDR_FIELD_MESSAGE_ID)));
         if (it != fetchedNumbers.end()) pairs.emplace_back(h->m_nArticle, it->second);
       }
-      if (!TakesBack(pairs, fetched, headers) || pairs.size() < nBest) continue;
-      // Two held records share as many of the fetched articles: neither is
-      // known. Else the one with more is the group's, the other crossposted.
-      bTie = pairs.size() == nBest;
-      if (bTie) continue;
+      // Numbers that do not keep their order are no move to make.
+      for (size_t k = 1; k < pairs.size(); ++k)
+        if (pairs[k].second <= pairs[k - 1].second) pairs.clear();
+      if (bNamed) {
+        // Two records kept the group's check: neither is known.
+        bTie = bByName;
+        bByName = true;
+      } else if (bByName || !TakesBack(pairs, fetched, headers) || pairs.size() < nBest) {
+        continue;
+      } else {
+        // Two held records share as many of the fetched articles: neither
+        // is known. Else the one with more is the group's, the other
+        // crossposted.
+        bTie = pairs.size() == nBest;
+        if (bTie) continue;
+      }
       nBest = pairs.size();
       nFound = i;
       heldHeaders.swap(headers);
@@ -660,7 +685,7 @@ BOOL CNewsGroupStore::MergeFirstHeaders(CNewsGroupItem* pItem, const char* pszSp
   for (const auto& h : heldHeaders) kept.insert(h->m_nArticle);
   for (const auto& [number, key] : fetched) {
     if (own.count(number)) continue;
-    const bool bBetween = number > moves.front().second && number < moves.back().second;
+    const bool bBetween = !moves.empty() && number > moves.front().second && number < moves.back().second;
     const bool bInRange = bSameNumbers && number >= pHeld->m_nFirstArticle &&
                           number <= pHeld->m_nLastArticle && !kept.count(number);
     if (bBetween || bInRange) gone.insert(number);

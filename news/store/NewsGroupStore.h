@@ -106,6 +106,10 @@ class CNewsGroupStore : public CNewsStore {
   // (CNewsGroupItem::MergeSpool): the group's moved range is to be fetched
   // whole, as after a check that found it.
   BOOL TakeMovedFetch(const CGroupEntry* pEntry);
+  // TRUE once after a merge that placed the stored articles of a moved
+  // range whose end it had to find: the new ones after them are offered
+  // next (CNewsGroupItem::TakeFreshHeldBack).
+  BOOL TakeFreshHeldBack(const CGroupEntry* pEntry);
   void InsertSubscribed(CNewsGroupItem* pItem);
   void RemoveSubscribed(CNewsGroupItem* pItem);
   CGroupEntry* FindSubscribed(const char* pszName, int* pIndex) const;
@@ -117,13 +121,16 @@ class CNewsGroupStore : public CNewsStore {
   // Writes NEWSGRPS.DAT when the records changed.
   void SaveGroups();
   // Merges a group's first headers (pItem has no id yet). A record held
-  // aside (see CNewsGroupMap) under the group's name or one that reads as it
-  // with garbage over a run of its bytes, whose header file holds articles of the spool,
-  // by their Message-IDs, under their numbers or under new ones the server
-  // gave the group meanwhile (two at least, in the same order, most of the
-  // fetched articles between them, and most of its own articles the fetch
-  // could show), is the group's own under a name damage took, when no
-  // other held record shares as many of them: pItem takes its id, each
+  // aside (see CNewsGroupMap) that kept the check of the group's name is
+  // the group's own under a name damage took, whatever articles the fetch
+  // carries (one that kept another name's check never is). One from a
+  // writer that kept no check, under the group's name or one that reads as
+  // it with garbage over a run of its bytes, is the group's when its header
+  // file holds articles of the spool, by their Message-IDs, under their
+  // numbers or under new ones the server gave the group meanwhile (two at
+  // least, in the same order, most of the fetched articles between them,
+  // and most of its own articles the fetch could show), and no other held
+  // record shares as many of them. The group's own: pItem takes its id, each
   // article its read mark, mark for retrieval, attachment and kept body
   // (under its new number), also where maintenance let the merge take the
   // fetched header for the stored one, and the fetched articles among its

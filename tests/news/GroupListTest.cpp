@@ -968,6 +968,17 @@ TEST_F(GroupListTest, AHeldRecordGoesOnlyToItsGroupAndChangesNoMark) {
        "1:8 2 3 4 6 7 8 9 10"},
       {"its own numbered anew, headers marked read after new ones", "renum.alpha", alpha(1, 8, 100), TRUE,
        "101:8 102 103 104 106 107 108"},
+      {"a sibling whose first four are its first four crossposted", "renum.omega", alpha(1, 4), FALSE,
+       "1:8 2 3 4 6 7 8"},
+      {"its own, all but its first and last cancelled on the server, six new", "renum.alpha",
+       [&] {
+         Rows rows = alpha(9, 14);
+         rows.insert(rows.begin(), {{1, id('a', 1)}, {8, id('a', 8)}});
+         return rows;
+       }(),
+       TRUE, "1:8 8 9 10 11 12 13 14"},
+      {"its own numbered anew, all but its newest two expired", "renum.alpha", alpha(7, 10, 100), TRUE,
+       "107 108 109 110"},
   };
   auto overview = [](int n, const std::string& key) {
     return std::to_string(n) + "\tSubject\tJoe <joe@example.org>\tTue, 03 Feb 1998 12:00:00 GMT\t" + key +

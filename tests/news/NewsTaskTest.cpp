@@ -96,7 +96,12 @@ class HeaderRangeWatch {
   void Check() {
     HWND hActive = ::GetActiveWindow();
     auto* pDlg = hActive ? dynamic_cast<CDialog*>(CWnd::FromHandle(hActive)) : nullptr;
-    if (!pDlg || pDlg == m_pAnswered || !pDlg->IsWindowVisible()) return;
+    // A later box can be made where the answered one was.
+    if (!pDlg || !pDlg->IsWindowVisible()) {
+      m_pAnswered = nullptr;
+      return;
+    }
+    if (pDlg == m_pAnswered) return;
     CString title;
     pDlg->GetWindowText(title);
     if (title.str() != "Header Range") return;
@@ -181,8 +186,11 @@ struct NewsServerState {
   // newest articles cancelled), and the first, when below its first one.
   DWORD highMark = 0;
   DWORD lowMark = 0;
-  // XOVER of a range of fewer numbers is refused (420), whatever it holds.
+  // XOVER of a range of fewer numbers is refused (420), whatever it holds;
+  // so is one that lies within refuseWithin (an overview the server cannot
+  // read there).
   DWORD refuseShorterThan = 0;
+  std::pair<DWORD, DWORD> refuseWithin{0, 0};
   // While set, an ARTICLE reply waits (a slow server); articlesHeld counts
   // the replies that waited.
   std::atomic<bool> holdArticles{false};
@@ -257,7 +265,8 @@ ScriptedServer::Step ServeNews(std::shared_ptr<NewsServerState> state, int nSess
             if (a.number >= from && a.number <= to)
               lines += std::to_string(a.number) + "\t" + a.subject + "\t" + a.from +
                        "\tMon, 1 Jan 2024 10:00:00 +0000\t" + a.id + "\t\t100\t3\r\n";
-          if (to - from + 1 < state->refuseShorterThan)
+          if (to - from + 1 < state->refuseShorterThan ||
+              (from >= state->refuseWithin.first && to <= state->refuseWithin.second))
             out = "420 No article(s) selected\r\n";
           else if (!lines.empty())
             out = "224 overview follows\r\n" + lines + ".\r\n";
@@ -1337,6 +1346,13 @@ TEST_F(NewsWindowSessionTest, ANewNumberingIsKnownByTheArticlesNotTheHighMark) {
     return articles;
   };
   const auto twiceNew = newAfter(twice, 3);
+  // The articles, then count new ones right after the last.
+  auto thenNew = [](std::vector<NewsArticle> articles, DWORD count) {
+    const DWORD last = articles.back().number;
+    for (DWORD n = 1; n <= count; ++n)
+      articles.push_back({last + n, "<new" + std::to_string(n) + "@x>", "new " + std::to_string(n)});
+    return articles;
+  };
   // The rows of articles whose stored number is at most lastStored, and the
   // new ones.
   auto withNew = [&](const std::vector<NewsArticle>& articles, DWORD lastStored) {
@@ -1365,6 +1381,7 @@ TEST_F(NewsWindowSessionTest, ANewNumberingIsKnownByTheArticlesNotTheHighMark) {
     DWORD highMark = 0;        // the last article GROUP reports, its newest cancelled
     DWORD lowMark = 0;         // the first article GROUP reports, its oldest cancelled
     DWORD refuseShort = 0;     // XOVER of fewer numbers is refused, whatever it holds
+    std::pair<DWORD, DWORD> refuseWithin = {0, 0};  // XOVER within this range is refused
   } cases[] = {
       {"the high mark dips with the same articles, then the lag ends",
        range(1, 600),
@@ -1405,7 +1422,7 @@ TEST_F(NewsWindowSessionTest, ANewNumberingIsKnownByTheArticlesNotTheHighMark) {
            return left;
          }(),
          kNewHeaders,
-         {"7-10", "11-12"}}},
+         {"7-10", "7-12"}}},
        "1-12",
        "1-10",
        "",
@@ -1453,7 +1470,7 @@ TEST_F(NewsWindowSessionTest, ANewNumberingIsKnownByTheArticlesNotTheHighMark) {
        {1, 2},
        {1},
        {1},
-       {{same(1, 5, "<r%@x>"), kNewHeaders, {"1-2", "1-5"}}},
+       {{same(1, 5, "<r%@x>"), kNewHeaders, {"1-2", "3-5", "1-5"}}},
        "1-5",
        "",
        "",
@@ -1597,20 +1614,19 @@ TEST_F(NewsWindowSessionTest, ANewNumberingIsKnownByTheArticlesNotTheHighMark) {
        runs(fresh, 20),
        "425:20",
        "<1@x>"},
-      {"numbered up past the stored last, the server refusing every check, Header Range 400",
+      {"numbered up past the stored last, the server refusing every short range: found before any box",
        range(1, 606),
        range(1, 606),
        {2, 590, 598},
        {{moved(1001, 1606, 1),
          kNewHeaders,
-         {"1001-1064", "1065-1128", "1129-1192", "1193-1256", "1257-1320", "1001-1400", "1543-1606",
-          "1001-1606"}},
+         {"1001-1064", "1065-1192", "1543-1606", "1479-1606", "1001-1606"}},
         {moved(1001, 1606, 1), kNewHeaders, {"1603-1606"}}},
        "1001-1606",
        "1001-1606",
        "1002:2 1590:590 1598:598",
        "<1@x>",
-       {"606/400"},
+       {},
        false,
        0,
        0,
@@ -1620,7 +1636,7 @@ TEST_F(NewsWindowSessionTest, ANewNumberingIsKnownByTheArticlesNotTheHighMark) {
        range(1, 606),
        range(1, 606),
        {2, 590, 598},
-       {{moved(1100, 1705, 1), kNewHeaders, {"1001-1064", "1065-1128", "1642-1705", "1100-1705"}},
+       {{moved(1100, 1705, 1), kNewHeaders, {"1001-1064", "1065-1192", "1642-1705", "1100-1705"}},
         {moved(1100, 1705, 1), kNewHeaders, {"1702-1705"}}},
        "1100-1705",
        "1100-1705",
@@ -1631,6 +1647,78 @@ TEST_F(NewsWindowSessionTest, ANewNumberingIsKnownByTheArticlesNotTheHighMark) {
        0,
        0,
        1001},
+      {"numbered down with new articles under the stored numbers the check asks",
+       range(5001, 5606),
+       range(5001, 5606),
+       {5002, 5590, 5598},
+       {{thenNew(moved(4801, 5406, 5001), 300),
+         kNewHeaders,
+         {"5603-5606", "4801-4864", "5374-5437", "4801-5706"}}},
+       "4801-5706",
+       "4801-5406",
+       "4802:5002 5390:5590 5398:5598",
+       "<5001@x>"},
+      {"numbered down with new articles, the server refusing the check",
+       range(5001, 5606),
+       range(5001, 5606),
+       {5002, 5590, 5598},
+       {{thenNew(moved(4801, 5406, 5001), 300),
+         kNewHeaders,
+         {"5603-5606", "5603-5706", "4801-4864", "4865-4992", "5374-5437", "5342-5469", "4801-5706"}}},
+       "4801-5706",
+       "4801-5406",
+       "4802:5002 5390:5590 5398:5598",
+       "<5001@x>",
+       {},
+       false,
+       0,
+       0,
+       0,
+       100},
+      {"numbered up under a low mark 2000 below, new articles after them: the box is answered once",
+       range(1, 606),
+       range(1, 606),
+       {2, 590, 598},
+       {{thenNew(moved(3001, 3606, 1), 1000),
+         kNewHeaders,
+         {"1001-1064", "1065-1192", "1193-1448", "1449-1960", "1961-2984", "3001-3400", "3574-3637",
+          "3001-4006"}}},
+       "3001-4006",
+       "3001-3606",
+       "3002:2 3590:590 3598:598",
+       "<1@x>",
+       {"1606/400"},
+       false,
+       0,
+       0,
+       1001},
+      {"numbered up, the server refusing the probes: the stored ones placed, then the new ones offered",
+       range(1, 606),
+       range(1, 606),
+       {2, 590, 598},
+       {{thenNew(moved(1001, 1606, 1), 1000),
+         kNewHeaders,
+         {"1001-1064", "1574-1637", "1542-1669", "1478-1733", "1350-1861", "1001-2606", "1607-2006"}}},
+       "1001-2006",
+       "1001-1606",
+       "1002:2 1590:590 1598:598",
+       "<1@x>",
+       {"1000/400"},
+       false,
+       0,
+       0,
+       0,
+       0,
+       {1300, 1900}},
+      {"Get All Headers after a row was deleted, unread rows",
+       {1, 2, 3, 5, 6, 7, 8},
+       {1},
+       {},
+       {{same(1, 8), kAllHeaders, {"1-8"}}},
+       "1-8",
+       "1",
+       "",
+       "<1@x>"},
       {"numbered down to new articles",
        range(1, 11),
        range(1, 11),
@@ -1695,6 +1783,7 @@ TEST_F(NewsWindowSessionTest, ANewNumberingIsKnownByTheArticlesNotTheHighMark) {
     state->highMark = c.highMark;
     state->lowMark = c.lowMark;
     state->refuseShorterThan = c.refuseShort;
+    state->refuseWithin = c.refuseWithin;
     ScriptedServer news;
     news.Do(ServeNews(state));
     news.Start();

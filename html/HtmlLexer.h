@@ -70,7 +70,9 @@ class CHtmlLexer : public htmlFlexLexer {
   CPageCharset& GetCharset() const { return *m_pCharset; }
   // TRUE once the page must be read again (CPageCharset::NeedsReread) and
   // the scanner has scanned the text it read before, where a META tag may
-  // yet declare how.
+  // yet declare how. The scanner then sees the end of its input: the view
+  // makes the page again from its first byte (GetCharset says how to read
+  // it), at once.
   BOOL NeedsReread() const { return m_bRereadDue; }
 
   // The builder that reads the values; set by the view before parsing.

@@ -92,6 +92,62 @@ void AppendWindows1252(std::string& out, BYTE b) {
     AppendUtf8(out, CHtmlLexer::Windows1252CodePoint(b));
 }
 
+// The UTF-8 of each byte from 0x80 up as Windows-1252 reads it (at most
+// three bytes), made once: a Latin-1 page has one in every few letters.
+struct Windows1252Table {
+  char utf8[128][3];
+  BYTE length[128];
+};
+
+const Windows1252Table& Windows1252Utf8() {
+  static const Windows1252Table table = [] {
+    Windows1252Table made{};
+    for (int b = 0x80; b < 0x100; ++b) {
+      std::string utf8;
+      AppendUtf8(utf8, CHtmlLexer::Windows1252CodePoint(static_cast<BYTE>(b)));
+      std::memcpy(made.utf8[b - 0x80], utf8.data(), utf8.size());
+      made.length[b - 0x80] = static_cast<BYTE>(utf8.size());
+    }
+    return made;
+  }();
+  return table;
+}
+
+// Appends the bytes read as Windows-1252 in one pass over them, ASCII eight
+// bytes at a time; TRUE when one was beyond ASCII.
+bool AppendWindows1252Run(const char* pBytes, int nLength, std::string& out) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  const Windows1252Table& table = Windows1252Utf8();
+  const size_t nStart = out.size();
+  out.resize(nStart + 3 * static_cast<size_t>(nLength));
+  char* pOut = out.data() + nStart;
+  const char* p = pBytes;
+  const char* const pEnd = pBytes + nLength;
+  bool bHigh = false;
+  while (p < pEnd) {
+    if (pEnd - p >= 8) {
+      std::uint64_t eight;
+      std::memcpy(&eight, p, sizeof eight);
+      if ((eight & kHighBits) == 0) {
+        std::memcpy(pOut, &eight, sizeof eight);
+        p += 8;
+        pOut += 8;
+        continue;
+      }
+    }
+    const auto b = static_cast<BYTE>(*p++);
+    if (b < 0x80) {
+      *pOut++ = static_cast<char>(b);
+      continue;
+    }
+    bHigh = true;
+    std::memcpy(pOut, table.utf8[b - 0x80], 3);
+    pOut += table.length[b - 0x80];
+  }
+  out.resize(static_cast<size_t>(pOut - out.data()));
+  return bHigh;
+}
+
 }  // namespace
 
 void AppendUtf8(std::string& out, int nCodePoint) {
@@ -251,9 +307,14 @@ void CPageCharset::Read(const char* pBytes, int nLength, BOOL bEnd, std::string&
     out.append(pBytes, static_cast<size_t>(nLength));
     return;
   }
-  // Else what reads as it is goes whole, and a byte that needs reading alone.
+  // Else what reads as it is goes whole, and a byte that needs reading alone;
+  // Windows-1252 reads the rest in one pass.
   for (int i = 0; i < nLength;) {
     if (m_pending.empty()) {
+      if (m_reading == PageReading::Windows1252) {
+        if (AppendWindows1252Run(pBytes + i, nLength - i, out)) m_bBeyondAscii = TRUE;
+        break;
+      }
       bool bSequence = false;
       const int nRun = PlainRun(pBytes + i, nLength - i, m_reading != PageReading::Windows1252, bSequence);
       if (bSequence) m_bMultiByte = m_bBeyondAscii = TRUE;

@@ -150,22 +150,32 @@ bool AppendWindows1252Run(const char* pBytes, int nLength, std::string& out) {
 
 }  // namespace
 
-void AppendUtf8(std::string& out, int nCodePoint) {
+int EncodeUtf8(int nCodePoint, char* pOut) {
   if (nCodePoint < 0x80) {
-    out += static_cast<char>(nCodePoint);
-  } else if (nCodePoint < 0x800) {
-    out += static_cast<char>(0xC0 | (nCodePoint >> 6));
-    out += static_cast<char>(0x80 | (nCodePoint & 0x3F));
-  } else if (nCodePoint < 0x10000) {
-    out += static_cast<char>(0xE0 | (nCodePoint >> 12));
-    out += static_cast<char>(0x80 | ((nCodePoint >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (nCodePoint & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (nCodePoint >> 18));
-    out += static_cast<char>(0x80 | ((nCodePoint >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((nCodePoint >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (nCodePoint & 0x3F));
+    pOut[0] = static_cast<char>(nCodePoint);
+    return 1;
   }
+  if (nCodePoint < 0x800) {
+    pOut[0] = static_cast<char>(0xC0 | (nCodePoint >> 6));
+    pOut[1] = static_cast<char>(0x80 | (nCodePoint & 0x3F));
+    return 2;
+  }
+  if (nCodePoint < 0x10000) {
+    pOut[0] = static_cast<char>(0xE0 | (nCodePoint >> 12));
+    pOut[1] = static_cast<char>(0x80 | ((nCodePoint >> 6) & 0x3F));
+    pOut[2] = static_cast<char>(0x80 | (nCodePoint & 0x3F));
+    return 3;
+  }
+  pOut[0] = static_cast<char>(0xF0 | (nCodePoint >> 18));
+  pOut[1] = static_cast<char>(0x80 | ((nCodePoint >> 12) & 0x3F));
+  pOut[2] = static_cast<char>(0x80 | ((nCodePoint >> 6) & 0x3F));
+  pOut[3] = static_cast<char>(0x80 | (nCodePoint & 0x3F));
+  return 4;
+}
+
+void AppendUtf8(std::string& out, int nCodePoint) {
+  char utf8[4];
+  out.append(utf8, static_cast<size_t>(EncodeUtf8(nCodePoint, utf8)));
 }
 
 PageReading ReadingOfCharset(const char* pszName) {

@@ -288,8 +288,14 @@ void CHtmlBuilder::AppendToBuffer(char ch) {
 
 void CHtmlBuilder::AddChar(int nChar) {
   if (IsDroppingLeadingText()) return;
-  // Beyond ASCII: a letter or punctuation, never white space.
+  // Beyond ASCII: a letter or punctuation, never white space. Two bytes
+  // (Latin, Greek, Cyrillic, Hebrew, Arabic) are the most common.
   if (nChar >= 0x80) {
+    if (nChar < 0x800) {
+      AppendToBuffer(static_cast<char>(0xC0 | (nChar >> 6)));
+      AppendToBuffer(static_cast<char>(0x80 | (nChar & 0x3F)));
+      return;
+    }
     char utf8[4];
     const int n = EncodeUtf8(nChar, utf8);
     for (int i = 0; i < n; ++i) AppendToBuffer(utf8[i]);

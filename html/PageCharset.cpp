@@ -126,13 +126,21 @@ bool AppendWindows1252Run(const char* pBytes, int nLength, std::string& out) {
   bool bHigh = false;
   while (p < pEnd) {
     if (pEnd - p >= 8) {
+      // The eight go out as they are (there is room for three bytes each);
+      // only the ASCII before the first byte beyond it counts.
       std::uint64_t eight;
       std::memcpy(&eight, p, sizeof eight);
-      if ((eight & kHighBits) == 0) {
-        std::memcpy(pOut, &eight, sizeof eight);
+      std::memcpy(pOut, &eight, sizeof eight);
+      const std::uint64_t high = eight & kHighBits;
+      if (high == 0) {
         p += 8;
         pOut += 8;
         continue;
+      }
+      if constexpr (std::endian::native == std::endian::little) {
+        const int nAscii = std::countr_zero(high) / 8;
+        p += nAscii;
+        pOut += nAscii;
       }
     }
     const auto b = static_cast<BYTE>(*p++);

@@ -16,6 +16,7 @@
 #include "html/ElementArray.h"
 #include "html/HtmlLexer.h"
 #include "html/HtmlParser.h"
+#include "html/PageCharset.h"
 #include "tests/html/FakeView.h"
 
 namespace bench {
@@ -41,7 +42,10 @@ class CCountingBuilder : public CHtmlParser {
   }
   void AddAttribute(WORD, CValueText) override { ++m_counts.attributes; }
   void AddChar(int nChar) override {
-    m_text.push_back(static_cast<char>(nChar));
+    if (nChar < 0x80)
+      m_text.push_back(static_cast<char>(nChar));
+    else
+      AppendUtf8(m_text, nChar);
     ++m_counts.calls;
   }
   void AddTextAreaNewline() override { m_text += "\r\n"; }

@@ -7,17 +7,19 @@
 //   counting builder: our scanner and parser with a builder that counts the
 //     calls, gathers text and appends one list entry per element; beside
 //     libxml2's parser with SAX callbacks that only count (no tree).
-// Three inputs: every HTML file under /usr/share/doc, a generated page of
+// Four inputs: every HTML file under /usr/share/doc, a generated page of
 // about 50 MB that alternates text-heavy stretches (long paragraphs with
-// entities) and tag-heavy ones (tables, lists, forms, links), and one of
-// 8 MB alike whose META declares UTF-8 and whose words are written in it
-// (Arabic, Chinese, accented Latin beside ASCII). Who goes first
+// entities) and tag-heavy ones (tables, lists, forms, links), one of 8 MB
+// alike whose META declares UTF-8 and whose words are written in it
+// (Arabic, Chinese, accented Latin beside ASCII), and one of 8 MB whose
+// META declares ISO-8859-1 and whose French words are written in Latin-1
+// and Windows-1252 bytes. Who goes first
 // alternates round by round; for each order the first, best and median
 // round are printed with the ratio of the rates (the target for the real
 // builder is at least 2.0 on every input).
 //
 //   html_parse_bench [megabytes] [rounds]   (defaults 50 and 6; the UTF-8
-//   page is a sixth of the megabytes asked for, at least one)
+//   and Latin-1 pages are a sixth of the megabytes asked for, at least one)
 
 #include <QApplication>
 
@@ -63,8 +65,8 @@ std::vector<std::string> DocFiles(size_t* pBytes) {
   return files;
 }
 
-// The words of a page: written with entities, or in UTF-8.
-enum class Spelling { Entities, Utf8 };
+// The words of a page: written with entities, in UTF-8, or in Latin-1.
+enum class Spelling { Entities, Utf8, Latin1 };
 
 std::string Words(std::mt19937& rng, size_t bytes, Spelling spelling) {
   static const char* kEntities[] = {"the",   "page",        "caf&eacute;", "browser", "&amp;",
@@ -84,11 +86,33 @@ std::string Words(std::mt19937& rng, size_t bytes, Spelling spelling) {
                                 "\xc3\xa9t\xc3\xa9",
                                 "na\xc3\xafve",
                                 "and"};
-  const bool bUtf8 = spelling == Spelling::Utf8;
-  const size_t nWords = bUtf8 ? std::size(kUtf8) : std::size(kEntities);
+  static const char* kLatin1[] = {"le",
+                                  "caf\xe9",
+                                  "d\xe9j\xe0",
+                                  "\xe9t\xe9",
+                                  "na\xefve",
+                                  "fen\xeatre",
+                                  "gar\xe7on",
+                                  "\x93"
+                                  "cit\xe9\x94",
+                                  "l\x92homme",
+                                  "o\xf9",
+                                  "tr\xe8s",
+                                  "\xe0",
+                                  "et",
+                                  "page",
+                                  "&amp;",
+                                  "for\xeat",
+                                  "No\xebl",
+                                  "\xc9"
+                                  "cole"};
+  const char* const* words = kEntities;
+  size_t nWords = std::size(kEntities);
+  if (spelling == Spelling::Utf8) words = kUtf8, nWords = std::size(kUtf8);
+  if (spelling == Spelling::Latin1) words = kLatin1, nWords = std::size(kLatin1);
   std::string out;
   while (out.size() < bytes) {
-    out += (bUtf8 ? kUtf8 : kEntities)[rng() % nWords];
+    out += words[rng() % nWords];
     out += rng() % 12 ? ' ' : '\n';
   }
   return out;
@@ -97,7 +121,9 @@ std::string Words(std::mt19937& rng, size_t bytes, Spelling spelling) {
 // Text-heavy and tag-heavy stretches in turn, up to the size asked for.
 std::string GeneratePage(size_t target, Spelling spelling) {
   std::mt19937 rng(1996);
-  std::string page = spelling == Spelling::Utf8 ? "<HTML><HEAD><META CHARSET=\"utf-8\">" : "<HTML><HEAD>";
+  std::string page = spelling == Spelling::Utf8     ? "<HTML><HEAD><META CHARSET=\"utf-8\">"
+                     : spelling == Spelling::Latin1 ? "<HTML><HEAD><META CHARSET=\"iso-8859-1\">"
+                                                    : "<HTML><HEAD>";
   page += "<TITLE>Generated page</TITLE></HEAD>\n<BODY BGCOLOR=\"#FFFFFF\">\n";
   for (int n = 0; page.size() < target; ++n) {
     if (n % 2 == 0) {
@@ -151,6 +177,9 @@ int main(int argc, char** argv) {
   std::string utf8Page = GeneratePage(std::max<size_t>(megabytes / 6, 1) << 20, Spelling::Utf8);
   size_t utf8Bytes = utf8Page.size();
   inputs.push_back({"generated UTF-8 page", {std::move(utf8Page)}, utf8Bytes});
+  std::string latin1Page = GeneratePage(std::max<size_t>(megabytes / 6, 1) << 20, Spelling::Latin1);
+  size_t latin1Bytes = latin1Page.size();
+  inputs.push_back({"generated Latin-1 page", {std::move(latin1Page)}, latin1Bytes});
 
 #ifdef WENDARO_HAVE_LIBXML2
   xmlInitParser();

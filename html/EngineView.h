@@ -43,6 +43,10 @@ class CEngineView {
   // reads the first: a page that declares no character set is then read as
   // its whole says at once. FALSE when they are not all in yet.
   virtual BOOL PeekWholeInput(const char**, int*) { return FALSE; }
+  // TRUE when ReadParserInput answered 0 because the load was stopped: the
+  // bytes end where the stop cut them, so a character they began is left
+  // out rather than read as bytes that are no UTF-8.
+  virtual BOOL IsInputStopped() { return FALSE; }
 
   // The page colours a text run falls back on: the document's text colour,
   // and the colours of links and of visited links.

@@ -288,10 +288,22 @@ void CHtmlBuilder::AppendToBuffer(char ch) {
 
 void CHtmlBuilder::AddChar(int nChar) {
   if (IsDroppingLeadingText()) return;
+  // Beyond ASCII: a letter or punctuation, never white space. Two bytes
+  // (Latin, Greek, Cyrillic, Hebrew, Arabic) are the most common.
+  if (nChar >= 0x80) {
+    if (nChar < 0x800) {
+      AppendToBuffer(static_cast<char>(0xC0 | (nChar >> 6)));
+      AppendToBuffer(static_cast<char>(0x80 | (nChar & 0x3F)));
+      return;
+    }
+    char utf8[4];
+    const int n = EncodeUtf8(nChar, utf8);
+    for (int i = 0; i < n; ++i) AppendToBuffer(utf8[i]);
+    return;
+  }
   const auto ch = static_cast<unsigned char>(nChar);
   if (m_bCollapseBlanks) {
-    // Only control characters are white space: bytes from 128 up are the
-    // letters and punctuation of UTF-8 and Windows-1252 text.
+    // Only control characters are white space.
     if (ch <= 32 || ch == 127) {
       if (m_chLast == ' ') return;
       AppendToBuffer(' ');
@@ -609,7 +621,11 @@ void CHtmlBuilder::OnTitleStart() {
   if (m_pView) m_pView->SetTitle("");
 }
 
-void CHtmlBuilder::AddTitleChar(int nChar) { m_strTitle += static_cast<char>(nChar); }
+void CHtmlBuilder::AddTitleChar(int nChar) {
+  char utf8[4];
+  const int n = EncodeUtf8(nChar, utf8);
+  for (int i = 0; i < n; ++i) m_strTitle += utf8[i];
+}
 
 void CHtmlBuilder::OnTitleEnd() {
   m_strTitle.Trim();

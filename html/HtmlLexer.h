@@ -70,7 +70,9 @@ class CHtmlLexer : public htmlFlexLexer {
   CPageCharset& GetCharset() const { return *m_pCharset; }
   // TRUE once the page must be read again (CPageCharset::NeedsReread) and
   // the scanner has scanned the text it read before, where a META tag may
-  // yet declare how.
+  // yet declare how. The scanner then sees the end of its input: the view
+  // makes the page again from its first byte (GetCharset says how to read
+  // it), at once.
   BOOL NeedsReread() const { return m_bRereadDue; }
 
   // The builder that reads the values; set by the view before parsing.
@@ -87,8 +89,8 @@ class CHtmlLexer : public htmlFlexLexer {
   int GetValueLength() const { return m_nValueLength; }
   // Hands the value text over; the scanner holds none afterwards.
   CValueText TakeValue();
-  // The byte of the last CHARACTER token (0 to 255): a character beyond
-  // ASCII comes as its UTF-8 bytes, one token each.
+  // The character of the last CHARACTER token, as its code point: one
+  // beyond ASCII comes whole, in one token.
   int GetCharValue() const { return m_nCharValue; }
 
   // Enters a start condition, keeping the current one on the stack. The view
@@ -141,6 +143,7 @@ class CHtmlLexer : public htmlFlexLexer {
   int DecodeEntity();
   int DecodeNumericRef();
   int CharacterOf(int nCodePoint);
+  int Utf8Character();
   void MetaCharset();
   int AttributeName();
   int ValueWord();
@@ -157,16 +160,10 @@ class CHtmlLexer : public htmlFlexLexer {
   BOOL m_bReadBegun = FALSE;
   BOOL m_bInputEnded = FALSE;
   BOOL m_bRereadDue = FALSE;
-  // The further UTF-8 bytes of the last character reference.
-  std::string m_queued;
-  size_t m_nQueuedLeft = 0;  // how many of them are still to go
   std::string m_meta;  // the text of the META tag being read
   std::unique_ptr<char[]> m_pValue;
   int m_nValueLength = 0;
   int m_nCharValue = 0;
   BOOL m_bEnded = FALSE;
-  // TRUE while NextToken scans nothing: bytes of a character reference are
-  // to go, or the input has ended. One test for both, made once a token.
-  BOOL m_bHeld = FALSE;
   BOOL m_bFailed = FALSE;
 };

@@ -92,24 +92,98 @@ void AppendWindows1252(std::string& out, BYTE b) {
     AppendUtf8(out, CHtmlLexer::Windows1252CodePoint(b));
 }
 
+// The UTF-8 of each byte from 0x80 up as Windows-1252 reads it (at most
+// three bytes), made once: a Latin-1 page has one in every few letters.
+struct Windows1252Table {
+  char utf8[128][3];
+  BYTE length[128];
+};
+
+const Windows1252Table& Windows1252Utf8() {
+  static const Windows1252Table table = [] {
+    Windows1252Table made{};
+    for (int b = 0x80; b < 0x100; ++b) {
+      std::string utf8;
+      AppendUtf8(utf8, CHtmlLexer::Windows1252CodePoint(static_cast<BYTE>(b)));
+      std::memcpy(made.utf8[b - 0x80], utf8.data(), utf8.size());
+      made.length[b - 0x80] = static_cast<BYTE>(utf8.size());
+    }
+    return made;
+  }();
+  return table;
+}
+
+// Appends the bytes read as Windows-1252 in one pass over them, ASCII eight
+// bytes at a time; TRUE when one was beyond ASCII.
+bool AppendWindows1252Run(const char* pBytes, int nLength, std::string& out) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  const Windows1252Table& table = Windows1252Utf8();
+  const size_t nStart = out.size();
+  out.resize(nStart + 3 * static_cast<size_t>(nLength));
+  char* pOut = out.data() + nStart;
+  const char* p = pBytes;
+  const char* const pEnd = pBytes + nLength;
+  bool bHigh = false;
+  while (p < pEnd) {
+    if (pEnd - p >= 8) {
+      // The eight go out as they are (there is room for three bytes each);
+      // only the ASCII before the first byte beyond it counts.
+      std::uint64_t eight;
+      std::memcpy(&eight, p, sizeof eight);
+      std::memcpy(pOut, &eight, sizeof eight);
+      const std::uint64_t high = eight & kHighBits;
+      if (high == 0) {
+        p += 8;
+        pOut += 8;
+        continue;
+      }
+      if constexpr (std::endian::native == std::endian::little) {
+        const int nAscii = std::countr_zero(high) / 8;
+        p += nAscii;
+        pOut += nAscii;
+      }
+    }
+    const auto b = static_cast<BYTE>(*p++);
+    if (b < 0x80) {
+      *pOut++ = static_cast<char>(b);
+      continue;
+    }
+    bHigh = true;
+    std::memcpy(pOut, table.utf8[b - 0x80], 3);
+    pOut += table.length[b - 0x80];
+  }
+  out.resize(static_cast<size_t>(pOut - out.data()));
+  return bHigh;
+}
+
 }  // namespace
 
-void AppendUtf8(std::string& out, int nCodePoint) {
+int EncodeUtf8(int nCodePoint, char* pOut) {
   if (nCodePoint < 0x80) {
-    out += static_cast<char>(nCodePoint);
-  } else if (nCodePoint < 0x800) {
-    out += static_cast<char>(0xC0 | (nCodePoint >> 6));
-    out += static_cast<char>(0x80 | (nCodePoint & 0x3F));
-  } else if (nCodePoint < 0x10000) {
-    out += static_cast<char>(0xE0 | (nCodePoint >> 12));
-    out += static_cast<char>(0x80 | ((nCodePoint >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (nCodePoint & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (nCodePoint >> 18));
-    out += static_cast<char>(0x80 | ((nCodePoint >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((nCodePoint >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (nCodePoint & 0x3F));
+    pOut[0] = static_cast<char>(nCodePoint);
+    return 1;
   }
+  if (nCodePoint < 0x800) {
+    pOut[0] = static_cast<char>(0xC0 | (nCodePoint >> 6));
+    pOut[1] = static_cast<char>(0x80 | (nCodePoint & 0x3F));
+    return 2;
+  }
+  if (nCodePoint < 0x10000) {
+    pOut[0] = static_cast<char>(0xE0 | (nCodePoint >> 12));
+    pOut[1] = static_cast<char>(0x80 | ((nCodePoint >> 6) & 0x3F));
+    pOut[2] = static_cast<char>(0x80 | (nCodePoint & 0x3F));
+    return 3;
+  }
+  pOut[0] = static_cast<char>(0xF0 | (nCodePoint >> 18));
+  pOut[1] = static_cast<char>(0x80 | ((nCodePoint >> 12) & 0x3F));
+  pOut[2] = static_cast<char>(0x80 | ((nCodePoint >> 6) & 0x3F));
+  pOut[3] = static_cast<char>(0x80 | (nCodePoint & 0x3F));
+  return 4;
+}
+
+void AppendUtf8(std::string& out, int nCodePoint) {
+  char utf8[4];
+  out.append(utf8, static_cast<size_t>(EncodeUtf8(nCodePoint, utf8)));
 }
 
 PageReading ReadingOfCharset(const char* pszName) {
@@ -251,9 +325,14 @@ void CPageCharset::Read(const char* pBytes, int nLength, BOOL bEnd, std::string&
     out.append(pBytes, static_cast<size_t>(nLength));
     return;
   }
-  // Else what reads as it is goes whole, and a byte that needs reading alone.
+  // Else what reads as it is goes whole, and a byte that needs reading alone;
+  // Windows-1252 reads the rest in one pass.
   for (int i = 0; i < nLength;) {
     if (m_pending.empty()) {
+      if (m_reading == PageReading::Windows1252) {
+        if (AppendWindows1252Run(pBytes + i, nLength - i, out)) m_bBeyondAscii = TRUE;
+        break;
+      }
       bool bSequence = false;
       const int nRun = PlainRun(pBytes + i, nLength - i, m_reading != PageReading::Windows1252, bSequence);
       if (bSequence) m_bMultiByte = m_bBeyondAscii = TRUE;

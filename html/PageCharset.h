@@ -93,6 +93,9 @@ CString ReadAsUtf8(const char* pBytes, int nLength, BOOL bUtf8);
 PageReading ReadingOfCharset(const char* pszName);
 // Appends the UTF-8 form of a code point.
 void AppendUtf8(std::string& out, int nCodePoint);
+// Writes the UTF-8 form of a code point to pOut (room for four bytes); its
+// length.
+int EncodeUtf8(int nCodePoint, char* pOut);
 
 // Whether the bytes are UTF-8 (ASCII included).
 BOOL IsUtf8Text(const char* pBytes, int nLength);

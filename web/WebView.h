@@ -282,6 +282,7 @@ class CWebView : public CView, public CEngineView, public CImageHost {
 
   int ReadParserInput(char* pBuffer, int nMaximum) override;
   BOOL PeekWholeInput(const char** ppData, int* pnLength) override;
+  BOOL IsInputStopped() override;
   COLORREF GetTextColor() override { return textColor; }
   COLORREF GetLinkColor() override { return linkColor; }
   COLORREF GetVisitedLinkColor() override { return visitedLinkColor; }
@@ -723,6 +724,9 @@ class CWebView : public CView, public CEngineView, public CImageHost {
   void NoteImageEvent();
   // A parse is on the stack.
   int m_bParseRunning = 0;
+  // The load was stopped before the page was made again (ParseEnd::Reread)
+  // from the bytes that had come.
+  int m_bReadStopped = 0;
   DWORD m_dwLastPump = 0;
   int m_nStepsSincePump = 0;
   // The document grew during the parse and the scroll bars do not show it

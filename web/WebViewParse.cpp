@@ -106,8 +106,10 @@ void CWebView::OnParse() {
     end = RunParse();
     // The page's bytes read another way than its first ones were: the page
     // is made again from its first byte, once.
-    // What the user typed into its fields meanwhile stays.
+    // What the user typed into its fields meanwhile stays. A load stopped
+    // by then is made of the bytes that came, and stays stopped.
     while (end == ParseEnd::Reread && input && !destroyPending) {
+      if (stopRequested) m_bReadStopped = 1;
       KeepFields();
       input->position = 0;
       const int nComplete = inputComplete;
@@ -117,6 +119,10 @@ void CWebView::OnParse() {
       m_keptFields.clear();
       m_nKeptFocus = -1;
     }
+    if (m_bReadStopped && end == ParseEnd::Done) {
+      stopRequested = 1;
+      end = ParseEnd::Stopped;
+    }
   } catch (CException* e) {
     // Memory ran out: the page stays as far as it was made.
     e->Delete();
@@ -124,6 +130,7 @@ void CWebView::OnParse() {
   }
   m_keptFields.clear();
   m_nKeptFocus = -1;
+  m_bReadStopped = 0;
   m_bParseRunning = 0;
   if (destroyPending) {
     StopAndDelete();
@@ -174,13 +181,24 @@ CWebView::ParseEnd CWebView::RunParse() {
     if (pPalette) pDC->RealizePalette();
     ParseEnd end = ParseEnd::Done;
     for (;;) {
-      if (!pBuilder->Step() && inputComplete) {
+      const BOOL bStepped = pBuilder->Step();
+      // The page must be read another way and the scanner has scanned what
+      // it read (or its input ended first): it is made again now, not once
+      // more bytes come or the load ends.
+      if (pLexer->NeedsReread() || (!bStepped && charset.NeedsReread())) {
+        end = ParseEnd::Reread;
+        break;
+      }
+      // Until then what it makes is thrown away: it is neither laid out nor
+      // shown, and nothing else runs meanwhile (a Stop included), as the
+      // scanner asks for no more bytes.
+      if (bStepped && charset.NeedsReread()) continue;
+      if (!bStepped && inputComplete) {
         if (!bFirstPass) break;
         bFirstPass = FALSE;
         if (pBuilder->HasContent()) pBuilder->EndDocument();
       }
       end = CheckParse(PumpDuringParse());
-      if (end == ParseEnd::Done && pLexer->NeedsReread()) end = ParseEnd::Reread;
       if (end != ParseEnd::Done) break;
       // Each new element is laid out at once; one that cannot be yet (an
       // image of unknown size) holds the parse until it can. An attempt
@@ -331,6 +349,8 @@ BOOL CWebView::PeekWholeInput(const char** ppData, int* pnLength) {
   *pnLength = input->GetLength();
   return TRUE;
 }
+
+BOOL CWebView::IsInputStopped() { return stopRequested || destroyPending || m_bReadStopped; }
 
 int CWebView::ReadParserInput(char* pBuffer, int nMaximum) {
   if (!input || nMaximum <= 0) return 0;

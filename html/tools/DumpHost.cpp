@@ -16,6 +16,7 @@
 #include "html/HtmlTable.h"
 #include "html/ImgElement.h"
 #include "html/LayoutContext.h"
+#include "html/PageCharset.h"
 #include "html/TagStyles.h"
 #include "html/TextElement.h"
 #include "html/WebFont.h"
@@ -191,19 +192,36 @@ CDumpDocument::CDumpDocument(std::string bytes, const CDumpOptions& options)
 CDumpDocument::~CDumpDocument() = default;
 
 void CDumpDocument::Build() {
+  PageReading reading = PageReading::Undecided;
+  BOOL bDeclared = FALSE;
   for (int pass = 0; pass < 2; ++pass) {
-    m_view.Clear();
-    m_view.Rewind();
-    CHtmlLexer lexer(&m_view);
-    CHtmlBuilder builder(&m_view);
-    builder.Bind(&lexer);
-    builder.SetKeepLeadingText(pass == 1);
-    if (m_options.plainText) builder.BeginPlainText();
-    while (builder.Step()) {
-    }
-    if (builder.HasContent()) {
-      builder.EndDocument();
-      return;
+    for (;;) {
+      m_view.Clear();
+      m_view.Rewind();
+      CHtmlLexer lexer(&m_view);
+      CHtmlBuilder builder(&m_view);
+      builder.Bind(&lexer);
+      if (bDeclared)
+        lexer.GetCharset().Fix(reading);
+      else
+        lexer.GetCharset().Assume(reading);
+      builder.SetKeepLeadingText(pass == 1);
+      if (m_options.plainText) builder.BeginPlainText();
+      while (builder.Step()) {
+      }
+      // A META tag declared another reading than the one the page began
+      // with: the page is made again from its first byte, as the browser
+      // does.
+      if (lexer.NeedsReread()) {
+        reading = lexer.GetCharset().GetReading();
+        bDeclared = lexer.GetCharset().IsDeclared();
+        continue;
+      }
+      if (builder.HasContent()) {
+        builder.EndDocument();
+        return;
+      }
+      break;
     }
   }
 }

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "html/PageCharset.h"
+
 std::string Printable(const char* pText, int nLength) {
   std::string out;
   for (int i = 0; i < nLength; ++i) {
@@ -40,14 +42,18 @@ void CRecordingBuilder::Call(const char* pName, int nArgument) {
 }
 
 void CRecordingBuilder::Text(const char* pName, int nChar) {
-  char ch = static_cast<char>(nChar);
   if (m_textName != pName) {
     m_calls.push_back(std::string(pName) + " \"\"");
     m_textName = pName;
   }
   std::string& entry = m_calls.back();
-  entry.insert(entry.size() - 1, Printable(&ch, 1));
-  if (nChar < 0 || nChar > 255) entry.insert(entry.size() - 1, "<out of range>");
+  if (nChar < 0 || nChar > 0x10FFFF) {
+    entry.insert(entry.size() - 1, "<out of range>");
+    return;
+  }
+  // A character beyond ASCII as its UTF-8 bytes.
+  char utf8[4];
+  entry.insert(entry.size() - 1, Printable(utf8, EncodeUtf8(nChar, utf8)));
 }
 
 void CRecordingBuilder::AddAttribute(WORD nCode, CValueText value) {

@@ -12,6 +12,7 @@
 
 #include "html/HtmlLexer.h"
 #include "html/HtmlTokens.h"
+#include "html/PageCharset.h"
 #include "tests/html/FakeView.h"
 #include "tests/html/RecordingBuilder.h"
 
@@ -36,8 +37,9 @@ std::string Transcript(CHtmlLexer& lexer) {
     int token = lexer.NextToken();
     if (token == 0) break;
     if (token == CHARACTER) {
-      char ch = static_cast<char>(lexer.GetCharValue());
-      chars += ch == '\'' ? std::string("\\'") : Printable(&ch, 1);
+      char utf8[4];
+      const int n = EncodeUtf8(lexer.GetCharValue(), utf8);
+      chars += n == 1 && utf8[0] == '\'' ? std::string("\\'") : Printable(utf8, n);
       continue;
     }
     std::string item = token == TAG_CLOSE ? ">"

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -143,7 +144,14 @@ void WebSite::Serve(int fd) {
   }
   if (!m_bStop && headEnd != std::string::npos) {
     const WebReply reply = Answer(request);
-    if (reply.trickleChunk == 0) {
+    if (reply.gate) {
+      const size_t nHeld = std::min(reply.holdAfter, reply.bytes.size());
+      if (SendAll(fd, reply.bytes.data(), nHeld)) {
+        while (!m_bStop && !reply.gate->Wait(50)) {
+        }
+        if (!m_bStop) SendAll(fd, reply.bytes.data() + nHeld, reply.bytes.size() - nHeld);
+      }
+    } else if (reply.trickleChunk == 0) {
       SendAll(fd, reply.bytes.data(), reply.bytes.size());
     } else {
       for (size_t at = 0; at < reply.bytes.size() && !m_bStop; at += reply.trickleChunk) {

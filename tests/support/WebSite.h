@@ -2,7 +2,8 @@
 // A small web site for the browser's tests: an HTTP/1.0 server on 127.0.0.1
 // at a free port that answers each request from a table of replies by path
 // (the request line's target, query included), on a thread per connection.
-// A reply may trickle its bytes out; every request is recorded whole.
+// A reply may trickle its bytes out, or hold them until the test lets them
+// go; every request is recorded whole.
 //
 //   WebSite site;
 //   site.Page("/a.html", "<title>A</title>");
@@ -14,10 +15,13 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/ScriptedServer.h"
 
 namespace testsupport {
 
@@ -26,6 +30,10 @@ struct WebReply {
   // Sent in pieces of this many bytes, nDelayMs apart (0: all at once).
   size_t trickleChunk = 0;
   int trickleDelayMs = 0;
+  // With a gate: the first holdAfter bytes, then nothing more until the
+  // gate opens (or the site stops).
+  std::shared_ptr<ScriptGate> gate = nullptr;
+  size_t holdAfter = 0;
 };
 
 class WebSite {

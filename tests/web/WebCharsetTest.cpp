@@ -9,6 +9,7 @@
 
 #include <QWidget>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -313,6 +314,94 @@ TEST_F(WebCharsetTest, APageIsReadAsItsMetaDeclaresThoughAStrayByteIsReadFirst) 
       EXPECT_EQ(Caption(w), word);
       EXPECT_EQ(TypeAndSend(w, true), word + " ok\xc3\xa9");
     }
+}
+
+// The same page when the server pauses after its first kilobyte, which
+// holds the META, the stray byte and the form: during the pause the page is
+// read as declared already, and Stop pressed then, or the rest when it
+// comes, leaves it so: its text, caption and what its form sends. A page
+// that declares nothing, paused inside a character and stopped, stays UTF-8:
+// the cut character is no stray byte.
+TEST_F(WebCharsetTest, APageIsReadAsItsMetaDeclaresWhileItsServerPausesAndAfterStop) {
+  const std::string word = "\xd8\xb9\xd8\xb1\xd8\xa8\xd9\x8a caf\xc3\xa9";
+  const std::string title = "<title>" + word + "</title>";
+  const std::string metaFirst = "<meta charset=\"utf-8\">" + title + "<meta name=x content=\"\xbb\">";
+  const std::string metaAfter = title + "<meta name=x content=\"\xbb\"><meta charset=\"utf-8\">";
+  const std::string rest = "<p>after</p></body></html>";
+  const struct {
+    const char* what;
+    std::string head;
+    std::string held, rest;  // the end of the first part, and what comes after the pause
+    bool bStop;              // Stop in the pause, else the rest comes
+    std::string shown;       // after the page, the word
+  } cases[] = {
+      {"META before the stray byte, Stop", metaFirst, "", rest, true, ""},
+      {"META after the stray byte, Stop", metaAfter, "", rest, true, ""},
+      {"META before the stray byte, the rest comes", metaFirst, "", rest, false, "|after"},
+      {"META after the stray byte, the rest comes", metaAfter, "", rest, false, "|after"},
+      {"no META, a pause inside a character, Stop", title, "<p>caf\xc3", "\xa9</p></body></html>", true, ""},
+  };
+  std::vector<std::shared_ptr<testsupport::ScriptGate>> gates;
+  std::vector<int> held;
+  for (size_t n = 0; n < std::size(cases); ++n) {
+    std::string first = "<html><head>" + cases[n].head + "</head><body><p>" + word +
+                        "<form action=/f><input name=q size=60 value=\"" + word +
+                        "\"><input type=submit value=Go></form><!--";
+    first += std::string(1000 - first.size(), '-') + "-->" + cases[n].held;
+    held.push_back(static_cast<int>(first.size()));
+    WebReply reply{"HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n" + first + cases[n].rest};
+    reply.holdAfter = reply.bytes.size() - cases[n].rest.size();
+    reply.gate = std::make_shared<testsupport::ScriptGate>();
+    gates.push_back(reply.gate);
+    m_site.Reply("/w" + std::to_string(n) + ".html", reply);
+  }
+  m_site.Start();
+  WebWindow w = Open();
+  w.frame->MDIMaximize();
+  for (size_t n = 0; n < std::size(cases); ++n) {
+    SCOPED_TRACE(cases[n].what);
+    // The page in the pause, looked at and acted on from inside the wait
+    // for the rest, once all that came went to the scanner and its form is
+    // laid out.
+    static const WebWindow* s_pWindow;
+    static bool s_bStop, s_bPaused;
+    static int s_nHeld;
+    static std::string s_text, s_title;
+    static testsupport::ScriptGate* s_pGate;
+    static UINT_PTR s_nTimer;
+    s_pWindow = &w;
+    s_bStop = cases[n].bStop;
+    s_bPaused = false;
+    s_nHeld = held[n];
+    s_pGate = gates[n].get();
+    s_nTimer = ::SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) {
+      const WebWindow& w = *s_pWindow;
+      const CDocumentInput* pInput = w.view->input.get();
+      if (s_bPaused || !pInput || pInput->GetLength() != s_nHeld || pInput->GetUnread() != 0 ||
+          !Window(Field(w, 1)))
+        return;
+      s_bPaused = true;
+      ::KillTimer(nullptr, s_nTimer);
+      s_text = Text(*w.view);
+      s_title = w.view->title.str();
+      if (s_bStop)
+        w.frame->SendMessage(WM_COMMAND, ID_WEB_STOP);
+      else
+        s_pGate->Open();
+    });
+    ASSERT_TRUE(w.view->NavigateTo(m_site.Url("/w" + std::to_string(n) + ".html").c_str()));
+    const bool bPaused = testsupport::PumpUntil([&] { return s_bPaused; });
+    ::KillTimer(nullptr, s_nTimer);
+    ASSERT_TRUE(bPaused);
+    EXPECT_EQ(s_text.substr(0, word.size()), word);
+    EXPECT_EQ(s_title, word);
+
+    ASSERT_TRUE(Settle(w));
+    EXPECT_EQ(Text(*w.view), word + cases[n].shown);
+    EXPECT_EQ(Caption(w), word);
+    EXPECT_EQ(TypeAndSend(w, true), word + " ok\xc3\xa9");
+  }
+  for (const auto& gate : gates) gate->Open();
 }
 
 // An address the page writes goes to the server in the page's own bytes:

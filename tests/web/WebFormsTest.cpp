@@ -376,9 +376,12 @@ TEST_F(WebFormsTest, KeysAfterTheWheelOverThePageGoOnIntoTheFieldBeingTypedIn) {
   for (int i = 0; i < 150; ++i) lines += "<p>line " + std::to_string(i) + "\n";
   m_site.Page("/top.html", form + lines);
   m_site.Page("/lower.html", "<p>a<p>b<p>c<p>d<p>e" + form + lines);
+  // The page still coming in: its end is held until the user's part is
+  // done, however slowly the machine reads the rest.
   WebReply coming{"HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=iso-8859-1\r\n\r\n" + form + lines};
-  coming.trickleChunk = 64;
-  coming.trickleDelayMs = 40;
+  coming.holdAfter = coming.bytes.size();
+  coming.bytes += "<p>the end";
+  coming.gate = std::make_shared<testsupport::ScriptGate>();
   m_site.Reply("/coming.html", coming);
   m_site.Start();
   struct Case {
@@ -414,8 +417,11 @@ TEST_F(WebFormsTest, KeysAfterTheWheelOverThePageGoOnIntoTheFieldBeingTypedIn) {
       for (CHtmlElement* pElement : w.view->formElements)
         if (auto* pSelect = dynamic_cast<CSelectElement*>(pElement)) pList = pSelect->GetControl();
       pField = Field(w, 0) ? Field(w, 0)->GetControl() : nullptr;
+      // A page sent whole is used once it is read whole: a busy machine may
+      // still be reading it when the list first shows.
+      const bool bComing = std::string(c.page) == "/coming.html";
       if (seen.done || !pField || !pList || !pList->IsWindowVisible() ||
-          w.view->documentHeight < 2 * w.view->clientHeight)
+          w.view->documentHeight < 2 * w.view->clientHeight || (!bComing && !w.view->pageComplete))
         return;
       seen.done = true;
       testsupport::ClickInto(*pField);
@@ -432,6 +438,7 @@ TEST_F(WebFormsTest, KeysAfterTheWheelOverThePageGoOnIntoTheFieldBeingTypedIn) {
       }
       testsupport::TypeText("XYZ");
       seen.loading = !w.view->pageComplete;
+      if (bComing) coming.gate->Open();
     };
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, use);

@@ -458,6 +458,41 @@ TEST_F(WebFormsTest, KeysAfterTheWheelOverThePageGoOnIntoTheFieldBeingTypedIn) {
   }
 }
 
+// Keys a text line leaves to the page, pressed with it focused: each
+// pages or moves the page on from where the last left it, and the keys
+// stay in the field.
+TEST_F(WebFormsTest, PagingKeysInATextLineMoveThePageOnAndTheKeysStayInIt) {
+  std::string lines;
+  for (int i = 0; i < 300; ++i) lines += "<p>line " + std::to_string(i) + "\n";
+  m_site.Page("/long.html", "<form><input name=q></form>" + lines);
+  m_site.Start();
+  const struct {
+    const char* key;
+    bool page;  // a screen at a time, else a line
+  } rows[] = {{"PgDown", true}, {"Down", false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.key);
+    WebWindow w = Open();
+    w.frame->MDIMaximize();
+    ASSERT_TRUE(Go(w, m_site.Url("/long.html")));
+    ASSERT_GT(w.view->documentHeight, 4 * w.view->clientHeight);
+    CWnd* pField = Field(w, 0)->GetControl();
+    ASSERT_TRUE(testsupport::ClickInto(*pField));
+    ASSERT_TRUE(testsupport::TypeText("ab"));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(testsupport::PressKeys(row.key));
+    EXPECT_EQ(w.view->scrollY, 3 * (row.page ? w.view->clientHeight : w.view->lineStepY));
+    EXPECT_EQ(CWnd::GetFocus(), pField);
+    // What is typed goes on into the field, which comes back into sight.
+    ASSERT_TRUE(testsupport::TypeText("c"));
+    CString typed;
+    pField->GetWindowText(typed);
+    EXPECT_EQ(typed.str(), "abc");
+    EXPECT_LE(w.view->scrollY, Field(w, 0)->GetY());
+    w.frame->SendMessage(WM_CLOSE);
+    ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return !m_main.Get()->MDIGetActive(); }));
+  }
+}
+
 // Keys typed into a field of a web window, the window left for another and
 // made the active one again: through the Window menu, by Ctrl+F6, or by a
 // click on its caption (the windows at their own size). The keyboard is

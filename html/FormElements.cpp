@@ -184,6 +184,17 @@ int MeasureField(CLayoutContext* pContext, int nControlWidth, int* pnMinimum, in
   return 1;
 }
 
+// A field window going while the keys go into it (its page left, reloaded
+// or laid out anew) hands them to the view it lies on first: else the
+// toolkit gives them to the next window that takes them, the address box,
+// where the next keys and an Enter would fetch something.
+void LeaveKeysToView(CWnd* pWnd) {
+  if (!pWnd || !pWnd->m_hWnd) return;
+  const HWND hFocus = ::GetFocus();
+  if (!hFocus || (hFocus != pWnd->m_hWnd && !::IsChild(pWnd->m_hWnd, hFocus))) return;
+  if (CWnd* pParent = pWnd->GetParent()) pParent->SetFocus();
+}
+
 // What a key does in a field window: Tab asks the view for the next or the
 // previous field, Enter in a single-line text field submits its form.
 BOOL PassKeyToView(CWnd* pWnd, MSG* pMsg, BOOL bEnterSubmits) {
@@ -235,7 +246,10 @@ BOOL CFormListBox::PreTranslateMessage(MSG* pMsg) {
 
 // INPUT ------------------------------------------------------------------------------------
 
-CInputElement::~CInputElement() { JoinRadioGroup(nullptr); }
+CInputElement::~CInputElement() {
+  JoinRadioGroup(nullptr);
+  DestroyControl();
+}
 
 void CInputElement::JoinRadioGroup(std::shared_ptr<CRadioGroup> pGroup) {
   if (m_pRadioGroup) std::erase(m_pRadioGroup->members, this);
@@ -351,6 +365,7 @@ BOOL CInputElement::CreateControl(CWnd* pParent, CWebFont* pFont) {
 }
 
 void CInputElement::DestroyControl() {
+  LeaveKeysToView(GetControl());
   m_pEdit.reset();
   m_pButton.reset();
 }
@@ -440,7 +455,7 @@ int CInputElement::FindText(CFindState* pFind) {
 
 // TEXTAREA ---------------------------------------------------------------------------------
 
-CTextAreaElement::~CTextAreaElement() = default;
+CTextAreaElement::~CTextAreaElement() { DestroyControl(); }
 
 CHtmlElement* CTextAreaElement::Clone() {
   auto* pCopy = new CTextAreaElement;
@@ -479,7 +494,10 @@ BOOL CTextAreaElement::CreateControl(CWnd* pParent, CWebFont* pFont) {
   return TRUE;
 }
 
-void CTextAreaElement::DestroyControl() { m_pEdit.reset(); }
+void CTextAreaElement::DestroyControl() {
+  LeaveKeysToView(m_pEdit.get());
+  m_pEdit.reset();
+}
 
 int CTextAreaElement::Format(CLayoutContext* pContext) {
   if (!m_pEdit) CreateControl(FieldParentOf(pContext), ScreenFontOf(m_dwFontKey));
@@ -643,6 +661,7 @@ void CSelectElement::FillOptions(CWebFont* pFont) {
 }
 
 void CSelectElement::DestroyControl() {
+  LeaveKeysToView(GetControl());
   m_pListBox.reset();
   m_pComboBox.reset();
 }

@@ -38,7 +38,9 @@ struct CWebFont;
 // parent (the view): Tab as WM_WEB_FORM_TAB (wParam 1 with Shift held, else
 // 0; lParam the window), and in a single-line text field Enter as
 // WM_WEB_FORM_SUBMIT (wParam 0; lParam the window), both sent at once; the
-// key is then consumed. A window without a parent keeps its keys.
+// key is then consumed. A window without a parent keeps its keys. A field
+// window destroyed while it has the keyboard (its page left or deleted)
+// gives it to the view first.
 
 // INPUT text and password.
 class CFormEdit : public CEdit {

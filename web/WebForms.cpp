@@ -167,11 +167,31 @@ LRESULT CWebView::OnFormTab(WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
-void CWebView::ShowFieldTypedIn(HWND hWnd) {
+namespace {
+
+// Whether the field of pElement uses the key for its text, caret or choice;
+// the others pass through it to the page. A character typed is always its.
+bool FieldUsesKey(CHtmlElement* pElement, const MSG& msg) {
+  if (msg.message == WM_CHAR) return msg.wParam != VK_ESCAPE;
+  if (msg.message != WM_KEYDOWN) return false;
+  const WPARAM vk = msg.wParam;
+  if (vk != VK_DELETE && (vk < VK_PRIOR || vk > VK_DOWN)) return false;
+  auto* pInput = dynamic_cast<CInputElement*>(pElement);
+  // A button has no caret; a text line moves its caret along the line only.
+  if (pInput && pInput->m_pButton) return false;
+  if (pInput && pInput->m_pEdit) return vk != VK_PRIOR && vk != VK_NEXT && vk != VK_UP && vk != VK_DOWN;
+  return true;
+}
+
+}  // namespace
+
+void CWebView::ShowFieldTypedIn(const MSG& msg) {
+  const HWND hWnd = msg.hwnd;
   for (CHtmlElement* pElement : formElements) {
     CWnd* pControl = pElement->GetControl();
     if (!pControl || !pControl->m_hWnd || (pControl->m_hWnd != hWnd && !::IsChild(pControl->m_hWnd, hWnd)))
       continue;
+    if (!FieldUsesKey(pElement, msg)) return;
     // The wheel may have taken the page away from it: the user sees what the
     // keys do, and which form an Enter would send.
     CRect rect;

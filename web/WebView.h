@@ -601,9 +601,11 @@ class CWebView : public CView, public CEngineView, public CImageHost {
   BOOL IsBusy() const;
   void ShowStatus(const char* pszText);
   void ScrollToY(int y);
-  // A key typed or a caret moved in the field window hWnd (or a window of
-  // it): the page scrolls so the whole field is in sight.
-  void ShowFieldTypedIn(HWND hWnd);
+  // A key typed or pressed in a field window (or a window of it): when the
+  // field types it or moves its caret or choice by it, the page scrolls so
+  // the whole field is in sight. A key the field leaves to the page (Page
+  // Down, or Up in a text line) pages on from where the page is.
+  void ShowFieldTypedIn(const MSG& msg);
   // The anchor record of a link element, or null.
   static CAnchorRecord* AnchorOf(CHtmlElement* pElement);
   // The URL a click on the link follows: the anchor's, the map area's, or

@@ -452,9 +452,7 @@ void CWebView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
 
 BOOL CWebView::PreTranslateMessage(MSG* pMsg) {
   // What types into a form field or moves its caret brings it into sight.
-  const bool bCaret = pMsg->message == WM_KEYDOWN &&
-                      ((pMsg->wParam >= VK_PRIOR && pMsg->wParam <= VK_DOWN) || pMsg->wParam == VK_DELETE);
-  if (bCaret || (pMsg->message == WM_CHAR && pMsg->wParam != VK_ESCAPE)) ShowFieldTypedIn(pMsg->hwnd);
+  if (pMsg->message == WM_KEYDOWN || pMsg->message == WM_CHAR) ShowFieldTypedIn(*pMsg);
   if (pMsg->message != WM_KEYDOWN) return CView::PreTranslateMessage(pMsg);
   const BOOL bControl = GetKeyState(VK_CONTROL) < 0;
   const BOOL bFocus = m_hWnd && ::GetFocus() == m_hWnd;

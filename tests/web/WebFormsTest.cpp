@@ -465,6 +465,89 @@ TEST_F(WebFormsTest, KeysAfterTheWheelOverThePageGoOnIntoTheFieldBeingTypedIn) {
   }
 }
 
+// Keys a text line leaves to the page, pressed with it focused: each
+// pages or moves the page on from where the last left it, and the keys
+// stay in the field.
+TEST_F(WebFormsTest, PagingKeysInATextLineMoveThePageOnAndTheKeysStayInIt) {
+  std::string lines;
+  for (int i = 0; i < 300; ++i) lines += "<p>line " + std::to_string(i) + "\n";
+  m_site.Page("/long.html", "<form><input name=q></form>" + lines);
+  m_site.Start();
+  const struct {
+    const char* key;
+    bool page;  // a screen at a time, else a line
+  } rows[] = {{"PgDown", true}, {"Down", false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.key);
+    WebWindow w = Open();
+    w.frame->MDIMaximize();
+    ASSERT_TRUE(Go(w, m_site.Url("/long.html")));
+    ASSERT_GT(w.view->documentHeight, 4 * w.view->clientHeight);
+    CWnd* pField = Field(w, 0)->GetControl();
+    ASSERT_TRUE(testsupport::ClickInto(*pField));
+    ASSERT_TRUE(testsupport::TypeText("ab"));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(testsupport::PressKeys(row.key));
+    EXPECT_EQ(w.view->scrollY, 3 * (row.page ? w.view->clientHeight : w.view->lineStepY));
+    EXPECT_EQ(CWnd::GetFocus(), pField);
+    // What is typed goes on into the field, which comes back into sight.
+    ASSERT_TRUE(testsupport::TypeText("c"));
+    CString typed;
+    pField->GetWindowText(typed);
+    EXPECT_EQ(typed.str(), "abc");
+    EXPECT_LE(w.view->scrollY, Field(w, 0)->GetY());
+    w.frame->SendMessage(WM_CLOSE);
+    ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return !m_main.Get()->MDIGetActive(); }));
+  }
+}
+
+// Keys typed into a field, then a toolbar button that takes its page away
+// with it: the next keys go to the page, and Enter fetches nothing.
+TEST_F(WebFormsTest, KeysAfterTheFieldsPageIsLeftByTheToolbarGoToThePageNotTheAddress) {
+  m_site.Page("/a.html", "<title>A</title><form action=/formA><input name=a></form>");
+  m_site.Page("/b.html", "<title>B</title><form action=/formB><input name=b></form>");
+  m_site.Start();
+  const struct {
+    const char* what;
+    UINT nID;
+    const char* page;  // where the field is typed into
+    const char* to;    // the page the button shows
+  } rows[] = {{"Back", ID_WEB_GO_BACK, "/b.html", "/a.html"},
+              {"Forward", ID_WEB_GO_FORWARD, "/a.html", "/b.html"},
+              {"Reload", ID_WEB_RELOAD, "/b.html", "/b.html"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    WebWindow w = Open();
+    ASSERT_TRUE(Go(w, m_site.Url("/a.html")));
+    ASSERT_TRUE(Go(w, m_site.Url("/b.html")));
+    if (row.nID == ID_WEB_GO_FORWARD) {
+      w.view->SendMessage(WM_COMMAND, ID_WEB_GO_BACK);
+      ASSERT_TRUE(Settle(w));
+    }
+    ASSERT_EQ(UrlOf(w.view->current), m_site.Url(row.page));
+    CWnd* pField = Field(w, 0)->GetControl();
+    ASSERT_TRUE(testsupport::ClickInto(*pField));
+    ASSERT_TRUE(testsupport::TypeText("n"));
+    // The buttons as the idle time shows them.
+    w.frame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+    ASSERT_TRUE(testsupport::ClickToolbarButton(*w.frame, row.nID));
+    ASSERT_TRUE(Settle(w));
+    ASSERT_EQ(UrlOf(w.view->current), m_site.Url(row.to));
+    CString address;
+    w.frame->GetUrlBox().GetWindowText(address);
+    const size_t nRequests = m_site.Requests().size();
+    EXPECT_EQ(CWnd::GetFocus(), w.view);
+    ASSERT_TRUE(testsupport::TypeText("x"));
+    ASSERT_TRUE(testsupport::PressKeys("Return"));
+    ASSERT_TRUE(Settle(w));
+    CString addressNow;
+    w.frame->GetUrlBox().GetWindowText(addressNow);
+    EXPECT_EQ(addressNow.str(), address.str());
+    EXPECT_EQ(m_site.Requests().size(), nRequests) << LastRequest();
+    w.frame->SendMessage(WM_CLOSE);
+    ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return !m_main.Get()->MDIGetActive(); }));
+  }
+}
+
 // Keys typed into a field of a web window, the window left for another and
 // made the active one again: through the Window menu, by Ctrl+F6, or by a
 // click on its caption (the windows at their own size). The keyboard is

@@ -47,11 +47,11 @@ class CImageClient final : public CHttpClient, private CHttpImageReceiver {
     m_pImage->Redirect(pClient);
   }
   // The picture the disk cache holds is still the server's. Said to a
-  // request for the whole picture it confirms no copy, and the same request
-  // would get the same answer again: the picture fails.
+  // request for the whole picture it means the copy held, if any; without
+  // one the same request would get the same answer again: the picture fails.
   void OnNotModified(CHttpClient* pClient) override {
     CLoginWait wait(*owner);
-    if (!pClient->ifModifiedSince) {
+    if (!pClient->ifModifiedSince && !g_WebSettings.m_diskCache.Lookup(m_pImage->m_strUrl)) {
       m_pImage->LoadFailed(pClient->request, 304);
       return;
     }

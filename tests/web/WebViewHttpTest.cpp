@@ -551,7 +551,7 @@ TEST_F(WebViewHttpTest, NotModifiedToARequestForTheWholePageEndsTheLoad) {
 }
 
 // A page the program holds a copy of, asked for whole all the same (its
-// copy has no time of the server's to ask about), answered
+// copy has no time of the server's to ask about, or Reload asks so), answered
 // Not Modified: the held copy is shown under its address after that one
 // request, and the status line says nothing went wrong.
 TEST_F(WebViewHttpTest, NotModifiedToARequestForTheWholePageShowsTheCopyHeld) {
@@ -562,6 +562,7 @@ TEST_F(WebViewHttpTest, NotModifiedToARequestForTheWholePageShowsTheCopyHeld) {
   };
   const Case cases[] = {
       {"a copy without the server's time, typed again", false, false},
+      {"a copy with the server's time, reloaded", true, true},
   };
   const int nOldPages = g_WebSettings.m_nMaximumMemoryPages;
   g_WebSettings.m_nModificationCheck = MODCHECK_ALWAYS;

@@ -156,9 +156,12 @@ BOOL CWebView::LoadInlineImage(CWebImage* pImage, CImgElement* pElement, const c
   imageClients.push_back(std::move(pClient));
   const int nPort = request.url.port ? request.url.port : DefaultPortOfScheme("http");
   CLoginWait wait(*this);
+  ++m_nConnecting;
   const BOOL bStarted = pRaw->Connect(request.url.host, nPort);
+  --m_nConnecting;
   // A closed window's pictures went with it: nothing is left to mark.
   if (wait.WindowClosed()) return TRUE;
+  AskForWhatWaitedForTheLogin(FALSE);
   if (!bStarted) {
     std::erase_if(imageClients, [pRaw](const auto& p) { return p.get() == pRaw; });
     return FALSE;

@@ -38,6 +38,7 @@ class CHttpClient;
 #define WM_WEB_GOPHER_FAILED 2077     // the gopher transfer failed
 #define WM_WEB_GOPHER_DONE 2078       // the gopher reply is complete
 #define WM_WEB_FIND_NEXT 2079         // lParam: the Find dialog
+#define WM_WEB_AFTER_LOGIN 2081       // view to itself, posted: ask for what was asked during the login
 
 // What WM_WEB_DATA points to: one piece of the body, valid during the call.
 struct CWebDataChunk {

@@ -79,6 +79,7 @@ ON_MESSAGE(WM_WEB_LOAD_DONE, OnLoadDone)
 ON_MESSAGE(WM_WEB_CONNECT_FAILED, OnTransferFailed)
 ON_MESSAGE(WM_WEB_AUTH_REQUIRED, OnConnectFailed)
 ON_MESSAGE(WM_WEB_ERROR, OnReadError)
+ON_MESSAGE(WM_WEB_LOAD_FROM_CACHE, OnNotModified)
 ON_MESSAGE(WM_WEB_STOPPED, OnReadError)
 ON_MESSAGE(WM_WEB_REDIRECT, OnRedirect)
 ON_MESSAGE(WM_WEB_FTP_EVENT, OnFtpEvent)
@@ -382,6 +383,14 @@ LRESULT CSaveFileDlg::OnReadError(WPARAM, LPARAM lParam) {
     return 0;
   }
   Fail(IDS_DOWNLOAD_CANNOT_READ);
+  return 0;
+}
+
+// The download asks for the whole file, so Not Modified brings nothing to
+// save, and asking again would bring the same answer.
+LRESULT CSaveFileDlg::OnNotModified(WPARAM, LPARAM lParam) {
+  if (!IsCurrentHttpClient(lParam)) return 0;
+  Fail(IDS_DOWNLOAD_NOTHING_TO_SAVE);
   return 0;
 }
 

@@ -84,6 +84,7 @@ class CSaveFileDlg : public CDialog {
   afx_msg LRESULT OnConnectFailed(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnTransferFailed(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnReadError(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnNotModified(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnRedirect(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnFtpEvent(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnGopherFailed(WPARAM wParam, LPARAM lParam);

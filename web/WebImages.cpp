@@ -47,11 +47,11 @@ class CImageClient final : public CHttpClient, private CHttpImageReceiver {
     m_pImage->Redirect(pClient);
   }
   // The picture the disk cache holds is still the server's. Said to a
-  // request for the whole picture it confirms no copy, and the same request
-  // would get the same answer again: the picture fails.
+  // request for the whole picture it means the copy held, if any; without
+  // one the same request would get the same answer again: the picture fails.
   void OnNotModified(CHttpClient* pClient) override {
     CLoginWait wait(*owner);
-    if (!pClient->ifModifiedSince) {
+    if (!pClient->ifModifiedSince && !g_WebSettings.m_diskCache.Lookup(m_pImage->m_strUrl)) {
       m_pImage->LoadFailed(pClient->request, 304);
       return;
     }
@@ -156,9 +156,12 @@ BOOL CWebView::LoadInlineImage(CWebImage* pImage, CImgElement* pElement, const c
   imageClients.push_back(std::move(pClient));
   const int nPort = request.url.port ? request.url.port : DefaultPortOfScheme("http");
   CLoginWait wait(*this);
+  ++m_nConnecting;
   const BOOL bStarted = pRaw->Connect(request.url.host, nPort);
+  --m_nConnecting;
   // A closed window's pictures went with it: nothing is left to mark.
   if (wait.WindowClosed()) return TRUE;
+  AskForWhatWaitedForTheLogin(FALSE);
   if (!bStarted) {
     std::erase_if(imageClients, [pRaw](const auto& p) { return p.get() == pRaw; });
     return FALSE;

@@ -510,6 +510,7 @@ class CWebView : public CView, public CEngineView, public CImageHost {
   afx_msg LRESULT OnAuthRequired(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnAskCredentialsMsg(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnShowImage(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnAfterLogin(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnFtpEvent(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnGopherDoneMsg(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnGopherFailedMsg(WPARAM wParam, LPARAM lParam);
@@ -597,6 +598,10 @@ class CWebView : public CView, public CEngineView, public CImageHost {
   void LayOutAnew();
   // A new request's holder of kind 1, connected; Stop when it cannot start.
   void StartHttp(const CWebRequest& request, const CDiskCacheItem* pEntry);
+  // Once the view's connections that may have waited for the login have
+  // returned: the page's transfer ends and what the user asked for meanwhile
+  // is asked for. TRUE when there was something.
+  BOOL AskForWhatWaitedForTheLogin(BOOL bStopTransfer);
   BOOL IsLoading() const { return input != nullptr; }
   BOOL IsBusy() const;
   void ShowStatus(const char* pszText);
@@ -759,4 +764,11 @@ class CWebView : public CView, public CEngineView, public CImageHost {
   int m_bHeldClose = 0;
   // A print job runs (its abort procedure lets messages through).
   int m_bPrinting = 0;
+  // The view's connects under way, each of which may wait for the login
+  // (the message loop runs meanwhile), and the last navigation asked for
+  // while one did.
+  int m_nConnecting = 0;
+  std::unique_ptr<CWebRequest> m_pAfterLogin;
+  BOOL m_bAfterLoginForce = FALSE;
+  NavigateFrom m_afterLoginFrom = NavigateFrom::User;
 };

@@ -174,16 +174,21 @@ void CWebView::OnReload() {
   scrollY = 0;
   pageComplete = 0;
   RemoveFromPageCache(key);
+  // An HTTP page is asked for whole past its disk copy, which stays until
+  // the answer replaces it: a server that answers Not Modified all the same
+  // leaves that copy to show. Other pages are fetched again only once their
+  // copy is gone.
+  CWebRequest request(current);
+  request.noCache = request.url.scheme && request.url.scheme.Str().CompareNoCase("http") == 0;
   // The page is renewed at every anchor it was shown at.
   if (DocumentKeyOf(current, document)) {
     DropRecordsOf(document);
-    if (g_WebSettings.m_bEnableDiskCache) g_WebSettings.m_diskCache.Remove(document);
+    if (g_WebSettings.m_bEnableDiskCache && !request.noCache) g_WebSettings.m_diskCache.Remove(document);
   }
   // The page's images are asked for again.
   for (const auto& [url, pImage] : images)
     if (CDiskCacheItem* pEntry = g_WebSettings.m_diskCache.Find(url)) pEntry->sessionCount = 0;
   ResetDocument();
-  const CWebRequest request(current);
   Navigate(request, TRUE);
 }
 

@@ -73,6 +73,15 @@ void CWebView::Navigate(const CWebRequest& source, BOOL bForce, NavigateFrom fro
     m_heldFrom = from;
     return;
   }
+  if (m_nConnecting > 0) {
+    // A connect of the view waits for the login, and would take along or
+    // stop what starts now: the last address asked for is asked for once
+    // the login is over.
+    m_pAfterLogin = std::make_unique<CWebRequest>(source);
+    m_bAfterLoginForce = bForce;
+    m_afterLoginFrom = from;
+    return;
+  }
   CWebRequest request(source);
   CUrl& url = request.url;
   if (!url.scheme && !url.path && url.anchor) {
@@ -317,7 +326,31 @@ void CWebView::StartHttp(const CWebRequest& request, const CDiskCacheItem* pEntr
   inputComplete = 0;
   const int nPort = request.url.port ? request.url.port : DefaultPortOfScheme(request.url.scheme);
   CLoginWait wait(*this);
-  if (!pClient->Connect(request.url.host, nPort) && !wait.WindowClosed()) Stop();
+  ++m_nConnecting;
+  const BOOL bStarted = pClient->Connect(request.url.host, nPort);
+  --m_nConnecting;
+  if (wait.WindowClosed() || AskForWhatWaitedForTheLogin(TRUE)) return;
+  if (!bStarted) Stop();
+}
+
+BOOL CWebView::AskForWhatWaitedForTheLogin(BOOL bStopTransfer) {
+  if (m_nConnecting > 0 || !m_pAfterLogin) return FALSE;
+  if (bStopTransfer) {
+    // Nothing of the page that was asked for first goes out.
+    std::unique_ptr<CWebRequest> pRequest = std::move(m_pAfterLogin);
+    Stop();
+    m_pAfterLogin = std::move(pRequest);
+  }
+  // Once whoever started the connect has returned.
+  PostToSelf(WM_WEB_AFTER_LOGIN);
+  return TRUE;
+}
+
+LRESULT CWebView::OnAfterLogin(WPARAM, LPARAM) {
+  if (m_nConnecting > 0 || !m_pAfterLogin) return 0;
+  const std::unique_ptr<CWebRequest> pRequest = std::move(m_pAfterLogin);
+  Navigate(*pRequest, m_bAfterLoginForce, m_afterLoginFrom);
+  return 0;
 }
 
 // An FTP or gopher page held in memory or on disk is shown from there; a disk copy
@@ -360,8 +393,10 @@ void CWebView::FtpFetch(const CWebRequest& request) {
   const int nPort = request.url.port ? request.url.port : DefaultPortOfScheme("ftp");
   inputComplete = 0;
   CLoginWait wait(*this);
+  ++m_nConnecting;
   const BOOL bOpen = pSession->session->Open(this, WM_WEB_FTP_EVENT, host, user, password, nPort);
-  if (wait.WindowClosed()) return;
+  --m_nConnecting;
+  if (wait.WindowClosed() || AskForWhatWaitedForTheLogin(TRUE)) return;
   if (!bOpen) {
     StopBox(IDS_CANNOT_CONNECT_FTP);
     Stop();
@@ -414,7 +449,11 @@ void CWebView::GopherFetch(const CWebRequest& source) {
   inputComplete = 0;
   const int nPort = request.url.port ? request.url.port : DefaultPortOfScheme("gopher");
   CLoginWait wait(*this);
-  if (!connection->GetGopherClient()->Connect(request.url.host, nPort) && !wait.WindowClosed()) {
+  ++m_nConnecting;
+  const BOOL bStarted = connection->GetGopherClient()->Connect(request.url.host, nPort);
+  --m_nConnecting;
+  if (wait.WindowClosed() || AskForWhatWaitedForTheLogin(TRUE)) return;
+  if (!bStarted) {
     StopBox(IDS_CANNOT_CONNECT_GOPHER);
     Stop();
   }
@@ -434,6 +473,7 @@ void CWebView::Stop() {
     }
   }
   queued.Clear();
+  m_pAfterLogin.reset();
   stopRequested = 1;
   m_strLoadFault.Empty();
   CancelImageLoads();

@@ -252,13 +252,22 @@ LRESULT CWebView::OnShowCachedPage(WPARAM, LPARAM) {
 LRESULT CWebView::OnLoadFromCacheMsg(WPARAM, LPARAM lParam) {
   auto* pClient = reinterpret_cast<CHttpClient*>(lParam);
   if (pClient && (!connection || connection->GetHttpClient() != pClient)) return 0;
-  // Not Modified answers a question about a copy: to a request for the whole
-  // page it confirms no copy and sends nothing, and the same request would
-  // get the same answer again.
+  // Not Modified answers a question about a copy. Said to a request for the
+  // whole page (a copy without the server's time, or a Reload) it still
+  // means the copy held here; without one the same request would get the
+  // same answer again, so the load ends.
   if (pClient && !pClient->ifModifiedSince) {
-    Stop();
-    HoldLoadFault(AfxLoadString(IDS_HTTP_NOTHING_TO_SHOW));
-    return 0;
+    CString shown, held;
+    if (KeyOf(pending, shown) && pageCache.count(shown)) {
+      Stop();
+      PostToSelf(WM_WEB_SHOW_CACHED_PAGE);
+      return 0;
+    }
+    if (!DocumentKeyOf(pending, held) || !g_WebSettings.m_diskCache.Lookup(held)) {
+      Stop();
+      HoldLoadFault(AfxLoadString(IDS_HTTP_NOTHING_TO_SHOW));
+      return 0;
+    }
   }
   CString key;
   if (pClient && DocumentKeyOf(pending, key))

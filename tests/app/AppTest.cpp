@@ -1251,6 +1251,114 @@ TEST_F(AppTest, AWindowClosedWhileItsConnectionWaitsForTheLoginStartsNothing) {
   }
 }
 
+// Addresses typed into a web window while its first one waits for the
+// login, under the login dialog: once the user has logged in (at once, or
+// at the dialog the address brings again after Offline), the last address
+// typed is the one asked for, with one request, and the page comes.
+TEST_F(AppTest, TheLastAddressTypedWhileTheFirstWaitsForTheLoginIsTheOneAskedFor) {
+  struct Route {
+    const char* name;
+    // The first address: the scheme, then the path after the server.
+    const char* scheme;
+    const char* path;
+  };
+  struct Moment {
+    const char* name;
+    bool bOffline;  // Offline at the first dialog, logging in at the next
+  };
+  const Route routes[] = {{"a page first", "http://", "/first.html"},
+                          {"a gopher menu first", "gopher://", "/1/"}};
+  const Moment moments[] = {{"logged in at once", false}, {"logged in after Offline", true}};
+  auto typeAddress = [](CFrameWnd* pFrame, const std::string& url) {
+    CWnd& combo = static_cast<CWWWMDIChildWnd*>(pFrame)->GetUrlBox();
+    combo.SetWindowText(url.c_str());
+    CWnd* pEdit = combo.GetWindow(GW_CHILD);
+    ASSERT_NE(pEdit, nullptr);
+    AfxSimulateKey(pEdit->m_hWnd, VK_RETURN, 0, "\r");
+  };
+  for (const Moment& moment : moments) {
+    for (const Route& route : routes) {
+      SCOPED_TRACE(std::string(route.name) + ", " + moment.name);
+      testsupport::TempDir home;
+      UseHome(home);
+      ASSERT_TRUE(WriteLoopbackLogin(home));
+      testsupport::AccountServerConfig config;
+      config.homePage = "none";
+      testsupport::AccountServer service(config);
+      ASSERT_TRUE(service.Listening());
+      service.Start();
+      testsupport::ScriptedServer web;
+      web.SetStepTimeout(testsupport::kDefaultWaitMs);
+      web.Accept()
+          .ExpectPrefix("GET /last.html")
+          .Send("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<title>Last</title>last")
+          .Close();
+      web.Start();
+      testsupport::PortMapGuard guard(std::map<int, int>{{kAuthPort, service.Port()}});
+      // Started off line: the first address opens the login dialog.
+      ASSERT_TRUE(Start());
+      ASSERT_NE(m_pApp->m_pLoginDlg, nullptr);
+      m_pApp->m_pLoginDlg->SendMessage(WM_COMMAND, IDCANCEL, 0);
+      ASSERT_TRUE(WriteStartPage());
+      CDocument* pDoc = OpenWindow(m_pApp->m_pWebTemplate);
+      ASSERT_NE(pDoc, nullptr);
+      POSITION pos = pDoc->GetFirstViewPosition();
+      CWebView* pWeb = dynamic_cast<CWebView*>(pDoc->GetNextView(pos));
+      ASSERT_NE(pWeb, nullptr);
+      CFrameWnd* pFrame = pWeb->GetParentFrame();
+      Drain();
+
+      const std::string server = "127.0.0.1:" + std::to_string(web.Port());
+      static std::function<void()> s_step;
+      static UINT_PTR s_nTimer = 0;
+      int nDialogs = 0;
+      bool bLoggedIn = false;
+      bool bInStep = false;
+      s_step = [&] {
+        CLoginDlg* pLogin = m_pApp->m_pLoginDlg;
+        if (bInStep || bLoggedIn || !pLogin || !pLogin->m_hWnd || !pLogin->IsWindowVisible()) return;
+        // Typing may run the message loop, and with it this timer.
+        bInStep = true;
+        struct Leave {
+          bool& b;
+          ~Leave() { b = false; }
+        } leave{bInStep};
+        if (nDialogs++ == 0) {
+          typeAddress(pFrame, "http://" + server + "/next.html");
+          typeAddress(pFrame, "http://" + server + "/last.html");
+          if (moment.bOffline) {
+            pLogin->SendMessage(WM_COMMAND, IDCANCEL, 0);
+            return;
+          }
+        }
+        bLoggedIn = true;
+        pLogin->m_editUser.SetWindowText("jdoe");
+        pLogin->m_editPassword.SetWindowText("secret");
+        pLogin->m_chkSavePassword.SetCheck(0);
+        pLogin->SendMessage(WM_COMMAND, IDOK, 0);
+      };
+      s_nTimer = SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR, DWORD) {
+        if (s_step && s_nTimer) s_step();
+      });
+      typeAddress(pFrame, route.scheme + server + route.path);
+      EXPECT_TRUE(testsupport::PumpUntil([&] {
+        return bLoggedIn && !m_pApp->m_pLoginDlg && !Frame()->IsLoggingIn() && pWeb->title == "Last" &&
+               !pWeb->connection;
+      })) << web.Report();
+      KillTimer(nullptr, s_nTimer);
+      s_nTimer = 0;
+      s_step = nullptr;
+      Drain();
+      EXPECT_EQ(nDialogs, moment.bOffline ? 2 : 1);
+      EXPECT_NE(m_pApp->GetDialer(), nullptr);
+      EXPECT_EQ(pWeb->title, "Last");
+      EXPECT_TRUE(web.Finish()) << web.Report();
+      EXPECT_EQ(web.Connections(), 1) << web.Report();
+      Stop();
+    }
+  }
+}
+
 // The account service accepts the password with a notice; while its box is
 // up the user opens a web page (as a request from another program would).
 // The page is fetched at once, and once the box is answered the login goes

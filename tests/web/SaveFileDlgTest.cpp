@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -132,6 +133,39 @@ TEST_F(SaveFileDlgTest, AnOctetStreamGoesToViewerSetupAndIsSavedToDiskAndCached)
   // The page shown stays; nothing was left beside the file.
   EXPECT_TRUE(w.view->current.IsEmpty());
   EXPECT_TRUE(FilesStartingWith(m_home.Path(), "data.bin.tmp").empty());
+}
+
+// A file whose server answers its download window Not Modified (the window
+// asks for the whole file) ends with the box saying so after that one
+// request, and nothing is saved.
+TEST_F(SaveFileDlgTest, NotModifiedToTheDownloadEndsItWithNothingSaved) {
+  std::atomic<int> nAsked{0};
+  m_site.Fallback([&nAsked](const std::string& request) {
+    if (request.rfind("GET /data.bin ", 0) != 0) return WebReply{"HTTP/1.0 404 Not Found\r\n\r\n"};
+    // The web window's request sees the type; the download window's is
+    // answered Not Modified.
+    if (++nAsked > 1) return WebReply{"HTTP/1.0 304 Not Modified\r\n\r\n"};
+    return WebReply{Reply("application/octet-stream", BinaryBody(5000))};
+  });
+  m_site.Start();
+  const std::string target = m_home.File("data.bin");
+  DialogScript dialogs;
+  dialogs.When("Viewer Setup", [&](CDialog& dlg) {
+    CFileDialog::SetTestAnswer(IDOK, {CString(target.c_str())});
+    DialogScript::Click(dlg, IDC_VIEWER_SAVE_TO_DISK);
+  });
+  WebWindow w = Open();
+  TypeAddress(w, m_site.Url("/data.bin"));
+  ASSERT_TRUE(PumpUntil([&] { return m_site.Count("/data.bin") >= 2; }));
+  ASSERT_TRUE(NoDownloads());
+  EXPECT_TRUE(dialogs.AllShown());
+  EXPECT_EQ(m_site.Count("/data.bin"), 2);
+  EXPECT_EQ(Messages(), std::vector<std::string>{
+                            "The server sent nothing to save: it answered that the file has not changed."});
+  EXPECT_FALSE(std::filesystem::exists(target));
+  EXPECT_TRUE(FilesStartingWith(m_home.Path(), "data.bin.tmp").empty());
+  EXPECT_EQ(g_WebSettings.m_diskCache.Find(m_site.Url("/data.bin").c_str()), nullptr);
+  EXPECT_TRUE(FilesStartingWith(CacheDir(), "QV").empty());
 }
 
 TEST_F(SaveFileDlgTest, AnApplicationAssociationStartsTheHelperWithTheFileAsItsOnlyArgument) {

@@ -398,6 +398,39 @@ TEST_F(WebImagesTest, NotModifiedToARequestForTheWholePictureFailsIt) {
   EXPECT_TRUE(pImage->m_bLoadFailed);
 }
 
+// A picture held on disk, asked for whole all the same (its copy has no time
+// of the server's to ask about), answered Not Modified: the held picture is
+// shown after that one request.
+TEST_F(WebImagesTest, NotModifiedToARequestForTheWholePictureShowsTheCopyHeld) {
+  const int nOldPages = g_WebSettings.m_nMaximumMemoryPages;
+  g_WebSettings.m_nModificationCheck = MODCHECK_ALWAYS;
+  g_WebSettings.m_nMaximumMemoryPages = 1;
+  const std::string gif = Gif(5, 3);
+  m_site.Reply("/kept.gif", "HTTP/1.0 200 OK\r\nContent-Type: image/gif\r\nContent-Length: " +
+                                std::to_string(gif.size()) + "\r\n\r\n" + gif);
+  m_site.Page("/p.html", "<title>P</title><img src=/kept.gif width=60 height=40><p>after");
+  m_site.Page("/other.html", "<title>Other</title>other");
+  m_site.Page("/third.html", "<title>Third</title>third");
+  m_site.Start();
+  WebWindow w = Open();
+  for (const char* path : {"/p.html", "/other.html", "/third.html"}) {
+    TypeAddress(w, m_site.Url(path));
+    ASSERT_TRUE(Settle(w));
+    ASSERT_TRUE(SettleImages(w));
+  }
+  m_site.Reply("/kept.gif", "HTTP/1.0 304 Not Modified\r\n\r\n");
+  TypeAddress(w, m_site.Url("/p.html"));
+  ASSERT_TRUE(Settle(w));
+  ASSERT_TRUE(SettleImages(w));
+  ASSERT_EQ(w.view->title.str(), "P");
+  EXPECT_EQ(m_site.Count("/kept.gif"), 2);
+  CWebImage* pImage = ImageOf(w, m_site.Url("/kept.gif"));
+  ASSERT_NE(pImage, nullptr);
+  EXPECT_FALSE(pImage->m_bLoadFailed);
+  EXPECT_EQ(pImage->m_nWidth, 5);
+  g_WebSettings.m_nMaximumMemoryPages = nOldPages;
+}
+
 // A picture that fails after the page was laid out and painted is drawn as
 // broken at once, without anything else asking for a paint.
 TEST_F(WebImagesTest, AFailedPictureIsDrawnWithoutAnotherRepaint) {

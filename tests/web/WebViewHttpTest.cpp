@@ -24,6 +24,7 @@
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/ThreadClock.h"
 #include "tests/web/WebWindowSupport.h"
+#include "web/WebCommands.h"
 #include "web/WebConnection.h"
 #include "web/WebDialogs.h"
 #include "web/WebSettings.h"
@@ -547,6 +548,66 @@ TEST_F(WebViewHttpTest, NotModifiedToARequestForTheWholePageEndsTheLoad) {
   EXPECT_EQ(StatusLine(w), "The server sent nothing to show: it answered that the page has not changed.");
   EXPECT_TRUE(w.view->current.IsEmpty());
   EXPECT_TRUE(Messages().empty());
+}
+
+// A page the program holds a copy of, asked for whole all the same (its
+// copy has no time of the server's to ask about, or Reload asks so), answered
+// Not Modified: the held copy is shown under its address after that one
+// request, and the status line says nothing went wrong.
+TEST_F(WebViewHttpTest, NotModifiedToARequestForTheWholePageShowsTheCopyHeld) {
+  struct Case {
+    const char* name;
+    bool bServerTime;  // the first answer gave a Last-Modified
+    bool bReload;      // asked again by Reload, else by typing it after two other pages
+  };
+  const Case cases[] = {
+      {"a copy without the server's time, typed again", false, false},
+      {"a copy with the server's time, reloaded", true, true},
+  };
+  const int nOldPages = g_WebSettings.m_nMaximumMemoryPages;
+  g_WebSettings.m_nModificationCheck = MODCHECK_ALWAYS;
+  g_WebSettings.m_nMaximumMemoryPages = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::WebSite site;
+    if (c.bServerTime) {
+      site.Page("/kept.html", "<title>Kept</title>kept copy");
+    } else {
+      site.Reply("/kept.html", Ok("<title>Kept</title>kept copy"));
+    }
+    site.Page("/other.html", "<title>Other</title>other page");
+    site.Page("/third.html", "<title>Third</title>third page");
+    site.Start();
+    WebWindow w = Open();
+    TypeAddress(w, site.Url("/kept.html"));
+    ASSERT_TRUE(SettleAsTheProgramDoes(w));
+    ASSERT_EQ(w.view->title.str(), "Kept");
+    site.Reply("/kept.html", "HTTP/1.0 304 Not Modified\r\n\r\n");
+    if (c.bReload) {
+      w.frame->SendMessage(WM_COMMAND, ID_WEB_RELOAD);
+    } else {
+      for (const char* path : {"/other.html", "/third.html"}) {
+        TypeAddress(w, site.Url(path));
+        ASSERT_TRUE(SettleAsTheProgramDoes(w));
+      }
+      ASSERT_EQ(w.view->title.str(), "Third");
+      TypeAddress(w, site.Url("/kept.html"));
+    }
+    ASSERT_TRUE(SettleAsTheProgramDoes(w, 5000));
+    EXPECT_EQ(site.Count("/kept.html"), 2);
+    EXPECT_EQ(w.view->title.str(), "Kept");
+    EXPECT_EQ(Text(*w.view), "kept copy");
+    EXPECT_EQ(Caption(w), "Kept");
+    EXPECT_EQ(UrlOf(w.view->current), site.Url("/kept.html"));
+    CString location;
+    w.frame->GetUrlBox().GetWindowText(location);
+    EXPECT_EQ(location.str(), site.Url("/kept.html"));
+    EXPECT_NE(StatusLine(w), "The server sent nothing to show: it answered that the page has not changed.");
+    EXPECT_TRUE(Messages().empty());
+    w.frame->SendMessage(WM_CLOSE);
+    ASSERT_TRUE(PumpUntil([&] { return Windows().empty(); }));
+  }
+  g_WebSettings.m_nMaximumMemoryPages = nOldPages;
 }
 
 // Blanks around a typed or pasted address are no part of it.

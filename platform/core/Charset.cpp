@@ -230,18 +230,6 @@ size_t EscapeAt(std::string_view bytes) {
 
 bool IsShift(char c) { return c == '\x0e' || c == '\x0f'; }
 
-// The length of the escape sequences and shifts (SO, SI) the bytes start
-// with, in a charset of ISO 2022.
-size_t ShiftsAt(std::string_view bytes) {
-  size_t i = 0;
-  while (i < bytes.size()) {
-    const size_t n = IsShift(bytes[i]) ? 1 : EscapeAt(bytes.substr(i));
-    if (n == 0) break;
-    i += n;
-  }
-  return i;
-}
-
 // The state a text in a charset of ISO 2022 has set: the last escape that
 // designated each of the sets G0..G3, and the last shift; a fresh decoder
 // fed these bytes reads on in that state.
@@ -263,17 +251,40 @@ class CShifts {
       i += n - 1;
     }
   }
-  std::string Bytes() const {
+  std::string Designations() const {
     std::string out;
     for (const auto& designation : m_designations) out += designation;
-    if (m_shift) out += m_shift;
     return out;
   }
+  std::string Bytes() const { return m_shift ? Designations() + m_shift : Designations(); }
 
  private:
   std::string m_designations[4];
   char m_shift = 0;
 };
+
+// The length of the escape sequences and shifts (SO, SI) the bytes start
+// with that the charset defines, noted in shifts. Only those may set the
+// state or be left out of the text: a fresh decoder takes an escape of its
+// charset alone, and a shift after the designations noted, without an
+// error. Any other escape (a stray ESC, a terminal's colour) is text.
+size_t DefinedShiftsAt(const QByteArray& name, std::string_view bytes, CShifts& shifts) {
+  size_t i = 0;
+  while (i < bytes.size()) {
+    const bool bShift = IsShift(bytes[i]);
+    const size_t n = bShift ? 1 : EscapeAt(bytes.substr(i));
+    if (n == 0) break;
+    const std::string sequence =
+        (bShift ? shifts.Designations() : std::string()) + std::string(bytes.substr(i, n));
+    QStringDecoder decoder(name.constData(), QStringConverter::Flag::Stateless);
+    const QString none =
+        decoder.decode(QByteArrayView(sequence.data(), static_cast<qsizetype>(sequence.size())));
+    if (decoder.hasError()) break;
+    shifts.Note(bytes.substr(i, n));
+    i += n;
+  }
+  return i;
+}
 
 // A decoder whose error can be cleared: one fed a text's escapes to start
 // in its state, which may find one of them out of place, still tells the
@@ -292,8 +303,9 @@ class CReadOnDecoder : public QStringDecoder {
 // group the decoder could not read is taken as unread, as the bytes after
 // it may start the next character; a fresh decoder reads on from there in
 // the state the escapes of the text have set (ISO-2022-JP), so the kanji
-// after a stray byte stay kanji. An escape the decoder finds out of place
-// (one right after another) still sets the state. A high surrogate without
+// after a stray byte stay kanji. An escape of the charset the decoder finds
+// out of place (one right after another) still sets the state; any other is
+// text. A high surrogate without
 // its pair is a unit of its own, so the character after it still reads.
 void ReadByGroups(const QByteArray& name, std::string_view bytes, Reading unread, std::string& out,
                   std::vector<long>* pGrown) {
@@ -344,9 +356,11 @@ void ReadByGroups(const QByteArray& name, std::string_view bytes, Reading unread
     }
     const std::string_view group = bytes.substr(start, i + 1 - start);
     if (bError && bReadsAscii) {
-      const size_t nShifts = bStateful ? ShiftsAt(group) : 0;
-      if (nShifts == 0) skip(start);
-      shifts.Note(group.substr(0, nShifts));
+      const size_t nShifts = bStateful ? DefinedShiftsAt(name, group, shifts) : 0;
+      if (nShifts == 0)
+        skip(start);
+      else
+        flush(start);
       restart();
       made.clear();
       start += std::max<size_t>(nShifts, 1);
@@ -368,8 +382,12 @@ void ReadByGroups(const QByteArray& name, std::string_view bytes, Reading unread
     made.clear();
     start = i + 1;
   }
-  if (start < bytes.size()) skip(start);
-  flush(bytes.size());
+  // Escapes that end the text (ESC ( B back to ASCII) made nothing, as
+  // they mean nothing more.
+  size_t end = bytes.size();
+  if (bStateful && DefinedShiftsAt(name, bytes.substr(start), shifts) == end - start) end = start;
+  if (start < end) skip(start);
+  flush(end);
 }
 
 // Which byte order a text in UTF-16 or UTF-32 without a byte order mark

@@ -271,8 +271,16 @@ TEST_F(ReaderJobsTest, AMessageIsShownAndRepliedToWithItsSendersCharacters) {
 // names is shown in that charset; the Inbox file keeps a single-part body's
 // bytes and a multipart body's characters, and no byte is lost to U+FFFD.
 TEST_F(ReaderJobsTest, EveryNameOfACharsetReadsAsThatCharsetInThePaneAndTheInboxFile) {
+  std::vector<testsupport::CharsetNameCase> cases(std::begin(testsupport::kCharsetNames),
+                                                  std::end(testsupport::kCharsetNames));
+  // Only the escapes ISO-2022-JP defines are no text: a stray ESC stays.
+  cases.push_back({"iso-2022-jp",
+                   "line ab\x1b"
+                   "cd \x1b$B\x1b$BF|K\\\x1b(B ok",
+                   "line ab\x1b"
+                   "cd \xe6\x97\xa5\xe6\x9c\xac ok"});
   std::vector<std::string> ids, texts;
-  for (const auto& c : testsupport::kCharsetNames) {
+  for (const auto& c : cases) {
     const std::string head = std::string("From: Jane <jane@example.org>\r\nSubject: ") + c.name +
                              "\r\nMIME-Version: 1.0\r\nContent-Transfer-Encoding: 8bit\r\n";
     const std::string row = std::to_string(ids.size() / 2) + "-" + c.name + "@x";
@@ -304,7 +312,7 @@ TEST_F(ReaderJobsTest, EveryNameOfACharsetReadsAsThatCharsetInThePaneAndTheInbox
     ASSERT_TRUE(testsupport::PumpUntil([&] { return List().GetCurrentMessage() != nullptr; }));
     CString pane;
     m_pFrame->GetMsgView()->GetWindowText(pane);
-    const auto& c = testsupport::kCharsetNames[i / 2];
+    const auto& c = cases[i / 2];
     EXPECT_NE(pane.str().find(std::string("\r\n") + c.shown), std::string::npos)
         << testsupport::Printable(pane.str());
   }
@@ -318,7 +326,7 @@ TEST_F(ReaderJobsTest, EveryNameOfACharsetReadsAsThatCharsetInThePaneAndTheInbox
   while (CMailMsg* msg = inbox.GetNextMsg(pos)) stored[msg->id.str()] = msg;
   for (size_t i = 0; i < ids.size(); ++i) {
     SCOPED_TRACE(ids[i]);
-    const auto& c = testsupport::kCharsetNames[i / 2];
+    const auto& c = cases[i / 2];
     CMailMsg* msg = stored[ids[i]];
     ASSERT_NE(msg, nullptr);
     msg->LoadBody();

@@ -81,6 +81,25 @@ TEST(Charset, ADeclaredCharsetLosesNoByteItCannotRead) {
       {"iso-2022-jp", "\x1b$BF|\xffK\\8l\x1b(B ok", "\xe6\x97\xa5\xc3\xbf\xe6\x9c\xac\xe8\xaa\x9e ok"},
       // An escape right after another still sets the state.
       {"iso-2022-jp", "\x1b$BF|\x1b(B\x1b$B8l\x1b(B ok", "\xe6\x97\xa5\xe8\xaa\x9e ok"},
+      // Only the escapes the charset defines set its state; any other ESC
+      // and the bytes after it are text.
+      {"iso-2022-jp",
+       "line ab\x1b"
+       "cd \x1b$B\x1b$BF|K\\\x1b(B ok",
+       "line ab\x1b"
+       "cd \xe6\x97\xa5\xe6\x9c\xac ok"},
+      {"iso-2022-jp", "\x1b[1mbold\x1b[0m \x1b$BF|\x1b(B", "\x1b[1mbold\x1b[0m \xe6\x97\xa5"},
+      {"iso-2022-jp", "ab\x1b(Xyz", "ab\x1b(Xyz"},
+      {"iso-2022-kr",
+       "\x1b$)Cab\x1b"
+       "cd ok",
+       "ab\x1b"
+       "cd ok"},
+      // An escape or shift of the charset after a byte it cannot read is
+      // no text either, at the end of the text too.
+      {"iso-2022-jp", "\x1b$BF|\xffK\\\x1b(B", "\xe6\x97\xa5\xc3\xbf\xe6\x9c\xac"},
+      {"iso-2022-jp", "\x1b$BF|K\x1b(B ok", "\xe6\x97\xa5K ok"},
+      {"iso-2022-kr", "\x1b$)C\x0e\x31\x39\xe9\x0e\x3e\x6e\x0f", "\xea\xb5\xad\xc3\xa9\xec\x96\xb4"},
       // The bytes a 7-bit charset cannot read, in a text that is all UTF-8.
       {"iso-2022-jp", "a\x1b$B$\"\x1b(B Gr\xc3\xbc\xc3\x9f", "a\xe3\x81\x82 Gr\xc3\xbc\xc3\x9f"},
       // A surrogate without its pair takes nothing after it, and its NUL

@@ -88,6 +88,20 @@ const struct {
     {"ibm367", CharsetReading::Ascii},
     {"cp367", CharsetReading::Ascii},
     {"csascii", CharsetReading::Ascii},
+    {"utf-16", CharsetReading::Utf16},
+    {"utf16", CharsetReading::Utf16},
+    {"ucs-2", CharsetReading::Utf16},
+    {"ucs2", CharsetReading::Utf16},
+    {"unicode", CharsetReading::Utf16},
+    {"csunicode", CharsetReading::Utf16},
+    {"x-unicode", CharsetReading::Utf16},
+    {"iso-10646-ucs-2", CharsetReading::Utf16},
+    {"utf-32", CharsetReading::Utf32},
+    {"utf32", CharsetReading::Utf32},
+    {"ucs-4", CharsetReading::Utf32},
+    {"ucs4", CharsetReading::Utf32},
+    {"iso-10646-ucs-4", CharsetReading::Utf32},
+    {"csucs4", CharsetReading::Utf32},
 };
 
 enum class Reading { Undeclared, Utf8, Windows1252 };
@@ -390,32 +404,68 @@ void ReadByGroups(const QByteArray& name, std::string_view bytes, Reading unread
   flush(end);
 }
 
-// Which byte order a text in UTF-16 or UTF-32 without a byte order mark
-// has, told by where the zero bytes fall: the high byte of most characters
-// of a text is zero (ASCII, Latin, the line breaks), and it comes first in
-// big-endian, last in little-endian. Big-endian when it cannot be told (RFC
-// 2781 §4.3).
-bool LittleEndian(std::string_view bytes, size_t unit) {
-  size_t nFirst = 0, nLast = 0;
+// How well the units of a text in UTF-16 or UTF-32 read in one byte order.
+// A line break, tab or space, a surrogate pair and a unit in the same block
+// of 256 as the one before it (the letters of a script lie together) speak
+// for the order; a control, a surrogate without its pair, a character of
+// private use and a value beyond Unicode speak against it. Zero bytes alone
+// tell nothing: U+4E00, U+8A00, U+3000 and U+AC00 end in one.
+int OrderScore(std::string_view bytes, size_t unit, bool bLittle) {
+  const auto* u = reinterpret_cast<const unsigned char*>(bytes.data());
+  auto valueAt = [&](size_t i) {
+    char32_t v = 0;
+    for (size_t k = 0; k < unit; ++k) v = v << 8 | u[i + (bLittle ? unit - 1 - k : k)];
+    return v;
+  };
+  int score = 0;
+  char32_t previous = 0;
   for (size_t i = 0; i + unit <= bytes.size(); i += unit) {
-    nFirst += bytes[i] == '\0';
-    nLast += bytes[i + unit - 1] == '\0';
+    const char32_t v = valueAt(i);
+    if (v == '\t' || v == '\n' || v == '\r' || v == ' ')
+      score += 4;
+    else if (v > 0x10FFFF || (v > 0 && v < 0x20) || (v >= 0x7F && v < 0xA0) || v == 0xFFFE || v == 0xFFFF)
+      score -= 4;
+    else if (v >= 0xE000 && v < 0xF900)
+      score -= 2;
+    else if (v >= 0xD800 && v < 0xE000) {
+      const bool bPair = v < 0xDC00 && i + 2 * unit <= bytes.size() && valueAt(i + unit) >= 0xDC00 &&
+                         valueAt(i + unit) < 0xE000;
+      score += bPair ? 4 : -4;
+      if (bPair) i += unit;
+    }
+    if (i > 0 && v >> 8 == previous >> 8) ++score;
+    previous = v;
   }
-  return nLast > nFirst;
+  return score;
 }
 
-// The name the toolkit reads a text of this charset by: UTF-16 and UTF-32
-// without a byte order mark in the order their bytes show, as the toolkit
-// would read them in the machine's.
+// Which byte order a text in UTF-16 or UTF-32 without a byte order mark
+// has: the one its units read better in, big-endian when they read as well
+// in both (RFC 2781 §4.3).
+bool LittleEndian(std::string_view bytes, size_t unit) {
+  return OrderScore(bytes, unit, true) > OrderScore(bytes, unit, false);
+}
+
+// The name the toolkit reads a text of this charset by: UTF-16 and UTF-32,
+// by any of their names, without a byte order mark in the order their bytes
+// show, as the toolkit would read them in the machine's.
 QByteArray DecoderName(std::string_view charset, std::string_view bytes) {
   const QByteArray name = QByteArray(charset.data(), static_cast<qsizetype>(charset.size())).trimmed();
-  const auto encoding = QStringConverter::encodingForName(name.constData());
   auto startsWith = [bytes](std::string_view mark) { return bytes.substr(0, mark.size()) == mark; };
   using namespace std::string_view_literals;
-  if (encoding == QStringConverter::Utf16 && !startsWith("\xfe\xff"sv) && !startsWith("\xff\xfe"sv))
-    return LittleEndian(bytes, 2) ? "UTF-16LE" : "UTF-16BE";
-  if (encoding == QStringConverter::Utf32 && !startsWith("\0\0\xfe\xff"sv) && !startsWith("\xff\xfe\0\0"sv))
-    return LittleEndian(bytes, 4) ? "UTF-32LE" : "UTF-32BE";
+  switch (AfxCharsetReading(charset)) {
+    case CharsetReading::Utf16:
+      if (startsWith("\xfe\xff"sv) || startsWith("\xff\xfe"sv)) return "UTF-16";
+      return LittleEndian(bytes, 2) ? "UTF-16LE" : "UTF-16BE";
+    case CharsetReading::Utf32:
+      if (startsWith("\0\0\xfe\xff"sv) || startsWith("\xff\xfe\0\0"sv)) return "UTF-32";
+      return LittleEndian(bytes, 4) ? "UTF-32LE" : "UTF-32BE";
+    case CharsetReading::Utf8:
+    case CharsetReading::Windows1252:
+    case CharsetReading::Ascii:
+    case CharsetReading::Other:
+      break;
+  }
   return name;
 }
 
@@ -478,6 +528,8 @@ size_t AfxUnfinishedCharacter(std::string_view bytes, std::string_view charset) 
     case CharsetReading::Utf8:
     case CharsetReading::Ascii:
       return Utf8Unfinished(bytes);
+    case CharsetReading::Utf16:
+    case CharsetReading::Utf32:
     case CharsetReading::Other:
       break;
   }
@@ -532,6 +584,8 @@ std::string AfxTextToUtf8(std::string_view bytes, std::string_view charset, std:
       break;
     case CharsetReading::Ascii:
       break;
+    case CharsetReading::Utf16:
+    case CharsetReading::Utf32:
     case CharsetReading::Other:
       // Any other name is the toolkit's; one it cannot read either is as if
       // none were declared.
@@ -544,7 +598,17 @@ std::string AfxTextToUtf8(std::string_view bytes, std::string_view charset, std:
 }
 
 bool AfxCharsetReadsAscii(std::string_view charset) {
-  if (charset.empty() || AfxCharsetReading(charset) != CharsetReading::Other) return true;
+  switch (charset.empty() ? CharsetReading::Ascii : AfxCharsetReading(charset)) {
+    case CharsetReading::Utf16:
+    case CharsetReading::Utf32:
+      return false;
+    case CharsetReading::Utf8:
+    case CharsetReading::Windows1252:
+    case CharsetReading::Ascii:
+      return true;
+    case CharsetReading::Other:
+      break;
+  }
   return DecoderReadsAscii(QByteArray(charset.data(), static_cast<qsizetype>(charset.size())).trimmed());
 }
 

@@ -440,10 +440,19 @@ int OrderScore(std::string_view bytes, size_t unit, bool bLittle) {
 }
 
 // Which byte order a text in UTF-16 or UTF-32 without a byte order mark
-// has: the one its units read better in, big-endian when they read as well
-// in both (RFC 2781 §4.3).
+// has: the one its units read better in. When they read as well in both (a
+// word or two), the high byte of most characters is zero (ASCII, Latin),
+// first in big-endian, last in little-endian; big-endian when that cannot
+// be told either (RFC 2781 §4.3).
 bool LittleEndian(std::string_view bytes, size_t unit) {
-  return OrderScore(bytes, unit, true) > OrderScore(bytes, unit, false);
+  const int little = OrderScore(bytes, unit, true), big = OrderScore(bytes, unit, false);
+  if (little != big) return little > big;
+  size_t nFirst = 0, nLast = 0;
+  for (size_t i = 0; i + unit <= bytes.size(); i += unit) {
+    nFirst += bytes[i] == '\0';
+    nLast += bytes[i + unit - 1] == '\0';
+  }
+  return nLast > nFirst;
 }
 
 // The name the toolkit reads a text of this charset by: UTF-16 and UTF-32,
@@ -533,10 +542,11 @@ size_t AfxUnfinishedCharacter(std::string_view bytes, std::string_view charset) 
     case CharsetReading::Other:
       break;
   }
-  QStringDecoder decoder(DecoderName(charset, bytes).constData());
+  const QByteArray name = DecoderName(charset, bytes);
+  QStringDecoder decoder(name.constData());
   // One the program cannot read is read as undeclared, UTF-8 where it is.
   if (!decoder.isValid()) return Utf8Unfinished(bytes);
-  if (Stateful(decoder.name())) return 0;
+  const bool bStateful = Stateful(decoder.name());
   // The decoder holds the bytes of a character it has not seen the end of:
   // the last few are fed one at a time to see which made nothing.
   const size_t head = bytes.size() > 8 ? bytes.size() - 8 : 0;
@@ -545,9 +555,36 @@ size_t AfxUnfinishedCharacter(std::string_view bytes, std::string_view charset) 
   size_t made = head;  // the bytes up to here made characters
   for (size_t i = head; i < bytes.size(); ++i) {
     const QString piece = decoder.decode(QByteArrayView(bytes.data() + i, 1));
-    if (!piece.isEmpty() || decoder.hasError()) made = i + 1;
+    // A high surrogate is half a character: its pair comes next.
+    if (decoder.hasError() || (!piece.isEmpty() && !piece.back().isHighSurrogate())) made = i + 1;
   }
+  // Escapes make nothing, yet they finish what they are.
+  CShifts shifts;
+  if (bStateful && DefinedShiftsAt(name, bytes.substr(made), shifts) == bytes.size() - made) return 0;
   return bytes.size() - made;
+}
+
+bool AfxReadsOnInState(std::string_view bytes) {
+  if (bytes.empty() || bytes[0] == '\x1b') return false;
+  const size_t at = bytes.find_first_of("\x1b\x0e\x0f");
+  if (at == std::string_view::npos) return false;
+  const std::string_view rest = bytes.substr(at);
+  return rest[0] == '\x0f' || rest.starts_with("\x1b(B") || rest.starts_with("\x1b(J");
+}
+
+std::string AfxEscapeState(std::string_view bytes, std::string_view charset) {
+  if (AfxCharsetReading(charset) != CharsetReading::Other ||
+      bytes.find_first_of("\x1b\x0e\x0f") == std::string_view::npos)
+    return std::string();
+  const QByteArray name = DecoderName(charset, bytes);
+  QStringDecoder decoder(name.constData());
+  if (!decoder.isValid() || !Stateful(decoder.name())) return std::string();
+  CShifts shifts;
+  for (size_t i = 0; i < bytes.size();) {
+    const size_t n = DefinedShiftsAt(name, bytes.substr(i), shifts);
+    i += n > 0 ? n : 1;
+  }
+  return shifts.Bytes();
 }
 
 char16_t AfxCp1252Char(unsigned char c) { return c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : c; }

@@ -44,11 +44,21 @@ bool AfxSameCharset(std::string_view a, std::string_view b);
 
 // How many bytes at the end of a text in this charset begin a character the
 // text does not finish, as a piece cut from a longer text may end (an RFC
-// 2047 encoded word); the next piece in the same charset finishes it. 0 in a
-// charset of one byte a character, and in one that keeps a state from
-// character to character (ISO-2022-JP, UTF-7), each piece of which is read
-// on its own.
+// 2047 encoded word); the next piece in the same charset finishes it (a
+// UTF-16 surrogate pair too, and a kanji of ISO-2022-JP, which reads on in
+// the state AfxEscapeState gives). 0 in a charset of one byte a character.
 size_t AfxUnfinishedCharacter(std::string_view bytes, std::string_view charset);
+
+// Whether a piece cut from a text in a charset of ISO 2022 reads on in the
+// state the piece before it ended in: it starts without an escape, and the
+// first it has goes back to ASCII (ESC ( B, SI), from what it cut.
+bool AfxReadsOnInState(std::string_view bytes);
+
+// The escape sequences and shift that set the state a text in a charset of
+// ISO 2022 ends in (ESC $ B: kanji), which the next piece cut from the same
+// text reads on in when it starts without an escape of its own; empty in a
+// charset that keeps no such state.
+std::string AfxEscapeState(std::string_view bytes, std::string_view charset);
 
 // Whether all of the bytes are well-formed UTF-8.
 bool AfxIsUtf8(std::string_view bytes);

@@ -195,6 +195,8 @@ PageReading ReadingOfCharset(const char* pszName) {
     // US-ASCII reads no byte above 0x7F: such a page reads as one that
     // declares nothing.
     case CharsetReading::Ascii:
+    case CharsetReading::Utf16:
+    case CharsetReading::Utf32:
     case CharsetReading::Other:
       break;
   }

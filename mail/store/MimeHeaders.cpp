@@ -223,6 +223,8 @@ std::string DecodeEncodedWords(std::string_view text) {
   auto isSpace = [](char c) { return IsBlank(c) || c == '\r' || c == '\n'; };
   std::string out;
   std::string cutCharset, cut;  // the bytes of a character the last word cut short
+  // The escapes that set the state the last word ended in (ISO-2022-JP).
+  std::string stateCharset, state;
   auto flush = [&] {
     if (!cut.empty()) out += ToProgramText(cut, cutCharset);
     cut.clear();
@@ -238,20 +240,31 @@ std::string DecodeEncodedWords(std::string_view text) {
     if (at != i) {
       // RFC 2231 §5: "charset*language".
       charset.erase(std::min(charset.find('*'), charset.size()));
+      // A character the word before cut short ends here, and a word cut
+      // from a run of kanji reads on in the kanji of the word before it
+      // (one that starts in ASCII after a word that forgot to end in it
+      // does not).
+      std::string before;
       if (!cut.empty() && AfxSameCharset(charset, cutCharset)) {
-        bytes.insert(0, cut);
+        before = cut;
         cut.clear();
       }
+      if (!state.empty() && AfxSameCharset(charset, stateCharset) && AfxReadsOnInState(before + bytes))
+        before.insert(0, state);
+      bytes.insert(0, before);
       flush();
       const size_t nCut = AfxUnfinishedCharacter(bytes, charset);
       out += ToProgramText(bytes.substr(0, bytes.size() - nCut), charset);
       cut = bytes.substr(bytes.size() - nCut);
       cutCharset = charset;
+      state = AfxEscapeState(bytes, charset);
+      stateCharset = charset;
       afterWord = true;
       i = at;
       continue;
     }
     flush();
+    state.clear();
     afterWord = afterWord && isSpace(text[i]);
     out += text[i++];
   }

@@ -88,6 +88,20 @@ const struct {
     {"ibm367", CharsetReading::Ascii},
     {"cp367", CharsetReading::Ascii},
     {"csascii", CharsetReading::Ascii},
+    {"utf-16", CharsetReading::Utf16},
+    {"utf16", CharsetReading::Utf16},
+    {"ucs-2", CharsetReading::Utf16},
+    {"ucs2", CharsetReading::Utf16},
+    {"unicode", CharsetReading::Utf16},
+    {"csunicode", CharsetReading::Utf16},
+    {"x-unicode", CharsetReading::Utf16},
+    {"iso-10646-ucs-2", CharsetReading::Utf16},
+    {"utf-32", CharsetReading::Utf32},
+    {"utf32", CharsetReading::Utf32},
+    {"ucs-4", CharsetReading::Utf32},
+    {"ucs4", CharsetReading::Utf32},
+    {"iso-10646-ucs-4", CharsetReading::Utf32},
+    {"csucs4", CharsetReading::Utf32},
 };
 
 enum class Reading { Undeclared, Utf8, Windows1252 };
@@ -230,18 +244,6 @@ size_t EscapeAt(std::string_view bytes) {
 
 bool IsShift(char c) { return c == '\x0e' || c == '\x0f'; }
 
-// The length of the escape sequences and shifts (SO, SI) the bytes start
-// with, in a charset of ISO 2022.
-size_t ShiftsAt(std::string_view bytes) {
-  size_t i = 0;
-  while (i < bytes.size()) {
-    const size_t n = IsShift(bytes[i]) ? 1 : EscapeAt(bytes.substr(i));
-    if (n == 0) break;
-    i += n;
-  }
-  return i;
-}
-
 // The state a text in a charset of ISO 2022 has set: the last escape that
 // designated each of the sets G0..G3, and the last shift; a fresh decoder
 // fed these bytes reads on in that state.
@@ -263,17 +265,40 @@ class CShifts {
       i += n - 1;
     }
   }
-  std::string Bytes() const {
+  std::string Designations() const {
     std::string out;
     for (const auto& designation : m_designations) out += designation;
-    if (m_shift) out += m_shift;
     return out;
   }
+  std::string Bytes() const { return m_shift ? Designations() + m_shift : Designations(); }
 
  private:
   std::string m_designations[4];
   char m_shift = 0;
 };
+
+// The length of the escape sequences and shifts (SO, SI) the bytes start
+// with that the charset defines, noted in shifts. Only those may set the
+// state or be left out of the text: a fresh decoder takes an escape of its
+// charset alone, and a shift after the designations noted, without an
+// error. Any other escape (a stray ESC, a terminal's colour) is text.
+size_t DefinedShiftsAt(const QByteArray& name, std::string_view bytes, CShifts& shifts) {
+  size_t i = 0;
+  while (i < bytes.size()) {
+    const bool bShift = IsShift(bytes[i]);
+    const size_t n = bShift ? 1 : EscapeAt(bytes.substr(i));
+    if (n == 0) break;
+    const std::string sequence =
+        (bShift ? shifts.Designations() : std::string()) + std::string(bytes.substr(i, n));
+    QStringDecoder decoder(name.constData(), QStringConverter::Flag::Stateless);
+    const QString none =
+        decoder.decode(QByteArrayView(sequence.data(), static_cast<qsizetype>(sequence.size())));
+    if (decoder.hasError()) break;
+    shifts.Note(bytes.substr(i, n));
+    i += n;
+  }
+  return i;
+}
 
 // A decoder whose error can be cleared: one fed a text's escapes to start
 // in its state, which may find one of them out of place, still tells the
@@ -292,8 +317,9 @@ class CReadOnDecoder : public QStringDecoder {
 // group the decoder could not read is taken as unread, as the bytes after
 // it may start the next character; a fresh decoder reads on from there in
 // the state the escapes of the text have set (ISO-2022-JP), so the kanji
-// after a stray byte stay kanji. An escape the decoder finds out of place
-// (one right after another) still sets the state. A high surrogate without
+// after a stray byte stay kanji. An escape of the charset the decoder finds
+// out of place (one right after another) still sets the state; any other is
+// text. A high surrogate without
 // its pair is a unit of its own, so the character after it still reads.
 void ReadByGroups(const QByteArray& name, std::string_view bytes, Reading unread, std::string& out,
                   std::vector<long>* pGrown) {
@@ -344,9 +370,11 @@ void ReadByGroups(const QByteArray& name, std::string_view bytes, Reading unread
     }
     const std::string_view group = bytes.substr(start, i + 1 - start);
     if (bError && bReadsAscii) {
-      const size_t nShifts = bStateful ? ShiftsAt(group) : 0;
-      if (nShifts == 0) skip(start);
-      shifts.Note(group.substr(0, nShifts));
+      const size_t nShifts = bStateful ? DefinedShiftsAt(name, group, shifts) : 0;
+      if (nShifts == 0)
+        skip(start);
+      else
+        flush(start);
       restart();
       made.clear();
       start += std::max<size_t>(nShifts, 1);
@@ -368,16 +396,57 @@ void ReadByGroups(const QByteArray& name, std::string_view bytes, Reading unread
     made.clear();
     start = i + 1;
   }
-  if (start < bytes.size()) skip(start);
-  flush(bytes.size());
+  // Escapes that end the text (ESC ( B back to ASCII) made nothing, as
+  // they mean nothing more.
+  size_t end = bytes.size();
+  if (bStateful && DefinedShiftsAt(name, bytes.substr(start), shifts) == end - start) end = start;
+  if (start < end) skip(start);
+  flush(end);
+}
+
+// How well the units of a text in UTF-16 or UTF-32 read in one byte order.
+// A line break, tab or space, a surrogate pair and a unit in the same block
+// of 256 as the one before it (the letters of a script lie together) speak
+// for the order; a control, a surrogate without its pair, a character of
+// private use and a value beyond Unicode speak against it. Zero bytes alone
+// tell nothing: U+4E00, U+8A00, U+3000 and U+AC00 end in one.
+int OrderScore(std::string_view bytes, size_t unit, bool bLittle) {
+  const auto* u = reinterpret_cast<const unsigned char*>(bytes.data());
+  auto valueAt = [&](size_t i) {
+    char32_t v = 0;
+    for (size_t k = 0; k < unit; ++k) v = v << 8 | u[i + (bLittle ? unit - 1 - k : k)];
+    return v;
+  };
+  int score = 0;
+  char32_t previous = 0;
+  for (size_t i = 0; i + unit <= bytes.size(); i += unit) {
+    const char32_t v = valueAt(i);
+    if (v == '\t' || v == '\n' || v == '\r' || v == ' ')
+      score += 4;
+    else if (v > 0x10FFFF || (v > 0 && v < 0x20) || (v >= 0x7F && v < 0xA0) || v == 0xFFFE || v == 0xFFFF)
+      score -= 4;
+    else if (v >= 0xE000 && v < 0xF900)
+      score -= 2;
+    else if (v >= 0xD800 && v < 0xE000) {
+      const bool bPair = v < 0xDC00 && i + 2 * unit <= bytes.size() && valueAt(i + unit) >= 0xDC00 &&
+                         valueAt(i + unit) < 0xE000;
+      score += bPair ? 4 : -4;
+      if (bPair) i += unit;
+    }
+    if (i > 0 && v >> 8 == previous >> 8) ++score;
+    previous = v;
+  }
+  return score;
 }
 
 // Which byte order a text in UTF-16 or UTF-32 without a byte order mark
-// has, told by where the zero bytes fall: the high byte of most characters
-// of a text is zero (ASCII, Latin, the line breaks), and it comes first in
-// big-endian, last in little-endian. Big-endian when it cannot be told (RFC
-// 2781 §4.3).
+// has: the one its units read better in. When they read as well in both (a
+// word or two), the high byte of most characters is zero (ASCII, Latin),
+// first in big-endian, last in little-endian; big-endian when that cannot
+// be told either (RFC 2781 §4.3).
 bool LittleEndian(std::string_view bytes, size_t unit) {
+  const int little = OrderScore(bytes, unit, true), big = OrderScore(bytes, unit, false);
+  if (little != big) return little > big;
   size_t nFirst = 0, nLast = 0;
   for (size_t i = 0; i + unit <= bytes.size(); i += unit) {
     nFirst += bytes[i] == '\0';
@@ -386,18 +455,26 @@ bool LittleEndian(std::string_view bytes, size_t unit) {
   return nLast > nFirst;
 }
 
-// The name the toolkit reads a text of this charset by: UTF-16 and UTF-32
-// without a byte order mark in the order their bytes show, as the toolkit
-// would read them in the machine's.
+// The name the toolkit reads a text of this charset by: UTF-16 and UTF-32,
+// by any of their names, without a byte order mark in the order their bytes
+// show, as the toolkit would read them in the machine's.
 QByteArray DecoderName(std::string_view charset, std::string_view bytes) {
   const QByteArray name = QByteArray(charset.data(), static_cast<qsizetype>(charset.size())).trimmed();
-  const auto encoding = QStringConverter::encodingForName(name.constData());
   auto startsWith = [bytes](std::string_view mark) { return bytes.substr(0, mark.size()) == mark; };
   using namespace std::string_view_literals;
-  if (encoding == QStringConverter::Utf16 && !startsWith("\xfe\xff"sv) && !startsWith("\xff\xfe"sv))
-    return LittleEndian(bytes, 2) ? "UTF-16LE" : "UTF-16BE";
-  if (encoding == QStringConverter::Utf32 && !startsWith("\0\0\xfe\xff"sv) && !startsWith("\xff\xfe\0\0"sv))
-    return LittleEndian(bytes, 4) ? "UTF-32LE" : "UTF-32BE";
+  switch (AfxCharsetReading(charset)) {
+    case CharsetReading::Utf16:
+      if (startsWith("\xfe\xff"sv) || startsWith("\xff\xfe"sv)) return "UTF-16";
+      return LittleEndian(bytes, 2) ? "UTF-16LE" : "UTF-16BE";
+    case CharsetReading::Utf32:
+      if (startsWith("\0\0\xfe\xff"sv) || startsWith("\xff\xfe\0\0"sv)) return "UTF-32";
+      return LittleEndian(bytes, 4) ? "UTF-32LE" : "UTF-32BE";
+    case CharsetReading::Utf8:
+    case CharsetReading::Windows1252:
+    case CharsetReading::Ascii:
+    case CharsetReading::Other:
+      break;
+  }
   return name;
 }
 
@@ -460,13 +537,16 @@ size_t AfxUnfinishedCharacter(std::string_view bytes, std::string_view charset) 
     case CharsetReading::Utf8:
     case CharsetReading::Ascii:
       return Utf8Unfinished(bytes);
+    case CharsetReading::Utf16:
+    case CharsetReading::Utf32:
     case CharsetReading::Other:
       break;
   }
-  QStringDecoder decoder(DecoderName(charset, bytes).constData());
+  const QByteArray name = DecoderName(charset, bytes);
+  QStringDecoder decoder(name.constData());
   // One the program cannot read is read as undeclared, UTF-8 where it is.
   if (!decoder.isValid()) return Utf8Unfinished(bytes);
-  if (Stateful(decoder.name())) return 0;
+  const bool bStateful = Stateful(decoder.name());
   // The decoder holds the bytes of a character it has not seen the end of:
   // the last few are fed one at a time to see which made nothing.
   const size_t head = bytes.size() > 8 ? bytes.size() - 8 : 0;
@@ -475,9 +555,36 @@ size_t AfxUnfinishedCharacter(std::string_view bytes, std::string_view charset) 
   size_t made = head;  // the bytes up to here made characters
   for (size_t i = head; i < bytes.size(); ++i) {
     const QString piece = decoder.decode(QByteArrayView(bytes.data() + i, 1));
-    if (!piece.isEmpty() || decoder.hasError()) made = i + 1;
+    // A high surrogate is half a character: its pair comes next.
+    if (decoder.hasError() || (!piece.isEmpty() && !piece.back().isHighSurrogate())) made = i + 1;
   }
+  // Escapes make nothing, yet they finish what they are.
+  CShifts shifts;
+  if (bStateful && DefinedShiftsAt(name, bytes.substr(made), shifts) == bytes.size() - made) return 0;
   return bytes.size() - made;
+}
+
+bool AfxReadsOnInState(std::string_view bytes) {
+  if (bytes.empty() || bytes[0] == '\x1b') return false;
+  const size_t at = bytes.find_first_of("\x1b\x0e\x0f");
+  if (at == std::string_view::npos) return false;
+  const std::string_view rest = bytes.substr(at);
+  return rest[0] == '\x0f' || rest.starts_with("\x1b(B") || rest.starts_with("\x1b(J");
+}
+
+std::string AfxEscapeState(std::string_view bytes, std::string_view charset) {
+  if (AfxCharsetReading(charset) != CharsetReading::Other ||
+      bytes.find_first_of("\x1b\x0e\x0f") == std::string_view::npos)
+    return std::string();
+  const QByteArray name = DecoderName(charset, bytes);
+  QStringDecoder decoder(name.constData());
+  if (!decoder.isValid() || !Stateful(decoder.name())) return std::string();
+  CShifts shifts;
+  for (size_t i = 0; i < bytes.size();) {
+    const size_t n = DefinedShiftsAt(name, bytes.substr(i), shifts);
+    i += n > 0 ? n : 1;
+  }
+  return shifts.Bytes();
 }
 
 char16_t AfxCp1252Char(unsigned char c) { return c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : c; }
@@ -514,6 +621,8 @@ std::string AfxTextToUtf8(std::string_view bytes, std::string_view charset, std:
       break;
     case CharsetReading::Ascii:
       break;
+    case CharsetReading::Utf16:
+    case CharsetReading::Utf32:
     case CharsetReading::Other:
       // Any other name is the toolkit's; one it cannot read either is as if
       // none were declared.
@@ -526,7 +635,17 @@ std::string AfxTextToUtf8(std::string_view bytes, std::string_view charset, std:
 }
 
 bool AfxCharsetReadsAscii(std::string_view charset) {
-  if (charset.empty() || AfxCharsetReading(charset) != CharsetReading::Other) return true;
+  switch (charset.empty() ? CharsetReading::Ascii : AfxCharsetReading(charset)) {
+    case CharsetReading::Utf16:
+    case CharsetReading::Utf32:
+      return false;
+    case CharsetReading::Utf8:
+    case CharsetReading::Windows1252:
+    case CharsetReading::Ascii:
+      return true;
+    case CharsetReading::Other:
+      break;
+  }
   return DecoderReadsAscii(QByteArray(charset.data(), static_cast<qsizetype>(charset.size())).trimmed());
 }
 

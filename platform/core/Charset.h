@@ -9,9 +9,11 @@
 // the rule decided over the whole text (a text declared UTF-8 keeps its
 // well-formed sequences and each stray byte is one character of
 // Windows-1252; a UTF-8 text declared in a 7-bit charset reads as UTF-8).
-// UTF-16 and UTF-32 without a byte order mark read in the order where the
-// zero bytes fall shows, big-endian when it cannot be told (RFC 2781 §4.3;
-// mail programs write little-endian without a mark all the same). A unit
+// UTF-16 and UTF-32 without a byte order mark read in the order their units
+// read better in (line breaks and spaces, surrogate pairs, letters of one
+// script side by side; no controls or values beyond Unicode), big-endian
+// when it cannot be told (RFC 2781 §4.3; mail programs write little-endian
+// without a mark all the same). A unit
 // of theirs that does not read (a surrogate without its pair, a byte left
 // over) is read as those bytes are, less the ones that would be
 // controls: they are no characters of the text, and a NUL would cut it
@@ -28,11 +30,12 @@ char16_t AfxCp1252Char(unsigned char c);
 
 // How the program reads a charset, by any of its names (in any case; blanks
 // and quotes are no part of a name): the names of UTF-8, those of Latin-1
-// and Windows-1252, which read as Windows-1252, and those of US-ASCII,
-// which read as if no charset were declared. The one table of these names
-// for the whole program; Other is any other name, read by the toolkit's
-// converter when it knows the name.
-enum class CharsetReading { Other, Utf8, Windows1252, Ascii };
+// and Windows-1252, which read as Windows-1252, those of US-ASCII, which
+// read as if no charset were declared, and those of UTF-16 (UCS-2) and
+// UTF-32 that leave the byte order to the text. The one table of these
+// names for the whole program; Other is any other name, read by the
+// toolkit's converter when it knows the name.
+enum class CharsetReading { Other, Utf8, Windows1252, Ascii, Utf16, Utf32 };
 CharsetReading AfxCharsetReading(std::string_view name);
 
 // Whether two names name the same charset (utf-8 and UTF8, shift_jis and
@@ -41,11 +44,21 @@ bool AfxSameCharset(std::string_view a, std::string_view b);
 
 // How many bytes at the end of a text in this charset begin a character the
 // text does not finish, as a piece cut from a longer text may end (an RFC
-// 2047 encoded word); the next piece in the same charset finishes it. 0 in a
-// charset of one byte a character, and in one that keeps a state from
-// character to character (ISO-2022-JP, UTF-7), each piece of which is read
-// on its own.
+// 2047 encoded word); the next piece in the same charset finishes it (a
+// UTF-16 surrogate pair too, and a kanji of ISO-2022-JP, which reads on in
+// the state AfxEscapeState gives). 0 in a charset of one byte a character.
 size_t AfxUnfinishedCharacter(std::string_view bytes, std::string_view charset);
+
+// Whether a piece cut from a text in a charset of ISO 2022 reads on in the
+// state the piece before it ended in: it starts without an escape, and the
+// first it has goes back to ASCII (ESC ( B, SI), from what it cut.
+bool AfxReadsOnInState(std::string_view bytes);
+
+// The escape sequences and shift that set the state a text in a charset of
+// ISO 2022 ends in (ESC $ B: kanji), which the next piece cut from the same
+// text reads on in when it starts without an escape of its own; empty in a
+// charset that keeps no such state.
+std::string AfxEscapeState(std::string_view bytes, std::string_view charset);
 
 // Whether all of the bytes are well-formed UTF-8.
 bool AfxIsUtf8(std::string_view bytes);

@@ -787,21 +787,30 @@ TEST_F(NewsPanesTest, TheRowSelectedForTheUserIsNotShownOrMarkedRead) {
 
 // Subjects and authors in RFC 2047 encoded words read as the writer wrote
 // them, in the header pane and in the article's header block: each word on
-// its own (a word of ISO-2022-JP starts in ASCII), a character split
-// between two words in one charset by any of its names joined, and the
-// white space between two words, a folded line break with it, gone.
+// its own (a word of ISO-2022-JP starts in ASCII, unless it reads on in the
+// kanji the word before it ended in), a character split between two words
+// in one charset by any of its names joined, and the white space between
+// two words, a folded line break with it, gone.
 TEST_F(NewsPanesTest, EncodedWordsAreShownDecoded) {
   CGroupEntry* entry = ShowGroup({{1, "=?UTF-8?Q?Gr=C3=BC=C3=9Fe?= aus =?ISO-8859-1?B?S/Zsbg==?=", "", 0,
                                    "=?ISO-8859-1?Q?J=FCrgen?= <j@example.org>"},
                                   {2, "=?ISO-2022-JP?B?GyRCRnxLXA==?=  =?ISO-2022-JP?Q?-Reise?=", "", 0,
-                                   "=?utf-8?Q?J=C3?= =?UTF8?Q?=BCrgen?= <j@example.org>"}});
-  ASSERT_EQ(Rows().size(), 2u);
+                                   "=?utf-8?Q?J=C3?= =?UTF8?Q?=BCrgen?= <j@example.org>"},
+                                  {3, "=?iso-2022-jp?B?GyRCRnxLXA==?= =?iso-2022-jp?B?OGwkTjdvTD4bKEI=?=", "",
+                                   0, "=?utf-16be?B?2D0=?= =?utf-16be?B?3gAAeA==?= <x@example.org>"}});
+  ASSERT_EQ(Rows().size(), 3u);
   EXPECT_NE(Rows()[0].find("Gr\xC3\xBC\xC3\x9F"
                            "e aus K\xC3\xB6ln (J\xC3\xBCrgen)"),
             std::string::npos)
       << Rows()[0];
   EXPECT_NE(Rows()[1].find("\xE6\x97\xA5\xE6\x9C\xAC-Reise (J\xC3\xBCrgen)"), std::string::npos)
       << testsupport::Printable(Rows()[1]);
+  // Cut in a run of kanji, and between the two halves of a surrogate pair.
+  EXPECT_NE(
+      Rows()[2].find(
+          "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE4\xBB\xB6\xE5\x90\x8D (\xF0\x9F\x98\x80x)"),
+      std::string::npos)
+      << testsupport::Printable(Rows()[2]);
   ASSERT_TRUE(
       testsupport::WriteFileBytes(home + "ARTICLE.TMP",
                                   "Subject: =?UTF-8?Q?Gr=C3=BC=C3=9Fe?=\r\nX-Evil: =?UTF-8?Q?a=0D=0Ab?=\r\n"
@@ -855,6 +864,12 @@ TEST_F(NewsPanesTest, TheArticlePaneShowsTheBodyInTheCharsetItIsIn) {
       // The kanji after a byte ISO-2022-JP cannot read stay kanji.
       {"text/plain; charset=iso-2022-jp", "\x1b$BF|\xffK\\8l\x1b(B ok",
        "\xe6\x97\xa5\xc3\xbf\xe6\x9c\xac\xe8\xaa\x9e ok"},
+      // A stray ESC and the letters after it are text.
+      {"text/plain; charset=iso-2022-jp",
+       "line ab\x1b"
+       "cd \x1b$B\x1b$BF|K\\\x1b(B ok",
+       "line ab\x1b"
+       "cd \xe6\x97\xa5\xe6\x9c\xac ok"},
       // Each part of a multipart body in its own charset.
       {"multipart/mixed; boundary=\"b1\"",
        "--b1\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nK\xc3\xb6ln\r\n"
@@ -880,7 +895,8 @@ TEST_F(NewsPanesTest, TheArticlePaneShowsTheBodyInTheCharsetItIsIn) {
                                   {8, "8", "", 0, kAnn},
                                   {9, "9", "", 0, kAnn},
                                   {10, "10", "", 0, kAnn},
-                                  {11, "11", "", 0, kAnn}});
+                                  {11, "11", "", 0, kAnn},
+                                  {12, "12", "", 0, kAnn}});
   DWORD nArticle = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);

@@ -271,8 +271,16 @@ TEST_F(ReaderJobsTest, AMessageIsShownAndRepliedToWithItsSendersCharacters) {
 // names is shown in that charset; the Inbox file keeps a single-part body's
 // bytes and a multipart body's characters, and no byte is lost to U+FFFD.
 TEST_F(ReaderJobsTest, EveryNameOfACharsetReadsAsThatCharsetInThePaneAndTheInboxFile) {
+  std::vector<testsupport::CharsetNameCase> cases(std::begin(testsupport::kCharsetNames),
+                                                  std::end(testsupport::kCharsetNames));
+  // Only the escapes ISO-2022-JP defines are no text: a stray ESC stays.
+  cases.push_back({"iso-2022-jp",
+                   "line ab\x1b"
+                   "cd \x1b$B\x1b$BF|K\\\x1b(B ok",
+                   "line ab\x1b"
+                   "cd \xe6\x97\xa5\xe6\x9c\xac ok"});
   std::vector<std::string> ids, texts;
-  for (const auto& c : testsupport::kCharsetNames) {
+  for (const auto& c : cases) {
     const std::string head = std::string("From: Jane <jane@example.org>\r\nSubject: ") + c.name +
                              "\r\nMIME-Version: 1.0\r\nContent-Transfer-Encoding: 8bit\r\n";
     const std::string row = std::to_string(ids.size() / 2) + "-" + c.name + "@x";
@@ -304,7 +312,7 @@ TEST_F(ReaderJobsTest, EveryNameOfACharsetReadsAsThatCharsetInThePaneAndTheInbox
     ASSERT_TRUE(testsupport::PumpUntil([&] { return List().GetCurrentMessage() != nullptr; }));
     CString pane;
     m_pFrame->GetMsgView()->GetWindowText(pane);
-    const auto& c = testsupport::kCharsetNames[i / 2];
+    const auto& c = cases[i / 2];
     EXPECT_NE(pane.str().find(std::string("\r\n") + c.shown), std::string::npos)
         << testsupport::Printable(pane.str());
   }
@@ -318,7 +326,7 @@ TEST_F(ReaderJobsTest, EveryNameOfACharsetReadsAsThatCharsetInThePaneAndTheInbox
   while (CMailMsg* msg = inbox.GetNextMsg(pos)) stored[msg->id.str()] = msg;
   for (size_t i = 0; i < ids.size(); ++i) {
     SCOPED_TRACE(ids[i]);
-    const auto& c = testsupport::kCharsetNames[i / 2];
+    const auto& c = cases[i / 2];
     CMailMsg* msg = stored[ids[i]];
     ASSERT_NE(msg, nullptr);
     msg->LoadBody();
@@ -367,6 +375,24 @@ TEST_F(ReaderJobsTest, WhatThePaneShowsIsWhatReplyAndForwardSend) {
        "RwAAAHIAAAD8AAAA3wAAAGUAAAAgAAAAYQAAAHUAAABzAAAAIAAAAEsAAAD2AAAAbAAAAG4AAAAsAAAAIAAAAOVlAAAsZwAA"
        "DQAAAAoAAABaAAAAdwAAAGUAAABpAAAAdAAAAGUAAAAgAAAAWgAAAGUAAABpAAAAbAAAAGUAAAA=",
        kShown},
+      // Japanese little-endian, whose U+4E00 and U+8A00 end in a zero byte,
+      // and a name of UTF-16 the toolkit reads big-endian.
+      {"utf16jp@x", "text/plain; charset=utf-16", "fF9vMABOAIqCMACKjzBqMEswYzBfMAIwDQAKAABOanXudg==",
+       "\xe5\xbd\xbc\xe3\x81\xaf\xe4\xb8\x80\xe8\xa8\x80\xe3\x82\x82\xe8\xa8\x80\xe3\x82\x8f\xe3\x81\xaa\xe3"
+       "\x81\x8b"
+       "\xe3\x81\xa3\xe3\x81\x9f\xe3\x80\x82\r\n\xe4\xb8\x80\xe7\x95\xaa\xe7\x9b\xae"},
+      {"ucs2@x", "text/plain; charset=ucs-2",
+       "RwByAPwA3wBlACAAYQB1AHMAIABLAPYAbABuACwAIADlZSxnDQAKAFoAdwBlAGkAdABlACAAWgBlAGkAbABlAA==", kShown},
+      // ISO-2022-JP: a stray ESC and the letters after it are text; the
+      // escape that ends the text after a byte it cannot read is not.
+      {"escape@x", "text/plain; charset=iso-2022-jp",
+       "line ab\x1b"
+       "cd \x1b$B\x1b$BF|K\\\x1b(B ok",
+       "line ab\x1b"
+       "cd \xe6\x97\xa5\xe6\x9c\xac ok",
+       "8bit"},
+      {"escapeend@x", "text/plain; charset=iso-2022-jp",
+       "GyRCRnz/S1wbKEI=", "\xe6\x97\xa5\xc3\xbf\xe6\x9c\xac"},
       // Sent as it is: a high surrogate without its pair before "\u4e2d\u6587",
       // and the line break the message ends with.
       {"utf16binary@x", "text/plain; charset=utf-16le",

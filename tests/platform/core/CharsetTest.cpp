@@ -81,6 +81,25 @@ TEST(Charset, ADeclaredCharsetLosesNoByteItCannotRead) {
       {"iso-2022-jp", "\x1b$BF|\xffK\\8l\x1b(B ok", "\xe6\x97\xa5\xc3\xbf\xe6\x9c\xac\xe8\xaa\x9e ok"},
       // An escape right after another still sets the state.
       {"iso-2022-jp", "\x1b$BF|\x1b(B\x1b$B8l\x1b(B ok", "\xe6\x97\xa5\xe8\xaa\x9e ok"},
+      // Only the escapes the charset defines set its state; any other ESC
+      // and the bytes after it are text.
+      {"iso-2022-jp",
+       "line ab\x1b"
+       "cd \x1b$B\x1b$BF|K\\\x1b(B ok",
+       "line ab\x1b"
+       "cd \xe6\x97\xa5\xe6\x9c\xac ok"},
+      {"iso-2022-jp", "\x1b[1mbold\x1b[0m \x1b$BF|\x1b(B", "\x1b[1mbold\x1b[0m \xe6\x97\xa5"},
+      {"iso-2022-jp", "ab\x1b(Xyz", "ab\x1b(Xyz"},
+      {"iso-2022-kr",
+       "\x1b$)Cab\x1b"
+       "cd ok",
+       "ab\x1b"
+       "cd ok"},
+      // An escape or shift of the charset after a byte it cannot read is
+      // no text either, at the end of the text too.
+      {"iso-2022-jp", "\x1b$BF|\xffK\\\x1b(B", "\xe6\x97\xa5\xc3\xbf\xe6\x9c\xac"},
+      {"iso-2022-jp", "\x1b$BF|K\x1b(B ok", "\xe6\x97\xa5K ok"},
+      {"iso-2022-kr", "\x1b$)C\x0e\x31\x39\xe9\x0e\x3e\x6e\x0f", "\xea\xb5\xad\xc3\xa9\xec\x96\xb4"},
       // The bytes a 7-bit charset cannot read, in a text that is all UTF-8.
       {"iso-2022-jp", "a\x1b$B$\"\x1b(B Gr\xc3\xbc\xc3\x9f", "a\xe3\x81\x82 Gr\xc3\xbc\xc3\x9f"},
       // A surrogate without its pair takes nothing after it, and its NUL
@@ -100,8 +119,9 @@ TEST(Charset, ADeclaredCharsetLosesNoByteItCannotRead) {
   }
 }
 
-// UTF-16 and UTF-32 without a byte order mark read in the order where the
-// zero bytes fall; big-endian when that cannot be told.
+// UTF-16 and UTF-32 without a byte order mark, by any of their names, read
+// in the order their units read better in; big-endian when that cannot be
+// told.
 TEST(Charset, UtfSixteenWithoutAMarkReadsInTheOrderItsBytesShow) {
   using namespace std::string_literals;
   const struct {
@@ -114,6 +134,26 @@ TEST(Charset, UtfSixteenWithoutAMarkReadsInTheOrderItsBytesShow) {
       {"utf-16", "\x65\xe5\x67\x2c"s, "\xe6\x97\xa5\xe6\x9c\xac"},
       {"utf-32", "K\0\0\0\xf6\0\0\0\xe5\x65\0\0"s, "K\xc3\xb6\xe6\x97\xa5"},
       {"utf-32", "\0\0\0K\0\0\0\xf6\0\0\x65\xe5"s, "K\xc3\xb6\xe6\x97\xa5"},
+      // Japanese and Korean: U+4E00, U+8A00, U+3000 and U+AC00 end in a zero
+      // byte, which tells no order; line breaks, controls, letters of one
+      // script side by side and values beyond Unicode do.
+      {"utf-16", "\0\x4e\0\x8a\r\0\n\0"s, "\xe4\xb8\x80\xe8\xa8\x80\r\n"},
+      {"utf-16", "\x67\x71\x4e\xac\x30\x00\x59\x27\x96\x2a\x30\x00\x54\x0d\x53\xe4\x30\x00\x00\x0d\x00\x0a"s,
+       "\xe6\x9d\xb1\xe4\xba\xac\xe3\x80\x80\xe5\xa4\xa7\xe9\x98\xaa\xe3\x80\x80\xe5\x90\x8d\xe5\x8f\xa4\xe3"
+       "\x80\x80\r\n"},
+      {"utf-16", "\x00\x4e\xd2\x7d\x6b\x30\x4c\x88\x4d\x30\x7e\x30\x57\x30\x87\x30\x46\x30"s,
+       "\xe4\xb8\x80\xe7\xb7\x92\xe3\x81\xab\xe8\xa1\x8c\xe3\x81\x8d\xe3\x81\xbe\xe3\x81\x97\xe3\x82\x87\xe3"
+       "\x81\x86"},
+      {"utf-16", "\xac\x00\xb0\x98\xb2\xe4"s, "\xea\xb0\x80\xeb\x82\x98\xeb\x8b\xa4"},
+      {"utf-32", "\x00\xf6\x01\x00\x00\xf6\x01\x00"s, "\xf0\x9f\x98\x80\xf0\x9f\x98\x80"},
+      {"utf-32", "\x00\x4e\x00\x00"s, "\xe4\xb8\x80"},
+      // The other names of UTF-16 read the same way.
+      {"ucs-2", "K\0\xf6\0l\0n\0"s, "K\xc3\xb6ln"},
+      {"UCS2", "K\0\xf6\0l\0n\0"s, "K\xc3\xb6ln"},
+      {"unicode", "K\0\xf6\0l\0n\0"s, "K\xc3\xb6ln"},
+      {"csUnicode", "K\0\xf6\0l\0n\0"s, "K\xc3\xb6ln"},
+      {"x-unicode", "K\0\xf6\0l\0n\0"s, "K\xc3\xb6ln"},
+      {"iso-10646-ucs-2", "K\0\xf6\0l\0n\0"s, "K\xc3\xb6ln"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(AfxTextToUtf8(c.bytes, c.charset), c.utf8) << c.charset << " " << c.bytes.size();

@@ -196,8 +196,13 @@ TEST(MimeFileName, EncodedFormsAreDecoded) {
       {"application/pdf; name=\"=?utf-8?Q?caf=C3?= =?UTF8?Q?=A9.txt?=\"", "name", "caf\xC3\xA9.txt"},
       {"application/pdf; name=\"=?utf-8?Q?caf=C3?= =?iso-8859-1?Q?=E9.txt?=\"", "name",
        "caf\xC3\x83\xC3\xA9.txt"},
-      // A word of ISO-2022-JP starts in ASCII, whatever the one before it
-      // left the escapes in.
+      // A word of ISO-2022-JP without an escape of its own reads on in the
+      // kanji the one before it ended in, where it reads so; else it starts
+      // in ASCII. A UTF-16 surrogate pair split between two words is one
+      // character.
+      {"application/pdf; name=\"=?iso-2022-jp?B?GyRCRnxLXA==?= =?iso-2022-jp?B?OGwkTjdvTD4bKEI=?=\"", "name",
+       "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE4\xBB\xB6\xE5\x90\x8D"},
+      {"application/pdf; name=\"=?utf-16be?B?2D0=?= =?utf-16be?B?3gAAeA==?=\"", "name", "\xF0\x9F\x98\x80x"},
       {"application/pdf; name=\"=?ISO-2022-JP?B?GyRCRnxLXA==?= =?ISO-2022-JP?Q?.txt?=\"", "name",
        "\xE6\x97\xA5\xE6\x9C\xAC.txt"},
       {"application/pdf; name=\"=?iso-2022-jp?B?GyRCRnxLXBsoQg==?= =?ISO-2022-JP?B?GyRCOGwbKEI=?=.txt\"",

@@ -236,7 +236,7 @@ void CIrcEngine::SendMessageText(const CString& targets, const CString& text, co
     commands += command.str();
     if (!IsChannel(target)) m_strLastSentTo = target;
   }
-  SetBounded(m_strCmd, CString(commands), 511);
+  SetBounded(m_strCmd, CString(commands), kCmdLimit);
 }
 
 void CIrcEngine::OnJoinCommand(const char*, CString args) {

@@ -1,5 +1,6 @@
 #include "irc/IrcText.h"
 
+#include <algorithm>
 #include <cassert>
 #include <climits>
 #include <cstdlib>
@@ -93,6 +94,15 @@ size_t IrcLineCut(std::string_view line, size_t n) {
     start += 2;
   }
   return AfxIsUtf8(line.substr(start, end - start)) ? IrcCharBoundary(line, n) : n;
+}
+
+size_t IrcCommandCut(std::string_view text, size_t n) {
+  if (n >= text.size()) return text.size();
+  const size_t crlf = text.substr(0, n).rfind("\r\n");
+  const size_t start = crlf == std::string_view::npos ? 0 : crlf + 2;
+  std::string_view line = text.substr(start);
+  line = line.substr(0, std::min(line.find("\r\n"), line.size()));
+  return start + IrcLineCut(line, n - start);
 }
 
 void IrcCopyTerminated(char* dest, const char* source, int n) {

@@ -42,6 +42,9 @@ size_t IrcCharBoundary(std::string_view text, size_t n);
 // cutting in two a character of the piece the cut falls in, as that piece
 // reads (UTF-8 when all of it is): the trailing text, or else a word.
 size_t IrcLineCut(std::string_view line, size_t n);
+// IrcLineCut for a command text of one or more lines separated by CR LF:
+// the cut falls in the line it reaches, and never between its CR and LF.
+size_t IrcCommandCut(std::string_view text, size_t n);
 // Copies at most n bytes and always writes a terminator at dest[n] (dest holds
 // n + 1 bytes).
 void IrcCopyTerminated(char* dest, const char* source, int n);

@@ -635,6 +635,47 @@ TEST_F(IrcDialogTest, ANameFromTheWindowIsSentInTheServersBytes) {
   }
 }
 
+// A topic, an away message and a kick comment as long as their boxes take,
+// in emoji of four bytes each: each line reaches the server within the 512
+// bytes it takes with its CR LF, cut between two characters.
+TEST_F(IrcDialogTest, ATextAsLongAsItsBoxTakesIsCutBetweenCharacters) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  CIRCMDIChildWnd* pChannel = JoinAsOperator(server, "#c", "+nt");
+  ASSERT_NE(pChannel, nullptr);
+  const auto emoji = [](size_t n) {
+    std::string text;
+    for (size_t i = 0; i < n; ++i) text += "\xf0\x9f\x98\x80";
+    return text;
+  };
+  WithDialog<CChannelPropertiesDlg>(pChannel, ID_IRC_CHANNEL_PROPERTIES, [&](CChannelPropertiesDlg& dlg) {
+    testsupport::WhenDialogUp<CChangeChannelDlg>([&](CChangeChannelDlg& change) {
+      change.SetDlgItemText(IDC_IRC_CHANGE_TOPIC, ("T" + emoji(127)).c_str());  // 128 characters
+      PressOk(change);
+    });
+    Click(dlg, IDC_IRC_PROPS_CHANGE);
+    Click(dlg, IDOK);
+  });
+  WithDialog<CAwayDlg>(ServerFrame(), ID_IRC_AWAY, [&](CAwayDlg& dlg) {
+    dlg.SetDlgItemText(IDC_IRC_AWAY_MESSAGE, ("A" + emoji(255)).c_str());  // 256 characters
+    PressOk(dlg);
+  });
+  WithDialog<CIrcCommandDlg>(pChannel, ID_IRC_KICK, [&](CIrcCommandDlg& dlg) {
+    dlg.SetDlgItemText(IDC_IRC_COMMAND_NICK, "bob");
+    dlg.SetDlgItemText(IDC_IRC_COMMAND_COMMENT, ("K" + emoji(255)).c_str());  // 256 characters
+    PressOk(dlg);
+  });
+  EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+  for (const std::string head : {"TOPIC #c :T", "AWAY :A", "KICK #c bob :K"}) {
+    ASSERT_TRUE(WaitReceived(server, head)) << head << "\n" << server.Report();
+    for (const std::string& line : Lines(server.Received())) {
+      if (line.rfind(head, 0) == 0) {
+        EXPECT_EQ(line, head + emoji((510 - head.size()) / 4)) << head;
+      }
+    }
+  }
+}
+
 // Private Conversation from its dialog: the new window has the keyboard
 // once the dialog has gone, so the first line typed goes to the partner.
 TEST_F(IrcDialogTest, AConversationOpenedFromItsDialogTakesTheTypedLine) {

@@ -93,7 +93,10 @@ size_t IrcLineCut(std::string_view line, size_t n) {
   } else {
     start += 2;
   }
-  return AfxIsUtf8(line.substr(start, end - start)) ? IrcCharBoundary(line, n) : n;
+  // What is kept decides: a text that reads as UTF-8 up to the cut keeps
+  // reading so, whatever comes after it.
+  const size_t cut = IrcCharBoundary(line.substr(0, end), n);
+  return cut >= start && AfxIsUtf8(line.substr(start, cut - start)) ? cut : n;
 }
 
 size_t IrcCommandCut(std::string_view text, size_t n) {

@@ -39,8 +39,9 @@ void IrcBoundedCopy(char* dest, const char* source, int size);
 // read as Windows-1252 for the sake of its last character).
 size_t IrcCharBoundary(std::string_view text, size_t n);
 // The longest length up to n at which a server line can be cut without
-// cutting in two a character of the piece the cut falls in, as that piece
-// reads (UTF-8 when all of it is): the trailing text, or else a word.
+// cutting in two a character of the piece the cut falls in, as the part of
+// that piece before the cut reads (UTF-8 when all of it is): the trailing
+// text, or else a word.
 size_t IrcLineCut(std::string_view line, size_t n);
 // IrcLineCut for a command text of one or more lines separated by CR LF:
 // the cut falls in the line it reaches, and never between its CR and LF.

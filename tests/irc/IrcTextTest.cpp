@@ -109,10 +109,15 @@ TEST(IrcText, ALongLineIsCutBetweenTheCharactersOfItsPiece) {
     size_t n;
     size_t cut;
   } rows[] = {
-      {":n!u@h PRIVMSG #c :ab\xc3\xa9", 22, 21},   {":J\xfcrgen!j@h PRIVMSG #c :\xc3\xa9\xc3\xa9", 27, 26},
-      {":n!u@h PRIVMSG #c :\xe9\xc3\xa9", 21, 21}, {":n!u@h PRIVMSG #c :\xf0\x9d\x84\x9ex", 22, 19},
-      {":s 332 me #caf\xc3\xa9 :x", 15, 14},       {":s 332 me #caf\xe9\xc3\xa9 :x", 16, 16},
+      {":n!u@h PRIVMSG #c :ab\xc3\xa9", 22, 21},
+      {":J\xfcrgen!j@h PRIVMSG #c :\xc3\xa9\xc3\xa9", 27, 26},
+      {":n!u@h PRIVMSG #c :\xe9\xc3\xa9", 21, 21},
+      {":n!u@h PRIVMSG #c :\xf0\x9d\x84\x9ex", 22, 19},
+      {":s 332 me #caf\xc3\xa9 :x", 15, 14},
+      {":s 332 me #caf\xe9\xc3\xa9 :x", 16, 16},
       {":n!u@h PRIVMSG #c :ab", 40, 21},
+      {":n!u@h PRIVMSG #c :\xc3\xa9\xc3\xa9 \xe9", 22, 21},
+      {":n!u@h PRIVMSG #c :\xc3\xa9\xe9 \xc3\xa9", 24, 24},
   };
   for (const auto& r : rows)
     EXPECT_EQ(IrcLineCut(r.line, r.n), r.cut) << testing::PrintToString(r.line) << " at " << r.n;

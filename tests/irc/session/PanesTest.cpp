@@ -852,6 +852,12 @@ TEST_F(IrcSessionTest, ALatin1ChannelAndNickShowBesideLatin1AndUtf8Texts) {
   for (int i = 0; i < 130; ++i) clefs += "\xf0\x9d\x84\x9e";
   const std::string longLine = ":J\xfcrgen!j@h PRIVMSG #caf\xe9 :x" + clefs;
   const std::string longShown = "(J\xc3\xbcrgen) x" + clefs.substr(0, 122 * 4) + "\r\n";
+  // The same with a text of UTF-8 up to the cut and Latin-1 after it: what
+  // is kept reads as UTF-8, 245 of the 250.
+  std::string acutes;
+  for (int i = 0; i < 250; ++i) acutes += "\xc3\xa9";
+  const std::string mixedLine = ":J\xfcrgen!j@h PRIVMSG #caf\xe9 :y" + acutes + " \xe9t\xe9";
+  const std::string mixedShown = "(J\xc3\xbcrgen) y" + acutes.substr(0, 245 * 2) + "\r\n";
   const struct {
     const char* line;
     const char* shown;  // in UTF-8
@@ -862,6 +868,7 @@ TEST_F(IrcSessionTest, ALatin1ChannelAndNickShowBesideLatin1AndUtf8Texts) {
       {":J\xfcrgen!j@h PRIVMSG #caf\xe9 :Gr\xc3\xbc\xc3\x9f dich", "(J\xc3\xbcrgen) Gr\xc3\xbc\xc3\x9f dich"},
       {":Zo\xc3\xab!z@h PRIVMSG #caf\xe9 :\xe0 bient\xf4t", "(Zo\xc3\xab) \xc3\xa0 bient\xc3\xb4t"},
       {longLine.c_str(), longShown.c_str()},
+      {mixedLine.c_str(), mixedShown.c_str()},
   };
   ScriptedServer& server = NewServer();
   OpenRegistered(server);

@@ -139,6 +139,10 @@ class CIrcNickList {
 
 class CIrcEngine {
  public:
+  // The longest command text: a server takes 512 bytes with the CR LF
+  // that ends the line.
+  static constexpr size_t kCmdLimit = 510;
+
   CIrcEngine();
   ~CIrcEngine();
   CIrcEngine(const CIrcEngine&) = delete;
@@ -357,9 +361,6 @@ class CIrcEngine {
   void SetMsgId(const char* pszId);
   void SetStatus(int nStatus) { m_nStatus = nStatus; }
   static int CopyOut(char* pDest, const std::string& source, int nSize, const char* pszMessage);
-  // The command buffer's bound: a server takes 512 bytes with the CR LF
-  // that ends the line.
-  static constexpr size_t kCmdLimit = 510;
   static void SetBounded(std::string& buffer, const CString& text, size_t nLimit);
   static void AppendBounded(std::string& buffer, const CString& text, size_t nLimit);
   // The display text, bounded as AppendBounded bounds it but never cut

@@ -22,6 +22,8 @@
 
 #include "irc/IncomingMsgDlg.h"
 #include "irc/IrcEngine.h"
+#include "platform/core/GlobalMemory.h"
+#include "platform/gdi/Clipboard.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Frame.h"
@@ -734,9 +736,27 @@ TEST_F(IrcSessionTest, TheInputLineTakesAtMost420Characters) {
     expected.push_back("PRIVMSG #chat :" + text);
     ASSERT_TRUE(WaitReceived(server, expected.back())) << server.Report();
   }
+  // Pasted with Ctrl+V, a longer text loses its end between two
+  // characters: 210 of the 300.
+  std::string acutes;
+  for (int n = 0; n < 300; ++n) acutes += "\xc3\xa9";
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  HGLOBAL hText = GlobalAlloc(GMEM_MOVEABLE, acutes.size() + 1);
+  std::memcpy(GlobalLock(hText), acutes.c_str(), acutes.size() + 1);
+  GlobalUnlock(hText);
+  EXPECT_NE(SetClipboardData(CF_TEXT, hText), nullptr);
+  CloseClipboard();
+  ASSERT_TRUE(AfxSimulateKey(pInput->m_hWnd, 'V', MK_CONTROL, "\x16"));
+  AfxSimulateKey(pInput->m_hWnd, VK_RETURN, 0, "\r");
+  expected.push_back("PRIVMSG #chat :" + acutes.substr(0, 420));
   std::vector<std::string> messages;
-  for (const std::string& line : Lines(server.Received()))
-    if (line.rfind("PRIVMSG", 0) == 0) messages.push_back(line);
+  ASSERT_TRUE(testsupport::PumpUntil([&] {
+    messages.clear();
+    for (const std::string& line : Lines(server.Received()))
+      if (line.rfind("PRIVMSG", 0) == 0) messages.push_back(line);
+    return messages.size() == expected.size();
+  })) << server.Report();
   EXPECT_EQ(messages, expected);
   // Enter on an empty line sends nothing and leaves the pane empty.
   const std::string sent = server.Received();

@@ -305,7 +305,8 @@ void CIrcEngine::OnNickCommand(const char*, CString args) {
     return;
   }
   std::string buffer = word.str();
-  if (const char* nick = IsValidNick(buffer.data())) {
+  const char* nick = IrcNickCutAtNonAscii(word) ? nullptr : IsValidNick(buffer.data());
+  if (nick) {
     SendToServer("NICK %s", nick);
     return;
   }

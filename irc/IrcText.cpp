@@ -184,6 +184,14 @@ char* IsValidNick(char* text) {
   return n ? text : nullptr;
 }
 
+bool IrcNickCutAtNonAscii(const char* text) {
+  if (!text) return false;
+  std::string nick(text);
+  const char* pszNick = IsValidNick(nick.data());
+  const size_t n = pszNick ? std::strlen(pszNick) : 0;
+  return pszNick && n < std::strlen(text) && static_cast<unsigned char>(text[n]) >= 0x80;
+}
+
 bool IsChannelName(const char* name, int nVersionClass) {
   if (!name) return false;
   char c = name[0];

@@ -76,6 +76,10 @@ void IrcUpperCase(char* text);
 // empty result is null.
 char* IsValidNick(char* text);
 
+// Whether IsValidNick would cut text at a letter beyond ASCII (a nick
+// typed with accents): such a cut asks for another nick than the one meant.
+bool IrcNickCutAtNonAscii(const char* text);
+
 // Whether name is a channel name for a server of the given version class
 // (0 "2.5", 1 "2.6", 2 "2.7", 3 any other): classes 0 and 1 take a digit, '+'
 // or '-' first, classes 1 to 3 take '#', class 3 also '&'.

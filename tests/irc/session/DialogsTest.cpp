@@ -676,6 +676,38 @@ TEST_F(IrcDialogTest, ATextAsLongAsItsBoxTakesIsCutBetweenCharacters) {
   }
 }
 
+// A nick with a letter beyond ASCII, typed in Change Nickname or User
+// Mode, is refused as no nick instead of sent cut before that letter.
+TEST_F(IrcDialogTest, ANickWithALetterBeyondAsciiIsRefusedNotCut) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  WithDialog<CNickDlg>(ServerFrame(), ID_IRC_NICK, [](CNickDlg& dlg) {
+    dlg.SetDlgItemText(IDC_IRC_NICK_NEW, "J\xc3\xb6rg");
+    Click(dlg, IDOK);  // refused: the dialog stays
+    dlg.SetDlgItemText(IDC_IRC_NICK_NEW, "Joerg");
+    Click(dlg, IDOK);
+  });
+  EXPECT_TRUE(WaitReceived(server, "NICK Joerg")) << server.Report();
+  WithDialog<CUserModeDlg>(ServerFrame(), ID_IRC_USER_MODE, [](CUserModeDlg& dlg) {
+    dlg.SetDlgItemText(IDC_IRC_USER_NICK, "Zo\xc3\xab");
+    Click(dlg, IDOK);  // refused: the dialog stays
+    Click(dlg, IDCANCEL);
+  });
+  const std::string box = "Invalid nickname. Please change your request.";
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{box, box}));
+  // Typed, the line says so in the window.
+  Type(ServerFrame(), "/NICK J\xc3\xbcrgen");
+  EXPECT_TRUE(testsupport::PumpUntil([&] {
+    return Contains(PaneText(ServerFrame()), "Not a valid nickname");
+  })) << testsupport::Printable(PaneText(ServerFrame()));
+  Type(ServerFrame(), "/NICK jdoe2");
+  ASSERT_TRUE(WaitReceived(server, "NICK jdoe2")) << server.Report();
+  for (const std::string& line : Lines(server.Received())) {
+    EXPECT_NE(line, "NICK J") << server.Report();
+    EXPECT_NE(line, "NICK Zo") << server.Report();
+  }
+}
+
 // Private Conversation from its dialog: the new window has the keyboard
 // once the dialog has gone, so the first line typed goes to the partner.
 TEST_F(IrcDialogTest, AConversationOpenedFromItsDialogTakesTheTypedLine) {

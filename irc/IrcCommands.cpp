@@ -236,7 +236,7 @@ void CIrcEngine::SendMessageText(const CString& targets, const CString& text, co
     commands += command.str();
     if (!IsChannel(target)) m_strLastSentTo = target;
   }
-  SetBounded(m_strCmd, CString(commands), 511);
+  SetBounded(m_strCmd, CString(commands), kCmdLimit);
 }
 
 void CIrcEngine::OnJoinCommand(const char*, CString args) {
@@ -305,7 +305,8 @@ void CIrcEngine::OnNickCommand(const char*, CString args) {
     return;
   }
   std::string buffer = word.str();
-  if (const char* nick = IsValidNick(buffer.data())) {
+  const char* nick = IrcNickCutAtNonAscii(word) ? nullptr : IsValidNick(buffer.data());
+  if (nick) {
     SendToServer("NICK %s", nick);
     return;
   }

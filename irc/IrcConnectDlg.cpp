@@ -152,7 +152,7 @@ void CIrcConnectDlg::LoadSettings() {
   if (CComboBox* pHost = Combo(this, IDC_IRC_HOST)) pHost->LimitText(kHostLimit);
   m_strSelectedNetwork = ReadIni(kSection, "dserv");
   m_strNick = ReadIni(kSection, "qvnick");
-  m_strFullName = ReadIni(kSection, "fname");
+  m_strFullName = ReadIni(kSection, "fname", "", kNameLimit * 4);
   if (m_strNick.IsEmpty() && m_pDoc) {
     m_strNick = m_pDoc->m_strLoginName;
     m_strFullName = m_pDoc->m_strFullName;
@@ -562,8 +562,12 @@ void CIrcConnectDlg::OnConnected() {
   const CString hostName = Token(m_pDoc->m_strHostName);
   const CString server = Token(m_pDoc->m_strServerHost);
   m_pDoc->GetEngine()->SetConnectParams(server, m_pDoc->m_nPort, nick, hostName, login);
-  m_pDoc->GetClient()->SendLine("NICK " + nick + "\r\n" + "USER " + login + " " + hostName + " " + server +
-                                " :" + LineText(m_pDoc->m_strFullName));
+  // The name box counts characters: a name of many-byte letters loses its
+  // end between two of them to fit the server's line.
+  const CString user =
+      "USER " + login + " " + hostName + " " + server + " :" + LineText(m_pDoc->m_strFullName);
+  m_pDoc->GetClient()->SendLine("NICK " + nick + "\r\n" +
+                                user.Left(static_cast<int>(IrcLineCut(user.view(), CIrcEngine::kCmdLimit))));
 }
 
 void CIrcConnectDlg::OnRegistered() {

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr size_t kCmdLimit = 511;
 constexpr size_t kDisplayLimit = 1023;
 constexpr size_t kMsgIdLimit = 200;
 
@@ -60,13 +59,17 @@ CIrcEngine::~CIrcEngine() = default;
 
 // Output primitives.
 
+// A command too long for a line loses its end between two characters: a
+// character cut in two would garble the whole text for everyone reading it.
 void CIrcEngine::SetBounded(std::string& buffer, const CString& text, size_t nLimit) {
-  buffer.assign(text.c_str(), std::min(static_cast<size_t>(text.GetLength()), nLimit));
+  buffer.assign(text.c_str(), IrcCommandCut(text.view(), nLimit));
 }
 
 void CIrcEngine::AppendBounded(std::string& buffer, const CString& text, size_t nLimit) {
   if (buffer.size() >= nLimit) return;
-  buffer.append(text.c_str(), std::min(static_cast<size_t>(text.GetLength()), nLimit - buffer.size()));
+  const std::string whole = buffer + text.str();
+  const size_t cut = IrcCommandCut(whole, nLimit);
+  if (cut > buffer.size()) buffer.append(whole, buffer.size(), cut - buffer.size());
 }
 
 void CIrcEngine::SetDisplay(const CString& text) {
@@ -162,7 +165,10 @@ void CIrcEngine::ShowReply(const Params& p, int i) {
            IrcShownWords(p.words[static_cast<size_t>(p.nTrailing)]).c_str());
 }
 
-void CIrcEngine::SetMsgId(const char* pszId) { SetBounded(m_strMsgId, CString(pszId), kMsgIdLimit); }
+void CIrcEngine::SetMsgId(const char* pszId) {
+  const std::string_view id(pszId ? pszId : "");
+  m_strMsgId.assign(id.substr(0, std::min(id.size(), kMsgIdLimit)));
+}
 
 int CIrcEngine::CopyOut(char* pDest, const std::string& source, int nSize, const char* pszMessage) {
   if (nSize > 0 && source.size() < static_cast<size_t>(nSize)) {

@@ -139,6 +139,10 @@ class CIrcNickList {
 
 class CIrcEngine {
  public:
+  // The longest command text: a server takes 512 bytes with the CR LF
+  // that ends the line.
+  static constexpr size_t kCmdLimit = 510;
+
   CIrcEngine();
   ~CIrcEngine();
   CIrcEngine(const CIrcEngine&) = delete;

@@ -1,5 +1,6 @@
 #include "irc/IrcText.h"
 
+#include <algorithm>
 #include <cassert>
 #include <climits>
 #include <cstdlib>
@@ -92,7 +93,19 @@ size_t IrcLineCut(std::string_view line, size_t n) {
   } else {
     start += 2;
   }
-  return AfxIsUtf8(line.substr(start, end - start)) ? IrcCharBoundary(line, n) : n;
+  // What is kept decides: a text that reads as UTF-8 up to the cut keeps
+  // reading so, whatever comes after it.
+  const size_t cut = IrcCharBoundary(line.substr(0, end), n);
+  return cut >= start && AfxIsUtf8(line.substr(start, cut - start)) ? cut : n;
+}
+
+size_t IrcCommandCut(std::string_view text, size_t n) {
+  if (n >= text.size()) return text.size();
+  const size_t crlf = text.substr(0, n).rfind("\r\n");
+  const size_t start = crlf == std::string_view::npos ? 0 : crlf + 2;
+  std::string_view line = text.substr(start);
+  line = line.substr(0, std::min(line.find("\r\n"), line.size()));
+  return start + IrcLineCut(line, n - start);
 }
 
 void IrcCopyTerminated(char* dest, const char* source, int n) {
@@ -169,6 +182,14 @@ char* IsValidNick(char* text) {
     ++n;
   text[n] = '\0';
   return n ? text : nullptr;
+}
+
+bool IrcNickCutAtNonAscii(const char* text) {
+  if (!text) return false;
+  std::string nick(text);
+  const char* pszNick = IsValidNick(nick.data());
+  const size_t n = pszNick ? std::strlen(pszNick) : 0;
+  return pszNick && n < std::strlen(text) && static_cast<unsigned char>(text[n]) >= 0x80;
 }
 
 bool IsChannelName(const char* name, int nVersionClass) {

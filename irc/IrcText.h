@@ -39,9 +39,13 @@ void IrcBoundedCopy(char* dest, const char* source, int size);
 // read as Windows-1252 for the sake of its last character).
 size_t IrcCharBoundary(std::string_view text, size_t n);
 // The longest length up to n at which a server line can be cut without
-// cutting in two a character of the piece the cut falls in, as that piece
-// reads (UTF-8 when all of it is): the trailing text, or else a word.
+// cutting in two a character of the piece the cut falls in, as the part of
+// that piece before the cut reads (UTF-8 when all of it is): the trailing
+// text, or else a word.
 size_t IrcLineCut(std::string_view line, size_t n);
+// IrcLineCut for a command text of one or more lines separated by CR LF:
+// the cut falls in the line it reaches, and never between its CR and LF.
+size_t IrcCommandCut(std::string_view text, size_t n);
 // Copies at most n bytes and always writes a terminator at dest[n] (dest holds
 // n + 1 bytes).
 void IrcCopyTerminated(char* dest, const char* source, int n);
@@ -71,6 +75,10 @@ void IrcUpperCase(char* text);
 // character outside 'A'..'}', digits, '-' and '_', and after 9 characters; an
 // empty result is null.
 char* IsValidNick(char* text);
+
+// Whether IsValidNick would cut text at a letter beyond ASCII (a nick
+// typed with accents): such a cut asks for another nick than the one meant.
+bool IrcNickCutAtNonAscii(const char* text);
 
 // Whether name is a channel name for a server of the given version class
 // (0 "2.5", 1 "2.6", 2 "2.7", 3 any other): classes 0 and 1 take a digit, '+'

@@ -8,6 +8,7 @@
 #include "irc/IrcEngine.h"
 #include "irc/IrcEvents.h"
 #include "irc/IrcMDIChildWnd.h"
+#include "irc/IrcText.h"
 #include "platform/core/Charset.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Window.h"
@@ -159,8 +160,12 @@ void CIRCCmdView::OnChar(UINT nChar, UINT, UINT) {
     Default();
     return;
   }
+  // A paste can hold more than the box lets be typed: the line keeps what
+  // fits, up to the last whole character.
+  CString text;
+  GetWindowText(text);
   char line[kMaxInput + 10] = {};
-  GetWindowText(line, sizeof line);
+  IrcBoundedCopy(line, text, kMaxInput + 1);
   m_bKeepLine = FALSE;
   CWnd* pFrame = GetParentFrame();
   if (pFrame) pFrame->SendMessage(WM_IRC_EVENT, IRC_EVENT_INPUT, reinterpret_cast<LPARAM>(line));

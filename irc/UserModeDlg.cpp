@@ -73,6 +73,11 @@ void CUserModeDlg::OnOK() {
   // have now.
   const CString nick = m_pDoc->m_strNick;
   const bool bNickKept = IrcNameFromBox(m_strNick, m_strOldNick) == m_strOldNick;
+  if (!bNickKept && IrcNickCutAtNonAscii(m_strNick)) {
+    m_pDoc->ShowMessageId(this, IDS_IRC_INVALID_NICK, MB_OK | MB_ICONINFORMATION);
+    GotoDlgCtrl(GetDlgItem(IDC_IRC_USER_NICK));
+    return;
+  }
   const CString modeLine = IrcBuildUserModeLine(nick, m_old, now);
   const CString nickLine = bNickKept ? CString() : IrcBuildNickLine(IrcShown(nick), m_strNick);
   if (modeLine.IsEmpty() && nickLine.IsEmpty()) {
@@ -171,6 +176,11 @@ void CNickDlg::OnOK() {
   if (!m_pDoc || !UpdateData(TRUE)) return;
   if (m_strNick.IsEmpty()) {
     m_pDoc->ShowMessage(this, kNoNick, MB_OK | MB_ICONINFORMATION);
+    GotoDlgCtrl(GetDlgItem(IDC_IRC_NICK_NEW));
+    return;
+  }
+  if (IrcNickCutAtNonAscii(m_strNick)) {
+    m_pDoc->ShowMessageId(this, IDS_IRC_INVALID_NICK, MB_OK | MB_ICONINFORMATION);
     GotoDlgCtrl(GetDlgItem(IDC_IRC_NICK_NEW));
     return;
   }

@@ -106,8 +106,32 @@ void CNewsView::OnInitialUpdate() {
 
 void CNewsView::CopyReplyMarkers() {
   std::memset(m_szReplyMarkers, 0, sizeof m_szReplyMarkers);
-  if (CNewsDoc* pDoc = GetNewsDoc())
-    std::strncpy(m_szReplyMarkers, pDoc->m_strReplyMarkers, kReplyMarkersSize - 1);
+  CNewsDoc* pDoc = GetNewsDoc();
+  if (!pDoc) return;
+  // Whole characters: the box counts characters, and a marker beyond ASCII
+  // is matched as the character it is.
+  const std::string_view markers = pDoc->m_strReplyMarkers.view();
+  size_t at = 0;
+  for (int n = 0; n < kReplyMarkers && at < markers.size(); ++n) {
+    const size_t length = std::max<size_t>(1, AfxUtf8SequenceAt(markers.data() + at, markers.size() - at));
+    if (at + length > sizeof m_szReplyMarkers - 1) break;
+    at += length;
+  }
+  std::memcpy(m_szReplyMarkers, markers.data(), at);
+}
+
+// Whether the text at p (n bytes) starts with one of the marker characters.
+bool CNewsView::StartsWithReplyMarker(const char* p, size_t n) const {
+  if (n == 0) return false;
+  const size_t length = std::max<size_t>(1, AfxUtf8SequenceAt(p, n));
+  const std::string_view first(p, length);
+  const std::string_view markers(m_szReplyMarkers);
+  for (size_t at = 0; at < markers.size();) {
+    const size_t marker = std::max<size_t>(1, AfxUtf8SequenceAt(markers.data() + at, markers.size() - at));
+    if (markers.substr(at, marker) == first) return true;
+    at += marker;
+  }
+  return false;
 }
 
 void CNewsView::OnUpdate(CView*, LPARAM lHint, CObject*) {
@@ -217,7 +241,7 @@ void CNewsView::Display() {
   while (nPos < nLength) {
     const long nEnd = lineEnd(nPos);
     const int nScan = static_cast<int>(std::min<long>(nEnd - nPos, kMaxLineScan));
-    if (bQuotes && nEnd > nPos && std::strchr(m_szReplyMarkers, p[nPos]))
+    if (bQuotes && StartsWithReplyMarker(p + nPos, static_cast<size_t>(nEnd - nPos)))
       format(nPos, nEnd, CFM_COLOR, 0, crQuote);
     CNewsAddress found;
     for (int nFrom = 0; nFrom < nScan && FindWebAddress(p + nPos + nFrom, nScan - nFrom, &found);) {

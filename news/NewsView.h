@@ -33,7 +33,9 @@ class CNewsView : public CRichEditView {
 
  public:
   static constexpr int kMaxLineScan = 1024;
-  static constexpr int kReplyMarkersSize = 10;
+  // Nine marker characters of up to four bytes each, and the terminator.
+  static constexpr int kReplyMarkers = 9;
+  static constexpr int kReplyMarkersSize = kReplyMarkers * 4 + 1;
 
   CNewsView();
   ~CNewsView() override;
@@ -89,6 +91,7 @@ class CNewsView : public CRichEditView {
   CNewsDoc* GetNewsDoc() const;
   CNewsMDIChildWnd* GetNewsFrame() const;
   void CopyReplyMarkers();
+  bool StartsWithReplyMarker(const char* p, size_t n) const;
   CHARFORMAT DefaultFormat() const;
   void Display();
   // The text of a line, at most kMaxLineScan characters.

@@ -123,6 +123,7 @@ void CWebBar::LayoutControls() {
 
 BEGIN_MESSAGE_MAP(CUrlComboBox, CComboBox)
 ON_CONTROL_REFLECT_EX(CBN_SELCHANGE, OnSelChange)
+ON_CONTROL_REFLECT_EX(CBN_EDITCHANGE, OnEditChange)
 END_MESSAGE_MAP()
 
 BOOL CUrlComboBox::PreTranslateMessage(MSG* pMsg) {
@@ -162,8 +163,19 @@ BOOL CUrlComboBox::PreTranslateMessage(MSG* pMsg) {
 BOOL CUrlComboBox::OnSelChange() {
   const int nSel = GetCurSel();
   if (nSel == CB_ERR) return FALSE;
+  m_bTyped = false;
   GoToUrl(AddressAt(nSel));
   return FALSE;
+}
+
+BOOL CUrlComboBox::OnEditChange() {
+  m_bTyped = true;
+  return FALSE;
+}
+
+void CUrlComboBox::SelectAddress(int nRow) {
+  SetCurSel(nRow);
+  m_bTyped = false;
 }
 
 void CUrlComboBox::InsertAddress(int nIndex, const char* pszAddress) {
@@ -188,15 +200,13 @@ CString CUrlComboBox::AddressAt(int nRow) const {
 }
 
 CString CUrlComboBox::AddressOfText(const CString& text) const {
-  auto shows = [&](int nRow) {
-    CString shown;
-    GetLBText(nRow, shown);
-    return shown == text;
-  };
-  if (const int nSel = GetCurSel(); nSel >= 0 && shows(nSel)) return AddressAt(nSel);
-  for (int nRow = 0; nRow < GetCount(); ++nRow)
-    if (shows(nRow)) return AddressAt(nRow);
-  return text;
+  // Another row that reads the same may be another address (a Latin-1
+  // twin of a UTF-8 one): only the row in the box stands for its bytes.
+  const int nSel = GetCurSel();
+  if (m_bTyped || nSel < 0) return text;
+  CString shown;
+  GetLBText(nSel, shown);
+  return shown == text ? AddressAt(nSel) : text;
 }
 
 void CUrlComboBox::GoToUrl(const char* pszText) {
@@ -452,7 +462,7 @@ void CWWWMDIChildWnd::AddUrlToLocationBar(const char* pszText) {
   CUrlComboBox& box = GetUrlBox();
   if (!box.m_hWnd || !pszText) return;
   box.InsertAddress(0, pszText);
-  box.SetCurSel(0);
+  box.SelectAddress(0);
 }
 
 void CWWWMDIChildWnd::TrimUrlList() {
@@ -468,7 +478,7 @@ void CWWWMDIChildWnd::TrimUrlList() {
     box.InsertAddress(0, first);
   else
     box.AddString(first);
-  if (!edit.IsEmpty()) box.SetCurSel(0);
+  if (!edit.IsEmpty()) box.SelectAddress(0);
 }
 
 void CWWWMDIChildWnd::FocusUrlBox() {

@@ -64,19 +64,24 @@ class CUrlComboBox : public CComboBox {
   void RemoveAllAddresses();
   // The address of row nRow, or its text when it has none.
   CString AddressAt(int nRow) const;
+  // Shows row nRow in the box, as if chosen from the list.
+  void SelectAddress(int nRow);
   CWWWMDIChildWnd* m_pFrame = nullptr;
   class CWebBar* m_pBar = nullptr;
 
  protected:
   afx_msg BOOL OnSelChange();
+  afx_msg BOOL OnEditChange();
   DECLARE_MESSAGE_MAP()
 
  private:
-  // The typed text, or the address of a row that shows it (the selected
-  // row first): a listed address left as shown asks for its own bytes.
+  // The typed text, or the address of the row in the box while its text
+  // is as the row shows it and nothing was typed since it was put there:
+  // a listed address left as shown asks for its own bytes.
   CString AddressOfText(const CString& text) const;
 
   std::vector<CString> m_addresses;  // row data n is m_addresses[n - 1]
+  bool m_bTyped = false;             // the user edited the box's text since a row was put there
 };
 
 // The location bar (template 150): "Location:" and the URL box.

@@ -52,6 +52,8 @@ TEST(IrcCommands, TypedLines) {
       {1, "/QUIT", {"QUIT :Leaving", "", "", 14, 0, "0"}},
       {1, "/QUIT see you", {"QUIT :see you", "", "", 14, 0, "0"}},
       {0, "/NICK 9lives", {"", "*** : Not a valid nickname", "0", 5, 0, "0"}},
+      {0, "/NICK J\xc3\xb6rg", {"", "*** : Not a valid nickname", "0", 5, 0, "0"}},
+      {0, "/NICK J\xf6rg", {"", "*** : Not a valid nickname", "0", 5, 0, "0"}},
       {0, "/NICK averyverylongnick", {"NICK averyvery", "", "", 24, 0, "0"}},
       {1, "/TOPIC #chat new topic here", {"TOPIC #chat :new topic here", "", "", 24, 0, "0"}},
       {1, "/TOPIC hello world", {"TOPIC #chat :hello world", "", "", 24, 0, "0"}},

@@ -75,7 +75,7 @@ TEST(IrcCtcp, ManyRequestsInOneMessageFitOneCommandLine) {
     text += "\001PING " + std::string(20, static_cast<char>('a' + i % 26)) + "\001";
   Out out = h.Server(":bob!b@h PRIVMSG wendy :" + text);
   const std::string piece = "\001PING " + std::string(20, 'a') + "\001";
-  const size_t whole = (511 - std::string("NOTICE bob :").size()) / piece.size();
+  const size_t whole = (510 - std::string("NOTICE bob :").size()) / piece.size();
   EXPECT_EQ(out.cmd.size(), std::string("NOTICE bob :").size() + whole * piece.size());
   EXPECT_EQ(out.cmd.back(), '\001');
   EXPECT_EQ(out.show, "");

@@ -67,7 +67,7 @@ TEST(IrcEngine, OutputsStayWithinTheirBuffers) {
   h.OnChat();
   const std::string text(3000, 't');
   Out out = h.Type("/MSG bob,carol,dave " + text, 1);
-  EXPECT_EQ(out.cmd.size(), 511u);
+  EXPECT_EQ(out.cmd.size(), 510u);
   EXPECT_EQ(out.show.size(), 1023u);
   Out shown = h.Server(":bob!b@h PRIVMSG #chat :" + text);
   EXPECT_EQ(shown.show.size(), 1023u);

@@ -109,13 +109,36 @@ TEST(IrcText, ALongLineIsCutBetweenTheCharactersOfItsPiece) {
     size_t n;
     size_t cut;
   } rows[] = {
-      {":n!u@h PRIVMSG #c :ab\xc3\xa9", 22, 21},   {":J\xfcrgen!j@h PRIVMSG #c :\xc3\xa9\xc3\xa9", 27, 26},
-      {":n!u@h PRIVMSG #c :\xe9\xc3\xa9", 21, 21}, {":n!u@h PRIVMSG #c :\xf0\x9d\x84\x9ex", 22, 19},
-      {":s 332 me #caf\xc3\xa9 :x", 15, 14},       {":s 332 me #caf\xe9\xc3\xa9 :x", 16, 16},
+      {":n!u@h PRIVMSG #c :ab\xc3\xa9", 22, 21},
+      {":J\xfcrgen!j@h PRIVMSG #c :\xc3\xa9\xc3\xa9", 27, 26},
+      {":n!u@h PRIVMSG #c :\xe9\xc3\xa9", 21, 21},
+      {":n!u@h PRIVMSG #c :\xf0\x9d\x84\x9ex", 22, 19},
+      {":s 332 me #caf\xc3\xa9 :x", 15, 14},
+      {":s 332 me #caf\xe9\xc3\xa9 :x", 16, 16},
       {":n!u@h PRIVMSG #c :ab", 40, 21},
+      {":n!u@h PRIVMSG #c :\xc3\xa9\xc3\xa9 \xe9", 22, 21},
+      {":n!u@h PRIVMSG #c :\xc3\xa9\xe9 \xc3\xa9", 24, 24},
   };
   for (const auto& r : rows)
     EXPECT_EQ(IrcLineCut(r.line, r.n), r.cut) << testing::PrintToString(r.line) << " at " << r.n;
+}
+
+// A command text of several lines is cut in the line the cut reaches, as
+// that line reads, and never between its CR and LF.
+TEST(IrcText, ACommandTextIsCutBetweenTheCharactersOfItsLastLine) {
+  const struct {
+    std::string text;
+    size_t n;
+    size_t cut;
+  } rows[] = {
+      {"TOPIC #c :\xf0\x9f\x98\x80\xf0\x9f\x98\x80", 17, 14},
+      {"PRIVMSG #caf\xe9 :\xe9t\xe9\r\nPRIVMSG #c :\xc3\xa9\xc3\xa9", 35, 34},
+      {"PRIVMSG a :\xc3\xa9\r\nPRIVMSG b :\xe9t\xc3\xa9", 29, 29},
+      {"PRIVMSG a :x\r\nPRIVMSG b :y", 13, 12},
+      {"PRIVMSG a :x", 20, 12},
+  };
+  for (const auto& r : rows)
+    EXPECT_EQ(IrcCommandCut(r.text, r.n), r.cut) << testing::PrintToString(r.text) << " at " << r.n;
 }
 
 TEST(IrcText, SplitWordsKeepsTheRestInTheLastWord) {

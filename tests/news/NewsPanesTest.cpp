@@ -1169,6 +1169,47 @@ TEST_F(NewsPanesTest, TheArticlePaneFormatsHeadersQuotesAndAddresses) {
   EXPECT_FALSE(formatAt("Bye").dwEffects & CFE_UNDERLINE);
 }
 
+// Quote markers beyond ASCII, as many as the box takes: a line is a quote
+// when it starts with one of the marker characters, the last one too, and
+// not when it only shares a byte with one. They come back so from the
+// settings file.
+TEST_F(NewsPanesTest, QuoteMarkersBeyondAsciiMatchWholeCharacters) {
+  CGroupEntry* entry = ShowGroup({{1, "Threads"}});
+  doc->m_colors[CNewsDoc::colorQuote] = RGB(0, 128, 0);
+  const CString markers = "\xc2\xbb\xe2\x80\xba\xe3\x80\x8b\xef\xbd\x9c>";  // five characters
+  doc->m_strReplyMarkers = markers;
+  doc->WriteSettings();
+  doc->m_strReplyMarkers = ">";
+  doc->ReadSettings();
+  EXPECT_EQ(doc->m_strReplyMarkers, markers);
+  doc->UpdateAllViews(nullptr, CNewsDoc::hintArticleView);
+  const std::string text =
+      "From: Joe\r\nSubject: Threads\r\n\r\n\xc2\xbb angle\r\n\xc2\xa9 copyright\r\n\xef\xbd\x9c bar\r\n"
+      "\xef\xbc\x81 bang\r\n> plain\r\n";
+  ASSERT_TRUE(testsupport::WriteFileBytes(home + "ARTICLE.TMP", text));
+  ASSERT_TRUE(doc->StoreArticleBody(entry, 1, nullptr));
+  ASSERT_TRUE(doc->GetArticleText(Article(1), entry));
+  CNewsView* view = frame->GetArticleView();
+  view->ShowArticleText(entry);
+  CRichEditCtrl& ctrl = view->GetRichEditCtrl();
+  CString shown;
+  view->GetWindowText(shown);
+  const std::string all = shown.c_str();
+  const struct {
+    const char* word;
+    bool bQuote;
+  } lines[] = {{"angle", true}, {"copyright", false}, {"bar", true}, {"bang", false}, {"plain", true}};
+  for (const auto& l : lines) {
+    const size_t at = all.find(l.word);
+    ASSERT_NE(at, std::string::npos) << l.word;
+    ctrl.SetSel(static_cast<long>(at), static_cast<long>(at) + 1);
+    CHARFORMAT cf{};
+    cf.cbSize = sizeof cf;
+    ctrl.GetSelectionCharFormat(cf);
+    EXPECT_EQ(cf.crTextColor == RGB(0, 128, 0), l.bQuote) << l.word;
+  }
+}
+
 // A long article opens scrolled past its header block: the first body line
 // is the pane's first visible line, however long the rest is.
 TEST_F(NewsPanesTest, TheArticlePaneOpensAtTheFirstBodyLine) {

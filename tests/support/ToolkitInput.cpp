@@ -172,12 +172,16 @@ bool PressKeys(const std::string& keys) {
 }
 
 bool TypeText(const std::string& text) {
-  for (char c : text) {
-    const QChar ch = QChar::fromLatin1(c);
-    if (ch.unicode() < 0x20 || ch.unicode() > 0x7E) return false;
-    const Qt::Key key = static_cast<Qt::Key>(ch.toUpper().unicode());
+  const QString typed = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  for (qsizetype i = 0; i < typed.size(); ++i) {
+    const QChar ch = typed[i];
+    if (ch.unicode() < 0x20 || ch.unicode() == 0x7F || ch == QChar::ReplacementCharacter) return false;
+    // A character beyond ASCII comes as the keyboard layout gives it: one
+    // key with the character as its text (both halves of a surrogate pair).
+    const QString one = ch.isHighSurrogate() && i + 1 < typed.size() ? typed.mid(i++, 2) : QString(ch);
+    const Qt::Key key = ch.unicode() > 0x7E ? Qt::Key_unknown : static_cast<Qt::Key>(ch.toUpper().unicode());
     const Qt::KeyboardModifiers mods = ch.isUpper() ? Qt::ShiftModifier : Qt::NoModifier;
-    if (!SendKey(key, mods, QString(ch))) return false;
+    if (!SendKey(key, mods, one)) return false;
   }
   return true;
 }

@@ -20,7 +20,8 @@ namespace testsupport {
 // False when no widget has the focus or the form names no single key.
 bool PressKeys(const std::string& keys);
 
-// Text typed a character at a time (letters, digits, blanks, punctuation)
+// Text typed a character at a time (letters, digits, blanks, punctuation,
+// and characters beyond ASCII in UTF-8 as a keyboard layout gives them)
 // where the focus is; false as for PressKeys.
 bool TypeText(const std::string& text);
 

@@ -28,6 +28,7 @@
 #include "tests/support/GopherServer.h"
 #include "tests/support/Pump.h"
 #include "tests/support/ScriptedServer.h"
+#include "tests/support/ToolkitInput.h"
 #include "tests/web/WebWindowSupport.h"
 #include "web/SaveFileDlg.h"
 #include "web/WebConnection.h"
@@ -646,6 +647,59 @@ TEST_F(WebListingsTest, AMixedGopherMenuShowsEachItemWithItsOwnCharacters) {
   chooseEach(Open());
   for (const auto& itemServer : itemServers) EXPECT_TRUE(itemServer->Finish()) << itemServer->Report();
   EXPECT_TRUE(Messages().empty());
+}
+
+// An address typed in the Location box asks for the typed bytes, also
+// when a row of the list, a visit in Latin-1, reads the same; that row
+// chosen from the list stands for its own bytes again.
+TEST_F(WebListingsTest, ATypedAddressAsksForItsOwnBytesBesideALatin1RowThatReadsTheSame) {
+  ScriptedServer item;
+  item.Expect("/caf\xe9")
+      .Send("Latin-1\r\n.\r\n")
+      .Close()
+      .Accept()
+      .Expect("/caf\xc3\xa9")
+      .Send("UTF-8\r\n.\r\n")
+      .Close();
+  item.Start();
+  const std::string port = std::to_string(item.Port());
+  ScriptedServer server;
+  ServeGopher(server, "", "0Caf\xe9\t/caf\xe9\t127.0.0.1\t" + port + "\r\n.\r\n");
+  WebWindow w = Open();
+  ASSERT_TRUE(Go(w, "gopher://127.0.0.1:" + std::to_string(server.Port()) + "/1"));
+  const POINT point = TextPoint(*w.view, "Caf\xc3\xa9");
+  ASSERT_GE(point.x, 0) << testsupport::Printable(Text(*w.view));
+  Click(*w.view, point);
+  ASSERT_TRUE(Settle(w));
+  ASSERT_EQ(Text(*w.view), "Latin-1");
+  const std::string typed = "gopher://127.0.0.1:" + port + "/0/caf\xc3\xa9";
+  CUrlComboBox& box = w.frame->GetUrlBox();
+  const int nRow = box.FindStringExact(-1, typed.c_str());
+  ASSERT_GE(nRow, 0) << "the visit is listed as it reads";
+  w.frame->MDIMaximize();
+  m_main.Activate();
+  CWnd* pEdit = box.GetWindow(GW_CHILD);
+  ASSERT_NE(pEdit, nullptr);
+  pEdit->SetFocus();
+  ASSERT_TRUE(testsupport::PumpUntilWindow(
+      [&] { return ::GetFocus() == box.m_hWnd || ::GetFocus() == pEdit->m_hWnd; }));
+  ASSERT_TRUE(testsupport::PressKeys("Ctrl+A"));
+  ASSERT_TRUE(testsupport::TypeText(typed));
+  CString location;
+  box.GetWindowText(location);
+  ASSERT_EQ(location.str(), typed);
+  ASSERT_TRUE(testsupport::PressKeys("Return"));
+  ASSERT_TRUE(Settle(w));
+  EXPECT_EQ(Text(*w.view), "UTF-8");
+  // The two visits read alike: the later one is listed first.
+  const int nTwin = box.FindStringExact(0, typed.c_str());
+  ASSERT_GT(nTwin, 0);
+  ChooseLocationRow(box, nTwin);
+  ASSERT_TRUE(Settle(w));
+  EXPECT_EQ(Text(*w.view), "Latin-1");
+  EXPECT_EQ(UrlOf(w.view->current), "gopher://127.0.0.1:" + port + "/0/caf\xe9");
+  EXPECT_TRUE(item.Finish()) << item.Report();
+  EXPECT_TRUE(server.Finish()) << server.Report();
 }
 
 TEST_F(WebListingsTest, AMenuAndATextFromARealGopherServer) {

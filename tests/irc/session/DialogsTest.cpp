@@ -635,6 +635,79 @@ TEST_F(IrcDialogTest, ANameFromTheWindowIsSentInTheServersBytes) {
   }
 }
 
+// A topic, an away message and a kick comment as long as their boxes take,
+// in emoji of four bytes each: each line reaches the server within the 512
+// bytes it takes with its CR LF, cut between two characters.
+TEST_F(IrcDialogTest, ATextAsLongAsItsBoxTakesIsCutBetweenCharacters) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  CIRCMDIChildWnd* pChannel = JoinAsOperator(server, "#c", "+nt");
+  ASSERT_NE(pChannel, nullptr);
+  const auto emoji = [](size_t n) {
+    std::string text;
+    for (size_t i = 0; i < n; ++i) text += "\xf0\x9f\x98\x80";
+    return text;
+  };
+  WithDialog<CChannelPropertiesDlg>(pChannel, ID_IRC_CHANNEL_PROPERTIES, [&](CChannelPropertiesDlg& dlg) {
+    testsupport::WhenDialogUp<CChangeChannelDlg>([&](CChangeChannelDlg& change) {
+      change.SetDlgItemText(IDC_IRC_CHANGE_TOPIC, ("T" + emoji(127)).c_str());  // 128 characters
+      PressOk(change);
+    });
+    Click(dlg, IDC_IRC_PROPS_CHANGE);
+    Click(dlg, IDOK);
+  });
+  WithDialog<CAwayDlg>(ServerFrame(), ID_IRC_AWAY, [&](CAwayDlg& dlg) {
+    dlg.SetDlgItemText(IDC_IRC_AWAY_MESSAGE, ("A" + emoji(255)).c_str());  // 256 characters
+    PressOk(dlg);
+  });
+  WithDialog<CIrcCommandDlg>(pChannel, ID_IRC_KICK, [&](CIrcCommandDlg& dlg) {
+    dlg.SetDlgItemText(IDC_IRC_COMMAND_NICK, "bob");
+    dlg.SetDlgItemText(IDC_IRC_COMMAND_COMMENT, ("K" + emoji(255)).c_str());  // 256 characters
+    PressOk(dlg);
+  });
+  EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+  for (const std::string head : {"TOPIC #c :T", "AWAY :A", "KICK #c bob :K"}) {
+    ASSERT_TRUE(WaitReceived(server, head)) << head << "\n" << server.Report();
+    for (const std::string& line : Lines(server.Received())) {
+      if (line.rfind(head, 0) == 0) {
+        EXPECT_EQ(line, head + emoji((510 - head.size()) / 4)) << head;
+      }
+    }
+  }
+}
+
+// A nick with a letter beyond ASCII, typed in Change Nickname or User
+// Mode, is refused as no nick instead of sent cut before that letter.
+TEST_F(IrcDialogTest, ANickWithALetterBeyondAsciiIsRefusedNotCut) {
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  WithDialog<CNickDlg>(ServerFrame(), ID_IRC_NICK, [](CNickDlg& dlg) {
+    dlg.SetDlgItemText(IDC_IRC_NICK_NEW, "J\xc3\xb6rg");
+    Click(dlg, IDOK);  // refused: the dialog stays
+    dlg.SetDlgItemText(IDC_IRC_NICK_NEW, "Joerg");
+    Click(dlg, IDOK);
+  });
+  EXPECT_TRUE(WaitReceived(server, "NICK Joerg")) << server.Report();
+  WithDialog<CUserModeDlg>(ServerFrame(), ID_IRC_USER_MODE, [](CUserModeDlg& dlg) {
+    dlg.SetDlgItemText(IDC_IRC_USER_NICK, "Zo\xc3\xab");
+    Click(dlg, IDOK);  // refused: the dialog stays
+    Click(dlg, IDCANCEL);
+  });
+  const std::string box = "Invalid nickname. Please change your request.";
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{box, box}));
+  // Typed, the line says so in the window.
+  Type(ServerFrame(), "/NICK J\xc3\xbcrgen");
+  EXPECT_TRUE(testsupport::PumpUntil([&] {
+    return Contains(PaneText(ServerFrame()), "Not a valid nickname");
+  })) << testsupport::Printable(PaneText(ServerFrame()));
+  Type(ServerFrame(), "/NICK jdoe2");
+  ASSERT_TRUE(WaitReceived(server, "NICK jdoe2")) << server.Report();
+  for (const std::string& line : Lines(server.Received())) {
+    EXPECT_NE(line, "NICK J") << server.Report();
+    EXPECT_NE(line, "NICK Zo") << server.Report();
+  }
+}
+
 // Private Conversation from its dialog: the new window has the keyboard
 // once the dialog has gone, so the first line typed goes to the partner.
 TEST_F(IrcDialogTest, AConversationOpenedFromItsDialogTakesTheTypedLine) {

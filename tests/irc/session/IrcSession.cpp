@@ -99,7 +99,7 @@ testsupport::ScriptedServer& IrcSessionTest::NewServer() {
 }
 
 std::string IrcSessionTest::Profile(const char* pszKey) const {
-  char value[512] = {};
+  char value[1024] = {};
   GetPrivateProfileString("IRC", pszKey, "", value, sizeof value, g_ProfileFile);
   return value;
 }

@@ -22,6 +22,8 @@
 
 #include "irc/IncomingMsgDlg.h"
 #include "irc/IrcEngine.h"
+#include "platform/core/GlobalMemory.h"
+#include "platform/gdi/Clipboard.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Frame.h"
@@ -734,9 +736,27 @@ TEST_F(IrcSessionTest, TheInputLineTakesAtMost420Characters) {
     expected.push_back("PRIVMSG #chat :" + text);
     ASSERT_TRUE(WaitReceived(server, expected.back())) << server.Report();
   }
+  // Pasted with Ctrl+V, a longer text loses its end between two
+  // characters: 210 of the 300.
+  std::string acutes;
+  for (int n = 0; n < 300; ++n) acutes += "\xc3\xa9";
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  HGLOBAL hText = GlobalAlloc(GMEM_MOVEABLE, acutes.size() + 1);
+  std::memcpy(GlobalLock(hText), acutes.c_str(), acutes.size() + 1);
+  GlobalUnlock(hText);
+  EXPECT_NE(SetClipboardData(CF_TEXT, hText), nullptr);
+  CloseClipboard();
+  ASSERT_TRUE(AfxSimulateKey(pInput->m_hWnd, 'V', MK_CONTROL, "\x16"));
+  AfxSimulateKey(pInput->m_hWnd, VK_RETURN, 0, "\r");
+  expected.push_back("PRIVMSG #chat :" + acutes.substr(0, 420));
   std::vector<std::string> messages;
-  for (const std::string& line : Lines(server.Received()))
-    if (line.rfind("PRIVMSG", 0) == 0) messages.push_back(line);
+  ASSERT_TRUE(testsupport::PumpUntil([&] {
+    messages.clear();
+    for (const std::string& line : Lines(server.Received()))
+      if (line.rfind("PRIVMSG", 0) == 0) messages.push_back(line);
+    return messages.size() == expected.size();
+  })) << server.Report();
   EXPECT_EQ(messages, expected);
   // Enter on an empty line sends nothing and leaves the pane empty.
   const std::string sent = server.Received();
@@ -852,6 +872,12 @@ TEST_F(IrcSessionTest, ALatin1ChannelAndNickShowBesideLatin1AndUtf8Texts) {
   for (int i = 0; i < 130; ++i) clefs += "\xf0\x9d\x84\x9e";
   const std::string longLine = ":J\xfcrgen!j@h PRIVMSG #caf\xe9 :x" + clefs;
   const std::string longShown = "(J\xc3\xbcrgen) x" + clefs.substr(0, 122 * 4) + "\r\n";
+  // The same with a text of UTF-8 up to the cut and Latin-1 after it: what
+  // is kept reads as UTF-8, 245 of the 250.
+  std::string acutes;
+  for (int i = 0; i < 250; ++i) acutes += "\xc3\xa9";
+  const std::string mixedLine = ":J\xfcrgen!j@h PRIVMSG #caf\xe9 :y" + acutes + " \xe9t\xe9";
+  const std::string mixedShown = "(J\xc3\xbcrgen) y" + acutes.substr(0, 245 * 2) + "\r\n";
   const struct {
     const char* line;
     const char* shown;  // in UTF-8
@@ -862,6 +888,7 @@ TEST_F(IrcSessionTest, ALatin1ChannelAndNickShowBesideLatin1AndUtf8Texts) {
       {":J\xfcrgen!j@h PRIVMSG #caf\xe9 :Gr\xc3\xbc\xc3\x9f dich", "(J\xc3\xbcrgen) Gr\xc3\xbc\xc3\x9f dich"},
       {":Zo\xc3\xab!z@h PRIVMSG #caf\xe9 :\xe0 bient\xf4t", "(Zo\xc3\xab) \xc3\xa0 bient\xc3\xb4t"},
       {longLine.c_str(), longShown.c_str()},
+      {mixedLine.c_str(), mixedShown.c_str()},
   };
   ScriptedServer& server = NewServer();
   OpenRegistered(server);

@@ -100,6 +100,22 @@ TEST_F(IrcSessionTest, AnEmptyNameRegistersAsUnknown) {
   EXPECT_EQ(server.Lines()[1], "USER jdoe dialup-17.tarvix.net 127.0.0.1 :Unknown");
 }
 
+// A name as long as its box takes, of emoji: the settings keep all of it,
+// and the USER line takes what fits the server's line, cut between two
+// characters.
+TEST_F(IrcSessionTest, ALongNameOfEmojiIsCutBetweenCharactersToFitTheUserLine) {
+  std::string name;
+  for (int i = 0; i < 200; ++i) name += "\xf0\x9f\x98\x80";
+  SetProfile("qvnick", "jdoe");
+  SetProfile("fname", name.c_str());
+  ScriptedServer& server = NewServer();
+  OpenRegistered(server);
+  ASSERT_GE(server.Lines().size(), 2u) << server.Report();
+  const std::string head = "USER jdoe dialup-17.tarvix.net 127.0.0.1 :";
+  EXPECT_EQ(server.Lines()[1], head + name.substr(0, (510 - head.size()) / 4 * 4));
+  EXPECT_EQ(Profile("fname"), name);
+}
+
 // A server PING is answered before the next line of the same block is read:
 // the PONG leaves before the answer to the CTCP request that follows it.
 TEST_F(IrcSessionTest, APingIsAnsweredBeforeTheNextLineOfTheBlock) {

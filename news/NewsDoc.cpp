@@ -248,6 +248,15 @@ BOOL CNewsDoc::GetHeaderRange(CGroupEntry* pEntry, DWORD nCount, DWORD* pFirst, 
     if (count < span) start = last - count + 1;
     start = std::max<unsigned long long>(start, static_cast<unsigned long long>(pItem->m_nLastArticle) + 1);
     if (last < start) {
+      // The server's last lies below the stored last, and its check brought
+      // no row: the group may be numbered down with new articles after the
+      // stored ones. The fetch asks the checked numbers again, twice as wide
+      // as a check (a server may refuse short ranges), and its rows tell.
+      if (recheck != 0 && recheck <= last && last < pItem->m_nLastArticle) {
+        const unsigned long long wide = 2ULL * CNewsGroupItem::kNumberingSpan;
+        *pFirst = static_cast<DWORD>(std::max(first, std::min(recheck, last + 1 - std::min(last, wide))));
+        return TRUE;
+      }
       noneNew();
       return FALSE;
     }

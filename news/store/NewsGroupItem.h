@@ -207,7 +207,10 @@ class CNewsGroupItem : public CObject {
   // looks at the numbers up from there, each look twice as wide as the one
   // before, kNumberingProbes times at most (GetNumberingProbe); so does a
   // check whose rows show a new numbering without a stored article among
-  // them, from the server's first up, for where the stored ones went.
+  // them, from the server's first up, for where the stored ones went. A
+  // range the server refused is looked at again from its first: rows
+  // without a stored article stand for the server's oldest only when every
+  // number below them is known to hold none.
   static constexpr DWORD kNumberingSamples = 4;
   static constexpr DWORD kNumberingSpan = 64;
   BOOL GetNumberingCheckRange(DWORD nServerFirst, DWORD nServerLast, DWORD& nFirst, DWORD& nLast,

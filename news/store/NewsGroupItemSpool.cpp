@@ -478,13 +478,19 @@ CNewsGroupItem::Numbering CNewsGroupItem::CheckNumbering(const char* pszSpoolPat
   CArticleHeaderList server;
   // No row is no verdict: the articles asked were cancelled, or the server
   // would not say (RFC 2980's 420; some servers give it for any short
-  // range). A probe is asked again twice as wide; the looks go on.
-  if (!pszSpoolPath || !ReadSpool(pszSpoolPath, server) || server.empty()) {
+  // range). A probe is asked again twice as wide. The looks go on past
+  // numbers that hold nothing; numbers refused are asked again twice as
+  // wide from the same first, so that a look's rows without a stored
+  // article never stand for the server's oldest while unknown numbers lie
+  // below them.
+  const bool bRefused = !pszSpoolPath || !ReadSpool(pszSpoolPath, server);
+  if (bRefused || server.empty()) {
     if (bProbe) {
       m_probe.first = m_probe.last = 0;
       m_probe.width = std::min<DWORD>(m_probe.width, 0x10000000) * 2;
       NextProbe();
     } else if (bLook || m_look.next != 0) {
+      if (bRefused) m_look.next = bLook ? m_look.first : std::max<DWORD>(m_nServerFirst, 1);
       NextLook();
     }
     return m_checkedNumbering;

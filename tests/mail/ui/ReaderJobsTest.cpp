@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -75,6 +76,22 @@ class ReaderJobsTest : public readertest::ReaderOnlineTest {
     if (deleteAfter)
       for (size_t i = 0; i < ids.size(); ++i) server.Expect("DELE " + std::to_string(i + 1)).SendLine("+OK");
     server.Expect("QUIT").SendLine("+OK bye").Close();
+  }
+
+  // Get New Mail of the given messages from one server into an Inbox that
+  // holds what writeInbox writes there (nothing when none), the Inbox shown.
+  void FetchIntoInbox(const std::vector<std::string>& ids, const std::vector<std::string>& texts,
+                      const std::function<void()>& writeInbox = {}) {
+    ScriptedServer server;
+    ServeTexts(server, ids, texts, false);
+    server.Start();
+    WriteTree({{"DB", server.Port()}}, {"Inbox", "Outbox", "SentMsg", "Trash"});
+    if (writeInbox) writeInbox();
+    ASSERT_NE(nullptr, OpenReader());
+    m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_GET_NEW);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_TRUE(server.Finish()) << server.Report();
+    SelectFolder("Inbox");
   }
 
   bool WaitIdle(int nTimeoutMs = 30000) {
@@ -196,15 +213,7 @@ TEST_F(ReaderJobsTest, AMessageIsShownAndRepliedToWithItsSendersCharacters) {
               "\r\nContent-Transfer-Encoding: 8bit\r\n";
     texts.push_back(text + "\r\n" + c.body + "\r\n");
   }
-  ScriptedServer server;
-  ServeTexts(server, ids, texts, false);
-  server.Start();
-  WriteTree({{"DB", server.Port()}}, {"Inbox", "Outbox", "SentMsg", "Trash"});
-  ASSERT_NE(nullptr, OpenReader());
-  m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_GET_NEW);
-  ASSERT_TRUE(WaitIdle());
-  EXPECT_TRUE(server.Finish()) << server.Report();
-  SelectFolder("Inbox");
+  ASSERT_NO_FATAL_FAILURE(FetchIntoInbox(ids, texts));
   testsupport::PortMapGuard map(std::map<int, int>{{25, sink.Port()}});
   int nSent = 0;
   for (const Case& c : cases) {
@@ -294,15 +303,7 @@ TEST_F(ReaderJobsTest, EveryNameOfACharsetReadsAsThatCharsetInThePaneAndTheInbox
                     "Content-Type: text/plain; charset=\"" +
                     c.name + "\"\r\n\r\n" + c.bytes + "\r\n--b--\r\n");
   }
-  ScriptedServer server;
-  ServeTexts(server, ids, texts, false);
-  server.Start();
-  WriteTree({{"DB", server.Port()}}, {"Inbox", "Outbox", "SentMsg", "Trash"});
-  ASSERT_NE(nullptr, OpenReader());
-  m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_GET_NEW);
-  ASSERT_TRUE(WaitIdle());
-  EXPECT_TRUE(server.Finish()) << server.Report();
-  SelectFolder("Inbox");
+  ASSERT_NO_FATAL_FAILURE(FetchIntoInbox(ids, texts));
   for (size_t i = 0; i < ids.size(); ++i) {
     SCOPED_TRACE(ids[i]);
     const int nRow = List().FindRow(List().GetFolder()->FindMessage(ids[i].c_str()));
@@ -432,16 +433,7 @@ TEST_F(ReaderJobsTest, WhatThePaneShowsIsWhatReplyAndForwardSend) {
                     c.id + ">\r\nMIME-Version: 1.0\r\nContent-Type: " + c.contentType +
                     "\r\nContent-Transfer-Encoding: " + c.encoding + "\r\n\r\n" + c.body + "\r\n");
   }
-  ScriptedServer server;
-  ServeTexts(server, ids, texts, false);
-  server.Start();
-  WriteTree({{"DB", server.Port()}}, {"Inbox", "Outbox", "SentMsg", "Trash"});
-  WriteFolder(FolderFile("Inbox"), {before});
-  ASSERT_NE(nullptr, OpenReader());
-  m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_GET_NEW);
-  ASSERT_TRUE(WaitIdle());
-  EXPECT_TRUE(server.Finish()) << server.Report();
-  SelectFolder("Inbox");
+  ASSERT_NO_FATAL_FAILURE(FetchIntoInbox(ids, texts, [&] { WriteFolder(FolderFile("Inbox"), {before}); }));
   testsupport::PortMapGuard map(std::map<int, int>{{25, sink.Port()}});
   int nSent = 0;
   // The compose window the command opened, sent: the text the server got.

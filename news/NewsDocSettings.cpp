@@ -161,7 +161,8 @@ void CNewsDoc::ReadSettings() {
   m_nHeaderPromptType = ReadInt("HeaderPromptType", 1);
   m_nHeaderPromptCount = ReadInt("HeaderPromptCount", 400);
   m_bMarkHeadersRead = ReadInt("MarkHeadersRead", 1);
-  m_strAttachmentDir = ReadIni(kSection, "AttachmentDir", GetDefaultAttachmentDir(), 259);
+  // The preferences take 255 characters, each up to four bytes.
+  m_strAttachmentDir = ReadIni(kSection, "AttachmentDir", GetDefaultAttachmentDir(), 255 * 4 + 1);
 
   std::string bytes;
   m_strSignature.Empty();

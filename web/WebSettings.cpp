@@ -46,7 +46,8 @@ constexpr int kMarginBuffer = 32;
 constexpr int kColorBuffer = 32;
 constexpr int kFaceBuffer = 256;
 constexpr int kPageBuffer = 1024;
-constexpr int kDirectoryBuffer = 512;
+// The preferences take 255 characters, each up to four bytes.
+constexpr int kDirectoryBuffer = 255 * 4 + 1;
 
 struct BuiltinImage {
   const char* key;

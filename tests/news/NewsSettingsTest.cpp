@@ -147,7 +147,10 @@ TEST_F(NewsSettingsTest, TheSettingsComeBackAsTheyWereWritten) {
   doc->m_nHeaderPromptType = 2;
   doc->m_nHeaderPromptCount = 5000;
   doc->m_bMarkHeadersRead = FALSE;
-  doc->m_strAttachmentDir = "/tmp/somewhere else";
+  // As long as the preferences take, ending in letters three bytes long.
+  std::string dir = "/tmp/somewhere else";
+  for (int i = 0; i < 236; ++i) dir += i % 59 ? "\xe6\x97\xa5" : "/";
+  doc->m_strAttachmentDir = dir.c_str();
   doc->m_bIncludeSignature = TRUE;
   doc->m_strSignature = "-- \r\nJoe\r\n";
   doc->WriteSettings();
@@ -171,7 +174,7 @@ TEST_F(NewsSettingsTest, TheSettingsComeBackAsTheyWereWritten) {
   EXPECT_EQ(other.m_nHeaderPromptType, 2);
   EXPECT_EQ(other.m_nHeaderPromptCount, 5000);
   EXPECT_FALSE(other.m_bMarkHeadersRead);
-  EXPECT_EQ(other.m_strAttachmentDir, "/tmp/somewhere else");
+  EXPECT_EQ(other.m_strAttachmentDir.str(), dir);
   EXPECT_TRUE(other.m_bIncludeSignature);
   EXPECT_EQ(other.m_strSignature, "-- \r\nJoe\r\n");
 

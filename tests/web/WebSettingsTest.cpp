@@ -125,9 +125,13 @@ TEST_F(WebSettingsTest, AFirstStartGivesTheDefaultsAndMakesTheWwwDirectory) {
 }
 
 TEST_F(WebSettingsTest, ProfileValuesAreReadAsStored) {
+  std::string longDirectory = m_dir.Path();
+  for (int i = 0; i < 200; ++i) longDirectory += i % 50 ? "\xe6\x97\xa5" : "/";
   WriteProfile(
       "[Appearance]\r\nHistoryExpiryType=5\r\n"
-      "[Cache]\r\nDiskCacheSize=1\r\n"
+      "[Cache]\r\nDiskCacheSize=1\r\nCacheDirectory=" +
+      longDirectory +
+      "\r\n"
       "[Color]\r\nLinkColor=255,0,0\r\n"
       "[Page Setup]\r\nTopMargin=1.25\r\n"
       "[StartSearch]\r\nHomePage=" +
@@ -139,6 +143,8 @@ TEST_F(WebSettingsTest, ProfileValuesAreReadAsStored) {
   EXPECT_EQ(s.m_crLink, RGB(255, 0, 0));
   EXPECT_FLOAT_EQ(s.m_pageSetup.TopMargin, 1.25f);
   EXPECT_EQ(s.m_strHomePage.GetLength(), 1023);  // cut to its buffer
+  // A folder nearly as long as the preferences take, of letters three bytes long.
+  EXPECT_EQ(s.m_strCacheDirectory.str(), longDirectory);
 
   // Written back as the file keeps them.
   s.m_pageSetup.LeftMargin = 0.75f;

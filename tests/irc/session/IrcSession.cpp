@@ -193,8 +193,24 @@ CIRCMDIChildWnd* IrcSessionTest::JoinChannel(testsupport::ScriptedServer& server
   return t > 0 ? SlotWindow(t) : nullptr;
 }
 
+void IrcSessionTest::OpenQuietWindowOver(CIRCMDIChildWnd* pChannel, const char* pszTyped,
+                                         CIRCMDIChildWnd** ppQuiet) {
+  *ppQuiet = nullptr;
+  pChannel->MDIActivate();
+  if (pszTyped) {
+    CIRCCmdView* pInput = pChannel->GetInputView();
+    ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == pInput->m_hWnd; }));
+    ASSERT_TRUE(testsupport::TypeText(pszTyped));
+  }
+  Feed({":q6!q@h PRIVMSG jdoe :psst"});
+  for (int t = 1; t < CIRCDoc::kSlots && !*ppQuiet; ++t)
+    if (doc->GetSlotName(t) == "q6") *ppQuiet = SlotWindow(t);
+  ASSERT_NE(*ppQuiet, nullptr);
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return testsupport::Shown(*ppQuiet); }));
+}
+
 CIRCMDIChildWnd* IrcSessionTest::OpenMaximizedChannel(testsupport::ScriptedServer& server,
-                                                     const std::string& channel) {
+                                                      const std::string& channel) {
   OpenRegistered(server);
   if (!doc || !doc->IsRegistered()) return nullptr;
   CIRCMDIChildWnd* pWindow = JoinChannel(server, channel);

@@ -61,6 +61,10 @@ class IrcSessionTest : public testing::Test {
   // Opens the session on the scripted server and joins the channel in a
   // maximized window; the window, or null.
   CIRCMDIChildWnd* OpenMaximizedChannel(testsupport::ScriptedServer& server, const std::string& channel);
+  // pChannel made the active window, typed (when given) into its input line
+  // once that has the keyboard, then a private message from q6, whose
+  // window opens quietly in front: that window, shown, in *ppQuiet.
+  void OpenQuietWindowOver(CIRCMDIChildWnd* pChannel, const char* pszTyped, CIRCMDIChildWnd** ppQuiet);
   // Opens the session on a new scripted server, joins #chat in a maximized
   // window and hands it these texts from bob, a line each; the window, or
   // null.

@@ -120,14 +120,9 @@ TEST_F(IrcSessionTest, AQuietWindowsOwnBoxesActOnItAndTheLineGoesOnInTheChannel)
     ScriptedServer& server = NewServer();
     CIRCMDIChildWnd* pChannel = OpenMaximizedChannel(server, "#c4");
     ASSERT_NE(pChannel, nullptr);
-    pChannel->MDIActivate();
+    CIRCMDIChildWnd* pQuiet = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenQuietWindowOver(pChannel, "half a line ", &pQuiet));
     CIRCCmdView* pInput = pChannel->GetInputView();
-    ASSERT_TRUE(PumpUntilWindow([&] { return ::GetFocus() == pInput->m_hWnd; }));
-    ASSERT_TRUE(testsupport::TypeText("half a line "));
-    Feed({":q6!q@h PRIVMSG jdoe :psst"});
-    CIRCMDIChildWnd* pQuiet = SlotWindow(SlotNamed(doc, "q6"));
-    ASSERT_NE(pQuiet, nullptr);
-    ASSERT_TRUE(PumpUntilWindow([&] { return testsupport::Shown(pQuiet); }));
     const HWND hQuiet = pQuiet->m_hWnd;
     switch (row.act) {
       case Act::CloseBox:
@@ -182,11 +177,8 @@ TEST_F(IrcSessionTest, AClickInAQuietWindowMakesItTheMaximizedActiveOne) {
   ScriptedServer& server = NewServer();
   CIRCMDIChildWnd* pChannel = OpenMaximizedChannel(server, "#c4");
   ASSERT_NE(pChannel, nullptr);
-  pChannel->MDIActivate();
-  Feed({":q6!q@h PRIVMSG jdoe :psst"});
-  CIRCMDIChildWnd* pQuiet = SlotWindow(SlotNamed(doc, "q6"));
-  ASSERT_NE(pQuiet, nullptr);
-  ASSERT_TRUE(PumpUntilWindow([&] { return testsupport::Shown(pQuiet); }));
+  CIRCMDIChildWnd* pQuiet = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenQuietWindowOver(pChannel, nullptr, &pQuiet));
   ASSERT_TRUE(testsupport::ClickInto(*pQuiet->GetInputView()));
   EXPECT_TRUE(PumpUntilWindow([&] { return main.Get()->MDIGetActive() == pQuiet && pQuiet->IsZoomed(); }));
   EXPECT_FALSE(pChannel->IsZoomed());
@@ -207,11 +199,8 @@ TEST_F(IrcSessionTest, ADoubleClickOnAQuietWindowsCaptionMaximizesItAndPressesNo
   ScriptedServer& server = NewServer();
   CIRCMDIChildWnd* pChannel = OpenMaximizedChannel(server, "#c4");
   ASSERT_NE(pChannel, nullptr);
-  pChannel->MDIActivate();
-  Feed({":q6!q@h PRIVMSG jdoe :psst"});
-  CIRCMDIChildWnd* pQuiet = SlotWindow(SlotNamed(doc, "q6"));
-  ASSERT_NE(pQuiet, nullptr);
-  ASSERT_TRUE(PumpUntilWindow([&] { return testsupport::Shown(pQuiet); }));
+  CIRCMDIChildWnd* pQuiet = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenQuietWindowOver(pChannel, nullptr, &pQuiet));
   // Where a maximized window of the kind shows Close Window.
   auto* pBar = dynamic_cast<CToolBar*>(pChannel->GetDescendantWindow(AFX_IDW_TOOLBAR));
   ASSERT_NE(pBar, nullptr);
@@ -267,14 +256,9 @@ TEST_F(IrcSessionTest, AfterADialogOverAQuietWindowTheChannelIsMaximizedWithItsL
     ScriptedServer& server = NewServer();
     CIRCMDIChildWnd* pChannel = OpenMaximizedChannel(server, "#chat");
     ASSERT_NE(pChannel, nullptr);
-    pChannel->MDIActivate();
+    CIRCMDIChildWnd* pQuiet = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenQuietWindowOver(pChannel, "half again ", &pQuiet));
     CIRCCmdView* pInput = pChannel->GetInputView();
-    ASSERT_TRUE(PumpUntilWindow([&] { return ::GetFocus() == pInput->m_hWnd; }));
-    ASSERT_TRUE(testsupport::TypeText("half again "));
-    Feed({":q6!q@h PRIVMSG jdoe :psst"});
-    CIRCMDIChildWnd* pQuiet = SlotWindow(SlotNamed(doc, "q6"));
-    ASSERT_NE(pQuiet, nullptr);
-    ASSERT_TRUE(PumpUntilWindow([&] { return testsupport::Shown(pQuiet); }));
     const HWND hQuiet = pQuiet->m_hWnd;
     bool bEscaped = false;
     // Escape once the dialog has the keyboard and the interval has passed.
@@ -454,8 +438,8 @@ TEST_F(IrcSessionTest, ALineTypedInTheServerWindowSaysWhyItIsNotSent) {
   ASSERT_TRUE(PumpUntilWindow([&] { return ::GetFocus() == pInput->m_hWnd; }));
   ASSERT_TRUE(testsupport::TypeText("hello all"));
   ASSERT_TRUE(testsupport::PressKeys("Return"));
-  EXPECT_TRUE(
-      Contains(PaneText(ServerFrame()), "- This window has no channel or conversation: the line was not sent."))
+  EXPECT_TRUE(Contains(PaneText(ServerFrame()),
+                       "- This window has no channel or conversation: the line was not sent."))
       << PaneText(ServerFrame());
   // The line stays in the input line, to be sent elsewhere.
   CString kept;
@@ -484,7 +468,9 @@ TEST_F(IrcSessionTest, AChannelWithoutAWindowNamesItselfOnEachLine) {
   } cases[] = {
       {":alice!a@h JOIN :#forced", "[#forced] - alice has joined #forced"},
       {":alice!a@h PRIVMSG #forced :hello there", "[#forced] (alice) hello there"},
-      {":alice!a@h PRIVMSG #forced :\x01" "ACTION waves\x01", "[#forced] >>> alice waves"},
+      {":alice!a@h PRIVMSG #forced :\x01"
+       "ACTION waves\x01",
+       "[#forced] >>> alice waves"},
       {":alice!a@h TOPIC #forced :new topic", "[#forced] - The topic on #forced has been changed"},
   };
   for (const auto& c : cases) {

@@ -1366,7 +1366,7 @@ TEST_F(AppTest, TheLastAddressTypedWhileTheFirstWaitsForTheLoginIsTheOneAskedFor
 // without an address typed meanwhile: the button can be pressed, and once
 // the login is over nothing of the window reaches its server, nothing is
 // said but what Stop says, and the next address typed loads.
-TEST_F(AppTest, StopPressedWhileAPageWaitsForTheLoginDropsTheAddressTypedMeanwhile) {
+TEST_F(AppTest, StopPressedWhileAWebWindowWaitsForTheLoginLeavesNothingToFetchAfterIt) {
   struct Route {
     const char* name;
     // The first address: the scheme, then the path after the server.

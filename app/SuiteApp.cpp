@@ -599,8 +599,13 @@ BOOL CSuiteApp::EnsureConnected() {
   // service has answered: the line being up is not yet a login. A quit
   // request ends the wait and stays pending for the main loop.
   ++m_nLoginWaits;
-  const BOOL bQuit = !AfxRunNestedLoop(
-      [this] { return !m_bExitNow && (m_pLoginDlg != nullptr || (m_pDialer && IsLoginExchangeRunning())); });
+  const BOOL bQuit = !AfxRunNestedLoop([this] {
+    if (m_bExitNow || (m_pLoginDlg == nullptr && !(m_pDialer && IsLoginExchangeRunning()))) return false;
+    // The windows stay in use meanwhile, and their toolbars show what can be
+    // done now: the Stop of a page that waits here.
+    CWinApp::OnIdle(0);
+    return true;
+  });
   --m_nLoginWaits;
   if (bQuit || m_bExitNow) return FALSE;
   return m_pDialer != nullptr;

@@ -397,6 +397,8 @@ void CWebView::FtpFetch(const CWebRequest& request) {
   const BOOL bOpen = pSession->session->Open(this, WM_WEB_FTP_EVENT, host, user, password, nPort);
   --m_nConnecting;
   if (wait.WindowClosed() || AskForWhatWaitedForTheLogin(TRUE)) return;
+  // Stopped while it waited: nothing went wrong to tell of.
+  if (!connection) return;
   if (!bOpen) {
     StopBox(IDS_CANNOT_CONNECT_FTP);
     Stop();
@@ -453,6 +455,8 @@ void CWebView::GopherFetch(const CWebRequest& source) {
   const BOOL bStarted = connection->GetGopherClient()->Connect(request.url.host, nPort);
   --m_nConnecting;
   if (wait.WindowClosed() || AskForWhatWaitedForTheLogin(TRUE)) return;
+  // Stopped while it waited: nothing went wrong to tell of.
+  if (!connection) return;
   if (!bStarted) {
     StopBox(IDS_CANNOT_CONNECT_GOPHER);
     Stop();
@@ -503,7 +507,10 @@ LRESULT CWebView::OnStopMsg(WPARAM, LPARAM) {
 
 void CWebView::OnStop() { Stop(); }
 
-BOOL CWebView::IsBusy() const { return input || connection || !imageClients.empty() || !imageQueue.empty(); }
+// An address held for after the login is a load under way: Stop drops it.
+BOOL CWebView::IsBusy() const {
+  return input || connection || !imageClients.empty() || !imageQueue.empty() || m_pAfterLogin;
+}
 
 void CWebView::OnUpdateStop(CCmdUI* pCmdUI) { pCmdUI->Enable(IsBusy()); }
 

@@ -47,6 +47,7 @@
 #include "platform/gdi/CommonDialogs.h"
 #include "platform/gdi/Dc.h"
 #include "platform/gdi/GdiObject.h"
+#include "platform/ui/Bars.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CmdTarget.h"
 #include "platform/ui/Dialog.h"
@@ -65,6 +66,7 @@
 #include "tests/support/Fixtures.h"
 #include "tests/support/Pump.h"
 #include "tests/support/ScriptedServer.h"
+#include "tests/support/ToolkitInput.h"
 #include "web/SaveFileDlg.h"
 #include "web/WWWMDIChildWnd.h"
 #include "web/WebSettings.h"
@@ -1352,6 +1354,153 @@ TEST_F(AppTest, TheLastAddressTypedWhileTheFirstWaitsForTheLoginIsTheOneAskedFor
       EXPECT_EQ(nDialogs, moment.bOffline ? 2 : 1);
       EXPECT_NE(m_pApp->GetDialer(), nullptr);
       EXPECT_EQ(pWeb->title, "Last");
+      EXPECT_TRUE(web.Finish()) << web.Report();
+      EXPECT_EQ(web.Connections(), 1) << web.Report();
+      Stop();
+    }
+  }
+}
+
+// The toolbar's Stop pressed while a web window's page waits for the login,
+// under the login dialog or while the account service answers, with or
+// without an address typed meanwhile: the button can be pressed, and once
+// the login is over nothing of the window reaches its server, nothing is
+// said but what Stop says, and the next address typed loads.
+TEST_F(AppTest, StopPressedWhileAWebWindowWaitsForTheLoginLeavesNothingToFetchAfterIt) {
+  struct Route {
+    const char* name;
+    // The first address: the scheme, then the path after the server.
+    const char* scheme;
+    const char* path;
+    // Another address is typed while the first waits.
+    bool bTypedMeanwhile;
+  };
+  const Route routes[] = {{"a page, another address typed meanwhile", "http://", "/first.html", true},
+                          {"a gopher menu, nothing typed meanwhile", "gopher://", "/1/", false}};
+  struct Moment {
+    const char* name;
+    // Stop once the password is accepted and the exchange goes on; else
+    // under the login dialog, then the user logs in.
+    bool bAfterPassword;
+  };
+  const Moment moments[] = {{"under the login dialog", false}, {"while the account service answers", true}};
+  auto typeAddress = [](CFrameWnd* pFrame, const std::string& url) {
+    CWnd& combo = static_cast<CWWWMDIChildWnd*>(pFrame)->GetUrlBox();
+    combo.SetWindowText(url.c_str());
+    CWnd* pEdit = combo.GetWindow(GW_CHILD);
+    ASSERT_NE(pEdit, nullptr);
+    AfxSimulateKey(pEdit->m_hWnd, VK_RETURN, 0, "\r");
+  };
+  auto stopEnabled = [](CFrameWnd* pFrame) {
+    auto* bar = dynamic_cast<CToolBar*>(pFrame->GetDescendantWindow(AFX_IDW_TOOLBAR));
+    const int nIndex = bar ? bar->CommandToIndex(ID_WEB_STOP) : -1;
+    return nIndex >= 0 && (bar->GetButtonStyle(nIndex) & TBBS_DISABLED) == 0;
+  };
+  for (const Moment& moment : moments) {
+    for (const Route& route : routes) {
+      SCOPED_TRACE(std::string(route.name) + ", " + moment.name);
+      testsupport::TempDir home;
+      UseHome(home);
+      ASSERT_TRUE(WriteLoopbackLogin(home));
+      testsupport::AccountServerConfig config;
+      config.homePage = "none";
+      // Replies come in pieces: the exchange after the password takes its time.
+      config.pieceSize = 8;
+      testsupport::AccountServer service(config);
+      ASSERT_TRUE(service.Listening());
+      service.Start();
+      testsupport::ScriptedServer web;
+      web.SetStepTimeout(testsupport::kDefaultWaitMs);
+      web.Accept()
+          .ExpectPrefix("GET /typed.html")
+          .Send("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<title>Typed</title>typed")
+          .Close();
+      web.Start();
+      testsupport::PortMapGuard guard(std::map<int, int>{{kAuthPort, service.Port()}});
+      // Started off line: the first address opens the login dialog.
+      ASSERT_TRUE(Start());
+      ASSERT_NE(m_pApp->m_pLoginDlg, nullptr);
+      m_pApp->m_pLoginDlg->SendMessage(WM_COMMAND, IDCANCEL, 0);
+      ASSERT_TRUE(WriteStartPage());
+      CDocument* pDoc = OpenWindow(m_pApp->m_pWebTemplate);
+      ASSERT_NE(pDoc, nullptr);
+      POSITION pos = pDoc->GetFirstViewPosition();
+      CWebView* pWeb = dynamic_cast<CWebView*>(pDoc->GetNextView(pos));
+      ASSERT_NE(pWeb, nullptr);
+      CFrameWnd* pFrame = pWeb->GetParentFrame();
+      // The start page has come: Stop is grey, as the user sees it.
+      ASSERT_TRUE(
+          testsupport::PumpUntil([&] { return pWeb->pageComplete && !pWeb->input && !pWeb->connection; }));
+      IdleOnce();
+      ASSERT_FALSE(stopEnabled(pFrame));
+
+      const std::string server = "127.0.0.1:" + std::to_string(web.Port());
+      static std::function<void()> s_step;
+      static UINT_PTR s_nTimer = 0;
+      bool bTyped = false, bLoggedIn = false, bStopped = false, bInStep = false;
+      bool bEnabledAtStop = false, bClicked = false;
+      auto stop = [&] {
+        bStopped = true;
+        bEnabledAtStop = stopEnabled(pFrame);
+        bClicked = testsupport::ClickToolbarButton(*pFrame, ID_WEB_STOP);
+      };
+      auto logIn = [&](CLoginDlg* pLogin) {
+        bLoggedIn = true;
+        pLogin->m_editUser.SetWindowText("jdoe");
+        pLogin->m_editPassword.SetWindowText("secret");
+        pLogin->m_chkSavePassword.SetCheck(0);
+        pLogin->SendMessage(WM_COMMAND, IDOK, 0);
+      };
+      s_step = [&] {
+        if (bInStep || bStopped) return;
+        // A click or typed key may run the message loop, and with it this timer.
+        bInStep = true;
+        struct Leave {
+          bool& b;
+          ~Leave() { b = false; }
+        } leave{bInStep};
+        CLoginDlg* pLogin = m_pApp->m_pLoginDlg;
+        if (!bLoggedIn) {
+          if (!pLogin || !pLogin->m_hWnd || !pLogin->IsWindowVisible()) return;
+          if (!bTyped && route.bTypedMeanwhile) typeAddress(pFrame, "http://" + server + "/held.html");
+          bTyped = true;
+          if (!moment.bAfterPassword) stop();
+          logIn(pLogin);
+          return;
+        }
+        if (pLogin || !m_pApp->GetDialer()) return;
+        std::vector<std::string> commands = service.Commands();
+        if (std::find(commands.begin(), commands.end(), "QUIT") != commands.end()) return;
+        stop();
+      };
+      s_nTimer = SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR, DWORD) {
+        if (s_step && s_nTimer) s_step();
+      });
+      const size_t nBoxes = m_script->Shown().size();
+      typeAddress(pFrame, route.scheme + server + route.path);
+      EXPECT_TRUE(testsupport::PumpUntil(
+          [&] { return bStopped && !m_pApp->m_pLoginDlg && !Frame()->IsLoggingIn(); }));
+      KillTimer(nullptr, s_nTimer);
+      s_nTimer = 0;
+      s_step = nullptr;
+      EXPECT_TRUE(bStopped) << "the login ended before Stop could be pressed";
+      EXPECT_TRUE(bEnabledAtStop);
+      EXPECT_TRUE(bClicked);
+      // Whatever the window still asks for after the login has come and gone.
+      IdleOnce();
+      EXPECT_TRUE(testsupport::PumpUntil([&] { return !pWeb->connection && !pWeb->input; }));
+      IdleOnce();
+      EXPECT_NE(m_pApp->GetDialer(), nullptr);
+      EXPECT_EQ(web.Connections(), 0) << web.Report();
+      EXPECT_EQ(m_script->Shown().size(), nBoxes) << m_script->LastText();
+      EXPECT_FALSE(stopEnabled(pFrame));
+      EXPECT_STREQ(static_cast<CWWWMDIChildWnd*>(pFrame)->GetStatusBar().GetPaneText(0), "");
+
+      // The window goes on as before.
+      typeAddress(pFrame, "http://" + server + "/typed.html");
+      EXPECT_TRUE(testsupport::PumpUntil([&] {
+        return pWeb->title == "Typed" && !pWeb->connection && !pWeb->input;
+      })) << web.Report();
       EXPECT_TRUE(web.Finish()) << web.Report();
       EXPECT_EQ(web.Connections(), 1) << web.Report();
       Stop();

@@ -302,6 +302,38 @@ class AppTest : public testing::Test {
     return pDoc;
   }
 
+  // An address typed into the web window's Location box, then Enter.
+  static void TypeAddress(CFrameWnd* pFrame, const std::string& url) {
+    CWnd& combo = static_cast<CWWWMDIChildWnd*>(pFrame)->GetUrlBox();
+    combo.SetWindowText(url.c_str());
+    CWnd* pEdit = combo.GetWindow(GW_CHILD);
+    ASSERT_NE(pEdit, nullptr);
+    AfxSimulateKey(pEdit->m_hWnd, VK_RETURN, 0, "\r");
+  }
+
+  // The program started off line (the login dialog it offers cancelled) with
+  // a web window on the start page: its view in *ppWeb.
+  void StartWithWebWindowOffLine(CWebView** ppWeb) {
+    *ppWeb = nullptr;
+    ASSERT_TRUE(Start());
+    ASSERT_NE(m_pApp->m_pLoginDlg, nullptr);
+    m_pApp->m_pLoginDlg->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(WriteStartPage());
+    CDocument* pDoc = OpenWindow(m_pApp->m_pWebTemplate);
+    ASSERT_NE(pDoc, nullptr);
+    POSITION pos = pDoc->GetFirstViewPosition();
+    *ppWeb = dynamic_cast<CWebView*>(pDoc->GetNextView(pos));
+    ASSERT_NE(*ppWeb, nullptr);
+  }
+
+  // The login dialog answered as jdoe with the password "secret", not saved.
+  static void LogIn(CLoginDlg* pLogin) {
+    pLogin->m_editUser.SetWindowText("jdoe");
+    pLogin->m_editPassword.SetWindowText("secret");
+    pLogin->m_chkSavePassword.SetCheck(0);
+    pLogin->SendMessage(WM_COMMAND, IDOK, 0);
+  }
+
   std::string Ini(const char* section, const char* key) const {
     char buf[512];
     GetPrivateProfileString(section, key, "<missing>", buf, sizeof buf, g_ProfileFile);
@@ -1088,9 +1120,6 @@ TEST_F(AppTest, AWindowClosedWhileItsConnectionWaitsForTheLoginStartsNothing) {
     ASSERT_NE(pEdit, nullptr);
     AfxSimulateKey(pEdit->m_hWnd, VK_RETURN, 0, "\r");
   };
-  auto typeAddress = [&](CFrameWnd* pFrame, const std::string& url) {
-    typeInto(static_cast<CWWWMDIChildWnd*>(pFrame)->GetUrlBox(), url);
-  };
   auto loopback = [](int nPort) { return "127.0.0.1:" + std::to_string(nPort); };
   const testsupport::TempDir* pHome = nullptr;
   testsupport::ScriptedServer* pServer = nullptr;
@@ -1104,10 +1133,10 @@ TEST_F(AppTest, AWindowClosedWhileItsConnectionWaitsForTheLoginStartsNothing) {
        }},
       {"a web window's page", &CSuiteApp::m_pWebTemplate,
        [&](CFrameWnd* pFrame, int nPort) {
-         typeAddress(pFrame, "http://" + loopback(nPort) + "/page.html");
+         TypeAddress(pFrame, "http://" + loopback(nPort) + "/page.html");
        }},
       {"a web window's gopher menu", &CSuiteApp::m_pWebTemplate,
-       [&](CFrameWnd* pFrame, int nPort) { typeAddress(pFrame, "gopher://" + loopback(nPort) + "/1/"); }},
+       [&](CFrameWnd* pFrame, int nPort) { TypeAddress(pFrame, "gopher://" + loopback(nPort) + "/1/"); }},
       {"a web window's picture that moved after File > Disconnect", &CSuiteApp::m_pWebTemplate,
        [&](CFrameWnd* pFrame, int nPort) {
          // On line, a local page asks for its picture.
@@ -1116,7 +1145,7 @@ TEST_F(AppTest, AWindowClosedWhileItsConnectionWaitsForTheLoginStartsNothing) {
          const std::string page = pHome->File("picture.html");
          ASSERT_TRUE(testsupport::WriteFileBytes(
              page, "<img src=\"http://" + loopback(nPort) + "/a.gif\" width=10 height=10>"));
-         typeAddress(pFrame, "file://localhost" + page);
+         TypeAddress(pFrame, "file://localhost" + page);
          ASSERT_TRUE(testsupport::PumpUntil([&] { return !pServer->Lines().empty(); })) << pServer->Report();
          m_script->AnswerId(IDS_CONFIRM_DISCONNECT, IDYES);
          Frame()->SendMessage(WM_COMMAND, ID_FILE_CONNECT, 0);
@@ -1127,7 +1156,7 @@ TEST_F(AppTest, AWindowClosedWhileItsConnectionWaitsForTheLoginStartsNothing) {
       {"the download window of a gopher file", &CSuiteApp::m_pWebTemplate,
        [&](CFrameWnd* pFrame, int nPort) {
          CFileDialog::SetTestAnswer(IDOK, {CString(pHome->File("file.bin").c_str())});
-         typeAddress(pFrame, "gopher://" + loopback(nPort) + "/9/file.bin");
+         TypeAddress(pFrame, "gopher://" + loopback(nPort) + "/9/file.bin");
        },
        true},
   };
@@ -1271,13 +1300,6 @@ TEST_F(AppTest, TheLastAddressTypedWhileTheFirstWaitsForTheLoginIsTheOneAskedFor
   const Route routes[] = {{"a page first", "http://", "/first.html"},
                           {"a gopher menu first", "gopher://", "/1/"}};
   const Moment moments[] = {{"logged in at once", false}, {"logged in after Offline", true}};
-  auto typeAddress = [](CFrameWnd* pFrame, const std::string& url) {
-    CWnd& combo = static_cast<CWWWMDIChildWnd*>(pFrame)->GetUrlBox();
-    combo.SetWindowText(url.c_str());
-    CWnd* pEdit = combo.GetWindow(GW_CHILD);
-    ASSERT_NE(pEdit, nullptr);
-    AfxSimulateKey(pEdit->m_hWnd, VK_RETURN, 0, "\r");
-  };
   for (const Moment& moment : moments) {
     for (const Route& route : routes) {
       SCOPED_TRACE(std::string(route.name) + ", " + moment.name);
@@ -1298,15 +1320,8 @@ TEST_F(AppTest, TheLastAddressTypedWhileTheFirstWaitsForTheLoginIsTheOneAskedFor
       web.Start();
       testsupport::PortMapGuard guard(std::map<int, int>{{kAuthPort, service.Port()}});
       // Started off line: the first address opens the login dialog.
-      ASSERT_TRUE(Start());
-      ASSERT_NE(m_pApp->m_pLoginDlg, nullptr);
-      m_pApp->m_pLoginDlg->SendMessage(WM_COMMAND, IDCANCEL, 0);
-      ASSERT_TRUE(WriteStartPage());
-      CDocument* pDoc = OpenWindow(m_pApp->m_pWebTemplate);
-      ASSERT_NE(pDoc, nullptr);
-      POSITION pos = pDoc->GetFirstViewPosition();
-      CWebView* pWeb = dynamic_cast<CWebView*>(pDoc->GetNextView(pos));
-      ASSERT_NE(pWeb, nullptr);
+      CWebView* pWeb = nullptr;
+      ASSERT_NO_FATAL_FAILURE(StartWithWebWindowOffLine(&pWeb));
       CFrameWnd* pFrame = pWeb->GetParentFrame();
       Drain();
 
@@ -1326,23 +1341,20 @@ TEST_F(AppTest, TheLastAddressTypedWhileTheFirstWaitsForTheLoginIsTheOneAskedFor
           ~Leave() { b = false; }
         } leave{bInStep};
         if (nDialogs++ == 0) {
-          typeAddress(pFrame, "http://" + server + "/next.html");
-          typeAddress(pFrame, "http://" + server + "/last.html");
+          TypeAddress(pFrame, "http://" + server + "/next.html");
+          TypeAddress(pFrame, "http://" + server + "/last.html");
           if (moment.bOffline) {
             pLogin->SendMessage(WM_COMMAND, IDCANCEL, 0);
             return;
           }
         }
         bLoggedIn = true;
-        pLogin->m_editUser.SetWindowText("jdoe");
-        pLogin->m_editPassword.SetWindowText("secret");
-        pLogin->m_chkSavePassword.SetCheck(0);
-        pLogin->SendMessage(WM_COMMAND, IDOK, 0);
+        LogIn(pLogin);
       };
       s_nTimer = SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR, DWORD) {
         if (s_step && s_nTimer) s_step();
       });
-      typeAddress(pFrame, route.scheme + server + route.path);
+      TypeAddress(pFrame, route.scheme + server + route.path);
       EXPECT_TRUE(testsupport::PumpUntil([&] {
         return bLoggedIn && !m_pApp->m_pLoginDlg && !Frame()->IsLoggingIn() && pWeb->title == "Last" &&
                !pWeb->connection;
@@ -1384,13 +1396,6 @@ TEST_F(AppTest, StopPressedWhileAWebWindowWaitsForTheLoginLeavesNothingToFetchAf
     bool bAfterPassword;
   };
   const Moment moments[] = {{"under the login dialog", false}, {"while the account service answers", true}};
-  auto typeAddress = [](CFrameWnd* pFrame, const std::string& url) {
-    CWnd& combo = static_cast<CWWWMDIChildWnd*>(pFrame)->GetUrlBox();
-    combo.SetWindowText(url.c_str());
-    CWnd* pEdit = combo.GetWindow(GW_CHILD);
-    ASSERT_NE(pEdit, nullptr);
-    AfxSimulateKey(pEdit->m_hWnd, VK_RETURN, 0, "\r");
-  };
   auto stopEnabled = [](CFrameWnd* pFrame) {
     auto* bar = dynamic_cast<CToolBar*>(pFrame->GetDescendantWindow(AFX_IDW_TOOLBAR));
     const int nIndex = bar ? bar->CommandToIndex(ID_WEB_STOP) : -1;
@@ -1418,15 +1423,8 @@ TEST_F(AppTest, StopPressedWhileAWebWindowWaitsForTheLoginLeavesNothingToFetchAf
       web.Start();
       testsupport::PortMapGuard guard(std::map<int, int>{{kAuthPort, service.Port()}});
       // Started off line: the first address opens the login dialog.
-      ASSERT_TRUE(Start());
-      ASSERT_NE(m_pApp->m_pLoginDlg, nullptr);
-      m_pApp->m_pLoginDlg->SendMessage(WM_COMMAND, IDCANCEL, 0);
-      ASSERT_TRUE(WriteStartPage());
-      CDocument* pDoc = OpenWindow(m_pApp->m_pWebTemplate);
-      ASSERT_NE(pDoc, nullptr);
-      POSITION pos = pDoc->GetFirstViewPosition();
-      CWebView* pWeb = dynamic_cast<CWebView*>(pDoc->GetNextView(pos));
-      ASSERT_NE(pWeb, nullptr);
+      CWebView* pWeb = nullptr;
+      ASSERT_NO_FATAL_FAILURE(StartWithWebWindowOffLine(&pWeb));
       CFrameWnd* pFrame = pWeb->GetParentFrame();
       // The start page has come: Stop is grey, as the user sees it.
       ASSERT_TRUE(
@@ -1444,13 +1442,6 @@ TEST_F(AppTest, StopPressedWhileAWebWindowWaitsForTheLoginLeavesNothingToFetchAf
         bEnabledAtStop = stopEnabled(pFrame);
         bClicked = testsupport::ClickToolbarButton(*pFrame, ID_WEB_STOP);
       };
-      auto logIn = [&](CLoginDlg* pLogin) {
-        bLoggedIn = true;
-        pLogin->m_editUser.SetWindowText("jdoe");
-        pLogin->m_editPassword.SetWindowText("secret");
-        pLogin->m_chkSavePassword.SetCheck(0);
-        pLogin->SendMessage(WM_COMMAND, IDOK, 0);
-      };
       s_step = [&] {
         if (bInStep || bStopped) return;
         // A click or typed key may run the message loop, and with it this timer.
@@ -1462,10 +1453,11 @@ TEST_F(AppTest, StopPressedWhileAWebWindowWaitsForTheLoginLeavesNothingToFetchAf
         CLoginDlg* pLogin = m_pApp->m_pLoginDlg;
         if (!bLoggedIn) {
           if (!pLogin || !pLogin->m_hWnd || !pLogin->IsWindowVisible()) return;
-          if (!bTyped && route.bTypedMeanwhile) typeAddress(pFrame, "http://" + server + "/held.html");
+          if (!bTyped && route.bTypedMeanwhile) TypeAddress(pFrame, "http://" + server + "/held.html");
           bTyped = true;
           if (!moment.bAfterPassword) stop();
-          logIn(pLogin);
+          bLoggedIn = true;
+          LogIn(pLogin);
           return;
         }
         if (pLogin || !m_pApp->GetDialer()) return;
@@ -1477,7 +1469,7 @@ TEST_F(AppTest, StopPressedWhileAWebWindowWaitsForTheLoginLeavesNothingToFetchAf
         if (s_step && s_nTimer) s_step();
       });
       const size_t nBoxes = m_script->Shown().size();
-      typeAddress(pFrame, route.scheme + server + route.path);
+      TypeAddress(pFrame, route.scheme + server + route.path);
       EXPECT_TRUE(testsupport::PumpUntil(
           [&] { return bStopped && !m_pApp->m_pLoginDlg && !Frame()->IsLoggingIn(); }));
       KillTimer(nullptr, s_nTimer);
@@ -1497,7 +1489,7 @@ TEST_F(AppTest, StopPressedWhileAWebWindowWaitsForTheLoginLeavesNothingToFetchAf
       EXPECT_STREQ(static_cast<CWWWMDIChildWnd*>(pFrame)->GetStatusBar().GetPaneText(0), "");
 
       // The window goes on as before.
-      typeAddress(pFrame, "http://" + server + "/typed.html");
+      TypeAddress(pFrame, "http://" + server + "/typed.html");
       EXPECT_TRUE(testsupport::PumpUntil([&] {
         return pWeb->title == "Typed" && !pWeb->connection && !pWeb->input;
       })) << web.Report();

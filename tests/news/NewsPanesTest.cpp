@@ -94,6 +94,33 @@ class NewsPanesTest : public ::testing::Test {
     pane->SetCaretIndex(row);
     pane->SelectIndex(row, TRUE);
   }
+  // Article 1 of the group stored with text and shown in the article pane:
+  // the pane's text, empty when it could not be shown.
+  std::string ShowArticle1(CGroupEntry* entry, const std::string& text) {
+    if (!testsupport::WriteFileBytes(home + "ARTICLE.TMP", text) ||
+        !doc->StoreArticleBody(entry, 1, nullptr) || !doc->GetArticleText(Article(1), entry)) {
+      ADD_FAILURE() << "the article was not stored";
+      return std::string();
+    }
+    CNewsView* view = frame->GetArticleView();
+    view->ShowArticleText(entry);
+    CString shown;
+    view->GetWindowText(shown);
+    return shown.c_str();
+  }
+  // The character format in the article pane at what (plus nOffset) in
+  // its text all.
+  CHARFORMAT FormatAt(const std::string& all, const std::string& what, int nOffset = 0) {
+    const size_t at = all.find(what);
+    EXPECT_NE(at, std::string::npos) << what;
+    const long n = static_cast<long>(at) + nOffset;
+    CRichEditCtrl& ctrl = frame->GetArticleView()->GetRichEditCtrl();
+    ctrl.SetSel(n, n + 1);
+    CHARFORMAT cf{};
+    cf.cbSize = sizeof cf;
+    ctrl.GetSelectionCharFormat(cf);
+    return cf;
+  }
   // A subscribed group whose headers are in memory, shown in the header
   // pane.
   CGroupEntry* ShowGroup(const std::vector<Art>& arts) {
@@ -1141,25 +1168,8 @@ TEST_F(NewsPanesTest, TheArticlePaneFormatsHeadersQuotesAndAddresses) {
   const std::string text =
       "From: Joe\r\nSubject: Threads\r\n\r\nJoe wrote:\r\n> quoted text\r\nSee http://example.org/page. "
       "Bye\r\n";
-  ASSERT_TRUE(testsupport::WriteFileBytes(home + "ARTICLE.TMP", text));
-  ASSERT_TRUE(doc->StoreArticleBody(entry, 1, nullptr));
-  ASSERT_TRUE(doc->GetArticleText(Article(1), entry));
-  CNewsView* view = frame->GetArticleView();
-  view->ShowArticleText(entry);
-  CRichEditCtrl& ctrl = view->GetRichEditCtrl();
-  CString shown;
-  view->GetWindowText(shown);
-  const std::string all = shown.c_str();
-  auto formatAt = [&](const std::string& what, int nOffset = 0) {
-    const size_t at = all.find(what);
-    EXPECT_NE(at, std::string::npos) << what;
-    const long n = static_cast<long>(at) + nOffset;
-    ctrl.SetSel(n, n + 1);
-    CHARFORMAT cf{};
-    cf.cbSize = sizeof cf;
-    ctrl.GetSelectionCharFormat(cf);
-    return cf;
-  };
+  const std::string all = ShowArticle1(entry, text);
+  auto formatAt = [&](const std::string& what, int nOffset = 0) { return FormatAt(all, what, nOffset); };
   EXPECT_TRUE(formatAt("Subject").dwEffects & CFE_BOLD);
   EXPECT_FALSE(formatAt("Joe wrote").dwEffects & CFE_BOLD);
   EXPECT_EQ(formatAt("quoted").crTextColor, RGB(0, 128, 0));
@@ -1186,27 +1196,14 @@ TEST_F(NewsPanesTest, QuoteMarkersBeyondAsciiMatchWholeCharacters) {
   const std::string text =
       "From: Joe\r\nSubject: Threads\r\n\r\n\xc2\xbb angle\r\n\xc2\xa9 copyright\r\n\xef\xbd\x9c bar\r\n"
       "\xef\xbc\x81 bang\r\n> plain\r\n";
-  ASSERT_TRUE(testsupport::WriteFileBytes(home + "ARTICLE.TMP", text));
-  ASSERT_TRUE(doc->StoreArticleBody(entry, 1, nullptr));
-  ASSERT_TRUE(doc->GetArticleText(Article(1), entry));
-  CNewsView* view = frame->GetArticleView();
-  view->ShowArticleText(entry);
-  CRichEditCtrl& ctrl = view->GetRichEditCtrl();
-  CString shown;
-  view->GetWindowText(shown);
-  const std::string all = shown.c_str();
+  const std::string all = ShowArticle1(entry, text);
   const struct {
     const char* word;
     bool bQuote;
   } lines[] = {{"angle", true}, {"copyright", false}, {"bar", true}, {"bang", false}, {"plain", true}};
   for (const auto& l : lines) {
-    const size_t at = all.find(l.word);
-    ASSERT_NE(at, std::string::npos) << l.word;
-    ctrl.SetSel(static_cast<long>(at), static_cast<long>(at) + 1);
-    CHARFORMAT cf{};
-    cf.cbSize = sizeof cf;
-    ctrl.GetSelectionCharFormat(cf);
-    EXPECT_EQ(cf.crTextColor == RGB(0, 128, 0), l.bQuote) << l.word;
+    ASSERT_NE(all.find(l.word), std::string::npos) << l.word;
+    EXPECT_EQ(FormatAt(all, l.word).crTextColor == RGB(0, 128, 0), l.bQuote) << l.word;
   }
 }
 

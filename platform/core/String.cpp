@@ -306,3 +306,30 @@ size_t AfxUtf8SequenceAt(const char* p, size_t n) {
     return 0;
   return len;
 }
+
+size_t AfxUtf8CharCount(std::string_view text) {
+  size_t n = 0;
+  for (size_t at = 0; at < text.size(); ++n)
+    at += std::max<size_t>(1, AfxUtf8SequenceAt(text.data() + at, text.size() - at));
+  return n;
+}
+
+size_t AfxUtf8CharsEnd(std::string_view text, size_t nChars) {
+  size_t at = 0;
+  for (size_t n = 0; n < nChars && at < text.size(); ++n)
+    at += std::max<size_t>(1, AfxUtf8SequenceAt(text.data() + at, text.size() - at));
+  return at;
+}
+
+size_t AfxUtf8CutAt(std::string_view text, size_t nBytes) {
+  if (nBytes >= text.size()) return text.size();
+  // Step back over at most three continuation bytes to the byte that may
+  // begin the character nBytes falls inside.
+  for (size_t k = 1; k <= 3 && k <= nBytes; ++k) {
+    const auto c = static_cast<unsigned char>(text[nBytes - k]);
+    if ((c & 0xC0) == 0x80) continue;
+    if (c >= 0xC0 && AfxUtf8SequenceAt(text.data() + nBytes - k, text.size() - (nBytes - k)) > k) return nBytes - k;
+    break;
+  }
+  return nBytes;
+}

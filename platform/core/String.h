@@ -110,3 +110,14 @@ class CString {
 // The length of the well-formed UTF-8 sequence at p (of n bytes at most):
 // 1 for ASCII, 0 when a byte of 0x80 or above begins none.
 size_t AfxUtf8SequenceAt(const char* p, size_t n);
+
+// Where text in UTF-8 may be cut without splitting a character. A byte that
+// begins no well-formed sequence counts as a character of its own, so text
+// in another code is cut anywhere.
+//   AfxUtf8CharCount: the characters of text, as a box shows them.
+//   AfxUtf8CharsEnd:  the bytes of its first nChars characters.
+//   AfxUtf8CutAt:     the last boundary at or before nBytes (the whole
+//                     length when text is no longer than that).
+size_t AfxUtf8CharCount(std::string_view text);
+size_t AfxUtf8CharsEnd(std::string_view text, size_t nChars);
+size_t AfxUtf8CutAt(std::string_view text, size_t nBytes);

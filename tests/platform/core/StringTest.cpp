@@ -147,3 +147,22 @@ TEST(StringTable, LanguageFileLinesIdsAndEscapes) {
   EXPECT_EQ(AfxLookupString(987654), nullptr);
   AfxResetStringTable();
 }
+
+// Cuts between characters: 'a', 'é' (2 bytes), '中' (3), '😀' (4), and a
+// stray Latin-1 byte that counts as one character.
+TEST(Utf8Cut, NeverInsideACharacter) {
+  const std::string text = "a\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80\xe9z";
+  EXPECT_EQ(AfxUtf8CharCount(text), 6u);
+  struct Row {
+    size_t n, charsEnd, cutAt;
+  };
+  const Row rows[] = {{0, 0, 0},   {1, 1, 1},   {2, 3, 1},   {3, 6, 3},   {4, 10, 3},  {5, 11, 3},
+                      {6, 12, 6},  {7, 12, 6},  {8, 12, 6},  {9, 12, 6},  {10, 12, 10}, {11, 12, 11},
+                      {12, 12, 12}, {40, 12, 12}};
+  for (const Row& r : rows) {
+    EXPECT_EQ(AfxUtf8CharsEnd(text, r.n), r.charsEnd) << "first " << r.n << " characters";
+    EXPECT_EQ(AfxUtf8CutAt(text, r.n), r.cutAt) << "cut at " << r.n << " bytes";
+  }
+  // A lead byte whose sequence is broken off is a character of its own.
+  EXPECT_EQ(AfxUtf8CutAt("ab\xe4\xb8", 3), 3u);
+}

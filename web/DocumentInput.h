@@ -41,4 +41,7 @@ class CDocumentInput {
   // 1: the builder keeps the text before the first element (a reply without
   // headers, or the second parse of a page that made no element).
   int keepLeadingText = 0;
+  // 1: the server's page about an error (a 4xx or 5xx answer): shown, but
+  // never kept as the page it stands for.
+  int errorAnswer = 0;
 };

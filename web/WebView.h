@@ -439,7 +439,11 @@ class CWebView : public CView, public CEngineView, public CImageHost {
   int selectionBand[4] = {};  // anchor x, y and current x, y (document)
   int hasSelection = 0;
   int pageComplete = 0;
-  int pageCut = 0;  // the complete page's load failed or was cut (m_strLoadFault)
+  int pageCut = 0;    // the complete page's load failed or was cut (m_strLoadFault)
+  int errorPage = 0;  // the complete page is the server's page about an error
+  // Set by Reload until the next page replaces the one shown: the new copy
+  // starts at its top.
+  int reloadToTop = 0;
   CBrush backgroundBrush;
   CBrush textBrush;
   CPen backgroundPen;

@@ -171,7 +171,6 @@ void CWebView::OnReload() {
   CString key, document;
   if (IsLoading() || !KeyOf(current, key)) return;
   scrollPositions.erase(key);
-  scrollY = 0;
   pageComplete = 0;
   RemoveFromPageCache(key);
   // An HTTP page is asked for whole past its disk copy, which stays until
@@ -188,7 +187,9 @@ void CWebView::OnReload() {
   // The page's images are asked for again.
   for (const auto& [url, pImage] : images)
     if (CDiskCacheItem* pEntry = g_WebSettings.m_diskCache.Find(url)) pEntry->sessionCount = 0;
-  ResetDocument();
+  // The page stays shown until the new copy comes: a load that fails leaves
+  // it, as any failed load does.
+  reloadToTop = 1;
   Navigate(request, TRUE);
 }
 

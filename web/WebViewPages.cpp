@@ -51,12 +51,19 @@ void CWebView::LayOutAnew() {
 
 void CWebView::ResetDocument() {
   if (pageComplete) {
-    // A page cut short is not kept among the last pages as if it were whole:
-    // shown again, it is asked for again and says again what went wrong.
-    if (!pageCut) MoveToPageCache();
+    // A page cut short, or the server's page about an error, is not kept
+    // among the last pages as if it were the page: shown again, it is asked
+    // for again.
+    if (!pageCut && !errorPage) MoveToPageCache();
     pageComplete = 0;
   }
   pageCut = 0;
+  errorPage = 0;
+  if (reloadToTop) {
+    // Left at its top: the new copy starts there.
+    scrollY = 0;
+    reloadToTop = 0;
+  }
   m_pPageSource.reset();
   m_bPicturePage = 0;
   title.Empty();

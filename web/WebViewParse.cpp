@@ -317,6 +317,7 @@ void CWebView::FinishParse(ParseEnd end, int) {
     }
     pageComplete = 1;
     pageCut = m_strLoadFault.IsEmpty() ? 0 : 1;
+    errorPage = pRead && pRead->errorAnswer ? 1 : 0;
     // The page keeps the bytes it was made of, for Save and Document Source.
     if (pRead && !m_bPicturePage) {
       pRead->data.shrink_to_fit();

@@ -112,6 +112,7 @@ LRESULT CWebView::OnData(WPARAM, LPARAM lParam) {
   auto pInput = std::make_unique<CDocumentInput>(pChunk->data, pChunk->count, type);
   pInput->charset = pClient->charset;
   if (pClient->headerless) pInput->keepLeadingText = 1;
+  if (pClient->status >= 400) pInput->errorAnswer = 1;
   if (m_bParseRunning) {
     // The last page's parse has been stopped but not yet unwound.
     m_pDeferredInput = std::move(pInput);
@@ -135,7 +136,12 @@ void CWebView::OnLoadDone(CHttpClient* pClient) {
     ReleaseConnection();
     return;
   }
-  if (g_WebSettings.m_bEnableDiskCache == 1 && DocumentKeyOf(current, key)) {
+  if (pClient && pClient->status >= 400) {
+    // The server's page about an error is no copy of the page: a copy held
+    // stays, and the next visit asks the server again.
+    if (DocumentKeyOf(pending, key))
+      if (CDiskCacheItem* pEntry = g_WebSettings.m_diskCache.Find(key)) pEntry->sessionCount = 0;
+  } else if (g_WebSettings.m_bEnableDiskCache == 1 && DocumentKeyOf(current, key)) {
     if (!pClient || pClient->headerless) {
       g_WebSettings.m_diskCache.NoteUse(key);
     } else if (input) {

@@ -9,16 +9,20 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "html/HtmlElement.h"
 
+#include "net/NetStrings.h"
 #include "net/WebRequest.h"
 #include "platform/core/MessageQueue.h"
+#include "platform/core/StringTable.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageBoxScript.h"
 #include "platform/ui/WinApp.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/Loopback.h"
 #include "tests/support/Pump.h"
 #include "tests/support/QuietClock.h"
 #include "tests/support/ScriptedServer.h"
@@ -608,6 +612,129 @@ TEST_F(WebViewHttpTest, NotModifiedToARequestForTheWholePageShowsTheCopyHeld) {
     ASSERT_TRUE(PumpUntil([&] { return Windows().empty(); }));
   }
   g_WebSettings.m_nMaximumMemoryPages = nOldPages;
+}
+
+// The server's page about an error (a 500) is shown, but it is no copy of
+// the page: neither on disk nor among the last pages in memory. After a
+// good answer and a Reload answered 500, or after a first visit answered
+// 500, a new window asks the server and shows its good page; Back to the
+// address in the first window shows no error either.
+TEST_F(WebViewHttpTest, AnErrorAnswerIsShownButNeverKeptAsThePage) {
+  const std::string kBroken =
+      "HTTP/1.0 500 Internal Server Error\r\nContent-Type: text/html\r\n\r\n<title>Broken</title>500 broken";
+  const struct {
+    const char* what;
+    bool bFirstGood;  // the first visit was answered 200, the error came to a Reload
+  } cases[] = {
+      {"200, then a Reload answered 500", true},
+      {"a first visit answered 500", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ForgetWebStores();
+    testsupport::WebSite site;
+    site.Page("/other.html", "<title>Other</title>other page");
+    if (c.bFirstGood) {
+      site.Page("/p.html", "<title>Page</title>good page");
+    } else {
+      site.Reply("/p.html", kBroken);
+    }
+    site.Start();
+    WebWindow first = Open();
+    TypeAddress(first, site.Url("/p.html"));
+    ASSERT_TRUE(SettleAsTheProgramDoes(first));
+    if (c.bFirstGood) {
+      ASSERT_EQ(Text(*first.view), "good page");
+      site.Reply("/p.html", kBroken);
+      first.frame->SendMessage(WM_COMMAND, ID_WEB_RELOAD);
+      ASSERT_TRUE(SettleAsTheProgramDoes(first));
+    }
+    const int nAsked = c.bFirstGood ? 2 : 1;
+    ASSERT_EQ(site.Count("/p.html"), nAsked);
+    EXPECT_EQ(Text(*first.view), "500 broken") << "the error is shown";
+    EXPECT_EQ(Caption(first), "Broken");
+    // The server is well again.
+    site.Page("/p.html", "<title>Page</title>good again");
+    WebWindow second = Open();
+    TypeAddress(second, site.Url("/p.html"));
+    ASSERT_TRUE(Settle(second));
+    EXPECT_EQ(site.Count("/p.html"), nAsked + 1) << "the new window asks the server";
+    EXPECT_EQ(Text(*second.view), "good again");
+    EXPECT_EQ(Caption(second), "Page");
+    // Back to the address in the first window: the error page is no page
+    // kept in memory.
+    TypeAddress(first, site.Url("/other.html"));
+    ASSERT_TRUE(SettleAsTheProgramDoes(first));
+    ASSERT_EQ(Text(*first.view), "other page");
+    first.frame->SendMessage(WM_COMMAND, ID_WEB_GO_BACK);
+    ASSERT_TRUE(Settle(first));
+    EXPECT_EQ(Text(*first.view), "good again");
+    EXPECT_EQ(Caption(first), "Page");
+    EXPECT_TRUE(Messages().empty());
+    for (const WebWindow& w : {second, first}) w.frame->SendMessage(WM_CLOSE);
+    ASSERT_TRUE(PumpUntil([&] { return Windows().empty(); }));
+  }
+}
+
+// A Reload (the toolbar's command to the window) that gets no answer, the
+// connection closed without one or refused: the page stays shown as it was
+// drawn, under its caption and address, with its place in the Back list and
+// its copy on disk; the status line says why.
+TEST_F(WebViewHttpTest, AReloadThatGetsNoAnswerLeavesThePageShown) {
+  const struct {
+    const char* what;
+    bool bRefused;  // the server is gone; else it closes without an answer
+    UINT nStatus;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"the connection closed without an answer", false, IDS_HTTP_CUT_SHORT, {}},
+      {"the connection refused", true, IDS_HTTP_CANNOT_CONNECT, {"WinSock error 10061: Connection refused."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ForgetWebStores();
+    auto site = std::make_unique<testsupport::WebSite>();
+    site->Page("/first.html", "<title>First</title>first page");
+    site->Page("/p.html", "<title>Page</title><h1>Heading</h1><p>good page");
+    site->Start();
+    const std::string url = site->Url("/p.html");
+    WebWindow w = Open();
+    ASSERT_TRUE(w.frame->IsZoomed());
+    for (const char* path : {"/first.html", "/p.html"}) {
+      TypeAddress(w, site->Url(path));
+      ASSERT_TRUE(SettleAsTheProgramDoes(w));
+    }
+    ASSERT_EQ(Text(*w.view), "Heading|good page");
+    const int nIndex = w.view->historyIndex;
+    const size_t nHistory = w.view->history.size();
+    const QImage drawn = PaintedNow(w.view->m_hWnd);
+    if (c.bRefused) {
+      site.reset();
+      ASSERT_FALSE(testsupport::LoopbackAccepts(std::stoi(url.substr(url.rfind(':') + 1))));
+    } else {
+      site->Reply("/p.html", "");
+    }
+    w.frame->SendMessage(WM_COMMAND, ID_WEB_RELOAD);
+    ASSERT_TRUE(SettleAsTheProgramDoes(w));
+    if (site) {
+      EXPECT_EQ(site->Count("/p.html"), 2) << "the reload was asked for";
+    }
+    EXPECT_EQ(Text(*w.view), "Heading|good page");
+    EXPECT_TRUE(PaintedNow(w.view->m_hWnd) == drawn) << "the view draws the page as before";
+    EXPECT_EQ(Caption(w), "Page");
+    EXPECT_EQ(UrlOf(w.view->current), url);
+    CString location;
+    w.frame->GetUrlBox().GetWindowText(location);
+    EXPECT_EQ(location.str(), url);
+    EXPECT_EQ(w.view->historyIndex, nIndex);
+    EXPECT_EQ(w.view->history.size(), nHistory);
+    EXPECT_EQ(StatusLine(w), AfxLoadString(c.nStatus).str());
+    EXPECT_NE(g_WebSettings.m_diskCache.Find(url.c_str()), nullptr) << "the disk copy is kept";
+    // A refused connection is told as every one is.
+    EXPECT_EQ(Messages(), c.messages);
+    w.frame->SendMessage(WM_CLOSE);
+    ASSERT_TRUE(PumpUntil([&] { return Windows().empty(); }));
+  }
 }
 
 // Blanks around a typed or pasted address are no part of it.

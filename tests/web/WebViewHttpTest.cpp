@@ -13,10 +13,8 @@
 
 #include "html/HtmlElement.h"
 
-#include "net/NetStrings.h"
 #include "net/WebRequest.h"
 #include "platform/core/MessageQueue.h"
-#include "platform/core/StringTable.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageBoxScript.h"
@@ -678,24 +676,34 @@ TEST_F(WebViewHttpTest, AnErrorAnswerIsShownButNeverKeptAsThePage) {
 
 // A Reload (the toolbar's command to the window) that gets no answer, the
 // connection closed without one or refused: the page stays shown as it was
-// drawn, under its caption and address, with its place in the Back list and
-// its copy on disk; the status line says why.
+// drawn, where it was scrolled to, under its caption and address, with its
+// place in the Back list and its copy on disk; the status line says why. A
+// Reload that is answered shows the new copy from its top.
 TEST_F(WebViewHttpTest, AReloadThatGetsNoAnswerLeavesThePageShown) {
+  enum class Answer { Closed, Refused, NewCopy };
   const struct {
     const char* what;
-    bool bRefused;  // the server is gone; else it closes without an answer
-    UINT nStatus;
+    Answer answer;
+    const char* status;  // the status line after the reload
     std::vector<std::string> messages;
   } cases[] = {
-      {"the connection closed without an answer", false, IDS_HTTP_CUT_SHORT, {}},
-      {"the connection refused", true, IDS_HTTP_CANNOT_CONNECT, {"WinSock error 10061: Connection refused."}},
+      {"the connection closed without an answer",
+       Answer::Closed,
+       "The connection closed before the whole document arrived.",
+       {}},
+      {"the connection refused",
+       Answer::Refused,
+       "Cannot connect to server.",
+       {"WinSock error 10061: Connection refused."}},
+      {"a new copy", Answer::NewCopy, "", {}},
   };
+  const std::string page = Paragraphs(60);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ForgetWebStores();
     auto site = std::make_unique<testsupport::WebSite>();
     site->Page("/first.html", "<title>First</title>first page");
-    site->Page("/p.html", "<title>Page</title><h1>Heading</h1><p>good page");
+    site->Page("/p.html", page);
     site->Start();
     const std::string url = site->Url("/p.html");
     WebWindow w = Open();
@@ -704,34 +712,49 @@ TEST_F(WebViewHttpTest, AReloadThatGetsNoAnswerLeavesThePageShown) {
       TypeAddress(w, site->Url(path));
       ASSERT_TRUE(SettleAsTheProgramDoes(w));
     }
-    ASSERT_EQ(Text(*w.view), "Heading|good page");
+    const std::string text = Text(*w.view);
+    ASSERT_EQ(text.rfind("Paragraph number 0 ", 0), 0u) << text;
+    w.view->SetFocus();
+    AfxSimulateKey(w.view->m_hWnd, VK_NEXT, 0, "");
+    const int scrolled = w.view->scrollY;
+    ASSERT_GT(scrolled, 0);
     const int nIndex = w.view->historyIndex;
     const size_t nHistory = w.view->history.size();
     const QImage drawn = PaintedNow(w.view->m_hWnd);
-    if (c.bRefused) {
+    const size_t nMessages = Messages().size();
+    if (c.answer == Answer::Refused) {
       site.reset();
       ASSERT_FALSE(testsupport::LoopbackAccepts(std::stoi(url.substr(url.rfind(':') + 1))));
-    } else {
+    } else if (c.answer == Answer::Closed) {
       site->Reply("/p.html", "");
+    } else {
+      site->Page("/p.html", "<title>New</title>" + page.substr(page.find("</title>") + 8));
     }
     w.frame->SendMessage(WM_COMMAND, ID_WEB_RELOAD);
     ASSERT_TRUE(SettleAsTheProgramDoes(w));
     if (site) {
       EXPECT_EQ(site->Count("/p.html"), 2) << "the reload was asked for";
     }
-    EXPECT_EQ(Text(*w.view), "Heading|good page");
-    EXPECT_TRUE(PaintedNow(w.view->m_hWnd) == drawn) << "the view draws the page as before";
-    EXPECT_EQ(Caption(w), "Page");
+    EXPECT_EQ(Text(*w.view), text);
+    if (c.answer == Answer::NewCopy) {
+      EXPECT_EQ(Caption(w), "New");
+      EXPECT_EQ(w.view->scrollY, 0) << "the new copy shows from its top";
+    } else {
+      EXPECT_EQ(Caption(w), "Long");
+      EXPECT_EQ(w.view->scrollY, scrolled);
+      EXPECT_TRUE(PaintedNow(w.view->m_hWnd) == drawn) << "the view draws the page as before";
+    }
     EXPECT_EQ(UrlOf(w.view->current), url);
     CString location;
     w.frame->GetUrlBox().GetWindowText(location);
     EXPECT_EQ(location.str(), url);
     EXPECT_EQ(w.view->historyIndex, nIndex);
     EXPECT_EQ(w.view->history.size(), nHistory);
-    EXPECT_EQ(StatusLine(w), AfxLoadString(c.nStatus).str());
+    EXPECT_EQ(StatusLine(w), c.status);
     EXPECT_NE(g_WebSettings.m_diskCache.Find(url.c_str()), nullptr) << "the disk copy is kept";
     // A refused connection is told as every one is.
-    EXPECT_EQ(Messages(), c.messages);
+    const std::vector<std::string> all = Messages();
+    EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(nMessages), all.end()), c.messages);
     w.frame->SendMessage(WM_CLOSE);
     ASSERT_TRUE(PumpUntil([&] { return Windows().empty(); }));
   }

@@ -332,6 +332,11 @@ class CNewsGroupItem : public CObject {
   // the new headers, else under free numbers below them.
   static void KeepUnreached(CArticleHeaderList& stored, const std::vector<bool>& taken,
                             CArticleHeaderList& result, BodyMoves& bodies);
+  // Drops the fetched headers whose numbers lie within the range fetched
+  // before (nFirst..nLast, the record's, and held's) but not in held (the
+  // numbers the header file holds, sorted): they were deleted here.
+  static void DropDeleted(CArticleHeaderList& parsed, const std::vector<DWORD>& held, DWORD nFirst,
+                          DWORD nLast);
   // Whether the new headers (both sorted) hold an article new to the
   // store: one outside the range fetched before (nFirst..nLast, the
   // record's, and the stored headers'). A number the store left out within

@@ -320,12 +320,14 @@ class CNewsGroupItem : public CObject {
   // headers are marked read when any new one came. The number of new ones.
   // With bStoredOnly the new headers after the newest stored article stay
   // out (*pHeldBack counts them) and *pReached is the last number the
-  // result stands for (the newest stored or deleted one).
+  // result stands for (the newest stored or deleted one). Before the oldest
+  // stored article, as many new headers as the old numbers from nOldFirst
+  // (the stored range's first) up to it stay out: the oldest were deleted.
   static size_t MergeRenumbered(CArticleHeaderList& newHeaders, CArticleHeaderList& stored,
                                 CArticleHeaderList& result, BodyMoves& bodies, bool bMoved = false,
                                 bool bMarkRead = false, bool bKeepUnreached = false, DWORD nOldLast = 0,
                                 bool bStoredOnly = false, size_t* pHeldBack = nullptr,
-                                DWORD* pReached = nullptr);
+                                DWORD* pReached = nullptr, DWORD nOldFirst = 0);
   // With bKeepUnreached the stored articles after the newest the new headers
   // show were not reached by the fetch: they stay in result with their
   // flags and bodies, under their old numbers where those are free below

@@ -734,7 +734,7 @@ void CNewsGroupItem::TakeProbe(const CArticleHeaderList& server, const CArticleH
 size_t CNewsGroupItem::MergeRenumbered(CArticleHeaderList& newHeaders, CArticleHeaderList& stored,
                                        CArticleHeaderList& result, BodyMoves& bodies, bool bMoved,
                                        bool bMarkRead, bool bKeepUnreached, DWORD nOldLast, bool bStoredOnly,
-                                       size_t* pHeldBack, DWORD* pReached) {
+                                       size_t* pHeldBack, DWORD* pReached, DWORD nOldFirst) {
   result.clear();
   SortByArticle(stored);
   SortByArticle(newHeaders);
@@ -796,10 +796,19 @@ size_t CNewsGroupItem::MergeRenumbered(CArticleHeaderList& newHeaders, CArticleH
       if (oldNext > oldNumber + 1) nGone = oldNext - oldNumber - 1;
     }
   }
+  // Before the oldest stored article, when the fetch shows it, the old
+  // numbers from the stored range's first up to it held articles deleted
+  // here: as many rows right before it stay out.
+  size_t firstKept = 0, nGoneBefore = 0;
+  while (firstKept < newHeaders.size() && partner[firstKept] == kNone) ++firstKept;
+  if (bMoved && firstKept < newHeaders.size() && partner[firstKept] == 0 && nOldFirst != 0 &&
+      nOldFirst < stored[0]->m_nArticle)
+    nGoneBefore = std::min<size_t>(stored[0]->m_nArticle - nOldFirst, firstKept);
   DWORD nBefore = 0, nReached = nNewestKept;
   size_t nHeldBack = 0;
   for (size_t i = 0; i < newHeaders.size(); ++i) {
     std::unique_ptr<CArticleHeader>& h = newHeaders[i];
+    if (i < firstKept && i + nGoneBefore >= firstKept) continue;
     if (i >= lastKept && nGone > 0) {
       --nGone;
       nReached = h->m_nArticle;
@@ -1111,7 +1120,7 @@ BOOL CNewsGroupItem::MergeSpool(const char* pszSpoolPath, NewsStoreNotes* pNotes
     size_t nHeldBack = 0;
     DWORD nReached = 0;
     MergeRenumbered(parsed, stored, result, keptBodies, bMoved, bMarkRead, bKeepUnreached, nLastBefore,
-                    bStoredOnly, &nHeldBack, &nReached);
+                    bStoredOnly, &nHeldBack, &nReached, nFirstBefore);
     if (!result.empty()) {
       m_nFirstArticle = result.front()->m_nArticle;
       m_nLastArticle = std::max(result.back()->m_nArticle, bStoredOnly ? nReached : nFetchedLast);

@@ -1754,6 +1754,30 @@ TEST_F(NewsWindowSessionTest, ANewNumberingIsKnownByTheArticlesNotTheHighMark) {
        "1",
        "",
        "<1@x>"},
+      {"numbered anew after the two lowest rows were deleted, unread rows",
+       range(3, 8),
+       {4},
+       {},
+       {{moved(101, 108, 1), kNewHeaders, {"101-108", "101-108"}}},
+       "103-108",
+       "104",
+       "",
+       "<3@x>",
+       {},
+       false,
+       8},
+      {"numbered anew after the two lowest rows were deleted, Get All Headers",
+       range(3, 8),
+       {4},
+       {},
+       {{moved(101, 108, 1), kAllHeaders, {"101-108"}}},
+       "103-108",
+       "104",
+       "",
+       "<3@x>",
+       {},
+       false,
+       8},
       {"numbered down to new articles",
        range(1, 11),
        range(1, 11),
@@ -2226,7 +2250,8 @@ TEST_F(NewsWindowSessionTest, AfterADeselectOrADeleteThePaneShowsTheChosenArticl
 TEST_F(NewsWindowSessionTest, ADeletedArticleStaysDeletedAndTheUnreadStayUnread) {
   constexpr UINT kNewHeaders = 32891, kAllHeaders = 33463;
   std::vector<NewsArticle> five;
-  for (DWORD n = 1; n <= 5; ++n) five.push_back({n, "<" + std::to_string(n) + "@x>", "subject " + std::to_string(n)});
+  for (DWORD n = 1; n <= 5; ++n)
+    five.push_back({n, "<" + std::to_string(n) + "@x>", "subject " + std::to_string(n)});
   const struct {
     const char* why;
     DWORD deleted;

@@ -129,8 +129,7 @@ class CNewsGroupStore : public CNewsStore {
   // no verdict: the record is known by its articles as one from a writer
   // that kept no check. Such a record, under the group's name or one that
   // reads as it with garbage over a run of its bytes, is the group's when its
-  // header
-  // file holds articles of the spool, by their Message-IDs, under their
+  // header file holds articles of the spool, by their Message-IDs, under their
   // numbers or under new ones the server gave the group meanwhile (two at
   // least, in the same order, most of the fetched articles between them,
   // and most of its own articles the fetch could show), and no other held

@@ -138,9 +138,10 @@ class CNewsGroupStore : public CNewsStore {
   // (under its new number), also where maintenance let the merge take the
   // fetched header for the stored one, and the fetched articles among its
   // own that its file no longer holds (also its oldest and newest, under new
-  // numbers too) stay deleted, none of them new; no read mark changes. It is held no more. Else the group gets a new id and
-  // the record stays held. FALSE when the spool could not be merged (a
-  // held record stays held).
+  // numbers too) stay deleted, none of them new; no read mark changes. It
+  // is held no more. Else the group gets a new id and the record stays
+  // held. FALSE when the spool could not be merged (a held record stays
+  // held).
   BOOL MergeFirstHeaders(CNewsGroupItem* pItem, const char* pszSpoolPath, NewsStoreNotes* pNotes);
 
  protected:
@@ -163,9 +164,9 @@ class CNewsGroupStore : public CNewsStore {
   // stay held, never dropped: their ids and files stay theirs. TRUE when any
   // was kept.
   BOOL RecoverDamagedNames();
-  // Gives each listed group's record whose name check is neither its
-  // name's nor 0 (a writer that kept none) its name's: the check was
-  // damaged. TRUE when any was.
+  // A listed group's record whose name check is neither its name's nor 0
+  // (a writer that kept none) had the check damaged: it takes its name's
+  // again. TRUE when any did.
   bool RenewDamagedChecks();
   // Header files that no record claims (left by a kill after a group's
   // first fetch, before its record was saved) whose stored articles name

@@ -229,11 +229,12 @@ CNewsGroupItem::ReadResult CNewsGroupItem::ReadHeaderFile(CArticleHeaderList& he
 template <typename Emit>
 void CNewsGroupItem::EmitHeaders(const CArticleHeaderList& headers, Emit emit) {
   // Without headers the record keeps the range they came from, and headers
-  // deleted from the newest end leave its last article where it was: they
-  // were fetched, and are not fetched again as new. (A merge after the
-  // server numbered the group down sets the range first.)
+  // deleted from either end leave its first and last article where they
+  // were: they were fetched, and are not fetched again as new. (A merge
+  // after the server numbered the group anew sets the range first.)
   if (!headers.empty()) {
-    m_nFirstArticle = headers.front()->m_nArticle;
+    const DWORD nLowest = headers.front()->m_nArticle;
+    m_nFirstArticle = m_nFirstArticle != 0 ? std::min(m_nFirstArticle, nLowest) : nLowest;
     m_nLastArticle = std::max(m_nLastArticle, headers.back()->m_nArticle);
   }
   m_nHeaderCount = static_cast<DWORD>(headers.size());

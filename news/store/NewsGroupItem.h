@@ -320,18 +320,25 @@ class CNewsGroupItem : public CObject {
   // headers are marked read when any new one came. The number of new ones.
   // With bStoredOnly the new headers after the newest stored article stay
   // out (*pHeldBack counts them) and *pReached is the last number the
-  // result stands for (the newest stored or deleted one).
+  // result stands for (the newest stored or deleted one). Before the oldest
+  // stored article, as many new headers as the old numbers from nOldFirst
+  // (the stored range's first) up to it stay out: the oldest were deleted.
   static size_t MergeRenumbered(CArticleHeaderList& newHeaders, CArticleHeaderList& stored,
                                 CArticleHeaderList& result, BodyMoves& bodies, bool bMoved = false,
                                 bool bMarkRead = false, bool bKeepUnreached = false, DWORD nOldLast = 0,
                                 bool bStoredOnly = false, size_t* pHeldBack = nullptr,
-                                DWORD* pReached = nullptr);
+                                DWORD* pReached = nullptr, DWORD nOldFirst = 0);
   // With bKeepUnreached the stored articles after the newest the new headers
   // show were not reached by the fetch: they stay in result with their
   // flags and bodies, under their old numbers where those are free below
   // the new headers, else under free numbers below them.
   static void KeepUnreached(CArticleHeaderList& stored, const std::vector<bool>& taken,
                             CArticleHeaderList& result, BodyMoves& bodies);
+  // Drops the fetched headers whose numbers lie within the range fetched
+  // before (nFirst..nLast, the record's, and held's) but not in held (the
+  // numbers the header file holds, sorted): they were deleted here.
+  static void DropDeleted(CArticleHeaderList& parsed, const std::vector<DWORD>& held, DWORD nFirst,
+                          DWORD nLast);
   // Whether the new headers (both sorted) hold an article new to the
   // store: one outside the range fetched before (nFirst..nLast, the
   // record's, and the stored headers'). A number the store left out within

@@ -734,7 +734,7 @@ void CNewsGroupItem::TakeProbe(const CArticleHeaderList& server, const CArticleH
 size_t CNewsGroupItem::MergeRenumbered(CArticleHeaderList& newHeaders, CArticleHeaderList& stored,
                                        CArticleHeaderList& result, BodyMoves& bodies, bool bMoved,
                                        bool bMarkRead, bool bKeepUnreached, DWORD nOldLast, bool bStoredOnly,
-                                       size_t* pHeldBack, DWORD* pReached) {
+                                       size_t* pHeldBack, DWORD* pReached, DWORD nOldFirst) {
   result.clear();
   SortByArticle(stored);
   SortByArticle(newHeaders);
@@ -796,10 +796,19 @@ size_t CNewsGroupItem::MergeRenumbered(CArticleHeaderList& newHeaders, CArticleH
       if (oldNext > oldNumber + 1) nGone = oldNext - oldNumber - 1;
     }
   }
+  // Before the oldest stored article, when the fetch shows it, the old
+  // numbers from the stored range's first up to it held articles deleted
+  // here: as many rows right before it stay out.
+  size_t firstKept = 0, nGoneBefore = 0;
+  while (firstKept < newHeaders.size() && partner[firstKept] == kNone) ++firstKept;
+  if (bMoved && firstKept < newHeaders.size() && partner[firstKept] == 0 && nOldFirst != 0 &&
+      nOldFirst < stored[0]->m_nArticle)
+    nGoneBefore = std::min<size_t>(stored[0]->m_nArticle - nOldFirst, firstKept);
   DWORD nBefore = 0, nReached = nNewestKept;
   size_t nHeldBack = 0;
   for (size_t i = 0; i < newHeaders.size(); ++i) {
     std::unique_ptr<CArticleHeader>& h = newHeaders[i];
+    if (i < firstKept && i + nGoneBefore >= firstKept) continue;
     if (i >= lastKept && nGone > 0) {
       --nGone;
       nReached = h->m_nArticle;
@@ -950,6 +959,20 @@ BOOL CNewsGroupItem::TakeFreshHeldBack() {
   return bHeldBack ? TRUE : FALSE;
 }
 
+void CNewsGroupItem::DropDeleted(CArticleHeaderList& parsed, const std::vector<DWORD>& held, DWORD nFirst,
+                                 DWORD nLast) {
+  if (nLast == 0 && held.empty()) return;
+  if (!held.empty()) {
+    nFirst = nFirst == 0 ? held.front() : std::min(nFirst, held.front());
+    nLast = std::max(nLast, held.back());
+  }
+  if (nFirst == 0) nFirst = 1;
+  std::erase_if(parsed, [&](const std::unique_ptr<CArticleHeader>& h) {
+    const DWORD n = h->m_nArticle;
+    return n >= nFirst && n <= nLast && !std::binary_search(held.begin(), held.end(), n);
+  });
+}
+
 bool CNewsGroupItem::BringsNewArticles(const CArticleHeaderList& newHeaders, const CArticleHeaderList& stored,
                                        DWORD nFirst, DWORD nLast) {
   if (newHeaders.empty()) return false;
@@ -1028,7 +1051,16 @@ BOOL CNewsGroupItem::MergeSpool(const char* pszSpoolPath, NewsStoreNotes* pNotes
   // Flag changes made in memory reach the file first.
   if (m_bModified) Flush();
   CArticleHeaderList stored;
-  if (ReadHeaderFile(stored, pNotes) == ReadResult::Ok) ExpireHeaders(stored);
+  // The numbers the header file holds, before maintenance drops any (none
+  // known when it is missing or damaged: its headers are lost, not deleted).
+  std::vector<DWORD> held;
+  const bool bRead = ReadHeaderFile(stored, pNotes) == ReadResult::Ok;
+  if (bRead) {
+    held.reserve(stored.size());
+    for (const auto& h : stored) held.push_back(h->m_nArticle);
+    std::sort(held.begin(), held.end());
+    ExpireHeaders(stored);
+  }
   CArticleHeaderList parsed;
   if (!ReadSpool(pszSpoolPath, parsed)) return FALSE;
   if (pDeleted && !pDeleted->empty())
@@ -1046,6 +1078,8 @@ BOOL CNewsGroupItem::MergeSpool(const char* pszSpoolPath, NewsStoreNotes* pNotes
   const bool bStoredOnly = bMoved && !m_bMovedLastKnown;
   const bool bMarkRead = bParsed && m_pStore && m_pStore->m_bMarkHeadersRead;
   bool bRenumbered = bMoved;
+  // The numbers the fetch and the store share carry the same articles.
+  bool bSameNumbers = false;
   if (bParsed && !bMoved) {
     // Both in article order: a fetch of new headers past the stored last
     // shares no number with the store and is not compared at all.
@@ -1057,6 +1091,7 @@ BOOL CNewsGroupItem::MergeSpool(const char* pszSpoolPath, NewsStoreNotes* pNotes
                                                                            m_bCompareIds ? &pairs : nullptr)
                                                         : Numbering::Unknown;
     bRenumbered = evidence == Numbering::New || (evidence == Numbering::Unknown && m_bNumberedDown);
+    bSameNumbers = evidence == Numbering::Same;
     // The fetch's own IDs showed stored articles under new numbers.
     const bool bFoundMoved =
         evidence == Numbering::New &&
@@ -1085,13 +1120,20 @@ BOOL CNewsGroupItem::MergeSpool(const char* pszSpoolPath, NewsStoreNotes* pNotes
     size_t nHeldBack = 0;
     DWORD nReached = 0;
     MergeRenumbered(parsed, stored, result, keptBodies, bMoved, bMarkRead, bKeepUnreached, nLastBefore,
-                    bStoredOnly, &nHeldBack, &nReached);
+                    bStoredOnly, &nHeldBack, &nReached, nFirstBefore);
     if (!result.empty()) {
       m_nFirstArticle = result.front()->m_nArticle;
       m_nLastArticle = std::max(result.back()->m_nArticle, bStoredOnly ? nReached : nFetchedLast);
     }
     m_bFreshHeldBack = bStoredOnly && (nHeldBack > 0 || nFetchedLast < m_nServerLast);
   } else {
+    // A number within the range fetched before that the header file does
+    // not hold was deleted here (by the user, the kill list or
+    // maintenance): no fetch brings it back, Get All Headers neither. Only
+    // where stored articles show the numbering holds: with none left, the
+    // server may have made the group anew, and Get All Headers fetches what
+    // it has.
+    if (bRead && bSameNumbers) DropDeleted(parsed, held, nFirstBefore, nLastBefore);
     // The stored headers are marked read when new ones come, never by a
     // fetch that brought none.
     if (bMarkRead && BringsNewArticles(parsed, stored, nFirstBefore, nLastBefore)) MarkAllRead(stored);

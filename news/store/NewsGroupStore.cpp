@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "net/SortedStringList.h"
 #include "news/store/NewsFiles.h"
@@ -207,22 +208,44 @@ int CNewsGroupStore::ParseGroupList(std::string_view bytes, NewsStoreResult* pRe
   // name it lacks is damage that reads as a name.
   const bool bNameDamaged = bUnlinked && !m_bListReplaced;
   m_bListReplaced = FALSE;
-  if (bNameDamaged && (!pResult || pResult->Ok())) {
+  // A listed group's record whose check is another's was damaged there:
+  // kept, it would hold the record back from its group for ever once the
+  // name is damaged too.
+  const bool bCheckDamaged = RenewDamagedChecks();
+  if ((bNameDamaged || bCheckDamaged) && (!pResult || pResult->Ok())) {
     const CString aside = m_groupMap.CopyFileAside();
-    TRACE("news: a group record's name is not listed; the file is kept as %s\n", aside.c_str());
+    TRACE("news: a group record's name is not listed or its check is damaged; the file is kept as %s\n",
+          aside.c_str());
     SetNewsStoreResult(pResult, NewsStoreStatus::GroupsDamaged, aside);
   }
   const BOOL bRecovered = RecoverDamagedNames();
   link();
   const BOOL bAdopted = AdoptOrphanFiles();
-  if (bUnlinked || bRecovered || bAdopted) {
+  if (bUnlinked || bRecovered || bAdopted || bCheckDamaged) {
     SetGroupsModified();
     BuildSubscribedList();
   }
   // The records of a file with damaged names are written once those are
   // matched, all at once, before the user is told of the damage.
-  if (bDamagedNames || bAdopted || bNameDamaged) SaveGroups();
+  if (bDamagedNames || bAdopted || bNameDamaged || bCheckDamaged) SaveGroups();
   return kListOk;
+}
+
+bool CNewsGroupStore::RenewDamagedChecks() {
+  bool bAny = false;
+  for (POSITION pos = m_groupMap.GetStartPosition(); pos;) {
+    CString name;
+    CObject* p = nullptr;
+    m_groupMap.GetNextAssoc(pos, name, p);
+    auto* pItem = static_cast<CNewsGroupItem*>(p);
+    const DWORD nCheck = CNewsGroupItem::NameCheck(name.str());
+    // 0: a writer that kept no check.
+    if (!pItem->GetEntry() || pItem->m_nNameCheck == 0 || pItem->m_nNameCheck == nCheck) continue;
+    TRACE("news: the name check of %s is damaged\n", name.c_str());
+    pItem->m_nNameCheck = nCheck;
+    bAny = true;
+  }
+  return bAny;
 }
 
 bool CNewsGroupStore::FitsDamagedName(std::string_view damaged, std::string_view listed) {
@@ -611,24 +634,32 @@ BOOL CNewsGroupStore::MergeFirstHeaders(CNewsGroupItem* pItem, const char* pszSp
   if (!held.empty()) fetched = pItem->SpoolMessageIds(pszSpoolPath);
   size_t nBest = 0;
   bool bTie = false;
-  // A record that kept the check of its name is the group's exactly when
-  // the check is the group's name's, whatever its articles (they may have
-  // expired on the server, or a sibling may carry them crossposted). Only a
-  // record from a writer that kept no check is known by its articles.
+  // A record that kept the check of its name is the group's when the check
+  // is the group's name's and the fetch shows any of its articles (most may
+  // have expired on the server, or a sibling may carry them crossposted).
+  // A check that names no listed group was damaged, and one whose group's
+  // fetch shares none of the record's articles may be another name's of
+  // the same check: neither is a verdict, and the articles decide, as for a
+  // record from a writer that kept no check.
   const DWORD nCheck = CNewsGroupItem::NameCheck(EntryName(pItem));
+  std::unordered_set<DWORD> listedChecks;
+  auto namesListedGroup = [&](DWORD check) {
+    if (listedChecks.empty())
+      for (const auto& entry : m_groups) listedChecks.insert(CNewsGroupItem::NameCheck(entry->GetNameView()));
+    return listedChecks.count(check) != 0;
+  };
   bool bByName = false;
   if (!held.empty()) {
     std::unordered_map<std::string, DWORD> fetchedNumbers;
     for (const auto& [number, key] : fetched) fetchedNumbers.emplace(key, number);
     for (size_t i = 0; i < held.size(); ++i) {
       const CNewsGroupItem& record = *held[i].second;
-      const bool bNamed = record.m_nNameCheck != 0 && record.m_nNameCheck == nCheck;
-      if (record.m_nNameCheck != 0 && !bNamed) continue;
-      if (fetched.empty() && !bNamed) continue;
+      const bool bOtherCheck = record.m_nNameCheck != 0 && record.m_nNameCheck != nCheck;
+      if ((bOtherCheck && namesListedGroup(record.m_nNameCheck)) || fetched.empty()) continue;
+      bool bNamed = record.m_nNameCheck != 0 && !bOtherCheck;
       std::string bytes;
       CArticleHeaderList headers;
-      if (record.m_nGroupId == 0 || (!bNamed && !HeldNameFits(held[i].first.str(), EntryName(pItem))) ||
-          !ReadNewsFile(record.GetHeaderPath(), bytes) ||
+      if (record.m_nGroupId == 0 || !ReadNewsFile(record.GetHeaderPath(), bytes) ||
           !CNewsGroupItem::ReadHeaders(bytes, record.m_nHeaderCount, headers))
         continue;
       std::sort(headers.begin(), headers.end(), ByArticle);
@@ -637,6 +668,8 @@ BOOL CNewsGroupStore::MergeFirstHeaders(CNewsGroupItem* pItem, const char* pszSp
         const auto it = fetchedNumbers.find(MessageIdKey(h->GetFieldView(HDR_FIELD_MESSAGE_ID)));
         if (it != fetchedNumbers.end()) pairs.emplace_back(h->m_nArticle, it->second);
       }
+      if (pairs.empty()) bNamed = false;
+      if (!bNamed && !HeldNameFits(held[i].first.str(), EntryName(pItem))) continue;
       // Numbers that do not keep their order are no move to make.
       for (size_t k = 1; k < pairs.size(); ++k)
         if (pairs[k].second <= pairs[k - 1].second) pairs.clear();
@@ -689,6 +722,26 @@ BOOL CNewsGroupStore::MergeFirstHeaders(CNewsGroupItem* pItem, const char* pszSp
     const bool bInRange = bSameNumbers && number >= pHeld->m_nFirstArticle &&
                           number <= pHeld->m_nLastArticle && !kept.count(number);
     if (bBetween || bInRange) gone.insert(number);
+  }
+  // Numbered anew: as many fetched articles right before its oldest as its
+  // range held numbers below it, and right after its newest as above it,
+  // were deleted here too.
+  if (!bSameNumbers && !heldHeaders.empty()) {
+    if (moves.front().first == heldHeaders.front()->m_nArticle && pHeld->m_nFirstArticle != 0) {
+      DWORD n = moves.front().first - std::min(moves.front().first, pHeld->m_nFirstArticle);
+      for (auto it = fetched.lower_bound(moves.front().second); n > 0 && it != fetched.begin(); --n) {
+        --it;
+        if (own.count(it->first)) break;
+        gone.insert(it->first);
+      }
+    }
+    if (moves.back().first == heldHeaders.back()->m_nArticle) {
+      DWORD n = std::max(moves.back().first, pHeld->m_nLastArticle) - moves.back().first;
+      for (auto it = fetched.upper_bound(moves.back().second); n > 0 && it != fetched.end(); ++it, --n) {
+        if (own.count(it->first)) break;
+        gone.insert(it->first);
+      }
+    }
   }
   // The state of each held article, by its Message-ID.
   struct State {

@@ -122,11 +122,14 @@ class CNewsGroupStore : public CNewsStore {
   void SaveGroups();
   // Merges a group's first headers (pItem has no id yet). A record held
   // aside (see CNewsGroupMap) that kept the check of the group's name is
-  // the group's own under a name damage took, whatever articles the fetch
-  // carries (one that kept another name's check never is). One from a
-  // writer that kept no check, under the group's name or one that reads as
-  // it with garbage over a run of its bytes, is the group's when its header
-  // file holds articles of the spool, by their Message-IDs, under their
+  // the group's own under a name damage took when the fetch carries any of
+  // its articles (one that kept another listed group's check never is). A
+  // check that names no listed group (damaged), or whose group's fetch
+  // shares none of the record's articles (two names can share a check), is
+  // no verdict: the record is known by its articles as one from a writer
+  // that kept no check. Such a record, under the group's name or one that
+  // reads as it with garbage over a run of its bytes, is the group's when its
+  // header file holds articles of the spool, by their Message-IDs, under their
   // numbers or under new ones the server gave the group meanwhile (two at
   // least, in the same order, most of the fetched articles between them,
   // and most of its own articles the fetch could show), and no other held
@@ -134,10 +137,11 @@ class CNewsGroupStore : public CNewsStore {
   // article its read mark, mark for retrieval, attachment and kept body
   // (under its new number), also where maintenance let the merge take the
   // fetched header for the stored one, and the fetched articles among its
-  // own that its file no longer holds stay deleted, none of them new; no
-  // read mark changes. It is held no more. Else the group gets a new id and
-  // the record stays held. FALSE when the spool could not be merged (a
-  // held record stays held).
+  // own that its file no longer holds (also its oldest and newest, under new
+  // numbers too) stay deleted, none of them new; no read mark changes. It
+  // is held no more. Else the group gets a new id and the record stays
+  // held. FALSE when the spool could not be merged (a held record stays
+  // held).
   BOOL MergeFirstHeaders(CNewsGroupItem* pItem, const char* pszSpoolPath, NewsStoreNotes* pNotes);
 
  protected:
@@ -160,6 +164,10 @@ class CNewsGroupStore : public CNewsStore {
   // stay held, never dropped: their ids and files stay theirs. TRUE when any
   // was kept.
   BOOL RecoverDamagedNames();
+  // A listed group's record whose name check is neither its name's nor 0
+  // (a writer that kept none) had the check damaged: it takes its name's
+  // again. TRUE when any did.
+  bool RenewDamagedChecks();
   // Header files that no record claims (left by a kill after a group's
   // first fetch, before its record was saved) whose stored articles name
   // one listed group without a record: that group takes them, subscribed,

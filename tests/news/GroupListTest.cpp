@@ -1047,6 +1047,125 @@ TEST_F(GroupListTest, AHeldRecordGoesOnlyToItsGroupAndChangesNoMark) {
   }
 }
 
+// A record's name check that cannot be trusted is no verdict. Garbage over
+// the check of renum.inkdqybd (1..4, 1 and 3 deleted, 2 read) is told at
+// the next start and the check written again, so once garbage covers the
+// name too the group's first fetch takes its record back, also numbered
+// anew, its deleted articles staying deleted; so it does when both are
+// covered at once (the check then names no group), and with the check
+// intact. renum.rprzophc, whose name has the same check, fetches first with
+// no article in common: it takes a new id and leaves the record held.
+TEST_F(GroupListTest, AHeldRecordGoesBackToItsOwnGroupAndToNoOther) {
+  const char* const own = "renum.inkdqybd";
+  const char* const sibling = "renum.rprzophc";
+  ASSERT_EQ(CNewsGroupItem::NameCheck(own), CNewsGroupItem::NameCheck(sibling)) << "two names, one check";
+  const struct Case {
+    const char* why;
+    bool checkFirst;  // garbage over the check, a start, then over the name
+    bool checkWithName;
+    bool siblingFirst;
+    int shift = 0;  // the server's numbers are the store's plus this
+  } cases[] = {
+      {"garbage over the check, then over the name", true, false, false},
+      {"garbage over the check and the name at once", false, true, false},
+      {"the check intact", false, false, false},
+      {"the check intact, the group numbered anew", false, false, false, 100},
+      {"the sibling of the same check fetches first", false, false, true},
+      {"garbage over the check, then over the name, the sibling first", true, false, true},
+      {"garbage over the check and the name, the sibling first, numbered anew", false, true, true, 100},
+  };
+  auto key = [](const char* group, int n) {
+    return "<" + std::string(group) + "." + std::to_string(n) + "@x>";
+  };
+  auto overview = [](int n, const std::string& id) {
+    return std::to_string(n) + "\tSubject\tJoe <joe@example.org>\tTue, 03 Feb 1998 12:00:00 GMT\t" + id +
+           "\t\t1234\t17\r\n";
+  };
+  auto checkAt = [](const std::string& bytes, const char* name) {
+    const size_t at = bytes.find(name);
+    std::string check;
+    for (int i = 0; i < 4; ++i)
+      check.push_back(static_cast<char>(CNewsGroupItem::NameCheck(name) >> (8 * i)));
+    return at == std::string::npos ? std::string::npos : bytes.find(check, at);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    [&] {
+      for (const auto& f : std::filesystem::directory_iterator(home + "NEWS"))
+        std::filesystem::remove(f.path());
+      doc = std::make_unique<CNewsDoc>();
+      boxes->Clear();
+      ASSERT_TRUE(doc->WriteGroupList(List({own, sibling})));
+      ASSERT_EQ(doc->LoadGroups(), 0);
+      CNewsGroupItem* item = Record(own, 1);
+      item->m_bSubscribed = 1;
+      // 1 and 3 were deleted, 2 is read.
+      const std::string k2 = key(own, 2), k4 = key(own, 4);
+      item->m_nFirstArticle = 1;
+      ASSERT_TRUE(item->WriteHeaderFile(
+          Headers({{2, "two", "", k2.c_str(), "", HDR_READ}, {4, "four", "", k4.c_str()}}), 1));
+      doc->SetLastGroupId(1);
+      doc->SetGroupsModified();
+      doc->SaveGroups();
+      std::string bytes = Read("NEWSGRPS.DAT");
+      const size_t check = checkAt(bytes, own);
+      ASSERT_NE(check, std::string::npos);
+      if (c.checkFirst) {
+        bytes.replace(check, 4, "ZZZZ");
+        Write("NEWSGRPS.DAT", bytes);
+        doc = std::make_unique<CNewsDoc>();
+        ASSERT_EQ(doc->LoadGroups(), 0);
+        ASSERT_EQ(boxes->Shown().size(), 1u) << "the damaged check is told";
+        EXPECT_EQ(boxes->Shown()[0].nIDPrompt, IDS_NEWS_GROUPS_FILE_DAMAGED);
+        EXPECT_EQ(Read("NEWSGRPS.DAT.bad"), bytes);
+        ASSERT_NE(doc->GetGroupMap().FindItem(own), nullptr);
+        bytes = Read("NEWSGRPS.DAT");
+        EXPECT_EQ(checkAt(bytes, own), check) << "written again";
+        boxes->Clear();
+      }
+      if (c.checkWithName) bytes.replace(check, 4, "ZZZZ");
+      bytes.replace(bytes.find(own) + 6, 5, "ZZZZZ");
+      Write("NEWSGRPS.DAT", bytes);
+      for (const auto& f : std::filesystem::directory_iterator(home + "NEWS"))
+        if (f.path().filename().string().rfind("NEWSGRPS.DAT.bad", 0) == 0) std::filesystem::remove(f.path());
+      const std::string held = Read("a1");
+
+      doc = std::make_unique<CNewsDoc>();
+      doc->m_bMarkHeadersRead = FALSE;
+      ASSERT_EQ(doc->LoadGroups(), 0);
+      ASSERT_EQ(boxes->Shown().size(), 1u) << "the damaged name is told";
+      ASSERT_TRUE(doc->GetGroupMap().HasDamagedNames());
+      auto fetch = [&](const char* name, const std::vector<std::string>& keys) {
+        CGroupEntry* entry = doc->FindGroup(name, nullptr);
+        EXPECT_EQ(doc->ToggleSubscription(entry), 1);
+        std::string spool = "XOVER\r\n";
+        int n = c.shift;
+        for (const std::string& k : keys) spool += overview(++n, k);
+        EXPECT_TRUE(doc->MergeHeaderFile(entry, Spool(spool + ".\r\n").c_str()));
+        return doc->GetGroupItem(entry);
+      };
+      DWORD nextId = 2;
+      if (c.siblingFirst) {
+        CNewsGroupItem* other = fetch(sibling, {key(sibling, 1), key(sibling, 2), key(sibling, 3)});
+        ASSERT_NE(other, nullptr);
+        EXPECT_EQ(other->m_nGroupId, nextId++) << "a new id, not the held record's";
+        EXPECT_TRUE(doc->GetGroupMap().HasDamagedNames()) << "still held";
+        EXPECT_TRUE(Read("a1") == held) << "the held record's headers stay";
+      }
+      CNewsGroupItem* back = fetch(own, {key(own, 1), k2, key(own, 3), k4});
+      ASSERT_NE(back, nullptr);
+      EXPECT_EQ(back->m_nGroupId, 1u) << "its own record";
+      CArticleHeaderList headers;
+      ASSERT_TRUE(back->LoadHeaders(&headers));
+      EXPECT_EQ(Numbers(headers), std::to_string(2 + c.shift) + ":" + std::to_string(HDR_READ) + " " +
+                                      std::to_string(4 + c.shift))
+          << "the deleted stay deleted";
+      EXPECT_FALSE(doc->GetGroupMap().HasDamagedNames());
+      EXPECT_EQ(doc->GetLastGroupId(), nextId - 1) << "no new id";
+    }();
+  }
+}
+
 // The server stops listing a subscribed group; the new list is written, and
 // the program is killed before it saves its records at exit. The next start
 // tells no damage and sets no file aside: the group's record is held with

@@ -1750,10 +1750,34 @@ TEST_F(NewsWindowSessionTest, ANewNumberingIsKnownByTheArticlesNotTheHighMark) {
        {1},
        {},
        {{same(1, 8), kAllHeaders, {"1-8"}}},
-       "1-8",
+       "1-3 5-8",
        "1",
        "",
        "<1@x>"},
+      {"numbered anew after the two lowest rows were deleted, unread rows",
+       range(3, 8),
+       {4},
+       {},
+       {{moved(101, 108, 1), kNewHeaders, {"101-108", "101-108"}}},
+       "103-108",
+       "104",
+       "",
+       "<3@x>",
+       {},
+       false,
+       8},
+      {"numbered anew after the two lowest rows were deleted, Get All Headers",
+       range(3, 8),
+       {4},
+       {},
+       {{moved(101, 108, 1), kAllHeaders, {"101-108"}}},
+       "103-108",
+       "104",
+       "",
+       "<3@x>",
+       {},
+       false,
+       8},
       {"numbered down to new articles",
        range(1, 11),
        range(1, 11),
@@ -2211,6 +2235,84 @@ TEST_F(NewsWindowSessionTest, AfterADeselectOrADeleteThePaneShowsTheChosenArticl
         ASSERT_EQ(opened, 1) << boxes->LastText();
         EXPECT_EQ(to, "a" + std::to_string(c.chosen) + "@example.net");
         EXPECT_NE(quoted.find(">" + body), std::string::npos) << quoted;
+      }
+      w->StopAllTasks();
+      ASSERT_TRUE(Close(w));
+    }();
+    EXPECT_TRUE(ServedWell(news)) << news.Report();
+  }
+}
+
+// An article the user deleted, the lowest, a middle or the highest of the
+// group, stays deleted on every fetch, and with no new article on the
+// server the unread ones stay unread (the stored headers are marked read
+// only when new ones come, as the default setting says).
+TEST_F(NewsWindowSessionTest, ADeletedArticleStaysDeletedAndTheUnreadStayUnread) {
+  constexpr UINT kNewHeaders = 32891, kAllHeaders = 33463;
+  std::vector<NewsArticle> five;
+  for (DWORD n = 1; n <= 5; ++n)
+    five.push_back({n, "<" + std::to_string(n) + "@x>", "subject " + std::to_string(n)});
+  const struct {
+    const char* why;
+    DWORD deleted;
+    std::vector<UINT> fetches;
+    std::string kept;
+  } cases[] = {
+      {"the lowest, Get All Headers", 1, {kAllHeaders, kAllHeaders}, "2-5"},
+      {"the lowest, Get New Headers", 1, {kNewHeaders, kAllHeaders}, "2-5"},
+      {"a middle one, Get All Headers", 3, {kAllHeaders, kNewHeaders}, "1-2 4-5"},
+      {"a middle one, Get New Headers", 3, {kNewHeaders, kNewHeaders}, "1-2 4-5"},
+      {"the highest, Get All Headers", 5, {kAllHeaders, kAllHeaders}, "1-4"},
+      {"the highest, Get New Headers", 5, {kNewHeaders, kAllHeaders}, "1-4"},
+  };
+  ASSERT_TRUE(WritePrivateProfileString("News", "MaintenanceType", "3", g_ProfileFile));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::filesystem::remove_all(home + "NEWS");
+    boxes->Clear();
+    auto state = std::make_shared<NewsServerState>();
+    state->list = {"alt.one"};
+    state->groups["alt.one"] = five;
+    state->sessions = 2;
+    ScriptedServer news;
+    [&] {
+      CRecordingNewsFrame* w = FirstStartOn(news, state, 1, 5);
+      ASSERT_NE(w, nullptr) << news.Report();
+      CArticleHeaderView* headers = w->GetHeaderView();
+      // Article 2 is read; the others stay unread.
+      ASSERT_TRUE(testsupport::ClickTreeRow(*headers, 1, true));
+      CGroupEntry* g = doc->FindGroup("alt.one", nullptr);
+      CNewsGroupItem* item = doc->GetGroupItem(g);
+      ASSERT_NE(item, nullptr);
+      auto read = [&] {
+        std::vector<DWORD> out;
+        for (const auto& h : item->m_headers)
+          if (h->TestFlag(HDR_READ)) out.push_back(h->m_nArticle);
+        return Runs(out);
+      };
+      ASSERT_TRUE(testsupport::PumpUntil([&] { return read() == "2" && g->m_bTaskPending == 0; }, 10000))
+          << read();
+      ASSERT_TRUE(testsupport::ClickTreeRow(*headers, static_cast<int>(c.deleted) - 1));
+      boxes->AnswerId(IDS_NEWS_CONFIRM_DELETE_ARTICLES, IDYES);
+      ASSERT_TRUE(testsupport::PressKeys("Delete"));
+      ASSERT_EQ(headers->GetNodeCount(), 4);
+      for (UINT fetch : c.fetches) {
+        SCOPED_TRACE(fetch == kAllHeaders ? "Get All Headers" : "Get New Headers");
+        const int asked = state->groupCommands;
+        w->GetGroupView()->SetFocus();
+        w->SendMessage(WM_COMMAND, fetch, 0);
+        ASSERT_TRUE(testsupport::PumpUntil(
+            [&] {
+              return state->groupCommands == asked + 1 && g->m_bTaskPending == 0 &&
+                     (w->GetQueueCount() == 0 || w->GetQueue(0)->IsEmpty());
+            },
+            10000))
+            << Status(w);
+        std::vector<DWORD> numbers;
+        for (const auto& h : item->m_headers) numbers.push_back(h->m_nArticle);
+        EXPECT_EQ(Runs(numbers), c.kept);
+        EXPECT_EQ(read(), c.deleted == 2 ? "" : "2");
+        EXPECT_EQ(headers->GetNodeCount(), 4);
       }
       w->StopAllTasks();
       ASSERT_TRUE(Close(w));

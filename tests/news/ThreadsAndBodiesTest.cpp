@@ -248,8 +248,8 @@ TEST_F(ThreadsAndBodiesTest, DeletingArticles) {
   doc->DeleteArticles(Group("alt.test"), rest);
   EXPECT_FALSE(Exists("a1.art"));
   doc->ReleaseGroup(Group("alt.test"));
-  EXPECT_EQ(Read("a1"), std::string("\xE1\x93\x04\x00\x02\x00\x00\x00\x04\x00\x00\x00", 12));
-  EXPECT_EQ(item->m_nFirstArticle, 2u);
+  EXPECT_EQ(Read("a1"), std::string("\xE1\x93\x04\x00\x01\x00\x00\x00\x04\x00\x00\x00", 12));
+  EXPECT_EQ(item->m_nFirstArticle, 1u) << "a deleted first article stays in the range";
   EXPECT_EQ(item->m_nLastArticle, 4u);
   EXPECT_EQ(item->m_nHeaderCount, 0u);
 }

@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "html/EngineSettings.h"
 #include "html/EngineView.h"
+#include "html/HtmlLexer.h"
 #include "html/LayoutContext.h"
 #include "html/PageCharset.h"
 #include "html/Selection.h"
@@ -798,9 +802,130 @@ std::unique_ptr<CHtmlElement> SaveFieldState(CHtmlElement* pField) {
   return std::unique_ptr<CHtmlElement>(pField->Clone());
 }
 
+namespace {
+
+// A page's text with the page's bytes it was read from: read as UTF-8 a
+// character stands for its own UTF-8 bytes, read as Windows-1252 for one
+// byte. starts: each character's offset in the text and in the bytes, and
+// the ends of both.
+struct CPageBytes {
+  std::string bytes;
+  std::vector<std::pair<int, int>> starts;
+};
+
+// FALSE when a character of the text is none the reading makes of bytes (a
+// reference to one Windows-1252 lacks).
+bool PageBytesOf(const CString& text, bool bUtf8, CPageBytes& out) {
+  const int n = text.GetLength();
+  for (int i = 0; i < n;) {
+    out.starts.emplace_back(i, static_cast<int>(out.bytes.size()));
+    int nLength = 1;
+    const int codePoint = DecodeUtf8(text.c_str() + i, n - i, nLength);
+    if (codePoint < 0) return false;
+    if (bUtf8) {
+      out.bytes.append(text.c_str() + i, static_cast<size_t>(nLength));
+    } else {
+      const int byte = CHtmlLexer::Windows1252Byte(codePoint);
+      if (byte < 0) return false;
+      out.bytes += static_cast<char>(byte);
+    }
+    i += nLength;
+  }
+  out.starts.emplace_back(n, static_cast<int>(out.bytes.size()));
+  return true;
+}
+
+// The byte offset of the character at text offset nText (or the first
+// after it).
+int ByteAt(const CPageBytes& page, int nText) {
+  auto it = std::lower_bound(page.starts.begin(), page.starts.end(), std::pair<int, int>(nText, -1));
+  return it == page.starts.end() ? static_cast<int>(page.bytes.size()) : it->second;
+}
+
+// The text offset of the last character start at or before byte nByte, or
+// with bUp the first at or after it.
+int TextAt(const CPageBytes& page, int nByte, bool bUp) {
+  auto it = std::lower_bound(page.starts.begin(), page.starts.end(), nByte,
+                             [](const std::pair<int, int>& start, int n) { return start.second < n; });
+  if (it == page.starts.end()) return page.starts.back().first;
+  if (!bUp && it->second > nByte && it != page.starts.begin()) --it;
+  return it->first;
+}
+
+bool IsTrailByte(const CString& text, int i) {
+  return i < text.GetLength() && (static_cast<BYTE>(text[i]) & 0xC0) == 0x80;
+}
+
+// What the user made of a field's text (value, from the page's text before,
+// read one way) made again on the page's text now, read from the same bytes
+// the other way. The user's edit is what lies between the longest start and
+// end the value shares with the page's text; the page's text on either side
+// is taken as it reads now. A part of a character the user took out takes
+// the whole character; text typed inside one goes after it. pnPlaces:
+// offsets in value (a selection), moved with it. The value as it is when
+// the two texts are not of the same bytes.
+CString RedoEdit(const CString& before, bool bBeforeUtf8, const CString& value, const CString& now,
+                 bool bNowUtf8, int* pnPlaces, int nPlaces) {
+  CPageBytes pageBefore, pageNow;
+  if (!PageBytesOf(before, bBeforeUtf8, pageBefore) || !PageBytesOf(now, bNowUtf8, pageNow) ||
+      pageBefore.bytes != pageNow.bytes)
+    return value;
+  const int nBefore = before.GetLength(), nValue = value.GetLength();
+  int nHead = 0;
+  while (nHead < nBefore && nHead < nValue && before[nHead] == value[nHead]) ++nHead;
+  while (nHead > 0 && (IsTrailByte(before, nHead) || IsTrailByte(value, nHead))) --nHead;
+  int nTail = 0;
+  while (nTail < nBefore - nHead && nTail < nValue - nHead &&
+         before[nBefore - 1 - nTail] == value[nValue - 1 - nTail])
+    ++nTail;
+  while (nTail > 0 && (IsTrailByte(before, nBefore - nTail) || IsTrailByte(value, nValue - nTail))) --nTail;
+  const int nFrom = ByteAt(pageBefore, nHead), nTo = ByteAt(pageBefore, nBefore - nTail);
+  const int nStart = TextAt(pageNow, nFrom, nFrom == nTo), nEnd = TextAt(pageNow, nTo, true);
+  const CString typed = value.Mid(nHead, nValue - nTail - nHead);
+  for (int i = 0; i < nPlaces; ++i) {
+    const int nPlace = std::clamp(pnPlaces[i], 0, nValue);
+    if (nPlace < nHead) {
+      pnPlaces[i] = std::min(TextAt(pageNow, ByteAt(pageBefore, nPlace), false), nStart);
+    } else if (nPlace <= nValue - nTail) {
+      pnPlaces[i] = nStart + std::min(nPlace - nHead, typed.GetLength());
+    } else {
+      const int nNow = TextAt(pageNow, ByteAt(pageBefore, nBefore - (nValue - nPlace)), true);
+      pnPlaces[i] = nStart + typed.GetLength() + std::max(nNow - nEnd, 0);
+    }
+  }
+  return now.Left(nStart) + typed + now.Mid(nEnd);
+}
+
+BOOL ReadsUtf8(const std::shared_ptr<const CPageCharset>& pCharset, BOOL bOtherwise) {
+  return pCharset ? pCharset->GetReading() != PageReading::Windows1252 : bOtherwise;
+}
+
+// A text field's or text area's value carried over: the user's edit of the
+// saved page's text, made on the page's text now.
+void CarryText(const CString& pageBefore, const CString& valueBefore, BOOL bBeforeUtf8,
+               const CString& pageNow, BOOL bNowUtf8, CString& value, BYTE& bTyped, CEdit* pEdit,
+               DWORD* pdwSelection) {
+  const bool bEdited = valueBefore != pageBefore;
+  if (!bEdited && !pdwSelection) return;
+  int places[2] = {0, 0};
+  if (pdwSelection) {
+    places[0] = static_cast<SHORT>(LOWORD(*pdwSelection));
+    places[1] = static_cast<SHORT>(HIWORD(*pdwSelection));
+  }
+  const CString redone = RedoEdit(pageBefore, bBeforeUtf8, bEdited ? valueBefore : pageBefore, pageNow,
+                                  bNowUtf8, places, pdwSelection ? 2 : 0);
+  if (pdwSelection) *pdwSelection = MAKELONG(places[0], places[1]);
+  if (!bEdited) return;
+  value = redone;
+  bTyped = 1;
+  if (pEdit) pEdit->SetWindowText(value);
+}
+
+}  // namespace
+
 // The field is matched by its place and kind, not its name: a name beyond
 // ASCII reads otherwise in the page made again.
-void CarryFieldState(CHtmlElement* pField, const CHtmlElement* pSaved) {
+void CarryFieldState(CHtmlElement* pField, const CHtmlElement* pSaved, BOOL bSavedUtf8, DWORD* pdwSelection) {
   if (auto* pInput = dynamic_cast<CInputElement*>(pField)) {
     const auto* pOld = dynamic_cast<const CInputElement*>(pSaved);
     if (!pOld || pOld->inputType != pInput->inputType) return;
@@ -808,17 +933,17 @@ void CarryFieldState(CHtmlElement* pField, const CHtmlElement* pSaved) {
       if (pOld->checkedNow == pOld->initiallyChecked) return;
       pInput->checkedNow = pOld->checkedNow;
       if (pInput->m_pButton) pInput->m_pButton->SetCheck(pInput->checkedNow ? BST_CHECKED : BST_UNCHECKED);
-    } else if ((pInput->inputType & INPUT_HAS_EDIT) && pOld->currentValue != pOld->initialValue) {
-      pInput->currentValue = pOld->currentValue;
-      pInput->valueTyped = 1;
-      if (pInput->m_pEdit) pInput->m_pEdit->SetWindowText(pInput->currentValue);
+    } else if (pInput->inputType & INPUT_HAS_EDIT) {
+      CarryText(pOld->initialValue, pOld->currentValue, bSavedUtf8, pInput->initialValue,
+                ReadsUtf8(pInput->m_pCharset, bSavedUtf8), pInput->currentValue, pInput->valueTyped,
+                pInput->m_pEdit.get(), pdwSelection);
     }
   } else if (auto* pTextArea = dynamic_cast<CTextAreaElement*>(pField)) {
     const auto* pOld = dynamic_cast<const CTextAreaElement*>(pSaved);
-    if (!pOld || pOld->currentValue == pOld->initialText) return;
-    pTextArea->currentValue = pOld->currentValue;
-    pTextArea->valueTyped = 1;
-    if (pTextArea->m_pEdit) pTextArea->m_pEdit->SetWindowText(pTextArea->currentValue);
+    if (!pOld) return;
+    CarryText(pOld->initialText, pOld->currentValue, bSavedUtf8, pTextArea->initialText,
+              ReadsUtf8(pTextArea->m_pCharset, bSavedUtf8), pTextArea->currentValue, pTextArea->valueTyped,
+              pTextArea->m_pEdit.get(), pdwSelection);
   } else if (auto* pSelect = dynamic_cast<CSelectElement*>(pField)) {
     const auto* pOld = dynamic_cast<const CSelectElement*>(pSaved);
     const int nOptions = pSelect->GetOptionCount();

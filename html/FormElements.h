@@ -301,9 +301,15 @@ class CSelectElement : public CHtmlElement {
 // button, text area or list with what its window holds (null for anything
 // else). CarryFieldState: what the user changed in the saved copy goes into
 // the same field of the page made again, and into its window; nothing when
-// the field is another (another kind or list of options).
+// the field is another (another kind or list of options). A text the user
+// edited keeps the edit, made on the page's own text as the page now reads
+// it: bSavedUtf8 says the saved copy's page text was read as UTF-8, else as
+// Windows-1252. pdwSelection, when given, is the selection of the saved
+// field's window (as CEdit::GetSel gives it), moved to the same place in the
+// field's text now.
 std::unique_ptr<CHtmlElement> SaveFieldState(CHtmlElement* pField);
-void CarryFieldState(CHtmlElement* pField, const CHtmlElement* pSaved);
+void CarryFieldState(CHtmlElement* pField, const CHtmlElement* pSaved, BOOL bSavedUtf8,
+                     DWORD* pdwSelection = nullptr);
 
 // Text helpers.
 

@@ -672,7 +672,9 @@ void CWebView::CarryKeptField(CHtmlElement* pElement) {
     if (pOther == pElement) break;
     if (IsKeptKind(pOther)) ++nPlace;
   }
-  if (nPlace < m_keptFields.size()) CarryFieldState(pElement, m_keptFields[nPlace].get());
+  if (nPlace >= m_keptFields.size()) return;
+  DWORD* pdwSelection = static_cast<int>(nPlace) == m_nKeptFocus ? &m_dwKeptSelection : nullptr;
+  CarryFieldState(pElement, m_keptFields[nPlace].get(), m_bKeptUtf8, pdwSelection);
 }
 
 BOOL CWebView::IsKeptKind(CHtmlElement* pElement) {
@@ -683,6 +685,9 @@ BOOL CWebView::IsKeptKind(CHtmlElement* pElement) {
 void CWebView::KeepFields() {
   m_keptFields.clear();
   m_nKeptFocus = -1;
+  // A page is read again only when its reading turns between UTF-8 and
+  // Windows-1252: its fields were read the other way than it reads now.
+  m_bKeptUtf8 = input && input->reading == PageReading::Windows1252;
   const HWND hFocus = ::GetFocus();
   for (CHtmlElement* pElement : formElements) {
     if (!IsKeptKind(pElement)) continue;

@@ -409,6 +409,8 @@ class CWebView : public CView, public CEngineView, public CImageHost {
   // selection.
   int m_nKeptFocus = -1;
   DWORD m_dwKeptSelection = 0;
+  // Their page text was read as UTF-8, else as Windows-1252.
+  BOOL m_bKeptUtf8 = FALSE;
   // Pages kept laid out, by the key text of their request.
   std::map<CString, std::unique_ptr<CWebPageRecord>> pageCache;
   CString authRealm;

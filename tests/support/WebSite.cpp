@@ -149,7 +149,14 @@ void WebSite::Serve(int fd) {
       if (SendAll(fd, reply.bytes.data(), nHeld)) {
         while (!m_bStop && !reply.gate->Wait(50)) {
         }
-        if (!m_bStop) SendAll(fd, reply.bytes.data() + nHeld, reply.bytes.size() - nHeld);
+        for (size_t at = nHeld; at < reply.bytes.size() && !m_bStop;) {
+          const size_t n = reply.trickleChunk ? std::min(reply.trickleChunk, reply.bytes.size() - at)
+                                              : reply.bytes.size() - at;
+          if (!SendAll(fd, reply.bytes.data() + at, n)) break;
+          at += n;
+          if (at < reply.bytes.size())
+            std::this_thread::sleep_for(std::chrono::milliseconds(reply.trickleDelayMs));
+        }
       }
     } else if (reply.trickleChunk == 0) {
       SendAll(fd, reply.bytes.data(), reply.bytes.size());

@@ -31,7 +31,8 @@ struct WebReply {
   size_t trickleChunk = 0;
   int trickleDelayMs = 0;
   // With a gate: the first holdAfter bytes, then nothing more until the
-  // gate opens (or the site stops).
+  // gate opens (or the site stops); the rest then trickles when
+  // trickleChunk is given.
   std::shared_ptr<ScriptGate> gate = nullptr;
   size_t holdAfter = 0;
 };

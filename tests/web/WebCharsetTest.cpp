@@ -568,7 +568,9 @@ TEST_F(WebCharsetTest, APageFromTheDiskCacheIsReadInTheCharsetItsHeaderDeclared)
 // An undeclared page made again from its first byte when a late byte shows
 // it is no UTF-8 (the scanner reads the first 8 KB before the fields show)
 // keeps what the user typed and ticked in its form meanwhile,
-// field by field, and sends it in the page's charset.
+// field by field, and sends it in the page's charset. The field's own text
+// reads as the page now reads: its two bytes are two characters, sent as
+// the page's two bytes.
 TEST_F(WebCharsetTest, WhatTheUserTypedBeforeThePageIsReadAgainStaysAndIsSent) {
   // Names beyond ASCII read otherwise once the page is Windows-1252: the
   // fields are the same ones still.
@@ -577,8 +579,8 @@ TEST_F(WebCharsetTest, WhatTheUserTypedBeforeThePageIsReadAgainStaysAndIsSent) {
     const char* box;
     const char* sent;
   } cases[] = {
-      {"q", "c", "GET /f?q=%e9abc&c=1"},
-      {"nom\xc3\xa9", "c\xc3\xa9", "GET /f?nom%c3%a9=%e9abc&c%c3%a9=1"},
+      {"q", "c", "GET /f?q=%c3%a9abc&c=1"},
+      {"nom\xc3\xa9", "c\xc3\xa9", "GET /f?nom%c3%a9=%c3%a9abc&c%c3%a9=1"},
   };
   const std::string head = "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n";
   for (size_t n = 0; n < std::size(cases); ++n) {
@@ -632,7 +634,7 @@ TEST_F(WebCharsetTest, WhatTheUserTypedBeforeThePageIsReadAgainStaysAndIsSent) {
     CString shown;
     Field(w, 0)->GetControl()->GetWindowText(shown);
     EXPECT_EQ(shown.str(),
-              "\xc3\xa9"
+              "\xc3\x83\xc2\xa9"
               "abc");
     CInputElement* pButton = Field(w, 2);
     ASSERT_NE(Window(pButton), nullptr);
@@ -691,6 +693,189 @@ TEST_F(WebCharsetTest, TheFieldBeingTypedInWhenThePageIsReadAgainKeepsTheKeys) {
   CString shown;
   Field(w, 0)->GetControl()->GetWindowText(shown);
   EXPECT_EQ(shown.str(), "axb");
+}
+
+// A page read as Windows-1252 for a stray byte early, its fields filled with
+// UTF-8 text, and a META declaring UTF-8 after a pause. The user edits the
+// fields during the pause, through the keys; the META comes (whole, or in
+// pieces) and the page is made again as UTF-8: each field keeps the user's
+// edit, its page-written text reads as UTF-8, and the form sends UTF-8.
+// Stopped in the pause, the page is read as it was and sends those bytes.
+TEST_F(WebCharsetTest, WhatTheUserEditedBeforeALateMetaStaysAndThePagesOwnTextReadsAsDeclared) {
+  // Read as Windows-1252 first, 8 + 1 + 5 characters.
+  const std::string word = "\xd8\xb9\xd8\xb1\xd8\xa8\xd9\x8a caf\xc3\xa9";
+  const std::string latte = "caf\xc3\xa9 au lait";
+  const struct {
+    const char* name;
+    std::string field;              // its HTML, word as %s
+    std::vector<std::string> keys;  // pressed in it ("=text" types text, "click" clicks into it)
+    std::string sent;               // what the server gets for it
+    std::string sentStopped;        // the same after Stop, when it differs
+  } rows[] = {
+      {"a", "<input name=a size=30 value=\"%s\">", {"End", "= ok"}, word + " ok", ""},
+      {"b", "<input name=b size=30 value=\"%s\">", {"Home", "=ok "}, "ok " + word, ""},
+      {"d",
+       "<input name=d size=30 value=\"%s\">",
+       {"Home", "Shift+Right", "Shift+Right", "Shift+Right", "Shift+Right", "Shift+Right", "Shift+Right",
+        "Shift+Right", "Shift+Right", "=x"},
+       "x caf\xc3\xa9",
+       ""},
+      // Half of the last character: the whole of it read as UTF-8.
+      {"e",
+       "<input name=e size=30 value=\"%s\">",
+       {"End", "Backspace"},
+       "\xd8\xb9\xd8\xb1\xd8\xa8\xd9\x8a caf",
+       "\xd8\xb9\xd8\xb1\xd8\xa8\xd9\x8a caf\xc3"},
+      {"f", "<input type=password name=f size=30 value=\"%s\">", {"End", "=9"}, word + "9", ""},
+      {"g", "<textarea name=g rows=2 cols=30>%s</textarea>", {"Ctrl+End", "= ok"}, word + " ok", ""},
+      {"h", "<select name=h><option>%s<option>" + latte + "</select>", {"=c"}, latte, ""},
+      {"i", "<input type=checkbox name=i value=\"%s\">", {"click"}, word, ""},
+      {"j", "<input name=j size=30 value=\"%s\">", {}, word, ""},
+      // Typed in last: it keeps the keyboard, its caret after what was
+      // typed, and a "Z" typed once the page is settled goes there.
+      {"c",
+       "<input name=c size=30 value=\"%s\">",
+       {"Home", "Right", "Right", "Right", "Right", "Right", "Right", "Right", "Right", "Right", "=le "},
+       "\xd8\xb9\xd8\xb1\xd8\xa8\xd9\x8a le Zcaf\xc3\xa9",
+       ""},
+  };
+  const struct {
+    const char* what;
+    size_t pieces;  // the rest in pieces of this many bytes, else whole
+    bool bStop;     // Stop in the pause
+  } scenarios[] = {{"the META comes whole", 0, false},
+                   {"the META comes in pieces", 7, false},
+                   {"Stop in the pause", 0, true}};
+  std::string form = "<form action=/f>";
+  for (const auto& row : rows) {
+    std::string field = row.field;
+    field.replace(field.find("%s"), 2, word);
+    form += field + "<br>";
+  }
+  form += "<input type=submit value=Go></form>";
+  const std::string first = "<html><head><title>t</title><meta name=x content=\"\xbb\"></head><body>" + form;
+  const std::string rest = "<meta charset=\"utf-8\"><p>after</p></body></html>";
+  const std::string head = "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n";
+  std::vector<std::shared_ptr<testsupport::ScriptGate>> gates;
+  for (size_t n = 0; n < std::size(scenarios); ++n) {
+    WebReply reply{head + first + rest};
+    reply.holdAfter = head.size() + first.size();
+    reply.gate = std::make_shared<testsupport::ScriptGate>();
+    reply.trickleChunk = scenarios[n].pieces;
+    reply.trickleDelayMs = 30;
+    gates.push_back(reply.gate);
+    m_site.Reply("/late" + std::to_string(n) + ".html", reply);
+  }
+  m_site.Start();
+  WebWindow w = Open();
+  w.frame->MDIMaximize();
+  static const WebWindow* s_pWindow;
+  static const decltype(rows)* s_pRows;
+  static bool s_bStop, s_bPaused, s_bTyped;
+  static size_t s_nRow;
+  static std::string s_typed;
+  static testsupport::ScriptGate* s_pGate;
+  static UINT_PTR s_nTimer;
+  s_pWindow = &w;
+  s_pRows = &rows;
+  for (size_t n = 0; n < std::size(scenarios); ++n) {
+    SCOPED_TRACE(scenarios[n].what);
+    s_bStop = scenarios[n].bStop;
+    s_bPaused = s_bTyped = false;
+    s_nRow = 0;
+    s_typed.clear();
+    s_pGate = gates[n].get();
+    m_main.Activate();
+    // The keys go in while the page waits for its rest, once its form is
+    // laid out: one field at a time, what a key set going meanwhile.
+    s_nTimer = ::SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) {
+      const WebWindow& w = *s_pWindow;
+      const CDocumentInput* pInput = w.view->input.get();
+      if (s_bTyped || !pInput || pInput->GetUnread() != 0 ||
+          w.view->formElements.size() < std::size(*s_pRows) + 2)
+        return;
+      CHtmlElement* pLast = w.view->formElements.back();
+      if (!pLast->GetControl() || !pLast->GetControl()->m_hWnd) return;
+      s_bPaused = true;
+      if (s_nRow == std::size(*s_pRows)) {
+        s_bTyped = true;
+        ::KillTimer(nullptr, s_nTimer);
+        if (s_bStop)
+          w.frame->SendMessage(WM_COMMAND, ID_WEB_STOP);
+        else
+          s_pGate->Open();
+        return;
+      }
+      const auto& row = (*s_pRows)[s_nRow++];
+      CWnd* pControl = nullptr;
+      for (CHtmlElement* pElement : w.view->formElements) {
+        auto* pField = dynamic_cast<CInputElement*>(pElement);
+        auto* pArea = dynamic_cast<CTextAreaElement*>(pElement);
+        auto* pSelect = dynamic_cast<CSelectElement*>(pElement);
+        const CString name = pField    ? pField->fieldName
+                             : pArea   ? pArea->fieldName
+                             : pSelect ? pSelect->fieldName
+                                       : "";
+        if (name == row.name) pControl = pElement->GetControl();
+      }
+      if (!pControl) {
+        s_typed += std::string(" <no field ") + row.name + ">";
+        return;
+      }
+      ::SetFocus(pControl->m_hWnd);
+      if (::GetFocus() != pControl->m_hWnd) s_typed += std::string(" <no focus ") + row.name + ">";
+      for (const std::string& key : row.keys) {
+        const bool bTaken = key == "click"  ? testsupport::ClickInto(*pControl)
+                            : key[0] == '=' ? testsupport::TypeText(key.substr(1))
+                                            : testsupport::PressKeys(key);
+        if (!bTaken) s_typed += " <not taken: " + key + ">";
+      }
+    });
+    ASSERT_TRUE(w.view->NavigateTo(m_site.Url("/late" + std::to_string(n) + ".html").c_str()));
+    const bool bTyped = testsupport::PumpUntil([&] { return s_bTyped; });
+    ::KillTimer(nullptr, s_nTimer);
+    ASSERT_TRUE(bTyped);
+    EXPECT_EQ(s_typed, "");
+    ASSERT_TRUE(Settle(w));
+    EXPECT_EQ(Text(*w.view).find("after") != std::string::npos, !scenarios[n].bStop);
+    // The form, then the fields in the order of the rows.
+    CWnd* pTyped = w.view->formElements[std::size(rows)]->GetControl();
+    EXPECT_TRUE(pTyped && testsupport::PumpUntilWindow([&] { return CWnd::GetFocus() == pTyped; }));
+    EXPECT_TRUE(testsupport::TypeText("Z"));
+    // Each text field shows what it sends, read as UTF-8 once the META came.
+    for (size_t i = 0; i < std::size(rows) && !scenarios[n].bStop; ++i) {
+      CWnd* pControl = w.view->formElements[i + 1]->GetControl();
+      auto* pField = dynamic_cast<CInputElement*>(w.view->formElements[i + 1]);
+      if (!pControl || (pField && pField->inputType != INPUT_TEXT) ||
+          rows[i].field.find("select") != std::string::npos)
+        continue;
+      CString shown;
+      pControl->GetWindowText(shown);
+      EXPECT_EQ(shown.str(), rows[i].sent) << "field " << rows[i].name;
+    }
+
+    CInputElement* pButton = nullptr;
+    for (CHtmlElement* pElement : w.view->formElements)
+      if (auto* pInput = dynamic_cast<CInputElement*>(pElement); pInput && pInput->inputType == INPUT_SUBMIT)
+        pButton = pInput;
+    ASSERT_TRUE(pButton && Window(pButton));
+    w.view->SendMessage(WM_COMMAND, MAKEWPARAM(pButton->controlId, BN_CLICKED),
+                        reinterpret_cast<LPARAM>(Window(pButton)));
+    ASSERT_TRUE(Settle(w));
+    std::string last = m_site.Requests().back();
+    ASSERT_EQ(last.find("GET /f?"), 0u) << last.substr(0, 60);
+    last = "&" + last.substr(7, last.find(' ', 7) - 7) + "&";
+    for (const auto& row : rows) {
+      const std::string& expected = s_bStop && !row.sentStopped.empty() ? row.sentStopped : row.sent;
+      const std::string key = std::string("&") + row.name + "=";
+      const size_t at = last.find(key);
+      const std::string sent = at == std::string::npos
+                                   ? "<not sent>"
+                                   : QueryBytes(last.substr(at + 3, last.find('&', at + 1) - at - 3));
+      EXPECT_EQ(sent, expected) << "field " << row.name << " (" << row.field << ")";
+    }
+  }
+  for (const auto& gate : gates) gate->Open();
 }
 
 }  // namespace

@@ -208,35 +208,48 @@ void CIrcEngine::RunCommand(CString word, const CString& args) {
   (this->*row.handler)(row.pszVerb ? row.pszVerb : "", args);
 }
 
+// Every target gets the whole text: a text too long for one message goes in
+// as many as it takes, each cut between two characters (a character cut in
+// two would garble the text for everyone reading it), the target's messages
+// one after another. Each message is shown as it went.
 void CIrcEngine::SendMessageText(const CString& targets, const CString& text, const char* pszVerb) {
   SetStatus(IRCS_SENT);
   if (text.IsEmpty()) return;
   const bool bNotice = pszVerb && std::strcmp(pszVerb, "NOTICE") == 0;
   const char* verb = bNotice ? "NOTICE" : "PRIVMSG";
-  std::string commands;
-  int nShown = 0;
   for (int start = 0; start <= targets.GetLength();) {
     int comma = targets.Find(',', start);
     if (comma < 0) comma = targets.GetLength();
     CString target = targets.Mid(start, comma - start);
     start = comma + 1;
     if (target.IsEmpty()) continue;
-    if (!commands.empty()) commands += "\r\n";
     if (target == "\"") {
-      commands += text.str();
+      SendOutgoing(text.str(), CString());
       continue;
     }
-    if (IsChannel(target) && !bNotice && IsShown(target, false))
-      AppendText(nShown++ ? 1 : 0, "%c %s", '>', text.c_str());
-    else
-      AppendText(nShown++ ? 1 : 0, bNotice ? "<NOTICE to %s> %s" : "<MSG to %s> %s", IrcShown(target).c_str(),
-                 text.c_str());
-    CString command;
-    command.Format("%s %s :%s", verb, target.c_str(), text.c_str());
-    commands += command.str();
+    // The target's own bytes go out (a channel's name in the server's
+    // charset): the room left for the text is counted in them.
+    const std::string head = std::string(verb) + " " + target.str() + " :";
+    const bool bInWindow = IsChannel(target) && !bNotice && IsShown(target, false);
+    for (const CString& piece : MessagePieces(text, MessageRoom(head.size()))) {
+      CString shown;
+      if (bInWindow)
+        shown.Format("%c %s", '>', piece.c_str());
+      else
+        shown.Format(bNotice ? "<NOTICE to %s> %s" : "<MSG to %s> %s", IrcShown(target).c_str(),
+                     piece.c_str());
+      SendOutgoing(head + piece.str(), shown);
+    }
     if (!IsChannel(target)) m_strLastSentTo = target;
   }
-  SetBounded(m_strCmd, CString(commands), kCmdLimit);
+}
+
+// Each ACTION keeps its CTCP quotes: a piece without its closing one would
+// reach the others as a plain message.
+void CIrcEngine::SendAction(const CString& target, const CString& text, const CString& shownHead) {
+  const std::string head = "PRIVMSG " + target.str() + " :\001ACTION ";
+  for (const CString& piece : MessagePieces(text, MessageRoom(head.size() + 1)))
+    SendOutgoing(head + piece.str() + '\001', shownHead + piece);
 }
 
 void CIrcEngine::OnJoinCommand(const char*, CString args) {
@@ -397,8 +410,7 @@ void CIrcEngine::OnMe(const char*, CString args) {
     return;
   }
   if (receiver[0] == '=' || receiver[0] == '/') receiver = CurrentWindow().strChannel;
-  SendCtcpRequest("PRIVMSG", receiver, "ACTION", args);
-  ShowText("* Describe> %s %s", IrcShown(OurNick()).c_str(), args.c_str());
+  SendAction(receiver, args, "* Describe> " + IrcShown(OurNick()) + " ");
 }
 
 void CIrcEngine::OnDescribe(const char*, CString args) {
@@ -408,8 +420,7 @@ void CIrcEngine::OnDescribe(const char*, CString args) {
     ShowNotice("argument(s) missing");
     return;
   }
-  SendCtcpRequest("PRIVMSG", target, "ACTION", args);
-  ShowText("* Describe to %s> %s %s", IrcShown(target).c_str(), IrcShown(OurNick()).c_str(), args.c_str());
+  SendAction(target, args, "* Describe to " + IrcShown(target) + "> " + IrcShown(OurNick()) + " ");
 }
 
 void CIrcEngine::OnPingCommand(const char*, CString args) {

@@ -412,6 +412,14 @@ void CIrcConnectDlg::OnOK() {
     if (CWnd* pNick = GetDlgItem(IDC_IRC_NICK)) pNick->SetFocus();
     return;
   }
+  // A nick with a letter beyond ASCII is refused here, as /nick and the
+  // Nick box refuse it: the server would drop it, and the registration
+  // would wait for a welcome that never comes.
+  if (IrcNickCutAtNonAscii(m_strNick)) {
+    AfxMessageBox(IDS_IRC_INVALID_NICK, MB_OK | MB_ICONINFORMATION);
+    if (CWnd* pNick = GetDlgItem(IDC_IRC_NICK)) pNick->SetFocus();
+    return;
+  }
   if (m_strFullName.IsEmpty()) m_strFullName = "Unknown";
   if (!m_pDoc) return;
   m_pDoc->m_strNick = m_strNick;

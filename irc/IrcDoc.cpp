@@ -808,7 +808,7 @@ void CIRCDoc::PostMessageBox(const char* pszText) {
   // Each box keeps its own text: a later one must not change what an
   // earlier one will show.
   const std::string_view shown(pszText ? pszText : "");
-  CString text(std::string(shown.substr(0, IrcCharBoundary(shown, 511))));
+  CString text(std::string(shown.substr(0, AfxUtf8CutAt(shown, 511))));
   m_pendingBoxes.push_back(text);
   m_pServerFrame->PostMessage(WM_IRC_EVENT, IRC_EVENT_MESSAGE_BOX, 0);
 }

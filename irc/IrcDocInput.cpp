@@ -31,9 +31,6 @@ constexpr const char* kSessionVerbs[] = {
     "NICK", "PING", "TOPIC", "WHOIS", "WHOWAS",  "WHO",    "QUERY",
 };
 
-// One piece of a command text is at most this long (terminator included).
-constexpr int kPieceSize = 840;
-
 CString TrimmedRight(const char* psz) {
   CString text = psz ? psz : "";
   text.TrimRight(' ');
@@ -213,10 +210,27 @@ void CIRCDoc::RunLines(const char* pszText, int t, BOOL bRouteLikeServer, int nS
   if (!m_pEngine) return;
   const CString text = pszText ? pszText : "";
   CString collected;
+  // The commands and the text of one result of the engine.
+  const auto take = [&] {
+    if (m_szCommand[0]) {
+      if (!collected.IsEmpty()) collected += "\r\n";
+      collected += m_szCommand;
+      m_szCommand[0] = '\0';
+    }
+    if (m_szDisplay[0]) {
+      if (bRouteLikeServer)
+        RouteDisplayText();
+      else if (bShowFeedback || m_bInputIsCommand || m_bInputInProgress)
+        AppendToWindow(nShow, m_szDisplay);
+    }
+    m_szDisplay[0] = '\0';
+  };
   int start = 0;
   for (;;) {
     int crlf = text.Find("\r\n", start);
-    CString line = (crlf < 0 ? text.Mid(start) : text.Mid(start, crlf - start)).Left(kPieceSize - 1);
+    // A line goes to the engine whole: what it says goes out in as many
+    // messages as it takes.
+    CString line = crlf < 0 ? text.Mid(start) : text.Mid(start, crlf - start);
     ParseInput(line);
     if (m_nStatus == IRCS_USER_QUIT) {
       int nAnswer = IDYES;
@@ -235,18 +249,11 @@ void CIRCDoc::RunLines(const char* pszText, int t, BOOL bRouteLikeServer, int nS
       m_szCommand[0] = '\0';
       m_szDisplay[0] = '\0';
     } else {
-      if (m_szCommand[0]) {
-        if (!collected.IsEmpty()) collected += "\r\n";
-        collected += m_szCommand;
-        m_szCommand[0] = '\0';
+      take();
+      while (m_pEngine && m_pEngine->ContinueUserLine()) {
+        FetchResults();
+        take();
       }
-      if (m_szDisplay[0]) {
-        if (bRouteLikeServer)
-          RouteDisplayText();
-        else if (bShowFeedback || m_bInputIsCommand || m_bInputInProgress)
-          AppendToWindow(nShow, m_szDisplay);
-      }
-      m_szDisplay[0] = '\0';
     }
     if (crlf < 0 || !m_pEngine) break;
     start = crlf + 2;

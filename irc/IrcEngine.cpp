@@ -73,12 +73,63 @@ void CIrcEngine::AppendBounded(std::string& buffer, const CString& text, size_t 
 }
 
 void CIrcEngine::SetDisplay(const CString& text) {
-  m_strDisplay.assign(text.c_str(), IrcCharBoundary(text.view(), kDisplayLimit));
+  m_strDisplay.assign(text.c_str(), AfxUtf8CutAt(text.view(), kDisplayLimit));
 }
 
 void CIrcEngine::AppendDisplay(const CString& text) {
   if (m_strDisplay.size() >= kDisplayLimit) return;
-  m_strDisplay.append(text.c_str(), IrcCharBoundary(text.view(), kDisplayLimit - m_strDisplay.size()));
+  m_strDisplay.append(text.c_str(), AfxUtf8CutAt(text.view(), kDisplayLimit - m_strDisplay.size()));
+}
+
+void CIrcEngine::SendOutgoing(std::string command, const CString& shown) {
+  command.resize(IrcCommandCut(command, kCmdLimit));
+  const size_t nShown = AfxUtf8CutAt(shown.view(), kDisplayLimit);
+  const auto fits = [](const std::string& buffer, size_t n, size_t nLimit) {
+    return buffer.size() + (buffer.empty() ? 0 : 2) + n <= nLimit;
+  };
+  if (!m_waiting.empty() || !fits(m_strCmd, command.size(), kCmdLimit) ||
+      (nShown && !fits(m_strDisplay, nShown, kDisplayLimit))) {
+    m_waiting.push_back({std::move(command), shown});
+    return;
+  }
+  if (!m_strCmd.empty()) m_strCmd += "\r\n";
+  m_strCmd += command;
+  if (!nShown) return;
+  if (!m_strDisplay.empty()) m_strDisplay += "\r\n";
+  m_strDisplay.append(shown.c_str(), nShown);
+}
+
+size_t CIrcEngine::MessageRoom(size_t nOverhead) {
+  return nOverhead + 1 > kCmdLimit ? 1 : std::min(kMessageText, kCmdLimit - nOverhead);
+}
+
+std::vector<CString> CIrcEngine::MessagePieces(const CString& text, size_t nMax) {
+  std::vector<CString> pieces;
+  for (std::string_view rest = text.view(); !rest.empty();) {
+    size_t n = AfxUtf8CutAt(rest, nMax);
+    if (n == 0) n = AfxUtf8CharsEnd(rest, 1);
+    // A server may drop the blanks that end a line: they begin the next
+    // piece instead, after its ':', where they are kept.
+    if (n < rest.size()) {
+      size_t k = n;
+      while (k > 0 && rest[k - 1] == ' ') --k;
+      if (k > 0) n = k;
+    }
+    pieces.emplace_back(rest.data(), static_cast<int>(n));
+    rest.remove_prefix(n);
+  }
+  return pieces;
+}
+
+int CIrcEngine::ContinueUserLine() {
+  m_strCmd.clear();
+  m_strDisplay.clear();
+  if (m_waiting.empty()) return 0;
+  SetStatus(IRCS_SENT);
+  std::deque<Outgoing> waiting;
+  waiting.swap(m_waiting);
+  for (Outgoing& message : waiting) SendOutgoing(std::move(message.strCommand), message.strShown);
+  return 1;
 }
 
 void CIrcEngine::SendToServer(const char* pszFormat, ...) {
@@ -203,6 +254,7 @@ bool CIrcEngine::IsChannel(const char* pszName) const {
 }
 
 void CIrcEngine::ClearOutputs() {
+  m_waiting.clear();
   m_strMsgId.clear();
   m_strCmd.clear();
   m_strDisplay.clear();
@@ -246,6 +298,7 @@ int CIrcEngine::ParseUserLine(const char* pszLine, int nWindow, int /*nCount*/) 
   m_nLastNumeric = 0;
   m_strMsgId.clear();
   SetStatus(IRCS_TYPED);
+  m_waiting.clear();
   m_strCmd.clear();
   m_strDisplay.clear();
   ParseCommandLine(CString(pszLine ? pszLine : ""));
@@ -485,7 +538,7 @@ int CIrcEngine::GetChanBans(const char* pszChannel, char* pBuffer, int nSize, ch
 
 int CIrcEngine::GetIgnoreList(char* pBuffer, int nSize) {
   const CString list = IgnoreListText();
-  std::string text(list.c_str(), IrcCharBoundary(list.view(), kDisplayLimit));
+  std::string text(list.c_str(), AfxUtf8CutAt(list.view(), kDisplayLimit));
   size_t start = text.compare(0, 3, "***") == 0 ? 3 : 0;
   while (start < text.size() && std::strchr(" \r\n", text[start])) ++start;
   m_strDisplay.clear();

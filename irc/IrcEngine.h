@@ -142,6 +142,10 @@ class CIrcEngine {
   // The longest command text: a server takes 512 bytes with the CR LF
   // that ends the line.
   static constexpr size_t kCmdLimit = 510;
+  // The most text one message of a typed line carries: the 420 bytes the
+  // input line takes, which leave room on the line a server relays for the
+  // prefix it puts before it (the sender's nick, user and host).
+  static constexpr size_t kMessageText = 420;
 
   CIrcEngine();
   ~CIrcEngine();
@@ -222,6 +226,14 @@ class CIrcEngine {
   int GetWindowQueryNick(char* pBuffer, int nWindow, int nSize);
   // Slot 21.
   int GetLastNumeric() const { return m_nLastNumeric; }
+
+  // A typed line whose messages do not all fit into one line's outputs (a
+  // long text, many targets) leaves the rest waiting: each call puts the
+  // next of them into the outputs, as ParseUserLine put the first (status
+  // 5, the same message id), and returns 1; 0 when nothing waits. The
+  // document calls it after ParseUserLine until it returns 0. The next
+  // ParseUserLine or ParseServerLine drops what still waits.
+  int ContinueUserLine();
 
   // Sets the last-numeric word to 0 (the connection dialog, after it handled
   // a refused nick).
@@ -363,6 +375,23 @@ class CIrcEngine {
   static int CopyOut(char* pDest, const std::string& source, int nSize, const char* pszMessage);
   static void SetBounded(std::string& buffer, const CString& text, size_t nLimit);
   static void AppendBounded(std::string& buffer, const CString& text, size_t nLimit);
+  // One message of a typed line: its command and the line that shows it
+  // (none for a raw command).
+  struct Outgoing {
+    std::string strCommand;
+    CString strShown;
+  };
+  // Adds a message to the outputs while nothing waits and it fits whole,
+  // else after what waits (ContinueUserLine). A command longer than a line
+  // loses its end as SetBounded cuts it.
+  void SendOutgoing(std::string command, const CString& shown);
+  // The most text one message carries after nOverhead bytes of its command
+  // (verb, target, ':'): the typed line's 420 bytes, less where the
+  // server's line has no room for them.
+  static size_t MessageRoom(size_t nOverhead);
+  // The text in pieces of at most nMax bytes each, cut between two
+  // characters and never after a blank, in order; none for an empty text.
+  static std::vector<CString> MessagePieces(const CString& text, size_t nMax);
   // The display text, bounded as AppendBounded bounds it but never cut
   // inside a UTF-8 character.
   void SetDisplay(const CString& text);
@@ -377,6 +406,9 @@ class CIrcEngine {
   void ParseCommandLine(const CString& line);
   void RunCommand(CString word, const CString& args);
   void SendMessageText(const CString& targets, const CString& text, const char* pszVerb);
+  // The text as CTCP ACTIONs to target, as many as it takes, each shown as
+  // shownHead followed by its piece.
+  void SendAction(const CString& target, const CString& text, const CString& shownHead);
   CString MessageReceiver(const Window& window) const;
   void OnAway(const char* pszVerb, CString args);
   void OnQuitCommand(const char* pszVerb, CString args);
@@ -526,7 +558,9 @@ class CIrcEngine {
   void OnIsonReply(const Params& p);
   void OnUnsupportedQuery(const CString& text);
 
-  // Per-line outputs.
+  // Per-line outputs, and the messages of a typed line that wait for
+  // ContinueUserLine.
+  std::deque<Outgoing> m_waiting;
   std::string m_strCmd;
   std::string m_strDisplay;
   std::string m_strMsgId;

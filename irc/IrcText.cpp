@@ -65,18 +65,7 @@ void IrcBoundedCopy(char* dest, const char* source, int size) {
   std::strncpy(dest, source, static_cast<size_t>(size));
   const std::string_view text(source);
   if (text.size() >= static_cast<size_t>(size))
-    dest[IrcCharBoundary(text, static_cast<size_t>(size - 1))] = '\0';
-}
-
-size_t IrcCharBoundary(std::string_view text, size_t n) {
-  if (n >= text.size()) return text.size();
-  for (size_t k = 1; k <= 3 && k <= n; ++k) {
-    const auto c = static_cast<unsigned char>(text[n - k]);
-    if ((c & 0xC0) == 0x80) continue;
-    if (c >= 0xC0 && AfxUtf8SequenceAt(text.data() + n - k, text.size() - (n - k)) > k) return n - k;
-    break;
-  }
-  return n;
+    dest[AfxUtf8CutAt(text, static_cast<size_t>(size - 1))] = '\0';
 }
 
 size_t IrcLineCut(std::string_view line, size_t n) {
@@ -95,7 +84,7 @@ size_t IrcLineCut(std::string_view line, size_t n) {
   }
   // What is kept decides: a text that reads as UTF-8 up to the cut keeps
   // reading so, whatever comes after it.
-  const size_t cut = IrcCharBoundary(line.substr(0, end), n);
+  const size_t cut = AfxUtf8CutAt(line.substr(0, end), n);
   return cut >= start && AfxIsUtf8(line.substr(start, cut - start)) ? cut : n;
 }
 
@@ -334,12 +323,8 @@ CString IrcShownWords(const CString& words) {
 
 CString IrcCutText(const CString& text, int nMax) {
   const std::string_view bytes = text.view();
-  size_t at = 0;
-  for (int n = 0; n < nMax && at < bytes.size(); ++n) {
-    const size_t len = AfxUtf8SequenceAt(bytes.data() + at, bytes.size() - at);
-    at += len ? len : 1;
-  }
-  return CString(std::string(bytes.substr(0, at)).c_str());
+  return CString(
+      std::string(bytes.substr(0, AfxUtf8CharsEnd(bytes, nMax > 0 ? static_cast<size_t>(nMax) : 0))).c_str());
 }
 
 CString IrcNameFromBox(const CString& text, const CString& name) {

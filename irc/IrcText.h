@@ -34,10 +34,6 @@ char* IrcTrimBoth(char* text, char ch);
 // byte size - 1 becomes the terminator, or an earlier byte where that one
 // would cut a UTF-8 character in two.
 void IrcBoundedCopy(char* dest, const char* source, int size);
-// The longest length up to n at which text can be cut without cutting a
-// well-formed UTF-8 character in two (a text read whole would otherwise be
-// read as Windows-1252 for the sake of its last character).
-size_t IrcCharBoundary(std::string_view text, size_t n);
 // The longest length up to n at which a server line can be cut without
 // cutting in two a character of the piece the cut falls in, as the part of
 // that piece before the cut reads (UTF-8 when all of it is): the trailing

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "irc/IrcChanDoc.h"
 #include "irc/IrcDoc.h"
@@ -147,8 +148,10 @@ BOOL CIRCCmdView::PreCreateWindow(CREATESTRUCT& cs) {
 void CIRCCmdView::OnInitialUpdate() {
   ApplyFont();
   CIRCEditView::OnInitialUpdate();
-  // The server takes a line of 512 bytes: what is typed is measured in bytes.
-  AfxEditLimitBytes(GetEditCtrl().m_hWnd, kMaxInput);
+  // The server takes a line of 512 bytes: what is typed is measured in
+  // bytes. A paste goes in whole: Enter sends it in as many messages as it
+  // takes.
+  AfxEditLimitBytes(GetEditCtrl().m_hWnd, kMaxInput, EditPaste::Whole);
 }
 
 void CIRCCmdView::ApplyFont() {
@@ -160,17 +163,28 @@ void CIRCCmdView::OnChar(UINT nChar, UINT, UINT) {
     Default();
     return;
   }
-  // A paste can hold more than the box lets be typed: the line keeps what
-  // fits, up to the last whole character.
+  // Everything in the line goes, however long (a paste can hold more than
+  // may be typed): each of its lines in order, as if typed one by one. A
+  // line that was refused stays, with the lines after it.
   CString text;
   GetWindowText(text);
-  char line[kMaxInput + 10] = {};
-  IrcBoundedCopy(line, text, kMaxInput + 1);
-  m_bKeepLine = FALSE;
-  CWnd* pFrame = GetParentFrame();
-  if (pFrame) pFrame->SendMessage(WM_IRC_EVENT, IRC_EVENT_INPUT, reinterpret_cast<LPARAM>(line));
-  // The frame may have closed the window meanwhile.
-  if (GetSafeHwnd() && !IsDeletePending() && !m_bKeepLine) SetWindowText("");
+  const std::string all = text.str();
+  for (size_t start = 0;;) {
+    const size_t crlf = all.find("\r\n", start);
+    const std::string line = all.substr(start, crlf == std::string::npos ? std::string::npos : crlf - start);
+    m_bKeepLine = FALSE;
+    if (CWnd* pFrame = GetParentFrame())
+      pFrame->SendMessage(WM_IRC_EVENT, IRC_EVENT_INPUT, reinterpret_cast<LPARAM>(line.c_str()));
+    // The frame may have closed the window meanwhile.
+    if (!GetSafeHwnd() || IsDeletePending()) return;
+    if (m_bKeepLine) {
+      SetWindowText(all.substr(start).c_str());
+      return;
+    }
+    if (crlf == std::string::npos) break;
+    start = crlf + 2;
+  }
+  SetWindowText("");
 }
 
 // CIRCDisplayView -----------------------------------------------------------------

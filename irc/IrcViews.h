@@ -77,13 +77,14 @@ class CIRCEditView : public CEditView {
   int m_nDropped = 0;
 };
 
-// The input line: Enter hands its text to the frame and empties it, unless
-// the line was refused (nothing was sent): then it stays.
+// The input line: Enter hands its text to the frame a line at a time and
+// empties it; a line that was refused (nothing was sent) stays, with the
+// lines after it.
 class CIRCCmdView : public CIRCEditView {
   DECLARE_DYNCREATE(CIRCCmdView)
 
  public:
-  // The longest line the pane takes.
+  // The longest line that may be typed; a paste may be longer.
   static constexpr int kMaxInput = 420;
 
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;

@@ -467,9 +467,10 @@ void AfxEditFollowEnd(HWND hWnd) {
   if (auto* e = dynamic_cast<CMultiEditWidget*>(AfxWidgetFromHandle(hWnd))) e->SetFollowsEnd(true);
 }
 
-void AfxEditLimitBytes(HWND hWnd, int nBytes) {
+void AfxEditLimitBytes(HWND hWnd, int nBytes, EditPaste paste) {
   if (CEditAccess* e = AfxEditAccess(hWnd)) {
     e->SetLimitCounts(EditLimit::Bytes);
+    e->SetPasteLimit(paste);
     e->SetLimit(nBytes);
   }
 }

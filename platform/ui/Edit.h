@@ -146,8 +146,12 @@ void AfxEditFollowEnd(HWND hWnd);
 
 // What an edit's limit (EM_LIMITTEXT, EM_EXLIMITTEXT) counts.
 enum class EditLimit { Characters, Bytes };
+// Whether an edit's limit holds for what is pasted or dropped into it.
+enum class EditPaste { Limited, Whole };
 // Limits what the user may type into an edit to nBytes bytes of the text as
 // GetWindowText returns it, for a line that a protocol measures in bytes;
-// whole characters that would pass the limit are refused. Nothing for other
-// windows.
-void AfxEditLimitBytes(HWND hWnd, int nBytes);
+// whole characters that would pass the limit are refused. With
+// EditPaste::Whole a multi-line edit takes a paste or a drop whole, however
+// long (its owner sends such a text in parts); nothing more may be typed
+// while the text is past the limit. Nothing for other windows.
+void AfxEditLimitBytes(HWND hWnd, int nBytes, EditPaste paste = EditPaste::Limited);

@@ -61,6 +61,9 @@ class CEditAccess {
   virtual void SetLimit(int n) = 0;
   virtual int Limit() const = 0;
   virtual void SetLimitCounts(EditLimit counts) = 0;
+  // Whether the limit holds for what is pasted or dropped too (a
+  // multi-line edit's; a single-line edit always limits it).
+  virtual void SetPasteLimit(EditPaste) {}
   virtual void SetReadOnlyState(bool b) = 0;
   virtual bool Modified() const = 0;
   virtual void SetModifiedState(bool b) = 0;
@@ -223,6 +226,7 @@ class CTextEditWidget : public Base, public CEditAccess {
   void SetLimit(int n) override { m_nLimit = n > 0 ? n : INT_MAX; }
   int Limit() const override { return m_nLimit; }
   void SetLimitCounts(EditLimit counts) override { m_limitCounts = counts; }
+  void SetPasteLimit(EditPaste paste) override { m_paste = paste; }
   void SetReadOnlyState(bool b) override { this->setReadOnly(b); }
   bool Modified() const override { return this->document()->isModified(); }
   void SetModifiedState(bool b) override { this->document()->setModified(b); }
@@ -285,6 +289,12 @@ class CTextEditWidget : public Base, public CEditAccess {
   void SetFollowsEnd(bool b) { m_bFollowsEnd = b; }
 
  protected:
+  // A paste or a drop, which the limit may let in whole.
+  void insertFromMimeData(const QMimeData* source) override {
+    ++m_nPasting;
+    Base::insertFromMimeData(source);
+    --m_nPasting;
+  }
   // What is copied is what is seen: a fragment's plain text would make each
   // no-break space a space.
   QMimeData* createMimeDataFromSelection() const override {
@@ -462,6 +472,7 @@ class CTextEditWidget : public Base, public CEditAccess {
   // whole characters from the end of what was added.
   void OnContentsChange(int pos, int, int added) {
     if (added <= 0 || m_nLimit == INT_MAX || m_bTrimming) return;
+    if (m_nPasting && m_paste == EditPaste::Whole) return;
     const QString text = Text();
     int over = (m_limitCounts == EditLimit::Bytes ? KnownTextLength() : AfxCharCount(text)) - m_nLimit;
     if (over <= 0) return;
@@ -494,6 +505,8 @@ class CTextEditWidget : public Base, public CEditAccess {
   DWORD m_dwEventMask = 0;  // a rich edit's ENM_ flags
   int m_nLimit = INT_MAX;
   EditLimit m_limitCounts = EditLimit::Characters;
+  EditPaste m_paste = EditPaste::Limited;
+  int m_nPasting = 0;
   int m_nSetting = 0;
   bool m_bTrimming = false;
   // The user's action on the vertical bar is moving the view.

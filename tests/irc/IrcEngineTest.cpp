@@ -62,13 +62,30 @@ TEST(IrcEngine, CallerBuffersThatAreTooSmall) {
   EXPECT_EQ(boxes.Shown().size(), 1u);
 }
 
+// A typed line whose messages do not fit one line's outputs gives them in
+// turns, each within the buffers, until every target has the whole text.
 TEST(IrcEngine, OutputsStayWithinTheirBuffers) {
   Harness h;
   h.OnChat();
   const std::string text(3000, 't');
   Out out = h.Type("/MSG bob,carol,dave " + text, 1);
-  EXPECT_EQ(out.cmd.size(), 510u);
-  EXPECT_EQ(out.show.size(), 1023u);
+  std::string commands;
+  int nTurns = 0;
+  do {
+    EXPECT_LE(out.cmd.size(), 510u);
+    EXPECT_LE(out.show.size(), 1023u);
+    EXPECT_EQ(out.status, 5);
+    commands += out.cmd + "\r\n";
+    ++nTurns;
+  } while (h.Continue(&out));
+  EXPECT_GT(nTurns, 1);
+  for (const std::string nick : {"bob", "carol", "dave"}) {
+    std::string got;
+    const std::string head = "PRIVMSG " + nick + " :";
+    for (size_t at = commands.find(head); at != std::string::npos; at = commands.find(head, at + 1))
+      got += commands.substr(at + head.size(), commands.find("\r\n", at) - at - head.size());
+    EXPECT_EQ(got, text) << nick;
+  }
   Out shown = h.Server(":bob!b@h PRIVMSG #chat :" + text);
   EXPECT_EQ(shown.show.size(), 1023u);
 }

@@ -54,6 +54,12 @@ Out Harness::Type(const std::string& line, int window) {
   return Collect(last);
 }
 
+bool Harness::Continue(Out* pOut) {
+  if (!engine.ContinueUserLine()) return false;
+  *pOut = Collect(0);
+  return true;
+}
+
 void Harness::Register(const std::string& version) {
   engine.SetConnectParams("irc.example.net", 6667, "wendy", "host.example.com", "wendy");
   Server(":irc.example.net 001 wendy :Welcome to the Internet Relay Network wendy!~wendy@localhost");

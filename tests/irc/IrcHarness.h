@@ -32,6 +32,9 @@ class Harness {
 
   Out Server(const std::string& line);
   Out Type(const std::string& line, int window = 0);
+  // The next outputs of the typed line, whose messages did not all fit
+  // (ContinueUserLine); false when nothing waits.
+  bool Continue(Out* pOut);
   // Connects as "wendy" and completes the registration with the 001 and 002
   // lines of a server running the given version ("2.5.2" gives class 0).
   void Register(const std::string& version = "ngircd-26.1");

@@ -257,6 +257,30 @@ TEST_F(IrcSessionTest, TheConnectionDialogBackAfterATimeOutLeavesTheKeyboardWher
   EXPECT_EQ(CWnd::GetActiveWindow(), main.Get());
 }
 
+// A nick with a letter beyond ASCII, typed into the Nickname box, is refused
+// before anything is tried, as /nick refuses it: the server would drop it
+// and the registration would wait for a welcome that never comes.
+TEST_F(IrcSessionTest, ConnectRefusesANickBeyondAscii) {
+  ScriptedServer& server = NewServer();
+  ScriptRegistration(server);
+  server.Start();
+  WriteNetworks({server.Port()});
+  ASSERT_NE(OpenSession(), nullptr);
+  CWnd* pNick = ConnectDlg()->GetDlgItem(IDC_IRC_NICK);
+  ASSERT_NE(pNick, nullptr);
+  pNick->SetFocus();
+  ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == pNick->m_hWnd; }));
+  ASSERT_TRUE(testsupport::PressKeys("Ctrl+A"));
+  ASSERT_TRUE(testsupport::TypeText("J\xc3\xbcrgen"));
+  ASSERT_TRUE(testsupport::PressKeys("Return"));
+  ASSERT_TRUE(PumpUntil([&] { return !Boxes().empty(); })) << PaneText(ServerFrame());
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"Invalid nickname. Please change your request."});
+  EXPECT_TRUE(ConnectDlg()->IsWindowVisible());
+  EXPECT_EQ(::GetFocus(), pNick->m_hWnd);
+  EXPECT_FALSE(Contains(PaneText(ServerFrame()), "Connecting"));
+  EXPECT_EQ(server.Received(), "");
+}
+
 // "Other" keeps a host once for each port it was used with.
 TEST_F(IrcSessionTest, AnOtherHostIsKeptForEachOfItsPorts) {
   SetProfile("count", "1");

@@ -736,8 +736,8 @@ TEST_F(IrcSessionTest, TheInputLineTakesAtMost420Characters) {
     expected.push_back("PRIVMSG #chat :" + text);
     ASSERT_TRUE(WaitReceived(server, expected.back())) << server.Report();
   }
-  // Pasted with Ctrl+V, a longer text loses its end between two
-  // characters: 210 of the 300.
+  // Pasted with Ctrl+V, a longer text goes in whole and out in two
+  // messages, cut between two characters: 210 and 90 of the 300.
   std::string acutes;
   for (int n = 0; n < 300; ++n) acutes += "\xc3\xa9";
   ASSERT_TRUE(OpenClipboard(nullptr));
@@ -750,6 +750,7 @@ TEST_F(IrcSessionTest, TheInputLineTakesAtMost420Characters) {
   ASSERT_TRUE(AfxSimulateKey(pInput->m_hWnd, 'V', MK_CONTROL, "\x16"));
   AfxSimulateKey(pInput->m_hWnd, VK_RETURN, 0, "\r");
   expected.push_back("PRIVMSG #chat :" + acutes.substr(0, 420));
+  expected.push_back("PRIVMSG #chat :" + acutes.substr(420));
   std::vector<std::string> messages;
   ASSERT_TRUE(testsupport::PumpUntil([&] {
     messages.clear();

@@ -4,6 +4,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <bit>
 #include <optional>
 
 #include "platform/core/String.h"
@@ -49,9 +50,18 @@ std::string Lower(std::string_view s) {
 // The names of the charsets the program reads itself: those of UTF-8, those
 // of Latin-1, read as Windows-1252 as browsers read them, and those of
 // US-ASCII (the WHATWG Encoding labels and the IANA aliases).
+// The byte order a name of UTF-16 or UTF-32 gives: left to the text (a
+// mark, else the order its units read better in), one order whatever the
+// text, or big-endian unless a mark says otherwise.
+enum class Order { Text, Little, Big, BigUnlessMarked };
+
+// The platform's wchar_t: UCS-4 in the machine's order.
+constexpr Order kHostOrder = std::endian::native == std::endian::little ? Order::Little : Order::Big;
+
 const struct {
   const char* name;
   CharsetReading reading;
+  Order order = Order::Text;
 } kCharsetNames[] = {
     {"utf-8", CharsetReading::Utf8},
     {"utf8", CharsetReading::Utf8},
@@ -102,7 +112,38 @@ const struct {
     {"ucs4", CharsetReading::Utf32},
     {"iso-10646-ucs-4", CharsetReading::Utf32},
     {"csucs4", CharsetReading::Utf32},
+    // The names that fix the order (those iconv knows as well).
+    {"utf-16le", CharsetReading::Utf16, Order::Little},
+    {"utf-16be", CharsetReading::Utf16, Order::Big},
+    {"ucs-2le", CharsetReading::Utf16, Order::Little},
+    {"ucs-2be", CharsetReading::Utf16, Order::Big},
+    {"unicodelittle", CharsetReading::Utf16, Order::Little},
+    {"unicodebig", CharsetReading::Utf16, Order::Big},
+    {"utf-32le", CharsetReading::Utf32, Order::Little},
+    {"utf-32be", CharsetReading::Utf32, Order::Big},
+    {"ucs-4le", CharsetReading::Utf32, Order::Little},
+    {"ucs-4be", CharsetReading::Utf32, Order::Big},
+    {"wchar_t", CharsetReading::Utf32, kHostOrder},
+    {"iso-10646", CharsetReading::Utf32, Order::BigUnlessMarked},
+    {"10646-1:1993", CharsetReading::Utf32, Order::BigUnlessMarked},
+    {"iso-10646/ucs4", CharsetReading::Utf32, Order::BigUnlessMarked},
 };
+
+// A charset's name as the table holds it: lower case, without blanks or
+// quotes.
+std::string CharsetKey(std::string_view name) {
+  std::string key;
+  for (char c : name)
+    if (c != ' ' && (c < '\t' || c > '\r') && c != '"' && c != '\'') key += c;
+  return Lower(key);
+}
+
+Order OrderOf(std::string_view name) {
+  const std::string key = CharsetKey(name);
+  for (const auto& entry : kCharsetNames)
+    if (key == entry.name) return entry.order;
+  return Order::Text;
+}
 
 enum class Reading { Undeclared, Utf8, Windows1252 };
 
@@ -462,12 +503,16 @@ QByteArray DecoderName(std::string_view charset, std::string_view bytes) {
   const QByteArray name = QByteArray(charset.data(), static_cast<qsizetype>(charset.size())).trimmed();
   auto startsWith = [bytes](std::string_view mark) { return bytes.substr(0, mark.size()) == mark; };
   using namespace std::string_view_literals;
+  const Order order = OrderOf(charset);
   switch (AfxCharsetReading(charset)) {
     case CharsetReading::Utf16:
+      if (order == Order::Little || order == Order::Big) return order == Order::Little ? "UTF-16LE" : "UTF-16BE";
       if (startsWith("\xfe\xff"sv) || startsWith("\xff\xfe"sv)) return "UTF-16";
       return LittleEndian(bytes, 2) ? "UTF-16LE" : "UTF-16BE";
     case CharsetReading::Utf32:
+      if (order == Order::Little || order == Order::Big) return order == Order::Little ? "UTF-32LE" : "UTF-32BE";
       if (startsWith("\0\0\xfe\xff"sv) || startsWith("\xff\xfe\0\0"sv)) return "UTF-32";
+      if (order == Order::BigUnlessMarked) return "UTF-32BE";
       return LittleEndian(bytes, 4) ? "UTF-32LE" : "UTF-32BE";
     case CharsetReading::Utf8:
     case CharsetReading::Windows1252:
@@ -482,6 +527,18 @@ QByteArray DecoderName(std::string_view charset, std::string_view bytes) {
 // when it has none.
 bool ReadByToolkit(std::string_view charset, std::string_view bytes, std::string& out,
                    std::vector<long>* pGrown) {
+  // The bytes after the last whole unit of UTF-16 or UTF-32 make no
+  // character: the decoder would drop them (a text of one byte would read
+  // as nothing); they read as the bytes of a unit that does not read.
+  const CharsetReading reading = AfxCharsetReading(charset);
+  const size_t unit = reading == CharsetReading::Utf16 ? 2 : reading == CharsetReading::Utf32 ? 4 : 1;
+  if (const size_t nOver = bytes.size() % unit; nOver > 0) {
+    const std::string_view whole = bytes.substr(0, bytes.size() - nOver);
+    if (!whole.empty() && !ReadByToolkit(charset, whole, out, pGrown)) return false;
+    const Reading unread = AfxIsUtf8(bytes) ? Reading::Utf8 : Reading::Windows1252;
+    AppendUnread(out, bytes.substr(whole.size()), unread, false, static_cast<long>(whole.size()), pGrown);
+    return true;
+  }
   const QByteArray name = DecoderName(charset, bytes);
   QStringDecoder decoder(name.constData(), QStringConverter::Flag::Stateless);
   if (!decoder.isValid()) return false;
@@ -590,10 +647,7 @@ std::string AfxEscapeState(std::string_view bytes, std::string_view charset) {
 char16_t AfxCp1252Char(unsigned char c) { return c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : c; }
 
 CharsetReading AfxCharsetReading(std::string_view name) {
-  std::string key;
-  for (char c : name)
-    if (c != ' ' && (c < '\t' || c > '\r') && c != '"' && c != '\'') key += c;
-  key = Lower(key);
+  const std::string key = CharsetKey(name);
   for (const auto& entry : kCharsetNames)
     if (key == entry.name) return entry.reading;
   return CharsetReading::Other;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <unordered_map>
 #include <optional>
 
 #include "platform/core/String.h"
@@ -27,6 +28,25 @@ void AppendUtf8(std::string& out, char32_t cp) {
     out += static_cast<char>(0x80 | (cp & 0x3F));
   } else {
     out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// UTF-16 (its surrogates paired) as UTF-8.
+void AppendUtf16(std::string& out, QStringView text) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    char32_t cp = text[i].unicode();
+    if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+      cp = QChar::surrogateToUcs4(text[i], text[i + 1]);
+      ++i;
+    }
+    if (cp < 0x10000) {
+      AppendUtf8(out, cp);
+      continue;
+    }
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
     out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
@@ -323,6 +343,25 @@ class CShifts {
 // state or be left out of the text: a fresh decoder takes an escape of its
 // charset alone, and a shift after the designations noted, without an
 // error. Any other escape (a stray ESC, a terminal's colour) is text.
+// Whether the charset's decoder takes the escapes and shifts without an
+// error. Asked once for each: a text may hold millions of escapes, and a
+// decoder costs far more to make than a lookup.
+bool Defines(const QByteArray& name, const std::string& sequence) {
+  thread_local std::unordered_map<std::string, bool> known;
+  std::string key = sequence;
+  key += '\0';
+  key.append(name.constData(), static_cast<size_t>(name.size()));
+  if (auto it = known.find(key); it != known.end()) return it->second;
+  QStringDecoder decoder(name.constData(), QStringConverter::Flag::Stateless);
+  const QString none = decoder.decode(QByteArrayView(sequence.data(), static_cast<qsizetype>(sequence.size())));
+  const bool bDefined = !decoder.hasError();
+  // The escapes a text can hold are few but for hostile ones: the table is
+  // kept small.
+  if (known.size() > 4096) known.clear();
+  known.emplace(std::move(key), bDefined);
+  return bDefined;
+}
+
 size_t DefinedShiftsAt(const QByteArray& name, std::string_view bytes, CShifts& shifts) {
   size_t i = 0;
   while (i < bytes.size()) {
@@ -331,10 +370,7 @@ size_t DefinedShiftsAt(const QByteArray& name, std::string_view bytes, CShifts& 
     if (n == 0) break;
     const std::string sequence =
         (bShift ? shifts.Designations() : std::string()) + std::string(bytes.substr(i, n));
-    QStringDecoder decoder(name.constData(), QStringConverter::Flag::Stateless);
-    const QString none =
-        decoder.decode(QByteArrayView(sequence.data(), static_cast<qsizetype>(sequence.size())));
-    if (decoder.hasError()) break;
+    if (!Defines(name, sequence)) break;
     shifts.Note(bytes.substr(i, n));
     i += n;
   }
@@ -348,6 +384,13 @@ class CReadOnDecoder : public QStringDecoder {
  public:
   explicit CReadOnDecoder(const char* name) : QStringDecoder(name) {}
   void ClearError() { state.invalidChars = 0; }
+  // Back to the state it was made in, as a new one would be: making one
+  // for each byte that does not read would cost far more than the reading.
+  void Restart() {
+    resetState();
+    state.remainingChars = 0;
+    state.invalidChars = 0;
+  }
 };
 
 // A text the decoder could not read whole: fed to it a byte at a time, each
@@ -371,7 +414,7 @@ void ReadByGroups(const QByteArray& name, std::string_view bytes, Reading unread
   const bool bStateful = Stateful(decoder->name());
   CShifts shifts;
   auto restart = [&] {
-    decoder.emplace(name.constData());
+    decoder->Restart();
     const std::string state = shifts.Bytes();
     if (state.empty()) return;
     // The decoder reads when what it makes is taken.
@@ -392,8 +435,12 @@ void ReadByGroups(const QByteArray& name, std::string_view bytes, Reading unread
   auto skip = [&](size_t from) {
     if (unreadAt == std::string_view::npos) unreadAt = from;
   };
+  // One byte makes a few characters at most: they go to a buffer, not a
+  // string of their own.
+  QChar buffer[64];
   for (size_t i = 0; i < bytes.size(); ++i) {
-    const QString piece = decoder->decode(QByteArrayView(bytes.data() + i, 1));
+    const QChar* pEnd = decoder->appendToBuffer(buffer, QByteArrayView(bytes.data() + i, 1));
+    const QStringView piece(buffer, pEnd - buffer);
     made += piece;
     const bool bError = decoder->hasError();
     // A high surrogate the next character does not pair: a unit of its
@@ -428,11 +475,10 @@ void ReadByGroups(const QByteArray& name, std::string_view bytes, Reading unread
     } else {
       flush(start);
       if (bStateful) shifts.Note(group);
-      const QByteArray utf8 = made.toUtf8();
-      out.append(utf8.constData(), static_cast<size_t>(utf8.size()));
+      const size_t before = out.size();
+      AppendUtf16(out, made);
       if (pGrown)
-        for (size_t k = group.size(); k < static_cast<size_t>(utf8.size()); ++k)
-          pGrown->push_back(static_cast<long>(start));
+        for (size_t k = group.size(); k < out.size() - before; ++k) pGrown->push_back(static_cast<long>(start));
     }
     made.clear();
     start = i + 1;

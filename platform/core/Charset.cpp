@@ -776,3 +776,62 @@ std::string AfxCharsetParameter(std::string_view contentType) {
   }
   return std::string();
 }
+
+std::string AfxCharsetInOrder(std::string_view charset, std::string_view bytes) {
+  const CharsetReading reading = AfxCharsetReading(charset);
+  if (reading != CharsetReading::Utf16 && reading != CharsetReading::Utf32) return std::string(charset);
+  const QByteArray name = DecoderName(charset, bytes);
+  if (name != "UTF-16" && name != "UTF-32") return name.toStdString();
+  // A mark: the order it gives.
+  const bool bLittle = bytes.starts_with("\xff\xfe");
+  return name.toStdString() + (bLittle ? "LE" : "BE");
+}
+
+namespace {
+
+// The character at text[i] (its length in *pLength), folded unless
+// bMatchCase; a byte of no character stands for itself, beyond Unicode.
+char32_t FoldedAt(std::string_view text, size_t i, bool bMatchCase, size_t* pLength) {
+  const auto* u = reinterpret_cast<const unsigned char*>(text.data());
+  if (u[i] < 0x80) {
+    *pLength = 1;
+    const char32_t c = u[i];
+    return !bMatchCase && c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+  }
+  const size_t len = AfxUtf8SequenceAt(text.data() + i, text.size() - i);
+  if (len == 0) {
+    *pLength = 1;
+    return 0x110000 + u[i];
+  }
+  *pLength = len;
+  char32_t cp = u[i] & (0xFF >> (len + 1));
+  for (size_t k = 1; k < len; ++k) cp = cp << 6 | (u[i + k] & 0x3F);
+  return bMatchCase ? cp : QChar::toCaseFolded(cp);
+}
+
+}  // namespace
+
+size_t AfxFindText(std::string_view text, std::string_view what, size_t from, bool bMatchCase, size_t* pEnd) {
+  if (from > text.size()) return std::string_view::npos;
+  if (what.empty()) {
+    if (pEnd) *pEnd = from;
+    return from;
+  }
+  if (bMatchCase) {
+    const size_t at = text.find(what, from);
+    if (at != std::string_view::npos && pEnd) *pEnd = at + what.size();
+    return at;
+  }
+  std::vector<char32_t> needle;
+  for (size_t i = 0, len = 0; i < what.size(); i += len) needle.push_back(FoldedAt(what, i, false, &len));
+  for (size_t at = from, first = 0; at < text.size(); at += first) {
+    if (FoldedAt(text, at, false, &first) != needle[0]) continue;
+    size_t i = at + first, k = 1;
+    for (size_t len = 0; k < needle.size() && i < text.size() && FoldedAt(text, i, false, &len) == needle[k]; i += len)
+      ++k;
+    if (k < needle.size()) continue;
+    if (pEnd) *pEnd = i;
+    return at;
+  }
+  return std::string_view::npos;
+}

@@ -417,8 +417,9 @@ void ReadByGroups(const QByteArray& name, std::string_view bytes, Reading unread
     decoder->Restart();
     const std::string state = shifts.Bytes();
     if (state.empty()) return;
-    // The decoder reads when what it makes is taken.
-    const QString none = decoder->decode(QByteArrayView(state.data(), static_cast<qsizetype>(state.size())));
+    // Escapes make no characters; a buffer takes what they might.
+    std::vector<QChar> none(static_cast<size_t>(decoder->requiredSpace(static_cast<qsizetype>(state.size()))) + 8);
+    decoder->appendToBuffer(none.data(), QByteArrayView(state.data(), static_cast<qsizetype>(state.size())));
     decoder->ClearError();
   };
   QString made;        // what the bytes from start have made
@@ -464,7 +465,7 @@ void ReadByGroups(const QByteArray& name, std::string_view bytes, Reading unread
       else
         flush(start);
       restart();
-      made.clear();
+      made.resize(0);  // keeps its room
       start += std::max<size_t>(nShifts, 1);
       i = start - 1;
       continue;
@@ -480,7 +481,7 @@ void ReadByGroups(const QByteArray& name, std::string_view bytes, Reading unread
       if (pGrown)
         for (size_t k = group.size(); k < out.size() - before; ++k) pGrown->push_back(static_cast<long>(start));
     }
-    made.clear();
+    made.resize(0);  // keeps its room
     start = i + 1;
   }
   // Escapes that end the text (ESC ( B back to ASCII) made nothing, as

@@ -17,14 +17,23 @@
 // a null stream. GMime comes from Debian's libgmime-3.0-dev; without it only
 // our figures are printed.
 //
-//   mime_bench [megabytes] [rounds]   (defaults 100 and 8)
+// A row of its own files one message with a 16 MB part of hostile bytes
+// declared ISO-2022-JP (escapes in and out of kanji, 8-bit bytes, stray
+// escapes: most of it unreadable), beside iconv converting the same part's
+// bytes, each byte it cannot read skipped, in the same rounds. Reading a
+// text should cost about what its length costs, whatever is in it.
+//
+//   mime_bench [megabytes] [rounds]   (defaults 100 and 8; 0 megabytes: only
+//                                      the hostile part's row)
 
 #include <fcntl.h>
+#include <iconv.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -270,6 +279,93 @@ Run RunGmime(const Corpus& corpus) {
 }
 #endif
 
+// Hostile bytes declared ISO-2022-JP, in lines of 72: escapes into and out
+// of kanji, bytes the charset has no use for (8-bit, stray escapes), and
+// pairs of ASCII letters, which read as kanji after ESC $ B.
+std::string HostileIso2022(size_t size) {
+  std::mt19937 rng(7);
+  std::string out;
+  out.reserve(size + 80);
+  size_t lineStart = 0;
+  while (out.size() < size) {
+    switch (rng() % 6) {
+      case 0:
+        out += "\x1b$B";
+        break;
+      case 1:
+        out += "\x1b(B";
+        break;
+      case 2:
+        out += static_cast<char>(0x80 + rng() % 0x80);
+        break;
+      case 3:
+        out += '\x1b';
+        out += static_cast<char>(0x21 + rng() % 0x5e);
+        break;
+      default:
+        out += static_cast<char>(0x21 + rng() % 0x5e);
+        out += static_cast<char>(0x21 + rng() % 0x5e);
+        break;
+    }
+    if (out.size() - lineStart >= 72) {
+      out += "\r\n";
+      lineStart = out.size();
+    }
+  }
+  return out;
+}
+
+// The message of the hostile row: a line of text, then the hostile part.
+std::string HostileMessage(const std::string& part) {
+  return "From: bench@example.org\r\nSubject: hostile\r\nMessage-ID: <hostile@bench>\r\n"
+         "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"=_hostile_=\"\r\n\r\n"
+         "--=_hostile_=\r\nContent-Type: text/plain; charset=us-ascii\r\n\r\nSee below.\r\n"
+         "--=_hostile_=\r\nContent-Type: text/plain; charset=iso-2022-jp\r\n"
+         "Content-Transfer-Encoding: 8bit\r\n\r\n" +
+         part + "\r\n--=_hostile_=--\r\n";
+}
+
+// iconv converting the part to UTF-8, each byte it cannot read skipped;
+// the bytes it made.
+size_t IconvRead(const std::string& part) {
+  iconv_t cd = iconv_open("UTF-8", "ISO-2022-JP");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return 0;
+  std::string buffer(1 << 16, '\0');
+  char* in = const_cast<char*>(part.data());
+  size_t inLeft = part.size(), made = 0;
+  while (inLeft > 0) {
+    char* out = buffer.data();
+    size_t outLeft = buffer.size();
+    const size_t r = iconv(cd, &in, &inLeft, &out, &outLeft);
+    made += buffer.size() - outLeft;
+    if (r != static_cast<size_t>(-1) || errno == E2BIG) continue;
+    // A byte it cannot read (or a sequence cut short): skipped, and read on
+    // from its first state.
+    ++in;
+    --inLeft;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  }
+  iconv_close(cd);
+  return made;
+}
+
+// Our parser filing the hostile message into a fresh mailbox: the seconds.
+double FileHostile(const std::string& path, const std::string& mailbox, bool* pStored) {
+  fs::remove_all(mailbox);
+  fs::create_directories(mailbox + "/msg");
+  fs::create_directories(mailbox + "/attachm");
+  g_MailboxDir = (mailbox + "/").c_str();
+  g_ScratchPath = (mailbox + "/scratch.tmp").c_str();
+  g_ProfileFile = (mailbox + "/pavlune.ini").c_str();
+  CPopServer folder;
+  bench::Stopwatch clock;
+  CMimeParser parser(&folder);
+  *pStored = parser.ParseMessage(path.c_str(), "") == CMimeParser::Result::Stored;
+  const double seconds = clock.Seconds();
+  folder.FreeMessages();
+  return seconds;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -301,7 +397,7 @@ int main(int argc, char** argv) {
   for (const auto& m : modes)
     table.AddRow(m.name, "GMime 3 (tree and every part decoded)", "MB/s", bench::Better::Higher, 1.5);
 #endif
-  for (int r = 0; r < rounds; ++r) {
+  for (int r = 0; r < rounds && corpus.bytes > 0; ++r) {
     std::printf("round %d (%s first):\n", r + 1, bench::OursFirst(r) ? "ours" : "GMime");
     // The two ways take turns too, every second round: a parser per
     // message goes first in a fresh process, as opening a stored message
@@ -327,6 +423,31 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
     }
   }
+
+  // The hostile part, ours filing the message beside iconv reading the part.
+  const char* kHostile = "a 16 MB part of hostile bytes declared iso-2022-jp";
+  const std::string part = HostileIso2022(size_t{16} << 20);
+  const std::string hostilePath = root + "/hostile.eml";
+  std::ofstream(hostilePath, std::ios::binary) << HostileMessage(part);
+  bench::Table hostile("mime_bench");
+  hostile.AddRow(kHostile, "iconv (the part's bytes, each it cannot read skipped)", "s", bench::Better::Lower);
+  for (int r = 0; r < rounds; ++r) {
+    double ours = 0, theirs = 0;
+    bool stored = false;
+    size_t made = 0;
+    bench::InOrder(
+        r, [&] { ours = FileHostile(hostilePath, root + "/mailbox", &stored); },
+        [&] {
+          bench::Stopwatch clock;
+          made = IconvRead(part);
+          theirs = clock.Seconds();
+        });
+    std::printf("round %d (%s first): hostile part: wendaro %.2f s (%s); iconv %.2f s (%zu bytes made)\n", r + 1,
+                bench::OursFirst(r) ? "ours" : "iconv", ours, stored ? "filed" : "NOT FILED", theirs, made);
+    std::fflush(stdout);
+    hostile.Add(kHostile, r, ours, theirs);
+  }
+  hostile.Print();
 #ifdef WENDARO_HAVE_GMIME
   table.Print();
   g_mime_shutdown();

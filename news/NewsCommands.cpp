@@ -543,7 +543,8 @@ void CNewsCommands::MailArticle(BOOL bReply) {
   CString quoted;
   try {
     // Quoted as the pane shows it, in the charset the article is in.
-    const std::string text = ArticleAsText(std::string_view(pszText, std::strlen(pszText)));
+    const std::string text =
+        ArticleAsText(std::string_view(pszText, nLength > 0 ? nLength - 1 : std::strlen(pszText)));
     quoted = QuoteArticleForMail(text.data(), text.size());
   } catch (const std::bad_alloc&) {
     AfxMessageBox(IDS_NEWS_REPLY_NO_MEMORY, MB_OK | MB_ICONSTOP);

@@ -166,8 +166,12 @@ void CNewsView::ClearArticle() {
 void CNewsView::ShowArticleText(CGroupEntry* pEntry, const CArticleHeader* pHeader) {
   CNewsDoc* pDoc = GetNewsDoc();
   const char* pszText = pDoc && pEntry ? pDoc->GetArticleTextBuffer(pEntry) : nullptr;
-  // Shown in the charset the article declares, read one way for all of it.
-  m_strText = pszText ? ArticleAsText(pszText) : std::string();
+  // Shown in the charset the article declares, read one way for all of it:
+  // the whole of it, as UTF-16 and UTF-32 text holds NULs (the size counts
+  // the closing one).
+  const DWORD nSize = pszText ? pDoc->GetArticleTextLength(pEntry) : 0;
+  m_strText = pszText ? ArticleAsText(std::string_view(pszText, nSize > 0 ? nSize - 1 : std::strlen(pszText)))
+                      : std::string();
   m_shown = CShownArticle{};
   if (pHeader && !m_strText.empty())
     m_shown = {true, pHeader->m_nArticle, MessageIdKey(pHeader->GetFieldView(HDR_FIELD_MESSAGE_ID))};

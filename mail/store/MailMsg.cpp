@@ -15,8 +15,10 @@
 #include "mail/store/MailStoreResult.h"
 #include "mail/store/MailStrings.h"
 #include "mail/store/MailWindows.h"
+#include "mail/store/MimeText.h"
 #include "mail/store/RecordFormat.h"
 #include "mail/store/StoreFiles.h"
+#include "platform/core/Charset.h"
 #include "platform/core/File.h"
 #include "platform/core/Home.h"
 #include "shell/Globals.h"
@@ -378,69 +380,108 @@ void CMailMsg::SetBody(const char* pData, int len) {
   bodySize = len + 1;
 }
 
-BOOL CMailMsg::Search(const CMsgSearch& search, int& offset) {
-  if (search.searchHeaders) {
-    CString text = search.matchCase ? search.headerText : LowerAscii(search.headerText);
-    for (const CString* field : {&from, &subject, &date}) {
-      CString value = search.matchCase ? *field : LowerAscii(*field);
-      if (value.Find(text) >= 0 || text.IsEmpty()) return TRUE;
+std::string CMailMsg::BodyCharset() const {
+  if (multipart) return "utf-8";
+  bool bIn = false;
+  std::string type;
+  for (POSITION pos = headerLines.GetHeadPosition(); pos;) {
+    const CString& line = headerLines.GetNext(pos);
+    if (bIn && !line.IsEmpty() && (line[0] == ' ' || line[0] == '\t')) {
+      type += line.str();
+      continue;
     }
+    if (bIn) break;
+    if (line.GetLength() > 13 && line.Left(13).CompareNoCase("Content-Type:") == 0) {
+      bIn = true;
+      type = line.Mid(13).str();
+    }
+  }
+  std::string name = AfxCharsetParameter(type);
+  if (name.empty() && charset == 1) name = "iso-8859-1";
+  return name;
+}
+
+BOOL CMailMsg::Search(const CMsgSearch& search, int& offset, int* pEnd) {
+  const bool bMatchCase = search.matchCase != 0;
+  if (search.searchHeaders) {
+    if (search.headerText.IsEmpty()) return TRUE;
+    for (const CString* field : {&from, &subject, &date})
+      if (AfxFindText(field->view(), search.headerText.view(), 0, bMatchCase) != std::string_view::npos) return TRUE;
     return FALSE;
   }
   // The whole body is searched, however long: a filter's "doesn't contain"
-  // must not hold for a long body that does contain the text.
-  if (bodySize < 2) return FALSE;
-  if (!body && !msgFile.IsEmpty()) return SearchFile(search, offset);
+  // must not hold for a long body that does contain the text. It is
+  // searched as it is shown, in its charset: not its stored bytes.
+  if (bodySize < 2 || offset < 0) return FALSE;
+  if (!body && !msgFile.IsEmpty()) return SearchFile(search, offset, pEnd);
   BOOL found = FALSE;
-  if (LoadBody() && MakeBodyCopy() && bodySize >= 2) {
-    size_t len = static_cast<size_t>(bodySize - 1);
-    CString text = search.bodyText;
-    if (!search.matchCase) {
-      ToLowerAscii(bodyCopy.get(), len);
-      text = LowerAscii(text);
-    }
-    std::string_view hay(bodyCopy.get(), len);
-    if (offset >= 0 && static_cast<size_t>(offset) <= len) {
-      size_t at = hay.find(text.view(), offset);
-      if (at != std::string_view::npos) {
-        offset = static_cast<int>(at);
-        found = TRUE;
-      }
+  if (LoadBody() && body && bodySize >= 2) {
+    const std::string text =
+        MimeBodyAsText(std::string_view(body.get(), static_cast<size_t>(bodySize - 1)), BodyCharset());
+    size_t end = 0;
+    const size_t at = AfxFindText(text, search.bodyText.view(), static_cast<size_t>(offset), bMatchCase, &end);
+    if (at != std::string_view::npos) {
+      offset = static_cast<int>(at);
+      if (pEnd) *pEnd = static_cast<int>(end);
+      found = TRUE;
     }
   }
-  FreeBodyCopy();
   UnloadBody();
   return found;
 }
 
-BOOL CMailMsg::SearchFile(const CMsgSearch& search, int& offset) const {
-  // A piece at a time, each piece after the first beginning with the end of
-  // the one before, as long as the text less one byte, so that a match
-  // across the seam is found: a long body is never held whole.
-  constexpr size_t kPiece = size_t{1} << 20;
-  CString text = search.matchCase ? search.bodyText : LowerAscii(search.bodyText);
-  const size_t nKeep = text.IsEmpty() ? 0 : static_cast<size_t>(text.GetLength()) - 1;
+BOOL CMailMsg::SearchFile(const CMsgSearch& search, int& offset, int* pEnd) const {
+  // A piece at a time, each read in the body's charset: a character the
+  // piece's end cuts goes on to the next piece, as does the state an
+  // ISO-2022 text's escapes set, and the text read is searched with the end
+  // of the text before it, long enough for what is searched, so that a
+  // match across the seam is found. A long body is never held whole.
+  constexpr size_t kPiece = size_t{4} << 20;
+  const std::string_view what = search.bodyText.view();
+  if (what.empty()) {
+    if (pEnd) *pEnd = offset;
+    return TRUE;
+  }
+  const size_t nKeep = what.size() * 4;
   CFile file;
-  if (offset < 0 || !file.Open(msgFile, CFile::modeRead | CFile::typeBinary)) return FALSE;
+  if (!file.Open(msgFile, CFile::modeRead | CFile::typeBinary)) return FALSE;
   try {
-    if (static_cast<int64_t>(offset) > static_cast<int64_t>(file.GetLength())) return FALSE;
-    file.Seek(offset, CFile::begin);
-    std::string window;
-    window.reserve(kPiece + nKeep);
-    int64_t nWindowStart = offset;
+    std::string charset = BodyCharset();
+    std::string carry;   // bytes of a character the last piece cut, or escapes that set its state
+    std::string window;  // the text read, from nWindowStart on
+    int64_t nWindowStart = 0;
+    std::string bytes;
+    bool bFirst = true;
     for (;;) {
-      size_t nOld = window.size();
-      window.resize(nOld + kPiece);
-      UINT got = file.Read(window.data() + nOld, static_cast<UINT>(kPiece));
-      window.resize(nOld + got);
-      if (!search.matchCase) ToLowerAscii(window.data() + nOld, got);
-      size_t at = window.find(text.view());
+      bytes.assign(carry);
+      const size_t nCarry = carry.size();
+      bytes.resize(nCarry + kPiece);
+      const UINT got = file.Read(bytes.data() + nCarry, static_cast<UINT>(kPiece));
+      bytes.resize(nCarry + got);
+      const bool bLast = got < kPiece;
+      if (bFirst) charset = AfxCharsetInOrder(charset, bytes);
+      bFirst = false;
+      size_t nUse = bytes.size();
+      carry.clear();
+      if (!bLast) {
+        nUse -= AfxUnfinishedCharacter(bytes, charset);
+        carry.assign(AfxEscapeState(std::string_view(bytes).substr(0, nUse), charset));
+        carry.append(bytes, nUse, std::string::npos);
+      }
+      const std::string_view piece(bytes.data(), nUse);
+      window += bLast ? MimeBodyAsText(piece, charset) : AfxTextToUtf8(piece, charset);
+      const int64_t nFrom = std::max<int64_t>(offset - nWindowStart, 0);
+      size_t end = 0;
+      const size_t at = static_cast<size_t>(nFrom) <= window.size()
+                            ? AfxFindText(window, what, static_cast<size_t>(nFrom), search.matchCase != 0, &end)
+                            : std::string::npos;
       if (at != std::string::npos) {
         offset = static_cast<int>(nWindowStart + static_cast<int64_t>(at));
+        if (pEnd) *pEnd = static_cast<int>(nWindowStart + static_cast<int64_t>(end));
         return TRUE;
       }
-      if (got == 0) return FALSE;
-      size_t nDrop = window.size() > nKeep ? window.size() - nKeep : 0;
+      if (bLast) return FALSE;
+      const size_t nDrop = window.size() > nKeep ? AfxUtf8CutAt(window, window.size() - nKeep) : 0;
       window.erase(0, nDrop);
       nWindowStart += static_cast<int64_t>(nDrop);
     }

@@ -68,9 +68,16 @@ class CMailMsg : public CObject {
   void SetBody(const char* pData, int len);
 
   // Header mode: from, subject, date; body mode: the whole body (of 2 bytes
-  // or more) from offset on, which receives the position of a match. The
+  // or more) as it is shown (BodyCharset's text), from offset on in that
+  // text, which receives the position of a match and *pEnd its end. The
   // one search of message bodies: the filters and the Find command.
-  BOOL Search(const CMsgSearch& search, int& offset);
+  BOOL Search(const CMsgSearch& search, int& offset, int* pEnd = nullptr);
+
+  // The charset the body is read in: a single-part body's declared one
+  // (Latin-1 for a record marked so); UTF-8 for a multipart body, whose
+  // text parts the store wrote in UTF-8 (one not all UTF-8 kept its bytes
+  // as they came, which read as an undeclared text does).
+  std::string BodyCharset() const;
 
   void UpdateSizeText();
 
@@ -150,6 +157,6 @@ class CMailMsg : public CObject {
  private:
   void ClearAttachments(BOOL bDeleteFiles);
   // Search's body mode on a body that is in its message file only.
-  BOOL SearchFile(const CMsgSearch& search, int& offset) const;
+  BOOL SearchFile(const CMsgSearch& search, int& offset, int* pEnd) const;
   uint64_t m_serial;
 };

@@ -613,14 +613,13 @@ void CMailListCtrl::FindNext(const CMsgSearch& search) {
     for (;;) {
       CMailMsg* pMsg = GetRowMessage(row);
       int offset = m_nFindOffset;
-      if (pMsg && pMsg->Search(search, offset)) {
+      int end = 0;
+      if (pMsg && pMsg->Search(search, offset, &end)) {
         FoundRow(row, pMsg);
-        int len = search.bodyText.GetLength();
         if (m_pMsgView && m_pMsgView->GetCurrentMessage() == pMsg)
-          m_pMsgView->SetSelection(m_pMsgView->BodyToPanePos(offset),
-                                   m_pMsgView->BodyToPanePos(offset + len));
+          m_pMsgView->SetSelection(m_pMsgView->TextToPanePos(offset), m_pMsgView->TextToPanePos(end));
         m_nFindRow = row;
-        m_nFindOffset = offset + std::max(1, len);
+        m_nFindOffset = std::max(end, offset + 1);
         ++m_nFindCount;
         return;
       }

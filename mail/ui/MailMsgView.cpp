@@ -124,6 +124,7 @@ void CMailMsgView::DisplayMessage(CMailMsg* pMsg) {
   m_grownBytes.clear();
   m_lBodyStart = 0;
   m_nShownBytes = -1;
+  m_nShownText = -1;
   CHARFORMAT cf = MessageFormat();
   ctrl.SetDefaultCharFormat(cf);
   ctrl.HideSelection(TRUE, FALSE);
@@ -163,6 +164,7 @@ void CMailMsgView::AppendBody(const CMailMsg& msg, std::string& text, std::vecto
   }
   if (shown == static_cast<size_t>(total)) return;
   m_nShownBytes = static_cast<long>(shown);
+  m_nShownText = static_cast<long>(body8.size());
   CString note;
   AfxFormatString2(note, IDS_MAIL_BODY_NOT_ALL_SHOWN, std::to_string(shown).c_str(),
                    std::to_string(total).c_str());
@@ -184,6 +186,7 @@ void CMailMsgView::Clear() {
   m_grownBytes.clear();
   m_lBodyStart = 0;
   m_nShownBytes = -1;
+  m_nShownText = -1;
 }
 
 void CMailMsgView::CollapseSelection() {
@@ -200,6 +203,12 @@ long CMailMsgView::BodyToPanePos(long nOffset) const {
   // A body byte's place in the text as read, then in the pane.
   nOffset += static_cast<long>(std::lower_bound(m_grownBytes.begin(), m_grownBytes.end(), nOffset) -
                                m_grownBytes.begin());
+  auto widened = std::lower_bound(m_widenedBreaks.begin(), m_widenedBreaks.end(), nOffset);
+  return m_lBodyStart + nOffset + static_cast<long>(widened - m_widenedBreaks.begin());
+}
+
+long CMailMsgView::TextToPanePos(long nOffset) const {
+  if (m_nShownText >= 0 && nOffset > m_nShownText) return m_lPaneEnd;
   auto widened = std::lower_bound(m_widenedBreaks.begin(), m_widenedBreaks.end(), nOffset);
   return m_lBodyStart + nOffset + static_cast<long>(widened - m_widenedBreaks.begin());
 }

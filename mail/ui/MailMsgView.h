@@ -41,6 +41,9 @@ class CMailMsgView : public CRichEditView {
   // past the part shown).
   long GetBodyStart() const { return m_lBodyStart; }
   long BodyToPanePos(long nOffset) const;
+  // The pane position of an offset into the body's text as it is read in
+  // its charset (CMailMsg::Search's offsets).
+  long TextToPanePos(long nOffset) const;
 
   // 1: every header line; 0: the short selection. Applies to the next
   // display.
@@ -79,5 +82,6 @@ class CMailMsgView : public CRichEditView {
   // The bytes of a long body shown, before the note that the rest is not;
   // -1 when the whole body is shown.
   long m_nShownBytes = -1;
+  long m_nShownText = -1;  // the length of the text shown, when not all is
   long m_lPaneEnd = 0;
 };

@@ -46,29 +46,7 @@ size_t FindNoCase(const char* p, size_t len, const char* prefix, size_t from) {
 }  // namespace
 
 std::string MailBodyText(std::string_view bytes, const CMailMsg& msg, std::vector<long>* pGrown) {
-  // The store writes each text part of a multipart body in UTF-8, read in
-  // the part's own charset: the message's charset is none of theirs. A
-  // multipart body that is not all UTF-8 was stored with its parts' bytes
-  // as they came, and reads as it read then: each well-formed sequence as
-  // UTF-8, each other byte as Windows-1252.
-  if (msg.multipart) return AfxTextToUtf8(bytes, "utf-8", pGrown);
-  bool bIn = false;
-  std::string type;
-  for (POSITION pos = msg.headerLines.GetHeadPosition(); pos;) {
-    const CString& line = msg.headerLines.GetNext(pos);
-    if (bIn && !line.IsEmpty() && (line[0] == ' ' || line[0] == '\t')) {
-      type += line.str();
-      continue;
-    }
-    if (bIn) break;
-    if (line.GetLength() > 13 && line.Left(13).CompareNoCase("Content-Type:") == 0) {
-      bIn = true;
-      type = line.Mid(13).str();
-    }
-  }
-  std::string charset = AfxCharsetParameter(type);
-  if (charset.empty() && msg.charset == 1) charset = "iso-8859-1";
-  return MimeBodyAsText(bytes, charset, pGrown);
+  return MimeBodyAsText(bytes, msg.BodyCharset(), pGrown);
 }
 
 size_t ShownHeadLength(const std::string& head) {

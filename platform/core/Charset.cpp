@@ -4,6 +4,8 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <bit>
+#include <unordered_map>
 #include <optional>
 
 #include "platform/core/String.h"
@@ -31,6 +33,25 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
+// UTF-16 (its surrogates paired) as UTF-8.
+void AppendUtf16(std::string& out, QStringView text) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    char32_t cp = text[i].unicode();
+    if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+      cp = QChar::surrogateToUcs4(text[i], text[i + 1]);
+      ++i;
+    }
+    if (cp < 0x10000) {
+      AppendUtf8(out, cp);
+      continue;
+    }
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
 // One byte as a character of Windows-1252.
 void AppendCp1252(std::string& out, unsigned char c, long offset, std::vector<long>* pGrown) {
   const size_t before = out.size();
@@ -49,9 +70,18 @@ std::string Lower(std::string_view s) {
 // The names of the charsets the program reads itself: those of UTF-8, those
 // of Latin-1, read as Windows-1252 as browsers read them, and those of
 // US-ASCII (the WHATWG Encoding labels and the IANA aliases).
+// The byte order a name of UTF-16 or UTF-32 gives: left to the text (a
+// mark, else the order its units read better in), one order whatever the
+// text, or big-endian unless a mark says otherwise.
+enum class Order { Text, Little, Big, BigUnlessMarked };
+
+// The platform's wchar_t: UCS-4 in the machine's order.
+constexpr Order kHostOrder = std::endian::native == std::endian::little ? Order::Little : Order::Big;
+
 const struct {
   const char* name;
   CharsetReading reading;
+  Order order = Order::Text;
 } kCharsetNames[] = {
     {"utf-8", CharsetReading::Utf8},
     {"utf8", CharsetReading::Utf8},
@@ -102,7 +132,38 @@ const struct {
     {"ucs4", CharsetReading::Utf32},
     {"iso-10646-ucs-4", CharsetReading::Utf32},
     {"csucs4", CharsetReading::Utf32},
+    // The names that fix the order (those iconv knows as well).
+    {"utf-16le", CharsetReading::Utf16, Order::Little},
+    {"utf-16be", CharsetReading::Utf16, Order::Big},
+    {"ucs-2le", CharsetReading::Utf16, Order::Little},
+    {"ucs-2be", CharsetReading::Utf16, Order::Big},
+    {"unicodelittle", CharsetReading::Utf16, Order::Little},
+    {"unicodebig", CharsetReading::Utf16, Order::Big},
+    {"utf-32le", CharsetReading::Utf32, Order::Little},
+    {"utf-32be", CharsetReading::Utf32, Order::Big},
+    {"ucs-4le", CharsetReading::Utf32, Order::Little},
+    {"ucs-4be", CharsetReading::Utf32, Order::Big},
+    {"wchar_t", CharsetReading::Utf32, kHostOrder},
+    {"iso-10646", CharsetReading::Utf32, Order::BigUnlessMarked},
+    {"10646-1:1993", CharsetReading::Utf32, Order::BigUnlessMarked},
+    {"iso-10646/ucs4", CharsetReading::Utf32, Order::BigUnlessMarked},
 };
+
+// A charset's name as the table holds it: lower case, without blanks or
+// quotes.
+std::string CharsetKey(std::string_view name) {
+  std::string key;
+  for (char c : name)
+    if (c != ' ' && (c < '\t' || c > '\r') && c != '"' && c != '\'') key += c;
+  return Lower(key);
+}
+
+Order OrderOf(std::string_view name) {
+  const std::string key = CharsetKey(name);
+  for (const auto& entry : kCharsetNames)
+    if (key == entry.name) return entry.order;
+  return Order::Text;
+}
 
 enum class Reading { Undeclared, Utf8, Windows1252 };
 
@@ -282,6 +343,25 @@ class CShifts {
 // state or be left out of the text: a fresh decoder takes an escape of its
 // charset alone, and a shift after the designations noted, without an
 // error. Any other escape (a stray ESC, a terminal's colour) is text.
+// Whether the charset's decoder takes the escapes and shifts without an
+// error. Asked once for each: a text may hold millions of escapes, and a
+// decoder costs far more to make than a lookup.
+bool Defines(const QByteArray& name, const std::string& sequence) {
+  thread_local std::unordered_map<std::string, bool> known;
+  std::string key = sequence;
+  key += '\0';
+  key.append(name.constData(), static_cast<size_t>(name.size()));
+  if (auto it = known.find(key); it != known.end()) return it->second;
+  QStringDecoder decoder(name.constData(), QStringConverter::Flag::Stateless);
+  const QString none = decoder.decode(QByteArrayView(sequence.data(), static_cast<qsizetype>(sequence.size())));
+  const bool bDefined = !decoder.hasError();
+  // The escapes a text can hold are few but for hostile ones: the table is
+  // kept small.
+  if (known.size() > 4096) known.clear();
+  known.emplace(std::move(key), bDefined);
+  return bDefined;
+}
+
 size_t DefinedShiftsAt(const QByteArray& name, std::string_view bytes, CShifts& shifts) {
   size_t i = 0;
   while (i < bytes.size()) {
@@ -290,10 +370,7 @@ size_t DefinedShiftsAt(const QByteArray& name, std::string_view bytes, CShifts& 
     if (n == 0) break;
     const std::string sequence =
         (bShift ? shifts.Designations() : std::string()) + std::string(bytes.substr(i, n));
-    QStringDecoder decoder(name.constData(), QStringConverter::Flag::Stateless);
-    const QString none =
-        decoder.decode(QByteArrayView(sequence.data(), static_cast<qsizetype>(sequence.size())));
-    if (decoder.hasError()) break;
+    if (!Defines(name, sequence)) break;
     shifts.Note(bytes.substr(i, n));
     i += n;
   }
@@ -307,6 +384,13 @@ class CReadOnDecoder : public QStringDecoder {
  public:
   explicit CReadOnDecoder(const char* name) : QStringDecoder(name) {}
   void ClearError() { state.invalidChars = 0; }
+  // Back to the state it was made in, as a new one would be: making one
+  // for each byte that does not read would cost far more than the reading.
+  void Restart() {
+    resetState();
+    state.remainingChars = 0;
+    state.invalidChars = 0;
+  }
 };
 
 // A text the decoder could not read whole: fed to it a byte at a time, each
@@ -330,11 +414,12 @@ void ReadByGroups(const QByteArray& name, std::string_view bytes, Reading unread
   const bool bStateful = Stateful(decoder->name());
   CShifts shifts;
   auto restart = [&] {
-    decoder.emplace(name.constData());
+    decoder->Restart();
     const std::string state = shifts.Bytes();
     if (state.empty()) return;
-    // The decoder reads when what it makes is taken.
-    const QString none = decoder->decode(QByteArrayView(state.data(), static_cast<qsizetype>(state.size())));
+    // Escapes make no characters; a buffer takes what they might.
+    std::vector<QChar> none(static_cast<size_t>(decoder->requiredSpace(static_cast<qsizetype>(state.size()))) + 8);
+    decoder->appendToBuffer(none.data(), QByteArrayView(state.data(), static_cast<qsizetype>(state.size())));
     decoder->ClearError();
   };
   QString made;        // what the bytes from start have made
@@ -351,8 +436,12 @@ void ReadByGroups(const QByteArray& name, std::string_view bytes, Reading unread
   auto skip = [&](size_t from) {
     if (unreadAt == std::string_view::npos) unreadAt = from;
   };
+  // One byte makes a few characters at most: they go to a buffer, not a
+  // string of their own.
+  QChar buffer[64];
   for (size_t i = 0; i < bytes.size(); ++i) {
-    const QString piece = decoder->decode(QByteArrayView(bytes.data() + i, 1));
+    const QChar* pEnd = decoder->appendToBuffer(buffer, QByteArrayView(bytes.data() + i, 1));
+    const QStringView piece(buffer, pEnd - buffer);
     made += piece;
     const bool bError = decoder->hasError();
     // A high surrogate the next character does not pair: a unit of its
@@ -376,7 +465,7 @@ void ReadByGroups(const QByteArray& name, std::string_view bytes, Reading unread
       else
         flush(start);
       restart();
-      made.clear();
+      made.resize(0);  // keeps its room
       start += std::max<size_t>(nShifts, 1);
       i = start - 1;
       continue;
@@ -387,13 +476,12 @@ void ReadByGroups(const QByteArray& name, std::string_view bytes, Reading unread
     } else {
       flush(start);
       if (bStateful) shifts.Note(group);
-      const QByteArray utf8 = made.toUtf8();
-      out.append(utf8.constData(), static_cast<size_t>(utf8.size()));
+      const size_t before = out.size();
+      AppendUtf16(out, made);
       if (pGrown)
-        for (size_t k = group.size(); k < static_cast<size_t>(utf8.size()); ++k)
-          pGrown->push_back(static_cast<long>(start));
+        for (size_t k = group.size(); k < out.size() - before; ++k) pGrown->push_back(static_cast<long>(start));
     }
-    made.clear();
+    made.resize(0);  // keeps its room
     start = i + 1;
   }
   // Escapes that end the text (ESC ( B back to ASCII) made nothing, as
@@ -462,12 +550,16 @@ QByteArray DecoderName(std::string_view charset, std::string_view bytes) {
   const QByteArray name = QByteArray(charset.data(), static_cast<qsizetype>(charset.size())).trimmed();
   auto startsWith = [bytes](std::string_view mark) { return bytes.substr(0, mark.size()) == mark; };
   using namespace std::string_view_literals;
+  const Order order = OrderOf(charset);
   switch (AfxCharsetReading(charset)) {
     case CharsetReading::Utf16:
+      if (order == Order::Little || order == Order::Big) return order == Order::Little ? "UTF-16LE" : "UTF-16BE";
       if (startsWith("\xfe\xff"sv) || startsWith("\xff\xfe"sv)) return "UTF-16";
       return LittleEndian(bytes, 2) ? "UTF-16LE" : "UTF-16BE";
     case CharsetReading::Utf32:
+      if (order == Order::Little || order == Order::Big) return order == Order::Little ? "UTF-32LE" : "UTF-32BE";
       if (startsWith("\0\0\xfe\xff"sv) || startsWith("\xff\xfe\0\0"sv)) return "UTF-32";
+      if (order == Order::BigUnlessMarked) return "UTF-32BE";
       return LittleEndian(bytes, 4) ? "UTF-32LE" : "UTF-32BE";
     case CharsetReading::Utf8:
     case CharsetReading::Windows1252:
@@ -482,6 +574,18 @@ QByteArray DecoderName(std::string_view charset, std::string_view bytes) {
 // when it has none.
 bool ReadByToolkit(std::string_view charset, std::string_view bytes, std::string& out,
                    std::vector<long>* pGrown) {
+  // The bytes after the last whole unit of UTF-16 or UTF-32 make no
+  // character: the decoder would drop them (a text of one byte would read
+  // as nothing); they read as the bytes of a unit that does not read.
+  const CharsetReading reading = AfxCharsetReading(charset);
+  const size_t unit = reading == CharsetReading::Utf16 ? 2 : reading == CharsetReading::Utf32 ? 4 : 1;
+  if (const size_t nOver = bytes.size() % unit; nOver > 0) {
+    const std::string_view whole = bytes.substr(0, bytes.size() - nOver);
+    if (!whole.empty() && !ReadByToolkit(charset, whole, out, pGrown)) return false;
+    const Reading unread = AfxIsUtf8(bytes) ? Reading::Utf8 : Reading::Windows1252;
+    AppendUnread(out, bytes.substr(whole.size()), unread, false, static_cast<long>(whole.size()), pGrown);
+    return true;
+  }
   const QByteArray name = DecoderName(charset, bytes);
   QStringDecoder decoder(name.constData(), QStringConverter::Flag::Stateless);
   if (!decoder.isValid()) return false;
@@ -590,10 +694,7 @@ std::string AfxEscapeState(std::string_view bytes, std::string_view charset) {
 char16_t AfxCp1252Char(unsigned char c) { return c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : c; }
 
 CharsetReading AfxCharsetReading(std::string_view name) {
-  std::string key;
-  for (char c : name)
-    if (c != ' ' && (c < '\t' || c > '\r') && c != '"' && c != '\'') key += c;
-  key = Lower(key);
+  const std::string key = CharsetKey(name);
   for (const auto& entry : kCharsetNames)
     if (key == entry.name) return entry.reading;
   return CharsetReading::Other;
@@ -675,4 +776,63 @@ std::string AfxCharsetParameter(std::string_view contentType) {
     return value;
   }
   return std::string();
+}
+
+std::string AfxCharsetInOrder(std::string_view charset, std::string_view bytes) {
+  const CharsetReading reading = AfxCharsetReading(charset);
+  if (reading != CharsetReading::Utf16 && reading != CharsetReading::Utf32) return std::string(charset);
+  const QByteArray name = DecoderName(charset, bytes);
+  if (name != "UTF-16" && name != "UTF-32") return name.toStdString();
+  // A mark: the order it gives.
+  const bool bLittle = bytes.starts_with("\xff\xfe");
+  return name.toStdString() + (bLittle ? "LE" : "BE");
+}
+
+namespace {
+
+// The character at text[i] (its length in *pLength), folded unless
+// bMatchCase; a byte of no character stands for itself, beyond Unicode.
+char32_t FoldedAt(std::string_view text, size_t i, bool bMatchCase, size_t* pLength) {
+  const auto* u = reinterpret_cast<const unsigned char*>(text.data());
+  if (u[i] < 0x80) {
+    *pLength = 1;
+    const char32_t c = u[i];
+    return !bMatchCase && c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+  }
+  const size_t len = AfxUtf8SequenceAt(text.data() + i, text.size() - i);
+  if (len == 0) {
+    *pLength = 1;
+    return 0x110000 + u[i];
+  }
+  *pLength = len;
+  char32_t cp = u[i] & (0xFF >> (len + 1));
+  for (size_t k = 1; k < len; ++k) cp = cp << 6 | (u[i + k] & 0x3F);
+  return bMatchCase ? cp : QChar::toCaseFolded(cp);
+}
+
+}  // namespace
+
+size_t AfxFindText(std::string_view text, std::string_view what, size_t from, bool bMatchCase, size_t* pEnd) {
+  if (from > text.size()) return std::string_view::npos;
+  if (what.empty()) {
+    if (pEnd) *pEnd = from;
+    return from;
+  }
+  if (bMatchCase) {
+    const size_t at = text.find(what, from);
+    if (at != std::string_view::npos && pEnd) *pEnd = at + what.size();
+    return at;
+  }
+  std::vector<char32_t> needle;
+  for (size_t i = 0, len = 0; i < what.size(); i += len) needle.push_back(FoldedAt(what, i, false, &len));
+  for (size_t at = from, first = 0; at < text.size(); at += first) {
+    if (FoldedAt(text, at, false, &first) != needle[0]) continue;
+    size_t i = at + first, k = 1;
+    for (size_t len = 0; k < needle.size() && i < text.size() && FoldedAt(text, i, false, &len) == needle[k]; i += len)
+      ++k;
+    if (k < needle.size()) continue;
+    if (pEnd) *pEnd = i;
+    return at;
+  }
+  return std::string_view::npos;
 }

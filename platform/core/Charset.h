@@ -78,3 +78,16 @@ bool AfxCharsetReadsAscii(std::string_view charset);
 // The charset parameter of a Content-Type field's value ("text/plain;
 // charset=iso-8859-1"), unquoted; empty when there is none.
 std::string AfxCharsetParameter(std::string_view contentType);
+
+// The charset a text's later pieces read in as its first piece (bytes)
+// does: a name of UTF-16 or UTF-32 that leaves the order to the text gives
+// the order the first piece shows (its mark, else its units), as a piece
+// without the mark would guess it anew; any other name as it is.
+std::string AfxCharsetInOrder(std::string_view charset, std::string_view bytes);
+
+// Where what is found in a UTF-8 text at or after byte from (from itself
+// for an empty what), npos when it is nowhere; *pEnd gets where the match ends in the text. Without bMatchCase
+// letters of any script match in either case (each character folded as
+// Unicode folds it alone), so a match may be longer or shorter than what.
+size_t AfxFindText(std::string_view text, std::string_view what, size_t from, bool bMatchCase,
+                   size_t* pEnd = nullptr);

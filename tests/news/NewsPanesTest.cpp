@@ -33,6 +33,9 @@
 #include "shell/ComposeRequest.h"
 #include "shell/Globals.h"
 #include "shell/Services.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/FindReplaceDialog.h"
+#include "platform/ui/RichEditCtrl.h"
 #include "tests/support/CharsetNames.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/InnServer.h"
@@ -1354,6 +1357,63 @@ TEST_F(NewsPanesTest, FindShowsTheSearchOfTheFocusedPane) {
     }));
     if (pDlg) pDlg->SendMessage(WM_COMMAND, IDCANCEL);
     main.Activate();
+  }
+}
+
+// Find in the article pane finds the words the pane shows, whatever
+// charset the article is in, in either case unless Match Case is on.
+TEST_F(NewsPanesTest, FindInTheArticlePaneFindsTheWordsShown) {
+  using namespace std::string_literals;
+  const char* milk = "\xd0\xbc\xd0\xbe\xd0\xbb\xd0\xbe\xd0\xba\xd0\xbe";  // молоко
+  const struct {
+    const char* charset;
+    std::string bytes;
+    const char* typed;
+    bool bMatchCase;
+    const char* selected;  // empty: not found
+  } cases[] = {
+      {"utf-16", "H\0e\0l\0l\0o\0 \0w\0o\0r\0l\0d\0"s, "world", false, "world"},
+      {"utf-32", "\0\0\0a\0\0\0t\0\0\0 \0\0\0n\0\0\0o\0\0\0o\0\0\0n"s, "NOON", false, "noon"},
+      {"koi8-r", "\xcd\xcf\xcc\xcf\xcb\xcf \xc9 \xc8\xcc\xc5\xc2"s, milk, true, milk},
+      {"koi8-r", "\xcd\xcf\xcc\xcf\xcb\xcf \xc9 \xc8\xcc\xc5\xc2"s,
+       "\xd0\x9c\xd0\x9e\xd0\x9b\xd0\x9e\xd0\x9a\xd0\x9e", false, milk},
+      {"iso-8859-1", "Bonjour, \xe7"s + "a va ?", "\xc3\x87" "A VA", false, "\xc3\xa7" "a va"},
+      {"iso-8859-1", "Bonjour, \xe7"s + "a va ?", "\xc3\x87" "A VA", true, ""},
+  };
+  std::vector<Art> arts;
+  for (DWORD n = 1; n <= std::size(cases); ++n) arts.push_back({n, "One"});
+  CGroupEntry* entry = ShowGroup(arts);
+  main.Activate();
+  frame->ActivateFrame();
+  CRichEditCtrl& ctrl = frame->GetArticleView()->GetRichEditCtrl();
+  DWORD nArticle = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.charset) + ": " + c.typed + (c.bMatchCase ? " (match case)" : ""));
+    ++nArticle;
+    const std::string article = std::string("Subject: One\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=") +
+                                c.charset + "\r\n\r\n" + c.bytes + "\r\n";
+    ASSERT_TRUE(testsupport::WriteFileBytes(home + "ARTICLE.TMP", article));
+    ASSERT_TRUE(doc->StoreArticleBody(entry, nArticle, nullptr));
+    ASSERT_TRUE(doc->GetArticleText(Article(nArticle), entry));
+    frame->GetArticleView()->ShowArticleText(entry, Article(nArticle));
+    ctrl.SetSel(0, 0);
+    frame->GetArticleView()->SetFocus();
+    ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == frame->GetArticleView()->m_hWnd; }));
+    frame->SendMessage(WM_COMMAND, ID_EDIT_FIND);
+    CWnd* pDlg = nullptr;
+    ASSERT_TRUE(testsupport::PumpUntilWindow([&] {
+      pDlg = CWnd::GetActiveWindow();
+      return pDlg && dynamic_cast<CFindReplaceDialog*>(pDlg) && Shown(pDlg);
+    }));
+    pDlg->SetDlgItemText(IDC_FIND_WHAT, c.typed);
+    pDlg->CheckDlgButton(IDC_FIND_MATCHCASE, c.bMatchCase ? BST_CHECKED : BST_UNCHECKED);
+    pDlg->GetDlgItem(IDOK)->SendMessage(BM_CLICK);
+    CString shown;
+    ctrl.GetWindowText(shown);
+    EXPECT_EQ(ctrl.GetSelText().str(), c.selected) << testsupport::Printable(shown.str());
+    pDlg->SendMessage(WM_COMMAND, IDCANCEL);
+    main.Activate();
+    frame->ActivateFrame();
   }
 }
 

@@ -9,6 +9,8 @@
 // The tests of every place a declared charset is read (a mail's body and
 // parts, an article, a page's header and META) go through this one table.
 
+#include <string_view>
+
 namespace testsupport {
 
 struct CharsetNameCase {
@@ -43,6 +45,36 @@ inline constexpr CharsetNameCase kCharsetNames[] = {
     {"windows-1252", kLatin1Bytes, kLatin1Shown},
     {"unicode-1-1-utf-8", kUtf8Bytes, kUtf8Shown},
     {"UTF-8", kUtf8Bytes, kUtf8Shown},
+};
+
+// Names of UTF-16 and UTF-32 (those iconv gives too), each with "K\xf6ln" in
+// the order the name gives, where one is given: a name read as no charset
+// would keep the NULs. WCHAR_T is UCS-4 in the machine's order;
+// ISO-10646 and 10646-1:1993 are UCS-4 big-endian unless a mark says
+// otherwise.
+struct UnicodeNameCase {
+  const char* name;
+  std::string_view bytes;
+  const char* shown;  // in UTF-8
+};
+
+inline constexpr const char kKoeln[] = "K\xc3\xb6ln";
+
+inline constexpr UnicodeNameCase kUnicodeCharsetNames[] = {
+    {"UCS-2LE", {"K\0\xf6\0l\0n\0", 8}, kKoeln},
+    {"UCS-2BE", {"\0K\0\xf6\0l\0n", 8}, kKoeln},
+    {"UTF-16LE", {"K\0\xf6\0l\0n\0", 8}, kKoeln},
+    {"utf-16be", {"\0K\0\xf6\0l\0n", 8}, kKoeln},
+    {"UCS-4LE", {"K\0\0\0\xf6\0\0\0l\0\0\0n\0\0\0", 16}, kKoeln},
+    {"UCS-4BE", {"\0\0\0K\0\0\0\xf6\0\0\0l\0\0\0n", 16}, kKoeln},
+    {"WCHAR_T", {"K\0\0\0\xf6\0\0\0l\0\0\0n\0\0\0", 16}, kKoeln},
+    {"ISO-10646", {"\0\0\0K\0\0\0\xf6\0\0\0l\0\0\0n", 16}, kKoeln},
+    {"10646-1:1993", {"\0\0\0K\0\0\0\xf6\0\0\0l\0\0\0n", 16}, kKoeln},
+    {"ISO-10646", {"\xff\xfe\0\0K\0\0\0\xf6\0\0\0l\0\0\0n\0\0\0", 20}, kKoeln},
+    // U+0A00 U+0A01, which would read better as a line break in the other
+    // order: the name's order holds.
+    {"UCS-2BE", {"\x0a\x00\x0a\x01", 4}, "\xe0\xa8\x80\xe0\xa8\x81"},
+    {"UCS-2LE", {"\x00\x0a\x01\x0a", 4}, "\xe0\xa8\x80\xe0\xa8\x81"},
 };
 
 }  // namespace testsupport

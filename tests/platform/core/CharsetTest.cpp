@@ -52,6 +52,29 @@ TEST(Charset, EveryNameOfACharsetReadsAsThatCharset) {
   }
 }
 
+// Every name of UTF-16 and UTF-32 reads in the order it gives; a text of
+// UTF-16 cut short after its first byte still shows that byte.
+TEST(Charset, EveryNameOfUtfSixteenAndThirtyTwoReadsInItsOrder) {
+  for (const auto& c : testsupport::kUnicodeCharsetNames) {
+    std::vector<long> grown;
+    EXPECT_EQ(AfxTextToUtf8(c.bytes, c.name), c.shown) << c.name << " " << c.bytes.size();
+    EXPECT_EQ(AfxTextToUtf8(c.bytes, c.name, &grown), c.shown) << c.name << " with its offsets";
+  }
+  using namespace std::string_literals;
+  const struct {
+    const char* charset;
+    std::string bytes;
+    const char* utf8;
+  } cases[] = {
+      {"utf-16", "A"s, "A"},
+      {"UCS-2LE", "A"s, "A"},
+      {"utf-32", "ok"s, "ok"},
+      {"utf-16", "K\0\xf6\0l\0n\0!"s, "K\xc3\xb6ln!"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(AfxTextToUtf8(c.bytes, c.charset), c.utf8) << c.charset << " " << c.bytes.size() << " bytes";
+}
+
 // A charset the toolkit reads turns no byte into U+FFFD or a C1 control: a
 // byte it cannot read is one character of Windows-1252, as an undeclared
 // text reads it, and the characters around it read in the charset.

@@ -213,7 +213,9 @@ void CChangeChannelDlg::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
   DDX_Text(pDX, IDC_IRC_CHANGE_CHANNEL, m_strChannel);
   DDX_Text(pDX, IDC_IRC_CHANGE_TOPIC, m_strTopic);
-  DDV_MaxChars(pDX, m_strTopic, 128);
+  // A topic goes to the server in bytes and back to every member; one the
+  // server gave longer may be kept as it is or shortened.
+  DDV_MaxBytes(pDX, m_strTopic, std::max(kIrcTopicBytes, m_old.strTopic.GetLength()));
   DDX_Check(pDX, IDC_IRC_CHANGE_INVITE, m_bInviteOnly);
   DDX_Check(pDX, IDC_IRC_CHANGE_MODERATED, m_bModerated);
   DDX_Check(pDX, IDC_IRC_CHANGE_TOPIC_BY_OPS, m_bTopicByOps);

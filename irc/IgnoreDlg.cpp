@@ -209,7 +209,9 @@ BOOL CIgnoreAddDlg::OnInitDialog() {
 void CIgnoreAddDlg::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
   DDX_Text(pDX, IDC_IRC_IGNORE_MASK, m_strMask);
-  DDV_MaxChars(pDX, m_strMask, 64);
+  // The mask comes back in a list line of kMaxLineLength bytes, with its
+  // flags: in bytes, it is found there whole.
+  DDV_MaxBytes(pDX, m_strMask, kIrcMaskBytes);
   for (int i = 0; i < IRC_IGNORE_TYPE_COUNT; ++i)
     DDX_Check(pDX, static_cast<int>(kTypeBoxes[i]), m_checked[i]);
 }

@@ -106,11 +106,13 @@ BOOL CIrcCommandDlg::OnInitDialog() {
 void CIrcCommandDlg::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
   DDX_Text(pDX, IDC_IRC_COMMAND_CHANNEL, m_strChannel);
-  DDV_MaxChars(pDX, m_strChannel, 200);
+  // A channel name and a kick comment go to the server in bytes: together
+  // with the nick they always fit one line.
+  DDV_MaxBytes(pDX, m_strChannel, kIrcChannelBytes);
   DDX_Text(pDX, IDC_IRC_COMMAND_NICK, m_strNick);
   DDV_MaxChars(pDX, m_strNick, 9);
   DDX_Text(pDX, IDC_IRC_COMMAND_COMMENT, m_strComment);
-  DDV_MaxChars(pDX, m_strComment, 256);
+  DDV_MaxBytes(pDX, m_strComment, kIrcCommentBytes);
 }
 
 BOOL CIrcCommandDlg::Validate() {

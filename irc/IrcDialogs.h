@@ -10,6 +10,15 @@ class CIRCDoc;
 class CIRCMDIChildWnd;
 class CWnd;
 
+// What the dialogs' boxes that feed a server line take, in the bytes the line
+// counts: a channel name, a topic, an away message or kick comment, an
+// ignore mask (which comes back in a list line of 199 bytes). A command of
+// each fits one line of 512 bytes whole, so nothing typed is cut on the way.
+constexpr int kIrcChannelBytes = 200;
+constexpr int kIrcTopicBytes = 128;
+constexpr int kIrcCommentBytes = 256;
+constexpr int kIrcMaskBytes = 64;
+
 // Join a Channel (template 181): the session's join request holds the
 // channel and key to show, and gets the command built. The modal result.
 int RunJoinChannelDialog(CWnd* pParent, CIRCDoc* pDoc);

@@ -31,7 +31,7 @@ int RunJoinChannelDialog(CWnd* pParent, CIRCDoc* pDoc) {
 void CJoinChannelDlg::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
   DDX_Text(pDX, IDC_IRC_JOIN_CHANNEL, m_strChannel);
-  DDV_MaxChars(pDX, m_strChannel, 200);
+  DDV_MaxBytes(pDX, m_strChannel, kIrcChannelBytes);
   DDX_Text(pDX, IDC_IRC_JOIN_PASSWORD, m_strPassword);
   DDV_MaxChars(pDX, m_strPassword, 36);
 }

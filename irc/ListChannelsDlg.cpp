@@ -33,7 +33,6 @@ BOOL CListChannelsDlg::OnInitDialog() {
   IrcCenterWindow(this);
   static const UINT kCaptions[] = {IDS_IRC_LIST_CHANNELS, IDS_IRC_LIST_NICKNAMES, IDS_IRC_LIST_WHO};
   SetWindowText(AfxLoadString(kCaptions[m_nMode >= 0 && m_nMode <= 2 ? m_nMode : 0]));
-  if (auto* pChannel = static_cast<CEdit*>(GetDlgItem(IDC_IRC_LIST_CHANNEL))) pChannel->SetLimitText(200);
   if (auto* pMax = static_cast<CEdit*>(GetDlgItem(IDC_IRC_LIST_MAX))) pMax->SetLimitText(3);
   if (auto* pMin = static_cast<CEdit*>(GetDlgItem(IDC_IRC_LIST_MIN))) pMin->SetLimitText(3);
   if (m_nMode != MODE_WHO) {
@@ -63,7 +62,7 @@ BOOL CListChannelsDlg::OnInitDialog() {
 void CListChannelsDlg::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
   DDX_Text(pDX, IDC_IRC_LIST_CHANNEL, m_strChannel);
-  DDV_MaxChars(pDX, m_strChannel, 200);
+  DDV_MaxBytes(pDX, m_strChannel, kIrcChannelBytes);
   DDX_Text(pDX, IDC_IRC_LIST_MATCHING, m_strMatching);
   DDV_MaxChars(pDX, m_strMatching, 100);
   DDX_Text(pDX, IDC_IRC_LIST_MAX, m_strMaximum);

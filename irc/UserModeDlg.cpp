@@ -108,7 +108,7 @@ void CAwayDlg::LoadState() {
   CRectString modes;
   if (m_pDoc) m_pDoc->GetServerModes(modes);
   auto* pBox = static_cast<CEdit*>(GetDlgItem(IDC_IRC_AWAY_MESSAGE));
-  if (pBox) pBox->SetLimitText(256);
+  if (pBox) AfxEditLimitBytes(pBox->m_hWnd, kIrcCommentBytes);
   m_bAwaySet = !modes.m_string.IsEmpty();
   if (m_bAwaySet) {
     m_strMessage = modes.m_string;
@@ -134,7 +134,8 @@ BOOL CAwayDlg::OnInitDialog() {
 void CAwayDlg::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
   DDX_Text(pDX, IDC_IRC_AWAY_MESSAGE, m_strMessage);
-  DDV_MaxChars(pDX, m_strMessage, 256);
+  // The AWAY line counts bytes.
+  DDV_MaxBytes(pDX, m_strMessage, kIrcCommentBytes);
 }
 
 void CAwayDlg::OnOK() {

@@ -18,6 +18,7 @@ constexpr char kInternetMenu[] = "&Internet";
 constexpr char kNoStartupApp[] = "(None)";
 constexpr char kPhoneListName[] = "phone.lst";
 constexpr int kMaxMenuText = 511;
+constexpr int kMaxNumberBytes = 100;
 
 }  // namespace
 
@@ -108,7 +109,8 @@ void CPhoneSetPage::DoDataExchange(CDataExchange* pDX) {
   DDX_Control(pDX, IDC_PHONE_ENTRIES_LABEL, m_stcEntriesLabel);
   DDX_Control(pDX, IDC_PHONE_ENTRIES, m_cmbEntries);
   DDX_Text(pDX, IDC_PHONE_NUMBER, m_strNumber);
-  DDV_MaxChars(pDX, m_strNumber, 100);
+  // Read back from the profile in 127 bytes: the box counts bytes.
+  DDV_MaxBytes(pDX, m_strNumber, kMaxNumberBytes);
 }
 
 BOOL CPhoneSetPage::OnInitDialog() {

@@ -60,16 +60,6 @@ CString WithLfLineEnds(const CString& text) {
   return out;
 }
 
-// The first nMax characters of text (read as up to four bytes each, so
-// that the read cuts none of them).
-CString FirstCharacters(const CString& text, int nMax) {
-  const std::string_view bytes = text.view();
-  size_t at = 0;
-  for (int n = 0; n < nMax && at < bytes.size(); ++n)
-    at += std::max<size_t>(1, AfxUtf8SequenceAt(bytes.data() + at, bytes.size() - at));
-  return CString(bytes.substr(0, at));
-}
-
 }  // namespace
 
 void CNewsFont::ToLogFont(LOGFONT& lf) const {
@@ -145,7 +135,9 @@ void CNewsDoc::ReadSettings() {
   m_bExpandThreads = ReadInt("ExpandThreads", 0);
   m_bShowQuotedText = ReadInt("ShowQuotedText", 1);
   m_bShowSubscribedGroups = ReadInt("ShowSubscribedGroups", 0);
-  m_strReplyMarkers = FirstCharacters(ReadIni(kSection, "ReplyMarkers", ">:|", 15 * 4), 15);
+  // Read as up to four bytes a character, so that the read cuts none.
+  const CString markers = ReadIni(kSection, "ReplyMarkers", ">:|", 15 * 4);
+  m_strReplyMarkers = markers.Left(static_cast<int>(AfxUtf8CharsEnd(markers.view(), 15)));
   for (int i = 0; i < colorCount; ++i)
     m_colors[i] = ColorFromString(ReadIni(kSection, kColorKeys[i], m_strDefaultColors[i], 31));
   if (HighContrastChanged()) SetDefaultColors();

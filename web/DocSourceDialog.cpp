@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "platform/ui/RichEditCtrl.h"
 #include "platform/ui/WinApp.h"
@@ -10,18 +11,9 @@ CString DocSourceHead(const char* pData, size_t nLength, size_t* pnShown) {
   const size_t nMost = pData ? std::min(nLength, kDocSourceMostBytes) : 0;
   const auto* pNul = nMost ? static_cast<const char*>(std::memchr(pData, 0, nMost)) : nullptr;
   size_t nShown = pNul ? size_t(pNul - pData) : nMost;
-  if (!pNul && nShown < nLength) {
-    // A UTF-8 character that goes on past the cut is left out whole; bytes
-    // that are no such character (a page in another code) stay as they are.
-    const size_t nHave = std::min(nLength, nShown + 3);
-    const auto* u = reinterpret_cast<const unsigned char*>(pData);
-    size_t lead = nShown;
-    while (lead > 0 && nShown - lead < 3 && (u[lead - 1] & 0xC0) == 0x80) --lead;
-    if (lead > 0 && u[lead - 1] >= 0xC0) {
-      const size_t at = lead - 1;
-      if (at + AfxUtf8SequenceAt(pData + at, nHave - at) > nShown) nShown = at;
-    }
-  }
+  // A UTF-8 character that goes on past the cut is left out whole; bytes
+  // that are no such character (a page in another code) stay as they are.
+  if (!pNul) nShown = AfxUtf8CutAt(std::string_view(pData, nLength), nShown);
   *pnShown = nShown;
   return CString(pData, static_cast<int>(nShown));
 }

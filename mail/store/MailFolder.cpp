@@ -716,24 +716,21 @@ void CMailFolder::SetSortColumn(int column) {
 
 namespace {
 
-// The first nChars characters of a text in UTF-8 (a byte that begins no
-// sequence counts as one), never cut inside a character.
-CString LeftCharacters(std::string_view text, size_t nChars) {
-  size_t at = 0;
-  for (size_t n = 0; n < nChars && at < text.size(); ++n)
-    at += std::max<size_t>(1, AfxUtf8SequenceAt(text.data() + at, text.size() - at));
-  return CString(text.substr(0, at));
-}
-
 // The default name and extension a save dialog offers for an attachment: the
 // name up to its first '.' (at most 8 characters) and up to 3 characters
 // after its last '.'.
 void AttachmentSaveNames(const CString& name, CString& defaultName, CString& ext) {
   const std::string_view text = name.view();
   const size_t first = text.find('.');
-  defaultName = LeftCharacters(text.substr(0, first), 8);
+  const std::string_view name8 = text.substr(0, first);
+  defaultName = CString(name8.substr(0, AfxUtf8CharsEnd(name8, 8)));
   const size_t last = text.rfind('.');
-  ext = last != std::string_view::npos && last > 0 ? LeftCharacters(text.substr(last + 1), 3) : CString();
+  if (last != std::string_view::npos && last > 0) {
+    const std::string_view tail = text.substr(last + 1);
+    ext = CString(tail.substr(0, AfxUtf8CharsEnd(tail, 3)));
+  } else {
+    ext = CString();
+  }
 }
 
 // Told at once: the next save dialog may follow.

@@ -1,5 +1,7 @@
 #include "mail/ui/MailboxManagerDlg.h"
 
+#include <algorithm>
+
 #include "mail/ui/MailUiStrings.h"
 #include "mail/ui/Mailboxes.h"
 #include "platform/core/StringTable.h"
@@ -13,10 +15,10 @@
 
 namespace {
 
-// The fields' lengths.
+// The fields' lengths. The name and the address count bytes (Mailboxes.h);
+// the others, in characters, fit the profile's reads of 255 bytes at four
+// bytes a character.
 constexpr int kServerMax = 50;
-constexpr int kNameMax = 50;
-constexpr int kEmailMax = 64;
 constexpr int kLoginMax = 32;
 constexpr int kPasswordMax = 32;
 
@@ -30,15 +32,18 @@ END_MESSAGE_MAP()
 
 CMailboxManagerDlg::CMailboxManagerDlg(Mode mode, CWnd* pParent)
     : CDialog(IDD_MAILBOX_MANAGER, pParent), m_bSetup(mode == Mode::Setup ? TRUE : FALSE) {
+  m_nEmailBytes = kMailboxEmailBytes;
   m_strLinkSign = ReadMailboxValue(MailboxSectionOf(g_SelectedMailbox), "LinkSign", "@");
   CMailServers servers = ReadProviderServers(TRUE);
   if (!m_bSetup) {
     // The default is the mailbox loader's.
     m_strSection = MailboxSectionOf(g_SelectedMailbox, "Mail");
     m_strDisplayName = g_SelectedMailbox;
-    // The whole address the edit holds: a shorter read would be saved cut.
-    CMailboxSummary summary = ReadMailboxSummary(m_strSection, servers, kEmailMax);
+    // The whole address, as OK compares it: a shorter read would be saved
+    // cut. One stored longer than the box takes may stay as it is.
+    CMailboxSummary summary = ReadMailboxSummary(m_strSection, servers, 255);
     m_strEmail = summary.m_strEmail;
+    m_nEmailBytes = std::max(kMailboxEmailBytes, m_strEmail.GetLength());
     m_strLoginName = summary.m_strLogin;
     servers = summary.m_servers;
     m_strPassword = ScramblePassword(ReadMailboxValue(m_strSection, "PWD"));
@@ -54,9 +59,9 @@ void CMailboxManagerDlg::DoDataExchange(CDataExchange* pDX) {
   DDX_Text(pDX, IDC_MAILBOX_SMTP, m_strSmtpServer);
   DDV_MaxChars(pDX, m_strSmtpServer, kServerMax);
   DDX_Text(pDX, IDC_MAILBOX_DISPLAY_NAME, m_strDisplayName);
-  DDV_MaxChars(pDX, m_strDisplayName, kNameMax);
+  DDV_MaxBytes(pDX, m_strDisplayName, kMailboxNameBytes);
   DDX_Text(pDX, IDC_MAILBOX_EMAIL, m_strEmail);
-  DDV_MaxChars(pDX, m_strEmail, kEmailMax);
+  DDV_MaxBytes(pDX, m_strEmail, m_nEmailBytes);
   DDX_Text(pDX, IDC_MAILBOX_LOGIN, m_strLoginName);
   DDV_MaxChars(pDX, m_strLoginName, kLoginMax);
   DDX_Text(pDX, IDC_MAILBOX_PASSWORD, m_strPassword);

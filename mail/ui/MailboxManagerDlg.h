@@ -31,6 +31,8 @@ class CMailboxManagerDlg : public CDialog {
   CString m_strSmtpServer;
   CString m_strDisplayName;
   CString m_strEmail;
+  // What the address box takes, in bytes (Modify keeps a longer stored one).
+  int m_nEmailBytes = 0;
   CString m_strLoginName;
   CString m_strPassword;
   // The servers typed before switching to the provider's.

@@ -83,6 +83,12 @@ struct CMailboxSummary {
 };
 CMailboxSummary ReadMailboxSummary(const char* pszSection, const CMailServers& provider, int nEmailMax = 63);
 
+// What the boxes of a mailbox's name and address take, in bytes: the name
+// comes back from the mailbox list and as the current one in reads of 63
+// bytes, the address in Modify's read of 64, so each is read back whole.
+constexpr int kMailboxNameBytes = 50;
+constexpr int kMailboxEmailBytes = 64;
+
 // The section a new mailbox for this user name gets: its first 8
 // characters, each one that is no letter, digit, '_' or '-' made '_' (the
 // section also names the mailbox's directory), then '.', then the smallest

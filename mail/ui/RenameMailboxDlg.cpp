@@ -3,6 +3,7 @@
 #include "mail/ui/MailUiStrings.h"
 #include "mail/ui/Mailboxes.h"
 #include "platform/core/StringTable.h"
+#include "platform/ui/Edit.h"
 #include "platform/ui/MessageBox.h"
 
 CRenameMailboxDlg::CRenameMailboxDlg(CWnd* pParent) : CDialog(IDD_RENAME_MAILBOX, pParent) {}
@@ -10,6 +11,7 @@ CRenameMailboxDlg::CRenameMailboxDlg(CWnd* pParent) : CDialog(IDD_RENAME_MAILBOX
 BOOL CRenameMailboxDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   SetDlgItemText(IDC_RENAME_OLD_NAME, g_SelectedMailbox);
+  if (CWnd* pNew = GetDlgItem(IDC_RENAME_NEW_NAME)) AfxEditLimitBytes(pNew->m_hWnd, kMailboxNameBytes);
   GotoDlgCtrl(GetDlgItem(IDC_RENAME_NEW_NAME));
   return FALSE;
 }

@@ -333,15 +333,20 @@ void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl) {
 void DDV_MaxChars(CDataExchange* pDX, const CString& value, int nChars) {
   if (pDX->m_bSaveAndValidate) {
     // Characters as the box shows them, not the bytes of their UTF-8.
-    const std::string_view bytes = value.view();
-    int nCount = 0;
-    for (size_t at = 0; at < bytes.size(); ++nCount)
-      at += std::max<size_t>(1, AfxUtf8SequenceAt(bytes.data() + at, bytes.size() - at));
-    if (nCount <= nChars) return;
+    if (AfxUtf8CharCount(value.view()) <= static_cast<size_t>(std::max(nChars, 0))) return;
     ShowFailure(AFX_IDP_PARSE_STRING_SIZE, std::to_string(nChars).c_str());
     pDX->Fail();
   }
   if (pDX->m_hWndLastControl && pDX->m_bEditLastControl) ::SendMessage(pDX->m_hWndLastControl, EM_LIMITTEXT, nChars, 0);
+}
+
+void DDV_MaxBytes(CDataExchange* pDX, const CString& value, int nBytes) {
+  if (pDX->m_bSaveAndValidate) {
+    if (value.GetLength() <= nBytes) return;
+    ShowFailure(AFX_IDP_PARSE_STRING_SIZE, std::to_string(nBytes).c_str());
+    pDX->Fail();
+  }
+  if (pDX->m_hWndLastControl && pDX->m_bEditLastControl) AfxEditLimitBytes(pDX->m_hWndLastControl, nBytes);
 }
 
 void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal) { CheckRange(pDX, value, minVal, maxVal); }

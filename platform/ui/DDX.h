@@ -62,9 +62,14 @@ void DDX_Scroll(CDataExchange* pDX, int nIDC, int& value);
 // Attaches rControl to control nIDC (once).
 void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl);
 
-// Validation of the value last exchanged. DDV_MaxChars counts characters,
-// not bytes; while loading it limits the edit control instead.
+// Validation of the value last exchanged; while loading each limits the edit
+// control instead. DDV_MaxChars counts characters as the box shows them, for
+// a value kept whole whatever its bytes; DDV_MaxBytes counts the bytes of
+// its UTF-8, for a value that goes where bytes are counted (a protocol line,
+// a settings read of a fixed length), and the box stops before a character
+// that would pass them.
 void DDV_MaxChars(CDataExchange* pDX, const CString& value, int nChars);
+void DDV_MaxBytes(CDataExchange* pDX, const CString& value, int nBytes);
 void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal);
 void DDV_MinMaxUInt(CDataExchange* pDX, UINT value, UINT minVal, UINT maxVal);
 void DDV_MinMaxLong(CDataExchange* pDX, long value, long minVal, long maxVal);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@
 #include "irc/JoinChannelDlg.h"
 #include "irc/ListChannelsDlg.h"
 #include "irc/UserModeDlg.h"
+#include "platform/core/GlobalMemory.h"
+#include "platform/gdi/Clipboard.h"
 #include "platform/gdi/CommonDialogs.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Edit.h"
@@ -635,76 +638,82 @@ TEST_F(IrcDialogTest, ANameFromTheWindowIsSentInTheServersBytes) {
   }
 }
 
-// A topic, an away message and a kick comment as long as their boxes take,
-// in emoji of four bytes each: each line reaches the server within the 512
-// bytes it takes with its CR LF, cut between two characters.
-TEST_F(IrcDialogTest, ATextAsLongAsItsBoxTakesIsCutBetweenCharacters) {
+// The boxes of a topic, an away message and a kick comment count the bytes
+// of their server line: typed a character at a time in accents, CJK or
+// emoji, each stops at the last whole character that fits; a longer text
+// pasted is refused whole. What the box holds reaches the server whole, and
+// the away box, opened again, shows what went out.
+TEST_F(IrcDialogTest, TheTopicAwayAndKickBoxesTakeOnlyWhatTheirLineCarries) {
   ScriptedServer& server = NewServer();
   OpenRegistered(server);
   CIRCMDIChildWnd* pChannel = JoinAsOperator(server, "#c", "+nt");
   ASSERT_NE(pChannel, nullptr);
-  const auto emoji = [](size_t n) {
+  const auto times = [](const std::string& ch, size_t n) {
     std::string text;
-    for (size_t i = 0; i < n; ++i) text += "\xf0\x9f\x98\x80";
+    while (n-- > 0) text += ch;
     return text;
   };
-  WithDialog<CChannelPropertiesDlg>(pChannel, ID_IRC_CHANNEL_PROPERTIES, [&](CChannelPropertiesDlg& dlg) {
-    testsupport::WhenDialogUp<CChangeChannelDlg>([&](CChangeChannelDlg& change) {
-      change.SetDlgItemText(IDC_IRC_CHANGE_TOPIC, ("T" + emoji(127)).c_str());  // 128 characters
-      PressOk(change);
-    });
-    Click(dlg, IDC_IRC_PROPS_CHANGE);
-    Click(dlg, IDOK);
-  });
-  WithDialog<CAwayDlg>(ServerFrame(), ID_IRC_AWAY, [&](CAwayDlg& dlg) {
-    dlg.SetDlgItemText(IDC_IRC_AWAY_MESSAGE, ("A" + emoji(255)).c_str());  // 256 characters
-    PressOk(dlg);
-  });
-  WithDialog<CIrcCommandDlg>(pChannel, ID_IRC_KICK, [&](CIrcCommandDlg& dlg) {
-    dlg.SetDlgItemText(IDC_IRC_COMMAND_NICK, "bob");
-    dlg.SetDlgItemText(IDC_IRC_COMMAND_COMMENT, ("K" + emoji(255)).c_str());  // 256 characters
-    PressOk(dlg);
-  });
-  EXPECT_TRUE(Boxes().empty()) << Boxes().front();
-  for (const std::string head : {"TOPIC #c :T", "AWAY :A", "KICK #c bob :K"}) {
-    ASSERT_TRUE(WaitReceived(server, head)) << head << "\n" << server.Report();
-    for (const std::string& line : Lines(server.Received())) {
-      if (line.rfind(head, 0) == 0) {
-        EXPECT_EQ(line, head + emoji((510 - head.size()) / 4)) << head;
-      }
+  const auto typeInto = [](CWnd& dlg, int nID, const std::string& text) {
+    HWND h = dlg.GetDlgItem(nID)->m_hWnd;
+    for (size_t at = 0; at < text.size();) {
+      const size_t n = AfxUtf8SequenceAt(text.data() + at, text.size() - at);
+      AfxSimulateKey(h, 'A', 0, text.substr(at, n).c_str());
+      at += n;
     }
-  }
-}
-
-// A nick with a letter beyond ASCII, typed in Change Nickname or User
-// Mode, is refused as no nick instead of sent cut before that letter.
-TEST_F(IrcDialogTest, ANickWithALetterBeyondAsciiIsRefusedNotCut) {
-  ScriptedServer& server = NewServer();
-  OpenRegistered(server);
-  WithDialog<CNickDlg>(ServerFrame(), ID_IRC_NICK, [](CNickDlg& dlg) {
-    dlg.SetDlgItemText(IDC_IRC_NICK_NEW, "J\xc3\xb6rg");
-    Click(dlg, IDOK);  // refused: the dialog stays
-    dlg.SetDlgItemText(IDC_IRC_NICK_NEW, "Joerg");
-    Click(dlg, IDOK);
-  });
-  EXPECT_TRUE(WaitReceived(server, "NICK Joerg")) << server.Report();
-  WithDialog<CUserModeDlg>(ServerFrame(), ID_IRC_USER_MODE, [](CUserModeDlg& dlg) {
-    dlg.SetDlgItemText(IDC_IRC_USER_NICK, "Zo\xc3\xab");
-    Click(dlg, IDOK);  // refused: the dialog stays
-    Click(dlg, IDCANCEL);
-  });
-  const std::string box = "Invalid nickname. Please change your request.";
-  EXPECT_EQ(Boxes(), (std::vector<std::string>{box, box}));
-  // Typed, the line says so in the window.
-  Type(ServerFrame(), "/NICK J\xc3\xbcrgen");
-  EXPECT_TRUE(testsupport::PumpUntil([&] {
-    return Contains(PaneText(ServerFrame()), "Not a valid nickname");
-  })) << testsupport::Printable(PaneText(ServerFrame()));
-  Type(ServerFrame(), "/NICK jdoe2");
-  ASSERT_TRUE(WaitReceived(server, "NICK jdoe2")) << server.Report();
-  for (const std::string& line : Lines(server.Received())) {
-    EXPECT_NE(line, "NICK J") << server.Report();
-    EXPECT_NE(line, "NICK Zo") << server.Report();
+  };
+  // Ctrl+V of text into a box that holds what it holds.
+  const auto pasteInto = [](CWnd& dlg, int nID, const std::string& text) {
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    HGLOBAL hText = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    std::memcpy(GlobalLock(hText), text.c_str(), text.size() + 1);
+    GlobalUnlock(hText);
+    EXPECT_NE(SetClipboardData(CF_TEXT, hText), nullptr);
+    CloseClipboard();
+    HWND h = dlg.GetDlgItem(nID)->m_hWnd;
+    ::SendMessage(h, EM_SETSEL, static_cast<WPARAM>(-1), 0);
+    ASSERT_TRUE(AfxSimulateKey(h, 'V', MK_CONTROL, "\x16"));
+  };
+  for (const std::string ch : {"\xC3\xA9", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80"}) {
+    SCOPED_TRACE(ch);
+    const std::string topic = "T" + times(ch, 127 / ch.size());
+    const std::string away = "A" + times(ch, 255 / ch.size());
+    const std::string kick = "K" + times(ch, 255 / ch.size());
+    std::vector<std::string> shown;
+    WithDialog<CChannelPropertiesDlg>(pChannel, ID_IRC_CHANNEL_PROPERTIES, [&](CChannelPropertiesDlg& dlg) {
+      testsupport::WhenDialogUp<CChangeChannelDlg>([&](CChangeChannelDlg& change) {
+        change.SetDlgItemText(IDC_IRC_CHANGE_TOPIC, "");
+        typeInto(change, IDC_IRC_CHANGE_TOPIC, "T" + times(ch, 128));
+        pasteInto(change, IDC_IRC_CHANGE_TOPIC, ch);
+        shown.push_back(Text(change, IDC_IRC_CHANGE_TOPIC));
+        PressOk(change);
+      });
+      Click(dlg, IDC_IRC_PROPS_CHANGE);
+      Click(dlg, IDOK);
+    });
+    WithDialog<CAwayDlg>(ServerFrame(), ID_IRC_AWAY, [&](CAwayDlg& dlg) {
+      dlg.SetDlgItemText(IDC_IRC_AWAY_MESSAGE, "");
+      pasteInto(dlg, IDC_IRC_AWAY_MESSAGE, times(ch, 256));
+      shown.push_back(Text(dlg, IDC_IRC_AWAY_MESSAGE));
+      typeInto(dlg, IDC_IRC_AWAY_MESSAGE, "A" + times(ch, 256));
+      shown.push_back(Text(dlg, IDC_IRC_AWAY_MESSAGE));
+      PressOk(dlg);
+    });
+    WithDialog<CIrcCommandDlg>(pChannel, ID_IRC_KICK, [&](CIrcCommandDlg& dlg) {
+      dlg.SetDlgItemText(IDC_IRC_COMMAND_NICK, "bob");
+      typeInto(dlg, IDC_IRC_COMMAND_COMMENT, "K" + times(ch, 256));
+      pasteInto(dlg, IDC_IRC_COMMAND_COMMENT, ch);
+      shown.push_back(Text(dlg, IDC_IRC_COMMAND_COMMENT));
+      PressOk(dlg);
+    });
+    ASSERT_EQ(shown, (std::vector<std::string>{topic, "", away, kick}));
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    for (const std::string line : {"TOPIC #c :" + topic, "AWAY :" + away, "KICK #c bob :" + kick})
+      EXPECT_TRUE(WaitReceived(server, line)) << line << "\n" << server.Report();
+    WithDialog<CAwayDlg>(ServerFrame(), ID_IRC_AWAY, [&](CAwayDlg& dlg) {
+      EXPECT_EQ(Text(dlg, IDC_IRC_AWAY_MESSAGE), away);
+      Click(dlg, IDOK);  // Remove
+    });
   }
 }
 

@@ -111,6 +111,35 @@ TEST_F(SettingsSheetTest, OkStoresWhatTheLoginAndTheLaunchBarRead) {
   EXPECT_EQ(menuText.str(), "&E-Mail");
 }
 
+// A number typed past what its box takes, in accents, CJK or emoji, stops at
+// the last whole character the profile's read of 127 bytes gives back, and
+// the next sheet (as after a restart) shows it whole.
+TEST_F(SettingsSheetTest, APhoneNumberAsLongAsItsBoxTakesComesBackWhole) {
+  for (const std::string ch : {"\xC3\xA9", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80"}) {
+    SCOPED_TRACE(ch);
+    std::string kept;
+    while (kept.size() + ch.size() <= 100) kept += ch;
+    for (int nRun = 0; nRun < 2; ++nRun) {
+      CLoginSettings sheet("Login Settings");
+      const INT_PTR result = Run(sheet, [&](CWnd&) {
+        ASSERT_TRUE(sheet.SetActivePage(1));
+        CPhoneSetPage& phone = sheet.m_pagePhoneSet;
+        CString number;
+        if (nRun == 0) {
+          phone.SetDlgItemText(IDC_PHONE_NUMBER, "");
+          HWND h = phone.GetDlgItem(IDC_PHONE_NUMBER)->m_hWnd;
+          for (int i = 0; i < 101; ++i) AfxSimulateKey(h, 'A', 0, ch.c_str());
+        }
+        phone.GetDlgItemText(IDC_PHONE_NUMBER, number);
+        EXPECT_EQ(number.str(), kept);
+        sheet.GetDlgItem(IDOK)->SendMessage(BM_CLICK);
+      });
+      EXPECT_EQ(result, IDOK);
+      EXPECT_EQ(ReadIni("SLIP Driver", "Telno", "", 127).str(), kept);
+    }
+  }
+}
+
 TEST_F(SettingsSheetTest, UnvisitedPagesAndCancelStoreNothing) {
   const std::string before = Read("pavlune.ini");
   CLoginSettings sheet("Communication Settings");

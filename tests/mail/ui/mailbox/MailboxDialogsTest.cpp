@@ -261,6 +261,75 @@ TEST_F(MailboxDialogs, ModifyKeepsAnAddressAsLongAsTheFieldAllows) {
   EXPECT_EQ(Ini("Mail", "Email"), address);
 }
 
+// A name and an address typed past what their boxes take, in accents, CJK
+// and emoji: each box stops at the last whole character its read back holds,
+// and after a restart the name finds its mailbox, Modify shows the address
+// whole, and OK with nothing changed keeps it.
+TEST_F(MailboxDialogs, ANameAndAnAddressAsLongAsTheirBoxesTakeComeBackWhole) {
+  auto times = [](const std::string& ch, size_t n) {
+    std::string s;
+    while (n-- > 0) s += ch;
+    return s;
+  };
+  auto typeInto = [](CWnd& dlg, int nID, const std::string& text) {
+    HWND h = dlg.GetDlgItem(nID)->m_hWnd;
+    for (size_t at = 0; at < text.size();) {
+      const size_t n = AfxUtf8SequenceAt(text.data() + at, text.size() - at);
+      AfxSimulateKey(h, 'A', 0, text.substr(at, n).c_str());
+      at += n;
+    }
+  };
+  const std::string e = "\xC3\xA9", han = "\xE4\xB8\xAD", smile = "\xF0\x9F\x98\x80";
+  const struct {
+    std::string name, email;           // typed a character at a time
+    std::string nameKept, emailKept;  // what the boxes hold
+  } rows[] = {
+      {times(e, 40) + "Box", "j\xC3\xBCrgen.m\xC3\xBCller." + times(e, 20) + "@example.com",
+       times(e, 25), "j\xC3\xBCrgen.m\xC3\xBCller." + times(e, 20) + "@example"},
+      {times(han, 20), "x@" + times(han, 30), times(han, 16), "x@" + times(han, 20)},
+      {"A" + times(smile, 20), "a@" + times(smile, 20), "A" + times(smile, 12), "a@" + times(smile, 15)},
+  };
+  int nRow = 0;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name + " / " + r.email);
+    const std::string login = "u" + std::to_string(++nRow);
+    auto dlg = OpenManager(CMailboxManagerDlg::Mode::Setup);
+    typeInto(*dlg, IDC_MAILBOX_DISPLAY_NAME, r.name);
+    SetText(*dlg, IDC_MAILBOX_LOGIN, login.c_str());
+    SetText(*dlg, IDC_MAILBOX_PASSWORD, "pw");
+    Click(*dlg, IDC_MAILBOX_PROVIDER_SERVERS);  // the address box takes typing
+    SetText(*dlg, IDC_MAILBOX_EMAIL, "");
+    typeInto(*dlg, IDC_MAILBOX_EMAIL, r.email);
+    EXPECT_EQ(GetText(*dlg, IDC_MAILBOX_DISPLAY_NAME), r.nameKept);
+    EXPECT_EQ(GetText(*dlg, IDC_MAILBOX_EMAIL), r.emailKept);
+    Click(*dlg, IDOK);
+    EXPECT_EQ(TakeMessages(), Strings{});
+    ASSERT_FALSE(dlg->IsWindowVisible());
+    dlg.reset();
+
+    // After a restart: the list and the current name are read again.
+    const std::string section = login + ".1";
+    EXPECT_EQ(std::string(MailboxSectionOf(r.nameKept.c_str()).c_str()), section);
+    SetIni("ZO3Duvod", "Current User", r.nameKept.c_str());
+    EXPECT_EQ(std::string(ReadCurrentMailboxName().c_str()), r.nameKept);
+    g_SelectedMailbox = ReadCurrentMailboxName();
+    auto modify = OpenManager(CMailboxManagerDlg::Mode::Modify);
+    EXPECT_EQ(GetText(*modify, IDC_MAILBOX_EMAIL), r.emailKept);
+    Click(*modify, IDOK);
+    EXPECT_EQ(TakeMessages(), Strings{});
+    EXPECT_EQ(Ini(section.c_str(), "Email"), r.emailKept);
+  }
+  // An address stored whole by a box that took more stays whole.
+  const std::string stored = "j\xC3\xBCrgen.m\xC3\xBCller." + times(e, 20) + "@example.com";
+  SetIni("Mail", "Email", stored.c_str());
+  g_SelectedMailbox = "My Mailbox";
+  auto modify = OpenManager(CMailboxManagerDlg::Mode::Modify);
+  EXPECT_EQ(GetText(*modify, IDC_MAILBOX_EMAIL), stored);
+  Click(*modify, IDOK);
+  EXPECT_EQ(TakeMessages(), Strings{});
+  EXPECT_EQ(Ini("Mail", "Email"), stored);
+}
+
 TEST_F(MailboxDialogs, AVirtualDomainUserNameGivesItsOwnServers) {
   GivenProvider(std::string(kProvider) + "VirtualAddr=1\r\n");
   auto dlg = OpenManager(CMailboxManagerDlg::Mode::Setup);

@@ -65,10 +65,14 @@ class CExchangeDialog : public CScriptedDialog {
   int m_nEncode = 0;
   CString m_strNet = "TARVIX-P";
   int m_nDrive = 0;
+  bool m_bNameBytes = false;  // the name counts bytes, as a protocol line does
 
   void DoDataExchange(CDataExchange* pDX) override {
     DDX_Text(pDX, 1001, m_strName);
-    DDV_MaxChars(pDX, m_strName, 20);
+    if (m_bNameBytes)
+      DDV_MaxBytes(pDX, m_strName, 20);
+    else
+      DDV_MaxChars(pDX, m_strName, 20);
     DDX_Text(pDX, 1002, m_nPort);
     DDV_MinMaxInt(pDX, m_nPort, 1, 65535);
     DDX_Check(pDX, 1003, m_nSave);
@@ -197,6 +201,55 @@ TEST_F(DialogTest, TheLengthOfANameCountsItsCharactersNotItsBytes) {
       }
       d.Click(IDOK);
       // Refused, the dialog stays up.
+      if (!boxes.Shown().empty()) d.EndDialog(IDCANCEL);
+    };
+    const int nResult = dlg.DoModal();
+    if (r.name.empty()) {
+      EXPECT_EQ(nResult, IDCANCEL);
+      EXPECT_EQ(boxes.LastText(), CString("Please enter no more than 20 characters."));
+    } else {
+      EXPECT_EQ(nResult, IDOK) << boxes.LastText();
+      EXPECT_EQ(dlg.m_strName.str(), r.name);
+    }
+  }
+}
+
+// A name of at most 20 bytes: typed, the box stops before the character
+// that would pass them, whatever its length; set longer, OK says so and keeps
+// the dialog up.
+TEST_F(DialogTest, ALengthInBytesStopsBeforeTheCharacterThatPassesIt) {
+  auto times = [](const std::string& ch, int n) {
+    std::string s;
+    while (n-- > 0) s += ch;
+    return s;
+  };
+  const std::string e = "\xc3\xa9", han = "\xe4\xb8\xad", smile = "\xf0\x9f\x98\x80";
+  const struct {
+    std::string typed;  // a character at a time
+    std::string set;    // or set at once
+    std::string name;   // what OK takes, or "" when it refuses
+  } rows[] = {
+      {times(e, 11), "", times(e, 10)},
+      {times("a", 19) + e + "b", "", times("a", 19) + "b"},
+      {times(han, 7), "", times(han, 6)},
+      {"a" + times(smile, 5), "", "a" + times(smile, 4)},
+      {"", times(e, 10), times(e, 10)},
+      {"", times(e, 10) + "x", ""},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.typed + r.set);
+    CMessageBoxScript boxes;
+    CExchangeDialog dlg;
+    dlg.m_bNameBytes = true;
+    dlg.m_script = [&](CScriptedDialog& d) {
+      HWND hName = d.GetDlgItem(1001)->m_hWnd;
+      d.SetDlgItemText(1001, r.set.c_str());
+      for (size_t at = 0; at < r.typed.size();) {
+        const size_t n = AfxUtf8SequenceAt(r.typed.data() + at, r.typed.size() - at);
+        AfxSimulateKey(hName, 'A', 0, r.typed.substr(at, n).c_str());
+        at += n;
+      }
+      d.Click(IDOK);
       if (!boxes.Shown().empty()) d.EndDialog(IDCANCEL);
     };
     const int nResult = dlg.DoModal();

@@ -290,7 +290,21 @@ void CNewsGroupView::MakeCurrentRow(PCTNODE node) {
 int CNewsGroupView::OnNodeSelect() {
   if (GetEventReason() == PCTR_ACTIVATE) return OnNodeActivate();
   PCTNODE node = GetEventNode();
-  if (node) SelectRow(node);
+  if (!node) return 0;
+  // The caret moved alone (Ctrl with a key) or a ctrl-click took the row out
+  // of the selection: the group shown stays one the commands act on, a
+  // highlighted one, and with none highlighted no group's headers are shown.
+  if (!IsNodeSelected(node)) {
+    CNewsMDIChildWnd* pFrame = GetNewsFrame();
+    const int nCurrent = pFrame ? FindGroupRow(pFrame->GetCurrentGroup()) : -1;
+    if (nCurrent >= 0 && IsNodeSelected(GetNodeAtIndex(nCurrent))) return 0;
+    node = GetSelectedNode();
+    if (!node) {
+      if (pFrame) pFrame->SetCurrentGroup(nullptr);
+      return 0;
+    }
+  }
+  SelectRow(node);
   return 0;
 }
 

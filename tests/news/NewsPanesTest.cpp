@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -41,6 +43,7 @@
 #include "tests/support/Pump.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/ThreadClock.h"
+#include "tests/support/ToolkitInput.h"
 #include "tests/support/WindowFixture.h"
 
 namespace {
@@ -147,6 +150,100 @@ class NewsPanesTest : public ::testing::Test {
   }
   CArticleHeader* Article(DWORD number) { return doc->FindArticle(frame->GetCurrentGroup(), number); }
 
+  // The group pane ----------------------------------------------------------------
+  using Names = std::vector<std::string>;
+  static constexpr const char* kFive[] = {"alt.a", "alt.b", "alt.c", "alt.d", "alt.e"};
+  // Five subscribed groups with two unread articles stored each (their
+  // subject the group's name), listed afresh in the group pane; the first
+  // is current.
+  void ShowFiveGroups() {
+    frame->SetCurrentGroup(nullptr);
+    CMapStringToPtr old;
+    for (const char* name : kFive)
+      if (CGroupEntry* entry = doc->FindGroup(name, nullptr)) old.SetAt(name, entry);
+    doc->RemoveGroups(old);
+    for (const char* name : kFive) {
+      CGroupEntry* entry = doc->AddGroup(name);
+      doc->ToggleSubscription(entry);
+      CNewsGroupItem* item = doc->GetGroupItem(entry);
+      item->m_nGroupId = doc->NewGroupId();
+      CArticleHeaderList list;
+      for (DWORD n : {1u, 2u}) {
+        auto h = std::make_unique<CArticleHeader>();
+        h->m_nArticle = n;
+        const std::string id = "<" + std::to_string(n) + "@" + name + ">";
+        const std::string_view fields[HDR_FIELD_COUNT] = {id, "Joe <joe@example.org>", name, "12", "", ""};
+        h->SetFields(fields);
+        list.push_back(std::move(h));
+      }
+      ASSERT_TRUE(item->WriteHeaderFile(list, item->m_nGroupId));
+    }
+    // Listed as the window lists them when it is shown.
+    groups->DeleteAllNodes();
+    frame->ActivateFrame();
+    ASSERT_TRUE(testsupport::PumpUntilWindow([&] {
+      MSG msg{};
+      return groups->GetNodeCount() == 5 && !::PeekMessage(&msg, groups->m_hWnd, WM_NEWS_GROUP_VIEW_NOTIFY,
+                                                           WM_NEWS_GROUP_VIEW_NOTIFY, PM_NOREMOVE);
+    }));
+  }
+  void FocusGroups() {
+    groups->SetFocus();
+    ASSERT_TRUE(testsupport::PumpUntilWindow(
+        [&] { return frame->GetCommands().FocusPane() == CNewsCommands::Pane::paneGroups; }));
+  }
+  // The groups of the highlighted rows, and of the header pane's rows.
+  Names Highlighted() {
+    Names names;
+    for (CGroupEntry* entry : groups->GetSelectedEntries()) names.push_back(entry->GetName());
+    return names;
+  }
+  Names ShownGroups() {
+    std::set<std::string> names;
+    for (const std::string& row : Rows()) names.insert(row.substr(row.rfind(' ') + 1));
+    return Names(names.begin(), names.end());
+  }
+  std::string CurrentGroup() {
+    CGroupEntry* entry = frame->GetCurrentGroup();
+    return entry ? entry->GetName() : "(none)";
+  }
+  // Group > Mark All Articles Read and Edit > Delete (answered Yes), as the
+  // menu sends them to the window: they take these groups and no other.
+  void ExpectCommandsActOn(const Names& names) {
+    auto allRead = [&](CGroupEntry* entry) {
+      CNewsGroupItem* item = doc->GetGroupItem(entry);
+      CArticleHeaderList stored;
+      if (!item->IsLoaded()) item->ReadHeaderFile(stored);
+      const CArticleHeaderList& list = item->IsLoaded() ? item->m_headers : stored;
+      return !list.empty() &&
+             std::all_of(list.begin(), list.end(), [](const auto& h) { return h->TestFlag(HDR_READ); });
+    };
+    frame->SendMessage(WM_COMMAND, 33456, 0);
+    Names read, left, files;
+    for (const char* name : kFive)
+      if (allRead(doc->FindGroup(name, nullptr))) read.push_back(name);
+    EXPECT_EQ(read, names) << "the groups marked read";
+
+    std::map<std::string, std::string> paths;
+    for (const char* name : kFive)
+      paths[name] = doc->GetGroupItem(doc->FindGroup(name, nullptr))->GetHeaderPath().c_str();
+    boxes->Clear();
+    boxes->AnswerId(2188, IDYES);
+    frame->SendMessage(WM_COMMAND, 33476, 0);
+    EXPECT_EQ(BoxIds(), names.empty() ? std::vector<UINT>{} : std::vector<UINT>{2188});
+    Names expected;
+    for (const char* name : kFive) {
+      if (doc->FindGroup(name, nullptr)) left.push_back(name);
+      if (std::filesystem::exists(paths[name])) files.push_back(name);
+      if (std::find(names.begin(), names.end(), name) == names.end()) expected.push_back(name);
+    }
+    EXPECT_EQ(left, expected) << "the groups left after Delete";
+    EXPECT_EQ(files, expected) << "the header files left after Delete";
+    if (!names.empty()) {
+      EXPECT_EQ(headers->GetNodeCount(), 0) << "the header pane after Delete";
+    }
+  }
+
   testsupport::TempDir tmp;
   std::string home;
   testsupport::CTestMainWindow main;
@@ -197,6 +294,87 @@ TEST_F(NewsPanesTest, GroupModesRowsAndQueuedGroups) {
   EXPECT_EQ(groups->GetNodeCount(), 1);
   EXPECT_EQ(doc->FindGroup("alt.one", nullptr), a);
   EXPECT_EQ(doc->FindGroup("comp.two", nullptr), nullptr);
+}
+
+// After a click on the middle group, each key of the group pane leaves one
+// group highlighted, and that group's headers are the ones shown; Mark All
+// Articles Read and Delete then act on it and on no other. (Ctrl+Up and
+// Ctrl+Down are the window's Collapse and Expand All.)
+TEST_F(NewsPanesTest, EveryKeyAfterAClickLeavesTheHighlightedGroupShownAndActedOn) {
+  const struct {
+    const char* keys;
+    const char* highlighted;
+  } routes[] = {{"Home", "alt.a"},
+                {"End", "alt.e"},
+                {"PgUp", "alt.a"},
+                {"PgDown", "alt.e"},
+                {"Up", "alt.b"},
+                {"Down", "alt.d"},
+                {"x", "alt.c"},
+                {"a", "alt.c"},
+                {"", "alt.c"},
+                // With Ctrl the caret moves alone: the clicked group stays highlighted.
+                {"Ctrl+Home", "alt.c"},
+                {"Ctrl+End", "alt.c"},
+                {"Ctrl+PgUp", "alt.c"},
+                {"Ctrl+PgDown", "alt.c"}};
+  main.Activate();
+  for (const auto& route : routes) {
+    SCOPED_TRACE(std::string("after a click on alt.c: \"") + route.keys + "\"");
+    ASSERT_NO_FATAL_FAILURE(ShowFiveGroups());
+    ASSERT_TRUE(testsupport::ClickTreeRow(*groups, 2));
+    ASSERT_NO_FATAL_FAILURE(FocusGroups());
+    if (*route.keys) {
+      ASSERT_TRUE(testsupport::PressKeys(route.keys));
+    }
+    const Names one = {route.highlighted};
+    EXPECT_EQ(Highlighted(), one);
+    EXPECT_EQ(ShownGroups(), one) << "the header pane's groups";
+    EXPECT_EQ(CurrentGroup(), route.highlighted);
+    ExpectCommandsActOn(one);
+  }
+}
+
+// Ctrl-clicks add groups to the highlight and take them out: the header
+// pane shows a highlighted group, or none when none is, and the commands
+// act on the highlighted groups.
+TEST_F(NewsPanesTest, CtrlClicksInTheGroupPaneKeepTheShownGroupAHighlightedOne) {
+  main.Activate();
+  ASSERT_NO_FATAL_FAILURE(ShowFiveGroups());
+  const struct {
+    const char* step;
+    int row;
+    bool ctrl;
+    Names highlighted;
+    const char* shown;
+  } steps[] = {{"click alt.a", 0, false, {"alt.a"}, "alt.a"},
+               {"ctrl-click alt.c", 2, true, {"alt.a", "alt.c"}, "alt.c"},
+               {"Ctrl+End", -1, false, {"alt.a", "alt.c"}, "alt.c"},
+               {"ctrl-click alt.c again", 2, true, {"alt.a"}, "alt.a"},
+               {"ctrl-click alt.a again", 0, true, {}, "(none)"}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.step);
+    if (step.row < 0) {
+      ASSERT_NO_FATAL_FAILURE(FocusGroups());
+      ASSERT_TRUE(testsupport::PressKeys(step.step));
+    } else {
+      ASSERT_TRUE(step.ctrl ? testsupport::CtrlClickTreeRow(*groups, step.row)
+                            : testsupport::ClickTreeRow(*groups, step.row));
+    }
+    EXPECT_EQ(Highlighted(), step.highlighted);
+    EXPECT_EQ(CurrentGroup(), step.shown);
+    EXPECT_EQ(ShownGroups(), *step.shown == '(' ? Names{} : Names{step.shown}) << "the header pane's groups";
+  }
+  // Nothing highlighted: nothing marked, no question, nothing deleted.
+  ASSERT_NO_FATAL_FAILURE(FocusGroups());
+  ExpectCommandsActOn({});
+
+  ASSERT_TRUE(testsupport::CtrlClickTreeRow(*groups, 1));
+  ASSERT_TRUE(testsupport::CtrlClickTreeRow(*groups, 3));
+  EXPECT_EQ(Highlighted(), (Names{"alt.b", "alt.d"}));
+  EXPECT_EQ(ShownGroups(), Names{"alt.d"});
+  ASSERT_NO_FATAL_FAILURE(FocusGroups());
+  ExpectCommandsActOn({"alt.b", "alt.d"});
 }
 
 TEST_F(NewsPanesTest, TheSubscriptionBeyondTheLimitStopsTheBatch) {

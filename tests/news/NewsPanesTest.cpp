@@ -36,6 +36,7 @@
 #include "shell/Globals.h"
 #include "shell/Services.h"
 #include "tests/support/CharsetNames.h"
+#include "tests/support/DialogScript.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/InnServer.h"
 #include "tests/support/Loopback.h"
@@ -207,6 +208,30 @@ class NewsPanesTest : public ::testing::Test {
     CGroupEntry* entry = frame->GetCurrentGroup();
     return entry ? entry->GetName() : "(none)";
   }
+  // Group > Filter Group Messages, as the menu sends it to the window: the
+  // dialog names this group, or with "(none)" the pane asks for a group.
+  void ExpectFilterFor(const std::string& group) {
+    boxes->Clear();
+    std::string named = "(no dialog)";
+    testsupport::DialogScript dialogs;
+    if (group != "(none)") {
+      dialogs.When("Filter Group Messages", [&](CDialog& dlg) {
+        named = testsupport::DialogScript::Text(dlg, 1032);
+        testsupport::DialogScript::Click(dlg, IDCANCEL);
+      });
+    }
+    frame->SendMessage(WM_COMMAND, 32915, 0);
+    if (group == "(none)") {
+      EXPECT_EQ(BoxIds(), std::vector<UINT>{2189}) << "Filter Group Messages with no group highlighted";
+    } else {
+      EXPECT_TRUE(dialogs.AllShown()) << "Filter Group Messages";
+      EXPECT_EQ(named, group) << "the group Filter Group Messages edits";
+    }
+    // The keyboard back in the group pane once the dialog is gone.
+    main.Activate();
+    FocusGroups();
+    ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == groups->m_hWnd; }));
+  }
   // Group > Mark All Articles Read and Edit > Delete (answered Yes), as the
   // menu sends them to the window: they take these groups and no other.
   void ExpectCommandsActOn(const Names& names) {
@@ -335,35 +360,88 @@ TEST_F(NewsPanesTest, EveryKeyAfterAClickLeavesTheHighlightedGroupShownAndActedO
   }
 }
 
-// Ctrl-clicks add groups to the highlight and take them out: the header
-// pane shows a highlighted group, or none when none is, and the commands
-// act on the highlighted groups.
+// Ctrl-clicks add groups to the highlight and take them out, a double-click
+// selects its row alone, and deleting the group shown (here or in another
+// window) leaves the highlighted ones: the header pane shows a highlighted
+// group, or none when none is, the commands on the highlighted groups act on
+// them, and Filter Group Messages on the one shown.
 TEST_F(NewsPanesTest, CtrlClicksInTheGroupPaneKeepTheShownGroupAHighlightedOne) {
   main.Activate();
   ASSERT_NO_FATAL_FAILURE(ShowFiveGroups());
-  const struct {
+  auto* other = dynamic_cast<CNewsMDIChildWnd*>(tmpl->CreateNewFrame(doc, nullptr));
+  ASSERT_NE(other, nullptr);
+  tmpl->InitialUpdateFrame(other, doc);
+  CNewsGroupView* otherGroups = other->GetGroupView();
+  enum Via { click, ctrlClick, keys, ctrlClickThenClick, deleteInOther, deleteBesideQueued };
+  struct Step {
     const char* step;
     int row;
-    bool ctrl;
+    Via via;
     Names highlighted;
     const char* shown;
-  } steps[] = {{"click alt.a", 0, false, {"alt.a"}, "alt.a"},
-               {"ctrl-click alt.c", 2, true, {"alt.a", "alt.c"}, "alt.c"},
-               {"Ctrl+End", -1, false, {"alt.a", "alt.c"}, "alt.c"},
-               {"ctrl-click alt.c again", 2, true, {"alt.a"}, "alt.a"},
-               {"ctrl-click alt.a again", 0, true, {}, "(none)"}};
-  for (const auto& step : steps) {
-    SCOPED_TRACE(step.step);
-    if (step.row < 0) {
-      ASSERT_NO_FATAL_FAILURE(FocusGroups());
-      ASSERT_TRUE(testsupport::PressKeys(step.step));
-    } else {
-      ASSERT_TRUE(step.ctrl ? testsupport::CtrlClickTreeRow(*groups, step.row)
-                            : testsupport::ClickTreeRow(*groups, step.row));
+  };
+  auto take = [&](const Step& step) {
+    switch (step.via) {
+      case keys:
+        ASSERT_NO_FATAL_FAILURE(FocusGroups());
+        ASSERT_TRUE(testsupport::PressKeys(step.step));
+        break;
+      case click:
+        ASSERT_TRUE(testsupport::ClickTreeRow(*groups, step.row));
+        break;
+      case ctrlClick:
+        ASSERT_TRUE(testsupport::CtrlClickTreeRow(*groups, step.row));
+        break;
+      case ctrlClickThenClick:
+        boxes->Clear();
+        ASSERT_TRUE(testsupport::CtrlClickThenClickRow(*groups, step.row));
+        // The double-click asks once for the group's new headers (this test
+        // runs no news thread).
+        EXPECT_EQ(BoxIds(), std::vector<UINT>{2143}) << "the double-click's fetch";
+        break;
+      case deleteInOther:
+        // The row clicked and Del pressed in the other window, Yes answered.
+        other->MDIActivate();
+        otherGroups->SetFocus();
+        ASSERT_TRUE(testsupport::PumpUntilWindow([&] {
+          return otherGroups->GetNodeCount() == groups->GetNodeCount() && ::GetFocus() == otherGroups->m_hWnd;
+        }));
+        ASSERT_TRUE(testsupport::ClickTreeRow(*otherGroups, step.row));
+        boxes->AnswerId(2188, IDYES);
+        ASSERT_TRUE(testsupport::PressKeys("Delete"));
+        frame->MDIActivate();
+        break;
+      case deleteBesideQueued: {
+        // The group of the row waits for its headers; Del, Yes here.
+        auto* queued = static_cast<CGroupEntry*>(groups->GetNodeData(groups->GetNodeAtIndex(step.row)));
+        queued->m_bTaskPending = 1;
+        ASSERT_NO_FATAL_FAILURE(FocusGroups());
+        boxes->AnswerId(2188, IDYES);
+        ASSERT_TRUE(testsupport::PressKeys("Delete"));
+        queued->m_bTaskPending = 0;
+        break;
+      }
     }
     EXPECT_EQ(Highlighted(), step.highlighted);
     EXPECT_EQ(CurrentGroup(), step.shown);
     EXPECT_EQ(ShownGroups(), *step.shown == '(' ? Names{} : Names{step.shown}) << "the header pane's groups";
+    ASSERT_NO_FATAL_FAILURE(FocusGroups());
+    ExpectFilterFor(step.shown);
+  };
+  const Step steps[] = {{"click alt.a", 0, click, {"alt.a"}, "alt.a"},
+                        {"ctrl-click alt.c", 2, ctrlClick, {"alt.a", "alt.c"}, "alt.c"},
+                        {"Ctrl+End", -1, keys, {"alt.a", "alt.c"}, "alt.c"},
+                        {"ctrl-click alt.c again", 2, ctrlClick, {"alt.a"}, "alt.a"},
+                        {"ctrl-click alt.a again", 0, ctrlClick, {}, "(none)"},
+                        // The second click comes within the double-click time:
+                        // the toolkit makes it a double-click.
+                        {"ctrl-click alt.b", 1, ctrlClick, {"alt.b"}, "alt.b"},
+                        {"ctrl-click alt.c", 2, ctrlClick, {"alt.b", "alt.c"}, "alt.c"},
+                        {"ctrl-click alt.c out, then click it at once", 2, ctrlClickThenClick, {"alt.c"}, "alt.c"},
+                        {"ctrl-click alt.c again", 2, ctrlClick, {}, "(none)"}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.step);
+    ASSERT_NO_FATAL_FAILURE(take(step));
   }
   // Nothing highlighted: nothing marked, no question, nothing deleted.
   ASSERT_NO_FATAL_FAILURE(FocusGroups());
@@ -375,6 +453,17 @@ TEST_F(NewsPanesTest, CtrlClicksInTheGroupPaneKeepTheShownGroupAHighlightedOne) 
   EXPECT_EQ(ShownGroups(), Names{"alt.d"});
   ASSERT_NO_FATAL_FAILURE(FocusGroups());
   ExpectCommandsActOn({"alt.b", "alt.d"});
+
+  // Left: alt.a, alt.c, alt.e.
+  const Step deletes[] = {{"ctrl-click alt.a", 0, ctrlClick, {"alt.a"}, "alt.a"},
+                          {"ctrl-click alt.c", 1, ctrlClick, {"alt.a", "alt.c"}, "alt.c"},
+                          {"alt.c deleted in the other window", 1, deleteInOther, {"alt.a"}, "alt.a"},
+                          {"ctrl-click alt.e", 1, ctrlClick, {"alt.a", "alt.e"}, "alt.e"},
+                          {"Del beside alt.a, its fetch queued", 0, deleteBesideQueued, {"alt.a"}, "alt.a"}};
+  for (const Step& step : deletes) {
+    SCOPED_TRACE(step.step);
+    ASSERT_NO_FATAL_FAILURE(take(step));
+  }
 }
 
 TEST_F(NewsPanesTest, TheSubscriptionBeyondTheLimitStopsTheBatch) {

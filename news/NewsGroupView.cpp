@@ -153,6 +153,7 @@ void CNewsGroupView::RedrawGroups(const CMapStringToPtr& groups) {
 void CNewsGroupView::RemoveGroups(const CMapStringToPtr& groups) {
   if (!m_hWnd) return;
   CNewsMDIChildWnd* pFrame = GetNewsFrame();
+  BOOL bRemoved = FALSE;
   for (int i = GetNodeCount() - 1; i >= 0; --i) {
     PCTNODE node = GetNodeAtIndex(i);
     auto* pEntry = static_cast<CGroupEntry*>(GetNodeData(node));
@@ -160,7 +161,9 @@ void CNewsGroupView::RemoveGroups(const CMapStringToPtr& groups) {
     if (!pEntry || !groups.Lookup(pEntry->GetName(), pValue)) continue;
     if (pFrame && pFrame->GetCurrentGroup() == pEntry) pFrame->SetCurrentGroup(nullptr);
     DeleteNode(node);
+    bRemoved = TRUE;
   }
+  if (bRemoved) ShowGroupLeftSelected();
 }
 
 // Loading and showing -----------------------------------------------------------
@@ -288,10 +291,36 @@ void CNewsGroupView::MakeCurrentRow(PCTNODE node) {
 // Selection and activation ------------------------------------------------------------
 
 int CNewsGroupView::OnNodeSelect() {
-  if (GetEventReason() == PCTR_ACTIVATE) return OnNodeActivate();
-  PCTNODE node = GetEventNode();
-  if (node) SelectRow(node);
+  // A double-click's selection makes its row current like a click's: the
+  // click just before (a ctrl-click that took the row out of the selection)
+  // may have left another group shown. Its headers are fetched by the
+  // activation that the control sends next.
+  if (PCTNODE node = GetEventNode()) ShowSelectedRow(node);
   return 0;
+}
+
+void CNewsGroupView::ShowSelectedRow(PCTNODE node) {
+  // The caret moved alone (Ctrl with a key) or a ctrl-click took the row out
+  // of the selection: the group shown stays one the commands act on, a
+  // highlighted one, and with none highlighted no group's headers are shown.
+  if (IsNodeSelected(node))
+    SelectRow(node);
+  else
+    ShowGroupLeftSelected();
+}
+
+BOOL CNewsGroupView::IsCurrentRowSelected() {
+  CNewsMDIChildWnd* pFrame = GetNewsFrame();
+  const int nCurrent = pFrame ? FindGroupRow(pFrame->GetCurrentGroup()) : -1;
+  return nCurrent >= 0 && IsNodeSelected(GetNodeAtIndex(nCurrent));
+}
+
+void CNewsGroupView::ShowGroupLeftSelected() {
+  if (IsCurrentRowSelected()) return;
+  if (PCTNODE node = m_hWnd ? GetSelectedNode() : nullptr)
+    SelectRow(node);
+  else if (CNewsMDIChildWnd* pFrame = GetNewsFrame())
+    pFrame->SetCurrentGroup(nullptr);
 }
 
 void CNewsGroupView::SelectRow(PCTNODE node) {
@@ -322,6 +351,9 @@ std::vector<CGroupEntry*> CNewsGroupView::GetSelectedEntries() {
 }
 
 CGroupEntry* CNewsGroupView::GetSelectedEntry() {
+  // The group shown is the one a command on one group acts on; it is a
+  // highlighted one whenever any is.
+  if (IsCurrentRowSelected()) return GetNewsFrame()->GetCurrentGroup();
   PCTNODE node = m_hWnd ? GetSelectedNode() : nullptr;
   return node ? static_cast<CGroupEntry*>(GetNodeData(node)) : nullptr;
 }
@@ -408,6 +440,8 @@ void CNewsGroupView::DeleteSelectedGroups() {
   update.pGroups = &names;
   pFrame->UpdateOtherWindows(update);
   if (!names.IsEmpty()) m_pDoc->RemoveGroups(names);
+  // A queued group left highlighted is shown in place of a deleted one.
+  ShowGroupLeftSelected();
 }
 
 BOOL CNewsGroupView::FindGroup(const CString& strText, BOOL bSubscribe, BOOL bNext) {

@@ -61,6 +61,8 @@ class CNewsGroupView : public CPCTreeView {
 
   // The entries of the selected rows, in row order.
   std::vector<CGroupEntry*> GetSelectedEntries();
+  // The group a command on one group acts on: the window's current group
+  // while it is highlighted, else the selected row's, or null.
   CGroupEntry* GetSelectedEntry();
   // Header refresh of the selected groups (CNewsTask::modeNewHeaders or
   // modeAllHeaders).
@@ -107,6 +109,16 @@ class CNewsGroupView : public CPCTreeView {
   void RefreshRow(PCTNODE node);
   // The selection handling of a row: the group becomes current.
   void SelectRow(PCTNODE node);
+  // The selection handling of the control's event row: the row when it is
+  // highlighted, else the current group while it stays highlighted, else
+  // the control's selected row, or no group when none is.
+  void ShowSelectedRow(PCTNODE node);
+  // The window's current group has a highlighted row.
+  BOOL IsCurrentRowSelected();
+  // Unless the current group is still highlighted, the selected row's group
+  // becomes current, or none when no row is (after a deselection or a
+  // deletion).
+  void ShowGroupLeftSelected();
   // The caret row (or the topmost visible one) becomes the only selection
   // and its group the current one.
   void SelectCaretRow();

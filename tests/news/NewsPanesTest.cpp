@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -37,6 +39,7 @@
 #include "platform/ui/FindReplaceDialog.h"
 #include "platform/ui/RichEditCtrl.h"
 #include "tests/support/CharsetNames.h"
+#include "tests/support/DialogScript.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/InnServer.h"
 #include "tests/support/Loopback.h"
@@ -44,6 +47,7 @@
 #include "tests/support/Pump.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/ThreadClock.h"
+#include "tests/support/ToolkitInput.h"
 #include "tests/support/WindowFixture.h"
 
 namespace {
@@ -150,6 +154,124 @@ class NewsPanesTest : public ::testing::Test {
   }
   CArticleHeader* Article(DWORD number) { return doc->FindArticle(frame->GetCurrentGroup(), number); }
 
+  // The group pane ----------------------------------------------------------------
+  using Names = std::vector<std::string>;
+  static constexpr const char* kFive[] = {"alt.a", "alt.b", "alt.c", "alt.d", "alt.e"};
+  // Five subscribed groups with two unread articles stored each (their
+  // subject the group's name), listed afresh in the group pane; the first
+  // is current.
+  void ShowFiveGroups() {
+    frame->SetCurrentGroup(nullptr);
+    CMapStringToPtr old;
+    for (const char* name : kFive)
+      if (CGroupEntry* entry = doc->FindGroup(name, nullptr)) old.SetAt(name, entry);
+    doc->RemoveGroups(old);
+    for (const char* name : kFive) {
+      CGroupEntry* entry = doc->AddGroup(name);
+      doc->ToggleSubscription(entry);
+      CNewsGroupItem* item = doc->GetGroupItem(entry);
+      item->m_nGroupId = doc->NewGroupId();
+      CArticleHeaderList list;
+      for (DWORD n : {1u, 2u}) {
+        auto h = std::make_unique<CArticleHeader>();
+        h->m_nArticle = n;
+        const std::string id = "<" + std::to_string(n) + "@" + name + ">";
+        const std::string_view fields[HDR_FIELD_COUNT] = {id, "Joe <joe@example.org>", name, "12", "", ""};
+        h->SetFields(fields);
+        list.push_back(std::move(h));
+      }
+      ASSERT_TRUE(item->WriteHeaderFile(list, item->m_nGroupId));
+    }
+    // Listed as the window lists them when it is shown.
+    groups->DeleteAllNodes();
+    frame->ActivateFrame();
+    ASSERT_TRUE(testsupport::PumpUntilWindow([&] {
+      MSG msg{};
+      return groups->GetNodeCount() == 5 && !::PeekMessage(&msg, groups->m_hWnd, WM_NEWS_GROUP_VIEW_NOTIFY,
+                                                           WM_NEWS_GROUP_VIEW_NOTIFY, PM_NOREMOVE);
+    }));
+  }
+  void FocusGroups() {
+    groups->SetFocus();
+    ASSERT_TRUE(testsupport::PumpUntilWindow(
+        [&] { return frame->GetCommands().FocusPane() == CNewsCommands::Pane::paneGroups; }));
+  }
+  // The groups of the highlighted rows, and of the header pane's rows.
+  Names Highlighted() {
+    Names names;
+    for (CGroupEntry* entry : groups->GetSelectedEntries()) names.push_back(entry->GetName());
+    return names;
+  }
+  Names ShownGroups() {
+    std::set<std::string> names;
+    for (const std::string& row : Rows()) names.insert(row.substr(row.rfind(' ') + 1));
+    return Names(names.begin(), names.end());
+  }
+  std::string CurrentGroup() {
+    CGroupEntry* entry = frame->GetCurrentGroup();
+    return entry ? entry->GetName() : "(none)";
+  }
+  // Group > Filter Group Messages, as the menu sends it to the window: the
+  // dialog names this group, or with "(none)" the pane asks for a group.
+  void ExpectFilterFor(const std::string& group) {
+    boxes->Clear();
+    std::string named = "(no dialog)";
+    testsupport::DialogScript dialogs;
+    if (group != "(none)") {
+      dialogs.When("Filter Group Messages", [&](CDialog& dlg) {
+        named = testsupport::DialogScript::Text(dlg, 1032);
+        testsupport::DialogScript::Click(dlg, IDCANCEL);
+      });
+    }
+    frame->SendMessage(WM_COMMAND, 32915, 0);
+    if (group == "(none)") {
+      EXPECT_EQ(BoxIds(), std::vector<UINT>{2189}) << "Filter Group Messages with no group highlighted";
+    } else {
+      EXPECT_TRUE(dialogs.AllShown()) << "Filter Group Messages";
+      EXPECT_EQ(named, group) << "the group Filter Group Messages edits";
+    }
+    // The keyboard back in the group pane once the dialog is gone.
+    main.Activate();
+    FocusGroups();
+    ASSERT_TRUE(testsupport::PumpUntilWindow([&] { return ::GetFocus() == groups->m_hWnd; }));
+  }
+  // Group > Mark All Articles Read and Edit > Delete (answered Yes), as the
+  // menu sends them to the window: they take these groups and no other.
+  void ExpectCommandsActOn(const Names& names) {
+    auto allRead = [&](CGroupEntry* entry) {
+      CNewsGroupItem* item = doc->GetGroupItem(entry);
+      CArticleHeaderList stored;
+      if (!item->IsLoaded()) item->ReadHeaderFile(stored);
+      const CArticleHeaderList& list = item->IsLoaded() ? item->m_headers : stored;
+      return !list.empty() &&
+             std::all_of(list.begin(), list.end(), [](const auto& h) { return h->TestFlag(HDR_READ); });
+    };
+    frame->SendMessage(WM_COMMAND, 33456, 0);
+    Names read, left, files;
+    for (const char* name : kFive)
+      if (allRead(doc->FindGroup(name, nullptr))) read.push_back(name);
+    EXPECT_EQ(read, names) << "the groups marked read";
+
+    std::map<std::string, std::string> paths;
+    for (const char* name : kFive)
+      paths[name] = doc->GetGroupItem(doc->FindGroup(name, nullptr))->GetHeaderPath().c_str();
+    boxes->Clear();
+    boxes->AnswerId(2188, IDYES);
+    frame->SendMessage(WM_COMMAND, 33476, 0);
+    EXPECT_EQ(BoxIds(), names.empty() ? std::vector<UINT>{} : std::vector<UINT>{2188});
+    Names expected;
+    for (const char* name : kFive) {
+      if (doc->FindGroup(name, nullptr)) left.push_back(name);
+      if (std::filesystem::exists(paths[name])) files.push_back(name);
+      if (std::find(names.begin(), names.end(), name) == names.end()) expected.push_back(name);
+    }
+    EXPECT_EQ(left, expected) << "the groups left after Delete";
+    EXPECT_EQ(files, expected) << "the header files left after Delete";
+    if (!names.empty()) {
+      EXPECT_EQ(headers->GetNodeCount(), 0) << "the header pane after Delete";
+    }
+  }
+
   testsupport::TempDir tmp;
   std::string home;
   testsupport::CTestMainWindow main;
@@ -200,6 +322,151 @@ TEST_F(NewsPanesTest, GroupModesRowsAndQueuedGroups) {
   EXPECT_EQ(groups->GetNodeCount(), 1);
   EXPECT_EQ(doc->FindGroup("alt.one", nullptr), a);
   EXPECT_EQ(doc->FindGroup("comp.two", nullptr), nullptr);
+}
+
+// After a click on the middle group, each key of the group pane leaves one
+// group highlighted, and that group's headers are the ones shown; Mark All
+// Articles Read and Delete then act on it and on no other. (Ctrl+Up and
+// Ctrl+Down are the window's Collapse and Expand All.)
+TEST_F(NewsPanesTest, EveryKeyAfterAClickLeavesTheHighlightedGroupShownAndActedOn) {
+  const struct {
+    const char* keys;
+    const char* highlighted;
+  } routes[] = {{"Home", "alt.a"},
+                {"End", "alt.e"},
+                {"PgUp", "alt.a"},
+                {"PgDown", "alt.e"},
+                {"Up", "alt.b"},
+                {"Down", "alt.d"},
+                {"x", "alt.c"},
+                {"a", "alt.c"},
+                {"", "alt.c"},
+                // With Ctrl the caret moves alone: the clicked group stays highlighted.
+                {"Ctrl+Home", "alt.c"},
+                {"Ctrl+End", "alt.c"},
+                {"Ctrl+PgUp", "alt.c"},
+                {"Ctrl+PgDown", "alt.c"}};
+  main.Activate();
+  for (const auto& route : routes) {
+    SCOPED_TRACE(std::string("after a click on alt.c: \"") + route.keys + "\"");
+    ASSERT_NO_FATAL_FAILURE(ShowFiveGroups());
+    ASSERT_TRUE(testsupport::ClickTreeRow(*groups, 2));
+    ASSERT_NO_FATAL_FAILURE(FocusGroups());
+    if (*route.keys) {
+      ASSERT_TRUE(testsupport::PressKeys(route.keys));
+    }
+    const Names one = {route.highlighted};
+    EXPECT_EQ(Highlighted(), one);
+    EXPECT_EQ(ShownGroups(), one) << "the header pane's groups";
+    EXPECT_EQ(CurrentGroup(), route.highlighted);
+    ExpectCommandsActOn(one);
+  }
+}
+
+// Ctrl-clicks add groups to the highlight and take them out, a double-click
+// selects its row alone, and deleting the group shown (here or in another
+// window) leaves the highlighted ones: the header pane shows a highlighted
+// group, or none when none is, the commands on the highlighted groups act on
+// them, and Filter Group Messages on the one shown.
+TEST_F(NewsPanesTest, CtrlClicksInTheGroupPaneKeepTheShownGroupAHighlightedOne) {
+  main.Activate();
+  ASSERT_NO_FATAL_FAILURE(ShowFiveGroups());
+  auto* other = dynamic_cast<CNewsMDIChildWnd*>(tmpl->CreateNewFrame(doc, nullptr));
+  ASSERT_NE(other, nullptr);
+  tmpl->InitialUpdateFrame(other, doc);
+  CNewsGroupView* otherGroups = other->GetGroupView();
+  enum Via { click, ctrlClick, keys, ctrlClickThenClick, deleteInOther, deleteBesideQueued };
+  struct Step {
+    const char* step;
+    int row;
+    Via via;
+    Names highlighted;
+    const char* shown;
+  };
+  auto take = [&](const Step& step) {
+    switch (step.via) {
+      case keys:
+        ASSERT_NO_FATAL_FAILURE(FocusGroups());
+        ASSERT_TRUE(testsupport::PressKeys(step.step));
+        break;
+      case click:
+        ASSERT_TRUE(testsupport::ClickTreeRow(*groups, step.row));
+        break;
+      case ctrlClick:
+        ASSERT_TRUE(testsupport::CtrlClickTreeRow(*groups, step.row));
+        break;
+      case ctrlClickThenClick:
+        boxes->Clear();
+        ASSERT_TRUE(testsupport::CtrlClickThenClickRow(*groups, step.row));
+        // The double-click asks once for the group's new headers (this test
+        // runs no news thread).
+        EXPECT_EQ(BoxIds(), std::vector<UINT>{2143}) << "the double-click's fetch";
+        break;
+      case deleteInOther:
+        // The row clicked and Del pressed in the other window, Yes answered.
+        other->MDIActivate();
+        otherGroups->SetFocus();
+        ASSERT_TRUE(testsupport::PumpUntilWindow([&] {
+          return otherGroups->GetNodeCount() == groups->GetNodeCount() && ::GetFocus() == otherGroups->m_hWnd;
+        }));
+        ASSERT_TRUE(testsupport::ClickTreeRow(*otherGroups, step.row));
+        boxes->AnswerId(2188, IDYES);
+        ASSERT_TRUE(testsupport::PressKeys("Delete"));
+        frame->MDIActivate();
+        break;
+      case deleteBesideQueued: {
+        // The group of the row waits for its headers; Del, Yes here.
+        auto* queued = static_cast<CGroupEntry*>(groups->GetNodeData(groups->GetNodeAtIndex(step.row)));
+        queued->m_bTaskPending = 1;
+        ASSERT_NO_FATAL_FAILURE(FocusGroups());
+        boxes->AnswerId(2188, IDYES);
+        ASSERT_TRUE(testsupport::PressKeys("Delete"));
+        queued->m_bTaskPending = 0;
+        break;
+      }
+    }
+    EXPECT_EQ(Highlighted(), step.highlighted);
+    EXPECT_EQ(CurrentGroup(), step.shown);
+    EXPECT_EQ(ShownGroups(), *step.shown == '(' ? Names{} : Names{step.shown}) << "the header pane's groups";
+    ASSERT_NO_FATAL_FAILURE(FocusGroups());
+    ExpectFilterFor(step.shown);
+  };
+  const Step steps[] = {{"click alt.a", 0, click, {"alt.a"}, "alt.a"},
+                        {"ctrl-click alt.c", 2, ctrlClick, {"alt.a", "alt.c"}, "alt.c"},
+                        {"Ctrl+End", -1, keys, {"alt.a", "alt.c"}, "alt.c"},
+                        {"ctrl-click alt.c again", 2, ctrlClick, {"alt.a"}, "alt.a"},
+                        {"ctrl-click alt.a again", 0, ctrlClick, {}, "(none)"},
+                        // The second click comes within the double-click time:
+                        // the toolkit makes it a double-click.
+                        {"ctrl-click alt.b", 1, ctrlClick, {"alt.b"}, "alt.b"},
+                        {"ctrl-click alt.c", 2, ctrlClick, {"alt.b", "alt.c"}, "alt.c"},
+                        {"ctrl-click alt.c out, then click it at once", 2, ctrlClickThenClick, {"alt.c"}, "alt.c"},
+                        {"ctrl-click alt.c again", 2, ctrlClick, {}, "(none)"}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.step);
+    ASSERT_NO_FATAL_FAILURE(take(step));
+  }
+  // Nothing highlighted: nothing marked, no question, nothing deleted.
+  ASSERT_NO_FATAL_FAILURE(FocusGroups());
+  ExpectCommandsActOn({});
+
+  ASSERT_TRUE(testsupport::CtrlClickTreeRow(*groups, 1));
+  ASSERT_TRUE(testsupport::CtrlClickTreeRow(*groups, 3));
+  EXPECT_EQ(Highlighted(), (Names{"alt.b", "alt.d"}));
+  EXPECT_EQ(ShownGroups(), Names{"alt.d"});
+  ASSERT_NO_FATAL_FAILURE(FocusGroups());
+  ExpectCommandsActOn({"alt.b", "alt.d"});
+
+  // Left: alt.a, alt.c, alt.e.
+  const Step deletes[] = {{"ctrl-click alt.a", 0, ctrlClick, {"alt.a"}, "alt.a"},
+                          {"ctrl-click alt.c", 1, ctrlClick, {"alt.a", "alt.c"}, "alt.c"},
+                          {"alt.c deleted in the other window", 1, deleteInOther, {"alt.a"}, "alt.a"},
+                          {"ctrl-click alt.e", 1, ctrlClick, {"alt.a", "alt.e"}, "alt.e"},
+                          {"Del beside alt.a, its fetch queued", 0, deleteBesideQueued, {"alt.a"}, "alt.a"}};
+  for (const Step& step : deletes) {
+    SCOPED_TRACE(step.step);
+    ASSERT_NO_FATAL_FAILURE(take(step));
+  }
 }
 
 TEST_F(NewsPanesTest, TheSubscriptionBeyondTheLimitStopsTheBatch) {

@@ -412,23 +412,24 @@ ulong g_mouseTime = 1000000;
 // A mouse event at a point of the screen as the window system hands it to
 // the toolkit: the top-level window there routes it to the widget under the
 // pointer, and the toolkit adds the double-click to a second press.
-void SendMouse(QWidget* top, const QPointF& global, QEvent::Type type, ulong time) {
+void SendMouse(QWidget* top, const QPointF& global, QEvent::Type type, ulong time,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   QWindow* window = top->windowHandle();
   if (!window) return;
   const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
   const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
-  qt_handleMouseEvent(window, window->mapFromGlobal(global), global, buttons, button, type, Qt::NoModifier,
+  qt_handleMouseEvent(window, window->mapFromGlobal(global), global, buttons, button, type, modifiers,
                       static_cast<int>(time));
 }
 
 // A left click at a point of the screen in the top-level window top: soon
 // after the one before (within the double-click interval), or well after.
-void ClickAt(QWidget* top, const QPointF& global, bool bSoon) {
+void ClickAt(QWidget* top, const QPointF& global, bool bSoon, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   const int nInterval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
   g_mouseTime += bSoon ? 20 : nInterval + 100;
-  SendMouse(top, global, QEvent::MouseMove, g_mouseTime);
-  SendMouse(top, global, QEvent::MouseButtonPress, g_mouseTime += 10);
-  SendMouse(top, global, QEvent::MouseButtonRelease, g_mouseTime += 10);
+  SendMouse(top, global, QEvent::MouseMove, g_mouseTime, modifiers);
+  SendMouse(top, global, QEvent::MouseButtonPress, g_mouseTime += 10, modifiers);
+  SendMouse(top, global, QEvent::MouseButtonRelease, g_mouseTime += 10, modifiers);
 }
 
 // A left double-click there: the events that come between the two clicks,
@@ -485,6 +486,16 @@ bool DoubleClickRowActivating(CWnd& ctrl, int nRow, bool bSoon) {
   QPointF global;
   if (!VisibleRowPoint(ctrl, nRow, &top, &global)) return false;
   DoubleClickAt(top, global, bSoon);
+  return true;
+}
+
+bool CtrlClickThenClickRow(CWnd& ctrl, int nRow) {
+  QWidget* top = nullptr;
+  QPointF global;
+  if (!VisibleRowPoint(ctrl, nRow, &top, &global)) return false;
+  ClickAt(top, global, false, Qt::ControlModifier);
+  QCoreApplication::processEvents();
+  ClickAt(top, global, true);
   return true;
 }
 

@@ -93,6 +93,9 @@ bool ClickTreeRow(CWnd& tree, int nRow, bool bDouble = false);
 bool DoubleClickRowActivating(CWnd& ctrl, int nRow, bool bSoon = false);
 // The same with one click.
 bool ClickRowActivating(CWnd& ctrl, int nRow);
+// The same click with Ctrl held, then within the double-click interval a
+// click without it: the toolkit makes the second press a double-click.
+bool CtrlClickThenClickRow(CWnd& ctrl, int nRow);
 // The same double-click on a loaded machine: the second click is waiting in
 // the program's queue when the double-click interval after the first runs
 // out on the program's clock (AfxSimulateDoubleClickTimeOut); it is taken

@@ -305,6 +305,8 @@ class AppTest : public testing::Test {
     CFolder* pInbox = pMail->GetMailDoc() ? pMail->GetMailDoc()->GetInbox() : nullptr;
     ASSERT_NE(pInbox, nullptr);
     WritePrivateProfileString("Mail", "PopServer", "127.0.0.1", g_ProfileFile);
+    // The mail notifier, which starts with the login, checks no server.
+    WritePrivateProfileString(kNotifierSection, kNotifierStartKey, "0", g_ProfileFile);
     pInbox->LoadIfNeeded();
     auto* pMsg = new CMailMsg;
     pMsg->id = "kept@example.org";
@@ -1300,9 +1302,10 @@ TEST_F(AppTest, AWindowClosedWhileItsConnectionWaitsForTheLoginStartsNothing) {
           pLogin->SendMessage(WM_COMMAND, IDOK, 0);
           return;
         }
-        if (pLogin || !m_pApp->GetDialer()) return;
-        std::vector<std::string> commands = service.Commands();
-        if (std::find(commands.begin(), commands.end(), "QUIT") != commands.end()) return;
+        // The program's side of the exchange still runs, so the connection
+        // still waits (the service may not have read the end yet when the
+        // program has ended it).
+        if (pLogin || !m_pApp->GetDialer() || !Frame()->IsLoggingIn()) return;
         close();
       };
       s_nTimer = SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR, DWORD) {

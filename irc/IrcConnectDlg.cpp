@@ -426,6 +426,18 @@ void CIrcConnectDlg::OnOK() {
   m_pDoc->m_strFullName = m_strFullName;
 
   CDialer* pDialer = GetSuiteApp() ? GetSuiteApp()->GetDialer() : nullptr;
+  if (pDialer) {
+    // While the account service still answers, this computer's address is
+    // not known yet: Connect waits for the login, as every connection does.
+    // Connect is not pressed again meanwhile.
+    CLoginWait wait(*this);
+    CWnd* pOk = GetDlgItem(IDOK);
+    if (pOk) pOk->EnableWindow(FALSE);
+    const BOOL bConnected = NetEnsureConnected();
+    if (wait.WindowClosed()) return;
+    if (pOk) pOk->EnableWindow(TRUE);
+    pDialer = bConnected && GetSuiteApp() ? GetSuiteApp()->GetDialer() : nullptr;
+  }
   if (!pDialer) {
     AfxMessageBox(IDS_IRC_LOG_ON_FIRST, MB_OK);
     return;

@@ -1,9 +1,12 @@
 #include "net/PopStore.h"
 
+#include <optional>
+
 #include "mail/store/MailFolder.h"
 #include "mail/store/MailMsg.h"
 #include "mail/store/MailStrings.h"
 #include "net/MailMessages.h"
+#include "net/NetHooks.h"
 #include "platform/ui/MessageBox.h"
 
 CPopServerStore::CPopServerStore(CPopServer* folder) : m_pFolder(folder), m_parser(folder) {}
@@ -66,7 +69,13 @@ BOOL StartPopSession(CPopServer* pFolder, CWnd* pWnd, int nJob, CStringList* pId
   request->window = pWnd;
   pClient->LoadSettings(request, nJob, pIds, std::make_unique<CPopServerStore>(pFolder));
   if (pWnd) pWnd->SendMessage(WM_SET_POP_CLIENT, 0, reinterpret_cast<LPARAM>(pClient));
-  if (pClient->Connect()) return TRUE;
+  // The connect may wait for the login, and the window close meanwhile
+  // with the folder and its client: then nothing more is touched or said.
+  std::optional<CLoginWait> wait;
+  if (pWnd && pWnd->m_hWnd) wait.emplace(*pWnd);
+  const BOOL bConnected = pClient->Connect();
+  if (wait && wait->WindowClosed()) return FALSE;
+  if (bConnected) return TRUE;
   pFolder->client.reset();
   if (pWnd) pWnd->SendMessage(WM_SET_POP_CLIENT, 0, 0);
   AfxMessageBox(IDS_MAIL_CANNOT_CONNECT_POP);

@@ -16,6 +16,9 @@ class CWnd;
 // pWnd, with the ids of the messages chosen for jobs 2 and 3; pWnd gets
 // WM_SET_POP_CLIENT with the client first. FALSE, after "Cannot connect to
 // incoming mail server." and WM_SET_POP_CLIENT with 0, when it cannot start.
+// The connect may wait for the login (see CLoginWait): FALSE, with nothing
+// touched or said, when pWnd has closed meanwhile; the caller holds its own
+// CLoginWait on pWnd to learn it.
 BOOL StartPopSession(CPopServer* pFolder, CWnd* pWnd, int nJob, CStringList* pIds);
 // Deletes the client of the folder's finished job, telling its window
 // (WM_SET_POP_CLIENT with 0) first.

@@ -365,7 +365,9 @@ NewMailStart CGetMailDoc::StartNewMail(CMailFolderPane* pPane, BOOL bRestart) {
     pServer->DeleteAll();
   }
   CStringList ids(10);
-  if (!pPane || !pPane->StartPopSession(pServer, CPop3Client::jobNewMail, &ids)) {
+  const BOOL bStarted = pPane && pPane->StartPopSession(pServer, CPop3Client::jobNewMail, &ids);
+  if (wait && wait->WindowClosed()) return NewMailStart::Closed;
+  if (!bStarted) {
     SetBusy(0);
     return NewMailStart::StartFailed;
   }
@@ -498,9 +500,7 @@ BOOL CGetMailDoc::DeleteFromServer(CStringList& ids, CMailFolder* pFolder) {
   m_pPopServer->MarkForServerDelete(ids);
   CMailFolderPane* pPane = GetFolderPane();
   if (pPane) pPane->SetPopFolder(m_pPopServer);
-  if (pPane && pPane->StartPopSession(m_pPopServer, CPop3Client::jobDelete, &ids)) return TRUE;
-  EndFailedDeleteStart();
-  return FALSE;
+  return StartDeleteJob(pPane, ids);
 }
 
 void CGetMailDoc::DeleteLocalCopy(CMailFolder* pFolder, CMailMsg* pMsg, CMessageListView* pList) {
@@ -544,7 +544,18 @@ BOOL CGetMailDoc::DeleteFromServerAndFolders(CStringList& ids, CMailFolder* pFol
   m_pPopServer->MarkForServerDelete(ids);
   if (pPane) pPane->SetPopFolder(m_pPopServer);
   if (pList) pList->RefreshMessageList(FALSE);
-  if (pPane && pPane->StartPopSession(m_pPopServer, CPop3Client::jobDelete, &ids)) return TRUE;
+  return StartDeleteJob(pPane, ids);
+}
+
+BOOL CGetMailDoc::StartDeleteJob(CMailFolderPane* pPane, CStringList& ids) {
+  // The connect may wait for the login; the Mail window may close
+  // meanwhile, and this document with it.
+  auto* pPaneWnd = dynamic_cast<CWnd*>(pPane);
+  std::optional<CLoginWait> wait;
+  if (pPaneWnd && pPaneWnd->m_hWnd) wait.emplace(*pPaneWnd);
+  const BOOL bStarted = pPane && pPane->StartPopSession(m_pPopServer, CPop3Client::jobDelete, &ids);
+  if (wait && wait->WindowClosed()) return FALSE;
+  if (bStarted) return TRUE;
   EndFailedDeleteStart();
   return FALSE;
 }

@@ -169,6 +169,9 @@ class CGetMailDoc : public CDocument, public CMailFilterDocument, public CServer
   void DeleteLocalCopy(CMailFolder* pFolder, CMailMsg* pMsg, CMessageListView* pList);
   // Refuses a mail job when the mailbox has no server folder; TRUE then.
   BOOL RefuseWithoutServer();
+  // Starts the delete job of ids on the pane; FALSE when it did not start,
+  // and then, unless the Mail window closed meanwhile, ends it as failed.
+  BOOL StartDeleteJob(CMailFolderPane* pPane, CStringList& ids);
   // After a delete job could not start.
   void EndFailedDeleteStart();
   void SetBusy(int nBusy);

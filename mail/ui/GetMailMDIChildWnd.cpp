@@ -26,6 +26,7 @@
 #include "mail/ui/ReplyDlg.h"
 #include "mail/ui/SendMailView.h"
 #include "net/MailMessages.h"
+#include "net/NetHooks.h"
 #include "platform/core/Profile.h"
 #include "platform/core/StringTable.h"
 #include "platform/gdi/Dc.h"
@@ -538,8 +539,12 @@ void CGetMailMDIChildWnd::OnDeleteRemote() {
   if (!pDoc || !pFolder || pFolder->GetMessageCount() == 0 || !m_pHeaderView) return;
   CStringList ids(10);
   if (!m_pHeaderView->GetSelectedIds(ids)) return;
+  // The job's connect may wait for the login, and this window close
+  // meanwhile.
+  CLoginWait wait(*this);
   if (GetMailSettings().m_nDeleteLocalToo) {
     if (AfxMessageBox(IDS_MAIL_DELETE_SERVER_AND_LOCAL_ASK, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+      if (wait.WindowClosed()) return;
       m_nBusy = 1;
       pDoc->DeleteFromServerAndFolders(ids, pFolder);
     }
@@ -547,6 +552,7 @@ void CGetMailMDIChildWnd::OnDeleteRemote() {
     m_nBusy = 1;
     pDoc->DeleteFromServer(ids, pFolder);
   }
+  if (wait.WindowClosed()) return;
   FocusList();
 }
 

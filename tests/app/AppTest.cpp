@@ -26,9 +26,19 @@
 #include "app/LoginDlg.h"
 #include "app/MainFrame.h"
 #include "app/SuiteApp.h"
+#include "irc/IrcConnectDlg.h"
+#include "irc/IrcDoc.h"
+#include "irc/IrcMDIChildWnd.h"
+#include "irc/IrcNetworks.h"
+#include "mail/store/MailFolder.h"
+#include "mail/store/MailMsg.h"
 #include "mail/store/MailWindows.h"
 #include "mail/ui/GetMailMDIChildWnd.h"
+#include "mail/ui/GetMailDoc.h"
+#include "mail/ui/MailDropTree.h"
 #include "mail/ui/MailDropView.h"
+#include "mail/ui/MailHeaderView.h"
+#include "mail/ui/MailListCtrl.h"
 #include "mail/ui/MailUiStrings.h"
 #include "mail/ui/NotifyWnd.h"
 #include "mail/ui/SendMailFrm.h"
@@ -64,8 +74,10 @@
 #include "tests/controls/launch/DialogDriver.h"
 #include "tests/support/AccountServer.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/Loopback.h"
 #include "tests/support/Pump.h"
 #include "tests/support/ScriptedServer.h"
+#include "tests/support/SendCommand.h"
 #include "tests/support/ToolkitInput.h"
 #include "web/SaveFileDlg.h"
 #include "web/WWWMDIChildWnd.h"
@@ -283,6 +295,43 @@ class AppTest : public testing::Test {
   }
 
   CMainFrame* Frame() const { return m_pApp->GetMainFrame(); }
+
+  // On line, a message of the Inbox kept on the server is selected in the
+  // Mail window and Delete from Server is chosen; the line goes down while
+  // its question is up, and Yes: the job's connect waits for the login.
+  void DeleteKeptMessageWhileTheLineDrops(CFrameWnd& frame) {
+    auto* pMail = dynamic_cast<CGetMailMDIChildWnd*>(&frame);
+    ASSERT_NE(pMail, nullptr);
+    CFolder* pInbox = pMail->GetMailDoc() ? pMail->GetMailDoc()->GetInbox() : nullptr;
+    ASSERT_NE(pInbox, nullptr);
+    WritePrivateProfileString("Mail", "PopServer", "127.0.0.1", g_ProfileFile);
+    // The mail notifier, which starts with the login, checks no server.
+    WritePrivateProfileString(kNotifierSection, kNotifierStartKey, "0", g_ProfileFile);
+    pInbox->LoadIfNeeded();
+    auto* pMsg = new CMailMsg;
+    pMsg->id = "kept@example.org";
+    pMsg->subject = "Kept";
+    pMsg->SetServerRef(1);
+    ASSERT_TRUE(pInbox->AddMessage(pMsg));
+    CMailDropTree& tree = pMail->GetDropView()->GetTree();
+    int nInbox = -1;
+    for (int i = 0; i < tree.GetNodeCount(); ++i)
+      if (CString(tree.GetTextAtIndex(i)) == "Inbox") nInbox = i;
+    ASSERT_GE(nInbox, 0);
+    tree.SelectIndex(nInbox);
+    pMail->GetDropView()->RefreshMessageList(FALSE);
+    CMailListCtrl& list = pMail->GetHeaderView()->GetListCtrl();
+    ASSERT_EQ(list.GetItemCount(), 1);
+    list.SelectRow(0, TRUE);
+    ASSERT_TRUE(LoadWinsock());
+    SetLoginDialer();
+    m_script->AnswerId(IDS_MAIL_DELETE_SERVER_AND_LOCAL_ASK, IDYES);
+    m_script->OnShow([this](const CShownMessageBox& box) {
+      if (box.strText == AfxLoadString(IDS_MAIL_DELETE_SERVER_AND_LOCAL_ASK)) m_pApp->Disconnect();
+    });
+    EXPECT_TRUE(testsupport::SendCommand(*pMail, ID_MAIL_DELETE_REMOTE));
+    m_script->OnShow(nullptr);
+  }
 
   int ChildCount() const {
     CWnd* pClient = CWnd::FromHandle(Frame()->m_hWndMDIClient);
@@ -1127,6 +1176,8 @@ TEST_F(AppTest, AWindowClosedWhileItsConnectionWaitsForTheLoginStartsNothing) {
   const Route routes[] = {
       {"the Mail window during Get New Messages", &CSuiteApp::m_pGetMailTemplate,
        [](CFrameWnd* pFrame, int) { pFrame->SendMessage(WM_COMMAND, ID_MAIL_GET_NEW, 0); }},
+      {"the Mail window during Delete from Server", &CSuiteApp::m_pGetMailTemplate,
+       [&](CFrameWnd* pFrame, int) { DeleteKeptMessageWhileTheLineDrops(*pFrame); }},
       {"the Telnet window during its connect", &CSuiteApp::m_pTelnetTemplate,
        [&](CFrameWnd* pFrame, int nPort) {
          typeInto(static_cast<CTelnetMDIChildWnd*>(pFrame)->GetHostCombo(), loopback(nPort));
@@ -1251,9 +1302,10 @@ TEST_F(AppTest, AWindowClosedWhileItsConnectionWaitsForTheLoginStartsNothing) {
           pLogin->SendMessage(WM_COMMAND, IDOK, 0);
           return;
         }
-        if (pLogin || !m_pApp->GetDialer()) return;
-        std::vector<std::string> commands = service.Commands();
-        if (std::find(commands.begin(), commands.end(), "QUIT") != commands.end()) return;
+        // The program's side of the exchange still runs, so the connection
+        // still waits (the service may not have read the end yet when the
+        // program has ended it).
+        if (pLogin || !m_pApp->GetDialer() || !Frame()->IsLoggingIn()) return;
         close();
       };
       s_nTimer = SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR, DWORD) {
@@ -1280,6 +1332,64 @@ TEST_F(AppTest, AWindowClosedWhileItsConnectionWaitsForTheLoginStartsNothing) {
       Stop();
     }
   }
+}
+
+// IRC's Connect pressed once the password is accepted, while the account
+// service still answers (this computer's name not yet given): it waits for
+// the login and then connects under that name, instead of saying that the
+// address is not available.
+TEST_F(AppTest, IrcConnectWhileTheAccountServiceAnswersWaitsForTheLogin) {
+  ASSERT_TRUE(WriteLoopbackLogin(m_home));
+  testsupport::AccountServerConfig config;
+  config.homePage = "none";
+  // Replies come in pieces: the exchange after the password takes its time.
+  config.pieceSize = 8;
+  testsupport::AccountServer service(config);
+  ASSERT_TRUE(service.Listening());
+  service.Start();
+  auto gate = std::make_shared<testsupport::ScriptGate>();
+  testsupport::ScriptedServer irc;
+  irc.ExpectPrefix("NICK jdoe").ExpectPrefix("USER ").WaitGate(gate);
+  irc.Start();
+  testsupport::PortMapGuard guard(std::map<int, int>{{kAuthPort, service.Port()}});
+  // Started off line with the IRC window open on its one network, the
+  // server on loopback.
+  ASSERT_TRUE(Start());
+  ASSERT_NE(m_pApp->m_pLoginDlg, nullptr);
+  m_pApp->m_pLoginDlg->SendMessage(WM_COMMAND, IDCANCEL, 0);
+  CStringArray blocks;
+  blocks.Add(CString(("127.0.0.1 " + std::to_string(irc.Port())).c_str()));
+  ASSERT_TRUE(IrcWriteNetworks(g_ExeDir + "ircnets", g_ClientVersion, "Test Net,test", blocks));
+  // Port 113 needs privileges.
+  WritePrivateProfileString("IRC", "IdentPort", std::to_string(testsupport::FreeLoopbackPort()).c_str(),
+                            g_ProfileFile);
+  ASSERT_TRUE(testsupport::SendCommand(*Frame(), ID_INTERNET_IRC));
+  CIRCDoc* pIrc = GetIrcSession();
+  ASSERT_NE(pIrc, nullptr);
+  ASSERT_NE(pIrc->GetServerFrame(), nullptr);
+  CIrcConnectDlg* pConnect = pIrc->GetServerFrame()->GetConnectDlg();
+  ASSERT_NE(pConnect, nullptr);
+  pConnect->GetDlgItem(IDC_IRC_NICK)->SetWindowText("jdoe");
+
+  // File > Connect, the password; once it is accepted and the exchange goes
+  // on, Connect in the IRC dialog.
+  ASSERT_TRUE(testsupport::SendCommand(*Frame(), ID_FILE_CONNECT));
+  ASSERT_NE(m_pApp->m_pLoginDlg, nullptr);
+  LogIn(m_pApp->m_pLoginDlg);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return !m_pApp->m_pLoginDlg && m_pApp->GetDialer(); }));
+  ASSERT_TRUE(Frame()->IsLoggingIn());
+  std::vector<std::string> commands = service.Commands();
+  ASSERT_EQ(std::find(commands.begin(), commands.end(), "HOST"), commands.end())
+      << "the service had named the computer before Connect";
+  const size_t nBoxes = m_script->Shown().size();
+  launchtest::Click(*pConnect, IDOK);
+
+  EXPECT_FALSE(Frame()->IsLoggingIn());
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return irc.Lines().size() == 2; })) << irc.Report();
+  EXPECT_NE(irc.Lines()[1].find(config.hostName), std::string::npos) << irc.Lines()[1];
+  EXPECT_EQ(m_script->Shown().size(), nBoxes) << m_script->LastText();
+  gate->Open();
+  Stop();
 }
 
 // Addresses typed into a web window while its first one waits for the

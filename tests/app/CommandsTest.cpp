@@ -90,6 +90,7 @@
 #include "tests/support/ToolkitInput.h"
 #include "tests/support/WebSite.h"
 #include "tests/support/WindowFixture.h"
+#include "tests/support/SendCommand.h"
 #include "web/SaveFileDlg.h"
 #include "web/WWWMDIChildWnd.h"
 #include "web/WebDialogs.h"
@@ -275,7 +276,7 @@ class CommandsTest : public testing::Test {
   }
 
   CMainFrame* Frame() const { return m_pApp->GetMainFrame(); }
-  void Send(UINT nID) { Frame()->SendMessage(WM_COMMAND, nID, 0); }
+  void Send(UINT nID) { EXPECT_TRUE(testsupport::SendCommand(*Frame(), nID)); }
 
   CommandState Update(UINT nID) {
     CommandState state;
@@ -695,8 +696,9 @@ TEST_F(CommandsTest, ConnectItemFollowsTheConnectionAndTheLoginDialog) {
   CLoginDlg* pLogin = m_pApp->m_pLoginDlg;
   ASSERT_NE(pLogin, nullptr);
   EXPECT_FALSE(Update(ID_FILE_CONNECT).enabled);
-  // Asked again meanwhile (the launch bar, a queued command): still one.
-  Send(ID_FILE_CONNECT);
+  // Asked again meanwhile, past the greyed item (the launch bar, a queued
+  // command): still one.
+  ASSERT_TRUE(m_pApp->OnCmdMsg(ID_FILE_CONNECT, CN_COMMAND, nullptr, nullptr));
   EXPECT_EQ(m_pApp->m_pLoginDlg, pLogin);
   pLogin->SendMessage(WM_COMMAND, IDCANCEL, 0);
   ASSERT_TRUE(testsupport::PumpUntil([&] { return m_pApp->m_pLoginDlg == nullptr; }));

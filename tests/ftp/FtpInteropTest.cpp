@@ -25,6 +25,7 @@
 #include "tests/support/Pump.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/ToolkitInput.h"
+#include "tests/support/SendCommand.h"
 
 namespace ftptest {
 namespace {
@@ -95,7 +96,7 @@ class FtpInteropTest : public FtpWindowTest {
     return CommandsSince(mark);
   }
   bool Idle(CFtpMDIChildWnd* p) { return p->IsIdle() && p->GetStatusBar().GetPaneText(0) == "Done"; }
-  void SendCommand(CFtpMDIChildWnd* p, UINT nId) { p->SendMessage(WM_COMMAND, nId, 0); }
+  void SendCommand(CFtpMDIChildWnd* p, UINT nId) { EXPECT_TRUE(testsupport::SendCommand(*p, nId)); }
   // Logged in to a slow server whose root holds the file, with its download
   // to local/ under way in *pp.
   void StartSlowDownload(const std::string& name, const std::string& bytes, CFtpMDIChildWnd** pp) {

@@ -234,10 +234,23 @@ TEST_F(DdeServerTest, AProgressProgramHearsTheLoadBeginAndEnd) {
 // A cancel reaches the window loading for the transaction, never one that
 // has closed.
 TEST_F(DdeServerTest, CancelProgressReachesOnlyALiveWindow) {
+  // The page's server holds it back: the window loads until it is stopped.
+  testsupport::WebReply held;
+  held.bytes = "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<title>Held</title>";
+  held.gate = std::make_shared<testsupport::ScriptGate>();
+  held.holdAfter = 0;
+  m_site.Reply("/held.html", held);
+  m_site.Start();
   WebWindow w = Open();
+  ASSERT_TRUE(w.view->NavigateTo(m_site.Url("/held.html").c_str()));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return m_site.Count("/held.html") == 1; }));
+  ASSERT_TRUE(w.view->input || w.view->connection);
   g_DdeServer.SetProgressWindow(9, w.view);
   EXPECT_EQ(g_DdeServer.GetProgressWindow(9), w.view->m_hWnd);
   EXPECT_EQ(Tool({"poke", "NETSCAPE", "WWW_CancelProgress", "9", "x"}).code, 0);
+  // The cancel is the window's Stop: the load ends.
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return !w.view->input && !w.view->connection; })) << "the load was not stopped";
+  held.gate->Open();
   w.frame->SendMessage(WM_CLOSE);
   ASSERT_TRUE(testsupport::PumpUntil([&] { return Windows().empty(); }));
   EXPECT_FALSE(g_DdeServer.HasProgress(9));

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "mail/ui/ReplyDlg.h"
 #include "mail/ui/SendMailFrm.h"
 #include "mail/ui/SendMailView.h"
+#include "net/Dialer.h"
 #include "net/MailMessages.h"
 #include "net/NetHooks.h"
 #include "net/PopStore.h"
@@ -34,6 +36,7 @@
 #include "tests/support/PeakMemory.h"
 #include "tests/support/Pump.h"
 #include "tests/support/ScriptedServer.h"
+#include "tests/support/SendCommand.h"
 #include "tests/support/SmtpSink.h"
 
 using testsupport::ScriptedServer;
@@ -93,6 +96,21 @@ class ReaderJobsTest : public readertest::ReaderOnlineTest {
     EXPECT_TRUE(server.Finish()) << server.Report();
     SelectFolder("Inbox");
   }
+
+  // A dial-up object exists, as after the login: Delete from Server is
+  // offered.
+  void GoOnLine() {
+    m_dialer = std::make_unique<CDialer>(nullptr);
+    testsupport::TestApp().m_pDialer = m_dialer.get();
+  }
+
+  void TearDown() override {
+    testsupport::TestApp().m_pDialer = nullptr;
+    readertest::ReaderOnlineTest::TearDown();
+    m_dialer.reset();
+  }
+
+  std::unique_ptr<CDialer> m_dialer;
 
   bool WaitIdle(int nTimeoutMs = 30000) {
     bool idle =
@@ -770,13 +788,17 @@ TEST_F(ReaderJobsTest, ADeleteJobThatCannotConnectLeavesTheReaderIdle) {
   CMailMsg* msg = maildoctest::MakeMsg("a@x");
   msg->serverRef = 1;
   WriteFolder(FolderFile("Inbox"), {msg});
+  GoOnLine();
   ASSERT_NE(nullptr, OpenReader());
   SelectFolder("Inbox");
   List().SelectRow(0, TRUE);
-  m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_DELETE_REMOTE);
+  const int nBoxes = static_cast<int>(Shown().size());
+  ASSERT_TRUE(testsupport::SendCommand(*m_pFrame, ID_MAIL_DELETE_REMOTE));
   ASSERT_TRUE(WaitIdle());
   EXPECT_EQ(0, m_pFrame->IsBusy());
   EXPECT_FALSE(Pane().HasClient());
+  // The job ran: its connection failed and said so.
+  EXPECT_GT(static_cast<int>(Shown().size()), nBoxes) << "nothing was said of the failed connection";
   CStringList marked(10);
   EXPECT_FALSE(Doc()->GetPopServer()->GetServerDeleteIds(marked)) << "no mark is left for a later job";
 }
@@ -790,12 +812,16 @@ TEST_F(ReaderJobsTest, ADeleteJobThatCannotStartLeavesTheReaderIdle) {
   CMailMsg* msg = maildoctest::MakeMsg("a@x");
   msg->serverRef = 1;
   WriteFolder(FolderFile("Inbox"), {msg});
+  GoOnLine();
   ASSERT_NE(nullptr, OpenReader());
   SelectFolder("Inbox");
   List().SelectRow(0, TRUE);
-  m_pFrame->SendMessage(WM_COMMAND, ID_MAIL_DELETE_REMOTE);
+  const int nBoxes = static_cast<int>(Shown().size());
+  ASSERT_TRUE(testsupport::SendCommand(*m_pFrame, ID_MAIL_DELETE_REMOTE));
   ASSERT_TRUE(WaitIdle());
   EXPECT_EQ(0, m_pFrame->IsBusy());
+  EXPECT_FALSE(Pane().HasClient());
+  EXPECT_GT(static_cast<int>(Shown().size()), nBoxes) << "the job did not start and said nothing";
   CStringList marked(10);
   EXPECT_FALSE(Doc()->GetPopServer()->GetServerDeleteIds(marked));
 }

@@ -18,6 +18,7 @@
 #include "platform/ui/RichEditView.h"
 #include "platform/ui/WinApp.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/SendCommand.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ class ViewHost {
   V* View() const {
     return static_cast<V*>(m_pView);
   }
-  LRESULT Command(UINT nID) { return m_pView->SendMessage(WM_COMMAND, nID, 0); }
+  void Command(UINT nID) { EXPECT_TRUE(testsupport::SendCommand(*m_pView, nID)); }
 
   CPrintDoc* m_pDoc = new CPrintDoc;
   CFrameWnd* m_pFrame = nullptr;

@@ -27,6 +27,7 @@
 #include "platform/ui/WinApp.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/ThreadClock.h"
+#include "tests/support/SendCommand.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ class ViewHost {
   V* View() const {
     return static_cast<V*>(m_pView);
   }
-  LRESULT Command(UINT nID) { return m_pView->SendMessage(WM_COMMAND, nID, 0); }
+  void Command(UINT nID) { EXPECT_TRUE(testsupport::SendCommand(*m_pView, nID)); }
 
   // Deletes itself with its last view.
   CPlainDoc* m_pDoc = new CPlainDoc;

@@ -22,7 +22,8 @@ names 127.0.0.1, with [Winsock] InitType=None (no dial-up), and runs the
 program there with WENDARO_PORTMAP pointing the well-known ports (1001, 110,
 25, 21, 80, 6667, 119, 23) at the servers. When the program ends, or the demo is
 interrupted, every server is stopped and the temporary folder removed
-(--keep leaves the folder).
+(--keep leaves the folder). --login-pieces N makes the account service answer
+in pieces of N bytes, so that the login takes some seconds.
 
 --program runs another command in the program's place, with the same
 environment (the end-to-end test uses it); everything after it is its
@@ -350,6 +351,7 @@ def die_with_demo(args):
 class Demo:
     def __init__(self, build_dir, keep):
         self.build_dir = build_dir
+        self.login_pieces = 0
         self.keep = keep
         # The servers' folders must be reachable by the users dovecot and
         # ngircd switch to when started by root; the home stays private.
@@ -396,6 +398,8 @@ class Demo:
                 "--nntp", "127.0.0.1:119", "--home-page", "http://127.0.0.1/", "--domain", DOMAIN,
                 "--access-point", "DEMO", "--file", "ircnets=" + ircnets,
                 "--ircn", IRC_NETWORK_NAME + "=" + ircservers]
+        if self.login_pieces:
+            args += ["--pieces", str(self.login_pieces)]
         proc = self.spawn("account service", args, "provider-sim.log")
         path = os.path.join(self.root, "provider-sim.log")
 
@@ -812,12 +816,15 @@ def main():
     parser = argparse.ArgumentParser(description="Wendaro against a demo provider on 127.0.0.1")
     parser.add_argument("--build-dir", default="build")
     parser.add_argument("--keep", action="store_true", help="leave the demo's folder behind")
+    parser.add_argument("--login-pieces", type=int, default=0, metavar="N",
+                        help="the account service answers in pieces of N bytes: the login takes its time")
     parser.add_argument("--program", nargs=argparse.REMAINDER,
                         help="run this command instead of the program (tests)")
     args = parser.parse_args()
     build = os.path.abspath(args.build_dir)
     program = args.program or [os.path.join(build, "app", "wendaro")]
     demo = Demo(build, args.keep)
+    demo.login_pieces = args.login_pieces
 
     def on_signal(signum, frame):
         # Unwinds the wait for the program; the servers stop on the way out.

@@ -29,6 +29,7 @@
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/SmtpSink.h"
 #include "tests/support/ToolkitInput.h"
+#include "tests/support/SendCommand.h"
 
 using testsupport::HaveAiosmtpd;
 using testsupport::ReadFileBytes;
@@ -78,7 +79,7 @@ class SendTest : public ComposeTest {
     pView->InsertText(body);
     return pView;
   }
-  void Command(CSendMailView* pView, UINT nId) { pView->SendMessage(WM_COMMAND, nId, 0); }
+  void Command(CSendMailView* pView, UINT nId) { EXPECT_TRUE(testsupport::SendCommand(*pView, nId)); }
   std::string Status(CSendMailView* pView) { return pView->GetFrame()->GetStatusBar().GetPaneText(0).str(); }
   bool WindowGone() {
     return testsupport::PumpUntil([this] { return CurrentView() == nullptr; }, 10000);

@@ -682,7 +682,7 @@ TEST_F(WebViewHttpTest, AnErrorAnswerIsShownButNeverKeptAsThePage) {
 // address that failed the same way: left for another page, Back shows it at
 // its place, from memory when there is no disk copy and the server is gone.
 // A Reload that is answered shows the new copy from its top, an empty one
-// (200 with no body) too.
+// (200 with no body) too; another address answered so shows an empty page.
 TEST_F(WebViewHttpTest, AReloadThatGetsNoAnswerLeavesThePageShown) {
   enum class Answer { Closed, Refused, Stopped, NewCopy, Empty };
   enum class Load { Reload, Address };

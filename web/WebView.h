@@ -443,9 +443,6 @@ class CWebView : public CView, public CEngineView, public CImageHost {
   int pageComplete = 0;
   int pageCut = 0;    // the complete page's load failed or was cut (m_strLoadFault)
   int errorPage = 0;  // the complete page is the server's page about an error
-  // Set by Reload until the next page replaces the one shown: the new copy
-  // starts at its top.
-  int reloadToTop = 0;
   CBrush backgroundBrush;
   CBrush textBrush;
   CPen backgroundPen;
@@ -527,6 +524,9 @@ class CWebView : public CView, public CEngineView, public CImageHost {
   // WM_WEB_LOAD_DONE: the transfer ended (pClient null: shown from the disk
   // cache).
   void OnLoadDone(CHttpClient* pClient);
+  // The first data of an answer begin its page; FALSE when the answer is
+  // no page to show here (the load is stopped).
+  BOOL OpenAnswer(const CHttpClient& client, const char* pData, int nCount);
   // WM_WEB_LOAD_FROM_CACHE.
   void OnLoadFromCache();
 

@@ -170,8 +170,10 @@ void CWebView::ClearVisitedPages() {
 void CWebView::OnReload() {
   CString key, document;
   if (IsLoading() || !KeyOf(current, key)) return;
-  scrollPositions.erase(key);
-  pageComplete = 0;
+  // The page stays shown, and stays a page, until the new copy comes (see
+  // StartNewPage): a Reload that gets no answer, or is stopped, leaves it
+  // as any failed load does, at its place and kept in memory when left.
+  // Only its record goes, so that the copy in memory is not what comes.
   RemoveFromPageCache(key);
   // An HTTP page is asked for whole past its disk copy, which stays until
   // the answer replaces it: a server that answers Not Modified all the same
@@ -179,17 +181,11 @@ void CWebView::OnReload() {
   // copy is gone.
   CWebRequest request(current);
   request.noCache = request.url.scheme && request.url.scheme.Str().CompareNoCase("http") == 0;
-  // The page is renewed at every anchor it was shown at.
-  if (DocumentKeyOf(current, document)) {
-    DropRecordsOf(document);
-    if (g_WebSettings.m_bEnableDiskCache && !request.noCache) g_WebSettings.m_diskCache.Remove(document);
-  }
+  if (g_WebSettings.m_bEnableDiskCache && !request.noCache && DocumentKeyOf(current, document))
+    g_WebSettings.m_diskCache.Remove(document);
   // The page's images are asked for again.
   for (const auto& [url, pImage] : images)
     if (CDiskCacheItem* pEntry = g_WebSettings.m_diskCache.Find(url)) pEntry->sessionCount = 0;
-  // The page stays shown until the new copy comes: a load that fails leaves
-  // it, as any failed load does.
-  reloadToTop = 1;
   Navigate(request, TRUE);
 }
 

@@ -59,11 +59,6 @@ void CWebView::ResetDocument() {
   }
   pageCut = 0;
   errorPage = 0;
-  if (reloadToTop) {
-    // Left at its top: the new copy starts there.
-    scrollY = 0;
-    reloadToTop = 0;
-  }
   m_pPageSource.reset();
   m_bPicturePage = 0;
   title.Empty();
@@ -290,6 +285,14 @@ void CWebView::Refresh() {
 // A new page takes the window: the old one goes, the request is committed and the
 // title and the history list follow.
 void CWebView::StartNewPage() {
+  // A new copy of the page shown (a Reload, a page fetched again) takes its
+  // place: the old copy is not kept in memory (DropStaleRecord would drop
+  // it), and the new one starts at its top.
+  CString shown, coming;
+  if (DocumentKeyOf(current, shown) && DocumentKeyOf(pending, coming) && shown == coming) {
+    pageComplete = 0;
+    if (KeyOf(current, shown) && KeyOf(pending, coming) && shown == coming) scrollY = 0;
+  }
   ResetDocument();
   DropStaleRecord();
   CommitPendingRequest();

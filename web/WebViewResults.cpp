@@ -97,8 +97,11 @@ LRESULT CWebView::OnData(WPARAM, LPARAM lParam) {
     CutPage(*pOpen);
     return 0;
   }
-  const CHttpClient* pClient = pChunk->client;
-  CString type = pClient->contentType;
+  return OpenAnswer(*pChunk->client, pChunk->data, pChunk->count) ? 1 : 0;
+}
+
+BOOL CWebView::OpenAnswer(const CHttpClient& client, const char* pData, int nCount) {
+  CString type = client.contentType;
   if (type.IsEmpty()) {
     const CString extension = PathExtension(pending.url);
     if (extension.IsEmpty() || !MimeForExtension(extension, type) || type.IsEmpty()) type = "text/html";
@@ -107,19 +110,19 @@ LRESULT CWebView::OnData(WPARAM, LPARAM lParam) {
     pending.contentType = type;
     if (IsInlineImageType(type)) PostToSelf(WM_WEB_SHOW_IMAGE);
     Stop();
-    return 0;
+    return FALSE;
   }
-  auto pInput = std::make_unique<CDocumentInput>(pChunk->data, pChunk->count, type);
-  pInput->charset = pClient->charset;
-  if (pClient->headerless) pInput->keepLeadingText = 1;
-  if (pClient->status >= 400) pInput->errorAnswer = 1;
+  auto pInput = std::make_unique<CDocumentInput>(pData, nCount, type);
+  pInput->charset = client.charset;
+  if (client.headerless) pInput->keepLeadingText = 1;
+  if (client.status >= 400) pInput->errorAnswer = 1;
   if (m_bParseRunning) {
     // The last page's parse has been stopped but not yet unwound.
     m_pDeferredInput = std::move(pInput);
-    return 1;
+    return TRUE;
   }
   BeginPage(std::move(pInput));
-  return 1;
+  return TRUE;
 }
 
 LRESULT CWebView::OnLoadDoneMsg(WPARAM, LPARAM lParam) {
@@ -131,6 +134,8 @@ LRESULT CWebView::OnLoadDoneMsg(WPARAM, LPARAM lParam) {
 
 void CWebView::OnLoadDone(CHttpClient* pClient) {
   CString key;
+  // A whole answer without a body is the page all the same: shown empty.
+  if (pClient && !OpenPage() && !OpenAnswer(*pClient, "", 0)) return;
   if (m_pDeferredInput) {
     // The page is not current yet; it is shown once the last parse ended.
     ReleaseConnection();

@@ -675,37 +675,68 @@ TEST_F(WebViewHttpTest, AnErrorAnswerIsShownButNeverKeptAsThePage) {
 }
 
 // A Reload (the toolbar's command to the window) that gets no answer, the
-// connection closed without one or refused: the page stays shown as it was
-// drawn, where it was scrolled to, under its caption and address, with its
-// place in the Back list and its copy on disk; the status line says why. A
-// Reload that is answered shows the new copy from its top.
+// connection closed without one or refused, or Stop pressed before any of it
+// came: the page stays shown as it was drawn, where it was scrolled to, under
+// its caption and address, with its place in the Back list and its copy on
+// disk; the status line says why. It is then kept as after a load of another
+// address that failed the same way: left for another page, Back shows it at
+// its place, from memory when there is no disk copy and the server is gone.
+// A Reload that is answered shows the new copy from its top, an empty one
+// (200 with no body) too; another address answered so shows an empty page.
 TEST_F(WebViewHttpTest, AReloadThatGetsNoAnswerLeavesThePageShown) {
-  enum class Answer { Closed, Refused, NewCopy };
+  enum class Answer { Closed, Refused, Stopped, NewCopy, Empty };
+  enum class Load { Reload, Address };
   const struct {
     const char* what;
+    Load load;
     Answer answer;
-    const char* status;  // the status line after the reload
+    bool bDiskCache;
+    const char* status;  // the status line after the load
     std::vector<std::string> messages;
   } cases[] = {
       {"the connection closed without an answer",
+       Load::Reload,
        Answer::Closed,
+       true,
        "The connection closed before the whole document arrived.",
        {}},
       {"the connection refused",
+       Load::Reload,
        Answer::Refused,
+       true,
        "Cannot connect to server.",
        {"WinSock error 10061: Connection refused."}},
-      {"a new copy", Answer::NewCopy, "", {}},
+      {"the connection refused, no disk cache",
+       Load::Reload,
+       Answer::Refused,
+       false,
+       "Cannot connect to server.",
+       {"WinSock error 10061: Connection refused."}},
+      {"another address, the connection refused, no disk cache",
+       Load::Address,
+       Answer::Refused,
+       false,
+       "Cannot connect to server.",
+       {"WinSock error 10061: Connection refused."}},
+      {"Stop before any data, no disk cache", Load::Reload, Answer::Stopped, false, "", {}},
+      {"another address, Stop before any data, no disk cache", Load::Address, Answer::Stopped, false, "", {}},
+      {"a new copy", Load::Reload, Answer::NewCopy, true, "", {}},
+      {"an empty new copy", Load::Reload, Answer::Empty, true, "", {}},
+      {"another address, an empty page", Load::Address, Answer::Empty, true, "", {}},
   };
   const std::string page = Paragraphs(60);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ForgetWebStores();
+    g_WebSettings.m_bEnableDiskCache = c.bDiskCache ? 1 : 0;
     auto site = std::make_unique<testsupport::WebSite>();
     site->Page("/first.html", "<title>First</title>first page");
     site->Page("/p.html", page);
     site->Start();
     const std::string url = site->Url("/p.html");
+    // The address asked for: the page's own, or another one of its server.
+    const std::string asked = c.load == Load::Reload ? url : site->Url("/other.html");
+    const std::string askedPath = asked.substr(asked.rfind('/'));
     WebWindow w = Open();
     ASSERT_TRUE(w.frame->IsZoomed());
     for (const char* path : {"/first.html", "/p.html"}) {
@@ -722,42 +753,96 @@ TEST_F(WebViewHttpTest, AReloadThatGetsNoAnswerLeavesThePageShown) {
     const size_t nHistory = w.view->history.size();
     const QImage drawn = PaintedNow(w.view->m_hWnd);
     const size_t nMessages = Messages().size();
+    const int nAsked = site->Count(askedPath);
+    auto gate = std::make_shared<testsupport::ScriptGate>();
     if (c.answer == Answer::Refused) {
       site.reset();
       ASSERT_FALSE(testsupport::LoopbackAccepts(std::stoi(url.substr(url.rfind(':') + 1))));
     } else if (c.answer == Answer::Closed) {
       site->Reply("/p.html", "");
-    } else {
+    } else if (c.answer == Answer::Stopped) {
+      site->Reply(askedPath, WebReply{Ok(page), 0, 0, gate, 0});
+    } else if (c.answer == Answer::NewCopy) {
       site->Page("/p.html", "<title>New</title>" + page.substr(page.find("</title>") + 8));
+    } else {
+      site->Page(askedPath, "");
     }
-    w.frame->SendMessage(WM_COMMAND, ID_WEB_RELOAD);
-    ASSERT_TRUE(SettleAsTheProgramDoes(w));
+    if (c.load == Load::Reload) {
+      w.frame->SendMessage(WM_COMMAND, ID_WEB_RELOAD);
+    } else {
+      TypeAddress(w, asked);
+    }
+    if (c.answer == Answer::Stopped) {
+      // Stop once the server has the request, while the window shows it loads.
+      CQVAnimationButton& indicator = w.frame->GetAnimationButton();
+      ASSERT_TRUE(PumpUntil([&] {
+        AfxGetApp()->OnIdle(0);
+        return site->Count(askedPath) == nAsked + 1 && indicator.IsAnimating();
+      }));
+      w.frame->SendMessage(WM_COMMAND, ID_WEB_STOP);
+      ASSERT_TRUE(Settle(w));
+      // The program's next idle time rests the indicator.
+      AfxGetApp()->OnIdle(0);
+      EXPECT_FALSE(indicator.IsAnimating());
+    } else {
+      ASSERT_TRUE(SettleAsTheProgramDoes(w));
+    }
     if (site) {
-      EXPECT_EQ(site->Count("/p.html"), 2) << "the reload was asked for";
+      EXPECT_EQ(site->Count(askedPath), nAsked + 1) << "the page was asked for";
     }
-    EXPECT_EQ(Text(*w.view), text);
+    const bool bAnswered = c.answer == Answer::NewCopy || c.answer == Answer::Empty;
+    // The page shown now: a new one when another address was answered.
+    const bool bOther = bAnswered && c.load == Load::Address;
+    const std::string shownUrl = bOther ? asked : url;
     if (c.answer == Answer::NewCopy) {
+      EXPECT_EQ(Text(*w.view), text);
       EXPECT_EQ(Caption(w), "New");
       EXPECT_EQ(w.view->scrollY, 0) << "the new copy shows from its top";
+    } else if (c.answer == Answer::Empty) {
+      EXPECT_EQ(Text(*w.view), "") << "the empty page is shown";
+      EXPECT_EQ(Caption(w), shownUrl);
+      EXPECT_EQ(w.view->scrollY, 0);
     } else {
+      EXPECT_EQ(Text(*w.view), text);
       EXPECT_EQ(Caption(w), "Long");
       EXPECT_EQ(w.view->scrollY, scrolled);
       EXPECT_TRUE(PaintedNow(w.view->m_hWnd) == drawn) << "the view draws the page as before";
     }
-    EXPECT_EQ(UrlOf(w.view->current), url);
+    EXPECT_EQ(UrlOf(w.view->current), shownUrl);
     CString location;
     w.frame->GetUrlBox().GetWindowText(location);
-    EXPECT_EQ(location.str(), url);
-    EXPECT_EQ(w.view->historyIndex, nIndex);
-    EXPECT_EQ(w.view->history.size(), nHistory);
+    EXPECT_EQ(location.str(), c.load == Load::Reload ? url : asked);
+    EXPECT_EQ(w.view->historyIndex, nIndex + (bOther ? 1 : 0));
+    EXPECT_EQ(w.view->history.size(), nHistory + (bOther ? 1 : 0));
     EXPECT_EQ(StatusLine(w), c.status);
-    EXPECT_NE(g_WebSettings.m_diskCache.Find(url.c_str()), nullptr) << "the disk copy is kept";
+    if (c.bDiskCache) {
+      EXPECT_NE(g_WebSettings.m_diskCache.Find(shownUrl.c_str()), nullptr) << "the disk copy is kept";
+    }
     // A refused connection is told as every one is.
-    const std::vector<std::string> all = Messages();
+    std::vector<std::string> all = Messages();
     EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(nMessages), all.end()), c.messages);
+    // Another page, then Back with the server gone.
+    const std::string shown = Text(*w.view);
+    testsupport::WebSite other;
+    other.Page("/q.html", "<title>Q</title>q page");
+    other.Start();
+    TypeAddress(w, other.Url("/q.html"));
+    ASSERT_TRUE(SettleAsTheProgramDoes(w));
+    ASSERT_EQ(Text(*w.view), "q page");
+    site.reset();
+    const size_t nBefore = Messages().size();
+    w.frame->SendMessage(WM_COMMAND, ID_WEB_GO_BACK);
+    ASSERT_TRUE(Settle(w));
+    EXPECT_EQ(UrlOf(w.view->current), shownUrl);
+    EXPECT_EQ(Text(*w.view), shown) << "Back shows the page";
+    EXPECT_EQ(w.view->scrollY, bAnswered ? 0 : scrolled) << "where it was left";
+    all = Messages();
+    EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(nBefore), all.end()),
+              std::vector<std::string>{});
     w.frame->SendMessage(WM_CLOSE);
     ASSERT_TRUE(PumpUntil([&] { return Windows().empty(); }));
   }
+  g_WebSettings.m_bEnableDiskCache = 1;
 }
 
 // Blanks around a typed or pasted address are no part of it.

@@ -52,6 +52,10 @@
 #include "news/NewsDoc.h"
 #include "news/NewsMDIChildWnd.h"
 #include "news/NewsViewStrings.h"
+#include "news/OutboxDoc.h"
+#include "news/OutboxMDIChildWnd.h"
+#include "news/PostNewsMDIChildWnd.h"
+#include "news/PostNewsView.h"
 #include "news/PostNewsStrings.h"
 #include "platform/bundle/BundleTest.h"
 #include "platform/core/Home.h"
@@ -1169,6 +1173,9 @@ TEST_F(AppTest, AWindowClosedWhileItsConnectionWaitsForTheLoginStartsNothing) {
     const char* pszStartArgs = nullptr;
     // The question the window asks as it closes, answered Yes.
     UINT nCloseQuestion = 0;
+    // The connection is the news outbox window's, which the posting's
+    // Send Now opens.
+    bool bNewsOutbox = false;
   };
   struct Moment {
     const char* name;
@@ -1265,6 +1272,21 @@ TEST_F(AppTest, AWindowClosedWhileItsConnectionWaitsForTheLoginStartsNothing) {
          ASSERT_EQ(pNewsDoc->ToggleSubscription(pGroup), 1);
          EXPECT_TRUE(testsupport::SendCommand(*pNews, kNewHeadersSubscribed));
        }},
+      {"the news outbox window during a posting's Send Now", &CSuiteApp::m_pPostNewsTemplate,
+       [&](CFrameWnd* pFrame, int) {
+         auto* pPost = dynamic_cast<CPostNewsMDIChildWnd*>(pFrame);
+         ASSERT_NE(pPost, nullptr);
+         pPost->SendMessage(WM_POST_SET_NEWSGROUPS, 0, reinterpret_cast<LPARAM>("alt.test"));
+         pPost->GetHeaderBar().SetDlgItemText(IDC_POST_SUBJECT, "now");
+         pPost->GetView()->SetWindowText("sent at once");
+         EXPECT_TRUE(testsupport::SendCommand(*pPost, ID_POST_SEND_NOW));
+         // The outbox window starts the posting once the message loop runs:
+         // until the login is asked for, or the window has closed during it.
+         ASSERT_NE(FindOutboxDoc(), nullptr);
+         EXPECT_TRUE(testsupport::PumpUntil(
+             [&] { return m_pApp->m_pLoginDlg || Frame()->IsLoggingIn() || !FindOutboxDoc(); }));
+       },
+       false, false, nullptr, 0, true},
   };
   const Moment moments[] = {{"under the login dialog, then Offline", false},
                             {"while the account service answers", true}};
@@ -1349,6 +1371,11 @@ TEST_F(AppTest, AWindowClosedWhileItsConnectionWaitsForTheLoginStartsNothing) {
           std::vector<CSaveFileDlg*> downloads = CSaveFileDlg::GetOpenWindows();
           ASSERT_EQ(downloads.size(), 1u);
           pWindow = downloads[0];
+        }
+        if (route.bNewsOutbox) {
+          COutboxDoc* pOutbox = FindOutboxDoc();
+          pWindow = pOutbox ? COutboxMDIChildWnd::FromDoc(pOutbox) : nullptr;
+          ASSERT_NE(pWindow, nullptr) << "no news outbox window";
         }
         hClosed = pWindow->m_hWnd;
         if (route.nCloseQuestion) m_script->AnswerId(route.nCloseQuestion, IDYES);

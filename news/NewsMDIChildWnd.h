@@ -81,6 +81,8 @@ class CNewsMDIChildWnd : public CQVMDIChildWnd, public CNewsWindowLinks {
   // The queue for the next task: an idle one, else the least loaded, else a
   // new one while the pool has room and the least loaded is full or busy
   // with a header or new-groups download. Null when no queue can be made.
+  // A new queue may wait for the login: the caller holds a CLoginWait on
+  // this window across the call and asks it first.
   CNewsTaskQueue* GetTaskQueue();
   // A new queue connecting to the news server, appended to the pool; null
   // (after saying why where the user must know) without a connection or
@@ -235,7 +237,8 @@ class CNewsMDIChildWnd : public CQVMDIChildWnd, public CNewsWindowLinks {
   // A queue whose connection is gone leaves the pool, giving up what its
   // tasks hold; the next task makes a new one.
   void EndQueue(CNewsTaskQueue* pQueue);
-  // The window went (or is going) while a nested loop ran.
+  // The window went (or is going) while a question's box ran its loop
+  // under a CWndHandlerScope; a wait for the login asks its CLoginWait.
   BOOL IsGone() const { return !m_hWnd || IsDeletePending(); }
 
   CMinPaneSplitterWnd m_wndOuter;

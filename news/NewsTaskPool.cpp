@@ -77,9 +77,9 @@ CNewsTaskQueue* CNewsMDIChildWnd::CreateTaskQueue() {
 // Queueing work ------------------------------------------------------------------------------
 
 void CNewsMDIChildWnd::GetNewsgroupList() {
-  CWndHandlerScope scope(this);
+  CLoginWait wait(*this);
   CNewsTaskQueue* pQueue = GetTaskQueue();
-  if (IsGone()) return;
+  if (wait.WindowClosed()) return;
   if (!pQueue) {
     AfxMessageBox(IDS_NEWS_CANNOT_CREATE_THREAD, MB_OK);
     // Nothing runs: the listing commands work again.
@@ -93,10 +93,10 @@ void CNewsMDIChildWnd::GetNewsgroupList() {
 }
 
 void CNewsMDIChildWnd::DispatchGroupTasks(const std::vector<CGroupEntry*>& groups, DWORD nMode) {
-  CWndHandlerScope scope(this);
+  CLoginWait loginWait(*this);
   CWaitCursor wait;
   CNewsTaskQueue* pQueue = GetTaskQueue();
-  if (IsGone()) return;
+  if (loginWait.WindowClosed()) return;
   SetStatusId(IDS_NEWS_DISPATCHING);
   if (!pQueue) {
     AfxMessageBox(IDS_NEWS_CANNOT_CREATE_THREAD, MB_OK);
@@ -122,9 +122,9 @@ void CNewsMDIChildWnd::DispatchGroupTasks(const std::vector<CGroupEntry*>& group
 
 int CNewsMDIChildWnd::GetArticles(const CArticleHeaderRefs& headers, CGroupEntry* pEntry, BOOL bShowLast) {
   if (headers.empty()) return 0;
-  CWndHandlerScope scope(this);
+  CLoginWait wait(*this);
   CNewsTaskQueue* pQueue = GetTaskQueue();
-  if (IsGone()) return 0;
+  if (wait.WindowClosed()) return 0;
   CNewsDoc* pDoc = GetNewsDoc();
   CNewsGroupItem* pItem = pDoc ? pDoc->GetGroupItem(pEntry) : nullptr;
   CArticleNumberSet numbers;
@@ -260,13 +260,13 @@ void CNewsMDIChildWnd::OnGetAllGroups() {
 }
 
 void CNewsMDIChildWnd::OnGetNewGroups() {
-  CWndHandlerScope scope(this);
+  CLoginWait wait(*this);
   CNewsDoc* pDoc = GetNewsDoc();
   if (!pDoc || pDoc->m_bListDownloadRunning) return;
   if (pDoc->IsGroupsModified()) pDoc->SaveGroups();
   StopAllWindowsTasks();
   CNewsTaskQueue* pQueue = GetTaskQueue();
-  if (IsGone()) return;
+  if (wait.WindowClosed()) return;
   if (!pQueue) {
     AfxMessageBox(IDS_NEWS_CANNOT_CREATE_THREAD, MB_OK);
     return;

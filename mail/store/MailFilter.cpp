@@ -66,6 +66,7 @@ int CMailFilter::Run(MailStoreResult& result) {
   if (!m_pDoc || !m_pInbox) return 0;
   // With no filter defined every new message goes to Inbox: the same pass.
   int refresh = FilterNewMessages();
+  if (m_bPaneClosed) return 0;
   SaveModifiedFolders();
   if (refresh && m_pPane) m_pPane->FillAndSelect(GetSelectedFolderName());
   ReportMissingFolders(result);
@@ -91,7 +92,7 @@ int CMailFilter::FilterNewMessages() {
     else
       refresh |= MoveToFolder(msg, target);
   }
-  if (!blocked.IsEmpty()) BlockMessages(&blocked);
+  if (!blocked.IsEmpty() && !BlockMessages(&blocked)) m_bPaneClosed = TRUE;
   return refresh;
 }
 
@@ -228,22 +229,26 @@ int CMailFilter::MoveToFolder(CMailMsg* pMsg, CString folderName) {
   return 1;
 }
 
-void CMailFilter::BlockMessages(CStringList* pIds) {
-  if (!pIds || pIds->IsEmpty()) return;
+BOOL CMailFilter::BlockMessages(CStringList* pIds) {
+  if (!pIds || pIds->IsEmpty()) return TRUE;
   // Fetched with deletion on the server: the blocked messages are gone there.
-  if (m_bDeletedFromServer) return;
+  if (m_bDeletedFromServer) return TRUE;
   if (!m_pPane) {
     TRACE("filter: no folder pane to delete %d blocked messages on the server\n",
           static_cast<int>(pIds->GetCount()));
-    return;
+    return TRUE;
   }
   m_pInbox->MarkForServerDelete(*pIds);
   m_pPane->SetPopFolder(m_pInbox);
-  if (m_pPane->StartPopSession(m_pInbox, kJobDeleteOnServer, pIds)) return;
+  // The line may have gone (during a faulty filter's box): the connect then
+  // waits for the login, and the Mail window may close meanwhile.
+  if (m_pPane->StartPopSession(m_pInbox, kJobDeleteOnServer, pIds)) return TRUE;
+  if (m_pPane->IsClosed()) return FALSE;
   // No job will end and settle the marks: they are taken back, and the
   // messages, still new, are blocked again at the next pass.
   for (POSITION pos = pIds->GetHeadPosition(); pos;)
     if (CMailMsg* msg = m_pInbox->FindMessage(pIds->GetNext(pos))) msg->deleteOnServer = 0;
+  return TRUE;
 }
 
 void CMailFilter::SaveModifiedFolders() {

@@ -57,11 +57,16 @@ class CMailFilter {
   // that moved messages to a folder that is gone are named in result at the
   // end of the pass; the form without it tells the mail windows through
   // StoreTellWindows. A faulty filter is told there as each message meets it.
+  // 0, with nothing more touched, when the pane's window closed while the
+  // blocked messages' deletion job waited for the login (PaneClosed).
   int Run();
   int Run(MailStoreResult& result);
   // Nonzero when some message went to a folder other than the one selected
   // in the folder pane.
   int FilterNewMessages();
+  // The folder pane's window closed during the pass: the document and its
+  // folders are gone.
+  BOOL PaneClosed() const { return m_bPaneClosed; }
   // The display name of the folder pMsg goes to; empty when it is blocked.
   CString FindTargetFolder(CMailMsg* pMsg);
   // Nonzero when pCriteria applies to pMsg. A condition with an empty value,
@@ -87,8 +92,10 @@ class CMailFilter {
   // the selected one (its new-mail mark is set).
   int MoveToFolder(CMailMsg* pMsg, CString folderName);
   // Marks the messages for deletion on the server and has the folder pane
-  // start one deletion job for them.
-  void BlockMessages(CStringList* pIds);
+  // start one deletion job for them. FALSE when the pane's window closed
+  // while the job's connect waited for the login: the folders have gone
+  // with it, and nothing more is touched.
+  BOOL BlockMessages(CStringList* pIds);
   // Writes back every modified folder of the document.
   void SaveModifiedFolders();
 
@@ -103,6 +110,7 @@ class CMailFilter {
   CPopServer* m_pInbox;
   CMailFolderPane* m_pPane;
   BOOL m_bDeletedFromServer = FALSE;
+  BOOL m_bPaneClosed = FALSE;
   BOOL m_bWholeOnly = FALSE;
   std::vector<CString> m_missingFolders;
 };

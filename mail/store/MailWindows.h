@@ -66,8 +66,13 @@ class CMailFolderPane {
   // Starts POP3 job nJob on pFolder with this pane as the window that gets
   // the job's reports, for the messages of pIds (jobs 2 and 3): what
   // StartPopSession of the network layer does. FALSE when the job could not
-  // start; the user has been told then.
+  // start; the user has been told then. The connect may wait for the login,
+  // and the pane's window close meanwhile: see IsClosed.
   virtual BOOL StartPopSession(CPopServer* pFolder, int nJob, CStringList* pIds) = 0;
+  // The pane's window has closed (while a job's connect waited for the
+  // login), and the document and its folders with it; the pane object
+  // itself stays until the handler that runs the filter returns.
+  virtual BOOL IsClosed() const = 0;
 };
 
 // The open mail document as the filter engine sees it (CMailFilter looks it

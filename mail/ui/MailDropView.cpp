@@ -400,18 +400,20 @@ void CMailDropView::GetNewMail() {
   }
 }
 
-void CMailDropView::FilterNewMail(CPopServer* pServer) {
+BOOL CMailDropView::FilterNewMail(CPopServer* pServer) {
   const CMailSettings& settings = GetMailSettings();
   {
     CMailFilter filter(pServer);
     filter.SetDeletedFromServer(settings.m_nAfterDownload == 0);
     filter.Run();
+    if (filter.PaneClosed()) return FALSE;
   }
   // The messages have left the server and are in their folders now.
   if (settings.m_nAfterDownload == 0) {
     pServer->DeleteAll();
     pServer->Save();
   }
+  return TRUE;
 }
 
 LRESULT CMailDropView::OnNewMailDone(WPARAM, LPARAM lParam) {
@@ -419,7 +421,8 @@ LRESULT CMailDropView::OnNewMailDone(WPARAM, LPARAM lParam) {
   if (!pServer) return 0;
   std::unique_ptr<CPop3Client> client = TakePopClient(pServer);
   NoteLeftOnServer(*client);
-  FilterNewMail(pServer);
+  // Nothing of the closed window is touched, its folders least of all.
+  if (!FilterNewMail(pServer)) return 0;
   // Filed now: a later job may delete on the server without a fetch.
   client->RememberStoredNotDeleted();
   client.reset();
@@ -489,7 +492,7 @@ LRESULT CMailDropView::OnNewMailFailed(WPARAM, LPARAM lParam) {
   if (nJob == CPop3Client::jobNewMail) {
     // What arrived before the failure is filed as on success, so that it
     // is not lost with the next fetch.
-    FilterNewMail(pServer);
+    if (!FilterNewMail(pServer)) return 0;
     client->RememberStoredNotDeleted();
     RefreshMessageList(TRUE);
   } else if (nJob == CPop3Client::jobDelete) {

@@ -73,6 +73,7 @@ class CMailDropView : public CView, public CMailFolderPane, public CMessageListV
   void FillAndSelect(const char* name) override;
   void SetPopFolder(CPopServer* pFolder) override { m_pPopFolder = pFolder; }
   BOOL StartPopSession(CPopServer* pFolder, int nJob, CStringList* pIds) override;
+  BOOL IsClosed() const override { return !m_hWnd || IsDeletePending(); }
   // CMessageListView.
   void SetNextCurrentMessage(CMailFolder* pFolder, CStringList& ids) override;
   void RefreshMessageList(int keepCurrent) override;
@@ -109,8 +110,10 @@ class CMailDropView : public CView, public CMailFolderPane, public CMessageListV
   CPopServer* ServerOfRequest(LPARAM lParam) const;
   BOOL IsSmtpRequest(LPARAM lParam) const;
   // Filters the server folder's new messages and, with AfterDownload 0,
-  // empties it.
-  void FilterNewMail(CPopServer* pServer);
+  // empties it. FALSE when this window closed meanwhile (the blocked
+  // messages' delete waited for the login): its document and folders are
+  // gone.
+  BOOL FilterNewMail(CPopServer* pServer);
   void EndNewMail(BOOL bFailed);
   // Keeps the messages the client left on the server, to tell once the fetch
   // is over (TellLeftOnServer).

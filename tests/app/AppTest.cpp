@@ -26,6 +26,8 @@
 #include "app/LoginDlg.h"
 #include "app/MainFrame.h"
 #include "app/SuiteApp.h"
+#include "ftp/FtpConnectDlg.h"
+#include "ftp/FtpStrings.h"
 #include "irc/IrcConnectDlg.h"
 #include "irc/IrcDoc.h"
 #include "irc/IrcMDIChildWnd.h"
@@ -47,6 +49,13 @@
 #include "net/Dialer.h"
 #include "net/NetApi.h"
 #include "net/NetHooks.h"
+#include "news/NewsDoc.h"
+#include "news/NewsMDIChildWnd.h"
+#include "news/NewsViewStrings.h"
+#include "news/OutboxDoc.h"
+#include "news/OutboxMDIChildWnd.h"
+#include "news/PostNewsMDIChildWnd.h"
+#include "news/PostNewsView.h"
 #include "news/PostNewsStrings.h"
 #include "platform/bundle/BundleTest.h"
 #include "platform/core/Home.h"
@@ -87,6 +96,11 @@
 extern char** environ;
 
 namespace {
+
+// The news window's Get New Headers for the subscribed groups, and its
+// question whether to fetch the group list.
+constexpr UINT kNewHeadersSubscribed = 33472;
+constexpr UINT kNewsListingQuestion = IDS_NEWS_NO_GROUP_LISTING;
 
 DWORD g_fakeTick = 0;
 DWORD FakeTick() { return g_fakeTick; }
@@ -1155,6 +1169,13 @@ TEST_F(AppTest, AWindowClosedWhileItsConnectionWaitsForTheLoginStartsNothing) {
     // The picture's server: it takes the request and, once told, answers
     // that the picture moved; connections made before the login.
     bool bMovedPicture = false;
+    // The program starts with these arguments, which open the window.
+    const char* pszStartArgs = nullptr;
+    // The question the window asks as it closes, answered Yes.
+    UINT nCloseQuestion = 0;
+    // The connection is the news outbox window's, which the posting's
+    // Send Now opens.
+    bool bNewsOutbox = false;
   };
   struct Moment {
     const char* name;
@@ -1210,6 +1231,62 @@ TEST_F(AppTest, AWindowClosedWhileItsConnectionWaitsForTheLoginStartsNothing) {
          TypeAddress(pFrame, "gopher://" + loopback(nPort) + "/9/file.bin");
        },
        true},
+      {"the Mail window during Send All in Outbox", &CSuiteApp::m_pGetMailTemplate,
+       [&](CFrameWnd* pFrame, int) {
+         auto* pMail = dynamic_cast<CGetMailMDIChildWnd*>(pFrame);
+         ASSERT_NE(pMail, nullptr);
+         CFolder* pOutbox = pMail->GetMailDoc() ? pMail->GetMailDoc()->GetOutbox() : nullptr;
+         ASSERT_NE(pOutbox, nullptr);
+         pOutbox->LoadIfNeeded();
+         auto* pMsg = new CMailMsg;
+         pMsg->id = "later@example.org";
+         pMsg->subject = "Later";
+         ASSERT_TRUE(pOutbox->AddMessage(pMsg));
+         g_SmtpHost = "127.0.0.1";
+         EXPECT_TRUE(testsupport::SendCommand(*pMail, ID_MAIL_SEND_OUTBOX));
+       }},
+      {"a compose window during Send Now", &CSuiteApp::m_pSendMailTemplate,
+       [&](CFrameWnd* pFrame, int) {
+         g_SmtpHost = "127.0.0.1";
+         EXPECT_TRUE(testsupport::SendCommand(*pFrame, ID_SEND_NOW));
+       },
+       false, false, "/M bob@example.org", IDS_SEND_CANCEL_MESSAGE},
+      {"the FTP window during its connect", &CSuiteApp::m_pFtpTemplate,
+       [&](CFrameWnd* pFrame, int) {
+         launchtest::WhenDialogShows<CFtpConnectDlg>([](CFtpConnectDlg& dlg) {
+           dlg.m_hostBox.SetWindowText("127.0.0.1");
+           dlg.SetDlgItemText(IDC_FTP_USER, "anonymous");
+           dlg.SetDlgItemText(IDC_FTP_PASSWORD, "jdoe@example.org");
+           launchtest::Click(dlg, IDOK);
+         });
+         EXPECT_TRUE(testsupport::SendCommand(*pFrame, ID_FTP_CONNECT));
+       }},
+      {"the news window during Get New Headers", &CSuiteApp::m_pNewsTemplate,
+       [&](CFrameWnd* pFrame, int) {
+         auto* pNews = dynamic_cast<CNewsMDIChildWnd*>(pFrame);
+         ASSERT_NE(pNews, nullptr);
+         CNewsDoc* pNewsDoc = pNews->GetNewsDoc();
+         ASSERT_NE(pNewsDoc, nullptr);
+         CGroupEntry* pGroup = pNewsDoc->AddGroup("alt.test");
+         ASSERT_NE(pGroup, nullptr);
+         ASSERT_EQ(pNewsDoc->ToggleSubscription(pGroup), 1);
+         EXPECT_TRUE(testsupport::SendCommand(*pNews, kNewHeadersSubscribed));
+       }},
+      {"the news outbox window during a posting's Send Now", &CSuiteApp::m_pPostNewsTemplate,
+       [&](CFrameWnd* pFrame, int) {
+         auto* pPost = dynamic_cast<CPostNewsMDIChildWnd*>(pFrame);
+         ASSERT_NE(pPost, nullptr);
+         pPost->SendMessage(WM_POST_SET_NEWSGROUPS, 0, reinterpret_cast<LPARAM>("alt.test"));
+         pPost->GetHeaderBar().SetDlgItemText(IDC_POST_SUBJECT, "now");
+         pPost->GetView()->SetWindowText("sent at once");
+         EXPECT_TRUE(testsupport::SendCommand(*pPost, ID_POST_SEND_NOW));
+         // The outbox window starts the posting once the message loop runs:
+         // until the login is asked for, or the window has closed during it.
+         ASSERT_NE(FindOutboxDoc(), nullptr);
+         EXPECT_TRUE(testsupport::PumpUntil(
+             [&] { return m_pApp->m_pLoginDlg || Frame()->IsLoggingIn() || !FindOutboxDoc(); }));
+       },
+       false, false, nullptr, 0, true},
   };
   const Moment moments[] = {{"under the login dialog, then Offline", false},
                             {"while the account service answers", true}};
@@ -1228,6 +1305,8 @@ TEST_F(AppTest, AWindowClosedWhileItsConnectionWaitsForTheLoginStartsNothing) {
       ASSERT_TRUE(WriteLoopbackLogin(home));
       testsupport::AccountServerConfig config;
       config.popServer = "127.0.0.1";
+      config.smtpServer = "127.0.0.1";
+      config.nntpServer = "127.0.0.1";
       config.homePage = "none";
       // Replies come in pieces: the exchange after the password takes its
       // time.
@@ -1249,14 +1328,27 @@ TEST_F(AppTest, AWindowClosedWhileItsConnectionWaitsForTheLoginStartsNothing) {
       } else {
         StartGreetingServer(server, "+OK ready");
       }
-      testsupport::PortMapGuard guard(std::map<int, int>{{kAuthPort, service.Port()}, {110, server.Port()}});
+      // Every service's port leads to the one server, which counts them all.
+      testsupport::PortMapGuard guard(std::map<int, int>{
+          {kAuthPort, service.Port()}, {110, server.Port()}, {25, server.Port()}, {21, server.Port()},
+          {119, server.Port()}});
       // Started off line: the connection opens the login dialog.
-      ASSERT_TRUE(Start());
-      ASSERT_NE(m_pApp->m_pLoginDlg, nullptr);
-      m_pApp->m_pLoginDlg->SendMessage(WM_COMMAND, IDCANCEL, 0);
+      ASSERT_TRUE(Start(route.pszStartArgs ? route.pszStartArgs : ""));
+      if (!route.pszStartArgs) ASSERT_NE(m_pApp->m_pLoginDlg, nullptr);
+      if (m_pApp->m_pLoginDlg) m_pApp->m_pLoginDlg->SendMessage(WM_COMMAND, IDCANCEL, 0);
+      // The mail notifier, which starts with the login, checks no server.
+      WritePrivateProfileString(kNotifierSection, kNotifierStartKey, "0", g_ProfileFile);
       ASSERT_TRUE(WriteStartPage());
       CMultiDocTemplate* pTemplate = m_pApp.get()->*route.pTemplate;
-      CDocument* pDoc = OpenWindow(pTemplate);
+      // The news window asks whether to fetch the group list: No.
+      if (pTemplate == m_pApp->m_pNewsTemplate) m_script->AnswerId(kNewsListingQuestion, IDNO);
+      CDocument* pDoc = nullptr;
+      if (route.pszStartArgs) {
+        POSITION posDoc = pTemplate->GetFirstDocPosition();
+        pDoc = posDoc ? pTemplate->GetNextDoc(posDoc) : nullptr;
+      } else {
+        pDoc = OpenWindow(pTemplate);
+      }
       ASSERT_NE(pDoc, nullptr);
       POSITION pos = pDoc->GetFirstViewPosition();
       CView* pView = pDoc->GetNextView(pos);
@@ -1280,9 +1372,17 @@ TEST_F(AppTest, AWindowClosedWhileItsConnectionWaitsForTheLoginStartsNothing) {
           ASSERT_EQ(downloads.size(), 1u);
           pWindow = downloads[0];
         }
+        if (route.bNewsOutbox) {
+          COutboxDoc* pOutbox = FindOutboxDoc();
+          pWindow = pOutbox ? COutboxMDIChildWnd::FromDoc(pOutbox) : nullptr;
+          ASSERT_NE(pWindow, nullptr) << "no news outbox window";
+        }
         hClosed = pWindow->m_hWnd;
+        if (route.nCloseQuestion) m_script->AnswerId(route.nCloseQuestion, IDYES);
         nBoxesBeforeClose = m_script->Shown().size();
         pWindow->SendMessage(WM_CLOSE);
+        // The window's own question as it closes is the last it says.
+        if (route.nCloseQuestion) nBoxesBeforeClose = m_script->Shown().size();
       };
       s_step = [&] {
         CLoginDlg* pLogin = m_pApp->m_pLoginDlg;
@@ -1329,6 +1429,7 @@ TEST_F(AppTest, AWindowClosedWhileItsConnectionWaitsForTheLoginStartsNothing) {
       // Nothing is said about a window that has gone.
       EXPECT_EQ(m_script->Shown().size(), nBoxesBeforeClose) << m_script->LastText();
       CFileDialog::SetTestAnswer(-1);
+      g_SmtpHost.Empty();
       Stop();
     }
   }

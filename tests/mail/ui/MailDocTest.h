@@ -29,6 +29,7 @@ class CTestPane : public CView, public CMailFolderPane, public CMessageListView 
   void FillAndSelect(const char*) override {}
   void SetPopFolder(CPopServer* pFolder) override;
   BOOL StartPopSession(CPopServer* pFolder, int nJob, CStringList* pIds) override;
+  BOOL IsClosed() const override { return !m_hWnd || IsDeletePending(); }
   void SetNextCurrentMessage(CMailFolder* pFolder, CStringList& ids) override;
   void RefreshMessageList(int keepSelection) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

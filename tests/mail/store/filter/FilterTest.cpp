@@ -64,11 +64,16 @@ class FakePane : public CMailFolderPane {
     std::string call = "job " + std::to_string(job) + " " + folder->GetName().str() + ":";
     for (POSITION pos = ids->GetHeadPosition(); pos;) call += " " + ids->GetNext(pos).str();
     calls.push_back(call);
-    return startResult;
+    if (closesWhileStarting) closed = TRUE;
+    return closed ? FALSE : startResult;
   }
+  BOOL IsClosed() const override { return closed; }
 
   CMailFolder* selected = nullptr;
   BOOL startResult = TRUE;
+  // The window closes while the job's connect waits for the login.
+  bool closesWhileStarting = false;
+  BOOL closed = FALSE;
   std::vector<std::string> calls;
 };
 
@@ -465,6 +470,24 @@ TEST_F(MailFilterTest, BlockedMessagesWhenNoJobCanRun) {
   EXPECT_TRUE(doc.pane.calls.empty());
   EXPECT_EQ(0, inbox->FindMessage("m1")->deleteOnServer);
   EXPECT_EQ("", Ids("Inbox"));
+
+  // The Mail window closes while the job's connect waits for the login:
+  // its folders went with it, so the pass touches nothing more (no marks
+  // taken back, no folder saved, no tree rebuilt) and says it did not run.
+  doc.pane.calls.clear();
+  AddNew("m2", "report", "a@b", "01/01/98 00:00:01", {}, {}, "x");
+  SetRules({{nullptr, AND, {{"spam", SUBJECT, HAS}}}, {"Work", AND, {{"report", SUBJECT, HAS}}}});
+  doc.pane.selected = Folder("Inbox");
+  doc.pane.closesWhileStarting = true;
+  CMailFilter closed(inbox);
+  EXPECT_EQ(0, closed.Run());
+  EXPECT_TRUE(closed.PaneClosed());
+  EXPECT_EQ(std::vector<std::string>({"follow DB", "job 3 DB: m1"}), doc.pane.calls);
+  EXPECT_EQ(1, inbox->FindMessage("m1")->deleteOnServer);
+  EXPECT_TRUE(Folder("Work")->IsModified());
+  EXPECT_EQ(0, CFolder("Work", g_MailboxDir + "Work").GetMessageCount()) << "a folder was saved";
+  doc.pane.closesWhileStarting = false;
+  doc.pane.closed = FALSE;
 
   // Without a registered document nothing happens.
   SetMailFilterDocument(nullptr);

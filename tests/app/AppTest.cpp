@@ -1334,7 +1334,9 @@ TEST_F(AppTest, AWindowClosedWhileItsConnectionWaitsForTheLoginStartsNothing) {
           {119, server.Port()}});
       // Started off line: the connection opens the login dialog.
       ASSERT_TRUE(Start(route.pszStartArgs ? route.pszStartArgs : ""));
-      if (!route.pszStartArgs) ASSERT_NE(m_pApp->m_pLoginDlg, nullptr);
+      if (!route.pszStartArgs) {
+        ASSERT_NE(m_pApp->m_pLoginDlg, nullptr);
+      }
       if (m_pApp->m_pLoginDlg) m_pApp->m_pLoginDlg->SendMessage(WM_COMMAND, IDCANCEL, 0);
       // The mail notifier, which starts with the login, checks no server.
       WritePrivateProfileString(kNotifierSection, kNotifierStartKey, "0", g_ProfileFile);

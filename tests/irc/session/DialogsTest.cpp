@@ -708,7 +708,7 @@ TEST_F(IrcDialogTest, TheTopicAwayAndKickBoxesTakeOnlyWhatTheirLineCarries) {
     });
     ASSERT_EQ(shown, (std::vector<std::string>{topic, "", away, kick}));
     EXPECT_TRUE(Boxes().empty()) << Boxes().front();
-    for (const std::string line : {"TOPIC #c :" + topic, "AWAY :" + away, "KICK #c bob :" + kick})
+    for (const std::string& line : {"TOPIC #c :" + topic, "AWAY :" + away, "KICK #c bob :" + kick})
       EXPECT_TRUE(WaitReceived(server, line)) << line << "\n" << server.Report();
     WithDialog<CAwayDlg>(ServerFrame(), ID_IRC_AWAY, [&](CAwayDlg& dlg) {
       EXPECT_EQ(Text(dlg, IDC_IRC_AWAY_MESSAGE), away);

@@ -36,6 +36,10 @@ int Units(int n) { return std::clamp(n, 0, kMaxFieldUnits); }
 // A width measured from a text of the page, capped the same way.
 int CapWidth(int cx, int nAveCharWidth) { return std::clamp(cx, 0, (kMaxFieldUnits + 6) * nAveCharWidth); }
 
+bool IsTrailByte(const CString& text, int i) {
+  return i < text.GetLength() && (static_cast<BYTE>(text[i]) & 0xC0) == 0x80;
+}
+
 bool IsBlank(char ch) { return std::isspace(static_cast<unsigned char>(ch)) != 0; }
 
 // The metrics a field window is sized by: those of the field's font, or of
@@ -222,6 +226,44 @@ int NextFieldControlId() { return ++s_nLastControlId; }
 
 // Window subclasses ---------------------------------------------------------------------
 
+void CFieldOrigin::Follow(const CString& page, const CString& now, int nCaret) {
+  const int nOld = text.GetLength(), nNow = now.GetLength();
+  if (pageOffsets.size() != static_cast<size_t>(nOld)) pageOffsets.assign(static_cast<size_t>(nOld), -1);
+  if (now == text) return;
+  if (now == page) {
+    text = page;
+    pageOffsets.resize(static_cast<size_t>(nNow));
+    for (int i = 0; i < nNow; ++i) pageOffsets[static_cast<size_t>(i)] = i;
+    return;
+  }
+  // What changed lies between the start and the end the two share; what
+  // was typed ends at the caret, which tells where it went when it is the
+  // same as the text beside it.
+  int nTail = 0;
+  while (nTail < nOld && nTail < nNow && text[nOld - 1 - nTail] == now[nNow - 1 - nTail]) ++nTail;
+  if (nCaret >= 0) nTail = std::min(nTail, std::max(nNow - nCaret, 0));
+  int nHead = 0;
+  while (nHead < nOld - nTail && nHead < nNow - nTail && text[nHead] == now[nHead]) ++nHead;
+  while (nHead > 0 && (IsTrailByte(text, nHead) || IsTrailByte(now, nHead))) --nHead;
+  while (nTail > 0 && (IsTrailByte(text, nOld - nTail) || IsTrailByte(now, nNow - nTail))) --nTail;
+  std::vector<int> offsets(pageOffsets.begin(), pageOffsets.begin() + nHead);
+  offsets.insert(offsets.end(), static_cast<size_t>(nNow - nTail - nHead), -1);
+  offsets.insert(offsets.end(), pageOffsets.end() - nTail, pageOffsets.end());
+  pageOffsets = std::move(offsets);
+  text = now;
+}
+
+BOOL CFieldEdit::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  if (message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE && m_pOrigin && m_pPage) {
+    CString now;
+    GetWindowText(now);
+    int nStart = 0, nEnd = 0;
+    GetSel(nStart, nEnd);
+    m_pOrigin->Follow(*m_pPage, now, nEnd);
+  }
+  return CEdit::OnChildNotify(message, wParam, lParam, pResult);
+}
+
 BOOL CFormEdit::PreTranslateMessage(MSG* pMsg) {
   return PassKeyToView(this, pMsg, TRUE) || CEdit::PreTranslateMessage(pMsg);
 }
@@ -284,6 +326,7 @@ CHtmlElement* CInputElement::Clone() {
   pCopy->maxLength = maxLength;
   pCopy->firstOfGroup = firstOfGroup;
   pCopy->valueTyped = valueTyped;
+  pCopy->origin = origin;
   pCopy->m_pCharset = m_pCharset;
   pCopy->JoinRadioGroup(m_pRadioGroup);
   return pCopy;
@@ -360,6 +403,9 @@ BOOL CInputElement::CreateControl(CWnd* pParent, CWebFont* pFont) {
   // The stored text is what the window shows, until the user changes it. It
   // starts as VALUE, so an empty one is a field the user (or a reset)
   // emptied, and it stays empty.
+  origin.Follow(initialValue, currentValue, -1);
+  pEdit->m_pOrigin = &origin;
+  pEdit->m_pPage = &initialValue;
   if (!currentValue.IsEmpty()) pEdit->SetWindowText(currentValue);
   m_pEdit = std::move(pEdit);
   controlWidth = cx;
@@ -471,6 +517,7 @@ CHtmlElement* CTextAreaElement::Clone() {
   pCopy->cols = cols;
   pCopy->alignment = alignment;
   pCopy->valueTyped = valueTyped;
+  pCopy->origin = origin;
   pCopy->m_pCharset = m_pCharset;
   return pCopy;
 }
@@ -491,6 +538,9 @@ BOOL CTextAreaElement::CreateControl(CWnd* pParent, CWebFont* pFont) {
   pEdit->ModifyStyleEx(0, WS_EX_CLIENTEDGE);
   SetFieldFont(pEdit.get(), pFont);
   // The content so far, or what the user left in it (also nothing).
+  origin.Follow(initialText, currentValue, -1);
+  pEdit->m_pOrigin = &origin;
+  pEdit->m_pPage = &initialText;
   if (!currentValue.IsEmpty()) pEdit->SetWindowText(currentValue);
   m_pEdit = std::move(pEdit);
   controlWidth = cx;
@@ -804,96 +854,120 @@ std::unique_ptr<CHtmlElement> SaveFieldState(CHtmlElement* pField) {
 
 namespace {
 
-// A page's text with the page's bytes it was read from: read as UTF-8 a
-// character stands for its own UTF-8 bytes, read as Windows-1252 for one
-// byte. starts: each character's offset in the text and in the bytes, and
-// the ends of both.
-struct CPageBytes {
-  std::string bytes;
-  std::vector<std::pair<int, int>> starts;
-};
+int CharLength(const CString& text, int i) {
+  int nLength = 1;
+  DecodeUtf8(text.c_str() + i, text.GetLength() - i, nLength);
+  return std::max(nLength, 1);
+}
 
-// FALSE when a character of the text is none the reading makes of bytes (a
-// reference to one Windows-1252 lacks).
-bool PageBytesOf(const CString& text, bool bUtf8, CPageBytes& out) {
-  const int n = text.GetLength();
-  for (int i = 0; i < n;) {
-    out.starts.emplace_back(i, static_cast<int>(out.bytes.size()));
-    int nLength = 1;
-    const int codePoint = DecodeUtf8(text.c_str() + i, n - i, nLength);
-    if (codePoint < 0) return false;
-    if (bUtf8) {
-      out.bytes.append(text.c_str() + i, static_cast<size_t>(nLength));
-    } else {
-      const int byte = CHtmlLexer::Windows1252Byte(codePoint);
-      if (byte < 0) return false;
-      out.bytes += static_cast<char>(byte);
-    }
-    i += nLength;
+// The page's bytes the character at i of text was read from: read as UTF-8
+// its own UTF-8 bytes, read as Windows-1252 one byte. FALSE for a character
+// no such byte reads as (a reference to one Windows-1252 lacks).
+bool AppendBytesOf(const CString& text, int i, bool bUtf8, std::string& bytes) {
+  int nLength = 1;
+  const int codePoint = DecodeUtf8(text.c_str() + i, text.GetLength() - i, nLength);
+  if (codePoint < 0) return false;
+  if (bUtf8) {
+    bytes.append(text.c_str() + i, static_cast<size_t>(nLength));
+    return true;
   }
-  out.starts.emplace_back(n, static_cast<int>(out.bytes.size()));
+  const int byte = CHtmlLexer::Windows1252Byte(codePoint);
+  if (byte < 0) return false;
+  bytes += static_cast<char>(byte);
   return true;
 }
 
-// The byte offset of the character at text offset nText (or the first
-// after it).
-int ByteAt(const CPageBytes& page, int nText) {
-  auto it = std::lower_bound(page.starts.begin(), page.starts.end(), std::pair<int, int>(nText, -1));
-  return it == page.starts.end() ? static_cast<int>(page.bytes.size()) : it->second;
-}
+// A page's text read one way lined up with the same page read the other
+// way, in runs: a run of one character on each side is a character both
+// read alike (ASCII, or a reference, which reads the same either way); a
+// longer run is bytes the two readings make other characters of. runOf:
+// the run of each byte of before; beforeAt and nowAt: where each run starts
+// in the two texts, and their ends.
+struct CReadings {
+  std::vector<int> runOf;
+  std::vector<int> beforeAt, nowAt;
+};
 
-// The text offset of the last character start at or before byte nByte, or
-// with bUp the first at or after it.
-int TextAt(const CPageBytes& page, int nByte, bool bUp) {
-  auto it = std::lower_bound(page.starts.begin(), page.starts.end(), nByte,
-                             [](const std::pair<int, int>& start, int n) { return start.second < n; });
-  if (it == page.starts.end()) return page.starts.back().first;
-  if (!bUp && it->second > nByte && it != page.starts.begin()) --it;
-  return it->first;
-}
-
-bool IsTrailByte(const CString& text, int i) {
-  return i < text.GetLength() && (static_cast<BYTE>(text[i]) & 0xC0) == 0x80;
-}
-
-// What the user made of a field's text (value, from the page's text before,
-// read one way) made again on the page's text now, read from the same bytes
-// the other way. The user's edit is what lies between the longest start and
-// end the value shares with the page's text; the page's text on either side
-// is taken as it reads now. A part of a character the user took out takes
-// the whole character; text typed inside one goes after it. pnPlaces:
-// offsets in value (a selection), moved with it. The value as it is when
-// the two texts are not of the same bytes.
-CString RedoEdit(const CString& before, bool bBeforeUtf8, const CString& value, const CString& now,
-                 bool bNowUtf8, int* pnPlaces, int nPlaces) {
-  CPageBytes pageBefore, pageNow;
-  if (!PageBytesOf(before, bBeforeUtf8, pageBefore) || !PageBytesOf(now, bNowUtf8, pageNow) ||
-      pageBefore.bytes != pageNow.bytes)
-    return value;
-  const int nBefore = before.GetLength(), nValue = value.GetLength();
-  int nHead = 0;
-  while (nHead < nBefore && nHead < nValue && before[nHead] == value[nHead]) ++nHead;
-  while (nHead > 0 && (IsTrailByte(before, nHead) || IsTrailByte(value, nHead))) --nHead;
-  int nTail = 0;
-  while (nTail < nBefore - nHead && nTail < nValue - nHead &&
-         before[nBefore - 1 - nTail] == value[nValue - 1 - nTail])
-    ++nTail;
-  while (nTail > 0 && (IsTrailByte(before, nBefore - nTail) || IsTrailByte(value, nValue - nTail))) --nTail;
-  const int nFrom = ByteAt(pageBefore, nHead), nTo = ByteAt(pageBefore, nBefore - nTail);
-  const int nStart = TextAt(pageNow, nFrom, nFrom == nTo), nEnd = TextAt(pageNow, nTo, true);
-  const CString typed = value.Mid(nHead, nValue - nTail - nHead);
-  for (int i = 0; i < nPlaces; ++i) {
-    const int nPlace = std::clamp(pnPlaces[i], 0, nValue);
-    if (nPlace < nHead) {
-      pnPlaces[i] = std::min(TextAt(pageNow, ByteAt(pageBefore, nPlace), false), nStart);
-    } else if (nPlace <= nValue - nTail) {
-      pnPlaces[i] = nStart + std::min(nPlace - nHead, typed.GetLength());
+// FALSE when the two texts are not of the same bytes.
+bool LineUp(const CString& before, bool bBeforeUtf8, const CString& now, bool bNowUtf8, CReadings& out) {
+  const int nBefore = before.GetLength(), nNow = now.GetLength();
+  out.runOf.assign(static_cast<size_t>(nBefore), 0);
+  int i = 0, j = 0;
+  while (i < nBefore || j < nNow) {
+    const int i0 = i, j0 = j;
+    const int nLength = i < nBefore ? CharLength(before, i) : 0;
+    if (nLength && j < nNow && CharLength(now, j) == nLength &&
+        std::memcmp(before.c_str() + i, now.c_str() + j, static_cast<size_t>(nLength)) == 0) {
+      i += nLength;
+      j += nLength;
     } else {
-      const int nNow = TextAt(pageNow, ByteAt(pageBefore, nBefore - (nValue - nPlace)), true);
-      pnPlaces[i] = nStart + typed.GetLength() + std::max(nNow - nEnd, 0);
+      std::string bytesBefore, bytesNow;
+      do {
+        if (bytesBefore.size() <= bytesNow.size()) {
+          if (i >= nBefore || !AppendBytesOf(before, i, bBeforeUtf8, bytesBefore)) return false;
+          i += CharLength(before, i);
+        } else {
+          if (j >= nNow || !AppendBytesOf(now, j, bNowUtf8, bytesNow)) return false;
+          j += CharLength(now, j);
+        }
+        const size_t nShared = std::min(bytesBefore.size(), bytesNow.size());
+        if (bytesBefore.compare(0, nShared, bytesNow, 0, nShared) != 0) return false;
+      } while (bytesBefore.size() != bytesNow.size());
+    }
+    std::fill(out.runOf.begin() + i0, out.runOf.begin() + i, static_cast<int>(out.beforeAt.size()));
+    out.beforeAt.push_back(i0);
+    out.nowAt.push_back(j0);
+  }
+  out.beforeAt.push_back(nBefore);
+  out.nowAt.push_back(nNow);
+  return true;
+}
+
+// What the user made of a field's text (origin, of the page's text before,
+// read one way) made again on the page's text now, read from the same bytes
+// the other way: the user's bytes stay, the page's characters read as they
+// read now. A character the user took a part of is gone whole; text typed
+// inside one goes after it. pnPlaces: offsets in the text (a selection),
+// moved with it. FALSE when the two page texts are not of the same bytes.
+bool RedoEdit(const CString& before, bool bBeforeUtf8, const CFieldOrigin& origin, const CString& now,
+              bool bNowUtf8, CFieldOrigin& redone, int* pnPlaces, int nPlaces) {
+  CReadings readings;
+  if (!LineUp(before, bBeforeUtf8, now, bNowUtf8, readings)) return false;
+  const size_t nRuns = readings.beforeAt.size() - 1;
+  std::vector<int> kept(nRuns, 0), whole(nRuns, 0);
+  for (int i = 0; i < before.GetLength(); ++i)
+    if (!IsTrailByte(before, i)) ++whole[static_cast<size_t>(readings.runOf[static_cast<size_t>(i)])];
+  const int nValue = origin.text.GetLength();
+  for (int k = 0; k < nValue; ++k) {
+    const int nFrom = origin.pageOffsets[static_cast<size_t>(k)];
+    if (nFrom >= 0 && nFrom < before.GetLength() && !IsTrailByte(before, nFrom))
+      ++kept[static_cast<size_t>(readings.runOf[static_cast<size_t>(nFrom)])];
+  }
+  std::vector<int> placeNow(static_cast<size_t>(nValue) + 1, 0);
+  std::vector<bool> made(nRuns, false);
+  std::string text;
+  redone.pageOffsets.clear();
+  for (int k = 0; k < nValue; ++k) {
+    placeNow[static_cast<size_t>(k)] = static_cast<int>(text.size());
+    const int nFrom = origin.pageOffsets[static_cast<size_t>(k)];
+    if (nFrom < 0 || nFrom >= before.GetLength()) {
+      text += origin.text[k];
+      redone.pageOffsets.push_back(-1);
+      continue;
+    }
+    const auto nRun = static_cast<size_t>(readings.runOf[static_cast<size_t>(nFrom)]);
+    if (made[nRun] || kept[nRun] != whole[nRun]) continue;
+    made[nRun] = true;
+    for (int j = readings.nowAt[nRun]; j < readings.nowAt[nRun + 1]; ++j) {
+      text += now[j];
+      redone.pageOffsets.push_back(j);
     }
   }
-  return now.Left(nStart) + typed + now.Mid(nEnd);
+  placeNow[static_cast<size_t>(nValue)] = static_cast<int>(text.size());
+  redone.text = CString(text.data(), static_cast<int>(text.size()));
+  for (int i = 0; i < nPlaces; ++i)
+    pnPlaces[i] = placeNow[static_cast<size_t>(std::clamp(pnPlaces[i], 0, nValue))];
+  return true;
 }
 
 BOOL ReadsUtf8(const std::shared_ptr<const CPageCharset>& pCharset, BOOL bOtherwise) {
@@ -902,30 +976,36 @@ BOOL ReadsUtf8(const std::shared_ptr<const CPageCharset>& pCharset, BOOL bOtherw
 
 // A text field's or text area's value carried over: the user's edit of the
 // saved page's text, made on the page's text now.
-void CarryText(const CString& pageBefore, const CString& valueBefore, BOOL bBeforeUtf8,
-               const CString& pageNow, BOOL bNowUtf8, CString& value, BYTE& bTyped, CEdit* pEdit,
-               DWORD* pdwSelection) {
+void CarryText(const CString& pageBefore, const CString& valueBefore, CFieldOrigin originBefore,
+               BOOL bBeforeUtf8, const CString& pageNow, BOOL bNowUtf8, CString& value, BYTE& bTyped,
+               CFieldOrigin& origin, CEdit* pEdit, int* pnSelection) {
   const bool bEdited = valueBefore != pageBefore;
-  if (!bEdited && !pdwSelection) return;
-  int places[2] = {0, 0};
-  if (pdwSelection) {
-    places[0] = static_cast<SHORT>(LOWORD(*pdwSelection));
-    places[1] = static_cast<SHORT>(HIWORD(*pdwSelection));
+  if (!bEdited && !pnSelection) return;
+  // Changes the window did not tell are taken as made where the caret is.
+  originBefore.Follow(pageBefore, valueBefore, pnSelection ? pnSelection[1] : -1);
+  int places[2] = {pnSelection ? pnSelection[0] : 0, pnSelection ? pnSelection[1] : 0};
+  CFieldOrigin redone;
+  if (!RedoEdit(pageBefore, bBeforeUtf8, originBefore, pageNow, bNowUtf8, redone, places, 2)) {
+    if (!bEdited) return;
+    // The value as it was, all of it the user's now.
+    redone.text = valueBefore;
+    redone.pageOffsets.assign(static_cast<size_t>(valueBefore.GetLength()), -1);
+  } else if (pnSelection) {
+    pnSelection[0] = places[0];
+    pnSelection[1] = places[1];
   }
-  const CString redone = RedoEdit(pageBefore, bBeforeUtf8, bEdited ? valueBefore : pageBefore, pageNow,
-                                  bNowUtf8, places, pdwSelection ? 2 : 0);
-  if (pdwSelection) *pdwSelection = MAKELONG(places[0], places[1]);
   if (!bEdited) return;
-  value = redone;
+  value = redone.text;
+  origin = std::move(redone);
   bTyped = 1;
-  if (pEdit) pEdit->SetWindowText(value);
+  if (pEdit && pEdit->m_hWnd) pEdit->SetWindowText(value);
 }
 
 }  // namespace
 
 // The field is matched by its place and kind, not its name: a name beyond
 // ASCII reads otherwise in the page made again.
-void CarryFieldState(CHtmlElement* pField, const CHtmlElement* pSaved, BOOL bSavedUtf8, DWORD* pdwSelection) {
+void CarryFieldState(CHtmlElement* pField, const CHtmlElement* pSaved, BOOL bSavedUtf8, int* pnSelection) {
   if (auto* pInput = dynamic_cast<CInputElement*>(pField)) {
     const auto* pOld = dynamic_cast<const CInputElement*>(pSaved);
     if (!pOld || pOld->inputType != pInput->inputType) return;
@@ -934,16 +1014,16 @@ void CarryFieldState(CHtmlElement* pField, const CHtmlElement* pSaved, BOOL bSav
       pInput->checkedNow = pOld->checkedNow;
       if (pInput->m_pButton) pInput->m_pButton->SetCheck(pInput->checkedNow ? BST_CHECKED : BST_UNCHECKED);
     } else if (pInput->inputType & INPUT_HAS_EDIT) {
-      CarryText(pOld->initialValue, pOld->currentValue, bSavedUtf8, pInput->initialValue,
+      CarryText(pOld->initialValue, pOld->currentValue, pOld->origin, bSavedUtf8, pInput->initialValue,
                 ReadsUtf8(pInput->m_pCharset, bSavedUtf8), pInput->currentValue, pInput->valueTyped,
-                pInput->m_pEdit.get(), pdwSelection);
+                pInput->origin, pInput->m_pEdit.get(), pnSelection);
     }
   } else if (auto* pTextArea = dynamic_cast<CTextAreaElement*>(pField)) {
     const auto* pOld = dynamic_cast<const CTextAreaElement*>(pSaved);
     if (!pOld) return;
-    CarryText(pOld->initialText, pOld->currentValue, bSavedUtf8, pTextArea->initialText,
+    CarryText(pOld->initialText, pOld->currentValue, pOld->origin, bSavedUtf8, pTextArea->initialText,
               ReadsUtf8(pTextArea->m_pCharset, bSavedUtf8), pTextArea->currentValue, pTextArea->valueTyped,
-              pTextArea->m_pEdit.get(), pdwSelection);
+              pTextArea->origin, pTextArea->m_pEdit.get(), pnSelection);
   } else if (auto* pSelect = dynamic_cast<CSelectElement*>(pField)) {
     const auto* pOld = dynamic_cast<const CSelectElement*>(pSaved);
     const int nOptions = pSelect->GetOptionCount();

@@ -42,8 +42,33 @@ struct CWebFont;
 // window destroyed while it has the keyboard (its page left or deleted)
 // gives it to the view first.
 
+// Which bytes of a text field's text are the page's and which the user's,
+// followed change by change (what changed is told by the text before and
+// after and the caret after it, which is where what was typed ends): when
+// the page is read again, the page's part reads anew and the user's stays.
+struct CFieldOrigin {
+  CString text;  // the text described
+  // For each byte of text: its offset in the page's text, or -1 for the
+  // user's.
+  std::vector<int> pageOffsets;
+
+  // The text the window shows now, the page's text and the caret after the
+  // change (-1: not known): the page's text whole is the page's again.
+  void Follow(const CString& page, const CString& now, int nCaret);
+};
+
+// Single-line and multi-line text fields: each change of the text goes into
+// the origin given (null: none) of the page's text given.
+class CFieldEdit : public CEdit {
+ public:
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+
+  CFieldOrigin* m_pOrigin = nullptr;
+  const CString* m_pPage = nullptr;
+};
+
 // INPUT text and password.
-class CFormEdit : public CEdit {
+class CFormEdit : public CFieldEdit {
  public:
   BOOL PreTranslateMessage(MSG* pMsg) override;
 };
@@ -68,7 +93,7 @@ struct CRadioGroup {
 };
 
 // TEXTAREA.
-class CFormMultiEdit : public CEdit {
+class CFormMultiEdit : public CFieldEdit {
  public:
   BOOL PreTranslateMessage(MSG* pMsg) override;
 };
@@ -166,6 +191,8 @@ class CInputElement : public CHtmlElement {
   // currentValue was read back from the edit window: text the user typed,
   // in UTF-8, rather than the page's own bytes.
   BYTE valueTyped = 0;
+  // What of the window's text is the page's and what the user's.
+  CFieldOrigin origin;
   // The page's character set, which the field submits in (null: the bytes
   // as they are).
   std::shared_ptr<const CPageCharset> m_pCharset;
@@ -211,6 +238,7 @@ class CTextAreaElement : public CHtmlElement {
   int rows = 0;                                    // ROWS, 0 = not given
   int cols = 0;                                    // COLS, 0 = not given
   BYTE valueTyped = 0;                             // currentValue was read back from the window (UTF-8)
+  CFieldOrigin origin;                             // as for INPUT
   std::shared_ptr<const CPageCharset> m_pCharset;  // as for INPUT
   // ALIGN as the builder read it (4 top, 8 bottom, 1 left, 2 right, 64
   // other); 0 when not given. Nothing lays the field out by it.
@@ -304,12 +332,12 @@ class CSelectElement : public CHtmlElement {
 // the field is another (another kind or list of options). A text the user
 // edited keeps the edit, made on the page's own text as the page now reads
 // it: bSavedUtf8 says the saved copy's page text was read as UTF-8, else as
-// Windows-1252. pdwSelection, when given, is the selection of the saved
-// field's window (as CEdit::GetSel gives it), moved to the same place in the
-// field's text now.
+// Windows-1252. pnSelection, when given, is the selection of the saved
+// field's window (start and end, as CEdit::GetSel gives them), moved to the
+// same place in the field's text now.
 std::unique_ptr<CHtmlElement> SaveFieldState(CHtmlElement* pField);
 void CarryFieldState(CHtmlElement* pField, const CHtmlElement* pSaved, BOOL bSavedUtf8,
-                     DWORD* pdwSelection = nullptr);
+                     int* pnSelection = nullptr);
 
 // Text helpers.
 

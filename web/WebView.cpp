@@ -673,8 +673,13 @@ void CWebView::CarryKeptField(CHtmlElement* pElement) {
     if (IsKeptKind(pOther)) ++nPlace;
   }
   if (nPlace >= m_keptFields.size()) return;
-  DWORD* pdwSelection = static_cast<int>(nPlace) == m_nKeptFocus ? &m_dwKeptSelection : nullptr;
-  CarryFieldState(pElement, m_keptFields[nPlace].get(), m_bKeptUtf8, pdwSelection);
+  const bool bFocused = static_cast<int>(nPlace) == m_nKeptFocus;
+  CarryFieldState(pElement, m_keptFields[nPlace].get(), m_bKeptUtf8, bFocused ? m_keptSelection : nullptr);
+  if (!bFocused) return;
+  // A text area's text comes after its window is made: its caret is set
+  // once the text is there, or setting the text would move it.
+  m_bKeptFocusCarried = TRUE;
+  FocusKeptField();
 }
 
 BOOL CWebView::IsKeptKind(CHtmlElement* pElement) {
@@ -685,6 +690,7 @@ BOOL CWebView::IsKeptKind(CHtmlElement* pElement) {
 void CWebView::KeepFields() {
   m_keptFields.clear();
   m_nKeptFocus = -1;
+  m_bKeptFocusCarried = FALSE;
   // A page is read again only when its reading turns between UTF-8 and
   // Windows-1252: its fields were read the other way than it reads now.
   m_bKeptUtf8 = input && input->reading == PageReading::Windows1252;
@@ -695,8 +701,8 @@ void CWebView::KeepFields() {
     const HWND hControl = pControl ? pControl->m_hWnd : nullptr;
     if (hFocus && hControl && (hFocus == hControl || ::IsChild(hControl, hFocus))) {
       m_nKeptFocus = static_cast<int>(m_keptFields.size());
-      auto* pEdit = dynamic_cast<CEdit*>(pControl);
-      m_dwKeptSelection = pEdit ? pEdit->GetSel() : 0;
+      m_keptSelection[0] = m_keptSelection[1] = 0;
+      if (auto* pEdit = dynamic_cast<CEdit*>(pControl)) pEdit->GetSel(m_keptSelection[0], m_keptSelection[1]);
     }
     m_keptFields.push_back(SaveFieldState(pElement));
   }
@@ -705,7 +711,7 @@ void CWebView::KeepFields() {
 // The field that had the keys before the page was made again has them
 // again, its caret where it was, once its window is there.
 void CWebView::FocusKeptField() {
-  if (m_nKeptFocus < 0) return;
+  if (m_nKeptFocus < 0 || !m_bKeptFocusCarried) return;
   int nPlace = 0;
   CHtmlElement* pField = nullptr;
   for (CHtmlElement* pElement : formElements) {
@@ -724,7 +730,7 @@ void CWebView::FocusKeptField() {
   const HWND hFrame = pFrame ? pFrame->m_hWnd : m_hWnd;
   if (hFocus && hFocus != hFrame && !::IsChild(hFrame, hFocus)) return;
   pControl->SetFocus();
-  if (auto* pEdit = dynamic_cast<CEdit*>(pControl)) pEdit->SetSel(m_dwKeptSelection);
+  if (auto* pEdit = dynamic_cast<CEdit*>(pControl)) pEdit->SetSel(m_keptSelection[0], m_keptSelection[1]);
 }
 
 void CWebView::AddArea(const char* pszMapName, std::unique_ptr<CAreaRecord> pArea) {

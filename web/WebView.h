@@ -408,7 +408,9 @@ class CWebView : public CView, public CEngineView, public CImageHost {
   // Which of them had the keyboard focus (-1 none, or given back), and its
   // selection.
   int m_nKeptFocus = -1;
-  DWORD m_dwKeptSelection = 0;
+  int m_keptSelection[2] = {0, 0};
+  // The focused field has taken what was kept of it.
+  BOOL m_bKeptFocusCarried = FALSE;
   // Their page text was read as UTF-8, else as Windows-1252.
   BOOL m_bKeptUtf8 = FALSE;
   // Pages kept laid out, by the key text of their request.

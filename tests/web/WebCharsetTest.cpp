@@ -701,56 +701,127 @@ TEST_F(WebCharsetTest, TheFieldBeingTypedInWhenThePageIsReadAgainKeepsTheKeys) {
 // pieces) and the page is made again as UTF-8: each field keeps the user's
 // edit, its page-written text reads as UTF-8, and the form sends UTF-8.
 // Stopped in the pause, the page is read as it was and sends those bytes.
+// The field typed in last keeps the keyboard and its caret: a "Z" typed
+// once the page is settled goes where the user left off.
 TEST_F(WebCharsetTest, WhatTheUserEditedBeforeALateMetaStaysAndThePagesOwnTextReadsAsDeclared) {
   // Read as Windows-1252 first, 8 + 1 + 5 characters.
   const std::string word = "\xd8\xb9\xd8\xb1\xd8\xa8\xd9\x8a caf\xc3\xa9";
   const std::string latte = "caf\xc3\xa9 au lait";
+  // Read as Windows-1252 first, "\xc3\xa6\xe2\x80\x94\xc2\xa5..." ("ae", a dash, a yen sign...).
+  const std::string nihongo = "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e";
+  const std::string ae = "\xc3\xa6";
+  // 24,000 characters read as Windows-1252, 48,000 bytes.
+  std::string longText;
+  for (int i = 0; i < 12000; ++i) longText += "\xc3\xa9";
   const struct {
     const char* name;
     std::string field;              // its HTML, word as %s
     std::vector<std::string> keys;  // pressed in it ("=text" types text, "click" clicks into it)
     std::string sent;               // what the server gets for it
     std::string sentStopped;        // the same after Stop, when it differs
+    std::string sentLast;           // the same when it is typed in last, with the "Z"
   } rows[] = {
-      {"a", "<input name=a size=30 value=\"%s\">", {"End", "= ok"}, word + " ok", ""},
-      {"b", "<input name=b size=30 value=\"%s\">", {"Home", "=ok "}, "ok " + word, ""},
+      {"a", "<input name=a size=30 value=\"%s\">", {"End", "= ok"}, word + " ok", "", ""},
+      {"b", "<input name=b size=30 value=\"%s\">", {"Home", "=ok "}, "ok " + word, "", ""},
       {"d",
        "<input name=d size=30 value=\"%s\">",
        {"Home", "Shift+Right", "Shift+Right", "Shift+Right", "Shift+Right", "Shift+Right", "Shift+Right",
         "Shift+Right", "Shift+Right", "=x"},
        "x caf\xc3\xa9",
+       "",
        ""},
       // Half of the last character: the whole of it read as UTF-8.
       {"e",
        "<input name=e size=30 value=\"%s\">",
        {"End", "Backspace"},
        "\xd8\xb9\xd8\xb1\xd8\xa8\xd9\x8a caf",
-       "\xd8\xb9\xd8\xb1\xd8\xa8\xd9\x8a caf\xc3"},
-      {"f", "<input type=password name=f size=30 value=\"%s\">", {"End", "=9"}, word + "9", ""},
-      {"g", "<textarea name=g rows=2 cols=30>%s</textarea>", {"Ctrl+End", "= ok"}, word + " ok", ""},
-      {"h", "<select name=h><option>%s<option>" + latte + "</select>", {"=c"}, latte, ""},
-      {"i", "<input type=checkbox name=i value=\"%s\">", {"click"}, word, ""},
-      {"j", "<input name=j size=30 value=\"%s\">", {}, word, ""},
-      // Typed in last: it keeps the keyboard, its caret after what was
-      // typed, and a "Z" typed once the page is settled goes there.
+       "\xd8\xb9\xd8\xb1\xd8\xa8\xd9\x8a caf\xc3",
+       ""},
+      {"f", "<input type=password name=f size=30 value=\"%s\">", {"End", "=9"}, word + "9", "", ""},
+      {"g", "<textarea name=g rows=2 cols=30>%s</textarea>", {"Ctrl+End", "= ok"}, word + " ok", "", ""},
+      {"h", "<select name=h><option>%s<option>" + latte + "</select>", {"=c"}, latte, "", ""},
+      {"i", "<input type=checkbox name=i value=\"%s\">", {"click"}, word, "", ""},
+      {"j", "<input name=j size=30 value=\"%s\">", {}, word, "", ""},
+      // A reference reads alike either way, the bytes around it do not.
+      {"k",
+       "<input name=k size=30 value=\"caf&eacute; %s\">",
+       {"End", "= ok"},
+       "caf\xc3\xa9 " + word + " ok",
+       "caf\xe9 " + word + " ok",
+       ""},
+      {"l",
+       "<input name=l size=30 value=\"&#233;t&#233; l&#8217;\xc3\xa9t\xc3\xa9 %s\">",
+       {"End", "=!"},
+       "\xc3\xa9t\xc3\xa9 l\xe2\x80\x99\xc3\xa9t\xc3\xa9 " + word + "!",
+       "\xe9t\xe9 l\x92\xc3\xa9t\xc3\xa9 " + word + "!",
+       ""},
+      // Typed in two places.
+      {"m", "<input name=m size=30 value=\"%s\">", {"Home", "=<", "End", "=>"}, "<" + word + ">", "", ""},
+      // What was typed is the same as the page's text beside it.
+      {"n",
+       "<input name=n size=30 value=\"" + nihongo + "\">",
+       {"Home", "=" + ae + "ble "},
+       ae + "ble " + nihongo,
+       std::string("\xe6") + "ble " + nihongo,
+       ae + "ble Z" + nihongo},
+      {"o",
+       "<input name=o size=30 value=\"" + nihongo + "\">",
+       {"Home", "Right", "Right", "Right", "=" + ae},
+       "\xe6\x97\xa5" + ae + "\xe6\x9c\xac\xe8\xaa\x9e",
+       "\xe6\x97\xa5\xe6\xe6\x9c\xac\xe8\xaa\x9e",
+       ""},
+      {"p",
+       "<input name=p size=30 value=\"%s\">",
+       {"Home", "=\xc3\x98"},
+       "\xc3\x98" + word,
+       "\xd8" + word,
+       ""},
+      // A text area's caret, after an edit and without one.
+      {"q",
+       "<textarea name=q rows=3 cols=30>%s\nline two\nthree</textarea>",
+       {"Ctrl+Home", "Down", "End", "=!"},
+       word + "\r\nline two!\r\nthree",
+       "",
+       word + "\r\nline two!Z\r\nthree"},
+      {"r",
+       "<textarea name=r rows=3 cols=30>%s\nline two\nthree</textarea>",
+       {"Ctrl+Home", "Down"},
+       word + "\r\nline two\r\nthree",
+       "",
+       word + "\r\nZline two\r\nthree"},
+      // The caret beyond what 16 bits hold.
+      {"s",
+       "<input name=s size=30 value=\"" + longText + "%s\">",
+       {"End", "=!"},
+       longText + word + "!",
+       "",
+       longText + word + "!Z"},
       {"c",
        "<input name=c size=30 value=\"%s\">",
        {"Home", "Right", "Right", "Right", "Right", "Right", "Right", "Right", "Right", "Right", "=le "},
-       "\xd8\xb9\xd8\xb1\xd8\xa8\xd9\x8a le Zcaf\xc3\xa9",
-       ""},
+       "\xd8\xb9\xd8\xb1\xd8\xa8\xd9\x8a le caf\xc3\xa9",
+       "",
+       "\xd8\xb9\xd8\xb1\xd8\xa8\xd9\x8a le Zcaf\xc3\xa9"},
   };
   const struct {
     const char* what;
-    size_t pieces;  // the rest in pieces of this many bytes, else whole
-    bool bStop;     // Stop in the pause
-  } scenarios[] = {{"the META comes whole", 0, false},
-                   {"the META comes in pieces", 7, false},
-                   {"Stop in the pause", 0, true}};
+    size_t pieces;     // the rest in pieces of this many bytes, else whole
+    bool bStop;        // Stop in the pause
+    const char* last;  // the field typed in last
+  } scenarios[] = {{"the META comes whole", 0, false, "c"},
+                   {"the META comes in pieces", 7, false, "c"},
+                   {"Stop in the pause", 0, true, "c"},
+                   {"the caret after a letter like the next", 0, false, "n"},
+                   {"a text area's caret after an edit", 0, false, "q"},
+                   {"a text area's caret without an edit", 0, false, "r"},
+                   {"a caret far in a long field", 0, false, "s"}};
+  // The fields side by side: the form fits in the window, and a field out
+  // of view, hidden, would take no keys.
   std::string form = "<form action=/f>";
   for (const auto& row : rows) {
     std::string field = row.field;
-    field.replace(field.find("%s"), 2, word);
-    form += field + "<br>";
+    if (const size_t at = field.find("%s"); at != std::string::npos) field.replace(at, 2, word);
+    form += field + " ";
   }
   form += "<input type=submit value=Go></form>";
   const std::string first = "<html><head><title>t</title><meta name=x content=\"\xbb\"></head><body>" + form;
@@ -771,8 +842,9 @@ TEST_F(WebCharsetTest, WhatTheUserEditedBeforeALateMetaStaysAndThePagesOwnTextRe
   w.frame->MDIMaximize();
   static const WebWindow* s_pWindow;
   static const decltype(rows)* s_pRows;
-  static bool s_bStop, s_bPaused, s_bTyped;
+  static bool s_bStop, s_bTyped;
   static size_t s_nRow;
+  static std::vector<size_t> s_order;
   static std::string s_typed;
   static testsupport::ScriptGate* s_pGate;
   static UINT_PTR s_nTimer;
@@ -781,8 +853,28 @@ TEST_F(WebCharsetTest, WhatTheUserEditedBeforeALateMetaStaysAndThePagesOwnTextRe
   for (size_t n = 0; n < std::size(scenarios); ++n) {
     SCOPED_TRACE(scenarios[n].what);
     s_bStop = scenarios[n].bStop;
-    s_bPaused = s_bTyped = false;
+    s_bTyped = false;
     s_nRow = 0;
+    // The rows in order, the one typed in last at the end.
+    size_t nLast = 0;
+    s_order.clear();
+    for (size_t i = 0; i < std::size(rows); ++i) {
+      if (rows[i].name == std::string(scenarios[n].last))
+        nLast = i;
+      else
+        s_order.push_back(i);
+    }
+    s_order.push_back(nLast);
+    // The long field's text shown short.
+    const auto brief = [&](std::string text) {
+      for (size_t at; (at = text.find(longText)) != std::string::npos;)
+        text.replace(at, longText.size(), "<12000 e-acute>");
+      return text;
+    };
+    const auto expected = [&](size_t i) -> const std::string& {
+      if (i == nLast && !rows[i].sentLast.empty()) return rows[i].sentLast;
+      return s_bStop && !rows[i].sentStopped.empty() ? rows[i].sentStopped : rows[i].sent;
+    };
     s_typed.clear();
     s_pGate = gates[n].get();
     m_main.Activate();
@@ -796,7 +888,6 @@ TEST_F(WebCharsetTest, WhatTheUserEditedBeforeALateMetaStaysAndThePagesOwnTextRe
         return;
       CHtmlElement* pLast = w.view->formElements.back();
       if (!pLast->GetControl() || !pLast->GetControl()->m_hWnd) return;
-      s_bPaused = true;
       if (s_nRow == std::size(*s_pRows)) {
         s_bTyped = true;
         ::KillTimer(nullptr, s_nTimer);
@@ -806,7 +897,7 @@ TEST_F(WebCharsetTest, WhatTheUserEditedBeforeALateMetaStaysAndThePagesOwnTextRe
           s_pGate->Open();
         return;
       }
-      const auto& row = (*s_pRows)[s_nRow++];
+      const auto& row = (*s_pRows)[s_order[s_nRow++]];
       CWnd* pControl = nullptr;
       for (CHtmlElement* pElement : w.view->formElements) {
         auto* pField = dynamic_cast<CInputElement*>(pElement);
@@ -839,7 +930,7 @@ TEST_F(WebCharsetTest, WhatTheUserEditedBeforeALateMetaStaysAndThePagesOwnTextRe
     ASSERT_TRUE(Settle(w));
     EXPECT_EQ(Text(*w.view).find("after") != std::string::npos, !scenarios[n].bStop);
     // The form, then the fields in the order of the rows.
-    CWnd* pTyped = w.view->formElements[std::size(rows)]->GetControl();
+    CWnd* pTyped = w.view->formElements[nLast + 1]->GetControl();
     EXPECT_TRUE(pTyped && testsupport::PumpUntilWindow([&] { return CWnd::GetFocus() == pTyped; }));
     EXPECT_TRUE(testsupport::TypeText("Z"));
     // Each text field shows what it sends, read as UTF-8 once the META came.
@@ -851,7 +942,7 @@ TEST_F(WebCharsetTest, WhatTheUserEditedBeforeALateMetaStaysAndThePagesOwnTextRe
         continue;
       CString shown;
       pControl->GetWindowText(shown);
-      EXPECT_EQ(shown.str(), rows[i].sent) << "field " << rows[i].name;
+      EXPECT_EQ(brief(shown.str()), brief(expected(i))) << "field " << rows[i].name;
     }
 
     CInputElement* pButton = nullptr;
@@ -865,14 +956,15 @@ TEST_F(WebCharsetTest, WhatTheUserEditedBeforeALateMetaStaysAndThePagesOwnTextRe
     std::string last = m_site.Requests().back();
     ASSERT_EQ(last.find("GET /f?"), 0u) << last.substr(0, 60);
     last = "&" + last.substr(7, last.find(' ', 7) - 7) + "&";
-    for (const auto& row : rows) {
-      const std::string& expected = s_bStop && !row.sentStopped.empty() ? row.sentStopped : row.sent;
+    for (size_t i = 0; i < std::size(rows); ++i) {
+      const auto& row = rows[i];
       const std::string key = std::string("&") + row.name + "=";
       const size_t at = last.find(key);
       const std::string sent = at == std::string::npos
                                    ? "<not sent>"
                                    : QueryBytes(last.substr(at + 3, last.find('&', at + 1) - at - 3));
-      EXPECT_EQ(sent, expected) << "field " << row.name << " (" << row.field << ")";
+      EXPECT_EQ(brief(sent), brief(expected(i)))
+          << "field " << row.name << " (" << row.field.substr(0, 80) << ")";
     }
   }
   for (const auto& gate : gates) gate->Open();

@@ -410,14 +410,19 @@ BOOL CNewsGroupItem::GetNumberingCheckRange(DWORD nServerFirst, DWORD nServerLas
   m_probe = {};
   m_look = {};
   if (nServerLast < nServerFirst || nServerLast == 0) return FALSE;
-  // Below every stored number the group was made again: nothing to ask
-  // (TakeNumberingCheck).
-  if (m_nLastArticle != 0 && nServerLast < m_nFirstArticle) return FALSE;
   // Headers not in memory are read once for the check and its compare.
   const CArticleHeaderList* pStored = &m_headers;
   if (!m_bHeadersLoaded && m_headers.empty()) {
     if (!LoadHeaders(&m_checkStored, pNotes)) return FALSE;
     pStored = &m_checkStored;
+  }
+  // Below every stored number the group was made again: nothing to ask
+  // (TakeNumberingCheck). The record's first may lie below the oldest
+  // stored header, at headers deleted since.
+  const DWORD nLowest = LowestStoredArticle(pStored);
+  if (m_nLastArticle != 0 && nServerLast < (nLowest != 0 ? nLowest : m_nFirstArticle)) {
+    m_checkStored.clear();
+    return FALSE;
   }
   // The newest stored numbers the server's range holds (kNumberingSamples
   // at most), from the top down.

@@ -11,7 +11,6 @@
 #include <set>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "net/SortedStringList.h"
 #include "news/store/NewsFiles.h"
@@ -635,18 +634,19 @@ BOOL CNewsGroupStore::MergeFirstHeaders(CNewsGroupItem* pItem, const char* pszSp
   size_t nBest = 0;
   bool bTie = false;
   // A record that kept the check of its name is the group's when the check
-  // is the group's name's and the fetch shows any of its articles (most may
-  // have expired on the server, or a sibling may carry them crossposted).
-  // A check that names no listed group was damaged, and one whose group's
-  // fetch shares none of the record's articles may be another name's of
-  // the same check: neither is a verdict, and the articles decide, as for a
-  // record from a writer that kept no check.
+  // is the group's name's, whatever its articles (they may have expired on
+  // the server, or a sibling may carry them crossposted). A check that
+  // names no listed group was damaged: no verdict, and the articles decide,
+  // as for a record from a writer that kept no check. So they do when
+  // another listed group's name has the same check and the fetch shares
+  // none of the record's articles: it may be the other's.
   const DWORD nCheck = CNewsGroupItem::NameCheck(EntryName(pItem));
-  std::unordered_set<DWORD> listedChecks;
-  auto namesListedGroup = [&](DWORD check) {
+  std::unordered_map<DWORD, int> listedChecks;
+  auto listedWith = [&](DWORD check) {
     if (listedChecks.empty())
-      for (const auto& entry : m_groups) listedChecks.insert(CNewsGroupItem::NameCheck(entry->GetNameView()));
-    return listedChecks.count(check) != 0;
+      for (const auto& entry : m_groups) ++listedChecks[CNewsGroupItem::NameCheck(entry->GetNameView())];
+    const auto it = listedChecks.find(check);
+    return it == listedChecks.end() ? 0 : it->second;
   };
   bool bByName = false;
   if (!held.empty()) {
@@ -655,8 +655,10 @@ BOOL CNewsGroupStore::MergeFirstHeaders(CNewsGroupItem* pItem, const char* pszSp
     for (size_t i = 0; i < held.size(); ++i) {
       const CNewsGroupItem& record = *held[i].second;
       const bool bOtherCheck = record.m_nNameCheck != 0 && record.m_nNameCheck != nCheck;
-      if ((bOtherCheck && namesListedGroup(record.m_nNameCheck)) || fetched.empty()) continue;
+      if (bOtherCheck && listedWith(record.m_nNameCheck) > 0) continue;
       bool bNamed = record.m_nNameCheck != 0 && !bOtherCheck;
+      const bool bCheckShared = bNamed && listedWith(nCheck) > 1;
+      if (fetched.empty() && (!bNamed || bCheckShared)) continue;
       std::string bytes;
       CArticleHeaderList headers;
       if (record.m_nGroupId == 0 || !ReadNewsFile(record.GetHeaderPath(), bytes) ||
@@ -668,7 +670,7 @@ BOOL CNewsGroupStore::MergeFirstHeaders(CNewsGroupItem* pItem, const char* pszSp
         const auto it = fetchedNumbers.find(MessageIdKey(h->GetFieldView(HDR_FIELD_MESSAGE_ID)));
         if (it != fetchedNumbers.end()) pairs.emplace_back(h->m_nArticle, it->second);
       }
-      if (pairs.empty()) bNamed = false;
+      if (pairs.empty() && bCheckShared) bNamed = false;
       if (!bNamed && !HeldNameFits(held[i].first.str(), EntryName(pItem))) continue;
       // Numbers that do not keep their order are no move to make.
       for (size_t k = 1; k < pairs.size(); ++k)
